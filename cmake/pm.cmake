@@ -1,0 +1,58 @@
+# Small helpers shared by every folder's CMakeLists.txt.
+
+find_package(GTest REQUIRED)
+
+# pm_library(NAME [QT Core Widgets ...] [DEPS lib ...])
+# A library of every .cpp file in the calling folder (not below it).
+function(pm_library name)
+  cmake_parse_arguments(A "" "" "QT;DEPS" ${ARGN})
+  file(GLOB srcs CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp)
+  file(GLOB hdrs CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.h)
+  add_library(${name} STATIC ${srcs} ${hdrs})
+  target_include_directories(${name} PUBLIC ${PROJECT_SOURCE_DIR}/src)
+  foreach(q ${A_QT})
+    target_link_libraries(${name} PUBLIC Qt6::${q})
+  endforeach()
+  target_link_libraries(${name} PUBLIC Qt6::Core ${A_DEPS})
+endfunction()
+
+# pm_gtests(LIBS lib ...)
+# One GoogleTest executable per test_*.cpp file in the calling folder.
+function(pm_gtests)
+  cmake_parse_arguments(A "" "" "LIBS;ENV" ${ARGN})
+  file(GLOB tests CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/test_*.cpp)
+  foreach(t ${tests})
+    get_filename_component(base ${t} NAME_WE)
+    get_filename_component(dir ${CMAKE_CURRENT_SOURCE_DIR} NAME)
+    set(exe ${dir}_${base})
+    add_executable(${exe} ${t})
+    target_link_libraries(${exe} PRIVATE ${A_LIBS} GTest::gtest GTest::gtest_main)
+    add_test(NAME ${exe} COMMAND ${exe})
+    set_tests_properties(${exe} PROPERTIES LABELS "unit" ENVIRONMENT "QT_QPA_PLATFORM=offscreen;${A_ENV}")
+  endforeach()
+endfunction()
+
+# pm_qtests(LIBS lib ...)
+# One QtTest executable per qtest_*.cpp file in the calling folder (windows, end to end).
+function(pm_qtests)
+  cmake_parse_arguments(A "" "" "LIBS;ENV" ${ARGN})
+  file(GLOB tests CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/qtest_*.cpp)
+  foreach(t ${tests})
+    get_filename_component(base ${t} NAME_WE)
+    get_filename_component(dir ${CMAKE_CURRENT_SOURCE_DIR} NAME)
+    set(exe ${dir}_${base})
+    add_executable(${exe} ${t})
+    target_link_libraries(${exe} PRIVATE ${A_LIBS} Qt6::Test)
+    add_test(NAME ${exe} COMMAND ${exe})
+    set_tests_properties(${exe} PROPERTIES LABELS "qt" ENVIRONMENT "QT_QPA_PLATFORM=offscreen;${A_ENV}")
+  endforeach()
+endfunction()
+
+# pm_subdirs(a b c ...): add each listed folder that has a CMakeLists.txt, in the order given.
+macro(pm_subdirs)
+  foreach(d ${ARGN})
+    if(EXISTS ${CMAKE_CURRENT_SOURCE_DIR}/${d}/CMakeLists.txt)
+      add_subdirectory(${d})
+    endif()
+  endforeach()
+endmacro()

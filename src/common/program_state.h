@@ -1,0 +1,9 @@
+#pragma once
+// The program-wide variables, in one instance owned by the application and handed by reference
+// to whoever needs them. Each subsystem keeps its own block in state/; the blocks are merged
+// here so every field keeps its plain name (st.model_code, st.tx_buf, st.pm.rate_idx).
+
+#include "common/state/link_state.h"
+#include "common/state/model_state.h"
+
+struct ProgramState : ModelState, LinkState {};

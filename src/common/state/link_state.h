@@ -1,0 +1,4 @@
+#pragma once
+// Link buffers and link flags.
+
+struct LinkState {};

@@ -1,0 +1,31 @@
+#pragma once
+// Model variables, the working parameter set, the implant twins and the parameter image.
+
+#include <array>
+
+#include "common/state/param_set.h"
+
+struct ModelState {
+  int model_code = 0;      // family of the implant in hand (0 none)
+  int model_id = 0;        // identification byte; addresses the interrogation
+  int model_id_var = 0;    // copy that addresses every other implant request
+  int model_menu_idx = 0;  // Models menu entry last chosen
+  int sn_hi = 255;
+  int sn_lo = 255;
+  int serial_no = 65535;  // 256 * sn_hi + sn_lo; 65535 means no implant
+
+  ParamSet par;  // working values
+  ParamSet pm;   // implant twins (pm_ + working name)
+
+  int rate_hyst_on = 0;  // -1/0, no twin
+  int av_hyst_on = 0;    // -1/0, no twin
+  int params_changed = 0;
+
+  // One element per frame byte of the last reply; 7..9 identification and serial,
+  // 19..34 (19..43 on the plus families) the parameter bytes.
+  std::array<int, 151> param_buf{};
+
+  int batt_raw = 0;
+  int batt_flags = 0;
+  double batt_volts = 0;
+};
