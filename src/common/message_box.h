@@ -1,0 +1,34 @@
+#pragma once
+// The message-box service: every modal question or notice of the logic layers goes through it,
+// so commands and writers run headless and tests script the answers.
+
+#include <deque>
+#include <string>
+#include <vector>
+
+struct MessageRequest {
+  std::string text;
+  std::string button1 = "OK";
+  std::string button2;  // empty: one button only
+  std::string icon = "info";  // "info", "crit" or "excl"
+  std::string title;
+};
+
+class MessageBoxService {
+ public:
+  virtual ~MessageBoxService() = default;
+  // Returns 1 or 2 for the button pressed, 0 when the box was closed otherwise.
+  virtual int ask(const MessageRequest& request) = 0;
+};
+
+// The service in use; the application installs its window-backed one at start.
+MessageBoxService& message_box();
+void set_message_box(MessageBoxService* service);  // nullptr restores the default
+
+// Default and test service: records every request and answers from a queue (1 when empty).
+class ScriptedMessageBox : public MessageBoxService {
+ public:
+  int ask(const MessageRequest& request) override;
+  std::deque<int> answers;
+  std::vector<MessageRequest> asked;
+};
