@@ -1,0 +1,134 @@
+#include "link/receive_event.h"
+
+#include "link/lang_strings.h"
+
+namespace {
+
+constexpr std::uint8_t kEventUrgent = 75;
+constexpr std::uint8_t kEventKeyInterrogate = 6;
+constexpr std::uint8_t kEventKeyInterrogateAlt = 13;
+constexpr std::uint8_t kEventKeyProgram = 12;
+constexpr std::uint8_t kEventStatus = 40;
+constexpr std::uint8_t kStatusMarkerOff = 17;
+constexpr std::uint8_t kStatusLinkTrouble = 27;
+constexpr std::uint8_t kUrgentSucceeded = 16;
+
+constexpr int kTextMarkerOffOk = 156;
+constexpr int kTextUrgentOk = 159;
+constexpr int kTextUrgentError = 202;
+
+// A frame cut off at the end of a read is kept for the next one; beyond this it cannot be a
+// frame still arriving and is dropped.
+constexpr std::size_t kLongestCarry = 2 * (255 + 4) + 1;
+
+bool is_plus_family(int model_code) {
+  return model_code == 16 || model_code == 19 || model_code == 21 || model_code == 28;
+}
+
+}  // namespace
+
+LinkEvent classify_event(const Frame& f) {
+  if (!f.crc_ok || f.code != kCodeEvent || f.data.empty()) return LinkEvent::None;
+  const std::uint8_t d0 = f.data[0];
+  if (f.length == 2 && d0 == kEventUrgent) return LinkEvent::UrgentResult;
+  if (f.length == 1 && (d0 == kEventKeyInterrogate || d0 == kEventKeyInterrogateAlt))
+    return LinkEvent::InterrogateKey;
+  if (f.length == 1 && d0 == kEventKeyProgram) return LinkEvent::ProgramKey;
+  if (f.length >= 2 && d0 == kEventStatus) {
+    if (f.data[1] == kStatusMarkerOff) return LinkEvent::MarkerOff;
+    if (f.data[1] == kStatusLinkTrouble) return LinkEvent::LinkTrouble;
+  }
+  return LinkEvent::None;
+}
+
+void ReceiveEvent::clear() { carry_.clear(); }
+
+void ReceiveEvent::on_receive(std::span<const std::uint8_t> input) {
+  fx_.stop_watchdog();
+  st_.link_seen = true;
+  st_.link_trouble_pending = false;
+
+  // A failing step is skipped; the closing steps below always run.
+  try {
+    carry_.insert(carry_.end(), input.begin(), input.end());
+    FrameSplit split = parse_frames(carry_);
+    carry_.erase(carry_.begin(), carry_.begin() + std::ptrdiff_t(split.consumed));
+    if (carry_.size() > kLongestCarry) carry_.clear();
+    scan(split.frames);
+  } catch (...) {
+  }
+
+  fx_.set_receive_threshold(kReceiveThreshold);
+  fx_.start_watchdog(kStreamWatchdogMs);
+  if (st_.link_trouble_pending) {
+    st_.link_trouble_pending = false;
+    fx_.start_trouble_timer();
+  }
+  st_.rx_buf.fill(0);
+}
+
+void ReceiveEvent::scan(const std::vector<Frame>& frames) {
+  for (std::size_t i = 0; i < frames.size(); ++i) {
+    const Frame& f = frames[i];
+    if (!f.crc_ok) continue;
+    const LinkEvent event = classify_event(f);
+    if (event != LinkEvent::None) {
+      handle_event(event, f);
+      return;
+    }
+    if (f.code != kCodeEcgPacket || f.length != kEcgPacketLength) continue;
+    // A packet is drawn only together with the marker frame that directly follows it.
+    if (i + 1 >= frames.size() || !frames[i + 1].crc_ok || frames[i + 1].code != kCodeMarkerFrame)
+      continue;
+    const Frame& marker = frames[i + 1];
+    st_.marker_frame_len = marker.length;
+    // Link trouble right after the pair: the pair is not drawn.
+    if (i + 2 < frames.size() && classify_event(frames[i + 2]) == LinkEvent::LinkTrouble) {
+      st_.link_trouble_pending = true;
+      return;
+    }
+    fx_.draw_ecg(f, marker);
+    fx_.feed_threshold_test();
+    ++i;  // the marker frame is done with
+  }
+}
+
+void ReceiveEvent::handle_event(LinkEvent event, const Frame& f) {
+  switch (event) {
+    case LinkEvent::UrgentResult: {
+      const bool ok = f.data[1] == kUrgentSucceeded;
+      write_log(load_lang_string(st_, ok ? kTextUrgentOk : kTextUrgentError), 3, !ok);
+      fx_.run_interrogate();
+      break;
+    }
+    case LinkEvent::InterrogateKey:
+      if (fx_.message_box_visible()) fx_.press_message_box_first_button();
+      if (fx_.interrogate_enabled()) fx_.run_interrogate();
+      break;
+    case LinkEvent::ProgramKey:
+      if (fx_.message_box_visible()) fx_.close_message_box_unanswered();
+      if (fx_.program_enabled()) fx_.run_program();
+      break;
+    case LinkEvent::MarkerOff: {
+      fx_.marker_stopped_by_interface();
+      const QString text = load_lang_string(st_, kTextMarkerOffOk);
+      write_log(text, 5, false);
+      fx_.show_billboard_result(text);
+      break;
+    }
+    case LinkEvent::LinkTrouble:
+      st_.link_trouble_pending = true;
+      break;
+    case LinkEvent::None:
+      break;
+  }
+}
+
+// The plus families write with listdisp_N and their own kind byte; the others with listdisp
+// and kind 0 (a text entry).
+void ReceiveEvent::write_log(const QString& text, int plus_kind, bool is_err) {
+  if (is_plus_family(st_.model_code))
+    fx_.listdisp_N(text, plus_kind, is_err);
+  else
+    fx_.listdisp(text, 0, is_err);
+}

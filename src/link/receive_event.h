@@ -1,0 +1,79 @@
+#pragma once
+// The serial port's receive event while no command reads the port: the ECG stream pairs go to
+// the strip drawer, the interface's events (wand keys, urgent result, marker off, link trouble)
+// are acted on, and the link watchdog is re-armed. Everything the windows do for it goes
+// through ReceiveEffects, so the logic runs headless.
+
+#include <QString>
+#include <cstdint>
+#include <span>
+#include <vector>
+
+#include "common/program_state.h"
+#include "link/frames.h"
+
+class ReceiveEffects {
+ public:
+  virtual ~ReceiveEffects() = default;
+
+  // Link watchdog, receive threshold and the link-trouble timer.
+  virtual void stop_watchdog() = 0;
+  virtual void start_watchdog(int interval_ms) = 0;
+  virtual void set_receive_threshold(int bytes) = 0;
+  virtual void start_trouble_timer() = 0;
+
+  // One ECG packet and the marker frame that follows it.
+  virtual void draw_ecg(const Frame& packet, const Frame& marker) = 0;
+  // Runs the automatic threshold step when the threshold test waits for one.
+  virtual void feed_threshold_test() = 0;
+
+  // The program's message box, when one is open.
+  virtual bool message_box_visible() const = 0;
+  virtual void press_message_box_first_button() = 0;   // result 1
+  virtual void close_message_box_unanswered() = 0;     // result stays 0
+
+  virtual bool interrogate_enabled() const = 0;
+  virtual void run_interrogate() = 0;
+  virtual bool program_enabled() const = 0;
+  virtual void run_program() = 0;
+
+  // The interface switched the marker stream off: clear marker_on, release the Marker button.
+  virtual void marker_stopped_by_interface() = 0;
+  // Result text on the billboard, shown with its 1 s closing timer.
+  virtual void show_billboard_result(const QString& text) = 0;
+
+  // Command-log writers of the older families and of the four plus families.
+  virtual void listdisp(const QString& log_msg, int log_rec_type, bool is_err_entry) = 0;
+  virtual void listdisp_N(const QString& log_msg, int log_rec_type_n, bool is_err_entry) = 0;
+};
+
+// Interface events (code 8 frames), by their data bytes.
+enum class LinkEvent { None, UrgentResult, InterrogateKey, ProgramKey, MarkerOff, LinkTrouble };
+LinkEvent classify_event(const Frame& frame);
+
+inline constexpr int kReceiveThreshold = 46;
+inline constexpr int kStreamWatchdogMs = 4500;
+
+class ReceiveEvent {
+ public:
+  ReceiveEvent(ProgramState& st, ReceiveEffects& fx) : st_(st), fx_(fx) {}
+
+  // MSComm1.OnComm: handles the bytes the port has just delivered. A frame cut off at the end is
+  // kept and completed by the next call.
+  void on_receive(std::span<const std::uint8_t> input);
+
+  // Forgets a partly received frame (a command clears the port input before it sends).
+  void clear();
+
+  std::size_t pending_bytes() const { return carry_.size(); }
+
+ private:
+  // Acts on one frame list; returns when an event ended the scan.
+  void scan(const std::vector<Frame>& frames);
+  void handle_event(LinkEvent event, const Frame& frame);
+  void write_log(const QString& text, int plus_kind, bool is_err);
+
+  ProgramState& st_;
+  ReceiveEffects& fx_;
+  std::vector<std::uint8_t> carry_;
+};

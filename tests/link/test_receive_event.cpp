@@ -1,0 +1,233 @@
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <string>
+#include <vector>
+
+#include "link/link_crc.h"
+#include "link/receive_event.h"
+#include "wire.h"
+
+namespace {
+
+// Records every effect as one line, in order.
+class RecordingEffects : public ReceiveEffects {
+ public:
+  std::vector<std::string> calls;
+  bool box_open = false;
+  bool interrogate_on = true;
+  bool program_on = true;
+  std::vector<Bytes> drawn;  // packet data of each drawn pair
+
+  void stop_watchdog() override { calls.push_back("stop_watchdog"); }
+  void start_watchdog(int ms) override { calls.push_back("start_watchdog " + std::to_string(ms)); }
+  void set_receive_threshold(int n) override { calls.push_back("threshold " + std::to_string(n)); }
+  void start_trouble_timer() override { calls.push_back("trouble_timer"); }
+  void draw_ecg(const Frame& packet, const Frame& marker) override {
+    drawn.push_back(packet.data);
+    calls.push_back("draw marker L" + std::to_string(marker.length));
+  }
+  void feed_threshold_test() override { calls.push_back("threshold_feed"); }
+  bool message_box_visible() const override { return box_open; }
+  void press_message_box_first_button() override { calls.push_back("box_button1"); }
+  void close_message_box_unanswered() override { calls.push_back("box_closed"); }
+  bool interrogate_enabled() const override { return interrogate_on; }
+  void run_interrogate() override { calls.push_back("interrogate"); }
+  bool program_enabled() const override { return program_on; }
+  void run_program() override { calls.push_back("program"); }
+  void marker_stopped_by_interface() override { calls.push_back("marker_stopped"); }
+  void show_billboard_result(const QString& t) override { calls.push_back("billboard " + t.toStdString()); }
+  void listdisp(const QString& msg, int kind, bool err) override {
+    calls.push_back("listdisp " + msg.toStdString() + " kind " + std::to_string(kind) + (err ? " error" : ""));
+  }
+  void listdisp_N(const QString& msg, int kind, bool err) override {
+    calls.push_back("listdisp_N " + msg.toStdString() + " kind " + std::to_string(kind) + (err ? " error" : ""));
+  }
+
+  // The calls between the opening and the closing steps.
+  std::vector<std::string> actions() const {
+    std::vector<std::string> out;
+    for (const auto& c : calls)
+      if (c != "stop_watchdog" && c != "start_watchdog 4500" && c != "threshold 46" && c != "trouble_timer")
+        out.push_back(c);
+    return out;
+  }
+  bool called(const std::string& c) const { return std::find(calls.begin(), calls.end(), c) != calls.end(); }
+};
+
+using Calls = std::vector<std::string>;
+
+Bytes packet(std::uint8_t fill = 0x40) { return build_frame(kCodeEcgPacket, Bytes(34, fill)); }
+const Bytes kIdleMarker = hex("07 02 35 00 ED 41 FF");
+Bytes event(const Bytes& data) { return build_frame(kCodeEvent, data); }
+
+struct Fixture : testing::Test {
+  ProgramState st;
+  RecordingEffects fx;
+  ReceiveEvent rx{st, fx};
+  void receive(const Bytes& b) { rx.on_receive(b); }
+};
+
+}  // namespace
+
+using ReceiveEventTest = Fixture;
+
+TEST_F(ReceiveEventTest, DrawsAStreamPairAndRearmsTheLink) {
+  st.rx_buf.fill(0x77);
+  receive(cat({packet(), kIdleMarker}));
+  EXPECT_EQ(fx.calls, (Calls{"stop_watchdog", "draw marker L2", "threshold_feed", "threshold 46",
+                             "start_watchdog 4500"}));
+  EXPECT_TRUE(st.link_seen);
+  EXPECT_EQ(st.marker_frame_len, 2);
+  for (int i = 0; i < 100; ++i) ASSERT_EQ(st.rx_buf[i], 0) << i;
+}
+
+TEST_F(ReceiveEventTest, APacketWithoutItsMarkerFrameIsNotDrawn) {
+  receive(cat({packet(), event(hex("28 11"))}));
+  EXPECT_TRUE(fx.drawn.empty());
+  receive(packet());
+  EXPECT_TRUE(fx.drawn.empty());
+}
+
+TEST_F(ReceiveEventTest, LinkTroubleAfterAPairStopsTheDrawingAndStartsTheTroubleTimer) {
+  const Bytes input = cat({packet(), kIdleMarker, event(hex("28 1B"))});
+  ASSERT_EQ(input.size(), 53u);
+  receive(input);
+  EXPECT_TRUE(fx.drawn.empty());
+  EXPECT_EQ(fx.calls.back(), "trouble_timer");
+  EXPECT_FALSE(st.link_trouble_pending);
+}
+
+TEST_F(ReceiveEventTest, DrawsEveryPairOfOneRead) {
+  receive(cat({packet(1), kIdleMarker, packet(2), build_frame(kCodeMarkerFrame, hex("35 00 11 22"))}));
+  ASSERT_EQ(fx.drawn.size(), 2u);
+  EXPECT_EQ(fx.drawn[1], Bytes(34, 2));
+  EXPECT_EQ(st.marker_frame_len, 4);
+}
+
+TEST_F(ReceiveEventTest, AFrameSplitAcrossTwoReadsIsDrawnOnce) {
+  const Bytes pair = cat({packet(), kIdleMarker});
+  receive(Bytes(pair.begin(), pair.begin() + 20));
+  EXPECT_TRUE(fx.drawn.empty());
+  EXPECT_EQ(rx.pending_bytes(), 20u);
+  receive(Bytes(pair.begin() + 20, pair.end()));
+  EXPECT_EQ(fx.drawn.size(), 1u);
+  EXPECT_EQ(rx.pending_bytes(), 0u);
+}
+
+TEST_F(ReceiveEventTest, ClearForgetsAFrameStillArriving) {
+  const Bytes pair = cat({packet(), kIdleMarker});
+  receive(Bytes(pair.begin(), pair.begin() + 20));
+  rx.clear();
+  receive(Bytes(pair.begin() + 20, pair.end()));
+  EXPECT_TRUE(fx.drawn.empty());
+}
+
+struct KeyCase {
+  const char* name;
+  const char* data;
+  bool box_open;
+  bool enabled;
+  Calls expected;
+};
+
+class WandKeys : public testing::TestWithParam<KeyCase> {};
+
+TEST_P(WandKeys, AnswerTheBoxAndRunTheCommandWhenEnabled) {
+  const KeyCase& c = GetParam();
+  ProgramState st;
+  RecordingEffects fx;
+  fx.box_open = c.box_open;
+  fx.interrogate_on = fx.program_on = c.enabled;
+  ReceiveEvent rx(st, fx);
+  rx.on_receive(cat({packet(), kIdleMarker, event(hex(c.data))}));
+  Calls expected = {"draw marker L2", "threshold_feed"};
+  expected.insert(expected.end(), c.expected.begin(), c.expected.end());
+  EXPECT_EQ(fx.actions(), expected);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, WandKeys,
+    testing::Values(KeyCase{"program_box_open_enabled", "0C", true, true, {"box_closed", "program"}},
+                    KeyCase{"program_box_open_disabled", "0C", true, false, {"box_closed"}},
+                    KeyCase{"program_no_box", "0C", false, true, {"program"}},
+                    KeyCase{"interrogate_06_box_open", "06", true, true, {"box_button1", "interrogate"}},
+                    KeyCase{"interrogate_0D_disabled", "0D", false, false, {}},
+                    KeyCase{"interrogate_0D_enabled", "0D", false, true, {"interrogate"}},
+                    KeyCase{"unknown_key", "0B", true, true, {}}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(ReceiveEventTest, KeyBytesInsideStreamSamplesNeverStartACommand) {
+  Bytes samples(34, 0x40);
+  for (int i = 0; i + 2 < 34; i += 3) {
+    samples[i] = 8;
+    samples[i + 1] = 1;
+    samples[i + 2] = 0x0C;
+  }
+  fx.box_open = true;
+  receive(cat({build_frame(kCodeEcgPacket, samples), build_frame(kCodeMarkerFrame, hex("08 01 0C"))}));
+  EXPECT_EQ(fx.actions(), (Calls{"draw marker L3", "threshold_feed"}));
+}
+
+TEST_F(ReceiveEventTest, ADamagedEventFrameIsIgnored) {
+  Bytes bad = event(hex("0C"));
+  bad[bad.size() - 2] ^= 1;
+  receive(cat({hex("08 01 0C FF"), bad, hex("08 01 0C 00 00 FF")}));
+  EXPECT_TRUE(fx.actions().empty());
+}
+
+TEST_F(ReceiveEventTest, AnEventEndsTheScan) {
+  receive(cat({packet(1), kIdleMarker, event(hex("0C")), packet(2), kIdleMarker}));
+  EXPECT_EQ(fx.actions(), (Calls{"draw marker L2", "threshold_feed", "program"}));
+}
+
+struct UrgentCase {
+  const char* name;
+  int model_code;
+  std::uint8_t result;
+  Calls expected;
+};
+
+class UrgentResult : public testing::TestWithParam<UrgentCase> {};
+
+TEST_P(UrgentResult, IsLoggedThenTheImplantIsInterrogated) {
+  const UrgentCase& c = GetParam();
+  ProgramState st;
+  st.model_code = c.model_code;
+  RecordingEffects fx;
+  fx.interrogate_on = false;  // runs whatever the button state
+  ReceiveEvent rx(st, fx);
+  rx.on_receive(event(Bytes{75, c.result}));
+  EXPECT_EQ(fx.actions(), c.expected);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, UrgentResult,
+    testing::Values(
+        UrgentCase{"ok_older_family", 5, 16, {"listdisp Urgent Programming OK kind 0", "interrogate"}},
+        UrgentCase{"error_older_family", 12, 3, {"listdisp Urgent Programming Error kind 0 error", "interrogate"}},
+        UrgentCase{"ok_plus_family", 28, 16, {"listdisp_N Urgent Programming OK kind 3", "interrogate"}},
+        UrgentCase{"error_plus_family", 16, 0, {"listdisp_N Urgent Programming Error kind 3 error", "interrogate"}}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(ReceiveEventTest, MarkerOffByTheInterfaceIsLoggedAndShown) {
+  st.model_code = 21;
+  receive(event(hex("28 11")));
+  EXPECT_EQ(fx.actions(), (Calls{"marker_stopped", "listdisp_N Marker Off OK kind 5", "billboard Marker Off OK"}));
+  fx.calls.clear();
+  st.model_code = 9;
+  receive(event(hex("28 11 00")));
+  EXPECT_EQ(fx.actions(), (Calls{"marker_stopped", "listdisp Marker Off OK kind 0", "billboard Marker Off OK"}));
+}
+
+TEST_F(ReceiveEventTest, LinkTroubleOnItsOwnStartsTheTroubleTimerAtTheEnd) {
+  receive(event(hex("28 1B")));
+  EXPECT_EQ(fx.calls, (Calls{"stop_watchdog", "threshold 46", "start_watchdog 4500", "trouble_timer"}));
+}
+
+TEST_F(ReceiveEventTest, GarbageStillRearmsTheLinkAndClearsTheBuffer) {
+  st.rx_buf.fill(1);
+  receive(hex("00 11 22 FF 5C 5C FF 33"));
+  EXPECT_EQ(fx.calls, (Calls{"stop_watchdog", "threshold 46", "start_watchdog 4500"}));
+  for (int i = 0; i < 100; ++i) ASSERT_EQ(st.rx_buf[i], 0);
+}
