@@ -1,7 +1,9 @@
 // Random port input through the frame parser, reply extraction and the receive event.
 #include <cstddef>
 #include <cstdint>
+#include <algorithm>
 #include <span>
+#include <vector>
 
 #include "common/program_state.h"
 #include "link/extract_data.h"
@@ -37,9 +39,32 @@ class QuietEffects : public ReceiveEffects {
   std::size_t sink_ = 0;
 };
 
+// Random bytes seldom carry a valid CRC; half the inputs are read as a list of frames
+// (code, length, data) that get their CRC and stuffing, so the replies and events are reached.
+std::vector<std::uint8_t> framed(const std::uint8_t* data, std::size_t size) {
+  std::vector<std::uint8_t> out;
+  std::size_t pos = 0;
+  while (pos + 2 <= size) {
+    const std::uint8_t code = data[pos];
+    const std::size_t len = std::min<std::size_t>(data[pos + 1], size - pos - 2);
+    const auto frame = build_frame(code, std::span(data + pos + 2, len));
+    out.insert(out.end(), frame.begin(), frame.end());
+    pos += 2 + len;
+  }
+  return out;
+}
+
 }  // namespace
 
-extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* raw, std::size_t raw_size) {
+  std::vector<std::uint8_t> built;
+  const std::uint8_t* data = raw;
+  std::size_t size = raw_size;
+  if (raw_size > 0 && (raw[0] & 0x80)) {
+    built = framed(raw + 1, raw_size - 1);
+    data = built.data();
+    size = built.size();
+  }
   const std::span<const std::uint8_t> input(data, size);
 
   const FrameSplit split = parse_frames(input);
