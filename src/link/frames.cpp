@@ -65,3 +65,12 @@ const Frame* find_reply(const std::vector<Frame>& frames, std::uint8_t request_c
   }
   return nullptr;
 }
+
+const Frame* find_damaged_reply(const std::vector<Frame>& frames, std::uint8_t request_code,
+                                std::initializer_list<std::uint8_t> statuses) {
+  for (const Frame& f : frames) {
+    if (f.crc_ok || f.data.empty() || f.data[0] != request_code) continue;
+    if (std::find(statuses.begin(), statuses.end(), f.code) != statuses.end()) return &f;
+  }
+  return nullptr;
+}

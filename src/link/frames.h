@@ -44,3 +44,9 @@ FrameSplit parse_frames(std::span<const std::uint8_t> bytes);
 const Frame* find_reply(const std::vector<Frame>& frames, std::uint8_t request_code,
                         std::initializer_list<std::uint8_t> statuses = {kStatusAccepted,
                                                                         kStatusRefused});
+
+// A terminated frame that reads like that reply (status and echo match) but is not whole or fails
+// its CRC; nullptr when there is none. Tells a damaged reply from no reply at all.
+const Frame* find_damaged_reply(const std::vector<Frame>& frames, std::uint8_t request_code,
+                                std::initializer_list<std::uint8_t> statuses = {kStatusAccepted,
+                                                                                kStatusRefused});

@@ -113,6 +113,18 @@ TEST(FindReply, TakesTheFirstValidFrameWithMatchingStatusAndEcho) {
   EXPECT_NE(find_reply(s.frames, 14), nullptr);
 }
 
+TEST(FindReply, ADamagedReplyIsToldApartFromNone) {
+  Bytes damaged = build_frame(4, hex("01 2A 01 02"));
+  damaged[damaged.size() - 3] ^= 0x10;  // a CRC byte
+  const FrameSplit s = parse_frames(cat({kIdleMarker, damaged}));
+  EXPECT_EQ(find_reply(s.frames, 1), nullptr);
+  const Frame* d = find_damaged_reply(s.frames, 1);
+  ASSERT_NE(d, nullptr);
+  EXPECT_EQ(d->code, kStatusAccepted);
+  EXPECT_EQ(find_damaged_reply(s.frames, 2), nullptr);
+  EXPECT_EQ(find_damaged_reply(parse_frames(build_frame(4, hex("01 2A"))).frames, 1), nullptr);
+}
+
 TEST(FindReply, IgnoresReplyBytesInsideStreamSamples) {
   // ECG samples that spell an accepted reply to request 1.
   Bytes samples(34, 0x40);
