@@ -17,12 +17,16 @@ QString PanelControlRegistry::name(CtrlId c) const {
   return is_panel(c) ? QString::fromLatin1(ctl_info(static_cast<Ctl>(c)).name) : QString();
 }
 
+bool PanelControlRegistry::is_panel_button(CtrlId c) {
+  return is_panel(c) && ctl_info(static_cast<Ctl>(c)).kind == CtlKind::FlatButton;
+}
+
 void PanelControlRegistry::set_option_button(CtrlId c, bool on) {
-  if (kind(c) == FocusKind::FlatButton) pm_[static_cast<Ctl>(c)].option_button = on;
+  if (is_panel_button(c)) pm_[static_cast<Ctl>(c)].option_button = on;
 }
 
 void PanelControlRegistry::set_but_sel(CtrlId c, bool on) {
-  if (kind(c) == FocusKind::FlatButton) pm_[static_cast<Ctl>(c)].but_sel = on;
+  if (is_panel_button(c)) pm_[static_cast<Ctl>(c)].but_sel = on;
 }
 
 void chk_active_ctrl(ControlRegistry& reg, ActiveState& st, CtrlId control) {

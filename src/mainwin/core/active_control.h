@@ -44,6 +44,7 @@ class PanelControlRegistry : public ControlRegistry {
 
  protected:
   static bool is_panel(CtrlId c) { return c >= 0 && c < static_cast<CtrlId>(kCtlCount); }
+  static bool is_panel_button(CtrlId c);
   PanelModel& pm_;
 };
 
