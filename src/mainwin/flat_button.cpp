@@ -8,7 +8,6 @@
 #include "mainwin/panel_colours.h"
 
 FlatButton::FlatButton(QWidget* parent) : QWidget(parent) {
-  setAttribute(Qt::WA_Hover);
   setFocusPolicy(Qt::ClickFocus);
   setFontSize(font_size_);
 }
@@ -97,7 +96,7 @@ void FlatButton::paintEvent(QPaintEvent*) {
   // Face: the working value is filled, a highlighted button is lighter.
   QColor face = pal.color(QPalette::Button);
   if (selected_) face = QColor(255, 236, 160);
-  else if (highlighted_ || (underMouse() && isEnabled())) face = face.lighter(112);
+  else if (highlighted_) face = face.lighter(112);
   p.fillRect(r, face);
 
   // Edge: flat, sunken while pressed or selected.
