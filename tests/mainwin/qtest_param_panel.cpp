@@ -1,0 +1,98 @@
+// The parameter panel renders the panel model and reports presses without changing it.
+
+#include <QCheckBox>
+#include <QGroupBox>
+#include <QLabel>
+#include <QSignalSpy>
+#include <QtTest>
+
+#include "mainwin/core/panel_placement.h"
+#include "mainwin/core/screen_geometry.h"
+#include "mainwin/flat_button.h"
+#include "mainwin/param_panel.h"
+
+class ParamPanelTest : public QObject {
+  Q_OBJECT
+
+ private:
+  static PanelModel placed_model() {
+    PanelModel pm;
+    pm[Ctl::fpar].width = 788;
+    pm[Ctl::fpar].height = 403;
+    LayoutValues lay = layout_units(788, 403);
+    screen_Comp_adjust(pm, lay, ScreenSize{1024, 768, 15, 15});
+    return pm;
+  }
+
+ private slots:
+  void rendersFramesAndControlsWhereTheModelPutsThem() {
+    PanelModel pm = placed_model();
+    pm[Ctl::lrbpm].caption = QStringLiteral("60 bpm");
+    pm[Ctl::lrbpm].colour = PanelColour::Blue;
+    pm[Ctl::frvm].visible = false;
+    ParamPanel panel(pm);
+    panel.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&panel));
+
+    QCOMPARE(panel.size(), QSize(788, 403));
+    auto* frate = qobject_cast<QGroupBox*>(panel.widget(Ctl::Frate));
+    QVERIFY(frate);
+    QCOMPARE(frate->title(), QStringLiteral("Rate"));
+    QCOMPARE(frate->geometry().topLeft(), QPoint(8, 67));
+    FlatButton* rate = panel.button(Ctl::lrbpm);
+    QVERIFY(rate);
+    QCOMPARE(rate->parentWidget(), frate);
+    QCOMPARE(rate->geometry().topLeft(), QPoint(8, 26));  // 120 and 390 twips
+    QCOMPARE(rate->width(), 99);                          // 1477.5 twips
+    QCOMPARE(rate->caption(), QStringLiteral("60 bpm"));
+    QCOMPARE(rate->foreColour(), PanelColour::Blue);
+    QVERIFY(!panel.widget(Ctl::frvm)->isVisible());
+    QVERIFY(qobject_cast<QCheckBox*>(panel.widget(Ctl::chkarc)));
+    QVERIFY(qobject_cast<QLabel*>(panel.widget(Ctl::sno)));
+    QVERIFY(!panel.widget(Ctl::tbLvprg));  // outside the panel
+    QVERIFY(!panel.widget(Ctl::chkLvFst));
+
+    pm[Ctl::lrbpm].colour = PanelColour::Red;
+    pm[Ctl::frvm].visible = true;
+    panel.refresh();
+    QCOMPARE(rate->foreColour(), PanelColour::Red);
+    QVERIFY(panel.widget(Ctl::frvm)->isVisible());
+  }
+
+  void reportsButtonPresses() {
+    PanelModel pm = placed_model();
+    ParamPanel panel(pm);
+    panel.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&panel));
+    QSignalSpy clicked(&panel, &ParamPanel::clicked);
+    QSignalSpy down(&panel, &ParamPanel::mouseDown);
+    QTest::mouseClick(panel.button(Ctl::avi_1), Qt::LeftButton, {}, QPoint(4, 6));
+    QCOMPARE(down.count(), 1);
+    QCOMPARE(down.at(0).at(0).value<Ctl>(), Ctl::avi_1);
+    QCOMPARE(down.at(0).at(3).toDouble(), 60.0);
+    QCOMPARE(down.at(0).at(4).toDouble(), 90.0);
+    QCOMPARE(clicked.count(), 1);
+    QCOMPARE(clicked.at(0).at(0).value<Ctl>(), Ctl::avi_1);
+  }
+
+  void checkBoxAsksAndTheModelDecides() {
+    PanelModel pm = placed_model();
+    pm[Ctl::Hsrch].value = 0;
+    ParamPanel panel(pm);
+    panel.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&panel));
+    auto* box = qobject_cast<QCheckBox*>(panel.widget(Ctl::Hsrch));
+    QSignalSpy asked(&panel, &ParamPanel::checkClicked);
+    QTest::mouseClick(box, Qt::LeftButton, {}, QPoint(6, box->height() / 2));
+    QCOMPARE(asked.count(), 1);
+    QCOMPARE(asked.at(0).at(0).value<Ctl>(), Ctl::Hsrch);
+    QCOMPARE(asked.at(0).at(1).toInt(), 1);
+    QVERIFY(!box->isChecked());  // unchanged until the model says so
+    pm[Ctl::Hsrch].value = 1;
+    panel.refresh();
+    QVERIFY(box->isChecked());
+  }
+};
+
+QTEST_MAIN(ParamPanelTest)
+#include "qtest_param_panel.moc"
