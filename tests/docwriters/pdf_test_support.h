@@ -99,3 +99,30 @@ class PdfTest : public ::testing::Test {
 };
 
 }  // namespace pdftest
+
+namespace pdftest {
+
+// A JPEG file made by cjpeg from a generated picture (a colour gradient, or grey levels).
+inline QByteArray make_jpeg(int width, int height, bool grey = false) {
+  QByteArray pnm = (grey ? "P5\n" : "P6\n") + QByteArray::number(width) + " " + QByteArray::number(height) +
+                   "\n255\n";
+  for (int y = 0; y < height; ++y)
+    for (int x = 0; x < width; ++x) {
+      if (grey) {
+        pnm += char((x * 255) / std::max(1, width - 1));
+      } else {
+        pnm += char((x * 255) / std::max(1, width - 1));
+        pnm += char((y * 255) / std::max(1, height - 1));
+        pnm += char(128);
+      }
+    }
+  QProcess p;
+  p.start("cjpeg", grey ? QStringList{"-grayscale", "-quality", "85"} : QStringList{"-quality", "85"});
+  if (!p.waitForStarted(10000)) return {};
+  p.write(pnm);
+  p.closeWriteChannel();
+  p.waitForFinished(30000);
+  return p.readAllStandardOutput();
+}
+
+}  // namespace pdftest
