@@ -132,34 +132,30 @@ JpegPixelPlane ReadSource(const QImage& src, int w, int h, int left, int top, QI
   return {reinterpret_cast<const QRgb*>(store.constBits()), store.bytesPerLine() / 4, w, h};
 }
 
-// Area-averaging weights of a resampling from n source samples to m (m <= n): for each output
-// sample the source samples it covers and the share of each.
+// Area-averaging weights of a subsampling by `step` source samples per output sample: for
+// each of the m output samples the source samples it covers and the share of each. Output
+// sample o covers [o x step, (o + 1) x step), so it sits where a decoder puts it; past the
+// source's end (n samples) the last sample is repeated.
 struct AreaWeights {
-  std::vector<int> first, count, offset;
-  std::vector<float> weight;  // count[o] entries for output o, one after another
-  AreaWeights(int n, int m) : first(m), count(m), offset(m) {
-    const double step = double(n) / m;
+  std::vector<int> offset, count;
+  std::vector<int> index;
+  std::vector<float> weight;
+  AreaWeights(int n, int m, double step) : offset(m), count(m) {
     for (int o = 0; o < m; ++o) {
       const double lo = o * step, hi = (o + 1) * step;
-      const int s0 = int(std::floor(lo));
-      const int s1 = std::min(n, int(std::ceil(hi)));
-      first[o] = s0;
-      offset[o] = int(weight.size());
-      int k = 0;
-      for (int s = s0; s < s1; ++s) {
+      offset[o] = int(index.size());
+      for (int s = int(std::floor(lo)); s < int(std::ceil(hi)); ++s) {
         const double cover = std::min(hi, s + 1.0) - std::max(lo, double(s));
         if (cover <= 0) continue;
+        index.push_back(std::min(s, n - 1));
         weight.push_back(float(cover / step));
-        ++k;
       }
-      count[o] = k;
+      count[o] = int(index.size()) - offset[o];
     }
   }
 };
 
-// The source stretched to wc x hc by averaging the source area that each pixel covers
-// (this makes the subsampled chrominance).
-std::vector<QRgb> Stretch(const JpegPixelPlane& src, int wc, int hc) {
+std::vector<QRgb> Stretch(const JpegPixelPlane& src, int wc, int hc, double step_x, double step_y) {
   std::vector<QRgb> out(std::size_t(wc) * hc);
   auto avg4 = [](QRgb a, QRgb b, QRgb c, QRgb d, int shift) {
     return int(((a >> shift & 0xFF) + (b >> shift & 0xFF) + (c >> shift & 0xFF) + (d >> shift & 0xFF) + 2) >> 2);
@@ -174,21 +170,22 @@ std::vector<QRgb> Stretch(const JpegPixelPlane& src, int wc, int hc) {
     }
     return out;
   }
-  const AreaWeights wx(src.w, wc), wy(src.h, hc);
+  const AreaWeights wx(src.w, wc, step_x), wy(src.h, hc, step_y);
   std::vector<float> acc(std::size_t(wc) * 3);
   for (int y = 0; y < hc; ++y) {
     std::fill(acc.begin(), acc.end(), 0.0f);
     for (int i = 0; i < wy.count[y]; ++i) {
       const float fy = wy.weight[wy.offset[y] + i];
-      const QRgb* row = src.Row(wy.first[y] + i);
+      const QRgb* row = src.Row(wy.index[wy.offset[y] + i]);
       for (int x = 0; x < wc; ++x) {
         float s0 = 0, s1 = 0, s2 = 0;
-        const QRgb* p = row + wx.first[x];
+        const int* ix = &wx.index[wx.offset[x]];
         const float* fx = &wx.weight[wx.offset[x]];
         for (int j = 0; j < wx.count[x]; ++j) {
-          s0 += fx[j] * qRed(p[j]);
-          s1 += fx[j] * qGreen(p[j]);
-          s2 += fx[j] * qBlue(p[j]);
+          const QRgb p = row[ix[j]];
+          s0 += fx[j] * qRed(p);
+          s1 += fx[j] * qGreen(p);
+          s2 += fx[j] * qBlue(p);
         }
         acc[x * 3] += fy * s0;
         acc[x * 3 + 1] += fy * s1;
@@ -287,7 +284,7 @@ int JpegEncoder::SampleHDC(const QImage& lHDC, int lWidth, int lHeight, int lSrc
         if (c.wc == lWidth && c.hc == lHeight) {
           plane = source;
         } else {
-          stretched = Stretch(source, c.wc, c.hc);
+          stretched = Stretch(source, c.wc, c.hc, double(hmax_) / c.H, double(vmax_) / c.V);
           plane = {stretched.data(), c.wc, c.wc, c.hc};
         }
       }
