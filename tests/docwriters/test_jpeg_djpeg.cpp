@@ -9,6 +9,7 @@
 
 #include <vector>
 
+#include "docwriters/bitmap_holder.h"
 #include "docwriters/jpeg_encoder.h"
 #include "jpeg_test_support.h"
 
@@ -214,6 +215,20 @@ TEST_F(JpegFiles, SamplesTheGivenRectangleWithBlackOutsideThePicture) {
   EXPECT_TRUE(near(r.image.pixel(2, 8), 0, 0, 0));
   EXPECT_TRUE(near(r.image.pixel(14, 8), 255, 255, 255));
   EXPECT_TRUE(near(r.image.pixel(29, 8), 200, 30, 30));
+}
+
+TEST_F(JpegFiles, SnapshotThroughTheBitmapHolderEncodesAsTheReportsDoIt) {
+  const QImage snapshot = SmoothPicture(120, 70);  // a 32-bit picture, as a window grab gives
+  BitmapHolder holder;
+  int bits = 0;
+  ASSERT_TRUE(holder.CopyStdPicture(snapshot, bits));
+  JpegEncoder enc;
+  ASSERT_EQ(enc.SampleHDC(holder.hdc(), holder.Width(), holder.Height(), 0, 0), 0);
+  ASSERT_EQ(enc.SaveFile(Path("snap.jpg")), 0);
+  const DjpegResult r = RunDjpeg(Path("snap.jpg"));
+  ASSERT_TRUE(r.ok);
+  EXPECT_EQ(r.image.size(), snapshot.size());
+  EXPECT_GE(Psnr(snapshot, r.image), 30.0);
 }
 
 TEST_F(JpegFiles, SaveFileResults) {
