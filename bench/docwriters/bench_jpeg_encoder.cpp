@@ -1,6 +1,6 @@
 // Encodes a 1280 x 1024 window-snapshot-like picture with our JPEG encoder and with the
 // system's cjpeg (-quality 75 -optimize) and prints time and file size of both.
-// Usage: bench_jpeg_encoder [runs]
+// Usage: bench_jpeg_encoder [runs [ours]]  ("ours" skips cjpeg, for profiling)
 
 #include <QDir>
 #include <QElapsedTimer>
@@ -118,13 +118,20 @@ int main(int argc, char** argv) {
   qputenv("QT_QPA_PLATFORM", "offscreen");
   QGuiApplication app(argc, argv);
   const int runs = argc > 1 ? std::max(1, atoi(argv[1])) : 15;
+  const bool ours_only = argc > 2 && QByteArray(argv[2]) == "ours";
   QTemporaryDir dir;
   const QImage picture = WindowLikePicture(1280, 1024);
 
-  // Ours: sampling plus the file, as the report windows do it.
-  std::vector<double> total, sample, save;
+  // cjpeg reads the same picture from a PPM file; a 8 x 8 run measures its start-up alone.
+  const QString ppm = dir.filePath("picture.ppm"), tiny = dir.filePath("tiny.ppm");
+  WritePpm(picture, ppm);
+  WritePpm(picture.copy(0, 0, 8, 8), tiny);
+
+  // Runs alternate between the two, so that a busy machine slows both alike.
+  std::vector<double> total, sample, save, cj, cj0;
   qint64 our_size = 0;
   for (int i = 0; i < runs; ++i) {
+    // Ours: sampling plus the file, as the report windows do it (a new encoder per picture).
     const QString out = dir.filePath(QString("ours%1.jpg").arg(i));
     QElapsedTimer t;
     t.start();
@@ -138,16 +145,14 @@ int main(int argc, char** argv) {
     total.push_back(b);
     our_size = QFile(out).size();
     QFile::remove(out);
-  }
-
-  // cjpeg on the same picture, from a PPM file; a 8 x 8 run measures the start-up alone.
-  const QString ppm = dir.filePath("picture.ppm"), tiny = dir.filePath("tiny.ppm");
-  WritePpm(picture, ppm);
-  WritePpm(picture.copy(0, 0, 8, 8), tiny);
-  std::vector<double> cj, cj0;
-  for (int i = 0; i < runs; ++i) {
+    if (ours_only) continue;
     cj.push_back(RunCjpeg(ppm, dir.filePath("cjpeg.jpg")));
     cj0.push_back(RunCjpeg(tiny, dir.filePath("tiny.jpg")));
+  }
+  if (ours_only) {
+    std::printf("ours: %.2f ms (sampling %.2f ms, Huffman tables and file %.2f ms)  %lld bytes\n", Median(total),
+                Median(sample), Median(save), static_cast<long long>(our_size));
+    return 0;
   }
   if (Median(cj) < 0) {
     std::printf("cjpeg did not run\n");

@@ -54,7 +54,8 @@ class JpegEncoder {
  public:
   JpegEncoder();
 
-  // Quality 1..100; other values are ignored. Rebuilds quantisation tables 0 and 1.
+  // Quality 1..100; other values are ignored. Rebuilds quantisation tables 0 and 1 for the
+  // next SampleHDC.
   void Quality(int vData);
   int Quality() const { return quality_; }
 
@@ -112,6 +113,9 @@ class JpegEncoder {
   bool sampled_ = false;
   std::vector<JpegComponent> components_;
   std::array<QuantTable, 4> quant_tables_{};
+  // The tables the held coefficients were quantised with: the file carries these, so a
+  // quality set after sampling cannot make the file's tables disagree with its data.
+  std::array<std::array<std::uint16_t, 64>, 4> sampled_values_{};
   std::array<HuffmanTable, 4> dc_tables_{};
   std::array<HuffmanTable, 4> ac_tables_{};
 };

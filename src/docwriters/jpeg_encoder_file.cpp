@@ -200,7 +200,7 @@ void JpegEncoder::WriteQuantTable(ByteSink& out, int t) const {
   out.Marker(0xDB);
   out.Word(67);
   out.Byte(t);
-  for (std::uint16_t v : quant_tables_[t].Values) out.Byte(v);
+  for (std::uint16_t v : sampled_values_[t]) out.Byte(v);
 }
 
 void JpegEncoder::WriteFrameHeader(ByteSink& out) const {

@@ -297,6 +297,7 @@ int JpegEncoder::SampleHDC(const QImage& lHDC, int lWidth, int lHeight, int lSrc
   }
   image_width_ = lWidth;
   image_height_ = lHeight;
+  for (std::size_t t = 0; t < quant_tables_.size(); ++t) sampled_values_[t] = quant_tables_[t].Values;
   sampled_ = true;
   return 0;
 }

@@ -231,6 +231,24 @@ TEST_F(JpegFiles, SnapshotThroughTheBitmapHolderEncodesAsTheReportsDoIt) {
   EXPECT_GE(Psnr(snapshot, r.image), 30.0);
 }
 
+TEST_F(JpegFiles, QualitySetAfterSamplingDoesNotChangeTheFilesTables) {
+  const QImage picture = SmoothPicture(40, 24);
+  JpegEncoder enc;
+  ASSERT_EQ(enc.SampleHDC(picture, 40, 24, 0, 0), 0);
+  enc.Quality(10);
+  ASSERT_EQ(enc.SaveFile(Path("q.jpg")), 0);
+  const DjpegResult r = RunDjpeg(Path("q.jpg"));
+  ASSERT_TRUE(r.ok);
+  EXPECT_EQ(PrintedTable(r.log, 0), kLuma75);
+  EXPECT_GE(Psnr(picture, r.image), 30.0);
+  // The next sampling takes the new quality.
+  ASSERT_EQ(enc.SampleHDC(picture, 40, 24, 0, 0), 0);
+  ASSERT_EQ(enc.SaveFile(Path("q10.jpg")), 0);
+  const DjpegResult r10 = RunDjpeg(Path("q10.jpg"));
+  ASSERT_TRUE(r10.ok);
+  EXPECT_TRUE(PrintedTable(r10.log, 0).startsWith("80 56 50 80"));
+}
+
 TEST_F(JpegFiles, SaveFileResults) {
   JpegEncoder enc;
   EXPECT_EQ(enc.SaveFile(Path("none.jpg")), 3);  // nothing sampled yet
