@@ -193,6 +193,31 @@ TEST_F(PdfDocument, TwoPagesGetTheirMarkersAndNumbers) {
   expect_consistent_xref(got);
 }
 
+TEST_F(PdfDocument, PageSizesFollowEndPage) {
+  const QString file = path("sizes.pdf");
+  {
+    kzqPDF pdf;
+    letter_points(pdf, file);
+    pdf.PDFBeginDoc();
+    pdf.PDFEndPage();  // page 2 takes page 1's size ...
+    pdf.PDFNewPage();
+    pdf.PDFEndPage();
+    pdf.PDFOrientation(0);  // ... page 3 turns its own
+    pdf.PDFNewPage();
+    pdf.PDFEndDoc();
+  }
+  const QByteArray got = read_file(file);
+  EXPECT_EQ(got.count("/MediaBox [ 0 0 612 792]"), 2);
+  EXPECT_EQ(got.count("/MediaBox [ 0 0 792 612]"), 1);
+
+  // A new page without PDFEndPage has no size: the end of the document fails.
+  kzqPDF bad;
+  letter_points(bad, path("bad.pdf"));
+  bad.PDFBeginDoc();
+  bad.PDFNewPage();
+  EXPECT_THROW(bad.PDFEndDoc(), PdfError);
+}
+
 TEST_F(PdfDocument, EmptyPageHasAnEmptyStream) {
   const QString file = path("empty.pdf");
   {
