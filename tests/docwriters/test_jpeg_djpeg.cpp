@@ -179,15 +179,35 @@ INSTANTIATE_TEST_SUITE_P(Groupings, JpegSampling,
                                            Sampling{{2, 1, 1, 1, 1, 1}, 1},   // 4:2:2
                                            Sampling{{1, 2, 1, 1, 2, 2}, 1})); // chroma as large as luma
 
-TEST_F(JpegFiles, DetailedPictureAtQualityHundredDecodesExactlyEnough) {
-  // Noise gives long codes, large values and coded 0xFF bytes.
-  QImage picture(64, 48, QImage::Format_RGB32);
+QImage Noise(int w, int h) {
+  QImage picture(w, h, QImage::Format_RGB32);
   quint32 seed = 12345;
   for (int y = 0; y < picture.height(); ++y)
     for (int x = 0; x < picture.width(); ++x) {
       seed = seed * 1664525u + 1013904223u;
       picture.setPixel(x, y, qRgb(seed >> 24, (seed >> 16) & 0xFF, (seed >> 8) & 0xFF));
     }
+  return picture;
+}
+
+TEST_F(JpegFiles, DummyBlocksHaveAnEndOfBlockCodeEvenWhenNoRealBlockNeedsOne) {
+  // 24 x 8 at 4:2:0: 3 luminance blocks, but 2 MCUs of 4; at quality 100 noise leaves the last
+  // coefficient of every real block non-zero, so only the dummy blocks code an EOB.
+  const QImage picture = Noise(24, 8);
+  JpegEncoder enc;
+  enc.Quality(100);
+  const QString path = Write(enc, picture, "d.jpg");
+  const JpegComponent& y = enc.Component(0);
+  for (std::size_t b = 0; b < y.Coef.size(); b += 64) ASSERT_NE(y.Coef[b + 63], 0) << "block " << b / 64;
+  EXPECT_GT(enc.ACTable(0).CodeSize[0x00], 0);
+  const DjpegResult r = RunDjpeg(path);
+  ASSERT_TRUE(r.ok) << r.log.toStdString();
+  EXPECT_EQ(r.image.size(), picture.size());
+}
+
+TEST_F(JpegFiles, DetailedPictureAtQualityHundredDecodesExactlyEnough) {
+  // Noise gives long codes, large values and coded 0xFF bytes.
+  const QImage picture = Noise(64, 48);
   JpegEncoder enc;
   enc.Quality(100);
   enc.SetSamplingFrequencies(1, 1, 1, 1, 1, 1);
