@@ -5,8 +5,6 @@
 
 #include <algorithm>
 #include <bit>
-#include <cmath>
-#include <cstring>
 
 #include "common/numbers.h"
 #include "docwriters/jpeg_encoder.h"
