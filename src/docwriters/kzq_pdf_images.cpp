@@ -1,0 +1,117 @@
+// JPEG images of kzqPDF: placed by their header's size, embedded unchanged (DCTDecode).
+
+#include <QFile>
+
+#include "common/numbers.h"
+#include "docwriters/kzq_pdf.h"
+
+namespace {
+QByteArray fn(double v, int d) { return QByteArray::fromStdString(num::fixed(v, d)); }
+}  // namespace
+
+bool kzqPDF::image_name_ok(const QString& name) {
+  if (!name.contains('.')) {
+    refuse("Image File - ", "File " + name + " does not have an extension" + "\r\n" +
+                                "Invalid filename specified.");
+    return false;
+  }
+  if (!name.endsWith("jpg") && !name.endsWith("jpeg")) {
+    refuse("Image File - ", QString("Image format not supported.") + "\r\n" +
+                                "Only JPEG images are supported." + "\r\n" +
+                                "Impossible to include image in PDF file.");
+    return false;
+  }
+  return true;
+}
+
+std::optional<std::pair<long, long>> kzqPDF::ReadJpegInfo(const QString& name) {
+  const size_t slot = static_cast<size_t>(vImageCount) + 1;
+  if (aImages.size() <= slot) aImages.resize(slot + 1);
+  QByteArray bytes;
+  QFile f(name);
+  if (f.open(QIODevice::ReadOnly)) bytes = f.readAll();
+  const JpegRead r = read_jpeg_info(bytes);
+  const QString title = "File Image - ";
+  const QString cannot = "Cannot add image to PDF file.";
+  switch (r.status) {
+    case JpegCheck::Ok:
+      aImages[slot] = r.info;
+      return std::make_pair(r.info.vWidth, r.info.vHeight);
+    case JpegCheck::BadMarkers:
+      refuse(title, QString("Invalid JPEG marker") + "\r\n" + "Cannot add iamge to PDF file.");
+      break;
+    case JpegCheck::BadUnits:
+      refuse(title, "Invalid image resolution" + QString::number(r.units) + "Valid resolution is: 0, 1, 2." +
+                        "\r\n" + cannot);
+      break;
+    case JpegCheck::TooShort:
+    case JpegCheck::NoFrame:
+    case JpegCheck::BadComponents:
+      // A file without a usable frame header is not a JPEG this writer can place.
+      refuse(title, QString("File Image is non JPEG") + "\r\n" + cannot);
+      break;
+  }
+  return std::nullopt;
+}
+
+double kzqPDF::PDFImageWidth(const QString& pFileName) {
+  if (!image_name_ok(pFileName)) return 0;
+  const auto size = ReadJpegInfo(pFileName);
+  return size ? static_cast<double>(size->first) : 0.0;
+}
+
+double kzqPDF::PDFImageHeight(const QString& pFileName) {
+  if (!image_name_ok(pFileName)) return 0;
+  const auto size = ReadJpegInfo(pFileName);
+  return size ? static_cast<double>(size->second) : 0.0;
+}
+
+void kzqPDF::PDFImage(const QString& pFileName, double x, double y, double& w, double& h,
+                      const QString& URLLink) {
+  if (!image_name_ok(pFileName)) return;
+  const auto size = ReadJpegInfo(pFileName);
+  if (!size) return;
+  const double W = static_cast<double>(size->first), Hpx = static_cast<double>(size->second);
+  if (w == 0 && h == 0) {
+    w = W / dScale;
+    h = Hpx / dScale;
+  } else if (w == 0) {
+    w = h * W / Hpx;
+  } else if (h == 0) {
+    h = w * Hpx / W;
+  }
+  const int n = ++vImageCount;
+  const double Y = page_height() - (y + h) * dScale;
+  AppendLine(sPageBuffer, "q");
+  AppendLine(sPageBuffer, fn(w * dScale, 2) + " 0 0 " + fn(h * dScale, 2) + " " + fn(x * dScale, 2) +
+                              " " + fn(Y, 2) + " cm /ImgJPEG" + QByteArray::number(n) + " Do Q");
+  dLinkWidth = w;
+  dLinkHeight = h;
+  CheckLink(URLLink, "IMAGE", x, y);
+  dCurX = (x + w) * dScale;
+  dCurY = (y + h) * dScale;
+}
+
+void kzqPDF::PutImages(int n) {
+  const JpegInfo& img = aImages.at(static_cast<size_t>(n));
+  const int o = NewObject();
+  sObjBuffer.clear();
+  AppendLine(sObjBuffer, QByteArray::number(o) + " 0 obj");
+  QByteArray image;
+  AppendLine(image, "<</Type /XObject");
+  AppendLine(image, "/Subtype /Image");
+  AppendLine(image, "/Filter [/DCTDecode ]");
+  AppendLine(image, "/Width " + QByteArray::number(static_cast<qlonglong>(img.vWidth)));
+  AppendLine(image, "/Height " + QByteArray::number(static_cast<qlonglong>(img.vHeight)));
+  AppendLine(image, "/ColorSpace /" + img.vColorSpace.toLatin1());
+  AppendLine(image, "/BitsPerComponent " + QByteArray::number(img.vBitsPerComponent));
+  AppendLine(image, "/Length " + QByteArray::number(img.vFileData.size()));
+  AppendLine(image, "/Name /ImgJPEG" + QByteArray::number(n) + ">>");
+  AppendLine(image, "stream");
+  AppendLine(image, img.vFileData);
+  AppendLine(image, "endstream");
+  AppendLine(image, "endobj");
+  sObjBuffer += image;
+  write_block(sObjBuffer, o, 0);
+  sObjBuffer.clear();
+}
