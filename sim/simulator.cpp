@@ -404,6 +404,11 @@ bool Simulator::control(const std::string& line)
             if (!error.empty())
                 log("swap refused: " + error);
         }
+    } else if (c == "element" && n == 3 && number(w[1], kImageFirstElement, kImageFirstElement + kImageBytes - 1, v)) {
+        int value = 0;
+        ok = number(w[2], 0, 255, value);
+        if (ok)
+            model_.implant().image[static_cast<std::size_t>(v - kImageFirstElement)] = static_cast<std::uint8_t>(value);
     } else if (c == "image" && n == 1) {
         say(describe_implant());
     } else if (c == "rate" && n == 2 && number(w[1], 20, 250, v)) {

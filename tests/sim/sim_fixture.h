@@ -85,6 +85,18 @@ public:
         return s.str();
     }
 
+    // True once the log holds the text, waiting up to timeout_ms.
+    bool log_has(const std::string& text, int timeout_ms = 2000) const
+    {
+        auto deadline = wire::Clock::now() + std::chrono::milliseconds(timeout_ms);
+        do {
+            if (log_text().find(text) != std::string::npos)
+                return true;
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        } while (wire::Clock::now() < deadline);
+        return false;
+    }
+
     // Sends a request and returns the first reply frame (status 3, 4 or 5) that follows.
     std::optional<wire::Frame> ask(std::uint8_t code, const wire::Bytes& data, int timeout_ms = 2000)
     {

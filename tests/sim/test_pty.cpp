@@ -288,6 +288,12 @@ TEST(SimPty, ControlCommandsChangeTheAnswers)
     ASSERT_TRUE(r);
     EXPECT_EQ(plain(*r), "04 14 01 0C 03 09 01 02 03 04 50 62 54 94 C9 0F 08 47 14 63 00 8F");
 
+    s.command("element 34 0x90");  // the battery byte of family 12
+    s.command("image");
+    EXPECT_EQ(s.printed_line().substr(39, 47), "01 02 03 04 50 62 54 94 C9 0F 08 47 14 63 00 90");
+    s.command("element 44 1");
+    EXPECT_TRUE(s.log_has("element 44 1 : not understood"));
+
     s.command("swap 10 1234");  // 1234 does not identify family 10: refused, implant kept
     s.command("image");
     EXPECT_EQ(s.printed_line().rfind("family 12 ", 0), 0u);
