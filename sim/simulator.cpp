@@ -1,5 +1,6 @@
 #include "sim/simulator.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
@@ -235,8 +236,8 @@ Bytes Simulator::next_pair(Clock::time_point now)
 
 void Simulator::queue_output(const Bytes& b)
 {
-    if (!options_.wire_rate && out_.empty())
-        wire_next_ = Clock::now();
+    if (out_.empty())
+        wire_next_ = std::max(wire_next_, Clock::now());  // an idle line saves up no time
     out_.insert(out_.end(), b.begin(), b.end());
 }
 
@@ -245,8 +246,6 @@ void Simulator::flush_output(Clock::time_point now)
     while (!out_.empty()) {
         std::size_t allowed = out_.size();
         if (options_.wire_rate) {
-            if (wire_next_ + kByteTime < now)
-                wire_next_ = now;  // an idle line saves up no time
             if (wire_next_ > now)
                 return;
             allowed = static_cast<std::size_t>((now - wire_next_) / kByteTime) + 1;
@@ -485,8 +484,8 @@ void Simulator::run(int control_fd)
             wake = std::min(wake, next_pair_);
         if (client_ && !replies_.empty())
             wake = std::min(wake, replies_.front().due);
-        if (client_ && !out_.empty() && options_.wire_rate)
-            wake = std::min(wake, std::max(now, wire_next_));
+        if (client_ && !out_.empty() && options_.wire_rate && wire_next_ > now)
+            wake = std::min(wake, wire_next_);
         if (reader_.has_partial())
             wake = std::min(wake, last_input_ + kStaleInput + milliseconds(1));
 
@@ -501,7 +500,7 @@ void Simulator::run(int control_fd)
         if (client_) {
             master_idx = nfds;
             short ev = POLLIN;
-            if (!out_.empty() && !options_.wire_rate)
+            if (!out_.empty() && (!options_.wire_rate || wire_next_ <= now))
                 ev |= POLLOUT;
             fds[nfds++] = {master_, ev, 0};
         }
