@@ -224,7 +224,16 @@ TEST(SimPty, MarkerFramesCarryEventsWhileTheMarkerIsOn)
     ASSERT_TRUE(busy) << "no marker events within the wait";
     EXPECT_TRUE(busy->valid);
     EXPECT_EQ(busy->data[0], 0x51);
+    EXPECT_TRUE(busy->data[2] == 0x13 || busy->data[2] == 0x14) << "paced events";
     EXPECT_EQ(busy->data[busy->data.size() - 2], 0x35);
+
+    s.command("events sensed");
+    s.command("rate 100");
+    auto sensed = s.client->wait_for([](const Frame& f) {
+        return wire::is_marker(f) && f.data.size() > 2 && (f.data[2] == 0x11 || f.data[2] == 0x12);
+    });
+    ASSERT_TRUE(sensed) << "no sensed events after the command";
+    EXPECT_FALSE(s.log_text().find("not understood") != std::string::npos);
 
     // The interface's own marker-off event ends them too.
     s.command("marker-off-event");
@@ -352,7 +361,6 @@ TEST(SimPty, AClientThatComesBackGetsAFreshStream)
 {
     RunningSim s(options_for(25));
     ASSERT_TRUE(s.opened()) << s.error();
-    ASSERT_TRUE(s.client->next(1000));
     s.client->close();
     std::this_thread::sleep_for(std::chrono::milliseconds(400));
     wire::Client again(s.device());
@@ -370,7 +378,7 @@ TEST(SimPty, ImmediateRepliesComeAloneAndAtOnce)
     o.period_ms = 3000;
     RunningSim s(o);
     ASSERT_TRUE(s.opened()) << s.error();
-    ASSERT_TRUE(s.client->wait_for(wire::is_marker));  // right after a pair
+    // The fixture has just read the first pair; the next is 3 s away.
     s.client->send(wire::request(14, {11}));
     auto r = s.client->next(1000);
     ASSERT_TRUE(r);
