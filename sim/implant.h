@@ -1,0 +1,29 @@
+#pragma once
+// The one implant under the simulated wand.
+#include "sim/families.h"
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace sim {
+
+struct Implant {
+    const Family* family = nullptr;
+    int serial = 0;
+    std::vector<std::uint8_t> image;  // elements 19..43
+
+    std::uint8_t model_id() const { return family->model_id; }
+    std::uint8_t sn_hi() const { return static_cast<std::uint8_t>(serial >> 8); }
+    std::uint8_t sn_lo() const { return static_cast<std::uint8_t>(serial & 0xFF); }
+    // The parameter bytes go back to their power-on values; battery and status stay.
+    void power_on_reset();
+};
+
+// Builds an implant of the family; serial < 0 takes the family's default, an empty
+// image the power-on image, a shorter one overlays it from element 19.
+// Returns false with a reason in `error` when the family or the serial does not fit.
+bool make_implant(int family_code, int serial, const std::vector<std::uint8_t>& image,
+                  Implant& out, std::string& error);
+
+}  // namespace sim

@@ -1,0 +1,72 @@
+#pragma once
+// The programming interface and its implant as a request/reply machine, without
+// any I/O: a request frame in, at most one reply frame out.
+#include "sim/frame.h"
+#include "sim/implant.h"
+
+#include <cstdint>
+#include <optional>
+#include <string>
+
+namespace sim {
+
+constexpr std::uint8_t kAccepted = 4;
+constexpr std::uint8_t kRefused = 5;
+constexpr std::uint8_t kNotIdentified = 79;  // 'O': the addressed implant is not the one under the wand
+constexpr std::uint8_t kWandFailure = 100;   // telemetry failed at the wand
+constexpr std::uint8_t kMalformed = 69;      // 'E': the request's fixed bytes are wrong
+
+struct InterfaceIdentity {
+    std::uint8_t model = 3;
+    std::uint8_t version = 12;
+    std::uint16_t serial = 1234;
+};
+
+class InterfaceModel {
+public:
+    explicit InterfaceModel(Implant implant) : implant_(std::move(implant)) {}
+
+    struct Outcome {
+        std::optional<Frame> reply;  // none: nothing is sent back
+        std::string note;            // what happened, for the log
+    };
+    Outcome handle(const Frame& request);
+
+    Implant& implant() { return implant_; }
+    const Implant& implant() const { return implant_; }
+    void swap_implant(Implant implant);
+
+    bool marker_on() const { return marker_on_; }
+    void set_marker_on(bool on) { marker_on_ = on; }
+    int gain() const { return gain_; }
+    bool wand_on() const { return wand_on_; }
+    void set_wand_on(bool on) { wand_on_ = on; }
+    bool implant_present() const { return implant_present_; }
+    void set_implant_present(bool present) { implant_present_ = present; }
+    std::uint8_t activity() const { return activity_; }
+    void set_activity(std::uint8_t v) { activity_ = v; }
+    InterfaceIdentity& identity() { return identity_; }
+
+private:
+    Outcome implant_request(const Frame& r);
+    Outcome interrogate(const Frame& r);
+    Outcome identify(const Frame& r);
+    Outcome program(const Frame& r);
+    Outcome urgent(const Frame& r);
+    Outcome reset(const Frame& r);
+    Outcome reset_confirm(const Frame& r);
+    Outcome marker_on_request(const Frame& r);
+    Outcome activity(const Frame& r);
+    Outcome temp_end(const Frame& r);
+
+    Implant implant_;
+    InterfaceIdentity identity_;
+    bool marker_on_ = false;
+    int gain_ = 2;  // the application steps it down twice when it finds the interface
+    bool wand_on_ = true;
+    bool implant_present_ = true;
+    bool reset_pending_ = false;
+    std::uint8_t activity_ = 12;
+};
+
+}  // namespace sim

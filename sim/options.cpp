@@ -1,0 +1,142 @@
+#include "sim/options.h"
+
+#include "sim/families.h"
+
+#include <cstdlib>
+
+namespace sim {
+
+namespace {
+
+bool to_int(const std::string& s, int lo, int hi, int& out)
+{
+    if (s.empty())
+        return false;
+    char* end = nullptr;
+    long v = std::strtol(s.c_str(), &end, 10);
+    if (*end != '\0' || v < lo || v > hi)
+        return false;
+    out = static_cast<int>(v);
+    return true;
+}
+
+}  // namespace
+
+bool parse_options(int argc, const char* const* argv, Options& o, std::string& error, bool& help)
+{
+    help = false;
+    for (int i = 1; i < argc; ++i) {
+        std::string a = argv[i];
+        auto value = [&](std::string& v) {
+            if (i + 1 >= argc) {
+                error = a + " needs a value";
+                return false;
+            }
+            v = argv[++i];
+            return true;
+        };
+        std::string v;
+        if (a == "--help" || a == "-h") {
+            help = true;
+            return true;
+        } else if (a == "--wire-rate") {
+            o.wire_rate = true;
+        } else if (a == "--immediate") {
+            o.immediate = true;
+        } else if (a == "--family") {
+            if (!value(v) || !to_int(v, 0, 255, o.family) || !find_family(o.family)) {
+                error = error.empty() ? "--family: no family has the code " + v : error;
+                return false;
+            }
+        } else if (a == "--serial") {
+            if (!value(v) || !to_int(v, 0, 65534, o.serial)) {
+                error = error.empty() ? "--serial: a number 0..65534 is needed, not " + v : error;
+                return false;
+            }
+        } else if (a == "--image") {
+            if (!value(v) || !parse_hex(v, o.image) || o.image.empty() ||
+                o.image.size() > static_cast<std::size_t>(kImageBytes)) {
+                error = error.empty() ? "--image: 1 to 25 hex bytes are needed (elements 19..43)" : error;
+                return false;
+            }
+        } else if (a == "--period") {
+            if (!value(v) || !to_int(v, 10, 10000, o.period_ms)) {
+                error = error.empty() ? "--period: milliseconds 10..10000 are needed" : error;
+                return false;
+            }
+        } else if (a == "--latency") {
+            if (!value(v))
+                return false;
+            std::size_t dash = v.find('-');
+            bool ok = dash == std::string::npos
+                          ? to_int(v, 0, 5000, o.latency_min_ms) && to_int(v, 0, 5000, o.latency_max_ms)
+                          : to_int(v.substr(0, dash), 0, 5000, o.latency_min_ms) &&
+                                to_int(v.substr(dash + 1), 0, 5000, o.latency_max_ms);
+            if (!ok || o.latency_min_ms > o.latency_max_ms) {
+                error = "--latency: milliseconds MS or MIN-MAX are needed";
+                return false;
+            }
+        } else if (a == "--rate") {
+            if (!value(v) || !to_int(v, 20, 250, o.heart_rate)) {
+                error = error.empty() ? "--rate: beats per minute 20..250 are needed" : error;
+                return false;
+            }
+        } else if (a == "--link") {
+            if (!value(v) || v.empty()) {
+                error = error.empty() ? "--link needs a path" : error;
+                return false;
+            }
+            o.link_path = v;
+        } else {
+            error = "unknown option " + a + " (see --help)";
+            return false;
+        }
+    }
+    return true;
+}
+
+std::string help_text()
+{
+    return R"(Usage: interface-sim [options]
+
+Simulates the programming interface with one implant on a pseudo-terminal.
+The first line on standard output is the device path; the log of every
+received frame goes to standard error.
+
+Options:
+  --family CODE    implant family (default 25); its model_id follows from it
+  --serial N       implant serial number (default: one in the family's range)
+  --image HEX      parameter image from element 19, up to 25 bytes
+                   (default: the family's power-on image)
+  --period MS      stream period in ms (default 100)
+  --latency MS     reply delay after the request in ms, or MIN-MAX (default 10-50)
+  --wire-rate      pace the output at 19200 baud, 10 bits a byte
+  --immediate      answer at once, not together with the next stream pair
+  --rate BPM       synthetic heart rate (default 70)
+  --link PATH      create a symlink PATH to the device, removed at exit
+  --help           this text
+
+Control commands on standard input, one a line:
+  key interrogate            the wand's interrogate key (event 08 01 06)
+  key program                the wand's program key (event 08 01 0C)
+  urgent-result V            urgent programming result event, V 0..255 (16 = OK)
+  marker-off-event           the interface switched the marker stream off
+  link-trouble               the link-trouble event
+  stream stop | stream start stop or restart the ECG and marker stream
+  wand off | wand on         wand off: implant requests are refused with 100
+  implant off | implant on   implant off: no implant, implant requests get no reply
+  bad-crc                    the next reply goes out with a wrong CRC
+  drop-reply                 the next reply is not sent
+  swap FAMILY [SERIAL|- [HEX]]  put another implant under the wand
+  image                      print the implant: family, model_id, serial, image
+  element E V                set image element E (19..43) to V, e.g. a battery or status byte
+  rate BPM                   heart rate
+  events paced | events sensed  kind of the marker events
+  activity V                 activity value of the activity read
+  help                       list these commands
+  quit                       end the simulator
+Events are sent right after the next stream pair (at once while the stream is stopped).
+)";
+}
+
+}  // namespace sim

@@ -1,0 +1,529 @@
+#include "sim/simulator.h"
+
+#include <algorithm>
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <ctime>
+#include <fcntl.h>
+#include <poll.h>
+#include <sstream>
+#include <sys/stat.h>
+#include <termios.h>
+#include <unistd.h>
+#include <vector>
+
+namespace sim {
+
+namespace {
+
+using namespace std::chrono;
+
+// 19200 baud, 10 bits a byte (start, 8 data, stop).
+constexpr auto kByteTime = nanoseconds(520833);
+// A sender that goes quiet this long in the middle of a frame has given it up.
+constexpr auto kStaleInput = milliseconds(200);
+// While no client has the device open, look again this often.
+constexpr auto kHangupCheck = milliseconds(10);
+// Stream bytes are not queued beyond this while the client does not read.
+constexpr std::size_t kMaxQueued = 8192;
+
+void write_all(int fd, const std::string& s)
+{
+    const char* p = s.data();
+    std::size_t left = s.size();
+    while (left > 0) {
+        ssize_t w = ::write(fd, p, left);
+        if (w < 0 && errno == EINTR)
+            continue;
+        if (w <= 0)
+            return;
+        p += w;
+        left -= static_cast<std::size_t>(w);
+    }
+}
+
+std::vector<std::string> words(const std::string& line)
+{
+    std::istringstream in(line);
+    std::vector<std::string> w;
+    std::string s;
+    while (in >> s)
+        w.push_back(s);
+    return w;
+}
+
+bool number(const std::string& s, int lo, int hi, int& out)
+{
+    if (s.empty())
+        return false;
+    char* end = nullptr;
+    long v = std::strtol(s.c_str(), &end, 0);  // 16 or 0x10
+    if (*end != '\0' || v < lo || v > hi)
+        return false;
+    out = static_cast<int>(v);
+    return true;
+}
+
+}  // namespace
+
+Simulator::Simulator(Options options, int log_fd, int out_fd)
+    : options_(std::move(options)), log_fd_(log_fd), out_fd_(out_fd), heart_(options_.heart_rate)
+{
+}
+
+Simulator::~Simulator()
+{
+    if (link_made_) {
+        char target[512];
+        ssize_t n = ::readlink(options_.link_path.c_str(), target, sizeof target - 1);
+        if (n > 0 && std::string(target, static_cast<std::size_t>(n)) == device_path_)
+            ::unlink(options_.link_path.c_str());
+    }
+    if (master_ >= 0)
+        ::close(master_);
+    for (int fd : wake_)
+        if (fd >= 0)
+            ::close(fd);
+}
+
+bool Simulator::open(std::string& error)
+{
+    Implant implant;
+    if (!make_implant(options_.family, options_.serial, options_.image, implant, error))
+        return false;
+    model_.swap_implant(std::move(implant));
+
+    master_ = ::posix_openpt(O_RDWR | O_NOCTTY | O_CLOEXEC);
+    if (master_ < 0 || ::grantpt(master_) != 0 || ::unlockpt(master_) != 0) {
+        error = std::string("cannot open a pseudo-terminal: ") + std::strerror(errno);
+        return false;
+    }
+    const char* name = ::ptsname(master_);
+    if (!name) {
+        error = "no name for the pseudo-terminal";
+        return false;
+    }
+    device_path_ = name;
+    // Raw mode on the device side: no echo, no line editing, no CR/LF translation.
+    // Opening and closing it once also leaves the master in its hung-up state until a
+    // client opens the device, so nothing is streamed into an unread buffer.
+    int slave = ::open(device_path_.c_str(), O_RDWR | O_NOCTTY | O_CLOEXEC);
+    if (slave < 0) {
+        error = "cannot open " + device_path_ + ": " + std::strerror(errno);
+        return false;
+    }
+    termios t{};
+    ::tcgetattr(slave, &t);
+    ::cfmakeraw(&t);
+    ::cfsetispeed(&t, B19200);
+    ::cfsetospeed(&t, B19200);
+    t.c_cflag |= CLOCAL | CREAD;
+    bool raw_ok = ::tcsetattr(slave, TCSANOW, &t) == 0;
+    ::close(slave);
+    if (!raw_ok) {
+        error = "cannot set raw mode on " + device_path_;
+        return false;
+    }
+    ::fcntl(master_, F_SETFL, ::fcntl(master_, F_GETFL) | O_NONBLOCK);
+
+    if (::pipe(wake_) != 0) {
+        error = "cannot make a pipe";
+        return false;
+    }
+    for (int fd : wake_) {
+        ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) | O_NONBLOCK);
+        ::fcntl(fd, F_SETFD, FD_CLOEXEC);
+    }
+
+    if (!options_.link_path.empty()) {
+        struct stat st {};
+        if (::lstat(options_.link_path.c_str(), &st) == 0) {
+            if (!S_ISLNK(st.st_mode)) {
+                error = options_.link_path + " exists and is not a symlink";
+                return false;
+            }
+            ::unlink(options_.link_path.c_str());
+        }
+        if (::symlink(device_path_.c_str(), options_.link_path.c_str()) != 0) {
+            error = "cannot make the link " + options_.link_path + ": " + std::strerror(errno);
+            return false;
+        }
+        link_made_ = true;
+    }
+    start_ = Clock::now();
+    heart_.set_rate(options_.heart_rate, 0.0);
+    log("device " + device_path_ + ", " + describe_implant());
+    return true;
+}
+
+void Simulator::stop()
+{
+    stop_.store(true);
+    if (wake_[1] >= 0) {
+        char c = 1;
+        ssize_t ignored = ::write(wake_[1], &c, 1);
+        (void)ignored;
+    }
+}
+
+double Simulator::stream_ms(Clock::time_point t) const
+{
+    return duration<double, std::milli>(t - start_).count();
+}
+
+std::string Simulator::describe_implant() const
+{
+    const Implant& im = model_.implant();
+    return "family " + std::to_string(im.family->code) + " model_id " + std::to_string(im.model_id()) +
+           " serial " + std::to_string(im.serial) + " image " + hex(im.image);
+}
+
+void Simulator::log(const std::string& text)
+{
+    auto now = system_clock::now();
+    std::time_t secs = system_clock::to_time_t(now);
+    int ms = static_cast<int>(duration_cast<milliseconds>(now.time_since_epoch()).count() % 1000);
+    std::tm tm{};
+    ::gmtime_r(&secs, &tm);
+    char stamp[32];
+    std::snprintf(stamp, sizeof stamp, "%02d:%02d:%02d.%03d ", tm.tm_hour, tm.tm_min, tm.tm_sec, ms);
+    write_all(log_fd_, stamp + text + "\n");
+}
+
+void Simulator::say(const std::string& text) { write_all(out_fd_, text + "\n"); }
+
+int Simulator::latency_ms()
+{
+    if (options_.latency_max_ms <= options_.latency_min_ms)
+        return options_.latency_min_ms;
+    std::uniform_int_distribution<int> d(options_.latency_min_ms, options_.latency_max_ms);
+    return d(rng_);
+}
+
+bool Simulator::client_present()
+{
+    pollfd p{master_, POLLIN, 0};
+    if (::poll(&p, 1, 0) < 0)
+        return client_;
+    return (p.revents & POLLHUP) == 0;
+}
+
+void Simulator::hang_up()
+{
+    ::tcflush(master_, TCIOFLUSH);  // nothing stale for the next client
+    out_.clear();
+    replies_.clear();
+    pending_events_.clear();
+    std::vector<FrameReader::Result> dropped;
+    reader_.drop_partial(dropped);
+}
+
+Bytes Simulator::next_pair(Clock::time_point now)
+{
+    double from = stream_ms(last_pair_end_);
+    double to = stream_ms(now);
+    if (to - from > 2.0 * options_.period_ms)
+        from = to - 2.0 * options_.period_ms;  // after a pause, only the recent stretch
+    if (to <= from)
+        to = from + 1.0;
+    last_pair_end_ = now;
+    Bytes b = heart_.pair(from, to, model_.gain(), model_.marker_on(), model_.implant().family->markers);
+    b.insert(b.end(), pending_events_.begin(), pending_events_.end());
+    pending_events_.clear();
+    return b;
+}
+
+void Simulator::queue_output(const Bytes& b)
+{
+    if (out_.empty())
+        wire_next_ = std::max(wire_next_, Clock::now());  // an idle line saves up no time
+    out_.insert(out_.end(), b.begin(), b.end());
+}
+
+void Simulator::flush_output(Clock::time_point now)
+{
+    while (!out_.empty()) {
+        std::size_t allowed = out_.size();
+        if (options_.wire_rate) {
+            if (wire_next_ > now)
+                return;
+            allowed = static_cast<std::size_t>((now - wire_next_) / kByteTime) + 1;
+            allowed = std::min(allowed, out_.size());
+        }
+        Bytes chunk(out_.begin(), out_.begin() + static_cast<std::ptrdiff_t>(allowed));
+        ssize_t w = ::write(master_, chunk.data(), chunk.size());
+        if (w < 0 && errno == EINTR)
+            continue;
+        if (w <= 0)
+            return;  // the client does not read: wait for room
+        out_.erase(out_.begin(), out_.begin() + w);
+        if (options_.wire_rate)
+            wire_next_ += kByteTime * w;
+    }
+}
+
+void Simulator::send_event(const Bytes& data)
+{
+    Bytes frame = encode_frame(8, data);
+    if (!client_) {
+        log("event 08 " + hex(data) + " not sent: no client has the device open");
+        return;
+    }
+    log("event " + hex(Bytes{8, static_cast<std::uint8_t>(data.size())}) + " " + hex(data) +
+        (streaming_ ? " (after the next stream pair)" : ""));
+    if (streaming_)
+        pending_events_.insert(pending_events_.end(), frame.begin(), frame.end());
+    else
+        queue_output(frame);
+}
+
+void Simulator::on_input(const std::uint8_t* p, std::size_t n)
+{
+    last_input_ = Clock::now();
+    std::vector<FrameReader::Result> results;
+    reader_.feed(p, n, results);
+    for (const auto& r : results)
+        on_frame(r);
+}
+
+void Simulator::on_frame(const FrameReader::Result& r)
+{
+    if (r.kind != FrameReader::Kind::Ok) {
+        log("rx " + hex(r.raw) + " : " + kind_name(r.kind));
+        return;
+    }
+    InterfaceModel::Outcome o = model_.handle(r.frame);
+    log("rx " + hex(r.raw) + " : " + o.note);
+    if (!o.reply)
+        return;
+    bool corrupt = bad_crc_next_;
+    Bytes wire = encode_frame(o.reply->code, o.reply->data, corrupt);
+    if (drop_next_) {
+        drop_next_ = false;
+        log("reply " + hex(wire) + " dropped on request");
+        return;
+    }
+    bad_crc_next_ = false;
+    log("reply " + hex(wire) + (corrupt ? " (CRC spoiled on request)" : ""));
+    auto due = Clock::now();
+    if (!options_.immediate)
+        due += milliseconds(latency_ms());
+    replies_.push_back({due, std::move(wire)});
+}
+
+void Simulator::read_control(int fd, bool& open)
+{
+    char buf[512];
+    ssize_t n = ::read(fd, buf, sizeof buf);
+    if (n < 0 && (errno == EINTR || errno == EAGAIN))
+        return;
+    if (n <= 0) {
+        open = false;  // end of control input: keep simulating
+        if (!control_buf_.empty())
+            control(control_buf_);
+        control_buf_.clear();
+        return;
+    }
+    control_buf_.append(buf, static_cast<std::size_t>(n));
+    std::size_t nl;
+    while ((nl = control_buf_.find('\n')) != std::string::npos) {
+        std::string line = control_buf_.substr(0, nl);
+        control_buf_.erase(0, nl + 1);
+        control(line);
+    }
+    if (control_buf_.size() > 4096)
+        control_buf_.clear();
+}
+
+bool Simulator::control(const std::string& line)
+{
+    std::vector<std::string> w = words(line);
+    if (w.empty())
+        return true;
+    const std::string& c = w[0];
+    const std::size_t n = w.size();
+    auto on_off = [&](bool& out) {
+        if (n != 2 || (w[1] != "on" && w[1] != "off"))
+            return false;
+        out = w[1] == "on";
+        return true;
+    };
+    bool ok = true;
+    int v = 0;
+    if (c == "key" && n == 2 && w[1] == "interrogate") {
+        send_event({6});
+    } else if (c == "key" && n == 2 && w[1] == "program") {
+        send_event({12});
+    } else if (c == "urgent-result" && n == 2 && number(w[1], 0, 255, v)) {
+        send_event({75, static_cast<std::uint8_t>(v)});
+    } else if (c == "marker-off-event" && n == 1) {
+        model_.set_marker_on(false);
+        send_event({40, 17});
+    } else if (c == "link-trouble" && n == 1) {
+        send_event({40, 27});
+    } else if (c == "stream" && n == 2 && (w[1] == "stop" || w[1] == "start")) {
+        bool start = w[1] == "start";
+        if (start && !streaming_) {
+            next_pair_ = Clock::now();
+            last_pair_end_ = next_pair_;
+        }
+        if (!start && !pending_events_.empty()) {
+            if (client_)
+                queue_output(pending_events_);
+            pending_events_.clear();
+        }
+        streaming_ = start;
+    } else if (c == "wand") {
+        bool on = true;
+        ok = on_off(on);
+        if (ok)
+            model_.set_wand_on(on);
+    } else if (c == "implant") {
+        bool on = true;
+        ok = on_off(on);
+        if (ok)
+            model_.set_implant_present(on);
+    } else if (c == "bad-crc" && n == 1) {
+        bad_crc_next_ = true;
+    } else if (c == "drop-reply" && n == 1) {
+        drop_next_ = true;
+    } else if (c == "swap" && n >= 2 && n <= 4) {
+        int family = 0;
+        int serial = -1;
+        Bytes image;
+        ok = number(w[1], 0, 255, family) && (n < 3 || w[2] == "-" || number(w[2], 0, 65534, serial)) &&
+             (n < 4 || parse_hex(w[3], image));
+        std::string error;
+        Implant im;
+        if (ok && make_implant(family, serial, image, im, error)) {
+            model_.swap_implant(std::move(im));
+        } else {
+            ok = false;
+            if (!error.empty())
+                log("swap refused: " + error);
+        }
+    } else if (c == "element" && n == 3 && number(w[1], kImageFirstElement, kImageFirstElement + kImageBytes - 1, v)) {
+        int value = 0;
+        ok = number(w[2], 0, 255, value);
+        if (ok)
+            model_.implant().image[static_cast<std::size_t>(v - kImageFirstElement)] = static_cast<std::uint8_t>(value);
+    } else if (c == "image" && n == 1) {
+        say(describe_implant());
+    } else if (c == "rate" && n == 2 && number(w[1], 20, 250, v)) {
+        heart_.set_rate(v, stream_ms(Clock::now()));
+    } else if (c == "events" && n == 2 && (w[1] == "paced" || w[1] == "sensed")) {
+        heart_.set_paced(w[1] == "paced");
+    } else if (c == "activity" && n == 2 && number(w[1], 0, 255, v)) {
+        model_.set_activity(static_cast<std::uint8_t>(v));
+    } else if (c == "help" && n == 1) {
+        std::string h = help_text();
+        say(h.substr(h.find("Control commands")));
+    } else if (c == "quit" && n == 1) {
+        stop();
+    } else {
+        ok = false;
+    }
+    log("control: " + line + (ok ? "" : " : not understood (try help)"));
+    if (ok && c == "swap")
+        log("now " + describe_implant());
+    return ok;
+}
+
+void Simulator::run(int control_fd)
+{
+    bool control_open = control_fd >= 0;
+    last_input_ = Clock::now();
+    while (!stop_.load()) {
+        auto now = Clock::now();
+        bool present = client_present();
+        if (client_ && !present) {
+            hang_up();
+            log("the client closed the device");
+        } else if (!client_ && present) {
+            log("a client opened the device");
+            next_pair_ = now;
+            last_pair_end_ = now;
+        }
+        client_ = present;
+
+        if (client_) {
+            while (!replies_.empty() && replies_.front().due <= now) {
+                Bytes out = std::move(replies_.front().bytes);
+                replies_.pop_front();
+                if (streaming_ && !options_.immediate) {
+                    // The reply and a stream pair in one write; the period restarts here.
+                    Bytes pair = next_pair(now);
+                    out.insert(out.end(), pair.begin(), pair.end());
+                    next_pair_ = now + milliseconds(options_.period_ms);
+                }
+                queue_output(out);
+            }
+            if (streaming_ && now >= next_pair_) {
+                Bytes pair = next_pair(now);
+                if (out_.size() < kMaxQueued)
+                    queue_output(pair);
+                next_pair_ += milliseconds(options_.period_ms);
+                if (next_pair_ <= now)
+                    next_pair_ = now + milliseconds(options_.period_ms);
+            }
+            flush_output(now);
+        }
+        if (reader_.has_partial() && now - last_input_ > kStaleInput) {
+            std::vector<FrameReader::Result> dropped;
+            reader_.drop_partial(dropped);
+            for (const auto& r : dropped)
+                on_frame(r);
+        }
+
+        // Sleep until the next thing is due or input arrives.
+        Clock::time_point wake = now + seconds(1);
+        if (!client_)
+            wake = now + kHangupCheck;
+        if (client_ && streaming_)
+            wake = std::min(wake, next_pair_);
+        if (client_ && !replies_.empty())
+            wake = std::min(wake, replies_.front().due);
+        if (client_ && !out_.empty() && options_.wire_rate && wire_next_ > now)
+            wake = std::min(wake, wire_next_);
+        if (reader_.has_partial())
+            wake = std::min(wake, last_input_ + kStaleInput + milliseconds(1));
+
+        pollfd fds[3];
+        int nfds = 0;
+        fds[nfds++] = {wake_[0], POLLIN, 0};
+        int control_idx = -1, master_idx = -1;
+        if (control_open) {
+            control_idx = nfds;
+            fds[nfds++] = {control_fd, POLLIN, 0};
+        }
+        if (client_) {
+            master_idx = nfds;
+            short ev = POLLIN;
+            if (!out_.empty() && (!options_.wire_rate || wire_next_ <= now))
+                ev |= POLLOUT;
+            fds[nfds++] = {master_, ev, 0};
+        }
+        auto wait = std::max(nanoseconds(0), duration_cast<nanoseconds>(wake - Clock::now()));
+        timespec ts{static_cast<time_t>(wait.count() / 1000000000), static_cast<long>(wait.count() % 1000000000)};
+        int r = ::ppoll(fds, static_cast<nfds_t>(nfds), &ts, nullptr);
+        if (r <= 0)
+            continue;
+        if (fds[0].revents & POLLIN) {
+            char drain[64];
+            while (::read(wake_[0], drain, sizeof drain) > 0) {
+            }
+        }
+        if (control_idx >= 0 && (fds[control_idx].revents & (POLLIN | POLLHUP | POLLERR)))
+            read_control(control_fd, control_open);
+        if (master_idx >= 0 && (fds[master_idx].revents & POLLIN)) {
+            std::uint8_t buf[1024];
+            ssize_t got;
+            while ((got = ::read(master_, buf, sizeof buf)) > 0)
+                on_input(buf, static_cast<std::size_t>(got));
+        }
+    }
+    log("stopped");
+}
+
+}  // namespace sim

@@ -1,0 +1,89 @@
+#pragma once
+// The simulated programming interface on a pseudo-terminal: one poll loop that
+// streams ECG and marker pairs, answers requests and takes control commands.
+#include "sim/frame.h"
+#include "sim/heart.h"
+#include "sim/interface_model.h"
+#include "sim/options.h"
+
+#include <atomic>
+#include <chrono>
+#include <deque>
+#include <random>
+#include <string>
+
+namespace sim {
+
+class Simulator {
+public:
+    // Logs go to log_fd, answers of control commands (image, help) to out_fd.
+    Simulator(Options options, int log_fd = 2, int out_fd = 1);
+    ~Simulator();
+    Simulator(const Simulator&) = delete;
+    Simulator& operator=(const Simulator&) = delete;
+
+    // Builds the implant, opens the pseudo-terminal in raw mode and makes the link.
+    bool open(std::string& error);
+    const std::string& device_path() const { return device_path_; }
+
+    // Runs until stop() or the control command "quit". control_fd -1: no control input.
+    // End of input on control_fd does not stop the simulator.
+    void run(int control_fd);
+    // Safe from another thread and from a signal handler.
+    void stop();
+
+    // One control command line; false when it was not understood. Runs on the loop's thread.
+    bool control(const std::string& line);
+
+private:
+    using Clock = std::chrono::steady_clock;
+
+    struct PendingReply {
+        Clock::time_point due;
+        Bytes bytes;
+    };
+
+    double stream_ms(Clock::time_point t) const;
+    void on_input(const std::uint8_t* p, std::size_t n);
+    void on_frame(const FrameReader::Result& r);
+    void send_event(const Bytes& data);
+    Bytes next_pair(Clock::time_point now);
+    void queue_output(const Bytes& b);
+    void flush_output(Clock::time_point now);
+    void hang_up();
+    bool client_present();
+    int latency_ms();
+    void log(const std::string& text);
+    void say(const std::string& text);
+    void read_control(int fd, bool& open);
+    std::string describe_implant() const;
+
+    Options options_;
+    int log_fd_;
+    int out_fd_;
+    int master_ = -1;
+    int wake_[2] = {-1, -1};
+    std::string device_path_;
+    bool link_made_ = false;
+    std::atomic<bool> stop_{false};
+
+    InterfaceModel model_{Implant{}};
+    Heart heart_;
+    FrameReader reader_;
+    Clock::time_point start_;
+    Clock::time_point last_input_;
+    Clock::time_point next_pair_;
+    Clock::time_point last_pair_end_;
+    std::deque<PendingReply> replies_;
+    Bytes pending_events_;
+    std::deque<std::uint8_t> out_;
+    Clock::time_point wire_next_;  // earliest time of the next paced byte
+    bool client_ = false;
+    bool streaming_ = true;
+    bool bad_crc_next_ = false;
+    bool drop_next_ = false;
+    std::minstd_rand rng_{20261212};
+    std::string control_buf_;
+};
+
+}  // namespace sim
