@@ -1,0 +1,66 @@
+#pragma once
+// Decoders and encoders of the parameter image (param_buf elements 19..43), one set per family
+// group, and the battery arithmetic. The family table points at these entry points.
+//
+// Every look-up of a received code is bounded: a code that matches no entry leaves its working
+// value as it was and is reported (one notice per decode, listing each field). Every encoder
+// checks each value against its list first; a value outside its list is an error and the image
+// is left untouched, so nothing half-built can be sent.
+
+#include <string>
+#include <vector>
+
+#include "common/program_state.h"
+
+// One field that could not be decoded or encoded.
+struct CodecIssue {
+  std::string field;  // working value name ("pw_a_idx") or image field
+  int value = 0;      // the code received, or the index that lies outside its list
+};
+
+struct CodecResult {
+  std::vector<CodecIssue> issues;  // empty when everything decoded / encoded
+  bool ok() const { return issues.empty(); }
+  explicit operator bool() const { return ok(); }
+  // "pw_a_idx 143, sens_a_idx 7" — for logs and the error notice.
+  std::string describe() const;
+};
+
+// ---- decoders: param_buf -> st.par (and the battery values) ----
+// Each shows the notice "Pacemaker is programmed with Invalid value, Press Urgent button" once
+// when a received code matched nothing, and returns what it could not decode.
+CodecResult decode_qorN5274(ProgramState& st);  // families 1, 2, 3, 4, 9
+CodecResult decode_qorvM(ProgramState& st);     // family 11
+CodecResult decode_marvik(ProgramState& st);    // families 5, 6, 7, 8, 10
+CodecResult decode_marvik_DR(ProgramState& st); // families 12, 24
+CodecResult decode_qorR(ProgramState& st);      // families 13, 25, 27, 29, 30
+CodecResult decode_marvik_N_DR(ProgramState& st);  // families 16, 19, 21, 28
+
+// ---- threshold-result decoders: param_buf -> thr_amp_a/v, thr_sens_a/v texts ----
+CodecResult decode_qorN5274_thr(ProgramState& st);
+CodecResult decode_marvik_DR_Thr(ProgramState& st);
+CodecResult decode_qorR_thr(ProgramState& st);
+CodecResult decode_marvik_N_DR_thr(ProgramState& st);
+
+// ---- encoders: st.par -> param_buf ----
+// code_para: families other than 16, 19, 21, 28 (elements 19..34).
+// Code_Para_N: the four plus families (elements 19..43).
+// On error param_buf is left exactly as it was and the result names the offending values.
+CodecResult code_para(ProgramState& st);
+CodecResult Code_Para_N(ProgramState& st);
+
+// ---- battery ----
+enum class BatteryStatus { OK, ERI, EOL };
+enum class BatteryColour { Green, Blue, Red };
+
+struct BatteryReading {
+  double volts = 0;
+  BatteryStatus status = BatteryStatus::OK;
+  BatteryColour colour = BatteryColour::Green;
+  std::string caption;  // " 2.52 V OK"
+};
+
+// The cell voltage of a 6-bit battery count: Round(k / (164 - count), 2), halves to even.
+double batt_volts_of(int batt_raw, double k);
+// Status, colour and caption of the battery label for the family's voltage.
+BatteryReading battery_reading(int model_code, double volts);
