@@ -20,6 +20,7 @@ struct CodecIssue {
 
 struct CodecResult {
   std::vector<CodecIssue> issues;  // empty when everything decoded / encoded
+  bool show_activity = false;      // Code_Para_N: make the Tools entry "Activity" visible
   bool ok() const { return issues.empty(); }
   explicit operator bool() const { return ok(); }
   // "pw_a_idx 143, sens_a_idx 7" — for logs and the error notice.
@@ -51,7 +52,6 @@ CodecResult Code_Para_N(ProgramState& st);
 
 // ---- battery ----
 enum class BatteryStatus { OK, ERI, EOL };
-enum class BatteryColour { Green, Blue, Red };
 
 struct BatteryReading {
   double volts = 0;

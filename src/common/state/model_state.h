@@ -3,9 +3,10 @@
 
 #include <array>
 
+#include "common/state/codec_state.h"
 #include "common/state/param_set.h"
 
-struct ModelState {
+struct ModelState : CodecState {
   int model_code = 0;      // family of the implant in hand (0 none)
   int model_id = 0;        // identification byte; addresses the interrogation
   int model_id_var = 0;    // copy that addresses every other implant request
