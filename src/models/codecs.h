@@ -57,10 +57,20 @@ struct BatteryReading {
   double volts = 0;
   BatteryStatus status = BatteryStatus::OK;
   BatteryColour colour = BatteryColour::Green;
-  std::string caption;  // " 2.52 V OK"
+  std::string caption;  // number text of the volts, " V ", status word: " 2.52 V OK"
 };
 
-// The cell voltage of a 6-bit battery count: Round(k / (164 - count), 2), halves to even.
-double batt_volts_of(int batt_raw, double k);
-// Status, colour and caption of the battery label for the family's voltage.
-BatteryReading battery_reading(int model_code, double volts);
+// Status word of a reading: "OK", "ERI", "EOL".
+const char* status_word(BatteryStatus s);
+// Families 1..4, 9 (K 312.34) and 11 (K 314.34): Round(K / (164 - count), 2); ERI below 2.51,
+// EOL below 2.32.
+BatteryReading battery_single(int model_code, int batt_raw);
+// Families 13, 25, 27, 29, 30: Round(312.32 / (255 - raw), 2), 255 read as 254; the status comes
+// from the implant's flags (image element 31: bit 1 end of life, bit 2 elective replacement).
+BatteryReading battery_rr(int batt_raw, int status_byte);
+// Families 5..8, 10 from image element 30: 6, 7, 8 from the count; 5 and 10 from the status bits
+// (128 OK, 192 ERI, 64 EOL; 0 is shown as EOL, the implant reporting no good state).
+BatteryReading battery_dual(int model_code, int element30);
+// Families 12, 24, 16, 19, 21, 28: Round(313.65 / (255 - raw), 2), 255 read as 254; ERI at
+// 2.52 V and below, EOL at 2.32 V and below.
+BatteryReading battery_dr(int batt_raw);

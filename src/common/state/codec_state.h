@@ -3,6 +3,7 @@
 // result texts (read by the command-log panel and the reports) and the battery label as the
 // single-chamber decoders set it (the display copies it into the panel).
 
+#include <array>
 #include <string>
 
 enum class BatteryColour { Green, Blue, Red };
@@ -19,4 +20,8 @@ struct CodecState {
   // Battery label `bats` as the last decoder that reads the battery wrote it.
   std::string bats_caption = "......";
   BatteryColour bats_colour = BatteryColour::Green;
+
+  // Hysteresis in ms as text, written by the dual-chamber decoder for the matched hysteresis
+  // button (tooltip of that picker button); empty until a decoder sets it.
+  std::array<std::string, 5> fhy_tooltips{};
 };
