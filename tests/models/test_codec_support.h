@@ -8,7 +8,9 @@
 #include <vector>
 
 #include "common/message_box.h"
+#include "common/numbers.h"
 #include "models/codecs.h"
+#include "pickers/value_lists.h"
 
 struct StoredImage {
   int model_code;
