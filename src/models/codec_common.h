@@ -5,6 +5,7 @@
 
 #include <array>
 #include <cstddef>
+#include <initializer_list>
 #include <optional>
 #include <span>
 #include <string>
@@ -22,6 +23,13 @@ template <class T>
 std::optional<T> at(std::span<const T> values, long long idx) {
   if (idx < 0 || idx >= static_cast<long long>(values.size())) return std::nullopt;
   return values[static_cast<std::size_t>(idx)];
+}
+
+// True when every check holds; every check runs (each records its own issue).
+inline bool all(std::initializer_list<bool> checks) {
+  for (bool c : checks)
+    if (!c) return false;
+  return true;
 }
 
 // Flag conventions of the working set.

@@ -141,31 +141,30 @@ void encode_dual_rr(Encoding& e) {
   auto idx = [&](const char* f, int v, int bits) { return e.check(f, v, 0, (1 << bits) - 1); };
   auto bit01 = [&](const char* f, int v) { return e.check(f, v, 0, 1); };
 
-  if (idx("pw_a_idx", p.pw_a_idx, 4) & idx("pw_v_idx", p.pw_v_idx, 4)) e.set(20, 16 * p.pw_a_idx + p.pw_v_idx);
+  if (codec::all({idx("pw_a_idx", p.pw_a_idx, 4), idx("pw_v_idx", p.pw_v_idx, 4)})) e.set(20, 16 * p.pw_a_idx + p.pw_v_idx);
 
   const auto ca = amp_code(mc, amp_button_dr(p.amp_a_idx));
   const auto cv = amp_code(mc, amp_button_dr(p.amp_v_idx));
   e.require(ca.has_value(), "amp_a_idx", p.amp_a_idx);
   e.require(cv.has_value(), "amp_v_idx", p.amp_v_idx);
   if (ca && bit01("pol_a", p.pol_a)) e.set(21, *ca + 64 * p.pol_a);
-  if (cv.has_value() & bit01("pol_v", p.pol_v) & bit01("pol_sens", p.pol_sens))
+  if (codec::all({cv.has_value(), bit01("pol_v", p.pol_v), bit01("pol_sens", p.pol_sens)}))
     e.set(22, *cv + 64 * p.pol_v + 128 * p.pol_sens);
 
-  if (idx("refr_v_idx", p.refr_v_idx, 4) & idx("hyst_idx", p.hyst_idx, 4)) e.set(23, 16 * p.refr_v_idx + p.hyst_idx);
-  if (idx("pvarp_idx", p.pvarp_idx, 4) & idx("refr_a_idx", p.refr_a_idx, 4)) e.set(24, 16 * p.pvarp_idx + p.refr_a_idx);
-  if (idx("at_entry_idx", p.at_entry_idx, 2) & idx("urate_idx", p.urate_idx, 6)) e.set(25, 64 * p.at_entry_idx + p.urate_idx);
-  if (idx("rr_urate_idx", p.rr_urate_idx, 6) & e.check_flag("arc_on", p.arc_on, true))
+  if (codec::all({idx("refr_v_idx", p.refr_v_idx, 4), idx("hyst_idx", p.hyst_idx, 4)})) e.set(23, 16 * p.refr_v_idx + p.hyst_idx);
+  if (codec::all({idx("pvarp_idx", p.pvarp_idx, 4), idx("refr_a_idx", p.refr_a_idx, 4)})) e.set(24, 16 * p.pvarp_idx + p.refr_a_idx);
+  if (codec::all({idx("at_entry_idx", p.at_entry_idx, 2), idx("urate_idx", p.urate_idx, 6)})) e.set(25, 64 * p.at_entry_idx + p.urate_idx);
+  if (codec::all({idx("rr_urate_idx", p.rr_urate_idx, 6), e.check_flag("arc_on", p.arc_on, true)}))
     e.set(26, p.rr_urate_idx + (p.arc_on == -1 ? 128 : 0) + 64 * p.at_on);
-  if (idx("blank_idx", p.blank_idx, 2) & idx("sens_a_idx", p.sens_a_idx, 3) & idx("sens_v_idx", p.sens_v_idx, 3))
+  if (codec::all({idx("blank_idx", p.blank_idx, 2), idx("sens_a_idx", p.sens_a_idx, 3), idx("sens_v_idx", p.sens_v_idx, 3)}))
     e.set(27, 64 * p.blank_idx + 8 * p.sens_a_idx + p.sens_v_idx);
   const bool whole_rate = p.rate_idx == static_cast<int>(p.rate_idx);
-  if (bit01("hyst_search_on", p.hyst_search_on) & bit01("av_hyst_search_on", p.av_hyst_search_on) &
-      e.require(whole_rate && p.rate_idx >= 0 && p.rate_idx <= 63, "rate_idx", static_cast<int>(p.rate_idx)))
+  if (codec::all({bit01("hyst_search_on", p.hyst_search_on), bit01("av_hyst_search_on", p.av_hyst_search_on), e.require(whole_rate && p.rate_idx >= 0 && p.rate_idx <= 63, "rate_idx", static_cast<int>(p.rate_idx))}))
     e.set(28, 128 * p.hyst_search_on + 64 * p.av_hyst_search_on + static_cast<int>(p.rate_idx));
-  if (idx("av_hyst_idx", p.av_hyst_idx, 3) & idx("pavi_idx", p.pavi_idx, 5)) e.set(29, 32 * p.av_hyst_idx + p.pavi_idx);
-  if (idx("rr_up_idx", p.rr_up_idx, 3) & idx("savi_idx", p.savi_idx, 5)) e.set(30, 32 * p.rr_up_idx + p.savi_idx);
-  if (idx("rr_slope_idx", p.rr_slope_idx, 4) & idx("rr_down_idx", p.rr_down_idx, 4)) e.set(31, 16 * p.rr_slope_idx + p.rr_down_idx);
-  if (idx("at_exit_idx", p.at_exit_idx, 2) & idx("at_rate_idx", p.at_rate_idx, 6)) e.set(32, 64 * p.at_exit_idx + p.at_rate_idx);
+  if (codec::all({idx("av_hyst_idx", p.av_hyst_idx, 3), idx("pavi_idx", p.pavi_idx, 5)})) e.set(29, 32 * p.av_hyst_idx + p.pavi_idx);
+  if (codec::all({idx("rr_up_idx", p.rr_up_idx, 3), idx("savi_idx", p.savi_idx, 5)})) e.set(30, 32 * p.rr_up_idx + p.savi_idx);
+  if (codec::all({idx("rr_slope_idx", p.rr_slope_idx, 4), idx("rr_down_idx", p.rr_down_idx, 4)})) e.set(31, 16 * p.rr_slope_idx + p.rr_down_idx);
+  if (codec::all({idx("at_exit_idx", p.at_exit_idx, 2), idx("at_rate_idx", p.at_rate_idx, 6)})) e.set(32, 64 * p.at_exit_idx + p.at_rate_idx);
   if (e.check_flag("mri_on", p.mri_on, true))
     e.set(33, (p.autopol_on == 1 ? 128 : 0) + (p.mri_on == -1 ? 64 : 0));
   if (mc == 24) {

@@ -91,23 +91,22 @@ void encode_single_rr(Encoding& e) {
 
   const bool mode_ok = e.require(p.mode_idx >= 0 && p.mode_idx <= 25 && kModeCodes[static_cast<std::size_t>(p.mode_idx)] >= 0,
                                  "mode_idx", p.mode_idx);
-  if (mode_ok & e.check("rr_up_idx", p.rr_up_idx, 0, 7))
+  if (codec::all({mode_ok, e.check("rr_up_idx", p.rr_up_idx, 0, 7)}))
     e.set(19, kModeCodes[static_cast<std::size_t>(p.mode_idx)] + p.rr_up_idx);
 
   const bool pw = e.check("pw_a_idx", p.pw_a_idx, 0, static_cast<int>(fixed::pw_code_tbl.size()) - 1);
-  if (pw & e.check("pol_v", p.pol_v, 0, 1) & e.check("pol_sens", p.pol_sens, 0, 1))
+  if (codec::all({pw, e.check("pol_v", p.pol_v, 0, 1), e.check("pol_sens", p.pol_sens, 0, 1)}))
     e.set(20, fixed::pw_code_tbl[static_cast<std::size_t>(p.pw_a_idx)] + 64 * p.pol_v + 128 * p.pol_sens);
 
   const auto code = p.amp_a_idx <= amp_last(mc) ? amp_code(mc, amp_button_rr(p.amp_a_idx)) : std::nullopt;
-  if (e.require(code.has_value(), "amp_a_idx", p.amp_a_idx) & e.check_flag("arc_on", p.arc_on, true) &
-      e.check_flag("rate_hyst_on", st.rate_hyst_on, true))
+  if (codec::all({e.require(code.has_value(), "amp_a_idx", p.amp_a_idx), e.check_flag("arc_on", p.arc_on, true), e.check_flag("rate_hyst_on", st.rate_hyst_on, true)}))
     e.set(21, *code + (p.arc_on == -1 ? 64 : 0) + (st.rate_hyst_on == -1 ? 128 : 0));
 
   if (e.check("hyst_idx", p.hyst_idx, 0, 31)) e.set(22, p.hyst_idx);
-  if (e.check("refr_a_idx", p.refr_a_idx, 0, 31) & e.check("hyst_search_on", p.hyst_search_on, 0, 1))
+  if (codec::all({e.check("refr_a_idx", p.refr_a_idx, 0, 31), e.check("hyst_search_on", p.hyst_search_on, 0, 1)}))
     e.set(23, p.refr_a_idx + 32 * p.hyst_search_on);
   const bool mri_ok = !has_mri(mc) || e.check_flag("mri_on", p.mri_on, true);
-  if (e.check("sens_a_idx", p.sens_a_idx, 0, 15) & e.check_flag("am_on", p.am_on, true) & mri_ok)
+  if (codec::all({e.check("sens_a_idx", p.sens_a_idx, 0, 15), e.check_flag("am_on", p.am_on, true), mri_ok}))
     e.set(24, p.sens_a_idx + (p.am_on == -1 ? 128 : 0) + (has_mri(mc) && p.mri_on == -1 ? 64 : 0));
 
   const bool whole_rate = p.rate_idx == static_cast<int>(p.rate_idx);
