@@ -4,6 +4,7 @@
 
 #include "common/message_box.h"
 #include "models/model_family.h"
+#include "models/param_twins.h"
 
 DecodeOutcome run_decoder(DecodeFn decoder, ProgramState& st) {
   DecodeOutcome out;
@@ -45,4 +46,13 @@ DecodeOutcome decode_para(ProgramState& st) {
 DecodeOutcome decode_para_thr(ProgramState& st) {
   const ModelFamily* family = find_family(st.model_code);
   return run_decoder(family ? family->thr_decoder : nullptr, st);
+}
+
+InterrogationDecode identify_and_decode(ProgramState& st, int id_byte, int sn_hi, int sn_lo) {
+  InterrogationDecode out;
+  out.id = apply_interrogation_identity(st, id_byte, sn_hi, sn_lo);
+  if (out.id.outcome != IdOutcome::family) return out;
+  out.decode = decode_para(st);
+  save_para(st);
+  return out;
 }

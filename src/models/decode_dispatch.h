@@ -7,6 +7,7 @@
 
 #include "common/program_state.h"
 #include "models/codecs.h"
+#include "models/identification.h"
 #include "models/model_family.h"
 
 // A fault that ends a decoder, with the description and number the decode error box shows.
@@ -37,3 +38,14 @@ DecodeOutcome decode_para(ProgramState& st);
 // The same for the threshold-test result texts; families without a threshold decoder leave the
 // texts unchanged.
 DecodeOutcome decode_para_thr(ProgramState& st);
+
+// The interrogation's identification and decoding of an accepted reply: stores the
+// identification byte and serial bytes, sets model_code, and for a family of the table decodes
+// the image and copies the working set to the twins. For a byte or serial that no family takes
+// (and for the "Unknown Model" and "Wuno" outcomes) nothing is decoded and the twins are left
+// alone: no value of the previous implant is passed off as this implant's.
+struct InterrogationDecode {
+  Identification id;
+  DecodeOutcome decode;
+};
+InterrogationDecode identify_and_decode(ProgramState& st, int id_byte, int sn_hi, int sn_lo);

@@ -96,3 +96,44 @@ TEST(DecodeDispatchTable, EachGroupHasItsDecoder) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(IdentifyAndDecode, UnknownByteLeavesTheTwinsOfThePreviousImplantAlone) {
+  ScriptedMessageBox box;
+  set_message_box(&box);
+  ProgramState st;
+  st.model_code = 25;
+  st.par.rate_idx = 3;  // an edit pending on the implant before
+  st.pm.rate_idx = 14;
+  const InterrogationDecode out = identify_and_decode(st, 200, 0, 7);
+  EXPECT_EQ(out.id.outcome, IdOutcome::no_family);
+  EXPECT_FALSE(out.decode.decoded);
+  EXPECT_EQ(st.model_code, 0);
+  EXPECT_EQ(st.pm.rate_idx, 14);
+  EXPECT_EQ(st.serial_no, 7);
+
+  const InterrogationDecode unknown = identify_and_decode(st, 14, 0xC3, 0x51);  // 50001
+  EXPECT_EQ(unknown.id.outcome, IdOutcome::unknown_model);
+  EXPECT_EQ(st.model_code, 1);
+  EXPECT_EQ(st.pm.rate_idx, 14);
+  set_message_box(nullptr);
+}
+
+TEST(IdentifyAndDecode, KnownFamilyIsDecodedAndCopiedToTheTwins) {
+  ScriptedMessageBox box;
+  set_message_box(&box);
+  ProgramState st;
+  // The stored nominal image of family 25 as an interrogation reply.
+  const int image[] = {90, 208, 64, 1, 8, 1, 14, 44, 44, 10, 4, 144, 0};
+  for (int i = 0; i < 13; ++i) st.param_buf[19 + i] = image[i];
+  st.par.rate_idx = 3;
+  const InterrogationDecode out = identify_and_decode(st, 25, 0, 100);
+  EXPECT_EQ(out.id.model_code, 25);
+  EXPECT_TRUE(out.decode.decoded);
+  EXPECT_EQ(st.par.rate_idx, 14);
+  EXPECT_EQ(st.pm.rate_idx, 14);
+  set_message_box(nullptr);
+}
+
+}  // namespace
