@@ -262,8 +262,7 @@ TEST_F(Codec, HysteresisCountIsHeldInItsNibble) {
     st.par.amp35_v_on = 0;
     ASSERT_TRUE(code_para(st).ok());
     EXPECT_EQ(st.param_buf[29] & 15, 15);
-    if (mc == 6) EXPECT_EQ(st.param_buf[29] >> 4, 14);
-    if (mc == 7) EXPECT_EQ(st.param_buf[29] >> 4, 4);
+    EXPECT_EQ(st.param_buf[29] >> 4, mc == 6 ? 14 : 4);  // LV pulse width / 3.5 V flags
   }
 }
 
@@ -614,7 +613,7 @@ TEST_F(Codec, DecodersReadOnlyTheLowByteOfEachElement) {
     load_image(st, img);
     for (int e = 19; e <= 43; ++e) st.param_buf[e] += 256 * 7;
     decode(st);
-    if (img.model_code != 9) EXPECT_EQ(st.par, clean) << img.model_code;
+    EXPECT_EQ(st.par, clean) << img.model_code;
   }
 }
 
