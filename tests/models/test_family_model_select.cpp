@@ -101,3 +101,25 @@ TEST(ModelSelect, IndexOutsideTheMenuKeepsTheFamily) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(ModelSelect, EveryEntryLeavesNothingMarkedAsChanged) {
+  for (int index = 0; index <= 20; ++index) {
+    ProgramState st;
+    POR_MarvikDR(st);     // a family before, with arc_on -1 and its 1/0 twin
+    st.par.mode_idx = 3;  // and a pending edit
+    st.par.am_on = -1;
+    RecordingHooks hooks;
+    ASSERT_TRUE(Model_select(st, index, hooks)) << index;
+    ParamSet twin_view = st.par;
+    twin_view.dyn_avi_on = st.par.dyn_avi_on == -1 ? 1 : 0;
+    twin_view.arc_on = st.par.arc_on == -1 ? 1 : 0;
+    twin_view.mri_on = st.par.mri_on == -1 ? 1 : 0;
+    EXPECT_EQ(twin_view, st.pm) << index;
+    EXPECT_EQ(st.serial_no, 65535);
+    EXPECT_EQ(st.model_id, st.model_id_var);
+  }
+}
+
+}  // namespace
