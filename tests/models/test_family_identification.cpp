@@ -172,3 +172,23 @@ TEST(FamilyTable, LogSuffixAndInterrogationRead) {
 }
 
 }  // namespace
+
+namespace {
+
+// Whatever the reply or the log header holds, the result is a family of the table or none.
+TEST(IdentificationRules, NeverYieldACodeOutsideTheTable) {
+  for (int b = 0; b <= 255; ++b) {
+    for (int serial : {0, 7999, 8000, 9000, 9999, 10000, 41500, 50000, 50001, 65535}) {
+      for (const Identification id :
+           {identify_interrogated(b, serial), identify_from_log(b, serial, true),
+            identify_from_log(b, serial, false)}) {
+        if (id.model_code != 0) EXPECT_NE(find_family(id.model_code), nullptr) << b << " " << serial;
+        EXPECT_EQ(id.model_code == 0, id.outcome == IdOutcome::no_family ||
+                                          (id.outcome == IdOutcome::wuno && id.model_code == 0))
+            << b << " " << serial;
+      }
+    }
+  }
+}
+
+}  // namespace
