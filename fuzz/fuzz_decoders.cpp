@@ -20,28 +20,86 @@ class Silent : public MessageBoxService {
 constexpr int kFamilies[] = {1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 16, 19, 21, 24, 25, 27, 28, 29, 30};
 
 // Every whole-number working value.
-constexpr int ParamSet::*kFields[] = {
-    &ParamSet::mode_idx, &ParamSet::amp_a_idx, &ParamSet::amp_v_idx, &ParamSet::pw_a_idx, &ParamSet::pw_v_idx, &ParamSet::sens_a_idx, &ParamSet::sens_v_idx, &ParamSet::refr_a_idx, &ParamSet::refr_v_idx, &ParamSet::pvarp_idx, &ParamSet::hyst_idx, &ParamSet::pavi_idx, &ParamSet::urate_idx, &ParamSet::savi_idx, &ParamSet::dyn_avi1_idx, &ParamSet::dyn_avi2_idx, &ParamSet::dyn_rate1, &ParamSet::dyn_rate2, &ParamSet::blank_idx, &ParamSet::urate_mode_idx, &ParamSet::pol_a, &ParamSet::pol_v, &ParamSet::pol_sens, &ParamSet::alv_delay_idx, &ParamSet::pw_lv_idx, &ParamSet::biv_on, &ParamSet::am_on, &ParamSet::rdrop_on, &ParamSet::rdrop_det1_idx, &ParamSet::rdrop_det2_idx, &ParamSet::rdrop_rate_idx, &ParamSet::rdrop_dur_idx, &ParamSet::rdrop_upper_idx, &ParamSet::rdrop_lower_idx, &ParamSet::amp35_a_on, &ParamSet::amp35_v_on, &ParamSet::dyn_avi_on, &ParamSet::av_hyst_idx, &ParamSet::hyst_search_on, &ParamSet::av_hyst_search_on, &ParamSet::rr_urate_idx, &ParamSet::rr_up_idx, &ParamSet::rr_down_idx, &ParamSet::rr_slope_idx, &ParamSet::at_rate_idx, &ParamSet::at_entry_idx, &ParamSet::at_exit_idx, &ParamSet::at_on, &ParamSet::autopol_on, &ParamSet::arc_on, &ParamSet::mri_on, &ParamSet::night_rate_idx, &ParamSet::night_on, &ParamSet::night_min_idx, &ParamSet::night_hour, &ParamSet::auto_day_on, &ParamSet::day_min_idx, &ParamSet::day_hour, &ParamSet::ldmon_only_on, &ParamSet::pvc_on, &ParamSet::vsp_on, &ParamSet::ncap_on, &ParamSet::af_on, &ParamSet::lv_aux_code, &ParamSet::amp_lv_idx, &ParamSet::pol_lv_idx, &ParamSet::lv_first_on, &ParamSet::lv_only_on, &ParamSet::am_a_on, &ParamSet::am_v_on};
+constexpr int ParamSet::*kFields[] = {&ParamSet::mode_idx,        &ParamSet::amp_a_idx,
+                                      &ParamSet::amp_v_idx,       &ParamSet::pw_a_idx,
+                                      &ParamSet::pw_v_idx,        &ParamSet::sens_a_idx,
+                                      &ParamSet::sens_v_idx,      &ParamSet::refr_a_idx,
+                                      &ParamSet::refr_v_idx,      &ParamSet::pvarp_idx,
+                                      &ParamSet::hyst_idx,        &ParamSet::pavi_idx,
+                                      &ParamSet::urate_idx,       &ParamSet::savi_idx,
+                                      &ParamSet::dyn_avi1_idx,    &ParamSet::dyn_avi2_idx,
+                                      &ParamSet::dyn_rate1,       &ParamSet::dyn_rate2,
+                                      &ParamSet::blank_idx,       &ParamSet::urate_mode_idx,
+                                      &ParamSet::pol_a,           &ParamSet::pol_v,
+                                      &ParamSet::pol_sens,        &ParamSet::alv_delay_idx,
+                                      &ParamSet::pw_lv_idx,       &ParamSet::biv_on,
+                                      &ParamSet::am_on,           &ParamSet::rdrop_on,
+                                      &ParamSet::rdrop_det1_idx,  &ParamSet::rdrop_det2_idx,
+                                      &ParamSet::rdrop_rate_idx,  &ParamSet::rdrop_dur_idx,
+                                      &ParamSet::rdrop_upper_idx, &ParamSet::rdrop_lower_idx,
+                                      &ParamSet::amp35_a_on,      &ParamSet::amp35_v_on,
+                                      &ParamSet::dyn_avi_on,      &ParamSet::av_hyst_idx,
+                                      &ParamSet::hyst_search_on,  &ParamSet::av_hyst_search_on,
+                                      &ParamSet::rr_urate_idx,    &ParamSet::rr_up_idx,
+                                      &ParamSet::rr_down_idx,     &ParamSet::rr_slope_idx,
+                                      &ParamSet::at_rate_idx,     &ParamSet::at_entry_idx,
+                                      &ParamSet::at_exit_idx,     &ParamSet::at_on,
+                                      &ParamSet::autopol_on,      &ParamSet::arc_on,
+                                      &ParamSet::mri_on,          &ParamSet::night_rate_idx,
+                                      &ParamSet::night_on,        &ParamSet::night_min_idx,
+                                      &ParamSet::night_hour,      &ParamSet::auto_day_on,
+                                      &ParamSet::day_min_idx,     &ParamSet::day_hour,
+                                      &ParamSet::ldmon_only_on,   &ParamSet::pvc_on,
+                                      &ParamSet::vsp_on,          &ParamSet::ncap_on,
+                                      &ParamSet::af_on,           &ParamSet::lv_aux_code,
+                                      &ParamSet::amp_lv_idx,      &ParamSet::pol_lv_idx,
+                                      &ParamSet::lv_first_on,     &ParamSet::lv_only_on,
+                                      &ParamSet::am_a_on,         &ParamSet::am_v_on};
 
 bool is_plus(int mc) { return mc == 16 || mc == 19 || mc == 21 || mc == 28; }
 
 CodecResult decode(ProgramState& st) {
   switch (st.model_code) {
-    case 1: case 2: case 3: case 4: case 9: return decode_qorN5274(st);
+    case 1:
+    case 2:
+    case 3:
+    case 4:
+    case 9: return decode_qorN5274(st);
     case 11: return decode_qorvM(st);
-    case 5: case 6: case 7: case 8: case 10: return decode_marvik(st);
-    case 12: case 24: return decode_marvik_DR(st);
-    case 13: case 25: case 27: case 29: case 30: return decode_qorR(st);
+    case 5:
+    case 6:
+    case 7:
+    case 8:
+    case 10: return decode_marvik(st);
+    case 12:
+    case 24: return decode_marvik_DR(st);
+    case 13:
+    case 25:
+    case 27:
+    case 29:
+    case 30: return decode_qorR(st);
     default: return decode_marvik_N_DR(st);
   }
 }
 
 void decode_thr(ProgramState& st) {
   switch (st.model_code) {
-    case 1: case 2: case 3: case 4: case 9: decode_qorN5274_thr(st); break;
-    case 12: case 24: decode_marvik_DR_Thr(st); break;
-    case 13: case 25: case 27: case 29: case 30: decode_qorR_thr(st); break;
-    case 16: case 19: case 21: case 28: decode_marvik_N_DR_thr(st); break;
+    case 1:
+    case 2:
+    case 3:
+    case 4:
+    case 9: decode_qorN5274_thr(st); break;
+    case 12:
+    case 24: decode_marvik_DR_Thr(st); break;
+    case 13:
+    case 25:
+    case 27:
+    case 29:
+    case 30: decode_qorR_thr(st); break;
+    case 16:
+    case 19:
+    case 21:
+    case 28: decode_marvik_N_DR_thr(st); break;
     default: break;
   }
 }

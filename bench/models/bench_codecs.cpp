@@ -16,8 +16,8 @@ struct Family {
 };
 
 const std::vector<Family>& families() {
-  static const std::vector<int> plus{124, 68, 244, 116, 80, 98, 84, 20, 17, 15, 8,  71,
-                                     20,  99, 10, 22,  6,  0,  168, 7,  37, 75, 66, 20};
+  static const std::vector<int> plus{124, 68, 244, 116, 80, 98, 84,  20, 17, 15, 8,  71,
+                                     20,  99, 10,  22,  6,  0,  168, 7,  37, 75, 66, 20};
   static const std::vector<int> rr{90, 208, 64, 1, 8, 1, 14, 44, 44, 10, 4, 144, 0};
   static const std::vector<int> dr{124, 68, 80, 208, 80, 98, 84, 148, 201, 15, 8, 71, 20, 99, 0};
   static const std::vector<Family> all{
@@ -30,8 +30,17 @@ const std::vector<Family>& families() {
       {7, {101, 85, 73, 51, 246, 48, 54, 159, 32, 32, 0, 52}},
       {8, {101, 85, 73, 51, 246, 48, 54, 159, 32, 32, 0, 52}},
       {10, {101, 85, 73, 221, 246, 33, 54, 159, 32, 32, 0, 128}},
-      {12, dr}, {24, dr}, {13, rr}, {25, rr}, {27, rr}, {29, rr}, {30, rr},
-      {16, plus}, {19, plus}, {21, plus}, {28, plus},
+      {12, dr},
+      {24, dr},
+      {13, rr},
+      {25, rr},
+      {27, rr},
+      {29, rr},
+      {30, rr},
+      {16, plus},
+      {19, plus},
+      {21, plus},
+      {28, plus},
   };
   return all;
 }
@@ -40,11 +49,24 @@ bool is_plus(int mc) { return mc == 16 || mc == 19 || mc == 21 || mc == 28; }
 
 CodecResult decode(ProgramState& st) {
   switch (st.model_code) {
-    case 1: case 2: case 3: case 4: case 9: return decode_qorN5274(st);
+    case 1:
+    case 2:
+    case 3:
+    case 4:
+    case 9: return decode_qorN5274(st);
     case 11: return decode_qorvM(st);
-    case 5: case 6: case 7: case 8: case 10: return decode_marvik(st);
-    case 12: case 24: return decode_marvik_DR(st);
-    case 13: case 25: case 27: case 29: case 30: return decode_qorR(st);
+    case 5:
+    case 6:
+    case 7:
+    case 8:
+    case 10: return decode_marvik(st);
+    case 12:
+    case 24: return decode_marvik_DR(st);
+    case 13:
+    case 25:
+    case 27:
+    case 29:
+    case 30: return decode_qorR(st);
     default: return decode_marvik_N_DR(st);
   }
 }

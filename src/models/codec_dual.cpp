@@ -45,9 +45,12 @@ CodecResult decode_marvik(ProgramState& st) {
   auto lo = [&](int e) { return d.b(e) & 15; };
 
   const int mode = d.b(24) & 63;
-  if (mode == 36) p.mode_idx = vdd_family(mc) ? 3 : 7;
-  else if (auto m = codec::index_of(kModeCodes, mode)) p.mode_idx = *m;
-  else d.unknown("mode_idx", mode);
+  if (mode == 36)
+    p.mode_idx = vdd_family(mc) ? 3 : 7;
+  else if (auto m = codec::index_of(kModeCodes, mode))
+    p.mode_idx = *m;
+  else
+    d.unknown("mode_idx", mode);
 
   if (mc == 6) p.biv_on = d.bit(24, 7) ? -1 : 0;
 
@@ -55,13 +58,18 @@ CodecResult decode_marvik(ProgramState& st) {
   double ms = static_cast<double>(num::Int(15.625 * ((d.b(25) & 127) + 1)));
   bool rate_ok = true;
   if (av_in_interval(p.mode_idx)) {
-    if (auto av = pickers::tooltip_value(List::Fav_sav, mc, hi(19) - 1); av && hi(19) >= 1) ms += *av;
-    else rate_ok = false;
+    if (auto av = pickers::tooltip_value(List::Fav_sav, mc, hi(19) - 1); av && hi(19) >= 1)
+      ms += *av;
+    else
+      rate_ok = false;
   }
   std::optional<int> r;
-  if (rate_ok) r = pickers::find_within(List::Frtms_spms, mc, Field::tooltip, ms - 5, ms + 5, Match::last, 0, 50);
-  if (r) p.rate_idx = *r;
-  else d.unknown("rate_idx", d.b(25));
+  if (rate_ok)
+    r = pickers::find_within(List::Frtms_spms, mc, Field::tooltip, ms - 5, ms + 5, Match::last, 0, 50);
+  if (r)
+    p.rate_idx = *r;
+  else
+    d.unknown("rate_idx", d.b(25));
 
   p.amp_a_idx = d.bit(28, 7);
   p.amp_v_idx = d.bit(28, 6);
@@ -72,8 +80,10 @@ CodecResult decode_marvik(ProgramState& st) {
 
   auto pw = [&](int nibble, int& out, const char* name) {
     const int idx = inverted_pw(mc) ? 15 - nibble : nibble;
-    if (idx <= pw_last(mc)) out = idx;
-    else d.unknown(name, nibble);
+    if (idx <= pw_last(mc))
+      out = idx;
+    else
+      d.unknown(name, nibble);
   };
   pw(lo(22), p.pw_v_idx, "pw_v_idx");
   pw(hi(22), p.pw_a_idx, "pw_a_idx");
@@ -104,29 +114,45 @@ CodecResult decode_marvik(ProgramState& st) {
   p.refr_v_idx = lo(21);
   p.refr_a_idx = hi(21);
 
-  if (is_rate_code(mc, d.b(26) & 63)) p.urate_idx = d.b(26) & 63;
-  else d.unknown("urate_idx", d.b(26) & 63);
+  if (is_rate_code(mc, d.b(26) & 63))
+    p.urate_idx = d.b(26) & 63;
+  else
+    d.unknown("urate_idx", d.b(26) & 63);
   p.urate_mode_idx = d.b(26) >> 6;
 
-  if (hi(19) >= 1) p.pavi_idx = hi(19) - 1;
-  else d.unknown("pavi_idx", hi(19));
-  if (lo(19) < kAvDelays) p.savi_idx = lo(19);
-  else d.unknown("savi_idx", lo(19));
+  if (hi(19) >= 1)
+    p.pavi_idx = hi(19) - 1;
+  else
+    d.unknown("pavi_idx", hi(19));
+  if (lo(19) < kAvDelays)
+    p.savi_idx = lo(19);
+  else
+    d.unknown("savi_idx", lo(19));
 
   if (mc == 6) {
-    if (hi(20) >= 1) p.alv_delay_idx = hi(20) - 1;
-    else d.unknown("alv_delay_idx", hi(20));
+    if (hi(20) >= 1)
+      p.alv_delay_idx = hi(20) - 1;
+    else
+      d.unknown("alv_delay_idx", hi(20));
     p.dyn_avi1_idx = p.dyn_avi2_idx = p.savi_idx;
     p.dyn_rate1 = p.dyn_rate2 = p.urate_idx + 1;
   } else {
-    if (lo(20) < kAvDelays) p.dyn_avi1_idx = lo(20);
-    else d.unknown("dyn_avi1_idx", lo(20));
-    if (hi(20) < kAvDelays) p.dyn_avi2_idx = hi(20);
-    else d.unknown("dyn_avi2_idx", hi(20));
-    if (is_rate_code(mc, d.b(27) & 63)) p.dyn_rate1 = d.b(27) & 63;
-    else d.unknown("dyn_rate1", d.b(27) & 63);
-    if (is_rate_code(mc, d.b(28) & 63)) p.dyn_rate2 = d.b(28) & 63;
-    else d.unknown("dyn_rate2", d.b(28) & 63);
+    if (lo(20) < kAvDelays)
+      p.dyn_avi1_idx = lo(20);
+    else
+      d.unknown("dyn_avi1_idx", lo(20));
+    if (hi(20) < kAvDelays)
+      p.dyn_avi2_idx = hi(20);
+    else
+      d.unknown("dyn_avi2_idx", hi(20));
+    if (is_rate_code(mc, d.b(27) & 63))
+      p.dyn_rate1 = d.b(27) & 63;
+    else
+      d.unknown("dyn_rate1", d.b(27) & 63);
+    if (is_rate_code(mc, d.b(28) & 63))
+      p.dyn_rate2 = d.b(28) & 63;
+    else
+      d.unknown("dyn_rate2", d.b(28) & 63);
     p.dyn_avi_on = (p.dyn_avi1_idx != p.savi_idx || p.dyn_avi2_idx != p.savi_idx) ? -1 : 0;
   }
 
@@ -153,7 +179,8 @@ void encode_dual(Encoding& e) {
 
   const bool pv = e.check("pol_v", p.pol_v, 0, 1);
   if (mc == 6) {
-    if (pv && e.check_flag("biv_on", p.biv_on, true)) e.set(24, e.get(24) + 64 * p.pol_v + (p.biv_on == -1 ? 128 : 0));
+    if (pv && e.check_flag("biv_on", p.biv_on, true))
+      e.set(24, e.get(24) + 64 * p.pol_v + (p.biv_on == -1 ? 128 : 0));
   } else if (mc == 8) {
     if (pv) e.set(24, e.get(24) + 192 * p.pol_v);
   } else if (e.check("pol_a", p.pol_a, 0, 1) && pv) {
@@ -161,7 +188,8 @@ void encode_dual(Encoding& e) {
   }
 
   // AV delays. With dynamic AV delay off the dependent values follow the paced delay.
-  if (!e.check("pavi_idx", p.pavi_idx, 0, kAvDelays - 1) || !e.check_flag("dyn_avi_on", p.dyn_avi_on, true)) return;
+  if (!e.check("pavi_idx", p.pavi_idx, 0, kAvDelays - 1) || !e.check_flag("dyn_avi_on", p.dyn_avi_on, true))
+    return;
   e.set(19, 16 * (p.pavi_idx + 1) + p.pavi_idx);
   e.set(20, 16 * p.pavi_idx + p.pavi_idx);
   if (p.dyn_avi_on == 0) {
@@ -173,7 +201,9 @@ void encode_dual(Encoding& e) {
   const bool d2 = e.check("dyn_avi2_idx", p.dyn_avi2_idx, 0, kAvDelays - 1);
   if (sv && d1 && d2 &&
       (p.dyn_avi1_idx != p.savi_idx || p.dyn_avi2_idx != p.savi_idx || p.dyn_avi2_idx != p.dyn_avi1_idx)) {
-    if (p.mode_idx == 9) {  // VDD: no atrial pacing, the sensed delay is the one in use
+    // The mode button's caption, read from the mode list: in VDD (no atrial pacing) the sensed
+    // delay is the one in use.
+    if (pickers::mode_name(p.mode_idx) == std::optional<std::string_view>("VDD")) {
       e.set(19, 16 * (p.savi_idx + 1) + p.savi_idx);
       p.pavi_idx = p.savi_idx;
     } else {
@@ -181,7 +211,8 @@ void encode_dual(Encoding& e) {
     }
     e.set(20, p.dyn_avi1_idx + 16 * p.dyn_avi2_idx);
   }
-  if (mc == 6 && e.check("alv_delay_idx", p.alv_delay_idx, 0, 14)) e.set(20, 16 * (p.alv_delay_idx + 1) + p.alv_delay_idx);
+  if (mc == 6 && e.check("alv_delay_idx", p.alv_delay_idx, 0, 14))
+    e.set(20, 16 * (p.alv_delay_idx + 1) + p.alv_delay_idx);
 
   if (mc != 6) {
     const bool r1 = e.require(is_rate_code(mc, p.dyn_rate1), "dyn_rate1", p.dyn_rate1);
@@ -201,8 +232,10 @@ void encode_dual(Encoding& e) {
     e.result.issues.push_back({"rate_idx", static_cast<int>(p.rate_idx)});
   } else if (mode_ok) {
     double t = *T;
-    if (p.mode_idx == 9) t -= *pickers::tag_value(List::Fav_sav, mc, p.pavi_idx);
-    else if (av_in_interval(p.mode_idx)) t -= *pickers::tooltip_value(List::Fav_sav, mc, p.pavi_idx);
+    if (p.mode_idx == 9)
+      t -= *pickers::tag_value(List::Fav_sav, mc, p.pavi_idx);
+    else if (av_in_interval(p.mode_idx))
+      t -= *pickers::tooltip_value(List::Fav_sav, mc, p.pavi_idx);
     const long long k = std::clamp<long long>(num::Int(t / 15.625) - 1, 0, 127);
     e.set(25, static_cast<int>(k) + (mc == 6 || !ps ? 0 : 128 * p.pol_sens));
   }
@@ -219,10 +252,13 @@ void encode_dual(Encoding& e) {
   const bool pa = e.check("pw_a_idx", p.pw_a_idx, 0, pw_last(mc));
   const bool pwv = e.check("pw_v_idx", p.pw_v_idx, 0, pw_last(mc));
   if (pa && pwv) {
-    if (inverted_pw(mc)) e.set(22, 16 * (15 - p.pw_a_idx) + (15 - p.pw_v_idx));
-    else e.set(22, 16 * p.pw_a_idx + p.pw_v_idx);
+    if (inverted_pw(mc))
+      e.set(22, 16 * (15 - p.pw_a_idx) + (15 - p.pw_v_idx));
+    else
+      e.set(22, 16 * p.pw_a_idx + p.pw_v_idx);
   }
-  if (mc == 6 && e.check("pw_lv_idx", p.pw_lv_idx, 0, pw_last(mc))) e.set(29, (e.get(29) & 15) + 16 * p.pw_lv_idx);
+  if (mc == 6 && e.check("pw_lv_idx", p.pw_lv_idx, 0, pw_last(mc)))
+    e.set(29, (e.get(29) & 15) + 16 * p.pw_lv_idx);
 
   const bool bl = e.check("blank_idx", p.blank_idx, 0, 3);
   const bool sa = e.check("sens_a_idx", p.sens_a_idx, 0, 7);
@@ -238,7 +274,8 @@ void encode_dual(Encoding& e) {
     // A count above 15 does not fit the nibble: it is held at 15 so it never reaches the
     // LV pulse width or the 3.5 V flags above it.
     if (e.check("hyst_idx", p.hyst_idx, 0, 4) && T)
-      e.set(29, e.get(29) + static_cast<int>(std::min<long long>(hyst_count(*pickers::tag_value(List::fhy_shp, mc, p.hyst_idx), *T), 15)));
+      e.set(29, e.get(29) + static_cast<int>(std::min<long long>(
+                                hyst_count(*pickers::tag_value(List::fhy_shp, mc, p.hyst_idx), *T), 15)));
   } else if (e.check("pvarp_idx", p.pvarp_idx, 0, 15)) {
     e.set(29, e.get(29) + p.pvarp_idx);
   }

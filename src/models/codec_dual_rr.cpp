@@ -9,8 +9,8 @@ using pickers::List;
 
 namespace codec {
 
-const std::array<int, 26> kModeCodesDR{84,  68,  92,  80,  20,  4,   28,  16,  124, 120, 100, 116, 48,
-                                       52,  252, 248, 228, 244, 180, 212, 196, 220, 148, 132, 156, 0};
+const std::array<int, 26> kModeCodesDR{84, 68,  92,  80,  20,  4,   28,  16,  124, 120, 100, 116, 48,
+                                       52, 252, 248, 228, 244, 180, 212, 196, 220, 148, 132, 156, 0};
 
 std::optional<int> amp_button_dr(int i) {
   if (i < 0 || i > 35) return std::nullopt;
@@ -67,18 +67,24 @@ CodecResult decode_marvik_DR(ProgramState& st) {
   const int mc = st.model_code;
 
   const int m = d.b(19) & 252;
-  if (auto i = codec::index_of(codec::kModeCodesDR, m)) p.mode_idx = *i;
-  else d.unknown("mode_idx", m);
+  if (auto i = codec::index_of(codec::kModeCodesDR, m))
+    p.mode_idx = *i;
+  else
+    d.unknown("mode_idx", m);
 
   p.pw_a_idx = d.bits(20, 7, 4);
   p.pw_v_idx = d.bits(20, 3, 0);
   p.pol_a = d.bit(21, 6);
   p.pol_sens = d.bit(22, 7);
   p.pol_v = d.bit(22, 6);
-  if (auto k = codec::amp_index_of(mc, d.b(21) & 63, false)) p.amp_a_idx = *k;
-  else d.unknown("amp_a_idx", d.b(21) & 63);
-  if (auto k = codec::amp_index_of(mc, d.b(22) & 63, false)) p.amp_v_idx = *k;
-  else d.unknown("amp_v_idx", d.b(22) & 63);
+  if (auto k = codec::amp_index_of(mc, d.b(21) & 63, false))
+    p.amp_a_idx = *k;
+  else
+    d.unknown("amp_a_idx", d.b(21) & 63);
+  if (auto k = codec::amp_index_of(mc, d.b(22) & 63, false))
+    p.amp_v_idx = *k;
+  else
+    d.unknown("amp_v_idx", d.b(22) & 63);
   p.refr_v_idx = d.bits(23, 7, 4);
   p.hyst_idx = d.bits(23, 3, 0);
   p.pvarp_idx = d.bits(24, 7, 4);
@@ -141,7 +147,8 @@ void encode_dual_rr(Encoding& e) {
   auto idx = [&](const char* f, int v, int bits) { return e.check(f, v, 0, (1 << bits) - 1); };
   auto bit01 = [&](const char* f, int v) { return e.check(f, v, 0, 1); };
 
-  if (codec::all({idx("pw_a_idx", p.pw_a_idx, 4), idx("pw_v_idx", p.pw_v_idx, 4)})) e.set(20, 16 * p.pw_a_idx + p.pw_v_idx);
+  if (codec::all({idx("pw_a_idx", p.pw_a_idx, 4), idx("pw_v_idx", p.pw_v_idx, 4)}))
+    e.set(20, 16 * p.pw_a_idx + p.pw_v_idx);
 
   const auto ca = amp_code(mc, amp_button_dr(p.amp_a_idx));
   const auto cv = amp_code(mc, amp_button_dr(p.amp_v_idx));
@@ -151,20 +158,30 @@ void encode_dual_rr(Encoding& e) {
   if (codec::all({cv.has_value(), bit01("pol_v", p.pol_v), bit01("pol_sens", p.pol_sens)}))
     e.set(22, *cv + 64 * p.pol_v + 128 * p.pol_sens);
 
-  if (codec::all({idx("refr_v_idx", p.refr_v_idx, 4), idx("hyst_idx", p.hyst_idx, 4)})) e.set(23, 16 * p.refr_v_idx + p.hyst_idx);
-  if (codec::all({idx("pvarp_idx", p.pvarp_idx, 4), idx("refr_a_idx", p.refr_a_idx, 4)})) e.set(24, 16 * p.pvarp_idx + p.refr_a_idx);
-  if (codec::all({idx("at_entry_idx", p.at_entry_idx, 2), idx("urate_idx", p.urate_idx, 6)})) e.set(25, 64 * p.at_entry_idx + p.urate_idx);
+  if (codec::all({idx("refr_v_idx", p.refr_v_idx, 4), idx("hyst_idx", p.hyst_idx, 4)}))
+    e.set(23, 16 * p.refr_v_idx + p.hyst_idx);
+  if (codec::all({idx("pvarp_idx", p.pvarp_idx, 4), idx("refr_a_idx", p.refr_a_idx, 4)}))
+    e.set(24, 16 * p.pvarp_idx + p.refr_a_idx);
+  if (codec::all({idx("at_entry_idx", p.at_entry_idx, 2), idx("urate_idx", p.urate_idx, 6)}))
+    e.set(25, 64 * p.at_entry_idx + p.urate_idx);
   if (codec::all({idx("rr_urate_idx", p.rr_urate_idx, 6), e.check_flag("arc_on", p.arc_on, true)}))
     e.set(26, p.rr_urate_idx + (p.arc_on == -1 ? 128 : 0) + 64 * p.at_on);
-  if (codec::all({idx("blank_idx", p.blank_idx, 2), idx("sens_a_idx", p.sens_a_idx, 3), idx("sens_v_idx", p.sens_v_idx, 3)}))
+  if (codec::all({idx("blank_idx", p.blank_idx, 2), idx("sens_a_idx", p.sens_a_idx, 3),
+                  idx("sens_v_idx", p.sens_v_idx, 3)}))
     e.set(27, 64 * p.blank_idx + 8 * p.sens_a_idx + p.sens_v_idx);
   const bool whole_rate = p.rate_idx == static_cast<int>(p.rate_idx);
-  if (codec::all({bit01("hyst_search_on", p.hyst_search_on), bit01("av_hyst_search_on", p.av_hyst_search_on), e.require(whole_rate && p.rate_idx >= 0 && p.rate_idx <= 63, "rate_idx", static_cast<int>(p.rate_idx))}))
+  if (codec::all({bit01("hyst_search_on", p.hyst_search_on), bit01("av_hyst_search_on", p.av_hyst_search_on),
+                  e.require(whole_rate && p.rate_idx >= 0 && p.rate_idx <= 63, "rate_idx",
+                            static_cast<int>(p.rate_idx))}))
     e.set(28, 128 * p.hyst_search_on + 64 * p.av_hyst_search_on + static_cast<int>(p.rate_idx));
-  if (codec::all({idx("av_hyst_idx", p.av_hyst_idx, 3), idx("pavi_idx", p.pavi_idx, 5)})) e.set(29, 32 * p.av_hyst_idx + p.pavi_idx);
-  if (codec::all({idx("rr_up_idx", p.rr_up_idx, 3), idx("savi_idx", p.savi_idx, 5)})) e.set(30, 32 * p.rr_up_idx + p.savi_idx);
-  if (codec::all({idx("rr_slope_idx", p.rr_slope_idx, 4), idx("rr_down_idx", p.rr_down_idx, 4)})) e.set(31, 16 * p.rr_slope_idx + p.rr_down_idx);
-  if (codec::all({idx("at_exit_idx", p.at_exit_idx, 2), idx("at_rate_idx", p.at_rate_idx, 6)})) e.set(32, 64 * p.at_exit_idx + p.at_rate_idx);
+  if (codec::all({idx("av_hyst_idx", p.av_hyst_idx, 3), idx("pavi_idx", p.pavi_idx, 5)}))
+    e.set(29, 32 * p.av_hyst_idx + p.pavi_idx);
+  if (codec::all({idx("rr_up_idx", p.rr_up_idx, 3), idx("savi_idx", p.savi_idx, 5)}))
+    e.set(30, 32 * p.rr_up_idx + p.savi_idx);
+  if (codec::all({idx("rr_slope_idx", p.rr_slope_idx, 4), idx("rr_down_idx", p.rr_down_idx, 4)}))
+    e.set(31, 16 * p.rr_slope_idx + p.rr_down_idx);
+  if (codec::all({idx("at_exit_idx", p.at_exit_idx, 2), idx("at_rate_idx", p.at_rate_idx, 6)}))
+    e.set(32, 64 * p.at_exit_idx + p.at_rate_idx);
   if (e.check_flag("mri_on", p.mri_on, true))
     e.set(33, (p.autopol_on == 1 ? 128 : 0) + (p.mri_on == -1 ? 64 : 0));
   if (mc == 24) {

@@ -16,8 +16,10 @@ CodecResult decode_marvik_N_DR(ProgramState& st) {
   auto& p = d.p;
 
   const int m = d.b(19) & 252;
-  if (auto i = codec::index_of(codec::kModeCodesDR, m)) p.mode_idx = *i;
-  else d.unknown("mode_idx", m);
+  if (auto i = codec::index_of(codec::kModeCodesDR, m))
+    p.mode_idx = *i;
+  else
+    d.unknown("mode_idx", m);
   st.batt_flags = (d.b(19) & 3) + (d.b(22) & 128);
 
   p.pw_a_idx = d.bits(20, 7, 4);
@@ -54,12 +56,16 @@ CodecResult decode_marvik_N_DR(ProgramState& st) {
   p.night_rate_idx = d.bits(33, 5, 0);
   p.night_on = d.bit(34, 7);
   p.night_min_idx = d.bits(34, 6, 5);
-  if (d.bits(34, 4, 0) <= 23) p.night_hour = d.bits(34, 4, 0);
-  else d.unknown("night_hour", d.bits(34, 4, 0));
+  if (d.bits(34, 4, 0) <= 23)
+    p.night_hour = d.bits(34, 4, 0);
+  else
+    d.unknown("night_hour", d.bits(34, 4, 0));
   p.auto_day_on = d.bit(35, 7);
   p.day_min_idx = d.bits(35, 6, 5);
-  if (d.bits(35, 4, 0) <= 23) p.day_hour = d.bits(35, 4, 0);
-  else d.unknown("day_hour", d.bits(35, 4, 0));
+  if (d.bits(35, 4, 0) <= 23)
+    p.day_hour = d.bits(35, 4, 0);
+  else
+    d.unknown("day_hour", d.bits(35, 4, 0));
   p.am_v_on = d.bit(36, 7);
   p.ldmon_only_on = d.bit(36, 6);
   p.pvc_on = d.bit(36, 5);
@@ -109,45 +115,66 @@ void encode_plus(Encoding& e) {
   auto idx = [&](const char* f, int v, int bits) { return e.check(f, v, 0, (1 << bits) - 1); };
   auto bit01 = [&](const char* f, int v) { return e.check(f, v, 0, 1); };
 
-  if (codec::all({idx("pw_a_idx", p.pw_a_idx, 4), idx("pw_v_idx", p.pw_v_idx, 4)})) e.set(20, 16 * p.pw_a_idx + p.pw_v_idx);
-  if (codec::all({bit01("pol_sens", p.pol_sens), bit01("pol_a", p.pol_a), bit01("pol_v", p.pol_v), idx("amp_a_idx", p.amp_a_idx, 5)}))
+  if (codec::all({idx("pw_a_idx", p.pw_a_idx, 4), idx("pw_v_idx", p.pw_v_idx, 4)}))
+    e.set(20, 16 * p.pw_a_idx + p.pw_v_idx);
+  if (codec::all({bit01("pol_sens", p.pol_sens), bit01("pol_a", p.pol_a), bit01("pol_v", p.pol_v),
+                  idx("amp_a_idx", p.amp_a_idx, 5)}))
     e.set(21, 128 * p.pol_sens + 64 * p.pol_a + 32 * p.pol_v + p.amp_a_idx);
-  if (codec::all({idx("blank_idx", p.blank_idx, 2), idx("amp_v_idx", p.amp_v_idx, 5)})) e.set(22, 32 * p.blank_idx + p.amp_v_idx);
-  if (codec::all({idx("refr_v_idx", p.refr_v_idx, 4), idx("hyst_idx", p.hyst_idx, 4)})) e.set(23, 16 * p.refr_v_idx + p.hyst_idx);
-  if (codec::all({idx("pvarp_idx", p.pvarp_idx, 4), idx("refr_a_idx", p.refr_a_idx, 4)})) e.set(24, 16 * p.pvarp_idx + p.refr_a_idx);
-  if (codec::all({idx("at_entry_idx", p.at_entry_idx, 2), idx("urate_idx", p.urate_idx, 6)})) e.set(25, 64 * p.at_entry_idx + p.urate_idx);
+  if (codec::all({idx("blank_idx", p.blank_idx, 2), idx("amp_v_idx", p.amp_v_idx, 5)}))
+    e.set(22, 32 * p.blank_idx + p.amp_v_idx);
+  if (codec::all({idx("refr_v_idx", p.refr_v_idx, 4), idx("hyst_idx", p.hyst_idx, 4)}))
+    e.set(23, 16 * p.refr_v_idx + p.hyst_idx);
+  if (codec::all({idx("pvarp_idx", p.pvarp_idx, 4), idx("refr_a_idx", p.refr_a_idx, 4)}))
+    e.set(24, 16 * p.pvarp_idx + p.refr_a_idx);
+  if (codec::all({idx("at_entry_idx", p.at_entry_idx, 2), idx("urate_idx", p.urate_idx, 6)}))
+    e.set(25, 64 * p.at_entry_idx + p.urate_idx);
   if (codec::all({idx("rr_urate_idx", p.rr_urate_idx, 6), e.check_flag("arc_on", p.arc_on, true)}))
     e.set(26, p.rr_urate_idx + (p.arc_on == -1 ? 128 : 0) + 64 * p.at_on);
-  if (codec::all({idx("sens_a_idx", p.sens_a_idx, 4), idx("sens_v_idx", p.sens_v_idx, 4)})) e.set(27, 16 * p.sens_a_idx + p.sens_v_idx);
+  if (codec::all({idx("sens_a_idx", p.sens_a_idx, 4), idx("sens_v_idx", p.sens_v_idx, 4)}))
+    e.set(27, 16 * p.sens_a_idx + p.sens_v_idx);
   const bool whole_rate = p.rate_idx == static_cast<int>(p.rate_idx);
-  if (codec::all({bit01("hyst_search_on", p.hyst_search_on), e.require(whole_rate && p.rate_idx >= 0 && p.rate_idx <= 127, "rate_idx", static_cast<int>(p.rate_idx))}))
+  if (codec::all({bit01("hyst_search_on", p.hyst_search_on),
+                  e.require(whole_rate && p.rate_idx >= 0 && p.rate_idx <= 127, "rate_idx",
+                            static_cast<int>(p.rate_idx))}))
     e.set(28, 128 * p.hyst_search_on + static_cast<int>(p.rate_idx));
-  if (codec::all({idx("av_hyst_idx", p.av_hyst_idx, 3), idx("pavi_idx", p.pavi_idx, 5)})) e.set(29, 32 * p.av_hyst_idx + p.pavi_idx);
-  if (codec::all({idx("rr_up_idx", p.rr_up_idx, 3), idx("savi_idx", p.savi_idx, 5)})) e.set(30, 32 * p.rr_up_idx + p.savi_idx);
-  if (codec::all({idx("rr_slope_idx", p.rr_slope_idx, 4), idx("rr_down_idx", p.rr_down_idx, 4)})) e.set(31, 16 * p.rr_slope_idx + p.rr_down_idx);
-  if (codec::all({idx("at_exit_idx", p.at_exit_idx, 2), idx("at_rate_idx", p.at_rate_idx, 6)})) e.set(32, 64 * p.at_exit_idx + p.at_rate_idx);
-  if (codec::all({bit01("av_hyst_search_on", p.av_hyst_search_on), idx("night_rate_idx", p.night_rate_idx, 6)}))
+  if (codec::all({idx("av_hyst_idx", p.av_hyst_idx, 3), idx("pavi_idx", p.pavi_idx, 5)}))
+    e.set(29, 32 * p.av_hyst_idx + p.pavi_idx);
+  if (codec::all({idx("rr_up_idx", p.rr_up_idx, 3), idx("savi_idx", p.savi_idx, 5)}))
+    e.set(30, 32 * p.rr_up_idx + p.savi_idx);
+  if (codec::all({idx("rr_slope_idx", p.rr_slope_idx, 4), idx("rr_down_idx", p.rr_down_idx, 4)}))
+    e.set(31, 16 * p.rr_slope_idx + p.rr_down_idx);
+  if (codec::all({idx("at_exit_idx", p.at_exit_idx, 2), idx("at_rate_idx", p.at_rate_idx, 6)}))
+    e.set(32, 64 * p.at_exit_idx + p.at_rate_idx);
+  if (codec::all(
+          {bit01("av_hyst_search_on", p.av_hyst_search_on), idx("night_rate_idx", p.night_rate_idx, 6)}))
     e.set(33, (p.autopol_on == 1 ? 128 : 0) + 64 * p.av_hyst_search_on + p.night_rate_idx);
-  if (codec::all({bit01("night_on", p.night_on), idx("night_min_idx", p.night_min_idx, 2), e.check("night_hour", p.night_hour, 0, 23)}))
+  if (codec::all({bit01("night_on", p.night_on), idx("night_min_idx", p.night_min_idx, 2),
+                  e.check("night_hour", p.night_hour, 0, 23)}))
     e.set(34, 128 * p.night_on + 32 * p.night_min_idx + p.night_hour);
-  if (codec::all({bit01("auto_day_on", p.auto_day_on), idx("day_min_idx", p.day_min_idx, 2), e.check("day_hour", p.day_hour, 0, 23)}))
+  if (codec::all({bit01("auto_day_on", p.auto_day_on), idx("day_min_idx", p.day_min_idx, 2),
+                  e.check("day_hour", p.day_hour, 0, 23)}))
     e.set(35, 128 * p.auto_day_on + 32 * p.day_min_idx + p.day_hour);
-  e.result.show_activity = p.auto_day_on == 1;
   if (p.lv_only_on == 1) p.am_v_on = 0;
-  if (codec::all({bit01("ldmon_only_on", p.ldmon_only_on), bit01("pvc_on", p.pvc_on), bit01("vsp_on", p.vsp_on), bit01("ncap_on", p.ncap_on), bit01("af_on", p.af_on), bit01("rdrop_on", p.rdrop_on)}))
-    e.set(36, (p.am_v_on == 1 ? 128 : 0) + 64 * p.ldmon_only_on + 32 * p.pvc_on + 16 * p.vsp_on + 8 * p.ncap_on +
-                  (p.am_a_on == 1 ? 4 : 0) + 2 * p.af_on + p.rdrop_on);
+  if (codec::all({bit01("ldmon_only_on", p.ldmon_only_on), bit01("pvc_on", p.pvc_on),
+                  bit01("vsp_on", p.vsp_on), bit01("ncap_on", p.ncap_on), bit01("af_on", p.af_on),
+                  bit01("rdrop_on", p.rdrop_on)}))
+    e.set(36, (p.am_v_on == 1 ? 128 : 0) + 64 * p.ldmon_only_on + 32 * p.pvc_on + 16 * p.vsp_on +
+                  8 * p.ncap_on + (p.am_a_on == 1 ? 4 : 0) + 2 * p.af_on + p.rdrop_on);
   if (codec::all({idx("rdrop_dur_idx", p.rdrop_dur_idx, 3), idx("rdrop_rate_idx", p.rdrop_rate_idx, 5)}))
     e.set(37, 32 * p.rdrop_dur_idx + p.rdrop_rate_idx);
-  if (codec::all({e.check_flag("biv_on", p.biv_on, true), e.check_flag("mri_on", p.mri_on, true), e.check("rdrop_upper_idx", p.rdrop_upper_idx, 10, 41)}))
+  if (codec::all({e.check_flag("biv_on", p.biv_on, true), e.check_flag("mri_on", p.mri_on, true),
+                  e.check("rdrop_upper_idx", p.rdrop_upper_idx, 10, 41)}))
     e.set(38, (p.biv_on == -1 ? 128 : 0) + (p.mri_on == -1 ? 64 : 0) + (p.rdrop_upper_idx - 10));
-  if (codec::all({idx("alv_delay_idx", p.alv_delay_idx, 3), e.check("rdrop_lower_idx", p.rdrop_lower_idx, 5, 36)}))
+  if (codec::all(
+          {idx("alv_delay_idx", p.alv_delay_idx, 3), e.check("rdrop_lower_idx", p.rdrop_lower_idx, 5, 36)}))
     e.set(39, 32 * p.alv_delay_idx + (p.rdrop_lower_idx - 5));
   if (codec::all({idx("rdrop_det2_idx", p.rdrop_det2_idx, 3), idx("rdrop_det1_idx", p.rdrop_det1_idx, 5)}))
     e.set(40, 32 * p.rdrop_det2_idx + p.rdrop_det1_idx);
-  if (codec::all({idx("pw_lv_idx", p.pw_lv_idx, 4), bit01("lv_only_on", p.lv_only_on), idx("lv_aux_code", p.lv_aux_code, 3)}))
+  if (codec::all({idx("pw_lv_idx", p.pw_lv_idx, 4), bit01("lv_only_on", p.lv_only_on),
+                  idx("lv_aux_code", p.lv_aux_code, 3)}))
     e.set(41, 16 * p.pw_lv_idx + 8 * p.lv_only_on + p.lv_aux_code);
-  if (codec::all({idx("pol_lv_idx", p.pol_lv_idx, 2), bit01("lv_first_on", p.lv_first_on), idx("amp_lv_idx", p.amp_lv_idx, 5)}))
+  if (codec::all({idx("pol_lv_idx", p.pol_lv_idx, 2), bit01("lv_first_on", p.lv_first_on),
+                  idx("amp_lv_idx", p.amp_lv_idx, 5)}))
     e.set(42, 64 * p.pol_lv_idx + 32 * p.lv_first_on + p.amp_lv_idx);
 }
 

@@ -44,25 +44,35 @@ int hyst_of(int byte, double T) {
 void decode_rate_hyst(codec::Decoding& d) {
   auto& st = d.st;
   const double rate = rate_of_code(d.b(24));
-  if (pickers::tooltip_value(List::Frt_sp, st.model_code, rate)) d.p.rate_idx = rate;
-  else d.unknown("rate_idx", d.b(24));
+  if (pickers::tooltip_value(List::Frt_sp, st.model_code, rate))
+    d.p.rate_idx = rate;
+  else
+    d.unknown("rate_idx", d.b(24));
 
-  if (auto T = pickers::tooltip_value(List::Frt_sp, st.model_code, d.p.rate_idx)) d.p.hyst_idx = hyst_of(d.b(22), *T);
-  else d.unknown("hyst_idx", d.b(22));
+  if (auto T = pickers::tooltip_value(List::Frt_sp, st.model_code, d.p.rate_idx))
+    d.p.hyst_idx = hyst_of(d.b(22), *T);
+  else
+    d.unknown("hyst_idx", d.b(22));
 
-  if (auto u = pickers::find_value(List::furs_surs, st.model_code, Field::tag, d.b(25), Match::last)) d.p.urate_idx = *u;
-  else d.unknown("urate_idx", d.b(25));
+  if (auto u = pickers::find_value(List::furs_surs, st.model_code, Field::tag, d.b(25), Match::last))
+    d.p.urate_idx = *u;
+  else
+    d.unknown("urate_idx", d.b(25));
 }
 
 void decode_sens(codec::Decoding& d) {
   const int c = d.b(23) & 224;
-  if (auto s = pickers::find_value(List::Fsn_ss, d.st.model_code, Field::tag, c, Match::first, 0, 7)) d.p.sens_a_idx = *s;
-  else d.unknown("sens_a_idx", c);
+  if (auto s = pickers::find_value(List::Fsn_ss, d.st.model_code, Field::tag, c, Match::first, 0, 7))
+    d.p.sens_a_idx = *s;
+  else
+    d.unknown("sens_a_idx", c);
 }
 
 void decode_pw(codec::Decoding& d, int c) {
-  if (auto i = pickers::find_value(List::Fp_pw, d.st.model_code, Field::tag, c, Match::last, 0, 19)) d.p.pw_a_idx = *i;
-  else d.unknown("pw_a_idx", c);
+  if (auto i = pickers::find_value(List::Fp_pw, d.st.model_code, Field::tag, c, Match::last, 0, 19))
+    d.p.pw_a_idx = *i;
+  else
+    d.unknown("pw_a_idx", c);
 }
 
 }  // namespace
@@ -78,8 +88,10 @@ CodecResult decode_qorN5274(ProgramState& st) {
   st.param_buf[31] = d.b(31) & 63;
 
   const int mode = d.b(19) & 126;
-  if (auto m = pickers::find_value(List::fmd_sm, mc, Field::tag, mode, Match::first, 0, 7)) p.mode_idx = *m;
-  else d.unknown("mode_idx", mode);
+  if (auto m = pickers::find_value(List::fmd_sm, mc, Field::tag, mode, Match::first, 0, 7))
+    p.mode_idx = *m;
+  else
+    d.unknown("mode_idx", mode);
 
   p.am_on = d.bit(19, 7) ? -1 : 0;
   p.rdrop_on = auto_pol_range(st) ? d.bit(20, 7) : d.bit(19, 0);
@@ -87,8 +99,10 @@ CodecResult decode_qorN5274(ProgramState& st) {
   codec::show_battery(st, battery_single(mc, st.batt_raw));
 
   const int a = d.b(21) & 63;
-  if (auto i = amp_index(mc, a, 47)) p.amp_a_idx = *i;
-  else d.unknown("amp_a_idx", a);
+  if (auto i = amp_index(mc, a, 47))
+    p.amp_a_idx = *i;
+  else
+    d.unknown("amp_a_idx", a);
   if (mc == 9 && p.amp_a_idx > 28) p.am_on = 0;
 
   decode_pw(d, auto_pol_range(st) ? d.b(20) & 127 : d.b(20));
@@ -96,8 +110,10 @@ CodecResult decode_qorN5274(ProgramState& st) {
 
   const int n = d.b(23) & 31;
   const double t = static_cast<double>(num::Int(203 + 7.8125 * n));
-  if (auto r = pickers::find_within(List::Frf_sf, mc, Field::caption, t - 8, t + 8, Match::first, 0, 15)) p.refr_a_idx = *r;
-  else d.unknown("refr_a_idx", n);
+  if (auto r = pickers::find_within(List::Frf_sf, mc, Field::caption, t - 8, t + 8, Match::first, 0, 15))
+    p.refr_a_idx = *r;
+  else
+    d.unknown("refr_a_idx", n);
 
   decode_rate_hyst(d);
 
@@ -107,16 +123,28 @@ CodecResult decode_qorN5274(ProgramState& st) {
   // Rate drop: only family 9 carries it; on 1..4 these bytes hold the battery and nothing else.
   if (mc == 9) {
     const int det1 = (d.b(26) & 31) - 1, det2 = (d.b(26) >> 5) - 1;
-    if (det1 >= 0) p.rdrop_det1_idx = det1; else d.unknown("rdrop_det1_idx", d.b(26));
-    if (det2 >= 0) p.rdrop_det2_idx = det2; else d.unknown("rdrop_det2_idx", d.b(26));
+    if (det1 >= 0)
+      p.rdrop_det1_idx = det1;
+    else
+      d.unknown("rdrop_det1_idx", d.b(26));
+    if (det2 >= 0)
+      p.rdrop_det2_idx = det2;
+    else
+      d.unknown("rdrop_det2_idx", d.b(26));
     const int rc = d.b(27);
-    if (rc % 2 == 0 && pickers::tag_value(List::frdrt_RD, mc, rc / 2 - 25) && rc >= 50) p.rdrop_rate_idx = rc / 2 - 25;
-    else d.unknown("rdrop_rate_idx", rc);
-    if (auto du = pickers::find_value(List::Frmbeats_rdbeats, mc, Field::tag, d.b(28), Match::last, 0, 7)) p.rdrop_dur_idx = *du;
-    else d.unknown("rdrop_dur_idx", d.b(28));
+    if (rc % 2 == 0 && pickers::tag_value(List::frdrt_RD, mc, rc / 2 - 25) && rc >= 50)
+      p.rdrop_rate_idx = rc / 2 - 25;
+    else
+      d.unknown("rdrop_rate_idx", rc);
+    if (auto du = pickers::find_value(List::Frmbeats_rdbeats, mc, Field::tag, d.b(28), Match::last, 0, 7))
+      p.rdrop_dur_idx = *du;
+    else
+      d.unknown("rdrop_dur_idx", d.b(28));
     auto limit = [&](int code, int& out, const char* name) {
-      if (code >= 2 && code % 2 == 0 && pickers::tag_value(List::Frt_sp, mc, code / 2 - 1)) out = code / 2 - 1;
-      else d.unknown(name, code);
+      if (code >= 2 && code % 2 == 0 && pickers::tag_value(List::Frt_sp, mc, code / 2 - 1))
+        out = code / 2 - 1;
+      else
+        d.unknown(name, code);
     };
     limit(d.b(29), p.rdrop_upper_idx, "rdrop_upper_idx");
     limit(d.b(30), p.rdrop_lower_idx, "rdrop_lower_idx");
@@ -130,8 +158,10 @@ CodecResult decode_qorvM(ProgramState& st) {
   const int mc = st.model_code;
 
   const int mode = d.b(19) & 127;
-  if (auto m = codec::index_of(kModeCodes11, mode)) p.mode_idx = *m;
-  else d.unknown("mode_idx", mode);
+  if (auto m = codec::index_of(kModeCodes11, mode))
+    p.mode_idx = *m;
+  else
+    d.unknown("mode_idx", mode);
   st.pm.mode_idx = p.mode_idx;
 
   st.batt_raw = d.b(29) & 63;
@@ -139,16 +169,20 @@ CodecResult decode_qorvM(ProgramState& st) {
   codec::show_battery(st, battery_single(11, st.batt_raw));
 
   const int a = d.b(21) & 31;
-  if (auto i = amp_index(mc, a, 31)) p.amp_a_idx = *i;
-  else d.unknown("amp_a_idx", a);
+  if (auto i = amp_index(mc, a, 31))
+    p.amp_a_idx = *i;
+  else
+    d.unknown("amp_a_idx", a);
 
   decode_pw(d, d.b(20) == 18 ? 15 : d.b(20));
   decode_sens(d);
 
   const int n = d.b(23) & 31;
   const double t = 203 + 7.8125 * n;
-  if (auto r = pickers::find_within(List::Frf_sf, mc, Field::caption, t - 5, t + 5, Match::first, 0, 15)) p.refr_a_idx = *r;
-  else d.unknown("refr_a_idx", n);
+  if (auto r = pickers::find_within(List::Frf_sf, mc, Field::caption, t - 5, t + 5, Match::first, 0, 15))
+    p.refr_a_idx = *r;
+  else
+    d.unknown("refr_a_idx", n);
 
   decode_rate_hyst(d);
 
@@ -200,8 +234,10 @@ void encode_single(Encoding& e) {
   if (mc == 9) {
     if (e.check_flag("am_on", p.am_on, true) && p.am_on == -1) e.set(19, e.get(19) | 128);
     if (e.check_flag("rdrop_on", p.rdrop_on, false) && p.rdrop_on == 1) {
-      if (auto_pol_range(st)) e.set(20, e.get(20) | 128);
-      else e.set(19, e.get(19) | 1);
+      if (auto_pol_range(st))
+        e.set(20, e.get(20) | 128);
+      else
+        e.set(19, e.get(19) | 1);
     }
     const bool d1 = e.check("rdrop_det1_idx", p.rdrop_det1_idx, 0, 29);
     const bool d2 = e.check("rdrop_det2_idx", p.rdrop_det2_idx, 0, 6);

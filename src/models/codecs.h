@@ -30,11 +30,11 @@ struct CodecResult {
 // ---- decoders: param_buf -> st.par (and the battery values) ----
 // Each shows the notice "Pacemaker is programmed with Invalid value, Press Urgent button" once
 // when a received code matched nothing, and returns what it could not decode.
-CodecResult decode_qorN5274(ProgramState& st);  // families 1, 2, 3, 4, 9
-CodecResult decode_qorvM(ProgramState& st);     // family 11
-CodecResult decode_marvik(ProgramState& st);    // families 5, 6, 7, 8, 10
-CodecResult decode_marvik_DR(ProgramState& st); // families 12, 24
-CodecResult decode_qorR(ProgramState& st);      // families 13, 25, 27, 29, 30
+CodecResult decode_qorN5274(ProgramState& st);     // families 1, 2, 3, 4, 9
+CodecResult decode_qorvM(ProgramState& st);        // family 11
+CodecResult decode_marvik(ProgramState& st);       // families 5, 6, 7, 8, 10
+CodecResult decode_marvik_DR(ProgramState& st);    // families 12, 24
+CodecResult decode_qorR(ProgramState& st);         // families 13, 25, 27, 29, 30
 CodecResult decode_marvik_N_DR(ProgramState& st);  // families 16, 19, 21, 28
 
 // ---- threshold-result decoders: param_buf -> thr_amp_a/v, thr_sens_a/v texts ----

@@ -118,10 +118,15 @@ TEST_F(Codec, HysteresisBandsAreStrict) {
 }
 
 TEST_F(Codec, SingleChamberBattery) {
-  struct Case { int mc, count; double volts; const char* caption; BatteryColour colour; };
+  struct Case {
+    int mc, count;
+    double volts;
+    const char* caption;
+    BatteryColour colour;
+  };
   const Case cases[] = {
-      {2, 40, 2.52, " 2.52 V OK", BatteryColour::Green}, {2, 34, 2.4, " 2.4 V ERI", BatteryColour::Blue},
-      {2, 29, 2.31, " 2.31 V EOL", BatteryColour::Red},  {2, 39, 2.5, " 2.5 V ERI", BatteryColour::Blue},
+      {2, 40, 2.52, " 2.52 V OK", BatteryColour::Green},  {2, 34, 2.4, " 2.4 V ERI", BatteryColour::Blue},
+      {2, 29, 2.31, " 2.31 V EOL", BatteryColour::Red},   {2, 39, 2.5, " 2.5 V ERI", BatteryColour::Blue},
       {11, 39, 2.51, " 2.51 V OK", BatteryColour::Green},
   };
   for (const auto& c : cases) {
@@ -323,8 +328,12 @@ TEST_F(Codec, DualRateResponsiveModeByte) {
 }
 
 TEST_F(Codec, DualRateResponsiveAmplitudeCodes) {
-  struct Case { int code; int idx; };
-  for (auto c : {Case{0, 15}, Case{16, 31}, Case{32, 35}, Case{36, 32}, Case{40, 33}, Case{44, 34}, Case{1, 0}}) {
+  struct Case {
+    int code;
+    int idx;
+  };
+  for (auto c :
+       {Case{0, 15}, Case{16, 31}, Case{32, 35}, Case{36, 32}, Case{40, 33}, Case{44, 34}, Case{1, 0}}) {
     load(12);
     st.param_buf[21] = 64 + c.code;
     EXPECT_TRUE(decode(st).ok()) << c.code;
@@ -412,7 +421,9 @@ TEST_F(Codec, SingleRateResponsiveModeByteAndUnknownModes) {
 }
 
 TEST_F(Codec, SingleRateResponsiveAmplitudeCodes) {
-  struct Case { int idx, code; };
+  struct Case {
+    int idx, code;
+  };
   for (auto c : {Case{0, 17}, Case{31, 0}, Case{35, 32}, Case{32, 36}, Case{15, 16}, Case{16, 1}}) {
     decoded(25);
     st.par.amp_a_idx = c.idx;
@@ -439,10 +450,17 @@ TEST_F(Codec, MriFlagOnlyOn25And27) {
 }
 
 TEST_F(Codec, SingleRateResponsiveBattery) {
-  struct Case { int e30, e31; int raw; const char* caption; BatteryColour colour; };
+  struct Case {
+    int e30, e31;
+    int raw;
+    const char* caption;
+    BatteryColour colour;
+  };
   const Case cases[] = {
-      {144, 6, 144, " 2.81 V EOL", BatteryColour::Red}, {144, 4, 144, " 2.81 V ERI", BatteryColour::Blue},
-      {144, 1, 144, " 2.81 V OK", BatteryColour::Green}, {255, 0, 254, " 312.32 V OK", BatteryColour::Green},
+      {144, 6, 144, " 2.81 V EOL", BatteryColour::Red},
+      {144, 4, 144, " 2.81 V ERI", BatteryColour::Blue},
+      {144, 1, 144, " 2.81 V OK", BatteryColour::Green},
+      {255, 0, 254, " 312.32 V OK", BatteryColour::Green},
   };
   for (const auto& c : cases) {
     load(25);
@@ -456,7 +474,10 @@ TEST_F(Codec, SingleRateResponsiveBattery) {
 }
 
 TEST_F(Codec, SingleRateResponsiveThresholdScaleBySerial) {
-  struct Case { int mc, serial; const char* text; };
+  struct Case {
+    int mc, serial;
+    const char* text;
+  };
   for (auto c : {Case{25, 3389, " 1.6"}, Case{25, 3390, " 3.5"}, Case{13, 100, " 3.5"}}) {
     load(c.mc, c.serial);
     st.param_buf[24] = 3;
@@ -570,29 +591,28 @@ TEST_P(EncoderRefusal, ValueOutsideItsListSendsNothing) {
 
 INSTANTIATE_TEST_SUITE_P(
     Codec, EncoderRefusal,
-    ::testing::Values(
-        Refusal{2, "mode_idx", [](ProgramState& s) { s.par.mode_idx = 8; }},
-        Refusal{2, "rate_idx", [](ProgramState& s) { s.par.rate_idx = 65; }},
-        Refusal{2, "rate_idx", [](ProgramState& s) { s.par.rate_idx = 3.25; }},
-        Refusal{2, "amp_a_idx", [](ProgramState& s) { s.par.amp_a_idx = 48; }},
-        Refusal{11, "amp_a_idx", [](ProgramState& s) { s.par.amp_a_idx = 32; }},
-        Refusal{4, "hyst_idx", [](ProgramState& s) { s.par.hyst_idx = 5; }},
-        Refusal{9, "rdrop_det2_idx", [](ProgramState& s) { s.par.rdrop_det2_idx = 7; }},
-        Refusal{5, "mode_idx", [](ProgramState& s) { s.par.mode_idx = 12; }},
-        Refusal{5, "pw_a_idx", [](ProgramState& s) { s.par.pw_a_idx = 12; }},
-        Refusal{5, "urate_idx", [](ProgramState& s) { s.par.urate_idx = 24; }},
-        Refusal{7, "rate_idx", [](ProgramState& s) { s.par.rate_idx = 51; }},
-        Refusal{12, "mode_idx", [](ProgramState& s) { s.par.mode_idx = 26; }},
-        Refusal{12, "amp_v_idx", [](ProgramState& s) { s.par.amp_v_idx = 36; }},
-        Refusal{12, "urate_idx", [](ProgramState& s) { s.par.urate_idx = 64; }},
-        Refusal{24, "pol_a", [](ProgramState& s) { s.par.pol_a = 2; }},
-        Refusal{25, "mode_idx", [](ProgramState& s) { s.par.mode_idx = 8; }},
-        Refusal{13, "rr_slope_idx", [](ProgramState& s) { s.par.rr_slope_idx = 9; }},
-        Refusal{25, "pw_a_idx", [](ProgramState& s) { s.par.pw_a_idx = 20; }},
-        Refusal{28, "rdrop_upper_idx", [](ProgramState& s) { s.par.rdrop_upper_idx = 9; }},
-        Refusal{28, "night_hour", [](ProgramState& s) { s.par.night_hour = 24; }},
-        Refusal{21, "amp_lv_idx", [](ProgramState& s) { s.par.amp_lv_idx = 32; }},
-        Refusal{16, "mri_on", [](ProgramState& s) { s.par.mri_on = 1; }}));
+    ::testing::Values(Refusal{2, "mode_idx", [](ProgramState& s) { s.par.mode_idx = 8; }},
+                      Refusal{2, "rate_idx", [](ProgramState& s) { s.par.rate_idx = 65; }},
+                      Refusal{2, "rate_idx", [](ProgramState& s) { s.par.rate_idx = 3.25; }},
+                      Refusal{2, "amp_a_idx", [](ProgramState& s) { s.par.amp_a_idx = 48; }},
+                      Refusal{11, "amp_a_idx", [](ProgramState& s) { s.par.amp_a_idx = 32; }},
+                      Refusal{4, "hyst_idx", [](ProgramState& s) { s.par.hyst_idx = 5; }},
+                      Refusal{9, "rdrop_det2_idx", [](ProgramState& s) { s.par.rdrop_det2_idx = 7; }},
+                      Refusal{5, "mode_idx", [](ProgramState& s) { s.par.mode_idx = 12; }},
+                      Refusal{5, "pw_a_idx", [](ProgramState& s) { s.par.pw_a_idx = 12; }},
+                      Refusal{5, "urate_idx", [](ProgramState& s) { s.par.urate_idx = 24; }},
+                      Refusal{7, "rate_idx", [](ProgramState& s) { s.par.rate_idx = 51; }},
+                      Refusal{12, "mode_idx", [](ProgramState& s) { s.par.mode_idx = 26; }},
+                      Refusal{12, "amp_v_idx", [](ProgramState& s) { s.par.amp_v_idx = 36; }},
+                      Refusal{12, "urate_idx", [](ProgramState& s) { s.par.urate_idx = 64; }},
+                      Refusal{24, "pol_a", [](ProgramState& s) { s.par.pol_a = 2; }},
+                      Refusal{25, "mode_idx", [](ProgramState& s) { s.par.mode_idx = 8; }},
+                      Refusal{13, "rr_slope_idx", [](ProgramState& s) { s.par.rr_slope_idx = 9; }},
+                      Refusal{25, "pw_a_idx", [](ProgramState& s) { s.par.pw_a_idx = 20; }},
+                      Refusal{28, "rdrop_upper_idx", [](ProgramState& s) { s.par.rdrop_upper_idx = 9; }},
+                      Refusal{28, "night_hour", [](ProgramState& s) { s.par.night_hour = 24; }},
+                      Refusal{21, "amp_lv_idx", [](ProgramState& s) { s.par.amp_lv_idx = 32; }},
+                      Refusal{16, "mri_on", [](ProgramState& s) { s.par.mri_on = 1; }}));
 
 TEST_F(Codec, EncoderOfAnotherFamilyRefuses) {
   decoded(28);

@@ -15,15 +15,15 @@
 struct StoredImage {
   int model_code;
   int serial_no;
-  std::vector<int> bytes;  // from element 19 on
+  std::vector<int> bytes;                   // from element 19 on
   std::vector<std::pair<int, int>> preset;  // other elements set before decoding (element, value)
   // Elements the encoder writes differently from the stored image, each for a stated reason.
   std::set<int> rewritten;
 };
 
 inline const std::vector<StoredImage>& stored_images() {
-  static const std::vector<int> plus{124, 68, 244, 116, 80, 98, 84, 20, 17, 15, 8,  71,
-                                     20,  99, 10, 22,  6,  0,  168, 7,  37, 75, 66, 20};
+  static const std::vector<int> plus{124, 68, 244, 116, 80, 98, 84,  20, 17, 15, 8,  71,
+                                     20,  99, 10,  22,  6,  0,  168, 7,  37, 75, 66, 20};
   static std::vector<int> single_plus = [] {
     auto v = plus;
     v[0] = 84;
@@ -35,7 +35,7 @@ inline const std::vector<StoredImage>& stored_images() {
       {2, 100, {88, 15, 208, 0, 176, 40, 66}, {}, {}},
       {3, 25000, {88, 15, 208, 0, 176, 40, 66}, {}, {}},
       {4, 35000, {88, 12, 16, 11, 176, 40, 66}, {}, {}},
-          // Three stored rate-drop bytes do not follow the layout (element 27 an odd rate code, 28
+      // Three stored rate-drop bytes do not follow the layout (element 27 an odd rate code, 28
       // no duration of the list, 29 an upper limit beyond the rate list): they decode as unknown
       // codes and the encoder writes the kept working values instead.
       {9, 8500, {88, 15, 208, 0, 176, 40, 66, 50, 195, 50, 180, 30}, {}, {27, 28, 29}},
@@ -69,7 +69,8 @@ inline int last_element(int mc) { return is_plus(mc) ? 43 : 34; }
 
 // The battery value the family screens of the dual-chamber families take from element 30.
 inline void screen_battery(ProgramState& st) {
-  if (is_dual(st.model_code)) st.batt_raw = st.param_buf[30] & ((st.model_code == 5 || st.model_code == 10) ? 192 : 63);
+  if (is_dual(st.model_code))
+    st.batt_raw = st.param_buf[30] & ((st.model_code == 5 || st.model_code == 10) ? 192 : 63);
   if (st.model_code == 12 || st.model_code == 24) st.batt_raw = st.param_buf[34];
 }
 
@@ -86,16 +87,31 @@ inline void load_image(ProgramState& st, const StoredImage& img) {
 
 inline CodecResult decode(ProgramState& st) {
   switch (st.model_code) {
-    case 1: case 2: case 3: case 4: case 9: return decode_qorN5274(st);
+    case 1:
+    case 2:
+    case 3:
+    case 4:
+    case 9: return decode_qorN5274(st);
     case 11: return decode_qorvM(st);
-    case 5: case 6: case 7: case 8: case 10: return decode_marvik(st);
-    case 12: case 24: return decode_marvik_DR(st);
-    case 13: case 25: case 27: case 29: case 30: return decode_qorR(st);
+    case 5:
+    case 6:
+    case 7:
+    case 8:
+    case 10: return decode_marvik(st);
+    case 12:
+    case 24: return decode_marvik_DR(st);
+    case 13:
+    case 25:
+    case 27:
+    case 29:
+    case 30: return decode_qorR(st);
     default: return decode_marvik_N_DR(st);
   }
 }
 
-inline CodecResult encode(ProgramState& st) { return is_plus(st.model_code) ? Code_Para_N(st) : code_para(st); }
+inline CodecResult encode(ProgramState& st) {
+  return is_plus(st.model_code) ? Code_Para_N(st) : code_para(st);
+}
 
 // Every test runs with a scripted message box so notices are recorded, not shown.
 class CodecTest : public ::testing::Test {

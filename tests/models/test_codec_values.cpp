@@ -24,7 +24,8 @@ std::vector<int> range(int lo, int hi) {
 }
 
 bool in(int mc, std::initializer_list<int> l) {
-  for (int x : l) if (x == mc) return true;
+  for (int x : l)
+    if (x == mc) return true;
   return false;
 }
 const Pred kSingle = [](int mc) { return in(mc, {2, 3, 4, 9, 11}); };
@@ -35,7 +36,8 @@ const Pred kPlus = [](int mc) { return is_plus(mc); };
 Pred any(std::initializer_list<Pred> ps) {
   std::vector<Pred> v(ps);
   return [v](int mc) {
-    for (auto& p : v) if (p(mc)) return true;
+    for (auto& p : v)
+      if (p(mc)) return true;
     return false;
   };
 }
@@ -45,7 +47,10 @@ const std::vector<Field>& fields() {
   static const std::vector<Field> f{
       // single chamber 1..4, 9 and 11
       {"mode_idx", &P::mode_idx, range(0, 7), kSingle},
-      {"amp_a_idx", &P::amp_a_idx, range(0, 47), [](int mc) { return in(mc, {2, 3, 4, 9}); }},
+      {"amp_a_idx", &P::amp_a_idx, range(0, 47),
+       [](int mc) {
+         return in(mc, {2, 3, 4, 9});
+       }},
       {"amp_a_idx", &P::amp_a_idx, range(0, 31), [](int mc) { return mc == 11; }},
       {"pw_a_idx", &P::pw_a_idx, range(0, 19), any({kSingle, kRR})},
       {"sens_a_idx", &P::sens_a_idx, range(0, 7), kSingle},
@@ -68,8 +73,14 @@ const std::vector<Field>& fields() {
       {"amp35_v_on", &P::amp35_v_on, {0, 1}, [](int mc) { return mc == 7 || mc == 8; }},
       {"pw_a_idx", &P::pw_a_idx, range(0, 11), [](int mc) { return mc == 5 || mc == 10; }},
       {"pw_v_idx", &P::pw_v_idx, range(0, 11), [](int mc) { return mc == 5 || mc == 10; }},
-      {"pw_a_idx", &P::pw_a_idx, range(0, 14), [](int mc) { return in(mc, {6, 7, 8}); }},
-      {"pw_v_idx", &P::pw_v_idx, range(0, 14), [](int mc) { return in(mc, {6, 7, 8}); }},
+      {"pw_a_idx", &P::pw_a_idx, range(0, 14),
+       [](int mc) {
+         return in(mc, {6, 7, 8});
+       }},
+      {"pw_v_idx", &P::pw_v_idx, range(0, 14),
+       [](int mc) {
+         return in(mc, {6, 7, 8});
+       }},
       {"pw_lv_idx", &P::pw_lv_idx, range(0, 14), [](int mc) { return mc == 6; }},
       {"sens_a_idx", &P::sens_a_idx, range(0, 7), any({kDual, kDR})},
       {"sens_v_idx", &P::sens_v_idx, range(0, 7), any({kDual, kDR})},
@@ -80,7 +91,12 @@ const std::vector<Field>& fields() {
       {"urate_idx", &P::urate_idx, range(25, 63), kDual},
       {"urate_mode_idx", &P::urate_mode_idx, range(0, 3), kDual},
       {"pavi_idx", &P::pavi_idx, range(0, 14), kDual},
-      {"pol_a", &P::pol_a, {0, 1}, [](int mc) { return in(mc, {5, 7, 10}) || kDR(mc) || is_plus(mc); }},
+      {"pol_a",
+       &P::pol_a,
+       {0, 1},
+       [](int mc) {
+         return in(mc, {5, 7, 10}) || kDR(mc) || is_plus(mc);
+       }},
       {"biv_on", &P::biv_on, {0, -1}, [](int mc) { return mc == 6 || is_plus(mc); }},
       {"alv_delay_idx", &P::alv_delay_idx, range(0, 14), [](int mc) { return mc == 6; }},
       // dual chamber rate responsive and plus
@@ -121,8 +137,14 @@ const std::vector<Field>& fields() {
       {"urate_idx", &P::urate_idx, range(0, 255), kRR},
       {"rr_urate_idx", &P::rr_urate_idx, range(0, 255), kRR},
       {"rr_down_idx", &P::rr_down_idx, range(0, 255), kRR},
-      {"rr_slope_idx", &P::rr_slope_idx, {7, 8, 10, 12, 14, 17, 21, 26, 31, 36, 44, 53, 64, 76, 92, 110}, kRR},
-      {"rr_slope_idx", &P::rr_slope_idx, range(0, 255), [](int mc) { return in(mc, {27, 29, 30}); }},
+      {"rr_slope_idx",
+       &P::rr_slope_idx,
+       {7, 8, 10, 12, 14, 17, 21, 26, 31, 36, 44, 53, 64, 76, 92, 110},
+       kRR},
+      {"rr_slope_idx", &P::rr_slope_idx, range(0, 255),
+       [](int mc) {
+         return in(mc, {27, 29, 30});
+       }},
       // plus only
       {"night_rate_idx", &P::night_rate_idx, range(0, 63), kPlus},
       {"night_on", &P::night_on, {0, 1}, kPlus},
@@ -201,7 +223,7 @@ TEST_P(ValueRoundTrip, EveryOfferedValueComesBack) {
       if (name == "am_a_on" && kPlus(mc)) st.par.mode_idx = 8;
       if (name == "am_v_on" && is_plus(mc)) st.par.lv_only_on = 0;
       if (is_dual(mc) && name == "mode_idx") {
-        if ((mc == 8 || mc == 10) && v == 7) continue;  // OAO shares OVO's code on VDD families
+        if ((mc == 8 || mc == 10) && v == 7) continue;   // OAO shares OVO's code on VDD families
         if (!(mc == 8 || mc == 10) && v == 3) continue;  // and OVO shares OAO's elsewhere
       }
       st.par.*f.member = v;
@@ -232,7 +254,8 @@ TEST_P(ValueRoundTrip, RateHysteresisAndAvDelayCombinations) {
         ProgramState st = base;
         st.par.rate_idx = r2 / 2.0;
         st.par.hyst_idx = h;
-        const std::string what = "family " + std::to_string(mc) + " rate " + std::to_string(r2 / 2.0) + " hyst " + std::to_string(h);
+        const std::string what = "family " + std::to_string(mc) + " rate " + std::to_string(r2 / 2.0) +
+                                 " hyst " + std::to_string(h);
         expect_round_trip(st, what, rate, no_rate);
         expect_round_trip(st, what, hyst, no_hyst);
       }
@@ -246,8 +269,10 @@ TEST_P(ValueRoundTrip, RateHysteresisAndAvDelayCombinations) {
           st.par.mode_idx = mode;
           st.par.rate_idx = r;
           st.par.pavi_idx = av;
-          expect_round_trip(st, "family " + std::to_string(mc) + " mode " + std::to_string(mode) + " rate " +
-                                    std::to_string(r) + " av " + std::to_string(av), rate, no_rate);
+          expect_round_trip(st,
+                            "family " + std::to_string(mc) + " mode " + std::to_string(mode) + " rate " +
+                                std::to_string(r) + " av " + std::to_string(av),
+                            rate, no_rate);
         }
       }
     }
@@ -261,8 +286,10 @@ TEST_P(ValueRoundTrip, RateHysteresisAndAvDelayCombinations) {
           st.par.hyst_idx = h;
           const double T = *pickers::tooltip_value(pickers::List::Frtms_spms, mc, r);
           if (num::to_whole(5.0 * h * T / 1562.5) > 15) continue;
-          expect_round_trip(st, "family " + std::to_string(mc) + " mode " + std::to_string(mode) + " rate " +
-                                    std::to_string(r) + " hyst " + std::to_string(h), hyst, no_hyst);
+          expect_round_trip(st,
+                            "family " + std::to_string(mc) + " mode " + std::to_string(mode) + " rate " +
+                                std::to_string(r) + " hyst " + std::to_string(h),
+                            hyst, no_hyst);
         }
       }
     }
@@ -277,11 +304,21 @@ TEST_P(ValueRoundTrip, RateHysteresisAndAvDelayCombinations) {
         st.par.dyn_rate1 = 40;
         st.par.dyn_rate2 = 25 + v;
         const std::string what = "family " + std::to_string(mc) + " dynamic AV " + std::to_string(v);
-        expect_round_trip(st, what, [](const ProgramState& s) { return s.par.savi_idx; }, [](ProgramState& s) { s.par.savi_idx = 99; });
-        expect_round_trip(st, what, [](const ProgramState& s) { return s.par.dyn_avi1_idx; }, [](ProgramState& s) { s.par.dyn_avi1_idx = 99; });
-        expect_round_trip(st, what, [](const ProgramState& s) { return s.par.dyn_avi2_idx; }, [](ProgramState& s) { s.par.dyn_avi2_idx = 99; });
-        expect_round_trip(st, what, [](const ProgramState& s) { return s.par.dyn_rate2; }, [](ProgramState& s) { s.par.dyn_rate2 = 99; });
-        expect_round_trip(st, what, [](const ProgramState& s) { return s.par.dyn_avi_on; }, [](ProgramState& s) { s.par.dyn_avi_on = 99; });
+        expect_round_trip(
+            st, what, [](const ProgramState& s) { return s.par.savi_idx; },
+            [](ProgramState& s) { s.par.savi_idx = 99; });
+        expect_round_trip(
+            st, what, [](const ProgramState& s) { return s.par.dyn_avi1_idx; },
+            [](ProgramState& s) { s.par.dyn_avi1_idx = 99; });
+        expect_round_trip(
+            st, what, [](const ProgramState& s) { return s.par.dyn_avi2_idx; },
+            [](ProgramState& s) { s.par.dyn_avi2_idx = 99; });
+        expect_round_trip(
+            st, what, [](const ProgramState& s) { return s.par.dyn_rate2; },
+            [](ProgramState& s) { s.par.dyn_rate2 = 99; });
+        expect_round_trip(
+            st, what, [](const ProgramState& s) { return s.par.dyn_avi_on; },
+            [](ProgramState& s) { s.par.dyn_avi_on = 99; });
       }
     }
   }
@@ -308,8 +345,9 @@ TEST_P(ValueRoundTrip, RateHysteresisAndAvDelayCombinations) {
     for (int on : {0, -1}) {
       ProgramState st = base;
       st.rate_hyst_on = on;
-      expect_round_trip(st, "rate_hyst_on", [](const ProgramState& s) { return s.rate_hyst_on; },
-                        [](ProgramState& s) { s.rate_hyst_on = 99; });
+      expect_round_trip(
+          st, "rate_hyst_on", [](const ProgramState& s) { return s.rate_hyst_on; },
+          [](ProgramState& s) { s.rate_hyst_on = 99; });
     }
   }
 }
@@ -325,8 +363,12 @@ TEST(ValueRoundTripFamily9, AutoPolaritySwitchComesBackWithEveryPulseWidth) {
       st.par.rdrop_on = on;
       st.par.pw_a_idx = pw;
       const std::string what = "switch " + std::to_string(on) + " pw " + std::to_string(pw);
-      expect_round_trip(st, what, [](const ProgramState& s) { return s.par.rdrop_on; }, [](ProgramState& s) { s.par.rdrop_on = 99; });
-      expect_round_trip(st, what, [](const ProgramState& s) { return s.par.pw_a_idx; }, [](ProgramState& s) { s.par.pw_a_idx = 99; });
+      expect_round_trip(
+          st, what, [](const ProgramState& s) { return s.par.rdrop_on; },
+          [](ProgramState& s) { s.par.rdrop_on = 99; });
+      expect_round_trip(
+          st, what, [](const ProgramState& s) { return s.par.pw_a_idx; },
+          [](ProgramState& s) { s.par.pw_a_idx = 99; });
     }
   }
 }
