@@ -125,7 +125,7 @@ CodecResult decode_marvik_DR_Thr(ProgramState& st) {
   const int x = sa < 4 ? sa : 2 * sa - 3;
   st.thr_sens_a = num::str((2 + 4 * x) / 10.0);  // 0.2 + 0.4 x mV
   st.thr_sens_v = num::str(d.bits(27, 2, 0) + 0.5);
-  return d.finish();
+  return d.result;  // a stored log entry, not the implant: no notice, the caller gets the issues
 }
 
 namespace codec {

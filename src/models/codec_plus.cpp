@@ -97,7 +97,7 @@ CodecResult decode_marvik_N_DR_thr(ProgramState& st) {
   codec::Decoding d(st);
   st.thr_amp_a = num::str(fixed::amp_tbl[static_cast<std::size_t>(d.bits(21, 4, 0))]);
   st.thr_amp_v = num::str(fixed::amp_tbl[static_cast<std::size_t>(d.bits(22, 4, 0))]);
-  return d.finish();
+  return d.result;  // a stored log entry, not the implant: no notice, the caller gets the issues
 }
 
 namespace codec {

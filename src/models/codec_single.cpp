@@ -208,7 +208,7 @@ CodecResult decode_qorN5274_thr(ProgramState& st) {
   } else {
     d.unknown("thr_sens_v", c);
   }
-  return d.finish();
+  return d.result;  // a stored log entry, not the implant: no notice, the caller gets the issues
 }
 
 namespace codec {

@@ -87,7 +87,7 @@ CodecResult decode_qorR_thr(ProgramState& st) {
     st.thr_sens_v = num::str((4 + 4 * s) / 10.0);  // 0.4 + 0.4 s mV
   else
     st.thr_sens_v = num::str(s + 0.5);
-  return d.finish();
+  return d.result;  // a stored log entry, not the implant: no notice, the caller gets the issues
 }
 
 namespace codec {

@@ -38,6 +38,8 @@ CodecResult decode_qorR(ProgramState& st);         // families 13, 25, 27, 29, 3
 CodecResult decode_marvik_N_DR(ProgramState& st);  // families 16, 19, 21, 28
 
 // ---- threshold-result decoders: param_buf -> thr_amp_a/v, thr_sens_a/v texts ----
+// They read a stored command-log entry, not the implant: a code outside its list leaves its text
+// as it was and is returned, without the implant notice.
 CodecResult decode_qorN5274_thr(ProgramState& st);
 CodecResult decode_marvik_DR_Thr(ProgramState& st);
 CodecResult decode_qorR_thr(ProgramState& st);

@@ -401,6 +401,7 @@ TEST_F(Codec, DualRateResponsiveThresholdTexts) {
   st.param_buf[21] = 60;
   EXPECT_FALSE(decode_marvik_DR_Thr(st).ok());
   EXPECT_EQ(st.thr_amp_a, "2.5");
+  EXPECT_TRUE(box.asked.empty());
 }
 
 // ---- single chamber rate responsive ----
