@@ -3,9 +3,10 @@
 // group, and the battery arithmetic. The family table points at these entry points.
 //
 // Every look-up of a received code is bounded: a code that matches no entry leaves its working
-// value as it was and is reported (one notice per decode, listing each field). Every encoder
-// checks each value against its list first; a value outside its list is an error and the image
-// is left untouched, so nothing half-built can be sent.
+// value as it was and is reported (one notice per decode; the result names each field). Every
+// encoder checks each value against its list and its bit field; a value outside either is an
+// error, and then neither the image nor any working value changes, so nothing half-built can be
+// sent. Bytes are read as bytes (element And 255).
 
 #include <string>
 #include <vector>
