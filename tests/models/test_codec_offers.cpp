@@ -140,7 +140,9 @@ TEST_P(OfferedValues, EveryOfferedButtonReachesTheImplant) {
       box.asked.clear();
       EXPECT_TRUE(decode(st).ok()) << what;
       EXPECT_EQ(st.par.*s.member, sent.*s.member) << what;
-      if (s.flag_member && offer.flag >= 0) EXPECT_EQ(st.par.*s.flag_member, offer.flag) << what;
+      if (s.flag_member && offer.flag >= 0) {
+        EXPECT_EQ(st.par.*s.flag_member, offer.flag) << what;
+      }
     }
   }
   // Offers the image cannot carry are refused, never sent altered. Two are known: family 10's
