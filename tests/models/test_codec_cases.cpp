@@ -117,6 +117,28 @@ TEST_F(Codec, HysteresisBandsAreStrict) {
   EXPECT_EQ(st.par.hyst_idx, 0);
 }
 
+TEST_F(Codec, HysteresisByteClassesAtTheirBoundaries) {
+  // h = Round(P x T / 100) ms in 7.8 ms steps; the remainder (tenths) picks the class strictly
+  // above 1, 3 and 5 ms.
+  struct Case { double rate; int pct_idx; int byte; };
+  const Case cases[] = {
+      {0, 1, 12},   // 94 ms: 12 steps, 0.4 ms left
+      {1, 1, 75},   // 88 ms: 11 steps, 2.2 ms -> class 1
+      {3, 1, 10},   // 79 ms: 10 steps, exactly 1.0 ms -> class 0
+      {3, 3, 94},   // 237 ms: 30 steps, exactly 3.0 ms -> class 1
+      {2, 1, 138},  // 83 ms: 10 steps, exactly 5.0 ms -> class 2
+      {3, 4, 168},  // 316 ms: 40 steps, 4.0 ms -> class 2
+      {1, 2, 214},  // 177 ms: 22 steps, 5.4 ms -> class 3
+  };
+  for (const auto& c : cases) {
+    decoded(2);
+    st.par.rate_idx = c.rate;
+    st.par.hyst_idx = c.pct_idx;
+    ASSERT_TRUE(code_para(st).ok());
+    EXPECT_EQ(st.param_buf[22], c.byte) << c.rate << " " << c.pct_idx;
+  }
+}
+
 TEST_F(Codec, SingleChamberBattery) {
   struct Case {
     int mc, count;
