@@ -220,8 +220,9 @@ void encode_dual(Encoding& e) {
     if (r1) e.set(27, p.dyn_rate1 & 63);
     if (r2) e.set(28, p.dyn_rate2 & 63);
   } else {
-    e.set(27, std::min(p.dyn_rate1, 63) & 63);
-    e.set(28, std::min(p.dyn_rate2, 63) & 63);
+    // Family 6 reads its dynamic rates as the upper-rate code + 1 (64 at most): held in six bits.
+    if (e.check("dyn_rate1", p.dyn_rate1, 0, 64)) e.set(27, std::min(p.dyn_rate1, 63));
+    if (e.check("dyn_rate2", p.dyn_rate2, 0, 64)) e.set(28, std::min(p.dyn_rate2, 63));
   }
 
   // Rate as an interval count, the AV delay taken off in OVO and the dual modes.
