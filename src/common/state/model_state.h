@@ -3,13 +3,15 @@
 
 #include <array>
 
+#include "common/state/codec_state.h"
 #include "common/state/param_set.h"
 
-struct ModelState {
+struct ModelState : CodecState {
   int model_code = 0;      // family of the implant in hand (0 none)
   int model_id = 0;        // identification byte; addresses the interrogation
   int model_id_var = 0;    // copy that addresses every other implant request
   int model_menu_idx = 0;  // Models menu entry last chosen
+  int checked_model_item = 0;  // Models menu entry that carries the tick
   int sn_hi = 255;
   int sn_lo = 255;
   int serial_no = 65535;  // 256 * sn_hi + sn_lo; 65535 means no implant

@@ -1,0 +1,61 @@
+#include "models/codec_common.h"
+
+#include "common/message_box.h"
+
+namespace codec {
+
+namespace {
+// The notice the implant software shows for an image it cannot read.
+constexpr const char* kInvalidValue = "Pacemaker is programmed with Invalid value, Press Urgent button";
+}  // namespace
+
+std::optional<int> index_of(std::span<const int> codes, int code, bool last) {
+  std::optional<int> found;
+  for (std::size_t i = 0; i < codes.size(); ++i) {
+    if (codes[i] == code) {
+      found = static_cast<int>(i);
+      if (!last) break;
+    }
+  }
+  return found;
+}
+
+CodecResult Decoding::finish() {
+  if (!result.ok()) message_box().ask({kInvalidValue, "OK", "", "crit", ""});
+  return result;
+}
+
+Encoding::Encoding(ProgramState& s, int first, int last) : st(s), p(s.par), img(s.param_buf) {
+  for (int e = first; e <= last; ++e) img[static_cast<std::size_t>(e)] = 0;
+}
+
+bool Encoding::check(const char* field, long long v, long long lo, long long hi) {
+  if (v >= lo && v <= hi) return true;
+  result.issues.push_back({field, static_cast<int>(v)});
+  return false;
+}
+
+bool Encoding::check_flag(const char* field, int v, bool minus_one) {
+  if (v == 0 || v == (minus_one ? -1 : 1)) return true;
+  result.issues.push_back({field, v});
+  return false;
+}
+
+CodecResult Encoding::commit() {
+  if (result.ok()) {
+    st.par = p;
+    st.param_buf = img;
+  }
+  return result;
+}
+
+}  // namespace codec
+
+std::string CodecResult::describe() const {
+  std::string s;
+  for (const auto& i : issues) {
+    if (!s.empty()) s += ", ";
+    s += i.field + " " + std::to_string(i.value);
+  }
+  return s;
+}

@@ -1,0 +1,26 @@
+#pragma once
+// The per-group blocks of the encoders; code_para and Code_Para_N choose one by model_code.
+
+#include "models/codec_common.h"
+
+namespace codec {
+
+void encode_single(Encoding& e);     // 1, 2, 3, 4, 9, 11
+void encode_dual(Encoding& e);       // 5, 6, 7, 8, 10
+void encode_dual_rr(Encoding& e);    // 12, 24
+void encode_single_rr(Encoding& e);  // 13, 25, 27, 29, 30
+void encode_plus(Encoding& e);       // 16, 19, 21, 28
+
+// Amplitude code of index i on the rate-responsive families (12, 24 and 13, 25, 27, 29, 30):
+// the amplitude button j = i up to 31 (13..30: j = i + 16 below 16, i - 16 from 16), and
+// j = 4i - 93 for i from 32 to 35; nothing outside 0..35.
+std::optional<int> amp_button_dr(int i);
+std::optional<int> amp_button_rr(int i);
+std::optional<int> amp_code(int model_code, std::optional<int> button);
+// Index whose code is `code`, looking through indexes 0..last.
+std::optional<int> amp_index_of(int model_code, int code, bool rr, int last = 35);
+
+// Mode code table of the dual-chamber rate-responsive and plus families (26 modes).
+extern const std::array<int, 26> kModeCodesDR;
+
+}  // namespace codec

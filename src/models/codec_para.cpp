@@ -1,0 +1,38 @@
+// The two encoder entry points: they clear the image range and run the block of the family in
+// hand. A family without a block here, or a value outside its list, leaves the image untouched.
+
+#include "models/codec_groups.h"
+
+namespace {
+
+bool is_plus(int mc) { return mc == 16 || mc == 19 || mc == 21 || mc == 28; }
+
+}  // namespace
+
+CodecResult code_para(ProgramState& st) {
+  codec::Encoding e(st, 19, 34);
+  const int mc = st.model_code;
+  if ((mc >= 1 && mc <= 4) || mc == 9 || mc == 11)
+    codec::encode_single(e);
+  else if ((mc >= 5 && mc <= 8) || mc == 10)
+    codec::encode_dual(e);
+  else if (mc == 12 || mc == 24)
+    codec::encode_dual_rr(e);
+  else if (mc == 13 || mc == 25 || mc == 27 || mc == 29 || mc == 30)
+    codec::encode_single_rr(e);
+  else
+    e.require(false, "model_code", mc);
+  return e.commit();
+}
+
+CodecResult Code_Para_N(ProgramState& st) {
+  codec::Encoding e(st, 19, 49);
+  if (is_plus(st.model_code))
+    codec::encode_plus(e);
+  else
+    e.require(false, "model_code", st.model_code);
+  CodecResult r = e.commit();
+  // Switching to the day rate on activity needs the Tools entry that reads the activity.
+  r.show_activity = r.ok() && st.par.auto_day_on == 1;
+  return r;
+}

@@ -1,0 +1,79 @@
+#pragma once
+// Decoders and encoders of the parameter image (param_buf elements 19..43), one set per family
+// group, and the battery arithmetic. The family table points at these entry points.
+//
+// Every look-up of a received code is bounded: a code that matches no entry leaves its working
+// value as it was and is reported (one notice per decode; the result names each field). Every
+// encoder checks each value against its list and its bit field; a value outside either is an
+// error, and then neither the image nor any working value changes, so nothing half-built can be
+// sent. Bytes are read as bytes (element And 255).
+
+#include <string>
+#include <vector>
+
+#include "common/program_state.h"
+
+// One field that could not be decoded or encoded.
+struct CodecIssue {
+  std::string field;  // working value name ("pw_a_idx") or image field
+  int value = 0;      // the code received, or the index that lies outside its list
+};
+
+struct CodecResult {
+  std::vector<CodecIssue> issues;  // empty when everything decoded / encoded
+  bool show_activity = false;      // Code_Para_N: make the Tools entry "Activity" visible
+  bool ok() const { return issues.empty(); }
+  explicit operator bool() const { return ok(); }
+  // "pw_a_idx 143, sens_a_idx 7" — for logs and the error notice.
+  std::string describe() const;
+};
+
+// ---- decoders: param_buf -> st.par (and the battery values) ----
+// Each shows the notice "Pacemaker is programmed with Invalid value, Press Urgent button" once
+// when a received code matched nothing, and returns what it could not decode.
+CodecResult decode_qorN5274(ProgramState& st);     // families 1, 2, 3, 4, 9
+CodecResult decode_qorvM(ProgramState& st);        // family 11
+CodecResult decode_marvik(ProgramState& st);       // families 5, 6, 7, 8, 10
+CodecResult decode_marvik_DR(ProgramState& st);    // families 12, 24
+CodecResult decode_qorR(ProgramState& st);         // families 13, 25, 27, 29, 30
+CodecResult decode_marvik_N_DR(ProgramState& st);  // families 16, 19, 21, 28
+
+// ---- threshold-result decoders: param_buf -> thr_amp_a/v, thr_sens_a/v texts ----
+// They read a stored command-log entry, not the implant: a code outside its list leaves its text
+// as it was and is returned, without the implant notice.
+CodecResult decode_qorN5274_thr(ProgramState& st);
+CodecResult decode_marvik_DR_Thr(ProgramState& st);
+CodecResult decode_qorR_thr(ProgramState& st);
+CodecResult decode_marvik_N_DR_thr(ProgramState& st);
+
+// ---- encoders: st.par -> param_buf ----
+// code_para: families other than 16, 19, 21, 28 (elements 19..34).
+// Code_Para_N: the four plus families (elements 19..43).
+// On error param_buf is left exactly as it was and the result names the offending values.
+CodecResult code_para(ProgramState& st);
+CodecResult Code_Para_N(ProgramState& st);
+
+// ---- battery ----
+enum class BatteryStatus { OK, ERI, EOL };
+
+struct BatteryReading {
+  double volts = 0;
+  BatteryStatus status = BatteryStatus::OK;
+  BatteryColour colour = BatteryColour::Green;
+  std::string caption;  // number text of the volts, " V ", status word: " 2.52 V OK"
+};
+
+// Status word of a reading: "OK", "ERI", "EOL".
+const char* status_word(BatteryStatus s);
+// Families 1..4, 9 (K 312.34) and 11 (K 314.34): Round(K / (164 - count), 2); ERI below 2.51,
+// EOL below 2.32.
+BatteryReading battery_single(int model_code, int batt_raw);
+// Families 13, 25, 27, 29, 30: Round(312.32 / (255 - raw), 2), 255 read as 254; the status comes
+// from the implant's flags (image element 31: bit 1 end of life, bit 2 elective replacement).
+BatteryReading battery_rr(int batt_raw, int status_byte);
+// Families 5..8, 10 from image element 30: 6, 7, 8 from the count; 5 and 10 from the status bits
+// (128 OK, 192 ERI, 64 EOL; 0 is shown as EOL, the implant reporting no good state).
+BatteryReading battery_dual(int model_code, int element30);
+// Families 12, 24, 16, 19, 21, 28: Round(313.65 / (255 - raw), 2), 255 read as 254; ERI at
+// 2.52 V and below, EOL at 2.32 V and below.
+BatteryReading battery_dr(int batt_raw);

@@ -1,0 +1,33 @@
+#include "models/model_select.h"
+
+#include "models/model_family.h"
+#include "models/nominal_sets.h"
+#include "models/param_twins.h"
+
+void ModelSelectHooks::cancel(ProgramState& st) { restore_from_twins(st); }
+
+bool Model_select(ProgramState& st, int index, ModelSelectHooks& hooks) {
+  hooks.clear_log_choice();
+  hooks.stop_marker_stream();
+  hooks.unload_threshold_window();
+  hooks.clear_panel_and_log_grid();
+
+  st.sn_hi = 255;
+  st.sn_lo = 255;
+  st.serial_no = 65535;
+  st.batt_volts = 0;
+  hooks.show_no_implant();
+
+  st.model_menu_idx = index;
+  hooks.move_menu_tick(st.checked_model_item, index);
+  st.checked_model_item = index;
+
+  const bool applied = apply_menu_nominal(st, index);
+
+  hooks.cancel(st);
+  hooks.init_ecg();
+  hooks.load_offline_log(st.model_code, is_plus_family(st.model_code) ? 189 : 149);
+  hooks.reset_pacer_info();
+  hooks.reload_longevity();
+  return applied;
+}

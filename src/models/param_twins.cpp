@@ -1,0 +1,24 @@
+#include "models/param_twins.h"
+
+namespace {
+
+// The three flags whose twins hold 1/0 for the working -1/0.
+int twin_of_flag(int flag) { return flag == -1 ? 1 : 0; }
+
+}  // namespace
+
+void save_para(ModelState& st) {
+  // ParamSet lists the values in the copy order; a whole copy keeps it, then the three flags
+  // are turned into their 1/0 twins.
+  st.pm = st.par;
+  st.pm.dyn_avi_on = twin_of_flag(st.par.dyn_avi_on);
+  st.pm.arc_on = twin_of_flag(st.par.arc_on);
+  st.pm.mri_on = twin_of_flag(st.par.mri_on);
+}
+
+void restore_from_twins(ModelState& st) {
+  st.par = st.pm;
+  st.par.dyn_avi_on = st.pm.dyn_avi_on == 1 ? -1 : 0;
+  st.par.arc_on = st.pm.arc_on == 1 ? -1 : 0;
+  st.par.mri_on = st.pm.mri_on != 0 ? -1 : 0;
+}

@@ -1,0 +1,12 @@
+#pragma once
+// The implant twins: save_para copies every working value into its twin, Cancel copies back.
+// The -1/0 flags dyn_avi_on, arc_on and mri_on are held as 1/0 in their twins.
+
+#include "common/state/model_state.h"
+
+// Copies the 71 working values into their twins, in the fixed order; params_changed untouched.
+void save_para(ModelState& st);
+
+// Cancel's copy: every working value from its twin; the 1/0 twins of dyn_avi_on and arc_on
+// give -1 for 1 and 0 otherwise, the twin of mri_on gives -1 for any non-zero value.
+void restore_from_twins(ModelState& st);

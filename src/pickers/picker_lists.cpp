@@ -1,0 +1,518 @@
+#include "pickers/picker_lists.h"
+
+#include <cstdio>
+
+#include "common/numbers.h"
+#include "pickers/value_lists.h"
+
+namespace pickers {
+namespace {
+
+bool in(int code, std::initializer_list<int> set) {
+  for (int c : set)
+    if (c == code) return true;
+  return false;
+}
+
+bool single_chamber(int c) { return in(c, {1, 2, 3, 4, 9, 11}); }
+bool dual_chamber(int c) { return in(c, {5, 6, 7, 8, 10}); }
+bool dual_rr_or_plus(int c) { return in(c, {12, 24, 16, 19, 21, 28}); }
+bool plus(int c) { return in(c, {16, 19, 21, 28}); }
+bool single_rr(int c) { return in(c, {13, 25, 27, 29, 30}); }
+
+std::string text(std::string_view v) { return std::string(v); }
+
+// Buttons from..to with captions from `caption(i)`, storing i.
+template <class F>
+void add_range(OfferList& l, int from, int to, F caption) {
+  for (int i = from; i <= to; ++i) l.offers.push_back({i, caption(i), i});
+}
+
+std::string design_caption(List list, int i) { return text(*caption_text(list, 0, i)); }
+std::string design_tag(List list, int i) { return text(*tag_text(list, 0, i)); }
+std::string design_tooltip(List list, int i) { return text(*tooltip_text(list, 0, i)); }
+
+}  // namespace
+
+std::string shortest(double x) {
+  char buf[32];
+  std::snprintf(buf, sizeof buf, "%.15g", x);
+  std::string s = buf;
+  return s == "-0" ? "0" : s;
+}
+
+std::string with_blank(long long n) { return num::str(static_cast<double>(n)); }
+
+// ---- pulse width ----
+
+namespace {
+
+OfferList pw_design() {
+  OfferList l{{}, 4005};
+  add_range(l, 0, 19, [](int i) { return design_caption(List::Fp_pw, i); });
+  return l;
+}
+OfferList pw_twelve() {
+  OfferList l{{}, 2535};
+  add_range(l, 0, 11, [](int i) { return design_tooltip(List::Fp_pw, i); });
+  return l;
+}
+OfferList pw_fifteen() {
+  OfferList l{{}, 3300};
+  add_range(l, 0, 14, [](int i) {
+    return i <= 8 ? "0." + std::to_string(i + 1) : shortest((i + 1) / 10.0);
+  });
+  return l;
+}
+OfferList pw_sixteen() {
+  OfferList l{{}, 3300};
+  add_range(l, 0, 15, [](int i) {
+    if (i == 0) return std::string("0.07");
+    return i <= 8 ? "0." + std::to_string(i) : shortest(i / 10.0);
+  });
+  return l;
+}
+
+}  // namespace
+
+OfferList pw_offers(int c, int sel_pw) {
+  const bool sixteen_group = in(c, {12, 16, 19, 21, 24, 28});
+  switch (sel_pw) {
+    case 0:
+      if (c == 5) return pw_twelve();
+      if (in(c, {6, 7, 8})) return pw_fifteen();
+      if (sixteen_group) return pw_sixteen();
+      return pw_design();
+    case 1:
+      if (in(c, {5, 10})) return pw_twelve();
+      if (in(c, {6, 7, 8})) return pw_fifteen();
+      if (sixteen_group) return pw_sixteen();
+      {
+        OfferList l{{}, 3300};
+        add_range(l, 0, 15, [](int i) { return design_caption(List::Fp_pw, i); });
+        return l;
+      }
+    case 2: return c == 21 ? pw_sixteen() : pw_fifteen();
+    default: return {};
+  }
+}
+
+std::string pw_window_caption(int c, int sel_pw) {
+  if (sel_pw == 2) return "LV PW";
+  if (sel_pw == 0 && c == 5) return "A PW";
+  if (sel_pw == 1 && in(c, {5, 10})) return "V PW";
+  return "PW";
+}
+
+// ---- sensitivity ----
+
+OfferList sens_offers(int c, int sel_sens, int serial_no, int sno_serial,
+                      const std::string& mode_caption) {
+  OfferList l;
+  if (sel_sens == 0) {
+    if (in(c, {12, 24})) {
+      add_range(l, 0, 7, [](int i) { return shortest(0.2 + 0.4 * (i < 4 ? i : 2 * i - 3)); });
+    } else if (c == 25 && sno_serial < 3390) {
+      l.window_height = 3270;
+      add_range(l, 0, 15, [](int i) { return shortest(0.4 + 0.4 * i); });
+    } else if (single_rr(c)) {
+      l.window_height = 1830;
+      add_range(l, 0, 7, [](int i) { return shortest(0.5 + i); });
+    } else if (plus(c)) {
+      l.window_height = 3270;
+      add_range(l, 0, 15, [](int i) { return i == 15 ? std::string("6.4") : shortest(0.2 + 0.4 * i); });
+    } else if (c == 9 && serial_no >= 9000 && serial_no <= 9050 &&
+               (mode_caption == "AAI" || mode_caption == "AAT" || mode_caption == "OAO")) {
+      static const char* kA[] = {"0.25", "0.35", "0.5", "0.7", "1.0", "1.4", "2.8", "4.0"};
+      add_range(l, 0, 7, [](int i) { return std::string(kA[i]); });
+    } else if (c == 9 && serial_no >= 9000 && serial_no <= 9050 &&
+               (mode_caption == "VVI" || mode_caption == "VVT" || mode_caption == "OVO")) {
+      static const char* kV[] = {"1.0", "1.4", "2.0", "2.8", "4.0", "5.6", "8.0", "11.2"};
+      add_range(l, 0, 7, [](int i) { return std::string(kV[i]); });
+    } else {
+      add_range(l, 0, 7, [](int i) { return design_caption(List::Fsn_ss, i); });
+    }
+    return l;
+  }
+  if (plus(c)) {
+    l.window_height = 3270;
+    add_range(l, 0, 15, [](int i) { return shortest(i == 15 ? 16 : 0.5 + i); });
+  } else if (in(c, {12, 24})) {
+    add_range(l, 0, 7, [](int i) { return shortest(0.5 + i); });
+  } else {
+    add_range(l, 0, 7, [](int i) { return design_tooltip(List::Fsn_ss, i); });
+  }
+  return l;
+}
+
+// ---- amplitude ----
+
+const std::vector<std::string>& amp_tbl_texts() {
+  static const std::vector<std::string> kTexts = {
+      "0.2", "0.4", "0.6", "0.8", "1",   "1.3", "1.6", "1.8", "2",   "2.3", "2.4",
+      "2.6", "2.9", "3.1", "3.3", "3.5", "3.8", "4.1", "4.4", "4.7", "5",   "5.2",
+      "5.4", "5.7", "6",   "6.2", "6.5", "6.7", "7",   "7.1", "7.3", "7.5"};
+  return kTexts;
+}
+
+namespace {
+
+OfferList amp_two_choice() {
+  return {{{0, "2.5", 1}, {1, "5.0", 0}}, 0};
+}
+OfferList amp_three_choice() {
+  return {{{0, "2.5", 1, 0}, {1, "3.5", 0, 1}, {2, "5.0", 0, 0}}, 0};
+}
+// Positions 0..31 with their design captions, then 32..35 showing the volts of 35, 39, 43, 47.
+OfferList amp_36(int last) {
+  OfferList l;
+  add_range(l, 0, last, [](int i) {
+    return i < 32 ? design_caption(List::Fam_sa, i) : design_tooltip(List::Fam_sa, 4 * i - 93);
+  });
+  return l;
+}
+OfferList amp_tbl_list(int last) {
+  OfferList l;
+  add_range(l, 0, last, [](int i) { return amp_tbl_texts()[static_cast<std::size_t>(i)]; });
+  return l;
+}
+
+}  // namespace
+
+OfferList amp_offers(int c, int sel_amp) {
+  if (sel_amp == 2) return amp_tbl_list(30);
+  if (in(c, {5, 6, 10})) return amp_two_choice();
+  if (in(c, {7, 8})) return amp_three_choice();
+  if (in(c, {12, 24})) return amp_36(35);
+  if (plus(c)) return amp_tbl_list(31);
+  if (sel_amp != 0) return {};
+  if (in(c, {13, 25, 27, 30})) return amp_36(35);
+  if (c == 29) return amp_36(31);
+  if (in(c, {3, 4})) {
+    OfferList l;
+    add_range(l, 0, 47, [](int i) { return design_caption(List::Fam_sa, i); });
+    for (auto& o : l.offers)
+      o.enabled = o.button == 15 || o.button == 22 || o.button == 31 || (c == 3 && o.button == 47);
+    return l;
+  }
+  OfferList l;
+  if (c == 11) {
+    l.window_height = 1920;
+    add_range(l, 0, 15, [](int i) { return design_caption(List::Fam_sa, i); });
+  } else {
+    add_range(l, 0, 47, [](int i) { return design_caption(List::Fam_sa, i); });
+  }
+  return l;
+}
+
+// ---- AV interval ----
+
+OfferList av_offers(int c, int sel_delay, bool mode_is_vdd) {
+  OfferList l;
+  if (sel_delay == 8) {
+    add_range(l, 0, 7, [](int i) { return with_blank(10 * i); });
+    return l;
+  }
+  if (sel_delay < 0 || sel_delay > 2) return l;  // the dynamic AV openers fill the buttons
+  if (dual_rr_or_plus(c)) {
+    if (sel_delay == 2) return l;
+    l.window_height = 4710;
+    add_range(l, 0, 22, [](int i) { return design_caption(List::Fav_sav, i); });
+    return l;
+  }
+  l.window_height = 3300;
+  add_range(l, 0, 14, [&](int i) {
+    if (!dual_chamber(c)) return design_caption(List::Fav_sav, i);
+    const bool tag = sel_delay == 1 || (sel_delay == 2 && mode_is_vdd);
+    return tag ? with_blank(static_cast<long long>(*tag_value(List::Fav_sav, c, i)))
+               : design_tooltip(List::Fav_sav, i);
+  });
+  return l;
+}
+
+// ---- rate in bpm ----
+
+OfferList rate_bpm_offers(int c, int sel_param, int serial_no) {
+  OfferList l;
+  const int single_last = (c == 9 && serial_no >= 9000 && serial_no <= 9050) ? 64 : 44;
+  auto tag_caption = [](int i) {
+    return with_blank(static_cast<long long>(*tag_value(List::Frt_sp, 0, i)));
+  };
+  auto plus_rate = [](int i) { return with_blank(30 + 2 * i); };
+  switch (sel_param) {
+    case 0: add_range(l, 0, single_last, tag_caption); break;
+    case 2: add_range(l, 0, single_last, [](int i) { return design_tooltip(List::Frt_sp, i); }); break;
+    case 20:
+      l.window_height = 6885;
+      add_range(l, 0, 75, plus_rate);
+      break;
+    case 26:
+      l.window_height = 6885;
+      add_range(l, 0, 75, [](int i) { return with_blank(60000 / (30 + 2 * i)); });
+      break;
+    case 21:
+      l.window_height = 3285;
+      add_range(l, 1, 35, plus_rate);
+      break;
+    case 9:
+      if (c == 9) add_range(l, 9, 34, tag_caption);
+      else add_range(l, 10, 35, plus_rate);
+      break;
+    case 10:
+      if (c == 9) add_range(l, 4, 24, tag_caption);
+      else add_range(l, 5, 25, plus_rate);
+      break;
+    case 3:
+      if (single_rr(c)) {
+        l.window_height = 3990;
+        add_range(l, 0, 98, [](int i) {
+          int r = 32 + 2 * i;
+          if (i >= 94) r = 305 + 15 * (i - 93);
+          else if (i >= 88) r = 245 + 10 * (i - 87);
+          else if (i >= 75) r = 180 + 5 * (i - 74);
+          return std::to_string(r);
+        });
+      } else {
+        add_range(l, 0, 44, [](int i) { return with_blank(80 + 5 * i); });
+      }
+      break;
+    default: break;
+  }
+  return l;
+}
+
+// ---- rate in ms ----
+
+std::optional<int> rate_ms_bpm(int c, int idx) {
+  if (dual_chamber(c)) {
+    if (auto t = tag_value(List::Frtms_spms, c, idx)) return static_cast<int>(*t);
+    return std::nullopt;
+  }
+  if (dual_rr_or_plus(c) && idx >= 0 && idx <= 45) return 30 + 2 * idx;
+  if (single_rr(c) && idx >= 0 && idx <= 44) return 32 + 2 * idx;
+  return std::nullopt;
+}
+
+OfferList rate_ms_offers(int c, bool ms_view) {
+  OfferList l;
+  if (dual_chamber(c)) {
+    add_range(l, 0, 50, [&](int i) {
+      return ms_view ? design_tooltip(List::Frtms_spms, i)
+                     : with_blank(static_cast<long long>(*tag_value(List::Frtms_spms, c, i)));
+    });
+    return l;
+  }
+  const int last = dual_rr_or_plus(c) ? 45 : single_rr(c) ? 44 : -1;
+  add_range(l, 0, last, [&](int i) {
+    const int bpm = *rate_ms_bpm(c, i);
+    return with_blank(ms_view ? 60000 / bpm : bpm);
+  });
+  return l;
+}
+
+// ---- refractory ----
+
+OfferList refr_offers(int c) {
+  OfferList l;
+  if (dual_chamber(c)) {
+    add_range(l, 0, 15, [&](int i) { return text(*caption_text(List::Frf_sf, c, i)); });
+  } else if (dual_rr_or_plus(c)) {
+    add_range(l, 0, 12, [](int i) { return design_tooltip(List::Frf_sf, i); });
+  } else if (single_rr(c)) {
+    l.window_height = 4710;
+    add_range(l, 0, 20, [](int i) { return std::to_string(200 + 15 * i); });
+  } else {
+    add_range(l, 0, 15, [](int i) { return design_caption(List::Frf_sf, i); });
+  }
+  return l;
+}
+
+// ---- upper rates ----
+
+OfferList urate_offers(int c, int sel_param) {
+  OfferList l;
+  if (single_chamber(c)) {
+    add_range(l, 0, 27, [](int i) { return design_caption(List::furs_surs, i); });
+    return l;
+  }
+  if (dual_chamber(c) && sel_param != 17) {
+    l.window_height = 5415;
+    // The dynamic-rate lists of family 6 keep every button in view.
+    const int last = (in(sel_param, {5, 6}) && c == 6) ? 50 : 38;
+    for (int i = 0; i <= last; ++i)
+      l.offers.push_back({i, design_caption(List::Furd_surd, i),
+                          static_cast<int>(*tag_value(List::Furd_surd, c, i))});
+    return l;
+  }
+  l.window_height = 6855;
+  const int offset = (single_rr(c) && (sel_param == 7 || sel_param == 8)) ? 24 : 0;
+  for (int i = 0; i <= 50; ++i) l.offers.push_back({i, std::to_string(80 + 2 * i), i + offset});
+  return l;
+}
+
+OfferList time_offers(int sel_param) {
+  OfferList l;
+  if (sel_param == 22 || sel_param == 24) {
+    add_range(l, 0, 23, [](int i) { return std::to_string(i); });
+  } else if (sel_param == 23 || sel_param == 25) {
+    l.window_height = 1110;
+    add_range(l, 0, 3, [](int i) { return std::to_string(15 * i); });
+  }
+  return l;
+}
+
+OfferList upper_mode_offers(int sel_param) {
+  OfferList l;
+  if (sel_param == 27) {
+    add_range(l, 0, 2, [](int i) { return design_caption(List::Futr_Sutr, i); });
+  } else if (sel_param == 28) {
+    static const char* kPol[] = {"Uni", "Bi", "LVTip-RVRing", "-"};
+    l.window_height = 1455;
+    add_range(l, 0, 3, [](int i) { return std::string(kPol[i]); });
+  }
+  return l;
+}
+
+// ---- hysteresis ----
+
+int hyst_ms_single(int percent, double interval_ms) {
+  // 7.8 ms steps worked in tenths of a millisecond, so no step count is lost to binary fractions.
+  const long long h0 = num::to_whole(percent * interval_ms / 100.0);
+  const long long n = h0 * 10 / 78;
+  const long long r10 = h0 * 10 - 78 * n;
+  const int k = r10 > 50 ? 3 : r10 > 30 ? 2 : r10 > 10 ? 1 : 0;
+  return static_cast<int>((78 * n + 5) / 10 + 2 * k);
+}
+
+int hyst_ms_dual(int percent, double rate_bpm) {
+  if (rate_bpm <= 0) return 0;
+  const long long k = num::to_whole((600.0 / rate_bpm) * percent / 15.625);
+  return static_cast<int>(num::to_whole(15.625 * k));
+}
+
+OfferList hyst_offers(int c, bool av_hyst, double interval_ms, double rate_bpm) {
+  OfferList l;
+  if (single_chamber(c) || dual_chamber(c)) {
+    for (int i = 0; i <= 9; ++i) {
+      const int p = static_cast<int>(*tag_value(List::fhy_shp, c, i));
+      std::string caption = i <= 4 ? design_caption(List::fhy_shp, i)
+                                   : with_blank(single_chamber(c) ? hyst_ms_single(p, interval_ms)
+                                                                  : hyst_ms_dual(p, rate_bpm)) +
+                                         " ms";
+      l.offers.push_back({i, caption, i <= 4 ? i : i - 5});
+    }
+    return l;
+  }
+  if (dual_rr_or_plus(c)) {
+    const int last = av_hyst ? 7 : 15;
+    add_range(l, 0, last, [&](int i) {
+      if (i == 0) return std::string("OFF");
+      return av_hyst ? with_blank(10 * i) + " ms" : with_blank(4 * i) + " bpm";
+    });
+    return l;
+  }
+  if (single_rr(c))
+    add_range(l, 0, 20, [](int i) { return i == 0 ? std::string("OFF") : with_blank(2 * i) + " bpm"; });
+  return l;
+}
+
+// ---- pacing modes ----
+
+OfferList mode_offers(int c) {
+  OfferList l;
+  auto add = [&](int from, int to) {
+    add_range(l, from, to, [](int i) { return text(*mode_name(i)); });
+  };
+  auto relabel = [&](int button, const char* caption) {
+    for (auto& o : l.offers)
+      if (o.button == button) o.caption = caption;
+  };
+  if (single_chamber(c)) {
+    add(0, 7);
+  } else if (in(c, {5, 6, 7})) {
+    add(0, 2);
+    add(4, 11);
+    relabel(7, "ODO");
+  } else if (in(c, {8, 10})) {
+    add(0, 4);
+    add(9, 9);
+    relabel(3, "ODO");
+  } else if (in(c, {12, 24, 21, 28})) {
+    add(0, 25);
+  } else if (c == 19) {
+    add(0, 7);
+    add(19, 25);
+  } else if (c == 16) {
+    add(0, 7);
+    add(25, 25);
+  } else if (in(c, {13, 25})) {
+    add(0, 7);
+    add(19, 25);
+    relabel(25, "OOO");
+  } else if (in(c, {27, 29, 30})) {
+    add(0, 7);
+    add(25, 25);
+    relabel(25, "OOO");
+  }
+  return l;
+}
+
+// ---- counts ----
+
+OfferList count_offers(int c, int sel_param) {
+  static constexpr int kSlopeCodes[16] = {7, 8, 10, 12, 14, 17, 21, 26, 31, 36, 44, 53, 64, 76, 92, 110};
+  OfferList l;
+  auto design = [](int i) { return design_caption(List::Frmbeats_rdbeats, i); };
+  switch (sel_param) {
+    case 11:
+      l.window_height = 4680;
+      add_range(l, 0, 29, [](int i) { return design_tooltip(List::Frmbeats_rdbeats, i); });
+      break;
+    case 12:
+      l.window_height = 1860;
+      add_range(l, 0, 6, [](int i) { return design_tooltip(List::Frmbeats_rdbeats, i); });
+      break;
+    case 13:
+      l.window_height = 1860;
+      add_range(l, 0, 7, [](int i) { return design_tag(List::Frmbeats_rdbeats, i); });
+      break;
+    case 14:
+      if (in(c, {13, 25})) {
+        l.window_height = 3240;
+        for (int i = 0; i <= 15; ++i) l.offers.push_back({i, design(i), kSlopeCodes[i]});
+      } else {
+        l.window_height = 2535;
+        add_range(l, 0, 14, design);
+      }
+      break;
+    case 15:
+      l.window_height = 1860;
+      add_range(l, 0, 9, design);
+      break;
+    case 16:
+      l.window_height = 1860;
+      add_range(l, 0, 5, [](int i) { return std::to_string(10 * (i + 1)); });
+      break;
+    case 18:
+    case 19:
+      l.window_height = 1110;
+      add_range(l, 0, 3, [](int i) { return std::to_string(4 << i); });
+      break;
+    default: break;
+  }
+  return l;
+}
+
+OfferList rate_drop_offers() {
+  OfferList l;
+  add_range(l, 0, list_size(List::frdrt_RD) - 1, [](int i) { return design_tag(List::frdrt_RD, i); });
+  return l;
+}
+
+OfferList blank_offers() {
+  OfferList l;
+  add_range(l, 0, 3, [](int i) { return design_caption(List::Fbl_sbl, i); });
+  return l;
+}
+
+}  // namespace pickers

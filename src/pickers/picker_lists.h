@@ -1,0 +1,96 @@
+#pragma once
+// What each value picker offers on a family: which value buttons show, the caption each one
+// carries and the value a choice of it stores. Tags and tooltips never change (value_lists.h);
+// only captions and the set of buttons shown differ by family and selector. Marks, red rules and
+// windows belong to the pickers themselves.
+
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace pickers {
+
+struct Offer {
+  int button = 0;         // position of the value button
+  std::string caption;    // the text it shows
+  int stored = 0;         // the value a choice stores (an index, a code or an hour)
+  int flag = -1;          // amplitude 3.5 V choice of families 7 and 8: amp35_*_on it stores; -1 none
+  bool enabled = true;    // shown but disabled (amplitude list of families 3 and 4)
+};
+
+struct OfferList {
+  std::vector<Offer> offers;
+  int window_height = 0;  // outer height in twips; 0 keeps the design height
+};
+
+// Number texts as the captions carry them: `shortest` ("0.2", "1", "14.5") for computed values,
+// `with_blank` (" 30", " 2000") where the picker writes a number with the leading blank.
+std::string shortest(double x);
+std::string with_blank(long long n);
+
+// Pulse width (Fp): sel_pw 0 atrial/single, 1 ventricular, 2 left ventricle.
+OfferList pw_offers(int model_code, int sel_pw);
+std::string pw_window_caption(int model_code, int sel_pw);
+
+// Sensitivity (Fsn): sel_sens 0 atrial/single, 1 or 2 ventricular. `serial_no` is tested on
+// family 9 (9000..9050, with `mode_caption` the caption of the mode button), `sno_serial` (the
+// number of the serial label) on family 25.
+OfferList sens_offers(int model_code, int sel_sens, int serial_no, int sno_serial,
+                      const std::string& mode_caption);
+
+// Amplitude (Fam): sel_amp 0 atrial/single, 1 ventricular, 2 LV. An empty list: the family
+// offers no list for the selector.
+OfferList amp_offers(int model_code, int sel_amp);
+// The amplitude texts of the plus families, index 0..31 ("0.2" .. "7.5", whole volts bare).
+const std::vector<std::string>& amp_tbl_texts();
+
+// AV interval (Fav): sel_delay 0 paced, 1 sensed, 2 A-LV, 8 VV delay. `mode_is_vdd`: the mode
+// button shows "VDD" (A-LV list of the older dual-chamber families).
+OfferList av_offers(int model_code, int sel_delay, bool mode_is_vdd);
+
+// Rate in bpm (Frt) by sel_param: 0/2 single-chamber bpm/ms, 20/26 plus bpm/ms, 21 night,
+// 9 and 10 rate-drop upper and lower limit, 3 temporary rate.
+OfferList rate_bpm_offers(int model_code, int sel_param, int serial_no);
+
+// Rate in ms (Frtms): the family groups 5..8, 10; 12, 24, 16, 19, 21, 28; 13, 25, 27, 29, 30.
+// `ms_view`: captions in milliseconds. Empty for any other family.
+OfferList rate_ms_offers(int model_code, bool ms_view);
+// The rate in bpm of index i on the family's ms-picker list; nullopt outside it.
+std::optional<int> rate_ms_bpm(int model_code, int idx);
+
+// Refractory (Frf): the values of the family group, as captions.
+OfferList refr_offers(int model_code);
+
+// Upper rate: Furd for the dual-chamber (stored: the code), rate-responsive and plus families
+// (stored: index, + 24 on 13, 25, 27, 29, 30 for sel_param 7 and 8); furs on the single-chamber
+// families. sel_param 1/7 upper rate, 8 sensor upper rate, 5/6 dynamic rates, 17 A-trigger rate.
+OfferList urate_offers(int model_code, int sel_param);
+
+// furs as the night/day start list: sel_param 22/24 hours 0..23, 23/25 minutes 0, 15, 30, 45.
+OfferList time_offers(int sel_param);
+
+// Futr: sel_param 27 upper-rate behaviour, 28 LV polarity.
+OfferList upper_mode_offers(int sel_param);
+
+// Hysteresis (fhy). `interval_ms`: the basic interval at rate_idx on the single-chamber
+// families; `rate_bpm`: the basic rate on the dual-chamber families. `av_hyst`: the AV
+// hysteresis list of 12, 24, 16, 19, 21, 28 (else their rate hysteresis list).
+OfferList hyst_offers(int model_code, bool av_hyst, double interval_ms, double rate_bpm);
+// The single- and dual-chamber conversions of a hysteresis percentage into shown milliseconds.
+int hyst_ms_single(int percent, double interval_ms);
+int hyst_ms_dual(int percent, double rate_bpm);
+
+// Pacing modes (fmd): the buttons shown and their captions (with the family's relabels).
+OfferList mode_offers(int model_code);
+
+// Counts (Frmbeats) by sel_param: 11, 12 rate-drop detections, 13 duration, 14 slope, 15 down
+// time, 16 up time, 18, 19 A-tachy entry and exit counts.
+OfferList count_offers(int model_code, int sel_param);
+
+// Rate-drop intervention rate (frdrt): 33 buttons captioned with their tags.
+OfferList rate_drop_offers();
+
+// Blanking (Fbl): 4 buttons, design captions.
+OfferList blank_offers();
+
+}  // namespace pickers

@@ -1,0 +1,91 @@
+#include <gtest/gtest.h>
+
+#include "models/param_twins.h"
+
+namespace {
+
+TEST(SavePara, CopiesEveryValueAndTurnsTheThreeFlagsIntoOneZero) {
+  ModelState st;
+  st.par.rate_idx = 14.5;
+  st.par.night_hour = 22;
+  st.par.am_v_on = 1;
+  st.par.biv_on = -1;
+  st.par.am_on = -1;
+  st.par.dyn_avi_on = -1;
+  st.par.arc_on = -1;
+  st.par.mri_on = 0;
+  st.params_changed = 1;
+  save_para(st);
+  EXPECT_EQ(st.pm.rate_idx, 14.5);
+  EXPECT_EQ(st.pm.night_hour, 22);
+  EXPECT_EQ(st.pm.am_v_on, 1);
+  EXPECT_EQ(st.pm.biv_on, -1);  // copied as is
+  EXPECT_EQ(st.pm.am_on, -1);
+  EXPECT_EQ(st.pm.dyn_avi_on, 1);
+  EXPECT_EQ(st.pm.arc_on, 1);
+  EXPECT_EQ(st.pm.mri_on, 0);
+  EXPECT_EQ(st.params_changed, 1);  // the display update recomputes it
+
+  restore_from_twins(st);
+  EXPECT_EQ(st.par.dyn_avi_on, -1);
+  EXPECT_EQ(st.par.arc_on, -1);
+  EXPECT_EQ(st.par.mri_on, 0);
+  EXPECT_EQ(st.par.biv_on, -1);
+}
+
+struct FlagCase {
+  int twin;
+  int dyn_avi_and_arc;  // what Cancel gives for dyn_avi_on and arc_on
+  int mri;              // what Cancel gives for mri_on
+};
+
+class CancelFlagMapping : public ::testing::TestWithParam<FlagCase> {};
+
+TEST_P(CancelFlagMapping, TwinToWorkingFlag) {
+  const FlagCase c = GetParam();
+  ModelState st;
+  st.pm.dyn_avi_on = c.twin;
+  st.pm.arc_on = c.twin;
+  st.pm.mri_on = c.twin;
+  restore_from_twins(st);
+  EXPECT_EQ(st.par.dyn_avi_on, c.dyn_avi_and_arc);
+  EXPECT_EQ(st.par.arc_on, c.dyn_avi_and_arc);
+  EXPECT_EQ(st.par.mri_on, c.mri);
+}
+
+INSTANTIATE_TEST_SUITE_P(Values, CancelFlagMapping,
+                         ::testing::Values(FlagCase{1, -1, -1}, FlagCase{0, 0, 0},
+                                           FlagCase{-1, 0, -1}, FlagCase{2, 0, -1}));
+
+TEST(SavePara, LeavesTheUntwinnedValuesAlone) {
+  ModelState st;
+  st.rate_hyst_on = -1;
+  st.av_hyst_on = -1;
+  st.param_buf[19] = 88;
+  st.model_code = 12;
+  save_para(st);
+  restore_from_twins(st);
+  EXPECT_EQ(st.rate_hyst_on, -1);
+  EXPECT_EQ(st.av_hyst_on, -1);
+  EXPECT_EQ(st.param_buf[19], 88);
+  EXPECT_EQ(st.model_code, 12);
+}
+
+TEST(Cancel, DropsEveryEdit) {
+  ModelState st;
+  st.par.mode_idx = 8;
+  st.par.lv_only_on = 1;
+  st.par.arc_on = -1;
+  save_para(st);
+  st.par.mode_idx = 0;
+  st.par.lv_only_on = 0;
+  st.par.arc_on = 0;
+  st.par.mri_on = -1;
+  restore_from_twins(st);
+  EXPECT_EQ(st.par.mode_idx, 8);
+  EXPECT_EQ(st.par.lv_only_on, 1);
+  EXPECT_EQ(st.par.arc_on, -1);
+  EXPECT_EQ(st.par.mri_on, 0);
+}
+
+}  // namespace
