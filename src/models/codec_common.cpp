@@ -1,13 +1,9 @@
 #include "models/codec_common.h"
 
 #include "common/message_box.h"
+#include "resources/lang_string_table.h"
 
 namespace codec {
-
-namespace {
-// The notice the implant software shows for an image it cannot read.
-constexpr const char* kInvalidValue = "Pacemaker is programmed with Invalid value, Press Urgent button";
-}  // namespace
 
 std::optional<int> index_of(std::span<const int> codes, int code, bool last) {
   std::optional<int> found;
@@ -21,7 +17,10 @@ std::optional<int> index_of(std::span<const int> codes, int code, bool last) {
 }
 
 CodecResult Decoding::finish() {
-  if (!result.ok()) message_box().ask({kInvalidValue, "OK", "", "crit", ""});
+  if (!result.ok()) {
+    // Text 135: the notice for an image the decoder cannot read.
+    message_box().ask({lang_table::entry(135), "OK", "", "crit", ""});
+  }
   return result;
 }
 

@@ -3,18 +3,12 @@
 
 #include <array>
 
-// Amplitude in volts by amplitude index.
-inline constexpr std::array<double, 32> amp_tbl = {
-    0.2, 0.4, 0.6, 0.8, 1,   1.3, 1.6, 1.8, 2,   2.3, 2.4, 2.6, 2.9, 3.1, 3.3, 3.5,
-    3.8, 4.1, 4.4, 4.7, 5,   5.2, 5.4, 5.7, 6,   6.2, 6.5, 6.7, 7,   7.1, 7.3, 7.5};
+#include "models/codec_fixed_tables.h"
 
-// The 6-bit pulse-width code by pulse-width index (single-chamber rate-responsive families).
-inline constexpr std::array<int, 20> pw_code_tbl = {2,  3,  4,  5,  6,  7,  8,  10, 13, 16,
-                                                    20, 23, 26, 29, 33, 36, 39, 42, 46, 49};
-
-// Rate-response slope code by slope index.
-inline constexpr std::array<int, 16> rr_slope_tbl = {7,  8,  10, 12, 14, 17, 21, 26,
-                                                     31, 36, 44, 53, 64, 76, 92, 110};
+// Amplitude volts, pulse-width codes and rate-response slope codes are the codec's own tables.
+using fixed::amp_tbl;
+using fixed::pw_code_tbl;
+using fixed::rr_slope_tbl;
 
 // Lead impedance in ohms by impedance code 0..60. Entry 36 lies between its neighbours so the
 // table keeps rising with the code.
