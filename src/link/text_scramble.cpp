@@ -2,22 +2,7 @@
 
 #include "common/win1252.h"
 
-namespace {
-constexpr std::uint8_t kBlank = 0x20;
-constexpr std::uint8_t kBlankPartner = 0x7F;                       // not printable
-constexpr std::uint8_t kEllipsis = kBlank ^ kScrambleKey;          // 0x85
-constexpr std::uint8_t kEllipsisPartner = kBlankPartner ^ kScrambleKey;  // 0xDA
-}  // namespace
-
-std::uint8_t scramble_byte(std::uint8_t b) {
-  switch (b) {
-    case kBlank: return kBlankPartner;
-    case kBlankPartner: return kBlank;
-    case kEllipsis: return kEllipsisPartner;
-    case kEllipsisPartner: return kEllipsis;
-    default: return std::uint8_t(b ^ kScrambleKey);
-  }
-}
+std::uint8_t scramble_byte(std::uint8_t b) { return std::uint8_t(b ^ kScrambleKey); }
 
 QString trim_blanks(const QString& text) {
   qsizetype first = 0;

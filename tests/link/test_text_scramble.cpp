@@ -19,10 +19,10 @@ QString printable_chars() {
 }  // namespace
 
 TEST(Scramble, KnownBytes) {
-  EXPECT_EQ(scramble_byte('A'), 0x41 ^ 0xA5);
-  EXPECT_EQ(scramble_byte(0x20), 0x7F);  // an inner blank
-  EXPECT_EQ(scramble_byte(0x85), 0xDA);  // the ellipsis, which XOR alone would turn into a blank
-  EXPECT_EQ(scramble_text("Ab"), win1252::decode(QByteArray("\xE4\xC7")));
+  EXPECT_EQ(scramble_byte('A'), 0x41 ^ 0xAD);
+  EXPECT_EQ(scramble_byte(0x20), 0x8D);  // an inner blank becomes an unprintable byte
+  EXPECT_EQ(scramble_byte(0x85), 0x28);  // the ellipsis stays readable
+  EXPECT_EQ(scramble_text(" Ab "), win1252::decode(QByteArray("\xEC\xCF")));
 }
 
 TEST(Scramble, IsItsOwnInverseOnEveryByte) {
