@@ -9,6 +9,7 @@
 
 #include "common/message_box.h"
 #include "models/codecs.h"
+#include "models/model_family.h"
 
 namespace {
 
@@ -56,31 +57,8 @@ constexpr int ParamSet::*kFields[] = {&ParamSet::mode_idx,        &ParamSet::amp
                                       &ParamSet::lv_first_on,     &ParamSet::lv_only_on,
                                       &ParamSet::am_a_on,         &ParamSet::am_v_on};
 
-bool is_plus(int mc) { return mc == 16 || mc == 19 || mc == 21 || mc == 28; }
 
-CodecResult decode(ProgramState& st) {
-  switch (st.model_code) {
-    case 1:
-    case 2:
-    case 3:
-    case 4:
-    case 9: return decode_qorN5274(st);
-    case 11: return decode_qorvM(st);
-    case 5:
-    case 6:
-    case 7:
-    case 8:
-    case 10: return decode_marvik(st);
-    case 12:
-    case 24: return decode_marvik_DR(st);
-    case 13:
-    case 25:
-    case 27:
-    case 29:
-    case 30: return decode_qorR(st);
-    default: return decode_marvik_N_DR(st);
-  }
-}
+CodecResult decode(ProgramState& st) { return find_family(st.model_code)->decoder(st); }
 
 void decode_thr(ProgramState& st) {
   switch (st.model_code) {
@@ -104,7 +82,7 @@ void decode_thr(ProgramState& st) {
   }
 }
 
-CodecResult encode(ProgramState& st) { return is_plus(st.model_code) ? Code_Para_N(st) : code_para(st); }
+CodecResult encode(ProgramState& st) { return find_family(st.model_code)->encoder(st); }
 
 // The battery value the dual-chamber screens take from the image before programming.
 void screen_battery(ProgramState& st) {

@@ -19,7 +19,7 @@ bool in(int mc, std::initializer_list<int> l) {
 bool single(int mc) { return in(mc, {2, 3, 4, 9, 11}); }
 bool dual_rr(int mc) { return in(mc, {12, 24}); }
 bool single_rr(int mc) { return in(mc, {13, 25, 27, 29, 30}); }
-bool two_chambers(int mc) { return is_dual(mc) || dual_rr(mc) || is_plus(mc); }
+bool two_chambers(int mc) { return is_dual(mc) || dual_rr(mc) || is_plus_family(mc); }
 
 struct Source {
   const char* what;
@@ -37,12 +37,12 @@ const std::vector<Source>& sources() {
       {"pulse width", [](int mc) { return pw_offers(mc, 0); }, &P::pw_a_idx, [](int) { return true; }},
       {"ventricular pulse width", [](int mc) { return pw_offers(mc, 1); }, &P::pw_v_idx, two_chambers},
       {"LV pulse width", [](int mc) { return pw_offers(mc, 2); }, &P::pw_lv_idx,
-       [](int mc) { return mc == 6 || is_plus(mc); }},
+       [](int mc) { return mc == 6 || is_plus_family(mc); }},
       {"amplitude", [](int mc) { return amp_offers(mc, 0); }, &P::amp_a_idx, [](int) { return true; },
        &P::amp35_a_on},
       {"ventricular amplitude", [](int mc) { return amp_offers(mc, 1); }, &P::amp_v_idx, two_chambers,
        &P::amp35_v_on},
-      {"LV amplitude", [](int mc) { return amp_offers(mc, 2); }, &P::amp_lv_idx, is_plus},
+      {"LV amplitude", [](int mc) { return amp_offers(mc, 2); }, &P::amp_lv_idx, is_plus_family},
       {"sensitivity", [](int mc) { return sens_offers(mc, 0, 100, 100, "VVI"); }, &P::sens_a_idx,
        [](int) { return true; }},
       {"ventricular sensitivity", [](int mc) { return sens_offers(mc, 1, 100, 100, "VVI"); }, &P::sens_v_idx,
@@ -51,48 +51,48 @@ const std::vector<Source>& sources() {
       {"ventricular refractory", [](int mc) { return refr_offers(mc); }, &P::refr_v_idx, two_chambers},
       {"upper rate", [](int mc) { return urate_offers(mc, 1); }, &P::urate_idx, [](int) { return true; }},
       {"sensor upper rate", [](int mc) { return urate_offers(mc, 8); }, &P::rr_urate_idx,
-       [](int mc) { return dual_rr(mc) || single_rr(mc) || is_plus(mc); }},
+       [](int mc) { return dual_rr(mc) || single_rr(mc) || is_plus_family(mc); }},
       {"paced AV delay", [](int mc) { return av_offers(mc, 0, false); }, &P::pavi_idx, two_chambers},
       {"sensed AV delay", [](int mc) { return av_offers(mc, 1, false); }, &P::savi_idx,
-       [](int mc) { return dual_rr(mc) || is_plus(mc); }},
+       [](int mc) { return dual_rr(mc) || is_plus_family(mc); }},
       {"A-LV delay", [](int mc) { return av_offers(mc, 2, false); }, &P::alv_delay_idx,
        [](int mc) { return mc == 6; }},
       {"AV hysteresis", [](int mc) { return hyst_offers(mc, true, 1000, 60); }, &P::av_hyst_idx,
-       [](int mc) { return dual_rr(mc) || is_plus(mc); }},
+       [](int mc) { return dual_rr(mc) || is_plus_family(mc); }},
       {"rate hysteresis", [](int mc) { return hyst_offers(mc, false, 1000, 60); }, &P::hyst_idx,
-       [](int mc) { return single(mc) || dual_rr(mc) || single_rr(mc) || is_plus(mc); }},
+       [](int mc) { return single(mc) || dual_rr(mc) || single_rr(mc) || is_plus_family(mc); }},
       {"blanking", [](int) { return blank_offers(); }, &P::blank_idx, two_chambers},
       {"upper-rate behaviour", [](int) { return upper_mode_offers(27); }, &P::urate_mode_idx, is_dual},
-      {"LV polarity", [](int) { return upper_mode_offers(28); }, &P::pol_lv_idx, is_plus},
+      {"LV polarity", [](int) { return upper_mode_offers(28); }, &P::pol_lv_idx, is_plus_family},
       {"rate-drop detection 1", [](int mc) { return count_offers(mc, 11); }, &P::rdrop_det1_idx,
-       [](int mc) { return mc == 9 || is_plus(mc); }},
+       [](int mc) { return mc == 9 || is_plus_family(mc); }},
       {"rate-drop detection 2", [](int mc) { return count_offers(mc, 12); }, &P::rdrop_det2_idx,
-       [](int mc) { return mc == 9 || is_plus(mc); }},
+       [](int mc) { return mc == 9 || is_plus_family(mc); }},
       {"rate-drop duration", [](int mc) { return count_offers(mc, 13); }, &P::rdrop_dur_idx,
-       [](int mc) { return mc == 9 || is_plus(mc); }},
+       [](int mc) { return mc == 9 || is_plus_family(mc); }},
       {"rate-drop rate", [](int) { return rate_drop_offers(); }, &P::rdrop_rate_idx,
-       [](int mc) { return mc == 9 || is_plus(mc); }},
+       [](int mc) { return mc == 9 || is_plus_family(mc); }},
       {"rate-drop upper limit", [](int mc) { return rate_bpm_offers(mc, 9, 100); }, &P::rdrop_upper_idx,
-       [](int mc) { return mc == 9 || is_plus(mc); }},
+       [](int mc) { return mc == 9 || is_plus_family(mc); }},
       {"rate-drop lower limit", [](int mc) { return rate_bpm_offers(mc, 10, 100); }, &P::rdrop_lower_idx,
-       [](int mc) { return mc == 9 || is_plus(mc); }},
+       [](int mc) { return mc == 9 || is_plus_family(mc); }},
       {"slope", [](int mc) { return count_offers(mc, 14); }, &P::rr_slope_idx,
-       [](int mc) { return dual_rr(mc) || single_rr(mc) || is_plus(mc); }},
+       [](int mc) { return dual_rr(mc) || single_rr(mc) || is_plus_family(mc); }},
       {"reaction down", [](int mc) { return count_offers(mc, 15); }, &P::rr_down_idx,
-       [](int mc) { return dual_rr(mc) || single_rr(mc) || is_plus(mc); }},
+       [](int mc) { return dual_rr(mc) || single_rr(mc) || is_plus_family(mc); }},
       {"reaction up", [](int mc) { return count_offers(mc, 16); }, &P::rr_up_idx,
-       [](int mc) { return dual_rr(mc) || single_rr(mc) || is_plus(mc); }},
+       [](int mc) { return dual_rr(mc) || single_rr(mc) || is_plus_family(mc); }},
       {"A-tachy entry", [](int mc) { return count_offers(mc, 18); }, &P::at_entry_idx,
-       [](int mc) { return dual_rr(mc) || is_plus(mc); }},
+       [](int mc) { return dual_rr(mc) || is_plus_family(mc); }},
       {"A-tachy exit", [](int mc) { return count_offers(mc, 19); }, &P::at_exit_idx,
-       [](int mc) { return dual_rr(mc) || is_plus(mc); }},
+       [](int mc) { return dual_rr(mc) || is_plus_family(mc); }},
       {"A-tachy rate", [](int mc) { return urate_offers(mc, 17); }, &P::at_rate_idx,
-       [](int mc) { return dual_rr(mc) || is_plus(mc); }},
-      {"night rate", [](int mc) { return rate_bpm_offers(mc, 21, 100); }, &P::night_rate_idx, is_plus},
-      {"night hour", [](int) { return time_offers(22); }, &P::night_hour, is_plus},
-      {"night minutes", [](int) { return time_offers(23); }, &P::night_min_idx, is_plus},
-      {"day hour", [](int) { return time_offers(24); }, &P::day_hour, is_plus},
-      {"day minutes", [](int) { return time_offers(25); }, &P::day_min_idx, is_plus},
+       [](int mc) { return dual_rr(mc) || is_plus_family(mc); }},
+      {"night rate", [](int mc) { return rate_bpm_offers(mc, 21, 100); }, &P::night_rate_idx, is_plus_family},
+      {"night hour", [](int) { return time_offers(22); }, &P::night_hour, is_plus_family},
+      {"night minutes", [](int) { return time_offers(23); }, &P::night_min_idx, is_plus_family},
+      {"day hour", [](int) { return time_offers(24); }, &P::day_hour, is_plus_family},
+      {"day minutes", [](int) { return time_offers(25); }, &P::day_min_idx, is_plus_family},
   };
   return s;
 }
@@ -154,7 +154,7 @@ TEST_P(OfferedValues, EveryOfferedButtonReachesTheImplant) {
     for (const auto& o : pickers::pw_offers(10, 0).offers)
       if (o.stored > 11)
         expected.push_back("pulse width \"" + o.caption + "\" (" + std::to_string(o.stored) + ")");
-  if (is_plus(mc)) expected.push_back("rate-drop rate \"144\" (32)");
+  if (is_plus_family(mc)) expected.push_back("rate-drop rate \"144\" (32)");
   EXPECT_EQ(refused, expected) << "family " << mc;
   set_message_box(nullptr);
 }

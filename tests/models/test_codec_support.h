@@ -10,6 +10,7 @@
 #include "common/message_box.h"
 #include "common/numbers.h"
 #include "models/codecs.h"
+#include "models/model_family.h"
 #include "pickers/value_lists.h"
 
 struct StoredImage {
@@ -63,9 +64,8 @@ inline const std::vector<StoredImage>& stored_images() {
 
 inline void PrintTo(const StoredImage& img, std::ostream* os) { *os << "family " << img.model_code; }
 
-inline bool is_plus(int mc) { return mc == 16 || mc == 19 || mc == 21 || mc == 28; }
 inline bool is_dual(int mc) { return (mc >= 5 && mc <= 8) || mc == 10; }
-inline int last_element(int mc) { return is_plus(mc) ? 43 : 34; }
+inline int last_element(int mc) { return is_plus_family(mc) ? 43 : 34; }
 
 // The battery value the family screens of the dual-chamber families take from element 30.
 inline void screen_battery(ProgramState& st) {
@@ -85,32 +85,10 @@ inline void load_image(ProgramState& st, const StoredImage& img) {
   for (auto [e, v] : img.preset) st.param_buf[static_cast<std::size_t>(e)] = v;
 }
 
-inline CodecResult decode(ProgramState& st) {
-  switch (st.model_code) {
-    case 1:
-    case 2:
-    case 3:
-    case 4:
-    case 9: return decode_qorN5274(st);
-    case 11: return decode_qorvM(st);
-    case 5:
-    case 6:
-    case 7:
-    case 8:
-    case 10: return decode_marvik(st);
-    case 12:
-    case 24: return decode_marvik_DR(st);
-    case 13:
-    case 25:
-    case 27:
-    case 29:
-    case 30: return decode_qorR(st);
-    default: return decode_marvik_N_DR(st);
-  }
-}
+inline CodecResult decode(ProgramState& st) { return find_family(st.model_code)->decoder(st); }
 
 inline CodecResult encode(ProgramState& st) {
-  return is_plus(st.model_code) ? Code_Para_N(st) : code_para(st);
+  return find_family(st.model_code)->encoder(st);
 }
 
 // Every test runs with a scripted message box so notices are recorded, not shown.

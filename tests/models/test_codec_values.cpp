@@ -32,7 +32,7 @@ const Pred kSingle = [](int mc) { return in(mc, {2, 3, 4, 9, 11}); };
 const Pred kDual = [](int mc) { return is_dual(mc); };
 const Pred kDR = [](int mc) { return in(mc, {12, 24}); };
 const Pred kRR = [](int mc) { return in(mc, {13, 25, 27, 29, 30}); };
-const Pred kPlus = [](int mc) { return is_plus(mc); };
+const Pred kPlus = [](int mc) { return is_plus_family(mc); };
 Pred any(std::initializer_list<Pred> ps) {
   std::vector<Pred> v(ps);
   return [v](int mc) {
@@ -64,7 +64,7 @@ const std::vector<Field>& fields() {
       {"rdrop_dur_idx", &P::rdrop_dur_idx, range(0, 7), [](int mc) { return mc == 9; }},
       {"rdrop_upper_idx", &P::rdrop_upper_idx, range(0, 64), [](int mc) { return mc == 9; }},
       {"rdrop_lower_idx", &P::rdrop_lower_idx, range(0, 64), [](int mc) { return mc == 9; }},
-      {"rdrop_on", &P::rdrop_on, {0, 1}, [](int mc) { return mc == 9 || is_plus(mc); }},
+      {"rdrop_on", &P::rdrop_on, {0, 1}, [](int mc) { return mc == 9 || is_plus_family(mc); }},
       {"am_on", &P::am_on, {0, -1}, [](int mc) { return mc == 9 || kRR(mc); }},
       // dual chamber, VDD and CRT
       {"amp_a_idx", &P::amp_a_idx, {0, 1}, kDual},
@@ -95,16 +95,16 @@ const std::vector<Field>& fields() {
        &P::pol_a,
        {0, 1},
        [](int mc) {
-         return in(mc, {5, 7, 10}) || kDR(mc) || is_plus(mc);
+         return in(mc, {5, 7, 10}) || kDR(mc) || is_plus_family(mc);
        }},
-      {"biv_on", &P::biv_on, {0, -1}, [](int mc) { return mc == 6 || is_plus(mc); }},
+      {"biv_on", &P::biv_on, {0, -1}, [](int mc) { return mc == 6 || is_plus_family(mc); }},
       {"alv_delay_idx", &P::alv_delay_idx, range(0, 14), [](int mc) { return mc == 6; }},
       // dual chamber rate responsive and plus
       {"mode_idx", &P::mode_idx, range(0, 25), any({kDR, kPlus})},
       {"pw_a_idx", &P::pw_a_idx, range(0, 15), any({kDR, kPlus})},
       {"pw_v_idx", &P::pw_v_idx, range(0, 15), any({kDR, kPlus})},
       {"amp_a_idx", &P::amp_a_idx, range(0, 35), [](int mc) { return kDR(mc) || (kRR(mc) && mc != 29); }},
-      {"amp_a_idx", &P::amp_a_idx, range(0, 31), [](int mc) { return mc == 29 || is_plus(mc); }},
+      {"amp_a_idx", &P::amp_a_idx, range(0, 31), [](int mc) { return mc == 29 || is_plus_family(mc); }},
       {"amp_v_idx", &P::amp_v_idx, range(0, 35), kDR},
       {"amp_v_idx", &P::amp_v_idx, range(0, 31), kPlus},
       {"hyst_idx", &P::hyst_idx, range(0, 15), any({kDR, kPlus})},
@@ -125,9 +125,9 @@ const std::vector<Field>& fields() {
       {"at_exit_idx", &P::at_exit_idx, range(0, 3), any({kDR, kPlus})},
       {"at_rate_idx", &P::at_rate_idx, range(0, 63), any({kDR, kPlus})},
       {"autopol_on", &P::autopol_on, {0, 1}, any({kDR, kPlus})},
-      {"mri_on", &P::mri_on, {0, -1}, [](int mc) { return kDR(mc) || is_plus(mc) || mc == 25 || mc == 27; }},
-      {"am_v_on", &P::am_v_on, {0, 1}, [](int mc) { return mc == 24 || is_plus(mc); }},
-      {"af_on", &P::af_on, {0, 1}, [](int mc) { return mc == 24 || is_plus(mc); }},
+      {"mri_on", &P::mri_on, {0, -1}, [](int mc) { return kDR(mc) || is_plus_family(mc) || mc == 25 || mc == 27; }},
+      {"am_v_on", &P::am_v_on, {0, 1}, [](int mc) { return mc == 24 || is_plus_family(mc); }},
+      {"af_on", &P::af_on, {0, 1}, [](int mc) { return mc == 24 || is_plus_family(mc); }},
       {"at_on", &P::at_on, {0, 1}, any({kDR, kPlus})},  // the base mode (DDD / VVI) is set below
       // single chamber rate responsive
       {"mode_idx", &P::mode_idx, {0, 1, 2, 3, 4, 5, 6, 7, 19, 20, 21, 22, 23, 24, 25}, kRR},
@@ -221,7 +221,7 @@ TEST_P(ValueRoundTrip, EveryOfferedValueComesBack) {
       // Values that only mean something in a mode that uses them.
       if (name == "at_on" || name == "am_v_on") st.par.mode_idx = 8;
       if (name == "am_a_on" && kPlus(mc)) st.par.mode_idx = 8;
-      if (name == "am_v_on" && is_plus(mc)) st.par.lv_only_on = 0;
+      if (name == "am_v_on" && is_plus_family(mc)) st.par.lv_only_on = 0;
       if (is_dual(mc) && name == "mode_idx") {
         if ((mc == 8 || mc == 10) && v == 7) continue;   // OAO shares OVO's code on VDD families
         if (!(mc == 8 || mc == 10) && v == 3) continue;  // and OVO shares OAO's elsewhere
