@@ -4,6 +4,7 @@
 // here so every field keeps its plain name (st.model_code, st.tx_buf, st.pm.rate_idx).
 
 #include "common/state/link_state.h"
+#include "common/state/log_state.h"
 #include "common/state/model_state.h"
 
-struct ProgramState : ModelState, LinkState {};
+struct ProgramState : ModelState, LinkState, LogState {};

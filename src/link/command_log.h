@@ -1,0 +1,21 @@
+#pragma once
+// The command-log writers the commands call once they have set log_msg, the kind byte and
+// is_err_entry. The log subsystem implements them; tests record the entries.
+
+#include "common/program_state.h"
+
+class CommandLog {
+ public:
+  virtual ~CommandLog() = default;
+  // Older families (149-byte entries, kind st.log_rec_type) and the four plus families
+  // (189-byte entries, kind st.log_rec_type_n). Each adds date and time, writes the entry with
+  // the parameter bytes of st.param_buf, rewrites the header unless st.is_err_entry, clears
+  // st.is_err_entry and always empties st.log_msg.
+  virtual void listdisp(ProgramState& st) = 0;
+  virtual void listdisp_N(ProgramState& st) = 0;
+};
+
+// Families 16, 19, 21 and 28 keep the plus families' log.
+inline bool uses_plus_log(int family) {
+  return family == 16 || family == 19 || family == 21 || family == 28;
+}
