@@ -5,6 +5,7 @@
 
 #include "common/state/link_state.h"
 #include "common/state/log_state.h"
+#include "common/state/mainwin_state.h"
 #include "common/state/model_state.h"
 
-struct ProgramState : ModelState, LinkState, LogState {};
+struct ProgramState : ModelState, LinkState, LogState, MainWinState {};

@@ -24,6 +24,7 @@ struct PanelControl {
   int value = 0;  // check box: 0 unchecked, 1 checked
   double font_size = 8.25;
   bool font_bold = false;
+  bool word_wrap = false;  // label: wraps its caption and sizes itself to it
   // Position and size in the control's unit (ctl_unit): window pixels, panel pixels or twips.
   double left = 0;
   double top = 0;

@@ -1,0 +1,245 @@
+#include "mainwin/core/display_update.h"
+
+#include <initializer_list>
+
+#include "common/message_box.h"
+#include "mainwin/core/change_marking.h"
+#include "mainwin/core/panel_placement.h"
+#include "models/model_family.h"
+
+namespace {
+
+using C = Ctl;
+
+void show(PanelModel& pm, std::initializer_list<Ctl> cs, bool on) {
+  for (Ctl c : cs) pm[c].visible = on;
+}
+
+void show_menu(CommandStates& cs, std::initializer_list<const char*> names, bool on) {
+  for (const char* n : names) cs[QString::fromLatin1(n)].visible = on;
+}
+
+// Families without a night-rate group: anti-tachy and night frames hidden, both night flags off.
+void hide_at_and_night(ProgramState& st, PanelModel& pm) {
+  show(pm, {C::frmatachy, C::frmAT, C::frmNight, C::frmNitePara}, false);
+  st.par.auto_day_on = 0;
+  st.par.night_on = 0;
+}
+
+void say(const QString& text) {
+  MessageRequest r;
+  r.text = text.toStdString();
+  r.button1 = "OK";
+  r.icon = "info";
+  message_box().ask(r);
+}
+
+void common_reset(MainView& view, const TextLookup& text) {
+  reset_panel_common(view.panel, view.lay, text);
+  show_menu(view.cmds, {"impldt", "stDTTM", "act", "rst"}, false);
+  view.cmds[u"MRI"].checked = false;
+}
+
+// The plus families' common layout (28, 21, 19, 16).
+void plus_layout(MainView& view) {
+  show_menu(view.cmds, {"impldt", "rst", "stDTTM"}, true);
+  show(view.panel, {C::butLdMon, C::frmNight}, true);
+  move_to_pvarp_frvref(view.panel, C::FrmAM);
+}
+
+// The single-chamber rate-responsive layout (13, 25, 27, 29, 30).
+void single_rr_layout(MainView& view) {
+  move_to_frblk(view.panel, C::FrmAM);
+  view.panel[C::FrmAM].visible = true;
+  hide_dual_chamber_group(view.panel);
+  view.cmds[u"rst"].visible = true;
+}
+
+// Layout of the family branch; false for a code without a branch of its own.
+bool family_layout(ProgramState& st, MainView& view) {
+  PanelModel& pm = view.panel;
+  switch (st.model_code) {
+    case 0:
+    case 1:
+      hide_at_and_night(st, pm);
+      return true;
+    case 2:
+    case 11:
+      hide_dual_chamber_group(pm);
+      return true;
+    case 3:
+      hide_dual_chamber_group(pm);
+      show(pm, {C::frmatachy, C::frmAT}, false);
+      return true;
+    case 4:
+      hide_dual_chamber_group(pm);
+      pm[C::lhy].enabled = false;
+      pm[C::lrpp].enabled = false;
+      for (Ctl c : {C::lp, C::fpol_1, C::fpol_3}) pm[c].enabled = true;
+      pm[C::model].word_wrap = true;
+      show(pm, {C::frmatachy, C::frmAT}, false);
+      return true;
+    case 5:
+    case 7:
+      return true;
+    case 6:
+      show(pm, {C::fdyavi, C::ldyavi, C::fpol_1, C::fpol_2}, false);
+      pm[C::Fbv].visible = true;
+      pm[C::Fbv].caption = QStringLiteral("BiVent");
+      move_to_pvarp_frvref(pm, C::Fbv);
+      return true;
+    case 8:
+    case 10:
+      show(pm, {C::lam, C::lp, C::lavi, C::lbp}, false);
+      pm[C::fdyavi].visible = st.par.dyn_avi_on != 0;
+      return true;
+    case 9:
+      move_to_frblk(pm, C::FrmAM);
+      pm[C::FrmAM].visible = true;
+      pm[C::FrmAM].caption = QStringLiteral("Auto Measure");
+      hide_dual_chamber_group(pm);
+      pm[C::frmrtdrp].visible = true;
+      return true;
+    case 12:
+    case 24:
+      move_to_pvarp_frvref(pm, C::FrmAM);
+      pm[C::ldyavi].visible = false;
+      return true;
+    case 13:
+    case 25:
+      single_rr_layout(view);
+      show(pm, {C::frmatachy, C::frmAT}, false);
+      return true;
+    case 27:
+    case 29:
+    case 30:
+      single_rr_layout(view);
+      return true;
+    case 28:
+      plus_layout(view);
+      pm[C::ldyavi].visible = false;
+      return true;
+    case 21:
+      plus_layout(view);
+      return true;
+    case 19:
+      plus_layout(view);
+      pm[C::ldyavi].visible = false;
+      pm[C::Fravd].visible = false;
+      return true;
+    case 16:
+      plus_layout(view);
+      pm[C::ldyavi].visible = false;
+      pm[C::Fravd].visible = false;
+      show(pm, {C::frmNight, C::frmNitePara}, false);
+      pm[C::butNight].value = 0;
+      st.par.night_on = 0;
+      st.par.auto_day_on = 0;
+      return true;
+    default:
+      return false;
+  }
+}
+
+}  // namespace
+
+std::optional<FamilyTitles> family_titles(int model_code, int serial_no, const TextLookup& text) {
+  const QString t29 = text(29);
+  auto lit = [](const char* s) { return QString::fromUtf8(s); };
+  switch (model_code) {
+    case 0: return FamilyTitles{text(189), text(189)};
+    case 1: return std::nullopt;
+    case 2:
+      if (serial_no >= 12000 && serial_no < 20000) return FamilyTitles{lit("Dovra"), t29 + lit(" Dovra")};
+      return FamilyTitles{lit("Qorvane +"), t29 + lit(" Qorvane+ N5273+ / N5274+")};
+    case 3: return FamilyTitles{lit("Qorvane V+"), t29 + lit(" Qorvane V+ N5287+ / N5288+ ")};
+    case 4: return FamilyTitles{lit("Belvoro /Qor-T/ Nimbrel+"), t29 + lit(" Belvoro/Qor-T/Nimbrel+")};
+    case 5:
+    case 7: return FamilyTitles{lit("Marvik"), lit("Marvik N561+ Dual Chamber Pacemaker")};
+    case 6: return FamilyTitles{lit("Tesvora"), lit("Tesvora  Cardiac Resynchronisation Therapy ")};
+    case 8: return FamilyTitles{lit("Ruvel"), lit("Ruvel N318+ VDD Multi programable Pacemaker")};
+    case 9: return FamilyTitles{lit("Qorvane-AM"), lit(" Qorvane-AM (Auto Threshold Measure) ")};
+    case 10: return FamilyTitles{lit("Ruvel"), lit("Ruvel N318+ VDD Multi programmable Pacemaker")};
+    case 11:
+      if (serial_no >= 15000 && serial_no < 20000)
+        return FamilyTitles{lit("Qorvane +"), t29 + lit(" Qorvane+ N5273+ / N5274+")};
+      return FamilyTitles{lit("Dovra"), t29 + lit(" Dovra ")};
+    case 12:
+    case 24: return FamilyTitles{lit("Marvik-DR"), lit("Marvik-DR Dual Chamber Rate Responsive Pacemaker")};
+    case 13: return FamilyTitles{lit("Nimbrel-R"), lit("Nimbrel-R Single Chamber Pacemaker")};
+    case 25: return FamilyTitles{lit("Qorvane-R"), lit("Qorvane-R Single Chamber Rate Responsive Pacemaker")};
+    case 27: return FamilyTitles{lit("Qorvane N5274"), lit("Qorvane N5274 Single Chamber Pacemaker")};
+    case 29: return FamilyTitles{lit("Belvoro"), lit("Belvoro Single Chamber Pacemaker")};
+    case 30: return FamilyTitles{lit("Dovra"), t29 + lit(" Dovra ")};
+    case 28: return FamilyTitles{lit("Marvik-DR+"), lit("Marvik-DR+ Dual Chamber Rate Responsive Pacemaker")};
+    case 21: return FamilyTitles{lit("Tesvora+"), lit("Tesvora+  Cardiac Resynchronisation Therapy ")};
+    case 19: return FamilyTitles{lit("Qorvane-R+"), lit("Qorvane-R+ Single Chamber Rate Responsive Pacemaker")};
+    case 16: return FamilyTitles{lit("Qorvane+"), lit("Qorvane+ Single Chamber Pacemaker")};
+    default: return FamilyTitles{lit("Unknown Model"), lit("Unknown Model")};
+  }
+}
+
+void states_without_broken_rules(MainView& view, bool threshold_test_running) {
+  if (threshold_test_running) return;
+  const QString s = view.panel[Ctl::sno].caption.trimmed();
+  const bool implant = !(s.isEmpty() || s == QStringLiteral("65535"));
+  but_stat(view.panel, view.cmds, implant, true);
+}
+
+void update_screen(ProgramState& st, MainView& view, DisplayServices& svc, const TextLookup& text) {
+  PanelModel& pm = view.panel;
+  // 1, 2: placement and serial label.
+  screen_Comp_adjust(pm, view.lay, view.screen);
+  pm[C::sno].caption = sno_text(st.model_code, st.serial_no);
+  // 3, 4, 5: common reset, change marking, what follows it.
+  common_reset(view, text);
+  ChkParaChange(st, pm);
+  view.cmds[u"AFCNT"].checked = false;
+  view.cmds[u"AFCNT"].visible = false;
+  reset_panel_after_marking(pm, text);
+
+  // 6: the family branch.
+  const bool known = family_layout(st, view);
+  if (const auto titles = family_titles(st.model_code, st.serial_no, text)) {
+    pm[C::model].caption = titles->model_label;
+    view.caption_base = titles->caption;
+  }
+  if (st.model_code == 0) {
+    pm[C::sno].caption = QStringLiteral("-----");
+    but_stat(pm, view.cmds, false, true);
+    st.param_buf[30] = 128;
+    say(text(178));
+  } else if (!known) {
+    hide_at_and_night(st, pm);
+    pm[C::bats].caption = QStringLiteral("--");
+    but_stat(pm, view.cmds, false, true);
+    move_to_pvarp_frvref(pm, C::Fbv);
+    hide_dual_chamber_group(pm);
+    view.cmds[u"rst"].visible = true;
+    st.param_buf[30] = 128;
+    say(QStringLiteral("Unknown Model"));
+  } else if (const ModelFamily* f = find_family(st.model_code); f && !f->screen.empty()) {
+    svc.run_family_screen(f->screen);
+  }
+
+  // 7: shown again (a model switch at interrogation hides it).
+  if (!svc.main_visible()) svc.show_main();
+
+  // 8: the caption from its base, then the pending mark.
+  view.caption = view.caption_base;
+  mark_pending_changes(st.params_changed, pm, view.caption, st.is_report_saved);
+
+  // 9, 10: rule check and patient name.
+  svc.chkpara();
+  // The rule check decides from the serial label alone; a panel without a family of its own
+  // ("-----", "Unknown Model") must not offer Program or the other implant commands.
+  if (st.model_code == 0 || !known) but_stat(pm, view.cmds, false, true);
+  if (const auto name = svc.patient_name()) view.caption += QStringLiteral(" - ") + *name;
+}
+
+void blank_para(PanelModel& pm) {
+  for (Ctl c : {C::lrbpm, C::lrms, C::lam, C::lhy, C::lsii, C::lrpp, C::lp, C::lstt, C::lavi,
+                C::lurr, C::lur1, C::lvm, C::lvp, C::lstv, C::lav2, C::lbp, C::lpvarp}) {
+    pm[c].caption = QStringLiteral("......");
+  }
+}

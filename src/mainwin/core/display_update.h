@@ -1,0 +1,62 @@
+#pragma once
+// The display update: brings the parameter panel, the window caption and the command states into
+// line with the family in hand, its serial number and the working set. The family screen, the
+// rule check and the patient name belong to other subsystems and come through DisplayServices.
+
+#include <QString>
+#include <array>
+#include <optional>
+#include <string_view>
+
+#include "common/program_state.h"
+#include "mainwin/core/command_states.h"
+#include "mainwin/core/layout_values.h"
+#include "mainwin/core/panel_captions.h"
+#include "mainwin/core/panel_model.h"
+
+// What the main window shows, headless: the panel, the commands and the caption.
+struct MainView {
+  PanelModel panel;
+  CommandStates cmds;
+  LayoutValues lay;
+  ScreenSize screen;
+  // The caption the family gives the window, before the pending mark and the patient name;
+  // the shown caption is rebuilt from it on every update.
+  QString caption_base = QStringLiteral("ZEL");
+  QString caption = QStringLiteral("ZEL");
+  // Status bar panels 1 to 6: hint, company name, caps lock, num lock, date, clock.
+  std::array<QString, 6> status{QStringLiteral("Ready")};
+};
+
+class DisplayServices {
+ public:
+  virtual ~DisplayServices() = default;
+  // Runs the family's screen routine (its name from the family table, never empty here).
+  virtual void run_family_screen(std::string_view screen) = 0;
+  // The rule check: paints broken rules red, reports them and sets the final command states.
+  virtual void chkpara() = 0;
+  // The patient's name from the implant's patient-data file, or nullopt when it holds no record.
+  virtual std::optional<QString> patient_name() = 0;
+  virtual bool main_visible() const = 0;
+  virtual void show_main() = 0;
+};
+
+// The command states the rule check sets when no rule is broken: the general commands only for
+// a serial label that names an implant (not empty, not "65535"); left alone during a threshold
+// test.
+void states_without_broken_rules(MainView& view, bool threshold_test_running);
+
+// Runs the update in its fixed order: placement, serial label, common reset, change marking,
+// family branch and screen, window shown, pending mark, rule check, patient name.
+void update_screen(ProgramState& st, MainView& view, DisplayServices& svc, const TextLookup& text);
+
+// The model label and the window caption a family gives the main window; nullopt for family 1,
+// which keeps both as they stand.
+struct FamilyTitles {
+  QString model_label;
+  QString caption;
+};
+std::optional<FamilyTitles> family_titles(int model_code, int serial_no, const TextLookup& text);
+
+// The seventeen parameter buttons shown as "......" (no values to show).
+void blank_para(PanelModel& pm);

@@ -1,0 +1,73 @@
+#include "mainwin/core/exit_flow.h"
+
+#include "common/message_box.h"
+#include "link/lang_strings.h"
+#include "link/link_crc.h"
+
+namespace {
+
+std::vector<std::uint8_t> control_frame(std::uint8_t code) {
+  const std::uint8_t data[] = {12, 0, 0};
+  return build_frame(code, data);
+}
+
+}  // namespace
+
+std::vector<std::uint8_t> temp_pacing_end_frame(int model_code) {
+  const bool dual = (model_code >= 5 && model_code <= 8) || model_code == 10;
+  return control_frame(dual ? 29 : 26);
+}
+
+std::vector<std::uint8_t> closing_frame() { return control_frame(6); }
+
+CloseOutcome close_main_window(ProgramState& st, CommandStates& cs, ExitEffects& fx) {
+  st.is_closing = true;
+
+  if (fx.marker_running()) {
+    st.exit_pending = true;
+    if (!fx.stop_marker_stream()) {
+      st.exit_pending = false;
+      return CloseOutcome::Cancelled;
+    }
+    return CloseOutcome::Postponed;
+  }
+
+  CommandState& temporary = cs[CommandStates::toolbar(8)];
+  if (temporary.pressed) {
+    st.exit_pending = true;
+    temporary.pressed = false;
+    st.tx_str = temp_pacing_end_frame(st.model_code);
+    const bool sent = fx.write_port(st.tx_str);
+    st.tx_str.clear();
+    if (!sent) {
+      // The port is gone: nothing more can reach the interface, so the exit ends here.
+      st.exit_pending = false;
+      if (fx.port_open()) fx.close_port();
+      fx.unload_all();
+      return CloseOutcome::Close;
+    }
+    fx.show_billboard_closing(load_lang_string(st, 147));
+    return CloseOutcome::Postponed;
+  }
+
+  if (!st.is_report_saved || st.params_changed == 1) {
+    MessageRequest q;
+    q.text = (load_lang_string(st, 187) + QStringLiteral(" ?")).toStdString();
+    q.button1 = "YES";
+    q.button2 = "NO";
+    q.icon = "info";
+    if (message_box().ask(q) == 1) {
+      fx.open_report();
+      return CloseOutcome::Cancelled;
+    }
+  }
+
+  st.tx_str = closing_frame();
+  if (st.link_seen) {
+    fx.write_port(st.tx_str);
+    st.tx_str.clear();
+  }
+  if (fx.port_open()) fx.close_port();
+  fx.unload_all();
+  return CloseOutcome::Close;
+}

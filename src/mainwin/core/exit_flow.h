@@ -1,0 +1,45 @@
+#pragma once
+// The orderly exit of the main window: a running marker stream or temporary pacing is ended
+// first (the close is postponed and the billboard's timer closes the window again), then the
+// save question, the interface's closing frame and the port.
+
+#include <cstdint>
+#include <vector>
+
+#include "common/program_state.h"
+#include "mainwin/core/command_states.h"
+
+class ExitEffects {
+ public:
+  virtual ~ExitEffects() = default;
+  virtual bool marker_running() const = 0;
+  // Switches the marker stream off and shows the result on the billboard with its closing
+  // timer; false when the stream could not be switched off.
+  virtual bool stop_marker_stream() = 0;
+  // Writes bytes to the port without waiting for a reply; false when they could not be written.
+  virtual bool write_port(const std::vector<std::uint8_t>& bytes) = 0;
+  virtual bool port_open() const = 0;
+  virtual void close_port() = 0;
+  // The billboard with this text, closing itself one second later.
+  virtual void show_billboard_closing(const QString& text) = 0;
+  // The patient report window (Yes to the save question).
+  virtual void open_report() = 0;
+  // Every secondary window, then the live strip's resources.
+  virtual void unload_all() = 0;
+};
+
+enum class CloseOutcome {
+  Postponed,  // waits for the billboard to close the window again
+  Cancelled,  // the report window opened instead, or the stream could not be ended
+  Close,      // the program ends
+};
+
+// The temporary-pacing end request of a family (code 26, or 29 on families 5 to 8 and 10), and
+// the closing interface-control frame, both completed on the wire.
+std::vector<std::uint8_t> temp_pacing_end_frame(int model_code);
+std::vector<std::uint8_t> closing_frame();
+
+// Form_QueryUnload then Form_Unload. Temporary pacing is on while toolbar button 8 is pressed.
+// A close postponed for a command that fails is not left pending: `exit_pending` is cleared so
+// that no later billboard closes the window unasked.
+CloseOutcome close_main_window(ProgramState& st, CommandStates& cs, ExitEffects& fx);

@@ -1,0 +1,145 @@
+// The orderly exit: postponed closes, the save question and the closing frame.
+
+#include <gtest/gtest.h>
+
+#include "common/message_box.h"
+#include "mainwin/core/exit_flow.h"
+
+namespace {
+
+using Bytes = std::vector<std::uint8_t>;
+
+class FakeExit : public ExitEffects {
+ public:
+  bool marker_running() const override { return marker; }
+  bool stop_marker_stream() override {
+    calls.push_back("marker off");
+    return marker_stops;
+  }
+  bool write_port(const Bytes& bytes) override {
+    written.push_back(bytes);
+    return port;
+  }
+  bool port_open() const override { return port; }
+  void close_port() override {
+    calls.push_back("close port");
+    port = false;
+  }
+  void show_billboard_closing(const QString& text) override {
+    calls.push_back("billboard " + text.toStdString());
+  }
+  void open_report() override { calls.push_back("report"); }
+  void unload_all() override { calls.push_back("unload"); }
+
+  bool marker = false;
+  bool marker_stops = true;
+  bool port = true;
+  std::vector<std::string> calls;
+  std::vector<Bytes> written;
+};
+
+class Exit : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    set_message_box(&box);
+    st.is_report_saved = true;
+    st.link_seen = true;
+  }
+  void TearDown() override { set_message_box(nullptr); }
+  ProgramState st;
+  CommandStates cs;
+  FakeExit fx;
+  ScriptedMessageBox box;
+};
+
+TEST(ExitFrames, WireBytes) {
+  EXPECT_EQ(closing_frame(), (Bytes{0x06, 0x03, 0x0C, 0x00, 0x00, 0x34, 0x32, 0xFF}));
+  const Bytes end26 = {0x1A, 0x03, 0x0C, 0x00, 0x00, 0x45, 0xBD, 0xFF};
+  const Bytes end29 = {0x1D, 0x03, 0x0C, 0x00, 0x00, 0x91, 0xDA, 0xFF};
+  for (int f : {1, 2, 3, 4, 9, 11, 12, 13, 16, 19, 21, 24, 25, 27, 28, 29, 30})
+    EXPECT_EQ(temp_pacing_end_frame(f), end26) << f;
+  for (int f : {5, 6, 7, 8, 10}) EXPECT_EQ(temp_pacing_end_frame(f), end29) << f;
+}
+
+TEST_F(Exit, NormalCloseSendsTheClosingFrameAndClosesThePort) {
+  EXPECT_EQ(close_main_window(st, cs, fx), CloseOutcome::Close);
+  EXPECT_TRUE(st.is_closing);
+  ASSERT_EQ(fx.written.size(), 1u);
+  EXPECT_EQ(fx.written[0], closing_frame());
+  EXPECT_TRUE(st.tx_str.empty());
+  EXPECT_EQ(fx.calls, (std::vector<std::string>{"close port", "unload"}));
+  EXPECT_TRUE(box.asked.empty());
+}
+
+TEST_F(Exit, NoClosingFrameWhenTheInterfaceWasNeverFound) {
+  st.link_seen = false;
+  fx.port = false;
+  EXPECT_EQ(close_main_window(st, cs, fx), CloseOutcome::Close);
+  EXPECT_TRUE(fx.written.empty());
+  EXPECT_EQ(fx.calls, (std::vector<std::string>{"unload"}));
+}
+
+TEST_F(Exit, SaveQuestionYesOpensTheReportNoCloses) {
+  st.params_changed = 1;
+  box.answers = {1};
+  EXPECT_EQ(close_main_window(st, cs, fx), CloseOutcome::Cancelled);
+  ASSERT_EQ(box.asked.size(), 1u);
+  EXPECT_EQ(box.asked[0].text, "Do you want to save parameters ?");
+  EXPECT_EQ(box.asked[0].button1, "YES");
+  EXPECT_EQ(box.asked[0].button2, "NO");
+  EXPECT_EQ(fx.calls, (std::vector<std::string>{"report"}));
+  EXPECT_TRUE(fx.written.empty());
+  EXPECT_TRUE(st.is_closing);
+
+  // Unsaved report alone asks too; "NO" goes on to the close.
+  st.params_changed = 0;
+  st.is_report_saved = false;
+  box.answers = {2};
+  fx.calls.clear();
+  EXPECT_EQ(close_main_window(st, cs, fx), CloseOutcome::Close);
+  EXPECT_EQ(box.asked.size(), 2u);
+  EXPECT_EQ(fx.written.size(), 1u);
+}
+
+TEST_F(Exit, MarkerStreamIsStoppedFirstAndTheCloseWaits) {
+  fx.marker = true;
+  EXPECT_EQ(close_main_window(st, cs, fx), CloseOutcome::Postponed);
+  EXPECT_TRUE(st.exit_pending);
+  EXPECT_EQ(fx.calls, (std::vector<std::string>{"marker off"}));
+  EXPECT_TRUE(fx.written.empty());
+}
+
+TEST_F(Exit, PendingCloseIsClearedWhenTheMarkerStreamCannotBeStopped) {
+  fx.marker = true;
+  fx.marker_stops = false;
+  EXPECT_EQ(close_main_window(st, cs, fx), CloseOutcome::Cancelled);
+  EXPECT_FALSE(st.exit_pending);
+}
+
+TEST_F(Exit, TemporaryPacingIsEndedFirstWithTheFamilysFrame) {
+  st.model_code = 6;
+  cs[CommandStates::toolbar(8)].pressed = true;
+  EXPECT_EQ(close_main_window(st, cs, fx), CloseOutcome::Postponed);
+  EXPECT_TRUE(st.exit_pending);
+  EXPECT_FALSE(cs[CommandStates::toolbar(8)].pressed);
+  ASSERT_EQ(fx.written.size(), 1u);
+  EXPECT_EQ(fx.written[0], temp_pacing_end_frame(6));
+  EXPECT_TRUE(st.tx_str.empty());
+  EXPECT_EQ(fx.calls, (std::vector<std::string>{"billboard Temporary Programming End"}));
+
+  // The billboard closes the window again: now the normal close runs.
+  st.exit_pending = false;
+  fx.calls.clear();
+  EXPECT_EQ(close_main_window(st, cs, fx), CloseOutcome::Close);
+  EXPECT_EQ(fx.written.back(), closing_frame());
+}
+
+TEST_F(Exit, TemporaryPacingEndThatCannotBeWrittenEndsTheExitWithoutAPendingClose) {
+  cs[CommandStates::toolbar(8)].pressed = true;
+  fx.port = false;
+  EXPECT_EQ(close_main_window(st, cs, fx), CloseOutcome::Close);
+  EXPECT_FALSE(st.exit_pending);
+  EXPECT_EQ(fx.calls, (std::vector<std::string>{"unload"}));
+}
+
+}  // namespace
