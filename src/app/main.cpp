@@ -1,10 +1,18 @@
 #include <QApplication>
-#include <QTimer>
+
+#include "common/program_state.h"
+#include "mainwin/main_window.h"
 
 int main(int argc, char** argv) {
   QApplication app(argc, argv);
   QApplication::setApplicationName("pacemaker-programmer");
-  // The main window comes with its own module; until then start and leave cleanly.
-  QTimer::singleShot(0, &app, &QCoreApplication::quit);
+  // The window's exit ends the program; a closed message box or billboard does not.
+  QApplication::setQuitOnLastWindowClosed(false);
+
+  ProgramState st;
+  MainWindow main_window(st);
+  QObject::connect(&main_window, &MainWindow::closed, &app, &QCoreApplication::quit);
+  main_window.load();
+  main_window.showMaximized();
   return app.exec();
 }

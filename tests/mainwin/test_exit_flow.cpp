@@ -12,7 +12,7 @@ using Bytes = std::vector<std::uint8_t>;
 class FakeExit : public ExitEffects {
  public:
   bool marker_running() const override { return marker; }
-  bool stop_marker_stream() override {
+  bool switch_marker_off() override {
     calls.push_back("marker off");
     return marker_stops;
   }

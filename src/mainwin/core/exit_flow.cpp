@@ -25,7 +25,7 @@ CloseOutcome close_main_window(ProgramState& st, CommandStates& cs, ExitEffects&
 
   if (fx.marker_running()) {
     st.exit_pending = true;
-    if (!fx.stop_marker_stream()) {
+    if (!fx.switch_marker_off()) {
       st.exit_pending = false;
       return CloseOutcome::Cancelled;
     }

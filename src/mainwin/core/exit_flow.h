@@ -15,7 +15,7 @@ class ExitEffects {
   virtual bool marker_running() const = 0;
   // Switches the marker stream off and shows the result on the billboard with its closing
   // timer; false when the stream could not be switched off.
-  virtual bool stop_marker_stream() = 0;
+  virtual bool switch_marker_off() = 0;
   // Writes bytes to the port without waiting for a reply; false when they could not be written.
   virtual bool write_port(const std::vector<std::uint8_t>& bytes) = 0;
   virtual bool port_open() const = 0;

@@ -1,0 +1,539 @@
+#include "mainwin/main_window.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QCloseEvent>
+#include <QCursor>
+#include <QFrame>
+#include <QHeaderView>
+#include <QLabel>
+#include <QMenu>
+#include <QMenuBar>
+#include <QScreen>
+#include <QStatusBar>
+#include <QTableWidget>
+#include <QTime>
+#include <QToolBar>
+
+#include "common/message_box.h"
+#include "link/lang_strings.h"
+#include "mainwin/core/twips.h"
+#include "mainwin/flat_button.h"
+#include "mainwin/param_panel.h"
+#include "mainwin/toolbar_icons.h"
+#include "models/model_family.h"
+#include "models/param_twins.h"
+
+namespace {
+
+// The highlight rules over the panel model; the window itself is the only other window known.
+class WindowRegistry : public PanelControlRegistry {
+ public:
+  WindowRegistry(PanelModel& pm, const QMainWindow& main) : PanelControlRegistry(pm), main_(main) {}
+  bool main_maximised() const override { return main_.isMaximized(); }
+  QString window_name(WinId) const override { return {}; }
+  bool window_visible(WinId) const override { return false; }
+  void unload_window(WinId) override {}
+
+ private:
+  const QMainWindow& main_;
+};
+
+QRect window_rect(const PanelModel& pm, Ctl c) {
+  const PanelControl& p = pm[c];
+  return QRect(qRound(p.left - pm.window_origin_x), qRound(p.top), qRound(p.width),
+               qRound(p.height));
+}
+
+void say(const QString& text) {
+  MessageRequest r;
+  r.text = text.toStdString();
+  message_box().ask(r);
+}
+
+// Families whose temporary pacing is refused while Auto Measure is on.
+bool auto_measure_family(int code) {
+  return code < 5 || code == 9 || code == 11 || code == 12 || code == 24 || code == 16 ||
+         code == 19 || code == 21 || code == 28;
+}
+
+}  // namespace
+
+MainWindow::MainWindow(ProgramState& st, QWidget* parent) : QMainWindow(parent), st_(st) {
+  setWindowTitle(view_.caption);
+  build_menus();
+  build_toolbar();
+  build_status_bar();
+  build_central();
+
+  timer1_.setSingleShot(true);
+  timer1_.setInterval(100);
+  connect(&timer1_, &QTimer::timeout, this, [this] { set_command_states(false, false); });
+
+  clock_.setInterval(1000);
+  connect(&clock_, &QTimer::timeout, this, [this] {
+    view_.status[5] = QTime::currentTime().toString(QStringLiteral("h:mm AP"));
+    status_[5]->setText(view_.status[5]);
+  });
+}
+
+MainWindow::~MainWindow() = default;
+
+TextLookup MainWindow::text() const {
+  const ProgramState* st = &st_;
+  return [st](int n) { return load_lang_string(*st, n); };
+}
+
+FlatButton* MainWindow::command_button(Ctl c) const {
+  switch (c) {
+    case Ctl::tbLvint: return command_buttons_[0];
+    case Ctl::tbLvprg: return command_buttons_[1];
+    case Ctl::tbLvcancel: return command_buttons_[2];
+    default: return nullptr;
+  }
+}
+
+void MainWindow::run(const std::function<void()>& handler) {
+  if (handler) handler();
+  refresh();
+}
+
+// ---------------------------------------------------------------------------------------------
+// Building the window
+
+void MainWindow::build_menus() {
+  QHash<QString, QMenu*> menus;
+  for (const MenuEntry& e : menu_entries()) {
+    const QString name = QString::fromLatin1(e.name);
+    const QString caption = QString::fromUtf8(e.caption);
+    if (QString::fromLatin1(e.menu).isEmpty() &&
+        (name == u"file" || name == u"tbtool" || name == u"Slog" || name == u"models")) {
+      QMenu* m = name == u"models" ? menuBar()->addMenu(caption) : new QMenu(caption, this);
+      menus.insert(name, m);
+      actions_.insert(name, m->menuAction());
+      continue;
+    }
+    QAction* a = nullptr;
+    if (QString::fromLatin1(e.menu).isEmpty()) {
+      a = name == u"ab" ? menuBar()->addAction(caption) : new QAction(caption, this);
+    } else {
+      a = menus.value(QString::fromLatin1(e.menu))->addAction(caption);
+    }
+    if (name == u"MRI" || name == u"AFCNT") a->setCheckable(true);
+    actions_.insert(name, a);
+    connect(a, &QAction::triggered, this, [this, name] {
+      const Handlers& h = handlers_;
+      if (name == u"MRI") {
+        MRI_Click(st_, view_, *this, text());
+      } else if (name == u"AFCNT") {
+        AFCNT_Click(st_, view_, *this, text());
+      } else if (name == u"ab") {
+        say(about_text(text()));
+      } else if (name == u"TBint") {
+        run(h.interrogate);
+      } else if (name == u"tbprog") {
+        run(h.program);
+      } else if (name == u"ugp") {
+        run(h.urgent);
+      } else if (name == u"tbimpd") {
+        run(h.impedance);
+      } else if (name == u"tbmark") {
+        run(h.marker);
+      } else if (name == u"tbstat") {
+        toolbar_clicked(6);
+      } else if (name == u"tbtemp") {
+        toolbar_clicked(8);
+      } else if (name == u"tbthresh") {
+        run(h.threshold);
+      } else if (name == u"act") {
+        run(h.activity);
+      } else if (name == u"rst") {
+        run(h.reset);
+      } else if (name == u"ecgrec") {
+        run(h.ecg_record);
+      } else if (name == u"iv") {
+        run(h.interface_version);
+      } else if (name == u"stDTTM") {
+        run(h.set_date_time);
+      } else if (name == u"openlog") {
+        run(h.open_command_log);
+      } else if (name == u"prtlog") {
+        run(h.print_command_log);
+      } else if (name == u"eclog") {
+        run(h.open_ecg_log);
+      } else if (name == u"thrlog") {
+        run(h.open_threshold_log);
+      } else if (name == u"life") {
+        run(h.life);
+      } else if (name == u"Opn") {
+        run(h.open_patient_info);
+      } else if (name == u"impldt") {
+        run(h.implant_data);
+      } else if (name == u"pinfo") {
+        run(h.patient_info);
+      }
+      refresh();
+    });
+  }
+  tools_ = menus.value(QStringLiteral("tbtool"));
+  slog_ = menus.value(QStringLiteral("Slog"));
+  models_ = menus.value(QStringLiteral("models"));
+  for (int i = 0; i < kModelMenuEntries; ++i) {
+    QAction* a = models_->addAction(QString());
+    a->setCheckable(true);
+    actions_.insert(CommandStates::model_entry(i), a);
+    connect(a, &QAction::triggered, this, [this, i] { choose_model(i); });
+  }
+}
+
+void MainWindow::build_toolbar() {
+  tb1_ = addToolBar(QStringLiteral("Tb1"));
+  tb1_->setMovable(false);
+  tb1_->setToolButtonStyle(Qt::ToolButtonTextUnderIcon);
+  tb1_->setIconSize(QSize(24, 24));
+  for (const ToolbarButton& b : toolbar_buttons()) {
+    QAction* a = b.separator ? tb1_->addSeparator()
+                             : tb1_->addAction(toolbar_icon(b.index), QString::fromUtf8(b.text));
+    actions_.insert(CommandStates::toolbar(b.index), a);
+    if (b.separator) continue;
+    a->setToolTip(QString::fromUtf8(b.tooltip));
+    if (b.index == 6 || b.index == 8) a->setCheckable(true);
+    const int index = b.index;
+    connect(a, &QAction::triggered, this, [this, index] { toolbar_clicked(index); });
+    // The hint in status panel 1 follows the pointer over buttons 1 to 14.
+    connect(a, &QAction::hovered, this, [this, index, a] {
+      if (index > 14) return;
+      view_.status[0] = a->toolTip();
+      status_[0]->setText(view_.status[0]);
+    });
+  }
+}
+
+void MainWindow::build_status_bar() {
+  for (int i = 0; i < 6; ++i) {
+    auto* label = new QLabel(this);
+    label->setFrameStyle(QFrame::Panel | QFrame::Sunken);
+    label->installEventFilter(this);
+    label->setProperty("stbar_panel", i + 1);
+    status_[i] = label;
+    if (i == 0) statusBar()->addWidget(label, 1);
+    else statusBar()->addPermanentWidget(label);
+  }
+}
+
+void MainWindow::build_central() {
+  central_ = new QWidget(this);
+  setCentralWidget(central_);
+  panel_ = new ParamPanel(view_.panel, central_);
+  connect(panel_, &ParamPanel::clicked, this, [this](Ctl c) {
+    WindowRegistry reg(view_.panel, *this);
+    chk_active_ctrl(reg, active_, ctrl_id(c));
+    refresh();
+  });
+  strip_ = new QFrame(central_);
+  strip_->setObjectName(QStringLiteral("Picture1"));
+  strip_->setFrameStyle(QFrame::Box);
+  strip_->setStyleSheet(QStringLiteral("background: black;"));
+  list1_ = new QTableWidget(0, 1, central_);
+  list1_->setObjectName(QStringLiteral("list1"));
+  list1_->horizontalHeader()->hide();
+  list1_->verticalHeader()->hide();
+  list1_->setEditTriggers(QAbstractItemView::NoEditTriggers);
+  list1_->setWordWrap(true);
+  pacer_frame_ = new QFrame(central_);
+  pacer_frame_->setFrameStyle(QFrame::Box);
+  pacer_info_ = new QLabel(pacer_frame_);
+  pacer_info_->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+  const Ctl buttons[] = {Ctl::tbLvint, Ctl::tbLvprg, Ctl::tbLvcancel};
+  for (int i = 0; i < 3; ++i) {
+    auto* b = new FlatButton(central_);
+    b->setObjectName(PanelModel::key(buttons[i]));
+    command_buttons_[i] = b;
+    const Ctl c = buttons[i];
+    connect(b, &FlatButton::clicked, this, [this, c] {
+      if (c == Ctl::tbLvint) {
+        run(handlers_.interrogate);
+      } else if (c == Ctl::tbLvprg) {
+        run(handlers_.program);
+      } else if (handlers_.cancel) {
+        run(handlers_.cancel);
+      } else {
+        cancel(st_);
+      }
+    });
+  }
+}
+
+void MainWindow::place_widgets() {
+  const PanelModel& pm = view_.panel;
+  panel_->setGeometry(window_rect(pm, Ctl::fpar));
+  strip_->setGeometry(window_rect(pm, Ctl::Picture1));
+  list1_->setGeometry(window_rect(pm, Ctl::list1));
+  list1_->setColumnWidth(0, qRound(twips_to_px(pm.list1_col0_width)));
+  for (Ctl c : {Ctl::tbLvint, Ctl::tbLvprg, Ctl::tbLvcancel})
+    command_button(c)->setGeometry(window_rect(pm, c));
+  pacer_frame_->setGeometry(window_rect(pm, Ctl::fraPacerInfo));
+  const PanelControl& info = pm[Ctl::lblPacerInfo];
+  pacer_info_->setGeometry(qRound(twips_to_px(info.left)), qRound(twips_to_px(info.top)),
+                           qRound(twips_to_px(info.width)), qRound(twips_to_px(info.height)));
+}
+
+// ---------------------------------------------------------------------------------------------
+// Life cycle
+
+void MainWindow::load() {
+  QScreen* screen = this->screen() ? this->screen() : QGuiApplication::primaryScreen();
+  const QRect avail = screen->availableGeometry();
+  view_.screen = ScreenSize{double(screen->geometry().width()),
+                            double(screen->geometry().height()), kTwipsPerPixel, kTwipsPerPixel};
+  // The central area of the maximised window: the toolbar sits above it, so its coordinates
+  // start below the toolbar.
+  const int bars = menuBar()->sizeHint().height() + tb1_->sizeHint().height() +
+                   statusBar()->sizeHint().height();
+  WindowMetrics win;
+  win.client_width = avail.width();
+  win.client_height = std::max(200, avail.height() - bars);
+  win.toolbar_top = 0;
+  win.toolbar_height = 0;
+  win.statusbar_top = win.client_height;
+  main_load(st_, view_, active_, win, QDate::currentDate());
+  view_.status[5] = QTime::currentTime().toString(QStringLiteral("h:mm AP"));
+  list1_->clearContents();
+  list1_->setRowCount(0);
+  // Every family folder is made when missing, whatever else exists.
+  if (services_.create_folders) services_.create_folders();
+  loaded_ = true;
+  place_widgets();
+  refresh();
+  clock_.start();
+  timer1_.start();
+}
+
+void MainWindow::activate_main() {
+  if (!loaded_) load();
+  if (first_activation(st_, view_, active_, *this, *this, text())) refresh();
+}
+
+void MainWindow::changeEvent(QEvent* e) {
+  QMainWindow::changeEvent(e);
+  if (e->type() == QEvent::ActivationChange && isActiveWindow()) activate_main();
+}
+
+void MainWindow::showEvent(QShowEvent* e) {
+  QMainWindow::showEvent(e);
+  // Platforms that activate no window (offscreen) still get the first activation.
+  QTimer::singleShot(0, this, [this] {
+    if (!st_.activated_once) activate_main();
+  });
+}
+
+void MainWindow::update_screen() {
+  ::update_screen(st_, view_, *this, text());
+  refresh();
+}
+
+void MainWindow::set_command_states(bool enable, bool enable_interrogate) {
+  but_stat(view_.panel, view_.cmds, enable, enable_interrogate);
+  refresh();
+}
+
+void MainWindow::chk_model_menu() {
+  ::chk_model_menu(st_, view_);
+  refresh();
+}
+
+void MainWindow::choose_model(int index) {
+  Model_select(st_, index, *this);
+  refresh();
+}
+
+void MainWindow::refresh() {
+  setWindowTitle(view_.caption);
+  panel_->setEnabled(view_.panel[Ctl::fpar].enabled);
+  panel_->refresh();
+  for (Ctl c : {Ctl::tbLvint, Ctl::tbLvprg, Ctl::tbLvcancel})
+    command_button(c)->apply(view_.panel[c]);
+  for (const QString& name : view_.cmds.names()) {
+    QAction* a = actions_.value(name);
+    if (!a) continue;
+    const CommandState& s = view_.cmds[name];
+    if (!name.startsWith(u"Tb1(")) a->setText(s.caption);
+    a->setEnabled(s.enabled);
+    a->setVisible(s.visible);
+    if (a->isCheckable()) a->setChecked(name.startsWith(u"Tb1(") ? s.pressed : s.checked);
+  }
+  for (int i = 0; i < 6; ++i) status_[i]->setText(view_.status[i]);
+  QString info = view_.panel[Ctl::lblPacerInfo].caption;
+  info.replace(QLatin1Char('\r'), QLatin1Char('\n'));
+  pacer_info_->setText(info);
+}
+
+// ---------------------------------------------------------------------------------------------
+// Toolbar, status bar
+
+void MainWindow::toolbar_clicked(int index) {
+  // A click on the toolbar takes the highlight off the last parameter button.
+  status_bar_clicked();
+  const Handlers& h = handlers_;
+  switch (index) {
+    case 2: run(h.interrogate); break;
+    case 3: run(h.program); break;
+    case 5: run(h.marker); break;
+    case 6:
+      if (h.statistics) {
+        view_.cmds[CommandStates::toolbar(6)].pressed = true;
+        run(h.statistics);
+      }
+      break;
+    case 7: run(h.impedance); break;
+    case 8:
+      if (auto_measure_family(st_.model_code) && view_.panel[Ctl::btAM].selected) {
+        MessageRequest r;
+        r.text = load_lang_string(st_, 158).toStdString();
+        message_box().ask(r);
+        break;
+      }
+      if (h.temporary) {
+        view_.cmds[CommandStates::toolbar(8)].pressed = true;
+        run(h.temporary);
+      }
+      break;
+    case 9: run(h.threshold); break;
+    case 10: chk_model_menu(); break;
+    case 12: run(h.urgent); break;
+    case 14: run(h.life); break;
+    case 15: run(h.ecg_record); break;
+    case 17: run(h.patient_info); break;
+    case 18: run(h.open_patient_info); break;
+    case 19: tools_->popup(QCursor::pos()); break;
+    case 20: slog_->popup(QCursor::pos()); break;
+    default: break;
+  }
+  refresh();
+}
+
+void MainWindow::status_bar_clicked() {
+  active_.keep_active_ctrl = true;
+  WindowRegistry reg(view_.panel, *this);
+  chk_active_ctrl(reg, active_, active_.active_ctrl);
+  panel_->refresh();
+}
+
+// ---------------------------------------------------------------------------------------------
+// Services of the display update and the start-up
+
+void MainWindow::run_family_screen(std::string_view screen) {
+  if (services_.family_screen) services_.family_screen(screen);
+}
+
+void MainWindow::chkpara() {
+  if (services_.rule_check) {
+    services_.rule_check();
+    return;
+  }
+  const bool thr = services_.threshold_test_running && services_.threshold_test_running();
+  states_without_broken_rules(view_, thr);
+}
+
+std::optional<QString> MainWindow::patient_name() {
+  return services_.patient_name ? services_.patient_name() : std::nullopt;
+}
+
+void MainWindow::show_main() { show(); }
+
+void MainWindow::init_ecg() {
+  if (services_.init_ecg) services_.init_ecg();
+}
+void MainWindow::list_command_log() {
+  if (services_.list_command_log) services_.list_command_log();
+}
+void MainWindow::start_interface_search() {
+  if (services_.start_interface_search) services_.start_interface_search();
+}
+void MainWindow::focus_main() { activateWindow(); }
+void MainWindow::enable_watchdog() {
+  if (services_.enable_watchdog) services_.enable_watchdog();
+}
+
+// ---------------------------------------------------------------------------------------------
+// Exit
+
+bool MainWindow::marker_running() const {
+  return services_.marker_running && services_.marker_running();
+}
+bool MainWindow::switch_marker_off() {
+  return services_.stop_marker_stream ? services_.stop_marker_stream() : false;
+}
+bool MainWindow::write_port(const std::vector<std::uint8_t>& bytes) {
+  return port_ && port_->write(bytes);
+}
+bool MainWindow::port_open() const { return port_ && port_->is_open(); }
+void MainWindow::close_port() {
+  if (services_.close_port) services_.close_port();
+}
+
+void MainWindow::show_billboard_closing(const QString& text) {
+  if (services_.billboard_closing) {
+    services_.billboard_closing(text);
+    return;
+  }
+  // Without a billboard window the close is retried after the billboard's second.
+  QTimer::singleShot(1000, this, [this] { close_pending_exit(); });
+}
+
+void MainWindow::close_pending_exit() {
+  if (!st_.exit_pending) return;
+  st_.exit_pending = false;
+  close();
+}
+
+void MainWindow::open_report() { run(handlers_.patient_info); }
+
+void MainWindow::unload_all() {
+  if (services_.unload_windows) services_.unload_windows();
+}
+
+void MainWindow::closeEvent(QCloseEvent* e) {
+  if (closed_) {
+    e->accept();
+    return;
+  }
+  const CloseOutcome outcome = close_main_window(st_, view_.cmds, *this);
+  refresh();
+  if (outcome != CloseOutcome::Close) {
+    e->ignore();
+    return;
+  }
+  closed_ = true;
+  e->accept();
+  emit closed();
+}
+
+bool MainWindow::eventFilter(QObject* watched, QEvent* e) {
+  if (e->type() == QEvent::MouseButtonPress && watched->property("stbar_panel").isValid())
+    status_bar_clicked();
+  return QMainWindow::eventFilter(watched, e);
+}
+
+// ---------------------------------------------------------------------------------------------
+// Models menu
+
+void MainWindow::clear_panel_and_log_grid() {
+  view_.panel[Ctl::butRR].value = 0;
+  list1_->clearContents();
+  list1_->setRowCount(0);
+}
+
+void MainWindow::show_no_implant() {
+  view_.panel[Ctl::sno].caption = QStringLiteral("-----");
+  view_.panel[Ctl::bats].caption = QStringLiteral("---");
+}
+
+void MainWindow::move_menu_tick(int from, int to) { move_model_tick(view_.cmds, from, to); }
+
+void MainWindow::cancel(ProgramState& st) {
+  restore_from_twins(st);
+  update_screen();
+}
+
+void MainWindow::reset_pacer_info() { view_.panel[Ctl::lblPacerInfo].caption = pacer_info_blank(); }

@@ -1,0 +1,173 @@
+#pragma once
+// The main window: menus, toolbar, status bar, the parameter panel, the command buttons and the
+// log grid, rendered from the headless MainView. Its load, first activation, display update and
+// exit run the headless routines; the commands and the other subsystems are handed in as
+// handlers and services, so the window holds no rule of its own.
+
+#include <QHash>
+#include <QMainWindow>
+#include <QTimer>
+#include <array>
+#include <functional>
+#include <optional>
+
+#include "common/program_state.h"
+#include "link/port_io.h"
+#include "mainwin/core/active_control.h"
+#include "mainwin/core/display_update.h"
+#include "mainwin/core/exit_flow.h"
+#include "mainwin/core/main_lifecycle.h"
+#include "models/model_select.h"
+
+class FlatButton;
+class ParamPanel;
+class QAction;
+class QLabel;
+class QMenu;
+class QTableWidget;
+class QToolBar;
+class QFrame;
+
+class MainWindow : public QMainWindow,
+                   public DisplayServices,
+                   public StartupEffects,
+                   public ExitEffects,
+                   public ModelSelectHooks {
+  Q_OBJECT
+
+ public:
+  // What the menus, the toolbar and the command buttons start (empty: nothing happens).
+  struct Handlers {
+    std::function<void()> interrogate, program, cancel, urgent, marker, statistics, impedance,
+        temporary, threshold, life, ecg_record, patient_info, open_patient_info, reset, activity,
+        interface_version, set_date_time, implant_data, open_command_log, print_command_log,
+        open_ecg_log, open_threshold_log;
+  };
+  // The other subsystems' parts of the display update, the start-up and the exit.
+  struct Services {
+    std::function<void(std::string_view)> family_screen;
+    std::function<void()> rule_check;  // empty: the command states follow the serial label
+    std::function<std::optional<QString>()> patient_name;
+    std::function<void()> init_ecg;
+    std::function<void()> list_command_log;
+    std::function<void()> start_interface_search;
+    std::function<void()> enable_watchdog;
+    std::function<QStringList()> create_folders;
+    std::function<bool()> marker_running;
+    std::function<bool()> stop_marker_stream;
+    std::function<void(const QString&)> billboard_closing;  // empty: a 1 s timer stands in
+    std::function<void()> unload_windows;
+    std::function<bool()> threshold_test_running;
+    std::function<void()> close_port;
+  };
+
+  explicit MainWindow(ProgramState& st, QWidget* parent = nullptr);
+  ~MainWindow() override;
+
+  ProgramState& state() { return st_; }
+  MainView& view() { return view_; }
+  ActiveState& active() { return active_; }
+  Handlers& handlers() { return handlers_; }
+  Services& services() { return services_; }
+  void set_port(PortIo* port) { port_ = port; }
+
+  // Form_Load: start values, layout, folders, the start-up timer.
+  void load();
+  // Form_Activate: the set-up of the first activation.
+  void activate_main();
+  // The display update, then the window brought in line with the view.
+  void update_screen();
+  void refresh();
+  // but_stat on the view, then the window refreshed.
+  void set_command_states(bool enable, bool enable_interrogate);
+  void chk_model_menu();
+  // The Models menu entry chosen (mod0.Click).
+  void choose_model(int index);
+  // The billboard's timer found the exit pending: close again.
+  void close_pending_exit();
+
+  // For tests and the application.
+  QAction* action(const QString& name) const { return actions_.value(name); }
+  ParamPanel* panel() const { return panel_; }
+  QTableWidget* log_grid() const { return list1_; }
+  QLabel* status_panel(int n) const { return status_[n - 1]; }
+  FlatButton* command_button(Ctl c) const;
+  QMenu* tools_menu() const { return tools_; }
+  QMenu* log_menu() const { return slog_; }
+  QMenu* models_menu() const { return models_; }
+
+  // DisplayServices
+  void run_family_screen(std::string_view screen) override;
+  void chkpara() override;
+  std::optional<QString> patient_name() override;
+  bool main_visible() const override { return isVisible(); }
+  void show_main() override;
+  // StartupEffects
+  void init_ecg() override;
+  void list_command_log() override;
+  void start_interface_search() override;
+  void focus_main() override;
+  void enable_watchdog() override;
+  // ExitEffects
+  bool marker_running() const override;
+  bool switch_marker_off() override;
+  bool write_port(const std::vector<std::uint8_t>& bytes) override;
+  bool port_open() const override;
+  void close_port() override;
+  void show_billboard_closing(const QString& text) override;
+  void open_report() override;
+  void unload_all() override;
+  // ModelSelectHooks
+  void clear_panel_and_log_grid() override;
+  void show_no_implant() override;
+  void move_menu_tick(int from, int to) override;
+  void cancel(ProgramState& st) override;
+  void reset_pacer_info() override;
+
+ protected:
+  void changeEvent(QEvent* e) override;
+  void showEvent(QShowEvent* e) override;
+  void closeEvent(QCloseEvent* e) override;
+  bool eventFilter(QObject* watched, QEvent* e) override;
+
+ signals:
+  // The exit has completed: the application ends.
+  void closed();
+
+ private:
+  TextLookup text() const;
+  void build_menus();
+  void build_toolbar();
+  void build_status_bar();
+  void build_central();
+  void place_widgets();
+  void toolbar_clicked(int index);
+  void run(const std::function<void()>& handler);
+  void status_bar_clicked();
+
+  ProgramState& st_;
+  MainView view_;
+  ActiveState active_;
+  Handlers handlers_;
+  Services services_;
+  PortIo* port_ = nullptr;
+
+  QWidget* central_ = nullptr;
+  ParamPanel* panel_ = nullptr;
+  QTableWidget* list1_ = nullptr;
+  QFrame* strip_ = nullptr;
+  QFrame* pacer_frame_ = nullptr;
+  QLabel* pacer_info_ = nullptr;
+  std::array<FlatButton*, 3> command_buttons_{};
+  std::array<QLabel*, 6> status_{};
+  QToolBar* tb1_ = nullptr;
+  QMenu* tools_ = nullptr;
+  QMenu* slog_ = nullptr;
+  QMenu* models_ = nullptr;
+  QHash<QString, QAction*> actions_;
+
+  QTimer timer1_;  // first command states, 100 ms after load
+  QTimer clock_;   // status bar clock
+  bool loaded_ = false;
+  bool closed_ = false;
+};

@@ -1,0 +1,161 @@
+// The main window offscreen: start-up, status bar, Models menu, command states and the exit.
+
+#include <QAction>
+#include <QLabel>
+#include <QMenu>
+#include <QSignalSpy>
+#include <QtTest>
+
+#include "common/message_box.h"
+#include "mainwin/flat_button.h"
+#include "mainwin/main_window.h"
+
+namespace {
+
+// A port that records what is written.
+class RecordingPort : public PortIo {
+ public:
+  bool is_open() const override { return open; }
+  bool write(std::span<const std::uint8_t> bytes) override {
+    written.emplace_back(bytes.begin(), bytes.end());
+    return open;
+  }
+  int input_count() const override { return 0; }
+  std::vector<std::uint8_t> peek_input() const override { return {}; }
+  std::vector<std::uint8_t> read_all() override { return {}; }
+  void clear_input() override {}
+  void clear_output() override {}
+  void set_receive_threshold(int bytes) override { threshold = bytes; }
+  int receive_threshold() const override { return threshold; }
+  bool wait_until(const std::function<bool()>& done, int) override { return done(); }
+
+  bool open = true;
+  int threshold = 0;
+  std::vector<std::vector<std::uint8_t>> written;
+};
+
+}  // namespace
+
+class MainWindowTest : public QObject {
+  Q_OBJECT
+
+ private:
+  ScriptedMessageBox box_;
+
+  // A loaded, shown and activated window.
+  static void start(MainWindow& w) {
+    w.load();
+    w.showMaximized();
+    QTRY_VERIFY_WITH_TIMEOUT(w.state().activated_once, 2000);
+  }
+
+ private slots:
+  void init() {
+    box_ = ScriptedMessageBox();
+    set_message_box(&box_);
+  }
+  void cleanup() { set_message_box(nullptr); }
+
+  void startUpShowsFamily25AndTheCompanyName() {
+    ProgramState st;
+    MainWindow w(st);
+    bool searched = false;
+    w.services().start_interface_search = [&] { searched = true; };
+    start(w);
+    QCOMPARE(w.status_panel(2)->text(), QStringLiteral("Korvani Medvolta Ltd."));
+    QCOMPARE(w.status_panel(1)->text(), QStringLiteral("Ready"));
+    QVERIFY(!w.status_panel(5)->text().isEmpty());
+    QCOMPARE(w.windowTitle(), QStringLiteral("Qorvane-R Single Chamber Rate Responsive Pacemaker"));
+    QCOMPARE(st.model_code, 25);
+    QVERIFY(searched);
+    QVERIFY(w.action(CommandStates::model_entry(11))->isChecked());
+    QVERIFY(w.action(CommandStates::model_entry(13))->isVisible());
+    QVERIFY(!w.action(CommandStates::model_entry(5))->isVisible());
+    // No implant: Interrogate offered, Program not.
+    QVERIFY(w.command_button(Ctl::tbLvint)->isEnabled());
+    QVERIFY(!w.command_button(Ctl::tbLvprg)->isEnabled());
+    QCOMPARE(w.command_button(Ctl::tbLvint)->caption(), QStringLiteral("Interrogate"));
+    // The start-up timer then takes Interrogate away until the interface is found.
+    QTRY_VERIFY_WITH_TIMEOUT(!w.command_button(Ctl::tbLvint)->isEnabled(), 2000);
+    QVERIFY(!w.action(CommandStates::toolbar(2))->isEnabled());
+    QVERIFY(w.action(CommandStates::toolbar(10))->isEnabled());
+  }
+
+  void modelsMenuChangesTheFamilyAndTheTick() {
+    ProgramState st;
+    MainWindow w(st);
+    start(w);
+    w.action(CommandStates::model_entry(20))->trigger();
+    QCOMPARE(st.model_code, 24);
+    QCOMPARE(w.windowTitle(), QStringLiteral("Marvik-DR Dual Chamber Rate Responsive Pacemaker"));
+    QVERIFY(w.action(CommandStates::model_entry(20))->isChecked());
+    QVERIFY(!w.action(CommandStates::model_entry(11))->isChecked());
+    QCOMPARE(w.view().panel[Ctl::sno].caption, QStringLiteral(" 65535"));
+  }
+
+  void aboutShowsTheVersionText() {
+    ProgramState st;
+    MainWindow w(st);
+    start(w);
+    w.action(QStringLiteral("ab"))->trigger();
+    QCOMPARE(box_.asked.size(), size_t(1));
+    QCOMPARE(QString::fromStdString(box_.asked[0].text),
+             QStringLiteral("Pacemaker SoftwareVersion4.4.70C"));
+  }
+
+  void closingSendsTheClosingFrameOnlyAfterTheInterfaceWasSeen() {
+    for (bool seen : {false, true}) {
+      ProgramState st;
+      RecordingPort port;
+      MainWindow w(st);
+      w.set_port(&port);
+      bool port_closed = false;
+      w.services().close_port = [&] { port_closed = true; };
+      start(w);
+      st.link_seen = seen;
+      st.is_report_saved = true;
+      QSignalSpy closed(&w, &MainWindow::closed);
+      QVERIFY(w.close());
+      QCOMPARE(closed.count(), 1);
+      QVERIFY(port_closed);
+      if (seen) {
+        QCOMPARE(port.written.size(), size_t(1));
+        QCOMPARE(port.written[0],
+                 (std::vector<std::uint8_t>{0x06, 0x03, 0x0C, 0x00, 0x00, 0x34, 0x32, 0xFF}));
+      } else {
+        QVERIFY(port.written.empty());
+      }
+    }
+  }
+
+  void saveQuestionYesKeepsTheWindowOpen() {
+    ProgramState st;
+    MainWindow w(st);
+    bool report = false;
+    w.handlers().patient_info = [&] { report = true; };
+    start(w);
+    box_.answers = {1};
+    QVERIFY(!w.close());
+    QVERIFY(report);
+    QVERIFY(w.isVisible());
+    QCOMPARE(QString::fromStdString(box_.asked.back().text),
+             QStringLiteral("Do you want to save parameters ?"));
+  }
+
+  void toolbarClickTakesTheHighlightOff() {
+    ProgramState st;
+    MainWindow w(st);
+    start(w);
+    QVERIFY(w.isMaximized());
+    PanelModel& pm = w.view().panel;
+    pm[Ctl::lrbpm].option_button = pm[Ctl::lrbpm].but_sel = true;
+    w.active().active_ctrl = ctrl_id(Ctl::lrbpm);
+    w.action(CommandStates::toolbar(10))->trigger();
+    QVERIFY(!pm[Ctl::lrbpm].option_button);
+    QVERIFY(!pm[Ctl::lrbpm].but_sel);
+    QVERIFY(!w.active().keep_active_ctrl);
+  }
+};
+
+QTEST_MAIN(MainWindowTest)
+#include "qtest_main_window.moc"
