@@ -17,6 +17,7 @@
 
 #include "common/message_box.h"
 #include "link/lang_strings.h"
+#include "mainwin/core/screen_geometry.h"
 #include "mainwin/core/twips.h"
 #include "mainwin/flat_button.h"
 #include "mainwin/param_panel.h"
@@ -61,6 +62,7 @@ bool auto_measure_family(int code) {
 
 MainWindow::MainWindow(ProgramState& st, QWidget* parent) : QMainWindow(parent), st_(st) {
   setWindowTitle(view_.caption);
+  setWindowIcon(window_icon());
   build_menus();
   build_toolbar();
   build_status_bar();
@@ -230,6 +232,11 @@ void MainWindow::build_central() {
     chk_active_ctrl(reg, active_, ctrl_id(c));
     refresh();
   });
+  // The serial label flashes red when clicked.
+  if (QWidget* sno = panel_->widget(Ctl::sno)) {
+    sno->installEventFilter(this);
+    sno->setProperty("flash_label", true);
+  }
   strip_ = new QFrame(central_);
   strip_->setObjectName(QStringLiteral("Picture1"));
   strip_->setFrameStyle(QFrame::Box);
@@ -274,8 +281,11 @@ void MainWindow::place_widgets() {
     command_button(c)->setGeometry(window_rect(pm, c));
   pacer_frame_->setGeometry(window_rect(pm, Ctl::fraPacerInfo));
   const PanelControl& info = pm[Ctl::lblPacerInfo];
-  pacer_info_->setGeometry(qRound(twips_to_px(info.left)), qRound(twips_to_px(info.top)),
-                           qRound(twips_to_px(info.width)), qRound(twips_to_px(info.height)));
+  // The label sizes itself to its text: it takes the frame's room right of and below its place.
+  const int x = qRound(twips_to_px(info.left));
+  const int y = qRound(twips_to_px(info.top));
+  pacer_info_->setGeometry(x, y, std::max(0, pacer_frame_->width() - x - 2),
+                           std::max(0, pacer_frame_->height() - y - 2));
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -512,6 +522,16 @@ void MainWindow::closeEvent(QCloseEvent* e) {
 bool MainWindow::eventFilter(QObject* watched, QEvent* e) {
   if (e->type() == QEvent::MouseButtonPress && watched->property("stbar_panel").isValid())
     status_bar_clicked();
+  if (e->type() == QEvent::MouseButtonPress && watched->property("flash_label").isValid()) {
+    auto* w = static_cast<QWidget*>(watched);
+    QPalette pal = w->palette();
+    const QColor face = pal.color(QPalette::Button);
+    pal.setColor(QPalette::Window, Qt::red);
+    w->setAutoFillBackground(true);
+    w->setPalette(pal);
+    pal.setColor(QPalette::Window, face);
+    w->setPalette(pal);
+  }
   return QMainWindow::eventFilter(watched, e);
 }
 
@@ -519,7 +539,11 @@ bool MainWindow::eventFilter(QObject* watched, QEvent* e) {
 // Models menu
 
 void MainWindow::clear_panel_and_log_grid() {
+  // The rate-response box unchecked, as its click leaves it: "Show", detail frame hidden.
   view_.panel[Ctl::butRR].value = 0;
+  view_.panel[Ctl::butRR].caption = QStringLiteral("Show");
+  view_.panel[Ctl::fRRPARA].visible = false;
+  adjust_AT_NIT(view_.panel);
   list1_->clearContents();
   list1_->setRowCount(0);
 }

@@ -62,3 +62,25 @@ QIcon toolbar_icon(int index) {
   }
   return QIcon();
 }
+
+QIcon window_icon() {
+  QPixmap pix(kSize, kSize);
+  pix.fill(Qt::transparent);
+  QPainter p(&pix);
+  p.setRenderHint(QPainter::Antialiasing);
+  p.setPen(Qt::NoPen);
+  p.setBrush(QColor(190, 30, 40));
+  p.drawEllipse(QRectF(2, 2, kSize - 4, kSize - 4));
+  QPainterPath trace;
+  trace.moveTo(6, 17);
+  trace.lineTo(12, 17);
+  trace.lineTo(15, 9);
+  trace.lineTo(18, 24);
+  trace.lineTo(21, 17);
+  trace.lineTo(26, 17);
+  p.setPen(QPen(Qt::white, 2));
+  p.setBrush(Qt::NoBrush);
+  p.drawPath(trace);
+  p.end();
+  return QIcon(pix);
+}

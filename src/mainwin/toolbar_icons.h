@@ -4,3 +4,6 @@
 #include <QIcon>
 
 QIcon toolbar_icon(int index);
+
+// The window's own icon.
+QIcon window_icon();
