@@ -6,5 +6,6 @@
 #include "common/state/link_state.h"
 #include "common/state/log_state.h"
 #include "common/state/model_state.h"
+#include "common/state/port_state.h"
 
-struct ProgramState : ModelState, LinkState, LogState {};
+struct ProgramState : ModelState, LinkState, LogState, PortState {};
