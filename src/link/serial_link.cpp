@@ -47,10 +47,12 @@ bool SerialLink::is_open() const { return port_.isOpen(); }
 
 bool SerialLink::write(std::span<const std::uint8_t> bytes) {
   if (!port_.isOpen()) return false;
+  // An error left from earlier must not fail this write, nor hide one of its own.
+  port_.clearError();
   const qint64 n = port_.write(reinterpret_cast<const char*>(bytes.data()), qint64(bytes.size()));
   if (n != qint64(bytes.size())) return false;
   port_.flush();
-  return port_.error() == QSerialPort::NoError || port_.error() == QSerialPort::TimeoutError;
+  return port_.isOpen() && port_.error() == QSerialPort::NoError;
 }
 
 void SerialLink::pull() const {

@@ -29,6 +29,11 @@ class PtyPeer {
     if (slave_ >= 0) ::close(slave_);
   }
   const QString& path() const { return path_; }
+  // The interface goes away: its end of the line is closed.
+  void hang_up() {
+    ::close(master_);
+    master_ = -1;
+  }
   void send(const Bytes& b) { QVERIFY(::write(master_, b.data(), b.size()) == ssize_t(b.size())); }
   // What the link wrote, waiting up to timeout_ms for `count` bytes.
   Bytes receive(std::size_t count, int timeout_ms = 2000) {
@@ -132,6 +137,17 @@ class SerialLinkTest : public QObject {
     QVERIFY(handed.empty());  // not from inside the caller
     QVERIFY(link.wait_until([&] { return !handed.empty(); }, 2000));
     QCOMPARE(handed[0], filled(46));
+  }
+
+  void aVanishedInterfaceFailsTheNextWrite() {
+    PtyPeer peer;
+    SerialLink link;
+    QVERIFY(link.open(peer.path()));
+    peer.hang_up();
+    const Bytes frame = {0x0E, 0x01, 0x0B, 0xC7, 0x55, 0xFF};
+    QVERIFY(!link.write(frame));
+    QVERIFY(!link.is_open());  // closed, so every later command sees the lost link at once
+    QVERIFY(!link.write(frame));
   }
 
   void aWaitEndsAtItsBound() {
