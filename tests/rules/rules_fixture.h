@@ -14,7 +14,7 @@
 #include "rules/rule_check.h"
 
 class RuleFixture : public ::testing::Test {
- protected:
+ public:
   void SetUp() override {
     set_message_box(&box);
     implant(12345);
