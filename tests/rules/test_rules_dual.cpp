@@ -166,3 +166,41 @@ INSTANTIATE_TEST_SUITE_P(
     [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace
+
+namespace {
+
+// A set that breaks nearly every row of the table.
+void break_everything(DualRules& t) {
+  t.cap(Ctl::lrms, "300 ms");
+  t.cap(Ctl::lurr, "40 BPM");
+  t.cap(Ctl::lrpp, "900 ms");
+  t.cap(Ctl::lrvp, "900 ms");
+  t.cap(Ctl::lpvarp, "800 ms");
+  t.cap(Ctl::lbp, "68ms");
+  t.cap(Ctl::lbiv, "ON");
+  t.cap(Ctl::lalvi, "20 ms");
+  t.cap(Ctl::lavi, "20 ms");
+}
+
+TEST_F(DualRules, ModesWithoutRulesReportNothing) {
+  break_everything(*this);
+  for (int mode : {0, 1, 3, 4, 5, 12, 25}) {
+    st.par.mode_idx = mode;
+    EXPECT_EQ(check().rule_msgs, "") << "mode " << mode;
+  }
+  st.par.mode_idx = 8;
+  EXPECT_GT(lines().size(), 5u);
+}
+
+TEST_F(DualRules, EveryFamilyOfTheGroupSharesTheTable) {
+  break_everything(*this);
+  st.par.mode_idx = 8;
+  st.model_code = 5;
+  const std::string expected = check().rule_msgs;
+  for (int code : {6, 7, 8, 10}) {
+    st.model_code = code;
+    EXPECT_EQ(check().rule_msgs, expected) << code;
+  }
+}
+
+}  // namespace
