@@ -1,6 +1,8 @@
 // The frame every rule set shares: the amplitude-energy rule, the report, the message box and
 // the command states that end the check.
 
+#include <algorithm>
+
 #include "rules_fixture.h"
 #include "rules/reading.h"
 
