@@ -8,6 +8,11 @@
 
 #include "logs/log_paths.h"
 
+// Readable QString in test failures, with the carriage returns shown.
+inline void PrintTo(const QString& s, std::ostream* os) {
+  *os << '"' << QString(s).replace(QLatin1Char('\r'), QStringLiteral("\\r")).toStdString() << '"';
+}
+
 class LogTreeTest : public ::testing::Test {
  protected:
   void SetUp() override {
