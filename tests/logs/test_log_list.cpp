@@ -205,3 +205,16 @@ TEST_F(FamilyLog, EmptyLogGetsAHeaderOtherwiseItIsListed) {
 }
 
 }  // namespace
+
+#include "logs/file_filter.h"
+
+namespace {
+
+TEST(FileFilter, OpenerFiltersInQtForm) {
+  EXPECT_EQ(qt_file_filter("(*.iex)|*.iex"), "(*.iex) (*.iex *.IEX)");
+  EXPECT_EQ(qt_file_filter("PDF Files(*.PDF)|*.PDF|JPEG Files(*.Jpg)|*.jpg"),
+            "PDF Files(*.PDF) (*.PDF *.pdf);;JPEG Files(*.Jpg) (*.jpg *.JPG)");
+  EXPECT_EQ(qt_file_filter("*.thx|*.thx"), "*.thx (*.thx *.THX)");
+}
+
+}  // namespace
