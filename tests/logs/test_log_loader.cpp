@@ -95,7 +95,7 @@ TEST_F(LogLoading, WriterThenLoaderBringsBackModelSerialAndParameters) {
   st.param_buf[7] = 12;
   st.param_buf[8] = 4321 / 256;
   st.param_buf[9] = 4321 % 256;
-  for (int i = 19; i <= 34; ++i) st.param_buf[std::size_t(i)] = nominal_image(12)[std::size_t(i - 19)];
+  st.param_buf[34] = 0x3C;  // the battery byte, outside the nominal image
   st.param_buf[30] ^= 1;
   log("Interrogation OK", 1);
   log("Marker On OK", 0);
