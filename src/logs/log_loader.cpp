@@ -135,6 +135,26 @@ LogLoad OpenLogFile(ProgramState& st, ImplantFile& file, LogListModel& list,
   return outcome;
 }
 
+namespace {
+
+LogLoad load_picked(ProgramState& st, const QString& picked, ImplantFile& file,
+                    LogListModel& list, LogLoaderHooks& hooks) {
+  st.log_path = picked;
+  st.log_base_path = base_path_of(picked);
+  st.is_log_chosen = true;
+  return OpenLogFile(st, file, list, hooks);
+}
+
+}  // namespace
+
+std::optional<LogLoad> open_picked_recording(ProgramState& st, FileChooser& chooser,
+                                             const QString& filter, ImplantFile& file,
+                                             LogListModel& list, LogLoaderHooks& hooks) {
+  const QString picked = chooser.open_file({QString(), log_root(), filter, QString()});
+  if (picked.isEmpty()) return std::nullopt;
+  return load_picked(st, picked, file, list, hooks);
+}
+
 std::optional<LogLoad> openlog_click(ProgramState& st, FileChooser& chooser, ImplantFile& file,
                                      LogListModel& list, LogLoaderHooks& hooks) {
   st.is_log_chosen = false;
@@ -142,8 +162,5 @@ std::optional<LogLoad> openlog_click(ProgramState& st, FileChooser& chooser, Imp
                                             QStringLiteral("(*.iex)|*.iex"),
                                             QStringLiteral("*.iex")});
   if (picked.isEmpty()) return std::nullopt;
-  st.log_path = picked;
-  st.log_base_path = base_path_of(picked);
-  st.is_log_chosen = true;
-  return OpenLogFile(st, file, list, hooks);
+  return load_picked(st, picked, file, list, hooks);
 }

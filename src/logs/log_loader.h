@@ -63,6 +63,14 @@ class FileChooser {
   virtual QString open_file(const FileDialogRequest& request) = 0;
 };
 
+// A recording picked in an open dialog (the threshold-log entry of the main window uses
+// kThresholdLogFilter): the picked file becomes the log in use and the loader lists the same
+// implant's command log. nullopt, with nothing changed, when the dialog was cancelled.
+inline const QString kThresholdLogFilter = QStringLiteral("*.thx|*.thx");
+std::optional<LogLoad> open_picked_recording(ProgramState& st, FileChooser& chooser,
+                                             const QString& filter, ImplantFile& file,
+                                             LogListModel& list, LogLoaderHooks& hooks);
+
 // openlog.Click: the open dialog for a command log, then the loader. nullopt when cancelled
 // (is_log_chosen is then 0).
 std::optional<LogLoad> openlog_click(ProgramState& st, FileChooser& chooser, ImplantFile& file,

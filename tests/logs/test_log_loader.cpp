@@ -304,4 +304,22 @@ TEST_F(LogLoading, OpenDialogCancelledChangesOnlyTheChoiceFlag) {
   EXPECT_EQ(st.serial_no, 61);
 }
 
+TEST_F(LogLoading, PickedThresholdRecordingListsItsCommandLog) {
+  PickedFile chooser;
+  st.is_log_chosen = true;
+  EXPECT_FALSE(open_picked_recording(st, chooser, kThresholdLogFilter, file, list, hooks));
+  EXPECT_TRUE(st.is_log_chosen);  // a cancelled dialog changes nothing
+  EXPECT_EQ(chooser.last.filter, "*.thx|*.thx");
+
+  hand_made(root() + "/Marvik/K62.iex", {28, 0, 62}, {2}, true);
+  put_bytes(root() + "/Marvik/K62.thx", QByteArray(51, '\0'));
+  chooser.answer = root() + "/Marvik/K62.thx";
+  EXPECT_EQ(open_picked_recording(st, chooser, kThresholdLogFilter, file, list, hooks),
+            LogLoad::snapshot);
+  EXPECT_EQ(st.log_base_path, root() + "/Marvik/K62");
+  EXPECT_EQ(st.listed_log_name, "K62");
+  EXPECT_EQ(st.model_code, 28);
+  EXPECT_EQ(list.rows(), 1);
+}
+
 }  // namespace
