@@ -3,7 +3,7 @@
 
 #include "common/message_box.h"
 #include "log_test_support.h"
-#include "logs/command_log_writer.h"
+#include "logs/implant_logs.h"
 
 class FixedEffects : public CommandLogEffects {
  public:
@@ -45,11 +45,12 @@ class WriterTest : public LogTreeTest {
   }
 
   ProgramState st;
-  ImplantFile file;
-  LogListModel list;
-  PacerInfoModel panel;
   FixedEffects fx;
-  CommandLogWriter writer{file, list, panel, fx};
+  ImplantLogs logs{fx};
+  ImplantFile& file = logs.file;
+  LogListModel& list = logs.list;
+  PacerInfoModel& panel = logs.panel;
+  CommandLogWriter& writer = logs.writer;
 };
 
 // Scrambled bytes of a text as the log stores them (key 0xAD), padded with blanks.
