@@ -78,6 +78,9 @@ class TestHost : public ScreenHost {
     ++depth_;
     auto text = [this](int n) { return load_lang_string(st_, n); };
     reset_panel_common(pm_, lay_, text);
+    menu_visible[MenuEntry::act] = false;
+    menu_visible[MenuEntry::rst] = false;
+    menu_checked[MenuEntry::MRI] = false;
     ChkParaChange(st_, pm_);
     reset_panel_after_marking(pm_, text);
     run_family_screen(st_, pm_, *this);
