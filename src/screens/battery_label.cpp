@@ -8,9 +8,12 @@ bool no_implant(const ProgramState& st) { return st.sn_hi == 255 && st.sn_lo == 
 
 void show_battery_volts(Screen& s, double volts) {
   s.st.batt_volts = volts;
-  if (volts <= 2.32) s.battery(T(volts) + QStringLiteral(" EOL"), BatteryColour::Red);
-  else if (volts <= 2.52) s.battery(T(volts) + QStringLiteral(" ERI"), BatteryColour::Blue);
-  else s.battery(T(volts) + QStringLiteral(" V"), BatteryColour::Green);
+  if (volts <= 2.32)
+    s.battery(T(volts) + QStringLiteral(" EOL"), BatteryColour::Red);
+  else if (volts <= 2.52)
+    s.battery(T(volts) + QStringLiteral(" ERI"), BatteryColour::Blue);
+  else
+    s.battery(T(volts) + QStringLiteral(" V"), BatteryColour::Green);
 }
 
 double battery_volts_dr(int& batt_raw) {

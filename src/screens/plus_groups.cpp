@@ -93,9 +93,10 @@ void rate_drop_group(Screen& s) {
   s.caption(C::btrtdrate, rate ? *rate + QStringLiteral(" BPM") : kNoValue);
   // Only the first eight count buttons carry a duration in their tag.
   auto dur = s.tag_of(List::Frmbeats_rdbeats, p.rdrop_dur_idx);
-  s.caption(C::btrtdprd, dur && !dur->trimmed().isEmpty()
-                             ? *s.tag_number(List::Frmbeats_rdbeats, p.rdrop_dur_idx) + QStringLiteral(" Beats")
-                             : kNoValue);
+  s.caption(C::btrtdprd,
+            dur && !dur->trimmed().isEmpty()
+                ? *s.tag_number(List::Frmbeats_rdbeats, p.rdrop_dur_idx) + QStringLiteral(" Beats")
+                : kNoValue);
   s.caption(C::btrtdup, N(30 + 2 * p.rdrop_upper_idx) + QStringLiteral(" BPM"));
   s.caption(C::btrtdlo, N(30 + 2 * p.rdrop_lower_idx) + QStringLiteral(" BPM"));
   auto d1 = s.tooltip_of(List::Frmbeats_rdbeats, p.rdrop_det1_idx);

@@ -17,9 +17,28 @@ using pickers::List;
 
 // Columns of the mode table: the controls each column stands for.
 const std::array<std::vector<Ctl>, 22> kColumns = {{
-    {C::lrbpm, C::lrms}, {C::lam}, {C::lp}, {C::lstt}, {C::lrpp}, {C::fpol_2}, {C::lvm}, {C::lvp},
-    {C::lstv}, {C::lrvp}, {C::fpol_3}, {C::fpol_1}, {C::lavi}, {C::lav2}, {C::lbp}, {C::lpvarp},
-    {C::lurr}, {C::lur1}, {C::lhy, C::lsii}, {C::ldyavi}, {C::fdyavi}, {C::v2a, C::FV2PW, C::falv},
+    {C::lrbpm, C::lrms},
+    {C::lam},
+    {C::lp},
+    {C::lstt},
+    {C::lrpp},
+    {C::fpol_2},
+    {C::lvm},
+    {C::lvp},
+    {C::lstv},
+    {C::lrvp},
+    {C::fpol_3},
+    {C::fpol_1},
+    {C::lavi},
+    {C::lav2},
+    {C::lbp},
+    {C::lpvarp},
+    {C::lurr},
+    {C::lur1},
+    {C::lhy, C::lsii},
+    {C::ldyavi},
+    {C::fdyavi},
+    {C::v2a, C::FV2PW, C::falv},
 }};
 
 // One row per mode 0..11. '.' leaves the control as it is, '-' hides it, 'H' hides it except on
@@ -91,7 +110,8 @@ void caption_step(Screen& s) {
     s.caption(C::lrbpm, *rate + QStringLiteral(" BPM"));
     s.life(LifeText::rate, *rate);
   }
-  if (auto ms = s.tooltip_of(List::Frtms_spms, p.rate_idx)) s.caption(C::lrms, *ms + QStringLiteral(" ms"));
+  if (auto ms = s.tooltip_of(List::Frtms_spms, p.rate_idx))
+    s.caption(C::lrms, *ms + QStringLiteral(" ms"));
   s.caption(C::Fram, QStringLiteral("A ") + s.text(6));
   s.caption(C::frvm, QStringLiteral("V ") + s.text(6));
 
@@ -152,10 +172,13 @@ void caption_step(Screen& s) {
     }
   }
 
-  if (auto t = s.tooltip_of(List::Fav_sav, p.pavi_idx)) s.caption(C::lavi, *t + QStringLiteral(" ms"));
-  if (auto t = s.tag_number(List::Fav_sav, p.pavi_idx)) s.caption(C::lav2, *t + QStringLiteral(" ms"));
+  if (auto t = s.tooltip_of(List::Fav_sav, p.pavi_idx))
+    s.caption(C::lavi, *t + QStringLiteral(" ms"));
+  if (auto t = s.tag_number(List::Fav_sav, p.pavi_idx))
+    s.caption(C::lav2, *t + QStringLiteral(" ms"));
   if (s.pm[C::lmo].caption == QStringLiteral("VDD")) {
-    if (auto t = s.tag_number(List::Fav_sav, p.alv_delay_idx)) s.caption(C::lalvi, *t + QStringLiteral(" ms"));
+    if (auto t = s.tag_number(List::Fav_sav, p.alv_delay_idx))
+      s.caption(C::lalvi, *t + QStringLiteral(" ms"));
   } else if (auto t = s.tooltip_of(List::Fav_sav, p.alv_delay_idx)) {
     s.caption(C::lalvi, *t + QStringLiteral(" ms"));
   }
@@ -195,7 +218,8 @@ void delay_rate_step(Screen& s) {
   } else if (auto c = urate_caption(s, p.urate_idx)) {
     s.caption(C::lurr, *c + QStringLiteral(" BPM"));
   }
-  if (auto t = s.caption_of(List::Fbl_sbl, p.blank_idx)) s.caption(C::lbp, *t + QStringLiteral("ms"));
+  if (auto t = s.caption_of(List::Fbl_sbl, p.blank_idx))
+    s.caption(C::lbp, *t + QStringLiteral("ms"));
 
   if (s.st.model_code == 6) {
     s.caption(C::fpol_3, p.pol_v == 1 ? QStringLiteral("Bi") : QStringLiteral("Uni"));
@@ -224,12 +248,20 @@ void battery_step(Screen& s) {
     return;
   }
   switch (st.batt_raw) {
-    case 128: s.battery(QStringLiteral("OK"), BatteryColour::Green); break;
-    case 64: s.battery(QStringLiteral("EOL"), BatteryColour::Red); break;
-    case 192: s.battery(QStringLiteral("ERI"), BatteryColour::Blue); break;
+    case 128:
+      s.battery(QStringLiteral("OK"), BatteryColour::Green);
+      break;
+    case 64:
+      s.battery(QStringLiteral("EOL"), BatteryColour::Red);
+      break;
+    case 192:
+      s.battery(QStringLiteral("ERI"), BatteryColour::Blue);
+      break;
     // Neither state bit: the implant reports no battery state; show none rather than keep the
     // label of an earlier implant.
-    default: s.battery(QStringLiteral("---"), std::nullopt); break;
+    default:
+      s.battery(QStringLiteral("---"), std::nullopt);
+      break;
   }
 }
 

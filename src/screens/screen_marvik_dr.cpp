@@ -18,9 +18,11 @@ using C = Ctl;
 using pickers::List;
 
 const std::array<std::vector<Ctl>, 24> kColumns = {{
-    {C::lrbpm, C::lrms}, {C::lam}, {C::lp}, {C::lstt}, {C::lrpp}, {C::fpol_2}, {C::lvm}, {C::lvp},
-    {C::lstv}, {C::lrvp}, {C::fpol_3}, {C::fpol_1}, {C::lavi}, {C::lav2}, {C::lbp}, {C::lpvarp},
-    {C::lurr}, {C::lur1}, {C::lhy}, {C::Hsrch}, {C::frmAT}, {C::frmRR}, {C::btAM}, {C::chkarc},
+    {C::lrbpm, C::lrms}, {C::lam},    {C::lp},   {C::lstt},   {C::lrpp},
+    {C::fpol_2},         {C::lvm},    {C::lvp},  {C::lstv},   {C::lrvp},
+    {C::fpol_3},         {C::fpol_1}, {C::lavi}, {C::lav2},   {C::lbp},
+    {C::lpvarp},         {C::lurr},   {C::lur1}, {C::lhy},    {C::Hsrch},
+    {C::frmAT},          {C::frmRR},  {C::btAM}, {C::chkarc},
 }};
 
 // One row per mode 0..25: '+' shown, '-' hidden ('-' under chkarc: disabled); 'D' the sensed AV
@@ -71,12 +73,16 @@ void mode_step(Screen& s) {
     const char r = row[col];
     for (Ctl c : kColumns[col]) {
       if (c == C::chkarc) {
-        if (r == 'R') s.pm[c].enabled = sensor_fast;
-        else s.pm[c].enabled = false;
+        if (r == 'R')
+          s.pm[c].enabled = sensor_fast;
+        else
+          s.pm[c].enabled = false;
         continue;
       }
-      if (r == '+') s.pm[c].visible = true;
-      else if (r == '-') s.pm[c].visible = false;
+      if (r == '+')
+        s.pm[c].visible = true;
+      else if (r == '-')
+        s.pm[c].visible = false;
       else if (r == 'D') {
         s.pm[c].visible = p.dyn_avi_on != -1;
         if (mode == 9 || mode == 15) s.pm[c].enabled = true;
@@ -124,8 +130,10 @@ void mode_step(Screen& s) {
     s.hide({C::Hsrch});
   }
   if (mode <= 7 || mode == 10 || mode == 12 || mode >= 19) p.dyn_avi_on = 0;
-  if (mode <= 13 || in(mode, {16, 20, 23, 25})) p.arc_on = 0;
-  else if (!sensor_fast) p.arc_on = 0;
+  if (mode <= 13 || in(mode, {16, 20, 23, 25}))
+    p.arc_on = 0;
+  else if (!sensor_fast)
+    p.arc_on = 0;
   if (in(mode, {3, 7, 12, 25})) p.autopol_on = 0;
 
   if (!in(mode, {8, 9, 14, 15})) {
@@ -133,8 +141,10 @@ void mode_step(Screen& s) {
     s.check(C::butAT, 0);
     s.check(C::enatachy, 0);
   }
-  if (mode >= 14 && mode <= 24) s.menu_visible(MenuEntry::act, true);
-  else s.check(C::butRR, 0);
+  if (mode >= 14 && mode <= 24)
+    s.menu_visible(MenuEntry::act, true);
+  else
+    s.check(C::butRR, 0);
 }
 
 // Entry of the amplitude list for an index: 0..31 directly, then every fourth entry.
@@ -206,8 +216,10 @@ void caption_step(Screen& s) {
   }
   s.caption(C::lur1, QStringLiteral("Wenckebach"));
   s.caption(C::lurr, N(80 + 2 * p.urate_idx) + QStringLiteral(" BPM"));
-  if (auto t = s.tag_number(List::Fbl_sbl, p.blank_idx)) s.caption(C::lbp, *t + QStringLiteral("ms"));
-  else s.caption(C::lbp, kNoValue);
+  if (auto t = s.tag_number(List::Fbl_sbl, p.blank_idx))
+    s.caption(C::lbp, *t + QStringLiteral("ms"));
+  else
+    s.caption(C::lbp, kNoValue);
   s.caption(C::fpol_2, p.pol_a == 0 ? QStringLiteral("A Bi") : QStringLiteral("A Uni"));
   s.caption(C::fpol_3, p.pol_v == 0 ? QStringLiteral("V Bi") : QStringLiteral("V Uni"));
   s.caption(C::fpol_1, p.pol_sens == 1 ? QStringLiteral("S Uni") : QStringLiteral("S Bi"));

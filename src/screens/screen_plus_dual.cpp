@@ -195,8 +195,8 @@ struct Blocks {
     }
     if (m == 13 || m == 18) {
       AT();
-      s.hide({C::lsii, C::lav2, C::ldyavi, C::lurr, C::lur1, C::fdyavi, C::lstt, C::lrpp,
-              C::lpvarp});
+      s.hide(
+          {C::lsii, C::lav2, C::ldyavi, C::lurr, C::lur1, C::fdyavi, C::lstt, C::lrpp, C::lpvarp});
       if (p.dyn_avi_on == -1) p.dyn_avi_on = 0;
       p.hyst_idx = 0;
       st.rate_hyst_on = 0;
@@ -211,9 +211,9 @@ struct Blocks {
     if (m == 12 || m == 25) {
       AT();
       NIGHT();
-      s.hide({C::lrbpm, C::lrms, C::lam, C::lp, C::lavi, C::lav2, C::lur1, C::lbp, C::lpvarp,
-              C::fpol_2, C::fdyavi, C::ldyavi, C::lurr, C::lvm, C::lvp, C::lbiv, C::fpol_3,
-              C::btAM, C::lhy, C::lsii});
+      s.hide({C::lrbpm, C::lrms,   C::lam,    C::lp,     C::lavi,   C::lav2, C::lur1,
+              C::lbp,   C::lpvarp, C::fpol_2, C::fdyavi, C::ldyavi, C::lurr, C::lvm,
+              C::lvp,   C::lbiv,   C::fpol_3, C::btAM,   C::lhy,    C::lsii});
       p.dyn_avi_on = p.biv_on = 0;
       st.rate_hyst_on = st.av_hyst_on = 0;
       HY();
@@ -288,7 +288,8 @@ void captions_and_magnet(Screen& s) {
   s.caption(C::lurr, N(80 + 2 * p.urate_idx) + QStringLiteral(" BPM"));
 
   s.caption(C::Frsen, QStringLiteral("A ") + s.text(8));
-  s.caption(C::lstt, N(p.sens_a_idx == 15 ? 6.4 : 0.2 + 0.4 * p.sens_a_idx) + QStringLiteral(" mV"));
+  s.caption(C::lstt,
+            N(p.sens_a_idx == 15 ? 6.4 : 0.2 + 0.4 * p.sens_a_idx) + QStringLiteral(" mV"));
   s.caption(C::Frvsen, QStringLiteral("V ") + s.text(8));
   s.caption(C::lstv, N(p.sens_v_idx == 15 ? 16 : p.sens_v_idx + 0.5) + QStringLiteral(" mV"));
 
@@ -305,10 +306,14 @@ void captions_and_magnet(Screen& s) {
 
 QString lv_polarity(int idx) {
   switch (idx) {
-    case 0: return QStringLiteral("Uni");
-    case 1: return QStringLiteral("Bi");
-    case 2: return QStringLiteral("LtR");
-    default: return QStringLiteral("LrR");
+    case 0:
+      return QStringLiteral("Uni");
+    case 1:
+      return QStringLiteral("Bi");
+    case 2:
+      return QStringLiteral("LtR");
+    default:
+      return QStringLiteral("LrR");
   }
 }
 

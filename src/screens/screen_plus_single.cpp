@@ -114,16 +114,17 @@ void mode_rules(Screen& s) {
     s.hide({C::frmNight});
     p.night_on = p.auto_day_on = 0;
     s.check(C::butNight, 0);
-    s.hide({C::lrbpm, C::lrms, C::lam, C::lp, C::lavi, C::lav2, C::lur1, C::lbp, C::lpvarp,
-            C::fpol_2, C::ldyavi, C::lurr, C::lvm, C::lvp, C::fpol_3, C::lbiv, C::btAM, C::lhy,
-            C::lsii, C::lstt, C::lstv, C::lrpp, C::lrvp, C::fpol_1});
+    s.hide({C::lrbpm,  C::lrms,   C::lam,    C::lp,   C::lavi, C::lav2, C::lur1,   C::lbp,
+            C::lpvarp, C::fpol_2, C::ldyavi, C::lurr, C::lvm,  C::lvp,  C::fpol_3, C::lbiv,
+            C::btAM,   C::lhy,    C::lsii,   C::lstt, C::lstv, C::lrpp, C::lrvp,   C::fpol_1});
     s.hide({C::fdyavi, C::Hsrch, C::frmNitePara, C::frmFeatures});
     p.dyn_avi_on = p.biv_on = 0;
     st.rate_hyst_on = st.av_hyst_on = 0;
     p.hyst_idx = p.hyst_search_on = p.av_hyst_search_on = p.av_hyst_idx = 0;
     s.check(C::Hsrch, 0);
     p.am_a_on = p.am_v_on = p.ldmon_only_on = p.autopol_on = 0;
-    s.disable({C::butLdMon, C::chkVSP, C::chkAF, C::chkNCAP, C::chkPVC, C::chkRtDrp, C::chkAutoPol});
+    s.disable(
+        {C::butLdMon, C::chkVSP, C::chkAF, C::chkNCAP, C::chkPVC, C::chkRtDrp, C::chkAutoPol});
     s.check(C::chkSwdayrt, 0);
     p.auto_day_on = p.vsp_on = p.af_on = p.ncap_on = p.pvc_on = p.rdrop_on = 0;
   }
@@ -194,7 +195,8 @@ void captions(Screen& s) {
   s.caption(C::lurr, N(80 + 2 * p.urate_idx) + QStringLiteral(" BPM"));
   s.hide({C::Frsen});
   s.caption(C::Frsen, QStringLiteral("A ") + s.text(8));
-  s.caption(C::lstt, N(p.sens_a_idx == 15 ? 6.4 : 0.2 + 0.4 * p.sens_a_idx) + QStringLiteral(" mV"));
+  s.caption(C::lstt,
+            N(p.sens_a_idx == 15 ? 6.4 : 0.2 + 0.4 * p.sens_a_idx) + QStringLiteral(" mV"));
   s.caption(C::Frvsen, s.text(8));
   s.caption(C::lstv, N(p.sens_v_idx == 15 ? 16 : 0.5 + p.sens_v_idx) + QStringLiteral(" mV"));
   const int rate = 30 + 2 * static_cast<int>(p.rate_idx);
@@ -231,8 +233,10 @@ void SSIR_N_screen(ProgramState& st, PanelModel& pm, ScreenHost& host) {
     if (st.batt_flags & bit) {
       s.info(s.text(137));
       const QString note = QStringLiteral("( ") + s.text(186) + QStringLiteral(")");
-      if (bit == 1) st.log_msg = note;
-      else st.log_msg += note;
+      if (bit == 1)
+        st.log_msg = note;
+      else
+        st.log_msg += note;
     }
   }
   st.batt_flags &= 252;

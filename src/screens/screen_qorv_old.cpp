@@ -42,8 +42,8 @@ std::optional<QString> sens_caption(const Screen& s) {
   const auto& st = s.st;
   const int idx = st.par.sens_a_idx;
   if (st.model_code == 9) {
-    const auto offers = pickers::sens_offers(st.model_code, 0, st.serial_no, 0,
-                                             s.pm[C::lmo].caption.toStdString());
+    const auto offers =
+        pickers::sens_offers(st.model_code, 0, st.serial_no, 0, s.pm[C::lmo].caption.toStdString());
     for (const auto& o : offers.offers)
       if (o.button == idx) return QString::fromStdString(o.caption);
   }
@@ -66,9 +66,10 @@ void rate_drop(Screen& s) {
   auto rate = s.tag_of(List::frdrt_RD, p.rdrop_rate_idx);
   s.caption(C::btrtdrate, rate ? *rate + QStringLiteral(" BPM") : kNoValue);
   auto dur = s.tag_of(List::Frmbeats_rdbeats, p.rdrop_dur_idx);
-  s.caption(C::btrtdprd, dur && !dur->trimmed().isEmpty()
-                             ? *s.tag_number(List::Frmbeats_rdbeats, p.rdrop_dur_idx) + QStringLiteral(" Beats")
-                             : kNoValue);
+  s.caption(C::btrtdprd,
+            dur && !dur->trimmed().isEmpty()
+                ? *s.tag_number(List::Frmbeats_rdbeats, p.rdrop_dur_idx) + QStringLiteral(" Beats")
+                : kNoValue);
   auto up = s.tag_number(List::Frt_sp, p.rdrop_upper_idx);
   s.caption(C::btrtdup, up ? *up + QStringLiteral(" BPM") : kNoValue);
   auto lo = s.tag_number(List::Frt_sp, p.rdrop_lower_idx);
@@ -108,7 +109,8 @@ void captions(Screen& s) {
   else
     s.caption(C::lsii, kNoValue);
   if (p.urate_idx >= 0 && p.urate_idx <= 27)
-    if (auto u = s.caption_of(List::furs_surs, p.urate_idx)) s.caption(C::lurr, *u + QStringLiteral(" BPM"));
+    if (auto u = s.caption_of(List::furs_surs, p.urate_idx))
+      s.caption(C::lurr, *u + QStringLiteral(" BPM"));
   s.caption(C::fpol_3, p.pol_v == 0 ? QStringLiteral("Pace Bi") : QStringLiteral("Pace Uni"));
   s.caption(C::fpol_1, p.pol_sens == 0 ? QStringLiteral("Sens Bi") : QStringLiteral("Sens Uni"));
 }

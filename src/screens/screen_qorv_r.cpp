@@ -22,7 +22,7 @@ struct ModeRow {
   const char* caption;
   std::vector<Ctl> hidden;
   std::vector<Ctl> shown;
-  bool activity;   // the Tools entry "Activity"
+  bool activity;  // the Tools entry "Activity"
   bool hyst_off;
   Arc arc;
 };
@@ -43,11 +43,15 @@ const std::vector<ModeRow>& mode_rows() {
       {22, "AAIR", {C::lhy}, {}, true, true, Arc::by_sensor},
       {23, "AOOR", {C::lhy, C::lstt, C::lrpp, C::fpol_1}, {}, true, true, Arc::off},
       {24, "AATR", {C::lhy}, {C::lurr}, true, true, Arc::by_sensor},
-      {25, "OOO",
-       {C::lrbpm, C::lrms, C::lam, C::lp, C::lavi, C::lav2, C::lur1, C::lbp, C::lpvarp, C::fpol_2,
-        C::fdyavi, C::ldyavi, C::lurr, C::lvm, C::lvp, C::fpol_3, C::lbiv, C::lhy, C::v2a,
-        C::FV2PW, C::lstt, C::lstv, C::lrpp, C::lrvp, C::fpol_1},
-       {}, false, true, Arc::off},
+      {25,
+       "OOO",
+       {C::lrbpm,  C::lrms,   C::lam,    C::lp,   C::lavi, C::lav2, C::lur1,   C::lbp,  C::lpvarp,
+        C::fpol_2, C::fdyavi, C::ldyavi, C::lurr, C::lvm,  C::lvp,  C::fpol_3, C::lbiv, C::lhy,
+        C::v2a,    C::FV2PW,  C::lstt,   C::lstv, C::lrpp, C::lrvp, C::fpol_1},
+       {},
+       false,
+       true,
+       Arc::off},
   };
   return rows;
 }

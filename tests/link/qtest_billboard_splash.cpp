@@ -111,7 +111,8 @@ class BillboardSplashTest : public QObject {
 
   void missingPictureLeavesThePlainWindow() {
     int unloaded = 0;
-    SplashWindow splash({}, [&] { ++unloaded; }, QStringLiteral("/nonexistent/zel.bmp"));
+    SplashWindow splash(
+        {}, [&] { ++unloaded; }, QStringLiteral("/nonexistent/zel.bmp"));
     QVERIFY(!splash.has_picture());
     splash.show_centred();
     QVERIFY(QTest::qWaitForWindowExposed(&splash));

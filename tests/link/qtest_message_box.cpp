@@ -41,24 +41,24 @@ class MessageBoxTest : public QObject {
   void oneButtonCentredWithItsIconAndEnterAnswersOne() {
     MessageBoxWindow w;
     bool checked = false;
-    const int answer = ask_and(w, request("Interrogation OK", "OK", "", "info"),
-                               [&](MessageBoxDialog& box) {
-      QCOMPARE(box.windowTitle(), QStringLiteral("Information"));
-      QVERIFY(box.first_button()->isVisible());
-      QVERIFY(!box.second_button()->isVisible());
-      QCOMPARE(box.first_button()->text(), QStringLiteral("OK"));
-      QVERIFY(box.shown_icon());
-      QCOMPARE(box.shown_icon()->objectName(), QStringLiteral("Iinfo"));
-      QCOMPARE(box.shown_icon()->geometry(), QRect(9, 9, 32, 32));
-      QCOMPARE(box.text_label()->text(), QStringLiteral("Interrogation OK"));
-      QCOMPARE(box.text_label()->x(), 50);
-      const QRect b = box.first_button()->geometry();
-      QVERIFY(qAbs(b.left() - (box.width() - b.right() - 1)) <= 1);
-      QCOMPARE(b.top(), box.text_label()->geometry().bottom() + 1 + 6);
-      QVERIFY(box.text_label()->geometry().right() < box.width());
-      checked = true;
-      QTest::keyClick(&box, Qt::Key_Return);
-    });
+    const int answer =
+        ask_and(w, request("Interrogation OK", "OK", "", "info"), [&](MessageBoxDialog& box) {
+          QCOMPARE(box.windowTitle(), QStringLiteral("Information"));
+          QVERIFY(box.first_button()->isVisible());
+          QVERIFY(!box.second_button()->isVisible());
+          QCOMPARE(box.first_button()->text(), QStringLiteral("OK"));
+          QVERIFY(box.shown_icon());
+          QCOMPARE(box.shown_icon()->objectName(), QStringLiteral("Iinfo"));
+          QCOMPARE(box.shown_icon()->geometry(), QRect(9, 9, 32, 32));
+          QCOMPARE(box.text_label()->text(), QStringLiteral("Interrogation OK"));
+          QCOMPARE(box.text_label()->x(), 50);
+          const QRect b = box.first_button()->geometry();
+          QVERIFY(qAbs(b.left() - (box.width() - b.right() - 1)) <= 1);
+          QCOMPARE(b.top(), box.text_label()->geometry().bottom() + 1 + 6);
+          QVERIFY(box.text_label()->geometry().right() < box.width());
+          checked = true;
+          QTest::keyClick(&box, Qt::Key_Return);
+        });
     QVERIFY(checked);
     QCOMPARE(answer, 1);
     QVERIFY(!w.visible());
@@ -67,20 +67,20 @@ class MessageBoxTest : public QObject {
   void twoButtonsAtAThirdAndSixApartSecondAnswersTwo() {
     MessageBoxWindow w;
     bool checked = false;
-    const int answer = ask_and(w, request("Interface not Found", "Retry", "Cancel", "excl"),
-                               [&](MessageBoxDialog& box) {
-      const QRect b1 = box.first_button()->geometry();
-      const QRect b2 = box.second_button()->geometry();
-      QVERIFY(box.second_button()->isVisible());
-      QCOMPARE(box.second_button()->text(), QStringLiteral("Cancel"));
-      QCOMPARE(box.shown_icon()->objectName(), QStringLiteral("Iexclam"));
-      QCOMPARE(b1.left(), (box.width() - b1.width()) / 3);
-      QCOMPARE(b2.left(), b1.right() + 1 + 6);
-      QCOMPARE(b2.top(), b1.top());
-      QVERIFY(b2.right() < box.width());
-      checked = true;
-      box.second_button()->click();
-    });
+    const int answer = ask_and(
+        w, request("Interface not Found", "Retry", "Cancel", "excl"), [&](MessageBoxDialog& box) {
+          const QRect b1 = box.first_button()->geometry();
+          const QRect b2 = box.second_button()->geometry();
+          QVERIFY(box.second_button()->isVisible());
+          QCOMPARE(box.second_button()->text(), QStringLiteral("Cancel"));
+          QCOMPARE(box.shown_icon()->objectName(), QStringLiteral("Iexclam"));
+          QCOMPARE(b1.left(), (box.width() - b1.width()) / 3);
+          QCOMPARE(b2.left(), b1.right() + 1 + 6);
+          QCOMPARE(b2.top(), b1.top());
+          QVERIFY(b2.right() < box.width());
+          checked = true;
+          box.second_button()->click();
+        });
     QVERIFY(checked);
     QCOMPARE(answer, 2);
   }
@@ -151,13 +151,13 @@ class MessageBoxTest : public QObject {
   void aSecondQuestionReplacesTheOpenBoxWhichAnswersZero() {
     MessageBoxWindow w;
     int inner = -1;
-    const int outer = ask_and(w, request("first", "Retry", "Cancel", "excl"),
-                              [&](MessageBoxDialog&) {
-      inner = ask_and(w, request("second", "OK", "", "info"), [](MessageBoxDialog& box) {
-        QCOMPARE(box.text_label()->text(), QStringLiteral("second"));
-        box.first_button()->click();
-      });
-    });
+    const int outer =
+        ask_and(w, request("first", "Retry", "Cancel", "excl"), [&](MessageBoxDialog&) {
+          inner = ask_and(w, request("second", "OK", "", "info"), [](MessageBoxDialog& box) {
+            QCOMPARE(box.text_label()->text(), QStringLiteral("second"));
+            box.first_button()->click();
+          });
+        });
     QCOMPARE(inner, 1);
     QCOMPARE(outer, 0);
   }

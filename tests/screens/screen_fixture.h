@@ -40,33 +40,74 @@ class TestHost : public ScreenHost {
     const int v = pm_[box].value;
     bool again = true;
     switch (box) {
-      case Ctl::butAT: change_AT_But_State(pm_); again = false; break;
-      case Ctl::butNight: change_night_But_State(pm_); again = false; break;
-      case Ctl::butRR: change_RR_But_State(pm_); again = false; break;
-      case Ctl::enatachy: p.at_on = v; break;
+      case Ctl::butAT:
+        change_AT_But_State(pm_);
+        again = false;
+        break;
+      case Ctl::butNight:
+        change_night_But_State(pm_);
+        again = false;
+        break;
+      case Ctl::butRR:
+        change_RR_But_State(pm_);
+        again = false;
+        break;
+      case Ctl::enatachy:
+        p.at_on = v;
+        break;
       case Ctl::Hsrch:
         p.hyst_search_on = p.av_hyst_search_on = 0;
         if (v != 0) {
-          if (st_.rate_hyst_on == -1) p.hyst_search_on = v;
-          else if (st_.av_hyst_on == -1) p.av_hyst_search_on = v;
+          if (st_.rate_hyst_on == -1)
+            p.hyst_search_on = v;
+          else if (st_.av_hyst_on == -1)
+            p.av_hyst_search_on = v;
         }
         break;
-      case Ctl::chkAutoPol: p.autopol_on = v; break;
-      case Ctl::chkarc: p.arc_on = v == 1 ? -1 : 0; again = false; break;
-      case Ctl::chkAF: p.af_on = v; again = false; break;
-      case Ctl::chkSwdayrt: p.auto_day_on = v; break;
-      case Ctl::chkNite: p.night_on = v; break;
-      case Ctl::chkPVC: p.pvc_on = v; break;
-      case Ctl::chkNCAP: p.ncap_on = v; break;
-      case Ctl::chkRtDrp: p.rdrop_on = v; break;
-      case Ctl::chkVSP: p.vsp_on = v; break;
-      case Ctl::chkBiv:
-        if (v == 1) p.biv_on = -1;
-        else p.biv_on = p.lv_only_on = p.lv_first_on = 0;
+      case Ctl::chkAutoPol:
+        p.autopol_on = v;
         break;
-      case Ctl::chkLVOnly: p.lv_only_on = v; break;
-      case Ctl::chkLvFst: p.lv_first_on = v; break;
-      default: again = false; break;
+      case Ctl::chkarc:
+        p.arc_on = v == 1 ? -1 : 0;
+        again = false;
+        break;
+      case Ctl::chkAF:
+        p.af_on = v;
+        again = false;
+        break;
+      case Ctl::chkSwdayrt:
+        p.auto_day_on = v;
+        break;
+      case Ctl::chkNite:
+        p.night_on = v;
+        break;
+      case Ctl::chkPVC:
+        p.pvc_on = v;
+        break;
+      case Ctl::chkNCAP:
+        p.ncap_on = v;
+        break;
+      case Ctl::chkRtDrp:
+        p.rdrop_on = v;
+        break;
+      case Ctl::chkVSP:
+        p.vsp_on = v;
+        break;
+      case Ctl::chkBiv:
+        if (v == 1)
+          p.biv_on = -1;
+        else
+          p.biv_on = p.lv_only_on = p.lv_first_on = 0;
+        break;
+      case Ctl::chkLVOnly:
+        p.lv_only_on = v;
+        break;
+      case Ctl::chkLvFst:
+        p.lv_first_on = v;
+        break;
+      default:
+        again = false;
+        break;
     }
     if (again) update();
   }

@@ -1,8 +1,7 @@
 // Families 5, 6, 7, 8, 10.
 
-#include "screen_fixture.h"
-
 #include "pickers/value_lists.h"
+#include "screen_fixture.h"
 
 using C = Ctl;
 using pickers::List;
@@ -26,7 +25,8 @@ TEST_F(ScreenTest, OdoNamesAndModeHiding) {
     update();
     EXPECT_EQ(cap(C::lmo), c.lmo) << c.code << "/" << c.mode;
     for (Ctl hidden : {C::lrbpm, C::lrms, C::lam, C::lp, C::lvm, C::lvp, C::lavi, C::lhy})
-      EXPECT_FALSE(vis(hidden)) << c.code << "/" << c.mode << " " << PanelModel::key(hidden).toStdString();
+      EXPECT_FALSE(vis(hidden)) << c.code << "/" << c.mode << " "
+                                << PanelModel::key(hidden).toStdString();
     EXPECT_TRUE(vis(C::lstt));
   }
 }
@@ -56,10 +56,12 @@ TEST_F(ScreenTest, DynamicAvDelayInDddAndVdd) {
   update();
   EXPECT_TRUE(vis(C::lav2));
   EXPECT_TRUE(ena(C::lav2));
-  for (Ctl hidden : {C::lam, C::lp, C::lavi, C::lbp, C::lhy, C::lsii, C::fpol_2}) EXPECT_FALSE(vis(hidden));
+  for (Ctl hidden : {C::lam, C::lp, C::lavi, C::lbp, C::lhy, C::lsii, C::fpol_2})
+    EXPECT_FALSE(vis(hidden));
   EXPECT_EQ(cap(C::lmo), "VDD");
   // The A-LV delay reads the sensed delay (tag) in VDD, not the paced one.
-  EXPECT_EQ(cap(C::lalvi), " " + QString::fromUtf8(*pickers::tag_text(List::Fav_sav, 10, 3)) + " ms");
+  EXPECT_EQ(cap(C::lalvi),
+            " " + QString::fromUtf8(*pickers::tag_text(List::Fav_sav, 10, 3)) + " ms");
 }
 
 TEST_F(ScreenTest, DdiClearsTheDynamicAvDelayAsAPendingEdit) {
@@ -97,7 +99,8 @@ TEST_F(ScreenTest, PulseWidthTenthsOnFamilies678) {
   };
   for (int code : {6, 7, 8}) {
     family(code);
-    for (const Case c : {Case{0, "0.1"}, Case{8, "0.9"}, Case{9, " 1"}, Case{10, " 1.1"}, Case{14, " 1.5"}}) {
+    for (const Case c :
+         {Case{0, "0.1"}, Case{8, "0.9"}, Case{9, " 1"}, Case{10, " 1.1"}, Case{14, " 1.5"}}) {
       st.par.pw_a_idx = st.par.pw_v_idx = st.par.pw_lv_idx = c.idx;
       update();
       EXPECT_EQ(cap(C::lp), QString(c.text) + " ms") << code << "/" << c.idx;
@@ -156,9 +159,11 @@ TEST_F(ScreenTest, BatteryFromTheCount) {
     const char* text;
     BatteryColour colour;
   };
-  for (const Case c : {Case{7, 43, "2.51 ERI", BatteryColour::Blue}, Case{7, 44, "2.53 V", BatteryColour::Green},
-                       Case{7, 32, "2.31 EOL", BatteryColour::Red}, Case{7, 33, "2.33 ERI", BatteryColour::Blue},
-                       Case{6, 36, "2.39 ERI", BatteryColour::Blue}, Case{6, 37, "2.43 ERI", BatteryColour::Blue}}) {
+  for (const Case c :
+       {Case{7, 43, "2.51 ERI", BatteryColour::Blue}, Case{7, 44, "2.53 V", BatteryColour::Green},
+        Case{7, 32, "2.31 EOL", BatteryColour::Red}, Case{7, 33, "2.33 ERI", BatteryColour::Blue},
+        Case{6, 36, "2.39 ERI", BatteryColour::Blue},
+        Case{6, 37, "2.43 ERI", BatteryColour::Blue}}) {
     family(c.code);
     st.param_buf[30] = c.count;
     update();
@@ -192,7 +197,8 @@ TEST_F(ScreenTest, BatteryStateBitsAndStatusOnceOnFamilies5And10) {
     const char* text;
     BatteryColour colour;
   };
-  for (const Case c : {Case{64, "EOL", BatteryColour::Red}, Case{192, "ERI", BatteryColour::Blue}}) {
+  for (const Case c :
+       {Case{64, "EOL", BatteryColour::Red}, Case{192, "ERI", BatteryColour::Blue}}) {
     family(5);
     st.param_buf[30] = c.bits;
     update();

@@ -1,8 +1,7 @@
 // Families 12 and 24.
 
-#include "screen_fixture.h"
-
 #include "pickers/value_lists.h"
+#include "screen_fixture.h"
 
 using C = Ctl;
 using pickers::List;
@@ -13,9 +12,10 @@ TEST_F(ScreenTest, DualRrBatteryVolts) {
     const char* text;
     BatteryColour colour;
   };
-  for (const Case c : {Case{120, "2.32 EOL", BatteryColour::Red}, Case{121, "2.34 ERI", BatteryColour::Blue},
-                       Case{130, "2.51 ERI", BatteryColour::Blue}, Case{131, "2.53 V", BatteryColour::Green},
-                       Case{139, "2.7 V", BatteryColour::Green}, Case{255, "313.65 V", BatteryColour::Green}}) {
+  for (const Case c :
+       {Case{120, "2.32 EOL", BatteryColour::Red}, Case{121, "2.34 ERI", BatteryColour::Blue},
+        Case{130, "2.51 ERI", BatteryColour::Blue}, Case{131, "2.53 V", BatteryColour::Green},
+        Case{139, "2.7 V", BatteryColour::Green}, Case{255, "313.65 V", BatteryColour::Green}}) {
     family(12);
     st.param_buf[34] = c.byte;
     update();
@@ -52,7 +52,8 @@ TEST_F(ScreenTest, DualRrCaptionsAsNumberTexts) {
     EXPECT_EQ(host.life[LifeText::pw], c.lp);
     EXPECT_EQ(cap(C::lstt), QString(c.lstt) + " mV");
     const int entry = c.amp <= 31 ? c.amp : c.amp + 3 * (c.amp - 31);
-    EXPECT_EQ(cap(C::lam), QString::fromUtf8(*pickers::tooltip_text(List::Fam_sa, 12, entry)) + " V");
+    EXPECT_EQ(cap(C::lam),
+              QString::fromUtf8(*pickers::tooltip_text(List::Fam_sa, 12, entry)) + " V");
   }
   EXPECT_EQ(cap(C::lstv), " .5 mV");
   EXPECT_EQ(cap(C::lrbpm), " 70 BPM");
@@ -99,21 +100,26 @@ TEST_F(ScreenTest, DualRrModeTable) {
     std::vector<Ctl> shown, hidden;
   };
   const std::vector<Case> cases = {
-      {0, {C::lrbpm, C::lvm, C::lstv, C::lhy, C::Hsrch, C::btAM}, {C::lam, C::lp, C::lavi, C::lurr, C::frmAT, C::frmRR}},
+      {0,
+       {C::lrbpm, C::lvm, C::lstv, C::lhy, C::Hsrch, C::btAM},
+       {C::lam, C::lp, C::lavi, C::lurr, C::frmAT, C::frmRR}},
       {4, {C::lam, C::lp, C::lstt, C::lhy}, {C::lvm, C::lvp, C::fpol_3, C::btAM, C::frmAT}},
-      {8, {C::lam, C::lvm, C::lavi, C::lbp, C::lurr, C::lur1, C::frmAT}, {C::frmRR, C::lsii, C::ldyavi}},
+      {8,
+       {C::lam, C::lvm, C::lavi, C::lbp, C::lurr, C::lur1, C::frmAT},
+       {C::frmRR, C::lsii, C::ldyavi}},
       {14, {C::frmAT, C::frmRR, C::lurr}, {C::lsii}},
       {19, {C::lvm, C::frmRR}, {C::lhy, C::Hsrch, C::lam, C::frmAT}},
-      {25, {C::lmo}, {C::lrbpm, C::lrms, C::lam, C::lvm, C::lp, C::lvp, C::lstt, C::lstv, C::lrpp,
-                      C::lrvp, C::lavi, C::lav2, C::lbp, C::lpvarp, C::lurr, C::lur1, C::lhy,
-                      C::fpol_1, C::fpol_2, C::fpol_3, C::lbiv}},
+      {25, {C::lmo}, {C::lrbpm, C::lrms, C::lam,  C::lvm,    C::lp,     C::lvp,    C::lstt,
+                      C::lstv,  C::lrpp, C::lrvp, C::lavi,   C::lav2,   C::lbp,    C::lpvarp,
+                      C::lurr,  C::lur1, C::lhy,  C::fpol_1, C::fpol_2, C::fpol_3, C::lbiv}},
   };
   for (const Case& c : cases) {
     family(24);
     st.par.mode_idx = c.mode;
     update();
     for (Ctl x : c.shown) EXPECT_TRUE(vis(x)) << c.mode << " " << PanelModel::key(x).toStdString();
-    for (Ctl x : c.hidden) EXPECT_FALSE(vis(x)) << c.mode << " " << PanelModel::key(x).toStdString();
+    for (Ctl x : c.hidden)
+      EXPECT_FALSE(vis(x)) << c.mode << " " << PanelModel::key(x).toStdString();
     EXPECT_EQ(host.menu_visible[MenuEntry::act], c.mode >= 14 && c.mode <= 24) << c.mode;
   }
 }

@@ -13,8 +13,8 @@ TEST_F(ScreenTest, NominalSetsShowEveryValue) {
     const std::string fam = std::to_string(code);
     EXPECT_FALSE(cap(C::lmo).isEmpty()) << fam;
     EXPECT_TRUE(cap(C::lrbpm).endsWith(" BPM")) << fam << " " << cap(C::lrbpm).toStdString();
-    for (Ctl c : {C::lrbpm, C::lrms, C::lam, C::lvm, C::lp, C::lvp, C::lstt, C::lstv, C::lrpp, C::lhy,
-                  C::lurr, C::lbp, C::btrtdrate, C::btrtdprd, C::btrtddt1, C::btrtddt2}) {
+    for (Ctl c : {C::lrbpm, C::lrms, C::lam, C::lvm, C::lp, C::lvp, C::lstt, C::lstv, C::lrpp,
+                  C::lhy, C::lurr, C::lbp, C::btrtdrate, C::btrtdprd, C::btrtddt1, C::btrtddt2}) {
       EXPECT_NE(cap(c), "---") << fam << " " << PanelModel::key(c).toStdString();
     }
     EXPECT_TRUE(boxes.asked.empty()) << fam;

@@ -87,7 +87,8 @@ TEST_F(ScreenTest, PlusDualCaptions) {
     int idx;
     const char* pw;
   };
-  for (const Case c : {Case{0, " .07"}, Case{5, "0.5"}, Case{9, " .9"}, Case{10, " 1"}, Case{15, " 1.5"}}) {
+  for (const Case c :
+       {Case{0, " .07"}, Case{5, "0.5"}, Case{9, " .9"}, Case{10, " 1"}, Case{15, " 1.5"}}) {
     st.par.pw_a_idx = c.idx;
     update();
     EXPECT_EQ(cap(C::lp), QString(c.pw) + " ms");
@@ -173,9 +174,10 @@ TEST_F(ScreenTest, PlusBatteryAndStatusBits) {
     const char* text;
     BatteryColour colour;
   };
-  for (const Case c : {Case{130, "2.51 ERI", BatteryColour::Blue}, Case{120, "2.32 EOL", BatteryColour::Red},
-                       Case{131, "2.53 V", BatteryColour::Green}, Case{0, "1.23 EOL", BatteryColour::Red},
-                       Case{255, "313.65 V", BatteryColour::Green}}) {
+  for (const Case c :
+       {Case{130, "2.51 ERI", BatteryColour::Blue}, Case{120, "2.32 EOL", BatteryColour::Red},
+        Case{131, "2.53 V", BatteryColour::Green}, Case{0, "1.23 EOL", BatteryColour::Red},
+        Case{255, "313.65 V", BatteryColour::Green}}) {
     family(28);
     st.batt_raw = c.raw;
     update();

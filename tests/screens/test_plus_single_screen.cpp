@@ -10,10 +10,14 @@ TEST_F(ScreenTest, PlusSingleModeResults) {
     bool rate, vout, vsense, hyst, lurr, btam, rr;
   };
   const Case cases[] = {
-      {0, true, true, true, true, false, true, false},   {4, true, true, true, true, false, true, false},
-      {1, true, true, false, false, false, true, false}, {6, true, true, true, true, true, true, false},
-      {3, false, false, true, false, false, false, false}, {19, true, true, true, false, false, true, true},
-      {20, true, true, false, false, false, true, true}, {24, true, true, true, false, true, true, true},
+      {0, true, true, true, true, false, true, false},
+      {4, true, true, true, true, false, true, false},
+      {1, true, true, false, false, false, true, false},
+      {6, true, true, true, true, true, true, false},
+      {3, false, false, true, false, false, false, false},
+      {19, true, true, true, false, false, true, true},
+      {20, true, true, false, false, false, true, true},
+      {24, true, true, true, false, true, true, true},
       {25, false, false, false, false, false, false, false},
   };
   for (const Case& c : cases) {
@@ -33,12 +37,15 @@ TEST_F(ScreenTest, PlusSingleModeResults) {
     EXPECT_EQ(vis(C::btAM), c.btam) << m;
     EXPECT_EQ(vis(C::frmRR), c.rr) << m;
     EXPECT_EQ(host.menu_visible[MenuEntry::act], c.rr) << m;
-    for (Ctl x : {C::lam, C::lp, C::lstt, C::lrpp, C::lpvarp, C::lavi, C::lav2, C::lbp, C::fpol_2,
-                  C::Fram, C::Frpw, C::Frsen, C::Frref, C::Frblk, C::frmAT, C::frmatachy, C::chkBiv})
+    for (Ctl x :
+         {C::lam, C::lp, C::lstt, C::lrpp, C::lpvarp, C::lavi, C::lav2, C::lbp, C::fpol_2, C::Fram,
+          C::Frpw, C::Frsen, C::Frref, C::Frblk, C::frmAT, C::frmatachy, C::chkBiv})
       EXPECT_FALSE(vis(x)) << m << " " << PanelModel::key(x).toStdString();
     EXPECT_TRUE(vis(C::FrmAM)) << m;
     EXPECT_EQ(vis(C::frmFeatures), c.mode != 25) << m;
-    EXPECT_EQ(st.rate_hyst_on, (c.mode <= 2 || (c.mode >= 4 && c.mode <= 6)) && c.mode != 3 ? -1 : 0) << m;
+    EXPECT_EQ(st.rate_hyst_on,
+              (c.mode <= 2 || (c.mode >= 4 && c.mode <= 6)) && c.mode != 3 ? -1 : 0)
+        << m;
     EXPECT_EQ(st.av_hyst_on, 0) << m;
     EXPECT_FALSE(ena(C::chkVSP)) << m;
     EXPECT_EQ(st.par.vsp_on, 0) << m;

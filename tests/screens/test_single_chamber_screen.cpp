@@ -1,8 +1,7 @@
 // Families 2, 3, 4, 9, 11.
 
-#include "screen_fixture.h"
-
 #include "pickers/value_lists.h"
+#include "screen_fixture.h"
 
 using C = Ctl;
 using pickers::List;

@@ -1,8 +1,7 @@
 // Families 13, 25, 27, 29, 30.
 
-#include "screen_fixture.h"
-
 #include "pickers/value_lists.h"
+#include "screen_fixture.h"
 
 using C = Ctl;
 using pickers::List;
@@ -14,8 +13,9 @@ TEST_F(ScreenTest, SingleRrSensitivityBySerialLabel) {
     int idx;
     const char* lstt;
   };
-  for (const Case c : {Case{25, " 65535", 2, " 2.5"}, Case{25, " 3389", 2, " 1.2"}, Case{25, " 3390", 2, " 2.5"},
-                       Case{13, " 100", 2, " 2.5"}, Case{25, " 3389", 0, " .4"}}) {
+  for (const Case c :
+       {Case{25, " 65535", 2, " 2.5"}, Case{25, " 3389", 2, " 1.2"}, Case{25, " 3390", 2, " 2.5"},
+        Case{13, " 100", 2, " 2.5"}, Case{25, " 3389", 0, " .4"}}) {
     family(c.code);
     pm[C::sno].caption = c.sno;
     st.par.sens_a_idx = c.idx;
@@ -30,7 +30,8 @@ TEST_F(ScreenTest, SingleRrAmplitudeEntriesAndCaptions) {
     int idx;
     const char* lam;
   };
-  for (const Case c : {Case{31, "5.0 V"}, Case{32, "5.6 V"}, Case{35, "7.5 V"}, Case{0, "0.2 V"}, Case{40, "---"}}) {
+  for (const Case c : {Case{31, "5.0 V"}, Case{32, "5.6 V"}, Case{35, "7.5 V"}, Case{0, "0.2 V"},
+                       Case{40, "---"}}) {
     st.par.amp_a_idx = c.idx;
     update();
     EXPECT_EQ(cap(C::lam), c.lam) << c.idx;
@@ -94,7 +95,8 @@ TEST_F(ScreenTest, SingleRrOffModeAndHysteresis) {
   st.par.autopol_on = 1;
   update();
   EXPECT_EQ(cap(C::lmo), "OOO");
-  for (Ctl c : {C::lrbpm, C::lrms, C::lam, C::lp, C::lstt, C::lrpp, C::lhy, C::lurr, C::fpol_1, C::fpol_3})
+  for (Ctl c :
+       {C::lrbpm, C::lrms, C::lam, C::lp, C::lstt, C::lrpp, C::lhy, C::lurr, C::fpol_1, C::fpol_3})
     EXPECT_FALSE(vis(c)) << PanelModel::key(c).toStdString();
   EXPECT_TRUE(vis(C::btAM));
   EXPECT_TRUE(vis(C::FrmAM));
@@ -132,7 +134,8 @@ TEST_F(ScreenTest, SingleRrStatusSlopeAndMri) {
     int code, slope_code;
     const char* rrslp;
   };
-  for (const Case c : {Case{25, 7, " 1"}, Case{13, 110, " 16"}, Case{25, 9, "x"}, Case{27, 7, "x"}}) {
+  for (const Case c :
+       {Case{25, 7, " 1"}, Case{13, 110, " 16"}, Case{25, 9, "x"}, Case{27, 7, "x"}}) {
     family(c.code);
     pm[C::RRslp].caption = "x";
     st.par.rr_slope_idx = c.slope_code;

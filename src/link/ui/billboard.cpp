@@ -55,7 +55,8 @@ void Billboard::place() {
   QRect area;
   if (owner_) area = owner_->frameGeometry();
   if (!owner_ || area.width() < width()) {
-    QScreen* screen = owner_ && owner_->screen() ? owner_->screen() : QGuiApplication::primaryScreen();
+    QScreen* screen =
+        owner_ && owner_->screen() ? owner_->screen() : QGuiApplication::primaryScreen();
     if (screen) area = screen->geometry();
   }
   move(area.x() + (area.width() - width()) / 2, area.y() + (area.height() - height()) / 2);
@@ -82,8 +83,8 @@ void Billboard::paintEvent(QPaintEvent* e) {
   const int w = width();
   const int h = height();
   const QColor face = palette().color(QPalette::Window);
-  p.fillRect(0, 0, w, kEdge, face);                 // top
-  p.fillRect(0, 0, kEdge, h, face);                 // left
-  p.fillRect(0, h - kEdge, w, kEdge, Qt::black);    // bottom
-  p.fillRect(w - kEdge, 0, kEdge, h, Qt::black);    // right
+  p.fillRect(0, 0, w, kEdge, face);               // top
+  p.fillRect(0, 0, kEdge, h, face);               // left
+  p.fillRect(0, h - kEdge, w, kEdge, Qt::black);  // bottom
+  p.fillRect(w - kEdge, 0, kEdge, h, Qt::black);  // right
 }

@@ -72,9 +72,12 @@ void MessageBoxDialog::lay_out(const MessageRequest& request) {
     ccncl_->setText(QString::fromStdString(request.button2));
     ccncl_->show();
   }
-  if (request.icon == "info") iinfo_->show();
-  else if (request.icon == "crit") icritical_->show();
-  else if (request.icon == "excl") iexclam_->show();
+  if (request.icon == "info")
+    iinfo_->show();
+  else if (request.icon == "crit")
+    icritical_->show();
+  else if (request.icon == "excl")
+    iexclam_->show();
 
   answer_ = 0;
 
@@ -137,8 +140,10 @@ int MessageBoxWindow::ask(const MessageRequest& request) {
   MessageBoxDialog box(request, owner_);
   const QSize size = box.size();
   QRect area;
-  if (owner_ && owner_->isVisible()) area = owner_->frameGeometry();
-  else if (QScreen* screen = QGuiApplication::primaryScreen()) area = screen->availableGeometry();
+  if (owner_ && owner_->isVisible())
+    area = owner_->frameGeometry();
+  else if (QScreen* screen = QGuiApplication::primaryScreen())
+    area = screen->availableGeometry();
   if (!area.isEmpty())
     box.move(area.x() + (area.width() - size.width()) / 2,
              area.y() + (area.height() - size.height()) / 2);

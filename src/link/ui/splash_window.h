@@ -19,8 +19,7 @@ class SplashWindow : public QWidget {
   static constexpr int kShowMainMs = 1000;
 
   // Loads the picture (a missing or unreadable file leaves the window plain) and starts Timer2.
-  explicit SplashWindow(std::function<void()> show_main = {},
-                        std::function<void()> on_unload = {},
+  explicit SplashWindow(std::function<void()> show_main = {}, std::function<void()> on_unload = {},
                         const QString& picture = picture_path(), QWidget* parent = nullptr);
 
   static QString picture_path();  // "zel.bmp" beside the executable
