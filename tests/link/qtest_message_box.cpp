@@ -50,6 +50,7 @@ class MessageBoxTest : public QObject {
           QVERIFY(box.shown_icon());
           QCOMPARE(box.shown_icon()->objectName(), QStringLiteral("Iinfo"));
           QCOMPARE(box.shown_icon()->geometry(), QRect(9, 9, 32, 32));
+          QVERIFY(!box.shown_icon()->pixmap().isNull());
           QCOMPARE(box.text_label()->text(), QStringLiteral("Interrogation OK"));
           QCOMPARE(box.text_label()->x(), 50);
           const QRect b = box.first_button()->geometry();
