@@ -105,7 +105,7 @@ void MainWindow::run(const std::function<void()>& handler) {
 
 void MainWindow::build_menus() {
   QHash<QString, QMenu*> menus;
-  for (const MenuEntry& e : menu_entries()) {
+  for (const MenuItemInfo& e : menu_entries()) {
     const QString name = QString::fromLatin1(e.name);
     const QString caption = QString::fromUtf8(e.caption);
     if (QString::fromLatin1(e.menu).isEmpty() &&

@@ -3,11 +3,8 @@
 // stacking of those groups. No working value changes here.
 
 #include "mainwin/core/panel_model.h"
-
-// Stacks the anti-tachy group under the rate-response group when both show (else at the top of
-// frmAT), then the night-rate group under the anti-tachy group when both show (else at the top
-// of frmNight).
-void adjust_AT_NIT(PanelModel& pm);
+// The stacking of the three groups (adjust_AT_NIT) is the main window's geometry.
+#include "mainwin/core/screen_geometry.h"
 
 // Caption "Hide" / "Show" by the box, its group frame shown exactly while ticked, then the
 // stacking above.

@@ -4,8 +4,8 @@
 
 #include "models/model_family.h"
 
-const std::vector<MenuEntry>& menu_entries() {
-  static const std::vector<MenuEntry> kEntries = {
+const std::vector<MenuItemInfo>& menu_entries() {
+  static const std::vector<MenuItemInfo> kEntries = {
       {"file", "", -1, 96, "Files", false},
       {"Opn", "file", 12, 97, "Open", true},
       {"impldt", "file", 13, 98, "Implant Data", true},
@@ -65,7 +65,7 @@ const std::vector<ToolbarButton>& toolbar_buttons() {
 }
 
 CommandStates::CommandStates() {
-  for (const MenuEntry& e : menu_entries()) {
+  for (const MenuItemInfo& e : menu_entries()) {
     CommandState s;
     s.caption = QString::fromUtf8(e.caption);
     s.visible = e.shown;
@@ -123,7 +123,7 @@ void but_stat(PanelModel& pm, CommandStates& cs, bool enable, bool enable_interr
 }
 
 void Show_Menu(CommandStates& cs, const TextLookup& text) {
-  for (const MenuEntry& e : menu_entries()) {
+  for (const MenuItemInfo& e : menu_entries()) {
     if (e.text > 0) cs[QString::fromLatin1(e.name)].caption = text(e.text);
   }
 }

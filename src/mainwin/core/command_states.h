@@ -22,7 +22,7 @@ struct CommandState {
 
 // One menu entry: its name, the menu it sits in ("" for the menu bar), its index, the string
 // number of its caption (0: the literal caption stays) and whether it is shown.
-struct MenuEntry {
+struct MenuItemInfo {
   const char* name;
   const char* menu;
   int index;
@@ -32,7 +32,7 @@ struct MenuEntry {
 };
 
 // Every menu and menu entry in the order of the menu bar, the models menu's entries excluded.
-const std::vector<MenuEntry>& menu_entries();
+const std::vector<MenuItemInfo>& menu_entries();
 
 // One toolbar button: index 1..20, tooltip, button text; separators have no action.
 struct ToolbarButton {
