@@ -1,18 +1,17 @@
 #include <QApplication>
 
-#include "common/program_state.h"
-#include "mainwin/main_window.h"
+#include "app/wiring/programmer_app.h"
 
 int main(int argc, char** argv) {
   QApplication app(argc, argv);
   QApplication::setApplicationName("pacemaker-programmer");
-  // The window's exit ends the program; a closed message box or billboard does not.
+  // The main window's exit ends the program; a closed message box or billboard does not.
   QApplication::setQuitOnLastWindowClosed(false);
 
-  ProgramState st;
-  MainWindow main_window(st);
-  QObject::connect(&main_window, &MainWindow::closed, &app, &QCoreApplication::quit);
-  main_window.load();
-  main_window.showMaximized();
+  // The interface's port comes from PROGRAMMER_PORT when it is set (the simulated interface),
+  // else from the USB descriptions.
+  ProgrammerApp programmer;
+  QObject::connect(&programmer.window(), &MainWindow::closed, &app, &QCoreApplication::quit);
+  programmer.start();
   return app.exec();
 }

@@ -271,6 +271,30 @@ void MainWindow::build_central() {
   }
 }
 
+void MainWindow::set_log_grid(QTableWidget* grid) {
+  if (!grid || grid == list1_) return;
+  grid->setParent(central_);
+  grid->setObjectName(QStringLiteral("list1"));
+  delete list1_;
+  list1_ = grid;
+  if (loaded_) place_widgets();
+  grid->show();
+}
+
+void MainWindow::clear_log_grid() {
+  if (services_.clear_log_grid) {
+    services_.clear_log_grid();
+    return;
+  }
+  list1_->clearContents();
+  list1_->setRowCount(0);
+}
+
+void MainWindow::set_pacer_info(const QString& text) {
+  view_.panel[Ctl::lblPacerInfo].caption = text;
+  refresh();
+}
+
 void MainWindow::place_widgets() {
   const PanelModel& pm = view_.panel;
   panel_->setGeometry(window_rect(pm, Ctl::fpar));
@@ -308,8 +332,7 @@ void MainWindow::load() {
   win.statusbar_top = win.client_height;
   main_load(st_, view_, active_, win, QDate::currentDate());
   view_.status[5] = QTime::currentTime().toString(QStringLiteral("h:mm AP"));
-  list1_->clearContents();
-  list1_->setRowCount(0);
+  clear_log_grid();
   // Every family folder is made when missing, whatever else exists.
   if (services_.create_folders) services_.create_folders();
   loaded_ = true;
@@ -544,8 +567,7 @@ void MainWindow::clear_panel_and_log_grid() {
   view_.panel[Ctl::butRR].caption = QStringLiteral("Show");
   view_.panel[Ctl::fRRPARA].visible = false;
   adjust_AT_NIT(view_.panel);
-  list1_->clearContents();
-  list1_->setRowCount(0);
+  clear_log_grid();
 }
 
 void MainWindow::show_no_implant() {
@@ -561,3 +583,7 @@ void MainWindow::cancel(ProgramState& st) {
 }
 
 void MainWindow::reset_pacer_info() { view_.panel[Ctl::lblPacerInfo].caption = pacer_info_blank(); }
+
+void MainWindow::load_offline_log(int, int) {
+  if (services_.load_offline_log) services_.load_offline_log();
+}

@@ -59,6 +59,9 @@ class MainWindow : public QMainWindow,
     std::function<void()> unload_windows;
     std::function<bool()> threshold_test_running;
     std::function<void()> close_port;
+    std::function<void()> clear_log_grid;  // empty: the plain grid is cleared
+    // The Models menu choice's own command log (serial 65535), listed.
+    std::function<void()> load_offline_log;
   };
 
   explicit MainWindow(ProgramState& st, QWidget* parent = nullptr);
@@ -90,6 +93,10 @@ class MainWindow : public QMainWindow,
   QAction* action(const QString& name) const { return actions_.value(name); }
   ParamPanel* panel() const { return panel_; }
   QTableWidget* log_grid() const { return list1_; }
+  // The log subsystem's grid takes the place of the plain one (the window owns it).
+  void set_log_grid(QTableWidget* grid);
+  // The pacemaker information panel's text.
+  void set_pacer_info(const QString& text);
   QLabel* status_panel(int n) const { return status_[n - 1]; }
   FlatButton* command_button(Ctl c) const;
   QMenu* tools_menu() const { return tools_; }
@@ -123,6 +130,7 @@ class MainWindow : public QMainWindow,
   void move_menu_tick(int from, int to) override;
   void cancel(ProgramState& st) override;
   void reset_pacer_info() override;
+  void load_offline_log(int model_code, int record_length) override;
 
  protected:
   void changeEvent(QEvent* e) override;
@@ -144,6 +152,7 @@ class MainWindow : public QMainWindow,
   void toolbar_clicked(int index);
   void run(const std::function<void()>& handler);
   void status_bar_clicked();
+  void clear_log_grid();
 
   ProgramState& st_;
   MainView view_;

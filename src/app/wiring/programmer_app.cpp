@@ -1,0 +1,177 @@
+#include "app/wiring/programmer_app.h"
+
+#include <QDebug>
+
+#include "app/wiring/window_adapters.h"
+#include "link/link_timeouts.h"
+#include "logs/command_log_format.h"
+#include "logs/family_log.h"
+#include "logs/log_loader.h"
+#include "logs/log_paths.h"
+#include "logs/ui/log_list_view.h"
+#include "logs/ui/log_ui_services.h"
+#include "mainwin/core/display_update.h"
+#include "screens/family_screen.h"
+
+namespace {
+
+constexpr int kPatientRecordLen = 572;
+constexpr int kPatientNameLen = 20;
+
+}  // namespace
+
+std::optional<QString> read_patient_name(ProgramState& st, ImplantFile& file) {
+  if (!file.OPEN_log_file(st, kPatientDataExt, kPatientRecordLen, st.is_log_chosen))
+    return std::nullopt;
+  std::optional<QString> name;
+  if (file.complete_records() > 0) {
+    const QByteArray record = file.read_record(1);
+    if (record.size() >= kPatientNameLen) name = read_text_field(record.left(kPatientNameLen), 0);
+  }
+  file.close();
+  return name;
+}
+
+// The log loader's window side.
+class AppLogHooks : public LogLoaderHooks {
+ public:
+  AppLogHooks(MainWindow& w, SerialLink& link) : w_(w), link_(link) {}
+  PortIo* port() override { return &link_; }
+  void show_serial(const QString& caption) override {
+    w_.view().panel[Ctl::sno].caption = caption;
+    w_.refresh();
+  }
+  void show_model_name(const QString& caption) override {
+    w_.view().panel[Ctl::model].caption = caption;
+    w_.refresh();
+  }
+  void show_unknown_model(const QString& caption) override {
+    MainView& v = w_.view();
+    for (Ctl c : {Ctl::sno, Ctl::bats, Ctl::lmo}) v.panel[c].caption = QStringLiteral("......");
+    for (int i = 1; i <= 9; ++i) v.cmds[CommandStates::toolbar(i)].enabled = false;
+    v.panel[Ctl::tbLvprg].enabled = false;
+    v.cmds[u"tbprog"].enabled = false;
+    blank_para(v.panel);
+    v.caption_base = caption;
+    v.caption = caption;
+    w_.refresh();
+  }
+  void clear_model_menu_set() override { w_.state().model_menu_set = false; }
+  void update_screen() override { w_.update_screen(); }
+
+ private:
+  MainWindow& w_;
+  SerialLink& link_;
+};
+
+ProgrammerApp::ProgrammerApp(PortLister lister, QString splash_picture) {
+  window_ = std::make_unique<MainWindow>(st_);
+  billboard_ = new Billboard(window_.get());
+  box_.set_owner(window_.get());
+  box_.set_billboard(billboard_);
+  // While a box is open the receive event runs, so the wand's keys can answer it.
+  box_.set_before_show([this] {
+    if (link_.is_open()) link_.set_receive_threshold(kReceiveThreshold);
+  });
+  set_message_box(&box_);
+
+  MainWindow* w = window_.get();
+  splash_ = std::make_unique<SplashWindow>(
+      [w] {
+        if (!w->isVisible()) w->showMaximized();
+      },
+      [w] { w->set_command_states(false, true); },
+      splash_picture.isEmpty() ? SplashWindow::picture_path() : splash_picture);
+  billboard_->set_exit_handlers(
+      [this] {
+        const bool pending = st_.exit_pending;
+        st_.exit_pending = false;
+        return pending;
+      },
+      [w] { w->close(); });
+
+  log_fx_ = std::make_unique<WindowLogEffects>(billboard_);
+  logs_ = std::make_unique<ImplantLogs>(*log_fx_);
+  screen_host_ = std::make_unique<WindowScreenHost>(*w);
+  link_fx_ = std::make_unique<WindowLinkEffects>(*w, *billboard_,
+                                                 [this] { return splash_.get(); });
+  supervisor_ = std::make_unique<LinkSupervisor>(st_, link_, *link_fx_, logs_->writer,
+                                                 std::move(lister));
+  WindowReceiveEffects::Link link_side{
+      [this] { supervisor_->stop_watchdog(); },
+      [this](int ms) { supervisor_->start_watchdog(ms); },
+      [this](int bytes) { link_.set_receive_threshold(bytes); },
+      [this] { supervisor_->start_trouble_timer(); },
+  };
+  receive_fx_ = std::make_unique<WindowReceiveEffects>(*w, *billboard_, box_, logs_->writer,
+                                                       *link_fx_, std::move(link_side));
+  receive_ = std::make_unique<ReceiveEvent>(st_, *receive_fx_);
+  link_.set_receive_handler([this](std::span<const std::uint8_t> bytes) {
+    receive_->on_receive(bytes);
+  });
+  log_hooks_ = std::make_unique<AppLogHooks>(*w, link_);
+  w->set_port(&link_);
+  wire_window();
+  wire_handlers();
+}
+
+ProgrammerApp::~ProgrammerApp() {
+  set_message_box(nullptr);
+  link_.set_receive_handler({});
+}
+
+void ProgrammerApp::wire_window() {
+  MainWindow& w = *window_;
+  auto* grid = new LogListView(logs_->list);
+  w.set_log_grid(grid);
+  logs_->panel.changed = [this] { window_->set_pacer_info(logs_->panel.caption); };
+
+  MainWindow::Services& s = w.services();
+  s.family_screen = [this](std::string_view) {
+    run_family_screen(st_, window_->view().panel, *screen_host_);
+  };
+  s.patient_name = [this] { return read_patient_name(st_, logs_->file); };
+  s.list_command_log = [this] {
+    QString error;
+    if (!open_family_log(st_, logs_->file, logs_->list, &error))
+      qWarning().noquote() << "command log not listed:" << error;
+  };
+  s.load_offline_log = [this] {
+    forget_listed_log(st_, logs_->list);
+    QString error;
+    if (!open_family_log(st_, logs_->file, logs_->list, &error))
+      qWarning().noquote() << "command log not listed:" << error;
+  };
+  s.clear_log_grid = [this] { logs_->list.clear(); };
+  s.create_folders = [] {
+    const QStringList missing = create_family_folders();
+    for (const QString& f : missing) qWarning().noquote() << "log folder not created:" << f;
+    return missing;
+  };
+  s.start_interface_search = [this] { supervisor_->start_first_search(); };
+  s.enable_watchdog = [this] { supervisor_->start_watchdog(kWatchdogCommandMs); };
+  s.close_port = [this] { link_.close(); };
+  s.billboard_closing = [this](const QString& text) {
+    billboard_->show_text(text);
+    billboard_->start_close_timer();
+  };
+  s.unload_windows = [this] {
+    if (splash_) splash_->unload();
+    billboard_->unload();
+  };
+  QObject::connect(&w, &MainWindow::closed, &w, [this] { supervisor_->stop_watchdog(); });
+}
+
+void ProgrammerApp::wire_handlers() {
+  MainWindow::Handlers& h = window_->handlers();
+  h.interface_version = [this] { supervisor_->iv_Click(); };
+  h.open_command_log = [this] {
+    DialogFileChooser chooser(window_.get());
+    openlog_click(st_, chooser, logs_->file, logs_->list, *log_hooks_);
+  };
+}
+
+void ProgrammerApp::start() {
+  window_->load();
+  splash_->show_centred();
+}

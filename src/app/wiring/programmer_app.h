@@ -1,0 +1,69 @@
+#pragma once
+// The whole application: program state, the serial link and its supervisor, the receive event,
+// the command log, the main window with its billboard, message box and splash window, and the
+// other subsystems plugged into the window.
+
+#include <memory>
+#include <optional>
+
+#include "common/program_state.h"
+#include "link/link_supervisor.h"
+#include "link/port_discovery.h"
+#include "link/receive_event.h"
+#include "link/serial_link.h"
+#include "link/ui/billboard.h"
+#include "link/ui/message_box_window.h"
+#include "link/ui/splash_window.h"
+#include "logs/implant_logs.h"
+#include "mainwin/main_window.h"
+
+class WindowLogEffects;
+class WindowScreenHost;
+class WindowLinkEffects;
+class WindowReceiveEffects;
+class AppLogHooks;
+
+class ProgrammerApp {
+ public:
+  // `splash_picture` empty: the program folder's picture.
+  explicit ProgrammerApp(PortLister lister = system_ports, QString splash_picture = {});
+  ~ProgrammerApp();
+  ProgrammerApp(const ProgrammerApp&) = delete;
+  ProgrammerApp& operator=(const ProgrammerApp&) = delete;
+
+  // Loads the main window and shows the splash; the splash shows the main window a second
+  // later, and its first activation starts the interface search.
+  void start();
+
+  ProgramState& state() { return st_; }
+  MainWindow& window() { return *window_; }
+  SerialLink& link() { return link_; }
+  LinkSupervisor& supervisor() { return *supervisor_; }
+  ImplantLogs& logs() { return *logs_; }
+  Billboard& billboard() { return *billboard_; }
+  MessageBoxWindow& message_box_window() { return box_; }
+  SplashWindow* splash() { return splash_.get(); }
+
+ private:
+  void wire_window();
+  void wire_handlers();
+
+  ProgramState st_;
+  SerialLink link_;
+  std::unique_ptr<MainWindow> window_;
+  Billboard* billboard_ = nullptr;  // owned by the main window
+  MessageBoxWindow box_;
+  std::unique_ptr<SplashWindow> splash_;
+  std::unique_ptr<WindowLogEffects> log_fx_;
+  std::unique_ptr<ImplantLogs> logs_;
+  std::unique_ptr<WindowScreenHost> screen_host_;
+  std::unique_ptr<WindowLinkEffects> link_fx_;
+  std::unique_ptr<LinkSupervisor> supervisor_;
+  std::unique_ptr<WindowReceiveEffects> receive_fx_;
+  std::unique_ptr<ReceiveEvent> receive_;
+  std::unique_ptr<AppLogHooks> log_hooks_;
+};
+
+// Show_Name: the patient's name from record 1 of the implant's patient-data file; nullopt when
+// the file holds no record (or cannot be opened).
+std::optional<QString> read_patient_name(ProgramState& st, ImplantFile& file);

@@ -1,0 +1,127 @@
+#include "app/wiring/window_adapters.h"
+
+#include "mainwin/core/screen_geometry.h"
+#include "screens/group_toggles.h"
+
+namespace {
+
+QString menu_name(MenuEntry e) {
+  switch (e) {
+    case MenuEntry::act: return QStringLiteral("act");
+    case MenuEntry::rst: return QStringLiteral("rst");
+    case MenuEntry::MRI: return QStringLiteral("MRI");
+    case MenuEntry::AFCNT: return QStringLiteral("AFCNT");
+  }
+  return {};
+}
+
+}  // namespace
+
+void WindowScreenHost::set_menu_visible(MenuEntry entry, bool visible) {
+  w_.view().cmds[menu_name(entry)].visible = visible;
+}
+
+void WindowScreenHost::set_menu_checked(MenuEntry entry, bool checked) {
+  w_.view().cmds[menu_name(entry)].checked = checked;
+}
+
+void WindowScreenHost::set_longevity_text(LifeText which, const QString& text) {
+  life_[static_cast<std::size_t>(which)] = text;
+}
+
+void WindowScreenHost::check_box_changed(Ctl box) { run_check_box_click(w_, box); }
+
+bool run_check_box_click(MainWindow& w, Ctl box) {
+  PanelModel& pm = w.view().panel;
+  switch (box) {
+    case Ctl::butRR: change_RR_But_State(pm); break;
+    case Ctl::butAT: change_AT_But_State(pm); break;
+    case Ctl::butNight: change_night_But_State(pm); break;
+    case Ctl::enatachy:
+      w.state().par.at_on = pm[Ctl::enatachy].value;
+      w.update_screen();
+      return true;
+    default: return false;
+  }
+  w.refresh();
+  return true;
+}
+
+bool WindowLinkEffects::splash_visible() const {
+  SplashWindow* s = splash_();
+  return s && s->isVisible();
+}
+
+void WindowLinkEffects::unload_splash() {
+  if (SplashWindow* s = splash_()) s->unload();
+}
+
+void WindowLinkEffects::enable_parameter_panel() {
+  w_.view().panel[Ctl::fpar].enabled = true;
+  w_.refresh();
+}
+
+void WindowLinkEffects::enable_ecg_recording() {
+  w_.view().cmds[CommandStates::toolbar(15)].enabled = true;
+  w_.view().cmds[u"ecgrec"].enabled = true;
+  w_.refresh();
+}
+
+void WindowLinkEffects::release_toolbar_buttons() {
+  for (int i = 3; i <= 15; ++i) w_.view().cmds[CommandStates::toolbar(i)].pressed = false;
+  w_.refresh();
+}
+
+void WindowLinkEffects::disable_ecg_recording() {
+  w_.view().cmds[CommandStates::toolbar(15)].enabled = false;
+  w_.view().cmds[u"ecgrec"].enabled = false;
+  w_.view().cmds[u"ecgrec"].checked = false;
+  w_.refresh();
+}
+
+void WindowLinkEffects::release_threshold_button() {
+  w_.view().cmds[CommandStates::toolbar(9)].pressed = false;
+  w_.refresh();
+}
+
+void WindowReceiveEffects::draw_ecg(const Frame&, const Frame&) {
+  if (link_fx_.splash_visible()) link_fx_.unload_splash();
+}
+
+bool WindowReceiveEffects::interrogate_enabled() const {
+  return w_.view().panel[Ctl::tbLvint].enabled;
+}
+
+void WindowReceiveEffects::run_interrogate() {
+  if (w_.handlers().interrogate) w_.handlers().interrogate();
+  w_.refresh();
+}
+
+bool WindowReceiveEffects::program_enabled() const { return w_.view().panel[Ctl::tbLvprg].enabled; }
+
+void WindowReceiveEffects::run_program() {
+  if (w_.handlers().program) w_.handlers().program();
+  w_.refresh();
+}
+
+void WindowReceiveEffects::marker_stopped_by_interface() {
+  w_.view().cmds[CommandStates::toolbar(5)].pressed = false;
+  w_.refresh();
+}
+
+void WindowReceiveEffects::listdisp(const QString& log_msg, int log_rec_type, bool is_err_entry) {
+  ProgramState& st = w_.state();
+  st.log_msg = log_msg;
+  st.log_rec_type = log_rec_type;
+  st.is_err_entry = is_err_entry;
+  log_.listdisp(st);
+}
+
+void WindowReceiveEffects::listdisp_N(const QString& log_msg, int log_rec_type_n,
+                                      bool is_err_entry) {
+  ProgramState& st = w_.state();
+  st.log_msg = log_msg;
+  st.log_rec_type_n = log_rec_type_n;
+  st.is_err_entry = is_err_entry;
+  log_.listdisp_N(st);
+}

@@ -1,0 +1,123 @@
+#pragma once
+// The main window seen by the other subsystems: each adapter implements one subsystem's effects
+// interface over the window, the billboard and the splash window.
+
+#include <QPointer>
+#include <array>
+#include <functional>
+
+#include "link/command_log.h"
+#include "link/link_effects.h"
+#include "link/receive_event.h"
+#include "link/ui/billboard.h"
+#include "link/ui/message_box_window.h"
+#include "link/ui/splash_window.h"
+#include "logs/command_log_writer.h"
+#include "mainwin/main_window.h"
+#include "screens/screen_host.h"
+
+// Tools entries, longevity texts, layout values and check-box clicks for the family screens.
+class WindowScreenHost : public ScreenHost {
+ public:
+  explicit WindowScreenHost(MainWindow& w) : w_(w) {}
+  void set_menu_visible(MenuEntry entry, bool visible) override;
+  void set_menu_checked(MenuEntry entry, bool checked) override;
+  void set_longevity_text(LifeText which, const QString& text) override;
+  const LayoutValues& layout() const override { return w_.view().lay; }
+  void check_box_changed(Ctl box) override;
+
+  const QString& longevity_text(LifeText which) const {
+    return life_[static_cast<std::size_t>(which)];
+  }
+
+ private:
+  MainWindow& w_;
+  std::array<QString, 7> life_{};
+};
+
+// The check boxes whose click the main window's panel handles itself: the three Show/Hide
+// boxes of the optional groups and the anti-tachy "Enable" box. Returns whether it handled it.
+bool run_check_box_click(MainWindow& w, Ctl box);
+
+class WindowLinkEffects : public LinkEffects {
+ public:
+  WindowLinkEffects(MainWindow& w, Billboard& bb, std::function<SplashWindow*()> splash)
+      : w_(w), bb_(bb), splash_(std::move(splash)) {}
+  void show_billboard(const QString& text) override { bb_.show_text(text); }
+  void start_billboard_close_timer() override { bb_.start_close_timer(); }
+  void show_gain(int) override {}
+  void unload_billboard() override { bb_.unload(); }
+  bool splash_visible() const override;
+  void unload_splash() override;
+  void enable_parameter_panel() override;
+  void enable_ecg_recording() override;
+  void release_toolbar_buttons() override;
+  bool threshold_window_loaded() const override { return false; }
+  void unload_threshold_window() override {}
+  void clear_marker_on() override {}
+  void commands_off_interrogate_on() override { w_.set_command_states(false, true); }
+  void disable_ecg_recording() override;
+  void clear_ecg_recording() override {}
+  bool main_window_visible() const override { return w_.isVisible(); }
+  void show_main_window() override { w_.show(); }
+  void release_threshold_button() override;
+  void restart_threshold_test() override {}
+
+ private:
+  MainWindow& w_;
+  Billboard& bb_;
+  std::function<SplashWindow*()> splash_;
+};
+
+// What the receive event does to the windows. The watchdog and timers belong to the supervisor.
+class WindowReceiveEffects : public ReceiveEffects {
+ public:
+  struct Link {
+    std::function<void()> stop_watchdog;
+    std::function<void(int)> start_watchdog;
+    std::function<void(int)> set_receive_threshold;
+    std::function<void()> start_trouble_timer;
+  };
+  WindowReceiveEffects(MainWindow& w, Billboard& bb, MessageBoxWindow& box, CommandLog& log,
+                       LinkEffects& link_fx, Link link)
+      : w_(w), bb_(bb), box_(box), log_(log), link_fx_(link_fx), link_(std::move(link)) {}
+
+  void stop_watchdog() override { link_.stop_watchdog(); }
+  void start_watchdog(int ms) override { link_.start_watchdog(ms); }
+  void set_receive_threshold(int bytes) override { link_.set_receive_threshold(bytes); }
+  void start_trouble_timer() override { link_.start_trouble_timer(); }
+  // The live strip is not drawn yet; the first pair that would scroll it closes the splash.
+  void draw_ecg(const Frame& packet, const Frame& marker) override;
+  void feed_threshold_test() override {}
+  bool message_box_visible() const override { return box_.visible(); }
+  void press_message_box_first_button() override { box_.press_first_button(); }
+  void close_message_box_unanswered() override { box_.close_unanswered(); }
+  bool interrogate_enabled() const override;
+  void run_interrogate() override;
+  bool program_enabled() const override;
+  void run_program() override;
+  void marker_stopped_by_interface() override;
+  void show_billboard_result(const QString& text) override { bb_.show_result(text); }
+  void listdisp(const QString& log_msg, int log_rec_type, bool is_err_entry) override;
+  void listdisp_N(const QString& log_msg, int log_rec_type_n, bool is_err_entry) override;
+
+ private:
+  MainWindow& w_;
+  Billboard& bb_;
+  MessageBoxWindow& box_;
+  CommandLog& log_;
+  LinkEffects& link_fx_;
+  Link link_;
+};
+
+// The command-log writer's window side.
+class WindowLogEffects : public CommandLogEffects {
+ public:
+  explicit WindowLogEffects(Billboard*& bb) : bb_(bb) {}
+  void raise_billboard() override {
+    if (bb_ && bb_->isVisible()) bb_->raise();
+  }
+
+ private:
+  Billboard*& bb_;
+};

@@ -1,0 +1,80 @@
+// The whole application offscreen against the simulated interface over its pseudo-terminal:
+// start-up through the splash and the interface search, the stream, and the exit.
+
+#include <QLabel>
+#include <QTemporaryDir>
+#include <QtTest>
+
+#include "../sim/sim_fixture.h"
+#include "app/wiring/programmer_app.h"
+#include "common/message_box.h"
+#include "logs/log_paths.h"
+#include "mainwin/flat_button.h"
+
+namespace {
+
+int count_of(const std::string& text, const std::string& part) {
+  int n = 0;
+  for (std::size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + 1)) ++n;
+  return n;
+}
+
+const std::string kClosingFrame = "rx 06 03 0C 00 00 34 32 :";
+
+}  // namespace
+
+class MainWindowSim : public QObject {
+  Q_OBJECT
+
+ private:
+  QTemporaryDir data_;
+
+ private slots:
+  void initTestCase() {
+    QVERIFY(data_.isValid());
+    qputenv("XDG_DATA_HOME", data_.path().toUtf8());
+  }
+
+  void startsFindsTheInterfaceAndClosesWithTheClosingFrame() {
+    RunningSim sim(options_for(25), false);
+    QVERIFY2(sim.opened(), sim.error().c_str());
+    qputenv("PROGRAMMER_PORT", QByteArray::fromStdString(sim.device()));
+    ScriptedMessageBox box;
+    {
+      ProgrammerApp app([] { return std::vector<PortEntry>{}; });
+      set_message_box(&box);  // in place of the window's box: answers are scripted
+      app.start();
+      MainWindow& w = app.window();
+      // The splash shows the main window a second later; its first activation searches.
+      QTRY_VERIFY_WITH_TIMEOUT(w.isVisible(), 3000);
+      QTRY_VERIFY_WITH_TIMEOUT(app.state().link_seen, 5000);
+      QCOMPARE(w.status_panel(2)->text(), QStringLiteral("Korvani Medvolta Ltd."));
+      // Once the stream runs the splash goes and Interrogate is offered.
+      QTRY_VERIFY_WITH_TIMEOUT(w.command_button(Ctl::tbLvint)->isEnabled(), 3000);
+      QTRY_VERIFY_WITH_TIMEOUT(!app.splash()->isVisible(), 3000);
+      QVERIFY(!w.command_button(Ctl::tbLvprg)->isEnabled());
+      QCOMPARE(w.windowTitle(),
+               QStringLiteral("Qorvane-R Single Chamber Rate Responsive Pacemaker"));
+      // The family screen captioned the panel from the nominal set.
+      QVERIFY(!w.view().panel[Ctl::lrbpm].caption.isEmpty());
+      QVERIFY(box.asked.empty());
+      // Every family folder exists.
+      for (const char* f : {"DOVRA", "Qorvane", "Belvoro", "QorvaneR", "NimbrelR", "Ruvel",
+                            "Marvik", "BiVent"})
+        QVERIFY2(QDir(log_root() + "/" + f).exists(), f);
+
+      QCOMPARE(count_of(sim.log_text(), kClosingFrame), 1);  // the handshake's first step
+      box.answers = {2};  // "NO" to the save question
+      QVERIFY(w.close());
+      QVERIFY(!app.link().is_open());
+      QTRY_COMPARE_WITH_TIMEOUT(count_of(sim.log_text(), kClosingFrame), 2, 2000);
+      QCOMPARE(QString::fromStdString(box.asked.back().text),
+               QStringLiteral("Do you want to save parameters ?"));
+    }
+    set_message_box(nullptr);
+    qunsetenv("PROGRAMMER_PORT");
+  }
+};
+
+QTEST_MAIN(MainWindowSim)
+#include "qtest_main_window_sim.moc"
