@@ -43,6 +43,9 @@ class CommandEffects {
   virtual void update_screen() = 0;
   virtual void chk_model_menu() = 0;
   virtual void set_mri_menu_checked(bool checked) = 0;  // Tools entry "MRI Safe"
+  // Shows the Tools entry "Activity" (the plus encoder asks for it while the automatic day
+  // detection is on); the next display update hides it again.
+  virtual void show_activity_entry() = 0;
   virtual void blank_para() = 0;                        // the 17 parameter buttons show "......"
   // The "Unknown Model" outcome of the identification: serial, battery and mode labels "......",
   // main window caption "Unknown Model".

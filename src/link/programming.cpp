@@ -12,7 +12,8 @@ namespace {
 
 constexpr int kLastReplyPosition = 98;
 
-enum class Next { Retry, Accepted, End, Interrogated, LinkLost, LocalError };
+// LinkLostDone: a nested interrogation has already run the link-lost exit.
+enum class Next { Retry, Accepted, End, Interrogated, LinkLost, LinkLostDone, LocalError };
 
 // An error of the command itself (a value outside its list): reported, nothing sent, the link
 // kept.
@@ -42,6 +43,7 @@ Next attempt(CommandContext& c) {
 
   const CodecResult coded = uses_plus_log(st.model_code) ? Code_Para_N(st) : code_para(st);
   if (!coded.ok()) return local_error(c, coded.describe());
+  if (coded.show_activity) fx.show_activity_entry();
   if (!build_programming(st) || !CRCCAL(st)) return local_error(c, "");
   if (!send_request(c)) return Next::LinkLost;
 
@@ -69,7 +71,7 @@ Next attempt(CommandContext& c) {
         release_port(c);
         if (ask(text(c, 193), "Yes", "No") != 1) return Next::End;
         const CommandEnd nested = run_interrogation(c);
-        return nested == CommandEnd::LinkLost ? Next::LinkLost : Next::Interrogated;
+        return nested == CommandEnd::LinkLost ? Next::LinkLostDone : Next::Interrogated;
       }
       return programming_error(c);
     }
@@ -99,8 +101,8 @@ CommandEnd tbLvprg_Click(CommandContext& c) {
 
   Next next = Next::Retry;
   while (next == Next::Retry) next = attempt(c);
-  if (next == Next::LinkLost) {
-    c.fx.link_lost();
+  if (next == Next::LinkLost || next == Next::LinkLostDone) {
+    if (next == Next::LinkLost) c.fx.link_lost();
     return CommandEnd::LinkLost;
   }
   // After a nested interrogation its own ending has set the commands: a failed one leaves

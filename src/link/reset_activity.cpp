@@ -11,7 +11,8 @@ namespace {
 
 constexpr int kNineBlanks = 9;
 
-enum class Next { Retry, Done, Failed, LinkLost, Confirm };
+// LinkLostDone: a nested interrogation has already run the link-lost exit.
+enum class Next { Retry, Done, Failed, LinkLost, LinkLostDone, Confirm };
 
 // Last reply position of the scan: n_rx - 2, inside rx_buf.
 int last_position(const CommandContext& c) { return std::min(c.st.n_rx - 2, 100); }
@@ -58,7 +59,7 @@ Next reset_exchange(CommandContext& c) {
       c.fx.start_billboard_close_timer();
       write_log_entry(c, t, 0, false, st.model_code);
       wait_billboard_closed(c);
-      return run_interrogation(c) == CommandEnd::LinkLost ? Next::LinkLost : Next::Done;
+      return run_interrogation(c) == CommandEnd::LinkLost ? Next::LinkLostDone : Next::Done;
     }
   }
   c.port.set_receive_threshold(kReceiveThreshold);
@@ -102,8 +103,8 @@ Next activity_attempt(CommandContext& c) {
 }
 
 CommandEnd end_with(CommandContext& c, Next next) {
-  if (next == Next::LinkLost) {
-    c.fx.link_lost();
+  if (next == Next::LinkLost || next == Next::LinkLostDone) {
+    if (next == Next::LinkLost) c.fx.link_lost();
     return CommandEnd::LinkLost;
   }
   c.fx.start_watchdog(kWatchdogCommandMs);

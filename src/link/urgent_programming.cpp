@@ -10,7 +10,8 @@ namespace {
 
 constexpr int kLastReplyPosition = 97;
 
-enum class Next { Retry, Accepted, GaveUp, Interrogated, LinkLost, LocalError };
+// LinkLostDone: a nested interrogation has already run the link-lost exit.
+enum class Next { Retry, Accepted, GaveUp, Interrogated, LinkLost, LinkLostDone, LocalError };
 
 // The error box; Retry sends again. A user who gives up is told that the previous values stay.
 Next urgent_error(CommandContext& c, bool log_it) {
@@ -54,7 +55,7 @@ Next attempt(CommandContext& c, const ModelState& before) {
       }
       wait_billboard_closed(c);
       const CommandEnd nested = run_interrogation(c);
-      return nested == CommandEnd::LinkLost ? Next::LinkLost : Next::Accepted;
+      return nested == CommandEnd::LinkLost ? Next::LinkLostDone : Next::Accepted;
     }
     if (f.status == kStatusRefused && f.echo == kReqUrgent) {
       if (f.data(0) == kRefusedNotIdentified) {
@@ -63,7 +64,7 @@ Next attempt(CommandContext& c, const ModelState& before) {
         fx.update_screen();
         if (ask(text(c, 193), "Yes", "Cancel") != 1) return Next::GaveUp;
         const CommandEnd nested = run_interrogation(c);
-        return nested == CommandEnd::LinkLost ? Next::LinkLost : Next::Interrogated;
+        return nested == CommandEnd::LinkLost ? Next::LinkLostDone : Next::Interrogated;
       }
       return urgent_error(c, true);
     }
@@ -85,8 +86,8 @@ CommandEnd ugp_Click(CommandContext& c) {
   const ModelState before = st;
   Next next = Next::Retry;
   while (next == Next::Retry) next = attempt(c, before);
-  if (next == Next::LinkLost) {
-    fx.link_lost();
+  if (next == Next::LinkLost || next == Next::LinkLostDone) {
+    if (next == Next::LinkLost) fx.link_lost();
     return CommandEnd::LinkLost;
   }
   if (next == Next::GaveUp || next == Next::LocalError) {

@@ -74,6 +74,7 @@ class RecordingEffects : public CommandEffects {
   void update_screen() override { calls.push_back("update_screen"); }
   void chk_model_menu() override { calls.push_back("chk_model_menu"); }
   void set_mri_menu_checked(bool c) override { calls.push_back(c ? "mri 1" : "mri 0"); }
+  void show_activity_entry() override { calls.push_back("activity_entry"); }
   void blank_para() override { calls.push_back("blank_para"); }
   void show_unknown_model() override { calls.push_back("unknown_model"); }
   void show_wuno_label() override { calls.push_back("wuno"); }

@@ -14,6 +14,7 @@ class FakePort : public PortIo {
  public:
   bool open = true;
   bool fail_writes = false;
+  int writes_allowed = -1;  // writes that succeed before the port fails; -1 no limit
   Bytes input;
   std::vector<Bytes> writes;
   std::deque<Bytes> replies;  // the answer to each write in turn; an empty one is no answer
@@ -24,7 +25,7 @@ class FakePort : public PortIo {
 
   bool is_open() const override { return open; }
   bool write(std::span<const std::uint8_t> bytes) override {
-    if (!open || fail_writes) return false;
+    if (!open || fail_writes || writes_allowed == int(writes.size())) return false;
     writes.emplace_back(bytes.begin(), bytes.end());
     events.push_back("write");
     if (!replies.empty()) {

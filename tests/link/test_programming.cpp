@@ -183,3 +183,22 @@ TEST_F(Programming, CancelRestoresTheTwinsAndRedraws) {
   EXPECT_TRUE(fx.called("update_screen"));
   EXPECT_EQ(fx.calls.back(), "unload_active");
 }
+
+TEST_F(Programming, LinkLostInsideTheNestedInterrogationRunsTheExitOnce) {
+  implant(11);
+  port.replies = {refused('O')};
+  port.writes_allowed = 1;
+  box.answers = {1, 1};  // Yes; OK to the error description
+  EXPECT_EQ(tbLvprg_Click(ctx), CommandEnd::LinkLost);
+  EXPECT_EQ(fx.link_lost_count, 1);
+  EXPECT_FALSE(fx.watchdog_on);
+  EXPECT_FALSE(st.command_running);
+}
+
+TEST_F(Programming, PlusEncoderOffersTheActivityEntry) {
+  implant(14);  // family 28
+  st.par.auto_day_on = 1;
+  port.replies = {accepted()};
+  EXPECT_EQ(tbLvprg_Click(ctx), CommandEnd::Done);
+  EXPECT_TRUE(fx.called("activity_entry"));
+}
