@@ -7,5 +7,6 @@
 #include "common/state/link_state.h"
 #include "common/state/log_state.h"
 #include "common/state/model_state.h"
+#include "common/state/port_state.h"
 
-struct ProgramState : ModelState, LinkState, LogState, CommandState {};
+struct ProgramState : ModelState, LinkState, LogState, PortState, CommandState {};

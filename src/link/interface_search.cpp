@@ -1,0 +1,124 @@
+#include "link/interface_search.h"
+
+#include <array>
+
+#include "common/message_box.h"
+#include "link/frames.h"
+#include "link/gain_step.h"
+#include "link/lang_strings.h"
+#include "link/link_timeouts.h"
+#include "link/receive_event.h"
+
+namespace {
+
+constexpr int kTextOrderInProgress = 148;
+constexpr int kTextCancel = 128;
+constexpr int kTextRetry = 129;
+constexpr int kTextInterfaceNotFound = 198;
+
+constexpr std::uint8_t kHandshakeCode = 6;
+constexpr std::uint8_t kHandshakeStepCode = 18;
+// Code 6, data 12 0 0; code 18, data 11.
+constexpr std::array<std::uint8_t, 8> kHandshakeFirst = {0x06, 0x03, 0x0C, 0x00, 0x00, 0x34, 0x32, 0xFF};
+constexpr std::array<std::uint8_t, 6> kHandshakeSecond = {0x12, 0x01, 0x0B, 0xC5, 0x63, 0xFF};
+
+// While the interface streams, this much arrives within each handshake wait; less means it went
+// silent.
+constexpr int kHandshakeBytes = 50;
+
+// The header of a streamed ECG packet: a byte 6 followed by 34.
+bool has_stream_header(const std::vector<std::uint8_t>& bytes) {
+  for (std::size_t i = 0; i + 1 < bytes.size(); ++i)
+    if (bytes[i] == kCodeEcgPacket && bytes[i + 1] == kEcgPacketLength) return true;
+  return false;
+}
+
+bool has_reply(const std::vector<std::uint8_t>& bytes, std::uint8_t code) {
+  return find_reply(parse_frames(bytes).frames, code) != nullptr;
+}
+
+}  // namespace
+
+bool InterfaceSearch::chk_Interface() {
+  for (;;) {
+    fx_.show_billboard(load_lang_string(st_, kTextOrderInProgress));
+    if (attempt()) {
+      fx_.unload_billboard();
+      return true;
+    }
+    failure_path();
+    MessageRequest box;
+    box.text = load_lang_string(st_, kTextInterfaceNotFound).toStdString();
+    box.button1 = load_lang_string(st_, kTextRetry).toStdString();
+    box.button2 = load_lang_string(st_, kTextCancel).toStdString();
+    box.icon = "info";
+    if (message_box().ask(box) != 1) {
+      fx_.unload_billboard();
+      return false;
+    }
+  }
+}
+
+bool InterfaceSearch::attempt() {
+  if (!st_.com_port.isEmpty()) {
+    if (port_.is_open()) port_.close();
+    st_.com_port.clear();
+  }
+  const QString name = discover_interface_port(lister_);
+  if (name.isEmpty()) return false;
+  st_.com_port = name;
+  if (!port_.open(name)) return false;
+  port_.set_receive_threshold(0);
+  port_.clear_input();
+
+  // The interface streams a pair every 100 ms; it counts as present once a packet header shows.
+  const bool streaming =
+      port_.wait_until([&] { return has_stream_header(port_.peek_input()); }, kFirstStreamWaitMs);
+  port_.read_all();
+  if (!streaming) return false;
+
+  fx_.enable_parameter_panel();
+  if (!handshake()) return false;
+
+  port_.clear_input();
+  port_.set_receive_threshold(kReceiveThreshold);
+  fx_.enable_ecg_recording();
+  for (int i = 0; i < 2; ++i)
+    if (step_gain_down(st_, port_, fx_) == GainStepResult::PortError) return false;
+  return true;
+}
+
+// The first step's acknowledgement decides whether the second step is sent; neither reply is
+// required while the interface keeps streaming.
+bool InterfaceSearch::handshake() {
+  port_.clear_input();
+  if (!port_.write(kHandshakeFirst)) return false;
+  st_.tx_str.clear();
+  bool replied = port_.wait_until([&] { return has_reply(port_.peek_input(), kHandshakeCode); },
+                                  kHandshakeWaitMs);
+  st_.rx_raw = port_.read_all();
+  st_.n_rx = int(st_.rx_raw.size());
+  if (!replied && st_.n_rx < kHandshakeBytes) return false;
+  if (find_reply(parse_frames(st_.rx_raw).frames, kHandshakeCode, {kStatusAccepted}))
+    st_.tx_str.assign(kHandshakeSecond.begin(), kHandshakeSecond.end());
+
+  port_.clear_input();
+  const bool sent = !st_.tx_str.empty();
+  if (sent && !port_.write(st_.tx_str)) return false;
+  st_.tx_str.clear();
+  replied = port_.wait_until(
+      [&] {
+        return sent ? has_reply(port_.peek_input(), kHandshakeStepCode)
+                    : port_.input_count() >= kHandshakeBytes;
+      },
+      kHandshakeWaitMs);
+  st_.rx_raw = port_.read_all();
+  st_.n_rx = int(st_.rx_raw.size());
+  return replied || st_.n_rx >= kHandshakeBytes;
+}
+
+void InterfaceSearch::failure_path() {
+  if (fx_.splash_visible()) fx_.unload_splash();
+  if (port_.is_open()) port_.close();
+  st_.com_port.clear();
+}

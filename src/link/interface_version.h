@@ -1,0 +1,21 @@
+#pragma once
+// iv.Click without its window: asks the interface for its model, version and serial number,
+// writes the answer to the command log and shows it.
+
+#include <QString>
+
+#include "common/program_state.h"
+#include "link/command_log.h"
+#include "link/port_io.h"
+
+enum class VersionQueryResult {
+  Shown,        // logged and shown
+  NotAccepted,  // an answer came, but no accepted version reply: nothing shown or logged
+  LinkLost,     // the request could not be sent or nothing answered: the link-lost exit follows
+};
+
+// "Interface Model=m" CR "Version=v,Serial No." and 256 * serial_hi + serial_lo.
+QString interface_version_text(const LinkState& st, int model, int version, int serial_hi,
+                               int serial_lo);
+
+VersionQueryResult query_interface_version(ProgramState& st, PortIo& port, CommandLog& log);

@@ -1,0 +1,133 @@
+#include "link/serial_link.h"
+
+#include <QEventLoop>
+#include <QTimer>
+
+namespace {
+// How often a wait looks at its condition besides on arriving bytes.
+constexpr int kWaitPollMs = 10;
+}  // namespace
+
+SerialLink::SerialLink(QObject* parent) : QObject(parent) {
+  connect(&port_, &QSerialPort::readyRead, this, &SerialLink::on_ready_read);
+  // A device that went away (unplugged) is closed, so every later write reports the lost link.
+  connect(&port_, &QSerialPort::errorOccurred, this, [this](QSerialPort::SerialPortError e) {
+    if (e == QSerialPort::ResourceError && port_.isOpen()) close();
+  });
+}
+
+SerialLink::~SerialLink() { port_.close(); }
+
+bool SerialLink::open(const QString& port_name) {
+  close();
+  port_.setPortName(port_name);
+  if (!port_.open(QIODevice::ReadWrite)) return false;
+  const bool set = port_.setBaudRate(QSerialPort::Baud19200) &&
+                   port_.setDataBits(QSerialPort::Data8) && port_.setParity(QSerialPort::NoParity) &&
+                   port_.setStopBits(QSerialPort::OneStop) &&
+                   port_.setFlowControl(QSerialPort::NoFlowControl);
+  if (!set) {
+    port_.close();
+    return false;
+  }
+  port_.clear(QSerialPort::AllDirections);
+  return true;
+}
+
+void SerialLink::close() {
+  if (port_.isOpen()) port_.close();
+  input_.clear();
+}
+
+QString SerialLink::port_name() const { return port_.portName(); }
+
+void SerialLink::set_receive_handler(ReceiveHandler handler) { handler_ = std::move(handler); }
+
+bool SerialLink::is_open() const { return port_.isOpen(); }
+
+bool SerialLink::write(std::span<const std::uint8_t> bytes) {
+  if (!port_.isOpen()) return false;
+  // An error left from earlier must not fail this write, nor hide one of its own.
+  port_.clearError();
+  const qint64 n = port_.write(reinterpret_cast<const char*>(bytes.data()), qint64(bytes.size()));
+  if (n != qint64(bytes.size())) return false;
+  port_.flush();
+  return port_.isOpen() && port_.error() == QSerialPort::NoError;
+}
+
+void SerialLink::pull() const {
+  if (!port_.isOpen()) return;
+  const QByteArray got = port_.readAll();
+  input_.insert(input_.end(), got.begin(), got.end());
+}
+
+int SerialLink::input_count() const {
+  pull();
+  return int(input_.size());
+}
+
+std::vector<std::uint8_t> SerialLink::peek_input() const {
+  pull();
+  return input_;
+}
+
+std::vector<std::uint8_t> SerialLink::read_all() {
+  pull();
+  std::vector<std::uint8_t> out;
+  out.swap(input_);
+  return out;
+}
+
+void SerialLink::clear_input() {
+  if (port_.isOpen()) port_.clear(QSerialPort::Input);
+  pull();
+  input_.clear();
+}
+
+void SerialLink::clear_output() {
+  if (port_.isOpen()) port_.clear(QSerialPort::Output);
+}
+
+void SerialLink::set_receive_threshold(int bytes) {
+  threshold_ = bytes < 0 ? 0 : bytes;
+  // Bytes that waited while the event was off are handed over from the event loop, never from
+  // inside the caller.
+  if (threshold_ > 0) QTimer::singleShot(0, this, &SerialLink::deliver_if_due);
+}
+
+int SerialLink::receive_threshold() const { return threshold_; }
+
+void SerialLink::on_ready_read() {
+  pull();
+  deliver_if_due();
+}
+
+void SerialLink::deliver_if_due() {
+  if (delivering_ || !handler_ || threshold_ <= 0 || int(input_.size()) < threshold_) return;
+  std::vector<std::uint8_t> bytes;
+  bytes.swap(input_);
+  delivering_ = true;
+  handler_(bytes);
+  delivering_ = false;
+}
+
+bool SerialLink::wait_until(const std::function<bool()>& done, int timeout_ms) {
+  if (done()) return true;
+  if (timeout_ms <= 0) return false;
+  QEventLoop loop;
+  QTimer bound;
+  bound.setSingleShot(true);
+  QTimer poll;
+  poll.setInterval(kWaitPollMs);
+  auto check = [&] {
+    if (done()) loop.quit();
+  };
+  // Connected after on_ready_read, so the new bytes are in the buffer when done() looks.
+  connect(&port_, &QSerialPort::readyRead, &loop, check);
+  connect(&poll, &QTimer::timeout, &loop, check);
+  connect(&bound, &QTimer::timeout, &loop, &QEventLoop::quit);
+  bound.start(timeout_ms);
+  poll.start();
+  loop.exec();
+  return done();
+}

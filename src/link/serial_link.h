@@ -1,0 +1,55 @@
+#pragma once
+// The serial port to the programming interface: 19200 bit/s, 8 data bits, no parity, one stop
+// bit, raw bytes. Incoming bytes collect in a receive buffer; while the receive threshold is
+// above 0 and at least that many bytes wait, all waiting bytes go to the receive handler (the
+// application hands them to ReceiveEvent::on_receive). A threshold of 0 leaves the bytes to a
+// command that reads the port itself.
+
+#include <QObject>
+#include <QSerialPort>
+#include <cstdint>
+#include <functional>
+#include <span>
+#include <vector>
+
+#include "link/link_port.h"
+
+class SerialLink : public QObject, public LinkPort {
+  Q_OBJECT
+
+ public:
+  using ReceiveHandler = std::function<void(std::span<const std::uint8_t>)>;
+
+  explicit SerialLink(QObject* parent = nullptr);
+  ~SerialLink() override;
+
+  // A port name ("ttyUSB0") or a device path ("/dev/pts/3").
+  bool open(const QString& port_name) override;
+  void close() override;
+  QString port_name() const;
+
+  void set_receive_handler(ReceiveHandler handler);
+
+  bool is_open() const override;
+  bool write(std::span<const std::uint8_t> bytes) override;
+  int input_count() const override;
+  std::vector<std::uint8_t> peek_input() const override;
+  std::vector<std::uint8_t> read_all() override;
+  void clear_input() override;
+  void clear_output() override;
+  void set_receive_threshold(int bytes) override;
+  int receive_threshold() const override;
+  bool wait_until(const std::function<bool()>& done, int timeout_ms) override;
+
+ private:
+  // Moves what the port holds into the receive buffer.
+  void pull() const;
+  void on_ready_read();
+  void deliver_if_due();
+
+  mutable QSerialPort port_;
+  mutable std::vector<std::uint8_t> input_;
+  int threshold_ = 0;
+  ReceiveHandler handler_;
+  bool delivering_ = false;
+};

@@ -1,0 +1,180 @@
+// The link against the simulated interface over its pseudo-terminal: SerialLink, the search, the
+// receive event feeding the watchdog, the link-lost exit and the version query.
+#include <QtTest>
+
+#include "../sim/sim_fixture.h"
+#include "common/message_box.h"
+#include "link/link_supervisor.h"
+#include "link/receive_event.h"
+#include "link/serial_link.h"
+#include "recording_effects.h"
+
+namespace {
+
+// The receive event's window side: counts the pairs drawn and hands the watchdog to the
+// supervisor, as the main window does.
+class StreamEffects : public ReceiveEffects {
+ public:
+  StreamEffects(LinkSupervisor& s, SerialLink& l) : sup(s), link(l) {}
+  void stop_watchdog() override { sup.stop_watchdog(); }
+  void start_watchdog(int ms) override { sup.start_watchdog(ms); }
+  void set_receive_threshold(int bytes) override { link.set_receive_threshold(bytes); }
+  void start_trouble_timer() override { sup.start_trouble_timer(); }
+  void draw_ecg(const Frame&, const Frame&) override { ++drawn; }
+  void feed_threshold_test() override {}
+  bool message_box_visible() const override { return false; }
+  void press_message_box_first_button() override {}
+  void close_message_box_unanswered() override {}
+  bool interrogate_enabled() const override { return false; }
+  void run_interrogate() override {}
+  bool program_enabled() const override { return false; }
+  void run_program() override {}
+  void marker_stopped_by_interface() override {}
+  void show_billboard_result(const QString&) override {}
+  void listdisp(const QString&, int, bool) override {}
+  void listdisp_N(const QString&, int, bool) override {}
+
+  LinkSupervisor& sup;
+  SerialLink& link;
+  int drawn = 0;
+};
+
+struct App {
+  explicit App(RunningSim& sim)
+      : sup(st, link, fx, log, [] { return std::vector<PortEntry>{}; }),
+        stream(sup, link),
+        receive(st, stream) {
+    ::setenv("PROGRAMMER_PORT", sim.device().c_str(), 1);
+    set_message_box(&box);
+    link.set_receive_handler([this](std::span<const std::uint8_t> b) { receive.on_receive(b); });
+  }
+  ~App() {
+    set_message_box(nullptr);
+    ::unsetenv("PROGRAMMER_PORT");
+  }
+
+  ProgramState st;
+  SerialLink link;
+  RecordingLinkEffects fx;
+  RecordingLog log;
+  ScriptedMessageBox box;
+  LinkSupervisor sup;
+  StreamEffects stream;
+  ReceiveEvent receive;
+};
+
+// Positions in the simulator's log of the frames it received, in the order given; false when one
+// is missing or out of order.
+bool received_in_order(const std::string& log, const std::vector<std::string>& frames) {
+  std::size_t at = 0;
+  for (const std::string& f : frames) {
+    at = log.find("rx " + f + " :", at);
+    if (at == std::string::npos) return false;
+    ++at;
+  }
+  return true;
+}
+
+}  // namespace
+
+class LinkEndToEnd : public QObject {
+  Q_OBJECT
+
+ private slots:
+  void startUpPutsHandshakeAndGainStepsOnTheWire() {
+    RunningSim sim(options_for(25), false);
+    QVERIFY2(sim.opened(), sim.error().c_str());
+    App app(sim);
+    app.sup.Timer4_Timer();
+    QVERIFY(app.box.asked.empty());
+    QVERIFY(app.st.link_seen);
+    QVERIFY(app.link.is_open());
+    QCOMPARE(app.link.receive_threshold(), 46);
+    QCOMPARE(app.st.ecg_gain, 0);  // the simulator starts at gain 2
+    QCOMPARE(app.st.ecg_scale, 20);
+    QVERIFY(sim.log_has("gain down, gain 0"));
+    const std::string log = sim.log_text();
+    QVERIFY2(received_in_order(log, {"06 03 0C 00 00 34 32", "12 01 0B C5 63", "15 02 2C F2 94 C1",
+                                     "15 02 2C F2 94 C1"}),
+             log.c_str());
+    QVERIFY(log.find("rx 0E") == std::string::npos);
+  }
+
+  void aStoppedStreamLetsTheWatchdogTakeTheLinkLostExit() {
+    RunningSim sim(options_for(25), false);
+    QVERIFY2(sim.opened(), sim.error().c_str());
+    App app(sim);
+    app.sup.Timer4_Timer();
+    QVERIFY(app.st.link_seen);
+    // The stream's receive events re-arm the watchdog at 4.5 s.
+    QTRY_VERIFY_WITH_TIMEOUT(app.stream.drawn >= 3, 3000);
+    QCOMPARE(app.sup.watchdog().interval(), 4500);
+    QVERIFY(app.sup.watchdog().isActive());
+
+    sim.command("stream stop");
+    QVERIFY(sim.log_has("control: stream stop"));
+    // Once the last pair is in, nothing re-arms the watchdog any more: it runs down.
+    int drawn = app.stream.drawn;
+    QTRY_VERIFY_WITH_TIMEOUT(
+        [&] {
+          QTest::qWait(300);
+          const bool quiet = app.stream.drawn == drawn;
+          drawn = app.stream.drawn;
+          return quiet;
+        }(),
+        3000);
+    QVERIFY(app.sup.watchdog().isActive());
+    QVERIFY(app.sup.watchdog().remainingTime() <= 4500 - 250);
+    QVERIFY(app.box.asked.empty());
+
+    app.box.answers = {2};
+    app.sup.watchdog().setInterval(20);  // instead of waiting the rest of the 4.5 s
+    QTRY_COMPARE_WITH_TIMEOUT(app.box.asked.size(), std::size_t(1), 2000);
+    QCOMPARE(app.box.asked[0].text, std::string("Interface connection lost, please check connection"));
+    QVERIFY(!app.link.is_open());
+    QVERIFY(!app.sup.watchdog().isActive());
+    QVERIFY(std::find(app.fx.calls.begin(), app.fx.calls.end(), "commands off, interrogate on") !=
+            app.fx.calls.end());
+  }
+
+  void versionQueryAnswersWithTheInterfacesNumbers() {
+    RunningSim sim(options_for(28), false);
+    QVERIFY2(sim.opened(), sim.error().c_str());
+    App app(sim);
+    app.sup.Timer4_Timer();
+    QVERIFY(app.st.link_seen);
+    QTRY_VERIFY_WITH_TIMEOUT(app.stream.drawn >= 1, 3000);
+    app.st.model_code = 28;
+    app.sup.iv_Click();
+    QVERIFY(sim.log_has("rx 0E 01 0B C7 55 : interface version"));
+    const std::string text = "Interface Model=3\rVersion=12,Serial No.1234";
+    QCOMPARE(app.box.asked.size(), std::size_t(1));
+    QCOMPARE(app.box.asked[0].text, text);
+    QCOMPARE(app.log.entries.size(), std::size_t(1));
+    QCOMPARE(app.log.entries[0].text, text);
+    QVERIFY(app.log.entries[0].plus);
+    QCOMPARE(app.link.receive_threshold(), 46);
+    // The stream goes on to the receive event afterwards.
+    const int drawn = app.stream.drawn;
+    QTRY_VERIFY_WITH_TIMEOUT(app.stream.drawn > drawn, 3000);
+  }
+
+  void aDroppedVersionReplyIsALostLink() {
+    RunningSim sim(options_for(25), false);
+    QVERIFY2(sim.opened(), sim.error().c_str());
+    App app(sim);
+    app.sup.Timer4_Timer();
+    QVERIFY(app.st.link_seen);
+    sim.command("drop-reply");
+    QVERIFY(sim.log_has("control: drop-reply"));
+    app.box.answers = {2};
+    app.sup.iv_Click();
+    QCOMPARE(app.box.asked.size(), std::size_t(1));
+    QCOMPARE(app.box.asked[0].text, std::string("Interface connection lost, please check connection"));
+    QVERIFY(app.log.entries.empty());
+    QVERIFY(!app.link.is_open());
+  }
+};
+
+QTEST_GUILESS_MAIN(LinkEndToEnd)
+#include "qtest_link_e2e.moc"
