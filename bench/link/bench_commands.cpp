@@ -16,25 +16,24 @@
 #include "link/interrogation.h"
 #include "link/programming.h"
 #include "models/nominal_sets.h"
-#include "pty_port.h"
+#include "link/serial_link.h"
 #include "sim/background.h"
 
 namespace {
 
 // Counts the request bytes written and the wire bytes of the reply frame read back.
-class CountingPort : public PtyPort {
+class CountingPort : public SerialLink {
  public:
-  using PtyPort::PtyPort;
   std::size_t written = 0;
   std::size_t reply_bytes = 0;
   std::uint8_t code = 0;
   bool write(std::span<const std::uint8_t> bytes) override {
     written += bytes.size();
     if (!bytes.empty()) code = bytes[0];
-    return PtyPort::write(bytes);
+    return SerialLink::write(bytes);
   }
   std::vector<std::uint8_t> read_all() override {
-    std::vector<std::uint8_t> in = PtyPort::read_all();
+    std::vector<std::uint8_t> in = SerialLink::read_all();
     const FrameSplit split = parse_frames(in);
     if (const Frame* f = find_reply(split.frames, code)) reply_bytes += f->end - f->begin;
     return in;
@@ -61,7 +60,11 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "simulator: %s\n", error.c_str());
     return 1;
   }
-  CountingPort port(sim.device());
+  CountingPort port;
+  if (!port.open(QString::fromStdString(sim.device()))) {
+    std::fprintf(stderr, "cannot open %s\n", sim.device().c_str());
+    return 1;
+  }
   port.wait_until([&] { return port.input_count() > 0; }, 2000);
 
   ProgramState st;

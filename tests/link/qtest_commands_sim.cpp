@@ -1,4 +1,4 @@
-// The implant commands end to end against the simulated interface on its pseudo-terminal.
+// The implant commands end to end: SerialLink on the simulated interface's pseudo-terminal.
 
 #include <QtTest>
 #include <memory>
@@ -10,7 +10,7 @@
 #include "link/urgent_programming.h"
 #include "models/nominal_sets.h"
 #include "models/param_twins.h"
-#include "pty_port.h"
+#include "link/serial_link.h"
 #include "sim/background.h"
 
 namespace {
@@ -18,7 +18,7 @@ namespace {
 // A simulator with one implant, the port on its device, and the command layer around them.
 struct Bench {
   sim::BackgroundSimulator sim;
-  std::unique_ptr<PtyPort> port;
+  std::unique_ptr<SerialLink> port;
   ProgramState st;
   RecordingEffects fx;
   RecordingLog log;
@@ -33,7 +33,8 @@ struct Bench {
     o.latency_max_ms = 20;
     std::string error;
     if (!sim.start(o, error)) return false;
-    port = std::make_unique<PtyPort>(sim.device());
+    port = std::make_unique<SerialLink>();
+    if (!port->open(QString::fromStdString(sim.device()))) return false;
     // the simulator answers once it has seen its client: wait for the first stream bytes
     if (!port->wait_until([&] { return port->input_count() > 0; }, 2000)) return false;
     set_message_box(&box);
