@@ -25,10 +25,12 @@ ReadOutcome read_command_reply(CommandContext& c) {
   return r;
 }
 
-Next reset_error(CommandContext& c) {
+// The reset error box. A damaged reply and a refusal are logged; a missing reply is only
+// reported.
+Next reset_error(CommandContext& c, bool log_it) {
   release_port(c);
   const QString t = text(c, 190);
-  write_log_entry(c, t, 0, true, c.st.model_code);
+  if (log_it) write_log_entry(c, t, 0, true, c.st.model_code);
   return ask(t, "Retry", "Cancel") == 1 ? Next::Retry : Next::Failed;
 }
 
@@ -39,12 +41,12 @@ Next reset_exchange(CommandContext& c) {
   CRCCAL(st);
   if (!send_request(c)) return Next::LinkLost;
   if (wait_for_reply(c, {kReqReset, kReqResetConfirm}, kReplyWaitMs) == WaitOutcome::Nothing)
-    return reset_error(c);
+    return reset_error(c, false);
   const ReadOutcome r = read_command_reply(c);
-  if (!r.crc_ok) return reset_error(c);
+  if (!r.crc_ok) return reset_error(c, true);
   for (const RxFrame& f : r.frames) {
     if (f.status == kStatusRefused && (f.echo == kReqReset || f.echo == kReqResetConfirm))
-      return reset_error(c);
+      return reset_error(c, true);
     if (f.status == kStatusAccepted && f.echo == kReqReset) {
       release_port(c);
       if (ask(text(c, 152), "Ok", "Cancel") != 1) return Next::Failed;
@@ -84,7 +86,7 @@ Next activity_attempt(CommandContext& c) {
   CRCCAL(st);
   if (!send_request(c)) return Next::LinkLost;
   if (wait_for_reply(c, {kReqActivity}, kReplyWaitMs) == WaitOutcome::Nothing)
-    return activity_error(c, true);
+    return activity_error(c, false);
   const ReadOutcome r = read_command_reply(c);
   if (!r.crc_ok) return activity_error(c, true);
   for (const RxFrame& f : r.frames) {

@@ -13,7 +13,8 @@ constexpr int kLastReplyPosition = 97;
 // LinkLostDone: a nested interrogation has already run the link-lost exit.
 enum class Next { Retry, Accepted, GaveUp, Interrogated, LinkLost, LinkLostDone, LocalError };
 
-// The error box; Retry sends again. A user who gives up is told that the previous values stay.
+// The error box; Retry sends again. A damaged reply and a refusal are logged; a missing reply is
+// only reported.
 Next urgent_error(CommandContext& c, bool log_it) {
   const QString t = text(c, 202);
   if (log_it) write_log_entry(c, t, 0, true, c.st.model_code);
@@ -42,7 +43,7 @@ Next attempt(CommandContext& c, const ModelState& before) {
   if (!send_request(c)) return Next::LinkLost;
 
   if (wait_for_reply(c, {kReqUrgent}, kReplyWaitMs) == WaitOutcome::Nothing)
-    return urgent_error(c, true);
+    return urgent_error(c, false);
   const ReadOutcome r = read_reply(c, false, kLastReplyPosition);
   if (!r.crc_ok) return urgent_error(c, true);
   for (const RxFrame& f : r.frames) {
@@ -69,7 +70,7 @@ Next attempt(CommandContext& c, const ModelState& before) {
       return urgent_error(c, true);
     }
   }
-  return urgent_error(c, true);
+  return urgent_error(c, false);
 }
 
 }  // namespace

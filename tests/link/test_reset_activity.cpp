@@ -58,12 +58,12 @@ TEST_F(ResetActivity, CancelInTheConfirmationBoxEndsWithoutEntry) {
 }
 
 TEST_F(ResetActivity, ResetFailuresShowTheErrorBox) {
-  struct Case { const char* name; Bytes first; Bytes second; };
+  struct Case { const char* name; Bytes first; Bytes second; std::size_t entries; };
   const Case cases[] = {
-      {"refused", answer(kStatusRefused, kReqReset, {3}), {}},
-      {"confirmation refused", answer(kStatusAccepted, kReqReset), answer(kStatusRefused, kReqResetConfirm, {3})},
-      {"bad crc", damaged(answer(kStatusAccepted, kReqReset)), {}},
-      {"no reply", {}, {}},
+      {"refused", answer(kStatusRefused, kReqReset, {3}), {}, 1},
+      {"confirmation refused", answer(kStatusAccepted, kReqReset), answer(kStatusRefused, kReqResetConfirm, {3}), 1},
+      {"bad crc", damaged(answer(kStatusAccepted, kReqReset)), {}, 1},
+      {"no reply", {}, {}, 0},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -77,9 +77,11 @@ TEST_F(ResetActivity, ResetFailuresShowTheErrorBox) {
     ASSERT_FALSE(box.asked.empty());
     EXPECT_EQ(box.asked.back().text, "Pacemaker Reset Error");
     EXPECT_EQ(box.asked.back().button1, "Retry");
-    ASSERT_EQ(log.entries.size(), 1u);
-    EXPECT_EQ(log.entries[0].text, "Pacemaker Reset Error");
-    EXPECT_TRUE(log.entries[0].error);
+    ASSERT_EQ(log.entries.size(), c.entries);
+    if (c.entries) {
+      EXPECT_EQ(log.entries[0].text, "Pacemaker Reset Error");
+      EXPECT_TRUE(log.entries[0].error);
+    }
     EXPECT_EQ(port.thresholds.back(), 46);
   }
 }
@@ -124,6 +126,7 @@ TEST_F(ResetActivity, ActivityFailures) {
       {"bad crc", damaged(answer(kStatusAccepted, kReqActivity, {7})), 2, 0},
       {"bad crc retried", damaged(answer(kStatusAccepted, kReqActivity, {7})), 1, 1},
       {"no reply", {}, 2, 0},
+      {"no reply retried", {}, 1, 0},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
