@@ -71,7 +71,11 @@ class RecordingEffects : public CommandEffects {
     calls.push_back(marker_on ? "marker on" : "marker off");
     billboard = false;  // result shown, closing timer run
   }
-  void update_screen() override { calls.push_back("update_screen"); }
+  std::function<void()> on_update_screen;  // what a family screen does during the update
+  void update_screen() override {
+    calls.push_back("update_screen");
+    if (on_update_screen) on_update_screen();
+  }
   void chk_model_menu() override { calls.push_back("chk_model_menu"); }
   void set_mri_menu_checked(bool c) override { calls.push_back(c ? "mri 1" : "mri 0"); }
   void show_activity_entry() override { calls.push_back("activity_entry"); }

@@ -259,3 +259,33 @@ TEST_F(Interrogation, WaitsAreBounded) {
   ASSERT_FALSE(port.wait_bounds.empty());
   for (int b : port.wait_bounds) EXPECT_LE(b, 5000);
 }
+
+TEST_F(Interrogation, TwoIdentificationSequencesInARow) {
+  const auto plus_q = nominal_image(16);
+  Bytes image16(plus_q.begin(), plus_q.end());
+  image16.resize(25, 0xC8);
+  port.replies = {refusal(kReqInterrogate, 'O'), reply(kStatusAccepted, {kReqIdentify, 28, 0x12, 0x34}),
+                  reply(kStatusAccepted, {kReqHandshake1}), reply(kStatusAccepted, {kReqHandshake2}),
+                  // the implant changed again before the second request
+                  refusal(kReqInterrogate, 'O'), reply(kStatusAccepted, {kReqIdentify, 16, 0x00, 0x10}),
+                  reply(kStatusAccepted, {kReqHandshake1}), reply(kStatusAccepted, {kReqHandshake2}),
+                  interrogation_reply(16, 0x00, 0x10, image16)};
+  EXPECT_EQ(tbLvint_Click(ctx), CommandEnd::Done);
+  EXPECT_EQ(port.writes.size(), 9u);
+  EXPECT_EQ(std::count(fx.calls.begin(), fx.calls.end(), "main hidden"), 2);
+  EXPECT_EQ(std::count(fx.calls.begin(), fx.calls.end(), "timer2 10000"), 2);
+  EXPECT_EQ(port.writes[4], request_wire(28));
+  EXPECT_EQ(port.writes[8], request_wire(16));
+  EXPECT_EQ(st.model_code, 16);
+  EXPECT_EQ(st.serial_no, 16);
+  EXPECT_TRUE(fx.main_visible);
+}
+
+TEST_F(Interrogation, NoteOfTheFamilyScreenFollowsTheLogText) {
+  fx.on_update_screen = [&] { st.log_msg = "(Noise)"; };
+  port.replies = {interrogation_reply(25, 0x01, 0xF4, Bytes(14, 0))};
+  tbLvint_Click(ctx);
+  ASSERT_EQ(log.entries.size(), 1u);
+  EXPECT_EQ(log.entries[0].text, "Interrogation OK(Noise)");
+  EXPECT_FALSE(log.entries[0].plus);
+}
