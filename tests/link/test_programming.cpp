@@ -202,3 +202,15 @@ TEST_F(Programming, PlusEncoderOffersTheActivityEntry) {
   EXPECT_EQ(tbLvprg_Click(ctx), CommandEnd::Done);
   EXPECT_TRUE(fx.called("activity_entry"));
 }
+
+TEST_F(Programming, BytesInsideAnEarlierFrameAreNotReadAsTheReply) {
+  implant(11);
+  st.par.rate_idx = st.par.rate_idx + 1;
+  const ParamSet twins = st.pm;
+  // an intermediate report whose data reads "04 04 04" followed by the real answer, a refusal
+  port.replies = {cat({reply(kStatusReport, {kReqProgram, 4, 0, 4}), refused(3)})};
+  box.answers = {2};
+  EXPECT_EQ(tbLvprg_Click(ctx), CommandEnd::Failed);
+  EXPECT_EQ(box.texts(), std::vector<std::string>{"Programming Error"});
+  EXPECT_EQ(st.pm, twins);
+}
