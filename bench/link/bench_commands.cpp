@@ -15,8 +15,8 @@
 #include "link/implant_requests.h"
 #include "link/interrogation.h"
 #include "link/programming.h"
-#include "models/nominal_sets.h"
 #include "link/serial_link.h"
+#include "models/nominal_sets.h"
 #include "sim/background.h"
 
 namespace {
@@ -88,7 +88,8 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "%s failed\n", name);
         return;
       }
-      total += std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count();
+      total +=
+          std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count();
       least += wire_ms(port.written) + wire_ms(port.reply_bytes) + latency;
     }
     std::printf("%-14s %3d rounds  mean %7.1f ms  least %7.1f ms  ratio %.2f\n", name, rounds,

@@ -106,7 +106,8 @@ ReadOutcome read_reply(CommandContext& c, bool last_index, int last_position) {
     f.status = st.rx_buf[pos];
     f.length = length;
     f.echo = st.rx_buf[pos + 2];
-    f.bytes = std::span<const std::uint8_t>(st.rx_buf.data() + pos + 3, length > 0 ? length - 1 : 0);
+    f.bytes =
+        std::span<const std::uint8_t>(st.rx_buf.data() + pos + 3, length > 0 ? length - 1 : 0);
     out.frames.push_back(f);
     pos += std::size_t(length) + 5;
     if (pos + 5 > st.rx_buf.size()) break;

@@ -48,7 +48,8 @@ InterrogationOp interrogation_op(int model_id, int previous_count) {
 int build_interrogation(LinkState& st, int model_id, int previous_count) {
   const InterrogationOp op = interrogation_op(model_id, previous_count);
   TxWriter w(st);
-  w.put({kReqInterrogate, 13, 39, 2, 3, 5, 1, model_id & 0xFF, 1, 1, 1, 244, op.op, 2, op.count & 0xFF});
+  w.put({kReqInterrogate, 13, 39, 2, 3, 5, 1, model_id & 0xFF});
+  w.put({1, 1, 1, 244, op.op, 2, op.count & 0xFF});
   return op.count;
 }
 

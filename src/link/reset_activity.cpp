@@ -93,11 +93,12 @@ Next activity_attempt(CommandContext& c) {
     if (f.status == kStatusRefused && f.echo == kReqActivity) return activity_error(c, false);
     if (f.status == kStatusAccepted && f.echo == kReqActivity && f.data(0) >= 0) {
       release_port(c);
-      const QString value = QStringLiteral(" = ") + QStringLiteral(" ") + QString::number(f.data(0));
+      const QString value =
+          QStringLiteral(" = ") + QStringLiteral(" ") + QString::number(f.data(0));
       write_log_entry(c, text(c, 109) + value, 0, false, st.model_code);
       const QString blanks(kNineBlanks, QLatin1Char(' '));
       return ask(blanks + text(c, 139) + value + blanks, "Retry", "Cancel") == 1 ? Next::Retry
-                                                                                   : Next::Done;
+                                                                                 : Next::Done;
     }
   }
   c.port.set_receive_threshold(kReceiveThreshold);
