@@ -389,7 +389,7 @@ void MainWindow::refresh() {
   for (const QString& name : view_.cmds.names()) {
     QAction* a = actions_.value(name);
     if (!a) continue;
-    const CommandState& s = view_.cmds[name];
+    const CommandItem& s = view_.cmds[name];
     if (!name.startsWith(u"Tb1(")) a->setText(s.caption);
     a->setEnabled(s.enabled);
     a->setVisible(s.visible);

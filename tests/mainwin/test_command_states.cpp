@@ -11,10 +11,10 @@ namespace {
 using C = Ctl;
 
 struct Snapshot {
-  std::vector<std::pair<QString, CommandState>> cmds;
+  std::vector<std::pair<QString, CommandItem>> cmds;
 };
 
-bool same(const CommandState& a, const CommandState& b) {
+bool same(const CommandItem& a, const CommandItem& b) {
   return a.caption == b.caption && a.enabled == b.enabled && a.visible == b.visible &&
          a.checked == b.checked && a.pressed == b.pressed;
 }
@@ -71,7 +71,7 @@ TEST(ModelsMenu, BuiltWithThreeOfferedEntriesAndElevenTicked) {
   EXPECT_EQ(build_model_menu(cs), 11);
   for (int i = 0; i <= 20; ++i) {
     SCOPED_TRACE(i);
-    const CommandState& e = cs[CommandStates::model_entry(i)];
+    const CommandItem& e = cs[CommandStates::model_entry(i)];
     const bool offered = i == 11 || i == 13 || i == 20;
     EXPECT_EQ(e.enabled, offered);
     EXPECT_EQ(e.visible, offered || i == 0);

@@ -66,41 +66,41 @@ const std::vector<ToolbarButton>& toolbar_buttons() {
 
 CommandStates::CommandStates() {
   for (const MenuItemInfo& e : menu_entries()) {
-    CommandState s;
+    CommandItem s;
     s.caption = QString::fromUtf8(e.caption);
     s.visible = e.shown;
     add(QString::fromLatin1(e.name), s);
   }
   for (const ToolbarButton& b : toolbar_buttons()) {
-    CommandState s;
+    CommandItem s;
     s.caption = QString::fromUtf8(b.text);
     s.tooltip = QString::fromUtf8(b.tooltip);
     add(toolbar(b.index), s);
   }
   // Entry 0 exists in the form; the others come with build_model_menu.
-  CommandState first;
+  CommandItem first;
   first.caption = QStringLiteral("DOVRA");
   add(model_entry(0), first);
   for (int i = 1; i < kModelMenuEntries; ++i) {
-    CommandState s;
+    CommandItem s;
     s.visible = false;
     s.enabled = false;
     add(model_entry(i), s);
   }
 }
 
-void CommandStates::add(const QString& name, CommandState s) {
+void CommandStates::add(const QString& name, CommandItem s) {
   states_.insert(name, s);
   order_.append(name);
 }
 
-CommandState& CommandStates::operator[](QStringView name) {
+CommandItem& CommandStates::operator[](QStringView name) {
   auto it = states_.find(name.toString());
   if (it == states_.end()) throw std::out_of_range("no command " + name.toString().toStdString());
   return *it;
 }
 
-const CommandState& CommandStates::operator[](QStringView name) const {
+const CommandItem& CommandStates::operator[](QStringView name) const {
   auto it = states_.constFind(name.toString());
   if (it == states_.cend()) throw std::out_of_range("no command " + name.toString().toStdString());
   return *it;
@@ -129,12 +129,12 @@ void Show_Menu(CommandStates& cs, const TextLookup& text) {
 }
 
 int build_model_menu(CommandStates& cs) {
-  CommandState& first = cs[CommandStates::model_entry(0)];
+  CommandItem& first = cs[CommandStates::model_entry(0)];
   first.caption = QStringLiteral("DOVRA");
   first.enabled = false;
   first.visible = true;
   for (int i = 1; i < kModelMenuEntries; ++i) {
-    CommandState& e = cs[CommandStates::model_entry(i)];
+    CommandItem& e = cs[CommandStates::model_entry(i)];
     e.caption = QString::fromUtf8(model_menu_caption(i).data(),
                                   static_cast<qsizetype>(model_menu_caption(i).size()));
     const bool offered = i == 11 || i == 13 || i == 20;

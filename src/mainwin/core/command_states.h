@@ -11,7 +11,7 @@
 #include "mainwin/core/panel_captions.h"
 #include "mainwin/core/panel_model.h"
 
-struct CommandState {
+struct CommandItem {
   QString caption;
   QString tooltip;
   bool enabled = true;
@@ -48,8 +48,8 @@ class CommandStates {
   CommandStates();
 
   // The state by name; an unknown name is a programming fault (std::out_of_range).
-  CommandState& operator[](QStringView name);
-  const CommandState& operator[](QStringView name) const;
+  CommandItem& operator[](QStringView name);
+  const CommandItem& operator[](QStringView name) const;
   bool contains(QStringView name) const;
 
   static QString toolbar(int index) { return QStringLiteral("Tb1(%1)").arg(index); }
@@ -58,8 +58,8 @@ class CommandStates {
   QStringList names() const { return order_; }
 
  private:
-  void add(const QString& name, CommandState s);
-  QHash<QString, CommandState> states_;
+  void add(const QString& name, CommandItem s);
+  QHash<QString, CommandItem> states_;
   QStringList order_;
 };
 

@@ -32,7 +32,7 @@ CloseOutcome close_main_window(ProgramState& st, CommandStates& cs, ExitEffects&
     return CloseOutcome::Postponed;
   }
 
-  CommandState& temporary = cs[CommandStates::toolbar(8)];
+  CommandItem& temporary = cs[CommandStates::toolbar(8)];
   if (temporary.pressed) {
     st.exit_pending = true;
     temporary.pressed = false;

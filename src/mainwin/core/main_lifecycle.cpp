@@ -56,14 +56,14 @@ bool first_activation(ProgramState& st, MainView& view, ActiveState& active,
 }
 
 void MRI_Click(ProgramState& st, MainView& view, DisplayServices& svc, const TextLookup& text) {
-  CommandState& mri = view.cmds[u"MRI"];
+  CommandItem& mri = view.cmds[u"MRI"];
   mri.checked = !mri.checked;
   st.par.mri_on = mri.checked ? -1 : 0;
   update_screen(st, view, svc, text);
 }
 
 void AFCNT_Click(ProgramState& st, MainView& view, DisplayServices& svc, const TextLookup& text) {
-  CommandState& af = view.cmds[u"AFCNT"];
+  CommandItem& af = view.cmds[u"AFCNT"];
   af.checked = !af.checked;
   st.par.af_on = af.checked ? 1 : 0;
   update_screen(st, view, svc, text);
