@@ -370,6 +370,18 @@ void MainWindow::set_command_states(bool enable, bool enable_interrogate) {
   refresh();
 }
 
+void MainWindow::highlight_command(Ctl button) {
+  WindowRegistry reg(view_.panel, *this);
+  chk_active_ctrl(reg, active_, ctrl_id(button));
+  clear_command_button_states(button);
+}
+
+void MainWindow::clear_command_button_states(Ctl button) {
+  view_.panel[button].selected = false;
+  view_.panel[button].highlighted = false;
+  refresh();
+}
+
 void MainWindow::chk_model_menu() {
   ::chk_model_menu(st_, view_);
   refresh();
@@ -381,6 +393,11 @@ void MainWindow::choose_model(int index) {
 }
 
 void MainWindow::refresh() {
+  if (services_.program_allowed && !services_.program_allowed()) {
+    view_.panel[Ctl::tbLvprg].enabled = false;
+    view_.cmds[CommandStates::toolbar(3)].enabled = false;
+    view_.cmds[u"tbprog"].enabled = false;
+  }
   setWindowTitle(view_.caption);
   panel_->setEnabled(view_.panel[Ctl::fpar].enabled);
   panel_->refresh();

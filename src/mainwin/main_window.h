@@ -62,6 +62,8 @@ class MainWindow : public QMainWindow,
     std::function<void()> clear_log_grid;  // empty: the plain grid is cleared
     // The Models menu choice's own command log (serial 65535), listed.
     std::function<void()> load_offline_log;
+    // Program (button, toolbar button 3, Tools entry) is offered only while this holds.
+    std::function<bool()> program_allowed;
   };
 
   explicit MainWindow(ProgramState& st, QWidget* parent = nullptr);
@@ -83,6 +85,10 @@ class MainWindow : public QMainWindow,
   void refresh();
   // but_stat on the view, then the window refreshed.
   void set_command_states(bool enable, bool enable_interrogate);
+  // A command moves the highlight to its own button (Interrogate, Program, Cancel), then clears
+  // the button's selected and highlighted states.
+  void highlight_command(Ctl button);
+  void clear_command_button_states(Ctl button);
   void chk_model_menu();
   // The Models menu entry chosen (mod0.Click).
   void choose_model(int index);

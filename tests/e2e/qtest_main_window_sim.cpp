@@ -74,6 +74,42 @@ class MainWindowSim : public QObject {
     set_message_box(nullptr);
     qunsetenv("PROGRAMMER_PORT");
   }
+
+  void theWandsInterrogateKeyInterrogatesAndOffersProgram() {
+    RunningSim sim(options_for(25, 1234), false);
+    QVERIFY2(sim.opened(), sim.error().c_str());
+    qputenv("PROGRAMMER_PORT", QByteArray::fromStdString(sim.device()));
+    ScriptedMessageBox box;
+    {
+      ProgrammerApp app([] { return std::vector<PortEntry>{}; });
+      set_message_box(&box);
+      app.start();
+      MainWindow& w = app.window();
+      QTRY_VERIFY_WITH_TIMEOUT(app.state().link_seen, 5000);
+      QTRY_VERIFY_WITH_TIMEOUT(!app.splash()->isVisible(), 3000);
+      QVERIFY(w.command_button(Ctl::tbLvint)->isEnabled());
+      QVERIFY(!w.command_button(Ctl::tbLvprg)->isEnabled());
+
+      sim.command("key interrogate");
+      QTRY_COMPARE_WITH_TIMEOUT(app.state().serial_no, 1234, 5000);
+      QTRY_VERIFY_WITH_TIMEOUT(w.command_button(Ctl::tbLvprg)->isEnabled(), 3000);
+      QCOMPARE(app.state().model_code, 25);
+      QCOMPARE(w.view().panel[Ctl::sno].caption, QStringLiteral(" 1234"));
+      QCOMPARE(app.state().params_changed, 0);
+      QCOMPARE(w.windowTitle(),
+               QStringLiteral("Qorvane-R Single Chamber Rate Responsive Pacemaker"));
+      QVERIFY(w.action(CommandStates::toolbar(5))->isEnabled());
+      // The entry is in the implant's command log and in the log grid.
+      QTRY_VERIFY_WITH_TIMEOUT(app.logs().list.rows() > 0, 2000);
+      QVERIFY(app.logs().list.all_rows().last().startsWith(QStringLiteral("Interrogation OK")));
+      QVERIFY(box.asked.empty());
+
+      box.answers = {2};
+      QVERIFY(w.close());
+    }
+    set_message_box(nullptr);
+    qunsetenv("PROGRAMMER_PORT");
+  }
 };
 
 QTEST_MAIN(MainWindowSim)

@@ -11,6 +11,11 @@
 #include "logs/ui/log_list_view.h"
 #include "logs/ui/log_ui_services.h"
 #include "mainwin/core/display_update.h"
+#include "link/interrogation.h"
+#include "link/programming.h"
+#include "link/reset_activity.h"
+#include "link/urgent_programming.h"
+#include "rules/rule_check.h"
 #include "screens/family_screen.h"
 
 namespace {
@@ -31,6 +36,18 @@ std::optional<QString> read_patient_name(ProgramState& st, ImplantFile& file) {
   file.close();
   return name;
 }
+
+// The rule check's command states, applied to the main window.
+class WindowRuleSink : public rules::CommandStateSink {
+ public:
+  explicit WindowRuleSink(MainWindow& w) : w_(w) {}
+  void but_stat(bool enable, bool enable_interrogate) override {
+    ::but_stat(w_.view().panel, w_.view().cmds, enable, enable_interrogate);
+  }
+
+ private:
+  MainWindow& w_;
+};
 
 // The log loader's window side.
 class AppLogHooks : public LogLoaderHooks {
@@ -110,6 +127,14 @@ ProgrammerApp::ProgrammerApp(PortLister lister, QString splash_picture) {
     receive_->on_receive(bytes);
   });
   log_hooks_ = std::make_unique<AppLogHooks>(*w, link_);
+  rule_sink_ = std::make_unique<WindowRuleSink>(*w);
+  WindowCommandEffects::Link command_side{
+      [this] { supervisor_->stop_watchdog(); },
+      [this](int ms) { supervisor_->start_watchdog(ms); },
+      [this] { supervisor_->Timer6_Timer(); },
+      [this](const QString& text) { logs_->list.add_row(text); },
+  };
+  command_fx_ = std::make_unique<WindowCommandEffects>(*w, *billboard_, std::move(command_side));
   w->set_port(&link_);
   wire_window();
   wire_handlers();
@@ -127,6 +152,11 @@ void ProgrammerApp::wire_window() {
   logs_->panel.changed = [this] { window_->set_pacer_info(logs_->panel.caption); };
 
   MainWindow::Services& s = w.services();
+  s.program_allowed = [this] { return program_allowed(st_); };
+  s.rule_check = [this] {
+    // Program stays off for anything but an identified implant (program_allowed in refresh).
+    rules::chkpara(st_, window_->view().panel, false, *rule_sink_);
+  };
   s.family_screen = [this](std::string_view) {
     run_family_screen(st_, window_->view().panel, *screen_host_);
   };
@@ -162,8 +192,26 @@ void ProgrammerApp::wire_window() {
   QObject::connect(&w, &MainWindow::closed, &w, [this] { supervisor_->stop_watchdog(); });
 }
 
+CommandEffects& ProgrammerApp::command_effects() { return *command_fx_; }
+
 void ProgrammerApp::wire_handlers() {
   MainWindow::Handlers& h = window_->handlers();
+  // Each command runs in its own context over the link, the window and the command log.
+  auto command = [this](CommandEnd (*run)(CommandContext&)) {
+    return [this, run] {
+      CommandContext c{st_, link_, *command_fx_, logs_->writer};
+      run(c);
+    };
+  };
+  h.interrogate = command(tbLvint_Click);
+  h.program = command(tbLvprg_Click);
+  h.urgent = command(ugp_Click);
+  h.reset = command(rst_Click);
+  h.activity = command(act_Click);
+  h.cancel = [this] {
+    CommandContext c{st_, link_, *command_fx_, logs_->writer};
+    tbLvcancel_Click(c);
+  };
   h.interface_version = [this] { supervisor_->iv_Click(); };
   h.open_command_log = [this] {
     DialogFileChooser chooser(window_.get());

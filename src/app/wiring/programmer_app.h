@@ -7,6 +7,7 @@
 #include <optional>
 
 #include "common/program_state.h"
+#include "link/command_effects.h"
 #include "link/link_supervisor.h"
 #include "link/port_discovery.h"
 #include "link/receive_event.h"
@@ -21,7 +22,9 @@ class WindowLogEffects;
 class WindowScreenHost;
 class WindowLinkEffects;
 class WindowReceiveEffects;
+class WindowCommandEffects;
 class AppLogHooks;
+class WindowRuleSink;
 
 class ProgrammerApp {
  public:
@@ -43,6 +46,7 @@ class ProgrammerApp {
   Billboard& billboard() { return *billboard_; }
   MessageBoxWindow& message_box_window() { return box_; }
   SplashWindow* splash() { return splash_.get(); }
+  CommandEffects& command_effects();
 
  private:
   void wire_window();
@@ -62,6 +66,8 @@ class ProgrammerApp {
   std::unique_ptr<WindowReceiveEffects> receive_fx_;
   std::unique_ptr<ReceiveEvent> receive_;
   std::unique_ptr<AppLogHooks> log_hooks_;
+  std::unique_ptr<WindowCommandEffects> command_fx_;
+  std::unique_ptr<WindowRuleSink> rule_sink_;
 };
 
 // Show_Name: the patient's name from record 1 of the implant's patient-data file; nullopt when

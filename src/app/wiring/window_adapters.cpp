@@ -1,5 +1,7 @@
 #include "app/wiring/window_adapters.h"
 
+#include "common/message_box.h"
+#include "link/lang_strings.h"
 #include "mainwin/core/screen_geometry.h"
 #include "screens/group_toggles.h"
 
@@ -124,4 +126,87 @@ void WindowReceiveEffects::listdisp_N(const QString& log_msg, int log_rec_type_n
   st.log_rec_type_n = log_rec_type_n;
   st.is_err_entry = is_err_entry;
   log_.listdisp_N(st);
+}
+
+namespace {
+
+Ctl button_of(CommandButton b) {
+  switch (b) {
+    case CommandButton::Interrogate: return Ctl::tbLvint;
+    case CommandButton::Program: return Ctl::tbLvprg;
+    case CommandButton::Cancel: return Ctl::tbLvcancel;
+  }
+  return Ctl::tbLvint;
+}
+
+}  // namespace
+
+WindowCommandEffects::WindowCommandEffects(MainWindow& w, Billboard& bb, Link link)
+    : w_(w), bb_(bb), link_(std::move(link)) {
+  timer2_.setSingleShot(true);
+  QObject::connect(&timer2_, &QTimer::timeout, [this] { timer2_fired(); });
+}
+
+void WindowCommandEffects::highlight_command_button(CommandButton button) {
+  w_.highlight_command(button_of(button));
+}
+
+void WindowCommandEffects::clear_button_states(CommandButton button) {
+  w_.clear_command_button_states(button_of(button));
+}
+
+bool WindowCommandEffects::temporary_button_pressed() const {
+  return w_.view().cmds[CommandStates::toolbar(8)].pressed;
+}
+
+void WindowCommandEffects::set_mri_menu_checked(bool checked) {
+  w_.view().cmds[u"MRI"].checked = checked;
+  w_.refresh();
+}
+
+void WindowCommandEffects::show_activity_entry() {
+  w_.view().cmds[u"act"].visible = true;
+  w_.refresh();
+}
+
+void WindowCommandEffects::blank_para() {
+  ::blank_para(w_.view().panel);
+  w_.refresh();
+}
+
+void WindowCommandEffects::show_unknown_model() {
+  MainView& v = w_.view();
+  for (Ctl c : {Ctl::sno, Ctl::bats, Ctl::lmo}) v.panel[c].caption = QStringLiteral("......");
+  v.caption_base = QStringLiteral("Unknown Model");
+  v.caption = v.caption_base;
+  w_.refresh();
+}
+
+void WindowCommandEffects::show_wuno_label() {
+  w_.view().panel[Ctl::model].caption = QStringLiteral("Wuno");
+  w_.refresh();
+}
+
+void WindowCommandEffects::maximise_main_window() {
+  if (!w_.isMaximized()) w_.showMaximized();
+}
+
+void WindowCommandEffects::start_recovery_timer(int interval_ms) {
+  timer2_.setInterval(interval_ms);
+  timer2_.start();
+}
+
+void WindowCommandEffects::timer2_fired() {
+  timer2_.stop();
+  CommandItem& impedance = w_.view().cmds[CommandStates::toolbar(7)];
+  if (impedance.pressed) {
+    const QString text = load_lang_string(w_.state(), 192);
+    MessageRequest r;
+    r.text = text.toStdString();
+    message_box().ask(r);
+    impedance.pressed = false;
+    if (link_.add_log_row) link_.add_log_row(text);
+  }
+  if (!w_.isVisible()) w_.show();
+  w_.refresh();
 }

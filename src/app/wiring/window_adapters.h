@@ -121,3 +121,57 @@ class WindowLogEffects : public CommandLogEffects {
  private:
   Billboard*& bb_;
 };
+
+#include "link/command_effects.h"
+
+// What the implant commands do to the windows.
+class WindowCommandEffects : public CommandEffects {
+ public:
+  struct Link {
+    std::function<void()> stop_watchdog;
+    std::function<void(int)> start_watchdog;
+    std::function<void()> link_lost;
+    // A text added to the log list (the recovery timer's impedance time-out).
+    std::function<void(const QString&)> add_log_row;
+  };
+  WindowCommandEffects(MainWindow& w, Billboard& bb, Link link);
+
+  void show_billboard(const QString& text) override { bb_.show_text(text); }
+  void start_billboard_close_timer() override { bb_.start_close_timer(); }
+  bool billboard_visible() const override { return bb_.isVisible(); }
+  void but_stat(bool general, bool interrogate) override {
+    w_.set_command_states(general, interrogate);
+  }
+  void highlight_command_button(CommandButton button) override;
+  void clear_button_states(CommandButton button) override;
+  void unload_threshold_window() override {}
+  void unload_temp_pacing_window() override {}
+  bool temporary_button_pressed() const override;
+  void show_temp_pacing_window() override {}
+  void unload_active_form() override {}
+  bool marker_stream_on() const override { return false; }
+  void toggle_marker_stream() override {}
+  void update_screen() override { w_.update_screen(); }
+  void chk_model_menu() override { w_.chk_model_menu(); }
+  void set_mri_menu_checked(bool checked) override;
+  void show_activity_entry() override;
+  void blank_para() override;
+  void show_unknown_model() override;
+  void show_wuno_label() override;
+  bool main_window_visible() const override { return w_.isVisible(); }
+  void set_main_window_visible(bool visible) override { w_.setVisible(visible); }
+  void maximise_main_window() override;
+  QString serial_label() const override { return w_.view().panel[Ctl::sno].caption; }
+  void start_recovery_timer(int interval_ms) override;
+  void stop_watchdog() override { link_.stop_watchdog(); }
+  void start_watchdog(int interval_ms) override { link_.start_watchdog(interval_ms); }
+  void link_lost() override { link_.link_lost(); }
+
+ private:
+  void timer2_fired();
+
+  MainWindow& w_;
+  Billboard& bb_;
+  Link link_;
+  QTimer timer2_;
+};
