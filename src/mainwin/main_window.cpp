@@ -232,6 +232,13 @@ void MainWindow::build_central() {
     chk_active_ctrl(reg, active_, ctrl_id(c));
     refresh();
   });
+  connect(panel_, &ParamPanel::checkClicked, this, [this](Ctl c, int value) {
+    WindowRegistry reg(view_.panel, *this);
+    chk_active_ctrl(reg, active_, ctrl_id(c));
+    view_.panel[c].value = value;
+    if (services_.check_box_clicked) services_.check_box_clicked(c);
+    refresh();
+  });
   // The serial label flashes red when clicked.
   if (QWidget* sno = panel_->widget(Ctl::sno)) {
     sno->installEventFilter(this);
@@ -374,6 +381,12 @@ void MainWindow::highlight_command(Ctl button) {
   WindowRegistry reg(view_.panel, *this);
   chk_active_ctrl(reg, active_, ctrl_id(button));
   clear_command_button_states(button);
+}
+
+void MainWindow::grid_clicked() {
+  WindowRegistry reg(view_.panel, *this);
+  chk_active_ctrl(reg, active_, ctrl_id(Ctl::list1));
+  refresh();
 }
 
 void MainWindow::clear_command_button_states(Ctl button) {

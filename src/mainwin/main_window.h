@@ -64,6 +64,8 @@ class MainWindow : public QMainWindow,
     std::function<void()> load_offline_log;
     // Program (button, toolbar button 3, Tools entry) is offered only while this holds.
     std::function<bool()> program_allowed;
+    // A check box of the panel was clicked (its value already set); true when handled.
+    std::function<bool(Ctl)> check_box_clicked;
   };
 
   explicit MainWindow(ProgramState& st, QWidget* parent = nullptr);
@@ -89,6 +91,8 @@ class MainWindow : public QMainWindow,
   // the button's selected and highlighted states.
   void highlight_command(Ctl button);
   void clear_command_button_states(Ctl button);
+  // A click into the log grid or the strip: the highlight leaves the last parameter button.
+  void grid_clicked();
   void chk_model_menu();
   // The Models menu entry chosen (mod0.Click).
   void choose_model(int index);

@@ -6,6 +6,7 @@
 #include "link/link_timeouts.h"
 #include "logs/command_log_format.h"
 #include "logs/family_log.h"
+#include "logs/log_list_events.h"
 #include "logs/log_loader.h"
 #include "logs/log_paths.h"
 #include "logs/ui/log_list_view.h"
@@ -36,6 +37,24 @@ std::optional<QString> read_patient_name(ProgramState& st, ImplantFile& file) {
   file.close();
   return name;
 }
+
+// The log list's events, on the main window.
+class AppListHooks : public LogListHooks {
+ public:
+  explicit AppListHooks(MainWindow& w) : w_(w) {}
+  void show_serial(const QString& caption) override {
+    w_.view().panel[Ctl::sno].caption = caption;
+    w_.refresh();
+  }
+  void update_screen() override { w_.update_screen(); }
+  void but_stat(bool enable, bool enable_interrogate) override {
+    w_.set_command_states(enable, enable_interrogate);
+  }
+  void chk_active_ctrl() override { w_.grid_clicked(); }
+
+ private:
+  MainWindow& w_;
+};
 
 // The rule check's command states, applied to the main window.
 class WindowRuleSink : public rules::CommandStateSink {
@@ -128,6 +147,7 @@ ProgrammerApp::ProgrammerApp(PortLister lister, QString splash_picture) {
   });
   log_hooks_ = std::make_unique<AppLogHooks>(*w, link_);
   rule_sink_ = std::make_unique<WindowRuleSink>(*w);
+  list_hooks_ = std::make_unique<AppListHooks>(*w);
   WindowCommandEffects::Link command_side{
       [this] { supervisor_->stop_watchdog(); },
       [this](int ms) { supervisor_->start_watchdog(ms); },
@@ -143,16 +163,28 @@ ProgrammerApp::ProgrammerApp(PortLister lister, QString splash_picture) {
 ProgrammerApp::~ProgrammerApp() {
   set_message_box(nullptr);
   link_.set_receive_handler({});
+  // The windows go first: the log grid lets go of the log list it shows.
+  splash_.reset();
+  window_.reset();
 }
 
 void ProgrammerApp::wire_window() {
   MainWindow& w = *window_;
   auto* grid = new LogListView(logs_->list);
   w.set_log_grid(grid);
+  grid->on_click = [this] {
+    window_->grid_clicked();
+    list1_click(logs_->list, *list_hooks_);
+  };
+  grid->on_leave_cell = [this] { list1_leave_cell(logs_->list); };
+  grid->on_double_click = [this] {
+    list1_dblclick(st_, logs_->file, logs_->list, *list_hooks_);
+  };
   logs_->panel.changed = [this] { window_->set_pacer_info(logs_->panel.caption); };
 
   MainWindow::Services& s = w.services();
   s.program_allowed = [this] { return program_allowed(st_); };
+  s.check_box_clicked = [this](Ctl box) { return run_check_box_click(*window_, box); };
   s.rule_check = [this] {
     // Program stays off for anything but an identified implant (program_allowed in refresh).
     rules::chkpara(st_, window_->view().panel, false, *rule_sink_);

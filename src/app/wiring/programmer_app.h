@@ -25,6 +25,7 @@ class WindowReceiveEffects;
 class WindowCommandEffects;
 class AppLogHooks;
 class WindowRuleSink;
+class AppListHooks;
 
 class ProgrammerApp {
  public:
@@ -68,6 +69,7 @@ class ProgrammerApp {
   std::unique_ptr<AppLogHooks> log_hooks_;
   std::unique_ptr<WindowCommandEffects> command_fx_;
   std::unique_ptr<WindowRuleSink> rule_sink_;
+  std::unique_ptr<AppListHooks> list_hooks_;
 };
 
 // Show_Name: the patient's name from record 1 of the implant's patient-data file; nullopt when
