@@ -8,6 +8,7 @@
 #include "logs/family_log.h"
 #include "logs/log_list_events.h"
 #include "logs/log_loader.h"
+#include "logs/log_print.h"
 #include "logs/log_paths.h"
 #include "logs/ui/log_list_view.h"
 #include "logs/ui/log_ui_services.h"
@@ -245,6 +246,17 @@ void ProgrammerApp::wire_handlers() {
     tbLvcancel_Click(c);
   };
   h.interface_version = [this] { supervisor_->iv_Click(); };
+  h.print_command_log = [this] {
+    PrinterLinePrinter printer;
+    const PanelModel& pm = window_->view().panel;
+    prtlog_click(printer, pm[Ctl::model].caption, pm[Ctl::sno].caption, pm[Ctl::bats].caption,
+                 logs_->list.all_rows());
+  };
+  h.open_patient_info = [this] {
+    DialogFileChooser chooser(window_.get());
+    DesktopDocumentOpener opener;
+    opn_click(chooser, opener);
+  };
   h.open_command_log = [this] {
     DialogFileChooser chooser(window_.get());
     openlog_click(st_, chooser, logs_->file, logs_->list, *log_hooks_);
