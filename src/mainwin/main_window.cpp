@@ -193,6 +193,9 @@ void MainWindow::build_toolbar() {
   tb1_->setMovable(false);
   tb1_->setToolButtonStyle(Qt::ToolButtonTextUnderIcon);
   tb1_->setIconSize(QSize(24, 24));
+  // A click anywhere on the toolbar takes the highlight off, as a status bar panel does.
+  tb1_->installEventFilter(this);
+  tb1_->setProperty("stbar_panel", 0);
   for (const ToolbarButton& b : toolbar_buttons()) {
     QAction* a = b.separator ? tb1_->addSeparator()
                              : tb1_->addAction(toolbar_icon(b.index), QString::fromUtf8(b.text));

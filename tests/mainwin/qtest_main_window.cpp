@@ -142,6 +142,23 @@ class MainWindowTest : public QObject {
              QStringLiteral("Do you want to save parameters ?"));
   }
 
+  void programIsOfferedOnlyWhileItsGateHolds() {
+    ProgramState st;
+    MainWindow w(st);
+    bool allowed = false;
+    w.services().program_allowed = [&] { return allowed; };
+    start(w);
+    w.set_command_states(true, true);
+    QVERIFY(!w.command_button(Ctl::tbLvprg)->isEnabled());
+    QVERIFY(!w.action(CommandStates::toolbar(3))->isEnabled());
+    QVERIFY(!w.action(QStringLiteral("tbprog"))->isEnabled());
+    QVERIFY(w.action(CommandStates::toolbar(5))->isEnabled());
+    allowed = true;
+    w.set_command_states(true, true);
+    QVERIFY(w.command_button(Ctl::tbLvprg)->isEnabled());
+    QVERIFY(w.action(CommandStates::toolbar(3))->isEnabled());
+  }
+
   void toolbarClickTakesTheHighlightOff() {
     ProgramState st;
     MainWindow w(st);
