@@ -104,6 +104,27 @@ class MainWindowSim : public QObject {
       QVERIFY(app.logs().list.all_rows().last().startsWith(QStringLiteral("Interrogation OK")));
       QVERIFY(box.asked.empty());
 
+      // An edit marks the caption and Program; Cancel takes it back.
+      const QString title = w.windowTitle();
+      app.state().par.rate_idx += 1;
+      w.update_screen();
+      QCOMPARE(w.windowTitle(), title + QStringLiteral("  *"));
+      QCOMPARE(w.view().panel[Ctl::lrbpm].colour, PanelColour::Blue);
+      QTest::mouseClick(w.command_button(Ctl::tbLvcancel), Qt::LeftButton);
+      QCOMPARE(w.windowTitle(), title);
+      QCOMPARE(app.state().params_changed, 0);
+
+      // The same edit programmed: the implant takes it and nothing is pending any more.
+      app.state().par.rate_idx += 1;
+      const double programmed = app.state().par.rate_idx;
+      w.update_screen();
+      QTest::mouseClick(w.command_button(Ctl::tbLvprg), Qt::LeftButton);
+      QTRY_COMPARE_WITH_TIMEOUT(app.state().pm.rate_idx, programmed, 5000);
+      QCOMPARE(app.state().params_changed, 0);
+      QCOMPARE(w.windowTitle(), title);
+      QVERIFY(sim.log_has("rx 04"));
+      QVERIFY(box.asked.empty());
+
       box.answers = {2};
       QVERIFY(w.close());
     }
