@@ -19,6 +19,7 @@
 #include "link/urgent_programming.h"
 #include "rules/rule_check.h"
 #include "screens/family_screen.h"
+#include "screens/group_toggles.h"
 
 namespace {
 
@@ -265,5 +266,11 @@ void ProgrammerApp::wire_handlers() {
 
 void ProgrammerApp::start() {
   window_->load();
+  // The detail frames of the optional groups start as their Show/Hide boxes say.
+  PanelModel& pm = window_->view().panel;
+  change_RR_But_State(pm);
+  change_AT_But_State(pm);
+  change_night_But_State(pm);
+  window_->refresh();
   splash_->show_centred();
 }
