@@ -332,6 +332,12 @@ const PickerView& PickerModel::open(const OpenRequest& req) {
   return view_;
 }
 
+void PickerModel::refresh() {
+  if (!open_) return;
+  const OpenRequest req = req_;
+  open(req);
+}
+
 void PickerModel::mark() {
   const int c = st_.model_code;
   const PickerKind k = view_.kind;

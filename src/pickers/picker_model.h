@@ -101,6 +101,10 @@ class PickerModel {
   // optional when the family has nothing to offer for this picker.
   const PickerView& open(const OpenRequest& req);
 
+  // The picker becomes the active window again: the set-up reruns from the current working
+  // values on the same request (the pulse-width, rate and hour lists set up on activation).
+  void refresh();
+
   bool is_open() const { return open_; }
   const PickerView& view() const { return view_; }
 
