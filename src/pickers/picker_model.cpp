@@ -306,6 +306,7 @@ const PickerView& PickerModel::open(const OpenRequest& req) {
   view_.height_twips = layout(req.kind).load_height;
   if (view_.offers.window_height) view_.height_twips = view_.offers.window_height;
   if (req.height_twips) view_.height_twips = *req.height_twips;
+  if (req.width_twips) view_.width_twips = *req.width_twips;
 
   // The two- and three-choice amplitude lists show one row holding exactly their buttons.
   if (req.kind == PickerKind::Fam && !view_.offers.offers.empty() &&

@@ -83,6 +83,7 @@ struct OpenRequest {
   int selector = 0;                  // written into the picker's selector variable
   std::optional<std::string> title;  // the opener's window caption, where it writes one
   std::optional<int> height_twips;   // the opener's window height, where it sets one
+  std::optional<int> width_twips;    // the opener's window width, where it sets one
   // The opener fills the buttons itself (dynamic AV steps): these offers replace the list.
   std::optional<OfferList> offers;
   // Main-window captions some lists and rules read.
