@@ -18,7 +18,8 @@ constexpr std::array<PickerLayout, kPickerKindCount> kLayouts = {{
     {"Frt", "Rate(BPM)", 99, 9, false, 975, 525, 1200, 720, 10845, 3630, 0, 12},
     {"Frtms", "Rate", 51, 6, false, 975, 525, 1200, 720, 7230, 6495, 0, 12},
     {"Fsn", "Sensing  (mV)", 16, 4, false, 975, 525, 1200, 720, 4815, 1455, 0, 12},
-    {"Furd", "Upper Rate (BPM)", 51, 6, false, 975, 525, 1200, 720, 7230, 5055, 0, 8.25},
+    // Drawn at 8.25 points; every opener sets 12 before it shows the picker.
+    {"Furd", "Upper Rate (BPM)", 51, 6, false, 975, 525, 1200, 720, 7230, 5055, 0, 12},
     {"furs", "Upper Rate (BPM)", 28, 7, false, 975, 525, 1200, 720, 8400, 2895, 0, 12},
     {"Futr", "Upper Mode", 4, 1, false, 1455, 255, 1200, 360, 1710, 1095, 0, 8.25},
 }};

@@ -316,6 +316,15 @@ const PickerView& PickerModel::open(const OpenRequest& req) {
     view_.height_twips = 240 + 525 + kToolFrameTwips;
   }
 
+  // Families 8 and 10 offer VDD beside the first row of the mode list, in a wider window that
+  // holds the whole button.
+  if (req.kind == PickerKind::fmd && in(st_.model_code, {8, 10})) {
+    view_.moved_button = 9;
+    view_.moved_left = button_left(PickerKind::fmd, 0) + 4 * 1200;
+    view_.moved_top = button_top(PickerKind::fmd, 0);
+    view_.width_twips = view_.moved_left + 975 + 120;
+  }
+
   // A button not on the list is not in view, so it cannot be chosen.
   for (auto& b : view_.buttons) b.visible = false;
   for (const auto& o : view_.offers.offers) {

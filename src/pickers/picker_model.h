@@ -34,6 +34,10 @@ struct PickerView {
   std::string title;
   int height_twips = 0;  // outer height; 0 keeps the design client height
   int width_twips = 0;   // outer width; 0 keeps the design width
+  // A value button moved from its grid place (-1: none), left and top in twips.
+  int moved_button = -1;
+  int moved_left = 0;
+  int moved_top = 0;
   std::vector<PickerButton> buttons;  // the whole control array, design state first
   OfferList offers;                   // the buttons a choice may take, with what each stores
 };

@@ -77,6 +77,11 @@ void PickerWindow::render() {
   for (std::size_t i = 0; i < buttons_.size() && i < v.buttons.size(); ++i) {
     const PickerButton& m = v.buttons[i];
     FlatButton* b = buttons_[i];
+    const int idx = static_cast<int>(i);
+    if (idx == v.moved_button)
+      b->move(px(v.moved_left), px(v.moved_top));
+    else
+      b->move(px(button_left(kind_, idx)), px(button_top(kind_, idx)));
     b->setCaption(QString::fromStdString(m.caption));
     b->setTag(QString::fromStdString(m.tag));
     b->setToolTip(QString::fromStdString(m.tooltip));

@@ -92,11 +92,16 @@ class PickerWindowTest : public QObject {
     PickerWindow* w = windows->open(OpenRequest(PickerKind::fmd, 0), 0, 0);
     QCOMPARE(w->button(3)->caption(), QStringLiteral("ODO"));
     QCOMPARE(visible_buttons(*w), 6);
+    // VDD sits beside the first row, wholly inside the widened window.
+    QCOMPARE(w->button(9)->pos(), QPoint(4920 / 15, 120 / 15));
+    QVERIFY(w->width() >= w->button(9)->geometry().right());
     st.model_code = 12;
     PickerWindow* again = windows->open(OpenRequest(PickerKind::fmd, 0), 600, 600);
     QCOMPARE(again, w);
     QCOMPARE(w->button(3)->caption(), QStringLiteral("OVO"));
     QCOMPARE(visible_buttons(*w), 26);
+    QCOMPARE(w->button(9)->pos(), QPoint(1320 / 15, 1560 / 15));
+    QCOMPARE(w->width(), 4830 / 15);
     QCOMPARE(w->windowTitle(), QStringLiteral("Mode"));
   }
 
