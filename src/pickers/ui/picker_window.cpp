@@ -140,7 +140,10 @@ void PickerWindow::closeEvent(QCloseEvent* e) {
 bool PickerWindow::event(QEvent* e) {
   if (e->type() == QEvent::WindowActivate && model_.is_open()) {
     // These pickers set themselves up each time they become active.
-    if (kind_ == PickerKind::Fp || kind_ == PickerKind::Frtms || kind_ == PickerKind::furs) {
+    const int sel = model_.view().selector;
+    const bool rate_list = kind_ == PickerKind::Frt && sel != 3 && sel != 9 && sel != 10;
+    if (kind_ == PickerKind::Fp || kind_ == PickerKind::Frtms || kind_ == PickerKind::furs ||
+        rate_list) {
       model_.refresh();
       render();
     } else if (kind_ == PickerKind::Fav) {

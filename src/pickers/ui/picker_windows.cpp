@@ -8,9 +8,9 @@ PickerWindows::PickerWindows(ProgramState& st, PickerHost& host, const PickerRul
 
 PickerWindows::~PickerWindows() {
   // Windows owned by the main window go with it; the others go here.
-  for (PickerWindow* w : windows_)
-    if (w && !w->parent()) delete w;
-  if (options_window_ && !options_window_->parent()) delete options_window_;
+  for (auto& w : windows_)
+    if (w && !w->parent()) delete w.data();
+  if (options_window_ && !options_window_->parent()) delete options_window_.data();
 }
 
 PickerModel& PickerWindows::model(PickerKind kind) {
@@ -23,13 +23,16 @@ PickerWindow* PickerWindows::window(PickerKind kind) const {
   return windows_[static_cast<std::size_t>(kind)];
 }
 
-PickerWindow* PickerWindows::open(const OpenRequest& req, double left_twips, double top_twips) {
+PickerWindow* PickerWindows::open(const OpenRequest& req, double left_twips, double top_twips,
+                                  QWidget* owner) {
   PickerModel& m = model(req.kind);
   m.open(req);
-  PickerWindow*& w = windows_[static_cast<std::size_t>(req.kind)];
-  if (!w) w = new PickerWindow(req.kind, m, owner_);
+  QPointer<PickerWindow>& w = windows_[static_cast<std::size_t>(req.kind)];
+  QWidget* want = owner ? owner : owner_.data();
+  if (!w) w = new PickerWindow(req.kind, m, want);
+  else if (w->parentWidget() != want) w->setParent(want, w->windowFlags());
   w->show_at(left_twips, top_twips);
-  return w;
+  return w.data();
 }
 
 OptionsWindow* PickerWindows::open_options(double left_twips, double top_twips) {

@@ -19,8 +19,10 @@ class PickerWindows {
   ~PickerWindows();
 
   // Fills the picker from the request and shows it modeless at the screen position (twips),
-  // in front. Returns the window (for set_active_frm).
-  PickerWindow* open(const OpenRequest& req, double left_twips, double top_twips);
+  // in front, owned by `owner` (the main window when null; the threshold and temporary
+  // pacing windows pass themselves). Returns the window (for set_active_frm).
+  PickerWindow* open(const OpenRequest& req, double left_twips, double top_twips,
+                     QWidget* owner = nullptr);
   // The options dialog; sel_options is set by the caller before.
   OptionsWindow* open_options(double left_twips, double top_twips);
 
@@ -41,9 +43,9 @@ class PickerWindows {
   const PickerRules* rules_;
   QPointer<QWidget> owner_;
   std::array<std::unique_ptr<PickerModel>, kPickerKindCount> models_;
-  std::array<PickerWindow*, kPickerKindCount> windows_{};
+  std::array<QPointer<PickerWindow>, kPickerKindCount> windows_{};
   OptionsModel options_model_;
-  OptionsWindow* options_window_ = nullptr;
+  QPointer<OptionsWindow> options_window_;
 };
 
 }  // namespace pickers
