@@ -4,8 +4,6 @@
 
 #include "common/message_box.h"
 #include "common/numbers.h"
-#include "pickers/picker_lists.h"
-#include "pickers/value_lists.h"
 
 namespace panel {
 namespace {
@@ -221,13 +219,6 @@ std::optional<Opening> PanelControls::click(Ctl b) {
       st_.sel_delay = 5 + k;
       act_.chk_active_ctrl();
       OpenRequest r = request(PickerKind::Fav, st_.sel_delay);
-      // The dynamic AV steps offer every delay of the list, captioned with its sensed delay.
-      pickers::OfferList l;
-      for (int i = 0; i < 23; ++i) {
-        const auto tag = pickers::tag_value(pickers::List::Fav_sav, c, i);
-        l.offers.push_back({i, pickers::with_blank(static_cast<long long>(tag.value_or(0))), i});
-      }
-      r.offers = l;
       r.title = "A V Interval";
       return open(b, r, -1000);
     }

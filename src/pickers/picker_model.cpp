@@ -241,7 +241,17 @@ OfferList PickerModel::offers_for(const OpenRequest& req) const {
     case PickerKind::Fsn:
       return sens_offers(c, sel, st_.serial_no, static_cast<int>(req.sno_number), req.mode_caption);
     case PickerKind::Fam: return amp_offers(c, sel);
-    case PickerKind::Fav: return av_offers(c, sel, req.mode_caption == "VDD");
+    case PickerKind::Fav:
+      if (sel >= 5 && sel <= 7) {
+        // The dynamic AV steps: every delay of the list, captioned with its sensed delay.
+        OfferList l;
+        for (int i = 0; i < list_size(List::Fav_sav); ++i) {
+          const auto tag = tag_value(List::Fav_sav, c, i);
+          l.offers.push_back({i, with_blank(static_cast<long long>(tag.value_or(0))), i});
+        }
+        return l;
+      }
+      return av_offers(c, sel, req.mode_caption == "VDD");
     case PickerKind::Fbl: return c == 9 ? OfferList{} : blank_offers();
     case PickerKind::fhy: {
       const double interval = tooltip_value(List::Frt_sp, c, st_.par.rate_idx).value_or(0);

@@ -248,9 +248,8 @@ TEST_F(PanelTest, AvDelayOpenersUnloadFirstAndTheVvButtonToggles) {
   EXPECT_EQ(st.par.dyn_avi_on, 0);
 
   const auto dyn = press(Ctl::avi_0, 6);
-  ASSERT_TRUE(dyn->request.offers);
-  EXPECT_EQ(dyn->request.offers->offers.size(), 23u);
-  EXPECT_EQ(dyn->request.offers->offers[0].caption, " 53");
+  ASSERT_TRUE(dyn);
+  EXPECT_EQ(dyn->request.selector, 5);
 }
 
 TEST_F(PanelTest, AutoMeasureToggleAndOptionsButtons) {

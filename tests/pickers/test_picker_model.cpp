@@ -255,6 +255,11 @@ TEST_F(PickerModelTest, AvDelayCouplingAndSelectors) {
     EXPECT_EQ(st.par.savi_idx, c.savi) << c.family << "/" << c.sel;
     EXPECT_EQ(st.par.alv_delay_idx, c.alv) << c.family << "/" << c.sel;
   }
+  const auto& dyn = open(PickerKind::Fav, 6, 6);
+  EXPECT_EQ(shown(dyn).size(), 23u);
+  EXPECT_EQ(dyn.buttons[0].caption, " 53");
+  ASSERT_TRUE(model.choose(2));
+  EXPECT_EQ(st.par.dyn_avi1_idx, 2);
   const auto& v = open(PickerKind::Fav, 1, 6);
   EXPECT_EQ(v.buttons[0].caption, " 53");
   EXPECT_EQ(v.title, "Sensitivity AV Interval");
