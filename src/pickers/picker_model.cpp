@@ -387,6 +387,19 @@ void PickerModel::mark() {
     if (k == PickerKind::furs && (sel == 22 || sel == 24) && b.ink == Ink::Blue) b.ink = Ink::Black;
   }
 
+  // The dynamic AV steps mark the implant's value only; the slope list of the families without
+  // a slope of their own carries no marks at all.
+  const bool no_pending = k == PickerKind::Fav && sel >= 5 && sel <= 7;
+  const bool no_marks = k == PickerKind::Frmbeats && sel == 14 &&
+                        !in(c, {13, 25, 12, 24, 16, 19, 21, 28});
+  if (no_pending || no_marks)
+    for (auto& b : view_.buttons) b.selected = false;
+  if (no_marks)
+    for (auto& b : view_.buttons) {
+      b.implant_mark = false;
+      b.ink = Ink::Blue;
+    }
+
   if (k == PickerKind::Fam) {
     const bool v = sel == 1;
     if (in(c, {7, 8}) && sel != 2) {

@@ -144,6 +144,8 @@ TEST(EnergyRule, ReadsThePartnersFirstThreeCharacters) {
   EXPECT_FALSE(energy_too_high("0.07 ms", "7.5"));  // reads 0.0
   EXPECT_TRUE(energy_too_high(" 7.6 V", "1.0"));    // exactly 76
   EXPECT_FALSE(energy_too_high("", "7.5"));
+  EXPECT_FALSE(energy_too_high("1.05 ms", "7.5"));  // the partner reads "1.0": 75
+  EXPECT_TRUE(energy_too_high("7.5 V", "1.05"));    // the candidate reads whole: 78.75
 }
 
 TEST_F(PickerModelTest, AmplitudeTwoAndThreeChoiceLists) {
@@ -255,8 +257,12 @@ TEST_F(PickerModelTest, AvDelayCouplingAndSelectors) {
     EXPECT_EQ(st.par.savi_idx, c.savi) << c.family << "/" << c.sel;
     EXPECT_EQ(st.par.alv_delay_idx, c.alv) << c.family << "/" << c.sel;
   }
+  st.par.dyn_avi1_idx = 1;
+  st.pm.dyn_avi1_idx = 1;
   const auto& dyn = open(PickerKind::Fav, 6, 6);
   EXPECT_EQ(shown(dyn).size(), 23u);
+  EXPECT_EQ(count_selected(dyn), 0);  // these steps mark the implant's value only
+  EXPECT_TRUE(dyn.buttons[1].implant_mark);
   EXPECT_EQ(dyn.buttons[0].caption, " 53");
   ASSERT_TRUE(model.choose(2));
   EXPECT_EQ(st.par.dyn_avi1_idx, 2);
