@@ -7,6 +7,7 @@
 #include "common/state/link_state.h"
 #include "common/state/log_state.h"
 #include "common/state/model_state.h"
+#include "common/state/picker_state.h"
 #include "common/state/port_state.h"
 
-struct ProgramState : ModelState, LinkState, LogState, PortState, CommandState {};
+struct ProgramState : ModelState, LinkState, LogState, PortState, CommandState, PickerState {};
