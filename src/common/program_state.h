@@ -8,6 +8,8 @@
 #include "common/state/log_state.h"
 #include "common/state/mainwin_state.h"
 #include "common/state/model_state.h"
+#include "common/state/picker_state.h"
 #include "common/state/port_state.h"
 
-struct ProgramState : ModelState, LinkState, LogState, PortState, CommandState, MainWinState {};
+struct ProgramState : ModelState, LinkState, LogState, PortState, CommandState, PickerState,
+                      MainWinState {};

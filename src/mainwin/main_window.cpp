@@ -30,14 +30,29 @@ namespace {
 // The highlight rules over the panel model; the window itself is the only other window known.
 class WindowRegistry : public PanelControlRegistry {
  public:
-  WindowRegistry(PanelModel& pm, const QMainWindow& main) : PanelControlRegistry(pm), main_(main) {}
+  WindowRegistry(PanelModel& pm, const QMainWindow& main,
+                 const std::vector<QPointer<QWidget>>* windows = nullptr)
+      : PanelControlRegistry(pm), main_(main), windows_(windows) {}
   bool main_maximised() const override { return main_.isMaximized(); }
-  QString window_name(WinId) const override { return {}; }
-  bool window_visible(WinId) const override { return false; }
-  void unload_window(WinId) override {}
+  QString window_name(WinId w) const override {
+    const QWidget* f = at(w);
+    return f ? f->objectName() : QString();
+  }
+  bool window_visible(WinId w) const override {
+    const QWidget* f = at(w);
+    return f && f->isVisible();
+  }
+  void unload_window(WinId w) override {
+    if (QWidget* f = at(w)) f->close();
+  }
 
  private:
+  QWidget* at(WinId w) const {
+    if (!windows_ || w < 0 || w >= static_cast<WinId>(windows_->size())) return nullptr;
+    return (*windows_)[static_cast<std::size_t>(w)].data();
+  }
   const QMainWindow& main_;
+  const std::vector<QPointer<QWidget>>* windows_;
 };
 
 QRect window_rect(const PanelModel& pm, Ctl c) {
@@ -233,8 +248,13 @@ void MainWindow::build_central() {
   connect(panel_, &ParamPanel::clicked, this, [this](Ctl c) {
     WindowRegistry reg(view_.panel, *this);
     chk_active_ctrl(reg, active_, ctrl_id(c));
+    if (services_.panel_clicked) services_.panel_clicked(c);
     refresh();
   });
+  connect(panel_, &ParamPanel::mouseDown, this,
+          [this](Ctl c, Qt::MouseButton, Qt::KeyboardModifiers, double x, double y) {
+            if (services_.panel_mouse_down) services_.panel_mouse_down(c, x, y);
+          });
   connect(panel_, &ParamPanel::checkClicked, this, [this](Ctl c, int value) {
     WindowRegistry reg(view_.panel, *this);
     chk_active_ctrl(reg, active_, ctrl_id(c));
@@ -352,8 +372,24 @@ void MainWindow::load() {
   timer1_.start();
 }
 
+WinId MainWindow::window_id(QWidget* window) {
+  for (std::size_t i = 0; i < windows_.size(); ++i)
+    if (windows_[i] == window) return static_cast<WinId>(i);
+  windows_.emplace_back(window);
+  return static_cast<WinId>(windows_.size() - 1);
+}
+
+void MainWindow::set_active_window(QWidget* window) {
+  if (!window) return;
+  WindowRegistry reg(view_.panel, *this, &windows_);
+  set_active_frm(reg, active_, window_id(window));
+}
+
 void MainWindow::activate_main() {
   if (!loaded_) load();
+  // Coming back to the main window closes the secondary window left open (a value picker).
+  WindowRegistry reg(view_.panel, *this, &windows_);
+  if (active_.active_frm != kNoWin) reg.unload_window(active_.active_frm);
   if (first_activation(st_, view_, active_, *this, *this, text())) refresh();
 }
 
@@ -384,6 +420,10 @@ void MainWindow::highlight_command(Ctl button) {
   WindowRegistry reg(view_.panel, *this);
   chk_active_ctrl(reg, active_, ctrl_id(button));
   clear_command_button_states(button);
+}
+
+double MainWindow::client_top_px() const {
+  return central_->mapToGlobal(QPoint(0, 0)).y();
 }
 
 void MainWindow::grid_clicked() {

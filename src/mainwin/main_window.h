@@ -6,10 +6,12 @@
 
 #include <QHash>
 #include <QMainWindow>
+#include <QPointer>
 #include <QTimer>
 #include <array>
 #include <functional>
 #include <optional>
+#include <vector>
 
 #include "common/program_state.h"
 #include "link/port_io.h"
@@ -66,6 +68,10 @@ class MainWindow : public QMainWindow,
     std::function<bool()> program_allowed;
     // A check box of the panel was clicked (its value already set); true when handled.
     std::function<bool(Ctl)> check_box_clicked;
+    // A parameter button was clicked (after the highlight moved to it), or the mouse went down
+    // in it at x, y (twips of the button).
+    std::function<void(Ctl)> panel_clicked;
+    std::function<void(Ctl, double, double)> panel_mouse_down;
   };
 
   explicit MainWindow(ProgramState& st, QWidget* parent = nullptr);
@@ -93,6 +99,11 @@ class MainWindow : public QMainWindow,
   void clear_command_button_states(Ctl button);
   // A click into the log grid or the strip: the highlight leaves the last parameter button.
   void grid_clicked();
+  // A secondary window was just shown modeless (a value picker): it is remembered, and the one
+  // remembered before is closed when it is another one.
+  void set_active_window(QWidget* window);
+  // Screen position of the top of the area below the toolbar, pixels (pickers open from it).
+  double client_top_px() const;
   void chk_model_menu();
   // The Models menu entry chosen (mod0.Click).
   void choose_model(int index);
@@ -163,6 +174,7 @@ class MainWindow : public QMainWindow,
   void run(const std::function<void()>& handler);
   void status_bar_clicked();
   void clear_log_grid();
+  WinId window_id(QWidget* window);
 
   ProgramState& st_;
   MainView view_;
@@ -184,6 +196,7 @@ class MainWindow : public QMainWindow,
   QMenu* slog_ = nullptr;
   QMenu* models_ = nullptr;
   QHash<QString, QAction*> actions_;
+  std::vector<QPointer<QWidget>> windows_;  // secondary windows by WinId
 
   QTimer timer1_;  // first command states, 100 ms after load
   QTimer clock_;   // status bar clock

@@ -10,6 +10,8 @@
 #include "common/message_box.h"
 #include "logs/log_paths.h"
 #include "mainwin/flat_button.h"
+#include "mainwin/param_panel.h"
+#include "pickers/ui/picker_windows.h"
 
 namespace {
 
@@ -109,6 +111,17 @@ class MainWindowSim : public QObject {
       app.state().par.rate_idx += 1;
       w.update_screen();
       QCOMPARE(w.windowTitle(), title + QStringLiteral("  *"));
+
+      // A second picker closes the first; coming back to the main window closes the second.
+      QTest::mouseClick(w.panel()->button(Ctl::lam), Qt::LeftButton, {}, QPoint(5, 5));
+      pickers::PickerWindow* amplitude = app.pickers().window(pickers::PickerKind::Fam);
+      QVERIFY(amplitude && amplitude->isVisible());
+      QTest::mouseClick(w.panel()->button(Ctl::lmo), Qt::LeftButton, {}, QPoint(5, 5));
+      pickers::PickerWindow* mode = app.pickers().window(pickers::PickerKind::fmd);
+      QVERIFY(mode && mode->isVisible());
+      QVERIFY(!amplitude->isVisible());
+      w.activate_main();
+      QVERIFY(!mode->isVisible());
       QCOMPARE(w.view().panel[Ctl::lrbpm].colour, PanelColour::Blue);
       QTest::mouseClick(w.command_button(Ctl::tbLvcancel), Qt::LeftButton);
       QCOMPARE(w.windowTitle(), title);
@@ -124,6 +137,18 @@ class MainWindowSim : public QObject {
       QCOMPARE(w.windowTitle(), title);
       QVERIFY(sim.log_has("rx 04"));
       QVERIFY(box.asked.empty());
+
+      // The rate button opens the rate picker beside it; a choice there is pending.
+      QTest::mouseClick(w.panel()->button(Ctl::lrbpm), Qt::LeftButton, {}, QPoint(5, 5));
+      pickers::PickerWindow* picker = app.pickers().window(pickers::PickerKind::Frtms);
+      QVERIFY(picker);
+      QTRY_VERIFY_WITH_TIMEOUT(picker->isVisible(), 2000);
+      QVERIFY(w.view().panel[Ctl::lrbpm].option_button);
+      const double before = app.state().par.rate_idx;
+      QTest::mouseClick(picker->button(2), Qt::LeftButton);
+      QVERIFY(app.state().par.rate_idx != before);
+      QCOMPARE(app.state().params_changed, 1);
+      QCOMPARE(w.windowTitle(), title + QStringLiteral("  *"));
 
       box.answers = {2};
       QVERIFY(w.close());

@@ -17,6 +17,9 @@
 #include "link/programming.h"
 #include "link/reset_activity.h"
 #include "link/urgent_programming.h"
+#include "panel/panel_controls.h"
+#include "panel/picker_rules.h"
+#include "pickers/ui/picker_windows.h"
 #include "rules/rule_check.h"
 #include "screens/family_screen.h"
 #include "screens/group_toggles.h"
@@ -130,7 +133,9 @@ ProgrammerApp::ProgrammerApp(PortLister lister, QString splash_picture) {
 
   log_fx_ = std::make_unique<WindowLogEffects>(billboard_);
   logs_ = std::make_unique<ImplantLogs>(*log_fx_);
-  screen_host_ = std::make_unique<WindowScreenHost>(*w);
+  screen_host_ = std::make_unique<WindowScreenHost>(*w, [this](Ctl box) {
+    panel_->check_box(box, window_->view().panel[box].value);
+  });
   link_fx_ = std::make_unique<WindowLinkEffects>(*w, *billboard_,
                                                  [this] { return splash_.get(); });
   supervisor_ = std::make_unique<LinkSupervisor>(st_, link_, *link_fx_, logs_->writer,
@@ -150,6 +155,12 @@ ProgrammerApp::ProgrammerApp(PortLister lister, QString splash_picture) {
   log_hooks_ = std::make_unique<AppLogHooks>(*w, link_);
   rule_sink_ = std::make_unique<WindowRuleSink>(*w);
   list_hooks_ = std::make_unique<AppListHooks>(*w);
+  picker_host_ = std::make_unique<WindowPickerHost>(*w);
+  picker_rules_ = std::make_unique<panel::PanelPickerRules>(w->view().panel);
+  pickers_ = std::make_unique<pickers::PickerWindows>(st_, *picker_host_, picker_rules_.get(), w);
+  panel_actions_ =
+      std::make_unique<WindowPanelActions>(*w, [this]() -> pickers::PickerWindows& { return *pickers_; });
+  panel_ = std::make_unique<panel::PanelControls>(st_, w->view().panel, *panel_actions_);
   WindowCommandEffects::Link command_side{
       [this] { supervisor_->stop_watchdog(); },
       [this](int ms) { supervisor_->start_watchdog(ms); },
@@ -164,6 +175,7 @@ ProgrammerApp::ProgrammerApp(PortLister lister, QString splash_picture) {
 
 ProgrammerApp::~ProgrammerApp() {
   set_message_box(nullptr);
+  pickers_->close_all();
   link_.set_receive_handler({});
   // The windows go first: the log grid lets go of the log list it shows.
   splash_.reset();
@@ -186,7 +198,15 @@ void ProgrammerApp::wire_window() {
 
   MainWindow::Services& s = w.services();
   s.program_allowed = [this] { return program_allowed(st_); };
-  s.check_box_clicked = [this](Ctl box) { return run_check_box_click(*window_, box); };
+  s.check_box_clicked = [this](Ctl box) {
+    panel_->check_box(box, window_->view().panel[box].value);
+    return true;
+  };
+  s.panel_clicked = [this](Ctl button) { panel_->click(button); };
+  s.panel_mouse_down = [this](Ctl button, double x, double y) {
+    panel_->mouse_down(button, x, y);
+    if (button == Ctl::lbp) panel_->blanking_press(x, y);
+  };
   s.rule_check = [this] {
     // Program stays off for anything but an identified implant (program_allowed in refresh).
     rules::chkpara(st_, window_->view().panel, false, *rule_sink_);

@@ -26,6 +26,15 @@ class WindowCommandEffects;
 class AppLogHooks;
 class WindowRuleSink;
 class AppListHooks;
+class WindowPanelActions;
+class WindowPickerHost;
+namespace panel {
+class PanelControls;
+class PanelPickerRules;
+}
+namespace pickers {
+class PickerWindows;
+}
 
 class ProgrammerApp {
  public:
@@ -48,6 +57,8 @@ class ProgrammerApp {
   MessageBoxWindow& message_box_window() { return box_; }
   SplashWindow* splash() { return splash_.get(); }
   CommandEffects& command_effects();
+  pickers::PickerWindows& pickers() { return *pickers_; }
+  panel::PanelControls& panel_controls() { return *panel_; }
 
  private:
   void wire_window();
@@ -70,6 +81,11 @@ class ProgrammerApp {
   std::unique_ptr<WindowCommandEffects> command_fx_;
   std::unique_ptr<WindowRuleSink> rule_sink_;
   std::unique_ptr<AppListHooks> list_hooks_;
+  std::unique_ptr<WindowPickerHost> picker_host_;
+  std::unique_ptr<panel::PanelPickerRules> picker_rules_;
+  std::unique_ptr<pickers::PickerWindows> pickers_;
+  std::unique_ptr<WindowPanelActions> panel_actions_;
+  std::unique_ptr<panel::PanelControls> panel_;
 };
 
 // Show_Name: the patient's name from record 1 of the implant's patient-data file; nullopt when

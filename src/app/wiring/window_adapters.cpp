@@ -3,7 +3,6 @@
 #include "common/message_box.h"
 #include "link/lang_strings.h"
 #include "mainwin/core/screen_geometry.h"
-#include "screens/group_toggles.h"
 
 namespace {
 
@@ -31,22 +30,8 @@ void WindowScreenHost::set_longevity_text(LifeText which, const QString& text) {
   life_[static_cast<std::size_t>(which)] = text;
 }
 
-void WindowScreenHost::check_box_changed(Ctl box) { run_check_box_click(w_, box); }
-
-bool run_check_box_click(MainWindow& w, Ctl box) {
-  PanelModel& pm = w.view().panel;
-  switch (box) {
-    case Ctl::butRR: change_RR_But_State(pm); break;
-    case Ctl::butAT: change_AT_But_State(pm); break;
-    case Ctl::butNight: change_night_But_State(pm); break;
-    case Ctl::enatachy:
-      w.state().par.at_on = pm[Ctl::enatachy].value;
-      w.update_screen();
-      return true;
-    default: return false;
-  }
-  w.refresh();
-  return true;
+void WindowScreenHost::check_box_changed(Ctl box) {
+  if (check_box_) check_box_(box);
 }
 
 bool WindowLinkEffects::splash_visible() const {
@@ -208,5 +193,46 @@ void WindowCommandEffects::timer2_fired() {
     if (link_.add_log_row) link_.add_log_row(text);
   }
   if (!w_.isVisible()) w_.show();
+  w_.refresh();
+}
+
+void WindowPanelActions::open_picker(const pickers::OpenRequest& req, double left, double top) {
+  w_.set_active_window(pickers_().open(req, left, top));
+}
+
+void WindowPanelActions::open_options(double left, double top) {
+  w_.set_active_window(pickers_().open_options(left, top));
+}
+
+std::string WindowPanelActions::text(int n) const {
+  return load_lang_string(w_.state(), n).toStdString();
+}
+
+void WindowPanelActions::adjust_at_nit() {
+  adjust_AT_NIT(w_.view().panel);
+  w_.refresh();
+}
+
+std::string WindowPickerHost::text(int n) const {
+  return load_lang_string(w_.state(), n).toStdString();
+}
+
+void WindowPickerHost::clear_opener(std::string_view name) {
+  PanelPickerHost::clear_opener(name);
+  w_.refresh();
+}
+
+void WindowPickerHost::set_opener_highlighted(std::string_view name) {
+  PanelPickerHost::set_opener_highlighted(name);
+  w_.refresh();
+}
+
+void WindowPickerHost::set_opener_caption(std::string_view name, const std::string& caption) {
+  PanelPickerHost::set_opener_caption(name, caption);
+  w_.refresh();
+}
+
+void WindowPickerHost::set_opener_blue(std::string_view name) {
+  PanelPickerHost::set_opener_blue(name);
   w_.refresh();
 }

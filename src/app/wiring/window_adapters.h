@@ -19,7 +19,9 @@
 // Tools entries, longevity texts, layout values and check-box clicks for the family screens.
 class WindowScreenHost : public ScreenHost {
  public:
-  explicit WindowScreenHost(MainWindow& w) : w_(w) {}
+  // `check_box` runs a check box's click handler (the parameter panel's).
+  WindowScreenHost(MainWindow& w, std::function<void(Ctl)> check_box)
+      : w_(w), check_box_(std::move(check_box)) {}
   void set_menu_visible(MenuEntry entry, bool visible) override;
   void set_menu_checked(MenuEntry entry, bool checked) override;
   void set_longevity_text(LifeText which, const QString& text) override;
@@ -32,12 +34,9 @@ class WindowScreenHost : public ScreenHost {
 
  private:
   MainWindow& w_;
+  std::function<void(Ctl)> check_box_;
   std::array<QString, 7> life_{};
 };
-
-// The check boxes whose click the main window's panel handles itself: the three Show/Hide
-// boxes of the optional groups and the anti-tachy "Enable" box. Returns whether it handled it.
-bool run_check_box_click(MainWindow& w, Ctl box);
 
 class WindowLinkEffects : public LinkEffects {
  public:
@@ -174,4 +173,44 @@ class WindowCommandEffects : public CommandEffects {
   Billboard& bb_;
   Link link_;
   QTimer timer2_;
+};
+
+#include "panel/panel_actions.h"
+#include "panel/panel_picker_host.h"
+#include "pickers/ui/picker_windows.h"
+
+// What the parameter panel's handlers ask of the main window and the picker windows.
+class WindowPanelActions : public panel::PanelActions {
+ public:
+  WindowPanelActions(MainWindow& w, std::function<pickers::PickerWindows&()> pickers)
+      : w_(w), pickers_(std::move(pickers)) {}
+  // The window moved the highlight before it handed the click on.
+  void chk_active_ctrl() override {}
+  void open_picker(const pickers::OpenRequest& req, double left, double top) override;
+  void unload_picker(pickers::PickerKind kind) override { pickers_().close(kind); }
+  void open_options(double left, double top) override;
+  void update_screen() override { w_.update_screen(); }
+  double toolbar_height_px() const override { return w_.client_top_px(); }
+  std::string text(int n) const override;
+  void adjust_at_nit() override;
+
+ private:
+  MainWindow& w_;
+  std::function<pickers::PickerWindows&()> pickers_;
+};
+
+// The pickers' effects on the main window: the panel's opener marks, then a repaint.
+class WindowPickerHost : public panel::PanelPickerHost {
+ public:
+  explicit WindowPickerHost(MainWindow& w) : PanelPickerHost(w.view().panel), w_(w) {}
+  void update_screen() override { w_.update_screen(); }
+  std::string text(int n) const override;
+  void clear_opener(std::string_view name) override;
+  void set_opener_highlighted(std::string_view name) override;
+  void set_opener_caption(std::string_view name, const std::string& caption) override;
+  void set_opener_blue(std::string_view name) override;
+  bool is_closing() const override { return w_.state().is_closing; }
+
+ private:
+  MainWindow& w_;
 };
