@@ -278,6 +278,12 @@ void ProgrammerApp::wire_handlers() {
     DesktopDocumentOpener opener;
     opn_click(chooser, opener);
   };
+  h.open_threshold_log = [this] {
+    // The recording's implant becomes the one in hand; its viewer belongs to the ECG windows.
+    DialogFileChooser chooser(window_.get());
+    open_picked_recording(st_, chooser, kThresholdLogFilter, logs_->file, logs_->list,
+                          *log_hooks_);
+  };
   h.open_command_log = [this] {
     DialogFileChooser chooser(window_.get());
     openlog_click(st_, chooser, logs_->file, logs_->list, *log_hooks_);
