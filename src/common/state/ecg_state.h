@@ -28,16 +28,30 @@ struct MarkerDecodeState {
   int a_since_v_code = 0;
 };
 
+// What the strip drawing reads and writes of a running threshold test. The threshold window sets
+// these; the strip counts the automatic test's events and replaces a step's first event by the
+// start mark.
+struct ThresholdStripState {
+  bool running = false;        // a test runs (element 0 of thr_state)
+  bool start_pending = false;  // a step has just started: its first event becomes the start mark
+  QString step_text;           // caption of the value being tested (6 characters stored)
+  bool auto_on = false;        // automatic stepping
+  int auto_count = 0;          // events still to wait for
+  QString found_txt;           // caption at which the sensing threshold was found
+};
+
 struct EcgState {
   bool marker_on = false;      // the implant's marker channel is on
   bool marker_paused = false;  // a command switched the stream off and will switch it on again
   bool ecg_rec_on = false;     // ECG recording is on
-  int ecg_rec_no = 0;          // record written last in the open recording
+  int ecg_rec_no = 0;          // record written last in the marker log's recording
+  int thx_rec_no = 0;          // record written last in the threshold log's recording
   bool ecg_freeze_on = false;  // the live strip is frozen
   bool ecg_big_on = false;     // the live strip is enlarged
   int gain_slider_pos = 0;     // the gain slider's position after its last click
   bool is_thx_view = false;    // the recording viewer shows a threshold log
 
+  ThresholdStripState thr;
   MarkerDecodeState mk;
   // Interval captions of the "Interval (ms)" frame: whole ms as text, "0" when cleared.
   QString Laprd = "0";
