@@ -12,6 +12,8 @@
 #include "ecg/record_file.h"
 #include "ecg/ui/ecg_viewer.h"
 #include "ecg/ui/live_strip_widget.h"
+#include "ecg/ui/recording_opener.h"
+#include "logs/log_paths.h"
 #include "pair_builder.h"
 
 namespace {
@@ -78,6 +80,16 @@ void mouse(QWidget* w, QEvent::Type type, int x, Qt::MouseButton button = Qt::Le
                 type == QEvent::MouseMove ? Qt::NoButton : button, Qt::NoModifier);
   QApplication::sendEvent(w, &e);
 }
+
+class PickedFile : public FileChooser {
+ public:
+  QString open_file(const FileDialogRequest& r) override {
+    filters.push_back(r.filter);
+    return path;
+  }
+  QString path;
+  QStringList filters;
+};
 
 }  // namespace
 
@@ -189,6 +201,56 @@ class EcgUiTest : public QObject {
     QCOMPARE(images.size(), 4);
     QVERIFY(images[2].trimmed().startsWith("1 "));
     QVERIFY(images[3].trimmed().startsWith("2 "));
+  }
+
+  void openerReplacesTheViewerAndTracksItsKind() {
+    QTemporaryDir data;
+    qputenv("XDG_DATA_HOME", data.path().toUtf8());
+    QVERIFY(create_family_folders().isEmpty());
+    ScriptedMessageBox box;
+    set_message_box(&box);
+    ProgramState st;
+    CommandLogEffects log_fx;
+    ImplantLogs logs(log_fx);
+    LogLoaderHooks hooks;
+    PickedFile chooser;
+    QPointer<EcgViewer> current;
+    QWidget owner;
+
+    chooser.path = "";
+    QVERIFY(!open_recording_viewer(st, chooser, logs, hooks, false, current, &owner));
+    QVERIFY(!st.is_log_chosen);
+
+    QTemporaryDir dir;
+    const QString mex = write_marker_log(dir, 30);
+    const QString thx = log_root() + "/Marvik/K77.thx";
+    QFile::copy(mex, log_root() + "/Marvik/K77.mex");
+    ThresholdLogRecord t;
+    t.a_text = "STAR";
+    QVERIFY(record_file::write_record(thx, 1, kThresholdRecordLen, t.bytes()));
+
+    chooser.path = thx;
+    EcgViewer* first = open_recording_viewer(st, chooser, logs, hooks, true, current, &owner);
+    QVERIFY(first);
+    QVERIFY(st.is_thx_view);
+    QVERIFY(st.is_log_chosen);
+    QCOMPARE(chooser.filters.back(), QString("*.thx|*.thx"));
+    QCOMPARE(first->window_state().count, 1LL);
+    first->redraw();
+    QVERIFY(has_colour(first->screen_image(), QColor(255, 0, 255)));  // the magenta START
+
+    chooser.path = log_root() + "/Marvik/K77.mex";
+    QPointer<EcgViewer> old = first;
+    EcgViewer* second = open_recording_viewer(st, chooser, logs, hooks, false, current, &owner);
+    QVERIFY(second);
+    QVERIFY(!old);
+    QVERIFY(!st.is_thx_view);
+    QCOMPARE(chooser.filters.back(), QString("*.mex|*.mex"));
+    QCOMPARE(second->windowTitle(), QString("Marker-ECG Window: Sr.No.-K77"));
+    QCOMPARE(second->window_state().count, 30LL);
+    delete second;
+    QVERIFY(!st.is_thx_view);
+    set_message_box(nullptr);
   }
 
   void printRangeMessagesPrintNothing() {

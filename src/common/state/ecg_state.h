@@ -42,7 +42,6 @@ struct ThresholdStripState {
 
 struct EcgState {
   bool marker_on = false;      // the implant's marker channel is on
-  bool marker_paused = false;  // a command switched the stream off and will switch it on again
   bool ecg_rec_on = false;     // ECG recording is on
   int ecg_rec_no = 0;          // record written last in the marker log's recording
   int thx_rec_no = 0;          // record written last in the threshold log's recording
