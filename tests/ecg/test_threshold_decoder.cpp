@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include "ecg/marker_decoder.h"
 #include "ecg/threshold_decoder.h"
 #include "pair_builder.h"
 
@@ -125,6 +126,42 @@ TEST(ThresholdDecoder, CaptionWithoutNumberCountsEveryEventPaced) {
   t.st.mk.ticks_since_event = 60;
   t.feed(100, 4, {0x51, 40, 0x35, 0x00});
   EXPECT_EQ(t.st.mk.v_event_code, 4);
+}
+
+}  // namespace
+
+namespace {
+
+// Damaged and truncated pairs for every family: both decoders stay within the bytes that
+// arrived (run under the sanitizers in CI) and keep their codes in the documented sets.
+TEST(StreamDecoders, ArbitraryFramesForEveryFamily) {
+  std::uint32_t seed = 12345;
+  const auto next = [&] {
+    seed = seed * 1103515245u + 12345u;
+    return std::uint8_t(seed >> 16);
+  };
+  for (int family = 0; family <= 31; ++family) {
+    ProgramState st;
+    st.model_code = family;
+    for (int i = 0; i < 300; ++i) {
+      st.param_buf[19] = next();
+      st.param_buf[24] = next();
+      st.pm.mode_idx = next() % 26;
+      std::vector<std::uint8_t> data(next() % 12);
+      for (auto& b : data) b = (next() & 1) ? 0x51 : next();
+      PairFrames p = make_pair_len(next(), next() % 10, data);
+      if (i % 7 == 0) p.packet.data.resize(next() % 34);  // a short packet
+      const StreamPair pair = p.pair();
+      MarkerLogRecord mex;
+      decode_markval(st, pair, mex);
+      ThresholdLogRecord thx;
+      decode_thrval(st, pair, {"857 ms", "VVI", next() % 3}, thx);
+      const int a = st.mk.a_event_code, v = st.mk.v_event_code;
+      EXPECT_TRUE(a == 0 || a == 1 || a == 3 || a == 6 || a == 7) << family << " a " << a;
+      EXPECT_TRUE(v == 0 || v == 2 || v == 4 || v == 6 || v == 132) << family << " v " << v;
+      st.mk.a_event_code = st.mk.v_event_code = 0;  // the strip draws and clears them
+    }
+  }
 }
 
 }  // namespace
