@@ -23,9 +23,9 @@ bool EcgStream::start_threshold_recording() {
   return true;
 }
 
-void EcgStream::fill_marker_record(const StripEvents& ev, std::optional<MarkerLogRecord>& prev) {
-  const bool prev_ok = last_mex_ && last_mex_no_ == st_.ecg_rec_no &&
-                       last_mex_path_ == files_.path_for(".mex");
+void EcgStream::fill_marker_record(const StripEvents& ev, const QString& path,
+                                   std::optional<MarkerLogRecord>& prev) {
+  const bool prev_ok = last_mex_ && last_mex_no_ == st_.ecg_rec_no && last_mex_path_ == path;
   mex_rec_.a_code = 0;
   mex_rec_.a_pos = 0;
   mex_rec_.v_code = 0;
@@ -78,10 +78,8 @@ bool EcgStream::threshold_found() {
   return true;
 }
 
-void EcgStream::write(const QString& ext, int& rec_no, int len,
+void EcgStream::write(const QString& path, long long rec_no, int len,
                       std::span<const std::uint8_t> bytes) {
-  const QString path = files_.path_for(ext);
-  ++rec_no;
   if (record_file::write_record(path, rec_no, len, bytes)) {
     file_error_reported_ = false;
     return;
@@ -156,15 +154,16 @@ void EcgStream::draw_ecg(const Frame& packet, const Frame& marker) {
     if (r.step_text_set) thx_rec_.step_text = r.step_text;
     if (drawn.a_code > 0) thx_rec_.a_text = st_.Laprd;
     if (drawn.v_code > 0) thx_rec_.v_text = st_.Lvprd;
-    write(".thx", st_.thx_rec_no, kThresholdRecordLen, thx_rec_.bytes());
+    ++st_.thx_rec_no;
+    write(files_.path_for(".thx"), st_.thx_rec_no, kThresholdRecordLen, thx_rec_.bytes());
   } else if (marking) {
     // During a threshold test the samples go to the threshold log only.
-    std::optional<MarkerLogRecord> prev;
-    fill_marker_record(drawn, prev);
     const QString path = files_.path_for(".mex");
-    if (prev && !record_file::write_record(path, last_mex_no_, kMarkerRecordLen, prev->bytes()))
-      fx_.report_file_error(path);
-    write(".mex", st_.ecg_rec_no, kMarkerRecordLen, mex_rec_.bytes());
+    std::optional<MarkerLogRecord> prev;
+    fill_marker_record(drawn, path, prev);
+    if (prev) write(path, last_mex_no_, kMarkerRecordLen, prev->bytes());
+    ++st_.ecg_rec_no;
+    write(path, st_.ecg_rec_no, kMarkerRecordLen, mex_rec_.bytes());
     last_mex_ = mex_rec_;
     last_mex_no_ = st_.ecg_rec_no;
     last_mex_path_ = path;

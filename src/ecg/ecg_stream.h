@@ -48,9 +48,10 @@ class EcgStream {
   const ThresholdLogRecord& thx_rec() const { return thx_rec_; }
 
  private:
-  void fill_marker_record(const StripEvents& ev, std::optional<MarkerLogRecord>& prev);
+  void fill_marker_record(const StripEvents& ev, const QString& path,
+                          std::optional<MarkerLogRecord>& prev);
   bool threshold_found();
-  void write(const QString& ext, int& rec_no, int len, std::span<const std::uint8_t> bytes);
+  void write(const QString& path, long long rec_no, int len, std::span<const std::uint8_t> bytes);
 
   ProgramState& st_;
   LiveStrip& strip_;

@@ -4,6 +4,7 @@
 #include <QPainter>
 #include <algorithm>
 
+#include "common/message_box.h"
 #include "common/numbers.h"
 
 namespace {
@@ -49,8 +50,16 @@ void LiveStrip::init(ProgramState& st, int width, int height, int inner_width, i
   draw_col_ = 0;
   v_mark_x_ = 450;
 
+  // A surface that cannot be made is reported; the set-up goes on without it.
+  const auto report = [](const char* text) {
+    MessageRequest m;
+    m.text = text;
+    message_box().ask(m);
+  };
   draw_ = QImage(std::max(strip_w_, kMinDrawWidth), strip_h_ + 2, QImage::Format_RGB32);
+  if (draw_.isNull()) report("Bitmap Error");
   view_ = QImage(strip_w_, strip_h_ + 2, QImage::Format_RGB32);
+  if (view_.isNull()) report("ECG Bitmap Error");
   clear();
   view_started_ = false;
   view_col_ = 0;
@@ -88,6 +97,7 @@ void LiveStrip::stage_text(int y, const QString& first, const QString& second, i
 }
 
 void LiveStrip::stage_start_mark(bool ventricular) {
+  if (draw_.isNull()) return;
   QPainter p(&draw_);
   p.setFont(label_font_);
   p.setPen(Qt::black);
@@ -207,7 +217,7 @@ LiveStrip::DrawResult LiveStrip::draw_packet(ProgramState& st,
                                              StripEvents& ev, const StripBiv& biv,
                                              const QString& a_caption, const QString& v_caption) {
   DrawResult r;
-  if (draw_.isNull() || samples.size() < kSamplesPerPacket) return r;
+  if (draw_.isNull() || view_.isNull() || samples.size() < kSamplesPerPacket) return r;
   copied_this_packet_ = false;
   QPainter p(&draw_);
   p.fillRect(QRect(draw_col_, 0, 12, strip_h_ + 1), Qt::white);

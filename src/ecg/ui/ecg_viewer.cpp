@@ -103,6 +103,11 @@ EcgViewer::EcgViewer(const QString& path, bool threshold_log, QWidget* parent)
   strip_ = new ViewerStrip(this);
   strip_->setGeometry(0, 0, kStripWidth, strip_h);
   strip_->image() = QImage(kStripWidth, strip_h, QImage::Format_RGB32);
+  if (strip_->image().isNull()) {
+    MessageRequest m;
+    m.text = "Bitmap Error";
+    message_box().ask(m);
+  }
   strip_->image().fill(Qt::white);
 
   scroll_ = new QScrollBar(Qt::Horizontal, this);
