@@ -5,6 +5,7 @@
 #include "../link/recording_effects.h"
 #include "../sim/sim_fixture.h"
 #include "common/message_box.h"
+#include "ecg/ecg_stream.h"
 #include "ecg/marker_decoder.h"
 #include "ecg/marker_toggle.h"
 #include "ecg_fakes.h"
@@ -38,6 +39,19 @@ class PairSink : public ReceiveEffects {
 
   std::vector<Frame> packets;
   std::vector<Frame> markers;
+};
+
+class QuietStrip : public DrawEcgEffects {
+ public:
+  ThresholdDecodeInputs threshold_inputs() const override { return {}; }
+  bool chamber_box_visible() const override { return false; }
+  QString lstt_caption() const override { return {}; }
+  QString lstv_caption() const override { return {}; }
+  void end_threshold_test() override {}
+  void strip_updated() override {}
+  void close_splash() override {}
+  void report_file_error(const QString&) override { ++errors; }
+  int errors = 0;
 };
 
 const std::vector<std::uint8_t> kIdleMarker = {0x07, 0x02, 0x35, 0x00, 0xED, 0x41};
@@ -79,24 +93,33 @@ class MarkerEndToEnd : public QObject {
     QCOMPARE(log.entries[0].text, std::string("Marker On OK"));
     QCOMPARE(link.receive_threshold(), 46);
 
-    // Events arrive with every beat (70 bpm); decode them as the strip does.
+    // Events arrive with every beat (70 bpm); the packet handler decodes, draws and records
+    // them in the marker log from record 3 on.
     sink.markers.clear();
     sink.packets.clear();
-    MarkerLogRecord rec;
+    LiveStrip strip;
+    strip.init(st, 818, 161, 818, 161);
+    QuietStrip strip_fx;
+    EcgStream stream(st, strip, files, strip_fx);
     bool atrial = false, ventricular = false;
     QTRY_VERIFY_WITH_TIMEOUT(
         [&] {
           for (std::size_t i = 0; i < sink.markers.size(); ++i) {
-            decode_markval(st, make_stream_pair(sink.packets[i], sink.markers[i]), rec);
-            atrial = atrial || st.mk.a_event_code > 0;
-            ventricular = ventricular || st.mk.v_event_code > 0;
-            st.mk.a_event_code = st.mk.v_event_code = 0;
+            stream.draw_ecg(sink.packets[i], sink.markers[i]);
+            const auto bytes = record_file::read_record(files.path_for(".mex"), st.ecg_rec_no,
+                                                        kMarkerRecordLen);
+            if (!bytes) continue;
+            const MarkerLogRecord rec = *MarkerLogRecord::from_bytes(*bytes);
+            atrial = atrial || rec.a_code == 1 || rec.a_code == 3;
+            ventricular = ventricular || rec.v_code == 2 || rec.v_code == 4;
           }
           sink.markers.clear();
           sink.packets.clear();
           return atrial && ventricular;
         }(),
         4000);
+    QVERIFY(st.ecg_rec_no >= 3);
+    QCOMPARE(strip_fx.errors, 0);
     QVERIFY(sim.log_has("marker on"));
 
     QCOMPARE(tbmark_click(st, link, log, fx, files), MarkerToggleResult::Done);
