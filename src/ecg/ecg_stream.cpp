@@ -16,6 +16,12 @@ std::uint8_t byte_of(int v) { return std::uint8_t(std::clamp(v, 0, 255)); }
 
 }  // namespace
 
+bool threshold_step_due(ProgramState& st) {
+  if (!st.thr.auto_on || st.thr.auto_count != 0) return false;
+  st.thr.auto_count = 3;
+  return true;
+}
+
 bool EcgStream::start_threshold_recording() {
   const std::optional<int> n = start_record_number(files_.path_for(".thx"), kThresholdRecordLen);
   if (!n) return false;

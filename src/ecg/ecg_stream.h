@@ -33,6 +33,11 @@ class DrawEcgEffects {
   virtual void report_file_error(const QString& path) = 0;
 };
 
+// For ReceiveEffects::feed_threshold_test after each pair: when the automatic threshold test has
+// counted down its events, re-arms the count (3) and returns true: the caller then runs the
+// threshold window's next step (thrstart.Click).
+bool threshold_step_due(ProgramState& st);
+
 class EcgStream {
  public:
   EcgStream(ProgramState& st, LiveStrip& strip, EcgFiles& files, DrawEcgEffects& fx)

@@ -223,6 +223,26 @@ class LiveStripTest : public QObject {
     set_message_box(nullptr);
   }
 
+  void automaticStepAfterAPacedEventCountsDown() {
+    Stream t;
+    t.st.model_code = 1;
+    t.fx.in.lmo_caption = "VVI";
+    t.st.thr.running = true;
+    t.st.thr.auto_on = true;
+    t.st.thr.auto_count = 1;
+    t.st.thx_rec_no = 2;
+    t.st.mk.ticks_since_event = 2000;  // 1 s: paced against 842 ms
+    t.feed(100, {0x51, 40});
+    QCOMPARE(t.st.thr.auto_count, 0);
+    QCOMPARE(t.fx.ended, 0);
+    QCOMPARE(t.st.thx_rec_no, 3);  // drawn and recorded
+    QVERIFY(threshold_step_due(t.st));
+    QCOMPARE(t.st.thr.auto_count, 3);
+    QVERIFY(!threshold_step_due(t.st));
+    QVERIFY(t.stream.start_threshold_recording());
+    QCOMPARE(t.st.thx_rec_no, 4);  // 3 whole records in the file
+  }
+
   void unwritableRecordingIsReportedOnce() {
     Stream t;
     t.st.model_code = 5;
