@@ -61,8 +61,8 @@ void ecgrec_click(ProgramState& st, CommandLog& log, EcgRecordingEffects& fx, Ec
   }
   if (st.marker_on) return;
   fx.press_recording_button(true);
-  const QString answer = fx.ask_text("Please check Serial No. and then press OK", "ECG Recording",
-                                     fx.serial_label());
+  const QString answer =
+      fx.ask_text("Please check Serial No. and then press OK", "ECG Recording", fx.serial_label());
   const std::optional<int> serial = answer.isEmpty() ? std::nullopt : serial_from_answer(answer);
   if (!serial) {
     fx.press_recording_button(false);

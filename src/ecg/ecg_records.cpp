@@ -20,8 +20,7 @@ void put_text(std::array<std::uint8_t, N>& out, int at, const QString& text, int
 }
 
 QString get_text(std::span<const std::uint8_t> b, int at, int width) {
-  return win1252::decode(
-      QByteArray(reinterpret_cast<const char*>(b.data()) + at, width));
+  return win1252::decode(QByteArray(reinterpret_cast<const char*>(b.data()) + at, width));
 }
 
 template <class Rec, std::size_t N>

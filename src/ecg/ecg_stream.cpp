@@ -37,15 +37,15 @@ void EcgStream::fill_marker_record(const StripEvents& ev, const QString& path,
   mex_rec_.v_code = 0;
   mex_rec_.v_pos = 0;
   if (ev.a_code > 0) {
-    MarkerLogRecord& into = (ev.a_prev_pkt && prev_ok) ? (prev ? *prev : prev.emplace(*last_mex_))
-                                                        : mex_rec_;
+    MarkerLogRecord& into =
+        (ev.a_prev_pkt && prev_ok) ? (prev ? *prev : prev.emplace(*last_mex_)) : mex_rec_;
     into.a_code = byte_of(ev.a_code);
     into.a_pos = byte_of(ev.a_col);
     into.a_text = st_.Laprd;
   }
   if (ev.v_code > 0) {
-    MarkerLogRecord& into = (ev.v_prev_pkt && prev_ok) ? (prev ? *prev : prev.emplace(*last_mex_))
-                                                        : mex_rec_;
+    MarkerLogRecord& into =
+        (ev.v_prev_pkt && prev_ok) ? (prev ? *prev : prev.emplace(*last_mex_)) : mex_rec_;
     if (st_.par.biv_on != 0) {
       int code = (ev.v_code & 31) | 128;
       if (st_.pm.lv_first_on == 1) code += 64;
@@ -70,8 +70,10 @@ bool EcgStream::threshold_found() {
     if (in.chamber_index == 0 || st_.par.mode_idx == 4) found = fx_.lstt_caption();
     if (in.chamber_index == 1 || st_.par.mode_idx == 0) found = fx_.lstv_caption();
   } else if (fx_.chamber_box_visible()) {
-    if (in.chamber_index == 0) found = fx_.lstt_caption();
-    else if (in.chamber_index == 1) found = fx_.lstv_caption();
+    if (in.chamber_index == 0)
+      found = fx_.lstt_caption();
+    else if (in.chamber_index == 1)
+      found = fx_.lstv_caption();
   } else {
     found = fx_.lstt_caption();
   }
@@ -154,7 +156,8 @@ void EcgStream::draw_ecg(const Frame& packet, const Frame& marker) {
   biv.lv_first_on = st_.pm.lv_first_on;
   biv.lv_only_on = st_.pm.lv_only_on;
   biv.alv_delay_idx = st_.par.alv_delay_idx;
-  const LiveStrip::DrawResult r = strip_.draw_packet(st_, pair.samples, ev, biv, st_.Laprd, st_.Lvprd);
+  const LiveStrip::DrawResult r =
+      strip_.draw_packet(st_, pair.samples, ev, biv, st_.Laprd, st_.Lvprd);
 
   if (testing) {
     if (r.step_text_set) thx_rec_.step_text = r.step_text;

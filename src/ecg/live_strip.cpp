@@ -142,9 +142,7 @@ void LiveStrip::draw_atrial(QPainter& p, ProgramState& st, StripEvents& ev,
       tick(p, a_mark_x_, y - kTick, y + kTick);
       a_label_text_ = test ? "AS-AP-" + step : "AS-AP";
       break;
-    default:
-      drawn = false;
-      break;
+    default: drawn = false; break;
   }
   if (drawn) {
     a_label_y_ = y + 20;
@@ -213,9 +211,9 @@ void LiveStrip::draw_ventricular(QPainter& p, ProgramState& st, StripEvents& ev,
 }
 
 LiveStrip::DrawResult LiveStrip::draw_packet(ProgramState& st,
-                                             std::span<const std::uint8_t> samples,
-                                             StripEvents& ev, const StripBiv& biv,
-                                             const QString& a_caption, const QString& v_caption) {
+                                             std::span<const std::uint8_t> samples, StripEvents& ev,
+                                             const StripBiv& biv, const QString& a_caption,
+                                             const QString& v_caption) {
   DrawResult r;
   if (draw_.isNull() || view_.isNull() || samples.size() < kSamplesPerPacket) return r;
   copied_this_packet_ = false;
@@ -257,8 +255,7 @@ LiveStrip::DrawResult LiveStrip::draw_packet(ProgramState& st,
         p.drawImage(draw_col_, a_label_y_, col);
         ++a_label_col_;
       } else {
-        p.fillRect(QRect(kTextX, 0, cint(w + kTextX + 10) - kTextX, cint(2.0 * th + 5)),
-                   Qt::white);
+        p.fillRect(QRect(kTextX, 0, cint(w + kTextX + 10) - kTextX, cint(2.0 * th + 5)), Qt::white);
         a_label_pending_ = false;
         a_label_text_.clear();
       }
@@ -271,8 +268,7 @@ LiveStrip::DrawResult LiveStrip::draw_packet(ProgramState& st,
         p.drawImage(draw_col_, 0, col);
         ++v_label_col_;
       } else {
-        p.fillRect(QRect(kTextX, kVTextY, cint(w + kTextX) - kTextX,
-                         cint(2.0 * th + 72) - kVTextY),
+        p.fillRect(QRect(kTextX, kVTextY, cint(w + kTextX) - kTextX, cint(2.0 * th + 72) - kVTextY),
                    Qt::white);
         v_label_pending_ = false;
         v_label_text_.clear();

@@ -24,8 +24,8 @@ struct StripEvents {
 };
 
 struct StripBiv {
-  bool on = false;          // biv_on
-  int lv_first_on = 0;      // implant values
+  bool on = false;      // biv_on
+  int lv_first_on = 0;  // implant values
   int lv_only_on = 0;
   int alv_delay_idx = 0;
 };
@@ -33,9 +33,9 @@ struct StripBiv {
 class LiveStrip {
  public:
   static constexpr int kGridStep = 22;
-  static constexpr int kStripCols = 329;  // highest drawing column
-  static constexpr int kTextX = 400;      // staging area of the event texts
-  static constexpr int kViewLag = 111;    // columns drawn before the view copy starts
+  static constexpr int kStripCols = 329;   // highest drawing column
+  static constexpr int kTextX = 400;       // staging area of the event texts
+  static constexpr int kViewLag = 111;     // columns drawn before the view copy starts
   static constexpr int kColumnsBack = 11;  // a previous packet's event is drawn this far back
 
   LiveStrip();

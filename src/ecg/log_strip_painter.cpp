@@ -28,14 +28,23 @@ std::optional<ViewRecord> read_view_record(const QString& path, long long n, boo
     const auto r = ThresholdLogRecord::from_bytes(*bytes);
     if (!r) return std::nullopt;
     v.samples = r->samples;
-    v.a_code = r->a_code; v.a_pos = r->a_pos; v.v_code = r->v_code; v.v_pos = r->v_pos;
-    v.a_text = r->a_text; v.v_text = r->v_text; v.step_text = r->step_text;
+    v.a_code = r->a_code;
+    v.a_pos = r->a_pos;
+    v.v_code = r->v_code;
+    v.v_pos = r->v_pos;
+    v.a_text = r->a_text;
+    v.v_text = r->v_text;
+    v.step_text = r->step_text;
   } else {
     const auto r = MarkerLogRecord::from_bytes(*bytes);
     if (!r) return std::nullopt;
     v.samples = r->samples;
-    v.a_code = r->a_code; v.a_pos = r->a_pos; v.v_code = r->v_code; v.v_pos = r->v_pos;
-    v.a_text = r->a_text; v.v_text = r->v_text;
+    v.a_code = r->a_code;
+    v.a_pos = r->a_pos;
+    v.v_code = r->v_code;
+    v.v_pos = r->v_pos;
+    v.a_text = r->a_text;
+    v.v_text = r->v_text;
   }
   return v;
 }
@@ -97,8 +106,14 @@ void LogStripPainter::draw_record(QPainter& p, int x0, ViewRecord rec) {
       QString label;
       p.setPen(kAtrialPen);
       switch (rec.a_code) {
-        case 1: p.drawLine(x, ym, x, ym + kTick - 1); label = "AS"; break;
-        case 3: p.drawLine(x, ym, x, ym - kTick + 1); label = "AP"; break;
+        case 1:
+          p.drawLine(x, ym, x, ym + kTick - 1);
+          label = "AS";
+          break;
+        case 3:
+          p.drawLine(x, ym, x, ym - kTick + 1);
+          label = "AP";
+          break;
         case 6:
           p.drawLine(x, ym, x, ym + kTick - 1);
           p.drawLine(x, ym, x, ym - kTick + 1);
@@ -148,7 +163,8 @@ void LogStripPainter::draw_record(QPainter& p, int x0, ViewRecord rec) {
     p.setPen(kGrid);
     for (int y = round_i(h_ / 3.0); y <= h_ - 1; y += kGridStep) p.drawPoint(x, y);
     const int m = round_i((rec.samples[std::size_t(3 * c)] + rec.samples[std::size_t(3 * c + 1)] +
-                           rec.samples[std::size_t(3 * c + 2)]) / 3.0);
+                           rec.samples[std::size_t(3 * c + 2)]) /
+                          3.0);
     const int y = trace_ofs_ + round_i((255 - m) / double(trace_div_));
     p.setPen(kTrace);
     p.drawLine(x, trace_prev_y_, x, y);

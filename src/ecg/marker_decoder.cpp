@@ -34,7 +34,8 @@ Event classify_dual(std::uint8_t b, bool plus, int model_code, int mode_idx) {
   if (in(x, {1, 3, 11})) return {Event::Atrial, plus ? (b & 7) : (b & 3)};
   if (x == 6) {
     if (!plus) return {Event::Atrial, 0};
-    return (mode_idx == 6 || mode_idx == 24) ? Event{Event::Atrial, 6} : Event{Event::Ventricular, 6};
+    return (mode_idx == 6 || mode_idx == 24) ? Event{Event::Atrial, 6}
+                                             : Event{Event::Ventricular, 6};
   }
   if (x == 8) return plus ? Event{} : Event{Event::Atrial, model_code == 24 ? 6 : 0};
   if (b == 0) return plus ? Event{Event::Atrial, 0} : Event{};
@@ -70,8 +71,9 @@ void decode_dual(ProgramState& st, std::span<const std::uint8_t> m, bool plus, b
       d.v_event_code = e.code;
       if (!plus && !d.q_seen && e.code > 0) d.v_event_prev_pkt = true;
       d.v_interval_ticks = d.event_interval_ticks;
-      const bool after_atrial = plus ? d.a_event_code > 0
-                                     : !d.a_event_prev_pkt && (d.a_event_code > 0 || d.v_event_prev_pkt);
+      const bool after_atrial =
+          plus ? d.a_event_code > 0
+               : !d.a_event_prev_pkt && (d.a_event_code > 0 || d.v_event_prev_pkt);
       d.v_event_col = column_of(d.event_offset_ticks) + (after_atrial ? d.a_event_col : 0);
     }
     d.ticks_since_event = 0;
@@ -185,8 +187,7 @@ void classify_single(ProgramState& st, MarkerGroup g, std::uint8_t b, bool event
         d.v_event_code = b & 6;
       }
       break;
-    default:
-      return;
+    default: return;
   }
   if (code) {
     if (atrial)
@@ -219,12 +220,29 @@ void classify_single(ProgramState& st, MarkerGroup g, std::uint8_t b, bool event
 
 MarkerGroup marker_group(int model_code) {
   switch (model_code) {
-    case 5: case 6: case 7: case 8: case 10: case 12: case 24: return MarkerGroup::Dual;
-    case 21: case 28: return MarkerGroup::DualPlus;
-    case 0: case 1: case 2: case 3: case 4: case 9: return MarkerGroup::Single;
+    case 5:
+    case 6:
+    case 7:
+    case 8:
+    case 10:
+    case 12:
+    case 24: return MarkerGroup::Dual;
+    case 21:
+    case 28: return MarkerGroup::DualPlus;
+    case 0:
+    case 1:
+    case 2:
+    case 3:
+    case 4:
+    case 9: return MarkerGroup::Single;
     case 11: return MarkerGroup::Single11;
-    case 13: case 25: case 27: case 29: case 30: return MarkerGroup::SingleRate;
-    case 16: case 19: return MarkerGroup::SinglePlus;
+    case 13:
+    case 25:
+    case 27:
+    case 29:
+    case 30: return MarkerGroup::SingleRate;
+    case 16:
+    case 19: return MarkerGroup::SinglePlus;
     default: return MarkerGroup::None;
   }
 }

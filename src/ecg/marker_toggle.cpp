@@ -45,8 +45,8 @@ bool damaged_marker_reply(const std::vector<Frame>& frames) {
 // Another reply frame (status 3, 4 or 5) that passed its check.
 bool other_reply(const std::vector<Frame>& frames) {
   for (const Frame& f : frames)
-    if (f.crc_ok && (f.code == kStatusReport || f.code == kStatusAccepted ||
-                     f.code == kStatusRefused))
+    if (f.crc_ok &&
+        (f.code == kStatusReport || f.code == kStatusAccepted || f.code == kStatusRefused))
       return true;
   return false;
 }
@@ -208,8 +208,14 @@ class Toggle {
 }  // namespace
 
 std::vector<std::uint8_t> marker_on_request_data(const ProgramState& st) {
-  std::vector<std::uint8_t> d = {39, 3, 3, 5, 3, std::uint8_t(st.model_id_var),
-                                 std::uint8_t(st.sn_hi), std::uint8_t(st.sn_lo)};
+  std::vector<std::uint8_t> d = {39,
+                                 3,
+                                 3,
+                                 5,
+                                 3,
+                                 std::uint8_t(st.model_id_var),
+                                 std::uint8_t(st.sn_hi),
+                                 std::uint8_t(st.sn_lo)};
   if (short_request_family(st.model_code)) {
     d.insert(d.end(), {40, 16, 60, 2, 1, 6, 9});
     return d;
@@ -222,7 +228,7 @@ std::vector<std::uint8_t> marker_on_request_data(const ProgramState& st) {
 
 std::vector<std::uint8_t> marker_off_request_data() { return {12, 0, 0}; }
 
-MarkerToggleResult tbmark_click(ProgramState& st, PortIo& port, CommandLog& log,
-                                MarkerEffects& fx, EcgFiles& files) {
+MarkerToggleResult tbmark_click(ProgramState& st, PortIo& port, CommandLog& log, MarkerEffects& fx,
+                                EcgFiles& files) {
   return Toggle(st, port, log, fx, files).run();
 }

@@ -29,5 +29,5 @@ enum class MarkerToggleResult {
   LinkLost,  // the request could not be written: the caller runs the link-lost exit
 };
 
-MarkerToggleResult tbmark_click(ProgramState& st, PortIo& port, CommandLog& log,
-                                MarkerEffects& fx, EcgFiles& files);
+MarkerToggleResult tbmark_click(ProgramState& st, PortIo& port, CommandLog& log, MarkerEffects& fx,
+                                EcgFiles& files);

@@ -11,9 +11,9 @@ inline constexpr int kSamplesPerPacket = 33;
 inline constexpr int kColumnsPerPacket = 11;
 
 struct StreamPair {
-  std::span<const std::uint8_t> samples;  // 33 bytes, or empty when the packet is short
-  std::uint8_t stamp = 0;                 // 0.5 ms ticks, modulo 256
-  std::uint8_t marker_len = 0;            // the marker frame's length byte L
+  std::span<const std::uint8_t> samples;      // 33 bytes, or empty when the packet is short
+  std::uint8_t stamp = 0;                     // 0.5 ms ticks, modulo 256
+  std::uint8_t marker_len = 0;                // the marker frame's length byte L
   std::span<const std::uint8_t> marker_data;  // the L data bytes as they arrived (may be fewer)
 
   bool has_packet() const { return samples.size() == kSamplesPerPacket; }
@@ -25,6 +25,4 @@ struct StreamPair {
 StreamPair make_stream_pair(const Frame& packet, const Frame& marker);
 
 // (second - first) modulo 256.
-inline int absdiff(std::uint8_t first, std::uint8_t second) {
-  return std::uint8_t(second - first);
-}
+inline int absdiff(std::uint8_t first, std::uint8_t second) { return std::uint8_t(second - first); }

@@ -12,7 +12,15 @@ constexpr long kShortestTicks = 50;  // events this close to the last one are no
 
 bool by_event_byte(int code) {
   switch (code) {
-    case 13: case 16: case 19: case 21: case 25: case 27: case 28: case 29: case 30: return true;
+    case 13:
+    case 16:
+    case 19:
+    case 21:
+    case 25:
+    case 27:
+    case 28:
+    case 29:
+    case 30: return true;
     default: return false;
   }
 }
@@ -46,20 +54,32 @@ class Classifier {
         case 112: d_.a_event_code = 7; break;
         case 16: as(); break;
         case 48: ap(); break;
-        case 32: d_.v_event_code = 2; caption_v(); break;
-        case 64: d_.v_event_code = lv_chosen() ? 132 : 4; caption_v(); break;
+        case 32:
+          d_.v_event_code = 2;
+          caption_v();
+          break;
+        case 64:
+          d_.v_event_code = lv_chosen() ? 132 : 4;
+          caption_v();
+          break;
         default: break;
       }
     } else if (code == 16 || code == 19) {
       const bool atrial = atrial_pm_mode(st_.pm.mode_idx);
       const int e = b & 112;
       if (e == 32) {
-        if (atrial) as(); else d_.v_event_code = 2;
+        if (atrial)
+          as();
+        else
+          d_.v_event_code = 2;
         caption_v();
       } else if (e == 64) {
-        if (lv_chosen()) d_.v_event_code = 132;
-        else if (atrial) ap();
-        else d_.v_event_code = 4;
+        if (lv_chosen())
+          d_.v_event_code = 132;
+        else if (atrial)
+          ap();
+        else
+          d_.v_event_code = 4;
         caption_v();
       }
     } else {
@@ -78,32 +98,57 @@ class Classifier {
     st_.Lvprd = QString::number(long(num::Round(double(d_.event_interval_ticks) / 2.0)));
     rec_.v_text = st_.Lvprd;
   }
-  void as() { d_.a_event_code = 1; caption_a(); }
-  void ap() { d_.a_event_code = 3; caption_a(); }
-  void vs() { d_.v_event_code = 2; d_.v_event_col = d_.a_event_col; caption_v(); }
-  void vp() { d_.v_event_code = 4; d_.v_event_col = d_.a_event_col; caption_v(); }
+  void as() {
+    d_.a_event_code = 1;
+    caption_a();
+  }
+  void ap() {
+    d_.a_event_code = 3;
+    caption_a();
+  }
+  void vs() {
+    d_.v_event_code = 2;
+    d_.v_event_col = d_.a_event_col;
+    caption_v();
+  }
+  void vp() {
+    d_.v_event_code = 4;
+    d_.v_event_col = d_.a_event_col;
+    caption_v();
+  }
 
   void single_sensed() {
-    if (mode_ == "OAO" || first_ == 'A') as(); else vs();
+    if (mode_ == "OAO" || first_ == 'A')
+      as();
+    else
+      vs();
   }
   void single_paced() {
-    if (first_ == 'A') ap();
-    else if (first_ == 'V') vp();
+    if (first_ == 'A')
+      ap();
+    else if (first_ == 'V')
+      vp();
   }
   void dual_sensed() {
     if (mode_ == "OAO" || first_ == 'A') {
       as();
     } else if (mode_ == "OVO" || mode_ == "ODO" || first_ == 'V' || first_ == 'D') {
-      if (in_.chamber_index == 0) as();
-      else if (in_.chamber_index == 1) vs();
+      if (in_.chamber_index == 0)
+        as();
+      else if (in_.chamber_index == 1)
+        vs();
     }
   }
   void dual_paced() {
-    if (first_ == 'A') ap();
-    else if (first_ == 'V') vp();
+    if (first_ == 'A')
+      ap();
+    else if (first_ == 'V')
+      vp();
     else if (first_ == 'D') {
-      if (in_.chamber_index == 0) ap();
-      else if (in_.chamber_index == 1) vp();
+      if (in_.chamber_index == 0)
+        ap();
+      else if (in_.chamber_index == 1)
+        vp();
     }
   }
 

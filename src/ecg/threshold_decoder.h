@@ -10,8 +10,8 @@
 
 // What the decoder reads of the main window and the threshold window.
 struct ThresholdDecodeInputs {
-  QString lrms_caption;  // basic-interval button: its leading number is the interval in ms
-  QString lmo_caption;   // mode button: the pacing mode's name
+  QString lrms_caption;   // basic-interval button: its leading number is the interval in ms
+  QString lmo_caption;    // mode button: the pacing mode's name
   int chamber_index = 1;  // threshold window's chamber box: 0 atrium, 1 ventricle, 2 left ventricle
 };
 

@@ -27,14 +27,11 @@ int ViewerWindow::scroll_max() const {
 
 long long ViewerWindow::first_record(int value, long long previous_first) const {
   if (value == kScrollLimit) return previous_first;
-  if (count > kScrollLimit && value != 0)
-    return num::Int(double(count) / 32766.0 * (value + 1));
+  if (count > kScrollLimit && value != 0) return num::Int(double(count) / 32766.0 * (value + 1));
   return value + 1;
 }
 
-long long ViewerWindow::last_record(long long first) const {
-  return std::min(first + span, count);
-}
+long long ViewerWindow::last_record(long long first) const { return std::min(first + span, count); }
 
 int caliper_ms(int dx) { return int(num::Int(std::abs(dx) / 1.1)) * 10; }
 

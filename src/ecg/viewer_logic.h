@@ -9,8 +9,8 @@ struct ViewerWindow {
   int span = 0;         // records per window: Int(strip width / 11)
   long long count = 0;  // whole records in the file
 
-  int pages() const;                  // 1 + Int(count / (3 x span))
-  bool scroll_bar_visible() const;    // count - 1 > span
+  int pages() const;                // 1 + Int(count / (3 x span))
+  bool scroll_bar_visible() const;  // count - 1 > span
   int scroll_max() const;
   // First record drawn for a scroll value (the previous first one for the value 32767).
   long long first_record(int scroll_value, long long previous_first) const;
@@ -33,7 +33,7 @@ struct PrintRange {
   enum Kind { Cancel, Print, Message } kind = Cancel;
   long long from = 0;
   long long to = 0;
-  int text_no = 0;   // string number of the message
+  int text_no = 0;  // string number of the message
   const char* icon = "info";
 };
 

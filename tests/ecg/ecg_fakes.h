@@ -28,9 +28,13 @@ class RecordingMarkerEffects : public MarkerEffects {
     return answer;
   }
   QString serial_label() const override { return sno; }
-  void show_billboard(const QString& t) override { calls.push_back("billboard " + t.toStdString()); }
+  void show_billboard(const QString& t) override {
+    calls.push_back("billboard " + t.toStdString());
+  }
   void start_billboard_close_timer() override { calls.push_back("billboard closing"); }
-  void report_file_error(const QString& p) override { calls.push_back("file error " + p.toStdString()); }
+  void report_file_error(const QString& p) override {
+    calls.push_back("file error " + p.toStdString());
+  }
   void press_marker_button(bool p) override { marker_button = p; }
   void stop_watchdog() override { watchdog_ms = 0; }
   void start_watchdog(int ms) override { watchdog_ms = ms; }

@@ -43,7 +43,8 @@ QString write_marker_log(const QTemporaryDir& dir, int n) {
   const QString path = dir.filePath("K77.mex");
   for (int r = 1; r <= n; ++r) {
     MarkerLogRecord rec;
-    for (int i = 0; i < 33; ++i) rec.samples[std::size_t(i)] = std::uint8_t(128 + (i * 7 + r) % 100);
+    for (int i = 0; i < 33; ++i)
+      rec.samples[std::size_t(i)] = std::uint8_t(128 + (i * 7 + r) % 100);
     if (r % 10 == 0) {
       rec.a_code = 3;
       rec.a_pos = 2;
@@ -110,8 +111,9 @@ class EcgUiTest : public QObject {
     NoFx fx;
     EcgStream stream(st, strip, files, fx);
     for (int i = 0; i < 12; ++i) {
-      const PairFrames p = make_pair(std::uint8_t(i * 20), i == 11 ? std::vector<std::uint8_t>{0x51, 5, 0x13}
-                                                                    : std::vector<std::uint8_t>{});
+      const PairFrames p =
+          make_pair(std::uint8_t(i * 20), i == 11 ? std::vector<std::uint8_t>{0x51, 5, 0x13}
+                                                  : std::vector<std::uint8_t>{});
       stream.draw_ecg(p.packet, p.marker);
       w.refresh(st);
     }

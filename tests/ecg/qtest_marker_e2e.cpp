@@ -106,8 +106,8 @@ class MarkerEndToEnd : public QObject {
         [&] {
           for (std::size_t i = 0; i < sink.markers.size(); ++i) {
             stream.draw_ecg(sink.packets[i], sink.markers[i]);
-            const auto bytes = record_file::read_record(files.path_for(".mex"), st.ecg_rec_no,
-                                                        kMarkerRecordLen);
+            const auto bytes =
+                record_file::read_record(files.path_for(".mex"), st.ecg_rec_no, kMarkerRecordLen);
             if (!bytes) continue;
             const MarkerLogRecord rec = *MarkerLogRecord::from_bytes(*bytes);
             atrial = atrial || rec.a_code == 1 || rec.a_code == 3;

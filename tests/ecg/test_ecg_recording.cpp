@@ -8,9 +8,9 @@
 namespace {
 
 TEST(EcgRecording, SerialFromAnswer) {
-  const std::pair<const char*, int> cases[] = {
-      {"R 1234", 1234}, {"r1234", 1234}, {"K77", 77}, {"Q12W34", 34}, {" 65535", 65535},
-      {"abc", 0},       {"W", 0},        {"k 12x", 12}};
+  const std::pair<const char*, int> cases[] = {{"R 1234", 1234}, {"r1234", 1234},   {"K77", 77},
+                                               {"Q12W34", 34},   {" 65535", 65535}, {"abc", 0},
+                                               {"W", 0},         {"k 12x", 12}};
   for (auto [text, want] : cases) EXPECT_EQ(serial_from_answer(text), want) << text;
   EXPECT_FALSE(serial_from_answer("70000"));
   EXPECT_FALSE(serial_from_answer("-3"));

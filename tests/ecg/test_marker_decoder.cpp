@@ -59,19 +59,16 @@ struct DualByte {
 
 TEST(MarkerDecoder, DualEventBytesByFamily) {
   const DualByte cases[] = {
-      {21, 0x00, 0, 0, -1},    // zero byte: atrial code 0 on 21, 28
-      {5, 0x00, 0, -1, -1},    // nothing on the older dual families
-      {5, 0x16, 0, 0, -1},     // low nibble 6: atrial code 0
-      {21, 0x16, 6, 6, -1},    // AAT: atrial 6
-      {21, 0x16, 0, -1, 6},    // otherwise ventricular 6
-      {24, 0x18, 0, 6, -1},    // low nibble 8 on 24
-      {12, 0x18, 0, 0, -1},
-      {21, 0x18, 0, -1, -1},
-      {5, 0x1E, 0, -1, 6},     // low nibble 14
-      {28, 0x1E, 0, -1, -1},
-      {5, 0x1C, 0, -1, 4},     // 12 -> b AND 6
-      {5, 0x51, 0, 1, -1},     // a lone 0x51 is an event byte: low nibble 1
-      {21, 0x1B, 0, 3, -1},    // 11 -> b AND 7 = 3
+      {21, 0x00, 0, 0, -1},  // zero byte: atrial code 0 on 21, 28
+      {5, 0x00, 0, -1, -1},  // nothing on the older dual families
+      {5, 0x16, 0, 0, -1},   // low nibble 6: atrial code 0
+      {21, 0x16, 6, 6, -1},  // AAT: atrial 6
+      {21, 0x16, 0, -1, 6},  // otherwise ventricular 6
+      {24, 0x18, 0, 6, -1},  // low nibble 8 on 24
+      {12, 0x18, 0, 0, -1},  {21, 0x18, 0, -1, -1}, {5, 0x1E, 0, -1, 6},  // low nibble 14
+      {28, 0x1E, 0, -1, -1}, {5, 0x1C, 0, -1, 4},                         // 12 -> b AND 6
+      {5, 0x51, 0, 1, -1},   // a lone 0x51 is an event byte: low nibble 1
+      {21, 0x1B, 0, 3, -1},  // 11 -> b AND 7 = 3
   };
   for (const DualByte& c : cases) {
     SCOPED_TRACE(testing::Message() << c.family << " byte " << int(c.b));
@@ -112,7 +109,7 @@ TEST(MarkerDecoder, DualIntervalsAcrossTheOtherChamber) {
   d.feed(200, {0x51, 100, 0x13, 0x51, 180, 0x14});  // AP at 100, VP 80 ticks later
   EXPECT_EQ(d.st.Lvprd.toStdString(), "90");        // (100 + 80) / 2
   EXPECT_EQ(d.st.Lavprd.toStdString(), "40");
-  EXPECT_EQ(d.st.Laprd.toStdString(), "50");        // prev_v 0 + 100
+  EXPECT_EQ(d.st.Laprd.toStdString(), "50");  // prev_v 0 + 100
   EXPECT_EQ(d.rec.v_text.toStdString(), "90");
   EXPECT_FALSE(d.st.mk.a_since_v);
   EXPECT_EQ(d.st.mk.prev_v_interval_ticks, 80);
@@ -148,24 +145,20 @@ struct SingleCase {
 
 TEST(MarkerDecoder, SingleChamberByProgrammedMode) {
   const SingleCase cases[] = {
-      {1, 24, 0, 0x04, 3, 0},    // AAI: paced atrial
-      {1, 84, 0, 0x02, 0, 2},    // not atrial: VS
-      {0, 16, 0, 0x02, 1, 0},    // no implant decodes as 1..4, 9
-      {11, 27, 0, 0x04, 3, 0},
-      {11, 24, 0, 0x04, 0, 4},   // 24 AND 127 is no atrial mode of 11
-      {13, 152, 0, 0x30, 6, 0},  // AAIR: both
-      {25, 0, 0, 0x50, 0, 4},
-      {27, 0, 0, 0x20, 0, 2},
-      {16, 0, 4, 0x06, 6, 0},    // programmed AAI
-      {19, 0, 0, 0x06, 0, 6},
-      {19, 0, 25, 0x01, 0, 0},   // b AND 6 = 0 still written
+      {1, 24, 0, 0x04, 3, 0},                             // AAI: paced atrial
+      {1, 84, 0, 0x02, 0, 2},                             // not atrial: VS
+      {0, 16, 0, 0x02, 1, 0},                             // no implant decodes as 1..4, 9
+      {11, 27, 0, 0x04, 3, 0},  {11, 24, 0, 0x04, 0, 4},  // 24 AND 127 is no atrial mode of 11
+      {13, 152, 0, 0x30, 6, 0},                           // AAIR: both
+      {25, 0, 0, 0x50, 0, 4},   {27, 0, 0, 0x20, 0, 2},  {16, 0, 4, 0x06, 6, 0},  // programmed AAI
+      {19, 0, 0, 0x06, 0, 6},   {19, 0, 25, 0x01, 0, 0},  // b AND 6 = 0 still written
   };
   for (const SingleCase& c : cases) {
     SCOPED_TRACE(testing::Message() << c.family << " b " << int(c.b));
     Decoder d(c.family);
     d.st.param_buf[19] = c.pb19;
     d.st.pm.mode_idx = c.pm_mode;
-    d.st.par.mode_idx = 4;  // a pending edit never decides
+    d.st.par.mode_idx = 4;                          // a pending edit never decides
     d.st.mk.v_event_code = c.family == 19 ? 9 : 0;  // 16, 19 write b AND 6 even when 0
     d.feed(100, {0x51, 60, c.b});
     EXPECT_EQ(d.st.mk.a_event_code, c.a_code);

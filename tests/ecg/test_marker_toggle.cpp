@@ -37,8 +37,30 @@ struct Fixture : testing::Test {
 };
 
 std::vector<std::uint8_t> on_data(int family_byte, int id, int hi, int lo) {
-  return {39, 3, 3, 5, 3, std::uint8_t(id), std::uint8_t(hi), std::uint8_t(lo), 1, 1, 1, 244,
-          60, 7, 0, 10, 40, 8, std::uint8_t(family_byte), 9, 1, 137, 6, 17};
+  return {39,
+          3,
+          3,
+          5,
+          3,
+          std::uint8_t(id),
+          std::uint8_t(hi),
+          std::uint8_t(lo),
+          1,
+          1,
+          1,
+          244,
+          60,
+          7,
+          0,
+          10,
+          40,
+          8,
+          std::uint8_t(family_byte),
+          9,
+          1,
+          137,
+          6,
+          17};
 }
 
 TEST(MarkerRequests, FamilyGroups) {

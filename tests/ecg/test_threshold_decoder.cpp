@@ -57,12 +57,9 @@ TEST(ThresholdDecoder, PlusFamiliesByEventByte) {
   } cases[] = {
       {21, 0x70, 0, 1, 0, 7, 0},     // all three bits: atrial 7, no caption
       {21, 0x40, -1, 2, 0, 0, 132},  // LV paced
-      {28, 0x40, 0, 2, 0, 0, 4},
-      {21, 0x10, 0, 1, 0, 1, 0},
-      {21, 0x30, 0, 1, 0, 3, 0},
-      {16, 0x20, 0, 1, 4, 1, 0},     // atrial mode sensed
-      {19, 0x40, 0, 1, 16, 0, 4},
-      {13, 0x20, 0, 1, 0, 0, 2},     // b AND 32: sensed, mode DDD -> VS
+      {28, 0x40, 0, 2, 0, 0, 4},    {21, 0x10, 0, 1, 0, 1, 0},
+      {21, 0x30, 0, 1, 0, 3, 0},    {16, 0x20, 0, 1, 4, 1, 0},  // atrial mode sensed
+      {19, 0x40, 0, 1, 16, 0, 4},   {13, 0x20, 0, 1, 0, 0, 2},  // b AND 32: sensed, mode DDD -> VS
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(testing::Message() << c.family << " b " << int(c.b));

@@ -29,9 +29,9 @@ TEST(Calipers, IntervalAndRate) {
     int dx;
     const char* ms;
     const char* bpm;
-  } cases[] = {{100, " 900 ms", " 66 bpm"},  {10, " 90 ms", " 666 bpm"},
-               {1, " 0 ms", " 60000 bpm"},   {66, " 590 ms", " 101 bpm"},
-               {30, " 270 ms", " 222 bpm"},  {-100, " 900 ms", " 66 bpm"}};
+  } cases[] = {{100, " 900 ms", " 66 bpm"}, {10, " 90 ms", " 666 bpm"},
+               {1, " 0 ms", " 60000 bpm"},  {66, " 590 ms", " 101 bpm"},
+               {30, " 270 ms", " 222 bpm"}, {-100, " 900 ms", " 66 bpm"}};
   for (const auto& c : cases) {
     const int ms = caliper_ms(c.dx);
     EXPECT_EQ(caliper_ms_text(ms).toStdString(), c.ms) << c.dx;
@@ -47,15 +47,11 @@ TEST(PrintRange, Answers) {
     long long from, to;
     int text_no;
   } cases[] = {
-      {"", PrintRange::Cancel, 0, 0, 0},
-      {"ALL", PrintRange::Print, 1, 600, 0},
+      {"", PrintRange::Cancel, 0, 0, 0},        {"ALL", PrintRange::Print, 1, 600, 0},
       {"all", PrintRange::Print, 1, 0, 0},  // small letters read as no number
-      {"C", PrintRange::Print, 40, 40 + 68, 0},
-      {"c", PrintRange::Print, 40, 40 + 68, 0},
-      {"2-5", PrintRange::Print, 20, 50, 0},
-      {"0-5", PrintRange::Message, 0, 0, 169},
-      {"5-2", PrintRange::Message, 0, 0, 205},
-      {"10-70", PrintRange::Message, 0, 0, 204},
+      {"C", PrintRange::Print, 40, 40 + 68, 0}, {"c", PrintRange::Print, 40, 40 + 68, 0},
+      {"2-5", PrintRange::Print, 20, 50, 0},    {"0-5", PrintRange::Message, 0, 0, 169},
+      {"5-2", PrintRange::Message, 0, 0, 205},  {"10-70", PrintRange::Message, 0, 0, 204},
       {"12", PrintRange::Print, 1, 120, 0},
   };
   for (const auto& c : cases) {

@@ -91,7 +91,9 @@ void ViewerStrip::mouseReleaseEvent(QMouseEvent*) { drag_ = drag1_ = drag2_ = fa
 // --- viewer window
 
 EcgViewer::EcgViewer(const QString& path, bool threshold_log, QWidget* parent)
-    : QDialog(parent, Qt::Tool | Qt::MSWindowsFixedSizeDialogHint), path_(path), thx_(threshold_log) {
+    : QDialog(parent, Qt::Tool | Qt::MSWindowsFixedSizeDialogHint),
+      path_(path),
+      thx_(threshold_log) {
   setAttribute(Qt::WA_DeleteOnClose, false);
   QScreen* screen = parent ? parent->screen() : QGuiApplication::primaryScreen();
   const int screen_h = screen ? screen->geometry().height() : 768;
@@ -175,8 +177,8 @@ void EcgViewer::redraw() {
 }
 
 void EcgViewer::print_clicked() {
-  const QString answer = ask_(print_prompt(win_.pages(), recording_seconds(win_.count)),
-                              "Marker-Ecg Print", "ALL");
+  const QString answer =
+      ask_(print_prompt(win_.pages(), recording_seconds(win_.count)), "Marker-Ecg Print", "ALL");
   if (answer.isEmpty()) return;
   QPrinter printer;
   QPrintDialog dialog(&printer, this);
@@ -197,7 +199,8 @@ void EcgViewer::print_footer(QPainter& p, int page, int page_w, int page_h) {
   f.setPointSize(10);
   p.setFont(f);
   p.setPen(Qt::black);
-  const QString line = "Page  " + QString::number(page) + " of " + QString::number(win_.pages()) + " ";
+  const QString line =
+      "Page  " + QString::number(page) + " of " + QString::number(win_.pages()) + " ";
   p.drawText(QPoint(page_w / 2, page_h - 100 + p.fontMetrics().ascent()), line);
 }
 
