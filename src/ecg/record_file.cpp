@@ -6,6 +6,7 @@
 namespace record_file {
 
 std::optional<long long> size(const QString& path) {
+  if (path.isEmpty()) return std::nullopt;
   QFileInfo info(path);
   if (!info.exists()) return 0;
   if (!info.isFile() || !info.isReadable()) return std::nullopt;
@@ -14,7 +15,8 @@ std::optional<long long> size(const QString& path) {
 
 bool write_record(const QString& path, long long n, int record_len,
                   std::span<const std::uint8_t> bytes) {
-  if (n < 1 || record_len <= 0 || bytes.size() != std::size_t(record_len)) return false;
+  if (path.isEmpty() || n < 1 || record_len <= 0 || bytes.size() != std::size_t(record_len))
+    return false;
   QFile f(path);
   if (!f.open(QIODevice::ReadWrite)) return false;
   const qint64 at = (n - 1) * record_len;

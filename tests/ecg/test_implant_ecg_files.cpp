@@ -48,4 +48,17 @@ TEST_F(EcgFilesTest, MissingFamilyFolderFailsTheWriteNotTheProgram) {
   EXPECT_FALSE(record_file::write_record(path, 3, kMarkerRecordLen, r.bytes()));
 }
 
+TEST_F(EcgFilesTest, NoImplantFileNamedYetGivesNoPath) {
+  ProgramState st;
+  ImplantFile file;
+  ImplantEcgFiles files(st, file);
+  st.model_code = 0;  // no family: the base path stays empty
+  const QString path = files.path_for(kMarkerLogExt);
+  EXPECT_TRUE(path.isEmpty());
+  EXPECT_FALSE(record_file::size(path));
+  MarkerLogRecord r;
+  EXPECT_FALSE(record_file::write_record(path, 1, kMarkerRecordLen, r.bytes()));
+  EXPECT_FALSE(QFile::exists(kMarkerLogExt));
+}
+
 }  // namespace
