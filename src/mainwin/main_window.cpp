@@ -217,7 +217,8 @@ void MainWindow::build_toolbar() {
     actions_.insert(CommandStates::toolbar(b.index), a);
     if (b.separator) continue;
     a->setToolTip(QString::fromUtf8(b.tooltip));
-    if (b.index == 6 || b.index == 8) a->setCheckable(true);
+    // Buttons that stay down while their stream, recording or window runs.
+    if (b.index == 5 || (b.index >= 6 && b.index <= 9) || b.index == 15) a->setCheckable(true);
     const int index = b.index;
     connect(a, &QAction::triggered, this, [this, index] { toolbar_clicked(index); });
     // The hint in status panel 1 follows the pointer over buttons 1 to 14.
@@ -267,10 +268,11 @@ void MainWindow::build_central() {
     sno->installEventFilter(this);
     sno->setProperty("flash_label", true);
   }
-  strip_ = new QFrame(central_);
+  auto* blank = new QFrame(central_);
+  blank->setFrameStyle(QFrame::Box);
+  blank->setStyleSheet(QStringLiteral("background: black;"));
+  strip_ = blank;
   strip_->setObjectName(QStringLiteral("Picture1"));
-  strip_->setFrameStyle(QFrame::Box);
-  strip_->setStyleSheet(QStringLiteral("background: black;"));
   list1_ = new QTableWidget(0, 1, central_);
   list1_->setObjectName(QStringLiteral("list1"));
   list1_->horizontalHeader()->hide();
@@ -318,6 +320,16 @@ void MainWindow::clear_log_grid() {
   }
   list1_->clearContents();
   list1_->setRowCount(0);
+}
+
+void MainWindow::set_strip_widget(QWidget* strip) {
+  if (!strip || strip == strip_) return;
+  strip->setParent(central_);
+  strip->setObjectName(QStringLiteral("Picture1"));
+  delete strip_;
+  strip_ = strip;
+  if (loaded_) place_widgets();
+  strip->show();
 }
 
 void MainWindow::set_pacer_info(const QString& text) {

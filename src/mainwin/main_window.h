@@ -116,6 +116,9 @@ class MainWindow : public QMainWindow,
   QTableWidget* log_grid() const { return list1_; }
   // The log subsystem's grid takes the place of the plain one (the window owns it).
   void set_log_grid(QTableWidget* grid);
+  // The live strip's widget takes the place of the blank picture (the window owns it).
+  void set_strip_widget(QWidget* strip);
+  QWidget* strip_widget() const { return strip_; }
   // The pacemaker information panel's text.
   void set_pacer_info(const QString& text);
   QLabel* status_panel(int n) const { return status_[n - 1]; }
@@ -186,7 +189,7 @@ class MainWindow : public QMainWindow,
   QWidget* central_ = nullptr;
   ParamPanel* panel_ = nullptr;
   QTableWidget* list1_ = nullptr;
-  QFrame* strip_ = nullptr;
+  QWidget* strip_ = nullptr;
   QFrame* pacer_frame_ = nullptr;
   QLabel* pacer_info_ = nullptr;
   std::array<FlatButton*, 3> command_buttons_{};

@@ -2,6 +2,7 @@
 // start-up through the splash and the interface search, the stream, and the exit.
 
 #include <QLabel>
+#include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QtTest>
 
@@ -150,8 +151,19 @@ class MainWindowSim : public QObject {
       QCOMPARE(app.state().params_changed, 1);
       QCOMPARE(w.windowTitle(), title + QStringLiteral("  *"));
 
+      // Closing while the marker stream runs: the stream goes off first, the billboard's second
+      // later the close runs again and asks its question.
+      w.action(CommandStates::toolbar(5))->trigger();
+      QTRY_VERIFY_WITH_TIMEOUT(app.state().marker_on, 3000);
+      QVERIFY(w.action(CommandStates::toolbar(5))->isChecked());
+      QSignalSpy closed(&w, &MainWindow::closed);
       box.answers = {2};
-      QVERIFY(w.close());
+      QVERIFY(!w.close());
+      QVERIFY(!app.state().marker_on);
+      QVERIFY(app.state().exit_pending);
+      QTRY_COMPARE_WITH_TIMEOUT(closed.count(), 1, 4000);
+      QCOMPARE(QString::fromStdString(box.asked.back().text),
+               QStringLiteral("Do you want to save parameters ?"));
     }
     set_message_box(nullptr);
     qunsetenv("PROGRAMMER_PORT");

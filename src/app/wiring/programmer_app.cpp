@@ -2,7 +2,11 @@
 
 #include <QDebug>
 
+#include "app/wiring/ecg_adapters.h"
 #include "app/wiring/window_adapters.h"
+#include "ecg/ecg_recording.h"
+#include "ecg/marker_toggle.h"
+#include "ecg/ui/recording_opener.h"
 #include "link/link_timeouts.h"
 #include "logs/command_log_format.h"
 #include "logs/family_log.h"
@@ -131,7 +135,9 @@ ProgrammerApp::ProgrammerApp(PortLister lister, QString splash_picture) {
       },
       [w] { w->close(); });
 
-  log_fx_ = std::make_unique<WindowLogEffects>(billboard_);
+  log_fx_ = std::make_unique<WindowLogEffects>(billboard_, [this] {
+    if (strip_widget_) strip_widget_->setup(st_);
+  });
   logs_ = std::make_unique<ImplantLogs>(*log_fx_);
   screen_host_ = std::make_unique<WindowScreenHost>(*w, [this](Ctl box) {
     panel_->check_box(box, window_->view().panel[box].value);
@@ -140,11 +146,24 @@ ProgrammerApp::ProgrammerApp(PortLister lister, QString splash_picture) {
                                                  [this] { return splash_.get(); });
   supervisor_ = std::make_unique<LinkSupervisor>(st_, link_, *link_fx_, logs_->writer,
                                                  std::move(lister));
+  strip_widget_ = new LiveStripWidget(strip_);
+  w->set_strip_widget(strip_widget_);
+  ecg_files_ = std::make_unique<ImplantEcgFiles>(st_, logs_->file);
+  draw_fx_ = std::make_unique<WindowDrawEcgEffects>(*w, *strip_widget_, [this] {
+    if (splash_ && splash_->isVisible()) splash_->unload();
+  });
+  ecg_stream_ = std::make_unique<EcgStream>(st_, strip_, *ecg_files_, *draw_fx_);
+  marker_fx_ = std::make_unique<WindowMarkerEffects>(
+      *w, *billboard_,
+      WindowMarkerEffects::Link{[this] { supervisor_->stop_watchdog(); },
+                                [this](int ms) { supervisor_->start_watchdog(ms); }});
   WindowReceiveEffects::Link link_side{
       [this] { supervisor_->stop_watchdog(); },
       [this](int ms) { supervisor_->start_watchdog(ms); },
       [this](int bytes) { link_.set_receive_threshold(bytes); },
       [this] { supervisor_->start_trouble_timer(); },
+      [this](const Frame& packet, const Frame& marker) { ecg_stream_->draw_ecg(packet, marker); },
+      [this] { threshold_step_due(st_); },
   };
   receive_fx_ = std::make_unique<WindowReceiveEffects>(*w, *billboard_, box_, logs_->writer,
                                                        *link_fx_, std::move(link_side));
@@ -166,6 +185,7 @@ ProgrammerApp::ProgrammerApp(PortLister lister, QString splash_picture) {
       [this](int ms) { supervisor_->start_watchdog(ms); },
       [this] { supervisor_->Timer6_Timer(); },
       [this](const QString& text) { logs_->list.add_row(text); },
+      [this] { toggle_marker(); },
   };
   command_fx_ = std::make_unique<WindowCommandEffects>(*w, *billboard_, std::move(command_side));
   w->set_port(&link_);
@@ -233,6 +253,12 @@ void ProgrammerApp::wire_window() {
     return missing;
   };
   s.start_interface_search = [this] { supervisor_->start_first_search(); };
+  s.init_ecg = [this] { strip_widget_->setup(st_); };
+  s.marker_running = [this] { return st_.marker_on; };
+  s.stop_marker_stream = [this] {
+    toggle_marker();
+    return !st_.marker_on;
+  };
   s.enable_watchdog = [this] { supervisor_->start_watchdog(kWatchdogCommandMs); };
   s.close_port = [this] { link_.close(); };
   s.billboard_closing = [this](const QString& text) {
@@ -279,15 +305,25 @@ void ProgrammerApp::wire_handlers() {
     opn_click(chooser, opener);
   };
   h.open_threshold_log = [this] {
-    // The recording's implant becomes the one in hand; its viewer belongs to the ECG windows.
     DialogFileChooser chooser(window_.get());
-    open_picked_recording(st_, chooser, kThresholdLogFilter, logs_->file, logs_->list,
-                          *log_hooks_);
+    open_recording_viewer(st_, chooser, *logs_, *log_hooks_, true, viewer_, window_.get());
   };
+  h.open_ecg_log = [this] {
+    DialogFileChooser chooser(window_.get());
+    open_recording_viewer(st_, chooser, *logs_, *log_hooks_, false, viewer_, window_.get());
+  };
+  h.marker = [this] { toggle_marker(); };
+  h.ecg_record = [this] { ecgrec_click(st_, logs_->writer, *marker_fx_, *ecg_files_); };
   h.open_command_log = [this] {
     DialogFileChooser chooser(window_.get());
     openlog_click(st_, chooser, logs_->file, logs_->list, *log_hooks_);
   };
+}
+
+void ProgrammerApp::toggle_marker() {
+  if (tbmark_click(st_, link_, logs_->writer, *marker_fx_, *ecg_files_) ==
+      MarkerToggleResult::LinkLost)
+    supervisor_->Timer6_Timer();
 }
 
 void ProgrammerApp::start() {

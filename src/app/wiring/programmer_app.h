@@ -7,6 +7,11 @@
 #include <optional>
 
 #include "common/program_state.h"
+#include "ecg/ecg_stream.h"
+#include "ecg/implant_ecg_files.h"
+#include "ecg/live_strip.h"
+#include "ecg/ui/ecg_viewer.h"
+#include "ecg/ui/live_strip_widget.h"
 #include "link/command_effects.h"
 #include "link/link_supervisor.h"
 #include "link/port_discovery.h"
@@ -27,6 +32,8 @@ class AppLogHooks;
 class WindowRuleSink;
 class AppListHooks;
 class WindowPanelActions;
+class WindowDrawEcgEffects;
+class WindowMarkerEffects;
 class WindowPickerHost;
 namespace panel {
 class PanelControls;
@@ -59,6 +66,8 @@ class ProgrammerApp {
   CommandEffects& command_effects();
   pickers::PickerWindows& pickers() { return *pickers_; }
   panel::PanelControls& panel_controls() { return *panel_; }
+  // tbmark.Click with the link-lost exit when the request cannot be written.
+  void toggle_marker();
 
  private:
   void wire_window();
@@ -86,6 +95,13 @@ class ProgrammerApp {
   std::unique_ptr<pickers::PickerWindows> pickers_;
   std::unique_ptr<WindowPanelActions> panel_actions_;
   std::unique_ptr<panel::PanelControls> panel_;
+  LiveStrip strip_;
+  LiveStripWidget* strip_widget_ = nullptr;  // owned by the main window
+  std::unique_ptr<ImplantEcgFiles> ecg_files_;
+  std::unique_ptr<WindowDrawEcgEffects> draw_fx_;
+  std::unique_ptr<EcgStream> ecg_stream_;
+  std::unique_ptr<WindowMarkerEffects> marker_fx_;
+  QPointer<EcgViewer> viewer_;
 };
 
 // Show_Name: the patient's name from record 1 of the implant's patient-data file; nullopt when

@@ -71,8 +71,13 @@ void WindowLinkEffects::release_threshold_button() {
   w_.refresh();
 }
 
-void WindowReceiveEffects::draw_ecg(const Frame&, const Frame&) {
-  if (link_fx_.splash_visible()) link_fx_.unload_splash();
+void WindowReceiveEffects::draw_ecg(const Frame& packet, const Frame& marker) {
+  if (link_.draw_ecg) {
+    link_.draw_ecg(packet, marker);
+  } else if (link_fx_.splash_visible()) {
+    // Without a strip the first pair closes the splash, as the strip's first scroll would.
+    link_fx_.unload_splash();
+  }
 }
 
 bool WindowReceiveEffects::interrogate_enabled() const {
@@ -92,6 +97,7 @@ void WindowReceiveEffects::run_program() {
 }
 
 void WindowReceiveEffects::marker_stopped_by_interface() {
+  w_.state().marker_on = false;
   w_.view().cmds[CommandStates::toolbar(5)].pressed = false;
   w_.refresh();
 }

@@ -53,10 +53,10 @@ class WindowLinkEffects : public LinkEffects {
   void release_toolbar_buttons() override;
   bool threshold_window_loaded() const override { return false; }
   void unload_threshold_window() override {}
-  void clear_marker_on() override {}
+  void clear_marker_on() override { w_.state().marker_on = false; }
   void commands_off_interrogate_on() override { w_.set_command_states(false, true); }
   void disable_ecg_recording() override;
-  void clear_ecg_recording() override {}
+  void clear_ecg_recording() override { w_.state().ecg_rec_on = false; }
   bool main_window_visible() const override { return w_.isVisible(); }
   void show_main_window() override { w_.show(); }
   void release_threshold_button() override;
@@ -76,6 +76,9 @@ class WindowReceiveEffects : public ReceiveEffects {
     std::function<void(int)> start_watchdog;
     std::function<void(int)> set_receive_threshold;
     std::function<void()> start_trouble_timer;
+    // Draw_ECG and the automatic threshold step.
+    std::function<void(const Frame&, const Frame&)> draw_ecg;
+    std::function<void()> feed_threshold_test;
   };
   WindowReceiveEffects(MainWindow& w, Billboard& bb, MessageBoxWindow& box, CommandLog& log,
                        LinkEffects& link_fx, Link link)
@@ -85,9 +88,10 @@ class WindowReceiveEffects : public ReceiveEffects {
   void start_watchdog(int ms) override { link_.start_watchdog(ms); }
   void set_receive_threshold(int bytes) override { link_.set_receive_threshold(bytes); }
   void start_trouble_timer() override { link_.start_trouble_timer(); }
-  // The live strip is not drawn yet; the first pair that would scroll it closes the splash.
   void draw_ecg(const Frame& packet, const Frame& marker) override;
-  void feed_threshold_test() override {}
+  void feed_threshold_test() override {
+    if (link_.feed_threshold_test) link_.feed_threshold_test();
+  }
   bool message_box_visible() const override { return box_.visible(); }
   void press_message_box_first_button() override { box_.press_first_button(); }
   void close_message_box_unanswered() override { box_.close_unanswered(); }
@@ -112,13 +116,18 @@ class WindowReceiveEffects : public ReceiveEffects {
 // The command-log writer's window side.
 class WindowLogEffects : public CommandLogEffects {
  public:
-  explicit WindowLogEffects(Billboard*& bb) : bb_(bb) {}
+  WindowLogEffects(Billboard*& bb, std::function<void()> init_ecg)
+      : bb_(bb), init_ecg_(std::move(init_ecg)) {}
   void raise_billboard() override {
     if (bb_ && bb_->isVisible()) bb_->raise();
+  }
+  void init_ecg() override {
+    if (init_ecg_) init_ecg_();
   }
 
  private:
   Billboard*& bb_;
+  std::function<void()> init_ecg_;
 };
 
 #include "link/command_effects.h"
@@ -132,6 +141,7 @@ class WindowCommandEffects : public CommandEffects {
     std::function<void()> link_lost;
     // A text added to the log list (the recovery timer's impedance time-out).
     std::function<void(const QString&)> add_log_row;
+    std::function<void()> toggle_marker;  // tbmark.Click
   };
   WindowCommandEffects(MainWindow& w, Billboard& bb, Link link);
 
@@ -148,8 +158,10 @@ class WindowCommandEffects : public CommandEffects {
   bool temporary_button_pressed() const override;
   void show_temp_pacing_window() override {}
   void unload_active_form() override {}
-  bool marker_stream_on() const override { return false; }
-  void toggle_marker_stream() override {}
+  bool marker_stream_on() const override { return w_.state().marker_on; }
+  void toggle_marker_stream() override {
+    if (link_.toggle_marker) link_.toggle_marker();
+  }
   void update_screen() override { w_.update_screen(); }
   void chk_model_menu() override { w_.chk_model_menu(); }
   void set_mri_menu_checked(bool checked) override;

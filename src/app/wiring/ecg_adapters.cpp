@@ -1,0 +1,51 @@
+#include "app/wiring/ecg_adapters.h"
+
+#include <QInputDialog>
+
+#include "common/message_box.h"
+
+namespace {
+
+void file_not_written(const QString& path) {
+  MessageRequest r;
+  r.text = ("File could not be written: " + path).toStdString();
+  r.icon = "excl";
+  message_box().ask(r);
+}
+
+}  // namespace
+
+ThresholdDecodeInputs WindowDrawEcgEffects::threshold_inputs() const {
+  ThresholdDecodeInputs in;
+  in.lrms_caption = w_.view().panel[Ctl::lrms].caption;
+  in.lmo_caption = w_.view().panel[Ctl::lmo].caption;
+  return in;
+}
+
+void WindowDrawEcgEffects::report_file_error(const QString& path) { file_not_written(path); }
+
+void WindowMarkerEffects::press_recording_button(bool pressed) {
+  w_.view().cmds[CommandStates::toolbar(15)].pressed = pressed;
+  w_.view().cmds[u"ecgrec"].checked = pressed;
+  w_.refresh();
+}
+
+QString WindowMarkerEffects::ask_text(const QString& prompt, const QString& title,
+                                      const QString& default_text) {
+  bool ok = false;
+  const QString answer =
+      QInputDialog::getText(&w_, title, prompt, QLineEdit::Normal, default_text, &ok);
+  return ok ? answer : QString();
+}
+
+void WindowMarkerEffects::report_file_error(const QString& path) { file_not_written(path); }
+
+void WindowMarkerEffects::press_marker_button(bool pressed) {
+  w_.view().cmds[CommandStates::toolbar(5)].pressed = pressed;
+  w_.refresh();
+}
+
+void WindowMarkerEffects::run_interrogate() {
+  if (w_.handlers().interrogate) w_.handlers().interrogate();
+  w_.refresh();
+}

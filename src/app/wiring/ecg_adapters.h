@@ -1,0 +1,56 @@
+#pragma once
+// The main window seen by the marker channel and ECG subsystem: the strip's repaints and the
+// marker toggle's and the recording's window effects.
+
+#include <functional>
+
+#include "ecg/ecg_effects.h"
+#include "ecg/ecg_stream.h"
+#include "ecg/ui/live_strip_widget.h"
+#include "link/ui/billboard.h"
+#include "mainwin/main_window.h"
+
+class WindowDrawEcgEffects : public DrawEcgEffects {
+ public:
+  WindowDrawEcgEffects(MainWindow& w, LiveStripWidget& strip, std::function<void()> close_splash)
+      : w_(w), strip_(strip), close_splash_(std::move(close_splash)) {}
+  ThresholdDecodeInputs threshold_inputs() const override;
+  bool chamber_box_visible() const override { return false; }
+  QString lstt_caption() const override { return w_.view().panel[Ctl::lstt].caption; }
+  QString lstv_caption() const override { return w_.view().panel[Ctl::lstv].caption; }
+  void end_threshold_test() override {}
+  void strip_updated() override { strip_.refresh(w_.state()); }
+  void close_splash() override { close_splash_(); }
+  void report_file_error(const QString& path) override;
+
+ private:
+  MainWindow& w_;
+  LiveStripWidget& strip_;
+  std::function<void()> close_splash_;
+};
+
+class WindowMarkerEffects : public MarkerEffects {
+ public:
+  struct Link {
+    std::function<void()> stop_watchdog;
+    std::function<void(int)> start_watchdog;
+  };
+  WindowMarkerEffects(MainWindow& w, Billboard& bb, Link link)
+      : w_(w), bb_(bb), link_(std::move(link)) {}
+  void press_recording_button(bool pressed) override;
+  QString ask_text(const QString& prompt, const QString& title,
+                   const QString& default_text) override;
+  QString serial_label() const override { return w_.view().panel[Ctl::sno].caption; }
+  void show_billboard(const QString& text) override { bb_.show_text(text); }
+  void start_billboard_close_timer() override { bb_.start_close_timer(); }
+  void report_file_error(const QString& path) override;
+  void press_marker_button(bool pressed) override;
+  void stop_watchdog() override { link_.stop_watchdog(); }
+  void start_watchdog(int interval_ms) override { link_.start_watchdog(interval_ms); }
+  void run_interrogate() override;
+
+ private:
+  MainWindow& w_;
+  Billboard& bb_;
+  Link link_;
+};
