@@ -28,10 +28,6 @@ struct Reader {
 
 }  // namespace
 
-bool is_plus_family(int model_code) {
-  return model_code == 16 || model_code == 19 || model_code == 21 || model_code == 28;
-}
-
 ReportHeaderCells Old_Model(const MainWindowTexts& mw, const ParamSet& par, int model_code,
                             ReportParaTable& tbl) {
   const Reader r{mw};

@@ -8,6 +8,7 @@
 #include <functional>
 
 #include "common/state/param_set.h"
+#include "models/model_family.h"
 
 // What the collectors read of the main window.
 struct MainWindowTexts {
@@ -29,8 +30,6 @@ struct ReportHeaderCells {
 };
 
 using ReportParaTable = std::array<QString, 61>;
-
-bool is_plus_family(int model_code);
 
 // The older families' collector: header cells and slots 0..35 (36..45 for the rate-response
 // and the tachycardia families), slot 46 the family code.
