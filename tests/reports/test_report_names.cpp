@@ -50,3 +50,65 @@ TEST_F(ReportNames, SnapshotGivesUpAfter255Names) {
   for (int n = 1; n <= 255; ++n) put_bytes(dir + QString("/a_ %1.jpg").arg(n), "x");
   EXPECT_FALSE(free_jpeg_name(dir + "/a.jpg"));
 }
+
+#include "reports/report_window_logic.h"
+
+TEST(ReportWindowRules, LifeFromTheInformationPanel) {
+  struct Case { const char* caption; const char* life; };
+  const Case cases[] = {
+      {"* Life (Approx) 7 Yrs 3 Mon\r\n* Impedance 500", " 7 Yrs 3 Mon"},
+      {"* Life (Approx) 12 Yrs 11 Mon\r\n", " 12 Yrs 11 Mon"},   // 14 characters
+      {"* Life (Approx) 123 Yrs 11 Mon\r\n", "----"},            // 15 characters
+      {"* Life (Approx) --- yrs\r\n* Impedance: 500 ohm", "----"},
+      {"* Life (Approx) --- yrs", "----"},                        // no "n" at all
+  };
+  for (const Case& c : cases) EXPECT_EQ(life_from_pacer_info(c.caption), c.life) << c.caption;
+}
+
+TEST(ReportWindowRules, RemarkKeyCounter) {
+  RemarkKeyCounter k;
+  EXPECT_FALSE(k.key(kBackspaceKeyCode));
+  EXPECT_EQ(k.remark_key_count, 0);
+  for (int i = 1; i < 70; ++i) EXPECT_FALSE(k.key('A')) << i;
+  EXPECT_TRUE(k.key(16));  // Shift counts like a letter: the 70th key
+  EXPECT_TRUE(k.key('B'));
+  EXPECT_TRUE(k.key('C'));
+  EXPECT_EQ(k.remark_key_count, 71);
+  EXPECT_FALSE(k.key(kDeleteKeyCode));
+  EXPECT_FALSE(k.key(kDeleteKeyCode));
+  EXPECT_EQ(k.remark_key_count, 69);
+}
+
+TEST(ReportWindowRules, DatesAndFollowupNumber) {
+  EXPECT_EQ(picked_date_text(QDate(1962, 3, 5)), "5-3-62");
+  EXPECT_EQ(picked_date_text(QDate(2005, 1, 1)), "1-1-05");
+  EXPECT_EQ(dd_mm_yy(QDate(2026, 3, 4)), "04-03-26");
+  EXPECT_EQ(followup_title("Medvolta  Pacemaker Patient Follow Up", 0),
+            "Medvolta  Pacemaker Patient Follow Up- 1");
+  EXPECT_EQ(followup_title("T", 2), "T- 3");
+  EXPECT_EQ(followup_title("T", 32767), "T- 32768");
+}
+
+#include <QImage>
+#include <QProcess>
+
+#include "reports/report_snapshot.h"
+
+TEST_F(ReportNames, SnapshotJpegDecodesAndKeepsAnExistingFile) {
+  QImage img(1225, 732, QImage::Format_ARGB32);
+  img.fill(QColor(200, 220, 255));
+  const QString wanted = tmp_.path() + "/K512.jpg";
+  put_bytes(wanted, "keep");
+  QString err;
+  const auto name = SaveFormImageToFile(img, wanted, &err);
+  ASSERT_TRUE(name) << err.toStdString();
+  EXPECT_EQ(*name, tmp_.path() + "/K512_ 1.jpg");
+  EXPECT_EQ(file_bytes(wanted), "keep");
+  QProcess djpeg;
+  djpeg.start("djpeg", {"-pnm", *name});
+  ASSERT_TRUE(djpeg.waitForFinished(30000));
+  EXPECT_EQ(djpeg.exitCode(), 0);
+  EXPECT_TRUE(djpeg.readAllStandardOutput().startsWith("P6\n1225 732\n"));
+  put_bytes(tmp_.path() + "/UP.JPG", "x");
+  EXPECT_FALSE(SaveFormImageToFile(img, tmp_.path() + "/UP.JPG", &err));
+}
