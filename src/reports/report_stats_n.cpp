@@ -3,6 +3,7 @@
 #include <QLocale>
 
 #include "common/numbers.h"
+#include "reports/charts_n.h"
 
 namespace {
 
@@ -107,14 +108,17 @@ void counts_block_N(kzqPDF& p, double, double yS, int model_code, int mode_idx,
     if (is_atrial_mode(mode_idx)) {
       row_pair(p, y, "A Pace", "A Sens", s.hist_ap, s.hist_as);
       last = y + 5;
+      A_Rate_Histogram_N(p, 20, last + 60, model_code, s);
     }
     if (is_ventricular_mode(mode_idx)) {
       small(p);
       y = last + 5;
       row_pair(p, y, "V Pace", "V Sens", s.hist_vp, s.hist_vs);
+      V_Rate_Histogram_N(p, 100, y + 5 + 50, model_code, s);
     }
   } else {
     row_pair(p, yS + 20, "Pace", "Sens", s.hist_vp, s.hist_vs);
+    V_Rate_Histogram_N(p, 100, yS + 25 + 50, model_code, s);
   }
 }
 
@@ -131,6 +135,7 @@ void statistics_page_N(kzqPDF& p, int model_code, int mode_idx, ReportStats& s,
     for (int i = 0; i < 5; ++i) p.PDFTextOut(QString::fromLatin1(heads[i]), xs[i], 30);
     p.PDFTextOut(s.av_stat_time_text, 15, 35);
     for (int i = 0; i < 4; ++i) p.PDFTextOut(sn(double(s.av_cnts[std::size_t(i)])), xs[i + 1], 35);
+    AV_Histogram_N(p, 115, 37, model_code, s);
     y = 35;
   }
   const double yL = y + 30;
@@ -173,6 +178,7 @@ void statistics_page_N(kzqPDF& p, int model_code, int mode_idx, ReportStats& s,
       p.PDFTextOut(t, 50 + 15 * double(c), ry);
     }
   }
+  Impd_Histogram_N(p, 105, yL + 50, model_code, mode_idx, s);
   y = yL + 75;
   if (two) {
     double after = 0;
