@@ -121,7 +121,7 @@ TEST_F(ReportPdfNew, RatePercentages) {
   stats.hist_vs = {0, 0, 0, 0, 100};
   const QString path = build(16, 0, {});
   const QString c = uncompressed(path);
-  EXPECT_EQ(c.count("( 50)"), 2);
+  EXPECT_EQ(c.count("( 50)"), 3);  // both shares, and the chart bar of the 100 sensed
   EXPECT_TRUE(c.contains("( 100)"));
   EXPECT_FALSE(c.contains("(AT Events)"));
 }
