@@ -71,3 +71,8 @@ std::optional<PatientRecord> load_patient_record(ProgramState& st, ImplantFile& 
   file.close();
   return r;
 }
+
+QString patient_name(ProgramState& st, ImplantFile& file, bool keep_path) {
+  const auto rec = load_patient_record(st, file, keep_path);
+  return rec ? (*rec)[PatientRecord::PatientName] : QString();
+}

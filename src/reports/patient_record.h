@@ -65,3 +65,8 @@ std::optional<PatientRecord> read_patient_record_file(const QString& path);
 // does): the record when the file holds one.
 std::optional<PatientRecord> load_patient_record(ProgramState& st, ImplantFile& file,
                                                  bool keep_path);
+
+// The patient name for the main window's caption: the first field of the implant's record, read
+// through the open-file routine with keep_path (an empty file is made when there is none);
+// empty when the file holds no record.
+QString patient_name(ProgramState& st, ImplantFile& file, bool keep_path);

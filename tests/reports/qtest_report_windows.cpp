@@ -230,6 +230,33 @@ class ReportWindows : public QObject {
     QCOMPARE(again.text_of("txtCell"), QString("+47 123 456 789"));
   }
 
+  void plusFamilyWindowAndReport() {
+    st.model_code = 21;
+    st.serial_no = 9;
+    st.par.mode_idx = 8;  // DDD
+    caps = {{"lmo", "DDD"}, {"lrbpm", "60 bpm"}, {"fpol(2)", "Bipolar"}};
+    ReportWindow w(context());
+    QVERIFY(w.findChild<QLineEdit*>("lvImp")->isVisibleTo(&w));
+    QVERIFY(w.findChild<QLineEdit*>("LVldsrno")->isVisibleTo(&w));
+    QVERIFY(!w.findChild<QLineEdit*>("LVthr3mnth")->isVisibleTo(&w));
+    QCOMPARE(w.text_of("pacerno"), QString("70"));
+    QCOMPARE(w.text_of("Label3(3)"), QString("A Amplitude"));
+    QCOMPARE(w.text_of("Label2(19)"), QString("Bipolar"));
+    w.findChild<QLineEdit*>("txtPname")->setText("Plus Patient");
+    const QString path = tmp.path() + "/plus.pdf";
+    dialog.answers = {path};
+    QVERIFY(w.cmdPDF_Click());
+    QCOMPARE(dialog.proposed.last(), log_root() + "/BiVent/W9.PDF");
+    const QString txt = QString::fromUtf8(run("pdftotext", {"-raw", path, "-"}));
+    QVERIFY(txt.contains("Plus Patient"));
+    QVERIFY(txt.contains(QRegularExpression("Model X, +#70")));
+    QVERIFY(txt.contains("STATISTICS COUNTS"));
+    QVERIFY(!txt.contains("Korvani"));  // the company cell is never copied
+    const auto rec = read_patient_record_file(log_root() + "/BiVent/W9.imd");
+    QVERIFY(rec);
+    QCOMPARE((*rec)[PatientRecord::PatientName], QString("Plus Patient"));
+  }
+
   void followupWithoutPatientDataKeepsDesignTexts() {
     QFile::remove(log_root() + "/Qorvane/70.imd");
     QFile::remove(log_root() + "/Qorvane/70.flp");

@@ -101,6 +101,7 @@ TEST_F(PatientRecordFile, SaveTwiceKeepsOneRecordAndLoadReadsIt) {
   EXPECT_EQ((*back)[PatientRecord::PatientName], "Second Save");
   EXPECT_EQ((*back)[PatientRecord::LvLeadSerial], "LV-9012");
   EXPECT_FALSE(file.is_open());
+  EXPECT_EQ(patient_name(st, file, false), "Second Save");
 }
 
 TEST_F(PatientRecordFile, EmptyOrShortFileHoldsNoRecord) {
