@@ -123,3 +123,41 @@ TEST_F(ReportDocs, MissingMetricFolderFailsTheBuild) {
   EXPECT_FALSE(make_followup_pdf(s, tmp.path() + "/f.PDF", tmp.path() + "/nofonts", "", &err));
   EXPECT_FALSE(err.isEmpty());
 }
+
+namespace {
+
+// The y from the top of the page at which a text was drawn (its baseline), or -1.
+double text_y(const QByteArray& content, const QString& text, double page_h) {
+  const QString c = QString::fromLatin1(content);
+  const qsizetype at = c.indexOf("(" + text + ") Tj");
+  if (at < 0) return -1;
+  static const QRegularExpression td(R"(([-\d.]+) ([-\d.]+) Td)");
+  QRegularExpressionMatch last;
+  auto it = td.globalMatch(c.left(at));
+  while (it.hasNext()) last = it.next();
+  return page_h - last.captured(2).toDouble();
+}
+
+}  // namespace
+
+TEST_F(ReportDocs, FollowupSheetRowPositions) {
+  for (const auto& [address, banner_top] :
+       {std::pair{QString("One line."), 269.0}, std::pair{QString(69, 'a') + ".", 276.0}}) {
+    FollowupSheet s;
+    s.address = address;
+    s.title = "Title";
+    const QString path = tmp.path() + "/rows.PDF";
+    ASSERT_TRUE(make_followup_pdf(s, path, afm, ""));
+    const QString c = QString::fromLatin1(run("qpdf", {"--qdf", "--object-streams=disable", path, "-"}));
+    const QByteArray bytes = c.toLatin1();
+    const double H = 842;
+    EXPECT_NEAR(text_y(bytes, "Title", H), 148, 0.01);
+    EXPECT_NEAR(text_y(bytes, "Patient Name:", H), 184, 0.01);
+    EXPECT_NEAR(text_y(bytes, "ID No.:", H), 200, 0.01);
+    EXPECT_NEAR(text_y(bytes, "Adress:", H), 232, 0.01);
+    EXPECT_NEAR(text_y(bytes, " Date:", H), 248, 0.01);
+    // The banner text's baseline: box top + 25 / 2 + 0.3 x 12.
+    EXPECT_NEAR(text_y(bytes, "PACEMAKER INTERROGATION", H), banner_top + 12.5 + 3.6, 0.01)
+        << address.size();
+  }
+}
