@@ -150,6 +150,26 @@ TEST_F(ReportPdfOld, WholeReportWithStripPages) {
   EXPECT_TRUE(txt.contains(QRegularExpression("Extra Systole - +1237")));
   const QString content = QString::fromLatin1(run("qpdf", {"--qdf", "--object-streams=disable", path, "-"}));
   EXPECT_TRUE(content.contains("(Pace Counts -  1234)"));
+  // Rows of page 1 (no logo: L = 0), y from the top of the page.
+  const auto y_of = [&](const QString& text) {
+    const qsizetype at = content.indexOf("(" + text + ") Tj");
+    if (at < 0) return -1.0;
+    static const QRegularExpression td(R"(([-\d.]+) ([-\d.]+) Td)");
+    QRegularExpressionMatch last;
+    auto it = td.globalMatch(content.left(at));
+    while (it.hasNext()) last = it.next();
+    return 842 - last.captured(2).toDouble();
+  };
+  EXPECT_NEAR(y_of("Model X #70 Pacemaker"), 35, 0.01);
+  EXPECT_NEAR(y_of("Implantation"), 65, 0.01);
+  EXPECT_NEAR(y_of("Patient Name:"), 127, 0.01);
+  EXPECT_NEAR(y_of("Age:"), 143, 0.01);
+  EXPECT_NEAR(y_of("Address:"), 159, 0.01);
+  EXPECT_NEAR(y_of("Line two"), 170, 0.01);
+  EXPECT_NEAR(y_of("Dx:"), 186, 0.01);
+  // Replacement is underlined, Implantation not: one underline rectangle after the words.
+  const qsizetype repl = content.indexOf("(Replacement) Tj");
+  EXPECT_TRUE(content.mid(repl, 120).contains(" re f"));
   // The strip images are JPEGs the writer embedded.
   const QByteArray images = run("pdfimages", {"-list", path});
   EXPECT_EQ(images.count("jpeg"), 2) << images.toStdString();
