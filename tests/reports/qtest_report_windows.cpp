@@ -148,6 +148,28 @@ class ReportWindows : public QObject {
     QVERIFY(w.findChild<QToolBar*>("tbPrint")->isVisibleTo(&w));
   }
 
+  void failedBuildIsReported() {
+    QFile::remove(log_root() + "/Qorvane/70.imd");
+    ReportWindow w(context());
+    w.findChild<QLineEdit*>("txtPname")->setText("Kept Name");
+    dialog.answers = {tmp.path() + "/no/such/folder/report.pdf"};
+    QVERIFY(!w.cmdPDF_Click());
+    QCOMPARE(int(box.asked.size()), 1);
+    QVERIFY(QString::fromStdString(box.asked[0].text).startsWith("The report could not be written"));
+    QVERIFY(!st.is_report_saved);
+    const auto rec = read_patient_record_file(log_root() + "/Qorvane/70.imd");
+    QVERIFY(rec);
+    QCOMPARE((*rec)[PatientRecord::PatientName], QString("Kept Name"));
+    // A snapshot with no free name is reported too.
+    QFile up(tmp.path() + "/UP.JPG");
+    QVERIFY(up.open(QIODevice::WriteOnly));
+    up.close();
+    dialog.answers = {tmp.path() + "/UP.JPG"};
+    QVERIFY(!w.cmdJpg_Click());
+    QCOMPARE(int(box.asked.size()), 2);
+    QVERIFY(!st.is_report_saved);
+  }
+
   void saveAsJpgTakesAFreeName() {
     ReportWindow w(context());
     w.show();

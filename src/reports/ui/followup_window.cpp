@@ -270,8 +270,16 @@ bool FollowupWindow::save_followup_pdf() {
                                                      QStringLiteral("PDF Files (*.pdf)"));
   if (!chosen) return false;
   followup_file_name_ = *chosen;
-  if (!is_plus_family(st_.model_code))
-    make_followup_pdf(sheet(), followup_file_name_, files_.afm_folder, files_.logo_file);
+  QString error;
+  if (!is_plus_family(st_.model_code) &&
+      !make_followup_pdf(sheet(), followup_file_name_, files_.afm_folder, files_.logo_file,
+                         &error))
+    message_box().ask(MessageRequest{
+        QStringLiteral("The follow-up report could not be written to %1.\r\n")
+            .arg(followup_file_name_)
+            .append(error)
+            .toStdString(),
+        "OK", "", "excl", "Follow-Up"});
   st_.is_report_saved = true;
   return save_followup_record();
 }

@@ -333,14 +333,28 @@ ReportWindowData ReportWindow::window_data() const {
   return w;
 }
 
-bool ReportWindow::Command1_Click() {
+namespace {
+
+void tell(const QString& text) {
+  message_box().ask(MessageRequest{text.toStdString(), "OK", "", "excl", "Patient Information"});
+}
+
+}  // namespace
+
+bool ReportWindow::save_record(bool mark_saved) {
   PatientRecord rec;
   for (int f = 0; f < PatientRecord::FieldCount; ++f)
     rec.text[std::size_t(f)] = text_of(QString::fromLatin1(kRecordBoxes[f]));
-  if (!save_patient_record(*ctx_.st, *ctx_.file, rec, ctx_.st->is_log_chosen)) return false;
-  ctx_.st->is_report_saved = true;
+  QString error;
+  if (!save_patient_record(*ctx_.st, *ctx_.file, rec, ctx_.st->is_log_chosen, &error)) {
+    tell(QStringLiteral("The patient data could not be saved.\r\n") + error);
+    return false;
+  }
+  if (mark_saved) ctx_.st->is_report_saved = true;
   return true;
 }
+
+bool ReportWindow::Command1_Click() { return save_record(true); }
 
 bool ReportWindow::cmdPDF_Click() {
   if (ctx_.close_recording_viewer) ctx_.close_recording_viewer();
@@ -353,6 +367,8 @@ bool ReportWindow::cmdPDF_Click() {
   const QDateTime now = QDateTime::currentDateTime();
   ReportStats local;
   ReportStats& stats = ctx_.stats ? *ctx_.stats : local;
+  bool built = false;
+  QString error;
   if (is_plus_family(st.model_code)) {
     std::vector<WindowControl> controls;
     for (QWidget* w : findChildren<QWidget*>(QString(), Qt::FindDirectChildrenOnly)) {
@@ -374,17 +390,25 @@ bool ReportWindow::cmdPDF_Click() {
       c.text = text_of(w->objectName());
       controls.push_back(c);
     }
-    make_report_pdf_N(report_file_name_, controls, lblModel->text(), pacerno_, st, *ctx_.file,
-                      stats, now, ctx_.files);
+    built = make_report_pdf_N(report_file_name_, controls, lblModel->text(), pacerno_, st,
+                              *ctx_.file, stats, now, ctx_.files, &error);
   } else {
     ReportWindowData data = window_data();
     MainWindowState mw{st.model_code, ctx_.main.sno, ctx_.frm_rr_visible, ctx_.enatachy_ticked};
-    make_report_pdf(report_file_name_, data, mw, st, *ctx_.file, stats, now, ctx_.files);
+    built = make_report_pdf(report_file_name_, data, mw, st, *ctx_.file, stats, now, ctx_.files,
+                            &error);
     write_back_leads(data.leads);
     lines_[QStringLiteral("txtPWave")]->setText(data.pwave);
     lines_[QStringLiteral("txtRWave")]->setText(data.rwave);
     lines_[QStringLiteral("ldsrno")]->setText(data.patient[PatientRecord::RaLeadSerial]);
     lines_[QStringLiteral("Vldsrno")]->setText(data.patient[PatientRecord::RvLeadSerial]);
+  }
+  if (!built) {
+    // The typed patient data is kept; the report is not counted as saved.
+    tell(QStringLiteral("The report could not be written to %1.\r\n").arg(report_file_name_) +
+         error);
+    save_record(false);
+    return false;
   }
   st.is_report_saved = true;
   return Command1_Click();
@@ -401,8 +425,10 @@ bool ReportWindow::cmdJpg_Click() {
   report_file_name_ = *chosen;
   tbPrint->hide();
   const QImage picture = snapshot();
-  const auto written = SaveFormImageToFile(picture, report_file_name_);
+  QString error;
+  const auto written = SaveFormImageToFile(picture, report_file_name_, &error);
   bool ok = false;
+  if (!written) tell(QStringLiteral("The picture could not be saved.\r\n") + error);
   if (written) {
     ctx_.st->is_report_saved = true;
     ok = Command1_Click();

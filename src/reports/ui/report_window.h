@@ -71,6 +71,7 @@ class ReportWindow : public QDialog {
  private:
   void build();
   void load();
+  bool save_record(bool mark_saved);
   void Show_Patient_Info();
   void LoadFileName(const QString& ending);
   void apply_preview();
