@@ -57,6 +57,7 @@ class ReportWindows : public QObject {
   ScriptedMessageBox box;
   QHash<QString, QString> caps;
   int viewer_closes = 0;
+  QStringList billboard;
 
   ReportContext context() {
     ReportContext c;
@@ -73,6 +74,8 @@ class ReportWindows : public QObject {
     c.pacer_info = "* Life (Approx) --- yrs\r\n* Impedance: 540 ohm";
     c.files = ReportFiles{pdf_afm::default_folder(), tmp.path() + "/no_logo.jpg"};
     c.close_recording_viewer = [this] { ++viewer_closes; };
+    c.show_billboard = [this](const QString& t) { billboard << t; };
+    c.unload_billboard = [this] { billboard << "(unloaded)"; };
     return c;
   }
 
@@ -105,6 +108,7 @@ class ReportWindows : public QObject {
     viewer_closes = 0;
     ReportWindow w(context());
     QCOMPARE(w.windowTitle(), QString("Patient Information"));
+    QVERIFY(!w.findChild<QLabel*>("wait_notice")->isVisibleTo(&w));
     QCOMPARE(w.findChild<QLineEdit*>("txtPname")->text(), QString("Anna Berg"));
     QCOMPARE(w.text_of("txtAddress"), QString("Line one\r\nLine two"));
     QCOMPARE(w.text_of("lblLifeVal"), QString("----"));
@@ -257,6 +261,7 @@ class ReportWindows : public QObject {
     st.serial_no = 9;
     st.par.mode_idx = 8;  // DDD
     caps = {{"lmo", "DDD"}, {"lrbpm", "60 bpm"}, {"fpol(2)", "Bipolar"}};
+    billboard.clear();
     ReportWindow w(context());
     QVERIFY(w.findChild<QLineEdit*>("lvImp")->isVisibleTo(&w));
     QVERIFY(w.findChild<QLineEdit*>("LVldsrno")->isVisibleTo(&w));
@@ -271,6 +276,7 @@ class ReportWindows : public QObject {
     QCOMPARE(dialog.proposed.last(), log_root() + "/BiVent/W9.PDF");
     const QString txt = QString::fromUtf8(run("pdftotext", {"-raw", path, "-"}));
     QVERIFY(txt.contains("Plus Patient"));
+    QCOMPARE(billboard, QStringList({"Please wait, Order in Progress >>>>", "(unloaded)"}));
     QVERIFY(txt.contains(QRegularExpression("Model X, +#70")));
     QVERIFY(txt.contains("STATISTICS COUNTS"));
     QVERIFY(!txt.contains("Korvani"));  // the company cell is never copied

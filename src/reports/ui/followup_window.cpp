@@ -271,9 +271,15 @@ bool FollowupWindow::save_followup_pdf() {
   if (!chosen) return false;
   followup_file_name_ = *chosen;
   QString error;
-  if (!is_plus_family(st_.model_code) &&
-      !make_followup_pdf(sheet(), followup_file_name_, files_.afm_folder, files_.logo_file,
-                         &error))
+  bool built = true;
+  if (!is_plus_family(st_.model_code)) {
+    const ReportContext& rc = report_.context();
+    if (rc.show_billboard) rc.show_billboard(QStringLiteral("Please wait, Order in Progress >>>>"));
+    built = make_followup_pdf(sheet(), followup_file_name_, files_.afm_folder, files_.logo_file,
+                              &error);
+    if (rc.unload_billboard) rc.unload_billboard();
+  }
+  if (!built)
     message_box().ask(MessageRequest{
         QStringLiteral("The follow-up report could not be written to %1.\r\n")
             .arg(followup_file_name_)

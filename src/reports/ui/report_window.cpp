@@ -207,6 +207,17 @@ void ReportWindow::build() {
   QPlainTextEdit* remark = block("txtRemark", 11400, 9480, 3735, 1245);
   remark->installEventFilter(this);
 
+  // The older families' wait notice: a box of its own, so no data box is written over.
+  wait_notice = new QLabel(QStringLiteral("   Please Wait, Order in Progress >>>>>"), this);
+  wait_notice->setObjectName(QStringLiteral("wait_notice"));
+  QFont nf = wait_notice->font();
+  nf.setPointSize(18);
+  wait_notice->setFont(nf);
+  wait_notice->setStyleSheet(QStringLiteral("background: rgb(255,255,192); color: black;"));
+  wait_notice->resize(12 * int(wait_notice->text().size()), wait_notice->sizeHint().height());
+  wait_notice->move((width() - wait_notice->width()) / 2, (height() - wait_notice->height()) / 2);
+  wait_notice->hide();
+
   Cal1 = new QCalendarWidget(this);
   Cal1->setObjectName(QStringLiteral("Cal1"));
   Cal1->hide();
@@ -370,6 +381,8 @@ bool ReportWindow::cmdPDF_Click() {
   bool built = false;
   QString error;
   if (is_plus_family(st.model_code)) {
+    if (ctx_.show_billboard)
+      ctx_.show_billboard(QStringLiteral("Please wait, Order in Progress >>>>"));
     std::vector<WindowControl> controls;
     for (QWidget* w : findChildren<QWidget*>(QString(), Qt::FindDirectChildrenOnly)) {
       const bool is_label = qobject_cast<QLabel*>(w) != nullptr;
@@ -392,11 +405,16 @@ bool ReportWindow::cmdPDF_Click() {
     }
     built = make_report_pdf_N(report_file_name_, controls, lblModel->text(), pacerno_, st,
                               *ctx_.file, stats, now, ctx_.files, &error);
+    if (ctx_.unload_billboard) ctx_.unload_billboard();
   } else {
+    wait_notice->show();
+    wait_notice->raise();
+    wait_notice->repaint();
     ReportWindowData data = window_data();
     MainWindowState mw{st.model_code, ctx_.main.sno, ctx_.frm_rr_visible, ctx_.enatachy_ticked};
     built = make_report_pdf(report_file_name_, data, mw, st, *ctx_.file, stats, now, ctx_.files,
                             &error);
+    wait_notice->hide();
     write_back_leads(data.leads);
     lines_[QStringLiteral("txtPWave")]->setText(data.pwave);
     lines_[QStringLiteral("txtRWave")]->setText(data.rwave);

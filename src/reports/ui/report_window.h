@@ -34,6 +34,9 @@ struct ReportContext {
   bool enatachy_ticked = false;  // its anti-tachycardia check box
   ReportFiles files;             // metric folder and logo
   std::function<void()> close_recording_viewer;  // closes the recording viewer when open
+  // The main window's billboard, the wait notice of the plus families' and the follow-up builds.
+  std::function<void(const QString&)> show_billboard;
+  std::function<void()> unload_billboard;
 };
 
 class ReportWindow : public QDialog {
@@ -63,6 +66,7 @@ class ReportWindow : public QDialog {
 
   // What the follow-up sheet reads of this window.
   QString text_of(const QString& name) const;
+  const ReportContext& context() const { return ctx_; }
 
  protected:
   bool eventFilter(QObject* watched, QEvent* event) override;
@@ -93,6 +97,7 @@ class ReportWindow : public QDialog {
   QLabel* lblPinfo = nullptr;
   QLabel* lblLifeVal = nullptr;
   QLabel* lblRemark = nullptr;
+  QLabel* wait_notice = nullptr;
   QRadioButton* opImplant = nullptr;
   QRadioButton* opReplacement = nullptr;
   QCalendarWidget* Cal1 = nullptr;
