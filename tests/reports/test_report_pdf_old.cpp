@@ -41,6 +41,10 @@ class ReportPdfOld : public ReportTreeTest {
     static char* argv[] = {name, nullptr};
     if (!QGuiApplication::instance()) app_ = new QGuiApplication(argc, argv);
   }
+  static void TearDownTestSuite() {
+    delete app_;
+    app_ = nullptr;
+  }
   static QGuiApplication* app_;
 };
 QGuiApplication* ReportPdfOld::app_ = nullptr;
