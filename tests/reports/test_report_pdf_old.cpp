@@ -8,6 +8,7 @@
 #include "common/message_box.h"
 #include "docwriters/pdf_afm.h"
 #include "logs/implant_file.h"
+#include "reports/report_doc.h"
 #include "reports/report_pdf_old.h"
 #include "reports/report_strips.h"
 #include "report_test_support.h"
@@ -89,6 +90,39 @@ TEST_F(ReportPdfOld, AtrialAndVentricularMarks) {
   EXPECT_EQ(img.pixelColor(26, 48 - 10), QColor(240, 0, 240));  // and up
   EXPECT_EQ(img.pixelColor(22, 48 + 10), QColor(0, 0, 0));       // ventricular tick down
   EXPECT_EQ(img.pixelColor(23, 48), QColor(153, 153, 153));      // marker line
+}
+
+TEST_F(ReportPdfOld, FourStripsAPageThenANewPage) {
+  ProgramState st;
+  st.model_code = 1;
+  st.serial_no = 72;
+  ImplantFile file;
+  QByteArray thx;
+  for (int i = 0; i < 4 * 56 + 1; ++i) {
+    QByteArray r = marker_record(120, i == 0 ? 3 : 0, 2);
+    r.replace(37, 4, "STAR");
+    thx += r + QByteArray("-1.0V ");
+  }
+  put_bytes(log_root() + "/Qorvane/72.thx", thx);
+  const QString path = tmp_.path() + "/strips.pdf";
+  {
+    ReportDoc doc(path, pdf_afm::default_folder(), ReportDocStyle{});
+    doc.pdf().PDFSetFont(0, 10, 32);
+    doc.pdf().PDFTextOut("Threshold Marker/ECG Record", 20, 25);
+    Marker_Image(doc.pdf(), st, file, false, true);
+    doc.page_end();
+    doc.finish();
+  }
+  EXPECT_FALSE(file.is_open());
+  int rc = -1;
+  run("qpdf", {"--check", path}, &rc);
+  EXPECT_EQ(rc, 0);
+  const QString info = QString::fromUtf8(run("pdfinfo", {path}));
+  EXPECT_TRUE(info.contains(QRegularExpression("Pages:\\s+2\\b"))) << info.toStdString();
+  EXPECT_EQ(run("pdfimages", {"-list", path}).count("jpeg"), 5);
+  const QString txt = QString::fromUtf8(run("pdftotext", {"-raw", path, "-"}));
+  EXPECT_TRUE(txt.contains("Threshold Marker/ECG Record"));
+  EXPECT_TRUE(txt.contains(QRegularExpression("\\b1\\b")));  // the full page's number
 }
 
 TEST_F(ReportPdfOld, WholeReportWithStripPages) {
