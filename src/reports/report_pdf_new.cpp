@@ -55,7 +55,14 @@ void strips(kzqPDF& p, ProgramState& st, ImplantFile& file, bool thx) {
   p.PDFTextOut(thx ? QStringLiteral("Threshold Marker/ECG Record")
                    : QStringLiteral("Marker/ECG Record"),
                5, 15);
-  Marker_Image(p, st, file, st.is_log_chosen, thx);
+  st.is_thx_view = thx;
+  try {
+    Marker_Image(p, st, file, st.is_log_chosen, thx);
+  } catch (...) {
+    st.is_thx_view = false;
+    throw;
+  }
+  st.is_thx_view = false;
   p.PDFSetTextColor(QVariant(qint64(0)));
   page_number(p);
 }

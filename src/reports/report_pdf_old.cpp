@@ -247,7 +247,15 @@ void strip_page(ReportDoc& doc, ProgramState& st, ImplantFile& file, bool thx) {
   p.PDFTextOut(thx ? QStringLiteral("Threshold Marker/ECG Record")
                    : QStringLiteral("Marker/ECG Record"),
                20, 25);
-  Marker_Image(p, st, file, st.is_log_chosen, thx);
+  // The strip reader works on the threshold log meanwhile; set back also after a failure.
+  st.is_thx_view = thx;
+  try {
+    Marker_Image(p, st, file, st.is_log_chosen, thx);
+  } catch (...) {
+    st.is_thx_view = false;
+    throw;
+  }
+  st.is_thx_view = false;
   doc.page_end();
 }
 
