@@ -311,3 +311,13 @@ void FollowupWindow::pick_birth_date(const QDate& day) {
   labels_[QStringLiteral("lblDOBVal")]->setText(picked_date_text(day));
   calDOB->hide();
 }
+
+void FollowupWindow::showEvent(QShowEvent* e) {
+  QDialog::showEvent(e);
+  calDOB->hide();
+}
+
+void FollowupWindow::mousePressEvent(QMouseEvent* e) {
+  calDOB->hide();
+  QDialog::mousePressEvent(e);
+}

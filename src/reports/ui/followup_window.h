@@ -35,6 +35,10 @@ class FollowupWindow : public QDialog {
   FollowupSheet sheet() const;
   QString text_of(const QString& name) const;
 
+ protected:
+  void showEvent(QShowEvent* e) override;
+  void mousePressEvent(QMouseEvent* e) override;
+
  private:
   void build();
   void load_followup();

@@ -521,3 +521,9 @@ void ReportWindow::showEvent(QShowEvent* e) {
   lines_[QStringLiteral("txtPname")]->setFocus();
   Cal1->hide();
 }
+
+void ReportWindow::mousePressEvent(QMouseEvent* e) {
+  // A click on the window's background closes the calendar.
+  Cal1->hide();
+  QDialog::mousePressEvent(e);
+}

@@ -71,6 +71,7 @@ class ReportWindow : public QDialog {
  protected:
   bool eventFilter(QObject* watched, QEvent* event) override;
   void showEvent(QShowEvent* e) override;
+  void mousePressEvent(QMouseEvent* e) override;
 
  private:
   void build();
