@@ -2,6 +2,7 @@
 // Command-log fields a caller sets before it runs a writer, and the per-implant path state.
 
 #include <QString>
+#include <array>
 
 struct LogState {
   QString log_msg;         // text of the next entry; the writer empties it, also after a failure
@@ -11,4 +12,9 @@ struct LogState {
   bool is_log_chosen = false;  // a log picked in a file dialog is in use: keep its path
   QString log_base_path;   // the implant's files without extension
   QString log_path;        // the chosen file with its extension
+
+  // The nine statistics counters of the next kind-9 entry of an older family, as plain decimal
+  // text (the writer scrambles them): pace, noise, noise pacing, extra systoles, sensed below
+  // 80, 80..100, 100..120, 120..140, above 140 bpm. Entries of other kinds store blanks there.
+  std::array<QString, 9> rec_cnt;
 };
