@@ -90,6 +90,9 @@ void OlderStatsModel::dual_noise_pacing_bar(double noise_pace, double vp) {
 void OlderStatsModel::append_row(ProgramState& st, const QDateTime& now) {
   const int r = grid_.rows() - 2;
   shown_row_ = r;
+  // The new row becomes the grid's current row, so that a printout dates the values it prints
+  // (the bars now show this row) with this row's date.
+  grid_.current_row = r;
   if (!st.is_stat_replay) st.replay_date_txt = date_dd_mm_yy(now) + "-" + time_12h(now);
   grid_.set(r, 1, trim_blanks(st.replay_date_txt));
   if (dual_) {

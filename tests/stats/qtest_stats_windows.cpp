@@ -16,6 +16,7 @@
 #include "stats/ui/fstat_n_window.h"
 #include "stats/ui/fstat_window.h"
 #include "stats/ui/stat_views.h"
+#include "stats/ui/stats_window_opener.h"
 #include "stats_fakes.h"
 
 namespace {
@@ -123,6 +124,7 @@ class StatsWindows : public QObject {
     QVERIFY(text.contains("A Pace Count"));
     QVERIFY(text.contains("AF Count"));
     QVERIFY(text.contains("4660"));
+    if (qEnvironmentVariableIsSet("KEEP_PDF")) QFile::copy(dir.filePath("older.pdf"), "/tmp/older.pdf");
 
     host->sno = "......";
     QPrinter none;
@@ -195,6 +197,7 @@ class StatsWindows : public QObject {
     const QString text = pdf_text(dir.filePath("plus.pdf"));
     QVERIFY2(text.contains("Pace/Sens Counts"), qPrintable(text));
     QVERIFY(text.contains(">140 ppm"));
+    if (qEnvironmentVariableIsSet("KEEP_PDF")) QFile::copy(dir.filePath("plus.pdf"), "/tmp/plus.pdf");
 
     w.tabs()->setCurrentIndex(1);
     QPrinter chart(QPrinter::HighResolution);
@@ -202,6 +205,20 @@ class StatsWindows : public QObject {
     chart.setOutputFileName(dir.filePath("chart.pdf"));
     QVERIFY(w.print_to(chart));
     QVERIFY(QFileInfo(dir.filePath("chart.pdf")).size() > 0);
+  }
+
+  void openerShowsOneWindowOfTheFamilysKind() {
+    StatsWindowOpener opener;
+    st.model_code = 21;
+    QDialog* first = opener.show(st, *host, nullptr);
+    QVERIFY(qobject_cast<FstatNWindow*>(first));
+    QCOMPARE(opener.show(st, *host, nullptr), first);
+    first->close();
+    QTRY_VERIFY(opener.open_window() == nullptr);
+    st.model_code = 25;
+    QDialog* older = opener.show(st, *host, nullptr);
+    QVERIFY(qobject_cast<FstatWindow*>(older));
+    older->close();
   }
 };
 

@@ -129,6 +129,11 @@ TEST(OlderStats, PrintoutLines) {
   EXPECT_EQ(d->lines[2].texts[0].second,
             "   Korvani Medvolta Ltd, Pacemaker Statistics  25/12/23  15:4:5");
   EXPECT_EQ(d->lines[9].texts[1], (std::pair<int, QString>{26, "25/12/23-03:04:05 PM"}));
+  // After a further read the page carries that read's date with its values.
+  st.cnt_pace = 20;
+  m.append_row(st, kNow.addSecs(60));
+  EXPECT_EQ(m.printout(st, "12345", "Model X", kNow)->lines[9].texts[1].second,
+            "25/12/23-03:05:05 PM");
   EXPECT_EQ(d->lines.back().texts[0].second, "        ");
   EXPECT_EQ(d->lines[d->lines.size() - 2].texts[1].second, "4");
 }

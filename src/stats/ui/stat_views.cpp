@@ -7,6 +7,7 @@
 #include "mainwin/core/twips.h"
 
 void show_grid(QTableWidget* t, const StatGrid& g, bool merge_row0, bool merge_col0) {
+  const bool grown = t->rowCount() != g.rows();
   t->clearSpans();
   t->setRowCount(g.rows());
   t->setColumnCount(g.cols());
@@ -34,7 +35,8 @@ void show_grid(QTableWidget* t, const StatGrid& g, bool merge_row0, bool merge_c
     }
   if (g.current_row >= 0 && g.current_row < g.rows())
     t->setCurrentCell(g.current_row, std::min(1, std::max(0, g.cols() - 1)));
-  if (g.top_row >= 0 && g.top_row < g.rows())
+  // New rows are brought into view; a click leaves the view where it is.
+  if (grown && g.rows() > 0 && g.cols() > 0)
     t->scrollToItem(t->item(g.rows() - 1, 0), QAbstractItemView::PositionAtBottom);
 }
 
