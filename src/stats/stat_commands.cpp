@@ -108,6 +108,14 @@ StatResult read_statistics(ProgramState& st, PortIo& port, CommandLog& log, Stat
       if (ask(text(st, kTextNotInterrogated), "Yes", "No", "info") == 1) fx.interrogate();
       return StatResult::NotDone;
     }
+    // A reply without the counters is no read: the counters would be logged again as new.
+    if (refusal == StatRefusal::None) {
+      StatCounts decoded = st;
+      if (decode_stat_reply(st.rx_buf, st.model_code, decoded) == StatLayout::None)
+        refusal = StatRefusal::ReadError;
+      else
+        static_cast<StatCounts&>(st) = decoded;
+    }
     if (refusal == StatRefusal::ReadError) {
       back_to_stream(port);
       error_entry(st, log, kTextReadError);
@@ -115,7 +123,6 @@ StatResult read_statistics(ProgramState& st, PortIo& port, CommandLog& log, Stat
       return StatResult::NotDone;
     }
 
-    decode_stat_reply(st.rx_buf, st.model_code, st);
     st.log_msg = text(st, kTextReadOk);
     fx.show_billboard(st.log_msg);
     st.rec_cnt = stat_counter_texts(st);
@@ -141,6 +148,9 @@ StatResult read_stat_page(ProgramState& st, PortIo& port, CommandLog& log, Stats
 
     StatRefusal refusal = StatRefusal::ReadError;
     if (first_frame_ok(st)) refusal = scan_stat_refusal(st.rx_buf);
+    // A reply that does not hold the page's block has not read the page.
+    if (refusal == StatRefusal::None && !find_page_block(st.rx_buf, page))
+      refusal = StatRefusal::ReadError;
     if (refusal == StatRefusal::None) return StatResult::Done;
     back_to_stream(port);
     if (refusal == StatRefusal::NotInterrogated) {
@@ -186,52 +196,38 @@ StatResult read_statistics_N(ProgramState& st, PortIo& port, CommandLog& log, St
   const TabRead tr = tab_read(tab);
   if (tr.pages.empty()) return StatResult::NotDone;
 
-  bool all_pages = true;
-  bool any_block = false;
-  bool last_block = false;
-  StatResult result = StatResult::Done;
   for (int page : tr.pages) {
     const StatResult r = read_stat_page(st, port, log, fx, page);
     if (r == StatResult::LinkLost) return r;
     if (r != StatResult::Done) {
-      all_pages = false;
-      result = StatResult::NotDone;
-      break;
+      // Values of the pages read before stay; no entry is written.
+      port.set_receive_threshold(kReceiveThreshold);
+      fx.but_stat(true, true);
+      fx.start_watchdog(kWatchdogCommandMs);
+      return StatResult::NotDone;
     }
-    const auto at = find_page_block(st.rx_buf, page);
-    last_block = at.has_value();
-    if (!at) continue;
-    any_block = true;
+    const std::size_t at = *find_page_block(st.rx_buf, page);
     const int n = stat_page(page).n;
-    const std::span<const std::uint8_t> bytes(st.rx_buf.data() + *at + 3, std::size_t(n));
+    const std::span<const std::uint8_t> bytes(st.rx_buf.data() + at + 3, std::size_t(n));
     decode_page(bytes, page, st);
+    // Staged where the log writer takes the entry's data bytes from.
     const int base = 19 + page_entry_offset(page);
     for (int d = 0; d < n; ++d) st.param_buf[std::size_t(base + d)] = bytes[std::size_t(d)];
   }
 
-  if (all_pages) {
-    // Tabs 0 and 1 count as read when both pages answered; the others when the last page's
-    // block came. A read without any block is not logged: it carries no statistics.
-    const bool read = tr.pages.size() == 2 ? true : last_block;
-    fx.release_stat_button();
-    st.log_msg = text(st, kTextReadOk);
-    fx.show_billboard(st.log_msg);
-    fx.but_stat(true, true);
-    fx.start_billboard_close_timer();
-    if (any_block) {
-      st.is_err_entry = false;
-      st.log_rec_type_n = tr.kind;
-      log.listdisp_N(st);
-    } else {
-      st.log_msg.clear();
-    }
-    port.clear_input();
-    result = read ? StatResult::Done : StatResult::NotDone;
-  }
+  fx.release_stat_button();
+  st.log_msg = text(st, kTextReadOk);
+  fx.show_billboard(st.log_msg);
+  fx.but_stat(true, true);
+  fx.start_billboard_close_timer();
+  st.is_err_entry = false;
+  st.log_rec_type_n = tr.kind;
+  log.listdisp_N(st);
+  port.clear_input();
   port.set_receive_threshold(kReceiveThreshold);
   fx.but_stat(true, true);
   fx.start_watchdog(kWatchdogCommandMs);
-  return result;
+  return StatResult::Done;
 }
 
 StatResult reset_statistics(ProgramState& st, PortIo& port, CommandLog& log, StatsEffects& fx) {

@@ -185,3 +185,44 @@ TEST_F(StatCommands, ResetAsksFirstAndRetriesWithoutAskingAgain) {
   EXPECT_EQ(port.receive_threshold(), 46);
   EXPECT_TRUE(fx.called("watchdog 10000"));
 }
+
+TEST_F(StatCommands, RepliesWithoutTheCountersAreNoRead) {
+  // An accepted reply of the wrong layout: the old counters are not logged again as a read.
+  st.model_code = 6;
+  st.cnt_pace = 41;
+  port.answers[7] = {reply(4, {1, 2})};
+  box.answers = {2};
+  EXPECT_EQ(read_statistics(st, port, log, fx), StatResult::NotDone);
+  EXPECT_EQ(st.cnt_pace, 41);
+  ASSERT_EQ(box.asked.size(), 1u);
+  EXPECT_EQ(box.asked[0].text, "Reading Statistics Error");
+  ASSERT_EQ(log.entries.size(), 1u);
+  EXPECT_TRUE(log.entries[0].error);
+
+  // A page reply of the wrong length: Retry brings the page.
+  st.model_code = 28;
+  box.asked.clear();
+  log.entries.clear();
+  Bytes p6(15, 0);
+  p6[1] = 5;
+  port.answers[7] = {reply(4, Bytes(14, 0)), reply(4, p6)};
+  box.answers = {1};
+  EXPECT_EQ(read_statistics_N(st, port, log, fx, 8), StatResult::Done);
+  EXPECT_EQ(box.asked.size(), 1u);
+  EXPECT_EQ(st.other_cnts[0], 5);
+  ASSERT_EQ(log.entries.size(), 2u);
+  EXPECT_TRUE(log.entries[0].error);
+  EXPECT_EQ(log.entries[1].kind, 66);
+  EXPECT_EQ(log.entries[1].text, "Statistics Read OK");
+}
+
+TEST_F(StatCommands, PlusResetLogsToThePlusLog) {
+  st.model_code = 19;
+  port.answers[8] = {fake::wire(4, {8})};
+  box.answers = {1};
+  EXPECT_EQ(reset_statistics(st, port, log, fx), StatResult::Done);
+  ASSERT_EQ(log.entries.size(), 1u);
+  EXPECT_TRUE(log.entries[0].plus);
+  EXPECT_EQ(log.entries[0].kind, 0);
+  EXPECT_EQ(log.entries[0].text, "Statistics Reset OK");
+}
