@@ -1,5 +1,7 @@
 #include "stats/older_stats_model.h"
 
+#include <algorithm>
+
 #include "common/numbers.h"
 #include "link/text_scramble.h"
 #include "stats/stat_log_entries.h"
@@ -28,8 +30,11 @@ OlderStatsModel::OlderStatsModel(int model_code)
   grid_.fixed_cols = 0;
   grid_.current_row = 3;
   grid_.top_row = 3;
+  grid_.set_col_width(0, 100);
+  grid_.set_col_width(1, 2200);
   if (!dual_) {
     grid_.resize(5, 12);
+    for (int c = 4; c <= 8; ++c) grid_.set_col_width(c, 800);
     const char* row0[] = {"", "    Date", "     Pace / Sense ", "     Pace / Sense ",
                           "                             Sensed ", "                             Sensed ",
                           "                             Sensed ", "                             Sensed ",
@@ -58,8 +63,9 @@ void OlderStatsModel::percent_bar(const QString& name, double value, double ref,
                                   const QString& form) {
   StatBar& b = bars_[name];
   const double pct = num::Round(value * 100.0 / ref, decimals);
-  double h = double(num::Int(pct * kFrameHeight / 100.0));
-  if (h > 650) h -= 650;
+  // 100 % reaches 650 twips below the frame's top, where its label still fits; the scale is
+  // the same for every height, so a larger share never draws a shorter bar.
+  const double h = double(num::Int(pct * (kFrameHeight - 650) / 100.0));
   b.height = h;
   b.top = kFrameHeight - 375 - h;
   b.label_top = b.top - 200;
@@ -69,7 +75,8 @@ void OlderStatsModel::percent_bar(const QString& name, double value, double ref,
 
 void OlderStatsModel::noise_bar(double noise, double divisor) {
   StatBar& b = bars_["Ncnt"];
-  b.height = noise * 5000.0 / (divisor == 0 ? 1 : divisor);
+  // A noise count above the paced count would rise out of the frame and take its label with it.
+  b.height = std::min(noise * 5000.0 / (divisor == 0 ? 1 : divisor), 4795.0);
   b.top = 4995 - b.height;
   b.label_top = 4795 - b.height;
   b.label = q(num::cstr(noise));
@@ -79,7 +86,7 @@ void OlderStatsModel::noise_bar(double noise, double divisor) {
 void OlderStatsModel::dual_noise_pacing_bar(double noise_pace, double vp) {
   StatBar& b = bars_["Np"];
   double h = num::Round(noise_pace * 100.0 / (vp == 0 ? 1 : vp), 2);
-  if (h > 650) h -= 650;
+  h = std::min(h, double(kFrameHeight - 650));
   b.height = h;
   b.top = kFrameHeight - 375 - h;
   b.label_top = b.top - 200;

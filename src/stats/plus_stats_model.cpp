@@ -69,6 +69,13 @@ bool PlusStatsModel::tab_visible(int tab) const {
   return tab >= 0 && tab <= 8;
 }
 
+namespace {
+// Characters of today's date text and the time text, which size the date columns.
+int date_time_chars(const QDateTime& now) {
+  return int(date_dd_mm_yy(now).size() + time_24h(now).size());
+}
+}  // namespace
+
 QString PlusStatsModel::date_cell(const ProgramState& st, const QDateTime& now) const {
   if (st.is_stat_replay) return trim_blanks(st.replay_date_txt);
   return date_dd_mm_yy(now) + "-" + time_24h(now);
@@ -144,6 +151,7 @@ void PlusStatsModel::fill_counts_grid(const ProgramState& st, const QDateTime& n
   g.fixed_cols = 4;
   const char* heads[] = {"Date/Time", "P/S",     "Total",    "% Counts", "<=80 ppm",
                          "80..100",   "100..120", "120..140", ">140 ppm"};
+  g.set_col_width(0, 85 * date_time_chars(now));
   for (int c = 0; c < 9; ++c) g.set(0, c, heads[c]);
   const QString date = date_cell(st, now);
   for (int r = 4 * n - 3; r <= 4 * n; ++r) g.set(r, 0, date);
@@ -245,6 +253,7 @@ void PlusStatsModel::fill_av_grid(const ProgramState& st, const QDateTime& now) 
   if (av_read_no <= 0) return;
   av.resize(av_read_no + 1, 5);
   av.current_row = av_read_no;
+  av.set_col_width(0, 95 * date_time_chars(now));
   const char* heads[] = {"Date/Time", "AP/VP", "AP/VS", "AS/VS", "AS/VP"};
   for (int c = 0; c < 5; ++c) av.set(0, c, heads[c]);
   av.set(av_read_no, 0, date_cell(st, now));
@@ -281,6 +290,7 @@ void PlusStatsModel::fill_imp_grid(const ProgramState& st, const QDateTime& now)
   if (n <= 0) return;
   imp.resize(6 * n + 1, 5);
   imp.current_row = 6 * n - 5;
+  imp.set_col_width(0, 95 * date_time_chars(now));
   imp.set(0, 0, "Date/Time");
   imp.set(0, 1, "Month-Year ");
   if (model_code_ == 21 || model_code_ == 28) imp.set(0, 2, "A Impd ");
@@ -392,6 +402,7 @@ void PlusStatsModel::fill_episodes(StatGrid& g, int& row_no, EpisodeArrays& e,
   while (n < 12 && e.start_day[std::size_t(n)] != 0) ++n;
   if (n == 0) return;
   g.resize(g.rows() + n, 4);
+  for (int c = 0; c < 3; ++c) g.set_col_width(c, 100 * date_time_chars(now));
   g.set(0, 0, "Date/Time");
   g.set(0, 1, "Start Time\r\n(dd/mm/yy hr:min)");
   g.set(0, 2, "End Time \r\n(dd/mm/yy hr:min)");
@@ -425,6 +436,8 @@ void PlusStatsModel::fill_other_grid(const ProgramState& st, const QDateTime& no
   if (n <= 0) return;
   other.resize(n + 1, 6);
   other.current_row = n;
+  other.set_col_width(0, 95 * date_time_chars(now));
+  other.set_col_width(2, 1100);
   other.set(0, 0, "Date/Time");
   other.set(0, 1, "Noise Count");
   other.set(0, 2, "Noise pacing");

@@ -8,6 +8,12 @@ void StatGrid::resize(int r, int c) {
   for (auto& row : cells) row.resize(std::size_t(std::max(c, 0)));
 }
 
+void StatGrid::set_col_width(int col, int twips) {
+  if (col < 0) return;
+  if (col_width_twips.size() <= std::size_t(col)) col_width_twips.resize(std::size_t(col) + 1, 0);
+  col_width_twips[std::size_t(col)] = twips;
+}
+
 QString StatGrid::cell(int r, int c) const {
   if (r < 0 || c < 0 || r >= rows() || c >= cols()) return {};
   return cells[std::size_t(r)][std::size_t(c)];

@@ -10,6 +10,9 @@ struct StatGrid {
   int current_row = 1;
   int top_row = 1;
   std::vector<std::vector<QString>> cells;  // [row][column]
+  std::vector<int> col_width_twips;          // per column; 0 or missing: the grid's default
+
+  void set_col_width(int col, int twips);
 
   int rows() const { return int(cells.size()); }
   int cols() const { return cells.empty() ? 0 : int(cells[0].size()); }

@@ -124,6 +124,12 @@ class StatsWindows : public QObject {
     QVERIFY(text.contains("A Pace Count"));
     QVERIFY(text.contains("AF Count"));
     QVERIFY(text.contains("4660"));
+    if (qEnvironmentVariableIsSet("KEEP_PDF")) {
+      w.tabs()->setCurrentIndex(1);
+      w.grab().save("/tmp/older_hist.png");
+      w.tabs()->setCurrentIndex(0);
+      w.grab().save("/tmp/older_grid.png");
+    }
     if (qEnvironmentVariableIsSet("KEEP_PDF")) QFile::copy(dir.filePath("older.pdf"), "/tmp/older.pdf");
 
     host->sno = "......";
@@ -205,6 +211,11 @@ class StatsWindows : public QObject {
     chart.setOutputFileName(dir.filePath("chart.pdf"));
     QVERIFY(w.print_to(chart));
     QVERIFY(QFileInfo(dir.filePath("chart.pdf")).size() > 0);
+    if (qEnvironmentVariableIsSet("KEEP_PDF")) {
+      w.grab().save("/tmp/plus_chart.png");
+      w.tabs()->setCurrentIndex(0);
+      w.grab().save("/tmp/plus_grid.png");
+    }
   }
 
   void openerShowsOneWindowOfTheFamilysKind() {

@@ -41,17 +41,32 @@ TEST(OlderStats, BarHeightsAndTheirReductionAbove650) {
   ProgramState st;
   OlderStatsModel m(13);
   st.cnt_pace = 1;
-  st.cnt_sens_lt80 = 7;  // 1/8 = 12.5 % -> 676 twips, drawn as 26
+  st.cnt_sens_lt80 = 7;  // 1/8 = 12.5 %
   m.append_row(st, kNow);
-  EXPECT_EQ(m.bar("Pace").height, 26);
+  EXPECT_EQ(m.bar("Pace").height, 595);
   EXPECT_EQ(m.bar("Pace").label, "12.5%");
   EXPECT_EQ(m.bar("S80").label, " 87.5 %");
-  EXPECT_EQ(m.bar("Sense").height, 4738 - 650);
+  EXPECT_EQ(m.bar("Sense").height, 4169);
+  EXPECT_EQ(m.bar("Sense").top, 5415 - 375 - 4169);
+  // 10 % stays below 12.5 %; 100 % keeps its label inside the frame.
+  st.cnt_pace = 1;
+  st.cnt_sens_lt80 = 9;
+  m.append_row(st, kNow);
+  EXPECT_EQ(m.bar("Pace").height, 476);
+  st.cnt_pace = 5;
+  st.cnt_sens_lt80 = 0;
+  st.cnt_noise = 50;  // ten times the paced count
+  m.append_row(st, kNow);
+  EXPECT_EQ(m.bar("Pace").height, 4765);
+  EXPECT_GE(m.bar("Pace").label_top, 0);
+  EXPECT_GE(m.bar("Ncnt").label_top, 0);
+  EXPECT_EQ(m.bar("Ncnt").label, "50");
   st.cnt_pace = 1;
   st.cnt_sens_lt80 = 399;  // .25 %
+  st.cnt_noise = 0;
   m.append_row(st, kNow);
   EXPECT_EQ(m.bar("Pace").label, ".25%");
-  EXPECT_EQ(m.grid().rows(), 7);
+  EXPECT_EQ(m.grid().rows(), 9);
 }
 
 TEST(OlderStats, DualRowWithoutVentricularCountsIsWrittenAgain) {

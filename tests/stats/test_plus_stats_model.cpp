@@ -36,6 +36,7 @@ TEST(PlusStats, CountsGridByFamilyAndMode) {
   EXPECT_EQ(m.counts.rows(), 5);
   EXPECT_EQ(m.counts.current_row, 1);
   EXPECT_EQ(m.counts.cell(1, 0), "05/12/09-09:05:03");
+  EXPECT_EQ(m.counts.col_width_twips.at(0), 85 * 16);
   EXPECT_EQ(m.counts.cell(1, 2), " 2");
   EXPECT_EQ(m.counts.cell(1, 3), "66.67");
   EXPECT_EQ(m.counts.cell(2, 3), "33.33");

@@ -67,8 +67,6 @@ FstatWindow::FstatWindow(ProgramState& st, StatsHost& host, QWidget* parent)
   grid_->verticalHeader()->hide();
   grid_->setEditTriggers(QAbstractItemView::NoEditTriggers);
   grid_->setSelectionMode(QAbstractItemView::SingleSelection);
-  grid_->setColumnWidth(0, px(100));
-  grid_->setColumnWidth(1, px(2200));
   connect(grid_, &QTableWidget::cellClicked, this, [this](int r, int) { grid_clicked(r); });
 
   const QColor shadow = palette().color(QPalette::Dark);
@@ -149,6 +147,8 @@ QFrame* FstatWindow::bar_shape(const QString& name) const {
 
 void FstatWindow::refresh() {
   show_grid(grid_, model_.grid(), true, false);
+  // "    Date" spans the two header rows.
+  grid_->setSpan(0, 1, 2, 1);
   for (const auto& [name, bar] : model_.bars()) {
     QFrame* s = shapes_.at(name);
     QLabel* l = labels_.at(name);

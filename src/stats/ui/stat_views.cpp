@@ -14,11 +14,25 @@ void show_grid(QTableWidget* t, const StatGrid& g, bool merge_row0, bool merge_c
   const QColor fixed(224, 224, 224);
   for (int r = 0; r < g.rows(); ++r)
     for (int c = 0; c < g.cols(); ++c) {
-      auto* item = new QTableWidgetItem(g.cell(r, c));
+      QString text = g.cell(r, c);
+      text.replace("\r\n", "\n");
+      auto* item = new QTableWidgetItem(text);
       item->setFlags(Qt::ItemIsEnabled | Qt::ItemIsSelectable);
       if (r < g.fixed_rows || c < g.fixed_cols) item->setBackground(fixed);
       t->setItem(r, c, item);
     }
+  for (int c = 0; c < g.cols(); ++c)
+    if (std::size_t(c) < g.col_width_twips.size() && g.col_width_twips[std::size_t(c)] > 0)
+      // Never narrower than its texts: a date is not cut off because this font is wider.
+      t->setColumnWidth(c, std::max(int(twips_to_px(g.col_width_twips[std::size_t(c)])),
+                                    t->sizeHintForColumn(c)));
+  // A header with a line break gets the height of its lines.
+  if (g.rows() > 0)
+    for (int c = 0; c < g.cols(); ++c)
+      if (g.cell(0, c).contains('\n')) {
+        t->resizeRowToContents(0);
+        break;
+      }
   if (merge_row0 && g.rows() > 0)
     for (int c = 0; c < g.cols();) {
       int e = c + 1;
