@@ -24,8 +24,11 @@ void show_grid(QTableWidget* t, const StatGrid& g, bool merge_row0, bool merge_c
   for (int c = 0; c < g.cols(); ++c)
     if (std::size_t(c) < g.col_width_twips.size() && g.col_width_twips[std::size_t(c)] > 0)
       // Never narrower than its texts: a date is not cut off because this font is wider.
+    {
+      t->resizeColumnToContents(c);
       t->setColumnWidth(c, std::max(int(twips_to_px(g.col_width_twips[std::size_t(c)])),
-                                    t->sizeHintForColumn(c)));
+                                    t->columnWidth(c)));
+    }
   // A header with a line break gets the height of its lines.
   if (g.rows() > 0)
     for (int c = 0; c < g.cols(); ++c)
