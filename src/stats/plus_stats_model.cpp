@@ -396,7 +396,7 @@ QString episode_duration(const EpisodeArrays& e, int i) {
   return QString::number(m / 60) + ":" + QString::number(m % 60);
 }
 
-void PlusStatsModel::fill_episodes(StatGrid& g, int& row_no, EpisodeArrays& e,
+void PlusStatsModel::fill_episodes(StatGrid& g, int& row_no, EpisodeArrays e,
                                    const ProgramState& st, const QDateTime& now) {
   int n = 0;
   while (n < 12 && e.start_day[std::size_t(n)] != 0) ++n;
@@ -420,15 +420,15 @@ void PlusStatsModel::fill_episodes(StatGrid& g, int& row_no, EpisodeArrays& e,
     g.set(r, 2, moment(e.end_day[s], e.end_month[s], e.end_year[s], e.end_hour[s], e.end_min[s]));
     g.set(r, 3, episode_duration(e, i));
   }
-  e = EpisodeArrays{};
+  e.clear();
   scroll_to_end(g);
 }
 
 void PlusStatsModel::fill_at_grid(ProgramState& st, const QDateTime& now) {
-  fill_episodes(at, at_row_no, st.at_eps, st, now);
+  fill_episodes(at, at_row_no, at_episodes(st), st, now);
 }
 void PlusStatsModel::fill_af_grid(ProgramState& st, const QDateTime& now) {
-  fill_episodes(af, af_row_no, st.af_eps, st, now);
+  fill_episodes(af, af_row_no, af_episodes(st), st, now);
 }
 
 void PlusStatsModel::fill_other_grid(const ProgramState& st, const QDateTime& now) {

@@ -67,7 +67,7 @@ class PlusStatsModel {
                                    const QDateTime& now) const;
 
  private:
-  void fill_episodes(StatGrid& g, int& row_no, EpisodeArrays& e, const ProgramState& st,
+  void fill_episodes(StatGrid& g, int& row_no, EpisodeArrays e, const ProgramState& st,
                      const QDateTime& now);
   QString date_cell(const ProgramState& st, const QDateTime& now) const;
   int model_code_;

@@ -252,14 +252,14 @@ void decode_page(std::span<const std::uint8_t> d, int page, StatCounts_N& s) {
         s.imp_lv_trend[j] = d[5 * j + 4];
       }
       break;
-    case 4: episode_dates(d, s.at_eps.start_day, s.at_eps.start_month, s.at_eps.start_year); break;
-    case 5: episode_times(d, s.at_eps.start_hour, s.at_eps.start_min); break;
-    case 7: episode_dates(d, s.at_eps.end_day, s.at_eps.end_month, s.at_eps.end_year); break;
-    case 8: episode_times(d, s.at_eps.end_hour, s.at_eps.end_min); break;
-    case 9: episode_dates(d, s.af_eps.start_day, s.af_eps.start_month, s.af_eps.start_year); break;
-    case 10: episode_times(d, s.af_eps.start_hour, s.af_eps.start_min); break;
-    case 11: episode_dates(d, s.af_eps.end_day, s.af_eps.end_month, s.af_eps.end_year); break;
-    case 12: episode_times(d, s.af_eps.end_hour, s.af_eps.end_min); break;
+    case 4: episode_dates(d, s.at_start_day, s.at_start_month, s.at_start_year); break;
+    case 5: episode_times(d, s.at_start_hour, s.at_start_min); break;
+    case 7: episode_dates(d, s.at_end_day, s.at_end_month, s.at_end_year); break;
+    case 8: episode_times(d, s.at_end_hour, s.at_end_min); break;
+    case 9: episode_dates(d, s.af_start_day, s.af_start_month, s.af_start_year); break;
+    case 10: episode_times(d, s.af_start_hour, s.af_start_min); break;
+    case 11: episode_dates(d, s.af_end_day, s.af_end_month, s.af_end_year); break;
+    case 12: episode_times(d, s.af_end_hour, s.af_end_min); break;
     case 6:
       s.other_cnts[0] = be(0, 2);
       s.other_cnts[1] = be(2, 4);

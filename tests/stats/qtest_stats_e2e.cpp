@@ -91,8 +91,8 @@ class StatsEndToEnd : public QObject {
     QCOMPARE(app.st.av_cnts[3], std::int64_t(s.av[3]));
     QCOMPARE(app.st.imp_trend_month[2], int(s.trend[2].month));
     QCOMPARE(app.st.imp_v_trend[2], int(s.trend[2].v));  // raw until converted
-    QCOMPARE(app.st.at_eps.start_day[1], s.at_episodes[1].start_day);
-    QCOMPARE(app.st.af_eps.end_hour[0], s.af_episodes[0].end_hour);
+    QCOMPARE(app.st.at_start_day[1], s.at_episodes[1].start_day);
+    QCOMPARE(app.st.af_end_hour[0], s.af_episodes[0].end_hour);
     QCOMPARE(app.st.other_cnts[2], std::int64_t(s.pvc));
     std::vector<int> kinds;
     for (const auto& e : app.log.entries) kinds.push_back(e.kind);

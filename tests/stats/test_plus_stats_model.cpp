@@ -72,7 +72,7 @@ TEST(PlusStats, AvGridAndChartLabels) {
 TEST(PlusStats, EpisodesAndTheirDurations) {
   ProgramState st;
   auto set = [&](int i, std::array<int, 10> v) {
-    auto& e = st.at_eps;
+    auto e = at_episodes(st);
     const auto s = std::size_t(i);
     e.start_day[s] = std::uint8_t(v[0]), e.start_month[s] = std::uint8_t(v[1]), e.start_year[s] = std::uint8_t(v[2]);
     e.start_hour[s] = std::uint8_t(v[3]), e.start_min[s] = std::uint8_t(v[4]);
@@ -93,7 +93,7 @@ TEST(PlusStats, EpisodesAndTheirDurations) {
   const QString want[] = {"2:23", "0:20", "26:0", "", "", ""};
   for (int r = 0; r < 6; ++r) EXPECT_EQ(m.at.cell(r + 1, 3), want[r]) << r;
   EXPECT_EQ(m.at.cell(5, 2), "0/0/0-0:0");
-  EXPECT_EQ(st.at_eps, EpisodeArrays{});
+  EXPECT_TRUE(at_episodes(st).empty());
   m.fill_at_grid(st, kNow);  // the arrays are empty now: nothing is added
   EXPECT_EQ(m.at.rows(), 8);
 }

@@ -127,8 +127,8 @@ TEST_F(StatCommands, PlusTabReadStagesThePagesAndLogsOneEntry) {
   EXPECT_EQ(read_statistics_N(st, port, log, fx, 6), StatResult::Done);
   ASSERT_EQ(port.written.size(), 4u);
   for (std::size_t k = 0; k < 4; ++k) EXPECT_EQ(port.written[k][14], (Bytes{206, 207, 208, 211})[k]);
-  EXPECT_EQ(st.at_eps.start_day[0], 5);
-  EXPECT_EQ(st.at_eps.end_min[0], 30);
+  EXPECT_EQ(st.at_start_day[0], 5);
+  EXPECT_EQ(st.at_end_min[0], 30);
   ASSERT_EQ(log.entries.size(), 1u);
   EXPECT_TRUE(log.entries[0].plus);
   EXPECT_EQ(log.entries[0].kind, 64);

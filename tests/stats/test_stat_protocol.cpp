@@ -244,11 +244,11 @@ TEST(StatPages, StoredEntriesDecodeLikeThePages) {
     ep[std::size_t(108 + j)] = std::uint8_t(j + 40);  // end minute
   }
   ASSERT_TRUE(decode_stat_entry(ep, 65, s));
-  EXPECT_EQ(s.af_eps.start_day[11], 12);
-  EXPECT_EQ(s.af_eps.start_min[0], 30);
-  EXPECT_EQ(s.af_eps.end_day[3], 5);
-  EXPECT_EQ(s.af_eps.end_min[11], 51);
-  EXPECT_EQ(s.at_eps, EpisodeArrays{});
+  EXPECT_EQ(s.af_start_day[11], 12);
+  EXPECT_EQ(s.af_start_min[0], 30);
+  EXPECT_EQ(s.af_end_day[3], 5);
+  EXPECT_EQ(s.af_end_min[11], 51);
+  EXPECT_TRUE(at_episodes(s).empty());
   EXPECT_FALSE(decode_stat_entry(ep, 9, s));
 }
 
