@@ -100,6 +100,7 @@ FstatNWindow::FstatNWindow(ProgramState& st, StatsHost& host, QWidget* parent)
     MessageRequest box;
     box.text = error.toStdString();
     box.title = "Statistics Error!!";
+    box.icon = "";
     message_box().ask(box);
   }
   st.is_stat_replay = false;
@@ -168,6 +169,7 @@ void FstatNWindow::read() {
   if ((tab == 4) && st_.par.ldmon_only_on == 0) {
     MessageRequest box;
     box.text = load_lang_string(st_, 177).toStdString();
+    box.icon = "";
     message_box().ask(box);
     return;
   }

@@ -128,6 +128,8 @@ FstatWindow::FstatWindow(ProgramState& st, StatsHost& host, QWidget* parent)
       MessageRequest box;
       box.text = error.toStdString();
       box.title = "Statistics Error!!";
+      box.icon = "";
+    box.icon = "";
       message_box().ask(box);
     }
   }
