@@ -129,7 +129,6 @@ FstatWindow::FstatWindow(ProgramState& st, StatsHost& host, QWidget* parent)
       box.text = error.toStdString();
       box.title = "Statistics Error!!";
       box.icon = "";
-    box.icon = "";
       message_box().ask(box);
     }
   }
