@@ -272,7 +272,7 @@ ChartDrawing PlusStatsModel::update_AVCnts(int w, int h) const {
   const char* labels[] = {"AP-VP", "AP-VS", "AS-VS", "AS-VP"};
   for (int k = 0; k < 4; ++k) d.push_back(text(1000 + 1000 * k, h - 500, labels[k], Rgb{0, 0, 0}));
   d.push_back(text(300, 200, "Counts (%)", Rgb{0, 0, 0}));
-  const Rgb red(220, 50, 50);
+  const Rgb red{220, 50, 50};
   for (int k = 0; k < 4; ++k) {
     const QString p = total > 0 ? q(num::fixed(100 * c[k] / total, 1)) : QString::number(c[k], 'g', 15);
     const int x = 1200 + 1000 * k;
