@@ -1,0 +1,66 @@
+#include <array>
+
+#include "rules/reading.h"
+#include "rules/rule_sets.h"
+
+namespace rules {
+
+bool shown(const PanelModel& panel, Ctl c) {
+  for (;;) {
+    if (!panel[c].visible) return false;
+    const Ctl parent = ctl_info(c).parent;
+    if (parent == c || parent == Ctl::fpar || parent == Ctl::auto1) return true;
+    c = parent;
+  }
+}
+
+namespace {
+
+struct OutputPair {
+  Ctl amp;
+  Ctl pw;
+};
+
+// Atrial or single channel, ventricular, left ventricular.
+constexpr std::array<OutputPair, 3> kPairs{{{Ctl::lam, Ctl::lp}, {Ctl::lvm, Ctl::lvp}, {Ctl::Lv2a, Ctl::lv2pw}}};
+
+// The number in the first three characters of the trimmed caption.
+Reading output_reading(const PanelModel& panel, Ctl c) {
+  return leading_number(panel[c].caption.trimmed(), 3);
+}
+
+// E = a x w x 10 >= 76, exactly. A caption that is no number counts as 0 where it means no
+// output: the amplitude "OFF", or a control the family does not show. On a shown control any
+// other text is a reading the check cannot vouch for, and the pair counts as broken.
+bool pair_breaks(const PanelModel& panel, const OutputPair& p) {
+  if (panel[p.amp].caption.trimmed().left(3) == u"OFF") return false;
+  Reading a = output_reading(panel, p.amp);
+  Reading w = output_reading(panel, p.pw);
+  if (!a.ok) {
+    if (shown(panel, p.amp)) return true;
+    a = Reading::whole(0);
+  }
+  if (!w.ok) {
+    if (shown(panel, p.pw)) return true;
+    w = Reading::whole(0);
+  }
+  // a x w x 10 >= 76 with both held in ten-thousandths.
+  return a.v * w.v * 10 >= 76 * kScale * kScale;
+}
+
+}  // namespace
+
+void amplitude_energy_rule(RuleReport& report) {
+  std::array<bool, 3> breaks{};
+  bool any = false;
+  for (std::size_t i = 0; i < kPairs.size(); ++i) {
+    breaks[i] = pair_breaks(report.panel(), kPairs[i]);
+    any = any || breaks[i];
+  }
+  if (!any) return;
+  report.append_bare("This Amplitude and pw Value can't be selected");
+  for (std::size_t i = 0; i < kPairs.size(); ++i)
+    if (breaks[i]) report.paint({kPairs[i].amp, kPairs[i].pw});
+}
+
+}  // namespace rules

@@ -1,0 +1,95 @@
+#include "rules/rule_check.h"
+
+#include "common/message_box.h"
+#include "models/model_family.h"
+#include "rules/rule_sets.h"
+
+namespace rules {
+
+void apply_command_states(CommandStates states, CommandStateSink& sink) {
+  switch (states) {
+    case CommandStates::Unchanged:
+      return;
+    case CommandStates::PanelAndInterrogate:
+      sink.but_stat(false, true);
+      return;
+    case CommandStates::All:
+      sink.but_stat(true, true);
+      return;
+  }
+}
+
+namespace {
+
+enum class SerialTest { Whole, LastFive };
+
+// The serial label tells whether an implant is in hand: empty or 65535 means none.
+bool no_implant(const QString& sno, SerialTest how) {
+  const QString whole = sno.trimmed();
+  if (whole.isEmpty()) return true;
+  if (how == SerialTest::Whole) return whole == u"65535";
+  return sno.right(5).trimmed() == u"65535";
+}
+
+RuleCheckResult end_decision(const ProgramState& st, PanelModel& panel, bool threshold_running,
+                             RuleReport& report, SerialTest how) {
+  RuleCheckResult r;
+  r.rule_msgs = report.rule_msgs;
+  if (!r.rule_msgs.empty()) {
+    MessageRequest box;
+    box.text = r.rule_msgs;
+    box.button1 = "OK";
+    box.button2 = "";
+    box.icon = "info";
+    message_box().ask(box);
+    r.states = CommandStates::PanelAndInterrogate;
+    return r;
+  }
+  // Without a known family there is no encoder to program with: the panel may be shown, but
+  // Program stays off whatever the serial label holds.
+  if (no_implant(panel[Ctl::sno].caption, how) || find_family(st.model_code) == nullptr) {
+    r.states = CommandStates::PanelAndInterrogate;
+    return r;
+  }
+  r.states = threshold_running ? CommandStates::Unchanged : CommandStates::All;
+  return r;
+}
+
+}  // namespace
+
+RuleCheckResult chkpara(const ProgramState& st, PanelModel& panel, bool threshold_running) {
+  if (is_plus_family(st.model_code)) return chkpara_N(st, panel, threshold_running);
+  RuleReport report(st, panel);
+  amplitude_energy_rule(report);
+  switch (st.model_code) {
+    case 5: case 6: case 7: case 8: case 10:
+      dual_chamber_rules(report);
+      break;
+    case 12: case 24:
+      dual_chamber_rr_rules(report);
+      break;
+    case 13: case 25: case 27: case 29: case 30:
+      single_chamber_rr_rules(report);
+      break;
+    default:
+      if (st.model_code < 5 || st.model_code == 9 || st.model_code == 11) single_chamber_rules(report);
+      break;
+  }
+  return end_decision(st, panel, threshold_running, report, SerialTest::Whole);
+}
+
+RuleCheckResult chkpara(const ProgramState& st, PanelModel& panel, bool threshold_running,
+                        CommandStateSink& sink) {
+  RuleCheckResult r = chkpara(st, panel, threshold_running);
+  apply_command_states(r.states, sink);
+  return r;
+}
+
+RuleCheckResult chkpara_N(const ProgramState& st, PanelModel& panel, bool threshold_running) {
+  RuleReport report(st, panel);
+  amplitude_energy_rule(report);
+  plus_rules(report);
+  return end_decision(st, panel, threshold_running, report, SerialTest::LastFive);
+}
+
+}  // namespace rules

@@ -1,0 +1,115 @@
+// Rules of the dual-chamber, VDD and CRT families (5, 6, 7, 8, 10). Times and rates are read
+// back from the captions the family screen wrote, so what is tested is what the panel shows.
+
+#include "rules/rule_sets.h"
+#include "rules/rule_table.h"
+
+namespace rules {
+namespace {
+
+struct Values {
+  Reading basic_rate;      // Tag of the ms rate picker's button rate_idx, bpm
+  Reading basic_interval;  // lrms, first 5
+  Reading ur;              // lurr, first 4
+  Reading p_ur;
+  Reading a_ref, v_ref, pvarp, avd, savd, alv, blanking;
+  Reading p_dyn1, p_dyn2;
+  int pavi = 0, savi = 0, dyn_avi1 = 0, dyn_avi2 = 0;
+  bool dyn_on = false, dyn_off = false;
+  bool biv = false;         // lbiv shows "ON"
+  bool ur_not_off = false;  // lur1 does not show "OFF"
+};
+
+using Row = RuleRow<Values>;
+using C = Ctl;
+
+bool dyn_off(const Values& v) { return v.dyn_off; }
+bool dyn_on(const Values& v) { return v.dyn_on; }
+bool biv(const Values& v) { return v.biv; }
+bool dyn_on_ur(const Values& v) { return v.dyn_on && v.ur_not_off; }
+
+const std::vector<Row>& table() {
+  static const std::vector<Row> rows = {
+      {{10}, nullptr, [](const Values& v) { return lt(v.basic_interval - v.avd, 250); },
+       {str(217)}, {}, {C::lrms, C::lrbpm, C::lavi}},
+      {{8, 9}, nullptr, [](const Values& v) { return ge(v.basic_rate, v.ur); },
+       {str(218)}, {}, {C::lrms, C::lrbpm, C::lurr}},
+      {{8, 9}, dyn_off, [](const Values& v) { return gt(v.a_ref + v.savd, v.p_ur); },
+       {str(221)}, {}, {C::lurr, C::lur1, C::lav2, C::lavi, C::lrpp}},
+      {{7, 8, 9, 11}, nullptr, [](const Values& v) { return gt(v.a_ref, v.pvarp); },
+       {str(222)}, {}, {C::lrpp, C::lpvarp}},
+      {{9}, nullptr, [](const Values& v) { return gt(v.pvarp + v.savd, v.basic_interval); },
+       {str(223)}, {}, {C::lrms, C::lrbpm, C::lav2, C::lpvarp}},
+      {{7, 8, 11}, nullptr, [](const Values& v) { return gt(v.pvarp + v.avd, v.basic_interval); },
+       {str(223)}, {}, {C::lrms, C::lrbpm, C::lavi, C::lpvarp}},
+      {{7, 8, 11}, biv, [](const Values& v) { return gt(v.pvarp + v.alv, v.basic_interval); },
+       {str(224)}, {}, {C::lrms, C::lrbpm, C::lalvi, C::lpvarp}},
+      {{7, 8, 9, 11}, nullptr, [](const Values& v) { return gt(v.v_ref + v.avd, v.basic_interval); },
+       {str(225)}, {}, {C::lrms, C::lrbpm, C::lavi, C::lrvp}},
+      {{7, 8, 9, 11}, biv, [](const Values& v) { return gt(v.v_ref + v.alv, v.basic_interval); },
+       {str(226)}, {}, {C::lrms, C::lrbpm, C::lalvi, C::lrvp}},
+      {{8, 11}, nullptr, [](const Values& v) { return gt(v.blanking, v.avd); },
+       {str(227)}, {}, {C::lbp, C::lavi}},
+      {{8, 11}, biv, [](const Values& v) { return gt(v.blanking, v.alv); },
+       {str(228)}, {}, {C::lbp, C::lalvi}},
+      {{8, 9}, nullptr, [](const Values& v) { return gt(v.v_ref, v.p_ur); },
+       {lit("V "), str(229)}, {}, {C::lurr, C::lrvp}},
+      {{8, 9}, nullptr, [](const Values& v) { return gt(v.a_ref, v.p_ur); },
+       {lit("A "), str(229)}, {}, {C::lurr, C::lrpp}},
+      {{8, 9}, dyn_on, [](const Values& v) { return test(v.pavi < v.savi); },
+       {str(231)}, {}, {C::avi_0, C::lavi}},
+      {{8, 9}, dyn_on, [](const Values& v) { return test(v.savi < v.dyn_avi1); },
+       {str(232)}, {}, {C::avi_0, C::avi_1}},
+      {{8, 9}, dyn_on, [](const Values& v) { return test(v.dyn_avi1 < v.dyn_avi2); },
+       {str(233)}, {}, {C::avi_1, C::avi_2}},
+      {{8, 9}, dyn_on_ur, [](const Values& v) { return ge(v.p_dyn1, v.basic_interval); },
+       {str(234)}, {}, {C::dyrt1, C::lrms, C::lrbpm}},
+      {{8, 9}, dyn_on_ur, [](const Values& v) { return lt(v.p_dyn1, v.p_dyn2); },
+       {str(235)}, {}, {C::dyrt1, C::dyrt2}},
+      {{8, 9}, dyn_on_ur, [](const Values& v) { return lt(v.p_dyn2, v.p_ur); },
+       {str(236)}, {}, {C::dyrt2, C::lurr}},
+      {{2, 6}, nullptr, [](const Values& v) { return ge(v.basic_rate, v.ur); },
+       {str(218)}, {}, {C::lrms, C::lrbpm, C::lurr}},
+      {{2}, nullptr, [](const Values& v) { return gt(v.v_ref, v.p_ur); },
+       {str(229)}, {}, {C::lurr, C::lrvp}},
+      {{6}, nullptr, [](const Values& v) { return gt(v.a_ref, v.p_ur); },
+       {str(229)}, {}, {C::lurr, C::lrpp}},
+  };
+  return rows;
+}
+
+}  // namespace
+
+void dual_chamber_rules(RuleReport& report) {
+  const ProgramState& st = report.state();
+  const ParamSet& p = st.par;
+  const PanelModel& panel = report.panel();
+  auto cap = [&](Ctl c, int n) { return leading_number(panel[c].caption, n); };
+
+  Values v;
+  v.basic_rate = picker_tag(pickers::List::Frtms_spms, st.model_code, p.rate_idx);
+  v.basic_interval = cap(C::lrms, 5);
+  v.ur = cap(C::lurr, 4);
+  v.p_ur = period(v.ur);
+  v.a_ref = cap(C::lrpp, 4);
+  v.v_ref = cap(C::lrvp, 4);
+  v.pvarp = cap(C::lpvarp, 4);
+  v.avd = cap(C::lavi, 4);
+  v.savd = cap(C::lav2, 4);
+  v.alv = cap(C::lalvi, 4);
+  v.blanking = cap(C::lbp, 4);
+  v.p_dyn1 = dyn_period(p.dyn_rate1);
+  v.p_dyn2 = dyn_period(p.dyn_rate2);
+  v.pavi = p.pavi_idx;
+  v.savi = p.savi_idx;
+  v.dyn_avi1 = p.dyn_avi1_idx;
+  v.dyn_avi2 = p.dyn_avi2_idx;
+  v.dyn_on = p.dyn_avi_on == -1;
+  v.dyn_off = p.dyn_avi_on == 0;
+  v.biv = panel[C::lbiv].caption == u"ON";
+  v.ur_not_off = panel[C::lur1].caption != u"OFF";
+
+  run_rows(table(), v, RowContext{p.mode_idx, false, false}, report);
+}
+
+}  // namespace rules

@@ -1,0 +1,125 @@
+// Rules of the dual-chamber rate-responsive families (12, 24). Every time and rate comes from
+// the working index by the family's formula; only the blanking length comes from the blanking
+// picker's Tag.
+
+#include "rules/rule_sets.h"
+#include "rules/rule_table.h"
+
+namespace rules {
+namespace {
+
+struct Values {
+  Reading basic, p_basic, ur, p_ur, tur, p_tur;
+  Reading avd, savd, a_ref, v_ref, pvarp, av_hyst, rate_hyst, at_rate, blanking;
+  bool arc = false, rate_hyst_on = false, at_on = false;
+};
+
+using Row = RuleRow<Values>;
+using C = Ctl;
+
+bool arc(const Values& v) { return v.arc; }
+bool rate_hyst(const Values& v) { return v.rate_hyst_on; }
+bool at(const Values& v) { return v.at_on; }
+
+Verdict avd_pvarp_tur(const Values& v) { return gt(v.pvarp + v.avd + v.av_hyst + 5, v.p_tur); }
+Verdict avd_vref_tur(const Values& v) { return gt(v.v_ref + v.avd + v.av_hyst + 5, v.p_tur); }
+Verdict avd_arc_tur(const Values& v) { return gt(v.avd + v.av_hyst + 255, v.p_tur); }
+Verdict basic_ge_ur(const Values& v) { return ge(v.basic, v.ur); }
+Verdict basic_ge_tur(const Values& v) { return ge(v.basic, v.tur); }
+Verdict aref_gt_pvarp(const Values& v) { return gt(v.a_ref, v.pvarp); }
+Verdict aref_ge_ptur(const Values& v) { return ge(v.a_ref, v.p_tur); }
+Verdict vref_ge_ptur(const Values& v) { return ge(v.v_ref, v.p_tur); }
+Verdict at_le_ur(const Values& v) { return le(v.at_rate, v.ur + 4); }
+
+const std::vector<Row>& table() {
+  static const std::vector<Row> rows = {
+      {{14, 15, 17}, nullptr, avd_pvarp_tur, {str(237)}, {}, {C::lpvarp, C::lhy, C::RRupr, C::lavi, C::lav2}},
+      {{14, 15, 17}, nullptr, avd_vref_tur, {str(238)}, {}, {C::lrvp, C::lhy, C::RRupr, C::lavi, C::lav2}},
+      {{14, 15, 17}, arc, avd_arc_tur, {str(239)}, {}, {C::lhy, C::RRupr, C::lavi, C::lav2, C::chkarc}},
+      {{18}, nullptr, avd_vref_tur, {str(238)}, {}, {C::lrvp, C::lhy, C::RRupr, C::lavi, C::lav2}},
+      {{18}, arc, avd_arc_tur, {str(239)}, {}, {C::lhy, C::RRupr, C::lavi, C::lav2, C::chkarc}},
+      {ModeSet::every(), rate_hyst, [](const Values& v) { return lt(v.basic - v.rate_hyst, 30); },
+       {str(259)}, {}, {C::lrbpm, C::lrms, C::lhy}},
+      {{4, 6, 22, 24}, nullptr, [](const Values& v) { return ge(v.a_ref, v.p_basic); },
+       {str(220)}, {}, {C::lrbpm, C::lrms, C::lrpp}},
+      {{0, 2, 19, 21}, nullptr, [](const Values& v) { return ge(v.v_ref, v.p_basic); },
+       {str(220)}, {}, {C::lrbpm, C::lrms, C::lrvp}},
+      {{2, 6, 8, 9}, nullptr, basic_ge_ur, {str(218)}, {}, {C::lrbpm, C::lrms, C::lurr}},
+      {{14, 15, 21, 24}, nullptr, basic_ge_ur, {str(218)}, {}, {C::lrbpm, C::lrms, C::lurr}},
+      {{14, 15, 21, 24}, nullptr, basic_ge_tur, {str(219)}, {}, {C::lrbpm, C::lrms, C::RRupr}},
+      {{16, 17, 18, 19, 20, 22, 23}, nullptr, basic_ge_tur, {str(219)}, {}, {C::lrbpm, C::lrms, C::RRupr}},
+      {{8, 11, 14, 17}, nullptr, [](const Values& v) { return gt(v.pvarp + v.avd + v.av_hyst + 5, v.p_basic); },
+       {str(240)}, {str(241)}, {C::lrbpm, C::lrms, C::lpvarp, C::lavi}},
+      {{8, 11, 14, 17}, nullptr, aref_gt_pvarp, {str(222)}, {}, {C::lrpp, C::lpvarp}},
+      {{8, 11, 13, 14, 17, 18}, nullptr,
+       [](const Values& v) { return gt(v.v_ref + v.avd + v.av_hyst + 5, v.p_basic); },
+       {str(242)}, {str(243)}, {C::lrbpm, C::lrms, C::lrvp, C::lavi}},
+      {{8, 11, 13, 14, 17, 18}, nullptr, [](const Values& v) { return lt(v.avd, v.blanking + 20); },
+       {str(245)}, {}, {C::lavi, C::lbp}},
+      {{9, 15}, nullptr, [](const Values& v) { return gt(v.savd + v.av_hyst + v.pvarp, v.p_basic); },
+       {str(246)}, {str(247)}, {C::lrbpm, C::lrms, C::lpvarp}},
+      {{9, 15}, nullptr, [](const Values& v) { return gt(v.savd + v.av_hyst + v.v_ref, v.p_basic); },
+       {str(248)}, {str(249)}, {C::lrms, C::lrbpm, C::lav2, C::lrvp}},
+      {{9, 15}, nullptr, aref_gt_pvarp, {str(222)}, {}, {C::lrpp, C::lpvarp}},
+      {{10, 16}, nullptr, [](const Values& v) { return le(v.p_basic - v.avd, 250); },
+       {lit("Period of Basic rate - AV Delay should not be less than 250ms")}, {}, {C::lrbpm, C::lrms, C::lavi}},
+      {{16}, nullptr, [](const Values& v) { return le(v.p_tur - v.avd, 250); },
+       {lit("Period of Target Upper rate - AV Delay should not be less than 250ms")}, {}, {C::RRupr, C::lavi}},
+      {{6, 24}, nullptr, [](const Values& v) { return ge(v.a_ref, v.p_ur); },
+       {lit("A "), str(229)}, {}, {C::lurr, C::lrpp}},
+      {{2, 21, 8, 9, 14, 15}, nullptr, [](const Values& v) { return ge(v.v_ref + v.av_hyst, v.p_ur); },
+       {lit("V "), str(229)}, {str(251)}, {C::lurr, C::lrvp}},
+      {{8, 9, 14, 15}, nullptr, [](const Values& v) { return ge(v.savd + v.av_hyst + v.a_ref, v.p_ur); },
+       {str(252)}, {str(253)}, {C::lurr, C::lav2, C::lrpp}},
+      {{8, 9, 14, 15}, nullptr, [](const Values& v) { return ge(v.savd + v.av_hyst + v.pvarp, v.p_ur); },
+       {lit("SAVD+"), lit("PVARP "), lit("Should be Less Than Period of Upper Rate")},
+       {lit("SAVD+"), lit("AV Hyst+"), lit("PVARP "), lit("Should be Less Than Period of Upper Rate")},
+       {C::lurr, C::lavi, C::lav2, C::lpvarp}},
+      {{8, 9, 14, 15}, nullptr, [](const Values& v) { return ge(v.savd + v.av_hyst + v.v_ref, v.p_ur); },
+       {lit("SAVD+"), lit("V "), str(229)}, {lit("SAVD+"), str(251)}, {C::lurr, C::lavi, C::lav2, C::lrvp}},
+      {{18, 19, 21}, nullptr, vref_ge_ptur, {lit("V "), str(230)}, {}, {C::RRupr, C::lrvp}},
+      {{22, 24}, nullptr, aref_ge_ptur, {lit("A "), str(230)}, {}, {C::RRupr, C::lrpp}},
+      {{14, 15, 17}, nullptr, aref_ge_ptur, {lit("A "), str(230)}, {}, {C::RRupr, C::lrpp}},
+      {{14, 15, 17}, nullptr, vref_ge_ptur, {lit("V "), str(230)}, {}, {C::RRupr, C::lrvp}},
+      {{14, 15, 17}, nullptr, [](const Values& v) { return ge(v.pvarp, v.p_tur); },
+       {str(254)}, {}, {C::RRupr, C::lpvarp}},
+      {{8, 9}, at, [](const Values& v) { return le(v.at_rate, v.basic + 4); },
+       {str(255)}, {}, {C::atrigrt, C::lrms, C::lrbpm}},
+      {{8, 9}, at, at_le_ur, {str(256)}, {}, {C::atrigrt, C::lurr}},
+      {{14, 15}, at, [](const Values& v) { return le(v.at_rate, v.tur + 4); },
+       {str(257)}, {}, {C::atrigrt, C::RRupr}},
+      {{14, 15}, at, at_le_ur, {str(256)}, {}, {C::atrigrt, C::lurr}},
+  };
+  return rows;
+}
+
+}  // namespace
+
+void dual_chamber_rr_rules(RuleReport& report) {
+  const ProgramState& st = report.state();
+  const ParamSet& p = st.par;
+
+  Values v;
+  v.basic = Reading::real(30 + 2 * p.rate_idx);
+  v.p_basic = period(v.basic);
+  v.ur = Reading::whole(80 + 2LL * p.urate_idx);
+  v.p_ur = period(v.ur);
+  v.tur = Reading::whole(80 + 2LL * p.rr_urate_idx);
+  v.p_tur = period(v.tur);
+  v.avd = Reading::whole(20 + 15LL * p.pavi_idx);
+  v.savd = Reading::whole(20 + 15LL * p.savi_idx);
+  v.a_ref = Reading::whole(200 + 25LL * p.refr_a_idx);
+  v.v_ref = Reading::whole(200 + 25LL * p.refr_v_idx);
+  v.pvarp = Reading::whole(200 + 25LL * p.pvarp_idx);
+  v.av_hyst = Reading::whole(10LL * p.av_hyst_idx);
+  v.rate_hyst = Reading::whole(4LL * p.hyst_idx);
+  v.at_rate = Reading::whole(80 + 2LL * p.at_rate_idx);
+  v.blanking = picker_tag(pickers::List::Fbl_sbl, st.model_code, p.blank_idx);
+  v.arc = p.arc_on == -1;
+  v.rate_hyst_on = st.rate_hyst_on == -1;
+  v.at_on = p.at_on != 0;
+
+  run_rows(table(), v, RowContext{p.mode_idx, p.av_hyst_idx != 0, false}, report);
+}
+
+}  // namespace rules

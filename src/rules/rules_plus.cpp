@@ -1,0 +1,188 @@
+// Rules of the four plus families (16, 19, 21, 28): one table for all four; the family comes in
+// through the pacing mode and the feature flags. While biventricular pacing is on the VV delay
+// is part of both AV delays of the timing rules, and their lines say so.
+
+#include "rules/rule_sets.h"
+#include "rules/rule_table.h"
+
+namespace rules {
+namespace {
+
+struct Values {
+  Reading basic, p_basic, ur, p_ur, tur, p_tur;
+  Reading avd, savd, avd0, a_ref, v_ref, pvarp, av_hyst, rate_hyst, at_rate, night, blanking;
+  double rate = 0;  // rate_idx
+  int night_hour = 0, day_hour = 0;
+  int rd_lower = 0, rd_upper = 0, rd_rate = 0, rd_det1 = 0, rd_det2 = 0;
+  int blank_idx = 0, alv_delay = 0;
+  bool arc = false, rate_hyst_on = false, at_on = false, night_on = false, rate_drop = false;
+  bool am_a = false, am_v = false, biv = false;
+};
+
+using Row = RuleRow<Values>;
+using C = Ctl;
+
+bool arc(const Values& v) { return v.arc; }
+bool rate_hyst(const Values& v) { return v.rate_hyst_on; }
+bool at(const Values& v) { return v.at_on; }
+bool night(const Values& v) { return v.night_on; }
+bool night_and_hyst(const Values& v) { return v.night_on && v.rate_hyst_on; }
+bool rate_drop(const Values& v) { return v.rate_drop; }
+bool am_a(const Values& v) { return v.am_a; }
+bool am_v_biv(const Values& v) { return v.am_v && v.biv; }
+
+Verdict avd_pvarp_tur(const Values& v) { return gt(v.pvarp + v.avd + v.av_hyst + 5, v.p_tur); }
+Verdict avd_vref_tur(const Values& v) { return gt(v.v_ref + v.avd + v.av_hyst + 5, v.p_tur); }
+Verdict avd_arc_tur(const Values& v) { return gt(v.avd + v.av_hyst + 255, v.p_tur); }
+Verdict basic_ge_ur(const Values& v) { return ge(v.basic, v.ur); }
+Verdict basic_ge_tur(const Values& v) { return ge(v.basic, v.tur); }
+Verdict aref_gt_pvarp(const Values& v) { return gt(v.a_ref, v.pvarp); }
+Verdict aref_ptur(const Values& v) { return ge(v.a_ref + 7, v.p_tur); }
+Verdict vref_ptur(const Values& v) { return ge(v.v_ref + 7, v.p_tur); }
+Verdict at_le_ur(const Values& v) { return le(v.at_rate, v.ur + 4); }
+
+const char* const kUpperRate = "Should be Less Than Period of Upper Rate";
+
+const std::vector<Row>& table() {
+  static const std::vector<Row> rows = {
+      // 1..5: against the period of the target upper rate
+      {{14, 15, 17}, nullptr, avd_pvarp_tur, {str(237)}, {}, {C::lpvarp, C::lhy, C::RRupr, C::lavi, C::lav2}, Vvd::Prefix},
+      {{14, 15, 17}, nullptr, avd_vref_tur, {str(238)}, {}, {C::lrvp, C::lhy, C::RRupr, C::lavi, C::lav2}, Vvd::Prefix},
+      {{14, 15, 17}, arc, avd_arc_tur, {str(239)}, {}, {C::lhy, C::RRupr, C::lavi, C::lav2, C::chkarc}, Vvd::Prefix},
+      {{18}, nullptr, avd_vref_tur, {str(238)}, {}, {C::lrvp, C::lhy, C::RRupr, C::lavi, C::lav2}, Vvd::Prefix},
+      {{18}, arc, avd_arc_tur, {str(239)}, {}, {C::lhy, C::RRupr, C::lavi, C::lav2, C::chkarc}, Vvd::Prefix},
+      // 6..12: basic rate
+      {ModeSet::every(), rate_hyst, [](const Values& v) { return lt(v.basic - v.rate_hyst, 30); },
+       {str(259)}, {}, {C::lrbpm, C::lrms, C::lhy}},
+      {{4, 6, 22, 24}, nullptr, [](const Values& v) { return ge(v.a_ref + 7, v.p_basic); },
+       {str(220)}, {}, {C::lrbpm, C::lrms, C::lrpp}},
+      {{0, 2, 19, 21}, nullptr, [](const Values& v) { return ge(v.v_ref + 7, v.p_basic); },
+       {str(220)}, {}, {C::lrbpm, C::lrms, C::lrvp}},
+      {{2, 6, 8, 9}, nullptr, basic_ge_ur, {str(218)}, {}, {C::lrbpm, C::lrms, C::lurr}},
+      {{14, 15, 21, 24}, nullptr, basic_ge_ur, {str(218)}, {}, {C::lrbpm, C::lrms, C::lurr}},
+      {{14, 15, 21, 24}, nullptr, basic_ge_tur, {str(219)}, {}, {C::lrbpm, C::lrms, C::RRupr}},
+      {{16, 17, 18, 19, 20, 22, 23}, nullptr, basic_ge_tur, {str(219)}, {}, {C::lrbpm, C::lrms, C::RRupr}},
+      // 13..22: against the period of the basic rate, blanking
+      {{8, 11, 14, 17}, nullptr, [](const Values& v) { return gt(v.pvarp + v.avd + v.av_hyst + 5, v.p_basic); },
+       {str(240)}, {str(241)}, {C::lrbpm, C::lrms, C::lpvarp, C::lavi}, Vvd::Prefix},
+      {{8, 11, 14, 17}, nullptr, aref_gt_pvarp, {str(222)}, {}, {C::lrpp, C::lpvarp}},
+      {{8, 11, 13, 14, 17, 18}, nullptr,
+       [](const Values& v) { return gt(v.v_ref + v.avd + v.av_hyst + 5, v.p_basic); },
+       {str(242)}, {str(243)}, {C::lrbpm, C::lrms, C::lrvp, C::lavi}, Vvd::Prefix},
+      {{11, 13, 17, 18}, nullptr, [](const Values& v) { return lt(v.avd0, v.blanking); },
+       {str(244)}, {}, {C::lavi, C::lbp}},
+      {{8, 14}, nullptr, [](const Values& v) { return lt(v.avd0, v.blanking + 20); },
+       {str(245)}, {}, {C::lavi, C::lbp}},
+      {{9, 15}, nullptr, [](const Values& v) { return ge(v.savd + v.av_hyst + v.pvarp, v.p_basic); },
+       {str(246)}, {str(247)}, {C::lrbpm, C::lrms, C::lpvarp}, Vvd::Prefix},
+      {{9, 15}, nullptr, [](const Values& v) { return ge(v.savd + v.av_hyst + v.v_ref, v.p_basic); },
+       {str(248)}, {str(249)}, {C::lrms, C::lrbpm, C::lav2, C::lrvp}, Vvd::Prefix},
+      {{9, 15}, nullptr, aref_gt_pvarp, {str(222)}, {}, {C::lrpp, C::lpvarp}},
+      {{10, 16}, nullptr, [](const Values& v) { return le(v.p_basic - v.avd, 250); },
+       {str(217)}, {}, {C::lrbpm, C::lrms, C::lavi}, Vvd::Suffix},
+      {{16}, nullptr, [](const Values& v) { return le(v.p_tur - v.avd, 250); },
+       {str(250)}, {}, {C::RRupr, C::lavi}, Vvd::Suffix},
+      // 23..27: against the period of the upper rate
+      {{6, 24}, nullptr, [](const Values& v) { return ge(v.a_ref, v.p_ur); },
+       {lit("A "), str(229)}, {}, {C::lurr, C::lrpp}},
+      {{2, 21, 8, 9, 14, 15}, nullptr, [](const Values& v) { return ge(v.v_ref + v.av_hyst, v.p_ur); },
+       {lit("V "), str(229)}, {str(251)}, {C::lurr, C::lrvp}},
+      {{8, 9, 14, 15}, nullptr, [](const Values& v) { return ge(v.savd + v.av_hyst + v.a_ref, v.p_ur); },
+       {str(252)}, {str(253)}, {C::lurr, C::lavi, C::lav2, C::lrpp}, Vvd::Prefix},
+      {{8, 9, 14, 15}, nullptr, [](const Values& v) { return ge(v.savd + v.av_hyst + v.v_ref, v.p_ur); },
+       {lit("SAVD+"), vvd_here(), lit("V "), str(229)}, {lit("SAVD+"), vvd_here(), str(251)},
+       {C::lurr, C::lavi, C::lav2, C::lrvp}, Vvd::Inner},
+      {{8, 9, 14, 15}, nullptr, [](const Values& v) { return ge(v.savd + v.av_hyst + v.pvarp, v.p_ur); },
+       {lit("SAVD+"), vvd_here(), lit("PVARP "), lit(kUpperRate)},
+       {lit("SAVD+"), lit("AV Hyst+"), vvd_here(), lit("PVARP "), lit(kUpperRate)},
+       {C::lurr, C::lavi, C::lav2, C::lpvarp}, Vvd::Inner},
+      // 28..32: refractory periods and PVARP against the target upper rate
+      {{18, 19, 21}, nullptr, vref_ptur, {lit("V "), str(230)}, {}, {C::RRupr, C::lrvp}},
+      {{22, 24}, nullptr, aref_ptur, {lit("A "), str(230)}, {}, {C::RRupr, C::lrpp}},
+      {{14, 15, 17}, nullptr, aref_ptur, {lit("A "), str(230)}, {}, {C::RRupr, C::lrpp}},
+      {{14, 15, 17}, nullptr, vref_ptur, {lit("V "), str(230)}, {}, {C::RRupr, C::lrvp}},
+      {{14, 15, 17}, nullptr, [](const Values& v) { return ge(v.pvarp + 7, v.p_tur); },
+       {str(254)}, {}, {C::RRupr, C::lpvarp}},
+      // 33..36: A-tachy trigger rate
+      {{8, 9}, at, [](const Values& v) { return le(v.at_rate, v.basic + 4); },
+       {str(255)}, {}, {C::atrigrt, C::lrms, C::lrbpm}},
+      {{8, 9}, at, at_le_ur, {str(256)}, {}, {C::atrigrt, C::lurr}},
+      {{14, 15}, at, [](const Values& v) { return le(v.at_rate, v.tur + 4); },
+       {str(257)}, {}, {C::atrigrt, C::RRupr}},
+      {{14, 15}, at, at_le_ur, {str(256)}, {}, {C::atrigrt, C::lurr}},
+      // 37..39: night rate
+      {ModeSet::every(), night, [](const Values& v) { return lt(v.basic, v.night + 2); },
+       {str(266)}, {}, {C::lrbpm, C::lrms, C::butNiteRT}},
+      {ModeSet::every(), night, [](const Values& v) { return test(v.night_hour <= v.day_hour); },
+       {str(267)}, {}, {C::butNitehrs, C::butDayhrs, C::butNitemin, C::butDaymin}},
+      {ModeSet::every(), night_and_hyst, [](const Values& v) { return lt(v.night - v.rate_hyst, 30); },
+       {str(268)}, {}, {C::butNiteRT, C::lhy}},
+      // 40..43: rate drop (indexes)
+      {ModeSet::every(), rate_drop, [](const Values& v) { return test(v.rate >= v.rd_lower); },
+       {str(262)}, {}, {C::lrbpm, C::lrms, C::btrtdlo}},
+      {ModeSet::every(), rate_drop, [](const Values& v) { return test(v.rd_upper <= v.rd_lower); },
+       {str(263)}, {}, {C::btrtdup, C::btrtdlo}},
+      {ModeSet::every(), rate_drop, [](const Values& v) { return test(v.rd_upper >= v.rd_rate + 25); },
+       {str(264)}, {}, {C::btrtdrate, C::btrtdup}},
+      {ModeSet::every(), rate_drop, [](const Values& v) { return test(v.rd_det1 <= v.rd_det2); },
+       {str(265)}, {}, {C::btrtddt1, C::btrtddt2}},
+      // 44..46: automatic measurement
+      {ModeSet::every(), am_a, [](const Values& v) { return test(v.blank_idx < 3); },
+       {str(269)}, {}, {C::btAM, C::lbp}},
+      {ModeSet::every(), am_a, [](const Values& v) { return lt(v.avd0, 140); },
+       {str(270)}, {}, {C::btAM, C::lavi}},
+      {ModeSet::every(), am_v_biv, [](const Values& v) { return test(v.alv_delay > 1); },
+       {lit("If V AM is ON then VV delay should be < 20ms ")}, {}, {C::btAM, C::ldyavi}},
+  };
+  return rows;
+}
+
+}  // namespace
+
+void plus_rules(RuleReport& report) {
+  const ProgramState& st = report.state();
+  const ParamSet& p = st.par;
+  const PanelModel& panel = report.panel();
+
+  Values v;
+  v.biv = p.biv_on == -1;
+  const Reading vv = Reading::whole(v.biv ? 10LL * p.alv_delay_idx : 0);
+  v.basic = Reading::real(30 + 2 * p.rate_idx);
+  v.p_basic = period(v.basic);
+  v.ur = Reading::whole(80 + 2LL * p.urate_idx);
+  v.p_ur = period(v.ur);
+  v.tur = Reading::whole(80 + 2LL * p.rr_urate_idx);
+  v.p_tur = period(v.tur);
+  v.avd0 = Reading::whole(20 + 15LL * p.pavi_idx);
+  v.avd = v.avd0 + vv;
+  v.savd = Reading::whole(20 + 15LL * p.savi_idx) + vv;
+  v.a_ref = Reading::whole(200 + 25LL * p.refr_a_idx);
+  v.v_ref = Reading::whole(200 + 25LL * p.refr_v_idx);
+  v.pvarp = Reading::whole(200 + 25LL * p.pvarp_idx);
+  v.av_hyst = Reading::whole(10LL * p.av_hyst_idx);
+  v.rate_hyst = Reading::whole(4LL * p.hyst_idx);
+  v.at_rate = Reading::whole(80 + 2LL * p.at_rate_idx);
+  v.night = Reading::whole(30 + 2LL * p.night_rate_idx);
+  v.blanking = picker_tag(pickers::List::Fbl_sbl, st.model_code, p.blank_idx);
+  v.rate = p.rate_idx;
+  v.night_hour = p.night_hour;
+  v.day_hour = p.day_hour;
+  v.rd_lower = p.rdrop_lower_idx;
+  v.rd_upper = p.rdrop_upper_idx;
+  v.rd_rate = p.rdrop_rate_idx;
+  v.rd_det1 = p.rdrop_det1_idx;
+  v.rd_det2 = p.rdrop_det2_idx;
+  v.blank_idx = p.blank_idx;
+  v.alv_delay = p.alv_delay_idx;
+  v.arc = p.arc_on == -1;
+  v.rate_hyst_on = st.rate_hyst_on == -1;
+  v.at_on = p.at_on != 0;
+  v.night_on = panel[C::chkNite].value != 0;  // the check box, not night_on
+  v.rate_drop = p.rdrop_on == 1;
+  v.am_a = p.am_a_on == 1;
+  v.am_v = p.am_v_on == 1;
+
+  run_rows(table(), v, RowContext{p.mode_idx, p.av_hyst_idx != 0, v.biv}, report);
+}
+
+}  // namespace rules

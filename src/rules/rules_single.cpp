@@ -1,0 +1,78 @@
+// Rules of the single-chamber families (0..4, 9, 11). The mode is recognised by the name on the
+// mode button; refractory period, upper rate and hysteresis interval are read back from their
+// captions, the basic rate and interval from the rate picker's list.
+
+#include "rules/rule_sets.h"
+#include "rules/rule_table.h"
+
+namespace rules {
+namespace {
+
+struct Values {
+  Reading ref, ur, p_ur, basic, p_basic, basic_interval, hyst_interval;
+  double rate = 0;  // rate_idx (may hold a half step)
+  int rd_lower = 0, rd_upper = 0, rd_rate = 0, rd_det1 = 0, rd_det2 = 0;
+  bool triggered = false;    // "AAT" or "VVT"
+  bool four_modes = false;   // "AAT", "AAI", "VVT" or "VVI"
+  bool rate_drop = false;    // family 9 outside the serial range, rate drop on
+};
+
+using Row = RuleRow<Values>;
+using C = Ctl;
+
+bool triggered(const Values& v) { return v.triggered; }
+bool four_modes(const Values& v) { return v.four_modes; }
+bool rate_drop(const Values& v) { return v.rate_drop; }
+
+const std::vector<Row>& table() {
+  static const std::vector<Row> rows = {
+      {ModeSet::every(), triggered, [](const Values& v) { return ge(v.ref, v.p_ur); },
+       {str(229)}, {}, {C::lurr, C::lrpp}},
+      {ModeSet::every(), triggered, [](const Values& v) { return ge(v.basic, v.ur); },
+       {str(218)}, {}, {C::lurr, C::lrbpm, C::lrms}},
+      {ModeSet::every(), four_modes, [](const Values& v) { return gt(v.basic_interval + v.hyst_interval, 1992); },
+       {str(261)}, {}, {C::lrbpm, C::lrms, C::lhy}},
+      {ModeSet::every(), four_modes, [](const Values& v) { return ge(v.ref, v.p_basic); },
+       {str(271)}, {}, {C::lrbpm, C::lrms, C::lrpp}},
+      {ModeSet::every(), rate_drop, [](const Values& v) { return test(v.rate >= v.rd_lower); },
+       {str(262)}, {}, {C::lrbpm, C::lrms, C::btrtdlo}},
+      {ModeSet::every(), rate_drop, [](const Values& v) { return test(v.rd_upper <= v.rd_lower); },
+       {str(263)}, {}, {C::btrtdup, C::btrtdlo}},
+      {ModeSet::every(), rate_drop, [](const Values& v) { return test(v.rd_rate + 24 <= v.rd_upper); },
+       {str(264)}, {}, {C::btrtdrate, C::btrtdup}},
+      {ModeSet::every(), rate_drop, [](const Values& v) { return test(v.rd_det1 <= v.rd_det2); },
+       {str(265)}, {}, {C::btrtddt1, C::btrtddt2}},
+  };
+  return rows;
+}
+
+}  // namespace
+
+void single_chamber_rules(RuleReport& report) {
+  const ProgramState& st = report.state();
+  const ParamSet& p = st.par;
+  const PanelModel& panel = report.panel();
+
+  Values v;
+  v.ref = leading_number(panel[C::lrpp].caption, 4);
+  v.ur = leading_number(panel[C::lurr].caption, 4);
+  v.p_ur = period(v.ur);
+  v.basic = picker_tag(pickers::List::Frt_sp, st.model_code, p.rate_idx);
+  v.p_basic = period(v.basic);
+  v.basic_interval = picker_tooltip(pickers::List::Frt_sp, st.model_code, p.rate_idx, 4);
+  v.hyst_interval = leading_number(panel[C::lsii].caption, 4);
+  v.rate = p.rate_idx;
+  v.rd_lower = p.rdrop_lower_idx;
+  v.rd_upper = p.rdrop_upper_idx;
+  v.rd_rate = p.rdrop_rate_idx;
+  v.rd_det1 = p.rdrop_det1_idx;
+  v.rd_det2 = p.rdrop_det2_idx;
+  const QString& mode = panel[C::lmo].caption;
+  v.triggered = mode == u"AAT" || mode == u"VVT";
+  v.four_modes = v.triggered || mode == u"AAI" || mode == u"VVI";
+  v.rate_drop = st.model_code == 9 && (st.serial_no < 9000 || st.serial_no > 9050) && p.rdrop_on == 1;
+
+  run_rows(table(), v, RowContext{0, false, false}, report);
+}
+
+}  // namespace rules

@@ -1,0 +1,66 @@
+// Rules of the single-chamber rate-responsive families (13, 25, 27, 29, 30). Every value comes
+// from the working index by formula; the one channel is kept in the atrial slots.
+
+#include "rules/rule_sets.h"
+#include "rules/rule_table.h"
+
+namespace rules {
+namespace {
+
+struct Values {
+  Reading basic, p_basic, ur, p_ur, tur, p_tur, ref, rate_hyst;
+  bool rate_hyst_on = false, arc_on = false, arc_off = false;
+};
+
+using Row = RuleRow<Values>;
+using C = Ctl;
+
+bool rate_hyst(const Values& v) { return v.rate_hyst_on; }
+bool arc_off(const Values& v) { return v.arc_off; }
+bool arc_on(const Values& v) { return v.arc_on; }
+Verdict basic_ge_ur(const Values& v) { return ge(v.basic, v.ur); }
+Verdict basic_ge_tur(const Values& v) { return ge(v.basic, v.tur); }
+
+const std::vector<Row>& table() {
+  static const std::vector<Row> rows = {
+      {ModeSet::every(), rate_hyst, [](const Values& v) { return lt(v.basic - v.rate_hyst, 32); },
+       {str(258)}, {}, {C::lrbpm, C::lrms, C::lhy}},
+      {{0, 2, 19, 21, 4, 6, 22, 24}, nullptr, [](const Values& v) { return ge(v.ref, v.p_basic); },
+       {str(220)}, {}, {C::lrbpm, C::lrms, C::lrpp}},
+      {{2, 6}, nullptr, basic_ge_ur, {str(218)}, {}, {C::lrbpm, C::lrms, C::lurr}},
+      {{21, 24}, nullptr, basic_ge_ur, {str(218)}, {}, {C::lrbpm, C::lrms, C::lurr}},
+      {{21, 24}, nullptr, basic_ge_tur, {str(219)}, {}, {C::lrbpm, C::lrms, C::RRupr}},
+      {{19, 20, 22, 23}, nullptr, basic_ge_tur, {str(219)}, {}, {C::lrbpm, C::lrms, C::RRupr}},
+      {{2, 21, 6, 24}, nullptr, [](const Values& v) { return ge(v.ref, v.p_ur); },
+       {str(229)}, {}, {C::lurr, C::lrpp}},
+      {{19, 21, 22, 24}, arc_off, [](const Values& v) { return ge(v.ref, v.p_tur); },
+       {str(230)}, {}, {C::RRupr, C::lrpp}},
+      {{19, 21, 22, 24}, arc_on, [](const Values& v) { return lt(v.ref, 250); },
+       {str(260)}, {}, {C::RRupr, C::lrpp}},
+  };
+  return rows;
+}
+
+}  // namespace
+
+void single_chamber_rr_rules(RuleReport& report) {
+  const ProgramState& st = report.state();
+  const ParamSet& p = st.par;
+
+  Values v;
+  v.basic = Reading::real(32 + 2 * p.rate_idx);
+  v.p_basic = period(v.basic);
+  v.ur = Reading::whole(32 + 2LL * p.urate_idx);
+  v.p_ur = period(v.ur);
+  v.tur = Reading::whole(32 + 2LL * p.rr_urate_idx);
+  v.p_tur = period(v.tur);
+  v.ref = Reading::whole(200 + 15LL * p.refr_a_idx);
+  v.rate_hyst = Reading::whole(2LL * p.hyst_idx);
+  v.rate_hyst_on = st.rate_hyst_on == -1;
+  v.arc_on = p.arc_on == -1;
+  v.arc_off = p.arc_on == 0;
+
+  run_rows(table(), v, RowContext{p.mode_idx, false, false}, report);
+}
+
+}  // namespace rules

@@ -1,0 +1,77 @@
+#pragma once
+// A pending set as the panel shows it: working values in ProgramState, captions in the panel
+// model, a scripted message box. Each rule-set test starts from a set that breaks no rule.
+
+#include <gtest/gtest.h>
+
+#include <set>
+#include <string>
+#include <vector>
+
+#include "common/message_box.h"
+#include "common/program_state.h"
+#include "mainwin/core/panel_model.h"
+#include "rules/rule_check.h"
+
+class RuleFixture : public ::testing::Test {
+ public:
+  void SetUp() override {
+    set_message_box(&box);
+    implant(12345);
+    // Output pairs as a family screen leaves them; the LV pair's frames are hidden.
+    cap(Ctl::lam, "2.5 V");
+    cap(Ctl::lp, "0.4 ms");
+    cap(Ctl::lvm, "2.5 V");
+    cap(Ctl::lvp, "0.4 ms");
+    panel[Ctl::v2a].visible = false;
+    panel[Ctl::FV2PW].visible = false;
+  }
+  void TearDown() override { set_message_box(nullptr); }
+
+  void cap(Ctl c, const char* text) { panel[c].caption = QString::fromUtf8(text); }
+  // The serial label as the display update writes it (letter on the plus families, one blank).
+  void implant(int serial, const char* letter = "") {
+    st.serial_no = serial;
+    panel[Ctl::sno].caption = QString::fromUtf8(letter) + " " + QString::number(serial);
+  }
+
+  rules::RuleCheckResult check(bool threshold_running = false) {
+    for (Ctl c : PanelModel::all()) panel[c].colour = PanelColour::Black;  // change marking
+    box.asked.clear();
+    return rules::chkpara(st, panel, threshold_running);
+  }
+
+  // The report's lines, without the carriage returns that start them.
+  static std::vector<std::string> lines(const std::string& report) {
+    std::vector<std::string> out;
+    std::string cur;
+    bool started = false;
+    for (char ch : report) {
+      if (ch == '\r') {
+        if (started) out.push_back(cur);
+        cur.clear();
+        started = true;
+      } else {
+        cur += ch;
+        started = true;
+      }
+    }
+    if (started) out.push_back(cur);
+    return out;
+  }
+  std::vector<std::string> lines() { return lines(check().rule_msgs); }
+
+  std::set<Ctl> red() const {
+    std::set<Ctl> out;
+    for (Ctl c : PanelModel::all())
+      if (panel[c].colour == PanelColour::Red) out.insert(c);
+    return out;
+  }
+
+  ScriptedMessageBox box;
+  ProgramState st;
+  PanelModel panel;
+};
+
+using Lines = std::vector<std::string>;
+using Reds = std::set<Ctl>;

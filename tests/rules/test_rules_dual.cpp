@@ -1,0 +1,206 @@
+// Rules of the dual-chamber, VDD and CRT families: values read back from the captions the
+// family screen wrote; the basic rate from the ms rate picker's list.
+
+#include <functional>
+
+#include "rules_fixture.h"
+
+namespace {
+
+// Family 5 in DDD at 60 bpm (rate picker button 15: Tag 60, tooltip 1003) with every rule met.
+class DualRules : public RuleFixture {
+ protected:
+  void SetUp() override {
+    RuleFixture::SetUp();
+    st.model_code = 5;
+    st.par.mode_idx = 8;
+    st.par.rate_idx = 15;
+    cap(Ctl::lrms, "1003 ms");
+    cap(Ctl::lurr, "120 BPM");  // P(UR) = 500
+    cap(Ctl::lur1, "Wenkebk");
+    cap(Ctl::lrpp, "250 ms");
+    cap(Ctl::lrvp, "250 ms");
+    cap(Ctl::lpvarp, "300 ms");
+    cap(Ctl::lavi, "150 ms");
+    cap(Ctl::lav2, "120 ms");
+    cap(Ctl::lbp, "36ms");
+    cap(Ctl::lbiv, "OFF");
+    cap(Ctl::lalvi, "");
+    st.par.dyn_avi_on = 0;
+  }
+};
+
+TEST_F(DualRules, BaseSetBreaksNothingInAnyMode) {
+  for (int mode = 0; mode <= 11; ++mode) {
+    st.par.mode_idx = mode;
+    EXPECT_EQ(check().rule_msgs, "") << "mode " << mode;
+  }
+}
+
+struct Case {
+  const char* name;
+  int mode;
+  std::function<void(DualRules&)> set;
+  Lines lines;
+  Reds reds;
+};
+
+const std::string k217 = "Period of Basic Rate - AV Delay should not be less than 250 ms";
+const std::string k218 = "Basic Rate should be less than Upper rate";
+const std::string k221 = "A Ref + Sensing AV delay should be less than period of Upper rate";
+const std::string k222 = "A Ref can't be greater than PVARP";
+const std::string k223 = "PVARP + AV delay should be less than period of Basic rate";
+const std::string k224 = "PVARP + A to LV delay should be less than period of  Basic rate";
+const std::string k225 = "V Ref + AV delay should be less than period of Basic rate";
+const std::string k226 = "V Ref + A to LV delay should be less than period of Basic rate";
+const std::string k227 = "Blanking period should be less than AV Delay";
+const std::string k228 = "Blanking period should be less than A to LV Delay";
+const std::string k229 = "Refractory should be less than period of Upper rate";
+const std::string k231 = "Pacing AV delay should be greater than first sensing AV delay";
+const std::string k232 = "First sensing AV delay should be greater than second sensing AV delay";
+const std::string k233 = "Second sensing AV delay should be greater than last sensing AV delay";
+const std::string k234 = "Basic rate should be less than first dynamic rate";
+const std::string k235 = "Second dynamic rate should be greater than first dynamic rate";
+const std::string k236 = "Second dynamic rate should be less than upper rate";
+
+void dyn_on(DualRules& t, int pavi, int savi, int d1, int d2) {
+  t.st.par.dyn_avi_on = -1;
+  t.st.par.pavi_idx = pavi;
+  t.st.par.savi_idx = savi;
+  t.st.par.dyn_avi1_idx = d1;
+  t.st.par.dyn_avi2_idx = d2;
+  t.st.par.dyn_rate1 = 40;  // P = 640
+  t.st.par.dyn_rate2 = 35;  // P = 562
+}
+
+class DualCases : public DualRules, public ::testing::WithParamInterface<Case> {};
+
+TEST_P(DualCases, LinesAndRedButtons) {
+  const Case& c = GetParam();
+  st.par.mode_idx = c.mode;
+  c.set(*this);
+  const auto r = check();
+  EXPECT_EQ(lines(r.rule_msgs), c.lines);
+  EXPECT_EQ(red(), c.reds);
+}
+
+using D = DualRules;
+using C = Ctl;
+
+INSTANTIATE_TEST_SUITE_P(
+    Rows, DualCases,
+    ::testing::Values(
+        // DOO: basic interval - AVD < 250, strict.
+        Case{"DooExactly250Passes", 10, [](D& t) { t.cap(C::lrms, "500 ms"); t.cap(C::lavi, "250 ms"); }, {}, {}},
+        Case{"DooBelow250", 10, [](D& t) { t.cap(C::lrms, "500 ms"); t.cap(C::lavi, "266 ms"); },
+             {k217}, {C::lrms, C::lrbpm, C::lavi}},
+        // Basic rate equal to the upper rate breaks (DDD and the triggered modes).
+        Case{"BasicEqualsUpperRate", 8, [](D& t) { t.cap(C::lurr, "60 BPM"); },
+             {k218}, {C::lrms, C::lrbpm, C::lurr}},
+        Case{"VvtBasicEqualsUpperRate", 2, [](D& t) { t.cap(C::lurr, "60 BPM"); },
+             {k218}, {C::lrms, C::lrbpm, C::lurr}},
+        // A Ref + SAVD against P(UR), strict; only with dynamic AV delay off.
+        Case{"ArefSavdEqualsPeriodPasses", 8, [](D& t) { t.cap(C::lrpp, "300 ms"); t.cap(C::lav2, "200 ms"); t.cap(C::lpvarp, "300 ms"); }, {}, {}},
+        Case{"ArefSavdAbovePeriod", 9, [](D& t) { t.cap(C::lrpp, "300 ms"); t.cap(C::lav2, "201 ms"); t.cap(C::lpvarp, "300 ms"); },
+             {k221}, {C::lurr, C::lur1, C::lav2, C::lavi, C::lrpp}},
+        // A Ref equal to PVARP passes; above breaks (OAO included).
+        Case{"ArefEqualsPvarp", 7, [](D& t) { t.cap(C::lrpp, "300 ms"); }, {}, {}},
+        Case{"ArefAbovePvarp", 7, [](D& t) { t.cap(C::lrpp, "325 ms"); }, {k222}, {C::lrpp, C::lpvarp}},
+        // VDD uses the sensed AV delay, DDD the paced one.
+        Case{"VddPvarpSavd", 9, [](D& t) { t.cap(C::lpvarp, "900 ms"); t.cap(C::lrpp, "100 ms"); },
+             {k223}, {C::lrms, C::lrbpm, C::lav2, C::lpvarp}},
+        // An upper rate of 60.5 is read with its decimal: above the basic rate of 60.
+        Case{"DddPvarpAvd", 8, [](D& t) { t.cap(C::lpvarp, "900 ms"); t.cap(C::lrpp, "100 ms"); t.cap(C::lurr, "60.5"); },
+             {k223}, {C::lrms, C::lrbpm, C::lavi, C::lpvarp}},
+        Case{"VrefAvdAboveInterval", 11, [](D& t) { t.cap(C::lrvp, "854 ms"); }, {k225}, {C::lrms, C::lrbpm, C::lavi, C::lrvp}},
+        Case{"VrefAvdEqualsIntervalPasses", 11, [](D& t) { t.cap(C::lrvp, "853 ms"); }, {}, {}},
+        // Blanking equal to AVD passes, above breaks.
+        Case{"BlankingEqualsAvd", 11, [](D& t) { t.cap(C::lbp, "150ms"); }, {}, {}},
+        Case{"BlankingAboveAvd", 8, [](D& t) { t.cap(C::lavi, "35 ms"); t.cap(C::lbp, "36ms"); },
+             {k227}, {C::lbp, C::lavi}},
+        // Both refractory periods against P(UR) in DDD: V first, then A.
+        Case{"BothRefractoriesAboveUpperRate", 8,
+             [](D& t) { dyn_on(t, 8, 7, 6, 5); t.cap(C::lurr, "150 BPM"); t.cap(C::lrpp, "401 ms"); t.cap(C::lrvp, "401 ms"); t.cap(C::lpvarp, "401 ms"); },
+             {"V " + k229, "A " + k229}, {C::lurr, C::lrvp, C::lrpp}},
+        Case{"VvtRefractoryWithoutPrefix", 2, [](D& t) { t.cap(C::lrvp, "501 ms"); }, {k229}, {C::lurr, C::lrvp}},
+        Case{"AatRefractoryWithoutPrefix", 6, [](D& t) { t.cap(C::lrpp, "501 ms"); }, {k229}, {C::lurr, C::lrpp}},
+        Case{"VvtRefractoryEqualsPeriodPasses", 2, [](D& t) { t.cap(C::lrvp, "500 ms"); }, {}, {}},
+        // Dynamic AV delay order by index.
+        Case{"AvDelayOrder", 8, [](D& t) { dyn_on(t, 5, 6, 6, 7); },
+             {k231, k233}, {C::avi_0, C::avi_1, C::avi_2, C::lavi}},
+        Case{"AvDelayOrderEqualIndexesPass", 9, [](D& t) { dyn_on(t, 6, 6, 6, 6); }, {}, {}},
+        Case{"SecondSensingBelowFirst", 9, [](D& t) { dyn_on(t, 6, 5, 6, 2); }, {k232}, {C::avi_0, C::avi_1}},
+        // Dynamic rate periods: P(dyn1) 1000 equals the basic interval; strict for the others.
+        Case{"FirstDynamicRateAtBasicInterval", 8,
+             [](D& t) { dyn_on(t, 8, 7, 6, 5); t.st.par.dyn_rate1 = 63; t.st.par.dyn_rate2 = 63; t.cap(C::lrms, "1000 ms"); },
+             {k234}, {C::dyrt1, C::lrms, C::lrbpm}},
+        Case{"DynamicPeriodsEqualPass", 8,
+             [](D& t) { dyn_on(t, 8, 7, 6, 5); t.st.par.dyn_rate1 = 31; t.st.par.dyn_rate2 = 31; t.cap(C::lurr, "120 BPM"); }, {}, {}},
+        Case{"SecondDynamicSlowerThanFirst", 8,
+             [](D& t) { dyn_on(t, 8, 7, 6, 5); t.st.par.dyn_rate2 = 41; }, {k235}, {C::dyrt1, C::dyrt2}},
+        Case{"SecondDynamicFasterThanUpperRate", 8,
+             [](D& t) { dyn_on(t, 8, 7, 6, 5); t.st.par.dyn_rate2 = 30; t.st.par.dyn_rate1 = 30; },
+             {k236}, {C::dyrt2, C::lurr}},
+        Case{"UpperModeOffSkipsDynamicRates", 8,
+             [](D& t) { dyn_on(t, 5, 6, 6, 7); t.st.par.dyn_rate2 = 30; t.st.par.dyn_rate1 = 30; t.cap(C::lur1, "OFF"); },
+             {k231, k233}, {C::avi_0, C::avi_1, C::avi_2, C::lavi}},
+        // Biventricular rows follow the caption of lbiv only.
+        Case{"BivRowsWithOnCaption", 8,
+             [](D& t) { t.cap(C::lbiv, "ON"); t.cap(C::lalvi, "800 ms"); },
+             {k224, k226, }, {C::lrms, C::lrbpm, C::lalvi, C::lpvarp, C::lrvp}},
+        Case{"BivRowsSkippedWithOtherCaption", 8,
+             [](D& t) { t.st.par.biv_on = -1; t.cap(C::lbiv, "on"); t.cap(C::lalvi, "800 ms"); }, {}, {}},
+        Case{"VddSkipsPvarpAlvButNotVrefAlv", 9,
+             [](D& t) { t.cap(C::lbiv, "ON"); t.cap(C::lalvi, "800 ms"); }, {k226}, {C::lrms, C::lrbpm, C::lalvi, C::lrvp}},
+        Case{"BlankingAboveAlv", 11, [](D& t) { t.cap(C::lbiv, "ON"); t.cap(C::lalvi, "35 ms"); },
+             {k228}, {C::lbp, C::lalvi}},
+        // An A-LV caption that is no number: the rows that need it cannot be vouched for.
+        Case{"UnreadableAlvIsReported", 8, [](D& t) { t.cap(C::lbiv, "ON"); t.cap(C::lalvi, ""); },
+             {k224, k226, k228}, {C::lrms, C::lrbpm, C::lalvi, C::lpvarp, C::lrvp, C::lbp}},
+        // An upper rate that does not read: P(UR) has no value, and the rows that use it break.
+        Case{"UnreadableUpperRate", 8, [](D& t) { t.cap(C::lurr, "--"); },
+             {k218, k221, "V " + k229, "A " + k229}, {C::lrms, C::lrbpm, C::lurr, C::lur1, C::lav2, C::lavi, C::lrpp, C::lrvp}},
+        // A rate index outside the picker's list has no basic rate.
+        Case{"RateIndexOutsideList", 2, [](D& t) { t.st.par.rate_idx = 51; }, {k218}, {C::lrms, C::lrbpm, C::lurr}},
+        Case{"NoRuleInVvi", 0, [](D& t) { t.cap(C::lurr, "--"); t.cap(C::lrvp, "999 ms"); }, {}, {}}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+}  // namespace
+
+namespace {
+
+// A set that breaks nearly every row of the table.
+void break_everything(DualRules& t) {
+  t.cap(Ctl::lrms, "300 ms");
+  t.cap(Ctl::lurr, "40 BPM");
+  t.cap(Ctl::lrpp, "900 ms");
+  t.cap(Ctl::lrvp, "900 ms");
+  t.cap(Ctl::lpvarp, "800 ms");
+  t.cap(Ctl::lbp, "68ms");
+  t.cap(Ctl::lbiv, "ON");
+  t.cap(Ctl::lalvi, "20 ms");
+  t.cap(Ctl::lavi, "20 ms");
+}
+
+TEST_F(DualRules, ModesWithoutRulesReportNothing) {
+  break_everything(*this);
+  for (int mode : {0, 1, 3, 4, 5, 12, 25}) {
+    st.par.mode_idx = mode;
+    EXPECT_EQ(check().rule_msgs, "") << "mode " << mode;
+  }
+  st.par.mode_idx = 8;
+  EXPECT_GT(lines().size(), 5u);
+}
+
+TEST_F(DualRules, EveryFamilyOfTheGroupSharesTheTable) {
+  break_everything(*this);
+  st.par.mode_idx = 8;
+  st.model_code = 5;
+  const std::string expected = check().rule_msgs;
+  for (int code : {6, 7, 8, 10}) {
+    st.model_code = code;
+    EXPECT_EQ(check().rule_msgs, expected) << code;
+  }
+}
+
+}  // namespace

@@ -1,0 +1,106 @@
+// Rules of the single-chamber rate-responsive families: formulas on the working indexes.
+
+#include <functional>
+
+#include "rules_fixture.h"
+
+namespace {
+
+// Family 25 at 60 bpm (rate_idx 14), UR and TUR 120 bpm (index 44), refractory 260 ms.
+class SingleRrRules : public RuleFixture {
+ public:
+  void SetUp() override {
+    RuleFixture::SetUp();
+    st.model_code = 25;
+    ParamSet& p = st.par;
+    p.mode_idx = 21;
+    p.rate_idx = 14;
+    p.urate_idx = 44;
+    p.rr_urate_idx = 44;
+    p.refr_a_idx = 4;
+  }
+};
+
+const std::string k218 = "Basic Rate should be less than Upper rate";
+const std::string k219 = "Basic rate should be less than Target Upper Rate";
+const std::string k220 = "Period of Basic rate should be more than Refractory Period";
+const std::string k229 = "Refractory should be less than period of Upper rate";
+const std::string k230 = "Refractory period should be less than period of target Upper Rate";
+const std::string k258 = "Basic rate - Hysteresis can not be less than 32 BPM";
+const std::string k260 = "ARC is only valid if Ref period is greater than 250ms";
+
+TEST_F(SingleRrRules, BaseSetBreaksNothingInAnyModeWithEitherArcState) {
+  for (int arc : {0, -1}) {
+    st.par.arc_on = arc;
+    for (int mode : {0, 1, 2, 3, 4, 5, 6, 7, 19, 20, 21, 22, 23, 24, 25}) {
+      st.par.mode_idx = mode;
+      EXPECT_EQ(check().rule_msgs, "") << "mode " << mode << " arc " << arc;
+    }
+  }
+}
+
+struct Case {
+  const char* name;
+  int mode;
+  std::function<void(ParamSet&, ProgramState&)> set;
+  Lines lines;
+  Reds reds;
+};
+
+class SingleRrCases : public SingleRrRules, public ::testing::WithParamInterface<Case> {};
+
+TEST_P(SingleRrCases, LinesAndRedButtons) {
+  const Case& c = GetParam();
+  st.par.mode_idx = c.mode;
+  c.set(st.par, st);
+  const auto r = check();
+  EXPECT_EQ(lines(r.rule_msgs), c.lines);
+  EXPECT_EQ(red(), c.reds);
+}
+
+using P = ParamSet;
+using S = ProgramState;
+using C = Ctl;
+
+INSTANTIATE_TEST_SUITE_P(
+    Rows, SingleRrCases,
+    ::testing::Values(
+        // 40 bpm - 8 = 32 passes, - 10 breaks; in every mode, OFF included.
+        Case{"HysteresisAt32Passes", 25, [](P& p, S& s) { s.rate_hyst_on = -1; p.rate_idx = 4; p.hyst_idx = 4; }, {}, {}},
+        Case{"HysteresisBelow32", 25, [](P& p, S& s) { s.rate_hyst_on = -1; p.rate_idx = 4; p.hyst_idx = 5; },
+             {k258}, {C::lrbpm, C::lrms, C::lhy}},
+        Case{"HysteresisFlagOtherThanMinusOne", 1, [](P& p, S& s) { s.rate_hyst_on = 1; p.rate_idx = 4; p.hyst_idx = 9; }, {}, {}},
+        // 120 bpm gives P(basic) 500: refractory 500 breaks, 485 passes.
+        Case{"RefractoryAtBasicPeriod", 0, [](P& p, S&) { p.rate_idx = 44; p.refr_a_idx = 20; }, {k220}, {C::lrbpm, C::lrms, C::lrpp}},
+        Case{"RefractoryBelowBasicPeriod", 4, [](P& p, S&) { p.rate_idx = 44; p.refr_a_idx = 19; p.urate_idx = 45; }, {}, {}},
+        // 118 bpm: P(basic) = Int(508.47) = 508; refractory 500 passes.
+        Case{"PeriodIsCutToWhole", 4, [](P& p, S&) { p.rate_idx = 43; p.refr_a_idx = 20; }, {}, {}},
+        // VVTR: every rule of the mode in table order; ARC replaces 230 by 260.
+        Case{"VvtrAllLines", 21, [](P& p, S&) { p.rate_idx = 44; p.urate_idx = 44; p.rr_urate_idx = 44; p.refr_a_idx = 20; },
+             {k220, k218, k219, k229, k230}, {C::lrbpm, C::lrms, C::lrpp, C::lurr, C::RRupr}},
+        Case{"VvtrAllLinesWithArc", 21, [](P& p, S&) { p.arc_on = -1; p.rate_idx = 44; p.urate_idx = 44; p.rr_urate_idx = 44; p.refr_a_idx = 3; },
+             {k218, k219, k260}, {C::lrbpm, C::lrms, C::lurr, C::RRupr, C::lrpp}},
+        Case{"AatBasicEqualsUpper", 6, [](P& p, S&) { p.urate_idx = 14; }, {k218}, {C::lrbpm, C::lrms, C::lurr}},
+        Case{"AatRefractoryAtUpperPeriod", 6, [](P& p, S&) { p.urate_idx = 44; p.refr_a_idx = 20; p.rate_idx = 4; },
+             {k229}, {C::lurr, C::lrpp}},
+        Case{"AatrTargetEqualsBasic", 24, [](P& p, S&) { p.rr_urate_idx = 14; }, {k219}, {C::lrbpm, C::lrms, C::RRupr}},
+        Case{"VoorOnlyTargetRate", 20, [](P& p, S&) { p.rr_urate_idx = 14; p.urate_idx = 0; p.refr_a_idx = 20; },
+             {k219}, {C::lrbpm, C::lrms, C::RRupr}},
+        // ARC: 245 ms breaks, 260 passes; no effect in AAI.
+        Case{"ArcRefractory245", 19, [](P& p, S&) { p.arc_on = -1; p.refr_a_idx = 3; }, {k260}, {C::RRupr, C::lrpp}},
+        Case{"ArcRefractory260", 19, [](P& p, S&) { p.arc_on = -1; p.refr_a_idx = 4; }, {}, {}},
+        Case{"ArcIgnoredInAai", 4, [](P& p, S&) { p.arc_on = -1; p.refr_a_idx = 0; }, {}, {}},
+        Case{"RefractoryAtTargetPeriod", 22, [](P& p, S&) { p.rr_urate_idx = 44; p.refr_a_idx = 20; p.rate_idx = 4; },
+             {k230}, {C::RRupr, C::lrpp}}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(SingleRrRules, EveryFamilyOfTheGroup) {
+  st.par.mode_idx = 6;
+  st.par.urate_idx = 14;
+  for (int code : {13, 25, 27, 29, 30}) {
+    st.model_code = code;
+    EXPECT_EQ(lines(), (Lines{k218})) << code;
+  }
+}
+
+}  // namespace
