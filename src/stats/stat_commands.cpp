@@ -3,10 +3,9 @@
 #include "common/message_box.h"
 #include "link/extract_data.h"
 #include "link/frames.h"
-#include "link/lang_strings.h"
+#include "link/interrogation.h"
 #include "link/link_crc.h"
 #include "link/link_timeouts.h"
-#include "link/receive_event.h"
 #include "stats/stat_protocol.h"
 
 namespace {
@@ -18,17 +17,6 @@ constexpr int kTextConfirmReset = 176;
 constexpr int kTextNotInterrogated = 193;
 constexpr int kTextReadError = 209;
 constexpr int kTextResetError = 210;
-
-QString text(const ProgramState& st, int n) { return load_lang_string(st, n); }
-
-int ask(const QString& t, const char* b1, const char* b2, const char* icon) {
-  MessageRequest r;
-  r.text = t.toStdString();
-  r.button1 = b1;
-  r.button2 = b2;
-  r.icon = icon;
-  return message_box().ask(r);
-}
 
 // True once the input holds `frames` reply frames to `code` (whole or damaged), or a refusal.
 bool reply_complete(const std::vector<std::uint8_t>& input, std::uint8_t code, int frames) {
@@ -42,70 +30,46 @@ bool reply_complete(const std::vector<std::uint8_t>& input, std::uint8_t code, i
   return false;
 }
 
-// Switches a running marker stream off and waits (bounded) for its billboard to close.
-void stop_marker_stream(PortIo& port, StatsEffects& fx) {
-  if (!fx.marker_stream_on()) return;
-  fx.toggle_marker_stream();
-  port.wait_until([&] { return !fx.billboard_visible(); }, kBillboardWaitMs);
-}
-
 // Sends tx_buf and waits for the reply; the held bytes end in rx_raw and rx_buf. False when the
-// request could not be written.
-bool exchange(ProgramState& st, PortIo& port, std::uint8_t code, int frames) {
-  if (!CRCCAL(st)) return false;
-  port.clear_input();
-  const bool written = port.write(st.tx_str);
-  st.tx_str.clear();
-  if (!written) return false;
-  port.wait_until([&] { return reply_complete(port.peek_input(), code, frames); }, kReplyWaitMs);
-  st.rx_raw = port.read_all();
-  st.n_rx = int(st.rx_raw.size()) - 1;
-  Extract_data(st);
+// request could not be written. Returns whether the first frame in rx_buf is whole.
+bool exchange(CommandContext& c, std::uint8_t code, int frames, bool last_index, bool& crc_ok) {
+  if (!CRCCAL(c.st) || !send_request(c)) return false;
+  c.port.wait_until([&] { return reply_complete(c.port.peek_input(), code, frames); },
+                    kReplyWaitMs);
+  crc_ok = read_reply(c, last_index, 90).crc_ok;
   return true;
 }
 
-bool first_frame_ok(const ProgramState& st) { return VARIFYCRC(st.rx_buf, 0); }
-
-void write_log(ProgramState& st, CommandLog& log, int kind) {
-  if (uses_plus_log(st.model_code)) {
-    st.log_rec_type_n = kind;
-    log.listdisp_N(st);
-  } else {
-    st.log_rec_type = kind;
-    log.listdisp(st);
-  }
+void ask_interrogation(CommandContext& c) {
+  if (ask(text(c, kTextNotInterrogated), "Yes", "No") == 1) run_interrogation(c);
 }
 
-void error_entry(ProgramState& st, CommandLog& log, int text_no) {
-  st.log_msg = text(st, text_no);
-  st.is_err_entry = true;
-  st.rec_cnt = {};
-  write_log(st, log, 0);
-}
-
-void back_to_stream(PortIo& port) {
-  port.clear_input();
-  port.set_receive_threshold(kReceiveThreshold);
+StatResult lost(CommandContext& c) {
+  c.fx.link_lost();
+  return StatResult::LinkLost;
 }
 
 }  // namespace
 
-StatResult read_statistics(ProgramState& st, PortIo& port, CommandLog& log, StatsEffects& fx) {
+StatResult read_statistics(CommandContext& c) {
+  CommandGuard guard(c.st);
+  if (!guard.acquired()) return StatResult::Busy;
+  ProgramState& st = c.st;
   const int frames = stat_set(st.model_code) == StatSet::Dual ? 1 : 3;
   for (;;) {
-    fx.but_stat(false, false);
-    fx.show_billboard(text(st, kTextOrderInProgress));
-    stop_marker_stream(port, fx);
-    fx.stop_watchdog();
-    port.set_receive_threshold(0);
+    c.fx.but_stat(false, false);
+    c.fx.show_billboard(text(c, kTextOrderInProgress));
+    stop_marker_stream(c);
+    c.fx.stop_watchdog();
+    c.port.set_receive_threshold(0);
     build_stat_request(st);
-    if (!exchange(st, port, kStatReadCode, frames)) return StatResult::LinkLost;
+    bool crc_ok = false;
+    if (!exchange(c, kStatReadCode, frames, true, crc_ok)) return lost(c);
 
-    StatRefusal refusal = StatRefusal::ReadError;
-    if (first_frame_ok(st)) refusal = scan_stat_refusal(st.rx_buf);
+    StatRefusal refusal = crc_ok ? scan_stat_refusal(st.rx_buf) : StatRefusal::ReadError;
     if (refusal == StatRefusal::NotInterrogated) {
-      back_to_stream(port);
-      if (ask(text(st, kTextNotInterrogated), "Yes", "No", "info") == 1) fx.interrogate();
+      release_port(c);
+      ask_interrogation(c);
       return StatResult::NotDone;
     }
     // A reply without the counters is no read: the counters would be logged again as new.
@@ -117,51 +81,48 @@ StatResult read_statistics(ProgramState& st, PortIo& port, CommandLog& log, Stat
         static_cast<StatCounts&>(st) = decoded;
     }
     if (refusal == StatRefusal::ReadError) {
-      back_to_stream(port);
-      error_entry(st, log, kTextReadError);
-      if (ask(text(st, kTextReadError), "Retry", "Cancel", "info") == 1) continue;
+      release_port(c);
+      st.rec_cnt = {};
+      write_log_entry(c, text(c, kTextReadError), 0, true, st.model_code);
+      if (ask(text(c, kTextReadError), "Retry", "Cancel") == 1) continue;
       return StatResult::NotDone;
     }
 
-    st.log_msg = text(st, kTextReadOk);
-    fx.show_billboard(st.log_msg);
+    c.fx.show_billboard(text(c, kTextReadOk));
     st.rec_cnt = stat_counter_texts(st);
-    fx.but_stat(true, true);
-    fx.start_billboard_close_timer();
+    c.fx.but_stat(true, true);
+    c.fx.start_billboard_close_timer();
     st.is_err_entry = false;
-    st.log_rec_type = 9;
-    log.listdisp(st);
+    write_log_entry(c, text(c, kTextReadOk), 9, false, st.model_code);
+    st.rec_cnt = {};
     return StatResult::Done;
   }
 }
 
-StatResult read_stat_page(ProgramState& st, PortIo& port, CommandLog& log, StatsEffects& fx,
-                          int page) {
+StatResult read_stat_page(CommandContext& c, int page) {
+  ProgramState& st = c.st;
   for (;;) {
-    fx.but_stat(false, false);
-    fx.show_billboard(text(st, kTextOrderInProgress));
-    stop_marker_stream(port, fx);
-    fx.stop_watchdog();
-    port.set_receive_threshold(0);
+    c.fx.but_stat(false, false);
+    c.fx.show_billboard(text(c, kTextOrderInProgress));
+    stop_marker_stream(c);
+    c.fx.stop_watchdog();
+    c.port.set_receive_threshold(0);
     build_page_request(st, page);
-    if (!exchange(st, port, kStatReadCode, 1)) return StatResult::LinkLost;
+    bool crc_ok = false;
+    if (!exchange(c, kStatReadCode, 1, true, crc_ok)) return lost(c);
 
-    StatRefusal refusal = StatRefusal::ReadError;
-    if (first_frame_ok(st)) refusal = scan_stat_refusal(st.rx_buf);
+    StatRefusal refusal = crc_ok ? scan_stat_refusal(st.rx_buf) : StatRefusal::ReadError;
     // A reply that does not hold the page's block has not read the page.
     if (refusal == StatRefusal::None && !find_page_block(st.rx_buf, page))
       refusal = StatRefusal::ReadError;
     if (refusal == StatRefusal::None) return StatResult::Done;
-    back_to_stream(port);
+    release_port(c);
     if (refusal == StatRefusal::NotInterrogated) {
-      if (ask(text(st, kTextNotInterrogated), "Yes", "No", "info") == 1) fx.interrogate();
+      ask_interrogation(c);
       return StatResult::NotDone;
     }
-    st.log_msg = text(st, kTextReadError);
-    st.is_err_entry = true;
-    st.log_rec_type_n = 0;
-    log.listdisp_N(st);
-    if (ask(text(st, kTextReadError), "Retry", "Cancel", "info") == 1) continue;
+    write_log_entry(c, text(c, kTextReadError), 0, true, st.model_code);
+    if (ask(text(c, kTextReadError), "Retry", "Cancel") == 1) continue;
     return StatResult::NotDone;
   }
 }
@@ -188,22 +149,28 @@ TabRead tab_read(int tab) {
   return {{}, 0};
 }
 
+void end_tab_read(CommandContext& c) {
+  c.port.set_receive_threshold(kReceiveThreshold);
+  c.fx.but_stat(true, true);
+  c.fx.start_watchdog(kWatchdogCommandMs);
+}
+
 }  // namespace
 
-StatResult read_statistics_N(ProgramState& st, PortIo& port, CommandLog& log, StatsEffects& fx,
-                             int tab) {
+StatResult read_statistics_N(CommandContext& c, int tab) {
+  ProgramState& st = c.st;
   if ((tab == 4 || tab == 5) && st.par.ldmon_only_on == 0) return StatResult::NotDone;
   const TabRead tr = tab_read(tab);
   if (tr.pages.empty()) return StatResult::NotDone;
+  CommandGuard guard(st);
+  if (!guard.acquired()) return StatResult::Busy;
 
   for (int page : tr.pages) {
-    const StatResult r = read_stat_page(st, port, log, fx, page);
+    const StatResult r = read_stat_page(c, page);
     if (r == StatResult::LinkLost) return r;
     if (r != StatResult::Done) {
       // Values of the pages read before stay; no entry is written.
-      port.set_receive_threshold(kReceiveThreshold);
-      fx.but_stat(true, true);
-      fx.start_watchdog(kWatchdogCommandMs);
+      end_tab_read(c);
       return StatResult::NotDone;
     }
     const std::size_t at = *find_page_block(st.rx_buf, page);
@@ -215,66 +182,62 @@ StatResult read_statistics_N(ProgramState& st, PortIo& port, CommandLog& log, St
     for (int d = 0; d < n; ++d) st.param_buf[std::size_t(base + d)] = bytes[std::size_t(d)];
   }
 
-  fx.release_stat_button();
-  st.log_msg = text(st, kTextReadOk);
-  fx.show_billboard(st.log_msg);
-  fx.but_stat(true, true);
-  fx.start_billboard_close_timer();
+  c.fx.show_billboard(text(c, kTextReadOk));
+  c.fx.but_stat(true, true);
+  c.fx.start_billboard_close_timer();
   st.is_err_entry = false;
-  st.log_rec_type_n = tr.kind;
-  log.listdisp_N(st);
-  port.clear_input();
-  port.set_receive_threshold(kReceiveThreshold);
-  fx.but_stat(true, true);
-  fx.start_watchdog(kWatchdogCommandMs);
+  write_log_entry(c, text(c, kTextReadOk), tr.kind, false, st.model_code);
+  c.port.clear_input();
+  end_tab_read(c);
   return StatResult::Done;
 }
 
-StatResult reset_statistics(ProgramState& st, PortIo& port, CommandLog& log, StatsEffects& fx) {
-  stop_marker_stream(port, fx);
-  fx.stop_watchdog();
-  if (ask(text(st, kTextConfirmReset) + "!!", "Yes", "NO", "crit") != 1) return StatResult::NotDone;
+StatResult reset_statistics(CommandContext& c) {
+  CommandGuard guard(c.st);
+  if (!guard.acquired()) return StatResult::Busy;
+  ProgramState& st = c.st;
+  stop_marker_stream(c);
+  c.fx.stop_watchdog();
+  MessageRequest confirm;
+  confirm.text = (text(c, kTextConfirmReset) + "!!").toStdString();
+  confirm.button1 = "Yes";
+  confirm.button2 = "NO";
+  confirm.icon = "crit";
+  if (message_box().ask(confirm) != 1) return StatResult::NotDone;
 
   StatResult result = StatResult::NotDone;
   for (;;) {
-    fx.stop_watchdog();
-    port.set_receive_threshold(0);
-    fx.show_billboard(text(st, kTextOrderInProgress));
+    c.fx.stop_watchdog();
+    c.port.set_receive_threshold(0);
+    c.fx.show_billboard(text(c, kTextOrderInProgress));
     build_reset_request(st);
-    if (!exchange(st, port, kStatResetCode, 1)) return StatResult::LinkLost;
+    bool crc_ok = false;
+    if (!exchange(c, kStatResetCode, 1, false, crc_ok)) return lost(c);
 
-    enum class Block { None, Done, NotInterrogated, Refused } block = Block::None;
-    if (!first_frame_ok(st)) {
-      block = Block::Refused;
-    } else {
-      const auto& b = st.rx_buf;
-      for (std::size_t i = 0; i <= 97 && block == Block::None; ++i) {
-        if (b[i] == 4 && b[i + 2] == kStatResetCode)
-          block = Block::Done;
-        else if (b[i] == 5 && b[i + 2] == kStatResetCode)
-          block = b[i + 3] == 79 ? Block::NotInterrogated : Block::Refused;
-      }
-    }
-    if (block == Block::Done) {
-      st.log_msg = text(st, kTextResetOk);
-      fx.show_billboard(st.log_msg);
-      fx.but_stat(true, true);
-      fx.start_billboard_close_timer();
+    const ResetReply block = crc_ok ? scan_reset_reply(st.rx_buf) : ResetReply::Refused;
+    if (block == ResetReply::Done) {
+      c.fx.show_billboard(text(c, kTextResetOk));
+      c.fx.but_stat(true, true);
+      c.fx.start_billboard_close_timer();
       st.is_err_entry = false;
       st.rec_cnt = {};
-      write_log(st, log, 0);
+      write_log_entry(c, text(c, kTextResetOk), 0, false, st.model_code);
       result = StatResult::Done;
-    } else if (block == Block::NotInterrogated) {
-      back_to_stream(port);
-      if (ask(text(st, kTextNotInterrogated), "Yes", "No", "info") == 1) fx.interrogate();
-    } else if (block == Block::Refused) {
-      error_entry(st, log, kTextResetError);
-      back_to_stream(port);
-      if (ask(text(st, kTextResetError), "Retry", "Cancel", "info") == 1) continue;
+    } else if (block == ResetReply::NotInterrogated) {
+      release_port(c);
+      ask_interrogation(c);
+    } else if (block == ResetReply::Refused) {
+      st.rec_cnt = {};
+      write_log_entry(c, text(c, kTextResetError), 0, true, st.model_code);
+      release_port(c);
+      MessageRequest box;
+      box.text = text(c, kTextResetError).toStdString();
+      box.button1 = "Retry";
+      box.button2 = "Cancel";
+      if (message_box().ask(box) == 1) continue;
     }
     break;
   }
-  back_to_stream(port);
-  fx.start_watchdog(kWatchdogCommandMs);
+  restore_link(c);
   return result;
 }

@@ -69,8 +69,6 @@ void episode_times(std::span<const std::uint8_t> b, std::array<std::uint8_t, 12>
 
 }  // namespace
 
-bool is_plus_family(int m) { return m == 16 || m == 19 || m == 21 || m == 28; }
-
 bool is_dual_stat_family(int m) {
   return m == 5 || m == 6 || m == 7 || m == 8 || m == 10 || m == 12 || m == 24;
 }
@@ -124,13 +122,42 @@ void build_reset_request(ProgramState& st) {
   st.tx_buf[17] = 10;
 }
 
+std::vector<RxBlock> rx_blocks(std::span<const std::uint8_t> b, std::size_t last_pos) {
+  std::vector<RxBlock> out;
+  std::size_t pos = 0;
+  while (pos <= last_pos && pos + 2 < b.size()) {
+    const std::uint8_t status = b[pos];
+    if (status != 3 && status != 4 && status != 5) break;
+    const std::size_t end = pos + std::size_t(b[pos + 1]) + 4;  // the end byte
+    if (b[pos + 1] == 0 || end >= b.size() || b[end] != 0xFF) break;
+    RxBlock f;
+    f.pos = pos;
+    f.status = status;
+    f.length = b[pos + 1];
+    f.echo = b[pos + 2];
+    if (f.length >= 2) f.reason = b[pos + 3];
+    out.push_back(f);
+    pos = end + 1;
+  }
+  return out;
+}
+
 StatRefusal scan_stat_refusal(std::span<const std::uint8_t> b) {
-  for (std::size_t i = 0; i <= 90 && i + 3 < b.size(); ++i) {
-    if (b[i] != 5 || b[i + 2] != kStatReadCode) continue;
-    if (b[i + 3] == 79) return StatRefusal::NotInterrogated;
-    if (b[i + 3] == 100 || b[i + 3] == 78) return StatRefusal::ReadError;
+  for (const RxBlock& f : rx_blocks(b, 90)) {
+    if (f.status != 5 || f.echo != kStatReadCode) continue;
+    if (f.reason == 79) return StatRefusal::NotInterrogated;
+    if (f.reason == 100 || f.reason == 78) return StatRefusal::ReadError;
   }
   return StatRefusal::None;
+}
+
+ResetReply scan_reset_reply(std::span<const std::uint8_t> b) {
+  for (const RxBlock& f : rx_blocks(b, 97)) {
+    if (f.echo != kStatResetCode) continue;
+    if (f.status == 4) return ResetReply::Done;
+    if (f.status == 5) return f.reason == 79 ? ResetReply::NotInterrogated : ResetReply::Refused;
+  }
+  return ResetReply::None;
 }
 
 StatLayout decode_stat_reply(std::span<const std::uint8_t> b, int model_code, StatCounts& c) {
@@ -221,8 +248,8 @@ int page_entry_offset(int page) {
 
 std::optional<std::size_t> find_page_block(std::span<const std::uint8_t> b, int page) {
   const int n = stat_page(page).n;
-  for (std::size_t i = 0; i <= 90 && i + 3 + std::size_t(n) <= b.size(); ++i)
-    if (b[i] == 4 && b[i + 1] == n + 1 && b[i + 2] == kStatReadCode) return i;
+  for (const RxBlock& f : rx_blocks(b, 90))
+    if (f.status == 4 && f.length == n + 1 && f.echo == kStatReadCode) return f.pos;
   return std::nullopt;
 }
 

@@ -4,14 +4,16 @@
 #include <cstdint>
 #include <optional>
 #include <span>
+#include <vector>
 
 #include "common/program_state.h"
+#include "models/model_family.h"
 
 inline constexpr std::uint8_t kStatReadCode = 7;
 inline constexpr std::uint8_t kStatResetCode = 8;
 
-// Families 16, 19, 21 and 28 keep statistics pages; every other family answers one read.
-bool is_plus_family(int model_code);
+// Families 16, 19, 21 and 28 (is_plus_family) keep statistics pages; every other family
+// answers one read.
 // 5, 6, 7, 8, 10, 12, 24: the dual-chamber counter layout.
 bool is_dual_stat_family(int model_code);
 
@@ -25,10 +27,24 @@ void build_page_request(ProgramState& st, int page);
 // Builds the reset frame into tx_buf.
 void build_reset_request(ProgramState& st);
 
+// A reply frame as it lies in rx_buf: status, length and echo at `pos`, data after them.
+struct RxBlock {
+  std::size_t pos = 0;
+  std::uint8_t status = 0, length = 0, echo = 0;
+  int reason = -1;  // first data byte after the echo, -1 when there is none
+};
+// The reply frames of rx_buf, walked frame by frame from position 0 (each whole, ending in its
+// end byte), that start at or before `last_pos`. A data byte is never taken for a status.
+std::vector<RxBlock> rx_blocks(std::span<const std::uint8_t> rx_buf, std::size_t last_pos);
+
 // ---- older families ----
 enum class StatRefusal { None, NotInterrogated, ReadError };
-// The first refusal block for code 7 in positions 0..90 of rx_buf.
+// The first refusal for code 7 among the frames starting in positions 0..90 of rx_buf.
 StatRefusal scan_stat_refusal(std::span<const std::uint8_t> rx_buf);
+
+// The reset's reply: the first frame for code 8 in positions 0..97.
+enum class ResetReply { None, Done, NotInterrogated, Refused };
+ResetReply scan_reset_reply(std::span<const std::uint8_t> rx_buf);
 
 enum class StatLayout { None, Long52, Dual, Short36 };
 // Decodes the counter reply at position 0 of rx_buf into the counters of its layout; the
@@ -48,8 +64,8 @@ const StatPage& stat_page(int page);  // page 0..12
 // Data offset of page byte 0 within the 128 data bytes of the kind's log entry (-1: none).
 int page_entry_offset(int page);
 
-// Position i (0..90) of the page's reply block 4, n + 1, 7 in rx_buf whose n bytes lie wholly in
-// rx_buf; nullopt when there is none.
+// Position (0..90) of the first reply frame 4, n + 1, 7 of the page in rx_buf; nullopt when
+// there is none.
 std::optional<std::size_t> find_page_block(std::span<const std::uint8_t> rx_buf, int page);
 // Decodes the n page bytes into the statistics.
 void decode_page(std::span<const std::uint8_t> page_bytes, int page, StatCounts_N& s);

@@ -9,14 +9,16 @@
 
 #include "link/command_log.h"
 #include "link/port_io.h"
-#include "stats/stats_effects.h"
+#include "link/command_effects.h"
 
 class StatsHost {
  public:
   virtual ~StatsHost() = default;
   virtual PortIo& port() = 0;
   virtual CommandLog& command_log() = 0;
-  virtual StatsEffects& effects() = 0;
+  virtual CommandEffects& effects() = 0;
+  // Toolbar button 6 (Statistics) shown released.
+  virtual void release_stat_button() = 0;
 
   // The bytes of the implant's command log (OPEN_log_file with ".iex", the record length and
   // is_log_chosen); nullopt with a reason when it cannot be read.
@@ -25,6 +27,4 @@ class StatsHost {
   virtual QString serial_label() const = 0;  // sno as the main window shows it
   virtual QString main_caption() const = 0;  // the main window's title
   virtual QSize main_window_size() const = 0;
-  // Serial number of the implant whose command log the main window's log list shows.
-  virtual int listed_serial() const = 0;
 };

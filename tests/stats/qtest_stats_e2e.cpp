@@ -26,8 +26,9 @@ struct App {
   ProgramState st;
   SerialLink link;
   RecordingStatLog log;
-  RecordingStatsEffects fx;
+  RecordingEffects fx;
   ScriptedMessageBox box;
+  CommandContext c{st, link, fx, log};
   sim::Statistics sample;
 };
 
@@ -48,7 +49,7 @@ class StatsEndToEnd : public QObject {
     RunningSim sim(options_for(family), false);
     QVERIFY2(sim.opened(), sim.error().c_str());
     App app(sim, family);
-    QCOMPARE(read_statistics(app.st, app.link, app.log, app.fx), StatResult::Done);
+    QCOMPARE(read_statistics(app.c), StatResult::Done);
     QVERIFY(app.box.asked.empty());
     const auto& s = app.sample;
     if (family == 24) {
@@ -81,7 +82,7 @@ class StatsEndToEnd : public QObject {
     App app(sim, 28);
     app.st.par.ldmon_only_on = 1;
     for (int tab : {0, 2, 4, 6, 7, 8})
-      QCOMPARE(read_statistics_N(app.st, app.link, app.log, app.fx, tab), StatResult::Done);
+      QCOMPARE(read_statistics_N(app.c, tab), StatResult::Done);
     QVERIFY(app.box.asked.empty());
     const auto& s = app.sample;
     for (std::size_t k = 0; k < 5; ++k) {
@@ -104,10 +105,10 @@ class StatsEndToEnd : public QObject {
     QVERIFY2(sim.opened(), sim.error().c_str());
     App app(sim, 12);
     app.box.answers = {1};
-    QCOMPARE(reset_statistics(app.st, app.link, app.log, app.fx), StatResult::Done);
+    QCOMPARE(reset_statistics(app.c), StatResult::Done);
     QVERIFY(sim.log_has("statistics counters cleared"));
     QCOMPARE(app.link.receive_threshold(), 46);
-    QCOMPARE(read_statistics(app.st, app.link, app.log, app.fx), StatResult::Done);
+    QCOMPARE(read_statistics(app.c), StatResult::Done);
     QCOMPARE(app.st.cnt_pace, std::int64_t(0));
     QCOMPARE(app.st.cnt_sens_100_120, std::int64_t(0));
   }
@@ -118,7 +119,7 @@ class StatsEndToEnd : public QObject {
     App app(sim, 12);
     app.st.sn_lo ^= 1;
     app.box.answers = {2};
-    QCOMPARE(read_statistics(app.st, app.link, app.log, app.fx), StatResult::NotDone);
+    QCOMPARE(read_statistics(app.c), StatResult::NotDone);
     QCOMPARE(app.box.asked.size(), std::size_t(1));
     QCOMPARE(app.box.asked[0].text, std::string("Pacemaker is not Interrogated, Interrogate?"));
     QVERIFY(app.log.entries.empty());

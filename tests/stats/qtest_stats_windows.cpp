@@ -25,7 +25,8 @@ class FakeHost : public StatsHost {
  public:
   PortIo& port() override { return port_; }
   CommandLog& command_log() override { return log; }
-  StatsEffects& effects() override { return fx; }
+  CommandEffects& effects() override { return fx; }
+  void release_stat_button() override { ++releases; }
   std::optional<QByteArray> read_command_log(int, QString& error) override {
     if (!log_file) error = "File not found  53";
     return log_file;
@@ -33,14 +34,13 @@ class FakeHost : public StatsHost {
   QString serial_label() const override { return sno; }
   QString main_caption() const override { return "Model 24 DDD"; }
   QSize main_window_size() const override { return {1024, 768}; }
-  int listed_serial() const override { return listed; }
 
   fake::FakeLinkPort port_;
   RecordingStatLog log;
-  RecordingStatsEffects fx;
+  RecordingEffects fx;
+  int releases = 0;
   std::optional<QByteArray> log_file = QByteArray(189, '\0');
   QString sno = "4660";
-  int listed = 4660;
 };
 
 QByteArray older_record(const QString& text, const std::array<QString, 9>& counts) {
@@ -112,7 +112,7 @@ class StatsWindows : public QObject {
     QCOMPARE(w.bar_label("S120")->text(), QString("75%"));
     QCOMPARE(host->port_.receive_threshold(), 46);
     QVERIFY(host->fx.called("watchdog 10000"));
-    QVERIFY(host->fx.called("stat button released"));
+    QCOMPARE(host->releases, 1);
 
     QTemporaryDir dir;
     QPrinter printer(QPrinter::HighResolution);
@@ -139,9 +139,9 @@ class StatsWindows : public QObject {
     QVERIFY(!w.print_to(none));
     QVERIFY(!QFile::exists(dir.filePath("none.pdf")));
 
-    host->listed = 1;
+    st.listed_serial = 1;
     w.close();
-    QVERIFY(host->fx.called("but_stat off on"));
+    QVERIFY(host->fx.called("but_stat 01"));
   }
 
   void olderWindowWithoutImplantAndUnreadableLog() {

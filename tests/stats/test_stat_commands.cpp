@@ -31,8 +31,9 @@ class StatCommands : public ::testing::Test {
   ProgramState st;
   fake::FakeLinkPort port;
   RecordingStatLog log;
-  RecordingStatsEffects fx;
+  RecordingEffects fx;
   ScriptedMessageBox box;
+  CommandContext c{st, port, fx, log};
 };
 
 Bytes dual_block() {
@@ -52,7 +53,7 @@ Bytes dual_block() {
 TEST_F(StatCommands, DualReadPutsItsFrameOnTheWireAndLogsTheCounters) {
   st.model_code = 12;
   port.answers[7] = {reply(4, dual_block())};
-  EXPECT_EQ(read_statistics(st, port, log, fx), StatResult::Done);
+  EXPECT_EQ(read_statistics(c), StatResult::Done);
   ASSERT_EQ(port.written.size(), 1u);
   EXPECT_EQ(port.written[0],
             fake::wire(7, {39, 3, 3, 5, 3, 0x1C, 0x12, 0x34, 1, 1, 1, 244, 201, 2, 27}));
@@ -75,9 +76,9 @@ TEST_F(StatCommands, AMarkerStreamIsSwitchedOffAndStaysOff) {
   st.model_code = 5;
   fx.marker_on = true;
   port.answers[7] = {reply(4, dual_block())};
-  EXPECT_EQ(read_statistics(st, port, log, fx), StatResult::Done);
+  EXPECT_EQ(read_statistics(c), StatResult::Done);
   EXPECT_FALSE(fx.marker_on);
-  EXPECT_EQ(std::count(fx.calls.begin(), fx.calls.end(), "marker toggled"), 1);
+  EXPECT_EQ(fx.marker_toggles, 1);
 }
 
 TEST_F(StatCommands, RefusalsAndDamagedReplies) {
@@ -85,11 +86,10 @@ TEST_F(StatCommands, RefusalsAndDamagedReplies) {
   // Not interrogated: 193, No; nothing logged.
   port.answers[7] = {reply(5, {79})};
   box.answers = {2};
-  EXPECT_EQ(read_statistics(st, port, log, fx), StatResult::NotDone);
+  EXPECT_EQ(read_statistics(c), StatResult::NotDone);
   ASSERT_EQ(box.asked.size(), 1u);
   EXPECT_EQ(box.asked[0].text, "Pacemaker is not Interrogated, Interrogate?");
   EXPECT_TRUE(log.entries.empty());
-  EXPECT_EQ(fx.interrogations, 0);
   EXPECT_EQ(port.receive_threshold(), 46);
 
   // A damaged reply, then a telemetry refusal, then Cancel: two error entries, two boxes.
@@ -98,7 +98,7 @@ TEST_F(StatCommands, RefusalsAndDamagedReplies) {
   port.answers[7] = {damaged, reply(5, {100})};
   box.asked.clear();
   box.answers = {1, 2};
-  EXPECT_EQ(read_statistics(st, port, log, fx), StatResult::NotDone);
+  EXPECT_EQ(read_statistics(c), StatResult::NotDone);
   ASSERT_EQ(box.asked.size(), 2u);
   EXPECT_EQ(box.asked[0].text, "Reading Statistics Error");
   EXPECT_EQ(box.asked[0].button1, "Retry");
@@ -112,7 +112,7 @@ TEST_F(StatCommands, RefusalsAndDamagedReplies) {
 TEST_F(StatCommands, NoReplyEndsTheBoundedWaitOnTheErrorPath) {
   st.model_code = 13;
   box.answers = {2};
-  EXPECT_EQ(read_statistics(st, port, log, fx), StatResult::NotDone);
+  EXPECT_EQ(read_statistics(c), StatResult::NotDone);
   EXPECT_LE(port.waited_ms, 2100);
   ASSERT_EQ(box.asked.size(), 1u);
   EXPECT_EQ(box.asked[0].text, "Reading Statistics Error");
@@ -124,7 +124,7 @@ TEST_F(StatCommands, PlusTabReadStagesThePagesAndLogsOneEntry) {
   p4[0] = 5;   // start day of episode 0
   p8[12] = 30; // end minute of episode 0
   port.answers[7] = {reply(4, p4), reply(4, p5), reply(4, p7), reply(4, p8)};
-  EXPECT_EQ(read_statistics_N(st, port, log, fx, 6), StatResult::Done);
+  EXPECT_EQ(read_statistics_N(c, 6), StatResult::Done);
   ASSERT_EQ(port.written.size(), 4u);
   for (std::size_t k = 0; k < 4; ++k) EXPECT_EQ(port.written[k][14], (Bytes{206, 207, 208, 211})[k]);
   EXPECT_EQ(st.at_start_day[0], 5);
@@ -136,7 +136,6 @@ TEST_F(StatCommands, PlusTabReadStagesThePagesAndLogsOneEntry) {
   EXPECT_EQ(log.entries[0].data[96 + 12], 30);
   EXPECT_EQ(port.receive_threshold(), 46);
   EXPECT_TRUE(fx.called("watchdog 10000"));
-  EXPECT_TRUE(fx.called("stat button released"));
 }
 
 TEST_F(StatCommands, PlusReadStopsAtARefusedPageAndKeepsWhatWasDecoded) {
@@ -145,7 +144,7 @@ TEST_F(StatCommands, PlusReadStopsAtARefusedPageAndKeepsWhatWasDecoded) {
   p0[3] = 77;  // hist_ap(0)
   port.answers[7] = {reply(4, p0), reply(5, {79})};
   box.answers = {2};
-  EXPECT_EQ(read_statistics_N(st, port, log, fx, 1), StatResult::NotDone);
+  EXPECT_EQ(read_statistics_N(c, 1), StatResult::NotDone);
   EXPECT_EQ(st.hist_ap[0], 77);
   EXPECT_TRUE(log.entries.empty());
   EXPECT_EQ(port.receive_threshold(), 46);
@@ -154,14 +153,14 @@ TEST_F(StatCommands, PlusReadStopsAtARefusedPageAndKeepsWhatWasDecoded) {
 TEST_F(StatCommands, LeadMonitoringOffSendsNothing) {
   st.model_code = 28;
   st.par.ldmon_only_on = 0;
-  EXPECT_EQ(read_statistics_N(st, port, log, fx, 4), StatResult::NotDone);
+  EXPECT_EQ(read_statistics_N(c, 4), StatResult::NotDone);
   EXPECT_TRUE(port.written.empty());
 }
 
 TEST_F(StatCommands, ResetAsksFirstAndRetriesWithoutAskingAgain) {
   st.model_code = 9;
   box.answers = {2};
-  EXPECT_EQ(reset_statistics(st, port, log, fx), StatResult::NotDone);
+  EXPECT_EQ(reset_statistics(c), StatResult::NotDone);
   ASSERT_EQ(box.asked.size(), 1u);
   EXPECT_EQ(box.asked[0].text, "Please confirm to reset internal counters!!");
   EXPECT_EQ(box.asked[0].button2, "NO");
@@ -172,7 +171,7 @@ TEST_F(StatCommands, ResetAsksFirstAndRetriesWithoutAskingAgain) {
   box.asked.clear();
   port.answers[8] = {fake::wire(5, {8, 100}), fake::wire(4, {8})};
   box.answers = {1, 1};
-  EXPECT_EQ(reset_statistics(st, port, log, fx), StatResult::Done);
+  EXPECT_EQ(reset_statistics(c), StatResult::Done);
   ASSERT_EQ(box.asked.size(), 2u);
   EXPECT_EQ(box.asked[1].text, "Statistics Reset Error");
   ASSERT_EQ(port.written.size(), 2u);
@@ -192,7 +191,7 @@ TEST_F(StatCommands, RepliesWithoutTheCountersAreNoRead) {
   st.cnt_pace = 41;
   port.answers[7] = {reply(4, {1, 2})};
   box.answers = {2};
-  EXPECT_EQ(read_statistics(st, port, log, fx), StatResult::NotDone);
+  EXPECT_EQ(read_statistics(c), StatResult::NotDone);
   EXPECT_EQ(st.cnt_pace, 41);
   ASSERT_EQ(box.asked.size(), 1u);
   EXPECT_EQ(box.asked[0].text, "Reading Statistics Error");
@@ -207,7 +206,7 @@ TEST_F(StatCommands, RepliesWithoutTheCountersAreNoRead) {
   p6[1] = 5;
   port.answers[7] = {reply(4, Bytes(14, 0)), reply(4, p6)};
   box.answers = {1};
-  EXPECT_EQ(read_statistics_N(st, port, log, fx, 8), StatResult::Done);
+  EXPECT_EQ(read_statistics_N(c, 8), StatResult::Done);
   EXPECT_EQ(box.asked.size(), 1u);
   EXPECT_EQ(st.other_cnts[0], 5);
   ASSERT_EQ(log.entries.size(), 2u);
@@ -220,9 +219,41 @@ TEST_F(StatCommands, PlusResetLogsToThePlusLog) {
   st.model_code = 19;
   port.answers[8] = {fake::wire(4, {8})};
   box.answers = {1};
-  EXPECT_EQ(reset_statistics(st, port, log, fx), StatResult::Done);
+  EXPECT_EQ(reset_statistics(c), StatResult::Done);
   ASSERT_EQ(log.entries.size(), 1u);
   EXPECT_TRUE(log.entries[0].plus);
   EXPECT_EQ(log.entries[0].kind, 0);
   EXPECT_EQ(log.entries[0].text, "Statistics Reset OK");
+}
+
+TEST_F(StatCommands, OneCommandAtATime) {
+  st.model_code = 12;
+  st.command_running = true;
+  EXPECT_EQ(read_statistics(c), StatResult::Busy);
+  EXPECT_EQ(read_statistics_N(c, 8), StatResult::Busy);
+  EXPECT_EQ(reset_statistics(c), StatResult::Busy);
+  EXPECT_TRUE(port.written.empty());
+  EXPECT_TRUE(box.asked.empty());
+  st.command_running = false;
+  port.answers[7] = {reply(4, dual_block())};
+  EXPECT_EQ(read_statistics(c), StatResult::Done);
+  EXPECT_FALSE(st.command_running);
+}
+
+TEST_F(StatCommands, NotInterrogatedAnsweredYesInterrogates) {
+  st.model_code = 12;
+  st.model_id = 12;
+  port.answers[7] = {reply(5, {79})};
+  box.answers = {1, 2};
+  EXPECT_EQ(read_statistics(c), StatResult::NotDone);
+  ASSERT_GE(port.written.size(), 2u);
+  EXPECT_EQ(port.written[1][0], 1);  // the interrogation request follows
+}
+
+TEST_F(StatCommands, AWriteThatFailsTakesTheLinkLostExit) {
+  st.model_code = 28;
+  port.failing_writes = {7};
+  EXPECT_EQ(read_statistics_N(c, 2), StatResult::LinkLost);
+  EXPECT_EQ(fx.link_lost_count, 1);
+  EXPECT_FALSE(st.command_running);
 }

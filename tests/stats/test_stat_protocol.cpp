@@ -182,18 +182,30 @@ TEST(StatReply, UnknownLayoutLeavesTheCounters) {
   EXPECT_EQ(c.cnt_pace, 5);
 }
 
-TEST(StatReply, RefusalScanTakesTheLowestBlockUpToPosition90) {
-  std::array<std::uint8_t, 101> b{};
-  EXPECT_EQ(scan_stat_refusal(b), StatRefusal::None);
-  b[12] = 5, b[14] = 7, b[15] = 79;
+TEST(StatReply, RefusalScanWalksTheFramesUpToPosition90) {
+  EXPECT_EQ(scan_stat_refusal(std::array<std::uint8_t, 101>{}), StatRefusal::None);
+  // Behind a frame of length 7 the refusal starts at position 12.
+  auto b = rx({{4, 7, 1, 2, 3, 4, 5, 6}, {5, 7, 79}});
+  ASSERT_EQ(b[12], 5);
   EXPECT_EQ(scan_stat_refusal(b), StatRefusal::NotInterrogated);
-  b[5] = 5, b[7] = 7, b[8] = 78;
-  EXPECT_EQ(scan_stat_refusal(b), StatRefusal::ReadError);
-  std::array<std::uint8_t, 101> late{};
-  late[91] = 5, late[93] = 7, late[94] = 100;
-  EXPECT_EQ(scan_stat_refusal(late), StatRefusal::None);
-  late[90] = 5, late[92] = 7, late[93] = 100;
-  EXPECT_EQ(scan_stat_refusal(late), StatRefusal::ReadError);
+  // Refusals of both kinds: the lower one decides.
+  EXPECT_EQ(scan_stat_refusal(rx({{5, 7, 78}, {5, 7, 79}})), StatRefusal::ReadError);
+  // Counter bytes that happen to read like a refusal are counters.
+  EXPECT_EQ(scan_stat_refusal(rx({{4, 7, 5, 0, 7, 79, 0}})), StatRefusal::None);
+  // A refusal starting at 91 is past the scan; one at 90 is not.
+  Bytes long_frame = {4, 7};
+  long_frame.resize(87, 0);  // L = 86: the next frame starts at 91
+  EXPECT_EQ(scan_stat_refusal(rx({long_frame, {5, 7, 100}})), StatRefusal::None);
+  long_frame.resize(86);
+  EXPECT_EQ(scan_stat_refusal(rx({long_frame, {5, 7, 100}})), StatRefusal::ReadError);
+}
+
+TEST(StatReply, ResetReplyScan) {
+  EXPECT_EQ(scan_reset_reply(rx({{4, 8}})), ResetReply::Done);
+  EXPECT_EQ(scan_reset_reply(rx({{4, 7, 1, 2}, {4, 8}})), ResetReply::Done);
+  EXPECT_EQ(scan_reset_reply(rx({{5, 8, 79}})), ResetReply::NotInterrogated);
+  EXPECT_EQ(scan_reset_reply(rx({{5, 8, 100}})), ResetReply::Refused);
+  EXPECT_EQ(scan_reset_reply(rx({{4, 7, 4, 0, 8}})), ResetReply::None);
 }
 
 TEST(StatCounterTexts, PlainDigitsCutToEight) {

@@ -175,14 +175,11 @@ void FstatNWindow::read() {
   }
   const int group = tab == 1 ? 0 : tab == 3 ? 2 : tab;
   set_busy(true);
-  const StatResult r =
-      read_statistics_N(st_, host_.port(), host_.command_log(), host_.effects(), group);
+  CommandContext c{st_, host_.port(), host_.effects(), host_.command_log()};
+  const StatResult r = read_statistics_N(c, group);
   set_busy(false);
-  if (r == StatResult::LinkLost) {
-    host_.effects().link_lost();
-    return;
-  }
   if (r != StatResult::Done) return;
+  host_.release_stat_button();
   model_.after_read(st_, tab, QDateTime::currentDateTime());
   refresh_grids();
   if (tab == 0 || tab == 1) charts_[1]->set_drawing(model_.draw_rate_histogram(8895, 4935));
@@ -192,9 +189,9 @@ void FstatNWindow::read() {
 void FstatNWindow::reset() {
   if (busy_) return;
   set_busy(true);
-  const StatResult r = reset_statistics(st_, host_.port(), host_.command_log(), host_.effects());
+  CommandContext c{st_, host_.port(), host_.effects(), host_.command_log()};
+  reset_statistics(c);
   set_busy(false);
-  if (r == StatResult::LinkLost) host_.effects().link_lost();
 }
 
 bool FstatNWindow::print_to(QPrinter& printer) {
@@ -223,7 +220,7 @@ void FstatNWindow::closeEvent(QCloseEvent* event) {
     event->ignore();
     return;
   }
-  host_.effects().but_stat(st_.serial_no == host_.listed_serial(), true);
-  host_.effects().release_stat_button();
+  host_.effects().but_stat(st_.serial_no == st_.listed_serial, true);
+  host_.release_stat_button();
   event->accept();
 }

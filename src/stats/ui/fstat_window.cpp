@@ -172,35 +172,30 @@ void FstatWindow::set_busy(bool on) {
 void FstatWindow::read() {
   if (busy_) return;
   set_busy(true);
-  StatsEffects& fx = host_.effects();
-  PortIo& port = host_.port();
-  const StatResult r = read_statistics(st_, port, host_.command_log(), fx);
+  CommandContext c{st_, host_.port(), host_.effects(), host_.command_log()};
+  const StatResult r = read_statistics(c);
   set_busy(false);
-  if (r == StatResult::LinkLost) {
-    fx.link_lost();
-    return;
-  }
+  if (r == StatResult::LinkLost || r == StatResult::Busy) return;
   if (r == StatResult::Done) {
     show();
     raise();
-    fx.release_stat_button();
+    host_.release_stat_button();
     st_.is_stat_replay = false;
     model_.append_row(st_, QDateTime::currentDateTime());
     refresh();
-    port.clear_input();
-    port.set_receive_threshold(kReceiveThreshold);
+    release_port(c);
   }
-  port.set_receive_threshold(kReceiveThreshold);
-  fx.but_stat(true, true);
-  fx.start_watchdog(kWatchdogCommandMs);
+  c.port.set_receive_threshold(kReceiveThreshold);
+  c.fx.but_stat(true, true);
+  c.fx.start_watchdog(kWatchdogCommandMs);
 }
 
 void FstatWindow::reset() {
   if (busy_) return;
   set_busy(true);
-  const StatResult r = reset_statistics(st_, host_.port(), host_.command_log(), host_.effects());
+  CommandContext c{st_, host_.port(), host_.effects(), host_.command_log()};
+  reset_statistics(c);
   set_busy(false);
-  if (r == StatResult::LinkLost) host_.effects().link_lost();
 }
 
 void FstatWindow::grid_clicked(int row) {
@@ -234,7 +229,7 @@ void FstatWindow::closeEvent(QCloseEvent* event) {
     event->ignore();
     return;
   }
-  host_.effects().but_stat(st_.serial_no == host_.listed_serial(), true);
-  host_.effects().release_stat_button();
+  host_.effects().but_stat(st_.serial_no == st_.listed_serial, true);
+  host_.release_stat_button();
   event->accept();
 }
