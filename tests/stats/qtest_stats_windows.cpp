@@ -16,6 +16,7 @@
 #include "stats/ui/fstat_n_window.h"
 #include "stats/ui/fstat_window.h"
 #include "stats/ui/stat_views.h"
+#include "stats/ui/stats_log_file.h"
 #include "stats/ui/stats_window_opener.h"
 #include "stats_fakes.h"
 
@@ -216,6 +217,25 @@ class StatsWindows : public QObject {
       w.tabs()->setCurrentIndex(0);
       w.grab().save("/tmp/plus_grid.png");
     }
+  }
+
+  void logFileIsReadWholeRecordByRecord() {
+    QTemporaryDir dir;
+    QFile f(dir.filePath("A4660.iex"));
+    QVERIFY(f.open(QIODevice::WriteOnly));
+    f.write(QByteArray(149 * 2, 'x') + QByteArray(10, 'y'));  // two records and a cut one
+    f.close();
+    st.is_log_chosen = true;
+    st.log_base_path = dir.filePath("A4660");
+    ImplantFile file;
+    QString error;
+    const auto bytes = read_statistics_log(st, file, 149, error);
+    QVERIFY(bytes.has_value());
+    QCOMPARE(bytes->size(), 298);
+    QVERIFY(!file.is_open());
+    st.log_base_path.clear();
+    QVERIFY(!read_statistics_log(st, file, 149, error).has_value());
+    QVERIFY(!error.isEmpty());
   }
 
   void openerShowsOneWindowOfTheFamilysKind() {
