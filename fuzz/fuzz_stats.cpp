@@ -21,8 +21,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   StatCounts_N s;
   for (int page = 0; page < 13; ++page)
     if (const auto at = find_page_block(rx, page))
-      decode_page(std::span<const std::uint8_t>(rx.data() + *at + 3, std::size_t(stat_page(page).n)),
-                  page, s);
+      decode_page(
+          std::span<const std::uint8_t>(rx.data() + *at + 3, std::size_t(stat_page(page).n)), page,
+          s);
 
   const QByteArray file(reinterpret_cast<const char*>(data), qsizetype(size));
   ProgramState st;

@@ -35,12 +35,20 @@ OlderStatsModel::OlderStatsModel(int model_code)
   if (!dual_) {
     grid_.resize(5, 12);
     for (int c = 4; c <= 8; ++c) grid_.set_col_width(c, 800);
-    const char* row0[] = {"", "    Date", "     Pace / Sense ", "     Pace / Sense ",
-                          "                             Sensed ", "                             Sensed ",
-                          "                             Sensed ", "                             Sensed ",
-                          "                             Sensed ", "", "", ""};
-    const char* row1[] = {"", "    Date", "   P ", "   S ", "   <80 ", "   100 ", "   120 ",
-                          "   140 ", "  >140 ", "Noise ", "Noise Pace", "Extra sys"};
+    const char* row0[] = {"",
+                          "    Date",
+                          "     Pace / Sense ",
+                          "     Pace / Sense ",
+                          "                             Sensed ",
+                          "                             Sensed ",
+                          "                             Sensed ",
+                          "                             Sensed ",
+                          "                             Sensed ",
+                          "",
+                          "",
+                          ""};
+    const char* row1[] = {"",        "    Date", "   P ",   "   S ",  "   <80 ",    "   100 ",
+                          "   120 ", "   140 ",  "  >140 ", "Noise ", "Noise Pace", "Extra sys"};
     for (int c = 0; c < 12; ++c) {
       grid_.set(0, c, row0[c]);
       grid_.set(1, c, row1[c]);
@@ -49,8 +57,16 @@ OlderStatsModel::OlderStatsModel(int model_code)
     const int cols = model_code == 24 ? 10 : 9;
     grid_.resize(5, cols);
     const QString at = (model_code == 12 || model_code == 24) ? " AT Count" : "    ";
-    const QString row0[] = {"", "    Date", "   Atrium  ", "   Atrium  ", "   Ventricle  ",
-                            "   Ventricle  ", " Noise ", " N Pace", at, " AF Count"};
+    const QString row0[] = {"",
+                            "    Date",
+                            "   Atrium  ",
+                            "   Atrium  ",
+                            "   Ventricle  ",
+                            "   Ventricle  ",
+                            " Noise ",
+                            " N Pace",
+                            at,
+                            " AF Count"};
     const QString row1[] = {"", "    Date", "   P ", "   S ", "   P ", "   S ", "", "", "", ""};
     for (int c = 0; c < cols; ++c) {
       grid_.set(0, c, row0[c]);
@@ -226,7 +242,9 @@ std::optional<PrintDoc> OlderStatsModel::printout(ProgramState& st, const QStrin
   line({});
   line({{5, "Serial No. "}, {26, sno}});
   line({{5, "Date"}, {26, grid_.cell(shown_row_, 1)}});
-  auto value = [&](const char* caption_text, const QString& v) { line({{5, caption_text}, {38, v}}); };
+  auto value = [&](const char* caption_text, const QString& v) {
+    line({{5, caption_text}, {38, v}});
+  };
   const auto lbl = [&](const char* b) { return bars_.at(b).label; };
   if (dual_) {
     value("A Pace Count", lbl("S80"));

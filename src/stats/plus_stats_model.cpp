@@ -45,9 +45,7 @@ int round_even(double x) { return int(num::to_whole(x)); }
 ChartOp line(int x1, int y1, int x2, int y2, int pen, Rgb c) {
   return {ChartOp::Line, x1, y1, x2, y2, pen, c, {}};
 }
-ChartOp text(int x, int y, const QString& t, Rgb c) {
-  return {ChartOp::Text, x, y, 0, 0, 0, c, t};
-}
+ChartOp text(int x, int y, const QString& t, Rgb c) { return {ChartOp::Text, x, y, 0, 0, 0, c, t}; }
 void frame(ChartDrawing& d, int w, int h) {
   d.push_back(line(500, h - 500, w - 500, h - 500, 2, Rgb{0, 0, 0}));
   d.push_back(line(700, h - 100, 700, 500, 2, Rgb{0, 0, 0}));
@@ -89,16 +87,29 @@ void PlusStatsModel::replay(ProgramState& st, const QByteArray& log_file) {
     decode_stat_entry(e.data, e.kind, st);
     const QDateTime now = QDateTime::currentDateTime();
     switch (e.kind) {
-      case 61: ++counts_read_no; fill_counts_grid(st, now); break;
-      case 62: ++av_read_no; fill_av_grid(st, now); break;
+      case 61:
+        ++counts_read_no;
+        fill_counts_grid(st, now);
+        break;
+      case 62:
+        ++av_read_no;
+        fill_av_grid(st, now);
+        break;
       case 63:
         ++imp_read_no;
         for (int j = 0; j < 6; ++j) lead_imp_ohms(st, j);
         fill_imp_grid(st, now);
         break;
-      case 64: fill_at_grid(st, now); break;
-      case 65: fill_af_grid(st, now); break;
-      case 66: ++other_read_no; fill_other_grid(st, now); break;
+      case 64:
+        fill_at_grid(st, now);
+        break;
+      case 65:
+        fill_af_grid(st, now);
+        break;
+      case 66:
+        ++other_read_no;
+        fill_other_grid(st, now);
+        break;
     }
     st.is_stat_replay = false;
   }
@@ -132,8 +143,12 @@ void PlusStatsModel::after_read(ProgramState& st, int tab, const QDateTime& now)
       }
       fill_imp_grid(st, now);
       break;
-    case AtGrid: fill_at_grid(st, now); break;
-    case AfGrid: fill_af_grid(st, now); break;
+    case AtGrid:
+      fill_at_grid(st, now);
+      break;
+    case AfGrid:
+      fill_af_grid(st, now);
+      break;
     case Others:
       other_read_no = other.rows();
       fill_other_grid(st, now);
@@ -149,7 +164,7 @@ void PlusStatsModel::fill_counts_grid(const ProgramState& st, const QDateTime& n
   g.current_row = 4 * n - 3;
   g.fixed_rows = 1;
   g.fixed_cols = 4;
-  const char* heads[] = {"Date/Time", "P/S",     "Total",    "% Counts", "<=80 ppm",
+  const char* heads[] = {"Date/Time", "P/S",      "Total",    "% Counts", "<=80 ppm",
                          "80..100",   "100..120", "120..140", ">140 ppm"};
   g.set_col_width(0, 85 * date_time_chars(now));
   for (int c = 0; c < 9; ++c) g.set(0, c, heads[c]);
@@ -222,8 +237,7 @@ ChartDrawing PlusStatsModel::draw_rate_histogram(int w, int h) const {
   for (int k = 0; k < 5; ++k) d.push_back(text(1000 + 1500 * k, h - 350, bins[k], Rgb{0, 0, 0}));
   d.push_back(text(w - 1000, h - 350, "Rate PPM", Rgb{0, 0, 0}));
   d.push_back(text(0, 200, "Counts (%)", Rgb{0, 0, 0}));
-  const Rgb colours[] = {Rgb{220, 50, 50}, Rgb{220, 150, 150}, Rgb{10, 10, 10},
-                            Rgb{100, 100, 100}};
+  const Rgb colours[] = {Rgb{220, 50, 50}, Rgb{220, 150, 150}, Rgb{10, 10, 10}, Rgb{100, 100, 100}};
   const char* names[] = {"AP", "AS", "VP", "VS"};
   const bool atrial = model_code_ == 21 || model_code_ == 28;
   for (int k = 0; k < 5; ++k) {
@@ -257,7 +271,8 @@ void PlusStatsModel::fill_av_grid(const ProgramState& st, const QDateTime& now) 
   const char* heads[] = {"Date/Time", "AP/VP", "AP/VS", "AS/VS", "AS/VP"};
   for (int c = 0; c < 5; ++c) av.set(0, c, heads[c]);
   av.set(av_read_no, 0, date_cell(st, now));
-  for (int c = 1; c <= 4; ++c) av.set(av_read_no, c, QString::number(st.av_cnts[std::size_t(4 - c)]));
+  for (int c = 1; c <= 4; ++c)
+    av.set(av_read_no, c, QString::number(st.av_cnts[std::size_t(4 - c)]));
   scroll_to_end(av);
 }
 
@@ -274,7 +289,8 @@ ChartDrawing PlusStatsModel::update_AVCnts(int w, int h) const {
   d.push_back(text(300, 200, "Counts (%)", Rgb{0, 0, 0}));
   const Rgb red{220, 50, 50};
   for (int k = 0; k < 4; ++k) {
-    const QString p = total > 0 ? q(num::fixed(100 * c[k] / total, 1)) : QString::number(c[k], 'g', 15);
+    const QString p =
+        total > 0 ? q(num::fixed(100 * c[k] / total, 1)) : QString::number(c[k], 'g', 15);
     const int x = 1200 + 1000 * k;
     const int base = round_even(h - 600);
     const double pct = total > 0 ? val(p) : 0;
@@ -415,8 +431,9 @@ void PlusStatsModel::fill_episodes(StatGrid& g, int& row_no, EpisodeArrays e,
     const auto s = std::size_t(i);
     const int r = ++row_no;
     g.set(r, 0, date);
-    g.set(r, 1, moment(e.start_day[s], e.start_month[s], e.start_year[s], e.start_hour[s],
-                       e.start_min[s]));
+    g.set(
+        r, 1,
+        moment(e.start_day[s], e.start_month[s], e.start_year[s], e.start_hour[s], e.start_min[s]));
     g.set(r, 2, moment(e.end_day[s], e.end_month[s], e.end_year[s], e.end_hour[s], e.end_min[s]));
     g.set(r, 3, episode_duration(e, i));
   }
@@ -459,7 +476,9 @@ std::optional<PrintDoc> PlusStatsModel::printout(ProgramState& st, int tab,
   if (sno == "65535" || sno == "......") return std::nullopt;
   st.prn_to_printer = false;
   PrintDoc d;
-  auto add = [&](std::vector<std::pair<int, QString>> t) { d.lines.push_back({std::move(t), 11, false}); };
+  auto add = [&](std::vector<std::pair<int, QString>> t) {
+    d.lines.push_back({std::move(t), 11, false});
+  };
   add({});
   add({{5, "Korvani Medvolta Ltd, Pacemaker Statistics  " + date_dd_mm_yy(now) + "  " +
                time_hms_unpadded(now)}});
@@ -470,13 +489,29 @@ std::optional<PrintDoc> PlusStatsModel::printout(ProgramState& st, int tab,
   const StatGrid* g = nullptr;
   int rows = 1;
   switch (tab) {
-    case Counts: g = &counts; rows = 4; break;
-    case AvGrid: g = &av; break;
-    case ImpGrid: g = &imp; rows = 6; break;
-    case AtGrid: g = &at; break;
-    case AfGrid: g = &af; break;
-    case Others: g = &other; break;
-    default: d.has_picture = true; return d;
+    case Counts:
+      g = &counts;
+      rows = 4;
+      break;
+    case AvGrid:
+      g = &av;
+      break;
+    case ImpGrid:
+      g = &imp;
+      rows = 6;
+      break;
+    case AtGrid:
+      g = &at;
+      break;
+    case AfGrid:
+      g = &af;
+      break;
+    case Others:
+      g = &other;
+      break;
+    default:
+      d.has_picture = true;
+      return d;
   }
   const int r = g->current_row;
   add({{5, "Date         - " + g->cell(r, 0)}});

@@ -9,7 +9,7 @@
 
 struct PrintLine {
   std::vector<std::pair<int, QString>> texts;  // column (1-based), text
-  int point_size = 0;                           // 0: the printer's font as it stands
+  int point_size = 0;                          // 0: the printer's font as it stands
   bool bold = false;
 };
 

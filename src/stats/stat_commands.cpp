@@ -137,14 +137,20 @@ struct TabRead {
 TabRead tab_read(int tab) {
   switch (tab) {
     case 0:
-    case 1: return {{0, 1}, 61};
+    case 1:
+      return {{0, 1}, 61};
     case 2:
-    case 3: return {{2}, 62};
+    case 3:
+      return {{2}, 62};
     case 4:
-    case 5: return {{3}, 63};
-    case 6: return {{4, 5, 7, 8}, 64};
-    case 7: return {{9, 10, 11, 12}, 65};
-    case 8: return {{6}, 66};
+    case 5:
+      return {{3}, 63};
+    case 6:
+      return {{4, 5, 7, 8}, 64};
+    case 7:
+      return {{9, 10, 11, 12}, 65};
+    case 8:
+      return {{6}, 66};
   }
   return {{}, 0};
 }

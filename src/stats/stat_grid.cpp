@@ -27,6 +27,4 @@ void StatGrid::set(int r, int c, const QString& text) {
 QString date_dd_mm_yy(const QDateTime& t) { return QLocale::c().toString(t.date(), "dd/MM/yy"); }
 QString time_12h(const QDateTime& t) { return QLocale::c().toString(t.time(), "hh:mm:ss AP"); }
 QString time_24h(const QDateTime& t) { return QLocale::c().toString(t.time(), "HH:mm:ss"); }
-QString time_hms_unpadded(const QDateTime& t) {
-  return QLocale::c().toString(t.time(), "H:m:s");
-}
+QString time_hms_unpadded(const QDateTime& t) { return QLocale::c().toString(t.time(), "H:m:s"); }

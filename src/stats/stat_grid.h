@@ -10,7 +10,7 @@ struct StatGrid {
   int current_row = 1;
   int top_row = 1;
   std::vector<std::vector<QString>> cells;  // [row][column]
-  std::vector<int> col_width_twips;          // per column; 0 or missing: the grid's default
+  std::vector<int> col_width_twips;         // per column; 0 or missing: the grid's default
 
   void set_col_width(int col, int twips);
 
@@ -25,6 +25,6 @@ struct StatGrid {
 // Dates and times of the grid rows.
 class QDateTime;
 QString date_dd_mm_yy(const QDateTime& t);
-QString time_12h(const QDateTime& t);  // "hh:mm:ss AM/PM"
-QString time_24h(const QDateTime& t);  // "hh:mm:ss"
+QString time_12h(const QDateTime& t);           // "hh:mm:ss AM/PM"
+QString time_24h(const QDateTime& t);           // "hh:mm:ss"
 QString time_hms_unpadded(const QDateTime& t);  // "h:m:s", 24-hour clock

@@ -34,8 +34,10 @@ void put_header(ProgramState& st, std::uint8_t code, std::uint8_t length, std::s
 struct SubRead {
   std::uint8_t offset, count_less_one, check, count;
 };
-constexpr std::array<SubRead, 3> kLongArea = {{{0, 16, 240, 17}, {17, 16, 223, 17}, {34, 17, 205, 18}}};
-constexpr std::array<SubRead, 3> kShortArea = {{{0, 11, 245, 12}, {12, 11, 233, 12}, {24, 11, 221, 12}}};
+constexpr std::array<SubRead, 3> kLongArea = {
+    {{0, 16, 240, 17}, {17, 16, 223, 17}, {34, 17, 205, 18}}};
+constexpr std::array<SubRead, 3> kShortArea = {
+    {{0, 11, 245, 12}, {12, 11, 233, 12}, {24, 11, 221, 12}}};
 
 constexpr std::array<StatPage, 13> kPages = {{{201, 40},
                                               {202, 40},
@@ -229,19 +231,32 @@ const StatPage& stat_page(int page) { return kPages.at(std::size_t(page)); }
 
 int page_entry_offset(int page) {
   switch (page) {
-    case 0: return 0;
-    case 1: return 40;
-    case 2: return 0;
-    case 3: return 0;
-    case 4: return 0;
-    case 5: return 36;
-    case 6: return 0;
-    case 7: return 60;
-    case 8: return 96;
-    case 9: return 0;
-    case 10: return 36;
-    case 11: return 60;
-    case 12: return 96;
+    case 0:
+      return 0;
+    case 1:
+      return 40;
+    case 2:
+      return 0;
+    case 3:
+      return 0;
+    case 4:
+      return 0;
+    case 5:
+      return 36;
+    case 6:
+      return 0;
+    case 7:
+      return 60;
+    case 8:
+      return 96;
+    case 9:
+      return 0;
+    case 10:
+      return 36;
+    case 11:
+      return 60;
+    case 12:
+      return 96;
   }
   return -1;
 }
@@ -279,14 +294,30 @@ void decode_page(std::span<const std::uint8_t> d, int page, StatCounts_N& s) {
         s.imp_lv_trend[j] = d[5 * j + 4];
       }
       break;
-    case 4: episode_dates(d, s.at_start_day, s.at_start_month, s.at_start_year); break;
-    case 5: episode_times(d, s.at_start_hour, s.at_start_min); break;
-    case 7: episode_dates(d, s.at_end_day, s.at_end_month, s.at_end_year); break;
-    case 8: episode_times(d, s.at_end_hour, s.at_end_min); break;
-    case 9: episode_dates(d, s.af_start_day, s.af_start_month, s.af_start_year); break;
-    case 10: episode_times(d, s.af_start_hour, s.af_start_min); break;
-    case 11: episode_dates(d, s.af_end_day, s.af_end_month, s.af_end_year); break;
-    case 12: episode_times(d, s.af_end_hour, s.af_end_min); break;
+    case 4:
+      episode_dates(d, s.at_start_day, s.at_start_month, s.at_start_year);
+      break;
+    case 5:
+      episode_times(d, s.at_start_hour, s.at_start_min);
+      break;
+    case 7:
+      episode_dates(d, s.at_end_day, s.at_end_month, s.at_end_year);
+      break;
+    case 8:
+      episode_times(d, s.at_end_hour, s.at_end_min);
+      break;
+    case 9:
+      episode_dates(d, s.af_start_day, s.af_start_month, s.af_start_year);
+      break;
+    case 10:
+      episode_times(d, s.af_start_hour, s.af_start_min);
+      break;
+    case 11:
+      episode_dates(d, s.af_end_day, s.af_end_month, s.af_end_year);
+      break;
+    case 12:
+      episode_times(d, s.af_end_hour, s.af_end_min);
+      break;
     case 6:
       s.other_cnts[0] = be(0, 2);
       s.other_cnts[1] = be(2, 4);
@@ -305,12 +336,24 @@ bool decode_stat_entry(std::span<const std::uint8_t> data, int kind, StatCounts_
                   s);
   };
   switch (kind) {
-    case 61: pages_at({0, 1}); return true;
-    case 62: pages_at({2}); return true;
-    case 63: pages_at({3}); return true;
-    case 64: pages_at({4, 5, 7, 8}); return true;
-    case 65: pages_at({9, 10, 11, 12}); return true;
-    case 66: pages_at({6}); return true;
+    case 61:
+      pages_at({0, 1});
+      return true;
+    case 62:
+      pages_at({2});
+      return true;
+    case 63:
+      pages_at({3});
+      return true;
+    case 64:
+      pages_at({4, 5, 7, 8});
+      return true;
+    case 65:
+      pages_at({9, 10, 11, 12});
+      return true;
+    case 66:
+      pages_at({6});
+      return true;
   }
   return false;
 }

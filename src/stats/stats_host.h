@@ -7,9 +7,9 @@
 #include <QString>
 #include <optional>
 
+#include "link/command_effects.h"
 #include "link/command_log.h"
 #include "link/port_io.h"
-#include "link/command_effects.h"
 
 class StatsHost {
  public:

@@ -81,8 +81,7 @@ class StatsEndToEnd : public QObject {
     QVERIFY2(sim.opened(), sim.error().c_str());
     App app(sim, 28);
     app.st.par.ldmon_only_on = 1;
-    for (int tab : {0, 2, 4, 6, 7, 8})
-      QCOMPARE(read_statistics_N(app.c, tab), StatResult::Done);
+    for (int tab : {0, 2, 4, 6, 7, 8}) QCOMPARE(read_statistics_N(app.c, tab), StatResult::Done);
     QVERIFY(app.box.asked.empty());
     const auto& s = app.sample;
     for (std::size_t k = 0; k < 5; ++k) {

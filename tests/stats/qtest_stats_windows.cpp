@@ -102,10 +102,10 @@ class StatsWindows : public QObject {
     QCOMPARE(w.tabs()->currentIndex(), 0);
 
     fake::Bytes d(27, 0);
-    d[3] = 30;   // V paced
-    d[7] = 10;   // V sensed
-    d[11] = 1;   // A paced
-    d[15] = 3;   // A sensed
+    d[3] = 30;  // V paced
+    d[7] = 10;  // V sensed
+    d[11] = 1;  // A paced
+    d[15] = 3;  // A sensed
     host->port_.answers[7] = {reply7(d)};
     w.read();
     QCOMPARE(w.grid()->rowCount(), 7);
@@ -131,7 +131,8 @@ class StatsWindows : public QObject {
       w.tabs()->setCurrentIndex(0);
       w.grab().save("/tmp/older_grid.png");
     }
-    if (qEnvironmentVariableIsSet("KEEP_PDF")) QFile::copy(dir.filePath("older.pdf"), "/tmp/older.pdf");
+    if (qEnvironmentVariableIsSet("KEEP_PDF"))
+      QFile::copy(dir.filePath("older.pdf"), "/tmp/older.pdf");
 
     host->sno = "......";
     QPrinter none;
@@ -204,7 +205,8 @@ class StatsWindows : public QObject {
     const QString text = pdf_text(dir.filePath("plus.pdf"));
     QVERIFY2(text.contains("Pace/Sens Counts"), qPrintable(text));
     QVERIFY(text.contains(">140 ppm"));
-    if (qEnvironmentVariableIsSet("KEEP_PDF")) QFile::copy(dir.filePath("plus.pdf"), "/tmp/plus.pdf");
+    if (qEnvironmentVariableIsSet("KEEP_PDF"))
+      QFile::copy(dir.filePath("plus.pdf"), "/tmp/plus.pdf");
 
     w.tabs()->setCurrentIndex(1);
     QPrinter chart(QPrinter::HighResolution);

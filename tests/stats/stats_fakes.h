@@ -5,8 +5,8 @@
 #include <string>
 #include <vector>
 
-#include "link/command_log.h"
 #include "../link/command_recorders.h"
+#include "link/command_log.h"
 
 struct LoggedEntry {
   bool plus;
@@ -25,8 +25,12 @@ class RecordingStatLog : public CommandLog {
 
  private:
   void add(ProgramState& st, bool plus) {
-    LoggedEntry e{plus, st.log_msg.toStdString(), plus ? st.log_rec_type_n : st.log_rec_type,
-                  st.is_err_entry, st.rec_cnt, {}};
+    LoggedEntry e{plus,
+                  st.log_msg.toStdString(),
+                  plus ? st.log_rec_type_n : st.log_rec_type,
+                  st.is_err_entry,
+                  st.rec_cnt,
+                  {}};
     for (int k = 19; k <= (plus ? 146 : 34); ++k) e.data.push_back(st.param_buf[std::size_t(k)]);
     entries.push_back(e);
     st.is_err_entry = false;

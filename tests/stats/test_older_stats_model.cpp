@@ -114,7 +114,8 @@ TEST(OlderStats, ClickReadsTheRowBack) {
 
 TEST(OlderStats, ReplayAddsOneRowPerStatisticsEntry) {
   QByteArray file(149, '\0');
-  file += record("Statistics Read OK:\r01/02/23-9:5:3 AM", {"100", "1", "2", "3", "4", "5", "6", "7", "8"}, 9);
+  file += record("Statistics Read OK:\r01/02/23-9:5:3 AM",
+                 {"100", "1", "2", "3", "4", "5", "6", "7", "8"}, 9);
   file += record("Programming OK:\r01/02/23-9:6:0 AM", {}, 2);
   file += record("Statistics Read OK", {"7"}, 9);
   file += QByteArray(20, 'x');  // a record cut short is not read

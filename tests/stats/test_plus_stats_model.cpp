@@ -74,9 +74,11 @@ TEST(PlusStats, EpisodesAndTheirDurations) {
   auto set = [&](int i, std::array<int, 10> v) {
     auto e = at_episodes(st);
     const auto s = std::size_t(i);
-    e.start_day[s] = std::uint8_t(v[0]), e.start_month[s] = std::uint8_t(v[1]), e.start_year[s] = std::uint8_t(v[2]);
+    e.start_day[s] = std::uint8_t(v[0]), e.start_month[s] = std::uint8_t(v[1]),
+    e.start_year[s] = std::uint8_t(v[2]);
     e.start_hour[s] = std::uint8_t(v[3]), e.start_min[s] = std::uint8_t(v[4]);
-    e.end_day[s] = std::uint8_t(v[5]), e.end_month[s] = std::uint8_t(v[6]), e.end_year[s] = std::uint8_t(v[7]);
+    e.end_day[s] = std::uint8_t(v[5]), e.end_month[s] = std::uint8_t(v[6]),
+    e.end_year[s] = std::uint8_t(v[7]);
     e.end_hour[s] = std::uint8_t(v[8]), e.end_min[s] = std::uint8_t(v[9]);
   };
   set(0, {5, 3, 24, 9, 7, 5, 3, 24, 11, 30});

@@ -38,13 +38,13 @@ class StatCommands : public ::testing::Test {
 
 Bytes dual_block() {
   Bytes d(27, 0);
-  d[3] = 9;    // V paced 9
-  d[7] = 8;    // V sensed 8
-  d[11] = 7;   // A paced 7
-  d[15] = 6;   // A sensed 6
-  d[19] = 5;   // AT 5
-  d[22] = 4;   // noise 4
-  d[26] = 3;   // noise pacing 3
+  d[3] = 9;   // V paced 9
+  d[7] = 8;   // V sensed 8
+  d[11] = 7;  // A paced 7
+  d[15] = 6;  // A sensed 6
+  d[19] = 5;  // AT 5
+  d[22] = 4;  // noise 4
+  d[26] = 3;  // noise pacing 3
   return d;
 }
 
@@ -121,12 +121,13 @@ TEST_F(StatCommands, NoReplyEndsTheBoundedWaitOnTheErrorPath) {
 TEST_F(StatCommands, PlusTabReadStagesThePagesAndLogsOneEntry) {
   st.model_code = 28;
   Bytes p4(36, 0), p5(24, 0), p7(36, 0), p8(24, 0);
-  p4[0] = 5;   // start day of episode 0
-  p8[12] = 30; // end minute of episode 0
+  p4[0] = 5;    // start day of episode 0
+  p8[12] = 30;  // end minute of episode 0
   port.answers[7] = {reply(4, p4), reply(4, p5), reply(4, p7), reply(4, p8)};
   EXPECT_EQ(read_statistics_N(c, 6), StatResult::Done);
   ASSERT_EQ(port.written.size(), 4u);
-  for (std::size_t k = 0; k < 4; ++k) EXPECT_EQ(port.written[k][14], (Bytes{206, 207, 208, 211})[k]);
+  for (std::size_t k = 0; k < 4; ++k)
+    EXPECT_EQ(port.written[k][14], (Bytes{206, 207, 208, 211})[k]);
   EXPECT_EQ(st.at_start_day[0], 5);
   EXPECT_EQ(st.at_end_min[0], 30);
   ASSERT_EQ(log.entries.size(), 1u);

@@ -24,7 +24,9 @@ ProgramState implant(int family, int id = 0x1C, int hi = 0x12, int lo = 0x34) {
   return st;
 }
 
-Bytes header(std::uint8_t op_count) { return {39, 3, 3, 5, 3, 0x1C, 0x12, 0x34, 1, op_count, 1, 244}; }
+Bytes header(std::uint8_t op_count) {
+  return {39, 3, 3, 5, 3, 0x1C, 0x12, 0x34, 1, op_count, 1, 244};
+}
 
 Bytes cat(std::initializer_list<Bytes> parts) {
   Bytes out;
@@ -100,13 +102,13 @@ TEST(StatRequest, PageAndResetFrames) {
 
 TEST(StatReply, DualLayoutAndTheAfCountOfFamily24) {
   Bytes d = {7};
-  be(d, 1001, 4);  // V paced
-  be(d, 1002, 4);  // V sensed
-  be(d, 1003, 4);  // A paced
-  be(d, 1004, 4);  // A sensed
+  be(d, 1001, 4);        // V paced
+  be(d, 1002, 4);        // V sensed
+  be(d, 1003, 4);        // A paced
+  be(d, 1004, 4);        // A sensed
   be(d, 0x00050006, 4);  // AT (32 bits), or AF 5 / AT 6 on family 24
-  be(d, 70000, 3);  // noise
-  be(d, 1007, 4);  // noise pacing
+  be(d, 70000, 3);       // noise
+  be(d, 1007, 4);        // noise pacing
   const auto b = rx({cat({{4}, d})});
 
   StatCounts c;
@@ -130,7 +132,8 @@ TEST(StatReply, DualLayoutAndTheAfCountOfFamily24) {
 
 TEST(StatReply, LongLayoutJoinsFieldsAcrossFrames) {
   Bytes area;
-  for (std::int64_t v : std::initializer_list<std::int64_t>{10, 20, 30, 40, 0x01020304, 5, 6, 7, 0x0A0B0C0D, 9, 11, 12, 4000000000LL})
+  for (std::int64_t v : std::initializer_list<std::int64_t>{10, 20, 30, 40, 0x01020304, 5, 6, 7,
+                                                            0x0A0B0C0D, 9, 11, 12, 4000000000LL})
     le(area, v, 4);
   ASSERT_EQ(area.size(), 52u);
   const auto b = rx({cat({{3, 7}, Bytes(area.begin(), area.begin() + 17)}),
@@ -265,9 +268,9 @@ TEST(StatPages, StoredEntriesDecodeLikeThePages) {
 }
 
 TEST(LeadImpedance, RawBytesToOhms) {
-  const std::pair<int, int> table[] = {{0, 116},   {75, 116},  {76, 40},    {77, 47},
-                                       {80, 62},   {90, 98},   {95, 116},   {100, 135},
-                                       {120, 241}, {140, 475}, {150, 762},  {160, 1619},
+  const std::pair<int, int> table[] = {{0, 116},    {75, 116},   {76, 40},   {77, 47},
+                                       {80, 62},    {90, 98},    {95, 116},  {100, 135},
+                                       {120, 241},  {140, 475},  {150, 762}, {160, 1619},
                                        {161, 1809}, {162, 2000}, {255, 2000}};
   for (auto [raw, ohms] : table) EXPECT_EQ(lead_imp_ohms_value(raw), ohms) << raw;
   StatCounts_N s;

@@ -110,8 +110,12 @@ FstatNWindow::FstatNWindow(ProgramState& st, StatsHost& host, QWidget* parent)
   activate();
 }
 
-QTableWidget* FstatNWindow::grid(int tab) const { return tab >= 0 && tab < 9 ? grids_[tab] : nullptr; }
-ChartBox* FstatNWindow::chart(int tab) const { return tab >= 0 && tab < 9 ? charts_[tab] : nullptr; }
+QTableWidget* FstatNWindow::grid(int tab) const {
+  return tab >= 0 && tab < 9 ? grids_[tab] : nullptr;
+}
+ChartBox* FstatNWindow::chart(int tab) const {
+  return tab >= 0 && tab < 9 ? charts_[tab] : nullptr;
+}
 
 void FstatNWindow::refresh_grids() {
   show_grid(grids_[0], model_.counts, false, true);
@@ -141,8 +145,12 @@ void FstatNWindow::changeEvent(QEvent* event) {
 void FstatNWindow::tab_changed(int tab) {
   read_->setEnabled(!busy_);
   switch (tab) {
-    case 1: charts_[1]->set_drawing(model_.draw_rate_histogram(8895, 4935)); break;
-    case 3: charts_[3]->set_drawing(model_.update_AVCnts(8775, 5175)); break;
+    case 1:
+      charts_[1]->set_drawing(model_.draw_rate_histogram(8895, 4935));
+      break;
+    case 3:
+      charts_[3]->set_drawing(model_.update_AVCnts(8775, 5175));
+      break;
     case 5:
       read_->setEnabled(false);
       charts_[5]->set_drawing(model_.draw_imp_graph(st_, 9015, 4935));

@@ -99,8 +99,8 @@ FstatWindow::FstatWindow(ProgramState& st, StatsHost& host, QWidget* parent)
   };
   const bool dual = model_.dual();
   caption(histo1_, "  Pace                 Sense", 240, 2175, !dual);
-  caption(histo2_, "  <80               <100           <120               <140             >140", 360,
-          4455, !dual);
+  caption(histo2_, "  <80               <100           <120               <140             >140",
+          360, 4455, !dual);
   caption(histo2_, " A Pace             A Sens       VPace          Vsens", 240, 3735, dual);
   caption(histo2_, " Noise Count  Noise Pacing ", 4920, 2895, true);
   histo1_->setVisible(!dual);

@@ -23,11 +23,11 @@ void show_grid(QTableWidget* t, const StatGrid& g, bool merge_row0, bool merge_c
     }
   for (int c = 0; c < g.cols(); ++c)
     if (std::size_t(c) < g.col_width_twips.size() && g.col_width_twips[std::size_t(c)] > 0)
-      // Never narrower than its texts: a date is not cut off because this font is wider.
+    // Never narrower than its texts: a date is not cut off because this font is wider.
     {
       t->resizeColumnToContents(c);
-      t->setColumnWidth(c, std::max(int(twips_to_px(g.col_width_twips[std::size_t(c)])),
-                                    t->columnWidth(c)));
+      t->setColumnWidth(
+          c, std::max(int(twips_to_px(g.col_width_twips[std::size_t(c)])), t->columnWidth(c)));
     }
   // A header with a line break gets the height of its lines.
   if (g.rows() > 0)
@@ -121,8 +121,8 @@ bool print_page(QPrinter& printer, const PrintDoc& doc, QWidget* picture) {
     const QPixmap pix = picture->grab();
     const QFontMetrics fm(base, &printer);
     const double scale = printer.resolution() / 96.0;
-    p.drawPixmap(QRect(4 * fm.averageCharWidth(), y + fm.height() / 2,
-                       int(pix.width() * scale), int(pix.height() * scale)),
+    p.drawPixmap(QRect(4 * fm.averageCharWidth(), y + fm.height() / 2, int(pix.width() * scale),
+                       int(pix.height() * scale)),
                  pix);
   }
   return p.end();
