@@ -112,6 +112,20 @@ class StatsEndToEnd : public QObject {
     QCOMPARE(app.st.cnt_sens_100_120, std::int64_t(0));
   }
 
+  void plusResetClearsThePagesButNotTheTrend() {
+    RunningSim sim(options_for(21), false);
+    QVERIFY2(sim.opened(), sim.error().c_str());
+    App app(sim, 21);
+    app.st.par.ldmon_only_on = 1;
+    app.box.answers = {1};
+    QCOMPARE(reset_statistics(app.c), StatResult::Done);
+    QCOMPARE(app.log.entries.back().plus, true);
+    QCOMPARE(read_statistics_N(app.c, 8), StatResult::Done);
+    QCOMPARE(app.st.other_cnts, (std::array<std::int64_t, 5>{0, 0, 0, 0, 0}));
+    QCOMPARE(read_statistics_N(app.c, 4), StatResult::Done);
+    QCOMPARE(app.st.imp_a_trend[0], int(app.sample.trend[0].a));
+  }
+
   void anotherImplantIsNotInterrogated() {
     RunningSim sim(options_for(12), false);
     QVERIFY2(sim.opened(), sim.error().c_str());
