@@ -126,6 +126,26 @@ class StatsEndToEnd : public QObject {
     QCOMPARE(app.st.imp_a_trend[0], int(app.sample.trend[0].a));
   }
 
+  void telemetryFailureAndSilenceAreReadErrors() {
+    RunningSim sim(options_for(25), false);
+    QVERIFY2(sim.opened(), sim.error().c_str());
+    App app(sim, 25);
+    sim.command("wand off");
+    QVERIFY(sim.log_has("control: wand off"));
+    app.box.answers = {2};
+    QCOMPARE(read_statistics(app.c), StatResult::NotDone);
+    QCOMPARE(app.box.asked.back().text, std::string("Reading Statistics Error"));
+    sim.command("wand on");
+    sim.command("implant off");
+    QVERIFY(sim.log_has("control: implant off"));
+    app.box.answers = {2};
+    QCOMPARE(read_statistics(app.c), StatResult::NotDone);
+    QCOMPARE(app.box.asked.size(), std::size_t(2));
+    QCOMPARE(app.log.entries.size(), std::size_t(2));
+    QVERIFY(app.log.entries[1].error);
+    QCOMPARE(app.link.receive_threshold(), 46);
+  }
+
   void anotherImplantIsNotInterrogated() {
     RunningSim sim(options_for(12), false);
     QVERIFY2(sim.opened(), sim.error().c_str());
