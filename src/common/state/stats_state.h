@@ -29,6 +29,9 @@ struct StatCounts {
 // Twelve episode slots of one field.
 using EpisodeSlots = std::array<std::uint8_t, 12>;
 
+// The other counters of the plus families: noise, noise pacing, PVC, AT, AF.
+using OtherCounts = std::array<std::int64_t, 5>;
+
 // The statistics of the four plus families.
 struct StatCounts_N {
   std::array<std::int64_t, 5> hist_ap{}, hist_as{}, hist_vp{}, hist_vs{};
@@ -43,8 +46,7 @@ struct StatCounts_N {
   EpisodeSlots at_end_day{}, at_end_month{}, at_end_year{}, at_end_hour{}, at_end_min{};
   EpisodeSlots af_start_day{}, af_start_month{}, af_start_year{}, af_start_hour{}, af_start_min{};
   EpisodeSlots af_end_day{}, af_end_month{}, af_end_year{}, af_end_hour{}, af_end_min{};
-  // Noise, noise pacing, PVC, AT, AF.
-  std::array<std::int64_t, 5> other_cnts{};
+  OtherCounts other_cnts{};
 
   bool operator==(const StatCounts_N&) const = default;
 };
