@@ -125,14 +125,7 @@ class StatsWindows : public QObject {
     QVERIFY(text.contains("A Pace Count"));
     QVERIFY(text.contains("AF Count"));
     QVERIFY(text.contains("4660"));
-    if (qEnvironmentVariableIsSet("KEEP_PDF")) {
-      w.tabs()->setCurrentIndex(1);
-      w.grab().save("/tmp/older_hist.png");
-      w.tabs()->setCurrentIndex(0);
-      w.grab().save("/tmp/older_grid.png");
-    }
-    if (qEnvironmentVariableIsSet("KEEP_PDF"))
-      QFile::copy(dir.filePath("older.pdf"), "/tmp/older.pdf");
+    QFile::copy(dir.filePath("older.pdf"), "/tmp/older.pdf");
 
     host->sno = "......";
     QPrinter none;
@@ -205,8 +198,7 @@ class StatsWindows : public QObject {
     const QString text = pdf_text(dir.filePath("plus.pdf"));
     QVERIFY2(text.contains("Pace/Sens Counts"), qPrintable(text));
     QVERIFY(text.contains(">140 ppm"));
-    if (qEnvironmentVariableIsSet("KEEP_PDF"))
-      QFile::copy(dir.filePath("plus.pdf"), "/tmp/plus.pdf");
+    QFile::copy(dir.filePath("plus.pdf"), "/tmp/plus.pdf");
 
     w.tabs()->setCurrentIndex(1);
     QPrinter chart(QPrinter::HighResolution);
@@ -214,11 +206,6 @@ class StatsWindows : public QObject {
     chart.setOutputFileName(dir.filePath("chart.pdf"));
     QVERIFY(w.print_to(chart));
     QVERIFY(QFileInfo(dir.filePath("chart.pdf")).size() > 0);
-    if (qEnvironmentVariableIsSet("KEEP_PDF")) {
-      w.grab().save("/tmp/plus_chart.png");
-      w.tabs()->setCurrentIndex(0);
-      w.grab().save("/tmp/plus_grid.png");
-    }
   }
 
   void logFileIsReadWholeRecordByRecord() {
