@@ -125,7 +125,6 @@ class StatsWindows : public QObject {
     QVERIFY(text.contains("A Pace Count"));
     QVERIFY(text.contains("AF Count"));
     QVERIFY(text.contains("4660"));
-    QFile::copy(dir.filePath("older.pdf"), "/tmp/older.pdf");
 
     host->sno = "......";
     QPrinter none;
@@ -198,7 +197,6 @@ class StatsWindows : public QObject {
     const QString text = pdf_text(dir.filePath("plus.pdf"));
     QVERIFY2(text.contains("Pace/Sens Counts"), qPrintable(text));
     QVERIFY(text.contains(">140 ppm"));
-    QFile::copy(dir.filePath("plus.pdf"), "/tmp/plus.pdf");
 
     w.tabs()->setCurrentIndex(1);
     QPrinter chart(QPrinter::HighResolution);
