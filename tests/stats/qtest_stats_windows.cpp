@@ -22,6 +22,20 @@
 
 namespace {
 
+// A port whose waits run a hook first, as the event loop would run a click meanwhile.
+class HookedPort : public fake::FakeLinkPort {
+ public:
+  std::function<void()> during_wait;
+  bool wait_until(const std::function<bool()>& done, int timeout_ms) override {
+    if (during_wait) {
+      auto hook = std::move(during_wait);
+      during_wait = nullptr;
+      hook();
+    }
+    return fake::FakeLinkPort::wait_until(done, timeout_ms);
+  }
+};
+
 class FakeHost : public StatsHost {
  public:
   PortIo& port() override { return port_; }
@@ -36,7 +50,7 @@ class FakeHost : public StatsHost {
   QString main_caption() const override { return "Model 24 DDD"; }
   QSize main_window_size() const override { return {1024, 768}; }
 
-  fake::FakeLinkPort port_;
+  HookedPort port_;
   RecordingStatLog log;
   RecordingEffects fx;
   int releases = 0;
@@ -204,6 +218,46 @@ class StatsWindows : public QObject {
     chart.setOutputFileName(dir.filePath("chart.pdf"));
     QVERIFY(w.print_to(chart));
     QVERIFY(QFileInfo(dir.filePath("chart.pdf")).size() > 0);
+  }
+
+  void clicksDuringAReadAreRefused() {
+    st.model_code = 28;
+    FstatNWindow w(st, *host);
+    w.show();
+    fake::Bytes p6(15, 0);
+    p6[1] = 3;
+    host->port_.answers[7] = {reply7(p6), reply7(p6)};
+    w.tabs()->setCurrentIndex(8);
+    host->port_.during_wait = [&] {
+      w.read();   // a second Read
+      w.reset();  // Reset
+      w.tabs()->setCurrentIndex(6);
+      w.close();  // Exit
+    };
+    w.read();
+    QCOMPARE(host->port_.written.size(), std::size_t(1));
+    QVERIFY(w.isVisible());
+    QCOMPARE(w.tabs()->currentIndex(), 8);
+    QCOMPARE(w.model().other.cell(1, 1), QString("3"));
+    QVERIFY(box.asked.empty());
+    w.close();
+    QVERIFY(!w.isVisible());
+
+    st.model_code = 5;
+    FstatWindow older(st, *host);
+    older.show();
+    fake::Bytes d(27, 0);
+    d[3] = 1;
+    host->port_.answers[7] = {reply7(d), reply7(d)};
+    host->port_.during_wait = [&] {
+      older.read();
+      older.reset();
+      older.close();
+    };
+    older.read();
+    QCOMPARE(host->port_.written.size(), std::size_t(2));
+    QVERIFY(older.isVisible());
+    QCOMPARE(older.grid()->rowCount(), 6);
   }
 
   void logFileIsReadWholeRecordByRecord() {

@@ -143,6 +143,11 @@ void FstatNWindow::changeEvent(QEvent* event) {
 }
 
 void FstatNWindow::tab_changed(int tab) {
+  // While a request waits, the tab that decides what it fills stays current.
+  if (busy_) {
+    if (tab != busy_tab_) tabs_->setCurrentIndex(busy_tab_);
+    return;
+  }
   read_->setEnabled(!busy_);
   switch (tab) {
     case 1:
@@ -164,6 +169,7 @@ void FstatNWindow::tab_changed(int tab) {
 
 void FstatNWindow::set_busy(bool on) {
   busy_ = on;
+  busy_tab_ = tabs_->currentIndex();
   for (FlatButton* b : buttons_) b->setEnabled(!on);
   // The tab decides what a read fills: it stays put until the read has ended.
   tabs_->tabBar()->setEnabled(!on);

@@ -51,4 +51,5 @@ class FstatNWindow : public QDialog {
   FlatButton* read_ = nullptr;
   std::vector<FlatButton*> buttons_;
   bool busy_ = false;
+  int busy_tab_ = 0;
 };
