@@ -4,10 +4,13 @@
 // here so every field keeps its plain name (st.model_code, st.tx_buf, st.pm.rate_idx).
 
 #include "common/state/command_state.h"
+#include "common/state/ecg_state.h"
 #include "common/state/link_state.h"
 #include "common/state/log_state.h"
 #include "common/state/model_state.h"
+#include "common/state/picker_state.h"
 #include "common/state/port_state.h"
 #include "common/state/stats_state.h"
 
-struct ProgramState : ModelState, LinkState, LogState, PortState, CommandState, StatsState {};
+struct ProgramState : ModelState, LinkState, LogState, PortState, CommandState, PickerState,
+                      EcgState, StatsState {};
