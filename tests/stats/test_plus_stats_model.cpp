@@ -164,3 +164,37 @@ TEST(PlusStats, ReplayAndPrintout) {
   EXPECT_EQ(m.printout(st, 0, "c", "S1", "M", kNow)->lines.size(), 10u);
   EXPECT_TRUE(m.printout(st, 1, "Rate Histogram", "S1", "M", kNow)->has_picture);
 }
+
+TEST(PlusStats, OtherCountsAndChannelsByFamily) {
+  ProgramState st;
+  st.other_cnts = {1, 2, 3, 4, 5};
+  PlusStatsModel single(19);
+  single.after_read(st, PlusStatsModel::Others, kNow);
+  EXPECT_EQ(single.other.cell(0, 2), "Noise pacing");
+  EXPECT_EQ(single.other.cell(0, 3), "");
+  EXPECT_EQ(single.other.cell(1, 5), "5");  // written under an empty header
+  EXPECT_EQ(single.other.cell(1, 0), "05/12/09-09:05:03");
+  PlusStatsModel crt(21);
+  crt.after_read(st, PlusStatsModel::Others, kNow);
+  EXPECT_EQ(crt.other.cell(0, 5), "AF Counts");
+
+  st.par.mode_idx = 4;  // AAI: the atrial cells only, and LV while biventricular pacing is on
+  st.par.biv_on = -1;
+  st.imp_trend_month = {1, 0, 0, 0, 0, 0};
+  st.imp_a_trend = {500, 0, 0, 0, 0, 0};
+  st.imp_v_trend = {600, 0, 0, 0, 0, 0};
+  st.imp_lv_trend = {700, 0, 0, 0, 0, 0};
+  crt.imp_read_no = 1;
+  crt.fill_imp_grid(st, kNow);
+  EXPECT_EQ(crt.imp.cell(0, 4), "LV Impd ");
+  EXPECT_EQ(crt.imp.cell(1, 1), "January-0");
+  EXPECT_EQ(crt.imp.cell(1, 2), " 500");
+  EXPECT_EQ(crt.imp.cell(1, 3), "");
+  EXPECT_EQ(crt.imp.cell(1, 4), " 700");
+  PlusStatsModel single_imp(16);
+  single_imp.imp_read_no = 1;
+  single_imp.fill_imp_grid(st, kNow);
+  EXPECT_EQ(single_imp.imp.cell(0, 2), "");
+  EXPECT_EQ(single_imp.imp.cell(1, 2), "");
+  EXPECT_EQ(single_imp.imp.cell(1, 3), " 600");
+}
