@@ -1,6 +1,7 @@
 #pragma once
 // The one implant under the simulated wand.
 #include "sim/families.h"
+#include "sim/statistics.h"
 
 #include <cstdint>
 #include <string>
@@ -12,6 +13,7 @@ struct Implant {
     const Family* family = nullptr;
     int serial = 0;
     std::vector<std::uint8_t> image;  // elements 19..43
+    Statistics statistics = Statistics::sample();
 
     std::uint8_t model_id() const { return family->model_id; }
     std::uint8_t sn_hi() const { return static_cast<std::uint8_t>(serial >> 8); }

@@ -34,7 +34,7 @@ Bytes concat(std::initializer_list<Bytes> parts)
 bool is_implant_request(std::uint8_t code)
 {
     switch (code) {
-    case 1: case 2: case 4: case 9: case 10: case 11: case 17: case 26: case 29: case 101:
+    case 1: case 2: case 4: case 7: case 8: case 9: case 10: case 11: case 17: case 26: case 29: case 101:
         return true;
     default:
         return false;
@@ -128,6 +128,8 @@ Outcome InterfaceModel::implant_request(const Frame& r)
     case 1: return interrogate(r);
     case 2: return identify(r);
     case 4: return program(r);
+    case 7: return read_statistics(r);
+    case 8: return reset_statistics(r);
     case 9: return reset_confirm(r);
     case 10: return reset(r);
     case 11: return urgent(r);
@@ -280,6 +282,94 @@ Outcome InterfaceModel::activity(const Frame& r)
     if (d != concat({address_bytes(3, true, implant_), tail}))
         return refuse(101, kMalformed, "activity read with wrong fixed bytes for the family");
     return accept(101, {activity_}, "activity " + std::to_string(activity_));
+}
+
+namespace {
+
+bool is_plus(int code) { return code == 16 || code == 19 || code == 21 || code == 28; }
+bool is_dual(int code)
+{
+    return code == 5 || code == 6 || code == 7 || code == 8 || code == 10 || code == 12 || code == 24;
+}
+bool has_long_counter_block(int code)
+{
+    return code == 11 || code == 13 || code == 25 || code == 27 || code == 29 || code == 30;
+}
+
+}  // namespace
+
+Outcome InterfaceModel::read_statistics(const Frame& r)
+{
+    const Bytes& d = r.data;
+    Address a = check_address(d, 3, true, implant_);
+    if (!a.well_formed)
+        return refuse(7, kMalformed, "statistics read with a malformed address");
+    if (!a.matches)
+        return refuse(7, kNotIdentified, "statistics read addressed to another implant");
+    const int code = implant_.family->code;
+    const Statistics& s = implant_.statistics;
+    const Bytes addr = address_bytes(3, true, implant_);
+    if (is_plus(code)) {
+        if (d.size() != 15 || !std::equal(addr.begin(), addr.end(), d.begin()) ||
+            !is(Bytes(d.begin() + 8, d.begin() + 12), {1, 1, 1, 244}) || d[13] != 2)
+            return refuse(7, kMalformed, "statistics page read with wrong fixed bytes");
+        std::uint8_t count = 0;
+        std::optional<Bytes> page = stat_page(s, d[12], count);
+        if (!page || d[14] != count)
+            return refuse(7, kMalformed, "statistics page read of an unknown page or length");
+        return accept(7, *page, "statistics page " + std::to_string(d[12]));
+    }
+    if (is_dual(code)) {
+        if (d != concat({addr, {1, 1, 1, 244, 201, 2, 27}}))
+            return refuse(7, kMalformed, "statistics read with wrong fixed bytes for the family");
+        return accept(7, dual_counter_block(s, code), "statistics read (dual-chamber counters)");
+    }
+    const bool long_block = has_long_counter_block(code);
+    // Three reads of consecutive parts of the counter block, 13 between them.
+    const int counts[3] = {long_block ? 17 : 12, long_block ? 17 : 12, long_block ? 18 : 12};
+    Bytes expected;
+    int offset = 0;
+    for (int k = 0; k < 3; ++k) {
+        if (k > 0)
+            expected.push_back(13);
+        const auto off = static_cast<std::uint8_t>(offset);
+        const auto less = static_cast<std::uint8_t>(counts[k] - 1);
+        expected = concat({expected, addr,
+                           {1, 4, 1, 244, 53, off, less, static_cast<std::uint8_t>(256 - off - less), 2,
+                            static_cast<std::uint8_t>(counts[k])}});
+        offset += counts[k];
+    }
+    if (d != expected)
+        return refuse(7, kMalformed, "statistics read with wrong fixed bytes for the family");
+    const Bytes block = long_block ? long_counter_block(s) : short_counter_block(s);
+    Outcome o;
+    o.note = long_block ? "statistics read (52-byte counter block)" : "statistics read (36-byte counter block)";
+    int at = 0;
+    for (int k = 0; k < 3; ++k) {
+        Bytes data{7};
+        data.insert(data.end(), block.begin() + at, block.begin() + at + counts[k]);
+        at += counts[k];
+        Frame f{static_cast<std::uint8_t>(k < 2 ? 3 : kAccepted), data};
+        if (k == 0)
+            o.reply = f;
+        else
+            o.more.push_back(f);
+    }
+    return o;
+}
+
+Outcome InterfaceModel::reset_statistics(const Frame& r)
+{
+    const Bytes& d = r.data;
+    Address a = check_address(d, 3, true, implant_);
+    if (!a.well_formed)
+        return refuse(8, kMalformed, "statistics reset with a malformed address");
+    if (!a.matches)
+        return refuse(8, kNotIdentified, "statistics reset addressed to another implant");
+    if (d != concat({address_bytes(3, true, implant_), {1, 1, 1, 244, 85, 7, 0, 10}}))
+        return refuse(8, kMalformed, "statistics reset with wrong fixed bytes");
+    implant_.statistics.clear_counters();
+    return accept(8, {}, "statistics counters cleared");
 }
 
 Outcome InterfaceModel::temp_end(const Frame& r)

@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <vector>
 
 namespace sim {
 
@@ -29,6 +30,7 @@ public:
     struct Outcome {
         std::optional<Frame> reply;  // none: nothing is sent back
         std::string note;            // what happened, for the log
+        std::vector<Frame> more = {};  // further reply frames sent right after the reply
     };
     Outcome handle(const Frame& request);
 
@@ -57,6 +59,8 @@ private:
     Outcome reset_confirm(const Frame& r);
     Outcome marker_on_request(const Frame& r);
     Outcome activity(const Frame& r);
+    Outcome read_statistics(const Frame& r);
+    Outcome reset_statistics(const Frame& r);
     Outcome temp_end(const Frame& r);
 
     Implant implant_;

@@ -299,6 +299,10 @@ void Simulator::on_frame(const FrameReader::Result& r)
         return;
     bool corrupt = bad_crc_next_;
     Bytes wire = encode_frame(o.reply->code, o.reply->data, corrupt);
+    for (const Frame& f : o.more) {
+        Bytes w = encode_frame(f.code, f.data);
+        wire.insert(wire.end(), w.begin(), w.end());
+    }
     if (drop_next_) {
         drop_next_ = false;
         log("reply " + hex(wire) + " dropped on request");

@@ -11,6 +11,7 @@
 #include "common/state/picker_state.h"
 #include "common/state/port_state.h"
 #include "common/state/report_state.h"
+#include "common/state/stats_state.h"
 
 struct ProgramState : ModelState, LinkState, LogState, PortState, CommandState, PickerState,
-                      EcgState, ReportState {};
+                      EcgState, ReportState, StatsState {};
