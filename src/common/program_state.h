@@ -7,5 +7,6 @@
 #include "common/state/log_state.h"
 #include "common/state/model_state.h"
 #include "common/state/port_state.h"
+#include "common/state/tools_state.h"
 
-struct ProgramState : ModelState, LinkState, LogState, PortState {};
+struct ProgramState : ModelState, LinkState, LogState, PortState, ToolsState {};
