@@ -40,4 +40,8 @@ class ToolEffects {
 
   // The main window shown again when an earlier command hid it.
   virtual void show_main_window() = 0;
+
+  // Before the implant's patient record is read: the temporary pacing window and the threshold
+  // window are unloaded (their unload ends a running pacing or test).
+  virtual void unload_temp_and_threshold_windows() {}
 };
