@@ -1,0 +1,59 @@
+#pragma once
+// tfrm: temporary fast pacing. The rate button opens the list of temporary rates; Program starts
+// pacing; Cancel ends it, Exit closes the window.
+
+#include <QDialog>
+#include <memory>
+
+#include "tools/temp_pacing.h"
+#include "tools/ui/tool_context.h"
+
+class QPushButton;
+class QRadioButton;
+
+// The temporary rate list: one button per rate, the chosen one marked.
+class TempRatePicker : public QDialog {
+  Q_OBJECT
+
+ public:
+  TempRatePicker(int model_code, int selected, QWidget* owner);
+  std::vector<QPushButton*> sp;
+
+ signals:
+  void chosen(int index);
+};
+
+class TempPacingWindow : public QDialog, private tools::TempPacingView {
+  Q_OBJECT
+
+ public:
+  explicit TempPacingWindow(ToolContext ctx, QWidget* owner = nullptr);
+  ~TempPacingWindow() override;
+
+  tools::TempPacing& model() { return model_; }
+
+  QPushButton* temprt = nullptr;
+  QPushButton* tempprg = nullptr;
+  QPushButton* tempclc = nullptr;
+  QRadioButton* opAtr = nullptr;
+  QRadioButton* opVtr = nullptr;
+  TempRatePicker* picker() const { return picker_; }
+
+  void temprt_Click();
+
+ protected:
+  void closeEvent(QCloseEvent* e) override;
+  void mousePressEvent(QMouseEvent* e) override;
+
+ private:
+  void close_rate_picker() override;
+  void flash_caption() override;
+  void bring_to_front() override;
+  void refresh() override;
+  void unload_window() override;
+
+  ToolContext ctx_;
+  tools::TempPacing model_;
+  TempRatePicker* picker_ = nullptr;
+  bool unloaded_ = false;
+};
