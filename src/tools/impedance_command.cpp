@@ -16,6 +16,7 @@ constexpr int kToolbarImpedance = 7;
 constexpr int kTextReading = 167;
 constexpr int kTextCannotMeasure = 155;
 constexpr int kTextImpedanceError = 191;
+constexpr int kTextImpedanceTimeout = 192;
 constexpr int kTextNotInterrogated = 193;
 constexpr int kLastPosition = 96;
 
@@ -116,6 +117,16 @@ bool impedance_result(ProgramState& st, int i, ImpTexts& t, QString& own_box) {
     default:
       return false;  // a single-chamber implant answers with one byte
   }
+}
+
+void Timer2_Timer(ProgramState& st, ToolEffects& fx) {
+  if (fx.toolbar_pressed(kToolbarImpedance)) {
+    const QString text = T(st, kTextImpedanceTimeout);
+    ask(text, "OK");
+    fx.set_toolbar_pressed(kToolbarImpedance, false);
+    fx.add_log_grid_row(text);
+  }
+  if (!fx.main_window_visible()) fx.show_main_window();
 }
 
 ImpedanceOutcome tbimpd_Click(ProgramState& st, PortIo& port, ToolEffects& fx, CommandLog& log) {

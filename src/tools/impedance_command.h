@@ -22,6 +22,10 @@ enum class ImpedanceOutcome {
 // usable channel bytes. `own_box` is set for the single-chamber box text.
 bool impedance_result(ProgramState& st, int i, ImpTexts& t, QString& own_box);
 
+// Timer2.Timer, the main window's one-shot recovery timer (the caller has stopped it): reports a
+// measurement left hanging while the Impedance button is down, and shows a hidden main window.
+void Timer2_Timer(ProgramState& st, ToolEffects& fx);
+
 ImpedanceOutcome tbimpd_Click(ProgramState& st, PortIo& port, ToolEffects& fx, CommandLog& log);
 
 }  // namespace tools

@@ -100,7 +100,7 @@ void TempPacing::load() {
 
 void TempPacing::choose_rate(int k) {
   const int c = st_.model_code;
-  k = std::clamp(k, 0, temp_rate_count(c) - 1);
+  if (k < 0 || k >= temp_rate_count(c)) return;  // no such rate: the choice is refused
   st_.temp_rate_idx = k;
   st_.temp_rate_code = temp_rate_code_for(c, k);
   temprt_caption = QString::number(temp_rate_bpm(c, k)) + " BPM";

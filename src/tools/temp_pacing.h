@@ -57,7 +57,7 @@ class TempPacing {
   bool op_atr = false, op_vtr = false;
 
   void load();                 // tfrm.Load
-  void choose_rate(int k);     // a rate picked from the list (index k)
+  void choose_rate(int k);     // a rate picked from the list (index k); others are refused
   void tempprg_Click();        // start and keep-alive, returns when pacing ends
   void end_temp_prog();        // tempclc.Click
   void unload();               // tfrm.Unload

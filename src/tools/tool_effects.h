@@ -40,6 +40,10 @@ class ToolEffects {
 
   // The main window shown again when an earlier command hid it.
   virtual void show_main_window() = 0;
+  virtual bool main_window_visible() const = 0;
+
+  // A row added at the end of the main window's log grid (list1) without writing the log file.
+  virtual void add_log_grid_row(const QString& text) = 0;
 
   // Before the implant's patient record is read: the temporary pacing window and the threshold
   // window are unloaded (their unload ends a running pacing or test).

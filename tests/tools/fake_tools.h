@@ -118,7 +118,14 @@ class Effects : public ToolEffects {
   void link_lost() override { calls.push_back("link lost"); }
   void interrogate() override { calls.push_back("interrogate"); }
   QString mode_caption() const override { return mode; }
-  void show_main_window() override { calls.push_back("show main"); }
+  void show_main_window() override {
+    calls.push_back("show main");
+    main_visible = true;
+  }
+  bool main_visible = true;
+  bool main_window_visible() const override { return main_visible; }
+  std::vector<QString> grid_rows;
+  void add_log_grid_row(const QString& t) override { grid_rows.push_back(t); }
 };
 
 struct Entry {

@@ -240,3 +240,21 @@ TEST_F(Boxes, DualChamberLeadsLeftOutByTheModeByte) {
   ASSERT_EQ(box.asked.size(), 1u);
   EXPECT_EQ(QString::fromStdString(box.asked[0].text), CR + " V Impedance is 516 ohms");
 }
+
+TEST_F(Boxes, RecoveryTimerReportsAHangingMeasurementAndShowsTheMainWindow) {
+  ProgramState st;
+  fake::Effects fx;
+  fx.pressed[7] = true;
+  fx.main_visible = false;
+  Timer2_Timer(st, fx);
+  ASSERT_EQ(box.asked.size(), 1u);
+  EXPECT_EQ(box.asked[0].text, "Impedance Error, Timeout");
+  EXPECT_FALSE(fx.toolbar_pressed(7));
+  ASSERT_EQ(fx.grid_rows.size(), 1u);
+  EXPECT_EQ(fx.grid_rows[0], "Impedance Error, Timeout");
+  EXPECT_TRUE(fx.main_visible);
+
+  Timer2_Timer(st, fx);  // button up, window shown: nothing more
+  EXPECT_EQ(box.asked.size(), 1u);
+  EXPECT_EQ(fx.grid_rows.size(), 1u);
+}

@@ -173,3 +173,12 @@ TEST_F(Temp, CancelDuringPacingSendsTheEndAndStopsTheLoop) {
   tp.unload();
   EXPECT_EQ(port.written.size(), 3u);
 }
+
+TEST_F(Temp, ARateOutsideTheListIsRefused) {
+  tp.load();
+  tp.choose_rate(45);  // 45 rates on this family
+  tp.choose_rate(-1);
+  EXPECT_EQ(st.temp_rate_idx, 14);
+  EXPECT_EQ(st.temp_rate_code, 48);
+  EXPECT_EQ(tp.temprt_caption, "150 BPM");
+}
