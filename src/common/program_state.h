@@ -3,10 +3,11 @@
 // to whoever needs them. Each subsystem keeps its own block in state/; the blocks are merged
 // here so every field keeps its plain name (st.model_code, st.tx_buf, st.pm.rate_idx).
 
+#include "common/state/command_state.h"
 #include "common/state/link_state.h"
 #include "common/state/log_state.h"
 #include "common/state/model_state.h"
 #include "common/state/port_state.h"
 #include "common/state/tools_state.h"
 
-struct ProgramState : ModelState, LinkState, LogState, PortState, ToolsState {};
+struct ProgramState : ModelState, LinkState, LogState, PortState, CommandState, ToolsState {};

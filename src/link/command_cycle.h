@@ -1,0 +1,101 @@
+#pragma once
+// The steps every implant command runs around its exchange: the one-command guard, sending with
+// the input cleared first, the bounded reply wait, reading and extracting the reply, the scan of
+// rx_buf, the command-log entry, the message boxes and the restoration afterwards.
+
+#include <QString>
+#include <cstdint>
+#include <initializer_list>
+#include <span>
+#include <vector>
+
+#include "common/program_state.h"
+#include "link/command_effects.h"
+#include "link/command_log.h"
+#include "link/frames.h"
+#include "link/port_io.h"
+#include "link/receive_event.h"
+
+// How a command ended (for callers and tests; the windows learn it through the effects).
+enum class CommandEnd {
+  Done,        // the implant answered and the command ran to its end (also a declined question)
+  Failed,      // a refusal, a damaged reply or no reply, ended by the user
+  Busy,        // another command was running: nothing done
+  NotAllowed,  // the command does not apply to the implant in hand: nothing sent
+  LocalError,  // the request could not be built (a value outside its list): nothing sent
+  LinkLost,    // the link-lost exit ran
+};
+
+struct CommandContext {
+  ProgramState& st;
+  PortIo& port;
+  CommandEffects& fx;
+  CommandLog& log;
+};
+
+// One command at a time. A guard that did not get the flag (another command runs) refuses.
+class CommandGuard {
+ public:
+  explicit CommandGuard(ProgramState& st);
+  ~CommandGuard();
+  CommandGuard(const CommandGuard&) = delete;
+  CommandGuard& operator=(const CommandGuard&) = delete;
+  bool acquired() const { return acquired_; }
+
+ private:
+  ProgramState& st_;
+  bool acquired_ = false;
+};
+
+// Text n of the string table.
+QString text(const CommandContext& c, int n);
+
+// spmsgbox(text, first, second, "info") -> 1, 2 or 0.
+int ask(const QString& body, const char* first, const char* second);
+
+// Sets log_msg, the error flag and the kind, and runs the writer of the family's log:
+// listdisp_N (log_rec_type_n) for families 16, 19, 21, 28, else listdisp (log_rec_type).
+void write_log_entry(CommandContext& c, const QString& msg, int kind, bool is_err, int family);
+
+// Runs the marker toggle when the stream runs and waits (bounded) until its billboard has
+// closed. Returns whether the stream was stopped.
+bool stop_marker_stream(CommandContext& c);
+// Waits, yielding, until the billboard is hidden (bounded).
+void wait_billboard_closed(CommandContext& c);
+
+// Clears the input, writes tx_str and empties it. False when the port did not take it.
+bool send_request(CommandContext& c);
+// Clears the input and writes a fixed frame.
+bool send_fixed(CommandContext& c, std::span<const std::uint8_t> frame);
+
+enum class WaitOutcome { Reply, Nothing };
+// Waits, yielding, until the input holds a terminated frame that reads like a reply (status 4 or
+// 5) to one of the codes, valid or damaged, or until the bound passes.
+WaitOutcome wait_for_reply(CommandContext& c, std::initializer_list<std::uint8_t> codes,
+                           int timeout_ms);
+
+// A reply frame in rx_buf: its start position and its bytes there.
+struct RxFrame {
+  int pos = 0;
+  std::uint8_t status = 0;
+  std::uint8_t length = 0;
+  std::uint8_t echo = 0;
+  // Data byte k after the echo (reply position pos + 3 + k); -1 when the frame has no such byte.
+  int data(int k) const;
+  std::span<const std::uint8_t> bytes;  // data bytes after the echo
+};
+
+struct ReadOutcome {
+  bool crc_ok = false;          // rx_buf[0] starts a reply frame whose CRC is right
+  std::vector<RxFrame> frames;  // the reply frames of rx_buf, in order
+};
+
+// Takes every waiting byte into rx_raw, sets n_rx (count - 1 when `last_index`, else count),
+// runs Extract_data and checks the frame at rx_buf[0]. Reply frames starting after
+// `last_position` are left out of the scan.
+ReadOutcome read_reply(CommandContext& c, bool last_index, int last_position);
+
+// Input count 0 and receive threshold 46: what each failure does before its box.
+void release_port(CommandContext& c);
+// Input count 0, receive threshold 46, watchdog on at 10 s.
+void restore_link(CommandContext& c);

@@ -1,0 +1,141 @@
+#include "link/implant_requests.h"
+
+#include <initializer_list>
+
+namespace {
+
+bool is_byte(int v) { return v >= 0 && v <= 255; }
+
+// Writes the request code, L and the data bytes into tx_buf.
+class TxWriter {
+ public:
+  explicit TxWriter(LinkState& st) : buf_(st.tx_buf) {}
+  void put(int v) { buf_[pos_++] = std::uint8_t(v); }
+  void put(std::initializer_list<int> vs) {
+    for (int v : vs) put(v);
+  }
+  int pos() const { return pos_; }
+
+ private:
+  std::array<std::uint8_t, 151>& buf_;
+  int pos_ = 0;
+};
+
+bool params_are_bytes(const ProgramState& st, int n) {
+  for (int k = 19; k < 19 + n; ++k)
+    if (!is_byte(st.param_buf[k])) return false;
+  return true;
+}
+
+bool address_is_bytes(const ProgramState& st) {
+  return is_byte(st.model_id_var) && is_byte(st.sn_hi) && is_byte(st.sn_lo);
+}
+
+}  // namespace
+
+InterrogationOp interrogation_op(int model_id, int previous_count) {
+  switch (model_id) {
+    case 6: case 7: case 8: case 9: case 26: return {156, 12};
+    case 14: return {156, 9};
+    case 46: return {156, 14};
+    case 12: case 24: return {28, 16};
+    case 13: case 25: case 27: case 29: case 30: return {28, 14};
+    case 16: case 19: case 21: case 28: return {28, 25};
+    default: return {156, previous_count};
+  }
+}
+
+int build_interrogation(LinkState& st, int model_id, int previous_count) {
+  const InterrogationOp op = interrogation_op(model_id, previous_count);
+  TxWriter w(st);
+  w.put({kReqInterrogate, 13, 39, 2, 3, 5, 1, model_id & 0xFF});
+  w.put({1, 1, 1, 244, op.op, 2, op.count & 0xFF});
+  return op.count;
+}
+
+int programming_byte_count(int model_code) {
+  switch (model_code) {
+    case 9: return 12;
+    case 11: return 10;
+    case 5: case 6: case 7: case 8: case 10: case 13: case 25: case 27: case 29: case 30: return 11;
+    case 12: case 24: return 15;
+    case 16: case 19: case 21: case 28: return 24;
+    default: return model_code >= 1 && model_code <= 4 ? 7 : 0;
+  }
+}
+
+bool build_programming(ProgramState& st) {
+  const int n = programming_byte_count(st.model_code);
+  if (n == 0 || !params_are_bytes(st, n) || !address_is_bytes(st)) return false;
+  TxWriter w(st);
+  w.put({kReqProgram, n + 32});
+  w.put({39, 3, 3, 5, 3, st.model_id_var, st.sn_hi, st.sn_lo});
+  w.put({1, 1, 1, 244, 99});
+  w.put({1, n, 1, 244});
+  for (int k = 19; k < 19 + n; ++k) w.put(st.param_buf[k]);
+  w.put({3, n, 4, 17, n});
+  w.put({1, 1, 1, 244, 54});
+  w.put({3, 1, 5, 1, 6});
+  return true;
+}
+
+int urgent_byte_count(int model_code) {
+  switch (model_code) {
+    case 5: case 6: case 7: case 8: case 10: return 11;
+    case 12: case 24: return 15;
+    default: return 0;
+  }
+}
+
+bool build_urgent_addressed(ProgramState& st, int n) {
+  if (n <= 0 || !params_are_bytes(st, n) || !is_byte(st.model_id_var)) return false;
+  TxWriter w(st);
+  w.put({kReqUrgent, n + 30});
+  w.put({39, 3, 3, 5, 1, st.model_id_var});
+  w.put({1, 1, 1, 244, 99});
+  w.put({1, n, 1, 244});
+  for (int k = 19; k < 19 + n; ++k) w.put(st.param_buf[k]);
+  w.put({3, n, 4, 15, n});
+  w.put({1, 1, 1, 244, 54});
+  w.put({3, 1, 5, 1, 6});
+  return true;
+}
+
+void build_urgent_unaddressed(LinkState& st) {
+  TxWriter w(st);
+  w.put({kReqUrgent, 30});
+  w.put({16, 75, 1, 1, 1, 244, 76, 1, 1, 1, 244, 54, 3, 1, 37, 67, 22, 5, 1, 6, 6, 27, 30, 1, 5, 1,
+         6, 19, 0, 0});
+}
+
+bool reset_defined(int model_code) {
+  switch (model_code) {
+    case 13: case 16: case 19: case 21: case 25: case 27: case 28: case 29: case 30: return true;
+    default: return false;
+  }
+}
+
+bool build_reset(ProgramState& st) {
+  if (!reset_defined(st.model_code) || !is_byte(st.model_id_var)) return false;
+  TxWriter w(st);
+  w.put({kReqReset, 13, 39, 2, 3, 5, 1, st.model_id_var, 1, 1, 1, 244, 28, 2, 14});
+  return true;
+}
+
+void build_reset_confirmation(ProgramState& st) {
+  TxWriter w(st);
+  w.put({kReqResetConfirm, 28});
+  w.put({39, 3, 3, 5, 3, st.model_id_var & 0xFF, st.sn_hi & 0xFF, st.sn_lo & 0xFF});
+  w.put({1, 1, 1, 244, 151, 3, 1, 5, 1, 151, 1, 1, 1, 244, 151, 3, 1, 5, 1, 6});
+}
+
+void build_activity(ProgramState& st) {
+  const bool long_form = st.model_code == 13 || st.model_code == 25;
+  TxWriter w(st);
+  w.put({kReqActivity, long_form ? 15 : 12});
+  w.put({39, 3, 3, 5, 3, st.model_id_var & 0xFF, st.sn_hi & 0xFF, st.sn_lo & 0xFF});
+  if (long_form)
+    w.put({1, 1, 1, 244, 122, 2, 2});
+  else
+    w.put({16, 169, 2, 1});
+}

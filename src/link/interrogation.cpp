@@ -1,0 +1,194 @@
+#include "link/interrogation.h"
+
+#include <algorithm>
+
+#include "link/implant_requests.h"
+#include "link/link_crc.h"
+#include "link/link_timeouts.h"
+#include "link/programming.h"
+#include "models/decode_dispatch.h"
+#include "models/identification.h"
+#include "models/param_twins.h"
+
+namespace {
+
+constexpr int kLastReplyPosition = 90;
+constexpr int kRecoveryTimerMs = 10000;
+constexpr int kImageBytes = 25;  // param_buf elements 19..43
+
+enum class Next { Wait, NewAttempt, Retry, End, Success, LinkLost };
+
+bool is(const RxFrame& f, std::uint8_t status, std::uint8_t echo) {
+  return f.status == status && f.echo == echo;
+}
+
+// A run-time error inside the interrogation: the link-lost exit, then the description.
+CommandEnd runtime_error(CommandContext& c, const char* description) {
+  c.fx.link_lost();
+  ask(QString::fromLatin1(description), "OK", "");
+  return CommandEnd::LinkLost;
+}
+
+// Step 8: a failure with text t. Retry starts a new attempt.
+Next failure(CommandContext& c, int text_no) {
+  const QString t = text(c, text_no);
+  if (!c.fx.main_window_visible()) c.fx.set_main_window_visible(true);
+  write_log_entry(c, t, 0, true, c.st.model_id);
+  if (ask(t, "Retry", "Cancel") == 1) return Next::Retry;
+  c.fx.but_stat(false, true);
+  return Next::End;
+}
+
+// No reply to the request: the telemetry error.
+Next no_reply(CommandContext& c) {
+  release_port(c);
+  const QString t = text(c, 199);
+  write_log_entry(c, t, 0, true, c.st.model_code);
+  if (ask(t, "Retry", "Cancel") == 1) return Next::Retry;
+  c.fx.but_stat(false, true);
+  return Next::End;
+}
+
+// Case C: the interface names the implant under the wand.
+Next identified(CommandContext& c, const RxFrame& f) {
+  ProgramState& st = c.st;
+  const int id_byte = f.data(0);
+  st.model_id = id_byte;
+  st.sn_hi = f.data(1);
+  st.sn_lo = f.data(2);
+  st.serial_no = 256 * st.sn_hi + st.sn_lo;
+  if (!switch_reply_accepts(id_byte)) {
+    st.model_code = 0;
+    c.fx.update_screen();
+    c.fx.but_stat(false, true);
+    return Next::End;
+  }
+  st.model_id_var = id_byte;
+  c.fx.show_billboard(text(c, 148));
+  c.fx.start_recovery_timer(kRecoveryTimerMs);
+  if (!send_fixed(c, kHandshakeStep1Frame)) return Next::LinkLost;
+  c.fx.set_main_window_visible(false);
+  return Next::Wait;
+}
+
+// Case F: the interrogation reply.
+Next interrogated(CommandContext& c, const RxFrame& f) {
+  ProgramState& st = c.st;
+  st.model_code = 0;
+  // Bytes the reply does not carry (the shorter images) are 0, not whatever follows the frame.
+  for (int k = 0; k < kImageBytes; ++k) st.param_buf[19 + k] = std::max(f.data(3 + k), 0);
+  const Identification id = apply_interrogation_identity(st, f.data(0), f.data(1), f.data(2));
+
+  if (id.outcome == IdOutcome::unknown_model) {
+    ask(text(c, 189), "OK", "");
+    c.fx.show_unknown_model();
+    c.fx.but_stat(false, true);
+    c.fx.blank_para();
+    return Next::End;
+  }
+  if (id.outcome == IdOutcome::wuno) c.fx.show_wuno_label();
+  if (!c.fx.main_window_visible()) c.fx.set_main_window_visible(true);
+
+  if (id.outcome != IdOutcome::family) {
+    // No family takes the implant: the display update shows the unknown pacemaker and leaves
+    // only Interrogate enabled. Nothing is decoded, no twin is overwritten, and no entry is
+    // written, since there is no log of this implant to write it to.
+    c.fx.update_screen();
+    return Next::End;
+  }
+  decode_para(st);
+  save_para(st);
+  c.fx.update_screen();
+  // The family screen may have left a note in log_msg during the display update.
+  const QString msg = text(c, 160) + st.log_msg;
+  c.fx.show_billboard(text(c, 160));
+  c.fx.but_stat(true, true);
+  c.fx.chk_model_menu();
+  write_log_entry(c, msg, 1, false, st.model_code);
+  return Next::Success;
+}
+
+// Steps 5 and 6 once: wait, read, check, scan and act.
+Next exchange_step(CommandContext& c) {
+  if (wait_for_reply(c, {kReqInterrogate, kReqIdentify, kReqHandshake1, kReqHandshake2},
+                     kInterrogationWaitMs) == WaitOutcome::Nothing)
+    return no_reply(c);
+  const ReadOutcome r = read_reply(c, true, kLastReplyPosition);
+  if (!r.crc_ok) {
+    c.port.set_receive_threshold(kReceiveThreshold);
+    return failure(c, 201);
+  }
+  for (const RxFrame& f : r.frames) {
+    if (is(f, kStatusRefused, kReqInterrogate) && f.data(0) == kRefusedNotIdentified) {
+      // A: the implant is of another model; ask the interface which.
+      return send_fixed(c, kIdentifyFrame) ? Next::Wait : Next::LinkLost;
+    }
+    if (is(f, kStatusRefused, kReqInterrogate) || is(f, kStatusRefused, kReqIdentify)) {
+      release_port(c);
+      c.st.marker_paused = false;  // the stream stays off after a refusal
+      return failure(c, f.data(0) == kRefusedWand ? 216 : 201);
+    }
+    if (is(f, kStatusAccepted, kReqIdentify) && f.length >= 4) return identified(c, f);
+    if (is(f, kStatusAccepted, kReqHandshake1))
+      return send_fixed(c, kHandshakeStep2Frame) ? Next::Wait : Next::LinkLost;
+    if (is(f, kStatusAccepted, kReqHandshake2)) return Next::NewAttempt;
+    if (is(f, kStatusAccepted, kReqInterrogate) && f.length >= 4) return interrogated(c, f);
+  }
+  return no_reply(c);
+}
+
+// Step 9.
+void finish(CommandContext& c) {
+  c.fx.start_billboard_close_timer();
+  if (c.st.marker_paused) {
+    c.st.marker_paused = false;
+    wait_billboard_closed(c);
+    c.fx.toggle_marker_stream();
+  }
+  restore_link(c);
+}
+
+}  // namespace
+
+CommandEnd run_interrogation(CommandContext& c) {
+  ProgramState& st = c.st;
+  CommandEffects& fx = c.fx;
+  st.is_log_chosen = false;
+  fx.maximise_main_window();
+  fx.unload_temp_pacing_window();
+  fx.unload_threshold_window();
+  tbLvcancel_Click(c);
+  fx.highlight_command_button(CommandButton::Interrogate);
+
+  int previous_count = 0;
+  bool failed = false;
+  for (;;) {
+    fx.show_billboard(text(c, 148));
+    fx.but_stat(false, false);
+    if (stop_marker_stream(c)) st.marker_paused = true;
+    fx.stop_watchdog();
+    fx.show_billboard(text(c, 148));
+    c.port.set_receive_threshold(0);
+    c.port.clear_input();
+    c.port.clear_output();
+
+    previous_count = build_interrogation(st, st.model_id, previous_count);
+    CRCCAL(st);  // L 13 always fits
+    if (!send_request(c)) return runtime_error(c, "Port write failed");
+
+    Next next = Next::Wait;
+    while (next == Next::Wait) next = exchange_step(c);
+    if (next == Next::LinkLost) return runtime_error(c, "Port write failed");
+    if (next == Next::NewAttempt || next == Next::Retry) continue;
+    failed = next != Next::Success;
+    break;
+  }
+  finish(c);
+  return failed ? CommandEnd::Failed : CommandEnd::Done;
+}
+
+CommandEnd tbLvint_Click(CommandContext& c) {
+  CommandGuard guard(c.st);
+  if (!guard.acquired()) return CommandEnd::Busy;
+  return run_interrogation(c);
+}

@@ -1,0 +1,131 @@
+#include "link/programming.h"
+
+#include "link/implant_requests.h"
+#include "link/interrogation.h"
+#include "link/link_crc.h"
+#include "link/link_timeouts.h"
+#include "models/codecs.h"
+#include "models/model_family.h"
+#include "models/param_twins.h"
+
+namespace {
+
+constexpr int kLastReplyPosition = 98;
+
+// LinkLostDone: a nested interrogation has already run the link-lost exit.
+enum class Next { Retry, Accepted, End, Interrogated, LinkLost, LinkLostDone, LocalError };
+
+// An error of the command itself (a value outside its list): reported, nothing sent, the link
+// kept.
+Next local_error(CommandContext& c, const std::string& detail) {
+  QString body = text(c, 200);
+  if (!detail.empty()) body += QStringLiteral(": ") + QString::fromStdString(detail);
+  ask(body, "OK", "");
+  return Next::LocalError;
+}
+
+Next programming_error(CommandContext& c) {
+  const QString t = text(c, 200);
+  write_log_entry(c, t, 0, true, c.st.model_code);
+  release_port(c);
+  return ask(t, "Retry", "Cancel") == 1 ? Next::Retry : Next::End;
+}
+
+// One attempt, steps 2 to 8.
+Next attempt(CommandContext& c) {
+  ProgramState& st = c.st;
+  CommandEffects& fx = c.fx;
+  fx.show_billboard(text(c, 148));
+  if (stop_marker_stream(c)) st.marker_paused = true;
+  fx.stop_watchdog();
+  fx.show_billboard(text(c, 148));
+  c.port.set_receive_threshold(0);
+
+  const CodecResult coded = uses_plus_log(st.model_code) ? Code_Para_N(st) : code_para(st);
+  if (!coded.ok()) return local_error(c, coded.describe());
+  if (coded.show_activity) fx.show_activity_entry();
+  if (!build_programming(st) || !CRCCAL(st)) return local_error(c, "");
+  if (!send_request(c)) return Next::LinkLost;
+
+  // The Part's own no-reply path: without an answer the link is taken as lost.
+  if (wait_for_reply(c, {kReqProgram}, kReplyWaitMs) == WaitOutcome::Nothing) return Next::LinkLost;
+  const ReadOutcome r = read_reply(c, false, kLastReplyPosition);
+  if (!r.crc_ok) {
+    c.port.set_receive_threshold(kReceiveThreshold);
+    return programming_error(c);
+  }
+  for (const RxFrame& f : r.frames) {
+    if (f.status == kStatusAccepted && f.echo == kReqProgram) {
+      save_para(st);
+      fx.update_screen();
+      fx.show_billboard(text(c, 161));
+      QString msg = text(c, 161);
+      if (st.par.mri_on) msg += QStringLiteral("(MRI Safe)");
+      write_log_entry(c, msg, 2, false, st.model_code);
+      if (fx.temporary_button_pressed()) fx.show_temp_pacing_window();
+      return Next::Accepted;
+    }
+    if (f.status == kStatusRefused && f.echo == kReqProgram) {
+      st.marker_paused = false;  // the stream stays off after a refusal
+      if (f.data(0) == kRefusedNotIdentified) {
+        release_port(c);
+        if (ask(text(c, 193), "Yes", "No") != 1) return Next::End;
+        const CommandEnd nested = run_interrogation(c);
+        return nested == CommandEnd::LinkLost ? Next::LinkLostDone : Next::Interrogated;
+      }
+      return programming_error(c);
+    }
+  }
+  return Next::LinkLost;
+}
+
+}  // namespace
+
+bool program_allowed(const ProgramState& st) {
+  return st.model_code > 1 && find_family(st.model_code) != nullptr && st.serial_no != 65535 &&
+         programming_byte_count(st.model_code) > 0;
+}
+
+CommandEnd tbLvprg_Click(CommandContext& c) {
+  CommandGuard guard(c.st);
+  if (!guard.acquired()) return CommandEnd::Busy;
+  if (!program_allowed(c.st)) return CommandEnd::NotAllowed;
+  ProgramState& st = c.st;
+  CommandEffects& fx = c.fx;
+
+  st.is_log_chosen = false;
+  fx.highlight_command_button(CommandButton::Program);
+  fx.but_stat(false, false);
+  fx.unload_temp_pacing_window();
+  fx.unload_threshold_window();
+
+  Next next = Next::Retry;
+  while (next == Next::Retry) next = attempt(c);
+  if (next == Next::LinkLost || next == Next::LinkLostDone) {
+    if (next == Next::LinkLost) c.fx.link_lost();
+    return CommandEnd::LinkLost;
+  }
+  // After a nested interrogation its own ending has set the commands: a failed one leaves
+  // Program off, and enabling everything here would offer it for an implant not read.
+  if (next != Next::Interrogated) fx.but_stat(true, true);
+  fx.start_billboard_close_timer();
+  if (st.marker_paused) {
+    st.marker_paused = false;
+    wait_billboard_closed(c);
+    fx.toggle_marker_stream();
+  }
+  restore_link(c);
+  switch (next) {
+    case Next::Accepted: return CommandEnd::Done;
+    case Next::LocalError: return CommandEnd::LocalError;
+    default: return CommandEnd::Failed;
+  }
+}
+
+void tbLvcancel_Click(CommandContext& c) {
+  c.fx.clear_button_states(CommandButton::Cancel);
+  restore_from_twins(c.st);
+  c.fx.set_mri_menu_checked(c.st.par.mri_on == -1);
+  c.fx.update_screen();
+  c.fx.unload_active_form();
+}

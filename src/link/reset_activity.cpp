@@ -1,0 +1,146 @@
+#include "link/reset_activity.h"
+
+#include <algorithm>
+
+#include "link/implant_requests.h"
+#include "link/interrogation.h"
+#include "link/link_crc.h"
+#include "link/link_timeouts.h"
+
+namespace {
+
+constexpr int kNineBlanks = 9;
+
+// LinkLostDone: a nested interrogation has already run the link-lost exit.
+enum class Next { Retry, Done, Failed, LinkLost, LinkLostDone, Confirm };
+
+// Last reply position of the scan: n_rx - 2, inside rx_buf.
+int last_position(const CommandContext& c) { return std::min(c.st.n_rx - 2, 100); }
+
+ReadOutcome read_command_reply(CommandContext& c) {
+  // n_rx is the byte count here; the scan bound depends on it, so read first.
+  ReadOutcome r = read_reply(c, false, 100);
+  const int last = last_position(c);
+  std::erase_if(r.frames, [&](const RxFrame& f) { return f.pos > last; });
+  return r;
+}
+
+// The reset error box. A damaged reply and a refusal are logged; a missing reply is only
+// reported.
+Next reset_error(CommandContext& c, bool log_it) {
+  release_port(c);
+  const QString t = text(c, 190);
+  if (log_it) write_log_entry(c, t, 0, true, c.st.model_code);
+  return ask(t, "Retry", "Cancel") == 1 ? Next::Retry : Next::Failed;
+}
+
+// Sends the request in tx_buf and acts on the answer: Confirm means the reset request was taken
+// and the user said Ok (tx_buf then holds the confirmation).
+Next reset_exchange(CommandContext& c) {
+  ProgramState& st = c.st;
+  CRCCAL(st);
+  if (!send_request(c)) return Next::LinkLost;
+  if (wait_for_reply(c, {kReqReset, kReqResetConfirm}, kReplyWaitMs) == WaitOutcome::Nothing)
+    return reset_error(c, false);
+  const ReadOutcome r = read_command_reply(c);
+  if (!r.crc_ok) return reset_error(c, true);
+  for (const RxFrame& f : r.frames) {
+    if (f.status == kStatusRefused && (f.echo == kReqReset || f.echo == kReqResetConfirm))
+      return reset_error(c, true);
+    if (f.status == kStatusAccepted && f.echo == kReqReset) {
+      release_port(c);
+      if (ask(text(c, 152), "Ok", "Cancel") != 1) return Next::Failed;
+      c.port.set_receive_threshold(0);
+      build_reset_confirmation(st);
+      return Next::Confirm;
+    }
+    if (f.status == kStatusAccepted && f.echo == kReqResetConfirm) {
+      release_port(c);
+      const QString t = text(c, 153);
+      c.fx.show_billboard(t);
+      c.fx.start_billboard_close_timer();
+      write_log_entry(c, t, 0, false, st.model_code);
+      wait_billboard_closed(c);
+      return run_interrogation(c) == CommandEnd::LinkLost ? Next::LinkLostDone : Next::Done;
+    }
+  }
+  c.port.set_receive_threshold(kReceiveThreshold);
+  return Next::Failed;
+}
+
+Next activity_error(CommandContext& c, bool log_on_retry) {
+  release_port(c);
+  const QString t = text(c, 188);
+  if (ask(t, "Retry", "Cancel") != 1) return Next::Failed;
+  if (log_on_retry) write_log_entry(c, t, 0, true, c.st.model_code);
+  return Next::Retry;
+}
+
+Next activity_attempt(CommandContext& c) {
+  ProgramState& st = c.st;
+  stop_marker_stream(c);  // stays off afterwards
+  c.fx.stop_watchdog();
+  c.port.set_receive_threshold(0);
+  st.tx_str.clear();
+  build_activity(st);
+  CRCCAL(st);
+  if (!send_request(c)) return Next::LinkLost;
+  if (wait_for_reply(c, {kReqActivity}, kReplyWaitMs) == WaitOutcome::Nothing)
+    return activity_error(c, false);
+  const ReadOutcome r = read_command_reply(c);
+  if (!r.crc_ok) return activity_error(c, true);
+  for (const RxFrame& f : r.frames) {
+    if (f.status == kStatusRefused && f.echo == kReqActivity) return activity_error(c, false);
+    if (f.status == kStatusAccepted && f.echo == kReqActivity && f.data(0) >= 0) {
+      release_port(c);
+      const QString value =
+          QStringLiteral(" = ") + QStringLiteral(" ") + QString::number(f.data(0));
+      write_log_entry(c, text(c, 109) + value, 0, false, st.model_code);
+      const QString blanks(kNineBlanks, QLatin1Char(' '));
+      return ask(blanks + text(c, 139) + value + blanks, "Retry", "Cancel") == 1 ? Next::Retry
+                                                                                 : Next::Done;
+    }
+  }
+  c.port.set_receive_threshold(kReceiveThreshold);
+  return Next::Failed;
+}
+
+CommandEnd end_with(CommandContext& c, Next next) {
+  if (next == Next::LinkLost || next == Next::LinkLostDone) {
+    if (next == Next::LinkLost) c.fx.link_lost();
+    return CommandEnd::LinkLost;
+  }
+  c.fx.start_watchdog(kWatchdogCommandMs);
+  return next == Next::Done ? CommandEnd::Done : CommandEnd::Failed;
+}
+
+}  // namespace
+
+CommandEnd rst_Click(CommandContext& c) {
+  CommandGuard guard(c.st);
+  if (!guard.acquired()) return CommandEnd::Busy;
+  ProgramState& st = c.st;
+  if (!reset_defined(st.model_code)) {
+    // No reset request exists for this family: say so, send nothing.
+    ask(text(c, 190), "OK", "");
+    return CommandEnd::NotAllowed;
+  }
+  Next next = Next::Retry;
+  while (next == Next::Retry) {
+    c.fx.stop_watchdog();
+    c.port.set_receive_threshold(0);
+    st.tx_str.clear();
+    build_reset(st);
+    next = reset_exchange(c);
+    while (next == Next::Confirm) next = reset_exchange(c);
+  }
+  return end_with(c, next);
+}
+
+CommandEnd act_Click(CommandContext& c) {
+  CommandGuard guard(c.st);
+  if (!guard.acquired()) return CommandEnd::Busy;
+  Next next = Next::Retry;
+  while (next == Next::Retry) next = activity_attempt(c);
+  return end_with(c, next);
+}

@@ -1,0 +1,14 @@
+#pragma once
+// Two Tools-menu commands that address the implant directly: the reset (request and, after the
+// user confirms, its confirmation; then an interrogation) and the activity read. Neither
+// disables the other commands nor shows the billboard while it waits; the one-command guard
+// still refuses a second command meanwhile.
+
+#include "link/command_cycle.h"
+
+// rst.Click. For a family the reset request is not defined for, the reset error box is shown
+// and nothing is sent (NotAllowed).
+CommandEnd rst_Click(CommandContext& c);
+
+// act.Click: reads one activity value and shows it.
+CommandEnd act_Click(CommandContext& c);

@@ -1,0 +1,172 @@
+#include "link/ui/message_box_window.h"
+
+#include <QApplication>
+#include <QEvent>
+#include <QLabel>
+#include <QPushButton>
+#include <QScreen>
+#include <QStyle>
+
+#include "link/ui/billboard.h"
+#include "link/ui/ui_fonts.h"
+
+namespace {
+
+QLabel* make_icon(QWidget* parent, QStyle::StandardPixmap which) {
+  auto* icon = new QLabel(parent);
+  const int s = MessageBoxDialog::kIconSize;
+  icon->setPixmap(parent->style()->standardIcon(which, nullptr, parent).pixmap(s, s));
+  icon->setGeometry(MessageBoxDialog::kIconLeft, MessageBoxDialog::kIconTop, s, s);
+  icon->hide();
+  return icon;
+}
+
+}  // namespace
+
+MessageBoxDialog::MessageBoxDialog(const MessageRequest& request, QWidget* owner)
+    : QDialog(owner, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
+                         Qt::WindowCloseButtonHint) {
+  setObjectName(QStringLiteral("fmsg"));
+  setWindowTitle(request.title.empty() ? QStringLiteral("Information")
+                                       : QString::fromStdString(request.title));
+  setModal(true);
+
+  cretry_ = new QPushButton(this);
+  cretry_->setObjectName(QStringLiteral("Cretry"));
+  cretry_->setDefault(true);
+  ccncl_ = new QPushButton(this);
+  ccncl_->setObjectName(QStringLiteral("Ccncl"));
+  iinfo_ = make_icon(this, QStyle::SP_MessageBoxInformation);
+  iinfo_->setObjectName(QStringLiteral("Iinfo"));
+  icritical_ = make_icon(this, QStyle::SP_MessageBoxCritical);
+  icritical_->setObjectName(QStringLiteral("Icritical"));
+  iexclam_ = make_icon(this, QStyle::SP_MessageBoxWarning);
+  iexclam_->setObjectName(QStringLiteral("Iexclam"));
+  label1_ = new QLabel(this);
+  label1_->setObjectName(QStringLiteral("Label1"));
+  // The caller's text as it is: never read as markup.
+  label1_->setTextFormat(Qt::PlainText);
+  label1_->setAlignment(Qt::AlignCenter);
+
+  connect(cretry_, &QPushButton::clicked, this, &MessageBoxDialog::press_first);
+  connect(ccncl_, &QPushButton::clicked, this, &MessageBoxDialog::press_second);
+
+  lay_out(request);
+}
+
+QLabel* MessageBoxDialog::shown_icon() const {
+  for (QLabel* icon : {iinfo_, icritical_, iexclam_})
+    if (!icon->isHidden()) return icon;
+  return nullptr;
+}
+
+void MessageBoxDialog::lay_out(const MessageRequest& request) {
+  const int inside_height = kInitialHeight;
+
+  cretry_->hide();
+  ccncl_->hide();
+  cretry_->setText(QString::fromStdString(request.button1));
+  cretry_->show();
+  const bool two = !request.button2.empty();
+  if (two) {
+    ccncl_->setText(QString::fromStdString(request.button2));
+    ccncl_->show();
+  }
+  if (request.icon == "info")
+    iinfo_->show();
+  else if (request.icon == "crit")
+    icritical_->show();
+  else if (request.icon == "excl")
+    iexclam_->show();
+
+  answer_ = 0;
+
+  QFont font = ui_arial_font(10.0);
+  label1_->setFont(font);
+  label1_->setWordWrap(false);
+  label1_->setText(QString::fromStdString(request.text));
+  label1_->adjustSize();
+  const int label_w = label1_->width();
+  const int label_h = label1_->height();
+  const int label_left = kIconSize + kIconLeft + 9;
+  const int label_top = (inside_height - label_h) / 9;
+  label1_->move(label_left, label_top);
+
+  const int button_top = label_h + label_top + 6;
+  cretry_->resize(kButtonWidth, kButtonHeight);
+  ccncl_->resize(kButtonWidth, kButtonHeight);
+
+  int width = kIconSize + kIconLeft + label_left + label_w;
+  const int height = label_h + label_top + button_top + kButtonHeight;
+  if (two) {
+    // A short text must not push the second button out of the box: widen until it ends a gap
+    // inside the right edge.
+    while ((width - kButtonWidth) / 3 + 2 * kButtonWidth + kButtonGap > width - kButtonGap) ++width;
+    const int left = (width - kButtonWidth) / 3;
+    cretry_->move(left, button_top);
+    ccncl_->move(kButtonWidth + left + kButtonGap, button_top);
+  } else {
+    width = std::max(width, kButtonWidth + 2 * kButtonGap);
+    cretry_->move((width - kButtonWidth) / 2, button_top);
+  }
+  setFixedSize(width, height);
+}
+
+void MessageBoxDialog::press_first() {
+  answer_ = 1;
+  done(1);
+}
+
+void MessageBoxDialog::press_second() {
+  answer_ = 2;
+  done(2);
+}
+
+void MessageBoxDialog::showEvent(QShowEvent* e) {
+  QDialog::showEvent(e);
+  cretry_->setFocus();
+}
+
+bool MessageBoxDialog::event(QEvent* e) {
+  if (e->type() == QEvent::WindowActivate) cretry_->setFocus();
+  return QDialog::event(e);
+}
+
+int MessageBoxWindow::ask(const MessageRequest& request) {
+  if (billboard_ && billboard_->isVisible()) billboard_->unload();
+  // A box already open is taken away unanswered; the new question takes its place.
+  if (current_ && current_->isVisible()) current_->hide();
+
+  MessageBoxDialog box(request, owner_);
+  const QSize size = box.size();
+  QRect area;
+  if (owner_ && owner_->isVisible())
+    area = owner_->frameGeometry();
+  else if (QScreen* screen = QGuiApplication::primaryScreen())
+    area = screen->availableGeometry();
+  if (!area.isEmpty())
+    box.move(area.x() + (area.width() - size.width()) / 2,
+             area.y() + (area.height() - size.height()) / 2);
+
+  if (before_show_) before_show_();
+  current_ = &box;
+  box.exec();
+  if (current_ == &box) current_ = nullptr;
+  const int answer = box.answer();
+
+  if (owner_) {
+    owner_->setEnabled(true);
+    owner_->activateWindow();
+  }
+  return answer;
+}
+
+bool MessageBoxWindow::visible() const { return current_ && current_->isVisible(); }
+
+void MessageBoxWindow::press_first_button() {
+  if (visible()) current_->press_first();
+}
+
+void MessageBoxWindow::close_unanswered() {
+  if (visible()) current_->reject();
+}

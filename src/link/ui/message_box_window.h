@@ -1,0 +1,85 @@
+#pragma once
+// The program's own message box: a text, one or two buttons and an icon, modal over the main
+// window. Each question gets a fresh box; the service keeps the one on screen so that the
+// wand's keys (through the receive event) can answer it.
+
+#include <QDialog>
+#include <QPointer>
+#include <functional>
+
+#include "common/message_box.h"
+
+class QLabel;
+class QPushButton;
+class Billboard;
+
+// One box (fmsg). Lays itself out for its request; result 1 first button, 2 second, 0 otherwise.
+class MessageBoxDialog : public QDialog {
+  Q_OBJECT
+
+ public:
+  // Inside size of the box before it is laid out for its text (pixels).
+  static constexpr int kInitialWidth = 320;
+  static constexpr int kInitialHeight = 120;
+  static constexpr int kIconLeft = 9;
+  static constexpr int kIconTop = 9;
+  static constexpr int kIconSize = 32;
+  static constexpr int kButtonWidth = 81;
+  static constexpr int kButtonHeight = 25;
+  static constexpr int kButtonGap = 6;
+
+  MessageBoxDialog(const MessageRequest& request, QWidget* owner);
+
+  int answer() const { return answer_; }
+  QPushButton* first_button() const { return cretry_; }
+  QPushButton* second_button() const { return ccncl_; }
+  QLabel* text_label() const { return label1_; }
+  // The icon shown, nullptr when the icon name is none of "info", "crit", "excl".
+  QLabel* shown_icon() const;
+
+  void press_first();
+  void press_second();
+
+ protected:
+  void showEvent(QShowEvent* e) override;
+  bool event(QEvent* e) override;
+
+ private:
+  void lay_out(const MessageRequest& request);
+
+  QPushButton* cretry_;
+  QPushButton* ccncl_;
+  QLabel* iinfo_;
+  QLabel* icritical_;
+  QLabel* iexclam_;
+  QLabel* label1_;
+  int answer_ = 0;
+};
+
+class MessageBoxWindow : public MessageBoxService {
+ public:
+  explicit MessageBoxWindow(QWidget* owner = nullptr) : owner_(owner) {}
+
+  void set_owner(QWidget* owner) { owner_ = owner; }
+  // The billboard is taken down before a box shows, so the two never share the screen.
+  void set_billboard(Billboard* billboard) { billboard_ = billboard; }
+  // Runs just before the box shows: the application sets the port's receive threshold there so
+  // the receive event (and the wand's keys) keep working while the box is open.
+  void set_before_show(std::function<void()> hook) { before_show_ = std::move(hook); }
+
+  int ask(const MessageRequest& request) override;
+
+  bool visible() const;
+  // The wand's interrogate key: the first button (result 1).
+  void press_first_button();
+  // The wand's program key: the box goes away unanswered (result 0).
+  void close_unanswered();
+  // The box on screen, if any (tests look at its layout).
+  MessageBoxDialog* current() const { return current_; }
+
+ private:
+  QWidget* owner_;
+  Billboard* billboard_ = nullptr;
+  std::function<void()> before_show_;
+  QPointer<MessageBoxDialog> current_;
+};

@@ -1,0 +1,108 @@
+#include "link/urgent_programming.h"
+
+#include "link/implant_requests.h"
+#include "link/interrogation.h"
+#include "link/link_crc.h"
+#include "link/link_timeouts.h"
+#include "models/nominal_sets.h"
+
+namespace {
+
+constexpr int kLastReplyPosition = 97;
+
+// LinkLostDone: a nested interrogation has already run the link-lost exit.
+enum class Next { Retry, Accepted, GaveUp, Interrogated, LinkLost, LinkLostDone, LocalError };
+
+// The error box; Retry sends again. A damaged reply and a refusal are logged; a missing reply is
+// only reported.
+Next urgent_error(CommandContext& c, bool log_it) {
+  const QString t = text(c, 202);
+  if (log_it) write_log_entry(c, t, 0, true, c.st.model_code);
+  release_port(c);
+  return ask(t, "Retry", "Cancel") == 1 ? Next::Retry : Next::GaveUp;
+}
+
+Next attempt(CommandContext& c, const ModelState& before) {
+  ProgramState& st = c.st;
+  CommandEffects& fx = c.fx;
+  c.port.set_receive_threshold(0);
+  fx.stop_watchdog();
+  fx.show_billboard(text(c, 103));
+  fx.start_billboard_close_timer();
+
+  const int n = urgent_byte_count(st.model_code);
+  if (n > 0) {
+    // A retry starts again from the set in force before the command.
+    static_cast<ModelState&>(st) = before;
+    if (!apply_nominal_no_presets(st, st.model_code) || !build_urgent_addressed(st, n))
+      return Next::LocalError;
+  } else {
+    build_urgent_unaddressed(st);
+  }
+  CRCCAL(st);  // at most L 45
+  if (!send_request(c)) return Next::LinkLost;
+
+  if (wait_for_reply(c, {kReqUrgent}, kReplyWaitMs) == WaitOutcome::Nothing)
+    return urgent_error(c, false);
+  const ReadOutcome r = read_reply(c, false, kLastReplyPosition);
+  if (!r.crc_ok) return urgent_error(c, true);
+  for (const RxFrame& f : r.frames) {
+    if (f.status == kStatusAccepted && f.echo == kReqUrgent) {
+      if (fx.serial_label().trimmed() != QStringLiteral("......")) {
+        fx.show_billboard(text(c, 159));
+        fx.start_billboard_close_timer();
+        const bool plus = uses_plus_log(st.model_code);
+        write_log_entry(c, text(c, 159), plus ? 3 : 0, false, st.model_code);
+      }
+      wait_billboard_closed(c);
+      const CommandEnd nested = run_interrogation(c);
+      return nested == CommandEnd::LinkLost ? Next::LinkLostDone : Next::Accepted;
+    }
+    if (f.status == kStatusRefused && f.echo == kReqUrgent) {
+      if (f.data(0) == kRefusedNotIdentified) {
+        release_port(c);
+        static_cast<ModelState&>(st) = before;
+        fx.update_screen();
+        if (ask(text(c, 193), "Yes", "Cancel") != 1) return Next::GaveUp;
+        const CommandEnd nested = run_interrogation(c);
+        return nested == CommandEnd::LinkLost ? Next::LinkLostDone : Next::Interrogated;
+      }
+      return urgent_error(c, true);
+    }
+  }
+  return urgent_error(c, false);
+}
+
+}  // namespace
+
+CommandEnd ugp_Click(CommandContext& c) {
+  CommandGuard guard(c.st);
+  if (!guard.acquired()) return CommandEnd::Busy;
+  ProgramState& st = c.st;
+  CommandEffects& fx = c.fx;
+  fx.but_stat(false, false);
+  fx.unload_threshold_window();
+  stop_marker_stream(c);  // stays off afterwards
+
+  const ModelState before = st;
+  Next next = Next::Retry;
+  while (next == Next::Retry) next = attempt(c, before);
+  if (next == Next::LinkLost || next == Next::LinkLostDone) {
+    if (next == Next::LinkLost) fx.link_lost();
+    return CommandEnd::LinkLost;
+  }
+  if (next == Next::GaveUp || next == Next::LocalError) {
+    // The implant did not take the urgent set: the values on screen stay the implant's.
+    static_cast<ModelState&>(st) = before;
+    fx.update_screen();
+  }
+  if (next == Next::LocalError) ask(text(c, 202), "OK", "");
+  // After a nested interrogation its own ending has set the commands.
+  if (next != Next::Accepted && next != Next::Interrogated) fx.but_stat(true, true);
+  restore_link(c);
+  switch (next) {
+    case Next::Accepted: return CommandEnd::Done;
+    case Next::LocalError: return CommandEnd::LocalError;
+    default: return CommandEnd::Failed;
+  }
+}

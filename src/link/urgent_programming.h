@@ -1,0 +1,11 @@
+#pragma once
+// Urgent programming: puts a safe parameter set into the implant at once. The dual-chamber, VDD,
+// CRT and dual-chamber rate-responsive families get their nominal set, addressed; every other
+// family gets the fixed unaddressed request. On acceptance the implant is interrogated again.
+
+#include "link/command_cycle.h"
+
+// ugp.Click. Refused (Busy) while another command runs. When the implant refuses or does not
+// answer and the user gives up, the working set, the twins and the parameter image are put back
+// as they were before the command, and the box said so.
+CommandEnd ugp_Click(CommandContext& c);

@@ -1,0 +1,92 @@
+#include "logs/command_log_format.h"
+
+#include "common/win1252.h"
+#include "link/text_scramble.h"
+#include "models/model_family.h"
+
+int log_entry_len(int family_or_header_byte) {
+  return is_plus_family(family_or_header_byte) ? kLogEntryLenN : kLogEntryLen;
+}
+
+QByteArray encode_header(const CommandLogHeader& h) {
+  QByteArray b(kLogHeaderLen, '\0');
+  b[0] = char(h.model_id);
+  b[1] = char(h.serial_hi);
+  b[2] = char(h.serial_lo);
+  return b;
+}
+
+std::optional<CommandLogHeader> decode_header(const QByteArray& bytes) {
+  if (bytes.size() != kLogHeaderLen) return std::nullopt;
+  return CommandLogHeader{std::uint8_t(bytes[0]), std::uint8_t(bytes[1]), std::uint8_t(bytes[2])};
+}
+
+bool is_snapshot_kind(int kind) { return kind == 1 || kind == 2 || kind == 8; }
+
+bool is_stat_kind(int kind, bool plus) {
+  return plus ? (kind >= 61 && kind <= 66) : kind == 9;
+}
+
+QByteArray stored_text_field(const QString& text, int width) {
+  QByteArray b = win1252::encode(scramble_text(text)).left(width);
+  if (b.size() < width) b.append(QByteArray(width - b.size(), ' '));
+  return b;
+}
+
+QString read_text_field(const QByteArray& field, int pad_to) {
+  return unscramble_text(win1252::decode(field)).leftJustified(pad_to, QLatin1Char(' '));
+}
+
+QByteArray encode_entry(const QString& text, const std::vector<std::uint8_t>& bytes,
+                        const std::array<QString, kLogCounterCount>& counters, int kind,
+                        bool plus) {
+  QByteArray rec = stored_text_field(text, kLogTextLen);
+  const std::size_t n = plus ? kLogDataCount : kLogParamCount;
+  for (std::size_t i = 0; i < n; ++i) rec.append(char(i < bytes.size() ? bytes[i] : 0));
+  if (!plus) {
+    for (const QString& c : counters)
+      rec.append(kind == 9 ? stored_text_field(c, kLogCounterLen)
+                           : QByteArray(kLogCounterLen, ' '));
+  }
+  rec.append(char(std::uint8_t(kind)));
+  return rec;
+}
+
+std::optional<LogEntry> decode_entry(const QByteArray& record, bool plus) {
+  if (record.size() != (plus ? kLogEntryLenN : kLogEntryLen)) return std::nullopt;
+  LogEntry e;
+  e.text = read_text_field(record.left(kLogTextLen), kLogTextLen);
+  const int n = plus ? kLogDataCount : kLogParamCount;
+  e.bytes.reserve(std::size_t(n));
+  for (int i = 0; i < n; ++i) e.bytes.push_back(std::uint8_t(record[kLogTextLen + i]));
+  if (!plus) {
+    for (int c = 0; c < kLogCounterCount; ++c) {
+      const QByteArray f = record.mid(kLogTextLen + kLogParamCount + c * kLogCounterLen,
+                                      kLogCounterLen);
+      e.counters[std::size_t(c)] = unscramble_text(win1252::decode(f));
+    }
+  }
+  e.kind = std::uint8_t(record[record.size() - 1]);
+  return e;
+}
+
+QString entry_stamp(const QDateTime& now, bool plus) {
+  const QDate d = now.date();
+  const QTime t = now.time();
+  const QString date = QStringLiteral("%1/%2/%3")
+                           .arg(d.day(), 2, 10, QLatin1Char('0'))
+                           .arg(d.month(), 2, 10, QLatin1Char('0'))
+                           .arg(d.year() % 100, 2, 10, QLatin1Char('0'));
+  QString time;
+  if (plus) {
+    time = QStringLiteral("%1:%2:%3").arg(t.hour()).arg(t.minute()).arg(t.second());
+  } else {
+    const int h12 = t.hour() % 12 == 0 ? 12 : t.hour() % 12;
+    time = QStringLiteral("%1:%2:%3 %4")
+               .arg(h12)
+               .arg(t.minute())
+               .arg(t.second())
+               .arg(t.hour() < 12 ? QStringLiteral("AM") : QStringLiteral("PM"));
+  }
+  return QStringLiteral(":\r") + date + QLatin1Char('-') + time;
+}

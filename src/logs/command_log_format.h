@@ -1,0 +1,67 @@
+#pragma once
+// The command log's records: a 3-byte header naming the implant, then one fixed-length entry per
+// logged event (149 bytes on the older families, 189 on the four plus families). Fields are
+// written one by one; text fields are scrambled, one Windows-1252 byte per character, padded
+// with unscrambled blanks.
+
+#include <QByteArray>
+#include <QDateTime>
+#include <QString>
+#include <array>
+#include <cstdint>
+#include <optional>
+#include <vector>
+
+inline constexpr int kLogHeaderLen = 3;
+inline constexpr int kLogEntryLen = 149;   // older families
+inline constexpr int kLogEntryLenN = 189;  // families 16, 19, 21, 28
+inline constexpr int kLogTextLen = 60;
+inline constexpr int kLogParamCount = 16;    // image elements 19..34
+inline constexpr int kLogDataCount = 128;    // image elements 19..146
+inline constexpr int kLogCounterLen = 8;
+inline constexpr int kLogCounterCount = 9;
+
+// Entry length of a family's (or a header byte's) log.
+int log_entry_len(int family_or_header_byte);
+
+struct CommandLogHeader {
+  std::uint8_t model_id = 0;
+  std::uint8_t serial_hi = 0;
+  std::uint8_t serial_lo = 0;
+  int serial() const { return 256 * serial_hi + serial_lo; }
+};
+
+QByteArray encode_header(const CommandLogHeader& h);
+std::optional<CommandLogHeader> decode_header(const QByteArray& bytes);
+
+// One entry, as read back or as about to be written.
+struct LogEntry {
+  QString text;  // readable text (unscrambled), padded with blanks to 60 characters
+  std::vector<std::uint8_t> bytes;  // 16 parameter bytes, or the 128 data bytes of a plus entry
+  std::array<QString, kLogCounterCount> counters;  // older families: readable, trimmed
+  int kind = 0;
+};
+
+// Kinds that carry a parameter image (interrogation, programming, accepted threshold step).
+bool is_snapshot_kind(int kind);
+// Kinds that carry statistics: 9 on the older families, 61..66 on the plus families.
+bool is_stat_kind(int kind, bool plus);
+
+// A stored text field: scramble_text(text) as Windows-1252 bytes, cut to `width`, padded with
+// blanks. Characters outside Windows-1252 are stored as '?'.
+QByteArray stored_text_field(const QString& text, int width);
+// The readable text of a stored field: unscrambled (outer blanks gone), padded to `pad_to`.
+QString read_text_field(const QByteArray& field, int pad_to);
+
+// The bytes of an entry of length kLogEntryLen or kLogEntryLenN. `text` is the full message
+// (scrambled, cut to 60 here); `bytes` must hold 16 or 128 values; counters are stored only
+// for kind 9 of an older family (blanks otherwise).
+QByteArray encode_entry(const QString& text, const std::vector<std::uint8_t>& bytes,
+                        const std::array<QString, kLogCounterCount>& counters, int kind,
+                        bool plus);
+// An entry read back; nullopt when the record has the wrong length.
+std::optional<LogEntry> decode_entry(const QByteArray& record, bool plus);
+
+// The stamp that ends an entry text: ":" CR "dd/mm/yy" "-" and the time, "h:m:s AM/PM" on the
+// older families and "h:m:s" (0..23 hours) on the plus families, no leading zeros in the time.
+QString entry_stamp(const QDateTime& now, bool plus);

@@ -1,0 +1,126 @@
+#include "logs/command_log_writer.h"
+
+#include "common/message_box.h"
+#include "logs/command_log_reader.h"
+#include "logs/log_paths.h"
+
+namespace {
+
+bool is_byte(int v) { return v >= 0 && v <= 255; }
+
+}  // namespace
+
+QString command_log_failure_text(const QString& reason) {
+  return QStringLiteral("The command log entry was not stored: ") + reason;
+}
+
+void CommandLogEffects::report_failure(const QString& text) {
+  MessageRequest r;
+  r.text = text.toStdString();
+  r.icon = "excl";
+  message_box().ask(r);
+}
+
+void CommandLogWriter::fail(const QString& text) {
+  ok_ = false;
+  error_ = text;
+  fx_.report_failure(command_log_failure_text(text));
+}
+
+bool CommandLogWriter::reload_needed(const ProgramState& st, bool plus) const {
+  const bool other_log =
+      plus ? st.log_name != st.listed_log_name : st.listed_serial != 256 * st.sn_hi + st.sn_lo;
+  const qint64 entries = std::max<qint64>(0, file_.complete_records() - 1);
+  return other_log || st.listed_log_path != st.log_path || list_.rows() != entries;
+}
+
+void CommandLogWriter::reload(ProgramState& st, bool plus) {
+  st.listed_serial = 256 * st.sn_hi + st.sn_lo;
+  st.listed_log_path = st.log_path;
+  if (plus) st.listed_log_name = st.log_name;
+  list_.clear();
+  for (const LogEntry& e : read_log_entries(file_, plus)) list_.add_row(e.text);
+}
+
+void CommandLogWriter::write(ProgramState& st, bool plus) {
+  ok_ = true;
+  error_.clear();
+  st.log_msg += entry_stamp(fx_.now(), plus);
+  const int len = plus ? kLogEntryLenN : kLogEntryLen;
+  const int count = plus ? kLogDataCount : kLogParamCount;
+  const int kind = plus ? st.log_rec_type_n : st.log_rec_type;
+
+  auto finish = [&] {
+    file_.close();
+    st.log_msg.clear();
+    st.is_err_entry = false;
+    fx_.init_ecg();
+  };
+
+  // Every value is checked before anything is written: an entry is stored whole or not at all.
+  std::vector<std::uint8_t> bytes;
+  bytes.reserve(std::size_t(count));
+  for (int i = 0; i < count; ++i) {
+    const int v = st.param_buf[std::size_t(19 + i)];
+    if (!is_byte(v)) {
+      fail(QStringLiteral("parameter image element %1 holds %2, not a byte").arg(19 + i).arg(v));
+      return finish();
+    }
+    bytes.push_back(std::uint8_t(v));
+  }
+  if (!is_byte(kind)) {
+    fail(QStringLiteral("entry kind %1 is not a byte").arg(kind));
+    return finish();
+  }
+
+  if (!st.is_err_entry) {
+    for (int i = 7; i <= 9; ++i) {
+      if (!is_byte(st.param_buf[std::size_t(i)])) {
+        fail(QStringLiteral("parameter image element %1 holds %2, not a byte")
+                 .arg(i)
+                 .arg(st.param_buf[std::size_t(i)]));
+        return finish();
+      }
+    }
+    const CommandLogHeader h{std::uint8_t(st.param_buf[7]), std::uint8_t(st.param_buf[8]),
+                             std::uint8_t(st.param_buf[9])};
+    if (!file_.OPEN_log_file(st, kCommandLogExt, kLogHeaderLen, st.is_log_chosen) ||
+        !file_.write_record(1, encode_header(h))) {
+      fail(file_.error());
+      return finish();
+    }
+    file_.close();
+  }
+  st.is_err_entry = false;
+
+  if (!file_.OPEN_log_file(st, kCommandLogExt, len, st.is_log_chosen)) {
+    fail(file_.error());
+    return finish();
+  }
+  if (reload_needed(st, plus)) reload(st, plus);
+
+  fx_.raise_billboard();
+  const int previous = list_.current_row();
+  if (previous >= 0) list_.set_bold(previous, false);
+  list_.add_row(st.log_msg);
+  const int last = list_.rows() - 1;
+  list_.set_current_row(last);
+  list_.set_top_row(last);
+  list_.set_bold(last, true);
+  list_.set_word_wrap(true);
+
+  const QByteArray record = encode_entry(st.log_msg, bytes, st.rec_cnt, kind, plus);
+  if (!file_.write_record(list_.rows() + 1, record)) {
+    list_.remove_last_row();
+    if (previous >= 0) {
+      list_.set_current_row(previous);
+      list_.set_bold(previous, true);
+    }
+    fail(file_.error());
+    return finish();
+  }
+
+  const std::vector<LogEntry> entries = read_log_entries(file_, plus);
+  panel_.set(build_pacer_info(st, entries, plus, fx_.longevity_text(st)));
+  finish();
+}

@@ -1,0 +1,59 @@
+#pragma once
+// The command-log writer: stamps the caller's message with date and time, refreshes the log's
+// header (not for an error entry), appends the entry to the implant's log and to the log list,
+// and rebuilds the information panel from the log. A failure (a file that cannot be opened or
+// written, an image element that is not a byte) is reported as what it is; the link is left
+// alone, and the list never shows an entry that is not on disk.
+
+#include <QDateTime>
+#include <QString>
+
+#include "link/command_log.h"
+#include "logs/implant_file.h"
+#include "logs/log_list_model.h"
+#include "logs/pacer_info.h"
+
+// What the writer does outside the log itself.
+class CommandLogEffects {
+ public:
+  virtual ~CommandLogEffects() = default;
+  virtual QDateTime now() { return QDateTime::currentDateTime(); }
+  // Bring the billboard to the front.
+  virtual void raise_billboard() {}
+  // The longevity window's estimate ("5 Yrs 4 Mon", or "--").
+  virtual QString longevity_text(ProgramState&) { return QStringLiteral("--"); }
+  // Set up the live strip again.
+  virtual void init_ecg() {}
+  // A failure of the writer; the default shows it in the message box.
+  virtual void report_failure(const QString& text);
+};
+
+class CommandLogWriter : public CommandLog {
+ public:
+  CommandLogWriter(ImplantFile& file, LogListModel& list, PacerInfoModel& panel,
+                   CommandLogEffects& effects)
+      : file_(file), list_(list), panel_(panel), fx_(effects) {}
+
+  void listdisp(ProgramState& st) override { write(st, false); }
+  void listdisp_N(ProgramState& st) override { write(st, true); }
+
+  // Whether the last entry reached the disk, and why not.
+  bool last_ok() const { return ok_; }
+  const QString& last_error() const { return error_; }
+
+ private:
+  void write(ProgramState& st, bool plus);
+  bool reload_needed(const ProgramState& st, bool plus) const;
+  void reload(ProgramState& st, bool plus);
+  void fail(const QString& text);
+
+  ImplantFile& file_;
+  LogListModel& list_;
+  PacerInfoModel& panel_;
+  CommandLogEffects& fx_;
+  bool ok_ = true;
+  QString error_;
+};
+
+// The message that heads a writer failure report.
+QString command_log_failure_text(const QString& reason);

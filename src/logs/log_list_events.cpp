@@ -1,0 +1,86 @@
+#include "logs/log_list_events.h"
+
+#include "common/message_box.h"
+#include "common/numbers.h"
+#include "link/lang_strings.h"
+#include "logs/command_log_format.h"
+#include "logs/command_log_reader.h"
+#include "logs/log_paths.h"
+#include "models/decode_dispatch.h"
+#include "models/model_family.h"
+
+void LogListHooks::report(const QString& text) {
+  MessageRequest r;
+  r.text = text.toStdString();
+  r.icon = "excl";
+  message_box().ask(r);
+}
+
+QString serial_letter(int header_byte) {
+  switch (header_byte) {
+    case 28: return QStringLiteral("K");
+    case 21: return QStringLiteral("W");
+    case 19: return QStringLiteral("R");
+    case 16: return QStringLiteral("Q");
+    default: return {};
+  }
+}
+
+void list1_click(LogListModel& list, LogListHooks& hooks) {
+  list.set_bold(list.current_row(), true);
+  hooks.chk_active_ctrl();
+}
+
+void list1_leave_cell(LogListModel& list) { list.set_bold(list.current_row(), false); }
+
+LogRowOpen list1_dblclick(ProgramState& st, ImplantFile& file, LogListModel& list,
+                          LogListHooks& hooks) {
+  hooks.close_recording_viewer();
+  const int row = list.current_row();
+  if (row < 0 || row >= list.rows()) return LogRowOpen::no_row;
+  auto unreadable = [&](const QString& why) {
+    file.close();
+    hooks.report(QStringLiteral("The command log cannot be read: ") + why);
+    return LogRowOpen::unreadable;
+  };
+
+  if (!file.OPEN_log_file(st, kCommandLogExt, kLogHeaderLen, st.is_log_chosen))
+    return unreadable(file.error());
+  const auto header = read_log_header(file);
+  file.close();
+  if (!header) return unreadable(st.log_path + QStringLiteral(" is shorter than its header"));
+
+  st.model_id_var = header->model_id;
+  st.sn_hi = header->serial_hi;
+  st.sn_lo = header->serial_lo;
+  st.serial_no = header->serial();
+  hooks.show_serial(serial_letter(header->model_id) +
+                    QString::fromStdString(num::str(st.serial_no)));
+
+  const bool plus = is_plus_family(header->model_id);
+  if (!file.OPEN_log_file(st, kCommandLogExt, log_entry_len(header->model_id),
+                          st.is_log_chosen))
+    return unreadable(file.error());
+  const auto entry = decode_entry(file.read_record(row + 2), plus);
+  file.close();
+  if (!entry) return unreadable(file.error());
+
+  LogRowOpen outcome = LogRowOpen::no_data;
+  if (is_snapshot_kind(entry->kind)) {
+    const int count = plus ? 25 : kLogParamCount;
+    for (int i = 0; i < count; ++i)
+      st.param_buf[std::size_t(19 + i)] = entry->bytes[std::size_t(i)];
+    decode_para(st);
+    hooks.update_screen();
+    outcome = LogRowOpen::snapshot;
+  } else if (is_stat_kind(entry->kind, plus)) {
+    hooks.show_statistics(plus);
+    outcome = LogRowOpen::statistics;
+  } else {
+    MessageRequest r;
+    r.text = load_lang_string(st, 151).toStdString();
+    message_box().ask(r);
+  }
+  hooks.but_stat(st.serial_no == st.listed_serial, true);
+  return outcome;
+}

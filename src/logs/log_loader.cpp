@@ -1,0 +1,166 @@
+#include "logs/log_loader.h"
+
+#include <QFile>
+
+#include "common/message_box.h"
+#include "common/numbers.h"
+#include "link/frames.h"
+#include "link/lang_strings.h"
+#include "link/link_crc.h"
+#include "link/link_timeouts.h"
+#include "logs/command_log_format.h"
+#include "logs/command_log_reader.h"
+#include "logs/log_paths.h"
+#include "models/decode_dispatch.h"
+#include "models/identification.h"
+#include "models/model_family.h"
+#include "models/nominal_sets.h"
+#include "models/param_twins.h"
+
+namespace {
+
+constexpr int kReceiveThreshold = 46;
+constexpr std::uint8_t kInterfaceControl = 6;
+constexpr std::uint8_t kHandshakeStep = 18;
+
+}  // namespace
+
+void LogLoaderHooks::report(const QString& text) {
+  MessageRequest r;
+  r.text = text.toStdString();
+  r.icon = "excl";
+  message_box().ask(r);
+}
+
+bool repeat_interface_handshake(ProgramState& st, PortIo& port) {
+  port.set_receive_threshold(0);
+  port.clear_input();
+  port.clear_output();
+  st.rx_buf.fill(0);
+  const std::uint8_t control[] = {12, 0, 0};
+  if (!port.write(build_frame(kInterfaceControl, control))) return false;
+  st.tx_str.clear();
+  port.wait_until([&] { return port.input_count() > 100; }, kHandshakeWaitMs);
+  st.rx_raw = port.read_all();
+  st.n_rx = int(st.rx_raw.size()) - 1;
+  const FrameSplit split = parse_frames(st.rx_raw);
+  if (!find_reply(split.frames, kInterfaceControl, {kStatusAccepted})) return false;
+  const std::uint8_t step[] = {11};
+  const bool sent = port.write(build_frame(kHandshakeStep, step));
+  st.tx_str.clear();
+  return sent;
+}
+
+LogLoad OpenLogFile(ProgramState& st, ImplantFile& file, LogListModel& list,
+                    LogLoaderHooks& hooks) {
+  PortIo* port = hooks.port();
+  const bool port_open = port && port->is_open();
+  if (port_open) {
+    port->read_all();
+    port->clear_input();
+  }
+  st.listed_log_name = log_name_of(st.log_path);
+  list.clear();
+
+  const QString log_file = st.log_base_path + kCommandLogExt;
+  if (!QFile::exists(log_file)) return LogLoad::no_log;
+  auto unreadable = [&](const QString& why) {
+    file.close();
+    hooks.report(QStringLiteral("The command log cannot be read: ") + why);
+    return LogLoad::unreadable;
+  };
+  if (!file.OPEN_log_file(st, kCommandLogExt, kLogHeaderLen, st.is_log_chosen))
+    return unreadable(file.error());
+  if (file.length() == 0) {
+    file.close();
+    return LogLoad::empty_log;
+  }
+  const auto header = read_log_header(file);
+  file.close();
+  if (!header) return unreadable(log_file + QStringLiteral(" is shorter than its header"));
+
+  st.sn_hi = header->serial_hi;
+  st.sn_lo = header->serial_lo;
+  st.serial_no = header->serial();
+  hooks.show_serial(QString::fromStdString(num::str(st.serial_no)));
+  st.listed_serial = st.serial_no;
+  st.listed_log_path = log_file;
+
+  const int id_byte = header->model_id;
+  if (id_byte != st.model_id) {
+    st.model_id = id_byte;
+    if (port_open) repeat_interface_handshake(st, *port);
+  }
+  if (port) port->set_receive_threshold(kReceiveThreshold);
+  st.model_code = id_byte;
+
+  const bool plus = is_plus_family(id_byte);
+  if (!file.OPEN_log_file(st, kCommandLogExt, log_entry_len(id_byte), st.is_log_chosen))
+    return unreadable(file.error());
+  const std::vector<LogEntry> entries = read_log_entries(file, plus);
+  file.close();
+  for (const LogEntry& e : entries) {
+    list.set_word_wrap(true);
+    list.add_row(e.text);
+  }
+
+  // A log of only its header has no oldest entry: it is taken as an entry without parameters.
+  const bool snapshot = !entries.empty() && is_snapshot_kind(entries.front().kind);
+  LogLoad outcome = LogLoad::nominal_set;
+  if (snapshot) {
+    const int count = plus ? 25 : kLogParamCount;
+    for (int i = 0; i < count; ++i)
+      st.param_buf[std::size_t(19 + i)] = entries.front().bytes[std::size_t(i)];
+    const Identification id = identify_from_log(id_byte, st.serial_no, true);
+    if (id.outcome == IdOutcome::unknown_model) {
+      const QString text = load_lang_string(st, 189);
+      MessageRequest r;
+      r.text = text.toStdString();
+      message_box().ask(r);
+      st.model_code = 1;
+      hooks.show_unknown_model(text);
+      return LogLoad::unknown_model;
+    }
+    if (id.outcome == IdOutcome::wuno) hooks.show_model_name(QStringLiteral("Wuno"));
+    st.model_code = id.model_code;
+    decode_para(st);
+    save_para(st);
+    outcome = id.model_code == 0 ? LogLoad::no_family : LogLoad::snapshot;
+  } else if (!apply_family_nominal(st, id_byte)) {
+    st.model_code = find_family(id_byte) ? id_byte : 0;
+    outcome = LogLoad::no_family;
+  }
+  hooks.clear_model_menu_set();
+  hooks.update_screen();
+  return outcome;
+}
+
+namespace {
+
+LogLoad load_picked(ProgramState& st, const QString& picked, ImplantFile& file,
+                    LogListModel& list, LogLoaderHooks& hooks) {
+  st.log_path = picked;
+  st.log_base_path = base_path_of(picked);
+  st.is_log_chosen = true;
+  return OpenLogFile(st, file, list, hooks);
+}
+
+}  // namespace
+
+std::optional<LogLoad> open_picked_recording(ProgramState& st, FileChooser& chooser,
+                                             const QString& filter, ImplantFile& file,
+                                             LogListModel& list, LogLoaderHooks& hooks) {
+  const QString picked = chooser.open_file({QString(), log_root(), filter, QString()});
+  if (picked.isEmpty()) return std::nullopt;
+  return load_picked(st, picked, file, list, hooks);
+}
+
+std::optional<LogLoad> openlog_click(ProgramState& st, FileChooser& chooser, ImplantFile& file,
+                                     LogListModel& list, LogLoaderHooks& hooks) {
+  st.is_log_chosen = false;
+  const QString picked = chooser.open_file({QStringLiteral("Open Pacemaker Log File"), log_root(),
+                                            QStringLiteral("(*.iex)|*.iex"),
+                                            QStringLiteral("*.iex")});
+  if (picked.isEmpty()) return std::nullopt;
+  return load_picked(st, picked, file, list, hooks);
+}

@@ -1,0 +1,38 @@
+#pragma once
+// Where the per-implant files live: one folder per family below the log root, one base name per
+// implant (family letter, serial number, "AM" suffix), the extension telling the files apart.
+
+#include <QString>
+#include <QStringList>
+#include <optional>
+
+// The log root: the application's data folder + "/LogFiles".
+QString log_root();
+
+// The family folders below the log root, in the order they are created.
+const QStringList& family_log_folders();
+
+// Creates the log root and every family folder that is missing (owner-only access, 0700).
+// Returns the folders that could not be made (empty when all exist).
+QStringList create_family_folders();
+
+struct ImplantLogName {
+  QString base_path;  // folder + name, no extension
+  QString name;       // letter + serial + suffix
+};
+
+// The base path of an implant's files from its family and serial number; nullopt for a code
+// without a family (the caller keeps the previous path).
+std::optional<ImplantLogName> implant_log_name(int model_code, int serial_no);
+
+// Extensions of the per-implant files.
+inline const QString kCommandLogExt = QStringLiteral(".iex");
+inline const QString kMarkerLogExt = QStringLiteral(".mex");
+inline const QString kThresholdLogExt = QStringLiteral(".thx");
+inline const QString kPatientDataExt = QStringLiteral(".imd");
+inline const QString kFollowupExt = QStringLiteral(".flp");
+
+// A picked file's path cut before its last "." (the whole path when it has none in its name).
+QString base_path_of(const QString& path);
+// A picked file's name between its folder and its last "." ("K1234").
+QString log_name_of(const QString& path);

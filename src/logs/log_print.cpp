@@ -1,0 +1,56 @@
+#include "logs/log_print.h"
+
+#include "common/message_box.h"
+#include "link/text_scramble.h"
+#include "logs/log_paths.h"
+
+namespace {
+
+// Print column 5: four blanks before the text.
+const QString kIndent = QStringLiteral("    ");
+
+}  // namespace
+
+QStringList log_print_lines(const QString& model, const QString& sno, const QString& bats,
+                            const QStringList& rows) {
+  QStringList lines;
+  lines << QString();
+  QString head = kIndent + QStringLiteral("MODEL - ") + model;
+  // Advance to print column (characters of the model name + 15).
+  const int column = int(model.size()) + 15;
+  if (head.size() < column - 1) head = head.leftJustified(column - 1, QLatin1Char(' '));
+  lines << head + QStringLiteral("Sr No. - ") + sno;
+  lines << kIndent + bats;
+  lines << QString();
+  for (const QString& row : rows) {
+    QString t = trim_blanks(row);
+    const qsizetype n = t.size();
+    t.replace(QLatin1Char('\r'), n <= 44 ? QString(45 - n, QLatin1Char(' ')) : QStringLiteral("   "));
+    lines << kIndent + t;
+  }
+  return lines;
+}
+
+bool prtlog_click(LinePrinter& printer, const QString& model, const QString& sno,
+                  const QString& bats, const QStringList& rows) {
+  if (printer.print_lines(log_print_lines(model, sno, bats, rows))) return true;
+  MessageRequest r;
+  r.text = "The command log could not be printed.";
+  r.icon = "excl";
+  message_box().ask(r);
+  return false;
+}
+
+QStringList report_files_to_open(const QString& chosen) {
+  QStringList files;
+  if (chosen.contains(QStringLiteral(".jpg"), Qt::CaseInsensitive)) files << chosen;
+  if (chosen.contains(QStringLiteral(".PDF"), Qt::CaseInsensitive)) files << chosen;
+  return files;
+}
+
+void opn_click(FileChooser& chooser, DocumentOpener& opener) {
+  const QString chosen = chooser.open_file(
+      {QStringLiteral("Open Pacemaker Log File"), log_root(),
+       QStringLiteral("PDF Files(*.PDF)|*.PDF|JPEG Files(*.Jpg)|*.jpg"), QString()});
+  for (const QString& f : report_files_to_open(chosen)) opener.open(f);
+}

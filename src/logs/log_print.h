@@ -1,0 +1,40 @@
+#pragma once
+// Printing the log list and opening a stored report file, as far as they are logic: the
+// printer, the file dialog and the viewer are small interfaces the windows provide.
+
+#include <QString>
+#include <QStringList>
+
+#include "logs/log_loader.h"
+
+// The printed lines of the log list: an empty line, "MODEL - " with the model name and
+// "Sr No. - " with the serial label, the battery text, an empty line, then one line per row
+// (trimmed; a carriage return becomes blanks so that a short entry's date ends 44 columns after
+// its start). Every line that is not empty starts at print column 5.
+QStringList log_print_lines(const QString& model, const QString& sno, const QString& bats,
+                            const QStringList& rows);
+
+class LinePrinter {
+ public:
+  virtual ~LinePrinter() = default;
+  // Prints the lines as one document on the default printer; false when it could not.
+  virtual bool print_lines(const QStringList& lines) = 0;
+};
+
+// prtlog.Click. A printer that fails is reported in the message box.
+bool prtlog_click(LinePrinter& printer, const QString& model, const QString& sno,
+                  const QString& bats, const QStringList& rows);
+
+class DocumentOpener {
+ public:
+  virtual ~DocumentOpener() = default;
+  // Opens the file with the viewer the desktop has for it; its result is not looked at.
+  virtual void open(const QString& path) = 0;
+};
+
+// The files Opn.Click hands to the viewer for a chosen name: once for ".jpg", then once for
+// ".pdf" (any case), so a name with both is opened twice and one with neither not at all.
+QStringList report_files_to_open(const QString& chosen);
+
+// Opn.Click: the open dialog for a stored report, then the viewer.
+void opn_click(FileChooser& chooser, DocumentOpener& opener);

@@ -1,0 +1,155 @@
+#include "logs/pacer_info.h"
+
+#include "models/decode_dispatch.h"
+
+namespace {
+
+const QString kCR = QStringLiteral("\r");
+
+// 1-based position of `what` in `t` at or after 1-based `start`; 0 when absent.
+int instr(int start, const QString& t, const QString& what) {
+  if (start < 1) start = 1;
+  const qsizetype i = t.indexOf(what, start - 1);
+  return i < 0 ? 0 : int(i) + 1;
+}
+
+// `len` characters of `t` from 1-based `start`; nullopt for a negative length.
+std::optional<QString> mid(const QString& t, int start, int len) {
+  if (len < 0 || start < 1) return std::nullopt;
+  return t.mid(start - 1, len);
+}
+
+QString q(const std::string& s) { return QString::fromStdString(s); }
+
+// The impedance section of the newest entry that names an impedance; empty when none does.
+QString impedance_section(const std::vector<LogEntry>& entries) {
+  for (auto it = entries.rbegin(); it != entries.rend(); ++it) {
+    const QString& t = it->text;
+    if (!t.contains(QStringLiteral("Impedance"))) continue;
+    const int c1 = instr(1, t, QStringLiteral("ce"));
+    const int o1 = instr(1, t, QStringLiteral("ohm"));
+    QString first = QStringLiteral("---");
+    if (c1 > 0 && o1 > 0) first = mid(t, c1 + 2, o1 - c1 - 2).value_or(first);
+    int c2 = 0, o2 = 0;
+    if (o1 > 0) {
+      c2 = instr(o1, t, QStringLiteral("ce"));
+      o2 = instr(o1 + 1, t, QStringLiteral("ohm"));
+    }
+    QString second = QStringLiteral("---");
+    if (c2 > 0 && o2 > 0) second = mid(t, c2 + 2, o2 - c2 - 2).value_or(second);
+    QString s = kCR + kCR;
+    if (c1 > 0 && c2 > 0)
+      s += QStringLiteral("* Impedance(Ohms) A ") + first + QStringLiteral(" V ") + second;
+    else
+      s += QStringLiteral("* Impedance(Ohms) ") + first;
+    bool found = false;
+    const QString stamp = entry_text_stamp(t, &found);
+    s += kCR + QStringLiteral("    ") + (found ? stamp : QStringLiteral(" "));
+    return s;
+  }
+  return {};
+}
+
+QString older_threshold_sections(ProgramState& st, const std::vector<LogEntry>& entries) {
+  QString a, s, sa, ss;
+  bool sens_a = false, amp_a = false, sens_v = false, amp_v = false;
+  const bool dual = st.model_code == 12 || st.model_code == 24;
+  for (auto it = entries.rbegin(); it != entries.rend(); ++it) {
+    const QString& t = it->text;
+    if (!t.contains(QStringLiteral("Threshold"))) continue;
+    // Stored image elements 20..24 and 27 carry the test result.
+    for (int i = 1; i <= 5; ++i) st.param_buf[std::size_t(19 + i)] = it->bytes[std::size_t(i)];
+    st.param_buf[27] = it->bytes[8];
+    decode_para_thr(st);
+    bool found = false;
+    const QString stamp = entry_text_stamp(t, &found);
+    if (dual) {
+      if (t.startsWith(QLatin1Char('A'))) {
+        if (!sens_a && t.contains(QStringLiteral("Sens"))) {
+          sens_a = true;
+          s += QStringLiteral(" A- ") + q(st.thr_sens_a) + QStringLiteral("mv ");
+          st.thr_sens_a_text = q(st.thr_sens_a) + QStringLiteral(" mv");
+          ss = stamp;
+        }
+        if (!amp_a && t.contains(QStringLiteral("Ampli"))) {
+          amp_a = true;
+          a += QStringLiteral(" A- ") + q(st.thr_amp_a) + QStringLiteral("v ");
+          st.thr_amp_a_text = q(st.thr_amp_a) + QStringLiteral(" v");
+          sa = stamp;
+        }
+      } else if (t.startsWith(QLatin1Char('V'))) {
+        if (!sens_v && t.contains(QStringLiteral("Sens"))) {
+          sens_v = true;
+          s += QStringLiteral(" V- ") + q(st.thr_sens_v) + QStringLiteral("mv ");
+          st.thr_sens_v_text = q(st.thr_sens_v) + QStringLiteral(" mv");
+          ss = stamp;
+        }
+        if (!amp_v && t.contains(QStringLiteral("Amplitude"))) {
+          amp_v = true;
+          a += QStringLiteral(" V- ") + q(st.thr_amp_v) + QStringLiteral("v ");
+          st.thr_amp_v_text = q(st.thr_amp_v) + QStringLiteral(" v");
+          sa = stamp;
+        }
+      }
+    } else {
+      if (!sens_v && t.contains(QStringLiteral("Sens"))) {
+        sens_v = true;
+        s += q(st.thr_sens_v) + QStringLiteral("mv ");
+        st.thr_sens_v_text = q(st.thr_sens_v) + QStringLiteral(" mv");
+        ss = stamp;
+      }
+      if (!amp_v && t.contains(QStringLiteral("Amplitude"))) {
+        amp_v = true;
+        a += q(st.thr_amp_v) + QStringLiteral("v");
+        st.thr_amp_v_text = q(st.thr_amp_v) + QStringLiteral(" v");
+        sa = stamp;
+      }
+    }
+  }
+  return kCR + kCR + QStringLiteral("* Pacing Threshold ") + a + kCR + QStringLiteral("     ") +
+         sa + kCR + kCR + QStringLiteral("* Sensing Threshold ") + s + kCR +
+         QStringLiteral("     ") + ss;
+}
+
+// The newest accepted threshold step of a plus family. An entry that names the test but holds
+// no result (no "OK": the test's error entry) is passed over.
+QString plus_threshold_section(ProgramState& st, const std::vector<LogEntry>& entries) {
+  for (auto it = entries.rbegin(); it != entries.rend(); ++it) {
+    const QString& t = it->text;
+    if (!t.contains(QStringLiteral("Threshold"))) continue;
+    const qsizetype ok = t.indexOf(QStringLiteral("OK"));
+    if (ok < 0) continue;
+    for (int i = 0; i <= 24; ++i) st.param_buf[std::size_t(19 + i)] = it->bytes[std::size_t(i)];
+    decode_para_thr(st);
+    bool found = false;
+    const QString stamp = entry_text_stamp(t, &found);
+    return kCR + kCR + QStringLiteral("* ") + t.left(ok) + QStringLiteral(" Value is  ") +
+           q(st.thr_amp_v) + QStringLiteral("v") + kCR + QStringLiteral("     ") +
+           (found ? stamp : QStringLiteral(" "));
+  }
+  return {};
+}
+
+}  // namespace
+
+QString initial_pacer_info() {
+  return QStringLiteral("* Life (Approx) --- yrs\r\r* Impedance(Ohms) = ---\r\r* Threshold = ---");
+}
+
+QString entry_text_stamp(const QString& text, bool* found) {
+  const qsizetype colon = text.indexOf(QLatin1Char(':'));
+  if (found) *found = colon >= 0;
+  if (colon < 0) return {};
+  return text.mid(colon + 2);
+}
+
+QString build_pacer_info(ProgramState& st, const std::vector<LogEntry>& entries, bool plus,
+                         const QString& life_text) {
+  // Reading the log must not change the implant's parameter image that later entries store.
+  const auto image = st.param_buf;
+  QString text = QStringLiteral("* Life (Approx) ") + life_text;
+  text += impedance_section(entries);
+  text += plus ? plus_threshold_section(st, entries) : older_threshold_sections(st, entries);
+  st.param_buf = image;
+  return text;
+}

@@ -1,0 +1,35 @@
+#pragma once
+// The pacemaker information panel, rebuilt from the implant's command log after every entry:
+// the estimated battery life, the newest impedance measurement and the newest accepted
+// threshold results, each with the date and time of its entry.
+
+#include <QString>
+#include <functional>
+#include <vector>
+
+#include "common/program_state.h"
+#include "logs/command_log_format.h"
+
+// The panel's text at start and after a choice from the Models menu.
+QString initial_pacer_info();
+
+// The panel text from the log's entries (oldest first). `life_text` is the longevity window's
+// estimate. The threshold results are decoded from the entries' stored bytes through
+// decode_para_thr; st.thr_amp_a .. thr_sens_v keep the last decoded values and, on the older
+// families, st.thr_*_text the values found, while st.param_buf is left as it was.
+QString build_pacer_info(ProgramState& st, const std::vector<LogEntry>& entries, bool plus,
+                         const QString& life_text);
+
+// The date and time part of a stored entry text: everything after its first ":" and the
+// character after it; nullopt-like empty flag through `found`.
+QString entry_text_stamp(const QString& text, bool* found);
+
+// The panel label's caption, headless; the window shows `caption` and follows `changed`.
+struct PacerInfoModel {
+  QString caption = initial_pacer_info();
+  std::function<void()> changed;
+  void set(const QString& text) {
+    caption = text;
+    if (changed) changed();
+  }
+};

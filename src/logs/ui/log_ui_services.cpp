@@ -1,0 +1,37 @@
+#include "logs/ui/log_ui_services.h"
+
+#include <QDesktopServices>
+#include <QFileDialog>
+#include <QFontMetrics>
+#include <QPainter>
+#include <QUrl>
+
+#include "logs/file_filter.h"
+
+QString DialogFileChooser::open_file(const FileDialogRequest& request) {
+  return QFileDialog::getOpenFileName(parent_, request.title, request.folder,
+                                      qt_file_filter(request.filter));
+}
+
+bool PrinterLinePrinter::print_lines(const QStringList& lines) {
+  QPrinter fallback;
+  QPrinter& printer = printer_ ? *printer_ : fallback;
+  QPainter p;
+  if (!p.begin(&printer)) return false;
+  const QFontMetrics fm(p.font());
+  const QRect page = printer.pageLayout().paintRectPixels(printer.resolution());
+  int y = fm.ascent();
+  for (const QString& line : lines) {
+    if (y + fm.descent() > page.height()) {
+      if (!printer.newPage()) return false;
+      y = fm.ascent();
+    }
+    p.drawText(0, y, line);
+    y += fm.lineSpacing();
+  }
+  return p.end();
+}
+
+void DesktopDocumentOpener::open(const QString& path) {
+  QDesktopServices::openUrl(QUrl::fromLocalFile(path));
+}

@@ -1,0 +1,63 @@
+#pragma once
+// The working context of one family screen run and the small steps every screen repeats.
+
+#include <QString>
+#include <initializer_list>
+#include <optional>
+#include <string_view>
+
+#include "common/program_state.h"
+#include "mainwin/core/panel_model.h"
+#include "pickers/value_lists.h"
+#include "screens/screen_host.h"
+
+namespace screens {
+
+// A number as a value button shows it: leading blank for a non-negative value, no zero before
+// the point (" 70", " .07", " 1.4").
+QString N(double x);
+// The battery label's number: the same text without the leading blank ("2.51").
+QString T(double x);
+QString qs(std::string_view text);
+
+// Pulse width by index on the families whose list starts at 0.07 ms (12, 24, 16, 19, 21, 28):
+// " .07", "0.1" .. "0.8", then i / 10 as a number (" .9", " 1", " 1.5").
+QString pw_text_007(int i);
+
+// The caption shown when a working value names no entry of its list.
+inline const QString kNoValue = QStringLiteral("---");
+
+struct Screen {
+  ProgramState& st;
+  PanelModel& pm;
+  ScreenHost& host;
+
+  void show(std::initializer_list<Ctl> cs, bool on = true);
+  void hide(std::initializer_list<Ctl> cs) { show(cs, false); }
+  void enable(std::initializer_list<Ctl> cs, bool on = true);
+  void disable(std::initializer_list<Ctl> cs) { enable(cs, false); }
+  void caption(Ctl c, const QString& text) { pm[c].caption = text; }
+  // Gives a check box its value; a change runs the box's click handler at once.
+  void check(Ctl box, int value);
+  bool checked(Ctl box) const { return pm[box].value != 0; }
+
+  QString text(int n) const;
+  // An information box with the one button "OK"; the screen waits for it.
+  void info(const QString& message) const;
+
+  void life(LifeText which, const QString& text) { host.set_longevity_text(which, text); }
+  void menu_visible(MenuEntry e, bool on) { host.set_menu_visible(e, on); }
+  void menu_checked(MenuEntry e, bool on) { host.set_menu_checked(e, on); }
+
+  // Picker list texts for this family (nullopt outside the list).
+  std::optional<QString> caption_of(pickers::List list, double idx) const;
+  std::optional<QString> tag_of(pickers::List list, double idx) const;
+  std::optional<QString> tooltip_of(pickers::List list, double idx) const;
+  // The tag read as a number and written as number text.
+  std::optional<QString> tag_number(pickers::List list, double idx) const;
+
+  // Battery label `bats` (caption and colour in the program state, caption also on the panel).
+  void battery(const QString& caption, std::optional<BatteryColour> colour);
+};
+
+}  // namespace screens

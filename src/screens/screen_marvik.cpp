@@ -1,0 +1,337 @@
+// Families 5, 7 (dual chamber), 6 (CRT), 8, 10 (VDD). A caption whose list entry does not exist
+// is left as it was, the rest of the screen goes on.
+
+#include <array>
+#include <vector>
+
+#include "common/numbers.h"
+#include "screens/battery_label.h"
+#include "screens/family_screen.h"
+#include "screens/screen_context.h"
+
+namespace screens {
+namespace {
+
+using C = Ctl;
+using pickers::List;
+
+// Columns of the mode table: the controls each column stands for.
+const std::array<std::vector<Ctl>, 22> kColumns = {{
+    {C::lrbpm, C::lrms},
+    {C::lam},
+    {C::lp},
+    {C::lstt},
+    {C::lrpp},
+    {C::fpol_2},
+    {C::lvm},
+    {C::lvp},
+    {C::lstv},
+    {C::lrvp},
+    {C::fpol_3},
+    {C::fpol_1},
+    {C::lavi},
+    {C::lav2},
+    {C::lbp},
+    {C::lpvarp},
+    {C::lurr},
+    {C::lur1},
+    {C::lhy, C::lsii},
+    {C::ldyavi},
+    {C::fdyavi},
+    {C::v2a, C::FV2PW, C::falv},
+}};
+
+// One row per mode 0..11. '.' leaves the control as it is, '-' hides it, 'H' hides it except on
+// family 6 (whose only polarity button it is), 'D' and 'V' the sensed AV delay of DDD and VDD.
+constexpr const char* kRows[12] = {
+    ".-----......------.---",  // 0 VVI
+    ".-----..--.-----------",  // 1 VOO
+    ".-----......----.-.---",  // 2 VVT
+    "---..---..-.----------",  // 3 OVO / ODO
+    "......----H.------.---",  // 4 AAI
+    "...--.----H-----------",  // 5 AOO
+    "......----H.----.-.---",  // 6 AAT
+    "---..---..H.----------",  // 7 OAO / ODO
+    ".............D....-...",  // 8 DDD
+    ".--..-......-V-...-...",  // 9 VDD
+    "...--...--.-.-------..",  // 10 DOO
+    ".............-..----..",  // 11 DDI
+};
+
+bool count_battery(int code) { return code == 6 || code == 7 || code == 8; }
+
+QString mode_caption(int code, int mode) {
+  if (mode == 7 && (code == 5 || code == 6 || code == 7)) return QStringLiteral("ODO");
+  if (mode == 3 && (code == 8 || code == 10)) return QStringLiteral("ODO");
+  auto name = pickers::mode_name(mode);
+  return name ? qs(*name) : QString();
+}
+
+void mode_step(Screen& s) {
+  auto& p = s.st.par;
+  const int mode = p.mode_idx;
+  if (mode < 0 || mode > 11) return;
+  const char* row = kRows[mode];
+  for (std::size_t col = 0; col < kColumns.size(); ++col) {
+    const char r = row[col];
+    for (Ctl c : kColumns[col]) {
+      if (r == '-' || (r == 'H' && s.st.model_code != 6)) s.pm[c].visible = false;
+      if (r == 'D' && p.dyn_avi_on == -1) s.pm[c].visible = false;
+      if (r == 'V') {
+        s.pm[c].enabled = true;
+        s.pm[c].visible = p.dyn_avi_on != -1;
+      }
+    }
+  }
+  if (mode <= 7) {
+    p.dyn_avi_on = 0;
+    p.biv_on = 0;
+  } else if (mode == 10 || (mode == 11 && p.dyn_avi_on == -1)) {
+    p.dyn_avi_on = 0;
+  }
+}
+
+QString amp_text(int idx, int amp35_on, int code) {
+  if ((code == 7 || code == 8) && amp35_on == 1) return QStringLiteral("3.5");
+  return idx == 1 ? QStringLiteral("2.5") : QStringLiteral("5.0");
+}
+
+// Pulse width of families 6, 7, 8: (i + 1) / 10 ms, the first nine written "0.1" .. "0.9".
+QString pw_tenths(int i) {
+  if (i >= 0 && i < 9) return QStringLiteral("0.") + QString::number(i + 1);
+  return N((i + 1) / 10.0);
+}
+
+void caption_step(Screen& s) {
+  const auto& p = s.st.par;
+  const int code = s.st.model_code;
+  s.caption(C::ldyavi, s.text(p.dyn_avi_on == -1 ? 131 : 132));
+  if (auto rate = s.tag_number(List::Frtms_spms, p.rate_idx)) {
+    s.caption(C::lrbpm, *rate + QStringLiteral(" BPM"));
+    s.life(LifeText::rate, *rate);
+  }
+  if (auto ms = s.tooltip_of(List::Frtms_spms, p.rate_idx))
+    s.caption(C::lrms, *ms + QStringLiteral(" ms"));
+  s.caption(C::Fram, QStringLiteral("A ") + s.text(6));
+  s.caption(C::frvm, QStringLiteral("V ") + s.text(6));
+
+  const QString vamp = amp_text(p.amp_v_idx, p.amp35_v_on, code);
+  s.caption(C::lvm, vamp + QStringLiteral(" V"));
+  // The ventricular text keeps "2.5" as it stands; the atrial one and 3.5 V are number texts.
+  s.life(LifeText::vamp, vamp == QStringLiteral("3.5") ? N(3.5) : vamp);
+  const QString aamp = amp_text(p.amp_a_idx, p.amp35_a_on, code);
+  s.caption(C::lam, aamp + QStringLiteral(" V"));
+  s.life(LifeText::amp, aamp == QStringLiteral("5.0") ? aamp : N(aamp.toDouble()));
+
+  s.caption(C::Frpw, QStringLiteral("A ") + s.text(7));
+  s.caption(C::Frvpw, QStringLiteral("V ") + s.text(7));
+  if (count_battery(code)) {
+    s.caption(C::FV2PW, QStringLiteral("LV ") + s.text(7));
+    const QString a = pw_tenths(p.pw_a_idx), v = pw_tenths(p.pw_v_idx), lv = pw_tenths(p.pw_lv_idx);
+    s.caption(C::lp, a + QStringLiteral(" ms"));
+    s.life(LifeText::pw, a);
+    s.caption(C::lvp, v + QStringLiteral(" ms"));
+    s.life(LifeText::vpw, v);
+    s.caption(C::lv2pw, lv + QStringLiteral(" ms"));
+    s.life(LifeText::lvpw, lv);
+  } else {
+    if (auto a = s.tooltip_of(List::Fp_pw, p.pw_a_idx)) {
+      s.caption(C::lp, *a + QStringLiteral(" ms"));
+      s.life(LifeText::pw, *a);
+    }
+    if (auto v = s.tooltip_of(List::Fp_pw, p.pw_v_idx)) {
+      s.caption(C::lvp, *v + QStringLiteral(" ms"));
+      s.life(LifeText::vpw, *v);
+    }
+  }
+
+  s.caption(C::Frsen, QStringLiteral("A ") + s.text(8));
+  s.caption(C::Frvsen, QStringLiteral("V ") + s.text(8));
+  static const char* kSensA[] = {"0.5", "1.0", "1.5", "2.0", "2.5", "3.0", "3.5", "4.0"};
+  static const char* kSensV[] = {"1.0", "1.8", "2.6", "3.4", "4.2", "5.0", "5.8", "6.6"};
+  if (p.sens_a_idx >= 0 && p.sens_a_idx <= 7)
+    s.caption(C::lstt, QString::fromLatin1(kSensA[p.sens_a_idx]) + QStringLiteral(" mV"));
+  if (p.sens_v_idx >= 0 && p.sens_v_idx <= 7)
+    s.caption(C::lstv, QString::fromLatin1(kSensV[p.sens_v_idx]) + QStringLiteral(" mV"));
+
+  s.caption(C::Frref, QStringLiteral("A ") + s.text(10));
+  s.caption(C::Frvref, QStringLiteral("V ") + s.text(10));
+  if (auto t = s.tag_of(List::Frf_sf, p.refr_a_idx)) s.caption(C::lrpp, *t + QStringLiteral(" ms"));
+  if (auto t = s.tag_of(List::Frf_sf, p.refr_v_idx)) s.caption(C::lrvp, *t + QStringLiteral(" ms"));
+  if (auto t = s.tag_of(List::Frf_sf, p.refr_a_idx + p.pvarp_idx))
+    s.caption(C::lpvarp, *t + QStringLiteral(" ms"));
+
+  if (p.mode_idx >= 0 && p.mode_idx <= 6) {
+    if (auto h = s.caption_of(List::fhy_shp, p.hyst_idx)) s.caption(C::lhy, *h);
+    auto interval = pickers::tooltip_value(List::Frtms_spms, code, p.rate_idx);
+    auto percent = pickers::tag_value(List::fhy_shp, code, p.hyst_idx);
+    if (interval && percent) {
+      // The hysteresis as the implant holds it: a count of 15.625 ms steps.
+      const double steps = num::Round(*interval * *percent / 1562.5, 0);
+      s.caption(C::lsii, N(num::Round(15.625 * steps, 0)) + QStringLiteral(" ms"));
+    }
+  }
+
+  if (auto t = s.tooltip_of(List::Fav_sav, p.pavi_idx))
+    s.caption(C::lavi, *t + QStringLiteral(" ms"));
+  if (auto t = s.tag_number(List::Fav_sav, p.pavi_idx))
+    s.caption(C::lav2, *t + QStringLiteral(" ms"));
+  if (s.pm[C::lmo].caption == QStringLiteral("VDD")) {
+    if (auto t = s.tag_number(List::Fav_sav, p.alv_delay_idx))
+      s.caption(C::lalvi, *t + QStringLiteral(" ms"));
+  } else if (auto t = s.tooltip_of(List::Fav_sav, p.alv_delay_idx)) {
+    s.caption(C::lalvi, *t + QStringLiteral(" ms"));
+  }
+}
+
+// Caption of the upper-rate list entry whose tag holds the 6-bit rate code; the last match wins.
+std::optional<QString> urate_caption(const Screen& s, int code) {
+  std::optional<QString> found;
+  const int n = pickers::list_size(List::Furd_surd);
+  for (int i = 0; i < n; ++i) {
+    auto v = pickers::tag_value(List::Furd_surd, s.st.model_code, i);
+    auto t = pickers::tag_text(List::Furd_surd, s.st.model_code, i);
+    if (v && t && !t->empty() && *v == code) found = s.caption_of(List::Furd_surd, i);
+  }
+  return found;
+}
+
+void delay_rate_step(Screen& s) {
+  const auto& p = s.st.par;
+  s.pm[C::ldyavi].implant_mark = false;
+  if (p.mode_idx > 6 && s.st.model_code != 6) {
+    if (p.dyn_avi_on == -1) {
+      s.show({C::fdyavi});
+      const std::array<std::pair<Ctl, int>, 3> avi = {
+          {{C::avi_0, p.savi_idx}, {C::avi_1, p.dyn_avi1_idx}, {C::avi_2, p.dyn_avi2_idx}}};
+      for (const auto& [ctl, idx] : avi)
+        if (auto t = s.tag_number(List::Fav_sav, idx)) s.caption(ctl, *t + QStringLiteral(" ms"));
+      if (auto c = urate_caption(s, p.dyn_rate1)) s.caption(C::dyrt1, *c);
+      if (auto c = urate_caption(s, p.dyn_rate2)) s.caption(C::dyrt2, *c);
+    } else {
+      s.hide({C::fdyavi});
+    }
+  }
+  if (auto t = s.caption_of(List::Futr_Sutr, p.urate_mode_idx)) s.caption(C::lur1, *t);
+  if (p.urate_mode_idx == 0) {
+    s.hide({C::lurr});
+  } else if (auto c = urate_caption(s, p.urate_idx)) {
+    s.caption(C::lurr, *c + QStringLiteral(" BPM"));
+  }
+  if (auto t = s.caption_of(List::Fbl_sbl, p.blank_idx))
+    s.caption(C::lbp, *t + QStringLiteral("ms"));
+
+  if (s.st.model_code == 6) {
+    s.caption(C::fpol_3, p.pol_v == 1 ? QStringLiteral("Bi") : QStringLiteral("Uni"));
+  } else {
+    s.caption(C::fpol_2, p.pol_a == 1 ? QStringLiteral("A Bi") : QStringLiteral("A Uni"));
+    s.caption(C::fpol_3, p.pol_v == 1 ? QStringLiteral("V Bi") : QStringLiteral("V Uni"));
+    s.caption(C::fpol_1, p.pol_sens == 0 ? QStringLiteral("Sens Uni") : QStringLiteral("Sens Bi"));
+  }
+}
+
+void battery_step(Screen& s) {
+  auto& st = s.st;
+  if (count_battery(st.model_code)) {
+    if (no_implant(st)) {
+      s.battery(QStringLiteral("---"), std::nullopt);
+      return;
+    }
+    const int x = st.param_buf[30] & 63;
+    st.batt_raw = x;
+    show_battery_volts(s, battery_volts_count(st.model_code, x));
+    return;
+  }
+  st.batt_raw = st.param_buf[30] & 192;
+  if (no_implant(st)) {
+    s.battery(QStringLiteral("---"), std::nullopt);
+    return;
+  }
+  switch (st.batt_raw) {
+    case 128:
+      s.battery(QStringLiteral("OK"), BatteryColour::Green);
+      break;
+    case 64:
+      s.battery(QStringLiteral("EOL"), BatteryColour::Red);
+      break;
+    case 192:
+      s.battery(QStringLiteral("ERI"), BatteryColour::Blue);
+      break;
+    // Neither state bit: the implant reports no battery state; show none rather than keep the
+    // label of an earlier implant.
+    default:
+      s.battery(QStringLiteral("---"), std::nullopt);
+      break;
+  }
+}
+
+void status_step(Screen& s) {
+  auto& st = s.st;
+  auto& b = st.param_buf;
+  const QString noise = s.text(186);
+  if (count_battery(st.model_code)) {
+    if (b[27] & 64) {
+      s.info(s.text(136));
+      st.log_msg = QStringLiteral("(") + s.text(136) + QStringLiteral(")");
+    }
+    b[27] &= 191;
+    if (b[30] & 128) {
+      s.info(QStringLiteral("V ") + s.text(137));
+      st.log_msg = QStringLiteral("(V ") + noise + QStringLiteral(")");
+    }
+    if (b[30] & 64) {
+      s.info(QStringLiteral("A ") + s.text(137));
+      st.log_msg += QStringLiteral("(A ") + noise + QStringLiteral(")");
+    }
+    b[30] &= 63;
+    return;
+  }
+  if (b[30] & 16) {
+    s.info(s.text(136));
+    st.log_msg = QStringLiteral("(") + s.text(136) + QStringLiteral(")");
+  }
+  b[30] &= 239;
+  if (b[30] & 1) {
+    s.info(QStringLiteral("A ") + s.text(137));
+    st.log_msg = QStringLiteral("(A ") + noise + QStringLiteral(")");
+  }
+  if (b[30] & 2) {
+    s.info(QStringLiteral("V ") + s.text(137));
+    st.log_msg += QStringLiteral("(V ") + noise + QStringLiteral(")");
+  }
+  b[30] &= 192;
+}
+
+}  // namespace
+}  // namespace screens
+
+void marvik_screen(ProgramState& st, PanelModel& pm, ScreenHost& host) {
+  using namespace screens;
+  Screen s{st, pm, host};
+  const int code = st.model_code;
+
+  const QString mode = mode_caption(code, st.par.mode_idx);
+  if (!mode.isEmpty()) s.caption(C::lmo, mode);
+
+  s.hide({C::frmatachy, C::frmAT});
+  s.check(C::butAT, 0);
+  s.check(C::enatachy, 0);
+  s.hide({C::frmNitePara, C::frmNight});
+  st.par.night_on = 0;
+  st.par.auto_day_on = 0;
+  s.check(C::butNight, 0);
+  s.hide({C::frmRR});
+  s.check(C::butRR, 0);
+
+  mode_step(s);
+  caption_step(s);
+  delay_rate_step(s);
+  battery_step(s);
+  status_step(s);
+
+  if (code == 6) {
+    const bool biv = st.par.biv_on == -1;
+    s.caption(C::lbiv, s.text(biv ? 131 : 132));
+    s.show({C::falv, C::v2a, C::FV2PW}, biv);
+  }
+}

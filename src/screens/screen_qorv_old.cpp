@@ -1,0 +1,160 @@
+// Families 2, 3, 4, 9, 11: the oldest single-chamber pacemakers. Every value button shows the
+// text of its picker entry with a unit; the battery label is the decoder's.
+
+#include <vector>
+
+#include "common/numbers.h"
+#include "pickers/picker_lists.h"
+#include "screens/family_screen.h"
+#include "screens/screen_context.h"
+
+namespace screens {
+namespace {
+
+using C = Ctl;
+using pickers::List;
+
+struct ModeRow {
+  const char* caption;
+  std::vector<Ctl> hidden;
+  std::vector<Ctl> shown;
+};
+
+const std::vector<ModeRow>& mode_rows() {
+  static const std::vector<ModeRow> rows = {
+      {"VVI", {}, {}},
+      {"VOO", {C::lhy, C::lsii, C::lstt, C::lrpp, C::fpol_1}, {}},
+      {"VVT", {}, {C::lurr}},
+      {"OVO", {C::lrbpm, C::lrms, C::lam, C::lp, C::lhy, C::lsii, C::fpol_3}, {}},
+      {"AAI", {}, {}},
+      {"AOO", {C::lhy, C::lsii, C::lstt, C::lrpp, C::fpol_1}, {}},
+      {"AAT", {}, {C::lurr, C::Frupp}},
+      {"OAO", {C::lrbpm, C::lrms, C::lam, C::lp, C::lhy, C::lsii, C::fpol_3}, {}},
+  };
+  return rows;
+}
+
+bool auto_pol_serial(int serial_no) { return serial_no >= 9000 && serial_no <= 9050; }
+
+// Sensitivity caption: family 9's implants 9000..9050 caption the first eight entries by the
+// chamber the mode senses.
+std::optional<QString> sens_caption(const Screen& s) {
+  const auto& st = s.st;
+  const int idx = st.par.sens_a_idx;
+  if (st.model_code == 9) {
+    const auto offers =
+        pickers::sens_offers(st.model_code, 0, st.serial_no, 0, s.pm[C::lmo].caption.toStdString());
+    for (const auto& o : offers.offers)
+      if (o.button == idx) return QString::fromStdString(o.caption);
+  }
+  return s.caption_of(List::Fsn_ss, idx);
+}
+
+void rate_drop(Screen& s) {
+  auto& p = s.st.par;
+  const bool auto_pol = auto_pol_serial(s.st.serial_no);
+  s.caption(C::btAM, s.text(p.am_on == -1 ? 131 : 132));
+  s.caption(C::btrtdrp, s.text(p.rdrop_on == 0 ? 132 : 131));
+  if (auto_pol) {
+    // On these implants the same flag is the automatic polarity switch.
+    s.caption(C::frmrtdrp, QStringLiteral("Auto Pol SW"));
+    s.hide({C::frmrtdrate, C::frmrtdlmt, C::frmrtddt});
+  } else {
+    s.caption(C::frmrtdrp, s.text(25));
+    s.show({C::frmrtdrate, C::frmrtdlmt, C::frmrtddt}, p.rdrop_on != 0);
+  }
+  auto rate = s.tag_of(List::frdrt_RD, p.rdrop_rate_idx);
+  s.caption(C::btrtdrate, rate ? *rate + QStringLiteral(" BPM") : kNoValue);
+  auto dur = s.tag_of(List::Frmbeats_rdbeats, p.rdrop_dur_idx);
+  s.caption(C::btrtdprd,
+            dur && !dur->trimmed().isEmpty()
+                ? *s.tag_number(List::Frmbeats_rdbeats, p.rdrop_dur_idx) + QStringLiteral(" Beats")
+                : kNoValue);
+  auto up = s.tag_number(List::Frt_sp, p.rdrop_upper_idx);
+  s.caption(C::btrtdup, up ? *up + QStringLiteral(" BPM") : kNoValue);
+  auto lo = s.tag_number(List::Frt_sp, p.rdrop_lower_idx);
+  s.caption(C::btrtdlo, lo ? *lo + QStringLiteral(" BPM") : kNoValue);
+  auto d1 = s.tooltip_of(List::Frmbeats_rdbeats, p.rdrop_det1_idx);
+  s.caption(C::btrtddt1, d1 ? *d1 + QStringLiteral(" Beats") : kNoValue);
+  auto d2 = s.tooltip_of(List::Frmbeats_rdbeats, p.rdrop_det2_idx);
+  s.caption(C::btrtddt2, d2 ? *d2 + QStringLiteral(" Beats") : kNoValue);
+}
+
+void captions(Screen& s) {
+  const auto& p = s.st.par;
+  const int code = s.st.model_code;
+  auto rate = s.tag_number(List::Frt_sp, p.rate_idx);
+  s.caption(C::lrbpm, rate ? *rate + QStringLiteral(" BPM") : kNoValue);
+  s.life(LifeText::rate, rate ? *rate : QString());
+  auto ms = s.tooltip_of(List::Frt_sp, p.rate_idx);
+  s.caption(C::lrms, ms ? *ms + QStringLiteral(" ms") : kNoValue);
+  auto amp = s.caption_of(List::Fam_sa, p.amp_a_idx);
+  s.caption(C::lam, amp ? *amp + QStringLiteral(" V") : kNoValue);
+  s.life(LifeText::amp, amp ? *amp : QString());
+  auto pw = s.caption_of(List::Fp_pw, p.pw_a_idx);
+  s.caption(C::lp, pw ? *pw + QStringLiteral(" ms") : kNoValue);
+  s.life(LifeText::pw, pw ? *pw : QString());
+  auto sens = sens_caption(s);
+  s.caption(C::lstt, sens ? *sens + QStringLiteral(" mV") : kNoValue);
+  auto refr = s.caption_of(List::Frf_sf, p.refr_a_idx);
+  s.caption(C::lrpp, refr ? *refr + QStringLiteral(" ms") : kNoValue);
+  auto hy = s.caption_of(List::fhy_shp, p.hyst_idx);
+  s.caption(C::lhy, hy ? *hy : kNoValue);
+  // The hysteresis interval as the implant applies it (7.8 ms steps and a remainder class).
+  auto percent = pickers::tag_value(List::fhy_shp, code, p.hyst_idx);
+  auto interval = pickers::tooltip_value(List::Frt_sp, code, p.rate_idx);
+  if (percent && interval)
+    s.caption(C::lsii, N(pickers::hyst_ms_single(static_cast<int>(*percent), *interval)) +
+                           QStringLiteral(" ms"));
+  else
+    s.caption(C::lsii, kNoValue);
+  if (p.urate_idx >= 0 && p.urate_idx <= 27)
+    if (auto u = s.caption_of(List::furs_surs, p.urate_idx))
+      s.caption(C::lurr, *u + QStringLiteral(" BPM"));
+  s.caption(C::fpol_3, p.pol_v == 0 ? QStringLiteral("Pace Bi") : QStringLiteral("Pace Uni"));
+  s.caption(C::fpol_1, p.pol_sens == 0 ? QStringLiteral("Sens Bi") : QStringLiteral("Sens Uni"));
+}
+
+}  // namespace
+}  // namespace screens
+
+void qorvN5274_screen(ProgramState& st, PanelModel& pm, ScreenHost& host) {
+  using namespace screens;
+  Screen s{st, pm, host};
+  auto& p = st.par;
+  s.caption(C::Fram, s.text(6));
+  s.caption(C::Frsen, s.text(8));
+  s.caption(C::Frpw, s.text(7));
+  s.caption(C::Frref, s.text(10));
+  p.biv_on = 0;
+  st.pm.biv_on = 0;
+  s.hide({C::frmatachy, C::frmAT});
+  s.check(C::butAT, 0);
+  s.check(C::enatachy, 0);
+  s.hide({C::frmNitePara, C::frmNight});
+  p.night_on = 0;
+  p.auto_day_on = 0;
+  s.check(C::butNight, 0);
+  s.hide({C::frmRR});
+  s.check(C::butRR, 0);
+
+  if (p.mode_idx >= 0 && p.mode_idx < static_cast<int>(mode_rows().size())) {
+    const ModeRow& row = mode_rows()[static_cast<std::size_t>(p.mode_idx)];
+    s.caption(C::lmo, QString::fromLatin1(row.caption));
+    for (Ctl c : row.hidden) pm[c].visible = false;
+    for (Ctl c : row.shown) pm[c].visible = true;
+  }
+  if (st.model_code == 9) rate_drop(s);
+  captions(s);
+
+  if ((st.batt_flags & 64) == 64) {
+    st.log_msg = QStringLiteral("(") + s.text(186) + QStringLiteral(")");
+    s.info(s.text(137));
+  }
+  if ((st.batt_flags & 128) == 128) {
+    st.log_msg = QStringLiteral("(") + s.text(136) + QStringLiteral(")");
+    s.info(s.text(136));
+  }
+  if (st.model_code == 11) st.param_buf[29] &= 63;
+  st.batt_flags = 0;
+}

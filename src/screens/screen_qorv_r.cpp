@@ -1,0 +1,196 @@
+// Families 13, 25, 27, 29, 30: single chamber, rate-responsive image layout, automatic
+// threshold measurement. The battery label is the decoder's.
+
+#include <array>
+#include <vector>
+
+#include "common/numbers.h"
+#include "mainwin/core/fixed_tables.h"
+#include "screens/family_screen.h"
+#include "screens/screen_context.h"
+
+namespace screens {
+namespace {
+
+using C = Ctl;
+using pickers::List;
+
+enum class Arc { off, by_sensor };
+
+struct ModeRow {
+  int mode;
+  const char* caption;
+  std::vector<Ctl> hidden;
+  std::vector<Ctl> shown;
+  bool activity;  // the Tools entry "Activity"
+  bool hyst_off;
+  Arc arc;
+};
+
+const std::vector<ModeRow>& mode_rows() {
+  static const std::vector<ModeRow> rows = {
+      {0, "VVI", {}, {}, false, false, Arc::off},
+      {1, "VOO", {C::lhy, C::lstt, C::lrpp, C::fpol_1}, {}, false, true, Arc::off},
+      {2, "VVT", {}, {C::lurr}, false, false, Arc::off},
+      {3, "OVO", {C::lrbpm, C::lrms, C::lam, C::lp, C::lhy, C::fpol_3}, {}, false, true, Arc::off},
+      {4, "AAI", {}, {}, false, false, Arc::off},
+      {5, "AOO", {C::lhy, C::lstt, C::lrpp, C::fpol_1}, {}, false, true, Arc::off},
+      {6, "AAT", {}, {C::lurr, C::Frupp}, false, false, Arc::off},
+      {7, "OAO", {C::lrbpm, C::lrms, C::lam, C::lp, C::lhy, C::fpol_3}, {}, false, true, Arc::off},
+      {19, "VVIR", {C::lhy}, {}, true, true, Arc::by_sensor},
+      {20, "VOOR", {C::lhy, C::lstt, C::lrpp, C::fpol_1}, {}, true, true, Arc::off},
+      {21, "VVTR", {C::lhy}, {C::lurr}, true, true, Arc::by_sensor},
+      {22, "AAIR", {C::lhy}, {}, true, true, Arc::by_sensor},
+      {23, "AOOR", {C::lhy, C::lstt, C::lrpp, C::fpol_1}, {}, true, true, Arc::off},
+      {24, "AATR", {C::lhy}, {C::lurr}, true, true, Arc::by_sensor},
+      {25,
+       "OOO",
+       {C::lrbpm,  C::lrms,   C::lam,    C::lp,   C::lavi, C::lav2, C::lur1,   C::lbp,  C::lpvarp,
+        C::fpol_2, C::fdyavi, C::ldyavi, C::lurr, C::lvm,  C::lvp,  C::fpol_3, C::lbiv, C::lhy,
+        C::v2a,    C::FV2PW,  C::lstt,   C::lstv, C::lrpp, C::lrvp, C::fpol_1},
+       {},
+       false,
+       true,
+       Arc::off},
+  };
+  return rows;
+}
+
+void mode_block(Screen& s) {
+  auto& p = s.st.par;
+  const ModeRow* row = nullptr;
+  for (const ModeRow& r : mode_rows())
+    if (r.mode == p.mode_idx) row = &r;
+  if (!row) return;  // ARC and every control as they were
+  s.caption(C::lmo, QString::fromLatin1(row->caption));
+  for (Ctl c : row->hidden) s.pm[c].visible = false;
+  for (Ctl c : row->shown) s.pm[c].visible = true;
+  if (row->activity) s.menu_visible(MenuEntry::act, true);
+  if (row->hyst_off) {
+    s.hide({C::Hsrch});
+    s.st.rate_hyst_on = 0;
+    p.hyst_search_on = 0;
+  }
+  if (row->mode == 25) {
+    p.dyn_avi_on = 0;
+    p.autopol_on = 0;
+    s.check(C::Hsrch, 0);
+    s.check(C::butRR, 0);
+  }
+  if (row->arc == Arc::off) {
+    // Not used in this mode: neither used nor marked as a pending change.
+    s.disable({C::chkarc});
+    p.arc_on = 0;
+    s.st.pm.arc_on = 0;
+  } else if (32 + 2 * p.rr_urate_idx < 120) {
+    s.disable({C::chkarc});
+    p.arc_on = 0;
+  } else {
+    s.enable({C::chkarc});
+  }
+}
+
+// Amplitude entry of an index: 0..31 directly, 32..35 every fourth entry (35, 39, 43, 47).
+int amp_entry(int i) { return (i > 31 && i < 47) ? i + 3 * (i - 31) : i; }
+
+void status(Screen& s) {
+  auto& st = s.st;
+  int& b = st.param_buf[31];
+  if ((b & 8) == 8) {
+    s.info(s.text(136));
+    st.log_msg = QStringLiteral("(") + s.text(136) + QStringLiteral(")");
+  }
+  b &= 247;
+  if ((b & 1) == 1) {
+    s.info(s.text(137));
+    st.log_msg = QStringLiteral("(") + s.text(186) + QStringLiteral(")");
+  }
+  b &= 254;
+}
+
+void tail(Screen& s) {
+  auto& p = s.st.par;
+  auto& st = s.st;
+  const int code = st.model_code;
+  s.show({C::btAM});
+  s.caption(C::FrmAM, QStringLiteral("Auto Measure"));
+  s.caption(C::btAM, s.text(p.am_on == -1 ? 131 : 132));
+  if (code == 25 || code == 27) {
+    s.menu_checked(MenuEntry::MRI, p.mri_on == -1);
+    if ((p.mri_on == -1 && st.pm.mri_on == 0) || (p.mri_on != -1 && st.pm.mri_on == 1))
+      st.params_changed = 1;
+  }
+  if (p.mode_idx >= 19 && p.mode_idx < 25) s.show({C::frmRR});
+
+  const int r = 32 + 2 * static_cast<int>(p.rate_idx);
+  s.caption(C::lrbpm, N(r) + QStringLiteral(" BPM"));
+  s.life(LifeText::rate, N(r));
+  s.caption(C::lrms, N(static_cast<double>(num::Int(60000.0 / r))) + QStringLiteral(" ms"));
+  auto volts = p.amp_a_idx >= 0 ? s.tooltip_of(List::Fam_sa, amp_entry(p.amp_a_idx))
+                                : std::optional<QString>();
+  s.caption(C::lam, volts ? *volts + QStringLiteral(" V") : kNoValue);
+  s.life(LifeText::amp, volts ? *volts : QString());
+  auto pw = s.caption_of(List::Fp_pw, p.pw_a_idx);
+  s.caption(C::lp, pw ? *pw + QStringLiteral(" ms") : kNoValue);
+  s.life(LifeText::pw, pw ? *pw : QString());
+  // Older implants of family 25 (serial below 3390) have the finer sensitivity steps.
+  const bool fine = code == 25 && num::val(s.pm[C::sno].caption.toStdString()) < 3390;
+  s.caption(C::lstt,
+            N(fine ? 0.4 * p.sens_a_idx + 0.4 : p.sens_a_idx + 0.5) + QStringLiteral(" mV"));
+  s.caption(C::lrpp, N(200 + 15 * p.refr_a_idx) + QStringLiteral(" ms"));
+
+  s.caption(C::Frhys, s.text(9));
+  s.check(C::Hsrch, p.hyst_search_on);
+  if (st.rate_hyst_on == -1) {
+    s.caption(C::lhy, N(2 * p.hyst_idx) + QStringLiteral(" bpm"));
+    s.enable({C::Hsrch});
+  } else {
+    s.caption(C::lhy, s.text(132));
+    s.check(C::Hsrch, 0);
+    s.disable({C::Hsrch});
+  }
+
+  s.caption(C::lurr, N(32 + 2 * p.urate_idx) + QStringLiteral(" BPM"));
+  s.caption(C::fpol_3, p.pol_v == 0 ? QStringLiteral(" pace Bi") : QStringLiteral(" pace Uni"));
+  s.caption(C::fpol_1, p.pol_sens == 1 ? QStringLiteral("Sens Uni") : QStringLiteral("Sens Bi"));
+  status(s);
+  s.caption(C::RRupr, N(32 + 2 * p.rr_urate_idx));
+  if (code == 25 || code == 13) {
+    for (std::size_t k = 0; k < rr_slope_tbl.size(); ++k)
+      if (rr_slope_tbl[k] == p.rr_slope_idx) s.caption(C::RRslp, N(static_cast<double>(k + 1)));
+  }
+  s.caption(C::RRuptm, N(10 * (p.rr_up_idx + 1)));
+  s.caption(C::RRdntm, N(p.rr_down_idx + 1));
+  s.check(C::chkarc, p.arc_on == -1 ? 1 : 0);
+}
+
+}  // namespace
+}  // namespace screens
+
+void QorvR_screen(ProgramState& st, PanelModel& pm, ScreenHost& host) {
+  using namespace screens;
+  Screen s{st, pm, host};
+  auto& p = st.par;
+  s.caption(C::Fram, s.text(6));
+  s.caption(C::Frsen, s.text(8));
+  s.caption(C::Frpw, s.text(7));
+  s.caption(C::Frref, s.text(10));
+  s.hide({C::ldyavi});
+  s.menu_visible(MenuEntry::act, false);
+  s.hide({C::frmatachy, C::frmAT, C::falv});
+  s.show({C::FrmAM, C::btAM});
+  p.biv_on = 0;
+  st.pm.biv_on = 0;
+  s.check(C::butAT, 0);
+  s.check(C::enatachy, 0);
+  s.hide({C::frmNitePara, C::frmNight});
+  p.night_on = 0;
+  p.auto_day_on = 0;
+  s.check(C::butNight, 0);
+  s.hide({C::frmRR, C::lsii});
+  s.show({C::Hsrch});
+  s.disable({C::lur1});
+  if (p.mode_idx >= 0 && p.mode_idx <= 7) s.check(C::butRR, 0);
+  mode_block(s);
+  tail(s);
+}

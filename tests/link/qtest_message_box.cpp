@@ -1,0 +1,168 @@
+// The program's message box: layout of one and two buttons, the answers, the wand's keys.
+
+#include <QLabel>
+#include <QPushButton>
+#include <QTimer>
+#include <QtTest>
+#include <functional>
+
+#include "link/ui/billboard.h"
+#include "link/ui/message_box_window.h"
+
+namespace {
+
+MessageRequest request(const char* text, const char* b1, const char* b2, const char* icon) {
+  MessageRequest r;
+  r.text = text;
+  r.button1 = b1;
+  r.button2 = b2;
+  r.icon = icon;
+  return r;
+}
+
+// Runs `act` on the box once it is open; ask() returns when the box is answered.
+int ask_and(MessageBoxWindow& w, const MessageRequest& r,
+            std::function<void(MessageBoxDialog&)> act) {
+  QTimer::singleShot(0, [&w, act] {
+    MessageBoxDialog* box = w.current();
+    QVERIFY(box);
+    QVERIFY(QTest::qWaitForWindowExposed(box));
+    act(*box);
+  });
+  return w.ask(r);
+}
+
+}  // namespace
+
+class MessageBoxTest : public QObject {
+  Q_OBJECT
+
+ private slots:
+  void oneButtonCentredWithItsIconAndEnterAnswersOne() {
+    MessageBoxWindow w;
+    bool checked = false;
+    const int answer =
+        ask_and(w, request("Interrogation OK", "OK", "", "info"), [&](MessageBoxDialog& box) {
+          QCOMPARE(box.windowTitle(), QStringLiteral("Information"));
+          QVERIFY(box.first_button()->isVisible());
+          QVERIFY(!box.second_button()->isVisible());
+          QCOMPARE(box.first_button()->text(), QStringLiteral("OK"));
+          QVERIFY(box.shown_icon());
+          QCOMPARE(box.shown_icon()->objectName(), QStringLiteral("Iinfo"));
+          QCOMPARE(box.shown_icon()->geometry(), QRect(9, 9, 32, 32));
+          QVERIFY(!box.shown_icon()->pixmap().isNull());
+          QCOMPARE(box.text_label()->text(), QStringLiteral("Interrogation OK"));
+          QCOMPARE(box.text_label()->x(), 50);
+          const QRect b = box.first_button()->geometry();
+          QVERIFY(qAbs(b.left() - (box.width() - b.right() - 1)) <= 1);
+          QCOMPARE(b.top(), box.text_label()->geometry().bottom() + 1 + 6);
+          QVERIFY(box.text_label()->geometry().right() < box.width());
+          checked = true;
+          QTest::keyClick(&box, Qt::Key_Return);
+        });
+    QVERIFY(checked);
+    QCOMPARE(answer, 1);
+    QVERIFY(!w.visible());
+  }
+
+  void twoButtonsAtAThirdAndSixApartSecondAnswersTwo() {
+    MessageBoxWindow w;
+    bool checked = false;
+    const int answer = ask_and(
+        w, request("Interface not Found", "Retry", "Cancel", "excl"), [&](MessageBoxDialog& box) {
+          const QRect b1 = box.first_button()->geometry();
+          const QRect b2 = box.second_button()->geometry();
+          QVERIFY(box.second_button()->isVisible());
+          QCOMPARE(box.second_button()->text(), QStringLiteral("Cancel"));
+          QCOMPARE(box.shown_icon()->objectName(), QStringLiteral("Iexclam"));
+          QCOMPARE(b1.left(), (box.width() - b1.width()) / 3);
+          QCOMPARE(b2.left(), b1.right() + 1 + 6);
+          QCOMPARE(b2.top(), b1.top());
+          QVERIFY(b2.right() < box.width());
+          checked = true;
+          box.second_button()->click();
+        });
+    QVERIFY(checked);
+    QCOMPARE(answer, 2);
+  }
+
+  void shortTextKeepsBothButtonsInside() {
+    MessageBoxWindow w;
+    ask_and(w, request("?", "Yes", "No", "crit"), [&](MessageBoxDialog& box) {
+      QCOMPARE(box.shown_icon()->objectName(), QStringLiteral("Icritical"));
+      QVERIFY(box.second_button()->geometry().right() < box.width());
+      box.first_button()->click();
+    });
+  }
+
+  void unknownIconShowsNoneAndTextIsNotMarkup() {
+    MessageBoxWindow w;
+    ask_and(w, request("<b>a</b> & b", "", "", "none"), [&](MessageBoxDialog& box) {
+      QVERIFY(!box.shown_icon());
+      QVERIFY(box.first_button()->isVisible());
+      QCOMPARE(box.text_label()->textFormat(), Qt::PlainText);
+      box.first_button()->click();
+    });
+  }
+
+  void closingOtherwiseAnswersZero() {
+    MessageBoxWindow w;
+    QCOMPARE(ask_and(w, request("x", "Retry", "Cancel", "excl"),
+                     [](MessageBoxDialog& box) { box.close(); }),
+             0);
+    QCOMPARE(ask_and(w, request("x", "Retry", "Cancel", "excl"),
+                     [](MessageBoxDialog& box) { QTest::keyClick(&box, Qt::Key_Escape); }),
+             0);
+  }
+
+  void wandKeysPressFirstOrCloseUnanswered() {
+    MessageBoxWindow w;
+    QCOMPARE(ask_and(w, request("x", "Retry", "Cancel", "excl"),
+                     [&](MessageBoxDialog&) { w.press_first_button(); }),
+             1);
+    QCOMPARE(ask_and(w, request("x", "Retry", "Cancel", "excl"),
+                     [&](MessageBoxDialog&) { w.close_unanswered(); }),
+             0);
+    // Without a box the keys do nothing.
+    w.press_first_button();
+    w.close_unanswered();
+    QVERIFY(!w.visible());
+  }
+
+  void boxTakesTheBillboardAwayAndRunsTheHookFirst() {
+    QWidget main;
+    main.resize(800, 600);
+    main.show();
+    Billboard bb(&main);
+    bb.show_text(QStringLiteral("Order in Progress >>>>"));
+    QVERIFY(bb.isVisible());
+    MessageBoxWindow w(&main);
+    w.set_billboard(&bb);
+    int hook_runs = 0;
+    w.set_before_show([&] { ++hook_runs; });
+    ask_and(w, request("x", "OK", "", "info"), [&](MessageBoxDialog& box) {
+      QVERIFY(!bb.isVisible());
+      QCOMPARE(hook_runs, 1);
+      const QRect m = main.frameGeometry();
+      QVERIFY(qAbs(box.x() + box.width() / 2 - (m.x() + m.width() / 2)) <= 1);
+      box.first_button()->click();
+    });
+  }
+
+  void aSecondQuestionReplacesTheOpenBoxWhichAnswersZero() {
+    MessageBoxWindow w;
+    int inner = -1;
+    const int outer =
+        ask_and(w, request("first", "Retry", "Cancel", "excl"), [&](MessageBoxDialog&) {
+          inner = ask_and(w, request("second", "OK", "", "info"), [](MessageBoxDialog& box) {
+            QCOMPARE(box.text_label()->text(), QStringLiteral("second"));
+            box.first_button()->click();
+          });
+        });
+    QCOMPARE(inner, 1);
+    QCOMPARE(outer, 0);
+  }
+};
+
+QTEST_MAIN(MessageBoxTest)
+#include "qtest_message_box.moc"

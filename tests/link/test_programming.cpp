@@ -1,0 +1,216 @@
+#include "command_fixture.h"
+#include "link/implant_requests.h"
+#include "link/interrogation.h"
+#include "link/programming.h"
+#include "models/codecs.h"
+#include "models/nominal_sets.h"
+#include "models/param_twins.h"
+
+namespace {
+
+Bytes accepted() { return reply(kStatusAccepted, {kReqProgram}); }
+Bytes refused(std::uint8_t reason) { return reply(kStatusRefused, {kReqProgram, reason}); }
+
+class Programming : public CommandTest {
+ protected:
+  // An implant of the family, as after its interrogation.
+  void implant(int menu_idx) {
+    ASSERT_TRUE(apply_menu_nominal(st, menu_idx));
+    st.sn_hi = 0x12;
+    st.sn_lo = 0x34;
+    st.serial_no = 4660;
+  }
+};
+
+}  // namespace
+
+TEST_F(Programming, Family16SendsL56AndLogsThroughThePlusWriter) {
+  implant(19);  // family 16
+  ASSERT_EQ(st.model_code, 16);
+  port.replies = {cat({stream_pair(), accepted(), stream_pair()})};
+  EXPECT_EQ(tbLvprg_Click(ctx), CommandEnd::Done);
+  ASSERT_EQ(port.writes.size(), 1u);
+  const Bytes& w = port.writes[0];
+  EXPECT_EQ(w[0], 4);
+  EXPECT_EQ(w[1], 56);
+  ASSERT_EQ(log.entries.size(), 1u);
+  EXPECT_EQ(log.entries[0].text, "Programming OK");
+  EXPECT_EQ(log.entries[0].kind, 2);
+  EXPECT_TRUE(log.entries[0].plus);
+  EXPECT_FALSE(log.entries[0].error);
+  EXPECT_EQ(fx.but_stats().back(), "but_stat 11");
+  EXPECT_EQ(fx.calls.back(), "watchdog 10000");
+}
+
+TEST_F(Programming, SentValuesBecomeTheTwins) {
+  implant(11);  // family 25
+  st.par.rate_idx = st.par.rate_idx + 1;
+  port.replies = {accepted()};
+  tbLvprg_Click(ctx);
+  EXPECT_EQ(st.par, st.pm);
+  EXPECT_EQ(st.pm.rate_idx, st.par.rate_idx);
+  // the image sent is the encoder's
+  ProgramState again = st;
+  ASSERT_TRUE(code_para(again).ok());
+  for (int k = 0; k < 11; ++k) EXPECT_EQ(port.writes[0][19 + k], again.param_buf[19 + k]) << k;
+}
+
+TEST_F(Programming, MriSafeNoteFollowsTheText) {
+  implant(11);
+  st.par.mri_on = -1;
+  port.replies = {accepted()};
+  tbLvprg_Click(ctx);
+  ASSERT_EQ(log.entries.size(), 1u);
+  EXPECT_EQ(log.entries[0].text, "Programming OK(MRI Safe)");
+  EXPECT_EQ(log.entries[0].kind, 2);
+  EXPECT_FALSE(log.entries[0].plus);
+}
+
+TEST_F(Programming, RefusedNotIdentifiedAnsweredNo) {
+  implant(11);
+  st.par.rate_idx = st.par.rate_idx + 1;
+  const ParamSet edited = st.par;
+  fx.marker_on = true;
+  port.replies = {refused('O')};
+  box.answers = {2};
+  EXPECT_EQ(tbLvprg_Click(ctx), CommandEnd::Failed);
+  EXPECT_EQ(box.texts(), std::vector<std::string>{"Pacemaker is not Interrogated, Interrogate?"});
+  EXPECT_EQ(box.asked[0].button1, "Yes");
+  EXPECT_EQ(box.asked[0].button2, "No");
+  EXPECT_TRUE(log.entries.empty());
+  EXPECT_EQ(fx.but_stats().back(), "but_stat 11");
+  EXPECT_FALSE(fx.marker_on);  // stays off after a refusal
+  EXPECT_EQ(st.par, edited);   // the edits are kept
+}
+
+TEST_F(Programming, RefusedNotIdentifiedAnsweredYesInterrogatesInside) {
+  implant(11);
+  port.replies = {refused('O'), reply(kStatusRefused, {kReqInterrogate, 100})};
+  box.answers = {1, 2};  // Yes, then Cancel in the interrogation's box
+  EXPECT_EQ(tbLvprg_Click(ctx), CommandEnd::Failed);
+  ASSERT_EQ(port.writes.size(), 2u);
+  EXPECT_EQ(port.writes[1][0], kReqInterrogate);
+  // the failed interrogation left only Interrogate on; Program does not enable everything again
+  EXPECT_EQ(fx.but_stats().back(), "but_stat 01");
+  EXPECT_FALSE(st.command_running);
+}
+
+TEST_F(Programming, FailuresLogAnErrorAndRetryEncodesAgain) {
+  struct Case { const char* name; Bytes answer; };
+  const Case cases[] = {{"refused", refused(3)}, {"bad crc", damaged(accepted())}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    port = FakePort();
+    log.entries.clear();
+    box.asked.clear();
+    implant(11);
+    port.replies = {c.answer, accepted()};
+    box.answers = {1};
+    EXPECT_EQ(tbLvprg_Click(ctx), CommandEnd::Done);
+    EXPECT_EQ(box.texts(), std::vector<std::string>{"Programming Error"});
+    ASSERT_EQ(log.entries.size(), 2u);
+    EXPECT_EQ(log.entries[0].text, "Programming Error");
+    EXPECT_TRUE(log.entries[0].error);
+    EXPECT_EQ(log.entries[1].text, "Programming OK");
+    EXPECT_EQ(port.writes.size(), 2u);
+    EXPECT_EQ(port.writes[0], port.writes[1]);
+  }
+}
+
+TEST_F(Programming, NoReplyTakesTheLinkLostExit) {
+  implant(11);
+  EXPECT_EQ(tbLvprg_Click(ctx), CommandEnd::LinkLost);
+  EXPECT_EQ(fx.link_lost_count, 1);
+  EXPECT_TRUE(log.entries.empty());
+  EXPECT_FALSE(fx.watchdog_on);
+  for (int b : port.wait_bounds) EXPECT_LE(b, 3000);
+}
+
+TEST_F(Programming, ValueOutsideItsListIsALocalErrorThatKeepsTheLink) {
+  implant(11);
+  st.par.mode_idx = 999;
+  const auto image = st.param_buf;
+  EXPECT_EQ(tbLvprg_Click(ctx), CommandEnd::LocalError);
+  EXPECT_TRUE(port.writes.empty());
+  EXPECT_EQ(fx.link_lost_count, 0);
+  ASSERT_EQ(box.asked.size(), 1u);
+  EXPECT_EQ(box.asked[0].text.rfind("Programming Error", 0), 0u);
+  EXPECT_EQ(box.asked[0].button2, "");
+  EXPECT_EQ(st.param_buf, image);
+  EXPECT_EQ(fx.calls.back(), "watchdog 10000");
+  EXPECT_EQ(fx.but_stats().back(), "but_stat 11");
+}
+
+TEST_F(Programming, TemporaryPacingWindowReopensAfterAcceptance) {
+  implant(11);
+  fx.temporary_pressed = true;
+  port.replies = {accepted()};
+  tbLvprg_Click(ctx);
+  EXPECT_TRUE(fx.called("unload_tfrm"));
+  EXPECT_TRUE(fx.called("show_tfrm"));
+}
+
+TEST_F(Programming, MarkerStreamResumedAfterAcceptance) {
+  implant(11);
+  fx.marker_on = true;
+  port.replies = {accepted()};
+  tbLvprg_Click(ctx);
+  EXPECT_TRUE(fx.marker_on);
+  EXPECT_EQ(fx.marker_toggles, 2);
+}
+
+TEST_F(Programming, OnlyForAnIdentifiedImplantOfAKnownFamily) {
+  ASSERT_TRUE(apply_menu_nominal(st, 11));
+  EXPECT_FALSE(program_allowed(st));  // offline nominal set: serial 65535
+  EXPECT_EQ(tbLvprg_Click(ctx), CommandEnd::NotAllowed);
+  EXPECT_TRUE(port.writes.empty());
+  st.serial_no = 4660;
+  EXPECT_TRUE(program_allowed(st));
+  for (int code : {0, 1}) {
+    st.model_code = code;
+    EXPECT_FALSE(program_allowed(st)) << code;
+  }
+}
+
+TEST_F(Programming, CancelRestoresTheTwinsAndRedraws) {
+  implant(11);
+  st.par.rate_idx = st.par.rate_idx + 2;
+  st.pm.mri_on = 1;
+  tbLvcancel_Click(ctx);
+  EXPECT_EQ(st.par.rate_idx, st.pm.rate_idx);
+  EXPECT_EQ(st.par.mri_on, -1);
+  EXPECT_TRUE(fx.called("mri 1"));
+  EXPECT_TRUE(fx.called("update_screen"));
+  EXPECT_EQ(fx.calls.back(), "unload_active");
+}
+
+TEST_F(Programming, LinkLostInsideTheNestedInterrogationRunsTheExitOnce) {
+  implant(11);
+  port.replies = {refused('O')};
+  port.writes_allowed = 1;
+  box.answers = {1, 1};  // Yes; OK to the error description
+  EXPECT_EQ(tbLvprg_Click(ctx), CommandEnd::LinkLost);
+  EXPECT_EQ(fx.link_lost_count, 1);
+  EXPECT_FALSE(fx.watchdog_on);
+  EXPECT_FALSE(st.command_running);
+}
+
+TEST_F(Programming, PlusEncoderOffersTheActivityEntry) {
+  implant(14);  // family 28
+  st.par.auto_day_on = 1;
+  port.replies = {accepted()};
+  EXPECT_EQ(tbLvprg_Click(ctx), CommandEnd::Done);
+  EXPECT_TRUE(fx.called("activity_entry"));
+}
+
+TEST_F(Programming, BytesInsideAnEarlierFrameAreNotReadAsTheReply) {
+  implant(11);
+  st.par.rate_idx = st.par.rate_idx + 1;
+  const ParamSet twins = st.pm;
+  // an intermediate report whose data reads "04 04 04" followed by the real answer, a refusal
+  port.replies = {cat({reply(kStatusReport, {kReqProgram, 4, 0, 4}), refused(3)})};
+  box.answers = {2};
+  EXPECT_EQ(tbLvprg_Click(ctx), CommandEnd::Failed);
+  EXPECT_EQ(box.texts(), std::vector<std::string>{"Programming Error"});
+  EXPECT_EQ(st.pm, twins);
+}

@@ -1,0 +1,138 @@
+#include "command_fixture.h"
+#include "link/implant_requests.h"
+#include "link/urgent_programming.h"
+#include "models/nominal_sets.h"
+#include "models/param_twins.h"
+
+namespace {
+
+Bytes accepted() { return reply(kStatusAccepted, {kReqUrgent}); }
+Bytes refused(std::uint8_t reason) { return reply(kStatusRefused, {kReqUrgent, reason}); }
+// The interrogation that follows an acceptance, answered with the implant's image.
+Bytes interrogated(int id, const Bytes& image) {
+  Bytes data = {kReqInterrogate, std::uint8_t(id), 0x12, 0x34};
+  data.insert(data.end(), image.begin(), image.end());
+  return reply(kStatusAccepted, data);
+}
+
+class Urgent : public CommandTest {
+ protected:
+  void implant(int menu_idx) {
+    ASSERT_TRUE(apply_menu_nominal(st, menu_idx));
+    st.sn_hi = 0x12;
+    st.sn_lo = 0x34;
+    st.serial_no = 4660;
+  }
+};
+
+}  // namespace
+
+TEST_F(Urgent, Family24SendsItsNominalSetAndInterrogates) {
+  implant(20);  // family 24
+  ASSERT_EQ(st.model_code, 24);
+  st.par.rate_idx = st.par.rate_idx + 1;  // an edit the nominal set replaces
+  const auto img = nominal_image(24);
+  Bytes image(img.begin(), img.end());
+  image.resize(16, 0x80);
+  port.replies = {accepted(), interrogated(24, image)};
+
+  EXPECT_EQ(ugp_Click(ctx), CommandEnd::Done);
+  ASSERT_EQ(port.writes.size(), 2u);
+  const Bytes& w = port.writes[0];
+  EXPECT_EQ(w[0], 11);
+  EXPECT_EQ(w[1], 45);
+  for (int k = 0; k < 15; ++k) EXPECT_EQ(w[17 + k], img[k]) << k;
+  EXPECT_EQ(port.writes[1][0], kReqInterrogate);
+  ASSERT_EQ(log.entries.size(), 2u);
+  EXPECT_EQ(log.entries[0].text, "Urgent Programming OK");
+  EXPECT_EQ(log.entries[0].kind, 0);
+  EXPECT_FALSE(log.entries[0].plus);
+  EXPECT_EQ(log.entries[1].text, "Interrogation OK");
+  EXPECT_TRUE(fx.called("billboard Urgent Programming"));
+}
+
+TEST_F(Urgent, Family28SendsTheFixedRequestAndKeepsTheWorkingSet) {
+  implant(14);  // family 28
+  ASSERT_EQ(st.model_code, 28);
+  st.par.rate_idx = st.par.rate_idx + 1;
+  const ParamSet before = st.par;
+  port.replies = {accepted()};  // the interrogation after it gets no answer
+  box.answers = {2};
+  ugp_Click(ctx);
+  ASSERT_GE(port.writes.size(), 1u);
+  EXPECT_EQ(port.writes[0], hex("0B 1E 10 4B 01 01 01 F4 4C 01 01 01 F4 36 03 01 25 43 16 05 01 06 06 "
+                                "1B 1E 01 05 01 06 13 00 00 28 8A FF"));
+  ASSERT_GE(log.entries.size(), 1u);
+  EXPECT_EQ(log.entries[0].text, "Urgent Programming OK");
+  EXPECT_EQ(log.entries[0].kind, 3);
+  EXPECT_TRUE(log.entries[0].plus);
+  EXPECT_EQ(st.model_code, 28);
+  // the interrogation's Cancel drops the edit; the urgent request itself changed nothing
+  EXPECT_EQ(st.par.mode_idx, before.mode_idx);
+}
+
+TEST_F(Urgent, AcceptanceWithoutSerialWritesNoEntryButInterrogates) {
+  implant(14);
+  fx.sno = "......";
+  port.replies = {accepted()};
+  box.answers = {2};
+  ugp_Click(ctx);
+  EXPECT_EQ(port.writes.size(), 2u);
+  for (const LogEntry& e : log.entries) EXPECT_NE(e.text, "Urgent Programming OK");
+}
+
+TEST_F(Urgent, MarkerStreamStaysOff) {
+  implant(14);
+  fx.marker_on = true;
+  port.replies = {refused(3)};
+  box.answers = {2};
+  ugp_Click(ctx);
+  EXPECT_FALSE(fx.marker_on);
+  EXPECT_EQ(fx.marker_toggles, 1);
+}
+
+TEST_F(Urgent, RefusalOrNoReplyPutsThePreviousSetBack) {
+  struct Case { const char* name; Bytes answer; std::vector<std::string> boxes; bool logged; };
+  const Case cases[] = {
+      {"refused", refused(3), {"Urgent Programming Error"}, true},
+      {"bad crc", damaged(accepted()), {"Urgent Programming Error"}, true},
+      {"no reply", Bytes{}, {"Urgent Programming Error"}, false},
+      {"not identified", refused('O'), {"Pacemaker is not Interrogated, Interrogate?"}, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    ProgramState fresh;
+    st = fresh;
+    implant(20);
+    st.par.rate_idx = st.par.rate_idx + 2;
+    save_para(st);  // the implant's own values differ from the nominal set
+    st.par.pw_v_idx = st.par.pw_v_idx + 1;  // and an edit is pending
+    st.param_buf[21] = 0x5A;
+    const ModelState before = st;
+    port = FakePort();
+    port.replies = {c.answer};
+    box.asked.clear();
+    box.answers = {2};
+    log.entries.clear();
+    fx = RecordingEffects();
+
+    EXPECT_EQ(ugp_Click(ctx), CommandEnd::Failed);
+    EXPECT_EQ(box.texts(), c.boxes);
+    EXPECT_EQ(st.par, before.par);
+    EXPECT_EQ(st.pm, before.pm);
+    EXPECT_EQ(st.param_buf, before.param_buf);
+    EXPECT_EQ(st.model_code, 24);
+    EXPECT_EQ(log.entries.size(), c.logged ? 1u : 0u);
+    EXPECT_EQ(fx.calls.back(), "watchdog 10000");
+    EXPECT_EQ(fx.but_stats().back(), "but_stat 11");
+  }
+}
+
+TEST_F(Urgent, RetryAppliesTheNominalSetAgain) {
+  implant(20);
+  port.replies = {refused(3), accepted()};
+  box.answers = {1, 2};
+  ugp_Click(ctx);
+  ASSERT_GE(port.writes.size(), 2u);
+  EXPECT_EQ(port.writes[0], port.writes[1]);
+}

@@ -1,0 +1,87 @@
+// The log grid renders its model and reports clicks; the log printout reaches the page.
+
+#include <QPrinter>
+#include <QProcess>
+#include <QTemporaryDir>
+#include <QtTest>
+
+#include "logs/ui/log_list_view.h"
+#include "logs/ui/log_ui_services.h"
+
+class LogUiTest : public QObject {
+  Q_OBJECT
+
+ private slots:
+  void gridShowsTheModel() {
+    LogListModel model;
+    LogListView view(model);
+    view.resize(300, 400);
+    view.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&view));
+    model.add_row("One:\r01/01/21-1:1:1 AM");
+    model.add_row("Two:\r01/01/21-1:1:2 AM");
+    model.add_row("Three:\r01/01/21-1:1:3 AM");
+    model.set_current_row(2);
+    model.set_bold(2, true);
+    QTRY_COMPARE(view.rowCount(), 3);
+    QCOMPARE(view.item(0, 0)->text(), QStringLiteral("One:\n01/01/21-1:1:1 AM"));
+    QVERIFY(view.item(2, 0)->font().bold());
+    QVERIFY(!view.item(1, 0)->font().bold());
+    QCOMPARE(view.currentRow(), 2);
+    QVERIFY(view.rowHeight(0) > QFontMetrics(view.font()).height() * 2);
+    model.clear();
+    QTRY_COMPARE(view.rowCount(), 0);
+  }
+
+  void clicksReachTheListEvents() {
+    LogListModel model;
+    LogListView view(model);
+    view.resize(300, 400);
+    for (const char* t : {"a", "b", "c"}) model.add_row(t);
+    model.set_current_row(2);
+    view.refresh();
+    view.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&view));
+    int clicks = 0, leaves = 0, doubles = 0;
+    int left_row = -1;
+    view.on_click = [&] { ++clicks; };
+    view.on_leave_cell = [&] {
+      ++leaves;
+      left_row = model.current_row();
+    };
+    view.on_double_click = [&] { ++doubles; };
+    const QPoint p = view.visualItemRect(view.item(0, 0)).center();
+    QTest::mouseClick(view.viewport(), Qt::LeftButton, {}, p);
+    QCOMPARE(clicks, 1);
+    QCOMPARE(leaves, 1);
+    QCOMPARE(left_row, 2);  // raised while the left cell is still current
+    QCOMPARE(model.current_row(), 0);
+    QTest::mouseDClick(view.viewport(), Qt::LeftButton, {}, p);
+    QCOMPARE(doubles, 1);
+  }
+
+  void printoutReachesThePage() {
+    QTemporaryDir tmp;
+    QVERIFY(tmp.isValid());
+    const QString pdf = tmp.filePath("log.pdf");
+    QPrinter printer;
+    printer.setOutputFormat(QPrinter::PdfFormat);
+    printer.setOutputFileName(pdf);
+    PrinterLinePrinter lp(&printer);
+    QStringList rows;
+    for (int i = 0; i < 120; ++i) rows << QStringLiteral("Entry %1:\r01/01/21-1:1:1 AM").arg(i);
+    QVERIFY(lp.print_lines(log_print_lines("Marvik DR", " 700", "Battery OK", rows)));
+    QProcess p;
+    p.start("pdftotext", {"-layout", pdf, "-"});
+    QVERIFY(p.waitForFinished(10000));
+    const QString text = QString::fromUtf8(p.readAllStandardOutput());
+    QVERIFY(text.contains("MODEL - Marvik DR"));
+    QVERIFY(text.contains("Sr No. - 700"));
+    QVERIFY(text.contains("Entry 0:"));
+    QVERIFY(text.contains("Entry 119:"));
+    QVERIFY(text.count(QChar('\f')) >= 2);  // more than one page
+  }
+};
+
+QTEST_MAIN(LogUiTest)
+#include "qtest_log_ui.moc"

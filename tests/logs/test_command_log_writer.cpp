@@ -1,0 +1,224 @@
+#include "logs/command_log_reader.h"
+#include "logs/command_log_format.h"
+#include "writer_support.h"
+
+namespace {
+
+using CommandLogWriting = WriterTest;
+
+TEST_F(CommandLogWriting, FirstEntryOfAnOlderFamilyByteForByte) {
+  implant(5, 6, 0x1234);
+  for (int i = 19; i <= 34; ++i) st.param_buf[std::size_t(i)] = i + 100;
+  st.param_buf[35] = 0xEE;  // beyond the stored elements
+  log("Interrogation OK", 1);
+
+  const QByteArray f = file_bytes(root() + "/Marvik/4660.iex");
+  ASSERT_EQ(f.size(), 298);
+  EXPECT_EQ(f.left(3), QByteArray("\x06\x12\x34", 3));
+  EXPECT_EQ(f.mid(3, 146), QByteArray(146, '\0'));
+  QByteArray expected = scrambled_field("Interrogation OK:\r03/03/21-2:5:9 PM", 60);
+  // 'I' ^ 0xAD, 'n' ^ 0xAD: the key is not the identity.
+  EXPECT_EQ(std::uint8_t(expected[0]), 0xE4);
+  EXPECT_EQ(std::uint8_t(expected[1]), 0xC3);
+  for (int i = 19; i <= 34; ++i) expected.append(char(i + 100));
+  expected.append(QByteArray(72, ' '));  // no counters outside a statistics entry
+  expected.append('\x01');
+  EXPECT_EQ(f.mid(149), expected);
+
+  ASSERT_EQ(list.rows(), 1);
+  EXPECT_EQ(list.row(0), "Interrogation OK:\r03/03/21-2:5:9 PM");
+  EXPECT_TRUE(list.is_bold(0));
+  EXPECT_EQ(list.current_row(), 0);
+  EXPECT_TRUE(st.log_msg.isEmpty());
+  EXPECT_FALSE(st.is_err_entry);
+  EXPECT_EQ(st.listed_serial, 0x1234);
+  EXPECT_EQ(fx.ecg_inits, 1);
+  EXPECT_TRUE(fx.failures.isEmpty());
+}
+
+TEST_F(CommandLogWriting, FirstEntryOfAPlusFamilyByteForByte) {
+  implant(28, 28, 77);
+  for (int i = 19; i <= 146; ++i) st.param_buf[std::size_t(i)] = (i * 7) & 0xFF;
+  fx.clock = QDateTime(QDate(2009, 12, 31), QTime(21, 5, 3));
+  log("Statistics Read OK", 63);
+
+  const QByteArray f = file_bytes(root() + "/Marvik/K77.iex");
+  ASSERT_EQ(f.size(), 378);
+  EXPECT_EQ(f.left(3), QByteArray("\x1c\x00\x4d", 3));
+  EXPECT_EQ(f.mid(3, 186), QByteArray(186, '\0'));
+  QByteArray expected = scrambled_field("Statistics Read OK:\r31/12/09-21:5:3", 60);
+  for (int i = 19; i <= 146; ++i) expected.append(char((i * 7) & 0xFF));
+  expected.append(char(63));
+  EXPECT_EQ(f.mid(189), expected);
+  EXPECT_EQ(st.listed_log_name, "K77");
+}
+
+TEST_F(CommandLogWriting, StatisticsEntryStoresTheNineCounters) {
+  implant(2, 14, 5000);
+  const char* counts[9] = {"123", "0", "45", "6", "78901234", "9", "10", "11", "12"};
+  for (int i = 0; i < 9; ++i) st.rec_cnt[std::size_t(i)] = counts[i];
+  log("Statistics Read OK", 9);
+  const QByteArray f = file_bytes(root() + "/Qorvane/5000.iex");
+  ASSERT_EQ(f.size(), 298);
+  for (int i = 0; i < 9; ++i) {
+    SCOPED_TRACE(i);
+    EXPECT_EQ(f.mid(149 + 76 + 8 * i, 8), scrambled_field(counts[i], 8));
+  }
+  ASSERT_TRUE(file.OPEN_log_file(st, ".iex", 149, false));
+  const auto entries = read_log_entries(file, false);
+  file.close();
+  ASSERT_EQ(entries.size(), 1u);
+  EXPECT_EQ(entries[0].kind, 9);
+  EXPECT_EQ(entries[0].counters[0], "123");
+  EXPECT_EQ(entries[0].counters[4], "78901234");
+}
+
+TEST(EntryStamp, ClockFormsOfBothWriters) {
+  struct Case {
+    QTime time;
+    const char* older;
+    const char* plus;
+  } cases[] = {
+      {QTime(9, 5, 3), ":\r07/08/21-9:5:3 AM", ":\r07/08/21-9:5:3"},
+      {QTime(21, 5, 3), ":\r07/08/21-9:5:3 PM", ":\r07/08/21-21:5:3"},
+      {QTime(0, 0, 0), ":\r07/08/21-12:0:0 AM", ":\r07/08/21-0:0:0"},
+      {QTime(12, 30, 59), ":\r07/08/21-12:30:59 PM", ":\r07/08/21-12:30:59"},
+  };
+  for (const Case& c : cases) {
+    const QDateTime t(QDate(2021, 8, 7), c.time);
+    EXPECT_EQ(entry_stamp(t, false), c.older);
+    EXPECT_EQ(entry_stamp(t, true), c.plus);
+  }
+}
+
+TEST_F(CommandLogWriting, ErrorEntryKeepsTheHeaderUntilTheNextGoodEntry) {
+  implant(12, 12, 300);
+  log("Interrogation OK", 1);
+  st.param_buf[7] = 99;  // an error entry does not name the implant
+  log("Impedance Error", 0, true);
+  const QString path = root() + "/Marvik/300.iex";
+  EXPECT_EQ(file_bytes(path).left(3), QByteArray("\x0c\x01\x2c", 3));
+  EXPECT_FALSE(st.is_err_entry);
+  log("Marker On OK", 0);
+  const QByteArray f = file_bytes(path);
+  EXPECT_EQ(f.left(3), QByteArray("\x63\x01\x2c", 3));
+  EXPECT_EQ(f.size(), 4 * 149);
+  ASSERT_EQ(list.rows(), 3);
+  EXPECT_TRUE(list.is_bold(2));
+  EXPECT_FALSE(list.is_bold(1));
+  EXPECT_EQ(list.current_row(), 2);
+  EXPECT_EQ(list.top_row(), 2);
+}
+
+TEST_F(CommandLogWriting, LongMessageIsCutInTheFileButShownWhole) {
+  implant(5, 6, 10);
+  const QString msg = QString(55, QLatin1Char('m'));
+  log(msg, 0);
+  EXPECT_EQ(list.row(0), msg + ":\r03/03/21-2:5:9 PM");
+  const QByteArray f = file_bytes(root() + "/Marvik/10.iex");
+  EXPECT_EQ(f.mid(149, 60), scrambled_field(QByteArray(55, 'm') + ":\r03/", 60));
+  // The next reload shows what the file holds.
+  list.clear();
+  log("Reset OK", 0);
+  ASSERT_EQ(list.rows(), 2);
+  EXPECT_EQ(list.row(0), QString(55, QLatin1Char('m')) + ":\r03/");
+}
+
+TEST_F(CommandLogWriting, ListFollowsTheLogBeingWritten) {
+  implant(5, 6, 10);
+  log("Interrogation OK", 1);
+  log("Program OK", 2);
+  ASSERT_EQ(list.rows(), 2);
+
+  // Another serial number: the list is reloaded from that implant's log.
+  implant(5, 6, 11);
+  log("Interrogation OK", 1);
+  ASSERT_EQ(list.rows(), 1);
+  EXPECT_EQ(st.listed_serial, 11);
+
+  // Same serial number, another family folder: the full path tells the logs apart.
+  implant(8, 8, 11);
+  log("Interrogation OK", 1);
+  EXPECT_EQ(list.rows(), 1);
+  EXPECT_EQ(file_bytes(root() + "/Ruvel/11.iex").size(), 2 * 149);
+  EXPECT_EQ(file_bytes(root() + "/Marvik/11.iex").size(), 2 * 149);
+
+  // Back to the first log: its two entries come back, and the new one is appended after them.
+  implant(5, 6, 10);
+  log("Reset OK", 0);
+  ASSERT_EQ(list.rows(), 3);
+  EXPECT_TRUE(list.row(0).startsWith("Interrogation OK:\r03/03/21-2:5:9 PM"));
+  EXPECT_EQ(list.row(0).size(), 60);
+  EXPECT_EQ(file_bytes(root() + "/Marvik/10.iex").size(), 4 * 149);
+}
+
+TEST_F(CommandLogWriting, StrayBytesAfterTheLastEntryAreOverwrittenNotListed) {
+  implant(5, 6, 10);
+  log("Interrogation OK", 1);
+  log("Program OK", 2);
+  log("Reset OK", 0);
+  const QString path = root() + "/Marvik/10.iex";
+  put_bytes(path, file_bytes(path) + QByteArray(100, 'z'));
+  list.clear();
+  log("Marker On OK", 0);
+  ASSERT_EQ(list.rows(), 4);
+  const QByteArray f = file_bytes(path);
+  EXPECT_EQ(f.size(), 5 * 149);
+  EXPECT_FALSE(f.contains(QByteArray(100, 'z')));
+}
+
+TEST_F(CommandLogWriting, HeaderOnlyLogGetsItsFirstEntryAsRecordTwo) {
+  implant(5, 6, 10);
+  put_bytes(root() + "/Marvik/10.iex", QByteArray("\x05\x00\x0a", 3));
+  log("Interrogation OK", 1);
+  const QByteArray f = file_bytes(root() + "/Marvik/10.iex");
+  ASSERT_EQ(f.size(), 298);
+  EXPECT_EQ(f.left(3), QByteArray("\x06\x00\x0a", 3));
+  EXPECT_EQ(f.mid(3, 146), QByteArray(146, '\0'));
+  EXPECT_EQ(list.rows(), 1);
+}
+
+TEST_F(CommandLogWriting, AValueThatIsNoByteStoresNothingAndIsReported) {
+  implant(5, 6, 10);
+  log("Interrogation OK", 1);
+  const QString path = root() + "/Marvik/10.iex";
+  const QByteArray before = file_bytes(path);
+  st.param_buf[25] = 256;
+  log("Program OK", 2);
+  EXPECT_EQ(file_bytes(path), before);
+  EXPECT_EQ(list.rows(), 1);
+  EXPECT_FALSE(writer.last_ok());
+  ASSERT_EQ(fx.failures.size(), 1);
+  EXPECT_TRUE(fx.failures[0].contains("element 25"));
+  EXPECT_TRUE(st.log_msg.isEmpty());
+  st.param_buf[25] = 0;
+  st.param_buf[8] = -1;  // the header's serial byte
+  log("Program OK", 2);
+  EXPECT_EQ(file_bytes(path), before);
+  EXPECT_EQ(fx.failures.size(), 2);
+}
+
+TEST_F(CommandLogWriting, AnUnwritableLogIsReportedAndTheListShowsOnlyWhatIsOnDisk) {
+  implant(5, 6, 10);
+  log("Interrogation OK", 1);
+  ASSERT_TRUE(QDir(root() + "/Marvik").removeRecursively());
+  log("Program OK", 2);
+  EXPECT_FALSE(writer.last_ok());
+  ASSERT_EQ(fx.failures.size(), 1);
+  EXPECT_TRUE(fx.failures[0].contains("Marvik/10.iex"));
+  EXPECT_EQ(list.rows(), 1);
+  EXPECT_TRUE(st.log_msg.isEmpty());
+  EXPECT_EQ(fx.ecg_inits, 2);
+}
+
+TEST_F(CommandLogWriting, EntriesGoToAPickedLogWhileItIsInUse) {
+  implant(28, 28, 77);
+  log("Interrogation OK", 1);
+  st.is_log_chosen = true;
+  implant(28, 28, 78);  // the implant in hand changes; the picked log stays in use
+  log("Marker On OK", 5);
+  EXPECT_EQ(file_bytes(root() + "/Marvik/K77.iex").size(), 3 * 189);
+  EXPECT_FALSE(QFile::exists(root() + "/Marvik/K78.iex"));
+}
+
+}  // namespace

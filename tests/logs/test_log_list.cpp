@@ -1,0 +1,220 @@
+#include "logs/family_log.h"
+#include "logs/log_list_events.h"
+#include "logs/log_print.h"
+#include "models/decode_dispatch.h"
+#include "models/nominal_sets.h"
+#include "writer_support.h"
+
+namespace {
+
+class RecordingListHooks : public LogListHooks {
+ public:
+  void close_recording_viewer() override { ++viewer_closed; }
+  void show_serial(const QString& c) override { serial = c; }
+  void update_screen() override { ++updates; }
+  void show_statistics(bool plus) override { stats << plus; }
+  void but_stat(bool enable, bool interrogate) override {
+    enabled = enable;
+    interrogate_enabled = interrogate;
+  }
+  void report(const QString& t) override { reports << t; }
+
+  int viewer_closed = 0;
+  QString serial;
+  int updates = 0;
+  QList<bool> stats;
+  bool enabled = false;
+  bool interrogate_enabled = false;
+  QStringList reports;
+};
+
+class LogListEvents : public WriterTest {
+ protected:
+  void SetUp() override {
+    WriterTest::SetUp();
+    set_message_box(&box);
+  }
+  void TearDown() override { set_message_box(nullptr); }
+  LogRowOpen open_row(int row) {
+    list.set_current_row(row);
+    return list1_dblclick(st, file, list, hooks);
+  }
+  ScriptedMessageBox box;
+  RecordingListHooks hooks;
+};
+
+TEST_F(LogListEvents, ClickMarksTheRowAndLeavingUnmarksIt) {
+  implant(5, 6, 10);
+  log("One", 0);
+  log("Two", 0);
+  list1_leave_cell(list);  // leaving the newest row takes its mark away
+  EXPECT_FALSE(list.is_bold(1));
+  list.set_current_row(0);
+  list1_click(list, hooks);
+  EXPECT_TRUE(list.is_bold(0));
+  list1_leave_cell(list);
+  EXPECT_FALSE(list.is_bold(0));
+}
+
+TEST_F(LogListEvents, OlderFamilyEntriesByKind) {
+  implant(12, 12, 700);
+  POR_MarvikDR(st);
+  const std::array<int, 151> nominal = st.param_buf;
+  st.param_buf[7] = 12;
+  st.param_buf[8] = 700 / 256;
+  st.param_buf[9] = 700 % 256;
+  st.param_buf[19] = nominal[19] ^ 4;  // another mode in the first entry
+  log("Interrogation OK", 1);
+  st.param_buf[19] = nominal[19];
+  log("Statistics Read OK", 9);
+  log("Marker On OK", 61);
+  log("Activity", 0);
+  st.listed_serial = 700;
+
+  // Row 0 is record 2, the oldest entry: its bytes become the pending set, twins untouched.
+  const ParamSet twins = st.pm;
+  st.model_id_var = 0;
+  EXPECT_EQ(open_row(0), LogRowOpen::snapshot);
+  EXPECT_EQ(st.param_buf[19], nominal[19] ^ 4);
+  ProgramState expected;
+  expected.model_code = 12;
+  expected.param_buf = st.param_buf;
+  decode_para(expected);
+  EXPECT_EQ(st.par.mode_idx, expected.par.mode_idx);
+  EXPECT_EQ(st.pm, twins);
+  EXPECT_EQ(st.model_id_var, 12);
+  EXPECT_EQ(hooks.serial, " 700");
+  EXPECT_EQ(hooks.updates, 1);
+  EXPECT_TRUE(hooks.enabled);
+  EXPECT_EQ(hooks.viewer_closed, 1);
+
+  EXPECT_EQ(open_row(1), LogRowOpen::statistics);
+  EXPECT_EQ(hooks.stats, QList<bool>{false});
+  EXPECT_EQ(open_row(2), LogRowOpen::no_data);  // kind 61 on an older family
+  EXPECT_EQ(open_row(3), LogRowOpen::no_data);
+  ASSERT_EQ(box.asked.size(), 2u);
+  EXPECT_EQ(box.asked[0].text, "No data to show");
+  EXPECT_EQ(box.asked[0].icon, "info");
+  EXPECT_EQ(hooks.viewer_closed, 4);
+  EXPECT_EQ(hooks.updates, 1);
+
+  // A log of another implant than the one listed: Program off, Interrogate on.
+  st.listed_serial = 1;
+  open_row(3);
+  EXPECT_FALSE(hooks.enabled);
+  EXPECT_TRUE(hooks.interrogate_enabled);
+}
+
+TEST_F(LogListEvents, PlusFamilyEntriesByKind) {
+  implant(28, 28, 1234);
+  for (int kind : {9, 60, 61, 66, 67, 2}) log("Entry", kind);
+  const LogRowOpen expected[] = {LogRowOpen::no_data,    LogRowOpen::no_data,
+                                 LogRowOpen::statistics, LogRowOpen::statistics,
+                                 LogRowOpen::no_data,    LogRowOpen::snapshot};
+  for (int r = 0; r < 6; ++r) EXPECT_EQ(open_row(r), expected[r]) << r;
+  EXPECT_EQ(hooks.stats, (QList<bool>{true, true}));
+  EXPECT_EQ(hooks.serial, "K 1234");
+}
+
+TEST_F(LogListEvents, AnUnreadableLogIsReportedAndChangesNothing) {
+  implant(5, 6, 10);
+  log("Interrogation OK", 1);
+  log("Program OK", 2);
+  // The file lost its last entry behind the list's back.
+  const QString path = root() + "/Marvik/10.iex";
+  put_bytes(path, file_bytes(path).left(2 * 149 + 20));
+  const ParamSet before = st.par;
+  EXPECT_EQ(open_row(1), LogRowOpen::unreadable);
+  ASSERT_EQ(hooks.reports.size(), 1);
+  EXPECT_EQ(st.par, before);
+  EXPECT_EQ(hooks.updates, 0);
+  list.clear();
+  EXPECT_EQ(list1_dblclick(st, file, list, hooks), LogRowOpen::no_row);
+}
+
+TEST(LogPrint, LinesOfTheLogList) {
+  const QStringList empty = log_print_lines("Marvik DR", "  700", "Battery OK", {});
+  EXPECT_EQ(empty, (QStringList{"", "    MODEL - Marvik DR  Sr No. -   700", "    Battery OK", ""}));
+
+  const QString short_entry = "Interrogation OK:\r03/03/21-2:5:9 PM";  // 35 characters
+  const QString long_entry = QString(50, 'x') + ":\r01/01/21-1:1:1 AM";
+  const QStringList lines =
+      log_print_lines("M", "7", "B", {short_entry + "   ", long_entry, "  no return  "});
+  ASSERT_EQ(lines.size(), 7);
+  EXPECT_EQ(lines[4], "    Interrogation OK:" + QString(10, ' ') + "03/03/21-2:5:9 PM");
+  EXPECT_EQ(lines[4].size(), 4 + 44);
+  EXPECT_EQ(lines[5], "    " + QString(50, 'x') + ":   01/01/21-1:1:1 AM");
+  EXPECT_EQ(lines[6], "    no return");
+}
+
+TEST(LogPrint, ReportFilesByTheirNames) {
+  EXPECT_EQ(report_files_to_open("/r/a.JPG"), QStringList{"/r/a.JPG"});
+  EXPECT_EQ(report_files_to_open("/r/a.pdf"), QStringList{"/r/a.pdf"});
+  EXPECT_EQ(report_files_to_open("/r/x.jpg.pdf"), (QStringList{"/r/x.jpg.pdf", "/r/x.jpg.pdf"}));
+  EXPECT_TRUE(report_files_to_open("/r/a.txt").isEmpty());
+  EXPECT_TRUE(report_files_to_open("").isEmpty());
+}
+
+class FailingPrinter : public LinePrinter {
+ public:
+  bool print_lines(const QStringList& l) override {
+    got = l;
+    return false;
+  }
+  QStringList got;
+};
+
+TEST(LogPrint, APrinterFailureIsReported) {
+  ScriptedMessageBox box;
+  set_message_box(&box);
+  FailingPrinter printer;
+  EXPECT_FALSE(prtlog_click(printer, "M", "7", "B", {"a"}));
+  EXPECT_EQ(printer.got.size(), 5);
+  EXPECT_EQ(box.asked.size(), 1u);
+  set_message_box(nullptr);
+}
+
+using FamilyLog = WriterTest;
+
+TEST_F(FamilyLog, EmptyLogGetsAHeaderOtherwiseItIsListed) {
+  st.model_code = 13;
+  st.sn_hi = 255;
+  st.sn_lo = 255;
+  st.serial_no = 65535;
+  QString error;
+  ASSERT_TRUE(open_family_log(st, file, list, &error)) << error.toStdString();
+  const QString path = root() + "/NimbrelR/65535AM.iex";
+  EXPECT_EQ(file_bytes(path), QByteArray("\x0d\xff\xff", 3));
+  EXPECT_EQ(list.rows(), 0);
+
+  implant(13, 13, 65535);
+  log("Interrogation OK", 1);
+  log("Blank later", 0);
+  QByteArray f = file_bytes(path);
+  f.replace(2 * 149, 60, QByteArray(60, ' '));  // an entry whose text is blank
+  put_bytes(path, f);
+  forget_listed_log(st, list);
+  EXPECT_EQ(st.listed_serial, 0);
+  ASSERT_TRUE(open_family_log(st, file, list, &error));
+  ASSERT_EQ(list.rows(), 1);
+  EXPECT_EQ(list.row(0), "Interrogation OK:\r03/03/21-2:5:9 PM");
+  // The next entry lists the whole log again, so the list matches the records it numbers by.
+  log("Marker On OK", 0);
+  EXPECT_EQ(list.rows(), 3);
+  EXPECT_EQ(file_bytes(path).size(), 4 * 149);
+}
+
+}  // namespace
+
+#include "logs/file_filter.h"
+
+namespace {
+
+TEST(FileFilter, OpenerFiltersInQtForm) {
+  EXPECT_EQ(qt_file_filter("(*.iex)|*.iex"), "(*.iex) (*.iex *.IEX)");
+  EXPECT_EQ(qt_file_filter("PDF Files(*.PDF)|*.PDF|JPEG Files(*.Jpg)|*.jpg"),
+            "PDF Files(*.PDF) (*.PDF *.pdf);;JPEG Files(*.Jpg) (*.jpg *.JPG)");
+  EXPECT_EQ(qt_file_filter("*.thx|*.thx"), "*.thx (*.thx *.THX)");
+}
+
+}  // namespace

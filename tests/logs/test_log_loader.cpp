@@ -1,0 +1,325 @@
+#include <deque>
+
+#include "link/link_crc.h"
+#include "logs/log_loader.h"
+#include "models/decode_dispatch.h"
+#include "models/nominal_sets.h"
+#include "models/param_twins.h"
+#include "writer_support.h"
+
+namespace {
+
+using Bytes = std::vector<std::uint8_t>;
+
+class FakePort : public PortIo {
+ public:
+  bool is_open() const override { return open; }
+  bool write(std::span<const std::uint8_t> bytes) override {
+    written.emplace_back(bytes.begin(), bytes.end());
+    if (written.size() == 1) input.insert(input.end(), reply.begin(), reply.end());
+    return open;
+  }
+  int input_count() const override { return int(input.size()); }
+  std::vector<std::uint8_t> peek_input() const override { return input; }
+  std::vector<std::uint8_t> read_all() override { return std::exchange(input, {}); }
+  void clear_input() override { input.clear(); }
+  void clear_output() override {}
+  void set_receive_threshold(int bytes) override { threshold = bytes; }
+  int receive_threshold() const override { return threshold; }
+  bool wait_until(const std::function<bool()>& done, int) override { return done(); }
+
+  bool open = true;
+  Bytes input;
+  Bytes reply;  // arrives once the first frame is written
+  std::vector<Bytes> written;
+  int threshold = 99;
+};
+
+class RecordingHooks : public LogLoaderHooks {
+ public:
+  PortIo* port() override { return port_; }
+  void show_serial(const QString& c) override { serial = c; }
+  void show_model_name(const QString& c) override { model_name = c; }
+  void show_unknown_model(const QString& c) override { unknown = c; }
+  void update_screen() override { ++updates; }
+  void report(const QString& text) override { reports << text; }
+
+  PortIo* port_ = nullptr;
+  QString serial, model_name, unknown;
+  int updates = 0;
+  QStringList reports;
+};
+
+class LogLoading : public WriterTest {
+ protected:
+  void SetUp() override {
+    WriterTest::SetUp();
+    set_message_box(&box);
+  }
+  void TearDown() override { set_message_box(nullptr); }
+
+  // Picks a stored file as the open dialog does and runs the loader with a fresh program state
+  // whose implant is another one.
+  LogLoad load(const QString& picked) {
+    loaded = ProgramState{};
+    loaded.model_code = 25;
+    loaded.model_id = 25;
+    loaded.serial_no = 3;
+    loaded.log_path = picked;
+    loaded.log_base_path = base_path_of(picked);
+    loaded.is_log_chosen = true;
+    return OpenLogFile(loaded, file, loaded_list, hooks);
+  }
+  // A log file made by hand: header and entries of the given kinds (bytes all `fill`).
+  void hand_made(const QString& path, Bytes header, std::initializer_list<int> kinds, bool plus,
+                 int fill = 0) {
+    QByteArray b(reinterpret_cast<const char*>(header.data()), qsizetype(header.size()));
+    const int len = plus ? kLogEntryLenN : kLogEntryLen;
+    b.append(QByteArray(len - 3, '\0'));
+    for (int k : kinds)
+      b.append(encode_entry("Entry " + QString::number(k), Bytes(plus ? 128 : 16, std::uint8_t(fill)),
+                            {}, k, plus));
+    put_bytes(path, b);
+  }
+
+  ScriptedMessageBox box;
+  ProgramState loaded;
+  LogListModel loaded_list;
+  RecordingHooks hooks;
+};
+
+TEST_F(LogLoading, WriterThenLoaderBringsBackModelSerialAndParameters) {
+  implant(12, 12, 4321);
+  POR_MarvikDR(st);
+  st.par.rate_idx = 7;  // an edited set, programmed
+  st.param_buf[7] = 12;
+  st.param_buf[8] = 4321 / 256;
+  st.param_buf[9] = 4321 % 256;
+  st.param_buf[34] = 0x3C;  // the battery byte, outside the nominal image
+  st.param_buf[30] ^= 1;
+  log("Interrogation OK", 1);
+  log("Marker On OK", 0);
+  const std::array<int, 151> image = st.param_buf;
+
+  EXPECT_EQ(load(root() + "/Marvik/4321.iex"), LogLoad::snapshot);
+  EXPECT_EQ(loaded.model_code, 12);
+  EXPECT_EQ(loaded.model_id, 12);
+  EXPECT_EQ(loaded.serial_no, 4321);
+  EXPECT_EQ(loaded.listed_serial, 4321);
+  EXPECT_EQ(loaded.listed_log_name, "4321");
+  EXPECT_EQ(hooks.serial, " 4321");
+  for (int i = 19; i <= 34; ++i) EXPECT_EQ(loaded.param_buf[std::size_t(i)], image[std::size_t(i)]) << i;
+  ProgramState expected;
+  expected.model_code = 12;
+  expected.param_buf = loaded.param_buf;
+  decode_para(expected);
+  EXPECT_EQ(loaded.par, expected.par);
+  ProgramState twins = loaded;  // nothing shows as changed: the twins hold the restored set
+  save_para(twins);
+  EXPECT_EQ(loaded.pm, twins.pm);
+  ASSERT_EQ(loaded_list.rows(), 2);
+  EXPECT_EQ(loaded_list.row(0), list.row(0).leftJustified(60, ' '));
+  EXPECT_EQ(hooks.updates, 1);
+}
+
+TEST_F(LogLoading, PlusFamilyRoundTripRestoresTwentyFiveBytes) {
+  implant(28, 28, 77);
+  POR_NEW_MODELS(st);  // model_menu_idx 0: keeps the family, loads the plus image
+  st.model_code = 28;
+  st.param_buf[7] = 28;
+  st.param_buf[8] = 0;
+  st.param_buf[9] = 77;
+  log("Interrogation OK", 1);
+  EXPECT_EQ(load(root() + "/Marvik/K77.iex"), LogLoad::snapshot);
+  EXPECT_EQ(loaded.model_code, 28);
+  EXPECT_EQ(loaded.listed_log_name, "K77");
+  for (int i = 19; i <= 43; ++i) EXPECT_EQ(loaded.param_buf[std::size_t(i)], st.param_buf[std::size_t(i)]) << i;
+  EXPECT_EQ(loaded.param_buf[44], 0);
+}
+
+TEST_F(LogLoading, FamilyFromTheHeaderByteAndTheOldestEntry) {
+  struct Case {
+    Bytes header;
+    int first_kind;
+    int model_code;
+    LogLoad outcome;
+  } cases[] = {
+      {{6, 0xA2, 0x1C}, 1, 10, LogLoad::snapshot},   // 41500
+      {{6, 0xA0, 0x28}, 1, 5, LogLoad::snapshot},    // 41000: bounds are strict
+      {{6, 0xA4, 0x10}, 2, 5, LogLoad::snapshot},    // 42000
+      {{6, 0xA2, 0x1C}, 0, 6, LogLoad::nominal_set}, // not a snapshot: the byte is the family
+      {{12, 0, 1}, 9, 12, LogLoad::nominal_set},
+      {{9, 0, 1}, 0, 9, LogLoad::nominal_set},
+      {{9, 0, 1}, 8, 11, LogLoad::snapshot},
+      {{46, 0x27, 0x0F}, 1, 9, LogLoad::snapshot},   // 9999
+      {{46, 0x27, 0x10}, 1, 0, LogLoad::no_family},  // 10000
+      {{14, 0x27, 0x0F}, 1, 0, LogLoad::no_family},  // 9999
+      {{14, 0x4E, 0x20}, 1, 0, LogLoad::no_family},  // 20000
+      {{14, 0x1F, 0x3F}, 1, 2, LogLoad::snapshot},   // 7999
+      {{14, 0xEA, 0x60}, 0, 0, LogLoad::no_family},  // 60000, no snapshot: no unknown-model path
+      {{26, 0, 5}, 0, 0, LogLoad::no_family},  // 26 is an identification byte, not a family
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << int(c.header[0]) << " " << c.first_kind);
+    const QString path = root() + "/Qorvane/picked.iex";
+    hand_made(path, c.header, {c.first_kind, 1}, false, 0);
+    EXPECT_EQ(load(path), c.outcome);
+    EXPECT_EQ(loaded.model_code, c.model_code);
+    EXPECT_EQ(loaded.serial_no, 256 * c.header[1] + c.header[2]);
+    EXPECT_EQ(loaded_list.rows(), 2);
+  }
+}
+
+TEST_F(LogLoading, PlusLogWithoutSnapshotGetsItsFamilysNominalSet) {
+  const QString path = root() + "/BiVent/W5.iex";
+  hand_made(path, {21, 0, 5}, {5, 1}, true, 0xFF);
+  EXPECT_EQ(load(path), LogLoad::nominal_set);
+  EXPECT_EQ(loaded.model_code, 21);
+  EXPECT_EQ(loaded.model_menu_idx, 17);
+  EXPECT_EQ(loaded.param_buf[19], nominal_image(21)[0]);
+}
+
+TEST_F(LogLoading, UnknownModelAfterTheWholeLogIsListed) {
+  const QString path = root() + "/Qorvane/60000.iex";
+  hand_made(path, {14, 0xEA, 0x60}, {1, 0, 0}, false);
+  EXPECT_EQ(load(path), LogLoad::unknown_model);
+  EXPECT_EQ(loaded.model_code, 1);
+  EXPECT_EQ(loaded_list.rows(), 3);
+  ASSERT_EQ(box.asked.size(), 1u);
+  EXPECT_EQ(box.asked[0].text, "Unknown Model");
+  EXPECT_EQ(box.asked[0].button2, "");
+  EXPECT_EQ(box.asked[0].icon, "info");
+  EXPECT_EQ(hooks.unknown, "Unknown Model");
+  EXPECT_EQ(hooks.updates, 0);
+}
+
+TEST_F(LogLoading, ByteFiveShowsWuno) {
+  const QString path = root() + "/Marvik/9.iex";
+  hand_made(path, {5, 0, 9}, {1}, false);
+  EXPECT_EQ(load(path), LogLoad::snapshot);
+  EXPECT_EQ(loaded.model_code, 5);
+  EXPECT_EQ(hooks.model_name, "Wuno");
+}
+
+TEST_F(LogLoading, MissingEmptyShortAndStrayFiles) {
+  const QString path = root() + "/Marvik/50.iex";
+  // An ECG recording without a command log beside it.
+  put_bytes(root() + "/Marvik/50.mex", QByteArray(45, '\1'));
+  EXPECT_EQ(load(root() + "/Marvik/50.mex"), LogLoad::no_log);
+  EXPECT_EQ(loaded.serial_no, 3);
+  EXPECT_EQ(loaded_list.rows(), 0);
+  EXPECT_EQ(loaded.listed_log_name, "50");
+
+  put_bytes(path, {});
+  EXPECT_EQ(load(path), LogLoad::empty_log);
+  EXPECT_EQ(loaded.model_code, 25);
+
+  put_bytes(path, QByteArray("\x05\x00", 2));
+  EXPECT_EQ(load(path), LogLoad::unreadable);
+  EXPECT_EQ(loaded.model_code, 25);
+  ASSERT_EQ(hooks.reports.size(), 1);
+  EXPECT_TRUE(hooks.reports[0].contains("50.iex"));
+
+  // Only the header: no rows, the family's nominal set.
+  put_bytes(path, QByteArray("\x0c\x00\x32", 3));
+  EXPECT_EQ(load(path), LogLoad::nominal_set);
+  EXPECT_EQ(loaded_list.rows(), 0);
+  EXPECT_EQ(loaded.model_code, 12);
+
+  // Three entries and 50 stray bytes: three rows.
+  hand_made(path, {12, 0, 50}, {1, 0, 0}, false);
+  put_bytes(path, file_bytes(path) + QByteArray(50, 'q'));
+  EXPECT_EQ(load(path), LogLoad::snapshot);
+  EXPECT_EQ(loaded_list.rows(), 3);
+}
+
+TEST_F(LogLoading, HandshakeOnlyForAnotherImplantOnAnOpenPort) {
+  FakePort port;
+  hooks.port_ = &port;
+  // Stream bytes around the accepted reply that echoes the interface-control code.
+  const Bytes packet = build_frame(6, Bytes(34, 0x11));
+  const Bytes accepted = build_frame(4, Bytes{6, 0});
+  port.reply = packet;
+  port.reply.insert(port.reply.end(), accepted.begin(), accepted.end());
+  port.reply.insert(port.reply.end(), packet.begin(), packet.end());
+  port.reply.insert(port.reply.end(), packet.begin(), packet.end());
+  const QString path = root() + "/Marvik/60.iex";
+  hand_made(path, {12, 0, 60}, {1}, false);
+
+  load(path);
+  ASSERT_EQ(port.written.size(), 2u);
+  EXPECT_EQ(port.written[0], (Bytes{0x06, 0x03, 0x0C, 0x00, 0x00, 0x34, 0x32, 0xFF}));
+  EXPECT_EQ(port.written[1], (Bytes{0x12, 0x01, 0x0B, 0xC5, 0x63, 0xFF}));
+  EXPECT_EQ(port.threshold, 46);
+  EXPECT_EQ(loaded.model_id, 12);
+
+  // The same implant: no frame.
+  port.written.clear();
+  loaded.model_id = 12;
+  loaded.log_path = path;
+  OpenLogFile(loaded, file, loaded_list, hooks);
+  EXPECT_TRUE(port.written.empty());
+
+  // No accepted reply: the second frame is not sent and the load goes on.
+  port.reply = packet;
+  load(path);
+  EXPECT_EQ(port.written.size(), 1u);
+  EXPECT_EQ(loaded.model_code, 12);
+
+  // A closed port: the identification byte changes, nothing is sent.
+  port.written.clear();
+  port.open = false;
+  load(path);
+  EXPECT_TRUE(port.written.empty());
+  EXPECT_EQ(loaded.model_id, 12);
+}
+
+class PickedFile : public FileChooser {
+ public:
+  QString open_file(const FileDialogRequest& r) override {
+    last = r;
+    return answer;
+  }
+  QString answer;
+  FileDialogRequest last;
+};
+
+TEST_F(LogLoading, OpenDialogCancelledChangesOnlyTheChoiceFlag) {
+  PickedFile chooser;
+  st.is_log_chosen = true;
+  st.model_code = 5;
+  EXPECT_FALSE(openlog_click(st, chooser, file, list, hooks));
+  EXPECT_FALSE(st.is_log_chosen);
+  EXPECT_EQ(st.model_code, 5);
+  EXPECT_EQ(chooser.last.title, "Open Pacemaker Log File");
+  EXPECT_EQ(chooser.last.folder, root());
+  EXPECT_EQ(chooser.last.filter, "(*.iex)|*.iex");
+
+  const QString path = root() + "/Marvik/61.iex";
+  hand_made(path, {12, 0, 61}, {1}, false);
+  chooser.answer = path;
+  EXPECT_EQ(openlog_click(st, chooser, file, list, hooks), LogLoad::snapshot);
+  EXPECT_TRUE(st.is_log_chosen);
+  EXPECT_EQ(st.log_base_path, root() + "/Marvik/61");
+  EXPECT_EQ(st.serial_no, 61);
+}
+
+TEST_F(LogLoading, PickedThresholdRecordingListsItsCommandLog) {
+  PickedFile chooser;
+  st.is_log_chosen = true;
+  EXPECT_FALSE(open_picked_recording(st, chooser, kThresholdLogFilter, file, list, hooks));
+  EXPECT_TRUE(st.is_log_chosen);  // a cancelled dialog changes nothing
+  EXPECT_EQ(chooser.last.filter, "*.thx|*.thx");
+
+  hand_made(root() + "/Marvik/K62.iex", {28, 0, 62}, {2}, true);
+  put_bytes(root() + "/Marvik/K62.thx", QByteArray(51, '\0'));
+  chooser.answer = root() + "/Marvik/K62.thx";
+  EXPECT_EQ(open_picked_recording(st, chooser, kThresholdLogFilter, file, list, hooks),
+            LogLoad::snapshot);
+  EXPECT_EQ(st.log_base_path, root() + "/Marvik/K62");
+  EXPECT_EQ(st.listed_log_name, "K62");
+  EXPECT_EQ(st.model_code, 28);
+  EXPECT_EQ(list.rows(), 1);
+}
+
+}  // namespace

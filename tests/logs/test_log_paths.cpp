@@ -1,0 +1,150 @@
+#include <QDir>
+#include <QFileInfo>
+#include <filesystem>
+
+#include "log_test_support.h"
+#include "logs/implant_file.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+// The permission bits of a path as the file system holds them (0700 style).
+unsigned mode_of(const QString& path) {
+  return unsigned(fs::status(path.toStdString()).permissions() & fs::perms::mask);
+}
+
+using LogPaths = LogTreeTest;
+
+struct PathCase {
+  int model_code;
+  int serial;
+  const char* relative;  // below the log root
+  const char* name;
+};
+
+TEST_F(LogPaths, EachFamilyHasItsFolderLetterAndSuffix) {
+  const PathCase cases[] = {
+      {1, 1234, "Qorvane/1234", "1234"},     {2, 1234, "Qorvane/1234", "1234"},
+      {3, 7, "Qorvane/7", "7"},              {9, 7, "Qorvane/7", "7"},
+      {4, 500, "Belvoro/500", "500"},        {5, 77, "Marvik/77", "77"},
+      {7, 77, "Marvik/77", "77"},            {12, 77, "Marvik/77", "77"},
+      {24, 77, "Marvik/77", "77"},           {6, 41, "BiVent/41", "41"},
+      {8, 3, "Ruvel/3", "3"},                {10, 3, "Ruvel/3", "3"},
+      {11, 0, "DOVRA/0", "0"},               {13, 65535, "NimbrelR/65535AM", "65535AM"},
+      {25, 3389, "QorvaneR/3389", "3389"},   {25, 3390, "QorvaneR/3390AM", "3390AM"},
+      {27, 12, "Qorvane/12AM", "12AM"},      {29, 12, "Belvoro/12AM", "12AM"},
+      {30, 12, "DOVRA/12AM", "12AM"},        {28, 1234, "Marvik/K1234", "K1234"},
+      {28, 77, "Marvik/K77", "K77"},         {21, 9, "BiVent/W9", "W9"},
+      {19, 9, "QorvaneR/R9", "R9"},          {16, 65535, "Qorvane/Q65535", "Q65535"},
+  };
+  for (const PathCase& c : cases) {
+    SCOPED_TRACE(c.model_code);
+    const auto n = implant_log_name(c.model_code, c.serial);
+    ASSERT_TRUE(n.has_value());
+    EXPECT_EQ(n->base_path, root() + "/" + c.relative);
+    EXPECT_EQ(n->name, QString::fromLatin1(c.name));
+  }
+  for (int code : {0, 14, 15, 17, 26, 31, 46}) EXPECT_FALSE(implant_log_name(code, 5));
+}
+
+TEST_F(LogPaths, FoldersAndFilesAreOwnerOnly) {
+  EXPECT_EQ(mode_of(root()), 0700u);
+  for (const QString& f : family_log_folders()) {
+    SCOPED_TRACE(f.toStdString());
+    QFileInfo info(root() + "/" + f);
+    EXPECT_TRUE(info.isDir());
+    EXPECT_EQ(mode_of(info.filePath()), 0700u);
+  }
+  // A folder removed later is made again by the next start.
+  ASSERT_TRUE(QDir(root() + "/Marvik").removeRecursively());
+  EXPECT_TRUE(create_family_folders().isEmpty());
+  EXPECT_TRUE(QFileInfo(root() + "/Marvik").isDir());
+
+  ProgramState st;
+  st.model_code = 28;
+  st.serial_no = 77;
+  ImplantFile file;
+  ASSERT_TRUE(file.OPEN_log_file(st, ".iex", 189, false));
+  file.close();
+  EXPECT_EQ(mode_of(st.log_path), 0600u);
+}
+
+TEST_F(LogPaths, OpenKeepsThePathOfAPickedLogAndOfAnUnknownCode) {
+  ProgramState st;
+  st.model_code = 28;
+  st.serial_no = 77;
+  ImplantFile file;
+  ASSERT_TRUE(file.OPEN_log_file(st, ".iex", 189, false));
+  EXPECT_EQ(st.log_path, root() + "/Marvik/K77.iex");
+  EXPECT_EQ(st.log_name, "K77");
+
+  // A picked log stays in use whatever the family and serial say.
+  st.model_code = 5;
+  st.serial_no = 1;
+  ASSERT_TRUE(file.OPEN_log_file(st, ".mex", 45, true));
+  EXPECT_EQ(st.log_path, root() + "/Marvik/K77.mex");
+  EXPECT_EQ(st.log_base_path, root() + "/Marvik/K77");
+
+  // A code without a family keeps the previous path.
+  st.model_code = 0;
+  ASSERT_TRUE(file.OPEN_log_file(st, ".thx", 51, false));
+  EXPECT_EQ(st.log_path, root() + "/Marvik/K77.thx");
+  st.model_code = 5;
+  ASSERT_TRUE(file.OPEN_log_file(st, ".iex", 149, false));
+  EXPECT_EQ(st.log_path, root() + "/Marvik/1.iex");
+  EXPECT_EQ(st.log_name, "1");
+}
+
+TEST_F(LogPaths, OnlyOneFileIsOpenAndRecordsStayInsideIt) {
+  ProgramState st;
+  st.model_code = 5;
+  st.serial_no = 77;
+  ImplantFile file;
+  ASSERT_TRUE(file.OPEN_log_file(st, ".iex", 3, false));
+  ASSERT_TRUE(file.write_record(1, QByteArray("\x06\x00\x4d", 3)));
+  // Opening the marker log closes the command log: a record write goes to the marker log.
+  ASSERT_TRUE(file.OPEN_log_file(st, ".mex", 45, false));
+  ASSERT_TRUE(file.write_record(2, QByteArray(45, 'x')));
+  file.close();
+  EXPECT_EQ(file_bytes(root() + "/Marvik/77.iex"), QByteArray("\x06\x00\x4d", 3));
+  const QByteArray mex = file_bytes(root() + "/Marvik/77.mex");
+  ASSERT_EQ(mex.size(), 90);
+  EXPECT_EQ(mex.left(45), QByteArray(45, '\0'));  // the gap before record 2 is zeros
+  EXPECT_EQ(mex.mid(45), QByteArray(45, 'x'));
+
+  ASSERT_TRUE(file.OPEN_log_file(st, ".mex", 45, false));
+  EXPECT_EQ(file.complete_records(), 2);
+  EXPECT_EQ(file.read_record(2), QByteArray(45, 'x'));
+  EXPECT_TRUE(file.read_record(3).isEmpty());  // beyond the end
+  EXPECT_TRUE(file.read_record(0).isEmpty());
+  EXPECT_FALSE(file.error().isEmpty());
+  EXPECT_FALSE(file.write_record(3, QByteArray(44, 'y')));  // wrong length
+  // A view of another length reads a record only when it lies wholly inside the file.
+  ASSERT_TRUE(file.OPEN_log_file(st, ".mex", 60, false));
+  EXPECT_EQ(file.complete_records(), 1);
+  EXPECT_EQ(file.read_record(1).size(), 60);
+  EXPECT_TRUE(file.read_record(2).isEmpty());
+}
+
+TEST_F(LogPaths, AMissingFolderIsReportedNotIgnored) {
+  ASSERT_TRUE(QDir(root() + "/Ruvel").removeRecursively());
+  ProgramState st;
+  st.model_code = 8;
+  st.serial_no = 5;
+  ImplantFile file;
+  EXPECT_FALSE(file.OPEN_log_file(st, ".iex", 149, false));
+  EXPECT_FALSE(file.is_open());
+  EXPECT_EQ(st.log_path, root() + "/Ruvel/5.iex");
+  EXPECT_TRUE(file.error().contains("Ruvel/5.iex"));
+  EXPECT_FALSE(file.write_record(1, QByteArray(149, ' ')));
+}
+
+TEST(LogPathText, PickedFileGivesBaseAndName) {
+  EXPECT_EQ(base_path_of("/a/b.c/K1234.iex"), "/a/b.c/K1234");
+  EXPECT_EQ(log_name_of("/a/b.c/K1234.iex"), "K1234");
+  EXPECT_EQ(base_path_of("/a/b.c/K1234"), "/a/b.c/K1234");
+  EXPECT_EQ(log_name_of("/x/77.AM.thx"), "77.AM");
+}
+
+}  // namespace

@@ -1,0 +1,148 @@
+#include "logs/pacer_info.h"
+#include "models/decode_dispatch.h"
+#include "writer_support.h"
+
+namespace {
+
+using PacerInfo = WriterTest;
+
+// A byte for image element `element` that the family's threshold decoder turns into a text
+// other than `avoid`; with the text it gives.
+struct ThrCode {
+  int code = -1;
+  QString text;
+};
+ThrCode thr_code(int model_code, int element, std::string CodecState::*field,
+                 const QString& avoid = {}) {
+  for (int code = 0; code < 256; ++code) {
+    ProgramState s;
+    s.model_code = model_code;
+    s.param_buf[std::size_t(element)] = code;
+    decode_para_thr(s);
+    const QString t = QString::fromStdString(s.*field);
+    if (!t.isEmpty() && t != avoid) return {code, t};
+  }
+  return {};
+}
+
+// The stamp line of an entry written at `t` by the older families' writer, as the panel shows
+// it: the stored field's date and time with its trailing blanks.
+QString stamp_of(const QString& msg, const QDateTime& t, bool plus) {
+  const QString text = (msg + entry_stamp(t, plus)).left(60).leftJustified(60, ' ');
+  return text.mid(text.indexOf(':') + 2);
+}
+
+TEST_F(PacerInfo, InitialText) {
+  EXPECT_EQ(initial_pacer_info(),
+            "* Life (Approx) --- yrs\r\r* Impedance(Ohms) = ---\r\r* Threshold = ---");
+  EXPECT_EQ(PacerInfoModel{}.caption, initial_pacer_info());
+}
+
+TEST_F(PacerInfo, LogWithoutMeasurements) {
+  implant(5, 6, 10);
+  log("Interrogation OK", 1);
+  EXPECT_EQ(panel.caption,
+            "* Life (Approx) 5 Yrs 4 Mon\r\r* Pacing Threshold \r     \r\r* Sensing Threshold "
+            "\r     ");
+  implant(28, 28, 10);
+  log("Interrogation OK", 1);
+  EXPECT_EQ(panel.caption, "* Life (Approx) 5 Yrs 4 Mon");
+}
+
+TEST_F(PacerInfo, NewestImpedanceEntryWithItsStamp) {
+  implant(12, 12, 40);
+  log("AImpedance 999ohms\rVImpedance 998ohms", 0);
+  fx.clock = QDateTime(QDate(2022, 1, 2), QTime(8, 9, 10));
+  const QString msg = "AImpedance 520ohms\rVImpedance 480ohms";
+  log(msg, 0);
+  fx.clock = QDateTime(QDate(2022, 1, 3), QTime(8, 9, 10));
+  log("Marker On OK", 0);
+  const QString stamp = stamp_of(msg, QDateTime(QDate(2022, 1, 2), QTime(8, 9, 10)), false);
+  EXPECT_TRUE(stamp.startsWith("02/01/22-8:9:10 AM "));
+  EXPECT_TRUE(panel.caption.contains("\r\r* Impedance(Ohms) A  520 V  480\r    " + stamp + "\r\r"))
+      << panel.caption.toStdString();
+}
+
+TEST_F(PacerInfo, ImpedanceTextsOfOneChamberAndOfAnError) {
+  struct Case {
+    const char* msg;
+    const char* shown;
+  } cases[] = {
+      {"Impedance 610ohms", "* Impedance(Ohms)  610\r    "},
+      {"VImpedance<250 ohms", "* Impedance(Ohms) <250 \r    "},
+      {"Impedance Error", "* Impedance(Ohms) ---\r    "},
+      // "ohm" before "ce": no value can lie between them.
+      {"ohm Impedance", "* Impedance(Ohms) A --- V ---\r    "},
+  };
+  int serial = 100;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.msg);
+    implant(16, 16, ++serial);
+    log(c.msg, 4);
+    const QString stamp = stamp_of(c.msg, fx.clock, true);
+    EXPECT_EQ(panel.caption, QString("* Life (Approx) 5 Yrs 4 Mon\r\r") + c.shown + stamp);
+  }
+}
+
+TEST_F(PacerInfo, DualChamberThresholdsNewestFirstAndPulseWidthLeftOut) {
+  implant(12, 12, 41);
+  const ThrCode a = thr_code(12, 21, &CodecState::thr_amp_a);
+  const ThrCode v = thr_code(12, 22, &CodecState::thr_amp_v, a.text);
+  ASSERT_GE(a.code, 0);
+  ASSERT_GE(v.code, 0);
+  const QDateTime t_a(QDate(2023, 5, 6), QTime(10, 0, 1));
+  fx.clock = t_a;
+  st.param_buf[21] = a.code;
+  log("A Pace(Amplitude) Threshold  OK", 8);
+  fx.clock = QDateTime(QDate(2023, 5, 6), QTime(10, 0, 2));
+  st.param_buf[21] = 0;
+  log("A Pace(PW) Threshold  OK", 8);
+  fx.clock = QDateTime(QDate(2023, 5, 6), QTime(10, 0, 3));
+  st.param_buf[22] = v.code;
+  st.param_buf[27] = 0x2B;  // atrial sensing 3 (1.4 mV) and ventricular 3 (3.5 mV)
+  log("V Pace(Amplitude) Threshold  OK", 8);
+  st.param_buf[27] = 0;
+  fx.clock = QDateTime(QDate(2023, 5, 6), QTime(10, 0, 4));
+  const std::array<int, 151> image = st.param_buf;
+  log("V Sens Threshold  OK", 8);
+
+  const QString sa = stamp_of("A Pace(Amplitude) Threshold  OK", t_a, false);
+  const QString ss = stamp_of("V Sens Threshold  OK", fx.clock, false);
+  const QString expected = "* Life (Approx) 5 Yrs 4 Mon\r\r* Pacing Threshold  V- " + v.text +
+                           "v  A- " + a.text + "v \r     " + sa +
+                           "\r\r* Sensing Threshold  V-  .5mv \r     " + ss;
+  EXPECT_EQ(panel.caption, expected);
+  EXPECT_EQ(st.thr_amp_a_text, a.text + " v");
+  EXPECT_EQ(st.thr_amp_v_text, v.text + " v");
+  EXPECT_EQ(st.thr_sens_v_text, " .5 mv");
+  EXPECT_TRUE(st.thr_sens_a_text.isEmpty());
+  // Reading the log leaves the implant's image as it was.
+  EXPECT_EQ(st.param_buf, image);
+}
+
+TEST_F(PacerInfo, SingleChamberSensingOnly) {
+  implant(1, 14, 500);
+  const ThrCode s = thr_code(1, 23, &CodecState::thr_sens_v);
+  ASSERT_GE(s.code, 0);
+  st.param_buf[23] = s.code;
+  log("Sens Threshold  OK", 8);
+  const QString ss = stamp_of("Sens Threshold  OK", fx.clock, false);
+  EXPECT_EQ(panel.caption, "* Life (Approx) 5 Yrs 4 Mon\r\r* Pacing Threshold \r     \r\r"
+                           "* Sensing Threshold " + s.text + "mv \r     " + ss);
+  EXPECT_EQ(st.thr_sens_v_text, s.text + " mv");
+}
+
+TEST_F(PacerInfo, PlusFamilyNewestAcceptedThreshold) {
+  implant(21, 21, 9);
+  st.param_buf[22] = 8;  // 2.0 V
+  log("Threshold  OK", 8);
+  const QString stamp = stamp_of("Threshold  OK", fx.clock, true);
+  st.param_buf[22] = 0;
+  fx.clock = fx.clock.addSecs(60);
+  log("Threshold Error", 0, true);  // names the test but holds no result
+  EXPECT_EQ(panel.caption,
+            "* Life (Approx) 5 Yrs 4 Mon\r\r* Threshold   Value is   2v\r     " + stamp);
+  EXPECT_EQ(st.param_buf[22], 0);
+}
+
+}  // namespace

@@ -1,0 +1,237 @@
+// Families 21 and 28.
+
+#include "screen_fixture.h"
+
+using C = Ctl;
+
+TEST_F(ScreenTest, PlusDualSingleChamberModeAfterDdd) {
+  family(28);
+  st.par.mode_idx = 8;
+  st.par.at_on = 1;
+  update();
+  EXPECT_TRUE(vis(C::frmAT));
+  st.par.mode_idx = 0;
+  update();
+  for (Ctl c : {C::lam, C::lp, C::lstt, C::lrpp, C::fpol_2, C::frmAT, C::frmatachy, C::frmRR})
+    EXPECT_FALSE(vis(c)) << PanelModel::key(c).toStdString();
+  EXPECT_EQ(st.rate_hyst_on, -1);
+  EXPECT_EQ(st.av_hyst_on, 0);
+  EXPECT_EQ(pm[C::enatachy].value, 0);
+  EXPECT_EQ(st.par.at_on, 0);
+  EXPECT_FALSE(vis(C::chkBiv));
+  EXPECT_EQ(st.par.biv_on, 0);
+}
+
+TEST_F(ScreenTest, PlusDualVspRuleShowsItsMessageOnce) {
+  family(28);
+  st.par.mode_idx = 8;
+  st.par.am_a_on = 1;
+  st.par.vsp_on = 0;
+  update();
+  EXPECT_EQ(box_texts(), std::vector<std::string>{"VSP will be ON"});
+  EXPECT_EQ(st.par.vsp_on, 1);
+  EXPECT_EQ(pm[C::chkVSP].value, 1);
+  update();
+  EXPECT_EQ(boxes.asked.size(), 1u);
+}
+
+TEST_F(ScreenTest, PlusDualModesOfTheSensedDelayArcAndHysteresis) {
+  family(28);
+  st.par.mode_idx = 9;
+  st.par.dyn_avi_on = -1;
+  update();
+  EXPECT_FALSE(vis(C::lav2));
+  st.par.dyn_avi_on = 0;
+  update();
+  EXPECT_TRUE(vis(C::lav2));
+  EXPECT_TRUE(ena(C::lav2));
+
+  st.par.mode_idx = 11;
+  st.par.dyn_avi_on = -1;
+  update();
+  EXPECT_EQ(st.par.dyn_avi_on, 0);
+
+  struct Case {
+    int rr_urate;
+    bool enabled;
+  };
+  for (const Case c : {Case{19, false}, Case{20, true}}) {
+    st.par.mode_idx = 14;
+    st.par.rr_urate_idx = c.rr_urate;
+    st.par.arc_on = -1;
+    update();
+    EXPECT_EQ(ena(C::chkarc), c.enabled) << c.rr_urate;
+    EXPECT_EQ(st.par.arc_on, c.enabled ? -1 : 0);
+  }
+
+  st.par.mode_idx = 19;
+  st.par.hyst_idx = 4;
+  update();
+  EXPECT_FALSE(vis(C::lhy));
+  EXPECT_FALSE(vis(C::Hsrch));
+  EXPECT_EQ(st.par.hyst_idx, 0);
+  EXPECT_EQ(st.av_hyst_on, -1);
+  EXPECT_EQ(cap(C::Frhys), "AV Hysteresis");
+  EXPECT_EQ(cap(C::lhy), "OFF");
+
+  st.par.mode_idx = 25;
+  update();
+  for (Ctl c : {C::lrbpm, C::lam, C::lvm, C::lstt, C::lstv, C::fpol_1, C::frmFeatures, C::btAM})
+    EXPECT_FALSE(vis(c)) << PanelModel::key(c).toStdString();
+  EXPECT_TRUE(vis(C::Frate));
+}
+
+TEST_F(ScreenTest, PlusDualCaptions) {
+  family(21);
+  struct Case {
+    int idx;
+    const char* pw;
+  };
+  for (const Case c :
+       {Case{0, " .07"}, Case{5, "0.5"}, Case{9, " .9"}, Case{10, " 1"}, Case{15, " 1.5"}}) {
+    st.par.pw_a_idx = c.idx;
+    update();
+    EXPECT_EQ(cap(C::lp), QString(c.pw) + " ms");
+    EXPECT_EQ(host.life[LifeText::pw], c.pw);
+  }
+  st.par.mode_idx = 8;
+  st.par.sens_a_idx = 15;
+  st.par.sens_v_idx = 14;
+  st.par.rate_idx = 20;
+  st.par.blank_idx = 0;
+  st.par.amp_a_idx = 15;
+  update();
+  EXPECT_EQ(cap(C::lstt), " 6.4 mV");
+  EXPECT_EQ(cap(C::lstv), " 14.5 mV");
+  EXPECT_EQ(cap(C::lrbpm), " 70 BPM");
+  EXPECT_EQ(cap(C::lrms), " 857 ms");
+  EXPECT_EQ(cap(C::lbp), " 21ms");
+  EXPECT_EQ(cap(C::lam), " 3.5 V");
+  EXPECT_EQ(host.life[LifeText::amp], " 3.5");
+  EXPECT_EQ(cap(C::lur1), "Wenckebach");
+  st.par.sens_v_idx = 15;
+  update();
+  EXPECT_EQ(cap(C::lstv), " 16 mV");
+}
+
+TEST_F(ScreenTest, PlusDualLeftVentricularGroup) {
+  family(21);
+  st.par.mode_idx = 8;
+  st.par.biv_on = -1;
+  st.par.amp_lv_idx = 15;
+  st.par.alv_delay_idx = 3;
+  st.par.pol_lv_idx = 3;
+  st.par.lv_only_on = 1;
+  update();
+  EXPECT_TRUE(vis(C::v2a));
+  EXPECT_TRUE(vis(C::FV2PW));
+  EXPECT_TRUE(vis(C::ldyavi));
+  EXPECT_EQ(pm[C::chkBiv].value, 1);
+  EXPECT_EQ(pm[C::chkLVOnly].value, 1);
+  EXPECT_EQ(cap(C::Lv2a), " 3.5V");
+  EXPECT_EQ(host.life[LifeText::lvamp], " 3.5V");
+  EXPECT_EQ(cap(C::ldyavi), " 30ms");
+  EXPECT_EQ(cap(C::btlvPol), "LrR");
+  EXPECT_EQ(cap(C::Fravd), "AVI (P/S/V-V Del)");
+  EXPECT_DOUBLE_EQ(pm[C::btlvPol].left, pm[C::Lv2a].left + 300 + 4 + 20);
+
+  // Bivent switched off: the LV group hides and the Bivent box's handler clears the two
+  // delay options.
+  st.par.biv_on = 0;
+  update();
+  EXPECT_EQ(pm[C::chkBiv].value, 0);
+  EXPECT_FALSE(vis(C::v2a));
+  EXPECT_FALSE(vis(C::FV2PW));
+  EXPECT_FALSE(vis(C::ldyavi));
+  EXPECT_EQ(cap(C::Fravd), "AVI (Pace/Sen)");
+  EXPECT_EQ(st.par.lv_only_on, 0);
+
+  // Rate Drop ticked: Bivent is held off and disabled.
+  pm[C::chkRtDrp].value = 1;
+  st.par.rdrop_on = 1;
+  st.par.biv_on = -1;
+  update();
+  EXPECT_EQ(st.par.biv_on, 0);
+  EXPECT_FALSE(ena(C::chkBiv));
+  EXPECT_TRUE(ena(C::chkRtDrp));
+  EXPECT_FALSE(vis(C::v2a));
+
+  // Bivent ticked: Rate Drop is held off and disabled.
+  pm[C::chkRtDrp].value = 0;
+  st.par.rdrop_on = 0;
+  st.par.biv_on = -1;
+  update();
+  EXPECT_EQ(pm[C::chkBiv].value, 1);
+  st.par.rdrop_on = 1;
+  update();
+  EXPECT_FALSE(ena(C::chkRtDrp));
+  EXPECT_EQ(st.par.rdrop_on, 0);
+}
+
+TEST_F(ScreenTest, PlusBatteryAndStatusBits) {
+  struct Case {
+    int raw;
+    const char* text;
+    BatteryColour colour;
+  };
+  for (const Case c :
+       {Case{130, "2.51 ERI", BatteryColour::Blue}, Case{120, "2.32 EOL", BatteryColour::Red},
+        Case{131, "2.53 V", BatteryColour::Green}, Case{0, "1.23 EOL", BatteryColour::Red},
+        Case{255, "313.65 V", BatteryColour::Green}}) {
+    family(28);
+    st.batt_raw = c.raw;
+    update();
+    EXPECT_EQ(st.bats_caption, c.text) << c.raw;
+    EXPECT_EQ(st.bats_colour, c.colour) << c.raw;
+  }
+  EXPECT_EQ(st.batt_raw, 254);
+
+  family(28);
+  st.batt_flags = 129;
+  update();
+  EXPECT_EQ(box_texts(), (std::vector<std::string>{"Magnet Switch On", "V Noise Detected"}));
+  EXPECT_EQ(st.log_msg, "(V Noise)");
+  EXPECT_EQ(st.batt_flags, 0);
+  st.batt_flags = 131;
+  boxes.asked.clear();
+  update();
+  EXPECT_EQ(box_texts().size(), 3u);
+  EXPECT_EQ(st.log_msg, "(V Noise)(A Noise)");
+  update();
+  EXPECT_EQ(box_texts().size(), 3u);
+}
+
+TEST_F(ScreenTest, PlusNightRateAndMriMark) {
+  family(28);
+  st.par.mode_idx = 0;
+  st.par.night_on = 0;
+  st.par.auto_day_on = 1;
+  update();
+  EXPECT_EQ(st.par.auto_day_on, 0);
+  for (Ctl c : {C::butNiteRT, C::butNitehrs, C::butNitemin, C::butDayhrs, C::butDaymin}) {
+    EXPECT_EQ(cap(c), "-");
+    EXPECT_FALSE(ena(c));
+  }
+  st.par.night_on = 1;
+  st.par.rdrop_on = 1;
+  st.par.night_hour = 22;
+  update();
+  EXPECT_EQ(st.par.rdrop_on, 0);
+  EXPECT_FALSE(ena(C::chkRtDrp));
+  EXPECT_EQ(cap(C::butNitehrs), " 22");
+  EXPECT_TRUE(ena(C::butNitehrs));
+
+  struct Case {
+    int mri, pm_mri, changed;
+  };
+  for (const Case c : {Case{0, 1, 1}, Case{-1, 0, 1}, Case{-1, 1, 0}, Case{0, 0, 0}}) {
+    family(28);
+    st.par.mri_on = c.mri;
+    st.pm.mri_on = c.pm_mri;
+    // Only the MRI flag differs from the twins.
+    update();
+    EXPECT_EQ(st.params_changed, c.changed) << c.mri << "/" << c.pm_mri;
+    EXPECT_EQ(host.menu_checked[MenuEntry::MRI], c.mri == -1);
+    EXPECT_TRUE(host.menu_visible[MenuEntry::MRI]);
+  }
+}

@@ -1,0 +1,129 @@
+// Families 2, 3, 4, 9, 11.
+
+#include "pickers/value_lists.h"
+#include "screen_fixture.h"
+
+using C = Ctl;
+using pickers::List;
+
+namespace {
+void set_serial(ProgramState& st, int serial) {
+  st.sn_hi = serial / 256;
+  st.sn_lo = serial % 256;
+  st.serial_no = serial;
+}
+}  // namespace
+
+TEST_F(ScreenTest, OldestModesAndPickerCaptions) {
+  family(2);
+  st.par.mode_idx = 3;
+  update();
+  EXPECT_EQ(cap(C::lmo), "OVO");
+  for (Ctl c : {C::lrbpm, C::lrms, C::lam, C::lp, C::lhy, C::lsii, C::fpol_3}) EXPECT_FALSE(vis(c));
+  EXPECT_TRUE(vis(C::lstt));
+
+  st.par.mode_idx = 6;
+  st.par.amp_a_idx = 3;
+  st.par.pw_a_idx = 7;
+  st.par.sens_a_idx = 1;
+  st.par.refr_a_idx = 0;
+  st.par.pol_v = 1;
+  st.par.pol_sens = 0;
+  update();
+  EXPECT_EQ(cap(C::lmo), "AAT");
+  EXPECT_TRUE(vis(C::lurr));
+  EXPECT_TRUE(vis(C::Frupp));
+  EXPECT_EQ(cap(C::lam), "0.6 V");
+  EXPECT_EQ(host.life[LifeText::amp], "0.6");
+  EXPECT_EQ(cap(C::lp), "0.3 ms");
+  EXPECT_EQ(cap(C::lstt), "1.0 mV");
+  EXPECT_EQ(cap(C::lrpp), "203 ms");
+  EXPECT_EQ(cap(C::fpol_3), "Pace Uni");
+  EXPECT_EQ(cap(C::fpol_1), "Sens Bi");
+  const QString tag = QString::fromUtf8(*pickers::tag_text(List::Frt_sp, 2, st.par.rate_idx));
+  EXPECT_EQ(cap(C::lrbpm), " " + tag + " BPM");
+  EXPECT_EQ(host.life[LifeText::rate], " " + tag);
+
+  // An upper-rate index outside the list leaves the caption.
+  pm[C::lurr].caption = "prev";
+  st.par.urate_idx = 30;
+  update();
+  EXPECT_EQ(cap(C::lurr), "prev");
+}
+
+TEST_F(ScreenTest, OldestHysteresisInterval) {
+  family(2);
+  st.par.mode_idx = 0;
+  struct Case {
+    int interval, percent;
+    const char* lsii;
+  };
+  for (const Case c : {Case{1000, 15, " 150 ms"}, Case{1250, 5, " 61 ms"}}) {
+    auto rate = pickers::find_value(List::Frt_sp, 2, pickers::Field::tooltip, c.interval);
+    ASSERT_TRUE(rate) << c.interval;
+    st.par.rate_idx = *rate;
+    st.par.hyst_idx = *pickers::find_value(List::fhy_shp, 2, pickers::Field::tag, c.percent);
+    update();
+    EXPECT_EQ(cap(C::lsii), c.lsii) << c.interval << "/" << c.percent;
+  }
+}
+
+TEST_F(ScreenTest, Family9AutoPolaritySerials) {
+  struct Case {
+    int serial;
+    bool auto_pol;
+  };
+  for (const Case c : {Case{9000, true}, Case{9050, true}, Case{8999, false}, Case{9051, false}}) {
+    family(9);
+    set_serial(st, c.serial);
+    st.par.mode_idx = 4;
+    st.par.sens_a_idx = 6;
+    st.par.rdrop_on = 1;
+    update();
+    EXPECT_EQ(cap(C::frmrtdrp), c.auto_pol ? "Auto Pol SW" : "Rate Drop") << c.serial;
+    EXPECT_EQ(cap(C::lstt), c.auto_pol ? "2.8 mV" : "3.5 mV") << c.serial;
+    EXPECT_EQ(vis(C::frmrtdrate), !c.auto_pol) << c.serial;
+    EXPECT_EQ(cap(C::btrtdrp), "ON");
+  }
+  family(9);
+  set_serial(st, 9020);
+  st.par.mode_idx = 0;
+  st.par.sens_a_idx = 6;
+  update();
+  EXPECT_EQ(cap(C::lstt), "8.0 mV");
+  st.par.mode_idx = 1;
+  update();
+  EXPECT_FALSE(vis(C::lstt));
+
+  family(9);
+  set_serial(st, 100);
+  st.par.rdrop_on = 0;
+  update();
+  EXPECT_EQ(cap(C::btrtdrp), "OFF");
+  for (Ctl f : {C::frmrtdrate, C::frmrtdlmt, C::frmrtddt}) EXPECT_FALSE(vis(f));
+  st.par.am_on = -1;
+  update();
+  EXPECT_EQ(cap(C::btAM), "ON");
+}
+
+TEST_F(ScreenTest, OldestStatusAndTheBatteryByteOfFamily11) {
+  family(2);
+  st.batt_flags = 64 + 128;
+  update();
+  EXPECT_EQ(box_texts(), (std::vector<std::string>{"Noise Detected", "Magnet Switch On"}));
+  EXPECT_EQ(st.log_msg, "(Magnet Switch On)");
+  EXPECT_EQ(st.batt_flags, 0);
+  update();
+  EXPECT_EQ(boxes.asked.size(), 2u);
+
+  family(11);
+  st.param_buf[29] = 200;
+  update();
+  EXPECT_EQ(st.param_buf[29], 8);
+  family(9);
+  st.param_buf[29] = 200;
+  update();
+  EXPECT_EQ(st.param_buf[29], 200);
+  EXPECT_EQ(st.par.biv_on, 0);
+  EXPECT_EQ(st.pm.biv_on, 0);
+}

@@ -1,0 +1,154 @@
+// Families 13, 25, 27, 29, 30.
+
+#include "pickers/value_lists.h"
+#include "screen_fixture.h"
+
+using C = Ctl;
+using pickers::List;
+
+TEST_F(ScreenTest, SingleRrSensitivityBySerialLabel) {
+  struct Case {
+    int code;
+    const char* sno;
+    int idx;
+    const char* lstt;
+  };
+  for (const Case c :
+       {Case{25, " 65535", 2, " 2.5"}, Case{25, " 3389", 2, " 1.2"}, Case{25, " 3390", 2, " 2.5"},
+        Case{13, " 100", 2, " 2.5"}, Case{25, " 3389", 0, " .4"}}) {
+    family(c.code);
+    pm[C::sno].caption = c.sno;
+    st.par.sens_a_idx = c.idx;
+    update();
+    EXPECT_EQ(cap(C::lstt), QString(c.lstt) + " mV") << c.code << c.sno;
+  }
+}
+
+TEST_F(ScreenTest, SingleRrAmplitudeEntriesAndCaptions) {
+  family(25);
+  struct Case {
+    int idx;
+    const char* lam;
+  };
+  for (const Case c : {Case{31, "5.0 V"}, Case{32, "5.6 V"}, Case{35, "7.5 V"}, Case{0, "0.2 V"},
+                       Case{40, "---"}}) {
+    st.par.amp_a_idx = c.idx;
+    update();
+    EXPECT_EQ(cap(C::lam), c.lam) << c.idx;
+  }
+  st.par.mode_idx = 2;
+  st.par.rate_idx = 19;
+  st.par.urate_idx = 44;
+  st.par.refr_a_idx = 4;
+  st.par.pw_a_idx = 7;
+  st.par.pol_v = 0;
+  st.par.rr_urate_idx = 10;
+  st.par.rr_up_idx = 2;
+  update();
+  EXPECT_EQ(cap(C::lrbpm), " 70 BPM");
+  EXPECT_EQ(host.life[LifeText::rate], " 70");
+  EXPECT_EQ(cap(C::lrms), " 857 ms");
+  EXPECT_EQ(cap(C::lurr), " 120 BPM");
+  EXPECT_EQ(cap(C::lrpp), " 260 ms");
+  EXPECT_EQ(cap(C::lp), "0.3 ms");
+  EXPECT_EQ(host.life[LifeText::pw], "0.3");
+  EXPECT_EQ(cap(C::fpol_3), " pace Bi");
+  EXPECT_EQ(cap(C::RRupr), " 52");
+  EXPECT_EQ(cap(C::RRuptm), " 30");
+  EXPECT_TRUE(vis(C::lurr));
+  EXPECT_EQ(cap(C::lmo), "VVT");
+}
+
+TEST_F(ScreenTest, SingleRrArcByModeAndSensorRate) {
+  family(25);
+  st.par.mode_idx = 19;
+  st.par.arc_on = -1;
+  st.pm.arc_on = 1;
+  st.par.rr_urate_idx = 43;
+  update();
+  EXPECT_FALSE(ena(C::chkarc));
+  EXPECT_EQ(st.par.arc_on, 0);
+  EXPECT_EQ(st.pm.arc_on, 1);
+  EXPECT_TRUE(vis(C::frmRR));
+  EXPECT_TRUE(host.menu_visible[MenuEntry::act]);
+
+  st.par.arc_on = -1;
+  st.par.rr_urate_idx = 44;
+  update();
+  EXPECT_TRUE(ena(C::chkarc));
+  EXPECT_EQ(st.par.arc_on, -1);
+  EXPECT_EQ(pm[C::chkarc].value, 1);
+
+  // ARC unused in VVI: working value and twin both cleared, nothing pending.
+  st.par.mode_idx = st.pm.mode_idx = 0;
+  update();
+  EXPECT_EQ(st.par.arc_on, 0);
+  EXPECT_EQ(st.pm.arc_on, 0);
+  EXPECT_FALSE(ena(C::chkarc));
+  EXPECT_EQ(pm[C::chkarc].value, 0);
+}
+
+TEST_F(ScreenTest, SingleRrOffModeAndHysteresis) {
+  family(25);
+  st.par.mode_idx = 25;
+  st.par.dyn_avi_on = -1;
+  st.par.autopol_on = 1;
+  update();
+  EXPECT_EQ(cap(C::lmo), "OOO");
+  for (Ctl c :
+       {C::lrbpm, C::lrms, C::lam, C::lp, C::lstt, C::lrpp, C::lhy, C::lurr, C::fpol_1, C::fpol_3})
+    EXPECT_FALSE(vis(c)) << PanelModel::key(c).toStdString();
+  EXPECT_TRUE(vis(C::btAM));
+  EXPECT_TRUE(vis(C::FrmAM));
+  EXPECT_EQ(cap(C::FrmAM), "Auto Measure");
+  EXPECT_EQ(st.par.dyn_avi_on, 0);
+  EXPECT_EQ(st.par.autopol_on, 0);
+
+  st.par.mode_idx = 0;
+  st.rate_hyst_on = 0;
+  st.par.hyst_search_on = 1;
+  update();
+  EXPECT_EQ(cap(C::lhy), "OFF");
+  EXPECT_EQ(pm[C::Hsrch].value, 0);
+  EXPECT_FALSE(ena(C::Hsrch));
+  EXPECT_EQ(st.par.hyst_search_on, 0);
+
+  st.rate_hyst_on = -1;
+  st.par.hyst_idx = 5;
+  update();
+  EXPECT_EQ(cap(C::lhy), " 10 bpm");
+  EXPECT_TRUE(ena(C::Hsrch));
+}
+
+TEST_F(ScreenTest, SingleRrStatusSlopeAndMri) {
+  family(25);
+  st.param_buf[31] = 8 + 1 + 64;
+  update();
+  EXPECT_EQ(box_texts(), (std::vector<std::string>{"Magnet Switch On", "Noise Detected"}));
+  EXPECT_EQ(st.log_msg, "(Noise)");
+  EXPECT_EQ(st.param_buf[31], 64);
+  update();
+  EXPECT_EQ(boxes.asked.size(), 2u);
+
+  struct Case {
+    int code, slope_code;
+    const char* rrslp;
+  };
+  for (const Case c :
+       {Case{25, 7, " 1"}, Case{13, 110, " 16"}, Case{25, 9, "x"}, Case{27, 7, "x"}}) {
+    family(c.code);
+    pm[C::RRslp].caption = "x";
+    st.par.rr_slope_idx = c.slope_code;
+    update();
+    EXPECT_EQ(cap(C::RRslp), c.rrslp) << c.code << "/" << c.slope_code;
+  }
+
+  for (int code : {25, 27, 29}) {
+    family(code);
+    st.par.mri_on = -1;
+    st.pm.mri_on = 0;
+    update();
+    EXPECT_EQ(st.params_changed, 1) << code;
+    EXPECT_EQ(host.menu_checked[MenuEntry::MRI], code != 29) << code;
+  }
+}
