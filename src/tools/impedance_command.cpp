@@ -3,6 +3,7 @@
 #include <QStringList>
 #include <algorithm>
 
+#include "link/command_cycle.h"
 #include "link/link_timeouts.h"
 #include "link/receive_event.h"
 #include "tools/command_io.h"
@@ -20,12 +21,12 @@ constexpr int kTextImpedanceTimeout = 192;
 constexpr int kTextNotInterrogated = 193;
 constexpr int kLastPosition = 96;
 
-void end_sequence(PortIo& port, ToolEffects& fx) {
+void end_sequence(ProgramState& st, PortIo& port, ToolEffects& fx) {
   fx.set_toolbar_pressed(kToolbarImpedance, false);
   fx.but_stat(true, true);
   fx.start_billboard_close_timer();
-  if (fx.marker_paused()) {
-    fx.set_marker_paused(false);
+  if (st.marker_paused) {
+    st.marker_paused = false;
     port.wait_until([&] { return !fx.billboard_visible(); }, kBillboardWaitMs);
     fx.toggle_marker();
   }
@@ -130,6 +131,8 @@ void Timer2_Timer(ProgramState& st, ToolEffects& fx) {
 }
 
 ImpedanceOutcome tbimpd_Click(ProgramState& st, PortIo& port, ToolEffects& fx, CommandLog& log) {
+  CommandGuard guard(st);
+  if (!guard.acquired()) return ImpedanceOutcome::Busy;
   fx.set_toolbar_pressed(kToolbarImpedance, true);
   for (;;) {
     fx.but_stat(false, false);
@@ -137,7 +140,7 @@ ImpedanceOutcome tbimpd_Click(ProgramState& st, PortIo& port, ToolEffects& fx, C
     fx.show_billboard(T(st, kTextReading));
     if (fx.marker_on()) {
       fx.toggle_marker();
-      fx.set_marker_paused(true);
+      st.marker_paused = true;
       port.wait_until([&] { return !fx.billboard_visible(); }, kBillboardWaitMs);
     }
     fx.stop_watchdog();
@@ -148,7 +151,7 @@ ImpedanceOutcome tbimpd_Click(ProgramState& st, PortIo& port, ToolEffects& fx, C
     static const QStringList kNoOutput = {"OOO", "OFF", "ODO", "OAO", "OVO"};
     if (kNoOutput.contains(fx.mode_caption())) {
       ask(T(st, kTextCannotMeasure), "OK");
-      end_sequence(port, fx);
+      end_sequence(st, port, fx);
       return ImpedanceOutcome::ModeRefused;
     }
 
@@ -171,7 +174,7 @@ ImpedanceOutcome tbimpd_Click(ProgramState& st, PortIo& port, ToolEffects& fx, C
     if (!crc_ok) {
       error_box();
       if (retry) continue;
-      end_sequence(port, fx);
+      end_sequence(st, port, fx);
       return ImpedanceOutcome::Failed;
     }
 
@@ -188,20 +191,20 @@ ImpedanceOutcome tbimpd_Click(ProgramState& st, PortIo& port, ToolEffects& fx, C
       }
     }
     if (found < 0) {
-      end_sequence(port, fx);
+      end_sequence(st, port, fx);
       return ImpedanceOutcome::NoReplyBlock;
     }
     if (refused) {
       port.set_receive_threshold(kReceiveThreshold);
-      fx.set_marker_paused(false);
+      st.marker_paused = false;
       if (b[found + 3] == 79) {
         if (ask(T(st, kTextNotInterrogated), "Yes", "No", "crit") == 1) fx.interrogate();
-        end_sequence(port, fx);
+        end_sequence(st, port, fx);
         return ImpedanceOutcome::NotInterrogated;
       }
       error_box();
       if (retry) continue;
-      end_sequence(port, fx);
+      end_sequence(st, port, fx);
       return ImpedanceOutcome::Failed;
     }
 
@@ -211,7 +214,7 @@ ImpedanceOutcome tbimpd_Click(ProgramState& st, PortIo& port, ToolEffects& fx, C
       // An accepted block without the channel bytes asked for: reported like a damaged reply.
       error_box();
       if (retry) continue;
-      end_sequence(port, fx);
+      end_sequence(st, port, fx);
       return ImpedanceOutcome::Failed;
     }
     const bool plus = impedance_group(st.model_code) == ImpGroup::Plus;
@@ -219,7 +222,7 @@ ImpedanceOutcome tbimpd_Click(ProgramState& st, PortIo& port, ToolEffects& fx, C
     port.set_receive_threshold(kReceiveThreshold);
     const QString box = own_box.isNull() ? t.box : own_box;
     if (ask(box, "Retry", "Cancel") == 1) continue;
-    end_sequence(port, fx);
+    end_sequence(st, port, fx);
     return ImpedanceOutcome::Shown;
   }
 }

@@ -16,6 +16,7 @@ enum class ImpedanceOutcome {
   Failed,           // error box answered with Cancel
   NoReplyBlock,     // no reply block: ended silently
   LinkLost,         // the request could not be sent: link-lost exit
+  Busy,             // another command runs: nothing done
 };
 
 // The result texts of an accepted reply block at rx_buf[i]; false when the block carries no

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "link/command_cycle.h"
 #include "link/link_timeouts.h"
 #include "link/receive_event.h"
 #include "tools/command_io.h"
@@ -65,6 +66,8 @@ QString pc_clock_text(const QDateTime& now) {
 
 ClockOutcome read_implant_clock(ProgramState& st, PortIo& port, ToolEffects& fx, CommandLog& log,
                                 QString& clock_text) {
+  CommandGuard guard(st);
+  if (!guard.acquired()) return ClockOutcome::Busy;
   ClockOutcome outcome = ClockOutcome::Done;
   for (;;) {
     if (fx.marker_on()) {
@@ -125,12 +128,14 @@ ClockOutcome read_implant_clock(ProgramState& st, PortIo& port, ToolEffects& fx,
 
 ClockOutcome set_implant_clock(ProgramState& st, PortIo& port, ToolEffects& fx, CommandLog& log,
                                const std::function<QDateTime()>& now) {
+  CommandGuard guard(st);
+  if (!guard.acquired()) return ClockOutcome::Busy;
   ClockOutcome outcome = ClockOutcome::Done;
   for (;;) {
     fx.show_billboard(T(st, kTextOrder));
     if (fx.marker_on()) {
       fx.toggle_marker();
-      fx.set_marker_paused(true);
+      st.marker_paused = true;
       port.wait_until([&] { return !fx.billboard_visible(); }, kBillboardWaitMs);
     }
     fx.stop_watchdog();
@@ -170,7 +175,7 @@ ClockOutcome set_implant_clock(ProgramState& st, PortIo& port, ToolEffects& fx, 
       fx.link_lost();
       return ClockOutcome::LinkLost;
     }
-    fx.set_marker_paused(false);
+    st.marker_paused = false;
     if (st.rx_buf[std::size_t(refused) + 3] == 79) {
       write_log(st, log, T(st, kTextNotInterrogated), 0, false);
       port.clear_input();

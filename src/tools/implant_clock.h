@@ -29,7 +29,7 @@ QString implant_clock_text(const std::uint8_t* six);
 // "DD/MM/YY--hh:mm:ss".
 QString pc_clock_text(const QDateTime& now);
 
-enum class ClockOutcome { Done, NotSent, Refused, NotInterrogated, Failed, LinkLost };
+enum class ClockOutcome { Done, NotSent, Refused, NotInterrogated, Failed, LinkLost, Busy };
 
 // btpacerDTTM.Click; on success `clock_text` holds the implant's clock.
 ClockOutcome read_implant_clock(ProgramState& st, PortIo& port, ToolEffects& fx, CommandLog& log,

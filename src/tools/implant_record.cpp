@@ -4,6 +4,7 @@
 
 #include "common/numbers.h"
 #include "common/win1252.h"
+#include "link/command_cycle.h"
 #include "link/link_timeouts.h"
 #include "link/receive_event.h"
 #include "tools/command_io.h"
@@ -284,6 +285,8 @@ bool WR_inf(ProgramState& st, PortIo& port, ToolEffects& fx, CommandLog& log, in
 
 bool read_implant_record(ProgramState& st, PortIo& port, ToolEffects& fx, CommandLog& log,
                          ImplantPatientRecord& record, PatientRecordFields& fields) {
+  CommandGuard guard(st);
+  if (!guard.acquired()) return false;
   ImplantPatientRecord read{};
   for (int block = 0; block < 3; ++block) {
     RecordBlock data{};
@@ -298,6 +301,8 @@ bool read_implant_record(ProgramState& st, PortIo& port, ToolEffects& fx, Comman
 
 bool write_implant_record(ProgramState& st, PortIo& port, ToolEffects& fx, CommandLog& log,
                           const PatientRecordFields& fields) {
+  CommandGuard guard(st);
+  if (!guard.acquired()) return false;
   ImplantPatientRecord record{};
   QString error;
   if (!pack_record(fields, record, error)) {

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "common/numbers.h"
+#include "link/command_cycle.h"
 #include "link/frames.h"
 #include "link/link_timeouts.h"
 #include "link/receive_event.h"
@@ -137,6 +138,8 @@ void TempPacing::end_run() {
 
 void TempPacing::tempprg_Click() {
   if (running_) return;  // one start at a time
+  CommandGuard guard(st_);
+  if (!guard.acquired()) return;
   view_.close_rate_picker();
   if (fx_.marker_on()) {
     fx_.toggle_marker();
@@ -227,6 +230,9 @@ void TempPacing::end_temp_prog() {
     view_.unload_window();
     return;
   }
+  // Inside a running start the start holds the one-command guard; otherwise this takes it.
+  CommandGuard guard(st_);
+  if (!running_ && !guard.acquired()) return;
   // The receive event stays off until the end reply has been read, so the stream handler
   // cannot take it.
   port_.set_receive_threshold(0);

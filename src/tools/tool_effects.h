@@ -16,12 +16,9 @@ class ToolEffects {
   virtual void start_billboard_close_timer() = 0;
   virtual bool billboard_visible() const = 0;
 
-  // The marker and ECG stream (tbmark.Click toggles it) and the flag a command sets when it
-  // switched a running stream off and will switch it on again at its end.
+  // The marker and ECG stream (tbmark.Click toggles it).
   virtual bool marker_on() const = 0;
   virtual void toggle_marker() = 0;
-  virtual bool marker_paused() const = 0;
-  virtual void set_marker_paused(bool paused) = 0;
 
   // Toolbar buttons shown pressed (7 Impedance, 8 Temporary).
   virtual void set_toolbar_pressed(int button, bool pressed) = 0;
@@ -32,7 +29,8 @@ class ToolEffects {
   virtual void start_watchdog(int ms) = 0;
   virtual void link_lost() = 0;
 
-  // A whole interrogation (tbLvint.Click).
+  // A whole interrogation, run inside the tool's command (it holds the one-command guard):
+  // run_interrogation.
   virtual void interrogate() = 0;
 
   // Caption of the main window's mode button (lmo).

@@ -85,7 +85,6 @@ class Effects : public ToolEffects {
  public:
   std::vector<std::string> calls;
   bool marker = false;
-  bool paused = false;
   bool billboard = false;
   QString billboard_text;
   QString mode = "VVI";
@@ -106,8 +105,6 @@ class Effects : public ToolEffects {
     calls.push_back(marker ? "marker on" : "marker off");
     billboard = false;
   }
-  bool marker_paused() const override { return paused; }
-  void set_marker_paused(bool p) override { paused = p; }
   void set_toolbar_pressed(int b, bool p) override { pressed[b] = p; }
   bool toolbar_pressed(int b) const override {
     auto it = pressed.find(b);

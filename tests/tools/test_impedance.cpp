@@ -258,3 +258,15 @@ TEST_F(Boxes, RecoveryTimerReportsAHangingMeasurementAndShowsTheMainWindow) {
   EXPECT_EQ(box.asked.size(), 1u);
   EXPECT_EQ(fx.grid_rows.size(), 1u);
 }
+
+TEST_F(Boxes, ASecondCommandWhileOneRunsIsRefused) {
+  ProgramState st = plus_state(1, 0);
+  st.command_running = true;
+  fake::Port port;
+  fake::Effects fx;
+  fake::Log log;
+  EXPECT_EQ(tbimpd_Click(st, port, fx, log), ImpedanceOutcome::Busy);
+  EXPECT_TRUE(port.written.empty());
+  EXPECT_TRUE(fx.calls.empty());
+  EXPECT_TRUE(st.command_running);  // the running command keeps its guard
+}
