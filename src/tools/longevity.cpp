@@ -164,6 +164,13 @@ int battery_index(int c) {
   }
 }
 
+LongevityResult load_longevity(double& batt_capacity, LongevityInputs in) {
+  const int idx = battery_index(in.model_code);
+  if (idx >= 0) batt_capacity = battery_capacity(idx);
+  in.batt_capacity = batt_capacity;
+  return estimate_longevity(in);
+}
+
 LongevityLayout longevity_layout(int c, const QString& mode, const QString& biv_caption,
                                  bool biv_ticked) {
   LongevityLayout l;

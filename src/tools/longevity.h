@@ -38,6 +38,11 @@ double battery_capacity(int battery_index);
 // The family's battery index; -1 when the family sets none.
 int battery_index(int model_code);
 
+// What loading the longevity window computes: the family's battery capacity into batt_capacity
+// (kept when the family sets none), then the estimate with the inputs' captions. The information
+// panel's life line is its `remaining`.
+LongevityResult load_longevity(double& batt_capacity, LongevityInputs in);
+
 // Which fields the longevity window shows.
 struct LongevityLayout {
   bool dual = false;  // captions "A PW" / "A AMP"

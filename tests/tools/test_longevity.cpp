@@ -100,3 +100,15 @@ TEST(Longevity, CapacitiesAndLayouts) {
   l = longevity_layout(1, "VVI", "ON", true);
   EXPECT_FALSE(l.dual || l.lv_fields);
 }
+
+TEST(Longevity, LoadingSetsTheFamilysCapacityOrKeepsTheLastOne) {
+  double cap = 0;
+  LongevityInputs in = base(1, "VVI", 2.5, 0);
+  EXPECT_EQ(load_longevity(cap, in).estimated, "9 Yrs 5 Mon");
+  EXPECT_DOUBLE_EQ(cap, 1.26);
+  in.model_code = 0;  // no family: the capacity set last counts
+  EXPECT_EQ(load_longevity(cap, in).estimated, "9 Yrs 5 Mon");
+  in.model_code = 3;
+  load_longevity(cap, in);
+  EXPECT_DOUBLE_EQ(cap, 1.75);
+}
