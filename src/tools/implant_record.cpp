@@ -202,6 +202,7 @@ bool read_inf(ProgramState& st, PortIo& port, ToolEffects& fx, CommandLog& log, 
       return false;
     }
     const auto& b = st.rx_buf;
+    bool retry = false;
     for (int i = 0; i <= 90 && i + 3 < int(b.size()); ++i) {
       if (b[i] == 5 && (b[i + 2] == kReadCode || b[i + 2] == kWriteCode)) {
         port.clear_input();
@@ -213,7 +214,8 @@ bool read_inf(ProgramState& st, PortIo& port, ToolEffects& fx, CommandLog& log, 
         }
         const QString text = T(st, kTextReading) + " " + T(st, kTextError);
         write_log(st, log, text, 0, true);
-        if (ask(text, "Retry", "Cancel") == 1) goto retry;
+        retry = ask(text, "Retry", "Cancel") == 1;
+        if (retry) break;
         end_exchange(port, fx);
         return false;
       }
@@ -227,9 +229,9 @@ bool read_inf(ProgramState& st, PortIo& port, ToolEffects& fx, CommandLog& log, 
         return true;
       }
     }
+    if (retry) continue;
     end_exchange(port, fx);
     return false;
-  retry:;
   }
 }
 

@@ -188,3 +188,28 @@ TEST_F(Record, AWholeWriteLogsOnceAndAnUnfitValueSendsNothing) {
   EXPECT_EQ(port.written.size(), 3u);
   EXPECT_EQ(box.asked.back().text, "Invalid Value");
 }
+
+TEST_F(Record, ReadRetriesARefusedBlockAndADamagedReplyEndsOnCancel) {
+  ProgramState st = implant();
+  Bytes ok = {1};
+  ok.insert(ok.end(), 17, 0);
+  port.answers[1] = {fake::wire(5, {1, 3}), fake::wire(4, ok), fake::wire(4, ok), fake::wire(4, ok)};
+  box.answers = {1};
+  ImplantPatientRecord rec{};
+  PatientRecordFields f;
+  EXPECT_TRUE(read_implant_record(st, port, fx, log, rec, f));
+  EXPECT_EQ(box.asked.at(0).text, "Reading Error");
+  EXPECT_EQ(port.written.size(), 4u);
+  ASSERT_EQ(log.entries.size(), 2u);
+  EXPECT_EQ(log.entries[0].text, "Reading Error");
+
+  Bytes bad = fake::wire(4, ok);
+  bad[5] ^= 1;
+  port.answers[1] = {bad};
+  box.answers = {2};
+  f.patient_name = "kept";
+  EXPECT_FALSE(read_implant_record(st, port, fx, log, rec, f));
+  EXPECT_EQ(box.asked.back().text, "Reading Info Error");
+  EXPECT_EQ(f.patient_name, "kept");
+  EXPECT_NE(std::find(fx.calls.begin(), fx.calls.end(), "but_stat 01"), fx.calls.end());
+}
