@@ -183,9 +183,13 @@ ImpedanceOutcome tbimpd_Click(ProgramState& st, PortIo& port, ToolEffects& fx, C
     bool refused = false;
     for (int i = 0; i <= kLastPosition && i + 3 < int(b.size()); ++i) {
       if (b[i + 2] != kCode) continue;
-      if (b[i] == 5) { found = i; refused = true; break; }
-      if (b[i] == 4 && (impedance_group(st.model_code) == ImpGroup::Plus || b[i + 1] == 2 ||
-                        b[i + 1] == 3)) {
+      if (b[i] == 5) {
+        found = i;
+        refused = true;
+        break;
+      }
+      if (b[i] == 4 &&
+          (impedance_group(st.model_code) == ImpGroup::Plus || b[i + 1] == 2 || b[i + 1] == 3)) {
         found = i;
         break;
       }

@@ -17,11 +17,28 @@ int floor_int(double x) { return int(num::Int(x)); }
 
 ImpGroup impedance_group(int c) {
   switch (c) {
-    case 16: case 19: case 21: case 28: return ImpGroup::Plus;
-    case 13: case 25: case 27: case 29: case 30: return ImpGroup::RateSingle;
-    case 6: case 7: case 8: case 12: case 24: return ImpGroup::FormulaDual;
-    case 5: case 10: return ImpGroup::TableDual;
-    default: return ImpGroup::Single;
+    case 16:
+    case 19:
+    case 21:
+    case 28:
+      return ImpGroup::Plus;
+    case 13:
+    case 25:
+    case 27:
+    case 29:
+    case 30:
+      return ImpGroup::RateSingle;
+    case 6:
+    case 7:
+    case 8:
+    case 12:
+    case 24:
+      return ImpGroup::FormulaDual;
+    case 5:
+    case 10:
+      return ImpGroup::TableDual;
+    default:
+      return ImpGroup::Single;
   }
 }
 
@@ -31,9 +48,20 @@ bool is_ventricular_mode(int m) {
 }
 
 std::vector<std::uint8_t> impedance_request(const ModelState& st) {
-  std::vector<std::uint8_t> b = {kImpedanceCode, 0, 39, 3, 3, 5, 3,
-                                 std::uint8_t(st.model_id_var), std::uint8_t(st.sn_hi),
-                                 std::uint8_t(st.sn_lo), 1, 1, 1, 244};
+  std::vector<std::uint8_t> b = {kImpedanceCode,
+                                 0,
+                                 39,
+                                 3,
+                                 3,
+                                 5,
+                                 3,
+                                 std::uint8_t(st.model_id_var),
+                                 std::uint8_t(st.sn_hi),
+                                 std::uint8_t(st.sn_lo),
+                                 1,
+                                 1,
+                                 1,
+                                 244};
   const int c = st.model_code;
   switch (impedance_group(c)) {
     case ImpGroup::Plus: {
@@ -58,13 +86,13 @@ std::vector<std::uint8_t> impedance_request(const ModelState& st) {
       break;
     }
     case ImpGroup::RateSingle:
-      b.insert(b.end(), {170, 3, 1, 5, 1, 6, 1, 1, 1, 244, 54, 13, 16, 138, 13, 16, 138, 13, 16,
-                         83, 2, 2});
+      b.insert(b.end(),
+               {170, 3, 1, 5, 1, 6, 1, 1, 1, 244, 54, 13, 16, 138, 13, 16, 138, 13, 16, 83, 2, 2});
       break;
     default: {
       const bool two = c == 5 || c == 6 || c == 7 || c == 8 || c == 10 || c == 12 || c == 24;
-      b.insert(b.end(), {170, 3, 1, 5, 1, 6, 16, 54, 9, 0, 163, 16, 83, 2,
-                         std::uint8_t(two ? 2 : 1)});
+      b.insert(b.end(),
+               {170, 3, 1, 5, 1, 6, 16, 54, 9, 0, 163, 16, 83, 2, std::uint8_t(two ? 2 : 1)});
       break;
     }
   }

@@ -16,8 +16,20 @@ constexpr int kTextNotInterrogatedQ = 193, kTextNotInterrogated = 194;
 constexpr int kTextReadError = 211, kTextSetError = 212;
 
 std::vector<std::uint8_t> head(std::uint8_t code, const ModelState& st) {
-  return {code, 0, 39, 3, 3, 5, 3, std::uint8_t(st.model_id_var), std::uint8_t(st.sn_hi),
-          std::uint8_t(st.sn_lo), 1, 1, 1, 244};
+  return {code,
+          0,
+          39,
+          3,
+          3,
+          5,
+          3,
+          std::uint8_t(st.model_id_var),
+          std::uint8_t(st.sn_hi),
+          std::uint8_t(st.sn_lo),
+          1,
+          1,
+          1,
+          244};
 }
 
 void put(ProgramState& st, const std::vector<std::uint8_t>& req) {
@@ -48,9 +60,32 @@ std::optional<std::vector<std::uint8_t>> clock_set_request(const ModelState& st,
   const auto year = clock_year_byte(d.year());
   if (!year) return std::nullopt;
   auto b = head(kSetCode, st);
-  b.insert(b.end(), {210, 1, 6, 1, 244, std::uint8_t(t.second()), std::uint8_t(t.minute()),
-                     std::uint8_t(t.hour()), std::uint8_t(d.day()), std::uint8_t(d.month()),
-                     std::uint8_t(*year), 3, 6, 4, 17, 6, 1, 1, 1, 244, 54, 3, 1, 5, 1, 6});
+  b.insert(b.end(), {210,
+                     1,
+                     6,
+                     1,
+                     244,
+                     std::uint8_t(t.second()),
+                     std::uint8_t(t.minute()),
+                     std::uint8_t(t.hour()),
+                     std::uint8_t(d.day()),
+                     std::uint8_t(d.month()),
+                     std::uint8_t(*year),
+                     3,
+                     6,
+                     4,
+                     17,
+                     6,
+                     1,
+                     1,
+                     1,
+                     244,
+                     54,
+                     3,
+                     1,
+                     5,
+                     1,
+                     6});
   b[1] = std::uint8_t(b.size() - 2);
   return b;
 }
@@ -118,8 +153,7 @@ ClockOutcome read_implant_clock(ProgramState& st, PortIo& port, ToolEffects& fx,
       break;
     }
     clock_text = implant_clock_text(&st.rx_buf[std::size_t(accepted) + 3]);
-    write_log(st, log,
-              "Date & Time  " + T(st, kTextReading) + " OK(" + clock_text + ")", 0, false);
+    write_log(st, log, "Date & Time  " + T(st, kTextReading) + " OK(" + clock_text + ")", 0, false);
     break;
   }
   fx.start_watchdog(kWatchdogCommandMs);

@@ -76,8 +76,9 @@ QString word_text(const ImplantPatientRecord& r, int at) {
 QString tenth_text(int b) { return QString::fromStdString(num::cstr(b / 10.0)); }
 
 std::vector<std::uint8_t> head(std::uint8_t code, int id, const ModelState& st) {
-  return {code, 0, 39, 3, 3, 5, 3, std::uint8_t(id), std::uint8_t(st.sn_hi), std::uint8_t(st.sn_lo),
-          1, 1, 1, 244};
+  return {
+      code, 0, 39, 3,  3, 5, 3, std::uint8_t(id), std::uint8_t(st.sn_hi), std::uint8_t(st.sn_lo),
+      1,    1, 1,  244};
 }
 
 void put(ProgramState& st, const std::vector<std::uint8_t>& req) {

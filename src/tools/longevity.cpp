@@ -28,7 +28,17 @@ bool in(const QString& s, std::initializer_list<const char*> list) {
 
 bool dual_group(int c) {
   switch (c) {
-    case 5: case 6: case 7: case 8: case 10: case 12: case 16: case 19: case 21: case 24: case 28:
+    case 5:
+    case 6:
+    case 7:
+    case 8:
+    case 10:
+    case 12:
+    case 16:
+    case 19:
+    case 21:
+    case 24:
+    case 28:
       return true;
     default:
       return false;
@@ -71,8 +81,7 @@ LongevityResult estimate_longevity(const LongevityInputs& in_) {
   double i = 0, ia = 0;
   if (dual_group(c)) {
     if (c != 8 && c != 10) ia = pulse_current(ua, ta, f);
-    if (c == 6 && in_.biv_caption == "ON")
-      ia += (1 - std::exp(-tlv / (520 * 5.66e-6))) * 63.8 * f;
+    if (c == 6 && in_.biv_caption == "ON") ia += (1 - std::exp(-tlv / (520 * 5.66e-6))) * 63.8 * f;
     if (c == 21 && in_.biv_ticked) ia += pulse_current(ulv, tlv, f);
     i = pulse_current(uv, tv, f);
     if (in(mode, {"VVI", "VOO", "VVT"})) {
@@ -115,16 +124,26 @@ LongevityResult estimate_longevity(const LongevityInputs& in_) {
 
   const double v = in_.batt_volts;
   double rest;
-  if (v >= 2.79) rest = cap;
-  else if (v >= 2.75) rest = cap - 0.15 * cap;
-  else if (v >= 2.70) rest = cap - 0.35 * cap;
-  else if (v >= 2.65) rest = cap - 0.55 * cap;
-  else if (v >= 2.60) rest = cap - 0.75 * cap;
-  else if (v >= 2.55) rest = cap - 0.8 * cap;
-  else if (v >= 2.50) rest = cap - 0.85 * cap;
-  else if (v >= 2.45) rest = cap - 0.9 * cap;
-  else if (v >= 2.40) rest = cap - 0.95 * cap;
-  else rest = 0;
+  if (v >= 2.79)
+    rest = cap;
+  else if (v >= 2.75)
+    rest = cap - 0.15 * cap;
+  else if (v >= 2.70)
+    rest = cap - 0.35 * cap;
+  else if (v >= 2.65)
+    rest = cap - 0.55 * cap;
+  else if (v >= 2.60)
+    rest = cap - 0.75 * cap;
+  else if (v >= 2.55)
+    rest = cap - 0.8 * cap;
+  else if (v >= 2.50)
+    rest = cap - 0.85 * cap;
+  else if (v >= 2.45)
+    rest = cap - 0.9 * cap;
+  else if (v >= 2.40)
+    rest = cap - 0.95 * cap;
+  else
+    rest = 0;
   QString remaining = life_text(rest * 1000000 / (8760 * i));
   if (c >= 5 && c <= 10 && c != 9) remaining = "--";
   if (v != 0) {
@@ -146,21 +165,44 @@ double battery_capacity(int idx) {
 
 int battery_index(int c) {
   switch (c) {
-    case 1: case 2: return 1;
-    case 3: return 2;
-    case 4: return 5;
-    case 5: case 7: return 13;
-    case 6: return 0;
-    case 8: case 10: return 14;
-    case 9: return 4;
-    case 11: case 30: return 3;
-    case 12: case 24: case 28: return 15;
-    case 13: case 29: return 18;
-    case 16: case 19: return 16;
-    case 21: return 15;
-    case 25: return 16;
-    case 27: return 17;
-    default: return -1;
+    case 1:
+    case 2:
+      return 1;
+    case 3:
+      return 2;
+    case 4:
+      return 5;
+    case 5:
+    case 7:
+      return 13;
+    case 6:
+      return 0;
+    case 8:
+    case 10:
+      return 14;
+    case 9:
+      return 4;
+    case 11:
+    case 30:
+      return 3;
+    case 12:
+    case 24:
+    case 28:
+      return 15;
+    case 13:
+    case 29:
+      return 18;
+    case 16:
+    case 19:
+      return 16;
+    case 21:
+      return 15;
+    case 25:
+      return 16;
+    case 27:
+      return 17;
+    default:
+      return -1;
   }
 }
 
@@ -175,9 +217,12 @@ LongevityLayout longevity_layout(int c, const QString& mode, const QString& biv_
                                  bool biv_ticked) {
   LongevityLayout l;
   int group = 0;
-  if (c == 5 || c == 7) group = 1;
-  else if (c == 8 || c == 10) group = 2;
-  else if (c == 6 || c == 12 || c == 16 || c == 19 || c == 21 || c == 24 || c == 28) group = 3;
+  if (c == 5 || c == 7)
+    group = 1;
+  else if (c == 8 || c == 10)
+    group = 2;
+  else if (c == 6 || c == 12 || c == 16 || c == 19 || c == 21 || c == 24 || c == 28)
+    group = 3;
   if (group == 0) return l;
   l.dual = true;
   bool both = false, v_only = false, a_only = false;

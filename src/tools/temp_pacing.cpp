@@ -52,11 +52,54 @@ int temp_rate_code_for(int c, int k) {
 
 std::vector<std::uint8_t> temp_pacing_request(const ProgramState& st, bool atrium) {
   const auto rate = std::uint8_t(st.temp_rate_code);
-  std::vector<std::uint8_t> b = {kStartCode, 46, 39, 3, 3, 5, 3, std::uint8_t(st.model_id_var),
-                                 std::uint8_t(st.sn_hi), std::uint8_t(st.sn_lo), 1, 2, 1, 244,
-                                 std::uint8_t(atrium && plus(st.model_code) ? 164 : 165), rate,
-                                 3, 1, 5, 1, rate, 1, 1, 1, 244, 54, 3, 1, 5, 1, 6,
-                                 16, 54, 3, 1, 5, 1, 6, 16, 54, 3, 1, 5, 1, 6, 13, 6, 36};
+  std::vector<std::uint8_t> b = {kStartCode,
+                                 46,
+                                 39,
+                                 3,
+                                 3,
+                                 5,
+                                 3,
+                                 std::uint8_t(st.model_id_var),
+                                 std::uint8_t(st.sn_hi),
+                                 std::uint8_t(st.sn_lo),
+                                 1,
+                                 2,
+                                 1,
+                                 244,
+                                 std::uint8_t(atrium && plus(st.model_code) ? 164 : 165),
+                                 rate,
+                                 3,
+                                 1,
+                                 5,
+                                 1,
+                                 rate,
+                                 1,
+                                 1,
+                                 1,
+                                 244,
+                                 54,
+                                 3,
+                                 1,
+                                 5,
+                                 1,
+                                 6,
+                                 16,
+                                 54,
+                                 3,
+                                 1,
+                                 5,
+                                 1,
+                                 6,
+                                 16,
+                                 54,
+                                 3,
+                                 1,
+                                 5,
+                                 1,
+                                 6,
+                                 13,
+                                 6,
+                                 36};
   return b;
 }
 
@@ -173,8 +216,7 @@ void TempPacing::tempprg_Click() {
 
     bool retry = false;
     for (;;) {
-      port_.wait_until([&] { return ended_ || has_start_block(port_.peek_input()); },
-                       kReplyWaitMs);
+      port_.wait_until([&] { return ended_ || has_start_block(port_.peek_input()); }, kReplyWaitMs);
       if (ended_) break;  // ended from the window while this wait ran
       std::uint8_t r1 = 0, r2 = 0;
       const Batch b = scan_batch(port_.read_all(), r1, r2);

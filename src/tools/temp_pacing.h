@@ -56,11 +56,11 @@ class TempPacing {
   bool op_atr_visible = false, op_vtr_visible = false;
   bool op_atr = false, op_vtr = false;
 
-  void load();                 // tfrm.Load
-  void choose_rate(int k);     // a rate picked from the list (index k); others are refused
-  void tempprg_Click();        // start and keep-alive, returns when pacing ends
-  void end_temp_prog();        // tempclc.Click
-  void unload();               // tfrm.Unload
+  void load();              // tfrm.Load
+  void choose_rate(int k);  // a rate picked from the list (index k); others are refused
+  void tempprg_Click();     // start and keep-alive, returns when pacing ends
+  void end_temp_prog();     // tempclc.Click
+  void unload();            // tfrm.Unload
 
   bool running() const { return running_; }
 

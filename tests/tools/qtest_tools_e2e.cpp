@@ -53,7 +53,8 @@ class ToolsEndToEnd : public QObject {
     sim.command("impedance 100 150 76");
     QVERIFY(sim.log_has("control: impedance"));
     app.box.answers = {2};
-    QCOMPARE(tools::tbimpd_Click(app.st, app.link, app.fx, app.log), tools::ImpedanceOutcome::Shown);
+    QCOMPARE(tools::tbimpd_Click(app.st, app.link, app.fx, app.log),
+             tools::ImpedanceOutcome::Shown);
     QVERIFY(sim.log_has("impedance of 2 channel(s)"));
     QCOMPARE(app.box.asked.size(), std::size_t(1));
     QCOMPARE(QString::fromStdString(app.box.asked[0].text),

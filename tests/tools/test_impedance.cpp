@@ -41,7 +41,8 @@ class Boxes : public ::testing::Test {
 TEST(ImpedanceRequest, CommonHeadAndGroupTails) {
   ProgramState st = plus_state(21, 4);  // AAI
   auto r = impedance_request(st);
-  EXPECT_EQ(Bytes(r.begin(), r.begin() + 14), (Bytes{100, 21, 39, 3, 3, 5, 3, 60, 1, 2, 1, 1, 1, 244}));
+  EXPECT_EQ(Bytes(r.begin(), r.begin() + 14),
+            (Bytes{100, 21, 39, 3, 3, 5, 3, 60, 1, 2, 1, 1, 1, 244}));
   EXPECT_EQ(tail_from(r, 14), (Bytes{138, 13, 16, 138, 13, 16, 83, 2, 1}));
 
   st = plus_state(19, 4);
@@ -50,32 +51,37 @@ TEST(ImpedanceRequest, CommonHeadAndGroupTails) {
   st = plus_state(28, 8, -1);  // DDD, biventricular
   r = impedance_request(st);
   EXPECT_EQ(r[1], 33);
-  EXPECT_EQ(tail_from(r, 14), (Bytes{138, 13, 16, 138, 13, 16, 137, 13, 16, 137, 13, 16, 136, 13, 16,
-                                     136, 13, 16, 83, 2, 3}));
+  EXPECT_EQ(tail_from(r, 14), (Bytes{138, 13,  16, 138, 13,  16, 137, 13, 16, 137, 13,
+                                     16,  136, 13, 16,  136, 13, 16,  83, 2,  3}));
   st = plus_state(16, 15, -1);  // VDDR, biventricular
   r = impedance_request(st);
   EXPECT_EQ(r[1], 27);
-  EXPECT_EQ(tail_from(r, 14), (Bytes{137, 13, 16, 137, 13, 16, 136, 13, 16, 136, 13, 16, 83, 2, 2}));
+  EXPECT_EQ(tail_from(r, 14),
+            (Bytes{137, 13, 16, 137, 13, 16, 136, 13, 16, 136, 13, 16, 83, 2, 2}));
   st = plus_state(16, 11);  // DDI
   EXPECT_EQ(impedance_request(st)[1], 27);
 
   st = plus_state(25, 19);
   r = impedance_request(st);
   EXPECT_EQ(r[1], 34);
-  EXPECT_EQ(tail_from(r, 14), (Bytes{170, 3, 1, 5, 1, 6, 1, 1, 1, 244, 54, 13, 16, 138, 13, 16, 138,
-                                     13, 16, 83, 2, 2}));
+  EXPECT_EQ(tail_from(r, 14), (Bytes{170, 3,  1,   5,  1,  6,   1,  1,  1,  244, 54,
+                                     13,  16, 138, 13, 16, 138, 13, 16, 83, 2,   2}));
   for (int code : {1, 5, 12}) {
     st = plus_state(code, 0);
     r = impedance_request(st);
     EXPECT_EQ(r[1], 27);
-    EXPECT_EQ(tail_from(r, 14),
-              (Bytes{170, 3, 1, 5, 1, 6, 16, 54, 9, 0, 163, 16, 83, 2, std::uint8_t(code == 1 ? 1 : 2)}));
+    EXPECT_EQ(tail_from(r, 14), (Bytes{170, 3, 1, 5, 1, 6, 16, 54, 9, 0, 163, 16, 83, 2,
+                                       std::uint8_t(code == 1 ? 1 : 2)}));
   }
 }
 
 TEST(ImpedanceConversion, TablesOfRawBytes) {
-  struct Case { int x; int ohms; };
-  for (auto c : {Case{100, 135}, {150, 762}, {76, 40}, {75, 116}, {0, 116}, {170, 2000}, {255, 2000}})
+  struct Case {
+    int x;
+    int ohms;
+  };
+  for (auto c :
+       {Case{100, 135}, {150, 762}, {76, 40}, {75, 116}, {0, 116}, {170, 2000}, {255, 2000}})
     EXPECT_EQ(lead_imp_ohms(c.x), c.ohms) << c.x;
   for (auto c : {Case{200, 818}, {150, 216}, {245, 239 * 239}, {255, 239 * 239}})
     EXPECT_EQ(one_byte_ohms(c.x, 1), c.ohms) << c.x;
@@ -103,7 +109,10 @@ TEST(ImpedanceTexts, ImpDispBoundsAndLetters) {
   EXPECT_EQ(st.imp_a_txt, " 500");
   EXPECT_EQ(st.imp_v_txt, ">>1500");
 
-  struct Case { int z; const char* stored; };
+  struct Case {
+    int z;
+    const char* stored;
+  };
   for (auto c : {Case{1500, ">>1500"}, {250, "<<250"}, {251, " 251"}, {1499, " 1499"}}) {
     ProgramState s = plus_state(19, 8);
     ImpTexts u;
@@ -158,13 +167,13 @@ TEST_F(Boxes, PlusFamilyMeasuresLogsAndShows) {
   fake::Port port;
   fake::Effects fx;
   fake::Log log;
-  port.answers[100] = {fake::wire(4, {100, 200})};  // 200 -> y 250 -> 189 -> 2000
+  port.answers[100] = {fake::wire(4, {100, 200})};        // 200 -> y 250 -> 189 -> 2000
   port.answers[100].front() = fake::wire(4, {100, 110});  // y 70: 236 ohms
   box.answers = {2};
   EXPECT_EQ(tbimpd_Click(st, port, fx, log), ImpedanceOutcome::Shown);
   ASSERT_EQ(port.written.size(), 1u);
-  EXPECT_EQ(port.written[0], fake::wire(100, {39, 3, 3, 5, 3, 60, 1, 2, 1, 1, 1, 244, 137, 13, 16,
-                                               137, 13, 16, 83, 2, 1}));
+  EXPECT_EQ(port.written[0], fake::wire(100, {39,  3,   3,  5,  3,   60, 1,  2,  1, 1, 1,
+                                              244, 137, 13, 16, 137, 13, 16, 83, 2, 1}));
   ASSERT_EQ(box.asked.size(), 1u);
   EXPECT_EQ(box.asked[0].text, "Impedance << 250 ohms");
   ASSERT_EQ(log.entries.size(), 1u);

@@ -35,9 +35,13 @@ TEST(ClockBytes, RequestsAndYearBytes) {
             (Bytes{98, 15, 39, 3, 3, 5, 3, 60, 0x12, 0x34, 1, 1, 1, 244, 209, 2, 6}));
   auto set = clock_set_request(st, kNow);
   ASSERT_TRUE(set);
-  EXPECT_EQ(*set, (Bytes{97, 38, 39, 3, 3, 5, 3, 60, 0x12, 0x34, 1, 1, 1, 244, 210, 1, 6, 1, 244, 7,
-                         12, 14, 5, 3, 26, 3, 6, 4, 17, 6, 1, 1, 1, 244, 54, 3, 1, 5, 1, 6}));
-  struct Case { int year; int byte; };
+  EXPECT_EQ(*set,
+            (Bytes{97, 38, 39, 3, 3,  5, 3, 60, 0x12, 0x34, 1, 1, 1, 244, 210, 1, 6, 1, 244, 7,
+                   12, 14, 5,  3, 26, 3, 6, 4,  17,   6,    1, 1, 1, 244, 54,  3, 1, 5, 1,   6}));
+  struct Case {
+    int year;
+    int byte;
+  };
   for (auto c : {Case{1999, 99}, {2026, 26}, {2099, 99}, {1900, 0}, {3005, 5}})
     EXPECT_EQ(clock_year_byte(c.year), c.byte) << c.year;
   for (int y : {1899, 2100, 2999, 3100}) EXPECT_FALSE(clock_year_byte(y)) << y;
@@ -73,7 +77,8 @@ TEST_F(Clock, SetRefusalsOfferInterrogationOrRetry) {
   ProgramState st = plus28();
   port.answers[97] = {fake::wire(5, {97, 79})};
   box.answers = {2};
-  EXPECT_EQ(set_implant_clock(st, port, fx, log, [] { return kNow; }), ClockOutcome::NotInterrogated);
+  EXPECT_EQ(set_implant_clock(st, port, fx, log, [] { return kNow; }),
+            ClockOutcome::NotInterrogated);
   EXPECT_EQ(box.asked.back().text, "Pacemaker is not Interrogated, Interrogate?");
   EXPECT_EQ(log.entries.back().text, "Pacemaker is not Interrogated");
 

@@ -47,7 +47,8 @@ TEST(RecordPacking, FieldsToBytes) {
   f.a_thr = "1.25";  // 12.5 to the even 12
   f.v_thr = "2.5";
   RecordBlock b = block(f, 1);
-  EXPECT_EQ(Bytes(b.begin(), b.begin() + 10), (Bytes{'A', 'b', 'c', 'd', 'e', 'f', 'g', 'h', 'i', 'j'}));
+  EXPECT_EQ(Bytes(b.begin(), b.begin() + 10),
+            (Bytes{'A', 'b', 'c', 'd', 'e', 'f', 'g', 'h', 'i', 'j'}));
   EXPECT_EQ(Bytes(b.begin() + 10, b.end()), (Bytes{168, 5, 3, 24, 18, 12, 25}));
 
   f = {};
@@ -69,7 +70,11 @@ TEST(RecordPacking, FieldsToBytes) {
 }
 
 TEST(RecordPacking, ValuesThatDoNotFitAreRefused) {
-  struct Case { const char* what; PatientRecordFields f; const char* error; };
+  struct Case {
+    const char* what;
+    PatientRecordFields f;
+    const char* error;
+  };
   std::vector<Case> cases(5);
   cases[0].f.age = "130";  // seven bits hold the age
   cases[0].error = "Invalid Value";
@@ -193,7 +198,8 @@ TEST_F(Record, ReadRetriesARefusedBlockAndADamagedReplyEndsOnCancel) {
   ProgramState st = implant();
   Bytes ok = {1};
   ok.insert(ok.end(), 17, 0);
-  port.answers[1] = {fake::wire(5, {1, 3}), fake::wire(4, ok), fake::wire(4, ok), fake::wire(4, ok)};
+  port.answers[1] = {fake::wire(5, {1, 3}), fake::wire(4, ok), fake::wire(4, ok),
+                     fake::wire(4, ok)};
   box.answers = {1};
   ImplantPatientRecord rec{};
   PatientRecordFields f;

@@ -81,8 +81,18 @@ TEST(Longevity, BandsVoltageStepsAndFamilyCorrections) {
 TEST(Longevity, MonthsCanReachTwelve) { EXPECT_EQ(life_text(4.0 + 361.0 / 365), "4 Yrs 12 Mon"); }
 
 TEST(Longevity, CapacitiesAndLayouts) {
-  struct Case { int code; double cap; };
-  for (auto c : {Case{1, 1.26}, {3, 1.75}, {5, 1.55}, {6, 1.55}, {9, 1.55}, {10, 1.55}, {21, 1.26}, {27, 1.26}})
+  struct Case {
+    int code;
+    double cap;
+  };
+  for (auto c : {Case{1, 1.26},
+                 {3, 1.75},
+                 {5, 1.55},
+                 {6, 1.55},
+                 {9, 1.55},
+                 {10, 1.55},
+                 {21, 1.26},
+                 {27, 1.26}})
     EXPECT_DOUBLE_EQ(battery_capacity(battery_index(c.code)), c.cap) << c.code;
   EXPECT_EQ(battery_index(0), -1);
 

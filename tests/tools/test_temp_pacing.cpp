@@ -39,12 +39,35 @@ const Bytes kPacing = fake::wire(3, {25, 1});
 }  // namespace
 
 TEST(TempRates, CodesByGroupAndTheRateResponsiveList) {
-  struct Case { int code; int k; int rate_code; };
-  for (auto c : {Case{1, 0, 93}, {12, 0, 159}, {5, 0, 48}, {0, 14, 48}, {28, 14, 204}, {10, 14, 25},
-                 {9, 44, 22}, {24, 44, 230}, {7, 44, 12}, {25, 14, 14}})
+  struct Case {
+    int code;
+    int k;
+    int rate_code;
+  };
+  for (auto c : {Case{1, 0, 93},
+                 {12, 0, 159},
+                 {5, 0, 48},
+                 {0, 14, 48},
+                 {28, 14, 204},
+                 {10, 14, 25},
+                 {9, 44, 22},
+                 {24, 44, 230},
+                 {7, 44, 12},
+                 {25, 14, 14}})
     EXPECT_EQ(temp_rate_code_for(c.code, c.k), c.rate_code) << c.code << " " << c.k;
-  struct Bpm { int k; int bpm; };
-  for (auto b : {Bpm{0, 32}, {14, 60}, {74, 180}, {75, 185}, {87, 245}, {88, 255}, {93, 305}, {94, 320}, {98, 380}})
+  struct Bpm {
+    int k;
+    int bpm;
+  };
+  for (auto b : {Bpm{0, 32},
+                 {14, 60},
+                 {74, 180},
+                 {75, 185},
+                 {87, 245},
+                 {88, 255},
+                 {93, 305},
+                 {94, 320},
+                 {98, 380}})
     EXPECT_EQ(temp_rate_bpm(13, b.k), b.bpm) << b.k;
   EXPECT_EQ(temp_rate_bpm(1, 44), 300);
 }
@@ -56,8 +79,9 @@ TEST(TempRequests, StartAndEndFrames) {
   st.sn_hi = 1;
   st.sn_lo = 2;
   st.temp_rate_code = 204;
-  Bytes expected = {25, 46, 39, 3, 3, 5, 3, 60, 1, 2, 1, 2, 1, 244, 164, 204, 3, 1, 5, 1, 204, 1, 1, 1,
-                    244, 54, 3, 1, 5, 1, 6, 16, 54, 3, 1, 5, 1, 6, 16, 54, 3, 1, 5, 1, 6, 13, 6, 36};
+  Bytes expected = {25, 46, 39, 3, 3,   5, 3,  60, 1,   2,  1, 2, 1, 244, 164, 204,
+                    3,  1,  5,  1, 204, 1, 1,  1,  244, 54, 3, 1, 5, 1,   6,   16,
+                    54, 3,  1,  5, 1,   6, 16, 54, 3,   1,  5, 1, 6, 13,  6,   36};
   EXPECT_EQ(temp_pacing_request(st, true), expected);
   st.model_code = 12;  // the atrium is a plus-family choice only
   EXPECT_EQ(temp_pacing_request(st, true)[14], 165);
@@ -106,7 +130,8 @@ TEST_F(Temp, PacingLastsWhileBatchesHoldPacingBlocksAndLogsOnce) {
   port.answers[25] = {kPacing};
   int batches = 0;
   port.during_wait = [&] {
-    if (++batches < 4) port.arrive(fake::operator+(kPacing, fake::wire(5, {25, 0, 36})));  // pacing first wins
+    if (++batches < 4)
+      port.arrive(fake::operator+(kPacing, fake::wire(5, {25, 0, 36})));  // pacing first wins
   };
   tp.tempprg_Click();
   ASSERT_EQ(port.written.size(), 1u);

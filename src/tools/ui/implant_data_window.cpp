@@ -84,7 +84,8 @@ ImplantDataWindow::ImplantDataWindow(ToolContext ctx, const QString& serial_labe
   cmdRDinfo = new QPushButton(T(79), this);
   cmdWRinfo = new QPushButton(T(80), this);
   cmdCncl = new QPushButton(T(128), this);
-  grid->addWidget(cmdRDinfo, 4, 0), grid->addWidget(cmdWRinfo, 4, 1), grid->addWidget(cmdCncl, 4, 2);
+  grid->addWidget(cmdRDinfo, 4, 0), grid->addWidget(cmdWRinfo, 4, 1),
+      grid->addWidget(cmdCncl, 4, 2);
 
   Cal1 = new QCalendarWidget(this);
   Cal1->setWindowFlag(Qt::SubWindow);
@@ -95,7 +96,8 @@ ImplantDataWindow::ImplantDataWindow(ToolContext ctx, const QString& serial_labe
   connect(cmdCncl, &QPushButton::clicked, this, [this] { close(); });
   connect(cmdCal1, &QPushButton::clicked, this, [this] { cmdCal1_Click(); });
   connect(Cal1, &QCalendarWidget::clicked, this, [this](const QDate& d) { Cal1_picked(d); });
-  for (QLineEdit* box : {txtAge, txtAldno, txtVldno, txtLVldno, aimp, vimp, lvImp, athr, vthr, lvthr})
+  for (QLineEdit* box :
+       {txtAge, txtAldno, txtVldno, txtLVldno, aimp, vimp, lvImp, athr, vthr, lvthr})
     box->installEventFilter(this);
 }
 

@@ -35,7 +35,8 @@ LongevityWindow::LongevityWindow(ProgramState& st, LongevityHost& host, QWidget*
   pg->addWidget(new QLabel("Rate", params), row, 0), pg->addWidget(Flongrate, row, 1);
   pg->addWidget(new QLabel("BPM", params), row++, 2);
   pg->addWidget(new QLabel("Pacing", params), row, 0), pg->addWidget(Combo1, row++, 1);
-  pg->addWidget(lpw, row, 0), pg->addWidget(Flongpw, row, 1), pg->addWidget(new QLabel("ms"), row++, 2);
+  pg->addWidget(lpw, row, 0), pg->addWidget(Flongpw, row, 1),
+      pg->addWidget(new QLabel("ms"), row++, 2);
   pg->addWidget(lamp, row, 0), pg->addWidget(Flongamp, row, 1);
   pg->addWidget(new QLabel("Volts"), row++, 2);
   pg->addWidget(lvpw, row, 0), pg->addWidget(FlongVpw, row++, 1);
@@ -47,7 +48,8 @@ LongevityWindow::LongevityWindow(ProgramState& st, LongevityHost& host, QWidget*
   auto* est = new QGroupBox(tools::T(st_, 91) + " " + tools::T(st_, 123), this);
   auto* eg = new QHBoxLayout(est);
   estimated = new QLabel("5 Yrs 4 Months", est);
-  eg->addWidget(estimated), eg->addWidget(new QLabel("at", est)), eg->addWidget(new QLabel("2.80 V", est));
+  eg->addWidget(estimated), eg->addWidget(new QLabel("at", est)),
+      eg->addWidget(new QLabel("2.80 V", est));
   auto* rem = new QGroupBox(tools::T(st_, 92) + " " + tools::T(st_, 123), this);
   auto* rg = new QHBoxLayout(rem);
   remaining = new QLabel("5 Yrs 4 Months", rem);

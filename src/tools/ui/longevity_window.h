@@ -18,12 +18,12 @@ class LongevityHost {
   struct LifeTexts {
     QString rate, pw, amp, vpw, vamp, lvpw, lvamp;
   };
-  virtual LifeTexts life_texts() const = 0;    // written by the family screens
-  virtual QString mode_caption() const = 0;    // lmo
-  virtual QString biv_caption() const = 0;     // lbiv
-  virtual bool biv_ticked() const = 0;         // chkBiv
+  virtual LifeTexts life_texts() const = 0;  // written by the family screens
+  virtual QString mode_caption() const = 0;  // lmo
+  virtual QString biv_caption() const = 0;   // lbiv
+  virtual bool biv_ticked() const = 0;       // chkBiv
   enum class Param { Rate, Pw, Amp, VPw, VAmp, LvPw, LvAmp };
-  virtual void open_picker(Param p) = 0;       // lrbpm.Click, lp.Click, lam.Click, ...
+  virtual void open_picker(Param p) = 0;  // lrbpm.Click, lp.Click, lam.Click, ...
   virtual void update_screen() = 0;
 };
 
@@ -33,10 +33,10 @@ class LongevityWindow : public QDialog {
  public:
   LongevityWindow(ProgramState& st, LongevityHost& host, QWidget* owner = nullptr);
 
-  void Flong_Load();            // also run again by a model choice while the window is visible
+  void Flong_Load();  // also run again by a model choice while the window is visible
   void update_flong_para();
   void set_battery_capacity(int battery_index);
-  void Command1_Click();        // the estimate
+  void Command1_Click();  // the estimate
 
   QComboBox* Combo1 = nullptr;
   QLabel* Cmode = nullptr;
