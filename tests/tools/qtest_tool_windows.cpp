@@ -87,6 +87,8 @@ class ToolWindows : public QObject {
     QCOMPARE(w.Label4->text(), QString("05/03/26--14:12:07"));
     QCOMPARE(w.Label2->text(), QString("Pacemaker Clock Time"));
     QVERIFY(w.Timer1.isActive());
+    w.close();
+    QVERIFY(!w.Timer1.isActive());
   }
 
   void tempPacingWindowRateListAndExit() {
@@ -144,6 +146,10 @@ class ToolWindows : public QObject {
     w.cmbLVLead->setCurrentIndex(1);
     const auto f = w.fields();
     QCOMPARE(f.a_lead + 4 * f.v_lead + 16 * f.lv_lead, 18);
+
+    c.fx.calls.clear();
+    w.cmdCncl->click();  // unloading gives the main window its commands back
+    QCOMPARE(c.fx.calls, std::vector<std::string>{"but_stat 11"});
   }
 };
 

@@ -1,5 +1,6 @@
 #include "tools/ui/clock_window.h"
 
+#include <QCloseEvent>
 #include <QGridLayout>
 #include <QLabel>
 #include <QPushButton>
@@ -48,4 +49,9 @@ void ClockWindow::btsysDTTM_Click() {
   busy_ = true;
   tools::set_implant_clock(ctx_.st, ctx_.port, ctx_.fx, ctx_.log, now);
   busy_ = false;
+}
+
+void ClockWindow::closeEvent(QCloseEvent* e) {
+  Timer1.stop();
+  QDialog::closeEvent(e);
 }

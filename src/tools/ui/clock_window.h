@@ -31,6 +31,9 @@ class ClockWindow : public QDialog {
   void btsysDTTM_Click();
   void refresh_pc_clock();
 
+ protected:
+  void closeEvent(QCloseEvent* e) override;  // frmDTTM.Unload: the PC clock stops
+
  private:
   ToolContext ctx_;
   bool busy_ = false;  // one clock command at a time

@@ -1,6 +1,7 @@
 #include "tools/ui/implant_data_window.h"
 
 #include <QCalendarWidget>
+#include <QCloseEvent>
 #include <QComboBox>
 #include <QFormLayout>
 #include <QGridLayout>
@@ -101,7 +102,10 @@ ImplantDataWindow::ImplantDataWindow(ToolContext ctx, const QString& serial_labe
     box->installEventFilter(this);
 }
 
-ImplantDataWindow::~ImplantDataWindow() { ctx_.fx.but_stat(true, true); }
+void ImplantDataWindow::closeEvent(QCloseEvent* e) {
+  ctx_.fx.but_stat(true, true);
+  QDialog::closeEvent(e);
+}
 
 tools::PatientRecordFields ImplantDataWindow::fields() const {
   tools::PatientRecordFields f;

@@ -18,7 +18,6 @@ class ImplantDataWindow : public QDialog {
  public:
   // `serial_label` is the main window's serial label (sno).
   ImplantDataWindow(ToolContext ctx, const QString& serial_label, QWidget* owner = nullptr);
-  ~ImplantDataWindow() override;
 
   QLineEdit *pname = nullptr, *txtAge = nullptr, *impldt = nullptr, *drname = nullptr,
             *hname = nullptr, *pacerno = nullptr;
@@ -43,6 +42,7 @@ class ImplantDataWindow : public QDialog {
 
  protected:
   bool eventFilter(QObject* watched, QEvent* event) override;
+  void closeEvent(QCloseEvent* e) override;  // frmPinfo.Unload
   void mousePressEvent(QMouseEvent* e) override;
 
  private:

@@ -23,6 +23,8 @@ class TempRatePicker : public QDialog {
   void chosen(int index);
 };
 
+// Closing it while pacing runs ends pacing first; the start's loop then returns to a closed
+// window, so the owner deletes it later (deleteLater), never from inside its own handlers.
 class TempPacingWindow : public QDialog, private tools::TempPacingView {
   Q_OBJECT
 
