@@ -61,7 +61,7 @@ class ToolWindows : public QObject {
     w.Command1_Click();
     QVERIFY(w.estimated->text() != QString("9 Yrs 5 Mon"));
     w.Flongamp->click();
-    QVERIFY(st.life_recalc);
+    QCOMPARE(st.life_recalc, -1);
     QCOMPARE(host.opened.back(), LongevityHost::Param::Amp);
   }
 

@@ -14,10 +14,9 @@ struct ToolsState {
   int imp_v_val = 0;
   int imp_lv_val = 0;
 
-  int temp_rate_idx = 14;   // index of the temporary rate in the rate list
-  int temp_rate_code = 48;  // rate code sent with temporary pacing
+  // The rate of temporary pacing (temp_rate_idx, temp_rate_code) and life_recalc are the
+  // pickers' hand-over fields.
   bool temp_reply_seen = false;
 
   double batt_capacity = 0;  // battery capacity (Ah); 0 until a family sets it
-  bool life_recalc = false;  // a longevity-window button opened a picker: its choice recomputes
 };

@@ -73,7 +73,7 @@ LongevityWindow::LongevityWindow(ProgramState& st, LongevityHost& host, QWidget*
 void LongevityWindow::param_click(LongevityHost::Param p, bool refresh) {
   host_.open_picker(p);
   if (refresh) update_flong_para();
-  st_.life_recalc = true;
+  st_.life_recalc = -1;
 }
 
 void LongevityWindow::update_flong_para() {
