@@ -151,6 +151,11 @@ void TempPacing::choose_rate(int k) {
   view_.refresh();
 }
 
+void TempPacing::set_rate_caption(const QString& caption) {
+  temprt_caption = caption;
+  view_.refresh();
+}
+
 TempPacing::Batch TempPacing::scan_batch(const std::vector<std::uint8_t>& batch,
                                          std::uint8_t& reason1, std::uint8_t& reason2) {
   // Only whole, CRC-valid blocks that echo the start request count.

@@ -58,9 +58,12 @@ class TempPacing {
 
   void load();              // tfrm.Load
   void choose_rate(int k);  // a rate picked from the list (index k); others are refused
-  void tempprg_Click();     // start and keep-alive, returns when pacing ends
-  void end_temp_prog();     // tempclc.Click
-  void unload();            // tfrm.Unload
+  // The main window's rate picker stored temp_rate_idx and temp_rate_code itself: only the
+  // rate button's caption changes.
+  void set_rate_caption(const QString& caption);
+  void tempprg_Click();  // start and keep-alive, returns when pacing ends
+  void end_temp_prog();  // tempclc.Click
+  void unload();         // tfrm.Unload
 
   bool running() const { return running_; }
 

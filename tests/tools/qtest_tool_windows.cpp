@@ -111,6 +111,21 @@ class ToolWindows : public QObject {
     QVERIFY(c.port.written.empty());
     QVERIFY(!c.fx.toolbar_pressed(8));
 
+    // With the main window's rate picker the choice comes back as a caption.
+    TempPacingWindow routed(c.ctx);
+    int opened = 0;
+    routed.open_rate_picker = [&](TempPacingWindow& win) {
+      ++opened;
+      QCOMPARE(c.st.sel_param, 3);
+      c.st.temp_rate_idx = 2;
+      c.st.temp_rate_code = 163;
+      win.model().set_rate_caption("90 BPM");
+    };
+    routed.temprt_Click();
+    QCOMPARE(opened, 1);
+    QVERIFY(!routed.picker());
+    QCOMPARE(routed.temprt->text(), QString("90 BPM"));
+
     c.st.sn_hi = c.st.sn_lo = 255;
     TempPacingWindow none(c.ctx);
     QVERIFY(!none.tempprg->isEnabled());

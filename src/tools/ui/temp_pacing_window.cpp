@@ -59,6 +59,11 @@ TempPacingWindow::~TempPacingWindow() = default;
 
 void TempPacingWindow::temprt_Click() {
   close_rate_picker();
+  if (open_rate_picker) {
+    ctx_.st.sel_param = 3;
+    open_rate_picker(*this);
+    return;
+  }
   picker_ = new TempRatePicker(ctx_.st.model_code, ctx_.st.temp_rate_idx, this);
   picker_->setAttribute(Qt::WA_DeleteOnClose);
   connect(picker_, &TempRatePicker::chosen, this, [this](int k) { model_.choose_rate(k); });

@@ -3,6 +3,7 @@
 // pacing; Cancel ends it, Exit closes the window.
 
 #include <QDialog>
+#include <functional>
 #include <memory>
 
 #include "tools/temp_pacing.h"
@@ -42,6 +43,11 @@ class TempPacingWindow : public QDialog, private tools::TempPacingView {
   TempRatePicker* picker() const { return picker_; }
 
   void temprt_Click();
+
+  // The main window's own rate picker (sel_param 3), opened beside the rate button with this
+  // window as owner; its choice comes back through model().set_rate_caption. Without it the
+  // window shows its own list of rates.
+  std::function<void(TempPacingWindow&)> open_rate_picker;
 
  protected:
   void closeEvent(QCloseEvent* e) override;
