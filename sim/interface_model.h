@@ -48,6 +48,10 @@ public:
     std::uint8_t activity() const { return activity_; }
     void set_activity(std::uint8_t v) { activity_ = v; }
     InterfaceIdentity& identity() { return identity_; }
+    // Temporary pacing runs from an accepted start until its end request or a stop.
+    bool temp_pacing() const { return temp_pacing_; }
+    void set_temp_pacing(bool on) { temp_pacing_ = on; }
+    std::uint8_t temp_rate() const { return temp_rate_; }
 
 private:
     Outcome implant_request(const Frame& r);
@@ -62,6 +66,12 @@ private:
     Outcome read_statistics(const Frame& r);
     Outcome reset_statistics(const Frame& r);
     Outcome temp_end(const Frame& r);
+    Outcome temp_start(const Frame& r);
+    Outcome record_read(const Frame& r);
+    Outcome record_write(const Frame& r);
+    Outcome clock_read(const Frame& r);
+    Outcome clock_set(const Frame& r);
+    Outcome impedance(const Frame& r);
 
     Implant implant_;
     InterfaceIdentity identity_;
@@ -71,6 +81,8 @@ private:
     bool implant_present_ = true;
     bool reset_pending_ = false;
     std::uint8_t activity_ = 12;
+    bool temp_pacing_ = false;
+    std::uint8_t temp_rate_ = 0;
 };
 
 }  // namespace sim

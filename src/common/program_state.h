@@ -12,6 +12,7 @@
 #include "common/state/port_state.h"
 #include "common/state/report_state.h"
 #include "common/state/stats_state.h"
+#include "common/state/tools_state.h"
 
 struct ProgramState : ModelState, LinkState, LogState, PortState, CommandState, PickerState,
-                      EcgState, ReportState, StatsState {};
+                      EcgState, ReportState, StatsState, ToolsState {};
