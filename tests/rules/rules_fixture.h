@@ -13,6 +13,20 @@
 #include "mainwin/core/panel_model.h"
 #include "rules/rule_check.h"
 
+using Lines = std::vector<std::string>;
+using Reds = std::set<Ctl>;
+
+// One row of a rule-table test: the pacing mode (index or caption), the change to the base set,
+// the report's lines and the buttons painted red.
+template <class Set, class Mode = int>
+struct RuleCase {
+  const char* name;
+  Mode mode;
+  Set set;
+  Lines lines;
+  Reds reds;
+};
+
 class RuleFixture : public ::testing::Test {
  public:
   void SetUp() override {
@@ -68,10 +82,14 @@ class RuleFixture : public ::testing::Test {
     return out;
   }
 
+  // Checks the set and compares the report's lines and the red buttons with a row's.
+  void expect_report(const Lines& want_lines, const Reds& want_reds) {
+    const auto r = check();
+    EXPECT_EQ(lines(r.rule_msgs), want_lines);
+    EXPECT_EQ(red(), want_reds);
+  }
+
   ScriptedMessageBox box;
   ProgramState st;
   PanelModel panel;
 };
-
-using Lines = std::vector<std::string>;
-using Reds = std::set<Ctl>;

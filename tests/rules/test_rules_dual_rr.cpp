@@ -60,13 +60,7 @@ const std::string k259 = "Basic rate - Hysteresis can not be less than 30 BPM";
 const std::string kDoo = "Period of Basic rate - AV Delay should not be less than 250ms";
 const std::string kTurDoo = "Period of Target Upper rate - AV Delay should not be less than 250ms";
 
-struct Case {
-  const char* name;
-  int mode;
-  std::function<void(ParamSet&, ProgramState&)> set;
-  Lines lines;
-  Reds reds;
-};
+using Case = RuleCase<std::function<void(ParamSet&, ProgramState&)>>;
 
 class DualRrCases : public DualRrRules, public ::testing::WithParamInterface<Case> {};
 
@@ -74,9 +68,7 @@ TEST_P(DualRrCases, LinesAndRedButtons) {
   const Case& c = GetParam();
   st.par.mode_idx = c.mode;
   c.set(st.par, st);
-  const auto r = check();
-  EXPECT_EQ(lines(r.rule_msgs), c.lines);
-  EXPECT_EQ(red(), c.reds);
+  expect_report(c.lines, c.reds);
 }
 
 using P = ParamSet;

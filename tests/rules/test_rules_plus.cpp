@@ -75,13 +75,7 @@ TEST_F(PlusRules, BaseSetBreaksNothingInAnyModeWithEveryFeatureOn) {
   }
 }
 
-struct Case {
-  const char* name;
-  int mode;
-  std::function<void(PlusRules&, ParamSet&)> set;
-  Lines lines;
-  Reds reds;
-};
+using Case = RuleCase<std::function<void(PlusRules&, ParamSet&)>>;
 
 class PlusCases : public PlusRules, public ::testing::WithParamInterface<Case> {};
 
@@ -89,9 +83,7 @@ TEST_P(PlusCases, LinesAndRedButtons) {
   const Case& c = GetParam();
   st.par.mode_idx = c.mode;
   c.set(*this, st.par);
-  const auto r = check();
-  EXPECT_EQ(lines(r.rule_msgs), c.lines);
-  EXPECT_EQ(red(), c.reds);
+  expect_report(c.lines, c.reds);
 }
 
 using T = PlusRules;
