@@ -82,6 +82,24 @@ class RuleFixture : public ::testing::Test {
     return out;
   }
 
+  // DDDR at 60 bpm, upper and target upper rate 120 bpm, AVD 140, SAVD 125, refractory periods
+  // and PVARP 250 ms, blanking 36 ms, anti-tachy rate 160 bpm, on the index scales the
+  // dual-chamber rate-responsive and the plus families share.
+  void dual_rr_base_set() {
+    ParamSet& p = st.par;
+    p.mode_idx = 14;
+    p.rate_idx = 15;
+    p.urate_idx = 20;
+    p.rr_urate_idx = 20;
+    p.pavi_idx = 8;
+    p.savi_idx = 7;
+    p.refr_a_idx = 2;
+    p.refr_v_idx = 2;
+    p.pvarp_idx = 2;
+    p.blank_idx = 1;
+    p.at_rate_idx = 40;
+  }
+
   // Checks the set and compares the report's lines and the red buttons with a row's.
   void expect_report(const Lines& want_lines, const Reds& want_reds) {
     const auto r = check();

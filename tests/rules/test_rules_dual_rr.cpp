@@ -13,18 +13,7 @@ class DualRrRules : public RuleFixture {
   void SetUp() override {
     RuleFixture::SetUp();
     st.model_code = 12;
-    ParamSet& p = st.par;
-    p.mode_idx = 14;
-    p.rate_idx = 15;
-    p.urate_idx = 20;
-    p.rr_urate_idx = 20;
-    p.pavi_idx = 8;
-    p.savi_idx = 7;
-    p.refr_a_idx = 2;
-    p.refr_v_idx = 2;
-    p.pvarp_idx = 2;
-    p.blank_idx = 1;
-    p.at_rate_idx = 40;  // 160 bpm
+    dual_rr_base_set();
   }
 };
 
