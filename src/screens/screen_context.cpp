@@ -134,6 +134,21 @@ void anti_tachy_group(Screen& s) {
   }
 }
 
+void single_frame_titles(Screen& s) {
+  s.caption(C::Fram, s.text(6));
+  s.caption(C::Frsen, s.text(8));
+  s.caption(C::Frpw, s.text(7));
+  s.caption(C::Frref, s.text(10));
+}
+
+void night_off(Screen& s) {
+  auto& p = s.st.par;
+  s.hide({C::frmNitePara, C::frmNight});
+  p.night_on = 0;
+  p.auto_day_on = 0;
+  s.check(C::butNight, 0);
+}
+
 void dual_pw_captions_007(Screen& s) {
   const auto& p = s.st.par;
   s.caption(C::Frpw, QStringLiteral("A ") + s.text(7));

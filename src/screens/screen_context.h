@@ -73,6 +73,10 @@ void rate_hyst_form(Screen& s);
 void av_hyst_form(Screen& s);
 // Anti-tachy box and captions.
 void anti_tachy_group(Screen& s);
+// Frame titles of the one-chamber screens: amplitude, sensitivity, pulse width, refractory.
+void single_frame_titles(Screen& s);
+// The night group hidden, its flags and its button off.
+void night_off(Screen& s);
 // Pulse-width frames and captions of the two chambers, on the 0.07 ms list.
 void dual_pw_captions_007(Screen& s);
 // Rate-drop rate, duration and detection captions (the limits differ by family).
