@@ -11,6 +11,9 @@
 #include "common/state/model_state.h"
 #include "common/state/picker_state.h"
 #include "common/state/port_state.h"
+#include "common/state/report_state.h"
+#include "common/state/stats_state.h"
+#include "common/state/tools_state.h"
 
 struct ProgramState : ModelState, LinkState, LogState, PortState, CommandState, PickerState,
-                      EcgState, MainWinState {};
+                      EcgState, ReportState, StatsState, ToolsState, MainWinState {};
