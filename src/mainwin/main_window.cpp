@@ -672,3 +672,7 @@ void MainWindow::reset_pacer_info() { view_.panel[Ctl::lblPacerInfo].caption = p
 void MainWindow::load_offline_log(int, int) {
   if (services_.load_offline_log) services_.load_offline_log();
 }
+
+void MainWindow::reload_longevity() {
+  if (services_.reload_longevity) services_.reload_longevity();
+}

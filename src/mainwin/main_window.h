@@ -72,6 +72,8 @@ class MainWindow : public QMainWindow,
     // in it at x, y (twips of the button).
     std::function<void(Ctl)> panel_clicked;
     std::function<void(Ctl, double, double)> panel_mouse_down;
+    // The longevity window reloads when it is open and a family is chosen from the menu.
+    std::function<void()> reload_longevity;
   };
 
   explicit MainWindow(ProgramState& st, QWidget* parent = nullptr);
@@ -155,6 +157,7 @@ class MainWindow : public QMainWindow,
   void cancel(ProgramState& st) override;
   void reset_pacer_info() override;
   void load_offline_log(int model_code, int record_length) override;
+  void reload_longevity() override;
 
  protected:
   void changeEvent(QEvent* e) override;

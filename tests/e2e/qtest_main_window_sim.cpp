@@ -168,6 +168,49 @@ class MainWindowSim : public QObject {
     set_message_box(nullptr);
     qunsetenv("PROGRAMMER_PORT");
   }
+
+  void toolbarWindowsOpenOverAnInterrogatedImplant() {
+    RunningSim sim(options_for(28, 4660), false);
+    QVERIFY2(sim.opened(), sim.error().c_str());
+    qputenv("PROGRAMMER_PORT", QByteArray::fromStdString(sim.device()));
+    ScriptedMessageBox box;
+    {
+      ProgrammerApp app([] { return std::vector<PortEntry>{}; });
+      set_message_box(&box);
+      app.start();
+      MainWindow& w = app.window();
+      QTRY_VERIFY_WITH_TIMEOUT(app.state().link_seen, 5000);
+      QTRY_VERIFY_WITH_TIMEOUT(w.command_button(Ctl::tbLvint)->isEnabled(), 3000);
+      QTest::mouseClick(w.command_button(Ctl::tbLvint), Qt::LeftButton);
+      // From model 25 through the identification sequence to family 28.
+      QTRY_COMPARE_WITH_TIMEOUT(app.state().model_code, 28, 8000);
+      QCOMPARE(w.view().panel[Ctl::sno].caption, QStringLiteral("K 4660"));
+      QTRY_VERIFY_WITH_TIMEOUT(w.command_button(Ctl::tbLvprg)->isEnabled(), 3000);
+      for (int i = 0; i < 20; ++i) box.answers.push_back(2);
+
+      // Statistics: the plus families' window, its toolbar button down while it is open.
+      w.action(CommandStates::toolbar(6))->trigger();
+      QTRY_VERIFY_WITH_TIMEOUT(app.stats_window_open(), 5000);
+      QVERIFY(w.action(CommandStates::toolbar(6))->isChecked());
+
+      // Temporary pacing: its window, button 8 down.
+      w.action(CommandStates::toolbar(8))->trigger();
+      QVERIFY(app.temp_pacing_window() && app.temp_pacing_window()->isVisible());
+      QVERIFY(w.view().cmds[CommandStates::toolbar(8)].pressed);
+      app.temp_pacing_window()->close();
+      QTRY_VERIFY_WITH_TIMEOUT(!w.view().cmds[CommandStates::toolbar(8)].pressed, 3000);
+
+      // Longevity and the Tools entries of this family.
+      w.action(CommandStates::toolbar(14))->trigger();
+      QVERIFY(w.action(QStringLiteral("stDTTM"))->isVisible());
+      QVERIFY(w.action(QStringLiteral("rst"))->isVisible());
+
+      box.answers = {2};
+      QVERIFY(w.close());
+    }
+    set_message_box(nullptr);
+    qunsetenv("PROGRAMMER_PORT");
+  }
 };
 
 QTEST_MAIN(MainWindowSim)

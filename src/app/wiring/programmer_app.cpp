@@ -3,6 +3,8 @@
 #include <QDebug>
 
 #include "app/wiring/ecg_adapters.h"
+#include "app/wiring/tool_adapters.h"
+#include "tools/impedance_command.h"
 #include "app/wiring/window_adapters.h"
 #include "ecg/ecg_recording.h"
 #include "ecg/marker_toggle.h"
@@ -186,8 +188,24 @@ ProgrammerApp::ProgrammerApp(PortLister lister, QString splash_picture) {
       [this] { supervisor_->Timer6_Timer(); },
       [this](const QString& text) { logs_->list.add_row(text); },
       [this] { toggle_marker(); },
+      [this] { close_temp_pacing(); },
+      [this] { open_temp_pacing(); },
   };
   command_fx_ = std::make_unique<WindowCommandEffects>(*w, *billboard_, std::move(command_side));
+  tool_fx_ = std::make_unique<WindowToolEffects>(
+      *w, *billboard_,
+      WindowToolEffects::App{
+          [this] { toggle_marker(); },
+          [this] { supervisor_->stop_watchdog(); },
+          [this](int ms) { supervisor_->start_watchdog(ms); },
+          [this] { supervisor_->Timer6_Timer(); },
+          [this](const QString& text) { logs_->list.add_row(text); },
+          [this] { close_temp_pacing(); },
+      });
+  longevity_host_ = std::make_unique<WindowLongevityHost>(
+      *w, *screen_host_, [this](Ctl button) { panel_->click(button); });
+  stats_host_ = std::make_unique<WindowStatsHost>(*w, link_, logs_->writer, *command_fx_,
+                                                  logs_->file);
   w->set_port(&link_);
   wire_window();
   wire_handlers();
@@ -265,7 +283,15 @@ void ProgrammerApp::wire_window() {
     billboard_->show_text(text);
     billboard_->start_close_timer();
   };
+  s.reload_longevity = [this] {
+    if (longevity_ && longevity_->isVisible()) longevity_->Flong_Load();
+  };
   s.unload_windows = [this] {
+    for (QWidget* win : std::initializer_list<QWidget*>{temp_window_, longevity_, clock_window_,
+                                                         implant_data_, viewer_})
+      if (win) win->close();
+    if (QDialog* stats = stats_opener_.open_window()) stats->close();
+    pickers_->close_all();
     if (splash_) splash_->unload();
     billboard_->unload();
   };
@@ -313,6 +339,28 @@ void ProgrammerApp::wire_handlers() {
     open_recording_viewer(st_, chooser, *logs_, *log_hooks_, false, viewer_, window_.get());
   };
   h.marker = [this] { toggle_marker(); };
+  h.impedance = [this] { tools::tbimpd_Click(st_, link_, *tool_fx_, logs_->writer); };
+  h.temporary = [this] { open_temp_pacing(); };
+  h.statistics = [this] { stats_opener_.show(st_, *stats_host_, window_.get()); };
+  h.life = [this] {
+    if (longevity_) longevity_->close();
+    longevity_ = new LongevityWindow(st_, *longevity_host_, window_.get());
+    longevity_->setAttribute(Qt::WA_DeleteOnClose);
+    longevity_->show();
+  };
+  h.set_date_time = [this] {
+    clock_window_ = new ClockWindow(ToolContext{st_, link_, *tool_fx_, logs_->writer},
+                                    window_.get());
+    clock_window_->setAttribute(Qt::WA_DeleteOnClose);
+    clock_window_->show();
+  };
+  h.implant_data = [this] {
+    implant_data_ = new ImplantDataWindow(ToolContext{st_, link_, *tool_fx_, logs_->writer},
+                                          window_->view().panel[Ctl::sno].caption,
+                                          window_.get());
+    implant_data_->setAttribute(Qt::WA_DeleteOnClose);
+    implant_data_->show();
+  };
   h.ecg_record = [this] { ecgrec_click(st_, logs_->writer, *marker_fx_, *ecg_files_); };
   h.open_command_log = [this] {
     DialogFileChooser chooser(window_.get());
@@ -324,6 +372,25 @@ void ProgrammerApp::toggle_marker() {
   if (tbmark_click(st_, link_, logs_->writer, *marker_fx_, *ecg_files_) ==
       MarkerToggleResult::LinkLost)
     supervisor_->Timer6_Timer();
+}
+
+void ProgrammerApp::open_temp_pacing() {
+  close_temp_pacing();
+  const int c = st_.model_code;
+  if (c < 5 || c == 9 || c == 11) st_.temp_rate_code = 93;
+  if (c == 12 || c == 24 || c == 16 || c == 19 || c == 21 || c == 28) st_.temp_rate_code = 159;
+  if ((c >= 5 && c <= 8) || c == 10) st_.temp_rate_code = 48;
+  window_->view().cmds[CommandStates::toolbar(8)].pressed = true;
+  temp_window_ = new TempPacingWindow(ToolContext{st_, link_, *tool_fx_, logs_->writer},
+                                      window_.get());
+  temp_window_->setAttribute(Qt::WA_DeleteOnClose);
+  temp_window_->show();
+  temp_window_->raise();
+  window_->refresh();
+}
+
+void ProgrammerApp::close_temp_pacing() {
+  if (temp_window_) temp_window_->close();
 }
 
 void ProgrammerApp::start() {

@@ -13,6 +13,11 @@
 #include "ecg/ui/ecg_viewer.h"
 #include "ecg/ui/live_strip_widget.h"
 #include "link/command_effects.h"
+#include "stats/ui/stats_window_opener.h"
+#include "tools/ui/clock_window.h"
+#include "tools/ui/implant_data_window.h"
+#include "tools/ui/longevity_window.h"
+#include "tools/ui/temp_pacing_window.h"
 #include "link/link_supervisor.h"
 #include "link/port_discovery.h"
 #include "link/receive_event.h"
@@ -34,6 +39,9 @@ class AppListHooks;
 class WindowPanelActions;
 class WindowDrawEcgEffects;
 class WindowMarkerEffects;
+class WindowToolEffects;
+class WindowLongevityHost;
+class WindowStatsHost;
 class WindowPickerHost;
 namespace panel {
 class PanelControls;
@@ -68,6 +76,13 @@ class ProgrammerApp {
   panel::PanelControls& panel_controls() { return *panel_; }
   // tbmark.Click with the link-lost exit when the request cannot be written.
   void toggle_marker();
+  // tbtemp.Click past its Auto Measure refusal: the family's rate preset, then the window.
+  void open_temp_pacing();
+  void close_temp_pacing();
+  TempPacingWindow* temp_pacing_window() const { return temp_window_; }
+  bool stats_window_open() const {
+    return stats_opener_.open_window() && stats_opener_.open_window()->isVisible();
+  }
 
  private:
   void wire_window();
@@ -102,6 +117,14 @@ class ProgrammerApp {
   std::unique_ptr<EcgStream> ecg_stream_;
   std::unique_ptr<WindowMarkerEffects> marker_fx_;
   QPointer<EcgViewer> viewer_;
+  std::unique_ptr<WindowToolEffects> tool_fx_;
+  std::unique_ptr<WindowLongevityHost> longevity_host_;
+  std::unique_ptr<WindowStatsHost> stats_host_;
+  StatsWindowOpener stats_opener_;
+  QPointer<TempPacingWindow> temp_window_;
+  QPointer<LongevityWindow> longevity_;
+  QPointer<ClockWindow> clock_window_;
+  QPointer<ImplantDataWindow> implant_data_;
 };
 
 // Show_Name: the patient's name from record 1 of the implant's patient-data file; nullopt when

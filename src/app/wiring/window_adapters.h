@@ -142,6 +142,8 @@ class WindowCommandEffects : public CommandEffects {
     // A text added to the log list (the recovery timer's impedance time-out).
     std::function<void(const QString&)> add_log_row;
     std::function<void()> toggle_marker;  // tbmark.Click
+    std::function<void()> unload_temp_pacing;
+    std::function<void()> show_temp_pacing;
   };
   WindowCommandEffects(MainWindow& w, Billboard& bb, Link link);
 
@@ -154,9 +156,13 @@ class WindowCommandEffects : public CommandEffects {
   void highlight_command_button(CommandButton button) override;
   void clear_button_states(CommandButton button) override;
   void unload_threshold_window() override {}
-  void unload_temp_pacing_window() override {}
+  void unload_temp_pacing_window() override {
+    if (link_.unload_temp_pacing) link_.unload_temp_pacing();
+  }
   bool temporary_button_pressed() const override;
-  void show_temp_pacing_window() override {}
+  void show_temp_pacing_window() override {
+    if (link_.show_temp_pacing) link_.show_temp_pacing();
+  }
   void unload_active_form() override {}
   bool marker_stream_on() const override { return w_.state().marker_on; }
   void toggle_marker_stream() override {

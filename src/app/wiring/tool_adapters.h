@@ -1,0 +1,89 @@
+#pragma once
+// The main window seen by the implant tools and the statistics windows.
+
+#include <QPointer>
+#include <functional>
+
+#include "app/wiring/window_adapters.h"
+#include "stats/stats_host.h"
+#include "tools/tool_effects.h"
+#include "tools/ui/longevity_window.h"
+
+class WindowToolEffects : public ToolEffects {
+ public:
+  struct App {
+    std::function<void()> toggle_marker;
+    std::function<void()> stop_watchdog;
+    std::function<void(int)> start_watchdog;
+    std::function<void()> link_lost;
+    std::function<void(const QString&)> add_log_row;
+    std::function<void()> unload_temp_and_threshold;
+  };
+  WindowToolEffects(MainWindow& w, Billboard& bb, App app) : w_(w), bb_(bb), app_(std::move(app)) {}
+  void but_stat(bool enable, bool enable_interrogate) override {
+    w_.set_command_states(enable, enable_interrogate);
+  }
+  void show_billboard(const QString& text) override { bb_.show_text(text); }
+  void start_billboard_close_timer() override { bb_.start_close_timer(); }
+  bool billboard_visible() const override { return bb_.isVisible(); }
+  bool marker_on() const override { return w_.state().marker_on; }
+  void toggle_marker() override { app_.toggle_marker(); }
+  void set_toolbar_pressed(int button, bool pressed) override;
+  bool toolbar_pressed(int button) const override;
+  void stop_watchdog() override { app_.stop_watchdog(); }
+  void start_watchdog(int ms) override { app_.start_watchdog(ms); }
+  void link_lost() override { app_.link_lost(); }
+  void interrogate() override;
+  QString mode_caption() const override { return w_.view().panel[Ctl::lmo].caption; }
+  void show_main_window() override { w_.show(); }
+  bool main_window_visible() const override { return w_.isVisible(); }
+  void add_log_grid_row(const QString& text) override { app_.add_log_row(text); }
+  void unload_temp_and_threshold_windows() override {
+    if (app_.unload_temp_and_threshold) app_.unload_temp_and_threshold();
+  }
+
+ private:
+  MainWindow& w_;
+  Billboard& bb_;
+  App app_;
+};
+
+class WindowLongevityHost : public LongevityHost {
+ public:
+  WindowLongevityHost(MainWindow& w, const WindowScreenHost& screens,
+                      std::function<void(Ctl)> click)
+      : w_(w), screens_(screens), click_(std::move(click)) {}
+  LifeTexts life_texts() const override;
+  QString mode_caption() const override { return w_.view().panel[Ctl::lmo].caption; }
+  QString biv_caption() const override { return w_.view().panel[Ctl::lbiv].caption; }
+  bool biv_ticked() const override { return w_.view().panel[Ctl::chkBiv].value != 0; }
+  void open_picker(Param p) override;
+  void update_screen() override { w_.update_screen(); }
+
+ private:
+  MainWindow& w_;
+  const WindowScreenHost& screens_;
+  std::function<void(Ctl)> click_;
+};
+
+class WindowStatsHost : public StatsHost {
+ public:
+  WindowStatsHost(MainWindow& w, PortIo& port, CommandLog& log, CommandEffects& fx,
+                  ImplantFile& file)
+      : w_(w), port_(port), log_(log), fx_(fx), file_(file) {}
+  PortIo& port() override { return port_; }
+  CommandLog& command_log() override { return log_; }
+  CommandEffects& effects() override { return fx_; }
+  void release_stat_button() override;
+  std::optional<QByteArray> read_command_log(int record_length, QString& error) override;
+  QString serial_label() const override { return w_.view().panel[Ctl::sno].caption; }
+  QString main_caption() const override { return w_.windowTitle(); }
+  QSize main_window_size() const override { return w_.size(); }
+
+ private:
+  MainWindow& w_;
+  PortIo& port_;
+  CommandLog& log_;
+  CommandEffects& fx_;
+  ImplantFile& file_;
+};
