@@ -521,7 +521,7 @@ void MainWindow::toolbar_clicked(int index) {
     case 12: run(h.urgent); break;
     case 14: run(h.life); break;
     case 15: run(h.ecg_record); break;
-    case 17: run(h.patient_info); break;
+    case 17: run(h.patient_report ? h.patient_report : h.patient_info); break;
     case 18: run(h.open_patient_info); break;
     case 19: tools_->popup(QCursor::pos()); break;
     case 20: slog_->popup(QCursor::pos()); break;

@@ -44,6 +44,8 @@ class MainWindow : public QMainWindow,
         temporary, threshold, life, ecg_record, patient_info, open_patient_info, reset, activity,
         interface_version, set_date_time, implant_data, open_command_log, print_command_log,
         open_ecg_log, open_threshold_log;
+    // Toolbar button 17: the patient report, modal, centred on the main window.
+    std::function<void()> patient_report;
   };
   // The other subsystems' parts of the display update, the start-up and the exit.
   struct Services {

@@ -205,6 +205,13 @@ class MainWindowSim : public QObject {
       QVERIFY(w.action(QStringLiteral("stDTTM"))->isVisible());
       QVERIFY(w.action(QStringLiteral("rst"))->isVisible());
 
+      // "YES" to the save question opens the patient report instead of closing.
+      box.answers = {1};
+      QVERIFY(!w.close());
+      QVERIFY(app.report_window() && app.report_window()->isVisible());
+      QVERIFY(w.isVisible());
+      app.report_window()->close();
+
       box.answers = {2};
       QVERIFY(w.close());
     }

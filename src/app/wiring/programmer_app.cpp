@@ -1,5 +1,6 @@
 #include "app/wiring/programmer_app.h"
 
+#include <QCoreApplication>
 #include <QDebug>
 
 #include "app/wiring/ecg_adapters.h"
@@ -288,7 +289,7 @@ void ProgrammerApp::wire_window() {
   };
   s.unload_windows = [this] {
     for (QWidget* win : std::initializer_list<QWidget*>{temp_window_, longevity_, clock_window_,
-                                                         implant_data_, viewer_})
+                                                         implant_data_, viewer_, report_})
       if (win) win->close();
     if (QDialog* stats = stats_opener_.open_window()) stats->close();
     pickers_->close_all();
@@ -339,6 +340,13 @@ void ProgrammerApp::wire_handlers() {
     open_recording_viewer(st_, chooser, *logs_, *log_hooks_, false, viewer_, window_.get());
   };
   h.marker = [this] { toggle_marker(); };
+  h.patient_info = [this] { open_report(); };
+  h.patient_report = [this] {
+    ReportWindow report(report_context(), window_.get());
+    report.move(window_->x() + (window_->width() - report.width()) / 2,
+                window_->y() + (window_->height() - report.height()) / 2);
+    report.exec();
+  };
   h.impedance = [this] { tools::tbimpd_Click(st_, link_, *tool_fx_, logs_->writer); };
   h.temporary = [this] { open_temp_pacing(); };
   h.statistics = [this] { stats_opener_.show(st_, *stats_host_, window_.get()); };
@@ -391,6 +399,58 @@ void ProgrammerApp::open_temp_pacing() {
 
 void ProgrammerApp::close_temp_pacing() {
   if (temp_window_) temp_window_->close();
+}
+
+ReportContext ProgrammerApp::report_context() {
+  const PanelModel& pm = window_->view().panel;
+  ReportContext c;
+  c.st = &st_;
+  c.file = &logs_->file;
+  c.stats = &report_stats_;
+  c.main.caption = [this](const QString& key) {
+    const auto ctl = PanelModel::find(key);
+    return ctl ? window_->view().panel[*ctl].caption : QString();
+  };
+  c.main.value = [this](const QString& key) {
+    const auto ctl = PanelModel::find(key);
+    return ctl ? window_->view().panel[*ctl].value : 0;
+  };
+  c.main.model = pm[Ctl::model].caption;
+  c.main.sno = pm[Ctl::sno].caption;
+  c.main.bats = pm[Ctl::bats].caption;
+  c.live.model_code = st_.model_code;
+  c.live.lmo = pm[Ctl::lmo].caption;
+  c.live.frhys = pm[Ctl::Frhys].caption;
+  c.live.ldyavi = pm[Ctl::ldyavi].caption;
+  c.live.lbiv = pm[Ctl::lbiv].caption;
+  c.live.btrtdrp = pm[Ctl::btrtdrp].caption;
+  c.live.imp_a_txt = st_.imp_a_txt;
+  c.live.imp_v_txt = st_.imp_v_txt;
+  c.live.imp_lv_txt = st_.imp_lv_txt;
+  c.live.thr_amp_a_text = st_.thr_amp_a_text;
+  c.live.thr_sens_a_text = st_.thr_sens_a_text;
+  c.live.thr_amp_v_text = st_.thr_amp_v_text;
+  c.live.thr_sens_v_text = st_.thr_sens_v_text;
+  c.pacer_info = pm[Ctl::lblPacerInfo].caption;
+  c.frm_rr_visible = pm[Ctl::frmRR].visible;
+  c.enatachy_ticked = pm[Ctl::enatachy].value != 0;
+  const QString dir = QCoreApplication::applicationDirPath();
+  c.files.afm_folder = dir + QStringLiteral("/Fonts");
+  c.files.logo_file = dir + QStringLiteral("/ZEL_ICON_JPG.jpg");
+  c.close_recording_viewer = [this] {
+    if (viewer_) viewer_->close();
+  };
+  c.show_billboard = [this](const QString& text) { billboard_->show_text(text); };
+  c.unload_billboard = [this] { billboard_->unload(); };
+  return c;
+}
+
+void ProgrammerApp::open_report() {
+  if (report_) report_->close();
+  report_ = new ReportWindow(report_context(), window_.get());
+  report_->setAttribute(Qt::WA_DeleteOnClose);
+  report_->show();
+  report_->raise();
 }
 
 void ProgrammerApp::start() {

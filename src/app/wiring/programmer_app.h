@@ -13,6 +13,8 @@
 #include "ecg/ui/ecg_viewer.h"
 #include "ecg/ui/live_strip_widget.h"
 #include "link/command_effects.h"
+#include "reports/stored_stats.h"
+#include "reports/ui/report_window.h"
 #include "stats/ui/stats_window_opener.h"
 #include "tools/ui/clock_window.h"
 #include "tools/ui/implant_data_window.h"
@@ -80,6 +82,11 @@ class ProgrammerApp {
   void open_temp_pacing();
   void close_temp_pacing();
   TempPacingWindow* temp_pacing_window() const { return temp_window_; }
+  // What the patient report reads of the main window and the program state.
+  ReportContext report_context();
+  // pinfo.Click: the patient report window, modeless.
+  void open_report();
+  ReportWindow* report_window() const { return report_; }
   bool stats_window_open() const {
     return stats_opener_.open_window() && stats_opener_.open_window()->isVisible();
   }
@@ -125,6 +132,8 @@ class ProgrammerApp {
   QPointer<LongevityWindow> longevity_;
   QPointer<ClockWindow> clock_window_;
   QPointer<ImplantDataWindow> implant_data_;
+  ReportStats report_stats_;
+  QPointer<ReportWindow> report_;
 };
 
 // Show_Name: the patient's name from record 1 of the implant's patient-data file; nullopt when
