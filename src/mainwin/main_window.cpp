@@ -273,6 +273,18 @@ void MainWindow::build_central() {
   blank->setStyleSheet(QStringLiteral("background: black;"));
   strip_ = blank;
   strip_->setObjectName(QStringLiteral("Picture1"));
+  ecg_frame_ = new QFrame(central_);
+  ecg_frame_->setObjectName(QStringLiteral("Frecg"));
+  ecg_frame_->setFrameStyle(QFrame::Box);
+  freeze_ = new FlatButton(QStringLiteral("Freeze"), ecg_frame_);
+  freeze_->setObjectName(QStringLiteral("FREZ1"));
+  connect(freeze_, &FlatButton::clicked, this, &MainWindow::freeze_clicked);
+  size_button_ = new FlatButton(QStringLiteral("\u2195"), central_);
+  size_button_->setObjectName(QStringLiteral("ecgSize"));
+  connect(size_button_, &FlatButton::clicked, this, [this] {
+    if (services_.toggle_strip_size) services_.toggle_strip_size();
+    refresh();
+  });
   list1_ = new QTableWidget(0, 1, central_);
   list1_->setObjectName(QStringLiteral("list1"));
   list1_->horizontalHeader()->hide();
@@ -346,6 +358,10 @@ void MainWindow::place_widgets() {
   for (Ctl c : {Ctl::tbLvint, Ctl::tbLvprg, Ctl::tbLvcancel})
     command_button(c)->setGeometry(window_rect(pm, c));
   pacer_frame_->setGeometry(window_rect(pm, Ctl::fraPacerInfo));
+  ecg_frame_->setGeometry(window_rect(pm, Ctl::Frecg));
+  freeze_->setGeometry(8, 8, 60, 24);
+  size_button_->setGeometry(window_rect(pm, Ctl::ecgSize));
+  size_button_->raise();
   const PanelControl& info = pm[Ctl::lblPacerInfo];
   // The label sizes itself to its text: it takes the frame's room right of and below its place.
   const int x = qRound(twips_to_px(info.left));
@@ -432,6 +448,18 @@ void MainWindow::highlight_command(Ctl button) {
   WindowRegistry reg(view_.panel, *this);
   chk_active_ctrl(reg, active_, ctrl_id(button));
   clear_command_button_states(button);
+}
+
+int MainWindow::client_height_px() const { return central_->height(); }
+
+void MainWindow::freeze_clicked() {
+  WindowRegistry reg(view_.panel, *this, &windows_);
+  chk_active_ctrl(reg, active_, kNoCtrl);  // the freeze button is no parameter button
+  freeze_->setSelected(false);
+  freeze_->setHighlighted(false);
+  st_.ecg_freeze_on = !st_.ecg_freeze_on;
+  if (!st_.ecg_freeze_on) strip_->update();
+  refresh();
 }
 
 double MainWindow::client_top_px() const {

@@ -76,6 +76,8 @@ class MainWindow : public QMainWindow,
     std::function<void(Ctl, double, double)> panel_mouse_down;
     // The longevity window reloads when it is open and a family is chosen from the menu.
     std::function<void()> reload_longevity;
+    // ecgSize.Click: the strip over the lower half of the panel or below it.
+    std::function<void()> toggle_strip_size;
   };
 
   explicit MainWindow(ProgramState& st, QWidget* parent = nullptr);
@@ -108,6 +110,14 @@ class MainWindow : public QMainWindow,
   void set_active_window(QWidget* window);
   // Screen position of the top of the area below the toolbar, pixels (pickers open from it).
   double client_top_px() const;
+  // Height of the area between the toolbar and the status bar, pixels.
+  int client_height_px() const;
+  // Puts every area where the view's geometry says (after the strip moved).
+  void place_widgets();
+  FlatButton* freeze_button() const { return freeze_; }
+  FlatButton* size_button() const { return size_button_; }
+  // FREZ1.Click: the live strip stops or resumes scrolling.
+  void freeze_clicked();
   void chk_model_menu();
   // The Models menu entry chosen (mod0.Click).
   void choose_model(int index);
@@ -177,7 +187,6 @@ class MainWindow : public QMainWindow,
   void build_toolbar();
   void build_status_bar();
   void build_central();
-  void place_widgets();
   void toolbar_clicked(int index);
   void run(const std::function<void()>& handler);
   void status_bar_clicked();
@@ -198,6 +207,9 @@ class MainWindow : public QMainWindow,
   QFrame* pacer_frame_ = nullptr;
   QLabel* pacer_info_ = nullptr;
   std::array<FlatButton*, 3> command_buttons_{};
+  QFrame* ecg_frame_ = nullptr;     // Frecg
+  FlatButton* freeze_ = nullptr;    // FREZ1
+  FlatButton* size_button_ = nullptr;  // ecgSize
   std::array<QLabel*, 6> status_{};
   QToolBar* tb1_ = nullptr;
   QMenu* tools_ = nullptr;

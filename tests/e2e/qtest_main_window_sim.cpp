@@ -205,6 +205,14 @@ class MainWindowSim : public QObject {
       QVERIFY(w.action(QStringLiteral("stDTTM"))->isVisible());
       QVERIFY(w.action(QStringLiteral("rst"))->isVisible());
 
+      // The size button moves the strip over the lower half of the panel and back.
+      const int below = w.strip_widget()->y();
+      QTest::mouseClick(w.size_button(), Qt::LeftButton);
+      QVERIFY(app.state().ecg_big_on);
+      QVERIFY(w.strip_widget()->y() < below);
+      QTest::mouseClick(w.size_button(), Qt::LeftButton);
+      QCOMPARE(w.strip_widget()->y(), below);
+
       // "YES" to the save question opens the patient report instead of closing.
       box.answers = {1};
       QVERIFY(!w.close());

@@ -159,6 +159,21 @@ class MainWindowTest : public QObject {
     QVERIFY(w.action(CommandStates::toolbar(3))->isEnabled());
   }
 
+  void freezeButtonTogglesTheStripAndTakesTheHighlightOff() {
+    ProgramState st;
+    MainWindow w(st);
+    start(w);
+    PanelModel& pm = w.view().panel;
+    pm[Ctl::lam].option_button = pm[Ctl::lam].but_sel = true;
+    w.active().active_ctrl = ctrl_id(Ctl::lam);
+    QTest::mouseClick(w.freeze_button(), Qt::LeftButton);
+    QVERIFY(st.ecg_freeze_on);
+    QVERIFY(!pm[Ctl::lam].option_button);
+    QVERIFY(!w.freeze_button()->isSelected());
+    QTest::mouseClick(w.freeze_button(), Qt::LeftButton);
+    QVERIFY(!st.ecg_freeze_on);
+  }
+
   void toolbarClickTakesTheHighlightOff() {
     ProgramState st;
     MainWindow w(st);

@@ -8,6 +8,7 @@
 #include "tools/impedance_command.h"
 #include "app/wiring/window_adapters.h"
 #include "ecg/ecg_recording.h"
+#include "ecg/ecg_settings.h"
 #include "ecg/marker_toggle.h"
 #include "ecg/ui/recording_opener.h"
 #include "link/link_timeouts.h"
@@ -283,6 +284,17 @@ void ProgrammerApp::wire_window() {
   s.billboard_closing = [this](const QString& text) {
     billboard_->show_text(text);
     billboard_->start_close_timer();
+  };
+  s.toggle_strip_size = [this] {
+    PanelModel& pm = window_->view().panel;
+    const StripPlacement p = toggle_strip_size(st_, qRound(pm[Ctl::fpar].top),
+                                               qRound(pm[Ctl::fpar].height),
+                                               window_->client_height_px());
+    pm[Ctl::Picture1].top = p.top;
+    pm[Ctl::Picture1].height = p.height;
+    pm[Ctl::ecgSize].top = p.top;
+    window_->place_widgets();
+    strip_widget_->setup(st_);
   };
   s.reload_longevity = [this] {
     if (longevity_ && longevity_->isVisible()) longevity_->Flong_Load();
