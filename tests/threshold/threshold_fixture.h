@@ -1,0 +1,106 @@
+#pragma once
+// The threshold test's fixture: a scripted port and the command recorders of the link tests, a
+// host whose main-window captions follow the working values, and the run on a window model.
+
+#include <map>
+#include <string>
+
+#include "../link/command_fixture.h"
+#include "logs/implant_file.h"
+#include "models/nominal_sets.h"
+#include "threshold/threshold_host.h"
+#include "threshold/threshold_run.h"
+#include "threshold/step_frame.h"
+
+class FakeHost : public ThresholdHost {
+ public:
+  std::map<std::string, QString> captions;
+  std::vector<std::string> calls;
+  ThresholdRun* run = nullptr;
+  bool closing = false;
+  bool window_open = true;
+  ImplantFile file;
+  int ecg_rec_no = 0;
+
+  bool called(const std::string& c) const {
+    return std::find(calls.begin(), calls.end(), c) != calls.end();
+  }
+  QString main_caption(std::string_view b) const override {
+    const auto it = captions.find(std::string(b));
+    return it == captions.end() ? QString() : it->second;
+  }
+  void close_window() override {
+    calls.push_back("close");
+    if (!window_open) return;
+    window_open = false;
+    if (run) {
+      run->query_unload();
+      run->unload();
+    }
+  }
+  void enable_main_window() override { calls.push_back("main enabled"); }
+  bool is_closing() const override { return closing; }
+  void enable_ecg_off() override { calls.push_back("ecgoff"); }
+  void zero_interval_labels() override { calls.push_back("intervals 0"); }
+  ImplantFile& implant_file() override { return file; }
+  void set_ecg_rec_no(int r) override { ecg_rec_no = r; }
+  void open_picker(const PickerRequest&) override { calls.push_back("picker"); }
+};
+
+class ThresholdTest : public CommandTest {
+ protected:
+  void SetUp() override {
+    CommandTest::SetUp();
+    qputenv("XDG_DATA_HOME", QByteArray("/nonexistent-threshold-test"));
+    fx.on_update_screen = [this] { write_captions(); };
+    host.run = &run;
+  }
+
+  // The family's nominal set as implant and working set, with an address.
+  void implant(int family) {
+    ASSERT_TRUE(apply_family_nominal(st, family));
+    st.model_id_var = 0x42;
+    st.sn_hi = 0x12;
+    st.sn_lo = 0x34;
+    st.serial_no = 0x1234;
+    write_captions();
+  }
+
+  // What a family screen writes: each button names its working index.
+  void write_captions() {
+    const ParamSet& p = st.par;
+    auto n = [](const char* what, int v) { return QString(" %1 %2 ").arg(what).arg(v); };
+    host.captions["lrbpm"] = n("rate", int(p.rate_idx));
+    host.captions["lmo"] = n("mode", p.mode_idx);
+    host.captions["lp"] = n("pw_a", p.pw_a_idx);
+    host.captions["lvp"] = n("pw_v", p.pw_v_idx);
+    host.captions["lv2pw"] = n("pw_lv", p.pw_lv_idx);
+    host.captions["lam"] = n("amp_a", p.amp_a_idx);
+    host.captions["lvm"] = n("amp_v", p.amp_v_idx);
+    host.captions["Lv2a"] = n("amp_lv", p.amp_lv_idx);
+    host.captions["lstt"] = n("sens_a", p.sens_a_idx);
+    host.captions["lstv"] = n("sens_v", p.sens_v_idx);
+    host.captions["lavi"] = n("pavi", p.pavi_idx);
+    host.captions["lav2"] = n("savi", p.savi_idx);
+    host.captions["lurr"] = n("urate", p.urate_idx);
+  }
+
+  void open() {
+    st.thr_test_open = true;
+    run.load();
+  }
+
+  static Bytes accepted(std::uint8_t code) { return reply(4, {code}); }
+  static Bytes refused(std::uint8_t code, std::uint8_t why = 1) { return reply(5, {code, why}); }
+
+  // The frames written, as request codes ("27", "6", "4").
+  std::vector<int> codes() const {
+    std::vector<int> out;
+    for (const Bytes& w : port.writes) out.push_back(w.empty() ? -1 : w[0]);
+    return out;
+  }
+
+  FakeHost host;
+  ThresholdWindowModel w;
+  ThresholdRun run{st, port, fx, log, host, w};
+};
