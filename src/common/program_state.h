@@ -7,8 +7,9 @@
 #include "common/state/link_state.h"
 #include "common/state/log_state.h"
 #include "common/state/model_state.h"
+#include "common/state/picker_state.h"
 #include "common/state/port_state.h"
 #include "common/state/threshold_state.h"
 
-struct ProgramState : ModelState, LinkState, LogState, PortState, CommandState,
+struct ProgramState : ModelState, LinkState, LogState, PortState, CommandState, PickerState,
                       ThresholdState {};

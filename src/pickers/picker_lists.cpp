@@ -79,7 +79,10 @@ OfferList pw_offers(int c, int sel_pw) {
   const bool sixteen_group = in(c, {12, 16, 19, 21, 24, 28});
   switch (sel_pw) {
     case 0:
-      if (c == 5) return pw_twelve();
+      // Family 10 holds its atrial pulse width in the same twelve steps as family 5 (and its
+      // panel shows them): offering the twenty design values would show one width and send
+      // another.
+      if (c == 5 || c == 10) return pw_twelve();
       if (in(c, {6, 7, 8})) return pw_fifteen();
       if (sixteen_group) return pw_sixteen();
       return pw_design();
@@ -99,7 +102,7 @@ OfferList pw_offers(int c, int sel_pw) {
 
 std::string pw_window_caption(int c, int sel_pw) {
   if (sel_pw == 2) return "LV PW";
-  if (sel_pw == 0 && c == 5) return "A PW";
+  if (sel_pw == 0 && (c == 5 || c == 10)) return "A PW";
   if (sel_pw == 1 && in(c, {5, 10})) return "V PW";
   return "PW";
 }

@@ -1,5 +1,7 @@
 #include "threshold/row_buttons.h"
 
+using pickers::PickerKind;
+
 namespace {
 
 bool chamber_family(int f) { return f == 12 || f == 21 || f == 24 || f == 28; }
@@ -22,11 +24,11 @@ std::optional<PickerRequest> row_button_click(ProgramState& st, const ThresholdW
                                               const QString& rate_text, const PickerPlace& p) {
   if (button == ThrCtl::thrmode) return std::nullopt;
   if (button == ThrCtl::thrsavd && lmo_caption != QStringLiteral("VDD")) return std::nullopt;
-  st.thr_grid_refresh = true;
+  st.thr_grid_refresh = -1;
 
   PickerRequest r;
   if (button == ThrCtl::thrupr) {
-    r.picker = PickerKind::UpperRate;
+    r.upper_rate_handler = true;
     return r;
   }
   r.left = p.mouse_x + p.window_left + p.button_left + p.twips_px_x * p.fpar_left;
@@ -75,8 +77,16 @@ std::optional<PickerRequest> row_button_click(ProgramState& st, const ThresholdW
       r.owner_main = true;
       break;
     default:
-      st.thr_grid_refresh = false;
+      st.thr_grid_refresh = 0;
       return std::nullopt;
+  }
+  switch (r.selector) {
+    case PickerSelector::sel_param: st.sel_param = r.selector_value; break;
+    case PickerSelector::sel_pw: st.sel_pw = r.selector_value; break;
+    case PickerSelector::sel_amp: st.sel_amp = r.selector_value; break;
+    case PickerSelector::sel_sens: st.sel_sens = r.selector_value; break;
+    case PickerSelector::sel_delay: st.sel_delay = r.selector_value; break;
+    case PickerSelector::None: break;
   }
   return r;
 }

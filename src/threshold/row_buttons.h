@@ -7,23 +7,16 @@
 #include <optional>
 
 #include "common/program_state.h"
+#include "pickers/picker_kind.h"
 #include "threshold/threshold_window_model.h"
-
-enum class PickerKind {
-  Frt,         // rate in beats per minute
-  Frtms,       // rate in milliseconds
-  Fp,          // pulse width
-  Fam,         // amplitude
-  Fsn,         // sensitivity
-  Fav,         // AV interval
-  UpperRate,   // the main window's upper-rate button handler lurr.Click does the rest
-};
 
 enum class PickerSelector { None, sel_param, sel_pw, sel_amp, sel_sens, sel_delay };
 enum class PickerSetup { None, set_Amp, set_sens, Set_PAVI, Set_SAVI };
 
 struct PickerRequest {
-  PickerKind picker = PickerKind::Frt;
+  pickers::PickerKind picker = pickers::PickerKind::Frt;
+  // thrupr: the main window's upper-rate handler lurr.Click chooses, places and opens.
+  bool upper_rate_handler = false;
   PickerSelector selector = PickerSelector::None;
   int selector_value = 0;
   PickerSetup setup = PickerSetup::None;
@@ -45,8 +38,9 @@ struct PickerPlace {
   float tb1_height = 0;
 };
 
-// The click of a row button: sets thr_grid_refresh and tells what to open; nullopt when the
-// click does nothing (thrsavd unless the main window's mode button shows "VDD"; thrmode).
+// The click of a row button: sets thr_grid_refresh and the picker's selector in st, and tells
+// what to open; nullopt when the click does nothing (thrsavd unless the main window's mode
+// button shows "VDD"; thrmode).
 // `lmo_caption` is the caption of the mode button, `rate_caption` text 5.
 std::optional<PickerRequest> row_button_click(ProgramState& st, const ThresholdWindowModel& w,
                                               ThrCtl button, const QString& lmo_caption,

@@ -361,7 +361,7 @@ void ThresholdRun::unload() {
 }
 
 void ThresholdRun::End_threshold() {
-  st_.thr_grid_refresh = false;
+  st_.thr_grid_refresh = 0;
   st_.thr_auto_on = false;
   if (host_.is_closing()) return;
   fx_.but_stat(true, true);

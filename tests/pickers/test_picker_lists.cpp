@@ -53,6 +53,9 @@ TEST(PulseWidthLists, ByFamilyAndChamber) {
   EXPECT_EQ(design.window_height, 4005);
   EXPECT_EQ(pw_offers(10, 1).offers.size(), 12u);
   EXPECT_EQ(pw_window_caption(10, 1), "V PW");
+  // Family 10's atrial list is the twelve steps its implant holds, as on family 5.
+  EXPECT_EQ(captions(pw_offers(10, 0)), captions(pw_offers(5, 0)));
+  EXPECT_EQ(pw_window_caption(10, 0), "A PW");
 }
 
 TEST(SensitivityLists, ByFamilyChamberAndSerial) {

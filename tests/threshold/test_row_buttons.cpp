@@ -4,6 +4,8 @@
 
 #include "threshold/row_buttons.h"
 
+using pickers::PickerKind;
+
 namespace {
 
 struct Opened {
@@ -19,7 +21,10 @@ Opened open(int family, int mode, int chamber, ThrCtl button) {
   w.chamber = chamber;
   const auto r = row_button_click(st, w, button, "DDD", "Rate", {});
   EXPECT_TRUE(r.has_value());
-  EXPECT_TRUE(st.thr_grid_refresh);
+  EXPECT_EQ(st.thr_grid_refresh, -1);
+  if (r && r->selector == PickerSelector::sel_amp) EXPECT_EQ(st.sel_amp, r->selector_value);
+  if (r && r->selector == PickerSelector::sel_pw) EXPECT_EQ(st.sel_pw, r->selector_value);
+  if (r && r->selector == PickerSelector::sel_sens) EXPECT_EQ(st.sel_sens, r->selector_value);
   return r ? Opened{r->picker, r->selector_value} : Opened{PickerKind::Frt, -1};
 }
 
@@ -51,6 +56,7 @@ TEST(ThresholdRowButtons, RatePickerByFamily) {
     EXPECT_EQ(r->picker, c.picker) << c.family;
     EXPECT_EQ(r->selector, PickerSelector::sel_param);
     EXPECT_EQ(r->selector_value, c.selector) << c.family;
+    EXPECT_EQ(st.sel_param, c.selector) << c.family;
     EXPECT_EQ(r->height_twips, c.height) << c.family;
     EXPECT_EQ(r->caption, "Rate (BPM)");
   }
@@ -60,7 +66,7 @@ TEST(ThresholdRowButtons, SensedDelayOnlyInVDD) {
   ProgramState st;
   st.model_code = 7;
   EXPECT_FALSE(row_button_click(st, {}, ThrCtl::thrsavd, "DDD", "Rate", {}));
-  EXPECT_FALSE(st.thr_grid_refresh);
+  EXPECT_EQ(st.thr_grid_refresh, 0);
   const auto r = row_button_click(st, {}, ThrCtl::thrsavd, "VDD", "Rate", {});
   ASSERT_TRUE(r);
   EXPECT_EQ(r->picker, PickerKind::Fav);
@@ -86,7 +92,7 @@ TEST(ThresholdRowButtons, PlacedBesideTheClick) {
   EXPECT_FLOAT_EQ(r->top, 200 + 4 + 2000 + 56 + 420 + 500);
   const auto u = row_button_click(st, {}, ThrCtl::thrupr, "VVI", "Rate", pl);
   ASSERT_TRUE(u);
-  EXPECT_EQ(u->picker, PickerKind::UpperRate);
+  EXPECT_TRUE(u->upper_rate_handler);
   EXPECT_FALSE(row_button_click(st, {}, ThrCtl::thrmode, "VVI", "Rate", pl));
 }
 

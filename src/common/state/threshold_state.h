@@ -20,8 +20,6 @@ struct ThresholdState {
   QString thr_found_txt;
   // show_thr_form has asked for the window; cleared by its unload.
   bool thr_test_open = false;
-  // A picker opened from the test window's row rebuilds the row when it closes.
-  bool thr_grid_refresh = false;
   // Dual-chamber families 5..8, 10: the values the test lowers, as they were at the set-up.
   int thr_saved_pw_a = 0;
   int thr_saved_sens_a = 0;

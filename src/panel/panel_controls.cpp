@@ -1,0 +1,446 @@
+#include "panel/panel_controls.h"
+
+#include <algorithm>
+
+#include "common/message_box.h"
+#include "common/numbers.h"
+
+namespace panel {
+namespace {
+
+using pickers::OpenRequest;
+using pickers::PickerKind;
+
+bool in(int code, std::initializer_list<int> set) {
+  return std::find(set.begin(), set.end(), code) != set.end();
+}
+bool dual_chamber(int c) { return in(c, {5, 6, 7, 8, 10}); }
+bool six_families(int c) { return in(c, {12, 24, 16, 19, 21, 28}); }
+bool plus(int c) { return in(c, {16, 19, 21, 28}); }
+bool single_rr(int c) { return in(c, {13, 25, 27, 29, 30}); }
+
+std::string caption_of(const PanelModel& pm, Ctl c) { return pm[c].caption.toStdString(); }
+
+// Buttons whose mouse-down also clears their own highlight.
+bool clears_highlight(Ctl c) {
+  switch (c) {
+    case Ctl::lp: case Ctl::lvp: case Ctl::lv2pw: case Ctl::lstt: case Ctl::lrbpm:
+    case Ctl::lrms: case Ctl::lrpp: case Ctl::lrvp: case Ctl::lurr: case Ctl::lur1:
+    case Ctl::lhy: case Ctl::lsii: case Ctl::lmo: case Ctl::lam: case Ctl::lvm:
+    case Ctl::lavi: case Ctl::lav2: case Ctl::butNiteRT: case Ctl::butNitehrs:
+    case Ctl::butNitemin: case Ctl::butDayhrs: case Ctl::butDaymin:
+      return true;
+    default:
+      return false;
+  }
+}
+
+}  // namespace
+
+void PanelControls::mouse_down(Ctl button, double x, double y) {
+  st_.mouse_x = x;
+  st_.mouse_y = y;
+  if (clears_highlight(button)) pm_[button].highlighted = false;
+}
+
+OpenRequest PanelControls::request(PickerKind kind, int selector) const {
+  OpenRequest r(kind, selector);
+  r.mode_caption = caption_of(pm_, Ctl::lmo);
+  r.sno_number = num::val(caption_of(pm_, Ctl::sno));
+  return r;
+}
+
+std::optional<Opening> PanelControls::open(Ctl button, OpenRequest req, double dy, double dx) {
+  Opening o;
+  o.place = picker_place(pm_, button, act_.toolbar_height_px(), st_.mouse_x, st_.mouse_y, dy, dx);
+  o.request = std::move(req);
+  act_.open_picker(o.request, o.place.left, o.place.top);
+  return o;
+}
+
+std::optional<Opening> PanelControls::open_rate(Ctl button, bool ms) {
+  const int c = st_.model_code;
+  const bool frtms = dual_chamber(c) || in(c, {12, 24}) || single_rr(c);
+  if (!ms) act_.chk_active_ctrl();
+  st_.sel_param = ms ? 2 : 0;
+  if (ms) act_.chk_active_ctrl();
+  if (plus(c)) st_.sel_param = ms ? 26 : 20;
+  OpenRequest r = request(frtms ? PickerKind::Frtms : PickerKind::Frt, st_.sel_param);
+  if (dual_chamber(c)) r.height_twips = 3705;
+  if (plus(c) && !ms) r.height_twips = 6885;
+  r.title = act_.text(5) + (ms ? " (ms)" : " (BPM)");
+  return open(button, r, ms ? 200 : -200);
+}
+
+std::optional<Opening> PanelControls::click(Ctl b) {
+  const int c = st_.model_code;
+  ParamSet& w = st_.par;
+  switch (b) {
+    // ---- pulse width and sensitivity ----
+    case Ctl::lp:
+    case Ctl::lvp: {
+      const bool v = b == Ctl::lvp;
+      st_.sel_pw = v ? 1 : 0;
+      act_.chk_active_ctrl();
+      OpenRequest r = request(PickerKind::Fp, st_.sel_pw);
+      r.energy_partner_caption = caption_of(pm_, v ? Ctl::lvm : Ctl::lam);
+      return open(b, r, -200);
+    }
+    case Ctl::lv2pw: {
+      act_.chk_active_ctrl();
+      pm_[b].highlighted = true;
+      pm_[b].selected = true;
+      st_.sel_pw = 2;
+      OpenRequest r = request(PickerKind::Fp, 2);
+      r.energy_partner_caption = caption_of(pm_, Ctl::Lv2a);
+      return open(b, r, 200);
+    }
+    case Ctl::lstt:
+    case Ctl::lstv:
+      st_.sel_sens = b == Ctl::lstv ? 1 : 0;
+      act_.chk_active_ctrl();
+      return open(b, request(PickerKind::Fsn, st_.sel_sens), -200);
+
+    // ---- basic rate ----
+    case Ctl::lrbpm: return open_rate(b, false);
+    case Ctl::lrms: return open_rate(b, true);
+
+    // ---- refractory periods ----
+    case Ctl::lrpp:
+    case Ctl::lrvp: {
+      act_.chk_active_ctrl();
+      const bool v = b == Ctl::lrvp;
+      st_.sel_refr = v ? 1 : 0;
+      OpenRequest r = request(PickerKind::Frf, st_.sel_refr);
+      if (v) r.title = (in(c, {16, 19}) ? "" : "V ") + act_.text(10);
+      else r.title = (dual_chamber(c) ? "A " : "") + act_.text(10);
+      return open(b, r, -200);
+    }
+    case Ctl::lpvarp: {
+      st_.sel_refr = 2;
+      act_.chk_active_ctrl();
+      OpenRequest r = request(PickerKind::Frf, 2);
+      r.title = act_.text(14);
+      return open(b, r, 200);
+    }
+
+    // ---- upper rates ----
+    case Ctl::lurr: {
+      act_.chk_active_ctrl();
+      st_.sel_param = 1;
+      if (six_families(c) || single_rr(c)) st_.sel_param = 7;
+      const PickerKind k = (dual_chamber(c) || six_families(c) || single_rr(c)) ? PickerKind::Furd
+                                                                                : PickerKind::furs;
+      return open(b, request(k, st_.sel_param), -1000);
+    }
+    case Ctl::lur1:
+      st_.sel_param = 27;
+      if (in(c, {12, 24})) return std::nullopt;
+      act_.chk_active_ctrl();
+      return open(b, request(PickerKind::Futr, 27), -200);
+    case Ctl::RRupr:
+      // Only the families that show the rate-response frame have a sensor upper rate.
+      if (!(six_families(c) || single_rr(c))) return std::nullopt;
+      act_.chk_active_ctrl();
+      st_.sel_param = 8;
+      return open(b, request(PickerKind::Furd, 8), 200);
+
+    // ---- hysteresis and mode ----
+    case Ctl::lhy: {
+      act_.chk_active_ctrl();
+      st_.sel_hyst = 0;
+      OpenRequest r = request(PickerKind::fhy, 0);
+      r.width_twips = 2535;
+      if (six_families(c)) {
+        if (st_.av_hyst_on == -1) {
+          r.title = "AV Hysteresis ms";
+        } else if (st_.rate_hyst_on == -1) {
+          r.title = "Hysteresis BPM";
+          r.width_twips = 4905;
+        } else {
+          return std::nullopt;  // no hysteresis in this mode: nothing to offer
+        }
+      } else if (single_rr(c)) {
+        r.title = "Hysteresis BPM";
+        r.width_twips = 6105;
+      }
+      return open(b, r, 200);
+    }
+    case Ctl::lmo:
+      act_.chk_active_ctrl();
+      return open(b, request(PickerKind::fmd, 0), -200);
+
+    // ---- amplitudes and LV polarity ----
+    case Ctl::lam:
+    case Ctl::lvm:
+    case Ctl::Lv2a: {
+      if (b == Ctl::Lv2a && c != 21) return std::nullopt;
+      st_.sel_amp = b == Ctl::lam ? 0 : b == Ctl::lvm ? 1 : 2;
+      act_.chk_active_ctrl();
+      OpenRequest r = request(PickerKind::Fam, st_.sel_amp);
+      r.energy_partner_caption =
+          caption_of(pm_, b == Ctl::lam ? Ctl::lp : b == Ctl::lvm ? Ctl::lvp : Ctl::lv2pw);
+      return open(b, r, b == Ctl::Lv2a ? 200 : -200);
+    }
+    case Ctl::btlvPol:
+      st_.sel_param = 28;
+      act_.chk_active_ctrl();
+      return open(b, request(PickerKind::Futr, 28), 200);
+
+    // ---- AV delays ----
+    case Ctl::lavi:
+    case Ctl::lav2:
+      st_.sel_delay = b == Ctl::lav2 ? 1 : 0;
+      act_.chk_active_ctrl();
+      act_.unload_picker(PickerKind::Fav);
+      return open(b, request(PickerKind::Fav, st_.sel_delay), -500);
+    case Ctl::lalvi:
+      st_.sel_delay = 2;
+      act_.chk_active_ctrl();
+      return open(b, request(PickerKind::Fav, 2), 200);
+    case Ctl::ldyavi:
+      if (c == 21) {
+        st_.sel_delay = 8;
+        act_.chk_active_ctrl();
+        act_.unload_picker(PickerKind::Fav);
+        auto o = open(b, request(PickerKind::Fav, 8), 200);
+        act_.chk_active_ctrl();
+        return o;
+      }
+      w.dyn_avi_on = w.dyn_avi_on == -1 ? 0 : -1;
+      pm_[b].selected = w.dyn_avi_on == -1;
+      act_.update_screen();
+      act_.chk_active_ctrl();
+      return std::nullopt;
+    case Ctl::avi_0:
+    case Ctl::avi_1:
+    case Ctl::avi_2: {
+      const int k = b == Ctl::avi_0 ? 0 : b == Ctl::avi_1 ? 1 : 2;
+      st_.sel_delay = 5 + k;
+      act_.chk_active_ctrl();
+      OpenRequest r = request(PickerKind::Fav, st_.sel_delay);
+      r.title = "A V Interval";
+      return open(b, r, -1000);
+    }
+
+    // ---- rate drop ----
+    case Ctl::btrtddt1:
+    case Ctl::btrtddt2:
+    case Ctl::btrtdprd: {
+      act_.chk_active_ctrl();
+      const int sel = b == Ctl::btrtddt1 ? 11 : b == Ctl::btrtddt2 ? 12 : 13;
+      st_.sel_param = sel;
+      OpenRequest r = request(PickerKind::Frmbeats, sel);
+      r.title = act_.text(sel == 11 ? 38 : sel == 12 ? 39 : 41);
+      return open(b, r, sel == 11 ? -1500 : -200);
+    }
+    case Ctl::btrtdrate: {
+      act_.chk_active_ctrl();
+      st_.sel_param = 8;
+      OpenRequest r = request(PickerKind::frdrt, 8);
+      r.title = act_.text(90) + act_.text(5) + " BPM";
+      return open(b, r, -200);
+    }
+    case Ctl::btrtdup:
+    case Ctl::btrtdlo: {
+      act_.chk_active_ctrl();
+      const bool up = b == Ctl::btrtdup;
+      st_.sel_param = up ? 9 : 10;
+      OpenRequest r = request(PickerKind::Frt, st_.sel_param);
+      r.title = act_.text(up ? 43 : 40) + " (BPM)";
+      return open(b, r, -200);
+    }
+    case Ctl::btrtdrp:
+      if (in(c, {25, 27})) return std::nullopt;
+      w.rdrop_on = w.rdrop_on == 1 ? 0 : 1;
+      act_.update_screen();
+      return std::nullopt;
+
+    // ---- night and day ----
+    case Ctl::butNiteRT: {
+      act_.chk_active_ctrl();
+      st_.sel_param = 21;
+      OpenRequest r = request(PickerKind::Frt, 21);
+      r.title = act_.text(5) + "(BPM)";
+      return open(b, r, -200, -500);
+    }
+    case Ctl::butNitehrs:
+    case Ctl::butNitemin:
+    case Ctl::butDayhrs:
+    case Ctl::butDaymin: {
+      act_.chk_active_ctrl();
+      const int sel = b == Ctl::butNitehrs ? 22 : b == Ctl::butNitemin ? 23 : b == Ctl::butDayhrs ? 24 : 25;
+      st_.sel_param = sel;
+      OpenRequest r = request(PickerKind::furs, sel);
+      r.title = act_.text(sel == 22 ? 46 : sel == 23 ? 47 : sel == 24 ? 44 : 45);
+      return open(b, r, sel == 25 ? 200 : -200);
+    }
+
+    // ---- anti-tachy and dynamic rates ----
+    case Ctl::atrigrt: {
+      act_.chk_active_ctrl();
+      OpenRequest r = request(PickerKind::Furd, 17);
+      r.title = act_.text(37);
+      r.height_twips = 6855;
+      st_.sel_param = 17;
+      return open(b, r, -500);
+    }
+    case Ctl::dyrt1:
+    case Ctl::dyrt2:
+      st_.sel_param = b == Ctl::dyrt1 ? 5 : 6;
+      act_.chk_active_ctrl();
+      return open(b, request(PickerKind::Furd, st_.sel_param), -1600);
+    case Ctl::entrycnt:
+    case Ctl::exitcnt: {
+      act_.chk_active_ctrl();
+      st_.sel_param = b == Ctl::entrycnt ? 18 : 19;
+      OpenRequest r = request(PickerKind::Frmbeats, st_.sel_param);
+      r.title = act_.text(b == Ctl::entrycnt ? 48 : 49);
+      return open(b, r, 200);
+    }
+
+    // ---- rate response ----
+    case Ctl::RRuptm:
+    case Ctl::RRdntm:
+    case Ctl::RRslp: {
+      const int sel = b == Ctl::RRuptm ? 16 : b == Ctl::RRdntm ? 15 : 14;
+      st_.sel_param = sel;
+      act_.chk_active_ctrl();
+      OpenRequest r = request(PickerKind::Frmbeats, sel);
+      r.title = act_.text(sel == 16 ? 53 : sel == 15 ? 54 : 55);
+      return open(b, r, 200);
+    }
+
+    // ---- automatic measurement, lead monitor and switches ----
+    case Ctl::btAM:
+      if (in(c, {16, 19, 21, 24, 28})) {
+        st_.sel_options = 1;
+        const auto at = picker_place(pm_, b, act_.toolbar_height_px(), st_.mouse_x, st_.mouse_y, 200);
+        act_.open_options(at.left, at.top);
+        return std::nullopt;
+      }
+      toggle_am();
+      return std::nullopt;
+    case Ctl::butLdMon: {
+      st_.sel_options = 0;  // set before the dialog reads it
+      const auto at = picker_place(pm_, b, act_.toolbar_height_px(), st_.mouse_x, st_.mouse_y, 200);
+      act_.open_options(at.left, at.top);
+      return std::nullopt;
+    }
+    case Ctl::fpol_1:
+    case Ctl::fpol_2:
+    case Ctl::fpol_3: {
+      int& flag = b == Ctl::fpol_1 ? w.pol_sens : b == Ctl::fpol_2 ? w.pol_a : w.pol_v;
+      flag = flag == 0 ? 1 : 0;
+      act_.update_screen();
+      return std::nullopt;
+    }
+    case Ctl::lbiv:
+      w.biv_on = ~w.biv_on;
+      act_.update_screen();
+      return std::nullopt;
+    default:
+      return std::nullopt;
+  }
+}
+
+std::optional<Opening> PanelControls::blanking_press(double x, double y) {
+  act_.chk_active_ctrl();
+  if (st_.model_code == 9) return std::nullopt;
+  Opening o;
+  o.request = request(PickerKind::Fbl, 0);
+  o.place = picker_place(pm_, Ctl::lbp, act_.toolbar_height_px(), x, y, 200);
+  act_.open_picker(o.request, o.place.left, o.place.top);
+  return o;
+}
+
+void PanelControls::toggle_am() {
+  ParamSet& w = st_.par;
+  const int c = st_.model_code;
+  auto say = [&](int n) { message_box().ask({act_.text(n), "OK", "", "info", ""}); };
+  if (w.am_on == -1) {
+    w.am_on = 0;
+    say(140);
+  } else {
+    w.am_on = -1;
+  }
+  if (c == 9 && w.amp_a_idx > 28) {
+    w.am_on = 0;
+    say(142);
+  }
+  if (single_rr(c) && w.am_on == -1) {
+    if (w.amp_a_idx > 28 || w.amp_a_idx < 16) {
+      w.am_on = 0;
+      say(143);
+    }
+    if (in(w.mode_idx, {1, 3, 5, 7, 20, 23, 25})) {
+      w.am_on = 0;
+      say(144);
+    }
+  }
+  act_.update_screen();
+}
+
+void PanelControls::show_hide(Ctl box, Ctl frame, int value) {
+  pm_[box].caption = value == 1 ? QStringLiteral("Hide") : QStringLiteral("Show");
+  pm_[frame].visible = value != 0;
+  act_.adjust_at_nit();
+}
+
+void PanelControls::check_box(Ctl box, int value) {
+  ParamSet& w = st_.par;
+  const int c = st_.model_code;
+  pm_[box].value = value;
+  const int on = value == 1 ? 1 : 0;
+  switch (box) {
+    case Ctl::chkRtDrp: w.rdrop_on = on; break;
+    case Ctl::chkNite: w.night_on = on; break;
+    case Ctl::chkSwdayrt: w.auto_day_on = on; break;
+    case Ctl::enatachy: w.at_on = on; break;
+    case Ctl::chkAF: w.af_on = on; return;  // the next update marks it
+    case Ctl::chkAutoPol:
+      if (in(c, {12, 16, 19, 21, 24, 28})) w.autopol_on = on;
+      break;
+    case Ctl::chkPVC: w.pvc_on = on; break;
+    case Ctl::chkNCAP: w.ncap_on = on; break;
+    case Ctl::chkVSP:
+      w.vsp_on = on;
+      if (w.am_a_on == 1 && in(w.mode_idx, {8, 11, 14, 17}) && w.vsp_on == 0) {
+        w.vsp_on = 1;
+        message_box().ask({act_.text(145), "OK", "", "info", ""});
+      }
+      break;
+    case Ctl::chkBiv:
+      if (value == 1) {
+        w.biv_on = -1;
+      } else {
+        w.biv_on = 0;
+        w.lv_only_on = 0;
+        w.lv_first_on = 0;
+      }
+      break;
+    case Ctl::chkarc: w.arc_on = value == 1 ? -1 : 0; return;  // the next update marks it
+    case Ctl::Hsrch:
+      w.hyst_search_on = 0;
+      w.av_hyst_search_on = 0;
+      if (value != 0) {
+        if (st_.rate_hyst_on == -1) w.hyst_search_on = value;
+        else if (st_.av_hyst_on == -1) w.av_hyst_search_on = value;
+      }
+      break;
+    case Ctl::butAT: show_hide(box, Ctl::frmatachy, value); return;
+    case Ctl::butNight: show_hide(box, Ctl::frmNitePara, value); return;
+    case Ctl::butRR: show_hide(box, Ctl::fRRPARA, value); return;
+    default: return;
+  }
+  act_.update_screen();
+}
+
+bool PanelControls::af_menu_clicked(bool ticked_before) {
+  const bool ticked = !ticked_before;
+  st_.par.af_on = ticked ? 1 : 0;
+  act_.update_screen();
+  return ticked;
+}
+
+}  // namespace panel

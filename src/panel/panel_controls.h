@@ -1,0 +1,53 @@
+#pragma once
+// The click handlers of the parameter panel: each value button opens its picker beside the
+// click point with the settings of its parameter, each switch changes its flag and repaints.
+// Headless: the main window reports presses here and does what PanelActions asks.
+
+#include <optional>
+
+#include "common/program_state.h"
+#include "mainwin/core/panel_model.h"
+#include "panel/panel_actions.h"
+#include "panel/placement.h"
+
+namespace panel {
+
+// How one opener opens its picker (what its click decided).
+struct Opening {
+  pickers::OpenRequest request;
+  PickerPlace place;
+};
+
+class PanelControls {
+ public:
+  PanelControls(ProgramState& st, PanelModel& pm, PanelActions& act)
+      : st_(st), pm_(pm), act_(act) {}
+
+  // Mouse-down inside a parameter button (x, y: the click point in the button, twips).
+  void mouse_down(Ctl button, double x, double y);
+
+  // Click of a parameter button or toggle. Returns what was opened, if a picker was.
+  std::optional<Opening> click(Ctl button);
+
+  // The blanking button's press, which opens its picker at its own click point.
+  std::optional<Opening> blanking_press(double x, double y);
+
+  // A check box's value changed (by the user or by a screen writing it).
+  void check_box(Ctl box, int value);
+
+  // The AF menu entry of the tools menu: returns the new tick.
+  bool af_menu_clicked(bool ticked_before);
+
+ private:
+  std::optional<Opening> open(Ctl button, pickers::OpenRequest req, double dy, double dx = 0);
+  std::optional<Opening> open_rate(Ctl button, bool ms);
+  void toggle_am();
+  void show_hide(Ctl box, Ctl frame, int value);
+  pickers::OpenRequest request(pickers::PickerKind kind, int selector) const;
+
+  ProgramState& st_;
+  PanelModel& pm_;
+  PanelActions& act_;
+};
+
+}  // namespace panel

@@ -1,0 +1,29 @@
+#include "panel/panel_picker_host.h"
+
+namespace panel {
+
+PanelControl* PanelPickerHost::control(std::string_view name) {
+  const auto c = PanelModel::find(QString::fromUtf8(name.data(), static_cast<qsizetype>(name.size())));
+  return c ? &pm_[*c] : nullptr;
+}
+
+void PanelPickerHost::clear_opener(std::string_view name) {
+  if (PanelControl* c = control(name)) {
+    c->selected = false;
+    c->highlighted = false;
+  }
+}
+
+void PanelPickerHost::set_opener_highlighted(std::string_view name) {
+  if (PanelControl* c = control(name)) c->highlighted = true;
+}
+
+void PanelPickerHost::set_opener_caption(std::string_view name, const std::string& caption) {
+  if (PanelControl* c = control(name)) c->caption = QString::fromStdString(caption);
+}
+
+void PanelPickerHost::set_opener_blue(std::string_view name) {
+  if (PanelControl* c = control(name)) c->colour = PanelColour::Blue;
+}
+
+}  // namespace panel

@@ -1,0 +1,168 @@
+#include "pickers/options_model.h"
+
+#include <algorithm>
+
+#include "common/message_box.h"
+
+namespace pickers {
+namespace {
+
+bool in(int code, std::initializer_list<int> set) {
+  return std::find(set.begin(), set.end(), code) != set.end();
+}
+
+enum class Group { ventricular, atrial, dual_atrial, dual_no_atrial, other };
+
+Group group_of(int mode) {
+  if (in(mode, {0, 2, 19, 21})) return Group::ventricular;
+  if (in(mode, {4, 6, 22, 24})) return Group::atrial;
+  if (in(mode, {8, 11, 14, 17})) return Group::dual_atrial;
+  if (in(mode, {9, 13, 15, 18})) return Group::dual_no_atrial;
+  return Group::other;
+}
+
+struct Bounds {
+  int lo, hi, safe;
+};
+
+// Amplitude positions of the measurable range: 2.0 .. 4.4 V, warning below 3.5 V.
+Bounds bounds_of(int family) {
+  if (family == 24) return {12, 27, 21};
+  return {8, 18, 15};
+}
+
+const char* announce(int idx, const Bounds& b) {
+  if (idx > b.hi) return "Amplitude will be 4.4V ";
+  if (idx < b.lo) return "Amplitude will be 2.0V ";
+  return nullptr;
+}
+
+void clamp(int& idx, const Bounds& b) {
+  if (idx > b.hi) idx = b.hi;
+  else if (idx < b.lo) idx = b.lo;
+}
+
+}  // namespace
+
+const OptionsView& OptionsModel::activate() {
+  const ParamSet& w = st_.par;
+  const int c = st_.model_code;
+  view_ = OptionsView{};
+  if (st_.sel_options != 1) {
+    view_.title = host_.text(81);
+    view_.chk1_caption = host_.text(82);
+    view_.chk2_caption = "Auto Pol SW";
+    view_.chk1 = w.ldmon_only_on == 1;
+    view_.chk2 = w.autopol_on == 1;
+    return view_;
+  }
+
+  view_.title = "Auto Measure (AM)";
+  const bool single_channel = in(c, {16, 19});
+  view_.chk1_caption = single_channel ? " AM ON" : "A AM ON";
+  view_.chk2_caption = single_channel ? " AM ON" : "V AM ON";
+  view_.chk1_visible = false;
+  view_.chk2_visible = false;
+  const Bounds b = bounds_of(c);
+  const std::string cr = "\r";
+  std::string& t = view_.am_text;
+
+  auto show_v = [&] {
+    view_.chk2_visible = true;
+    view_.chk2 = w.am_v_on == 1;
+  };
+  auto show_a = [&] {
+    view_.chk1_visible = true;
+    view_.chk1 = w.am_a_on == 1;
+  };
+
+  switch (group_of(w.mode_idx)) {
+    case Group::ventricular: {
+      const std::string prefix = in(c, {21, 24, 28}) ? "V " : "";
+      if (const char* s = announce(w.amp_v_idx, b)) t = prefix + s + cr;
+      show_v();
+      break;
+    }
+    case Group::atrial:
+      if (single_channel) {
+        if (const char* s = announce(w.amp_v_idx, b)) t = std::string(" ") + s + cr;
+        show_v();
+      } else if (c != 24) {
+        if (const char* s = announce(w.amp_a_idx, b)) t = std::string("A ") + s;
+        show_a();
+      }
+      break;
+    case Group::dual_atrial:
+    case Group::dual_no_atrial:
+      if (group_of(w.mode_idx) == Group::dual_atrial && c != 24) {
+        if (const char* s = announce(w.amp_a_idx, b)) t = std::string("A ") + s + cr;
+        show_a();
+      }
+      if (const char* s = announce(w.amp_v_idx, b)) t += std::string("V ") + s;
+      show_v();
+      break;
+    case Group::other: break;
+  }
+  view_.label_visible = true;
+  return view_;
+}
+
+void OptionsModel::ok(int chk1, int chk2) {
+  ParamSet& w = st_.par;
+  const int c = st_.model_code;
+  if (st_.sel_options != 1) {
+    w.ldmon_only_on = chk1 == 1 ? 1 : 0;
+    w.autopol_on = chk2 == 1 ? 1 : 0;
+    host_.update_screen();
+    return;
+  }
+
+  const Bounds b = bounds_of(c);
+  if (!view_.chk1_visible) chk1 = 0;
+  if (!view_.chk2_visible) chk2 = 0;
+  std::string t;
+  w.am_a_on = 0;
+  w.am_v_on = 0;
+  const std::string safe = host_.text(140);
+  const std::string crlf = "\r\n";
+  const bool single_channel = in(c, {16, 19});
+
+  auto ventricle = [&](const std::string& low_text, bool append) {
+    if (chk2 == 1) {
+      w.am_v_on = 1;
+      clamp(w.amp_v_idx, b);
+    } else if (w.amp_v_idx < b.safe) {
+      t = append ? t + low_text : low_text;
+    }
+  };
+  auto atrium = [&] {
+    if (chk1 == 1) {
+      w.am_a_on = 1;
+      clamp(w.amp_a_idx, b);
+    } else if (w.amp_a_idx < b.safe) {
+      t = safe + "(A)";
+    }
+  };
+
+  switch (group_of(w.mode_idx)) {
+    case Group::ventricular: ventricle(single_channel ? safe : safe + "(V)", false); break;
+    case Group::atrial:
+      if (single_channel) ventricle(safe, false);
+      else atrium();
+      break;
+    case Group::dual_atrial:
+      atrium();
+      ventricle(safe + "(V)" + crlf, true);
+      if (w.am_a_on == 1 && w.vsp_on == 0) {
+        t += host_.text(138) + crlf;
+        w.vsp_on = 1;
+      }
+      break;
+    case Group::dual_no_atrial: ventricle(safe + "(V)", true); break;
+    case Group::other: break;
+  }
+  if (!t.empty()) message_box().ask({t, "OK", "", "info", ""});
+  host_.update_screen();
+}
+
+}  // namespace pickers

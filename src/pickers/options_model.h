@@ -1,0 +1,43 @@
+#pragma once
+// The options dialog: lead monitor options (sel_options 0) or the automatic threshold
+// measurement of both channels (sel_options 1), which also keeps the amplitudes inside the
+// range the implant can measure in. Headless; the window renders the view and reports OK.
+
+#include <string>
+
+#include "common/program_state.h"
+#include "pickers/picker_model.h"
+
+namespace pickers {
+
+struct OptionsView {
+  std::string title;
+  std::string chk1_caption;
+  std::string chk2_caption;
+  bool chk1_visible = true;
+  bool chk2_visible = true;
+  int chk1 = 0;  // 1 ticked
+  int chk2 = 0;
+  bool label_visible = false;
+  std::string am_text;  // lines separated by a carriage return
+};
+
+class OptionsModel {
+ public:
+  OptionsModel(ProgramState& st, PickerHost& host) : st_(st), host_(host) {}
+
+  // Runs each time the dialog becomes active: captions and ticks from the working values.
+  const OptionsView& activate();
+  const OptionsView& view() const { return view_; }
+
+  // OK with the boxes as the user left them (a hidden box counts as unticked); stores,
+  // warns, repaints. The dialog then closes.
+  void ok(int chk1, int chk2);
+
+ private:
+  ProgramState& st_;
+  PickerHost& host_;
+  OptionsView view_;
+};
+
+}  // namespace pickers

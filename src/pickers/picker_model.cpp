@@ -1,0 +1,823 @@
+#include "pickers/picker_model.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "common/message_box.h"
+#include "common/numbers.h"
+#include "pickers/value_lists.h"
+
+namespace pickers {
+namespace {
+
+bool in(int code, std::initializer_list<int> set) {
+  return std::find(set.begin(), set.end(), code) != set.end();
+}
+bool single_chamber(int c) { return in(c, {1, 2, 3, 4, 9, 11}); }
+bool dual_chamber(int c) { return in(c, {5, 6, 7, 8, 10}); }
+bool six_families(int c) { return in(c, {12, 24, 16, 19, 21, 28}); }
+bool plus(int c) { return in(c, {16, 19, 21, 28}); }
+bool single_rr(int c) { return in(c, {13, 25, 27, 29, 30}); }
+
+List list_of(PickerKind k) {
+  switch (k) {
+    case PickerKind::Fam: return List::Fam_sa;
+    case PickerKind::Fav: return List::Fav_sav;
+    case PickerKind::Fbl: return List::Fbl_sbl;
+    case PickerKind::fhy: return List::fhy_shp;
+    case PickerKind::fmd: return List::fmd_sm;
+    case PickerKind::Fp: return List::Fp_pw;
+    case PickerKind::frdrt: return List::frdrt_RD;
+    case PickerKind::Frf: return List::Frf_sf;
+    case PickerKind::Frmbeats: return List::Frmbeats_rdbeats;
+    case PickerKind::Frt: return List::Frt_sp;
+    case PickerKind::Frtms: return List::Frtms_spms;
+    case PickerKind::Fsn: return List::Fsn_ss;
+    case PickerKind::Furd: return List::Furd_surd;
+    case PickerKind::furs: return List::furs_surs;
+    case PickerKind::Futr: return List::Futr_Sutr;
+  }
+  return List::Fp_pw;
+}
+
+// Design text colour of the value buttons.
+Ink design_ink(PickerKind k) {
+  return (k == PickerKind::Frf || k == PickerKind::fmd || k == PickerKind::Futr) ? Ink::Black
+                                                                                   : Ink::Blue;
+}
+
+// The openers each picker clears on its unload.
+std::vector<std::string_view> openers_of(PickerKind k) {
+  switch (k) {
+    case PickerKind::Fam: return {"lam", "lvm", "Lv2a"};
+    case PickerKind::Fav: return {"lavi", "lalvi", "lav2", "avi(0)", "avi(1)", "avi(2)"};
+    case PickerKind::Fbl: return {"lbp"};
+    case PickerKind::fhy: return {"lhy"};
+    case PickerKind::fmd: return {"lmo"};
+    case PickerKind::Fp: return {"lvp", "lv2pw", "lp"};
+    case PickerKind::frdrt: return {"btrtdrate"};
+    case PickerKind::Frf: return {"lrpp", "lrvp", "lpvarp"};
+    case PickerKind::Frmbeats:
+      return {"btrtddt1", "btrtddt2", "btrtdprd", "RRslp", "RRdntm", "RRuptm", "entrycnt", "exitcnt"};
+    case PickerKind::Frt: return {"lrbpm", "butNiteRT", "lrms", "lurr", "btrtdup", "btrtdlo"};
+    case PickerKind::Frtms: return {"lrbpm", "lrms"};
+    case PickerKind::Fsn: return {"lstt", "lstv"};
+    case PickerKind::Furd: return {"lurr", "dyrt1", "dyrt2", "RRupr"};
+    case PickerKind::furs:
+      return {"lurr", "btrtdrate", "butNitehrs", "butNitemin", "butDayhrs", "butDaymin"};
+    case PickerKind::Futr: return {"lur1"};
+  }
+  return {};
+}
+
+struct Keys {
+  std::optional<int> working;
+  std::optional<int> twin;
+};
+
+std::optional<int> whole(double x) {
+  if (x != std::floor(x)) return std::nullopt;  // a half step of the rate matches no button
+  return static_cast<int>(x);
+}
+
+// The working value and the implant's value that the marks compare each offer's stored value with.
+Keys keys_of(const ProgramState& st, PickerKind k, int sel) {
+  const ParamSet& w = st.par;
+  const ParamSet& t = st.pm;
+  const int c = st.model_code;
+  switch (k) {
+    case PickerKind::Fp:
+      if (sel == 1) return {w.pw_v_idx, t.pw_v_idx};
+      if (sel == 2) return {w.pw_lv_idx, t.pw_lv_idx};
+      return {w.pw_a_idx, t.pw_a_idx};
+    case PickerKind::Fsn:
+      if (sel == 0) return {w.sens_a_idx, t.sens_a_idx};
+      return {w.sens_v_idx, t.sens_v_idx};
+    case PickerKind::Fam:
+      if (sel == 1) return {w.amp_v_idx, t.amp_v_idx};
+      if (sel == 2) return {w.amp_lv_idx, t.amp_lv_idx};
+      return {w.amp_a_idx, t.amp_a_idx};
+    case PickerKind::Fav:
+      switch (sel) {
+        case 0: return {w.pavi_idx, t.pavi_idx};
+        case 1: return six_families(c) ? Keys{w.savi_idx, t.savi_idx} : Keys{w.pavi_idx, t.pavi_idx};
+        case 2:
+        case 8: return {w.alv_delay_idx, t.alv_delay_idx};
+        case 5: return {w.savi_idx, t.savi_idx};
+        case 6: return {w.dyn_avi1_idx, t.dyn_avi1_idx};
+        case 7: return {w.dyn_avi2_idx, t.dyn_avi2_idx};
+        default: return {};
+      }
+    case PickerKind::Fbl: return {w.blank_idx, t.blank_idx};
+    case PickerKind::fmd: return {w.mode_idx, t.mode_idx};
+    case PickerKind::fhy:
+      if (six_families(c)) {
+        if (st.av_hyst_on == -1) return {w.av_hyst_idx, t.av_hyst_idx};
+        return {w.hyst_idx, t.hyst_idx};
+      }
+      return {w.hyst_idx, t.hyst_idx};
+    case PickerKind::frdrt: return {w.rdrop_rate_idx, t.rdrop_rate_idx};
+    case PickerKind::Frf:
+      if (sel == 1) return {w.refr_v_idx, t.refr_v_idx};
+      if (sel == 2) {
+        if (six_families(c)) return {w.pvarp_idx, t.pvarp_idx};
+        return {w.refr_a_idx + w.pvarp_idx, t.refr_a_idx + t.pvarp_idx};
+      }
+      return {w.refr_a_idx, t.refr_a_idx};
+    case PickerKind::Frmbeats:
+      switch (sel) {
+        case 11: return {w.rdrop_det1_idx, t.rdrop_det1_idx};
+        case 12: return {w.rdrop_det2_idx, t.rdrop_det2_idx};
+        case 13: return {w.rdrop_dur_idx, t.rdrop_dur_idx};
+        case 14: return {w.rr_slope_idx, t.rr_slope_idx};
+        case 15: return {w.rr_down_idx, t.rr_down_idx};
+        case 16: return {w.rr_up_idx, t.rr_up_idx};
+        case 18: return {w.at_entry_idx, t.at_entry_idx};
+        case 19: return {w.at_exit_idx, t.at_exit_idx};
+        default: return {};
+      }
+    case PickerKind::Frt:
+      switch (sel) {
+        case 0:
+        case 2:
+        case 20:
+        case 26: return {whole(w.rate_idx), whole(t.rate_idx)};
+        case 21: return {w.night_rate_idx, t.night_rate_idx};
+        case 9: return {w.rdrop_upper_idx, t.rdrop_upper_idx};
+        case 10: return {w.rdrop_lower_idx, t.rdrop_lower_idx};
+        case 3: return {st.temp_rate_idx, std::nullopt};
+        default: return {};
+      }
+    case PickerKind::Frtms: return {whole(w.rate_idx), whole(t.rate_idx)};
+    case PickerKind::Furd:
+      switch (sel) {
+        case 1:
+        case 7: return {w.urate_idx, t.urate_idx};
+        case 8: return {w.rr_urate_idx, t.rr_urate_idx};
+        case 5: return {w.dyn_rate1, t.dyn_rate1};
+        case 6: return {w.dyn_rate2, t.dyn_rate2};
+        case 17: return {w.at_rate_idx, t.at_rate_idx};
+        default: return {};
+      }
+    case PickerKind::furs:
+      switch (sel) {
+        case 22: return {w.night_hour, t.night_hour};
+        case 23: return {w.night_min_idx, t.night_min_idx};
+        case 24: return {w.day_hour, t.day_hour};
+        case 25: return {w.day_min_idx, t.day_min_idx};
+        default: return {w.urate_idx, t.urate_idx};
+      }
+    case PickerKind::Futr:
+      if (sel == 27) return {w.urate_mode_idx, t.urate_mode_idx};
+      if (sel == 28) return {w.pol_lv_idx, t.pol_lv_idx};
+      return {};
+  }
+  return {};
+}
+
+// Amplitude three-choice list (families 7, 8): the button that shows an index and 3.5 V flag.
+int three_choice_button(int idx, int flag35) {
+  if (flag35 == 1) return 1;
+  return idx == 1 ? 0 : 2;
+}
+
+}  // namespace
+
+int* selector_of(ProgramState& st, PickerKind kind) {
+  switch (kind) {
+    case PickerKind::Fam: return &st.sel_amp;
+    case PickerKind::Fp: return &st.sel_pw;
+    case PickerKind::Fsn: return &st.sel_sens;
+    case PickerKind::Frf: return &st.sel_refr;
+    case PickerKind::Fav: return &st.sel_delay;
+    case PickerKind::fhy: return &st.sel_hyst;
+    case PickerKind::Frmbeats:
+    case PickerKind::Frt:
+    case PickerKind::Frtms:
+    case PickerKind::Furd:
+    case PickerKind::furs:
+    case PickerKind::Futr: return &st.sel_param;
+    default: return nullptr;
+  }
+}
+
+bool energy_too_high(std::string_view partner_caption, std::string_view candidate_caption) {
+  std::string_view s = partner_caption;
+  while (!s.empty() && s.front() == ' ') s.remove_prefix(1);
+  while (!s.empty() && s.back() == ' ') s.remove_suffix(1);
+  const double partner = num::val(s.substr(0, std::min<std::size_t>(3, s.size())));
+  const double candidate = num::val(candidate_caption);
+  // Worked in thousandths so the limit 7.6 is met exactly, never missed by a binary fraction.
+  const long long a = num::to_whole(partner * 1000);
+  const long long b = num::to_whole(candidate * 1000);
+  return a * b * 10 >= 76LL * 1000 * 1000;
+}
+
+std::vector<PickerButton> PickerModel::design_buttons(PickerKind kind) {
+  const auto& lay = layout(kind);
+  const List list = list_of(kind);
+  const auto design = value_list(list, 0);
+  std::vector<PickerButton> b(static_cast<std::size_t>(lay.buttons));
+  for (std::size_t i = 0; i < b.size(); ++i) {
+    if (i < design.size()) {
+      b[i].caption = std::string(design[i].caption);
+      b[i].tag = std::string(design[i].tag);
+      b[i].tooltip = std::string(design[i].tooltip);
+    }
+    b[i].ink = design_ink(kind);
+  }
+  return b;
+}
+
+PickerModel::PickerModel(ProgramState& st, PickerHost& host, const PickerRules* rules)
+    : st_(st), host_(host), rules_(rules) {}
+
+OfferList PickerModel::offers_for(const OpenRequest& req) const {
+  if (req.offers) return *req.offers;
+  const int c = st_.model_code;
+  const int sel = req.selector;
+  switch (req.kind) {
+    case PickerKind::Fp: return pw_offers(c, sel);
+    case PickerKind::Fsn:
+      return sens_offers(c, sel, st_.serial_no, static_cast<int>(req.sno_number), req.mode_caption);
+    case PickerKind::Fam: return amp_offers(c, sel);
+    case PickerKind::Fav:
+      if (sel >= 5 && sel <= 7) {
+        // The dynamic AV steps: every delay of the list, captioned with its sensed delay.
+        OfferList l;
+        for (int i = 0; i < list_size(List::Fav_sav); ++i) {
+          const auto tag = tag_value(List::Fav_sav, c, i);
+          l.offers.push_back({i, with_blank(static_cast<long long>(tag.value_or(0))), i});
+        }
+        return l;
+      }
+      return av_offers(c, sel, req.mode_caption == "VDD");
+    case PickerKind::Fbl: return c == 9 ? OfferList{} : blank_offers();
+    case PickerKind::fhy: {
+      const double interval = tooltip_value(List::Frt_sp, c, st_.par.rate_idx).value_or(0);
+      const double bpm = tag_value(List::Frtms_spms, c, st_.par.rate_idx).value_or(0);
+      if (six_families(c) && st_.av_hyst_on != -1 && st_.rate_hyst_on != -1) return {};
+      return hyst_offers(c, st_.av_hyst_on == -1, interval, bpm);
+    }
+    case PickerKind::fmd: return mode_offers(c);
+    case PickerKind::frdrt: {
+      OfferList l = rate_drop_offers();
+      if (plus(c)) std::erase_if(l.offers, [](const Offer& o) { return o.button > 30; });
+      return l;
+    }
+    case PickerKind::Frf: return refr_offers(c);
+    case PickerKind::Frmbeats: return count_offers(c, sel);
+    case PickerKind::Frt: return rate_bpm_offers(c, sel, st_.serial_no);
+    case PickerKind::Frtms: return rate_ms_offers(c, sel == 2);
+    case PickerKind::Furd: return urate_offers(c, sel);
+    case PickerKind::furs:
+      if (sel >= 22 && sel <= 25) return time_offers(sel);
+      return single_chamber(c) ? urate_offers(c, sel) : OfferList{};
+    case PickerKind::Futr: return upper_mode_offers(sel);
+  }
+  return {};
+}
+
+std::string PickerModel::default_title(const OpenRequest& req) const {
+  const int c = st_.model_code;
+  const int sel = req.selector;
+  switch (req.kind) {
+    case PickerKind::Fp: return pw_window_caption(c, sel);
+    case PickerKind::Fsn:
+      if (sel == 0) return (dual_chamber(c) || in(c, {12, 24}) ? "A " : "") + host_.text(8);
+      if (in(c, {16, 19})) return host_.text(8) + host_.text(108);
+      return "V " + host_.text(8) + host_.text(108);
+    case PickerKind::Fam:
+      if (sel == 2) return "LV " + host_.text(6);
+      if (sel == 1) return (in(c, {16, 19}) ? "" : "V ") + host_.text(6);
+      return (in(c, {5, 6, 7, 8, 10, 16, 19, 21, 28}) ? "A " : "") + host_.text(6);
+    case PickerKind::Fav:
+      if (sel == 0 || sel == 2) return host_.text(60) + " AV " + host_.text(58);
+      if (sel == 1) return host_.text(8) + " AV " + host_.text(58);
+      if (sel == 8) return "VV " + host_.text(58);
+      return std::string(layout(req.kind).caption);
+    case PickerKind::fhy: return host_.text(9);
+    case PickerKind::fmd: return host_.text(4);
+    case PickerKind::Fbl: return host_.text(12);
+    default: return std::string(layout(req.kind).caption);
+  }
+}
+
+const PickerView& PickerModel::open(const OpenRequest& req) {
+  // Every opening starts from the design state, also when the window is still open.
+  req_ = req;
+  if (int* s = selector_of(st_, req.kind)) *s = req.selector;
+  view_ = PickerView{};
+  view_.kind = req.kind;
+  view_.selector = req.selector;
+  view_.buttons = design_buttons(req.kind);
+  view_.offers = offers_for(req);
+  view_.title = req.title ? *req.title : default_title(req);
+  view_.height_twips = layout(req.kind).load_height;
+  if (view_.offers.window_height) view_.height_twips = view_.offers.window_height;
+  if (req.height_twips) view_.height_twips = *req.height_twips;
+  if (req.width_twips) view_.width_twips = *req.width_twips;
+
+  // The two- and three-choice amplitude lists show one row holding exactly their buttons.
+  if (req.kind == PickerKind::Fam && !view_.offers.offers.empty() &&
+      view_.offers.offers.size() <= 3) {
+    const int n = static_cast<int>(view_.offers.offers.size());
+    view_.width_twips = 240 + 1200 * (n - 1) + 975;
+    view_.height_twips = 240 + 525 + kToolFrameTwips;
+  }
+
+  // Families 8 and 10 offer VDD beside the first row of the mode list, in a wider window that
+  // holds the whole button.
+  if (req.kind == PickerKind::fmd && in(st_.model_code, {8, 10})) {
+    view_.moved_button = 9;
+    view_.moved_left = button_left(PickerKind::fmd, 0) + 4 * 1200;
+    view_.moved_top = button_top(PickerKind::fmd, 0);
+    view_.width_twips = view_.moved_left + 975 + 120;
+  }
+
+  // A button not on the list is not in view, so it cannot be chosen.
+  for (auto& b : view_.buttons) b.visible = false;
+  for (const auto& o : view_.offers.offers) {
+    if (o.button < 0 || o.button >= static_cast<int>(view_.buttons.size())) continue;
+    auto& b = view_.buttons[static_cast<std::size_t>(o.button)];
+    b.visible = true;
+    b.enabled = o.enabled;
+    b.caption = o.caption;
+  }
+  // The amplitude lists of families 3 and 4 show every other button disabled.
+  if (req.kind == PickerKind::Fam && in(st_.model_code, {3, 4}) && req.selector == 0)
+    for (auto& b : view_.buttons) b.visible = true;
+  mark();
+  open_ = true;
+  return view_;
+}
+
+void PickerModel::refresh() {
+  if (!open_) return;
+  const OpenRequest req = req_;
+  open(req);
+}
+
+void PickerModel::mark() {
+  const int c = st_.model_code;
+  const PickerKind k = view_.kind;
+  const int sel = view_.selector;
+  const Keys keys = keys_of(st_, k, sel);
+  auto button = [&](int i) -> PickerButton& { return view_.buttons[static_cast<std::size_t>(i)]; };
+
+  for (const auto& o : view_.offers.offers) {
+    PickerButton& b = button(o.button);
+    b.ink = Ink::Blue;
+    b.implant_mark = false;
+    b.selected = keys.working && o.stored == *keys.working;
+    RuleMark rule = RuleMark::none;
+    if (rules_) rule = rules_->mark(st_, view_, o);
+    if (rule == RuleMark::under_implant) b.ink = Ink::Red;
+    bool implant = keys.twin && o.stored == *keys.twin;
+    // The hysteresis percent and millisecond columns show one value twice; the implant's
+    // value is marked in the percent column only.
+    if (k == PickerKind::fhy && (single_chamber(c) || dual_chamber(c)) && o.button > 4)
+      implant = false;
+    if (implant) {
+      b.ink = Ink::Black;
+      b.implant_mark = true;
+    }
+    if (rule == RuleMark::over_implant) b.ink = Ink::Red;
+    // The hour lists show every hour that breaks no rule in black.
+    if (k == PickerKind::furs && (sel == 22 || sel == 24) && b.ink == Ink::Blue) b.ink = Ink::Black;
+  }
+
+  // The dynamic AV steps mark the implant's value only; the slope list of the families without
+  // a slope of their own carries no marks at all.
+  const bool no_pending = k == PickerKind::Fav && sel >= 5 && sel <= 7;
+  const bool no_marks = k == PickerKind::Frmbeats && sel == 14 &&
+                        !in(c, {13, 25, 12, 24, 16, 19, 21, 28});
+  if (no_pending || no_marks)
+    for (auto& b : view_.buttons) b.selected = false;
+  if (no_marks)
+    for (auto& b : view_.buttons) {
+      b.implant_mark = false;
+      b.ink = Ink::Blue;
+    }
+
+  if (k == PickerKind::Fam) {
+    const bool v = sel == 1;
+    if (in(c, {7, 8}) && sel != 2) {
+      const int work = three_choice_button(v ? st_.par.amp_v_idx : st_.par.amp_a_idx,
+                                           v ? st_.par.amp35_v_on : st_.par.amp35_a_on);
+      const int twin = three_choice_button(v ? st_.pm.amp_v_idx : st_.pm.amp_a_idx,
+                                           v ? st_.pm.amp35_v_on : st_.pm.amp35_a_on);
+      for (int i = 0; i < 3; ++i) {
+        button(i).selected = i == work;
+        button(i).implant_mark = i == twin;
+        button(i).ink = i == twin ? Ink::Black : Ink::Blue;
+      }
+    } else if (in(c, {5, 6, 10}) && sel != 2) {
+      const int work = (v ? st_.par.amp_v_idx : st_.par.amp_a_idx) == 1 ? 0 : 1;
+      const int twin = (v ? st_.pm.amp_v_idx : st_.pm.amp_a_idx) == 1 ? 0 : 1;
+      for (int i = 0; i < 2; ++i) {
+        button(i).selected = i == work;
+        button(i).implant_mark = i == twin;
+        button(i).ink = i == twin ? Ink::Black : Ink::Blue;
+      }
+    } else if (in(c, {3, 4}) && sel == 0) {
+      // These lists mark the pending value only.
+      for (auto& b : view_.buttons) {
+        b.implant_mark = false;
+        if (b.ink == Ink::Black) b.ink = Ink::Blue;
+      }
+    }
+  }
+
+  // The energy rule of the pulse-width and amplitude pickers: red when the pulse energy
+  // measure reaches the limit, read from the partner button's caption.
+  const bool energy = k == PickerKind::Fp || (k == PickerKind::Fam && !in(c, {5, 6, 7, 8, 10}));
+  if (energy && !req_.energy_partner_caption.empty()) {
+    for (const auto& o : view_.offers.offers) {
+      PickerButton& b = button(o.button);
+      if (energy_too_high(req_.energy_partner_caption, b.caption)) b.ink = Ink::Red;
+    }
+  }
+}
+
+bool PickerModel::choose(int button) {
+  if (!open_) return false;
+  const Offer* chosen = nullptr;
+  for (const auto& o : view_.offers.offers)
+    if (o.button == button) chosen = &o;
+  if (!chosen || !chosen->enabled) return false;
+  if (button < 0 || button >= static_cast<int>(view_.buttons.size()) ||
+      !view_.buttons[static_cast<std::size_t>(button)].visible)
+    return false;
+  const Offer offer = *chosen;
+  store(offer);
+  return true;
+}
+
+void PickerModel::close() {
+  if (open_) unload();
+}
+
+void PickerModel::unload() {
+  open_ = false;
+  const PickerKind k = view_.kind;
+  const bool guarded = k == PickerKind::Fam || k == PickerKind::Frt || k == PickerKind::Frtms;
+  if (guarded && host_.is_closing()) return;
+
+  if (!(k == PickerKind::Fav && st_.model_code == 21))
+    for (auto name : openers_of(k)) host_.clear_opener(name);
+
+  switch (k) {
+    case PickerKind::Fam:
+    case PickerKind::Fp:
+      if (st_.thr_grid_refresh == -1) {
+        host_.clear_threshold_button(k == PickerKind::Fam ? "thrampl" : "thrpw");
+        host_.refresh_threshold_grid();
+        st_.thr_grid_refresh = 0;
+      }
+      break;
+    case PickerKind::Fav:
+    case PickerKind::Fsn:
+    case PickerKind::Frtms:
+      if (st_.thr_grid_refresh == -1) {
+        host_.refresh_threshold_grid();
+        st_.thr_grid_refresh = 0;
+      }
+      break;
+    case PickerKind::Furd:
+      if (st_.thr_grid_refresh == -1) {
+        host_.refresh_threshold_grid();
+        st_.thr_grid_refresh = 0;
+      }
+      host_.clear_opener("atrigrt");
+      break;
+    case PickerKind::Frt:
+      if (host_.threshold_visible()) host_.clear_threshold_button("thrrate");
+      st_.sel_param = 0;
+      break;
+    case PickerKind::fhy: st_.sel_hyst = 0; break;
+    default: break;
+  }
+}
+
+// ---- the choice ----
+
+void PickerModel::store(const Offer& offer) {
+  const int c = st_.model_code;
+  const int sel = view_.selector;
+  const int i = offer.button;
+  ParamSet& w = st_.par;
+  bool longevity = false;
+
+  switch (view_.kind) {
+    case PickerKind::Fam:
+      store_amplitude(offer);
+      return;  // repaints and closes itself
+    case PickerKind::Fp:
+      (sel == 1 ? w.pw_v_idx : sel == 2 ? w.pw_lv_idx : w.pw_a_idx) = offer.stored;
+      longevity = true;
+      break;
+    case PickerKind::Fsn:
+      if (dual_chamber(c) || six_families(c))
+        (sel == 0 ? w.sens_a_idx : w.sens_v_idx) = offer.stored;
+      else
+        w.sens_a_idx = offer.stored;
+      break;
+    case PickerKind::Fav: store_av(offer.stored); break;
+    case PickerKind::Fbl:
+      host_.set_opener_blue("lbp");
+      host_.set_opener_caption("lbp", view_.buttons[static_cast<std::size_t>(i)].caption + " ms");
+      w.blank_idx = offer.stored;
+      break;
+    case PickerKind::fhy: store_hysteresis(offer.stored); break;
+    case PickerKind::fmd: store_mode(offer.stored); break;
+    case PickerKind::frdrt: w.rdrop_rate_idx = offer.stored; break;
+    case PickerKind::Frf: store_refractory(offer.stored); break;
+    case PickerKind::Frmbeats: store_counts(offer); break;
+    case PickerKind::Frt:
+      if (sel == 3) {
+        store_rate_bpm(offer.stored);
+        return;  // the temporary rate closes without a repaint
+      }
+      store_rate_bpm(offer.stored);
+      longevity = true;
+      break;
+    case PickerKind::Frtms:
+      view_.buttons[static_cast<std::size_t>(i)].selected = true;
+      if (sel == 0 || sel == 2) w.rate_idx = offer.stored;
+      longevity = true;
+      break;
+    case PickerKind::Furd:
+    case PickerKind::furs:
+    case PickerKind::Futr: store_upper(offer); break;
+  }
+
+  host_.update_screen();
+  if (longevity && st_.life_recalc == -1) {
+    st_.life_recalc = 0;
+    host_.recalc_longevity();
+  }
+  if (view_.kind == PickerKind::Frt && host_.threshold_visible()) host_.refresh_threshold_grid();
+  unload();
+}
+
+void PickerModel::store_amplitude(const Offer& offer) {
+  const int c = st_.model_code;
+  const int sel = st_.sel_amp;
+  const int index = offer.button;
+  ParamSet& w = st_.par;
+
+  // 1. By selector; the lists of 5, 6, 10 and 7, 8 store an index with the 3.5 V flag.
+  if (sel == 0 || sel == 1) {
+    int& idx = sel == 1 ? w.amp_v_idx : w.amp_a_idx;
+    int& flag = sel == 1 ? w.amp35_v_on : w.amp35_a_on;
+    if (in(c, {7, 8})) {
+      idx = offer.stored;
+      flag = offer.flag;
+    } else {
+      idx = offer.stored;
+    }
+  }
+  // 2. The single chamber rate responsive families have one amplitude.
+  if (single_rr(c)) w.amp_a_idx = index;
+
+  // 3. Families 12, 24: the ventricular AM range.
+  if (in(c, {12, 24})) {
+    (sel == 1 ? w.amp_v_idx : w.amp_a_idx) = index;
+    if ((w.amp_v_idx < 12 || w.amp_v_idx > 27) && w.am_v_on == 1) {
+      message_box().ask({host_.text(184), "OK", "", "excl", ""});
+      w.am_v_on = 0;
+    }
+  }
+  // 4. The plus families: both channels' AM ranges; closing the box undoes the choice.
+  if (plus(c)) {
+    int a = w.am_a_on;
+    int v = w.am_v_on;
+    std::string msg;
+    (sel == 1 ? w.amp_v_idx : sel == 2 ? w.amp_lv_idx : w.amp_a_idx) = index;
+    if ((w.amp_a_idx < 8 || w.amp_a_idx > 18) && w.am_a_on == 1) {
+      msg = host_.text(183) + "\r\n";
+      a = 0;
+    }
+    if ((w.amp_v_idx < 8 || w.amp_v_idx > 18) && w.am_v_on == 1) {
+      msg += host_.text(184);
+      v = 0;
+    }
+    if (!msg.empty()) {
+      if (message_box().ask({msg, "OK", "", "excl", ""}) == 1) {
+        w.am_a_on = a;
+        w.am_v_on = v;
+      } else {
+        w.amp_v_idx = st_.pm.amp_v_idx;
+        w.amp_a_idx = st_.pm.amp_a_idx;
+      }
+    }
+  }
+  // 5. Family 9: no automatic measurement above 4.5 V.
+  if (c == 9 && w.amp_a_idx > 28) {
+    w.am_on = 0;
+    message_box().ask({host_.text(142), "OK", "", "info", ""});
+  }
+  // 6. Single chamber rate responsive families: AM only between 2.7 and 4.5 V.
+  if (single_rr(c) && (w.amp_a_idx < 16 || w.amp_a_idx > 28) && w.am_on == -1) {
+    w.am_on = 0;
+    message_box().ask({host_.text(143), "OK", "", "info", ""});
+  }
+  host_.update_screen();
+  if (st_.life_recalc == -1) {
+    st_.life_recalc = 0;
+    host_.recalc_longevity();
+  }
+  unload();
+}
+
+void PickerModel::store_av(int i) {
+  const int c = st_.model_code;
+  ParamSet& w = st_.par;
+  const int sel = view_.selector;
+  if (dual_chamber(c)) {
+    if (sel == 0 || sel == 1) w.pavi_idx = i;
+    if (sel == 2) w.alv_delay_idx = i;
+  }
+  if (six_families(c)) {
+    if (sel == 0) {
+      w.pavi_idx = i;
+      if (i > 0) w.savi_idx = i - 1;
+    } else if (sel == 1) {
+      w.savi_idx = i;
+      if (i < 22) w.pavi_idx = i + 1;
+    } else if (sel == 8) {
+      w.alv_delay_idx = i;
+    }
+  }
+  if (sel == 5) w.savi_idx = i;
+  if (sel == 6) w.dyn_avi1_idx = i;
+  if (sel == 7) w.dyn_avi2_idx = i;
+}
+
+void PickerModel::store_rate_bpm(int i) {
+  const int c = st_.model_code;
+  ParamSet& w = st_.par;
+  switch (view_.selector) {
+    case 3: {
+      st_.temp_rate_idx = i;
+      const std::string& caption = view_.buttons[static_cast<std::size_t>(i)].caption;
+      if (single_rr(c)) {
+        st_.temp_rate_code = i;
+        host_.set_temp_rate_caption(caption + " BPM");
+      } else {
+        const double t = 60000.0 / (80 + 5 * i);
+        if (six_families(c)) st_.temp_rate_code = 255 - static_cast<int>(num::Int(t / 7.8125));
+        else if (single_chamber(c)) st_.temp_rate_code = static_cast<int>(num::Int(t / 7.8125 - 3));
+        else if (dual_chamber(c)) st_.temp_rate_code = static_cast<int>(num::Int(t / 15.625));
+        host_.set_temp_rate_caption(std::to_string(80 + 5 * i) + " BPM");
+      }
+      st_.sel_param = 0;
+      unload();
+      return;
+    }
+    case 0:
+    case 2:
+    case 20:
+    case 26: w.rate_idx = i; break;
+    case 21: w.night_rate_idx = i; break;
+    case 9: w.rdrop_upper_idx = i; break;
+    case 10: w.rdrop_lower_idx = i; break;
+    default: break;
+  }
+  // Family 4 sets the atrial refractory from the basic rate.
+  if (c == 4) {
+    const double r = w.rate_idx;
+    w.refr_a_idx = r < 12 ? 15 : r < 23 ? 8 : r < 32 ? 5 : 0;
+  }
+}
+
+void PickerModel::store_refractory(int i) {
+  const int c = st_.model_code;
+  ParamSet& w = st_.par;
+  const int pvarp_button = w.refr_a_idx + w.pvarp_idx;
+  switch (view_.selector) {
+    case 0:
+      host_.set_opener_highlighted("lrpp");
+      w.refr_a_idx = i;
+      if (dual_chamber(c)) w.pvarp_idx = pvarp_button - w.refr_a_idx;
+      break;
+    case 1:
+      host_.set_opener_highlighted("lrvp");
+      w.refr_v_idx = i;
+      break;
+    case 2:
+      host_.set_opener_highlighted("lpvarp");
+      w.pvarp_idx = six_families(c) ? i : i - w.refr_a_idx;
+      break;
+    default: break;
+  }
+}
+
+void PickerModel::store_upper(const Offer& offer) {
+  const int c = st_.model_code;
+  ParamSet& w = st_.par;
+  const int i = offer.button;
+  if (view_.kind == PickerKind::Furd) {
+    // Each test reads the selector as the steps before left it.
+    if (st_.sel_param == 1) w.urate_idx = offer.stored;
+    if (st_.sel_param == 5) {
+      w.dyn_rate1 = offer.stored;
+      st_.sel_param = 0;
+    }
+    if (st_.sel_param == 6) {
+      w.dyn_rate2 = offer.stored;
+      st_.sel_param = 0;
+    }
+    if (st_.sel_param == 7) {
+      if (six_families(c) || single_rr(c)) w.urate_idx = offer.stored;
+      st_.sel_param = 0;
+    }
+    if (st_.sel_param == 8) {
+      if (six_families(c) || single_rr(c)) w.rr_urate_idx = offer.stored;
+      st_.sel_param = 0;
+    }
+    if (st_.sel_param == 17) {
+      w.at_rate_idx = i;
+      st_.sel_param = 0;
+    }
+    return;  // the unload clears lurr, dyrt1 and dyrt2
+  }
+  if (view_.kind == PickerKind::furs) {
+    switch (st_.sel_param) {
+      case 22: w.night_hour = offer.stored; break;
+      case 23: w.night_min_idx = offer.stored; break;
+      case 24: w.day_hour = offer.stored; break;
+      case 25: w.day_min_idx = offer.stored; break;
+      default: w.urate_idx = offer.stored; break;
+    }
+    return;
+  }
+  // Futr
+  if (st_.sel_param == 27) {
+    host_.set_opener_caption("lur1", view_.buttons[static_cast<std::size_t>(i)].caption);
+    w.urate_mode_idx = offer.stored;
+  } else if (st_.sel_param == 28) {
+    w.pol_lv_idx = offer.stored;
+  }
+}
+
+void PickerModel::store_hysteresis(int i) {
+  const int c = st_.model_code;
+  ParamSet& w = st_.par;
+  if (six_families(c)) {
+    w.hyst_idx = 0;
+    w.av_hyst_idx = 0;
+    if (st_.rate_hyst_on == -1) w.hyst_idx = i;
+    if (st_.av_hyst_on == -1) w.av_hyst_idx = i;
+  } else if (single_rr(c)) {
+    if (i == 0) {
+      st_.rate_hyst_on = 0;
+    } else {
+      st_.rate_hyst_on = -1;
+      w.hyst_idx = i;
+    }
+  } else {
+    w.hyst_idx = i;  // the offer already folds the millisecond column onto the percent
+  }
+}
+
+void PickerModel::store_mode(int i) {
+  const int c = st_.model_code;
+  if (in(c, {11, 13, 25, 27, 29, 30}) && in(i, {1, 3, 5, 7, 20, 23, 25}) && st_.par.am_on == -1) {
+    st_.par.am_on = 0;
+    message_box().ask({host_.text(141), "OK", "", "info", ""});
+  }
+  st_.par.mode_idx = i;
+}
+
+void PickerModel::store_counts(const Offer& offer) {
+  ParamSet& w = st_.par;
+  switch (st_.sel_param) {
+    case 11: w.rdrop_det1_idx = offer.stored; break;
+    case 12: w.rdrop_det2_idx = offer.stored; break;
+    case 13: w.rdrop_dur_idx = offer.stored; break;
+    case 14: w.rr_slope_idx = offer.stored; break;  // a slope code on 13 and 25
+    case 15: w.rr_down_idx = offer.stored; break;
+    case 16: w.rr_up_idx = offer.stored; break;
+    case 18: w.at_entry_idx = offer.stored; break;
+    case 19: w.at_exit_idx = offer.stored; break;
+    default: break;
+  }
+  st_.sel_param = 0;
+}
+
+void PickerModel::lv_box_clicked(bool lv_first, int value) {
+  if (st_.is_lv_box_sync == 0) {
+    (lv_first ? st_.par.lv_first_on : st_.par.lv_only_on) = value;
+    host_.update_screen();
+  }
+  st_.is_lv_box_sync = 0;
+}
+
+std::pair<int, int> PickerModel::lv_boxes_on_activate() {
+  st_.is_lv_box_sync = 0;
+  return {st_.par.lv_first_on, st_.par.lv_only_on};
+}
+
+}  // namespace pickers

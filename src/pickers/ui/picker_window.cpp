@@ -1,0 +1,156 @@
+#include "pickers/ui/picker_window.h"
+
+#include <QCloseEvent>
+#include <QEvent>
+
+#include "mainwin/core/twips.h"
+
+namespace pickers {
+namespace {
+
+int px(double twips) { return static_cast<int>(twips_to_px(twips) + 0.5); }
+
+}  // namespace
+
+PanelColour panel_colour(Ink ink) {
+  switch (ink) {
+    case Ink::Black: return PanelColour::Black;
+    case Ink::Red: return PanelColour::Red;
+    case Ink::Blue: break;
+  }
+  return PanelColour::Blue;
+}
+
+PickerWindow::PickerWindow(PickerKind kind, PickerModel& model, QWidget* owner)
+    : QWidget(owner, Qt::Tool | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
+                         Qt::WindowCloseButtonHint),
+      kind_(kind),
+      model_(model) {
+  const auto& lay = pickers::layout(kind);
+  setObjectName(QString::fromLatin1(lay.name.data(), static_cast<int>(lay.name.size())));
+  for (int i = 0; i < lay.buttons; ++i) {
+    auto* b = new FlatButton(this);
+    b->setObjectName(QStringLiteral("%1(%2)").arg(objectName()).arg(i));
+    b->setGeometry(px(button_left(kind, i)), px(button_top(kind, i)), px(lay.button_width),
+                   px(lay.button_height));
+    b->setFontSize(lay.font_size);
+    connect(b, &FlatButton::clicked, this, [this, i] { on_click(i); });
+    buttons_.push_back(b);
+  }
+  if (kind == PickerKind::Fav) {
+    lv_first_ = new QCheckBox(QStringLiteral("LV First"), this);
+    lv_only_ = new QCheckBox(QStringLiteral("LV Only"), this);
+    lv_first_->setObjectName(QStringLiteral("chkLvFst"));
+    lv_only_->setObjectName(QStringLiteral("chkLVOnly"));
+    // Clicked is the user's click only; the picker's own writes store nothing.
+    connect(lv_first_, &QCheckBox::clicked, this,
+            [this](bool on) { model_.lv_box_clicked(true, on ? 1 : 0); });
+    connect(lv_only_, &QCheckBox::clicked, this,
+            [this](bool on) { model_.lv_box_clicked(false, on ? 1 : 0); });
+  }
+}
+
+FlatButton* PickerWindow::button(int i) const {
+  if (i < 0 || i >= static_cast<int>(buttons_.size())) return nullptr;
+  return buttons_[static_cast<std::size_t>(i)];
+}
+
+QSize PickerWindow::client_size() const {
+  const auto& lay = pickers::layout(kind_);
+  const PickerView& v = model_.view();
+  const int width = v.width_twips ? v.width_twips : lay.client_width;
+  int height = lay.client_height;
+  if (v.height_twips) height = v.height_twips - kToolFrameTwips;
+  if (height <= 0) {
+    // No height of its own: show every row holding a visible button.
+    int last = 0;
+    for (int i = 0; i < static_cast<int>(v.buttons.size()); ++i)
+      if (v.buttons[static_cast<std::size_t>(i)].visible) last = i;
+    height = button_top(kind_, last) + lay.button_height + 120;
+  }
+  return {px(width), px(height)};
+}
+
+void PickerWindow::render() {
+  const PickerView& v = model_.view();
+  setWindowTitle(QString::fromStdString(v.title));
+  for (std::size_t i = 0; i < buttons_.size() && i < v.buttons.size(); ++i) {
+    const PickerButton& m = v.buttons[i];
+    FlatButton* b = buttons_[i];
+    const int idx = static_cast<int>(i);
+    if (idx == v.moved_button)
+      b->move(px(v.moved_left), px(v.moved_top));
+    else
+      b->move(px(button_left(kind_, idx)), px(button_top(kind_, idx)));
+    b->setCaption(QString::fromStdString(m.caption));
+    b->setTag(QString::fromStdString(m.tag));
+    b->setToolTip(QString::fromStdString(m.tooltip));
+    b->setForeColour(panel_colour(m.ink));
+    b->setSelected(m.selected);
+    b->setImplantMark(m.implant_mark);
+    b->setHighlighted(false);
+    b->setVisible(m.visible);
+    b->setEnabled(m.enabled);
+  }
+  if (kind_ == PickerKind::Fav) {
+    // In the VV delay layout the boxes sit in the third row; elsewhere below the buttons.
+    const bool vv = v.selector == 8;
+    const int top = vv ? px(button_top(kind_, 8)) : px(4560);
+    lv_first_->setGeometry(px(120), top, px(975), px(375));
+    lv_only_->setGeometry(lv_first_->geometry().right() + 2, top, px(975), px(375));
+    lv_first_->setVisible(vv);
+    lv_only_->setVisible(vv);
+    sync_lv_boxes();
+  }
+  setFixedSize(client_size());
+}
+
+void PickerWindow::show_at(double left_twips, double top_twips) {
+  render();
+  move(px(left_twips), px(top_twips));
+  show();
+  raise();
+  activateWindow();
+}
+
+void PickerWindow::sync_lv_boxes() {
+  if (!lv_first_) return;
+  const auto [first, only] = model_.lv_boxes_on_activate();
+  lv_first_->setChecked(first == 1);
+  lv_only_->setChecked(only == 1);
+}
+
+void PickerWindow::on_click(int i) {
+  if (in_choice_ || !model_.is_open()) return;
+  in_choice_ = true;
+  const bool stored = model_.choose(i);
+  in_choice_ = false;
+  if (!stored) return;
+  hide();
+  emit chosen(i);
+}
+
+void PickerWindow::closeEvent(QCloseEvent* e) {
+  const bool was_open = model_.is_open();
+  model_.close();
+  e->accept();
+  if (was_open) emit closed();
+}
+
+bool PickerWindow::event(QEvent* e) {
+  if (e->type() == QEvent::WindowActivate && model_.is_open()) {
+    // These pickers set themselves up each time they become active.
+    const int sel = model_.view().selector;
+    const bool rate_list = kind_ == PickerKind::Frt && sel != 3 && sel != 9 && sel != 10;
+    if (kind_ == PickerKind::Fp || kind_ == PickerKind::Frtms || kind_ == PickerKind::furs ||
+        rate_list) {
+      model_.refresh();
+      render();
+    } else if (kind_ == PickerKind::Fav) {
+      sync_lv_boxes();
+    }
+  }
+  return QWidget::event(e);
+}
+
+}  // namespace pickers

@@ -1,0 +1,107 @@
+// The editing road without a display: a panel button opens its picker, a choice stores the
+// value, repaints and clears the openers' states on the panel model.
+
+#include <gtest/gtest.h>
+
+#include <map>
+#include <memory>
+
+#include "common/message_box.h"
+#include "link/lang_strings.h"
+#include "panel/panel_controls.h"
+#include "panel/panel_picker_host.h"
+
+using namespace panel;
+using pickers::PickerKind;
+using pickers::PickerModel;
+
+namespace {
+
+struct Host : PanelPickerHost {
+  Host(PanelModel& pm, const ProgramState& s) : PanelPickerHost(pm), st(s) {}
+  const ProgramState& st;
+  int updates = 0;
+  void update_screen() override { ++updates; }
+  std::string text(int n) const override { return load_lang_string(st, n).toStdString(); }
+};
+
+// The main window's side: one model per picker kind, opened where the panel says.
+struct Window : PanelActions {
+  Window(ProgramState& s, Host& h) : st(s), host(h) {}
+  ProgramState& st;
+  Host& host;
+  std::map<PickerKind, std::unique_ptr<PickerModel>> models;
+  PickerModel& model(PickerKind k) {
+    auto& m = models[k];
+    if (!m) m = std::make_unique<PickerModel>(st, host);
+    return *m;
+  }
+  void chk_active_ctrl() override {}
+  void open_picker(const pickers::OpenRequest& r, double, double) override { model(r.kind).open(r); }
+  void unload_picker(PickerKind k) override { model(k).close(); }
+  void open_options(double, double) override {}
+  void update_screen() override { host.update_screen(); }
+  double toolbar_height_px() const override { return 0; }
+  std::string text(int n) const override { return host.text(n); }
+};
+
+class Road : public ::testing::Test {
+ protected:
+  void SetUp() override { set_message_box(&box); }
+  void TearDown() override { set_message_box(nullptr); }
+  ProgramState st;
+  PanelModel pm;
+  Host host{pm, st};
+  Window win{st, host};
+  PanelControls controls{st, pm, win};
+  ScriptedMessageBox box;
+};
+
+TEST_F(Road, PulseWidthFromTheButtonToTheWorkingSet) {
+  st.model_code = 12;
+  pm[Ctl::lam].caption = "7.5 V";
+  pm[Ctl::lp].selected = true;
+  pm[Ctl::lvp].highlighted = true;
+  controls.click(Ctl::lp);
+  PickerModel& fp = win.model(PickerKind::Fp);
+  ASSERT_TRUE(fp.is_open());
+  EXPECT_EQ(fp.view().buttons[15].ink, pickers::Ink::Red);
+  ASSERT_TRUE(fp.choose(5));
+  EXPECT_EQ(st.par.pw_a_idx, 5);
+  EXPECT_EQ(host.updates, 1);
+  EXPECT_FALSE(pm[Ctl::lp].selected);
+  EXPECT_FALSE(pm[Ctl::lvp].highlighted);
+}
+
+TEST_F(Road, BlankingChoiceRecaptionsItsButton) {
+  st.model_code = 12;
+  pm[Ctl::lbp].colour = PanelColour::Black;
+  controls.blanking_press(10, 10);
+  ASSERT_TRUE(win.model(PickerKind::Fbl).choose(3));
+  EXPECT_EQ(st.par.blank_idx, 3);
+  EXPECT_EQ(pm[Ctl::lbp].caption, "68 ms");
+  EXPECT_EQ(pm[Ctl::lbp].colour, PanelColour::Blue);
+}
+
+TEST_F(Road, ReopeningTheAvPickerForAnotherDelay) {
+  st.model_code = 12;
+  pm[Ctl::avi_1].selected = true;
+  controls.click(Ctl::lav2);
+  PickerModel& fav = win.model(PickerKind::Fav);
+  EXPECT_EQ(st.sel_delay, 1);
+  controls.click(Ctl::lavi);  // unloads first: the openers' states go
+  EXPECT_FALSE(pm[Ctl::avi_1].selected);
+  ASSERT_TRUE(fav.choose(4));
+  EXPECT_EQ(st.par.pavi_idx, 4);
+  EXPECT_EQ(st.par.savi_idx, 3);
+}
+
+TEST_F(Road, UpperRateBehaviourRecaptionsLur1) {
+  st.model_code = 6;
+  controls.click(Ctl::lur1);
+  ASSERT_TRUE(win.model(PickerKind::Futr).choose(2));
+  EXPECT_EQ(st.par.urate_mode_idx, 2);
+  EXPECT_EQ(pm[Ctl::lur1].caption, "Wenkebk");
+}
+
+}  // namespace

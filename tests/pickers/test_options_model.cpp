@@ -1,0 +1,125 @@
+#include "pickers/options_model.h"
+
+#include <gtest/gtest.h>
+
+#include "common/message_box.h"
+#include "link/lang_strings.h"
+
+using namespace pickers;
+
+namespace {
+
+struct Host : PickerHost {
+  explicit Host(const ProgramState& s) : st(s) {}
+  const ProgramState& st;
+  int updates = 0;
+  void update_screen() override { ++updates; }
+  std::string text(int n) const override { return load_lang_string(st, n).toStdString(); }
+};
+
+class OptionsTest : public ::testing::Test {
+ protected:
+  void SetUp() override { set_message_box(&box); }
+  void TearDown() override { set_message_box(nullptr); }
+  const OptionsView& am(int family, int mode) {
+    st.model_code = family;
+    st.par.mode_idx = mode;
+    st.sel_options = 1;
+    return dlg.activate();
+  }
+  ProgramState st;
+  Host host{st};
+  ScriptedMessageBox box;
+  OptionsModel dlg{st, host};
+};
+
+TEST_F(OptionsTest, LeadMonitorStoresOnOkOnly) {
+  st.sel_options = 0;
+  st.par.ldmon_only_on = 1;
+  st.par.autopol_on = 0;
+  const auto& v = dlg.activate();
+  EXPECT_EQ(v.title, "Lead Monitor");
+  EXPECT_EQ(v.chk1_caption, "Monitor Only");
+  EXPECT_EQ(v.chk2_caption, "Auto Pol SW");
+  EXPECT_EQ(v.chk1, 1);
+  EXPECT_EQ(v.chk2, 0);
+  EXPECT_FALSE(v.label_visible);
+  dlg.ok(0, 1);
+  EXPECT_EQ(st.par.ldmon_only_on, 0);
+  EXPECT_EQ(st.par.autopol_on, 1);
+  EXPECT_EQ(host.updates, 1);
+}
+
+TEST_F(OptionsTest, DualModeAnnouncesAndClampsBothChannels) {
+  st.par.amp_a_idx = 20;
+  st.par.amp_v_idx = 20;
+  const auto& v = am(21, 8);
+  EXPECT_EQ(v.am_text, "A Amplitude will be 4.4V \rV Amplitude will be 4.4V ");
+  EXPECT_TRUE(v.chk1_visible && v.chk2_visible);
+  st.par.vsp_on = 0;
+  dlg.ok(1, 1);
+  EXPECT_EQ(st.par.am_a_on, 1);
+  EXPECT_EQ(st.par.am_v_on, 1);
+  EXPECT_EQ(st.par.amp_a_idx, 18);
+  EXPECT_EQ(st.par.amp_v_idx, 18);
+  ASSERT_EQ(box.asked.size(), 1u);
+  EXPECT_EQ(box.asked[0].text, "VSP will be ON\r\n");
+  EXPECT_EQ(st.par.vsp_on, 1);
+  am(21, 8);
+  dlg.ok(1, 1);
+  EXPECT_EQ(box.asked.size(), 1u);  // shown once while VSP stays on
+}
+
+TEST_F(OptionsTest, Family24ClampsToItsOwnList) {
+  st.par.amp_v_idx = 30;
+  am(24, 9);
+  dlg.ok(0, 1);
+  EXPECT_EQ(st.par.amp_v_idx, 27);
+  st.par.amp_v_idx = 10;
+  am(24, 9);
+  dlg.ok(0, 1);
+  EXPECT_EQ(st.par.amp_v_idx, 12);
+
+  // DDD: only the ventricular box; the hidden atrial box counts as unticked.
+  st.par.amp_a_idx = 5;
+  st.par.amp_v_idx = 25;
+  const auto& v = am(24, 8);
+  EXPECT_FALSE(v.chk1_visible);
+  dlg.ok(1, 1);
+  EXPECT_EQ(st.par.am_a_on, 0);
+  ASSERT_FALSE(box.asked.empty());
+  EXPECT_EQ(box.asked.back().text, "Please make sure that Amplitude is at safe value(A)");
+}
+
+TEST_F(OptionsTest, LowAmplitudeWarningsAndOtherModes) {
+  st.par.amp_v_idx = 10;
+  am(28, 0);
+  dlg.ok(0, 0);
+  ASSERT_EQ(box.asked.size(), 1u);
+  EXPECT_EQ(box.asked[0].text, "Please make sure that Amplitude is at safe value(V)");
+  st.par.amp_v_idx = 15;
+  am(28, 0);
+  dlg.ok(0, 0);
+  EXPECT_EQ(box.asked.size(), 1u);
+
+  const auto& v = am(19, 4);
+  EXPECT_FALSE(v.chk1_visible);
+  EXPECT_TRUE(v.chk2_visible);
+  EXPECT_EQ(v.chk2_caption, " AM ON");
+  st.par.amp_v_idx = 3;
+  dlg.ok(0, 0);
+  EXPECT_EQ(box.asked.back().text, "Please make sure that Amplitude is at safe value");
+
+  st.par.am_a_on = 1;
+  st.par.am_v_on = 1;
+  const auto& off = am(21, 1);  // VOO
+  EXPECT_FALSE(off.chk1_visible || off.chk2_visible);
+  EXPECT_TRUE(off.am_text.empty());
+  const auto before = box.asked.size();
+  dlg.ok(1, 1);
+  EXPECT_EQ(st.par.am_a_on, 0);
+  EXPECT_EQ(st.par.am_v_on, 0);
+  EXPECT_EQ(box.asked.size(), before);
+}
+
+}  // namespace

@@ -1,0 +1,510 @@
+#include "pickers/picker_model.h"
+
+#include <gtest/gtest.h>
+
+#include <map>
+
+#include "common/message_box.h"
+#include "link/lang_strings.h"
+
+using namespace pickers;
+
+namespace {
+
+struct FakeHost : PickerHost {
+  explicit FakeHost(const ProgramState& s) : st(s) {}
+  const ProgramState& st;
+  int updates = 0;
+  int recalcs = 0;
+  int grid_refreshes = 0;
+  bool closing = false;
+  bool thr_visible = false;
+  std::vector<std::string> cleared;
+  std::vector<std::string> highlighted;
+  std::map<std::string, std::string> captions;
+  std::string temp_caption;
+
+  void update_screen() override { ++updates; }
+  std::string text(int n) const override { return load_lang_string(st, n).toStdString(); }
+  void clear_opener(std::string_view n) override { cleared.emplace_back(n); }
+  void set_opener_highlighted(std::string_view n) override { highlighted.emplace_back(n); }
+  void set_opener_caption(std::string_view n, const std::string& c) override {
+    captions[std::string(n)] = c;
+  }
+  void recalc_longevity() override { ++recalcs; }
+  bool threshold_visible() const override { return thr_visible; }
+  void refresh_threshold_grid() override { ++grid_refreshes; }
+  void clear_threshold_button(std::string_view n) override { cleared.emplace_back(n); }
+  void set_temp_rate_caption(const std::string& c) override { temp_caption = c; }
+  bool is_closing() const override { return closing; }
+};
+
+class PickerModelTest : public ::testing::Test {
+ protected:
+  void SetUp() override { set_message_box(&box); }
+  void TearDown() override { set_message_box(nullptr); }
+
+  const PickerView& open(PickerKind k, int sel, int family) {
+    st.model_code = family;
+    OpenRequest r;
+    r.kind = k;
+    r.selector = sel;
+    return model.open(r);
+  }
+  std::vector<std::string> shown(const PickerView& v) {
+    std::vector<std::string> out;
+    for (const auto& b : v.buttons)
+      if (b.visible) out.push_back(b.caption);
+    return out;
+  }
+  int count_selected(const PickerView& v) {
+    int n = 0;
+    for (const auto& b : v.buttons) n += b.selected;
+    return n;
+  }
+
+  ProgramState st;
+  FakeHost host{st};
+  ScriptedMessageBox box;
+  PickerModel model{st, host};
+};
+
+TEST_F(PickerModelTest, PulseWidthTwelveListStoresIndexRepaintsAndCloses) {
+  const auto& v = open(PickerKind::Fp, 0, 5);
+  EXPECT_EQ(v.title, "A PW");
+  EXPECT_EQ(v.height_twips, 2535);
+  const auto s = shown(v);
+  ASSERT_EQ(s.size(), 12u);
+  EXPECT_EQ(s.front(), "0.122");
+  EXPECT_EQ(s.back(), "1.464");
+  EXPECT_EQ(st.sel_pw, 0);
+
+  EXPECT_TRUE(model.choose(3));
+  EXPECT_EQ(st.par.pw_a_idx, 3);
+  EXPECT_EQ(host.updates, 1);
+  EXPECT_FALSE(model.is_open());
+  EXPECT_EQ(host.cleared, (std::vector<std::string>{"lvp", "lv2pw", "lp"}));
+}
+
+TEST_F(PickerModelTest, ButtonOutsideTheFamilyListStoresNothing) {
+  st.par.pw_a_idx = 2;
+  open(PickerKind::Fp, 0, 5);
+  for (int b : {12, 15, 19, 20, -1, 99}) {
+    EXPECT_FALSE(model.choose(b)) << b;
+    EXPECT_EQ(st.par.pw_a_idx, 2);
+  }
+  EXPECT_TRUE(model.is_open());
+  EXPECT_EQ(host.updates, 0);
+
+  // Families 3 and 4 show their amplitudes off the list disabled: not a choice either.
+  st.par.amp_a_idx = 15;
+  open(PickerKind::Fam, 0, 4);
+  EXPECT_TRUE(model.view().buttons[10].visible);
+  EXPECT_FALSE(model.view().buttons[10].enabled);
+  EXPECT_FALSE(model.choose(10));
+  EXPECT_FALSE(model.choose(47));  // 7.5 V is offered on family 3 only
+  EXPECT_EQ(st.par.amp_a_idx, 15);
+  EXPECT_TRUE(model.choose(22));
+  EXPECT_EQ(st.par.amp_a_idx, 22);
+}
+
+TEST_F(PickerModelTest, MarksPendingImplantAndEnergyRule) {
+  st.par.pw_a_idx = 4;
+  st.pm.pw_a_idx = 4;
+  st.par.pw_v_idx = 2;
+  st.pm.pw_v_idx = 6;
+  st.model_code = 12;
+  OpenRequest r{PickerKind::Fp, 0};
+  r.energy_partner_caption = "7.5 V";
+  const auto& v = model.open(r);
+  EXPECT_TRUE(v.buttons[4].selected);
+  EXPECT_TRUE(v.buttons[4].implant_mark);
+  EXPECT_EQ(v.buttons[4].ink, Ink::Black);
+  EXPECT_EQ(count_selected(v), 1);
+  // 1.0 x 7.5 x 10 = 75 stays; 1.1 and above reach 76.
+  EXPECT_EQ(v.buttons[10].caption, "1");
+  EXPECT_EQ(v.buttons[10].ink, Ink::Blue);
+  for (int i = 11; i <= 15; ++i) EXPECT_EQ(v.buttons[i].ink, Ink::Red) << i;
+
+  // Reopened for the ventricle at 2.5 V: nothing of the first opening remains.
+  r.selector = 1;
+  r.energy_partner_caption = "2.5 V";
+  const auto& v2 = model.open(r);
+  EXPECT_EQ(st.sel_pw, 1);
+  for (int i = 0; i <= 15; ++i) EXPECT_NE(v2.buttons[i].ink, Ink::Red) << i;
+  EXPECT_TRUE(v2.buttons[2].selected);
+  EXPECT_FALSE(v2.buttons[4].selected);
+  EXPECT_TRUE(v2.buttons[6].implant_mark);
+  EXPECT_FALSE(v2.buttons[4].implant_mark);
+}
+
+TEST(EnergyRule, ReadsThePartnersFirstThreeCharacters) {
+  EXPECT_TRUE(energy_too_high("1.2 ms", "6.4"));    // 76.8
+  EXPECT_FALSE(energy_too_high("1.2 ms", "6.3"));   // 75.6
+  EXPECT_FALSE(energy_too_high("0.07 ms", "7.5"));  // reads 0.0
+  EXPECT_TRUE(energy_too_high(" 7.6 V", "1.0"));    // exactly 76
+  EXPECT_FALSE(energy_too_high("", "7.5"));
+  EXPECT_FALSE(energy_too_high("1.05 ms", "7.5"));  // the partner reads "1.0": 75
+  EXPECT_TRUE(energy_too_high("7.5 V", "1.05"));    // the candidate reads whole: 78.75
+}
+
+TEST_F(PickerModelTest, AmplitudeTwoAndThreeChoiceLists) {
+  for (int family : {5, 6, 10}) {
+    st.par.amp_v_idx = 1;
+    st.pm.amp_v_idx = 0;
+    const auto& v = open(PickerKind::Fam, 1, family);
+    EXPECT_TRUE(v.buttons[0].selected);  // "2.5"
+    EXPECT_TRUE(v.buttons[1].implant_mark);
+    EXPECT_EQ(shown(v), (std::vector<std::string>{"2.5", "5.0"}));
+    EXPECT_TRUE(model.choose(1));
+    EXPECT_EQ(st.par.amp_v_idx, 0) << family;
+  }
+  st.par.amp_a_idx = 0;
+  st.par.amp35_a_on = 1;
+  const auto& v = open(PickerKind::Fam, 0, 7);
+  EXPECT_EQ(shown(v), (std::vector<std::string>{"2.5", "3.5", "5.0"}));
+  EXPECT_TRUE(v.buttons[1].selected);
+  EXPECT_EQ(count_selected(v), 1);
+  EXPECT_TRUE(model.choose(0));
+  EXPECT_EQ(st.par.amp_a_idx, 1);
+  EXPECT_EQ(st.par.amp35_a_on, 0);
+  open(PickerKind::Fam, 0, 8);
+  EXPECT_TRUE(model.choose(1));
+  EXPECT_EQ(st.par.amp_a_idx, 0);
+  EXPECT_EQ(st.par.amp35_a_on, 1);
+}
+
+TEST_F(PickerModelTest, AmplitudeAutoMeasureChecks) {
+  // Plus family, both AM on, both amplitudes outside 8..18: one box, OK clears both flags.
+  st.par.am_a_on = 1;
+  st.par.am_v_on = 1;
+  st.par.amp_v_idx = 20;
+  st.pm.amp_a_idx = 10;
+  st.pm.amp_v_idx = 12;
+  open(PickerKind::Fam, 0, 21);
+  box.answers = {1};
+  ASSERT_TRUE(model.choose(3));
+  ASSERT_EQ(box.asked.size(), 1u);
+  EXPECT_EQ(box.asked[0].text, "A AM will be OFF\r\nV AM will be OFF");
+  EXPECT_EQ(box.asked[0].icon, "excl");
+  EXPECT_EQ(st.par.am_a_on, 0);
+  EXPECT_EQ(st.par.am_v_on, 0);
+  EXPECT_EQ(st.par.amp_a_idx, 3);
+
+  // Closed without OK: both amplitudes go back to the implant's, the flags stay.
+  st.par.am_a_on = 1;
+  st.par.am_v_on = 1;
+  open(PickerKind::Fam, 0, 21);
+  box.answers = {0};
+  ASSERT_TRUE(model.choose(2));
+  EXPECT_EQ(st.par.amp_a_idx, 10);
+  EXPECT_EQ(st.par.amp_v_idx, 12);
+  EXPECT_EQ(st.par.am_a_on, 1);
+
+  // Family 24: the ventricular value decides, whichever chamber was chosen.
+  box.asked.clear();
+  st.par.am_v_on = 1;
+  st.par.amp_v_idx = 28;
+  open(PickerKind::Fam, 0, 24);
+  ASSERT_TRUE(model.choose(20));
+  ASSERT_EQ(box.asked.size(), 1u);
+  EXPECT_EQ(box.asked[0].text, "V AM will be OFF");
+  EXPECT_EQ(st.par.am_v_on, 0);
+
+  // Family 9 warns above 4.5 V even when AM is already off.
+  box.asked.clear();
+  st.par.am_on = 0;
+  open(PickerKind::Fam, 0, 9);
+  ASSERT_TRUE(model.choose(29));
+  ASSERT_EQ(box.asked.size(), 1u);
+  EXPECT_EQ(box.asked[0].text, "Auto measure will be OFF above 4.5 Volts");
+  EXPECT_EQ(st.par.am_on, 0);
+
+  // Rate responsive single chamber: 2.5 V switches AM off, 2.7 V does not.
+  box.asked.clear();
+  st.par.am_on = -1;
+  open(PickerKind::Fam, 0, 25);
+  ASSERT_TRUE(model.choose(16));
+  EXPECT_TRUE(box.asked.empty());
+  EXPECT_EQ(st.par.am_on, -1);
+  open(PickerKind::Fam, 0, 25);
+  ASSERT_TRUE(model.choose(15));
+  ASSERT_EQ(box.asked.size(), 1u);
+  EXPECT_EQ(box.asked[0].text, "Auto measure will be ON between 2.5V and 4.5V");
+  EXPECT_EQ(st.par.am_on, 0);
+}
+
+TEST_F(PickerModelTest, AvDelayCouplingAndSelectors) {
+  struct Case {
+    int family, sel, button, pavi, savi, alv;
+  };
+  const Case cases[] = {
+      {12, 0, 5, 5, 4, 0},   {12, 0, 0, 0, 9, 0},  {12, 1, 7, 8, 7, 0}, {12, 1, 22, 3, 22, 0},
+      {6, 1, 3, 3, 9, 0},    {6, 2, 4, 3, 9, 4},   {21, 8, 6, 3, 9, 6},
+      {12, 2, 4, 3, 9, 0},  // no A-LV delay on the six families: nothing stored
+  };
+  for (const auto& c : cases) {
+    st.par.pavi_idx = 3;
+    st.par.savi_idx = 9;
+    st.par.alv_delay_idx = 0;
+    open(PickerKind::Fav, c.sel, c.family);
+    if (c.family == 12 && c.sel == 2) {
+      EXPECT_FALSE(model.choose(c.button));
+      continue;
+    }
+    ASSERT_TRUE(model.choose(c.button)) << c.family << "/" << c.sel;
+    EXPECT_EQ(st.par.pavi_idx, c.pavi) << c.family << "/" << c.sel;
+    EXPECT_EQ(st.par.savi_idx, c.savi) << c.family << "/" << c.sel;
+    EXPECT_EQ(st.par.alv_delay_idx, c.alv) << c.family << "/" << c.sel;
+  }
+  st.par.dyn_avi1_idx = 1;
+  st.pm.dyn_avi1_idx = 1;
+  const auto& dyn = open(PickerKind::Fav, 6, 6);
+  EXPECT_EQ(shown(dyn).size(), 23u);
+  EXPECT_EQ(count_selected(dyn), 0);  // these steps mark the implant's value only
+  EXPECT_TRUE(dyn.buttons[1].implant_mark);
+  EXPECT_EQ(dyn.buttons[0].caption, " 53");
+  ASSERT_TRUE(model.choose(2));
+  EXPECT_EQ(st.par.dyn_avi1_idx, 2);
+  const auto& v = open(PickerKind::Fav, 1, 6);
+  EXPECT_EQ(v.buttons[0].caption, " 53");
+  EXPECT_EQ(v.title, "Sensitivity AV Interval");
+  EXPECT_FALSE(v.buttons[15].visible);
+}
+
+TEST_F(PickerModelTest, AvIntervalUnloadLeavesFamily21Openers) {
+  open(PickerKind::Fav, 8, 21);
+  model.close();
+  EXPECT_TRUE(host.cleared.empty());
+  open(PickerKind::Fav, 0, 12);
+  model.close();
+  EXPECT_EQ(host.cleared.size(), 6u);
+}
+
+TEST_F(PickerModelTest, RefractoryKeepsThePvarpOnTheOlderDualFamilies) {
+  st.par.refr_a_idx = 5;
+  st.par.pvarp_idx = 2;
+  open(PickerKind::Frf, 0, 6);
+  ASSERT_TRUE(model.choose(3));
+  EXPECT_EQ(st.par.refr_a_idx, 3);
+  EXPECT_EQ(st.par.pvarp_idx, 4);
+  EXPECT_EQ(host.highlighted, (std::vector<std::string>{"lrpp"}));
+
+  st.par.refr_a_idx = 5;
+  st.par.pvarp_idx = 2;
+  open(PickerKind::Frf, 2, 6);
+  EXPECT_TRUE(model.view().buttons[7].selected);  // the PVARP's button: refr_a + offset
+  ASSERT_TRUE(model.choose(3));
+  EXPECT_EQ(st.par.pvarp_idx, -2);
+
+  st.par.refr_a_idx = 5;
+  open(PickerKind::Frf, 2, 12);
+  ASSERT_TRUE(model.choose(6));
+  EXPECT_EQ(st.par.pvarp_idx, 6);
+}
+
+TEST_F(PickerModelTest, UpperRateStoresCodeOrIndexAndResetsTheSelector) {
+  open(PickerKind::Furd, 1, 6);
+  ASSERT_TRUE(model.choose(24));
+  EXPECT_EQ(st.par.urate_idx, 39);
+  EXPECT_EQ(st.sel_param, 1);
+
+  open(PickerKind::Furd, 7, 25);
+  ASSERT_TRUE(model.choose(0));
+  EXPECT_EQ(st.par.urate_idx, 24);
+  EXPECT_EQ(st.sel_param, 0);
+
+  open(PickerKind::Furd, 8, 13);
+  ASSERT_TRUE(model.choose(0));
+  EXPECT_EQ(st.par.rr_urate_idx, 24);
+
+  open(PickerKind::Furd, 17, 12);
+  ASSERT_TRUE(model.choose(5));
+  EXPECT_EQ(st.par.at_rate_idx, 5);
+  EXPECT_EQ(st.sel_param, 0);
+
+  open(PickerKind::furs, 1, 3);
+  ASSERT_TRUE(model.choose(11));
+  EXPECT_EQ(st.par.urate_idx, 11);
+
+  open(PickerKind::furs, 23, 16);
+  ASSERT_TRUE(model.choose(2));
+  EXPECT_EQ(st.par.night_min_idx, 2);
+  EXPECT_EQ(st.sel_param, 23);
+
+  open(PickerKind::Futr, 27, 6);
+  ASSERT_TRUE(model.choose(1));
+  EXPECT_EQ(st.par.urate_mode_idx, 1);
+  EXPECT_EQ(host.captions["lur1"], "2:1 Block");
+  host.captions.clear();
+  open(PickerKind::Futr, 28, 21);
+  ASSERT_TRUE(model.choose(2));
+  EXPECT_EQ(st.par.pol_lv_idx, 2);
+  EXPECT_TRUE(host.captions.empty());
+}
+
+TEST_F(PickerModelTest, HysteresisByFamilyGroup) {
+  st.par.hyst_idx = 6;
+  st.rate_hyst_on = -1;
+  open(PickerKind::fhy, 0, 25);
+  ASSERT_TRUE(model.choose(0));
+  EXPECT_EQ(st.rate_hyst_on, 0);
+  EXPECT_EQ(st.par.hyst_idx, 6);
+  EXPECT_EQ(st.sel_hyst, 0);
+  EXPECT_TRUE(open(PickerKind::fhy, 0, 25).buttons[6].selected);
+
+  st.av_hyst_on = -1;
+  st.rate_hyst_on = 0;
+  st.par.hyst_idx = 3;
+  open(PickerKind::fhy, 0, 24);
+  ASSERT_TRUE(model.choose(3));
+  EXPECT_EQ(st.par.av_hyst_idx, 3);
+  EXPECT_EQ(st.par.hyst_idx, 0);
+
+  st.par.hyst_idx = 0;
+  st.pm.hyst_idx = 2;
+  const auto& v = open(PickerKind::fhy, 0, 2);
+  EXPECT_TRUE(v.buttons[0].selected && v.buttons[5].selected);
+  EXPECT_TRUE(v.buttons[2].implant_mark);
+  EXPECT_FALSE(v.buttons[7].implant_mark);
+  ASSERT_TRUE(model.choose(7));
+  EXPECT_EQ(st.par.hyst_idx, 2);
+}
+
+TEST_F(PickerModelTest, ModeChoiceWarnsWhenAutoMeasureGoesOff) {
+  st.par.am_on = -1;
+  open(PickerKind::fmd, 0, 25);
+  ASSERT_TRUE(model.choose(1));
+  EXPECT_EQ(st.par.mode_idx, 1);
+  EXPECT_EQ(st.par.am_on, 0);
+  ASSERT_EQ(box.asked.size(), 1u);
+  EXPECT_EQ(box.asked[0].text, "AM will be OFF, Please check Amplitude is at safe value");
+
+  box.asked.clear();
+  st.par.am_on = -1;
+  open(PickerKind::fmd, 0, 12);
+  ASSERT_TRUE(model.choose(1));
+  EXPECT_TRUE(box.asked.empty());
+  EXPECT_EQ(st.par.am_on, -1);
+
+  // Family 8 relabels button 3; family 12 then sees the design captions again.
+  EXPECT_EQ(open(PickerKind::fmd, 0, 8).buttons[3].caption, "ODO");
+  const auto& v = open(PickerKind::fmd, 0, 12);
+  EXPECT_EQ(v.buttons[3].caption, "OVO");
+  EXPECT_EQ(shown(v).size(), 26u);
+}
+
+TEST_F(PickerModelTest, RatePickerTemporaryRateAndFamily4Refractory) {
+  open(PickerKind::Frt, 3, 12);
+  ASSERT_TRUE(model.choose(4));  // 100 bpm: 600 ms, 76.8 steps
+  EXPECT_EQ(st.temp_rate_idx, 4);
+  EXPECT_EQ(st.temp_rate_code, 255 - 76);
+  EXPECT_EQ(host.temp_caption, "100 BPM");
+  EXPECT_EQ(st.sel_param, 0);
+  EXPECT_EQ(host.updates, 0);
+
+  open(PickerKind::Frt, 3, 25);
+  ASSERT_TRUE(model.choose(80));
+  EXPECT_EQ(st.temp_rate_code, 80);
+  EXPECT_EQ(host.temp_caption, "210 BPM");
+
+  const int expected[][2] = {{11, 15}, {12, 8}, {22, 8}, {23, 5}, {31, 5}, {32, 0}};
+  for (const auto& e : expected) {
+    open(PickerKind::Frt, 0, 4);
+    ASSERT_TRUE(model.choose(e[0]));
+    EXPECT_EQ(st.par.refr_a_idx, e[1]) << e[0];
+  }
+}
+
+TEST_F(PickerModelTest, LongevityAndThresholdHandOver) {
+  // Sensitivity does not consume life_recalc; the pulse width does, once.
+  st.life_recalc = -1;
+  open(PickerKind::Fsn, 0, 12);
+  ASSERT_TRUE(model.choose(1));
+  EXPECT_EQ(st.life_recalc, -1);
+  EXPECT_EQ(host.recalcs, 0);
+  open(PickerKind::Fp, 0, 12);
+  model.close();
+  EXPECT_EQ(st.life_recalc, -1);  // closed without a choice
+  open(PickerKind::Fp, 0, 12);
+  ASSERT_TRUE(model.choose(1));
+  EXPECT_EQ(st.life_recalc, 0);
+  EXPECT_EQ(host.recalcs, 1);
+
+  // The threshold window's row is refreshed once from the unload.
+  st.thr_grid_refresh = -1;
+  open(PickerKind::Fam, 0, 12);
+  ASSERT_TRUE(model.choose(20));
+  EXPECT_EQ(host.grid_refreshes, 1);
+  EXPECT_EQ(st.thr_grid_refresh, 0);
+  EXPECT_NE(std::find(host.cleared.begin(), host.cleared.end(), "thrampl"), host.cleared.end());
+
+  // furs never looks at the flag.
+  st.thr_grid_refresh = -1;
+  open(PickerKind::furs, 22, 16);
+  model.close();
+  EXPECT_EQ(st.thr_grid_refresh, -1);
+}
+
+TEST_F(PickerModelTest, ProgramEndLeavesTheGuardedPickersAlone) {
+  host.closing = true;
+  for (PickerKind k : {PickerKind::Fam, PickerKind::Frt, PickerKind::Frtms}) {
+    host.cleared.clear();
+    open(k, 0, 12);
+    model.close();
+    EXPECT_TRUE(host.cleared.empty());
+  }
+  open(PickerKind::Fsn, 0, 12);
+  model.close();
+  EXPECT_EQ(host.cleared, (std::vector<std::string>{"lstt", "lstv"}));
+}
+
+struct TestRules : PickerRules {
+  RuleMark mark(const ProgramState&, const PickerView&, const Offer& o) const override {
+    if (o.button == 1) return RuleMark::under_implant;
+    if (o.button == 2) return RuleMark::over_implant;
+    return RuleMark::none;
+  }
+};
+
+TEST_F(PickerModelTest, RuleMarksAboveOrBelowTheImplantsBlack) {
+  TestRules rules;
+  PickerModel m(st, host, &rules);
+  st.model_code = 12;
+  st.par.blank_idx = 1;
+  st.pm.blank_idx = 1;
+  const auto& v = m.open({PickerKind::Fbl, 0});
+  EXPECT_EQ(v.buttons[1].ink, Ink::Black);
+  EXPECT_TRUE(v.buttons[1].implant_mark);
+  st.pm.blank_idx = 2;
+  const auto& v2 = m.open({PickerKind::Fbl, 0});
+  EXPECT_EQ(v2.buttons[1].ink, Ink::Red);
+  EXPECT_EQ(v2.buttons[2].ink, Ink::Red);
+  EXPECT_TRUE(v2.buttons[2].implant_mark);
+  EXPECT_EQ(v2.buttons[0].ink, Ink::Blue);
+  ASSERT_TRUE(m.choose(2));  // a red value can still be chosen
+  EXPECT_EQ(st.par.blank_idx, 2);
+  EXPECT_EQ(host.captions["lbp"], "52 ms");
+}
+
+TEST_F(PickerModelTest, CountsStoreBySelector) {
+  struct Case {
+    int family, sel, button, ParamSet::*field, want;
+  };
+  const Case cases[] = {
+      {9, 11, 4, &ParamSet::rdrop_det1_idx, 4}, {9, 13, 7, &ParamSet::rdrop_dur_idx, 7},
+      {25, 14, 3, &ParamSet::rr_slope_idx, 12}, {24, 14, 3, &ParamSet::rr_slope_idx, 3},
+      {16, 18, 2, &ParamSet::at_entry_idx, 2},  {16, 16, 5, &ParamSet::rr_up_idx, 5},
+  };
+  for (const auto& c : cases) {
+    open(PickerKind::Frmbeats, c.sel, c.family);
+    ASSERT_TRUE(model.choose(c.button));
+    EXPECT_EQ(st.par.*c.field, c.want) << c.sel;
+    EXPECT_EQ(st.sel_param, 0);
+  }
+  // The second detection offers 1..7 only.
+  open(PickerKind::Frmbeats, 12, 9);
+  EXPECT_FALSE(model.choose(7));
+}
+
+}  // namespace
