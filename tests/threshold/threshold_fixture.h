@@ -6,46 +6,10 @@
 #include <string>
 
 #include "../link/command_fixture.h"
-#include "logs/implant_file.h"
+#include "fake_host.h"
 #include "models/nominal_sets.h"
-#include "threshold/threshold_host.h"
 #include "threshold/threshold_run.h"
 #include "threshold/step_frame.h"
-
-class FakeHost : public ThresholdHost {
- public:
-  std::map<std::string, QString> captions;
-  std::vector<std::string> calls;
-  ThresholdRun* run = nullptr;
-  bool closing = false;
-  bool window_open = true;
-  ImplantFile file;
-  int ecg_rec_no = 0;
-
-  bool called(const std::string& c) const {
-    return std::find(calls.begin(), calls.end(), c) != calls.end();
-  }
-  QString main_caption(std::string_view b) const override {
-    const auto it = captions.find(std::string(b));
-    return it == captions.end() ? QString() : it->second;
-  }
-  void close_window() override {
-    calls.push_back("close");
-    if (!window_open) return;
-    window_open = false;
-    if (run) {
-      run->query_unload();
-      run->unload();
-    }
-  }
-  void enable_main_window() override { calls.push_back("main enabled"); }
-  bool is_closing() const override { return closing; }
-  void enable_ecg_off() override { calls.push_back("ecgoff"); }
-  void zero_interval_labels() override { calls.push_back("intervals 0"); }
-  ImplantFile& implant_file() override { return file; }
-  void set_ecg_rec_no(int r) override { ecg_rec_no = r; }
-  void open_picker(const PickerRequest&) override { calls.push_back("picker"); }
-};
 
 class ThresholdTest : public CommandTest {
  protected:
