@@ -4,11 +4,13 @@
 
 #include <QString>
 #include <algorithm>
+#include <functional>
 #include <map>
 #include <string>
 #include <vector>
 
 #include "logs/implant_file.h"
+#include "threshold/row_buttons.h"
 #include "threshold/threshold_host.h"
 #include "threshold/threshold_run.h"
 
@@ -17,6 +19,8 @@ class FakeHost : public ThresholdHost {
   std::map<std::string, QString> captions;
   std::vector<std::string> calls;
   ThresholdRun* run = nullptr;
+  std::function<void()> on_close;  // the window's own unload, where a window is in the test
+  std::vector<PickerRequest> pickers_opened;
   bool closing = false;
   bool window_open = true;
   ImplantFile file;
@@ -33,7 +37,9 @@ class FakeHost : public ThresholdHost {
     calls.push_back("close");
     if (!window_open) return;
     window_open = false;
-    if (run) {
+    if (on_close) {
+      on_close();
+    } else if (run) {
       run->query_unload();
       run->unload();
     }
@@ -44,6 +50,9 @@ class FakeHost : public ThresholdHost {
   void zero_interval_labels() override { calls.push_back("intervals 0"); }
   ImplantFile& implant_file() override { return file; }
   void set_ecg_rec_no(int r) override { ecg_rec_no = r; }
-  void open_picker(const PickerRequest&) override { calls.push_back("picker"); }
+  void open_picker(const PickerRequest& r) override {
+    calls.push_back("picker");
+    pickers_opened.push_back(r);
+  }
 };
 
