@@ -4,6 +4,7 @@
 // here so every field keeps its plain name (st.model_code, st.tx_buf, st.pm.rate_idx).
 
 #include "common/state/command_state.h"
+#include "common/state/ecg_state.h"
 #include "common/state/link_state.h"
 #include "common/state/log_state.h"
 #include "common/state/model_state.h"
@@ -12,4 +13,4 @@
 #include "common/state/threshold_state.h"
 
 struct ProgramState : ModelState, LinkState, LogState, PortState, CommandState, PickerState,
-                      ThresholdState {};
+                      EcgState, ThresholdState {};

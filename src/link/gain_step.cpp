@@ -12,8 +12,11 @@ namespace {
 
 constexpr int kTextOrderInProgress = 148;
 constexpr std::uint8_t kGainDownCode = 21;
+constexpr std::uint8_t kGainUpCode = 20;
 // Code 21, L 2, data 44 242, CRC 0xC194.
 constexpr std::array<std::uint8_t, 7> kGainDownRequest = {0x15, 0x02, 0x2C, 0xF2, 0x94, 0xC1, 0xFF};
+// Code 20, L 2, data 44 241, CRC 0x8743.
+constexpr std::array<std::uint8_t, 7> kGainUpRequest = {0x14, 0x02, 0x2C, 0xF1, 0x43, 0x87, 0xFF};
 
 // Detection level for the gain shown; 0 for a gain without one.
 int detection_level(int gain) {
@@ -27,25 +30,26 @@ int detection_level(int gain) {
 
 }  // namespace
 
-GainStepResult step_gain_down(ProgramState& st, PortIo& port, GainEffects& fx) {
+static GainStepResult step_gain(ProgramState& st, PortIo& port, GainEffects& fx, std::uint8_t code,
+                         std::span<const std::uint8_t> request) {
   fx.show_billboard(load_lang_string(st, kTextOrderInProgress));
   fx.start_billboard_close_timer();
   port.set_receive_threshold(0);
   port.clear_input();
-  if (!port.write(kGainDownRequest)) {
+  if (!port.write(request)) {
     port.set_receive_threshold(kReceiveThreshold);
     return GainStepResult::PortError;
   }
   st.tx_str.clear();
 
-  const auto reply_in = [](const std::vector<std::uint8_t>& bytes) {
+  const auto reply_in = [code](const std::vector<std::uint8_t>& bytes) {
     const FrameSplit split = parse_frames(bytes);
-    const Frame* f = find_reply(split.frames, kGainDownCode, {kStatusAccepted});
+    const Frame* f = find_reply(split.frames, code, {kStatusAccepted});
     return f && f->data.size() >= 2 ? std::optional<int>(f->data[1]) : std::nullopt;
   };
   // A refusal ends the wait too; only an accepted reply carries a gain.
   port.wait_until(
-      [&] { return find_reply(parse_frames(port.peek_input()).frames, kGainDownCode) != nullptr; },
+      [&] { return find_reply(parse_frames(port.peek_input()).frames, code) != nullptr; },
       kReplyWaitMs);
   st.rx_raw = port.read_all();
   st.n_rx = int(st.rx_raw.size());
@@ -57,4 +61,12 @@ GainStepResult step_gain_down(ProgramState& st, PortIo& port, GainEffects& fx) {
   fx.show_gain(st.ecg_gain);
   port.set_receive_threshold(kReceiveThreshold);
   return gain ? GainStepResult::Shown : GainStepResult::NoReply;
+}
+
+GainStepResult step_gain_down(ProgramState& st, PortIo& port, GainEffects& fx) {
+  return step_gain(st, port, fx, kGainDownCode, kGainDownRequest);
+}
+
+GainStepResult step_gain_up(ProgramState& st, PortIo& port, GainEffects& fx) {
+  return step_gain(st, port, fx, kGainUpCode, kGainUpRequest);
 }

@@ -1,6 +1,7 @@
 #pragma once
-// One step down of the interface's ECG gain (gndn_Click without the window's own first step):
-// request 21 with data 44, 242; the reply with status 4 echoing 21 carries the new gain 0..2.
+// One step of the interface's ECG gain (gndn_Click and gnup_Click without the window's own first
+// step): request 21 with data 44, 242 (down) or 20 with 44, 241 (up); the reply with status 4
+// echoing the request code carries the new gain 0..2.
 
 #include "common/program_state.h"
 #include "link/link_effects.h"
@@ -16,3 +17,4 @@ enum class GainStepResult {
 // wait for the reply; then the gain label, the detection level (20, 50, 80 for the gain shown
 // 0, 1, 2; any other gain leaves it) and the level slider at 0; receive event back on.
 GainStepResult step_gain_down(ProgramState& st, PortIo& port, GainEffects& fx);
+GainStepResult step_gain_up(ProgramState& st, PortIo& port, GainEffects& fx);

@@ -242,7 +242,7 @@ StepFrameResult crcheck(ProgramState& st, ThrOption option, int chamber) {
     if (!build_programming(st)) return failed(st, "programming frame");
     return complete(st);
   }
-  if (!st.thr_state) return opening_form(st, chamber);
+  if (!st.thr.running) return opening_form(st, chamber);
   if (g == ThrGroup::SingleRR) return short_followup_form(st, option);
   return followup_form(st, option, chamber);
 }

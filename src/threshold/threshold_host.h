@@ -6,7 +6,6 @@
 #include <QString>
 #include <string_view>
 
-class ImplantFile;
 struct PickerRequest;
 
 class ThresholdHost {
@@ -23,12 +22,12 @@ class ThresholdHost {
   virtual bool is_closing() const = 0;
   // The menu entry "ECG Off".
   virtual void enable_ecg_off() = 0;
-  // The interval labels Laprd, Lvprd and Lavprd show "0".
+  // The interval labels Laprd, Lvprd and Lavprd show their captions, just set to "0".
   virtual void zero_interval_labels() = 0;
 
-  // The per-implant file and the strip drawer's record number of the threshold log.
-  virtual ImplantFile& implant_file() = 0;
-  virtual void set_ecg_rec_no(int record) = 0;
+  // The strip's threshold recording starts past the records of the implant's ".thx" log
+  // (EcgStream::start_threshold_recording).
+  virtual void start_threshold_recording() = 0;
 
   // Opens a value picker for the parameter row (see row_buttons.h).
   virtual void open_picker(const PickerRequest& request) = 0;

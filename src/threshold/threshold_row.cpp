@@ -200,7 +200,7 @@ void updategrid(ProgramState& st, CommandEffects& fx, const ThresholdHost& host,
     dual_row(st, host, w);
   }
   if (!w[ThrCtl::thropsen].value) {
-    st.thr_auto_on = false;
+    st.thr.auto_on = false;
     w[ThrCtl::chkAuto].value = false;
   }
 }
@@ -295,12 +295,5 @@ void To_Show_Val(ProgramState& st, const ThresholdHost& host, const ThresholdWin
   QString text = button ? host.main_caption(button) : QString();
   if (uses_plus_log(st.model_code) || thr_group(st.model_code) == ThrGroup::DualRR)
     text = text.trimmed();
-  st.thr_step_text = text;
-}
-
-const char* tested_sensitivity_button(const ProgramState& st, int chamber) {
-  bool keep = false;
-  const char* b = tested_button(st, ThrOption::Sensitivity, chamber, keep);
-  if (b) return b;
-  return chamber == 0 ? "lstt" : "lstv";
+  st.thr.step_text = text;
 }

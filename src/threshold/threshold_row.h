@@ -28,6 +28,3 @@ void set_starting_sensitivity(ProgramState& st, int chamber);
 
 // To_Show_Val: thr_step_text from the caption of the main-window button under test.
 void To_Show_Val(ProgramState& st, const ThresholdHost& host, const ThresholdWindowModel& w);
-
-// The main-window sensitivity button of the chamber under test ("lstt" or "lstv").
-const char* tested_sensitivity_button(const ProgramState& st, int chamber);

@@ -3,27 +3,25 @@
 #include <algorithm>
 
 #include "common/message_box.h"
+#include "ecg/ecg_stream.h"
 #include "link/implant_requests.h"
 #include "link/interrogation.h"
 #include "link/lang_strings.h"
 #include "link/link_timeouts.h"
 #include "link/programming.h"
 #include "link/receive_event.h"
-#include "logs/implant_file.h"
-#include "logs/log_paths.h"
 #include "models/codecs.h"
 #include "threshold/step_frame.h"
 #include "threshold/threshold_row.h"
 
 namespace {
 
-constexpr int kThxRecordLength = 51;
 constexpr int kLastReplyPosition = 97;  // rx_buf holds 0..100; a frame there needs 4 bytes
 
 // Texts of the string table.
 constexpr int kTxtStart = 86, kTxtEnd = 87, kTxtNext = 88, kTxtAutomatic = 89;
 constexpr int kTxtInProgress = 148, kTxtEndOk = 163, kTxtStepOk = 164;
-constexpr int kTxtAutoMeasure = 172, kTxtSelectOption = 173, kTxtFound = 181;
+constexpr int kTxtAutoMeasure = 172, kTxtSelectOption = 173;
 constexpr int kTxtEndOfLimit = 182, kTxtNotInterrogated = 193, kTxtError = 206;
 constexpr int kTxtRestoreError = 207;
 
@@ -49,14 +47,6 @@ int thr_ask(const QString& body, const char* first, const char* second, const ch
   return message_box().ask(box);
 }
 
-int thx_first_record(ProgramState& st, ImplantFile& file) {
-  int first = 2;
-  if (file.OPEN_log_file(st, kThresholdLogExt, kThxRecordLength, st.is_log_chosen))
-    first = int(std::max<qint64>(file.complete_records() + 1, 2));
-  file.close();
-  return first;
-}
-
 ThresholdRun::ThresholdRun(ProgramState& st, PortIo& port, CommandEffects& fx, CommandLog& log,
                            ThresholdHost& host, ThresholdWindowModel& w)
     : st_(st), port_(port), fx_(fx), log_(log), c_{st, port, fx, log}, host_(host), w_(w) {}
@@ -67,8 +57,8 @@ QString ThresholdRun::text(int n) const { return load_lang_string(st_, n); }
 
 void ThresholdRun::load() {
   if (host_.is_closing() || !st_.thr_test_open) return;
-  st_.thr_auto_count = 3;
-  host_.set_ecg_rec_no(thx_first_record(st_, host_.implant_file()));
+  st_.thr.auto_count = 3;
+  host_.start_threshold_recording();
   w_.chamber_items.clear();
   if (is_chamber_family(st_.model_code)) {
     w_[ThrCtl::cmbChamber].visible = true;
@@ -118,8 +108,8 @@ void ThresholdRun::chamber_clicked(int index) {
 
 void ThresholdRun::auto_clicked(bool checked) {
   w_[ThrCtl::chkAuto].value = checked;
-  st_.thr_auto_on = checked;
-  st_.thr_found_txt = QStringLiteral("NO");
+  st_.thr.auto_on = checked;
+  st_.thr.found_txt = QStringLiteral("NO");
 }
 
 void ThresholdRun::disbut() {
@@ -156,10 +146,10 @@ StepEnd ThresholdRun::step() {
   for (;;) {
     w_[ThrCtl::thrstart].caption = text(kTxtNext);
     for (ThrCtl c : {ThrCtl::thrend, ThrCtl::thrstart, ThrCtl::chkAuto}) w_[c].enabled = false;
-    st_.thr_start_pending = true;
+    st_.thr.start_pending = true;
 
     bool send_frame = true;
-    if (st_.thr_state) {
+    if (st_.thr.running) {
       if (int* idx = lowered_index(st_, w_.selected_option(), w_.chamber)) {
         if (*idx <= 0) return end_of_limit();
         --*idx;
@@ -265,14 +255,14 @@ ThresholdRun::Exchange ThresholdRun::await_step_reply(std::uint8_t code) {
       write_log_entry(c_, prefix + text(kTxtStepOk), 8, false, st_.model_code);
     } else {
       w_[ThrCtl::thrend].enabled = true;
-      w_[ThrCtl::thrstart].enabled = !st_.thr_auto_on;
+      w_[ThrCtl::thrstart].enabled = !st_.thr.auto_on;
       w_[ThrCtl::chkAuto].enabled = false;
       fx_.show_billboard(text(kTxtStepOk));
       fx_.start_billboard_close_timer();
       write_log_entry(c_, text(kTxtStepOk), 8, false, st_.model_code);
       fx_.but_stat(false, false);
     }
-    st_.thr_state = true;
+    st_.thr.running = true;
     needs_restore_ = true;
     return Exchange::Accepted;
   }
@@ -292,20 +282,20 @@ ThresholdRun::Exchange ThresholdRun::step_error(bool damaged) {
   write_log_entry(c_, entry, 0, true, st_.model_code);
   if (thr_ask(text(kTxtError), "Retry", "Cancel", "crit") != 1) return Exchange::Cancel;
   for (ThrCtl c : {ThrCtl::thrstart, ThrCtl::thrend, ThrCtl::chkAuto}) w_[c].enabled = true;
-  st_.thr_state = false;
+  st_.thr.running = false;
   return Exchange::Retry;
 }
 
 void ThresholdRun::finish_step() {
   w_[ThrCtl::thrend].enabled = true;
-  w_[ThrCtl::thrstart].enabled = !st_.thr_auto_on;
+  w_[ThrCtl::thrstart].enabled = !st_.thr.auto_on;
   release_port(c_);
 }
 
 StepEnd ThresholdRun::end_of_limit() {
   QString msg = text(kTxtEndOfLimit);
-  if (st_.thr_auto_on)
-    msg += QStringLiteral(",") + st_.thr_found_txt + QStringLiteral("  Sens Threshold Found");
+  if (st_.thr.auto_on)
+    msg += QStringLiteral(",") + st_.thr.found_txt + QStringLiteral("  Sens Threshold Found");
   host_.enable_ecg_off();
   thrend_Click();
   release_port(c_);
@@ -315,32 +305,19 @@ StepEnd ThresholdRun::end_of_limit() {
 }
 
 void ThresholdRun::thrend_Click() {
-  st_.thr_auto_on = false;
+  st_.thr.auto_on = false;
   host_.close_window();
 }
 
 // ---------------------------------------------------------------- automatic stepping
 
 void ThresholdRun::feed_automatic() {
-  if (!st_.thr_auto_on || st_.thr_auto_count != 0 || ended_) return;
-  st_.thr_auto_count = 3;
+  if (ended_ || !threshold_step_due(st_)) return;
   thrstart_Click();
 }
 
-bool ThresholdRun::marker_event(bool event, bool sensed) {
-  if (!st_.thr_state || !st_.thr_auto_on || ended_) return false;
-  if (!event) return false;
-  if (st_.thr_auto_count > 0) --st_.thr_auto_count;
-  if (st_.thr_auto_count != 0 || !sensed) return false;
-  st_.thr_found_txt = host_.main_caption(tested_sensitivity_button(st_, w_.chamber));
-  thrend_Click();
-  thr_ask(text(kTxtFound) + QStringLiteral("(") + st_.thr_found_txt + QStringLiteral(")"), "OK",
-          "", "info");
-  return true;
-}
-
 StepEnd ThresholdRun::restart_after_link_trouble() {
-  st_.thr_state = false;
+  st_.thr.running = false;
   return thrstart_Click();
 }
 
@@ -362,12 +339,12 @@ void ThresholdRun::unload() {
 
 void ThresholdRun::End_threshold() {
   st_.thr_grid_refresh = 0;
-  st_.thr_auto_on = false;
+  st_.thr.auto_on = false;
   if (host_.is_closing()) return;
   fx_.but_stat(true, true);
   // An accepted step leaves the implant on test values even when a Retry or a link trouble has
   // since cleared thr_state: the end exchange runs whenever a step was accepted.
-  if (!st_.thr_state && !needs_restore_) {
+  if (!st_.thr.running && !needs_restore_) {
     tbLvcancel_Click(c_);
     return;
   }
@@ -377,7 +354,7 @@ void ThresholdRun::End_threshold() {
     w_[ThrCtl::thrstart].caption = text(kTxtStart);
     host_.enable_main_window();
     port_.set_receive_threshold(0);
-    st_.thr_state = false;
+    st_.thr.running = false;
     if (link_lost_) {
       r = EndResult::GaveUp;
       thr_ask(text(kTxtRestoreError), "OK", "", "crit");
@@ -396,6 +373,9 @@ void ThresholdRun::End_threshold() {
   fx_.start_billboard_close_timer();
   fx_.but_stat(true, true);
   release_port(c_);
+  st_.Laprd = QStringLiteral("0");
+  st_.Lvprd = QStringLiteral("0");
+  st_.Lavprd = QStringLiteral("0");
   host_.zero_interval_labels();
 }
 

@@ -45,12 +45,9 @@ class ThresholdRun {
   // True while a step or the end exchanges with the interface: the window must not close then.
   bool busy() const { return busy_; }
 
-  // The receive event after it drew a packet: runs the next automatic step when one is due.
+  // The receive event after it drew a packet: runs the next automatic step when the strip has
+  // counted its events down (ReceiveEffects::feed_threshold_test).
   void feed_automatic();
-  // The strip drawer, for each packet while the automatic test runs: `event` the packet's marker
-  // frame carries an atrial or ventricular event, `sensed` that it is a sensed one. Returns true
-  // when the sensing threshold was found (the test then ended).
-  bool marker_event(bool event, bool sensed);
   // Link trouble, Retry: a new first step.
   StepEnd restart_after_link_trouble();
 
@@ -83,10 +80,6 @@ class ThresholdRun {
   bool needs_restore_ = false; // a step was accepted and the end exchange has not succeeded
   bool link_lost_ = false;     // the link-lost exit has run
 };
-
-// The first record the strip drawer writes to the implant's threshold log: one past the last
-// whole record of ".thx" (51-byte records), at least 2. The file is closed again.
-int thx_first_record(ProgramState& st, ImplantFile& file);
 
 // spmsgbox with an icon.
 int thr_ask(const QString& body, const char* first, const char* second, const char* icon);

@@ -9,7 +9,6 @@
 #include <string>
 #include <vector>
 
-#include "logs/implant_file.h"
 #include "threshold/row_buttons.h"
 #include "threshold/threshold_host.h"
 #include "threshold/threshold_run.h"
@@ -23,8 +22,6 @@ class FakeHost : public ThresholdHost {
   std::vector<PickerRequest> pickers_opened;
   bool closing = false;
   bool window_open = true;
-  ImplantFile file;
-  int ecg_rec_no = 0;
 
   bool called(const std::string& c) const {
     return std::find(calls.begin(), calls.end(), c) != calls.end();
@@ -48,8 +45,7 @@ class FakeHost : public ThresholdHost {
   bool is_closing() const override { return closing; }
   void enable_ecg_off() override { calls.push_back("ecgoff"); }
   void zero_interval_labels() override { calls.push_back("intervals 0"); }
-  ImplantFile& implant_file() override { return file; }
-  void set_ecg_rec_no(int r) override { ecg_rec_no = r; }
+  void start_threshold_recording() override { calls.push_back("thx recording"); }
   void open_picker(const PickerRequest& r) override {
     calls.push_back("picker");
     pickers_opened.push_back(r);

@@ -84,10 +84,10 @@ class ThresholdWindowTest : public QObject {
     b.win->option(ThrOption::Sensitivity)->click();
     QVERIFY(b.win->automatic()->isVisible());
     b.win->automatic()->click();
-    QVERIFY(b.st.thr_auto_on);
+    QVERIFY(b.st.thr.auto_on);
     b.win->option(ThrOption::PulseWidth)->click();
     QVERIFY(!b.win->automatic()->isVisible());
-    QVERIFY(!b.st.thr_auto_on);
+    QVERIFY(!b.st.thr.auto_on);
   }
 
   void startThenCloseSendsTheEnd() {

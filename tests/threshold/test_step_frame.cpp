@@ -121,7 +121,7 @@ TEST(ThresholdOpeningForm, RefusesAnImageByteOutOfRange) {
 }
 
 Bytes followup(ProgramState& st, ThrOption o, int chamber) {
-  st.thr_state = true;
+  st.thr.running = true;
   EXPECT_TRUE(crcheck(st, o, chamber).ok);
   expect_complete(st);
   return frame_of(st);
@@ -197,19 +197,19 @@ TEST(ThresholdFollowUpForm, ChannelBitsByGroupModeAndChamber) {
 TEST(ThresholdShortFollowUpForm, ValueFromTheImage) {
   ProgramState st = implant(25, 1500);
   st.param_buf[20] = 45;
-  st.thr_state = true;
+  st.thr.running = true;
   ASSERT_TRUE(crcheck(st, ThrOption::PulseWidth, -1).ok);
   EXPECT_EQ(frame_of(st), (Bytes{27, 17, 13, 16, 23, 2, 1, 1, 1, 1, 244, 173, 40, 16, 91, 2, 1, 6, 11}));
   expect_complete(st);
   ProgramState s2 = implant(25, 2000);
   s2.param_buf[20] = 45;
-  s2.thr_state = true;
+  s2.thr.running = true;
   ASSERT_TRUE(crcheck(s2, ThrOption::PulseWidth, -1).ok);
   EXPECT_EQ(s2.tx_buf[11], 45);
   ProgramState s3 = implant(27);
   s3.param_buf[21] = 0xC0 | 17;
   s3.param_buf[24] = 96;
-  s3.thr_state = true;
+  s3.thr.running = true;
   ASSERT_TRUE(crcheck(s3, ThrOption::Amplitude, -1).ok);
   EXPECT_EQ(s3.tx_buf[4], 45);
   EXPECT_EQ(s3.tx_buf[11], 17);
@@ -221,7 +221,7 @@ TEST(ThresholdShortFollowUpForm, ValueFromTheImage) {
 TEST(ThresholdProgrammingForm, IsTheProgrammingRequest) {
   for (bool running : {false, true}) {
     ProgramState st = implant(7);
-    st.thr_state = running;
+    st.thr.running = running;
     ASSERT_TRUE(crcheck(st, ThrOption::PulseWidth, 1).ok);
     const Bytes f = frame_of(st);
     ASSERT_EQ(f.size(), 45u);
@@ -238,7 +238,7 @@ TEST(ThresholdProgrammingForm, IsTheProgrammingRequest) {
 TEST(ThresholdFollowUpForm, RefusesAnIndexOutsideItsList) {
   ProgramState st = implant(1);
   st.par.pw_a_idx = 200;
-  st.thr_state = true;
+  st.thr.running = true;
   EXPECT_FALSE(crcheck(st, ThrOption::PulseWidth, -1).ok);
   EXPECT_TRUE(st.tx_str.empty());
 }

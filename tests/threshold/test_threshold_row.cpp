@@ -134,11 +134,11 @@ TEST_F(ThresholdTest, PulseWidthAfterSensitivityHidesAndClearsAutomatic) {
   run.option_clicked(ThrOption::Sensitivity);
   EXPECT_EQ(st.par.sens_v_idx, 7);  // the starting sensitivity of the older families
   run.auto_clicked(true);
-  EXPECT_EQ(st.thr_found_txt, "NO");
+  EXPECT_EQ(st.thr.found_txt, "NO");
   run.option_clicked(ThrOption::PulseWidth);
   EXPECT_FALSE(w[ThrCtl::chkAuto].visible);
   EXPECT_FALSE(w[ThrCtl::chkAuto].value);
-  EXPECT_FALSE(st.thr_auto_on);
+  EXPECT_FALSE(st.thr.auto_on);
 }
 
 TEST(ThresholdStartingSensitivity, ByFamilyAndChamber) {

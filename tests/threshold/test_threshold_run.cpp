@@ -26,10 +26,10 @@ TEST_F(ThresholdTest, ManualAmplitudeTestOnASingleChamberImplant) {
   ASSERT_EQ(port.writes.size(), 1u);
   EXPECT_EQ(port.writes[0][0], 27);
   EXPECT_EQ(port.writes[0][1], 56 + (0));  // opening form of a 7-byte family
-  EXPECT_TRUE(st.thr_state);
-  EXPECT_TRUE(st.thr_start_pending);
+  EXPECT_TRUE(st.thr.running);
+  EXPECT_TRUE(st.thr.start_pending);
   // Single-chamber families keep the caption untrimmed.
-  EXPECT_EQ(st.thr_step_text.toStdString(), " amp_a " + std::to_string(amp) + " ");
+  EXPECT_EQ(st.thr.step_text.toStdString(), " amp_a " + std::to_string(amp) + " ");
   ASSERT_EQ(log.entries.size(), 1u);
   EXPECT_EQ(log.entries[0].text, "Pace(Amplitude) Threshold  OK");
   EXPECT_EQ(log.entries[0].kind, 8);
@@ -46,7 +46,7 @@ TEST_F(ThresholdTest, ManualAmplitudeTestOnASingleChamberImplant) {
   EXPECT_EQ(port.writes[1], kNext);
   EXPECT_EQ(port.writes[2][3], 45);
   EXPECT_EQ(st.par.amp_a_idx, amp - 1);
-  EXPECT_EQ(st.thr_step_text.toStdString(), " amp_a " + std::to_string(amp - 1) + " ");
+  EXPECT_EQ(st.thr.step_text.toStdString(), " amp_a " + std::to_string(amp - 1) + " ");
 
   // End: the working set comes back from the implant twins and the interface ends the test.
   port.replies = {accepted(6)};
@@ -54,7 +54,7 @@ TEST_F(ThresholdTest, ManualAmplitudeTestOnASingleChamberImplant) {
   ASSERT_EQ(port.writes.size(), 4u);
   EXPECT_EQ(port.writes[3], kEnd);
   EXPECT_EQ(st.par, before);
-  EXPECT_FALSE(st.thr_state);
+  EXPECT_FALSE(st.thr.running);
   EXPECT_TRUE(host.called("intervals 0"));
   EXPECT_TRUE(box.asked.empty());
 }
@@ -85,14 +85,14 @@ TEST_F(ThresholdTest, AutomaticTestThatRunsOutSaysNoThresholdFound) {
   ASSERT_EQ(run.thrstart_Click(), StepEnd::Accepted);
   EXPECT_FALSE(w[ThrCtl::thrstart].enabled);  // the events step the test
   st.par.sens_a_idx = 0;
-  st.thr_auto_count = 0;
+  st.thr.auto_count = 0;
   port.replies = {accepted(6)};
   run.feed_automatic();
   ASSERT_EQ(box.asked.size(), 1u);
   EXPECT_EQ(box.asked[0].text, txt(st, 182) + ",NO  Sens Threshold Found");
 }
 
-TEST_F(ThresholdTest, AutomaticStepsEveryThreeEventsAndStopsOnASensedOne) {
+TEST_F(ThresholdTest, AutomaticStepFollowsWhenTheStripHasCountedDown) {
   implant(2);
   open();
   run.option_clicked(ThrOption::Sensitivity);
@@ -100,25 +100,27 @@ TEST_F(ThresholdTest, AutomaticStepsEveryThreeEventsAndStopsOnASensedOne) {
   const int sens = st.par.sens_a_idx;
   port.replies = {accepted(27)};
   ASSERT_EQ(run.thrstart_Click(), StepEnd::Accepted);
-  // Three paced events: the count runs out without a sensed one and the next step follows.
-  for (int k = 0; k < 3; ++k) EXPECT_FALSE(run.marker_event(true, false));
-  EXPECT_FALSE(run.marker_event(false, true));  // no event in the packet: not counted
-  EXPECT_EQ(st.thr_auto_count, 0);
+  // Events still to come: nothing happens.
+  st.thr.auto_count = 1;
+  run.feed_automatic();
+  EXPECT_EQ(port.writes.size(), 1u);
+  // The strip has counted its three events: the next step, and the count re-armed.
+  st.thr.auto_count = 0;
   port.replies = {accepted(6), accepted(27)};
   run.feed_automatic();
-  EXPECT_EQ(st.thr_auto_count, 3);
+  EXPECT_EQ(st.thr.auto_count, 3);
   EXPECT_EQ(st.par.sens_a_idx, sens - 1);
   EXPECT_EQ(port.writes.size(), 3u);
-  // The third event after it is sensed: found, and the test ends.
-  const std::string found = host.captions["lstt"].toStdString();
-  run.marker_event(true, false);
-  run.marker_event(true, false);
+  EXPECT_FALSE(w[ThrCtl::thrstart].enabled);
+  EXPECT_TRUE(w[ThrCtl::thrend].enabled);
+  // Once the window has closed, no automatic step runs.
   port.replies = {accepted(6)};
-  EXPECT_TRUE(run.marker_event(true, true));
-  EXPECT_EQ(port.writes.back(), kEnd);
-  ASSERT_FALSE(box.asked.empty());
-  EXPECT_EQ(box.asked.back().text, txt(st, 181) + "(" + found + ")");
-  EXPECT_FALSE(st.thr_auto_on);
+  host.close_window();
+  const std::size_t sent = port.writes.size();
+  st.thr.auto_on = true;
+  st.thr.auto_count = 0;
+  run.feed_automatic();
+  EXPECT_EQ(port.writes.size(), sent);
 }
 
 TEST_F(ThresholdTest, RefusalsBeforeAnythingIsSent) {
@@ -135,7 +137,7 @@ TEST_F(ThresholdTest, RefusalsBeforeAnythingIsSent) {
   EXPECT_EQ(run.thrstart_Click(), StepEnd::Refused);
   EXPECT_EQ(box.asked.back().text, txt(st, 173));
   EXPECT_TRUE(port.writes.empty());
-  EXPECT_FALSE(st.thr_state);
+  EXPECT_FALSE(st.thr.running);
 }
 
 struct FailureCase {
@@ -181,11 +183,11 @@ TEST_F(ThresholdTest, AFollowingStepRefusedOrDamagedThenRetryOrCancel) {
       EXPECT_EQ(end, StepEnd::Accepted);
       ASSERT_EQ(port.writes.size(), 4u);
       EXPECT_EQ(port.writes[3][1], 57);
-      EXPECT_TRUE(st.thr_state);
+      EXPECT_TRUE(st.thr.running);
     } else {
       EXPECT_EQ(end, StepEnd::Failed);
       EXPECT_EQ(port.writes.size(), 3u);
-      EXPECT_TRUE(st.thr_state);  // the test still runs
+      EXPECT_TRUE(st.thr.running);  // the test still runs
       EXPECT_TRUE(w[ThrCtl::thrstart].enabled);
       EXPECT_TRUE(w[ThrCtl::thrend].enabled);
     }
@@ -201,7 +203,7 @@ TEST_F(ThresholdTest, NotInterrogatedAnsweredNo) {
   EXPECT_EQ(run.thrstart_Click(), StepEnd::Failed);
   ASSERT_EQ(box.asked.size(), 1u);
   EXPECT_EQ(box.asked[0].text, txt(st, 193));
-  EXPECT_FALSE(st.thr_state);
+  EXPECT_FALSE(st.thr.running);
   EXPECT_TRUE(log.entries.empty());
 }
 
@@ -226,7 +228,7 @@ TEST_F(ThresholdTest, AnAcceptedStepIsUndoneEvenAfterARetryClearedTheTestState) 
   box.answers = {2};
   port.replies = {refused(27)};
   EXPECT_EQ(run.restart_after_link_trouble(), StepEnd::Failed);
-  EXPECT_FALSE(st.thr_state);
+  EXPECT_FALSE(st.thr.running);
   port.replies = {accepted(6)};
   host.close_window();
   EXPECT_EQ(port.writes.back(), kEnd);

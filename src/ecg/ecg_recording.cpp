@@ -1,0 +1,90 @@
+#include "ecg/ecg_recording.h"
+
+#include <array>
+
+#include "common/numbers.h"
+#include "ecg/ecg_records.h"
+#include "link/lang_strings.h"
+
+namespace {
+
+constexpr int kTextEcgRecording = 112;
+constexpr int kTextOn = 131;
+constexpr int kTextOff = 132;
+constexpr int kCommandLogHeaderLen = 3;
+
+void log_text_entry(ProgramState& st, CommandLog& log, const QString& text) {
+  st.log_msg = text;
+  st.is_err_entry = true;  // leaves the header record as the start of the recording wrote it
+  if (uses_plus_log(st.model_code)) {
+    st.log_rec_type_n = 0;
+    log.listdisp_N(st);
+  } else {
+    st.log_rec_type = 0;
+    log.listdisp(st);
+  }
+}
+
+QString recording_text(const ProgramState& st, int on_off) {
+  return load_lang_string(st, kTextEcgRecording) + " " + load_lang_string(st, on_off);
+}
+
+}  // namespace
+
+std::optional<int> serial_from_answer(const QString& answer) {
+  QString rest = answer;
+  for (QChar letter : {QChar('R'), QChar('Q'), QChar('K'), QChar('W')}) {
+    const int at = rest.indexOf(letter, 0, Qt::CaseInsensitive);
+    if (at >= 0) rest = rest.mid(at + 1);
+  }
+  const double v = num::val(rest.trimmed().toStdString());
+  const long long n = num::to_whole(v);
+  if (n < 0 || n > 65535) return std::nullopt;
+  return int(n);
+}
+
+std::optional<int> start_record_number(const QString& path, int record_len) {
+  const std::optional<long long> bytes = record_file::size(path);
+  if (!bytes) return std::nullopt;
+  return recording_start_number(whole_records(*bytes, record_len));
+}
+
+void ecgrec_click(ProgramState& st, CommandLog& log, EcgRecordingEffects& fx, EcgFiles& files) {
+  if (st.ecg_rec_on) {
+    fx.press_recording_button(false);
+    st.ecg_rec_on = false;
+    const QString text = recording_text(st, kTextOff);
+    fx.show_billboard(text);
+    fx.start_billboard_close_timer();
+    log_text_entry(st, log, text);
+    return;
+  }
+  if (st.marker_on) return;
+  fx.press_recording_button(true);
+  const QString answer =
+      fx.ask_text("Please check Serial No. and then press OK", "ECG Recording", fx.serial_label());
+  const std::optional<int> serial = answer.isEmpty() ? std::nullopt : serial_from_answer(answer);
+  if (!serial) {
+    fx.press_recording_button(false);
+    return;
+  }
+  st.ecg_rec_on = true;
+  st.serial_no = *serial;
+  st.sn_hi = *serial / 256;
+  st.sn_lo = *serial % 256;
+
+  const QString iex = files.path_for(".iex");
+  const std::array<std::uint8_t, kCommandLogHeaderLen> header = {
+      std::uint8_t(st.model_code), std::uint8_t(st.sn_hi), std::uint8_t(st.sn_lo)};
+  if (!record_file::write_record(iex, 1, kCommandLogHeaderLen, header)) fx.report_file_error(iex);
+  const QString mex = files.path_for(".mex");
+  if (const std::optional<int> n = start_record_number(mex, kMarkerRecordLen))
+    st.ecg_rec_no = *n;
+  else
+    fx.report_file_error(mex);
+
+  const QString text = recording_text(st, kTextOn);
+  fx.show_billboard(text);
+  fx.start_billboard_close_timer();
+  log_text_entry(st, log, text);
+}

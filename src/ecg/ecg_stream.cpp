@@ -1,0 +1,183 @@
+#include "ecg/ecg_stream.h"
+
+#include <algorithm>
+
+#include "common/message_box.h"
+#include "ecg/ecg_recording.h"
+#include "ecg/marker_decoder.h"
+#include "ecg/stream_pair.h"
+#include "link/lang_strings.h"
+
+namespace {
+
+constexpr int kTextThresholdFound = 181;
+
+std::uint8_t byte_of(int v) { return std::uint8_t(std::clamp(v, 0, 255)); }
+
+}  // namespace
+
+bool threshold_step_due(ProgramState& st) {
+  if (!st.thr.auto_on || st.thr.auto_count != 0) return false;
+  st.thr.auto_count = 3;
+  return true;
+}
+
+bool EcgStream::start_threshold_recording() {
+  const std::optional<int> n = start_record_number(files_.path_for(".thx"), kThresholdRecordLen);
+  if (!n) return false;
+  st_.thx_rec_no = *n;
+  return true;
+}
+
+void EcgStream::fill_marker_record(const StripEvents& ev, const QString& path,
+                                   std::optional<MarkerLogRecord>& prev) {
+  const bool prev_ok = last_mex_ && last_mex_no_ == st_.ecg_rec_no && last_mex_path_ == path;
+  mex_rec_.a_code = 0;
+  mex_rec_.a_pos = 0;
+  mex_rec_.v_code = 0;
+  mex_rec_.v_pos = 0;
+  if (ev.a_code > 0) {
+    MarkerLogRecord& into =
+        (ev.a_prev_pkt && prev_ok) ? (prev ? *prev : prev.emplace(*last_mex_)) : mex_rec_;
+    into.a_code = byte_of(ev.a_code);
+    into.a_pos = byte_of(ev.a_col);
+    into.a_text = st_.Laprd;
+  }
+  if (ev.v_code > 0) {
+    MarkerLogRecord& into =
+        (ev.v_prev_pkt && prev_ok) ? (prev ? *prev : prev.emplace(*last_mex_)) : mex_rec_;
+    if (st_.par.biv_on != 0) {
+      int code = (ev.v_code & 31) | 128;
+      if (st_.pm.lv_first_on == 1) code += 64;
+      if (st_.pm.lv_only_on == 1) code += 32;
+      into.v_code = byte_of(code);
+      into.v_pos = byte_of(16 * (st_.par.alv_delay_idx & 15) + (ev.v_col & 15));
+    } else {
+      into.v_code = byte_of(ev.v_code);
+      into.v_pos = byte_of(ev.v_col);
+    }
+    into.v_text = st_.Lvprd;
+  }
+}
+
+bool EcgStream::threshold_found() {
+  const ThresholdDecodeInputs in = fx_.threshold_inputs();
+  const int code = st_.model_code;
+  QString& found = st_.thr.found_txt;
+  if (code == 16 || code == 19) {
+    found = fx_.lstv_caption();
+  } else if (code == 12 || code == 21 || code == 24 || code == 28) {
+    if (in.chamber_index == 0 || st_.par.mode_idx == 4) found = fx_.lstt_caption();
+    if (in.chamber_index == 1 || st_.par.mode_idx == 0) found = fx_.lstv_caption();
+  } else if (fx_.chamber_box_visible()) {
+    if (in.chamber_index == 0)
+      found = fx_.lstt_caption();
+    else if (in.chamber_index == 1)
+      found = fx_.lstv_caption();
+  } else {
+    found = fx_.lstt_caption();
+  }
+  fx_.end_threshold_test();
+  MessageRequest r;
+  r.text = (load_lang_string(st_, kTextThresholdFound) + "(" + found + ")").toStdString();
+  r.button1 = "OK";
+  r.icon = "info";
+  message_box().ask(r);
+  return true;
+}
+
+void EcgStream::write(const QString& path, long long rec_no, int len,
+                      std::span<const std::uint8_t> bytes) {
+  if (record_file::write_record(path, rec_no, len, bytes)) {
+    file_error_reported_ = false;
+    return;
+  }
+  if (!file_error_reported_) fx_.report_file_error(path);
+  file_error_reported_ = true;
+}
+
+void EcgStream::draw_ecg(const Frame& packet, const Frame& marker) {
+  const StreamPair pair = make_stream_pair(packet, marker);
+  if (!pair.has_packet()) return;
+  const bool marking = st_.marker_on || st_.ecg_rec_on;
+  const bool testing = st_.thr.running;
+  MarkerDecodeState& d = st_.mk;
+
+  if (marking) {
+    decode_markval(st_, pair, mex_rec_);
+    if (d.v_event_code > 0 && st_.par.biv_on != 0) {
+      d.v_event_code &= 31;
+      d.v_event_col &= 15;
+    }
+  }
+  if (testing) {
+    thx_rec_.a_text.clear();
+    thx_rec_.v_text.clear();
+    if (decode_thrval(st_, pair, fx_.threshold_inputs(), thx_rec_) == ThrDecodeResult::Abandoned)
+      return;
+    if (d.v_event_code > 0 && st_.thr.start_pending) {
+      d.v_event_code = 0;
+      st_.thr.start_pending = false;
+      strip_.stage_start_mark(true);
+      thx_rec_.v_text = "STAR";
+    }
+    if (d.a_event_code > 0 && st_.thr.start_pending) {
+      d.a_event_code = 0;
+      st_.thr.start_pending = false;
+      strip_.stage_start_mark(false);
+      thx_rec_.a_text = "STAR";
+    }
+    thx_rec_.a_code = byte_of(d.a_event_code);
+    thx_rec_.a_pos = byte_of(d.a_event_col);
+    thx_rec_.v_code = byte_of(d.v_event_code);
+    thx_rec_.v_pos = byte_of(d.v_event_col);
+    if (st_.thr.auto_on) {
+      if (d.a_event_code > 0 || d.v_event_code > 0) --st_.thr.auto_count;
+      if (st_.thr.auto_count == 0 && (d.a_event_code == 1 || d.v_event_code == 2) &&
+          threshold_found())
+        return;
+    }
+  }
+
+  StripEvents ev;
+  ev.a_code = d.a_event_code;
+  ev.v_code = d.v_event_code;
+  ev.a_col = d.a_event_col;
+  ev.v_col = d.v_event_col;
+  ev.a_prev_pkt = d.a_event_prev_pkt;
+  ev.v_prev_pkt = d.v_event_prev_pkt;
+  const StripEvents drawn = ev;
+
+  auto& samples = testing ? thx_rec_.samples : mex_rec_.samples;
+  std::copy(pair.samples.begin(), pair.samples.end(), samples.begin());
+
+  StripBiv biv;
+  biv.on = st_.par.biv_on != 0;
+  biv.lv_first_on = st_.pm.lv_first_on;
+  biv.lv_only_on = st_.pm.lv_only_on;
+  biv.alv_delay_idx = st_.par.alv_delay_idx;
+  const LiveStrip::DrawResult r =
+      strip_.draw_packet(st_, pair.samples, ev, biv, st_.Laprd, st_.Lvprd);
+
+  if (testing) {
+    if (r.step_text_set) thx_rec_.step_text = r.step_text;
+    if (drawn.a_code > 0) thx_rec_.a_text = st_.Laprd;
+    if (drawn.v_code > 0) thx_rec_.v_text = st_.Lvprd;
+    ++st_.thx_rec_no;
+    write(files_.path_for(".thx"), st_.thx_rec_no, kThresholdRecordLen, thx_rec_.bytes());
+  } else if (marking) {
+    // During a threshold test the samples go to the threshold log only.
+    const QString path = files_.path_for(".mex");
+    std::optional<MarkerLogRecord> prev;
+    fill_marker_record(drawn, path, prev);
+    if (prev) write(path, last_mex_no_, kMarkerRecordLen, prev->bytes());
+    ++st_.ecg_rec_no;
+    write(path, st_.ecg_rec_no, kMarkerRecordLen, mex_rec_.bytes());
+    last_mex_ = mex_rec_;
+    last_mex_no_ = st_.ecg_rec_no;
+    last_mex_path_ = path;
+  }
+
+  if (strip_.take_view_copy_started()) fx_.close_splash();
+  fx_.strip_updated();
+}

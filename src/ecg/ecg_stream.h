@@ -1,0 +1,72 @@
+#pragma once
+// Draw_ECG: one streamed pair. Decodes the marker events (and the threshold test's), fills the
+// marker or threshold record, draws the packet on the live strip, counts the automatic threshold
+// test's events, and writes the records. The main window feeds it from
+// ReceiveEffects::draw_ecg and reads the strip and captions back through strip_updated().
+
+#include <QString>
+#include <optional>
+
+#include "common/program_state.h"
+#include "ecg/ecg_records.h"
+#include "ecg/live_strip.h"
+#include "ecg/record_file.h"
+#include "ecg/threshold_decoder.h"
+#include "link/frames.h"
+
+class DrawEcgEffects {
+ public:
+  virtual ~DrawEcgEffects() = default;
+  // Captions of the basic-interval and mode buttons and the threshold window's chamber box.
+  virtual ThresholdDecodeInputs threshold_inputs() const = 0;
+  virtual bool chamber_box_visible() const = 0;
+  // Captions of the sensitivity buttons lstt (first chamber) and lstv (ventricle).
+  virtual QString lstt_caption() const = 0;
+  virtual QString lstv_caption() const = 0;
+  // thrend.Click of the threshold window: ends the running test.
+  virtual void end_threshold_test() = 0;
+  // The strip, the heart rate and the interval captions changed: repaint (unless frozen).
+  virtual void strip_updated() = 0;
+  // The view copy has started: a splash window still showing closes.
+  virtual void close_splash() = 0;
+  // A recording file could not be written (reported once until a write succeeds again).
+  virtual void report_file_error(const QString& path) = 0;
+};
+
+// For ReceiveEffects::feed_threshold_test after each pair: when the automatic threshold test has
+// counted down its events, re-arms the count (3) and returns true: the caller then runs the
+// threshold window's next step (thrstart.Click).
+bool threshold_step_due(ProgramState& st);
+
+class EcgStream {
+ public:
+  EcgStream(ProgramState& st, LiveStrip& strip, EcgFiles& files, DrawEcgEffects& fx)
+      : st_(st), strip_(strip), files_(files), fx_(fx) {}
+
+  void draw_ecg(const Frame& packet, const Frame& marker);
+
+  // The threshold window's start of a test: the threshold log's write position past its
+  // records. False when the file cannot be read.
+  bool start_threshold_recording();
+
+  const MarkerLogRecord& mex_rec() const { return mex_rec_; }
+  const ThresholdLogRecord& thx_rec() const { return thx_rec_; }
+
+ private:
+  void fill_marker_record(const StripEvents& ev, const QString& path,
+                          std::optional<MarkerLogRecord>& prev);
+  bool threshold_found();
+  void write(const QString& path, long long rec_no, int len, std::span<const std::uint8_t> bytes);
+
+  ProgramState& st_;
+  LiveStrip& strip_;
+  EcgFiles& files_;
+  DrawEcgEffects& fx_;
+  MarkerLogRecord mex_rec_;
+  ThresholdLogRecord thx_rec_;
+  // The marker record written last, to take an event the decoder gives to the previous packet.
+  std::optional<MarkerLogRecord> last_mex_;
+  int last_mex_no_ = -1;
+  QString last_mex_path_;
+  bool file_error_reported_ = false;
+};

@@ -1,0 +1,234 @@
+#include "ecg/marker_toggle.h"
+
+#include "common/message_box.h"
+#include "ecg/ecg_recording.h"
+#include "ecg/ecg_records.h"
+#include "link/frames.h"
+#include "link/lang_strings.h"
+#include "link/link_crc.h"
+#include "link/link_timeouts.h"
+#include "link/receive_event.h"
+
+namespace {
+
+constexpr int kModeOff = 25;
+constexpr int kTextMarkerOffOk = 156;
+constexpr int kTextMarkerOnOk = 157;
+constexpr int kTextNotInterrogated = 193;
+constexpr int kTextMarkerModeError = 195;
+constexpr std::uint8_t kRefusalNotIdentified = 79;  // "O"
+constexpr int kMarkerLogKind = 5;
+
+bool short_request_family(int code) {
+  return code == 13 || code == 25 || code == 27 || code == 29 || code == 30;
+}
+
+bool rate_plus_family(int code) {
+  return code == 12 || code == 16 || code == 19 || code == 21 || code == 24 || code == 28;
+}
+
+// The first CRC-valid reply to either marker request.
+const Frame* marker_reply(const std::vector<Frame>& frames) {
+  for (const Frame& f : frames) {
+    if (!f.crc_ok || f.data.empty()) continue;
+    if ((f.code == kStatusAccepted || f.code == kStatusRefused) &&
+        (f.data[0] == kMarkerOnCode || f.data[0] == kMarkerOffCode))
+      return &f;
+  }
+  return nullptr;
+}
+
+bool damaged_marker_reply(const std::vector<Frame>& frames) {
+  return find_damaged_reply(frames, kMarkerOnCode) || find_damaged_reply(frames, kMarkerOffCode);
+}
+
+// Another reply frame (status 3, 4 or 5) that passed its check.
+bool other_reply(const std::vector<Frame>& frames) {
+  for (const Frame& f : frames)
+    if (f.crc_ok &&
+        (f.code == kStatusReport || f.code == kStatusAccepted || f.code == kStatusRefused))
+      return true;
+  return false;
+}
+
+int ask(const QString& text, const char* b1, const char* b2) {
+  MessageRequest r;
+  r.text = text.toStdString();
+  r.button1 = b1;
+  r.button2 = b2;
+  r.icon = "info";
+  return message_box().ask(r);
+}
+
+class Toggle {
+ public:
+  Toggle(ProgramState& st, PortIo& port, CommandLog& log, MarkerEffects& fx, EcgFiles& files)
+      : st_(st), port_(port), log_(log), fx_(fx), files_(files) {}
+
+  MarkerToggleResult run() {
+    if (st_.pm.mode_idx == kModeOff) {
+      ask(" This Operation can not be performed in current mode", "OK", "");
+      return MarkerToggleResult::Refused;
+    }
+    if (st_.ecg_rec_on) ecgrec_click(st_, log_, fx_, files_);
+    if (st_.sn_hi == 255 && st_.sn_lo == 255) {
+      if (ask(text(kTextNotInterrogated), "Yes", "No") == 1) fx_.run_interrogate();
+      close();
+      return MarkerToggleResult::Done;
+    }
+    st_.marker_on = !st_.marker_on;
+    if (st_.marker_on) {
+      const QString mex = files_.path_for(".mex");
+      if (const std::optional<int> n = start_record_number(mex, kMarkerRecordLen))
+        st_.ecg_rec_no = *n;
+      else
+        fx_.report_file_error(mex);
+    }
+    const MarkerToggleResult r = exchange_until_settled();
+    if (r == MarkerToggleResult::LinkLost) return r;
+    close();
+    return r;
+  }
+
+ private:
+  QString text(int n) const { return load_lang_string(st_, n); }
+
+  MarkerToggleResult exchange_until_settled() {
+    for (;;) {
+      fx_.stop_watchdog();
+      port_.set_receive_threshold(0);
+      std::vector<std::uint8_t> frame;
+      if (st_.marker_on) {
+        fx_.press_marker_button(true);
+        frame = build_frame(kMarkerOnCode, marker_on_request_data(st_));
+      } else {
+        frame = build_frame(kMarkerOffCode, marker_off_request_data());
+        fx_.press_marker_button(false);
+      }
+      port_.clear_input();
+      if (!port_.write(frame)) {
+        st_.marker_on = false;
+        fx_.press_marker_button(false);
+        port_.set_receive_threshold(kReceiveThreshold);
+        return MarkerToggleResult::LinkLost;
+      }
+      st_.tx_str.clear();
+      port_.wait_until(
+          [&] {
+            const FrameSplit s = parse_frames(port_.peek_input());
+            return marker_reply(s.frames) || damaged_marker_reply(s.frames);
+          },
+          kReplyWaitMs);
+      st_.rx_raw = port_.read_all();
+      st_.n_rx = int(st_.rx_raw.size());
+      const FrameSplit split = parse_frames(st_.rx_raw);
+      const Frame* reply = marker_reply(split.frames);
+      if (!reply) {
+        // A reply of another kind that passed its check: nothing to act on.
+        if (!damaged_marker_reply(split.frames) && other_reply(split.frames))
+          return MarkerToggleResult::Done;
+        if (mode_error_retry()) continue;
+        return MarkerToggleResult::Done;
+      }
+      const bool accepted = reply->code == kStatusAccepted;
+      const bool on_echo = reply->data[0] == kMarkerOnCode;
+      if (!accepted && on_echo) {
+        st_.marker_on = false;
+        fx_.press_marker_button(false);
+        if (reply->data.size() >= 2 && reply->data[1] == kRefusalNotIdentified) {
+          port_.set_receive_threshold(kReceiveThreshold);
+          if (ask(text(kTextNotInterrogated), "Yes", "No") == 1) {
+            fx_.run_interrogate();
+            continue;
+          }
+          return MarkerToggleResult::Done;
+        }
+        if (mode_error_retry()) continue;
+        return MarkerToggleResult::Done;
+      }
+      if (!accepted) {  // switch-off refused: the channel is off all the same
+        port_.set_receive_threshold(kReceiveThreshold);
+        log_entry(text(kTextMarkerOffOk), kMarkerLogKind, false);
+        fx_.show_billboard(text(kTextMarkerOffOk));
+        fx_.start_billboard_close_timer();
+        st_.marker_on = false;
+        fx_.press_marker_button(false);
+      } else if (on_echo) {
+        fx_.show_billboard(text(kTextMarkerOnOk));
+        log_entry(text(kTextMarkerOnOk), kMarkerLogKind, false);
+        st_.marker_on = true;
+      } else {
+        log_entry(text(kTextMarkerOffOk), kMarkerLogKind, false);
+        fx_.show_billboard(text(kTextMarkerOffOk));
+        st_.marker_on = false;
+      }
+      return MarkerToggleResult::Done;
+    }
+  }
+
+  // "Marker Mode Error": error entry, channel off, Retry or Cancel. True for Retry.
+  bool mode_error_retry() {
+    log_entry(text(kTextMarkerModeError), 0, true);
+    port_.set_receive_threshold(kReceiveThreshold);
+    st_.marker_on = false;
+    const bool retry = ask(text(kTextMarkerModeError), "Retry", "Cancel") == 1;
+    if (retry) st_.marker_on = false;
+    return retry;
+  }
+
+  void log_entry(const QString& msg, int plus_kind, bool is_err) {
+    st_.log_msg = msg;
+    st_.is_err_entry = is_err;
+    if (uses_plus_log(st_.model_code)) {
+      st_.log_rec_type_n = plus_kind;
+      log_.listdisp_N(st_);
+    } else {
+      st_.log_rec_type = 0;
+      log_.listdisp(st_);
+    }
+  }
+
+  void close() {
+    st_.Laprd = "0";
+    st_.Lvprd = "0";
+    st_.Lavprd = "0";
+    fx_.start_billboard_close_timer();
+    port_.clear_input();
+    port_.set_receive_threshold(kReceiveThreshold);
+    fx_.start_watchdog(kWatchdogCommandMs);
+  }
+
+  ProgramState& st_;
+  PortIo& port_;
+  CommandLog& log_;
+  MarkerEffects& fx_;
+  EcgFiles& files_;
+};
+
+}  // namespace
+
+std::vector<std::uint8_t> marker_on_request_data(const ProgramState& st) {
+  std::vector<std::uint8_t> d = {39,
+                                 3,
+                                 3,
+                                 5,
+                                 3,
+                                 std::uint8_t(st.model_id_var),
+                                 std::uint8_t(st.sn_hi),
+                                 std::uint8_t(st.sn_lo)};
+  if (short_request_family(st.model_code)) {
+    d.insert(d.end(), {40, 16, 60, 2, 1, 6, 9});
+    return d;
+  }
+  d.insert(d.end(), {1, 1, 1, 244, 60, 7, 0, 10, 40, 8});
+  d.push_back(rate_plus_family(st.model_code) ? 4 : 3);
+  d.insert(d.end(), {9, 1, 137, 6, 17});
+  return d;
+}
+
+std::vector<std::uint8_t> marker_off_request_data() { return {12, 0, 0}; }
+
+MarkerToggleResult tbmark_click(ProgramState& st, PortIo& port, CommandLog& log, MarkerEffects& fx,
+                                EcgFiles& files) {
+  return Toggle(st, port, log, fx, files).run();
+}

@@ -1,0 +1,237 @@
+#include "ecg/threshold_decoder.h"
+
+#include <optional>
+
+#include "common/numbers.h"
+
+namespace {
+
+constexpr std::uint8_t kTimePair = 0x51;
+constexpr int kTicksPerColumn = 19;
+constexpr long kShortestTicks = 50;  // events this close to the last one are not classified
+
+bool by_event_byte(int code) {
+  switch (code) {
+    case 13:
+    case 16:
+    case 19:
+    case 21:
+    case 25:
+    case 27:
+    case 28:
+    case 29:
+    case 30: return true;
+    default: return false;
+  }
+}
+
+bool atrial_pm_mode(int pm_mode_idx) {
+  return (pm_mode_idx >= 4 && pm_mode_idx <= 7) || (pm_mode_idx >= 22 && pm_mode_idx <= 24);
+}
+
+class Classifier {
+ public:
+  Classifier(ProgramState& st, const ThresholdDecodeInputs& in, ThresholdLogRecord& rec)
+      : st_(st), d_(st.mk), in_(in), rec_(rec) {
+    mode_ = in.lmo_caption;
+    first_ = mode_.isEmpty() ? QChar() : mode_.at(0);
+  }
+
+  void run(std::uint8_t b) {
+    const double half = double(d_.event_interval_ticks) / 2.0;
+    const double t = num::val(in_.lrms_caption.toStdString()) - 15.0;
+    const bool sensed = half < t;
+    const int code = st_.model_code;
+    if ((code >= 0 && code <= 4) || code == 9 || code == 11) {
+      sensed ? single_sensed() : single_paced();
+    } else if (code == 13 || code == 25 || code == 27 || code == 29 || code == 30) {
+      if ((b & 32) == 32)
+        single_sensed();
+      else if ((b & 16) == 16)
+        single_paced();
+    } else if (code == 21 || code == 28) {
+      switch (b & 112) {
+        case 112: d_.a_event_code = 7; break;
+        case 16: as(); break;
+        case 48: ap(); break;
+        case 32:
+          d_.v_event_code = 2;
+          caption_v();
+          break;
+        case 64:
+          d_.v_event_code = lv_chosen() ? 132 : 4;
+          caption_v();
+          break;
+        default: break;
+      }
+    } else if (code == 16 || code == 19) {
+      const bool atrial = atrial_pm_mode(st_.pm.mode_idx);
+      const int e = b & 112;
+      if (e == 32) {
+        if (atrial)
+          as();
+        else
+          d_.v_event_code = 2;
+        caption_v();
+      } else if (e == 64) {
+        if (lv_chosen())
+          d_.v_event_code = 132;
+        else if (atrial)
+          ap();
+        else
+          d_.v_event_code = 4;
+        caption_v();
+      }
+    } else {
+      sensed ? dual_sensed() : dual_paced();
+    }
+  }
+
+ private:
+  bool lv_chosen() const { return st_.par.biv_on != 0 && in_.chamber_index == 2; }
+
+  void caption_a() {
+    st_.Laprd = QString::number(long(num::Round(double(d_.event_interval_ticks) / 2.0)));
+    rec_.a_text = st_.Laprd;
+  }
+  void caption_v() {
+    st_.Lvprd = QString::number(long(num::Round(double(d_.event_interval_ticks) / 2.0)));
+    rec_.v_text = st_.Lvprd;
+  }
+  void as() {
+    d_.a_event_code = 1;
+    caption_a();
+  }
+  void ap() {
+    d_.a_event_code = 3;
+    caption_a();
+  }
+  void vs() {
+    d_.v_event_code = 2;
+    d_.v_event_col = d_.a_event_col;
+    caption_v();
+  }
+  void vp() {
+    d_.v_event_code = 4;
+    d_.v_event_col = d_.a_event_col;
+    caption_v();
+  }
+
+  void single_sensed() {
+    if (mode_ == "OAO" || first_ == 'A')
+      as();
+    else
+      vs();
+  }
+  void single_paced() {
+    if (first_ == 'A')
+      ap();
+    else if (first_ == 'V')
+      vp();
+  }
+  void dual_sensed() {
+    if (mode_ == "OAO" || first_ == 'A') {
+      as();
+    } else if (mode_ == "OVO" || mode_ == "ODO" || first_ == 'V' || first_ == 'D') {
+      if (in_.chamber_index == 0)
+        as();
+      else if (in_.chamber_index == 1)
+        vs();
+    }
+  }
+  void dual_paced() {
+    if (first_ == 'A')
+      ap();
+    else if (first_ == 'V')
+      vp();
+    else if (first_ == 'D') {
+      if (in_.chamber_index == 0)
+        ap();
+      else if (in_.chamber_index == 1)
+        vp();
+    }
+  }
+
+  ProgramState& st_;
+  MarkerDecodeState& d_;
+  const ThresholdDecodeInputs& in_;
+  ThresholdLogRecord& rec_;
+  QString mode_;
+  QChar first_;
+};
+
+}  // namespace
+
+ThrDecodeResult decode_thrval(ProgramState& st, const StreamPair& pair,
+                              const ThresholdDecodeInputs& in, ThresholdLogRecord& thx_rec) {
+  MarkerDecodeState& d = st.mk;
+  d.pkt_stamp = pair.stamp;
+  const int len = pair.marker_len;
+  const auto byte_at = [&](std::size_t k) -> std::optional<std::uint8_t> {
+    if (k < pair.marker_data.size()) return pair.marker_data[k];
+    return std::nullopt;
+  };
+  const auto step = [&] {
+    d.q_step = absdiff(d.prev_pkt_stamp, d.q_stamp);
+    d.ticks_since_event += d.q_step;
+    d.event_interval_ticks = d.ticks_since_event;
+  };
+  const auto rest = [&] { return absdiff(d.q_stamp, d.pkt_stamp); };
+  const auto column = [&] { d.a_event_col = d.q_step / kTicksPerColumn; };
+
+  bool event = false;
+  std::uint8_t b = 0;
+  const std::optional<std::uint8_t> first = byte_at(0);
+  if (first && *first == kTimePair) {
+    const auto stamp = byte_at(1);
+    if (!stamp) return ThrDecodeResult::Abandoned;
+    d.q_stamp = *stamp;
+    if (by_event_byte(st.model_code)) {
+      if (len == 7) {
+        const auto e = byte_at(4);
+        if (!e) return ThrDecodeResult::Abandoned;
+        step();
+        d.ticks_since_event = rest();
+        b = *e;
+        column();
+        event = true;
+      } else if (len == 4) {
+        step();
+        d.ticks_since_event += rest();
+      } else if (len == 6) {
+        step();
+        d.ticks_since_event = rest();
+      } else if (len == 5) {
+        const auto e = byte_at(2);
+        if (!e) return ThrDecodeResult::Abandoned;
+        b = *e;
+        d.ticks_since_event = rest();
+        column();
+        event = true;
+      } else {
+        column();
+      }
+    } else {
+      step();
+      if (len == 5) {
+        d.ticks_since_event += rest();
+      } else {
+        d.ticks_since_event = rest();
+        column();
+        event = true;
+      }
+    }
+  } else {
+    d.q_step = absdiff(d.prev_pkt_stamp, d.pkt_stamp);
+    d.ticks_since_event += d.q_step;
+    if (by_event_byte(st.model_code) && len == 3 && first) {
+      b = *first;
+      event = true;
+    }
+  }
+  d.prev_pkt_stamp = d.pkt_stamp;
+  if (!event) return ThrDecodeResult::Decoded;
+  if (d.event_interval_ticks <= kShortestTicks) return ThrDecodeResult::Decoded;
+  Classifier(st, in, thx_rec).run(b);
+  return ThrDecodeResult::Decoded;
+}

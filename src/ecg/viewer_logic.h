@@ -1,0 +1,47 @@
+#pragma once
+// The recording viewer's arithmetic: window span and scroll range over a recording, the
+// calipers' interval and rate, the print range typed by the user, and the window caption.
+
+#include <QString>
+#include <optional>
+
+struct ViewerWindow {
+  int span = 0;         // records per window: Int(strip width / 11)
+  long long count = 0;  // whole records in the file
+
+  int pages() const;                // 1 + Int(count / (3 x span))
+  bool scroll_bar_visible() const;  // count - 1 > span
+  int scroll_max() const;
+  // First record drawn for a scroll value (the previous first one for the value 32767).
+  long long first_record(int scroll_value, long long previous_first) const;
+  long long last_record(long long first) const;  // first + span, cut to the count
+};
+
+// Caliper interval in ms for calipers this many pixels apart (1.1 pixels are 10 ms).
+int caliper_ms(int dx);
+// " <ms> ms" and " <bpm> bpm" as the labels show them (a 0 ms interval counts as 1 ms).
+QString caliper_ms_text(int ms);
+QString caliper_bpm_text(int ms);
+
+// Recording length in whole seconds: 10 records a second.
+long long recording_seconds(long long count);
+
+// The prompt of the print range question.
+QString print_prompt(int pages, long long seconds);
+
+struct PrintRange {
+  enum Kind { Cancel, Print, Message } kind = Cancel;
+  long long from = 0;
+  long long to = 0;
+  int text_no = 0;  // string number of the message
+  const char* icon = "info";
+};
+
+// The answer to the print question. first_rec and the strip's inner width give the current
+// window for "c"/"C".
+PrintRange parse_print_range(const QString& answer, long long count, long long first_rec,
+                             int strip_inner_width);
+
+// "Marker-ECG Window: Sr.No.-" and the chosen file's name up to its ".t" (threshold log) or
+// ".m" (marker log).
+QString viewer_caption(const QString& path, bool threshold_log);

@@ -1,0 +1,258 @@
+// The live strip's geometry, trace, ticks, view copy and heart rate, and the packet handler's
+// records, drawn offscreen.
+#include <QtTest>
+
+#include "common/message_box.h"
+#include "ecg/ecg_stream.h"
+#include "ecg/live_strip.h"
+#include "ecg_fakes.h"
+#include "pair_builder.h"
+
+namespace {
+
+const QColor kRed(255, 0, 0);
+const QColor kMagenta(255, 0, 255);
+
+std::vector<std::uint8_t> flat(std::uint8_t v) { return std::vector<std::uint8_t>(33, v); }
+
+class StreamFx : public DrawEcgEffects {
+ public:
+  ThresholdDecodeInputs threshold_inputs() const override { return in; }
+  bool chamber_box_visible() const override { return chamber_visible; }
+  QString lstt_caption() const override { return "1.0 mV"; }
+  QString lstv_caption() const override { return "5.0 mV"; }
+  void end_threshold_test() override { ++ended; }
+  void strip_updated() override { ++updates; }
+  void close_splash() override { ++splash_closes; }
+  void report_file_error(const QString& p) override { errors.push_back(p); }
+
+  ThresholdDecodeInputs in{"857 ms", "DDD", 1};
+  bool chamber_visible = true;
+  int ended = 0, updates = 0, splash_closes = 0;
+  std::vector<QString> errors;
+};
+
+struct Stream {
+  Stream() : files(st.serial_no), stream(st, strip, files, fx) {
+    strip.init(st, 818, 161, 818, 161);
+  }
+  void feed(std::uint8_t stamp, std::vector<std::uint8_t> markers, std::uint8_t sample = 0x80) {
+    const PairFrames p = make_pair(stamp, std::move(markers), sample);
+    stream.draw_ecg(p.packet, p.marker);
+  }
+  MarkerLogRecord mex(int n) {
+    const auto b = record_file::read_record(files.path_for(".mex"), n, kMarkerRecordLen);
+    return b ? *MarkerLogRecord::from_bytes(*b) : MarkerLogRecord{};
+  }
+  ProgramState st;
+  LiveStrip strip;
+  TempFiles files;
+  StreamFx fx;
+  EcgStream stream;
+};
+
+}  // namespace
+
+class LiveStripTest : public QObject {
+  Q_OBJECT
+
+ private slots:
+  void geometryFollowsTheHeight() {
+    ProgramState st;
+    st.ecg_scale = 80;
+    LiveStrip s;
+    s.init(st, 818, 161, 818, 161);
+    QCOMPARE(s.baseline_y(), 80);
+    QCOMPARE(s.marker_line_y(), 40);
+    QCOMPARE(s.rest_y(), 120);
+    QCOMPARE(s.hr_level_div(), 4);
+    QCOMPARE(s.hr_level(), 87);
+    QCOMPARE(st.ecg_scale, 20);
+    s.init(st, 818, 1000, 818, 1000);
+    QCOMPARE(s.hr_level_div(), 1);
+    QCOMPARE(s.hr_level(), s.rest_y() - 132);
+  }
+
+  void traceSpansTopToBottomOfItsBand() {
+    ProgramState st;
+    LiveStrip s;
+    s.init(st, 818, 241, 818, 241);
+    StripEvents ev;
+    const auto top = flat(255);
+    s.draw_packet(st, top, ev, {}, "0", "0");
+    QCOMPARE(s.drawing().pixelColor(5, s.baseline_y()), kRed);
+    const auto bottom = flat(0);
+    s.draw_packet(st, bottom, ev, {}, "0", "0");
+    QCOMPARE(s.drawing().pixelColor(16, s.baseline_y() + 110), kRed);
+  }
+
+  void viewCopyStartsAfter111Columns() {
+    ProgramState st;
+    LiveStrip s;
+    s.init(st, 818, 161, 818, 161);
+    StripEvents ev;
+    const auto samples = flat(128);
+    for (int i = 0; i < 10; ++i) s.draw_packet(st, samples, ev, {}, "0", "0");
+    QVERIFY(!s.view_started());
+    QCOMPARE(s.cursor_x(), 0);
+    s.draw_packet(st, samples, ev, {}, "0", "0");
+    QVERIFY(s.view_started());
+    QCOMPARE(s.cursor_x(), 11);
+    st.ecg_freeze_on = true;
+    s.draw_packet(st, samples, ev, {}, "0", "0");
+    QCOMPARE(s.cursor_x(), 11);  // frozen: drawing goes on, the view stands
+    QCOMPARE(s.draw_col(), 132);
+  }
+
+  void previousPacketEventAtColumnZeroDrawsFrom318() {
+    ProgramState st;
+    LiveStrip s;
+    s.init(st, 818, 161, 818, 161);
+    StripEvents none;
+    const auto samples = flat(128);
+    for (int i = 0; i < 30; ++i) s.draw_packet(st, samples, none, {}, "0", "0");
+    QCOMPARE(s.draw_col(), 330);
+    StripEvents ev;
+    ev.a_code = 3;
+    ev.a_col = 2;
+    ev.a_prev_pkt = true;
+    s.draw_packet(st, samples, ev, {}, "500", "0");
+    QCOMPARE(ev.a_code, 0);
+    QCOMPARE(s.drawing().pixelColor(320, s.marker_line_y() - 5), kMagenta);
+  }
+
+  void lvOnlyPacingDrawsOnlyTheLaterLvTick() {
+    ProgramState st;
+    LiveStrip s;
+    s.init(st, 818, 161, 818, 161);
+    StripEvents ev;
+    ev.v_code = 4;
+    ev.v_col = 1;
+    StripBiv biv{true, 0, 1, 3};
+    s.draw_packet(st, flat(128), ev, biv, "0", "800");
+    const int y = s.marker_line_y() - 5;
+    QCOMPARE(s.drawing().pixelColor(1, y), QColor(Qt::white));
+    QCOMPARE(s.drawing().pixelColor(7, y), QColor(Qt::black));
+  }
+
+  void heartRateBeatAtLevelPlusScale() {
+    ProgramState st;
+    LiveStrip s;
+    s.init(st, 818, 161, 818, 161);
+    StripEvents ev;
+    s.set_hr_state(0, 600);
+    s.draw_packet(st, flat(122), ev, {}, "0", "0");
+    QCOMPARE(s.heart_rate_text(), QString("100"));
+    QVERIFY(s.heart_visible());
+    QCOMPARE(s.hr_peak(), 87);
+    QCOMPARE(s.hr_interval_ms(), 99);
+    s.set_hr_state(0, 600);
+    s.draw_packet(st, flat(121), ev, {}, "0", "0");
+    QVERIFY(!s.heart_visible());
+    QCOMPARE(s.hr_interval_ms(), 699);
+    s.set_hr_state(0, 200);  // a beat within 300 ms leaves the shown rate
+    s.draw_packet(st, flat(130), ev, {}, "0", "0");
+    QCOMPARE(s.heart_rate_text(), QString("100"));
+    QCOMPARE(s.hr_interval_ms(), 99);
+  }
+
+  void markerRecordsNumberFromThreeAndTakePreviousPacketEvents() {
+    Stream t;
+    t.st.model_code = 5;
+    t.st.param_buf[24] = 40;
+    t.st.marker_on = true;
+    t.st.ecg_rec_no = 2;
+    t.feed(100, {0x51, 40, 0x12}, 0x90);
+    t.feed(200, {0x13});  // atrial event without time pair: previous packet's
+    const MarkerLogRecord first = t.mex(3);
+    const MarkerLogRecord second = t.mex(4);
+    QCOMPARE(int(first.samples[0]), 0x90);
+    QCOMPARE(int(first.v_code), 2);
+    QCOMPARE(int(first.a_code), 3);
+    QCOMPARE(int(second.a_code), 0);
+    QCOMPARE(int(second.samples[0]), 0x80);
+    QCOMPARE(t.st.ecg_rec_no, 4);
+    QCOMPARE(t.mex(1).samples, (std::array<std::uint8_t, 33>{}));  // gap stays zero
+    QVERIFY(t.fx.errors.empty());
+    QCOMPARE(t.fx.updates, 2);
+  }
+
+  void bivEventsAreStoredWithTheirFlags() {
+    Stream t;
+    t.st.model_code = 21;
+    t.st.param_buf[19] = 0;
+    t.st.par.biv_on = -1;
+    t.st.pm.lv_first_on = 1;
+    t.st.par.alv_delay_idx = 3;
+    t.st.ecg_rec_on = true;
+    t.st.ecg_rec_no = 2;
+    t.feed(100, {0x51, 80, 0x14});  // paced at Int(80 / 19.8) = 4
+    const MarkerLogRecord r = t.mex(3);
+    QCOMPARE(int(r.v_code), 196);
+    QCOMPARE(int(r.v_pos), 52);
+  }
+
+  void thresholdStartMarkThenAutomaticFind() {
+    ScriptedMessageBox box;
+    set_message_box(&box);
+    Stream t;
+    t.st.model_code = 1;
+    t.fx.in.lmo_caption = "VVI";
+    t.fx.chamber_visible = false;
+    t.st.thr.running = true;
+    t.st.thr.start_pending = true;
+    t.st.thr.step_text = "2.5 V";
+    t.st.thx_rec_no = 2;
+    t.st.mk.ticks_since_event = 1500;
+    t.feed(100, {0x51, 40});  // L 4: one event by timing -> start mark
+    auto rec = ThresholdLogRecord::from_bytes(
+        *record_file::read_record(t.files.path_for(".thx"), 3, kThresholdRecordLen));
+    QVERIFY(rec);
+    QCOMPARE(rec->v_text, QString("STAR"));
+    QCOMPARE(int(rec->v_code), 0);
+    QVERIFY(!t.st.thr.start_pending);
+
+    t.st.thr.auto_on = true;
+    t.st.thr.auto_count = 1;
+    t.st.mk.ticks_since_event = 200;  // 100 ms: sensed against 842 ms
+    t.feed(200, {0x51, 140});
+    QCOMPARE(t.fx.ended, 1);
+    QCOMPARE(box.asked.size(), std::size_t(1));
+    QCOMPARE(box.asked[0].text, std::string("Threshold Found(1.0 mV)"));
+    QCOMPARE(t.st.thx_rec_no, 3);  // the finding packet is not recorded
+    set_message_box(nullptr);
+  }
+
+  void automaticStepAfterAPacedEventCountsDown() {
+    Stream t;
+    t.st.model_code = 1;
+    t.fx.in.lmo_caption = "VVI";
+    t.st.thr.running = true;
+    t.st.thr.auto_on = true;
+    t.st.thr.auto_count = 1;
+    t.st.thx_rec_no = 2;
+    t.st.mk.ticks_since_event = 2000;  // 1 s: paced against 842 ms
+    t.feed(100, {0x51, 40});
+    QCOMPARE(t.st.thr.auto_count, 0);
+    QCOMPARE(t.fx.ended, 0);
+    QCOMPARE(t.st.thx_rec_no, 3);  // drawn and recorded
+    QVERIFY(threshold_step_due(t.st));
+    QCOMPARE(t.st.thr.auto_count, 3);
+    QVERIFY(!threshold_step_due(t.st));
+    QVERIFY(t.stream.start_threshold_recording());
+    QCOMPARE(t.st.thx_rec_no, 4);  // 3 whole records in the file
+  }
+
+  void unwritableRecordingIsReportedOnce() {
+    Stream t;
+    t.st.model_code = 5;
+    t.st.marker_on = true;
+    t.files.dir.remove();
+    t.feed(100, {});
+    t.feed(200, {});
+    QCOMPARE(t.fx.errors.size(), std::size_t(1));
+  }
+};
+
+QTEST_MAIN(LiveStripTest)
+#include "qtest_live_strip.moc"

@@ -1,0 +1,77 @@
+#include <gtest/gtest.h>
+
+#include "../link/recording_effects.h"
+#include "ecg/ecg_recording.h"
+#include "ecg/ecg_records.h"
+#include "ecg_fakes.h"
+
+namespace {
+
+TEST(EcgRecording, SerialFromAnswer) {
+  const std::pair<const char*, int> cases[] = {{"R 1234", 1234}, {"r1234", 1234},   {"K77", 77},
+                                               {"Q12W34", 34},   {" 65535", 65535}, {"abc", 0},
+                                               {"W", 0},         {"k 12x", 12}};
+  for (auto [text, want] : cases) EXPECT_EQ(serial_from_answer(text), want) << text;
+  EXPECT_FALSE(serial_from_answer("70000"));
+  EXPECT_FALSE(serial_from_answer("-3"));
+}
+
+struct Rec : testing::Test {
+  Rec() : files(st.serial_no) { st.model_code = 28; }
+  void click() { ecgrec_click(st, log, fx, files); }
+  ProgramState st;
+  RecordingLog log;
+  RecordingMarkerEffects fx;
+  TempFiles files;
+};
+
+TEST_F(Rec, StartWritesHeaderNumbersAndLogs) {
+  fx.answer = "K77";
+  click();
+  EXPECT_TRUE(st.ecg_rec_on);
+  EXPECT_TRUE(fx.recording_button);
+  ASSERT_EQ(fx.asked_prompts.size(), 1u);
+  EXPECT_EQ(fx.asked_prompts[0].toStdString(),
+            "Please check Serial No. and then press OK|ECG Recording| 1234");
+  EXPECT_EQ(st.serial_no, 77);
+  EXPECT_EQ(st.sn_hi, 0);
+  EXPECT_EQ(st.sn_lo, 77);
+  const auto header = record_file::read_record(files.path_for(".iex"), 1, 3);
+  ASSERT_TRUE(header);
+  EXPECT_EQ(*header, (std::vector<std::uint8_t>{28, 0, 77}));
+  EXPECT_EQ(st.ecg_rec_no, 2);
+  ASSERT_EQ(log.entries.size(), 1u);
+  EXPECT_TRUE(log.entries[0].plus);
+  EXPECT_EQ(log.entries[0].text, "ECG Recording ON");
+  EXPECT_TRUE(log.entries[0].error);  // keeps the header just written
+  EXPECT_EQ(log.entries[0].kind, 0);
+
+  click();
+  EXPECT_FALSE(st.ecg_rec_on);
+  EXPECT_FALSE(fx.recording_button);
+  EXPECT_EQ(log.entries.back().text, "ECG Recording OFF");
+}
+
+TEST_F(Rec, EmptyAnswerOrMarkerOnStartsNothing) {
+  fx.answer = "";
+  click();
+  EXPECT_FALSE(st.ecg_rec_on);
+  EXPECT_FALSE(fx.recording_button);
+  EXPECT_TRUE(log.entries.empty());
+  st.marker_on = true;
+  fx.answer = "77";
+  click();
+  EXPECT_FALSE(st.ecg_rec_on);
+  EXPECT_TRUE(fx.asked_prompts.size() == 1u);
+}
+
+TEST_F(Rec, UnwritableFolderIsReported) {
+  fx.answer = "77";
+  files.dir.remove();
+  click();
+  EXPECT_NE(std::find_if(fx.calls.begin(), fx.calls.end(),
+                         [](const std::string& c) { return c.rfind("file error", 0) == 0; }),
+            fx.calls.end());
+}
+
+}  // namespace

@@ -1,0 +1,64 @@
+#include <gtest/gtest.h>
+
+#include "../logs/log_test_support.h"
+#include "ecg/ecg_records.h"
+#include "ecg/implant_ecg_files.h"
+#include "ecg/record_file.h"
+
+namespace {
+
+class EcgFilesTest : public LogTreeTest {};
+
+TEST_F(EcgFilesTest, RecordingsFollowTheImplantPathScheme) {
+  ProgramState st;
+  ImplantFile file;
+  ImplantEcgFiles files(st, file);
+  st.model_code = 28;
+  st.serial_no = 77;
+  const QString mex = files.path_for(kMarkerLogExt);
+  EXPECT_EQ(mex, root() + "/Marvik/K77.mex");
+  EXPECT_TRUE(QFile::exists(mex));
+  EXPECT_FALSE(file.is_open());
+  st.model_code = 5;
+  EXPECT_EQ(files.path_for(kThresholdLogExt), root() + "/Marvik/77.thx");
+}
+
+TEST_F(EcgFilesTest, PickedLogKeepsItsBasePath) {
+  ProgramState st;
+  ImplantFile file;
+  ImplantEcgFiles files(st, file);
+  st.model_code = 28;
+  st.serial_no = 77;
+  files.path_for(".iex");
+  st.is_log_chosen = true;
+  st.model_code = 13;
+  st.serial_no = 5;
+  EXPECT_EQ(files.path_for(kMarkerLogExt), root() + "/Marvik/K77.mex");
+}
+
+TEST_F(EcgFilesTest, MissingFamilyFolderFailsTheWriteNotTheProgram) {
+  ProgramState st;
+  ImplantFile file;
+  ImplantEcgFiles files(st, file);
+  st.model_code = 6;
+  st.serial_no = 1;
+  QDir(root() + "/BiVent").removeRecursively();
+  const QString path = files.path_for(kMarkerLogExt);
+  MarkerLogRecord r;
+  EXPECT_FALSE(record_file::write_record(path, 3, kMarkerRecordLen, r.bytes()));
+}
+
+TEST_F(EcgFilesTest, NoImplantFileNamedYetGivesNoPath) {
+  ProgramState st;
+  ImplantFile file;
+  ImplantEcgFiles files(st, file);
+  st.model_code = 0;  // no family: the base path stays empty
+  const QString path = files.path_for(kMarkerLogExt);
+  EXPECT_TRUE(path.isEmpty());
+  EXPECT_FALSE(record_file::size(path));
+  MarkerLogRecord r;
+  EXPECT_FALSE(record_file::write_record(path, 1, kMarkerRecordLen, r.bytes()));
+  EXPECT_FALSE(QFile::exists(kMarkerLogExt));
+}
+
+}  // namespace
