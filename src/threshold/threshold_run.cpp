@@ -96,17 +96,20 @@ void ThresholdRun::Form_update() {
 }
 
 void ThresholdRun::option_clicked(ThrOption o) {
+  if (busy_) return;
   w_.select_option(o);
   if (o == ThrOption::Sensitivity) set_starting_sensitivity(st_, w_.chamber);
   updategrid(st_, fx_, host_, w_);
 }
 
 void ThresholdRun::chamber_clicked(int index) {
+  if (busy_) return;
   if (index >= -1 && index < w_.chamber_items.size()) w_.chamber = index;
   updategrid(st_, fx_, host_, w_);
 }
 
 void ThresholdRun::auto_clicked(bool checked) {
+  if (busy_) return;
   w_[ThrCtl::chkAuto].value = checked;
   st_.thr.auto_on = checked;
   st_.thr.found_txt = QStringLiteral("NO");

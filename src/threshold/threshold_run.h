@@ -31,7 +31,7 @@ class ThresholdRun {
   // Form_update: initial state, saved values, row.
   void Form_update();
 
-  // The window's clicks.
+  // The window's clicks. The choices are ignored while an exchange runs.
   void option_clicked(ThrOption o);
   void chamber_clicked(int index);
   void auto_clicked(bool checked);
@@ -53,6 +53,10 @@ class ThresholdRun {
 
   // Disables the row and the test choices (after the first reply).
   void disbut();
+
+  // The link-lost exit is about to unload the window: the end cannot reach the implant, so it
+  // sends nothing and tells the user that the initial values could not be restored.
+  void link_gone() { link_lost_ = true; }
 
  private:
   enum class Exchange { Accepted, NextAccepted, Retry, Cancel, Interrogated, LinkLost, NoDecision };

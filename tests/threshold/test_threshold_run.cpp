@@ -304,4 +304,32 @@ TEST_F(ThresholdTest, AStepWithAValueOutsideItsListSendsNothing) {
   EXPECT_EQ(box.asked[0].text.rfind(txt(st, 206), 0), 0u);
 }
 
+TEST_F(ThresholdTest, ChoicesDuringAnExchangeAreIgnored) {
+  implant(2);
+  open();
+  port.on_wait = [this] {
+    run.option_clicked(ThrOption::Sensitivity);
+    run.auto_clicked(true);
+  };
+  port.replies = {accepted(27)};
+  ASSERT_EQ(run.thrstart_Click(), StepEnd::Accepted);
+  EXPECT_EQ(w.selected_option(), ThrOption::Amplitude);
+  EXPECT_FALSE(st.thr.auto_on);
+}
+
+TEST_F(ThresholdTest, LinkGoneBeforeTheEndTellsTheUser) {
+  implant(2);
+  open();
+  port.replies = {accepted(27)};
+  ASSERT_EQ(run.thrstart_Click(), StepEnd::Accepted);
+  run.link_gone();
+  host.close_window();
+  EXPECT_EQ(port.writes.size(), 1u);
+  ASSERT_EQ(box.asked.size(), 1u);
+  EXPECT_EQ(box.asked[0].text, txt(st, 207));
+  EXPECT_EQ(box.asked[0].icon, "crit");
+  EXPECT_EQ(fx.link_lost_count, 0);
+  EXPECT_FALSE(st.thr.running);
+}
+
 }  // namespace
