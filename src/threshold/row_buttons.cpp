@@ -11,8 +11,7 @@ bool chamber_family(int f) { return f == 12 || f == 21 || f == 24 || f == 28; }
 int channel_selector(const ProgramState& st, int chamber, bool follows_chamber_on_6) {
   const int f = st.model_code;
   const int ch = chamber < 0 ? 0 : chamber;  // a hidden, empty selector reads as the first
-  if (chamber_family(f) || (f == 6 && follows_chamber_on_6))
-    return st.par.mode_idx == 4 ? 0 : ch;
+  if (chamber_family(f) || (f == 6 && follows_chamber_on_6)) return st.par.mode_idx == 4 ? 0 : ch;
   if (f == 16 || f == 19) return 1;
   return 0;
 }
@@ -81,12 +80,23 @@ std::optional<PickerRequest> row_button_click(ProgramState& st, const ThresholdW
       return std::nullopt;
   }
   switch (r.selector) {
-    case PickerSelector::sel_param: st.sel_param = r.selector_value; break;
-    case PickerSelector::sel_pw: st.sel_pw = r.selector_value; break;
-    case PickerSelector::sel_amp: st.sel_amp = r.selector_value; break;
-    case PickerSelector::sel_sens: st.sel_sens = r.selector_value; break;
-    case PickerSelector::sel_delay: st.sel_delay = r.selector_value; break;
-    case PickerSelector::None: break;
+    case PickerSelector::sel_param:
+      st.sel_param = r.selector_value;
+      break;
+    case PickerSelector::sel_pw:
+      st.sel_pw = r.selector_value;
+      break;
+    case PickerSelector::sel_amp:
+      st.sel_amp = r.selector_value;
+      break;
+    case PickerSelector::sel_sens:
+      st.sel_sens = r.selector_value;
+      break;
+    case PickerSelector::sel_delay:
+      st.sel_delay = r.selector_value;
+      break;
+    case PickerSelector::None:
+      break;
   }
   return r;
 }

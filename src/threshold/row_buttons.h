@@ -20,17 +20,17 @@ struct PickerRequest {
   PickerSelector selector = PickerSelector::None;
   int selector_value = 0;
   PickerSetup setup = PickerSetup::None;
-  QString caption;         // the window caption where the opener sets one
-  int height_twips = 0;    // 0 keeps the picker's height
-  bool owner_main = false; // owned by the main window, else by the threshold window
+  QString caption;          // the window caption where the opener sets one
+  int height_twips = 0;     // 0 keeps the picker's height
+  bool owner_main = false;  // owned by the main window, else by the threshold window
   bool bring_to_front = true;
-  float left = 0;          // place, as the toolkit reports positions
+  float left = 0;  // place, as the toolkit reports positions
   float top = 0;
 };
 
 // The positions that place a picker beside the click.
 struct PickerPlace {
-  float mouse_x = 0, mouse_y = 0;    // the mouse-down in the button
+  float mouse_x = 0, mouse_y = 0;  // the mouse-down in the button
   float window_left = 0, window_top = 0;
   float button_left = 0, button_top = 0;
   float twips_px_x = 15;

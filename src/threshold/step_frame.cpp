@@ -25,8 +25,18 @@ bool is_byte(int v) { return v >= 0 && v <= 255; }
 
 // The addressed header, bytes 2..13.
 void put_header(ProgramState& st) {
-  const Bytes h = {39, 3, 3, 5, 3, std::uint8_t(st.model_id_var), std::uint8_t(st.sn_hi),
-                   std::uint8_t(st.sn_lo), 1, 1, 1, 244};
+  const Bytes h = {39,
+                   3,
+                   3,
+                   5,
+                   3,
+                   std::uint8_t(st.model_id_var),
+                   std::uint8_t(st.sn_hi),
+                   std::uint8_t(st.sn_lo),
+                   1,
+                   1,
+                   1,
+                   244};
   for (std::size_t k = 0; k < h.size(); ++k) st.tx_buf[2 + k] = h[k];
 }
 
@@ -41,9 +51,12 @@ PlusSide plus_side(int mode_idx, int chamber) {
 
 std::uint8_t plus_chamber_code(int mode_idx, int chamber) {
   switch (plus_side(mode_idx, chamber)) {
-    case PlusSide::V: return 54;
-    case PlusSide::A: return 53;
-    default: return 55;
+    case PlusSide::V:
+      return 54;
+    case PlusSide::A:
+      return 53;
+    default:
+      return 55;
   }
 }
 
@@ -53,8 +66,8 @@ StepFrameResult opening_form(ProgramState& st, int chamber) {
   const int n = thr_param_bytes(family);
   for (int k = 0; k < n; ++k)
     if (!is_byte(st.param_buf[19 + k]))
-      return failed(st, "param_buf " + std::to_string(19 + k) + " " +
-                            std::to_string(st.param_buf[19 + k]));
+      return failed(
+          st, "param_buf " + std::to_string(19 + k) + " " + std::to_string(st.param_buf[19 + k]));
   if (!is_byte(st.model_id_var) || !is_byte(st.sn_hi) || !is_byte(st.sn_lo))
     return failed(st, "implant address");
 
@@ -72,8 +85,8 @@ StepFrameResult opening_form(ProgramState& st, int chamber) {
   Bytes tail;
   switch (g) {
     case ThrGroup::Single:
-      tail = {1, 1, 1, 244, 54, 3, 1, 5, 1, 6, 16, 139, 3, 1, 5, 1, 6,
-              40, 16, 139, 3, 1, 5, 1, 6, 6};
+      tail = {1, 1, 1, 244, 54, 3,  1,   5, 1, 6, 16, 139, 3,
+              1, 5, 1, 6,   40, 16, 139, 3, 1, 5, 1,  6,   6};
       break;
     case ThrGroup::DualRR:
       tail = {1, 1, 1, 244, 54, 3, 1, 5, 1, 6, 40, 16, 139, 3, 1, 5, 1, 6, 6};
@@ -120,21 +133,27 @@ std::optional<Value> followup_value(const ProgramState& st, ThrOption option, in
   std::optional<Value> amp;
   switch (g) {
     case ThrGroup::Single:
-      if (auto t = tag(pickers::List::Fam_sa, family, p.amp_a_idx)) amp = Value{kRegAmplitude, *t & 63};
-      else what = "amp_a_idx " + std::to_string(p.amp_a_idx);
+      if (auto t = tag(pickers::List::Fam_sa, family, p.amp_a_idx))
+        amp = Value{kRegAmplitude, *t & 63};
+      else
+        what = "amp_a_idx " + std::to_string(p.amp_a_idx);
       break;
     case ThrGroup::DualRR: {
       const int i = chamber == 0 ? p.amp_a_idx : p.amp_v_idx;
       const int j = i <= 31 ? i : i + 3 * (i - 31);
       if (auto t = tag(pickers::List::Fam_sa, family, j))
         amp = Value{kRegAmplitude, (*t & 63) | (chamber == 0 ? 0 : 128)};
-      else what = (chamber == 0 ? "amp_a_idx " : "amp_v_idx ") + std::to_string(i);
+      else
+        what = (chamber == 0 ? "amp_a_idx " : "amp_v_idx ") + std::to_string(i);
       break;
     }
     case ThrGroup::Plus:
-      if (chamber == 2) amp = Value{kRegAmplitude, (p.amp_lv_idx & 31) | 64};
-      else if (plus_side(p.mode_idx, chamber) == PlusSide::V) amp = Value{kRegAmplitude, (p.amp_v_idx & 31) | 128};
-      else amp = Value{kRegAmplitude, p.amp_a_idx & 31};
+      if (chamber == 2)
+        amp = Value{kRegAmplitude, (p.amp_lv_idx & 31) | 64};
+      else if (plus_side(p.mode_idx, chamber) == PlusSide::V)
+        amp = Value{kRegAmplitude, (p.amp_v_idx & 31) | 128};
+      else
+        amp = Value{kRegAmplitude, p.amp_a_idx & 31};
       break;
     default:
       break;
@@ -145,46 +164,74 @@ std::optional<Value> followup_value(const ProgramState& st, ThrOption option, in
   if (option == ThrOption::PulseWidth) {
     switch (g) {
       case ThrGroup::Single:
-        if (auto t = tag(pickers::List::Fp_pw, family, p.pw_a_idx)) chosen = Value{kRegPulseWidth, *t & 255};
-        else { what = "pw_a_idx " + std::to_string(p.pw_a_idx); return std::nullopt; }
+        if (auto t = tag(pickers::List::Fp_pw, family, p.pw_a_idx))
+          chosen = Value{kRegPulseWidth, *t & 255};
+        else {
+          what = "pw_a_idx " + std::to_string(p.pw_a_idx);
+          return std::nullopt;
+        }
         break;
       case ThrGroup::DualRR:
-        if (chamber == 0) chosen = Value{kRegPulseWidth, p.pw_a_idx};
-        else if (chamber == 1) chosen = Value{kRegPulseWidth, p.pw_v_idx | 128};
-        else unchanged = true;
+        if (chamber == 0)
+          chosen = Value{kRegPulseWidth, p.pw_a_idx};
+        else if (chamber == 1)
+          chosen = Value{kRegPulseWidth, p.pw_v_idx | 128};
+        else
+          unchanged = true;
         break;
       case ThrGroup::Plus:
         switch (plus_side(p.mode_idx, chamber)) {
-          case PlusSide::V: chosen = Value{kRegPulseWidth, p.pw_v_idx | 128}; break;
+          case PlusSide::V:
+            chosen = Value{kRegPulseWidth, p.pw_v_idx | 128};
+            break;
           case PlusSide::A:
             chosen = (family == 16 || family == 19) ? Value{kRegPulseWidth, p.pw_v_idx | 128}
                                                     : Value{kRegPulseWidth, p.pw_a_idx};
             break;
-          case PlusSide::LV: chosen = Value{kRegPulseWidth, p.pw_lv_idx | 64}; break;
-          case PlusSide::Other: unchanged = true; break;
+          case PlusSide::LV:
+            chosen = Value{kRegPulseWidth, p.pw_lv_idx | 64};
+            break;
+          case PlusSide::Other:
+            unchanged = true;
+            break;
         }
         break;
-      default: break;
+      default:
+        break;
     }
   } else if (option == ThrOption::Sensitivity) {
     switch (g) {
       case ThrGroup::Single:
-        if (auto t = tag(pickers::List::Fsn_ss, family, p.sens_a_idx)) chosen = Value{kRegSensitivity, *t / 32};
-        else { what = "sens_a_idx " + std::to_string(p.sens_a_idx); return std::nullopt; }
+        if (auto t = tag(pickers::List::Fsn_ss, family, p.sens_a_idx))
+          chosen = Value{kRegSensitivity, *t / 32};
+        else {
+          what = "sens_a_idx " + std::to_string(p.sens_a_idx);
+          return std::nullopt;
+        }
         break;
       case ThrGroup::DualRR:
-        if (chamber == 0) chosen = Value{kRegSensitivity, p.sens_a_idx};
-        else if (chamber == 1) chosen = Value{kRegSensitivity, p.sens_v_idx | 128};
-        else unchanged = true;
+        if (chamber == 0)
+          chosen = Value{kRegSensitivity, p.sens_a_idx};
+        else if (chamber == 1)
+          chosen = Value{kRegSensitivity, p.sens_v_idx | 128};
+        else
+          unchanged = true;
         break;
       case ThrGroup::Plus:
         switch (plus_side(p.mode_idx, chamber)) {
-          case PlusSide::V: chosen = Value{kRegSensitivity, p.sens_v_idx | 128}; break;
-          case PlusSide::A: chosen = Value{kRegSensitivity, p.sens_a_idx}; break;
-          default: unchanged = true; break;
+          case PlusSide::V:
+            chosen = Value{kRegSensitivity, p.sens_v_idx | 128};
+            break;
+          case PlusSide::A:
+            chosen = Value{kRegSensitivity, p.sens_a_idx};
+            break;
+          default:
+            unchanged = true;
+            break;
         }
         break;
-      default: break;
+      default:
+        break;
     }
   } else {
     unchanged = true;
@@ -199,12 +246,32 @@ StepFrameResult followup_form(ProgramState& st, ThrOption option, int chamber) {
   const std::optional<Value> v = followup_value(st, option, chamber, what);
   if (!v) return failed(st, what.empty() ? "tested value" : what);
   // The check byte 256 - register - value must itself be a byte.
-  if (v->value < 0 || v->reg + v->value > 255) return failed(st, "tested value " + std::to_string(v->value));
+  if (v->value < 0 || v->reg + v->value > 255)
+    return failed(st, "tested value " + std::to_string(v->value));
   const bool plus = thr_group(st.model_code) == ThrGroup::Plus;
   auto& b = st.tx_buf;
-  const Bytes frame = {27, std::uint8_t(plus ? 24 : 27), 16, std::uint8_t(v->reg), 1, 1, 1, 244,
-                       std::uint8_t(v->value), 1, 1, 1, 244,
-                       std::uint8_t(256 - v->reg - v->value), 3, 1, 5, 1, 6, 40, 16, 139};
+  const Bytes frame = {27,
+                       std::uint8_t(plus ? 24 : 27),
+                       16,
+                       std::uint8_t(v->reg),
+                       1,
+                       1,
+                       1,
+                       244,
+                       std::uint8_t(v->value),
+                       1,
+                       1,
+                       1,
+                       244,
+                       std::uint8_t(256 - v->reg - v->value),
+                       3,
+                       1,
+                       5,
+                       1,
+                       6,
+                       40,
+                       16,
+                       139};
   for (std::size_t k = 0; k < frame.size(); ++k) b[k] = frame[k];
   const Bytes end = plus ? Bytes{2, 1, 6, 18} : Bytes{3, 1, 5, 1, 6, 6, 18};
   for (std::size_t k = 0; k < end.size(); ++k) b[frame.size() + k] = end[k];
@@ -220,14 +287,23 @@ int with_field_sum(int b) {
 StepFrameResult short_followup_form(ProgramState& st, ThrOption option) {
   int reg = kRegAmplitude;
   int element = 21;
-  if (option == ThrOption::PulseWidth) { reg = kRegPulseWidth; element = 20; }
-  if (option == ThrOption::Sensitivity) { reg = kRegSensitivity; element = 24; }
+  if (option == ThrOption::PulseWidth) {
+    reg = kRegPulseWidth;
+    element = 20;
+  }
+  if (option == ThrOption::Sensitivity) {
+    reg = kRegSensitivity;
+    element = 24;
+  }
   const int b = st.param_buf[element];
-  if (!is_byte(b)) return failed(st, "param_buf " + std::to_string(element) + " " + std::to_string(b));
+  if (!is_byte(b))
+    return failed(st, "param_buf " + std::to_string(element) + " " + std::to_string(b));
   int value = element == 21 ? (b & 63) : b;
-  if (st.model_code == 25 && st.serial_no >= 1000 && st.serial_no < 2000) value = with_field_sum(value);
-  const Bytes frame = {27, 17, 13, 16, std::uint8_t(reg), 2, 1, 1, 1, 1, 244, std::uint8_t(value),
-                       40, 16, 91, 2, 1, 6, 11};
+  if (st.model_code == 25 && st.serial_no >= 1000 && st.serial_no < 2000)
+    value = with_field_sum(value);
+  const Bytes frame = {
+      27, 17, 13, 16, std::uint8_t(reg), 2, 1, 1, 1, 1, 244, std::uint8_t(value), 40, 16, 91,
+      2,  1,  6,  11};
   for (std::size_t k = 0; k < frame.size(); ++k) st.tx_buf[k] = frame[k];
   return complete(st);
 }

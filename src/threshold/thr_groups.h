@@ -3,12 +3,12 @@
 // index lowered by a step.
 
 enum class ThrGroup {
-  None,       // a code that no group knows (0: no implant)
-  Single,     // 1..4, 9, 11
-  Dual,       // 5..8, 10: every step and the end are programming requests
-  DualRR,     // 12, 24
-  SingleRR,   // 13, 25, 27, 29, 30
-  Plus,       // 16, 19, 21, 28
+  None,      // a code that no group knows (0: no implant)
+  Single,    // 1..4, 9, 11
+  Dual,      // 5..8, 10: every step and the end are programming requests
+  DualRR,    // 12, 24
+  SingleRR,  // 13, 25, 27, 29, 30
+  Plus,      // 16, 19, 21, 28
 };
 
 ThrGroup thr_group(int model_code);

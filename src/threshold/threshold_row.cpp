@@ -35,8 +35,10 @@ void show_channel(W& w, const ThresholdHost& h, const Channel& ch, bool pw, bool
 void encode(ProgramState& st) {
   // The image follows the working set; a value outside its list is refused again, and reported,
   // by the step that would send it.
-  if (uses_plus_log(st.model_code)) Code_Para_N(st);
-  else code_para(st);
+  if (uses_plus_log(st.model_code))
+    Code_Para_N(st);
+  else
+    code_para(st);
 }
 
 void rate_responsive_row(ProgramState& st, CommandEffects& fx, const ThresholdHost& h, W& w) {
@@ -242,16 +244,23 @@ int* lowered_index(ProgramState& st, ThrOption option, int chamber) {
 void set_starting_sensitivity(ProgramState& st, int chamber) {
   ParamSet& p = st.par;
   switch (st.model_code) {
-    case 21: case 28:
-      if (chamber == 0) p.sens_a_idx = 15;
-      else if (chamber == 1) p.sens_v_idx = 15;
+    case 21:
+    case 28:
+      if (chamber == 0)
+        p.sens_a_idx = 15;
+      else if (chamber == 1)
+        p.sens_v_idx = 15;
       break;
-    case 16: case 19:
+    case 16:
+    case 19:
       p.sens_v_idx = 15;
       break;
-    case 12: case 24:
-      if (chamber == 0) p.sens_a_idx = 7;
-      else if (chamber == 1) p.sens_v_idx = 7;
+    case 12:
+    case 24:
+      if (chamber == 0)
+        p.sens_a_idx = 7;
+      else if (chamber == 1)
+        p.sens_v_idx = 7;
       break;
     default:
       p.sens_v_idx = 7;

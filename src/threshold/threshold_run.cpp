@@ -248,9 +248,15 @@ ThresholdRun::Exchange ThresholdRun::await_step_reply(std::uint8_t code) {
       if (st_.model_code == 12 || st_.model_code == 24)
         prefix = w_.chamber == 0 ? QStringLiteral("A ") : QStringLiteral("V ");
       switch (w_.selected_option()) {
-        case ThrOption::PulseWidth: prefix += QStringLiteral("Pace(PW) "); break;
-        case ThrOption::Sensitivity: prefix += QStringLiteral("Sens "); break;
-        default: prefix += QStringLiteral("Pace(Amplitude) "); break;
+        case ThrOption::PulseWidth:
+          prefix += QStringLiteral("Pace(PW) ");
+          break;
+        case ThrOption::Sensitivity:
+          prefix += QStringLiteral("Sens ");
+          break;
+        default:
+          prefix += QStringLiteral("Pace(Amplitude) ");
+          break;
       }
       fx_.show_billboard(text(kTxtStepOk));
       fx_.but_stat(false, false);

@@ -9,14 +9,14 @@
 
 // How a step ended (for callers and tests).
 enum class StepEnd {
-  Accepted,     // a step was accepted: the test runs
-  Refused,      // 172 or 173: nothing sent
-  Failed,       // refused, damaged or unanswered, and the user cancelled; or no decision
-  EndOfLimit,   // the tested value was at the bottom of its list: the test ended
-  Interrogated, // the implant was not interrogated; it was, and the window closed
-  Busy,         // another command runs
-  LocalError,   // a value outside its list: reported, nothing sent
-  LinkLost,     // the link-lost exit ran
+  Accepted,      // a step was accepted: the test runs
+  Refused,       // 172 or 173: nothing sent
+  Failed,        // refused, damaged or unanswered, and the user cancelled; or no decision
+  EndOfLimit,    // the tested value was at the bottom of its list: the test ended
+  Interrogated,  // the implant was not interrogated; it was, and the window closed
+  Busy,          // another command runs
+  LocalError,    // a value outside its list: reported, nothing sent
+  LinkLost,      // the link-lost exit ran
 };
 
 class ThresholdRun {
@@ -80,9 +80,9 @@ class ThresholdRun {
   ThresholdHost& host_;
   ThresholdWindowModel& w_;
   bool busy_ = false;
-  bool ended_ = false;         // the window has unloaded: no further step
-  bool needs_restore_ = false; // a step was accepted and the end exchange has not succeeded
-  bool link_lost_ = false;     // the link-lost exit has run
+  bool ended_ = false;          // the window has unloaded: no further step
+  bool needs_restore_ = false;  // a step was accepted and the end exchange has not succeeded
+  bool link_lost_ = false;      // the link-lost exit has run
 };
 
 // spmsgbox with an icon.

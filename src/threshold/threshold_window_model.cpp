@@ -17,9 +17,12 @@ ThresholdWindowModel::ThresholdWindowModel() {
 
 ThrCtl ThresholdWindowModel::option_control(ThrOption o) {
   switch (o) {
-    case ThrOption::PulseWidth: return ThrCtl::thrOPPW;
-    case ThrOption::Sensitivity: return ThrCtl::thropsen;
-    default: return ThrCtl::thropamp;
+    case ThrOption::PulseWidth:
+      return ThrCtl::thrOPPW;
+    case ThrOption::Sensitivity:
+      return ThrCtl::thropsen;
+    default:
+      return ThrCtl::thropamp;
   }
 }
 

@@ -11,9 +11,29 @@
 #include "threshold/thr_groups.h"
 
 enum class ThrCtl {
-  thrrate, thrmode, thrpw, thrampl, thrsens, thrpavd, thrsavd, thrupr,
-  Label1, Label2, Label3, Label4, Label5, Label6, Label7, Label8,
-  thropamp, thrOPPW, thropsen, cmbChamber, thrstart, thrend, chkAuto,
+  thrrate,
+  thrmode,
+  thrpw,
+  thrampl,
+  thrsens,
+  thrpavd,
+  thrsavd,
+  thrupr,
+  Label1,
+  Label2,
+  Label3,
+  Label4,
+  Label5,
+  Label6,
+  Label7,
+  Label8,
+  thropamp,
+  thrOPPW,
+  thropsen,
+  cmbChamber,
+  thrstart,
+  thrend,
+  chkAuto,
   Count
 };
 

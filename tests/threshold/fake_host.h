@@ -51,4 +51,3 @@ class FakeHost : public ThresholdHost {
     pickers_opened.push_back(r);
   }
 };
-

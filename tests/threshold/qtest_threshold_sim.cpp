@@ -139,7 +139,8 @@ class ThresholdAgainstSimulator : public QObject {
     b.control("swap 2 1300");
     b.box.answers = {2};
     QCOMPARE(int(b.run->thrstart_Click()), int(StepEnd::Failed));
-    QCOMPARE(b.box.texts(), std::vector<std::string>{"Pacemaker is not Interrogated, Interrogate?"});
+    QCOMPARE(b.box.texts(),
+             std::vector<std::string>{"Pacemaker is not Interrogated, Interrogate?"});
     QCOMPARE(b.threshold().rfind("threshold idle", 0), std::size_t(0));
     b.host.close_window();
   }

@@ -101,7 +101,8 @@ class ThresholdWindowTest : public QObject {
     b.port.replies = {build_frame(4, std::vector<std::uint8_t>{6})};
     b.win->close();
     QCOMPARE(b.port.writes.size(), std::size_t(2));
-    QCOMPARE(b.port.writes[1], std::vector<std::uint8_t>(kThrEndRequest.begin(), kThrEndRequest.end()));
+    QCOMPARE(b.port.writes[1],
+             std::vector<std::uint8_t>(kThrEndRequest.begin(), kThrEndRequest.end()));
     QVERIFY(!b.st.thr_test_open);
   }
 

@@ -29,7 +29,14 @@ Opened open(int family, int mode, int chamber, ThrCtl button) {
 }
 
 TEST(ThresholdRowButtons, ChannelSelectorsByFamily) {
-  struct Case { int family; int mode; int chamber; int amp; int pw; int sens; };
+  struct Case {
+    int family;
+    int mode;
+    int chamber;
+    int amp;
+    int pw;
+    int sens;
+  };
   const Case cases[] = {
       {12, 8, 1, 1, 1, 1}, {21, 8, 2, 2, 2, 2}, {24, 4, 1, 0, 0, 0}, {28, 0, 1, 1, 1, 1},
       {16, 4, 1, 1, 1, 1}, {19, 0, 0, 1, 1, 1}, {6, 8, 1, 0, 1, 0},  {6, 4, 1, 0, 0, 0},
@@ -44,7 +51,12 @@ TEST(ThresholdRowButtons, ChannelSelectorsByFamily) {
 }
 
 TEST(ThresholdRowButtons, RatePickerByFamily) {
-  struct Case { int family; PickerKind picker; int selector; int height; };
+  struct Case {
+    int family;
+    PickerKind picker;
+    int selector;
+    int height;
+  };
   const Case cases[] = {{8, PickerKind::Frtms, 0, 3705}, {12, PickerKind::Frtms, 0, 0},
                         {27, PickerKind::Frtms, 0, 0},   {21, PickerKind::Frt, 20, 0},
                         {2, PickerKind::Frt, 0, 0},      {11, PickerKind::Frt, 0, 0}};
@@ -83,9 +95,16 @@ TEST(ThresholdRowButtons, PlacedBesideTheClick) {
   ProgramState st;
   st.model_code = 2;
   PickerPlace pl;
-  pl.mouse_x = 3; pl.mouse_y = 4; pl.window_left = 1000; pl.window_top = 2000;
-  pl.button_left = 8; pl.button_top = 56; pl.twips_px_x = 15; pl.fpar_left = 10;
-  pl.fpar_top = 500; pl.tb1_height = 420;
+  pl.mouse_x = 3;
+  pl.mouse_y = 4;
+  pl.window_left = 1000;
+  pl.window_top = 2000;
+  pl.button_left = 8;
+  pl.button_top = 56;
+  pl.twips_px_x = 15;
+  pl.fpar_left = 10;
+  pl.fpar_top = 500;
+  pl.tb1_height = 420;
   const auto r = row_button_click(st, {}, ThrCtl::thrampl, "VVI", "Rate", pl);
   ASSERT_TRUE(r);
   EXPECT_FLOAT_EQ(r->left, 3 + 1000 + 8 + 150);

@@ -58,7 +58,7 @@ struct OpeningCase {
 };
 
 TEST(ThresholdOpeningForm, LayoutPerFamily) {
-  const OpeningCase cases[] = {{1, 7, 56, 116, 47},   {4, 7, 56, 116, 47},  {9, 12, 61, 116, 52},
+  const OpeningCase cases[] = {{1, 7, 56, 116, 47},   {4, 7, 56, 116, 47},   {9, 12, 61, 116, 52},
                                {11, 10, 59, 116, 50}, {12, 15, 57, 116, 48}, {24, 15, 57, 116, 48},
                                {13, 11, 54, 90, 48},  {30, 11, 54, 90, 48},  {16, 24, 60, 116, 54},
                                {21, 24, 60, 116, 54}};
@@ -68,8 +68,9 @@ TEST(ThresholdOpeningForm, LayoutPerFamily) {
     ASSERT_TRUE(crcheck(st, ThrOption::Amplitude, 1).ok);
     const Bytes f = frame_of(st);
     ASSERT_EQ(int(f.size()), c.L + 2);
-    const Bytes head = {27, std::uint8_t(c.L), 39, 3, 3, 5, 3, 0x42, 0x12, 0x34, 1, 1, 1, 244,
-                        std::uint8_t(c.op), 1, std::uint8_t(c.n), 1, 244};
+    const Bytes head = {
+        27, std::uint8_t(c.L), 39, 3,  3, 5, 3, 0x42, 0x12, 0x34, 1, 1, 1, 244, std::uint8_t(c.op),
+        1,  std::uint8_t(c.n), 1,  244};
     EXPECT_EQ(Bytes(f.begin(), f.begin() + 19), head);
     for (int k = 0; k < c.n; ++k) EXPECT_EQ(f[19 + k], 119 + k);
     const int i = 19 + c.n;
@@ -86,8 +87,8 @@ TEST(ThresholdOpeningForm, TailsAsListed) {
   ProgramState s1 = implant(1);
   ASSERT_TRUE(crcheck(s1, ThrOption::Amplitude, -1).ok);
   EXPECT_EQ(Bytes(s1.tx_buf.begin() + 31, s1.tx_buf.begin() + 58),
-            (Bytes{1, 1, 1, 244, 54, 3, 1, 5, 1, 6, 16, 139, 3, 1, 5, 1, 6, 40, 16, 139, 3, 1, 5,
-                   1, 6, 6, 47}));
+            (Bytes{1, 1, 1, 244, 54, 3,   1, 5, 1, 6, 16, 139, 3, 1,
+                   5, 1, 6, 40,  16, 139, 3, 1, 5, 1, 6,  6,   47}));
   ProgramState s13 = implant(13);
   ASSERT_TRUE(crcheck(s13, ThrOption::Amplitude, -1).ok);
   EXPECT_EQ(Bytes(s13.tx_buf.begin() + 35, s13.tx_buf.begin() + 56),
@@ -99,7 +100,11 @@ TEST(ThresholdOpeningForm, TailsAsListed) {
 }
 
 TEST(ThresholdOpeningForm, PlusChamberCode) {
-  struct Case { int mode; int chamber; int code; };
+  struct Case {
+    int mode;
+    int chamber;
+    int code;
+  };
   const Case cases[] = {{kModeDDD, 2, 55}, {kModeDDD, 1, 54}, {kModeDDD, 0, 53},
                         {kModeVVI, 0, 54}, {kModeAAI, 2, 53}, {kModeVDD, -1, 55}};
   for (const Case& c : cases) {
@@ -137,12 +142,12 @@ TEST(ThresholdFollowUpForm, FixedBytes) {
   ProgramState st = implant(1);
   st.par.amp_a_idx = 3;
   const Bytes f = followup(st, ThrOption::Amplitude, -1);
-  EXPECT_EQ(f, (Bytes{27, 27, 16, 45, 1, 1, 1, 244, f[8], 1, 1, 1, 244, f[13], 3, 1, 5, 1, 6, 40,
-                      16, 139, 3, 1, 5, 1, 6, 6, 18}));
+  EXPECT_EQ(f, (Bytes{27, 27, 16, 45, 1,  1,  1,   244, f[8], 1, 1, 1, 244, f[13], 3,
+                      1,  5,  1,  6,  40, 16, 139, 3,   1,    5, 1, 6, 6,   18}));
   ProgramState p = implant(16);
   const Bytes g = followup(p, ThrOption::Amplitude, 1);
-  EXPECT_EQ(g, (Bytes{27, 24, 16, 45, 1, 1, 1, 244, g[8], 1, 1, 1, 244, g[13], 3, 1, 5, 1, 6, 40,
-                      16, 139, 2, 1, 6, 18}));
+  EXPECT_EQ(g, (Bytes{27,    24, 16, 45, 1, 1, 1,  244, g[8], 1, 1, 1, 244,
+                      g[13], 3,  1,  5,  1, 6, 40, 16,  139,  2, 1, 6, 18}));
 }
 
 TEST(ThresholdFollowUpForm, SingleChamberValuesComeFromTheListCodes) {
@@ -169,7 +174,14 @@ TEST(ThresholdFollowUpForm, DualRateResponsiveAmplitudeAboveIndex31) {
 }
 
 TEST(ThresholdFollowUpForm, ChannelBitsByGroupModeAndChamber) {
-  struct Case { int family; int mode; int chamber; ThrOption o; int reg; int value; };
+  struct Case {
+    int family;
+    int mode;
+    int chamber;
+    ThrOption o;
+    int reg;
+    int value;
+  };
   // Working indexes below: pw a 3, v 5, lv 6; sens a 2, v 4; amp a 7, v 9, lv 11.
   const Case cases[] = {
       {28, kModeDDD, 0, ThrOption::PulseWidth, 23, 3},
@@ -187,9 +199,14 @@ TEST(ThresholdFollowUpForm, ChannelBitsByGroupModeAndChamber) {
     SCOPED_TRACE(c.family * 100 + c.mode * 10 + c.chamber);
     ProgramState st = implant(c.family);
     st.par.mode_idx = c.mode;
-    st.par.pw_a_idx = 3; st.par.pw_v_idx = 5; st.par.pw_lv_idx = 6;
-    st.par.sens_a_idx = 2; st.par.sens_v_idx = 4;
-    st.par.amp_a_idx = 7; st.par.amp_v_idx = 9; st.par.amp_lv_idx = 11;
+    st.par.pw_a_idx = 3;
+    st.par.pw_v_idx = 5;
+    st.par.pw_lv_idx = 6;
+    st.par.sens_a_idx = 2;
+    st.par.sens_v_idx = 4;
+    st.par.amp_a_idx = 7;
+    st.par.amp_v_idx = 9;
+    st.par.amp_lv_idx = 11;
     expect_value(followup(st, c.o, c.chamber), c.reg, c.value);
   }
 }
@@ -199,7 +216,8 @@ TEST(ThresholdShortFollowUpForm, ValueFromTheImage) {
   st.param_buf[20] = 45;
   st.thr.running = true;
   ASSERT_TRUE(crcheck(st, ThrOption::PulseWidth, -1).ok);
-  EXPECT_EQ(frame_of(st), (Bytes{27, 17, 13, 16, 23, 2, 1, 1, 1, 1, 244, 173, 40, 16, 91, 2, 1, 6, 11}));
+  EXPECT_EQ(frame_of(st),
+            (Bytes{27, 17, 13, 16, 23, 2, 1, 1, 1, 1, 244, 173, 40, 16, 91, 2, 1, 6, 11}));
   expect_complete(st);
   ProgramState s2 = implant(25, 2000);
   s2.param_buf[20] = 45;

@@ -1,8 +1,7 @@
 // The parameter row: the test mode, the buttons and options shown, and their captions.
 
-#include "threshold_fixture.h"
-
 #include "threshold/threshold_row.h"
+#include "threshold_fixture.h"
 
 namespace {
 
@@ -21,10 +20,13 @@ std::string cap(const W& w, ThrCtl c) {
 }
 
 TEST(ThresholdTestMode, MapsEveryModeAndIsIdempotent) {
-  struct Case { int family; int mode; int test; };
-  const Case cases[] = {{12, 14, 8}, {12, 15, 9}, {12, 9, 9}, {24, 18, 8}, {21, 24, 4},
-                        {21, 20, 0}, {28, 25, 0}, {13, 24, 4}, {2, 8, 0},  {13, 5, 4},
-                        {2, 19, 0}};
+  struct Case {
+    int family;
+    int mode;
+    int test;
+  };
+  const Case cases[] = {{12, 14, 8}, {12, 15, 9}, {12, 9, 9}, {24, 18, 8}, {21, 24, 4}, {21, 20, 0},
+                        {28, 25, 0}, {13, 24, 4}, {2, 8, 0},  {13, 5, 4},  {2, 19, 0}};
   for (const Case& c : cases) {
     EXPECT_EQ(thr_test_mode(c.family, c.mode), c.test) << c.family << " " << c.mode;
     EXPECT_EQ(thr_test_mode(c.family, c.test), c.test);
@@ -105,12 +107,21 @@ TEST_F(ThresholdTest, BiventricularOffOffersTwoChambers) {
 }
 
 TEST_F(ThresholdTest, DualChamberRowFollowsTheImageModeCode) {
-  struct Case { int code; std::vector<int> labels; bool start; };
-  const Case cases[] = {{16, {1, 3, 4, 5}, true},       {24, {1, 3, 4}, true},
-                        {0, {1, 3, 4, 5}, true},        {8, {1, 3, 4}, true},
-                        {48, {1, 3, 4, 5, 6, 7, 8}, true}, {40, {1, 3, 4, 6}, true},
-                        {33, {1, 3, 4, 5, 7, 8}, true}, {34, {1, 3, 4, 5, 6}, true},
-                        {36, {5}, true},                {20, {}, false},
+  struct Case {
+    int code;
+    std::vector<int> labels;
+    bool start;
+  };
+  const Case cases[] = {{16, {1, 3, 4, 5}, true},
+                        {24, {1, 3, 4}, true},
+                        {0, {1, 3, 4, 5}, true},
+                        {8, {1, 3, 4}, true},
+                        {48, {1, 3, 4, 5, 6, 7, 8}, true},
+                        {40, {1, 3, 4, 6}, true},
+                        {33, {1, 3, 4, 5, 7, 8}, true},
+                        {34, {1, 3, 4, 5, 6}, true},
+                        {36, {5}, true},
+                        {20, {}, false},
                         {4, {}, false}};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.code);
@@ -142,7 +153,12 @@ TEST_F(ThresholdTest, PulseWidthAfterSensitivityHidesAndClearsAutomatic) {
 }
 
 TEST(ThresholdStartingSensitivity, ByFamilyAndChamber) {
-  struct Case { int family; int chamber; int a; int v; };
+  struct Case {
+    int family;
+    int chamber;
+    int a;
+    int v;
+  };
   const Case cases[] = {{21, 0, 15, 0}, {28, 1, 0, 15}, {21, 2, 0, 0}, {16, 0, 0, 15},
                         {19, 2, 0, 15}, {12, 0, 7, 0},  {24, 1, 0, 7}, {24, 2, 0, 0},
                         {2, -1, 0, 7},  {7, 0, 0, 7}};
@@ -158,14 +174,26 @@ TEST(ThresholdStartingSensitivity, ByFamilyAndChamber) {
 TEST(ThresholdLoweredIndex, ByGroupOptionAndChamber) {
   ProgramState st;
   ParamSet& p = st.par;
-  struct Case { int family; int mode; ThrOption o; int chamber; int* expected; };
+  struct Case {
+    int family;
+    int mode;
+    ThrOption o;
+    int chamber;
+    int* expected;
+  };
   const Case cases[] = {
-      {7, 0, ThrOption::Amplitude, 1, nullptr},     {7, 0, ThrOption::PulseWidth, 0, &p.pw_a_idx},
-      {7, 0, ThrOption::Sensitivity, 1, &p.sens_v_idx}, {2, 0, ThrOption::Amplitude, -1, &p.amp_a_idx},
-      {13, 4, ThrOption::Sensitivity, -1, &p.sens_a_idx}, {12, 8, ThrOption::Amplitude, 1, &p.amp_v_idx},
-      {21, 8, ThrOption::Amplitude, 2, &p.amp_lv_idx}, {21, 8, ThrOption::PulseWidth, 2, &p.pw_lv_idx},
-      {21, 0, ThrOption::PulseWidth, 0, &p.pw_v_idx},  {28, 4, ThrOption::Sensitivity, 1, &p.sens_v_idx},
-      {28, 8, ThrOption::Sensitivity, 2, nullptr},     {24, 9, ThrOption::PulseWidth, 0, &p.pw_a_idx},
+      {7, 0, ThrOption::Amplitude, 1, nullptr},
+      {7, 0, ThrOption::PulseWidth, 0, &p.pw_a_idx},
+      {7, 0, ThrOption::Sensitivity, 1, &p.sens_v_idx},
+      {2, 0, ThrOption::Amplitude, -1, &p.amp_a_idx},
+      {13, 4, ThrOption::Sensitivity, -1, &p.sens_a_idx},
+      {12, 8, ThrOption::Amplitude, 1, &p.amp_v_idx},
+      {21, 8, ThrOption::Amplitude, 2, &p.amp_lv_idx},
+      {21, 8, ThrOption::PulseWidth, 2, &p.pw_lv_idx},
+      {21, 0, ThrOption::PulseWidth, 0, &p.pw_v_idx},
+      {28, 4, ThrOption::Sensitivity, 1, &p.sens_v_idx},
+      {28, 8, ThrOption::Sensitivity, 2, nullptr},
+      {24, 9, ThrOption::PulseWidth, 0, &p.pw_a_idx},
   };
   for (const Case& c : cases) {
     st.model_code = c.family;

@@ -1,8 +1,7 @@
 // The threshold test run over a scripted port: steps, replies, the end and its restoration.
 
-#include "threshold_fixture.h"
-
 #include "link/lang_strings.h"
+#include "threshold_fixture.h"
 
 namespace {
 
@@ -147,8 +146,10 @@ struct FailureCase {
 };
 
 TEST_F(ThresholdTest, AFollowingStepRefusedOrDamagedThenRetryOrCancel) {
-  const FailureCase cases[] = {{"refused, retry", false, 1}, {"refused, cancel", false, 2},
-                               {"damaged, retry", true, 1},  {"damaged, cancel", true, 2},
+  const FailureCase cases[] = {{"refused, retry", false, 1},
+                               {"refused, cancel", false, 2},
+                               {"damaged, retry", true, 1},
+                               {"damaged, cancel", true, 2},
                                {"no reply, retry", true, 1}};
   for (const FailureCase& c : cases) {
     SCOPED_TRACE(c.name);

@@ -8,8 +8,8 @@
 #include "../link/command_fixture.h"
 #include "fake_host.h"
 #include "models/nominal_sets.h"
-#include "threshold/threshold_run.h"
 #include "threshold/step_frame.h"
+#include "threshold/threshold_run.h"
 
 class ThresholdTest : public CommandTest {
  protected:

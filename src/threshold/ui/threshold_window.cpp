@@ -22,15 +22,24 @@ constexpr int kOptionTops[] = {1800, 2400, 3000};
 
 int row_index(ThrCtl c) {
   switch (c) {
-    case ThrCtl::thrrate: return 0;
-    case ThrCtl::thrmode: return 1;
-    case ThrCtl::thrpw: return 2;
-    case ThrCtl::thrampl: return 3;
-    case ThrCtl::thrsens: return 4;
-    case ThrCtl::thrpavd: return 5;
-    case ThrCtl::thrsavd: return 6;
-    case ThrCtl::thrupr: return 7;
-    default: return -1;
+    case ThrCtl::thrrate:
+      return 0;
+    case ThrCtl::thrmode:
+      return 1;
+    case ThrCtl::thrpw:
+      return 2;
+    case ThrCtl::thrampl:
+      return 3;
+    case ThrCtl::thrsens:
+      return 4;
+    case ThrCtl::thrpavd:
+      return 5;
+    case ThrCtl::thrsavd:
+      return 6;
+    case ThrCtl::thrupr:
+      return 7;
+    default:
+      return -1;
   }
 }
 
@@ -142,9 +151,12 @@ QPushButton* ThresholdWindow::push(ThrCtl c) const {
 
 QRadioButton* ThresholdWindow::option(ThrOption o) const {
   switch (o) {
-    case ThrOption::PulseWidth: return options_[1];
-    case ThrOption::Sensitivity: return options_[2];
-    default: return options_[0];
+    case ThrOption::PulseWidth:
+      return options_[1];
+    case ThrOption::Sensitivity:
+      return options_[2];
+    default:
+      return options_[0];
   }
 }
 
@@ -163,8 +175,8 @@ void ThresholdWindow::row_click(ThrCtl c) {
   const QPoint b = button_pos(c);
   place.button_left = float(b.x());
   place.button_top = float(b.y());
-  const auto req = row_button_click(st_, model_, c, host_.main_caption("lmo"),
-                                    load_lang_string(st_, 5), place);
+  const auto req =
+      row_button_click(st_, model_, c, host_.main_caption("lmo"), load_lang_string(st_, 5), place);
   if (req) host_.open_picker(*req);
 }
 
@@ -196,8 +208,7 @@ void ThresholdWindow::refresh() {
     r->setChecked(m.value);
   }
   const ThrControl& cm = model_[ThrCtl::cmbChamber];
-  if (chamber_->count() != model_.chamber_items.size() ||
-      [&] {
+  if (chamber_->count() != model_.chamber_items.size() || [&] {
         for (int i = 0; i < chamber_->count(); ++i)
           if (chamber_->itemText(i) != model_.chamber_items[i]) return true;
         return false;

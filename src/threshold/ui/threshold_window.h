@@ -58,8 +58,8 @@ class ThresholdWindow : public QWidget {
   ThresholdHost& host_;
   ThresholdWindowModel model_;
   std::unique_ptr<ThresholdRun> run_;
-  std::array<FlatButton*, 5> flats_{};   // thrrate, thrmode, thrpw, thrampl, thrsens
-  std::array<QPushButton*, 5> pushes_{}; // thrpavd, thrsavd, thrupr, thrstart, thrend
+  std::array<FlatButton*, 5> flats_{};    // thrrate, thrmode, thrpw, thrampl, thrsens
+  std::array<QPushButton*, 5> pushes_{};  // thrpavd, thrsavd, thrupr, thrstart, thrend
   std::array<QRadioButton*, 3> options_{};
   std::array<QLabel*, 8> labels_{};
   QComboBox* chamber_ = nullptr;
