@@ -8,6 +8,7 @@
 #include "fake_host.h"
 #include "models/nominal_sets.h"
 #include "threshold/step_frame.h"
+#include "threshold/ui/show_thr_form.h"
 #include "threshold/ui/threshold_window.h"
 
 namespace {
@@ -115,6 +116,44 @@ class ThresholdWindowTest : public QObject {
     QCOMPARE(b.st.thr_grid_refresh, -1);
     QTest::mouseClick(b.win->push(ThrCtl::thrsavd), Qt::LeftButton);
     QCOMPARE(b.host.pickers_opened.size(), std::size_t(1));  // "DDD": nothing opens
+  }
+
+  void openingAgainEndsTheOpenTestFirst() {
+    QTemporaryDir data;
+    qputenv("XDG_DATA_HOME", data.path().toUtf8());
+    ProgramState st;
+    FakePort port;
+    RecordingEffects fx;
+    RecordingLog log;
+    QueueBox box;
+    set_message_box(&box);
+    apply_family_nominal(st, 2);
+    FakeHost host;
+    QPointer<ThresholdWindow> current;
+    ThresholdWindow* first = show_thr_form(current, st, port, fx, log, host, nullptr, QPoint());
+    host.run = &first->run();
+    port.replies = {build_frame(4, std::vector<std::uint8_t>{27})};
+    QCOMPARE(int(first->run().thrstart_Click()), int(StepEnd::Accepted));
+    port.replies = {build_frame(4, std::vector<std::uint8_t>{6})};
+    ThresholdWindow* second = show_thr_form(current, st, port, fx, log, host, nullptr, QPoint());
+    QCOMPARE(port.writes.size(), std::size_t(2));  // the first test's end
+    QCOMPARE(port.writes[1][0], std::uint8_t(6));
+    QVERIFY(st.thr_test_open);
+    QVERIFY(current == second);
+    QVERIFY(second->isVisible());
+    QCOMPARE(second->push(ThrCtl::thrstart)->text(), QString("Start"));
+    QVERIFY(second->flat(ThrCtl::thrampl)->isEnabled());  // a new window starts enabled
+    QTest::qWait(0);
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    second->close();
+    set_message_box(nullptr);
+  }
+
+  void panelCaptionsByName() {
+    PanelModel pm;
+    pm[Ctl::lstt].caption = " 2.0 mV";
+    QCOMPARE(panel_caption(pm, "lstt"), QString(" 2.0 mV"));
+    QCOMPARE(panel_caption(pm, "nothing"), QString());
   }
 };
 

@@ -2,6 +2,7 @@
 
 #include <QCloseEvent>
 #include <QFont>
+#include <QShortcut>
 
 #include "link/lang_strings.h"
 
@@ -118,6 +119,11 @@ ThresholdWindow::ThresholdWindow(ProgramState& st, PortIo& port, CommandEffects&
   connect(pushes_[3], &QPushButton::clicked, this,
           [this] { after([this] { run_->thrstart_Click(); }); });
   connect(pushes_[4], &QPushButton::clicked, this, [this] { run_->thrend_Click(); });
+  // thrupr is the window's cancel button: Escape presses it.
+  auto* escape = new QShortcut(QKeySequence(Qt::Key_Escape), this);
+  connect(escape, &QShortcut::activated, this, [this] {
+    if (pushes_[2]->isVisible() && pushes_[2]->isEnabled()) pushes_[2]->click();
+  });
   refresh();
 }
 
