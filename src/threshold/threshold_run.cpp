@@ -89,23 +89,25 @@ void ThresholdRun::Form_update() {
     st_.thr_saved_pw_v = st_.par.pw_v_idx;
     st_.thr_saved_sens_v = st_.par.sens_v_idx;
   }
-  updategrid(st_, fx_, host_, w_);
+  ::updategrid(st_, fx_, host_, w_);
   w_[ThrCtl::thrrate].caption = host_.main_caption("lrbpm");
   w_[ThrCtl::thrmode].caption = host_.main_caption("lmo");
   w_[ThrCtl::thrstart].caption = text(kTxtStart);
 }
 
+void ThresholdRun::updategrid() { ::updategrid(st_, fx_, host_, w_); }
+
 void ThresholdRun::option_clicked(ThrOption o) {
   if (busy_) return;
   w_.select_option(o);
   if (o == ThrOption::Sensitivity) set_starting_sensitivity(st_, w_.chamber);
-  updategrid(st_, fx_, host_, w_);
+  ::updategrid(st_, fx_, host_, w_);
 }
 
 void ThresholdRun::chamber_clicked(int index) {
   if (busy_) return;
   if (index >= -1 && index < w_.chamber_items.size()) w_.chamber = index;
-  updategrid(st_, fx_, host_, w_);
+  ::updategrid(st_, fx_, host_, w_);
 }
 
 void ThresholdRun::auto_clicked(bool checked) {
@@ -169,7 +171,7 @@ StepEnd ThresholdRun::step() {
     while (ex == Exchange::NextAccepted) {
       bool local_error = false;
       fx_.update_screen();
-      updategrid(st_, fx_, host_, w_);
+      ::updategrid(st_, fx_, host_, w_);
       std::string what;
       StepFrameResult built;
       if (encode(st_, what)) {

@@ -30,6 +30,8 @@ class ThresholdRun {
   void load();
   // Form_update: initial state, saved values, row.
   void Form_update();
+  // updategrid on this window's row (a picker opened from the row has closed).
+  void updategrid();
 
   // The window's clicks. The choices are ignored while an exchange runs.
   void option_clicked(ThrOption o);

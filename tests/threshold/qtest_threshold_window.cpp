@@ -116,6 +116,11 @@ class ThresholdWindowTest : public QObject {
     QCOMPARE(b.st.thr_grid_refresh, -1);
     QTest::mouseClick(b.win->push(ThrCtl::thrsavd), Qt::LeftButton);
     QCOMPARE(b.host.pickers_opened.size(), std::size_t(1));  // "DDD": nothing opens
+    // The picker stores a value and closes: the row shows the new caption.
+    b.st.par.amp_v_idx -= 1;
+    b.captions();
+    b.win->refresh_row();
+    QCOMPARE(b.win->flat(ThrCtl::thrampl)->caption(), b.host.captions["lvm"]);
   }
 
   void openingAgainEndsTheOpenTestFirst() {

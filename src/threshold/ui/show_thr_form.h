@@ -1,6 +1,15 @@
 #pragma once
 // Opening the threshold window from the main window (toolbar button 9), and the captions the
 // test reads from the main window's parameter panel.
+//
+// The open window's run is what the other subsystems call while a test runs:
+//   ReceiveEffects::feed_threshold_test     -> run().feed_automatic()
+//   DrawEcgEffects::end_threshold_test      -> run().thrend_Click()
+//   LinkEffects::restart_threshold_test     -> run().restart_after_link_trouble()
+//   LinkEffects::unload_threshold_window    -> run().link_gone() from the link-lost exit, then
+//                                              close_by_test(); from Timer7's Cancel only the
+//                                              latter
+//   PickerHost::refresh_threshold_grid      -> refresh_row()
 
 #include <QPointer>
 #include <string_view>

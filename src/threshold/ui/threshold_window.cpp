@@ -233,6 +233,12 @@ void ThresholdWindow::refresh() {
   rendering_ = false;
 }
 
+void ThresholdWindow::refresh_row() {
+  if (unloaded_) return;
+  run_->updategrid();
+  refresh();
+}
+
 void ThresholdWindow::close_by_test() {
   closing_by_test_ = true;
   close();

@@ -32,8 +32,10 @@ class ThresholdWindow : public QWidget {
   void load();
   // Puts the window 50 twips right of and 2000 twips below the parameter panel's corner.
   void place_below_panel(const QPoint& panel_top_left);
-  // Draws the model again (after a picker changed the working set and the row was rebuilt).
+  // Draws the model again.
   void refresh();
+  // A picker opened from the row has closed: the row is rebuilt and drawn.
+  void refresh_row();
   // The unload asked for by the test itself (End, End of Limit, found, Cancel after trouble).
   void close_by_test();
 
