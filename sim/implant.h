@@ -1,6 +1,7 @@
 #pragma once
 // The one implant under the simulated wand.
 #include "sim/families.h"
+#include "sim/statistics.h"
 
 #include <cstdint>
 #include <string>
@@ -12,6 +13,13 @@ struct Implant {
     const Family* family = nullptr;
     int serial = 0;
     std::vector<std::uint8_t> image;  // elements 19..43
+    Statistics statistics = Statistics::sample();
+    // The patient record kept inside the implant (51 bytes, three blocks of 17).
+    std::vector<std::uint8_t> patient_record = std::vector<std::uint8_t>(51, 0);
+    // The calendar clock of the plus families: second, minute, hour, day, month, two-digit year.
+    std::vector<std::uint8_t> clock{0, 0, 12, 1, 1, 26};
+    // Raw impedance byte per channel: atrial, ventricular, left ventricular.
+    std::vector<std::uint8_t> impedance_raw{120, 130, 140};
 
     std::uint8_t model_id() const { return family->model_id; }
     std::uint8_t sn_hi() const { return static_cast<std::uint8_t>(serial >> 8); }

@@ -36,7 +36,8 @@ Bytes concat(std::initializer_list<Bytes> parts)
 bool is_implant_request(std::uint8_t code)
 {
     switch (code) {
-    case 1: case 2: case 4: case 9: case 10: case 11: case 17: case 26: case 27: case 29: case 101:
+    case 1: case 2: case 4: case 7: case 8: case 9: case 10: case 11: case 17: case 25: case 26:
+    case 27: case 29: case 97: case 98: case 100: case 101:
         return true;
     default:
         return false;
@@ -74,6 +75,7 @@ Bytes address_bytes(std::uint8_t second, bool with_serial, const Implant& im)
 void InterfaceModel::swap_implant(Implant implant)
 {
     implant_ = std::move(implant);
+    temp_pacing_ = false;
     marker_on_ = false;
     reset_pending_ = false;
 }
@@ -134,9 +136,15 @@ Outcome InterfaceModel::implant_request(const Frame& r)
     if (!wand_on_)
         return refuse(r.code, kWandFailure, "wand off: telemetry failure");
     switch (r.code) {
-    case 1: return interrogate(r);
+    case 1: return r.data.size() > 1 && r.data[1] == 3 ? record_read(r) : interrogate(r);
     case 2: return identify(r);
-    case 4: return program(r);
+    case 4: return r.data.size() > 12 && r.data[12] >= 219 && r.data[12] <= 221 ? record_write(r) : program(r);
+    case 7: return read_statistics(r);
+    case 8: return reset_statistics(r);
+    case 25: return temp_start(r);
+    case 97: return clock_set(r);
+    case 98: return clock_read(r);
+    case 100: return impedance(r);
     case 9: return reset_confirm(r);
     case 10: return reset(r);
     case 11: return urgent(r);
@@ -323,13 +331,252 @@ Outcome InterfaceModel::activity(const Frame& r)
     return accept(101, {activity_}, "activity " + std::to_string(activity_));
 }
 
+namespace {
+
+bool is_plus(int code) { return code == 16 || code == 19 || code == 21 || code == 28; }
+bool is_dual(int code)
+{
+    return code == 5 || code == 6 || code == 7 || code == 8 || code == 10 || code == 12 || code == 24;
+}
+bool has_long_counter_block(int code)
+{
+    return code == 11 || code == 13 || code == 25 || code == 27 || code == 29 || code == 30;
+}
+
+}  // namespace
+
+Outcome InterfaceModel::read_statistics(const Frame& r)
+{
+    const Bytes& d = r.data;
+    Address a = check_address(d, 3, true, implant_);
+    if (!a.well_formed)
+        return refuse(7, kMalformed, "statistics read with a malformed address");
+    if (!a.matches)
+        return refuse(7, kNotIdentified, "statistics read addressed to another implant");
+    const int code = implant_.family->code;
+    const Statistics& s = implant_.statistics;
+    const Bytes addr = address_bytes(3, true, implant_);
+    if (is_plus(code)) {
+        if (d.size() != 15 || !std::equal(addr.begin(), addr.end(), d.begin()) ||
+            !is(Bytes(d.begin() + 8, d.begin() + 12), {1, 1, 1, 244}) || d[13] != 2)
+            return refuse(7, kMalformed, "statistics page read with wrong fixed bytes");
+        std::uint8_t count = 0;
+        std::optional<Bytes> page = stat_page(s, d[12], count);
+        if (!page || d[14] != count)
+            return refuse(7, kMalformed, "statistics page read of an unknown page or length");
+        return accept(7, *page, "statistics page " + std::to_string(d[12]));
+    }
+    if (is_dual(code)) {
+        if (d != concat({addr, {1, 1, 1, 244, 201, 2, 27}}))
+            return refuse(7, kMalformed, "statistics read with wrong fixed bytes for the family");
+        return accept(7, dual_counter_block(s, code), "statistics read (dual-chamber counters)");
+    }
+    const bool long_block = has_long_counter_block(code);
+    // Three reads of consecutive parts of the counter block, 13 between them.
+    const int counts[3] = {long_block ? 17 : 12, long_block ? 17 : 12, long_block ? 18 : 12};
+    Bytes expected;
+    int offset = 0;
+    for (int k = 0; k < 3; ++k) {
+        if (k > 0)
+            expected.push_back(13);
+        const auto off = static_cast<std::uint8_t>(offset);
+        const auto less = static_cast<std::uint8_t>(counts[k] - 1);
+        expected = concat({expected, addr,
+                           {1, 4, 1, 244, 53, off, less, static_cast<std::uint8_t>(256 - off - less), 2,
+                            static_cast<std::uint8_t>(counts[k])}});
+        offset += counts[k];
+    }
+    if (d != expected)
+        return refuse(7, kMalformed, "statistics read with wrong fixed bytes for the family");
+    const Bytes block = long_block ? long_counter_block(s) : short_counter_block(s);
+    Outcome o;
+    o.note = long_block ? "statistics read (52-byte counter block)" : "statistics read (36-byte counter block)";
+    int at = 0;
+    for (int k = 0; k < 3; ++k) {
+        Bytes data{7};
+        data.insert(data.end(), block.begin() + at, block.begin() + at + counts[k]);
+        at += counts[k];
+        Frame f{static_cast<std::uint8_t>(k < 2 ? 3 : kAccepted), data};
+        if (k == 0)
+            o.reply = f;
+        else
+            o.more.push_back(f);
+    }
+    return o;
+}
+
+Outcome InterfaceModel::reset_statistics(const Frame& r)
+{
+    const Bytes& d = r.data;
+    Address a = check_address(d, 3, true, implant_);
+    if (!a.well_formed)
+        return refuse(8, kMalformed, "statistics reset with a malformed address");
+    if (!a.matches)
+        return refuse(8, kNotIdentified, "statistics reset addressed to another implant");
+    if (d != concat({address_bytes(3, true, implant_), {1, 1, 1, 244, 85, 7, 0, 10}}))
+        return refuse(8, kMalformed, "statistics reset with wrong fixed bytes");
+    implant_.statistics.clear_counters();
+    return accept(8, {}, "statistics counters cleared");
+}
+
 Outcome InterfaceModel::temp_end(const Frame& r)
 {
     if (!is(r.data, {12, 0, 0}))
         return refuse(r.code, kMalformed, "temporary pacing end with unknown data");
     if (r.code != implant_.family->temp_end_code)
         return refuse(r.code, kMalformed, "temporary pacing end with the other family's code");
+    temp_pacing_ = false;
     return accept(r.code, {}, "temporary pacing ended");
+}
+
+namespace {
+
+bool plus_family(int code) { return code == 16 || code == 19 || code == 21 || code == 28; }
+
+// Checks the addressed head (second byte 3, identification byte and serial number) and the
+// operation block 1, 1, 1, 244; the outcome when it does not fit, none when it does.
+std::optional<Outcome> check_head(const Bytes& d, std::uint8_t code, const Implant& im, const char* what)
+{
+    Address a = check_address(d, 3, true, im);
+    if (!a.well_formed)
+        return refuse(code, kMalformed, std::string(what) + " with a malformed address");
+    if (!a.matches)
+        return refuse(code, kNotIdentified, std::string(what) + " addressed to another implant");
+    return std::nullopt;
+}
+
+}  // namespace
+
+Outcome InterfaceModel::temp_start(const Frame& r)
+{
+    const Bytes& d = r.data;
+    if (auto o = check_head(d, 25, implant_, "temporary pacing"))
+        return *o;
+    if (d.size() != 46)
+        return refuse(25, kMalformed, "temporary pacing with the wrong length");
+    const std::uint8_t chamber = d[12], rate = d[13];
+    const bool atrium_allowed = plus_family(implant_.family->code);
+    Bytes expected = concat({address_bytes(3, true, implant_), {1, 2, 1, 244, chamber, rate, 3, 1, 5, 1, rate,
+                             1, 1, 1, 244, 54, 3, 1, 5, 1, 6, 16, 54, 3, 1, 5, 1, 6, 16, 54, 3, 1, 5, 1, 6,
+                             13, 6, 36}});
+    if (d != expected || (chamber != 165 && !(chamber == 164 && atrium_allowed)))
+        return refuse(25, kMalformed, "temporary pacing with wrong fixed bytes");
+    temp_pacing_ = true;
+    temp_rate_ = rate;
+    return {Frame{3, {25, 1}}, std::string("temporary pacing on, ") + (chamber == 164 ? "atrium" : "ventricle") +
+                                   ", rate code " + std::to_string(rate)};
+}
+
+Outcome InterfaceModel::record_read(const Frame& r)
+{
+    const Bytes& d = r.data;
+    if (auto o = check_head(d, 1, implant_, "patient record read"))
+        return *o;
+    if (d.size() != 15 || d[8] != 1 || d[9] != 1 || d[10] != 1 || d[11] != 244 || d[12] < 216 || d[12] > 218 ||
+        d[13] != 2 || d[14] != 17)
+        return refuse(1, kMalformed, "patient record read with wrong fixed bytes");
+    const std::size_t from = static_cast<std::size_t>(d[12] - 216) * 17;
+    Bytes block(implant_.patient_record.begin() + static_cast<std::ptrdiff_t>(from),
+                implant_.patient_record.begin() + static_cast<std::ptrdiff_t>(from + 17));
+    return accept(1, block, "patient record block " + std::to_string(d[12] - 215) + " read");
+}
+
+Outcome InterfaceModel::record_write(const Frame& r)
+{
+    const Bytes& d = r.data;
+    if (auto o = check_head(d, 4, implant_, "patient record write"))
+        return *o;
+    if (d.size() != 49)
+        return refuse(4, kMalformed, "patient record write with the wrong length");
+    Bytes block(d.begin() + 17, d.begin() + 34);
+    Bytes expected = concat({address_bytes(3, true, implant_), {1, 1, 1, 244, d[12], 1, 17, 1, 244}, block,
+                             {3, 17, 4, 17, 17, 1, 1, 1, 244, 54, 3, 1, 5, 1, 6}});
+    if (d != expected)
+        return refuse(4, kMalformed, "patient record write with wrong fixed bytes");
+    const std::size_t from = static_cast<std::size_t>(d[12] - 219) * 17;
+    std::copy(block.begin(), block.end(), implant_.patient_record.begin() + static_cast<std::ptrdiff_t>(from));
+    return accept(4, {}, "patient record block " + std::to_string(d[12] - 218) + " written");
+}
+
+Outcome InterfaceModel::clock_read(const Frame& r)
+{
+    const Bytes& d = r.data;
+    if (auto o = check_head(d, 98, implant_, "clock read"))
+        return *o;
+    if (d != concat({address_bytes(3, true, implant_), {1, 1, 1, 244, 209, 2, 6}}))
+        return refuse(98, kMalformed, "clock read with wrong fixed bytes");
+    if (!plus_family(implant_.family->code))
+        return refuse(98, kMalformed, "clock read: this family keeps no clock");
+    return accept(98, implant_.clock, "clock read");
+}
+
+Outcome InterfaceModel::clock_set(const Frame& r)
+{
+    const Bytes& d = r.data;
+    if (auto o = check_head(d, 97, implant_, "clock setting"))
+        return *o;
+    if (d.size() != 38)
+        return refuse(97, kMalformed, "clock setting with the wrong length");
+    Bytes fields(d.begin() + 17, d.begin() + 23);
+    if (d != concat({address_bytes(3, true, implant_), {1, 1, 1, 244, 210, 1, 6, 1, 244}, fields,
+                     {3, 6, 4, 17, 6, 1, 1, 1, 244, 54, 3, 1, 5, 1, 6}}))
+        return refuse(97, kMalformed, "clock setting with wrong fixed bytes");
+    if (!plus_family(implant_.family->code))
+        return refuse(97, kMalformed, "clock setting: this family keeps no clock");
+    if (fields[0] > 59 || fields[1] > 59 || fields[2] > 23 || fields[3] < 1 || fields[3] > 31 || fields[4] < 1 ||
+        fields[4] > 12 || fields[5] > 99)
+        return refuse(97, kMalformed, "clock setting with a field out of range");
+    implant_.clock = fields;
+    return accept(97, {}, "clock set to " + hex(fields));
+}
+
+Outcome InterfaceModel::impedance(const Frame& r)
+{
+    const Bytes& d = r.data;
+    if (auto o = check_head(d, 100, implant_, "impedance"))
+        return *o;
+    const int code = implant_.family->code;
+    const Bytes head = concat({address_bytes(3, true, implant_), {1, 1, 1, 244}});
+    Bytes tail;
+    std::uint8_t count = 0;
+    if (plus_family(code)) {
+        // One to three channel blocks, each sent twice, atrial before ventricular before LV.
+        if (d.size() < 12 + 9)
+            return refuse(100, kMalformed, "impedance with too few bytes");
+        count = d.back();
+        const Bytes order{138, 137, 136};
+        std::size_t at = 12;
+        for (std::uint8_t ch : order) {
+            if (at + 6 <= d.size() - 3 && d[at] == ch)
+                at += 6;
+        }
+        const std::size_t blocks = (at - 12) / 6;
+        for (std::size_t k = 12; k < at; k += 6)
+            if (!(d[k + 1] == 13 && d[k + 2] == 16 && d[k + 3] == d[k] && d[k + 4] == 13 && d[k + 5] == 16))
+                return refuse(100, kMalformed, "impedance with a malformed channel block");
+        if (blocks == 0 || blocks > 3 || count != blocks || !std::equal(head.begin(), head.end(), d.begin()) ||
+            d.size() != at + 3 || d[at] != 83 || d[at + 1] != 2)
+            return refuse(100, kMalformed, "impedance with wrong fixed bytes");
+    } else {
+        const bool rate_single = code == 13 || code == 25 || code == 27 || code == 29 || code == 30;
+        const bool two = code == 5 || code == 6 || code == 7 || code == 8 || code == 10 || code == 12 || code == 24;
+        if (rate_single)
+            tail = {170, 3, 1, 5, 1, 6, 1, 1, 1, 244, 54, 13, 16, 138, 13, 16, 138, 13, 16, 83, 2, 2};
+        else
+            tail = {170, 3, 1, 5, 1, 6, 16, 54, 9, 0, 163, 16, 83, 2, static_cast<std::uint8_t>(two ? 2 : 1)};
+        if (d != concat({head, tail}))
+            return refuse(100, kMalformed, "impedance with wrong fixed bytes for the family");
+        count = tail.back();
+    }
+    Bytes values;
+    if (plus_family(code)) {
+        // The channels asked for, in request order.
+        for (std::size_t k = 12; values.size() < count; k += 6)
+            values.push_back(implant_.impedance_raw[static_cast<std::size_t>(138 - d[k])]);
+    } else {
+        values.assign(implant_.impedance_raw.begin(), implant_.impedance_raw.begin() + count);
+    }
+    return accept(100, values, "impedance of " + std::to_string(count) + " channel(s)");
 }
 
 }  // namespace sim

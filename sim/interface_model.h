@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <vector>
 
 namespace sim {
 
@@ -29,6 +30,7 @@ public:
     struct Outcome {
         std::optional<Frame> reply;  // none: nothing is sent back
         std::string note;            // what happened, for the log
+        std::vector<Frame> more = {};  // further reply frames sent right after the reply
     };
     Outcome handle(const Frame& request);
 
@@ -46,6 +48,10 @@ public:
     std::uint8_t activity() const { return activity_; }
     void set_activity(std::uint8_t v) { activity_ = v; }
     InterfaceIdentity& identity() { return identity_; }
+    // Temporary pacing runs from an accepted start until its end request or a stop.
+    bool temp_pacing() const { return temp_pacing_; }
+    void set_temp_pacing(bool on) { temp_pacing_ = on; }
+    std::uint8_t temp_rate() const { return temp_rate_; }
 
     // The threshold test: running from an accepted first step to the end request; the steps
     // accepted so far; the values of the last one-value step.
@@ -64,8 +70,16 @@ private:
     Outcome reset_confirm(const Frame& r);
     Outcome marker_on_request(const Frame& r);
     Outcome activity(const Frame& r);
+    Outcome read_statistics(const Frame& r);
+    Outcome reset_statistics(const Frame& r);
     Outcome temp_end(const Frame& r);
     Outcome threshold_step(const Frame& r);
+    Outcome temp_start(const Frame& r);
+    Outcome record_read(const Frame& r);
+    Outcome record_write(const Frame& r);
+    Outcome clock_read(const Frame& r);
+    Outcome clock_set(const Frame& r);
+    Outcome impedance(const Frame& r);
 
     Implant implant_;
     InterfaceIdentity identity_;
@@ -80,6 +94,8 @@ private:
     int threshold_steps_ = 0;
     std::uint8_t threshold_reg_ = 0;
     std::uint8_t threshold_value_ = 0;
+    bool temp_pacing_ = false;
+    std::uint8_t temp_rate_ = 0;
 };
 
 }  // namespace sim

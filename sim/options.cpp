@@ -134,6 +134,8 @@ Control commands on standard input, one a line:
   rate BPM                   heart rate
   events paced | events sensed  kind of the marker events
   activity V                 activity value of the activity read
+  impedance A V LV           raw impedance bytes of the atrial, ventricular and LV channels
+  temp-stop R                the interface stops temporary pacing with reason R (36 = normal end)
   help                       list these commands
   quit                       end the simulator
 Events are sent right after the next stream pair (at once while the stream is stopped).

@@ -229,6 +229,11 @@ Bytes Simulator::next_pair(Clock::time_point now)
         to = from + 1.0;
     last_pair_end_ = now;
     Bytes b = heart_.pair(from, to, model_.gain(), model_.marker_on(), model_.implant().family->markers);
+    if (model_.temp_pacing()) {
+        // While temporary pacing lasts the interface reports it with every stream pair.
+        Bytes running = encode_frame(3, {25, 1});
+        b.insert(b.end(), running.begin(), running.end());
+    }
     b.insert(b.end(), pending_events_.begin(), pending_events_.end());
     pending_events_.clear();
     return b;
@@ -299,6 +304,10 @@ void Simulator::on_frame(const FrameReader::Result& r)
         return;
     bool corrupt = bad_crc_next_;
     Bytes wire = encode_frame(o.reply->code, o.reply->data, corrupt);
+    for (const Frame& f : o.more) {
+        Bytes w = encode_frame(f.code, f.data);
+        wire.insert(wire.end(), w.begin(), w.end());
+    }
     if (drop_next_) {
         drop_next_ = false;
         log("reply " + hex(wire) + " dropped on request");
@@ -418,6 +427,20 @@ bool Simulator::control(const std::string& line)
         heart_.set_rate(v, stream_ms(Clock::now()));
     } else if (c == "events" && n == 2 && (w[1] == "paced" || w[1] == "sensed")) {
         heart_.set_paced(w[1] == "paced");
+    } else if (c == "temp-stop" && n == 2 && number(w[1], 0, 255, v)) {
+        // The interface ends temporary pacing on its own, with this reason byte (36: normal end).
+        model_.set_temp_pacing(false);
+        Bytes stop = encode_frame(5, {25, 0, static_cast<std::uint8_t>(v)});
+        if (client_ && streaming_)
+            pending_events_.insert(pending_events_.end(), stop.begin(), stop.end());
+        else if (client_)
+            queue_output(stop);
+    } else if (c == "impedance" && n == 4) {
+        int a = 0, vv = 0, lv = 0;
+        ok = number(w[1], 0, 255, a) && number(w[2], 0, 255, vv) && number(w[3], 0, 255, lv);
+        if (ok)
+            model_.implant().impedance_raw = {static_cast<std::uint8_t>(a), static_cast<std::uint8_t>(vv),
+                                              static_cast<std::uint8_t>(lv)};
     } else if (c == "activity" && n == 2 && number(w[1], 0, 255, v)) {
         model_.set_activity(static_cast<std::uint8_t>(v));
     } else if (c == "help" && n == 1) {

@@ -10,7 +10,10 @@
 #include "common/state/model_state.h"
 #include "common/state/picker_state.h"
 #include "common/state/port_state.h"
+#include "common/state/report_state.h"
+#include "common/state/stats_state.h"
 #include "common/state/threshold_state.h"
+#include "common/state/tools_state.h"
 
 struct ProgramState : ModelState, LinkState, LogState, PortState, CommandState, PickerState,
-                      EcgState, ThresholdState {};
+                      EcgState, ReportState, StatsState, ToolsState, ThresholdState {};

@@ -1,0 +1,38 @@
+#pragma once
+// The follow-up contact record of one implant (".flp"): 142 bytes, record 1 of its file: five
+// scrambled text fields, a spare field kept as read, and the number of saves (16-bit, low
+// byte first).
+
+#include <QByteArray>
+#include <QString>
+#include <optional>
+
+#include "common/program_state.h"
+
+class ImplantFile;
+
+struct FollowupRecord {
+  static constexpr int kLength = 142;
+
+  QString patient_id;  // 0, 20
+  QString birth_date;  // 20, 20
+  QString cell_phone;  // 40, 15
+  QString home_phone;  // 55, 15
+  QString email;       // 70, 50
+  QByteArray spare = QByteArray(20, '\0');  // 120, 20: nothing writes it, a save keeps it
+  qint16 followup_count = 0;               // 140, 2
+
+  QByteArray to_bytes() const;
+  // A record starting all zero, filled from bytes when they hold a whole record.
+  static FollowupRecord from_bytes(const QByteArray& bytes);
+};
+
+// Reads record 1 of the ".flp" file (path kept), creating an empty file when there is none.
+// The record is all zero when the file is empty or cannot be read; has_record tells which.
+FollowupRecord load_followup_record(ProgramState& st, ImplantFile& file, bool* has_record);
+
+// The save of the follow-up window: reads the record, replaces the five texts, counts one more
+// save and writes it back. At 32767 saves the count cannot grow: nothing is written. False with
+// the reason in error on any failure (the record then stays as it was).
+bool save_followup_record(ProgramState& st, ImplantFile& file, const FollowupRecord& texts,
+                          QString* error = nullptr);

@@ -1,0 +1,65 @@
+#pragma once
+// The headless model of the report window's parameter preview ("PACEMAKER DATA") and of the
+// leads grid boxes the fillers write: one entry per named cell with its caption, visibility and
+// design place. The fillers write it from the collected parameter texts; the window renders it
+// and the report documents print it.
+
+#include <QString>
+#include <map>
+#include <vector>
+
+#include "reports/report_params.h"
+
+struct PreviewCell {
+  QString caption;
+  bool visible = true;
+  bool is_caption = false;  // caption cell (coloured) or value cell
+  int left = 0;             // twips from the window's left edge
+  int top = 0;              // twips from the window's top edge
+};
+
+class ReportPreview {
+ public:
+  // The grid at its design state, then the state the window's load leaves (value cells
+  // "-----", the optional rows hidden).
+  ReportPreview();
+
+  PreviewCell& operator[](const QString& name);
+  const PreviewCell* find(const QString& name) const;
+  PreviewCell& v(int n) { return (*this)[QStringLiteral("Label2(%1)").arg(n)]; }
+  PreviewCell& c(int n) { return (*this)[QStringLiteral("Label3(%1)").arg(n)]; }
+  QString text(const QString& name) const;
+  bool shown(const QString& name) const;
+  // The cells in grid order (row by row, left to right).
+  const std::vector<QString>& order() const { return order_; }
+
+ private:
+  void add(const QString& name, const QString& caption, int row, int left, bool visible,
+           bool is_caption);
+  std::map<QString, PreviewCell> cells_;
+  std::vector<QString> order_;
+};
+
+// What the fillers read live from the main window and the lead measurements.
+struct PreviewInputs {
+  int model_code = 0;
+  QString lmo;       // mode button caption
+  QString frhys;     // hysteresis frame caption
+  QString ldyavi;    // dynamic AV delay button caption
+  QString lbiv;      // biventricular button caption
+  QString btrtdrp;   // rate drop button caption
+  QString imp_a_txt, imp_v_txt, imp_lv_txt;
+  QString thr_amp_a_text, thr_sens_a_text, thr_amp_v_text, thr_sens_v_text;
+};
+
+// The lead grid's text boxes the fillers write.
+struct LeadBoxes {
+  QString aimp, vimp, lvImp, thrimpl, thr3mnth, Vthrimpl, Vthr3mnth;
+};
+
+// The older families' preview.
+void fill_report(ReportPreview& pv, LeadBoxes& leads, const ReportParaTable& tbl,
+                 const PreviewInputs& in);
+// The plus families' preview.
+void fill_report_N(ReportPreview& pv, LeadBoxes& leads, const ReportParaTable& tbl,
+                   const PreviewInputs& in);

@@ -1,0 +1,20 @@
+#pragma once
+// The plus families' statistics in their report: the counts block under the window copy on
+// page 1 and the statistics page (AV conduction, lead impedance by month, AT and AF episodes,
+// other counts). The episode tables are emptied once printed.
+
+#include <QDateTime>
+
+#include "docwriters/kzq_pdf.h"
+#include "reports/stored_stats.h"
+
+bool is_atrial_mode(int mode_idx);
+bool is_ventricular_mode(int mode_idx);
+
+// Counts block from yS (millimetres).
+void counts_block_N(kzqPDF& p, double x, double yS, int model_code, int mode_idx,
+                    const ReportStats& s);
+
+// The statistics page (opened by the caller); now is the build's date and time.
+void statistics_page_N(kzqPDF& p, int model_code, int mode_idx, ReportStats& s,
+                       const QDateTime& now);

@@ -1,0 +1,28 @@
+#pragma once
+// The small rules of the report and follow-up windows, kept out of the widgets so they can be
+// tested: the estimated life taken from the information panel, the remark key counter, the date
+// texts and the follow-up number.
+
+#include <QDate>
+#include <QString>
+
+// The life text of the information panel's first line (" 7 Yrs 3 Mon"), or "----" while no
+// life has been estimated or the text is longer than 14 characters.
+QString life_from_pacer_info(const QString& caption);
+
+// Counts keys pressed in the remark box: Delete and Backspace take one off (not below 0), any
+// other key adds one (not above 71). key() is true when the limit message is due.
+struct RemarkKeyCounter {
+  int remark_key_count = 0;
+  bool key(int key_code);
+};
+inline constexpr int kDeleteKeyCode = 46;
+inline constexpr int kBackspaceKeyCode = 8;
+
+// A picked day: day and month without leading zeros, two-digit year ("5-3-62").
+QString picked_date_text(const QDate& d);
+// Today in the boxes that show it at opening ("04-03-26").
+QString dd_mm_yy(const QDate& d);
+
+// The follow-up window's title with its visit number: title + "-" + " " + (count + 1).
+QString followup_title(const QString& design_title, qint16 followup_count);

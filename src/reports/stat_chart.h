@@ -1,0 +1,11 @@
+#pragma once
+// The older families' statistics chart in a report PDF: paced and sensed shares per chamber
+// (two-chamber families) or of all events with the sensed rate bins (one-chamber families).
+
+#include "docwriters/kzq_pdf.h"
+#include "reports/stored_stats.h"
+
+bool is_two_chamber_old(int model_code);
+
+// Draws the chart with its top-left reference at (x, y) in the current unit.
+void statGraph(kzqPDF& pdf, double x, double y, int model_code, const ReportStats& s);

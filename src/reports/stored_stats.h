@@ -1,0 +1,39 @@
+#pragma once
+// The statistics a report prints, loaded from the implant's command log (the latest stored
+// statistics entry of each kind) rather than read from the implant.
+
+#include <QString>
+#include <array>
+#include <cstdint>
+
+#include "common/program_state.h"
+
+class ImplantFile;
+
+struct ReportStats {
+  // The nine counters of the older families: pace, noise, noise pacing, extra systoles, sensed
+  // below 80, 80..100, 100..120, 120..140, above 140 per minute.
+  std::array<double, 9> cnt{};
+  enum { Pace, Noise, NoisePace, ExtraSys, Lt80, R80_100, R100_120, R120_140, Gt140 };
+
+  // The plus families.
+  std::array<std::int64_t, 5> hist_ap{}, hist_as{}, hist_vp{}, hist_vs{};
+  std::array<std::int64_t, 4> av_cnts{};  // AS-VP, AS-VS, AP-VS, AP-VP
+  std::array<int, 6> imp_trend_month{}, imp_trend_year{};
+  std::array<int, 6> imp_a_trend{}, imp_v_trend{}, imp_lv_trend{};  // ohms after loading
+  struct Episodes {
+    std::array<std::uint8_t, 12> start_day{}, start_month{}, start_year{}, start_hour{},
+        start_min{}, end_day{}, end_month{}, end_year{}, end_hour{}, end_min{};
+  };
+  Episodes at, af;
+  std::array<std::int64_t, 5> other_cnts{};  // noise, noise pacing, PVC, AT, AF
+  QString rate_stat_time_text, av_stat_time_text, other_stat_time_text;
+};
+
+// Raw trend byte to whole ohms.
+int lead_imp_ohms(int raw);
+
+// Fills stats from the latest statistics entries of the implant's command log (path kept when
+// keep_path); a kind without an entry keeps what stats held. False when the log could not be
+// opened or read (what was loaded before stays).
+bool Load_Stat_Counts(ProgramState& st, ImplantFile& file, bool keep_path, ReportStats& stats);

@@ -1,0 +1,323 @@
+#include "reports/ui/followup_window.h"
+
+#include <QCalendarWidget>
+#include <QDateTime>
+#include <QFileInfo>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QToolBar>
+
+#include "common/message_box.h"
+#include "reports/patient_record.h"
+#include "reports/report_file_names.h"
+#include "reports/report_window_logic.h"
+#include "reports/ui/report_services.h"
+#include "reports/ui/report_window.h"
+
+namespace {
+int px(int twips) { return twips / 15; }
+const QString kTitle = QStringLiteral("Medvolta  Pacemaker Patient Follow Up");
+const QString kDash3 = QStringLiteral("---");
+}  // namespace
+
+FollowupWindow::FollowupWindow(ProgramState& st, ImplantFile& file, ReportWindow& report,
+                               const MainWindowTexts& main, const ReportFiles& files,
+                               QWidget* parent)
+    : QDialog(parent), st_(st), file_(file), report_(report), main_(main), files_(files) {
+  setObjectName(QStringLiteral("frmFollowup"));
+  setWindowTitle(QStringLiteral("Follow-Up"));
+  setWindowFlags(Qt::Tool | Qt::WindowTitleHint | Qt::WindowCloseButtonHint);
+  setFixedSize(px(10440), px(11850));
+  build();
+  load_followup();
+}
+
+QLabel* FollowupWindow::value(const char* name, int left, int top, int width, int height) {
+  auto* l = new QLabel(kDash3, this);
+  l->setObjectName(QString::fromLatin1(name));
+  l->setGeometry(px(left), px(top), px(width), px(height));
+  l->setFrameShape(QFrame::Box);
+  labels_[l->objectName()] = l;
+  return l;
+}
+
+QLineEdit* FollowupWindow::box(const char* name, int left, int top, int width, int height) {
+  auto* e = new QLineEdit(this);
+  e->setObjectName(QString::fromLatin1(name));
+  e->setGeometry(px(left), px(top), px(width), px(height));
+  boxes_[e->objectName()] = e;
+  return e;
+}
+
+void FollowupWindow::build() {
+  tbFollowup = new QToolBar(this);
+  tbFollowup->setObjectName(QStringLiteral("tbFollowup"));
+  tbFollowup->setGeometry(0, 0, px(10440), px(1080));
+  tbFollowup->addAction(QStringLiteral("Save As PDF"), this, [this] { save_followup_pdf(); });
+  tbFollowup->addAction(QStringLiteral("Print"), this, [this] { print_followup(); });
+  tbFollowup->addAction(QStringLiteral("Close"), this, [this] { reject(); });
+
+  const auto title = [this](const QString& text, int left, int top, int width = 1800) {
+    auto* l = new QLabel(text, this);
+    l->setGeometry(px(left), px(top), px(width), px(360));
+    l->setWordWrap(true);
+    QFont f = l->font();
+    f.setBold(true);
+    l->setFont(f);
+    return l;
+  };
+  QLabel* hosp = value("lblHospital", 1800, 1320, 8295, 735);
+  hosp->setAlignment(Qt::AlignCenter);
+  hosp->setFrameShape(QFrame::NoFrame);
+  QLabel* t = value("lblFollowup", 2790, 2280, 6000, 420);
+  t->setText(kTitle);
+  t->setFrameShape(QFrame::NoFrame);
+  title(QStringLiteral("Patient Name:"), 480, 2760);
+  value("lblPName", 2280, 2760, 2895, 360);
+  title(QStringLiteral("ID No. :"), 480, 3240);
+  box("txtID", 2280, 3240, 2895, 360);
+  title(QStringLiteral("Birth Date :"), 480, 3720);
+  value("lblDOBVal", 2280, 3720, 2295, 360);
+  auto* cal_button = new QToolBar(this);
+  cal_button->setObjectName(QStringLiteral("btCalDOB"));
+  cal_button->setGeometry(px(4680), px(3720), px(500), px(360));
+  title(QStringLiteral("Address :"), 480, 4200);
+  value("lblAdd", 2280, 4200, 2895, 825)->setWordWrap(true);
+  title(QStringLiteral("Cell Phone :"), 5520, 2760);
+  box("txtCell", 7440, 2760, 2655, 360);
+  title(QStringLiteral("Home Phone :"), 5520, 3240);
+  box("txtHome", 7440, 3240, 2655, 360);
+  title(QStringLiteral("E Mail :"), 5520, 3720);
+  box("txtEmail", 7440, 3720, 2655, 360);
+  title(QStringLiteral("Implant / Replacement Date :"), 5520, 4200, 1900)->setFixedHeight(px(720));
+  value("lblImplDT", 7440, 4200, 2655, 360);
+  QLabel* banner = value("lblInterrogation", 720, 5280, 9375, 495);
+  banner->setText(QStringLiteral("PACEMAKER INTERROGATION"));
+  banner->setAlignment(Qt::AlignCenter);
+  banner->setStyleSheet(QStringLiteral("background: rgb(255,128,128);"));
+  title(QStringLiteral("Doctor :"), 720, 6000, 1080);
+  value("lblDrName", 1800, 6000, 3600, 360);
+  title(QStringLiteral("Pacemakers Model :"), 5520, 6000, 1680);
+  value("lblPacerModel", 7200, 6000, 2895, 360);
+  title(QStringLiteral("Interrogation Date :"), 720, 6600, 2400);
+  value("lblIntrDT", 3120, 6600, 2295, 360);
+  title(QStringLiteral("Leads Model :"), 5520, 6600, 1680);
+  value("lblLeadModel", 7200, 6600, 2895, 360);
+
+  const char* row_titles[] = {"Stimulation Threshold:", "Sensitivity Threshold:", "Impedance:",
+                              "Voltage:", "Sensitity:", "AV / PV Delay :",
+                              "Esimated Battery Life:", "Comments:"};
+  const char* ra[] = {"lblStiThrRA", "lblSenThrRA", "lblAImp", "lblAAmp", "lblASens",
+                      "lblAVDelay"};
+  const char* rv[] = {"lblStiThrRV", "lblSenThrRV", "lblVimp", "lblVAmp", "lblVSens",
+                      "lblPVDelay"};
+  const QString grid_style = QStringLiteral("background: rgb(192,192,255);");
+  const auto grid_title = [&](const QString& text, int top, int left, int width) {
+    auto* l = new QLabel(text, this);
+    l->setGeometry(px(left), px(top), px(width), px(420));
+    l->setStyleSheet(grid_style);
+    return l;
+  };
+  grid_title(QString(), 7200, 720, 2505);
+  grid_title(QStringLiteral("Right Atrium (RA)"), 7200, 3240, 2205);
+  grid_title(QStringLiteral("Right Ventricle (RV)"), 7200, 5520, 2205);
+  grid_title(QStringLiteral("Adjustments :"), 7200, 7800, 2200);
+  for (int r = 0; r < 6; ++r) {
+    const int top = 7680 + 480 * r;
+    grid_title(QString::fromLatin1(row_titles[r]), top, 720, 2505);
+    value(ra[r], 3240, top, 2205, 420)->setText(QString());
+    value(rv[r], 5520, top, 2205, 420)->setText(QString());
+    box(QStringLiteral("Text%1").arg(13 + r).toLatin1().constData(), 7800, top, 2200, 420);
+  }
+  grid_title(QString::fromLatin1(row_titles[6]), 10560, 720, 2505);
+  value("lblBatLife", 3240, 10560, 6705, 420)->setText(QString());
+  grid_title(QString::fromLatin1(row_titles[7]), 11040, 720, 2505);
+  txtComments = new QPlainTextEdit(this);
+  txtComments->setObjectName(QStringLiteral("txtComments"));
+  txtComments->setGeometry(px(3210), px(11040), px(6700), px(660));
+
+  calDOB = new QCalendarWidget(this);
+  calDOB->setObjectName(QStringLiteral("calDOB"));
+  calDOB->hide();
+  cal_button->addAction(kDash3, this, [this, cal_button] {
+    calDOB->resize(int(0.4 * width()), int(0.4 * height()));
+    calDOB->move(cal_button->x(), cal_button->y() + 10);
+    calDOB->setSelectedDate(QDate::currentDate());
+    calDOB->show();
+    calDOB->raise();
+  });
+  connect(calDOB, &QCalendarWidget::clicked, this, &FollowupWindow::pick_birth_date);
+}
+
+void FollowupWindow::LoadFileName(const QString& ending) {
+  followup_file_name_ = default_report_file_name(st_.model_code, st_.serial_no, ending);
+}
+
+void FollowupWindow::load_followup() {
+  LoadFileName(QStringLiteral(".imd"));
+  const QFileInfo fi(followup_file_name_);
+  if (!fi.exists() || fi.isDir()) return;
+  if (const auto rec = load_patient_record(st_, file_, true)) {
+    using F = PatientRecord;
+    const PatientRecord& r = *rec;
+    labels_[QStringLiteral("lblHospital")]->setText(r[F::Hospital] + " - " + r[F::Unit]);
+    labels_[QStringLiteral("lblPName")]->setText(r[F::PatientName] + ".");
+    labels_[QStringLiteral("lblAdd")]->setText(r[F::Address] + ".");
+    labels_[QStringLiteral("lblDrName")]->setText(r[F::DoctorName] + ".");
+    labels_[QStringLiteral("lblPacerModel")]->setText(main_.model + " #" + main_.sno);
+    labels_[QStringLiteral("lblLeadModel")]->setText(r[F::RaLeadSerial] + " / " +
+                                                     r[F::RvLeadSerial]);
+    labels_[QStringLiteral("lblImplDT")]->setText(r[F::ImplantDate] + ".");
+  }
+  bool has = false;
+  const FollowupRecord f = load_followup_record(st_, file_, &has);
+  if (has) {
+    boxes_[QStringLiteral("txtID")]->setText(f.patient_id);
+    labels_[QStringLiteral("lblDOBVal")]->setText(f.birth_date);
+    boxes_[QStringLiteral("txtEmail")]->setText(f.email);
+    boxes_[QStringLiteral("txtHome")]->setText(f.home_phone);
+    boxes_[QStringLiteral("txtCell")]->setText(f.cell_phone);
+  }
+  QLabel* title = labels_[QStringLiteral("lblFollowup")];
+  title->setText(followup_title(title->text(), f.followup_count));
+  labels_[QStringLiteral("lblIntrDT")]->setText(dd_mm_yy(QDate::currentDate()));
+
+  const bool f1224 = st_.model_code == 12 || st_.model_code == 24;
+  const auto set = [this](const char* label, const QString& text) {
+    labels_[QString::fromLatin1(label)]->setText(text);
+  };
+  const auto rep = [this](const char* name) { return report_.text_of(QString::fromLatin1(name)); };
+  if (f1224) set("lblStiThrRA", rep("thrimpl"));
+  set("lblStiThrRV", rep("Vthrimpl"));
+  set("lblSenThrRA", rep("thr3mnth"));
+  set("lblSenThrRV", rep("Vthr3mnth"));
+  set("lblAImp", rep("aimp"));
+  set("lblVimp", rep("vimp"));
+  if (f1224) {
+    set("lblAAmp", rep("Label2(5)"));
+    set("lblVAmp", rep("Label2(11)"));
+    set("lblASens", rep("Label2(7)"));
+    set("lblVSens", rep("Label2(13)"));
+  } else {
+    set("lblVAmp", rep("Label2(5)"));
+    set("lblVSens", rep("Label2(7)"));
+  }
+  set("lblAVDelay", rep("Label2(17)"));
+  set("lblPVDelay", rep("Label2(33)"));
+  set("lblBatLife", rep("lblLifeVal"));
+}
+
+QString FollowupWindow::text_of(const QString& name) const {
+  if (const auto it = labels_.find(name); it != labels_.end()) return it->second->text();
+  if (const auto it = boxes_.find(name); it != boxes_.end()) return it->second->text();
+  if (name == QLatin1String("txtComments")) return txtComments->toPlainText();
+  return {};
+}
+
+FollowupSheet FollowupWindow::sheet() const {
+  FollowupSheet s;
+  s.hospital = report_.text_of(QStringLiteral("txtHospName"));
+  s.unit = report_.text_of(QStringLiteral("txtUnit"));
+  const auto t = [this](const char* n) { return text_of(QString::fromLatin1(n)); };
+  s.title = t("lblFollowup");
+  s.patient_name = t("lblPName");
+  s.id_no = t("txtID");
+  s.birth_date = t("lblDOBVal");
+  s.address = t("lblAdd");
+  s.cell_phone = t("txtCell");
+  s.home_phone = t("txtHome");
+  s.email = t("txtEmail");
+  s.implant_date = t("lblImplDT");
+  s.doctor = t("lblDrName");
+  s.pacer_model = t("lblPacerModel");
+  s.interrogation_date = t("lblIntrDT");
+  s.lead_model = t("lblLeadModel");
+  s.sti_thr_ra = t("lblStiThrRA");
+  s.sti_thr_rv = t("lblStiThrRV");
+  s.sen_thr_ra = t("lblSenThrRA");
+  s.sen_thr_rv = t("lblSenThrRV");
+  s.a_imp = t("lblAImp");
+  s.v_imp = t("lblVimp");
+  s.a_amp = t("lblAAmp");
+  s.v_amp = t("lblVAmp");
+  s.a_sens = t("lblASens");
+  s.v_sens = t("lblVSens");
+  s.av_delay = t("lblAVDelay");
+  s.pv_delay = t("lblPVDelay");
+  s.bat_life = t("lblBatLife");
+  for (int i = 0; i < 6; ++i) s.adjustments[std::size_t(i)] = text_of(QStringLiteral("Text%1").arg(13 + i));
+  s.comments = QString(t("txtComments")).replace(QLatin1Char('\n'), QStringLiteral("\r\n"));
+  return s;
+}
+
+bool FollowupWindow::save_followup_record() {
+  FollowupRecord texts;
+  texts.patient_id = text_of(QStringLiteral("txtID"));
+  texts.birth_date = text_of(QStringLiteral("lblDOBVal"));
+  texts.email = text_of(QStringLiteral("txtEmail"));
+  texts.home_phone = text_of(QStringLiteral("txtHome"));
+  texts.cell_phone = text_of(QStringLiteral("txtCell"));
+  QString error;
+  if (::save_followup_record(st_, file_, texts, &error)) return true;
+  message_box().ask(MessageRequest{error.toStdString(), "OK", "", "excl", "Follow-Up"});
+  return false;
+}
+
+bool FollowupWindow::save_followup_pdf() {
+  LoadFileName(QStringLiteral("_followup.PDF"));
+  const auto chosen = report_save_dialog().save_file(this, followup_file_name_,
+                                                     QStringLiteral("PDF Files (*.pdf)"));
+  if (!chosen) return false;
+  followup_file_name_ = *chosen;
+  QString error;
+  bool built = true;
+  if (!is_plus_family(st_.model_code)) {
+    const ReportContext& rc = report_.context();
+    if (rc.show_billboard) rc.show_billboard(QStringLiteral("Please wait, Order in Progress >>>>"));
+    built = make_followup_pdf(sheet(), followup_file_name_, files_.afm_folder, files_.logo_file,
+                              &error);
+    if (rc.unload_billboard) rc.unload_billboard();
+  }
+  if (!built)
+    message_box().ask(MessageRequest{
+        QStringLiteral("The follow-up report could not be written to %1.\r\n")
+            .arg(followup_file_name_)
+            .append(error)
+            .toStdString(),
+        "OK", "", "excl", "Follow-Up"});
+  st_.is_report_saved = true;
+  return save_followup_record();
+}
+
+bool FollowupWindow::print_followup() {
+  tbFollowup->hide();
+  const QPalette before = palette();
+  QPalette white = before;
+  white.setColor(QPalette::Window, Qt::white);
+  setPalette(white);
+  const QImage picture = grab().toImage();
+  setPalette(before);
+  tbFollowup->show();
+  QString error;
+  if (!report_printer().print_page(this, picture, false, &error)) {
+    message_box().ask(MessageRequest{error.toStdString(), "OK", "", "excl", "Print"});
+    return false;
+  }
+  return true;
+}
+
+void FollowupWindow::pick_birth_date(const QDate& day) {
+  labels_[QStringLiteral("lblDOBVal")]->setText(picked_date_text(day));
+  calDOB->hide();
+}
+
+void FollowupWindow::showEvent(QShowEvent* e) {
+  QDialog::showEvent(e);
+  calDOB->hide();
+}
+
+void FollowupWindow::mousePressEvent(QMouseEvent* e) {
+  calDOB->hide();
+  QDialog::mousePressEvent(e);
+}

@@ -1,0 +1,60 @@
+#pragma once
+// The follow-up sheet of a visit: contact data kept in the implant's follow-up record with its
+// visit count, patient and implant data from the patient data record, and the lead and
+// programmed values as the report window shows them. Saves a one-page PDF and prints itself.
+
+#include <QDialog>
+#include <map>
+
+#include "common/program_state.h"
+#include "logs/implant_file.h"
+#include "reports/followup_pdf.h"
+#include "reports/followup_record.h"
+#include "reports/report_params.h"
+#include "reports/report_pdf_old.h"
+
+class QCalendarWidget;
+class QLabel;
+class QLineEdit;
+class QPlainTextEdit;
+class QToolBar;
+class ReportWindow;
+
+class FollowupWindow : public QDialog {
+  Q_OBJECT
+ public:
+  FollowupWindow(ProgramState& st, ImplantFile& file, ReportWindow& report,
+                 const MainWindowTexts& main, const ReportFiles& files,
+                 QWidget* parent = nullptr);
+
+  bool save_followup_pdf();
+  bool print_followup();
+  bool save_followup_record();
+  void pick_birth_date(const QDate& day);
+  QString followup_file_name() const { return followup_file_name_; }
+  FollowupSheet sheet() const;
+  QString text_of(const QString& name) const;
+
+ protected:
+  void showEvent(QShowEvent* e) override;
+  void mousePressEvent(QMouseEvent* e) override;
+
+ private:
+  void build();
+  void load_followup();
+  void LoadFileName(const QString& ending);
+  QLabel* value(const char* name, int left, int top, int width, int height);
+  QLineEdit* box(const char* name, int left, int top, int width, int height);
+
+  ProgramState& st_;
+  ImplantFile& file_;
+  ReportWindow& report_;
+  MainWindowTexts main_;
+  ReportFiles files_;
+  QString followup_file_name_;
+  QToolBar* tbFollowup = nullptr;
+  QCalendarWidget* calDOB = nullptr;
+  std::map<QString, QLabel*> labels_;
+  std::map<QString, QLineEdit*> boxes_;
+  QPlainTextEdit* txtComments = nullptr;
+};

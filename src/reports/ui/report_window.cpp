@@ -1,0 +1,529 @@
+#include "reports/ui/report_window.h"
+
+#include <QCalendarWidget>
+#include <QDateTime>
+#include <QFileInfo>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QRadioButton>
+#include <QToolBar>
+
+#include "common/message_box.h"
+#include "link/lang_strings.h"
+#include "reports/report_file_names.h"
+#include "reports/report_pdf_new.h"
+#include "reports/report_snapshot.h"
+#include "reports/ui/followup_window.h"
+#include "reports/ui/report_services.h"
+
+namespace {
+
+int px(int twips) { return twips / 15; }
+
+const QString kHeaderStyle = QStringLiteral("background: rgb(128,128,255);");
+const QString kCellStyle = QStringLiteral("background: rgb(192,192,255);");
+
+QString to_crlf(QString s) { return s.replace(QStringLiteral("\r\n"), QStringLiteral("\n"))
+                                     .replace(QLatin1Char('\n'), QStringLiteral("\r\n")); }
+QString from_crlf(QString s) { return s.replace(QStringLiteral("\r\n"), QStringLiteral("\n")); }
+
+// The boxes of the patient record, in field order.
+const char* const kRecordBoxes[PatientRecord::FieldCount] = {
+    "txtPname",   "txtAge",        "txtAddress",     "txtDX",          "txtDrName",
+    "txtHospName", "txtUnit",      "txtCity",        "txtTechnician",  "txtSponsor",
+    "txtRAPlacement", "txtRVPlacement", "ldsrno",    "Vldsrno",        "LVldsrno",
+    "impldt"};
+
+}  // namespace
+
+ReportWindow::ReportWindow(const ReportContext& ctx, QWidget* parent)
+    : QDialog(parent), ctx_(ctx) {
+  setObjectName(QStringLiteral("Fprin"));
+  setWindowTitle(QStringLiteral("Patient Information"));
+  setWindowFlags(Qt::Tool | Qt::WindowTitleHint | Qt::WindowCloseButtonHint);
+  setAttribute(Qt::WA_DeleteOnClose, false);
+  setFixedSize(px(18375), px(10980));
+  build();
+  load();
+}
+
+ReportWindow::~ReportWindow() = default;
+
+QLineEdit* ReportWindow::line(const char* name, int left, int top, int width, int height,
+                              const QString& text) {
+  auto* e = new QLineEdit(text, this);
+  e->setObjectName(QString::fromLatin1(name));
+  e->setGeometry(px(left), px(top), px(width), px(height));
+  lines_[e->objectName()] = e;
+  return e;
+}
+
+QPlainTextEdit* ReportWindow::block(const char* name, int left, int top, int width,
+                                    int height) {
+  auto* e = new QPlainTextEdit(this);
+  e->setObjectName(QString::fromLatin1(name));
+  e->setGeometry(px(left), px(top), px(width), px(height));
+  blocks_[e->objectName()] = e;
+  return e;
+}
+
+QLabel* ReportWindow::label(const char* name, const QString& text, int left, int top, int width,
+                            int height) {
+  auto* l = new QLabel(text, this);
+  l->setObjectName(QString::fromLatin1(name));
+  if (width > 0) l->setGeometry(px(left), px(top), px(width), px(height > 0 ? height : 300));
+  else {
+    l->move(px(left), px(top));
+    l->adjustSize();
+  }
+  return l;
+}
+
+void ReportWindow::build() {
+  tbPrint = new QToolBar(this);
+  tbPrint->setObjectName(QStringLiteral("tbPrint"));
+  tbPrint->setGeometry(0, 0, px(18375), px(1080));
+  tbPrint->addAction(QStringLiteral("Save As PDF"), this, [this] { cmdPDF_Click(); });
+  tbPrint->addSeparator();
+  tbPrint->addAction(QStringLiteral("Save As JPG"), this, [this] { cmdJpg_Click(); });
+  tbPrint->addSeparator();
+  tbPrint->addAction(QStringLiteral("Print"), this, [this] { prin_Click(); });
+  tbPrint->addSeparator();
+  tbPrint->addAction(QStringLiteral("Close"), this, [this] { reject(); });
+  tbPrint->addSeparator();
+  tbPrint->addAction(QStringLiteral("Follow-Up"), this, [this] { follow_up(); });
+
+  lblModel = label("lblModel(28)", QStringLiteral("Model"), 1920, 1200);
+  QFont big = lblModel->font();
+  big.setPointSizeF(18);
+  big.setBold(true);
+  lblModel->setFont(big);
+  lblModel->adjustSize();
+  opImplant = new QRadioButton(QStringLiteral("Implantation"), this);
+  opImplant->setObjectName(QStringLiteral("opImplant"));
+  opImplant->setGeometry(px(9360), px(1200), px(2535), px(555));
+  opReplacement = new QRadioButton(QStringLiteral("Replacement"), this);
+  opReplacement->setObjectName(QStringLiteral("opReplacement"));
+  opReplacement->setGeometry(px(12480), px(1200), px(2895), px(555));
+  lblPinfo = label("lblPinfo", QStringLiteral("Patient Information Summary:"), 1920, 1920);
+
+  // Patient block.
+  const auto cap = [this](const char* name, const QString& text, int left, int top) {
+    label(name, text, left, top);
+  };
+  const LinkState& ls = *ctx_.st;
+  cap("Label2(0)", load_lang_string(ls, 64), 360, 2640);
+  line("txtPname", 1920, 2640, 3255, 420);
+  cap("lblAge", QStringLiteral("Age"), 360, 3240);
+  line("txtAge", 1920, 3240, 1095, 420);
+  cap("Label12", QStringLiteral("Address"), 360, 3840);
+  block("txtAddress", 1920, 3840, 3255, 765);
+  cap("lblDX", QStringLiteral("DX"), 360, 4920);
+  block("txtDX", 1920, 4800, 3255, 885);
+  cap("Label2(30)", load_lang_string(ls, 67), 360, 5880);
+  line("impldt", 1920, 5880, 1695, 420, QStringLiteral("DD-MM-YY"));
+  cap("Label2(31)", load_lang_string(ls, 68), 360, 6480);
+  line("repldt", 1920, 6480, 1695, 420, QStringLiteral("DD-MM-YY"));
+  cap("Label2(1)", load_lang_string(ls, 65), 5400, 2640);
+  line("txtDrName", 6840, 2640, 3135, 420);
+  cap("Label2(2)", load_lang_string(ls, 66), 5400, 3360);
+  block("txtHospName", 6840, 3240, 3135, 765);
+  cap("lblUnit", QStringLiteral("UNIT"), 5400, 4320);
+  block("txtUnit", 6840, 4200, 3135, 735);
+  cap("lblCity", QStringLiteral("City/Country"), 5400, 5160);
+  line("txtCity", 6840, 5160, 3135, 420);
+  cap("lblTechnician", QStringLiteral("Technician"), 5400, 5760);
+  line("txtTechnician", 6840, 5760, 3135, 420);
+  cap("lblSponser", QStringLiteral("Sponsor"), 5400, 6360);
+  line("txtSponsor", 6840, 6360, 3135, 420);
+  for (const auto& [name, left, top, forImplant] :
+       {std::tuple{"btCal1", 3840, 5880, true}, std::tuple{"btCal2", 3840, 6480, false}}) {
+    auto* b = new QToolBar(this);  // a small flat button
+    b->setObjectName(QString::fromLatin1(name));
+    b->setGeometry(px(left), px(top), px(420), px(420));
+    const bool f = forImplant;
+    b->addAction(QStringLiteral("..."), this, [this, f] { open_calendar(f); });
+  }
+
+  // Leads grid.
+  QLabel* head = label("lblLeadData", QStringLiteral("LEADS DATA"), 1920, 7080, 8040, 375);
+  head->setAlignment(Qt::AlignCenter);
+  head->setStyleSheet(kHeaderStyle);
+  const auto gcell = [&](const char* name, const QString& text, int left, int row) {
+    QLabel* l = label(name, text, left, 7560 + 480 * row, 2610, 420);
+    l->setAlignment(Qt::AlignCenter);
+    l->setStyleSheet(kCellStyle);
+  };
+  const auto gbox = [&](const char* name, int left, int row, const QString& text = QString()) {
+    line(name, left, 7560 + 480 * row, 2610, 420, text);
+  };
+  gcell("Label1", QStringLiteral(" Korvani Medvolta Ltd."), 1950, 0);
+  gcell("lblRA1", QStringLiteral("Right Atrium (RA)"), 4635, 0);
+  gcell("lblRV1", QStringLiteral("Right Ventricle (RV)"), 7320, 0);
+  gcell("Label10", QStringLiteral("Placement:"), 1950, 1);
+  gbox("txtRAPlacement", 4680, 1);
+  gbox("txtRVPlacement", 7320, 1);
+  gcell("Label2(24)", QStringLiteral("Impedance:"), 1950, 2);
+  gbox("aimp", 4680, 2);
+  gbox("vimp", 7320, 2);
+  gcell("Label4", QStringLiteral("P/R Wave:"), 1950, 3);
+  gbox("txtPWave", 4680, 3);
+  gbox("txtRWave", 7320, 3);
+  gcell("Label2(27)", QStringLiteral("Stimulation ") + load_lang_string(ls, 108), 1950, 4);
+  gbox("thrimpl", 4680, 4);
+  gbox("Vthrimpl", 7320, 4);
+  gcell("Label2(29)", load_lang_string(ls, 8) + QStringLiteral(" ") + load_lang_string(ls, 108),
+        1950, 5);
+  gbox("thr3mnth", 4680, 5);
+  gbox("Vthr3mnth", 7320, 5);
+  gcell("Label2(3)", load_lang_string(ls, 69), 1950, 6);
+  gbox("ldsrno", 4680, 6, QStringLiteral(" "));
+  gbox("Vldsrno", 7320, 6, QStringLiteral(" "));
+  // Left ventricle extras: shown for the CRT plus family only.
+  line("lvImp", 840, 7920, 735, 285, QStringLiteral(" "))
+      ->setStyleSheet(QStringLiteral("background: rgb(255,255,192);"));
+  line("LVthrimpl", 840, 8280, 735, 285);
+  label("Label6", QStringLiteral("LV"), 360, 7560 + 480 * 2);
+  label("Label9", QStringLiteral("LV"), 13920, 2040);
+  line("LVldsrno", 14160, 2040, 735, 285, QStringLiteral(" "));
+  line("LVthr3mnth", 13320, 2040, 495, 285);
+
+  // Pacemaker data grid.
+  QLabel* ph = label("lblPacerData", QStringLiteral("PACEMAKER DATA"), 10200, 2640, 7680, 375);
+  ph->setAlignment(Qt::AlignCenter);
+  ph->setStyleSheet(kHeaderStyle);
+  for (const QString& name : preview_.order()) {
+    const PreviewCell& c = *preview_.find(name);
+    QLabel* l = label(name.toLatin1().constData(), c.caption, c.left, c.top);
+    if (c.is_caption) l->setStyleSheet(kCellStyle);
+    cells_[name] = l;
+  }
+  lblLifeVal = cells_[QStringLiteral("lblLifeVal")];
+
+  lblRemark = label("lblRemark", QStringLiteral("Remark"), 10200, 9480, 945, 420);
+  lblRemark->setStyleSheet(kCellStyle);
+  QPlainTextEdit* remark = block("txtRemark", 11400, 9480, 3735, 1245);
+  remark->installEventFilter(this);
+
+  // The older families' wait notice: a box of its own, so no data box is written over.
+  wait_notice = new QLabel(QStringLiteral("   Please Wait, Order in Progress >>>>>"), this);
+  wait_notice->setObjectName(QStringLiteral("wait_notice"));
+  QFont nf = wait_notice->font();
+  nf.setPointSize(18);
+  wait_notice->setFont(nf);
+  wait_notice->setStyleSheet(QStringLiteral("background: rgb(255,255,192); color: black;"));
+  wait_notice->resize(12 * int(wait_notice->text().size()), wait_notice->sizeHint().height());
+  wait_notice->move((width() - wait_notice->width()) / 2, (height() - wait_notice->height()) / 2);
+  wait_notice->hide();
+
+  Cal1 = new QCalendarWidget(this);
+  Cal1->setObjectName(QStringLiteral("Cal1"));
+  Cal1->hide();
+  connect(Cal1, &QCalendarWidget::clicked, this,
+          [this](const QDate& d) { pick_day(cal_for_implant, d); });
+}
+
+void ReportWindow::load() {
+  ProgramState& st = *ctx_.st;
+  remark_keys_ = {};
+  for (const char* n : {"Label6", "Label9"}) findChild<QLabel*>(QString::fromLatin1(n))->hide();
+  for (const char* n : {"lvImp", "LVthrimpl", "LVthr3mnth", "LVldsrno"}) lines_[n]->hide();
+  lblLifeVal->setText(life_from_pacer_info(ctx_.pacer_info));
+  preview_[QStringLiteral("lblLifeVal")].caption = lblLifeVal->text();
+  const QDateTime now = QDateTime::currentDateTime();
+  lines_[QStringLiteral("repldt")]->setText(dd_mm_yy(now.date()));
+  lblPinfo->setText(QStringLiteral("Patient Information Summary:") + QStringLiteral("  ") +
+                    now.toString(QStringLiteral("dd-MM-yy")) + QStringLiteral(" - ") +
+                    now.toString(QStringLiteral("HH:mm:ss")));
+  lblPinfo->adjustSize();
+  if (ctx_.close_recording_viewer) ctx_.close_recording_viewer();
+  Show_Patient_Info();
+
+  PreviewInputs in = ctx_.live;
+  in.model_code = st.model_code;
+  LeadBoxes leads;
+  ReportHeaderCells head;
+  if (is_plus_family(st.model_code)) {
+    head = new_model(ctx_.main, st.par, st.model_code, st.report_para_tbl);
+  } else {
+    head = Old_Model(ctx_.main, st.par, st.model_code, st.report_para_tbl);
+  }
+  preview_.v(26).caption = head.battery;
+  preview_.v(25).caption = head.mode;
+  lblModel->setText(head.model_line);
+  lblModel->adjustSize();
+  pacerno_ = head.pacerno;
+  if (is_plus_family(st.model_code)) {
+    fill_report_N(preview_, leads, st.report_para_tbl, in);
+    lines_[QStringLiteral("aimp")]->setText(leads.aimp);
+    lines_[QStringLiteral("vimp")]->setText(leads.vimp);
+    lines_[QStringLiteral("lvImp")]->setText(leads.lvImp);
+    if (st.model_code == 21) {
+      for (const char* n : {"Label6", "Label9"}) findChild<QLabel*>(QString::fromLatin1(n))->show();
+      for (const char* n : {"lvImp", "LVthrimpl", "LVldsrno"}) lines_[n]->show();
+    }
+  } else {
+    fill_report(preview_, leads, st.report_para_tbl, in);
+    write_back_leads(leads);
+  }
+  apply_preview();
+}
+
+void ReportWindow::write_back_leads(const LeadBoxes& leads) {
+  lines_[QStringLiteral("aimp")]->setText(leads.aimp);
+  lines_[QStringLiteral("vimp")]->setText(leads.vimp);
+  lines_[QStringLiteral("lvImp")]->setText(leads.lvImp);
+  lines_[QStringLiteral("thrimpl")]->setText(leads.thrimpl);
+  lines_[QStringLiteral("thr3mnth")]->setText(leads.thr3mnth);
+  lines_[QStringLiteral("Vthrimpl")]->setText(leads.Vthrimpl);
+  lines_[QStringLiteral("Vthr3mnth")]->setText(leads.Vthr3mnth);
+}
+
+void ReportWindow::apply_preview() {
+  for (const auto& [name, l] : cells_) {
+    const PreviewCell* c = preview_.find(name);
+    if (!c) continue;
+    l->setText(c->caption);
+    l->adjustSize();
+    l->setVisible(c->visible);
+  }
+}
+
+void ReportWindow::LoadFileName(const QString& ending) {
+  report_file_name_ =
+      default_report_file_name(ctx_.st->model_code, ctx_.st->serial_no, ending);
+}
+
+void ReportWindow::Show_Patient_Info() {
+  LoadFileName(QStringLiteral(".imd"));
+  const QFileInfo fi(report_file_name_);
+  if (!fi.exists() || fi.isDir()) return;
+  const auto rec = load_patient_record(*ctx_.st, *ctx_.file, true);
+  if (!rec) return;
+  for (int f = 0; f < PatientRecord::FieldCount; ++f) {
+    const QString name = QString::fromLatin1(kRecordBoxes[f]);
+    const QString text = rec->text[std::size_t(f)];
+    if (lines_.count(name)) lines_[name]->setText(text);
+    else blocks_[name]->setPlainText(from_crlf(text));
+  }
+}
+
+QString ReportWindow::text_of(const QString& name) const {
+  if (const auto it = lines_.find(name); it != lines_.end()) return it->second->text();
+  if (const auto it = blocks_.find(name); it != blocks_.end())
+    return to_crlf(it->second->toPlainText());
+  if (const auto it = cells_.find(name); it != cells_.end()) return it->second->text();
+  if (name == QLatin1String("pacerno")) return pacerno_;
+  return {};
+}
+
+ReportWindowData ReportWindow::window_data() const {
+  ReportWindowData w;
+  for (int f = 0; f < PatientRecord::FieldCount; ++f)
+    w.patient.text[std::size_t(f)] = text_of(QString::fromLatin1(kRecordBoxes[f]));
+  w.repldt = text_of(QStringLiteral("repldt"));
+  w.pwave = text_of(QStringLiteral("txtPWave"));
+  w.rwave = text_of(QStringLiteral("txtRWave"));
+  w.leads.aimp = text_of(QStringLiteral("aimp"));
+  w.leads.vimp = text_of(QStringLiteral("vimp"));
+  w.leads.lvImp = text_of(QStringLiteral("lvImp"));
+  w.leads.thrimpl = text_of(QStringLiteral("thrimpl"));
+  w.leads.thr3mnth = text_of(QStringLiteral("thr3mnth"));
+  w.leads.Vthrimpl = text_of(QStringLiteral("Vthrimpl"));
+  w.leads.Vthr3mnth = text_of(QStringLiteral("Vthr3mnth"));
+  w.remark = text_of(QStringLiteral("txtRemark"));
+  w.remark_title = lblRemark->text();
+  w.op_implant = opImplant->isChecked();
+  w.op_replacement = opReplacement->isChecked();
+  w.model_line = lblModel->text();
+  w.pacerno = pacerno_;
+  w.life = lblLifeVal->text();
+  w.preview = preview_;
+  return w;
+}
+
+namespace {
+
+void tell(const QString& text) {
+  message_box().ask(MessageRequest{text.toStdString(), "OK", "", "excl", "Patient Information"});
+}
+
+}  // namespace
+
+bool ReportWindow::save_record(bool mark_saved) {
+  PatientRecord rec;
+  for (int f = 0; f < PatientRecord::FieldCount; ++f)
+    rec.text[std::size_t(f)] = text_of(QString::fromLatin1(kRecordBoxes[f]));
+  QString error;
+  if (!save_patient_record(*ctx_.st, *ctx_.file, rec, ctx_.st->is_log_chosen, &error)) {
+    tell(QStringLiteral("The patient data could not be saved.\r\n") + error);
+    return false;
+  }
+  if (mark_saved) ctx_.st->is_report_saved = true;
+  return true;
+}
+
+bool ReportWindow::Command1_Click() { return save_record(true); }
+
+bool ReportWindow::cmdPDF_Click() {
+  if (ctx_.close_recording_viewer) ctx_.close_recording_viewer();
+  LoadFileName(QStringLiteral(".PDF"));
+  const auto chosen =
+      report_save_dialog().save_file(this, report_file_name_, QStringLiteral("PDF Files (*.pdf)"));
+  if (!chosen) return false;
+  report_file_name_ = *chosen;
+  ProgramState& st = *ctx_.st;
+  const QDateTime now = QDateTime::currentDateTime();
+  ReportStats local;
+  ReportStats& stats = ctx_.stats ? *ctx_.stats : local;
+  bool built = false;
+  QString error;
+  if (is_plus_family(st.model_code)) {
+    if (ctx_.show_billboard)
+      ctx_.show_billboard(QStringLiteral("Please wait, Order in Progress >>>>"));
+    std::vector<WindowControl> controls;
+    for (QWidget* w : findChildren<QWidget*>(QString(), Qt::FindDirectChildrenOnly)) {
+      const bool is_label = qobject_cast<QLabel*>(w) != nullptr;
+      const bool is_box = qobject_cast<QLineEdit*>(w) || qobject_cast<QPlainTextEdit*>(w);
+      if (!is_label && !is_box) continue;
+      WindowControl c;
+      QString name = w->objectName();
+      const qsizetype open = name.indexOf(QLatin1Char('('));
+      if (open > 0) {
+        c.index = name.mid(open + 1, name.size() - open - 2).toInt();
+        name = name.left(open);
+      }
+      c.name = name;
+      c.is_label = is_label;
+      c.visible = w->isVisibleTo(this);
+      c.left_twips = w->x() * 15.0;
+      c.top_twips = w->y() * 15.0;
+      c.text = text_of(w->objectName());
+      controls.push_back(c);
+    }
+    built = make_report_pdf_N(report_file_name_, controls, lblModel->text(), pacerno_, st,
+                              *ctx_.file, stats, now, ctx_.files, &error);
+    if (ctx_.unload_billboard) ctx_.unload_billboard();
+  } else {
+    wait_notice->show();
+    wait_notice->raise();
+    wait_notice->repaint();
+    ReportWindowData data = window_data();
+    MainWindowState mw{st.model_code, ctx_.main.sno, ctx_.frm_rr_visible, ctx_.enatachy_ticked};
+    built = make_report_pdf(report_file_name_, data, mw, st, *ctx_.file, stats, now, ctx_.files,
+                            &error);
+    wait_notice->hide();
+    write_back_leads(data.leads);
+    lines_[QStringLiteral("txtPWave")]->setText(data.pwave);
+    lines_[QStringLiteral("txtRWave")]->setText(data.rwave);
+    lines_[QStringLiteral("ldsrno")]->setText(data.patient[PatientRecord::RaLeadSerial]);
+    lines_[QStringLiteral("Vldsrno")]->setText(data.patient[PatientRecord::RvLeadSerial]);
+  }
+  if (!built) {
+    // The typed patient data is kept; the report is not counted as saved.
+    tell(QStringLiteral("The report could not be written to %1.\r\n").arg(report_file_name_) +
+         error);
+    save_record(false);
+    return false;
+  }
+  st.is_report_saved = true;
+  return Command1_Click();
+}
+
+QImage ReportWindow::snapshot() { return grab().toImage(); }
+
+bool ReportWindow::cmdJpg_Click() {
+  if (ctx_.close_recording_viewer) ctx_.close_recording_viewer();
+  LoadFileName(QStringLiteral(".jpg"));
+  const auto chosen =
+      report_save_dialog().save_file(this, report_file_name_, QStringLiteral("JPG Files (*.jpg)"));
+  if (!chosen) return false;
+  report_file_name_ = *chosen;
+  tbPrint->hide();
+  const QImage picture = snapshot();
+  QString error;
+  const auto written = SaveFormImageToFile(picture, report_file_name_, &error);
+  bool ok = false;
+  if (!written) tell(QStringLiteral("The picture could not be saved.\r\n") + error);
+  if (written) {
+    ctx_.st->is_report_saved = true;
+    ok = Command1_Click();
+  }
+  tbPrint->show();
+  return ok;
+}
+
+bool ReportWindow::prin_Click() {
+  if (ctx_.close_recording_viewer) ctx_.close_recording_viewer();
+  tbPrint->hide();
+  const QPalette before = palette();
+  QPalette white = before;
+  white.setColor(QPalette::Window, Qt::white);
+  setPalette(white);
+  const QImage picture = snapshot();
+  setPalette(before);
+  tbPrint->show();
+  QString error;
+  if (!report_printer().print_page(this, picture, true, &error)) {
+    message_box().ask(MessageRequest{error.toStdString(), "OK", "", "excl", "Print"});
+    return false;
+  }
+  return true;
+}
+
+void ReportWindow::follow_up() {
+  FollowupWindow w(*ctx_.st, *ctx_.file, *this, ctx_.main, ctx_.files, this);
+  if (parentWidget()) {
+    const QWidget* main = parentWidget()->window();
+    w.move((main->width() - w.width()) / 2, (main->height() - w.height()) / 2);
+  }
+  w.exec();
+}
+
+void ReportWindow::open_calendar(bool for_implant) {
+  cal_for_implant = for_implant;
+  QWidget* b = findChild<QWidget*>(for_implant ? QStringLiteral("btCal1") : QStringLiteral("btCal2"));
+  Cal1->setSelectedDate(QDate::currentDate());
+  Cal1->adjustSize();
+  Cal1->move(b->x(), b->y() + 10);
+  Cal1->show();
+  Cal1->raise();
+}
+
+void ReportWindow::pick_day(bool for_implant, const QDate& day) {
+  lines_[for_implant ? QStringLiteral("impldt") : QStringLiteral("repldt")]->setText(
+      picked_date_text(day));
+  Cal1->hide();
+}
+
+void ReportWindow::remark_key(int key_code) {
+  if (remark_keys_.key(key_code))
+    message_box().ask(MessageRequest{"CHARACTER LIMIT HAS REACHED", "OK", "", "info",
+                                     "Information"});
+}
+
+bool ReportWindow::eventFilter(QObject* watched, QEvent* event) {
+  if (event->type() == QEvent::KeyPress && watched == blocks_[QStringLiteral("txtRemark")]) {
+    const auto* k = static_cast<QKeyEvent*>(event);
+    int code = k->key();
+    if (k->key() == Qt::Key_Delete) code = kDeleteKeyCode;
+    else if (k->key() == Qt::Key_Backspace) code = kBackspaceKeyCode;
+    else if (code == kDeleteKeyCode || code == kBackspaceKeyCode) code = 0;  // other keys count
+    remark_key(code);
+  }
+  return QDialog::eventFilter(watched, event);
+}
+
+void ReportWindow::showEvent(QShowEvent* e) {
+  QDialog::showEvent(e);
+  lines_[QStringLiteral("txtPname")]->setFocus();
+  Cal1->hide();
+}
+
+void ReportWindow::mousePressEvent(QMouseEvent* e) {
+  // A click on the window's background closes the calendar.
+  Cal1->hide();
+  QDialog::mousePressEvent(e);
+}

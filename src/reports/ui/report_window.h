@@ -1,0 +1,109 @@
+#pragma once
+// The patient report window: patient and implant data (kept in the implant's patient data
+// record), the leads grid, the preview of the programmed parameters as the main window showed
+// them at opening, and the commands that save the report as PDF or JPEG, print it and open the
+// follow-up sheet. Every widget carries its control name as object name.
+
+#include <QDialog>
+#include <functional>
+#include <map>
+
+#include "common/program_state.h"
+#include "logs/implant_file.h"
+#include "reports/report_inputs.h"
+#include "reports/report_params.h"
+#include "reports/report_pdf_old.h"
+#include "reports/report_window_logic.h"
+#include "reports/stored_stats.h"
+
+class QCalendarWidget;
+class QLabel;
+class QLineEdit;
+class QPlainTextEdit;
+class QRadioButton;
+class QToolBar;
+
+struct ReportContext {
+  ProgramState* st = nullptr;
+  ImplantFile* file = nullptr;
+  ReportStats* stats = nullptr;
+  MainWindowTexts main;          // captions and check boxes of the main window
+  PreviewInputs live;            // lmo, Frhys, the lead and threshold texts (model_code is st's)
+  QString pacer_info;            // the main window's information panel caption
+  bool frm_rr_visible = false;   // the main window's rate response frame
+  bool enatachy_ticked = false;  // its anti-tachycardia check box
+  ReportFiles files;             // metric folder and logo
+  std::function<void()> close_recording_viewer;  // closes the recording viewer when open
+  // The main window's billboard, the wait notice of the plus families' and the follow-up builds.
+  std::function<void(const QString&)> show_billboard;
+  std::function<void()> unload_billboard;
+};
+
+class ReportWindow : public QDialog {
+  Q_OBJECT
+ public:
+  explicit ReportWindow(const ReportContext& ctx, QWidget* parent = nullptr);
+  ~ReportWindow() override;
+
+  // The output commands (also the toolbar's). Each returns false when it ended early.
+  bool cmdPDF_Click();
+  bool cmdJpg_Click();
+  bool prin_Click();
+  void follow_up();
+  // The record save (the window's hidden Save).
+  bool Command1_Click();
+
+  // Window contents as the documents read them.
+  ReportWindowData window_data() const;
+  const ReportPreview& preview() const { return preview_; }
+  QString report_file_name() const { return report_file_name_; }
+  // The picture of the client area as the snapshot and the printout take it.
+  QImage snapshot();
+  // A day picked in the calendar for the implant date (true) or the follow-up date.
+  void pick_day(bool for_implant, const QDate& day);
+  // One key pressed in the remark box (the key itself always reaches the box).
+  void remark_key(int key_code);
+
+  // What the follow-up sheet reads of this window.
+  QString text_of(const QString& name) const;
+  const ReportContext& context() const { return ctx_; }
+
+ protected:
+  bool eventFilter(QObject* watched, QEvent* event) override;
+  void showEvent(QShowEvent* e) override;
+  void mousePressEvent(QMouseEvent* e) override;
+
+ private:
+  void build();
+  void load();
+  bool save_record(bool mark_saved);
+  void Show_Patient_Info();
+  void LoadFileName(const QString& ending);
+  void apply_preview();
+  void write_back_leads(const LeadBoxes& leads);
+  void open_calendar(bool for_implant);
+  QLineEdit* line(const char* name, int left, int top, int width, int height,
+                  const QString& text = QString());
+  QPlainTextEdit* block(const char* name, int left, int top, int width, int height);
+  QLabel* label(const char* name, const QString& text, int left, int top, int width = 0,
+                int height = 0);
+
+  ReportContext ctx_;
+  ReportPreview preview_;
+  std::map<QString, QLabel*> cells_;
+  std::map<QString, QLineEdit*> lines_;
+  std::map<QString, QPlainTextEdit*> blocks_;
+  QToolBar* tbPrint = nullptr;
+  QLabel* lblModel = nullptr;
+  QLabel* lblPinfo = nullptr;
+  QLabel* lblLifeVal = nullptr;
+  QLabel* lblRemark = nullptr;
+  QLabel* wait_notice = nullptr;
+  QRadioButton* opImplant = nullptr;
+  QRadioButton* opReplacement = nullptr;
+  QCalendarWidget* Cal1 = nullptr;
+  QString pacerno_;
+  QString report_file_name_;
+  bool cal_for_implant = false;
+  RemarkKeyCounter remark_keys_;
+};

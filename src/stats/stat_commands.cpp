@@ -1,0 +1,249 @@
+#include "stats/stat_commands.h"
+
+#include "common/message_box.h"
+#include "link/extract_data.h"
+#include "link/frames.h"
+#include "link/interrogation.h"
+#include "link/link_crc.h"
+#include "link/link_timeouts.h"
+#include "stats/stat_protocol.h"
+
+namespace {
+
+constexpr int kTextOrderInProgress = 148;
+constexpr int kTextReadOk = 165;
+constexpr int kTextResetOk = 166;
+constexpr int kTextConfirmReset = 176;
+constexpr int kTextNotInterrogated = 193;
+constexpr int kTextReadError = 209;
+constexpr int kTextResetError = 210;
+
+// True once the input holds `frames` reply frames to `code` (whole or damaged), or a refusal.
+bool reply_complete(const std::vector<std::uint8_t>& input, std::uint8_t code, int frames) {
+  int seen = 0;
+  for (const Frame& f : parse_frames(input).frames) {
+    if (f.code != kStatusReport && f.code != kStatusAccepted && f.code != kStatusRefused) continue;
+    if (f.data.empty() || f.data[0] != code) continue;
+    if (f.code == kStatusRefused && f.crc_ok) return true;
+    if (++seen >= frames) return true;
+  }
+  return false;
+}
+
+// Sends tx_buf and waits for the reply; the held bytes end in rx_raw and rx_buf. False when the
+// request could not be written. Returns whether the first frame in rx_buf is whole.
+bool exchange(CommandContext& c, std::uint8_t code, int frames, bool last_index, bool& crc_ok) {
+  if (!CRCCAL(c.st) || !send_request(c)) return false;
+  c.port.wait_until([&] { return reply_complete(c.port.peek_input(), code, frames); },
+                    kReplyWaitMs);
+  crc_ok = read_reply(c, last_index, 90).crc_ok;
+  return true;
+}
+
+void ask_interrogation(CommandContext& c) {
+  if (ask(text(c, kTextNotInterrogated), "Yes", "No") == 1) run_interrogation(c);
+}
+
+StatResult lost(CommandContext& c) {
+  c.fx.link_lost();
+  return StatResult::LinkLost;
+}
+
+}  // namespace
+
+StatResult read_statistics(CommandContext& c) {
+  CommandGuard guard(c.st);
+  if (!guard.acquired()) return StatResult::Busy;
+  ProgramState& st = c.st;
+  const int frames = stat_set(st.model_code) == StatSet::Dual ? 1 : 3;
+  for (;;) {
+    c.fx.but_stat(false, false);
+    c.fx.show_billboard(text(c, kTextOrderInProgress));
+    stop_marker_stream(c);
+    c.fx.stop_watchdog();
+    c.port.set_receive_threshold(0);
+    build_stat_request(st);
+    bool crc_ok = false;
+    if (!exchange(c, kStatReadCode, frames, true, crc_ok)) return lost(c);
+
+    StatRefusal refusal = crc_ok ? scan_stat_refusal(st.rx_buf) : StatRefusal::ReadError;
+    if (refusal == StatRefusal::NotInterrogated) {
+      release_port(c);
+      ask_interrogation(c);
+      return StatResult::NotDone;
+    }
+    // A reply without the counters is no read: the counters would be logged again as new.
+    if (refusal == StatRefusal::None) {
+      StatCounts decoded = st;
+      if (decode_stat_reply(st.rx_buf, st.model_code, decoded) == StatLayout::None)
+        refusal = StatRefusal::ReadError;
+      else
+        static_cast<StatCounts&>(st) = decoded;
+    }
+    if (refusal == StatRefusal::ReadError) {
+      release_port(c);
+      st.rec_cnt = {};
+      write_log_entry(c, text(c, kTextReadError), 0, true, st.model_code);
+      if (ask(text(c, kTextReadError), "Retry", "Cancel") == 1) continue;
+      return StatResult::NotDone;
+    }
+
+    c.fx.show_billboard(text(c, kTextReadOk));
+    st.rec_cnt = stat_counter_texts(st);
+    c.fx.but_stat(true, true);
+    c.fx.start_billboard_close_timer();
+    st.is_err_entry = false;
+    write_log_entry(c, text(c, kTextReadOk), 9, false, st.model_code);
+    st.rec_cnt = {};
+    return StatResult::Done;
+  }
+}
+
+StatResult read_stat_page(CommandContext& c, int page) {
+  ProgramState& st = c.st;
+  for (;;) {
+    c.fx.but_stat(false, false);
+    c.fx.show_billboard(text(c, kTextOrderInProgress));
+    stop_marker_stream(c);
+    c.fx.stop_watchdog();
+    c.port.set_receive_threshold(0);
+    build_page_request(st, page);
+    bool crc_ok = false;
+    if (!exchange(c, kStatReadCode, 1, true, crc_ok)) return lost(c);
+
+    StatRefusal refusal = crc_ok ? scan_stat_refusal(st.rx_buf) : StatRefusal::ReadError;
+    // A reply that does not hold the page's block has not read the page.
+    if (refusal == StatRefusal::None && !find_page_block(st.rx_buf, page))
+      refusal = StatRefusal::ReadError;
+    if (refusal == StatRefusal::None) return StatResult::Done;
+    release_port(c);
+    if (refusal == StatRefusal::NotInterrogated) {
+      ask_interrogation(c);
+      return StatResult::NotDone;
+    }
+    write_log_entry(c, text(c, kTextReadError), 0, true, st.model_code);
+    if (ask(text(c, kTextReadError), "Retry", "Cancel") == 1) continue;
+    return StatResult::NotDone;
+  }
+}
+
+namespace {
+
+struct TabRead {
+  std::vector<int> pages;
+  int kind;
+};
+
+TabRead tab_read(int tab) {
+  switch (tab) {
+    case 0:
+    case 1:
+      return {{0, 1}, 61};
+    case 2:
+    case 3:
+      return {{2}, 62};
+    case 4:
+    case 5:
+      return {{3}, 63};
+    case 6:
+      return {{4, 5, 7, 8}, 64};
+    case 7:
+      return {{9, 10, 11, 12}, 65};
+    case 8:
+      return {{6}, 66};
+  }
+  return {{}, 0};
+}
+
+void end_tab_read(CommandContext& c) {
+  c.port.set_receive_threshold(kReceiveThreshold);
+  c.fx.but_stat(true, true);
+  c.fx.start_watchdog(kWatchdogCommandMs);
+}
+
+}  // namespace
+
+StatResult read_statistics_N(CommandContext& c, int tab) {
+  ProgramState& st = c.st;
+  if ((tab == 4 || tab == 5) && st.par.ldmon_only_on == 0) return StatResult::NotDone;
+  const TabRead tr = tab_read(tab);
+  if (tr.pages.empty()) return StatResult::NotDone;
+  CommandGuard guard(st);
+  if (!guard.acquired()) return StatResult::Busy;
+
+  for (int page : tr.pages) {
+    const StatResult r = read_stat_page(c, page);
+    if (r == StatResult::LinkLost) return r;
+    if (r != StatResult::Done) {
+      // Values of the pages read before stay; no entry is written.
+      end_tab_read(c);
+      return StatResult::NotDone;
+    }
+    const std::size_t at = *find_page_block(st.rx_buf, page);
+    const int n = stat_page(page).n;
+    const std::span<const std::uint8_t> bytes(st.rx_buf.data() + at + 3, std::size_t(n));
+    decode_page(bytes, page, st);
+    // Staged where the log writer takes the entry's data bytes from.
+    const int base = 19 + page_entry_offset(page);
+    for (int d = 0; d < n; ++d) st.param_buf[std::size_t(base + d)] = bytes[std::size_t(d)];
+  }
+
+  c.fx.show_billboard(text(c, kTextReadOk));
+  c.fx.but_stat(true, true);
+  c.fx.start_billboard_close_timer();
+  st.is_err_entry = false;
+  write_log_entry(c, text(c, kTextReadOk), tr.kind, false, st.model_code);
+  c.port.clear_input();
+  end_tab_read(c);
+  return StatResult::Done;
+}
+
+StatResult reset_statistics(CommandContext& c) {
+  CommandGuard guard(c.st);
+  if (!guard.acquired()) return StatResult::Busy;
+  ProgramState& st = c.st;
+  stop_marker_stream(c);
+  c.fx.stop_watchdog();
+  MessageRequest confirm;
+  confirm.text = (text(c, kTextConfirmReset) + "!!").toStdString();
+  confirm.button1 = "Yes";
+  confirm.button2 = "NO";
+  confirm.icon = "crit";
+  if (message_box().ask(confirm) != 1) return StatResult::NotDone;
+
+  StatResult result = StatResult::NotDone;
+  for (;;) {
+    c.fx.stop_watchdog();
+    c.port.set_receive_threshold(0);
+    c.fx.show_billboard(text(c, kTextOrderInProgress));
+    build_reset_request(st);
+    bool crc_ok = false;
+    if (!exchange(c, kStatResetCode, 1, false, crc_ok)) return lost(c);
+
+    const ResetReply block = crc_ok ? scan_reset_reply(st.rx_buf) : ResetReply::Refused;
+    if (block == ResetReply::Done) {
+      c.fx.show_billboard(text(c, kTextResetOk));
+      c.fx.but_stat(true, true);
+      c.fx.start_billboard_close_timer();
+      st.is_err_entry = false;
+      st.rec_cnt = {};
+      write_log_entry(c, text(c, kTextResetOk), 0, false, st.model_code);
+      result = StatResult::Done;
+    } else if (block == ResetReply::NotInterrogated) {
+      release_port(c);
+      ask_interrogation(c);
+    } else if (block == ResetReply::Refused) {
+      st.rec_cnt = {};
+      write_log_entry(c, text(c, kTextResetError), 0, true, st.model_code);
+      release_port(c);
+      MessageRequest box;
+      box.text = text(c, kTextResetError).toStdString();
+      box.button1 = "Retry";
+      box.button2 = "Cancel";
+      if (message_box().ask(box) == 1) continue;
+    }
+    break;
+  }
+  restore_link(c);
+  return result;
+}

@@ -1,0 +1,58 @@
+#include "stats/stat_log_entries.h"
+
+#include "common/numbers.h"
+#include "common/win1252.h"
+#include "link/text_scramble.h"
+
+namespace {
+
+QString field(const QByteArray& file, qsizetype at, qsizetype length) {
+  return unscramble_text(win1252::decode(file.mid(at, length)));
+}
+
+std::int64_t count_field(const QByteArray& file, qsizetype at) {
+  const double v = num::val(field(file, at, 8).toStdString());
+  return std::int64_t(v);
+}
+
+}  // namespace
+
+QString entry_date_text(const QString& t) {
+  const qsizetype cr = t.indexOf(QChar(13));
+  if (cr < 0) return QStringLiteral(" ");
+  return t.mid(cr + 1);
+}
+
+std::vector<OlderStatEntry> older_stat_entries(const QByteArray& file) {
+  std::vector<OlderStatEntry> out;
+  const qsizetype records = file.size() / kOlderRecordLength;
+  for (qsizetype r = 2; r <= records; ++r) {
+    const qsizetype at = (r - 1) * kOlderRecordLength;
+    if (std::uint8_t(file[at + 148]) != 9) continue;
+    OlderStatEntry e;
+    e.date_txt = entry_date_text(field(file, at, 60));
+    StatCounts& c = e.counts;
+    std::int64_t* dst[9] = {&c.cnt_pace,         &c.cnt_noise,        &c.cnt_noise_pace,
+                            &c.cnt_extra_sys,    &c.cnt_sens_lt80,    &c.cnt_sens_80_100,
+                            &c.cnt_sens_100_120, &c.cnt_sens_120_140, &c.cnt_sens_gt140};
+    for (int k = 0; k < 9; ++k) *dst[k] = count_field(file, at + 76 + 8 * k);
+    out.push_back(e);
+  }
+  return out;
+}
+
+std::vector<PlusStatEntry> plus_stat_entries(const QByteArray& file) {
+  std::vector<PlusStatEntry> out;
+  const qsizetype records = file.size() / kPlusRecordLength;
+  for (qsizetype r = 2; r <= records; ++r) {
+    const qsizetype at = (r - 1) * kPlusRecordLength;
+    const int kind = std::uint8_t(file[at + 188]);
+    if (kind < 61 || kind > 66) continue;
+    PlusStatEntry e;
+    e.kind = kind;
+    e.date_txt = entry_date_text(field(file, at, 60));
+    for (int d = 0; d < 128; ++d) e.data[std::size_t(d)] = std::uint8_t(file[at + 60 + d]);
+    out.push_back(e);
+  }
+  return out;
+}

@@ -1,0 +1,240 @@
+#include "stats/ui/fstat_n_window.h"
+
+#include <QCloseEvent>
+#include <QHeaderView>
+#include <QPrintDialog>
+#include <QPrinter>
+#include <QTabWidget>
+#include <QTableWidget>
+
+#include "common/message_box.h"
+#include "link/lang_strings.h"
+#include "mainwin/core/twips.h"
+#include "mainwin/flat_button.h"
+#include "stats/stat_commands.h"
+#include "stats/stat_log_entries.h"
+#include "stats/ui/stat_views.h"
+
+namespace {
+
+int px(double twips) { return int(twips_to_px(twips)); }
+
+const char* kTabCaptions[] = {"Pace/Sens Counts", "Rate Histogram",   "AV Conduction",
+                              "AV Histogram",     "Impedance Values", "Impedance Graph",
+                              "AT Duration",      "AF Duration",      "Others"};
+
+struct Place {
+  int x, y, w, h;
+};
+// Grid or chart box of each tab, relative to the tab control.
+const Place kPlaces[] = {{240, 840, 9015, 5055}, {360, 900, 8895, 4935}, {480, 840, 8295, 4575},
+                         {360, 720, 8775, 5175}, {240, 840, 8895, 4815}, {240, 840, 9015, 4935},
+                         {240, 840, 9015, 5055}, {240, 840, 9015, 5055}, {480, 1080, 7455, 4455}};
+
+bool is_chart_tab(int t) { return t == 1 || t == 3 || t == 5; }
+
+}  // namespace
+
+FstatNWindow::FstatNWindow(ProgramState& st, StatsHost& host, QWidget* parent)
+    : QDialog(parent), st_(st), host_(host), model_(st.model_code) {
+  setWindowFlags(Qt::Dialog | Qt::WindowTitleHint | Qt::WindowCloseButtonHint);
+  setFixedSize(px(9855), px(7275));
+  setWindowTitle(load_lang_string(st, 106));
+
+  tabs_ = new QTabWidget(this);
+  tabs_->setGeometry(px(120), px(360), px(9615), px(6015));
+  // The tab bar is about 480 twips high; the design places the controls below it.
+  for (int t = 0; t < 9; ++t) {
+    auto* page = new QWidget;
+    tabs_->addTab(page, kTabCaptions[t]);
+    const Place& p = kPlaces[t];
+    if (is_chart_tab(t)) {
+      charts_[t] = new ChartBox(p.w, p.h, page);
+      charts_[t]->move(px(p.x), px(p.y - 480));
+    } else {
+      auto* g = new QTableWidget(page);
+      g->setGeometry(px(p.x), px(p.y - 480), px(p.w), px(p.h));
+      g->horizontalHeader()->hide();
+      g->verticalHeader()->hide();
+      g->setEditTriggers(QAbstractItemView::NoEditTriggers);
+      g->setSelectionMode(QAbstractItemView::SingleSelection);
+      grids_[t] = g;
+    }
+  }
+  connect(grids_[0], &QTableWidget::cellClicked, this, [this](int r, int) {
+    model_.click_counts(r);
+    grids_[0]->setCurrentCell(model_.counts.current_row, 0);
+  });
+  connect(grids_[4], &QTableWidget::cellClicked, this, [this](int r, int) {
+    model_.click_imp(r);
+    grids_[4]->setCurrentCell(model_.imp.current_row, 0);
+  });
+  // The other grids have no read groups: the row clicked becomes their current row, which the
+  // AV chart and the printout take.
+  for (int t : {2, 6, 7, 8})
+    connect(grids_[t], &QTableWidget::cellClicked, this, [this, t](int r, int) {
+      StatGrid& g = t == 2 ? model_.av : t == 6 ? model_.at : t == 7 ? model_.af : model_.other;
+      if (r >= g.fixed_rows && r < g.rows()) g.current_row = r;
+    });
+
+  const std::pair<QString, int> buttons[] = {{load_lang_string(st, 79), 240},
+                                             {load_lang_string(st, 110), 1320},
+                                             {"Exit", 2880},
+                                             {load_lang_string(st, 126), 4080}};
+  for (const auto& [text, left] : buttons) {
+    auto* b = new FlatButton(text, this);
+    b->setGeometry(px(left), px(6600), px(855), px(495));
+    buttons_.push_back(b);
+  }
+  read_ = buttons_[0];
+  connect(buttons_[0], &FlatButton::clicked, this, &FstatNWindow::read);
+  connect(buttons_[1], &FlatButton::clicked, this, &FstatNWindow::reset);
+  connect(buttons_[2], &FlatButton::clicked, this, &FstatNWindow::close);
+  connect(buttons_[3], &FlatButton::clicked, this, &FstatNWindow::print);
+
+  QString error;
+  if (const auto file = host.read_command_log(kPlusRecordLength, error)) {
+    model_.replay(st, *file);
+  } else {
+    // Shown once; the window then opens with nothing replayed.
+    MessageRequest box;
+    box.text = error.toStdString();
+    box.title = "Statistics Error!!";
+    box.icon = "";
+    message_box().ask(box);
+  }
+  st.is_stat_replay = false;
+  refresh_grids();
+  connect(tabs_, &QTabWidget::currentChanged, this, &FstatNWindow::tab_changed);
+  tabs_->setCurrentIndex(0);
+  activate();
+}
+
+QTableWidget* FstatNWindow::grid(int tab) const {
+  return tab >= 0 && tab < 9 ? grids_[tab] : nullptr;
+}
+ChartBox* FstatNWindow::chart(int tab) const {
+  return tab >= 0 && tab < 9 ? charts_[tab] : nullptr;
+}
+
+void FstatNWindow::refresh_grids() {
+  show_grid(grids_[0], model_.counts, false, true);
+  show_grid(grids_[2], model_.av, false, false);
+  show_grid(grids_[4], model_.imp, false, true);
+  show_grid(grids_[6], model_.at, false, true);
+  show_grid(grids_[7], model_.af, false, true);
+  show_grid(grids_[8], model_.other, false, false);
+}
+
+void FstatNWindow::activate() {
+  const QSize main = host_.main_window_size();
+  move((main.width() - width()) / 2, (main.height() - height()) / 2);
+  for (int t = 0; t < 9; ++t) tabs_->setTabVisible(t, model_.tab_visible(t));
+}
+
+void FstatNWindow::showEvent(QShowEvent* event) {
+  activate();
+  QDialog::showEvent(event);
+}
+
+void FstatNWindow::changeEvent(QEvent* event) {
+  if (event->type() == QEvent::ActivationChange && isActiveWindow()) activate();
+  QDialog::changeEvent(event);
+}
+
+void FstatNWindow::tab_changed(int tab) {
+  // While a request waits, the tab that decides what it fills stays current.
+  if (busy_) {
+    if (tab != busy_tab_) tabs_->setCurrentIndex(busy_tab_);
+    return;
+  }
+  read_->setEnabled(!busy_);
+  switch (tab) {
+    case 1:
+      charts_[1]->set_drawing(model_.draw_rate_histogram(8895, 4935));
+      break;
+    case 3:
+      charts_[3]->set_drawing(model_.update_AVCnts(8775, 5175));
+      break;
+    case 5:
+      read_->setEnabled(false);
+      charts_[5]->set_drawing(model_.draw_imp_graph(st_, 9015, 4935));
+      break;
+    case 6:
+      model_.fill_at_grid(st_, QDateTime::currentDateTime());
+      show_grid(grids_[6], model_.at, false, true);
+      break;
+  }
+}
+
+void FstatNWindow::set_busy(bool on) {
+  busy_ = on;
+  busy_tab_ = tabs_->currentIndex();
+  for (FlatButton* b : buttons_) b->setEnabled(!on);
+  // The tab decides what a read fills: it stays put until the read has ended.
+  tabs_->tabBar()->setEnabled(!on);
+  if (!on) read_->setEnabled(tabs_->currentIndex() != 5);
+}
+
+void FstatNWindow::read() {
+  if (busy_) return;
+  const int tab = tabs_->currentIndex();
+  if (tab == 5) return;
+  if ((tab == 4) && st_.par.ldmon_only_on == 0) {
+    MessageRequest box;
+    box.text = load_lang_string(st_, 177).toStdString();
+    box.icon = "";
+    message_box().ask(box);
+    return;
+  }
+  const int group = tab == 1 ? 0 : tab == 3 ? 2 : tab;
+  set_busy(true);
+  CommandContext c{st_, host_.port(), host_.effects(), host_.command_log()};
+  const StatResult r = read_statistics_N(c, group);
+  set_busy(false);
+  if (r != StatResult::Done) return;
+  host_.release_stat_button();
+  model_.after_read(st_, tab, QDateTime::currentDateTime());
+  refresh_grids();
+  if (tab == 0 || tab == 1) charts_[1]->set_drawing(model_.draw_rate_histogram(8895, 4935));
+  if (tab == 2 || tab == 3) charts_[3]->set_drawing(model_.update_AVCnts(8775, 5175));
+}
+
+void FstatNWindow::reset() {
+  if (busy_) return;
+  set_busy(true);
+  CommandContext c{st_, host_.port(), host_.effects(), host_.command_log()};
+  reset_statistics(c);
+  set_busy(false);
+}
+
+bool FstatNWindow::print_to(QPrinter& printer) {
+  const int tab = tabs_->currentIndex();
+  const auto doc = model_.printout(st_, tab, kTabCaptions[tab], host_.serial_label(),
+                                   host_.main_caption(), QDateTime::currentDateTime());
+  if (!doc) return false;
+  return print_page(printer, *doc, is_chart_tab(tab) ? charts_[tab] : nullptr);
+}
+
+void FstatNWindow::print() {
+  if (busy_) return;
+  QPrinter printer;
+  QPrintDialog dialog(&printer, this);
+  if (dialog.exec() != QDialog::Accepted) return;
+  if (!print_to(printer) && printer.printerState() == QPrinter::Error) {
+    MessageRequest box;
+    box.text = "The page could not be printed.";
+    message_box().ask(box);
+  }
+}
+
+void FstatNWindow::closeEvent(QCloseEvent* event) {
+  // A read still waiting for its pages must not fill a closed window.
+  if (busy_) {
+    event->ignore();
+    return;
+  }
+  host_.effects().but_stat(st_.serial_no == st_.listed_serial, true);
+  host_.release_stat_button();
+  event->accept();
+}

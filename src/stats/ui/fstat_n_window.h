@@ -1,0 +1,55 @@
+#pragma once
+// fStat_N: the statistics window of the plus families, nine tabs of grids and charts.
+
+#include <QDialog>
+
+#include "common/program_state.h"
+#include "stats/plus_stats_model.h"
+#include "stats/stats_host.h"
+
+class ChartBox;
+class FlatButton;
+class QPrinter;
+class QTabWidget;
+class QTableWidget;
+
+class FstatNWindow : public QDialog {
+  Q_OBJECT
+ public:
+  // Load: replays the implant's stored entries and shows tab 0.
+  FstatNWindow(ProgramState& st, StatsHost& host, QWidget* parent = nullptr);
+
+  PlusStatsModel& model() { return model_; }
+  QTabWidget* tabs() const { return tabs_; }
+  QTableWidget* grid(int tab) const;
+  ChartBox* chart(int tab) const;
+  FlatButton* read_button() const { return read_; }
+  bool busy() const { return busy_; }
+
+  void read();
+  void reset();
+  bool print_to(QPrinter& printer);
+
+ protected:
+  void showEvent(QShowEvent* event) override;
+  void changeEvent(QEvent* event) override;
+  void closeEvent(QCloseEvent* event) override;
+
+ private:
+  void activate();
+  void tab_changed(int tab);
+  void print();
+  void refresh_grids();
+  void set_busy(bool on);
+
+  ProgramState& st_;
+  StatsHost& host_;
+  PlusStatsModel model_;
+  QTabWidget* tabs_ = nullptr;
+  QTableWidget* grids_[9] = {};
+  ChartBox* charts_[9] = {};
+  FlatButton* read_ = nullptr;
+  std::vector<FlatButton*> buttons_;
+  bool busy_ = false;
+  int busy_tab_ = 0;
+};

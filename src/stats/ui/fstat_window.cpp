@@ -1,0 +1,235 @@
+#include "stats/ui/fstat_window.h"
+
+#include <QCloseEvent>
+#include <QFrame>
+#include <QHeaderView>
+#include <QLabel>
+#include <QPrintDialog>
+#include <QPrinter>
+#include <QTabWidget>
+#include <QTableWidget>
+
+#include "common/message_box.h"
+#include "link/lang_strings.h"
+#include "link/link_timeouts.h"
+#include "link/receive_event.h"
+#include "mainwin/core/twips.h"
+#include "mainwin/flat_button.h"
+#include "stats/stat_commands.h"
+#include "stats/stat_log_entries.h"
+#include "stats/ui/stat_views.h"
+
+namespace {
+
+int px(double twips) { return int(twips_to_px(twips)); }
+
+QFrame* make_shape(QWidget* parent, int left, QColor colour) {
+  auto* f = new QFrame(parent);
+  f->setAutoFillBackground(true);
+  QPalette p = f->palette();
+  p.setColor(QPalette::Window, colour);
+  f->setPalette(p);
+  f->setGeometry(px(left), px(5040), px(735), 1);
+  return f;
+}
+
+QLabel* make_label(QWidget* parent, const QString& text, int left, int top, int width) {
+  auto* l = new QLabel(text, parent);
+  l->move(px(left), px(top));
+  if (width > 0) l->setFixedWidth(px(width));
+  return l;
+}
+
+}  // namespace
+
+FstatWindow::FstatWindow(ProgramState& st, StatsHost& host, QWidget* parent)
+    : QDialog(parent), st_(st), host_(host), model_(st.model_code) {
+  setWindowFlags(Qt::Tool | Qt::WindowTitleHint | Qt::WindowCloseButtonHint);
+  setFixedSize(px(10740), px(7245));
+  QPalette pal = palette();
+  pal.setColor(QPalette::Window, QColor(224, 224, 224));
+  setPalette(pal);
+  const QSize main = host.main_window_size();
+  move((main.width() - width()) / 2, (main.height() - height()) / 2);
+  setWindowTitle(load_lang_string(st, 106));
+
+  tabs_ = new QTabWidget(this);
+  tabs_->setGeometry(px(120), px(120), px(10335), px(6135));
+  auto* counts = new QWidget;
+  auto* histo = new QWidget;
+  tabs_->addTab(counts, load_lang_string(st, 57));
+  tabs_->addTab(histo, load_lang_string(st, 95));
+  tabs_->setCurrentIndex(0);
+
+  grid_ = new QTableWidget(counts);
+  grid_->setGeometry(px(240), px(720 - 360), px(9735), px(4335));
+  grid_->horizontalHeader()->hide();
+  grid_->verticalHeader()->hide();
+  grid_->setEditTriggers(QAbstractItemView::NoEditTriggers);
+  grid_->setSelectionMode(QAbstractItemView::SingleSelection);
+  connect(grid_, &QTableWidget::cellClicked, this, [this](int r, int) { grid_clicked(r); });
+
+  const QColor shadow = palette().color(QPalette::Dark);
+  for (QWidget** w : {&histo1_, &histo2_}) {
+    *w = new QWidget(histo);
+    (*w)->setAutoFillBackground(true);
+    QPalette p = (*w)->palette();
+    p.setColor(QPalette::Window, shadow);
+    (*w)->setPalette(p);
+  }
+  histo1_->setGeometry(px(240), px(480 - 360), px(2415), px(5415));
+  histo2_->setGeometry(px(3000), px(480 - 360), px(7215), px(5415));
+  const QColor red(255, 192, 192), green(192, 255, 192), grey(192, 192, 192);
+  shapes_["Pace"] = make_shape(histo1_, 240, red);
+  shapes_["Sense"] = make_shape(histo1_, 1320, green);
+  labels_["Pace"] = make_label(histo1_, "", 240, 120, 0);
+  labels_["Sense"] = make_label(histo1_, "", 1440, 120, 0);
+  const std::pair<const char*, int> right[] = {{"S80", 240},   {"S100", 1200}, {"S120", 2160},
+                                               {"S140", 3120}, {"S160", 4080}, {"Ncnt", 5040},
+                                               {"Np", 6000}};
+  for (auto [name, left] : right) {
+    shapes_[name] = make_shape(histo2_, left, QString(name).startsWith('S') ? green : grey);
+    labels_[name] = make_label(histo2_, "", left, 120, 700);
+  }
+  labels_["Les"] = make_label(histo2_, "", 6960, 120, 700);
+  auto caption = [&](QWidget* f, const QString& t, int left, int width, bool shown) {
+    QLabel* l = make_label(f, t, left, 5160, width);
+    l->setStyleSheet("color: palette(highlighted-text);");
+    l->setVisible(shown);
+  };
+  const bool dual = model_.dual();
+  caption(histo1_, "  Pace                 Sense", 240, 2175, !dual);
+  caption(histo2_, "  <80               <100           <120               <140             >140",
+          360, 4455, !dual);
+  caption(histo2_, " A Pace             A Sens       VPace          Vsens", 240, 3735, dual);
+  caption(histo2_, " Noise Count  Noise Pacing ", 4920, 2895, true);
+  histo1_->setVisible(!dual);
+
+  const std::pair<QString, int> buttons[] = {{load_lang_string(st, 79), 480},
+                                             {load_lang_string(st, 110), 1680},
+                                             {"Exit", 2880},
+                                             {load_lang_string(st, 126), 6120}};
+  for (const auto& [text, left] : buttons) {
+    auto* b = new FlatButton(text, this);
+    b->setGeometry(px(left), px(6360), px(975), px(375));
+    buttons_.push_back(b);
+  }
+  connect(buttons_[0], &FlatButton::clicked, this, &FstatWindow::read);
+  connect(buttons_[1], &FlatButton::clicked, this, &FstatWindow::reset);
+  connect(buttons_[2], &FlatButton::clicked, this, &FstatWindow::close);
+  // Print acts on mouse-down.
+  connect(buttons_[3], &FlatButton::mouseDown, this, [this] { print(); });
+
+  if (!(st.sn_hi == 255 && st.sn_lo == 255)) {
+    QString error;
+    if (const auto file = host.read_command_log(kOlderRecordLength, error)) {
+      model_.replay(st, *file);
+    } else {
+      MessageRequest box;
+      box.text = error.toStdString();
+      box.title = "Statistics Error!!";
+      box.icon = "";
+      message_box().ask(box);
+    }
+  }
+  st.is_stat_replay = false;
+  refresh();
+}
+
+QLabel* FstatWindow::bar_label(const QString& name) const {
+  auto it = labels_.find(name);
+  return it == labels_.end() ? nullptr : it->second;
+}
+
+QFrame* FstatWindow::bar_shape(const QString& name) const {
+  auto it = shapes_.find(name);
+  return it == shapes_.end() ? nullptr : it->second;
+}
+
+void FstatWindow::refresh() {
+  show_grid(grid_, model_.grid(), true, false);
+  // "    Date" spans the two header rows.
+  grid_->setSpan(0, 1, 2, 1);
+  for (const auto& [name, bar] : model_.bars()) {
+    QFrame* s = shapes_.at(name);
+    QLabel* l = labels_.at(name);
+    if (!bar.drawn) continue;
+    s->setGeometry(s->x(), px(bar.top), s->width(), std::max(0, px(bar.height)));
+    l->setText(bar.label);
+    l->adjustSize();
+    if (name != "Pace" && name != "Sense") l->setFixedWidth(std::max(l->width(), px(700)));
+    l->move(l->x(), px(bar.label_top));
+    l->raise();
+  }
+}
+
+void FstatWindow::set_busy(bool on) {
+  busy_ = on;
+  for (FlatButton* b : buttons_) b->setEnabled(!on);
+  grid_->setEnabled(!on);
+}
+
+void FstatWindow::read() {
+  if (busy_) return;
+  set_busy(true);
+  CommandContext c{st_, host_.port(), host_.effects(), host_.command_log()};
+  const StatResult r = read_statistics(c);
+  set_busy(false);
+  if (r == StatResult::LinkLost || r == StatResult::Busy) return;
+  if (r == StatResult::Done) {
+    show();
+    raise();
+    host_.release_stat_button();
+    st_.is_stat_replay = false;
+    model_.append_row(st_, QDateTime::currentDateTime());
+    refresh();
+    release_port(c);
+  }
+  c.port.set_receive_threshold(kReceiveThreshold);
+  c.fx.but_stat(true, true);
+  c.fx.start_watchdog(kWatchdogCommandMs);
+}
+
+void FstatWindow::reset() {
+  if (busy_) return;
+  set_busy(true);
+  CommandContext c{st_, host_.port(), host_.effects(), host_.command_log()};
+  reset_statistics(c);
+  set_busy(false);
+}
+
+void FstatWindow::grid_clicked(int row) {
+  model_.click(st_, row);
+  refresh();
+}
+
+bool FstatWindow::print_to(QPrinter& printer) {
+  model_.grid().current_row = std::max(grid_->currentRow(), model_.grid().fixed_rows);
+  const auto doc = model_.printout(st_, host_.serial_label(), host_.main_caption(),
+                                   QDateTime::currentDateTime());
+  if (!doc) return false;
+  return print_page(printer, *doc);
+}
+
+void FstatWindow::print() {
+  if (busy_) return;
+  QPrinter printer;
+  QPrintDialog dialog(&printer, this);
+  if (dialog.exec() != QDialog::Accepted) return;
+  if (!print_to(printer) && printer.printerState() == QPrinter::Error) {
+    MessageRequest box;
+    box.text = "The page could not be printed.";
+    message_box().ask(box);
+  }
+}
+
+void FstatWindow::closeEvent(QCloseEvent* event) {
+  // A read or reset still waiting for its reply keeps the window open.
+  if (busy_) {
+    event->ignore();
+    return;
+  }
+  host_.effects().but_stat(st_.serial_no == st_.listed_serial, true);
+  host_.release_stat_button();
+  event->accept();
+}

@@ -1,0 +1,58 @@
+#pragma once
+// Fstat: the statistics window of the older families, a grid of reads and the bars of one read.
+
+#include <QDialog>
+#include <map>
+#include <memory>
+
+#include "common/program_state.h"
+#include "stats/older_stats_model.h"
+#include "stats/stats_host.h"
+
+class FlatButton;
+class QLabel;
+class QPrinter;
+class QTabWidget;
+class QTableWidget;
+class QFrame;
+
+class FstatWindow : public QDialog {
+  Q_OBJECT
+ public:
+  // Load: lays the window out for st.model_code and replays the implant's stored entries.
+  FstatWindow(ProgramState& st, StatsHost& host, QWidget* parent = nullptr);
+
+  OlderStatsModel& model() { return model_; }
+  QTableWidget* grid() const { return grid_; }
+  QTabWidget* tabs() const { return tabs_; }
+  QLabel* bar_label(const QString& name) const;
+  QFrame* bar_shape(const QString& name) const;
+  bool busy() const { return busy_; }
+
+  // The buttons' work, callable without a click.
+  void read();
+  void reset();
+  // Prints the page on the given printer; false when nothing was printed.
+  bool print_to(QPrinter& printer);
+
+ protected:
+  void closeEvent(QCloseEvent* event) override;
+
+ private:
+  void print();
+  void grid_clicked(int row);
+  void refresh();
+  void set_busy(bool on);
+
+  ProgramState& st_;
+  StatsHost& host_;
+  OlderStatsModel model_;
+  QTabWidget* tabs_ = nullptr;
+  QTableWidget* grid_ = nullptr;
+  QWidget* histo1_ = nullptr;
+  QWidget* histo2_ = nullptr;
+  std::map<QString, QFrame*> shapes_;
+  std::map<QString, QLabel*> labels_;
+  std::vector<FlatButton*> buttons_;
+  bool busy_ = false;
+};

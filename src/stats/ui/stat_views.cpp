@@ -1,0 +1,129 @@
+#include "stats/ui/stat_views.h"
+
+#include <QHeaderView>
+#include <QPainter>
+#include <QPrinter>
+
+#include "mainwin/core/twips.h"
+
+void show_grid(QTableWidget* t, const StatGrid& g, bool merge_row0, bool merge_col0) {
+  const bool grown = t->rowCount() != g.rows();
+  t->clearSpans();
+  t->setRowCount(g.rows());
+  t->setColumnCount(g.cols());
+  const QColor fixed(224, 224, 224);
+  for (int r = 0; r < g.rows(); ++r)
+    for (int c = 0; c < g.cols(); ++c) {
+      QString text = g.cell(r, c);
+      text.replace("\r\n", "\n");
+      auto* item = new QTableWidgetItem(text);
+      item->setFlags(Qt::ItemIsEnabled | Qt::ItemIsSelectable);
+      if (r < g.fixed_rows || c < g.fixed_cols) item->setBackground(fixed);
+      t->setItem(r, c, item);
+    }
+  for (int c = 0; c < g.cols(); ++c)
+    if (std::size_t(c) < g.col_width_twips.size() && g.col_width_twips[std::size_t(c)] > 0)
+    // Never narrower than its texts: a date is not cut off because this font is wider.
+    {
+      t->resizeColumnToContents(c);
+      t->setColumnWidth(
+          c, std::max(int(twips_to_px(g.col_width_twips[std::size_t(c)])), t->columnWidth(c)));
+    }
+  // A header with a line break gets the height of its lines.
+  if (g.rows() > 0)
+    for (int c = 0; c < g.cols(); ++c)
+      if (g.cell(0, c).contains('\n')) {
+        t->resizeRowToContents(0);
+        break;
+      }
+  if (merge_row0 && g.rows() > 0)
+    for (int c = 0; c < g.cols();) {
+      int e = c + 1;
+      while (e < g.cols() && !g.cell(0, c).isEmpty() && g.cell(0, e) == g.cell(0, c)) ++e;
+      if (e - c > 1) t->setSpan(0, c, 1, e - c);
+      c = e;
+    }
+  if (merge_col0)
+    for (int r = g.fixed_rows; r < g.rows();) {
+      int e = r + 1;
+      while (e < g.rows() && g.cell(e, 0) == g.cell(r, 0)) ++e;
+      if (e - r > 1 && g.cols() > 0) t->setSpan(r, 0, e - r, 1);
+      r = e;
+    }
+  if (g.current_row >= 0 && g.current_row < g.rows())
+    t->setCurrentCell(g.current_row, std::min(1, std::max(0, g.cols() - 1)));
+  // New rows are brought into view; a click leaves the view where it is.
+  if (grown && g.rows() > 0 && g.cols() > 0)
+    t->scrollToItem(t->item(g.rows() - 1, 0), QAbstractItemView::PositionAtBottom);
+}
+
+ChartBox::ChartBox(int w, int h, QWidget* parent) : QWidget(parent), w_(w), h_(h) {
+  setFixedSize(int(twips_to_px(w)), int(twips_to_px(h)));
+  setAutoFillBackground(true);
+  QPalette p = palette();
+  p.setColor(QPalette::Window, Qt::white);
+  setPalette(p);
+}
+
+void ChartBox::set_drawing(ChartDrawing d) {
+  drawing_ = std::move(d);
+  update();
+}
+
+void ChartBox::paintEvent(QPaintEvent*) {
+  QPainter p(this);
+  p.setRenderHint(QPainter::Antialiasing, false);
+  const QFontMetrics fm(font());
+  for (const ChartOp& op : drawing_) {
+    const QColor c(op.colour.r, op.colour.g, op.colour.b);
+    if (op.kind == ChartOp::Line) {
+      p.setPen(QPen(c, op.pen, Qt::SolidLine, Qt::FlatCap));
+      p.drawLine(QPointF(twips_to_px(op.x1), twips_to_px(op.y1)),
+                 QPointF(twips_to_px(op.x2), twips_to_px(op.y2)));
+    } else {
+      p.setPen(c);
+      p.drawText(QPointF(twips_to_px(op.x1), twips_to_px(op.y1) + fm.ascent()), op.text);
+    }
+  }
+}
+
+bool print_page(QPrinter& printer, const PrintDoc& doc, QWidget* picture) {
+  QPainter p;
+  if (!p.begin(&printer)) return false;
+  const QRect area = p.viewport();
+  QFont base = p.font();
+  int y = 0;
+  for (const PrintLine& line : doc.lines) {
+    QFont f = base;
+    if (line.point_size > 0) f.setPointSize(line.point_size);
+    f.setBold(line.bold);
+    p.setFont(f);
+    const QFontMetrics fm(f, &printer);
+    const int cw = fm.averageCharWidth();
+    int x = 0;  // where the line has got to
+    y += fm.height();
+    for (const auto& [col, text] : line.texts) {
+      const int at = (col - 1) * cw;
+      if (x > at) {  // past the column: the same column of the next line
+        y += fm.height();
+      }
+      const QStringList parts = text.split("\r\n");
+      for (int k = 0; k < parts.size(); ++k) {
+        const int start = k == 0 ? at : 0;
+        if (k > 0) y += fm.height();
+        p.drawText(QPoint(area.left() + start, y - fm.descent()), parts[k]);
+        x = start + fm.horizontalAdvance(parts[k]);
+      }
+    }
+    base = f;
+  }
+  if (doc.has_picture && picture) {
+    const QPixmap pix = picture->grab();
+    const QFontMetrics fm(base, &printer);
+    const double scale = printer.resolution() / 96.0;
+    p.drawPixmap(QRect(4 * fm.averageCharWidth(), y + fm.height() / 2, int(pix.width() * scale),
+                       int(pix.height() * scale)),
+                 pix);
+  }
+  return p.end();
+}

@@ -1,0 +1,40 @@
+#pragma once
+// Widgets shared by the statistics windows: a grid shown from its model, a chart box that draws
+// a chart's steps, and the printing of a composed page.
+
+#include <QTableWidget>
+#include <QWidget>
+
+#include "stats/plus_stats_model.h"
+#include "stats/print_doc.h"
+#include "stats/stat_grid.h"
+
+class QPrinter;
+
+// Fills the table from the grid: fixed rows and columns shaded, equal neighbouring header cells
+// of row 0 spanned across (merge_row0) and equal neighbouring cells of column 0 spanned down
+// (merge_col0).
+void show_grid(QTableWidget* table, const StatGrid& grid, bool merge_row0, bool merge_col0);
+
+// A picture box whose drawing persists: it paints the last chart given to it.
+class ChartBox : public QWidget {
+  Q_OBJECT
+ public:
+  // Size in twips, as the chart routines measure it.
+  ChartBox(int width_twips, int height_twips, QWidget* parent = nullptr);
+  int width_twips() const { return w_; }
+  int height_twips() const { return h_; }
+  void set_drawing(ChartDrawing d);
+  const ChartDrawing& drawing() const { return drawing_; }
+
+ protected:
+  void paintEvent(QPaintEvent*) override;
+
+ private:
+  int w_, h_;
+  ChartDrawing drawing_;
+};
+
+// Renders the page on the printer and ends the document; a picture is painted below the lines
+// at column 5. False when the printer could not be used.
+bool print_page(QPrinter& printer, const PrintDoc& doc, QWidget* picture = nullptr);

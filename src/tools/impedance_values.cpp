@@ -1,0 +1,172 @@
+#include "tools/impedance_values.h"
+
+#include <cmath>
+#include <cstdlib>
+
+#include "common/numbers.h"
+#include "mainwin/core/fixed_tables.h"
+
+namespace tools {
+
+namespace {
+constexpr std::uint8_t kImpedanceCode = 100;
+constexpr std::uint8_t kAtrial = 138, kVentricular = 137, kLeftVentricular = 136;
+
+int floor_int(double x) { return int(num::Int(x)); }
+}  // namespace
+
+ImpGroup impedance_group(int c) {
+  switch (c) {
+    case 16:
+    case 19:
+    case 21:
+    case 28:
+      return ImpGroup::Plus;
+    case 13:
+    case 25:
+    case 27:
+    case 29:
+    case 30:
+      return ImpGroup::RateSingle;
+    case 6:
+    case 7:
+    case 8:
+    case 12:
+    case 24:
+      return ImpGroup::FormulaDual;
+    case 5:
+    case 10:
+      return ImpGroup::TableDual;
+    default:
+      return ImpGroup::Single;
+  }
+}
+
+bool is_atrial_mode(int m) { return (m >= 4 && m <= 7) || (m >= 22 && m <= 24); }
+bool is_ventricular_mode(int m) {
+  return (m >= 0 && m <= 3) || (m >= 19 && m <= 21) || m == 9 || m == 15;
+}
+
+std::vector<std::uint8_t> impedance_request(const ModelState& st) {
+  std::vector<std::uint8_t> b = {kImpedanceCode,
+                                 0,
+                                 39,
+                                 3,
+                                 3,
+                                 5,
+                                 3,
+                                 std::uint8_t(st.model_id_var),
+                                 std::uint8_t(st.sn_hi),
+                                 std::uint8_t(st.sn_lo),
+                                 1,
+                                 1,
+                                 1,
+                                 244};
+  const int c = st.model_code;
+  switch (impedance_group(c)) {
+    case ImpGroup::Plus: {
+      const int m = st.par.mode_idx;
+      const bool biv = st.par.biv_on == -1;
+      auto channel = [&](std::uint8_t ch) { b.insert(b.end(), {ch, 13, 16, ch, 13, 16}); };
+      int n = 0;
+      if (is_atrial_mode(m)) {
+        channel(c == 16 || c == 19 ? kVentricular : kAtrial);
+        n = 1;
+      } else if (is_ventricular_mode(m)) {
+        channel(kVentricular);
+        n = 1;
+        if (biv) channel(kLeftVentricular), n = 2;
+      } else {
+        channel(kAtrial);
+        channel(kVentricular);
+        n = 2;
+        if (biv) channel(kLeftVentricular), n = 3;
+      }
+      b.insert(b.end(), {83, 2, std::uint8_t(n)});
+      break;
+    }
+    case ImpGroup::RateSingle:
+      b.insert(b.end(),
+               {170, 3, 1, 5, 1, 6, 1, 1, 1, 244, 54, 13, 16, 138, 13, 16, 138, 13, 16, 83, 2, 2});
+      break;
+    default: {
+      const bool two = c == 5 || c == 6 || c == 7 || c == 8 || c == 10 || c == 12 || c == 24;
+      b.insert(b.end(),
+               {170, 3, 1, 5, 1, 6, 16, 54, 9, 0, 163, 16, 83, 2, std::uint8_t(two ? 2 : 1)});
+      break;
+    }
+  }
+  b[1] = std::uint8_t(b.size() - 2);
+  return b;
+}
+
+int lead_imp_ohms(int x) {
+  int y = 2 * x - 150;
+  if (y <= 0) y = 40;
+  if (y > 189) y = 189;
+  int z = -floor_int((1.0 / std::log(y / 190.0)) * 180.0);
+  return z > 2000 ? 2000 : z;
+}
+
+int one_byte_ohms(int x, int model_code) {
+  if (model_code == 11) {
+    double s = 2.8 * x / 255.0;
+    s = s * s;
+    if (s > 5.8) s = 5.8;
+    return floor_int(3000.0 / (5.9 - s) - 440.0);
+  }
+  if (x >= 246) x = 245;
+  return floor_int(double(x - 6) * double(x - 6) / double(246 - x));
+}
+
+int rate_single_ohms(int x) {
+  if (x == 0) return 50;
+  const double k = x >= 192 ? 242.0 : (x >= 170 ? 250.0 : 255.0);
+  const double l = std::log(x / k);
+  if (l == 0.0) return kOpenLead;
+  return -floor_int((1.0 / l) * 256.0);
+}
+
+int raise_rule(int z) { return (z > 50 && z < 300) ? z + 400 : z; }
+
+int formula_dual_ohms(int x, int c, bool atrial, int amp35_a_on, int amp35_v_on) {
+  if (x == 0) x = 1;
+  if (c == 6) {
+    const double ref = atrial ? 233.0 : 238.0;
+    if (x == int(ref)) x = int(ref) + 1;
+    const double k = atrial ? 14.0 : 15.0;
+    return raise_rule(floor_int(1000.0 / (k * std::fabs(std::log(x / ref)))));
+  }
+  if (c == 12 || c == 24) return -floor_int(1.0 / std::log(x / 256.0) * (atrial ? 191.0 : 202.0));
+  // 7 and 8 (8 measures only the ventricle)
+  int z = raise_rule(-floor_int(0.4 / std::log(x / 256.0) * (atrial ? 140.0 : 200.0)));
+  if (atrial && amp35_a_on == 1) z -= 125;
+  if (!atrial && amp35_v_on == 1) z -= 150;
+  return z;
+}
+
+int table_dual_ohms(int x) {
+  int z = x < 1 ? 240 : (x > 60 ? 1550 : imp_ohm_tbl[std::size_t(x)]);
+  return raise_rule(z);
+}
+
+bool dual_atrial_left_out(const ModelState& st) {
+  const int c = st.model_code;
+  if (c == 12 || c == 24) {
+    const int b = st.param_buf[19];
+    const bool bit5 = b & 32, bit6 = b & 64;
+    return (bit5 && (b == 120 || b == 248)) || (!bit5 && bit6);
+  }
+  if (c == 8) return true;
+  const int mode = st.param_buf[24] & 63;
+  return mode == 16 || mode == 20 || mode == 24 || mode == 33;
+}
+
+bool dual_ventricular_left_out(const ModelState& st) {
+  const int c = st.model_code;
+  if (c == 12 || c == 24) return (st.param_buf[19] & (32 | 64)) == 0;
+  const int mode = st.param_buf[24] & 63;
+  return mode == 0 || mode == 4 || mode == 8;
+}
+
+}  // namespace tools

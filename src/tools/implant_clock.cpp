@@ -1,0 +1,236 @@
+#include "tools/implant_clock.h"
+
+#include <algorithm>
+
+#include "link/command_cycle.h"
+#include "link/link_timeouts.h"
+#include "link/receive_event.h"
+#include "tools/command_io.h"
+
+namespace tools {
+
+namespace {
+constexpr std::uint8_t kReadCode = 98, kSetCode = 97;
+constexpr int kTextSetDateTime = 114, kTextOk = 127, kTextOrder = 148, kTextReading = 167;
+constexpr int kTextNotInterrogatedQ = 193, kTextNotInterrogated = 194;
+constexpr int kTextReadError = 211, kTextSetError = 212;
+
+std::vector<std::uint8_t> head(std::uint8_t code, const ModelState& st) {
+  return {code,
+          0,
+          39,
+          3,
+          3,
+          5,
+          3,
+          std::uint8_t(st.model_id_var),
+          std::uint8_t(st.sn_hi),
+          std::uint8_t(st.sn_lo),
+          1,
+          1,
+          1,
+          244};
+}
+
+void put(ProgramState& st, const std::vector<std::uint8_t>& req) {
+  std::copy(req.begin(), req.end(), st.tx_buf.begin());
+}
+
+QString blank_num(int n) { return " " + QString::number(n); }
+}  // namespace
+
+std::optional<int> clock_year_byte(int y) {
+  if (y >= 1900 && y <= 1999) return y - 1900;
+  if (y >= 2000 && y <= 2099) return y - 2000;
+  if (y >= 3000 && y <= 3099) return y - 3000;
+  return std::nullopt;
+}
+
+std::vector<std::uint8_t> clock_read_request(const ModelState& st) {
+  auto b = head(kReadCode, st);
+  b.insert(b.end(), {209, 2, 6});
+  b[1] = std::uint8_t(b.size() - 2);
+  return b;
+}
+
+std::optional<std::vector<std::uint8_t>> clock_set_request(const ModelState& st,
+                                                           const QDateTime& now) {
+  const QTime t = now.time();
+  const QDate d = now.date();
+  const auto year = clock_year_byte(d.year());
+  if (!year) return std::nullopt;
+  auto b = head(kSetCode, st);
+  b.insert(b.end(), {210,
+                     1,
+                     6,
+                     1,
+                     244,
+                     std::uint8_t(t.second()),
+                     std::uint8_t(t.minute()),
+                     std::uint8_t(t.hour()),
+                     std::uint8_t(d.day()),
+                     std::uint8_t(d.month()),
+                     std::uint8_t(*year),
+                     3,
+                     6,
+                     4,
+                     17,
+                     6,
+                     1,
+                     1,
+                     1,
+                     244,
+                     54,
+                     3,
+                     1,
+                     5,
+                     1,
+                     6});
+  b[1] = std::uint8_t(b.size() - 2);
+  return b;
+}
+
+QString implant_clock_text(const std::uint8_t* b) {
+  return blank_num(b[3]) + "/" + blank_num(b[4]) + "/" + blank_num(b[5]) + "--" + blank_num(b[2]) +
+         ":" + blank_num(b[1]) + ":" + blank_num(b[0]);
+}
+
+QString pc_clock_text(const QDateTime& now) {
+  return now.toString("dd/MM/yy") + "--" + now.toString("HH:mm:ss");
+}
+
+ClockOutcome read_implant_clock(ProgramState& st, PortIo& port, ToolEffects& fx, CommandLog& log,
+                                QString& clock_text) {
+  CommandGuard guard(st);
+  if (!guard.acquired()) return ClockOutcome::Busy;
+  ClockOutcome outcome = ClockOutcome::Done;
+  for (;;) {
+    if (fx.marker_on()) {
+      fx.toggle_marker();
+      port.wait_until([&] { return !fx.billboard_visible(); }, kBillboardWaitMs);
+    }
+    fx.stop_watchdog();
+    port.set_receive_threshold(0);
+    st.tx_str.clear();
+    if (!is_plus_family(st.model_code)) {
+      // Only the plus families keep a clock: nothing is sent.
+      port.set_receive_threshold(kReceiveThreshold);
+      outcome = ClockOutcome::NotSent;
+      break;
+    }
+    put(st, clock_read_request(st));
+    if (!send_request(st, port)) {
+      fx.link_lost();
+      return ClockOutcome::LinkLost;
+    }
+    wait_reply(port, kReadCode, kReplyWaitMs);
+    const bool crc_ok = read_reply(st, port);
+    if (!crc_ok) {
+      port.clear_input();
+      port.set_receive_threshold(kReceiveThreshold);
+      if (ask(T(st, kTextReadError), "Retry", "Cancel") == 1) {
+        write_log(st, log, T(st, kTextReadError), 0, true);
+        continue;
+      }
+      outcome = ClockOutcome::Failed;
+      break;
+    }
+    const int last = std::min(st.n_rx - 2, 100);
+    const int refused = find_block(st, 5, kReadCode, last);
+    const int accepted = find_block(st, 4, kReadCode, last, 8);
+    if (refused >= 0 && (accepted < 0 || refused < accepted)) {
+      port.clear_input();
+      port.set_receive_threshold(kReceiveThreshold);
+      write_log(st, log, T(st, kTextReadError), 0, true);
+      if (ask(T(st, kTextReadError), "Retry", "Cancel") == 1) continue;
+      outcome = ClockOutcome::Refused;
+      break;
+    }
+    port.clear_input();
+    port.set_receive_threshold(kReceiveThreshold);
+    if (accepted < 0) {
+      outcome = ClockOutcome::Failed;
+      break;
+    }
+    clock_text = implant_clock_text(&st.rx_buf[std::size_t(accepted) + 3]);
+    write_log(st, log, "Date & Time  " + T(st, kTextReading) + " OK(" + clock_text + ")", 0, false);
+    break;
+  }
+  fx.start_watchdog(kWatchdogCommandMs);
+  return outcome;
+}
+
+ClockOutcome set_implant_clock(ProgramState& st, PortIo& port, ToolEffects& fx, CommandLog& log,
+                               const std::function<QDateTime()>& now) {
+  CommandGuard guard(st);
+  if (!guard.acquired()) return ClockOutcome::Busy;
+  ClockOutcome outcome = ClockOutcome::Done;
+  for (;;) {
+    fx.show_billboard(T(st, kTextOrder));
+    if (fx.marker_on()) {
+      fx.toggle_marker();
+      st.marker_paused = true;
+      port.wait_until([&] { return !fx.billboard_visible(); }, kBillboardWaitMs);
+    }
+    fx.stop_watchdog();
+    fx.show_billboard(T(st, kTextOrder));
+    port.set_receive_threshold(0);
+    const auto req = clock_set_request(st, now());
+    if (!req) {
+      // A PC year without a two-digit year byte: refused before anything is sent.
+      port.set_receive_threshold(kReceiveThreshold);
+      ask(T(st, kTextSetError), "OK");
+      outcome = ClockOutcome::NotSent;
+      break;
+    }
+    put(st, *req);
+    if (!send_request(st, port)) {
+      fx.link_lost();
+      return ClockOutcome::LinkLost;
+    }
+    wait_reply(port, kSetCode, kReplyWaitMs);
+    if (!read_reply(st, port)) {
+      port.set_receive_threshold(kReceiveThreshold);
+      write_log(st, log, T(st, kTextSetError), 0, false);
+      port.clear_input();
+      if (ask(T(st, kTextSetError), "Retry", "Cancel") == 1) continue;
+      outcome = ClockOutcome::Failed;
+      break;
+    }
+    const int accepted = find_block(st, 4, kSetCode, 98);
+    const int refused = find_block(st, 5, kSetCode, 98);
+    if (accepted >= 0 && (refused < 0 || accepted < refused)) {
+      const QString text = T(st, kTextSetDateTime) + T(st, kTextOk);
+      fx.show_billboard(text);
+      write_log(st, log, text, 0, false);
+      break;
+    }
+    if (refused < 0) {
+      fx.link_lost();
+      return ClockOutcome::LinkLost;
+    }
+    st.marker_paused = false;
+    if (st.rx_buf[std::size_t(refused) + 3] == 79) {
+      write_log(st, log, T(st, kTextNotInterrogated), 0, false);
+      port.clear_input();
+      port.set_receive_threshold(kReceiveThreshold);
+      if (ask(T(st, kTextNotInterrogatedQ), "Yes", "No") == 1) fx.interrogate();
+      outcome = ClockOutcome::NotInterrogated;
+      break;
+    }
+    write_log(st, log, T(st, kTextSetError), 0, false);
+    port.clear_input();
+    port.set_receive_threshold(kReceiveThreshold);
+    if (ask(T(st, kTextSetError), "Retry", "Cancel") == 1) continue;
+    outcome = ClockOutcome::Refused;
+    break;
+  }
+  fx.but_stat(true, true);
+  fx.start_billboard_close_timer();
+  port.clear_input();
+  port.set_receive_threshold(kReceiveThreshold);
+  fx.start_watchdog(kWatchdogCommandMs);
+  return outcome;
+}
+
+}  // namespace tools

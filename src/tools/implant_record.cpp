@@ -1,0 +1,325 @@
+#include "tools/implant_record.h"
+
+#include <algorithm>
+
+#include "common/numbers.h"
+#include "common/win1252.h"
+#include "link/command_cycle.h"
+#include "link/link_timeouts.h"
+#include "link/receive_event.h"
+#include "tools/command_io.h"
+
+namespace tools {
+
+namespace {
+constexpr std::uint8_t kReadCode = 1, kWriteCode = 4;
+constexpr int kReadOp1 = 216, kWriteOp1 = 219;
+constexpr int kTextError = 130, kTextOrder = 148, kTextWritingOk = 162, kTextReading = 167;
+constexpr int kTextNotInterrogatedQ = 193, kTextReadError = 203, kTextWriteError = 214;
+const char* const kInvalidValue = "Invalid Value";
+const char* const kInvalidThreshold = "Invalid Threshold Value";
+
+double val(const QString& s) { return num::val(s.toStdString()); }
+
+void put_name(const QString& name, RecordBlock& out) {
+  const QByteArray bytes = win1252::encode(name.trimmed().left(10));
+  for (int k = 0; k < bytes.size(); ++k) out[std::size_t(k)] = std::uint8_t(bytes[k]);
+}
+
+QString get_name(const ImplantPatientRecord& r, int from) {
+  QByteArray bytes;
+  for (int k = from; k < from + 10 && r[std::size_t(k)] != 0; ++k) bytes += char(r[std::size_t(k)]);
+  return win1252::decode(bytes);
+}
+
+// A threshold box: number x 10, halves to even, only when above 0.
+bool put_threshold(const QString& text, std::uint8_t& out, QString& error) {
+  const double v = val(text);
+  if (v <= 0) return true;
+  const long long b = num::to_whole(v * 10);
+  if (b > 255) {
+    error = kInvalidThreshold;
+    return false;
+  }
+  out = std::uint8_t(b);
+  return true;
+}
+
+// A serial number or impedance box: two bytes, high first, only when above 0.
+bool put_word(const QString& text, RecordBlock& out, int at, QString& error) {
+  const double v = val(text);
+  if (v <= 0) return true;
+  const long long w = num::to_whole(v);
+  if (w > 65535) {
+    error = kInvalidValue;
+    return false;
+  }
+  out[std::size_t(at)] = std::uint8_t(w / 256);
+  out[std::size_t(at + 1)] = std::uint8_t(w % 256);
+  return true;
+}
+
+bool put_byte(double v, std::uint8_t& out, int max, QString& error) {
+  const long long b = num::to_whole(v);
+  if (b < 0 || b > max) {
+    error = kInvalidValue;
+    return false;
+  }
+  out = std::uint8_t(b);
+  return true;
+}
+
+QString word_text(const ImplantPatientRecord& r, int at) {
+  return QString::number(256 * r[std::size_t(at)] + r[std::size_t(at + 1)]);
+}
+
+QString tenth_text(int b) { return QString::fromStdString(num::cstr(b / 10.0)); }
+
+std::vector<std::uint8_t> head(std::uint8_t code, int id, const ModelState& st) {
+  return {
+      code, 0, 39, 3,  3, 5, 3, std::uint8_t(id), std::uint8_t(st.sn_hi), std::uint8_t(st.sn_lo),
+      1,    1, 1,  244};
+}
+
+void put(ProgramState& st, const std::vector<std::uint8_t>& req) {
+  std::copy(req.begin(), req.end(), st.tx_buf.begin());
+}
+
+void end_exchange(PortIo& port, ToolEffects& fx) {
+  fx.start_billboard_close_timer();
+  port.clear_input();
+  port.set_receive_threshold(kReceiveThreshold);
+  fx.start_watchdog(kWatchdogCommandMs);
+}
+
+}  // namespace
+
+bool pack_block(const PatientRecordFields& f, int block, RecordBlock& out, QString& error) {
+  out.fill(0);
+  if (block == 1) {
+    put_name(f.patient_name, out);
+    // Seven bits hold the age; bit 7 is the sex.
+    if (!put_byte(val(f.age), out[10], 127, error)) return false;
+    if (f.male) out[10] |= 128;
+    const QString d = f.implant_date.trimmed();
+    const int first = d.indexOf('/');
+    const int last = d.lastIndexOf('/');
+    if (!d.isEmpty() && first >= 0 && last > first + 1) {
+      if (!put_byte(val(d.left(first)), out[11], 255, error) ||
+          !put_byte(val(d.mid(first + 1, last - first - 1)), out[12], 255, error) ||
+          !put_byte(val(d.mid(last + 1)), out[13], 255, error))
+        return false;
+    }
+    int leads = 0;
+    if (f.a_lead >= 0) leads += f.a_lead;
+    if (f.v_lead >= 0) leads += 4 * f.v_lead;
+    if (f.lv_lead >= 0) leads += 16 * f.lv_lead;
+    out[14] = std::uint8_t(leads);
+    return put_threshold(f.a_thr, out[15], error) && put_threshold(f.v_thr, out[16], error);
+  }
+  if (block == 2) {
+    put_name(f.doctor_name, out);
+    return put_word(f.a_serial, out, 10, error) && put_word(f.v_serial, out, 12, error) &&
+           put_word(f.lv_serial, out, 14, error);
+  }
+  put_name(f.hospital_name, out);
+  return put_threshold(f.lv_thr, out[10], error) && put_word(f.a_imp, out, 11, error) &&
+         put_word(f.v_imp, out, 13, error) && put_word(f.lv_imp, out, 15, error);
+}
+
+bool pack_record(const PatientRecordFields& f, ImplantPatientRecord& out, QString& error) {
+  for (int block = 1; block <= 3; ++block) {
+    RecordBlock b;
+    if (!pack_block(f, block, b, error)) return false;
+    std::copy(b.begin(), b.end(), out.begin() + (block - 1) * kBlockBytes);
+  }
+  return true;
+}
+
+void show_record(const ImplantPatientRecord& r, PatientRecordFields& f) {
+  f.patient_name = get_name(r, 0);
+  f.age = QString::number(r[10] & 127);
+  f.male = (r[10] & 128) != 0;
+  f.implant_date =
+      QString::number(r[11]) + "/" + QString::number(r[12]) + "/" + QString::number(r[13]);
+  const int a = r[14] & 3, v = (r[14] >> 2) & 3, lv = (r[14] >> 4) & 3;
+  if (a < 3) f.a_lead = a;
+  if (v < 3) f.v_lead = v;
+  if (lv < 3) f.lv_lead = lv;
+  f.a_thr = tenth_text(r[15]);
+  f.v_thr = tenth_text(r[16]);
+  f.doctor_name = get_name(r, 17);
+  f.a_serial = word_text(r, 27);
+  f.v_serial = word_text(r, 29);
+  f.lv_serial = word_text(r, 31);
+  f.hospital_name = get_name(r, 34);
+  f.lv_thr = tenth_text(r[44]);
+  f.a_imp = word_text(r, 45);
+  f.v_imp = word_text(r, 47);
+  f.lv_imp = word_text(r, 49);
+}
+
+std::vector<std::uint8_t> record_read_request(const ModelState& st, int op) {
+  auto b = head(kReadCode, st.model_id, st);
+  b.insert(b.end(), {std::uint8_t(op), 2, 17});
+  b[1] = std::uint8_t(b.size() - 2);
+  return b;
+}
+
+std::vector<std::uint8_t> record_write_request(const ModelState& st, int op,
+                                               const RecordBlock& data) {
+  auto b = head(kWriteCode, st.model_id_var, st);
+  b.insert(b.end(), {std::uint8_t(op), 1, 17, 1, 244});
+  b.insert(b.end(), data.begin(), data.end());
+  b.insert(b.end(), {3, 17, 4, 17, 17, 1, 1, 1, 244, 54, 3, 1, 5, 1, 6});
+  b[1] = std::uint8_t(b.size() - 2);
+  return b;
+}
+
+bool read_inf(ProgramState& st, PortIo& port, ToolEffects& fx, CommandLog& log, int op,
+              RecordBlock& data) {
+  fx.unload_temp_and_threshold_windows();
+  for (;;) {
+    fx.show_billboard(T(st, kTextOrder));
+    fx.but_stat(false, false);
+    fx.stop_watchdog();
+    port.set_receive_threshold(0);
+    port.clear_input();
+    port.clear_output();
+    put(st, record_read_request(st, op));
+    if (!send_request(st, port)) {
+      fx.link_lost();
+      return false;
+    }
+    st.rx_buf.fill(0);
+    wait_reply(port, kReadCode, kReplyWaitMs);
+    if (!read_reply(st, port)) {
+      port.set_receive_threshold(kReceiveThreshold);
+      fx.show_main_window();
+      write_log(st, log, T(st, kTextReadError), 0, true);
+      if (ask(T(st, kTextReadError), "Retry", "Cancel") == 1) continue;
+      fx.but_stat(false, true);
+      end_exchange(port, fx);
+      return false;
+    }
+    const auto& b = st.rx_buf;
+    bool retry = false;
+    for (int i = 0; i <= 90 && i + 3 < int(b.size()); ++i) {
+      if (b[i] == 5 && (b[i + 2] == kReadCode || b[i + 2] == kWriteCode)) {
+        port.clear_input();
+        port.set_receive_threshold(kReceiveThreshold);
+        if (b[i + 3] == 79) {
+          if (ask(T(st, kTextNotInterrogatedQ), "Yes", "No") == 1) fx.interrogate();
+          end_exchange(port, fx);
+          return false;
+        }
+        const QString text = T(st, kTextReading) + " " + T(st, kTextError);
+        write_log(st, log, text, 0, true);
+        retry = ask(text, "Retry", "Cancel") == 1;
+        if (retry) break;
+        end_exchange(port, fx);
+        return false;
+      }
+      if (b[i] == 4 && b[i + 2] == kReadCode) {
+        if (i + 3 + kBlockBytes > int(b.size())) break;  // a short block carries no record
+        std::copy(b.begin() + i + 3, b.begin() + i + 3 + kBlockBytes, data.begin());
+        const QString text = T(st, kTextReading) + " Info OK";
+        fx.show_billboard(text);
+        st.log_msg = text;
+        end_exchange(port, fx);
+        return true;
+      }
+    }
+    if (retry) continue;
+    end_exchange(port, fx);
+    return false;
+  }
+}
+
+bool WR_inf(ProgramState& st, PortIo& port, ToolEffects& fx, CommandLog& log, int op,
+            const RecordBlock& data) {
+  fx.but_stat(false, false);
+  bool ok = false;
+  for (;;) {
+    fx.show_billboard(T(st, kTextOrder));
+    fx.stop_watchdog();
+    port.set_receive_threshold(0);
+    put(st, record_write_request(st, op, data));
+    if (!send_request(st, port)) {
+      fx.link_lost();
+      return false;
+    }
+    wait_reply(port, kWriteCode, kReplyWaitMs);
+    if (!read_reply(st, port)) {
+      port.set_receive_threshold(kReceiveThreshold);
+      write_log(st, log, T(st, kTextWriteError), 0, true);
+      port.clear_input();
+      if (ask(T(st, kTextError), "Retry", "Cancel") == 1) continue;
+      break;
+    }
+    const auto& b = st.rx_buf;
+    bool retry = false;
+    for (int i = 0; i <= 98 && i + 3 < int(b.size()); ++i) {
+      if (b[i] == 4 && b[i + 2] == kWriteCode) {
+        const QString text = T(st, kTextWritingOk);
+        fx.show_billboard(text);
+        st.log_msg = text;
+        ok = true;
+        break;
+      }
+      if (b[i] == 5 && b[i + 2] == kWriteCode) {
+        port.clear_input();
+        port.set_receive_threshold(kReceiveThreshold);
+        if (b[i + 3] == 79) {
+          if (ask(T(st, kTextNotInterrogatedQ) + ":", "Yes", "No") == 1) fx.interrogate();
+          break;
+        }
+        write_log(st, log, T(st, kTextWriteError), 0, true);
+        retry = ask(T(st, kTextWriteError), "Retry", "Cancel") == 1;
+        break;
+      }
+    }
+    if (!retry) break;
+  }
+  fx.but_stat(true, true);
+  end_exchange(port, fx);
+  return ok;
+}
+
+bool read_implant_record(ProgramState& st, PortIo& port, ToolEffects& fx, CommandLog& log,
+                         ImplantPatientRecord& record, PatientRecordFields& fields) {
+  CommandGuard guard(st);
+  if (!guard.acquired()) return false;
+  ImplantPatientRecord read{};
+  for (int block = 0; block < 3; ++block) {
+    RecordBlock data{};
+    if (!read_inf(st, port, fx, log, kReadOp1 + block, data)) return false;
+    std::copy(data.begin(), data.end(), read.begin() + block * kBlockBytes);
+  }
+  record = read;
+  show_record(record, fields);
+  write_log(st, log, T(st, kTextReading) + " Info OK", 0, true);
+  return true;
+}
+
+bool write_implant_record(ProgramState& st, PortIo& port, ToolEffects& fx, CommandLog& log,
+                          const PatientRecordFields& fields) {
+  CommandGuard guard(st);
+  if (!guard.acquired()) return false;
+  ImplantPatientRecord record{};
+  QString error;
+  if (!pack_record(fields, record, error)) {
+    ask(error, "OK");
+    return false;
+  }
+  for (int block = 0; block < 3; ++block) {
+    RecordBlock data;
+    std::copy(record.begin() + block * kBlockBytes, record.begin() + (block + 1) * kBlockBytes,
+              data.begin());
+    if (!WR_inf(st, port, fx, log, kWriteOp1 + block, data)) return false;
+  }
+  write_log(st, log, T(st, kTextWritingOk), 0, false);
+  return true;
+}
+
+}  // namespace tools

@@ -1,0 +1,324 @@
+#include "tools/temp_pacing.h"
+
+#include <algorithm>
+
+#include "common/numbers.h"
+#include "link/command_cycle.h"
+#include "link/frames.h"
+#include "link/link_timeouts.h"
+#include "link/receive_event.h"
+#include "tools/command_io.h"
+
+namespace tools {
+
+namespace {
+constexpr std::uint8_t kStartCode = 25;
+constexpr int kToolbarTemporary = 8;
+constexpr int kTextProgram = 102, kTextTemporary = 107, kTextEnd = 147, kTextOn = 174;
+constexpr int kTextModeRefused = 175, kTextNotInterrogatedQ = 193, kTextError = 208;
+constexpr int kEndPauseMs = 500;
+
+bool plus(int c) { return is_plus_family(c); }
+
+// A whole, CRC-valid block that echoes the start request, whatever its status.
+bool has_start_block(const std::vector<std::uint8_t>& bytes) {
+  for (const Frame& f : parse_frames(bytes).frames)
+    if (f.crc_ok && !f.data.empty() && f.data[0] == kStartCode &&
+        (f.code == 3 || f.code == 4 || f.code == 5))
+      return true;
+  return false;
+}
+bool group_5_to_10(int c) { return c >= 5 && c <= 10 && c != 9; }
+}  // namespace
+
+bool temp_rate_single_rr(int c) { return c == 13 || c == 25 || c == 27 || c == 29 || c == 30; }
+int temp_rate_count(int c) { return temp_rate_single_rr(c) ? 99 : 45; }
+
+int temp_rate_bpm(int c, int k) {
+  if (!temp_rate_single_rr(c)) return 80 + 5 * k;
+  if (k <= 74) return 32 + 2 * k;
+  if (k <= 87) return 180 + 5 * (k - 74);
+  if (k <= 93) return 245 + 10 * (k - 87);
+  return 305 + 15 * (k - 93);
+}
+
+int temp_rate_code_for(int c, int k) {
+  if (temp_rate_single_rr(c)) return k;
+  const double t = 60000.0 / (80 + 5 * k);
+  if (c == 12 || c == 24 || plus(c)) return 255 - int(num::Int(t / 7.8125));
+  if (group_5_to_10(c)) return int(num::Int(t / 15.625));
+  return int(num::Int(t / 7.8125 - 3));
+}
+
+std::vector<std::uint8_t> temp_pacing_request(const ProgramState& st, bool atrium) {
+  const auto rate = std::uint8_t(st.temp_rate_code);
+  std::vector<std::uint8_t> b = {kStartCode,
+                                 46,
+                                 39,
+                                 3,
+                                 3,
+                                 5,
+                                 3,
+                                 std::uint8_t(st.model_id_var),
+                                 std::uint8_t(st.sn_hi),
+                                 std::uint8_t(st.sn_lo),
+                                 1,
+                                 2,
+                                 1,
+                                 244,
+                                 std::uint8_t(atrium && plus(st.model_code) ? 164 : 165),
+                                 rate,
+                                 3,
+                                 1,
+                                 5,
+                                 1,
+                                 rate,
+                                 1,
+                                 1,
+                                 1,
+                                 244,
+                                 54,
+                                 3,
+                                 1,
+                                 5,
+                                 1,
+                                 6,
+                                 16,
+                                 54,
+                                 3,
+                                 1,
+                                 5,
+                                 1,
+                                 6,
+                                 16,
+                                 54,
+                                 3,
+                                 1,
+                                 5,
+                                 1,
+                                 6,
+                                 13,
+                                 6,
+                                 36};
+  return b;
+}
+
+std::vector<std::uint8_t> temp_pacing_end_request(int c) {
+  return {std::uint8_t(group_5_to_10(c) ? 29 : 26), 3, 12, 0, 0};
+}
+
+bool temp_mode_refused(const ProgramState& st, const QString& mode_caption) {
+  if (plus(st.model_code)) {
+    const int m = st.par.mode_idx;
+    return m == 2 || m == 3 || m == 6 || m == 7 || m == 12 || m >= 14;
+  }
+  static const char* const kRefused[] = {"OVO", "OAO", "AOOR", "AATR", "AAIR",
+                                         "ODO", "AOO", "AAT",  "AAI"};
+  return std::any_of(std::begin(kRefused), std::end(kRefused),
+                     [&](const char* m) { return mode_caption == m; });
+}
+
+TempPacing::TempPacing(ProgramState& st, PortIo& port, ToolEffects& fx, CommandLog& log,
+                       TempPacingView& view)
+    : st_(st), port_(port), fx_(fx), log_(log), view_(view) {}
+
+void TempPacing::load() {
+  tempclc_caption = "Exit";
+  op_atr_visible = op_vtr_visible = false;
+  tempprg_enabled = !(st_.sn_hi == 255 && st_.sn_lo == 255);
+  temprt_enabled = tempclc_enabled = true;
+  const int c = st_.model_code;
+  if (plus(c)) {
+    op_atr = op_vtr = false;
+    const int m = st_.par.mode_idx;
+    if (m < 2 || m == 9) {
+      op_vtr_visible = op_vtr = true;
+    } else if (m == 4 || m == 5) {
+      op_atr_visible = op_atr = true;
+    } else if (m == 8 || m == 10 || m == 11 || m == 13) {
+      op_atr_visible = op_vtr_visible = op_vtr = true;
+    }
+  }
+  choose_rate(14);
+}
+
+void TempPacing::choose_rate(int k) {
+  const int c = st_.model_code;
+  if (k < 0 || k >= temp_rate_count(c)) return;  // no such rate: the choice is refused
+  st_.temp_rate_idx = k;
+  st_.temp_rate_code = temp_rate_code_for(c, k);
+  temprt_caption = QString::number(temp_rate_bpm(c, k)) + " BPM";
+  view_.refresh();
+}
+
+void TempPacing::set_rate_caption(const QString& caption) {
+  temprt_caption = caption;
+  view_.refresh();
+}
+
+TempPacing::Batch TempPacing::scan_batch(const std::vector<std::uint8_t>& batch,
+                                         std::uint8_t& reason1, std::uint8_t& reason2) {
+  // Only whole, CRC-valid blocks that echo the start request count.
+  for (const Frame& f : parse_frames(batch).frames) {
+    if (!f.crc_ok || f.data.empty() || f.data[0] != kStartCode) continue;
+    if (f.code == 5) {
+      reason1 = f.data.size() > 1 ? f.data[1] : 0;
+      reason2 = f.data.size() > 2 ? f.data[2] : 0;
+      return Batch::Stop;
+    }
+    if (f.code == 3) return Batch::Pacing;
+  }
+  return Batch::None;
+}
+
+void TempPacing::end_run() {
+  temprt_enabled = tempprg_enabled = true;
+  tempclc_caption = "Exit";
+  fx_.set_toolbar_pressed(kToolbarTemporary, false);
+  fx_.but_stat(true, true);
+  view_.bring_to_front();
+  fx_.start_watchdog(kWatchdogCommandMs);
+  port_.clear_input();
+  port_.set_receive_threshold(kReceiveThreshold);
+  running_ = false;
+  view_.refresh();
+}
+
+void TempPacing::tempprg_Click() {
+  if (running_) return;  // one start at a time
+  CommandGuard guard(st_);
+  if (!guard.acquired()) return;
+  view_.close_rate_picker();
+  if (fx_.marker_on()) {
+    fx_.toggle_marker();
+    port_.wait_until([&] { return !fx_.billboard_visible(); }, kBillboardWaitMs);
+  }
+  on_entry_ = false;
+  for (;;) {
+    fx_.stop_watchdog();
+    port_.set_receive_threshold(0);
+    if (temp_mode_refused(st_, fx_.mode_caption())) {
+      ask(T(st_, kTextModeRefused), "OK");
+      end_run();
+      return;
+    }
+    running_ = true;
+    ended_ = false;
+    fx_.but_stat(false, false);
+    fx_.set_toolbar_pressed(kToolbarTemporary, true);
+    tempprg_enabled = temprt_enabled = tempclc_enabled = false;
+    view_.refresh();
+    const auto req = temp_pacing_request(st_, op_atr);
+    std::copy(req.begin(), req.end(), st_.tx_buf.begin());
+    fx_.show_billboard(T(st_, kTextOn));
+    fx_.start_billboard_close_timer();
+    if (!send_request(st_, port_)) {
+      running_ = false;
+      fx_.link_lost();
+      return;
+    }
+    port_.clear_input();
+
+    bool retry = false;
+    for (;;) {
+      port_.wait_until([&] { return ended_ || has_start_block(port_.peek_input()); }, kReplyWaitMs);
+      if (ended_) break;  // ended from the window while this wait ran
+      std::uint8_t r1 = 0, r2 = 0;
+      const Batch b = scan_batch(port_.read_all(), r1, r2);
+      if (b == Batch::Pacing) {
+        st_.temp_reply_seen = true;
+        if (!on_entry_) {
+          on_entry_ = true;
+          write_log(st_, log_, T(st_, kTextOn) + "(" + temprt_caption + ")",
+                    plus(st_.model_code) ? 7 : 0, false);
+        }
+        tempclc_enabled = true;
+        tempclc_caption = "Cancel";
+        view_.flash_caption();
+        view_.bring_to_front();
+        view_.refresh();
+        st_.temp_reply_seen = false;
+        continue;
+      }
+      if (b == Batch::Stop) {
+        st_.temp_reply_seen = false;
+        tempprg_enabled = tempclc_enabled = temprt_enabled = true;
+        if (r1 == 79) {
+          port_.clear_input();
+          port_.set_receive_threshold(kReceiveThreshold);
+          if (ask(T(st_, kTextNotInterrogatedQ), "Yes", "No", "crit") == 1) fx_.interrogate();
+        } else if (r2 == 36) {
+          tempclc_caption = "Exit";
+          fx_.show_billboard(T(st_, kTextEnd));
+          fx_.start_billboard_close_timer();
+        } else {
+          write_log(st_, log_, T(st_, kTextError), 0, true);
+          port_.clear_input();
+          port_.set_receive_threshold(kReceiveThreshold);
+          if (ask(T(st_, kTextError), "Retry", "Cancel", "crit") == 1) {
+            tempclc_caption = "Exit";
+            retry = true;
+          }
+        }
+      }
+      break;
+    }
+    if (!retry) break;
+  }
+  end_run();
+}
+
+void TempPacing::end_temp_prog() {
+  fx_.but_stat(true, true);
+  port_.clear_input();
+  if (tempclc_caption == "Exit") {
+    port_.set_receive_threshold(kReceiveThreshold);
+    fx_.set_toolbar_pressed(kToolbarTemporary, false);
+    view_.unload_window();
+    return;
+  }
+  // Inside a running start the start holds the one-command guard; otherwise this takes it.
+  CommandGuard guard(st_);
+  if (!running_ && !guard.acquired()) return;
+  // The receive event stays off until the end reply has been read, so the stream handler
+  // cannot take it.
+  port_.set_receive_threshold(0);
+  fx_.stop_watchdog();
+  const std::uint8_t alone = 255;
+  port_.write(std::span(&alone, 1));
+  port_.wait_until([] { return false; }, kEndPauseMs);
+  temprt_enabled = tempprg_enabled = true;
+  tempclc_caption = "Exit";
+  view_.refresh();
+  const auto req = temp_pacing_end_request(st_.model_code);
+  std::copy(req.begin(), req.end(), st_.tx_buf.begin());
+  if (!send_request(st_, port_)) {
+    fx_.link_lost();
+    return;
+  }
+  port_.clear_input();
+  wait_reply(port_, req[0], kReplyWaitMs, {4});
+  for (const Frame& f : parse_frames(port_.read_all()).frames) {
+    if (f.crc_ok && f.code == 4 && !f.data.empty() && f.data[0] == req[0]) {
+      write_log(st_, log_, T(st_, kTextEnd), plus(st_.model_code) ? 7 : 0, false);
+      fx_.show_billboard(T(st_, kTextEnd));
+      fx_.start_billboard_close_timer();
+    }
+  }
+  ended_ = true;
+  port_.set_receive_threshold(kReceiveThreshold);
+  fx_.start_watchdog(kWatchdogCommandMs);
+}
+
+void TempPacing::unload() {
+  fx_.set_toolbar_pressed(kToolbarTemporary, false);
+  if (tempclc_caption != "Exit") end_temp_prog();
+  fx_.but_stat(true, true);
+  view_.close_rate_picker();
+}
+
+QString temp_window_caption(const ProgramState& st) {
+  return T(st, kTextTemporary) + " " + T(st, kTextProgram);
+}
+
+}  // namespace tools

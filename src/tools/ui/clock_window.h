@@ -1,0 +1,40 @@
+#pragma once
+// frmDTTM: the implant's clock beside the PC's clock; reads the implant's clock and sets it from
+// the PC's clock.
+
+#include <QDateTime>
+#include <QDialog>
+#include <QTimer>
+#include <functional>
+
+#include "tools/ui/tool_context.h"
+
+class QLabel;
+class QPushButton;
+
+class ClockWindow : public QDialog {
+  Q_OBJECT
+
+ public:
+  explicit ClockWindow(ToolContext ctx, QWidget* owner = nullptr);
+
+  QLabel* Label2 = nullptr;  // the implant's clock
+  QLabel* Label4 = nullptr;  // the PC's clock
+  QPushButton* btpacerDTTM = nullptr;
+  QPushButton* btsysDTTM = nullptr;
+  QTimer Timer1;
+
+  // The PC clock the window shows and sends; tests fix it.
+  std::function<QDateTime()> now = [] { return QDateTime::currentDateTime(); };
+
+  void btpacerDTTM_Click();
+  void btsysDTTM_Click();
+  void refresh_pc_clock();
+
+ protected:
+  void closeEvent(QCloseEvent* e) override;  // frmDTTM.Unload: the PC clock stops
+
+ private:
+  ToolContext ctx_;
+  bool busy_ = false;  // one clock command at a time
+};

@@ -1,0 +1,144 @@
+#include "tools/ui/longevity_window.h"
+
+#include <QComboBox>
+#include <QGridLayout>
+#include <QGroupBox>
+#include <QLabel>
+#include <QPushButton>
+
+#include "tools/command_io.h"
+#include "tools/longevity.h"
+
+LongevityWindow::LongevityWindow(ProgramState& st, LongevityHost& host, QWidget* owner)
+    : QDialog(owner), st_(st), host_(host) {
+  setModal(false);
+  auto* grid = new QGridLayout(this);
+  auto* params = new QGroupBox(tools::T(st_, 94), this);
+  auto* pg = new QGridLayout(params);
+  Cmode = new QLabel(params);
+  Combo1 = new QComboBox(params);
+  Combo1->setEditable(true);
+  Combo1->addItems({"100%", "90%", "80%", "70%", "60%", "50%", "40%", "30%", "20%", "10%", "0%"});
+  Combo1->setCurrentText("100%");
+  Combo1->setToolTip("Use Scroll");
+  auto button = [&](QPushButton*& b) { b = new QPushButton(params); };
+  button(Flongrate), button(Flongpw), button(Flongamp), button(FlongVpw), button(FlongVamp);
+  button(flonglvpw), button(FlongLVamp);
+  lpw = new QLabel("PW", params);
+  lamp = new QLabel("AMP", params);
+  lvpw = new QLabel("V PW", params);
+  lvamp = new QLabel("V AMP", params);
+  lvpw1 = new QLabel("LVPW", params);
+  LVamp1 = new QLabel("LVAmp", params);
+  int row = 0;
+  pg->addWidget(new QLabel("Mode", params), row, 0), pg->addWidget(Cmode, row++, 1);
+  pg->addWidget(new QLabel("Rate", params), row, 0), pg->addWidget(Flongrate, row, 1);
+  pg->addWidget(new QLabel("BPM", params), row++, 2);
+  pg->addWidget(new QLabel("Pacing", params), row, 0), pg->addWidget(Combo1, row++, 1);
+  pg->addWidget(lpw, row, 0), pg->addWidget(Flongpw, row, 1),
+      pg->addWidget(new QLabel("ms"), row++, 2);
+  pg->addWidget(lamp, row, 0), pg->addWidget(Flongamp, row, 1);
+  pg->addWidget(new QLabel("Volts"), row++, 2);
+  pg->addWidget(lvpw, row, 0), pg->addWidget(FlongVpw, row++, 1);
+  pg->addWidget(lvamp, row, 0), pg->addWidget(FlongVamp, row++, 1);
+  pg->addWidget(lvpw1, row, 0), pg->addWidget(flonglvpw, row++, 1);
+  pg->addWidget(LVamp1, row, 0), pg->addWidget(FlongLVamp, row++, 1);
+  grid->addWidget(params, 0, 0, 1, 2);
+
+  auto* est = new QGroupBox(tools::T(st_, 91) + " " + tools::T(st_, 123), this);
+  auto* eg = new QHBoxLayout(est);
+  estimated = new QLabel("5 Yrs 4 Months", est);
+  eg->addWidget(estimated), eg->addWidget(new QLabel("at", est)),
+      eg->addWidget(new QLabel("2.80 V", est));
+  auto* rem = new QGroupBox(tools::T(st_, 92) + " " + tools::T(st_, 123), this);
+  auto* rg = new QHBoxLayout(rem);
+  remaining = new QLabel("5 Yrs 4 Months", rem);
+  Cbat = new QLabel("2.80 V", rem);
+  rg->addWidget(remaining), rg->addWidget(new QLabel("at", rem)), rg->addWidget(Cbat);
+  grid->addWidget(est, 1, 0);
+  grid->addWidget(rem, 1, 1);
+
+  using P = LongevityHost::Param;
+  connect(Combo1, qOverload<int>(&QComboBox::activated), this, [this] { Command1_Click(); });
+  connect(Flongrate, &QPushButton::clicked, this, [this] { param_click(P::Rate, true); });
+  connect(Flongpw, &QPushButton::clicked, this, [this] { param_click(P::Pw, true); });
+  connect(Flongamp, &QPushButton::clicked, this, [this] { param_click(P::Amp, false); });
+  connect(FlongVpw, &QPushButton::clicked, this, [this] { param_click(P::VPw, true); });
+  connect(FlongVamp, &QPushButton::clicked, this, [this] { param_click(P::VAmp, true); });
+  connect(flonglvpw, &QPushButton::clicked, this, [this] { param_click(P::LvPw, true); });
+  connect(FlongLVamp, &QPushButton::clicked, this, [this] { param_click(P::LvAmp, true); });
+  Flong_Load();
+}
+
+void LongevityWindow::param_click(LongevityHost::Param p, bool refresh) {
+  host_.open_picker(p);
+  if (refresh) update_flong_para();
+  st_.life_recalc = -1;
+}
+
+void LongevityWindow::update_flong_para() {
+  const auto t = host_.life_texts();
+  Flongrate->setText(t.rate);
+  Flongpw->setText(t.pw);
+  Flongamp->setText(t.amp);
+  FlongVpw->setText(t.vpw);
+  FlongVamp->setText(t.vamp);
+  flonglvpw->setText(t.lvpw);
+  FlongLVamp->setText(t.lvamp);
+}
+
+void LongevityWindow::set_battery_capacity(int idx) {
+  const double cap = tools::battery_capacity(idx);
+  if (cap > 0) st_.batt_capacity = cap;
+  Command1_Click();
+}
+
+void LongevityWindow::Command1_Click() {
+  update_flong_para();
+  tools::LongevityInputs in;
+  in.paced_percent = Combo1->currentText();
+  in.rate = Flongrate->text();
+  in.pw_a = Flongpw->text(), in.amp_a = Flongamp->text();
+  in.pw_v = FlongVpw->text(), in.amp_v = FlongVamp->text();
+  in.pw_lv = flonglvpw->text(), in.amp_lv = FlongLVamp->text();
+  in.mode = host_.mode_caption();
+  in.biv_caption = host_.biv_caption();
+  in.biv_ticked = host_.biv_ticked();
+  in.model_code = st_.model_code;
+  in.batt_volts = st_.batt_volts;
+  in.batt_capacity = st_.batt_capacity;
+  const tools::LongevityResult r = tools::estimate_longevity(in);
+  estimated->setText(r.estimated);
+  remaining->setText(r.remaining);
+  Cbat->setText(r.voltage);
+}
+
+void LongevityWindow::Flong_Load() {
+  if (parentWidget()) {
+    const QSize owner = parentWidget()->size();
+    move((owner.width() - width()) / 2, (owner.height() - height()) / 2);
+  }
+  setWindowTitle(tools::T(st_, 123) + " " + tools::T(st_, 93));
+  for (QWidget* w : std::initializer_list<QWidget*>{flonglvpw, FlongLVamp, LVamp1, lvpw1, lvpw,
+                                                    lvamp, FlongVpw, FlongVamp})
+    w->setVisible(false);
+  Flongpw->setVisible(true), Flongamp->setVisible(true);
+  lpw->setText("PW"), lamp->setText("AMP");
+  lpw->setVisible(true), lamp->setVisible(true);
+  Cmode->setText(host_.mode_caption());
+  update_flong_para();
+  const int idx = tools::battery_index(st_.model_code);
+  if (idx >= 0) set_battery_capacity(idx);
+  const auto layout = tools::longevity_layout(st_.model_code, host_.mode_caption(),
+                                              host_.biv_caption(), host_.biv_ticked());
+  if (layout.dual) {
+    lpw->setText("A PW"), lamp->setText("A AMP");
+    for (QWidget* w : std::initializer_list<QWidget*>{lpw, Flongpw, lamp, Flongamp})
+      w->setVisible(layout.a_fields);
+    for (QWidget* w : std::initializer_list<QWidget*>{lvpw, FlongVpw, lvamp, FlongVamp})
+      w->setVisible(layout.v_fields);
+  }
+  for (QWidget* w : std::initializer_list<QWidget*>{flonglvpw, lvpw1, FlongLVamp, LVamp1})
+    w->setVisible(layout.lv_fields);
+  host_.update_screen();
+}

@@ -1,0 +1,55 @@
+#pragma once
+// Flong: the values the battery-life estimate works with, the share of paced beats, and the
+// estimated and remaining life. Its parameter buttons open the main window's value pickers.
+
+#include <QDialog>
+#include <QString>
+
+#include "common/program_state.h"
+
+class QComboBox;
+class QLabel;
+class QPushButton;
+
+// What the window reads of the main window and asks of it.
+class LongevityHost {
+ public:
+  virtual ~LongevityHost() = default;
+  struct LifeTexts {
+    QString rate, pw, amp, vpw, vamp, lvpw, lvamp;
+  };
+  virtual LifeTexts life_texts() const = 0;  // written by the family screens
+  virtual QString mode_caption() const = 0;  // lmo
+  virtual QString biv_caption() const = 0;   // lbiv
+  virtual bool biv_ticked() const = 0;       // chkBiv
+  enum class Param { Rate, Pw, Amp, VPw, VAmp, LvPw, LvAmp };
+  virtual void open_picker(Param p) = 0;  // lrbpm.Click, lp.Click, lam.Click, ...
+  virtual void update_screen() = 0;
+};
+
+class LongevityWindow : public QDialog {
+  Q_OBJECT
+
+ public:
+  LongevityWindow(ProgramState& st, LongevityHost& host, QWidget* owner = nullptr);
+
+  void Flong_Load();  // also run again by a model choice while the window is visible
+  void update_flong_para();
+  void set_battery_capacity(int battery_index);
+  void Command1_Click();  // the estimate
+
+  QComboBox* Combo1 = nullptr;
+  QLabel* Cmode = nullptr;
+  QPushButton *Flongrate = nullptr, *Flongpw = nullptr, *Flongamp = nullptr, *FlongVpw = nullptr,
+              *FlongVamp = nullptr, *flonglvpw = nullptr, *FlongLVamp = nullptr;
+  QLabel *lpw = nullptr, *lamp = nullptr, *lvpw = nullptr, *lvamp = nullptr, *lvpw1 = nullptr,
+         *LVamp1 = nullptr;
+  QLabel* estimated = nullptr;  // Label1(15)
+  QLabel* remaining = nullptr;  // Label1(17)
+  QLabel* Cbat = nullptr;
+
+ private:
+  void param_click(LongevityHost::Param p, bool refresh);
+  ProgramState& st_;
+  LongevityHost& host_;
+};

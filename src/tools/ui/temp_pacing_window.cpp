@@ -1,0 +1,112 @@
+#include "tools/ui/temp_pacing_window.h"
+
+#include <QApplication>
+#include <QCloseEvent>
+#include <QGridLayout>
+#include <QPushButton>
+#include <QRadioButton>
+
+TempRatePicker::TempRatePicker(int model_code, int selected, QWidget* owner) : QDialog(owner) {
+  setWindowFlag(Qt::Tool);
+  setModal(false);
+  auto* grid = new QGridLayout(this);
+  const int n = tools::temp_rate_count(model_code);
+  for (int k = 0; k < n; ++k) {
+    auto* b = new QPushButton(QString::number(tools::temp_rate_bpm(model_code, k)), this);
+    b->setCheckable(true);
+    b->setChecked(k == selected);
+    connect(b, &QPushButton::clicked, this, [this, k] {
+      emit chosen(k);
+      close();
+    });
+    grid->addWidget(b, k / 9, k % 9);
+    sp.push_back(b);
+  }
+}
+
+TempPacingWindow::TempPacingWindow(ToolContext ctx, QWidget* owner)
+    : QDialog(owner), ctx_(ctx), model_(ctx.st, ctx.port, ctx.fx, ctx.log, *this) {
+  setWindowFlags(Qt::Tool | Qt::WindowTitleHint | Qt::WindowCloseButtonHint);
+  setModal(false);
+  setWindowTitle(tools::temp_window_caption(ctx_.st));
+  auto* grid = new QGridLayout(this);
+  temprt = new QPushButton(this);
+  tempprg = new QPushButton("Program", this);
+  tempclc = new QPushButton(this);
+  opAtr = new QRadioButton("Atrium", this);
+  opVtr = new QRadioButton("Ventricle", this);
+  grid->addWidget(temprt, 0, 0, 1, 2);
+  grid->addWidget(opAtr, 1, 0);
+  grid->addWidget(opVtr, 1, 1);
+  grid->addWidget(tempprg, 2, 0);
+  grid->addWidget(tempclc, 2, 1);
+  connect(temprt, &QPushButton::clicked, this, [this] { temprt_Click(); });
+  connect(tempprg, &QPushButton::clicked, this, [this] {
+    model_.op_atr = opAtr->isChecked();
+    model_.op_vtr = opVtr->isChecked();
+    model_.tempprg_Click();
+  });
+  connect(tempclc, &QPushButton::clicked, this, [this] { model_.end_temp_prog(); });
+  model_.load();
+  if (owner) {
+    const QSize o = owner->size();
+    move((o.width() - width()) / 2, (o.height() - height()) / 4);
+  }
+  refresh();
+}
+
+TempPacingWindow::~TempPacingWindow() = default;
+
+void TempPacingWindow::temprt_Click() {
+  close_rate_picker();
+  if (open_rate_picker) {
+    ctx_.st.sel_param = 3;
+    open_rate_picker(*this);
+    return;
+  }
+  picker_ = new TempRatePicker(ctx_.st.model_code, ctx_.st.temp_rate_idx, this);
+  picker_->setAttribute(Qt::WA_DeleteOnClose);
+  connect(picker_, &TempRatePicker::chosen, this, [this](int k) { model_.choose_rate(k); });
+  connect(picker_, &QObject::destroyed, this, [this] { picker_ = nullptr; });
+  picker_->show();
+  picker_->raise();
+}
+
+void TempPacingWindow::close_rate_picker() {
+  if (picker_) picker_->close();
+}
+
+void TempPacingWindow::flash_caption() { QApplication::alert(this, 500); }
+
+void TempPacingWindow::bring_to_front() { raise(); }
+
+void TempPacingWindow::refresh() {
+  temprt->setText(model_.temprt_caption);
+  temprt->setEnabled(model_.temprt_enabled);
+  tempprg->setEnabled(model_.tempprg_enabled);
+  tempclc->setEnabled(model_.tempclc_enabled);
+  tempclc->setText(model_.tempclc_caption);
+  opAtr->setVisible(model_.op_atr_visible);
+  opVtr->setVisible(model_.op_vtr_visible);
+  opAtr->setChecked(model_.op_atr);
+  opVtr->setChecked(model_.op_vtr);
+}
+
+void TempPacingWindow::unload_window() {
+  unloaded_ = true;
+  hide();
+  close();
+}
+
+void TempPacingWindow::closeEvent(QCloseEvent* e) {
+  if (!unloaded_) {
+    unloaded_ = true;
+    model_.unload();
+  }
+  e->accept();
+}
+
+void TempPacingWindow::mousePressEvent(QMouseEvent* e) {
+  close_rate_picker();
+  QDialog::mousePressEvent(e);
+}

@@ -1,0 +1,200 @@
+// The patient data and follow-up contact records: bytes field by field, reading back, and the
+// saves through the implant's file.
+
+#include <QFileInfo>
+
+#include "link/text_scramble.h"
+#include "logs/implant_file.h"
+#include "reports/followup_record.h"
+#include "reports/patient_record.h"
+#include "report_test_support.h"
+
+namespace {
+
+QByteArray scrambled(const QByteArray& plain) {
+  QByteArray b = plain;
+  for (char& c : b) c = char(quint8(c) ^ kScrambleKey);
+  return b;
+}
+
+// The stored form of a field: scrambled text, then plain blanks.
+QByteArray stored(const QByteArray& plain, int len) {
+  return scrambled(plain).leftJustified(len, ' ', true);
+}
+
+PatientRecord sample_patient() {
+  PatientRecord r;
+  const char* texts[] = {"Anna Berg", "71", "Main Street 4", "AV block III", "Dr Holm",
+                         "City Hospital", "Cardiology", "Oslo / Norway", "T. Lund", "Sponsor Co",
+                         "RA appendage", "RV apex", "RA-1234", "RV-5678", "LV-9012", "3-4-25"};
+  for (int f = 0; f < PatientRecord::FieldCount; ++f) r.text[std::size_t(f)] = texts[f];
+  return r;
+}
+
+}  // namespace
+
+TEST(PatientRecordBytes, EveryFieldAtItsOffsetScrambledAndFilled) {
+  const PatientRecord r = sample_patient();
+  const QByteArray b = r.to_bytes();
+  ASSERT_EQ(b.size(), 572);
+  struct Case { int off, len; QByteArray plain; };
+  const Case cases[] = {{0, 20, "Anna Berg"},       {20, 5, "71"},
+                        {25, 75, "Main Street 4"},   {100, 75, "AV block III"},
+                        {175, 20, "Dr Holm"},        {195, 75, "City Hospital"},
+                        {270, 75, "Cardiology"},     {345, 25, "Oslo / Norway"},
+                        {370, 20, "T. Lund"},        {390, 50, "Sponsor Co"},
+                        {440, 20, "RA appendage"},   {460, 20, "RV apex"},
+                        {500, 20, "RA-1234"},        {520, 20, "RV-5678"},
+                        {540, 20, "LV-9012"},        {560, 12, "3-4-25"}};
+  for (const Case& c : cases) EXPECT_EQ(b.mid(c.off, c.len), stored(c.plain, c.len)) << c.off;
+  EXPECT_EQ(b.mid(480, 20), QByteArray(20, '\0'));
+}
+
+TEST(PatientRecordBytes, TrimmingCuttingAndEmptyFields) {
+  PatientRecord r;
+  r[PatientRecord::PatientName] = "  Abcdefghijklmnopqrstuvwxy  ";  // 25 characters inside
+  r[PatientRecord::Age] = "123456";
+  r[PatientRecord::Address] = " two  words ";
+  const QByteArray b = r.to_bytes();
+  EXPECT_EQ(b.mid(0, 20), scrambled("Abcdefghijklmnopqrst"));
+  EXPECT_EQ(b.mid(20, 5), scrambled("12345"));
+  EXPECT_EQ(b.mid(100, 75), QByteArray(75, ' '));  // empty diagnosis: blanks only
+  const auto back = PatientRecord::from_bytes(b);
+  ASSERT_TRUE(back);
+  EXPECT_EQ((*back)[PatientRecord::PatientName], "Abcdefghijklmnopqrst");
+  EXPECT_EQ((*back)[PatientRecord::Age], "12345");
+  EXPECT_EQ((*back)[PatientRecord::Address], "two  words");
+  EXPECT_EQ((*back)[PatientRecord::Diagnosis], "");
+}
+
+TEST(PatientRecordBytes, RoundTripAndShortInput) {
+  const PatientRecord r = sample_patient();
+  const auto back = PatientRecord::from_bytes(r.to_bytes());
+  ASSERT_TRUE(back);
+  EXPECT_EQ(back->text, r.text);
+  EXPECT_FALSE(PatientRecord::from_bytes(r.to_bytes().left(571)));
+  // Characters outside ASCII survive as their single byte.
+  PatientRecord u;
+  u[PatientRecord::PatientName] = QString::fromUtf8("Åse Øberg €");
+  const QByteArray b = u.to_bytes();
+  EXPECT_EQ(quint8(b[0]), quint8(0xC5 ^ kScrambleKey));
+  EXPECT_EQ(PatientRecord::from_bytes(b)->text[0], QString::fromUtf8("Åse Øberg €"));
+}
+
+class PatientRecordFile : public ReportTreeTest {};
+
+TEST_F(PatientRecordFile, SaveTwiceKeepsOneRecordAndLoadReadsIt) {
+  ProgramState st;
+  st.model_code = 28;
+  st.serial_no = 512;
+  ImplantFile file;
+  PatientRecord r = sample_patient();
+  QString err;
+  ASSERT_TRUE(save_patient_record(st, file, r, false, &err)) << err.toStdString();
+  r[PatientRecord::PatientName] = "Second Save";
+  ASSERT_TRUE(save_patient_record(st, file, r, false, &err));
+  const QString path = log_root() + "/Marvik/K512.imd";
+  EXPECT_EQ(QFileInfo(path).size(), 572);
+  EXPECT_EQ(file_bytes(path), r.to_bytes());
+  const auto back = load_patient_record(st, file, false);
+  ASSERT_TRUE(back);
+  EXPECT_EQ((*back)[PatientRecord::PatientName], "Second Save");
+  EXPECT_EQ((*back)[PatientRecord::LvLeadSerial], "LV-9012");
+  EXPECT_FALSE(file.is_open());
+  EXPECT_EQ(patient_name(st, file, false), "Second Save");
+}
+
+TEST_F(PatientRecordFile, EmptyOrShortFileHoldsNoRecord) {
+  ProgramState st;
+  st.model_code = 1;
+  st.serial_no = 70;
+  ImplantFile file;
+  const QString path = log_root() + "/Qorvane/70.imd";
+  EXPECT_FALSE(read_patient_record_file(path));
+  EXPECT_FALSE(QFileInfo::exists(path));  // the plain read creates nothing
+  EXPECT_FALSE(load_patient_record(st, file, false));
+  EXPECT_EQ(QFileInfo(path).size(), 0);  // the open routine made an empty file
+  put_bytes(path, sample_patient().to_bytes().left(300));
+  EXPECT_FALSE(load_patient_record(st, file, false));
+  EXPECT_FALSE(read_patient_record_file(path));
+}
+
+TEST(FollowupRecordBytes, LayoutCountAndSpare) {
+  FollowupRecord r;
+  r.patient_id = "ID 42";
+  r.birth_date = "5-3-62";
+  r.cell_phone = "+47 123 456 789 012";  // 19 characters: cut to 15
+  r.home_phone = "";
+  r.email = "a@b.no";
+  r.spare = QByteArray("spare-bytes-kept-20!");
+  r.followup_count = 258;
+  const QByteArray b = r.to_bytes();
+  ASSERT_EQ(b.size(), 142);
+  EXPECT_EQ(b.mid(0, 20), stored("ID 42", 20));
+  EXPECT_EQ(b.mid(20, 20), stored("5-3-62", 20));
+  EXPECT_EQ(b.mid(40, 15), scrambled("+47 123 456 789"));
+  EXPECT_EQ(b.mid(55, 15), QByteArray(15, ' '));
+  EXPECT_EQ(b.mid(70, 50), stored("a@b.no", 50));
+  EXPECT_EQ(b.mid(120, 20), QByteArray("spare-bytes-kept-20!"));
+  EXPECT_EQ(quint8(b[140]), 2);
+  EXPECT_EQ(quint8(b[141]), 1);
+  const FollowupRecord back = FollowupRecord::from_bytes(b);
+  EXPECT_EQ(back.cell_phone, "+47 123 456 789");
+  EXPECT_EQ(back.home_phone, "");
+  EXPECT_EQ(back.followup_count, 258);
+  EXPECT_EQ(back.spare, r.spare);
+}
+
+class FollowupRecordFile : public ReportTreeTest {};
+
+TEST_F(FollowupRecordFile, SavesCountUpAndKeepSpare) {
+  ProgramState st;
+  st.model_code = 5;
+  st.serial_no = 1234;
+  ImplantFile file;
+  // The base path comes from the last open that rebuilt it.
+  ASSERT_TRUE(file.OPEN_log_file(st, ".iex", 149, false));
+  file.close();
+  bool has = true;
+  FollowupRecord r = load_followup_record(st, file, &has);
+  EXPECT_FALSE(has);
+  EXPECT_EQ(r.followup_count, 0);
+  const QString path = log_root() + "/Marvik/1234.flp";
+  EXPECT_EQ(QFileInfo(path).size(), 0);
+
+  r.email = "x@y.z";
+  ASSERT_TRUE(save_followup_record(st, file, r));
+  QByteArray b = file_bytes(path);
+  ASSERT_EQ(b.size(), 142);
+  EXPECT_EQ(b.mid(120, 20), QByteArray(20, '\0'));
+  EXPECT_EQ(quint8(b[140]), 1);
+
+  b.replace(120, 20, QByteArray(20, 'S'));
+  put_bytes(path, b);
+  r.email = "";
+  ASSERT_TRUE(save_followup_record(st, file, r));
+  r = load_followup_record(st, file, &has);
+  EXPECT_TRUE(has);
+  EXPECT_EQ(r.followup_count, 2);
+  EXPECT_EQ(r.email, "");
+  EXPECT_EQ(r.spare, QByteArray(20, 'S'));
+}
+
+TEST_F(FollowupRecordFile, CountAtItsLimitWritesNothing) {
+  ProgramState st;
+  st.model_code = 5;
+  st.serial_no = 1234;
+  st.log_base_path = log_root() + "/Marvik/1234";
+  FollowupRecord full;
+  full.patient_id = "kept";
+  full.followup_count = 32767;
+  const QString path = log_root() + "/Marvik/1234.flp";
+  put_bytes(path, full.to_bytes());
+  ImplantFile file;
+  FollowupRecord change;
+  change.patient_id = "changed";
+  QString err;
+  EXPECT_FALSE(save_followup_record(st, file, change, &err));
+  EXPECT_FALSE(err.isEmpty());
+  EXPECT_EQ(file_bytes(path), full.to_bytes());
+}

@@ -1,0 +1,163 @@
+// The report document routines and the follow-up sheet: positions of multi-line texts and the
+// frame, and the written file checked with the PDF tools.
+
+#include <QProcess>
+#include <QRegularExpression>
+#include <QTemporaryDir>
+
+#include "common/message_box.h"
+#include "docwriters/pdf_afm.h"
+#include "reports/followup_pdf.h"
+#include "reports/report_doc.h"
+#include "report_test_support.h"
+
+namespace {
+
+QByteArray run(const QString& prog, const QStringList& args, int* rc = nullptr) {
+  QProcess p;
+  p.start(prog, args);
+  p.waitForFinished(30000);
+  if (rc) *rc = p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1;
+  return p.readAllStandardOutput();
+}
+
+class ReportDocs : public ::testing::Test {
+ protected:
+  void SetUp() override { ASSERT_TRUE(tmp.isValid()); }
+  QTemporaryDir tmp;
+  QString afm = pdf_afm::default_folder();
+};
+
+// The y of every text line the page content places (PDF y grows upward from the bottom).
+QList<double> text_ys(const QByteArray& content, double page_h) {
+  QList<double> ys;
+  static const QRegularExpression td(R"(([-\d.]+) ([-\d.]+) Td)");
+  auto it = td.globalMatch(QString::fromLatin1(content));
+  while (it.hasNext()) ys << page_h - it.next().captured(2).toDouble();
+  return ys;
+}
+
+}  // namespace
+
+TEST_F(ReportDocs, MultiLineTextCutsAtLineBreaksAnd23Characters) {
+  struct Case { QString text; int lines; };
+  const Case cases[] = {{"ABC", 1},
+                        {"a\r\nb", 2},
+                        {QString(23, 'x'), 1},
+                        {QString(24, 'x'), 2},
+                        {QString(46, 'x'), 2},
+                        {QString(47, 'x'), 3},
+                        {"a\r\n", 2},
+                        {"", 1}};
+  for (const Case& c : cases) {
+    ReportDoc doc(tmp.path() + "/x.pdf", afm, ReportDocStyle{});
+    doc.pdf().PDFSetFont(0, 11, 0);
+    EXPECT_EQ(xLineTxtPDF(doc.pdf(), c.text, 50, 100), c.lines) << c.text.toStdString();
+    const QList<double> ys = text_ys(doc.pdf().page_content(), doc.H());
+    ASSERT_EQ(ys.size(), c.lines);
+    for (int i = 0; i < c.lines; ++i) EXPECT_NEAR(ys[i], 100 + 11 * i, 0.01);
+    EXPECT_EQ(doc.pdf().PDFGetY(), 100 + 11 * (c.lines - 1) + 11);
+  }
+}
+
+TEST_F(ReportDocs, BoxLeavesBlackTextAndItsHeightBelow) {
+  ReportDoc doc(tmp.path() + "/x.pdf", afm, ReportDocStyle{});
+  drawTextWithRectangle(doc.pdf(), "Cell", 16777215, 2, 40, 300, 120, 15, true);
+  const QString box_text_colour = doc.pdf().PDFGetTextColor();
+  doc.pdf().PDFSetTextColor(QVariant(qint64(0)));
+  EXPECT_EQ(box_text_colour, doc.pdf().PDFGetTextColor());
+  EXPECT_EQ(doc.pdf().PDFGetY(), 315);
+  EXPECT_EQ(doc.pdf().font_size(), 9);
+}
+
+TEST_F(ReportDocs, PageEndDrawsNumberAndFrame) {
+  ReportDoc doc(tmp.path() + "/x.pdf", afm, ReportDocStyle{});
+  // The page size as the writer reports it for A4 portrait.
+  EXPECT_NEAR(doc.W(), 595, 0.3);
+  EXPECT_NEAR(doc.H(), 842, 0.2);
+  doc.pdf().PDFSetFont(0, 11, 0);
+  doc.pdf().PDFTextOut("body", 50, 50);
+  const QByteArray before = doc.pdf().page_content();
+  doc.page_end();
+  doc.finish();
+  int rc = -1;
+  run("qpdf", {"--check", tmp.path() + "/x.pdf"}, &rc);
+  EXPECT_EQ(rc, 0);
+  const QByteArray txt = run("pdftotext", {"-layout", tmp.path() + "/x.pdf", "-"});
+  EXPECT_TRUE(txt.contains("body"));
+  EXPECT_TRUE(txt.contains("1"));
+}
+
+TEST_F(ReportDocs, FollowupSheetHoldsItsTexts) {
+  FollowupSheet s;
+  s.hospital = "St. Olav (Cardio)";
+  s.unit = "Unit 7 \\ B";
+  s.title = "Medvolta  Pacemaker Patient Follow Up- 3";
+  s.patient_name = "Anna Berg.";
+  s.address = "Main Street 4, 7030 Trondheim, a long address to wrap.";
+  s.email = "anna@example.no";
+  s.doctor = "Dr Holm.";
+  s.pacer_model = "Model X #K512";
+  s.bat_life = " 7 Yrs 3 Mon";
+  s.comments = "Stable";
+  s.adjustments[0] = "none";
+  const QString path = tmp.path() + "/f_followup.PDF";
+  set_message_box(nullptr);
+  QString err;
+  ASSERT_TRUE(make_followup_pdf(s, path, afm, tmp.path() + "/missing_logo.jpg", &err))
+      << err.toStdString();
+  int rc = -1;
+  run("qpdf", {"--check", path}, &rc);
+  EXPECT_EQ(rc, 0);
+  const QString txt = QString::fromUtf8(run("pdftotext", {path, "-"}));
+  for (const char* want :
+       {"St. Olav (Cardio)", "Unit 7 \\ B", "Anna Berg.", "PACEMAKER INTERROGATION",
+        "Doctor : Dr Holm.", "Pacemaker Model : Model X #K512", "Stable.", "none.",
+        "Adjustments:", "Esimated Battery Life:", "anna@example.no", "7 Yrs 3 Mon."})
+    EXPECT_TRUE(txt.contains(want)) << want;
+}
+
+TEST_F(ReportDocs, MissingMetricFolderFailsTheBuild) {
+  FollowupSheet s;
+  QString err;
+  EXPECT_FALSE(make_followup_pdf(s, tmp.path() + "/f.PDF", tmp.path() + "/nofonts", "", &err));
+  EXPECT_FALSE(err.isEmpty());
+}
+
+namespace {
+
+// The y from the top of the page at which a text was drawn (its baseline), or -1.
+double text_y(const QByteArray& content, const QString& text, double page_h) {
+  const QString c = QString::fromLatin1(content);
+  const qsizetype at = c.indexOf("(" + text + ") Tj");
+  if (at < 0) return -1;
+  static const QRegularExpression td(R"(([-\d.]+) ([-\d.]+) Td)");
+  QRegularExpressionMatch last;
+  auto it = td.globalMatch(c.left(at));
+  while (it.hasNext()) last = it.next();
+  return page_h - last.captured(2).toDouble();
+}
+
+}  // namespace
+
+TEST_F(ReportDocs, FollowupSheetRowPositions) {
+  for (const auto& [address, banner_top] :
+       {std::pair{QString("One line."), 269.0}, std::pair{QString(69, 'a') + ".", 276.0}}) {
+    FollowupSheet s;
+    s.address = address;
+    s.title = "Title";
+    const QString path = tmp.path() + "/rows.PDF";
+    ASSERT_TRUE(make_followup_pdf(s, path, afm, ""));
+    const QString c = QString::fromLatin1(run("qpdf", {"--qdf", "--object-streams=disable", path, "-"}));
+    const QByteArray bytes = c.toLatin1();
+    const double H = 842;
+    EXPECT_NEAR(text_y(bytes, "Title", H), 148, 0.01);
+    EXPECT_NEAR(text_y(bytes, "Patient Name:", H), 184, 0.01);
+    EXPECT_NEAR(text_y(bytes, "ID No.:", H), 200, 0.01);
+    EXPECT_NEAR(text_y(bytes, "Adress:", H), 232, 0.01);
+    EXPECT_NEAR(text_y(bytes, " Date:", H), 248, 0.01);
+    // The banner text's baseline: box top + 25 / 2 + 0.3 x 12.
+    EXPECT_NEAR(text_y(bytes, "PACEMAKER INTERROGATION", H), banner_top + 12.5 + 3.6, 0.01)
+        << address.size();
+  }
+}

@@ -1,0 +1,214 @@
+// The older families' report PDF and its strips: the written file checked with the PDF tools,
+// the strip canvas checked pixel by pixel.
+
+#include <QGuiApplication>
+#include <QProcess>
+#include <QRegularExpression>
+
+#include "common/message_box.h"
+#include "docwriters/pdf_afm.h"
+#include "logs/implant_file.h"
+#include "reports/report_doc.h"
+#include "reports/report_pdf_old.h"
+#include "reports/report_strips.h"
+#include "report_test_support.h"
+
+namespace {
+
+QByteArray run(const QString& prog, const QStringList& args, int* rc = nullptr) {
+  QProcess p;
+  p.start(prog, args);
+  p.waitForFinished(30000);
+  if (rc) *rc = p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1;
+  return p.readAllStandardOutput();
+}
+
+QByteArray marker_record(int sample, int a_code = 0, int a_pos = 0, int v_code = 0,
+                         int v_pos = 0) {
+  QByteArray r(45, char(sample));
+  r[33] = char(a_code);
+  r[34] = char(a_pos);
+  r[35] = char(v_code);
+  r[36] = char(v_pos);
+  r.replace(37, 8, "0812 800");
+  return r;
+}
+
+class ReportPdfOld : public ReportTreeTest {
+ protected:
+  static void SetUpTestSuite() {
+    static int argc = 1;
+    static char name[] = "test";
+    static char* argv[] = {name, nullptr};
+    if (!QGuiApplication::instance()) app_ = new QGuiApplication(argc, argv);
+  }
+  static void TearDownTestSuite() {
+    delete app_;
+    app_ = nullptr;
+  }
+  static QGuiApplication* app_;
+};
+QGuiApplication* ReportPdfOld::app_ = nullptr;
+
+int trace_y(const QImage& img, int x) {
+  for (int y = 0; y < img.height(); ++y)
+    if (img.pixelColor(x, y) == QColor(255, 0, 0)) return y;
+  return -1;
+}
+
+}  // namespace
+
+TEST_F(ReportPdfOld, StripGeometryAndTrace) {
+  StripCanvas c;
+  EXPECT_EQ(c.B, 114);
+  EXPECT_EQ(c.M, 48);
+  EXPECT_EQ(c.S, 4);
+  EXPECT_EQ(c.O, 81);
+  c.prev_y = 81;
+  c.Draw_ECGlog(marker_record(255), false);
+  EXPECT_EQ(trace_y(c.image(), 5), 81);
+  c.x0 = 11;
+  QByteArray r = marker_record(0);
+  r[0] = 10;
+  r[1] = 11;
+  r[2] = 12;
+  c.prev_y = 142;
+  c.Draw_ECGlog(r, false);
+  EXPECT_EQ(trace_y(c.image(), 11), 142);
+  EXPECT_EQ(c.image().pixelColor(12, 145), QColor(255, 0, 0));  // all samples 0
+  EXPECT_EQ(c.prev_y, 145);
+  // Grid lines of the strip's first record span the canvas.
+  EXPECT_EQ(c.image().pixelColor(21, 2), QColor(238, 238, 238));
+}
+
+TEST_F(ReportPdfOld, AtrialAndVentricularMarks) {
+  StripCanvas c;
+  c.x0 = 22;
+  c.Draw_ECGlog(marker_record(128, 6, 4, 2, 0), false);
+  const QImage& img = c.image();
+  EXPECT_EQ(img.pixelColor(26, 48 + 10), QColor(240, 0, 240));  // atrial tick down
+  EXPECT_EQ(img.pixelColor(26, 48 - 10), QColor(240, 0, 240));  // and up
+  EXPECT_EQ(img.pixelColor(22, 48 + 10), QColor(0, 0, 0));       // ventricular tick down
+  EXPECT_EQ(img.pixelColor(23, 48), QColor(153, 153, 153));      // marker line
+}
+
+TEST_F(ReportPdfOld, FourStripsAPageThenANewPage) {
+  ProgramState st;
+  st.model_code = 1;
+  st.serial_no = 72;
+  ImplantFile file;
+  QByteArray thx;
+  for (int i = 0; i < 4 * 56 + 1; ++i) {
+    QByteArray r = marker_record(120, i == 0 ? 3 : 0, 2);
+    r.replace(37, 4, "STAR");
+    thx += r + QByteArray("-1.0V ");
+  }
+  put_bytes(log_root() + "/Qorvane/72.thx", thx);
+  const QString path = tmp_.path() + "/strips.pdf";
+  {
+    ReportDoc doc(path, pdf_afm::default_folder(), ReportDocStyle{});
+    doc.pdf().PDFSetFont(0, 10, 32);
+    doc.pdf().PDFTextOut("Threshold Marker/ECG Record", 20, 25);
+    Marker_Image(doc.pdf(), st, file, false, true);
+    doc.page_end();
+    doc.finish();
+  }
+  EXPECT_FALSE(file.is_open());
+  int rc = -1;
+  run("qpdf", {"--check", path}, &rc);
+  EXPECT_EQ(rc, 0);
+  const QString info = QString::fromUtf8(run("pdfinfo", {path}));
+  EXPECT_TRUE(info.contains(QRegularExpression("Pages:\\s+2\\b"))) << info.toStdString();
+  EXPECT_EQ(run("pdfimages", {"-list", path}).count("jpeg"), 5);
+  const QString txt = QString::fromUtf8(run("pdftotext", {"-raw", path, "-"}));
+  EXPECT_TRUE(txt.contains("Threshold Marker/ECG Record"));
+  EXPECT_TRUE(txt.contains(QRegularExpression("\\b1\\b")));  // the full page's number
+}
+
+TEST_F(ReportPdfOld, WholeReportWithStripPages) {
+  ProgramState st;
+  st.model_code = 1;
+  st.serial_no = 70;
+  ImplantFile file;
+  // 57 marker records: one full strip and one of one record. No threshold log.
+  QByteArray mex;
+  for (int i = 0; i < 57; ++i) mex += marker_record(100 + i % 50, i % 7 == 0 ? 1 : 0, 3);
+  put_bytes(log_root() + "/Qorvane/70.mex", mex);
+  // A command log with one statistics entry.
+  QByteArray iex(149, '\0');
+  QByteArray entry(149, ' ');
+  for (int i = 0; i < 9; ++i) {
+    QByteArray t = QByteArray::number(1234 + i);
+    for (char& ch : t) ch = char(quint8(ch) ^ 0xAD);
+    entry.replace(76 + 8 * i, 8, t.leftJustified(8, ' '));
+  }
+  entry[148] = 9;
+  put_bytes(log_root() + "/Qorvane/70.iex", iex + entry);
+
+  ReportWindowData w;
+  w.patient[PatientRecord::PatientName] = "Anna (Berg)";
+  w.patient[PatientRecord::Address] = "Line one\r\nLine two";
+  w.patient[PatientRecord::Hospital] = "City Hospital";
+  w.model_line = "Model X #70 Pacemaker";
+  w.op_replacement = true;
+  w.life = " 7 Yrs 3 Mon";
+  w.leads.vimp = "540";
+  w.remark = "Stable";
+  w.preview.v(26).caption = "OK";
+  w.preview.v(25).caption = "VVI";
+  w.preview.v(4).caption = "70 bpm";
+  MainWindowState mw;
+  mw.model_code = 1;
+  mw.sno = "70";
+  ReportStats stats;
+  const QString path = tmp_.path() + "/report.PDF";
+  QString err;
+  set_message_box(nullptr);
+  ASSERT_TRUE(make_report_pdf(path, w, mw, st, file, stats,
+                              QDateTime(QDate(2026, 3, 4), QTime(10, 11, 12)),
+                              ReportFiles{pdf_afm::default_folder(), tmp_.path() + "/nologo.jpg"},
+                              &err))
+      << err.toStdString();
+  EXPECT_EQ(stats.cnt[0], 1234);
+  EXPECT_EQ(w.leads.aimp, "--");
+  EXPECT_EQ(w.leads.vimp, "540");
+  int rc = -1;
+  run("qpdf", {"--check", path}, &rc);
+  EXPECT_EQ(rc, 0);
+  const QString info = QString::fromUtf8(run("pdfinfo", {path}));
+  EXPECT_TRUE(info.contains(QRegularExpression("Pages:\\s+2\\b"))) << info.toStdString();
+  const QString txt = QString::fromUtf8(run("pdftotext", {"-raw", path, "-"}));
+  for (const char* want :
+       {"Anna (Berg)", "Line one", "Line two", "Model X #70 Pacemaker", "LEADS DATA",
+        "PACEMAKER DATA #70", "70 bpm", "VVI", ".Stable", "Rate Histogram", "Marker/ECG Record", "04/03/2026 - 10:11:12"})
+    EXPECT_TRUE(txt.contains(want)) << want;
+  EXPECT_FALSE(txt.contains("Threshold Marker/ECG Record"));
+  // One-chamber family: nine counter rows, the sign place a blank.
+  EXPECT_TRUE(txt.contains(QRegularExpression("Pace Counts - +1234")));
+  EXPECT_TRUE(txt.contains(QRegularExpression("Extra Systole - +1237")));
+  const QString content = QString::fromLatin1(run("qpdf", {"--qdf", "--object-streams=disable", path, "-"}));
+  EXPECT_TRUE(content.contains("(Pace Counts -  1234)"));
+  // Rows of page 1 (no logo: L = 0), y from the top of the page.
+  const auto y_of = [&](const QString& text) {
+    const qsizetype at = content.indexOf("(" + text + ") Tj");
+    if (at < 0) return -1.0;
+    static const QRegularExpression td(R"(([-\d.]+) ([-\d.]+) Td)");
+    QRegularExpressionMatch last;
+    auto it = td.globalMatch(content.left(at));
+    while (it.hasNext()) last = it.next();
+    return 842 - last.captured(2).toDouble();
+  };
+  EXPECT_NEAR(y_of("Model X #70 Pacemaker"), 35, 0.01);
+  EXPECT_NEAR(y_of("Implantation"), 65, 0.01);
+  EXPECT_NEAR(y_of("Patient Name:"), 127, 0.01);
+  EXPECT_NEAR(y_of("Age:"), 143, 0.01);
+  EXPECT_NEAR(y_of("Address:"), 159, 0.01);
+  EXPECT_NEAR(y_of("Line two"), 170, 0.01);
+  EXPECT_NEAR(y_of("Dx:"), 186, 0.01);
+  // Replacement is underlined, Implantation not: one underline rectangle after the words.
+  const qsizetype repl = content.indexOf("(Replacement) Tj");
+  EXPECT_TRUE(content.mid(repl, 120).contains(" re f"));
+  // The strip images are JPEGs the writer embedded.
+  const QByteArray images = run("pdfimages", {"-list", path});
+  EXPECT_EQ(images.count("jpeg"), 2) << images.toStdString();
+}

@@ -1,0 +1,212 @@
+// The parameter preview of the report window: which cells each family and mode shows, and
+// which slot each cell reads.
+
+#include "reports/report_preview.h"
+#include "report_test_support.h"
+
+namespace {
+
+// Slot k holds " s<k> " so a cell shows which slot it read (trimmed or not).
+ReportParaTable slots_for(int family) {
+  ReportParaTable t;
+  for (int k = 0; k < 61; ++k) t[std::size_t(k)] = QString(" s%1 ").arg(k);
+  t[46] = QString::number(family);
+  return t;
+}
+
+struct Filled {
+  ReportPreview pv;
+  LeadBoxes leads;
+};
+
+Filled older(int family, const QString& mode, ReportParaTable t = {}, PreviewInputs in = {}) {
+  if (t[46].isEmpty()) t = slots_for(family);
+  in.model_code = family;
+  in.lmo = mode;
+  Filled r;
+  fill_report(r.pv, r.leads, t, in);
+  return r;
+}
+
+Filled plus(int family, const QString& mode, ReportParaTable t = {}, PreviewInputs in = {}) {
+  if (t[46].isEmpty()) t = slots_for(family);
+  in.model_code = family;
+  in.lmo = mode;
+  Filled r;
+  fill_report_N(r.pv, r.leads, t, in);
+  return r;
+}
+
+}  // namespace
+
+TEST(ReportPreviewOlder, TwoChamberModeRows) {
+  {
+    Filled r = older(5, " VVI ");
+    EXPECT_EQ(r.pv.v(21).caption, "s1");
+    EXPECT_EQ(r.pv.v(28).caption, "s2");
+    EXPECT_FALSE(r.pv.v(20).visible);
+    EXPECT_EQ(r.pv.v(19).caption, "-----");
+    EXPECT_EQ(r.pv.v(11).caption, "s9");
+    EXPECT_EQ(r.pv.v(14).caption, "s12");
+    EXPECT_EQ(r.pv.v(10).caption, "-----");
+    EXPECT_TRUE(r.pv.shown("lblRA"));
+  }
+  {
+    Filled r = older(6, "DDD");
+    for (int n : {19, 20, 21}) EXPECT_EQ(r.pv.v(n).caption, "s1") << n;
+    EXPECT_EQ(r.pv.v(28).caption, "-----");
+    EXPECT_EQ(r.pv.v(18).caption, "s16");
+    EXPECT_EQ(r.pv.v(33).caption, "s18");
+  }
+  {
+    ReportParaTable t = slots_for(7);
+    t[14] = " OFF ";
+    Filled r = older(7, "DDD", t);
+    EXPECT_EQ(r.pv.v(10).caption, "---");
+  }
+  {
+    Filled r = older(8, "OFF");
+    for (int n = 4; n <= 21; ++n)
+      if (n != 9) EXPECT_EQ(r.pv.v(n).caption, "-----") << n;  // 9: hysteresis, every mode
+    EXPECT_EQ(r.pv.v(9).caption, "s17");
+    EXPECT_TRUE(r.pv.v(11).visible);
+  }
+}
+
+TEST(ReportPreviewOlder, TachyFamilyRowsAndRateResponse) {
+  {
+    Filled r = older(12, "DVIR");
+    for (int n : {7, 8, 15}) EXPECT_EQ(r.pv.v(n).caption, "----") << n;
+    EXPECT_FALSE(r.pv.c(26).visible);
+    EXPECT_TRUE(r.pv.c(25).visible);
+    EXPECT_EQ(r.pv.v(32).caption, " s45 ");
+    EXPECT_EQ(r.pv.c(20).caption, "ARC");
+    EXPECT_EQ(r.pv.c(24).caption, "Down Time");
+    EXPECT_EQ(r.pv.v(34).caption, "s36");
+    EXPECT_EQ(r.pv.v(38).caption, "s40");
+  }
+  {
+    Filled r = older(12, "ODO");
+    EXPECT_EQ(r.pv.v(13).caption, "s11");
+    EXPECT_EQ(r.pv.v(28).caption, "s2");
+    EXPECT_FALSE(r.pv.c(25).visible);
+  }
+  {
+    Filled r = older(24, "DDD");
+    EXPECT_TRUE(r.pv.c(29).visible);
+    EXPECT_EQ(r.pv.v(39).caption, "s41");
+    EXPECT_EQ(r.pv.v(42).caption, "s44");
+    EXPECT_NE(r.pv.c(20).caption, "ARC");
+  }
+  {
+    Filled r = older(24, "AATR");
+    EXPECT_EQ(r.pv.v(10).caption, "-----");  // the whole text is not "AAT"
+    EXPECT_TRUE(r.pv.v(32).visible);
+    EXPECT_EQ(r.pv.c(21).caption, "R Rate");
+  }
+}
+
+TEST(ReportPreviewOlder, DynamicAvAndBiventricularRows) {
+  PreviewInputs in;
+  in.ldyavi = "ON";
+  Filled r = older(5, "DDD", {}, in);
+  EXPECT_EQ(r.pv.c(19).caption, "Dynamic AVD");
+  EXPECT_EQ(r.pv.v(33).caption, "s19");
+  EXPECT_EQ(r.pv.v(38).caption, "s24");
+  in = {};
+  in.lbiv = "ON";
+  r = older(6, "DDD", {}, in);
+  EXPECT_EQ(r.pv.c(22).caption, "LV AMP");
+  EXPECT_EQ(r.pv.v(34).caption, "ON");
+  EXPECT_EQ(r.pv.v(36).caption, "5.0 V");
+  EXPECT_EQ(r.pv.v(37).caption, "s27");
+  in.ldyavi = "ON";
+  r = older(6, "DDD", {}, in);  // no dynamic rows on family 6
+  EXPECT_EQ(r.pv.v(33).caption, "s18");
+}
+
+TEST(ReportPreviewOlder, OneChamberFamilies) {
+  {
+    Filled r = older(25, "AATR");
+    EXPECT_EQ(r.pv.v(10).caption, "s8");
+    EXPECT_EQ(r.pv.v(19).caption, "s1");
+    EXPECT_FALSE(r.pv.v(28).visible);
+    EXPECT_EQ(r.pv.c(20).caption, "ARC");
+    EXPECT_TRUE(r.pv.shown("lblAMVal"));
+    EXPECT_EQ(r.pv.text("lblAMVal"), "s35");
+    EXPECT_FALSE(r.pv.shown("lblRA"));
+  }
+  {
+    Filled r = older(9, "VVI");
+    EXPECT_EQ(r.pv.c(8).caption, "AM");
+    EXPECT_EQ(r.pv.v(12).caption, "s28");
+    EXPECT_FALSE(r.pv.c(10).visible);
+    PreviewInputs in;
+    in.btrtdrp = "ON";
+    r = older(9, "VVI", {}, in);
+    EXPECT_EQ(r.pv.c(13).caption, "2nd Detection");
+    EXPECT_EQ(r.pv.v(16).caption, "s34");
+    EXPECT_EQ(r.pv.v(18).caption, "s33");
+    EXPECT_TRUE(r.pv.v(18).visible);
+  }
+}
+
+TEST(ReportPreviewOlder, LeadBoxes) {
+  PreviewInputs in;
+  in.imp_a_txt = "500";
+  in.imp_v_txt = "600";
+  in.thr_amp_a_text = "1.0V";
+  in.thr_amp_v_text = "0.8V";
+  Filled r = older(1, "VVI", {}, in);
+  EXPECT_EQ(r.leads.vimp, "600");
+  EXPECT_EQ(r.leads.thrimpl, "");
+  EXPECT_EQ(r.leads.Vthrimpl, "0.8V");
+  r = older(12, "DDD", {}, in);
+  EXPECT_EQ(r.leads.thrimpl, "1.0V");
+}
+
+TEST(ReportPreviewPlus, ModesAndFeatureRows) {
+  {
+    Filled r = plus(16, "VVIR");
+    EXPECT_EQ(r.pv.v(5).caption, "s9");
+    EXPECT_EQ(r.pv.v(8).caption, "s12");
+    EXPECT_EQ(r.pv.v(10).caption, "-----");
+    EXPECT_TRUE(r.pv.c(25).visible);
+    EXPECT_EQ(r.pv.v(32).caption, " s49 ");
+    EXPECT_EQ(r.pv.v(34).caption, "s39");
+    EXPECT_TRUE(r.pv.shown("lblRA"));
+  }
+  {
+    ReportParaTable t = slots_for(28);
+    t[31] = "ON";
+    Filled r = plus(28, "DDDR", t);
+    EXPECT_EQ(r.pv.c(20).caption, "RD Rate");
+    EXPECT_EQ(r.pv.c(22).caption, "Slope");
+    EXPECT_EQ(r.pv.c(24).caption, "RD LO");
+    EXPECT_EQ(r.pv.v(36).caption, "s41");
+    EXPECT_EQ(r.pv.v(38).caption, "s35");
+    EXPECT_EQ(r.pv.c(3).caption, "A Amplitude");
+  }
+  {
+    ReportParaTable t = slots_for(21);
+    t[19] = "ON";
+    t[26] = "ON";
+    t[50] = "ON";
+    t[51] = "OFF";
+    t[38] = " V ON";
+    Filled r = plus(21, "OFF", t);
+    EXPECT_FALSE(r.pv.c(25).visible);
+    EXPECT_EQ(r.pv.text("lblNitRTVal"), " s20 bpm");
+    EXPECT_EQ(r.pv.text("lblNitTMVal"), " s21 : s22 ");
+    EXPECT_TRUE(r.pv.shown("lblLVAM"));
+    EXPECT_EQ(r.pv.text("lblLVAMVal"), " s29 ");
+    EXPECT_TRUE(r.pv.shown("lblVSPVal"));
+    EXPECT_FALSE(r.pv.shown("lblPVC"));
+    EXPECT_EQ(r.pv.text("lblPVCVal"), "OFF");
+    EXPECT_TRUE(r.pv.shown("lblAM"));
+    EXPECT_EQ(r.pv.text("lblAMVal"), " V ON");
+    t[38] = "";
+    r = plus(21, "OFF", t);
+    EXPECT_FALSE(r.pv.shown("lblAM"));
+  }
+}

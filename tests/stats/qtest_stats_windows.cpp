@@ -1,0 +1,298 @@
+// The two statistics windows offscreen: layout by family, replay at load, Read into the grids,
+// tab rules, closing, and printing to PDF.
+#include <QLabel>
+#include <QPrinter>
+#include <QProcess>
+#include <QTabWidget>
+#include <QTableWidget>
+#include <QTemporaryDir>
+#include <QtTest>
+
+#include "../link/fake_link_port.h"
+#include "common/message_box.h"
+#include "common/win1252.h"
+#include "link/text_scramble.h"
+#include "mainwin/flat_button.h"
+#include "stats/ui/fstat_n_window.h"
+#include "stats/ui/fstat_window.h"
+#include "stats/ui/stat_views.h"
+#include "stats/ui/stats_log_file.h"
+#include "stats/ui/stats_window_opener.h"
+#include "stats_fakes.h"
+
+namespace {
+
+// A port whose waits run a hook first, as the event loop would run a click meanwhile.
+class HookedPort : public fake::FakeLinkPort {
+ public:
+  std::function<void()> during_wait;
+  bool wait_until(const std::function<bool()>& done, int timeout_ms) override {
+    if (during_wait) {
+      auto hook = std::move(during_wait);
+      during_wait = nullptr;
+      hook();
+    }
+    return fake::FakeLinkPort::wait_until(done, timeout_ms);
+  }
+};
+
+class FakeHost : public StatsHost {
+ public:
+  PortIo& port() override { return port_; }
+  CommandLog& command_log() override { return log; }
+  CommandEffects& effects() override { return fx; }
+  void release_stat_button() override { ++releases; }
+  std::optional<QByteArray> read_command_log(int, QString& error) override {
+    if (!log_file) error = "File not found  53";
+    return log_file;
+  }
+  QString serial_label() const override { return sno; }
+  QString main_caption() const override { return "Model 24 DDD"; }
+  QSize main_window_size() const override { return {1024, 768}; }
+
+  HookedPort port_;
+  RecordingStatLog log;
+  RecordingEffects fx;
+  int releases = 0;
+  std::optional<QByteArray> log_file = QByteArray(189, '\0');
+  QString sno = "4660";
+};
+
+QByteArray older_record(const QString& text, const std::array<QString, 9>& counts) {
+  QByteArray r = win1252::encode(scramble_text(text)).leftJustified(60, ' ');
+  r += QByteArray(16, '\0');
+  for (const QString& c : counts) r += win1252::encode(scramble_text(c)).leftJustified(8, ' ');
+  r += char(9);
+  return r;
+}
+
+fake::Bytes reply7(fake::Bytes data) {
+  data.insert(data.begin(), 7);
+  return fake::wire(4, data);
+}
+
+QString pdf_text(const QString& path) {
+  QProcess p;
+  p.start("pdftotext", {"-layout", path, "-"});
+  p.waitForFinished(10000);
+  return QString::fromUtf8(p.readAllStandardOutput());
+}
+
+}  // namespace
+
+class StatsWindows : public QObject {
+  Q_OBJECT
+
+  std::unique_ptr<FakeHost> host;
+  ProgramState st;
+  ScriptedMessageBox box;
+
+ private slots:
+  void init() {
+    set_message_box(&box);
+    host = std::make_unique<FakeHost>();
+    host->port_.open("sim");
+    st = ProgramState{};
+    st.model_id_var = 0x30;
+    st.sn_hi = 0x12;
+    st.sn_lo = 0x34;
+    st.serial_no = 0x1234;
+    box = ScriptedMessageBox{};
+  }
+  void cleanup() { set_message_box(nullptr); }
+
+  void olderWindowReplaysReadsAndPrints() {
+    st.model_code = 24;
+    QByteArray file(149, '\0');
+    file += older_record("Statistics Read OK:\r01/02/23-9:5:3 AM",
+                         {"100", "1", "2", "3", "50", "20", "80", "0", "4"});
+    host->log_file = file;
+    FstatWindow w(st, *host);
+    QCOMPARE(w.grid()->columnCount(), 10);
+    QCOMPARE(w.grid()->rowCount(), 6);
+    QCOMPARE(w.grid()->item(3, 1)->text(), QString("01/02/23-9:5:3 AM"));
+    QCOMPARE(w.grid()->item(3, 9)->text(), QString("4"));
+    QCOMPARE(w.bar_label("S80")->text(), QString("20%"));
+    QCOMPARE(w.tabs()->currentIndex(), 0);
+
+    fake::Bytes d(27, 0);
+    d[3] = 30;  // V paced
+    d[7] = 10;  // V sensed
+    d[11] = 1;  // A paced
+    d[15] = 3;  // A sensed
+    host->port_.answers[7] = {reply7(d)};
+    w.read();
+    QCOMPARE(w.grid()->rowCount(), 7);
+    QCOMPARE(w.grid()->item(4, 4)->text(), QString("30"));
+    QCOMPARE(w.bar_label("S120")->text(), QString("75%"));
+    QCOMPARE(host->port_.receive_threshold(), 46);
+    QVERIFY(host->fx.called("watchdog 10000"));
+    QCOMPARE(host->releases, 1);
+
+    QTemporaryDir dir;
+    QPrinter printer(QPrinter::HighResolution);
+    printer.setOutputFormat(QPrinter::PdfFormat);
+    printer.setOutputFileName(dir.filePath("older.pdf"));
+    QVERIFY(w.print_to(printer));
+    const QString text = pdf_text(dir.filePath("older.pdf"));
+    QVERIFY2(text.contains("Korvani Medvolta Ltd, Pacemaker Statistics"), qPrintable(text));
+    QVERIFY(text.contains("A Pace Count"));
+    QVERIFY(text.contains("AF Count"));
+    QVERIFY(text.contains("4660"));
+
+    host->sno = "......";
+    QPrinter none;
+    none.setOutputFormat(QPrinter::PdfFormat);
+    none.setOutputFileName(dir.filePath("none.pdf"));
+    QVERIFY(!w.print_to(none));
+    QVERIFY(!QFile::exists(dir.filePath("none.pdf")));
+
+    st.listed_serial = 1;
+    w.close();
+    QVERIFY(host->fx.called("but_stat 01"));
+  }
+
+  void olderWindowWithoutImplantAndUnreadableLog() {
+    st.model_code = 0;
+    st.sn_hi = st.sn_lo = 255;
+    FstatWindow none(st, *host);
+    QCOMPARE(none.grid()->columnCount(), 12);
+    QCOMPARE(none.grid()->rowCount(), 5);
+    QVERIFY(box.asked.empty());
+
+    st.model_code = 1;
+    st.sn_hi = 1;
+    host->log_file.reset();
+    FstatWindow failed(st, *host);
+    QCOMPARE(box.asked.size(), std::size_t(1));
+    QCOMPARE(box.asked[0].title, std::string("Statistics Error!!"));
+    QCOMPARE(failed.grid()->rowCount(), 5);
+  }
+
+  void plusWindowTabsReadAndCharts() {
+    st.model_code = 16;
+    st.par.mode_idx = 0;
+    FstatNWindow w(st, *host);
+    QVERIFY(!w.tabs()->isTabVisible(2));
+    QVERIFY(!w.tabs()->isTabVisible(7));
+    QVERIFY(w.tabs()->isTabVisible(8));
+
+    fake::Bytes p0(40, 0), p1(40, 0);
+    p1[3] = 60;       // VP bin 0
+    p1[20 + 3] = 40;  // VS bin 0
+    host->port_.answers[7] = {reply7(p0), reply7(p1)};
+    w.read();
+    QTableWidget* g = w.grid(0);
+    QCOMPARE(g->rowCount(), 5);
+    QCOMPARE(g->item(3, 1)->text(), QString("Pace"));
+    QCOMPARE(g->item(3, 3)->text(), QString("60"));
+    QCOMPARE(host->log.entries.back().kind, 61);
+
+    w.tabs()->setCurrentIndex(1);
+    QVERIFY(!w.chart(1)->drawing().empty());
+    w.tabs()->setCurrentIndex(5);
+    QVERIFY(!w.read_button()->isEnabled());
+    w.tabs()->setCurrentIndex(4);
+    QVERIFY(w.read_button()->isEnabled());
+
+    // Lead monitoring off: text 177 and nothing sent.
+    const auto sent = host->port_.written.size();
+    st.par.ldmon_only_on = 0;
+    w.read();
+    QCOMPARE(box.asked.back().text, std::string("Lead Monitoring is not enabled"));
+    QCOMPARE(host->port_.written.size(), sent);
+
+    QTemporaryDir dir;
+    w.tabs()->setCurrentIndex(0);
+    QPrinter printer(QPrinter::HighResolution);
+    printer.setOutputFormat(QPrinter::PdfFormat);
+    printer.setOutputFileName(dir.filePath("plus.pdf"));
+    QVERIFY(w.print_to(printer));
+    const QString text = pdf_text(dir.filePath("plus.pdf"));
+    QVERIFY2(text.contains("Pace/Sens Counts"), qPrintable(text));
+    QVERIFY(text.contains(">140 ppm"));
+
+    w.tabs()->setCurrentIndex(1);
+    QPrinter chart(QPrinter::HighResolution);
+    chart.setOutputFormat(QPrinter::PdfFormat);
+    chart.setOutputFileName(dir.filePath("chart.pdf"));
+    QVERIFY(w.print_to(chart));
+    QVERIFY(QFileInfo(dir.filePath("chart.pdf")).size() > 0);
+  }
+
+  void clicksDuringAReadAreRefused() {
+    st.model_code = 28;
+    FstatNWindow w(st, *host);
+    w.show();
+    fake::Bytes p6(15, 0);
+    p6[1] = 3;
+    host->port_.answers[7] = {reply7(p6), reply7(p6)};
+    w.tabs()->setCurrentIndex(8);
+    host->port_.during_wait = [&] {
+      w.read();   // a second Read
+      w.reset();  // Reset
+      w.tabs()->setCurrentIndex(6);
+      w.close();  // Exit
+    };
+    w.read();
+    QCOMPARE(host->port_.written.size(), std::size_t(1));
+    QVERIFY(w.isVisible());
+    QCOMPARE(w.tabs()->currentIndex(), 8);
+    QCOMPARE(w.model().other.cell(1, 1), QString("3"));
+    QVERIFY(box.asked.empty());
+    w.close();
+    QVERIFY(!w.isVisible());
+
+    st.model_code = 5;
+    FstatWindow older(st, *host);
+    older.show();
+    fake::Bytes d(27, 0);
+    d[3] = 1;
+    host->port_.answers[7] = {reply7(d), reply7(d)};
+    host->port_.during_wait = [&] {
+      older.read();
+      older.reset();
+      older.close();
+    };
+    older.read();
+    QCOMPARE(host->port_.written.size(), std::size_t(2));
+    QVERIFY(older.isVisible());
+    QCOMPARE(older.grid()->rowCount(), 6);
+  }
+
+  void logFileIsReadWholeRecordByRecord() {
+    QTemporaryDir dir;
+    QFile f(dir.filePath("A4660.iex"));
+    QVERIFY(f.open(QIODevice::WriteOnly));
+    f.write(QByteArray(149 * 2, 'x') + QByteArray(10, 'y'));  // two records and a cut one
+    f.close();
+    st.is_log_chosen = true;
+    st.log_base_path = dir.filePath("A4660");
+    ImplantFile file;
+    QString error;
+    const auto bytes = read_statistics_log(st, file, 149, error);
+    QVERIFY(bytes.has_value());
+    QCOMPARE(bytes->size(), 298);
+    QVERIFY(!file.is_open());
+    st.log_base_path.clear();
+    QVERIFY(!read_statistics_log(st, file, 149, error).has_value());
+    QVERIFY(!error.isEmpty());
+  }
+
+  void openerShowsOneWindowOfTheFamilysKind() {
+    StatsWindowOpener opener;
+    st.model_code = 21;
+    QDialog* first = opener.show(st, *host, nullptr);
+    QVERIFY(qobject_cast<FstatNWindow*>(first));
+    QCOMPARE(opener.show(st, *host, nullptr), first);
+    first->close();
+    QTRY_VERIFY(opener.open_window() == nullptr);
+    st.model_code = 25;
+    QDialog* older = opener.show(st, *host, nullptr);
+    QVERIFY(qobject_cast<FstatWindow*>(older));
+    older->close();
+  }
+};
+
+QTEST_MAIN(StatsWindows)
+#include "qtest_stats_windows.moc"

@@ -1,0 +1,39 @@
+#pragma once
+// A command log that records the statistics entries with their counters and data bytes; the
+// window effects are the command tests' recorder.
+
+#include <string>
+#include <vector>
+
+#include "../link/command_recorders.h"
+#include "link/command_log.h"
+
+struct LoggedEntry {
+  bool plus;
+  std::string text;
+  int kind;
+  bool error;
+  std::array<QString, 9> counters;
+  std::vector<int> data;  // param_buf 19..146 (plus) or 19..34
+};
+
+class RecordingStatLog : public CommandLog {
+ public:
+  std::vector<LoggedEntry> entries;
+  void listdisp(ProgramState& st) override { add(st, false); }
+  void listdisp_N(ProgramState& st) override { add(st, true); }
+
+ private:
+  void add(ProgramState& st, bool plus) {
+    LoggedEntry e{plus,
+                  st.log_msg.toStdString(),
+                  plus ? st.log_rec_type_n : st.log_rec_type,
+                  st.is_err_entry,
+                  st.rec_cnt,
+                  {}};
+    for (int k = 19; k <= (plus ? 146 : 34); ++k) e.data.push_back(st.param_buf[std::size_t(k)]);
+    entries.push_back(e);
+    st.is_err_entry = false;
+    st.log_msg.clear();
+  }
+};

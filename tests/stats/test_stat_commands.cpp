@@ -1,0 +1,260 @@
+// The statistics commands against a scripted port: bytes on the wire, the paths of a refusal,
+// a damaged reply and no reply, and what is logged.
+#include <gtest/gtest.h>
+
+#include "../link/fake_link_port.h"
+#include "common/message_box.h"
+#include "stats/stat_commands.h"
+#include "stats_fakes.h"
+
+namespace {
+
+using fake::Bytes;
+using fake::operator+;
+
+class StatCommands : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    set_message_box(&box);
+    port.open("sim");
+    st.model_id_var = 0x1C;
+    st.sn_hi = 0x12;
+    st.sn_lo = 0x34;
+  }
+  void TearDown() override { set_message_box(nullptr); }
+
+  Bytes reply(std::uint8_t status, Bytes data) {
+    data.insert(data.begin(), 7);
+    return fake::wire(status, data);
+  }
+
+  ProgramState st;
+  fake::FakeLinkPort port;
+  RecordingStatLog log;
+  RecordingEffects fx;
+  ScriptedMessageBox box;
+  CommandContext c{st, port, fx, log};
+};
+
+Bytes dual_block() {
+  Bytes d(27, 0);
+  d[3] = 9;   // V paced 9
+  d[7] = 8;   // V sensed 8
+  d[11] = 7;  // A paced 7
+  d[15] = 6;  // A sensed 6
+  d[19] = 5;  // AT 5
+  d[22] = 4;  // noise 4
+  d[26] = 3;  // noise pacing 3
+  return d;
+}
+
+}  // namespace
+
+TEST_F(StatCommands, DualReadPutsItsFrameOnTheWireAndLogsTheCounters) {
+  st.model_code = 12;
+  port.answers[7] = {reply(4, dual_block())};
+  EXPECT_EQ(read_statistics(c), StatResult::Done);
+  ASSERT_EQ(port.written.size(), 1u);
+  EXPECT_EQ(port.written[0],
+            fake::wire(7, {39, 3, 3, 5, 3, 0x1C, 0x12, 0x34, 1, 1, 1, 244, 201, 2, 27}));
+  EXPECT_EQ(st.cnt_pace, 9);
+  EXPECT_EQ(st.cnt_sens_100_120, 6);
+  EXPECT_EQ(st.cnt_noise_pace, 3);
+  ASSERT_EQ(log.entries.size(), 1u);
+  EXPECT_EQ(log.entries[0].text, "Statistics Read OK");
+  EXPECT_EQ(log.entries[0].kind, 9);
+  EXPECT_FALSE(log.entries[0].plus);
+  EXPECT_EQ(log.entries[0].counters[0], "9");
+  EXPECT_EQ(log.entries[0].counters[8], "0");
+  // The caller restores the receive event and the watchdog.
+  EXPECT_EQ(port.receive_threshold(), 0);
+  EXPECT_FALSE(fx.called("watchdog 10000"));
+  EXPECT_TRUE(box.asked.empty());
+}
+
+TEST_F(StatCommands, AMarkerStreamIsSwitchedOffAndStaysOff) {
+  st.model_code = 5;
+  fx.marker_on = true;
+  port.answers[7] = {reply(4, dual_block())};
+  EXPECT_EQ(read_statistics(c), StatResult::Done);
+  EXPECT_FALSE(fx.marker_on);
+  EXPECT_EQ(fx.marker_toggles, 1);
+}
+
+TEST_F(StatCommands, RefusalsAndDamagedReplies) {
+  st.model_code = 1;
+  // Not interrogated: 193, No; nothing logged.
+  port.answers[7] = {reply(5, {79})};
+  box.answers = {2};
+  EXPECT_EQ(read_statistics(c), StatResult::NotDone);
+  ASSERT_EQ(box.asked.size(), 1u);
+  EXPECT_EQ(box.asked[0].text, "Pacemaker is not Interrogated, Interrogate?");
+  EXPECT_TRUE(log.entries.empty());
+  EXPECT_EQ(port.receive_threshold(), 46);
+
+  // A damaged reply, then a telemetry refusal, then Cancel: two error entries, two boxes.
+  Bytes damaged = reply(4, dual_block());
+  damaged[5] ^= 1;
+  port.answers[7] = {damaged, reply(5, {100})};
+  box.asked.clear();
+  box.answers = {1, 2};
+  EXPECT_EQ(read_statistics(c), StatResult::NotDone);
+  ASSERT_EQ(box.asked.size(), 2u);
+  EXPECT_EQ(box.asked[0].text, "Reading Statistics Error");
+  EXPECT_EQ(box.asked[0].button1, "Retry");
+  ASSERT_EQ(log.entries.size(), 2u);
+  EXPECT_TRUE(log.entries[0].error);
+  EXPECT_EQ(log.entries[0].kind, 0);
+  EXPECT_EQ(log.entries[0].counters[0], "");
+  EXPECT_EQ(port.written.size(), 3u);
+}
+
+TEST_F(StatCommands, NoReplyEndsTheBoundedWaitOnTheErrorPath) {
+  st.model_code = 13;
+  box.answers = {2};
+  EXPECT_EQ(read_statistics(c), StatResult::NotDone);
+  EXPECT_LE(port.waited_ms, 2100);
+  ASSERT_EQ(box.asked.size(), 1u);
+  EXPECT_EQ(box.asked[0].text, "Reading Statistics Error");
+}
+
+TEST_F(StatCommands, PlusTabReadStagesThePagesAndLogsOneEntry) {
+  st.model_code = 28;
+  Bytes p4(36, 0), p5(24, 0), p7(36, 0), p8(24, 0);
+  p4[0] = 5;    // start day of episode 0
+  p8[12] = 30;  // end minute of episode 0
+  port.answers[7] = {reply(4, p4), reply(4, p5), reply(4, p7), reply(4, p8)};
+  EXPECT_EQ(read_statistics_N(c, 6), StatResult::Done);
+  ASSERT_EQ(port.written.size(), 4u);
+  for (std::size_t k = 0; k < 4; ++k)
+    EXPECT_EQ(port.written[k][14], (Bytes{206, 207, 208, 211})[k]);
+  EXPECT_EQ(st.at_start_day[0], 5);
+  EXPECT_EQ(st.at_end_min[0], 30);
+  ASSERT_EQ(log.entries.size(), 1u);
+  EXPECT_TRUE(log.entries[0].plus);
+  EXPECT_EQ(log.entries[0].kind, 64);
+  EXPECT_EQ(log.entries[0].data[0], 5);
+  EXPECT_EQ(log.entries[0].data[96 + 12], 30);
+  EXPECT_EQ(port.receive_threshold(), 46);
+  EXPECT_TRUE(fx.called("watchdog 10000"));
+}
+
+TEST_F(StatCommands, PlusReadStopsAtARefusedPageAndKeepsWhatWasDecoded) {
+  st.model_code = 21;
+  Bytes p0(40, 0);
+  p0[3] = 77;  // hist_ap(0)
+  port.answers[7] = {reply(4, p0), reply(5, {79})};
+  box.answers = {2};
+  EXPECT_EQ(read_statistics_N(c, 1), StatResult::NotDone);
+  EXPECT_EQ(st.hist_ap[0], 77);
+  EXPECT_TRUE(log.entries.empty());
+  EXPECT_EQ(port.receive_threshold(), 46);
+}
+
+TEST_F(StatCommands, LeadMonitoringOffSendsNothing) {
+  st.model_code = 28;
+  st.par.ldmon_only_on = 0;
+  EXPECT_EQ(read_statistics_N(c, 4), StatResult::NotDone);
+  EXPECT_TRUE(port.written.empty());
+}
+
+TEST_F(StatCommands, ResetAsksFirstAndRetriesWithoutAskingAgain) {
+  st.model_code = 9;
+  box.answers = {2};
+  EXPECT_EQ(reset_statistics(c), StatResult::NotDone);
+  ASSERT_EQ(box.asked.size(), 1u);
+  EXPECT_EQ(box.asked[0].text, "Please confirm to reset internal counters!!");
+  EXPECT_EQ(box.asked[0].button2, "NO");
+  EXPECT_EQ(box.asked[0].icon, "crit");
+  EXPECT_TRUE(port.written.empty());
+  EXPECT_FALSE(fx.called("watchdog 10000"));
+
+  box.asked.clear();
+  port.answers[8] = {fake::wire(5, {8, 100}), fake::wire(4, {8})};
+  box.answers = {1, 1};
+  EXPECT_EQ(reset_statistics(c), StatResult::Done);
+  ASSERT_EQ(box.asked.size(), 2u);
+  EXPECT_EQ(box.asked[1].text, "Statistics Reset Error");
+  ASSERT_EQ(port.written.size(), 2u);
+  EXPECT_EQ(port.written[0],
+            fake::wire(8, {39, 3, 3, 5, 3, 0x1C, 0x12, 0x34, 1, 1, 1, 244, 85, 7, 0, 10}));
+  ASSERT_EQ(log.entries.size(), 2u);
+  EXPECT_TRUE(log.entries[0].error);
+  EXPECT_EQ(log.entries[1].text, "Statistics Reset OK");
+  EXPECT_EQ(log.entries[1].kind, 0);
+  EXPECT_EQ(port.receive_threshold(), 46);
+  EXPECT_TRUE(fx.called("watchdog 10000"));
+}
+
+TEST_F(StatCommands, RepliesWithoutTheCountersAreNoRead) {
+  // An accepted reply of the wrong layout: the old counters are not logged again as a read.
+  st.model_code = 6;
+  st.cnt_pace = 41;
+  port.answers[7] = {reply(4, {1, 2})};
+  box.answers = {2};
+  EXPECT_EQ(read_statistics(c), StatResult::NotDone);
+  EXPECT_EQ(st.cnt_pace, 41);
+  ASSERT_EQ(box.asked.size(), 1u);
+  EXPECT_EQ(box.asked[0].text, "Reading Statistics Error");
+  ASSERT_EQ(log.entries.size(), 1u);
+  EXPECT_TRUE(log.entries[0].error);
+
+  // A page reply of the wrong length: Retry brings the page.
+  st.model_code = 28;
+  box.asked.clear();
+  log.entries.clear();
+  Bytes p6(15, 0);
+  p6[1] = 5;
+  port.answers[7] = {reply(4, Bytes(14, 0)), reply(4, p6)};
+  box.answers = {1};
+  EXPECT_EQ(read_statistics_N(c, 8), StatResult::Done);
+  EXPECT_EQ(box.asked.size(), 1u);
+  EXPECT_EQ(st.other_cnts[0], 5);
+  ASSERT_EQ(log.entries.size(), 2u);
+  EXPECT_TRUE(log.entries[0].error);
+  EXPECT_EQ(log.entries[1].kind, 66);
+  EXPECT_EQ(log.entries[1].text, "Statistics Read OK");
+}
+
+TEST_F(StatCommands, PlusResetLogsToThePlusLog) {
+  st.model_code = 19;
+  port.answers[8] = {fake::wire(4, {8})};
+  box.answers = {1};
+  EXPECT_EQ(reset_statistics(c), StatResult::Done);
+  ASSERT_EQ(log.entries.size(), 1u);
+  EXPECT_TRUE(log.entries[0].plus);
+  EXPECT_EQ(log.entries[0].kind, 0);
+  EXPECT_EQ(log.entries[0].text, "Statistics Reset OK");
+}
+
+TEST_F(StatCommands, OneCommandAtATime) {
+  st.model_code = 12;
+  st.command_running = true;
+  EXPECT_EQ(read_statistics(c), StatResult::Busy);
+  EXPECT_EQ(read_statistics_N(c, 8), StatResult::Busy);
+  EXPECT_EQ(reset_statistics(c), StatResult::Busy);
+  EXPECT_TRUE(port.written.empty());
+  EXPECT_TRUE(box.asked.empty());
+  st.command_running = false;
+  port.answers[7] = {reply(4, dual_block())};
+  EXPECT_EQ(read_statistics(c), StatResult::Done);
+  EXPECT_FALSE(st.command_running);
+}
+
+TEST_F(StatCommands, NotInterrogatedAnsweredYesInterrogates) {
+  st.model_code = 12;
+  st.model_id = 12;
+  port.answers[7] = {reply(5, {79})};
+  box.answers = {1, 2};
+  EXPECT_EQ(read_statistics(c), StatResult::NotDone);
+  ASSERT_GE(port.written.size(), 2u);
+  EXPECT_EQ(port.written[1][0], 1);  // the interrogation request follows
+}
+
+TEST_F(StatCommands, AWriteThatFailsTakesTheLinkLostExit) {
+  st.model_code = 28;
+  port.failing_writes = {7};
+  EXPECT_EQ(read_statistics_N(c, 2), StatResult::LinkLost);
+  EXPECT_EQ(fx.link_lost_count, 1);
+  EXPECT_FALSE(st.command_running);
+}

@@ -1,0 +1,98 @@
+// The temporary pacing window against the simulated interface: Program, then Cancel or closing
+// the window while pacing runs.
+#include <QPushButton>
+#include <QRadioButton>
+#include <QtTest>
+
+#include "../sim/sim_fixture.h"
+#include "common/message_box.h"
+#include "fake_tools.h"
+#include "link/serial_link.h"
+#include "sim/implant.h"
+#include "tools/ui/temp_pacing_window.h"
+
+namespace {
+
+struct App {
+  App(RunningSim& sim, int family) {
+    set_message_box(&box);
+    sim::Implant im;
+    std::string error;
+    sim::make_implant(family, -1, {}, im, error);
+    st.model_code = family;
+    st.model_id = st.model_id_var = im.model_id();
+    st.sn_hi = im.sn_hi();
+    st.sn_lo = im.sn_lo();
+    opened = link.open(QString::fromStdString(sim.device()));
+    link.set_receive_threshold(46);
+  }
+  ~App() { set_message_box(nullptr); }
+
+  ProgramState st;
+  SerialLink link;
+  fake::Effects fx;
+  fake::Log log;
+  ScriptedMessageBox box;
+  ToolContext ctx{st, link, fx, log};
+  bool opened = false;
+};
+
+}  // namespace
+
+class TempWindowEndToEnd : public QObject {
+  Q_OBJECT
+
+ private slots:
+  void programThenCancel() {
+    RunningSim sim(options_for(21), false);
+    QVERIFY2(sim.opened(), sim.error().c_str());
+    App app(sim, 21);
+    QVERIFY(app.opened);
+    app.st.par.mode_idx = 4;  // AAI: the atrium is offered and chosen
+    TempPacingWindow w(app.ctx);
+    QVERIFY(!w.opAtr->isHidden());
+    QTimer cancel;
+    cancel.setInterval(50);
+    int polls = 0;
+    QObject::connect(&cancel, &QTimer::timeout, [&] {
+      if (w.tempclc->text() == "Cancel" && w.tempclc->isEnabled() && ++polls == 5)
+        w.tempclc->click();
+    });
+    cancel.start();
+    w.tempprg->click();
+    cancel.stop();
+    QVERIFY(sim.log_has("temporary pacing on, atrium, rate code 204"));
+    QVERIFY(sim.log_has("temporary pacing ended"));
+    QCOMPARE(w.tempclc->text(), QString("Exit"));
+    QVERIFY(w.tempprg->isEnabled());
+    QCOMPARE(app.log.entries.size(), std::size_t(2));
+    QCOMPARE(app.log.entries[0].kind, 7);
+    QVERIFY(app.log.entries[0].plus);
+    QVERIFY(!app.st.command_running);
+  }
+
+  void closingWhilePacingEndsItFirst() {
+    RunningSim sim(options_for(7), false);
+    QVERIFY2(sim.opened(), sim.error().c_str());
+    App app(sim, 7);
+    auto* w = new TempPacingWindow(app.ctx);
+    QTimer closer;
+    closer.setInterval(50);
+    int polls = 0;
+    QObject::connect(&closer, &QTimer::timeout, [&] {
+      if (w->tempclc->text() == "Cancel" && ++polls == 3) w->close();
+    });
+    closer.start();
+    w->tempprg->click();
+    closer.stop();
+    QVERIFY(sim.log_has("rx 1D 03 0C 00 00"));  // the end request of families 5..8 and 10
+    QVERIFY(sim.log_has("temporary pacing ended"));
+    QVERIFY(w->isHidden());
+    QVERIFY(!app.fx.toolbar_pressed(8));
+    w->deleteLater();
+    QTest::qWait(10);
+  }
+};
+
+QTEST_MAIN(TempWindowEndToEnd)
+#include "qtest_temp_window_e2e.moc"

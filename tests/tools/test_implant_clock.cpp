@@ -1,0 +1,101 @@
+// The implant clock: request bytes, year bytes, clock texts and the read and set paths.
+#include <gtest/gtest.h>
+
+#include "common/message_box.h"
+#include "fake_tools.h"
+#include "tools/implant_clock.h"
+
+using namespace tools;
+using fake::Bytes;
+
+namespace {
+ProgramState plus28() {
+  ProgramState st;
+  st.model_code = 28;
+  st.model_id_var = 60;
+  st.sn_hi = 0x12;
+  st.sn_lo = 0x34;
+  return st;
+}
+class Clock : public ::testing::Test {
+ protected:
+  void SetUp() override { set_message_box(&box); }
+  void TearDown() override { set_message_box(nullptr); }
+  ScriptedMessageBox box;
+  fake::Port port;
+  fake::Effects fx;
+  fake::Log log;
+};
+const QDateTime kNow(QDate(2026, 3, 5), QTime(14, 12, 7));
+}  // namespace
+
+TEST(ClockBytes, RequestsAndYearBytes) {
+  ProgramState st = plus28();
+  EXPECT_EQ(clock_read_request(st),
+            (Bytes{98, 15, 39, 3, 3, 5, 3, 60, 0x12, 0x34, 1, 1, 1, 244, 209, 2, 6}));
+  auto set = clock_set_request(st, kNow);
+  ASSERT_TRUE(set);
+  EXPECT_EQ(*set,
+            (Bytes{97, 38, 39, 3, 3,  5, 3, 60, 0x12, 0x34, 1, 1, 1, 244, 210, 1, 6, 1, 244, 7,
+                   12, 14, 5,  3, 26, 3, 6, 4,  17,   6,    1, 1, 1, 244, 54,  3, 1, 5, 1,   6}));
+  struct Case {
+    int year;
+    int byte;
+  };
+  for (auto c : {Case{1999, 99}, {2026, 26}, {2099, 99}, {1900, 0}, {3005, 5}})
+    EXPECT_EQ(clock_year_byte(c.year), c.byte) << c.year;
+  for (int y : {1899, 2100, 2999, 3100}) EXPECT_FALSE(clock_year_byte(y)) << y;
+  EXPECT_FALSE(clock_set_request(st, QDateTime(QDate(2100, 1, 1), QTime(0, 0))));
+
+  const std::uint8_t reply[6] = {7, 12, 14, 5, 3, 26};
+  EXPECT_EQ(implant_clock_text(reply), " 5/ 3/ 26-- 14: 12: 7");
+  EXPECT_EQ(pc_clock_text(kNow), "05/03/26--14:12:07");
+}
+
+TEST_F(Clock, ReadShowsAndLogsTheImplantClock) {
+  ProgramState st = plus28();
+  port.answers[98] = {fake::wire(4, {98, 7, 12, 14, 5, 3, 26})};
+  QString text;
+  EXPECT_EQ(read_implant_clock(st, port, fx, log, text), ClockOutcome::Done);
+  EXPECT_EQ(text, " 5/ 3/ 26-- 14: 12: 7");
+  ASSERT_EQ(log.entries.size(), 1u);
+  EXPECT_EQ(log.entries[0].text, "Date & Time  Reading OK( 5/ 3/ 26-- 14: 12: 7)");
+  EXPECT_TRUE(log.entries[0].plus);
+  EXPECT_EQ(port.threshold, 46);
+  EXPECT_EQ(fx.calls.back(), "watchdog 10000");
+}
+
+TEST_F(Clock, ReadOnAFamilyWithoutClockSendsNothing) {
+  ProgramState st = plus28();
+  st.model_code = 12;
+  QString text;
+  EXPECT_EQ(read_implant_clock(st, port, fx, log, text), ClockOutcome::NotSent);
+  EXPECT_TRUE(port.written.empty());
+}
+
+TEST_F(Clock, SetRefusalsOfferInterrogationOrRetry) {
+  ProgramState st = plus28();
+  port.answers[97] = {fake::wire(5, {97, 79})};
+  box.answers = {2};
+  EXPECT_EQ(set_implant_clock(st, port, fx, log, [] { return kNow; }),
+            ClockOutcome::NotInterrogated);
+  EXPECT_EQ(box.asked.back().text, "Pacemaker is not Interrogated, Interrogate?");
+  EXPECT_EQ(log.entries.back().text, "Pacemaker is not Interrogated");
+
+  port.answers[97] = {fake::wire(5, {97, 1}), fake::wire(4, {97})};
+  box.answers = {1};
+  EXPECT_EQ(set_implant_clock(st, port, fx, log, [] { return kNow; }), ClockOutcome::Done);
+  EXPECT_EQ(box.asked.back().text, "Setting Date and Time Error");
+  EXPECT_EQ(log.entries.back().text, "Set Date/timeOK");
+  EXPECT_FALSE(log.entries.back().error);
+  EXPECT_EQ(port.written.size(), 3u);
+}
+
+TEST_F(Clock, SetWithAYearWithoutByteSendsNothing) {
+  ProgramState st = plus28();
+  EXPECT_EQ(set_implant_clock(st, port, fx, log,
+                              [] { return QDateTime(QDate(2150, 1, 1), QTime(1, 2, 3)); }),
+            ClockOutcome::NotSent);
+  EXPECT_TRUE(port.written.empty());
+  EXPECT_EQ(port.threshold, 46);
+}

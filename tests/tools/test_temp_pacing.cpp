@@ -1,0 +1,209 @@
+// Temporary pacing: rate codes, the requests, the mode refusal and the window's start,
+// keep-alive and end.
+#include <gtest/gtest.h>
+
+#include "common/message_box.h"
+#include "fake_tools.h"
+#include "tools/temp_pacing.h"
+
+using namespace tools;
+using fake::Bytes;
+
+namespace {
+class View : public TempPacingView {
+ public:
+  int flashes = 0, unloads = 0;
+  void flash_caption() override { ++flashes; }
+  void unload_window() override { ++unloads; }
+};
+
+class Temp : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    set_message_box(&box);
+    st.model_code = 1;
+    st.model_id_var = 9;
+    st.sn_hi = 0;
+    st.sn_lo = 7;
+  }
+  void TearDown() override { set_message_box(nullptr); }
+  ScriptedMessageBox box;
+  ProgramState st;
+  fake::Port port;
+  fake::Effects fx;
+  fake::Log log;
+  View view;
+  TempPacing tp{st, port, fx, log, view};
+};
+const Bytes kPacing = fake::wire(3, {25, 1});
+}  // namespace
+
+TEST(TempRates, CodesByGroupAndTheRateResponsiveList) {
+  struct Case {
+    int code;
+    int k;
+    int rate_code;
+  };
+  for (auto c : {Case{1, 0, 93},
+                 {12, 0, 159},
+                 {5, 0, 48},
+                 {0, 14, 48},
+                 {28, 14, 204},
+                 {10, 14, 25},
+                 {9, 44, 22},
+                 {24, 44, 230},
+                 {7, 44, 12},
+                 {25, 14, 14}})
+    EXPECT_EQ(temp_rate_code_for(c.code, c.k), c.rate_code) << c.code << " " << c.k;
+  struct Bpm {
+    int k;
+    int bpm;
+  };
+  for (auto b : {Bpm{0, 32},
+                 {14, 60},
+                 {74, 180},
+                 {75, 185},
+                 {87, 245},
+                 {88, 255},
+                 {93, 305},
+                 {94, 320},
+                 {98, 380}})
+    EXPECT_EQ(temp_rate_bpm(13, b.k), b.bpm) << b.k;
+  EXPECT_EQ(temp_rate_bpm(1, 44), 300);
+}
+
+TEST(TempRequests, StartAndEndFrames) {
+  ProgramState st;
+  st.model_code = 21;
+  st.model_id_var = 60;
+  st.sn_hi = 1;
+  st.sn_lo = 2;
+  st.temp_rate_code = 204;
+  Bytes expected = {25, 46, 39, 3, 3,   5, 3,  60, 1,   2,  1, 2, 1, 244, 164, 204,
+                    3,  1,  5,  1, 204, 1, 1,  1,  244, 54, 3, 1, 5, 1,   6,   16,
+                    54, 3,  1,  5, 1,   6, 16, 54, 3,   1,  5, 1, 6, 13,  6,   36};
+  EXPECT_EQ(temp_pacing_request(st, true), expected);
+  st.model_code = 12;  // the atrium is a plus-family choice only
+  EXPECT_EQ(temp_pacing_request(st, true)[14], 165);
+  EXPECT_EQ(temp_pacing_end_request(7), (Bytes{29, 3, 12, 0, 0}));
+  EXPECT_EQ(temp_pacing_end_request(12), (Bytes{26, 3, 12, 0, 0}));
+}
+
+TEST(TempRequests, ModeRefusal) {
+  ProgramState st;
+  st.model_code = 19;
+  for (int m : {2, 3, 6, 7, 12, 14, 19, 25}) {
+    st.par.mode_idx = m;
+    EXPECT_TRUE(temp_mode_refused(st, "VVI")) << m;
+  }
+  for (int m : {0, 4, 5, 8, 9}) {
+    st.par.mode_idx = m;
+    EXPECT_FALSE(temp_mode_refused(st, "AAI")) << m;
+  }
+  st.model_code = 12;
+  for (const char* m : {"VVT", "VVIR", "DDDR"}) EXPECT_FALSE(temp_mode_refused(st, m)) << m;
+  for (const char* m : {"AAI", "ODO", "AATR"}) EXPECT_TRUE(temp_mode_refused(st, m)) << m;
+}
+
+TEST_F(Temp, OpeningPresetsTheRateAndTheChamber) {
+  tp.load();
+  EXPECT_EQ(tp.temprt_caption, "150 BPM");
+  EXPECT_EQ(st.temp_rate_code, 48);
+  EXPECT_TRUE(tp.tempprg_enabled);
+  st.sn_hi = st.sn_lo = 255;
+  st.model_code = 25;
+  tp.load();
+  EXPECT_FALSE(tp.tempprg_enabled);
+  EXPECT_EQ(tp.temprt_caption, "60 BPM");
+  EXPECT_EQ(st.temp_rate_code, 14);
+  st.model_code = 21;
+  st.par.mode_idx = 4;  // AAI
+  tp.load();
+  EXPECT_TRUE(tp.op_atr && tp.op_atr_visible && !tp.op_vtr_visible);
+  st.par.mode_idx = 8;  // DDD
+  tp.load();
+  EXPECT_TRUE(tp.op_vtr && tp.op_atr_visible && tp.op_vtr_visible && !tp.op_atr);
+}
+
+TEST_F(Temp, PacingLastsWhileBatchesHoldPacingBlocksAndLogsOnce) {
+  tp.load();
+  port.answers[25] = {kPacing};
+  int batches = 0;
+  port.during_wait = [&] {
+    if (++batches < 4)
+      port.arrive(fake::operator+(kPacing, fake::wire(5, {25, 0, 36})));  // pacing first wins
+  };
+  tp.tempprg_Click();
+  ASSERT_EQ(port.written.size(), 1u);
+  EXPECT_EQ(port.written[0][0], 25);
+  ASSERT_EQ(log.entries.size(), 1u);
+  EXPECT_EQ(log.entries[0].text, "Temporary Programming ON(150 BPM)");
+  EXPECT_EQ(log.entries[0].kind, 0);
+  EXPECT_FALSE(log.entries[0].plus);
+  EXPECT_GE(view.flashes, 3);
+  EXPECT_EQ(tp.tempclc_caption, "Exit");
+  EXPECT_TRUE(tp.tempprg_enabled);
+  EXPECT_FALSE(fx.toolbar_pressed(8));
+  EXPECT_EQ(port.threshold, 46);
+  EXPECT_FALSE(fx.marker);
+}
+
+TEST_F(Temp, AStopWithReasonEndsWithoutEntryOrOffersRetry) {
+  tp.load();
+  port.answers[25] = {fake::wire(5, {25, 0, 36})};
+  tp.tempprg_Click();
+  EXPECT_TRUE(log.entries.empty());
+  EXPECT_EQ(fx.billboard_text, "Temporary Programming End");
+
+  port.answers[25] = {fake::wire(5, {25, 0, 1}), kPacing};
+  box.answers = {1};
+  tp.tempprg_Click();
+  ASSERT_EQ(box.asked.size(), 1u);
+  EXPECT_EQ(box.asked[0].text, "Temporary programming Error");
+  EXPECT_EQ(port.written.size(), 3u);  // the retry sends the request again
+  ASSERT_EQ(log.entries.size(), 2u);
+  EXPECT_TRUE(log.entries[0].error);
+  EXPECT_EQ(log.entries[1].text, "Temporary Programming ON(150 BPM)");
+}
+
+TEST_F(Temp, ARefusedModeSendsNothing) {
+  tp.load();
+  fx.mode = "AAI";
+  tp.tempprg_Click();
+  EXPECT_TRUE(port.written.empty());
+  EXPECT_EQ(box.asked.at(0).text, "Temporary programming is not allowed in current Mode");
+}
+
+TEST_F(Temp, CancelDuringPacingSendsTheEndAndStopsTheLoop) {
+  st.model_code = 7;
+  tp.load();
+  port.answers[25] = {kPacing};
+  port.answers[29] = {fake::wire(4, {29})};
+  int batches = 0;
+  port.during_wait = [&] {
+    ++batches;
+    if (batches < 3) port.arrive(kPacing);
+    if (batches == 3 && tp.tempclc_caption == "Cancel") tp.end_temp_prog();
+  };
+  tp.tempprg_Click();
+  ASSERT_EQ(port.written.size(), 3u);
+  EXPECT_EQ(port.written[1], Bytes{255});
+  EXPECT_EQ(port.written[2], fake::wire(29, {12, 0, 0}));
+  ASSERT_EQ(log.entries.size(), 2u);
+  EXPECT_EQ(log.entries[1].text, "Temporary Programming End");
+  EXPECT_EQ(tp.tempclc_caption, "Exit");
+  EXPECT_FALSE(tp.running());
+
+  // Closing while it reads "Exit" sends nothing more.
+  tp.unload();
+  EXPECT_EQ(port.written.size(), 3u);
+}
+
+TEST_F(Temp, ARateOutsideTheListIsRefused) {
+  tp.load();
+  tp.choose_rate(45);  // 45 rates on this family
+  tp.choose_rate(-1);
+  EXPECT_EQ(st.temp_rate_idx, 14);
+  EXPECT_EQ(st.temp_rate_code, 48);
+  EXPECT_EQ(tp.temprt_caption, "150 BPM");
+}
