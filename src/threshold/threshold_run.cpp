@@ -344,6 +344,9 @@ void ThresholdRun::unload() {
   ended_ = true;
   const bool was_busy = busy_;
   busy_ = true;
+  // No other command may start during the end's exchange; a command that closes this window
+  // (programming, interrogation, a step of this test) already holds the guard.
+  CommandGuard guard(st_);
   End_threshold();
   busy_ = was_busy;
 }
@@ -367,6 +370,11 @@ void ThresholdRun::End_threshold() {
     port_.set_receive_threshold(0);
     st_.thr.running = false;
     if (link_lost_) {
+      // The working set still comes back; the implant cannot be reached.
+      if (thr_group(st_.model_code) == ThrGroup::Dual)
+        restore_saved_values();
+      else
+        tbLvcancel_Click(c_);
       r = EndResult::GaveUp;
       thr_ask(text(kTxtRestoreError), "OK", "", "crit");
       break;
@@ -390,14 +398,18 @@ void ThresholdRun::End_threshold() {
   host_.zero_interval_labels();
 }
 
+void ThresholdRun::restore_saved_values() {
+  st_.par.pw_a_idx = st_.thr_saved_pw_a;
+  st_.par.sens_a_idx = st_.thr_saved_sens_a;
+  st_.par.pw_v_idx = st_.thr_saved_pw_v;
+  st_.par.sens_v_idx = st_.thr_saved_sens_v;
+}
+
 ThresholdRun::EndResult ThresholdRun::end_exchange() {
   const bool dual = thr_group(st_.model_code) == ThrGroup::Dual;
   std::uint8_t code = kReqInterfaceControl;
   if (dual) {
-    st_.par.pw_a_idx = st_.thr_saved_pw_a;
-    st_.par.sens_a_idx = st_.thr_saved_sens_a;
-    st_.par.pw_v_idx = st_.thr_saved_pw_v;
-    st_.par.sens_v_idx = st_.thr_saved_sens_v;
+    restore_saved_values();
     std::string what;
     if (!encode(st_, what) || !crcheck(st_, w_.selected_option(), w_.chamber).ok) {
       release_port(c_);

@@ -72,6 +72,7 @@ class ThresholdRun {
   enum class EndResult { Done, Retry, GaveUp, LinkLost };
   EndResult end_exchange();
   EndResult end_failed();
+  void restore_saved_values();
   QString text(int n) const;
 
   ProgramState& st_;

@@ -331,6 +331,7 @@ TEST_F(ThresholdTest, LinkGoneBeforeTheEndTellsTheUser) {
   EXPECT_EQ(box.asked[0].icon, "crit");
   EXPECT_EQ(fx.link_lost_count, 0);
   EXPECT_FALSE(st.thr.running);
+  EXPECT_EQ(st.par, st.pm);  // the working set is the implant's again
 }
 
 }  // namespace
