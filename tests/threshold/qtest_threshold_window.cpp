@@ -154,6 +154,38 @@ class ThresholdWindowTest : public QObject {
     set_message_box(nullptr);
   }
 
+  void endOfLimitClosesTheWindowFromItsOwnClick() {
+    QTemporaryDir data;
+    qputenv("XDG_DATA_HOME", data.path().toUtf8());
+    ProgramState st;
+    FakePort port;
+    RecordingEffects fx;
+    RecordingLog log;
+    QueueBox box;
+    set_message_box(&box);
+    apply_family_nominal(st, 2);
+    FakeHost host;
+    QPointer<ThresholdWindow> current;
+    ThresholdWindow* win = show_thr_form(current, st, port, fx, log, host, nullptr, QPoint());
+    host.on_close = [&] {
+      if (current) current->close_by_test();
+    };
+    port.replies = {build_frame(4, std::vector<std::uint8_t>{27})};
+    QTest::mouseClick(win->push(ThrCtl::thrstart), Qt::LeftButton);
+    QCOMPARE(port.writes.size(), std::size_t(1));
+    st.par.amp_a_idx = 0;
+    port.replies = {build_frame(4, std::vector<std::uint8_t>{6})};
+    QTest::mouseClick(win->push(ThrCtl::thrstart), Qt::LeftButton);
+    QCOMPARE(port.writes.size(), std::size_t(2));
+    QCOMPARE(port.writes[1],
+             std::vector<std::uint8_t>(kThrEndRequest.begin(), kThrEndRequest.end()));
+    QCOMPARE(box.texts(), std::vector<std::string>{"End of Limit"});
+    QVERIFY(!st.thr_test_open);
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    QVERIFY(current.isNull());  // the window has gone
+    set_message_box(nullptr);
+  }
+
   void panelCaptionsByName() {
     PanelModel pm;
     pm[Ctl::lstt].caption = " 2.0 mV";
