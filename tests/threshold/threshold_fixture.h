@@ -15,7 +15,6 @@ class ThresholdTest : public CommandTest {
  protected:
   void SetUp() override {
     CommandTest::SetUp();
-    qputenv("XDG_DATA_HOME", QByteArray("/nonexistent-threshold-test"));
     fx.on_update_screen = [this] { write_captions(); };
     host.run = &run;
   }
