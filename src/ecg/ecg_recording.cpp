@@ -4,6 +4,7 @@
 
 #include "common/numbers.h"
 #include "ecg/ecg_records.h"
+#include "link/command_cycle.h"
 #include "link/lang_strings.h"
 
 namespace {
@@ -14,15 +15,8 @@ constexpr int kTextOff = 132;
 constexpr int kCommandLogHeaderLen = 3;
 
 void log_text_entry(ProgramState& st, CommandLog& log, const QString& text) {
-  st.log_msg = text;
-  st.is_err_entry = true;  // leaves the header record as the start of the recording wrote it
-  if (uses_plus_log(st.model_code)) {
-    st.log_rec_type_n = 0;
-    log.listdisp_N(st);
-  } else {
-    st.log_rec_type = 0;
-    log.listdisp(st);
-  }
+  // As an error entry: leaves the header record as the start of the recording wrote it.
+  write_log_entry(st, log, text, 0, true, st.model_code);
 }
 
 QString recording_text(const ProgramState& st, int on_off) {

@@ -113,15 +113,17 @@ void LiveStrip::stage_start_mark(bool ventricular) {
   }
 }
 
+int LiveStrip::event_base(bool& prev_pkt, bool& state_prev_pkt) const {
+  if (!prev_pkt) return draw_col_;
+  prev_pkt = false;
+  state_prev_pkt = false;
+  return draw_col_ < kColumnsBack ? kStripCols - kColumnsBack : draw_col_ - kColumnsBack;
+}
+
 void LiveStrip::draw_atrial(QPainter& p, ProgramState& st, StripEvents& ev,
                             const QString& a_caption, DrawResult& r) {
   st.mk.event_offset_ticks = 0;
-  int base = draw_col_;
-  if (ev.a_prev_pkt) {
-    ev.a_prev_pkt = false;
-    st.mk.a_event_prev_pkt = false;
-    base = draw_col_ < kColumnsBack ? kStripCols - kColumnsBack : draw_col_ - kColumnsBack;
-  }
+  const int base = event_base(ev.a_prev_pkt, st.mk.a_event_prev_pkt);
   a_mark_x_ = base + ev.a_col;
   const int y = marker_line_y_;
   p.setPen(kMagenta);
@@ -163,12 +165,7 @@ void LiveStrip::draw_atrial(QPainter& p, ProgramState& st, StripEvents& ev,
 void LiveStrip::draw_ventricular(QPainter& p, ProgramState& st, StripEvents& ev,
                                  const StripBiv& biv, const QString& v_caption, DrawResult& r) {
   st.mk.event_offset_ticks = 0;
-  int base = draw_col_;
-  if (ev.v_prev_pkt) {
-    ev.v_prev_pkt = false;
-    st.mk.v_event_prev_pkt = false;
-    base = draw_col_ < kColumnsBack ? kStripCols - kColumnsBack : draw_col_ - kColumnsBack;
-  }
+  const int base = event_base(ev.v_prev_pkt, st.mk.v_event_prev_pkt);
   v_mark_x_ = base + ev.v_col;
   const int y = marker_line_y_;
   p.setPen(Qt::black);

@@ -103,6 +103,9 @@ class LiveStrip {
   int text_height() const;
   void stage_text(int y, const QString& first, const QString& second, int second_y,
                   const QColor& colour);
+  // The column an event's packet position counts from: this column, or kColumnsBack before it for
+  // an event of the previous packet (whose flags it clears).
+  int event_base(bool& prev_pkt, bool& state_prev_pkt) const;
   void draw_atrial(QPainter& p, ProgramState& st, StripEvents& ev, const QString& a_caption,
                    DrawResult& r);
   void draw_ventricular(QPainter& p, ProgramState& st, StripEvents& ev, const StripBiv& biv,

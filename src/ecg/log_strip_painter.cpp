@@ -17,36 +17,36 @@ constexpr int kTick = 15;
 
 int round_i(double x) { return int(num::to_whole(x)); }
 
+// The fields both record kinds carry.
+template <class Record>
+ViewRecord view_of(const Record& r) {
+  ViewRecord v;
+  v.samples = r.samples;
+  v.a_code = r.a_code;
+  v.a_pos = r.a_pos;
+  v.v_code = r.v_code;
+  v.v_pos = r.v_pos;
+  v.a_text = r.a_text;
+  v.v_text = r.v_text;
+  return v;
+}
+
 }  // namespace
 
 std::optional<ViewRecord> read_view_record(const QString& path, long long n, bool thx) {
   const int len = thx ? kThresholdRecordLen : kMarkerRecordLen;
   const auto bytes = record_file::read_record(path, n, len);
   if (!bytes) return std::nullopt;
-  ViewRecord v;
   if (thx) {
     const auto r = ThresholdLogRecord::from_bytes(*bytes);
     if (!r) return std::nullopt;
-    v.samples = r->samples;
-    v.a_code = r->a_code;
-    v.a_pos = r->a_pos;
-    v.v_code = r->v_code;
-    v.v_pos = r->v_pos;
-    v.a_text = r->a_text;
-    v.v_text = r->v_text;
+    ViewRecord v = view_of(*r);
     v.step_text = r->step_text;
-  } else {
-    const auto r = MarkerLogRecord::from_bytes(*bytes);
-    if (!r) return std::nullopt;
-    v.samples = r->samples;
-    v.a_code = r->a_code;
-    v.a_pos = r->a_pos;
-    v.v_code = r->v_code;
-    v.v_pos = r->v_pos;
-    v.a_text = r->a_text;
-    v.v_text = r->v_text;
+    return v;
   }
-  return v;
+  const auto r = MarkerLogRecord::from_bytes(*bytes);
+  if (!r) return std::nullopt;
+  return view_of(*r);
 }
 
 long long view_record_count(const QString& path, bool thx) {

@@ -1,8 +1,8 @@
 #include "ecg/marker_toggle.h"
 
-#include "common/message_box.h"
 #include "ecg/ecg_recording.h"
 #include "ecg/ecg_records.h"
+#include "link/command_cycle.h"
 #include "link/frames.h"
 #include "link/lang_strings.h"
 #include "link/link_crc.h"
@@ -49,15 +49,6 @@ bool other_reply(const std::vector<Frame>& frames) {
         (f.code == kStatusReport || f.code == kStatusAccepted || f.code == kStatusRefused))
       return true;
   return false;
-}
-
-int ask(const QString& text, const char* b1, const char* b2) {
-  MessageRequest r;
-  r.text = text.toStdString();
-  r.button1 = b1;
-  r.button2 = b2;
-  r.icon = "info";
-  return message_box().ask(r);
 }
 
 class Toggle {

@@ -30,16 +30,21 @@ int ask(const QString& body, const char* first, const char* second) {
   return message_box().ask(box);
 }
 
-void write_log_entry(CommandContext& c, const QString& msg, int kind, bool is_err, int family) {
-  c.st.log_msg = msg;
-  if (is_err) c.st.is_err_entry = true;
+void write_log_entry(ProgramState& st, CommandLog& log, const QString& msg, int kind, bool is_err,
+                     int family) {
+  st.log_msg = msg;
+  if (is_err) st.is_err_entry = true;
   if (uses_plus_log(family)) {
-    c.st.log_rec_type_n = kind;
-    c.log.listdisp_N(c.st);
+    st.log_rec_type_n = kind;
+    log.listdisp_N(st);
   } else {
-    c.st.log_rec_type = kind;
-    c.log.listdisp(c.st);
+    st.log_rec_type = kind;
+    log.listdisp(st);
   }
+}
+
+void write_log_entry(CommandContext& c, const QString& msg, int kind, bool is_err, int family) {
+  write_log_entry(c.st, c.log, msg, kind, is_err, family);
 }
 
 void wait_billboard_closed(CommandContext& c) {

@@ -56,6 +56,9 @@ int ask(const QString& body, const char* first, const char* second);
 // Sets log_msg, the error flag and the kind, and runs the writer of the family's log:
 // listdisp_N (log_rec_type_n) for families 16, 19, 21, 28, else listdisp (log_rec_type).
 void write_log_entry(CommandContext& c, const QString& msg, int kind, bool is_err, int family);
+// The same entry where no command runs.
+void write_log_entry(ProgramState& st, CommandLog& log, const QString& msg, int kind, bool is_err,
+                     int family);
 
 // Runs the marker toggle when the stream runs and waits (bounded) until its billboard has
 // closed. Returns whether the stream was stopped.

@@ -3,6 +3,7 @@
 #include <array>
 
 #include "common/message_box.h"
+#include "link/command_cycle.h"
 #include "link/extract_data.h"
 #include "link/frames.h"
 #include "link/lang_strings.h"
@@ -57,15 +58,7 @@ VersionQueryResult query_interface_version(ProgramState& st, PortIo& port, Comma
     if (b[i] != kStatusAccepted || b[i + 1] != kVersionReplyLength || b[i + 2] != kVersionCode)
       continue;
     const QString text = interface_version_text(st, b[i + 3], b[i + 4], b[i + 5], b[i + 6]);
-    st.log_msg = text;
-    st.is_err_entry = true;
-    if (uses_plus_log(st.model_code)) {
-      st.log_rec_type_n = 0;
-      log.listdisp_N(st);
-    } else {
-      st.log_rec_type = 0;
-      log.listdisp(st);
-    }
+    write_log_entry(st, log, text, 0, true, st.model_code);
     MessageRequest box;
     box.text = text.toStdString();
     box.button1 = load_lang_string(st, kTextOk).toStdString();

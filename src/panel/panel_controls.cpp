@@ -4,6 +4,7 @@
 
 #include "common/message_box.h"
 #include "common/numbers.h"
+#include "pickers/family_groups.h"
 
 namespace panel {
 namespace {
@@ -11,13 +12,11 @@ namespace {
 using pickers::OpenRequest;
 using pickers::PickerKind;
 
-bool in(int code, std::initializer_list<int> set) {
-  return std::find(set.begin(), set.end(), code) != set.end();
-}
-bool dual_chamber(int c) { return in(c, {5, 6, 7, 8, 10}); }
-bool six_families(int c) { return in(c, {12, 24, 16, 19, 21, 28}); }
-bool plus(int c) { return in(c, {16, 19, 21, 28}); }
-bool single_rr(int c) { return in(c, {13, 25, 27, 29, 30}); }
+using pickers::family::in;
+using pickers::family::dual_chamber;
+using pickers::family::dual_rr_or_plus;
+using pickers::family::plus;
+using pickers::family::single_rr;
 
 std::string caption_of(const PanelModel& pm, Ctl c) { return pm[c].caption.toStdString(); }
 
@@ -128,8 +127,8 @@ std::optional<Opening> PanelControls::click(Ctl b) {
     case Ctl::lurr: {
       act_.chk_active_ctrl();
       st_.sel_param = 1;
-      if (six_families(c) || single_rr(c)) st_.sel_param = 7;
-      const PickerKind k = (dual_chamber(c) || six_families(c) || single_rr(c)) ? PickerKind::Furd
+      if (dual_rr_or_plus(c) || single_rr(c)) st_.sel_param = 7;
+      const PickerKind k = (dual_chamber(c) || dual_rr_or_plus(c) || single_rr(c)) ? PickerKind::Furd
                                                                                 : PickerKind::furs;
       return open(b, request(k, st_.sel_param), -1000);
     }
@@ -140,7 +139,7 @@ std::optional<Opening> PanelControls::click(Ctl b) {
       return open(b, request(PickerKind::Futr, 27), -200);
     case Ctl::RRupr:
       // Only the families that show the rate-response frame have a sensor upper rate.
-      if (!(six_families(c) || single_rr(c))) return std::nullopt;
+      if (!(dual_rr_or_plus(c) || single_rr(c))) return std::nullopt;
       act_.chk_active_ctrl();
       st_.sel_param = 8;
       return open(b, request(PickerKind::Furd, 8), 200);
@@ -151,7 +150,7 @@ std::optional<Opening> PanelControls::click(Ctl b) {
       st_.sel_hyst = 0;
       OpenRequest r = request(PickerKind::fhy, 0);
       r.width_twips = 2535;
-      if (six_families(c)) {
+      if (dual_rr_or_plus(c)) {
         if (st_.av_hyst_on == -1) {
           r.title = "AV Hysteresis ms";
         } else if (st_.rate_hyst_on == -1) {

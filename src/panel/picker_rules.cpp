@@ -5,6 +5,7 @@
 #include <optional>
 
 #include "common/numbers.h"
+#include "pickers/family_groups.h"
 #include "pickers/picker_lists.h"
 #include "pickers/value_lists.h"
 
@@ -17,13 +18,11 @@ using pickers::PickerKind;
 using pickers::PickerView;
 using pickers::RuleMark;
 
-bool in(int code, std::initializer_list<int> set) {
-  return std::find(set.begin(), set.end(), code) != set.end();
-}
-bool dual_chamber(int c) { return in(c, {5, 6, 7, 8, 10}); }
-bool six_families(int c) { return in(c, {12, 24, 16, 19, 21, 28}); }
-bool plus(int c) { return in(c, {16, 19, 21, 28}); }
-bool single_rr(int c) { return in(c, {13, 25, 27, 29, 30}); }
+using pickers::family::in;
+using pickers::family::dual_chamber;
+using pickers::family::dual_rr_or_plus;
+using pickers::family::plus;
+using pickers::family::single_rr;
 
 // Mode indexes of the 26-mode list.
 enum Mode {
@@ -186,7 +185,7 @@ class Rules {
   bool rate_ms_picker() const {
     const bool ms_view = v_.selector == 2;
     if (dual_chamber(c_)) return dual_rate(ms_view);
-    if (six_families(c_)) {
+    if (dual_rr_or_plus(c_)) {
       const Timing t = timing(st_, false);
       const double rate = 30 + 2 * i_;
       const auto p = P(rate);
@@ -261,7 +260,7 @@ class Rules {
         lead(pickers::caption_text(List::Frf_sf, 0, i_).value_or(""), 4);
     const double design_cap = pickers::caption_value(List::Frf_sf, 0, i_).value_or(0);
     const double t_i = tag(List::Frf_sf, i_);
-    if (six_families(c_)) {
+    if (dual_rr_or_plus(c_)) {
       const Timing t = timing(st_);
       const double c = 200 + 25 * i_;
       const auto pBR = P(t.BR), pUR = P(t.UR), pSUR = P(t.SUR);
@@ -385,7 +384,7 @@ class Rules {
   bool upper_lurr() const {
     const double u = 80 + 2 * i_;
     const auto p = P(u);
-    if (six_families(c_)) {
+    if (dual_rr_or_plus(c_)) {
       const Timing t = timing(st_);
       const double tail = t.AVH + t.VVD;
       if (mode({VVT, AAT, DDD, VDD, DDDR, VDDR, VVTR, AATR}) && u <= t.BR) return true;
@@ -412,7 +411,7 @@ class Rules {
   bool sensor_upper() const {
     const double u = 80 + 2 * i_;
     const auto p = P(u);
-    if (six_families(c_)) {
+    if (dual_rr_or_plus(c_)) {
       Timing t = timing(st_, false);
       if (c_ == 21 && w_.biv_on == -1) t.VVD = 10 * w_.alv_delay_idx;
       const double tail = t.PAVD + t.AVH + t.VVD;
@@ -454,7 +453,7 @@ class Rules {
 
   // ---- hysteresis ----
   RuleMark hysteresis() const {
-    if (six_families(c_)) {
+    if (dual_rr_or_plus(c_)) {
       const double BR = 30 + 2 * w_.rate_idx;
       if (st_.av_hyst_on == -1) {
         const Timing t = timing(st_);
@@ -515,7 +514,7 @@ class Rules {
       if (sel == 6) return under(V(w_.dyn_avi2_idx) > vi || V(w_.savi_idx) < vi);
       return under(V(w_.dyn_avi1_idx) < vi);
     }
-    if (six_families(c_)) return over(av_six(sel));
+    if (dual_rr_or_plus(c_)) return over(av_six(sel));
     if (dual_chamber(c_)) return over(av_dual(sel));
     return RuleMark::none;
   }

@@ -3,22 +3,18 @@
 #include <cstdio>
 
 #include "common/numbers.h"
+#include "pickers/family_groups.h"
 #include "pickers/value_lists.h"
 
 namespace pickers {
 namespace {
 
-bool in(int code, std::initializer_list<int> set) {
-  for (int c : set)
-    if (c == code) return true;
-  return false;
-}
-
-bool single_chamber(int c) { return in(c, {1, 2, 3, 4, 9, 11}); }
-bool dual_chamber(int c) { return in(c, {5, 6, 7, 8, 10}); }
-bool dual_rr_or_plus(int c) { return in(c, {12, 24, 16, 19, 21, 28}); }
-bool plus(int c) { return in(c, {16, 19, 21, 28}); }
-bool single_rr(int c) { return in(c, {13, 25, 27, 29, 30}); }
+using pickers::family::in;
+using pickers::family::single_chamber;
+using pickers::family::dual_chamber;
+using pickers::family::dual_rr_or_plus;
+using pickers::family::plus;
+using pickers::family::single_rr;
 
 std::string text(std::string_view v) { return std::string(v); }
 

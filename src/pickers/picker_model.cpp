@@ -5,19 +5,18 @@
 
 #include "common/message_box.h"
 #include "common/numbers.h"
+#include "pickers/family_groups.h"
 #include "pickers/value_lists.h"
 
 namespace pickers {
 namespace {
 
-bool in(int code, std::initializer_list<int> set) {
-  return std::find(set.begin(), set.end(), code) != set.end();
-}
-bool single_chamber(int c) { return in(c, {1, 2, 3, 4, 9, 11}); }
-bool dual_chamber(int c) { return in(c, {5, 6, 7, 8, 10}); }
-bool six_families(int c) { return in(c, {12, 24, 16, 19, 21, 28}); }
-bool plus(int c) { return in(c, {16, 19, 21, 28}); }
-bool single_rr(int c) { return in(c, {13, 25, 27, 29, 30}); }
+using pickers::family::in;
+using pickers::family::single_chamber;
+using pickers::family::dual_chamber;
+using pickers::family::dual_rr_or_plus;
+using pickers::family::plus;
+using pickers::family::single_rr;
 
 List list_of(PickerKind k) {
   switch (k) {
@@ -100,7 +99,7 @@ Keys keys_of(const ProgramState& st, PickerKind k, int sel) {
     case PickerKind::Fav:
       switch (sel) {
         case 0: return {w.pavi_idx, t.pavi_idx};
-        case 1: return six_families(c) ? Keys{w.savi_idx, t.savi_idx} : Keys{w.pavi_idx, t.pavi_idx};
+        case 1: return dual_rr_or_plus(c) ? Keys{w.savi_idx, t.savi_idx} : Keys{w.pavi_idx, t.pavi_idx};
         case 2:
         case 8: return {w.alv_delay_idx, t.alv_delay_idx};
         case 5: return {w.savi_idx, t.savi_idx};
@@ -111,7 +110,7 @@ Keys keys_of(const ProgramState& st, PickerKind k, int sel) {
     case PickerKind::Fbl: return {w.blank_idx, t.blank_idx};
     case PickerKind::fmd: return {w.mode_idx, t.mode_idx};
     case PickerKind::fhy:
-      if (six_families(c)) {
+      if (dual_rr_or_plus(c)) {
         if (st.av_hyst_on == -1) return {w.av_hyst_idx, t.av_hyst_idx};
         return {w.hyst_idx, t.hyst_idx};
       }
@@ -120,7 +119,7 @@ Keys keys_of(const ProgramState& st, PickerKind k, int sel) {
     case PickerKind::Frf:
       if (sel == 1) return {w.refr_v_idx, t.refr_v_idx};
       if (sel == 2) {
-        if (six_families(c)) return {w.pvarp_idx, t.pvarp_idx};
+        if (dual_rr_or_plus(c)) return {w.pvarp_idx, t.pvarp_idx};
         return {w.refr_a_idx + w.pvarp_idx, t.refr_a_idx + t.pvarp_idx};
       }
       return {w.refr_a_idx, t.refr_a_idx};
@@ -256,7 +255,7 @@ OfferList PickerModel::offers_for(const OpenRequest& req) const {
     case PickerKind::fhy: {
       const double interval = tooltip_value(List::Frt_sp, c, st_.par.rate_idx).value_or(0);
       const double bpm = tag_value(List::Frtms_spms, c, st_.par.rate_idx).value_or(0);
-      if (six_families(c) && st_.av_hyst_on != -1 && st_.rate_hyst_on != -1) return {};
+      if (dual_rr_or_plus(c) && st_.av_hyst_on != -1 && st_.rate_hyst_on != -1) return {};
       return hyst_offers(c, st_.av_hyst_on == -1, interval, bpm);
     }
     case PickerKind::fmd: return mode_offers(c);
@@ -518,7 +517,7 @@ void PickerModel::store(const Offer& offer) {
       longevity = true;
       break;
     case PickerKind::Fsn:
-      if (dual_chamber(c) || six_families(c))
+      if (dual_chamber(c) || dual_rr_or_plus(c))
         (sel == 0 ? w.sens_a_idx : w.sens_v_idx) = offer.stored;
       else
         w.sens_a_idx = offer.stored;
@@ -639,7 +638,7 @@ void PickerModel::store_av(int i) {
     if (sel == 0 || sel == 1) w.pavi_idx = i;
     if (sel == 2) w.alv_delay_idx = i;
   }
-  if (six_families(c)) {
+  if (dual_rr_or_plus(c)) {
     if (sel == 0) {
       w.pavi_idx = i;
       if (i > 0) w.savi_idx = i - 1;
@@ -667,7 +666,7 @@ void PickerModel::store_rate_bpm(int i) {
         host_.set_temp_rate_caption(caption + " BPM");
       } else {
         const double t = 60000.0 / (80 + 5 * i);
-        if (six_families(c)) st_.temp_rate_code = 255 - static_cast<int>(num::Int(t / 7.8125));
+        if (dual_rr_or_plus(c)) st_.temp_rate_code = 255 - static_cast<int>(num::Int(t / 7.8125));
         else if (single_chamber(c)) st_.temp_rate_code = static_cast<int>(num::Int(t / 7.8125 - 3));
         else if (dual_chamber(c)) st_.temp_rate_code = static_cast<int>(num::Int(t / 15.625));
         host_.set_temp_rate_caption(std::to_string(80 + 5 * i) + " BPM");
@@ -708,7 +707,7 @@ void PickerModel::store_refractory(int i) {
       break;
     case 2:
       host_.set_opener_highlighted("lpvarp");
-      w.pvarp_idx = six_families(c) ? i : i - w.refr_a_idx;
+      w.pvarp_idx = dual_rr_or_plus(c) ? i : i - w.refr_a_idx;
       break;
     default: break;
   }
@@ -730,11 +729,11 @@ void PickerModel::store_upper(const Offer& offer) {
       st_.sel_param = 0;
     }
     if (st_.sel_param == 7) {
-      if (six_families(c) || single_rr(c)) w.urate_idx = offer.stored;
+      if (dual_rr_or_plus(c) || single_rr(c)) w.urate_idx = offer.stored;
       st_.sel_param = 0;
     }
     if (st_.sel_param == 8) {
-      if (six_families(c) || single_rr(c)) w.rr_urate_idx = offer.stored;
+      if (dual_rr_or_plus(c) || single_rr(c)) w.rr_urate_idx = offer.stored;
       st_.sel_param = 0;
     }
     if (st_.sel_param == 17) {
@@ -765,7 +764,7 @@ void PickerModel::store_upper(const Offer& offer) {
 void PickerModel::store_hysteresis(int i) {
   const int c = st_.model_code;
   ParamSet& w = st_.par;
-  if (six_families(c)) {
+  if (dual_rr_or_plus(c)) {
     w.hyst_idx = 0;
     w.av_hyst_idx = 0;
     if (st_.rate_hyst_on == -1) w.hyst_idx = i;

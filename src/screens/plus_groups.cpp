@@ -1,7 +1,5 @@
 #include "screens/plus_groups.h"
 
-#include <cmath>
-
 #include "screens/battery_label.h"
 
 namespace screens {
@@ -22,34 +20,6 @@ void exclude_biv_rate_drop(Screen& s) {
   } else {
     s.enable({C::chkBiv});
   }
-}
-
-namespace {
-
-void hyst_form(Screen& s, const QString& frame, int search_on, int idx, const QString& value) {
-  s.caption(C::Frhys, frame);
-  s.check(C::Hsrch, search_on);
-  if (idx != 0) {
-    s.caption(C::lhy, value);
-    s.enable({C::Hsrch});
-  } else {
-    s.caption(C::lhy, s.text(132));
-    s.check(C::Hsrch, 0);
-    s.disable({C::Hsrch});
-  }
-}
-
-}  // namespace
-
-void rate_hyst_form(Screen& s) {
-  const auto& p = s.st.par;
-  hyst_form(s, s.text(9), p.hyst_search_on, p.hyst_idx, N(4 * p.hyst_idx) + QStringLiteral(" bpm"));
-}
-
-void av_hyst_form(Screen& s) {
-  const auto& p = s.st.par;
-  hyst_form(s, QStringLiteral("AV ") + s.text(9), p.av_hyst_search_on, p.av_hyst_idx,
-            N(10 * p.av_hyst_idx) + QStringLiteral(" ms"));
 }
 
 void night_group(Screen& s) {
@@ -89,20 +59,9 @@ void feature_boxes(Screen& s) {
 void rate_drop_group(Screen& s) {
   const auto& p = s.st.par;
   s.show({C::frmrtdrate, C::frmrtdlmt, C::frmrtddt}, p.rdrop_on != 0);
-  auto rate = s.tag_of(List::frdrt_RD, p.rdrop_rate_idx);
-  s.caption(C::btrtdrate, rate ? *rate + QStringLiteral(" BPM") : kNoValue);
-  // Only the first eight count buttons carry a duration in their tag.
-  auto dur = s.tag_of(List::Frmbeats_rdbeats, p.rdrop_dur_idx);
-  s.caption(C::btrtdprd,
-            dur && !dur->trimmed().isEmpty()
-                ? *s.tag_number(List::Frmbeats_rdbeats, p.rdrop_dur_idx) + QStringLiteral(" Beats")
-                : kNoValue);
+  rate_drop_counts(s);
   s.caption(C::btrtdup, N(30 + 2 * p.rdrop_upper_idx) + QStringLiteral(" BPM"));
   s.caption(C::btrtdlo, N(30 + 2 * p.rdrop_lower_idx) + QStringLiteral(" BPM"));
-  auto d1 = s.tooltip_of(List::Frmbeats_rdbeats, p.rdrop_det1_idx);
-  s.caption(C::btrtddt1, d1 ? *d1 + QStringLiteral(" Beats") : kNoValue);
-  auto d2 = s.tooltip_of(List::Frmbeats_rdbeats, p.rdrop_det2_idx);
-  s.caption(C::btrtddt2, d2 ? *d2 + QStringLiteral(" Beats") : kNoValue);
 }
 
 void plus_battery(Screen& s) {
@@ -111,20 +70,6 @@ void plus_battery(Screen& s) {
     return;
   }
   show_battery_volts(s, battery_volts_dr(s.st.batt_raw));
-}
-
-void anti_tachy_group(Screen& s) {
-  const auto& p = s.st.par;
-  s.check(C::enatachy, p.at_on);
-  if (s.st.par.at_on == 0) {
-    for (Ctl c : {C::atrigrt, C::entrycnt, C::exitcnt}) s.caption(c, QStringLiteral("--"));
-    s.disable({C::atrigrt, C::entrycnt, C::exitcnt});
-  } else {
-    s.enable({C::atrigrt, C::entrycnt, C::exitcnt});
-    s.caption(C::atrigrt, N(80 + 2 * p.at_rate_idx));
-    s.caption(C::entrycnt, N(4 * std::pow(2.0, p.at_entry_idx)));
-    s.caption(C::exitcnt, N(4 * std::pow(2.0, p.at_exit_idx)));
-  }
 }
 
 void rate_response_mri(Screen& s) {

@@ -8,10 +8,6 @@ namespace screens {
 // Bivent and Rate Drop exclude each other, judged by the boxes as the last update left them.
 void exclude_biv_rate_drop(Screen& s);
 
-// The hysteresis group as rate hysteresis (4 i bpm) and as AV hysteresis (10 i ms).
-void rate_hyst_form(Screen& s);
-void av_hyst_form(Screen& s);
-
 // Night and day rate: captions, the night box, its exclusions and the enabling.
 void night_group(Screen& s);
 // btAM caption and the feature boxes from their flags.
@@ -20,8 +16,6 @@ void feature_boxes(Screen& s);
 void rate_drop_group(Screen& s);
 // Battery label from batt_raw.
 void plus_battery(Screen& s);
-// Anti-tachy box and captions.
-void anti_tachy_group(Screen& s);
 // Rate-response captions, the ARC box, the "MRI Safe" entry and its pending-change mark.
 void rate_response_mri(Screen& s);
 

@@ -1,10 +1,16 @@
 #include "screens/screen_context.h"
 
+#include <cmath>
+
 #include "common/message_box.h"
 #include "common/numbers.h"
 #include "link/lang_strings.h"
+#include "mainwin/core/fixed_tables.h"
 
 namespace screens {
+
+using C = Ctl;
+using pickers::List;
 
 QString N(double x) { return QString::fromStdString(num::str(x)); }
 
@@ -18,6 +24,17 @@ QString pw_text_007(int i) {
   if (i == 0) return N(0.07);
   if (i >= 1 && i <= 8) return QStringLiteral("0.") + QString::number(i);
   return N(i / 10.0);
+}
+
+bool in(int v, std::initializer_list<int> set) {
+  for (int x : set)
+    if (x == v) return true;
+  return false;
+}
+
+std::optional<double> amp_volts(int idx) {
+  if (idx < 0 || idx >= static_cast<int>(amp_tbl.size())) return std::nullopt;
+  return amp_tbl[static_cast<std::size_t>(idx)];
 }
 
 void Screen::show(std::initializer_list<Ctl> cs, bool on) {
@@ -73,6 +90,90 @@ void Screen::battery(const QString& caption, std::optional<BatteryColour> colour
   st.bats_caption = caption.toStdString();
   pm[Ctl::bats].caption = caption;
   if (colour) st.bats_colour = *colour;
+}
+
+namespace {
+
+void hyst_form(Screen& s, const QString& frame, int search_on, int idx, const QString& value) {
+  s.caption(C::Frhys, frame);
+  s.check(C::Hsrch, search_on);
+  if (idx != 0) {
+    s.caption(C::lhy, value);
+    s.enable({C::Hsrch});
+  } else {
+    s.caption(C::lhy, s.text(132));
+    s.check(C::Hsrch, 0);
+    s.disable({C::Hsrch});
+  }
+}
+
+}  // namespace
+
+void rate_hyst_form(Screen& s) {
+  const auto& p = s.st.par;
+  hyst_form(s, s.text(9), p.hyst_search_on, p.hyst_idx, N(4 * p.hyst_idx) + QStringLiteral(" bpm"));
+}
+
+void av_hyst_form(Screen& s) {
+  const auto& p = s.st.par;
+  hyst_form(s, QStringLiteral("AV ") + s.text(9), p.av_hyst_search_on, p.av_hyst_idx,
+            N(10 * p.av_hyst_idx) + QStringLiteral(" ms"));
+}
+
+void anti_tachy_group(Screen& s) {
+  const auto& p = s.st.par;
+  s.check(C::enatachy, p.at_on);
+  if (p.at_on == 0) {
+    for (Ctl c : {C::atrigrt, C::entrycnt, C::exitcnt}) s.caption(c, QStringLiteral("--"));
+    s.disable({C::atrigrt, C::entrycnt, C::exitcnt});
+  } else {
+    s.enable({C::atrigrt, C::entrycnt, C::exitcnt});
+    s.caption(C::atrigrt, N(80 + 2 * p.at_rate_idx));
+    s.caption(C::entrycnt, N(4 * std::pow(2.0, p.at_entry_idx)));
+    s.caption(C::exitcnt, N(4 * std::pow(2.0, p.at_exit_idx)));
+  }
+}
+
+void single_frame_titles(Screen& s) {
+  s.caption(C::Fram, s.text(6));
+  s.caption(C::Frsen, s.text(8));
+  s.caption(C::Frpw, s.text(7));
+  s.caption(C::Frref, s.text(10));
+}
+
+void night_off(Screen& s) {
+  auto& p = s.st.par;
+  s.hide({C::frmNitePara, C::frmNight});
+  p.night_on = 0;
+  p.auto_day_on = 0;
+  s.check(C::butNight, 0);
+}
+
+void dual_pw_captions_007(Screen& s) {
+  const auto& p = s.st.par;
+  s.caption(C::Frpw, QStringLiteral("A ") + s.text(7));
+  s.caption(C::Frvpw, QStringLiteral("V ") + s.text(7));
+  const QString pa = pw_text_007(p.pw_a_idx), pv = pw_text_007(p.pw_v_idx);
+  s.caption(C::lp, pa + QStringLiteral(" ms"));
+  s.life(LifeText::pw, pa);
+  s.caption(C::lvp, pv + QStringLiteral(" ms"));
+  s.life(LifeText::vpw, pv);
+}
+
+void rate_drop_counts(Screen& s) {
+  const auto& p = s.st.par;
+  auto rate = s.tag_of(List::frdrt_RD, p.rdrop_rate_idx);
+  s.caption(C::btrtdrate, rate ? *rate + QStringLiteral(" BPM") : kNoValue);
+  // Only the first eight count buttons carry a duration in their tag.
+  auto dur = s.tag_of(List::Frmbeats_rdbeats, p.rdrop_dur_idx);
+  s.caption(C::btrtdprd,
+            dur && !dur->trimmed().isEmpty()
+                ? *s.tag_number(List::Frmbeats_rdbeats, p.rdrop_dur_idx) + QStringLiteral(" Beats")
+                : kNoValue);
+  auto d1 = s.tooltip_of(List::Frmbeats_rdbeats, p.rdrop_det1_idx);
+  s.caption(C::btrtddt1, d1 ? *d1 + QStringLiteral(" Beats") : kNoValue);
+  auto d2 = s.tooltip_of(List::Frmbeats_rdbeats, p.rdrop_det2_idx);
+  s.caption(C::btrtddt2, d2 ? *d2 + QStringLiteral(" Beats") : kNoValue);
 }
 
 }  // namespace screens

@@ -27,6 +27,12 @@ QString pw_text_007(int i);
 // The caption shown when a working value names no entry of its list.
 inline const QString kNoValue = QStringLiteral("---");
 
+// True when v is one of the values in set.
+bool in(int v, std::initializer_list<int> set);
+// Output amplitude in volts by index in the fixed amplitude table (the plus families); nullopt
+// outside the table.
+std::optional<double> amp_volts(int idx);
+
 struct Screen {
   ProgramState& st;
   PanelModel& pm;
@@ -59,5 +65,21 @@ struct Screen {
   // Battery label `bats` (caption and colour in the program state, caption also on the panel).
   void battery(const QString& caption, std::optional<BatteryColour> colour);
 };
+
+// Groups the screens of several families share.
+
+// The hysteresis group as rate hysteresis (4 i bpm) and as AV hysteresis (10 i ms).
+void rate_hyst_form(Screen& s);
+void av_hyst_form(Screen& s);
+// Anti-tachy box and captions.
+void anti_tachy_group(Screen& s);
+// Frame titles of the one-chamber screens: amplitude, sensitivity, pulse width, refractory.
+void single_frame_titles(Screen& s);
+// The night group hidden, its flags and its button off.
+void night_off(Screen& s);
+// Pulse-width frames and captions of the two chambers, on the 0.07 ms list.
+void dual_pw_captions_007(Screen& s);
+// Rate-drop rate, duration and detection captions (the limits differ by family).
+void rate_drop_counts(Screen& s);
 
 }  // namespace screens

@@ -2,7 +2,6 @@
 // and the AF counters.
 
 #include <array>
-#include <cmath>
 #include <vector>
 
 #include "common/numbers.h"
@@ -55,12 +54,6 @@ constexpr const char* kRows[26] = {
     "++++++-----+----+----+-R",  // 24 AATR
     "------------------------",  // 25 OFF
 };
-
-bool in(int v, std::initializer_list<int> set) {
-  for (int x : set)
-    if (x == v) return true;
-  return false;
-}
 
 void mode_step(Screen& s) {
   auto& p = s.st.par;
@@ -168,13 +161,7 @@ void caption_step(Screen& s) {
     s.life(life, volts ? *volts : QString());
   }
 
-  s.caption(C::Frpw, QStringLiteral("A ") + s.text(7));
-  s.caption(C::Frvpw, QStringLiteral("V ") + s.text(7));
-  const QString pa = pw_text_007(p.pw_a_idx), pv = pw_text_007(p.pw_v_idx);
-  s.caption(C::lp, pa + QStringLiteral(" ms"));
-  s.life(LifeText::pw, pa);
-  s.caption(C::lvp, pv + QStringLiteral(" ms"));
-  s.life(LifeText::vpw, pv);
+  dual_pw_captions_007(s);
 
   s.caption(C::Frsen, QStringLiteral("A ") + s.text(8));
   s.caption(C::Frvsen, QStringLiteral("V ") + s.text(8));
@@ -188,32 +175,10 @@ void caption_step(Screen& s) {
   s.caption(C::lrvp, N(200 + 25 * p.refr_v_idx) + QStringLiteral(" ms"));
   s.caption(C::lpvarp, N(200 + 25 * p.pvarp_idx) + QStringLiteral(" ms"));
 
-  if (st.rate_hyst_on == -1) {
-    s.caption(C::Frhys, s.text(9));
-    s.check(C::Hsrch, p.hyst_search_on);
-    if (p.hyst_idx != 0) {
-      s.caption(C::lhy, N(4 * p.hyst_idx) + QStringLiteral(" bpm"));
-      s.enable({C::Hsrch});
-    } else {
-      s.caption(C::lhy, s.text(132));
-      s.check(C::Hsrch, 0);
-      s.disable({C::Hsrch});
-    }
-  }
+  if (st.rate_hyst_on == -1) rate_hyst_form(s);
   s.caption(C::lavi, N(20 + 15 * p.pavi_idx) + QStringLiteral(" ms"));
   s.caption(C::lav2, N(20 + 15 * p.savi_idx) + QStringLiteral(" ms"));
-  if (st.av_hyst_on == -1) {
-    s.caption(C::Frhys, QStringLiteral("AV ") + s.text(9));
-    s.check(C::Hsrch, p.av_hyst_search_on);
-    if (p.av_hyst_idx != 0) {
-      s.caption(C::lhy, N(10 * p.av_hyst_idx) + QStringLiteral(" ms"));
-      s.enable({C::Hsrch});
-    } else {
-      s.caption(C::lhy, s.text(132));
-      s.check(C::Hsrch, 0);
-      s.disable({C::Hsrch});
-    }
-  }
+  if (st.av_hyst_on == -1) av_hyst_form(s);
   s.caption(C::lur1, QStringLiteral("Wenckebach"));
   s.caption(C::lurr, N(80 + 2 * p.urate_idx) + QStringLiteral(" BPM"));
   if (auto t = s.tag_number(List::Fbl_sbl, p.blank_idx))
@@ -224,16 +189,7 @@ void caption_step(Screen& s) {
   s.caption(C::fpol_3, p.pol_v == 0 ? QStringLiteral("V Bi") : QStringLiteral("V Uni"));
   s.caption(C::fpol_1, p.pol_sens == 1 ? QStringLiteral("S Uni") : QStringLiteral("S Bi"));
 
-  s.check(C::enatachy, p.at_on);
-  if (p.at_on == 0) {
-    for (Ctl c : {C::atrigrt, C::entrycnt, C::exitcnt}) s.caption(c, QStringLiteral("--"));
-    s.disable({C::atrigrt, C::entrycnt, C::exitcnt});
-  } else {
-    s.enable({C::atrigrt, C::entrycnt, C::exitcnt});
-    s.caption(C::atrigrt, N(80 + 2 * p.at_rate_idx));
-    s.caption(C::entrycnt, N(4 * std::pow(2.0, p.at_entry_idx)));
-    s.caption(C::exitcnt, N(4 * std::pow(2.0, p.at_exit_idx)));
-  }
+  anti_tachy_group(s);
   s.check(C::chkAutoPol, p.autopol_on);
 }
 

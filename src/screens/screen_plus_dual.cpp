@@ -2,7 +2,6 @@
 // tested one after the other, so a mode can meet several and a later one overrides an earlier.
 
 #include "common/numbers.h"
-#include "mainwin/core/fixed_tables.h"
 #include "screens/family_screen.h"
 #include "screens/plus_groups.h"
 #include "screens/screen_context.h"
@@ -12,17 +11,6 @@ namespace {
 
 using C = Ctl;
 using pickers::List;
-
-bool in(int v, std::initializer_list<int> set) {
-  for (int x : set)
-    if (x == v) return true;
-  return false;
-}
-
-std::optional<double> amp_volts(int idx) {
-  if (idx < 0 || idx >= static_cast<int>(amp_tbl.size())) return std::nullopt;
-  return amp_tbl[static_cast<std::size_t>(idx)];
-}
 
 struct Blocks {
   Screen& s;
@@ -247,13 +235,7 @@ struct Blocks {
 void captions_and_magnet(Screen& s) {
   auto& p = s.st.par;
   auto& st = s.st;
-  s.caption(C::Frpw, QStringLiteral("A ") + s.text(7));
-  s.caption(C::Frvpw, QStringLiteral("V ") + s.text(7));
-  const QString pa = pw_text_007(p.pw_a_idx), pv = pw_text_007(p.pw_v_idx);
-  s.caption(C::lp, pa + QStringLiteral(" ms"));
-  s.life(LifeText::pw, pa);
-  s.caption(C::lvp, pv + QStringLiteral(" ms"));
-  s.life(LifeText::vpw, pv);
+  dual_pw_captions_007(s);
 
   s.caption(C::fpol_2, p.pol_a == 0 ? QStringLiteral("A Bi") : QStringLiteral("A Uni"));
   s.caption(C::fpol_3, p.pol_v == 0 ? QStringLiteral("V Bi") : QStringLiteral("V Uni"));

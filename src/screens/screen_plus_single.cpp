@@ -3,7 +3,6 @@
 // up into their places. Mode rules apply in order, a later one overriding an earlier.
 
 #include "common/numbers.h"
-#include "mainwin/core/fixed_tables.h"
 #include "screens/family_screen.h"
 #include "screens/plus_groups.h"
 #include "screens/screen_context.h"
@@ -13,17 +12,6 @@ namespace {
 
 using C = Ctl;
 using pickers::List;
-
-bool in(int v, std::initializer_list<int> set) {
-  for (int x : set)
-    if (x == v) return true;
-  return false;
-}
-
-std::optional<double> amp_volts(int idx) {
-  if (idx < 0 || idx >= static_cast<int>(amp_tbl.size())) return std::nullopt;
-  return amp_tbl[static_cast<std::size_t>(idx)];
-}
 
 void fixed_layout(Screen& s) {
   auto& pm = s.pm;

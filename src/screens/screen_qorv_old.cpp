@@ -63,21 +63,11 @@ void rate_drop(Screen& s) {
     s.caption(C::frmrtdrp, s.text(25));
     s.show({C::frmrtdrate, C::frmrtdlmt, C::frmrtddt}, p.rdrop_on != 0);
   }
-  auto rate = s.tag_of(List::frdrt_RD, p.rdrop_rate_idx);
-  s.caption(C::btrtdrate, rate ? *rate + QStringLiteral(" BPM") : kNoValue);
-  auto dur = s.tag_of(List::Frmbeats_rdbeats, p.rdrop_dur_idx);
-  s.caption(C::btrtdprd,
-            dur && !dur->trimmed().isEmpty()
-                ? *s.tag_number(List::Frmbeats_rdbeats, p.rdrop_dur_idx) + QStringLiteral(" Beats")
-                : kNoValue);
+  rate_drop_counts(s);
   auto up = s.tag_number(List::Frt_sp, p.rdrop_upper_idx);
   s.caption(C::btrtdup, up ? *up + QStringLiteral(" BPM") : kNoValue);
   auto lo = s.tag_number(List::Frt_sp, p.rdrop_lower_idx);
   s.caption(C::btrtdlo, lo ? *lo + QStringLiteral(" BPM") : kNoValue);
-  auto d1 = s.tooltip_of(List::Frmbeats_rdbeats, p.rdrop_det1_idx);
-  s.caption(C::btrtddt1, d1 ? *d1 + QStringLiteral(" Beats") : kNoValue);
-  auto d2 = s.tooltip_of(List::Frmbeats_rdbeats, p.rdrop_det2_idx);
-  s.caption(C::btrtddt2, d2 ? *d2 + QStringLiteral(" Beats") : kNoValue);
 }
 
 void captions(Screen& s) {
@@ -122,19 +112,13 @@ void qorvN5274_screen(ProgramState& st, PanelModel& pm, ScreenHost& host) {
   using namespace screens;
   Screen s{st, pm, host};
   auto& p = st.par;
-  s.caption(C::Fram, s.text(6));
-  s.caption(C::Frsen, s.text(8));
-  s.caption(C::Frpw, s.text(7));
-  s.caption(C::Frref, s.text(10));
+  single_frame_titles(s);
   p.biv_on = 0;
   st.pm.biv_on = 0;
   s.hide({C::frmatachy, C::frmAT});
   s.check(C::butAT, 0);
   s.check(C::enatachy, 0);
-  s.hide({C::frmNitePara, C::frmNight});
-  p.night_on = 0;
-  p.auto_day_on = 0;
-  s.check(C::butNight, 0);
+  night_off(s);
   s.hide({C::frmRR});
   s.check(C::butRR, 0);
 

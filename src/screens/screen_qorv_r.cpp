@@ -171,10 +171,7 @@ void QorvR_screen(ProgramState& st, PanelModel& pm, ScreenHost& host) {
   using namespace screens;
   Screen s{st, pm, host};
   auto& p = st.par;
-  s.caption(C::Fram, s.text(6));
-  s.caption(C::Frsen, s.text(8));
-  s.caption(C::Frpw, s.text(7));
-  s.caption(C::Frref, s.text(10));
+  single_frame_titles(s);
   s.hide({C::ldyavi});
   s.menu_visible(MenuEntry::act, false);
   s.hide({C::frmatachy, C::frmAT, C::falv});
@@ -183,10 +180,7 @@ void QorvR_screen(ProgramState& st, PanelModel& pm, ScreenHost& host) {
   st.pm.biv_on = 0;
   s.check(C::butAT, 0);
   s.check(C::enatachy, 0);
-  s.hide({C::frmNitePara, C::frmNight});
-  p.night_on = 0;
-  p.auto_day_on = 0;
-  s.check(C::butNight, 0);
+  night_off(s);
   s.hide({C::frmRR, C::lsii});
   s.show({C::Hsrch});
   s.disable({C::lur1});

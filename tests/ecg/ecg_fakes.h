@@ -7,7 +7,23 @@
 #include <vector>
 
 #include "ecg/ecg_effects.h"
+#include "ecg/ecg_stream.h"
 #include "ecg/record_file.h"
+
+// Drawing effects with no threshold test and no windows: counts strip updates and file errors.
+class CountingDrawEffects : public DrawEcgEffects {
+ public:
+  ThresholdDecodeInputs threshold_inputs() const override { return {}; }
+  bool chamber_box_visible() const override { return false; }
+  QString lstt_caption() const override { return {}; }
+  QString lstv_caption() const override { return {}; }
+  void end_threshold_test() override {}
+  void strip_updated() override { ++updates; }
+  void close_splash() override {}
+  void report_file_error(const QString&) override { ++errors; }
+  int updates = 0;
+  int errors = 0;
+};
 
 class RecordingMarkerEffects : public MarkerEffects {
  public:

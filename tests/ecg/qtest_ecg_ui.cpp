@@ -14,22 +14,12 @@
 #include "ecg/ui/live_strip_widget.h"
 #include "ecg/ui/recording_opener.h"
 #include "logs/log_paths.h"
+#include "ecg_fakes.h"
 #include "pair_builder.h"
 
 namespace {
 
-class NoFx : public DrawEcgEffects {
- public:
-  ThresholdDecodeInputs threshold_inputs() const override { return {}; }
-  bool chamber_box_visible() const override { return false; }
-  QString lstt_caption() const override { return {}; }
-  QString lstv_caption() const override { return {}; }
-  void end_threshold_test() override {}
-  void strip_updated() override { ++updates; }
-  void close_splash() override {}
-  void report_file_error(const QString&) override {}
-  int updates = 0;
-};
+using NoFx = CountingDrawEffects;
 
 class DirFiles : public EcgFiles {
  public:

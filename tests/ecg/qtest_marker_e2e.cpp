@@ -41,18 +41,7 @@ class PairSink : public ReceiveEffects {
   std::vector<Frame> markers;
 };
 
-class QuietStrip : public DrawEcgEffects {
- public:
-  ThresholdDecodeInputs threshold_inputs() const override { return {}; }
-  bool chamber_box_visible() const override { return false; }
-  QString lstt_caption() const override { return {}; }
-  QString lstv_caption() const override { return {}; }
-  void end_threshold_test() override {}
-  void strip_updated() override {}
-  void close_splash() override {}
-  void report_file_error(const QString&) override { ++errors; }
-  int errors = 0;
-};
+using QuietStrip = CountingDrawEffects;
 
 const std::vector<std::uint8_t> kIdleMarker = {0x07, 0x02, 0x35, 0x00, 0xED, 0x41};
 

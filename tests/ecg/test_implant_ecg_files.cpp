@@ -7,12 +7,14 @@
 
 namespace {
 
-class EcgFilesTest : public LogTreeTest {};
-
-TEST_F(EcgFilesTest, RecordingsFollowTheImplantPathScheme) {
+class EcgFilesTest : public LogTreeTest {
+ protected:
   ProgramState st;
   ImplantFile file;
-  ImplantEcgFiles files(st, file);
+  ImplantEcgFiles files{st, file};
+};
+
+TEST_F(EcgFilesTest, RecordingsFollowTheImplantPathScheme) {
   st.model_code = 28;
   st.serial_no = 77;
   const QString mex = files.path_for(kMarkerLogExt);
@@ -24,9 +26,6 @@ TEST_F(EcgFilesTest, RecordingsFollowTheImplantPathScheme) {
 }
 
 TEST_F(EcgFilesTest, PickedLogKeepsItsBasePath) {
-  ProgramState st;
-  ImplantFile file;
-  ImplantEcgFiles files(st, file);
   st.model_code = 28;
   st.serial_no = 77;
   files.path_for(".iex");
@@ -37,9 +36,6 @@ TEST_F(EcgFilesTest, PickedLogKeepsItsBasePath) {
 }
 
 TEST_F(EcgFilesTest, MissingFamilyFolderFailsTheWriteNotTheProgram) {
-  ProgramState st;
-  ImplantFile file;
-  ImplantEcgFiles files(st, file);
   st.model_code = 6;
   st.serial_no = 1;
   QDir(root() + "/BiVent").removeRecursively();
@@ -49,9 +45,6 @@ TEST_F(EcgFilesTest, MissingFamilyFolderFailsTheWriteNotTheProgram) {
 }
 
 TEST_F(EcgFilesTest, NoImplantFileNamedYetGivesNoPath) {
-  ProgramState st;
-  ImplantFile file;
-  ImplantEcgFiles files(st, file);
   st.model_code = 0;  // no family: the base path stays empty
   const QString path = files.path_for(kMarkerLogExt);
   EXPECT_TRUE(path.isEmpty());

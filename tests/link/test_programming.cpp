@@ -11,16 +11,7 @@ namespace {
 Bytes accepted() { return reply(kStatusAccepted, {kReqProgram}); }
 Bytes refused(std::uint8_t reason) { return reply(kStatusRefused, {kReqProgram, reason}); }
 
-class Programming : public CommandTest {
- protected:
-  // An implant of the family, as after its interrogation.
-  void implant(int menu_idx) {
-    ASSERT_TRUE(apply_menu_nominal(st, menu_idx));
-    st.sn_hi = 0x12;
-    st.sn_lo = 0x34;
-    st.serial_no = 4660;
-  }
-};
+class Programming : public CommandTest {};
 
 }  // namespace
 

@@ -7,12 +7,7 @@ namespace {
 
 class ResetActivity : public CommandTest {
  protected:
-  void implant(int menu_idx) {
-    ASSERT_TRUE(apply_menu_nominal(st, menu_idx));
-    st.sn_hi = 0x01;
-    st.sn_lo = 0xF4;
-    st.serial_no = 500;
-  }
+  void implant(int menu_idx) { CommandTest::implant(menu_idx, 500); }
 };
 
 Bytes answer(std::uint8_t status, std::uint8_t code, Bytes more = {}) {

@@ -15,15 +15,7 @@ Bytes interrogated(int id, const Bytes& image) {
   return reply(kStatusAccepted, data);
 }
 
-class Urgent : public CommandTest {
- protected:
-  void implant(int menu_idx) {
-    ASSERT_TRUE(apply_menu_nominal(st, menu_idx));
-    st.sn_hi = 0x12;
-    st.sn_lo = 0x34;
-    st.serial_no = 4660;
-  }
-};
+class Urgent : public CommandTest {};
 
 }  // namespace
 

@@ -13,6 +13,20 @@
 #include "mainwin/core/panel_model.h"
 #include "rules/rule_check.h"
 
+using Lines = std::vector<std::string>;
+using Reds = std::set<Ctl>;
+
+// One row of a rule-table test: the pacing mode (index or caption), the change to the base set,
+// the report's lines and the buttons painted red.
+template <class Set, class Mode = int>
+struct RuleCase {
+  const char* name;
+  Mode mode;
+  Set set;
+  Lines lines;
+  Reds reds;
+};
+
 class RuleFixture : public ::testing::Test {
  public:
   void SetUp() override {
@@ -68,10 +82,32 @@ class RuleFixture : public ::testing::Test {
     return out;
   }
 
+  // DDDR at 60 bpm, upper and target upper rate 120 bpm, AVD 140, SAVD 125, refractory periods
+  // and PVARP 250 ms, blanking 36 ms, anti-tachy rate 160 bpm, on the index scales the
+  // dual-chamber rate-responsive and the plus families share.
+  void dual_rr_base_set() {
+    ParamSet& p = st.par;
+    p.mode_idx = 14;
+    p.rate_idx = 15;
+    p.urate_idx = 20;
+    p.rr_urate_idx = 20;
+    p.pavi_idx = 8;
+    p.savi_idx = 7;
+    p.refr_a_idx = 2;
+    p.refr_v_idx = 2;
+    p.pvarp_idx = 2;
+    p.blank_idx = 1;
+    p.at_rate_idx = 40;
+  }
+
+  // Checks the set and compares the report's lines and the red buttons with a row's.
+  void expect_report(const Lines& want_lines, const Reds& want_reds) {
+    const auto r = check();
+    EXPECT_EQ(lines(r.rule_msgs), want_lines);
+    EXPECT_EQ(red(), want_reds);
+  }
+
   ScriptedMessageBox box;
   ProgramState st;
   PanelModel panel;
 };
-
-using Lines = std::vector<std::string>;
-using Reds = std::set<Ctl>;

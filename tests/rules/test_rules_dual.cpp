@@ -37,13 +37,7 @@ TEST_F(DualRules, BaseSetBreaksNothingInAnyMode) {
   }
 }
 
-struct Case {
-  const char* name;
-  int mode;
-  std::function<void(DualRules&)> set;
-  Lines lines;
-  Reds reds;
-};
+using Case = RuleCase<std::function<void(DualRules&)>>;
 
 const std::string k217 = "Period of Basic Rate - AV Delay should not be less than 250 ms";
 const std::string k218 = "Basic Rate should be less than Upper rate";
@@ -79,9 +73,7 @@ TEST_P(DualCases, LinesAndRedButtons) {
   const Case& c = GetParam();
   st.par.mode_idx = c.mode;
   c.set(*this);
-  const auto r = check();
-  EXPECT_EQ(lines(r.rule_msgs), c.lines);
-  EXPECT_EQ(red(), c.reds);
+  expect_report(c.lines, c.reds);
 }
 
 using D = DualRules;

@@ -13,18 +13,7 @@ class DualRrRules : public RuleFixture {
   void SetUp() override {
     RuleFixture::SetUp();
     st.model_code = 12;
-    ParamSet& p = st.par;
-    p.mode_idx = 14;
-    p.rate_idx = 15;
-    p.urate_idx = 20;
-    p.rr_urate_idx = 20;
-    p.pavi_idx = 8;
-    p.savi_idx = 7;
-    p.refr_a_idx = 2;
-    p.refr_v_idx = 2;
-    p.pvarp_idx = 2;
-    p.blank_idx = 1;
-    p.at_rate_idx = 40;  // 160 bpm
+    dual_rr_base_set();
   }
 };
 
@@ -60,13 +49,7 @@ const std::string k259 = "Basic rate - Hysteresis can not be less than 30 BPM";
 const std::string kDoo = "Period of Basic rate - AV Delay should not be less than 250ms";
 const std::string kTurDoo = "Period of Target Upper rate - AV Delay should not be less than 250ms";
 
-struct Case {
-  const char* name;
-  int mode;
-  std::function<void(ParamSet&, ProgramState&)> set;
-  Lines lines;
-  Reds reds;
-};
+using Case = RuleCase<std::function<void(ParamSet&, ProgramState&)>>;
 
 class DualRrCases : public DualRrRules, public ::testing::WithParamInterface<Case> {};
 
@@ -74,9 +57,7 @@ TEST_P(DualRrCases, LinesAndRedButtons) {
   const Case& c = GetParam();
   st.par.mode_idx = c.mode;
   c.set(st.par, st);
-  const auto r = check();
-  EXPECT_EQ(lines(r.rule_msgs), c.lines);
-  EXPECT_EQ(red(), c.reds);
+  expect_report(c.lines, c.reds);
 }
 
 using P = ParamSet;

@@ -15,18 +15,8 @@ class PlusRules : public RuleFixture {
     RuleFixture::SetUp();
     st.model_code = 28;
     implant(12345, "K");
+    dual_rr_base_set();
     ParamSet& p = st.par;
-    p.mode_idx = 14;
-    p.rate_idx = 15;
-    p.urate_idx = 20;
-    p.rr_urate_idx = 20;
-    p.pavi_idx = 8;
-    p.savi_idx = 7;
-    p.refr_a_idx = 2;
-    p.refr_v_idx = 2;
-    p.pvarp_idx = 2;
-    p.blank_idx = 1;
-    p.at_rate_idx = 40;
     p.night_rate_idx = 10;
     p.night_hour = 22;
     p.day_hour = 7;
@@ -75,13 +65,7 @@ TEST_F(PlusRules, BaseSetBreaksNothingInAnyModeWithEveryFeatureOn) {
   }
 }
 
-struct Case {
-  const char* name;
-  int mode;
-  std::function<void(PlusRules&, ParamSet&)> set;
-  Lines lines;
-  Reds reds;
-};
+using Case = RuleCase<std::function<void(PlusRules&, ParamSet&)>>;
 
 class PlusCases : public PlusRules, public ::testing::WithParamInterface<Case> {};
 
@@ -89,9 +73,7 @@ TEST_P(PlusCases, LinesAndRedButtons) {
   const Case& c = GetParam();
   st.par.mode_idx = c.mode;
   c.set(*this, st.par);
-  const auto r = check();
-  EXPECT_EQ(lines(r.rule_msgs), c.lines);
-  EXPECT_EQ(red(), c.reds);
+  expect_report(c.lines, c.reds);
 }
 
 using T = PlusRules;

@@ -43,13 +43,7 @@ TEST_F(SingleRules, BaseSetBreaksNothing) {
   }
 }
 
-struct Case {
-  const char* name;
-  const char* mode;
-  std::function<void(SingleRules&)> set;
-  Lines lines;
-  Reds reds;
-};
+using Case = RuleCase<std::function<void(SingleRules&)>, const char*>;
 
 class SingleCases : public SingleRules, public ::testing::WithParamInterface<Case> {};
 
@@ -57,9 +51,7 @@ TEST_P(SingleCases, LinesAndRedButtons) {
   const Case& c = GetParam();
   cap(Ctl::lmo, c.mode);
   c.set(*this);
-  const auto r = check();
-  EXPECT_EQ(lines(r.rule_msgs), c.lines);
-  EXPECT_EQ(red(), c.reds);
+  expect_report(c.lines, c.reds);
 }
 
 using T = SingleRules;

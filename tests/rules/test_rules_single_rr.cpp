@@ -39,13 +39,7 @@ TEST_F(SingleRrRules, BaseSetBreaksNothingInAnyModeWithEitherArcState) {
   }
 }
 
-struct Case {
-  const char* name;
-  int mode;
-  std::function<void(ParamSet&, ProgramState&)> set;
-  Lines lines;
-  Reds reds;
-};
+using Case = RuleCase<std::function<void(ParamSet&, ProgramState&)>>;
 
 class SingleRrCases : public SingleRrRules, public ::testing::WithParamInterface<Case> {};
 
@@ -53,9 +47,7 @@ TEST_P(SingleRrCases, LinesAndRedButtons) {
   const Case& c = GetParam();
   st.par.mode_idx = c.mode;
   c.set(st.par, st);
-  const auto r = check();
-  EXPECT_EQ(lines(r.rule_msgs), c.lines);
-  EXPECT_EQ(red(), c.reds);
+  expect_report(c.lines, c.reds);
 }
 
 using P = ParamSet;
