@@ -1,37 +1,15 @@
 #include "threshold/thr_groups.h"
 
+#include "pickers/family_groups.h"
+
 ThrGroup thr_group(int model_code) {
-  switch (model_code) {
-    case 1:
-    case 2:
-    case 3:
-    case 4:
-    case 9:
-    case 11:
-      return ThrGroup::Single;
-    case 5:
-    case 6:
-    case 7:
-    case 8:
-    case 10:
-      return ThrGroup::Dual;
-    case 12:
-    case 24:
-      return ThrGroup::DualRR;
-    case 13:
-    case 25:
-    case 27:
-    case 29:
-    case 30:
-      return ThrGroup::SingleRR;
-    case 16:
-    case 19:
-    case 21:
-    case 28:
-      return ThrGroup::Plus;
-    default:
-      return ThrGroup::None;
-  }
+  namespace f = pickers::family;
+  if (f::single_chamber(model_code)) return ThrGroup::Single;
+  if (f::dual_chamber(model_code)) return ThrGroup::Dual;
+  if (f::plus(model_code)) return ThrGroup::Plus;
+  if (f::dual_rr_or_plus(model_code)) return ThrGroup::DualRR;
+  if (f::single_rr(model_code)) return ThrGroup::SingleRR;
+  return ThrGroup::None;
 }
 
 int thr_param_bytes(int model_code) {

@@ -39,6 +39,20 @@ void expect_complete(const ProgramState& st) {
   EXPECT_EQ(st.tx_str, stuff_frame(whole));
 }
 
+TEST(ThresholdGroups, EveryFamilyCode) {
+  const std::pair<int, ThrGroup> cases[] = {
+      {0, ThrGroup::None},      {1, ThrGroup::Single},    {9, ThrGroup::Single},
+      {11, ThrGroup::Single},   {5, ThrGroup::Dual},      {10, ThrGroup::Dual},
+      {12, ThrGroup::DualRR},   {24, ThrGroup::DualRR},   {13, ThrGroup::SingleRR},
+      {30, ThrGroup::SingleRR}, {16, ThrGroup::Plus},     {28, ThrGroup::Plus},
+      {14, ThrGroup::None},     {26, ThrGroup::None},     {31, ThrGroup::None}};
+  for (const auto& [code, group] : cases) EXPECT_EQ(thr_group(code), group) << code;
+  ProgramState st;
+  st.model_code = 14;
+  EXPECT_FALSE(crcheck(st, ThrOption::Amplitude, 0).ok);
+  EXPECT_TRUE(st.tx_str.empty());
+}
+
 TEST(ThresholdFixedRequests, CarryTheLinkCrc) {
   for (const auto& req : {kThrNextRequest, kThrEndRequest}) {
     const Bytes body(req.begin(), req.begin() + 5);
