@@ -40,6 +40,10 @@ struct Bench {
     if (!port->open(QString::fromStdString(sim.device()))) return false;
     if (!port->wait_until([&] { return port->input_count() > 0; }, 2000)) return false;
     set_message_box(&box);
+    // A box asked again and again (Retry answered by default) is a failure: Cancel from then on.
+    box.during = [this] {
+      if (box.asked.size() > 20) box.answers.assign(4, 2);
+    };
     POR_qorR(st);
     ctx = std::make_unique<CommandContext>(CommandContext{st, *port, fx, log});
     if (tbLvint_Click(*ctx) != CommandEnd::Done) return false;

@@ -16,6 +16,10 @@ class ThresholdTest : public CommandTest {
   void SetUp() override {
     CommandTest::SetUp();
     fx.on_update_screen = [this] { write_captions(); };
+    // A box asked again and again (Retry answered by default) is a failure: Cancel from then on.
+    box.during = [this] {
+      if (box.asked.size() > 20) box.answers.assign(4, 2);
+    };
     host.run = &run;
   }
 
