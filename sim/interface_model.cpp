@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include "sim/threshold_step.h"
+
 namespace sim {
 
 namespace {
@@ -35,7 +37,7 @@ bool is_implant_request(std::uint8_t code)
 {
     switch (code) {
     case 1: case 2: case 4: case 7: case 8: case 9: case 10: case 11: case 17: case 25: case 26:
-    case 29: case 97: case 98: case 100: case 101:
+    case 27: case 29: case 97: case 98: case 100: case 101:
         return true;
     default:
         return false;
@@ -85,9 +87,16 @@ Outcome InterfaceModel::handle(const Frame& r)
         reset_pending_ = false;
     switch (r.code) {
     case 6:
+        if (is(d, {13, 16, 0})) {
+            const bool was = threshold_running_;
+            threshold_running_ = false;
+            threshold_next_armed_ = false;
+            return accept(6, {}, was ? "threshold test ended" : "threshold end, no test running");
+        }
         if (!is(d, {12, 0, 0}))
             return refuse(6, kMalformed, "interface control with unknown data");
-        return accept(6, {}, "handshake, first step");
+        threshold_next_armed_ = threshold_running_;
+        return accept(6, {}, threshold_running_ ? "threshold: ready for the next step" : "handshake, first step");
     case 18:
         if (!is(d, {11}))
             return refuse(18, kMalformed, "handshake step with unknown data");
@@ -143,8 +152,40 @@ Outcome InterfaceModel::implant_request(const Frame& r)
     case 26:
     case 29: return temp_end(r);
     case 101: return activity(r);
+    case 27: return threshold_step(r);
     }
     return {std::nullopt, "unknown request code, ignored"};
+}
+
+Outcome InterfaceModel::threshold_step(const Frame& r)
+{
+    const ThresholdStep s = read_threshold_step(r.data, *implant_.family, implant_.model_id(), implant_.sn_hi(),
+                                                implant_.sn_lo());
+    switch (s.kind) {
+    case ThresholdStep::Kind::Malformed:
+        return refuse(27, kMalformed, "threshold step: " + s.why);
+    case ThresholdStep::Kind::Opening:
+        if (s.addressed_elsewhere)
+            return refuse(27, kNotIdentified, "threshold step addressed to another implant");
+        threshold_running_ = true;
+        threshold_next_armed_ = false;
+        threshold_steps_ = 1;
+        threshold_reg_ = 0;
+        threshold_value_ = 0;
+        return accept(27, {}, "threshold test started with " + std::to_string(s.params.size()) + " bytes");
+    default:
+        break;
+    }
+    if (!threshold_running_)
+        return refuse(27, kMalformed, "threshold step without a running test");
+    if (s.kind == ThresholdStep::Kind::FollowUp && !threshold_next_armed_)
+        return refuse(27, kMalformed, "threshold step without a next request before it");
+    threshold_next_armed_ = false;
+    ++threshold_steps_;
+    threshold_reg_ = s.reg;
+    threshold_value_ = s.value;
+    return accept(27, {}, "threshold step " + std::to_string(threshold_steps_) + ": register " +
+                              std::to_string(s.reg) + " value " + std::to_string(s.value));
 }
 
 Outcome InterfaceModel::interrogate(const Frame& r)

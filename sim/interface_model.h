@@ -53,6 +53,13 @@ public:
     void set_temp_pacing(bool on) { temp_pacing_ = on; }
     std::uint8_t temp_rate() const { return temp_rate_; }
 
+    // The threshold test: running from an accepted first step to the end request; the steps
+    // accepted so far; the values of the last one-value step.
+    bool threshold_running() const { return threshold_running_; }
+    int threshold_steps() const { return threshold_steps_; }
+    std::uint8_t threshold_register() const { return threshold_reg_; }
+    std::uint8_t threshold_value() const { return threshold_value_; }
+
 private:
     Outcome implant_request(const Frame& r);
     Outcome interrogate(const Frame& r);
@@ -66,6 +73,7 @@ private:
     Outcome read_statistics(const Frame& r);
     Outcome reset_statistics(const Frame& r);
     Outcome temp_end(const Frame& r);
+    Outcome threshold_step(const Frame& r);
     Outcome temp_start(const Frame& r);
     Outcome record_read(const Frame& r);
     Outcome record_write(const Frame& r);
@@ -81,6 +89,11 @@ private:
     bool implant_present_ = true;
     bool reset_pending_ = false;
     std::uint8_t activity_ = 12;
+    bool threshold_running_ = false;
+    bool threshold_next_armed_ = false;  // "next" accepted: one one-value step may follow
+    int threshold_steps_ = 0;
+    std::uint8_t threshold_reg_ = 0;
+    std::uint8_t threshold_value_ = 0;
     bool temp_pacing_ = false;
     std::uint8_t temp_rate_ = 0;
 };

@@ -129,6 +129,7 @@ Control commands on standard input, one a line:
   drop-reply                 the next reply is not sent
   swap FAMILY [SERIAL|- [HEX]]  put another implant under the wand
   image                      print the implant: family, model_id, serial, image
+  threshold                  print the threshold test: running or idle, steps, last register and value
   element E V                set image element E (19..43) to V, e.g. a battery or status byte
   rate BPM                   heart rate
   events paced | events sensed  kind of the marker events

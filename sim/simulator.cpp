@@ -419,6 +419,10 @@ bool Simulator::control(const std::string& line)
             model_.implant().image[static_cast<std::size_t>(v - kImageFirstElement)] = static_cast<std::uint8_t>(value);
     } else if (c == "image" && n == 1) {
         say(describe_implant());
+    } else if (c == "threshold" && n == 1) {
+        say(std::string("threshold ") + (model_.threshold_running() ? "running" : "idle") + " steps " +
+            std::to_string(model_.threshold_steps()) + " register " +
+            std::to_string(model_.threshold_register()) + " value " + std::to_string(model_.threshold_value()));
     } else if (c == "rate" && n == 2 && number(w[1], 20, 250, v)) {
         heart_.set_rate(v, stream_ms(Clock::now()));
     } else if (c == "events" && n == 2 && (w[1] == "paced" || w[1] == "sensed")) {

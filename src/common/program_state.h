@@ -13,7 +13,9 @@
 #include "common/state/port_state.h"
 #include "common/state/report_state.h"
 #include "common/state/stats_state.h"
+#include "common/state/threshold_state.h"
 #include "common/state/tools_state.h"
 
 struct ProgramState : ModelState, LinkState, LogState, PortState, CommandState, PickerState,
-                      EcgState, ReportState, StatsState, ToolsState, MainWinState {};
+                      EcgState, ReportState, StatsState, ToolsState, ThresholdState,
+                      MainWinState {};

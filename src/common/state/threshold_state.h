@@ -1,0 +1,13 @@
+#pragma once
+// State of the threshold window that other windows read; the test's running state, step text and
+// automatic stepping live with the strip (EcgState::thr), which reads them on every packet.
+
+struct ThresholdState {
+  // show_thr_form has asked for the window; cleared by its unload.
+  bool thr_test_open = false;
+  // Dual-chamber families 5..8, 10: the values the test lowers, as they were at the set-up.
+  int thr_saved_pw_a = 0;
+  int thr_saved_sens_a = 0;
+  int thr_saved_pw_v = 0;
+  int thr_saved_sens_v = 0;
+};

@@ -1,0 +1,102 @@
+#include "threshold/row_buttons.h"
+
+using pickers::PickerKind;
+
+namespace {
+
+bool chamber_family(int f) { return f == 12 || f == 21 || f == 24 || f == 28; }
+
+// The picker's selector for amplitude, pulse width and sensitivity: the chamber where the
+// family has chambers (the atrium in AAI), the single channel otherwise.
+int channel_selector(const ProgramState& st, int chamber, bool follows_chamber_on_6) {
+  const int f = st.model_code;
+  const int ch = chamber < 0 ? 0 : chamber;  // a hidden, empty selector reads as the first
+  if (chamber_family(f) || (f == 6 && follows_chamber_on_6)) return st.par.mode_idx == 4 ? 0 : ch;
+  if (f == 16 || f == 19) return 1;
+  return 0;
+}
+
+}  // namespace
+
+std::optional<PickerRequest> row_button_click(ProgramState& st, const ThresholdWindowModel& w,
+                                              ThrCtl button, const QString& lmo_caption,
+                                              const QString& rate_text, const PickerPlace& p) {
+  if (button == ThrCtl::thrmode) return std::nullopt;
+  if (button == ThrCtl::thrsavd && lmo_caption != QStringLiteral("VDD")) return std::nullopt;
+  st.thr_grid_refresh = -1;
+
+  PickerRequest r;
+  if (button == ThrCtl::thrupr) {
+    r.upper_rate_handler = true;
+    return r;
+  }
+  r.left = p.mouse_x + p.window_left + p.button_left + p.twips_px_x * p.fpar_left;
+  r.top = 200.0f + p.mouse_y + p.window_top + p.button_top + p.tb1_height + p.fpar_top;
+  const int f = st.model_code;
+  switch (button) {
+    case ThrCtl::thrrate:
+      r.selector = PickerSelector::sel_param;
+      r.caption = rate_text + QStringLiteral(" (BPM)");
+      if ((f >= 5 && f <= 8) || f == 10) {
+        r.picker = PickerKind::Frtms;
+        r.height_twips = 3705;
+      } else if (f == 12 || f == 24 || f == 13 || f == 25 || f == 27 || f == 29 || f == 30) {
+        r.picker = PickerKind::Frtms;
+      } else if (f == 16 || f == 19 || f == 21 || f == 28) {
+        r.picker = PickerKind::Frt;
+        r.selector_value = 20;
+      } else {
+        r.picker = PickerKind::Frt;
+      }
+      break;
+    case ThrCtl::thrpw:
+      r.picker = PickerKind::Fp;
+      r.selector = PickerSelector::sel_pw;
+      r.selector_value = channel_selector(st, w.chamber, true);
+      r.bring_to_front = false;
+      break;
+    case ThrCtl::thrampl:
+      r.picker = PickerKind::Fam;
+      r.selector = PickerSelector::sel_amp;
+      r.selector_value = channel_selector(st, w.chamber, false);
+      r.setup = PickerSetup::set_Amp;
+      break;
+    case ThrCtl::thrsens:
+      r.picker = PickerKind::Fsn;
+      r.selector = PickerSelector::sel_sens;
+      r.selector_value = channel_selector(st, w.chamber, false);
+      r.setup = PickerSetup::set_sens;
+      break;
+    case ThrCtl::thrpavd:
+    case ThrCtl::thrsavd:
+      r.picker = PickerKind::Fav;
+      r.selector = PickerSelector::sel_delay;
+      r.selector_value = button == ThrCtl::thrpavd ? 0 : 1;
+      r.setup = button == ThrCtl::thrpavd ? PickerSetup::Set_PAVI : PickerSetup::Set_SAVI;
+      r.owner_main = true;
+      break;
+    default:
+      st.thr_grid_refresh = 0;
+      return std::nullopt;
+  }
+  switch (r.selector) {
+    case PickerSelector::sel_param:
+      st.sel_param = r.selector_value;
+      break;
+    case PickerSelector::sel_pw:
+      st.sel_pw = r.selector_value;
+      break;
+    case PickerSelector::sel_amp:
+      st.sel_amp = r.selector_value;
+      break;
+    case PickerSelector::sel_sens:
+      st.sel_sens = r.selector_value;
+      break;
+    case PickerSelector::sel_delay:
+      st.sel_delay = r.selector_value;
+      break;
+    case PickerSelector::None:
+      break;
+  }
+  return r;
+}

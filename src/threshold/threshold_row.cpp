@@ -1,0 +1,308 @@
+#include "threshold/threshold_row.h"
+
+#include <initializer_list>
+
+#include "models/codecs.h"
+
+namespace {
+
+using W = ThresholdWindowModel;
+
+void show(W& w, ThrCtl c, const ThresholdHost& host, const char* source) {
+  w[c].visible = true;
+  w[c].caption = host.main_caption(source);
+}
+
+void show_labels(W& w, std::initializer_list<int> labels) {
+  for (int n : labels) w[W::label(n)].visible = true;
+}
+
+// Pulse width, amplitude and sensitivity of one channel.
+struct Channel {
+  const char* pw;
+  const char* amp;
+  const char* sens;
+};
+constexpr Channel kAtrial{"lp", "lam", "lstt"};
+constexpr Channel kVentricular{"lvp", "lvm", "lstv"};
+
+void show_channel(W& w, const ThresholdHost& h, const Channel& ch, bool pw, bool amp, bool sens) {
+  if (pw) show(w, ThrCtl::thrpw, h, ch.pw);
+  if (amp) show(w, ThrCtl::thrampl, h, ch.amp);
+  if (sens) show(w, ThrCtl::thrsens, h, ch.sens);
+}
+
+void encode(ProgramState& st) {
+  // The image follows the working set; a value outside its list is refused again, and reported,
+  // by the step that would send it.
+  if (uses_plus_log(st.model_code))
+    Code_Para_N(st);
+  else
+    code_para(st);
+}
+
+void rate_responsive_row(ProgramState& st, CommandEffects& fx, const ThresholdHost& h, W& w) {
+  st.par.mode_idx = thr_test_mode(st.model_code, st.par.mode_idx);
+  if (w.chamber == 2) w[ThrCtl::thropsen].visible = false;
+  fx.update_screen();
+  encode(st);
+  const int family = st.model_code;
+  const bool atrial = w.chamber == 0;
+  const bool lv = w.chamber == 2;
+  switch (st.par.mode_idx) {
+    case kModeVVI:
+      show_labels(w, {3, 4, 5});
+      show_channel(w, h, kVentricular, true, true, true);
+      w[ThrCtl::cmbChamber].visible = false;
+      break;
+    case kModeAAI:
+      show_labels(w, {3, 4, 5});
+      if (family == 16 || family == 19) {
+        show_channel(w, h, kVentricular, true, true, true);
+      } else {
+        show_channel(w, h, kAtrial, true, true, true);
+        w.chamber = 0;
+      }
+      w[ThrCtl::cmbChamber].visible = false;
+      break;
+    case kModeDDD:
+      show_labels(w, {3, 4, 5, 6, 7, 8});
+      show_channel(w, h, atrial ? kAtrial : kVentricular, true, true, true);
+      if (lv) {
+        show(w, ThrCtl::thrampl, h, "Lv2a");
+        show(w, ThrCtl::thrpw, h, "lv2pw");
+      }
+      show(w, ThrCtl::thrpavd, h, "lavi");
+      show(w, ThrCtl::thrsavd, h, "lav2");
+      show(w, ThrCtl::thrupr, h, "lurr");
+      w[ThrCtl::cmbChamber].visible = true;
+      break;
+    case kModeVDD:
+      show_labels(w, {3, 4, 5, 7, 8});
+      w[ThrCtl::cmbChamber].visible = true;
+      if (atrial) {
+        show(w, ThrCtl::thrsens, h, "lstt");
+        w[ThrCtl::thropamp].visible = false;
+        w[ThrCtl::thrOPPW].visible = false;
+      } else {
+        show_channel(w, h, kVentricular, true, true, true);
+        if (lv) {
+          show(w, ThrCtl::thrampl, h, "Lv2a");
+          show(w, ThrCtl::thrpw, h, "lv2pw");
+        }
+        show(w, ThrCtl::thrsavd, h, "lav2");
+        show(w, ThrCtl::thrupr, h, "lurr");
+      }
+      break;
+    default:
+      break;
+  }
+  w[ThrCtl::chkAuto].visible = w[ThrCtl::thropsen].value;
+}
+
+void single_row(ProgramState& st, CommandEffects& fx, const ThresholdHost& h, W& w) {
+  st.par.mode_idx = thr_test_mode(st.model_code, st.par.mode_idx);
+  fx.update_screen();
+  encode(st);
+  show_labels(w, {3, 4, 5});
+  show_channel(w, h, kAtrial, true, true, true);
+  w[ThrCtl::chkAuto].visible = w[ThrCtl::thropsen].value;
+}
+
+void dual_row(ProgramState& st, const ThresholdHost& h, W& w) {
+  const Channel& ch = w.chamber == 0 ? kAtrial : kVentricular;
+  switch (st.param_buf[24] & 63) {
+    case 16:  // VVI
+      show_labels(w, {3, 4, 5});
+      show_channel(w, h, kVentricular, true, true, true);
+      break;
+    case 24:  // VOO
+      show_labels(w, {3, 4});
+      show_channel(w, h, kVentricular, true, true, false);
+      break;
+    case 0:  // AAI
+      show_labels(w, {3, 4, 5});
+      show_channel(w, h, kAtrial, true, true, true);
+      break;
+    case 8:  // AOO
+      show_labels(w, {3, 4});
+      show_channel(w, h, kAtrial, true, true, false);
+      break;
+    case 48:  // DDD
+      show_labels(w, {3, 4, 5, 6, 7, 8});
+      show_channel(w, h, ch, true, true, true);
+      show(w, ThrCtl::thrpavd, h, "lavi");
+      show(w, ThrCtl::thrsavd, h, "lav2");
+      show(w, ThrCtl::thrupr, h, "lurr");
+      break;
+    case 40:  // DOO
+      show_labels(w, {3, 4, 6});
+      show_channel(w, h, ch, true, true, false);
+      show(w, ThrCtl::thrpavd, h, "lavi");
+      break;
+    case 33:  // VDD
+      show_labels(w, {3, 4, 5, 7, 8});
+      if (w.chamber == 0) {
+        show(w, ThrCtl::thrsens, h, "lstt");
+        w[ThrCtl::thropamp].visible = false;
+        w[ThrCtl::thrOPPW].visible = false;
+      } else {
+        show_channel(w, h, kVentricular, true, true, true);
+        show(w, ThrCtl::thrsavd, h, "lav2");
+        show(w, ThrCtl::thrupr, h, "lurr");
+      }
+      break;
+    case 34:  // DDI
+      show_labels(w, {3, 4, 5, 6});
+      show_channel(w, h, ch, true, true, true);
+      show(w, ThrCtl::thrpavd, h, "lavi");
+      break;
+    case 36:  // OVO, OAO
+      show_labels(w, {5});
+      show(w, ThrCtl::thrsens, h, ch.sens);
+      w[ThrCtl::thrrate].visible = false;
+      w[ThrCtl::Label1].visible = false;
+      break;
+    default:  // VVT, AAT: no threshold test
+      w[ThrCtl::thrrate].visible = false;
+      w[ThrCtl::Label1].visible = false;
+      w[ThrCtl::thrstart].enabled = false;
+      w[ThrCtl::chkAuto].enabled = false;
+      break;
+  }
+}
+
+}  // namespace
+
+int thr_test_mode(int model_code, int mode_idx) {
+  const bool atrial = (mode_idx >= 4 && mode_idx <= 7) || (mode_idx >= 22 && mode_idx <= 24);
+  if (atrial) return kModeAAI;
+  const ThrGroup g = thr_group(model_code);
+  if ((g == ThrGroup::DualRR || g == ThrGroup::Plus) && mode_idx >= 8 && mode_idx <= 18)
+    return (mode_idx == 9 || mode_idx == 15) ? kModeVDD : kModeDDD;
+  return kModeVVI;
+}
+
+void updategrid(ProgramState& st, CommandEffects& fx, const ThresholdHost& host, W& w) {
+  for (int n = 3; n <= 8; ++n) w[W::label(n)].visible = false;
+  w[ThrCtl::thrrate].visible = true;
+  w[ThrCtl::Label1].visible = true;
+  for (ThrCtl c : {ThrCtl::thrampl, ThrCtl::thrpw, ThrCtl::thrsens, ThrCtl::thrpavd,
+                   ThrCtl::thrsavd, ThrCtl::thrupr})
+    w[c].visible = false;
+  for (ThrCtl c : {ThrCtl::thropamp, ThrCtl::thrOPPW, ThrCtl::thropsen}) w[c].visible = true;
+  w[ThrCtl::thrrate].caption = host.main_caption("lrbpm");
+
+  const ThrGroup g = thr_group(st.model_code);
+  if (g == ThrGroup::DualRR || g == ThrGroup::Plus) {
+    rate_responsive_row(st, fx, host, w);
+  } else if (g == ThrGroup::Single || g == ThrGroup::SingleRR || st.model_code < 5) {
+    single_row(st, fx, host, w);
+  } else if (g == ThrGroup::Dual) {
+    dual_row(st, host, w);
+  }
+  if (!w[ThrCtl::thropsen].value) {
+    st.thr.auto_on = false;
+    w[ThrCtl::chkAuto].value = false;
+  }
+}
+
+int* lowered_index(ProgramState& st, ThrOption option, int chamber) {
+  ParamSet& p = st.par;
+  const bool v = p.mode_idx == kModeVVI || chamber == 1;
+  const bool a = p.mode_idx == kModeAAI || chamber == 0;
+  switch (thr_group(st.model_code)) {
+    case ThrGroup::Dual:
+      if (option == ThrOption::PulseWidth) return chamber == 0 ? &p.pw_a_idx : &p.pw_v_idx;
+      if (option == ThrOption::Sensitivity) return chamber == 0 ? &p.sens_a_idx : &p.sens_v_idx;
+      return nullptr;
+    case ThrGroup::Single:
+    case ThrGroup::SingleRR:
+      if (option == ThrOption::PulseWidth) return &p.pw_a_idx;
+      if (option == ThrOption::Sensitivity) return &p.sens_a_idx;
+      return &p.amp_a_idx;
+    case ThrGroup::DualRR:
+    case ThrGroup::Plus:
+      if (option == ThrOption::PulseWidth) {
+        if (v) return &p.pw_v_idx;
+        if (a) return &p.pw_a_idx;
+        return chamber == 2 ? &p.pw_lv_idx : nullptr;
+      }
+      if (option == ThrOption::Sensitivity) {
+        if (v) return &p.sens_v_idx;
+        return a ? &p.sens_a_idx : nullptr;
+      }
+      if (chamber == 0) return &p.amp_a_idx;
+      if (chamber == 1) return &p.amp_v_idx;
+      return chamber == 2 ? &p.amp_lv_idx : nullptr;
+    case ThrGroup::None:
+      return nullptr;
+  }
+  return nullptr;
+}
+
+void set_starting_sensitivity(ProgramState& st, int chamber) {
+  ParamSet& p = st.par;
+  switch (st.model_code) {
+    case 21:
+    case 28:
+      if (chamber == 0)
+        p.sens_a_idx = 15;
+      else if (chamber == 1)
+        p.sens_v_idx = 15;
+      break;
+    case 16:
+    case 19:
+      p.sens_v_idx = 15;
+      break;
+    case 12:
+    case 24:
+      if (chamber == 0)
+        p.sens_a_idx = 7;
+      else if (chamber == 1)
+        p.sens_v_idx = 7;
+      break;
+    default:
+      p.sens_v_idx = 7;
+      break;
+  }
+}
+
+namespace {
+
+// The button whose caption names the value under test; nullptr: no text (or keep it).
+const char* tested_button(const ProgramState& st, ThrOption o, int chamber, bool& keep) {
+  keep = false;
+  const int family = st.model_code;
+  const int mode = st.par.mode_idx;
+  auto pick = [o](const Channel& ch) {
+    return o == ThrOption::Sensitivity ? ch.sens : o == ThrOption::PulseWidth ? ch.pw : ch.amp;
+  };
+  switch (thr_group(family)) {
+    case ThrGroup::Single:
+    case ThrGroup::SingleRR:
+      return pick(kAtrial);
+    case ThrGroup::DualRR:
+    case ThrGroup::Plus:
+      if (mode == kModeAAI || chamber == 0)
+        return pick((family == 16 || family == 19) ? kVentricular : kAtrial);
+      if (mode == kModeVVI || chamber == 1) return pick(kVentricular);
+      if (chamber == 2) return o == ThrOption::PulseWidth ? "lv2pw" : "Lv2a";
+      return nullptr;
+    default:
+      keep = true;
+      return nullptr;
+  }
+}
+
+}  // namespace
+
+void To_Show_Val(ProgramState& st, const ThresholdHost& host, const ThresholdWindowModel& w) {
+  bool keep = false;
+  const char* button = tested_button(st, w.selected_option(), w.chamber, keep);
+  if (keep) return;
+  QString text = button ? host.main_caption(button) : QString();
+  if (uses_plus_log(st.model_code) || thr_group(st.model_code) == ThrGroup::DualRR)
+    text = text.trimmed();
+  st.thr.step_text = text;
+}

@@ -1,0 +1,30 @@
+#pragma once
+// The threshold window's parameter row and the test's choice of value: which buttons and options
+// show for the family and the test mode, the captions they copy from the main window, the value
+// a following step lowers and the text of the value under test.
+
+#include "common/program_state.h"
+#include "link/command_effects.h"
+#include "link/command_log.h"
+#include "threshold/threshold_host.h"
+#include "threshold/threshold_window_model.h"
+
+// The pacing mode the test runs in, for the families that set it (the dual-chamber families 5..8
+// and 10 keep theirs): AAI, DDD, VDD or VVI. A mapped mode maps to itself.
+int thr_test_mode(int model_code, int mode_idx);
+
+// updategrid: sets the test mode (an ordinary pending change), runs the display update and the
+// encoder, and rebuilds the row from the family, the test mode (or the image's mode code on
+// 5..8, 10) and the chamber.
+void updategrid(ProgramState& st, CommandEffects& fx, const ThresholdHost& host,
+                ThresholdWindowModel& w);
+
+// The working index a following step lowers by one; nullptr where the test lowers nothing
+// (amplitude on 5..8, 10: the step repeats the values).
+int* lowered_index(ProgramState& st, ThrOption option, int chamber);
+
+// Sensitivity option clicked: the test starts from the least sensitive setting of the chamber.
+void set_starting_sensitivity(ProgramState& st, int chamber);
+
+// To_Show_Val: thr_step_text from the caption of the main-window button under test.
+void To_Show_Val(ProgramState& st, const ThresholdHost& host, const ThresholdWindowModel& w);

@@ -1,0 +1,463 @@
+#include "threshold/threshold_run.h"
+
+#include <algorithm>
+
+#include "common/message_box.h"
+#include "ecg/ecg_stream.h"
+#include "link/implant_requests.h"
+#include "link/interrogation.h"
+#include "link/lang_strings.h"
+#include "link/link_timeouts.h"
+#include "link/programming.h"
+#include "link/receive_event.h"
+#include "models/codecs.h"
+#include "threshold/step_frame.h"
+#include "threshold/threshold_row.h"
+
+namespace {
+
+constexpr int kLastReplyPosition = 97;  // rx_buf holds 0..100; a frame there needs 4 bytes
+
+// Texts of the string table.
+constexpr int kTxtStart = 86, kTxtEnd = 87, kTxtNext = 88, kTxtAutomatic = 89;
+constexpr int kTxtInProgress = 148, kTxtEndOk = 163, kTxtStepOk = 164;
+constexpr int kTxtAutoMeasure = 172, kTxtSelectOption = 173;
+constexpr int kTxtEndOfLimit = 182, kTxtNotInterrogated = 193, kTxtError = 206;
+constexpr int kTxtRestoreError = 207;
+
+bool is_chamber_family(int family) {
+  const ThrGroup g = thr_group(family);
+  return g == ThrGroup::Dual || g == ThrGroup::DualRR || g == ThrGroup::Plus;
+}
+
+bool encode(ProgramState& st, std::string& what) {
+  const CodecResult r = uses_plus_log(st.model_code) ? Code_Para_N(st) : code_para(st);
+  if (!r.ok()) what = r.describe();
+  return r.ok();
+}
+
+}  // namespace
+
+int thr_ask(const QString& body, const char* first, const char* second, const char* icon) {
+  MessageRequest box;
+  box.text = body.toStdString();
+  box.button1 = first;
+  box.button2 = second;
+  box.icon = icon;
+  return message_box().ask(box);
+}
+
+ThresholdRun::ThresholdRun(ProgramState& st, PortIo& port, CommandEffects& fx, CommandLog& log,
+                           ThresholdHost& host, ThresholdWindowModel& w)
+    : st_(st), port_(port), fx_(fx), log_(log), c_{st, port, fx, log}, host_(host), w_(w) {}
+
+QString ThresholdRun::text(int n) const { return load_lang_string(st_, n); }
+
+// ---------------------------------------------------------------- set-up and choices
+
+void ThresholdRun::load() {
+  if (host_.is_closing() || !st_.thr_test_open) return;
+  st_.thr.auto_count = 3;
+  host_.start_threshold_recording();
+  w_.chamber_items.clear();
+  if (is_chamber_family(st_.model_code)) {
+    w_[ThrCtl::cmbChamber].visible = true;
+    w_.chamber_items << QStringLiteral("Atrium") << QStringLiteral("Ventricle");
+    if (st_.model_code == 21 && st_.par.biv_on == -1)
+      w_.chamber_items << QStringLiteral("Left Ventricle");
+    w_.chamber = 1;
+    st_.par.lv_only_on = 0;
+  } else {
+    w_[ThrCtl::cmbChamber].visible = false;
+    w_.chamber = -1;
+  }
+  // The captions of the resize handler.
+  const int labels[][2] = {{1, 5}, {2, 4}, {3, 7}, {4, 6}, {5, 8}, {8, 13}};
+  for (const auto& l : labels) w_[ThresholdWindowModel::label(l[0])].caption = text(l[1]);
+  w_[ThrCtl::thrstart].caption = text(kTxtStart);
+  w_[ThrCtl::thrend].caption = text(kTxtEnd);
+  w_[ThrCtl::chkAuto].caption = text(kTxtAutomatic);
+  Form_update();
+}
+
+void ThresholdRun::Form_update() {
+  w_[ThrCtl::chkAuto].visible = false;
+  for (ThrCtl c : {ThrCtl::thropamp, ThrCtl::thrOPPW, ThrCtl::thropsen}) w_[c].enabled = true;
+  if (thr_group(st_.model_code) == ThrGroup::Dual) {
+    st_.thr_saved_pw_a = st_.par.pw_a_idx;
+    st_.thr_saved_sens_a = st_.par.sens_a_idx;
+    st_.thr_saved_pw_v = st_.par.pw_v_idx;
+    st_.thr_saved_sens_v = st_.par.sens_v_idx;
+  }
+  ::updategrid(st_, fx_, host_, w_);
+  w_[ThrCtl::thrrate].caption = host_.main_caption("lrbpm");
+  w_[ThrCtl::thrmode].caption = host_.main_caption("lmo");
+  w_[ThrCtl::thrstart].caption = text(kTxtStart);
+}
+
+void ThresholdRun::updategrid() { ::updategrid(st_, fx_, host_, w_); }
+
+void ThresholdRun::option_clicked(ThrOption o) {
+  if (busy_) return;
+  w_.select_option(o);
+  if (o == ThrOption::Sensitivity) set_starting_sensitivity(st_, w_.chamber);
+  ::updategrid(st_, fx_, host_, w_);
+}
+
+void ThresholdRun::chamber_clicked(int index) {
+  if (busy_) return;
+  if (index >= -1 && index < w_.chamber_items.size()) w_.chamber = index;
+  ::updategrid(st_, fx_, host_, w_);
+}
+
+void ThresholdRun::auto_clicked(bool checked) {
+  if (busy_) return;
+  w_[ThrCtl::chkAuto].value = checked;
+  st_.thr.auto_on = checked;
+  st_.thr.found_txt = QStringLiteral("NO");
+}
+
+void ThresholdRun::disbut() {
+  for (ThrCtl c : {ThrCtl::thrrate, ThrCtl::thrmode, ThrCtl::thrpw, ThrCtl::thrampl,
+                   ThrCtl::thrsens, ThrCtl::thrpavd, ThrCtl::thrsavd, ThrCtl::thrupr,
+                   ThrCtl::thropamp, ThrCtl::thrOPPW, ThrCtl::thropsen, ThrCtl::cmbChamber})
+    w_[c].enabled = false;
+}
+
+// ---------------------------------------------------------------- a step
+
+StepEnd ThresholdRun::thrstart_Click() {
+  if (ended_) return StepEnd::Refused;
+  CommandGuard guard(st_);
+  if (!guard.acquired()) return StepEnd::Busy;
+  busy_ = true;
+  const StepEnd end = step();
+  busy_ = false;
+  return end;
+}
+
+StepEnd ThresholdRun::step() {
+  stop_marker_stream(c_);
+  fx_.stop_watchdog();
+  if (st_.pm.am_on == -1 && st_.model_code == 9) {
+    thr_ask(text(kTxtAutoMeasure), "OK", "", "info");
+    return StepEnd::Refused;
+  }
+  if (!w_.any_option_counts()) {
+    thr_ask(text(kTxtSelectOption), "OK", "", "info");
+    return StepEnd::Refused;
+  }
+  const bool dual = thr_group(st_.model_code) == ThrGroup::Dual;
+  for (;;) {
+    w_[ThrCtl::thrstart].caption = text(kTxtNext);
+    for (ThrCtl c : {ThrCtl::thrend, ThrCtl::thrstart, ThrCtl::chkAuto}) w_[c].enabled = false;
+    st_.thr.start_pending = true;
+
+    bool send_frame = true;
+    if (st_.thr.running) {
+      if (int* idx = lowered_index(st_, w_.selected_option(), w_.chamber)) {
+        if (*idx <= 0) return end_of_limit();
+        --*idx;
+      }
+      send_frame = dual;
+    }
+    Exchange ex = Exchange::NextAccepted;
+    if (!send_frame) {
+      port_.set_receive_threshold(0);
+      if (!send_fixed(c_, kThrNextRequest)) break;
+      ex = await_step_reply(kReqInterfaceControl);
+    }
+    // After the interface accepted ThrNextRequest, the step frame follows.
+    while (ex == Exchange::NextAccepted) {
+      bool local_error = false;
+      fx_.update_screen();
+      ::updategrid(st_, fx_, host_, w_);
+      std::string what;
+      StepFrameResult built;
+      if (encode(st_, what)) {
+        built = crcheck(st_, w_.selected_option(), w_.chamber);
+        what = built.error;
+      }
+      if (!built.ok) local_error = true;
+      if (local_error) {
+        // A value outside its list: nothing is sent, the link stays.
+        thr_ask(text(kTxtError) + QStringLiteral(": ") + QString::fromStdString(what), "OK", "",
+                "crit");
+        finish_step();
+        return StepEnd::LocalError;
+      }
+      To_Show_Val(st_, host_, w_);
+      const std::uint8_t code = st_.tx_buf[0];
+      port_.set_receive_threshold(0);
+      if (!send_request(c_)) {
+        ex = Exchange::LinkLost;
+        break;
+      }
+      ex = await_step_reply(code);
+    }
+    switch (ex) {
+      case Exchange::Retry:
+        continue;  // again, as a first step
+      case Exchange::LinkLost:
+        break;
+      case Exchange::Accepted:
+        finish_step();
+        return StepEnd::Accepted;
+      case Exchange::Interrogated:
+        return StepEnd::Interrogated;
+      default:
+        finish_step();
+        return StepEnd::Failed;
+    }
+    break;
+  }
+  if (!link_lost_) {
+    link_lost_ = true;
+    fx_.link_lost();
+  }
+  return StepEnd::LinkLost;
+}
+
+ThresholdRun::Exchange ThresholdRun::await_step_reply(std::uint8_t code) {
+  fx_.but_stat(false, false);
+  const bool answered = wait_for_reply(c_, {code}, kReplyWaitMs) == WaitOutcome::Reply;
+  const ReadOutcome r = read_reply(c_, true, kLastReplyPosition);
+  fx_.but_stat(false, false);
+  disbut();
+  // No answer within the bound is handled like a damaged one: the user decides.
+  if (!answered || !r.crc_ok) return step_error(true);
+
+  for (const RxFrame& f : r.frames) {
+    if (f.echo != code) continue;  // only the reply to this request counts
+    if (f.status == kStatusRefused && f.data(0) == kRefusedNotIdentified) {
+      fx_.but_stat(true, true);
+      if (thr_ask(text(kTxtNotInterrogated), "Yes", "No", "info") != 1) return Exchange::Cancel;
+      if (run_interrogation(c_) == CommandEnd::LinkLost) {
+        link_lost_ = true;  // the interrogation has run the link-lost exit
+        return Exchange::LinkLost;
+      }
+      host_.close_window();
+      release_port(c_);
+      return Exchange::Interrogated;
+    }
+    if (f.status == kStatusReport) continue;
+    if (f.status == kStatusRefused) return step_error(false);
+    if (f.status != kStatusAccepted) continue;
+    if (code == kReqInterfaceControl) return Exchange::NextAccepted;
+    release_port(c_);
+    if (code == kReqThresholdStep) {
+      QString prefix;
+      if (st_.model_code == 12 || st_.model_code == 24)
+        prefix = w_.chamber == 0 ? QStringLiteral("A ") : QStringLiteral("V ");
+      switch (w_.selected_option()) {
+        case ThrOption::PulseWidth:
+          prefix += QStringLiteral("Pace(PW) ");
+          break;
+        case ThrOption::Sensitivity:
+          prefix += QStringLiteral("Sens ");
+          break;
+        default:
+          prefix += QStringLiteral("Pace(Amplitude) ");
+          break;
+      }
+      fx_.show_billboard(text(kTxtStepOk));
+      fx_.but_stat(false, false);
+      fx_.start_billboard_close_timer();
+      write_log_entry(c_, prefix + text(kTxtStepOk), 8, false, st_.model_code);
+    } else {
+      w_[ThrCtl::thrend].enabled = true;
+      w_[ThrCtl::thrstart].enabled = !st_.thr.auto_on;
+      w_[ThrCtl::chkAuto].enabled = false;
+      fx_.show_billboard(text(kTxtStepOk));
+      fx_.start_billboard_close_timer();
+      write_log_entry(c_, text(kTxtStepOk), 8, false, st_.model_code);
+      fx_.but_stat(false, false);
+    }
+    st_.thr.running = true;
+    needs_restore_ = true;
+    return Exchange::Accepted;
+  }
+  return Exchange::NoDecision;
+}
+
+ThresholdRun::Exchange ThresholdRun::step_error(bool damaged) {
+  fx_.but_stat(true, true);
+  host_.enable_main_window();
+  release_port(c_);
+  w_[ThrCtl::thrstart].enabled = true;
+  w_[ThrCtl::thrend].enabled = true;
+  w_[ThrCtl::chkAuto].enabled = !damaged;
+  QString entry = text(kTxtError);
+  if (damaged && (st_.model_code == 12 || st_.model_code == 24))
+    entry = (w_.chamber == 0 ? QStringLiteral("A ") : QStringLiteral("V ")) + entry;
+  write_log_entry(c_, entry, 0, true, st_.model_code);
+  if (thr_ask(text(kTxtError), "Retry", "Cancel", "crit") != 1) return Exchange::Cancel;
+  for (ThrCtl c : {ThrCtl::thrstart, ThrCtl::thrend, ThrCtl::chkAuto}) w_[c].enabled = true;
+  st_.thr.running = false;
+  return Exchange::Retry;
+}
+
+void ThresholdRun::finish_step() {
+  w_[ThrCtl::thrend].enabled = true;
+  w_[ThrCtl::thrstart].enabled = !st_.thr.auto_on;
+  release_port(c_);
+}
+
+StepEnd ThresholdRun::end_of_limit() {
+  QString msg = text(kTxtEndOfLimit);
+  if (st_.thr.auto_on)
+    msg += QStringLiteral(",") + st_.thr.found_txt + QStringLiteral("  Sens Threshold Found");
+  host_.enable_ecg_off();
+  thrend_Click();
+  release_port(c_);
+  thr_ask(msg, "OK", "", "info");
+  fx_.start_watchdog(kWatchdogCommandMs);
+  return StepEnd::EndOfLimit;
+}
+
+void ThresholdRun::thrend_Click() {
+  st_.thr.auto_on = false;
+  host_.close_window();
+}
+
+// ---------------------------------------------------------------- automatic stepping
+
+void ThresholdRun::feed_automatic() {
+  if (ended_ || !threshold_step_due(st_)) return;
+  thrstart_Click();
+}
+
+StepEnd ThresholdRun::restart_after_link_trouble() {
+  st_.thr.running = false;
+  return thrstart_Click();
+}
+
+// ---------------------------------------------------------------- the end
+
+void ThresholdRun::query_unload() {
+  if (!host_.is_closing()) host_.enable_main_window();
+}
+
+void ThresholdRun::unload() {
+  if (!st_.thr_test_open) return;
+  st_.thr_test_open = false;
+  ended_ = true;
+  const bool was_busy = busy_;
+  busy_ = true;
+  // No other command may start during the end's exchange; a command that closes this window
+  // (programming, interrogation, a step of this test) already holds the guard.
+  CommandGuard guard(st_);
+  End_threshold();
+  busy_ = was_busy;
+}
+
+void ThresholdRun::End_threshold() {
+  st_.thr_grid_refresh = 0;
+  st_.thr.auto_on = false;
+  if (host_.is_closing()) return;
+  fx_.but_stat(true, true);
+  // An accepted step leaves the implant on test values even when a Retry or a link trouble has
+  // since cleared thr_state: the end exchange runs whenever a step was accepted.
+  if (!st_.thr.running && !needs_restore_) {
+    tbLvcancel_Click(c_);
+    return;
+  }
+  EndResult r = EndResult::Retry;
+  while (r == EndResult::Retry) {
+    fx_.show_billboard(text(kTxtInProgress));
+    w_[ThrCtl::thrstart].caption = text(kTxtStart);
+    host_.enable_main_window();
+    port_.set_receive_threshold(0);
+    st_.thr.running = false;
+    if (link_lost_) {
+      // The working set still comes back; the implant cannot be reached.
+      if (thr_group(st_.model_code) == ThrGroup::Dual)
+        restore_saved_values();
+      else
+        tbLvcancel_Click(c_);
+      r = EndResult::GaveUp;
+      thr_ask(text(kTxtRestoreError), "OK", "", "crit");
+      break;
+    }
+    r = end_exchange();
+  }
+  if (r == EndResult::LinkLost) {
+    // The user learns the values could not be restored before the link-lost exit runs.
+    thr_ask(text(kTxtRestoreError), "OK", "", "crit");
+    link_lost_ = true;
+    fx_.link_lost();
+    return;
+  }
+  if (r == EndResult::Done) needs_restore_ = false;
+  fx_.start_billboard_close_timer();
+  fx_.but_stat(true, true);
+  release_port(c_);
+  st_.Laprd = QStringLiteral("0");
+  st_.Lvprd = QStringLiteral("0");
+  st_.Lavprd = QStringLiteral("0");
+  host_.zero_interval_labels();
+}
+
+void ThresholdRun::restore_saved_values() {
+  st_.par.pw_a_idx = st_.thr_saved_pw_a;
+  st_.par.sens_a_idx = st_.thr_saved_sens_a;
+  st_.par.pw_v_idx = st_.thr_saved_pw_v;
+  st_.par.sens_v_idx = st_.thr_saved_sens_v;
+}
+
+ThresholdRun::EndResult ThresholdRun::end_exchange() {
+  const bool dual = thr_group(st_.model_code) == ThrGroup::Dual;
+  std::uint8_t code = kReqInterfaceControl;
+  if (dual) {
+    restore_saved_values();
+    std::string what;
+    if (!encode(st_, what) || !crcheck(st_, w_.selected_option(), w_.chamber).ok) {
+      release_port(c_);
+      thr_ask(text(kTxtRestoreError), "OK", "", "crit");
+      return EndResult::GaveUp;
+    }
+    code = kReqProgram;
+    if (!send_request(c_)) return EndResult::LinkLost;
+  } else {
+    tbLvcancel_Click(c_);
+    if (!send_fixed(c_, kThrEndRequest)) return EndResult::LinkLost;
+  }
+  const bool answered = wait_for_reply(c_, {code}, kReplyWaitMs) == WaitOutcome::Reply;
+  const ReadOutcome r = read_reply(c_, false, kLastReplyPosition);
+  if (!answered || !r.crc_ok) return end_failed();
+  for (const RxFrame& f : r.frames) {
+    if (f.echo != code || f.status == kStatusReport) continue;
+    if (f.status == kStatusRefused) {
+      release_port(c_);
+      if (thr_ask(text(kTxtError), "Retry", "Cancel", "crit") == 1) return EndResult::Retry;
+      thr_ask(text(kTxtRestoreError), "OK", "", "crit");
+      return EndResult::GaveUp;
+    }
+    if (f.status == kStatusAccepted) {
+      release_port(c_);
+      if (dual) {
+        fx_.show_billboard(text(kTxtEndOk));
+        fx_.start_billboard_close_timer();
+        wait_billboard_closed(c_);
+        if (run_interrogation(c_) == CommandEnd::LinkLost) link_lost_ = true;
+      }
+      return EndResult::Done;
+    }
+  }
+  return end_failed();
+}
+
+ThresholdRun::EndResult ThresholdRun::end_failed() {
+  fx_.but_stat(true, true);
+  host_.enable_main_window();
+  release_port(c_);
+  write_log_entry(c_, text(kTxtError), 0, true, st_.model_code);
+  if (thr_ask(text(kTxtError), "Retry", "Cancel", "crit") == 1) {
+    w_[ThrCtl::thrstart].enabled = true;
+    w_[ThrCtl::thrend].enabled = true;
+    return EndResult::Retry;
+  }
+  // Cancel leaves the implant on test values: the user must know.
+  thr_ask(text(kTxtRestoreError), "OK", "", "crit");
+  return EndResult::GaveUp;
+}

@@ -1,0 +1,92 @@
+#pragma once
+// The threshold test run: the window's set-up, each step (Start, Next, an automatic step, a
+// restart after link trouble) with its exchange, the automatic stepping on marker events and the
+// end of the test, which gives the implant back its initial values.
+
+#include "link/command_cycle.h"
+#include "threshold/threshold_host.h"
+#include "threshold/threshold_window_model.h"
+
+// How a step ended (for callers and tests).
+enum class StepEnd {
+  Accepted,      // a step was accepted: the test runs
+  Refused,       // 172 or 173: nothing sent
+  Failed,        // refused, damaged or unanswered, and the user cancelled; or no decision
+  EndOfLimit,    // the tested value was at the bottom of its list: the test ended
+  Interrogated,  // the implant was not interrogated; it was, and the window closed
+  Busy,          // another command runs
+  LocalError,    // a value outside its list: reported, nothing sent
+  LinkLost,      // the link-lost exit ran
+};
+
+class ThresholdRun {
+ public:
+  ThresholdRun(ProgramState& st, PortIo& port, CommandEffects& fx, CommandLog& log,
+               ThresholdHost& host, ThresholdWindowModel& w);
+
+  ThresholdWindowModel& window() { return w_; }
+
+  // Fthr.Load, the captions of Fthr.Resize, then Form_update.
+  void load();
+  // Form_update: initial state, saved values, row.
+  void Form_update();
+  // updategrid on this window's row (a picker opened from the row has closed).
+  void updategrid();
+
+  // The window's clicks. The choices are ignored while an exchange runs.
+  void option_clicked(ThrOption o);
+  void chamber_clicked(int index);
+  void auto_clicked(bool checked);
+  StepEnd thrstart_Click();
+  void thrend_Click();
+
+  // Fthr.QueryUnload and Fthr.Unload.
+  void query_unload();
+  void unload();
+
+  // True while a step or the end exchanges with the interface: the window must not close then.
+  bool busy() const { return busy_; }
+
+  // The receive event after it drew a packet: runs the next automatic step when the strip has
+  // counted its events down (ReceiveEffects::feed_threshold_test).
+  void feed_automatic();
+  // Link trouble, Retry: a new first step.
+  StepEnd restart_after_link_trouble();
+
+  // Disables the row and the test choices (after the first reply).
+  void disbut();
+
+  // The link-lost exit is about to unload the window: the end cannot reach the implant, so it
+  // sends nothing and tells the user that the initial values could not be restored.
+  void link_gone() { link_lost_ = true; }
+
+ private:
+  enum class Exchange { Accepted, NextAccepted, Retry, Cancel, Interrogated, LinkLost, NoDecision };
+  StepEnd step();
+  StepEnd end_of_limit();
+  StepEnd send_step_frame(bool& retry);
+  Exchange await_step_reply(std::uint8_t code);
+  Exchange step_error(bool damaged);
+  void finish_step();
+  void End_threshold();
+  enum class EndResult { Done, Retry, GaveUp, LinkLost };
+  EndResult end_exchange();
+  EndResult end_failed();
+  void restore_saved_values();
+  QString text(int n) const;
+
+  ProgramState& st_;
+  PortIo& port_;
+  CommandEffects& fx_;
+  CommandLog& log_;
+  CommandContext c_;
+  ThresholdHost& host_;
+  ThresholdWindowModel& w_;
+  bool busy_ = false;
+  bool ended_ = false;          // the window has unloaded: no further step
+  bool needs_restore_ = false;  // a step was accepted and the end exchange has not succeeded
+  bool link_lost_ = false;      // the link-lost exit has run
+};
+
+// spmsgbox with an icon.
+int thr_ask(const QString& body, const char* first, const char* second, const char* icon);

@@ -1,0 +1,64 @@
+#pragma once
+// The threshold window's controls as the test logic sees them: caption, shown, enabled and the
+// value of the options and the check box. The window only renders this model and reports
+// clicks; tests assert on it.
+
+#include <QString>
+#include <QStringList>
+#include <array>
+#include <cstddef>
+
+#include "threshold/thr_groups.h"
+
+enum class ThrCtl {
+  thrrate,
+  thrmode,
+  thrpw,
+  thrampl,
+  thrsens,
+  thrpavd,
+  thrsavd,
+  thrupr,
+  Label1,
+  Label2,
+  Label3,
+  Label4,
+  Label5,
+  Label6,
+  Label7,
+  Label8,
+  thropamp,
+  thrOPPW,
+  thropsen,
+  cmbChamber,
+  thrstart,
+  thrend,
+  chkAuto,
+  Count
+};
+
+struct ThrControl {
+  QString caption;
+  bool visible = true;
+  bool enabled = true;
+  bool value = false;  // option selected, box checked
+};
+
+struct ThresholdWindowModel {
+  ThresholdWindowModel();
+
+  ThrControl& operator[](ThrCtl c) { return ctl[std::size_t(c)]; }
+  const ThrControl& operator[](ThrCtl c) const { return ctl[std::size_t(c)]; }
+
+  // The option selected (one at a time), and whether a test option counts: shown and selected.
+  ThrOption selected_option() const;
+  void select_option(ThrOption o);
+  bool any_option_counts() const;
+
+  static ThrCtl option_control(ThrOption o);
+  static ThrCtl label(int n);  // Label1 .. Label8
+
+  std::array<ThrControl, std::size_t(ThrCtl::Count)> ctl;
+  QStringList chamber_items;  // cmbChamber's list
+  int chamber = -1;           // cmbChamber's index: 0 atrium, 1 ventricle, 2 left ventricle
+};

@@ -1,0 +1,198 @@
+// The threshold window offscreen: it renders the run's model and hands clicks to the run.
+
+#include <QTemporaryDir>
+#include <QtTest>
+
+#include "../link/command_recorders.h"
+#include "../link/fake_port.h"
+#include "fake_host.h"
+#include "models/nominal_sets.h"
+#include "threshold/step_frame.h"
+#include "threshold/ui/show_thr_form.h"
+#include "threshold/ui/threshold_window.h"
+
+namespace {
+
+struct Bench {
+  QTemporaryDir data;
+  ProgramState st;
+  FakePort port;
+  RecordingEffects fx;
+  RecordingLog log;
+  QueueBox box;
+  FakeHost host;
+  ThresholdWindow* win = nullptr;
+
+  explicit Bench(int family, int mode) {
+    qputenv("XDG_DATA_HOME", data.path().toUtf8());
+    set_message_box(&box);
+    apply_family_nominal(st, family);
+    st.par.mode_idx = mode;
+    st.model_id_var = 7;
+    fx.on_update_screen = [this] { captions(); };
+    captions();
+    win = new ThresholdWindow(st, port, fx, log, host);
+    host.run = &win->run();
+    host.on_close = [this] { win->close_by_test(); };
+    st.thr_test_open = true;
+    win->load();
+    win->show();
+  }
+  ~Bench() {
+    delete win;
+    set_message_box(nullptr);
+  }
+  void captions() {
+    host.captions["lrbpm"] = "70";
+    host.captions["lmo"] = st.par.mode_idx == 9 ? "VDD" : "DDD";
+    host.captions["lp"] = QString("A %1").arg(st.par.pw_a_idx);
+    host.captions["lvp"] = QString("V %1").arg(st.par.pw_v_idx);
+    host.captions["lam"] = QString("A %1").arg(st.par.amp_a_idx);
+    host.captions["lvm"] = QString("V %1").arg(st.par.amp_v_idx);
+    host.captions["lstt"] = QString("A %1").arg(st.par.sens_a_idx);
+    host.captions["lstv"] = QString("V %1").arg(st.par.sens_v_idx);
+    host.captions["lavi"] = "150";
+    host.captions["lav2"] = "120";
+    host.captions["lurr"] = "130";
+  }
+};
+
+}  // namespace
+
+class ThresholdWindowTest : public QObject {
+  Q_OBJECT
+
+ private slots:
+  void showsTheRowOfTheTestMode() {
+    Bench b(12, 14);
+    QCOMPARE(b.win->windowTitle(), QString("Threshold Measurement"));
+    QVERIFY(b.win->flat(ThrCtl::thrpw)->isVisible());
+    QCOMPARE(b.win->flat(ThrCtl::thrpw)->caption(), b.host.captions["lvp"]);
+    QCOMPARE(b.win->push(ThrCtl::thrupr)->text(), QString("130"));
+    QCOMPARE(b.win->label(3)->text(), QString("Pulse Width"));
+    QVERIFY(b.win->chamber()->isVisible());
+    QCOMPARE(b.win->chamber()->currentText(), QString("Ventricle"));
+    QCOMPARE(b.win->push(ThrCtl::thrstart)->text(), QString("Start"));
+    QVERIFY(!b.win->automatic()->isVisible());
+    // The atrium: captions of the atrial buttons.
+    b.win->chamber()->setCurrentIndex(0);
+    emit b.win->chamber()->activated(0);
+    QCOMPARE(b.win->flat(ThrCtl::thrampl)->caption(), b.host.captions["lam"]);
+  }
+
+  void sensitivityOffersAutomatic() {
+    Bench b(2, 0);
+    b.win->option(ThrOption::Sensitivity)->click();
+    QVERIFY(b.win->automatic()->isVisible());
+    b.win->automatic()->click();
+    QVERIFY(b.st.thr.auto_on);
+    b.win->option(ThrOption::PulseWidth)->click();
+    QVERIFY(!b.win->automatic()->isVisible());
+    QVERIFY(!b.st.thr.auto_on);
+  }
+
+  void startThenCloseSendsTheEnd() {
+    Bench b(2, 0);
+    b.port.replies = {build_frame(4, std::vector<std::uint8_t>{27})};
+    QTest::mouseClick(b.win->push(ThrCtl::thrstart), Qt::LeftButton);
+    QCOMPARE(b.port.writes.size(), std::size_t(1));
+    QCOMPARE(b.win->push(ThrCtl::thrstart)->text(), QString("Next"));
+    QVERIFY(!b.win->flat(ThrCtl::thrampl)->isEnabled());
+    QVERIFY(!b.win->option(ThrOption::Sensitivity)->isEnabled());
+    b.port.replies = {build_frame(4, std::vector<std::uint8_t>{6})};
+    b.win->close();
+    QCOMPARE(b.port.writes.size(), std::size_t(2));
+    QCOMPARE(b.port.writes[1],
+             std::vector<std::uint8_t>(kThrEndRequest.begin(), kThrEndRequest.end()));
+    QVERIFY(!b.st.thr_test_open);
+  }
+
+  void rowButtonOpensThePicker() {
+    Bench b(12, 14);
+    QTest::mouseClick(b.win->flat(ThrCtl::thrampl), Qt::LeftButton, {}, QPoint(5, 5));
+    QCOMPARE(b.host.pickers_opened.size(), std::size_t(1));
+    QCOMPARE(int(b.host.pickers_opened[0].picker), int(pickers::PickerKind::Fam));
+    QCOMPARE(b.st.sel_amp, 1);
+    QCOMPARE(b.st.thr_grid_refresh, -1);
+    QTest::mouseClick(b.win->push(ThrCtl::thrsavd), Qt::LeftButton);
+    QCOMPARE(b.host.pickers_opened.size(), std::size_t(1));  // "DDD": nothing opens
+    // The picker stores a value and closes: the row shows the new caption.
+    b.st.par.amp_v_idx -= 1;
+    b.captions();
+    b.win->refresh_row();
+    QCOMPARE(b.win->flat(ThrCtl::thrampl)->caption(), b.host.captions["lvm"]);
+  }
+
+  void openingAgainEndsTheOpenTestFirst() {
+    QTemporaryDir data;
+    qputenv("XDG_DATA_HOME", data.path().toUtf8());
+    ProgramState st;
+    FakePort port;
+    RecordingEffects fx;
+    RecordingLog log;
+    QueueBox box;
+    set_message_box(&box);
+    apply_family_nominal(st, 2);
+    FakeHost host;
+    QPointer<ThresholdWindow> current;
+    ThresholdWindow* first = show_thr_form(current, st, port, fx, log, host, nullptr, QPoint());
+    host.run = &first->run();
+    port.replies = {build_frame(4, std::vector<std::uint8_t>{27})};
+    QCOMPARE(int(first->run().thrstart_Click()), int(StepEnd::Accepted));
+    port.replies = {build_frame(4, std::vector<std::uint8_t>{6})};
+    ThresholdWindow* second = show_thr_form(current, st, port, fx, log, host, nullptr, QPoint());
+    QCOMPARE(port.writes.size(), std::size_t(2));  // the first test's end
+    QCOMPARE(port.writes[1][0], std::uint8_t(6));
+    QVERIFY(st.thr_test_open);
+    QVERIFY(current == second);
+    QVERIFY(second->isVisible());
+    QCOMPARE(second->push(ThrCtl::thrstart)->text(), QString("Start"));
+    QVERIFY(second->flat(ThrCtl::thrampl)->isEnabled());  // a new window starts enabled
+    QTest::qWait(0);
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    second->close();
+    set_message_box(nullptr);
+  }
+
+  void endOfLimitClosesTheWindowFromItsOwnClick() {
+    QTemporaryDir data;
+    qputenv("XDG_DATA_HOME", data.path().toUtf8());
+    ProgramState st;
+    FakePort port;
+    RecordingEffects fx;
+    RecordingLog log;
+    QueueBox box;
+    set_message_box(&box);
+    apply_family_nominal(st, 2);
+    FakeHost host;
+    QPointer<ThresholdWindow> current;
+    ThresholdWindow* win = show_thr_form(current, st, port, fx, log, host, nullptr, QPoint());
+    host.on_close = [&] {
+      if (current) current->close_by_test();
+    };
+    port.replies = {build_frame(4, std::vector<std::uint8_t>{27})};
+    QTest::mouseClick(win->push(ThrCtl::thrstart), Qt::LeftButton);
+    QCOMPARE(port.writes.size(), std::size_t(1));
+    st.par.amp_a_idx = 0;
+    port.replies = {build_frame(4, std::vector<std::uint8_t>{6})};
+    QTest::mouseClick(win->push(ThrCtl::thrstart), Qt::LeftButton);
+    QCOMPARE(port.writes.size(), std::size_t(2));
+    QCOMPARE(port.writes[1],
+             std::vector<std::uint8_t>(kThrEndRequest.begin(), kThrEndRequest.end()));
+    QCOMPARE(box.texts(), std::vector<std::string>{"End of Limit"});
+    QVERIFY(!st.thr_test_open);
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    QVERIFY(current.isNull());  // the window has gone
+    set_message_box(nullptr);
+  }
+
+  void panelCaptionsByName() {
+    PanelModel pm;
+    pm[Ctl::lstt].caption = " 2.0 mV";
+    QCOMPARE(panel_caption(pm, "lstt"), QString(" 2.0 mV"));
+    QCOMPARE(panel_caption(pm, "nothing"), QString());
+  }
+};
+
+QTEST_MAIN(ThresholdWindowTest)
+#include "qtest_threshold_window.moc"

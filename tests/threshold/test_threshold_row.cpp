@@ -1,0 +1,205 @@
+// The parameter row: the test mode, the buttons and options shown, and their captions.
+
+#include "threshold/threshold_row.h"
+#include "threshold_fixture.h"
+
+namespace {
+
+using W = ThresholdWindowModel;
+
+// The row's labels that the row sets (Label2, "Mode", always shows).
+std::vector<int> labels_shown(const W& w) {
+  std::vector<int> out;
+  for (int n : {1, 3, 4, 5, 6, 7, 8})
+    if (w[W::label(n)].visible) out.push_back(n);
+  return out;
+}
+
+std::string cap(const W& w, ThrCtl c) {
+  return w[c].visible ? w[c].caption.trimmed().toStdString() : "-";
+}
+
+TEST(ThresholdTestMode, MapsEveryModeAndIsIdempotent) {
+  struct Case {
+    int family;
+    int mode;
+    int test;
+  };
+  const Case cases[] = {{12, 14, 8}, {12, 15, 9}, {12, 9, 9}, {24, 18, 8}, {21, 24, 4}, {21, 20, 0},
+                        {28, 25, 0}, {13, 24, 4}, {2, 8, 0},  {13, 5, 4},  {2, 19, 0}};
+  for (const Case& c : cases) {
+    EXPECT_EQ(thr_test_mode(c.family, c.mode), c.test) << c.family << " " << c.mode;
+    EXPECT_EQ(thr_test_mode(c.family, c.test), c.test);
+  }
+}
+
+TEST_F(ThresholdTest, DualRateResponsiveInDDDRShowsTheWholeRow) {
+  implant(12);
+  st.par.mode_idx = 14;
+  open();
+  EXPECT_EQ(st.par.mode_idx, 8);
+  EXPECT_EQ(labels_shown(w), (std::vector<int>{1, 3, 4, 5, 6, 7, 8}));
+  EXPECT_EQ(cap(w, ThrCtl::thrpw), host.captions["lvp"].trimmed().toStdString());  // chamber 1
+  EXPECT_EQ(cap(w, ThrCtl::thrupr), host.captions["lurr"].trimmed().toStdString());
+  EXPECT_TRUE(w[ThrCtl::cmbChamber].visible);
+  EXPECT_EQ(w.chamber, 1);
+  run.chamber_clicked(0);
+  EXPECT_EQ(cap(w, ThrCtl::thrampl), host.captions["lam"].trimmed().toStdString());
+  EXPECT_EQ(cap(w, ThrCtl::thrsens), host.captions["lstt"].trimmed().toStdString());
+}
+
+TEST_F(ThresholdTest, VDDAtTheAtriumOffersOnlySensitivity) {
+  implant(24);
+  st.par.mode_idx = 15;
+  open();
+  EXPECT_EQ(st.par.mode_idx, 9);
+  run.chamber_clicked(0);
+  EXPECT_EQ(labels_shown(w), (std::vector<int>{1, 3, 4, 5, 7, 8}));
+  EXPECT_EQ(cap(w, ThrCtl::thrsens), host.captions["lstt"].trimmed().toStdString());
+  for (ThrCtl c : {ThrCtl::thrpw, ThrCtl::thrampl, ThrCtl::thrsavd, ThrCtl::thrupr,
+                   ThrCtl::thropamp, ThrCtl::thrOPPW})
+    EXPECT_FALSE(w[c].visible);
+  EXPECT_TRUE(w[ThrCtl::thropsen].visible);
+  // Amplitude stays selected but is not offered: Start is refused.
+  EXPECT_EQ(run.thrstart_Click(), StepEnd::Refused);
+}
+
+TEST_F(ThresholdTest, SingleChamberRowsUseTheFirstChannel) {
+  implant(13);
+  st.par.mode_idx = 24;  // AATR
+  open();
+  EXPECT_EQ(st.par.mode_idx, 4);
+  EXPECT_EQ(labels_shown(w), (std::vector<int>{1, 3, 4, 5}));
+  EXPECT_EQ(cap(w, ThrCtl::thrpw), host.captions["lp"].trimmed().toStdString());
+  EXPECT_FALSE(w[ThrCtl::cmbChamber].visible);
+  EXPECT_EQ(w.chamber, -1);
+}
+
+TEST_F(ThresholdTest, PlusSingleChamberInAAIUsesTheVentricularButtons) {
+  implant(16);
+  st.par.mode_idx = 4;
+  open();
+  EXPECT_EQ(cap(w, ThrCtl::thrampl), host.captions["lvm"].trimmed().toStdString());
+  EXPECT_FALSE(w[ThrCtl::cmbChamber].visible);
+  EXPECT_EQ(w.chamber, 1);  // hidden, index kept
+}
+
+TEST_F(ThresholdTest, LeftVentricleRowOfABiventricularImplant) {
+  implant(21);
+  st.par.mode_idx = 8;
+  st.par.biv_on = -1;
+  open();
+  ASSERT_EQ(w.chamber_items.size(), 3);
+  run.chamber_clicked(2);
+  EXPECT_EQ(cap(w, ThrCtl::thrampl), host.captions["Lv2a"].trimmed().toStdString());
+  EXPECT_EQ(cap(w, ThrCtl::thrpw), host.captions["lv2pw"].trimmed().toStdString());
+  EXPECT_EQ(cap(w, ThrCtl::thrsens), host.captions["lstv"].trimmed().toStdString());
+  EXPECT_FALSE(w[ThrCtl::thropsen].visible);
+}
+
+TEST_F(ThresholdTest, BiventricularOffOffersTwoChambers) {
+  implant(21);
+  st.par.biv_on = 0;
+  open();
+  EXPECT_EQ(w.chamber_items, (QStringList{"Atrium", "Ventricle"}));
+  run.chamber_clicked(2);  // not in the list: ignored
+  EXPECT_EQ(w.chamber, 1);
+}
+
+TEST_F(ThresholdTest, DualChamberRowFollowsTheImageModeCode) {
+  struct Case {
+    int code;
+    std::vector<int> labels;
+    bool start;
+  };
+  const Case cases[] = {{16, {1, 3, 4, 5}, true},
+                        {24, {1, 3, 4}, true},
+                        {0, {1, 3, 4, 5}, true},
+                        {8, {1, 3, 4}, true},
+                        {48, {1, 3, 4, 5, 6, 7, 8}, true},
+                        {40, {1, 3, 4, 6}, true},
+                        {33, {1, 3, 4, 5, 7, 8}, true},
+                        {34, {1, 3, 4, 5, 6}, true},
+                        {36, {5}, true},
+                        {20, {}, false},
+                        {4, {}, false}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.code);
+    implant(8);
+    W fresh;
+    w = fresh;
+    const int mode = st.par.mode_idx;
+    st.param_buf[24] = 128 | c.code;  // the high bits are not the mode
+    st.thr_test_open = true;
+    run.load();
+    EXPECT_EQ(st.par.mode_idx, mode);  // the dual-chamber families keep their mode
+    EXPECT_EQ(labels_shown(w), c.labels);
+    EXPECT_EQ(w[ThrCtl::thrstart].enabled, c.start);
+    EXPECT_EQ(w[ThrCtl::thrrate].visible, !c.labels.empty() && c.labels[0] == 1);
+  }
+}
+
+TEST_F(ThresholdTest, PulseWidthAfterSensitivityHidesAndClearsAutomatic) {
+  implant(2);
+  open();
+  run.option_clicked(ThrOption::Sensitivity);
+  EXPECT_EQ(st.par.sens_v_idx, 7);  // the starting sensitivity of the older families
+  run.auto_clicked(true);
+  EXPECT_EQ(st.thr.found_txt, "NO");
+  run.option_clicked(ThrOption::PulseWidth);
+  EXPECT_FALSE(w[ThrCtl::chkAuto].visible);
+  EXPECT_FALSE(w[ThrCtl::chkAuto].value);
+  EXPECT_FALSE(st.thr.auto_on);
+}
+
+TEST(ThresholdStartingSensitivity, ByFamilyAndChamber) {
+  struct Case {
+    int family;
+    int chamber;
+    int a;
+    int v;
+  };
+  const Case cases[] = {{21, 0, 15, 0}, {28, 1, 0, 15}, {21, 2, 0, 0}, {16, 0, 0, 15},
+                        {19, 2, 0, 15}, {12, 0, 7, 0},  {24, 1, 0, 7}, {24, 2, 0, 0},
+                        {2, -1, 0, 7},  {7, 0, 0, 7}};
+  for (const Case& c : cases) {
+    ProgramState st;
+    st.model_code = c.family;
+    set_starting_sensitivity(st, c.chamber);
+    EXPECT_EQ(st.par.sens_a_idx, c.a) << c.family << " " << c.chamber;
+    EXPECT_EQ(st.par.sens_v_idx, c.v) << c.family << " " << c.chamber;
+  }
+}
+
+TEST(ThresholdLoweredIndex, ByGroupOptionAndChamber) {
+  ProgramState st;
+  ParamSet& p = st.par;
+  struct Case {
+    int family;
+    int mode;
+    ThrOption o;
+    int chamber;
+    int* expected;
+  };
+  const Case cases[] = {
+      {7, 0, ThrOption::Amplitude, 1, nullptr},
+      {7, 0, ThrOption::PulseWidth, 0, &p.pw_a_idx},
+      {7, 0, ThrOption::Sensitivity, 1, &p.sens_v_idx},
+      {2, 0, ThrOption::Amplitude, -1, &p.amp_a_idx},
+      {13, 4, ThrOption::Sensitivity, -1, &p.sens_a_idx},
+      {12, 8, ThrOption::Amplitude, 1, &p.amp_v_idx},
+      {21, 8, ThrOption::Amplitude, 2, &p.amp_lv_idx},
+      {21, 8, ThrOption::PulseWidth, 2, &p.pw_lv_idx},
+      {21, 0, ThrOption::PulseWidth, 0, &p.pw_v_idx},
+      {28, 4, ThrOption::Sensitivity, 1, &p.sens_v_idx},
+      {28, 8, ThrOption::Sensitivity, 2, nullptr},
+      {24, 9, ThrOption::PulseWidth, 0, &p.pw_a_idx},
+  };
+  for (const Case& c : cases) {
+    st.model_code = c.family;
+    p.mode_idx = c.mode;
+    EXPECT_EQ(lowered_index(st, c.o, c.chamber), c.expected) << c.family << " " << c.chamber;
+  }
+}
+
+}  // namespace

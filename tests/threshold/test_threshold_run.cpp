@@ -1,0 +1,337 @@
+// The threshold test run over a scripted port: steps, replies, the end and its restoration.
+
+#include "link/lang_strings.h"
+#include "threshold_fixture.h"
+
+namespace {
+
+const Bytes kNext(kThrNextRequest.begin(), kThrNextRequest.end());
+const Bytes kEnd(kThrEndRequest.begin(), kThrEndRequest.end());
+
+std::string txt(const ProgramState& st, int n) { return load_lang_string(st, n).toStdString(); }
+
+TEST_F(ThresholdTest, ManualAmplitudeTestOnASingleChamberImplant) {
+  implant(2);
+  st.par.mode_idx = 22;  // AAIR: the test runs in AAI
+  const ParamSet before = st.pm;
+  const int amp = st.par.amp_a_idx;
+  ASSERT_GT(amp, 1);
+  open();
+  EXPECT_EQ(st.par.mode_idx, 4);
+  EXPECT_TRUE(w[ThrCtl::thropamp].value);
+
+  port.replies = {accepted(27)};
+  EXPECT_EQ(run.thrstart_Click(), StepEnd::Accepted);
+  ASSERT_EQ(port.writes.size(), 1u);
+  EXPECT_EQ(port.writes[0][0], 27);
+  EXPECT_EQ(port.writes[0][1], 56 + (0));  // opening form of a 7-byte family
+  EXPECT_TRUE(st.thr.running);
+  EXPECT_TRUE(st.thr.start_pending);
+  // Single-chamber families keep the caption untrimmed.
+  EXPECT_EQ(st.thr.step_text.toStdString(), " amp_a " + std::to_string(amp) + " ");
+  ASSERT_EQ(log.entries.size(), 1u);
+  EXPECT_EQ(log.entries[0].text, "Pace(Amplitude) Threshold  OK");
+  EXPECT_EQ(log.entries[0].kind, 8);
+  EXPECT_EQ(w[ThrCtl::thrstart].caption.toStdString(), txt(st, 88));
+  EXPECT_TRUE(w[ThrCtl::thrstart].enabled);
+  EXPECT_FALSE(w[ThrCtl::thrpw].enabled);  // the row is off after the first reply
+  EXPECT_FALSE(w[ThrCtl::thropsen].enabled);
+  EXPECT_EQ(port.receive_threshold(), 46);
+
+  // Next: the interface is asked first, then the lowered value alone is sent.
+  port.replies = {accepted(6), accepted(27)};
+  EXPECT_EQ(run.thrstart_Click(), StepEnd::Accepted);
+  ASSERT_EQ(port.writes.size(), 3u);
+  EXPECT_EQ(port.writes[1], kNext);
+  EXPECT_EQ(port.writes[2][3], 45);
+  EXPECT_EQ(st.par.amp_a_idx, amp - 1);
+  EXPECT_EQ(st.thr.step_text.toStdString(), " amp_a " + std::to_string(amp - 1) + " ");
+
+  // End: the working set comes back from the implant twins and the interface ends the test.
+  port.replies = {accepted(6)};
+  run.thrend_Click();
+  ASSERT_EQ(port.writes.size(), 4u);
+  EXPECT_EQ(port.writes[3], kEnd);
+  EXPECT_EQ(st.par, before);
+  EXPECT_FALSE(st.thr.running);
+  EXPECT_TRUE(host.called("intervals 0"));
+  EXPECT_TRUE(box.asked.empty());
+}
+
+TEST_F(ThresholdTest, NextAtTheBottomOfTheListEndsWithoutSending) {
+  implant(2);
+  open();
+  port.replies = {accepted(27)};
+  ASSERT_EQ(run.thrstart_Click(), StepEnd::Accepted);
+  st.par.amp_a_idx = 0;
+  port.replies = {accepted(6)};  // the end request's answer
+  EXPECT_EQ(run.thrstart_Click(), StepEnd::EndOfLimit);
+  ASSERT_EQ(port.writes.size(), 2u);
+  EXPECT_EQ(port.writes[1], kEnd);
+  ASSERT_EQ(box.asked.size(), 1u);
+  EXPECT_EQ(box.asked[0].text, txt(st, 182));
+  EXPECT_TRUE(host.called("ecgoff"));
+  EXPECT_EQ(fx.calls.back(), "watchdog 10000");
+}
+
+TEST_F(ThresholdTest, AutomaticTestThatRunsOutSaysNoThresholdFound) {
+  implant(2);
+  open();
+  run.option_clicked(ThrOption::Sensitivity);
+  EXPECT_TRUE(w[ThrCtl::chkAuto].visible);
+  run.auto_clicked(true);
+  port.replies = {accepted(27)};
+  ASSERT_EQ(run.thrstart_Click(), StepEnd::Accepted);
+  EXPECT_FALSE(w[ThrCtl::thrstart].enabled);  // the events step the test
+  st.par.sens_a_idx = 0;
+  st.thr.auto_count = 0;
+  port.replies = {accepted(6)};
+  run.feed_automatic();
+  ASSERT_EQ(box.asked.size(), 1u);
+  EXPECT_EQ(box.asked[0].text, txt(st, 182) + ",NO  Sens Threshold Found");
+}
+
+TEST_F(ThresholdTest, AutomaticStepFollowsWhenTheStripHasCountedDown) {
+  implant(2);
+  open();
+  run.option_clicked(ThrOption::Sensitivity);
+  run.auto_clicked(true);
+  const int sens = st.par.sens_a_idx;
+  port.replies = {accepted(27)};
+  ASSERT_EQ(run.thrstart_Click(), StepEnd::Accepted);
+  // Events still to come: nothing happens.
+  st.thr.auto_count = 1;
+  run.feed_automatic();
+  EXPECT_EQ(port.writes.size(), 1u);
+  // The strip has counted its three events: the next step, and the count re-armed.
+  st.thr.auto_count = 0;
+  port.replies = {accepted(6), accepted(27)};
+  run.feed_automatic();
+  EXPECT_EQ(st.thr.auto_count, 3);
+  EXPECT_EQ(st.par.sens_a_idx, sens - 1);
+  EXPECT_EQ(port.writes.size(), 3u);
+  EXPECT_FALSE(w[ThrCtl::thrstart].enabled);
+  EXPECT_TRUE(w[ThrCtl::thrend].enabled);
+  // Once the window has closed, no automatic step runs.
+  port.replies = {accepted(6)};
+  host.close_window();
+  const std::size_t sent = port.writes.size();
+  st.thr.auto_on = true;
+  st.thr.auto_count = 0;
+  run.feed_automatic();
+  EXPECT_EQ(port.writes.size(), sent);
+}
+
+TEST_F(ThresholdTest, RefusalsBeforeAnythingIsSent) {
+  implant(9);
+  st.pm.am_on = -1;
+  open();
+  EXPECT_EQ(run.thrstart_Click(), StepEnd::Refused);
+  EXPECT_TRUE(port.writes.empty());
+  ASSERT_EQ(box.asked.size(), 1u);
+  EXPECT_EQ(box.asked[0].text, txt(st, 172));
+
+  st.pm.am_on = 0;
+  w[ThrCtl::thropamp].visible = false;  // the selected option is not offered
+  EXPECT_EQ(run.thrstart_Click(), StepEnd::Refused);
+  EXPECT_EQ(box.asked.back().text, txt(st, 173));
+  EXPECT_TRUE(port.writes.empty());
+  EXPECT_FALSE(st.thr.running);
+}
+
+struct FailureCase {
+  const char* name;
+  bool damaged;  // else refused
+  int answer;    // 1 Retry, 2 Cancel
+};
+
+TEST_F(ThresholdTest, AFollowingStepRefusedOrDamagedThenRetryOrCancel) {
+  const FailureCase cases[] = {{"refused, retry", false, 1},
+                               {"refused, cancel", false, 2},
+                               {"damaged, retry", true, 1},
+                               {"damaged, cancel", true, 2},
+                               {"no reply, retry", true, 1}};
+  for (const FailureCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    TearDown();
+    SetUp();
+    st = ProgramState{};
+    port = FakePort{};
+    log.entries.clear();
+    box.asked.clear();
+    host.window_open = true;
+    w = ThresholdWindowModel{};
+    implant(12);
+    open();
+    port.replies = {accepted(27)};
+    ASSERT_EQ(run.thrstart_Click(), StepEnd::Accepted);
+    const int amp = st.par.amp_v_idx;
+    const Bytes bad = std::string(c.name).rfind("no reply", 0) == 0 ? Bytes{}
+                      : c.damaged                                   ? damaged(accepted(27))
+                                                                    : refused(27);
+    box.answers = {c.answer};
+    port.replies = {accepted(6), bad, accepted(27)};
+    const StepEnd end = run.thrstart_Click();
+    EXPECT_EQ(st.par.amp_v_idx, amp - 1);
+    ASSERT_GE(log.entries.size(), 2u);
+    EXPECT_TRUE(log.entries[1].error);
+    EXPECT_EQ(log.entries[1].kind, 0);
+    EXPECT_EQ(log.entries[1].text, (c.damaged ? "V " : "") + txt(st, 206));
+    EXPECT_EQ(box.asked[0].text, txt(st, 206));
+    EXPECT_EQ(box.asked[0].button1, "Retry");
+    if (c.answer == 1) {
+      // Sent again as a first step: the whole set, with the value already lowered.
+      EXPECT_EQ(end, StepEnd::Accepted);
+      ASSERT_EQ(port.writes.size(), 4u);
+      EXPECT_EQ(port.writes[3][1], 57);
+      EXPECT_TRUE(st.thr.running);
+    } else {
+      EXPECT_EQ(end, StepEnd::Failed);
+      EXPECT_EQ(port.writes.size(), 3u);
+      EXPECT_TRUE(st.thr.running);  // the test still runs
+      EXPECT_TRUE(w[ThrCtl::thrstart].enabled);
+      EXPECT_TRUE(w[ThrCtl::thrend].enabled);
+    }
+    EXPECT_EQ(port.receive_threshold(), 46);
+  }
+}
+
+TEST_F(ThresholdTest, NotInterrogatedAnsweredNo) {
+  implant(13);
+  open();
+  box.answers = {2};
+  port.replies = {refused(27, 79)};
+  EXPECT_EQ(run.thrstart_Click(), StepEnd::Failed);
+  ASSERT_EQ(box.asked.size(), 1u);
+  EXPECT_EQ(box.asked[0].text, txt(st, 193));
+  EXPECT_FALSE(st.thr.running);
+  EXPECT_TRUE(log.entries.empty());
+}
+
+TEST_F(ThresholdTest, ClosingBeforeAnyAcceptedStepSendsNothing) {
+  implant(12);
+  st.par.mode_idx = 14;  // DDDR
+  st.pm.mode_idx = 14;
+  open();
+  EXPECT_EQ(st.par.mode_idx, 8);  // shown as a pending change while the window is open
+  host.close_window();
+  EXPECT_TRUE(port.writes.empty());
+  EXPECT_EQ(st.par.mode_idx, 14);
+  EXPECT_FALSE(st.thr_test_open);
+}
+
+TEST_F(ThresholdTest, AnAcceptedStepIsUndoneEvenAfterARetryClearedTheTestState) {
+  implant(2);
+  open();
+  port.replies = {accepted(27)};
+  ASSERT_EQ(run.thrstart_Click(), StepEnd::Accepted);
+  // Link trouble: Retry starts a first step again, which fails; the user cancels.
+  box.answers = {2};
+  port.replies = {refused(27)};
+  EXPECT_EQ(run.restart_after_link_trouble(), StepEnd::Failed);
+  EXPECT_FALSE(st.thr.running);
+  port.replies = {accepted(6)};
+  host.close_window();
+  EXPECT_EQ(port.writes.back(), kEnd);
+}
+
+TEST_F(ThresholdTest, AnEndThatFailsTellsTheUserTheValuesWereNotRestored) {
+  implant(2);
+  open();
+  port.replies = {accepted(27)};
+  ASSERT_EQ(run.thrstart_Click(), StepEnd::Accepted);
+  box.answers = {1, 2};  // Retry once, then Cancel
+  port.replies = {refused(6), damaged(accepted(6))};
+  host.close_window();
+  EXPECT_EQ(codes(), (std::vector<int>{27, 6, 6}));
+  ASSERT_EQ(box.asked.size(), 3u);
+  EXPECT_EQ(box.asked[0].text, txt(st, 206));
+  EXPECT_EQ(box.asked[1].text, txt(st, 206));
+  EXPECT_EQ(box.asked[2].text, txt(st, 207));
+  EXPECT_EQ(log.entries.back().text, txt(st, 206));
+}
+
+TEST_F(ThresholdTest, DualChamberStepsAreProgrammingFramesAndTheEndRestoresTheSavedValues) {
+  implant(7);
+  const ParamSet saved = st.par;
+  open();
+  run.option_clicked(ThrOption::PulseWidth);  // chamber 1: ventricular pulse width
+  port.replies = {accepted(4)};
+  ASSERT_EQ(run.thrstart_Click(), StepEnd::Accepted);
+  EXPECT_EQ(log.entries.back().text, "Threshold  OK");
+  port.replies = {accepted(4)};
+  ASSERT_EQ(run.thrstart_Click(), StepEnd::Accepted);
+  EXPECT_EQ(st.par.pw_v_idx, saved.pw_v_idx - 1);
+  EXPECT_EQ(codes(), (std::vector<int>{4, 4}));
+  const Bytes lowered = port.writes[1];
+  // The end programs the saved values (the interrogation after it finds no answer here).
+  port.replies = {accepted(4)};
+  box.answers = {2, 2, 2, 2};  // the interrogation's questions
+  host.close_window();
+  ASSERT_GE(port.writes.size(), 3u);
+  EXPECT_EQ(port.writes[2], port.writes[0]);
+  EXPECT_NE(port.writes[2], lowered);
+  EXPECT_EQ(st.par.pw_v_idx, saved.pw_v_idx);
+}
+
+TEST_F(ThresholdTest, DualChamberAmplitudeRepeatsTheSameFrame) {
+  implant(5);
+  open();
+  port.replies = {accepted(4), accepted(4), accepted(4)};
+  for (int k = 0; k < 3; ++k) ASSERT_EQ(run.thrstart_Click(), StepEnd::Accepted);
+  EXPECT_EQ(port.writes[0], port.writes[1]);
+  EXPECT_EQ(port.writes[1], port.writes[2]);
+}
+
+TEST_F(ThresholdTest, PlusFamilyLogTextHasNoChamberLetter) {
+  implant(21);
+  open();
+  run.option_clicked(ThrOption::PulseWidth);
+  port.replies = {accepted(27)};
+  ASSERT_EQ(run.thrstart_Click(), StepEnd::Accepted);
+  ASSERT_EQ(log.entries.size(), 1u);
+  EXPECT_TRUE(log.entries[0].plus);
+  EXPECT_EQ(log.entries[0].text, "Pace(PW) Threshold  OK");
+}
+
+TEST_F(ThresholdTest, AStepWithAValueOutsideItsListSendsNothing) {
+  implant(2);
+  open();
+  st.par.amp_a_idx = 500;
+  EXPECT_EQ(run.thrstart_Click(), StepEnd::LocalError);
+  EXPECT_TRUE(port.writes.empty());
+  EXPECT_EQ(fx.link_lost_count, 0);
+  ASSERT_EQ(box.asked.size(), 1u);
+  EXPECT_EQ(box.asked[0].text.rfind(txt(st, 206), 0), 0u);
+}
+
+TEST_F(ThresholdTest, ChoicesDuringAnExchangeAreIgnored) {
+  implant(2);
+  open();
+  port.on_wait = [this] {
+    run.option_clicked(ThrOption::Sensitivity);
+    run.auto_clicked(true);
+  };
+  port.replies = {accepted(27)};
+  ASSERT_EQ(run.thrstart_Click(), StepEnd::Accepted);
+  EXPECT_EQ(w.selected_option(), ThrOption::Amplitude);
+  EXPECT_FALSE(st.thr.auto_on);
+}
+
+TEST_F(ThresholdTest, LinkGoneBeforeTheEndTellsTheUser) {
+  implant(2);
+  open();
+  port.replies = {accepted(27)};
+  ASSERT_EQ(run.thrstart_Click(), StepEnd::Accepted);
+  run.link_gone();
+  host.close_window();
+  EXPECT_EQ(port.writes.size(), 1u);
+  ASSERT_EQ(box.asked.size(), 1u);
+  EXPECT_EQ(box.asked[0].text, txt(st, 207));
+  EXPECT_EQ(box.asked[0].icon, "crit");
+  EXPECT_EQ(fx.link_lost_count, 0);
+  EXPECT_FALSE(st.thr.running);
+  EXPECT_EQ(st.par, st.pm);  // the working set is the implant's again
+}
+
+}  // namespace

@@ -1,0 +1,73 @@
+#pragma once
+// The threshold test's fixture: a scripted port and the command recorders of the link tests, a
+// host whose main-window captions follow the working values, and the run on a window model.
+
+#include <map>
+#include <string>
+
+#include "../link/command_fixture.h"
+#include "fake_host.h"
+#include "models/nominal_sets.h"
+#include "threshold/step_frame.h"
+#include "threshold/threshold_run.h"
+
+class ThresholdTest : public CommandTest {
+ protected:
+  void SetUp() override {
+    CommandTest::SetUp();
+    fx.on_update_screen = [this] { write_captions(); };
+    // A box asked again and again (Retry answered by default) is a failure: Cancel from then on.
+    box.during = [this] {
+      if (box.asked.size() > 20) box.answers.assign(4, 2);
+    };
+    host.run = &run;
+  }
+
+  // The family's nominal set as implant and working set, with an address.
+  void implant(int family) {
+    ASSERT_TRUE(apply_family_nominal(st, family));
+    st.model_id_var = 0x42;
+    st.sn_hi = 0x12;
+    st.sn_lo = 0x34;
+    st.serial_no = 0x1234;
+    write_captions();
+  }
+
+  // What a family screen writes: each button names its working index.
+  void write_captions() {
+    const ParamSet& p = st.par;
+    auto n = [](const char* what, int v) { return QString(" %1 %2 ").arg(what).arg(v); };
+    host.captions["lrbpm"] = n("rate", int(p.rate_idx));
+    host.captions["lmo"] = n("mode", p.mode_idx);
+    host.captions["lp"] = n("pw_a", p.pw_a_idx);
+    host.captions["lvp"] = n("pw_v", p.pw_v_idx);
+    host.captions["lv2pw"] = n("pw_lv", p.pw_lv_idx);
+    host.captions["lam"] = n("amp_a", p.amp_a_idx);
+    host.captions["lvm"] = n("amp_v", p.amp_v_idx);
+    host.captions["Lv2a"] = n("amp_lv", p.amp_lv_idx);
+    host.captions["lstt"] = n("sens_a", p.sens_a_idx);
+    host.captions["lstv"] = n("sens_v", p.sens_v_idx);
+    host.captions["lavi"] = n("pavi", p.pavi_idx);
+    host.captions["lav2"] = n("savi", p.savi_idx);
+    host.captions["lurr"] = n("urate", p.urate_idx);
+  }
+
+  void open() {
+    st.thr_test_open = true;
+    run.load();
+  }
+
+  static Bytes accepted(std::uint8_t code) { return reply(4, {code}); }
+  static Bytes refused(std::uint8_t code, std::uint8_t why = 1) { return reply(5, {code, why}); }
+
+  // The frames written, as request codes ("27", "6", "4").
+  std::vector<int> codes() const {
+    std::vector<int> out;
+    for (const Bytes& w : port.writes) out.push_back(w.empty() ? -1 : w[0]);
+    return out;
+  }
+
+  FakeHost host;
+  ThresholdWindowModel w;
+  ThresholdRun run{st, port, fx, log, host, w};
+};
