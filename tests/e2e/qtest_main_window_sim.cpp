@@ -200,6 +200,13 @@ class MainWindowSim : public QObject {
       app.temp_pacing_window()->close();
       QTRY_VERIFY_WITH_TIMEOUT(!w.view().cmds[CommandStates::toolbar(8)].pressed, 3000);
 
+      // The threshold window opens below the panel and closes again.
+      w.action(CommandStates::toolbar(9))->trigger();
+      QVERIFY(app.threshold_window() && app.threshold_window()->isVisible());
+      QVERIFY(app.state().thr_test_open);
+      app.threshold_window()->close();
+      QTRY_VERIFY_WITH_TIMEOUT(!app.threshold_window(), 3000);
+
       // Longevity and the Tools entries of this family.
       w.action(CommandStates::toolbar(14))->trigger();
       QVERIFY(w.action(QStringLiteral("stDTTM"))->isVisible());

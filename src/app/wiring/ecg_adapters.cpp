@@ -19,7 +19,17 @@ ThresholdDecodeInputs WindowDrawEcgEffects::threshold_inputs() const {
   ThresholdDecodeInputs in;
   in.lrms_caption = w_.view().panel[Ctl::lrms].caption;
   in.lmo_caption = w_.view().panel[Ctl::lmo].caption;
+  if (ThresholdWindow* t = threshold ? threshold() : nullptr) in.chamber_index = t->chamber()->currentIndex();
   return in;
+}
+
+bool WindowDrawEcgEffects::chamber_box_visible() const {
+  ThresholdWindow* t = threshold ? threshold() : nullptr;
+  return t && t->chamber()->isVisible();
+}
+
+void WindowDrawEcgEffects::end_threshold_test() {
+  if (ThresholdWindow* t = threshold ? threshold() : nullptr) t->run().thrend_Click();
 }
 
 void WindowDrawEcgEffects::report_file_error(const QString& path) { file_not_written(path); }

@@ -9,19 +9,22 @@
 #include "ecg/ui/live_strip_widget.h"
 #include "link/ui/billboard.h"
 #include "mainwin/main_window.h"
+#include "threshold/ui/threshold_window.h"
 
 class WindowDrawEcgEffects : public DrawEcgEffects {
  public:
   WindowDrawEcgEffects(MainWindow& w, LiveStripWidget& strip, std::function<void()> close_splash)
       : w_(w), strip_(strip), close_splash_(std::move(close_splash)) {}
   ThresholdDecodeInputs threshold_inputs() const override;
-  bool chamber_box_visible() const override { return false; }
+  bool chamber_box_visible() const override;
   QString lstt_caption() const override { return w_.view().panel[Ctl::lstt].caption; }
   QString lstv_caption() const override { return w_.view().panel[Ctl::lstv].caption; }
-  void end_threshold_test() override {}
+  void end_threshold_test() override;
   void strip_updated() override { strip_.refresh(w_.state()); }
   void close_splash() override { close_splash_(); }
   void report_file_error(const QString& path) override;
+
+  std::function<ThresholdWindow*()> threshold;
 
  private:
   MainWindow& w_;

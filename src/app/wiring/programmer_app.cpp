@@ -5,6 +5,8 @@
 
 #include "app/wiring/ecg_adapters.h"
 #include "app/wiring/tool_adapters.h"
+#include "mainwin/param_panel.h"
+#include "threshold/ui/show_thr_form.h"
 #include "tools/impedance_command.h"
 #include "app/wiring/window_adapters.h"
 #include "ecg/ecg_recording.h"
@@ -167,7 +169,9 @@ ProgrammerApp::ProgrammerApp(PortLister lister, QString splash_picture) {
       [this](int bytes) { link_.set_receive_threshold(bytes); },
       [this] { supervisor_->start_trouble_timer(); },
       [this](const Frame& packet, const Frame& marker) { ecg_stream_->draw_ecg(packet, marker); },
-      [this] { threshold_step_due(st_); },
+      [this] {
+        if (thr_window_) thr_window_->run().feed_automatic();
+      },
   };
   receive_fx_ = std::make_unique<WindowReceiveEffects>(*w, *billboard_, box_, logs_->writer,
                                                        *link_fx_, std::move(link_side));
@@ -208,6 +212,20 @@ ProgrammerApp::ProgrammerApp(PortLister lister, QString splash_picture) {
       *w, *screen_host_, [this](Ctl button) { panel_->click(button); });
   stats_host_ = std::make_unique<WindowStatsHost>(*w, link_, logs_->writer, *command_fx_,
                                                   logs_->file);
+  threshold_host_ = std::make_unique<WindowThresholdHost>(
+      *w, WindowThresholdHost::App{
+              [this] { return thr_window_.data(); },
+              [this] { ecg_stream_->start_threshold_recording(); },
+              [this](const pickers::OpenRequest& req, double left, double top, QWidget* owner) {
+                pickers_->open(req, left, top, owner);
+              },
+              [this] { panel_->click(Ctl::lurr); },
+          });
+  auto open_threshold = [this] { return thr_window_.data(); };
+  link_fx_->threshold = open_threshold;
+  command_fx_->threshold = open_threshold;
+  draw_fx_->threshold = open_threshold;
+  picker_host_->threshold = open_threshold;
   w->set_port(&link_);
   wire_window();
   wire_handlers();
@@ -301,7 +319,8 @@ void ProgrammerApp::wire_window() {
   };
   s.unload_windows = [this] {
     for (QWidget* win : std::initializer_list<QWidget*>{temp_window_, longevity_, clock_window_,
-                                                         implant_data_, viewer_, report_})
+                                                         implant_data_, viewer_, report_,
+                                                         thr_window_})
       if (win) win->close();
     if (QDialog* stats = stats_opener_.open_window()) stats->close();
     pickers_->close_all();
@@ -353,6 +372,10 @@ void ProgrammerApp::wire_handlers() {
   };
   h.marker = [this] { toggle_marker(); };
   h.patient_info = [this] { open_report(); };
+  h.threshold = [this] {
+    show_thr_form(thr_window_, st_, link_, *command_fx_, logs_->writer, *threshold_host_,
+                  window_.get(), window_->panel()->mapToGlobal(QPoint(0, 0)));
+  };
   h.patient_report = [this] {
     ReportWindow report(report_context(), window_.get());
     report.move(window_->x() + (window_->width() - report.width()) / 2,

@@ -16,6 +16,7 @@
 #include "reports/stored_stats.h"
 #include "reports/ui/report_window.h"
 #include "stats/ui/stats_window_opener.h"
+#include "threshold/ui/threshold_window.h"
 #include "tools/ui/clock_window.h"
 #include "tools/ui/implant_data_window.h"
 #include "tools/ui/longevity_window.h"
@@ -44,6 +45,7 @@ class WindowMarkerEffects;
 class WindowToolEffects;
 class WindowLongevityHost;
 class WindowStatsHost;
+class WindowThresholdHost;
 class WindowPickerHost;
 namespace panel {
 class PanelControls;
@@ -87,6 +89,7 @@ class ProgrammerApp {
   // pinfo.Click: the patient report window, modeless.
   void open_report();
   ReportWindow* report_window() const { return report_; }
+  ThresholdWindow* threshold_window() const { return thr_window_; }
   bool stats_window_open() const {
     return stats_opener_.open_window() && stats_opener_.open_window()->isVisible();
   }
@@ -134,6 +137,8 @@ class ProgrammerApp {
   QPointer<ImplantDataWindow> implant_data_;
   ReportStats report_stats_;
   QPointer<ReportWindow> report_;
+  std::unique_ptr<WindowThresholdHost> threshold_host_;
+  QPointer<ThresholdWindow> thr_window_;
 };
 
 // Show_Name: the patient's name from record 1 of the implant's patient-data file; nullopt when

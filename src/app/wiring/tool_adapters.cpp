@@ -62,3 +62,35 @@ std::optional<QByteArray> WindowStatsHost::read_command_log(int record_length, Q
   }
   return f.readAll();
 }
+
+#include "threshold/ui/show_thr_form.h"
+
+QString WindowThresholdHost::main_caption(std::string_view button) const {
+  return panel_caption(w_.view().panel, button);
+}
+
+void WindowThresholdHost::close_window() {
+  if (ThresholdWindow* t = app_.window()) t->close_by_test();
+}
+
+void WindowThresholdHost::open_picker(const PickerRequest& request) {
+  if (request.upper_rate_handler) {
+    app_.upper_rate();
+    return;
+  }
+  ProgramState& st = w_.state();
+  switch (request.selector) {
+    case PickerSelector::sel_param: st.sel_param = request.selector_value; break;
+    case PickerSelector::sel_pw: st.sel_pw = request.selector_value; break;
+    case PickerSelector::sel_amp: st.sel_amp = request.selector_value; break;
+    case PickerSelector::sel_sens: st.sel_sens = request.selector_value; break;
+    case PickerSelector::sel_delay: st.sel_delay = request.selector_value; break;
+    case PickerSelector::None: break;
+  }
+  pickers::OpenRequest req(request.picker, request.selector_value);
+  if (!request.caption.isEmpty()) req.title = request.caption.toStdString();
+  if (request.height_twips > 0) req.height_twips = request.height_twips;
+  req.mode_caption = w_.view().panel[Ctl::lmo].caption.toStdString();
+  QWidget* owner = request.owner_main ? static_cast<QWidget*>(&w_) : app_.window();
+  app_.open_picker(req, request.left, request.top, owner);
+}

@@ -87,3 +87,31 @@ class WindowStatsHost : public StatsHost {
   CommandEffects& fx_;
   ImplantFile& file_;
 };
+
+#include "threshold/threshold_host.h"
+#include "threshold/row_buttons.h"
+
+// What the threshold test asks of the main window.
+class WindowThresholdHost : public ThresholdHost {
+ public:
+  struct App {
+    std::function<ThresholdWindow*()> window;
+    std::function<void()> start_threshold_recording;
+    // Opens a value picker (owned by the main window or the threshold window).
+    std::function<void(const pickers::OpenRequest&, double, double, QWidget*)> open_picker;
+    std::function<void()> upper_rate;  // lurr.Click
+  };
+  WindowThresholdHost(MainWindow& w, App app) : w_(w), app_(std::move(app)) {}
+  QString main_caption(std::string_view button) const override;
+  void close_window() override;
+  void enable_main_window() override { w_.setEnabled(true); }
+  bool is_closing() const override { return w_.state().is_closing; }
+  void enable_ecg_off() override {}
+  void zero_interval_labels() override {}
+  void start_threshold_recording() override { app_.start_threshold_recording(); }
+  void open_picker(const PickerRequest& request) override;
+
+ private:
+  MainWindow& w_;
+  App app_;
+};

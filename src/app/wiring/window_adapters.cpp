@@ -66,6 +66,17 @@ void WindowLinkEffects::disable_ecg_recording() {
   w_.refresh();
 }
 
+void WindowLinkEffects::unload_threshold_window() {
+  if (ThresholdWindow* t = threshold ? threshold() : nullptr) {
+    t->run().link_gone();
+    t->close_by_test();
+  }
+}
+
+void WindowLinkEffects::restart_threshold_test() {
+  if (ThresholdWindow* t = threshold ? threshold() : nullptr) t->run().restart_after_link_trouble();
+}
+
 void WindowLinkEffects::release_threshold_button() {
   w_.view().cmds[CommandStates::toolbar(9)].pressed = false;
   w_.refresh();

@@ -15,6 +15,7 @@
 #include "logs/command_log_writer.h"
 #include "mainwin/main_window.h"
 #include "screens/screen_host.h"
+#include "threshold/ui/threshold_window.h"
 
 // Tools entries, longevity texts, layout values and check-box clicks for the family screens.
 class WindowScreenHost : public ScreenHost {
@@ -51,8 +52,8 @@ class WindowLinkEffects : public LinkEffects {
   void enable_parameter_panel() override;
   void enable_ecg_recording() override;
   void release_toolbar_buttons() override;
-  bool threshold_window_loaded() const override { return false; }
-  void unload_threshold_window() override {}
+  bool threshold_window_loaded() const override { return threshold && threshold(); }
+  void unload_threshold_window() override;
   void clear_marker_on() override { w_.state().marker_on = false; }
   void commands_off_interrogate_on() override { w_.set_command_states(false, true); }
   void disable_ecg_recording() override;
@@ -60,7 +61,10 @@ class WindowLinkEffects : public LinkEffects {
   bool main_window_visible() const override { return w_.isVisible(); }
   void show_main_window() override { w_.show(); }
   void release_threshold_button() override;
-  void restart_threshold_test() override {}
+  void restart_threshold_test() override;
+
+  // The open threshold window, if any.
+  std::function<ThresholdWindow*()> threshold;
 
  private:
   MainWindow& w_;
@@ -155,7 +159,10 @@ class WindowCommandEffects : public CommandEffects {
   }
   void highlight_command_button(CommandButton button) override;
   void clear_button_states(CommandButton button) override;
-  void unload_threshold_window() override {}
+  void unload_threshold_window() override {
+    if (ThresholdWindow* t = threshold ? threshold() : nullptr) t->close();
+  }
+  std::function<ThresholdWindow*()> threshold;
   void unload_temp_pacing_window() override {
     if (link_.unload_temp_pacing) link_.unload_temp_pacing();
   }
@@ -228,6 +235,14 @@ class WindowPickerHost : public panel::PanelPickerHost {
   void set_opener_caption(std::string_view name, const std::string& caption) override;
   void set_opener_blue(std::string_view name) override;
   bool is_closing() const override { return w_.state().is_closing; }
+  bool threshold_visible() const override {
+    ThresholdWindow* t = threshold ? threshold() : nullptr;
+    return t && t->isVisible();
+  }
+  void refresh_threshold_grid() override {
+    if (ThresholdWindow* t = threshold ? threshold() : nullptr) t->refresh_row();
+  }
+  std::function<ThresholdWindow*()> threshold;
 
  private:
   MainWindow& w_;
