@@ -1,6 +1,7 @@
 #include "app/wiring/tool_adapters.h"
 
 #include <QFile>
+#include "common/numbers.h"
 
 #include "logs/log_paths.h"
 
@@ -90,7 +91,17 @@ void WindowThresholdHost::open_picker(const PickerRequest& request) {
   pickers::OpenRequest req(request.picker, request.selector_value);
   if (!request.caption.isEmpty()) req.title = request.caption.toStdString();
   if (request.height_twips > 0) req.height_twips = request.height_twips;
-  req.mode_caption = w_.view().panel[Ctl::lmo].caption.toStdString();
+  const PanelModel& pm = w_.view().panel;
+  req.mode_caption = pm[Ctl::lmo].caption.toStdString();
+  req.sno_number = num::val(pm[Ctl::sno].caption.toStdString());  // as the panel's openers read it
+  // The energy rule pairs a chamber's amplitude with its pulse width, as the panel's openers do.
+  const int ch = request.selector_value;
+  if (request.picker == pickers::PickerKind::Fp)
+    req.energy_partner_caption =
+        pm[ch == 0 ? Ctl::lam : ch == 1 ? Ctl::lvm : Ctl::Lv2a].caption.toStdString();
+  if (request.picker == pickers::PickerKind::Fam)
+    req.energy_partner_caption =
+        pm[ch == 0 ? Ctl::lp : ch == 1 ? Ctl::lvp : Ctl::lv2pw].caption.toStdString();
   QWidget* owner = request.owner_main ? static_cast<QWidget*>(&w_) : app_.window();
   app_.open_picker(req, request.left, request.top, owner);
 }
