@@ -156,6 +156,19 @@ class MainWindowSim : public QObject {
       w.action(CommandStates::toolbar(5))->trigger();
       QTRY_VERIFY_WITH_TIMEOUT(app.state().marker_on, 3000);
       QVERIFY(w.action(CommandStates::toolbar(5))->isChecked());
+      // The marker-off request unanswered: the close is dropped, not left pending for some
+      // later billboard.
+      sim.command("drop-reply");
+      QVERIFY(sim.log_has("control: drop-reply"));
+      for (int i = 0; i < 10; ++i) box.answers.push_back(2);
+      QVERIFY(!w.close());
+      QVERIFY(!app.state().exit_pending);
+      QVERIFY(w.isVisible());
+      if (!app.state().marker_on) {
+        w.action(CommandStates::toolbar(5))->trigger();
+        QTRY_VERIFY_WITH_TIMEOUT(app.state().marker_on, 3000);
+      }
+
       QSignalSpy closed(&w, &MainWindow::closed);
       box.answers = {2};
       QVERIFY(!w.close());

@@ -295,7 +295,9 @@ void ProgrammerApp::wire_window() {
   s.marker_running = [this] { return st_.marker_on; };
   s.stop_marker_stream = [this] {
     toggle_marker();
-    return !st_.marker_on;
+    // The close waits for the billboard's timer only when the stream went off and the billboard
+    // is counting down; a failure reported in a box took the billboard away.
+    return !st_.marker_on && billboard_->isVisible() && billboard_->close_timer_active();
   };
   s.enable_watchdog = [this] { supervisor_->start_watchdog(kWatchdogCommandMs); };
   s.close_port = [this] { link_.close(); };
