@@ -103,10 +103,14 @@ TextLookup MainWindow::text() const {
 
 FlatButton* MainWindow::command_button(Ctl c) const {
   switch (c) {
-    case Ctl::tbLvint: return command_buttons_[0];
-    case Ctl::tbLvprg: return command_buttons_[1];
-    case Ctl::tbLvcancel: return command_buttons_[2];
-    default: return nullptr;
+    case Ctl::tbLvint:
+      return command_buttons_[0];
+    case Ctl::tbLvprg:
+      return command_buttons_[1];
+    case Ctl::tbLvcancel:
+      return command_buttons_[2];
+    default:
+      return nullptr;
   }
 }
 
@@ -237,8 +241,10 @@ void MainWindow::build_status_bar() {
     label->installEventFilter(this);
     label->setProperty("stbar_panel", i + 1);
     status_[i] = label;
-    if (i == 0) statusBar()->addWidget(label, 1);
-    else statusBar()->addPermanentWidget(label);
+    if (i == 0)
+      statusBar()->addWidget(label, 1);
+    else
+      statusBar()->addPermanentWidget(label);
   }
 }
 
@@ -376,12 +382,12 @@ void MainWindow::place_widgets() {
 void MainWindow::load() {
   QScreen* screen = this->screen() ? this->screen() : QGuiApplication::primaryScreen();
   const QRect avail = screen->availableGeometry();
-  view_.screen = ScreenSize{double(screen->geometry().width()),
-                            double(screen->geometry().height()), kTwipsPerPixel, kTwipsPerPixel};
+  view_.screen = ScreenSize{double(screen->geometry().width()), double(screen->geometry().height()),
+                            kTwipsPerPixel, kTwipsPerPixel};
   // The central area of the maximised window: the toolbar sits above it, so its coordinates
   // start below the toolbar.
-  const int bars = menuBar()->sizeHint().height() + tb1_->sizeHint().height() +
-                   statusBar()->sizeHint().height();
+  const int bars =
+      menuBar()->sizeHint().height() + tb1_->sizeHint().height() + statusBar()->sizeHint().height();
   WindowMetrics win;
   win.client_width = avail.width();
   win.client_height = std::max(200, avail.height() - bars);
@@ -462,9 +468,7 @@ void MainWindow::freeze_clicked() {
   refresh();
 }
 
-double MainWindow::client_top_px() const {
-  return central_->mapToGlobal(QPoint(0, 0)).y();
-}
+double MainWindow::client_top_px() const { return central_->mapToGlobal(QPoint(0, 0)).y(); }
 
 void MainWindow::grid_clicked() {
   WindowRegistry reg(view_.panel, *this);
@@ -522,16 +526,24 @@ void MainWindow::toolbar_clicked(int index) {
   status_bar_clicked();
   const Handlers& h = handlers_;
   switch (index) {
-    case 2: run(h.interrogate); break;
-    case 3: run(h.program); break;
-    case 5: run(h.marker); break;
+    case 2:
+      run(h.interrogate);
+      break;
+    case 3:
+      run(h.program);
+      break;
+    case 5:
+      run(h.marker);
+      break;
     case 6:
       if (h.statistics) {
         view_.cmds[CommandStates::toolbar(6)].pressed = true;
         run(h.statistics);
       }
       break;
-    case 7: run(h.impedance); break;
+    case 7:
+      run(h.impedance);
+      break;
     case 8:
       if (auto_measure_family(st_.model_code) && view_.panel[Ctl::btAM].selected) {
         MessageRequest r;
@@ -544,16 +556,35 @@ void MainWindow::toolbar_clicked(int index) {
         run(h.temporary);
       }
       break;
-    case 9: run(h.threshold); break;
-    case 10: chk_model_menu(); break;
-    case 12: run(h.urgent); break;
-    case 14: run(h.life); break;
-    case 15: run(h.ecg_record); break;
-    case 17: run(h.patient_report ? h.patient_report : h.patient_info); break;
-    case 18: run(h.open_patient_info); break;
-    case 19: tools_->popup(QCursor::pos()); break;
-    case 20: slog_->popup(QCursor::pos()); break;
-    default: break;
+    case 9:
+      run(h.threshold);
+      break;
+    case 10:
+      chk_model_menu();
+      break;
+    case 12:
+      run(h.urgent);
+      break;
+    case 14:
+      run(h.life);
+      break;
+    case 15:
+      run(h.ecg_record);
+      break;
+    case 17:
+      run(h.patient_report ? h.patient_report : h.patient_info);
+      break;
+    case 18:
+      run(h.open_patient_info);
+      break;
+    case 19:
+      tools_->popup(QCursor::pos());
+      break;
+    case 20:
+      slog_->popup(QCursor::pos());
+      break;
+    default:
+      break;
   }
   refresh();
 }

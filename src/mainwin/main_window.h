@@ -207,8 +207,8 @@ class MainWindow : public QMainWindow,
   QFrame* pacer_frame_ = nullptr;
   QLabel* pacer_info_ = nullptr;
   std::array<FlatButton*, 3> command_buttons_{};
-  QFrame* ecg_frame_ = nullptr;     // Frecg
-  FlatButton* freeze_ = nullptr;    // FREZ1
+  QFrame* ecg_frame_ = nullptr;        // Frecg
+  FlatButton* freeze_ = nullptr;       // FREZ1
   FlatButton* size_button_ = nullptr;  // ecgSize
   std::array<QLabel*, 6> status_{};
   QToolBar* tb1_ = nullptr;

@@ -62,12 +62,12 @@ class MainWindowSim : public QObject {
       QVERIFY(!w.view().panel[Ctl::lrbpm].caption.isEmpty());
       QVERIFY(box.asked.empty());
       // Every family folder exists.
-      for (const char* f : {"DOVRA", "Qorvane", "Belvoro", "QorvaneR", "NimbrelR", "Ruvel",
-                            "Marvik", "BiVent"})
+      for (const char* f :
+           {"DOVRA", "Qorvane", "Belvoro", "QorvaneR", "NimbrelR", "Ruvel", "Marvik", "BiVent"})
         QVERIFY2(QDir(log_root() + "/" + f).exists(), f);
 
       QCOMPARE(count_of(sim.log_text(), kClosingFrame), 1);  // the handshake's first step
-      box.answers = {2};  // "NO" to the save question
+      box.answers = {2};                                     // "NO" to the save question
       QVERIFY(w.close());
       QVERIFY(!app.link().is_open());
       QTRY_COMPARE_WITH_TIMEOUT(count_of(sim.log_text(), kClosingFrame), 2, 2000);

@@ -20,9 +20,9 @@ bool same(const CommandItem& a, const CommandItem& b) {
 }
 
 TEST(ButStat, GeneralAndInterrogateSwitchTheirOwnCommandsOnly) {
-  const QStringList general = {"Tb1(3)", "Tb1(4)", "Tb1(5)", "Tb1(6)", "Tb1(7)", "Tb1(8)",
-                               "Tb1(9)", "Tb1(11)", "tbprog", "tbimpd", "tbmark", "tbstat",
-                               "tbtemp", "tbthresh", "act"};
+  const QStringList general = {"Tb1(3)", "Tb1(4)", "Tb1(5)",  "Tb1(6)",   "Tb1(7)",
+                               "Tb1(8)", "Tb1(9)", "Tb1(11)", "tbprog",   "tbimpd",
+                               "tbmark", "tbstat", "tbtemp",  "tbthresh", "act"};
   const QStringList interrogate = {"Tb1(2)", "TBint"};
   for (bool g : {false, true}) {
     for (bool i : {false, true}) {
@@ -39,9 +39,12 @@ TEST(ButStat, GeneralAndInterrogateSwitchTheirOwnCommandsOnly) {
       EXPECT_TRUE(pm[C::tbLvcancel].enabled);
       for (const QString& n : cs.names()) {
         SCOPED_TRACE(n.toStdString());
-        if (general.contains(n)) EXPECT_EQ(cs[n].enabled, g);
-        else if (interrogate.contains(n)) EXPECT_EQ(cs[n].enabled, i);
-        else EXPECT_TRUE(same(cs[n], before[n]));
+        if (general.contains(n))
+          EXPECT_EQ(cs[n].enabled, g);
+        else if (interrogate.contains(n))
+          EXPECT_EQ(cs[n].enabled, i);
+        else
+          EXPECT_TRUE(same(cs[n], before[n]));
       }
     }
   }
@@ -83,7 +86,9 @@ TEST(ModelsMenu, BuiltWithThreeOfferedEntriesAndElevenTicked) {
 }
 
 TEST(ModelsMenu, TickFollowsTheFamilyInHand) {
-  struct Case { int family, entry; };
+  struct Case {
+    int family, entry;
+  };
   const Case cases[] = {{5, 4}, {25, 11}, {1, 0}, {0, 0}, {11, 0}, {14, 0}, {16, 19}, {28, 14}};
   ProgramState st;
   MainView view;

@@ -108,9 +108,11 @@ struct MenuCase {
 TEST_F(DisplayUpdate, FamiliesChosenFromTheModelsMenu) {
   activate();
   const MenuCase cases[] = {
-      {11, 25, "Qorvane-R", "Qorvane-R Single Chamber Rate Responsive Pacemaker", "QorvR_screen", false},
+      {11, 25, "Qorvane-R", "Qorvane-R Single Chamber Rate Responsive Pacemaker", "QorvR_screen",
+       false},
       {13, 27, "Qorvane N5274", "Qorvane N5274 Single Chamber Pacemaker", "QorvR_screen", false},
-      {20, 24, "Marvik-DR", "Marvik-DR Dual Chamber Rate Responsive Pacemaker", "MarvikDR_screen", true},
+      {20, 24, "Marvik-DR", "Marvik-DR Dual Chamber Rate Responsive Pacemaker", "MarvikDR_screen",
+       true},
       {4, 5, "Marvik", "Marvik N561+ Dual Chamber Pacemaker", "marvik_screen", true},
       {6, 10, "Ruvel", "Ruvel N318+ VDD Multi programmable Pacemaker", "marvik_screen", true},
       {9, 8, "Ruvel", "Ruvel N318+ VDD Multi programable Pacemaker", "marvik_screen", true},
@@ -119,12 +121,17 @@ TEST_F(DisplayUpdate, FamiliesChosenFromTheModelsMenu) {
       {12, 13, "Nimbrel-R", "Nimbrel-R Single Chamber Pacemaker", "QorvR_screen", false},
       {15, 29, "Belvoro", "Belvoro Single Chamber Pacemaker", "QorvR_screen", false},
       {16, 30, "Dovra", "Pacemaker Programmer for Dovra ", "QorvR_screen", false},
-      {14, 28, "Marvik-DR+", "Marvik-DR+ Dual Chamber Rate Responsive Pacemaker", "MarvikDR_N_screen", true},
-      {17, 21, "Tesvora+", "Tesvora+  Cardiac Resynchronisation Therapy ", "MarvikDR_N_screen", true},
-      {18, 19, "Qorvane-R+", "Qorvane-R+ Single Chamber Rate Responsive Pacemaker", "SSIR_N_screen", true},
+      {14, 28, "Marvik-DR+", "Marvik-DR+ Dual Chamber Rate Responsive Pacemaker",
+       "MarvikDR_N_screen", true},
+      {17, 21, "Tesvora+", "Tesvora+  Cardiac Resynchronisation Therapy ", "MarvikDR_N_screen",
+       true},
+      {18, 19, "Qorvane-R+", "Qorvane-R+ Single Chamber Rate Responsive Pacemaker", "SSIR_N_screen",
+       true},
       {19, 16, "Qorvane+", "Qorvane+ Single Chamber Pacemaker", "SSIR_N_screen", true},
-      {3, 4, "Belvoro /Qor-T/ Nimbrel+", "Pacemaker Programmer for Belvoro/Qor-T/Nimbrel+", "qorvN5274_screen", false},
-      {2, 3, "Qorvane V+", "Pacemaker Programmer for Qorvane V+ N5287+ / N5288+ ", "qorvN5274_screen", false},
+      {3, 4, "Belvoro /Qor-T/ Nimbrel+", "Pacemaker Programmer for Belvoro/Qor-T/Nimbrel+",
+       "qorvN5274_screen", false},
+      {2, 3, "Qorvane V+", "Pacemaker Programmer for Qorvane V+ N5287+ / N5288+ ",
+       "qorvN5274_screen", false},
   };
   ModelSelectHooks hooks;
   for (const MenuCase& c : cases) {
@@ -139,8 +146,11 @@ TEST_F(DisplayUpdate, FamiliesChosenFromTheModelsMenu) {
     EXPECT_EQ(svc.calls.front(), c.screen);
     EXPECT_EQ(view.panel[C::frvm].visible, c.dual_shown);
     EXPECT_EQ(st.params_changed, 0);
-    const QString letter = c.family == 28 ? "K" : c.family == 21 ? "W" : c.family == 19 ? "R"
-                         : c.family == 16 ? "Q" : "";
+    const QString letter = c.family == 28   ? "K"
+                           : c.family == 21 ? "W"
+                           : c.family == 19 ? "R"
+                           : c.family == 16 ? "Q"
+                                            : "";
     EXPECT_EQ(view.panel[C::sno].caption, letter + " 65535");
   }
   EXPECT_TRUE(box.asked.empty());
@@ -148,7 +158,11 @@ TEST_F(DisplayUpdate, FamiliesChosenFromTheModelsMenu) {
 
 TEST_F(DisplayUpdate, SerialRangesOfFamilies2And11) {
   activate();
-  struct Case { int family, serial; const char* label; const char* caption; };
+  struct Case {
+    int family, serial;
+    const char* label;
+    const char* caption;
+  };
   const Case cases[] = {
       {2, 11999, "Qorvane +", "Pacemaker Programmer for Qorvane+ N5273+ / N5274+"},
       {2, 12000, "Dovra", "Pacemaker Programmer for Dovra"},

@@ -19,7 +19,8 @@ ThresholdDecodeInputs WindowDrawEcgEffects::threshold_inputs() const {
   ThresholdDecodeInputs in;
   in.lrms_caption = w_.view().panel[Ctl::lrms].caption;
   in.lmo_caption = w_.view().panel[Ctl::lmo].caption;
-  if (ThresholdWindow* t = threshold ? threshold() : nullptr) in.chamber_index = t->chamber()->currentIndex();
+  if (ThresholdWindow* t = threshold ? threshold() : nullptr)
+    in.chamber_index = t->chamber()->currentIndex();
   return in;
 }
 

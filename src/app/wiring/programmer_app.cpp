@@ -5,34 +5,34 @@
 
 #include "app/wiring/ecg_adapters.h"
 #include "app/wiring/tool_adapters.h"
-#include "mainwin/param_panel.h"
-#include "threshold/ui/show_thr_form.h"
-#include "tools/impedance_command.h"
 #include "app/wiring/window_adapters.h"
 #include "ecg/ecg_recording.h"
 #include "ecg/ecg_settings.h"
 #include "ecg/marker_toggle.h"
 #include "ecg/ui/recording_opener.h"
+#include "link/interrogation.h"
 #include "link/link_timeouts.h"
+#include "link/programming.h"
+#include "link/reset_activity.h"
+#include "link/urgent_programming.h"
 #include "logs/command_log_format.h"
 #include "logs/family_log.h"
 #include "logs/log_list_events.h"
 #include "logs/log_loader.h"
-#include "logs/log_print.h"
 #include "logs/log_paths.h"
+#include "logs/log_print.h"
 #include "logs/ui/log_list_view.h"
 #include "logs/ui/log_ui_services.h"
 #include "mainwin/core/display_update.h"
-#include "link/interrogation.h"
-#include "link/programming.h"
-#include "link/reset_activity.h"
-#include "link/urgent_programming.h"
+#include "mainwin/param_panel.h"
 #include "panel/panel_controls.h"
 #include "panel/picker_rules.h"
 #include "pickers/ui/picker_windows.h"
 #include "rules/rule_check.h"
 #include "screens/family_screen.h"
 #include "screens/group_toggles.h"
+#include "threshold/ui/show_thr_form.h"
+#include "tools/impedance_command.h"
 
 namespace {
 
@@ -145,13 +145,11 @@ ProgrammerApp::ProgrammerApp(PortLister lister, QString splash_picture) {
     if (strip_widget_) strip_widget_->setup(st_);
   });
   logs_ = std::make_unique<ImplantLogs>(*log_fx_);
-  screen_host_ = std::make_unique<WindowScreenHost>(*w, [this](Ctl box) {
-    panel_->check_box(box, window_->view().panel[box].value);
-  });
-  link_fx_ = std::make_unique<WindowLinkEffects>(*w, *billboard_,
-                                                 [this] { return splash_.get(); });
-  supervisor_ = std::make_unique<LinkSupervisor>(st_, link_, *link_fx_, logs_->writer,
-                                                 std::move(lister));
+  screen_host_ = std::make_unique<WindowScreenHost>(
+      *w, [this](Ctl box) { panel_->check_box(box, window_->view().panel[box].value); });
+  link_fx_ = std::make_unique<WindowLinkEffects>(*w, *billboard_, [this] { return splash_.get(); });
+  supervisor_ =
+      std::make_unique<LinkSupervisor>(st_, link_, *link_fx_, logs_->writer, std::move(lister));
   strip_widget_ = new LiveStripWidget(strip_);
   w->set_strip_widget(strip_widget_);
   ecg_files_ = std::make_unique<ImplantEcgFiles>(st_, logs_->file);
@@ -176,17 +174,16 @@ ProgrammerApp::ProgrammerApp(PortLister lister, QString splash_picture) {
   receive_fx_ = std::make_unique<WindowReceiveEffects>(*w, *billboard_, box_, logs_->writer,
                                                        *link_fx_, std::move(link_side));
   receive_ = std::make_unique<ReceiveEvent>(st_, *receive_fx_);
-  link_.set_receive_handler([this](std::span<const std::uint8_t> bytes) {
-    receive_->on_receive(bytes);
-  });
+  link_.set_receive_handler(
+      [this](std::span<const std::uint8_t> bytes) { receive_->on_receive(bytes); });
   log_hooks_ = std::make_unique<AppLogHooks>(*w, link_);
   rule_sink_ = std::make_unique<WindowRuleSink>(*w);
   list_hooks_ = std::make_unique<AppListHooks>(*w);
   picker_host_ = std::make_unique<WindowPickerHost>(*w);
   picker_rules_ = std::make_unique<panel::PanelPickerRules>(w->view().panel);
   pickers_ = std::make_unique<pickers::PickerWindows>(st_, *picker_host_, picker_rules_.get(), w);
-  panel_actions_ =
-      std::make_unique<WindowPanelActions>(*w, [this]() -> pickers::PickerWindows& { return *pickers_; });
+  panel_actions_ = std::make_unique<WindowPanelActions>(
+      *w, [this]() -> pickers::PickerWindows& { return *pickers_; });
   panel_ = std::make_unique<panel::PanelControls>(st_, w->view().panel, *panel_actions_);
   WindowCommandEffects::Link command_side{
       [this] { supervisor_->stop_watchdog(); },
@@ -210,8 +207,8 @@ ProgrammerApp::ProgrammerApp(PortLister lister, QString splash_picture) {
       });
   longevity_host_ = std::make_unique<WindowLongevityHost>(
       *w, *screen_host_, [this](Ctl button) { panel_->click(button); });
-  stats_host_ = std::make_unique<WindowStatsHost>(*w, link_, logs_->writer, *command_fx_,
-                                                  logs_->file);
+  stats_host_ =
+      std::make_unique<WindowStatsHost>(*w, link_, logs_->writer, *command_fx_, logs_->file);
   threshold_host_ = std::make_unique<WindowThresholdHost>(
       *w, WindowThresholdHost::App{
               [this] { return thr_window_.data(); },
@@ -249,9 +246,7 @@ void ProgrammerApp::wire_window() {
     list1_click(logs_->list, *list_hooks_);
   };
   grid->on_leave_cell = [this] { list1_leave_cell(logs_->list); };
-  grid->on_double_click = [this] {
-    list1_dblclick(st_, logs_->file, logs_->list, *list_hooks_);
-  };
+  grid->on_double_click = [this] { list1_dblclick(st_, logs_->file, logs_->list, *list_hooks_); };
   logs_->panel.changed = [this] { window_->set_pacer_info(logs_->panel.caption); };
 
   MainWindow::Services& s = w.services();
@@ -307,9 +302,8 @@ void ProgrammerApp::wire_window() {
   };
   s.toggle_strip_size = [this] {
     PanelModel& pm = window_->view().panel;
-    const StripPlacement p = toggle_strip_size(st_, qRound(pm[Ctl::fpar].top),
-                                               qRound(pm[Ctl::fpar].height),
-                                               window_->client_height_px());
+    const StripPlacement p = toggle_strip_size(
+        st_, qRound(pm[Ctl::fpar].top), qRound(pm[Ctl::fpar].height), window_->client_height_px());
     pm[Ctl::Picture1].top = p.top;
     pm[Ctl::Picture1].height = p.height;
     pm[Ctl::ecgSize].top = p.top;
@@ -320,9 +314,8 @@ void ProgrammerApp::wire_window() {
     if (longevity_ && longevity_->isVisible()) longevity_->Flong_Load();
   };
   s.unload_windows = [this] {
-    for (QWidget* win : std::initializer_list<QWidget*>{temp_window_, longevity_, clock_window_,
-                                                         implant_data_, viewer_, report_,
-                                                         thr_window_})
+    for (QWidget* win : std::initializer_list<QWidget*>{
+             temp_window_, longevity_, clock_window_, implant_data_, viewer_, report_, thr_window_})
       if (win) win->close();
     if (QDialog* stats = stats_opener_.open_window()) stats->close();
     pickers_->close_all();
@@ -394,15 +387,14 @@ void ProgrammerApp::wire_handlers() {
     longevity_->show();
   };
   h.set_date_time = [this] {
-    clock_window_ = new ClockWindow(ToolContext{st_, link_, *tool_fx_, logs_->writer},
-                                    window_.get());
+    clock_window_ =
+        new ClockWindow(ToolContext{st_, link_, *tool_fx_, logs_->writer}, window_.get());
     clock_window_->setAttribute(Qt::WA_DeleteOnClose);
     clock_window_->show();
   };
   h.implant_data = [this] {
     implant_data_ = new ImplantDataWindow(ToolContext{st_, link_, *tool_fx_, logs_->writer},
-                                          window_->view().panel[Ctl::sno].caption,
-                                          window_.get());
+                                          window_->view().panel[Ctl::sno].caption, window_.get());
     implant_data_->setAttribute(Qt::WA_DeleteOnClose);
     implant_data_->show();
   };
@@ -426,8 +418,8 @@ void ProgrammerApp::open_temp_pacing() {
   if (c == 12 || c == 24 || c == 16 || c == 19 || c == 21 || c == 28) st_.temp_rate_code = 159;
   if ((c >= 5 && c <= 8) || c == 10) st_.temp_rate_code = 48;
   window_->view().cmds[CommandStates::toolbar(8)].pressed = true;
-  temp_window_ = new TempPacingWindow(ToolContext{st_, link_, *tool_fx_, logs_->writer},
-                                      window_.get());
+  temp_window_ =
+      new TempPacingWindow(ToolContext{st_, link_, *tool_fx_, logs_->writer}, window_.get());
   temp_window_->setAttribute(Qt::WA_DeleteOnClose);
   temp_window_->show();
   temp_window_->raise();

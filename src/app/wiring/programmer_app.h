@@ -13,14 +13,6 @@
 #include "ecg/ui/ecg_viewer.h"
 #include "ecg/ui/live_strip_widget.h"
 #include "link/command_effects.h"
-#include "reports/stored_stats.h"
-#include "reports/ui/report_window.h"
-#include "stats/ui/stats_window_opener.h"
-#include "threshold/ui/threshold_window.h"
-#include "tools/ui/clock_window.h"
-#include "tools/ui/implant_data_window.h"
-#include "tools/ui/longevity_window.h"
-#include "tools/ui/temp_pacing_window.h"
 #include "link/link_supervisor.h"
 #include "link/port_discovery.h"
 #include "link/receive_event.h"
@@ -30,6 +22,14 @@
 #include "link/ui/splash_window.h"
 #include "logs/implant_logs.h"
 #include "mainwin/main_window.h"
+#include "reports/stored_stats.h"
+#include "reports/ui/report_window.h"
+#include "stats/ui/stats_window_opener.h"
+#include "threshold/ui/threshold_window.h"
+#include "tools/ui/clock_window.h"
+#include "tools/ui/implant_data_window.h"
+#include "tools/ui/longevity_window.h"
+#include "tools/ui/temp_pacing_window.h"
 
 class WindowLogEffects;
 class WindowScreenHost;
@@ -50,7 +50,7 @@ class WindowPickerHost;
 namespace panel {
 class PanelControls;
 class PanelPickerRules;
-}
+}  // namespace panel
 namespace pickers {
 class PickerWindows;
 }

@@ -1,8 +1,8 @@
 #include "app/wiring/tool_adapters.h"
 
 #include <QFile>
-#include "common/numbers.h"
 
+#include "common/numbers.h"
 #include "logs/log_paths.h"
 
 void WindowToolEffects::set_toolbar_pressed(int button, bool pressed) {
@@ -33,13 +33,27 @@ LongevityHost::LifeTexts WindowLongevityHost::life_texts() const {
 
 void WindowLongevityHost::open_picker(Param p) {
   switch (p) {
-    case Param::Rate: click_(Ctl::lrbpm); break;
-    case Param::Pw: click_(Ctl::lp); break;
-    case Param::Amp: click_(Ctl::lam); break;
-    case Param::VPw: click_(Ctl::lvp); break;
-    case Param::VAmp: click_(Ctl::lvm); break;
-    case Param::LvPw: click_(Ctl::lv2pw); break;
-    case Param::LvAmp: click_(Ctl::Lv2a); break;
+    case Param::Rate:
+      click_(Ctl::lrbpm);
+      break;
+    case Param::Pw:
+      click_(Ctl::lp);
+      break;
+    case Param::Amp:
+      click_(Ctl::lam);
+      break;
+    case Param::VPw:
+      click_(Ctl::lvp);
+      break;
+    case Param::VAmp:
+      click_(Ctl::lvm);
+      break;
+    case Param::LvPw:
+      click_(Ctl::lv2pw);
+      break;
+    case Param::LvAmp:
+      click_(Ctl::Lv2a);
+      break;
   }
 }
 
@@ -81,12 +95,23 @@ void WindowThresholdHost::open_picker(const PickerRequest& request) {
   }
   ProgramState& st = w_.state();
   switch (request.selector) {
-    case PickerSelector::sel_param: st.sel_param = request.selector_value; break;
-    case PickerSelector::sel_pw: st.sel_pw = request.selector_value; break;
-    case PickerSelector::sel_amp: st.sel_amp = request.selector_value; break;
-    case PickerSelector::sel_sens: st.sel_sens = request.selector_value; break;
-    case PickerSelector::sel_delay: st.sel_delay = request.selector_value; break;
-    case PickerSelector::None: break;
+    case PickerSelector::sel_param:
+      st.sel_param = request.selector_value;
+      break;
+    case PickerSelector::sel_pw:
+      st.sel_pw = request.selector_value;
+      break;
+    case PickerSelector::sel_amp:
+      st.sel_amp = request.selector_value;
+      break;
+    case PickerSelector::sel_sens:
+      st.sel_sens = request.selector_value;
+      break;
+    case PickerSelector::sel_delay:
+      st.sel_delay = request.selector_value;
+      break;
+    case PickerSelector::None:
+      break;
   }
   pickers::OpenRequest req(request.picker, request.selector_value);
   if (!request.caption.isEmpty()) req.title = request.caption.toStdString();
@@ -97,11 +122,15 @@ void WindowThresholdHost::open_picker(const PickerRequest& request) {
   // The energy rule pairs a chamber's amplitude with its pulse width, as the panel's openers do.
   const int ch = request.selector_value;
   if (request.picker == pickers::PickerKind::Fp)
-    req.energy_partner_caption =
-        pm[ch == 0 ? Ctl::lam : ch == 1 ? Ctl::lvm : Ctl::Lv2a].caption.toStdString();
+    req.energy_partner_caption = pm[ch == 0   ? Ctl::lam
+                                    : ch == 1 ? Ctl::lvm
+                                              : Ctl::Lv2a]
+                                     .caption.toStdString();
   if (request.picker == pickers::PickerKind::Fam)
-    req.energy_partner_caption =
-        pm[ch == 0 ? Ctl::lp : ch == 1 ? Ctl::lvp : Ctl::lv2pw].caption.toStdString();
+    req.energy_partner_caption = pm[ch == 0   ? Ctl::lp
+                                    : ch == 1 ? Ctl::lvp
+                                              : Ctl::lv2pw]
+                                     .caption.toStdString();
   QWidget* owner = request.owner_main ? static_cast<QWidget*>(&w_) : app_.window();
   app_.open_picker(req, request.left, request.top, owner);
 }

@@ -88,8 +88,8 @@ class WindowStatsHost : public StatsHost {
   ImplantFile& file_;
 };
 
-#include "threshold/threshold_host.h"
 #include "threshold/row_buttons.h"
+#include "threshold/threshold_host.h"
 
 // What the threshold test asks of the main window.
 class WindowThresholdHost : public ThresholdHost {

@@ -8,10 +8,14 @@ namespace {
 
 QString menu_name(MenuEntry e) {
   switch (e) {
-    case MenuEntry::act: return QStringLiteral("act");
-    case MenuEntry::rst: return QStringLiteral("rst");
-    case MenuEntry::MRI: return QStringLiteral("MRI");
-    case MenuEntry::AFCNT: return QStringLiteral("AFCNT");
+    case MenuEntry::act:
+      return QStringLiteral("act");
+    case MenuEntry::rst:
+      return QStringLiteral("rst");
+    case MenuEntry::MRI:
+      return QStringLiteral("MRI");
+    case MenuEntry::AFCNT:
+      return QStringLiteral("AFCNT");
   }
   return {};
 }
@@ -134,9 +138,12 @@ namespace {
 
 Ctl button_of(CommandButton b) {
   switch (b) {
-    case CommandButton::Interrogate: return Ctl::tbLvint;
-    case CommandButton::Program: return Ctl::tbLvprg;
-    case CommandButton::Cancel: return Ctl::tbLvcancel;
+    case CommandButton::Interrogate:
+      return Ctl::tbLvint;
+    case CommandButton::Program:
+      return Ctl::tbLvprg;
+    case CommandButton::Cancel:
+      return Ctl::tbLvcancel;
   }
   return Ctl::tbLvint;
 }

@@ -147,35 +147,60 @@ std::optional<FamilyTitles> family_titles(int model_code, int serial_no, const T
   const QString t29 = text(29);
   auto lit = [](const char* s) { return QString::fromUtf8(s); };
   switch (model_code) {
-    case 0: return FamilyTitles{text(189), text(189)};
-    case 1: return std::nullopt;
+    case 0:
+      return FamilyTitles{text(189), text(189)};
+    case 1:
+      return std::nullopt;
     case 2:
-      if (serial_no >= 12000 && serial_no < 20000) return FamilyTitles{lit("Dovra"), t29 + lit(" Dovra")};
+      if (serial_no >= 12000 && serial_no < 20000)
+        return FamilyTitles{lit("Dovra"), t29 + lit(" Dovra")};
       return FamilyTitles{lit("Qorvane +"), t29 + lit(" Qorvane+ N5273+ / N5274+")};
-    case 3: return FamilyTitles{lit("Qorvane V+"), t29 + lit(" Qorvane V+ N5287+ / N5288+ ")};
-    case 4: return FamilyTitles{lit("Belvoro /Qor-T/ Nimbrel+"), t29 + lit(" Belvoro/Qor-T/Nimbrel+")};
+    case 3:
+      return FamilyTitles{lit("Qorvane V+"), t29 + lit(" Qorvane V+ N5287+ / N5288+ ")};
+    case 4:
+      return FamilyTitles{lit("Belvoro /Qor-T/ Nimbrel+"), t29 + lit(" Belvoro/Qor-T/Nimbrel+")};
     case 5:
-    case 7: return FamilyTitles{lit("Marvik"), lit("Marvik N561+ Dual Chamber Pacemaker")};
-    case 6: return FamilyTitles{lit("Tesvora"), lit("Tesvora  Cardiac Resynchronisation Therapy ")};
-    case 8: return FamilyTitles{lit("Ruvel"), lit("Ruvel N318+ VDD Multi programable Pacemaker")};
-    case 9: return FamilyTitles{lit("Qorvane-AM"), lit(" Qorvane-AM (Auto Threshold Measure) ")};
-    case 10: return FamilyTitles{lit("Ruvel"), lit("Ruvel N318+ VDD Multi programmable Pacemaker")};
+    case 7:
+      return FamilyTitles{lit("Marvik"), lit("Marvik N561+ Dual Chamber Pacemaker")};
+    case 6:
+      return FamilyTitles{lit("Tesvora"), lit("Tesvora  Cardiac Resynchronisation Therapy ")};
+    case 8:
+      return FamilyTitles{lit("Ruvel"), lit("Ruvel N318+ VDD Multi programable Pacemaker")};
+    case 9:
+      return FamilyTitles{lit("Qorvane-AM"), lit(" Qorvane-AM (Auto Threshold Measure) ")};
+    case 10:
+      return FamilyTitles{lit("Ruvel"), lit("Ruvel N318+ VDD Multi programmable Pacemaker")};
     case 11:
       if (serial_no >= 15000 && serial_no < 20000)
         return FamilyTitles{lit("Qorvane +"), t29 + lit(" Qorvane+ N5273+ / N5274+")};
       return FamilyTitles{lit("Dovra"), t29 + lit(" Dovra ")};
     case 12:
-    case 24: return FamilyTitles{lit("Marvik-DR"), lit("Marvik-DR Dual Chamber Rate Responsive Pacemaker")};
-    case 13: return FamilyTitles{lit("Nimbrel-R"), lit("Nimbrel-R Single Chamber Pacemaker")};
-    case 25: return FamilyTitles{lit("Qorvane-R"), lit("Qorvane-R Single Chamber Rate Responsive Pacemaker")};
-    case 27: return FamilyTitles{lit("Qorvane N5274"), lit("Qorvane N5274 Single Chamber Pacemaker")};
-    case 29: return FamilyTitles{lit("Belvoro"), lit("Belvoro Single Chamber Pacemaker")};
-    case 30: return FamilyTitles{lit("Dovra"), t29 + lit(" Dovra ")};
-    case 28: return FamilyTitles{lit("Marvik-DR+"), lit("Marvik-DR+ Dual Chamber Rate Responsive Pacemaker")};
-    case 21: return FamilyTitles{lit("Tesvora+"), lit("Tesvora+  Cardiac Resynchronisation Therapy ")};
-    case 19: return FamilyTitles{lit("Qorvane-R+"), lit("Qorvane-R+ Single Chamber Rate Responsive Pacemaker")};
-    case 16: return FamilyTitles{lit("Qorvane+"), lit("Qorvane+ Single Chamber Pacemaker")};
-    default: return FamilyTitles{lit("Unknown Model"), lit("Unknown Model")};
+    case 24:
+      return FamilyTitles{lit("Marvik-DR"),
+                          lit("Marvik-DR Dual Chamber Rate Responsive Pacemaker")};
+    case 13:
+      return FamilyTitles{lit("Nimbrel-R"), lit("Nimbrel-R Single Chamber Pacemaker")};
+    case 25:
+      return FamilyTitles{lit("Qorvane-R"),
+                          lit("Qorvane-R Single Chamber Rate Responsive Pacemaker")};
+    case 27:
+      return FamilyTitles{lit("Qorvane N5274"), lit("Qorvane N5274 Single Chamber Pacemaker")};
+    case 29:
+      return FamilyTitles{lit("Belvoro"), lit("Belvoro Single Chamber Pacemaker")};
+    case 30:
+      return FamilyTitles{lit("Dovra"), t29 + lit(" Dovra ")};
+    case 28:
+      return FamilyTitles{lit("Marvik-DR+"),
+                          lit("Marvik-DR+ Dual Chamber Rate Responsive Pacemaker")};
+    case 21:
+      return FamilyTitles{lit("Tesvora+"), lit("Tesvora+  Cardiac Resynchronisation Therapy ")};
+    case 19:
+      return FamilyTitles{lit("Qorvane-R+"),
+                          lit("Qorvane-R+ Single Chamber Rate Responsive Pacemaker")};
+    case 16:
+      return FamilyTitles{lit("Qorvane+"), lit("Qorvane+ Single Chamber Pacemaker")};
+    default:
+      return FamilyTitles{lit("Unknown Model"), lit("Unknown Model")};
   }
 }
 

@@ -8,12 +8,12 @@
 
 QString pacer_info_blank() {
   const QString cr2 = QStringLiteral("\r\r");
-  return QStringLiteral("* Life (Approx) --- yrs") + cr2 + QStringLiteral("* Impedance(Ohms) = ---") +
-         cr2 + QStringLiteral("* Threshold = ---");
+  return QStringLiteral("* Life (Approx) --- yrs") + cr2 +
+         QStringLiteral("* Impedance(Ohms) = ---") + cr2 + QStringLiteral("* Threshold = ---");
 }
 
-void main_load(ProgramState& st, MainView& view, ActiveState& active,
-               const WindowMetrics& win, const QDate& today) {
+void main_load(ProgramState& st, MainView& view, ActiveState& active, const WindowMetrics& win,
+               const QDate& today) {
   st.is_closing = false;
   active.active_ctrl = ctrl_id(Ctl::lmo);
   st.exit_pending = false;
@@ -31,8 +31,8 @@ void main_load(ProgramState& st, MainView& view, ActiveState& active,
   st.lang_ofs = 0;
 }
 
-bool first_activation(ProgramState& st, MainView& view, ActiveState& active,
-                      DisplayServices& svc, StartupEffects& fx, const TextLookup& text) {
+bool first_activation(ProgramState& st, MainView& view, ActiveState& active, DisplayServices& svc,
+                      StartupEffects& fx, const TextLookup& text) {
   if (st.activated_once) return false;
   view.status[1] = QString::fromLatin1(kCompanyName);
   fx.unload_threshold_window();

@@ -27,15 +27,15 @@ class StartupEffects {
 
 // Status bar panels 1..6 are view.status[0..5].
 // Load: start values, the date in panel 5, the layout for the screen, the serial label.
-void main_load(ProgramState& st, MainView& view, ActiveState& active,
-               const WindowMetrics& win, const QDate& today);
+void main_load(ProgramState& st, MainView& view, ActiveState& active, const WindowMetrics& win,
+               const QDate& today);
 
 // Activate: the set-up of the first activation (company name, nominal set of family 25,
 // captions, first display, command-log list, Models menu, interface search). Later calls do
 // nothing here (the window closes the remembered secondary window itself). Returns whether the
 // set-up ran.
-bool first_activation(ProgramState& st, MainView& view, ActiveState& active,
-                      DisplayServices& svc, StartupEffects& fx, const TextLookup& text);
+bool first_activation(ProgramState& st, MainView& view, ActiveState& active, DisplayServices& svc,
+                      StartupEffects& fx, const TextLookup& text);
 
 // The three "---" lines of the pacemaker information panel.
 QString pacer_info_blank();
