@@ -395,6 +395,8 @@ void MainWindow::load() {
   win.toolbar_height = 0;
   win.statusbar_top = win.client_height;
   main_load(st_, view_, active_, win, QDate::currentDate());
+  // Without a window manager "maximised" means nothing: take the screen's room ourselves.
+  setGeometry(avail);
   view_.status[5] = QTime::currentTime().toString(QStringLiteral("h:mm AP"));
   clear_log_grid();
   // Every family folder is made when missing, whatever else exists.
