@@ -80,7 +80,8 @@ EcgFrames::EcgFrames(QWidget* parent, const QString& gain_text, const QString& l
     const char* head;
     const char* name;
     QLabel** into;
-  } cells[] = {{"A", "Laprd", &a_interval}, {"V", "Lvprd", &v_interval}, {"AV", "Lavprd", &av_interval}};
+  } cells[] = {
+      {"A", "Laprd", &a_interval}, {"V", "Lvprd", &v_interval}, {"AV", "Lavprd", &av_interval}};
   x = 8;
   for (const auto& c : cells) {
     label(intervals, QString::fromLatin1(c.head))->setGeometry(x, 18, 60, 18);

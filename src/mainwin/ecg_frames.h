@@ -34,12 +34,12 @@ struct EcgFrames {
   // lblHR keeps the last rate; picHR shows while the last packet held a beat.
   void show_heart_rate(const QString& rate, bool beat);
 
-  QFrame* settings = nullptr;   // Frecg
-  QSlider* gain = nullptr;      // ecgGain
-  QLabel* gain_value = nullptr; // Lgnval
-  QSlider* level = nullptr;     // ecgSldr
-  FlatButton* freeze = nullptr; // FREZ1
-  QLabel* as_legend = nullptr;  // Label7, the legend's "AS"
+  QFrame* settings = nullptr;      // Frecg
+  QSlider* gain = nullptr;         // ecgGain
+  QLabel* gain_value = nullptr;    // Lgnval
+  QSlider* level = nullptr;        // ecgSldr
+  FlatButton* freeze = nullptr;    // FREZ1
+  QLabel* as_legend = nullptr;     // Label7, the legend's "AS"
   QGroupBox* intervals = nullptr;  // Frcount
   QLabel* a_interval = nullptr;    // Laprd
   QLabel* v_interval = nullptr;    // Lvprd

@@ -291,8 +291,9 @@ void MainWindow::build_central() {
   connect(ecg_->level, &QSlider::valueChanged, this, [this](int position) {
     if (services_.level_slider) services_.level_slider(position);
   });
-  // A click on either frame keeps the parameter-button highlight where it is.
-  for (QWidget* frame : {static_cast<QWidget*>(ecg_->settings), static_cast<QWidget*>(ecg_->intervals)}) {
+  // A click on either frame takes the highlight off the last parameter button, as the toolbar does.
+  for (QWidget* frame :
+       {static_cast<QWidget*>(ecg_->settings), static_cast<QWidget*>(ecg_->intervals)}) {
     frame->setProperty("keeps_highlight", true);
     frame->installEventFilter(this);
   }

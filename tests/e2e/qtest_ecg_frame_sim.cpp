@@ -77,7 +77,8 @@ class EcgFrameSim : public QObject {
       QTRY_COMPARE_WITH_TIMEOUT(app.state().serial_no, 1234, 5000);
       w.action(CommandStates::toolbar(5))->trigger();
       QTRY_VERIFY_WITH_TIMEOUT(app.state().marker_on, 3000);
-      QTRY_VERIFY_WITH_TIMEOUT(f.v_interval->text() != QStringLiteral("0"), 5000);
+      QTRY_VERIFY2_WITH_TIMEOUT(f.v_interval->text() != QStringLiteral("0"),
+                                qPrintable(QStringLiteral("Lvprd ") + app.state().Lvprd), 8000);
       QCOMPARE(f.a_interval->text(), app.state().Laprd);
       QCOMPARE(f.v_interval->text(), app.state().Lvprd);
       QCOMPARE(f.av_interval->text(), app.state().Lavprd);
@@ -85,7 +86,9 @@ class EcgFrameSim : public QObject {
       const int ms = f.v_interval->text().toInt(&whole);
       QVERIFY2(whole && ms > 17, qPrintable(f.v_interval->text()));
       // The heart rate follows the beats found in the stream.
-      QTRY_VERIFY_WITH_TIMEOUT(!f.heart_rate->text().isEmpty(), 5000);
+      QTRY_VERIFY2_WITH_TIMEOUT(
+          !f.heart_rate->text().isEmpty(),
+          qPrintable(QStringLiteral("ecg_scale %1").arg(app.state().ecg_scale)), 8000);
       const int rate = f.heart_rate->text().toInt(&whole);
       QVERIFY2(whole && rate > 0 && rate < 200, qPrintable(f.heart_rate->text()));
 

@@ -24,8 +24,8 @@ class EcgFramesTest : public QObject {
 
   static QRect expected(const MainWindow& w, Ctl c) {
     const PanelModel& pm = const_cast<MainWindow&>(w).view().panel;
-    return QRect(qRound(pm[c].left - pm.window_origin_x), qRound(pm[c].top),
-                 qRound(pm[c].width), qRound(pm[c].height));
+    return QRect(qRound(pm[c].left - pm.window_origin_x), qRound(pm[c].top), qRound(pm[c].width),
+                 qRound(pm[c].height));
   }
 
  private slots:
