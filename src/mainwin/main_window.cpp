@@ -5,11 +5,13 @@
 #include <QCloseEvent>
 #include <QCursor>
 #include <QFrame>
+#include <QGroupBox>
 #include <QHeaderView>
 #include <QLabel>
 #include <QMenu>
 #include <QMenuBar>
 #include <QScreen>
+#include <QSlider>
 #include <QStatusBar>
 #include <QTableWidget>
 #include <QTime>
@@ -26,6 +28,9 @@
 #include "models/param_twins.h"
 
 namespace {
+
+constexpr int kTxtGain = 61;
+constexpr int kTxtSensitivity = 62;
 
 // The highlight rules over the panel model; the window itself is the only other window known.
 class WindowRegistry : public PanelControlRegistry {
@@ -279,12 +284,22 @@ void MainWindow::build_central() {
   blank->setStyleSheet(QStringLiteral("background: black;"));
   strip_ = blank;
   strip_->setObjectName(QStringLiteral("Picture1"));
-  ecg_frame_ = new QFrame(central_);
-  ecg_frame_->setObjectName(QStringLiteral("Frecg"));
-  ecg_frame_->setFrameStyle(QFrame::Box);
-  freeze_ = new FlatButton(QStringLiteral("Freeze"), ecg_frame_);
-  freeze_->setObjectName(QStringLiteral("FREZ1"));
-  connect(freeze_, &FlatButton::clicked, this, &MainWindow::freeze_clicked);
+  ecg_ = std::make_unique<EcgFrames>(central_, load_lang_string(st_, kTxtGain),
+                                     load_lang_string(st_, kTxtSensitivity));
+  connect(ecg_->freeze, &FlatButton::clicked, this, &MainWindow::freeze_clicked);
+  connect(ecg_->gain, &QSlider::valueChanged, this, &MainWindow::gain_slider_moved);
+  connect(ecg_->level, &QSlider::valueChanged, this, [this](int position) {
+    if (services_.level_slider) services_.level_slider(position);
+  });
+  // A click on either frame takes the highlight off the last parameter button, as the toolbar does.
+  for (QWidget* frame :
+       {static_cast<QWidget*>(ecg_->settings), static_cast<QWidget*>(ecg_->intervals)}) {
+    frame->setProperty("keeps_highlight", true);
+    frame->installEventFilter(this);
+  }
+  // The legend's "AS" hides the settings frame until the next layout pass shows it again.
+  ecg_->as_legend->setProperty("hides_ecg_frame", true);
+  ecg_->as_legend->installEventFilter(this);
   size_button_ = new FlatButton(QStringLiteral("\u2195"), central_);
   size_button_->setObjectName(QStringLiteral("ecgSize"));
   connect(size_button_, &FlatButton::clicked, this, [this] {
@@ -364,8 +379,7 @@ void MainWindow::place_widgets() {
   for (Ctl c : {Ctl::tbLvint, Ctl::tbLvprg, Ctl::tbLvcancel})
     command_button(c)->setGeometry(window_rect(pm, c));
   pacer_frame_->setGeometry(window_rect(pm, Ctl::fraPacerInfo));
-  ecg_frame_->setGeometry(window_rect(pm, Ctl::Frecg));
-  freeze_->setGeometry(8, 8, 60, 24);
+  ecg_->place(pm);
   size_button_->setGeometry(window_rect(pm, Ctl::ecgSize));
   size_button_->raise();
   const PanelControl& info = pm[Ctl::lblPacerInfo];
@@ -463,8 +477,8 @@ int MainWindow::client_height_px() const { return central_->height(); }
 void MainWindow::freeze_clicked() {
   WindowRegistry reg(view_.panel, *this, &windows_);
   chk_active_ctrl(reg, active_, kNoCtrl);  // the freeze button is no parameter button
-  freeze_->setSelected(false);
-  freeze_->setHighlighted(false);
+  ecg_->freeze->setSelected(false);
+  ecg_->freeze->setHighlighted(false);
   st_.ecg_freeze_on = !st_.ecg_freeze_on;
   if (!st_.ecg_freeze_on) strip_->update();
   refresh();
@@ -518,6 +532,23 @@ void MainWindow::refresh() {
   QString info = view_.panel[Ctl::lblPacerInfo].caption;
   info.replace(QLatin1Char('\r'), QLatin1Char('\n'));
   pacer_info_->setText(info);
+  ecg_->apply(view_.panel);
+  ecg_->show_intervals(st_);
+}
+
+void MainWindow::gain_slider_moved(int position) {
+  WindowRegistry reg(view_.panel, *this, &windows_);
+  chk_active_ctrl(reg, active_, kNoCtrl);  // the slider is no parameter button
+  if (services_.gain_slider) services_.gain_slider(position);
+}
+
+void MainWindow::show_gain(int gain) { ecg_->show_gain(gain); }
+
+void MainWindow::show_intervals() { ecg_->show_intervals(st_); }
+
+void MainWindow::show_ecg_readings(const QString& heart_rate, bool beat) {
+  ecg_->show_intervals(st_);
+  ecg_->show_heart_rate(heart_rate, beat);
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -689,8 +720,13 @@ void MainWindow::closeEvent(QCloseEvent* e) {
 }
 
 bool MainWindow::eventFilter(QObject* watched, QEvent* e) {
-  if (e->type() == QEvent::MouseButtonPress && watched->property("stbar_panel").isValid())
+  if (e->type() == QEvent::MouseButtonPress && (watched->property("stbar_panel").isValid() ||
+                                                 watched->property("keeps_highlight").isValid()))
     status_bar_clicked();
+  if (e->type() == QEvent::MouseButtonPress && watched->property("hides_ecg_frame").isValid()) {
+    view_.panel[Ctl::Frecg].visible = false;
+    ecg_->apply(view_.panel);
+  }
   if (e->type() == QEvent::MouseButtonPress && watched->property("flash_label").isValid()) {
     auto* w = static_cast<QWidget*>(watched);
     QPalette pal = w->palette();

@@ -10,6 +10,7 @@
 #include <QTimer>
 #include <array>
 #include <functional>
+#include <memory>
 #include <optional>
 #include <vector>
 
@@ -19,6 +20,7 @@
 #include "mainwin/core/display_update.h"
 #include "mainwin/core/exit_flow.h"
 #include "mainwin/core/main_lifecycle.h"
+#include "mainwin/ecg_frames.h"
 #include "models/model_select.h"
 
 class FlatButton;
@@ -78,6 +80,8 @@ class MainWindow : public QMainWindow,
     std::function<void()> reload_longevity;
     // ecgSize.Click: the strip over the lower half of the panel or below it.
     std::function<void()> toggle_strip_size;
+    // ecgGain.Click and ecgSldr.Click with the slider's new position.
+    std::function<void(int)> gain_slider, level_slider;
   };
 
   explicit MainWindow(ProgramState& st, QWidget* parent = nullptr);
@@ -114,7 +118,15 @@ class MainWindow : public QMainWindow,
   int client_height_px() const;
   // Puts every area where the view's geometry says (after the strip moved).
   void place_widgets();
-  FlatButton* freeze_button() const { return freeze_; }
+  FlatButton* freeze_button() const { return ecg_->freeze; }
+  // The ECG settings and interval frames beside the strip.
+  const EcgFrames& ecg_frames() const { return *ecg_; }
+  // A gain reply was handled: the gain figure shows it, the level slider is back at 0.
+  void show_gain(int gain);
+  // After a packet: the interval labels and the heart rate.
+  void show_ecg_readings(const QString& heart_rate, bool beat);
+  // Laprd, Lvprd and Lavprd show their captions.
+  void show_intervals();
   FlatButton* size_button() const { return size_button_; }
   // FREZ1.Click: the live strip stops or resumes scrolling.
   void freeze_clicked();
@@ -188,6 +200,7 @@ class MainWindow : public QMainWindow,
   void build_status_bar();
   void build_central();
   void toolbar_clicked(int index);
+  void gain_slider_moved(int position);
   void run(const std::function<void()>& handler);
   void status_bar_clicked();
   void clear_log_grid();
@@ -207,8 +220,7 @@ class MainWindow : public QMainWindow,
   QFrame* pacer_frame_ = nullptr;
   QLabel* pacer_info_ = nullptr;
   std::array<FlatButton*, 3> command_buttons_{};
-  QFrame* ecg_frame_ = nullptr;        // Frecg
-  FlatButton* freeze_ = nullptr;       // FREZ1
+  std::unique_ptr<EcgFrames> ecg_;
   FlatButton* size_button_ = nullptr;  // ecgSize
   std::array<QLabel*, 6> status_{};
   QToolBar* tb1_ = nullptr;

@@ -20,7 +20,11 @@ class WindowDrawEcgEffects : public DrawEcgEffects {
   QString lstt_caption() const override { return w_.view().panel[Ctl::lstt].caption; }
   QString lstv_caption() const override { return w_.view().panel[Ctl::lstv].caption; }
   void end_threshold_test() override;
-  void strip_updated() override { strip_.refresh(w_.state()); }
+  // The labels follow every packet, frozen or not; the picture only while it scrolls.
+  void strip_updated() override {
+    w_.show_ecg_readings(strip_.strip().heart_rate_text(), strip_.strip().heart_visible());
+    strip_.refresh(w_.state());
+  }
   void close_splash() override { close_splash_(); }
   void report_file_error(const QString& path) override;
 

@@ -310,6 +310,11 @@ void ProgrammerApp::wire_window() {
     window_->place_widgets();
     strip_widget_->setup(st_);
   };
+  s.gain_slider = [this](int position) {
+    if (gain_slider_click(st_, link_, *link_fx_, position) == GainStepResult::PortError)
+      supervisor_->Timer6_Timer();
+  };
+  s.level_slider = [this](int position) { level_slider_click(st_, position); };
   s.reload_longevity = [this] {
     if (longevity_ && longevity_->isVisible()) longevity_->Flong_Load();
   };

@@ -107,7 +107,7 @@ class WindowThresholdHost : public ThresholdHost {
   void enable_main_window() override { w_.setEnabled(true); }
   bool is_closing() const override { return w_.state().is_closing; }
   void enable_ecg_off() override {}
-  void zero_interval_labels() override {}
+  void zero_interval_labels() override { w_.show_intervals(); }
   void start_threshold_recording() override { app_.start_threshold_recording(); }
   void open_picker(const PickerRequest& request) override;
 

@@ -45,7 +45,7 @@ class WindowLinkEffects : public LinkEffects {
       : w_(w), bb_(bb), splash_(std::move(splash)) {}
   void show_billboard(const QString& text) override { bb_.show_text(text); }
   void start_billboard_close_timer() override { bb_.start_close_timer(); }
-  void show_gain(int) override {}
+  void show_gain(int gain) override { w_.show_gain(gain); }
   void unload_billboard() override { bb_.unload(); }
   bool splash_visible() const override;
   void unload_splash() override;

@@ -23,6 +23,8 @@ class LiveStripWidget : public QWidget {
   // After a packet: repaint unless the strip is frozen.
   void refresh(const ProgramState& st);
 
+  const LiveStrip& strip() const { return strip_; }
+
   QSize sizeHint() const override { return {818, 161}; }
 
  protected:

@@ -1,0 +1,128 @@
+#include "mainwin/ecg_frames.h"
+
+#include <QFrame>
+#include <QGroupBox>
+#include <QLabel>
+#include <QSlider>
+
+#include "mainwin/flat_button.h"
+
+namespace {
+
+QRect rect_of(const PanelModel& pm, Ctl c) {
+  const PanelControl& p = pm[c];
+  return QRect(qRound(p.left - pm.window_origin_x), qRound(p.top), qRound(p.width),
+               qRound(p.height));
+}
+
+// The sliders report a position only when it is set (released, key, click on the groove).
+QSlider* slider(QWidget* parent, const char* name, int lowest, int highest) {
+  auto* s = new QSlider(Qt::Horizontal, parent);
+  s->setObjectName(QString::fromLatin1(name));
+  s->setRange(lowest, highest);
+  s->setSingleStep(1);
+  s->setPageStep(1);
+  s->setTracking(false);
+  s->setTickPosition(QSlider::TicksBelow);
+  s->setValue(0);
+  return s;
+}
+
+QLabel* label(QWidget* parent, const QString& text, const char* name = nullptr) {
+  auto* l = new QLabel(text, parent);
+  if (name) l->setObjectName(QString::fromLatin1(name));
+  return l;
+}
+
+}  // namespace
+
+EcgFrames::EcgFrames(QWidget* parent, const QString& gain_text, const QString& level_text) {
+  settings = new QFrame(parent);
+  settings->setObjectName(QStringLiteral("Frecg"));
+  settings->setFrameStyle(QFrame::Box);
+  label(settings, QStringLiteral("ECG Settings / Marker Annotation"))->setGeometry(6, 2, 270, 14);
+
+  label(settings, gain_text)->setGeometry(6, 18, 70, 20);
+  // The interface's gain runs 0..2; the search leaves it at 0.
+  gain = slider(settings, "ecgGain", 0, 2);
+  gain->setGeometry(80, 18, 110, 20);
+  gain_value = label(settings, QStringLiteral("0"), "Lgnval");
+  gain_value->setGeometry(196, 18, 30, 20);
+
+  label(settings, level_text)->setGeometry(6, 42, 70, 20);
+  // Right of 0 is more sensitive, left of it less; every gain reply puts it back at 0.
+  level = slider(settings, "ecgSldr", -5, 5);
+  level->setGeometry(80, 42, 110, 20);
+
+  freeze = new FlatButton(QStringLiteral("Freeze"), settings);
+  freeze->setObjectName(QStringLiteral("FREZ1"));
+  freeze->setGeometry(6, 64, 60, 22);
+
+  // The legend of the marker ticks: atrial ones magenta, ventricular ones black.
+  const QString magenta = QStringLiteral("color: #FF00FF;");
+  const QString black = QStringLiteral("color: black;");
+  int x = 80;
+  for (const auto& [text, style] : {std::pair{"AP", magenta}, std::pair{"AS", magenta},
+                                    std::pair{"VP", black}, std::pair{"VS", black}}) {
+    QLabel* l = label(settings, QString::fromLatin1(text));
+    l->setStyleSheet(style);
+    l->setGeometry(x, 66, 30, 18);
+    if (qstrcmp(text, "AS") == 0) {
+      l->setObjectName(QStringLiteral("Label7"));
+      as_legend = l;
+    }
+    x += 34;
+  }
+
+  intervals = new QGroupBox(parent);
+  intervals->setObjectName(QStringLiteral("Frcount"));
+  const struct {
+    const char* head;
+    const char* name;
+    QLabel** into;
+  } cells[] = {
+      {"A", "Laprd", &a_interval}, {"V", "Lvprd", &v_interval}, {"AV", "Lavprd", &av_interval}};
+  x = 8;
+  for (const auto& c : cells) {
+    label(intervals, QString::fromLatin1(c.head))->setGeometry(x, 18, 60, 18);
+    *c.into = label(intervals, QStringLiteral("0"), c.name);
+    (*c.into)->setGeometry(x, 38, 60, 20);
+    x += 66;
+  }
+
+  heart = label(parent, QStringLiteral("\u2665"), "picHR");
+  heart->setStyleSheet(QStringLiteral("color: red; font-size: 20px;"));
+  heart->setAlignment(Qt::AlignCenter);
+  heart->hide();
+  heart_rate = label(parent, QString(), "lblHR");
+}
+
+void EcgFrames::place(const PanelModel& pm) {
+  settings->setGeometry(rect_of(pm, Ctl::Frecg));
+  intervals->setGeometry(rect_of(pm, Ctl::Frcount));
+  heart->setGeometry(rect_of(pm, Ctl::picHR));
+  heart_rate->setGeometry(rect_of(pm, Ctl::lblHR));
+  settings->raise();
+}
+
+void EcgFrames::apply(const PanelModel& pm) {
+  settings->setVisible(pm[Ctl::Frecg].visible);
+  intervals->setTitle(pm[Ctl::Frcount].caption);
+}
+
+void EcgFrames::show_gain(int gain_shown) {
+  gain_value->setText(QString::number(gain_shown));
+  const QSignalBlocker quiet(level);
+  level->setValue(0);
+}
+
+void EcgFrames::show_intervals(const ProgramState& st) {
+  a_interval->setText(st.Laprd);
+  v_interval->setText(st.Lvprd);
+  av_interval->setText(st.Lavprd);
+}
+
+void EcgFrames::show_heart_rate(const QString& rate, bool beat) {
+  heart_rate->setText(rate);
+  heart->setVisible(beat);
+}

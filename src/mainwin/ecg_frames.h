@@ -1,0 +1,49 @@
+#pragma once
+// The frames beside the live strip: the ECG settings frame Frecg (gain and sensitivity sliders,
+// the gain the interface reports, the freeze button, the marker legend) and the interval frame
+// Frcount with the heart picture and the heart-rate label. The widgets only show and forward:
+// the main window hands the slider clicks to the ECG settings logic.
+
+#include <QString>
+
+#include "common/program_state.h"
+#include "mainwin/core/panel_model.h"
+
+class FlatButton;
+class QFrame;
+class QGroupBox;
+class QLabel;
+class QSlider;
+class QWidget;
+
+struct EcgFrames {
+  // Creates the widgets as children of `parent`; `gain_text` and `level_text` are the slider
+  // labels.
+  EcgFrames(QWidget* parent, const QString& gain_text, const QString& level_text);
+
+  // Puts the frames and the heart where the panel model's layout says.
+  void place(const PanelModel& pm);
+  // The interval frame's caption and visibility, and the settings frame's visibility.
+  void apply(const PanelModel& pm);
+
+  // A gain reply was handled: Lgnval shows the gain and the level slider is back at 0, without
+  // counting as a click.
+  void show_gain(int gain);
+  // Laprd, Lvprd and Lavprd as the decoders left them.
+  void show_intervals(const ProgramState& st);
+  // lblHR keeps the last rate; picHR shows while the last packet held a beat.
+  void show_heart_rate(const QString& rate, bool beat);
+
+  QFrame* settings = nullptr;      // Frecg
+  QSlider* gain = nullptr;         // ecgGain
+  QLabel* gain_value = nullptr;    // Lgnval
+  QSlider* level = nullptr;        // ecgSldr
+  FlatButton* freeze = nullptr;    // FREZ1
+  QLabel* as_legend = nullptr;     // Label7, the legend's "AS"
+  QGroupBox* intervals = nullptr;  // Frcount
+  QLabel* a_interval = nullptr;    // Laprd
+  QLabel* v_interval = nullptr;    // Lvprd
+  QLabel* av_interval = nullptr;   // Lavprd
+  QLabel* heart = nullptr;         // picHR
+  QLabel* heart_rate = nullptr;    // lblHR
+};
