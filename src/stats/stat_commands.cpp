@@ -44,6 +44,16 @@ void ask_interrogation(CommandContext& c) {
   if (ask(text(c, kTextNotInterrogated), "Yes", "No") == 1) run_interrogation(c);
 }
 
+// Each try of a read: the button held, the order shown, the stream and watchdog stopped, and
+// the port set to collect the reply whole.
+void begin_read(CommandContext& c) {
+  c.fx.but_stat(false, false);
+  c.fx.show_billboard(text(c, kTextOrderInProgress));
+  stop_marker_stream(c);
+  c.fx.stop_watchdog();
+  c.port.set_receive_threshold(0);
+}
+
 StatResult lost(CommandContext& c) {
   c.fx.link_lost();
   return StatResult::LinkLost;
@@ -57,11 +67,7 @@ StatResult read_statistics(CommandContext& c) {
   ProgramState& st = c.st;
   const int frames = stat_set(st.model_code) == StatSet::Dual ? 1 : 3;
   for (;;) {
-    c.fx.but_stat(false, false);
-    c.fx.show_billboard(text(c, kTextOrderInProgress));
-    stop_marker_stream(c);
-    c.fx.stop_watchdog();
-    c.port.set_receive_threshold(0);
+    begin_read(c);
     build_stat_request(st);
     bool crc_ok = false;
     if (!exchange(c, kStatReadCode, frames, true, crc_ok)) return lost(c);
@@ -102,11 +108,7 @@ StatResult read_statistics(CommandContext& c) {
 StatResult read_stat_page(CommandContext& c, int page) {
   ProgramState& st = c.st;
   for (;;) {
-    c.fx.but_stat(false, false);
-    c.fx.show_billboard(text(c, kTextOrderInProgress));
-    stop_marker_stream(c);
-    c.fx.stop_watchdog();
-    c.port.set_receive_threshold(0);
+    begin_read(c);
     build_page_request(st, page);
     bool crc_ok = false;
     if (!exchange(c, kStatReadCode, 1, true, crc_ok)) return lost(c);

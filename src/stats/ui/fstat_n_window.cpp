@@ -2,7 +2,6 @@
 
 #include <QCloseEvent>
 #include <QHeaderView>
-#include <QPrintDialog>
 #include <QPrinter>
 #include <QTabWidget>
 #include <QTableWidget>
@@ -52,12 +51,8 @@ FstatNWindow::FstatNWindow(ProgramState& st, StatsHost& host, QWidget* parent)
       charts_[t] = new ChartBox(p.w, p.h, page);
       charts_[t]->move(px(p.x), px(p.y - 480));
     } else {
-      auto* g = new QTableWidget(page);
+      auto* g = make_stat_grid(page);
       g->setGeometry(px(p.x), px(p.y - 480), px(p.w), px(p.h));
-      g->horizontalHeader()->hide();
-      g->verticalHeader()->hide();
-      g->setEditTriggers(QAbstractItemView::NoEditTriggers);
-      g->setSelectionMode(QAbstractItemView::SingleSelection);
       grids_[t] = g;
     }
   }
@@ -97,11 +92,7 @@ FstatNWindow::FstatNWindow(ProgramState& st, StatsHost& host, QWidget* parent)
     model_.replay(st, *file);
   } else {
     // Shown once; the window then opens with nothing replayed.
-    MessageRequest box;
-    box.text = error.toStdString();
-    box.title = "Statistics Error!!";
-    box.icon = "";
-    message_box().ask(box);
+    show_replay_error(error);
   }
   st.is_stat_replay = false;
   refresh_grids();
@@ -218,14 +209,7 @@ bool FstatNWindow::print_to(QPrinter& printer) {
 
 void FstatNWindow::print() {
   if (busy_) return;
-  QPrinter printer;
-  QPrintDialog dialog(&printer, this);
-  if (dialog.exec() != QDialog::Accepted) return;
-  if (!print_to(printer) && printer.printerState() == QPrinter::Error) {
-    MessageRequest box;
-    box.text = "The page could not be printed.";
-    message_box().ask(box);
-  }
+  print_with_dialog(this, [this](QPrinter& p) { return print_to(p); });
 }
 
 void FstatNWindow::closeEvent(QCloseEvent* event) {
@@ -234,7 +218,6 @@ void FstatNWindow::closeEvent(QCloseEvent* event) {
     event->ignore();
     return;
   }
-  host_.effects().but_stat(st_.serial_no == st_.listed_serial, true);
-  host_.release_stat_button();
+  release_stats_button(st_, host_);
   event->accept();
 }

@@ -4,7 +4,6 @@
 #include <QFrame>
 #include <QHeaderView>
 #include <QLabel>
-#include <QPrintDialog>
 #include <QPrinter>
 #include <QTabWidget>
 #include <QTableWidget>
@@ -61,12 +60,8 @@ FstatWindow::FstatWindow(ProgramState& st, StatsHost& host, QWidget* parent)
   tabs_->addTab(histo, load_lang_string(st, 95));
   tabs_->setCurrentIndex(0);
 
-  grid_ = new QTableWidget(counts);
+  grid_ = make_stat_grid(counts);
   grid_->setGeometry(px(240), px(720 - 360), px(9735), px(4335));
-  grid_->horizontalHeader()->hide();
-  grid_->verticalHeader()->hide();
-  grid_->setEditTriggers(QAbstractItemView::NoEditTriggers);
-  grid_->setSelectionMode(QAbstractItemView::SingleSelection);
   connect(grid_, &QTableWidget::cellClicked, this, [this](int r, int) { grid_clicked(r); });
 
   const QColor shadow = palette().color(QPalette::Dark);
@@ -125,11 +120,7 @@ FstatWindow::FstatWindow(ProgramState& st, StatsHost& host, QWidget* parent)
     if (const auto file = host.read_command_log(kOlderRecordLength, error)) {
       model_.replay(st, *file);
     } else {
-      MessageRequest box;
-      box.text = error.toStdString();
-      box.title = "Statistics Error!!";
-      box.icon = "";
-      message_box().ask(box);
+      show_replay_error(error);
     }
   }
   st.is_stat_replay = false;
@@ -213,14 +204,7 @@ bool FstatWindow::print_to(QPrinter& printer) {
 
 void FstatWindow::print() {
   if (busy_) return;
-  QPrinter printer;
-  QPrintDialog dialog(&printer, this);
-  if (dialog.exec() != QDialog::Accepted) return;
-  if (!print_to(printer) && printer.printerState() == QPrinter::Error) {
-    MessageRequest box;
-    box.text = "The page could not be printed.";
-    message_box().ask(box);
-  }
+  print_with_dialog(this, [this](QPrinter& p) { return print_to(p); });
 }
 
 void FstatWindow::closeEvent(QCloseEvent* event) {
@@ -229,7 +213,6 @@ void FstatWindow::closeEvent(QCloseEvent* event) {
     event->ignore();
     return;
   }
-  host_.effects().but_stat(st_.serial_no == st_.listed_serial, true);
-  host_.release_stat_button();
+  release_stats_button(st_, host_);
   event->accept();
 }

@@ -2,9 +2,46 @@
 
 #include <QHeaderView>
 #include <QPainter>
+#include <QPrintDialog>
 #include <QPrinter>
 
+#include "common/message_box.h"
+#include "common/program_state.h"
 #include "mainwin/core/twips.h"
+#include "stats/stats_host.h"
+
+QTableWidget* make_stat_grid(QWidget* parent) {
+  auto* g = new QTableWidget(parent);
+  g->horizontalHeader()->hide();
+  g->verticalHeader()->hide();
+  g->setEditTriggers(QAbstractItemView::NoEditTriggers);
+  g->setSelectionMode(QAbstractItemView::SingleSelection);
+  return g;
+}
+
+void print_with_dialog(QWidget* parent, const std::function<bool(QPrinter&)>& print_to) {
+  QPrinter printer;
+  QPrintDialog dialog(&printer, parent);
+  if (dialog.exec() != QDialog::Accepted) return;
+  if (!print_to(printer) && printer.printerState() == QPrinter::Error) {
+    MessageRequest box;
+    box.text = "The page could not be printed.";
+    message_box().ask(box);
+  }
+}
+
+void show_replay_error(const QString& error) {
+  MessageRequest box;
+  box.text = error.toStdString();
+  box.title = "Statistics Error!!";
+  box.icon = "";
+  message_box().ask(box);
+}
+
+void release_stats_button(ProgramState& st, StatsHost& host) {
+  host.effects().but_stat(st.serial_no == st.listed_serial, true);
+  host.release_stat_button();
+}
 
 void show_grid(QTableWidget* t, const StatGrid& g, bool merge_row0, bool merge_col0) {
   const bool grown = t->rowCount() != g.rows();

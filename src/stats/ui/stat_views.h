@@ -4,12 +4,18 @@
 
 #include <QTableWidget>
 #include <QWidget>
+#include <functional>
 
 #include "stats/plus_stats_model.h"
 #include "stats/print_doc.h"
 #include "stats/stat_grid.h"
 
 class QPrinter;
+struct ProgramState;
+class StatsHost;
+
+// A read-only grid with hidden headers and single-cell selection.
+QTableWidget* make_stat_grid(QWidget* parent);
 
 // Fills the table from the grid: fixed rows and columns shaded, equal neighbouring header cells
 // of row 0 spanned across (merge_row0) and equal neighbouring cells of column 0 spanned down
@@ -38,3 +44,12 @@ class ChartBox : public QWidget {
 // Renders the page on the printer and ends the document; a picture is painted below the lines
 // at column 5. False when the printer could not be used.
 bool print_page(QPrinter& printer, const PrintDoc& doc, QWidget* picture = nullptr);
+
+// Asks for a printer, then prints through print_to; a printer left in error is told in a box.
+void print_with_dialog(QWidget* parent, const std::function<bool(QPrinter&)>& print_to);
+
+// The box shown when the implant's command log cannot be replayed.
+void show_replay_error(const QString& error);
+
+// A statistics window closing: the Statistics button is set back and shown released.
+void release_stats_button(ProgramState& st, StatsHost& host);
