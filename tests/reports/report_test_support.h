@@ -1,12 +1,24 @@
 #pragma once
-// A temporary log tree per test and small file helpers for the report tests.
+// A temporary log tree per test, small file helpers and a tool runner for the report tests.
 
 #include <QByteArray>
 #include <QFile>
+#include <QProcess>
+#include <QStringList>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
 #include "logs/log_paths.h"
+
+// Runs a tool (the PDF checkers) and returns what it printed; rc gets its exit code, -1 when
+// it crashed.
+inline QByteArray run(const QString& prog, const QStringList& args, int* rc = nullptr) {
+  QProcess p;
+  p.start(prog, args);
+  p.waitForFinished(30000);
+  if (rc) *rc = p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1;
+  return p.readAllStandardOutput();
+}
 
 inline void PrintTo(const QString& s, std::ostream* os) { *os << '"' << s.toStdString() << '"'; }
 

@@ -13,14 +13,6 @@
 
 namespace {
 
-QByteArray run(const QString& prog, const QStringList& args, int* rc = nullptr) {
-  QProcess p;
-  p.start(prog, args);
-  p.waitForFinished(30000);
-  if (rc) *rc = p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1;
-  return p.readAllStandardOutput();
-}
-
 class ReportDocs : public ::testing::Test {
  protected:
   void SetUp() override { ASSERT_TRUE(tmp.isValid()); }

@@ -13,14 +13,6 @@
 
 namespace {
 
-QByteArray run(const QString& prog, const QStringList& args, int* rc = nullptr) {
-  QProcess p;
-  p.start(prog, args);
-  p.waitForFinished(30000);
-  if (rc) *rc = p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1;
-  return p.readAllStandardOutput();
-}
-
 class ReportPdfNew : public ReportTreeTest {
  protected:
   QString build(int family, int mode_idx, std::vector<WindowControl> controls) {

@@ -15,14 +15,6 @@
 
 namespace {
 
-QByteArray run(const QString& prog, const QStringList& args, int* rc = nullptr) {
-  QProcess p;
-  p.start(prog, args);
-  p.waitForFinished(30000);
-  if (rc) *rc = p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1;
-  return p.readAllStandardOutput();
-}
-
 QByteArray marker_record(int sample, int a_code = 0, int a_pos = 0, int v_code = 0,
                          int v_pos = 0) {
   QByteArray r(45, char(sample));
