@@ -5,6 +5,7 @@
 #include "link/frames.h"
 #include "link/lang_strings.h"
 #include "link/link_crc.h"
+#include "link/link_timeouts.h"
 
 namespace tools {
 
@@ -69,6 +70,18 @@ int ask(const QString& text, const QString& b1, const QString& b2, const std::st
   r.button2 = b2.toStdString();
   r.icon = icon;
   return message_box().ask(r);
+}
+
+void begin_order(ProgramState& st, PortIo& port, ToolEffects& fx, const QString& order) {
+  fx.show_billboard(order);
+  if (fx.marker_on()) {
+    fx.toggle_marker();
+    st.marker_paused = true;
+    port.wait_until([&] { return !fx.billboard_visible(); }, kBillboardWaitMs);
+  }
+  fx.stop_watchdog();
+  fx.show_billboard(order);
+  port.set_receive_threshold(0);
 }
 
 }  // namespace tools

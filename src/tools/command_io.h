@@ -11,6 +11,7 @@
 #include "common/program_state.h"
 #include "link/command_log.h"
 #include "link/port_io.h"
+#include "tools/tool_effects.h"
 
 namespace tools {
 
@@ -34,6 +35,10 @@ int find_block(const LinkState& st, int status, int echo, int last, int need = 3
 // The command-log entry: kind and writer by family (the plus families' 189-byte log, the older
 // families' 149-byte log).
 void write_log(ProgramState& st, CommandLog& log, const QString& text, int kind, bool error);
+
+// Before an order: the order shown, a running marker stream paused (its billboard given time to
+// close), the watchdog stopped, the order shown again and the port set to collect a reply whole.
+void begin_order(ProgramState& st, PortIo& port, ToolEffects& fx, const QString& order);
 
 QString T(const ProgramState& st, int n);
 

@@ -137,15 +137,7 @@ ImpedanceOutcome tbimpd_Click(ProgramState& st, PortIo& port, ToolEffects& fx, C
   for (;;) {
     fx.but_stat(false, false);
     port.set_receive_threshold(0);
-    fx.show_billboard(T(st, kTextReading));
-    if (fx.marker_on()) {
-      fx.toggle_marker();
-      st.marker_paused = true;
-      port.wait_until([&] { return !fx.billboard_visible(); }, kBillboardWaitMs);
-    }
-    fx.stop_watchdog();
-    fx.show_billboard(T(st, kTextReading));
-    port.set_receive_threshold(0);
+    begin_order(st, port, fx, T(st, kTextReading));
     port.clear_input();
 
     static const QStringList kNoOutput = {"OOO", "OFF", "ODO", "OAO", "OVO"};

@@ -166,15 +166,7 @@ ClockOutcome set_implant_clock(ProgramState& st, PortIo& port, ToolEffects& fx, 
   if (!guard.acquired()) return ClockOutcome::Busy;
   ClockOutcome outcome = ClockOutcome::Done;
   for (;;) {
-    fx.show_billboard(T(st, kTextOrder));
-    if (fx.marker_on()) {
-      fx.toggle_marker();
-      st.marker_paused = true;
-      port.wait_until([&] { return !fx.billboard_visible(); }, kBillboardWaitMs);
-    }
-    fx.stop_watchdog();
-    fx.show_billboard(T(st, kTextOrder));
-    port.set_receive_threshold(0);
+    begin_order(st, port, fx, T(st, kTextOrder));
     const auto req = clock_set_request(st, now());
     if (!req) {
       // A PC year without a two-digit year byte: refused before anything is sent.

@@ -4,40 +4,10 @@
 #include <QRadioButton>
 #include <QtTest>
 
-#include "../sim/sim_fixture.h"
-#include "common/message_box.h"
-#include "fake_tools.h"
-#include "link/serial_link.h"
-#include "sim/implant.h"
+#include "sim_tools_app.h"
 #include "tools/ui/temp_pacing_window.h"
 
-namespace {
-
-struct App {
-  App(RunningSim& sim, int family) {
-    set_message_box(&box);
-    sim::Implant im;
-    std::string error;
-    sim::make_implant(family, -1, {}, im, error);
-    st.model_code = family;
-    st.model_id = st.model_id_var = im.model_id();
-    st.sn_hi = im.sn_hi();
-    st.sn_lo = im.sn_lo();
-    opened = link.open(QString::fromStdString(sim.device()));
-    link.set_receive_threshold(46);
-  }
-  ~App() { set_message_box(nullptr); }
-
-  ProgramState st;
-  SerialLink link;
-  fake::Effects fx;
-  fake::Log log;
-  ScriptedMessageBox box;
-  ToolContext ctx{st, link, fx, log};
-  bool opened = false;
-};
-
-}  // namespace
+using App = SimToolsApp;
 
 class TempWindowEndToEnd : public QObject {
   Q_OBJECT

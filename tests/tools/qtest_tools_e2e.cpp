@@ -2,42 +2,13 @@
 // temporary pacing with its end, the implant clock and the patient record kept in the implant.
 #include <QtTest>
 
-#include "../sim/sim_fixture.h"
-#include "common/message_box.h"
-#include "fake_tools.h"
-#include "link/serial_link.h"
-#include "sim/implant.h"
+#include "sim_tools_app.h"
 #include "tools/impedance_command.h"
 #include "tools/implant_clock.h"
 #include "tools/implant_record.h"
 #include "tools/temp_pacing.h"
 
-namespace {
-
-struct App {
-  App(RunningSim& sim, int family) {
-    set_message_box(&box);
-    sim::Implant im;
-    std::string error;
-    sim::make_implant(family, -1, {}, im, error);
-    st.model_code = family;
-    st.model_id = st.model_id_var = im.model_id();
-    st.sn_hi = im.sn_hi();
-    st.sn_lo = im.sn_lo();
-    opened = link.open(QString::fromStdString(sim.device()));
-    link.set_receive_threshold(46);
-  }
-  ~App() { set_message_box(nullptr); }
-
-  ProgramState st;
-  SerialLink link;
-  fake::Effects fx;
-  fake::Log log;
-  ScriptedMessageBox box;
-  bool opened = false;
-};
-
-}  // namespace
+using App = SimToolsApp;
 
 class ToolsEndToEnd : public QObject {
   Q_OBJECT

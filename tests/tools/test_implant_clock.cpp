@@ -1,8 +1,7 @@
 // The implant clock: request bytes, year bytes, clock texts and the read and set paths.
 #include <gtest/gtest.h>
 
-#include "common/message_box.h"
-#include "fake_tools.h"
+#include "tool_test_fixture.h"
 #include "tools/implant_clock.h"
 
 using namespace tools;
@@ -17,15 +16,7 @@ ProgramState plus28() {
   st.sn_lo = 0x34;
   return st;
 }
-class Clock : public ::testing::Test {
- protected:
-  void SetUp() override { set_message_box(&box); }
-  void TearDown() override { set_message_box(nullptr); }
-  ScriptedMessageBox box;
-  fake::Port port;
-  fake::Effects fx;
-  fake::Log log;
-};
+class Clock : public ToolTest {};
 const QDateTime kNow(QDate(2026, 3, 5), QTime(14, 12, 7));
 }  // namespace
 

@@ -1,8 +1,7 @@
 // The implant's patient record: field packing, reading back, block requests and the commands.
 #include <gtest/gtest.h>
 
-#include "common/message_box.h"
-#include "fake_tools.h"
+#include "tool_test_fixture.h"
 #include "tools/implant_record.h"
 
 using namespace tools;
@@ -24,15 +23,7 @@ ProgramState implant() {
   st.sn_lo = 210;
   return st;
 }
-class Record : public ::testing::Test {
- protected:
-  void SetUp() override { set_message_box(&box); }
-  void TearDown() override { set_message_box(nullptr); }
-  ScriptedMessageBox box;
-  fake::Port port;
-  fake::Effects fx;
-  fake::Log log;
-};
+class Record : public ToolTest {};
 }  // namespace
 
 TEST(RecordPacking, FieldsToBytes) {
