@@ -13,7 +13,9 @@
 
 namespace {
 
-struct Bench {
+// What a threshold window works with, on the nominal values of a family; show() opens the window
+// the way the main window opens it.
+struct FormBench {
   QTemporaryDir data;
   ProgramState st;
   FakePort port;
@@ -21,12 +23,24 @@ struct Bench {
   RecordingLog log;
   QueueBox box;
   FakeHost host;
-  ThresholdWindow* win = nullptr;
+  QPointer<ThresholdWindow> current;
 
-  explicit Bench(int family, int mode) {
+  explicit FormBench(int family = 2) {
     qputenv("XDG_DATA_HOME", data.path().toUtf8());
     set_message_box(&box);
     apply_family_nominal(st, family);
+  }
+  ~FormBench() { set_message_box(nullptr); }
+  ThresholdWindow* show() {
+    return show_thr_form(current, st, port, fx, log, host, nullptr, QPoint());
+  }
+};
+
+// A threshold window built directly on a test already open, in the given mode.
+struct Bench : FormBench {
+  ThresholdWindow* win = nullptr;
+
+  Bench(int family, int mode) : FormBench(family) {
     st.par.mode_idx = mode;
     st.model_id_var = 7;
     fx.on_update_screen = [this] { captions(); };
@@ -38,10 +52,7 @@ struct Bench {
     win->load();
     win->show();
   }
-  ~Bench() {
-    delete win;
-    set_message_box(nullptr);
-  }
+  ~Bench() { delete win; }
   void captions() {
     host.captions["lrbpm"] = "70";
     host.captions["lmo"] = st.par.mode_idx == 9 ? "VDD" : "DDD";
@@ -124,66 +135,44 @@ class ThresholdWindowTest : public QObject {
   }
 
   void openingAgainEndsTheOpenTestFirst() {
-    QTemporaryDir data;
-    qputenv("XDG_DATA_HOME", data.path().toUtf8());
-    ProgramState st;
-    FakePort port;
-    RecordingEffects fx;
-    RecordingLog log;
-    QueueBox box;
-    set_message_box(&box);
-    apply_family_nominal(st, 2);
-    FakeHost host;
-    QPointer<ThresholdWindow> current;
-    ThresholdWindow* first = show_thr_form(current, st, port, fx, log, host, nullptr, QPoint());
-    host.run = &first->run();
-    port.replies = {build_frame(4, std::vector<std::uint8_t>{27})};
+    FormBench f;
+    ThresholdWindow* first = f.show();
+    f.host.run = &first->run();
+    f.port.replies = {build_frame(4, std::vector<std::uint8_t>{27})};
     QCOMPARE(int(first->run().thrstart_Click()), int(StepEnd::Accepted));
-    port.replies = {build_frame(4, std::vector<std::uint8_t>{6})};
-    ThresholdWindow* second = show_thr_form(current, st, port, fx, log, host, nullptr, QPoint());
-    QCOMPARE(port.writes.size(), std::size_t(2));  // the first test's end
-    QCOMPARE(port.writes[1][0], std::uint8_t(6));
-    QVERIFY(st.thr_test_open);
-    QVERIFY(current == second);
+    f.port.replies = {build_frame(4, std::vector<std::uint8_t>{6})};
+    ThresholdWindow* second = f.show();
+    QCOMPARE(f.port.writes.size(), std::size_t(2));  // the first test's end
+    QCOMPARE(f.port.writes[1][0], std::uint8_t(6));
+    QVERIFY(f.st.thr_test_open);
+    QVERIFY(f.current == second);
     QVERIFY(second->isVisible());
     QCOMPARE(second->push(ThrCtl::thrstart)->text(), QString("Start"));
     QVERIFY(second->flat(ThrCtl::thrampl)->isEnabled());  // a new window starts enabled
     QTest::qWait(0);
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     second->close();
-    set_message_box(nullptr);
   }
 
   void endOfLimitClosesTheWindowFromItsOwnClick() {
-    QTemporaryDir data;
-    qputenv("XDG_DATA_HOME", data.path().toUtf8());
-    ProgramState st;
-    FakePort port;
-    RecordingEffects fx;
-    RecordingLog log;
-    QueueBox box;
-    set_message_box(&box);
-    apply_family_nominal(st, 2);
-    FakeHost host;
-    QPointer<ThresholdWindow> current;
-    ThresholdWindow* win = show_thr_form(current, st, port, fx, log, host, nullptr, QPoint());
-    host.on_close = [&] {
-      if (current) current->close_by_test();
+    FormBench f;
+    ThresholdWindow* win = f.show();
+    f.host.on_close = [&] {
+      if (f.current) f.current->close_by_test();
     };
-    port.replies = {build_frame(4, std::vector<std::uint8_t>{27})};
+    f.port.replies = {build_frame(4, std::vector<std::uint8_t>{27})};
     QTest::mouseClick(win->push(ThrCtl::thrstart), Qt::LeftButton);
-    QCOMPARE(port.writes.size(), std::size_t(1));
-    st.par.amp_a_idx = 0;
-    port.replies = {build_frame(4, std::vector<std::uint8_t>{6})};
+    QCOMPARE(f.port.writes.size(), std::size_t(1));
+    f.st.par.amp_a_idx = 0;
+    f.port.replies = {build_frame(4, std::vector<std::uint8_t>{6})};
     QTest::mouseClick(win->push(ThrCtl::thrstart), Qt::LeftButton);
-    QCOMPARE(port.writes.size(), std::size_t(2));
-    QCOMPARE(port.writes[1],
+    QCOMPARE(f.port.writes.size(), std::size_t(2));
+    QCOMPARE(f.port.writes[1],
              std::vector<std::uint8_t>(kThrEndRequest.begin(), kThrEndRequest.end()));
-    QCOMPARE(box.texts(), std::vector<std::string>{"End of Limit"});
-    QVERIFY(!st.thr_test_open);
+    QCOMPARE(f.box.texts(), std::vector<std::string>{"End of Limit"});
+    QVERIFY(!f.st.thr_test_open);
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-    QVERIFY(current.isNull());  // the window has gone
-    set_message_box(nullptr);
+    QVERIFY(f.current.isNull());  // the window has gone
   }
 
   void panelCaptionsByName() {
