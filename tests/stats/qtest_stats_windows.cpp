@@ -71,6 +71,12 @@ fake::Bytes reply7(fake::Bytes data) {
   return fake::wire(4, data);
 }
 
+// Points the printer at a PDF file.
+void to_pdf(QPrinter& printer, const QString& path) {
+  printer.setOutputFormat(QPrinter::PdfFormat);
+  printer.setOutputFileName(path);
+}
+
 QString pdf_text(const QString& path) {
   QProcess p;
   p.start("pdftotext", {"-layout", path, "-"});
@@ -131,8 +137,7 @@ class StatsWindows : public QObject {
 
     QTemporaryDir dir;
     QPrinter printer(QPrinter::HighResolution);
-    printer.setOutputFormat(QPrinter::PdfFormat);
-    printer.setOutputFileName(dir.filePath("older.pdf"));
+    to_pdf(printer, dir.filePath("older.pdf"));
     QVERIFY(w.print_to(printer));
     const QString text = pdf_text(dir.filePath("older.pdf"));
     QVERIFY2(text.contains("Korvani Medvolta Ltd, Pacemaker Statistics"), qPrintable(text));
@@ -142,8 +147,7 @@ class StatsWindows : public QObject {
 
     host->sno = "......";
     QPrinter none;
-    none.setOutputFormat(QPrinter::PdfFormat);
-    none.setOutputFileName(dir.filePath("none.pdf"));
+    to_pdf(none, dir.filePath("none.pdf"));
     QVERIFY(!w.print_to(none));
     QVERIFY(!QFile::exists(dir.filePath("none.pdf")));
 
@@ -205,8 +209,7 @@ class StatsWindows : public QObject {
     QTemporaryDir dir;
     w.tabs()->setCurrentIndex(0);
     QPrinter printer(QPrinter::HighResolution);
-    printer.setOutputFormat(QPrinter::PdfFormat);
-    printer.setOutputFileName(dir.filePath("plus.pdf"));
+    to_pdf(printer, dir.filePath("plus.pdf"));
     QVERIFY(w.print_to(printer));
     const QString text = pdf_text(dir.filePath("plus.pdf"));
     QVERIFY2(text.contains("Pace/Sens Counts"), qPrintable(text));
@@ -214,8 +217,7 @@ class StatsWindows : public QObject {
 
     w.tabs()->setCurrentIndex(1);
     QPrinter chart(QPrinter::HighResolution);
-    chart.setOutputFormat(QPrinter::PdfFormat);
-    chart.setOutputFileName(dir.filePath("chart.pdf"));
+    to_pdf(chart, dir.filePath("chart.pdf"));
     QVERIFY(w.print_to(chart));
     QVERIFY(QFileInfo(dir.filePath("chart.pdf")).size() > 0);
   }
