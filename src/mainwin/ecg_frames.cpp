@@ -74,6 +74,20 @@ EcgFrames::EcgFrames(QWidget* parent, const QString& gain_text, const QString& l
     x += 34;
   }
 
+  close = new FlatButton(QStringLiteral("X"), settings);
+  close->setObjectName(QStringLiteral("ecgExt"));
+  close->setGeometry(264, 2, 20, 16);
+  close->hide();
+
+  // Built before the settings frame is raised, so that the settings frame covers it.
+  markers = new QFrame(parent);
+  markers->setObjectName(QStringLiteral("frmMrk"));
+  markers->setFrameStyle(QFrame::Box);
+  markers->hide();
+  show_settings = new FlatButton(QStringLiteral("ECG Settings"), markers);
+  show_settings->setObjectName(QStringLiteral("ecgSet"));
+  show_settings->setGeometry(6, 6, 100, 22);
+
   intervals = new QGroupBox(parent);
   intervals->setObjectName(QStringLiteral("Frcount"));
   const struct {
@@ -99,6 +113,7 @@ EcgFrames::EcgFrames(QWidget* parent, const QString& gain_text, const QString& l
 
 void EcgFrames::place(const PanelModel& pm) {
   settings->setGeometry(rect_of(pm, Ctl::Frecg));
+  markers->setGeometry(rect_of(pm, Ctl::frmMrk));
   intervals->setGeometry(rect_of(pm, Ctl::Frcount));
   heart->setGeometry(rect_of(pm, Ctl::picHR));
   heart_rate->setGeometry(rect_of(pm, Ctl::lblHR));
@@ -107,6 +122,7 @@ void EcgFrames::place(const PanelModel& pm) {
 
 void EcgFrames::apply(const PanelModel& pm) {
   settings->setVisible(pm[Ctl::Frecg].visible);
+  markers->setVisible(pm[Ctl::frmMrk].visible);
   intervals->setTitle(pm[Ctl::Frcount].caption);
 }
 

@@ -1,7 +1,8 @@
 #pragma once
 // The frames beside the live strip: the ECG settings frame Frecg (gain and sensitivity sliders,
 // the gain the interface reports, the freeze button, the marker legend) and the interval frame
-// Frcount with the heart picture and the heart-rate label. The widgets only show and forward:
+// Frcount with the heart picture and the heart-rate label, and the marker annotation frame frmMrk
+// that shares the settings frame's place and brings it back. The widgets only show and forward:
 // the main window hands the slider clicks to the ECG settings logic.
 
 #include <QString>
@@ -23,7 +24,7 @@ struct EcgFrames {
 
   // Puts the frames and the heart where the panel model's layout says.
   void place(const PanelModel& pm);
-  // The interval frame's caption and visibility, and the settings frame's visibility.
+  // The interval frame's caption, and which of the settings and marker frames shows.
   void apply(const PanelModel& pm);
 
   // A gain reply was handled: Lgnval shows the gain and the level slider is back at 0, without
@@ -40,6 +41,9 @@ struct EcgFrames {
   QSlider* level = nullptr;        // ecgSldr
   FlatButton* freeze = nullptr;    // FREZ1
   QLabel* as_legend = nullptr;     // Label7, the legend's "AS"
+  FlatButton* close = nullptr;     // ecgExt, the settings frame's "X"; it stays hidden
+  QFrame* markers = nullptr;       // frmMrk
+  FlatButton* show_settings = nullptr;  // ecgSet
   QGroupBox* intervals = nullptr;  // Frcount
   QLabel* a_interval = nullptr;    // Laprd
   QLabel* v_interval = nullptr;    // Lvprd

@@ -133,7 +133,8 @@ void MainWindow::build_menus() {
     const QString name = QString::fromLatin1(e.name);
     const QString caption = QString::fromUtf8(e.caption);
     if (QString::fromLatin1(e.menu).isEmpty() &&
-        (name == u"file" || name == u"tbtool" || name == u"Slog" || name == u"models")) {
+        (name == u"file" || name == u"tbtool" || name == u"Slog" || name == u"TBECG" ||
+         name == u"models")) {
       QMenu* m = name == u"models" ? menuBar()->addMenu(caption) : new QMenu(caption, this);
       menus.insert(name, m);
       actions_.insert(name, m->menuAction());
@@ -145,12 +146,16 @@ void MainWindow::build_menus() {
     } else {
       a = menus.value(QString::fromLatin1(e.menu))->addAction(caption);
     }
-    if (name == u"MRI" || name == u"AFCNT") a->setCheckable(true);
+    if (name == u"MRI" || name == u"AFCNT" || name == u"ecgon" || name == u"ecgoff")
+      a->setCheckable(true);
     actions_.insert(name, a);
     connect(a, &QAction::triggered, this, [this, name] {
       const Handlers& h = handlers_;
       if (name == u"MRI") {
         MRI_Click(st_, view_, *this, text());
+      } else if (name == u"ecgon" || name == u"ecgoff") {
+        tick_ecg_menu(view_.cmds, name == u"ecgon");
+        refresh();
       } else if (name == u"AFCNT") {
         AFCNT_Click(st_, view_, *this, text());
       } else if (name == u"ab") {
@@ -300,6 +305,12 @@ void MainWindow::build_central() {
   // The legend's "AS" hides the settings frame until the next layout pass shows it again.
   ecg_->as_legend->setProperty("hides_ecg_frame", true);
   ecg_->as_legend->installEventFilter(this);
+  connect(ecg_->close, &FlatButton::clicked, this, &MainWindow::hide_ecg_settings);
+  connect(ecg_->show_settings, &FlatButton::clicked, this, [this] {
+    view_.panel[Ctl::Frecg].visible = true;
+    ecg_->apply(view_.panel);
+    ecg_->settings->raise();
+  });
   size_button_ = new FlatButton(QStringLiteral("\u2195"), central_);
   size_button_->setObjectName(QStringLiteral("ecgSize"));
   connect(size_button_, &FlatButton::clicked, this, [this] {
@@ -719,14 +730,17 @@ void MainWindow::closeEvent(QCloseEvent* e) {
   emit closed();
 }
 
+void MainWindow::hide_ecg_settings() {
+  view_.panel[Ctl::Frecg].visible = false;
+  ecg_->apply(view_.panel);
+}
+
 bool MainWindow::eventFilter(QObject* watched, QEvent* e) {
   if (e->type() == QEvent::MouseButtonPress && (watched->property("stbar_panel").isValid() ||
                                                  watched->property("keeps_highlight").isValid()))
     status_bar_clicked();
-  if (e->type() == QEvent::MouseButtonPress && watched->property("hides_ecg_frame").isValid()) {
-    view_.panel[Ctl::Frecg].visible = false;
-    ecg_->apply(view_.panel);
-  }
+  if (e->type() == QEvent::MouseButtonPress && watched->property("hides_ecg_frame").isValid())
+    hide_ecg_settings();
   if (e->type() == QEvent::MouseButtonPress && watched->property("flash_label").isValid()) {
     auto* w = static_cast<QWidget*>(watched);
     QPalette pal = w->palette();

@@ -203,6 +203,8 @@ class MainWindow : public QMainWindow,
   void gain_slider_moved(int position);
   void run(const std::function<void()>& handler);
   void status_bar_clicked();
+  // Label7 and ecgExt: the settings frame hides until the next layout pass.
+  void hide_ecg_settings();
   void clear_log_grid();
   WinId window_id(QWidget* window);
 

@@ -2,7 +2,9 @@
 // hand their positions on, and the labels show what the logic left.
 
 #include <QGroupBox>
+#include <QAction>
 #include <QLabel>
+#include <QMenuBar>
 #include <QSlider>
 #include <QtTest>
 
@@ -109,6 +111,65 @@ class EcgFramesTest : public QObject {
     // The next display update's layout pass shows it again.
     w.update_screen();
     QVERIFY(f.settings->isVisible());
+  }
+
+  void markerFrameSharesThePlaceAndItsButtonBringsTheSettingsBack() {
+    ProgramState st;
+    MainWindow w(st);
+    start(w);
+    const EcgFrames& f = w.ecg_frames();
+    QCOMPARE(f.markers->objectName(), QStringLiteral("frmMrk"));
+    QCOMPARE(f.markers->geometry(), expected(w, Ctl::frmMrk));
+    QCOMPARE(f.markers->pos(), f.settings->pos());
+    QVERIFY(!f.markers->isVisible());
+    QCOMPARE(f.show_settings->parentWidget(), f.markers);
+    // The settings frame's "X" exists but stays hidden; its click hides the frame like "AS".
+    QCOMPARE(f.close->parentWidget(), f.settings);
+    QVERIFY(f.close->isHidden());
+    emit f.close->clicked();
+    QVERIFY(!f.settings->isVisible());
+    QVERIFY(!w.view().panel[Ctl::Frecg].visible);
+
+    // With the marker frame showing, its button shows the settings frame again, in front.
+    f.markers->show();
+    QTest::mouseClick(f.show_settings, Qt::LeftButton);
+    QVERIFY(f.settings->isVisible());
+    QVERIFY(w.view().panel[Ctl::Frecg].visible);
+    const QWidgetList siblings = f.settings->parentWidget()->findChildren<QWidget*>(
+        QString(), Qt::FindDirectChildrenOnly);
+    QVERIFY(siblings.indexOf(f.settings) > siblings.indexOf(f.markers));
+    // The next layout pass hides the marker frame again.
+    w.update_screen();
+    QVERIFY(!f.markers->isVisible());
+    QVERIFY(f.settings->isVisible());
+  }
+
+  void hiddenEcgMenuMovesOnlyItsTick() {
+    ProgramState st;
+    MainWindow w(st);
+    start(w);
+    QAction* menu = w.action(QStringLiteral("TBECG"));
+    QAction* on = w.action(QStringLiteral("ecgon"));
+    QAction* off = w.action(QStringLiteral("ecgoff"));
+    QVERIFY(menu && on && off);
+    QVERIFY(!menu->isVisible());
+    QVERIFY(!w.menuBar()->actions().contains(menu));
+    QCOMPARE(menu->text(), QStringLiteral("ECG"));
+    QCOMPARE(on->text(), QStringLiteral("ECG ON"));
+    QCOMPARE(off->text(), QStringLiteral("ECG OFF"));
+    QVERIFY(on->isChecked());
+    QVERIFY(!off->isChecked());
+    off->trigger();
+    QVERIFY(!on->isChecked());
+    QVERIFY(off->isChecked());
+    off->trigger();  // a second click keeps the tick on its entry
+    QVERIFY(!on->isChecked());
+    QVERIFY(off->isChecked());
+    on->trigger();
+    QVERIFY(on->isChecked());
+    QVERIFY(!off->isChecked());
+    QVERIFY(w.view().cmds[u"ecgon"].checked);
+    QVERIFY(!w.view().cmds[u"ecgoff"].checked);
   }
 
   void readingsShowTheIntervalsAndTheHeart() {

@@ -64,6 +64,30 @@ TEST(ShowMenu, CaptionsFromTheStringTable) {
   EXPECT_TRUE(cs[u"tbtemp"].visible);
 }
 
+TEST(EcgMenu, HiddenWithItsCaptionsAndOnlyTheTickMoves) {
+  LinkState st;
+  CommandStates cs;
+  Show_Menu(cs, [&st](int n) { return load_lang_string(st, n); });
+  EXPECT_EQ(cs[u"TBECG"].caption, "ECG");
+  EXPECT_EQ(cs[u"ecgon"].caption, "ECG ON");
+  EXPECT_EQ(cs[u"ecgoff"].caption, "ECG OFF");
+  EXPECT_FALSE(cs[u"TBECG"].visible);
+  EXPECT_TRUE(cs[u"ecgon"].checked);
+  EXPECT_FALSE(cs[u"ecgoff"].checked);
+  const CommandStates before = cs;
+  // Repeated clicks on one entry keep the tick there; nothing else changes.
+  for (bool on : {false, false, true, true, false}) {
+    tick_ecg_menu(cs, on);
+    EXPECT_EQ(cs[u"ecgon"].checked, on);
+    EXPECT_EQ(cs[u"ecgoff"].checked, !on);
+    for (const QString& n : cs.names()) {
+      if (n == u"ecgon" || n == u"ecgoff") continue;
+      SCOPED_TRACE(n.toStdString());
+      EXPECT_TRUE(same(cs[n], before[n]));
+    }
+  }
+}
+
 TEST(CommandStates, UnknownNameIsAFault) {
   CommandStates cs;
   EXPECT_THROW(cs[u"nosuch"], std::out_of_range);

@@ -213,8 +213,9 @@ ProgrammerApp::ProgrammerApp(PortLister lister, QString splash_picture) {
       *w, WindowThresholdHost::App{
               [this] { return thr_window_.data(); },
               [this] { ecg_stream_->start_threshold_recording(); },
-              [this](const pickers::OpenRequest& req, double left, double top, QWidget* owner) {
-                pickers_->open(req, left, top, owner);
+              [this](const pickers::OpenRequest& req, double left, double top,
+                     QWidget* owner) -> QWidget* {
+                return pickers_->open(req, left, top, owner);
               },
               [this] { panel_->click(Ctl::lurr); },
           });

@@ -132,5 +132,6 @@ void WindowThresholdHost::open_picker(const PickerRequest& request) {
                                               : Ctl::lv2pw]
                                      .caption.toStdString();
   QWidget* owner = request.owner_main ? static_cast<QWidget*>(&w_) : app_.window();
-  app_.open_picker(req, request.left, request.top, owner);
+  // The opened picker becomes the secondary window, as with the main panel's openers.
+  w_.set_active_window(app_.open_picker(req, request.left, request.top, owner));
 }

@@ -97,8 +97,8 @@ class WindowThresholdHost : public ThresholdHost {
   struct App {
     std::function<ThresholdWindow*()> window;
     std::function<void()> start_threshold_recording;
-    // Opens a value picker (owned by the main window or the threshold window).
-    std::function<void(const pickers::OpenRequest&, double, double, QWidget*)> open_picker;
+    // Opens a value picker (owned by the main window or the threshold window); returns it.
+    std::function<QWidget*(const pickers::OpenRequest&, double, double, QWidget*)> open_picker;
     std::function<void()> upper_rate;  // lurr.Click
   };
   WindowThresholdHost(MainWindow& w, App app) : w_(w), app_(std::move(app)) {}
@@ -106,7 +106,7 @@ class WindowThresholdHost : public ThresholdHost {
   void close_window() override;
   void enable_main_window() override { w_.setEnabled(true); }
   bool is_closing() const override { return w_.state().is_closing; }
-  void enable_ecg_off() override {}
+  void enable_ecg_off() override { w_.view().cmds[u"ecgoff"].enabled = true; }
   void zero_interval_labels() override { w_.show_intervals(); }
   void start_threshold_recording() override { app_.start_threshold_recording(); }
   void open_picker(const PickerRequest& request) override;

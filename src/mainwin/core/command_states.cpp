@@ -33,6 +33,9 @@ const std::vector<MenuItemInfo>& menu_entries() {
       {"thrlog", "Slog", -1, 122, "Open Threshold Log", true},
       {"life", "", 9, 123, "Life", false},
       {"ab", "", 7, 124, "About", true},
+      {"TBECG", "", -1, 115, "ECG", false},
+      {"ecgon", "TBECG", -1, 116, "ECG ON", true},
+      {"ecgoff", "TBECG", -1, 117, "ECG OFF", true},
       {"models", "", -1, 0, "Models", true},
   };
   return kEntries;
@@ -77,6 +80,7 @@ CommandStates::CommandStates() {
     s.tooltip = QString::fromUtf8(b.tooltip);
     add(toolbar(b.index), s);
   }
+  tick_ecg_menu(*this, true);
   // Entry 0 exists in the form; the others come with build_model_menu.
   CommandItem first;
   first.caption = QStringLiteral("DOVRA");
@@ -154,4 +158,9 @@ int model_menu_entry_of(int model_code) {
 void move_model_tick(CommandStates& cs, int from, int to) {
   if (from >= 0 && from < kModelMenuEntries) cs[CommandStates::model_entry(from)].checked = false;
   if (to >= 0 && to < kModelMenuEntries) cs[CommandStates::model_entry(to)].checked = true;
+}
+
+void tick_ecg_menu(CommandStates& cs, bool on) {
+  cs[u"ecgon"].checked = on;
+  cs[u"ecgoff"].checked = !on;
 }

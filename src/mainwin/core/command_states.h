@@ -78,3 +78,6 @@ int build_model_menu(CommandStates& cs);
 int model_menu_entry_of(int model_code);
 // Moves the tick from entry `from` to entry `to` (either may be outside 0..20: then ignored).
 void move_model_tick(CommandStates& cs, int from, int to);
+
+// The hidden ECG menu: its two entries only move the tick between each other (ON at start).
+void tick_ecg_menu(CommandStates& cs, bool on);
