@@ -1,5 +1,7 @@
 #include "mainwin/main_window.h"
 
+#include "mainwin/lock_key_state.h"
+
 #include <QAction>
 #include <QApplication>
 #include <QCloseEvent>
@@ -96,6 +98,7 @@ MainWindow::MainWindow(ProgramState& st, QWidget* parent) : QMainWindow(parent),
   connect(&clock_, &QTimer::timeout, this, [this] {
     view_.status[5] = QTime::currentTime().toString(QStringLiteral("h:mm AP"));
     status_[5]->setText(view_.status[5]);
+    show_lock_keys();
   });
 }
 
@@ -242,6 +245,16 @@ void MainWindow::build_toolbar() {
       status_[0]->setText(view_.status[0]);
     });
   }
+}
+
+// The keyboard's lock state is polled with the clock: no key event reaches the window while
+// another application has the focus.
+void MainWindow::show_lock_keys() {
+  const std::optional<LockKeys> keys = read_lock_keys();
+  view_.status[2] = caps_lock_text(keys);
+  view_.status[3] = num_lock_text(keys);
+  status_[2]->setText(view_.status[2]);
+  status_[3]->setText(view_.status[3]);
 }
 
 void MainWindow::build_status_bar() {
@@ -423,6 +436,7 @@ void MainWindow::load() {
   // Without a window manager "maximised" means nothing: take the screen's room ourselves.
   setGeometry(avail);
   view_.status[5] = QTime::currentTime().toString(QStringLiteral("h:mm AP"));
+  show_lock_keys();
   clear_log_grid();
   // Every family folder is made when missing, whatever else exists.
   if (services_.create_folders) services_.create_folders();

@@ -198,6 +198,7 @@ class MainWindow : public QMainWindow,
   void build_menus();
   void build_toolbar();
   void build_status_bar();
+  void show_lock_keys();
   void build_central();
   void toolbar_clicked(int index);
   void gain_slider_moved(int position);
