@@ -6,6 +6,7 @@
 #include <array>
 #include <cstdint>
 
+#include "common/lead_impedance.h"
 #include "common/program_state.h"
 
 class ImplantFile;
@@ -29,9 +30,6 @@ struct ReportStats {
   std::array<std::int64_t, 5> other_cnts{};  // noise, noise pacing, PVC, AT, AF
   QString rate_stat_time_text, av_stat_time_text, other_stat_time_text;
 };
-
-// Raw trend byte to whole ohms.
-int lead_imp_ohms(int raw);
 
 // Fills stats from the latest statistics entries of the implant's command log (path kept when
 // keep_path); a kind without an entry keeps what stats held. False when the log could not be

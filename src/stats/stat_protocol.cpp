@@ -358,18 +358,10 @@ bool decode_stat_entry(std::span<const std::uint8_t> data, int kind, StatCounts_
   return false;
 }
 
-int lead_imp_ohms_value(int raw) {
-  double y = 2.0 * raw - 150;
-  if (y <= 0) y = 40;
-  if (y > 189) y = 189;
-  const double ohms = -std::floor(180.0 * (1.0 / std::log(y / 190.0)));
-  return ohms > 2000 ? 2000 : int(ohms);
-}
-
 void lead_imp_ohms(StatCounts_N& s, int j) {
   if (j < 0 || j > 5) return;
   const auto k = std::size_t(j);
-  s.imp_a_trend[k] = lead_imp_ohms_value(s.imp_a_trend[k]);
-  s.imp_v_trend[k] = lead_imp_ohms_value(s.imp_v_trend[k]);
-  s.imp_lv_trend[k] = lead_imp_ohms_value(s.imp_lv_trend[k]);
+  s.imp_a_trend[k] = lead_imp_ohms(s.imp_a_trend[k]);
+  s.imp_v_trend[k] = lead_imp_ohms(s.imp_v_trend[k]);
+  s.imp_lv_trend[k] = lead_imp_ohms(s.imp_lv_trend[k]);
 }

@@ -6,6 +6,7 @@
 #include <span>
 #include <vector>
 
+#include "common/lead_impedance.h"
 #include "common/program_state.h"
 #include "models/model_family.h"
 
@@ -72,7 +73,5 @@ void decode_page(std::span<const std::uint8_t> page_bytes, int page, StatCounts_
 // other kinds.
 bool decode_stat_entry(std::span<const std::uint8_t> data, int kind, StatCounts_N& s);
 
-// Raw lead-impedance trend byte to ohms.
-int lead_imp_ohms_value(int raw);
 // Converts trend entry j (0..5) of the three channels from raw bytes to ohms, in place.
 void lead_imp_ohms(StatCounts_N& s, int j);

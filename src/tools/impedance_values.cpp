@@ -100,14 +100,6 @@ std::vector<std::uint8_t> impedance_request(const ModelState& st) {
   return b;
 }
 
-int lead_imp_ohms(int x) {
-  int y = 2 * x - 150;
-  if (y <= 0) y = 40;
-  if (y > 189) y = 189;
-  int z = -floor_int((1.0 / std::log(y / 190.0)) * 180.0);
-  return z > 2000 ? 2000 : z;
-}
-
 int one_byte_ohms(int x, int model_code) {
   if (model_code == 11) {
     double s = 2.8 * x / 255.0;

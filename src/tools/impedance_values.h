@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <vector>
 
+#include "common/lead_impedance.h"
 #include "common/state/model_state.h"
 
 namespace tools {
@@ -19,9 +20,8 @@ std::vector<std::uint8_t> impedance_request(const ModelState& st);
 bool is_atrial_mode(int mode_idx);
 bool is_ventricular_mode(int mode_idx);
 
-// Plus group: y = 2x - 150 (y <= 0 gives 40, y > 189 gives 189), ohms = -Int(180 / ln(y / 190)),
-// at most 2000.
-int lead_imp_ohms(int x);
+// Plus group: the shared raw-byte conversion.
+using ::lead_imp_ohms;
 // Single chamber, one raw byte (model code 11 its own formula).
 int one_byte_ohms(int x, int model_code);
 // Rate-responsive single chamber. A raw 242 makes the logarithm 0: the lead reads as open

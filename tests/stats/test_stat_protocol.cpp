@@ -272,7 +272,7 @@ TEST(LeadImpedance, RawBytesToOhms) {
                                        {80, 62},    {90, 98},    {95, 116},  {100, 135},
                                        {120, 241},  {140, 475},  {150, 762}, {160, 1619},
                                        {161, 1809}, {162, 2000}, {255, 2000}};
-  for (auto [raw, ohms] : table) EXPECT_EQ(lead_imp_ohms_value(raw), ohms) << raw;
+  for (auto [raw, ohms] : table) EXPECT_EQ(lead_imp_ohms(raw), ohms) << raw;
   StatCounts_N s;
   s.imp_a_trend[2] = 76;
   s.imp_v_trend[2] = 162;
