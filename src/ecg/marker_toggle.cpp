@@ -7,6 +7,7 @@
 #include "link/lang_strings.h"
 #include "link/link_crc.h"
 #include "link/link_timeouts.h"
+#include "link/reply_wait.h"
 #include "link/receive_event.h"
 
 namespace {
@@ -104,12 +105,8 @@ class Toggle {
         return MarkerToggleResult::LinkLost;
       }
       st_.tx_str.clear();
-      port_.wait_until(
-          [&] {
-            const FrameSplit s = parse_frames(port_.peek_input());
-            return marker_reply(s.frames) || damaged_marker_reply(s.frames);
-          },
-          kReplyWaitMs);
+      wait_for_reply(port_, {kMarkerOnCode, kMarkerOffCode}, kReplyWaitMs,
+                     {kStatusAccepted, kStatusRefused}, true);
       st_.rx_raw = port_.read_all();
       st_.n_rx = int(st_.rx_raw.size());
       const FrameSplit split = parse_frames(st_.rx_raw);

@@ -7,6 +7,7 @@
 #include "link/link_crc.h"
 #include "link/link_timeouts.h"
 #include "link/receive_event.h"
+#include "link/reply_wait.h"
 
 CommandGuard::CommandGuard(ProgramState& st) : st_(st) {
   if (!st_.command_running) {
@@ -73,17 +74,9 @@ bool send_request(CommandContext& c) {
 
 WaitOutcome wait_for_reply(CommandContext& c, std::initializer_list<std::uint8_t> codes,
                            int timeout_ms) {
-  const std::vector<std::uint8_t> wanted(codes);
-  auto arrived = [&] {
-    const std::vector<std::uint8_t> input = c.port.peek_input();
-    const FrameSplit split = parse_frames(input);
-    for (std::uint8_t code : wanted) {
-      if (find_reply(split.frames, code)) return true;
-      if (find_damaged_reply(split.frames, code)) return true;
-    }
-    return false;
-  };
-  return c.port.wait_until(arrived, timeout_ms) ? WaitOutcome::Reply : WaitOutcome::Nothing;
+  return wait_for_reply(c.port, codes, timeout_ms, {kStatusAccepted, kStatusRefused}, true)
+             ? WaitOutcome::Reply
+             : WaitOutcome::Nothing;
 }
 
 int RxFrame::data(int k) const {

@@ -7,6 +7,7 @@
 #include "link/lang_strings.h"
 #include "link/link_timeouts.h"
 #include "link/receive_event.h"
+#include "link/reply_wait.h"
 
 namespace {
 
@@ -48,9 +49,7 @@ static GainStepResult step_gain(ProgramState& st, PortIo& port, GainEffects& fx,
     return f && f->data.size() >= 2 ? std::optional<int>(f->data[1]) : std::nullopt;
   };
   // A refusal ends the wait too; only an accepted reply carries a gain.
-  port.wait_until(
-      [&] { return find_reply(parse_frames(port.peek_input()).frames, code) != nullptr; },
-      kReplyWaitMs);
+  wait_for_reply(port, {code}, kReplyWaitMs);
   st.rx_raw = port.read_all();
   st.n_rx = int(st.rx_raw.size());
   const std::optional<int> gain = reply_in(st.rx_raw);

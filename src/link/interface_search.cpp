@@ -5,9 +5,11 @@
 #include "common/message_box.h"
 #include "link/frames.h"
 #include "link/gain_step.h"
+#include "link/implant_requests.h"
 #include "link/lang_strings.h"
 #include "link/link_timeouts.h"
 #include "link/receive_event.h"
+#include "link/reply_wait.h"
 
 namespace {
 
@@ -16,11 +18,7 @@ constexpr int kTextCancel = 128;
 constexpr int kTextRetry = 129;
 constexpr int kTextInterfaceNotFound = 198;
 
-constexpr std::uint8_t kHandshakeCode = 6;
-constexpr std::uint8_t kHandshakeStepCode = 18;
 // Code 6, data 12 0 0; code 18, data 11.
-constexpr std::array<std::uint8_t, 8> kHandshakeFirst = {0x06, 0x03, 0x0C, 0x00, 0x00, 0x34, 0x32, 0xFF};
-constexpr std::array<std::uint8_t, 6> kHandshakeSecond = {0x12, 0x01, 0x0B, 0xC5, 0x63, 0xFF};
 
 // While the interface streams, this much arrives within each handshake wait; less means it went
 // silent.
@@ -31,10 +29,6 @@ bool has_stream_header(const std::vector<std::uint8_t>& bytes) {
   for (std::size_t i = 0; i + 1 < bytes.size(); ++i)
     if (bytes[i] == kCodeEcgPacket && bytes[i + 1] == kEcgPacketLength) return true;
   return false;
-}
-
-bool has_reply(const std::vector<std::uint8_t>& bytes, std::uint8_t code) {
-  return find_reply(parse_frames(bytes).frames, code) != nullptr;
 }
 
 }  // namespace
@@ -92,15 +86,14 @@ bool InterfaceSearch::attempt() {
 // required while the interface keeps streaming.
 bool InterfaceSearch::handshake() {
   port_.clear_input();
-  if (!port_.write(kHandshakeFirst)) return false;
+  if (!port_.write(kHandshakeStep1Frame)) return false;
   st_.tx_str.clear();
-  bool replied = port_.wait_until([&] { return has_reply(port_.peek_input(), kHandshakeCode); },
-                                  kHandshakeWaitMs);
+  bool replied = wait_for_reply(port_, {kReqHandshake1}, kHandshakeWaitMs);
   st_.rx_raw = port_.read_all();
   st_.n_rx = int(st_.rx_raw.size());
   if (!replied && st_.n_rx < kHandshakeBytes) return false;
-  if (find_reply(parse_frames(st_.rx_raw).frames, kHandshakeCode, {kStatusAccepted}))
-    st_.tx_str.assign(kHandshakeSecond.begin(), kHandshakeSecond.end());
+  if (find_reply(parse_frames(st_.rx_raw).frames, kReqHandshake1, {kStatusAccepted}))
+    st_.tx_str.assign(kHandshakeStep2Frame.begin(), kHandshakeStep2Frame.end());
 
   port_.clear_input();
   const bool sent = !st_.tx_str.empty();
@@ -108,7 +101,7 @@ bool InterfaceSearch::handshake() {
   st_.tx_str.clear();
   replied = port_.wait_until(
       [&] {
-        return sent ? has_reply(port_.peek_input(), kHandshakeStepCode)
+        return sent ? holds_reply(port_.peek_input(), {kReqHandshake2})
                     : port_.input_count() >= kHandshakeBytes;
       },
       kHandshakeWaitMs);

@@ -9,6 +9,7 @@
 #include "link/lang_strings.h"
 #include "link/link_timeouts.h"
 #include "link/receive_event.h"
+#include "link/reply_wait.h"
 
 namespace {
 
@@ -41,9 +42,7 @@ VersionQueryResult query_interface_version(ProgramState& st, PortIo& port, Comma
     return VersionQueryResult::LinkLost;
   }
   st.tx_str.clear();
-  const bool answered = port.wait_until(
-      [&] { return find_reply(parse_frames(port.peek_input()).frames, kVersionCode) != nullptr; },
-      kReplyWaitMs);
+  const bool answered = wait_for_reply(port, {kVersionCode}, kReplyWaitMs);
   st.rx_raw = port.read_all();
   st.n_rx = int(st.rx_raw.size());
   // A damaged answer is an answer: the interface is there, the reply just cannot be read.

@@ -5,9 +5,11 @@
 #include "common/message_box.h"
 #include "common/numbers.h"
 #include "link/frames.h"
+#include "link/implant_requests.h"
 #include "link/lang_strings.h"
-#include "link/link_crc.h"
 #include "link/link_timeouts.h"
+#include "link/receive_event.h"
+#include "link/reply_wait.h"
 #include "logs/command_log_format.h"
 #include "logs/command_log_reader.h"
 #include "logs/log_paths.h"
@@ -16,14 +18,6 @@
 #include "models/model_family.h"
 #include "models/nominal_sets.h"
 #include "models/param_twins.h"
-
-namespace {
-
-constexpr int kReceiveThreshold = 46;
-constexpr std::uint8_t kInterfaceControl = 6;
-constexpr std::uint8_t kHandshakeStep = 18;
-
-}  // namespace
 
 void LogLoaderHooks::report(const QString& text) {
   MessageRequest r;
@@ -37,16 +31,14 @@ bool repeat_interface_handshake(ProgramState& st, PortIo& port) {
   port.clear_input();
   port.clear_output();
   st.rx_buf.fill(0);
-  const std::uint8_t control[] = {12, 0, 0};
-  if (!port.write(build_frame(kInterfaceControl, control))) return false;
+  if (!port.write(kHandshakeStep1Frame)) return false;
   st.tx_str.clear();
-  port.wait_until([&] { return port.input_count() > 100; }, kHandshakeWaitMs);
+  wait_for_reply(port, {kReqHandshake1}, kHandshakeWaitMs);
   st.rx_raw = port.read_all();
   st.n_rx = int(st.rx_raw.size()) - 1;
   const FrameSplit split = parse_frames(st.rx_raw);
-  if (!find_reply(split.frames, kInterfaceControl, {kStatusAccepted})) return false;
-  const std::uint8_t step[] = {11};
-  const bool sent = port.write(build_frame(kHandshakeStep, step));
+  if (!find_reply(split.frames, kReqHandshake1, {kStatusAccepted})) return false;
+  const bool sent = port.write(kHandshakeStep2Frame);
   st.tx_str.clear();
   return sent;
 }

@@ -17,22 +17,6 @@ bool send_request(ProgramState& st, PortIo& port) {
   return ok;
 }
 
-bool wait_reply(PortIo& port, std::uint8_t code, int timeout_ms,
-                std::initializer_list<std::uint8_t> statuses) {
-  const std::vector<std::uint8_t> wanted(statuses);
-  return port.wait_until(
-      [&] {
-        const FrameSplit split = parse_frames(port.peek_input());
-        for (const Frame& f : split.frames) {
-          if (!f.crc_ok || f.data.empty() || f.data[0] != code) continue;
-          for (std::uint8_t s : wanted)
-            if (f.code == s) return true;
-        }
-        return false;
-      },
-      timeout_ms);
-}
-
 bool read_reply(ProgramState& st, PortIo& port) {
   st.rx_raw = port.read_all();
   st.n_rx = int(st.rx_raw.size());

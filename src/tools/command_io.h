@@ -11,6 +11,7 @@
 #include "common/program_state.h"
 #include "link/command_log.h"
 #include "link/port_io.h"
+#include "link/reply_wait.h"
 #include "tools/tool_effects.h"
 
 namespace tools {
@@ -18,11 +19,6 @@ namespace tools {
 // CRCCAL, input cleared, tx_str written and emptied; false when the frame could not be built or
 // written.
 bool send_request(ProgramState& st, PortIo& port);
-
-// Waits until the input holds a CRC-valid reply with one of the statuses that echoes `code`, or
-// `timeout_ms` passes; true when the reply came.
-bool wait_reply(PortIo& port, std::uint8_t code, int timeout_ms,
-                std::initializer_list<std::uint8_t> statuses = {4, 5});
 
 // Every waiting byte into rx_raw (n_rx its count), then Extract_data; true when rx_buf starts
 // with a frame whose CRC holds (VARIFYCRC(rx_buf, 0)).

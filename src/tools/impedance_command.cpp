@@ -154,7 +154,7 @@ ImpedanceOutcome tbimpd_Click(ProgramState& st, PortIo& port, ToolEffects& fx, C
       fx.link_lost();
       return ImpedanceOutcome::LinkLost;
     }
-    wait_reply(port, kCode, kReplyWaitMs);
+    wait_for_reply(port, {kCode}, kReplyWaitMs);
     const bool crc_ok = read_reply(st, port);
 
     bool retry = false;

@@ -123,7 +123,7 @@ ClockOutcome read_implant_clock(ProgramState& st, PortIo& port, ToolEffects& fx,
       fx.link_lost();
       return ClockOutcome::LinkLost;
     }
-    wait_reply(port, kReadCode, kReplyWaitMs);
+    wait_for_reply(port, {kReadCode}, kReplyWaitMs);
     const bool crc_ok = read_reply(st, port);
     if (!crc_ok) {
       port.clear_input();
@@ -180,7 +180,7 @@ ClockOutcome set_implant_clock(ProgramState& st, PortIo& port, ToolEffects& fx, 
       fx.link_lost();
       return ClockOutcome::LinkLost;
     }
-    wait_reply(port, kSetCode, kReplyWaitMs);
+    wait_for_reply(port, {kSetCode}, kReplyWaitMs);
     if (!read_reply(st, port)) {
       port.set_receive_threshold(kReceiveThreshold);
       write_log(st, log, T(st, kTextSetError), 0, false);

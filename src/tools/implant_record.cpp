@@ -192,7 +192,7 @@ bool read_inf(ProgramState& st, PortIo& port, ToolEffects& fx, CommandLog& log, 
       return false;
     }
     st.rx_buf.fill(0);
-    wait_reply(port, kReadCode, kReplyWaitMs);
+    wait_for_reply(port, {kReadCode}, kReplyWaitMs);
     if (!read_reply(st, port)) {
       port.set_receive_threshold(kReceiveThreshold);
       fx.show_main_window();
@@ -249,7 +249,7 @@ bool WR_inf(ProgramState& st, PortIo& port, ToolEffects& fx, CommandLog& log, in
       fx.link_lost();
       return false;
     }
-    wait_reply(port, kWriteCode, kReplyWaitMs);
+    wait_for_reply(port, {kWriteCode}, kReplyWaitMs);
     if (!read_reply(st, port)) {
       port.set_receive_threshold(kReceiveThreshold);
       write_log(st, log, T(st, kTextWriteError), 0, true);

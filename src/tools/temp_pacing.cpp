@@ -297,7 +297,7 @@ void TempPacing::end_temp_prog() {
     return;
   }
   port_.clear_input();
-  wait_reply(port_, req[0], kReplyWaitMs, {4});
+  wait_for_reply(port_, {req[0]}, kReplyWaitMs, {kStatusAccepted});
   for (const Frame& f : parse_frames(port_.read_all()).frames) {
     if (f.crc_ok && f.code == 4 && !f.data.empty() && f.data[0] == req[0]) {
       write_log(st_, log_, T(st_, kTextEnd), plus(st_.model_code) ? 7 : 0, false);
