@@ -3,6 +3,7 @@
 // is_err_entry. The log subsystem implements them; tests record the entries.
 
 #include "common/program_state.h"
+#include "models/model_family.h"
 
 class CommandLog {
  public:
@@ -17,5 +18,5 @@ class CommandLog {
 
 // Families 16, 19, 21 and 28 keep the plus families' log.
 inline bool uses_plus_log(int family) {
-  return family == 16 || family == 19 || family == 21 || family == 28;
+  return is_plus_family(family);
 }

@@ -1,5 +1,7 @@
 #include "link/receive_event.h"
 
+#include "models/model_family.h"
+
 #include "link/lang_strings.h"
 
 namespace {
@@ -20,10 +22,6 @@ constexpr int kTextUrgentError = 202;
 // A frame cut off at the end of a read is kept for the next one; beyond this it cannot be a
 // frame still arriving and is dropped.
 constexpr std::size_t kLongestCarry = 2 * (255 + 4) + 1;
-
-bool is_plus_family(int model_code) {
-  return model_code == 16 || model_code == 19 || model_code == 21 || model_code == 28;
-}
 
 }  // namespace
 

@@ -2,12 +2,7 @@
 // hand. A family without a block here, or a value outside its list, leaves the image untouched.
 
 #include "models/codec_groups.h"
-
-namespace {
-
-bool is_plus(int mc) { return mc == 16 || mc == 19 || mc == 21 || mc == 28; }
-
-}  // namespace
+#include "models/model_family.h"
 
 CodecResult code_para(ProgramState& st) {
   codec::Encoding e(st, 19, 34);
@@ -27,7 +22,7 @@ CodecResult code_para(ProgramState& st) {
 
 CodecResult Code_Para_N(ProgramState& st) {
   codec::Encoding e(st, 19, 49);
-  if (is_plus(st.model_code))
+  if (is_plus_family(st.model_code))
     codec::encode_plus(e);
   else
     e.require(false, "model_code", st.model_code);

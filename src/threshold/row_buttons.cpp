@@ -1,5 +1,7 @@
 #include "threshold/row_buttons.h"
 
+#include "models/model_family.h"
+
 using pickers::PickerKind;
 
 namespace {
@@ -42,7 +44,7 @@ std::optional<PickerRequest> row_button_click(ProgramState& st, const ThresholdW
         r.height_twips = 3705;
       } else if (f == 12 || f == 24 || f == 13 || f == 25 || f == 27 || f == 29 || f == 30) {
         r.picker = PickerKind::Frtms;
-      } else if (f == 16 || f == 19 || f == 21 || f == 28) {
+      } else if (is_plus_family(f)) {
         r.picker = PickerKind::Frt;
         r.selector_value = 20;
       } else {
