@@ -50,19 +50,7 @@ void strips(kzqPDF& p, ProgramState& st, ImplantFile& file, bool thx) {
   if (!opened || len < 2) return;
   p.PDFNewPage();
   p.PDFSetFont(0, 10, 32);
-  p.PDFSetTextColor(QVariant(qint64(0)));
-  p.PDFSetUnit(0);
-  p.PDFTextOut(thx ? QStringLiteral("Threshold Marker/ECG Record")
-                   : QStringLiteral("Marker/ECG Record"),
-               5, 15);
-  st.is_thx_view = thx;
-  try {
-    Marker_Image(p, st, file, st.is_log_chosen, thx);
-  } catch (...) {
-    st.is_thx_view = false;
-    throw;
-  }
-  st.is_thx_view = false;
+  marker_strip_section(p, st, file, thx, 5, 15);
   p.PDFSetTextColor(QVariant(qint64(0)));
   page_number(p);
 }

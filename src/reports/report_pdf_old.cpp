@@ -242,20 +242,7 @@ void strip_page(ReportDoc& doc, ProgramState& st, ImplantFile& file, bool thx) {
   if (!opened || len <= 1) return;
   p.PDFNewPage();
   p.PDFSetFont(0, 10, 32);
-  black(p);
-  p.PDFSetUnit(0);
-  p.PDFTextOut(thx ? QStringLiteral("Threshold Marker/ECG Record")
-                   : QStringLiteral("Marker/ECG Record"),
-               20, 25);
-  // The strip reader works on the threshold log meanwhile; set back also after a failure.
-  st.is_thx_view = thx;
-  try {
-    Marker_Image(p, st, file, st.is_log_chosen, thx);
-  } catch (...) {
-    st.is_thx_view = false;
-    throw;
-  }
-  st.is_thx_view = false;
+  marker_strip_section(p, st, file, thx, 20, 25);
   doc.page_end();
 }
 

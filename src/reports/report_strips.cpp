@@ -201,3 +201,20 @@ void Marker_Image(kzqPDF& pdf, ProgramState& st, ImplantFile& file, bool keep_pa
   }
   file.close();
 }
+
+void marker_strip_section(kzqPDF& pdf, ProgramState& st, ImplantFile& file, bool thx, double x,
+                          double y) {
+  pdf.PDFSetTextColor(QVariant(qint64(0)));
+  pdf.PDFSetUnit(0);
+  pdf.PDFTextOut(thx ? QStringLiteral("Threshold Marker/ECG Record")
+                     : QStringLiteral("Marker/ECG Record"),
+                 x, y);
+  st.is_thx_view = thx;
+  try {
+    Marker_Image(pdf, st, file, st.is_log_chosen, thx);
+  } catch (...) {
+    st.is_thx_view = false;
+    throw;
+  }
+  st.is_thx_view = false;
+}

@@ -40,3 +40,9 @@ class StripCanvas {
 // the caller's open page (unit points) and adding pages as they fill; the last page stays open.
 // Throws on a failure of the file or the encoder.
 void Marker_Image(kzqPDF& pdf, ProgramState& st, ImplantFile& file, bool keep_path, bool thx);
+
+// The strip section of a report: its title at (x, y) in the current font, black, unit points,
+// then Marker_Image with is_thx_view set for the strip reader and cleared again, also after a
+// failure.
+void marker_strip_section(kzqPDF& pdf, ProgramState& st, ImplantFile& file, bool thx, double x,
+                          double y);
