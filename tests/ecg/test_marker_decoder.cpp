@@ -98,7 +98,7 @@ TEST(MarkerDecoder, CaptionsChangeOnlyAboveSeventeenMs) {
     d.st.Lvprd = "keep";
     d.feed(200, {0x51, std::uint8_t(ticks), 0x12});
     EXPECT_EQ(d.st.Lvprd.toStdString(), want);
-    if (std::string(want) != "keep") EXPECT_EQ(d.rec.v_text.toStdString(), want);
+    if (std::string(want) != "keep") { EXPECT_EQ(d.rec.v_text.toStdString(), want); }
   }
 }
 

@@ -202,7 +202,7 @@ TEST_F(Fixture, NoReplyOrDamagedReplyIsAModeErrorAfterABoundedWait) {
     EXPECT_EQ(log.entries[0].text, "Marker Mode Error");
     EXPECT_TRUE(log.entries[0].error);
     EXPECT_LE(port.waited_ms, 2000);
-    if (damaged) EXPECT_LE(port.waited_ms, 100);
+    if (damaged) { EXPECT_LE(port.waited_ms, 100); }
     EXPECT_EQ(fx.watchdog_ms, 10000);
   }
 }

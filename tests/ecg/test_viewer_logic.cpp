@@ -62,7 +62,7 @@ TEST(PrintRange, Answers) {
       EXPECT_EQ(r.from, c.from);
       EXPECT_EQ(r.to, c.to);
     }
-    if (c.kind == PrintRange::Message) EXPECT_EQ(r.text_no, c.text_no);
+    if (c.kind == PrintRange::Message) { EXPECT_EQ(r.text_no, c.text_no); }
   }
   // "10-" with a five-digit end reads its first four digits: 10-12345 -> 1234 > 60 s.
   EXPECT_EQ(parse_print_range("10-12345", count, 1, 818).text_no, 204);

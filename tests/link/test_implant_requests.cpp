@@ -139,7 +139,7 @@ TEST(ImplantRequests, ResetOnlyForItsFamilies) {
     st.model_id_var = code;
     EXPECT_EQ(reset_defined(code), defined) << code;
     EXPECT_EQ(build_reset(st), defined) << code;
-    if (!defined) EXPECT_EQ(st.tx_buf[0], 0) << code;
+    if (!defined) { EXPECT_EQ(st.tx_buf[0], 0) << code; }
   }
 }
 

@@ -95,7 +95,7 @@ TEST_F(Interrogation, InputIsClearedBeforeEachSendNeverAfter) {
     if (port.events[k] != "write") continue;
     ASSERT_GT(k, 0u);
     EXPECT_EQ(port.events[k - 1], "clear");
-    if (answered-- > 0) EXPECT_EQ(port.events[k + 1], "read");
+    if (answered-- > 0) { EXPECT_EQ(port.events[k + 1], "read"); }
   }
   EXPECT_EQ(port.writes.size(), 2u);  // the stale reply was not taken as the answer
 }

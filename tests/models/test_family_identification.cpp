@@ -182,7 +182,7 @@ TEST(IdentificationRules, NeverYieldACodeOutsideTheTable) {
       for (const Identification id :
            {identify_interrogated(b, serial), identify_from_log(b, serial, true),
             identify_from_log(b, serial, false)}) {
-        if (id.model_code != 0) EXPECT_NE(find_family(id.model_code), nullptr) << b << " " << serial;
+        if (id.model_code != 0) { EXPECT_NE(find_family(id.model_code), nullptr) << b << " " << serial; }
         EXPECT_EQ(id.model_code == 0, id.outcome == IdOutcome::no_family ||
                                           (id.outcome == IdOutcome::wuno && id.model_code == 0))
             << b << " " << serial;

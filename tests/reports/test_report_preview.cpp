@@ -67,7 +67,7 @@ TEST(ReportPreviewOlder, TwoChamberModeRows) {
   {
     Filled r = older(8, "OFF");
     for (int n = 4; n <= 21; ++n)
-      if (n != 9) EXPECT_EQ(r.pv.v(n).caption, "-----") << n;  // 9: hysteresis, every mode
+      if (n != 9) { EXPECT_EQ(r.pv.v(n).caption, "-----") << n; }  // 9: hysteresis, every mode
     EXPECT_EQ(r.pv.v(9).caption, "s17");
     EXPECT_TRUE(r.pv.v(11).visible);
   }

@@ -22,9 +22,9 @@ Opened open(int family, int mode, int chamber, ThrCtl button) {
   const auto r = row_button_click(st, w, button, "DDD", "Rate", {});
   EXPECT_TRUE(r.has_value());
   EXPECT_EQ(st.thr_grid_refresh, -1);
-  if (r && r->selector == PickerSelector::sel_amp) EXPECT_EQ(st.sel_amp, r->selector_value);
-  if (r && r->selector == PickerSelector::sel_pw) EXPECT_EQ(st.sel_pw, r->selector_value);
-  if (r && r->selector == PickerSelector::sel_sens) EXPECT_EQ(st.sel_sens, r->selector_value);
+  if (r && r->selector == PickerSelector::sel_amp) { EXPECT_EQ(st.sel_amp, r->selector_value); }
+  if (r && r->selector == PickerSelector::sel_pw) { EXPECT_EQ(st.sel_pw, r->selector_value); }
+  if (r && r->selector == PickerSelector::sel_sens) { EXPECT_EQ(st.sel_sens, r->selector_value); }
   return r ? Opened{r->picker, r->selector_value} : Opened{PickerKind::Frt, -1};
 }
 
