@@ -214,6 +214,7 @@ void Simulator::hang_up()
     ::tcflush(master_, TCIOFLUSH);  // nothing stale for the next client
     out_.clear();
     replies_.clear();
+    mid_reply_ = false;
     pending_events_.clear();
     std::vector<FrameReader::Result> dropped;
     reader_.drop_partial(dropped);
@@ -565,6 +566,7 @@ void Simulator::run(int control_fd)
                 Bytes out = std::move(replies_.front().bytes);
                 const bool alone = replies_.front().alone;
                 replies_.pop_front();
+                mid_reply_ = alone;
                 if (streaming_ && !options_.immediate && !alone) {
                     // The reply and a stream pair in one write; the period restarts here.
                     Bytes pair = next_pair(now);
@@ -573,7 +575,7 @@ void Simulator::run(int control_fd)
                 }
                 queue_output(out);
             }
-            if (streaming_ && now >= next_pair_) {
+            if (streaming_ && now >= next_pair_ && !mid_reply_) {
                 Bytes pair = next_pair(now);
                 if (out_.size() < kMaxQueued)
                     queue_output(pair);
@@ -594,7 +596,7 @@ void Simulator::run(int control_fd)
         Clock::time_point wake = now + seconds(1);
         if (!client_)
             wake = now + kHangupCheck;
-        if (client_ && streaming_)
+        if (client_ && streaming_ && !mid_reply_)
             wake = std::min(wake, next_pair_);
         if (client_ && !replies_.empty())
             wake = std::min(wake, replies_.front().due);

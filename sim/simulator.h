@@ -94,6 +94,8 @@ private:
     int stat_frame_next_ = 0;  // 1..3: that frame of the next multi-frame reply
     bool stat_frame_drop_ = false;
     std::map<std::uint8_t, int> delay_ms_;  // per request code
+    // The first part of a split reply is out: nothing else goes out before its second part.
+    bool mid_reply_ = false;
     // When the last byte received so far has arrived on a 19200-baud line.
     Clock::time_point rx_wire_done_;
     std::minstd_rand rng_{20261212};
