@@ -1,5 +1,7 @@
 #include "link/programming.h"
 
+#include "common/diagnostics.h"
+
 #include "link/implant_requests.h"
 #include "link/interrogation.h"
 #include "link/link_crc.h"
@@ -47,8 +49,14 @@ Next attempt(CommandContext& c) {
   if (!build_programming(st) || !CRCCAL(st)) return local_error(c, "");
   if (!send_request(c)) return Next::LinkLost;
 
-  // The Part's own no-reply path: without an answer the link is taken as lost.
-  if (wait_for_reply(c, {kReqProgram}, kReplyWaitMs) == WaitOutcome::Nothing) return Next::LinkLost;
+  // No answer: while the interface still streams, the link is there and the implant may or may
+  // not hold the values; that is a programming error the user can retry. Only a silent port is
+  // a lost link.
+  if (wait_for_reply(c, {kReqProgram}, kReplyWaitMs) == WaitOutcome::Nothing) {
+    if (!interface_heard(c.port)) return Next::LinkLost;
+    qCWarning(lcCommands) << "programming: no reply while the interface streams";
+    return programming_error(c);
+  }
   const ReadOutcome r = read_reply(c, false, kLastReplyPosition);
   if (!r.crc_ok) {
     c.port.set_receive_threshold(kReceiveThreshold);
@@ -87,7 +95,7 @@ bool program_allowed(const ProgramState& st) {
 }
 
 CommandEnd tbLvprg_Click(CommandContext& c) {
-  CommandGuard guard(c.st);
+  CommandGuard guard(c.st, "programming");
   if (!guard.acquired()) return CommandEnd::Busy;
   if (!program_allowed(c.st)) return CommandEnd::NotAllowed;
   ProgramState& st = c.st;

@@ -12,6 +12,7 @@
 #include <span>
 #include <vector>
 
+#include "common/state/command_state.h"
 #include "link/link_port.h"
 
 class SerialLink : public QObject, public LinkPort {
@@ -29,6 +30,8 @@ class SerialLink : public QObject, public LinkPort {
   QString port_name() const;
 
   void set_receive_handler(ReceiveHandler handler);
+  // The exchange gate whose holder this link's waits mark as waiting (nullptr: none).
+  void set_gate(CommandState* gate) { gate_ = gate; }
 
   bool is_open() const override;
   bool write(std::span<const std::uint8_t> bytes) override;
@@ -44,6 +47,8 @@ class SerialLink : public QObject, public LinkPort {
  private:
   // Moves what the port holds into the receive buffer.
   void pull() const;
+  // Each frame that the bytes complete, on the frame diagnostics.
+  void log_received(const QByteArray& bytes) const;
   void on_ready_read();
   void deliver_if_due();
 
@@ -52,4 +57,7 @@ class SerialLink : public QObject, public LinkPort {
   int threshold_ = 0;
   ReceiveHandler handler_;
   bool delivering_ = false;
+  CommandState* gate_ = nullptr;
+  mutable std::vector<std::uint8_t> rx_log_;  // a frame still arriving, for the diagnostics
+  mutable bool rx_log_escape_ = false;
 };

@@ -39,6 +39,7 @@ enum class LogLoad {
   nominal_set,    // the family's nominal set was applied
   no_family,      // the header names no family: nothing was applied
   unknown_model,  // the "Unknown Model" path
+  busy,           // an exchange with the interface waits: nothing was loaded
 };
 
 // OpenLogFile: st.log_path, st.log_base_path and st.is_log_chosen name the picked file.

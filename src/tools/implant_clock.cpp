@@ -14,6 +14,7 @@ constexpr std::uint8_t kReadCode = 98, kSetCode = 97;
 constexpr int kTextSetDateTime = 114, kTextOk = 127, kTextOrder = 148, kTextReading = 167;
 constexpr int kTextNotInterrogatedQ = 193, kTextNotInterrogated = 194;
 constexpr int kTextReadError = 211, kTextSetError = 212;
+constexpr std::uint8_t kClockReplyLength = 7;  // echo and six fields
 
 std::vector<std::uint8_t> head(std::uint8_t code, const ModelState& st) {
   return {code,
@@ -144,6 +145,15 @@ ClockOutcome read_implant_clock(ProgramState& st, PortIo& port, ToolEffects& fx,
       write_log(st, log, T(st, kTextReadError), 0, true);
       if (ask(T(st, kTextReadError), "Retry", "Cancel") == 1) continue;
       outcome = ClockOutcome::Refused;
+      break;
+    }
+    // The accepted reply is the echo and the six clock fields, nothing shorter or longer.
+    if (accepted >= 0 && st.rx_buf[std::size_t(accepted) + 1] != kClockReplyLength) {
+      port.clear_input();
+      port.set_receive_threshold(kReceiveThreshold);
+      write_log(st, log, T(st, kTextReadError), 0, true);
+      if (ask(T(st, kTextReadError), "Retry", "Cancel") == 1) continue;
+      outcome = ClockOutcome::Failed;
       break;
     }
     port.clear_input();
