@@ -380,6 +380,8 @@ void ProgrammerApp::wire_window() {
 
 CommandEffects& ProgrammerApp::command_effects() { return *command_fx_; }
 
+ToolEffects& ProgrammerApp::tool_effects() { return *tool_fx_; }
+
 void ProgrammerApp::wire_handlers() {
   MainWindow::Handlers& h = window_->handlers();
   // Each command runs in its own context over the link, the window and the command log; an

@@ -43,6 +43,7 @@ class WindowPanelActions;
 class WindowDrawEcgEffects;
 class WindowMarkerEffects;
 class WindowToolEffects;
+class ToolEffects;
 class WindowLongevityHost;
 class WindowStatsHost;
 class WindowThresholdHost;
@@ -76,6 +77,8 @@ class ProgrammerApp {
   MessageBoxWindow& message_box_window() { return box_; }
   SplashWindow* splash() { return splash_.get(); }
   CommandEffects& command_effects();
+  ToolEffects& tool_effects();
+  ReceiveEvent& receive_event() { return *receive_; }
   pickers::PickerWindows& pickers() { return *pickers_; }
   panel::PanelControls& panel_controls() { return *panel_; }
   // tbmark.Click with the link-lost exit when the request cannot be written.
