@@ -56,7 +56,17 @@ void ReceiveEvent::on_receive(std::span<const std::uint8_t> input) {
   try {
     carry_.insert(carry_.end(), input.begin(), input.end());
     FrameSplit split = parse_frames(carry_);
-    carry_.erase(carry_.begin(), carry_.begin() + std::ptrdiff_t(split.consumed));
+    std::size_t done = split.consumed;
+    // A packet whose marker frame has not arrived yet is kept for the next call, where it is
+    // drawn together with it.
+    if (!split.frames.empty()) {
+      const Frame& last = split.frames.back();
+      if (last.crc_ok && last.code == kCodeEcgPacket && last.length == kEcgPacketLength) {
+        done = last.begin;
+        split.frames.pop_back();
+      }
+    }
+    carry_.erase(carry_.begin(), carry_.begin() + std::ptrdiff_t(done));
     if (carry_.size() > kLongestCarry) carry_.clear();
     scan(split.frames);
   } catch (const std::exception& e) {

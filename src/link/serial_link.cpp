@@ -74,6 +74,8 @@ void SerialLink::pull() const {
   const QByteArray got = port_.readAll();
   if (got.isEmpty()) return;
   if (lcFrames().isDebugEnabled()) log_received(got);
+  if (arrival_)
+    arrival_(std::span(reinterpret_cast<const std::uint8_t*>(got.constData()), std::size_t(got.size())));
   input_.insert(input_.end(), got.begin(), got.end());
 }
 
@@ -135,8 +137,23 @@ void SerialLink::on_ready_read() {
   deliver_if_due();
 }
 
+namespace {
+
+// The bytes end with a frame's terminator: an 0xFF after an even run of escapes.
+bool ends_a_frame(const std::vector<std::uint8_t>& bytes) {
+  if (bytes.empty() || bytes.back() != kFrameEnd) return false;
+  std::size_t escapes = 0;
+  for (std::size_t i = bytes.size() - 1; i > 0 && bytes[i - 1] == kFrameEscape; --i) ++escapes;
+  return escapes % 2 == 0;
+}
+
+}  // namespace
+
 void SerialLink::deliver_if_due() {
-  if (delivering_ || !handler_ || threshold_ <= 0 || int(input_.size()) < threshold_) return;
+  // At the threshold, or as soon as a frame is complete: an event (a wand key) that follows a
+  // stream pair is not held back until the next pair has filled the threshold.
+  if (delivering_ || !handler_ || threshold_ <= 0 || input_.empty()) return;
+  if (int(input_.size()) < threshold_ && !ends_a_frame(input_)) return;
   std::vector<std::uint8_t> bytes;
   bytes.swap(input_);
   delivering_ = true;

@@ -125,6 +125,25 @@ class SerialLinkTest : public QObject {
     QCOMPARE(link.input_count(), 0);
   }
 
+  void aWholeFrameBelowTheThresholdIsHandedOverAtOnce() {
+    PtyPeer peer;
+    SerialLink link;
+    std::vector<Bytes> handed;
+    link.set_receive_handler([&](std::span<const std::uint8_t> b) { handed.emplace_back(b.begin(), b.end()); });
+    QVERIFY(link.open(peer.path()));
+    link.set_receive_threshold(46);
+    // The wand's program key, 6 bytes: not held back until 46 bytes have come.
+    const Bytes key = {0x08, 0x01, 0x0C, 0x80, 0x97, 0xFF};
+    peer.send(key);
+    QVERIFY(link.wait_until([&] { return !handed.empty(); }, 2000));
+    QCOMPARE(handed[0], key);
+    // An escaped 0xFF at the end is no terminator: those bytes wait.
+    handed.clear();
+    peer.send(Bytes{0x04, 0x02, 0x5C, 0xFF});
+    QVERIFY(!link.wait_until([&] { return !handed.empty(); }, 100));
+    QCOMPARE(link.input_count(), 4);
+  }
+
   void bytesThatWaitedAreHandedOverOnceTheEventIsBackOn() {
     PtyPeer peer;
     SerialLink link;
