@@ -178,6 +178,7 @@ using FamilyLog = WriterTest;
 
 TEST_F(FamilyLog, EmptyLogGetsAHeaderOtherwiseItIsListed) {
   st.model_code = 13;
+  st.model_id = 13;
   st.sn_hi = 255;
   st.sn_lo = 255;
   st.serial_no = 65535;
@@ -202,6 +203,19 @@ TEST_F(FamilyLog, EmptyLogGetsAHeaderOtherwiseItIsListed) {
   log("Marker On OK", 0);
   EXPECT_EQ(list.rows(), 3);
   EXPECT_EQ(file_bytes(path).size(), 4 * 149);
+}
+
+TEST_F(FamilyLog, TheHeaderOfAnEmptyLogIsTheIdentificationByteNotTheFamilyCode) {
+  // Family 9's nominal set names identification byte 46; the family code 9 in a header is
+  // another family's byte (family 11).
+  st.model_code = 9;
+  st.model_id = 46;
+  st.sn_hi = 255;
+  st.sn_lo = 255;
+  st.serial_no = 65535;
+  QString error;
+  ASSERT_TRUE(open_family_log(st, file, list, &error)) << error.toStdString();
+  EXPECT_EQ(file_bytes(root() + "/Qorvane/65535.iex"), QByteArray("\x2e\xff\xff", 3));
 }
 
 }  // namespace
