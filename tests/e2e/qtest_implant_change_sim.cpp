@@ -42,14 +42,14 @@ class ImplantChangeSim : public QObject {
     const struct {
       int family, serial;
     } next[] = {{28, 200}, {19, 300}, {16, 400}, {21, 500}};
-    bool first = true;
     for (const auto& b : next) {
+      const bool last = b.family == 21;
       const QByteArray trace = "implant B of family " + QByteArray::number(b.family);
       QVERIFY(put_implant(sim, 21, 100, {kBiventOn}));
       QVERIFY(a.interrogate(21, 100));
       QCOMPARE(a.st().par.biv_on, -1);
       QCOMPARE(a.panel()[Ctl::chkBiv].value, 1);
-      if (first) {
+      if (last) {
         // A's statistics window: it belongs to A.
         a.toolbar(6);
         QTRY_VERIFY_WITH_TIMEOUT(a.app().stats_window_open(), 5000);
@@ -57,8 +57,7 @@ class ImplantChangeSim : public QObject {
 
       QVERIFY(put_implant(sim, b.family, b.serial, {kRateDropOn, kBiventOff}));
       QVERIFY2(a.interrogate(b.family, b.serial), trace);
-      if (first) QVERIFY2(!a.app().stats_window_open(), trace);
-      first = false;
+      if (last) QVERIFY2(!a.app().stats_window_open(), trace);
       QVERIFY2(a.st().par.rdrop_on == 1, trace);
       auto* rate_drop = qobject_cast<QCheckBox*>(a.w().panel()->widget(Ctl::chkRtDrp));
       QVERIFY(rate_drop);
