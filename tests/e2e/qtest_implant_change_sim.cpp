@@ -5,6 +5,7 @@
 
 #include "app_on_sim.h"
 #include "pickers/ui/picker_windows.h"
+#include "stats/ui/fstat_n_window.h"
 #include "threshold/ui/threshold_window.h"
 
 using namespace e2e;
@@ -91,6 +92,35 @@ class ImplantChangeSim : public QObject {
     const QString k4660 = log_root() + QStringLiteral("/Marvik/K4660.iex");
     QVERIFY(QFile::exists(k4660));
 
+    // The Models menu while an interrogation waits for its reply: refused, the exchange belongs
+    // to the implant in hand.
+    const int ticked = a.st().checked_model_item;
+    QVERIFY(control(sim, "drop-reply"));
+    bool tried = false;
+    QTimer during;
+    during.setInterval(5);
+    QObject::connect(&during, &QTimer::timeout, [&] {
+      if (!a.st().command_running) return;
+      during.stop();
+      a.models_menu(13);
+      tried = true;
+    });
+    during.start();
+    QVERIFY(a.interrogate(28, 4660));  // the unanswered attempt is retried
+    QVERIFY(tried);
+    QCOMPARE(a.st().checked_model_item, ticked);
+    QVERIFY(!a.w().action(CommandStates::model_entry(13))->isChecked());
+
+    // The statistics read from this implant.
+    a.toolbar(6);
+    QTRY_VERIFY_WITH_TIMEOUT(a.app().stats_window_open(), 5000);
+    FstatNWindow* stats = nullptr;
+    for (QWidget* top : QApplication::topLevelWidgets())
+      if (auto* s = qobject_cast<FstatNWindow*>(top); s && s->isVisible()) stats = s;
+    QVERIFY(stats);
+    QTest::mouseClick(stats->read_button(), Qt::LeftButton);
+    QTRY_VERIFY_WITH_TIMEOUT(!(static_cast<StatCounts_N&>(a.st()) == StatCounts_N{}), 5000);
+
     QVERIFY(a.marker(true));
     QVERIFY(a.w().action(CommandStates::toolbar(5))->isChecked());
     a.toolbar(9);
@@ -104,6 +134,8 @@ class ImplantChangeSim : public QObject {
     QVERIFY(count_of(sim.log_text(), kMarkerOff) > offs);
     QVERIFY(!a.w().action(CommandStates::toolbar(5))->isChecked());
     QTRY_VERIFY_WITH_TIMEOUT(!a.app().threshold_window(), 3000);
+    QVERIFY(!a.app().stats_window_open());
+    QVERIFY(static_cast<StatCounts_N&>(a.st()) == StatCounts_N{});
     QVERIFY(a.st().log_path.endsWith(QStringLiteral("/Qorvane/65535AM.iex")));
     // The marker stream's end is in the log of the implant it ran for.
     QVERIFY(a.app().logs().list.rows() == 0);

@@ -116,6 +116,24 @@ TEST_F(LogListEvents, PlusFamilyEntriesByKind) {
   EXPECT_EQ(hooks.serial, "K 1234");
 }
 
+TEST_F(LogListEvents, ASnapshotThatCannotBeReadIsAProblemOfTheFile) {
+  implant(12, 12, 701);
+  POR_MarvikDR(st);
+  st.param_buf[21] = 0xFF;  // amplitude codes no list holds
+  st.param_buf[22] = 0xFF;
+  st.param_buf[34] = 0x80;  // a status byte with the magnet bit: history, not the implant now
+  log("Interrogation OK", 1);
+  st.batt_flags = 0;
+  EXPECT_EQ(open_row(0), LogRowOpen::snapshot);
+  for (const MessageRequest& r : box.asked)
+    EXPECT_EQ(r.text.find("Urgent"), std::string::npos) << r.text;
+  EXPECT_EQ(st.batt_flags, 0);
+  ASSERT_EQ(hooks.reports.size(), 1);
+  EXPECT_TRUE(hooks.reports[0].contains("701.iex")) << hooks.reports[0].toStdString();
+  EXPECT_TRUE(hooks.reports[0].contains("amp_a_idx")) << hooks.reports[0].toStdString();
+  EXPECT_EQ(hooks.updates, 1);
+}
+
 TEST_F(LogListEvents, AnUnreadableLogIsReportedAndChangesNothing) {
   implant(5, 6, 10);
   log("Interrogation OK", 1);

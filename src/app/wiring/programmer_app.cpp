@@ -328,9 +328,7 @@ void ProgrammerApp::wire_window() {
       supervisor_->Timer6_Timer();
   };
   s.level_slider = [this](int position) { level_slider_click(st_, position); };
-  s.reload_longevity = [this] {
-    if (longevity_ && longevity_->isVisible()) longevity_->Flong_Load();
-  };
+  s.reload_longevity = [this] { reload_longevity(); };
   s.end_stream_and_recording = [this] { end_stream_and_recording(); };
   s.close_implant_windows = [this] { close_implant_windows(); };
   s.unload_windows = [this] {
@@ -361,7 +359,9 @@ void ProgrammerApp::wire_handlers() {
   h.interrogate = [this, run = command(tbLvint_Click)] {
     const ImplantIdentity before = implant_identity(st_);
     run();
-    if (implant_identity(st_) != before) close_implant_windows();
+    if (implant_identity(st_) == before) return;
+    close_implant_windows();
+    reload_longevity();
   };
   h.program = command(tbLvprg_Click);
   h.urgent = command(ugp_Click);
@@ -383,14 +383,24 @@ void ProgrammerApp::wire_handlers() {
     DesktopDocumentOpener opener;
     opn_click(chooser, opener);
   };
-  h.open_threshold_log = [this] {
+  // A log picked in a dialog becomes the implant in hand (its loader first leaves the implant
+  // before); not while a command exchanges with the implant in hand.
+  auto loads_log = [this](std::function<void()> load) {
+    return [this, load] {
+      if (st_.command_running) return;
+      const ImplantIdentity before = implant_identity(st_);
+      load();
+      if (implant_identity(st_) != before) reload_longevity();
+    };
+  };
+  h.open_threshold_log = loads_log([this] {
     DialogFileChooser chooser(window_.get());
     open_recording_viewer(st_, chooser, *logs_, *log_hooks_, true, viewer_, window_.get());
-  };
-  h.open_ecg_log = [this] {
+  });
+  h.open_ecg_log = loads_log([this] {
     DialogFileChooser chooser(window_.get());
     open_recording_viewer(st_, chooser, *logs_, *log_hooks_, false, viewer_, window_.get());
-  };
+  });
   h.marker = [this] { toggle_marker(); };
   h.patient_info = [this] { open_report(); };
   h.threshold = [this] {
@@ -425,10 +435,14 @@ void ProgrammerApp::wire_handlers() {
     implant_data_->show();
   };
   h.ecg_record = [this] { ecgrec_click(st_, logs_->writer, *marker_fx_, *ecg_files_); };
-  h.open_command_log = [this] {
+  h.open_command_log = loads_log([this] {
     DialogFileChooser chooser(window_.get());
     openlog_click(st_, chooser, logs_->file, logs_->list, *log_hooks_);
-  };
+  });
+}
+
+void ProgrammerApp::reload_longevity() {
+  if (longevity_ && longevity_->isVisible()) longevity_->Flong_Load();
 }
 
 void ProgrammerApp::end_stream_and_recording() {

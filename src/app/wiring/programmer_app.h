@@ -100,6 +100,8 @@ class ProgrammerApp {
   // statistics read from it are forgotten.
   void end_stream_and_recording();
   void close_implant_windows();
+  // The longevity window, when open, shows the implant in hand's estimate.
+  void reload_longevity();
 
  private:
   void wire_window();
