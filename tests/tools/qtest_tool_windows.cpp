@@ -5,7 +5,10 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QKeyEvent>
 #include <QtTest>
+
+#include "common/ui/text_limit.h"
 
 #include "common/message_box.h"
 #include "fake_tools.h"
@@ -15,6 +18,20 @@
 #include "tools/ui/temp_pacing_window.h"
 
 namespace {
+
+namespace {
+
+// Types text into a box as a keyboard would, one character at a time (any script).
+inline void type_text(QWidget* box, const QString& text) {
+  for (char32_t u : text.toUcs4()) {
+    const QString ch = QString::fromUcs4(&u, 1);
+    QKeyEvent press(QEvent::KeyPress, 0, Qt::NoModifier, ch);
+    QCoreApplication::sendEvent(box, &press);
+    QKeyEvent release(QEvent::KeyRelease, 0, Qt::NoModifier, ch);
+    QCoreApplication::sendEvent(box, &release);
+  }
+}
+}  // namespace
 
 class Host : public LongevityHost {
  public:
@@ -129,6 +146,34 @@ class ToolWindows : public QObject {
     c.st.sn_hi = c.st.sn_lo = 255;
     TempPacingWindow none(c.ctx);
     QVERIFY(!none.tempprg->isEnabled());
+  }
+
+  void implantDataNamesHoldWhatTheImplantStores_data() {
+    QTest::addColumn<QString>("typed");
+    QTest::addColumn<QString>("kept");
+    QTest::addColumn<QString>("reason");
+    QTest::newRow("eleven letters") << "Abcdefghijk" << "Abcdefghij" << "at most 10 characters";
+    QTest::newRow("cyrillic") << QString::fromUtf8("Иван") << "" << "cannot store these characters";
+    QTest::newRow("western accents") << QString::fromUtf8("Åse Müller") << QString::fromUtf8("Åse Müller")
+                                     << "";
+  }
+  void implantDataNamesHoldWhatTheImplantStores() {
+    QFETCH(QString, typed);
+    QFETCH(QString, kept);
+    QFETCH(QString, reason);
+    Ctx c;
+    ImplantDataWindow w(c.ctx, "B12345");
+    for (QLineEdit* box : {w.pname, w.drname, w.hname}) {
+      box->setFocus();
+      type_text(box, typed);
+      QCOMPARE(box->text(), kept);
+      const TextLimiter* limit = TextLimiter::of(box);
+      QVERIFY(limit);
+      QVERIFY(box->toolTip().contains("10 characters"));
+      if (reason.isEmpty()) QVERIFY(limit->last_refusal().isEmpty());
+      else QVERIFY2(limit->last_refusal().contains(reason), qPrintable(limit->last_refusal()));
+    }
+    QVERIFY(c.box.asked.empty());  // said beside the box, not in a message box
   }
 
   void implantDataValidatorsAndCalendar() {
