@@ -52,6 +52,7 @@ double ReportDoc::room(double y, double needed) {
   page_end();
   pdf_->PDFNewPage();
   pdf_->PDFSetUnit(0);
+  pdf_->PDFSetTextColor(QVariant(qint64(0)));  // the frame left it white
   return 40;
 }
 

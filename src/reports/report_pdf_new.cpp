@@ -41,10 +41,13 @@ bool make_report_pdf_N(const QString& path, const ReportWindowData& win,
     counts_block_N(p, 10, 20, mw.model_code, st.par.mode_idx, stats);
     doc.page_end();
 
+    // Every new page starts in black: the frame of the page before left the text white.
     p.PDFNewPage();
+    p.PDFSetTextColor(QVariant(qint64(0)));
     const auto next_page = [&]() {
       doc.page_end();
       p.PDFNewPage();
+      p.PDFSetTextColor(QVariant(qint64(0)));
       p.PDFSetUnit(1);
       return 20.0;
     };
