@@ -5,6 +5,7 @@
 #include <QFileInfo>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPixmap>
 #include <QPlainTextEdit>
 #include <QToolBar>
 
@@ -86,6 +87,11 @@ void FollowupWindow::build() {
     l->setFont(f);
     return l;
   };
+  auto* logo = new QLabel(this);
+  logo->setObjectName(QStringLiteral("picLogo"));
+  logo->setGeometry(px(360), px(1200), px(1440), px(1440));
+  logo->setPixmap(QPixmap(files_.logo_file).scaled(logo->size(), Qt::KeepAspectRatio,
+                                                   Qt::SmoothTransformation));
   QLabel* hosp = value("lblHospital", 1800, 1320, 8295, 735);
   hosp->setAlignment(Qt::AlignCenter);
   hosp->setFrameShape(QFrame::NoFrame);

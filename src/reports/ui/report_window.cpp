@@ -7,6 +7,7 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPixmap>
 #include <QPlainTextEdit>
 #include <QRadioButton>
 #include <QToolBar>
@@ -114,6 +115,10 @@ void ReportWindow::build() {
   tbPrint->addSeparator();
   tbPrint->addAction(QStringLiteral("Follow-Up"), this, [this] { follow_up(); });
 
+  // The logo installed beside the program.
+  QLabel* logo = label("Picture3", QString(), 360, 1080, 1230, 1485);
+  logo->setPixmap(QPixmap(ctx_.files.logo_file));
+  logo->setAlignment(Qt::AlignCenter);
   lblModel = label("lblModel(28)", QStringLiteral("Model"), 1920, 1200);
   QFont big = lblModel->font();
   big.setPointSizeF(18);
