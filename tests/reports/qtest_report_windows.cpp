@@ -10,8 +10,9 @@
 #include <QProcess>
 #include <QTemporaryDir>
 #include <QToolBar>
-#include <QKeyEvent>
 #include <QtTest>
+
+#include "../common/type_text.h"
 #include <deque>
 
 #include "common/message_box.h"
@@ -40,23 +41,8 @@ class ScriptedDialog : public ReportSaveDialog {
   }
 };
 
-QByteArray run(const QString& prog, const QStringList& args) {
-  QProcess p;
-  p.start(prog, args);
-  p.waitForFinished(30000);
-  return p.readAllStandardOutput();
-}
+QByteArray run(const QString& prog, const QStringList& args) { return pdf_tool(prog, args); }
 
-// Types text into a box as a keyboard would, one character at a time (any script).
-inline void type_text(QWidget* box, const QString& text) {
-  for (char32_t u : text.toUcs4()) {
-    const QString ch = QString::fromUcs4(&u, 1);
-    QKeyEvent press(QEvent::KeyPress, 0, Qt::NoModifier, ch);
-    QCoreApplication::sendEvent(box, &press);
-    QKeyEvent release(QEvent::KeyRelease, 0, Qt::NoModifier, ch);
-    QCoreApplication::sendEvent(box, &release);
-  }
-}
 
 // The patient boxes in the order of the record's fields.
 const QString kBoxes[] = {"txtPname", "txtAge", "txtAddress", "txtDX", "txtDrName", "txtHospName",

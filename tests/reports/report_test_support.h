@@ -12,15 +12,12 @@
 #include "common/win1252.h"
 #include "link/text_scramble.h"
 #include "logs/log_paths.h"
+#include "pdf_layout.h"
 
 // Runs a tool (the PDF checkers) and returns what it printed; rc gets its exit code, -1 when
 // it crashed.
 inline QByteArray run(const QString& prog, const QStringList& args, int* rc = nullptr) {
-  QProcess p;
-  p.start(prog, args);
-  p.waitForFinished(30000);
-  if (rc) *rc = p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1;
-  return p.readAllStandardOutput();
+  return pdf_tool(prog, args, rc);
 }
 
 inline void PrintTo(const QString& s, std::ostream* os) { *os << '"' << s.toStdString() << '"'; }

@@ -5,12 +5,11 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
-#include <QKeyEvent>
 #include <QtTest>
 
-#include "common/ui/text_limit.h"
-
+#include "../common/type_text.h"
 #include "common/message_box.h"
+#include "common/ui/text_limit.h"
 #include "fake_tools.h"
 #include "tools/ui/clock_window.h"
 #include "tools/ui/implant_data_window.h"
@@ -18,20 +17,6 @@
 #include "tools/ui/temp_pacing_window.h"
 
 namespace {
-
-namespace {
-
-// Types text into a box as a keyboard would, one character at a time (any script).
-inline void type_text(QWidget* box, const QString& text) {
-  for (char32_t u : text.toUcs4()) {
-    const QString ch = QString::fromUcs4(&u, 1);
-    QKeyEvent press(QEvent::KeyPress, 0, Qt::NoModifier, ch);
-    QCoreApplication::sendEvent(box, &press);
-    QKeyEvent release(QEvent::KeyRelease, 0, Qt::NoModifier, ch);
-    QCoreApplication::sendEvent(box, &release);
-  }
-}
-}  // namespace
 
 class Host : public LongevityHost {
  public:

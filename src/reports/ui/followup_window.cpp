@@ -213,22 +213,15 @@ void FollowupWindow::load_followup() {
   fill_followup_grid(grid, st_.model_code, [this](const QString& name) {
     return report_.text_of(name);
   });
-  const auto set = [this](const char* label, const QString& text) {
-    labels_[QString::fromLatin1(label)]->setText(text);
-  };
-  set("lblStiThrRA", grid.sti_thr_ra);
-  set("lblStiThrRV", grid.sti_thr_rv);
-  set("lblSenThrRA", grid.sen_thr_ra);
-  set("lblSenThrRV", grid.sen_thr_rv);
-  set("lblAImp", grid.a_imp);
-  set("lblVimp", grid.v_imp);
-  set("lblAAmp", grid.a_amp);
-  set("lblVAmp", grid.v_amp);
-  set("lblASens", grid.a_sens);
-  set("lblVSens", grid.v_sens);
-  set("lblAVDelay", grid.av_delay);
-  set("lblPVDelay", grid.pv_delay);
-  set("lblBatLife", grid.bat_life);
+  const std::pair<const char*, QString FollowupSheet::*> cells[] = {
+      {"lblStiThrRA", &FollowupSheet::sti_thr_ra}, {"lblStiThrRV", &FollowupSheet::sti_thr_rv},
+      {"lblSenThrRA", &FollowupSheet::sen_thr_ra}, {"lblSenThrRV", &FollowupSheet::sen_thr_rv},
+      {"lblAImp", &FollowupSheet::a_imp},          {"lblVimp", &FollowupSheet::v_imp},
+      {"lblAAmp", &FollowupSheet::a_amp},          {"lblVAmp", &FollowupSheet::v_amp},
+      {"lblASens", &FollowupSheet::a_sens},        {"lblVSens", &FollowupSheet::v_sens},
+      {"lblAVDelay", &FollowupSheet::av_delay},    {"lblPVDelay", &FollowupSheet::pv_delay},
+      {"lblBatLife", &FollowupSheet::bat_life}};
+  for (const auto& [label, field] : cells) labels_[QString::fromLatin1(label)]->setText(grid.*field);
 }
 
 QString FollowupWindow::text_of(const QString& name) const {
