@@ -214,7 +214,10 @@ void pacer_table(ReportDoc& doc, const ReportWindowData& w, const MainWindowStat
   }
   y = doc.room(p.PDFGetY(), 25);
   t.label(w.remark_title + ":", x, y, c, 25);
-  t.value(QStringLiteral(".") + w.remark, x + c, y, 3 * c, 25);
+  // One line in its box: the remark's line breaks become blanks.
+  QString remark = w.remark;
+  remark.replace(QStringLiteral("\r\n"), QStringLiteral(" ")).replace(QLatin1Char('\n'), QLatin1Char(' '));
+  t.value(QStringLiteral(".") + remark, x + c, y, 3 * c, 25);
 }
 
 }  // namespace

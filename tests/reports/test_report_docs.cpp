@@ -178,7 +178,7 @@ TEST_F(ReportDocs, LongestInputsStayInsideThePage) {
   for (int k = 0; k < F::FieldCount; ++k)
     w.patient.text[std::size_t(k)] = wide(PatientRecord::layout()[std::size_t(k)].length);
   w.model_line = wide(40);
-  w.remark = wide(70);
+  w.remark = wide(35) + "\r\n" + wide(35);
   w.life = wide(14);
   for (int n : {4, 5, 6, 7, 8, 9, 10, 25, 26}) w.preview.v(n).caption = wide(12);
   ProgramState st;
@@ -192,6 +192,10 @@ TEST_F(ReportDocs, LongestInputsStayInsideThePage) {
       << err.toStdString();
   const PdfLayout r = pdf_layout(report);
   EXPECT_EQ(r.outside(), QStringList());
+  if (qEnvironmentVariableIsSet("PM_REPORT_OUT")) {  // to look at them
+    QFile::copy(path, qEnvironmentVariable("PM_REPORT_OUT") + "/wide_followup.pdf");
+    QFile::copy(report, qEnvironmentVariable("PM_REPORT_OUT") + "/wide_report.pdf");
+  }
 }
 
 namespace {

@@ -67,6 +67,9 @@ void ReportWindow::limit_patient_boxes() {
     if (lines_.count(box)) TextLimiter::attach(lines_[box], limit);
     else TextLimiter::attach(blocks_[box], limit);
   }
+  // The remark is not stored; its limit keeps it on one line of the report's remark box.
+  TextLimiter::attach(blocks_[QStringLiteral("txtRemark")],
+                      TextLimit{QStringLiteral("Remark"), 71, false});
 }
 
 ReportWindow::~ReportWindow() = default;
