@@ -10,6 +10,7 @@
 #include <QInputDialog>
 #include <QLineEdit>
 #include <QPointer>
+#include <QTemporaryDir>
 #include <QTimer>
 #include <QtTest>
 #include <memory>
@@ -120,10 +121,12 @@ inline void accept_next_input_box() {
 // unless `real_boxes` keeps the window's own boxes.
 class AppOnSim {
  public:
-  explicit AppOnSim(RunningSim& sim, bool real_boxes = false) {
-    qputenv("PROGRAMMER_PORT", QByteArray::fromStdString(sim.device()));
-    app_ = std::make_unique<ProgrammerApp>([] { return std::vector<PortEntry>{}; });
-    if (!real_boxes) set_message_box(&box);
+  explicit AppOnSim(RunningSim& sim, bool real_boxes = false) : sim_(&sim) { load(real_boxes); }
+  // With a simulator of its own: the implant `family`, `serial` under the wand.
+  AppOnSim(int family, int serial, bool real_boxes = false)
+      : own_sim_(std::make_unique<RunningSim>(options_for(family, serial), false)),
+        sim_(own_sim_.get()) {
+    load(real_boxes);
   }
   ~AppOnSim() {
     set_message_box(&box);
@@ -138,6 +141,10 @@ class AppOnSim {
 
   // Start-up up to the moment Interrogate is offered.
   bool started() {
+    if (!sim_->opened()) {
+      qWarning("simulator not started: %s", sim_->error().c_str());
+      return false;
+    }
     app_->start();
     return QTest::qWaitFor(
         [this] {
@@ -169,6 +176,7 @@ class AppOnSim {
     return QTest::qWaitFor([&] { return st().marker_on == on && !st().command_running; }, 5000);
   }
 
+  RunningSim& sim() { return *sim_; }
   ProgrammerApp& app() { return *app_; }
   MainWindow& w() { return app_->window(); }
   ProgramState& st() { return app_->state(); }
@@ -184,7 +192,27 @@ class AppOnSim {
   ScriptedMessageBox box;
 
  private:
+  void load(bool real_boxes) {
+    qputenv("PROGRAMMER_PORT", QByteArray::fromStdString(sim_->device()));
+    app_ = std::make_unique<ProgrammerApp>([] { return std::vector<PortEntry>{}; });
+    if (!real_boxes) set_message_box(&box);
+  }
+
+  std::unique_ptr<RunningSim> own_sim_;  // declared first: it outlives the application
+  RunningSim* sim_;
   std::unique_ptr<ProgrammerApp> app_;
+};
+
+// The log tree of a test: a temporary folder as the data location, for the whole test run.
+class DataFolder {
+ public:
+  DataFolder() {
+    if (dir_.isValid()) qputenv("XDG_DATA_HOME", dir_.path().toUtf8());
+  }
+  bool valid() const { return dir_.isValid(); }
+
+ private:
+  QTemporaryDir dir_;
 };
 
 }  // namespace e2e

@@ -25,21 +25,17 @@ class ImplantChangeSim : public QObject {
   Q_OBJECT
 
  private:
-  QTemporaryDir data_;
+  DataFolder data_;
 
  private slots:
-  void initTestCase() {
-    QVERIFY(data_.isValid());
-    qputenv("XDG_DATA_HOME", data_.path().toUtf8());
-  }
+  void initTestCase() { QVERIFY(data_.valid()); }
 
   // A CRT implant with Bivent on, then an implant with Rate Drop on: the Bivent box A left
   // ticked must not hold B's Rate Drop off, on screen or in what Program sends.
   void theNextImplantsRateDropIsShownAndProgrammedAsRead() {
-    RunningSim sim(options_for(21, 100), false);
-    QVERIFY2(sim.opened(), sim.error().c_str());
-    AppOnSim a(sim);
+    AppOnSim a(21, 100);
     QVERIFY(a.started());
+    RunningSim& sim = a.sim();
     const struct {
       int family, serial;
     } next[] = {{28, 200}, {19, 300}, {16, 400}, {21, 500}};
@@ -84,10 +80,9 @@ class ImplantChangeSim : public QObject {
   // running, its threshold and statistics windows open, and after a log of another family was
   // picked in the log browser.
   void theModelsMenuEndsWhatTheImplantBeforeLeft() {
-    RunningSim sim(options_for(28, 4660), false);
-    QVERIFY2(sim.opened(), sim.error().c_str());
-    AppOnSim a(sim);
+    AppOnSim a(28, 4660);
     QVERIFY(a.started());
+    RunningSim& sim = a.sim();
     QVERIFY(a.interrogate(28, 4660));
     const QString k4660 = log_root() + QStringLiteral("/Marvik/K4660.iex");
     QVERIFY(QFile::exists(k4660));
@@ -162,9 +157,7 @@ class ImplantChangeSim : public QObject {
   // A pending value that breaks a rule: when the rule check's box asks, the panel already shows
   // the value the question is about, painted red.
   void theRuleCheckAsksOverThePanelItIsAbout() {
-    RunningSim sim(options_for(25, 1234), false);
-    QVERIFY2(sim.opened(), sim.error().c_str());
-    AppOnSim a(sim, true);  // the window's own boxes
+    AppOnSim a(25, 1234, true);  // the window's own boxes
     QVERIFY(a.started());
     QVERIFY(a.interrogate(25, 1234));
 

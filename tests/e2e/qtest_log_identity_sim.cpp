@@ -25,13 +25,10 @@ class LogIdentitySim : public QObject {
   Q_OBJECT
 
  private:
-  QTemporaryDir data_;
+  DataFolder data_;
 
  private slots:
-  void initTestCase() {
-    QVERIFY(data_.isValid());
-    qputenv("XDG_DATA_HOME", data_.path().toUtf8());
-  }
+  void initTestCase() { QVERIFY(data_.valid()); }
 
   // Implant A (family 28, 4660) logged; implant B (family 9, 8500) interrogated; A's log browsed
   // and A back under the wand: the marker stream reaches A, and A's log keeps A in its header.
@@ -85,10 +82,9 @@ class LogIdentitySim : public QObject {
 
   // An ECG recording of a family-9 implant (identification byte 46), then its log reopened.
   void anEcgRecordingKeepsTheImplantsIdentificationByte() {
-    RunningSim sim(options_for(9, 8500), false);
-    QVERIFY2(sim.opened(), sim.error().c_str());
-    AppOnSim a(sim);
+    AppOnSim a(9, 8500);
     QVERIFY(a.started());
+    RunningSim& sim = a.sim();
     QVERIFY(a.interrogate(9, 8500));
     const QString log = log_root() + QStringLiteral("/Qorvane/8500.iex");
     const QByteArray header("\x2e\x21\x34", 3);
@@ -119,9 +115,7 @@ class LogIdentitySim : public QObject {
   // A good log, then one whose header names no family, then one whose oldest entry holds codes
   // that match nothing.
   void aLogThatCannotBeReadIsAProblemOfTheFile() {
-    RunningSim sim(options_for(12, 4321), false);
-    QVERIFY2(sim.opened(), sim.error().c_str());
-    AppOnSim a(sim);
+    AppOnSim a(12, 4321);
     QVERIFY(a.started());
     QVERIFY(a.interrogate(12, 4321));
     const QString folder = log_root() + QStringLiteral("/Marvik/");

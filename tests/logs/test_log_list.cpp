@@ -125,12 +125,7 @@ TEST_F(LogListEvents, ASnapshotThatCannotBeReadIsAProblemOfTheFile) {
   log("Interrogation OK", 1);
   st.batt_flags = 0;
   EXPECT_EQ(open_row(0), LogRowOpen::snapshot);
-  for (const MessageRequest& r : box.asked)
-    EXPECT_EQ(r.text.find("Urgent"), std::string::npos) << r.text;
-  EXPECT_EQ(st.batt_flags, 0);
-  ASSERT_EQ(hooks.reports.size(), 1);
-  EXPECT_TRUE(hooks.reports[0].contains("701.iex")) << hooks.reports[0].toStdString();
-  EXPECT_TRUE(hooks.reports[0].contains("amp_a_idx")) << hooks.reports[0].toStdString();
+  expect_file_problem(box, hooks.reports, st, "701.iex", "amp_a_idx");
   EXPECT_EQ(hooks.updates, 1);
 }
 
@@ -194,19 +189,27 @@ TEST(LogPrint, APrinterFailureIsReported) {
 
 using FamilyLog = WriterTest;
 
-TEST_F(FamilyLog, EmptyLogGetsAHeaderOtherwiseItIsListed) {
-  st.model_code = 13;
-  st.model_id = 13;
-  st.sn_hi = 255;
-  st.sn_lo = 255;
-  st.serial_no = 65535;
-  QString error;
-  ASSERT_TRUE(open_family_log(st, file, list, &error)) << error.toStdString();
-  const QString path = root() + "/NimbrelR/65535AM.iex";
-  EXPECT_EQ(file_bytes(path), QByteArray("\x0d\xff\xff", 3));
-  EXPECT_EQ(list.rows(), 0);
+TEST_F(FamilyLog, AnEmptyLogGetsTheHeaderOfTheImplantInHand) {
+  // The identification byte, not the family code: family 9's nominal set names byte 46, and a
+  // header byte 9 would be family 11's.
+  const struct {
+    int model_code, model_id;
+    const char* path;
+    QByteArray header;
+  } cases[] = {{13, 13, "/NimbrelR/65535AM.iex", QByteArray("\x0d\xff\xff", 3)},
+               {9, 46, "/Qorvane/65535.iex", QByteArray("\x2e\xff\xff", 3)}};
+  for (const auto& c : cases) {
+    implant(c.model_code, c.model_id, 65535);
+    QString error;
+    ASSERT_TRUE(open_family_log(st, file, list, &error)) << error.toStdString();
+    EXPECT_EQ(file_bytes(root() + c.path), c.header) << c.model_code;
+    EXPECT_EQ(list.rows(), 0);
+  }
+}
 
+TEST_F(FamilyLog, ALogWithEntriesIsListed) {
   implant(13, 13, 65535);
+  const QString path = root() + "/NimbrelR/65535AM.iex";
   log("Interrogation OK", 1);
   log("Blank later", 0);
   QByteArray f = file_bytes(path);
@@ -214,6 +217,7 @@ TEST_F(FamilyLog, EmptyLogGetsAHeaderOtherwiseItIsListed) {
   put_bytes(path, f);
   forget_listed_log(st, list);
   EXPECT_EQ(st.listed_serial, 0);
+  QString error;
   ASSERT_TRUE(open_family_log(st, file, list, &error));
   ASSERT_EQ(list.rows(), 1);
   EXPECT_EQ(list.row(0), "Interrogation OK:\r03/03/21-2:5:9 PM");
@@ -221,19 +225,6 @@ TEST_F(FamilyLog, EmptyLogGetsAHeaderOtherwiseItIsListed) {
   log("Marker On OK", 0);
   EXPECT_EQ(list.rows(), 3);
   EXPECT_EQ(file_bytes(path).size(), 4 * 149);
-}
-
-TEST_F(FamilyLog, TheHeaderOfAnEmptyLogIsTheIdentificationByteNotTheFamilyCode) {
-  // Family 9's nominal set names identification byte 46; the family code 9 in a header is
-  // another family's byte (family 11).
-  st.model_code = 9;
-  st.model_id = 46;
-  st.sn_hi = 255;
-  st.sn_lo = 255;
-  st.serial_no = 65535;
-  QString error;
-  ASSERT_TRUE(open_family_log(st, file, list, &error)) << error.toStdString();
-  EXPECT_EQ(file_bytes(root() + "/Qorvane/65535.iex"), QByteArray("\x2e\xff\xff", 3));
 }
 
 }  // namespace

@@ -312,13 +312,7 @@ TEST_F(LogLoading, AnEntryThatCannotBeReadIsAProblemOfTheFile) {
   const QString path = root() + "/Marvik/80.iex";
   hand_made(path, {12, 0, 80}, {1}, false, 0xFF);
   EXPECT_EQ(load(path), LogLoad::snapshot);
-  // Nothing about the implant under the wand: no urgent advice, no magnet or noise report.
-  for (const MessageRequest& r : box.asked)
-    EXPECT_EQ(r.text.find("Urgent"), std::string::npos) << r.text;
-  EXPECT_EQ(loaded.batt_flags, 0);
-  ASSERT_EQ(hooks.reports.size(), 1);
-  EXPECT_TRUE(hooks.reports[0].contains("80.iex")) << hooks.reports[0].toStdString();
-  EXPECT_TRUE(hooks.reports[0].contains("amp_a_idx")) << hooks.reports[0].toStdString();
+  expect_file_problem(box, hooks.reports, loaded, "80.iex", "amp_a_idx");
   // The panel shows what was read before the message speaks of it.
   EXPECT_EQ(hooks.order, (QStringList{"update", "report"}));
 }

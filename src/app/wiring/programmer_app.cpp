@@ -332,11 +332,9 @@ void ProgrammerApp::wire_window() {
   s.end_stream_and_recording = [this] { end_stream_and_recording(); };
   s.close_implant_windows = [this] { close_implant_windows(); };
   s.unload_windows = [this] {
-    for (QWidget* win : std::initializer_list<QWidget*>{
-             temp_window_, longevity_, clock_window_, implant_data_, viewer_, report_, thr_window_})
+    close_implant_windows();
+    for (QWidget* win : std::initializer_list<QWidget*>{longevity_, report_})
       if (win) win->close();
-    if (QDialog* stats = stats_opener_.open_window()) stats->close();
-    pickers_->close_all();
     if (splash_) splash_->unload();
     billboard_->unload();
   };
