@@ -15,7 +15,7 @@ constexpr int kTextOn = 131;
 constexpr int kTextOff = 132;
 
 void log_text_entry(ProgramState& st, CommandLog& log, const QString& text) {
-  // As an error entry: leaves the header record as the start of the recording wrote it.
+  // A text entry of kind 0, marked as an error entry as the recording's switching always was.
   write_log_entry(st, log, text, 0, true, st.model_code);
 }
 

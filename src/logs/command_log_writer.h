@@ -1,7 +1,7 @@
 #pragma once
 // The command-log writer: stamps the caller's message with date and time, refreshes the log's
-// header, appends the entry to the implant's log and to the log list,
-// and rebuilds the information panel from the log. A failure (a file that cannot be opened or
+// header, appends the entry to the implant's log and to the log list, and rebuilds the
+// information panel from the log. A failure (a file that cannot be opened or
 // written, an image element that is not a byte) is reported as what it is; the link is left
 // alone, and the list never shows an entry that is not on disk.
 
