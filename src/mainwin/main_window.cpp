@@ -13,11 +13,14 @@
 #include <QMenu>
 #include <QMenuBar>
 #include <QScreen>
+#include <QWindow>
 #include <QSlider>
 #include <QStatusBar>
 #include <QTableWidget>
 #include <QTime>
 #include <QToolBar>
+#include <QLayout>
+#include <cstdlib>
 
 #include "common/message_box.h"
 #include "link/lang_strings.h"
@@ -247,6 +250,37 @@ void MainWindow::build_toolbar() {
   }
 }
 
+int MainWindow::toolbar_width() const {
+  int w = 2 * tb1_->contentsMargins().left() + 16;
+  for (QAction* a : tb1_->actions()) {
+    if (!a->isVisible()) continue;
+    if (QWidget* b = tb1_->widgetForAction(a)) w += b->sizeHint().width() + tb1_->layout()->spacing();
+  }
+  return w;
+}
+
+// Every toolbar button stays in view, none behind the overflow arrow: on a narrow screen the
+// names of two or more words break onto two lines, then the text and the icons get smaller.
+void MainWindow::fit_toolbar(int width) {
+  const QList<QAction*> actions = tb1_->actions();
+  for (QAction* a : actions) a->setIconText(a->text());
+  if (toolbar_width() <= width) return;
+  for (QAction* a : actions) {
+    const QString t = a->text();
+    const qsizetype mid = t.size() / 2;
+    qsizetype best = -1;
+    for (qsizetype i = 0; i < t.size(); ++i)
+      if (t[i] == u' ' && (best < 0 || std::abs(i - mid) < std::abs(best - mid))) best = i;
+    if (best > 0) a->setIconText(t.left(best) + u'\n' + t.mid(best + 1));
+  }
+  if (toolbar_width() <= width) return;
+  QFont f = tb1_->font();
+  f.setPointSizeF(8);
+  tb1_->setFont(f);
+  if (toolbar_width() <= width) return;
+  tb1_->setIconSize(QSize(16, 16));
+}
+
 // The keyboard's lock state is polled with the clock: no key event reaches the window while
 // another application has the focus.
 void MainWindow::show_lock_keys() {
@@ -275,6 +309,7 @@ void MainWindow::build_central() {
   central_ = new QWidget(this);
   setCentralWidget(central_);
   panel_ = new ParamPanel(view_.panel, central_);
+  panel_->setObjectName(QStringLiteral("fpar"));
   connect(panel_, &ParamPanel::clicked, this, [this](Ctl c) {
     WindowRegistry reg(view_.panel, *this);
     chk_active_ctrl(reg, active_, ctrl_id(c));
@@ -337,8 +372,10 @@ void MainWindow::build_central() {
   list1_->setEditTriggers(QAbstractItemView::NoEditTriggers);
   list1_->setWordWrap(true);
   pacer_frame_ = new QFrame(central_);
+  pacer_frame_->setObjectName(QStringLiteral("fraPacerInfo"));
   pacer_frame_->setFrameStyle(QFrame::Box);
   pacer_info_ = new QLabel(pacer_frame_);
+  pacer_info_->setObjectName(QStringLiteral("lblPacerInfo"));
   pacer_info_->setAlignment(Qt::AlignLeft | Qt::AlignTop);
   const Ctl buttons[] = {Ctl::tbLvint, Ctl::tbLvprg, Ctl::tbLvcancel};
   for (int i = 0; i < 3; ++i) {
@@ -419,7 +456,10 @@ void MainWindow::place_widgets() {
 
 void MainWindow::load() {
   QScreen* screen = this->screen() ? this->screen() : QGuiApplication::primaryScreen();
-  const QRect avail = screen->availableGeometry();
+  // The client area is what the screen leaves inside the window's frame.
+  create();
+  const QMargins frame = windowHandle() ? windowHandle()->frameMargins() : QMargins();
+  const QRect avail = screen->availableGeometry().marginsRemoved(frame);
   view_.screen = ScreenSize{double(screen->geometry().width()), double(screen->geometry().height()),
                             kTwipsPerPixel, kTwipsPerPixel};
   // The central area of the maximised window: the toolbar sits above it, so its coordinates
@@ -435,6 +475,7 @@ void MainWindow::load() {
   main_load(st_, view_, active_, win, QDate::currentDate());
   // Without a window manager "maximised" means nothing: take the screen's room ourselves.
   setGeometry(avail);
+  fit_toolbar(avail.width());
   view_.status[5] = QTime::currentTime().toString(QStringLiteral("h:mm AP"));
   show_lock_keys();
   clear_log_grid();
@@ -782,7 +823,7 @@ void MainWindow::clear_panel_and_log_grid() {
 
 void MainWindow::show_no_implant() {
   view_.panel[Ctl::sno].caption = QStringLiteral("-----");
-  view_.panel[Ctl::bats].caption = QStringLiteral("---");
+  set_battery_caption(st_, view_.panel, QStringLiteral("---"));
 }
 
 void MainWindow::move_menu_tick(int from, int to) { move_model_tick(view_.cmds, from, to); }

@@ -197,6 +197,8 @@ class MainWindow : public QMainWindow,
   TextLookup text() const;
   void build_menus();
   void build_toolbar();
+  void fit_toolbar(int width);
+  int toolbar_width() const;
   void build_status_bar();
   void show_lock_keys();
   void build_central();

@@ -10,6 +10,7 @@
 #include "mainwin/core/panel_model.h"
 
 class FlatButton;
+class QGroupBox;
 
 Q_DECLARE_METATYPE(Ctl)
 
@@ -37,6 +38,9 @@ class ParamPanel : public QWidget {
  private:
   QWidget* create(Ctl c, QWidget* frame);
   void apply(Ctl c);
+  void fit_frame(Ctl frame);
+  void flow_features();
+  static int title_height(const QGroupBox* box);
 
   const PanelModel& model_;
   std::array<QWidget*, kCtlCount> widgets_{};

@@ -98,7 +98,8 @@ class AppLogHooks : public LogLoaderHooks {
   }
   void show_unknown_model(const QString& caption) override {
     MainView& v = w_.view();
-    for (Ctl c : {Ctl::sno, Ctl::bats, Ctl::lmo}) v.panel[c].caption = QStringLiteral("......");
+    for (Ctl c : {Ctl::sno, Ctl::lmo}) v.panel[c].caption = QStringLiteral("......");
+    set_battery_caption(w_.state(), v.panel, QStringLiteral("......"));
     for (int i = 1; i <= 9; ++i) v.cmds[CommandStates::toolbar(i)].enabled = false;
     v.panel[Ctl::tbLvprg].enabled = false;
     v.cmds[u"tbprog"].enabled = false;

@@ -185,7 +185,8 @@ void WindowCommandEffects::blank_para() {
 
 void WindowCommandEffects::show_unknown_model() {
   MainView& v = w_.view();
-  for (Ctl c : {Ctl::sno, Ctl::bats, Ctl::lmo}) v.panel[c].caption = QStringLiteral("......");
+  for (Ctl c : {Ctl::sno, Ctl::lmo}) v.panel[c].caption = QStringLiteral("......");
+  set_battery_caption(w_.state(), v.panel, QStringLiteral("......"));
   v.caption_base = QStringLiteral("Unknown Model");
   v.caption = v.caption_base;
   w_.refresh();

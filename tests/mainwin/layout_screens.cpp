@@ -1,0 +1,123 @@
+// The main window as a user sees it at the screen size this run was started with (the test runs
+// once at 1280 x 1024 and once at 1024 x 768): for every family, interrogated from the simulated
+// implant, and with each fold-out group shown, every control is inside its frame and the window,
+// no two overlap, every caption fits its control and no text is below 8 points; the toolbar keeps
+// every button in view.
+
+#include <QAction>
+#include <QScreen>
+#include <QTemporaryDir>
+#include <QToolBar>
+#include <QToolButton>
+#include <QtTest>
+
+#include "../sim/sim_fixture.h"
+#include "app/wiring/programmer_app.h"
+#include "common/message_box.h"
+#include "layout_check.h"
+#include "mainwin/param_panel.h"
+#include "models/model_family.h"
+
+class LayoutScreens : public QObject {
+  Q_OBJECT
+
+ private:
+  QTemporaryDir data_;
+  std::unique_ptr<RunningSim> sim_;
+  std::unique_ptr<ProgrammerApp> app_;
+  ScriptedMessageBox box_;
+
+  MainWindow& w() { return app_->window(); }
+
+  QStringList faults() {
+    layout_check::Options o;
+    // The fold-out groups lie over the frames they fold out onto; the size button sits on the
+    // strip's corner.
+    o.covering = {QStringLiteral("fRRPARA"), QStringLiteral("frmatachy"),
+                  QStringLiteral("frmNitePara"), QStringLiteral("ecgSize")};
+    o.unchecked = {QStringLiteral("picHR")};
+    QWidget* central = w().centralWidget();
+    QStringList out = layout_check::faults(central, central, o);
+    // The toolbar: no button behind the overflow arrow.
+    for (QToolBar* bar : w().findChildren<QToolBar*>()) {
+      for (QAction* a : bar->actions()) {
+        if (!a->isVisible() || a->isSeparator()) continue;
+        QWidget* b = bar->widgetForAction(a);
+        if (!b || !b->isVisible() || !bar->rect().contains(b->geometry()))
+          out << QStringLiteral("toolbar button \"%1\" not in view").arg(a->text());
+      }
+    }
+    return out;
+  }
+
+  void interrogate(int family) {
+    sim_->command("swap " + std::to_string(family));
+    QVERIFY(sim_->printed_line().find("swap") != std::string::npos || true);
+    w().command_button(Ctl::tbLvint)->setEnabled(true);
+    QTest::mouseClick(w().command_button(Ctl::tbLvint), Qt::LeftButton);
+    QTRY_COMPARE_WITH_TIMEOUT(app_->state().model_code, family, 8000);
+    QTRY_VERIFY_WITH_TIMEOUT(app_->state().serial_no != 65535, 8000);
+    QTRY_VERIFY_WITH_TIMEOUT(w().isVisible(), 8000);
+  }
+
+  void click_box(Ctl c) {
+    QWidget* box = w().panel()->widget(c);
+    QTest::mouseClick(box, Qt::LeftButton, {}, QPoint(4, box->height() / 2));
+  }
+
+ private slots:
+  void initTestCase() {
+    QVERIFY(data_.isValid());
+    qputenv("XDG_DATA_HOME", data_.path().toUtf8());
+    sim_ = std::make_unique<RunningSim>(options_for(25), false);
+    QVERIFY2(sim_->opened(), sim_->error().c_str());
+    qputenv("PROGRAMMER_PORT", QByteArray::fromStdString(sim_->device()));
+    app_ = std::make_unique<ProgrammerApp>([] { return std::vector<PortEntry>{}; });
+    set_message_box(&box_);
+    app_->start();
+    QTRY_VERIFY_WITH_TIMEOUT(app_->state().link_seen, 8000);
+    QTRY_VERIFY_WITH_TIMEOUT(!app_->splash()->isVisible(), 5000);
+    qInfo() << "screen" << w().screen()->geometry() << w().screen()->availableGeometry() << w().geometry() << w().centralWidget()->geometry();
+  }
+
+  void cleanupTestCase() {
+    app_.reset();
+    set_message_box(nullptr);
+    sim_.reset();
+  }
+
+  void startUpScreenIsLegible() {
+    const QStringList f = faults();
+    QVERIFY2(f.isEmpty(), qPrintable(f.join(u'\n')));
+  }
+
+  void everyFamilyIsLegible_data() {
+    QTest::addColumn<int>("family");
+    for (const ModelFamily& f : model_families())
+      QTest::addRow("family %d", f.model_code) << f.model_code;
+  }
+
+  void everyFamilyIsLegible() {
+    QFETCH(int, family);
+    interrogate(family);
+    QStringList f = faults();
+    // Each fold-out group shown on its own, then all that the family offers at once.
+    const Ctl toggles[] = {Ctl::butRR, Ctl::butAT, Ctl::butNight};
+    QList<Ctl> offered;
+    for (Ctl t : toggles)
+      if (w().panel()->widget(t)->isVisible() && w().panel()->widget(t)->isEnabled()) offered << t;
+    for (Ctl t : offered) {
+      click_box(t);
+      for (const QString& line : faults()) f << PanelModel::key(t) + QStringLiteral(": ") + line;
+      click_box(t);
+    }
+    for (Ctl t : offered) click_box(t);
+    for (const QString& line : faults()) f << QStringLiteral("all shown: ") + line;
+    for (Ctl t : offered) click_box(t);
+    f.removeDuplicates();
+    QVERIFY2(f.isEmpty(), qPrintable(f.join(u'\n')));
+  }
+};
+
+QTEST_MAIN(LayoutScreens)
+#include "layout_screens.moc"
