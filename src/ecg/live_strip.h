@@ -9,6 +9,7 @@
 #include <QImage>
 #include <QString>
 #include <span>
+#include <vector>
 
 #include "common/program_state.h"
 #include "ecg/stream_pair.h"
@@ -37,6 +38,8 @@ class LiveStrip {
   static constexpr int kTextX = 400;       // staging area of the event texts
   static constexpr int kViewLag = 111;     // columns drawn before the view copy starts
   static constexpr int kColumnsBack = 11;  // a previous packet's event is drawn this far back
+  static constexpr int kBeatReferenceHeight = 161;  // strip height the first beat level is for
+  static constexpr std::size_t kRestPackets = 8;    // packets the resting level is taken over
 
   LiveStrip();
 
@@ -99,6 +102,7 @@ class LiveStrip {
 
  private:
   void tick(QPainter& p, int x, int from_y, int to_y);
+  void follow_resting_level(std::span<const std::uint8_t> samples);
   int text_width(const QString& s) const;
   int text_height() const;
   void stage_text(int y, const QString& first, const QString& second, int second_y,
@@ -131,6 +135,7 @@ class LiveStrip {
   int a_label_col_ = 0, v_label_col_ = 0;
 
   int hr_peak_ = 0, hr_peak_idx_ = 0, hr_interval_ms_ = 0;
+  std::vector<int> rest_medians_;
   QString hr_text_;
   bool heart_visible_ = false;
   bool copied_this_packet_ = false;

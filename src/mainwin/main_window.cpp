@@ -83,6 +83,22 @@ bool auto_measure_family(int code) {
          code == 19 || code == 21 || code == 28;
 }
 
+// Counts the mouse presses that land in one window, whichever of its widgets takes them.
+class PressCounter : public QObject {
+ public:
+  PressCounter(QWidget* window, int& count) : QObject(window), window_(window), count_(count) {}
+  bool eventFilter(QObject* watched, QEvent* e) override {
+    if (e->type() == QEvent::MouseButtonPress && watched->isWidgetType() &&
+        static_cast<QWidget*>(watched)->window() == window_)
+      ++count_;
+    return false;
+  }
+
+ private:
+  QWidget* window_;
+  int& count_;
+};
+
 }  // namespace
 
 MainWindow::MainWindow(ProgramState& st, QWidget* parent) : QMainWindow(parent), st_(st) {
@@ -93,6 +109,8 @@ MainWindow::MainWindow(ProgramState& st, QWidget* parent) : QMainWindow(parent),
   build_status_bar();
   build_central();
 
+  // Counts the presses inside this window (see activate_main).
+  qApp->installEventFilter(new PressCounter(this, presses_));
   timer1_.setSingleShot(true);
   timer1_.setInterval(100);
   connect(&timer1_, &QTimer::timeout, this, [this] { set_command_states(false, false); });
@@ -497,15 +515,20 @@ WinId MainWindow::window_id(QWidget* window) {
 
 void MainWindow::set_active_window(QWidget* window) {
   if (!window) return;
+  opened_at_press_ = presses_;
   WindowRegistry reg(view_.panel, *this, &windows_);
   set_active_frm(reg, active_, window_id(window));
 }
 
 void MainWindow::activate_main() {
   if (!loaded_) load();
-  // Coming back to the main window closes the secondary window left open (a value picker).
+  // Coming back to the main window closes the secondary window left open (a value picker),
+  // unless the click that brought the main window back opened that window: the window system
+  // may report the activation only after the click's picker is up.
   WindowRegistry reg(view_.panel, *this, &windows_);
-  if (active_.active_frm != kNoWin) reg.unload_window(active_.active_frm);
+  const bool opened_by_this_click = presses_ > 0 && opened_at_press_ == presses_;
+  opened_at_press_ = -1;
+  if (active_.active_frm != kNoWin && !opened_by_this_click) reg.unload_window(active_.active_frm);
   if (first_activation(st_, view_, active_, *this, *this, text())) refresh();
 }
 

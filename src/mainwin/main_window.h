@@ -237,6 +237,8 @@ class MainWindow : public QMainWindow,
 
   QTimer timer1_;  // first command states, 100 ms after load
   QTimer clock_;   // status bar clock
+  int presses_ = 0;          // mouse presses inside the window so far
+  int opened_at_press_ = -1;  // presses_ when the remembered secondary window was shown
   bool loaded_ = false;
   bool closed_ = false;
 };

@@ -199,10 +199,12 @@ void ParamPanel::flow_features() {
   const int rows = (static_cast<int>(shown.size()) + columns - 1) / columns;
   const int column_w = (frame->width() - kMargin) / columns - kMargin;
   const int top = title_height(frame);
-  const int step = std::max(tallest, (frame->height() - top - 2) / rows);
+  // Rows as tall as a box asks for, or a little less (the box's own margins) where the frame
+  // is short.
+  const int step = std::max(tallest - 2, std::min(tallest, (frame->height() - top - 2) / rows));
   for (std::size_t i = 0; i < shown.size(); ++i) {
     const int col = static_cast<int>(i) / rows, row = static_cast<int>(i) % rows;
     shown[i]->setGeometry(kMargin + col * (column_w + kMargin), top + row * step, column_w,
-                          tallest);
+                          step);
   }
 }

@@ -65,7 +65,6 @@ std::optional<Opening> PanelControls::open_rate(Ctl button, bool ms) {
   if (ms) act_.chk_active_ctrl();
   if (plus(c)) st_.sel_param = ms ? 26 : 20;
   OpenRequest r = request(frtms ? PickerKind::Frtms : PickerKind::Frt, st_.sel_param);
-  if (dual_chamber(c)) r.height_twips = 3705;
   if (plus(c) && !ms) r.height_twips = 6885;
   r.title = act_.text(5) + (ms ? " (ms)" : " (BPM)");
   return open(button, r, ms ? 200 : -200);

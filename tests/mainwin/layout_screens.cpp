@@ -5,6 +5,8 @@
 // every button in view.
 
 #include <QAction>
+#include <QLabel>
+#include <cstdlib>
 #include <QScreen>
 #include <QTemporaryDir>
 #include <QToolBar>
@@ -89,6 +91,16 @@ class LayoutScreens : public QObject {
   void startUpScreenIsLegible() {
     const QStringList f = faults();
     QVERIFY2(f.isEmpty(), qPrintable(f.join(u'\n')));
+  }
+
+  // The simulator's default rhythm is 70 beats a minute; the rate shows whatever height the
+  // strip has on this screen.
+  void heartRateOfTheDefaultRhythmShows() {
+    const QLabel* rate = w().ecg_frames().heart_rate;
+    QTRY_VERIFY_WITH_TIMEOUT(!rate->text().isEmpty(), 10000);
+    QTRY_VERIFY_WITH_TIMEOUT(std::abs(rate->text().toInt() - 70) <= 1, 10000);
+    const QRect in_window(rate->mapTo(w().centralWidget(), QPoint(0, 0)), rate->size());
+    QVERIFY(w().centralWidget()->rect().contains(in_window));
   }
 
   void everyFamilyIsLegible_data() {
