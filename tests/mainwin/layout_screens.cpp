@@ -52,8 +52,9 @@ class LayoutScreens : public QObject {
     return out;
   }
 
-  void interrogate(int family) {
-    sim_->command("swap " + std::to_string(family));
+  // Interrogates the implant under the wand, a fresh one of `family` unless `swap` is false.
+  void interrogate(int family, bool swap = true) {
+    if (swap) sim_->command("swap " + std::to_string(family));
     QVERIFY(sim_->printed_line().find("swap") != std::string::npos || true);
     w().command_button(Ctl::tbLvint)->setEnabled(true);
     QTest::mouseClick(w().command_button(Ctl::tbLvint), Qt::LeftButton);
@@ -101,6 +102,50 @@ class LayoutScreens : public QObject {
     QTRY_VERIFY_WITH_TIMEOUT(std::abs(rate->text().toInt() - 70) <= 1, 10000);
     const QRect in_window(rate->mapTo(w().centralWidget(), QPoint(0, 0)), rate->size());
     QVERIFY(w().centralWidget()->rect().contains(in_window));
+  }
+
+  // The battery label after an interrogation, one family of each group: the implant's reading
+  // as the simulator's image gives it, in the colour of its state.
+  void batteryLabelShowsTheReadingInItsColour_data() {
+    QTest::addColumn<int>("family");
+    QTest::addColumn<int>("element");
+    QTest::addColumn<int>("value");
+    QTest::addColumn<int>("status_element");
+    QTest::addColumn<int>("status");
+    QTest::addColumn<QString>("caption");
+    QTest::addColumn<QColor>("colour");
+    const QColor green(0, 128, 0), blue(0, 0, 255), red(255, 0, 0);
+    QTest::newRow("single chamber 2, ERI") << 2 << 26 << 34 << 0 << 0 << " 2.4 V ERI" << blue;
+    QTest::newRow("single chamber 9, OK") << 9 << 31 << 40 << 0 << 0 << " 2.52 V OK" << green;
+    QTest::newRow("single chamber 11, OK") << 11 << 29 << 39 << 0 << 0 << " 2.51 V OK" << green;
+    QTest::newRow("rate responsive 25, EOL")
+        << 25 << 30 << 131 << 31 << 2 << " 2.52 V EOL" << red;
+    QTest::newRow("rate responsive 13, ERI") << 13 << 30 << 131 << 31 << 4 << " 2.52 V ERI" << blue;
+    QTest::newRow("dual chamber 7, ERI") << 7 << 30 << 43 << 0 << 0 << "2.51 ERI" << blue;
+    QTest::newRow("dual chamber 5, OK") << 5 << 30 << 128 << 0 << 0 << "OK" << green;
+    QTest::newRow("dual rate responsive 12") << 12 << 34 << 200 << 0 << 0 << "5.7 V" << green;
+    QTest::newRow("plus 28, EOL") << 28 << 43 << 120 << 0 << 0 << "2.32 EOL" << red;
+  }
+
+  void batteryLabelShowsTheReadingInItsColour() {
+    QFETCH(int, family);
+    QFETCH(int, element);
+    QFETCH(int, value);
+    QFETCH(int, status_element);
+    QFETCH(int, status);
+    QFETCH(QString, caption);
+    QFETCH(QColor, colour);
+    sim_->command("swap " + std::to_string(family));
+    sim_->command("element " + std::to_string(element) + " " + std::to_string(value));
+    if (status_element)
+      sim_->command("element " + std::to_string(status_element) + " " + std::to_string(status));
+    interrogate(family, false);
+    auto* label = qobject_cast<QLabel*>(w().panel()->widget(Ctl::bats));
+    QCOMPARE(label->text(), caption);
+    QCOMPARE(label->palette().color(QPalette::WindowText), colour);
+    QVERIFY(label->isVisible());
+    // The report and the printed command log read the same label.
+    QCOMPARE(w().view().panel[Ctl::bats].caption, caption);
   }
 
   void everyFamilyIsLegible_data() {
