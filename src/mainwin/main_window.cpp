@@ -328,9 +328,21 @@ void MainWindow::build_central() {
   setCentralWidget(central_);
   panel_ = new ParamPanel(view_.panel, central_);
   panel_->setObjectName(QStringLiteral("fpar"));
+  connect(panel_, &ParamPanel::hint, this, [this](const QString& text) {
+    view_.status[0] = text;
+    status_[0]->setText(text);
+  });
+  // A press on the bare panel takes the highlight off the last parameter button.
+  connect(panel_, &ParamPanel::bareClicked, this, [this] {
+    WindowRegistry reg(view_.panel, *this);
+    chk_active_ctrl(reg, active_, ctrl_id(Ctl::fpar));
+    refresh();
+  });
   connect(panel_, &ParamPanel::clicked, this, [this](Ctl c) {
     WindowRegistry reg(view_.panel, *this);
-    chk_active_ctrl(reg, active_, ctrl_id(c));
+    // The options dialog's openers leave the highlight where it is.
+    if (!services_.keeps_highlight || !services_.keeps_highlight(c))
+      chk_active_ctrl(reg, active_, ctrl_id(c));
     if (services_.panel_clicked) services_.panel_clicked(c);
     refresh();
   });

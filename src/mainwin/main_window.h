@@ -75,6 +75,9 @@ class MainWindow : public QMainWindow,
     // A parameter button was clicked (after the highlight moved to it), or the mouse went down
     // in it at x, y (twips of the button).
     std::function<void(Ctl)> panel_clicked;
+    // True for a parameter button whose click leaves the highlight where it is (the openers of
+    // the options dialog).
+    std::function<bool(Ctl)> keeps_highlight;
     std::function<void(Ctl, double, double)> panel_mouse_down;
     // The longevity window reloads when it is open and a family is chosen from the menu.
     std::function<void()> reload_longevity;

@@ -3,9 +3,11 @@
 #include <QCheckBox>
 #include <QGroupBox>
 #include <QLabel>
+#include <QMouseEvent>
 #include <algorithm>
 #include <climits>
 
+#include "mainwin/core/panel_captions.h"
 #include "mainwin/core/panel_placement.h"
 
 #include "mainwin/core/twips.h"
@@ -46,11 +48,16 @@ void set_text_colour(QWidget* w, PanelColour colour) {
 
 ParamPanel::ParamPanel(const PanelModel& model, QWidget* parent)
     : QWidget(parent), model_(model) {
+  setMouseTracking(true);
   for (Ctl frame : PanelModel::children(Ctl::fpar)) {
     if (ctl_info(frame).kind != CtlKind::Frame) continue;
     auto* box = new QGroupBox(this);
     // Opaque: a frame that folds out over others hides what lies under it.
     box->setAutoFillBackground(true);
+    if (panel_hint(frame)) {
+      box->setMouseTracking(true);
+      box->installEventFilter(this);
+    }
     box->setObjectName(PanelModel::key(frame));
     widgets_[static_cast<std::size_t>(frame)] = box;
     for (Ctl c : PanelModel::children(frame)) {
@@ -60,6 +67,29 @@ ParamPanel::ParamPanel(const PanelModel& model, QWidget* parent)
     }
   }
   refresh();
+}
+
+bool ParamPanel::eventFilter(QObject* watched, QEvent* e) {
+  if (e->type() == QEvent::MouseMove)
+    for (Ctl frame : PanelModel::children(Ctl::fpar))
+      if (widget(frame) == watched) {
+        if (const auto text = panel_hint(frame)) {
+          emit hint(*text);
+          return true;  // the bare panel under the group does not answer it with "Ready"
+        }
+        break;
+      }
+  return QWidget::eventFilter(watched, e);
+}
+
+void ParamPanel::mouseMoveEvent(QMouseEvent* e) {
+  emit hint(*panel_hint(Ctl::fpar));
+  QWidget::mouseMoveEvent(e);
+}
+
+void ParamPanel::mousePressEvent(QMouseEvent* e) {
+  emit bareClicked();
+  QWidget::mousePressEvent(e);
 }
 
 FlatButton* ParamPanel::button(Ctl c) const { return qobject_cast<FlatButton*>(widget(c)); }

@@ -70,6 +70,10 @@ std::optional<Opening> PanelControls::open_rate(Ctl button, bool ms) {
   return open(button, r, ms ? 200 : -200);
 }
 
+bool PanelControls::opens_options_dialog(Ctl b) const {
+  return b == Ctl::butLdMon || (b == Ctl::btAM && in(st_.model_code, {16, 19, 21, 24, 28}));
+}
+
 std::optional<Opening> PanelControls::click(Ctl b) {
   const int c = st_.model_code;
   ParamSet& w = st_.par;
@@ -311,7 +315,7 @@ std::optional<Opening> PanelControls::click(Ctl b) {
 
     // ---- automatic measurement, lead monitor and switches ----
     case Ctl::btAM:
-      if (in(c, {16, 19, 21, 24, 28})) {
+      if (opens_options_dialog(b)) {
         st_.sel_options = 1;
         const auto at = picker_place(pm_, b, act_.toolbar_height_px(), st_.mouse_x, st_.mouse_y, 200);
         act_.open_options(at.left, at.top);

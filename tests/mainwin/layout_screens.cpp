@@ -18,6 +18,9 @@
 #include "common/message_box.h"
 #include "layout_check.h"
 #include "mainwin/param_panel.h"
+#include "pickers/ui/picker_windows.h"
+#include <QTableWidget>
+#include <QMouseEvent>
 #include "models/model_family.h"
 
 class LayoutScreens : public QObject {
@@ -146,6 +149,55 @@ class LayoutScreens : public QObject {
     QVERIFY(label->isVisible());
     // The report and the printed command log read the same label.
     QCOMPARE(w().view().panel[Ctl::bats].caption, caption);
+  }
+
+  // The lead-monitor and automatic-measurement dialog: its opener leaves the highlight on the
+  // last parameter button, and a later click on the main window leaves the dialog open. The
+  // status bar names the group under the mouse; a press on the bare panel takes the highlight
+  // off.
+  void optionsDialogHintsAndTheBarePanel() {
+    interrogate(28);
+    FlatButton* mode = w().panel()->button(Ctl::lmo);
+    QTest::mouseClick(mode, Qt::LeftButton, {}, QPoint(5, 5));
+    pickers::PickerWindow* modes = app_->pickers().window(pickers::PickerKind::fmd);
+    QVERIFY(modes && modes->isVisible());
+    QVERIFY(w().view().panel[Ctl::lmo].option_button);
+    for (Ctl opener : {Ctl::butLdMon, Ctl::btAM}) {
+      QVERIFY(w().panel()->widget(opener)->isVisible());
+      QTest::mouseClick(w().panel()->button(opener), Qt::LeftButton, {}, QPoint(5, 5));
+      QWidget* options = app_->pickers().options_window();
+      QTRY_VERIFY_WITH_TIMEOUT(options && options->isVisible(), 3000);
+      QVERIFY(w().view().panel[Ctl::lmo].option_button);
+      QVERIFY(!w().view().panel[opener].option_button);
+      // Back on the main window: the picker goes, the dialog stays.
+      QTest::mouseClick(w().log_grid()->viewport(), Qt::LeftButton);
+      w().activate_main();
+      QVERIFY(!modes->isVisible());
+      QVERIFY(options->isVisible());
+      options->close();
+      QTest::mouseClick(mode, Qt::LeftButton, {}, QPoint(5, 5));
+    }
+    auto move_over = [](QWidget* target) {
+      QMouseEvent move(QEvent::MouseMove, QPointF(2, 2), target->mapToGlobal(QPointF(2, 2)),
+                       Qt::NoButton, Qt::NoButton, Qt::NoModifier);
+      QCoreApplication::sendEvent(target, &move);
+    };
+    const struct {
+      Ctl frame;
+      const char* hint;
+    } hints[] = {{Ctl::Fmrr, "Mode"},        {Ctl::Frate, "Rate"},         {Ctl::Fram, "Amplitude"},
+                 {Ctl::Frpw, "Pulse Width"}, {Ctl::Frref, "Refrectory"},  {Ctl::Frsen, "Sensing"},
+                 {Ctl::fpar, "Ready"}};
+    for (const auto& h : hints) {
+      move_over(h.frame == Ctl::fpar ? static_cast<QWidget*>(w().panel()) : w().panel()->widget(h.frame));
+      QCOMPARE(w().status_panel(1)->text(), QString::fromLatin1(h.hint));
+    }
+    // A group without a hint leaves the last one standing.
+    move_over(w().panel()->widget(Ctl::Frame8));
+    QCOMPARE(w().status_panel(1)->text(), QStringLiteral("Ready"));
+    QVERIFY(w().view().panel[Ctl::lmo].option_button);
+    QTest::mouseClick(w().panel(), Qt::LeftButton, {}, QPoint(2, 2));
+    QVERIFY(!w().view().panel[Ctl::lmo].option_button);
   }
 
   void everyFamilyIsLegible_data() {

@@ -258,6 +258,7 @@ void ProgrammerApp::wire_window() {
     return true;
   };
   s.panel_clicked = [this](Ctl button) { panel_->click(button); };
+  s.keeps_highlight = [this](Ctl button) { return panel_->opens_options_dialog(button); };
   s.panel_mouse_down = [this](Ctl button, double x, double y) {
     panel_->mouse_down(button, x, y);
     if (button == Ctl::lbp) panel_->blanking_press(x, y);

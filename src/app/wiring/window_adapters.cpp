@@ -226,7 +226,9 @@ void WindowPanelActions::open_picker(const pickers::OpenRequest& req, double lef
 }
 
 void WindowPanelActions::open_options(double left, double top) {
-  w_.set_active_window(pickers_().open_options(left, top));
+  // Shown beside the main window and not remembered as its secondary window: a click on the
+  // main window does not close it (its OK and Cancel do).
+  pickers_().open_options(left, top);
 }
 
 std::string WindowPanelActions::text(int n) const {
