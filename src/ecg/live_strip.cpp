@@ -30,6 +30,8 @@ LiveStrip::LiveStrip() {
   label_font_.setWeight(QFont::Medium);
   window_font_ = QFont("Liberation Sans");
   window_font_.setPointSizeF(8.25);
+  label_metrics_ = QFontMetrics(label_font_);
+  window_metrics_ = QFontMetrics(window_font_);
 }
 
 void LiveStrip::init(ProgramState& st, int width, int height, int inner_width, int inner_height) {
@@ -94,12 +96,11 @@ void LiveStrip::follow_resting_level(std::span<const std::uint8_t> samples) {
 }
 
 int LiveStrip::text_width(const QString& s) const {
-  return std::max(QFontMetrics(label_font_).horizontalAdvance(s),
-                  QFontMetrics(window_font_).horizontalAdvance(s));
+  return std::max(label_metrics_.horizontalAdvance(s), window_metrics_.horizontalAdvance(s));
 }
 
 int LiveStrip::text_height() const {
-  return std::max(QFontMetrics(label_font_).height(), QFontMetrics(window_font_).height());
+  return std::max(label_metrics_.height(), window_metrics_.height());
 }
 
 // A vertical tick from from_y towards to_y, the end pixel left out as a line of the screen's

@@ -6,6 +6,7 @@
 
 #include <QColor>
 #include <QFont>
+#include <QFontMetrics>
 #include <QImage>
 #include <QString>
 #include <span>
@@ -50,7 +51,10 @@ class LiveStrip {
   void clear();
 
   // The main window's font, whose text metrics size the copied event texts.
-  void set_window_font(const QFont& f) { window_font_ = f; }
+  void set_window_font(const QFont& f) {
+    window_font_ = f;
+    window_metrics_ = QFontMetrics(f);
+  }
 
   // Atrial event (step 7.4) and ventricular event (7.5) texts: in a threshold test the labels
   // carry the step text; returns what goes into the record's step text ("" when nothing).
@@ -119,6 +123,9 @@ class LiveStrip {
   QImage view_;
   QFont label_font_;
   QFont window_font_;
+  // Measured once per font: the strip measures its texts for every column it copies.
+  QFontMetrics label_metrics_{QFont()};
+  QFontMetrics window_metrics_{QFont()};
 
   int strip_w_ = 0, strip_h_ = 0, inner_w_ = 0, inner_h_ = 0;
   int baseline_y_ = 0, marker_line_y_ = 0, rest_y_ = 0;
