@@ -83,6 +83,7 @@ constexpr Design kDesign[] = {
     {Ctl::butNight, "Show", 120, 360, k_, k_},
     {Ctl::fpol_2, nullptr, 120, 240, k_, k_},
     {Ctl::chkAutoPol, "Auto Pol", 240, k_, 1215, 255},
+    {Ctl::butLdMon, "Lead Monitor", k_, k_, k_, k_},
     {Ctl::Hsrch, "Search", k_, k_, k_, k_},
     {Ctl::Label2, "less", 120, 240, k_, k_},
     {Ctl::Label6, "Between", k_, k_, k_, k_},
