@@ -10,9 +10,7 @@
 #include <functional>
 #include <memory>
 
-#include "../sim/sim_fixture.h"
-#include "app/wiring/programmer_app.h"
-#include "common/message_box.h"
+#include "app_on_sim.h"
 #include "link/exchange_gate.h"
 #include "mainwin/flat_button.h"
 #include "stats/stat_commands.h"
@@ -21,11 +19,8 @@
 
 namespace {
 
-int count_of(const std::string& text, const std::string& part) {
-  int n = 0;
-  for (std::size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + 1)) ++n;
-  return n;
-}
+using e2e::AppOnSim;
+using e2e::count_of;
 
 // The request lines of the simulator's log, by the request's first bytes.
 const std::string kInterrogationRx = "rx 01 0D ";
@@ -34,52 +29,29 @@ const std::string kGainRx[] = {"rx 14 02 2C F1", "rx 15 02 2C F2"};
 const std::string kVersionRx = "rx 0E 01 0B";
 const std::string kMarkerOnRx = "rx 11 ";
 
-// The application on the simulator's device, started through its splash and interface search.
-struct Session {
-  explicit Session(const sim::Options& o) : sim(o, false) {}
-
-  bool start(bool scripted_box = true) {
-    if (!sim.opened()) return false;
-    qputenv("PROGRAMMER_PORT", QByteArray::fromStdString(sim.device()));
-    app = std::make_unique<ProgrammerApp>([] { return std::vector<PortEntry>{}; });
-    if (scripted_box) set_message_box(&box);
-    app->start();
-    // Count the stream pairs the receive event is handed.
-    app->link().set_receive_handler([this](std::span<const std::uint8_t> bytes) {
+// The application on the simulator, with what these tests look at: the stream pairs handed to
+// the receive event, the command log's rows, the simulator's log and image.
+struct Session : AppOnSim {
+  Session(int family, int serial, bool real_boxes = false) : AppOnSim(family, serial, real_boxes) {
+    app().link().set_receive_handler([this](std::span<const std::uint8_t> bytes) {
       ++deliveries;
-      app->receive_event().on_receive(bytes);
+      app().receive_event().on_receive(bytes);
     });
-    return QTest::qWaitFor([&] { return app->state().link_seen; }, 8000) &&
-           QTest::qWaitFor([&] { return window().command_button(Ctl::tbLvint)->isEnabled(); }, 5000);
   }
-  ~Session() {
-    app.reset();
-    set_message_box(nullptr);
-    qunsetenv("PROGRAMMER_PORT");
-  }
-
-  MainWindow& window() { return app->window(); }
-  ProgramState& st() { return app->state(); }
-  bool program_enabled() { return window().view().panel[Ctl::tbLvprg].enabled; }
+  MainWindow& window() { return w(); }
+  bool program_enabled() { return panel()[Ctl::tbLvprg].enabled; }
   QString last_row() {
-    const QStringList rows = app->logs().list.all_rows();
+    const QStringList rows = app().logs().list.all_rows();
     return rows.isEmpty() ? QString() : rows.last();
   }
-  int rows() { return int(app->logs().list.all_rows().size()); }
-  std::string log() const { return sim.log_text(); }
-  // The implant as the simulator holds it: family, identification byte, serial and image.
-  std::string image() {
-    sim.command("image");
-    return sim.printed_line(3000);
-  }
-  // A control line, done once the simulator has logged it.
-  bool control(const std::string& line) {
-    sim.command(line);
-    return sim.log_has("control: " + line, 3000);
-  }
+  int rows() { return int(app().logs().list.all_rows().size()); }
+  std::string log() { return sim().log_text(); }
+  std::vector<int> image() { return e2e::sim_image(sim()); }
+  bool control(const std::string& line) { return e2e::control(sim(), line); }
   CommandContext context() {
-    return CommandContext{st(), app->link(), app->command_effects(), app->logs().writer};
+    return CommandContext{st(), app().link(), app().command_effects(), app().logs().writer};
   }
+  // The Interrogate handler, run to its end.
   bool interrogate() {
     window().handlers().interrogate();
     return program_enabled() && last_row().startsWith(QStringLiteral("Interrogation OK"));
@@ -91,9 +63,6 @@ struct Session {
     return st().par.rate_idx;
   }
 
-  RunningSim sim;
-  ScriptedMessageBox box;
-  std::unique_ptr<ProgrammerApp> app;
   int deliveries = 0;
 };
 
@@ -161,14 +130,10 @@ class Script {
 class LinkGateSim : public QObject {
   Q_OBJECT
 
- private:
-  QTemporaryDir data_;
+  e2e::DataFolder data_;
 
  private slots:
-  void initTestCase() {
-    QVERIFY(data_.isValid());
-    qputenv("XDG_DATA_HOME", data_.path().toUtf8());
-  }
+  void initTestCase() { QVERIFY(data_.valid()); }
 
   // While an interrogation or a programming waits about 1.5 s for its reply, each control that
   // would start an exchange of its own is refused: nothing else reaches the interface, the
@@ -187,8 +152,8 @@ class LinkGateSim : public QObject {
   void controlsUsedWhileAnExchangeWaits() {
     QFETCH(bool, programming);
     QFETCH(QString, control);
-    Session s(options_for(28, 4660));
-    QVERIFY(s.start());
+    Session s(28, 4660);
+    QVERIFY(s.started());
     QVERIFY(s.interrogate());
     QCOMPARE(s.st().model_code, 28);
 
@@ -199,7 +164,7 @@ class LinkGateSim : public QObject {
     const int interrogations = count_of(before, kInterrogationRx);
     const int programmings = count_of(before, kProgrammingRx);
     const int gain_shown = s.st().ecg_gain;
-    const std::string image_before = s.image();
+    const std::vector<int> image_before = s.image();
 
     QVERIFY(s.control(programming ? "delay 4 1500" : "delay 1 1500"));
     QSlider* slider = s.window().findChild<QSlider*>(QStringLiteral("ecgGain"));
@@ -215,9 +180,9 @@ class LinkGateSim : public QObject {
       else if (control == u"interrogate button")
         s.window().handlers().interrogate();
       else if (control == u"wand interrogate")
-        s.sim.command("key interrogate");
+        s.sim().command("key interrogate");
       else
-        s.sim.command("key program");
+        s.sim().command("key program");
     });
 
     double programmed = 0;
@@ -235,7 +200,7 @@ class LinkGateSim : public QObject {
     QVERIFY(s.last_row().startsWith(programming ? QStringLiteral("Programming OK")
                                                 : QStringLiteral("Interrogation OK")));
     QVERIFY(s.program_enabled());
-    QVERIFY(s.app->link().is_open());
+    QVERIFY(s.app().link().is_open());
     if (programming) {
       QCOMPARE(s.st().pm.rate_idx, programmed);
       QCOMPARE(s.st().params_changed, 0);
@@ -262,8 +227,8 @@ class LinkGateSim : public QObject {
   // command log says and what the implant holds afterwards. A reply that is not whole is never
   // used; noise or a pause inside a reply does not hide it.
   void replyFaultsEndInKnownStates() {
-    Session s(options_for(25, 1234));
-    QVERIFY(s.start());
+    Session s(25, 1234);
+    QVERIFY(s.started());
     QVERIFY(s.interrogate());
 
     enum class Cmd { Interrogate, Program, Version, Activity, Statistics, Impedance, Record };
@@ -311,7 +276,7 @@ class LinkGateSim : public QObject {
     for (const Case& c : cases) {
       const QByteArray trace = c.name;
       if (!s.program_enabled()) QVERIFY2(s.interrogate(), trace);
-      const std::string image_before = s.image();
+      const std::vector<int> image_before = s.image();
       const ParamSet twins_before = s.st().pm;
       const int stat_rows = s.rows();
       s.box.asked.clear();
@@ -336,15 +301,15 @@ class LinkGateSim : public QObject {
           tools::ImplantPatientRecord record{};
           tools::PatientRecordFields fields;
           fields.patient_name = QStringLiteral("unchanged");
-          QVERIFY2(!tools::read_implant_record(s.st(), s.app->link(), s.app->tool_effects(),
-                                        s.app->logs().writer, record, fields),
+          QVERIFY2(!tools::read_implant_record(s.st(), s.app().link(), s.app().tool_effects(),
+                                        s.app().logs().writer, record, fields),
                    trace);
           QCOMPARE(fields.patient_name, QStringLiteral("unchanged"));
           break;
         }
       }
       QVERIFY2(!s.st().command_running, trace);
-      QVERIFY2(s.app->link().is_open(), trace);
+      QVERIFY2(s.app().link().is_open(), trace);
       if (*c.box) {
         QVERIFY2(!s.box.asked.empty(), trace);
         QCOMPARE(QString::fromStdString(s.box.asked[0].text), QString::fromLatin1(c.box));
@@ -365,7 +330,7 @@ class LinkGateSim : public QObject {
         else QVERIFY2(s.box.asked.empty(), trace);
       }
       if (c.command == Cmd::Statistics)
-        QVERIFY2(!s.app->logs().list.all_rows().mid(stat_rows).join(u'|').contains(
+        QVERIFY2(!s.app().logs().list.all_rows().mid(stat_rows).join(u'|').contains(
                      QStringLiteral("Statistics Read OK")),
                  trace);
       // What the simulator holds now is what the next case starts from.
@@ -376,8 +341,8 @@ class LinkGateSim : public QObject {
   // The plus family's tools: a one-channel impedance reply to a two-channel request, a clock
   // read without its six fields.
   void plusToolRepliesAreCheckedWhole() {
-    Session s(options_for(28, 4660));
-    QVERIFY(s.start());
+    Session s(28, 4660);
+    QVERIFY(s.started());
     QVERIFY(s.interrogate());
     const double atrial_before = s.st().imp_a_val;
     s.box.answers = {2, 2};
@@ -392,16 +357,16 @@ class LinkGateSim : public QObject {
     s.box.answers = {2};
     QVERIFY(s.control("short-reply 2"));
     QString clock;
-    QCOMPARE(int(tools::read_implant_clock(s.st(), s.app->link(), s.app->tool_effects(),
-                                           s.app->logs().writer, clock)),
+    QCOMPARE(int(tools::read_implant_clock(s.st(), s.app().link(), s.app().tool_effects(),
+                                           s.app().logs().writer, clock)),
              int(tools::ClockOutcome::Failed));
     QVERIFY(clock.isEmpty());
     QCOMPARE(QString::fromStdString(s.box.asked.at(0).text), QStringLiteral("Date & Time Read Error"));
     QVERIFY(!s.last_row().contains(QStringLiteral("OK(")));
     // A whole reply afterwards reads the clock.
     s.box.asked.clear();
-    QCOMPARE(int(tools::read_implant_clock(s.st(), s.app->link(), s.app->tool_effects(),
-                                           s.app->logs().writer, clock)),
+    QCOMPARE(int(tools::read_implant_clock(s.st(), s.app().link(), s.app().tool_effects(),
+                                           s.app().logs().writer, clock)),
              int(tools::ClockOutcome::Done));
     QCOMPARE(clock, QStringLiteral(" 1/ 1/ 26-- 12: 0: 0"));
   }
@@ -410,9 +375,9 @@ class LinkGateSim : public QObject {
   // and the stream is read while a box is open. A box is a nested event loop, so the steps run
   // from a script inside it.
   void wandKeysAnswerTheBoxesOfTheCommandsTheyStart() {
-    Session s(options_for(25, 1234));
-    QVERIFY(s.start(false));
-    MessageBoxWindow& box = s.app->message_box_window();
+    Session s(25, 1234, true);
+    QVERIFY(s.started());
+    MessageBoxWindow& box = s.app().message_box_window();
     auto box_says = [&](const char* text) {
       return box.visible() && box.current()->text_label()->text() == QLatin1String(text);
     };
@@ -423,8 +388,8 @@ class LinkGateSim : public QObject {
     Script script({
         {[] { return true; },
          [&] {
-           s.sim.command("wand off");
-           s.sim.command("key interrogate");
+           s.sim().command("wand off");
+           s.sim().command("key interrogate");
          }},
         // The interrogation the key started is refused at the wand: its box is open and the
         // stream goes on being read.
@@ -432,8 +397,8 @@ class LinkGateSim : public QObject {
         {[&] { return s.deliveries >= delivered + 3 && box_says("Please Reposition Wand"); },
          [&] {
            // The interrogate key presses Retry: the wand is back, the implant is read.
-           s.sim.command("wand on");
-           s.sim.command("key interrogate");
+           s.sim().command("wand on");
+           s.sim().command("key interrogate");
          }},
         {[&] { return s.program_enabled() && !box.visible() && !s.st().command_running; },
          [&] {
@@ -441,13 +406,13 @@ class LinkGateSim : public QObject {
            interrogations = count_of(s.log(), kInterrogationRx);
            // The program key starts a programming whose damaged reply asks Retry or Cancel.
            programmed = s.edit_rate();
-           s.sim.command("bad-crc");
-           s.sim.command("key program");
+           s.sim().command("bad-crc");
+           s.sim().command("key program");
          }},
         {[&] { return box_says("Programming Error"); }, [&] { delivered = s.deliveries; }},
         // The same key closes that box unanswered, which ends the command.
         {[&] { return s.deliveries >= delivered + 3 && box_says("Programming Error"); },
-         [&] { s.sim.command("key program"); }},
+         [&] { s.sim().command("key program"); }},
         {[&] { return !box.visible() && !s.st().command_running; }, [] {}},
     });
     QVERIFY2(QTest::qWaitFor([&] { return script.done(); }, 20000),
@@ -464,12 +429,12 @@ class LinkGateSim : public QObject {
   // An error thrown inside a command that a wand key started reaches the box and the log; the
   // link and the next command are not harmed.
   void anErrorInsideAWandKeyCommandIsReported() {
-    Session s(options_for(25, 1234));
-    QVERIFY(s.start());
+    Session s(25, 1234);
+    QVERIFY(s.started());
     auto& screen = s.window().services().family_screen;
     const auto real_screen = screen;
     screen = [](std::string_view) { throw std::runtime_error("screen fault"); };
-    s.sim.command("key interrogate");
+    s.sim().command("key interrogate");
     QVERIFY(QTest::qWaitFor([&] { return !s.box.asked.empty(); }, 8000));
     QCOMPARE(QString::fromStdString(s.box.asked[0].text),
              QStringLiteral("Interrogation Error: screen fault"));
@@ -478,23 +443,23 @@ class LinkGateSim : public QObject {
     QVERIFY(!s.st().command_running);
     QVERIFY(!s.program_enabled());
     QVERIFY(s.window().command_button(Ctl::tbLvint)->isEnabled());
-    QVERIFY(s.app->link().is_open());
-    QCOMPARE(s.app->link().receive_threshold(), 46);
+    QVERIFY(s.app().link().is_open());
+    QCOMPARE(s.app().link().receive_threshold(), 46);
 
     screen = real_screen;
     s.box.asked.clear();
-    s.sim.command("key interrogate");
+    s.sim().command("key interrogate");
     QVERIFY(QTest::qWaitFor([&] { return s.program_enabled(); }, 8000));
     QVERIFY(s.box.asked.empty());
   }
 
   // Interrogated while the splash still shows: its closing leaves the implant's commands on.
   void theSplashClosingKeepsTheCommandsOfAnInterrogatedImplant() {
-    Session s(options_for(28, 4660));
-    QVERIFY(s.start());
-    if (!s.app->splash()->isVisible()) QSKIP("the strip had scrolled before the search ended");
+    Session s(28, 4660);
+    QVERIFY(s.started(false));
+    if (!s.app().splash()->isVisible()) QSKIP("the strip had scrolled before the search ended");
     QVERIFY(s.interrogate());
-    QVERIFY(QTest::qWaitFor([&] { return !s.app->splash()->isVisible(); }, 15000));
+    QVERIFY(QTest::qWaitFor([&] { return !s.app().splash()->isVisible(); }, 15000));
     QVERIFY(s.program_enabled());
     QVERIFY(s.window().action(CommandStates::toolbar(5))->isEnabled());
   }
@@ -502,12 +467,12 @@ class LinkGateSim : public QObject {
   // An implant whose identification byte no family takes: nothing is decoded, only Interrogate
   // stays; the next implant under the wand is read as usual.
   void anImplantNoFamilyTakesThenAKnownOne() {
-    Session s(options_for(25, 1234));
-    QVERIFY(s.start());
+    Session s(25, 1234);
+    QVERIFY(s.started());
     QVERIFY(s.interrogate());
     const ParamSet twins = s.st().pm;
     auto read_rows = [&] {
-      return int(s.app->logs().list.all_rows().filter(QStringLiteral("Interrogation OK")).size());
+      return int(s.app().logs().list.all_rows().filter(QStringLiteral("Interrogation OK")).size());
     };
     const int read_before = read_rows();
     QVERIFY(s.control("id-byte 99"));
