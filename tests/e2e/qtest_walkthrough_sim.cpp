@@ -98,6 +98,64 @@ class WalkthroughSim : public QObject {
     QVERIFY2(modal_on_screen, "report window opened from the toolbar");
     QVERIFY(modal_toolbar);
   }
+
+  // The heart rate and the marker intervals shown after a command are the patient's (the
+  // simulated heart beats at 70 a minute, 857 ms, with an AV delay of 150 ms): the stream pairs
+  // a command's exchange took from the port are not counted as if no time had passed, and a
+  // marker stream switched on again does not measure from where it stopped.
+  void rateAndIntervalsAfterCommandsAreThePatients() {
+    AppOnSim a(28, 4660);
+    QVERIFY(a.started());
+    QVERIFY(a.interrogate(28, 4660));
+
+    QStringList rates, atrial, ventricular, av;
+    int beats = 0;
+    bool heart = false;
+    const auto note = [](QStringList& seen, const QString& v) {
+      if (v != QLatin1String("0") && !v.isEmpty() && (seen.isEmpty() || seen.last() != v))
+        seen << v;
+    };
+    QTimer watch;
+    watch.setInterval(5);
+    QObject::connect(&watch, &QTimer::timeout, [&] {
+      note(rates, a.app().strip().heart_rate_text());
+      note(atrial, a.st().Laprd);
+      note(ventricular, a.st().Lvprd);
+      note(av, a.st().Lavprd);
+      const bool h = a.app().strip().heart_visible();
+      if (h && !heart) ++beats;
+      heart = h;
+    });
+    watch.start();
+    const auto some_beats = [&] {
+      const int from = beats;
+      return QTest::qWaitFor([&] { return beats >= from + 3; }, 20000);
+    };
+
+    QVERIFY(some_beats());
+    QVERIFY(a.marker(true));
+    QVERIFY(some_beats());
+    for (int i = 0; i < 3; ++i) {
+      // The interrogation pauses the marker stream and switches it on again.
+      QVERIFY(a.interrogate(28, 4660));
+      QTRY_VERIFY_WITH_TIMEOUT(a.st().marker_on, 5000);
+      QVERIFY(some_beats());
+    }
+    QVERIFY(a.marker(false));
+    QVERIFY(a.marker(true));
+    QVERIFY(some_beats());
+    watch.stop();
+
+    const auto within = [](const QStringList& seen, int lo, int hi) {
+      for (const QString& v : seen)
+        if (v.toInt() < lo || v.toInt() > hi) return false;
+      return !seen.isEmpty();
+    };
+    QVERIFY2(within(rates, 66, 74), qPrintable(rates.join(' ')));
+    QVERIFY2(within(atrial, 845, 870), qPrintable(atrial.join(' ')));
+    QVERIFY2(within(ventricular, 845, 870), qPrintable(ventricular.join(' ')));
+    QVERIFY2(within(av, 140, 160), qPrintable(av.join(' ')));
+  }
 };
 
 QTEST_MAIN(WalkthroughSim)

@@ -214,7 +214,14 @@ ProgrammerApp::ProgrammerApp(PortLister lister, QString splash_picture) {
       [this](int ms) { supervisor_->start_watchdog(ms); },
       [this](int bytes) { link_.set_receive_threshold(bytes); },
       [this] { supervisor_->start_trouble_timer(); },
-      [this](const Frame& packet, const Frame& marker) { ecg_stream_->draw_ecg(packet, marker); },
+      [this](const Frame& packet, const Frame& marker) {
+        // A command that read the port since the last pair took the pairs in between.
+        if (link_.input_taken() != input_taken_seen_) {
+          input_taken_seen_ = link_.input_taken();
+          ecg_stream_->stream_gap();
+        }
+        ecg_stream_->draw_ecg(packet, marker);
+      },
       [this] {
         if (thr_window_) thr_window_->run().feed_automatic();
       },
