@@ -370,7 +370,12 @@ void MainWindow::build_central() {
   ecg_ = std::make_unique<EcgFrames>(central_, load_lang_string(st_, kTxtGain),
                                      load_lang_string(st_, kTxtSensitivity));
   connect(ecg_->freeze, &FlatButton::clicked, this, &MainWindow::freeze_clicked);
-  connect(ecg_->gain, &QSlider::valueChanged, this, &MainWindow::gain_slider_moved);
+  // The gain step waits for the interface's reply in a nested event loop; run from inside the
+  // slider's own press handler, the button's release would be handled before the slider starts
+  // its auto-repeat, which would then step on by itself to the end. Queued, the press is over
+  // first and the release stops the repeat.
+  connect(ecg_->gain, &QSlider::valueChanged, this, &MainWindow::gain_slider_moved,
+          Qt::QueuedConnection);
   connect(ecg_->level, &QSlider::valueChanged, this, [this](int position) {
     if (services_.level_slider) services_.level_slider(position);
   });

@@ -4,10 +4,14 @@
 
 #include <QGuiApplication>
 #include <QScreen>
+#include <QSlider>
+#include <QStyle>
+#include <QStyleOptionSlider>
 #include <QToolBar>
 #include <QToolButton>
 
 #include "app_on_sim.h"
+#include "link/exchange_gate.h"
 #include "reports/ui/followup_window.h"
 #include "reports/ui/report_window.h"
 
@@ -155,6 +159,70 @@ class WalkthroughSim : public QObject {
     QVERIFY2(within(atrial, 845, 870), qPrintable(atrial.join(' ')));
     QVERIFY2(within(ventricular, 845, 870), qPrintable(ventricular.join(' ')));
     QVERIFY2(within(av, 140, 160), qPrintable(av.join(' ')));
+  }
+
+  // One click on the gain slider's groove is one gain step, also when the button comes up while
+  // the step's exchange waits for its reply: the slider must not go on stepping by itself.
+  void oneClickOnTheGainSliderIsOneStep() {
+    AppOnSim a(25, 1234);
+    QVERIFY(a.started());
+    auto* gain = a.w().findChild<QSlider*>(QStringLiteral("ecgGain"));
+    QVERIFY(gain);
+    QCOMPARE(gain->value(), 0);
+    int beats = 0;
+    bool heart = false;
+    QTimer watch;
+    watch.setInterval(5);
+    QObject::connect(&watch, &QTimer::timeout, [&] {
+      const bool h = a.app().strip().heart_visible();
+      if (h && !heart) ++beats;
+      heart = h;
+    });
+    watch.start();
+
+    const struct {
+      int x_from_right;  // where on the groove the click lands
+      const char* request;
+      int gain;
+    } clicks[] = {{5, "gain up", 1}, {5, "gain up", 2}, {-5, "gain down", 1}};
+    for (const auto& c : clicks) {
+      const QByteArray trace = QByteArray(c.request) + " to " + QByteArray::number(c.gain);
+      const int before = count_of(a.sim().log_text(), c.request);
+      QStyleOptionSlider opt;
+      opt.initFrom(gain);
+      opt.orientation = gain->orientation();
+      opt.minimum = gain->minimum();
+      opt.maximum = gain->maximum();
+      opt.sliderPosition = gain->sliderPosition();
+      opt.sliderValue = gain->value();
+      opt.tickPosition = gain->tickPosition();
+      opt.subControls = QStyle::SC_All;
+      const QRect groove =
+          gain->style()->subControlRect(QStyle::CC_Slider, &opt, QStyle::SC_SliderGroove, gain);
+      const QPoint at(c.x_from_right > 0 ? groove.right() - c.x_from_right
+                                         : groove.left() - c.x_from_right,
+                      groove.center().y());
+      // The button comes up while the step waits for the interface's reply.
+      bool released = false;
+      QTimer release;
+      release.setInterval(1);
+      QObject::connect(&release, &QTimer::timeout, [&] {
+        if (released || !exchange_waiting(a.st())) return;
+        released = true;
+        QTest::mouseRelease(gain, Qt::LeftButton, {}, at);
+      });
+      release.start();
+      QTest::mousePress(gain, Qt::LeftButton, {}, at);
+      QTRY_VERIFY2_WITH_TIMEOUT(released, trace, 5000);
+      QTRY_VERIFY_WITH_TIMEOUT(!a.st().command_running, 5000);
+      release.stop();
+      // Time for a slider that went on by itself to step again: three beats of the stream.
+      const int from = beats;
+      QVERIFY(QTest::qWaitFor([&] { return beats >= from + 3; }, 20000));
+      QVERIFY2(count_of(a.sim().log_text(), c.request) == before + 1, trace);
+      QVERIFY2(a.st().gain_slider_pos == c.gain, trace);
+      QVERIFY2(gain->value() == c.gain, trace);
+    }
   }
 };
 

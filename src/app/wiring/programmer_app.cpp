@@ -375,9 +375,10 @@ void ProgrammerApp::wire_window() {
   s.gain_slider = [this](int position) {
     const GainStepResult r = gain_slider_click(st_, link_, *link_fx_, position);
     if (r == GainStepResult::PortError) supervisor_->Timer6_Timer();
-    if (r == GainStepResult::Busy) {
-      // Refused while another exchange waits: the slider shows the gain in force.
-      if (auto* slider = window_->findChild<QSlider*>(QStringLiteral("ecgGain"))) {
+    // The slider shows the position the gain steps were taken for: a move refused while
+    // another exchange waited goes back, also when that exchange was an earlier step of its own.
+    if (auto* slider = window_->findChild<QSlider*>(QStringLiteral("ecgGain"))) {
+      if (slider->value() != st_.gain_slider_pos) {
         const QSignalBlocker quiet(slider);
         slider->setValue(st_.gain_slider_pos);
       }
