@@ -437,8 +437,6 @@ ReportContext ProgrammerApp::report_context() {
   const PanelModel& pm = window_->view().panel;
   ReportContext c;
   c.st = &st_;
-  c.file = &logs_->file;
-  c.stats = &report_stats_;
   c.main.caption = [this](const QString& key) {
     const auto ctl = PanelModel::find(key);
     return ctl ? window_->view().panel[*ctl].caption : QString();

@@ -135,7 +135,6 @@ class ProgrammerApp {
   QPointer<LongevityWindow> longevity_;
   QPointer<ClockWindow> clock_window_;
   QPointer<ImplantDataWindow> implant_data_;
-  ReportStats report_stats_;
   QPointer<ReportWindow> report_;
   std::unique_ptr<WindowThresholdHost> threshold_host_;
   QPointer<ThresholdWindow> thr_window_;
