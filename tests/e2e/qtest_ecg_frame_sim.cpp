@@ -46,6 +46,9 @@ class EcgFrameSim : public QObject {
       const EcgFrames& f = w.ecg_frames();
       QTRY_VERIFY_WITH_TIMEOUT(app.state().link_seen, 5000);
       QTRY_VERIFY_WITH_TIMEOUT(w.command_button(Ctl::tbLvint)->isEnabled(), 3000);
+      // The splash, when it goes, leaves the implant commands off: it must be gone before an
+      // interrogation turns them on.
+      QTRY_VERIFY_WITH_TIMEOUT(!app.splash()->isVisible(), 10000);
       // The search stepped the gain down twice.
       QVERIFY(sim.log_has("gain down, gain 0"));
       QCOMPARE(f.gain_value->text(), QStringLiteral("0"));

@@ -196,6 +196,9 @@ class MainWindowSim : public QObject {
       MainWindow& w = app.window();
       QTRY_VERIFY_WITH_TIMEOUT(app.state().link_seen, 5000);
       QTRY_VERIFY_WITH_TIMEOUT(w.command_button(Ctl::tbLvint)->isEnabled(), 3000);
+      // The splash, when it goes, leaves the implant commands off: it must be gone before an
+      // interrogation turns them on.
+      QTRY_VERIFY_WITH_TIMEOUT(!app.splash()->isVisible(), 10000);
       QTest::mouseClick(w.command_button(Ctl::tbLvint), Qt::LeftButton);
       // From model 25 through the identification sequence to family 28.
       QTRY_COMPARE_WITH_TIMEOUT(app.state().model_code, 28, 8000);
