@@ -67,8 +67,9 @@ TEST(SimPty, DeviceIsRawAndStreamsValidPairs)
     // If the simulator saw that first open, it must have seen the close too before the next
     // client comes, or it would go on with what it was sending the first one.
     std::this_thread::sleep_for(std::chrono::milliseconds(100));
-    if (s.log_text().find("a client opened the device") != std::string::npos)
+    if (s.log_text().find("a client opened the device") != std::string::npos) {
         ASSERT_TRUE(s.log_has("the client closed the device"));
+    }
     s.client = std::make_unique<wire::Client>(s.device());
     ASSERT_TRUE(s.client->ok());
 
