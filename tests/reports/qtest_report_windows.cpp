@@ -482,7 +482,8 @@ class ReportWindows : public QObject {
     QVERIFY(for_b.cmdPDF_Click());
     const QString b_txt = QString::fromUtf8(run("pdftotext", {"-raw", tmp.path() + "/b.pdf", "-"}));
     QVERIFY(b_txt.contains(QRegularExpression("Pace Counts - +0\\b")));
-    QVERIFY(!b_txt.contains("42"));
+    // (not a bare "42": the printed time of day may hold one)
+    QVERIFY(!b_txt.contains(QRegularExpression("Counts - +42\\b")));
     QVERIFY(st.is_report_saved);
 
     // A's window saves under A, and does not mark B's report saved.
