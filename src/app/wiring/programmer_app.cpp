@@ -8,6 +8,7 @@
 #include "app/wiring/ecg_adapters.h"
 #include "app/wiring/tool_adapters.h"
 #include "app/wiring/window_adapters.h"
+#include "common/diagnostics.h"
 #include "ecg/ecg_recording.h"
 #include "ecg/ecg_settings.h"
 #include "ecg/marker_toggle.h"
@@ -326,20 +327,16 @@ void ProgrammerApp::wire_window() {
   s.list_command_log = [this] {
     QString error;
     if (!open_family_log(st_, logs_->file, logs_->list, &error))
-      qWarning().noquote() << "command log not listed:" << error;
+      qCWarning(lcFiles).noquote() << "command log not listed:" << error;
   };
   s.load_offline_log = [this] {
     forget_listed_log(st_, logs_->list);
     QString error;
     if (!open_family_log(st_, logs_->file, logs_->list, &error))
-      qWarning().noquote() << "command log not listed:" << error;
+      qCWarning(lcFiles).noquote() << "command log not listed:" << error;
   };
   s.clear_log_grid = [this] { logs_->list.clear(); };
-  s.create_folders = [] {
-    const QStringList missing = create_family_folders();
-    for (const QString& f : missing) qWarning().noquote() << "log folder not created:" << f;
-    return missing;
-  };
+  s.create_folders = [] { return prepare_log_folders(); };
   s.start_interface_search = [this] { supervisor_->start_first_search(); };
   s.init_ecg = [this] { strip_widget_->setup(st_); };
   s.marker_running = [this] { return st_.marker_on; };
