@@ -70,7 +70,7 @@ LogRowOpen list1_dblclick(ProgramState& st, ImplantFile& file, LogListModel& lis
     const int count = plus ? 25 : kLogParamCount;
     for (int i = 0; i < count; ++i)
       st.param_buf[std::size_t(19 + i)] = entry->bytes[std::size_t(i)];
-    decode_para(st);
+    decode_para(st, ImageSource::log);
     hooks.update_screen();
     outcome = LogRowOpen::snapshot;
   } else if (is_stat_kind(entry->kind, plus)) {

@@ -115,7 +115,7 @@ LogLoad OpenLogFile(ProgramState& st, ImplantFile& file, LogListModel& list,
     }
     if (id.outcome == IdOutcome::wuno) hooks.show_model_name(QStringLiteral("Wuno"));
     st.model_code = id.model_code;
-    decode_para(st);
+    decode_para(st, ImageSource::log);
     save_para(st);
     outcome = id.model_code == 0 ? LogLoad::no_family : LogLoad::snapshot;
   } else if (!apply_family_nominal(st, id_byte)) {

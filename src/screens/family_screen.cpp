@@ -1,6 +1,10 @@
 #include "screens/family_screen.h"
 
-bool run_family_screen(ProgramState& st, PanelModel& pm, ScreenHost& host) {
+#include "screens/unread_captions.h"
+
+namespace {
+
+bool family_screen(ProgramState& st, PanelModel& pm, ScreenHost& host) {
   switch (st.model_code) {
     case 5:
     case 6:
@@ -38,4 +42,20 @@ bool run_family_screen(ProgramState& st, PanelModel& pm, ScreenHost& host) {
     default:
       return false;
   }
+}
+
+}  // namespace
+
+bool run_family_screen(ProgramState& st, PanelModel& pm, ScreenHost& host) {
+  if (!family_screen(st, pm, host)) return false;
+  screens::Screen s{st, pm, host};
+  screens::unread_captions(s);
+  // A mode or sensor rate without ARC clears the flag. When the implant holds it on, Program
+  // will clear it there: that is a pending change, shown as one now rather than at the next
+  // update.
+  if (st.par.arc_on == 0 && st.pm.arc_on == 1) {
+    pm[Ctl::chkarc].colour = PanelColour::Blue;
+    st.params_changed = 1;
+  }
+  return true;
 }

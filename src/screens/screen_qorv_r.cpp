@@ -78,10 +78,9 @@ void mode_block(Screen& s) {
     s.check(C::butRR, 0);
   }
   if (row->arc == Arc::off) {
-    // Not used in this mode: neither used nor marked as a pending change.
+    // Not used in this mode: cleared, and where the implant holds it on, a pending change.
     s.disable({C::chkarc});
     p.arc_on = 0;
-    s.st.pm.arc_on = 0;
   } else if (32 + 2 * p.rr_urate_idx < 120) {
     s.disable({C::chkarc});
     p.arc_on = 0;
