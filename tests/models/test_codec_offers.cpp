@@ -49,7 +49,10 @@ const std::vector<Source>& sources() {
        two_chambers},
       {"refractory", [](int mc) { return refr_offers(mc); }, &P::refr_a_idx, [](int) { return true; }},
       {"ventricular refractory", [](int mc) { return refr_offers(mc); }, &P::refr_v_idx, two_chambers},
-      {"upper rate", [](int mc) { return urate_offers(mc, 1); }, &P::urate_idx, [](int) { return true; }},
+      // The upper-rate button opens the list as its opener does: selector 1 on the single- and dual-
+      // chamber families, 7 on the others (index + 24 on 13, 25, 27, 29, 30).
+      {"upper rate", [](int mc) { return urate_offers(mc, single(mc) || is_dual(mc) ? 1 : 7); }, &P::urate_idx,
+       [](int) { return true; }},
       {"sensor upper rate", [](int mc) { return urate_offers(mc, 8); }, &P::rr_urate_idx,
        [](int mc) { return dual_rr(mc) || single_rr(mc) || is_plus_family(mc); }},
       {"paced AV delay", [](int mc) { return av_offers(mc, 0, false); }, &P::pavi_idx, two_chambers},

@@ -37,9 +37,9 @@ inline const std::vector<StoredImage>& stored_images() {
       {3, 25000, {88, 15, 208, 0, 176, 40, 66}, {}, {}},
       {4, 35000, {88, 12, 16, 11, 176, 40, 66}, {}, {}},
       // Three stored rate-drop bytes do not follow the layout (element 27 an odd rate code, 28
-      // no duration of the list, 29 an upper limit beyond the rate list): they decode as unknown
-      // codes and the encoder writes the kept working values instead.
-      {9, 8500, {88, 15, 208, 0, 176, 40, 66, 50, 195, 50, 180, 30}, {}, {27, 28, 29}},
+      // no duration of the list, 29 an upper limit beyond the rate list): they are not read, and
+      // go back to the implant as they came.
+      {9, 8500, {88, 15, 208, 0, 176, 40, 66, 50, 195, 50, 180, 30}, {}, {}},
       // Elements 26..28 are fixed bytes that the encoder always writes (45, 4, 15).
       {11, 100, {91, 15, 16, 0, 176, 40, 66}, {}, {26, 27, 28}},
       {5, 100, {101, 85, 73, 187, 246, 48, 54, 159, 32, 32, 0}, {{30, 128}}, {}},

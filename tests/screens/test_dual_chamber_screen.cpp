@@ -172,11 +172,12 @@ TEST_F(ScreenTest, BatteryFromTheCount) {
     EXPECT_EQ(st.bats_colour, c.colour);
     EXPECT_EQ(st.batt_raw, c.count);
   }
+  // No implant read: no reading, and no status colour left from the last one.
   family(7, false);
   st.bats_colour = BatteryColour::Red;
   update();
   EXPECT_EQ(st.bats_caption, "---");
-  EXPECT_EQ(st.bats_colour, BatteryColour::Red);
+  EXPECT_EQ(st.bats_colour, BatteryColour::None);
 }
 
 TEST_F(ScreenTest, BatteryStateBitsAndStatusOnceOnFamilies5And10) {

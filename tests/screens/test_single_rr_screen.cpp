@@ -42,7 +42,7 @@ TEST_F(ScreenTest, SingleRrAmplitudeEntriesAndCaptions) {
   st.par.refr_a_idx = 4;
   st.par.pw_a_idx = 7;
   st.par.pol_v = 0;
-  st.par.rr_urate_idx = 10;
+  st.par.rr_urate_idx = 30;
   st.par.rr_up_idx = 2;
   update();
   EXPECT_EQ(cap(C::lrbpm), " 70 BPM");
@@ -53,7 +53,7 @@ TEST_F(ScreenTest, SingleRrAmplitudeEntriesAndCaptions) {
   EXPECT_EQ(cap(C::lp), "0.3 ms");
   EXPECT_EQ(host.life[LifeText::pw], "0.3");
   EXPECT_EQ(cap(C::fpol_3), " pace Bi");
-  EXPECT_EQ(cap(C::RRupr), " 52");
+  EXPECT_EQ(cap(C::RRupr), " 92");
   EXPECT_EQ(cap(C::RRuptm), " 30");
   EXPECT_TRUE(vis(C::lurr));
   EXPECT_EQ(cap(C::lmo), "VVT");
@@ -79,13 +79,16 @@ TEST_F(ScreenTest, SingleRrArcByModeAndSensorRate) {
   EXPECT_EQ(st.par.arc_on, -1);
   EXPECT_EQ(pm[C::chkarc].value, 1);
 
-  // ARC unused in VVI: working value and twin both cleared, nothing pending.
+  // ARC unused in VVI: the working value is cleared. The implant holds it on, so Program will
+  // clear it there: a pending change, marked at once.
   st.par.mode_idx = st.pm.mode_idx = 0;
   update();
   EXPECT_EQ(st.par.arc_on, 0);
-  EXPECT_EQ(st.pm.arc_on, 0);
+  EXPECT_EQ(st.pm.arc_on, 1);
   EXPECT_FALSE(ena(C::chkarc));
   EXPECT_EQ(pm[C::chkarc].value, 0);
+  EXPECT_EQ(pm[C::chkarc].colour, PanelColour::Blue);
+  EXPECT_EQ(st.params_changed, 1);
 }
 
 TEST_F(ScreenTest, SingleRrOffModeAndHysteresis) {
