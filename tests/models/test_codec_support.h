@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <set>
 #include <vector>
 
@@ -61,6 +62,20 @@ inline const std::vector<StoredImage>& stored_images() {
   };
   return all;
 }
+
+// One working value by name, for tables of values: F(pw_a_idx, 3).
+struct FieldValue {
+  const char* name;
+  std::function<void(ParamSet&, double)> set;
+  std::function<double(const ParamSet&)> get;
+  double value;
+};
+
+#define F(field, v)                                                                              \
+  FieldValue {                                                                                   \
+    #field, [](ParamSet& p, double x) { p.field = static_cast<decltype(p.field)>(x); },          \
+        [](const ParamSet& p) { return static_cast<double>(p.field); }, v                        \
+  }
 
 inline void PrintTo(const StoredImage& img, std::ostream* os) { *os << "family " << img.model_code; }
 

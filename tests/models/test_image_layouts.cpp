@@ -4,26 +4,12 @@
 // decoder change the bytes and fail here. Each row is checked both ways: the values encode to
 // the bytes, and the bytes decode to the values.
 
-#include <functional>
 #include <string>
 #include <vector>
 
 #include "test_codec_support.h"
 
 namespace {
-
-struct FieldValue {
-  const char* name;
-  std::function<void(ParamSet&, double)> set;
-  std::function<double(const ParamSet&)> get;
-  double value;
-};
-
-#define F(field, v)                                                                              \
-  FieldValue {                                                                                   \
-    #field, [](ParamSet& p, double x) { p.field = static_cast<decltype(p.field)>(x); },          \
-        [](const ParamSet& p) { return static_cast<double>(p.field); }, v                        \
-  }
 
 struct LayoutRow {
   const char* what;
