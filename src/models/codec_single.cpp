@@ -32,7 +32,7 @@ std::optional<int> amp_index(int mc, int code, int last) {
   return pickers::find_value(List::Fam_sa, mc, Field::tag, 192 + code, Match::first, 0, last);
 }
 
-// Rate index of a rate code 2 x (index + 1); 0 is read as 2.
+// Rate index of a rate code 2 x (index + 1); 0 is read as 2, 1 names no rate (index -0.5).
 double rate_of_code(int code) { return (code == 0 ? 2 : code) / 2.0 - 1; }
 
 // Refractory code of a refractory caption C in ms.
@@ -52,7 +52,7 @@ std::optional<int> hyst_byte(double P, double T) {
 void decode_rate_hyst(codec::Decoding& d) {
   const int mc = d.st.model_code;
   const double rate = rate_of_code(d.b(24));
-  if (pickers::tooltip_value(List::Frt_sp, mc, rate))
+  if (rate >= 0 && pickers::tooltip_value(List::Frt_sp, mc, rate))
     d.p.rate_idx = rate;
   else
     d.unread(d.p.rate_idx, "rate_idx", d.b(24));
