@@ -108,6 +108,9 @@ CodecResult decode_marvik(ProgramState& st) {
   else
     d.unread(p.rate_idx, "rate_idx", k);
 
+  // The amplitude bit is the index of the two-choice list: 0 is 5.0 V and 1 is 2.5 V, as the
+  // picker stores its choices and the screen shows them (every family's power-on amplitude is
+  // 5.0 V, and these images hold 0).
   p.amp_a_idx = d.bit(28, 7);
   p.amp_v_idx = d.bit(28, 6);
   if (mc == 7 || mc == 8) {

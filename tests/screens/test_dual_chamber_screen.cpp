@@ -1,5 +1,6 @@
 // Families 5, 6, 7, 8, 10.
 
+#include "models/codecs.h"
 #include "pickers/value_lists.h"
 #include "screen_fixture.h"
 
@@ -135,6 +136,21 @@ TEST_F(ScreenTest, AmplitudeChoicesAndTheThirdAmplitude) {
     EXPECT_EQ(cap(C::lam), c.lam) << c.code;
     EXPECT_EQ(host.life[LifeText::amp], c.life) << c.code;
     EXPECT_EQ(host.life[LifeText::vamp], "2.5");
+  }
+}
+
+// The amplitude bit of families 5, 6, 7, 8, 10 (element 28, bit 7 atrial, bit 6 ventricular):
+// 0 is 5.0 V and 1 is 2.5 V, as the picker stores its two choices. The power-on image holds 0 in
+// both, and every family's power-on amplitude is 5.0 V.
+TEST_F(ScreenTest, AmplitudeBitZeroIsFiveVolts) {
+  for (int code : {5, 6, 10}) {
+    family(code);
+    update();
+    EXPECT_EQ(cap(C::lam), "5.0 V") << code;
+    EXPECT_EQ(cap(C::lvm), "5.0 V") << code;
+    st.par.amp_a_idx = 1;
+    ASSERT_TRUE(code_para(st).ok());
+    EXPECT_EQ(st.param_buf[28] & (128 + 64), 128) << code;
   }
 }
 
