@@ -529,6 +529,10 @@ void MainWindow::chk_model_menu() {
 }
 
 void MainWindow::choose_model(int index) {
+  if (st_.command_running) {
+    refresh();  // the menu tick stays where it was
+    return;
+  }
   Model_select(st_, index, *this);
   refresh();
 }
@@ -770,6 +774,14 @@ bool MainWindow::eventFilter(QObject* watched, QEvent* e) {
 
 // ---------------------------------------------------------------------------------------------
 // Models menu
+
+void MainWindow::stop_marker_stream() {
+  if (services_.end_stream_and_recording) services_.end_stream_and_recording();
+}
+
+void MainWindow::close_implant_windows() {
+  if (services_.close_implant_windows) services_.close_implant_windows();
+}
 
 void MainWindow::clear_panel_and_log_grid() {
   // The rate-response box unchecked, as its click leaves it: "Show", detail frame hidden.

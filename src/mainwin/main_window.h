@@ -78,6 +78,10 @@ class MainWindow : public QMainWindow,
     std::function<void(Ctl, double, double)> panel_mouse_down;
     // The longevity window reloads when it is open and a family is chosen from the menu.
     std::function<void()> reload_longevity;
+    // A change of family from the Models menu: the marker stream or ECG recording of the implant
+    // before goes off, and the windows that belonged to it close.
+    std::function<void()> end_stream_and_recording;
+    std::function<void()> close_implant_windows;
     // ecgSize.Click: the strip over the lower half of the panel or below it.
     std::function<void()> toggle_strip_size;
     // ecgGain.Click and ecgSldr.Click with the slider's new position.
@@ -131,7 +135,8 @@ class MainWindow : public QMainWindow,
   // FREZ1.Click: the live strip stops or resumes scrolling.
   void freeze_clicked();
   void chk_model_menu();
-  // The Models menu entry chosen (mod0.Click).
+  // The Models menu entry chosen (mod0.Click); refused while an implant command runs, whose
+  // exchange belongs to the family in hand.
   void choose_model(int index);
   // The billboard's timer found the exit pending: close again.
   void close_pending_exit();
@@ -175,6 +180,8 @@ class MainWindow : public QMainWindow,
   void open_report() override;
   void unload_all() override;
   // ModelSelectHooks
+  void stop_marker_stream() override;
+  void close_implant_windows() override;
   void clear_panel_and_log_grid() override;
   void show_no_implant() override;
   void move_menu_tick(int from, int to) override;

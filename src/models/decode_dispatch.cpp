@@ -42,7 +42,10 @@ DecodeOutcome run_decoder(DecodeFn decoder, ProgramState& st) {
 
 DecodeOutcome decode_para(ProgramState& st, ImageSource source) {
   const ModelFamily* family = find_family(st.model_code);
-  DecodeOutcome out = run_decoder(family ? family->decoder : nullptr, st);
+  const DecodeFn decoder = family ? family->decoder : nullptr;
+  // Also a decoder ended by a fault has replaced some values.
+  if (decoder) st.params_reloaded = true;
+  DecodeOutcome out = run_decoder(decoder, st);
   if (out.decoded) unread_notice(st, out.result, source);
   return out;
 }

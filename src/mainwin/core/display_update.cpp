@@ -233,7 +233,12 @@ void update_screen(ProgramState& st, MainView& view, DisplayServices& svc, const
     pm[C::sno].caption = QStringLiteral("-----");
     but_stat(pm, view.cmds, false, true);
     st.param_buf[30] = 128;
-    say(text(178));
+    // No family reads these values: the buttons must not go on showing the ones of the implant
+    // or log before.
+    blank_para(pm);
+    // A log that names no family was reported as a file problem by the log loader; the box is
+    // for an implant under the wand.
+    if (!st.is_log_chosen) say(text(178));
   } else if (!known) {
     hide_at_and_night(st, pm);
     pm[C::bats].caption = QStringLiteral("--");
@@ -242,7 +247,8 @@ void update_screen(ProgramState& st, MainView& view, DisplayServices& svc, const
     hide_dual_chamber_group(pm);
     view.cmds[u"rst"].visible = true;
     st.param_buf[30] = 128;
-    say(QStringLiteral("Unknown Model"));
+    blank_para(pm);
+    if (!st.is_log_chosen) say(QStringLiteral("Unknown Model"));
   } else if (const ModelFamily* f = find_family(st.model_code); f && !f->screen.empty()) {
     svc.run_family_screen(f->screen);
   }

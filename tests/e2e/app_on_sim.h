@@ -1,0 +1,218 @@
+#pragma once
+// The whole application offscreen against the simulated interface, driven as a user drives it:
+// the command buttons, the toolbar and the menus of the real main window, the real file and
+// input dialogs answered as a person would, and the simulator's own image of the implant as the
+// oracle of what the implant holds.
+
+#include <QApplication>
+#include <QFile>
+#include <QFileDialog>
+#include <QInputDialog>
+#include <QLineEdit>
+#include <QPointer>
+#include <QTemporaryDir>
+#include <QTimer>
+#include <QtTest>
+#include <memory>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "../sim/sim_fixture.h"
+#include "app/wiring/programmer_app.h"
+#include "common/message_box.h"
+#include "logs/log_paths.h"
+#include "mainwin/flat_button.h"
+#include "mainwin/param_panel.h"
+
+namespace e2e {
+
+inline int count_of(const std::string& text, const std::string& part) {
+  int n = 0;
+  for (std::size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + 1)) ++n;
+  return n;
+}
+
+// A control line for the simulator, waited for until the simulator has taken it.
+inline bool control(RunningSim& sim, const std::string& line) {
+  const std::string logged = "control: " + line;
+  const int before = count_of(sim.log_text(), logged);
+  sim.command(line);
+  return QTest::qWaitFor([&] { return count_of(sim.log_text(), logged) > before; }, 3000);
+}
+
+// The simulator's image of the implant, elements 19 on; empty when it printed none.
+inline std::vector<int> sim_image(RunningSim& sim) {
+  sim.command("image");
+  const std::string line = sim.printed_line(3000);
+  const std::size_t at = line.find(" image ");
+  std::vector<int> image;
+  if (at == std::string::npos) return image;
+  std::istringstream in(line.substr(at + 7));
+  std::string byte;
+  while (in >> byte) image.push_back(std::stoi(byte, nullptr, 16));
+  return image;
+}
+
+inline int element(const std::vector<int>& image, int e) {
+  const std::size_t i = std::size_t(e - 19);
+  return i < image.size() ? image[i] : -1;
+}
+
+// Puts the implant `family`, `serial` under the wand with image element e := (value And keep)
+// Or set, for each {e, keep, set}.
+struct Bits {
+  int element, keep, set;
+};
+inline bool put_implant(RunningSim& sim, int family, int serial, std::vector<Bits> bits = {}) {
+  if (!control(sim, "swap " + std::to_string(family) + " " + std::to_string(serial))) return false;
+  if (bits.empty()) return true;
+  const std::vector<int> image = sim_image(sim);
+  for (const Bits& b : bits) {
+    const int v = (element(image, b.element) & b.keep) | b.set;
+    if (!control(sim, "element " + std::to_string(b.element) + " " + std::to_string(v)))
+      return false;
+  }
+  return true;
+}
+
+inline QByteArray file_bytes(const QString& path) {
+  QFile f(path);
+  return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+// Answers the next modal dialog of type D with `answer` (run just before the action that opens
+// it): a file dialog picks the path, an input box takes its default text. The answer is given
+// again until the dialog has gone (a file dialog may still be reading its folder).
+template <class D, class F>
+void answer_next_dialog(F answer) {
+  auto* timer = new QTimer;
+  timer->setInterval(20);
+  // The dialog answered: once it has gone this timer answers no other one.
+  auto answered = std::make_shared<QPointer<D>>();
+  auto started = std::make_shared<bool>(false);
+  QObject::connect(timer, &QTimer::timeout, [timer, answer, answered, started] {
+    auto* d = qobject_cast<D*>(QApplication::activeModalWidget());
+    if (*started && (answered->isNull() || d != answered->data() || !d->isVisible())) {
+      timer->stop();
+      timer->deleteLater();
+      return;
+    }
+    if (!d || !d->isVisible()) return;
+    *started = true;
+    *answered = d;
+    answer(d);
+  });
+  timer->start();
+}
+inline void pick_in_next_file_dialog(const QString& path) {
+  answer_next_dialog<QFileDialog>([path](QFileDialog* d) {
+    d->selectFile(path);
+    if (auto* name = d->findChild<QLineEdit*>(QStringLiteral("fileNameEdit")))
+      name->setText(path);
+    static_cast<QDialog*>(d)->accept();
+  });
+}
+inline void accept_next_input_box() {
+  answer_next_dialog<QInputDialog>([](QInputDialog* d) { d->accept(); });
+}
+
+// The application on the simulator's pseudo-terminal, message boxes answered from a script
+// unless `real_boxes` keeps the window's own boxes.
+class AppOnSim {
+ public:
+  explicit AppOnSim(RunningSim& sim, bool real_boxes = false) : sim_(&sim) { load(real_boxes); }
+  // With a simulator of its own: the implant `family`, `serial` under the wand.
+  AppOnSim(int family, int serial, bool real_boxes = false)
+      : own_sim_(std::make_unique<RunningSim>(options_for(family, serial), false)),
+        sim_(own_sim_.get()) {
+    load(real_boxes);
+  }
+  ~AppOnSim() {
+    set_message_box(&box);
+    for (int i = 0; i < 10; ++i) box.answers.push_back(2);  // "NO" to the save question
+    app_->window().close();
+    app_.reset();
+    set_message_box(nullptr);
+    qunsetenv("PROGRAMMER_PORT");
+  }
+  AppOnSim(const AppOnSim&) = delete;
+  AppOnSim& operator=(const AppOnSim&) = delete;
+
+  // Start-up up to the moment Interrogate is offered.
+  bool started() {
+    if (!sim_->opened()) {
+      qWarning("simulator not started: %s", sim_->error().c_str());
+      return false;
+    }
+    app_->start();
+    return QTest::qWaitFor(
+        [this] {
+          return app_->state().link_seen && w().command_button(Ctl::tbLvint)->isEnabled() &&
+                 !app_->splash()->isVisible();
+        },
+        10000);
+  }
+  // The Interrogate button; true when the implant `family`, `serial` is the one in hand after.
+  bool interrogate(int family, int serial) {
+    QTest::mouseClick(w().command_button(Ctl::tbLvint), Qt::LeftButton);
+    return QTest::qWaitFor(
+        [&] {
+          return st().model_code == family && st().serial_no == serial && !st().command_running;
+        },
+        10000);
+  }
+  void program() { QTest::mouseClick(w().command_button(Ctl::tbLvprg), Qt::LeftButton); }
+  void toolbar(int index) { w().action(CommandStates::toolbar(index))->trigger(); }
+  void menu(const QString& name) { w().action(name)->trigger(); }
+  void models_menu(int entry) { w().action(CommandStates::model_entry(entry))->trigger(); }
+  // Log Browser, "Open Command Log", the file picked in the dialog.
+  void open_command_log(const QString& path) {
+    pick_in_next_file_dialog(path);
+    menu(QStringLiteral("openlog"));
+  }
+  bool marker(bool on) {
+    if (st().marker_on != on) toolbar(5);
+    return QTest::qWaitFor([&] { return st().marker_on == on && !st().command_running; }, 5000);
+  }
+
+  RunningSim& sim() { return *sim_; }
+  ProgrammerApp& app() { return *app_; }
+  MainWindow& w() { return app_->window(); }
+  ProgramState& st() { return app_->state(); }
+  PanelModel& panel() { return w().view().panel; }
+  QString caption(Ctl c) { return w().panel()->button(c)->caption(); }
+  // The box texts asked so far that contain `part`.
+  int asked(const std::string& part) const {
+    int n = 0;
+    for (const MessageRequest& r : box.asked) n += r.text.find(part) != std::string::npos;
+    return n;
+  }
+
+  ScriptedMessageBox box;
+
+ private:
+  void load(bool real_boxes) {
+    qputenv("PROGRAMMER_PORT", QByteArray::fromStdString(sim_->device()));
+    app_ = std::make_unique<ProgrammerApp>([] { return std::vector<PortEntry>{}; });
+    if (!real_boxes) set_message_box(&box);
+  }
+
+  std::unique_ptr<RunningSim> own_sim_;  // declared first: it outlives the application
+  RunningSim* sim_;
+  std::unique_ptr<ProgrammerApp> app_;
+};
+
+// The log tree of a test: a temporary folder as the data location, for the whole test run.
+class DataFolder {
+ public:
+  DataFolder() {
+    if (dir_.isValid()) qputenv("XDG_DATA_HOME", dir_.path().toUtf8());
+  }
+  bool valid() const { return dir_.isValid(); }
+
+ private:
+  QTemporaryDir dir_;
+};
+
+}  // namespace e2e
