@@ -84,14 +84,15 @@ CodecResult decode_marvik(ProgramState& st) {
 
   if (mc == 6) p.biv_on = d.bit(24, 7) ? -1 : 0;
 
-  if (hi(19) >= 1)
-    p.pavi_idx = hi(19) - 1;
-  else
-    d.unread(p.pavi_idx, "pavi_idx", hi(19));
-  if (lo(19) < kAvDelays)
-    p.savi_idx = lo(19);
-  else
-    d.unread(p.savi_idx, "savi_idx", lo(19));
+  // An AV delay index of the fifteen in a nibble (the paced one is stored + 1).
+  auto av_index = [&](int index, int nibble, int& out, const char* name) {
+    if (index >= 0 && index < kAvDelays)
+      out = index;
+    else
+      d.unread(out, name, nibble);
+  };
+  av_index(hi(19) - 1, hi(19), p.pavi_idx, "pavi_idx");
+  av_index(lo(19), lo(19), p.savi_idx, "savi_idx");
 
   // Rate: the interval count back to ms, plus the AV delay where it was taken off; the entry
   // within 5 ms counts when it gives the same count back.
@@ -181,14 +182,8 @@ CodecResult decode_marvik(ProgramState& st) {
     follow(27, p.dyn_rate1, "dyn_rate1");
     follow(28, p.dyn_rate2, "dyn_rate2");
   } else {
-    if (lo(20) < kAvDelays)
-      p.dyn_avi1_idx = lo(20);
-    else
-      d.unread(p.dyn_avi1_idx, "dyn_avi1_idx", lo(20));
-    if (hi(20) < kAvDelays)
-      p.dyn_avi2_idx = hi(20);
-    else
-      d.unread(p.dyn_avi2_idx, "dyn_avi2_idx", hi(20));
+    av_index(lo(20), lo(20), p.dyn_avi1_idx, "dyn_avi1_idx");
+    av_index(hi(20), hi(20), p.dyn_avi2_idx, "dyn_avi2_idx");
     if (is_rate_code(mc, d.b(27) & 63))
       p.dyn_rate1 = d.b(27) & 63;
     else

@@ -6,10 +6,8 @@
 
 #include <gtest/gtest.h>
 
-#include <map>
-#include <memory>
-
 #include "../models/test_codec_support.h"
+#include "../panel/picker_road.h"
 #include "../screens/screen_fixture.h"
 #include "panel/panel_controls.h"
 #include "panel/panel_picker_host.h"
@@ -31,28 +29,7 @@ struct Host : panel::PanelPickerHost {
   std::string text(int n) const override { return load_lang_string(st, n).toStdString(); }
 };
 
-struct Window : panel::PanelActions {
-  Window(ProgramState& s, Host& h) : st(s), host(h) {}
-  ProgramState& st;
-  Host& host;
-  std::map<PickerKind, std::unique_ptr<PickerModel>> models;
-  PickerModel& model(PickerKind k) {
-    auto& m = models[k];
-    if (!m) m = std::make_unique<PickerModel>(st, host);
-    return *m;
-  }
-  void chk_active_ctrl() override {}
-  void open_picker(const pickers::OpenRequest& r, double, double) override {
-    last = r;
-    model(r.kind).open(r);
-  }
-  void unload_picker(PickerKind k) override { model(k).close(); }
-  void open_options(double, double) override {}
-  void update_screen() override { host.update_screen(); }
-  double toolbar_height_px() const override { return 0; }
-  std::string text(int n) const override { return host.text(n); }
-  std::optional<pickers::OpenRequest> last;
-};
+using Window = RoadWindow;
 
 // A decoded power-on implant of the family in the given mode, its panel painted.
 struct Bench {
