@@ -6,6 +6,7 @@
 
 #include "common/numbers.h"
 #include "mainwin/core/fixed_tables.h"
+#include "screens/battery_label.h"
 #include "screens/family_screen.h"
 #include "screens/screen_context.h"
 
@@ -186,4 +187,5 @@ void QorvR_screen(ProgramState& st, PanelModel& pm, ScreenHost& host) {
   if (p.mode_idx >= 0 && p.mode_idx <= 7) s.check(C::butRR, 0);
   mode_block(s);
   tail(s);
+  decoder_battery(s);
 }

@@ -1,5 +1,6 @@
 // Families 13, 25, 27, 29, 30.
 
+#include "models/codecs.h"
 #include "pickers/value_lists.h"
 #include "screen_fixture.h"
 
@@ -154,4 +155,29 @@ TEST_F(ScreenTest, SingleRrStatusSlopeAndMri) {
     EXPECT_EQ(st.params_changed, 1) << code;
     EXPECT_EQ(host.menu_checked[MenuEntry::MRI], code != 29) << code;
   }
+}
+
+// The decoder's battery reading reaches the panel's label; a reading no cell gives shows "---"
+// with no status colour, the implant's own end-of-life flag still shows.
+TEST_F(ScreenTest, SingleRrBatteryLabelFromTheDecoder) {
+  struct Case {
+    int e30, e31;
+    const char* text;
+    BatteryColour colour;
+  };
+  for (const Case c : {Case{144, 0, " 2.81 V OK", BatteryColour::Green}, Case{0, 0, "---", BatteryColour::None},
+                       Case{255, 0, "---", BatteryColour::None}, Case{255, 2, "EOL", BatteryColour::Red}}) {
+    family(25);
+    st.param_buf[30] = c.e30;
+    st.param_buf[31] = c.e31;
+    decode_qorR(st);
+    update();
+    EXPECT_EQ(cap(C::bats).toStdString(), c.text) << c.e30;
+    EXPECT_EQ(st.bats_colour, c.colour) << c.e30;
+  }
+  // No implant read: no reading, whatever an earlier decode left.
+  family(25, false);
+  update();
+  EXPECT_EQ(cap(C::bats), QStringLiteral("---"));
+  EXPECT_EQ(st.bats_colour, BatteryColour::None);
 }
