@@ -234,6 +234,12 @@ void encode_av_delays(Encoding& e) {
   if (!rp && !is_unread(p.savi_idx) && pickers::mode_name(p.mode_idx) == std::optional<std::string_view>("VDD")) {
     e.set(19, 16 * (p.savi_idx + 1) + p.savi_idx);
     p.pavi_idx = p.savi_idx;
+    if (p.dyn_avi1_idx == p.savi_idx && p.dyn_avi2_idx == p.savi_idx) {
+      // Every step is now the paced delay: dynamic AV delay is off, as the next reading finds it,
+      // and the rates follow the upper rate at once rather than at the next programming.
+      p.dyn_avi_on = 0;
+      if (!is_unread(p.urate_idx)) p.dyn_rate1 = p.dyn_rate2 = following_rate(p.urate_idx);
+    }
   } else {
     e.set(19, (e.get(19) & 240) + nib(p.savi_idx));
   }

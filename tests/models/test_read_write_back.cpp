@@ -81,6 +81,11 @@ std::vector<int> expected_back(int mc, std::vector<int> b, int element, int valu
     if (mc != 6 && dyn_on && vdd && pavi >= 0 && savi < 15 && pavi != savi) {
       at(19) = 16 * (savi + 1) + savi;
       at(25) = -1;
+      // Steps all equal to it: dynamic AV delay off, the rates follow the upper rate.
+      if (d1 == savi && d2 == savi && urate_code) {
+        at(27) = std::min(urate + 1, 63);
+        at(28) = (at(28) & 192) + std::min(urate + 1, 63);
+      }
     }
   }
   // The plus families run the anti-tachy therapy only in DDD, VDD, DDDR and VDDR.

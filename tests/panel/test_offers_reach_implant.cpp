@@ -7,8 +7,8 @@
 #include <gtest/gtest.h>
 
 #include "../models/test_codec_support.h"
-#include "../panel/picker_road.h"
 #include "../screens/screen_fixture.h"
+#include "picker_road.h"
 #include "panel/panel_controls.h"
 #include "panel/panel_picker_host.h"
 #include "pickers/picker_lists.h"
