@@ -75,6 +75,9 @@ class MainWindow : public QMainWindow,
     // A parameter button was clicked (after the highlight moved to it), or the mouse went down
     // in it at x, y (twips of the button).
     std::function<void(Ctl)> panel_clicked;
+    // True for a parameter button whose click leaves the highlight where it is (the openers of
+    // the options dialog).
+    std::function<bool(Ctl)> keeps_highlight;
     std::function<void(Ctl, double, double)> panel_mouse_down;
     // The longevity window reloads when it is open and a family is chosen from the menu.
     std::function<void()> reload_longevity;
@@ -204,6 +207,8 @@ class MainWindow : public QMainWindow,
   TextLookup text() const;
   void build_menus();
   void build_toolbar();
+  void fit_toolbar(int width);
+  int toolbar_width() const;
   void build_status_bar();
   void show_lock_keys();
   void build_central();
@@ -242,6 +247,8 @@ class MainWindow : public QMainWindow,
 
   QTimer timer1_;  // first command states, 100 ms after load
   QTimer clock_;   // status bar clock
+  int presses_ = 0;          // mouse presses inside the window so far
+  int opened_at_press_ = -1;  // presses_ when the remembered secondary window was shown
   bool loaded_ = false;
   bool closed_ = false;
 };

@@ -99,7 +99,8 @@ class AppLogHooks : public LogLoaderHooks {
   }
   void show_unknown_model(const QString& caption) override {
     MainView& v = w_.view();
-    for (Ctl c : {Ctl::sno, Ctl::bats, Ctl::lmo}) v.panel[c].caption = QStringLiteral("......");
+    for (Ctl c : {Ctl::sno, Ctl::lmo}) v.panel[c].caption = QStringLiteral("......");
+    set_battery_caption(w_.state(), v.panel, QStringLiteral("......"));
     for (int i = 1; i <= 9; ++i) v.cmds[CommandStates::toolbar(i)].enabled = false;
     v.panel[Ctl::tbLvprg].enabled = false;
     v.cmds[u"tbprog"].enabled = false;
@@ -269,6 +270,7 @@ void ProgrammerApp::wire_window() {
     return true;
   };
   s.panel_clicked = [this](Ctl button) { panel_->click(button); };
+  s.keeps_highlight = [this](Ctl button) { return panel_->opens_options_dialog(button); };
   s.panel_mouse_down = [this](Ctl button, double x, double y) {
     panel_->mouse_down(button, x, y);
     if (button == Ctl::lbp) panel_->blanking_press(x, y);
