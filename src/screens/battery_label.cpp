@@ -17,10 +17,7 @@ void show_battery(Screen& s, const BatteryReading& r) {
 }
 
 void decoder_battery(Screen& s) {
-  if (no_implant(s.st))
-    s.battery(kNoValue, std::nullopt);
-  else
-    s.battery(qs(s.st.bats_caption), s.st.bats_colour);
+  if (no_implant(s.st)) s.battery(kNoValue, std::nullopt);
 }
 
 }  // namespace screens

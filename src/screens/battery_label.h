@@ -15,8 +15,8 @@ bool no_implant(const ProgramState& st);
 // no reading).
 void show_battery(Screen& s, const BatteryReading& r);
 
-// Families 2, 3, 4, 9, 11 and 13, 25, 27, 29, 30: the label as the decoder worked it out from
-// the implant's image ("---" without a colour while no implant has been read).
+// Families 2, 3, 4, 9, 11 and 13, 25, 27, 29, 30, whose decoder works the label out from the
+// implant's image: "---" without a colour while no implant has been read, not an earlier one's.
 void decoder_battery(Screen& s);
 
 }  // namespace screens

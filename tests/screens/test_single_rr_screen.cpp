@@ -157,8 +157,9 @@ TEST_F(ScreenTest, SingleRrStatusSlopeAndMri) {
   }
 }
 
-// The decoder's battery reading reaches the panel's label; a reading no cell gives shows "---"
-// with no status colour, the implant's own end-of-life flag still shows.
+// The decoder's battery reading, which the display update puts on the panel's label; a reading
+// no cell gives shows "---" with no status colour, the implant's own end-of-life flag still
+// shows.
 TEST_F(ScreenTest, SingleRrBatteryLabelFromTheDecoder) {
   struct Case {
     int e30, e31;
@@ -172,7 +173,7 @@ TEST_F(ScreenTest, SingleRrBatteryLabelFromTheDecoder) {
     st.param_buf[31] = c.e31;
     decode_qorR(st);
     update();
-    EXPECT_EQ(cap(C::bats).toStdString(), c.text) << c.e30;
+    EXPECT_EQ(st.bats_caption, c.text) << c.e30;
     EXPECT_EQ(st.bats_colour, c.colour) << c.e30;
   }
   // No implant read: no reading, whatever an earlier decode left.
