@@ -80,7 +80,11 @@ class MainWindowSim : public QObject {
   }
 
   void theWandsInterrogateKeyInterrogatesAndOffersProgram() {
-    RunningSim sim(options_for(25, 1234), false);
+    // The power-on image with ARC off: VVI has no ARC, so an implant holding it on would show a
+    // pending change at once (qtest_read_back_sim covers that).
+    sim::Options o = options_for(25, 1234);
+    o.image = {90, 208, 0, 1, 8, 1, 14, 44, 44, 10, 4, 144, 0};
+    RunningSim sim(o, false);
     QVERIFY2(sim.opened(), sim.error().c_str());
     qputenv("PROGRAMMER_PORT", QByteArray::fromStdString(sim.device()));
     ScriptedMessageBox box;
