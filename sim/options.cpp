@@ -130,6 +130,9 @@ Control commands on standard input, one a line:
   swap FAMILY [SERIAL|- [HEX]]  put another implant under the wand
   image                      print the implant: family, model_id, serial, image
   threshold                  print the threshold test: running or idle, steps, last register and value
+  threshold-sensed-from N    a threshold test reports sensed beats from its N-th step on (0: as the heart's)
+  temp                       print temporary pacing: on or off, last rate code
+  refuse-next CODE [R]       the next request with this code is refused with reason R (default 100)
   element E V                set image element E (19..43) to V, e.g. a battery or status byte
   rate BPM                   heart rate
   events paced | events sensed  kind of the marker events
