@@ -176,6 +176,7 @@ Outcome InterfaceModel::threshold_step(const Frame& r)
         threshold_steps_ = 1;
         threshold_reg_ = 0;
         threshold_value_ = 0;
+        threshold_params_ = s.params;
         threshold_chamber_ = s.chamber == 53 ? Chamber::Atrium
                              : s.chamber == 55 ? Chamber::LeftVentricle
                                                : Chamber::Ventricle;

@@ -63,6 +63,8 @@ public:
     // one-value step by the ventricle (bit 7) and left-ventricle (bit 6) bits of its value.
     enum class Chamber { Atrium, Ventricle, LeftVentricle };
     Chamber threshold_chamber() const { return threshold_chamber_; }
+    // The parameter bytes the test's first step carried.
+    const Bytes& threshold_params() const { return threshold_params_; }
     // From this accepted step of a test on, the beats it reports are sensed (0: as the heart's).
     int threshold_sensed_from() const { return threshold_sensed_from_; }
     void set_threshold_sensed_from(int step) { threshold_sensed_from_ = step; }
@@ -109,6 +111,7 @@ private:
     std::uint8_t threshold_reg_ = 0;
     std::uint8_t threshold_value_ = 0;
     Chamber threshold_chamber_ = Chamber::Ventricle;
+    Bytes threshold_params_;
     int threshold_sensed_from_ = 0;
     int refuse_next_code_ = -1;
     std::uint8_t refuse_next_reason_ = 0;

@@ -1,0 +1,237 @@
+// Every way a threshold test ends, for one family of each threshold group, through the real
+// program against the simulated interface: afterwards the implant holds its programmed image and
+// runs no test (the simulator's own report), or the user has been told plainly that it may not.
+
+#include <QPushButton>
+#include <QRadioButton>
+#include <QSignalSpy>
+
+#include "app_on_sim.h"
+#include "threshold/threshold_run.h"
+#include "threshold/ui/threshold_window.h"
+
+namespace {
+
+struct Bench {
+  AppOnSim& a;
+  std::string programmed;  // the implant's image before any test
+  ThrOption option;
+
+  ThresholdWindow* open() {
+    a.w().action(CommandStates::toolbar(9))->trigger();
+    ThresholdWindow* t = a.app().threshold_window();
+    if (t && option != ThrOption::Amplitude) t->option(option)->click();
+    return t;
+  }
+  // Start or Next: the step runs to its end inside the click.
+  static void step(ThresholdWindow* t) { t->push(ThrCtl::thrstart)->click(); }
+  static void end(ThresholdWindow* t) { t->push(ThrCtl::thrend)->click(); }
+
+  // The implant runs on test values: still in the interface's test, or (5..8, 10) its image
+  // programmed with a lowered value.
+  bool on_test_values() { return a.in_threshold_test() || a.image() != programmed; }
+
+  // What every ending must leave: the window gone, the implant's image as programmed, no test
+  // running in the interface, and the screen showing the implant's values.
+  bool holds_programmed(QString& why) {
+    if (!AppOnSim::wait([&] { return !a.app().threshold_window(); }, 5000)) why += "window still open; ";
+    const std::string image = a.image();
+    if (image != programmed) why += "image " + QString::fromStdString(image) + "; ";
+    if (a.in_threshold_test()) why += "still in a test; ";
+    if (a.st().thr.running) why += "the program thinks a test runs; ";
+    if (a.st().thr_end_outstanding) why += "an end is outstanding; ";
+    if (a.st().command_running) why += "a command runs; ";
+    return why.isEmpty();
+  }
+};
+
+#define HELD(b, path)                                         \
+  do {                                                        \
+    QString why;                                              \
+    QVERIFY2((b).holds_programmed(why), qPrintable(QStringLiteral(path ": ") + why)); \
+  } while (0)
+
+const std::string kError = "Threshold Error";
+const std::string kTrouble = "Communication Lost";
+
+}  // namespace
+
+class ThresholdEndings : public QObject {
+  Q_OBJECT
+
+ private slots:
+  void everyEndingLeavesTheProgrammedImage_data() {
+    QTest::addColumn<int>("family");
+    QTest::newRow("single chamber 2") << 2;
+    QTest::newRow("dual chamber 5") << 5;
+    QTest::newRow("dual rate-responsive 12") << 12;
+    QTest::newRow("single rate-responsive 25") << 25;
+    QTest::newRow("plus 28") << 28;
+  }
+
+  void everyEndingLeavesTheProgrammedImage() {
+    QFETCH(int, family);
+    AppOnSim a(family);
+    QVERIFY2(a.start(), a.failure.c_str());
+    const bool dual = family == 5;
+    // On 5 the steps program the implant: a lowered pulse width shows in its image.
+    Bench b{a, a.image(), dual ? ThrOption::PulseWidth : ThrOption::Amplitude};
+    QVERIFY(!a.in_threshold_test());
+
+    // End after two steps.
+    ThresholdWindow* t = b.open();
+    QVERIFY(t);
+    Bench::step(t);
+    Bench::step(t);
+    QVERIFY(b.on_test_values());
+    Bench::end(t);
+    HELD(b, "End");
+    QVERIFY(a.box.asked.empty());
+
+    // An edit not yet programmed never reaches the implant through the test: the first step
+    // carries what it carried without it, and on 5 the programmed mode stays.
+    const std::string params = a.sim_says("threshold-params");
+    ParamSet& p = a.st().par;
+    if (dual)
+      p.mode_idx = p.mode_idx == 0 ? 8 : 0;
+    else
+      p.refr_a_idx = p.refr_a_idx == 0 ? 1 : p.refr_a_idx - 1;
+    a.w().update_screen();
+    QCOMPARE(a.st().params_changed, 1);
+    t = b.open();
+    Bench::step(t);
+    if (dual)
+      QCOMPARE(a.image(), b.programmed);
+    else
+      QCOMPARE(a.sim_says("threshold-params"), params);
+    Bench::step(t);
+    Bench::end(t);
+    HELD(b, "End with an edit pending");
+
+    // The window closed while the test runs.
+    t = b.open();
+    Bench::step(t);
+    Bench::step(t);
+    t->close();
+    HELD(b, "window closed");
+
+    // A refused step, Cancel, then End.
+    t = b.open();
+    Bench::step(t);
+    QVERIFY(a.sim_do("wand off"));
+    a.box.answer(kError, {2});
+    Bench::step(t);
+    QCOMPARE(a.box.count(kError), 1);
+    QVERIFY(a.sim_do("wand on"));
+    Bench::end(t);
+    HELD(b, "refused step, Cancel, End");
+
+    // A damaged reply, Retry (a new first step), then End.
+    t = b.open();
+    Bench::step(t);
+    QVERIFY(a.sim_do("bad-crc"));
+    a.box.answer(kError, {1});
+    Bench::step(t);
+    QCOMPARE(a.box.count(kError), 2);
+    QVERIFY(b.on_test_values() || dual);
+    Bench::end(t);
+    HELD(b, "damaged reply, Retry, End");
+
+    // An unanswered step, Cancel, then the window closed.
+    t = b.open();
+    Bench::step(t);
+    QVERIFY(a.sim_do("drop-reply"));
+    a.box.answer(kError, {2});
+    Bench::step(t);
+    QCOMPARE(a.box.count(kError), 3);
+    t->close();
+    HELD(b, "unanswered step, Cancel, window closed");
+
+    // Link trouble, Retry (a new first step), then End.
+    t = b.open();
+    Bench::step(t);
+    a.box.answer(kTrouble, {1});
+    QVERIFY(a.sim_do("link-trouble"));
+    QVERIFY(AppOnSim::wait([&] { return a.box.count(kTrouble) == 1 && !a.st().command_running; }, 5000));
+    QVERIFY(a.app().threshold_window());
+    QVERIFY(b.on_test_values() || dual);
+    Bench::end(a.app().threshold_window());
+    HELD(b, "link trouble, Retry, End");
+
+    // Link trouble, Cancel: the test ends as by End, its end exchange included.
+    t = b.open();
+    Bench::step(t);
+    Bench::step(t);
+    a.box.answer(kTrouble, {2});
+    QVERIFY(a.sim_do("link-trouble"));
+    QVERIFY(AppOnSim::wait([&] { return a.box.count(kTrouble) == 2; }, 5000));
+    HELD(b, "link trouble, Cancel");
+
+    // The end refused, Retry.
+    const std::string end_code = dual ? "4" : "6";
+    t = b.open();
+    Bench::step(t);
+    Bench::step(t);
+    QVERIFY(a.sim_do("refuse-next " + end_code));
+    a.box.answer(kError, {1});
+    Bench::end(t);
+    QCOMPARE(a.box.count(kError), 4);
+    HELD(b, "end refused, Retry");
+
+    // The end damaged, Retry.
+    t = b.open();
+    Bench::step(t);
+    Bench::step(t);
+    QVERIFY(a.sim_do("bad-crc"));
+    a.box.answer(kError, {1});
+    Bench::end(t);
+    QCOMPARE(a.box.count(kError), 5);
+    HELD(b, "end damaged, Retry");
+
+    // The end refused, Cancel: the user is told, and a new window's End restores the implant.
+    t = b.open();
+    Bench::step(t);
+    Bench::step(t);
+    QVERIFY(a.sim_do("refuse-next " + end_code));
+    a.box.answer(kError, {2});
+    Bench::end(t);
+    QVERIFY(a.box.was_asked("the implant may still hold test values"));
+    QVERIFY(b.on_test_values());
+    QVERIFY(a.st().thr_end_outstanding);
+    t = b.open();
+    Bench::end(t);
+    HELD(b, "end refused, Cancel, End from a new window");
+
+    // End of limit: the tested value at the bottom of its list ends the test.
+    if (dual) {
+      p.pw_v_idx = 1;
+    } else {
+      p.amp_a_idx = 1;
+      p.amp_v_idx = 1;
+    }
+    a.w().update_screen();
+    t = b.open();
+    Bench::step(t);
+    Bench::step(t);
+    Bench::step(t);
+    QVERIFY(a.box.was_asked("End of Limit"));
+    HELD(b, "end of limit");
+
+    // The program closed while the test runs: the end goes out before the closing frame.
+    t = b.open();
+    Bench::step(t);
+    Bench::step(t);
+    QVERIFY(b.on_test_values() || dual);
+    QSignalSpy closed(&a.w(), &MainWindow::closed);
+    a.w().close();
+    QVERIFY(AppOnSim::wait([&] { return closed.count() == 1; }, 8000));
+    a.drop_app();
+    QCOMPARE(a.image(), b.programmed);
+    QVERIFY(!a.in_threshold_test());
+    // Only the refused end above ever left the implant in doubt.
+    QCOMPARE(a.box.count("the implant may still hold test values"), 1);
+  }
+};
+
+QTEST_MAIN(ThresholdEndings)
+#include "qtest_threshold_endings_sim.moc"
