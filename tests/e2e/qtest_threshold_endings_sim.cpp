@@ -158,24 +158,29 @@ class ThresholdEndings : public QObject {
     Bench::end(a.app().threshold_window());
     HELD(b, "link trouble, Retry, End");
 
-    // Link trouble, Cancel: the test ends as by End, its end exchange included.
+    // Link trouble, Cancel: the test ends as by End, its end exchange included, and the end
+    // refused once is offered again as any end is (the link still answers).
+    const std::string end_code = dual ? "4" : "6";
     t = b.open();
     Bench::step(t);
     Bench::step(t);
+    const int errors = a.box.count(kError);
     a.box.answer(kTrouble, {2});
+    a.box.answer(kError, {1});
+    QVERIFY(a.sim_do("refuse-next " + end_code));
     QVERIFY(a.sim_do("link-trouble"));
     QVERIFY(AppOnSim::wait([&] { return a.box.count(kTrouble) == 2; }, 5000));
     HELD(b, "link trouble, Cancel");
+    QCOMPARE(a.box.count(kError), errors + 1);
 
     // The end refused, Retry.
-    const std::string end_code = dual ? "4" : "6";
     t = b.open();
     Bench::step(t);
     Bench::step(t);
     QVERIFY(a.sim_do("refuse-next " + end_code));
     a.box.answer(kError, {1});
     Bench::end(t);
-    QCOMPARE(a.box.count(kError), 4);
+    QCOMPARE(a.box.count(kError), 5);
     HELD(b, "end refused, Retry");
 
     // The end damaged, Retry.
@@ -185,7 +190,7 @@ class ThresholdEndings : public QObject {
     QVERIFY(a.sim_do("bad-crc"));
     a.box.answer(kError, {1});
     Bench::end(t);
-    QCOMPARE(a.box.count(kError), 5);
+    QCOMPARE(a.box.count(kError), 6);
     HELD(b, "end damaged, Retry");
 
     // The end refused, Cancel: the user is told, and a new window's End restores the implant.

@@ -124,6 +124,8 @@ TEST(SimThresholdEvents, TheStepsNameTheChamber)
         ASSERT_TRUE(o.reply);
         EXPECT_EQ(o.reply->code, sim::kAccepted) << o.note;
         EXPECT_EQ(m.threshold_chamber(), chamber);
+        // The parameter bytes the first step carried, as the program's checks read them back.
+        EXPECT_EQ(m.threshold_params(), Bytes(m.implant().image.begin(), m.implant().image.begin() + 24));
     }
     // One-value steps: bit 7 the ventricle, bit 6 the left ventricle, neither the atrium.
     const std::pair<std::uint8_t, C> steps[] = {{0x85, C::Ventricle}, {0x45, C::LeftVentricle}, {0x05, C::Atrium}};

@@ -93,6 +93,7 @@ class ProgrammerApp {
   ThresholdWindow* threshold_window() const {
     return thr_window_ && thr_window_->loaded() ? thr_window_.data() : nullptr;
   }
+  QDialog* stats_window() const { return stats_opener_.open_window(); }
   bool stats_window_open() const {
     return stats_opener_.open_window() && stats_opener_.open_window()->isVisible();
   }
