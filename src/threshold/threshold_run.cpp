@@ -167,10 +167,12 @@ StepEnd ThresholdRun::step() {
   fx_.stop_watchdog();
   if (st_.pm.am_on == -1 && st_.model_code == 9) {
     thr_ask(text(kTxtAutoMeasure), "OK", "", "info");
+    fx_.start_watchdog(kWatchdogCommandMs);
     return StepEnd::Refused;
   }
   if (!w_.any_option_counts()) {
     thr_ask(text(kTxtSelectOption), "OK", "", "info");
+    fx_.start_watchdog(kWatchdogCommandMs);
     return StepEnd::Refused;
   }
   const bool dual = thr_group(st_.model_code) == ThrGroup::Dual;
@@ -340,6 +342,9 @@ void ThresholdRun::finish_step() {
   w_[ThrCtl::thrend].enabled = true;
   w_[ThrCtl::thrstart].enabled = !st_.thr.auto_on;
   release_port(c_);
+  // The step stopped the watchdog; a link that dies before the stream's next packet must still
+  // be noticed, or the implant would be left in the test unnoticed.
+  fx_.start_watchdog(kWatchdogCommandMs);
 }
 
 StepEnd ThresholdRun::end_of_limit() {
@@ -434,6 +439,7 @@ void ThresholdRun::End_threshold() {
   st_.Lvprd = QStringLiteral("0");
   st_.Lavprd = QStringLiteral("0");
   host_.zero_interval_labels();
+  if (!last_try_ && !host_.is_closing() && port_.is_open()) fx_.start_watchdog(kWatchdogCommandMs);
   if (r == EndResult::Done) return;
   // The user learns that the implant may still run on test values, and what to do.
   warn_test_values_kept();

@@ -236,6 +236,54 @@ class ThresholdEndings : public QObject {
     // Only the refused end above ever left the implant in doubt.
     QCOMPARE(a.box.count("the implant may still hold test values"), 1);
   }
+
+  void theLinkLostExitStillEndsTheTestWhileTheInterfaceAnswers_data() {
+    QTest::addColumn<int>("family");
+    QTest::newRow("dual chamber 5") << 5;
+    QTest::newRow("plus 28") << 28;
+  }
+
+  // The stream stops: the watchdog runs the link-lost exit, which unloads the window. The end
+  // gets its one attempt before the port closes, and the interface, which still answers, takes it.
+  void theLinkLostExitStillEndsTheTestWhileTheInterfaceAnswers() {
+    QFETCH(int, family);
+    AppOnSim a(family);
+    QVERIFY2(a.start(), a.failure.c_str());
+    Bench b{a, a.image(), family == 5 ? ThrOption::PulseWidth : ThrOption::Amplitude};
+    ThresholdWindow* t = b.open();
+    QVERIFY(t);
+    Bench::step(t);
+    Bench::step(t);
+    QVERIFY(b.on_test_values());
+    a.box.answer("Interface connection lost", {2});
+    QVERIFY(a.sim_do("stream stop"));
+    const bool lost = AppOnSim::wait([&] { return a.box.was_asked("Interface connection lost"); }, 20000);
+    std::string seen = "watchdog " + std::to_string(a.app().supervisor().watchdog().isActive()) + " " +
+                       std::to_string(a.app().supervisor().watchdog().remainingTime());
+    for (const MessageRequest& r : a.box.asked) seen += "; box: " + r.text;
+    QVERIFY2(lost, seen.c_str());
+    HELD(b, "link-lost exit");
+    QVERIFY(!a.box.was_asked("the implant may still hold test values"));
+    QVERIFY(!a.app().link().is_open());
+  }
+
+  // The interface does not answer either: the user is told plainly, once.
+  void theLinkLostExitTellsTheUserWhenTheEndCannotGetThrough() {
+    AppOnSim a(28);
+    QVERIFY2(a.start(), a.failure.c_str());
+    Bench b{a, a.image(), ThrOption::Amplitude};
+    ThresholdWindow* t = b.open();
+    QVERIFY(t);
+    Bench::step(t);
+    a.box.answer("Interface connection lost", {2});
+    QVERIFY(a.sim_do("stream stop"));
+    QVERIFY(a.sim_do("refuse-next 6"));
+    QVERIFY(AppOnSim::wait([&] { return a.box.was_asked("Interface connection lost"); }, 20000));
+    QCOMPARE(a.box.count("the implant may still hold test values"), 1);
+    QVERIFY(!a.box.was_asked(kError));  // no Retry offered on a link that is gone
+    QVERIFY(a.in_threshold_test());
+    QVERIFY(a.st().thr_end_outstanding);
+  }
 };
 
 QTEST_MAIN(ThresholdEndings)
