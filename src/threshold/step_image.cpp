@@ -29,11 +29,6 @@ constexpr std::array<std::pair<std::string_view, Field>, 11> kShown{{
 constexpr ThrCtl kRow[] = {ThrCtl::thrrate, ThrCtl::thrpw,   ThrCtl::thrampl, ThrCtl::thrsens,
                            ThrCtl::thrpavd, ThrCtl::thrsavd, ThrCtl::thrupr};
 
-bool is_chamber_family(int family) {
-  const ThrGroup g = thr_group(family);
-  return g == ThrGroup::Dual || g == ThrGroup::DualRR || g == ThrGroup::Plus;
-}
-
 }  // namespace
 
 bool copy_shown_value(ParamSet& into, const ParamSet& from, std::string_view source) {
@@ -57,7 +52,7 @@ CodecResult encode_step_image(ProgramState& st, const ThresholdWindowModel& w, S
   if (set == StepSet::Test) {
     ParamSet& step = st.par;
     if (thr_group(st.model_code) != ThrGroup::Dual) step.mode_idx = working.mode_idx;
-    if (is_chamber_family(st.model_code)) step.lv_only_on = working.lv_only_on;
+    if (thr_has_chamber(st.model_code)) step.lv_only_on = working.lv_only_on;
     for (ThrCtl c : kRow)
       if (w[c].visible) copy_shown_value(step, working, w[c].source);
     // The tested value itself, also where the row shows another chamber's button.

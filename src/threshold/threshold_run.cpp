@@ -26,11 +26,6 @@ constexpr int kTxtInProgress = 148, kTxtEndOk = 163, kTxtStepOk = 164;
 constexpr int kTxtAutoMeasure = 172, kTxtSelectOption = 173;
 constexpr int kTxtEndOfLimit = 182, kTxtNotInterrogated = 193, kTxtError = 206;
 
-bool is_chamber_family(int family) {
-  const ThrGroup g = thr_group(family);
-  return g == ThrGroup::Dual || g == ThrGroup::DualRR || g == ThrGroup::Plus;
-}
-
 bool encode(ProgramState& st, const ThresholdWindowModel& w, StepSet set, std::string& what) {
   const CodecResult r = encode_step_image(st, w, set);
   if (!r.ok()) what = r.describe();
@@ -83,7 +78,7 @@ void ThresholdRun::load() {
   st_.thr.auto_count = 3;
   host_.start_threshold_recording();
   w_.chamber_items.clear();
-  if (is_chamber_family(st_.model_code)) {
+  if (thr_has_chamber(st_.model_code)) {
     w_[ThrCtl::cmbChamber].visible = true;
     w_.chamber_items << QStringLiteral("Atrium") << QStringLiteral("Ventricle");
     if (st_.model_code == 21 && st_.par.biv_on == -1)
@@ -423,7 +418,6 @@ void ThresholdRun::End_threshold() {
       break;
     }
     r = end_exchange();
-    if (r == EndResult::Retry && last_try_) r = EndResult::GaveUp;
   }
   if (r != EndResult::Done) {
     if (dual)
