@@ -56,20 +56,6 @@ ThresholdRun::ThresholdRun(ProgramState& st, PortIo& port, CommandEffects& fx, C
 
 QString ThresholdRun::text(int n) const { return load_lang_string(st_, n); }
 
-ThresholdRun::Busy::~Busy() {
-  if (--r_.busy_ > 0 || !r_.when_idle_) return;
-  const std::function<void()> action = std::move(r_.when_idle_);
-  r_.when_idle_ = nullptr;
-  action();
-}
-
-void ThresholdRun::when_idle(std::function<void()> action) {
-  if (busy_ == 0) {
-    action();
-    return;
-  }
-  when_idle_ = std::move(action);
-}
 
 // ---------------------------------------------------------------- set-up and choices
 
@@ -121,20 +107,20 @@ void ThresholdRun::Form_update() {
 void ThresholdRun::updategrid() { ::updategrid(st_, fx_, host_, w_); }
 
 void ThresholdRun::option_clicked(ThrOption o) {
-  if (busy_) return;
+  if (busy()) return;
   w_.select_option(o);
   if (o == ThrOption::Sensitivity) set_starting_sensitivity(st_, w_.chamber);
   ::updategrid(st_, fx_, host_, w_);
 }
 
 void ThresholdRun::chamber_clicked(int index) {
-  if (busy_) return;
+  if (busy()) return;
   if (index >= -1 && index < w_.chamber_items.size()) w_.chamber = index;
   ::updategrid(st_, fx_, host_, w_);
 }
 
 void ThresholdRun::auto_clicked(bool checked) {
-  if (busy_) return;
+  if (busy()) return;
   w_[ThrCtl::chkAuto].value = checked;
   st_.thr.auto_on = checked;
   st_.thr.found_txt = QStringLiteral("NO");
@@ -153,7 +139,7 @@ StepEnd ThresholdRun::thrstart_Click() {
   if (ended_) return StepEnd::Refused;
   CommandGuard guard(st_);
   if (!guard.acquired()) return StepEnd::Busy;
-  Busy busy(*this);
+  ReentryCount::Scope busy(reentry_);
   return step();
 }
 
@@ -382,7 +368,7 @@ void ThresholdRun::unload() {
   if (!st_.thr_test_open) return;
   st_.thr_test_open = false;
   ended_ = true;
-  Busy busy(*this);
+  ReentryCount::Scope busy(reentry_);
   // No other command may start during the end's exchange; a command that closes this window
   // (programming, interrogation, a step of this test) already holds the guard.
   CommandGuard guard(st_);

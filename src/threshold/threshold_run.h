@@ -5,6 +5,7 @@
 
 #include <functional>
 
+#include "common/reentry.h"
 #include "link/command_cycle.h"
 #include "threshold/threshold_host.h"
 #include "threshold/threshold_window_model.h"
@@ -48,9 +49,9 @@ class ThresholdRun {
 
   // True while a step or the end exchanges with the interface (or any of this run's handlers is
   // on the stack): the window must not close, nor be deleted, then.
-  bool busy() const { return busy_ > 0; }
+  bool busy() const { return reentry_.busy(); }
   // Runs `action` once no handler of this run is on the stack any more (at once when none is).
-  void when_idle(std::function<void()> action);
+  void when_idle(std::function<void()> action) { reentry_.when_idle(std::move(action)); }
 
   // The receive event after it drew a packet: runs the next automatic step when the strip has
   // counted its events down (ReceiveEffects::feed_threshold_test).
@@ -67,18 +68,6 @@ class ThresholdRun {
   void link_gone() { last_try_ = true; }
 
  private:
-  // Counts the handlers of this run on the stack; the last one out runs the idle action.
-  class Busy {
-   public:
-    explicit Busy(ThresholdRun& r) : r_(r) { ++r_.busy_; }
-    ~Busy();
-    Busy(const Busy&) = delete;
-    Busy& operator=(const Busy&) = delete;
-
-   private:
-    ThresholdRun& r_;
-  };
-
   enum class Exchange { Accepted, NextAccepted, Retry, Cancel, Interrogated, LinkLost, NoDecision };
   StepEnd step();
   StepEnd end_of_limit();
@@ -101,8 +90,7 @@ class ThresholdRun {
   CommandContext c_;
   ThresholdHost& host_;
   ThresholdWindowModel& w_;
-  int busy_ = 0;
-  std::function<void()> when_idle_;
+  ReentryCount reentry_;
   bool ended_ = false;      // the window has unloaded: no further step
   bool link_lost_ = false;  // the port failed or the link-lost exit ran from inside this run
   bool last_try_ = false;   // the link-lost exit ends the test: one attempt, no Retry

@@ -122,21 +122,6 @@ TempPacing::TempPacing(ProgramState& st, PortIo& port, ToolEffects& fx, CommandL
                        TempPacingView& view)
     : st_(st), port_(port), fx_(fx), log_(log), view_(view) {}
 
-TempPacing::Busy::~Busy() {
-  if (--t_.busy_ > 0 || !t_.when_idle_) return;
-  const std::function<void()> action = std::move(t_.when_idle_);
-  t_.when_idle_ = nullptr;
-  action();
-}
-
-void TempPacing::when_idle(std::function<void()> action) {
-  if (busy_ == 0) {
-    action();
-    return;
-  }
-  when_idle_ = std::move(action);
-}
-
 QString temp_pacing_kept_text() {
   return QStringLiteral(
       "Temporary pacing could not be ended: the implant may still pace at the temporary rate. "
@@ -212,7 +197,7 @@ void TempPacing::tempprg_Click() {
   if (running_) return;  // one start at a time
   CommandGuard guard(st_);
   if (!guard.acquired()) return;
-  Busy busy(*this);
+  ReentryCount::Scope busy(reentry_);
   view_.close_rate_picker();
   if (fx_.marker_on()) {
     fx_.toggle_marker();
@@ -301,7 +286,7 @@ void TempPacing::tempprg_Click() {
 }
 
 void TempPacing::end_temp_prog() {
-  Busy busy(*this);
+  ReentryCount::Scope busy(reentry_);
   fx_.but_stat(true, true);
   port_.clear_input();
   if (!running_ && tempclc_caption == "Exit") {
@@ -314,7 +299,7 @@ void TempPacing::end_temp_prog() {
 }
 
 void TempPacing::send_end() {
-  Busy busy(*this);
+  ReentryCount::Scope busy(reentry_);
   // Inside a running start the start holds the one-command guard; otherwise this takes it.
   CommandGuard guard(st_);
   if (!running_ && !guard.acquired()) return;
@@ -368,7 +353,7 @@ void TempPacing::send_end() {
 }
 
 void TempPacing::unload() {
-  Busy busy(*this);
+  ReentryCount::Scope busy(reentry_);
   fx_.set_toolbar_pressed(kToolbarTemporary, false);
   if (running_ || tempclc_caption != "Exit") send_end();
   fx_.but_stat(true, true);

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "common/program_state.h"
+#include "common/reentry.h"
 #include "link/command_log.h"
 #include "link/port_io.h"
 #include "tools/tool_effects.h"
@@ -72,22 +73,11 @@ class TempPacing {
   // From Program until the run has ended.
   bool running() const { return running_; }
   // One of this model's handlers is on the stack: the window must stay until it returns.
-  bool busy() const { return busy_ > 0; }
+  bool busy() const { return reentry_.busy(); }
   // Runs `action` once no handler of this model is on the stack (at once when none is).
-  void when_idle(std::function<void()> action);
+  void when_idle(std::function<void()> action) { reentry_.when_idle(std::move(action)); }
 
  private:
-  class Busy {
-   public:
-    explicit Busy(TempPacing& t) : t_(t) { ++t_.busy_; }
-    ~Busy();
-    Busy(const Busy&) = delete;
-    Busy& operator=(const Busy&) = delete;
-
-   private:
-    TempPacing& t_;
-  };
-
   enum class Batch { Pacing, Stop, None };
   Batch scan_batch(const std::vector<std::uint8_t>& batch, std::uint8_t& reason1,
                    std::uint8_t& reason2);
@@ -102,8 +92,7 @@ class TempPacing {
   bool on_entry_ = false;
   bool running_ = false;
   bool ended_ = false;  // the end exchange ran while the keep-alive loop waited
-  int busy_ = 0;
-  std::function<void()> when_idle_;
+  ReentryCount reentry_;
 };
 
 // What the user is told when the end of temporary pacing did not reach the implant.

@@ -254,14 +254,8 @@ TEST_F(ThresholdTest, AnEndThatFailsTellsTheUserTheValuesWereNotRestored) {
   EXPECT_EQ(log.entries.back().text, txt(st, 206));
   EXPECT_TRUE(st.thr_end_outstanding);
   // A later window's End, before any step, sends the end again.
-  ThresholdWindowModel w2;
-  ThresholdRun again{st, port, fx, log, host, w2};
-  host.run = &again;
-  host.window_open = true;
-  st.thr_test_open = true;
-  again.load();
   port.replies = {accepted(6)};
-  again.thrend_Click();
+  reopen().thrend_Click();
   EXPECT_EQ(port.writes.back(), kEnd);
   EXPECT_FALSE(st.thr_end_outstanding);
   EXPECT_EQ(box.asked.size(), 3u);
@@ -319,12 +313,7 @@ TEST_F(ThresholdTest, PlusFamilyLogTextNamesTheTestedChamber) {
     st.par.mode_idx = c.mode;
     st.par.biv_on = c.biv_on;
     log.entries.clear();
-    w = ThresholdWindowModel{};
-    ThresholdRun r{st, port, fx, log, host, w};
-    host.run = &r;
-    host.window_open = true;
-    st.thr_test_open = true;
-    r.load();
+    ThresholdRun& r = reopen();
     r.chamber_clicked(c.chamber);
     r.option_clicked(ThrOption::PulseWidth);
     port.replies = {accepted(27)};
@@ -346,13 +335,8 @@ TEST_F(ThresholdTest, StepsCarryTheProgrammedValuesNotPendingEdits) {
       implant(family);
       edit(st.par);
       write_captions();
-      w = ThresholdWindowModel{};
       port.writes.clear();
-      ThresholdRun r{st, port, fx, log, host, w};
-      host.run = &r;
-      host.window_open = true;
-      st.thr_test_open = true;
-      r.load();
+      ThresholdRun& r = reopen();
       port.replies = {accepted(27)};
       EXPECT_EQ(r.thrstart_Click(), StepEnd::Accepted);
       port.replies = {accepted(6)};
@@ -397,13 +381,8 @@ TEST_F(ThresholdTest, DualChamberTestRunsInTheProgrammedModeAndEndsOnTheProgramm
   // A mode picked on the screen and not programmed: neither a step nor the end carries it.
   implant(5);
   st.par.mode_idx = st.pm.mode_idx == 0 ? 8 : 0;
-  w = ThresholdWindowModel{};
   port.writes.clear();
-  ThresholdRun r{st, port, fx, log, host, w};
-  host.run = &r;
-  host.window_open = true;
-  st.thr_test_open = true;
-  r.load();
+  ThresholdRun& r = reopen();
   r.option_clicked(ThrOption::PulseWidth);
   port.replies = {accepted(4)};
   ASSERT_EQ(r.thrstart_Click(), StepEnd::Accepted);
@@ -455,13 +434,8 @@ TEST_F(ThresholdTest, TheLinkLostExitTriesTheEndOnceThenTellsTheUser) {
 
   // It does not: one attempt, no Retry, and the user is told plainly.
   implant(2);
-  w = ThresholdWindowModel{};
   port.writes.clear();
-  ThresholdRun gone{st, port, fx, log, host, w};
-  host.run = &gone;
-  host.window_open = true;
-  st.thr_test_open = true;
-  gone.load();
+  ThresholdRun& gone = reopen();
   port.replies = {accepted(27)};
   ASSERT_EQ(gone.thrstart_Click(), StepEnd::Accepted);
   gone.link_gone();
