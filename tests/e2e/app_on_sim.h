@@ -145,3 +145,10 @@ class AppOnSim {
   RunningSim sim_;
   std::unique_ptr<ProgrammerApp> app_;
 };
+
+// Asserts a bench's check of how a path left the implant (bench.check(why) true); the path named.
+#define ENDED_WELL(bench, path)                                                 \
+  do {                                                                          \
+    QString why;                                                                \
+    QVERIFY2((bench).check(why), qPrintable(QStringLiteral(path ": ") + why));  \
+  } while (0)

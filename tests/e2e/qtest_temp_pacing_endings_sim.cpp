@@ -39,7 +39,7 @@ struct Bench {
     return t && t->tempclc->text() == "Cancel" && t->tempclc->isEnabled();
   }
   // Nothing paces, nothing runs, the window has let go of the program.
-  bool stopped(QString& why) {
+  bool check(QString& why) {
     if (!AppOnSim::wait([&] { return !a.st().command_running; }, 8000)) why += "a command runs; ";
     if (a.temp_pacing()) why += "still pacing; ";
     if (a.st().temp_end_outstanding) why += "an end is outstanding; ";
@@ -48,11 +48,6 @@ struct Bench {
   }
 };
 
-#define STOPPED(b, path)                                                              \
-  do {                                                                                \
-    QString why;                                                                      \
-    QVERIFY2((b).stopped(why), qPrintable(QStringLiteral(path ": ") + why));          \
-  } while (0)
 
 const std::string kError = "Temporary programming Error";
 const std::string kKept = "the implant may still pace at the temporary rate";
@@ -81,13 +76,13 @@ class TempPacingEndings : public QObject {
     TempPacingWindow* t = b.open();
     QVERIFY(t);
     b.program(t, [&] { return b.pacing_shown(t) && a.temp_pacing(); }, [&] { t->tempclc->click(); });
-    STOPPED(b, "Cancel");
+    ENDED_WELL(b, "Cancel");
     QCOMPARE(t->tempclc->text(), QString("Exit"));
     QVERIFY(a.box.asked.empty());
 
     // The window closed while pacing runs: the end goes out first.
     b.program(t, [&] { return b.pacing_shown(t); }, [&] { t->close(); });
-    STOPPED(b, "window closed while pacing");
+    ENDED_WELL(b, "window closed while pacing");
     QVERIFY(AppOnSim::wait([&] { return !a.app().temp_pacing_window(); }, 5000));
 
     // The window closed just after Program, before the interface's first answer.
@@ -95,17 +90,17 @@ class TempPacingEndings : public QObject {
     QVERIFY(t);
     QPointer<TempPacingWindow> guard(t);
     b.program(t, [&] { return a.st().command_running; }, [&] { t->close(); });
-    STOPPED(b, "window closed at once");
+    ENDED_WELL(b, "window closed at once");
     QVERIFY(AppOnSim::wait([&] { return guard.isNull(); }, 5000));
 
     // The interface stops on its own: normal end, then an error end cancelled.
     t = b.open();
     b.program(t, [&] { return b.pacing_shown(t); }, [&] { a.sim().command("temp-stop 36"); });
-    STOPPED(b, "stopped by the interface");
+    ENDED_WELL(b, "stopped by the interface");
     a.box.answer(kError, {2});
     b.program(t, [&] { return b.pacing_shown(t); }, [&] { a.sim().command("temp-stop 7"); });
     QCOMPARE(a.box.count(kError), 1);
-    STOPPED(b, "stopped with an error, Cancel");
+    ENDED_WELL(b, "stopped with an error, Cancel");
 
     // The start unanswered (its reply lost, the stream stopped): the interface paces all the
     // same, so once the wait is over the end is sent.
@@ -113,12 +108,12 @@ class TempPacingEndings : public QObject {
     QVERIFY(a.sim_do("drop-reply"));
     b.program(t);
     QVERIFY(a.sim_do("stream start"));
-    STOPPED(b, "start unanswered");
+    ENDED_WELL(b, "start unanswered");
 
     // The stream stops while pacing runs: no more word from the interface, the end is sent.
     b.program(t, [&] { return b.pacing_shown(t); }, [&] { a.sim().command("stream stop"); });
     QVERIFY(a.sim_do("stream start"));
-    STOPPED(b, "stream stopped");
+    ENDED_WELL(b, "stream stopped");
 
     // The end refused, Retry.
     a.box.answer(kError, {1});
@@ -128,7 +123,7 @@ class TempPacingEndings : public QObject {
       t->tempclc->click();
     });
     QCOMPARE(a.box.count(kError), 2);
-    STOPPED(b, "end refused, Retry");
+    ENDED_WELL(b, "end refused, Retry");
 
     // The end refused, Cancel: the user is told; the window offers the end again, also anew.
     a.box.answer(kError, {2});
@@ -140,7 +135,7 @@ class TempPacingEndings : public QObject {
     QVERIFY(a.temp_pacing());
     QCOMPARE(t->tempclc->text(), QString("Cancel"));
     t->close();  // closing sends the end again, and it gets through
-    STOPPED(b, "end refused, Cancel, window closed");
+    ENDED_WELL(b, "end refused, Cancel, window closed");
 
     // The program closed while pacing runs: the end goes out before the closing frame.
     t = b.open();

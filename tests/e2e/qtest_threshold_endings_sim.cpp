@@ -33,7 +33,7 @@ struct Bench {
 
   // What every ending must leave: the window gone, the implant's image as programmed, no test
   // running in the interface, and the screen showing the implant's values.
-  bool holds_programmed(QString& why) {
+  bool check(QString& why) {
     if (!AppOnSim::wait([&] { return !a.app().threshold_window(); }, 5000)) why += "window still open; ";
     const std::string image = a.image();
     if (image != programmed) why += "image " + QString::fromStdString(image) + "; ";
@@ -45,11 +45,6 @@ struct Bench {
   }
 };
 
-#define HELD(b, path)                                         \
-  do {                                                        \
-    QString why;                                              \
-    QVERIFY2((b).holds_programmed(why), qPrintable(QStringLiteral(path ": ") + why)); \
-  } while (0)
 
 const std::string kError = "Threshold Error";
 const std::string kTrouble = "Communication Lost";
@@ -85,7 +80,7 @@ class ThresholdEndings : public QObject {
     Bench::step(t);
     QVERIFY(b.on_test_values());
     Bench::end(t);
-    HELD(b, "End");
+    ENDED_WELL(b, "End");
     QVERIFY(a.box.asked.empty());
 
     // An edit not yet programmed never reaches the implant through the test: the first step
@@ -106,14 +101,14 @@ class ThresholdEndings : public QObject {
       QCOMPARE(a.sim_says("threshold-params"), params);
     Bench::step(t);
     Bench::end(t);
-    HELD(b, "End with an edit pending");
+    ENDED_WELL(b, "End with an edit pending");
 
     // The window closed while the test runs.
     t = b.open();
     Bench::step(t);
     Bench::step(t);
     t->close();
-    HELD(b, "window closed");
+    ENDED_WELL(b, "window closed");
 
     // A refused step, Cancel, then End.
     t = b.open();
@@ -124,7 +119,7 @@ class ThresholdEndings : public QObject {
     QCOMPARE(a.box.count(kError), 1);
     QVERIFY(a.sim_do("wand on"));
     Bench::end(t);
-    HELD(b, "refused step, Cancel, End");
+    ENDED_WELL(b, "refused step, Cancel, End");
 
     // A damaged reply, Retry (a new first step), then End.
     t = b.open();
@@ -135,7 +130,7 @@ class ThresholdEndings : public QObject {
     QCOMPARE(a.box.count(kError), 2);
     QVERIFY(b.on_test_values() || dual);
     Bench::end(t);
-    HELD(b, "damaged reply, Retry, End");
+    ENDED_WELL(b, "damaged reply, Retry, End");
 
     // An unanswered step, Cancel, then the window closed.
     t = b.open();
@@ -145,7 +140,7 @@ class ThresholdEndings : public QObject {
     Bench::step(t);
     QCOMPARE(a.box.count(kError), 3);
     t->close();
-    HELD(b, "unanswered step, Cancel, window closed");
+    ENDED_WELL(b, "unanswered step, Cancel, window closed");
 
     // Link trouble, Retry (a new first step), then End.
     t = b.open();
@@ -156,7 +151,7 @@ class ThresholdEndings : public QObject {
     QVERIFY(a.app().threshold_window());
     QVERIFY(b.on_test_values() || dual);
     Bench::end(a.app().threshold_window());
-    HELD(b, "link trouble, Retry, End");
+    ENDED_WELL(b, "link trouble, Retry, End");
 
     // Link trouble, Cancel: the test ends as by End, its end exchange included, and the end
     // refused once is offered again as any end is (the link still answers).
@@ -170,7 +165,7 @@ class ThresholdEndings : public QObject {
     QVERIFY(a.sim_do("refuse-next " + end_code));
     QVERIFY(a.sim_do("link-trouble"));
     QVERIFY(AppOnSim::wait([&] { return a.box.count(kTrouble) == 2; }, 5000));
-    HELD(b, "link trouble, Cancel");
+    ENDED_WELL(b, "link trouble, Cancel");
     QCOMPARE(a.box.count(kError), errors + 1);
 
     // The end refused, Retry.
@@ -181,7 +176,7 @@ class ThresholdEndings : public QObject {
     a.box.answer(kError, {1});
     Bench::end(t);
     QCOMPARE(a.box.count(kError), 5);
-    HELD(b, "end refused, Retry");
+    ENDED_WELL(b, "end refused, Retry");
 
     // The end damaged, Retry.
     t = b.open();
@@ -191,7 +186,7 @@ class ThresholdEndings : public QObject {
     a.box.answer(kError, {1});
     Bench::end(t);
     QCOMPARE(a.box.count(kError), 6);
-    HELD(b, "end damaged, Retry");
+    ENDED_WELL(b, "end damaged, Retry");
 
     // The end refused, Cancel: the user is told, and a new window's End restores the implant.
     t = b.open();
@@ -205,7 +200,7 @@ class ThresholdEndings : public QObject {
     QVERIFY(a.st().thr_end_outstanding);
     t = b.open();
     Bench::end(t);
-    HELD(b, "end refused, Cancel, End from a new window");
+    ENDED_WELL(b, "end refused, Cancel, End from a new window");
 
     // End of limit: the tested value at the bottom of its list ends the test.
     if (dual) {
@@ -220,7 +215,7 @@ class ThresholdEndings : public QObject {
     Bench::step(t);
     Bench::step(t);
     QVERIFY(a.box.was_asked("End of Limit"));
-    HELD(b, "end of limit");
+    ENDED_WELL(b, "end of limit");
 
     // The program closed while the test runs: the end goes out before the closing frame.
     t = b.open();
@@ -262,7 +257,7 @@ class ThresholdEndings : public QObject {
                        std::to_string(a.app().supervisor().watchdog().remainingTime());
     for (const MessageRequest& r : a.box.asked) seen += "; box: " + r.text;
     QVERIFY2(lost, seen.c_str());
-    HELD(b, "link-lost exit");
+    ENDED_WELL(b, "link-lost exit");
     QVERIFY(!a.box.was_asked("the implant may still hold test values"));
     QVERIFY(!a.app().link().is_open());
   }
