@@ -1,5 +1,7 @@
 #include "common/win1252.h"
 
+#include <QList>
+
 namespace win1252 {
 namespace {
 
@@ -21,6 +23,23 @@ QString decode(const QByteArray& bytes) {
   QString out;
   out.reserve(bytes.size());
   for (char c : bytes) out.append(QChar(to_unicode(static_cast<unsigned char>(c))));
+  return out;
+}
+
+bool holds(char32_t u) {
+  if (u < 0x80 || (u >= 0xA0 && u <= 0xFF)) return true;
+  for (char16_t h : kHigh)
+    if (h == u) return true;
+  return false;
+}
+
+QString unencodable(const QString& text) {
+  QString out;
+  for (char32_t u : text.toUcs4()) {
+    if (holds(u)) continue;
+    const QString ch = QString::fromUcs4(&u, 1);
+    if (!out.contains(ch)) out += ch;
+  }
   return out;
 }
 

@@ -6,16 +6,16 @@
 #include "ecg/ecg_records.h"
 #include "link/command_cycle.h"
 #include "link/lang_strings.h"
+#include "logs/command_log_writer.h"
 
 namespace {
 
 constexpr int kTextEcgRecording = 112;
 constexpr int kTextOn = 131;
 constexpr int kTextOff = 132;
-constexpr int kCommandLogHeaderLen = 3;
 
 void log_text_entry(ProgramState& st, CommandLog& log, const QString& text) {
-  // As an error entry: leaves the header record as the start of the recording wrote it.
+  // A text entry of kind 0, marked as an error entry as the recording's switching always was.
   write_log_entry(st, log, text, 0, true, st.model_code);
 }
 
@@ -63,14 +63,21 @@ void ecgrec_click(ProgramState& st, CommandLog& log, EcgRecordingEffects& fx, Ec
     return;
   }
   st.ecg_rec_on = true;
+  // Another serial number than the picked log's is another implant: its own files take the
+  // recording, not the log picked for the one before.
+  if (st.is_log_chosen && *serial != st.serial_no) st.is_log_chosen = false;
   st.serial_no = *serial;
   st.sn_hi = *serial / 256;
   st.sn_lo = *serial % 256;
 
+  // The header names the implant by its identification byte, as every entry's header does: a
+  // family code there would make the log another family's when it is opened again.
   const QString iex = files.path_for(".iex");
-  const std::array<std::uint8_t, kCommandLogHeaderLen> header = {
-      std::uint8_t(st.model_code), std::uint8_t(st.sn_hi), std::uint8_t(st.sn_lo)};
-  if (!record_file::write_record(iex, 1, kCommandLogHeaderLen, header)) fx.report_file_error(iex);
+  const std::optional<CommandLogHeader> h = implant_header(st);
+  if (!h || !record_file::write_record(
+                iex, 1, kLogHeaderLen,
+                std::array<std::uint8_t, kLogHeaderLen>{h->model_id, h->serial_hi, h->serial_lo}))
+    fx.report_file_error(iex);
   const QString mex = files.path_for(".mex");
   if (const std::optional<int> n = start_record_number(mex, kMarkerRecordLen))
     st.ecg_rec_no = *n;

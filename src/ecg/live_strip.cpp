@@ -3,6 +3,8 @@
 #include <QFontMetrics>
 #include <QPainter>
 #include <algorithm>
+#include <array>
+#include <vector>
 
 #include "common/message_box.h"
 #include "common/numbers.h"
@@ -28,6 +30,8 @@ LiveStrip::LiveStrip() {
   label_font_.setWeight(QFont::Medium);
   window_font_ = QFont("Liberation Sans");
   window_font_.setPointSizeF(8.25);
+  label_metrics_ = QFontMetrics(label_font_);
+  window_metrics_ = QFontMetrics(window_font_);
 }
 
 void LiveStrip::init(ProgramState& st, int width, int height, int inner_width, int inner_height) {
@@ -39,9 +43,14 @@ void LiveStrip::init(ProgramState& st, int width, int height, int inner_width, i
   marker_line_y_ = cint(strip_h_ / 4.0);
   rest_y_ = cint(strip_h_ / 4.0) + cint(strip_h_ / 2.0);
   st.ecg_scale = 20;
-  hr_level_div_ = cint(6 - (strip_h_ - rest_y_ - 5) / 22.0);
+  // The beat level is a level of the raw samples, never of the strip's height on the screen (a
+  // taller strip would ask for a higher sample than a beat reaches). It starts at the level of
+  // the strip's drawn height and then follows the trace's own resting level.
+  const int ref_rest = cint(kBeatReferenceHeight / 4.0) + cint(kBeatReferenceHeight / 2.0);
+  hr_level_div_ = cint(6 - (kBeatReferenceHeight - ref_rest - 5) / 22.0);
   if (hr_level_div_ <= 0) hr_level_div_ = 1;
-  hr_level_ = cint(rest_y_ - 132.0 / hr_level_div_);
+  hr_level_ = cint(ref_rest - 132.0 / hr_level_div_);
+  rest_medians_.clear();
 
   col_count_ = 0;
   prev_y_ = rest_y_;
@@ -71,11 +80,28 @@ void LiveStrip::clear() {
   view_.fill(Qt::white);
 }
 
-int LiveStrip::text_width(const QString& s) const {
-  return QFontMetrics(window_font_).horizontalAdvance(s);
+// The event texts are measured in the font they are drawn in, so that their copy onto the strip
+// takes the whole text ("857ms", not "857m").
+// The resting level is the median of the last packets' medians: a beat's few samples move
+// neither, so the level stays where the trace rests between beats, whatever its offset and gain.
+void LiveStrip::follow_resting_level(std::span<const std::uint8_t> samples) {
+  std::array<std::uint8_t, kSamplesPerPacket> sorted{};
+  std::copy(samples.begin(), samples.end(), sorted.begin());
+  std::nth_element(sorted.begin(), sorted.begin() + kSamplesPerPacket / 2, sorted.end());
+  rest_medians_.push_back(sorted[kSamplesPerPacket / 2]);
+  if (rest_medians_.size() > kRestPackets) rest_medians_.erase(rest_medians_.begin());
+  std::vector<int> m(rest_medians_.begin(), rest_medians_.end());
+  std::nth_element(m.begin(), m.begin() + static_cast<long>(m.size() / 2), m.end());
+  hr_level_ = m[m.size() / 2];
 }
 
-int LiveStrip::text_height() const { return QFontMetrics(window_font_).height(); }
+int LiveStrip::text_width(const QString& s) const {
+  return std::max(label_metrics_.horizontalAdvance(s), window_metrics_.horizontalAdvance(s));
+}
+
+int LiveStrip::text_height() const {
+  return std::max(label_metrics_.height(), window_metrics_.height());
+}
 
 // A vertical tick from from_y towards to_y, the end pixel left out as a line of the screen's
 // drawing functions leaves it.
@@ -305,6 +331,7 @@ LiveStrip::DrawResult LiveStrip::draw_packet(ProgramState& st,
   }
   p.end();
 
+  follow_resting_level(samples.first(kSamplesPerPacket));
   if (hr_peak_ - 15 - hr_level_ >= st.ecg_scale) {
     hr_interval_ms_ += 3 * hr_peak_idx_;
     if (hr_interval_ms_ > 300) hr_text_ = QString::number(60000 / hr_interval_ms_);

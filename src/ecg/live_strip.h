@@ -6,9 +6,11 @@
 
 #include <QColor>
 #include <QFont>
+#include <QFontMetrics>
 #include <QImage>
 #include <QString>
 #include <span>
+#include <vector>
 
 #include "common/program_state.h"
 #include "ecg/stream_pair.h"
@@ -37,6 +39,8 @@ class LiveStrip {
   static constexpr int kTextX = 400;       // staging area of the event texts
   static constexpr int kViewLag = 111;     // columns drawn before the view copy starts
   static constexpr int kColumnsBack = 11;  // a previous packet's event is drawn this far back
+  static constexpr int kBeatReferenceHeight = 161;  // strip height the first beat level is for
+  static constexpr std::size_t kRestPackets = 8;    // packets the resting level is taken over
 
   LiveStrip();
 
@@ -47,7 +51,10 @@ class LiveStrip {
   void clear();
 
   // The main window's font, whose text metrics size the copied event texts.
-  void set_window_font(const QFont& f) { window_font_ = f; }
+  void set_window_font(const QFont& f) {
+    window_font_ = f;
+    window_metrics_ = QFontMetrics(f);
+  }
 
   // Atrial event (step 7.4) and ventricular event (7.5) texts: in a threshold test the labels
   // carry the step text; returns what goes into the record's step text ("" when nothing).
@@ -99,6 +106,7 @@ class LiveStrip {
 
  private:
   void tick(QPainter& p, int x, int from_y, int to_y);
+  void follow_resting_level(std::span<const std::uint8_t> samples);
   int text_width(const QString& s) const;
   int text_height() const;
   void stage_text(int y, const QString& first, const QString& second, int second_y,
@@ -115,6 +123,9 @@ class LiveStrip {
   QImage view_;
   QFont label_font_;
   QFont window_font_;
+  // Measured once per font: the strip measures its texts for every column it copies.
+  QFontMetrics label_metrics_{QFont()};
+  QFontMetrics window_metrics_{QFont()};
 
   int strip_w_ = 0, strip_h_ = 0, inner_w_ = 0, inner_h_ = 0;
   int baseline_y_ = 0, marker_line_y_ = 0, rest_y_ = 0;
@@ -131,6 +142,7 @@ class LiveStrip {
   int a_label_col_ = 0, v_label_col_ = 0;
 
   int hr_peak_ = 0, hr_peak_idx_ = 0, hr_interval_ms_ = 0;
+  std::vector<int> rest_medians_;
   QString hr_text_;
   bool heart_visible_ = false;
   bool copied_this_packet_ = false;

@@ -1,6 +1,7 @@
 #include "ecg/viewer_logic.h"
 
 #include <QFileInfo>
+#include <algorithm>
 #include <cmath>
 
 #include "common/numbers.h"
@@ -98,4 +99,20 @@ QString viewer_caption(const QString& path, bool threshold_log) {
   // A name without that extension is shown up to its last dot.
   const QString shown = end >= 0 ? name.left(end) : QFileInfo(path).completeBaseName();
   return "Marker-ECG Window: Sr.No.-" + shown;
+}
+
+PrintPageLayout print_page_layout(int page_w, int page_h, int text_h) {
+  PrintPageLayout l;
+  const int side = page_w / 25;                // margin left and right of the strips
+  const int caption_top = page_h / 30;
+  const int first = std::max(page_h / 10, caption_top + 2 * text_h);
+  const int footer_top = page_h - page_h / 30 - text_h;
+  const int gap = std::max(text_h / 2, page_h / 80);
+  // A quarter page each, or less where three strips and their gaps would reach the footer.
+  const int height = std::min(page_h / 4, (footer_top - gap - first - 2 * gap) / 3);
+  for (int i = 0; i < 3; ++i)
+    l.strips[i] = QRect(side, first + i * (height + gap), page_w - 2 * side, height);
+  l.caption = QPoint(side, caption_top);
+  l.footer = QRect(side, footer_top, page_w - 2 * side, text_h);
+  return l;
 }

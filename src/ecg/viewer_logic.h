@@ -2,6 +2,8 @@
 // The recording viewer's arithmetic: window span and scroll range over a recording, the
 // calipers' interval and rate, the print range typed by the user, and the window caption.
 
+#include <QPoint>
+#include <QRect>
 #include <QString>
 #include <optional>
 
@@ -41,6 +43,17 @@ struct PrintRange {
 // window for "c"/"C".
 PrintRange parse_print_range(const QString& answer, long long count, long long first_rec,
                              int strip_inner_width);
+
+// Where one printed page puts its three strips, its caption line and its footer, in the
+// printer's pixels: everything inside the page and clear of the others, the strips as wide as the
+// page leaves between equal side margins and as high as a quarter page where that still leaves
+// room for the footer below the third.
+struct PrintPageLayout {
+  QRect strips[3];
+  QPoint caption;  // top left of the caption line
+  QRect footer;    // the "Page n of N" line
+};
+PrintPageLayout print_page_layout(int page_w, int page_h, int text_h);
 
 // "Marker-ECG Window: Sr.No.-" and the chosen file's name up to its ".t" (threshold log) or
 // ".m" (marker log).

@@ -47,7 +47,7 @@ Next attempt(CommandContext& c) {
   if (!build_programming(st) || !CRCCAL(st)) return local_error(c, "");
   if (!send_request(c)) return Next::LinkLost;
 
-  // The Part's own no-reply path: without an answer the link is taken as lost.
+  // The command's own no-reply path: without an answer the link is taken as lost.
   if (wait_for_reply(c, {kReqProgram}, kReplyWaitMs) == WaitOutcome::Nothing) return Next::LinkLost;
   const ReadOutcome r = read_reply(c, false, kLastReplyPosition);
   if (!r.crc_ok) {

@@ -10,6 +10,12 @@ bool is_byte(int v) { return v >= 0 && v <= 255; }
 
 }  // namespace
 
+std::optional<CommandLogHeader> implant_header(const ProgramState& st) {
+  if (!is_byte(st.model_id) || !is_byte(st.sn_hi) || !is_byte(st.sn_lo)) return std::nullopt;
+  return CommandLogHeader{std::uint8_t(st.model_id), std::uint8_t(st.sn_hi),
+                          std::uint8_t(st.sn_lo)};
+}
+
 QString command_log_failure_text(const QString& reason) {
   return QStringLiteral("The command log entry was not stored: ") + reason;
 }
@@ -73,24 +79,23 @@ void CommandLogWriter::write(ProgramState& st, bool plus) {
     return finish();
   }
 
-  if (!st.is_err_entry) {
-    for (int i = 7; i <= 9; ++i) {
-      if (!is_byte(st.param_buf[std::size_t(i)])) {
-        fail(QStringLiteral("parameter image element %1 holds %2, not a byte")
-                 .arg(i)
-                 .arg(st.param_buf[std::size_t(i)]));
-        return finish();
-      }
-    }
-    const CommandLogHeader h{std::uint8_t(st.param_buf[7]), std::uint8_t(st.param_buf[8]),
-                             std::uint8_t(st.param_buf[9])};
-    if (!file_.OPEN_log_file(st, kCommandLogExt, kLogHeaderLen, st.is_log_chosen) ||
-        !file_.write_record(1, encode_header(h))) {
-      fail(file_.error());
-      return finish();
-    }
-    file_.close();
+  // The header names the implant whose log this is, for every entry (an error entry included,
+  // so a log begun by one still has its header): the implant in hand, never the bytes some
+  // other reply left in param_buf.
+  const std::optional<CommandLogHeader> header = implant_header(st);
+  if (!header) {
+    fail(QStringLiteral("the implant's identification %1, %2, %3 is not three bytes")
+             .arg(st.model_id)
+             .arg(st.sn_hi)
+             .arg(st.sn_lo));
+    return finish();
   }
+  if (!file_.OPEN_log_file(st, kCommandLogExt, kLogHeaderLen, st.is_log_chosen) ||
+      !file_.write_record(1, encode_header(*header))) {
+    fail(file_.error());
+    return finish();
+  }
+  file_.close();
   st.is_err_entry = false;
 
   if (!file_.OPEN_log_file(st, kCommandLogExt, len, st.is_log_chosen)) {

@@ -1,14 +1,16 @@
 #pragma once
 // The command-log writer: stamps the caller's message with date and time, refreshes the log's
-// header (not for an error entry), appends the entry to the implant's log and to the log list,
-// and rebuilds the information panel from the log. A failure (a file that cannot be opened or
+// header, appends the entry to the implant's log and to the log list, and rebuilds the
+// information panel from the log. A failure (a file that cannot be opened or
 // written, an image element that is not a byte) is reported as what it is; the link is left
 // alone, and the list never shows an entry that is not on disk.
 
 #include <QDateTime>
 #include <QString>
+#include <optional>
 
 #include "link/command_log.h"
+#include "logs/command_log_format.h"
 #include "logs/implant_file.h"
 #include "logs/log_list_model.h"
 #include "logs/pacer_info.h"
@@ -54,6 +56,11 @@ class CommandLogWriter : public CommandLog {
   bool ok_ = true;
   QString error_;
 };
+
+// The header of the implant in hand's log: its identification byte and serial bytes; nullopt
+// when one of them is no byte. Every writer of a header uses it, so a log never names another
+// implant or a family code in place of the identification byte.
+std::optional<CommandLogHeader> implant_header(const ProgramState& st);
 
 // The message that heads a writer failure report.
 QString command_log_failure_text(const QString& reason);

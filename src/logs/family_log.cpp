@@ -3,6 +3,7 @@
 #include "link/text_scramble.h"
 #include "logs/command_log_format.h"
 #include "logs/command_log_reader.h"
+#include "logs/command_log_writer.h"
 #include "logs/log_paths.h"
 #include "models/model_family.h"
 
@@ -17,10 +18,14 @@ bool open_family_log(ProgramState& st, ImplantFile& file, LogListModel& list, QS
                           st.is_log_chosen))
     return failed();
   if (file.length() == 0) {
-    const CommandLogHeader h{std::uint8_t(st.model_code & 0xFF), std::uint8_t(st.sn_hi & 0xFF),
-                             std::uint8_t(st.sn_lo & 0xFF)};
+    const std::optional<CommandLogHeader> h = implant_header(st);
+    if (!h) {
+      if (error) *error = QStringLiteral("the implant's identification is not three bytes");
+      file.close();
+      return false;
+    }
     if (!file.OPEN_log_file(st, kCommandLogExt, kLogHeaderLen, st.is_log_chosen) ||
-        !file.write_record(1, encode_header(h)))
+        !file.write_record(1, encode_header(*h)))
       return failed();
   } else {
     for (const LogEntry& e : read_log_entries(file, plus))

@@ -8,8 +8,8 @@
 #include "logs/implant_file.h"
 #include "logs/log_list_model.h"
 
-// Opens the family's command log with its entry length. An empty log gets the header
-// model_code, sn_hi, sn_lo; otherwise its entries are listed (texts that begin with three
+// Opens the family's command log with its entry length. An empty log gets the header of the
+// implant in hand (identification byte, sn_hi, sn_lo); otherwise its entries are listed (texts that begin with three
 // blanks left out, the others trimmed). False, with the reason in *error, when the log cannot
 // be opened or written.
 bool open_family_log(ProgramState& st, ImplantFile& file, LogListModel& list, QString* error);

@@ -6,7 +6,7 @@
 #include "logs/command_log_format.h"
 #include "logs/command_log_reader.h"
 #include "logs/log_paths.h"
-#include "models/decode_dispatch.h"
+#include "logs/stored_entry.h"
 #include "models/model_family.h"
 
 void LogListHooks::report(const QString& text) {
@@ -67,11 +67,9 @@ LogRowOpen list1_dblclick(ProgramState& st, ImplantFile& file, LogListModel& lis
 
   LogRowOpen outcome = LogRowOpen::no_data;
   if (is_snapshot_kind(entry->kind)) {
-    const int count = plus ? 25 : kLogParamCount;
-    for (int i = 0; i < count; ++i)
-      st.param_buf[std::size_t(19 + i)] = entry->bytes[std::size_t(i)];
-    decode_para(st);
+    const std::optional<QString> damaged = decode_stored_entry(st, *entry, plus, st.log_path);
     hooks.update_screen();
+    if (damaged) hooks.report(*damaged);
     outcome = LogRowOpen::snapshot;
   } else if (is_stat_kind(entry->kind, plus)) {
     hooks.show_statistics(plus);

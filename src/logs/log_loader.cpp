@@ -13,6 +13,7 @@
 #include "logs/command_log_format.h"
 #include "logs/command_log_reader.h"
 #include "logs/log_paths.h"
+#include "logs/stored_entry.h"
 #include "models/decode_dispatch.h"
 #include "models/identification.h"
 #include "models/model_family.h"
@@ -83,6 +84,8 @@ LogLoad OpenLogFile(ProgramState& st, ImplantFile& file, LogListModel& list,
     st.model_id = id_byte;
     if (port_open) repeat_interface_handshake(st, *port);
   }
+  // Requests from now on go to the log's implant, never to the one before with this serial.
+  st.model_id_var = id_byte;
   if (port) port->set_receive_threshold(kReceiveThreshold);
   st.model_code = id_byte;
 
@@ -96,13 +99,29 @@ LogLoad OpenLogFile(ProgramState& st, ImplantFile& file, LogListModel& list,
     list.add_row(e.text);
   }
 
+  // What a file problem is about is shown before the message: the panel first.
+  auto shown = [&](LogLoad outcome, const std::optional<QString>& file_problem) {
+    hooks.clear_model_menu_set();
+    hooks.update_screen();
+    if (file_problem) hooks.report(*file_problem);
+    return outcome;
+  };
+  // No family reads this log's values: nothing of it is decoded, and nothing of the log before
+  // becomes this one's (no twin copy); the panel shows no values.
+  auto no_family = [&] {
+    st.model_code = 0;
+    return shown(LogLoad::no_family,
+                 QStringLiteral("The command log %1 names no pacemaker family this program "
+                                "knows (identification byte %2, serial number %3): its values "
+                                "cannot be shown.")
+                     .arg(log_file)
+                     .arg(id_byte)
+                     .arg(st.serial_no));
+  };
+
   // A log of only its header has no oldest entry: it is taken as an entry without parameters.
   const bool snapshot = !entries.empty() && is_snapshot_kind(entries.front().kind);
-  LogLoad outcome = LogLoad::nominal_set;
   if (snapshot) {
-    const int count = plus ? 25 : kLogParamCount;
-    for (int i = 0; i < count; ++i)
-      st.param_buf[std::size_t(19 + i)] = entries.front().bytes[std::size_t(i)];
     const Identification id = identify_from_log(id_byte, st.serial_no, true);
     if (id.outcome == IdOutcome::unknown_model) {
       const QString text = load_lang_string(st, 189);
@@ -113,24 +132,26 @@ LogLoad OpenLogFile(ProgramState& st, ImplantFile& file, LogListModel& list,
       hooks.show_unknown_model(text);
       return LogLoad::unknown_model;
     }
+    if (id.model_code == 0) return no_family();
     if (id.outcome == IdOutcome::wuno) hooks.show_model_name(QStringLiteral("Wuno"));
     st.model_code = id.model_code;
-    decode_para(st);
+    const std::optional<QString> damaged =
+        decode_stored_entry(st, entries.front(), plus, log_file);
     save_para(st);
-    outcome = id.model_code == 0 ? LogLoad::no_family : LogLoad::snapshot;
-  } else if (!apply_family_nominal(st, id_byte)) {
-    st.model_code = find_family(id_byte) ? id_byte : 0;
-    outcome = LogLoad::no_family;
+    return shown(LogLoad::snapshot, damaged);
   }
-  hooks.clear_model_menu_set();
-  hooks.update_screen();
-  return outcome;
+  if (!apply_family_nominal(st, id_byte)) return no_family();
+  // The nominal set names its own family's identification byte; the log's implant keeps its own.
+  st.model_id = id_byte;
+  st.model_id_var = id_byte;
+  return shown(LogLoad::nominal_set, std::nullopt);
 }
 
 namespace {
 
 LogLoad load_picked(ProgramState& st, const QString& picked, ImplantFile& file,
                     LogListModel& list, LogLoaderHooks& hooks) {
+  hooks.leave_implant();
   st.log_path = picked;
   st.log_base_path = base_path_of(picked);
   st.is_log_chosen = true;

@@ -27,6 +27,10 @@ class LogLoaderHooks {
   virtual void show_unknown_model(const QString& /*caption*/) {}
   virtual void clear_model_menu_set() {}
   virtual void update_screen() {}
+  // Another log is about to become the one in hand: what belonged to the implant before (its
+  // marker stream or ECG recording, its tool, threshold and statistics windows) goes first, while
+  // its own log is still the current one.
+  virtual void leave_implant() {}
   // A log that cannot be read or is damaged; the default shows it in the message box.
   virtual void report(const QString& text);
 };
@@ -37,11 +41,14 @@ enum class LogLoad {
   unreadable,     // the log could not be opened or read, or is shorter than its header
   snapshot,       // the parameters of the oldest entry were restored
   nominal_set,    // the family's nominal set was applied
-  no_family,      // the header names no family: nothing was applied
+  no_family,      // the header names no family: no values are shown, a file message says why
   unknown_model,  // the "Unknown Model" path
 };
 
-// OpenLogFile: st.log_path, st.log_base_path and st.is_log_chosen name the picked file.
+// OpenLogFile: st.log_path, st.log_base_path and st.is_log_chosen name the picked file. The log's
+// header is the implant in hand from now on: its identification byte addresses every request
+// (model_id and model_id_var) with its serial number, whatever nominal set the family gets. An
+// entry that cannot be read is reported as a problem of the file.
 LogLoad OpenLogFile(ProgramState& st, ImplantFile& file, LogListModel& list,
                     LogLoaderHooks& hooks);
 

@@ -4,6 +4,7 @@
 #include <QGroupBox>
 #include <QLabel>
 #include <QSlider>
+#include <algorithm>
 
 #include "mainwin/flat_button.h"
 
@@ -40,7 +41,7 @@ EcgFrames::EcgFrames(QWidget* parent, const QString& gain_text, const QString& l
   settings = new QFrame(parent);
   settings->setObjectName(QStringLiteral("Frecg"));
   settings->setFrameStyle(QFrame::Box);
-  label(settings, QStringLiteral("ECG Settings / Marker Annotation"))->setGeometry(6, 2, 270, 14);
+  title_ = label(settings, QStringLiteral("ECG Settings / Marker Annotation"));
 
   label(settings, gain_text)->setGeometry(6, 18, 70, 20);
   // The interface's gain runs 0..2; the search leaves it at 0.
@@ -96,12 +97,9 @@ EcgFrames::EcgFrames(QWidget* parent, const QString& gain_text, const QString& l
     QLabel** into;
   } cells[] = {
       {"A", "Laprd", &a_interval}, {"V", "Lvprd", &v_interval}, {"AV", "Lavprd", &av_interval}};
-  x = 8;
   for (const auto& c : cells) {
-    label(intervals, QString::fromLatin1(c.head))->setGeometry(x, 18, 60, 18);
+    heads_.push_back(label(intervals, QString::fromLatin1(c.head)));
     *c.into = label(intervals, QStringLiteral("0"), c.name);
-    (*c.into)->setGeometry(x, 38, 60, 20);
-    x += 66;
   }
 
   heart = label(parent, QStringLiteral("\u2665"), "picHR");
@@ -115,6 +113,20 @@ void EcgFrames::place(const PanelModel& pm) {
   settings->setGeometry(rect_of(pm, Ctl::Frecg));
   markers->setGeometry(rect_of(pm, Ctl::frmMrk));
   intervals->setGeometry(rect_of(pm, Ctl::Frcount));
+  // The sliders take what the frame's width leaves beside their labels and the gain figure.
+  const int slider_w = std::max(40, settings->width() - 80 - 40);
+  gain->setGeometry(80, 18, slider_w, 20);
+  level->setGeometry(80, 42, slider_w, 20);
+  gain_value->setGeometry(80 + slider_w + 6, 18, 30, 20);
+  close->move(settings->width() - 25, 2);
+  title_->setGeometry(6, 1, settings->width() - 12, 16);
+  // Three interval columns share the frame's inner width.
+  const int cell = std::max(20, (intervals->width() - 12) / 3);
+  QLabel* values[] = {a_interval, v_interval, av_interval};
+  for (int i = 0; i < 3; ++i) {
+    heads_[static_cast<std::size_t>(i)]->setGeometry(6 + i * cell, 18, cell - 4, 18);
+    values[i]->setGeometry(6 + i * cell, 38, cell - 4, 20);
+  }
   heart->setGeometry(rect_of(pm, Ctl::picHR));
   heart_rate->setGeometry(rect_of(pm, Ctl::lblHR));
   settings->raise();

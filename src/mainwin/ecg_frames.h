@@ -6,6 +6,7 @@
 // the main window hands the slider clicks to the ECG settings logic.
 
 #include <QString>
+#include <vector>
 
 #include "common/program_state.h"
 #include "mainwin/core/panel_model.h"
@@ -50,4 +51,8 @@ struct EcgFrames {
   QLabel* av_interval = nullptr;   // Lavprd
   QLabel* heart = nullptr;         // picHR
   QLabel* heart_rate = nullptr;    // lblHR
+
+ private:
+  QLabel* title_ = nullptr;
+  std::vector<QLabel*> heads_;  // "A", "V", "AV" over the interval figures
 };

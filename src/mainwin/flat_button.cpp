@@ -3,6 +3,7 @@
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPainterPath>
+#include <algorithm>
 
 #include "mainwin/core/twips.h"
 #include "mainwin/panel_colours.h"
@@ -87,6 +88,15 @@ QSize FlatButton::sizeHint() const {
   return QSize(fm.horizontalAdvance(caption_) + 16, fm.height() + 10);
 }
 
+QFont FlatButton::drawnFont() const {
+  QFont f = font();
+  const int room = width() - 6;
+  constexpr double kLegible = 8.0;
+  while (f.pointSizeF() > kLegible && QFontMetrics(f).horizontalAdvance(caption_) > room)
+    f.setPointSizeF(std::max(kLegible, f.pointSizeF() - 0.5));
+  return f;
+}
+
 void FlatButton::paintEvent(QPaintEvent*) {
   QPainter p(this);
   p.setRenderHint(QPainter::Antialiasing, false);
@@ -127,7 +137,7 @@ void FlatButton::paintEvent(QPaintEvent*) {
     p.drawRect(rect().adjusted(1, 1, -1, -1));
   }
 
-  p.setFont(font());
+  p.setFont(drawnFont());
   p.setPen(isEnabled() ? colour_of(fore_) : pal.color(QPalette::Disabled, QPalette::WindowText));
   const QRect text = rect().adjusted(2, 1, -2, -1).translated(sunken ? 1 : 0, sunken ? 1 : 0);
   p.drawText(text, Qt::AlignCenter | Qt::TextWordWrap, caption_);

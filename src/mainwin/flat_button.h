@@ -39,6 +39,9 @@ class FlatButton : public QWidget {
   void apply(const PanelControl& c);
 
   QSize sizeHint() const override;
+  // The font the caption is drawn in: the button's own, made smaller (never below 8 pt) while
+  // the caption would not fit on one line between the edges.
+  QFont drawnFont() const;
 
  signals:
   void clicked();

@@ -13,11 +13,14 @@
 #include <QMenu>
 #include <QMenuBar>
 #include <QScreen>
+#include <QWindow>
 #include <QSlider>
 #include <QStatusBar>
 #include <QTableWidget>
 #include <QTime>
 #include <QToolBar>
+#include <QLayout>
+#include <cstdlib>
 
 #include "common/message_box.h"
 #include "link/lang_strings.h"
@@ -92,6 +95,22 @@ bool implant_auto_measure_on(const ProgramState& st) {
   }
 }
 
+// Counts the mouse presses that land in one window, whichever of its widgets takes them.
+class PressCounter : public QObject {
+ public:
+  PressCounter(QWidget* window, int& count) : QObject(window), window_(window), count_(count) {}
+  bool eventFilter(QObject* watched, QEvent* e) override {
+    if (e->type() == QEvent::MouseButtonPress && watched->isWidgetType() &&
+        static_cast<QWidget*>(watched)->window() == window_)
+      ++count_;
+    return false;
+  }
+
+ private:
+  QWidget* window_;
+  int& count_;
+};
+
 }  // namespace
 
 MainWindow::MainWindow(ProgramState& st, QWidget* parent) : QMainWindow(parent), st_(st) {
@@ -102,6 +121,8 @@ MainWindow::MainWindow(ProgramState& st, QWidget* parent) : QMainWindow(parent),
   build_status_bar();
   build_central();
 
+  // Counts the presses inside this window (see activate_main).
+  qApp->installEventFilter(new PressCounter(this, presses_));
   timer1_.setSingleShot(true);
   timer1_.setInterval(100);
   connect(&timer1_, &QTimer::timeout, this, [this] { set_command_states(false, false); });
@@ -259,6 +280,37 @@ void MainWindow::build_toolbar() {
   }
 }
 
+int MainWindow::toolbar_width() const {
+  int w = 2 * tb1_->contentsMargins().left() + 16;
+  for (QAction* a : tb1_->actions()) {
+    if (!a->isVisible()) continue;
+    if (QWidget* b = tb1_->widgetForAction(a)) w += b->sizeHint().width() + tb1_->layout()->spacing();
+  }
+  return w;
+}
+
+// Every toolbar button stays in view, none behind the overflow arrow: on a narrow screen the
+// names of two or more words break onto two lines, then the text and the icons get smaller.
+void MainWindow::fit_toolbar(int width) {
+  const QList<QAction*> actions = tb1_->actions();
+  for (QAction* a : actions) a->setIconText(a->text());
+  if (toolbar_width() <= width) return;
+  for (QAction* a : actions) {
+    const QString t = a->text();
+    const qsizetype mid = t.size() / 2;
+    qsizetype best = -1;
+    for (qsizetype i = 0; i < t.size(); ++i)
+      if (t[i] == u' ' && (best < 0 || std::abs(i - mid) < std::abs(best - mid))) best = i;
+    if (best > 0) a->setIconText(t.left(best) + u'\n' + t.mid(best + 1));
+  }
+  if (toolbar_width() <= width) return;
+  QFont f = tb1_->font();
+  f.setPointSizeF(8);
+  tb1_->setFont(f);
+  if (toolbar_width() <= width) return;
+  tb1_->setIconSize(QSize(16, 16));
+}
+
 // The keyboard's lock state is polled with the clock: no key event reaches the window while
 // another application has the focus.
 void MainWindow::show_lock_keys() {
@@ -287,9 +339,22 @@ void MainWindow::build_central() {
   central_ = new QWidget(this);
   setCentralWidget(central_);
   panel_ = new ParamPanel(view_.panel, central_);
+  panel_->setObjectName(QStringLiteral("fpar"));
+  connect(panel_, &ParamPanel::hint, this, [this](const QString& text) {
+    view_.status[0] = text;
+    status_[0]->setText(text);
+  });
+  // A press on the bare panel takes the highlight off the last parameter button.
+  connect(panel_, &ParamPanel::bareClicked, this, [this] {
+    WindowRegistry reg(view_.panel, *this);
+    chk_active_ctrl(reg, active_, ctrl_id(Ctl::fpar));
+    refresh();
+  });
   connect(panel_, &ParamPanel::clicked, this, [this](Ctl c) {
     WindowRegistry reg(view_.panel, *this);
-    chk_active_ctrl(reg, active_, ctrl_id(c));
+    // The options dialog's openers leave the highlight where it is.
+    if (!services_.keeps_highlight || !services_.keeps_highlight(c))
+      chk_active_ctrl(reg, active_, ctrl_id(c));
     if (services_.panel_clicked) services_.panel_clicked(c);
     refresh();
   });
@@ -349,8 +414,10 @@ void MainWindow::build_central() {
   list1_->setEditTriggers(QAbstractItemView::NoEditTriggers);
   list1_->setWordWrap(true);
   pacer_frame_ = new QFrame(central_);
+  pacer_frame_->setObjectName(QStringLiteral("fraPacerInfo"));
   pacer_frame_->setFrameStyle(QFrame::Box);
   pacer_info_ = new QLabel(pacer_frame_);
+  pacer_info_->setObjectName(QStringLiteral("lblPacerInfo"));
   pacer_info_->setAlignment(Qt::AlignLeft | Qt::AlignTop);
   const Ctl buttons[] = {Ctl::tbLvint, Ctl::tbLvprg, Ctl::tbLvcancel};
   for (int i = 0; i < 3; ++i) {
@@ -431,7 +498,10 @@ void MainWindow::place_widgets() {
 
 void MainWindow::load() {
   QScreen* screen = this->screen() ? this->screen() : QGuiApplication::primaryScreen();
-  const QRect avail = screen->availableGeometry();
+  // The client area is what the screen leaves inside the window's frame.
+  create();
+  const QMargins frame = windowHandle() ? windowHandle()->frameMargins() : QMargins();
+  const QRect avail = screen->availableGeometry().marginsRemoved(frame);
   view_.screen = ScreenSize{double(screen->geometry().width()), double(screen->geometry().height()),
                             kTwipsPerPixel, kTwipsPerPixel};
   // The central area of the maximised window: the toolbar sits above it, so its coordinates
@@ -447,6 +517,7 @@ void MainWindow::load() {
   main_load(st_, view_, active_, win, QDate::currentDate());
   // Without a window manager "maximised" means nothing: take the screen's room ourselves.
   setGeometry(avail);
+  fit_toolbar(avail.width());
   view_.status[5] = QTime::currentTime().toString(QStringLiteral("h:mm AP"));
   show_lock_keys();
   clear_log_grid();
@@ -468,15 +539,20 @@ WinId MainWindow::window_id(QWidget* window) {
 
 void MainWindow::set_active_window(QWidget* window) {
   if (!window) return;
+  opened_at_press_ = presses_;
   WindowRegistry reg(view_.panel, *this, &windows_);
   set_active_frm(reg, active_, window_id(window));
 }
 
 void MainWindow::activate_main() {
   if (!loaded_) load();
-  // Coming back to the main window closes the secondary window left open (a value picker).
+  // Coming back to the main window closes the secondary window left open (a value picker),
+  // unless the click that brought the main window back opened that window: the window system
+  // may report the activation only after the click's picker is up.
   WindowRegistry reg(view_.panel, *this, &windows_);
-  if (active_.active_frm != kNoWin) reg.unload_window(active_.active_frm);
+  const bool opened_by_this_click = presses_ > 0 && opened_at_press_ == presses_;
+  opened_at_press_ = -1;
+  if (active_.active_frm != kNoWin && !opened_by_this_click) reg.unload_window(active_.active_frm);
   if (first_activation(st_, view_, active_, *this, *this, text())) refresh();
 }
 
@@ -541,6 +617,10 @@ void MainWindow::chk_model_menu() {
 }
 
 void MainWindow::choose_model(int index) {
+  if (st_.command_running) {
+    refresh();  // the menu tick stays where it was
+    return;
+  }
   Model_select(st_, index, *this);
   refresh();
 }
@@ -787,6 +867,14 @@ bool MainWindow::eventFilter(QObject* watched, QEvent* e) {
 // ---------------------------------------------------------------------------------------------
 // Models menu
 
+void MainWindow::stop_marker_stream() {
+  if (services_.end_stream_and_recording) services_.end_stream_and_recording();
+}
+
+void MainWindow::close_implant_windows() {
+  if (services_.close_implant_windows) services_.close_implant_windows();
+}
+
 void MainWindow::clear_panel_and_log_grid() {
   // The rate-response box unchecked, as its click leaves it: "Show", detail frame hidden.
   view_.panel[Ctl::butRR].value = 0;
@@ -798,7 +886,7 @@ void MainWindow::clear_panel_and_log_grid() {
 
 void MainWindow::show_no_implant() {
   view_.panel[Ctl::sno].caption = QStringLiteral("-----");
-  view_.panel[Ctl::bats].caption = QStringLiteral("---");
+  set_battery_caption(st_, view_.panel, QStringLiteral("---"));
 }
 
 void MainWindow::move_menu_tick(int from, int to) { move_model_tick(view_.cmds, from, to); }

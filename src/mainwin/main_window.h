@@ -77,9 +77,16 @@ class MainWindow : public QMainWindow,
     // A parameter button was clicked (after the highlight moved to it), or the mouse went down
     // in it at x, y (twips of the button).
     std::function<void(Ctl)> panel_clicked;
+    // True for a parameter button whose click leaves the highlight where it is (the openers of
+    // the options dialog).
+    std::function<bool(Ctl)> keeps_highlight;
     std::function<void(Ctl, double, double)> panel_mouse_down;
     // The longevity window reloads when it is open and a family is chosen from the menu.
     std::function<void()> reload_longevity;
+    // A change of family from the Models menu: the marker stream or ECG recording of the implant
+    // before goes off, and the windows that belonged to it close.
+    std::function<void()> end_stream_and_recording;
+    std::function<void()> close_implant_windows;
     // ecgSize.Click: the strip over the lower half of the panel or below it.
     std::function<void()> toggle_strip_size;
     // ecgGain.Click and ecgSldr.Click with the slider's new position.
@@ -133,7 +140,8 @@ class MainWindow : public QMainWindow,
   // FREZ1.Click: the live strip stops or resumes scrolling.
   void freeze_clicked();
   void chk_model_menu();
-  // The Models menu entry chosen (mod0.Click).
+  // The Models menu entry chosen (mod0.Click); refused while an implant command runs, whose
+  // exchange belongs to the family in hand.
   void choose_model(int index);
   // The billboard's timer found the exit pending: close again.
   void close_pending_exit();
@@ -178,6 +186,8 @@ class MainWindow : public QMainWindow,
   void unload_all() override;
   void end_running_tests() override;
   // ModelSelectHooks
+  void stop_marker_stream() override;
+  void close_implant_windows() override;
   void clear_panel_and_log_grid() override;
   void show_no_implant() override;
   void move_menu_tick(int from, int to) override;
@@ -200,6 +210,8 @@ class MainWindow : public QMainWindow,
   TextLookup text() const;
   void build_menus();
   void build_toolbar();
+  void fit_toolbar(int width);
+  int toolbar_width() const;
   void build_status_bar();
   void show_lock_keys();
   void build_central();
@@ -238,6 +250,8 @@ class MainWindow : public QMainWindow,
 
   QTimer timer1_;  // first command states, 100 ms after load
   QTimer clock_;   // status bar clock
+  int presses_ = 0;          // mouse presses inside the window so far
+  int opened_at_press_ = -1;  // presses_ when the remembered secondary window was shown
   bool loaded_ = false;
   bool closed_ = false;
 };

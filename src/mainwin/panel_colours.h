@@ -9,6 +9,7 @@ inline QColor colour_of(PanelColour c) {
   switch (c) {
     case PanelColour::Blue: return QColor(0, 0, 255);
     case PanelColour::Red: return QColor(255, 0, 0);
+    case PanelColour::Green: return QColor(0, 128, 0);
     case PanelColour::Black: break;
   }
   return QColor(0, 0, 0);

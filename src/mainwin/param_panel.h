@@ -10,6 +10,7 @@
 #include "mainwin/core/panel_model.h"
 
 class FlatButton;
+class QGroupBox;
 
 Q_DECLARE_METATYPE(Ctl)
 
@@ -33,10 +34,22 @@ class ParamPanel : public QWidget {
   void mouseUp(Ctl c, Qt::MouseButton button, Qt::KeyboardModifiers shift, double x, double y);
   // A check box was clicked; `value` is the state it asks for (0 or 1).
   void checkClicked(Ctl c, int value);
+  // The mouse moved over a group that has a status-bar hint, or over the bare panel.
+  void hint(const QString& text);
+  // A press on the bare panel between the groups.
+  void bareClicked();
+
+ protected:
+  bool eventFilter(QObject* watched, QEvent* e) override;
+  void mouseMoveEvent(QMouseEvent* e) override;
+  void mousePressEvent(QMouseEvent* e) override;
 
  private:
   QWidget* create(Ctl c, QWidget* frame);
   void apply(Ctl c);
+  void fit_frame(Ctl frame);
+  void flow_features();
+  static int title_height(const QGroupBox* box);
 
   const PanelModel& model_;
   std::array<QWidget*, kCtlCount> widgets_{};

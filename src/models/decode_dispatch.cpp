@@ -40,7 +40,10 @@ DecodeOutcome run_decoder(DecodeFn decoder, ProgramState& st) {
 
 DecodeOutcome decode_para(ProgramState& st) {
   const ModelFamily* family = find_family(st.model_code);
-  return run_decoder(family ? family->decoder : nullptr, st);
+  const DecodeFn decoder = family ? family->decoder : nullptr;
+  // Also a decoder ended by a fault has replaced some values.
+  if (decoder) st.params_reloaded = true;
+  return run_decoder(decoder, st);
 }
 
 DecodeOutcome decode_para_thr(ProgramState& st) {

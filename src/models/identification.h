@@ -10,6 +10,18 @@ enum class IdOutcome {
   unknown_model,  // byte 14 with a serial number above 50000: "Unknown Model", model_code 1
 };
 
+// Who the implant in hand is: family, identification byte and serial number. Whatever was opened
+// or read for one identity does not carry over to another.
+struct ImplantIdentity {
+  int model_code = 0;
+  int model_id = 0;
+  int serial_no = 0;
+  bool operator==(const ImplantIdentity&) const = default;
+};
+inline ImplantIdentity implant_identity(const ModelState& st) {
+  return {st.model_code, st.model_id, st.serial_no};
+}
+
 struct Identification {
   int model_code = 0;
   IdOutcome outcome = IdOutcome::no_family;

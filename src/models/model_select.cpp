@@ -7,9 +7,9 @@
 void ModelSelectHooks::cancel(ProgramState& st) { restore_from_twins(st); }
 
 bool Model_select(ProgramState& st, int index, ModelSelectHooks& hooks) {
-  hooks.clear_log_choice();
+  st.is_log_chosen = false;
   hooks.stop_marker_stream();
-  hooks.unload_threshold_window();
+  hooks.close_implant_windows();
   hooks.clear_panel_and_log_grid();
 
   st.sn_hi = 255;

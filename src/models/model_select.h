@@ -8,12 +8,12 @@
 class ModelSelectHooks {
  public:
   virtual ~ModelSelectHooks() = default;
-  // is_log_chosen := 0: the log path is built from family and serial number from now on.
-  virtual void clear_log_choice() {}
-  // When the marker stream runs: switch it off and wait (bounded) until the billboard closes.
+  // When the marker stream or an ECG recording runs: switch it off, so that nothing of the
+  // implant before is recorded into the new family's files.
   virtual void stop_marker_stream() {}
-  // Unload the threshold window when it is loaded.
-  virtual void unload_threshold_window() {}
+  // Close the windows that belong to the implant before: the threshold test (through its own
+  // end), temporary pacing, the tool and statistics windows and the recording viewer.
+  virtual void close_implant_windows() {}
   // Clear the rate-response "Show" box and the log grid (row count 0).
   virtual void clear_panel_and_log_grid() {}
   // listed_serial := 0; serial label "-----", battery label "---".
@@ -32,6 +32,8 @@ class ModelSelectHooks {
   virtual void reload_longevity() {}
 };
 
-// Models menu entry `index` chosen (mod0.Click). An index outside 0..20 applies no nominal set;
-// the other steps run with the family in force. Returns whether a nominal set was applied.
+// Models menu entry `index` chosen (mod0.Click). A log picked in the log browser is no longer in
+// use (is_log_chosen := 0): the family's files are found by family and serial number from now
+// on. An index outside 0..20 applies no nominal set; the other steps run with the family in
+// force. Returns whether a nominal set was applied.
 bool Model_select(ProgramState& st, int index, ModelSelectHooks& hooks);

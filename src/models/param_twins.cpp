@@ -14,6 +14,7 @@ void save_para(ModelState& st) {
   st.pm.dyn_avi_on = twin_of_flag(st.par.dyn_avi_on);
   st.pm.arc_on = twin_of_flag(st.par.arc_on);
   st.pm.mri_on = twin_of_flag(st.par.mri_on);
+  st.params_reloaded = true;
 }
 
 void restore_from_twins(ModelState& st) {
@@ -21,4 +22,5 @@ void restore_from_twins(ModelState& st) {
   st.par.dyn_avi_on = st.pm.dyn_avi_on == 1 ? -1 : 0;
   st.par.arc_on = st.pm.arc_on == 1 ? -1 : 0;
   st.par.mri_on = st.pm.mri_on != 0 ? -1 : 0;
+  st.params_reloaded = true;
 }

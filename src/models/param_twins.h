@@ -5,6 +5,7 @@
 #include "common/state/model_state.h"
 
 // Copies the 71 working values into their twins, in the fixed order; params_changed untouched.
+// Both copies mark the working set as reloaded (params_reloaded).
 void save_para(ModelState& st);
 
 // Cancel's copy: every working value from its twin; the 1/0 twins of dyn_avi_on and arc_on

@@ -65,10 +65,13 @@ std::optional<Opening> PanelControls::open_rate(Ctl button, bool ms) {
   if (ms) act_.chk_active_ctrl();
   if (plus(c)) st_.sel_param = ms ? 26 : 20;
   OpenRequest r = request(frtms ? PickerKind::Frtms : PickerKind::Frt, st_.sel_param);
-  if (dual_chamber(c)) r.height_twips = 3705;
   if (plus(c) && !ms) r.height_twips = 6885;
   r.title = act_.text(5) + (ms ? " (ms)" : " (BPM)");
   return open(button, r, ms ? 200 : -200);
+}
+
+bool PanelControls::opens_options_dialog(Ctl b) const {
+  return b == Ctl::butLdMon || (b == Ctl::btAM && in(st_.model_code, {16, 19, 21, 24, 28}));
 }
 
 std::optional<Opening> PanelControls::click(Ctl b) {
@@ -312,7 +315,7 @@ std::optional<Opening> PanelControls::click(Ctl b) {
 
     // ---- automatic measurement, lead monitor and switches ----
     case Ctl::btAM:
-      if (in(c, {16, 19, 21, 24, 28})) {
+      if (opens_options_dialog(b)) {
         st_.sel_options = 1;
         const auto at = picker_place(pm_, b, act_.toolbar_height_px(), st_.mouse_x, st_.mouse_y, 200);
         act_.open_options(at.left, at.top);

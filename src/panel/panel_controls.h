@@ -26,6 +26,11 @@ class PanelControls {
   // Mouse-down inside a parameter button (x, y: the click point in the button, twips).
   void mouse_down(Ctl button, double x, double y);
 
+  // The buttons that open the options dialog (lead monitor; automatic measurement on 16, 19, 21,
+  // 24 and 28): their click moves no highlight, and the dialog is not closed by coming back to
+  // the main window.
+  bool opens_options_dialog(Ctl button) const;
+
   // Click of a parameter button or toggle. Returns what was opened, if a picker was.
   std::optional<Opening> click(Ctl button);
 

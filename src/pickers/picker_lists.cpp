@@ -239,8 +239,16 @@ OfferList rate_bpm_offers(int c, int sel_param, int serial_no) {
   };
   auto plus_rate = [](int i) { return with_blank(30 + 2 * i); };
   switch (sel_param) {
-    case 0: add_range(l, 0, single_last, tag_caption); break;
-    case 2: add_range(l, 0, single_last, [](int i) { return design_tooltip(List::Frt_sp, i); }); break;
+    case 0:
+      // Family 9 from serial 9000 to 9050: the list is filled to 64, the window shows the first
+      // five rows (in milliseconds the first four).
+      if (single_last == 64) l.window_height = 3990;
+      add_range(l, 0, single_last, tag_caption);
+      break;
+    case 2:
+      if (single_last == 64) l.window_height = 3360;
+      add_range(l, 0, single_last, [](int i) { return design_tooltip(List::Frt_sp, i); });
+      break;
     case 20:
       l.window_height = 6885;
       add_range(l, 0, 75, plus_rate);
@@ -330,7 +338,10 @@ OfferList refr_offers(int c) {
 
 OfferList urate_offers(int c, int sel_param) {
   OfferList l;
-  if (single_chamber(c)) {
+  // The single-chamber list serves every code outside the other groups too (an implant of no
+  // known family, code 0), as its opener shows that picker for them.
+  const bool other_group = dual_chamber(c) || in(c, {12, 24}) || plus(c) || single_rr(c);
+  if (single_chamber(c) || (!other_group && sel_param == 1)) {
     add_range(l, 0, 27, [](int i) { return design_caption(List::furs_surs, i); });
     return l;
   }

@@ -271,7 +271,7 @@ OfferList PickerModel::offers_for(const OpenRequest& req) const {
     case PickerKind::Furd: return urate_offers(c, sel);
     case PickerKind::furs:
       if (sel >= 22 && sel <= 25) return time_offers(sel);
-      return single_chamber(c) ? urate_offers(c, sel) : OfferList{};
+      return urate_offers(c, sel);
     case PickerKind::Futr: return upper_mode_offers(sel);
   }
   return {};

@@ -1,5 +1,6 @@
 #include "reports/followup_pdf.h"
 
+#include "reports/report_body.h"
 #include "reports/report_doc.h"
 
 namespace {
@@ -14,9 +15,7 @@ void build(ReportDoc& doc, const FollowupSheet& s, const QString& logo_file) {
   kzqPDF& p = doc.pdf();
   const double W = doc.W();
   const double x0 = 15, y0 = 15;
-  double lw = 0, lh = 0;
-  p.PDFImage(logo_file, x0 + 25, y0 + 5, lw, lh);
-  const double L = p.PDFImageWidth(logo_file);
+  const double L = place_logo(p, logo_file, x0 + 25, y0 + 5);
 
   p.PDFSetDrawColor(QVariant(qint64(kBlack)));
   p.PDFSetDrawMode(0);
@@ -25,8 +24,11 @@ void build(ReportDoc& doc, const FollowupSheet& s, const QString& logo_file) {
   p.PDFSetFont(0, 18, 2);
   p.PDFSetTextColor(QVariant(qint64(kBlack)));
   p.PDFSetAlignement(1);
-  p.PDFTextOut(s.hospital, L + 55, 55);
-  p.PDFTextOut(s.unit, L + 55, p.PDFGetY() + 5);
+  // Hospital and unit stay inside their box: one line each, smaller when long.
+  const auto one_line = [](QString t) { return t.replace(QStringLiteral("\r\n"), QStringLiteral(" ")); };
+  text_within(p, one_line(s.hospital), L + 55, 55, W / 1.5 - 10);
+  p.PDFSetFont(0, 18, 2);
+  text_within(p, one_line(s.unit), L + 55, p.PDFGetY() + 5, W / 1.5 - 10);
 
   p.PDFSetDrawColor(QVariant(qint64(kBlue)));
   p.PDFSetDrawMode(1);
@@ -35,7 +37,7 @@ void build(ReportDoc& doc, const FollowupSheet& s, const QString& logo_file) {
   p.PDFSetAlignement(1);
   p.PDFSetFont(0, 16, 2);
   p.PDFSetTextColor(QVariant(qint64(kBlack)));
-  p.PDFTextOut(s.title, x0 + 75, p.PDFGetY() + 20);
+  text_within(p, s.title, x0 + 75, p.PDFGetY() + 20, W - 25 - (x0 + 75));
 
   // Contact data, two columns from one top.
   p.PDFSetTextColor(QVariant(qint64(kBlack)));
@@ -44,33 +46,41 @@ void build(ReportDoc& doc, const FollowupSheet& s, const QString& logo_file) {
   const int top = p.PDFGetY() + 20;
   p.PDFTextOut(QStringLiteral("Patient Name:"), xl, top);
   const int xv = p.PDFGetX() + 20;
-  p.PDFTextOut(s.patient_name, xv, top);
+  const double xr = xv + 190;
+  // Every value stays within its column: the left ones before the right column's labels, the
+  // right ones inside the page frame.
+  const double left_width = xr - 10 - xv;
+  const auto value = [&](const QString& text, double x, double y, double width) {
+    text_within(p, text, x, y, width);
+    p.PDFSetFont(0, 11, 0);
+  };
+  value(s.patient_name, xv, top, left_width);
   int y = p.PDFGetY() + 5;
   p.PDFTextOut(QStringLiteral("ID No.:"), xl, y);
-  p.PDFTextOut(s.id_no, xv, y);
+  value(s.id_no, xv, y, left_width);
   y = p.PDFGetY() + 5;
   p.PDFTextOut(QStringLiteral("Birth Date:"), xl, y);
-  p.PDFTextOut(s.birth_date, xv, y);
+  value(s.birth_date, xv, y, left_width);
   y = p.PDFGetY() + 5;
   p.PDFTextOut(QStringLiteral("Adress:"), xl, y);
-  xLineTxtPDF(p, s.address, xv, y);
+  xLineTxtPDF(p, s.address, xv, y, left_width);
   const int left_end = p.PDFGetY();
 
-  const double xr = xv + 190;
   p.PDFTextOut(QStringLiteral("Cell Phone:"), xr, top);
   const int xw = p.PDFGetX() + 40;
-  p.PDFTextOut(s.cell_phone, xw, top);
+  const double right_width = W - 25 - xw;
+  value(s.cell_phone, xw, top, right_width);
   y = p.PDFGetY() + 5;
   p.PDFTextOut(QStringLiteral("Home Phone:"), xr, y);
-  p.PDFTextOut(s.home_phone, xw, y);
+  value(s.home_phone, xw, y, right_width);
   y = p.PDFGetY() + 5;
   p.PDFTextOut(QStringLiteral("EMail:"), xr, y);
-  p.PDFTextOut(s.email, xw, y);
+  value(s.email, xw, y, right_width);
   y = p.PDFGetY() + 5;
   p.PDFTextOut(QStringLiteral("Implant/Replacement"), xr, y);
   y = p.PDFGetY() + 5;
   p.PDFTextOut(QStringLiteral(" Date:"), xr, y);
-  p.PDFTextOut(s.implant_date, xw, y);
+  value(s.implant_date, xw, y, right_width);
 
   int banner_y = p.PDFGetY() + 10;
   if (banner_y < left_end) banner_y = left_end;
@@ -124,6 +134,30 @@ void build(ReportDoc& doc, const FollowupSheet& s, const QString& logo_file) {
 }
 
 }  // namespace
+
+void fill_followup_grid(FollowupSheet& s, int model_code,
+                        const std::function<QString(const QString&)>& text) {
+  s.sti_thr_ra = text(QStringLiteral("thrimpl"));
+  s.sti_thr_rv = text(QStringLiteral("Vthrimpl"));
+  s.sen_thr_ra = text(QStringLiteral("thr3mnth"));
+  s.sen_thr_rv = text(QStringLiteral("Vthr3mnth"));
+  s.a_imp = text(QStringLiteral("aimp"));
+  s.v_imp = text(QStringLiteral("vimp"));
+  s.a_amp = s.v_amp = s.a_sens = s.v_sens = QString();
+  if (report_two_chambers(model_code)) {
+    s.a_amp = text(QStringLiteral("Label2(5)"));
+    s.a_sens = text(QStringLiteral("Label2(7)"));
+    s.v_amp = text(QStringLiteral("Label2(11)"));
+    s.v_sens = text(QStringLiteral("Label2(13)"));
+  } else {
+    const bool atrial = report_atrial_mode(text(QStringLiteral("Label2(25)")));
+    (atrial ? s.a_amp : s.v_amp) = text(QStringLiteral("Label2(5)"));
+    (atrial ? s.a_sens : s.v_sens) = text(QStringLiteral("Label2(7)"));
+  }
+  s.av_delay = text(QStringLiteral("Label2(17)"));
+  s.pv_delay = text(QStringLiteral("Label2(33)"));
+  s.bat_life = text(QStringLiteral("lblLifeVal"));
+}
 
 bool make_followup_pdf(const FollowupSheet& s, const QString& path, const QString& afm_folder,
                        const QString& logo_file, QString* error) {

@@ -5,6 +5,7 @@
 
 #include <QString>
 #include <array>
+#include <functional>
 
 struct FollowupSheet {
   QString hospital, unit;  // report window texts for the header
@@ -23,7 +24,14 @@ struct FollowupSheet {
   QString comments;
 };
 
+// Fills the sheet's grid from the report window (text(name) gives a box's text or a preview
+// cell's caption): every value in its own chamber's column. On two-chamber implants the atrial
+// values are the preview's first column and the ventricular ones its second; a single-chamber
+// implant's values go to the chamber its mode paces.
+void fill_followup_grid(FollowupSheet& s, int model_code,
+                        const std::function<QString(const QString&)>& text);
+
 // Writes the sheet to path with the metric files of afm_folder and the logo file. False with
-// the reason in error when the build failed (the file is then unfinished).
+// the reason in error when the build failed: path is then left as it was.
 bool make_followup_pdf(const FollowupSheet& s, const QString& path, const QString& afm_folder,
                        const QString& logo_file, QString* error = nullptr);

@@ -7,6 +7,7 @@
 #include <memory>
 
 #include "docwriters/kzq_pdf.h"
+#include "reports/aside_file.h"
 
 struct ReportDocStyle {
   long layout_mode = 1;      // 1 one column, 3 no page layout entry
@@ -17,8 +18,9 @@ struct ReportDocStyle {
 
 class ReportDoc {
  public:
-  // Opens the writer on path with the metric files of afm_folder. Throws PdfError when the file
-  // or the metric folder cannot be used.
+  // Opens the writer on an aside file next to path with the metric files of afm_folder; path
+  // itself is written by finish() only. Throws PdfError when the file or the metric folder
+  // cannot be used.
   ReportDoc(const QString& path, const QString& afm_folder, const ReportDocStyle& style);
 
   kzqPDF& pdf() { return *pdf_; }
@@ -27,10 +29,16 @@ class ReportDoc {
 
   // Page number and frame as the style says, then the page is closed.
   void page_end();
-  // Writes the file.
+  // Ends the document and puts the whole file in place of path (owner-only access). Throws
+  // PdfError when it cannot. A document never finished leaves path untouched.
   void finish();
 
+  // Ends the page and opens the next one when less than room (points) is left above the frame's
+  // foot from y; returns the y to go on at.
+  double room(double y, double needed);
+
  private:
+  AsideFile aside_;  // outlives the writer, which still holds it open while destroyed
   std::unique_ptr<kzqPDF> pdf_;
   ReportDocStyle style_;
   double w_ = 0;
@@ -51,5 +59,17 @@ inline void drawTextWithRectangle(kzqPDF& pdf, const QString& text, long fill_co
 }
 
 // The text cut at every CR LF and into pieces of 23 characters, one output line each, at a
-// pitch of 11 units from y; returns the number of lines drawn.
-int xLineTxtPDF(kzqPDF& pdf, const QString& text, double x, double y);
+// pitch of 11 units from y; a piece wider than max_width (when given) is cut further so every
+// line stays within it. Returns the number of lines drawn.
+int xLineTxtPDF(kzqPDF& pdf, const QString& text, double x, double y, double max_width = 0);
+
+// The largest size from size down to 5 points at which text in the current font fits width.
+int fitting_size(kzqPDF& pdf, const QString& text, double width, int size);
+
+// One line of text at (x, y) in the current font, made smaller when needed to fit width.
+void text_within(kzqPDF& pdf, const QString& text, double x, double y, double width);
+
+// Places the logo at (x, y) at its own size and returns its width in points; 0 without placing
+// anything (and without the writer's message boxes) when the file is missing or no JPEG the
+// writer takes. The logo is installed with the program, so this is logged as a fault.
+double place_logo(kzqPDF& pdf, const QString& logo_file, double x, double y);

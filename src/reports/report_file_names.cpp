@@ -1,8 +1,8 @@
 #include "reports/report_file_names.h"
 
+#include <QDir>
 #include <QFileInfo>
 
-#include "link/text_scramble.h"
 #include "logs/log_paths.h"
 
 QString default_report_file_name(int model_code, int serial_no, const QString& ending) {
@@ -10,25 +10,32 @@ QString default_report_file_name(int model_code, int serial_no, const QString& e
   return log_root() + QLatin1Char('/');
 }
 
-namespace {
-
-bool file_exists(const QString& path) {
-  const QFileInfo fi(path);
-  return fi.exists() && !fi.isDir();
-}
-
-}  // namespace
-
-std::optional<QString> free_jpeg_name(const QString& wanted) {
-  QString name = wanted;
-  int counter = 0;
-  while (file_exists(name)) {
-    const qsizetype cut = counter == 0 ? name.indexOf(QStringLiteral(".jpg"))
-                                       : name.lastIndexOf(QLatin1Char('_'));
-    if (cut < 0 || counter >= 255) return std::nullopt;
-    const QString stem = trim_blanks(name.left(cut));
-    ++counter;
-    name = stem + QStringLiteral("_ ") + QString::number(counter) + QStringLiteral(".jpg");
+DocumentTarget document_target(const QString& chosen, const QString& ext,
+                               const QString& program_dir) {
+  const auto refuse = [&](const QString& why) { return DocumentTarget{QString(), why}; };
+  if (chosen.trimmed().isEmpty()) return refuse(QStringLiteral("No file name was given."));
+  QFileInfo fi(chosen);
+  if (fi.isDir()) return refuse(QStringLiteral("%1 is a folder.").arg(chosen));
+  QString path = chosen;
+  const QString suffix = fi.suffix().toLower();
+  const QString want = ext.mid(1).toLower();
+  const bool ok_suffix = suffix == want || (want == QLatin1String("jpg") && suffix == "jpeg");
+  if (fi.fileName().startsWith(QLatin1Char('.')) || fi.fileName().isEmpty())
+    return refuse(QStringLiteral("%1 is not a document name.").arg(chosen));
+  if (suffix.isEmpty()) {
+    path += ext;
+    fi = QFileInfo(path);
+  } else if (!ok_suffix) {
+    return refuse(QStringLiteral("A %1 document is saved under a name ending in %2, not in .%3: "
+                                 "files of other kinds (the implant's logs and records among "
+                                 "them) are never replaced.")
+                      .arg(want.toUpper(), ext.toLower(), fi.suffix()));
   }
-  return name;
+  if (fi.isDir()) return refuse(QStringLiteral("%1 is a folder.").arg(path));
+  const QFileInfo program(program_dir);
+  if (!program_dir.isEmpty() && fi.absoluteDir() == QDir(program.absoluteFilePath()))
+    return refuse(QStringLiteral("The program's own folder holds its pictures and fonts: "
+                                 "choose another folder for %1.")
+                      .arg(fi.fileName()));
+  return DocumentTarget{path, QString()};
 }

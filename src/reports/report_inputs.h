@@ -13,6 +13,7 @@ struct ReportWindowData {
   QString repldt;              // follow-up date box
   QString pwave, rwave;        // P/R wave boxes
   LeadBoxes leads;             // impedance and threshold boxes
+  QString lv_thrimpl;          // left ventricle's threshold box (CRT family)
   QString remark;
   QString remark_title = QStringLiteral("Remark");
   bool op_implant = false;

@@ -8,41 +8,8 @@
 
 namespace {
 
-constexpr double kMmPerTwip = 25.4 / 1440.0;
-
-// The remark: paragraphs at CR LF, cut into 23-character lines, 4 mm apart below the box top.
-void remark_lines(kzqPDF& p, const QString& text, double x, double top) {
-  QStringList paragraphs;
-  QString cur;
-  for (qsizetype i = 0; i < text.size(); ++i) {
-    if (text[i] == QLatin1Char('\r')) {
-      paragraphs << cur;
-      cur.clear();
-      ++i;
-    } else {
-      cur += text[i];
-    }
-  }
-  paragraphs << cur;
-  int k = 0;
-  for (const QString& para : paragraphs) {
-    if (para.size() <= 23) {
-      p.PDFTextOut(para, x, top + 4 * ++k);
-      continue;
-    }
-    for (qsizetype at = 0; at < para.size(); at += 23) p.PDFTextOut(para.mid(at, 23), x, top + 4 * ++k);
-  }
-}
-
-void page_number(kzqPDF& p) {
-  p.PDFSetFont(0, 8, 2);
-  p.PDFSetUnit(0);
-  p.PDFTextOut(QString::number(p.PDFPageNumber()), p.PDFGetPageWidth() / 2,
-               p.PDFGetPageHeight() - 10);
-  p.PDFEndPage();
-}
-
-void strips(kzqPDF& p, ProgramState& st, ImplantFile& file, bool thx) {
+void strips(ReportDoc& doc, ProgramState& st, ImplantFile& file, bool thx) {
+  kzqPDF& p = doc.pdf();
   const bool opened = file.OPEN_log_file(st, thx ? kThresholdLogExt : kMarkerLogExt,
                                          thx ? 51 : 45, st.is_log_chosen);
   const qint64 len = file.length();
@@ -50,89 +17,48 @@ void strips(kzqPDF& p, ProgramState& st, ImplantFile& file, bool thx) {
   if (!opened || len < 2) return;
   p.PDFNewPage();
   p.PDFSetFont(0, 10, 32);
-  marker_strip_section(p, st, file, thx, 5, 15);
+  marker_strip_section(p, st, file, thx, 20, 25);
   p.PDFSetTextColor(QVariant(qint64(0)));
-  page_number(p);
+  doc.page_end();
 }
 
 }  // namespace
 
-bool make_report_pdf_N(const QString& path, const std::vector<WindowControl>& controls,
-                       const QString& model_line, const QString& pacerno, ProgramState& st,
-                       ImplantFile& file, ReportStats& stats, const QDateTime& now,
-                       const ReportFiles& files, QString* error) {
-  std::unique_ptr<ReportDoc> doc;
+bool make_report_pdf_N(const QString& path, const ReportWindowData& win,
+                       const MainWindowState& mw, ProgramState& st, ImplantFile& file,
+                       ReportStats& stats, const QDateTime& now, const ReportFiles& files,
+                       QString* error) {
   try {
-    doc = std::make_unique<ReportDoc>(path, files.afm_folder,
-                                      ReportDocStyle{3, false, true, false});
-    kzqPDF& p = doc->pdf();
-    p.PDFSetTextColor(QVariant(qint64(0)));
-    p.PDFSetFont(0, 12, 2);
-    p.PDFSetAlignement(0);
-    p.PDFSetBorder(1);
-    p.PDFCell(QStringLiteral("Patient Information Summary  ") +
-                  now.toString(QStringLiteral("dd/MM/yyyy")) + QStringLiteral(" - ") +
-                  now.toString(QStringLiteral("HH:mm:ss")),
-              5, 5, doc->W() - 10, 20);
-    p.PDFSetAlignement(1);
-    p.PDFSetBorder(0);
-    p.PDFCell(model_line + QStringLiteral(",  #") + pacerno, 10, 30, 250, 20);
-  } catch (const std::exception& e) {
-    if (error) *error = QString::fromLocal8Bit(e.what());
-    return false;
-  }
-  // From here on a failing step is skipped and the document is still finished.
-  kzqPDF& p = doc->pdf();
-  QString first_error;
-  const auto step = [&](auto&& f) {
-    try {
-      f();
-    } catch (const std::exception& e) {
-      if (first_error.isEmpty()) first_error = QString::fromLocal8Bit(e.what());
-    }
-  };
-  double lowest = 0;
-  step([&] {
-    p.PDFSetUnit(1);
-    p.PDFSetFont(0, 8, 0);
-    for (const WindowControl& c : controls) {
-      if (!c.visible) continue;
-      const double left = c.left_twips * kMmPerTwip, top = c.top_twips * kMmPerTwip;
-      if (top > lowest) lowest = top;
-      if (c.is_label) {
-        if (c.name == QLatin1String("Label1") ||
-            (c.name == QLatin1String("Label2") && (c.index == 22 || c.index == 28)))
-          continue;
-        p.PDFTextOut(c.text, left + 3, top);
-      } else if (c.name == QLatin1String("pacerno")) {
-        continue;
-      } else if (c.name == QLatin1String("txtRemark")) {
-        remark_lines(p, c.text, left, top);
-      } else {
-        p.PDFTextOut(c.text, left + 3, top);
-      }
-    }
-  });
-  const bool one_chamber = st.model_code == 16 || st.model_code == 19;
-  step([&] {
+    ReportDoc doc(path, files.afm_folder, ReportDocStyle{1, true, true, true});
+    kzqPDF& p = doc.pdf();
+    report_first_page(doc, win, mw, files, now);
+    doc.page_end();
+
+    // The counts and their charts on a page of their own, in millimetres.
     Load_Stat_Counts(st, file, st.is_log_chosen, stats);
-    counts_block_N(p, 10, lowest + (one_chamber ? 8 : 10), st.model_code, st.par.mode_idx,
-                   stats);
-  });
-  step([&] {
-    page_number(p);
     p.PDFNewPage();
-  });
-  step([&] { statistics_page_N(p, st.model_code, st.par.mode_idx, stats, now); });
-  step([&] { page_number(p); });
-  step([&] { strips(p, st, file, false); });
-  step([&] { strips(p, st, file, true); });
-  try {
-    doc->finish();
+    p.PDFSetTextColor(QVariant(qint64(0)));
+    counts_block_N(p, 10, 20, mw.model_code, st.par.mode_idx, stats);
+    doc.page_end();
+
+    // Every new page starts in black: the frame of the page before left the text white.
+    p.PDFNewPage();
+    p.PDFSetTextColor(QVariant(qint64(0)));
+    const auto next_page = [&]() {
+      doc.page_end();
+      p.PDFNewPage();
+      p.PDFSetTextColor(QVariant(qint64(0)));
+      p.PDFSetUnit(1);
+      return 20.0;
+    };
+    statistics_page_N(p, mw.model_code, st.par.mode_idx, stats, now, next_page);
+    doc.page_end();
+    strips(doc, st, file, false);
+    strips(doc, st, file, true);
+    doc.finish();
+    return true;
   } catch (const std::exception& e) {
     if (error) *error = QString::fromLocal8Bit(e.what());
     return false;
   }
-  if (error) *error = first_error;
-  return true;
 }

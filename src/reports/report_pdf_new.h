@@ -1,29 +1,21 @@
 #pragma once
-// The patient report of the plus families as a PDF: a framed title, the model line, a copy of
-// every visible label and text box of the report window at its place (one millimetre of the
-// window to one of the page), the statistics counts and page, then the strip pages.
+// The patient report of the plus families as a PDF: the same first page as the older families'
+// report (patient data, leads with the left ventricle on the CRT family, every programmed
+// value in its chamber's column), then the stored statistics: the counts with their rate charts
+// on a page of their own, the statistics page, and the strip pages.
 
 #include <QDateTime>
 #include <QString>
-#include <vector>
 
 #include "common/program_state.h"
-#include "reports/report_pdf_old.h"
+#include "reports/report_body.h"
 #include "reports/stored_stats.h"
 
 class ImplantFile;
 
-// One label or text box of the report window as the copy reads it.
-struct WindowControl {
-  QString name;        // control name ("Label2", "txtRemark")
-  int index = -1;      // index in its control array, -1 for none
-  bool is_label = true;
-  bool visible = true;
-  double left_twips = 0, top_twips = 0;
-  QString text;        // caption or text (line breaks as CR LF)
-};
-
-bool make_report_pdf_N(const QString& path, const std::vector<WindowControl>& controls,
-                       const QString& model_line, const QString& pacerno, ProgramState& st,
-                       ImplantFile& file, ReportStats& stats, const QDateTime& now,
-                       const ReportFiles& files, QString* error = nullptr);
+// Loads the stored statistics into stats and writes the document to path. False with the
+// reason in error when the build stopped: path is then left as it was.
+bool make_report_pdf_N(const QString& path, const ReportWindowData& win,
+                       const MainWindowState& mw, ProgramState& st, ImplantFile& file,
+                       ReportStats& stats, const QDateTime& now, const ReportFiles& files,
+                       QString* error = nullptr);

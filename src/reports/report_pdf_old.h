@@ -6,19 +6,14 @@
 #include <QString>
 
 #include "common/program_state.h"
+#include "reports/report_body.h"
 #include "reports/report_inputs.h"
 #include "reports/stored_stats.h"
 
 class ImplantFile;
 
-struct ReportFiles {
-  QString afm_folder;
-  QString logo_file;
-};
-
-// Loads the stored statistics into stats and writes the document to path. Empty lead boxes of
-// the table are set to "--" in win (the window shows them so afterwards). False with the
-// reason in error when the build stopped (the file is then unfinished).
-bool make_report_pdf(const QString& path, ReportWindowData& win, const MainWindowState& mw,
+// Loads the stored statistics into stats and writes the document to path. False with the
+// reason in error when the build stopped: path is then left as it was.
+bool make_report_pdf(const QString& path, const ReportWindowData& win, const MainWindowState& mw,
                      ProgramState& st, ImplantFile& file, ReportStats& stats,
                      const QDateTime& now, const ReportFiles& files, QString* error = nullptr);

@@ -149,6 +149,27 @@ QString ReportPreview::text(const QString& name) const {
   return c ? c->caption : QString();
 }
 
+std::vector<std::pair<QString, QString>> ReportPreview::pairs() const {
+  std::vector<std::pair<QString, QString>> out;
+  for (const QString& name : order_) {
+    const PreviewCell& cap = cells_.at(name);
+    if (!cap.is_caption || name == QLatin1String("lblRA") || name == QLatin1String("lblRV"))
+      continue;
+    const QString* best = nullptr;
+    int best_left = 0;
+    for (const QString& other : order_) {
+      const PreviewCell& v = cells_.at(other);
+      if (v.is_caption || v.top != cap.top || v.left <= cap.left) continue;
+      if (!best || v.left < best_left) {
+        best = &other;
+        best_left = v.left;
+      }
+    }
+    if (best) out.emplace_back(name, *best);
+  }
+  return out;
+}
+
 bool ReportPreview::shown(const QString& name) const {
   const PreviewCell* c = find(name);
   return c && c->visible;

@@ -32,6 +32,9 @@ class ReportPreview {
   bool shown(const QString& name) const;
   // The cells in grid order (row by row, left to right).
   const std::vector<QString>& order() const { return order_; }
+  // Every caption cell with the value cell it captions (the next value cell to its right on
+  // its row), in grid order; the chamber headings have none.
+  std::vector<std::pair<QString, QString>> pairs() const;
 
  private:
   void add(const QString& name, const QString& caption, int row, int left, bool visible,

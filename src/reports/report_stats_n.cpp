@@ -1,6 +1,7 @@
 #include "reports/report_stats_n.h"
 
 #include <QLocale>
+#include <optional>
 
 #include "common/numbers.h"
 #include "reports/charts_n.h"
@@ -43,6 +44,12 @@ void row_pair(kzqPDF& p, double y, const char* paced_name, const char* sensed_na
   one(y + 5, sensed_name, ts, sensed);
 }
 
+int episode_count(const ReportStats::Episodes& e) {
+  int n = 0;
+  while (n < 12 && e.start_day[std::size_t(n)] != 0) ++n;
+  return n;
+}
+
 int full_year(int yy) { return yy < 30 ? 2000 + yy : 1900 + yy; }
 
 void episodes(kzqPDF& p, const char* title, double yE, ReportStats::Episodes& e, double* y_after) {
@@ -52,18 +59,18 @@ void episodes(kzqPDF& p, const char* title, double yE, ReportStats::Episodes& e,
   p.PDFTextOut(QStringLiteral("Start"), 45, yE + 5);
   p.PDFTextOut(QStringLiteral("Stop"), 75, yE + 5);
   p.PDFTextOut(QStringLiteral("Duration"), 105, yE + 5);
-  int n = 0;
-  while (n < 12 && e.start_day[std::size_t(n)] != 0) ++n;
-  QDateTime start(QDate(1899, 12, 30), QTime(0, 0));
-  QDateTime end = start;
+  const int n = episode_count(e);
   const auto stamp = [](int d, int m, int y, int h, int mi) {
     return sn(d) + "/" + sn(m) + "/" + sn(y) + "-" + sn(h) + ":" + sn(mi);
   };
-  const auto instant = [](int d, int m, int y, int h, int mi, QDateTime& into) {
-    if (d == 0 || m == 0 || y == 0) return;
+  // Each row's own start and stop: a row whose date or time is not a real one gets no
+  // duration rather than another row's.
+  const auto instant = [](int d, int m, int y, int h, int mi) -> std::optional<QDateTime> {
+    if (d == 0 || m == 0 || y == 0) return std::nullopt;
     const QDate date(full_year(y), m, d);
     const QTime time(h, mi);
-    if (date.isValid() && time.isValid()) into = QDateTime(date, time);
+    if (!date.isValid() || !time.isValid()) return std::nullopt;
+    return QDateTime(date, time);
   };
   for (int i = 0; i < n; ++i) {
     const auto u = std::size_t(i);
@@ -73,12 +80,15 @@ void episodes(kzqPDF& p, const char* title, double yE, ReportStats::Episodes& e,
                  45, y);
     p.PDFTextOut(stamp(e.end_day[u], e.end_month[u], e.end_year[u], e.end_hour[u], e.end_min[u]),
                  75, y);
-    instant(e.start_day[u], e.start_month[u], e.start_year[u], e.start_hour[u], e.start_min[u],
-            start);
-    instant(e.end_day[u], e.end_month[u], e.end_year[u], e.end_hour[u], e.end_min[u], end);
-    if (end >= start) {
-      const qint64 minutes = start.secsTo(end) / 60;
+    const auto start = instant(e.start_day[u], e.start_month[u], e.start_year[u],
+                               e.start_hour[u], e.start_min[u]);
+    const auto end =
+        instant(e.end_day[u], e.end_month[u], e.end_year[u], e.end_hour[u], e.end_min[u]);
+    if (start && end && *end >= *start) {
+      const qint64 minutes = start->secsTo(*end) / 60;
       p.PDFTextOut(sn(double(minutes / 60)) + ":" + sn(double(minutes % 60)), 105, y);
+    } else {
+      p.PDFTextOut(QStringLiteral("--"), 105, y);
     }
   }
   e = ReportStats::Episodes{};
@@ -123,7 +133,12 @@ void counts_block_N(kzqPDF& p, double, double yS, int model_code, int mode_idx,
 }
 
 void statistics_page_N(kzqPDF& p, int model_code, int mode_idx, ReportStats& s,
-                       const QDateTime& now) {
+                       const QDateTime& now, const std::function<double()>& next_page) {
+  // The tables go on a further page rather than below the page number.
+  const auto place = [&](double y, double height) {
+    const double foot = p.PDFGetPageHeight() - 15;
+    return (y + height <= foot || !next_page) ? y : next_page();
+  };
   p.PDFSetUnit(1);
   const bool two = model_code == 21 || model_code == 28;
   double y = 25;
@@ -182,11 +197,11 @@ void statistics_page_N(kzqPDF& p, int model_code, int mode_idx, ReportStats& s,
   y = yL + 75;
   if (two) {
     double after = 0;
-    episodes(p, "AT Events", y, s.at, &after);
-    episodes(p, "AF Events", after + 15, s.af, &after);
+    episodes(p, "AT Events", place(y, 10 + 5 * episode_count(s.at)), s.at, &after);
+    episodes(p, "AF Events", place(after + 15, 10 + 5 * episode_count(s.af)), s.af, &after);
     y = after;
   }
-  const double yO = y + 15;
+  const double yO = place(y + 15, 12);
   heading(p, QStringLiteral("Other Counts"), 15, yO);
   small(p);
   p.PDFTextOut(QStringLiteral("Date/Time"), 15, yO + 5);

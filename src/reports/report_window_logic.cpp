@@ -1,6 +1,14 @@
 #include "reports/report_window_logic.h"
 
-QString life_from_pacer_info(const QString& caption) {
+QString life_from_pacer_info(const QString& full_caption) {
+  // Only the panel's first line holds the life; the lines below (impedance, pacing threshold)
+  // have letters of their own that must not be taken for its end.
+  qsizetype eol = full_caption.size();
+  for (const QChar c : {QLatin1Char('\r'), QLatin1Char('\n')}) {
+    const qsizetype at = full_caption.indexOf(c);
+    if (at >= 0 && at < eol) eol = at;
+  }
+  const QString caption = full_caption.left(eol);
   const qsizetype s = caption.indexOf(QLatin1Char(')')) + 1 + 1;  // 1-based, after the ")"
   const qsizetype n = caption.indexOf(QLatin1Char('n')) + 1 - s + 1;
   // No "n" at all, or none after the ")", gives no length: no life to show.

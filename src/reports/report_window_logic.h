@@ -7,7 +7,8 @@
 #include <QString>
 
 // The life text of the information panel's first line (" 7 Yrs 3 Mon"), or "----" while no
-// life has been estimated or the text is longer than 14 characters.
+// life has been estimated or the text is longer than 14 characters. Nothing past the first line
+// is read.
 QString life_from_pacer_info(const QString& caption);
 
 // Counts keys pressed in the remark box: Delete and Backspace take one off (not below 0), any

@@ -82,6 +82,7 @@ void load_plus(const Bytes& rec, int kind, ReportStats& s) {
       s.other_cnts[1] = be(rec, 2, 4);
       s.other_cnts[2] = be(rec, 6, 3);
       s.other_cnts[3] = be(rec, 9, 3);
+      s.other_cnts[4] = be(rec, 12, 3);  // AF, stored by the statistics read beside AT
       break;
     default:
       break;
@@ -91,6 +92,9 @@ void load_plus(const Bytes& rec, int kind, ReportStats& s) {
 }  // namespace
 
 bool Load_Stat_Counts(ProgramState& st, ImplantFile& file, bool keep_path, ReportStats& stats) {
+  // What this implant's log does not hold is shown as nothing: never another implant's or an
+  // earlier read's counts.
+  stats = ReportStats{};
   const bool plus = is_plus_family(st.model_code);
   const int len = plus ? 189 : 149;
   if (!file.OPEN_log_file(st, kCommandLogExt, len, keep_path)) {

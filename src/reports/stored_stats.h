@@ -32,6 +32,6 @@ struct ReportStats {
 };
 
 // Fills stats from the latest statistics entries of the implant's command log (path kept when
-// keep_path); a kind without an entry keeps what stats held. False when the log could not be
-// opened or read (what was loaded before stays).
+// keep_path). stats is cleared first: a kind without an entry in this log stays empty (zero).
+// False when the log could not be opened or read (what was loaded before the failure stays).
 bool Load_Stat_Counts(ProgramState& st, ImplantFile& file, bool keep_path, ReportStats& stats);

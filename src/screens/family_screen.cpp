@@ -1,6 +1,31 @@
 #include "screens/family_screen.h"
 
+#include "models/model_family.h"
+
+void tick_feature_boxes(const ProgramState& st, PanelModel& pm) {
+  const ParamSet& p = st.par;
+  auto tick = [&pm](Ctl box, int value) { pm[box].value = value; };
+  tick(Ctl::chkRtDrp, p.rdrop_on);
+  tick(Ctl::chkBiv, st.model_code == 21 && p.biv_on == -1 ? 1 : 0);
+  tick(Ctl::chkAF, p.af_on);
+  tick(Ctl::chkPVC, p.pvc_on);
+  tick(Ctl::chkNCAP, p.ncap_on);
+  tick(Ctl::chkVSP, p.vsp_on);
+  tick(Ctl::chkNite, p.night_on);
+  tick(Ctl::chkSwdayrt, p.auto_day_on);
+  tick(Ctl::enatachy, p.at_on);
+  tick(Ctl::chkarc, p.arc_on == -1 ? 1 : 0);
+  tick(Ctl::chkAutoPol, p.autopol_on);
+  tick(Ctl::Hsrch, p.hyst_search_on != 0 || p.av_hyst_search_on != 0 ? 1 : 0);
+  tick(Ctl::chkLVOnly, p.lv_only_on);
+  tick(Ctl::chkLvFst, p.lv_first_on);
+}
+
 bool run_family_screen(ProgramState& st, PanelModel& pm, ScreenHost& host) {
+  if (st.params_reloaded && find_family(st.model_code)) {
+    tick_feature_boxes(st, pm);
+    st.params_reloaded = false;
+  }
   switch (st.model_code) {
     case 5:
     case 6:

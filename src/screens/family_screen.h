@@ -10,7 +10,16 @@
 #include "screens/screen_host.h"
 
 // Runs the screen of st.model_code; false when the family has none (0, 1, unknown codes).
+// After the working set was replaced (st.params_reloaded) the feature boxes are first ticked from
+// the new values, so the screen judges by this implant's values, not by boxes another implant
+// or family left ticked.
 bool run_family_screen(ProgramState& st, PanelModel& pm, ScreenHost& host);
+
+// Ticks every feature box from its working value, without running the boxes' click behaviour
+// (the values are already what the boxes stand for). The Show/Hide boxes of the optional groups
+// are display choices and stay as they are. The Bivent box is ticked only on the family that
+// shows it.
+void tick_feature_boxes(const ProgramState& st, PanelModel& pm);
 
 // The screens one by one, by family group.
 void marvik_screen(ProgramState& st, PanelModel& pm, ScreenHost& host);      // 5, 6, 7, 8, 10

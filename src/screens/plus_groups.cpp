@@ -22,6 +22,12 @@ void exclude_biv_rate_drop(Screen& s) {
   }
 }
 
+void hide_bivent(Screen& s) {
+  s.hide({C::chkBiv});
+  s.pm[C::chkBiv].value = 0;
+  s.st.par.biv_on = 0;
+}
+
 void night_group(Screen& s) {
   auto& p = s.st.par;
   s.caption(C::butNiteRT, N(30 + 2 * p.night_rate_idx));

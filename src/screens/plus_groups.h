@@ -7,6 +7,10 @@ namespace screens {
 
 // Bivent and Rate Drop exclude each other, judged by the boxes as the last update left them.
 void exclude_biv_rate_drop(Screen& s);
+// The families without biventricular pacing: the Bivent box hidden and unticked, biv_on off. The
+// box is unticked without its click behaviour: the LV options belong to this implant's image, and
+// a box left ticked by a CRT implant must not hold Rate Drop off here.
+void hide_bivent(Screen& s);
 
 // Night and day rate: captions, the night box, its exclusions and the enabling.
 void night_group(Screen& s);

@@ -342,12 +342,10 @@ void MarvikDR_N_screen(ProgramState& st, PanelModel& pm, ScreenHost& host) {
   Screen s{st, pm, host};
   auto& p = st.par;
 
-  if (st.model_code == 21) {
+  if (st.model_code == 21)
     s.show({C::chkBiv});
-  } else {
-    s.hide({C::chkBiv});
-    p.biv_on = 0;
-  }
+  else
+    hide_bivent(s);
   s.disable({C::lrms});
   s.show({C::chkAutoPol, C::FrmAM, C::btAM, C::frmFeatures});
   s.enable({C::butLdMon});

@@ -15,8 +15,7 @@ using pickers::List;
 
 void fixed_layout(Screen& s) {
   auto& pm = s.pm;
-  s.hide({C::chkBiv});
-  s.st.par.biv_on = 0;
+  hide_bivent(s);
   s.disable({C::lrms});
   s.show({C::chkAutoPol, C::FrmAM, C::btAM, C::frmFeatures});
   s.enable({C::butLdMon});

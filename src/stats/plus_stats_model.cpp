@@ -1,5 +1,6 @@
 #include "stats/plus_stats_model.h"
 
+#include <algorithm>
 #include <QLocale>
 #include <cmath>
 
@@ -338,8 +339,11 @@ ChartDrawing PlusStatsModel::draw_imp_graph(ProgramState& st, int w, int h) cons
   if (r0 + 5 >= imp.rows()) return d;
   frame(d, w, h);
   std::array<int, 6> month{}, a{}, v{}, lv{};
+  // A blank cell is a channel the pacing mode does not use: it gets no bar (-1), not a red
+  // "LOW" as if the lead had been measured below 250 ohms.
   auto read = [&](int r, int c) {
     const QString t = trim_blanks(imp.cell(r, c));
+    if (t.isEmpty()) return -1;
     if (t == "LOW") return 0;
     if (t == "HIGH") return 1600;
     return int(val(t));
@@ -352,15 +356,21 @@ ChartDrawing PlusStatsModel::draw_imp_graph(ProgramState& st, int w, int h) cons
     v[std::size_t(k)] = read(r0 + k, 3);
     lv[std::size_t(k)] = read(r0 + k, 4);
   }
+  // What the graph read goes back as the trend values, a blank channel as 0 as before.
+  auto stored = [](std::array<int, 6> z) {
+    for (int& x : z) x = std::max(0, x);
+    return z;
+  };
   st.imp_trend_month = month;
-  st.imp_a_trend = a;
-  st.imp_v_trend = v;
-  st.imp_lv_trend = lv;
+  st.imp_a_trend = stored(a);
+  st.imp_v_trend = stored(v);
+  st.imp_lv_trend = stored(lv);
   d.push_back(text(w - 1000, h - 300, "Months", Rgb{0, 0, 0}));
   for (int j = 14; j >= 0; j -= 2)
     d.push_back(text(200, h - 950 - 200 * j, " " + QString::number(250 + 100 * j), Rgb{0, 0, 0}));
   d.push_back(text(0, 200, "Impedance (Ohms)", Rgb{0, 0, 0}));
   auto bar = [&](int z, int x, int t, Rgb c) {
+    if (z < 0) return;
     if (z >= 250 && z <= 1500) {
       d.push_back(line(x, h - 800 - 2 * (z - 250), x, h - 600, 10, c));
       d.push_back(text(t, h - 1100 - 2 * (z - 250), " " + QString::number(z), Rgb{0, 0, 0}));

@@ -1,154 +1,277 @@
 #pragma once
-// The whole application offscreen against the simulated interface over its pseudo-terminal, with
-// an interrogated implant of one family, its log folder in a temporary directory, and a message
-// box that answers by the question's text. The simulator's own report of the implant (its image,
-// whether a threshold test or temporary pacing runs) is the oracle of what the implant holds.
+// The whole application offscreen against the simulated interface, driven as a user drives it:
+// the command buttons, the toolbar and the menus of the real main window, the real file and
+// input dialogs answered as a person would, and the simulator's own image of the implant as the
+// oracle of what the implant holds.
 
+#include <QApplication>
+#include <QFile>
+#include <QFileDialog>
+#include <QInputDialog>
+#include <QLineEdit>
+#include <QPointer>
 #include <QTemporaryDir>
+#include <QTimer>
 #include <QtTest>
-#include <functional>
 #include <map>
 #include <memory>
+#include <sstream>
 #include <string>
+#include <vector>
 
 #include "../sim/sim_fixture.h"
 #include "app/wiring/programmer_app.h"
 #include "common/message_box.h"
+#include "logs/log_paths.h"
+#include "mainwin/flat_button.h"
+#include "mainwin/param_panel.h"
 
-// Records every box; answers the first rule whose text the box's text contains, else 1.
-class AnsweringBox : public MessageBoxService {
+namespace e2e {
+
+inline int count_of(const std::string& text, const std::string& part) {
+  int n = 0;
+  for (std::size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + 1)) ++n;
+  return n;
+}
+
+// A control line for the simulator, waited for until the simulator has taken it.
+inline bool control(RunningSim& sim, const std::string& line) {
+  const std::string logged = "control: " + line;
+  const int before = count_of(sim.log_text(), logged);
+  sim.command(line);
+  return QTest::qWaitFor([&] { return count_of(sim.log_text(), logged) > before; }, 3000);
+}
+
+// The simulator's image of the implant, elements 19 on; empty when it printed none.
+inline std::vector<int> sim_image(RunningSim& sim) {
+  sim.command("image");
+  const std::string line = sim.printed_line(3000);
+  const std::size_t at = line.find(" image ");
+  std::vector<int> image;
+  if (at == std::string::npos) return image;
+  std::istringstream in(line.substr(at + 7));
+  std::string byte;
+  while (in >> byte) image.push_back(std::stoi(byte, nullptr, 16));
+  return image;
+}
+
+inline int element(const std::vector<int>& image, int e) {
+  const std::size_t i = std::size_t(e - 19);
+  return i < image.size() ? image[i] : -1;
+}
+
+// Puts the implant `family`, `serial` under the wand with image element e := (value And keep)
+// Or set, for each {e, keep, set}.
+struct Bits {
+  int element, keep, set;
+};
+inline bool put_implant(RunningSim& sim, int family, int serial, std::vector<Bits> bits = {}) {
+  if (!control(sim, "swap " + std::to_string(family) + " " + std::to_string(serial))) return false;
+  if (bits.empty()) return true;
+  const std::vector<int> image = sim_image(sim);
+  for (const Bits& b : bits) {
+    const int v = (element(image, b.element) & b.keep) | b.set;
+    if (!control(sim, "element " + std::to_string(b.element) + " " + std::to_string(v)))
+      return false;
+  }
+  return true;
+}
+
+inline QByteArray file_bytes(const QString& path) {
+  QFile f(path);
+  return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+// Answers the next modal dialog of type D with `answer` (run just before the action that opens
+// it): a file dialog picks the path, an input box takes its default text. The answer is given
+// again until the dialog has gone (a file dialog may still be reading its folder).
+template <class D, class F>
+void answer_next_dialog(F answer) {
+  auto* timer = new QTimer;
+  timer->setInterval(20);
+  // The dialog answered: once it has gone this timer answers no other one.
+  auto answered = std::make_shared<QPointer<D>>();
+  auto started = std::make_shared<bool>(false);
+  QObject::connect(timer, &QTimer::timeout, [timer, answer, answered, started] {
+    auto* d = qobject_cast<D*>(QApplication::activeModalWidget());
+    if (*started && (answered->isNull() || d != answered->data() || !d->isVisible())) {
+      timer->stop();
+      timer->deleteLater();
+      return;
+    }
+    if (!d || !d->isVisible()) return;
+    *started = true;
+    *answered = d;
+    answer(d);
+  });
+  timer->start();
+}
+inline void pick_in_next_file_dialog(const QString& path) {
+  answer_next_dialog<QFileDialog>([path](QFileDialog* d) {
+    d->selectFile(path);
+    if (auto* name = d->findChild<QLineEdit*>(QStringLiteral("fileNameEdit")))
+      name->setText(path);
+    static_cast<QDialog*>(d)->accept();
+  });
+}
+inline void accept_next_input_box() {
+  answer_next_dialog<QInputDialog>([](QInputDialog* d) { d->accept(); });
+}
+
+// A scripted box that can also answer by the question: the first rule whose text the box's text
+// contains answers (its answers in turn, the last one staying); any other box is answered from
+// the queue.
+class AnsweringBox : public ScriptedMessageBox {
  public:
   int ask(const MessageRequest& r) override {
-    asked.push_back(r);
-    for (auto it = answers.begin(); it != answers.end(); ++it)
-      if (r.text.find(it->first) != std::string::npos) {
-        const int a = it->second.front();
-        if (it->second.size() > 1) it->second.erase(it->second.begin());
+    for (auto& [text, in_turn] : rules_)
+      if (r.text.find(text) != std::string::npos) {
+        asked.push_back(r);
+        const int a = in_turn.front();
+        if (in_turn.size() > 1) in_turn.erase(in_turn.begin());
         return a;
       }
-    return 1;
+    return ScriptedMessageBox::ask(r);
   }
-  // Answers for a text, in turn; the last one stays.
-  void answer(const std::string& text, std::vector<int> in_turn) { answers[text] = in_turn; }
-  bool was_asked(const std::string& text) const {
-    for (const MessageRequest& r : asked)
-      if (r.text.find(text) != std::string::npos) return true;
-    return false;
-  }
-  int count(const std::string& text) const {
-    int n = 0;
-    for (const MessageRequest& r : asked)
-      if (r.text.find(text) != std::string::npos) ++n;
-    return n;
-  }
-  std::vector<MessageRequest> asked;
-  std::map<std::string, std::vector<int>> answers;
+  void answer(const std::string& text, std::vector<int> in_turn) { rules_[text] = std::move(in_turn); }
+
+ private:
+  std::map<std::string, std::vector<int>> rules_;
 };
 
+// What the simulator prints for a control line.
+inline std::string sim_says(RunningSim& sim, const std::string& line) {
+  sim.command(line);
+  return sim.printed_line(3000);
+}
+// Whether the interface runs a threshold test, and how many steps it has taken.
+inline bool in_threshold_test(RunningSim& sim) {
+  return sim_says(sim, "threshold").rfind("threshold running", 0) == 0;
+}
+inline int threshold_steps(RunningSim& sim) {
+  const std::string s = sim_says(sim, "threshold");
+  const std::size_t at = s.find(" steps ");
+  return at == std::string::npos ? -1 : std::stoi(s.substr(at + 7));
+}
+// Whether the interface paces at the temporary rate.
+inline bool temp_pacing(RunningSim& sim) {
+  return sim_says(sim, "temp").rfind("temp-pacing on", 0) == 0;
+}
+// The serial number of the implant under the wand.
+inline int sim_serial(RunningSim& sim) {
+  const std::string s = sim_says(sim, "image");
+  const std::size_t at = s.find(" serial ");
+  return at == std::string::npos ? -1 : std::stoi(s.substr(at + 8));
+}
+
+// Asserts a bench's check of how a path left the implant (bench.check(why) true); the path named.
+#define ENDED_WELL(bench, path)                                                \
+  do {                                                                         \
+    QString why;                                                               \
+    QVERIFY2((bench).check(why), qPrintable(QStringLiteral(path ": ") + why)); \
+  } while (0)
+
+// The application on the simulator's pseudo-terminal, message boxes answered from a script
+// unless `real_boxes` keeps the window's own boxes.
 class AppOnSim {
  public:
-  explicit AppOnSim(int family, int serial = -1) : family_(family), sim_(options_for(family, serial), false) {
-    qputenv("XDG_DATA_HOME", data_.path().toUtf8());
-    if (sim_.opened()) qputenv("PROGRAMMER_PORT", QByteArray::fromStdString(sim_.device()));
-    // "NO" to the save question of a close; Cancel to any Retry not scripted otherwise.
-    box.answer("save parameters", {2});
+  explicit AppOnSim(RunningSim& sim, bool real_boxes = false) : sim_(&sim) { load(real_boxes); }
+  // With a simulator of its own: the implant `family`, `serial` under the wand.
+  AppOnSim(int family, int serial, bool real_boxes = false)
+      : own_sim_(std::make_unique<RunningSim>(options_for(family, serial), false)),
+        sim_(own_sim_.get()) {
+    load(real_boxes);
   }
   ~AppOnSim() {
+    set_message_box(&box);
+    for (int i = 0; i < 10; ++i) box.answers.push_back(2);  // "NO" to the save question
+    app_->window().close();
     app_.reset();
     set_message_box(nullptr);
     qunsetenv("PROGRAMMER_PORT");
   }
+  AppOnSim(const AppOnSim&) = delete;
+  AppOnSim& operator=(const AppOnSim&) = delete;
 
-  // Starts the program, finds the interface and interrogates the implant: true once the implant's
-  // family is in hand and Program is offered.
-  bool start() {
-    if (!sim_.opened()) return false;
-    app_ = std::make_unique<ProgrammerApp>([] { return std::vector<PortEntry>{}; });
-    set_message_box(&box);
-    app_->start();
-    MainWindow& w = app_->window();
-    if (!wait([&] { return app_->state().link_seen; }, 8000)) return fail("no interface found");
-    if (!wait([&] { return w.command_button(Ctl::tbLvint)->isEnabled(); }, 5000))
-      return fail("Interrogate not offered");
-    QTest::mouseClick(w.command_button(Ctl::tbLvint), Qt::LeftButton);
-    if (!wait([&] { return app_->state().model_code == family_ && app_->state().serial_no != 65535; },
-              10000))
-      return fail("family " + std::to_string(app_->state().model_code) + " serial " +
-                  std::to_string(app_->state().serial_no));
-    if (!wait([&] { return w.command_button(Ctl::tbLvprg)->isEnabled(); }, 5000))
-      return fail("Program not offered");
-    return true;
-  }
-  // Why start() failed.
-  std::string failure;
-
-  ProgrammerApp& app() { return *app_; }
-  ProgramState& st() { return app_->state(); }
-  MainWindow& w() { return app_->window(); }
-  RunningSim& sim() { return sim_; }
-  // Closing the program destroys it; the simulator stays for the checks.
-  void drop_app() { app_.reset(); }
-
-  // A control line whose answer the simulator prints.
-  std::string sim_says(const std::string& line) {
-    sim_.command(line);
-    return sim_.printed_line(3000);
-  }
-  // The implant's image as the simulator holds it.
-  std::string image() {
-    const std::string s = sim_says("image");
-    const auto at = s.find(" image ");
-    return at == std::string::npos ? s : s.substr(at + 7);
-  }
-  bool in_threshold_test() { return sim_says("threshold").rfind("threshold running", 0) == 0; }
-  int threshold_steps() {
-    const std::string s = sim_says("threshold");
-    const auto at = s.find(" steps ");
-    return at == std::string::npos ? -1 : std::stoi(s.substr(at + 7));
-  }
-  bool temp_pacing() { return sim_says("temp").rfind("temp-pacing on", 0) == 0; }
-  // A control line that prints nothing, once the simulator has taken it.
-  bool sim_do(const std::string& line) {
-    const std::string mark = "control: " + line + "\n";
-    const int before = occurrences(mark);
-    sim_.command(line);
-    return wait([&] { return occurrences(mark) > before; }, 3000);
-  }
-  int occurrences(const std::string& text) const {
-    const std::string log = sim_.log_text();
-    int n = 0;
-    for (auto at = log.find(text); at != std::string::npos; at = log.find(text, at + 1)) ++n;
-    return n;
-  }
-
-  bool fail(const std::string& why) {
-    failure = why;
-    for (const MessageRequest& r : box.asked) failure += "; box: " + r.text;
-    return false;
-  }
-
-  static bool wait(const std::function<bool()>& done, int ms) {
-    QDeadlineTimer deadline(ms);
-    while (!done()) {
-      if (deadline.hasExpired()) return false;
-      QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
-      QTest::qWait(5);
+  // Start-up up to the moment Interrogate is offered.
+  bool started() {
+    if (!sim_->opened()) {
+      qWarning("simulator not started: %s", sim_->error().c_str());
+      return false;
     }
-    return true;
+    app_->start();
+    return QTest::qWaitFor(
+        [this] {
+          return app_->state().link_seen && w().command_button(Ctl::tbLvint)->isEnabled() &&
+                 !app_->splash()->isVisible();
+        },
+        10000);
+  }
+  // The Interrogate button; true when the implant `family`, `serial` is the one in hand after.
+  bool interrogate(int family, int serial) {
+    QTest::mouseClick(w().command_button(Ctl::tbLvint), Qt::LeftButton);
+    return QTest::qWaitFor(
+        [&] {
+          return st().model_code == family && st().serial_no == serial && !st().command_running;
+        },
+        10000);
+  }
+  void program() { QTest::mouseClick(w().command_button(Ctl::tbLvprg), Qt::LeftButton); }
+  void toolbar(int index) { w().action(CommandStates::toolbar(index))->trigger(); }
+  void menu(const QString& name) { w().action(name)->trigger(); }
+  void models_menu(int entry) { w().action(CommandStates::model_entry(entry))->trigger(); }
+  // Log Browser, "Open Command Log", the file picked in the dialog.
+  void open_command_log(const QString& path) {
+    pick_in_next_file_dialog(path);
+    menu(QStringLiteral("openlog"));
+  }
+  // Start-up and an interrogation of the implant the simulator holds, whatever its serial.
+  bool started_and_interrogated(int family) {
+    return started() && interrogate(family, sim_serial(*sim_)) &&
+           QTest::qWaitFor([&] { return w().command_button(Ctl::tbLvprg)->isEnabled(); }, 5000);
+  }
+  bool marker(bool on) {
+    if (st().marker_on != on) toolbar(5);
+    return QTest::qWaitFor([&] { return st().marker_on == on && !st().command_running; }, 5000);
+  }
+
+  RunningSim& sim() { return *sim_; }
+  ProgrammerApp& app() { return *app_; }
+  MainWindow& w() { return app_->window(); }
+  ProgramState& st() { return app_->state(); }
+  PanelModel& panel() { return w().view().panel; }
+  QString caption(Ctl c) { return w().panel()->button(c)->caption(); }
+  // The box texts asked so far that contain `part`.
+  int asked(const std::string& part) const {
+    int n = 0;
+    for (const MessageRequest& r : box.asked) n += r.text.find(part) != std::string::npos;
+    return n;
   }
 
   AnsweringBox box;
 
  private:
-  int family_;
-  QTemporaryDir data_;
-  RunningSim sim_;
+  void load(bool real_boxes) {
+    qputenv("PROGRAMMER_PORT", QByteArray::fromStdString(sim_->device()));
+    app_ = std::make_unique<ProgrammerApp>([] { return std::vector<PortEntry>{}; });
+    if (!real_boxes) set_message_box(&box);
+  }
+
+  std::unique_ptr<RunningSim> own_sim_;  // declared first: it outlives the application
+  RunningSim* sim_;
   std::unique_ptr<ProgrammerApp> app_;
 };
 
-// Asserts a bench's check of how a path left the implant (bench.check(why) true); the path named.
-#define ENDED_WELL(bench, path)                                                 \
-  do {                                                                          \
-    QString why;                                                                \
-    QVERIFY2((bench).check(why), qPrintable(QStringLiteral(path ": ") + why));  \
-  } while (0)
+// The log tree of a test: a temporary folder as the data location, for the whole test run.
+class DataFolder {
+ public:
+  DataFolder() {
+    if (dir_.isValid()) qputenv("XDG_DATA_HOME", dir_.path().toUtf8());
+  }
+  bool valid() const { return dir_.isValid(); }
+
+ private:
+  QTemporaryDir dir_;
+};
+
+}  // namespace e2e

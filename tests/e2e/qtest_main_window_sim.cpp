@@ -2,6 +2,7 @@
 // start-up through the splash and the interface search, the stream, and the exit.
 
 #include <QLabel>
+#include <QTableWidget>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QtTest>
@@ -121,6 +122,12 @@ class MainWindowSim : public QObject {
       pickers::PickerWindow* mode = app.pickers().window(pickers::PickerKind::fmd);
       QVERIFY(mode && mode->isVisible());
       QVERIFY(!amplitude->isVisible());
+      // The window system may tell of the main window's activation only after the click's
+      // picker is up: that picker stays, the click opened it.
+      w.activate_main();
+      QVERIFY(mode->isVisible());
+      // Coming back to the main window later (a click that opens nothing) closes it.
+      QTest::mouseClick(w.log_grid()->viewport(), Qt::LeftButton);
       w.activate_main();
       QVERIFY(!mode->isVisible());
       QCOMPARE(w.view().panel[Ctl::lrbpm].colour, PanelColour::Blue);

@@ -11,9 +11,9 @@
 
 namespace {
 
-FstatWindow* open_statistics(AppOnSim& a) {
+FstatWindow* open_statistics(e2e::AppOnSim& a) {
   a.w().action(CommandStates::toolbar(6))->trigger();
-  if (!AppOnSim::wait([&] { return a.app().stats_window_open(); }, 5000)) return nullptr;
+  if (!QTest::qWaitFor([&] { return a.app().stats_window_open(); }, 5000)) return nullptr;
   return qobject_cast<FstatWindow*>(a.app().stats_window());
 }
 
@@ -23,7 +23,7 @@ QString cell(FstatWindow* w, int row, int col) {
 }
 
 // The main window's log list: the row of the newest entry whose text starts with `text`.
-int newest_row(AppOnSim& a, const QString& text) {
+int newest_row(e2e::AppOnSim& a, const QString& text) {
   const QStringList rows = a.app().logs().list.all_rows();
   for (int r = int(rows.size()) - 1; r >= 0; --r)
     if (rows[r].startsWith(text)) return r;
@@ -34,15 +34,17 @@ int newest_row(AppOnSim& a, const QString& text) {
 
 class StatsThroughTheLog : public QObject {
   Q_OBJECT
+  e2e::DataFolder data_;  // the log tree: a temporary folder
 
  private slots:
   void everyReadKeepsItsRowAndEveryDigit() {
-    AppOnSim a(24);
-    QVERIFY2(a.start(), a.failure.c_str());
+    e2e::AppOnSim a(24, -1);
+    a.box.answer("save parameters", {2});
+    QVERIFY(a.started_and_interrogated(24));
     // A read of nine-digit counts, then one right after a reset: no ventricular counts.
     for (const char* c : {"stat-counter v-paced 100070234", "stat-counter v-sensed 123456789",
                           "stat-counter a-paced 999999999", "stat-counter a-sensed 5"})
-      QVERIFY(a.sim_do(c));
+      QVERIFY(e2e::control(a.sim(), c));
     FstatWindow* w = open_statistics(a);
     QVERIFY(w);
     const int first = w->grid()->rowCount() - 2;
@@ -53,7 +55,7 @@ class StatsThroughTheLog : public QObject {
     const QString first_date = cell(w, first, 1);
     for (const char* c : {"stat-counter v-paced 0", "stat-counter v-sensed 0",
                           "stat-counter a-paced 0", "stat-counter a-sensed 0"})
-      QVERIFY(a.sim_do(c));
+      QVERIFY(e2e::control(a.sim(), c));
     w->read();
     QCOMPARE(cell(w, first, 4), QString("100070234"));  // the first read's row is kept
     QCOMPARE(cell(w, first + 1, 4), QString("0"));
@@ -61,7 +63,7 @@ class StatsThroughTheLog : public QObject {
     QCOMPARE(w->bar_label("S120")->text(), QString("0%"));
     QCOMPARE(w->bar_label("S80")->text(), QString("0%"));
     w->close();
-    QVERIFY(AppOnSim::wait([&] { return !a.app().stats_window_open(); }, 5000));
+    QVERIFY(QTest::qWaitFor([&] { return !a.app().stats_window_open(); }, 5000));
 
     // Opened again, the window replays both reads from the command log, every digit kept.
     w = open_statistics(a);
@@ -75,21 +77,17 @@ class StatsThroughTheLog : public QObject {
     QCOMPARE(cell(w, first + 1, 2), QString("0"));
     QVERIFY(!first_date.isEmpty());
     w->close();
-    QVERIFY(AppOnSim::wait([&] { return !a.app().stats_window_open(); }, 5000));
+    QVERIFY(QTest::qWaitFor([&] { return !a.app().stats_window_open(); }, 5000));
 
     // A double-click on a statistics entry of the log list opens the window.
     const int row = newest_row(a, QStringLiteral("Statistics Read OK"));
     QVERIFY(row >= 0);
     QTableWidget* grid = a.w().log_grid();
     QVERIFY(grid);
-    QVERIFY(AppOnSim::wait([&] { return grid->rowCount() > row && grid->item(row, 0); }, 3000));
+    QVERIFY(QTest::qWaitFor([&] { return grid->rowCount() > row && grid->item(row, 0); }, 3000));
     emit grid->cellDoubleClicked(row, 0);
-    const bool opened = AppOnSim::wait([&] { return a.app().stats_window_open(); }, 5000);
-    std::string seen = "row " + std::to_string(row) + " current " +
-                       std::to_string(a.app().logs().list.current_row());
-    for (const MessageRequest& r : a.box.asked) seen += "; box: " + r.text;
-    QVERIFY2(opened, seen.c_str());
-    QVERIFY(!a.box.was_asked("No data to show"));
+    QVERIFY(QTest::qWaitFor([&] { return a.app().stats_window_open(); }, 5000));
+    QCOMPARE(a.asked("No data to show"), 0);
   }
 };
 

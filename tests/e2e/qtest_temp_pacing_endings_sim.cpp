@@ -12,7 +12,7 @@
 namespace {
 
 struct Bench {
-  AppOnSim& a;
+  e2e::AppOnSim& a;
 
   TempPacingWindow* open() {
     a.w().action(CommandStates::toolbar(8))->trigger();
@@ -40,8 +40,8 @@ struct Bench {
   }
   // Nothing paces, nothing runs, the window has let go of the program.
   bool check(QString& why) {
-    if (!AppOnSim::wait([&] { return !a.st().command_running; }, 8000)) why += "a command runs; ";
-    if (a.temp_pacing()) why += "still pacing; ";
+    if (!QTest::qWaitFor([&] { return !a.st().command_running; }, 8000)) why += "a command runs; ";
+    if (e2e::temp_pacing(a.sim())) why += "still pacing; ";
     if (a.st().temp_end_outstanding) why += "an end is outstanding; ";
     if (a.w().view().cmds[CommandStates::toolbar(8)].pressed) why += "button 8 down; ";
     return why.isEmpty();
@@ -56,6 +56,7 @@ const std::string kKept = "the implant may still pace at the temporary rate";
 
 class TempPacingEndings : public QObject {
   Q_OBJECT
+  e2e::DataFolder data_;  // the log tree: a temporary folder
 
  private slots:
   void everyEndingStopsPacing_data() {
@@ -68,14 +69,15 @@ class TempPacingEndings : public QObject {
 
   void everyEndingStopsPacing() {
     QFETCH(int, family);
-    AppOnSim a(family);
-    QVERIFY2(a.start(), a.failure.c_str());
+    e2e::AppOnSim a(family, -1);
+    a.box.answer("save parameters", {2});
+    QVERIFY(a.started_and_interrogated(family));
     Bench b{a};
 
     // Cancel while pacing runs.
     TempPacingWindow* t = b.open();
     QVERIFY(t);
-    b.program(t, [&] { return b.pacing_shown(t) && a.temp_pacing(); }, [&] { t->tempclc->click(); });
+    b.program(t, [&] { return b.pacing_shown(t) && e2e::temp_pacing(a.sim()); }, [&] { t->tempclc->click(); });
     ENDED_WELL(b, "Cancel");
     QCOMPARE(t->tempclc->text(), QString("Exit"));
     QVERIFY(a.box.asked.empty());
@@ -83,7 +85,7 @@ class TempPacingEndings : public QObject {
     // The window closed while pacing runs: the end goes out first.
     b.program(t, [&] { return b.pacing_shown(t); }, [&] { t->close(); });
     ENDED_WELL(b, "window closed while pacing");
-    QVERIFY(AppOnSim::wait([&] { return !a.app().temp_pacing_window(); }, 5000));
+    QVERIFY(QTest::qWaitFor([&] { return !a.app().temp_pacing_window(); }, 5000));
 
     // The window closed just after Program, before the interface's first answer.
     t = b.open();
@@ -91,7 +93,7 @@ class TempPacingEndings : public QObject {
     QPointer<TempPacingWindow> guard(t);
     b.program(t, [&] { return a.st().command_running; }, [&] { t->close(); });
     ENDED_WELL(b, "window closed at once");
-    QVERIFY(AppOnSim::wait([&] { return guard.isNull(); }, 5000));
+    QVERIFY(QTest::qWaitFor([&] { return guard.isNull(); }, 5000));
 
     // The interface stops on its own: normal end, then an error end cancelled.
     t = b.open();
@@ -99,20 +101,20 @@ class TempPacingEndings : public QObject {
     ENDED_WELL(b, "stopped by the interface");
     a.box.answer(kError, {2});
     b.program(t, [&] { return b.pacing_shown(t); }, [&] { a.sim().command("temp-stop 7"); });
-    QCOMPARE(a.box.count(kError), 1);
+    QCOMPARE(a.asked(kError), 1);
     ENDED_WELL(b, "stopped with an error, Cancel");
 
     // The start unanswered (its reply lost, the stream stopped): the interface paces all the
     // same, so once the wait is over the end is sent.
-    QVERIFY(a.sim_do("stream stop"));
-    QVERIFY(a.sim_do("drop-reply"));
+    QVERIFY(e2e::control(a.sim(), "stream stop"));
+    QVERIFY(e2e::control(a.sim(), "drop-reply"));
     b.program(t);
-    QVERIFY(a.sim_do("stream start"));
+    QVERIFY(e2e::control(a.sim(), "stream start"));
     ENDED_WELL(b, "start unanswered");
 
     // The stream stops while pacing runs: no more word from the interface, the end is sent.
     b.program(t, [&] { return b.pacing_shown(t); }, [&] { a.sim().command("stream stop"); });
-    QVERIFY(a.sim_do("stream start"));
+    QVERIFY(e2e::control(a.sim(), "stream start"));
     ENDED_WELL(b, "stream stopped");
 
     // The end refused, Retry.
@@ -122,7 +124,7 @@ class TempPacingEndings : public QObject {
       a.sim().command("refuse-next " + end_code);
       t->tempclc->click();
     });
-    QCOMPARE(a.box.count(kError), 2);
+    QCOMPARE(a.asked(kError), 2);
     ENDED_WELL(b, "end refused, Retry");
 
     // The end refused, Cancel: the user is told; the window offers the end again, also anew.
@@ -131,8 +133,8 @@ class TempPacingEndings : public QObject {
       a.sim().command("refuse-next " + end_code);
       t->tempclc->click();
     });
-    QVERIFY(a.box.was_asked(kKept));
-    QVERIFY(a.temp_pacing());
+    QVERIFY(a.asked(kKept) > 0);
+    QVERIFY(e2e::temp_pacing(a.sim()));
     QCOMPARE(t->tempclc->text(), QString("Cancel"));
     t->close();  // closing sends the end again, and it gets through
     ENDED_WELL(b, "end refused, Cancel, window closed");
@@ -140,20 +142,20 @@ class TempPacingEndings : public QObject {
     // The program closed while pacing runs: the end goes out before the closing frame.
     t = b.open();
     QSignalSpy closed(&a.w(), &MainWindow::closed);
-    b.program(t, [&] { return b.pacing_shown(t) && a.temp_pacing(); }, [&] { a.w().close(); });
-    QVERIFY(AppOnSim::wait([&] { return closed.count() == 1; }, 8000));
-    a.drop_app();
-    QVERIFY(!a.temp_pacing());
-    QCOMPARE(a.box.count(kKept), 1);
+    b.program(t, [&] { return b.pacing_shown(t) && e2e::temp_pacing(a.sim()); }, [&] { a.w().close(); });
+    QVERIFY(QTest::qWaitFor([&] { return closed.count() == 1; }, 8000));
+      QVERIFY(!e2e::temp_pacing(a.sim()));
+    QCOMPARE(a.asked(kKept), 1);
   }
 
   void autoMeasureOnRefusesTemporaryPacing() {
     // A family whose implant measures automatically: the refusal names it, nothing is sent.
-    AppOnSim a(28);
-    QVERIFY2(a.start(), a.failure.c_str());
+    e2e::AppOnSim a(28, -1);
+    a.box.answer("save parameters", {2});
+    QVERIFY(a.started_and_interrogated(28));
     a.st().pm.am_v_on = 1;
     a.w().action(CommandStates::toolbar(8))->trigger();
-    QVERIFY(a.box.was_asked("Switch off Auto Mode"));
+    QVERIFY(a.asked("Switch off Auto Mode") > 0);
     QVERIFY(!a.app().temp_pacing_window());
     a.st().pm.am_v_on = 0;
     a.w().action(CommandStates::toolbar(8))->trigger();

@@ -12,7 +12,7 @@
 
 namespace {
 
-ThresholdWindow* open_sensitivity_test(AppOnSim& a) {
+ThresholdWindow* open_sensitivity_test(e2e::AppOnSim& a) {
   a.w().action(CommandStates::toolbar(9))->trigger();
   ThresholdWindow* t = a.app().threshold_window();
   if (!t) return nullptr;
@@ -22,15 +22,16 @@ ThresholdWindow* open_sensitivity_test(AppOnSim& a) {
   return t;
 }
 
-bool ended_as_programmed(AppOnSim& a, const std::string& programmed) {
-  return AppOnSim::wait([&] { return !a.app().threshold_window() && !a.st().command_running; }, 5000) &&
-         !a.in_threshold_test() && a.image() == programmed;
+bool ended_as_programmed(e2e::AppOnSim& a, const std::vector<int>& programmed) {
+  return QTest::qWaitFor([&] { return !a.app().threshold_window() && !a.st().command_running; }, 5000) &&
+         !e2e::in_threshold_test(a.sim()) && e2e::sim_image(a.sim()) == programmed;
 }
 
 }  // namespace
 
 class ThresholdAutomatic : public QObject {
   Q_OBJECT
+  e2e::DataFolder data_;  // the log tree: a temporary folder
 
  private slots:
   void findsTheSensingThreshold_data() {
@@ -48,11 +49,12 @@ class ThresholdAutomatic : public QObject {
     QFETCH(int, family);
     QFETCH(int, sensed_from);
     QFETCH(QString, found);
-    AppOnSim a(family);
-    QVERIFY2(a.start(), a.failure.c_str());
-    const std::string programmed = a.image();
-    QVERIFY(a.sim_do("rate 150"));
-    QVERIFY(a.sim_do("threshold-sensed-from " + std::to_string(sensed_from)));
+    e2e::AppOnSim a(family, -1);
+    a.box.answer("save parameters", {2});
+    QVERIFY(a.started_and_interrogated(family));
+    const std::vector<int> programmed = e2e::sim_image(a.sim());
+    QVERIFY(e2e::control(a.sim(), "rate 150"));
+    QVERIFY(e2e::control(a.sim(), "threshold-sensed-from " + std::to_string(sensed_from)));
     ThresholdWindow* t = open_sensitivity_test(a);
     QVERIFY(t);
     // The test starts from the least sensitive setting of the chamber it lowers.
@@ -60,14 +62,10 @@ class ThresholdAutomatic : public QObject {
     QVERIFY(tested);
     QCOMPARE(*tested, family == 28 ? 15 : 7);
     t->push(ThrCtl::thrstart)->click();
-    QVERIFY(a.in_threshold_test());
-    const bool was_found = AppOnSim::wait([&] { return a.box.was_asked("Threshold Found("); }, 30000);
-    std::string seen = a.sim_says("threshold") + " auto " + std::to_string(a.st().thr.auto_on) +
-                       " count " + std::to_string(a.st().thr.auto_count);
-    for (const MessageRequest& r : a.box.asked) seen += "; box: " + r.text;
-    QVERIFY2(was_found, seen.c_str());
+    QVERIFY(e2e::in_threshold_test(a.sim()));
+    QVERIFY(QTest::qWaitFor([&] { return a.asked("Threshold Found(") > 0; }, 30000));
     QVERIFY(ended_as_programmed(a, programmed));
-    QCOMPARE(a.threshold_steps(), sensed_from);
+    QCOMPARE(e2e::threshold_steps(a.sim()), sensed_from);
     // The box names the sensitivity of the step the implant first sensed at.
     QVERIFY(!a.st().thr.found_txt.isEmpty());
     QCOMPARE(QString::fromStdString(a.box.asked.back().text),
@@ -84,19 +82,20 @@ class ThresholdAutomatic : public QObject {
   }
 
   void runsOutOfValuesWithoutSensing() {
-    AppOnSim a(25);
-    QVERIFY2(a.start(), a.failure.c_str());
-    const std::string programmed = a.image();
-    QVERIFY(a.sim_do("rate 240"));
-    QVERIFY(a.sim_do("events paced"));
+    e2e::AppOnSim a(25, -1);
+    a.box.answer("save parameters", {2});
+    QVERIFY(a.started_and_interrogated(25));
+    const std::vector<int> programmed = e2e::sim_image(a.sim());
+    QVERIFY(e2e::control(a.sim(), "rate 240"));
+    QVERIFY(e2e::control(a.sim(), "events paced"));
     ThresholdWindow* t = open_sensitivity_test(a);
     QVERIFY(t);
     t->push(ThrCtl::thrstart)->click();
-    QVERIFY(AppOnSim::wait([&] { return a.box.was_asked("End of Limit"); }, 30000));
+    QVERIFY(QTest::qWaitFor([&] { return (a.asked("End of Limit") > 0); }, 30000));
     QCOMPARE(a.box.asked.back().text, std::string("End of Limit,NO  Sens Threshold Found"));
     QVERIFY(ended_as_programmed(a, programmed));
-    QCOMPARE(a.threshold_steps(), 8);  // from 7 down to 0
-    QVERIFY(!a.box.was_asked("Threshold Found("));
+    QCOMPARE(e2e::threshold_steps(a.sim()), 8);  // from 7 down to 0
+    QCOMPARE(a.asked("Threshold Found("), 0);
   }
 };
 

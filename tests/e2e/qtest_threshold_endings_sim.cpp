@@ -13,8 +13,8 @@
 namespace {
 
 struct Bench {
-  AppOnSim& a;
-  std::string programmed;  // the implant's image before any test
+  e2e::AppOnSim& a;
+  std::vector<int> programmed;  // the implant's image before any test
   ThrOption option;
 
   ThresholdWindow* open() {
@@ -29,15 +29,15 @@ struct Bench {
 
   // The implant runs on test values: still in the interface's test, or (5..8, 10) its image
   // programmed with a lowered value.
-  bool on_test_values() { return a.in_threshold_test() || a.image() != programmed; }
+  bool on_test_values() { return e2e::in_threshold_test(a.sim()) || e2e::sim_image(a.sim()) != programmed; }
 
   // What every ending must leave: the window gone, the implant's image as programmed, no test
   // running in the interface, and the screen showing the implant's values.
   bool check(QString& why) {
-    if (!AppOnSim::wait([&] { return !a.app().threshold_window(); }, 5000)) why += "window still open; ";
-    const std::string image = a.image();
-    if (image != programmed) why += "image " + QString::fromStdString(image) + "; ";
-    if (a.in_threshold_test()) why += "still in a test; ";
+    if (!QTest::qWaitFor([&] { return !a.app().threshold_window(); }, 5000)) why += "window still open; ";
+    const std::vector<int> image = e2e::sim_image(a.sim());
+    if (image != programmed) why += "image differs from the programmed one; ";
+    if (e2e::in_threshold_test(a.sim())) why += "still in a test; ";
     if (a.st().thr.running) why += "the program thinks a test runs; ";
     if (a.st().thr_end_outstanding) why += "an end is outstanding; ";
     if (a.st().command_running) why += "a command runs; ";
@@ -53,6 +53,7 @@ const std::string kTrouble = "Communication Lost";
 
 class ThresholdEndings : public QObject {
   Q_OBJECT
+  e2e::DataFolder data_;  // the log tree: a temporary folder
 
  private slots:
   void everyEndingLeavesTheProgrammedImage_data() {
@@ -66,12 +67,13 @@ class ThresholdEndings : public QObject {
 
   void everyEndingLeavesTheProgrammedImage() {
     QFETCH(int, family);
-    AppOnSim a(family);
-    QVERIFY2(a.start(), a.failure.c_str());
+    e2e::AppOnSim a(family, -1);
+    a.box.answer("save parameters", {2});
+    QVERIFY(a.started_and_interrogated(family));
     const bool dual = family == 5;
     // On 5 the steps program the implant: a lowered pulse width shows in its image.
-    Bench b{a, a.image(), dual ? ThrOption::PulseWidth : ThrOption::Amplitude};
-    QVERIFY(!a.in_threshold_test());
+    Bench b{a, e2e::sim_image(a.sim()), dual ? ThrOption::PulseWidth : ThrOption::Amplitude};
+    QVERIFY(!e2e::in_threshold_test(a.sim()));
 
     // End after two steps.
     ThresholdWindow* t = b.open();
@@ -85,7 +87,7 @@ class ThresholdEndings : public QObject {
 
     // An edit not yet programmed never reaches the implant through the test: the first step
     // carries what it carried without it, and on 5 the programmed mode stays.
-    const std::string params = a.sim_says("threshold-params");
+    const std::string params = e2e::sim_says(a.sim(), "threshold-params");
     ParamSet& p = a.st().par;
     if (dual)
       p.mode_idx = p.mode_idx == 0 ? 8 : 0;
@@ -96,9 +98,9 @@ class ThresholdEndings : public QObject {
     t = b.open();
     Bench::step(t);
     if (dual)
-      QCOMPARE(a.image(), b.programmed);
+      QCOMPARE(e2e::sim_image(a.sim()), b.programmed);
     else
-      QCOMPARE(a.sim_says("threshold-params"), params);
+      QCOMPARE(e2e::sim_says(a.sim(), "threshold-params"), params);
     Bench::step(t);
     Bench::end(t);
     ENDED_WELL(b, "End with an edit pending");
@@ -113,21 +115,21 @@ class ThresholdEndings : public QObject {
     // A refused step, Cancel, then End.
     t = b.open();
     Bench::step(t);
-    QVERIFY(a.sim_do("wand off"));
+    QVERIFY(e2e::control(a.sim(), "wand off"));
     a.box.answer(kError, {2});
     Bench::step(t);
-    QCOMPARE(a.box.count(kError), 1);
-    QVERIFY(a.sim_do("wand on"));
+    QCOMPARE(a.asked(kError), 1);
+    QVERIFY(e2e::control(a.sim(), "wand on"));
     Bench::end(t);
     ENDED_WELL(b, "refused step, Cancel, End");
 
     // A damaged reply, Retry (a new first step), then End.
     t = b.open();
     Bench::step(t);
-    QVERIFY(a.sim_do("bad-crc"));
+    QVERIFY(e2e::control(a.sim(), "bad-crc"));
     a.box.answer(kError, {1});
     Bench::step(t);
-    QCOMPARE(a.box.count(kError), 2);
+    QCOMPARE(a.asked(kError), 2);
     QVERIFY(b.on_test_values() || dual);
     Bench::end(t);
     ENDED_WELL(b, "damaged reply, Retry, End");
@@ -135,10 +137,10 @@ class ThresholdEndings : public QObject {
     // An unanswered step, Cancel, then the window closed.
     t = b.open();
     Bench::step(t);
-    QVERIFY(a.sim_do("drop-reply"));
+    QVERIFY(e2e::control(a.sim(), "drop-reply"));
     a.box.answer(kError, {2});
     Bench::step(t);
-    QCOMPARE(a.box.count(kError), 3);
+    QCOMPARE(a.asked(kError), 3);
     t->close();
     ENDED_WELL(b, "unanswered step, Cancel, window closed");
 
@@ -146,8 +148,8 @@ class ThresholdEndings : public QObject {
     t = b.open();
     Bench::step(t);
     a.box.answer(kTrouble, {1});
-    QVERIFY(a.sim_do("link-trouble"));
-    QVERIFY(AppOnSim::wait([&] { return a.box.count(kTrouble) == 1 && !a.st().command_running; }, 5000));
+    QVERIFY(e2e::control(a.sim(), "link-trouble"));
+    QVERIFY(QTest::qWaitFor([&] { return a.asked(kTrouble) == 1 && !a.st().command_running; }, 5000));
     QVERIFY(a.app().threshold_window());
     QVERIFY(b.on_test_values() || dual);
     Bench::end(a.app().threshold_window());
@@ -159,43 +161,43 @@ class ThresholdEndings : public QObject {
     t = b.open();
     Bench::step(t);
     Bench::step(t);
-    const int errors = a.box.count(kError);
+    const int errors = a.asked(kError);
     a.box.answer(kTrouble, {2});
     a.box.answer(kError, {1});
-    QVERIFY(a.sim_do("refuse-next " + end_code));
-    QVERIFY(a.sim_do("link-trouble"));
-    QVERIFY(AppOnSim::wait([&] { return a.box.count(kTrouble) == 2; }, 5000));
+    QVERIFY(e2e::control(a.sim(), "refuse-next " + end_code));
+    QVERIFY(e2e::control(a.sim(), "link-trouble"));
+    QVERIFY(QTest::qWaitFor([&] { return a.asked(kTrouble) == 2; }, 5000));
     ENDED_WELL(b, "link trouble, Cancel");
-    QCOMPARE(a.box.count(kError), errors + 1);
+    QCOMPARE(a.asked(kError), errors + 1);
 
     // The end refused, Retry.
     t = b.open();
     Bench::step(t);
     Bench::step(t);
-    QVERIFY(a.sim_do("refuse-next " + end_code));
+    QVERIFY(e2e::control(a.sim(), "refuse-next " + end_code));
     a.box.answer(kError, {1});
     Bench::end(t);
-    QCOMPARE(a.box.count(kError), 5);
+    QCOMPARE(a.asked(kError), 5);
     ENDED_WELL(b, "end refused, Retry");
 
     // The end damaged, Retry.
     t = b.open();
     Bench::step(t);
     Bench::step(t);
-    QVERIFY(a.sim_do("bad-crc"));
+    QVERIFY(e2e::control(a.sim(), "bad-crc"));
     a.box.answer(kError, {1});
     Bench::end(t);
-    QCOMPARE(a.box.count(kError), 6);
+    QCOMPARE(a.asked(kError), 6);
     ENDED_WELL(b, "end damaged, Retry");
 
     // The end refused, Cancel: the user is told, and a new window's End restores the implant.
     t = b.open();
     Bench::step(t);
     Bench::step(t);
-    QVERIFY(a.sim_do("refuse-next " + end_code));
+    QVERIFY(e2e::control(a.sim(), "refuse-next " + end_code));
     a.box.answer(kError, {2});
     Bench::end(t);
-    QVERIFY(a.box.was_asked("the implant may still hold test values"));
+    QVERIFY(a.asked("the implant may still hold test values") > 0);
     QVERIFY(b.on_test_values());
     QVERIFY(a.st().thr_end_outstanding);
     t = b.open();
@@ -214,7 +216,7 @@ class ThresholdEndings : public QObject {
     Bench::step(t);
     Bench::step(t);
     Bench::step(t);
-    QVERIFY(a.box.was_asked("End of Limit"));
+    QVERIFY(a.asked("End of Limit") > 0);
     ENDED_WELL(b, "end of limit");
 
     // The program closed while the test runs: the end goes out before the closing frame.
@@ -224,12 +226,11 @@ class ThresholdEndings : public QObject {
     QVERIFY(b.on_test_values() || dual);
     QSignalSpy closed(&a.w(), &MainWindow::closed);
     a.w().close();
-    QVERIFY(AppOnSim::wait([&] { return closed.count() == 1; }, 8000));
-    a.drop_app();
-    QCOMPARE(a.image(), b.programmed);
-    QVERIFY(!a.in_threshold_test());
+    QVERIFY(QTest::qWaitFor([&] { return closed.count() == 1; }, 8000));
+      QCOMPARE(e2e::sim_image(a.sim()), b.programmed);
+    QVERIFY(!e2e::in_threshold_test(a.sim()));
     // Only the refused end above ever left the implant in doubt.
-    QCOMPARE(a.box.count("the implant may still hold test values"), 1);
+    QCOMPARE(a.asked("the implant may still hold test values"), 1);
   }
 
   void theLinkLostExitStillEndsTheTestWhileTheInterfaceAnswers_data() {
@@ -242,41 +243,39 @@ class ThresholdEndings : public QObject {
   // gets its one attempt before the port closes, and the interface, which still answers, takes it.
   void theLinkLostExitStillEndsTheTestWhileTheInterfaceAnswers() {
     QFETCH(int, family);
-    AppOnSim a(family);
-    QVERIFY2(a.start(), a.failure.c_str());
-    Bench b{a, a.image(), family == 5 ? ThrOption::PulseWidth : ThrOption::Amplitude};
+    e2e::AppOnSim a(family, -1);
+    a.box.answer("save parameters", {2});
+    QVERIFY(a.started_and_interrogated(family));
+    Bench b{a, e2e::sim_image(a.sim()), family == 5 ? ThrOption::PulseWidth : ThrOption::Amplitude};
     ThresholdWindow* t = b.open();
     QVERIFY(t);
     Bench::step(t);
     Bench::step(t);
     QVERIFY(b.on_test_values());
     a.box.answer("Interface connection lost", {2});
-    QVERIFY(a.sim_do("stream stop"));
-    const bool lost = AppOnSim::wait([&] { return a.box.was_asked("Interface connection lost"); }, 20000);
-    std::string seen = "watchdog " + std::to_string(a.app().supervisor().watchdog().isActive()) + " " +
-                       std::to_string(a.app().supervisor().watchdog().remainingTime());
-    for (const MessageRequest& r : a.box.asked) seen += "; box: " + r.text;
-    QVERIFY2(lost, seen.c_str());
+    QVERIFY(e2e::control(a.sim(), "stream stop"));
+    QVERIFY(QTest::qWaitFor([&] { return a.asked("Interface connection lost") > 0; }, 20000));
     ENDED_WELL(b, "link-lost exit");
-    QVERIFY(!a.box.was_asked("the implant may still hold test values"));
+    QCOMPARE(a.asked("the implant may still hold test values"), 0);
     QVERIFY(!a.app().link().is_open());
   }
 
   // The interface does not answer either: the user is told plainly, once.
   void theLinkLostExitTellsTheUserWhenTheEndCannotGetThrough() {
-    AppOnSim a(28);
-    QVERIFY2(a.start(), a.failure.c_str());
-    Bench b{a, a.image(), ThrOption::Amplitude};
+    e2e::AppOnSim a(28, -1);
+    a.box.answer("save parameters", {2});
+    QVERIFY(a.started_and_interrogated(28));
+    Bench b{a, e2e::sim_image(a.sim()), ThrOption::Amplitude};
     ThresholdWindow* t = b.open();
     QVERIFY(t);
     Bench::step(t);
     a.box.answer("Interface connection lost", {2});
-    QVERIFY(a.sim_do("stream stop"));
-    QVERIFY(a.sim_do("refuse-next 6"));
-    QVERIFY(AppOnSim::wait([&] { return a.box.was_asked("Interface connection lost"); }, 20000));
-    QCOMPARE(a.box.count("the implant may still hold test values"), 1);
-    QVERIFY(!a.box.was_asked(kError));  // no Retry offered on a link that is gone
-    QVERIFY(a.in_threshold_test());
+    QVERIFY(e2e::control(a.sim(), "stream stop"));
+    QVERIFY(e2e::control(a.sim(), "refuse-next 6"));
+    QVERIFY(QTest::qWaitFor([&] { return (a.asked("Interface connection lost") > 0); }, 20000));
+    QCOMPARE(a.asked("the implant may still hold test values"), 1);
+    QCOMPARE(a.asked(kError), 0);  // no Retry offered on a link that is gone
+    QVERIFY(e2e::in_threshold_test(a.sim()));
     QVERIFY(a.st().thr_end_outstanding);
   }
 };

@@ -68,9 +68,13 @@ class LiveStripTest : public QObject {
     QCOMPARE(s.hr_level_div(), 4);
     QCOMPARE(s.hr_level(), 87);
     QCOMPARE(st.ecg_scale, 20);
-    s.init(st, 818, 1000, 818, 1000);
-    QCOMPARE(s.hr_level_div(), 1);
-    QCOMPARE(s.hr_level(), s.rest_y() - 132);
+    // The beat level belongs to the samples, not to the screen: a strip of any height asks a
+    // beat for the same sample.
+    for (int h : {100, 241, 345, 1000}) {
+      s.init(st, 818, h, 818, h);
+      QCOMPARE(s.hr_level_div(), 4);
+      QCOMPARE(s.hr_level(), 87);
+    }
   }
 
   void traceSpansTopToBottomOfItsBand() {
@@ -135,25 +139,37 @@ class LiveStripTest : public QObject {
     QCOMPARE(s.drawing().pixelColor(7, y), QColor(Qt::black));
   }
 
-  void heartRateBeatAtLevelPlusScale() {
-    ProgramState st;
-    LiveStrip s;
-    s.init(st, 818, 161, 818, 161);
-    StripEvents ev;
-    s.set_hr_state(0, 600);
-    s.draw_packet(st, flat(122), ev, {}, "0", "0");
-    QCOMPARE(s.heart_rate_text(), QString("100"));
-    QVERIFY(s.heart_visible());
-    QCOMPARE(s.hr_peak(), 87);
-    QCOMPARE(s.hr_interval_ms(), 99);
-    s.set_hr_state(0, 600);
-    s.draw_packet(st, flat(121), ev, {}, "0", "0");
-    QVERIFY(!s.heart_visible());
-    QCOMPARE(s.hr_interval_ms(), 699);
-    s.set_hr_state(0, 200);  // a beat within 300 ms leaves the shown rate
-    s.draw_packet(st, flat(130), ev, {}, "0", "0");
-    QCOMPARE(s.heart_rate_text(), QString("100"));
-    QCOMPARE(s.hr_interval_ms(), 99);
+  // A beat is a peak 15 + ecg_scale above the level the trace rests at, whatever the strip's
+  // height on the screen.
+  void heartRateBeatAtRestingLevelPlusScale() {
+    for (int h : {161, 345, 1000}) {
+      ProgramState st;
+      LiveStrip s;
+      s.init(st, 818, h, 818, h);
+      QCOMPARE(s.hr_level(), 87);  // before the first packet
+      StripEvents ev;
+      for (int i = 0; i < 8; ++i) s.draw_packet(st, flat(128), ev, {}, "0", "0");
+      QCOMPARE(s.hr_level(), 128);
+      QVERIFY(!s.heart_visible());
+      std::vector<std::uint8_t> beat = flat(128);
+      beat[10] = 128 + 15 + 20;
+      s.set_hr_state(0, 600);
+      s.draw_packet(st, beat, ev, {}, "0", "0");
+      QCOMPARE(s.heart_rate_text(), QString("95"));  // 600 + 3 x 10 ms
+      QVERIFY(s.heart_visible());
+      QCOMPARE(s.hr_peak(), 128);
+      QCOMPARE(s.hr_interval_ms(), 99 - 30);
+      beat[10] = 128 + 15 + 19;
+      s.set_hr_state(0, 600);
+      s.draw_packet(st, beat, ev, {}, "0", "0");
+      QVERIFY(!s.heart_visible());
+      QCOMPARE(s.hr_interval_ms(), 699);
+      beat[10] = 200;
+      s.set_hr_state(0, 200);  // a beat within 300 ms leaves the shown rate
+      s.draw_packet(st, beat, ev, {}, "0", "0");
+      QCOMPARE(s.heart_rate_text(), QString("95"));
+      QCOMPARE(s.hr_interval_ms(), 69);
+    }
   }
 
   void markerRecordsNumberFromThreeAndTakePreviousPacketEvents() {

@@ -17,7 +17,10 @@ TEST(EcgRecording, SerialFromAnswer) {
 }
 
 struct Rec : testing::Test {
-  Rec() : files(st.serial_no) { st.model_code = 28; }
+  Rec() : files(st.serial_no) {
+    st.model_code = 28;
+    st.model_id = 28;
+  }
   void click() { ecgrec_click(st, log, fx, files); }
   ProgramState st;
   RecordingLog log;
@@ -50,6 +53,39 @@ TEST_F(Rec, StartWritesHeaderNumbersAndLogs) {
   EXPECT_FALSE(st.ecg_rec_on);
   EXPECT_FALSE(fx.recording_button);
   EXPECT_EQ(log.entries.back().text, "ECG Recording OFF");
+}
+
+TEST_F(Rec, TheHeaderNamesTheImplantByItsIdentificationByte) {
+  // The family code is not the identification byte for every family: a log headed 9 would be
+  // read back as family 11, one headed 46 is family 9's.
+  const struct {
+    int model_code, model_id;
+  } cases[] = {{28, 28}, {9, 46}, {11, 9}, {6, 26}, {2, 14}};
+  for (const auto& c : cases) {
+    st.ecg_rec_on = false;
+    st.model_code = c.model_code;
+    st.model_id = c.model_id;
+    fx.answer = "300";
+    click();
+    ASSERT_TRUE(st.ecg_rec_on) << c.model_code;
+    const auto header = record_file::read_record(files.path_for(".iex"), 1, 3);
+    ASSERT_TRUE(header) << c.model_code;
+    EXPECT_EQ(*header, (std::vector<std::uint8_t>{std::uint8_t(c.model_id), 1, 44}))
+        << c.model_code;
+  }
+}
+
+TEST_F(Rec, AnotherSerialThanThePickedLogsRecordsIntoItsOwnFiles) {
+  st.is_log_chosen = true;
+  st.serial_no = 1234;
+  fx.answer = " 1234";  // the picked log's own implant: the log stays in use
+  click();
+  EXPECT_TRUE(st.is_log_chosen);
+  click();
+  fx.answer = "K77";
+  click();
+  EXPECT_FALSE(st.is_log_chosen);
+  EXPECT_EQ(st.serial_no, 77);
 }
 
 TEST_F(Rec, EmptyAnswerOrMarkerOnStartsNothing) {

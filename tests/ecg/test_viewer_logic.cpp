@@ -85,3 +85,30 @@ TEST(ViewerCaption, NameUpToTheExtension) {
 }
 
 }  // namespace
+
+// A printed page: A4 and Letter at the resolutions printers and PDF files use. The strips, the
+// caption and the footer lie inside the page, the footer below the third strip, the strips as
+// wide as the page leaves and never overlapping.
+TEST(PrintPageLayout, EverythingInsideThePageAndClearOfTheFooter) {
+  const struct {
+    int w, h, text_h;
+  } pages[] = {{595, 842, 12}, {562, 795, 12}, {2480, 3508, 50}, {9917, 14033, 200},
+               {612, 792, 12}, {5100, 6600, 100}};
+  for (const auto& pg : pages) {
+    const PrintPageLayout l = print_page_layout(pg.w, pg.h, pg.text_h);
+    const QRect page(0, 0, pg.w, pg.h);
+    for (int i = 0; i < 3; ++i) {
+      SCOPED_TRACE(testing::Message() << pg.w << "x" << pg.h << " strip " << i);
+      EXPECT_TRUE(page.contains(l.strips[i]));
+      EXPECT_GE(l.strips[i].width(), pg.w * 9 / 10);
+      EXPECT_GE(l.strips[i].height(), pg.h / 5);
+      EXPECT_LT(l.strips[i].bottom(), l.footer.top());
+      EXPECT_GT(l.strips[i].top(), l.caption.y() + pg.text_h);
+      if (i > 0) {
+        EXPECT_FALSE(l.strips[i].intersects(l.strips[i - 1]));
+      }
+    }
+    EXPECT_TRUE(page.contains(l.footer));
+    EXPECT_EQ(l.strips[0].left(), pg.w - 1 - l.strips[0].right());  // equal side margins
+  }
+}

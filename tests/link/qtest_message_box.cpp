@@ -3,6 +3,9 @@
 #include <QLabel>
 #include <QPushButton>
 #include <QTimer>
+#include <QGuiApplication>
+#include <QLabel>
+#include <QScreen>
 #include <QtTest>
 #include <functional>
 
@@ -91,6 +94,29 @@ class MessageBoxTest : public QObject {
     ask_and(w, request("?", "Yes", "No", "crit"), [&](MessageBoxDialog& box) {
       QCOMPARE(box.shown_icon()->objectName(), QStringLiteral("Icritical"));
       QVERIFY(box.second_button()->geometry().right() < box.width());
+      box.first_button()->click();
+    });
+  }
+
+  // A list of broken rules on one line, far wider than the screen: the box wraps it and stays
+  // whole on the screen, every word of it shown.
+  void longTextWrapsInsideTheScreen() {
+    MessageBoxWindow w;
+    std::string text;
+    for (int i = 0; i < 12; ++i) text += "Upper Rate should be more than Basic Rate + 10 BPM. ";
+    ask_and(w, request(text.c_str(), "OK", "", "excl"), [&](MessageBoxDialog& box) {
+      const QRect screen = QGuiApplication::primaryScreen()->availableGeometry();
+      QVERIFY2(screen.contains(box.frameGeometry()), qPrintable(QStringLiteral("%1x%2 at %3,%4")
+                                                               .arg(box.width())
+                                                               .arg(box.height())
+                                                               .arg(box.x())
+                                                               .arg(box.y())));
+      auto* label = box.findChild<QLabel*>(QStringLiteral("Label1"));
+      QVERIFY(label->wordWrap());
+      QVERIFY(box.rect().contains(label->geometry()));
+      QVERIFY(label->heightForWidth(label->width()) <= label->height());
+      QVERIFY(box.first_button()->geometry().bottom() < box.height());
+      QVERIFY(!box.first_button()->geometry().intersects(label->geometry()));
       box.first_button()->click();
     });
   }

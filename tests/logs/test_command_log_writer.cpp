@@ -91,23 +91,52 @@ TEST(EntryStamp, ClockFormsOfBothWriters) {
   }
 }
 
-TEST_F(CommandLogWriting, ErrorEntryKeepsTheHeaderUntilTheNextGoodEntry) {
+TEST_F(CommandLogWriting, EveryEntryHeadsTheLogWithTheImplantInHand) {
   implant(12, 12, 300);
-  log("Interrogation OK", 1);
-  st.param_buf[7] = 99;  // an error entry does not name the implant
-  log("Impedance Error", 0, true);
   const QString path = root() + "/Marvik/300.iex";
+  // A log begun by an error entry still gets its header.
+  log("Interrogation Error", 0, true);
   EXPECT_EQ(file_bytes(path).left(3), QByteArray("\x0c\x01\x2c", 3));
   EXPECT_FALSE(st.is_err_entry);
+  log("Interrogation OK", 1);
+  // Another reply left other bytes where an interrogation reply has the identification: the
+  // header still names the implant in hand, for an error entry and for a good one.
+  st.param_buf[7] = 99;
+  st.param_buf[8] = 0;
+  st.param_buf[9] = 0;
+  log("Impedance Error", 0, true);
+  EXPECT_EQ(file_bytes(path).left(3), QByteArray("\x0c\x01\x2c", 3));
   log("Marker On OK", 0);
   const QByteArray f = file_bytes(path);
-  EXPECT_EQ(f.left(3), QByteArray("\x63\x01\x2c", 3));
-  EXPECT_EQ(f.size(), 4 * 149);
-  ASSERT_EQ(list.rows(), 3);
-  EXPECT_TRUE(list.is_bold(2));
-  EXPECT_FALSE(list.is_bold(1));
-  EXPECT_EQ(list.current_row(), 2);
-  EXPECT_EQ(list.top_row(), 2);
+  EXPECT_EQ(f.left(3), QByteArray("\x0c\x01\x2c", 3));
+  EXPECT_EQ(f.size(), 5 * 149);
+  ASSERT_EQ(list.rows(), 4);
+  EXPECT_TRUE(list.is_bold(3));
+  EXPECT_FALSE(list.is_bold(2));
+  EXPECT_EQ(list.current_row(), 3);
+  EXPECT_EQ(list.top_row(), 3);
+}
+
+TEST_F(CommandLogWriting, APickedLogKeepsItsOwnImplantInItsHeader) {
+  // Implant 1234 of family 9 interrogated; then the log of implant K4660 is browsed (the loader
+  // makes its header the implant in hand) and an entry is written to it.
+  implant(9, 46, 1234);
+  log("Interrogation OK", 1);
+  implant(28, 28, 4660);
+  log("Interrogation OK", 1);
+  implant(9, 46, 1234);
+  log("Interrogation OK", 1);  // param_buf 7..9 now hold implant 1234's reply
+  st.is_log_chosen = true;
+  st.log_base_path = root() + "/Marvik/K4660";
+  st.model_code = 28;
+  st.model_id = 28;
+  st.sn_hi = 0x12;
+  st.sn_lo = 0x34;
+  st.serial_no = 4660;
+  log("Marker On OK", 5);
+  const QByteArray f = file_bytes(root() + "/Marvik/K4660.iex");
+  EXPECT_EQ(f.left(3), QByteArray("\x1c\x12\x34", 3));
+  EXPECT_EQ(f.size(), 3 * 189);
 }
 
 TEST_F(CommandLogWriting, LongMessageIsCutInTheFileButShownWhole) {
@@ -192,7 +221,7 @@ TEST_F(CommandLogWriting, AValueThatIsNoByteStoresNothingAndIsReported) {
   EXPECT_TRUE(fx.failures[0].contains("element 25"));
   EXPECT_TRUE(st.log_msg.isEmpty());
   st.param_buf[25] = 0;
-  st.param_buf[8] = -1;  // the header's serial byte
+  st.sn_hi = -1;  // the header's serial byte
   log("Program OK", 2);
   EXPECT_EQ(file_bytes(path), before);
   EXPECT_EQ(fx.failures.size(), 2);

@@ -116,6 +116,19 @@ TEST_F(LogListEvents, PlusFamilyEntriesByKind) {
   EXPECT_EQ(hooks.serial, "K 1234");
 }
 
+TEST_F(LogListEvents, ASnapshotThatCannotBeReadIsAProblemOfTheFile) {
+  implant(12, 12, 701);
+  POR_MarvikDR(st);
+  st.param_buf[21] = 0xFF;  // amplitude codes no list holds
+  st.param_buf[22] = 0xFF;
+  st.param_buf[34] = 0x80;  // a status byte with the magnet bit: history, not the implant now
+  log("Interrogation OK", 1);
+  st.batt_flags = 0;
+  EXPECT_EQ(open_row(0), LogRowOpen::snapshot);
+  expect_file_problem(box, hooks.reports, st, "701.iex", "amp_a_idx");
+  EXPECT_EQ(hooks.updates, 1);
+}
+
 TEST_F(LogListEvents, AnUnreadableLogIsReportedAndChangesNothing) {
   implant(5, 6, 10);
   log("Interrogation OK", 1);
@@ -176,18 +189,27 @@ TEST(LogPrint, APrinterFailureIsReported) {
 
 using FamilyLog = WriterTest;
 
-TEST_F(FamilyLog, EmptyLogGetsAHeaderOtherwiseItIsListed) {
-  st.model_code = 13;
-  st.sn_hi = 255;
-  st.sn_lo = 255;
-  st.serial_no = 65535;
-  QString error;
-  ASSERT_TRUE(open_family_log(st, file, list, &error)) << error.toStdString();
-  const QString path = root() + "/NimbrelR/65535AM.iex";
-  EXPECT_EQ(file_bytes(path), QByteArray("\x0d\xff\xff", 3));
-  EXPECT_EQ(list.rows(), 0);
+TEST_F(FamilyLog, AnEmptyLogGetsTheHeaderOfTheImplantInHand) {
+  // The identification byte, not the family code: family 9's nominal set names byte 46, and a
+  // header byte 9 would be family 11's.
+  const struct {
+    int model_code, model_id;
+    const char* path;
+    QByteArray header;
+  } cases[] = {{13, 13, "/NimbrelR/65535AM.iex", QByteArray("\x0d\xff\xff", 3)},
+               {9, 46, "/Qorvane/65535.iex", QByteArray("\x2e\xff\xff", 3)}};
+  for (const auto& c : cases) {
+    implant(c.model_code, c.model_id, 65535);
+    QString error;
+    ASSERT_TRUE(open_family_log(st, file, list, &error)) << error.toStdString();
+    EXPECT_EQ(file_bytes(root() + c.path), c.header) << c.model_code;
+    EXPECT_EQ(list.rows(), 0);
+  }
+}
 
+TEST_F(FamilyLog, ALogWithEntriesIsListed) {
   implant(13, 13, 65535);
+  const QString path = root() + "/NimbrelR/65535AM.iex";
   log("Interrogation OK", 1);
   log("Blank later", 0);
   QByteArray f = file_bytes(path);
@@ -195,6 +217,7 @@ TEST_F(FamilyLog, EmptyLogGetsAHeaderOtherwiseItIsListed) {
   put_bytes(path, f);
   forget_listed_log(st, list);
   EXPECT_EQ(st.listed_serial, 0);
+  QString error;
   ASSERT_TRUE(open_family_log(st, file, list, &error));
   ASSERT_EQ(list.rows(), 1);
   EXPECT_EQ(list.row(0), "Interrogation OK:\r03/03/21-2:5:9 PM");

@@ -41,13 +41,21 @@ class RecordingHooks : public LogLoaderHooks {
   void show_serial(const QString& c) override { serial = c; }
   void show_model_name(const QString& c) override { model_name = c; }
   void show_unknown_model(const QString& c) override { unknown = c; }
-  void update_screen() override { ++updates; }
-  void report(const QString& text) override { reports << text; }
+  void update_screen() override {
+    ++updates;
+    order << "update";
+  }
+  void report(const QString& text) override {
+    reports << text;
+    order << "report";
+  }
+  void leave_implant() override { order << "leave"; }
 
   PortIo* port_ = nullptr;
   QString serial, model_name, unknown;
   int updates = 0;
   QStringList reports;
+  QStringList order;
 };
 
 class LogLoading : public WriterTest {
@@ -274,6 +282,66 @@ TEST_F(LogLoading, HandshakeOnlyForAnotherImplantOnAnOpenPort) {
   EXPECT_EQ(loaded.model_id, 12);
 }
 
+TEST_F(LogLoading, TheLogsImplantAddressesEveryRequestWhateverSetItGets) {
+  // The implant in hand was family 25's (model_id 25); requests after the load go to the log's
+  // identification byte with its serial number, also where a nominal set of another byte applies.
+  struct Case {
+    Bytes header;
+    int first_kind;
+    bool plus;
+    LogLoad outcome;
+  } cases[] = {
+      {{12, 0, 70}, 1, false, LogLoad::snapshot},
+      {{9, 0, 70}, 0, false, LogLoad::nominal_set},   // family 9's set names byte 46
+      {{6, 0, 70}, 0, false, LogLoad::nominal_set},   // family 6's set names byte 26
+      {{21, 0, 70}, 0, true, LogLoad::nominal_set},
+      {{46, 0, 70}, 1, false, LogLoad::snapshot},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(int(c.header[0]));
+    const QString path = root() + (c.plus ? "/BiVent/W70.iex" : "/Qorvane/70.iex");
+    hand_made(path, c.header, {c.first_kind}, c.plus);
+    EXPECT_EQ(load(path), c.outcome);
+    EXPECT_EQ(loaded.model_id, c.header[0]);
+    EXPECT_EQ(loaded.model_id_var, c.header[0]);
+    EXPECT_EQ(loaded.serial_no, 70);
+  }
+}
+
+TEST_F(LogLoading, AnEntryThatCannotBeReadIsAProblemOfTheFile) {
+  const QString path = root() + "/Marvik/80.iex";
+  hand_made(path, {12, 0, 80}, {1}, false, 0xFF);
+  EXPECT_EQ(load(path), LogLoad::snapshot);
+  expect_file_problem(box, hooks.reports, loaded, "80.iex", "amp_a_idx");
+  // The panel shows what was read before the message speaks of it.
+  EXPECT_EQ(hooks.order, (QStringList{"update", "report"}));
+}
+
+TEST_F(LogLoading, ALogOfNoFamilyTakesNothingOverFromTheLogBefore) {
+  const QString good = root() + "/Marvik/81.iex";
+  hand_made(good, {12, 0, 81}, {1}, false);
+  ASSERT_EQ(load(good), LogLoad::snapshot);
+  const ParamSet twins = loaded.pm;
+  const QString odd = root() + "/Marvik/82.iex";
+  hand_made(odd, {99, 0, 82}, {1, 0}, false);
+  // The same program state loads the second log.
+  loaded.log_path = odd;
+  loaded.log_base_path = base_path_of(odd);
+  hooks.order.clear();
+  loaded.params_reloaded = false;
+  EXPECT_EQ(OpenLogFile(loaded, file, loaded_list, hooks), LogLoad::no_family);
+  EXPECT_EQ(loaded.model_code, 0);
+  EXPECT_EQ(loaded.serial_no, 82);
+  EXPECT_EQ(loaded.pm, twins);  // the first log's values did not become this log's twins
+  EXPECT_FALSE(loaded.params_reloaded);
+  EXPECT_EQ(loaded_list.rows(), 2);
+  ASSERT_EQ(hooks.reports.size(), 1);
+  EXPECT_TRUE(hooks.reports[0].contains("names no pacemaker family")) << hooks.reports[0].toStdString();
+  EXPECT_TRUE(hooks.reports[0].contains("82.iex"));
+  EXPECT_EQ(hooks.order, (QStringList{"update", "report"}));
+  EXPECT_TRUE(box.asked.empty());
+}
+
 class PickedFile : public FileChooser {
  public:
   QString open_file(const FileDialogRequest& r) override {
@@ -295,10 +363,15 @@ TEST_F(LogLoading, OpenDialogCancelledChangesOnlyTheChoiceFlag) {
   EXPECT_EQ(chooser.last.folder, root());
   EXPECT_EQ(chooser.last.filter, "(*.iex)|*.iex");
 
+  EXPECT_TRUE(hooks.order.isEmpty());  // a cancelled dialog leaves the implant in hand alone
+
   const QString path = root() + "/Marvik/61.iex";
   hand_made(path, {12, 0, 61}, {1}, false);
   chooser.answer = path;
   EXPECT_EQ(openlog_click(st, chooser, file, list, hooks), LogLoad::snapshot);
+  // The implant before is left while its own log is still the one in hand.
+  ASSERT_FALSE(hooks.order.isEmpty());
+  EXPECT_EQ(hooks.order.front(), "leave");
   EXPECT_TRUE(st.is_log_chosen);
   EXPECT_EQ(st.log_base_path, root() + "/Marvik/61");
   EXPECT_EQ(st.serial_no, 61);

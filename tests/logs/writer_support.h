@@ -59,3 +59,17 @@ inline QByteArray scrambled_field(const QByteArray& plain, int width) {
   for (char c : plain) b.append(char(std::uint8_t(c) ^ 0xAD));
   return b.left(width) + QByteArray(std::max<qsizetype>(0, width - b.size()), ' ');
 }
+
+// A stored snapshot that could not be read was told as a problem of the file `file_name`, naming
+// `field`, and nothing was said about the implant under the wand (no urgent advice, no magnet
+// or noise report left over).
+inline void expect_file_problem(const ScriptedMessageBox& box, const QStringList& reports,
+                                const ProgramState& st, const QString& file_name,
+                                const QString& field) {
+  for (const MessageRequest& r : box.asked)
+    EXPECT_EQ(r.text.find("Urgent"), std::string::npos) << r.text;
+  EXPECT_EQ(st.batt_flags, 0);
+  ASSERT_EQ(reports.size(), 1);
+  EXPECT_TRUE(reports[0].contains(file_name)) << reports[0].toStdString();
+  EXPECT_TRUE(reports[0].contains(field)) << reports[0].toStdString();
+}

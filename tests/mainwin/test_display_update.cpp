@@ -216,6 +216,35 @@ TEST_F(DisplayUpdate, NoFamilyAndUnknownCodesShowTheirBoxEveryTime) {
   for (const std::string& c : svc.calls) EXPECT_EQ(c.find("_screen"), std::string::npos) << c;
 }
 
+TEST_F(DisplayUpdate, WithoutAFamilyNoButtonKeepsTheValueOfTheImplantBefore) {
+  activate();
+  const C buttons[] = {C::lrbpm, C::lrms, C::lam, C::lp, C::lstt, C::lrpp, C::lhy};
+  for (int code : {0, 14, 46}) {
+    SCOPED_TRACE(code);
+    // What the screen of the implant before wrote.
+    for (C c : buttons) view.panel[c].caption = QStringLiteral(" 70");
+    st.model_code = code;
+    update();
+    for (C c : buttons)
+      EXPECT_EQ(view.panel[c].caption, "......") << PanelModel::key(c).toStdString();
+  }
+}
+
+TEST_F(DisplayUpdate, ALogOfNoFamilyIsNotTakenForAnImplantUnderTheWand) {
+  // The log loader has told the clinician that the picked log names no family it knows; the
+  // boxes about an implant under the wand stay away.
+  activate();
+  box.asked.clear();
+  st.is_log_chosen = true;
+  for (int code : {0, 14}) {
+    st.model_code = code;
+    update();
+    EXPECT_EQ(view.panel[C::lrbpm].caption, "......");
+    EXPECT_FALSE(view.panel[C::tbLvprg].enabled);
+  }
+  EXPECT_TRUE(box.asked.empty());
+}
+
 TEST_F(DisplayUpdate, Family1KeepsLabelAndCaptionAndClearsTheNightFlags) {
   activate();
   st.model_code = 1;

@@ -1,3 +1,4 @@
+#include <algorithm>
 // Window geometry, font base and the panel placement pass.
 
 #include <gtest/gtest.h>
@@ -70,20 +71,22 @@ TEST_F(ScreenAdjust, SizesTheAreasAsFractionsOfTheClientArea) {
   EXPECT_DOUBLE_EQ(pm[C::ecgSize].left, 770 - 3 + 6);
   EXPECT_DOUBLE_EQ(pm[C::tbLvint].top, 34);
   EXPECT_DOUBLE_EQ(pm[C::list1].left, 776 + 6);
-  EXPECT_DOUBLE_EQ(pm[C::list1].top, 34 + 22 + 3);
+  // Below Program and Cancel, the taller command buttons (30 pixels), not Interrogate (22).
+  EXPECT_DOUBLE_EQ(pm[C::list1].top, 34 + 30 + 3);
   EXPECT_DOUBLE_EQ(pm[C::list1].width, 1000 - 773 - 3);
   EXPECT_DOUBLE_EQ(pm[C::list1].height, 241);  // 0.6 x 403.1 = 241.86, whole pixels down
   EXPECT_DOUBLE_EQ(pm.list1_col0_width, 224 * 10);  // 12 twips per pixel: width x 10
 }
 
-TEST_F(ScreenAdjust, CommandButtonsRunTenPixelsPastTheEdge) {
-  const double b = (1000 - 776) / 3.0;
+TEST_F(ScreenAdjust, CommandButtonsShareTheListsWidthInsideTheClient) {
+  const double b = (224 - 10) / 3.0;
   EXPECT_DOUBLE_EQ(pm[C::tbLvint].width, b);
   EXPECT_DOUBLE_EQ(pm[C::tbLvprg].left, pm.right(C::tbLvint) + 5);
   EXPECT_DOUBLE_EQ(pm[C::tbLvcancel].left, pm.right(C::tbLvprg) + 5);
   EXPECT_DOUBLE_EQ(pm[C::tbLvprg].top, 34);
   EXPECT_DOUBLE_EQ(pm[C::tbLvcancel].top, 34);
-  EXPECT_NEAR(pm.right(C::tbLvcancel) - pm.window_origin_x, 1000 + 10, 1e-9);
+  EXPECT_NEAR(pm.right(C::tbLvcancel), pm.right(C::list1), 1e-9);
+  EXPECT_LE(pm.right(C::tbLvcancel) - pm.window_origin_x, 1000 + 1e-9);
 }
 
 TEST_F(ScreenAdjust, DerivesTheLayoutUnitsFromThePanel) {
@@ -125,7 +128,8 @@ TEST_F(Placement, FramesFormSixRowsAndFiveColumns) {
   } columns[] = {{C::Frame6, 8}, {C::Frame8, 262.25}, {C::Fmrr, 389.375},
                  {C::Fpolarity, 516.5}, {C::frmRR, 643.625}};
   for (const auto& c : columns) EXPECT_DOUBLE_EQ(pm[c.frame].left, c.left) << int(c.frame);
-  EXPECT_DOUBLE_EQ(pm.right(C::frmRR), 766.75);
+  // The toggle column reaches to the panel's edge (less the gap): its captions fit.
+  EXPECT_DOUBLE_EQ(pm.right(C::frmRR), 788 - 4);
   // Row tops down column A, the last row ending at 398.81.
   const struct {
     Ctl frame;
@@ -211,7 +215,13 @@ TEST_F(Placement, InnerControlsFollowTheirNeighbours) {
   EXPECT_DOUBLE_EQ(pm[C::Lcolon2].top, pm[C::butDayhrs].top);
   EXPECT_DOUBLE_EQ(pm[C::butNitemin].left, pm.right(C::Lcolon1));
   EXPECT_DOUBLE_EQ(pm[C::butNiteRT].width, lay.lay_w6 / 2);
-  EXPECT_DOUBLE_EQ(pm[C::chkSwdayrt].top, 1080 + H6 + vg);
+  // Rows that would overlap at their drawn places stack below one another, buttons with them.
+  EXPECT_GE(pm[C::LniteTM].top, pm.bottom(C::LNiteRT));
+  EXPECT_GE(pm[C::LdayTM].top, pm.bottom(C::LniteTM));
+  EXPECT_DOUBLE_EQ(pm[C::butNitehrs].top, pm[C::LniteTM].top);
+  EXPECT_DOUBLE_EQ(pm[C::butNitemin].top, pm[C::LniteTM].top + 15);
+  EXPECT_DOUBLE_EQ(pm[C::butDaymin].top, pm[C::LdayTM].top + 15);
+  EXPECT_DOUBLE_EQ(pm[C::chkSwdayrt].top, pm.bottom(C::LdayTM) + vg);
   EXPECT_DOUBLE_EQ(pm[C::chkNite].left, pm.right(C::butNiteRT) + 10);
 }
 
@@ -225,8 +235,10 @@ TEST_F(Placement, FontsFollowTheFontBase) {
                {C::model, F - 3},      {C::bats, F - 1},     {C::butRR, F - 3},
                {C::butLdMon, F - 4},   {C::chkAutoPol, F - 5}, {C::LRRupr, F - 2},
                {C::RRupr, F},          {C::atrigrt, F - 2},  {C::entrycnt, F},
-               {C::butNitemin, F - 2}, {C::Lcolon1, 18},     {C::chkLvFst, F}};
-  for (const auto& f : fonts) EXPECT_NEAR(pm[f.c].font_size, f.font, 1e-9) << int(f.c);
+               {C::butNitemin, F - 2}, {C::Lcolon1, F - 2},  {C::chkLvFst, F}};
+  // Never below 8 points: the smaller texts of the formula are not legible.
+  for (const auto& f : fonts)
+    EXPECT_NEAR(pm[f.c].font_size, std::max(8.0, f.font), 1e-9) << int(f.c);
 }
 
 TEST_F(Placement, RightHandColumnFollowsStripAndList) {
@@ -236,7 +248,8 @@ TEST_F(Placement, RightHandColumnFollowsStripAndList) {
   EXPECT_FALSE(pm[C::frmMrk].visible);
   EXPECT_DOUBLE_EQ(pm[C::frmMrk].top, 480);
   EXPECT_DOUBLE_EQ(pm[C::Frecg].top, 480);
-  EXPECT_DOUBLE_EQ(pm[C::Frcount].top, 480 + 73 + 15);
+  // Below the settings frame (89 high), which shares its place with the marker frame (73).
+  EXPECT_DOUBLE_EQ(pm[C::Frcount].top, 480 + 89 + 15);
   EXPECT_DOUBLE_EQ(pm[C::fraPacerInfo].left, 809);
   EXPECT_DOUBLE_EQ(pm[C::fraPacerInfo].top, 60 + 241 + 3);
   EXPECT_DOUBLE_EQ(pm[C::fraPacerInfo].height, 480 - 304);

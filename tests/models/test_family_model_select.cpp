@@ -13,9 +13,8 @@ struct RecordingHooks : ModelSelectHooks {
   std::vector<std::string> steps;
   int tick_from = -1, tick_to = -1;
   int log_code = -1, log_len = -1;
-  void clear_log_choice() override { steps.push_back("log choice"); }
   void stop_marker_stream() override { steps.push_back("marker"); }
-  void unload_threshold_window() override { steps.push_back("threshold"); }
+  void close_implant_windows() override { steps.push_back("windows"); }
   void clear_panel_and_log_grid() override { steps.push_back("grid"); }
   void show_no_implant() override { steps.push_back("no implant"); }
   void move_menu_tick(int from, int to) override {
@@ -46,8 +45,10 @@ TEST(ModelSelect, AppliesTheEntrysNominalSetAndForgetsTheImplant) {
   st.serial_no = 4660;
   st.batt_volts = 2.7;
   st.par.rate_idx = 3;  // a pending edit
+  st.is_log_chosen = true;  // a log picked in the log browser
   RecordingHooks hooks;
   EXPECT_TRUE(Model_select(st, 14, hooks));
+  EXPECT_FALSE(st.is_log_chosen);
   EXPECT_EQ(st.model_code, 28);
   EXPECT_EQ(st.model_menu_idx, 14);
   EXPECT_EQ(st.checked_model_item, 14);
@@ -60,8 +61,8 @@ TEST(ModelSelect, AppliesTheEntrysNominalSetAndForgetsTheImplant) {
   EXPECT_EQ(st.par.rate_idx, 15);
   EXPECT_EQ(hooks.log_code, 28);
   EXPECT_EQ(hooks.log_len, 189);
-  const std::vector<std::string> order = {"log choice", "marker", "threshold", "grid", "no implant",
-                                          "tick", "cancel", "ecg", "log", "info", "longevity"};
+  const std::vector<std::string> order = {"marker", "windows", "grid", "no implant", "tick",
+                                          "cancel",  "ecg",     "log",  "info",       "longevity"};
   EXPECT_EQ(hooks.steps, order);
 }
 

@@ -164,7 +164,8 @@ TEST_F(PanelTest, OpenersChooseThePickerSelectorTitleAndOffset) {
 }
 
 TEST_F(PanelTest, OpenerHeightsAndPickerSelectors) {
-  EXPECT_EQ(press(Ctl::lrbpm, 5)->request.height_twips, 3705);
+  // The dual-chamber basic-rate picker keeps its full height: every rate up to 132 bpm shows.
+  EXPECT_FALSE(press(Ctl::lrbpm, 5)->request.height_twips);
   EXPECT_FALSE(press(Ctl::lrbpm, 12)->request.height_twips);
   EXPECT_EQ(press(Ctl::lrbpm, 16)->request.height_twips, 6885);
   EXPECT_FALSE(press(Ctl::lrms, 16)->request.height_twips);

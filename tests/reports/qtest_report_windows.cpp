@@ -11,9 +11,12 @@
 #include <QTemporaryDir>
 #include <QToolBar>
 #include <QtTest>
+
+#include "../common/type_text.h"
 #include <deque>
 
 #include "common/message_box.h"
+#include "common/ui/text_limit.h"
 #include "docwriters/pdf_afm.h"
 #include "logs/log_paths.h"
 #include "reports/followup_record.h"
@@ -21,6 +24,7 @@
 #include "reports/ui/followup_window.h"
 #include "reports/ui/report_services.h"
 #include "reports/ui/report_window.h"
+#include "pdf_layout.h"
 
 namespace {
 
@@ -37,12 +41,13 @@ class ScriptedDialog : public ReportSaveDialog {
   }
 };
 
-QByteArray run(const QString& prog, const QStringList& args) {
-  QProcess p;
-  p.start(prog, args);
-  p.waitForFinished(30000);
-  return p.readAllStandardOutput();
-}
+QByteArray run(const QString& prog, const QStringList& args) { return pdf_tool(prog, args); }
+
+
+// The patient boxes in the order of the record's fields.
+const QString kBoxes[] = {"txtPname", "txtAge", "txtAddress", "txtDX", "txtDrName", "txtHospName",
+                          "txtUnit", "txtCity", "txtTechnician", "txtSponsor", "txtRAPlacement",
+                          "txtRVPlacement", "ldsrno", "Vldsrno", "LVldsrno", "impldt"};
 
 }  // namespace
 
@@ -52,7 +57,6 @@ class ReportWindows : public QObject {
   QTemporaryDir tmp;
   ProgramState st;
   ImplantFile file;
-  ReportStats stats;
   ScriptedDialog dialog;
   ScriptedMessageBox box;
   QHash<QString, QString> caps;
@@ -62,8 +66,6 @@ class ReportWindows : public QObject {
   ReportContext context() {
     ReportContext c;
     c.st = &st;
-    c.file = &file;
-    c.stats = &stats;
     c.main.caption = [this](const QString& k) { return caps.value(k); };
     c.main.value = [](const QString&) { return 0; };
     c.main.model = "Model X";
@@ -72,7 +74,9 @@ class ReportWindows : public QObject {
     c.live.lmo = caps.value("lmo");
     c.live.imp_v_txt = "540";
     c.pacer_info = "* Life (Approx) --- yrs\r\n* Impedance: 540 ohm";
-    c.files = ReportFiles{pdf_afm::default_folder(), tmp.path() + "/no_logo.jpg"};
+    // The logo installed beside the programs.
+    c.files = ReportFiles{pdf_afm::default_folder(),
+                          QCoreApplication::applicationDirPath() + "/ZEL_ICON_JPG.jpg"};
     c.close_recording_viewer = [this] { ++viewer_closes; };
     c.show_billboard = [this](const QString& t) { billboard << t; };
     c.unload_billboard = [this] { billboard << "(unloaded)"; };
@@ -138,8 +142,17 @@ class ReportWindows : public QObject {
     const auto rec = read_patient_record_file(log_root() + "/Qorvane/70.imd");
     QVERIFY(rec);
     QCOMPARE((*rec)[PatientRecord::PatientName], QString("Saved Name"));
-    // Empty lead boxes show "--" after the build.
-    QCOMPARE(w.text_of("aimp"), QString("--"));
+    // Empty lead boxes print as "--" but stay empty: nothing typed is stored in their place.
+    QCOMPARE(w.text_of("aimp"), QString());
+    QCOMPARE((*rec)[PatientRecord::RaLeadSerial], QString());
+    QCOMPARE((*rec)[PatientRecord::RvLeadSerial], QString());
+    // The logo is shipped: one picture on the page, no message box about it.
+    QCOMPARE(pdf_layout(path).images.size(), std::size_t(1));
+    QVERIFY(QString::fromUtf8(run("pdfimages", {"-list", path})).contains("jpeg"));
+    QVERIFY(pdf_layout(path).outside().isEmpty());
+    QVERIFY(box.asked.empty());
+    QCOMPARE(QFileInfo(path).permissions(), QFileDevice::ReadOwner | QFileDevice::WriteOwner |
+                                                QFileDevice::ReadUser | QFileDevice::WriteUser);
   }
 
   void cancelWritesNothing() {
@@ -164,34 +177,63 @@ class ReportWindows : public QObject {
     const auto rec = read_patient_record_file(log_root() + "/Qorvane/70.imd");
     QVERIFY(rec);
     QCOMPARE((*rec)[PatientRecord::PatientName], QString("Kept Name"));
-    // A snapshot with no free name is reported too.
-    QFile up(tmp.path() + "/UP.JPG");
-    QVERIFY(up.open(QIODevice::WriteOnly));
-    up.close();
-    dialog.answers = {tmp.path() + "/UP.JPG"};
+    QVERIFY(!QFileInfo::exists(tmp.path() + "/no/such/folder/report.pdf"));
+    // A snapshot that cannot be written is reported too.
+    dialog.answers = {tmp.path() + "/no/such/folder/UP.JPG"};
     QVERIFY(!w.cmdJpg_Click());
     QCOMPARE(int(box.asked.size()), 2);
     QVERIFY(!st.is_report_saved);
   }
 
-  void saveAsJpgTakesAFreeName() {
+  void saveAsJpgReplacesTheConfirmedFile() {
     ReportWindow w(context());
     w.show();
     const QString path = tmp.path() + "/K512.jpg";
     QFile f(path);
     QVERIFY(f.open(QIODevice::WriteOnly));
-    f.write("keep");
+    f.write("old");
     f.close();
-    dialog.answers = {path};
+    dialog.answers = {path};  // the dialog asked, and the user confirmed replacing it
     QVERIFY(w.cmdJpg_Click());
-    const QString numbered = tmp.path() + "/K512_ 1.jpg";
-    QVERIFY(QFileInfo::exists(numbered));
-    QCOMPARE(QFileInfo(path).size(), 4);
-    const QByteArray pnm = run("djpeg", {"-pnm", numbered});
+    QVERIFY(!QFileInfo::exists(tmp.path() + "/K512_ 1.jpg"));
+    const QByteArray pnm = run("djpeg", {"-pnm", path});
     QVERIFY(pnm.startsWith("P6\n" + QByteArray::number(w.width()) + " " +
                            QByteArray::number(w.height()) + "\n"));
+    QCOMPARE(QFileInfo(path).permissions(), QFileDevice::ReadOwner | QFileDevice::WriteOwner |
+                                                QFileDevice::ReadUser | QFileDevice::WriteUser);
     QVERIFY(st.is_report_saved);
     QVERIFY(w.findChild<QToolBar*>("tbPrint")->isVisibleTo(&w));
+  }
+
+  void saveAsNeverReplacesTheImplantsOwnFiles_data() {
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<bool>("jpg");
+    QTest::newRow("command log as PDF") << "70.iex" << false;
+    QTest::newRow("patient record as JPG") << "70.imd" << true;
+    QTest::newRow("marker log as PDF") << "70.mex" << false;
+  }
+  void saveAsNeverReplacesTheImplantsOwnFiles() {
+    QFETCH(QString, name);
+    QFETCH(bool, jpg);
+    const QString path = log_root() + "/Qorvane/" + name;
+    QFile f(path);
+    QVERIFY(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    f.write("implant file");
+    f.close();
+    ReportWindow w(context());
+    dialog.answers = {path};
+    QVERIFY(!(jpg ? w.cmdJpg_Click() : w.cmdPDF_Click()));
+    QCOMPARE(int(box.asked.size()), 1);
+    QVERIFY(QString::fromStdString(box.asked[0].text).startsWith("Nothing was saved."));
+    QVERIFY(!st.is_report_saved);
+    QFile again(path);
+    QVERIFY(again.open(QIODevice::ReadOnly));
+    QCOMPARE(again.readAll(), QByteArray("implant file"));
+    // The follow-up sheet is refused the same way.
+    FollowupWindow fw(w.implant(), w.implant_file(), w, context().main, context().files);
+    dialog.answers = {path};
+    QVERIFY(!fw.save_followup_pdf());
+    QCOMPARE(int(box.asked.size()), 2);
   }
 
   void printsOneLandscapePage() {
@@ -237,13 +279,22 @@ class ReportWindows : public QObject {
     QFile::remove(log_root() + "/Qorvane/70.flp");
     ReportWindow report(context());
     {
-      FollowupWindow f(st, file, report, context().main, context().files);
+      FollowupWindow f(report.implant(), report.implant_file(), report, context().main,
+                       context().files);
       QVERIFY(f.text_of("lblFollowup").endsWith("Follow Up- 1"));
       QCOMPARE(f.text_of("lblPName"), QString("Anna Berg."));
       QCOMPARE(f.text_of("lblHospital"), QString("City Hospital - Cardiology"));
       QCOMPARE(f.text_of("lblVimp"), QString("540"));
+      // A single-chamber implant in VVI: its amplitude is the ventricle's.
       QCOMPARE(f.text_of("lblAAmp"), QString());
-      f.findChild<QLineEdit*>("txtCell")->setText("+47 123 456 789 012");
+      QCOMPARE(f.text_of("lblVAmp"), QString("2.5 V"));
+      QCOMPARE(f.text_of("lblDOBVal"), QString("---"));
+      // The phone box holds 15 characters, as the record does, and says so.
+      QLineEdit* cell = f.findChild<QLineEdit*>("txtCell");
+      cell->setFocus();
+      type_text(cell, "+47 123 456 789 012");
+      QCOMPARE(cell->text(), QString("+47 123 456 789"));
+      QVERIFY(TextLimiter::of(cell)->last_refusal().contains("at most 15 characters"));
       const QString path = tmp.path() + "/f_followup.PDF";
       dialog.answers = {path};
       QVERIFY(f.save_followup_pdf());
@@ -251,9 +302,20 @@ class ReportWindows : public QObject {
       QVERIFY(run("pdftotext", {path, "-"}).contains("PACEMAKER INTERROGATION"));
     }
     QCOMPARE(QFileInfo(log_root() + "/Qorvane/70.flp").size(), 142);
-    FollowupWindow again(st, file, report, context().main, context().files);
+    // No birth date was picked: none is stored (not the "---" the box shows meanwhile).
+    ProgramState probe = st;
+    bool has = false;
+    QCOMPARE(load_followup_record(probe, file, &has).birth_date, QString());
+    QVERIFY(has);
+    FollowupWindow again(report.implant(), report.implant_file(), report, context().main,
+                         context().files);
     QVERIFY(again.text_of("lblFollowup").endsWith("Follow Up- 2"));
     QCOMPARE(again.text_of("txtCell"), QString("+47 123 456 789"));
+    QCOMPARE(again.text_of("lblDOBVal"), QString("---"));
+    again.pick_birth_date(QDate(2005, 1, 1));
+    dialog.answers = {tmp.path() + "/g_followup.PDF"};
+    QVERIFY(again.save_followup_pdf());
+    QCOMPARE(load_followup_record(probe, file, &has).birth_date, QString("1-1-05"));
   }
 
   void plusFamilyWindowAndReport() {
@@ -279,17 +341,173 @@ class ReportWindows : public QObject {
     QCOMPARE(billboard, QStringList({"Please wait, Order in Progress >>>>", "(unloaded)"}));
     QVERIFY(txt.contains(QRegularExpression("Model X, +#70")));
     QVERIFY(txt.contains("STATISTICS COUNTS"));
-    QVERIFY(!txt.contains("Korvani"));  // the company cell is never copied
+    QVERIFY(!txt.contains("Korvani"));  // the company cell is never printed
+    // The captions are printed, and everything lies on the page.
+    for (const char* caption : {"Patient Name:", "LEADS DATA", "PACEMAKER DATA", "Left Ventricle (LV)",
+                                "Pace Polarity:", "Bipolar", "60 bpm"})
+      QVERIFY2(txt.contains(caption), caption);
+    QCOMPARE(pdf_layout(path).outside(), QStringList());
+    QVERIFY(box.asked.empty());
     const auto rec = read_patient_record_file(log_root() + "/BiVent/W9.imd");
     QVERIFY(rec);
     QCOMPARE((*rec)[PatientRecord::PatientName], QString("Plus Patient"));
+  }
+
+  void plusFamilyFollowupWritesItsSheetAndCountsTheVisit() {
+    st.model_code = 28;
+    st.serial_no = 512;
+    st.par.mode_idx = 8;
+    caps = {{"lmo", "DDD"}, {"lam", "3.5 V"}, {"lvm", "2.5 V"}, {"lstt", "0.6 mV"},
+            {"lstv", "1.5 mV"}, {"lavi", "170 ms"}, {"lav2", "150 ms"}};
+    QFile::remove(log_root() + "/Marvik/K512.flp");
+    PatientRecord r;
+    r[PatientRecord::PatientName] = "Plus Visit";
+    QVERIFY(save_patient_record(st, file, r, false));
+    ReportWindow report(context());
+    FollowupWindow f(report.implant(), report.implant_file(), report, context().main,
+                     context().files);
+    // Every value in its own chamber's row.
+    QCOMPARE(f.text_of("lblAAmp"), QString("3.5 V"));
+    QCOMPARE(f.text_of("lblVAmp"), QString("2.5 V"));
+    QCOMPARE(f.text_of("lblASens"), QString("0.6 mV"));
+    QCOMPARE(f.text_of("lblVSens"), QString("1.5 mV"));
+    const QString path = tmp.path() + "/K512_followup.PDF";
+    dialog.answers = {path};
+    QVERIFY(f.save_followup_pdf());
+    const PdfLayout l = pdf_layout(path);
+    QCOMPARE(l.outside(), QStringList());
+    for (const char* want : {"Plus Visit.", "3.5 V.", "2.5 V.", "0.6 mV.", "1.5 mV.", "170 ms.",
+                             "150 ms."})
+      QVERIFY2(l.text().contains(want), want);
+    QCOMPARE(l.images.size(), std::size_t(1));  // the logo
+    QVERIFY(box.asked.empty());
+    QVERIFY(st.is_report_saved);
+    bool has = false;
+    ProgramState probe = st;
+    QCOMPARE(int(load_followup_record(probe, file, &has).followup_count), 1);
+  }
+
+  void followupThatCannotBeWrittenCountsNoVisit() {
+    PatientRecord r;
+    r[PatientRecord::PatientName] = "Anna Berg";
+    QVERIFY(save_patient_record(st, file, r, false));
+    QFile::remove(log_root() + "/Qorvane/70.flp");
+    ReportWindow report(context());
+    FollowupWindow f(report.implant(), report.implant_file(), report, context().main,
+                     context().files);
+    dialog.answers = {tmp.path() + "/no/such/folder/x_followup.PDF"};
+    QVERIFY(!f.save_followup_pdf());
+    QCOMPARE(int(box.asked.size()), 1);
+    QVERIFY(QString::fromStdString(box.asked[0].text).startsWith("The follow-up report could not"));
+    QVERIFY(!st.is_report_saved);
+    QCOMPARE(QFileInfo(log_root() + "/Qorvane/70.flp").size(), 0);  // no visit counted
+  }
+
+  void patientBoxesHoldWhatTheRecordHolds_data() {
+    QTest::addColumn<QString>("box");
+    QTest::addColumn<QString>("typed");
+    QTest::addColumn<QString>("kept");
+    QTest::addColumn<QString>("reason");
+    QTest::newRow("name of 25") << "txtPname" << QString(25, 'n') << QString(20, 'n')
+                                << "at most 20 characters";
+    QTest::newRow("cyrillic name") << "txtPname" << QString::fromUtf8("Иван Petrov")
+                                   << " Petrov" << "cannot store these characters";
+    QTest::newRow("western name") << "txtPname" << QString::fromUtf8("Åse Ødegård")
+                                  << QString::fromUtf8("Åse Ødegård") << "";
+    QTest::newRow("age of 6") << "txtAge" << "123456" << "12345" << "at most 5 characters";
+    QTest::newRow("address of 80") << "txtAddress" << QString(80, 'a') << QString(75, 'a')
+                                   << "at most 75 characters";
+    QTest::newRow("greek hospital") << "txtHospName" << QString::fromUtf8("Ωmega") << "mega"
+                                    << "cannot store these characters: " + QString::fromUtf8("Ω");
+  }
+  void patientBoxesHoldWhatTheRecordHolds() {
+    QFETCH(QString, box);
+    QFETCH(QString, typed);
+    QFETCH(QString, kept);
+    QFETCH(QString, reason);
+    QFile::remove(log_root() + "/Qorvane/70.imd");
+    ReportWindow w(context());
+    w.show();
+    QWidget* edit = w.findChild<QWidget*>(box);
+    QVERIFY(edit);
+    edit->setFocus();
+    type_text(edit, typed);
+    QCOMPARE(w.text_of(box), kept);
+    const TextLimiter* limit = TextLimiter::of(edit);
+    QVERIFY(limit);
+    if (reason.isEmpty()) QVERIFY(limit->last_refusal().isEmpty());
+    else QVERIFY2(limit->last_refusal().contains(reason), qPrintable(limit->last_refusal()));
+    // What the box holds is what the record stores (without outer blanks, as every field).
+    QVERIFY(w.Command1_Click());
+    const auto rec = read_patient_record_file(log_root() + "/Qorvane/70.imd");
+    QVERIFY(rec);
+    QCOMPARE(rec->text[std::size_t(std::find(std::begin(kBoxes), std::end(kBoxes), box) -
+                                   std::begin(kBoxes))],
+             kept.trimmed());
+    QVERIFY(this->box.asked.empty());  // said beside the box, not in a message box
+  }
+
+  void aReportBelongsToTheImplantItWasOpenedFor() {
+    // Implant A (serial 1234) has stored counts; implant B (77) has none.
+    std::array<QString, 9> counts;
+    counts.fill("42");
+    QByteArray entry(149, ' ');
+    for (int i = 0; i < 9; ++i) {
+      QByteArray t = counts[std::size_t(i)].toLatin1();
+      for (char& ch : t) ch = char(quint8(ch) ^ 0xAD);
+      entry.replace(76 + 8 * i, 8, t.leftJustified(8, ' '));
+    }
+    entry[148] = 9;
+    QFile a(log_root() + "/Qorvane/1234.iex");
+    QVERIFY(a.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    a.write(QByteArray(149, '\0') + entry);
+    a.close();
+    QFile::remove(log_root() + "/Qorvane/77.iex");
+    QFile::remove(log_root() + "/Qorvane/1234.imd");
+    QFile::remove(log_root() + "/Qorvane/77.imd");
+
+    st.serial_no = 1234;
+    ReportWindow for_a(context());
+    for_a.findChild<QLineEdit*>("txtPname")->setText("Patient A");
+    dialog.answers = {tmp.path() + "/a.pdf"};
+    QVERIFY(for_a.cmdPDF_Click());
+    QVERIFY(QString::fromUtf8(run("pdftotext", {"-raw", tmp.path() + "/a.pdf", "-"}))
+                .contains(QRegularExpression("Pace Counts - +42\\b")));
+
+    // The program now has implant B in hand; A's window is still open.
+    st.serial_no = 77;
+    st.is_report_saved = false;
+    ReportWindow for_b(context());
+    dialog.answers = {tmp.path() + "/b.pdf"};
+    QVERIFY(for_b.cmdPDF_Click());
+    const QString b_txt = QString::fromUtf8(run("pdftotext", {"-raw", tmp.path() + "/b.pdf", "-"}));
+    QVERIFY(b_txt.contains(QRegularExpression("Pace Counts - +0\\b")));
+    // (not a bare "42": the printed time of day may hold one)
+    QVERIFY(!b_txt.contains(QRegularExpression("Counts - +42\\b")));
+    QVERIFY(st.is_report_saved);
+
+    // A's window saves under A, and does not mark B's report saved.
+    st.is_report_saved = false;
+    for_a.findChild<QLineEdit*>("txtPname")->setText("Patient A again");
+    dialog.answers = {tmp.path() + "/a2.pdf"};
+    QVERIFY(for_a.cmdPDF_Click());
+    QVERIFY(!st.is_report_saved);
+    const auto rec_a = read_patient_record_file(log_root() + "/Qorvane/1234.imd");
+    QVERIFY(rec_a);
+    QCOMPARE((*rec_a)[PatientRecord::PatientName], QString("Patient A again"));
+    const auto rec_b = read_patient_record_file(log_root() + "/Qorvane/77.imd");
+    QVERIFY(rec_b);
+    QCOMPARE((*rec_b)[PatientRecord::PatientName], QString());
+    QCOMPARE(for_a.report_file_name(), tmp.path() + "/a2.pdf");
+    QCOMPARE(dialog.proposed.last(), log_root() + "/Qorvane/1234.PDF");
   }
 
   void followupWithoutPatientDataKeepsDesignTexts() {
     QFile::remove(log_root() + "/Qorvane/70.imd");
     QFile::remove(log_root() + "/Qorvane/70.flp");
     ReportWindow report(context());
-    FollowupWindow f(st, file, report, context().main, context().files);
+    FollowupWindow f(report.implant(), report.implant_file(), report, context().main,
+                     context().files);
     QCOMPARE(f.text_of("lblFollowup"), QString("Medvolta  Pacemaker Patient Follow Up"));
     QCOMPARE(f.text_of("lblPName"), QString("---"));
     QVERIFY(!QFileInfo::exists(log_root() + "/Qorvane/70.flp"));

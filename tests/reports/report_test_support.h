@@ -6,21 +6,43 @@
 #include <QProcess>
 #include <QStringList>
 #include <QTemporaryDir>
+#include <array>
 #include <gtest/gtest.h>
 
+#include "common/win1252.h"
+#include "link/text_scramble.h"
 #include "logs/log_paths.h"
+#include "pdf_layout.h"
 
 // Runs a tool (the PDF checkers) and returns what it printed; rc gets its exit code, -1 when
 // it crashed.
 inline QByteArray run(const QString& prog, const QStringList& args, int* rc = nullptr) {
-  QProcess p;
-  p.start(prog, args);
-  p.waitForFinished(30000);
-  if (rc) *rc = p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1;
-  return p.readAllStandardOutput();
+  return pdf_tool(prog, args, rc);
 }
 
 inline void PrintTo(const QString& s, std::ostream* os) { *os << '"' << s.toStdString() << '"'; }
+
+// Command-log entries as the log layout stores them: scrambled texts filled with blanks, the
+// kind byte last (149 bytes for the older families, 189 for the plus families).
+inline QByteArray scrambled_field(const QString& text, int len) {
+  return win1252::encode(scramble_text(text)).leftJustified(len, ' ', true);
+}
+
+inline QByteArray old_entry(int kind, const std::array<QString, 9>& counters) {
+  QByteArray r(149, '\0');
+  r.replace(0, 60, scrambled_field("Statistics", 60));
+  for (int c = 0; c < 9; ++c) r.replace(76 + 8 * c, 8, scrambled_field(counters[std::size_t(c)], 8));
+  r[148] = char(kind);
+  return r;
+}
+
+inline QByteArray plus_entry(int kind, const QString& text, const QByteArray& data) {
+  QByteArray r(189, '\0');
+  r.replace(0, 60, scrambled_field(text, 60));
+  r.replace(60, data.size(), data);
+  r[188] = char(kind);
+  return r;
+}
 
 class ReportTreeTest : public ::testing::Test {
  protected:
@@ -37,6 +59,13 @@ class ReportTreeTest : public ::testing::Test {
     QFile f(path);
     ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
     ASSERT_EQ(f.write(bytes), bytes.size());
+  }
+  // A command log at rel below the log root: a header record, then the entries.
+  static void write_log(const QString& rel, const QList<QByteArray>& entries) {
+    QByteArray all("\x10\x02\x00", 3);
+    all = all.leftJustified(entries.isEmpty() ? 3 : entries[0].size(), '\0');
+    for (const QByteArray& e : entries) all += e;
+    put_bytes(log_root() + rel, all);
   }
   QTemporaryDir tmp_;
 };

@@ -1,6 +1,8 @@
 // The report document routines and the follow-up sheet: positions of multi-line texts and the
 // frame, and the written file checked with the PDF tools.
 
+#include <QDir>
+#include <QFileInfo>
 #include <QProcess>
 #include <QRegularExpression>
 #include <QTemporaryDir>
@@ -9,6 +11,9 @@
 #include "docwriters/pdf_afm.h"
 #include "reports/followup_pdf.h"
 #include "reports/report_doc.h"
+#include "reports/report_pdf_old.h"
+#include "logs/implant_file.h"
+#include "pdf_layout.h"
 #include "report_test_support.h"
 
 namespace {
@@ -109,11 +114,88 @@ TEST_F(ReportDocs, FollowupSheetHoldsItsTexts) {
     EXPECT_TRUE(txt.contains(want)) << want;
 }
 
-TEST_F(ReportDocs, MissingMetricFolderFailsTheBuild) {
+TEST_F(ReportDocs, MissingMetricFolderFailsTheBuildAndLeavesNoFile) {
   FollowupSheet s;
   QString err;
   EXPECT_FALSE(make_followup_pdf(s, tmp.path() + "/f.PDF", tmp.path() + "/nofonts", "", &err));
   EXPECT_FALSE(err.isEmpty());
+  EXPECT_FALSE(QFile::exists(tmp.path() + "/f.PDF"));
+  // A document that was there before stays whole.
+  QFile old(tmp.path() + "/old.PDF");
+  ASSERT_TRUE(old.open(QIODevice::WriteOnly));
+  old.write("%PDF- an earlier sheet");
+  old.close();
+  EXPECT_FALSE(make_followup_pdf(s, old.fileName(), tmp.path() + "/nofonts", "", &err));
+  QFile again(old.fileName());
+  ASSERT_TRUE(again.open(QIODevice::ReadOnly));
+  EXPECT_EQ(again.readAll(), "%PDF- an earlier sheet");
+  // Nothing half-written is left beside it.
+  EXPECT_EQ(QDir(tmp.path()).entryList(QDir::Files | QDir::Hidden), QStringList{"old.PDF"});
+  // A sheet that is built replaces it, readable by its owner alone.
+  ASSERT_TRUE(make_followup_pdf(s, old.fileName(), afm, "", &err)) << err.toStdString();
+  EXPECT_EQ(QFileInfo(old.fileName()).permissions(),
+            QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ReadUser |
+                QFileDevice::WriteUser);
+  int rc = -1;
+  run("qpdf", {"--check", old.fileName()}, &rc);
+  EXPECT_EQ(rc, 0);
+}
+
+// The widest texts the input fields let through (their record lengths, the widest letter)
+// stay inside the page on the follow-up sheet and the report.
+TEST_F(ReportDocs, LongestInputsStayInsideThePage) {
+  set_message_box(nullptr);
+  const auto wide = [](int n) { return QString(n, QLatin1Char('W')); };
+  FollowupSheet s;
+  s.hospital = wide(75);
+  s.unit = wide(75);
+  s.title = "Medvolta  Pacemaker Patient Follow Up- 32767";
+  s.patient_name = wide(20) + ".";
+  s.id_no = wide(20);
+  s.birth_date = "31-12-99";
+  s.address = wide(75) + ".";
+  s.cell_phone = wide(15);
+  s.home_phone = wide(15);
+  s.email = wide(50);
+  s.implant_date = wide(12) + ".";
+  s.doctor = wide(20) + ".";
+  s.pacer_model = wide(30);
+  s.lead_model = wide(20) + " / " + wide(20);
+  for (QString& a : s.adjustments) a = wide(20);
+  s.comments = wide(70);
+  s.bat_life = wide(14);
+  const QString path = tmp.path() + "/wide_followup.PDF";
+  QString err;
+  ASSERT_TRUE(make_followup_pdf(s, path, afm, "", &err)) << err.toStdString();
+  const PdfLayout f = pdf_layout(path);
+  EXPECT_EQ(f.outside(), QStringList());
+  EXPECT_TRUE(f.text().contains(wide(50))) << "the e-mail is whole";
+
+  qputenv("XDG_DATA_HOME", tmp.path().toUtf8());
+  ASSERT_TRUE(create_family_folders().isEmpty());
+  ReportWindowData w;
+  using F = PatientRecord;
+  for (int k = 0; k < F::FieldCount; ++k)
+    w.patient.text[std::size_t(k)] = wide(PatientRecord::layout()[std::size_t(k)].length);
+  w.model_line = wide(40);
+  w.remark = wide(35) + "\r\n" + wide(35);
+  w.life = wide(14);
+  for (int n : {4, 5, 6, 7, 8, 9, 10, 25, 26}) w.preview.v(n).caption = wide(12);
+  ProgramState st;
+  st.model_code = 12;
+  st.serial_no = 5;
+  ImplantFile file;
+  ReportStats stats;
+  const QString report = tmp.path() + "/wide.PDF";
+  ASSERT_TRUE(make_report_pdf(report, w, MainWindowState{12, wide(6), true, true}, st, file, stats,
+                              QDateTime::currentDateTime(), ReportFiles{afm, ""}, &err))
+      << err.toStdString();
+  const PdfLayout r = pdf_layout(report);
+  EXPECT_EQ(r.outside(), QStringList());
+  if (qEnvironmentVariableIsSet("PM_REPORT_OUT")) {  // to look at them
+    QFile::copy(path, qEnvironmentVariable("PM_REPORT_OUT") + "/wide_followup.pdf");
+    QFile::copy(report, qEnvironmentVariable("PM_REPORT_OUT") + "/wide_report.pdf");
+  }
 }
 
 namespace {

@@ -1,6 +1,7 @@
 // Default names of an implant's report files and the free name of a report snapshot.
 
 #include <QDir>
+#include <QFileInfo>
 
 #include "reports/report_file_names.h"
 #include "report_test_support.h"
@@ -26,29 +27,33 @@ TEST_F(ReportNames, FolderPrefixSerialAndSuffixByFamily) {
     EXPECT_EQ(default_report_file_name(code, 512, ".PDF"), log_root() + "/") << code;
 }
 
-TEST_F(ReportNames, SnapshotTakesTheFirstFreeNumberedName) {
-  const QString dir = tmp_.path();
-  const QString wanted = dir + "/K512.jpg";
-  EXPECT_EQ(free_jpeg_name(wanted), wanted);
-  put_bytes(wanted, "x");
-  EXPECT_EQ(free_jpeg_name(wanted), dir + "/K512_ 1.jpg");
-  put_bytes(dir + "/K512_ 1.jpg", "x");
-  put_bytes(dir + "/K512_ 2.jpg", "x");
-  EXPECT_EQ(free_jpeg_name(wanted), dir + "/K512_ 3.jpg");
-  // A folder of that name does not count as taken.
-  QDir().mkpath(dir + "/folder.jpg");
-  EXPECT_EQ(free_jpeg_name(dir + "/folder.jpg"), dir + "/folder.jpg");
-  // A name without a name-free stem: nothing.
-  put_bytes(dir + "/UP.JPG", "x");
-  EXPECT_FALSE(free_jpeg_name(dir + "/UP.JPG"));
-  EXPECT_EQ(free_jpeg_name(dir + "/noext"), dir + "/noext");
-}
-
-TEST_F(ReportNames, SnapshotGivesUpAfter255Names) {
-  const QString dir = tmp_.path();
-  put_bytes(dir + "/a.jpg", "x");
-  for (int n = 1; n <= 255; ++n) put_bytes(dir + QString("/a_ %1.jpg").arg(n), "x");
-  EXPECT_FALSE(free_jpeg_name(dir + "/a.jpg"));
+TEST_F(ReportNames, DocumentTargetsNeverReplaceTheProgramsOwnFiles) {
+  const QString dir = log_root() + "/Marvik";
+  const QString program = tmp_.path() + "/bin";
+  ASSERT_TRUE(QDir().mkpath(program));
+  put_bytes(dir + "/1234.iex", "log");
+  struct Case { QString chosen; const char* ext; QString path; bool refused; };
+  const Case cases[] = {
+      {dir + "/K512.PDF", ".pdf", dir + "/K512.PDF", false},
+      {dir + "/report", ".pdf", dir + "/report.pdf", false},
+      {dir + "/1234.iex", ".pdf", "", true},   // the implant's command log
+      {dir + "/1234.imd", ".jpg", "", true},   // its patient record
+      {dir + "/1234.flp", ".pdf", "", true},   // its follow-up record
+      {dir + "/1234.mex", ".jpg", "", true},
+      {dir + "/shot.jpeg", ".jpg", dir + "/shot.jpeg", false},
+      {dir + "/shot.JPG", ".jpg", dir + "/shot.JPG", false},
+      {dir + "/shot.pdf", ".jpg", "", true},
+      {dir, ".pdf", "", true},                 // a folder
+      {dir + "/.pdf", ".pdf", "", true},
+      {program + "/ZEL_ICON_JPG.jpg", ".jpg", "", true},  // the program's own picture
+      {"", ".pdf", "", true},
+  };
+  for (const Case& c : cases) {
+    const DocumentTarget t = document_target(c.chosen, c.ext, program);
+    EXPECT_EQ(t.path, c.path) << c.chosen.toStdString();
+    EXPECT_EQ(t.refusal.isEmpty(), !c.refused) << c.chosen.toStdString();
+  }
+  EXPECT_EQ(file_bytes(dir + "/1234.iex"), "log");
 }
 
 #include "reports/report_window_logic.h"
@@ -61,6 +66,10 @@ TEST(ReportWindowRules, LifeFromTheInformationPanel) {
       {"* Life (Approx) 123 Yrs 11 Mon\r\n", "----"},            // 15 characters
       {"* Life (Approx) --- yrs\r\n* Impedance: 500 ohm", "----"},
       {"* Life (Approx) --- yrs", "----"},                        // no "n" at all
+      // The lines below the first one are never read, whatever letters they hold.
+      {"* Life (Approx) --- yrs\r\r* Impedance(Ohms) = ---\r\r* Threshold = ---", "----"},
+      {"* Life (Approx) -- \r\n* Pacing Threshold Value is  1v", "----"},
+      {"* Life (Approx) 9 Yrs 1 Mon\r\r* Impedance(Ohms) = 500", " 9 Yrs 1 Mon"},
   };
   for (const Case& c : cases) EXPECT_EQ(life_from_pacer_info(c.caption), c.life) << c.caption;
 }
@@ -94,21 +103,26 @@ TEST(ReportWindowRules, DatesAndFollowupNumber) {
 
 #include "reports/report_snapshot.h"
 
-TEST_F(ReportNames, SnapshotJpegDecodesAndKeepsAnExistingFile) {
+TEST_F(ReportNames, SnapshotReplacesTheConfirmedFileWholeAndPrivately) {
   QImage img(1225, 732, QImage::Format_ARGB32);
   img.fill(QColor(200, 220, 255));
   const QString wanted = tmp_.path() + "/K512.jpg";
-  put_bytes(wanted, "keep");
+  put_bytes(wanted, "old");
   QString err;
-  const auto name = SaveFormImageToFile(img, wanted, &err);
-  ASSERT_TRUE(name) << err.toStdString();
-  EXPECT_EQ(*name, tmp_.path() + "/K512_ 1.jpg");
-  EXPECT_EQ(file_bytes(wanted), "keep");
+  ASSERT_TRUE(SaveFormImageToFile(img, wanted, &err)) << err.toStdString();
+  // The name chosen and confirmed is the one written, never a numbered one beside it.
+  EXPECT_FALSE(QFileInfo::exists(tmp_.path() + "/K512_ 1.jpg"));
+  EXPECT_EQ(QFileInfo(wanted).permissions(),
+            QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ReadUser |
+                QFileDevice::WriteUser);
   QProcess djpeg;
-  djpeg.start("djpeg", {"-pnm", *name});
+  djpeg.start("djpeg", {"-pnm", wanted});
   ASSERT_TRUE(djpeg.waitForFinished(30000));
   EXPECT_EQ(djpeg.exitCode(), 0);
   EXPECT_TRUE(djpeg.readAllStandardOutput().startsWith("P6\n1225 732\n"));
-  put_bytes(tmp_.path() + "/UP.JPG", "x");
-  EXPECT_FALSE(SaveFormImageToFile(img, tmp_.path() + "/UP.JPG", &err));
+  // Nothing is left beside it.
+  EXPECT_EQ(QDir(tmp_.path()).entryList(QDir::Files | QDir::Hidden).size(), 1);
+  // A folder that cannot be written: reported, nothing written.
+  EXPECT_FALSE(SaveFormImageToFile(img, tmp_.path() + "/no/such/K1.jpg", &err));
+  EXPECT_FALSE(err.isEmpty());
 }

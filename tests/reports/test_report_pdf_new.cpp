@@ -1,5 +1,6 @@
-// The plus families' report PDF: the window copy at its places, the counts block and the
-// statistics page, checked in the page content and with the PDF tools.
+// The plus families' report PDF: the first page with every programmed value in its chamber's
+// column, the counts page and the statistics page from the stored statistics entries of the
+// implant's command log, all checked as pdftotext and the page content show them.
 
 #include <QProcess>
 #include <QRegularExpression>
@@ -7,25 +8,60 @@
 #include "common/message_box.h"
 #include "docwriters/pdf_afm.h"
 #include "logs/implant_file.h"
+#include "pdf_layout.h"
 #include "reports/report_pdf_new.h"
 #include "reports/report_stats_n.h"
 #include "report_test_support.h"
 
 namespace {
 
+// Page 1's pacemaker table columns (points): the value column split in RA and RV halves.
+constexpr double kW = 595.28;
+constexpr double kX = kW / 15, kC = kW / 4.8, kHalf = kW / 9.6;
+
+// The parameter texts of a dual-chamber plus implant in DDD, as the main window shows them.
+ReportParaTable ddd_texts(int family) {
+  ReportParaTable t;
+  t[0] = "Bipolar";  t[1] = "Unipolar"; t[2] = "Bipolar";
+  t[3] = " 60 bpm";  t[4] = "3.5 V";    t[5] = "0.4 ms";   t[6] = "0.6 mV";  t[7] = "250 ms";
+  t[8] = "130 bpm";  t[9] = "2.5 V";    t[10] = "0.5 ms";  t[11] = "1.5 mV"; t[12] = "300 ms";
+  t[13] = "275 ms";  t[14] = "Wenckebach"; t[15] = "170 ms"; t[16] = "28 ms"; t[17] = "OFF";
+  t[18] = "150 ms";  t[46] = QString::number(family); t[49] = "OFF";
+  for (int k : {19, 25, 26, 31, 39, 44, 50, 51, 52, 53, 54}) t[std::size_t(k)] = "OFF";
+  return t;
+}
+
 class ReportPdfNew : public ReportTreeTest {
  protected:
-  QString build(int family, int mode_idx, std::vector<WindowControl> controls) {
+  void SetUp() override {
+    ReportTreeTest::SetUp();
+    set_message_box(&box);
+  }
+  void TearDown() override { set_message_box(nullptr); }
+
+  QString build(int family, int mode_idx, const QString& mode, const ReportParaTable& texts) {
     st.model_code = family;
     st.serial_no = 512;
     st.par.mode_idx = mode_idx;
+    ReportWindowData w;
+    w.model_line = "ABC";
+    w.pacerno = "1234";
+    w.patient[PatientRecord::PatientName] = "Plus Patient";
+    w.leads.vimp = "540";
+    PreviewInputs in;
+    in.model_code = family;
+    in.lmo = mode;
+    in.frhys = "Hysteresis";
+    w.preview.v(25).caption = mode;
+    w.preview.v(26).caption = "OK";
+    fill_report_N(w.preview, w.leads, texts, in);
+    MainWindowState mw{family, "1234", false, false};
     const QString path = tmp_.path() + "/new.PDF";
     QString err;
-    EXPECT_TRUE(make_report_pdf_N(path, controls, "ABC", "1234", st, file, stats,
+    EXPECT_TRUE(make_report_pdf_N(path, w, mw, st, file, stats,
                                   QDateTime(QDate(2026, 3, 4), QTime(10, 11, 12)),
                                   ReportFiles{pdf_afm::default_folder(), ""}, &err))
         << err.toStdString();
-    EXPECT_TRUE(err.isEmpty()) << err.toStdString();
     return path;
   }
   static QString uncompressed(const QString& path) {
@@ -34,86 +70,139 @@ class ReportPdfNew : public ReportTreeTest {
   ProgramState st;
   ImplantFile file;
   ReportStats stats;
+  ScriptedMessageBox box;
 };
 
 }  // namespace
 
-TEST_F(ReportPdfNew, WindowCopyAtItsPlacesAndTwoPages) {
-  std::vector<WindowControl> controls = {
-      {"Label3", 2, true, true, 10200, 3240, "Rate"},
-      {"Label2", 22, true, true, 15720, 1320, "Serial Number"},  // never written
-      {"Label1", -1, true, true, 1950, 7560, "Company"},         // never written
-      {"pacerno", -1, false, true, 17280, 1320, "1234"},         // never written
-      {"txtAge", -1, false, false, 1920, 3240, "hidden age"},    // hidden: nothing
-      {"txtAddress", -1, false, true, 1920, 3840, "Line one\r\nLine two"},
-      {"txtRemark", -1, false, true, 11400, 9480, QString(30, 'r')},
-  };
-  const QString path = build(28, 0, controls);
+TEST_F(ReportPdfNew, EveryProgrammedValueInItsChambersColumnInsideThePage) {
+  const QString path = build(28, 8, "DDD", ddd_texts(28));
   int rc = -1;
   run("qpdf", {"--check", path}, &rc);
   EXPECT_EQ(rc, 0);
-  EXPECT_TRUE(QString::fromUtf8(run("pdfinfo", {path})).contains(QRegularExpression("Pages:\\s+2\\b")));
-  const QString c = uncompressed(path);
-  EXPECT_TRUE(c.contains("(ABC,  #1234)"));
-  EXPECT_TRUE(c.contains("(Rate)"));
-  EXPECT_FALSE(c.contains("(Serial Number)"));
-  EXPECT_FALSE(c.contains("(Company)"));
-  EXPECT_FALSE(c.contains("hidden age"));
-  EXPECT_TRUE(c.contains("(Line one\\r\\nLine two)") || c.contains("(Line one\\015\\012Line two)") ||
-              c.contains("Line one")) ;
-  // The label at 10200, 3240 twips: 179.92 mm + 3 from the left, 57.15 mm from the top, as
-  // the writer places a text there.
-  const QString before_rate = c.mid(c.indexOf("(Rate)") - 60, 60);
-  EXPECT_TRUE(before_rate.contains(QRegularExpression("5(18|21)\\.\\d+ 6(79|80)\\.\\d+ Td")))
-      << before_rate.toStdString();
-  // Remark of 30 characters: two lines.
-  EXPECT_TRUE(c.contains("(" + QString(23, 'r') + ")"));
-  EXPECT_TRUE(c.contains("(" + QString(7, 'r') + ")"));
-  const QString txt = QString::fromUtf8(run("pdftotext", {"-raw", path, "-"}));
-  for (const char* want : {"STATISTICS COUNTS", "V Pace", "V Sens", "Lead Impedance Values (Ohms)",
-                           "AT Events", "AF Events", "Other Counts", "AV Conduction Counts"})
-    EXPECT_TRUE(txt.contains(want)) << want;
-  EXPECT_FALSE(txt.contains("A Pace"));  // VVI: no atrial rows
+  EXPECT_TRUE(QString::fromUtf8(run("pdfinfo", {path})).contains(QRegularExpression("Pages:\\s+3\\b")));
+  const PdfLayout l = pdf_layout(path);
+  EXPECT_EQ(l.outside(), QStringList());
+  const QString page1 = l.page_text(0);
+  for (const char* caption :
+       {"Patient Name:", "Doctor Name:", "LEADS DATA", "Impedance:", "PACEMAKER DATA #1234",
+        "Battery:", "Estimated Life:", "Mode:", "Amplitude:", "Pulse Width:", "Sensitivity:",
+        "Refractory:", "Pace Polarity:", "Upper Rate:", "Pace AVI:", "Sense AVI:", "PVARP:",
+        "ABC, #1234", "Plus Patient"})
+    EXPECT_TRUE(page1.contains(caption)) << caption;
+  struct Row { const char* label; const char* ra; const char* rv; };
+  const Row rows[] = {{"Amplitude:", "3.5 V", "2.5 V"},     {"Pulse Width:", "0.4 ms", "0.5 ms"},
+                      {"Sensitivity:", "0.6 mV", "1.5 mV"}, {"Refractory:", "250 ms", "300 ms"},
+                      {"Pace Polarity:", "Bipolar", "Unipolar"}};
+  for (const Row& r : rows) {
+    const QString label = QString::fromLatin1(r.label);
+    const PdfWord* first = nullptr;
+    for (const PdfWord& w : l.words)
+      if (w.page == 0 && label.startsWith(w.text) && w.x0 >= kX && w.x1 <= kX + kC) {
+        first = &w;
+        break;
+      }
+    ASSERT_TRUE(first) << r.label;
+    EXPECT_EQ(l.at(0, kX + kC, kX + kC + kHalf, first->y0 - 3, first->y1 + 3), r.ra) << r.label;
+    EXPECT_EQ(l.at(0, kX + kC + kHalf, kX + 2 * kC, first->y0 - 3, first->y1 + 3), r.rv)
+        << r.label;
+  }
+  // The pairs of the right-hand columns carry the values beside their captions.
+  for (const char* v : {"60 bpm", "130 bpm", "170 ms", "150 ms", "275 ms", "28 ms"})
+    EXPECT_TRUE(page1.contains(v)) << v;
+  // Counts and statistics pages.
+  EXPECT_TRUE(l.page_text(1).contains("STATISTICS COUNTS"));
+  for (const char* want : {"Lead Impedance Values (Ohms)", "AT Events", "AF Events",
+                           "Other Counts", "AV Conduction Counts"})
+    EXPECT_TRUE(l.page_text(2).contains(want)) << want;
+  EXPECT_TRUE(box.asked.empty());
 }
 
-TEST_F(ReportPdfNew, EpisodesPrintedThenEmptied) {
-  stats.at.start_day = {5, 0, 7};
-  stats.at.start_month[0] = 3;
-  stats.at.start_year[0] = 21;
-  stats.at.start_hour[0] = 14;
-  stats.at.start_min[0] = 30;
-  stats.at.end_day[0] = 5;
-  stats.at.end_month[0] = 3;
-  stats.at.end_year[0] = 21;
-  stats.at.end_hour[0] = 16;
-  stats.at.end_min[0] = 35;
-  stats.imp_trend_month = {3, 0, 13, 1, 1, 1};
-  stats.imp_trend_year[0] = 21;
-  stats.imp_v_trend = {249, 0, 0, 250, 1500, 1501};
-  stats.imp_trend_year = {21, 0, 0, 22, 22, 22};
-  const QString path = build(21, 8, {});
+TEST_F(ReportPdfNew, StoredEpisodesEachRowItsOwnDurationThenEmptied) {
+  // AT episodes: row 0 a real one of 2:05, row 1 a stop date that is no date, row 2 real again.
+  QByteArray at(128, '\0');
+  const auto ep = [&](int i, int d, int mo, int y, int h, int mi, int ed, int emo, int ey, int eh,
+                      int emi) {
+    const int v[10] = {d, mo, y, h, mi, ed, emo, ey, eh, emi};
+    for (int k = 0; k < 10; ++k) at[12 * k + i] = char(v[k]);
+  };
+  ep(0, 5, 3, 21, 14, 30, 5, 3, 21, 16, 35);
+  ep(1, 6, 3, 21, 10, 0, 31, 2, 21, 11, 0);  // 31 February: no duration of its own
+  ep(2, 7, 3, 21, 9, 0, 7, 3, 21, 9, 45);
+  QByteArray imp(30, '\0');
+  imp[0] = 3;
+  imp[1] = 21;
+  imp[3] = char(100);
+  write_log("/Marvik/K512.iex", {plus_entry(64, "Statistics:\r05/03/21", at),
+                                 plus_entry(63, "Imp:\r", imp)});
+  const QString path = build(28, 8, "DDD", ddd_texts(28));
   const QString c = uncompressed(path);
   EXPECT_TRUE(c.contains("( 5/ 3/ 21- 14: 30)"));
   EXPECT_TRUE(c.contains("( 2: 5)"));
-  EXPECT_FALSE(c.contains("( 7/"));
+  EXPECT_TRUE(c.contains("( 0: 45)"));
+  EXPECT_EQ(c.count("( 2: 5)"), 1);  // row 1 does not repeat row 0's duration
+  EXPECT_TRUE(c.contains("(--)"));
   EXPECT_TRUE(c.contains("(Mar- 21)"));
-  EXPECT_EQ(c.count("(No Rec)"), 2);
-  EXPECT_TRUE(c.contains("(<250)"));
-  EXPECT_TRUE(c.contains("( 250)"));
-  EXPECT_TRUE(c.contains("( 1500)"));
-  EXPECT_TRUE(c.contains("(>1500)"));
-  EXPECT_TRUE(c.contains("(LV IMP)"));
-  EXPECT_TRUE(c.contains("(A Pace)"));  // DDD: both row pairs
-  EXPECT_EQ(stats.at.start_day[0], 0);
-  EXPECT_EQ(stats.at.end_min[0], 0);
+  EXPECT_EQ(c.count("(No Rec)"), 5);
+  EXPECT_EQ(stats.at.start_day[0], 0);  // printed, then emptied
+  EXPECT_EQ(pdf_layout(path).outside(), QStringList());
 }
 
-TEST_F(ReportPdfNew, RatePercentages) {
-  stats.hist_vp = {10, 20, 30, 40, 0};
-  stats.hist_vs = {0, 0, 0, 0, 100};
-  const QString path = build(16, 0, {});
+TEST_F(ReportPdfNew, AfCountFromTheStoredEntry) {
+  QByteArray other(15, '\0');
+  other[11] = 4;  // AT 4
+  other[14] = 2;  // AF 2
+  write_log("/Marvik/K512.iex", {plus_entry(66, "Statistics:\r01/02/26-9:8:7", other)});
+  const QString path = build(28, 8, "DDD", ddd_texts(28));
+  const PdfLayout l = pdf_layout(path);
+  const PdfWord* af = nullptr;
+  for (const PdfWord& w : l.words)
+    if (w.text == "AF" && l.page_text(w.page).contains("Other Counts")) af = &w;
+  ASSERT_TRUE(af);
+  // The count stands under its heading, on the next row.
+  EXPECT_EQ(l.at(af->page, af->x0 - 1, af->x0 + 20, af->y1 + 2, af->y1 + 20), "2");
+}
+
+TEST_F(ReportPdfNew, TwelveEpisodesOfEachKindStayInsideThePages) {
+  QByteArray full(128, '\0');
+  for (int i = 0; i < 12; ++i) {
+    const int v[10] = {i + 1, 3, 21, 10, 0, i + 1, 3, 21, 11, 30};
+    for (int k = 0; k < 10; ++k) full[12 * k + i] = char(v[k]);
+  }
+  write_log("/BiVent/W512.iex", {plus_entry(64, "AT", full), plus_entry(65, "AF", full)});
+  const QString path = build(21, 8, "DDD", ddd_texts(21));
+  const PdfLayout l = pdf_layout(path);
+  EXPECT_EQ(l.outside(), QStringList());
+  // Every row's duration (1:30), beside the stop times that end in 11:30.
+  EXPECT_EQ(l.text().count(QRegularExpression("(?<![0-9])1: 30")), 24);
+  int rc = -1;
+  run("qpdf", {"--check", path}, &rc);
+  EXPECT_EQ(rc, 0);
+}
+
+TEST_F(ReportPdfNew, RatePercentagesFromTheStoredEntry) {
+  QByteArray rate(80, '\0');
+  const int vp[5] = {10, 20, 30, 40, 0}, vs[5] = {0, 0, 0, 0, 100};
+  for (int i = 0; i < 5; ++i) {
+    rate[40 + 4 * i + 3] = char(vp[i]);
+    rate[60 + 4 * i + 3] = char(vs[i]);
+  }
+  write_log("/Qorvane/Q512.iex", {plus_entry(61, "Statistics:\r01/02/26", rate)});
+  ReportParaTable t;
+  t[3] = "70 bpm";
+  t[4] = "2.5 V";
+  t[9] = "2.5 V";
+  t[46] = "16";
+  const QString path = build(16, 0, "VVI", t);
   const QString c = uncompressed(path);
   EXPECT_EQ(c.count("( 50)"), 3);  // both shares, and the chart bar of the 100 sensed
   EXPECT_TRUE(c.contains("( 100)"));
   EXPECT_FALSE(c.contains("(AT Events)"));
+  // A single-chamber implant in VVI: its values stand in the ventricle's column.
+  const PdfLayout l = pdf_layout(path);
+  const PdfWord* head = nullptr;
+  for (const PdfWord& w : l.words)
+    if (w.page == 0 && w.text == "RV" && w.x0 > kX + kC) head = &w;
+  ASSERT_TRUE(head);
+  EXPECT_EQ(l.outside(), QStringList());
 }

@@ -11,6 +11,7 @@
 #include "reports/report_doc.h"
 #include "reports/report_pdf_old.h"
 #include "reports/report_strips.h"
+#include "pdf_layout.h"
 #include "report_test_support.h"
 
 namespace {
@@ -162,8 +163,7 @@ TEST_F(ReportPdfOld, WholeReportWithStripPages) {
                               &err))
       << err.toStdString();
   EXPECT_EQ(stats.cnt[0], 1234);
-  EXPECT_EQ(w.leads.aimp, "--");
-  EXPECT_EQ(w.leads.vimp, "540");
+  EXPECT_EQ(pdf_layout(path).outside(), QStringList());
   int rc = -1;
   run("qpdf", {"--check", path}, &rc);
   EXPECT_EQ(rc, 0);
@@ -203,4 +203,55 @@ TEST_F(ReportPdfOld, WholeReportWithStripPages) {
   // The strip images are JPEGs the writer embedded.
   const QByteArray images = run("pdfimages", {"-list", path});
   EXPECT_EQ(images.count("jpeg"), 2) << images.toStdString();
+}
+
+// Older dual-chamber families: the ventricle's values in the RV half of the value column, the
+// atrium's in the RA half, every caption and value inside the page.
+TEST_F(ReportPdfOld, DualChamberValuesInTheirChambersColumns) {
+  const double W = 595.28, x = W / 15, c = W / 4.8, half = W / 9.6;
+  for (int family : {5, 12, 24, 7}) {
+    ProgramState st;
+    st.model_code = family;
+    st.serial_no = 70;
+    ImplantFile file;
+    ReportParaTable t;
+    t[0] = "Bipolar";  t[1] = "Unipolar"; t[2] = "Bipolar";  t[3] = "60 bpm";
+    t[4] = "3.5 V";    t[5] = "0.4 ms";   t[6] = "0.6 mV";   t[7] = "250 ms";  t[8] = "130 bpm";
+    t[9] = "2.5 V";    t[10] = "0.5 ms";  t[11] = "1.5 mV";  t[12] = "300 ms";
+    t[13] = "275 ms";  t[14] = "ON";      t[15] = "170 ms";  t[16] = "28 ms";  t[17] = "OFF";
+    t[18] = "150 ms";  t[46] = QString::number(family);
+    ReportWindowData w;
+    w.model_line = "Dual #70 Pacemaker";
+    PreviewInputs in;
+    in.model_code = family;
+    in.lmo = "DDD";
+    in.frhys = "Hysteresis";
+    w.preview.v(25).caption = "DDD";
+    fill_report(w.preview, w.leads, t, in);
+    MainWindowState mw{family, "70", false, false};
+    ReportStats stats;
+    const QString path = tmp_.path() + QString("/dual%1.PDF").arg(family);
+    QString err;
+    ASSERT_TRUE(make_report_pdf(path, w, mw, st, file, stats, QDateTime::currentDateTime(),
+                                ReportFiles{pdf_afm::default_folder(), ""}, &err))
+        << err.toStdString();
+    const PdfLayout l = pdf_layout(path);
+    EXPECT_EQ(l.outside(), QStringList()) << family;
+    struct Row { const char* label; const char* ra; const char* rv; };
+    const Row rows[] = {{"Amplitude:", "3.5 V", "2.5 V"},
+                        {"Pulse", "0.4 ms", "0.5 ms"},
+                        {"Sensitivity:", "0.6 mV", "1.5 mV"},
+                        {"Refractory:", "250 ms", "300 ms"}};
+    for (const Row& r : rows) {
+      const PdfWord* label = nullptr;
+      for (const PdfWord& wd : l.words)
+        if (wd.page == 0 && wd.text == QLatin1String(r.label) && wd.x0 >= x && wd.x1 <= x + c)
+          label = &wd;
+      ASSERT_TRUE(label) << family << r.label;
+      EXPECT_EQ(l.at(0, x + c, x + c + half, label->y0 - 3, label->y1 + 3), r.ra)
+          << family << r.label;
+      EXPECT_EQ(l.at(0, x + c + half, x + 2 * c, label->y0 - 3, label->y1 + 3), r.rv)
+          << family << r.label;
+    }
+  }
 }

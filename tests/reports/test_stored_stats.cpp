@@ -9,34 +9,8 @@
 
 namespace {
 
-QByteArray scrambled_field(const QString& text, int len) {
-  return win1252::encode(scramble_text(text)).leftJustified(len, ' ', true);
-}
-
-QByteArray old_entry(int kind, const std::array<QString, 9>& counters) {
-  QByteArray r(149, '\0');
-  r.replace(0, 60, scrambled_field("Statistics", 60));
-  for (int c = 0; c < 9; ++c) r.replace(76 + 8 * c, 8, scrambled_field(counters[std::size_t(c)], 8));
-  r[148] = char(kind);
-  return r;
-}
-
-QByteArray plus_entry(int kind, const QString& text, const QByteArray& data) {
-  QByteArray r(189, '\0');
-  r.replace(0, 60, scrambled_field(text, 60));
-  r.replace(60, data.size(), data);
-  r[188] = char(kind);
-  return r;
-}
-
 class StoredStats : public ReportTreeTest {
  protected:
-  void write_log(const QString& rel, const QList<QByteArray>& entries) {
-    QByteArray all("\x10\x02\x00", 3);
-    all = all.leftJustified(entries.isEmpty() ? 3 : entries[0].size(), '\0');
-    for (const QByteArray& e : entries) all += e;
-    put_bytes(log_root() + rel, all);
-  }
   ProgramState st;
   ImplantFile file;
   ReportStats stats;
@@ -84,20 +58,49 @@ TEST_F(StoredStats, OlderFamilyCountsOfNineDigitsKeepEveryDigit) {
   EXPECT_EQ(stats.cnt[ReportStats::Gt140], 4'294'967'295.0);
 }
 
-TEST_F(StoredStats, HeaderOnlyOrTornLogChangesNothing) {
+TEST_F(StoredStats, HeaderOnlyOrTornLogLoadsNothing) {
   st.model_code = 1;
   st.serial_no = 71;
-  stats.cnt[0] = 5;
+  stats.cnt[0] = 5;  // left by an earlier read: never shown for this log
   put_bytes(log_root() + "/Qorvane/71.iex", QByteArray("\x10\x00\x47", 3));
   EXPECT_TRUE(Load_Stat_Counts(st, file, false, stats));
-  EXPECT_EQ(stats.cnt[0], 5);
+  EXPECT_EQ(stats.cnt[0], 0);
   // A kind-9 entry cut short at the end is not read.
   std::array<QString, 9> c;
   c.fill("9");
   QByteArray torn = QByteArray(149, '\0') + old_entry(9, c).left(100);
   put_bytes(log_root() + "/Qorvane/71.iex", torn);
+  stats.cnt[0] = 5;
   EXPECT_TRUE(Load_Stat_Counts(st, file, false, stats));
-  EXPECT_EQ(stats.cnt[0], 5);
+  EXPECT_EQ(stats.cnt[0], 0);
+}
+
+TEST_F(StoredStats, ImplantAThenImplantBWithoutEntries) {
+  // Implant A's counts, then implant B whose log holds none: B's report shows none of A's.
+  std::array<QString, 9> a;
+  a.fill("42");
+  st.model_code = 1;
+  st.serial_no = 1234;
+  write_log("/Qorvane/1234.iex", {old_entry(9, a)});
+  ASSERT_TRUE(Load_Stat_Counts(st, file, false, stats));
+  EXPECT_EQ(stats.cnt[ReportStats::Pace], 42);
+  st.serial_no = 77;
+  write_log("/Qorvane/77.iex", {old_entry(1, a)});
+  ASSERT_TRUE(Load_Stat_Counts(st, file, false, stats));
+  for (double c : stats.cnt) EXPECT_EQ(c, 0);
+  // The same for the plus families' pages.
+  QByteArray other(15, '\0');
+  other[14] = 2;
+  st.model_code = 28;
+  st.serial_no = 1234;
+  write_log("/Marvik/K1234.iex", {plus_entry(66, "Statistics:\r01/02/26", other)});
+  ASSERT_TRUE(Load_Stat_Counts(st, file, false, stats));
+  EXPECT_EQ(stats.other_cnts[4], 2);
+  st.serial_no = 77;
+  write_log("/Marvik/K77.iex", {plus_entry(1, "Interrogation OK", QByteArray(128, '\0'))});
+  ASSERT_TRUE(Load_Stat_Counts(st, file, false, stats));
+  EXPECT_EQ(stats.other_cnts[4], 0);
+  EXPECT_EQ(stats.other_stat_time_text, "");
 }
 
 TEST_F(StoredStats, PlusFamilyTakesEachKindFromItsLatestEntry) {
@@ -116,7 +119,7 @@ TEST_F(StoredStats, PlusFamilyTakesEachKindFromItsLatestEntry) {
   other[5] = 3;     // noise pacing 3
   other[8] = 9;     // PVC 9
   other[11] = 4;    // AT 4
-  other[14] = 6;    // AF: not taken from the entry
+  other[14] = 6;    // AF 6, beside AT
   QByteArray imp(30, '\0');
   imp[0] = 5;
   imp[1] = 26;
@@ -138,11 +141,11 @@ TEST_F(StoredStats, PlusFamilyTakesEachKindFromItsLatestEntry) {
   EXPECT_EQ(stats.other_cnts[1], 3);
   EXPECT_EQ(stats.other_cnts[2], 9);
   EXPECT_EQ(stats.other_cnts[3], 4);
-  EXPECT_EQ(stats.other_cnts[4], 0);
+  EXPECT_EQ(stats.other_cnts[4], 6);
   EXPECT_EQ(stats.imp_trend_month[0], 5);
   EXPECT_EQ(stats.imp_trend_year[0], 26);
   EXPECT_EQ(stats.imp_a_trend[0], 135);
   EXPECT_EQ(stats.imp_v_trend[0], 116);
   EXPECT_EQ(stats.imp_lv_trend[0], 2000);
-  EXPECT_EQ(stats.hist_ap[0], 77);  // no kind-61 entry
+  EXPECT_EQ(stats.hist_ap[0], 0);  // no kind-61 entry: nothing left from before
 }

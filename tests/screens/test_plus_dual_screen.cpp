@@ -1,5 +1,6 @@
 // Families 21 and 28.
 
+#include "models/param_twins.h"
 #include "screen_fixture.h"
 
 using C = Ctl;
@@ -234,4 +235,54 @@ TEST_F(ScreenTest, PlusNightRateAndMriMark) {
     EXPECT_EQ(host.menu_checked[MenuEntry::MRI], c.mri == -1);
     EXPECT_TRUE(host.menu_visible[MenuEntry::MRI]);
   }
+}
+
+// Implant A, a CRT implant with Bivent on, then implant B: no box A left ticked decides B's
+// values. Each B's set comes in as a decoded set does (save_para), Rate Drop on.
+TEST_F(ScreenTest, ABiventBoxTheImplantBeforeLeftTickedHoldsNothingBack) {
+  struct Case {
+    int family;
+    int lv_first_on;  // bits of B's own image that no control of B's screen shows
+  } cases[] = {{28, 0}, {19, 0}, {16, 0}, {21, 1}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.family);
+    family(21);
+    st.par.mode_idx = 8;
+    st.par.biv_on = -1;
+    save_para(st);
+    update();
+    ASSERT_EQ(pm[C::chkBiv].value, 1);
+
+    family(c.family);
+    st.par.rdrop_on = 1;
+    st.par.lv_first_on = c.lv_first_on;
+    save_para(st);
+    update();
+    EXPECT_EQ(st.par.rdrop_on, 1);
+    EXPECT_EQ(pm[C::chkRtDrp].value, 1);
+    EXPECT_TRUE(ena(C::chkRtDrp));
+    EXPECT_EQ(pm[C::chkBiv].value, 0);
+    EXPECT_EQ(vis(C::chkBiv), c.family == 21);
+    EXPECT_EQ(st.par.biv_on, 0);
+    EXPECT_EQ(st.par.lv_first_on, c.lv_first_on);
+    EXPECT_EQ(st.params_changed, 0);
+  }
+}
+
+// Implant A with Rate Drop on, then a CRT implant B with Bivent on: B keeps its Bivent.
+TEST_F(ScreenTest, ARateDropBoxTheImplantBeforeLeftTickedHoldsNothingBack) {
+  family(28);
+  st.par.rdrop_on = 1;
+  save_para(st);
+  update();
+  ASSERT_EQ(pm[C::chkRtDrp].value, 1);
+  family(21);
+  st.par.mode_idx = 8;
+  st.par.biv_on = -1;
+  save_para(st);
+  update();
+  EXPECT_EQ(st.par.biv_on, -1);
+  EXPECT_EQ(pm[C::chkBiv].value, 1);
+  EXPECT_TRUE(ena(C::chkBiv));
+  EXPECT_TRUE(vis(C::v2a));
 }

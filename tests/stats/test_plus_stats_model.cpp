@@ -124,6 +124,12 @@ TEST(PlusStats, ImpedanceCellsAndTheGraphReadBack) {
   // Entry 5 (June) is leftmost.
   EXPECT_TRUE(has_text(d, "Jun", 1000, 4635));
   EXPECT_TRUE(has_text(d, "HIGH", 1100, 400));
+  // The atrial channel the mode leaves blank has no bar and no red "LOW": only the one
+  // ventricular value below 250 ohms (May) reads "LOW".
+  int lows = 0;
+  for (const ChartOp& op : d)
+    if (op.kind == ChartOp::Text && op.text == "LOW") ++lows;
+  EXPECT_EQ(lows, 1);
   // A current row on a block that is not whole reads nothing.
   m.imp.current_row = 7;
   EXPECT_TRUE(m.draw_imp_graph(st, 9015, 4935).empty());

@@ -7,7 +7,9 @@
 #include <QPushButton>
 #include <QtTest>
 
+#include "../common/type_text.h"
 #include "common/message_box.h"
+#include "common/ui/text_limit.h"
 #include "fake_tools.h"
 #include "tools/ui/clock_window.h"
 #include "tools/ui/implant_data_window.h"
@@ -129,6 +131,34 @@ class ToolWindows : public QObject {
     c.st.sn_hi = c.st.sn_lo = 255;
     TempPacingWindow none(c.ctx);
     QVERIFY(!none.tempprg->isEnabled());
+  }
+
+  void implantDataNamesHoldWhatTheImplantStores_data() {
+    QTest::addColumn<QString>("typed");
+    QTest::addColumn<QString>("kept");
+    QTest::addColumn<QString>("reason");
+    QTest::newRow("eleven letters") << "Abcdefghijk" << "Abcdefghij" << "at most 10 characters";
+    QTest::newRow("cyrillic") << QString::fromUtf8("Иван") << "" << "cannot store these characters";
+    QTest::newRow("western accents") << QString::fromUtf8("Åse Müller") << QString::fromUtf8("Åse Müller")
+                                     << "";
+  }
+  void implantDataNamesHoldWhatTheImplantStores() {
+    QFETCH(QString, typed);
+    QFETCH(QString, kept);
+    QFETCH(QString, reason);
+    Ctx c;
+    ImplantDataWindow w(c.ctx, "B12345");
+    for (QLineEdit* box : {w.pname, w.drname, w.hname}) {
+      box->setFocus();
+      type_text(box, typed);
+      QCOMPARE(box->text(), kept);
+      const TextLimiter* limit = TextLimiter::of(box);
+      QVERIFY(limit);
+      QVERIFY(box->toolTip().contains("10 characters"));
+      if (reason.isEmpty()) QVERIFY(limit->last_refusal().isEmpty());
+      else QVERIFY2(limit->last_refusal().contains(reason), qPrintable(limit->last_refusal()));
+    }
+    QVERIFY(c.box.asked.empty());  // said beside the box, not in a message box
   }
 
   void implantDataValidatorsAndCalendar() {

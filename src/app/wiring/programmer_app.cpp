@@ -23,6 +23,7 @@
 #include "logs/log_print.h"
 #include "logs/ui/log_list_view.h"
 #include "logs/ui/log_ui_services.h"
+#include "models/identification.h"
 #include "mainwin/core/display_update.h"
 #include "mainwin/param_panel.h"
 #include "panel/panel_controls.h"
@@ -102,7 +103,8 @@ class AppLogHooks : public LogLoaderHooks {
   }
   void show_unknown_model(const QString& caption) override {
     MainView& v = w_.view();
-    for (Ctl c : {Ctl::sno, Ctl::bats, Ctl::lmo}) v.panel[c].caption = QStringLiteral("......");
+    for (Ctl c : {Ctl::sno, Ctl::lmo}) v.panel[c].caption = QStringLiteral("......");
+    set_battery_caption(w_.state(), v.panel, QStringLiteral("......"));
     for (int i = 1; i <= 9; ++i) v.cmds[CommandStates::toolbar(i)].enabled = false;
     v.panel[Ctl::tbLvprg].enabled = false;
     v.cmds[u"tbprog"].enabled = false;
@@ -113,6 +115,10 @@ class AppLogHooks : public LogLoaderHooks {
   }
   void clear_model_menu_set() override { w_.state().model_menu_set = false; }
   void update_screen() override { w_.update_screen(); }
+  void leave_implant() override {
+    if (leave) leave();
+  }
+  std::function<void()> leave;
 
  private:
   MainWindow& w_;
@@ -124,8 +130,11 @@ ProgrammerApp::ProgrammerApp(PortLister lister, QString splash_picture) {
   billboard_ = new Billboard(window_.get());
   box_.set_owner(window_.get());
   box_.set_billboard(billboard_);
-  // While a box is open the receive event runs, so the wand's keys can answer it.
   box_.set_before_show([this] {
+    // What a question is about is on screen before it is asked: the main window shows the view
+    // as it stands now (new values, red marks), not as the last finished update left it.
+    window_->refresh();
+    // While a box is open the receive event runs, so the wand's keys can answer it.
     if (link_.is_open()) link_.set_receive_threshold(kReceiveThreshold);
   });
   set_message_box(&box_);
@@ -181,6 +190,10 @@ ProgrammerApp::ProgrammerApp(PortLister lister, QString splash_picture) {
   link_.set_receive_handler(
       [this](std::span<const std::uint8_t> bytes) { receive_->on_receive(bytes); });
   log_hooks_ = std::make_unique<AppLogHooks>(*w, link_);
+  log_hooks_->leave = [this] {
+    end_stream_and_recording();
+    close_implant_windows();
+  };
   rule_sink_ = std::make_unique<WindowRuleSink>(*w);
   list_hooks_ = std::make_unique<AppListHooks>(
       *w, [this] { stats_opener_.show(st_, *stats_host_, window_.get()); });
@@ -262,6 +275,7 @@ void ProgrammerApp::wire_window() {
     return true;
   };
   s.panel_clicked = [this](Ctl button) { panel_->click(button); };
+  s.keeps_highlight = [this](Ctl button) { return panel_->opens_options_dialog(button); };
   s.panel_mouse_down = [this](Ctl button, double x, double y) {
     panel_->mouse_down(button, x, y);
     if (button == Ctl::lbp) panel_->blanking_press(x, y);
@@ -321,20 +335,18 @@ void ProgrammerApp::wire_window() {
       supervisor_->Timer6_Timer();
   };
   s.level_slider = [this](int position) { level_slider_click(st_, position); };
-  s.reload_longevity = [this] {
-    if (longevity_ && longevity_->isVisible()) longevity_->Flong_Load();
-  };
+  s.reload_longevity = [this] { reload_longevity(); };
+  s.end_stream_and_recording = [this] { end_stream_and_recording(); };
+  s.close_implant_windows = [this] { close_implant_windows(); };
   s.end_running_tests = [this] {
     // Refused while one of the test's exchanges runs; the close then waits for it.
     if (ThresholdWindow* t = threshold_window()) t->close();
     if (temp_window_) temp_window_->close();
   };
   s.unload_windows = [this] {
-    for (QWidget* win : std::initializer_list<QWidget*>{
-             temp_window_, longevity_, clock_window_, implant_data_, viewer_, report_, thr_window_})
+    close_implant_windows();
+    for (QWidget* win : std::initializer_list<QWidget*>{longevity_, report_})
       if (win) win->close();
-    if (QDialog* stats = stats_opener_.open_window()) stats->close();
-    pickers_->close_all();
     if (splash_) splash_->unload();
     billboard_->unload();
   };
@@ -352,7 +364,15 @@ void ProgrammerApp::wire_handlers() {
       run(c);
     };
   };
-  h.interrogate = command(tbLvint_Click);
+  // An interrogation that finds another implant than the one in hand: the windows opened for the
+  // implant before close once the command has ended.
+  h.interrogate = [this, run = command(tbLvint_Click)] {
+    const ImplantIdentity before = implant_identity(st_);
+    run();
+    if (implant_identity(st_) == before) return;
+    close_implant_windows();
+    reload_longevity();
+  };
   h.program = command(tbLvprg_Click);
   h.urgent = command(ugp_Click);
   h.reset = command(rst_Click);
@@ -373,14 +393,24 @@ void ProgrammerApp::wire_handlers() {
     DesktopDocumentOpener opener;
     opn_click(chooser, opener);
   };
-  h.open_threshold_log = [this] {
+  // A log picked in a dialog becomes the implant in hand (its loader first leaves the implant
+  // before); not while a command exchanges with the implant in hand.
+  auto loads_log = [this](std::function<void()> load) {
+    return [this, load] {
+      if (st_.command_running) return;
+      const ImplantIdentity before = implant_identity(st_);
+      load();
+      if (implant_identity(st_) != before) reload_longevity();
+    };
+  };
+  h.open_threshold_log = loads_log([this] {
     DialogFileChooser chooser(window_.get());
     open_recording_viewer(st_, chooser, *logs_, *log_hooks_, true, viewer_, window_.get());
-  };
-  h.open_ecg_log = [this] {
+  });
+  h.open_ecg_log = loads_log([this] {
     DialogFileChooser chooser(window_.get());
     open_recording_viewer(st_, chooser, *logs_, *log_hooks_, false, viewer_, window_.get());
-  };
+  });
   h.marker = [this] { toggle_marker(); };
   h.patient_info = [this] { open_report(); };
   h.threshold = [this] {
@@ -415,10 +445,32 @@ void ProgrammerApp::wire_handlers() {
     implant_data_->show();
   };
   h.ecg_record = [this] { ecgrec_click(st_, logs_->writer, *marker_fx_, *ecg_files_); };
-  h.open_command_log = [this] {
+  h.open_command_log = loads_log([this] {
     DialogFileChooser chooser(window_.get());
     openlog_click(st_, chooser, logs_->file, logs_->list, *log_hooks_);
-  };
+  });
+}
+
+void ProgrammerApp::reload_longevity() {
+  if (longevity_ && longevity_->isVisible()) longevity_->Flong_Load();
+}
+
+void ProgrammerApp::end_stream_and_recording() {
+  if (st_.marker_on)
+    toggle_marker();
+  else if (st_.ecg_rec_on)
+    ecgrec_click(st_, logs_->writer, *marker_fx_, *ecg_files_);
+}
+
+void ProgrammerApp::close_implant_windows() {
+  close_temp_pacing();
+  for (QWidget* win : std::initializer_list<QWidget*>{thr_window_, clock_window_, implant_data_,
+                                                      viewer_})
+    if (win) win->close();
+  if (QDialog* stats = stats_opener_.open_window()) stats->close();
+  pickers_->close_all();
+  static_cast<StatCounts&>(st_) = StatCounts{};
+  static_cast<StatCounts_N&>(st_) = StatCounts_N{};
 }
 
 void ProgrammerApp::toggle_marker() {
@@ -450,8 +502,6 @@ ReportContext ProgrammerApp::report_context() {
   const PanelModel& pm = window_->view().panel;
   ReportContext c;
   c.st = &st_;
-  c.file = &logs_->file;
-  c.stats = &report_stats_;
   c.main.caption = [this](const QString& key) {
     const auto ctl = PanelModel::find(key);
     return ctl ? window_->view().panel[*ctl].caption : QString();

@@ -97,6 +97,15 @@ class ProgrammerApp {
   bool stats_window_open() const {
     return stats_opener_.open_window() && stats_opener_.open_window()->isVisible();
   }
+  // A change of family or implant (the Models menu, a log loaded, an interrogation that finds
+  // another implant): what belonged to the implant before goes. The marker stream or ECG
+  // recording is switched off (not after an interrogation, whose own ending restarts the stream
+  // for the implant it found); the windows opened for it close through their own ending; the
+  // statistics read from it are forgotten.
+  void end_stream_and_recording();
+  void close_implant_windows();
+  // The longevity window, when open, shows the implant in hand's estimate.
+  void reload_longevity();
 
  private:
   void wire_window();
@@ -139,7 +148,6 @@ class ProgrammerApp {
   QPointer<LongevityWindow> longevity_;
   QPointer<ClockWindow> clock_window_;
   QPointer<ImplantDataWindow> implant_data_;
-  ReportStats report_stats_;
   QPointer<ReportWindow> report_;
   std::unique_ptr<WindowThresholdHost> threshold_host_;
   QPointer<ThresholdWindow> thr_window_;

@@ -189,7 +189,8 @@ void WindowCommandEffects::blank_para() {
 
 void WindowCommandEffects::show_unknown_model() {
   MainView& v = w_.view();
-  for (Ctl c : {Ctl::sno, Ctl::bats, Ctl::lmo}) v.panel[c].caption = QStringLiteral("......");
+  for (Ctl c : {Ctl::sno, Ctl::lmo}) v.panel[c].caption = QStringLiteral("......");
+  set_battery_caption(w_.state(), v.panel, QStringLiteral("......"));
   v.caption_base = QStringLiteral("Unknown Model");
   v.caption = v.caption_base;
   w_.refresh();
@@ -229,7 +230,9 @@ void WindowPanelActions::open_picker(const pickers::OpenRequest& req, double lef
 }
 
 void WindowPanelActions::open_options(double left, double top) {
-  w_.set_active_window(pickers_().open_options(left, top));
+  // Shown beside the main window and not remembered as its secondary window: a click on the
+  // main window does not close it (its OK and Cancel do).
+  pickers_().open_options(left, top);
 }
 
 std::string WindowPanelActions::text(int n) const {

@@ -8,7 +8,7 @@ struct LogState {
   QString log_msg;         // text of the next entry; the writer empties it, also after a failure
   int log_rec_type = 0;    // kind byte of an older family's entry
   int log_rec_type_n = 0;  // kind byte of a plus family's entry
-  bool is_err_entry = false;  // error entry: the log's header record is left as it is
+  bool is_err_entry = false;  // the next entry reports a failure
   bool is_log_chosen = false;  // a log picked in a file dialog is in use: keep its path
   QString log_base_path;   // the implant's files without extension
   QString log_path;        // the chosen file with its extension

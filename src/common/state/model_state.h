@@ -22,6 +22,10 @@ struct ModelState : CodecState {
   int rate_hyst_on = 0;  // -1/0, no twin
   int av_hyst_on = 0;    // -1/0, no twin
   int params_changed = 0;
+  // The working set was replaced from outside the panel (decoded, a nominal set, the twins copied
+  // either way): the next family screen ticks the feature boxes from the new values before it
+  // reads any box, so no box keeps the state another implant or family left in it.
+  bool params_reloaded = false;
 
   // One element per frame byte of the last reply; 7..9 identification and serial,
   // 19..34 (19..43 on the plus families) the parameter bytes.

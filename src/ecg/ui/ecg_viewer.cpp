@@ -186,22 +186,22 @@ void EcgViewer::print_clicked() {
   print_to(printer, answer);
 }
 
-void EcgViewer::print_caption(QPainter& p, int) {
+void EcgViewer::print_caption(QPainter& p, const QPoint& at) {
   QFont f("Liberation Sans");
   f.setPointSize(10);
   p.setFont(f);
   p.setPen(Qt::black);
-  p.drawText(QPoint(150, 90 + p.fontMetrics().ascent()), windowTitle());
+  p.drawText(QPoint(at.x(), at.y() + p.fontMetrics().ascent()), windowTitle());
 }
 
-void EcgViewer::print_footer(QPainter& p, int page, int page_w, int page_h) {
+void EcgViewer::print_footer(QPainter& p, int page, const QRect& at) {
   QFont f("Liberation Sans");
   f.setPointSize(10);
   p.setFont(f);
   p.setPen(Qt::black);
   const QString line =
       "Page  " + QString::number(page) + " of " + QString::number(win_.pages()) + " ";
-  p.drawText(QPoint(page_w / 2, page_h - 100 + p.fontMetrics().ascent()), line);
+  p.drawText(at, Qt::AlignHCenter | Qt::AlignTop, line);
 }
 
 bool EcgViewer::print_to(QPrinter& printer, const QString& answer) {
@@ -222,21 +222,22 @@ bool EcgViewer::print_to(QPrinter& printer, const QString& answer) {
   LogStripPainter painter(strip.width(), strip.height(), thx_);
   QPainter page(&printer);
   if (!page.isActive()) return false;
-  const int page_w = page.device()->width();
-  const int page_h = page.device()->height();
+  QFont text_font("Liberation Sans");
+  text_font.setPointSize(10);
+  page.setFont(text_font);
+  const PrintPageLayout lay =
+      print_page_layout(page.device()->width(), page.device()->height(), page.fontMetrics().height());
   const int inner_w = strip_->contentsRect().width();
   const QRect strip_rect_src(0, 0, strip.width(), strip.height());
-  int top = page_h / 10;
-  int row = 1;
+  int slot = 0;  // the strip of the page being filled, 0..2
   int page_no = 1;
   bool pending = false;
   const auto flush = [&] {
     if (!pending) return;
-    page.drawImage(QRect(150, top, page_w - 60, int(num::to_whole(page_h / 4.0))), strip,
-                   strip_rect_src);
+    page.drawImage(lay.strips[slot], strip, strip_rect_src);
     pending = false;
   };
-  print_caption(page, 0);
+  print_caption(page, lay.caption);
   int strip_x = 0;
   for (long long r = range.from; r <= range.to && r <= win_.count; ++r) {
     const std::optional<ViewRecord> rec = read_view_record(path_, r, thx_);
@@ -250,20 +251,19 @@ bool EcgViewer::print_to(QPrinter& printer, const QString& answer) {
     if (strip_x >= inner_w - 22) {
       flush();
       strip_x = 0;
-      top += page_h / 4 + 60;
-      ++row;
+      ++slot;
       strip.fill(Qt::white);
     }
-    if (row > kStripsPerPage * page_no) {
-      print_footer(page, page_no, page_w, page_h);
+    if (slot == kStripsPerPage) {
+      print_footer(page, page_no, lay.footer);
       printer.newPage();
       ++page_no;
-      top = page_h / 10;
-      print_caption(page, 0);
+      slot = 0;
+      print_caption(page, lay.caption);
     }
   }
   flush();
-  print_footer(page, page_no, page_w, page_h);
+  print_footer(page, page_no, lay.footer);
   page.end();
   return true;
 }

@@ -51,8 +51,8 @@ class EcgViewer : public QDialog {
 
  private:
   void draw_records(QPainter& p, LogStripPainter& painter);
-  void print_caption(QPainter& p, int font_px_at_10pt);
-  void print_footer(QPainter& p, int page, int page_w, int page_h);
+  void print_caption(QPainter& p, const QPoint& at);
+  void print_footer(QPainter& p, int page, const QRect& at);
 
   QString path_;
   bool thx_;

@@ -1,5 +1,7 @@
 #include "link/ui/message_box_window.h"
 
+#include <algorithm>
+
 #include <QApplication>
 #include <QEvent>
 #include <QLabel>
@@ -86,6 +88,15 @@ void MessageBoxDialog::lay_out(const MessageRequest& request) {
   label1_->setWordWrap(false);
   label1_->setText(QString::fromStdString(request.text));
   label1_->adjustSize();
+  // A text wider than the screen leaves room for (a list of broken rules on one line) wraps at
+  // its blanks to the widest line that keeps the box on the screen.
+  const QScreen* screen = QGuiApplication::primaryScreen();
+  const int widest = screen ? screen->availableGeometry().width() * 4 / 5 - 2 * kIconSize : 640;
+  if (label1_->width() > widest) {
+    label1_->setWordWrap(true);
+    label1_->setFixedWidth(widest);
+    label1_->setFixedHeight(label1_->heightForWidth(widest));
+  }
   const int label_w = label1_->width();
   const int label_h = label1_->height();
   const int label_left = kIconSize + kIconLeft + 9;
@@ -144,9 +155,17 @@ int MessageBoxWindow::ask(const MessageRequest& request) {
     area = owner_->frameGeometry();
   else if (QScreen* screen = QGuiApplication::primaryScreen())
     area = screen->availableGeometry();
-  if (!area.isEmpty())
-    box.move(area.x() + (area.width() - size.width()) / 2,
-             area.y() + (area.height() - size.height()) / 2);
+  if (!area.isEmpty()) {
+    QPoint at(area.x() + (area.width() - size.width()) / 2,
+              area.y() + (area.height() - size.height()) / 2);
+    // Whole on the screen, whatever window it is centred on.
+    if (const QScreen* screen = QGuiApplication::primaryScreen()) {
+      const QRect room = screen->availableGeometry();
+      at.setX(std::clamp(at.x(), room.left(), std::max(room.left(), room.right() - size.width())));
+      at.setY(std::clamp(at.y(), room.top(), std::max(room.top(), room.bottom() - size.height())));
+    }
+    box.move(at);
+  }
 
   if (before_show_) before_show_();
   current_ = &box;

@@ -1,10 +1,12 @@
 #include "mainwin/core/display_update.h"
 
+#include <algorithm>
 #include <initializer_list>
 
 #include "common/message_box.h"
 #include "mainwin/core/change_marking.h"
 #include "mainwin/core/panel_placement.h"
+#include "mainwin/core/twips.h"
 #include "models/model_family.h"
 
 namespace {
@@ -204,6 +206,30 @@ std::optional<FamilyTitles> family_titles(int model_code, int serial_no, const T
   }
 }
 
+namespace {
+
+// The polarity column when the lead-monitor button and the automatic-polarity box both show:
+// the box goes below the button instead of sharing its row, and the four buttons give up height
+// (never below a line of their text) so that the column stays inside its frame under the title.
+void fit_polarity_column(PanelModel& pm, const LayoutValues& lay) {
+  if (!pm[C::butLdMon].visible || !pm[C::chkAutoPol].visible) return;
+  const double vg = lay.lay_vgap;
+  const double title = px_to_twips(lay.base_font_size * 4 / 3 * 1.15 + 3);
+  const double top = std::max(pm[C::fpol_2].top, title);
+  const double room = px_to_twips(pm[C::Fpolarity].height) - 60 - top - pm[C::chkAutoPol].height;
+  const double line = px_to_twips(std::max(lay.base_font_size, 8.0) * 4 / 3 * 1.15 + 4);
+  const double h = std::max(line, std::min(pm[C::fpol_2].height, (room - 4 * vg) / 4));
+  double y = top;
+  for (Ctl c : {C::fpol_2, C::fpol_3, C::fpol_1, C::butLdMon}) {
+    pm[c].top = y;
+    pm[c].height = h;
+    y += h + vg;
+  }
+  pm[C::chkAutoPol].top = y;
+}
+
+}  // namespace
+
 void states_without_broken_rules(MainView& view, bool threshold_test_running) {
   if (threshold_test_running) return;
   const QString s = view.panel[Ctl::sno].caption.trimmed();
@@ -233,19 +259,29 @@ void update_screen(ProgramState& st, MainView& view, DisplayServices& svc, const
     pm[C::sno].caption = QStringLiteral("-----");
     but_stat(pm, view.cmds, false, true);
     st.param_buf[30] = 128;
-    say(text(178));
+    // No family reads these values: the buttons must not go on showing the ones of the implant
+    // or log before.
+    blank_para(pm);
+    // A log that names no family was reported as a file problem by the log loader; the box is
+    // for an implant under the wand.
+    if (!st.is_log_chosen) say(text(178));
   } else if (!known) {
     hide_at_and_night(st, pm);
-    pm[C::bats].caption = QStringLiteral("--");
+    set_battery_caption(st, pm, QStringLiteral("--"));
     but_stat(pm, view.cmds, false, true);
     move_to_pvarp_frvref(pm, C::Fbv);
     hide_dual_chamber_group(pm);
     view.cmds[u"rst"].visible = true;
     st.param_buf[30] = 128;
-    say(QStringLiteral("Unknown Model"));
+    blank_para(pm);
+    if (!st.is_log_chosen) say(QStringLiteral("Unknown Model"));
   } else if (const ModelFamily* f = find_family(st.model_code); f && !f->screen.empty()) {
     svc.run_family_screen(f->screen);
   }
+
+  show_battery_label(st, pm);
+  keep_frames_in_panel(pm);
+  fit_polarity_column(pm, view.lay);
 
   // 7: shown again (a model switch at interrogation hides it).
   if (!svc.main_visible()) svc.show_main();
@@ -260,6 +296,36 @@ void update_screen(ProgramState& st, MainView& view, DisplayServices& svc, const
   // ("-----", "Unknown Model") must not offer Program or the other implant commands.
   if (st.model_code == 0 || !known) but_stat(pm, view.cmds, false, true);
   if (const auto name = svc.patient_name()) view.caption += QStringLiteral(" - ") + *name;
+}
+
+void keep_frames_in_panel(PanelModel& pm) {
+  const double right = pm[C::fpar].width - 4, bottom = pm[C::fpar].height - 1;
+  if (right <= 0 || bottom <= 0) return;
+  // The features frame takes the room from where the family screen put it to the panel's edge.
+  PanelControl& features = pm[C::frmFeatures];
+  features.width = right - features.left;
+  features.height = std::min(kFeaturesHeight, bottom - features.top);
+  for (Ctl c : PanelModel::children(C::fpar)) {
+    PanelControl& f = pm[c];
+    if (ctl_info(c).kind != CtlKind::Frame || !f.visible) continue;
+    if (f.left + f.width > right) f.width = std::max(0.0, right - f.left);
+    if (f.top + f.height > bottom) f.height = std::max(0.0, bottom - f.top);
+  }
+}
+
+void show_battery_label(const ProgramState& st, PanelModel& pm) {
+  PanelControl& bats = pm[C::bats];
+  bats.caption = QString::fromStdString(st.bats_caption);
+  switch (st.bats_colour) {
+    case BatteryColour::Blue: bats.colour = PanelColour::Blue; break;
+    case BatteryColour::Red: bats.colour = PanelColour::Red; break;
+    case BatteryColour::Green: bats.colour = PanelColour::Green; break;
+  }
+}
+
+void set_battery_caption(ProgramState& st, PanelModel& pm, const QString& caption) {
+  st.bats_caption = caption.toStdString();
+  show_battery_label(st, pm);
 }
 
 void blank_para(PanelModel& pm) {

@@ -58,5 +58,18 @@ struct FamilyTitles {
 };
 std::optional<FamilyTitles> family_titles(int model_code, int serial_no, const TextLookup& text);
 
+// Drawn height of the features frame, pixels.
+inline constexpr double kFeaturesHeight = 130;
+
+// Frames that a family screen moved, or that stack deeper than the panel, end at the panel's
+// edges: nothing of the panel lies outside it. The features frame reaches to the right edge.
+void keep_frames_in_panel(PanelModel& pm);
+
+// The battery label shows the state's battery caption in its colour (green, blue for ERI, red for
+// EOL): the decoders and the family screens write the state, the panel only shows it.
+void show_battery_label(const ProgramState& st, PanelModel& pm);
+// A caption without a reading ("---", "......"): written into the state and shown, colour kept.
+void set_battery_caption(ProgramState& st, PanelModel& pm, const QString& caption);
+
 // The seventeen parameter buttons shown as "......" (no values to show).
 void blank_para(PanelModel& pm);

@@ -94,3 +94,16 @@ void Show_frmCap(PanelModel& pm, const TextLookup& text) {
   pm[C::Frame6].caption = text(1) + QStringLiteral("  and  ") + text(3);
   pm[C::FrmAM].caption = QStringLiteral("Auto Measure");
 }
+
+std::optional<QString> panel_hint(Ctl c) {
+  switch (c) {
+    case Ctl::Fmrr: return QStringLiteral("Mode");
+    case Ctl::Frate: return QStringLiteral("Rate");
+    case Ctl::Fram: return QStringLiteral("Amplitude");
+    case Ctl::Frpw: return QStringLiteral("Pulse Width");
+    case Ctl::Frref: return QStringLiteral("Refrectory");
+    case Ctl::Frsen: return QStringLiteral("Sensing");
+    case Ctl::fpar: return QStringLiteral("Ready");
+    default: return std::nullopt;
+  }
+}

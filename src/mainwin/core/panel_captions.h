@@ -1,4 +1,5 @@
 #pragma once
+#include <optional>
 // Panel steps of the display update and the frame captions, over the panel model. Texts of the
 // string table come through `text` (the string number to its text).
 
@@ -28,3 +29,7 @@ void move_to_pvarp_frvref(PanelModel& pm, Ctl frame);
 
 // The captions of the panel's frames and the three command buttons.
 void Show_frmCap(PanelModel& pm, const TextLookup& text);
+
+// The status-bar hint of the mouse over a group of the panel ("Ready" over the bare panel);
+// nullopt for the groups without one.
+std::optional<QString> panel_hint(Ctl c);

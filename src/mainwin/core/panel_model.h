@@ -11,8 +11,8 @@
 #include "mainwin/core/panel_controls.h"
 
 // Text colour of a parameter control: black equals the implant, blue is pending or offered,
-// red breaks a rule.
-enum class PanelColour { Black, Blue, Red };
+// red breaks a rule. Green is the battery label's normal state only.
+enum class PanelColour { Black, Blue, Red, Green };
 
 struct PanelControl {
   QString caption;
@@ -60,6 +60,9 @@ class PanelModel {
   // Horizontal origin of the main window's coordinates: positions read on the window are this
   // much larger than the physical client position (0 until the geometry pass shifts it).
   double window_origin_x = 0;
+  // Width of the window's client area, pixels (0 until the geometry pass measured it): the
+  // right-hand column is kept inside it.
+  double client_width = 0;
   // Width of column 0 of the command-log grid, in twips.
   double list1_col0_width = 0;
 

@@ -1,8 +1,10 @@
 #include "mainwin/core/panel_placement.h"
 
+#include <algorithm>
 #include <initializer_list>
 
 #include "mainwin/core/screen_geometry.h"
+#include "mainwin/core/twips.h"
 
 namespace {
 
@@ -35,6 +37,10 @@ void place_frames(PanelModel& p, const LayoutValues& lay) {
   left_after(C::frmRR, C::Fpolarity);
   left_after(C::frmAT, C::Fpolarity);
   left_after(C::frmNight, C::Fpolarity);
+  // The toggle column takes the room up to the panel's edge, so that its longest caption
+  // ("Antitachycardia Therapy") is not cut.
+  if (const double edge = p[C::fpar].width - g; edge > p.right(C::frmRR))
+    width({C::frmRR, C::frmAT, C::frmNight}, edge - p[C::frmRR].left);
   p[C::Frame9].left = 1;
   left_after(C::Fram, C::Frate);
   left_after(C::Frpw, C::Fram);
@@ -114,6 +120,9 @@ void place_controls(PanelModel& p, const LayoutValues& lay) {
        W6, H6);
   size({C::lavi, C::lav2, C::ldyavi}, W6 / 1.3, H6);
   left_after(C::model, C::sno, 80);
+  // The model name takes the frame's room right of the serial number: the longest names do not
+  // fit a value button's width.
+  p[C::model].width = std::max(W6, px_to_twips(p[C::Frame6].width) - p[C::model].left - 120);
   left_after(C::lrms, C::lrbpm, 60);
   left_after(C::lsii, C::lhy, 60);
   left_after(C::Hsrch, C::lhy, 60);
@@ -181,7 +190,28 @@ void place_controls(PanelModel& p, const LayoutValues& lay) {
   column({{C::Latrigrt, C::atrigrt}, {C::Lentrycnt, C::entrycnt}, {C::Lexitcnt, C::exitcnt}}, 85);
   left_after(C::enatachy, C::atrigrt, 40);
 
-  // Night rate: night rate, then night and day time as hours ":" minutes.
+  // Night rate: night rate, then night and day time as hours ":" minutes. The rows keep their
+  // drawn places while these leave room; a taller row pushes the rows below it down, buttons and
+  // colon with their label, so that no two rows overlap.
+  {
+    struct Row {
+      Ctl label;
+      double top;
+      Ctl buttons[2];
+      double button_tops[2];
+      int count;
+    };
+    const Row rows[] = {{C::LNiteRT, 360, {C::butNiteRT, C::butNiteRT}, {360, 360}, 1},
+                        {C::LniteTM, 720, {C::butNitehrs, C::butNitemin}, {720, 735}, 2},
+                        {C::LdayTM, 1080, {C::butDayhrs, C::butDaymin}, {1080, 1095}, 2}};
+    double next = 0;
+    for (const Row& r : rows) {
+      const double top = std::max(r.top, next);
+      p[r.label].top = top;
+      for (int i = 0; i < r.count; ++i) p[r.buttons[i]].top = r.button_tops[i] + (top - r.top);
+      next = p.bottom(r.label) + vg;
+    }
+  }
   p[C::chkSwdayrt].top = p.bottom(C::LdayTM) + vg;
   size({C::butNiteRT, C::butNitehrs, C::butNitemin, C::butDayhrs, C::butDaymin}, W6 / 2, H6);
   p[C::Lcolon1].height = p[C::Lcolon2].height = H6 - 30;
@@ -225,6 +255,16 @@ void set_fonts(PanelModel& p, double F) {
   font({C::LNiteRT, C::LniteTM, C::LdayTM, C::butNiteRT, C::butNitehrs, C::butNitemin,
         C::butDayhrs, C::butDaymin},
        F - 2);
+  // The colons between hours and minutes in the size of their buttons: an 18-point colon is
+  // taller than the row it stands in.
+  font({C::Lcolon1, C::Lcolon2}, F - 2);
+  // Never below a legible size: the formula gives 3.8 pt for the smallest texts at 1024 x 768.
+  for (Ctl c : PanelModel::all()) {
+    const Ctl parent = ctl_info(c).parent;
+    const bool in_panel = parent == C::fpar || (parent != c && ctl_info(parent).parent == C::fpar) ||
+                          parent == C::Fav;
+    if (in_panel && c != C::fpar) p[c].font_size = std::max(p[c].font_size, kMinPanelFont);
+  }
 }
 
 void set_button_tops(PanelModel& p, double T) {

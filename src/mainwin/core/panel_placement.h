@@ -6,5 +6,8 @@
 #include "mainwin/core/layout_values.h"
 #include "mainwin/core/panel_model.h"
 
+// The smallest font the panel draws, points.
+inline constexpr double kMinPanelFont = 8.0;
+
 // Recomputes `lay.base_font_size` and `lay.lay_btn_top` from `screen`; the units stay as set.
 void screen_Comp_adjust(PanelModel& pm, LayoutValues& lay, const ScreenSize& screen);

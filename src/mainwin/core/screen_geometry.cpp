@@ -1,5 +1,6 @@
 #include "mainwin/core/screen_geometry.h"
 
+#include <algorithm>
 #include <cmath>
 
 #include "common/numbers.h"
@@ -25,6 +26,7 @@ void screen_adjust(PanelModel& pm, LayoutValues& lay, const ScreenSize& screen,
   window.height = screen.height_px;
   const double W = win.client_width;
   const double H = win.client_height;
+  pm.client_width = W;
   const double below_toolbar = win.toolbar_top + win.toolbar_height + 6;
 
   PanelControl& fpar = pm[Ctl::fpar];
@@ -47,14 +49,18 @@ void screen_adjust(PanelModel& pm, LayoutValues& lay, const ScreenSize& screen,
 
   PanelControl& list = pm[Ctl::list1];
   list.left = fpar.width + 6;
-  list.top = interrogate.top + interrogate.height + 3;
+  // Below the tallest of the three command buttons (Program and Cancel are higher than
+  // Interrogate), so that none of them lies over the list.
+  list.top = interrogate.top +
+             std::max({interrogate.height, pm[Ctl::tbLvprg].height, pm[Ctl::tbLvcancel].height}) +
+             3;
   list.width = W - (fpar.left + fpar.width) - 3;
   pm.list1_col0_width = static_cast<double>(num::to_whole(list.width * (screen.twips_px_x - 2)));
   list.height = std::floor(0.6 * fpar.height);
 
-  // The three command buttons share the width right of the list's left edge; with their two
-  // 5-pixel gaps the Cancel button runs 10 pixels past the client's edge.
-  const double b = (W - list.left) / 3;
+  // The three command buttons share the width of the list, their two 5-pixel gaps included, so
+  // that Cancel ends with the list and not past the client's edge.
+  const double b = (list.width - 10) / 3;
   PanelControl& program = pm[Ctl::tbLvprg];
   PanelControl& cancel = pm[Ctl::tbLvcancel];
   interrogate.width = program.width = cancel.width = b;
@@ -102,8 +108,9 @@ void place_right_column_lefts(PanelModel& pm) {
 
 void place_right_column_rest(PanelModel& pm) {
   pm[Ctl::frmMrk].top = pm[Ctl::Picture1].top + 30;
-  pm[Ctl::Frcount].top = pm.bottom(Ctl::frmMrk) + 15;
   pm[Ctl::Frecg].top = pm[Ctl::frmMrk].top;
+  // Below whichever of the two frames sharing that place is taller (the settings frame is).
+  pm[Ctl::Frcount].top = std::max(pm.bottom(Ctl::frmMrk), pm.bottom(Ctl::Frecg)) + 15;
 
   PanelControl& info = pm[Ctl::fraPacerInfo];
   info.left = pm[Ctl::list1].left + 6;
@@ -112,6 +119,18 @@ void place_right_column_rest(PanelModel& pm) {
   info.height = pm[Ctl::frmMrk].top - info.top;
   pm[Ctl::lblPacerInfo].left = 100;
   pm[Ctl::lblPacerInfo].top = 250;
+
+  // Inside the client area: the frames keep their drawn widths where the screen leaves room for
+  // them, and give up what would lie past the client's right edge (3 pixels of margin, as the
+  // list keeps). The heart and its rate stay right of the interval frame.
+  if (pm.client_width > 0) {
+    const double edge = pm.client_width - 3 + pm.window_origin_x;
+    info.width = std::max(0.0, edge - info.left);
+    for (Ctl c : {Ctl::Frecg, Ctl::frmMrk})
+      pm[c].width = std::min(c == Ctl::Frecg ? kFrecgWidth : kFrmMrkWidth, edge - pm[c].left);
+    pm[Ctl::Frcount].width =
+        std::min(kFrcountWidth, edge - 5 - pm[Ctl::lblHR].width - pm[Ctl::Frcount].left);
+  }
 
   pm[Ctl::picHR].left = pm.right(Ctl::Frcount) + 5;
   pm[Ctl::picHR].top = pm[Ctl::Frcount].top + 10;

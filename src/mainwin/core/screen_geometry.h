@@ -6,6 +6,11 @@
 #include "mainwin/core/layout_values.h"
 #include "mainwin/core/panel_model.h"
 
+// Drawn widths of the frames right of the strip, pixels.
+inline constexpr double kFrecgWidth = 289;
+inline constexpr double kFrmMrkWidth = 209;
+inline constexpr double kFrcountWidth = 209;
+
 // The layout units of a parameter panel of the given size (pixels).
 LayoutValues layout_units(double panel_width, double panel_height);
 

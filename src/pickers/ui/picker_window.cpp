@@ -2,6 +2,9 @@
 
 #include <QCloseEvent>
 #include <QEvent>
+#include <QGuiApplication>
+#include <QScreen>
+#include <algorithm>
 
 #include "mainwin/core/twips.h"
 
@@ -102,12 +105,26 @@ void PickerWindow::render() {
     lv_only_->setVisible(vv);
     sync_lv_boxes();
   }
-  setFixedSize(client_size());
+  // A row that the window's height cuts is not offered: its buttons are hidden rather than shown
+  // in part.
+  const QSize client = client_size();
+  for (FlatButton* b : buttons_)
+    if (b->geometry().bottom() >= client.height()) b->setVisible(false);
+  setFixedSize(client);
 }
 
 void PickerWindow::show_at(double left_twips, double top_twips) {
   render();
-  move(px(left_twips), px(top_twips));
+  // Placed beside the click, but kept on the screen: a picker opened near the screen's edge
+  // would show only part of its values.
+  QPoint at(px(left_twips), px(top_twips));
+  if (const QScreen* screen = QGuiApplication::screenAt(at) ? QGuiApplication::screenAt(at)
+                                                           : QGuiApplication::primaryScreen()) {
+    const QRect room = screen->availableGeometry();
+    at.setX(std::clamp(at.x(), room.left(), std::max(room.left(), room.right() - width())));
+    at.setY(std::clamp(at.y(), room.top(), std::max(room.top(), room.bottom() - height() - 30)));
+  }
+  move(at);
   show();
   raise();
   activateWindow();

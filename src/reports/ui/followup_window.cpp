@@ -5,10 +5,14 @@
 #include <QFileInfo>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPixmap>
 #include <QPlainTextEdit>
 #include <QToolBar>
 
+#include <QCoreApplication>
+
 #include "common/message_box.h"
+#include "common/ui/text_limit.h"
 #include "reports/patient_record.h"
 #include "reports/report_file_names.h"
 #include "reports/report_window_logic.h"
@@ -30,7 +34,23 @@ FollowupWindow::FollowupWindow(ProgramState& st, ImplantFile& file, ReportWindow
   setWindowFlags(Qt::Tool | Qt::WindowTitleHint | Qt::WindowCloseButtonHint);
   setFixedSize(px(10440), px(11850));
   build();
+  limit_boxes();
   load_followup();
+}
+
+void FollowupWindow::limit_boxes() {
+  // The contact boxes hold what the follow-up record holds. The adjustments and the comment
+  // are not stored; their limits keep them inside the sheet's cells.
+  const struct { const char* box; const char* field; int length; } limits[] = {
+      {"txtID", "ID number", 20},         {"txtCell", "Cell phone", 15},
+      {"txtHome", "Home phone", 15},      {"txtEmail", "E-mail", 50},
+      {"Text13", "Adjustment", 20},       {"Text14", "Adjustment", 20},
+      {"Text15", "Adjustment", 20},       {"Text16", "Adjustment", 20},
+      {"Text17", "Adjustment", 20},       {"Text18", "Adjustment", 20}};
+  for (const auto& l : limits)
+    TextLimiter::attach(boxes_[QString::fromLatin1(l.box)],
+                        TextLimit{QString::fromLatin1(l.field), l.length, false});
+  TextLimiter::attach(txtComments, TextLimit{QStringLiteral("Comments"), 70, false});
 }
 
 QLabel* FollowupWindow::value(const char* name, int left, int top, int width, int height) {
@@ -67,6 +87,11 @@ void FollowupWindow::build() {
     l->setFont(f);
     return l;
   };
+  auto* logo = new QLabel(this);
+  logo->setObjectName(QStringLiteral("picLogo"));
+  logo->setGeometry(px(360), px(1200), px(1440), px(1440));
+  logo->setPixmap(QPixmap(files_.logo_file).scaled(logo->size(), Qt::KeepAspectRatio,
+                                                   Qt::SmoothTransformation));
   QLabel* hosp = value("lblHospital", 1800, 1320, 8295, 735);
   hosp->setAlignment(Qt::AlignCenter);
   hosp->setFrameShape(QFrame::NoFrame);
@@ -174,7 +199,8 @@ void FollowupWindow::load_followup() {
   const FollowupRecord f = load_followup_record(st_, file_, &has);
   if (has) {
     boxes_[QStringLiteral("txtID")]->setText(f.patient_id);
-    labels_[QStringLiteral("lblDOBVal")]->setText(f.birth_date);
+    birth_date_ = f.birth_date;
+    if (!birth_date_.isEmpty()) labels_[QStringLiteral("lblDOBVal")]->setText(birth_date_);
     boxes_[QStringLiteral("txtEmail")]->setText(f.email);
     boxes_[QStringLiteral("txtHome")]->setText(f.home_phone);
     boxes_[QStringLiteral("txtCell")]->setText(f.cell_phone);
@@ -183,29 +209,19 @@ void FollowupWindow::load_followup() {
   title->setText(followup_title(title->text(), f.followup_count));
   labels_[QStringLiteral("lblIntrDT")]->setText(dd_mm_yy(QDate::currentDate()));
 
-  const bool f1224 = st_.model_code == 12 || st_.model_code == 24;
-  const auto set = [this](const char* label, const QString& text) {
-    labels_[QString::fromLatin1(label)]->setText(text);
-  };
-  const auto rep = [this](const char* name) { return report_.text_of(QString::fromLatin1(name)); };
-  if (f1224) set("lblStiThrRA", rep("thrimpl"));
-  set("lblStiThrRV", rep("Vthrimpl"));
-  set("lblSenThrRA", rep("thr3mnth"));
-  set("lblSenThrRV", rep("Vthr3mnth"));
-  set("lblAImp", rep("aimp"));
-  set("lblVimp", rep("vimp"));
-  if (f1224) {
-    set("lblAAmp", rep("Label2(5)"));
-    set("lblVAmp", rep("Label2(11)"));
-    set("lblASens", rep("Label2(7)"));
-    set("lblVSens", rep("Label2(13)"));
-  } else {
-    set("lblVAmp", rep("Label2(5)"));
-    set("lblVSens", rep("Label2(7)"));
-  }
-  set("lblAVDelay", rep("Label2(17)"));
-  set("lblPVDelay", rep("Label2(33)"));
-  set("lblBatLife", rep("lblLifeVal"));
+  FollowupSheet grid;
+  fill_followup_grid(grid, st_.model_code, [this](const QString& name) {
+    return report_.text_of(name);
+  });
+  const std::pair<const char*, QString FollowupSheet::*> cells[] = {
+      {"lblStiThrRA", &FollowupSheet::sti_thr_ra}, {"lblStiThrRV", &FollowupSheet::sti_thr_rv},
+      {"lblSenThrRA", &FollowupSheet::sen_thr_ra}, {"lblSenThrRV", &FollowupSheet::sen_thr_rv},
+      {"lblAImp", &FollowupSheet::a_imp},          {"lblVimp", &FollowupSheet::v_imp},
+      {"lblAAmp", &FollowupSheet::a_amp},          {"lblVAmp", &FollowupSheet::v_amp},
+      {"lblASens", &FollowupSheet::a_sens},        {"lblVSens", &FollowupSheet::v_sens},
+      {"lblAVDelay", &FollowupSheet::av_delay},    {"lblPVDelay", &FollowupSheet::pv_delay},
+      {"lblBatLife", &FollowupSheet::bat_life}};
+  for (const auto& [label, field] : cells) labels_[QString::fromLatin1(label)]->setText(grid.*field);
 }
 
 QString FollowupWindow::text_of(const QString& name) const {
@@ -254,7 +270,7 @@ FollowupSheet FollowupWindow::sheet() const {
 bool FollowupWindow::save_followup_record() {
   FollowupRecord texts;
   texts.patient_id = text_of(QStringLiteral("txtID"));
-  texts.birth_date = text_of(QStringLiteral("lblDOBVal"));
+  texts.birth_date = birth_date_;  // never the "---" shown while no date is known
   texts.email = text_of(QStringLiteral("txtEmail"));
   texts.home_phone = text_of(QStringLiteral("txtHome"));
   texts.cell_phone = text_of(QStringLiteral("txtCell"));
@@ -269,25 +285,32 @@ bool FollowupWindow::save_followup_pdf() {
   const auto chosen = report_save_dialog().save_file(this, followup_file_name_,
                                                      QStringLiteral("PDF Files (*.pdf)"));
   if (!chosen) return false;
-  followup_file_name_ = *chosen;
-  QString error;
-  bool built = true;
-  if (!is_plus_family(st_.model_code)) {
-    const ReportContext& rc = report_.context();
-    if (rc.show_billboard) rc.show_billboard(QStringLiteral("Please wait, Order in Progress >>>>"));
-    built = make_followup_pdf(sheet(), followup_file_name_, files_.afm_folder, files_.logo_file,
-                              &error);
-    if (rc.unload_billboard) rc.unload_billboard();
+  const auto tell = [](const QString& text) {
+    message_box().ask(MessageRequest{text.toStdString(), "OK", "", "excl", "Follow-Up"});
+  };
+  const DocumentTarget target = document_target(*chosen, QStringLiteral(".pdf"),
+                                                QCoreApplication::applicationDirPath());
+  if (!target.refusal.isEmpty()) {
+    tell(QStringLiteral("Nothing was saved.\r\n") + target.refusal);
+    return false;
   }
-  if (!built)
-    message_box().ask(MessageRequest{
-        QStringLiteral("The follow-up report could not be written to %1.\r\n")
-            .arg(followup_file_name_)
-            .append(error)
-            .toStdString(),
-        "OK", "", "excl", "Follow-Up"});
-  st_.is_report_saved = true;
-  return save_followup_record();
+  followup_file_name_ = target.path;
+  QString error;
+  const ReportContext& rc = report_.context();
+  if (rc.show_billboard) rc.show_billboard(QStringLiteral("Please wait, Order in Progress >>>>"));
+  const bool built = make_followup_pdf(sheet(), followup_file_name_, files_.afm_folder,
+                                       files_.logo_file, &error);
+  if (rc.unload_billboard) rc.unload_billboard();
+  if (!built) {
+    // No sheet, no visit: the count and the saved mark stay as they were.
+    tell(QStringLiteral("The follow-up report could not be written to %1.\r\n")
+             .arg(followup_file_name_)
+             .append(error));
+    return false;
+  }
+  if (!save_followup_record()) return false;
+  report_.mark_report_saved();
+  return true;
 }
 
 bool FollowupWindow::print_followup() {
@@ -308,7 +331,8 @@ bool FollowupWindow::print_followup() {
 }
 
 void FollowupWindow::pick_birth_date(const QDate& day) {
-  labels_[QStringLiteral("lblDOBVal")]->setText(picked_date_text(day));
+  birth_date_ = picked_date_text(day);
+  labels_[QStringLiteral("lblDOBVal")]->setText(birth_date_);
   calDOB->hide();
 }
 

@@ -46,7 +46,10 @@ class FollowupWindow : public QDialog {
   QLabel* value(const char* name, int left, int top, int width, int height);
   QLineEdit* box(const char* name, int left, int top, int width, int height);
 
+  void limit_boxes();
+
   ProgramState& st_;
+  QString birth_date_;  // the picked or stored birth date; empty while none is known
   ImplantFile& file_;
   ReportWindow& report_;
   MainWindowTexts main_;

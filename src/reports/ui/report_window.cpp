@@ -1,16 +1,19 @@
 #include "reports/ui/report_window.h"
 
 #include <QCalendarWidget>
+#include <QCoreApplication>
 #include <QDateTime>
 #include <QFileInfo>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPixmap>
 #include <QPlainTextEdit>
 #include <QRadioButton>
 #include <QToolBar>
 
 #include "common/message_box.h"
+#include "common/ui/text_limit.h"
 #include "link/lang_strings.h"
 #include "reports/report_file_names.h"
 #include "reports/report_pdf_new.h"
@@ -39,14 +42,34 @@ const char* const kRecordBoxes[PatientRecord::FieldCount] = {
 }  // namespace
 
 ReportWindow::ReportWindow(const ReportContext& ctx, QWidget* parent)
-    : QDialog(parent), ctx_(ctx) {
+    : QDialog(parent), ctx_(ctx), implant_(*ctx.st) {
   setObjectName(QStringLiteral("Fprin"));
   setWindowTitle(QStringLiteral("Patient Information"));
   setWindowFlags(Qt::Tool | Qt::WindowTitleHint | Qt::WindowCloseButtonHint);
   setAttribute(Qt::WA_DeleteOnClose, false);
   setFixedSize(px(18375), px(10980));
   build();
+  limit_patient_boxes();
   load();
+}
+
+void ReportWindow::limit_patient_boxes() {
+  // Each patient box holds what its field of the patient record holds, and says so.
+  const char* const names[PatientRecord::FieldCount] = {
+      "Patient name", "Age",         "Address",      "Diagnosis",      "Doctor name",
+      "Hospital",     "Unit",        "City/Country", "Technician",     "Sponsor",
+      "RA placement", "RV placement", "RA lead serial number", "RV lead serial number",
+      "LV lead serial number", "Implant date"};
+  for (int f = 0; f < PatientRecord::FieldCount; ++f) {
+    const QString box = QString::fromLatin1(kRecordBoxes[f]);
+    const TextLimit limit{QString::fromLatin1(names[f]),
+                          PatientRecord::layout()[std::size_t(f)].length, true};
+    if (lines_.count(box)) TextLimiter::attach(lines_[box], limit);
+    else TextLimiter::attach(blocks_[box], limit);
+  }
+  // The remark is not stored; its limit keeps it on one line of the report's remark box.
+  TextLimiter::attach(blocks_[QStringLiteral("txtRemark")],
+                      TextLimit{QStringLiteral("Remark"), 71, false});
 }
 
 ReportWindow::~ReportWindow() = default;
@@ -95,6 +118,10 @@ void ReportWindow::build() {
   tbPrint->addSeparator();
   tbPrint->addAction(QStringLiteral("Follow-Up"), this, [this] { follow_up(); });
 
+  // The logo installed beside the program.
+  QLabel* logo = label("Picture3", QString(), 360, 1080, 1230, 1485);
+  logo->setPixmap(QPixmap(ctx_.files.logo_file));
+  logo->setAlignment(Qt::AlignCenter);
   lblModel = label("lblModel(28)", QStringLiteral("Model"), 1920, 1200);
   QFont big = lblModel->font();
   big.setPointSizeF(18);
@@ -113,7 +140,7 @@ void ReportWindow::build() {
   const auto cap = [this](const char* name, const QString& text, int left, int top) {
     label(name, text, left, top);
   };
-  const LinkState& ls = *ctx_.st;
+  const LinkState& ls = implant_;
   cap("Label2(0)", load_lang_string(ls, 64), 360, 2640);
   line("txtPname", 1920, 2640, 3255, 420);
   cap("lblAge", QStringLiteral("Age"), 360, 3240);
@@ -226,7 +253,7 @@ void ReportWindow::build() {
 }
 
 void ReportWindow::load() {
-  ProgramState& st = *ctx_.st;
+  ProgramState& st = implant_;
   remark_keys_ = {};
   for (const char* n : {"Label6", "Label9"}) findChild<QLabel*>(QString::fromLatin1(n))->hide();
   for (const char* n : {"lvImp", "LVthrimpl", "LVthr3mnth", "LVldsrno"}) lines_[n]->hide();
@@ -292,15 +319,14 @@ void ReportWindow::apply_preview() {
 }
 
 void ReportWindow::LoadFileName(const QString& ending) {
-  report_file_name_ =
-      default_report_file_name(ctx_.st->model_code, ctx_.st->serial_no, ending);
+  report_file_name_ = default_report_file_name(implant_.model_code, implant_.serial_no, ending);
 }
 
 void ReportWindow::Show_Patient_Info() {
   LoadFileName(QStringLiteral(".imd"));
   const QFileInfo fi(report_file_name_);
   if (!fi.exists() || fi.isDir()) return;
-  const auto rec = load_patient_record(*ctx_.st, *ctx_.file, true);
+  const auto rec = load_patient_record(implant_, file_, true);
   if (!rec) return;
   for (int f = 0; f < PatientRecord::FieldCount; ++f) {
     const QString name = QString::fromLatin1(kRecordBoxes[f]);
@@ -333,6 +359,7 @@ ReportWindowData ReportWindow::window_data() const {
   w.leads.thr3mnth = text_of(QStringLiteral("thr3mnth"));
   w.leads.Vthrimpl = text_of(QStringLiteral("Vthrimpl"));
   w.leads.Vthr3mnth = text_of(QStringLiteral("Vthr3mnth"));
+  w.lv_thrimpl = text_of(QStringLiteral("LVthrimpl"));
   w.remark = text_of(QStringLiteral("txtRemark"));
   w.remark_title = lblRemark->text();
   w.op_implant = opImplant->isChecked();
@@ -352,20 +379,40 @@ void tell(const QString& text) {
 
 }  // namespace
 
+void ReportWindow::mark_report_saved() {
+  const ProgramState& now = *ctx_.st;
+  // Another implant in hand has a report of its own to save.
+  const bool same = now.model_code == implant_.model_code && now.serial_no == implant_.serial_no &&
+                    now.is_log_chosen == implant_.is_log_chosen &&
+                    (!now.is_log_chosen || now.log_base_path == implant_.log_base_path);
+  if (same) ctx_.st->is_report_saved = true;
+  implant_.is_report_saved = true;
+}
+
 bool ReportWindow::save_record(bool mark_saved) {
   PatientRecord rec;
   for (int f = 0; f < PatientRecord::FieldCount; ++f)
     rec.text[std::size_t(f)] = text_of(QString::fromLatin1(kRecordBoxes[f]));
   QString error;
-  if (!save_patient_record(*ctx_.st, *ctx_.file, rec, ctx_.st->is_log_chosen, &error)) {
+  if (!save_patient_record(implant_, file_, rec, implant_.is_log_chosen, &error)) {
     tell(QStringLiteral("The patient data could not be saved.\r\n") + error);
     return false;
   }
-  if (mark_saved) ctx_.st->is_report_saved = true;
+  if (mark_saved) mark_report_saved();
   return true;
 }
 
 bool ReportWindow::Command1_Click() { return save_record(true); }
+
+std::optional<QString> ReportWindow::checked_target(const QString& chosen, const QString& ext) {
+  const DocumentTarget t =
+      document_target(chosen, ext, QCoreApplication::applicationDirPath());
+  if (!t.refusal.isEmpty()) {
+    tell(QStringLiteral("Nothing was saved.\r\n") + t.refusal);
+    return std::nullopt;
+  }
+  return t.path;
+}
 
 bool ReportWindow::cmdPDF_Click() {
   if (ctx_.close_recording_viewer) ctx_.close_recording_viewer();
@@ -373,53 +420,29 @@ bool ReportWindow::cmdPDF_Click() {
   const auto chosen =
       report_save_dialog().save_file(this, report_file_name_, QStringLiteral("PDF Files (*.pdf)"));
   if (!chosen) return false;
-  report_file_name_ = *chosen;
-  ProgramState& st = *ctx_.st;
+  const auto target = checked_target(*chosen, QStringLiteral(".pdf"));
+  if (!target) return false;
+  report_file_name_ = *target;
+  ProgramState& st = implant_;
   const QDateTime now = QDateTime::currentDateTime();
-  ReportStats local;
-  ReportStats& stats = ctx_.stats ? *ctx_.stats : local;
   bool built = false;
   QString error;
+  const ReportWindowData data = window_data();
+  const MainWindowState mw{st.model_code, ctx_.main.sno, ctx_.frm_rr_visible,
+                           ctx_.enatachy_ticked};
   if (is_plus_family(st.model_code)) {
     if (ctx_.show_billboard)
       ctx_.show_billboard(QStringLiteral("Please wait, Order in Progress >>>>"));
-    std::vector<WindowControl> controls;
-    for (QWidget* w : findChildren<QWidget*>(QString(), Qt::FindDirectChildrenOnly)) {
-      const bool is_label = qobject_cast<QLabel*>(w) != nullptr;
-      const bool is_box = qobject_cast<QLineEdit*>(w) || qobject_cast<QPlainTextEdit*>(w);
-      if (!is_label && !is_box) continue;
-      WindowControl c;
-      QString name = w->objectName();
-      const qsizetype open = name.indexOf(QLatin1Char('('));
-      if (open > 0) {
-        c.index = name.mid(open + 1, name.size() - open - 2).toInt();
-        name = name.left(open);
-      }
-      c.name = name;
-      c.is_label = is_label;
-      c.visible = w->isVisibleTo(this);
-      c.left_twips = w->x() * 15.0;
-      c.top_twips = w->y() * 15.0;
-      c.text = text_of(w->objectName());
-      controls.push_back(c);
-    }
-    built = make_report_pdf_N(report_file_name_, controls, lblModel->text(), pacerno_, st,
-                              *ctx_.file, stats, now, ctx_.files, &error);
+    built = make_report_pdf_N(report_file_name_, data, mw, st, file_, stats_, now, ctx_.files,
+                              &error);
     if (ctx_.unload_billboard) ctx_.unload_billboard();
   } else {
     wait_notice->show();
     wait_notice->raise();
     wait_notice->repaint();
-    ReportWindowData data = window_data();
-    MainWindowState mw{st.model_code, ctx_.main.sno, ctx_.frm_rr_visible, ctx_.enatachy_ticked};
-    built = make_report_pdf(report_file_name_, data, mw, st, *ctx_.file, stats, now, ctx_.files,
+    built = make_report_pdf(report_file_name_, data, mw, st, file_, stats_, now, ctx_.files,
                             &error);
     wait_notice->hide();
-    write_back_leads(data.leads);
-    lines_[QStringLiteral("txtPWave")]->setText(data.pwave);
-    lines_[QStringLiteral("txtRWave")]->setText(data.rwave);
-    lines_[QStringLiteral("ldsrno")]->setText(data.patient[PatientRecord::RaLeadSerial]);
-    lines_[QStringLiteral("Vldsrno")]->setText(data.patient[PatientRecord::RvLeadSerial]);
   }
   if (!built) {
     // The typed patient data is kept; the report is not counted as saved.
@@ -428,7 +451,6 @@ bool ReportWindow::cmdPDF_Click() {
     save_record(false);
     return false;
   }
-  st.is_report_saved = true;
   return Command1_Click();
 }
 
@@ -440,17 +462,17 @@ bool ReportWindow::cmdJpg_Click() {
   const auto chosen =
       report_save_dialog().save_file(this, report_file_name_, QStringLiteral("JPG Files (*.jpg)"));
   if (!chosen) return false;
-  report_file_name_ = *chosen;
+  const auto target = checked_target(*chosen, QStringLiteral(".jpg"));
+  if (!target) return false;
+  report_file_name_ = *target;
   tbPrint->hide();
   const QImage picture = snapshot();
   QString error;
-  const auto written = SaveFormImageToFile(picture, report_file_name_, &error);
+  // The save dialog asked before an existing file is replaced: the chosen name is used.
+  const bool written = SaveFormImageToFile(picture, report_file_name_, &error);
   bool ok = false;
   if (!written) tell(QStringLiteral("The picture could not be saved.\r\n") + error);
-  if (written) {
-    ctx_.st->is_report_saved = true;
-    ok = Command1_Click();
-  }
+  if (written) ok = Command1_Click();
   tbPrint->show();
   return ok;
 }
@@ -474,7 +496,7 @@ bool ReportWindow::prin_Click() {
 }
 
 void ReportWindow::follow_up() {
-  FollowupWindow w(*ctx_.st, *ctx_.file, *this, ctx_.main, ctx_.files, this);
+  FollowupWindow w(implant_, file_, *this, ctx_.main, ctx_.files, this);
   if (parentWidget()) {
     const QWidget* main = parentWidget()->window();
     w.move((main->width() - w.width()) / 2, (main->height() - w.height()) / 2);

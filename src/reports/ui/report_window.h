@@ -7,6 +7,7 @@
 #include <QDialog>
 #include <functional>
 #include <map>
+#include <optional>
 
 #include "common/program_state.h"
 #include "logs/implant_file.h"
@@ -24,9 +25,7 @@ class QRadioButton;
 class QToolBar;
 
 struct ReportContext {
-  ProgramState* st = nullptr;
-  ImplantFile* file = nullptr;
-  ReportStats* stats = nullptr;
+  ProgramState* st = nullptr;    // the program's state; the window keeps its own copy of it
   MainWindowTexts main;          // captions and check boxes of the main window
   PreviewInputs live;            // lmo, Frhys, the lead and threshold texts (model_code is st's)
   QString pacer_info;            // the main window's information panel caption
@@ -68,6 +67,15 @@ class ReportWindow : public QDialog {
   QString text_of(const QString& name) const;
   const ReportContext& context() const { return ctx_; }
 
+  // The implant the window was opened for: the program's state as it was then. Every file the
+  // window reads or writes is this implant's, whatever implant the program has in hand later.
+  ProgramState& implant() { return implant_; }
+  ImplantFile& implant_file() { return file_; }
+  // The statistics the last report printed (this implant's stored ones).
+  const ReportStats& stats() const { return stats_; }
+  // Marks the report saved for the main window, while it still shows this implant.
+  void mark_report_saved();
+
  protected:
   bool eventFilter(QObject* watched, QEvent* event) override;
   void showEvent(QShowEvent* e) override;
@@ -82,6 +90,9 @@ class ReportWindow : public QDialog {
   void apply_preview();
   void write_back_leads(const LeadBoxes& leads);
   void open_calendar(bool for_implant);
+  void limit_patient_boxes();
+  // The checked file for a document the user chose, or nullopt after saying why not.
+  std::optional<QString> checked_target(const QString& chosen, const QString& ext);
   QLineEdit* line(const char* name, int left, int top, int width, int height,
                   const QString& text = QString());
   QPlainTextEdit* block(const char* name, int left, int top, int width, int height);
@@ -89,6 +100,9 @@ class ReportWindow : public QDialog {
                 int height = 0);
 
   ReportContext ctx_;
+  ProgramState implant_;
+  ImplantFile file_;
+  ReportStats stats_;
   ReportPreview preview_;
   std::map<QString, QLabel*> cells_;
   std::map<QString, QLineEdit*> lines_;

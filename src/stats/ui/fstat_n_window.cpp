@@ -3,7 +3,11 @@
 #include <QCloseEvent>
 #include <QHeaderView>
 #include <QPrinter>
+#include <QGuiApplication>
+#include <QScreen>
+#include <QTabBar>
 #include <QTabWidget>
+#include <algorithm>
 #include <QTableWidget>
 
 #include "common/message_box.h"
@@ -96,9 +100,35 @@ FstatNWindow::FstatNWindow(ProgramState& st, StatsHost& host, QWidget* parent)
   }
   st.is_stat_replay = false;
   refresh_grids();
+  fit_tabs();
   connect(tabs_, &QTabWidget::currentChanged, this, &FstatNWindow::tab_changed);
   tabs_->setCurrentIndex(0);
   activate();
+}
+
+// Every tab in view, none behind the tab bar's scroll arrows: the window widens for the tab bar
+// as far as the screen allows, the tab captions get a smaller font where even that is not enough,
+// and the grids take the page's new width, so that fewer of their columns sit behind sideways
+// scrolling.
+void FstatNWindow::fit_tabs() {
+  QTabBar* bar = tabs_->tabBar();
+  tabs_->setUsesScrollButtons(false);
+  const QScreen* screen = this->screen() ? this->screen() : QGuiApplication::primaryScreen();
+  const int room = screen ? screen->availableGeometry().width() - 16 : width();
+  const int margin = width() - tabs_->width();
+  auto needed = [&] { return bar->sizeHint().width() + margin + 8; };
+  if (needed() > room) {
+    QFont f = bar->font();
+    f.setPointSizeF(8);
+    bar->setFont(f);
+  }
+  const int w = std::min(room, std::max(width(), needed()));
+  const int grow = w - width();
+  if (grow <= 0) return;
+  setFixedSize(w, height());
+  tabs_->resize(tabs_->width() + grow, tabs_->height());
+  for (QTableWidget* g : grids_)
+    if (g) g->resize(g->width() + grow, g->height());
 }
 
 QTableWidget* FstatNWindow::grid(int tab) const {

@@ -36,6 +36,7 @@ class FstatNWindow : public QDialog {
   void closeEvent(QCloseEvent* event) override;
 
  private:
+  void fit_tabs();
   void activate();
   void tab_changed(int tab);
   void print();

@@ -87,17 +87,29 @@ FstatWindow::FstatWindow(ProgramState& st, StatsHost& host, QWidget* parent)
     labels_[name] = make_label(histo2_, "", left, 120, 700);
   }
   labels_["Les"] = make_label(histo2_, "", 6960, 120, 700);
-  auto caption = [&](QWidget* f, const QString& t, int left, int width, bool shown) {
-    QLabel* l = make_label(f, t, left, 5160, width);
+  // One caption under each bar, centred on it: captions spaced out with
+  // blanks in one line drift off their bars in any font but the one they were spaced for.
+  auto caption = [&](QWidget* f, const QString& t, int bar_left, bool shown) {
+    QLabel* l = make_label(f, t, bar_left - 110, 5060, 955);
+    QFont small = l->font();
+    small.setPointSizeF(8);
+    l->setFont(small);
+    l->setAlignment(Qt::AlignHCenter | Qt::AlignTop);
+    l->setFixedHeight(px(340));
     l->setStyleSheet("color: palette(highlighted-text);");
     l->setVisible(shown);
   };
   const bool dual = model_.dual();
-  caption(histo1_, "  Pace                 Sense", 240, 2175, !dual);
-  caption(histo2_, "  <80               <100           <120               <140             >140",
-          360, 4455, !dual);
-  caption(histo2_, " A Pace             A Sens       VPace          Vsens", 240, 3735, dual);
-  caption(histo2_, " Noise Count  Noise Pacing ", 4920, 2895, true);
+  caption(histo1_, "Pace", 240, !dual);
+  caption(histo1_, "Sense", 1320, !dual);
+  const std::pair<const char*, int> single_bars[] = {
+      {"<80", 240}, {"<100", 1200}, {"<120", 2160}, {"<140", 3120}, {">140", 4080}};
+  for (auto [t, left] : single_bars) caption(histo2_, t, left, !dual);
+  const std::pair<const char*, int> dual_bars[] = {
+      {"A Pace", 240}, {"A Sens", 1200}, {"VPace", 2160}, {"Vsens", 3120}};
+  for (auto [t, left] : dual_bars) caption(histo2_, t, left, dual);
+  caption(histo2_, "Noise Count", 5040, true);
+  caption(histo2_, "Noise Pacing", 6000, true);
   histo1_->setVisible(!dual);
 
   const std::pair<QString, int> buttons[] = {{load_lang_string(st, 79), 480},

@@ -96,6 +96,10 @@ void show_grid(QTableWidget* t, const StatGrid& g, bool merge_row0, bool merge_c
 
 ChartBox::ChartBox(int w, int h, QWidget* parent) : QWidget(parent), w_(w), h_(h) {
   setFixedSize(int(twips_to_px(w)), int(twips_to_px(h)));
+  // The charts space their labels for an 8-point font: a larger one runs them into the bars.
+  QFont f(QStringLiteral("Liberation Sans"));
+  f.setPointSizeF(8);
+  setFont(f);
   setAutoFillBackground(true);
   QPalette p = palette();
   p.setColor(QPalette::Window, Qt::white);

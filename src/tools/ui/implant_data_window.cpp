@@ -13,6 +13,7 @@
 #include <QRadioButton>
 
 #include "common/numbers.h"
+#include "common/ui/text_limit.h"
 #include "tools/command_io.h"
 
 namespace {
@@ -41,6 +42,11 @@ ImplantDataWindow::ImplantDataWindow(ToolContext ctx, const QString& serial_labe
   drname->setPlaceholderText("10 Characters only");
   hname = new QLineEdit(this);
   hname->setPlaceholderText("10 Characters only");
+  // The implant stores each name in 10 single-byte characters: the boxes refuse more, and
+  // characters it cannot store, and say why.
+  TextLimiter::attach(pname, TextLimit{T(64).trimmed(), 10, false});
+  TextLimiter::attach(drname, TextLimit{T(65).trimmed(), 10, false});
+  TextLimiter::attach(hname, TextLimit{T(66).trimmed(), 10, false});
   pacerno = new QLineEdit(serial_label, this);
   pacerno->setEnabled(false);
   auto* sex = new QHBoxLayout;

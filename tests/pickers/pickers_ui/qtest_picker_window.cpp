@@ -71,6 +71,52 @@ class PickerWindowTest : public QObject {
     QVERIFY(host->cleared.contains(QStringLiteral("lp")));
   }
 
+  // Every value a picker offers is in view whole, and nothing beyond: the rows a window's height
+  // leaves out are not shown in part.
+  void everyOfferedValueShowsWhole_data() {
+    QTest::addColumn<int>("family");
+    QTest::addColumn<int>("serial");
+    QTest::addColumn<int>("kind");
+    QTest::addColumn<int>("selector");
+    QTest::addColumn<int>("shown");
+    QTest::addColumn<QString>("last");
+    QTest::newRow("dual chamber rate, bpm") << 5 << 1234 << int(PickerKind::Frtms) << 0 << 51
+                                            << QStringLiteral(" 132");
+    QTest::newRow("dual chamber rate, ms") << 7 << 1234 << int(PickerKind::Frtms) << 2 << 51
+                                           << QStringLiteral("456");
+    QTest::newRow("family 9 from 9000, bpm") << 9 << 9020 << int(PickerKind::Frt) << 0 << 45
+                                             << QStringLiteral(" 120");
+    QTest::newRow("family 9 from 9000, ms") << 9 << 9050 << int(PickerKind::Frt) << 2 << 36
+                                            << QStringLiteral("586");
+    QTest::newRow("family 9 below 9000, ms") << 9 << 8999 << int(PickerKind::Frt) << 2 << 45
+                                             << QStringLiteral("500");
+    QTest::newRow("no family, upper rate") << 0 << 65535 << int(PickerKind::furs) << 1 << 28
+                                           << QString();
+  }
+
+  void everyOfferedValueShowsWhole() {
+    QFETCH(int, family);
+    QFETCH(int, serial);
+    QFETCH(int, kind);
+    QFETCH(int, selector);
+    QFETCH(int, shown);
+    QFETCH(QString, last);
+    st.model_code = family;
+    st.serial_no = serial;
+    PickerWindow* w = windows->open(OpenRequest(PickerKind(kind), selector), 0, 0);
+    QVERIFY(QTest::qWaitForWindowExposed(w));
+    QCOMPARE(visible_buttons(*w), shown);
+    int last_shown = -1;
+    for (int i = 0; i < w->button_count(); ++i) {
+      const FlatButton* b = w->button(i);
+      if (!b->isVisibleTo(w)) continue;
+      QVERIFY2(w->rect().contains(b->geometry()), qPrintable(QString::number(i)));
+      QVERIFY2(!b->caption().isEmpty(), qPrintable(QString::number(i)));
+      last_shown = i;
+    }
+    if (!last.isEmpty()) QCOMPARE(w->button(last_shown)->caption(), last);
+  }
+
   void closeBoxChangesNothing() {
     st.model_code = 12;
     st.par.sens_a_idx = 2;

@@ -1,0 +1,59 @@
+#include "reports/aside_file.h"
+
+#include <QFile>
+#include <QFileInfo>
+#include <QTemporaryFile>
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+
+#include "common/diagnostics.h"
+
+AsideFile::AsideFile(const QString& target) : target_(target) {
+  const QFileInfo fi(target);
+  QTemporaryFile reserve(fi.absolutePath() + QStringLiteral("/.") + fi.fileName() +
+                         QStringLiteral(".XXXXXX"));
+  reserve.setAutoRemove(false);
+  if (!reserve.open()) {
+    error_ = QStringLiteral("Cannot write in the folder %1: %2")
+                 .arg(fi.absolutePath(), reserve.errorString());
+    return;
+  }
+  reserve.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+  path_ = reserve.fileName();
+  reserve.close();
+}
+
+AsideFile::~AsideFile() {
+  if (!committed_ && !path_.isEmpty() && !QFile::remove(path_))
+    qCWarning(lcReports) << "could not remove the unfinished file" << path_;
+}
+
+bool AsideFile::commit() {
+  if (path_.isEmpty()) return false;
+  // std::rename replaces an existing target in one step.
+  if (std::rename(QFile::encodeName(path_).constData(), QFile::encodeName(target_).constData()) !=
+      0) {
+    error_ = QStringLiteral("Cannot put %1 in place: %2")
+                 .arg(target_, QString::fromLocal8Bit(std::strerror(errno)));
+    return false;
+  }
+  committed_ = true;
+  return true;
+}
+
+bool write_whole_file(const QString& target, const QByteArray& bytes, QString* error) {
+  AsideFile aside(target);
+  const auto fail = [&](const QString& why) {
+    if (error) *error = why;
+    return false;
+  };
+  if (!aside.ok()) return fail(aside.error());
+  QFile f(aside.path());
+  if (!f.open(QIODevice::WriteOnly | QIODevice::Truncate) || f.write(bytes) != bytes.size() ||
+      !f.flush())
+    return fail(QStringLiteral("Cannot write %1: %2").arg(target, f.errorString()));
+  f.close();
+  if (!aside.commit()) return fail(aside.error());
+  return true;
+}

@@ -1,0 +1,264 @@
+#include "reports/report_body.h"
+
+#include <set>
+
+#include "models/model_family.h"
+#include "reports/stat_chart.h"
+
+namespace {
+
+constexpr long kRed = 20 * 65536 + 30 * 256 + 255;
+constexpr long kGrey = 190 * 65536 + 190 * 256 + 190;
+constexpr long kLabel = 200 * 65536 + 250 * 256 + 255;
+constexpr long kWhite = 16777215;
+constexpr double kRightEdge = 25;  // text stays this far inside the page's right edge
+
+void black(kzqPDF& p) { p.PDFSetTextColor(QVariant(qint64(0))); }
+
+// A text of the report window, or "--" for an empty one: the printed table never has a blank
+// where a value belongs, and the window keeps what the user typed.
+QString or_dashes(const QString& s) { return s.trimmed().isEmpty() ? QStringLiteral("--") : s; }
+
+struct Table {
+  kzqPDF& p;
+  void label(const QString& t, double x, double y, double w, double h = 15) {
+    drawTextWithRectangle(p, t, kLabel, 2, x, y, w, h, true);
+  }
+  void value(const QString& t, double x, double y, double w, double h = 15) {
+    drawTextWithRectangle(p, t, kWhite, 2, x, y, w, h, false);
+  }
+  void grey(const QString& t, double x, double y, double w) {
+    drawTextWithRectangle(p, t, kGrey, 2, x, y, w, 15, true);
+  }
+  void red(const QString& t, double x, double y, double w) {
+    drawTextWithRectangle(p, t, kRed, 2, x, y, w, 15, true);
+  }
+};
+
+// The patient block: two columns of label and value from one top, every value kept within its
+// column. Returns the y where the leads table starts: below the longer column.
+int patient_block(ReportDoc& doc, const ReportWindowData& w) {
+  kzqPDF& p = doc.pdf();
+  using F = PatientRecord;
+  const PatientRecord& r = w.patient;
+  black(p);
+  p.PDFSetFont(0, 11, 0);
+  const double xl = 55;
+  const int top = p.PDFGetY() + 20;
+  p.PDFTextOut(QStringLiteral("Patient Name:"), xl, top);
+  const int xv = p.PDFGetX() + 20;
+  const double xr = xv + 190;
+  struct Row { const char* label; QString value; bool lines; };
+  const Row left[] = {{"Patient Name:", r[F::PatientName], false},
+                      {"Age:", r[F::Age], false},
+                      {"Address:", r[F::Address], true},
+                      {"Dx:", r[F::Diagnosis], true},
+                      {"Implant Date:", r[F::ImplantDate], false},
+                      {"Follow-up Date:", w.repldt, false}};
+  const auto value = [&](const Row& row, double x, double y, double width) {
+    if (row.lines) xLineTxtPDF(p, row.value, x, y, width);
+    else text_within(p, row.value, x, y, width);
+    p.PDFSetFont(0, 11, 0);
+  };
+  int y = top;
+  bool first = true;
+  for (const Row& row : left) {
+    if (!first) {
+      y = p.PDFGetY() + 5;
+      p.PDFTextOut(QString::fromLatin1(row.label), xl, y);
+    }
+    first = false;
+    value(row, xv, y, xr - 10 - xv);
+  }
+  const int left_end = p.PDFGetY();
+  p.PDFTextOut(QStringLiteral("Doctor Name:"), xr, top);
+  const int xw = p.PDFGetX() + 20;
+  const double right_width = doc.W() - kRightEdge - xw;
+  const Row right[] = {{"Doctor Name:", r[F::DoctorName], false},
+                       {"Hospital:", r[F::Hospital], true},
+                       {"Unit:", r[F::Unit], true},
+                       {"City/Country:", r[F::CityCountry], false},
+                       {"Technician:", r[F::Technician], false},
+                       {"Sponsor:", r[F::Sponsor], true}};
+  first = true;
+  for (const Row& row : right) {
+    if (!first) {
+      y = p.PDFGetY() + 5;
+      p.PDFTextOut(QString::fromLatin1(row.label), xr, y);
+    } else {
+      y = top;
+    }
+    first = false;
+    value(row, xw, y, right_width);
+  }
+  int next = p.PDFGetY() + 20;
+  if (left_end > next) next = left_end;
+  return next;
+}
+
+void leads_table(ReportDoc& doc, int y, const ReportWindowData& w, int model_code) {
+  kzqPDF& p = doc.pdf();
+  Table t{p};
+  const double W = doc.W();
+  const double x = W / 4, c = W / 6;
+  const bool lv = model_code == 21;
+  const int columns = lv ? 3 : 2;
+  t.red(QStringLiteral("LEADS DATA"), x, y, W / 2 + (lv ? c : 0));
+  int ry = p.PDFGetY();
+  t.grey(QStringLiteral("Brand: ZEL"), x, ry, c);
+  t.grey(QStringLiteral("Right Atrium (RA)"), x + c, ry, c);
+  t.grey(QStringLiteral("Right Ventricle (RV)"), x + 2 * c, ry, c);
+  if (lv) t.grey(QStringLiteral("Left Ventricle (LV)"), x + 3 * c, ry, c);
+  using F = PatientRecord;
+  struct Row { const char* label; QString a, b, l; };
+  const Row rows[] = {
+      {"Placement:", w.patient[F::RaPlacement], w.patient[F::RvPlacement], QString()},
+      {"Impedance:", w.leads.aimp, w.leads.vimp, w.leads.lvImp},
+      {"P/R Wave:", w.pwave, w.rwave, QString()},
+      {"Stimulation Threshold:", w.leads.thrimpl, w.leads.Vthrimpl, w.lv_thrimpl},
+      {"Sensitivity Threshold:", w.leads.thr3mnth, w.leads.Vthr3mnth, QString()},
+      {"Serial Number:", w.patient[F::RaLeadSerial], w.patient[F::RvLeadSerial],
+       w.patient[F::LvLeadSerial]}};
+  for (const Row& row : rows) {
+    ry = p.PDFGetY();
+    t.label(QString::fromLatin1(row.label), x, ry, c);
+    const QString vals[] = {row.a, row.b, row.l};
+    for (int i = 0; i < columns; ++i) t.value(or_dashes(vals[i]), x + (i + 1) * c, ry, c);
+  }
+}
+
+void pacer_table(ReportDoc& doc, const ReportWindowData& w, const MainWindowState& mw) {
+  kzqPDF& p = doc.pdf();
+  Table t{p};
+  const double W = doc.W();
+  const ReportPreview& pv = w.preview;
+  std::set<QString> printed;
+  const auto val = [&](int n) {
+    const QString name = QStringLiteral("Label2(%1)").arg(n);
+    printed.insert(name);
+    return pv.text(name);
+  };
+  const auto cap_name = [](int n) { return QStringLiteral("Label3(%1)").arg(n); };
+  const double x = W / 15, c = W / 4.8, half = W / 9.6;
+  const double row_h = 15;
+  const auto next_row = [&]() {
+    const double y = doc.room(p.PDFGetY(), row_h);
+    return y;
+  };
+  t.red(QStringLiteral("PACEMAKER DATA #") + mw.sno.trimmed(), x, next_row() + 10, W / 1.2);
+  printed.insert(QStringLiteral("lblLifeVal"));
+  const auto pair_at = [&](const QString& cap, const QString& value, double cx, double y) {
+    t.label(cap, cx, y, c);
+    t.value(value, cx + c, y, c);
+  };
+  double y = next_row();
+  pair_at(QStringLiteral("Battery:"), val(26), x, y);
+  pair_at(QStringLiteral("Estimated Life:"), w.life, x + 2 * c, y);
+  y = next_row();
+  pair_at(QStringLiteral("Rate:"), val(4), x, y);
+  pair_at(QStringLiteral("Mode:"), val(25), x + 2 * c, y);
+
+  // The right-hand pair of a chamber row, drawn when the preview shows it.
+  const auto right_pair = [&](std::pair<int, int> cv, double ry) {
+    const QString cap = cap_name(cv.first);
+    const QString value = QStringLiteral("Label2(%1)").arg(cv.second);
+    if (!pv.shown(cap) || !pv.shown(value)) return;
+    printed.insert(value);
+    pair_at(pv.text(cap) + ":", pv.text(value), x + 2 * c, ry);
+  };
+  const bool two = report_two_chambers(mw.model_code);
+  struct ChamberRow { const char* label; int ra, rv; };
+  const ChamberRow rows[] = {{"Amplitude:", 5, 11},     {"Pulse Width:", 6, 12},
+                             {"Sensitivity:", 7, 13},   {"Pace Polarity:", 19, 21},
+                             {"Sense Polarity:", 20, 28}, {"Refractory:", 8, 14}};
+  y = next_row();
+  t.label(QStringLiteral("---"), x, y, c);
+  if (two) {
+    t.grey(QStringLiteral("RA"), x + c, y, half);
+    t.grey(QStringLiteral("RV"), x + c + half, y, half);
+    right_pair({14, 15}, y);
+    const std::pair<int, int> right[] = {{7, 9}, {16, 10}, {12, 17}, {19, 33}, {15, 18}, {13, 16}};
+    for (std::size_t i = 0; i < 6; ++i) {
+      y = next_row();
+      t.label(QString::fromLatin1(rows[i].label), x, y, c);
+      t.value(val(rows[i].ra), x + c, y, half);
+      // One sensing polarity serves both chambers.
+      const QString rv = rows[i].rv == 28 ? val(20) : val(rows[i].rv);
+      if (rows[i].rv == 28) printed.insert(QStringLiteral("Label2(28)"));
+      t.value(rv, x + c + half, y, half);
+      right_pair(right[i], y);
+    }
+  } else {
+    t.grey(report_atrial_mode(pv.text(QStringLiteral("Label2(25)"))) ? QStringLiteral("RA")
+                                                              : QStringLiteral("RV"),
+           x + c, y, c);
+    const std::pair<int, int> right[] = {{7, 9}, {16, 10}, {21, 35}, {23, 37}, {24, 38}, {22, 36}};
+    for (std::size_t i = 0; i < 6; ++i) {
+      y = next_row();
+      t.label(QString::fromLatin1(rows[i].label), x, y, c);
+      t.value(val(rows[i].ra), x + c, y, c);
+      right_pair(right[i], y);
+    }
+  }
+  // Every other pair the preview shows, two to a row, in the preview's order.
+  std::vector<std::pair<QString, QString>> rest;
+  for (const auto& [cap, value] : pv.pairs()) {
+    if (printed.count(value) || !pv.shown(cap) || !pv.shown(value)) continue;
+    printed.insert(value);
+    rest.emplace_back(cap, value);
+  }
+  for (std::size_t i = 0; i < rest.size(); i += 2) {
+    y = next_row();
+    for (std::size_t k = i; k < std::min(i + 2, rest.size()); ++k)
+      pair_at(pv.text(rest[k].first) + ":", pv.text(rest[k].second), x + 2 * c * double(k - i), y);
+  }
+  y = doc.room(p.PDFGetY(), 25);
+  t.label(w.remark_title + ":", x, y, c, 25);
+  // One line in its box: the remark's line breaks become blanks.
+  QString remark = w.remark;
+  remark.replace(QStringLiteral("\r\n"), QStringLiteral(" ")).replace(QLatin1Char('\n'), QLatin1Char(' '));
+  t.value(QStringLiteral(".") + remark, x + c, y, 3 * c, 25);
+}
+
+}  // namespace
+
+bool report_atrial_mode(const QString& mode) {
+  const QString m = mode.trimmed();
+  return m.startsWith(QLatin1Char('A')) || m == QLatin1String("OAO");
+}
+
+bool report_two_chambers(int model_code) {
+  return is_two_chamber_old(model_code) || model_code == 21 || model_code == 28;
+}
+
+void report_first_page(ReportDoc& doc, const ReportWindowData& w, const MainWindowState& mw,
+                       const ReportFiles& files, const QDateTime& now) {
+  kzqPDF& p = doc.pdf();
+  const double W = doc.W();
+  const double L = place_logo(p, files.logo_file, 40, 20);
+  p.PDFSetFont(0, 20, 0);
+  black(p);
+  p.PDFSetAlignement(1);
+  const double text_width = W - kRightEdge - (L + 55);
+  QString model_line = w.model_line;
+  if (is_plus_family(mw.model_code)) model_line += QStringLiteral(",  #") + w.pacerno;
+  text_within(p, model_line, L + 55, 35, text_width);
+  p.PDFSetFont(0, 20, 0);
+  const int ky = p.PDFGetY() + 10;
+  p.PDFSetFont(0, 20, w.op_implant ? 3 : 0);
+  p.PDFTextOut(QStringLiteral("Implantation"), L + 55, ky);
+  p.PDFSetFont(0, 20, 0);
+  p.PDFTextOut(QStringLiteral("/"), p.PDFGetX() + 10, ky);
+  const int rx = p.PDFGetX() + 10;
+  p.PDFSetFont(0, 20, w.op_replacement ? 3 : 0);
+  p.PDFTextOut(QStringLiteral("Replacement"), rx, ky);
+  p.PDFSetFont(0, 12, 2);
+  black(p);
+  p.PDFTextOut(QStringLiteral("Patient Information Summary  ") +
+                   now.toString(QStringLiteral("dd/MM/yyyy")) + QStringLiteral(" - ") +
+                   now.toString(QStringLiteral("HH:mm:ss")),
+               L + 55, p.PDFGetY() + 10);
+  const int leads_y = patient_block(doc, w);
+  leads_table(doc, leads_y, w, mw.model_code);
+  pacer_table(doc, w, mw);
+}

@@ -1,0 +1,207 @@
+// Implant A then implant B, and family A then the Models menu, through the real main window on
+// the simulated interface: what B shows, stores and sends owes nothing to A.
+
+#include <QCheckBox>
+
+#include "app_on_sim.h"
+#include "pickers/ui/picker_windows.h"
+#include "stats/ui/fstat_n_window.h"
+#include "threshold/ui/threshold_window.h"
+
+using namespace e2e;
+
+namespace {
+
+const Bits kBiventOn{38, 0x7F, 0x80};
+const Bits kBiventOff{38, 0x7F, 0};
+const Bits kRateDropOn{36, 0xFE, 0x01};
+const std::string kMarkerOff = "rx 18 03 0C 00 00";
+const std::string kProgramRequest = "rx 04 ";
+const std::string kThresholdStep = "rx 1B ";
+
+}  // namespace
+
+class ImplantChangeSim : public QObject {
+  Q_OBJECT
+
+ private:
+  DataFolder data_;
+
+ private slots:
+  void initTestCase() { QVERIFY(data_.valid()); }
+
+  // A CRT implant with Bivent on, then an implant with Rate Drop on: the Bivent box A left
+  // ticked must not hold B's Rate Drop off, on screen or in what Program sends.
+  void theNextImplantsRateDropIsShownAndProgrammedAsRead() {
+    AppOnSim a(21, 100);
+    QVERIFY(a.started());
+    RunningSim& sim = a.sim();
+    const struct {
+      int family, serial;
+    } next[] = {{28, 200}, {19, 300}, {16, 400}, {21, 500}};
+    for (const auto& b : next) {
+      const bool last = b.family == 21;
+      const QByteArray trace = "implant B of family " + QByteArray::number(b.family);
+      QVERIFY(put_implant(sim, 21, 100, {kBiventOn}));
+      QVERIFY(a.interrogate(21, 100));
+      QCOMPARE(a.st().par.biv_on, -1);
+      QCOMPARE(a.panel()[Ctl::chkBiv].value, 1);
+      if (last) {
+        // A's statistics window: it belongs to A.
+        a.toolbar(6);
+        QTRY_VERIFY_WITH_TIMEOUT(a.app().stats_window_open(), 5000);
+      }
+
+      QVERIFY(put_implant(sim, b.family, b.serial, {kRateDropOn, kBiventOff}));
+      QVERIFY2(a.interrogate(b.family, b.serial), trace);
+      if (last) QVERIFY2(!a.app().stats_window_open(), trace);
+      QVERIFY2(a.st().par.rdrop_on == 1, trace);
+      auto* rate_drop = qobject_cast<QCheckBox*>(a.w().panel()->widget(Ctl::chkRtDrp));
+      QVERIFY(rate_drop);
+      QVERIFY2(rate_drop->isChecked(), trace);
+      QVERIFY2(rate_drop->isEnabled(), trace);
+      QVERIFY2(a.panel()[Ctl::chkBiv].value == 0, trace);
+      QVERIFY2(a.st().params_changed == 0, trace);
+      QVERIFY2(!a.w().windowTitle().endsWith(QLatin1Char('*')), trace);
+
+      // Program sends back what was read: the implant keeps Rate Drop on.
+      QVERIFY2(a.w().command_button(Ctl::tbLvprg)->isEnabled(), trace);
+      const int programs = count_of(sim.log_text(), kProgramRequest);
+      a.program();
+      QTRY_VERIFY_WITH_TIMEOUT(count_of(sim.log_text(), kProgramRequest) > programs, 5000);
+      QTRY_VERIFY_WITH_TIMEOUT(!a.st().command_running, 5000);
+      const std::vector<int> image = sim_image(sim);
+      QVERIFY2(element(image, 36) & 1, trace);
+      QVERIFY2((element(image, 38) & 0x80) == 0, trace);
+    }
+  }
+
+  // A family chosen from the Models menu while the implant before has its marker stream
+  // running, its threshold and statistics windows open, and after a log of another family was
+  // picked in the log browser.
+  void theModelsMenuEndsWhatTheImplantBeforeLeft() {
+    AppOnSim a(28, 4660);
+    QVERIFY(a.started());
+    RunningSim& sim = a.sim();
+    QVERIFY(a.interrogate(28, 4660));
+    const QString k4660 = log_root() + QStringLiteral("/Marvik/K4660.iex");
+    QVERIFY(QFile::exists(k4660));
+
+    // The Models menu while an interrogation waits for its reply: refused, the exchange belongs
+    // to the implant in hand.
+    const int ticked = a.st().checked_model_item;
+    QVERIFY(control(sim, "drop-reply"));
+    bool tried = false;
+    QTimer during;
+    during.setInterval(5);
+    QObject::connect(&during, &QTimer::timeout, [&] {
+      if (!a.st().command_running) return;
+      during.stop();
+      a.models_menu(13);
+      tried = true;
+    });
+    during.start();
+    QVERIFY(a.interrogate(28, 4660));  // the unanswered attempt is retried
+    QVERIFY(tried);
+    QCOMPARE(a.st().checked_model_item, ticked);
+    QVERIFY(!a.w().action(CommandStates::model_entry(13))->isChecked());
+
+    // The statistics read from this implant.
+    a.toolbar(6);
+    QTRY_VERIFY_WITH_TIMEOUT(a.app().stats_window_open(), 5000);
+    FstatNWindow* stats = nullptr;
+    for (QWidget* top : QApplication::topLevelWidgets())
+      if (auto* s = qobject_cast<FstatNWindow*>(top); s && s->isVisible()) stats = s;
+    QVERIFY(stats);
+    QTest::mouseClick(stats->read_button(), Qt::LeftButton);
+    QTRY_VERIFY_WITH_TIMEOUT(!(static_cast<StatCounts_N&>(a.st()) == StatCounts_N{}), 5000);
+
+    QVERIFY(a.marker(true));
+    QVERIFY(a.w().action(CommandStates::toolbar(5))->isChecked());
+    a.toolbar(9);
+    QVERIFY(a.app().threshold_window() && a.app().threshold_window()->isVisible());
+    const int offs = count_of(sim.log_text(), kMarkerOff);
+
+    a.models_menu(13);  // family 27
+    QCOMPARE(a.st().model_code, 27);
+    QCOMPARE(a.st().serial_no, 65535);
+    QVERIFY(!a.st().marker_on);
+    QVERIFY(count_of(sim.log_text(), kMarkerOff) > offs);
+    QVERIFY(!a.w().action(CommandStates::toolbar(5))->isChecked());
+    QTRY_VERIFY_WITH_TIMEOUT(!a.app().threshold_window(), 3000);
+    QVERIFY(!a.app().stats_window_open());
+    QVERIFY(static_cast<StatCounts_N&>(a.st()) == StatCounts_N{});
+    QVERIFY(a.st().log_path.endsWith(QStringLiteral("/Qorvane/65535AM.iex")));
+    // The marker stream's end is in the log of the implant it ran for.
+    QVERIFY(a.app().logs().list.rows() == 0);
+    QVERIFY(count_of(sim.log_text(), kThresholdStep) == 0);
+
+    // A family-28 log picked in the log browser, then the Models menu again: the picked log is
+    // no longer in use, neither read with the other family's record length nor written to.
+    a.open_command_log(k4660);
+    QCOMPARE(a.st().model_code, 28);
+    QVERIFY(a.st().is_log_chosen);
+    const int k_rows = a.app().logs().list.rows();
+    QVERIFY(k_rows >= 3);  // interrogation, marker on, marker off
+    QCOMPARE(k_rows * 189 + 189, int(file_bytes(k4660).size()));
+    const QByteArray k_before = file_bytes(k4660);
+
+    a.models_menu(13);
+    QVERIFY(!a.st().is_log_chosen);
+    QCOMPARE(a.st().model_code, 27);
+    QVERIFY(a.st().log_path.endsWith(QStringLiteral("/Qorvane/65535AM.iex")));
+    QCOMPARE(a.app().logs().list.rows(), 0);
+    QCOMPARE(file_bytes(k4660), k_before);
+  }
+
+  // A pending value that breaks a rule: when the rule check's box asks, the panel already shows
+  // the value the question is about, painted red.
+  void theRuleCheckAsksOverThePanelItIsAbout() {
+    AppOnSim a(25, 1234, true);  // the window's own boxes
+    QVERIFY(a.started());
+    QVERIFY(a.interrogate(25, 1234));
+
+    QString shown;
+    PanelColour colour = PanelColour::Black;
+    int asked = 0;
+    QTimer watch;
+    watch.setInterval(10);
+    QObject::connect(&watch, &QTimer::timeout, [&] {
+      MessageBoxDialog* box = a.app().message_box_window().current();
+      if (!box || !box->isVisible()) return;
+      ++asked;
+      shown = a.caption(Ctl::lrpp);
+      colour = a.w().panel()->button(Ctl::lrpp)->foreColour();
+      box->press_first();
+    });
+    watch.start();
+
+    // The last value a picker offers.
+    auto pick_last = [&](Ctl button, pickers::PickerKind kind) {
+      QTest::mouseClick(a.w().panel()->button(button), Qt::LeftButton, {}, QPoint(5, 5));
+      pickers::PickerWindow* picker = a.app().pickers().window(kind);
+      if (!picker || !QTest::qWaitFor([&] { return picker->isVisible(); }, 3000)) return false;
+      for (int i = picker->button_count() - 1; i >= 0; --i) {
+        FlatButton* b = picker->button(i);
+        if (b && b->isVisible() && b->isEnabled()) {
+          QTest::mouseClick(b, Qt::LeftButton);
+          return true;
+        }
+      }
+      return false;
+    };
+    // The highest basic rate, then the longest refractory period: the period of the rate is
+    // then shorter than the refractory period.
+    QVERIFY(pick_last(Ctl::lrbpm, pickers::PickerKind::Frtms));
+    QCOMPARE(asked, 0);
+    const QString before = a.caption(Ctl::lrpp);
+    QVERIFY(pick_last(Ctl::lrpp, pickers::PickerKind::Frf));
+    QTRY_VERIFY_WITH_TIMEOUT(asked > 0, 5000);
+    QVERIFY(shown != before);
+    QCOMPARE(shown, a.panel()[Ctl::lrpp].caption);
+    QCOMPARE(colour, PanelColour::Red);
+  }
+};
+
+QTEST_MAIN(ImplantChangeSim)
+#include "qtest_implant_change_sim.moc"

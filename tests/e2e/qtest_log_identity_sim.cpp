@@ -1,0 +1,161 @@
+// A log and the implant it belongs to, through the real main window and log browser on the
+// simulated interface: a log keeps its own implant in its header whatever was interrogated
+// before, the requests made while it is open go to that implant, and a log that cannot be read
+// is told as a problem of the file.
+
+#include <QDir>
+
+#include "app_on_sim.h"
+
+using namespace e2e;
+
+namespace {
+
+const std::string kHandshake = "rx 06 03 0C 00 00 34 32";
+
+void put_file(const QString& path, const QByteArray& bytes) {
+  QFile f(path);
+  QVERIFY(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+  QCOMPARE(f.write(bytes), bytes.size());
+}
+
+}  // namespace
+
+class LogIdentitySim : public QObject {
+  Q_OBJECT
+
+ private:
+  DataFolder data_;
+
+ private slots:
+  void initTestCase() { QVERIFY(data_.valid()); }
+
+  // Implant A (family 28, 4660) logged; implant B (family 9, 8500) interrogated; A's log browsed
+  // and A back under the wand: the marker stream reaches A, and A's log keeps A in its header.
+  // Then a fresh start, where no interrogation has filled anything yet.
+  void aBrowsedLogKeepsItsImplantAndAddressesIt() {
+    RunningSim sim(options_for(28, 4660), false);
+    QVERIFY2(sim.opened(), sim.error().c_str());
+    const QString k4660 = log_root() + QStringLiteral("/Marvik/K4660.iex");
+    const QByteArray a_header("\x1c\x12\x34", 3);
+    {
+      AppOnSim a(sim);
+      QVERIFY(a.started());
+      QVERIFY(a.interrogate(28, 4660));
+      QCOMPARE(file_bytes(k4660).left(3), a_header);
+
+      QVERIFY(put_implant(sim, 9, 8500));
+      QVERIFY(a.interrogate(9, 8500));
+      a.open_command_log(k4660);
+      QCOMPARE(a.st().model_code, 28);
+      QCOMPARE(a.st().serial_no, 4660);
+      QCOMPARE(a.st().model_id, 28);
+      QCOMPARE(a.st().model_id_var, 28);
+      QCOMPARE(a.panel()[Ctl::sno].caption, QStringLiteral("K 4660"));
+
+      QVERIFY(put_implant(sim, 28, 4660));
+      QVERIFY(a.marker(true));
+      // The switch-on request carries A's identification byte and serial number.
+      QVERIFY(sim.log_has("05 03 1C 12 34"));
+      QCOMPARE(a.asked("not interrogated"), 0);
+      QVERIFY(a.marker(false));
+      const QByteArray f = file_bytes(k4660);
+      QCOMPARE(f.left(3), a_header);
+      QCOMPARE(f.size(), 4 * 189);  // header, interrogation, marker on, marker off
+    }
+    {
+      AppOnSim a(sim);
+      QVERIFY(a.started());
+      a.open_command_log(k4660);
+      QVERIFY(a.marker(true));
+      QVERIFY(a.marker(false));
+      QCOMPARE(file_bytes(k4660).left(3), a_header);
+      // Opened again, the log is A's.
+      a.open_command_log(k4660);
+      QCOMPARE(a.st().model_code, 28);
+      QCOMPARE(a.st().serial_no, 4660);
+      QCOMPARE(a.w().windowTitle(),
+               QStringLiteral("Marvik-DR+ Dual Chamber Rate Responsive Pacemaker"));
+      QCOMPARE(a.app().logs().list.rows(), 5);
+    }
+  }
+
+  // An ECG recording of a family-9 implant (identification byte 46), then its log reopened.
+  void anEcgRecordingKeepsTheImplantsIdentificationByte() {
+    AppOnSim a(9, 8500);
+    QVERIFY(a.started());
+    RunningSim& sim = a.sim();
+    QVERIFY(a.interrogate(9, 8500));
+    const QString log = log_root() + QStringLiteral("/Qorvane/8500.iex");
+    const QByteArray header("\x2e\x21\x34", 3);
+    QCOMPARE(file_bytes(log).left(3), header);
+
+    accept_next_input_box();  // the serial number as the label shows it
+    a.toolbar(15);
+    QVERIFY(a.st().ecg_rec_on);
+    QCOMPARE(file_bytes(log).left(3), header);
+    a.toolbar(15);
+    QVERIFY(!a.st().ecg_rec_on);
+    QCOMPARE(file_bytes(log).left(3), header);
+
+    const int handshakes = count_of(sim.log_text(), kHandshake);
+    a.box.asked.clear();
+    a.open_command_log(log);
+    QCOMPARE(a.st().model_code, 9);
+    QCOMPARE(a.st().model_id, 46);
+    QCOMPARE(a.st().serial_no, 8500);
+    QCOMPARE(a.panel()[Ctl::model].caption, QStringLiteral("Qorvane-AM"));
+    // The implant in hand is the log's: no handshake, and nothing about an implant under the
+    // wand.
+    QCOMPARE(count_of(sim.log_text(), kHandshake), handshakes);
+    QCOMPARE(a.asked("Urgent"), 0);
+    QCOMPARE(a.asked("Magnet"), 0);
+  }
+
+  // A good log, then one whose header names no family, then one whose oldest entry holds codes
+  // that match nothing.
+  void aLogThatCannotBeReadIsAProblemOfTheFile() {
+    AppOnSim a(12, 4321);
+    QVERIFY(a.started());
+    QVERIFY(a.interrogate(12, 4321));
+    const QString folder = log_root() + QStringLiteral("/Marvik/");
+    const QByteArray good = file_bytes(folder + "4321.iex");
+    QCOMPARE(good.size(), 2 * 149);
+    QByteArray no_family = good;
+    no_family.replace(0, 3, QByteArray("\x63\x00\x05", 3));
+    put_file(folder + "5.iex", no_family);
+    QByteArray damaged = good;
+    damaged.replace(0, 3, QByteArray("\x0c\x00\x06", 3));
+    // The oldest entry's amplitude codes (image elements 21 and 22) match no list entry.
+    damaged[149 + 60 + 2] = char(0xFF);
+    damaged[149 + 60 + 3] = char(0xFF);
+    put_file(folder + "6.iex", damaged);
+
+    a.open_command_log(folder + "4321.iex");
+    const QString rate = a.caption(Ctl::lrbpm);
+    QVERIFY(!rate.isEmpty() && rate != QStringLiteral("......"));
+    QVERIFY(a.w().command_button(Ctl::tbLvprg)->isEnabled());
+
+    a.box.asked.clear();
+    a.open_command_log(folder + "5.iex");
+    QCOMPARE(a.st().serial_no, 5);
+    QCOMPARE(a.caption(Ctl::lrbpm), QStringLiteral("......"));
+    QCOMPARE(a.caption(Ctl::lam), QStringLiteral("......"));
+    QVERIFY(!a.w().command_button(Ctl::tbLvprg)->isEnabled());
+    QCOMPARE(a.asked("names no pacemaker family"), 1);
+    QCOMPARE(a.asked("5.iex"), 1);
+    QCOMPARE(a.asked("Unknown Pacemaker"), 0);
+    QCOMPARE(a.asked("Urgent"), 0);
+
+    a.box.asked.clear();
+    a.open_command_log(folder + "6.iex");
+    QCOMPARE(a.st().model_code, 12);
+    QCOMPARE(a.st().serial_no, 6);
+    QCOMPARE(a.asked("6.iex"), 1);
+    QCOMPARE(a.asked("amp_a_idx"), 1);
+    QCOMPARE(a.asked("Urgent"), 0);
+  }
+};
+
+QTEST_MAIN(LogIdentitySim)
+#include "qtest_log_identity_sim.moc"

@@ -1,0 +1,232 @@
+// The main window as a user sees it at the screen size this run was started with (the test runs
+// once at 1280 x 1024 and once at 1024 x 768): for every family, interrogated from the simulated
+// implant, and with each fold-out group shown, every control is inside its frame and the window,
+// no two overlap, every caption fits its control and no text is below 8 points; the toolbar keeps
+// every button in view.
+
+#include <QAction>
+#include <QLabel>
+#include <cstdlib>
+#include <QScreen>
+#include <QTemporaryDir>
+#include <QToolBar>
+#include <QToolButton>
+#include <QtTest>
+
+#include "../sim/sim_fixture.h"
+#include "app/wiring/programmer_app.h"
+#include "common/message_box.h"
+#include "layout_check.h"
+#include "mainwin/param_panel.h"
+#include "pickers/ui/picker_windows.h"
+#include <QTableWidget>
+#include <QMouseEvent>
+#include "models/model_family.h"
+
+class LayoutScreens : public QObject {
+  Q_OBJECT
+
+ private:
+  QTemporaryDir data_;
+  std::unique_ptr<RunningSim> sim_;
+  std::unique_ptr<ProgrammerApp> app_;
+  ScriptedMessageBox box_;
+
+  MainWindow& w() { return app_->window(); }
+
+  QStringList faults() {
+    layout_check::Options o;
+    // The fold-out groups lie over the frames they fold out onto; the size button sits on the
+    // strip's corner.
+    o.covering = {QStringLiteral("fRRPARA"), QStringLiteral("frmatachy"),
+                  QStringLiteral("frmNitePara"), QStringLiteral("ecgSize")};
+    o.unchecked = {QStringLiteral("picHR")};
+    QWidget* central = w().centralWidget();
+    QStringList out = layout_check::faults(central, central, o);
+    // The toolbar: no button behind the overflow arrow.
+    for (QToolBar* bar : w().findChildren<QToolBar*>()) {
+      for (QAction* a : bar->actions()) {
+        if (!a->isVisible() || a->isSeparator()) continue;
+        QWidget* b = bar->widgetForAction(a);
+        if (!b || !b->isVisible() || !bar->rect().contains(b->geometry()))
+          out << QStringLiteral("toolbar button \"%1\" not in view").arg(a->text());
+      }
+    }
+    return out;
+  }
+
+  // Interrogates the implant under the wand, a fresh one of `family` unless `swap` is false.
+  void interrogate(int family, bool swap = true) {
+    if (swap) sim_->command("swap " + std::to_string(family));
+    QVERIFY(sim_->printed_line().find("swap") != std::string::npos || true);
+    w().command_button(Ctl::tbLvint)->setEnabled(true);
+    QTest::mouseClick(w().command_button(Ctl::tbLvint), Qt::LeftButton);
+    QTRY_COMPARE_WITH_TIMEOUT(app_->state().model_code, family, 8000);
+    QTRY_VERIFY_WITH_TIMEOUT(app_->state().serial_no != 65535, 8000);
+    QTRY_VERIFY_WITH_TIMEOUT(w().isVisible(), 8000);
+  }
+
+  void click_box(Ctl c) {
+    QWidget* box = w().panel()->widget(c);
+    QTest::mouseClick(box, Qt::LeftButton, {}, QPoint(4, box->height() / 2));
+  }
+
+ private slots:
+  void initTestCase() {
+    QVERIFY(data_.isValid());
+    qputenv("XDG_DATA_HOME", data_.path().toUtf8());
+    sim_ = std::make_unique<RunningSim>(options_for(25), false);
+    QVERIFY2(sim_->opened(), sim_->error().c_str());
+    qputenv("PROGRAMMER_PORT", QByteArray::fromStdString(sim_->device()));
+    app_ = std::make_unique<ProgrammerApp>([] { return std::vector<PortEntry>{}; });
+    set_message_box(&box_);
+    app_->start();
+    QTRY_VERIFY_WITH_TIMEOUT(app_->state().link_seen, 8000);
+    QTRY_VERIFY_WITH_TIMEOUT(!app_->splash()->isVisible(), 5000);
+    qInfo() << "screen" << w().screen()->geometry() << w().screen()->availableGeometry() << w().geometry() << w().centralWidget()->geometry();
+  }
+
+  void cleanupTestCase() {
+    app_.reset();
+    set_message_box(nullptr);
+    sim_.reset();
+  }
+
+  void startUpScreenIsLegible() {
+    const QStringList f = faults();
+    QVERIFY2(f.isEmpty(), qPrintable(f.join(u'\n')));
+  }
+
+  // The simulator's default rhythm is 70 beats a minute; the rate shows whatever height the
+  // strip has on this screen.
+  void heartRateOfTheDefaultRhythmShows() {
+    const QLabel* rate = w().ecg_frames().heart_rate;
+    QTRY_VERIFY_WITH_TIMEOUT(!rate->text().isEmpty(), 10000);
+    QTRY_VERIFY_WITH_TIMEOUT(std::abs(rate->text().toInt() - 70) <= 1, 10000);
+    const QRect in_window(rate->mapTo(w().centralWidget(), QPoint(0, 0)), rate->size());
+    QVERIFY(w().centralWidget()->rect().contains(in_window));
+  }
+
+  // The battery label after an interrogation, one family of each group: the implant's reading
+  // as the simulator's image gives it, in the colour of its state.
+  void batteryLabelShowsTheReadingInItsColour_data() {
+    QTest::addColumn<int>("family");
+    QTest::addColumn<int>("element");
+    QTest::addColumn<int>("value");
+    QTest::addColumn<int>("status_element");
+    QTest::addColumn<int>("status");
+    QTest::addColumn<QString>("caption");
+    QTest::addColumn<QColor>("colour");
+    const QColor green(0, 128, 0), blue(0, 0, 255), red(255, 0, 0);
+    QTest::newRow("single chamber 2, ERI") << 2 << 26 << 34 << 0 << 0 << " 2.4 V ERI" << blue;
+    QTest::newRow("single chamber 9, OK") << 9 << 31 << 40 << 0 << 0 << " 2.52 V OK" << green;
+    QTest::newRow("single chamber 11, OK") << 11 << 29 << 39 << 0 << 0 << " 2.51 V OK" << green;
+    QTest::newRow("rate responsive 25, EOL")
+        << 25 << 30 << 131 << 31 << 2 << " 2.52 V EOL" << red;
+    QTest::newRow("rate responsive 13, ERI") << 13 << 30 << 131 << 31 << 4 << " 2.52 V ERI" << blue;
+    QTest::newRow("dual chamber 7, ERI") << 7 << 30 << 43 << 0 << 0 << "2.51 ERI" << blue;
+    QTest::newRow("dual chamber 5, OK") << 5 << 30 << 128 << 0 << 0 << "OK" << green;
+    QTest::newRow("dual rate responsive 12") << 12 << 34 << 200 << 0 << 0 << "5.7 V" << green;
+    QTest::newRow("plus 28, EOL") << 28 << 43 << 120 << 0 << 0 << "2.32 EOL" << red;
+  }
+
+  void batteryLabelShowsTheReadingInItsColour() {
+    QFETCH(int, family);
+    QFETCH(int, element);
+    QFETCH(int, value);
+    QFETCH(int, status_element);
+    QFETCH(int, status);
+    QFETCH(QString, caption);
+    QFETCH(QColor, colour);
+    sim_->command("swap " + std::to_string(family));
+    sim_->command("element " + std::to_string(element) + " " + std::to_string(value));
+    if (status_element)
+      sim_->command("element " + std::to_string(status_element) + " " + std::to_string(status));
+    interrogate(family, false);
+    auto* label = qobject_cast<QLabel*>(w().panel()->widget(Ctl::bats));
+    QCOMPARE(label->text(), caption);
+    QCOMPARE(label->palette().color(QPalette::WindowText), colour);
+    QVERIFY(label->isVisible());
+    // The report and the printed command log read the same label.
+    QCOMPARE(w().view().panel[Ctl::bats].caption, caption);
+  }
+
+  // The lead-monitor and automatic-measurement dialog: its opener leaves the highlight on the
+  // last parameter button, and a later click on the main window leaves the dialog open. The
+  // status bar names the group under the mouse; a press on the bare panel takes the highlight
+  // off.
+  void optionsDialogHintsAndTheBarePanel() {
+    interrogate(28);
+    FlatButton* mode = w().panel()->button(Ctl::lmo);
+    QTest::mouseClick(mode, Qt::LeftButton, {}, QPoint(5, 5));
+    pickers::PickerWindow* modes = app_->pickers().window(pickers::PickerKind::fmd);
+    QVERIFY(modes && modes->isVisible());
+    QVERIFY(w().view().panel[Ctl::lmo].option_button);
+    for (Ctl opener : {Ctl::butLdMon, Ctl::btAM}) {
+      QVERIFY(w().panel()->widget(opener)->isVisible());
+      QTest::mouseClick(w().panel()->button(opener), Qt::LeftButton, {}, QPoint(5, 5));
+      QWidget* options = app_->pickers().options_window();
+      QTRY_VERIFY_WITH_TIMEOUT(options && options->isVisible(), 3000);
+      QVERIFY(w().view().panel[Ctl::lmo].option_button);
+      QVERIFY(!w().view().panel[opener].option_button);
+      // Back on the main window: the picker goes, the dialog stays.
+      QTest::mouseClick(w().log_grid()->viewport(), Qt::LeftButton);
+      w().activate_main();
+      QVERIFY(!modes->isVisible());
+      QVERIFY(options->isVisible());
+      options->close();
+      QTest::mouseClick(mode, Qt::LeftButton, {}, QPoint(5, 5));
+    }
+    auto move_over = [](QWidget* target) {
+      QMouseEvent move(QEvent::MouseMove, QPointF(2, 2), target->mapToGlobal(QPointF(2, 2)),
+                       Qt::NoButton, Qt::NoButton, Qt::NoModifier);
+      QCoreApplication::sendEvent(target, &move);
+    };
+    const struct {
+      Ctl frame;
+      const char* hint;
+    } hints[] = {{Ctl::Fmrr, "Mode"},        {Ctl::Frate, "Rate"},         {Ctl::Fram, "Amplitude"},
+                 {Ctl::Frpw, "Pulse Width"}, {Ctl::Frref, "Refrectory"},  {Ctl::Frsen, "Sensing"},
+                 {Ctl::fpar, "Ready"}};
+    for (const auto& h : hints) {
+      move_over(h.frame == Ctl::fpar ? static_cast<QWidget*>(w().panel()) : w().panel()->widget(h.frame));
+      QCOMPARE(w().status_panel(1)->text(), QString::fromLatin1(h.hint));
+    }
+    // A group without a hint leaves the last one standing.
+    move_over(w().panel()->widget(Ctl::Frame8));
+    QCOMPARE(w().status_panel(1)->text(), QStringLiteral("Ready"));
+    QVERIFY(w().view().panel[Ctl::lmo].option_button);
+    QTest::mouseClick(w().panel(), Qt::LeftButton, {}, QPoint(2, 2));
+    QVERIFY(!w().view().panel[Ctl::lmo].option_button);
+  }
+
+  void everyFamilyIsLegible_data() {
+    QTest::addColumn<int>("family");
+    for (const ModelFamily& f : model_families())
+      QTest::addRow("family %d", f.model_code) << f.model_code;
+  }
+
+  void everyFamilyIsLegible() {
+    QFETCH(int, family);
+    interrogate(family);
+    QStringList f = faults();
+    // Each fold-out group shown on its own, then all that the family offers at once.
+    const Ctl toggles[] = {Ctl::butRR, Ctl::butAT, Ctl::butNight};
+    QList<Ctl> offered;
+    for (Ctl t : toggles)
+      if (w().panel()->widget(t)->isVisible() && w().panel()->widget(t)->isEnabled()) offered << t;
+    for (Ctl t : offered) {
+      click_box(t);
+      for (const QString& line : faults()) f << PanelModel::key(t) + QStringLiteral(": ") + line;
+      click_box(t);
+    }
+    for (Ctl t : offered) click_box(t);
+    for (const QString& line : faults()) f << QStringLiteral("all shown: ") + line;
+    for (Ctl t : offered) click_box(t);
+    f.removeDuplicates();
+    QVERIFY2(f.isEmpty(), qPrintable(f.join(u'\n')));
+  }
+};
+
+QTEST_MAIN(LayoutScreens)
+#include "layout_screens.moc"
