@@ -148,21 +148,19 @@ inline std::string sim_says(RunningSim& sim, const std::string& line) {
 inline bool in_threshold_test(RunningSim& sim) {
   return sim_says(sim, "threshold").rfind("threshold running", 0) == 0;
 }
-inline int threshold_steps(RunningSim& sim) {
-  const std::string s = sim_says(sim, "threshold");
-  const std::size_t at = s.find(" steps ");
-  return at == std::string::npos ? -1 : std::stoi(s.substr(at + 7));
+// The number the simulator prints after `key` for a control line; -1 when it prints none.
+inline int sim_number(RunningSim& sim, const std::string& line, const std::string& key) {
+  const std::string s = sim_says(sim, line);
+  const std::size_t at = s.find(key);
+  return at == std::string::npos ? -1 : std::stoi(s.substr(at + key.size()));
 }
+inline int threshold_steps(RunningSim& sim) { return sim_number(sim, "threshold", " steps "); }
 // Whether the interface paces at the temporary rate.
 inline bool temp_pacing(RunningSim& sim) {
   return sim_says(sim, "temp").rfind("temp-pacing on", 0) == 0;
 }
 // The serial number of the implant under the wand.
-inline int sim_serial(RunningSim& sim) {
-  const std::string s = sim_says(sim, "image");
-  const std::size_t at = s.find(" serial ");
-  return at == std::string::npos ? -1 : std::stoi(s.substr(at + 8));
-}
+inline int sim_serial(RunningSim& sim) { return sim_number(sim, "image", " serial "); }
 
 // Asserts a bench's check of how a path left the implant (bench.check(why) true); the path named.
 #define ENDED_WELL(bench, path)                                                \
