@@ -303,6 +303,9 @@ QString ThresholdRun::plus_chamber_letter() const {
 }
 
 ThresholdRun::Exchange ThresholdRun::step_error(bool damaged) {
+  // A damaged or missing reply says nothing of what the interface did with the step: it may
+  // have started the test (or, on 5..8 and 10, programmed the step), so the end is owed.
+  if (damaged) st_.thr_end_outstanding = true;
   fx_.but_stat(true, true);
   host_.enable_main_window();
   release_port(c_);

@@ -144,6 +144,17 @@ class ThresholdEndings : public QObject {
     t->close();
     ENDED_WELL(b, "unanswered step, Cancel, window closed");
 
+    // The first step unanswered (the interface took it, its reply was lost), Cancel, then the
+    // window closed: the end is owed all the same.
+    t = b.open();
+    QVERIFY(e2e::control(a.sim(), "drop-reply"));
+    a.box.answer(kError, {2});
+    Bench::step(t);
+    QCOMPARE(a.asked(kError), 4);
+    QVERIFY(b.on_test_values() || dual);
+    t->close();
+    ENDED_WELL(b, "first step unanswered, Cancel, window closed");
+
     // Link trouble, Retry (a new first step), then End.
     t = b.open();
     Bench::step(t);
@@ -177,7 +188,7 @@ class ThresholdEndings : public QObject {
     QVERIFY(e2e::control(a.sim(), "refuse-next " + end_code));
     a.box.answer(kError, {1});
     Bench::end(t);
-    QCOMPARE(a.asked(kError), 5);
+    QCOMPARE(a.asked(kError), 6);
     ENDED_WELL(b, "end refused, Retry");
 
     // The end damaged, Retry.
@@ -187,7 +198,7 @@ class ThresholdEndings : public QObject {
     QVERIFY(e2e::control(a.sim(), "bad-crc"));
     a.box.answer(kError, {1});
     Bench::end(t);
-    QCOMPARE(a.asked(kError), 6);
+    QCOMPARE(a.asked(kError), 7);
     ENDED_WELL(b, "end damaged, Retry");
 
     // The end refused, Cancel: the user is told, and a new window's End restores the implant.
