@@ -419,6 +419,27 @@ TEST_F(ThresholdTest, ChoicesDuringAnExchangeAreIgnored) {
   EXPECT_FALSE(st.thr.auto_on);
 }
 
+TEST_F(ThresholdTest, AFirstStepWithoutAnAnswerLeavesTheEndOwed) {
+  // Refused: the interface did not start; damaged or unanswered: it may have.
+  struct Case {
+    Bytes reply;
+    bool end_sent;
+  } cases[] = {{refused(27), false}, {damaged(accepted(27)), true}, {Bytes{}, true}};
+  for (const Case& c : cases) {
+    implant(2);
+    port.writes.clear();
+    box.answers = {2};  // Cancel
+    ThresholdRun& r = reopen();
+    port.replies = {c.reply};
+    EXPECT_EQ(r.thrstart_Click(), StepEnd::Failed);
+    EXPECT_FALSE(st.thr.running);
+    port.replies = {accepted(6)};
+    host.close_window();
+    EXPECT_EQ(port.writes.back() == kEnd, c.end_sent);
+    EXPECT_FALSE(st.thr_end_outstanding);
+  }
+}
+
 TEST_F(ThresholdTest, TheLinkLostExitTriesTheEndOnceThenTellsTheUser) {
   // The interface still answers: the end gets through and nobody is bothered.
   implant(2);
