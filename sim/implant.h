@@ -21,7 +21,11 @@ struct Implant {
     // Raw impedance byte per channel: atrial, ventricular, left ventricular.
     std::vector<std::uint8_t> impedance_raw{120, 130, 140};
 
-    std::uint8_t model_id() const { return family->model_id; }
+    // An identification byte of the implant's own in place of the family's (an implant that no
+    // family of the programmer takes); 0 keeps the family's.
+    std::uint8_t own_id = 0;
+
+    std::uint8_t model_id() const { return own_id ? own_id : family->model_id; }
     std::uint8_t sn_hi() const { return static_cast<std::uint8_t>(serial >> 8); }
     std::uint8_t sn_lo() const { return static_cast<std::uint8_t>(serial & 0xFF); }
     // The parameter bytes go back to their power-on values; battery and status stay.

@@ -127,6 +127,13 @@ Control commands on standard input, one a line:
   implant off | implant on   implant off: no implant, implant requests get no reply
   bad-crc                    the next reply goes out with a wrong CRC
   drop-reply                 the next reply is not sent
+  short-reply N              the next reply carries N data bytes fewer (its CRC fits)
+  long-reply N               the next reply carries N data bytes more (its CRC fits)
+  split-reply MS             the next reply goes out in two writes, MS ms apart
+  noise HEX                  these bytes go out just before the next reply
+  delay CODE MS              replies to request CODE go out MS ms later (0: no delay)
+  stat-frame K damage|drop   the next multi-frame reply's frame K (1..3): CRC spoiled, or left out
+  id-byte V                  the implant identifies itself with V (0: its family's byte)
   swap FAMILY [SERIAL|- [HEX]]  put another implant under the wand
   image                      print the implant: family, model_id, serial, image
   threshold                  print the threshold test: running or idle, steps, last register and value
@@ -146,6 +153,7 @@ Control commands on standard input, one a line:
   help                       list these commands
   quit                       end the simulator
 Events are sent right after the next stream pair (at once while the stream is stopped).
+A reply goes out no earlier than its request has taken on the wire at 19200 baud.
 )";
 }
 

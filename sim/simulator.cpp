@@ -247,6 +247,7 @@ void Simulator::hang_up()
     ::tcflush(master_, TCIOFLUSH);  // nothing stale for the next client
     out_.clear();
     replies_.clear();
+    mid_reply_ = false;
     pending_events_.clear();
     std::vector<FrameReader::Result> dropped;
     reader_.drop_partial(dropped);
@@ -332,10 +333,57 @@ void Simulator::send_event(const Bytes& data)
 void Simulator::on_input(const std::uint8_t* p, std::size_t n)
 {
     last_input_ = Clock::now();
+    // The pseudo-terminal hands the bytes over at once; a real line takes 10 bits a byte.
+    rx_wire_done_ = std::max(rx_wire_done_, last_input_) + kByteTime * static_cast<int>(n);
     std::vector<FrameReader::Result> results;
     reader_.feed(p, n, results);
     for (const auto& r : results)
         on_frame(r);
+}
+
+Bytes Simulator::reply_wire(const InterfaceModel::Outcome& o, bool& corrupt, std::string& faults)
+{
+    std::vector<Frame> frames{*o.reply};
+    frames.insert(frames.end(), o.more.begin(), o.more.end());
+    Frame& first = frames.front();
+    if (short_next_ > 0) {
+        // The echo stays: a reply shorter than that is no reply to anything.
+        const std::size_t keep = std::max<std::size_t>(1, first.data.size() > static_cast<std::size_t>(short_next_)
+                                                              ? first.data.size() - static_cast<std::size_t>(short_next_)
+                                                              : 1);
+        faults += " " + std::to_string(first.data.size() - keep) + " data bytes fewer";
+        first.data.resize(keep);
+        short_next_ = 0;
+    }
+    if (long_next_ > 0) {
+        for (int k = 0; k < long_next_; ++k)
+            first.data.push_back(static_cast<std::uint8_t>(0xA0 + k));
+        faults += " " + std::to_string(long_next_) + " data bytes more";
+        long_next_ = 0;
+    }
+    int damaged = 0;
+    bool dropped = false;
+    if (stat_frame_next_ > 0 && frames.size() > 1) {
+        if (static_cast<std::size_t>(stat_frame_next_) <= frames.size()) {
+            damaged = stat_frame_next_;
+            dropped = stat_frame_drop_;
+            faults += " frame " + std::to_string(damaged) + (dropped ? " left out" : " with a spoiled CRC");
+        }
+        stat_frame_next_ = 0;
+    }
+    Bytes wire = noise_next_;
+    if (!noise_next_.empty())
+        faults += " after noise " + hex(noise_next_);
+    noise_next_.clear();
+    for (std::size_t k = 0; k < frames.size(); ++k) {
+        const int number = static_cast<int>(k) + 1;
+        if (dropped && number == damaged)
+            continue;
+        const bool spoil = (k == 0 && corrupt) || (!dropped && number == damaged);
+        Bytes w = encode_frame(frames[k].code, frames[k].data, spoil);
+        wire.insert(wire.end(), w.begin(), w.end());
+    }
+    return wire;
 }
 
 void Simulator::on_frame(const FrameReader::Result& r)
@@ -349,21 +397,36 @@ void Simulator::on_frame(const FrameReader::Result& r)
     if (!o.reply)
         return;
     bool corrupt = bad_crc_next_;
-    Bytes wire = encode_frame(o.reply->code, o.reply->data, corrupt);
-    for (const Frame& f : o.more) {
-        Bytes w = encode_frame(f.code, f.data);
-        wire.insert(wire.end(), w.begin(), w.end());
-    }
     if (drop_next_) {
         drop_next_ = false;
-        log("reply " + hex(wire) + " dropped on request");
+        log("reply " + hex(encode_frame(o.reply->code, o.reply->data)) + " dropped on request");
         return;
     }
+    std::string faults;
+    Bytes wire = reply_wire(o, corrupt, faults);
     bad_crc_next_ = false;
-    log("reply " + hex(wire) + (corrupt ? " (CRC spoiled on request)" : ""));
-    auto due = Clock::now();
+    if (corrupt)
+        faults += " (CRC spoiled on request)";
+    // Not before the request has arrived at the wire rate, then the interface's own delay.
+    auto due = std::max(Clock::now(), rx_wire_done_);
     if (!options_.immediate)
         due += milliseconds(latency_ms());
+    auto delay = delay_ms_.find(r.frame.code);
+    if (delay != delay_ms_.end()) {
+        due += milliseconds(delay->second);
+        faults += " delayed " + std::to_string(delay->second) + " ms";
+    }
+    if (split_next_ms_ >= 0) {
+        const std::size_t half = wire.size() / 2;
+        log("reply " + hex(wire) + faults + " split after " + std::to_string(half) + " bytes, " +
+            std::to_string(split_next_ms_) + " ms apart");
+        replies_.push_back({due, Bytes(wire.begin(), wire.begin() + static_cast<std::ptrdiff_t>(half)), true});
+        replies_.push_back({due + milliseconds(split_next_ms_),
+                            Bytes(wire.begin() + static_cast<std::ptrdiff_t>(half), wire.end())});
+        split_next_ms_ = -1;
+        return;
+    }
+    log("reply " + hex(wire) + faults);
     replies_.push_back({due, std::move(wire)});
 }
 
@@ -443,6 +506,30 @@ bool Simulator::control(const std::string& line)
         bad_crc_next_ = true;
     } else if (c == "drop-reply" && n == 1) {
         drop_next_ = true;
+    } else if (c == "short-reply" && n == 2 && number(w[1], 1, 255, v)) {
+        short_next_ = v;
+    } else if (c == "long-reply" && n == 2 && number(w[1], 1, 100, v)) {
+        long_next_ = v;
+    } else if (c == "split-reply" && n == 2 && number(w[1], 0, 5000, v)) {
+        split_next_ms_ = v;
+    } else if (c == "noise" && n >= 2) {
+        Bytes noise;
+        ok = parse_hex(line.substr(line.find("noise") + 5), noise) && !noise.empty() &&
+             std::find(noise.begin(), noise.end(), kTerminator) == noise.end();
+        if (ok)
+            noise_next_ = noise;
+    } else if (c == "delay" && n == 3 && number(w[1], 0, 255, v)) {
+        int ms = 0;
+        ok = number(w[2], 0, 10000, ms);
+        if (ok && ms == 0)
+            delay_ms_.erase(static_cast<std::uint8_t>(v));
+        else if (ok)
+            delay_ms_[static_cast<std::uint8_t>(v)] = ms;
+    } else if (c == "stat-frame" && n == 3 && number(w[1], 1, 3, v) && (w[2] == "damage" || w[2] == "drop")) {
+        stat_frame_next_ = v;
+        stat_frame_drop_ = w[2] == "drop";
+    } else if (c == "id-byte" && n == 2 && number(w[1], 0, 255, v)) {
+        model_.implant().own_id = static_cast<std::uint8_t>(v);
     } else if (c == "swap" && n >= 2 && n <= 4) {
         int family = 0;
         int serial = -1;
@@ -537,8 +624,10 @@ void Simulator::run(int control_fd)
         if (client_) {
             while (!replies_.empty() && replies_.front().due <= now) {
                 Bytes out = std::move(replies_.front().bytes);
+                const bool alone = replies_.front().alone;
                 replies_.pop_front();
-                if (streaming_ && !options_.immediate) {
+                mid_reply_ = alone;
+                if (streaming_ && !options_.immediate && !alone) {
                     // The reply and a stream pair in one write; the period restarts here.
                     Bytes pair = next_pair(now);
                     out.insert(out.end(), pair.begin(), pair.end());
@@ -546,7 +635,7 @@ void Simulator::run(int control_fd)
                 }
                 queue_output(out);
             }
-            if (streaming_ && now >= next_pair_) {
+            if (streaming_ && now >= next_pair_ && !mid_reply_) {
                 Bytes pair = next_pair(now);
                 if (out_.size() < kMaxQueued)
                     queue_output(pair);
@@ -567,7 +656,7 @@ void Simulator::run(int control_fd)
         Clock::time_point wake = now + seconds(1);
         if (!client_)
             wake = now + kHangupCheck;
-        if (client_ && streaming_)
+        if (client_ && streaming_ && !mid_reply_)
             wake = std::min(wake, next_pair_);
         if (client_ && !replies_.empty())
             wake = std::min(wake, replies_.front().due);

@@ -9,6 +9,7 @@
 #include <atomic>
 #include <chrono>
 #include <deque>
+#include <map>
 #include <random>
 #include <string>
 
@@ -41,11 +42,14 @@ private:
     struct PendingReply {
         Clock::time_point due;
         Bytes bytes;
+        bool alone = false;  // the first part of a split reply: no stream pair after it
     };
 
     double stream_ms(Clock::time_point t) const;
     void on_input(const std::uint8_t* p, std::size_t n);
     void on_frame(const FrameReader::Result& r);
+    // The reply frames on the wire, with the faults asked for the next reply.
+    Bytes reply_wire(const InterfaceModel::Outcome& o, bool& corrupt, std::string& faults);
     void send_event(const Bytes& data);
     Bytes next_pair(Clock::time_point now);
     void queue_output(const Bytes& b);
@@ -82,6 +86,18 @@ private:
     bool streaming_ = true;
     bool bad_crc_next_ = false;
     bool drop_next_ = false;
+    // Faults of the next reply (see the control commands).
+    int short_next_ = 0;
+    int long_next_ = 0;
+    int split_next_ms_ = -1;
+    Bytes noise_next_;
+    int stat_frame_next_ = 0;  // 1..3: that frame of the next multi-frame reply
+    bool stat_frame_drop_ = false;
+    std::map<std::uint8_t, int> delay_ms_;  // per request code
+    // The first part of a split reply is out: nothing else goes out before its second part.
+    bool mid_reply_ = false;
+    // When the last byte received so far has arrived on a 19200-baud line.
+    Clock::time_point rx_wire_done_;
     std::minstd_rand rng_{20261212};
     std::string control_buf_;
 };

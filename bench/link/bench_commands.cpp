@@ -1,103 +1,197 @@
-// Interrogation and programming against the simulated interface paced at 19200 baud with a
-// fixed reply latency. Prints, per command, the mean time and its ratio to the least the link
-// allows: the request and the reply on the wire (10 bits a byte) plus the latency.
+// Interrogation and programming of a plus-family implant, started by the wand's keys, in the
+// whole application (offscreen) against the simulated interface paced at 19200 baud in both
+// directions with no added latency. Measures, per command, from the key event's last byte
+// arriving at the port to the command's end (display updated, command logged, next command
+// accepted) and prints that time over the wire time of the request and the reply at 10 bits a
+// byte.
 //
-//   bench_commands [rounds] [latency_ms]
+//   bench_commands [rounds]
 
-#include <QCoreApplication>
-#include <chrono>
+#include <QApplication>
+#include <QElapsedTimer>
+#include <QEventLoop>
+#include <QTemporaryDir>
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
+#include <fcntl.h>
+#include <fstream>
+#include <sstream>
 #include <string>
+#include <unistd.h>
+#include <vector>
 
-#include "command_recorders.h"
-#include "link/frames.h"
-#include "link/implant_requests.h"
-#include "link/interrogation.h"
-#include "link/programming.h"
-#include "link/serial_link.h"
-#include "models/nominal_sets.h"
+#include "app/wiring/programmer_app.h"
+#include "common/message_box.h"
 #include "sim/background.h"
 
 namespace {
 
-// Counts the request bytes written and the wire bytes of the reply frame read back.
-class CountingPort : public SerialLink {
- public:
-  std::size_t written = 0;
-  std::size_t reply_bytes = 0;
-  std::uint8_t code = 0;
-  bool write(std::span<const std::uint8_t> bytes) override {
-    written += bytes.size();
-    if (!bytes.empty()) code = bytes[0];
-    return SerialLink::write(bytes);
-  }
-  std::vector<std::uint8_t> read_all() override {
-    std::vector<std::uint8_t> in = SerialLink::read_all();
-    const FrameSplit split = parse_frames(in);
-    if (const Frame* f = find_reply(split.frames, code)) reply_bytes += f->end - f->begin;
-    return in;
-  }
-};
+constexpr double kBitsPerByte = 10.0;
+constexpr double kBaud = 19200.0;
 
-double wire_ms(std::size_t bytes) { return double(bytes) * 10.0 * 1000.0 / 19200.0; }
+double wire_ms(std::size_t bytes) { return double(bytes) * kBitsPerByte * 1000.0 / kBaud; }
+
+std::string read_file(const std::string& path) {
+  std::ifstream in(path);
+  std::stringstream s;
+  s << in.rdbuf();
+  return s.str();
+}
+
+std::size_t hex_bytes(const std::string& hex) { return (hex.size() + 1) / 3; }
+
+// Wire bytes of the last request whose unstuffed bytes the simulator logged as `rx_prefix`...,
+// and of the reply it logged after it (already stuffed and terminated).
+bool last_exchange(const std::string& log, const std::string& rx_prefix, std::size_t& request,
+                   std::size_t& reply) {
+  const std::size_t at = log.rfind(rx_prefix);
+  if (at == std::string::npos) return false;
+  const std::size_t eol = log.find(" : ", at);
+  const std::string rx = log.substr(at + 3, eol - at - 3);
+  request = hex_bytes(rx) + 1;  // the terminator
+  for (std::size_t i = 0; i + 1 < rx.size(); i += 3) {
+    const std::string b = rx.substr(i, 2);
+    if (b == "5C" || b == "FF") ++request;  // each escaped on the wire
+  }
+  const std::size_t r = log.find("reply ", eol);
+  if (r == std::string::npos) return false;
+  const std::size_t r_end = log.find_first_not_of("0123456789ABCDEF ", r + 6);
+  std::string wire = log.substr(r + 6, r_end - r - 6);
+  while (!wire.empty() && wire.back() == ' ') wire.pop_back();
+  reply = hex_bytes(wire);
+  return true;
+}
+
+bool wait_for(QApplication& app, const std::function<bool()>& done, int timeout_ms) {
+  QElapsedTimer t;
+  t.start();
+  while (!done()) {
+    if (t.elapsed() > timeout_ms) return false;
+    app.processEvents(QEventLoop::WaitForMoreEvents, 10);
+  }
+  return true;
+}
 
 }  // namespace
 
 int main(int argc, char** argv) {
-  QCoreApplication app(argc, argv);
-  const int rounds = argc > 1 ? std::atoi(argv[1]) : 10;
-  const int latency = argc > 2 ? std::atoi(argv[2]) : 20;
+  if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
+  if (qEnvironmentVariableIsEmpty("QT_LOGGING_RULES")) qputenv("QT_LOGGING_RULES", "qt.qpa.*=false");
+  QApplication app(argc, argv);
+  const int rounds = argc > 1 ? std::max(1, std::atoi(argv[1])) : 20;
+
+  QTemporaryDir data;
+  qputenv("XDG_DATA_HOME", data.path().toUtf8());
+  const std::string log_path = data.path().toStdString() + "/sim.log";
+  const int log_fd = ::open(log_path.c_str(), O_CREAT | O_WRONLY | O_TRUNC, 0600);
 
   sim::Options o;
-  o.family = 25;
-  o.serial = 500;
+  o.family = 28;
+  o.serial = 4660;
   o.wire_rate = true;
-  o.latency_min_ms = o.latency_max_ms = latency;
+  o.immediate = true;
+  o.latency_min_ms = o.latency_max_ms = 0;
   sim::BackgroundSimulator sim;
   std::string error;
-  if (!sim.start(o, error)) {
+  if (!sim.start(o, error, log_fd)) {
     std::fprintf(stderr, "simulator: %s\n", error.c_str());
     return 1;
   }
-  CountingPort port;
-  if (!port.open(QString::fromStdString(sim.device()))) {
-    std::fprintf(stderr, "cannot open %s\n", sim.device().c_str());
+  qputenv("PROGRAMMER_PORT", QByteArray::fromStdString(sim.device()));
+
+  ScriptedMessageBox box;
+  ProgrammerApp programmer([] { return std::vector<PortEntry>{}; });
+  set_message_box(&box);
+  programmer.start();
+  ProgramState& st = programmer.state();
+  MainWindow& w = programmer.window();
+  if (!wait_for(app, [&] { return st.link_seen && w.view().panel[Ctl::tbLvint].enabled; }, 10000)) {
+    std::fprintf(stderr, "the interface was not found\n");
     return 1;
   }
-  port.wait_until([&] { return port.input_count() > 0; }, 2000);
 
-  ProgramState st;
-  POR_qorR(st);
-  RecordingEffects fx;
-  RecordingLog log;
-  QueueBox box;
-  set_message_box(&box);
-  CommandContext ctx{st, port, fx, log};
-  if (tbLvint_Click(ctx) != CommandEnd::Done) {
+  // The key event's last byte arriving at the port starts the clock; the command's end stops it.
+  QElapsedTimer clock;
+  bool key_seen = false;
+  double elapsed_ms = -1;
+  std::vector<std::uint8_t> tail;
+  const std::vector<std::uint8_t> keys[] = {{0x08, 0x01, 0x06, 0xCA, 0x36, 0xFF},
+                                            {0x08, 0x01, 0x0C, 0x80, 0x97, 0xFF}};
+  programmer.link().set_arrival_observer([&](std::span<const std::uint8_t> bytes) {
+    for (std::uint8_t b : bytes) {
+      tail.push_back(b);
+      if (tail.size() > 6) tail.erase(tail.begin());
+      if (tail == keys[0] || tail == keys[1]) {
+        clock.start();
+        key_seen = true;
+      }
+    }
+  });
+  auto timed = [&](std::function<void()>& handler) {
+    handler = [&, inner = handler] {
+      inner();
+      if (key_seen) elapsed_ms = double(clock.nsecsElapsed()) / 1e6;
+      key_seen = false;
+    };
+  };
+  timed(w.handlers().interrogate);
+  timed(w.handlers().program);
+
+  // First read: the identification sequence from family 25 to 28, not measured.
+  w.handlers().interrogate();
+  if (st.model_code != 28 || !w.view().panel[Ctl::tbLvprg].enabled) {
     std::fprintf(stderr, "first interrogation failed\n");
     return 1;
   }
 
-  auto run = [&](const char* name, CommandEnd (*command)(CommandContext&)) {
-    double total = 0, least = 0;
-    for (int k = 0; k < rounds; ++k) {
-      port.written = port.reply_bytes = 0;
-      const auto t0 = std::chrono::steady_clock::now();
-      if (command(ctx) != CommandEnd::Done) {
-        std::fprintf(stderr, "%s failed\n", name);
-        return;
-      }
-      total +=
-          std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count();
-      least += wire_ms(port.written) + wire_ms(port.reply_bytes) + latency;
-    }
-    std::printf("%-14s %3d rounds  mean %7.1f ms  least %7.1f ms  ratio %.2f\n", name, rounds,
-                total / rounds, least / rounds, total / least);
+  struct Figures {
+    std::vector<double> ms;
+    double wire = 0;
   };
-  run("interrogation", tbLvint_Click);
-  run("programming", tbLvprg_Click);
+  auto run = [&](const char* name, const char* key, const std::string& rx_prefix,
+                 const std::function<void()>& before, Figures& f) {
+    for (int k = 0; k < rounds; ++k) {
+      before();
+      elapsed_ms = -1;
+      sim.command(std::string("key ") + key);
+      if (!wait_for(app, [&] { return elapsed_ms >= 0 && !st.command_running; }, 10000)) {
+        std::fprintf(stderr, "%s: round %d did not end\n", name, k);
+        return false;
+      }
+      f.ms.push_back(elapsed_ms);
+    }
+    std::size_t request = 0, reply = 0;
+    if (!last_exchange(read_file(log_path), rx_prefix, request, reply)) {
+      std::fprintf(stderr, "%s: no exchange in the simulator's log\n", name);
+      return false;
+    }
+    f.wire = wire_ms(request) + wire_ms(reply);
+    std::sort(f.ms.begin(), f.ms.end());
+    double sum = 0;
+    for (double v : f.ms) sum += v;
+    const double mean = sum / double(f.ms.size());
+    const double median = f.ms[f.ms.size() / 2];
+    std::printf("%-14s %3d rounds  request %3zu B  reply %3zu B  wire %6.1f ms  mean %6.1f ms"
+                "  median %6.1f ms  min %6.1f ms  max %6.1f ms  ratio mean %.2f  median %.2f\n",
+                name, rounds, request, reply, f.wire, mean, median, f.ms.front(), f.ms.back(),
+                mean / f.wire, median / f.wire);
+    return true;
+  };
+
+  Figures interrogation, programming;
+  bool ok = run("interrogation", "interrogate", "rx 01 0D ", [] {}, interrogation);
+  ok = ok && run("programming", "program", "rx 04 ",
+                 [&] {
+                   // A pending edit each round, so the implant takes a changed set.
+                   st.par.rate_idx += st.par.rate_idx > 5 ? -1 : 1;
+                   w.update_screen();
+                 },
+                 programming);
+  if (!box.asked.empty())
+    std::fprintf(stderr, "a box was shown: %s\n", box.asked.front().text.c_str());
   set_message_box(nullptr);
   sim.stop();
-  return 0;
+  ::close(log_fd);
+  return ok && box.asked.empty() ? 0 : 1;
 }

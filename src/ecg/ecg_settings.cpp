@@ -16,10 +16,11 @@ GainStepResult gain_slider_click(ProgramState& st, PortIo& port, GainEffects& fx
   GainStepResult r = GainStepResult::Shown;
   const auto step = [&] {
     r = moved > 0 ? step_gain_up(st, port, fx) : step_gain_down(st, port, fx);
-    return r != GainStepResult::PortError;
+    return r != GainStepResult::PortError && r != GainStepResult::Busy;
   };
   if (moved != 0 && step() && (moved == 2 || moved == -2)) step();
-  st.gain_slider_pos = position;
+  // Refused while another exchange waits: the slider goes back to where the gain is.
+  if (r != GainStepResult::Busy) st.gain_slider_pos = position;
   return r;
 }
 

@@ -218,5 +218,7 @@ std::vector<std::uint8_t> marker_off_request_data() { return {12, 0, 0}; }
 
 MarkerToggleResult tbmark_click(ProgramState& st, PortIo& port, CommandLog& log, MarkerEffects& fx,
                                 EcgFiles& files) {
+  const CommandGuard guard(st, "marker toggle");
+  if (!guard.acquired()) return MarkerToggleResult::Busy;
   return Toggle(st, port, log, fx, files).run();
 }

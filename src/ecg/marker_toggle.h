@@ -27,6 +27,7 @@ enum class MarkerToggleResult {
   Done,      // finished; st.marker_on holds the state the implant confirmed (false after a failure)
   Refused,   // pacing mode OFF: nothing was sent or changed
   LinkLost,  // the request could not be written: the caller runs the link-lost exit
+  Busy,      // another exchange waits for its reply: nothing was sent or changed
 };
 
 MarkerToggleResult tbmark_click(ProgramState& st, PortIo& port, CommandLog& log, MarkerEffects& fx,

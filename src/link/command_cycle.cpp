@@ -9,17 +9,6 @@
 #include "link/receive_event.h"
 #include "link/reply_wait.h"
 
-CommandGuard::CommandGuard(ProgramState& st) : st_(st) {
-  if (!st_.command_running) {
-    st_.command_running = true;
-    acquired_ = true;
-  }
-}
-
-CommandGuard::~CommandGuard() {
-  if (acquired_) st_.command_running = false;
-}
-
 QString text(const CommandContext& c, int n) { return load_lang_string(c.st, n); }
 
 int ask(const QString& body, const char* first, const char* second) {
@@ -77,6 +66,12 @@ WaitOutcome wait_for_reply(CommandContext& c, std::initializer_list<std::uint8_t
   return wait_for_reply(c.port, codes, timeout_ms, {kStatusAccepted, kStatusRefused}, true)
              ? WaitOutcome::Reply
              : WaitOutcome::Nothing;
+}
+
+bool interface_heard(const PortIo& port) {
+  for (const Frame& f : parse_frames(port.peek_input()).frames)
+    if (f.crc_ok) return true;
+  return false;
 }
 
 int RxFrame::data(int k) const {

@@ -12,6 +12,7 @@
 #include "common/program_state.h"
 #include "link/command_effects.h"
 #include "link/command_log.h"
+#include "link/exchange_gate.h"
 #include "link/frames.h"
 #include "link/port_io.h"
 #include "link/receive_event.h"
@@ -31,20 +32,6 @@ struct CommandContext {
   PortIo& port;
   CommandEffects& fx;
   CommandLog& log;
-};
-
-// One command at a time. A guard that did not get the flag (another command runs) refuses.
-class CommandGuard {
- public:
-  explicit CommandGuard(ProgramState& st);
-  ~CommandGuard();
-  CommandGuard(const CommandGuard&) = delete;
-  CommandGuard& operator=(const CommandGuard&) = delete;
-  bool acquired() const { return acquired_; }
-
- private:
-  ProgramState& st_;
-  bool acquired_ = false;
 };
 
 // Text n of the string table.
@@ -76,6 +63,10 @@ enum class WaitOutcome { Reply, Nothing };
 // 5) to one of the codes, valid or damaged, or until the bound passes.
 WaitOutcome wait_for_reply(CommandContext& c, std::initializer_list<std::uint8_t> codes,
                            int timeout_ms);
+
+// True when the waiting input holds a whole frame of any kind (the stream, an event): the
+// interface is there even though no reply came.
+bool interface_heard(const PortIo& port);
 
 // A reply frame in rx_buf: its start position and its bytes there.
 struct RxFrame {

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "link/extract_data.h"
 #include "link/link_crc.h"
 
 namespace {
@@ -10,7 +11,30 @@ namespace {
 // is not kept byte by byte.
 constexpr std::size_t kLongestFrame = 255 + 4;
 
-Frame finish(std::vector<std::uint8_t>&& bytes, bool too_long, std::size_t begin, std::size_t end) {
+bool is_reply_status(std::uint8_t code) {
+  return code == kStatusReport || code == kStatusAccepted || code == kStatusRefused;
+}
+
+// The bytes between two terminators, unstuffed, with the wire position where each one starts
+// (its escape byte, when it had one). Only the last kLongestFrame bytes are kept: a frame is
+// never longer, and it always ends at the terminator.
+struct Chunk {
+  std::vector<std::uint8_t> bytes;
+  std::vector<std::size_t> at;
+  bool cut = false;  // bytes were dropped from the front
+
+  void push(std::uint8_t b, std::size_t wire_pos) {
+    if (bytes.size() == kLongestFrame) {
+      bytes.erase(bytes.begin());
+      at.erase(at.begin());
+      cut = true;
+    }
+    bytes.push_back(b);
+    at.push_back(wire_pos);
+  }
+};
+
+Frame make_frame(std::vector<std::uint8_t>&& bytes, bool cut, std::size_t begin, std::size_t end) {
   Frame f;
   f.begin = begin;
   f.end = end;
@@ -20,39 +44,63 @@ Frame finish(std::vector<std::uint8_t>&& bytes, bool too_long, std::size_t begin
     const std::size_t stop = std::min(bytes.size(), std::size_t(f.length) + 2);
     f.data.assign(bytes.begin() + 2, bytes.begin() + std::max<std::size_t>(stop, 2));
   }
-  f.whole = !too_long && bytes.size() >= 2 && bytes.size() == std::size_t(f.length) + 4;
+  f.whole = !cut && bytes.size() >= 2 && bytes.size() == std::size_t(f.length) + 4;
   f.crc_ok = f.whole && VARIFYCRC(bytes, 0);
   f.bytes = std::move(bytes);
   return f;
+}
+
+// Start of the frame that ends a chunk which is not one frame itself: stray bytes, the tail of
+// a frame joined late or a frame cut short stand before it. A CRC-valid frame is looked for
+// first; failing that, a damaged reply whose length fits, so that it is told apart from none.
+std::size_t frame_start_in(const std::vector<std::uint8_t>& b) {
+  const std::size_t n = b.size();
+  for (std::size_t s = 1; s + 4 <= n; ++s)
+    if (std::size_t(b[s + 1]) + 4 == n - s && VARIFYCRC(b, s)) return s;
+  for (std::size_t s = 1; s + 5 <= n; ++s)
+    if (std::size_t(b[s + 1]) + 4 == n - s && is_reply_status(b[s]) && is_reply_echo_code(b[s + 2]))
+      return s;
+  return 0;
+}
+
+void finish(FrameSplit& out, Chunk&& c, std::size_t begin, std::size_t end) {
+  const bool whole = !c.cut && c.bytes.size() >= 2 && c.bytes.size() == std::size_t(c.bytes[1]) + 4;
+  const std::size_t s = whole && VARIFYCRC(c.bytes, 0) ? 0 : frame_start_in(c.bytes);
+  if (s == 0) {
+    out.frames.push_back(make_frame(std::move(c.bytes), c.cut, begin, end));
+    return;
+  }
+  const std::size_t split_at = c.at[s];
+  std::vector<std::uint8_t> head(c.bytes.begin(), c.bytes.begin() + std::ptrdiff_t(s));
+  std::vector<std::uint8_t> tail(c.bytes.begin() + std::ptrdiff_t(s), c.bytes.end());
+  out.frames.push_back(make_frame(std::move(head), true, begin, split_at));
+  out.frames.push_back(make_frame(std::move(tail), false, split_at, end));
 }
 
 }  // namespace
 
 FrameSplit parse_frames(std::span<const std::uint8_t> bytes) {
   FrameSplit out;
-  std::vector<std::uint8_t> current;
+  Chunk current;
   bool escape = false;
-  bool too_long = false;
   std::size_t begin = 0;
+  std::size_t byte_start = 0;  // wire position of the byte being read (its escape, if any)
   for (std::size_t i = 0; i < bytes.size(); ++i) {
     const std::uint8_t b = bytes[i];
     if (!escape && b == kFrameEscape) {
       escape = true;
+      byte_start = i;
       continue;
     }
     if (!escape && b == kFrameEnd) {
-      out.frames.push_back(finish(std::move(current), too_long, begin, i + 1));
+      finish(out, std::move(current), begin, i + 1);
       current = {};
-      too_long = false;
       begin = i + 1;
       out.consumed = i + 1;
       continue;
     }
+    current.push(b, escape ? byte_start : i);
     escape = false;
-    if (current.size() < kLongestFrame)
-      current.push_back(b);
-    else
-      too_long = true;
   }
   return out;
 }

@@ -3,6 +3,7 @@
 #include <array>
 #include <optional>
 
+#include "link/exchange_gate.h"
 #include "link/frames.h"
 #include "link/lang_strings.h"
 #include "link/link_timeouts.h"
@@ -14,6 +15,7 @@ namespace {
 constexpr int kTextOrderInProgress = 148;
 constexpr std::uint8_t kGainDownCode = 21;
 constexpr std::uint8_t kGainUpCode = 20;
+constexpr std::uint8_t kGainReplyLength = 2;
 // Code 21, L 2, data 44 242, CRC 0xC194.
 constexpr std::array<std::uint8_t, 7> kGainDownRequest = {0x15, 0x02, 0x2C, 0xF2, 0x94, 0xC1, 0xFF};
 // Code 20, L 2, data 44 241, CRC 0x8743.
@@ -32,7 +34,9 @@ int detection_level(int gain) {
 }  // namespace
 
 static GainStepResult step_gain(ProgramState& st, PortIo& port, GainEffects& fx, std::uint8_t code,
-                         std::span<const std::uint8_t> request) {
+                                std::span<const std::uint8_t> request) {
+  const CommandGuard guard(st, "gain step");
+  if (!guard.acquired()) return GainStepResult::Busy;
   fx.show_billboard(load_lang_string(st, kTextOrderInProgress));
   fx.start_billboard_close_timer();
   port.set_receive_threshold(0);
@@ -43,10 +47,11 @@ static GainStepResult step_gain(ProgramState& st, PortIo& port, GainEffects& fx,
   }
   st.tx_str.clear();
 
+  // The accepted reply carries the echo and the gain, nothing less and nothing more.
   const auto reply_in = [code](const std::vector<std::uint8_t>& bytes) {
     const FrameSplit split = parse_frames(bytes);
     const Frame* f = find_reply(split.frames, code, {kStatusAccepted});
-    return f && f->data.size() >= 2 ? std::optional<int>(f->data[1]) : std::nullopt;
+    return f && f->length == kGainReplyLength ? std::optional<int>(f->data[1]) : std::nullopt;
   };
   // A refusal ends the wait too; only an accepted reply carries a gain.
   wait_for_reply(port, {code}, kReplyWaitMs);

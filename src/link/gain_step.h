@@ -11,10 +11,12 @@ enum class GainStepResult {
   Shown,      // the reply came; st.ecg_gain holds the gain it reports
   NoReply,    // no gain reply within the bound; the gain shown stays
   PortError,  // the request could not be written: the link is lost
+  Busy,       // another exchange waits for its reply: nothing sent, the gain stays
 };
 
 // Billboard with its closing timer; receive event off; input cleared; request sent; a bounded
 // wait for the reply; then the gain label, the detection level (20, 50, 80 for the gain shown
 // 0, 1, 2; any other gain leaves it) and the level slider at 0; receive event back on.
+// Takes the exchange gate (joined inside the interface search).
 GainStepResult step_gain_down(ProgramState& st, PortIo& port, GainEffects& fx);
 GainStepResult step_gain_up(ProgramState& st, PortIo& port, GainEffects& fx);

@@ -3,6 +3,7 @@
 #include <array>
 
 #include "common/message_box.h"
+#include "link/exchange_gate.h"
 #include "link/frames.h"
 #include "link/gain_step.h"
 #include "link/implant_requests.h"
@@ -34,6 +35,8 @@ bool has_stream_header(const std::vector<std::uint8_t>& bytes) {
 }  // namespace
 
 bool InterfaceSearch::chk_Interface() {
+  const CommandGuard guard(st_, "interface search");
+  if (!guard.acquired()) return false;
   for (;;) {
     fx_.show_billboard(load_lang_string(st_, kTextOrderInProgress));
     if (attempt()) {

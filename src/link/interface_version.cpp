@@ -2,6 +2,7 @@
 
 #include <array>
 
+#include "common/diagnostics.h"
 #include "common/message_box.h"
 #include "link/command_cycle.h"
 #include "link/extract_data.h"
@@ -14,7 +15,9 @@
 namespace {
 
 constexpr int kTextSerialNo = 1;
+constexpr int kTextInterfaceVersion = 113;
 constexpr int kTextOk = 127;
+constexpr int kTextError = 130;
 constexpr int kTextInterfaceModel = 150;
 constexpr int kTextVersion = 179;
 
@@ -22,8 +25,6 @@ constexpr std::uint8_t kVersionCode = 14;
 constexpr std::uint8_t kVersionReplyLength = 5;
 // Code 14, L 1, data 11.
 constexpr std::array<std::uint8_t, 6> kVersionRequest = {0x0E, 0x01, 0x0B, 0xC7, 0x55, 0xFF};
-// Last position of rx_buf a reply may start at.
-constexpr std::size_t kLastReplyStart = 90;
 
 }  // namespace
 
@@ -34,7 +35,24 @@ QString interface_version_text(const LinkState& st, int model, int version, int 
          load_lang_string(st, kTextSerialNo) + QString::number(256 * serial_hi + serial_lo);
 }
 
+// The interface still streams: a whole ECG packet or marker frame came during the wait.
+static bool stream_seen(const std::vector<Frame>& frames) {
+  for (const Frame& f : frames)
+    if (f.crc_ok && (f.code == kCodeEcgPacket || f.code == kCodeMarkerFrame)) return true;
+  return false;
+}
+
+static void show(const ProgramState& st, const QString& text) {
+  MessageRequest box;
+  box.text = text.toStdString();
+  box.button1 = load_lang_string(st, kTextOk).toStdString();
+  box.icon = "info";
+  message_box().ask(box);
+}
+
 VersionQueryResult query_interface_version(ProgramState& st, PortIo& port, CommandLog& log) {
+  const CommandGuard guard(st, "version query");
+  if (!guard.acquired()) return VersionQueryResult::Busy;
   port.set_receive_threshold(0);
   port.clear_input();
   if (!port.write(kVersionRequest)) {
@@ -42,28 +60,32 @@ VersionQueryResult query_interface_version(ProgramState& st, PortIo& port, Comma
     return VersionQueryResult::LinkLost;
   }
   st.tx_str.clear();
-  const bool answered = wait_for_reply(port, {kVersionCode}, kReplyWaitMs);
+  wait_for_reply(port, {kVersionCode}, kReplyWaitMs, {kStatusAccepted, kStatusRefused}, true);
   st.rx_raw = port.read_all();
   st.n_rx = int(st.rx_raw.size());
-  // A damaged answer is an answer: the interface is there, the reply just cannot be read.
-  const bool damaged =
-      !answered && find_damaged_reply(parse_frames(st.rx_raw).frames, kVersionCode) != nullptr;
+  const FrameSplit split = parse_frames(st.rx_raw);
   Extract_data(st);
   port.set_receive_threshold(kReceiveThreshold);
-  if (!answered && !damaged) return VersionQueryResult::LinkLost;
 
-  const auto& b = st.rx_buf;
-  for (std::size_t i = 0; i <= kLastReplyStart && i + 6 < b.size(); ++i) {
-    if (b[i] != kStatusAccepted || b[i + 1] != kVersionReplyLength || b[i + 2] != kVersionCode)
-      continue;
-    const QString text = interface_version_text(st, b[i + 3], b[i + 4], b[i + 5], b[i + 6]);
+  // Only a whole reply is read: status 4, the echo, model, version and both serial bytes.
+  const Frame* reply = find_reply(split.frames, kVersionCode);
+  if (reply && reply->code == kStatusRefused) return VersionQueryResult::NotAccepted;
+  if (reply && reply->length == kVersionReplyLength) {
+    const auto& d = reply->data;
+    const QString text = interface_version_text(st, d[1], d[2], d[3], d[4]);
     write_log_entry(st, log, text, 0, true, st.model_code);
-    MessageRequest box;
-    box.text = text.toStdString();
-    box.button1 = load_lang_string(st, kTextOk).toStdString();
-    box.icon = "info";
-    message_box().ask(box);
+    show(st, text);
     return VersionQueryResult::Shown;
   }
-  return VersionQueryResult::NotAccepted;
+  // Nothing readable came back. While the stream still arrives the interface is there and the
+  // link stays; only a silent port is a lost link.
+  if (!reply && !find_damaged_reply(split.frames, kVersionCode) && !stream_seen(split.frames))
+    return VersionQueryResult::LinkLost;
+  const QString text =
+      load_lang_string(st, kTextInterfaceVersion) + " " + load_lang_string(st, kTextError);
+  qCWarning(lcCommands).noquote() << "version query:" << (reply ? "reply of the wrong length"
+                                                                  : "no readable reply");
+  write_log_entry(st, log, text, 0, true, st.model_code);
+  show(st, text);
+  return VersionQueryResult::NoAnswer;
 }

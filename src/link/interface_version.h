@@ -10,8 +10,10 @@
 
 enum class VersionQueryResult {
   Shown,        // logged and shown
-  NotAccepted,  // an answer came, but no accepted version reply: nothing shown or logged
-  LinkLost,     // the request could not be sent or nothing answered: the link-lost exit follows
+  NotAccepted,  // the interface refused: nothing shown or logged
+  NoAnswer,     // no readable answer while the interface streams: said so, the link stays
+  LinkLost,     // the request could not be sent or nothing came at all: the link-lost exit follows
+  Busy,         // another exchange waits for its reply: nothing sent
 };
 
 // "Interface Model=m" CR "Version=v,Serial No." and 256 * serial_hi + serial_lo.

@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include "common/diagnostics.h"
+
 #include "link/implant_requests.h"
 #include "link/link_crc.h"
 #include "link/link_timeouts.h"
@@ -15,6 +17,7 @@ namespace {
 constexpr int kLastReplyPosition = 90;
 constexpr int kRecoveryTimerMs = 10000;
 constexpr int kImageBytes = 25;  // param_buf elements 19..43
+constexpr int kIdentifyReplyLength = 4;  // echo, identification byte, serial high and low
 
 enum class Next { Wait, NewAttempt, Retry, End, Success, LinkLost };
 
@@ -108,8 +111,18 @@ Next interrogated(CommandContext& c, const RxFrame& f) {
   return Next::Success;
 }
 
-// Steps 5 and 6 once: wait, read, check, scan and act.
-Next exchange_step(CommandContext& c) {
+// An interrogation reply carries the identification byte, the serial number and exactly the
+// image bytes the request asked for, which is the count of the family the reply names. A reply
+// one byte short would decode the bytes that are not there.
+bool whole_interrogation_reply(const RxFrame& f, int asked) {
+  const int image = int(f.length) - 4;
+  if (image != asked) return false;
+  const int family_count = interrogation_op(f.data(0), 0).count;
+  return family_count == 0 || family_count == image;
+}
+
+// Steps 5 and 6 once: wait, read, check, scan and act. `asked` is the image count requested.
+Next exchange_step(CommandContext& c, int asked) {
   if (wait_for_reply(c, {kReqInterrogate, kReqIdentify, kReqHandshake1, kReqHandshake2},
                      kInterrogationWaitMs) == WaitOutcome::Nothing)
     return no_reply(c);
@@ -128,11 +141,22 @@ Next exchange_step(CommandContext& c) {
       c.st.marker_paused = false;  // the stream stays off after a refusal
       return failure(c, f.data(0) == kRefusedWand ? 216 : 201);
     }
-    if (is(f, kStatusAccepted, kReqIdentify) && f.length >= 4) return identified(c, f);
+    if (is(f, kStatusAccepted, kReqIdentify)) {
+      if (f.length == kIdentifyReplyLength) return identified(c, f);
+      qCWarning(lcCommands) << "identification reply of length" << f.length;
+      c.port.set_receive_threshold(kReceiveThreshold);
+      return failure(c, 201);
+    }
     if (is(f, kStatusAccepted, kReqHandshake1))
       return send_fixed(c, kHandshakeStep2Frame) ? Next::Wait : Next::LinkLost;
     if (is(f, kStatusAccepted, kReqHandshake2)) return Next::NewAttempt;
-    if (is(f, kStatusAccepted, kReqInterrogate) && f.length >= 4) return interrogated(c, f);
+    if (is(f, kStatusAccepted, kReqInterrogate)) {
+      if (whole_interrogation_reply(f, asked)) return interrogated(c, f);
+      qCWarning(lcCommands) << "interrogation reply with" << int(f.length) - 4
+                            << "image bytes, asked for" << asked;
+      c.port.set_receive_threshold(kReceiveThreshold);
+      return failure(c, 201);
+    }
   }
   return no_reply(c);
 }
@@ -177,7 +201,7 @@ CommandEnd run_interrogation(CommandContext& c) {
     if (!send_request(c)) return runtime_error(c, "Port write failed");
 
     Next next = Next::Wait;
-    while (next == Next::Wait) next = exchange_step(c);
+    while (next == Next::Wait) next = exchange_step(c, previous_count);
     if (next == Next::LinkLost) return runtime_error(c, "Port write failed");
     if (next == Next::NewAttempt || next == Next::Retry) continue;
     failed = next != Next::Success;
@@ -188,7 +212,7 @@ CommandEnd run_interrogation(CommandContext& c) {
 }
 
 CommandEnd tbLvint_Click(CommandContext& c) {
-  CommandGuard guard(c.st);
+  CommandGuard guard(c.st, "interrogation");
   if (!guard.acquired()) return CommandEnd::Busy;
   return run_interrogation(c);
 }

@@ -1,11 +1,14 @@
 #include "link/link_supervisor.h"
 
+#include "common/diagnostics.h"
 #include "common/message_box.h"
+#include "link/exchange_gate.h"
 #include "link/gain_step.h"
 #include "link/interface_search.h"
 #include "link/interface_version.h"
 #include "link/lang_strings.h"
 #include "link/link_timeouts.h"
+#include "link/receive_event.h"
 
 namespace {
 
@@ -34,7 +37,7 @@ LinkSupervisor::LinkSupervisor(ProgramState& st, LinkPort& port, LinkEffects& fx
   timer7_.setSingleShot(true);
   timer7_.setInterval(kTroubleTimerMs);
   connect(&timer4_, &QTimer::timeout, this, &LinkSupervisor::Timer4_Timer);
-  connect(&timer6_, &QTimer::timeout, this, &LinkSupervisor::Timer6_Timer);
+  connect(&timer6_, &QTimer::timeout, this, &LinkSupervisor::watchdog_fired);
   connect(&timer7_, &QTimer::timeout, this, &LinkSupervisor::Timer7_Timer);
 }
 
@@ -69,7 +72,18 @@ void LinkSupervisor::Timer4_Timer() {
   }
 }
 
+void LinkSupervisor::watchdog_fired() {
+  if (exchange_waiting(st_)) {
+    qCDebug(lcLink) << "watchdog: an exchange waits, checked again later";
+    start_watchdog(kStreamWatchdogMs);
+    return;
+  }
+  qCWarning(lcLink) << "watchdog: no stream from the interface";
+  Timer6_Timer();
+}
+
 void LinkSupervisor::Timer6_Timer() {
+  qCWarning(lcLink) << "link lost";
   stop_watchdog();
   fx_.release_toolbar_buttons();
   if (fx_.threshold_window_loaded()) fx_.unload_threshold_window();
@@ -112,5 +126,6 @@ void LinkSupervisor::gndn_Click() {
 }
 
 void LinkSupervisor::iv_Click() {
-  if (query_interface_version(st_, port_, log_) == VersionQueryResult::LinkLost) Timer6_Timer();
+  const VersionQueryResult r = query_interface_version(st_, port_, log_);
+  if (r == VersionQueryResult::LinkLost) Timer6_Timer();
 }

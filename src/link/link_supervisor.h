@@ -27,6 +27,7 @@ class LinkSupervisor : public QObject {
   void start_first_search();
 
   void Timer4_Timer();
+  // The link-lost exit, run by the watchdog or by a command whose link is gone.
   void Timer6_Timer();
   void Timer7_Timer();
 
@@ -43,6 +44,10 @@ class LinkSupervisor : public QObject {
   QTimer& watchdog() { return timer6_; }
 
  private:
+  // The watchdog fired. An exchange waiting for its reply has the stream switched off and ends
+  // by itself (re-arming the watchdog); the link-lost exit is not run from inside its wait.
+  void watchdog_fired();
+
   ProgramState& st_;
   LinkPort& port_;
   LinkEffects& fx_;

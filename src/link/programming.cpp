@@ -1,5 +1,7 @@
 #include "link/programming.h"
 
+#include "common/diagnostics.h"
+
 #include "link/implant_requests.h"
 #include "link/interrogation.h"
 #include "link/link_crc.h"
@@ -13,7 +15,9 @@ namespace {
 constexpr int kLastReplyPosition = 98;
 
 // LinkLostDone: a nested interrogation has already run the link-lost exit.
-enum class Next { Retry, Accepted, End, Interrogated, LinkLost, LinkLostDone, LocalError };
+// Unanswered: ended by the user after a request that got no reply; the implant may or may not
+// hold the values sent.
+enum class Next { Retry, Accepted, End, Unanswered, Interrogated, LinkLost, LinkLostDone, LocalError };
 
 // An error of the command itself (a value outside its list): reported, nothing sent, the link
 // kept.
@@ -47,8 +51,15 @@ Next attempt(CommandContext& c) {
   if (!build_programming(st) || !CRCCAL(st)) return local_error(c, "");
   if (!send_request(c)) return Next::LinkLost;
 
-  // The command's own no-reply path: without an answer the link is taken as lost.
-  if (wait_for_reply(c, {kReqProgram}, kReplyWaitMs) == WaitOutcome::Nothing) return Next::LinkLost;
+  // No answer: while the interface still streams, the link is there and the implant may or may
+  // not hold the values; that is a programming error the user can retry. Only a silent port is
+  // a lost link.
+  if (wait_for_reply(c, {kReqProgram}, kReplyWaitMs) == WaitOutcome::Nothing) {
+    if (!interface_heard(c.port)) return Next::LinkLost;
+    qCWarning(lcCommands) << "programming: no reply while the interface streams";
+    const Next n = programming_error(c);
+    return n == Next::End ? Next::Unanswered : n;
+  }
   const ReadOutcome r = read_reply(c, false, kLastReplyPosition);
   if (!r.crc_ok) {
     c.port.set_receive_threshold(kReceiveThreshold);
@@ -87,7 +98,7 @@ bool program_allowed(const ProgramState& st) {
 }
 
 CommandEnd tbLvprg_Click(CommandContext& c) {
-  CommandGuard guard(c.st);
+  CommandGuard guard(c.st, "programming");
   if (!guard.acquired()) return CommandEnd::Busy;
   if (!program_allowed(c.st)) return CommandEnd::NotAllowed;
   ProgramState& st = c.st;
@@ -107,7 +118,12 @@ CommandEnd tbLvprg_Click(CommandContext& c) {
   }
   // After a nested interrogation its own ending has set the commands: a failed one leaves
   // Program off, and enabling everything here would offer it for an implant not read.
-  if (next != Next::Interrogated) fx.but_stat(true, true);
+  // After a request without an answer only Interrogate is offered: what the implant holds has
+  // to be read before anything is programmed again.
+  if (next == Next::Unanswered)
+    fx.but_stat(false, true);
+  else if (next != Next::Interrogated)
+    fx.but_stat(true, true);
   fx.start_billboard_close_timer();
   if (st.marker_paused) {
     st.marker_paused = false;

@@ -1,8 +1,10 @@
 #include "link/receive_event.h"
 
-#include "models/model_family.h"
+#include <exception>
 
+#include "common/diagnostics.h"
 #include "link/lang_strings.h"
+#include "models/model_family.h"
 
 namespace {
 
@@ -25,6 +27,10 @@ constexpr std::size_t kLongestCarry = 2 * (255 + 4) + 1;
 
 }  // namespace
 
+void ReceiveEffects::report_error(const QString& what) {
+  qCWarning(lcLink).noquote() << "receive event:" << what;
+}
+
 LinkEvent classify_event(const Frame& f) {
   if (!f.crc_ok || f.code != kCodeEvent || f.data.empty()) return LinkEvent::None;
   const std::uint8_t d0 = f.data[0];
@@ -46,14 +52,27 @@ void ReceiveEvent::on_receive(std::span<const std::uint8_t> input) {
   st_.link_seen = true;
   st_.link_trouble_pending = false;
 
-  // A failing step is skipped; the closing steps below always run.
+  // A failing step is reported and skipped; the closing steps below always run.
   try {
     carry_.insert(carry_.end(), input.begin(), input.end());
     FrameSplit split = parse_frames(carry_);
-    carry_.erase(carry_.begin(), carry_.begin() + std::ptrdiff_t(split.consumed));
+    std::size_t done = split.consumed;
+    // A packet whose marker frame has not arrived yet is kept for the next call, where it is
+    // drawn together with it.
+    if (!split.frames.empty()) {
+      const Frame& last = split.frames.back();
+      if (last.crc_ok && last.code == kCodeEcgPacket && last.length == kEcgPacketLength) {
+        done = last.begin;
+        split.frames.pop_back();
+      }
+    }
+    carry_.erase(carry_.begin(), carry_.begin() + std::ptrdiff_t(done));
     if (carry_.size() > kLongestCarry) carry_.clear();
     scan(split.frames);
+  } catch (const std::exception& e) {
+    fx_.report_error(QString::fromUtf8(e.what()));
   } catch (...) {
+    fx_.report_error(QStringLiteral("unknown error"));
   }
 
   fx_.set_receive_threshold(kReceiveThreshold);

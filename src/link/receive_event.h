@@ -45,6 +45,10 @@ class ReceiveEffects {
   // Command-log writers of the older families and of the four plus families.
   virtual void listdisp(const QString& log_msg, int log_rec_type, bool is_err_entry) = 0;
   virtual void listdisp_N(const QString& log_msg, int log_rec_type_n, bool is_err_entry) = 0;
+
+  // A step of the receive event failed; the event went on with the next. The application
+  // shows it and writes it to the command log; by default it goes to the link diagnostics.
+  virtual void report_error(const QString& what);
 };
 
 // Interface events (code 8 frames), by their data bytes.

@@ -10,6 +10,7 @@
 namespace {
 
 constexpr int kNineBlanks = 9;
+constexpr int kActivityReplyLength = 2;
 
 // LinkLostDone: a nested interrogation has already run the link-lost exit.
 enum class Next { Retry, Done, Failed, LinkLost, LinkLostDone, Confirm };
@@ -91,7 +92,10 @@ Next activity_attempt(CommandContext& c) {
   if (!r.crc_ok) return activity_error(c, true);
   for (const RxFrame& f : r.frames) {
     if (f.status == kStatusRefused && f.echo == kReqActivity) return activity_error(c, false);
-    if (f.status == kStatusAccepted && f.echo == kReqActivity && f.data(0) >= 0) {
+    // The accepted reply is the echo and the one activity byte; any other length is no value.
+    if (f.status == kStatusAccepted && f.echo == kReqActivity && f.length != kActivityReplyLength)
+      return activity_error(c, true);
+    if (f.status == kStatusAccepted && f.echo == kReqActivity) {
       release_port(c);
       const QString value =
           QStringLiteral(" = ") + QStringLiteral(" ") + QString::number(f.data(0));
@@ -117,7 +121,7 @@ CommandEnd end_with(CommandContext& c, Next next) {
 }  // namespace
 
 CommandEnd rst_Click(CommandContext& c) {
-  CommandGuard guard(c.st);
+  CommandGuard guard(c.st, "reset");
   if (!guard.acquired()) return CommandEnd::Busy;
   ProgramState& st = c.st;
   if (!reset_defined(st.model_code)) {
@@ -138,7 +142,7 @@ CommandEnd rst_Click(CommandContext& c) {
 }
 
 CommandEnd act_Click(CommandContext& c) {
-  CommandGuard guard(c.st);
+  CommandGuard guard(c.st, "activity read");
   if (!guard.acquired()) return CommandEnd::Busy;
   Next next = Next::Retry;
   while (next == Next::Retry) next = activity_attempt(c);

@@ -3,6 +3,10 @@
 #include <QEventLoop>
 #include <QTimer>
 
+#include "common/diagnostics.h"
+#include "link/exchange_gate.h"
+#include "link/link_crc.h"
+
 namespace {
 // How often a wait looks at its condition besides on arriving bytes.
 constexpr int kWaitPollMs = 10;
@@ -31,12 +35,18 @@ bool SerialLink::open(const QString& port_name) {
     return false;
   }
   port_.clear(QSerialPort::AllDirections);
+  qCInfo(lcLink).noquote() << "port" << port_name << "opened";
   return true;
 }
 
 void SerialLink::close() {
-  if (port_.isOpen()) port_.close();
+  if (port_.isOpen()) {
+    qCInfo(lcLink).noquote() << "port" << port_.portName() << "closed";
+    port_.close();
+  }
   input_.clear();
+  rx_log_.clear();
+  rx_log_escape_ = false;
 }
 
 QString SerialLink::port_name() const { return port_.portName(); }
@@ -49,6 +59,10 @@ bool SerialLink::write(std::span<const std::uint8_t> bytes) {
   if (!port_.isOpen()) return false;
   // An error left from earlier must not fail this write, nor hide one of its own.
   port_.clearError();
+  qCDebug(lcFrames).noquote()
+      << "tx" << QByteArray(reinterpret_cast<const char*>(bytes.data()), qsizetype(bytes.size()))
+                     .toHex(' ')
+                     .toUpper();
   const qint64 n = port_.write(reinterpret_cast<const char*>(bytes.data()), qint64(bytes.size()));
   if (n != qint64(bytes.size())) return false;
   port_.flush();
@@ -58,7 +72,28 @@ bool SerialLink::write(std::span<const std::uint8_t> bytes) {
 void SerialLink::pull() const {
   if (!port_.isOpen()) return;
   const QByteArray got = port_.readAll();
+  if (got.isEmpty()) return;
+  if (lcFrames().isDebugEnabled()) log_received(got);
+  if (arrival_)
+    arrival_(std::span(reinterpret_cast<const std::uint8_t*>(got.constData()), std::size_t(got.size())));
   input_.insert(input_.end(), got.begin(), got.end());
+}
+
+void SerialLink::log_received(const QByteArray& bytes) const {
+  constexpr std::size_t kLongestLogged = 2 * (255 + 4) + 1;
+  for (const char c : bytes) {
+    const auto b = std::uint8_t(c);
+    rx_log_.push_back(b);
+    const bool end = !rx_log_escape_ && b == kFrameEnd;
+    rx_log_escape_ = !rx_log_escape_ && b == kFrameEscape;
+    if (!end && rx_log_.size() < kLongestLogged) continue;
+    qCDebug(lcFrames).noquote()
+        << "rx"
+        << QByteArray(reinterpret_cast<const char*>(rx_log_.data()), qsizetype(rx_log_.size()))
+               .toHex(' ')
+               .toUpper();
+    rx_log_.clear();
+  }
 }
 
 int SerialLink::input_count() const {
@@ -102,8 +137,23 @@ void SerialLink::on_ready_read() {
   deliver_if_due();
 }
 
+namespace {
+
+// The bytes end with a frame's terminator: an 0xFF after an even run of escapes.
+bool ends_a_frame(const std::vector<std::uint8_t>& bytes) {
+  if (bytes.empty() || bytes.back() != kFrameEnd) return false;
+  std::size_t escapes = 0;
+  for (std::size_t i = bytes.size() - 1; i > 0 && bytes[i - 1] == kFrameEscape; --i) ++escapes;
+  return escapes % 2 == 0;
+}
+
+}  // namespace
+
 void SerialLink::deliver_if_due() {
-  if (delivering_ || !handler_ || threshold_ <= 0 || int(input_.size()) < threshold_) return;
+  // At the threshold, or as soon as a frame is complete: an event (a wand key) that follows a
+  // stream pair is not held back until the next pair has filled the threshold.
+  if (delivering_ || !handler_ || threshold_ <= 0 || input_.empty()) return;
+  if (int(input_.size()) < threshold_ && !ends_a_frame(input_)) return;
   std::vector<std::uint8_t> bytes;
   bytes.swap(input_);
   delivering_ = true;
@@ -114,6 +164,7 @@ void SerialLink::deliver_if_due() {
 bool SerialLink::wait_until(const std::function<bool()>& done, int timeout_ms) {
   if (done()) return true;
   if (timeout_ms <= 0) return false;
+  const ExchangeWait waiting(gate_);
   QEventLoop loop;
   QTimer bound;
   bound.setSingleShot(true);

@@ -1,9 +1,9 @@
 #pragma once
 // The serial port to the programming interface: 19200 bit/s, 8 data bits, no parity, one stop
 // bit, raw bytes. Incoming bytes collect in a receive buffer; while the receive threshold is
-// above 0 and at least that many bytes wait, all waiting bytes go to the receive handler (the
-// application hands them to ReceiveEvent::on_receive). A threshold of 0 leaves the bytes to a
-// command that reads the port itself.
+// above 0 and at least that many bytes wait, or the waiting bytes end a frame, all waiting bytes
+// go to the receive handler (the application hands them to ReceiveEvent::on_receive). A
+// threshold of 0 leaves the bytes to a command that reads the port itself.
 
 #include <QObject>
 #include <QSerialPort>
@@ -12,6 +12,7 @@
 #include <span>
 #include <vector>
 
+#include "common/state/command_state.h"
 #include "link/link_port.h"
 
 class SerialLink : public QObject, public LinkPort {
@@ -29,6 +30,12 @@ class SerialLink : public QObject, public LinkPort {
   QString port_name() const;
 
   void set_receive_handler(ReceiveHandler handler);
+  // The exchange gate whose holder this link's waits mark as waiting (nullptr: none).
+  void set_gate(CommandState* gate) { gate_ = gate; }
+  // Sees every byte as it arrives from the port, before anyone takes it (for measurements).
+  void set_arrival_observer(std::function<void(std::span<const std::uint8_t>)> observer) {
+    arrival_ = std::move(observer);
+  }
 
   bool is_open() const override;
   bool write(std::span<const std::uint8_t> bytes) override;
@@ -44,6 +51,8 @@ class SerialLink : public QObject, public LinkPort {
  private:
   // Moves what the port holds into the receive buffer.
   void pull() const;
+  // Each frame that the bytes complete, on the frame diagnostics.
+  void log_received(const QByteArray& bytes) const;
   void on_ready_read();
   void deliver_if_due();
 
@@ -52,4 +61,8 @@ class SerialLink : public QObject, public LinkPort {
   int threshold_ = 0;
   ReceiveHandler handler_;
   bool delivering_ = false;
+  CommandState* gate_ = nullptr;
+  std::function<void(std::span<const std::uint8_t>)> arrival_;
+  mutable std::vector<std::uint8_t> rx_log_;  // a frame still arriving, for the diagnostics
+  mutable bool rx_log_escape_ = false;
 };

@@ -76,7 +76,7 @@ Next attempt(CommandContext& c, const ModelState& before) {
 }  // namespace
 
 CommandEnd ugp_Click(CommandContext& c) {
-  CommandGuard guard(c.st);
+  CommandGuard guard(c.st, "urgent programming");
   if (!guard.acquired()) return CommandEnd::Busy;
   ProgramState& st = c.st;
   CommandEffects& fx = c.fx;

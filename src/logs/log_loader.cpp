@@ -4,6 +4,7 @@
 
 #include "common/message_box.h"
 #include "common/numbers.h"
+#include "link/exchange_gate.h"
 #include "link/frames.h"
 #include "link/implant_requests.h"
 #include "link/lang_strings.h"
@@ -151,6 +152,13 @@ namespace {
 
 LogLoad load_picked(ProgramState& st, const QString& picked, ImplantFile& file,
                     LogListModel& list, LogLoaderHooks& hooks) {
+  // A loaded log replaces the implant in hand and talks to the interface: never while a
+  // command waits for its reply.
+  const CommandGuard guard(st, "log loader");
+  if (!guard.acquired()) {
+    hooks.report(load_lang_string(st, 148));
+    return LogLoad::busy;
+  }
   hooks.leave_implant();
   st.log_path = picked;
   st.log_base_path = base_path_of(picked);

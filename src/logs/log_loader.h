@@ -43,6 +43,7 @@ enum class LogLoad {
   nominal_set,    // the family's nominal set was applied
   no_family,      // the header names no family: no values are shown, a file message says why
   unknown_model,  // the "Unknown Model" path
+  busy,           // an exchange with the interface waits: nothing was loaded
 };
 
 // OpenLogFile: st.log_path, st.log_base_path and st.is_log_chosen name the picked file. The log's

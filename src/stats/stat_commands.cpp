@@ -18,14 +18,15 @@ constexpr int kTextNotInterrogated = 193;
 constexpr int kTextReadError = 209;
 constexpr int kTextResetError = 210;
 
-// True once the input holds `frames` reply frames to `code` (whole or damaged), or a refusal.
+// True once the input holds `frames` reply frames to `code` (whole or damaged), a refusal, or
+// the closing frame (status 4) after which no frame of the reply follows.
 bool reply_complete(const std::vector<std::uint8_t>& input, std::uint8_t code, int frames) {
   int seen = 0;
   for (const Frame& f : parse_frames(input).frames) {
     if (f.code != kStatusReport && f.code != kStatusAccepted && f.code != kStatusRefused) continue;
     if (f.data.empty() || f.data[0] != code) continue;
     if (f.code == kStatusRefused && f.crc_ok) return true;
-    if (++seen >= frames) return true;
+    if (++seen >= frames || f.code == kStatusAccepted) return true;
   }
   return false;
 }
@@ -78,6 +79,9 @@ StatResult read_statistics(CommandContext& c) {
       ask_interrogation(c);
       return StatResult::NotDone;
     }
+    // Every frame of the reply, whole and in order, or none of it is used.
+    if (refusal == StatRefusal::None && !stat_reply_whole(st.rx_buf, st.model_code))
+      refusal = StatRefusal::ReadError;
     // A reply without the counters is no read: the counters would be logged again as new.
     if (refusal == StatRefusal::None) {
       StatCounts decoded = st;

@@ -146,6 +146,25 @@ std::vector<RxBlock> rx_blocks(std::span<const std::uint8_t> b, std::size_t last
   return out;
 }
 
+bool stat_reply_whole(std::span<const std::uint8_t> b, int model_code) {
+  struct Expected {
+    std::uint8_t status, length;
+  };
+  std::vector<Expected> expected;
+  switch (stat_set(model_code)) {
+    case StatSet::Dual: expected = {{4, 28}}; break;
+    case StatSet::SingleLong: expected = {{3, 18}, {3, 18}, {4, 19}}; break;
+    case StatSet::SingleShort: expected = {{3, 13}, {3, 13}, {4, 13}}; break;
+  }
+  std::vector<RxBlock> got;
+  for (const RxBlock& f : rx_blocks(b, b.size()))
+    if (f.echo == kStatReadCode) got.push_back(f);
+  if (got.size() != expected.size()) return false;
+  for (std::size_t k = 0; k < got.size(); ++k)
+    if (got[k].status != expected[k].status || got[k].length != expected[k].length) return false;
+  return true;
+}
+
 StatRefusal scan_stat_refusal(std::span<const std::uint8_t> b) {
   for (const RxBlock& f : rx_blocks(b, 90)) {
     if (f.status != 5 || f.echo != kStatReadCode) continue;

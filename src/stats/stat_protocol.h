@@ -47,6 +47,12 @@ StatRefusal scan_stat_refusal(std::span<const std::uint8_t> rx_buf);
 enum class ResetReply { None, Done, NotInterrogated, Refused };
 ResetReply scan_reset_reply(std::span<const std::uint8_t> rx_buf);
 
+// True when the reply frames to code 7 in rx_buf are exactly the ones the family's read asks
+// for, in order: one frame (status 4, L 28) for the dual set; three frames (status 3, 3, 4)
+// with the lengths of the three sub-reads for the single sets. A frame left out or damaged
+// (and so not extracted) shifts the counters of the next one into its place.
+bool stat_reply_whole(std::span<const std::uint8_t> rx_buf, int model_code);
+
 enum class StatLayout { None, Long52, Dual, Short36 };
 // Decodes the counter reply at position 0 of rx_buf into the counters of its layout; the
 // counters a layout does not carry keep their values. Returns the layout decoded.

@@ -206,7 +206,10 @@ ImpedanceOutcome tbimpd_Click(ProgramState& st, PortIo& port, ToolEffects& fx, C
 
     ImpTexts t;
     QString own_box;
-    if (!impedance_result(st, found, t, own_box)) {
+    // The accepted block carries one byte for each channel asked for (the request's last byte):
+    // a channel missing would leave its old value on show as if measured now.
+    const bool whole = b[found + 1] == req[std::size_t(req[1]) + 1] + 1;
+    if (!whole || !impedance_result(st, found, t, own_box)) {
       // An accepted block without the channel bytes asked for: reported like a damaged reply.
       error_box();
       if (retry) continue;

@@ -14,6 +14,7 @@ constexpr std::uint8_t kReadCode = 98, kSetCode = 97;
 constexpr int kTextSetDateTime = 114, kTextOk = 127, kTextOrder = 148, kTextReading = 167;
 constexpr int kTextNotInterrogatedQ = 193, kTextNotInterrogated = 194;
 constexpr int kTextReadError = 211, kTextSetError = 212;
+constexpr std::uint8_t kClockReplyLength = 7;  // echo and six fields
 
 std::vector<std::uint8_t> head(std::uint8_t code, const ModelState& st) {
   return {code,
@@ -138,12 +139,17 @@ ClockOutcome read_implant_clock(ProgramState& st, PortIo& port, ToolEffects& fx,
     const int last = std::min(st.n_rx - 2, 100);
     const int refused = find_block(st, 5, kReadCode, last);
     const int accepted = find_block(st, 4, kReadCode, last, 8);
-    if (refused >= 0 && (accepted < 0 || refused < accepted)) {
+    // The accepted reply is the echo and the six clock fields: a shorter or longer one is read
+    // as the error a refusal is.
+    const bool refusal = refused >= 0 && (accepted < 0 || refused < accepted);
+    const bool not_whole =
+        !refusal && accepted >= 0 && st.rx_buf[std::size_t(accepted) + 1] != kClockReplyLength;
+    if (refusal || not_whole) {
       port.clear_input();
       port.set_receive_threshold(kReceiveThreshold);
       write_log(st, log, T(st, kTextReadError), 0, true);
       if (ask(T(st, kTextReadError), "Retry", "Cancel") == 1) continue;
-      outcome = ClockOutcome::Refused;
+      outcome = refusal ? ClockOutcome::Refused : ClockOutcome::Failed;
       break;
     }
     port.clear_input();

@@ -221,7 +221,17 @@ bool read_inf(ProgramState& st, PortIo& port, ToolEffects& fx, CommandLog& log, 
         return false;
       }
       if (b[i] == 4 && b[i + 2] == kReadCode) {
-        if (i + 3 + kBlockBytes > int(b.size())) break;  // a short block carries no record
+        // Only the echo and the whole 17-byte block are a record; anything else is a read error.
+        if (b[i + 1] != kBlockBytes + 1 || i + 3 + kBlockBytes > int(b.size())) {
+          port.clear_input();
+          port.set_receive_threshold(kReceiveThreshold);
+          write_log(st, log, T(st, kTextReadError), 0, true);
+          retry = ask(T(st, kTextReadError), "Retry", "Cancel") == 1;
+          if (retry) break;
+          fx.but_stat(false, true);
+          end_exchange(port, fx);
+          return false;
+        }
         std::copy(b.begin() + i + 3, b.begin() + i + 3 + kBlockBytes, data.begin());
         const QString text = T(st, kTextReading) + " Info OK";
         fx.show_billboard(text);

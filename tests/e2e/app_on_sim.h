@@ -191,17 +191,18 @@ class AppOnSim {
   AppOnSim(const AppOnSim&) = delete;
   AppOnSim& operator=(const AppOnSim&) = delete;
 
-  // Start-up up to the moment Interrogate is offered.
-  bool started() {
+  // Start-up up to the moment Interrogate is offered (and, unless told otherwise, the splash
+  // has gone).
+  bool started(bool until_splash_gone = true) {
     if (!sim_->opened()) {
       qWarning("simulator not started: %s", sim_->error().c_str());
       return false;
     }
     app_->start();
     return QTest::qWaitFor(
-        [this] {
+        [this, until_splash_gone] {
           return app_->state().link_seen && w().command_button(Ctl::tbLvint)->isEnabled() &&
-                 !app_->splash()->isVisible();
+                 (!until_splash_gone || !app_->splash()->isVisible());
         },
         10000);
   }

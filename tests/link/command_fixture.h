@@ -9,7 +9,11 @@
 
 class CommandTest : public ::testing::Test {
  protected:
-  void SetUp() override { set_message_box(&box); }
+  void SetUp() override {
+    box.gate = &st;
+    port.gate = &st;
+    set_message_box(&box);
+  }
   void TearDown() override { set_message_box(nullptr); }
 
   // An implant of the menu entry's family with its serial number, as after its interrogation.

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "common/message_box.h"
+#include "link/exchange_gate.h"
 #include "common/program_state.h"
 #include "link/command_cycle.h"
 #include "link/link_crc.h"
@@ -132,9 +133,13 @@ class QueueBox : public MessageBoxService {
  public:
   std::deque<int> answers;
   std::vector<MessageRequest> asked;
+  // Runs while the box is open: what a user, a wand key or a timer does meanwhile.
   std::function<void()> during;
+  // The exchange gate: as the application's box, an open box is a wait of the exchange.
+  CommandState* gate = nullptr;
   int ask(const MessageRequest& r) override {
     asked.push_back(r);
+    const ExchangeWait waiting(gate);
     if (during) during();
     if (answers.empty()) return 1;
     const int a = answers.front();

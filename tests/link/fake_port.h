@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "link/exchange_gate.h"
 #include "link/port_io.h"
 #include "wire.h"
 
@@ -22,6 +23,8 @@ class FakePort : public PortIo {
   std::vector<int> wait_bounds;  // the bound of each wait
   std::vector<std::string> events;  // "clear", "write", "read" in order
   std::function<void()> on_wait;  // runs once per wait, before done() is tested
+  // The exchange gate: as the serial link, a wait marks the exchange as waiting.
+  CommandState* gate = nullptr;
 
   bool is_open() const override { return open; }
   bool write(std::span<const std::uint8_t> bytes) override {
@@ -55,6 +58,7 @@ class FakePort : public PortIo {
   int receive_threshold() const override { return threshold_; }
   bool wait_until(const std::function<bool()>& done, int timeout_ms) override {
     wait_bounds.push_back(timeout_ms);
+    const ExchangeWait waiting(gate);
     if (on_wait) on_wait();
     return done();
   }

@@ -135,6 +135,18 @@ class CommandsAgainstSimulator : public QObject {
     QCOMPARE(int(tbLvprg_Click(*b.ctx)), int(CommandEnd::Failed));
     QCOMPARE(b.texts(), std::vector<std::string>{"Pacemaker is not Interrogated, Interrogate?"});
 
+    // No reply while the interface streams: the link is there, the implant may hold the values.
+    b.control("drop-reply");
+    b.box.asked.clear();
+    b.box.answers = {2};
+    QCOMPARE(int(tbLvprg_Click(*b.ctx)), int(CommandEnd::Failed));
+    QCOMPARE(b.texts(), std::vector<std::string>{"Programming Error"});
+    QCOMPARE(b.fx.link_lost_count, 0);
+    QCOMPARE(b.fx.but_stats().back(), std::string("but_stat 01"));
+    QVERIFY(b.port->is_open());
+
+    // Nothing at all from the interface: that link is gone.
+    b.control("stream stop");
     b.control("drop-reply");
     QCOMPARE(int(tbLvprg_Click(*b.ctx)), int(CommandEnd::LinkLost));
     QCOMPARE(b.fx.link_lost_count, 1);

@@ -159,7 +159,7 @@ class LinkEndToEnd : public QObject {
     QTRY_VERIFY_WITH_TIMEOUT(app.stream.drawn > drawn, 3000);
   }
 
-  void aDroppedVersionReplyIsALostLink() {
+  void aDroppedVersionReplyKeepsTheLinkAndSaysSo() {
     RunningSim sim(options_for(25), false);
     QVERIFY2(sim.opened(), sim.error().c_str());
     App app(sim);
@@ -168,6 +168,23 @@ class LinkEndToEnd : public QObject {
     sim.command("drop-reply");
     QVERIFY(sim.log_has("control: drop-reply"));
     app.box.answers = {2};
+    app.sup.iv_Click();
+    QCOMPARE(app.box.asked.size(), std::size_t(1));
+    QCOMPARE(app.box.asked[0].text, std::string("Interface Version Error"));
+    QCOMPARE(app.log.entries.size(), std::size_t(1));
+    QVERIFY(app.log.entries[0].error);
+    QVERIFY(app.link.is_open());
+    QCOMPARE(app.link.receive_threshold(), 46);
+    const int drawn = app.stream.drawn;
+    QTRY_VERIFY_WITH_TIMEOUT(app.stream.drawn > drawn, 3000);
+
+    // With the stream stopped as well nothing answers: that is a lost link.
+    sim.command("stream stop");
+    sim.command("drop-reply");
+    QVERIFY(sim.log_has("control: stream stop"));
+    app.box.asked.clear();
+    app.box.answers = {2};
+    app.log.entries.clear();
     app.sup.iv_Click();
     QCOMPARE(app.box.asked.size(), std::size_t(1));
     QCOMPARE(app.box.asked[0].text, std::string("Interface connection lost, please check connection"));

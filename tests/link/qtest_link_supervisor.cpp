@@ -168,7 +168,18 @@ class LinkSupervisorTest : public QObject {
     {
       Rig r;
       r.port.open("ttyUSB4");
-      r.port.answers[14] = {};  // open, streaming, but no answer
+      r.port.answers[14] = {};  // open, streaming, but no answer: said so, the link stays
+      r.box.answers = {2};
+      r.sup.iv_Click();
+      QCOMPARE(r.box.asked.size(), std::size_t(1));
+      QCOMPARE(r.box.asked[0].text, std::string("Interface Version Error"));
+      QCOMPARE(r.log.entries.size(), std::size_t(1));
+      QVERIFY(r.port.is_open());
+    }
+    {
+      Rig r;
+      r.port.open("ttyUSB4");
+      r.port.stream_pairs_left = 0;  // open but silent: the link is gone
       r.box.answers = {2};
       r.sup.iv_Click();
       QCOMPARE(r.box.asked.size(), std::size_t(1));

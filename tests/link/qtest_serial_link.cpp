@@ -5,6 +5,7 @@
 #include <poll.h>
 #include <pty.h>
 #include <termios.h>
+#include <tuple>
 #include <unistd.h>
 
 #include "link/serial_link.h"
@@ -66,6 +67,20 @@ Bytes filled(std::size_t n, std::uint8_t first = 1) {
 
 }  // namespace
 
+// A link on a peer's pseudo-terminal that records what it hands to the receive event.
+struct Receiver {
+  PtyPeer peer;
+  SerialLink link;
+  std::vector<Bytes> handed;
+  bool opened = false;
+  Receiver() {
+    link.set_receive_handler(
+        [this](std::span<const std::uint8_t> b) { handed.emplace_back(b.begin(), b.end()); });
+    opened = link.open(peer.path());
+  }
+  std::tuple<PtyPeer&, SerialLink&, std::vector<Bytes>&> parts() { return {peer, link, handed}; }
+};
+
 class SerialLinkTest : public QObject {
   Q_OBJECT
 
@@ -109,11 +124,9 @@ class SerialLinkTest : public QObject {
   }
 
   void theThresholdHandsOverEveryWaitingByte() {
-    PtyPeer peer;
-    SerialLink link;
-    std::vector<Bytes> handed;
-    link.set_receive_handler([&](std::span<const std::uint8_t> b) { handed.emplace_back(b.begin(), b.end()); });
-    QVERIFY(link.open(peer.path()));
+    Receiver r;
+    QVERIFY(r.opened);
+    auto [peer, link, handed] = r.parts();
     link.set_receive_threshold(46);
     peer.send(filled(30));
     QVERIFY(!link.wait_until([&] { return !handed.empty(); }, 100));
@@ -125,12 +138,27 @@ class SerialLinkTest : public QObject {
     QCOMPARE(link.input_count(), 0);
   }
 
+  void aWholeFrameBelowTheThresholdIsHandedOverAtOnce() {
+    Receiver r;
+    QVERIFY(r.opened);
+    auto [peer, link, handed] = r.parts();
+    link.set_receive_threshold(46);
+    // The wand's program key, 6 bytes: not held back until 46 bytes have come.
+    const Bytes key = {0x08, 0x01, 0x0C, 0x80, 0x97, 0xFF};
+    peer.send(key);
+    QVERIFY(link.wait_until([&] { return !handed.empty(); }, 2000));
+    QCOMPARE(handed[0], key);
+    // An escaped 0xFF at the end is no terminator: those bytes wait.
+    handed.clear();
+    peer.send(Bytes{0x04, 0x02, 0x5C, 0xFF});
+    QVERIFY(!link.wait_until([&] { return !handed.empty(); }, 100));
+    QCOMPARE(link.input_count(), 4);
+  }
+
   void bytesThatWaitedAreHandedOverOnceTheEventIsBackOn() {
-    PtyPeer peer;
-    SerialLink link;
-    std::vector<Bytes> handed;
-    link.set_receive_handler([&](std::span<const std::uint8_t> b) { handed.emplace_back(b.begin(), b.end()); });
-    QVERIFY(link.open(peer.path()));
+    Receiver r;
+    QVERIFY(r.opened);
+    auto [peer, link, handed] = r.parts();
     peer.send(filled(46));
     QVERIFY(link.wait_until([&] { return link.input_count() >= 46; }, 2000));
     link.set_receive_threshold(46);

@@ -7,6 +7,7 @@
 namespace {
 Bytes ecg_packet(std::uint8_t fill = 0x40) { return build_frame(kCodeEcgPacket, Bytes(34, fill)); }
 const Bytes kIdleMarker = hex("07 02 35 00 ED 41 FF");
+Bytes first_bytes(const Bytes& b, std::size_t n) { return Bytes(b.begin(), b.begin() + n); }
 }  // namespace
 
 TEST(ParseFrames, SplitsAStreamPairAndAReply) {
@@ -79,11 +80,63 @@ INSTANTIATE_TEST_SUITE_P(
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST(ParseFrames, ResynchronisesAfterGarbage) {
+  // The garbage has no terminator of its own: the marker frame it runs into is still found.
   const Bytes input = cat({hex("12 34 00 35 00"), kIdleMarker, kIdleMarker});
   const FrameSplit s = parse_frames(input);
-  ASSERT_EQ(s.frames.size(), 2u);
+  ASSERT_EQ(s.frames.size(), 3u);
   EXPECT_FALSE(s.frames[0].crc_ok);
+  EXPECT_EQ(s.frames[0].end, 5u);
   EXPECT_TRUE(s.frames[1].crc_ok);
+  EXPECT_EQ(s.frames[1].code, kCodeMarkerFrame);
+  EXPECT_TRUE(s.frames[2].crc_ok);
+}
+
+// Whatever stands before a reply without a terminator of its own: the reply is still found,
+// whole, and what came before it is one invalid frame.
+struct LeadInCase {
+  const char* name;
+  Bytes before;
+};
+
+class ReplyAfterLeadIn : public testing::TestWithParam<LeadInCase> {};
+
+TEST_P(ReplyAfterLeadIn, IsFoundWhole) {
+  const Bytes reply = build_frame(4, hex("0E 03 0C 04 D2"));
+  const Bytes input = cat({kIdleMarker, GetParam().before, reply, kIdleMarker});
+  const FrameSplit s = parse_frames(input);
+  const Frame* r = find_reply(s.frames, 0x0E);
+  ASSERT_NE(r, nullptr);
+  EXPECT_EQ(r->data, hex("0E 03 0C 04 D2"));
+  // A stray escape just before the reply is read as escaping its status byte: the frame then
+  // starts at that escape.
+  const std::size_t reply_at = kIdleMarker.size() + GetParam().before.size();
+  EXPECT_EQ(r->end, reply_at + reply.size());
+  EXPECT_LE(r->begin, reply_at);
+  EXPECT_GE(r->begin + 1, reply_at);
+  EXPECT_EQ(s.consumed, input.size());
+  EXPECT_TRUE(s.frames.back().crc_ok);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, ReplyAfterLeadIn,
+    testing::Values(
+        LeadInCase{"three_stray_bytes", hex("11 22 33")},
+        LeadInCase{"one_stray_byte", hex("04")},
+        LeadInCase{"stray_escape_last", hex("11 5C")},
+        LeadInCase{"start_of_a_reply_cut_short", hex("04 05 0E 03")},
+        LeadInCase{"stream_packet_cut_short", first_bytes(ecg_packet(), 20)},
+        LeadInCase{"marker_frame_without_terminator", hex("07 02 35 00 ED 41")},
+        LeadInCase{"garbage_longer_than_any_frame", Bytes(700, 0x21)}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST(ParseFrames, ADamagedReplyAfterStrayBytesIsStillTold) {
+  Bytes damaged = build_frame(4, hex("01 2A 01 02"));
+  damaged[damaged.size() - 2] ^= 0x01;  // the CRC high byte
+  const FrameSplit s = parse_frames(cat({hex("11 22"), damaged}));
+  EXPECT_EQ(find_reply(s.frames, 1), nullptr);
+  const Frame* d = find_damaged_reply(s.frames, 1);
+  ASSERT_NE(d, nullptr);
+  EXPECT_EQ(d->data, hex("01 2A 01 02"));
 }
 
 TEST(FindReply, TakesTheFirstValidFrameWithMatchingStatusAndEcho) {

@@ -67,26 +67,72 @@ TEST_F(VersionTest, TheFourPlusFamiliesLogWithTheirOwnWriter) {
   EXPECT_EQ(log.entries[0].text, "Interface Model=1\rVersion=2,Serial No.65535");
 }
 
-TEST_F(VersionTest, AnAnswerThatIsNotAnAcceptedVersionReplyShowsNothing) {
-  Bytes damaged = fake::wire(4, {0x0E, 0x03, 0x0C, 0x04, 0xD2});
-  damaged[7] ^= 0x01;  // CRC low byte
-  const std::vector<Bytes> answers[] = {{fake::refused(14, 69)}, {damaged}};
-  for (const auto& a : answers) {
-    log.entries.clear();
-    box.asked.clear();
-    EXPECT_EQ(query(a), VersionQueryResult::NotAccepted);
-    EXPECT_TRUE(log.entries.empty());
-    EXPECT_TRUE(box.asked.empty());
-    EXPECT_EQ(port.receive_threshold(), 46);
-  }
+TEST_F(VersionTest, ARefusalShowsNothing) {
+  EXPECT_EQ(query({fake::refused(14, 69)}), VersionQueryResult::NotAccepted);
+  EXPECT_TRUE(log.entries.empty());
+  EXPECT_TRUE(box.asked.empty());
+  EXPECT_EQ(port.receive_threshold(), 46);
 }
 
-TEST_F(VersionTest, NoAnswerOrAClosedPortIsALostLink) {
+// An answer that cannot be read, or none while the stream still runs: the interface is there,
+// so the query says it got no version and keeps the link.
+struct UnreadableCase {
+  const char* name;
+  std::vector<Bytes> answers;
+};
+
+class VersionUnreadable : public VersionTest, public testing::WithParamInterface<UnreadableCase> {};
+
+Bytes damaged_version_reply() {
+  Bytes damaged = fake::wire(4, {0x0E, 0x03, 0x0C, 0x04, 0xD2});
+  damaged[7] ^= 0x01;  // CRC low byte
+  return damaged;
+}
+
+TEST_P(VersionUnreadable, SaysSoAndKeepsTheLink) {
+  st.model_code = 25;
+  EXPECT_EQ(query(GetParam().answers), VersionQueryResult::NoAnswer);
+  ASSERT_EQ(box.asked.size(), 1u);
+  EXPECT_EQ(box.asked[0].text, "Interface Version Error");
+  EXPECT_EQ(box.asked[0].button2, "");
+  ASSERT_EQ(log.entries.size(), 1u);
+  EXPECT_EQ(log.entries[0].text, "Interface Version Error");
+  EXPECT_TRUE(log.entries[0].error);
+  EXPECT_TRUE(port.is_open());
+  EXPECT_EQ(port.receive_threshold(), 46);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, VersionUnreadable,
+    testing::Values(UnreadableCase{"damaged", {damaged_version_reply()}},
+                    UnreadableCase{"one_byte_short", {accepted(14, {3, 12, 4})}},
+                    UnreadableCase{"one_byte_long", {accepted(14, {3, 12, 4, 0xD2, 0})}},
+                    UnreadableCase{"reply_after_stray_bytes_cut_short",
+                                   {Bytes{0x11, 0x22} + accepted(14, {3, 12})}}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(VersionTest, NoAnswerWhileTheStreamRunsIsNoLostLink) {
+  EXPECT_EQ(query({}), VersionQueryResult::NoAnswer);
+  EXPECT_TRUE(port.is_open());
+  EXPECT_EQ(box.asked.size(), 1u);
+}
+
+TEST_F(VersionTest, NothingAtAllOrAClosedPortIsALostLink) {
+  port.stream_pairs_left = 0;  // the interface went silent
   EXPECT_EQ(query({}), VersionQueryResult::LinkLost);
   port.close();
   EXPECT_EQ(query({accepted(14, {3, 12, 4, 0xD2})}), VersionQueryResult::LinkLost);
   EXPECT_TRUE(log.entries.empty());
   EXPECT_TRUE(box.asked.empty());
+}
+
+TEST_F(VersionTest, RefusedWhileAnotherExchangeWaits) {
+  st.command_running = true;
+  st.exchange_waits = 1;
+  EXPECT_EQ(query({accepted(14, {3, 12, 4, 0xD2})}), VersionQueryResult::Busy);
+  EXPECT_TRUE(port.written.empty());
+  EXPECT_TRUE(box.asked.empty());
+  EXPECT_TRUE(st.command_running) << "the waiting exchange keeps the gate";
 }
 
 TEST(VersionText, NumbersInDecimalWithoutBlanks) {

@@ -128,6 +128,7 @@ TEST_F(Interrogation, FailuresShowTheirTextLogAnErrorAndRetry) {
     ProgramState fresh;
     st = fresh;
     POR_qorR(st);
+    st.model_id = 28;  // a family 28 implant read before: the request asks for its 25 bytes
     fx = RecordingEffects();
     log.entries.clear();
     box.asked.clear();
@@ -150,6 +151,52 @@ TEST_F(Interrogation, FailuresShowTheirTextLogAnErrorAndRetry) {
   }
 }
 
+// A reply that is not whole (valid CRC, right status and echo, but not the image count the
+// request asked for) is no interrogation: nothing of it is decoded, shown or logged as read.
+struct NotWholeCase {
+  const char* name;
+  Bytes answer;
+};
+
+class InterrogationNotWhole : public CommandTest, public testing::WithParamInterface<NotWholeCase> {};
+
+TEST_P(InterrogationNotWhole, TakesTheErrorPathAndKeepsTheSetInForce) {
+  POR_qorR(st);
+  st.model_id = 28;  // asks for the 25 bytes of family 28
+  st.par.rate_idx = 3;
+  const ParamSet twins = st.pm;
+  const auto buf = st.param_buf;
+  port.replies = {GetParam().answer};
+  box.answers = {2};  // Cancel
+  EXPECT_EQ(tbLvint_Click(ctx), CommandEnd::Failed);
+  EXPECT_EQ(box.texts(), std::vector<std::string>{"Interrogation Error"});
+  ASSERT_EQ(log.entries.size(), 1u);
+  EXPECT_EQ(log.entries[0].text, "Interrogation Error");
+  EXPECT_TRUE(log.entries[0].error);
+  EXPECT_EQ(st.model_code, 25);
+  EXPECT_EQ(st.pm, twins);
+  EXPECT_EQ(st.par, twins) << "the pending edit was dropped, nothing read was applied";
+  EXPECT_EQ(st.param_buf, buf);
+  EXPECT_EQ(fx.but_stats().back(), "but_stat 01");
+  EXPECT_FALSE(program_allowed(st) && fx.but_stats().back() == "but_stat 11");
+}
+
+Bytes image_of(std::size_t n) {
+  Bytes img = image28();
+  img.resize(n, 0x33);
+  return img;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, InterrogationNotWhole,
+    testing::Values(
+        NotWholeCase{"one_image_byte_short", interrogation_reply(28, 0x12, 0x34, image_of(24))},
+        NotWholeCase{"image_gone", interrogation_reply(28, 0x12, 0x34, {})},
+        NotWholeCase{"one_image_byte_long", interrogation_reply(28, 0x12, 0x34, image_of(26))},
+        NotWholeCase{"another_familys_count", interrogation_reply(25, 0x12, 0x34, image_of(14))},
+        NotWholeCase{"identification_reply_short", reply(kStatusAccepted, {kReqIdentify, 28, 0x12})}),
+    [](const auto& info) { return std::string(info.param.name); });
+
 TEST_F(Interrogation, CancelAfterFailureLeavesOnlyInterrogateAndTheOldSet) {
   st.par.rate_idx = 3;  // a pending edit
   const ParamSet twins = st.pm;
@@ -165,8 +212,8 @@ TEST_F(Interrogation, CancelAfterFailureLeavesOnlyInterrogateAndTheOldSet) {
 TEST_F(Interrogation, MarkerStreamResumedExceptAfterARefusal) {
   struct Case { const char* name; Bytes answer; bool on_after; };
   const Case cases[] = {
-      {"success", interrogation_reply(28, 0x12, 0x34, image28()), true},
-      {"bad crc", damaged(interrogation_reply(28, 0x12, 0x34, image28())), true},
+      {"success", interrogation_reply(25, 0x12, 0x34, Bytes(14, 0)), true},
+      {"bad crc", damaged(interrogation_reply(25, 0x12, 0x34, Bytes(14, 0))), true},
       {"no reply", Bytes{}, true},
       {"refused", refusal(kReqInterrogate, 100), false},
   };
@@ -196,7 +243,7 @@ TEST_F(Interrogation, UnacceptedIdentificationByteEndsWithUnknownImplant) {
 TEST_F(Interrogation, UnknownModelOutcome) {
   port.replies = {refusal(kReqInterrogate, 'O'), reply(kStatusAccepted, {kReqIdentify, 14, 0xC3, 0x51}),
                   reply(kStatusAccepted, {kReqHandshake1}), reply(kStatusAccepted, {kReqHandshake2}),
-                  interrogation_reply(14, 0xC3, 0x51, Bytes(25, 0))};  // serial 50001
+                  interrogation_reply(14, 0xC3, 0x51, Bytes(9, 0))};  // serial 50001
   EXPECT_EQ(tbLvint_Click(ctx), CommandEnd::Failed);
   EXPECT_EQ(st.model_code, 1);
   EXPECT_EQ(box.texts(), std::vector<std::string>{"Unknown Model"});
@@ -210,7 +257,8 @@ TEST_F(Interrogation, UnknownModelOutcome) {
 
 TEST_F(Interrogation, NoFamilyWritesNoEntryAndKeepsTheTwins) {
   const ParamSet twins = st.pm;
-  port.replies = {interrogation_reply(5, 0, 9, Bytes(25, 0))};  // byte 5 answered directly
+  // Byte 5 answered directly, with the 14 image bytes the request for family 25 asked for.
+  port.replies = {interrogation_reply(5, 0, 9, Bytes(14, 0))};
   tbLvint_Click(ctx);
   EXPECT_EQ(st.model_code, 0);
   EXPECT_TRUE(fx.called("wuno"));

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -18,12 +19,15 @@ class RecordingEffects : public ReceiveEffects {
   bool interrogate_on = true;
   bool program_on = true;
   std::vector<Bytes> drawn;  // packet data of each drawn pair
+  bool draw_fails = false;     // the strip drawer throws
+  std::vector<std::string> reported;
 
   void stop_watchdog() override { calls.push_back("stop_watchdog"); }
   void start_watchdog(int ms) override { calls.push_back("start_watchdog " + std::to_string(ms)); }
   void set_receive_threshold(int n) override { calls.push_back("threshold " + std::to_string(n)); }
   void start_trouble_timer() override { calls.push_back("trouble_timer"); }
   void draw_ecg(const Frame& packet, const Frame& marker) override {
+    if (draw_fails) throw std::runtime_error("strip fault");
     drawn.push_back(packet.data);
     calls.push_back("draw marker L" + std::to_string(marker.length));
   }
@@ -42,6 +46,11 @@ class RecordingEffects : public ReceiveEffects {
   }
   void listdisp_N(const QString& msg, int kind, bool err) override {
     calls.push_back("listdisp_N " + msg.toStdString() + " kind " + std::to_string(kind) + (err ? " error" : ""));
+  }
+
+  void report_error(const QString& what) override {
+    reported.push_back(what.toStdString());
+    calls.push_back("reported");
   }
 
   // The calls between the opening and the closing steps.
@@ -113,6 +122,28 @@ TEST_F(ReceiveEventTest, AFrameSplitAcrossTwoReadsIsDrawnOnce) {
   receive(Bytes(pair.begin() + 20, pair.end()));
   EXPECT_EQ(fx.drawn.size(), 1u);
   EXPECT_EQ(rx.pending_bytes(), 0u);
+}
+
+TEST_F(ReceiveEventTest, APacketHandedOverBeforeItsMarkerFrameIsDrawnWithIt) {
+  // A frame is handed over as soon as it is complete: the packet may come on its own.
+  receive(packet(5));
+  EXPECT_TRUE(fx.drawn.empty());
+  EXPECT_EQ(rx.pending_bytes(), packet(5).size());
+  receive(kIdleMarker);
+  ASSERT_EQ(fx.drawn.size(), 1u);
+  EXPECT_EQ(fx.drawn[0], Bytes(34, 5));
+  EXPECT_EQ(rx.pending_bytes(), 0u);
+}
+
+TEST_F(ReceiveEventTest, AFailingStepIsReportedAndTheClosingStepsRun) {
+  fx.draw_fails = true;
+  receive(cat({packet(), kIdleMarker}));
+  EXPECT_EQ(fx.reported, std::vector<std::string>{"strip fault"});
+  EXPECT_EQ(fx.calls, (Calls{"stop_watchdog", "reported", "threshold 46", "start_watchdog 4500"}));
+  // The next pair is drawn as usual.
+  fx.draw_fails = false;
+  receive(cat({packet(), kIdleMarker}));
+  EXPECT_EQ(fx.drawn.size(), 1u);
 }
 
 TEST_F(ReceiveEventTest, ClearForgetsAFrameStillArriving) {

@@ -229,13 +229,16 @@ TEST_F(StatCommands, PlusResetLogsToThePlusLog) {
 
 TEST_F(StatCommands, OneCommandAtATime) {
   st.model_code = 12;
+  // Another command holds the gate and waits for its reply (the only time a second one comes).
   st.command_running = true;
+  st.exchange_waits = 1;
   EXPECT_EQ(read_statistics(c), StatResult::Busy);
   EXPECT_EQ(read_statistics_N(c, 8), StatResult::Busy);
   EXPECT_EQ(reset_statistics(c), StatResult::Busy);
   EXPECT_TRUE(port.written.empty());
   EXPECT_TRUE(box.asked.empty());
   st.command_running = false;
+  st.exchange_waits = 0;
   port.answers[7] = {reply(4, dual_block())};
   EXPECT_EQ(read_statistics(c), StatResult::Done);
   EXPECT_FALSE(st.command_running);

@@ -302,3 +302,40 @@ TEST(LeadImpedance, RawBytesToOhms) {
   EXPECT_EQ(s.imp_lv_trend[2], 116);
   lead_imp_ohms(s, 6);  // no such entry: nothing happens
 }
+
+// The frames of a counter reply, whole and in order, or the reply is no read.
+struct WholeCase {
+  const char* name;
+  int family;
+  std::vector<std::pair<std::uint8_t, int>> frames;  // status and data bytes after the echo
+  bool whole;
+};
+
+class StatReplyWhole : public testing::TestWithParam<WholeCase> {};
+
+TEST_P(StatReplyWhole, ChecksEveryFrame) {
+  std::vector<Bytes> frames;
+  for (const auto& [status, n] : GetParam().frames) frames.push_back(cat({{status, 7}, Bytes(std::size_t(n), 1)}));
+  std::array<std::uint8_t, 101> b{};
+  switch (frames.size()) {
+    case 1: b = rx({frames[0]}); break;
+    case 2: b = rx({frames[0], frames[1]}); break;
+    case 3: b = rx({frames[0], frames[1], frames[2]}); break;
+    default: break;
+  }
+  EXPECT_EQ(stat_reply_whole(b, GetParam().family), GetParam().whole);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, StatReplyWhole,
+    testing::Values(WholeCase{"long_whole", 25, {{3, 17}, {3, 17}, {4, 18}}, true},
+                    WholeCase{"long_second_missing", 25, {{3, 17}, {4, 18}}, false},
+                    WholeCase{"long_third_missing", 25, {{3, 17}, {3, 17}}, false},
+                    WholeCase{"long_third_short", 25, {{3, 17}, {3, 17}, {4, 17}}, false},
+                    WholeCase{"long_last_not_closing", 25, {{3, 17}, {3, 17}, {3, 18}}, false},
+                    WholeCase{"short_whole", 1, {{3, 12}, {3, 12}, {4, 12}}, true},
+                    WholeCase{"short_with_long_frames", 1, {{3, 17}, {3, 17}, {4, 18}}, false},
+                    WholeCase{"dual_whole", 12, {{4, 27}}, true},
+                    WholeCase{"dual_one_byte_short", 12, {{4, 26}}, false},
+                    WholeCase{"nothing", 25, {}, false}),
+    [](const auto& info) { return std::string(info.param.name); });

@@ -272,7 +272,9 @@ TEST_F(Boxes, RecoveryTimerReportsAHangingMeasurementAndShowsTheMainWindow) {
 
 TEST_F(Boxes, ASecondCommandWhileOneRunsIsRefused) {
   ProgramState st = plus_state(1, 0);
+  // Another command holds the gate and waits for its reply (the only time a second one comes).
   st.command_running = true;
+  st.exchange_waits = 1;
   fake::Port port;
   fake::Effects fx;
   fake::Log log;

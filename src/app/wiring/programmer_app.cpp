@@ -2,15 +2,21 @@
 
 #include <QCoreApplication>
 #include <QDebug>
+#include <QSignalBlocker>
+#include <QSlider>
 
 #include "app/wiring/ecg_adapters.h"
 #include "app/wiring/tool_adapters.h"
 #include "app/wiring/window_adapters.h"
+#include "common/diagnostics.h"
 #include "ecg/ecg_recording.h"
 #include "ecg/ecg_settings.h"
 #include "ecg/marker_toggle.h"
 #include "ecg/ui/recording_opener.h"
+#include "common/diagnostics.h"
+#include "link/exchange_gate.h"
 #include "link/interrogation.h"
+#include "link/lang_strings.h"
 #include "link/link_timeouts.h"
 #include "link/programming.h"
 #include "link/reset_activity.h"
@@ -39,6 +45,33 @@ namespace {
 
 constexpr int kPatientRecordLen = 572;
 constexpr int kPatientNameLen = 20;
+constexpr int kTextError = 130;
+
+// A message box is a nested event loop: while an exchange asks it, the exchange waits.
+class GatedMessageBox : public MessageBoxService {
+ public:
+  GatedMessageBox(MessageBoxService& box, CommandState& gate) : box_(box), gate_(gate) {}
+  int ask(const MessageRequest& request) override {
+    const ExchangeWait waiting(&gate_);
+    return box_.ask(request);
+  }
+
+ private:
+  MessageBoxService& box_;
+  CommandState& gate_;
+};
+
+const char* end_name(CommandEnd e) {
+  switch (e) {
+    case CommandEnd::Done: return "done";
+    case CommandEnd::Failed: return "failed";
+    case CommandEnd::Busy: return "refused, another exchange waits";
+    case CommandEnd::NotAllowed: return "not allowed for this implant";
+    case CommandEnd::LocalError: return "local error";
+    case CommandEnd::LinkLost: return "link lost";
+  }
+  return "?";
+}
 
 }  // namespace
 
@@ -137,14 +170,21 @@ ProgrammerApp::ProgrammerApp(PortLister lister, QString splash_picture) {
     // While a box is open the receive event runs, so the wand's keys can answer it.
     if (link_.is_open()) link_.set_receive_threshold(kReceiveThreshold);
   });
-  set_message_box(&box_);
+  gated_box_ = std::make_unique<GatedMessageBox>(box_, st_);
+  set_message_box(gated_box_.get());
+  link_.set_gate(&st_);
 
   MainWindow* w = window_.get();
   splash_ = std::make_unique<SplashWindow>(
       [w] {
         if (!w->isVisible()) w->showMaximized();
       },
-      [w] { w->set_command_states(false, true); },
+      [this, w] {
+        // The start-up states (commands off, Interrogate on), unless an exchange runs or an
+        // interrogation has already offered the implant's commands.
+        if (st_.command_running || w->view().panel[Ctl::tbLvprg].enabled) return;
+        w->set_command_states(false, true);
+      },
       splash_picture.isEmpty() ? SplashWindow::picture_path() : splash_picture);
   billboard_->set_exit_handlers(
       [this] {
@@ -183,6 +223,7 @@ ProgrammerApp::ProgrammerApp(PortLister lister, QString splash_picture) {
       [this] {
         if (ThresholdWindow* t = threshold_window()) t->run().feed_automatic();
       },
+      [this](const QString& what) { report_error(load_lang_string(st_, kTextError), what, false); },
   };
   receive_fx_ = std::make_unique<WindowReceiveEffects>(*w, *billboard_, box_, logs_->writer,
                                                        *link_fx_, std::move(link_side));
@@ -291,20 +332,16 @@ void ProgrammerApp::wire_window() {
   s.list_command_log = [this] {
     QString error;
     if (!open_family_log(st_, logs_->file, logs_->list, &error))
-      qWarning().noquote() << "command log not listed:" << error;
+      qCWarning(lcFiles).noquote() << "command log not listed:" << error;
   };
   s.load_offline_log = [this] {
     forget_listed_log(st_, logs_->list);
     QString error;
     if (!open_family_log(st_, logs_->file, logs_->list, &error))
-      qWarning().noquote() << "command log not listed:" << error;
+      qCWarning(lcFiles).noquote() << "command log not listed:" << error;
   };
   s.clear_log_grid = [this] { logs_->list.clear(); };
-  s.create_folders = [] {
-    const QStringList missing = create_family_folders();
-    for (const QString& f : missing) qWarning().noquote() << "log folder not created:" << f;
-    return missing;
-  };
+  s.create_folders = [] { return prepare_log_folders(); };
   s.start_interface_search = [this] { supervisor_->start_first_search(); };
   s.init_ecg = [this] { strip_widget_->setup(st_); };
   s.marker_running = [this] { return st_.marker_on; };
@@ -331,8 +368,15 @@ void ProgrammerApp::wire_window() {
     strip_widget_->setup(st_);
   };
   s.gain_slider = [this](int position) {
-    if (gain_slider_click(st_, link_, *link_fx_, position) == GainStepResult::PortError)
-      supervisor_->Timer6_Timer();
+    const GainStepResult r = gain_slider_click(st_, link_, *link_fx_, position);
+    if (r == GainStepResult::PortError) supervisor_->Timer6_Timer();
+    if (r == GainStepResult::Busy) {
+      // Refused while another exchange waits: the slider shows the gain in force.
+      if (auto* slider = window_->findChild<QSlider*>(QStringLiteral("ecgGain"))) {
+        const QSignalBlocker quiet(slider);
+        slider->setValue(st_.gain_slider_pos);
+      }
+    }
   };
   s.level_slider = [this](int position) { level_slider_click(st_, position); };
   s.reload_longevity = [this] { reload_longevity(); };
@@ -355,28 +399,36 @@ void ProgrammerApp::wire_window() {
 
 CommandEffects& ProgrammerApp::command_effects() { return *command_fx_; }
 
+ToolEffects& ProgrammerApp::tool_effects() { return *tool_fx_; }
+
 void ProgrammerApp::wire_handlers() {
   MainWindow::Handlers& h = window_->handlers();
-  // Each command runs in its own context over the link, the window and the command log.
-  auto command = [this](CommandEnd (*run)(CommandContext&)) {
-    return [this, run] {
-      CommandContext c{st_, link_, *command_fx_, logs_->writer};
-      run(c);
+  // Each command runs in its own context over the link, the window and the command log; an
+  // error inside it is reported, never lost.
+  auto command = [this](const char* name, int error_text, CommandEnd (*run)(CommandContext&)) {
+    return [this, name, error_text, run] {
+      try {
+        CommandContext c{st_, link_, *command_fx_, logs_->writer};
+        const CommandEnd end = run(c);
+        qCInfo(lcCommands) << name << end_name(end);
+      } catch (const std::exception& e) {
+        report_error(load_lang_string(st_, error_text), QString::fromUtf8(e.what()), true);
+      }
     };
   };
   // An interrogation that finds another implant than the one in hand: the windows opened for the
   // implant before close once the command has ended.
-  h.interrogate = [this, run = command(tbLvint_Click)] {
+  h.interrogate = [this, run = command("interrogation", 201, tbLvint_Click)] {
     const ImplantIdentity before = implant_identity(st_);
     run();
     if (implant_identity(st_) == before) return;
     close_implant_windows();
     reload_longevity();
   };
-  h.program = command(tbLvprg_Click);
-  h.urgent = command(ugp_Click);
-  h.reset = command(rst_Click);
-  h.activity = command(act_Click);
+  h.program = command("programming", 200, tbLvprg_Click);
+  h.urgent = command("urgent programming", 202, ugp_Click);
+  h.reset = command("reset", 190, rst_Click);
+  h.activity = command("activity read", 188, act_Click);
   h.cancel = [this] {
     CommandContext c{st_, link_, *command_fx_, logs_->writer};
     tbLvcancel_Click(c);
@@ -449,6 +501,46 @@ void ProgrammerApp::wire_handlers() {
     DialogFileChooser chooser(window_.get());
     openlog_click(st_, chooser, logs_->file, logs_->list, *log_hooks_);
   });
+
+  // The other handlers: an error inside one reaches the user and the command log.
+  for (std::function<void()>* handler :
+       {&h.cancel, &h.interface_version, &h.marker, &h.threshold, &h.impedance, &h.temporary,
+        &h.statistics, &h.set_date_time, &h.implant_data, &h.ecg_record, &h.open_command_log,
+        &h.print_command_log, &h.patient_info, &h.patient_report, &h.life, &h.open_threshold_log,
+        &h.open_ecg_log, &h.open_patient_info}) {
+    if (!*handler) continue;
+    *handler = [this, inner = std::move(*handler)] {
+      try {
+        inner();
+      } catch (const std::exception& e) {
+        report_error(load_lang_string(st_, kTextError), QString::fromUtf8(e.what()), false);
+      }
+    };
+  }
+}
+
+void ProgrammerApp::report_error(const QString& context, const QString& what,
+                                 bool implant_command) {
+  const QString text = context + QStringLiteral(": ") + what;
+  qCWarning(lcCommands).noquote() << text;
+  // The link is set back for the next exchange: the stream handler on, the watchdog running.
+  if (link_.is_open()) {
+    link_.clear_input();
+    link_.set_receive_threshold(kReceiveThreshold);
+    supervisor_->start_watchdog(kWatchdogCommandMs);
+  }
+  billboard_->unload();
+  // What the implant holds after a command broke off is not known: only Interrogate is offered.
+  if (implant_command) window_->set_command_states(false, true);
+  try {
+    write_log_entry(st_, logs_->writer, text, 0, true, st_.model_code);
+  } catch (const std::exception& e) {
+    qCWarning(lcCommands).noquote() << "the error could not be logged:" << e.what();
+  }
+  MessageRequest box;
+  box.text = text.toStdString();
+  box.icon = "crit";
+  message_box().ask(box);
 }
 
 void ProgrammerApp::reload_longevity() {

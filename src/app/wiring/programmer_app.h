@@ -43,6 +43,7 @@ class WindowPanelActions;
 class WindowDrawEcgEffects;
 class WindowMarkerEffects;
 class WindowToolEffects;
+class ToolEffects;
 class WindowLongevityHost;
 class WindowStatsHost;
 class WindowThresholdHost;
@@ -76,10 +77,16 @@ class ProgrammerApp {
   MessageBoxWindow& message_box_window() { return box_; }
   SplashWindow* splash() { return splash_.get(); }
   CommandEffects& command_effects();
+  ToolEffects& tool_effects();
+  ReceiveEvent& receive_event() { return *receive_; }
   pickers::PickerWindows& pickers() { return *pickers_; }
   panel::PanelControls& panel_controls() { return *panel_; }
   // tbmark.Click with the link-lost exit when the request cannot be written.
   void toggle_marker();
+  // An error inside a command or an event handler: logged as an error entry of the implant's
+  // command log and shown in a box; the link is set back for the next exchange. `context` is
+  // the failing command's own error text (for example "Interrogation Error").
+  void report_error(const QString& context, const QString& what, bool implant_command);
   // tbtemp.Click past its Auto Measure refusal: the family's rate preset, then the window.
   void open_temp_pacing();
   void close_temp_pacing();
@@ -116,6 +123,8 @@ class ProgrammerApp {
   std::unique_ptr<MainWindow> window_;
   Billboard* billboard_ = nullptr;  // owned by the main window
   MessageBoxWindow box_;
+  // The window's box, each one marked as a wait of the exchange that asks it.
+  std::unique_ptr<MessageBoxService> gated_box_;
   std::unique_ptr<SplashWindow> splash_;
   std::unique_ptr<WindowLogEffects> log_fx_;
   std::unique_ptr<ImplantLogs> logs_;

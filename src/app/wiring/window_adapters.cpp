@@ -103,16 +103,28 @@ bool WindowReceiveEffects::interrogate_enabled() const {
   return w_.view().panel[Ctl::tbLvint].enabled;
 }
 
+// A wand key's command runs from the event loop once the receive event is over: inside the
+// receive event no further receive event could run, so the command's boxes could not be
+// answered by the keys and the strip would stop while they are open.
 void WindowReceiveEffects::run_interrogate() {
-  if (w_.handlers().interrogate) w_.handlers().interrogate();
-  w_.refresh();
+  QTimer::singleShot(0, &w_, [this] {
+    if (w_.handlers().interrogate) w_.handlers().interrogate();
+    w_.refresh();
+  });
 }
 
 bool WindowReceiveEffects::program_enabled() const { return w_.view().panel[Ctl::tbLvprg].enabled; }
 
 void WindowReceiveEffects::run_program() {
-  if (w_.handlers().program) w_.handlers().program();
-  w_.refresh();
+  QTimer::singleShot(0, &w_, [this] {
+    if (w_.handlers().program) w_.handlers().program();
+    w_.refresh();
+  });
+}
+
+void WindowReceiveEffects::report_error(const QString& what) {
+  ReceiveEffects::report_error(what);
+  if (link_.report_error) QTimer::singleShot(0, &w_, [this, what] { link_.report_error(what); });
 }
 
 void WindowReceiveEffects::marker_stopped_by_interface() {

@@ -84,6 +84,8 @@ class WindowReceiveEffects : public ReceiveEffects {
     // Draw_ECG and the automatic threshold step.
     std::function<void(const Frame&, const Frame&)> draw_ecg;
     std::function<void()> feed_threshold_test;
+    // Shows and logs an error of the receive event (from the event loop, not inside it).
+    std::function<void(const QString&)> report_error;
   };
   WindowReceiveEffects(MainWindow& w, Billboard& bb, MessageBoxWindow& box, CommandLog& log,
                        LinkEffects& link_fx, Link link)
@@ -108,6 +110,7 @@ class WindowReceiveEffects : public ReceiveEffects {
   void show_billboard_result(const QString& text) override { bb_.show_result(text); }
   void listdisp(const QString& log_msg, int log_rec_type, bool is_err_entry) override;
   void listdisp_N(const QString& log_msg, int log_rec_type_n, bool is_err_entry) override;
+  void report_error(const QString& what) override;
 
  private:
   MainWindow& w_;

@@ -6,7 +6,8 @@
 #include <array>
 #include <string>
 
-enum class BatteryColour { Green, Blue, Red };
+// None: no status colour (no reading, or a reading no cell can give).
+enum class BatteryColour { Green, Blue, Red, None };
 
 struct CodecState {
   // Threshold-test result, texts without unit; single-chamber families use the _v pair.

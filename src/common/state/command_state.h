@@ -5,7 +5,10 @@ struct CommandState {
   // Set while the interrogation or programming has switched the marker stream off and will switch
   // it on again at its end; cleared there, and by a refusal (the stream then stays off).
   bool marker_paused = false;
-  // An implant command is running: a second one (a wand key during a message box or a wait) is
-  // refused, not nested. The commands' own follow-up interrogations run inside it.
+  // An exchange with the interface holds the gate (link/exchange_gate.h): another one that
+  // comes while it waits (a wand key, a slider, a timer) is refused, not nested. The holder's
+  // own follow-ups (a marker toggle, an interrogation after a reset) run inside it.
   bool command_running = false;
+  // How many nested event loops (reply waits, message boxes) the holder is in just now.
+  int exchange_waits = 0;
 };

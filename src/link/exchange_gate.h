@@ -1,0 +1,53 @@
+#pragma once
+// One exchange with the interface at a time. Whatever sends, clears or reads the port (implant
+// commands, gain steps, version query, marker toggle, statistics, tools, threshold steps, the
+// log loader's handshake, the interface search) runs inside a CommandGuard.
+//
+// Re-entry is decided here and nowhere else. While the holder waits in a nested event loop (a
+// reply wait, a wait for the billboard, a message box), a slider, button, menu, wand key or
+// timer that wants an exchange of its own is refused: it would clear or read the holder's
+// reply. A guard taken while the holder is not waiting can only come from the holder's own
+// code (a command that stops the marker stream, interrogates after a reset, searches again
+// after the link was lost); it joins the holder's exchange.
+//
+// So every nested event loop inside an exchange must be marked with an ExchangeWait: the
+// serial link marks its waits, the application's message box marks its boxes.
+
+#include "common/state/command_state.h"
+
+class CommandGuard {
+ public:
+  // `what` names the exchange in the diagnostics.
+  explicit CommandGuard(CommandState& st, const char* what = "exchange");
+  ~CommandGuard();
+  CommandGuard(const CommandGuard&) = delete;
+  CommandGuard& operator=(const CommandGuard&) = delete;
+
+  // False when another exchange waits: the caller does nothing.
+  bool acquired() const { return role_ != Role::Refused; }
+  // Taken inside the holder's own exchange.
+  bool joined() const { return role_ == Role::Joined; }
+
+ private:
+  enum class Role { Owner, Joined, Refused };
+  CommandState& st_;
+  const char* what_;
+  Role role_;
+};
+
+// The exchange's holder yields to the event loop for as long as this lives. Null: no gate.
+class ExchangeWait {
+ public:
+  explicit ExchangeWait(CommandState* st);
+  ~ExchangeWait();
+  ExchangeWait(const ExchangeWait&) = delete;
+  ExchangeWait& operator=(const ExchangeWait&) = delete;
+
+ private:
+  CommandState* st_;
+};
+
+// True while an exchange holds the gate and waits (what a timer or window event sees).
+inline bool exchange_waiting(const CommandState& st) {
+  return st.command_running && st.exchange_waits > 0;
+}
