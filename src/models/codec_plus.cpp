@@ -93,8 +93,23 @@ CodecResult decode_marvik_N_DR(ProgramState& st) {
 
 CodecResult decode_marvik_N_DR_thr(ProgramState& st) {
   codec::Decoding d(st);
-  st.thr_amp_a = num::str(fixed::amp_tbl[static_cast<std::size_t>(d.bits(21, 4, 0))]);
-  st.thr_amp_v = num::str(fixed::amp_tbl[static_cast<std::size_t>(d.bits(22, 4, 0))]);
+  const auto amp = [&](int element) {
+    return num::str(fixed::amp_tbl[static_cast<std::size_t>(d.bits(element, 4, 0))]);
+  };
+  // Pulse widths as the main window captions them: .07, then tenths of a ms.
+  const auto pw = [](int i) {
+    if (i >= 1 && i <= 8) return "0." + std::to_string(i);
+    return num::str(i == 0 ? 0.07 : i / 10.0);
+  };
+  st.thr_amp_a = amp(21);
+  st.thr_amp_v = amp(22);
+  st.thr_amp_lv = amp(42);
+  st.thr_pw_a = pw(d.bits(20, 7, 4));
+  st.thr_pw_v = pw(d.bits(20, 3, 0));
+  st.thr_pw_lv = pw(d.bits(41, 7, 4));
+  const int sa = d.bits(27, 7, 4), sv = d.bits(27, 3, 0);
+  st.thr_sens_a = num::str(sa == 15 ? 6.4 : 0.2 + 0.4 * sa);
+  st.thr_sens_v = num::str(sv == 15 ? 16 : sv + 0.5);
   return d.result;  // a stored log entry, not the implant: no notice, the caller gets the issues
 }
 

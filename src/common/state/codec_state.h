@@ -15,6 +15,11 @@ struct CodecState {
   std::string thr_amp_v;
   std::string thr_sens_a;
   std::string thr_sens_v;
+  // The plus families also carry the pulse widths and the left ventricle's values.
+  std::string thr_amp_lv;
+  std::string thr_pw_a;
+  std::string thr_pw_v;
+  std::string thr_pw_lv;
   int thr_amp_idx = 0;
   int thr_sens_idx = 0;
 
