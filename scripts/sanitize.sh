@@ -1,9 +1,13 @@
 #!/usr/bin/env bash
-# Builds the logic tests with AddressSanitizer and UndefinedBehaviorSanitizer and runs them.
+# Builds everything with AddressSanitizer and UndefinedBehaviorSanitizer and runs every test
+# under them, leak detection on: logic, window and end-to-end tests alike. The simulator those
+# start (in-process, or the interface-sim executable of the same build) is sanitized too.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 "$root/scripts/deps.sh"
 PM_BUILD_DIR=$root/build-asan PM_BUILD_TYPE=Debug "$root/scripts/build.sh" -DPM_SANITIZE=ON -DPM_BENCH=OFF -DPM_WERROR=ON
 cd "$root/build-asan"
-export ASAN_OPTIONS=detect_leaks=0:abort_on_error=1 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
-ctest --output-on-failure -j "$(nproc)" -L unit --timeout 600
+export ASAN_OPTIONS=detect_leaks=1:abort_on_error=1:check_initialization_order=1:strict_init_order=1
+export LSAN_OPTIONS=suppressions=$root/scripts/lsan.supp:print_suppressions=0
+export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
+ctest --output-on-failure -j "$(nproc)" --timeout 900

@@ -95,7 +95,40 @@ Bytes Heart::marker_data(double from, double to, MarkerGroup group) const
     return d;
 }
 
+Bytes Heart::threshold_marker_data(double from, double to, const ThresholdEvents& t) const
+{
+    long k = static_cast<long>(std::floor((from - anchor_ms_) / interval_ms_)) - 1;
+    for (;; ++k) {
+        double a = beat_at(k);
+        if (a > to)
+            break;
+        double at = t.atrium ? a : a + av_delay();
+        if (at <= from || at > to)
+            continue;
+        std::uint8_t s = stamp(at);
+        switch (t.group) {
+        case MarkerGroup::SingleRate:
+            return {kTimePair, s, kTimePair, s, static_cast<std::uint8_t>(t.sensed ? 0x20 : 0x10), kTrail0, kTrail1};
+        case MarkerGroup::SinglePlus:
+            return {kTimePair, s, kTimePair, s, static_cast<std::uint8_t>(t.sensed ? 0x20 : 0x40), kTrail0, kTrail1};
+        case MarkerGroup::DualPlus: {
+            std::uint8_t b = t.atrium ? (t.sensed ? 0x10 : 0x30) : (t.sensed ? 0x20 : 0x40);
+            return {kTimePair, s, kTimePair, s, b, kTrail0, kTrail1};
+        }
+        case MarkerGroup::Dual:
+        case MarkerGroup::Single:
+            return {kTimePair, s, kTrail0, kTrail1};
+        }
+    }
+    return {kTrail0, kTrail1};
+}
+
 Bytes Heart::pair(double from, double to, int gain, bool markers, MarkerGroup group)
+{
+    return pair_with(from, to, gain, markers ? marker_data(from, to, group) : Bytes{kTrail0, kTrail1});
+}
+
+Bytes Heart::pair_with(double from, double to, int gain, const Bytes& marker)
 {
     static const double kGain[] = {1.0, 1.5, 2.0};
     double g = kGain[std::clamp(gain, 0, 2)];
@@ -108,7 +141,6 @@ Bytes Heart::pair(double from, double to, int gain, bool markers, MarkerGroup gr
     }
     samples.push_back(stamp(to));
     Bytes out = encode_frame(6, samples);
-    Bytes marker = markers ? marker_data(from, to, group) : Bytes{kTrail0, kTrail1};
     Bytes mf = encode_frame(7, marker);
     out.insert(out.end(), mf.begin(), mf.end());
     return out;

@@ -23,6 +23,20 @@ public:
     // The marker data bytes (time pairs and event bytes, then the two trailing bytes).
     Bytes marker_data(double from_ms, double to_ms, MarkerGroup group) const;
 
+    // While a threshold test runs the interface reports the tested chamber's beats in the test's
+    // own frames, at most one event a stretch: the rate-responsive single-chamber and plus
+    // families as a time pair, a second time pair and an event byte (7 data bytes); the others
+    // as a lone time pair (4 data bytes), the program telling paced from sensed by the interval.
+    // No beat in the stretch: the idle marker data.
+    struct ThresholdEvents {
+        MarkerGroup group = MarkerGroup::Single;
+        bool atrium = false;  // the tested chamber (the left ventricle counts as a ventricle)
+        bool sensed = false;
+    };
+    Bytes threshold_marker_data(double from_ms, double to_ms, const ThresholdEvents& t) const;
+    // The ECG packet for the stretch followed by a marker frame carrying these data bytes.
+    Bytes pair_with(double from_ms, double to_ms, int gain, const Bytes& marker);
+
     // ECG value around the baseline 0 at stream time t (units of sample steps).
     double wave(double t_ms) const;
 

@@ -85,6 +85,10 @@ Outcome InterfaceModel::handle(const Frame& r)
     const Bytes& d = r.data;
     if (r.code != 10 && r.code != 9)
         reset_pending_ = false;
+    if (refuse_next_code_ == r.code) {
+        refuse_next_code_ = -1;
+        return refuse(r.code, refuse_next_reason_, "refused on request");
+    }
     switch (r.code) {
     case 6:
         if (is(d, {13, 16, 0})) {
@@ -172,6 +176,10 @@ Outcome InterfaceModel::threshold_step(const Frame& r)
         threshold_steps_ = 1;
         threshold_reg_ = 0;
         threshold_value_ = 0;
+        threshold_params_ = s.params;
+        threshold_chamber_ = s.chamber == 53 ? Chamber::Atrium
+                             : s.chamber == 55 ? Chamber::LeftVentricle
+                                               : Chamber::Ventricle;
         return accept(27, {}, "threshold test started with " + std::to_string(s.params.size()) + " bytes");
     default:
         break;
@@ -184,6 +192,12 @@ Outcome InterfaceModel::threshold_step(const Frame& r)
     ++threshold_steps_;
     threshold_reg_ = s.reg;
     threshold_value_ = s.value;
+    const int code = implant_.family->code;
+    const bool chambered = code == 12 || code == 24 || code == 16 || code == 19 || code == 21 || code == 28;
+    if (s.value & 128)
+        threshold_chamber_ = Chamber::Ventricle;
+    else if (chambered)
+        threshold_chamber_ = (s.value & 64) ? Chamber::LeftVentricle : Chamber::Atrium;
     return accept(27, {}, "threshold step " + std::to_string(threshold_steps_) + ": register " +
                               std::to_string(s.reg) + " value " + std::to_string(s.value));
 }

@@ -59,6 +59,22 @@ public:
     int threshold_steps() const { return threshold_steps_; }
     std::uint8_t threshold_register() const { return threshold_reg_; }
     std::uint8_t threshold_value() const { return threshold_value_; }
+    // The chamber whose beats the test reports: the plus families name it in the first step, a
+    // one-value step by the ventricle (bit 7) and left-ventricle (bit 6) bits of its value.
+    enum class Chamber { Atrium, Ventricle, LeftVentricle };
+    Chamber threshold_chamber() const { return threshold_chamber_; }
+    // The parameter bytes the test's first step carried.
+    const Bytes& threshold_params() const { return threshold_params_; }
+    // From this accepted step of a test on, the beats it reports are sensed (0: as the heart's).
+    int threshold_sensed_from() const { return threshold_sensed_from_; }
+    void set_threshold_sensed_from(int step) { threshold_sensed_from_ = step; }
+
+    // The next request with this code is refused with this reason instead of being handled.
+    void refuse_next(std::uint8_t code, std::uint8_t reason)
+    {
+        refuse_next_code_ = code;
+        refuse_next_reason_ = reason;
+    }
 
 private:
     Outcome implant_request(const Frame& r);
@@ -94,6 +110,11 @@ private:
     int threshold_steps_ = 0;
     std::uint8_t threshold_reg_ = 0;
     std::uint8_t threshold_value_ = 0;
+    Chamber threshold_chamber_ = Chamber::Ventricle;
+    Bytes threshold_params_;
+    int threshold_sensed_from_ = 0;
+    int refuse_next_code_ = -1;
+    std::uint8_t refuse_next_reason_ = 0;
     bool temp_pacing_ = false;
     std::uint8_t temp_rate_ = 0;
 };

@@ -137,6 +137,13 @@ Control commands on standard input, one a line:
   swap FAMILY [SERIAL|- [HEX]]  put another implant under the wand
   image                      print the implant: family, model_id, serial, image
   threshold                  print the threshold test: running or idle, steps, last register and value
+  threshold-params           print the parameter bytes the threshold test's first step carried
+  threshold-sensed-from N    a threshold test reports sensed beats from its N-th step on (0: as the heart's)
+  temp                       print temporary pacing: on or off, last rate code
+  stat-counter NAME V        set a statistics counter: paced, noise, noise-pacing, extra-systoles,
+                             sensed-lt80, sensed-80, sensed-100, sensed-120, sensed-gt140,
+                             v-paced, v-sensed, a-paced, a-sensed, at, af
+  refuse-next CODE [R]       the next request with this code is refused with reason R (default 100)
   element E V                set image element E (19..43) to V, e.g. a battery or status byte
   rate BPM                   heart rate
   events paced | events sensed  kind of the marker events

@@ -65,6 +65,39 @@ bool number(const std::string& s, int lo, int hi, int& out)
     return true;
 }
 
+// One counter of the implant's statistics by its control name.
+bool set_stat_counter(Statistics& s, const std::string& name, std::uint32_t v)
+{
+    if (name == "paced") {
+        s.paced = v;
+        s.paced_parts = {v, 0, 0, 0, 0};
+        return true;
+    }
+    struct Named {
+        const char* name;
+        std::uint32_t Statistics::*field;
+    };
+    static const Named named[] = {
+        {"noise", &Statistics::noise},       {"noise-pacing", &Statistics::noise_pacing},
+        {"extra-systoles", &Statistics::extra_systoles},
+        {"v-paced", &Statistics::v_paced},   {"v-sensed", &Statistics::v_sensed},
+        {"a-paced", &Statistics::a_paced},   {"a-sensed", &Statistics::a_sensed},
+        {"at", &Statistics::at_count},       {"af", &Statistics::af_count},
+    };
+    for (const Named& f : named)
+        if (name == f.name) {
+            s.*(f.field) = v;
+            return true;
+        }
+    static const char* bins[] = {"sensed-lt80", "sensed-80", "sensed-100", "sensed-120", "sensed-gt140"};
+    for (std::size_t k = 0; k < 5; ++k)
+        if (name == bins[k]) {
+            s.sensed_bins[k] = v;
+            return true;
+        }
+    return false;
+}
+
 }  // namespace
 
 Simulator::Simulator(Options options, int log_fd, int out_fd)
@@ -229,7 +262,20 @@ Bytes Simulator::next_pair(Clock::time_point now)
     if (to <= from)
         to = from + 1.0;
     last_pair_end_ = now;
-    Bytes b = heart_.pair(from, to, model_.gain(), model_.marker_on(), model_.implant().family->markers);
+    const MarkerGroup group = model_.implant().family->markers;
+    Bytes b;
+    if (model_.threshold_running()) {
+        // During a threshold test the stream carries the test's own event frames, whatever the
+        // marker channel's state: the program steps an automatic test on them.
+        Heart::ThresholdEvents t;
+        t.group = group;
+        t.atrium = model_.threshold_chamber() == InterfaceModel::Chamber::Atrium;
+        const int from_step = model_.threshold_sensed_from();
+        t.sensed = from_step > 0 ? model_.threshold_steps() >= from_step : !heart_.paced();
+        b = heart_.pair_with(from, to, model_.gain(), heart_.threshold_marker_data(from, to, t));
+    } else {
+        b = heart_.pair(from, to, model_.gain(), model_.marker_on(), group);
+    }
     if (model_.temp_pacing()) {
         // While temporary pacing lasts the interface reports it with every stream pair.
         Bytes running = encode_frame(3, {25, 1});
@@ -510,6 +556,20 @@ bool Simulator::control(const std::string& line)
         say(std::string("threshold ") + (model_.threshold_running() ? "running" : "idle") + " steps " +
             std::to_string(model_.threshold_steps()) + " register " +
             std::to_string(model_.threshold_register()) + " value " + std::to_string(model_.threshold_value()));
+    } else if (c == "stat-counter" && n == 3 && number(w[2], 0, 2000000000, v)) {
+        ok = set_stat_counter(model_.implant().statistics, w[1], static_cast<std::uint32_t>(v));
+    } else if (c == "threshold-sensed-from" && n == 2 && number(w[1], 0, 255, v)) {
+        model_.set_threshold_sensed_from(v);
+    } else if (c == "threshold-params" && n == 1) {
+        say("threshold-params " + hex(model_.threshold_params()));
+    } else if (c == "temp" && n == 1) {
+        say(std::string("temp-pacing ") + (model_.temp_pacing() ? "on" : "off") + " rate " +
+            std::to_string(model_.temp_rate()));
+    } else if (c == "refuse-next" && (n == 2 || n == 3) && number(w[1], 0, 255, v)) {
+        int reason = 100;
+        ok = n < 3 || number(w[2], 0, 255, reason);
+        if (ok)
+            model_.refuse_next(static_cast<std::uint8_t>(v), static_cast<std::uint8_t>(reason));
     } else if (c == "rate" && n == 2 && number(w[1], 20, 250, v)) {
         heart_.set_rate(v, stream_ms(Clock::now()));
     } else if (c == "events" && n == 2 && (w[1] == "paced" || w[1] == "sensed")) {

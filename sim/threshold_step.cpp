@@ -40,6 +40,7 @@ ThresholdStep opening(const Bytes& d, const Family& f, std::uint8_t id, std::uin
         return malformed("first step with a wrong header");
     Bytes tail = {3, n, 4, 17, n};
     Bytes rest;
+    std::uint8_t plus_chamber = 0;
     switch (lay) {
     case Layout::Single:
         rest = {1, 1, 1, 244, 54, 3, 1, 5, 1, 6, 16, 139, 3, 1, 5, 1, 6, 40, 16, 139, 3, 1, 5, 1, 6, 6};
@@ -58,6 +59,7 @@ ThresholdStep opening(const Bytes& d, const Family& f, std::uint8_t id, std::uin
         if (chamber < 53 || chamber > 55)
             return malformed("first step with an unknown chamber");
         rest = {16, chamber, 3, 1, 5, 1, 6, 40, 16, 139, 2, 1, 6, 54};
+        plus_chamber = chamber;
         break;
     }
     }
@@ -69,6 +71,7 @@ ThresholdStep opening(const Bytes& d, const Family& f, std::uint8_t id, std::uin
     s.kind = ThresholdStep::Kind::Opening;
     s.addressed_elsewhere = d[5] != id || d[6] != hi || d[7] != lo;
     s.params.assign(d.begin() + 17, d.begin() + 17 + n);
+    s.chamber = plus_chamber;
     return s;
 }
 

@@ -17,6 +17,7 @@ struct ThresholdStep {
     std::uint8_t reg = 0;              // follow-up steps: the register under test
     std::uint8_t value = 0;
     Bytes params;                      // opening step: the parameter bytes
+    std::uint8_t chamber = 0;          // opening step of a plus family: 53 atrium, 54 ventricle, 55 LV
     std::string why;                   // what was wrong with a malformed one
 };
 

@@ -1,6 +1,7 @@
-// Encodes a 1280 x 1024 window-snapshot-like picture with our JPEG encoder and with the
-// system's cjpeg (-quality 75 -optimize) and prints time and file size of both.
-// Usage: bench_jpeg_encoder [runs [ours]]  ("ours" skips cjpeg, for profiling)
+// Encodes a 1280 x 1024 window-snapshot-like picture with our JPEG encoder and, in the same
+// process, with libjpeg-turbo's library at the same settings, and prints time and file size of
+// both and their ratios.
+// Usage: bench_jpeg_encoder [runs [ours]]  ("ours" skips libjpeg-turbo, for profiling)
 
 #include <QDir>
 #include <QElapsedTimer>
@@ -9,15 +10,22 @@
 #include <QLinearGradient>
 #include <QPainter>
 #include <QPainterPath>
-#include <QProcess>
 #include <QTemporaryDir>
 
 #include <algorithm>
 #include <cmath>
+#include <csetjmp>
 #include <cstdio>
+#include <ctime>
 #include <vector>
 
 #include "docwriters/jpeg_encoder.h"
+
+// jpeglib.h needs FILE and size_t declared before it.
+#include <jpeglib.h>
+
+#define PM_TEXT(x) #x
+#define PM_VERSION_TEXT(x) PM_TEXT(x)
 
 namespace {
 
@@ -87,29 +95,81 @@ QImage WindowLikePicture(int w, int h) {
   return img;
 }
 
-bool WritePpm(const QImage& img, const QString& path) {
-  const QImage rgb = img.convertToFormat(QImage::Format_RGB888);
-  QFile f(path);
-  if (!f.open(QIODevice::WriteOnly)) return false;
-  f.write(QString("P6\n%1 %2\n255\n").arg(rgb.width()).arg(rgb.height()).toLatin1());
-  for (int y = 0; y < rgb.height(); ++y)
-    f.write(reinterpret_cast<const char*>(rgb.constScanLine(y)), rgb.width() * 3);
-  return true;
-}
-
 double Median(std::vector<double> v) {
   std::sort(v.begin(), v.end());
   return v[v.size() / 2];
 }
 
-// Wall time of one cjpeg run in milliseconds; negative when it fails.
-double RunCjpeg(const QString& in, const QString& out) {
-  QFile::remove(out);
-  QElapsedTimer t;
-  t.start();
-  const int rc = QProcess::execute("cjpeg", {"-quality", "75", "-optimize", "-outfile", out, in});
-  const double ms = t.nsecsElapsed() / 1e6;
-  return rc == 0 ? ms : -1;
+// Wall time and this thread's CPU time, in milliseconds. On a busy machine the wall time
+// carries whatever else ran; the CPU time is the encoder's own work.
+class Stopwatch {
+ public:
+  struct Lap {
+    double wall, cpu;
+  };
+  Stopwatch() : cpu0_(Cpu()) { wall_.start(); }
+  Lap Read() const { return {wall_.nsecsElapsed() / 1e6, Cpu() - cpu0_}; }
+
+ private:
+  static double Cpu() {
+    timespec ts{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &ts);
+    return ts.tv_sec * 1e3 + ts.tv_nsec / 1e6;
+  }
+  QElapsedTimer wall_;
+  double cpu0_;
+};
+
+struct Figures {
+  std::vector<double> wall, cpu;
+  void Add(Stopwatch::Lap l) {
+    wall.push_back(l.wall);
+    cpu.push_back(l.cpu);
+  }
+  double Wall() const { return Median(wall); }
+  double Cpu() const { return Median(cpu); }
+};
+
+// libjpeg-turbo reports an error through a jump out of the library.
+struct TurboError {
+  jpeg_error_mgr mgr;
+  std::jmp_buf jump;
+};
+
+// Encodes the picture with libjpeg-turbo in this process into `path`, with the settings our
+// encoder uses: quality 75, luminance 2 x 2 and chrominance 1 x 1, Huffman tables optimised for
+// the image, the library's default DCT. It reads the 32-bit pixels in place, as ours does.
+bool EncodeTurbo(const QImage& picture, const QString& path) {
+  std::FILE* f = std::fopen(QFile::encodeName(path).constData(), "wb");
+  if (!f) return false;
+  jpeg_compress_struct cinfo;
+  TurboError err;
+  cinfo.err = jpeg_std_error(&err.mgr);
+  err.mgr.error_exit = [](j_common_ptr c) { std::longjmp(reinterpret_cast<TurboError*>(c->err)->jump, 1); };
+  if (setjmp(err.jump)) {
+    jpeg_destroy_compress(&cinfo);
+    std::fclose(f);
+    return false;
+  }
+  jpeg_create_compress(&cinfo);
+  jpeg_stdio_dest(&cinfo, f);
+  cinfo.image_width = JDIMENSION(picture.width());
+  cinfo.image_height = JDIMENSION(picture.height());
+  cinfo.input_components = 4;
+  cinfo.in_color_space = Q_BYTE_ORDER == Q_LITTLE_ENDIAN ? JCS_EXT_BGRX : JCS_EXT_XRGB;
+  jpeg_set_defaults(&cinfo);
+  jpeg_set_quality(&cinfo, 75, TRUE);
+  cinfo.comp_info[0].h_samp_factor = cinfo.comp_info[0].v_samp_factor = 2;
+  for (int i = 1; i < 3; ++i) cinfo.comp_info[i].h_samp_factor = cinfo.comp_info[i].v_samp_factor = 1;
+  cinfo.optimize_coding = TRUE;
+  jpeg_start_compress(&cinfo, TRUE);
+  while (cinfo.next_scanline < cinfo.image_height) {
+    JSAMPROW row = const_cast<JSAMPROW>(picture.constScanLine(int(cinfo.next_scanline)));
+    jpeg_write_scanlines(&cinfo, &row, 1);
+  }
+  jpeg_finish_compress(&cinfo);
+  jpeg_destroy_compress(&cinfo);
+  return std::fclose(f) == 0;
 }
 
 }  // namespace
@@ -122,51 +182,47 @@ int main(int argc, char** argv) {
   QTemporaryDir dir;
   const QImage picture = WindowLikePicture(1280, 1024);
 
-  // cjpeg reads the same picture from a PPM file; a 8 x 8 run measures its start-up alone.
-  const QString ppm = dir.filePath("picture.ppm"), tiny = dir.filePath("tiny.ppm");
-  WritePpm(picture, ppm);
-  WritePpm(picture.copy(0, 0, 8, 8), tiny);
-
-  // Runs alternate between the two, so that a busy machine slows both alike.
-  std::vector<double> total, sample, save, cj, cj0;
-  qint64 our_size = 0;
+  // Runs alternate between the two, so that a busy machine slows both alike. Each writes a new
+  // file from the picture in memory, as the report windows do (a new encoder per picture).
+  Figures sample, save, total, turbo;
+  qint64 our_size = 0, turbo_size = 0;
   for (int i = 0; i < runs; ++i) {
-    // Ours: sampling plus the file, as the report windows do it (a new encoder per picture).
     const QString out = dir.filePath(QString("ours%1.jpg").arg(i));
-    QElapsedTimer t;
-    t.start();
+    Stopwatch t;
     JpegEncoder enc;
     enc.SampleHDC(picture, picture.width(), picture.height(), 0, 0);
-    const double a = t.nsecsElapsed() / 1e6;
+    const Stopwatch::Lap a = t.Read();
     enc.SaveFile(out);
-    const double b = t.nsecsElapsed() / 1e6;
-    sample.push_back(a);
-    save.push_back(b - a);
-    total.push_back(b);
+    const Stopwatch::Lap b = t.Read();
+    sample.Add(a);
+    save.Add({b.wall - a.wall, b.cpu - a.cpu});
+    total.Add(b);
     our_size = QFile(out).size();
     QFile::remove(out);
     if (ours_only) continue;
-    cj.push_back(RunCjpeg(ppm, dir.filePath("cjpeg.jpg")));
-    cj0.push_back(RunCjpeg(tiny, dir.filePath("tiny.jpg")));
+
+    const QString theirs = dir.filePath(QString("turbo%1.jpg").arg(i));
+    Stopwatch u;
+    if (!EncodeTurbo(picture, theirs)) {
+      std::printf("libjpeg-turbo could not encode the picture\n");
+      return 1;
+    }
+    turbo.Add(u.Read());
+    turbo_size = QFile(theirs).size();
+    QFile::remove(theirs);
   }
   if (ours_only) {
-    std::printf("ours: %.2f ms (sampling %.2f ms, Huffman tables and file %.2f ms)  %lld bytes\n", Median(total),
-                Median(sample), Median(save), static_cast<long long>(our_size));
+    std::printf("ours: %.2f ms, %.2f ms of CPU (sampling %.2f ms, Huffman tables and file %.2f ms)  %lld bytes\n",
+                total.Wall(), total.Cpu(), sample.Cpu(), save.Cpu(), static_cast<long long>(our_size));
     return 0;
   }
-  if (Median(cj) < 0) {
-    std::printf("cjpeg did not run\n");
-    return 1;
-  }
-  const qint64 cj_size = QFile(dir.filePath("cjpeg.jpg")).size();
-  const double ours = Median(total), theirs = Median(cj), start = Median(cj0);
-
-  std::printf("picture 1280 x 1024, %d runs, medians\n", runs);
-  std::printf("ours:  %8.2f ms (sampling %.2f ms, Huffman tables and file %.2f ms)  %8lld bytes\n", ours,
-              Median(sample), Median(save), static_cast<long long>(our_size));
-  std::printf("cjpeg: %8.2f ms (process start-up alone %.2f ms, so %.2f ms of work)  %8lld bytes\n", theirs,
-              start, theirs - start, static_cast<long long>(cj_size));
-  std::printf("time ours / cjpeg: %.2f (against its work alone: %.2f); size ours / cjpeg: %.3f\n",
-              ours / theirs, ours / std::max(0.01, theirs - start), double(our_size) / double(cj_size));
+  std::printf("picture 1280 x 1024, quality 75, 4:2:0, optimised Huffman tables; %d runs, medians\n", runs);
+  std::printf("ours:          %8.2f ms, %8.2f ms of CPU (sampling %.2f ms, Huffman tables and file %.2f ms)  %lld bytes\n",
+              total.Wall(), total.Cpu(), sample.Cpu(), save.Cpu(), static_cast<long long>(our_size));
+  std::printf("libjpeg-turbo: %8.2f ms, %8.2f ms of CPU (in this process, version %s)  %lld bytes\n", turbo.Wall(),
+              turbo.Cpu(), PM_VERSION_TEXT(LIBJPEG_TURBO_VERSION), static_cast<long long>(turbo_size));
+  std::printf("time ours / libjpeg-turbo: %.2f wall, %.2f CPU (target at most 1.5)\n", total.Wall() / turbo.Wall(),
+              total.Cpu() / turbo.Cpu());
+  std::printf("size ours / libjpeg-turbo: %.3f (target 0.98 to 1.02)\n", double(our_size) / double(turbo_size));
   return 0;
 }

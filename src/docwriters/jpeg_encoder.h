@@ -10,7 +10,10 @@
 
 #include <array>
 #include <cstdint>
+#include <memory>
+#include <new>
 #include <stdexcept>
+#include <utility>
 #include <vector>
 
 #include "docwriters/jpeg_encoder_huffman.h"
@@ -26,7 +29,30 @@ class JpegError : public std::runtime_error {
   int number_;
 };
 
-struct JpegPixelPlane;
+class JpegPlaneRows;
+namespace jpeg_block {
+struct BlockConstants;
+}
+
+// Allocates without clearing: the encoder writes every element it makes room for.
+template <class T>
+struct JpegUninitialized : std::allocator<T> {
+  template <class U>
+  struct rebind {
+    using other = JpegUninitialized<U>;
+  };
+  JpegUninitialized() = default;
+  template <class U>
+  JpegUninitialized(const JpegUninitialized<U>&) {}
+  template <class U>
+  void construct(U* p) {
+    ::new (static_cast<void*>(p)) U;
+  }
+  template <class U, class... Args>
+  void construct(U* p, Args&&... args) {
+    ::new (static_cast<void*>(p)) U(std::forward<Args>(args)...);
+  }
+};
 
 struct JpegComponent {
   int Id = 0;        // component identifier written to frame and scan headers
@@ -36,10 +62,10 @@ struct JpegComponent {
   int cw = 0, ch = 0;  // plane size padded to whole blocks
   // Quantised coefficients: 64 per block in zigzag order, blocks in raster order of the
   // padded plane.
-  std::vector<std::int16_t> Coef;
+  std::vector<std::int16_t, JpegUninitialized<std::int16_t>> Coef;
   // One bit per zigzag position of each block that holds a non-zero coefficient, so the
   // entropy coder skips the zero runs without looking at them.
-  std::vector<std::uint64_t> NonZero;
+  std::vector<std::uint64_t, JpegUninitialized<std::uint64_t>> NonZero;
 
   int BlocksPerRow() const { return cw / 8; }
   int BlockRows() const { return ch / 8; }
@@ -92,8 +118,10 @@ class JpegEncoder {
   class ByteSink;
 
   void PrepareQuantTable(int t);
-  // Colour-transforms, transforms and quantises every block of a drawn plane (RGB bytes).
-  void QuantizePlane(JpegComponent& c, int index, const JpegPixelPlane& plane);
+  // The per-component constants of the block arithmetic.
+  void PrepareBlocks(jpeg_block::BlockConstants& k, const JpegComponent& c, int index) const;
+  // Colour-transforms, transforms and quantises one row of blocks of a component.
+  void QuantizeBlockRow(const jpeg_block::BlockConstants& k, JpegComponent& c, int by, const JpegPlaneRows& plane);
 
   std::vector<Scan> GroupScans() const;
   template <class Visit>

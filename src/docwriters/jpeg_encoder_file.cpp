@@ -92,7 +92,7 @@ class JpegEncoder::ByteSink {
     if (b == 0xFF) buf_[pos_++] = 0;
   }
 
-  std::vector<std::uint8_t> buf_;
+  std::vector<std::uint8_t, JpegUninitialized<std::uint8_t>> buf_;  // bytes past pos_ are not yet written
   std::size_t pos_ = 0;
   std::uint64_t acc_ = 0;
   int nbits_ = 0;

@@ -9,8 +9,14 @@
 #include <cmath>
 #include <cstring>
 #include <new>
+#include <optional>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 #include "common/numbers.h"
+#include "docwriters/jpeg_encoder_block.h"
 #include "docwriters/jpeg_encoder_tables.h"
 
 // A picture of 32-bit pixels (0xAARRGGBB) read in place: w x h pixels, row y at
@@ -28,84 +34,6 @@ namespace {
 using jpeg_tables::kAanFactors;
 using jpeg_tables::kZigZag;
 
-// Colour transform per component: R, G, B multipliers (single precision) and offset. Y, Cb and
-// Cr come out level-shifted by -128 (the chrominance offset of +128 and the shift cancel).
-struct ColourTransform {
-  float r, g, b;
-  double offset;
-};
-constexpr ColourTransform kTransforms[3] = {
-    {0.299f, 0.587f, 0.114f, -128.0},
-    {-0.16874f, -0.33126f, 0.5f, 0.0},
-    {0.5f, -0.41869f, -0.08131f, 0.0},
-};
-
-// Per component, the contribution of each byte value; the three are added exactly in double
-// precision (each holds at most 35 significant bits), then rounded once to single precision.
-struct TransformTables {
-  double r[256], g[256], b[256];
-  explicit TransformTables(const ColourTransform& t) {
-    for (int v = 0; v < 256; ++v) {
-      r[v] = double(t.r) * v + t.offset;
-      g[v] = double(t.g) * v;
-      b[v] = double(t.b) * v;
-    }
-  }
-};
-
-// Rounds to the nearest whole number, ties to even, for |x| < 2^51 (the default rounding mode
-// does the work when the magic number is added and taken away).
-inline double RoundHalfEven(double x) {
-  constexpr double kMagic = 6755399441055744.0;  // 1.5 x 2^52
-  return (x + kMagic) - kMagic;
-}
-
-// One 8-point pass of the scaled DCT of Arai, Agui and Nakajima over the eight columns of
-// d (d[row * 8 + column]) at once: every column is transformed down its rows. Temporaries are
-// single precision; the constants multiply in double precision.
-inline void AanPass(float* d) {
-  for (int c = 0; c < 8; ++c) {
-    float tmp0 = d[0 * 8 + c] + d[7 * 8 + c];
-    float tmp7 = d[0 * 8 + c] - d[7 * 8 + c];
-    float tmp1 = d[1 * 8 + c] + d[6 * 8 + c];
-    float tmp6 = d[1 * 8 + c] - d[6 * 8 + c];
-    float tmp2 = d[2 * 8 + c] + d[5 * 8 + c];
-    float tmp5 = d[2 * 8 + c] - d[5 * 8 + c];
-    float tmp3 = d[3 * 8 + c] + d[4 * 8 + c];
-    float tmp4 = d[3 * 8 + c] - d[4 * 8 + c];
-
-    // Even part.
-    float tmp10 = tmp0 + tmp3;
-    float tmp13 = tmp0 - tmp3;
-    float tmp11 = tmp1 + tmp2;
-    float tmp12 = tmp1 - tmp2;
-    d[0 * 8 + c] = tmp10 + tmp11;
-    d[4 * 8 + c] = tmp10 - tmp11;
-    float z1 = float(double(tmp12 + tmp13) * 0.707106781186548);
-    d[2 * 8 + c] = tmp13 + z1;
-    d[6 * 8 + c] = tmp13 - z1;
-
-    // Odd part.
-    tmp10 = tmp4 + tmp5;
-    tmp11 = tmp5 + tmp6;
-    tmp12 = tmp6 + tmp7;
-    float z5 = float(double(tmp10 - tmp12) * 0.382683432365091);
-    float z2 = float(0.541196100146196 * double(tmp10) + double(z5));
-    float z4 = float(1.30656296487638 * double(tmp12) + double(z5));
-    float z3 = float(double(tmp11) * 0.707106781186548);
-    float z11 = tmp7 + z3;
-    float z13 = tmp7 - z3;
-    d[5 * 8 + c] = z13 + z2;
-    d[3 * 8 + c] = z13 - z2;
-    d[1 * 8 + c] = z11 + z4;
-    d[7 * 8 + c] = z11 - z4;
-  }
-}
-
-inline void Transpose(const float* in, float* out) {
-  for (int r = 0; r < 8; ++r)
-    for (int c = 0; c < 8; ++c) out[c * 8 + r] = in[r * 8 + c];
-}
 
 // The source rectangle as a pixel plane. A 32-bit picture that holds the whole rectangle is
 // read in place; anything else is converted once into `store` (pixels outside the picture
@@ -155,29 +83,87 @@ struct AreaWeights {
   }
 };
 
-std::vector<QRgb> Stretch(const JpegPixelPlane& src, int wc, int hc, double step_x, double step_y) {
-  std::vector<QRgb> out(std::size_t(wc) * hc);
-  auto avg4 = [](QRgb a, QRgb b, QRgb c, QRgb d, int shift) {
-    return int(((a >> shift & 0xFF) + (b >> shift & 0xFF) + (c >> shift & 0xFF) + (d >> shift & 0xFF) + 2) >> 2);
-  };
-  if (src.w == 2 * wc && src.h == 2 * hc) {  // the usual 4:2:0 case: plain 2 x 2 averages
-    for (int y = 0; y < hc; ++y) {
-      const QRgb* a = src.Row(2 * y);
-      const QRgb* b = src.Row(2 * y + 1);
-      QRgb* o = &out[std::size_t(y) * wc];
-      for (int x = 0; x < wc; ++x, a += 2, b += 2)
-        o[x] = qRgb(avg4(a[0], a[1], b[0], b[1], 16), avg4(a[0], a[1], b[0], b[1], 8), avg4(a[0], a[1], b[0], b[1], 0));
+}  // namespace
+
+// The rows of one component's plane, eight at a time (one row of blocks). A plane of the
+// source's size is read in place; a smaller one is area-averaged from the source into a strip
+// of eight rows, so no whole plane is ever held beside the coefficients. Rows past the plane's
+// bottom repeat its last row.
+class JpegPlaneRows {
+ public:
+  JpegPlaneRows(const JpegPixelPlane& src, int wc, int hc, double step_x, double step_y)
+      : src_(src), w_(wc), h_(hc) {
+    if (wc == src.w && hc == src.h) return;  // read in place
+    strip_.resize(std::size_t(wc) * 8);
+    halves_ = src.w == 2 * wc && src.h == 2 * hc;
+    if (!halves_) {
+      wx_.emplace(src.w, wc, step_x);
+      wy_.emplace(src.h, hc, step_y);
+      acc_.resize(std::size_t(wc) * 3);
     }
-    return out;
   }
-  const AreaWeights wx(src.w, wc, step_x), wy(src.h, hc, step_y);
-  std::vector<float> acc(std::size_t(wc) * 3);
-  for (int y = 0; y < hc; ++y) {
-    std::fill(acc.begin(), acc.end(), 0.0f);
+
+  int Width() const { return w_; }
+  const QRgb* Row(int r) const { return rows_[r]; }
+
+  // Makes Row(0..7) the rows of block row `by`.
+  void Load(int by) {
+    for (int r = 0; r < 8; ++r) {
+      const int y = std::min(by * 8 + r, h_ - 1);
+      if (strip_.empty()) {
+        rows_[r] = src_.Row(y);
+        continue;
+      }
+      QRgb* o = &strip_[std::size_t(r) * w_];
+      if (by * 8 + r >= h_) {  // the last row again
+        std::copy_n(rows_[r - 1], w_, o);
+      } else if (halves_) {
+        Halve(y, o);
+      } else {
+        Average(y, o);
+      }
+      rows_[r] = o;
+    }
+  }
+
+ private:
+  // The usual 4:2:0 case: plain 2 x 2 averages, (a + b + c + d + 2) / 4 per byte.
+  void Halve(int y, QRgb* o) const {
+    const QRgb* a = src_.Row(2 * y);
+    const QRgb* b = src_.Row(2 * y + 1);
+    int x = 0;
+#if defined(__SSE2__)
+    const __m128i zero = _mm_setzero_si128(), two = _mm_set1_epi16(2);
+    const __m128i opaque = _mm_set1_epi32(int(0xFF000000u));
+    // Two output pixels from four of each row: channel sums in 16 bits.
+    for (; x + 2 <= w_; x += 2) {
+      const __m128i pa = _mm_loadu_si128(reinterpret_cast<const __m128i*>(a + 2 * x));
+      const __m128i pb = _mm_loadu_si128(reinterpret_cast<const __m128i*>(b + 2 * x));
+      const __m128i lo = _mm_add_epi16(_mm_unpacklo_epi8(pa, zero), _mm_unpacklo_epi8(pb, zero));
+      const __m128i hi = _mm_add_epi16(_mm_unpackhi_epi8(pa, zero), _mm_unpackhi_epi8(pb, zero));
+      const __m128i sum = _mm_add_epi16(_mm_unpacklo_epi64(lo, hi), _mm_unpackhi_epi64(lo, hi));
+      const __m128i avg = _mm_srli_epi16(_mm_add_epi16(sum, two), 2);
+      _mm_storel_epi64(reinterpret_cast<__m128i*>(o + x), _mm_or_si128(_mm_packus_epi16(avg, avg), opaque));
+    }
+#endif
+    auto avg4 = [](QRgb p, QRgb q, QRgb r, QRgb s, int shift) {
+      return int(((p >> shift & 0xFF) + (q >> shift & 0xFF) + (r >> shift & 0xFF) + (s >> shift & 0xFF) + 2) >> 2);
+    };
+    for (; x < w_; ++x) {
+      const QRgb* p = a + 2 * x;
+      const QRgb* q = b + 2 * x;
+      o[x] = qRgb(avg4(p[0], p[1], q[0], q[1], 16), avg4(p[0], p[1], q[0], q[1], 8), avg4(p[0], p[1], q[0], q[1], 0));
+    }
+  }
+
+  void Average(int y, QRgb* o) {
+    const AreaWeights& wx = *wx_;
+    const AreaWeights& wy = *wy_;
+    std::fill(acc_.begin(), acc_.end(), 0.0f);
     for (int i = 0; i < wy.count[y]; ++i) {
       const float fy = wy.weight[wy.offset[y] + i];
-      const QRgb* row = src.Row(wy.index[wy.offset[y] + i]);
-      for (int x = 0; x < wc; ++x) {
+      const QRgb* row = src_.Row(wy.index[wy.offset[y] + i]);
+      for (int x = 0; x < w_; ++x) {
         float s0 = 0, s1 = 0, s2 = 0;
         const int* ix = &wx.index[wx.offset[x]];
         const float* fx = &wx.weight[wx.offset[x]];
@@ -187,19 +173,23 @@ std::vector<QRgb> Stretch(const JpegPixelPlane& src, int wc, int hc, double step
           s1 += fx[j] * qGreen(p);
           s2 += fx[j] * qBlue(p);
         }
-        acc[x * 3] += fy * s0;
-        acc[x * 3 + 1] += fy * s1;
-        acc[x * 3 + 2] += fy * s2;
+        acc_[x * 3] += fy * s0;
+        acc_[x * 3 + 1] += fy * s1;
+        acc_[x * 3 + 2] += fy * s2;
       }
     }
     auto byte = [](float v) { return int(std::clamp(std::floor(v + 0.5f), 0.0f, 255.0f)); };
-    QRgb* o = &out[std::size_t(y) * wc];
-    for (int x = 0; x < wc; ++x) o[x] = qRgb(byte(acc[x * 3]), byte(acc[x * 3 + 1]), byte(acc[x * 3 + 2]));
+    for (int x = 0; x < w_; ++x) o[x] = qRgb(byte(acc_[x * 3]), byte(acc_[x * 3 + 1]), byte(acc_[x * 3 + 2]));
   }
-  return out;
-}
 
-}  // namespace
+  JpegPixelPlane src_;
+  int w_, h_;
+  const QRgb* rows_[8] = {};
+  std::vector<QRgb> strip_;
+  bool halves_ = false;
+  std::optional<AreaWeights> wx_, wy_;
+  std::vector<float> acc_;
+};
 
 JpegEncoder::JpegEncoder() {
   SetSamplingFrequencies(2, 2, 1, 1, 1, 1);
@@ -266,11 +256,9 @@ int JpegEncoder::SampleHDC(const QImage& lHDC, int lWidth, int lHeight, int lSrc
   try {
     QImage store;
     const JpegPixelPlane source = ReadSource(lHDC, lWidth, lHeight, lSrcLeft, lSrcTop, store);
-    std::vector<JpegComponent> comps;
-    std::vector<QRgb> stretched;
-    JpegPixelPlane plane;
-    for (std::size_t i = 0; i < components_.size(); ++i) {
-      JpegComponent c;
+    std::vector<JpegComponent> comps(components_.size());
+    for (std::size_t i = 0; i < comps.size(); ++i) {
+      JpegComponent& c = comps[i];
       c.Id = int(i) + 1;
       c.H = components_[i].H;
       c.V = components_[i].V;
@@ -279,17 +267,23 @@ int JpegEncoder::SampleHDC(const QImage& lHDC, int lWidth, int lHeight, int lSrc
       c.hc = int((std::int64_t(c.V) * lHeight + vmax_ - 1) / vmax_);
       c.cw = (c.wc + 7) / 8 * 8;
       c.ch = (c.hc + 7) / 8 * 8;
-      // Components of one plane size share the drawing (both chrominance planes at 4:2:0).
-      if (c.wc != plane.w || c.hc != plane.h) {
-        if (c.wc == lWidth && c.hc == lHeight) {
-          plane = source;
-        } else {
-          stretched = Stretch(source, c.wc, c.hc, double(hmax_) / c.H, double(vmax_) / c.V);
-          plane = {stretched.data(), c.wc, c.wc, c.hc};
-        }
+      // Every coefficient and mask is written below: the storage is not cleared first.
+      c.Coef.resize(std::size_t(c.BlocksPerRow()) * c.BlockRows() * 64);
+      c.NonZero.resize(std::size_t(c.BlocksPerRow()) * c.BlockRows());
+    }
+    // Components of one plane size share the drawing (both chrominance planes at 4:2:0),
+    // taken one row of blocks at a time.
+    for (std::size_t i = 0; i < comps.size();) {
+      std::size_t end = i + 1;
+      while (end < comps.size() && comps[end].wc == comps[i].wc && comps[end].hc == comps[i].hc) ++end;
+      JpegPlaneRows rows(source, comps[i].wc, comps[i].hc, double(hmax_) / comps[i].H, double(vmax_) / comps[i].V);
+      std::vector<jpeg_block::BlockConstants> constants(end - i);
+      for (std::size_t k = i; k < end; ++k) PrepareBlocks(constants[k - i], comps[k], int(k));
+      for (int by = 0; by < comps[i].BlockRows(); ++by) {
+        rows.Load(by);
+        for (std::size_t k = i; k < end; ++k) QuantizeBlockRow(constants[k - i], comps[k], by, rows);
       }
-      QuantizePlane(c, int(i), plane);
-      comps.push_back(std::move(c));
+      i = end;
     }
     components_ = std::move(comps);
   } catch (const std::bad_alloc&) {
@@ -302,55 +296,46 @@ int JpegEncoder::SampleHDC(const QImage& lHDC, int lWidth, int lHeight, int lSrc
   return 0;
 }
 
-void JpegEncoder::QuantizePlane(JpegComponent& c, int index, const JpegPixelPlane& plane) {
-  const TransformTables tt(kTransforms[components_.size() == 1 ? 0 : index]);
+void JpegEncoder::PrepareBlocks(jpeg_block::BlockConstants& k, const JpegComponent& c, int index) const {
+  k.colour = jpeg_block::kTransforms[components_.size() == 1 ? 0 : index];
+  for (int v = 0; v < 256; ++v) {
+    k.r[v] = double(k.colour.r) * v + k.colour.offset;
+    k.g[v] = double(k.colour.g) * v;
+    k.b[v] = double(k.colour.b) * v;
+  }
   const QuantTable& q = quant_tables_[c.Tq];
-
-  // The DCT leaves its output transposed (frequency column x 8 + frequency row): the divisors
-  // and zigzag positions are taken in that order.
-  alignas(32) float div[64];
-  int zz[64];
   for (int j = 0; j < 64; ++j) {
     const int natural = (j % 8) * 8 + j / 8;
-    zz[j] = kZigZag[natural];
-    div[j] = q.Divisors[zz[j]];
+    k.zz[j] = kZigZag[natural];
+    k.div[j] = double(q.Divisors[k.zz[j]]);
+    k.from[k.zz[j]] = std::uint8_t(j);
   }
+}
 
-  const int bw = c.BlocksPerRow(), bh = c.BlockRows();
-  c.Coef.assign(std::size_t(bw) * bh * 64, 0);
-  c.NonZero.assign(std::size_t(bw) * bh, 0);
-  alignas(32) float work[64];
-  alignas(32) float tr[64];
-  std::size_t pos = 0;
-  for (int by = 0; by < bh; ++by) {
-    for (int bx = 0; bx < bw; ++bx, pos += 64) {
-      const int x0 = bx * 8;
-      if (x0 + 8 <= plane.w) {
-        for (int r = 0; r < 8; ++r) {
-          const QRgb* p = plane.Row(by * 8 + r) + x0;
-          for (int x = 0; x < 8; ++x)
-            work[r * 8 + x] = float(tt.r[p[x] >> 16 & 0xFF] + tt.g[p[x] >> 8 & 0xFF] + tt.b[p[x] & 0xFF]);
-        }
-      } else {  // the last column repeated to the block's edge
-        for (int r = 0; r < 8; ++r) {
-          const QRgb* p = plane.Row(by * 8 + r);
-          for (int x = 0; x < 8; ++x) {
-            const QRgb v = p[std::min(x0 + x, plane.w - 1)];
-            work[r * 8 + x] = float(tt.r[v >> 16 & 0xFF] + tt.g[v >> 8 & 0xFF] + tt.b[v & 0xFF]);
-          }
-        }
+void JpegEncoder::QuantizeBlockRow(const jpeg_block::BlockConstants& k, JpegComponent& c, int by,
+                                   const JpegPlaneRows& plane) {
+  alignas(16) float samples[64];
+  alignas(16) float tr[64];
+  const int pw = plane.Width();
+  const int bw = c.BlocksPerRow();
+  std::size_t block = std::size_t(by) * bw;
+  for (int bx = 0; bx < bw; ++bx, ++block) {
+    const int x0 = bx * 8;
+    const QRgb* rows[8];
+    QRgb edge[8][8];
+    for (int r = 0; r < 8; ++r) {
+      rows[r] = plane.Row(r) + x0;
+      if (x0 + 8 > pw) {  // the last column repeated to the block's edge
+        for (int x = 0; x < 8; ++x) edge[r][x] = plane.Row(r)[std::min(x0 + x, pw - 1)];
+        rows[r] = edge[r];
       }
-      AanPass(work);
-      Transpose(work, tr);
-      AanPass(tr);
-      std::int16_t* out = &c.Coef[pos];
-      std::uint64_t nz = 0;
-      for (int j = 0; j < 64; ++j) {
-        const int v = int(RoundHalfEven(double(tr[j]) * double(div[j])));
-        out[zz[j]] = std::int16_t(v);
-        nz |= std::uint64_t(v != 0) << zz[j];
-      }
-      c.NonZero[pos / 64] = nz;
     }
+    if (jpeg_block::Flat(rows)) {
+      c.NonZero[block] = jpeg_block::QuantizeFlat(k, rows[0][0], &c.Coef[block * 64]);
+      continue;
+    }
+    for (int r = 0; r < 8; ++r) jpeg_block::ColourRow(k, rows[r], samples + r * 8);
+    jpeg_block::ForwardDct(samples, tr);
+    c.NonZero[block] = jpeg_block::Quantize(k, tr, &c.Coef[block * 64]);
   }
 }

@@ -105,7 +105,9 @@ Next interrogated(CommandContext& c, const RxFrame& f) {
   // The family screen may have left a note in log_msg during the display update.
   const QString msg = text(c, 160) + st.log_msg;
   c.fx.show_billboard(text(c, 160));
-  c.fx.but_stat(true, true);
+  // The display update's rule check has set the commands: all of them, or only the panel and
+  // Interrogate when a rule is broken. Enabling everything here would offer Program for values
+  // the rule check has just held back.
   c.fx.chk_model_menu();
   write_log_entry(c, msg, 1, false, st.model_code);
   return Next::Success;

@@ -43,4 +43,7 @@ class LinkEffects : public GainEffects {
   virtual void release_threshold_button() = 0;  // toolbar button 9
   // Clears the test-running flag (thr_state element 0) and runs thrstart.Click.
   virtual void restart_threshold_test() = 0;
+  // Cancel: the test ends as by its End button, its end exchange included (the link still
+  // answers; only the link-lost exit unloads the window as a link that is gone).
+  virtual void end_threshold_test() = 0;
 };

@@ -116,7 +116,7 @@ void LinkSupervisor::Timer7_Timer() {
   if (answer == 1)
     fx_.restart_threshold_test();
   else
-    fx_.unload_threshold_window();
+    fx_.end_threshold_test();
   fx_.start_billboard_close_timer();
   st_.tx_str.clear();
 }

@@ -1,5 +1,8 @@
 #include "logs/command_log_format.h"
 
+#include <cstring>
+
+#include "common/numbers.h"
 #include "common/win1252.h"
 #include "link/text_scramble.h"
 #include "models/model_family.h"
@@ -68,6 +71,33 @@ std::optional<LogEntry> decode_entry(const QByteArray& record, bool plus) {
   }
   e.kind = std::uint8_t(record[record.size() - 1]);
   return e;
+}
+
+namespace {
+
+constexpr std::int64_t kPlainCounterMax = 99'999'999;
+constexpr char kBase62[] = "0123456789ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz";
+
+}  // namespace
+
+QString stat_counter_field(std::int64_t count) {
+  if (count < 0) count = 0;
+  if (count <= kPlainCounterMax) return QString::number(count);
+  QString digits;
+  for (std::int64_t v = count; v > 0; v /= 62) digits.prepend(QLatin1Char(kBase62[v % 62]));
+  return QStringLiteral("#") + digits;
+}
+
+std::int64_t stat_counter_value(const QString& field) {
+  const QString t = field.trimmed();
+  if (!t.startsWith(QLatin1Char('#'))) return std::int64_t(num::val(t.toStdString()));
+  std::int64_t v = 0;
+  for (qsizetype i = 1; i < t.size(); ++i) {
+    const char* at = std::strchr(kBase62, t[i].toLatin1());
+    if (t[i].unicode() > 127 || !at || !*at) break;
+    v = 62 * v + (at - kBase62);
+  }
+  return v;
 }
 
 QString entry_stamp(const QDateTime& now, bool plus) {

@@ -62,6 +62,15 @@ QByteArray encode_entry(const QString& text, const std::vector<std::uint8_t>& by
 // An entry read back; nullopt when the record has the wrong length.
 std::optional<LogEntry> decode_entry(const QByteArray& record, bool plus);
 
+// A statistics counter as its 8-character field holds it: up to 99,999,999 the plain decimal text
+// that entries have always carried; a larger count "#" and its digits in base 62 (0-9, A-Z, a-z),
+// so that no digit of any count a reply carries (up to 40 bits) is lost. Negative counts do not
+// occur and are stored as 0.
+QString stat_counter_field(std::int64_t count);
+// The count of a stored counter field, in either form: the leading number of a plain field (an
+// empty one reads 0), the base-62 digits after "#".
+std::int64_t stat_counter_value(const QString& field);
+
 // The stamp that ends an entry text: ":" CR "dd/mm/yy" "-" and the time, "h:m:s AM/PM" on the
 // older families and "h:m:s" (0..23 hours) on the plus families, no leading zeros in the time.
 QString entry_stamp(const QDateTime& now, bool plus);

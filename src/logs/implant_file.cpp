@@ -1,10 +1,12 @@
 #include "logs/implant_file.h"
 
+#include "common/diagnostics.h"
 #include "logs/log_paths.h"
 
 bool ImplantFile::fail(const QString& what) {
   error_ = what + QStringLiteral(": ") + file_.fileName() + QStringLiteral(" (") +
            file_.errorString() + QLatin1Char(')');
+  qCWarning(lcFiles).noquote() << error_;
   return false;
 }
 
@@ -27,6 +29,10 @@ bool ImplantFile::OPEN_log_file(ProgramState& st, const QString& ext, int rec_le
   }
   const QFileDevice::Permissions owner = QFileDevice::ReadOwner | QFileDevice::WriteOwner;
   if (!file_.open(QIODevice::ReadWrite, owner)) return fail(QStringLiteral("Cannot open"));
+  // A file that was there before keeps its mode on open: owner-only, as a new one is made.
+  if (!file_.setPermissions(owner))
+    qCWarning(lcFiles) << "cannot restrict the mode of" << st.log_path;
+  qCDebug(lcFiles) << "opened" << st.log_path << "records of" << rec_len_ << "bytes," << file_.size() << "bytes long";
   return true;
 }
 
@@ -81,5 +87,6 @@ bool ImplantFile::write_record(qint64 n, const QByteArray& bytes) {
   if (!file_.seek(offset)) return fail(QStringLiteral("Cannot write"));
   if (file_.write(bytes) != bytes.size()) return fail(QStringLiteral("Cannot write"));
   if (!file_.flush()) return fail(QStringLiteral("Cannot write"));
+  qCDebug(lcFiles) << "record" << n << "written to" << file_.fileName();
   return true;
 }

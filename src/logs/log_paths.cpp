@@ -1,9 +1,12 @@
 #include "logs/log_paths.h"
 
 #include <QDir>
+#include <QDirIterator>
 #include <QFileInfo>
 #include <QStandardPaths>
 
+#include "common/diagnostics.h"
+#include "common/message_box.h"
 #include "common/numbers.h"
 #include "models/model_family.h"
 
@@ -11,11 +14,33 @@ namespace {
 
 constexpr QFileDevice::Permissions kOwnerDir =
     QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner;
+constexpr QFileDevice::Permissions kOwnerFile = QFileDevice::ReadOwner | QFileDevice::WriteOwner;
+constexpr QFileDevice::Permissions kOthers = QFileDevice::ReadGroup | QFileDevice::WriteGroup |
+                                             QFileDevice::ExeGroup | QFileDevice::ReadOther |
+                                             QFileDevice::WriteOther | QFileDevice::ExeOther;
+
+// Gives an existing folder or file its owner-only mode. A symbolic link is left alone: its
+// target may lie outside the log tree.
+bool restrict_mode(const QFileInfo& info, QFileDevice::Permissions mode) {
+  if (info.isSymLink()) return true;
+  const QFileDevice::Permissions had = info.permissions();
+  if (!QFile::setPermissions(info.filePath(), mode)) {
+    qCWarning(lcFiles) << "cannot restrict the mode of" << info.filePath();
+    return false;
+  }
+  if (had & kOthers) qCInfo(lcFiles) << "mode restricted to the owner:" << info.filePath();
+  return true;
+}
 
 bool ensure_dir(const QString& path) {
-  QDir dir(path);
-  if (dir.exists()) return true;
-  return QDir().mkdir(path, kOwnerDir);
+  const QFileInfo info(path);
+  if (info.isDir()) return restrict_mode(info, kOwnerDir);
+  if (!QDir().mkdir(path, kOwnerDir)) {
+    qCWarning(lcFiles) << "cannot create the folder" << path;
+    return false;
+  }
+  qCDebug(lcFiles) << "folder created:" << path;
+  return true;
 }
 
 }  // namespace
@@ -38,13 +63,44 @@ QStringList create_family_folders() {
   const QString root = log_root();
   // The application's data folder above the root may not exist yet.
   const QString parent = QFileInfo(root).absolutePath();
-  if (!QDir(parent).exists()) QDir().mkpath(parent);
+  if (!QDir(parent).exists() && !QDir().mkpath(parent))
+    qCWarning(lcFiles) << "cannot create the folder" << parent;
   if (!ensure_dir(root)) failed << root;
   for (const QString& f : family_log_folders()) {
     const QString path = root + QLatin1Char('/') + f;
     if (!ensure_dir(path)) failed << path;
   }
+  restrict_log_tree();
   return failed;
+}
+
+void restrict_log_tree() {
+  const QString root = log_root();
+  if (!QFileInfo(root).isDir()) return;
+  // Links are not followed: only what lies in the tree itself is changed.
+  QDirIterator it(root, QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot,
+                  QDirIterator::Subdirectories);
+  while (it.hasNext()) {
+    it.next();
+    const QFileInfo info = it.fileInfo();
+    restrict_mode(info, info.isDir() ? kOwnerDir : kOwnerFile);
+  }
+}
+
+QString folder_failure_text(const QStringList& missing) {
+  return QStringLiteral("These log folders could not be created:\n") + missing.join(QLatin1Char('\n')) +
+         QStringLiteral("\nCommand logs, recordings and patient data of their implants cannot be saved.");
+}
+
+QStringList prepare_log_folders() {
+  const QStringList missing = create_family_folders();
+  if (!missing.isEmpty()) {
+    MessageRequest r;
+    r.text = folder_failure_text(missing).toStdString();
+    r.icon = "excl";
+    message_box().ask(r);
+  }
+  return missing;
 }
 
 std::optional<ImplantLogName> implant_log_name(int model_code, int serial_no) {

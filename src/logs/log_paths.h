@@ -12,9 +12,20 @@ QString log_root();
 // The family folders below the log root, in the order they are created.
 const QStringList& family_log_folders();
 
-// Creates the log root and every family folder that is missing (owner-only access, 0700).
-// Returns the folders that could not be made (empty when all exist).
+// Creates the log root and every family folder that is missing, and gives every folder of the
+// log tree owner-only access (0700) and every file in it 0600, those made by an earlier run or
+// by hand included. Returns the folders that could not be made (empty when all exist).
 QStringList create_family_folders();
+
+// Gives every folder below the log root 0700 and every file 0600 (symbolic links left alone).
+void restrict_log_tree();
+
+// What the user is told when folders could not be made.
+QString folder_failure_text(const QStringList& missing);
+
+// At start: create_family_folders, and a message to the user naming the folders that could not
+// be made (nothing can be saved for their implants). Returns those folders.
+QStringList prepare_log_folders();
 
 struct ImplantLogName {
   QString base_path;  // folder + name, no extension

@@ -111,6 +111,19 @@ QString older_threshold_sections(ProgramState& st, const std::vector<LogEntry>& 
          QStringLiteral("     ") + ss;
 }
 
+// The value a plus family's threshold entry names: the sensitivity, the pulse width or the
+// amplitude as the test's kind says, of the chamber its letter names (the ventricle for an entry
+// without one), with its unit.
+QString plus_threshold_value(const ProgramState& st, const QString& t) {
+  const bool lv = t.startsWith(QStringLiteral("LV "));
+  const bool a = t.startsWith(QStringLiteral("A "));
+  if (t.contains(QStringLiteral("Sens")))
+    return q(a ? st.thr_sens_a : st.thr_sens_v) + QStringLiteral("mv");
+  if (t.contains(QStringLiteral("PW")))
+    return q(lv ? st.thr_pw_lv : a ? st.thr_pw_a : st.thr_pw_v) + QStringLiteral("ms");
+  return q(lv ? st.thr_amp_lv : a ? st.thr_amp_a : st.thr_amp_v) + QStringLiteral("v");
+}
+
 // The newest accepted threshold step of a plus family. An entry that names the test but holds
 // no result (no "OK": the test's error entry) is passed over.
 QString plus_threshold_section(ProgramState& st, const std::vector<LogEntry>& entries) {
@@ -124,7 +137,7 @@ QString plus_threshold_section(ProgramState& st, const std::vector<LogEntry>& en
     bool found = false;
     const QString stamp = entry_text_stamp(t, &found);
     return kCR + kCR + QStringLiteral("* ") + t.left(ok) + QStringLiteral(" Value is  ") +
-           q(st.thr_amp_v) + QStringLiteral("v") + kCR + QStringLiteral("     ") +
+           plus_threshold_value(st, t) + kCR + QStringLiteral("     ") +
            (found ? stamp : QStringLiteral(" "));
   }
   return {};

@@ -4,6 +4,7 @@
 
 #include "common/message_box.h"
 #include "models/decode_dispatch.h"
+#include "models/field_labels.h"
 
 namespace {
 
@@ -31,16 +32,20 @@ std::optional<QString> decode_stored_entry(ProgramState& st, const LogEntry& ent
   DecodeOutcome out;
   {
     HeldBoxes held;
-    out = decode_para(st);
+    out = decode_para(st, ImageSource::log);
   }
   st.batt_flags = 0;
   if (out.fault)
     return QStringLiteral("The command log %1 holds an entry that cannot be read (%2). "
                           "The values shown are not all from the log.")
         .arg(log_file, QString::fromStdString(*out.fault));
-  if (!out.result.ok())
+  if (!out.result.ok()) {
+    // Named as the panel names them; they show "---" and are kept as stored.
+    std::string names;
+    for (const std::string& l : unread_labels(out.result, st.model_code)) names += (names.empty() ? "" : ", ") + l;
     return QStringLiteral("The command log %1 holds an entry with values this program cannot "
-                          "read: %2. The file may be damaged or belong to another family.")
-        .arg(log_file, QString::fromStdString(out.result.describe()));
+                          "read: %2 (shown as ---). The file may be damaged or belong to another family.")
+        .arg(log_file, QString::fromStdString(names));
+  }
   return std::nullopt;
 }

@@ -83,6 +83,18 @@ bool auto_measure_family(int code) {
          code == 19 || code == 21 || code == 28;
 }
 
+// The implant's Auto Measure as programmed (not an edit on the screen): it is the implant that
+// would measure while pacing fast.
+bool implant_auto_measure_on(const ProgramState& st) {
+  const ParamSet& p = st.pm;
+  switch (st.model_code) {
+    case 12: case 24: case 16: case 19: case 21: case 28:
+      return p.am_a_on == 1 || p.am_v_on == 1;
+    default:
+      return p.am_on == -1;
+  }
+}
+
 // Counts the mouse presses that land in one window, whichever of its widgets takes them.
 class PressCounter : public QObject {
  public:
@@ -688,7 +700,7 @@ void MainWindow::toolbar_clicked(int index) {
       run(h.impedance);
       break;
     case 8:
-      if (auto_measure_family(st_.model_code) && view_.panel[Ctl::btAM].selected) {
+      if (auto_measure_family(st_.model_code) && implant_auto_measure_on(st_)) {
         MessageRequest r;
         r.text = load_lang_string(st_, 158).toStdString();
         message_box().ask(r);
@@ -811,6 +823,10 @@ void MainWindow::open_report() { run(handlers_.patient_info); }
 
 void MainWindow::unload_all() {
   if (services_.unload_windows) services_.unload_windows();
+}
+
+void MainWindow::end_running_tests() {
+  if (services_.end_running_tests) services_.end_running_tests();
 }
 
 void MainWindow::closeEvent(QCloseEvent* e) {

@@ -63,6 +63,8 @@ class MainWindow : public QMainWindow,
     std::function<bool()> stop_marker_stream;
     std::function<void(const QString&)> billboard_closing;  // empty: a 1 s timer stands in
     std::function<void()> unload_windows;
+    // Ends a running threshold test and temporary pacing through their windows (closing them).
+    std::function<void()> end_running_tests;
     std::function<bool()> threshold_test_running;
     std::function<void()> close_port;
     std::function<void()> clear_log_grid;  // empty: the plain grid is cleared
@@ -182,6 +184,7 @@ class MainWindow : public QMainWindow,
   void show_billboard_closing(const QString& text) override;
   void open_report() override;
   void unload_all() override;
+  void end_running_tests() override;
   // ModelSelectHooks
   void stop_marker_stream() override;
   void close_implant_windows() override;

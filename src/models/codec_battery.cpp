@@ -17,9 +17,17 @@ BatteryReading make(double volts, BatteryStatus s) {
   BatteryReading r;
   r.volts = volts;
   r.status = s;
-  r.colour = colour_of(s);
-  r.caption = num::str(volts) + " V " + status_word(s);
+  r.plausible = volts >= kCellVoltsMin && volts <= kCellVoltsMax;
+  r.colour = r.plausible ? colour_of(s) : BatteryColour::None;
+  r.caption = r.plausible ? num::str(volts) + " V " + status_word(s) : "---";
   return r;
+}
+
+// Status by the voltage: ERI and EOL at or below their limits (`below`: strictly below).
+BatteryStatus by_volts(double v, double eri, double eol, bool below) {
+  if (below ? v < eol : v <= eol) return BatteryStatus::EOL;
+  if (below ? v < eri : v <= eri) return BatteryStatus::ERI;
+  return BatteryStatus::OK;
 }
 
 int clamp_raw(int raw) { return raw >= 255 ? 254 : (raw < 0 ? 0 : raw); }
@@ -38,12 +46,7 @@ BatteryReading battery_single(int model_code, int batt_raw) {
   const double k = model_code == 11 ? 314.34 : 312.34;
   const int x = batt_raw & 63;  // a 6-bit count: the divisor stays 101..164
   const double v = num::Round(k / (164 - x), 2);
-  BatteryStatus s = BatteryStatus::OK;
-  if (v < 2.32)
-    s = BatteryStatus::EOL;
-  else if (v < 2.51)
-    s = BatteryStatus::ERI;
-  return make(v, s);
+  return make(v, by_volts(v, 2.51, 2.32, true));
 }
 
 BatteryReading battery_rr(int batt_raw, int status_byte) {
@@ -53,39 +56,35 @@ BatteryReading battery_rr(int batt_raw, int status_byte) {
     s = BatteryStatus::EOL;
   else if (status_byte & 4)
     s = BatteryStatus::ERI;
-  return make(v, s);
+  BatteryReading r = make(v, s);
+  if (!r.plausible && s != BatteryStatus::OK) {
+    // The implant's own flag stands without a voltage.
+    r.colour = colour_of(s);
+    r.caption = status_word(s);
+  }
+  return r;
 }
 
 BatteryReading battery_dual(int model_code, int element30) {
   if (model_code == 5 || model_code == 10) {
+    // The implant's own state bits, no voltage: 128 OK, 192 ERI, 64 EOL; neither bit is no
+    // reading at all.
+    BatteryReading r;
     const int bits = element30 & 192;
-    BatteryStatus s = BatteryStatus::EOL;
-    if (bits == 128)
-      s = BatteryStatus::OK;
-    else if (bits == 192)
-      s = BatteryStatus::ERI;
-    BatteryReading r = make(0, s);
-    r.caption = status_word(s);
+    r.status = bits == 192 ? BatteryStatus::ERI : bits == 64 ? BatteryStatus::EOL : BatteryStatus::OK;
+    r.plausible = bits != 0;
+    r.colour = r.plausible ? colour_of(r.status) : BatteryColour::None;
+    r.caption = r.plausible ? status_word(r.status) : "---";
     return r;
   }
   const int x = element30 & 63;
   double k = 167.3;
   if (model_code == 6) k = x > 36 ? 165.5 : 166.5;
   const double v = num::Round(312.32 / (k - x), 2);
-  BatteryStatus s = BatteryStatus::OK;
-  if (v <= 2.32)
-    s = BatteryStatus::EOL;
-  else if (v <= 2.52)
-    s = BatteryStatus::ERI;
-  return make(v, s);
+  return make(v, by_volts(v, 2.52, 2.32, false));
 }
 
 BatteryReading battery_dr(int batt_raw) {
   const double v = num::Round(313.65 / (255 - clamp_raw(batt_raw)), 2);
-  BatteryStatus s = BatteryStatus::OK;
-  if (v <= 2.32)
-    s = BatteryStatus::EOL;
-  else if (v <= 2.52)
-    s = BatteryStatus::ERI;
-  return make(v, s);
+  return make(v, by_volts(v, 2.52, 2.32, false));
 }

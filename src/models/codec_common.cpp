@@ -1,7 +1,6 @@
 #include "models/codec_common.h"
 
-#include "common/message_box.h"
-#include "resources/lang_string_table.h"
+#include "pickers/picker_lists.h"
 
 namespace codec {
 
@@ -16,12 +15,10 @@ std::optional<int> index_of(std::span<const int> codes, int code, bool last) {
   return found;
 }
 
-CodecResult Decoding::finish() {
-  if (!result.ok()) {
-    // Text 135: the notice for an image the decoder cannot read.
-    message_box().ask({lang_table::entry(135), "OK", "", "crit", ""});
-  }
-  return result;
+int IndexLists::read(Decoding& d, const char* field, int value) const {
+  const auto list = pickers::index_list(field, model_code_, serial_);
+  if (list && !pickers::stores(*list, value)) d.unknown(field, value);
+  return value;
 }
 
 Encoding::Encoding(ProgramState& s, int first, int last) : st(s), p(s.par), img(s.param_buf) {

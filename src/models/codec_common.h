@@ -1,7 +1,7 @@
 #pragma once
-// Building blocks the per-group codecs share: bounded look-ups, bit-field reads, an encoder that
-// works on copies and commits only when every value was inside its list, and the notice for
-// received codes that match nothing.
+// Building blocks the per-group codecs share: bounded look-ups, bit-field reads, fields read but
+// not understood, and an encoder that works on copies and commits only when every value was
+// inside its list.
 
 #include <array>
 #include <cstddef>
@@ -45,12 +45,30 @@ class Decoding {
   int bits(int e, int hi, int lo) const { return (b(e) >> lo) & ((1 << (hi - lo + 1)) - 1); }
   int bit(int e, int n) const { return (b(e) >> n) & 1; }
   void unknown(const char* field, int code) { result.issues.push_back({field, code}); }
-  // Shows the invalid-value notice once when something was not decoded; returns the result.
-  CodecResult finish();
+  // The code names no entry of the field's list: the field keeps it as read.
+  template <class T>
+  void unread(T& field, const char* name, int code) {
+    field = static_cast<T>(unread_value(code));
+    unknown(name, code);
+  }
+  CodecResult finish() { return result; }
 
   ProgramState& st;
   ParamSet& p;
   CodecResult result;
+};
+
+// Fields whose image bits are the index itself (pickers::index_list): an index the family's list
+// does not store is kept as read, so it goes back unchanged, and is named as not read.
+class IndexLists {
+ public:
+  explicit IndexLists(const ProgramState& st)
+      : model_code_(st.model_code), serial_(st.serial_no == 65535 ? 0 : st.serial_no) {}
+  int read(Decoding& d, const char* field, int value) const;
+
+ private:
+  int model_code_;
+  int serial_;
 };
 
 // Builds a fresh image and working-value changes on copies; `commit` writes them back only when
@@ -61,6 +79,11 @@ class Encoding {
   // True when lo <= v <= hi; otherwise records the issue.
   bool check(const char* field, long long v, long long lo, long long hi);
   bool check_flag(const char* field, int v, bool minus_one);  // 0 or the on value
+  // The code a field read but not understood holds (param_set.h); nullopt for a list value.
+  static std::optional<int> raw(double v) {
+    if (is_unread(v)) return unread_code(v);
+    return std::nullopt;
+  }
   // Records `field` as outside its list unless `ok`; returns ok.
   bool require(bool ok, const char* field, int v) {
     if (!ok) result.issues.push_back({field, v});

@@ -1,12 +1,16 @@
 // Dual-chamber, VDD and CRT families 5, 6, 7, 8, 10: decoder and encoder block.
 // Most fields are list indexes packed into nibbles; the basic rate is an interval count from
 // which the AV delay has been taken in the modes that use one.
+//
+// A received code is read as a list entry only when that entry is sent back as the same code;
+// any other code stays unread and goes back as it came (param_set.h).
 
 #include <algorithm>
 #include <array>
 
 #include "common/numbers.h"
 #include "models/codec_groups.h"
+#include "pickers/picker_lists.h"
 #include "pickers/value_lists.h"
 
 using pickers::Field;
@@ -25,17 +29,42 @@ bool inverted_pw(int mc) { return mc == 5 || mc == 10; }
 int pw_last(int mc) { return inverted_pw(mc) ? 11 : 14; }
 // The interval count excludes the AV delay in OVO and the dual modes.
 bool av_in_interval(int mode) { return mode == 3 || mode > 6; }
-// Modes whose low nibble of element 29 carries the hysteresis count (the others carry PVARP).
-bool hyst_mode(int mode) { return mode == 0 || mode == 2 || mode == 4 || mode == 6; }
 
 bool is_rate_code(int mc, int code) {
   return pickers::find_value(List::Furd_surd, mc, Field::tag, code).has_value();
 }
 
-// Hysteresis count in 15.625 ms steps for percent P of the interval T.
-long long hyst_count(double P, double T) { return num::to_whole(P * T / 1562.5); }
+// With dynamic AV delay off the dynamic rates follow the upper rate (code + 1). They then have
+// no effect; at the lowest upper rate (code 63) they keep its own code, the longest interval
+// six bits hold.
+int following_rate(int urate_code) { return std::min(urate_code + 1, 63); }
+
+// The nibble a field holds in the image: its index, or the code it was read with.
+int nib(double v) { return is_unread(v) ? unread_code(v) : static_cast<int>(v); }
 
 }  // namespace
+
+namespace codec {
+
+std::optional<int> dual_interval_count(int model_code, int mode, double rate_idx, int pavi_idx) {
+  const auto T = pickers::tooltip_value(List::Frtms_spms, model_code, rate_idx);
+  if (!T || rate_idx != static_cast<int>(rate_idx) || mode < 0 || mode > 11) return std::nullopt;
+  double t = *T;
+  if (mode == 9 || av_in_interval(mode)) {
+    // VDD takes off the sensed delay (the Tag), the other modes the paced one (the ToolTipText).
+    const auto av = mode == 9 ? pickers::tag_value(List::Fav_sav, model_code, pavi_idx)
+                              : pickers::tooltip_value(List::Fav_sav, model_code, pavi_idx);
+    if (!av || pavi_idx >= kAvDelays) return std::nullopt;
+    t -= *av;
+  }
+  const long long k = num::Int(t / 15.625) - 1;
+  if (k < 0 || k > 127) return std::nullopt;
+  return static_cast<int>(k);
+}
+
+bool dual_hyst_mode(int mode) { return mode == 0 || mode == 2 || mode == 4 || mode == 6; }
+
+}  // namespace codec
 
 CodecResult decode_marvik(ProgramState& st) {
   codec::Decoding d(st);
@@ -50,27 +79,39 @@ CodecResult decode_marvik(ProgramState& st) {
   else if (auto m = codec::index_of(kModeCodes, mode))
     p.mode_idx = *m;
   else
-    d.unknown("mode_idx", mode);
+    d.unread(p.mode_idx, "mode_idx", mode);
+  const bool mode_known = !is_unread(p.mode_idx);
 
   if (mc == 6) p.biv_on = d.bit(24, 7) ? -1 : 0;
 
-  // Rate: interval count back to ms, plus the AV delay where it was taken off.
-  double ms = static_cast<double>(num::Int(15.625 * ((d.b(25) & 127) + 1)));
-  bool rate_ok = true;
-  if (av_in_interval(p.mode_idx)) {
-    if (auto av = pickers::tooltip_value(List::Fav_sav, mc, hi(19) - 1); av && hi(19) >= 1)
-      ms += *av;
+  // An AV delay index of the fifteen in a nibble (the paced one is stored + 1).
+  auto av_index = [&](int index, int nibble, int& out, const char* name) {
+    if (index >= 0 && index < kAvDelays)
+      out = index;
     else
-      rate_ok = false;
-  }
-  std::optional<int> r;
-  if (rate_ok)
-    r = pickers::find_within(List::Frtms_spms, mc, Field::tooltip, ms - 5, ms + 5, Match::last, 0, 50);
-  if (r)
-    p.rate_idx = *r;
-  else
-    d.unknown("rate_idx", d.b(25));
+      d.unread(out, name, nibble);
+  };
+  av_index(hi(19) - 1, hi(19), p.pavi_idx, "pavi_idx");
+  av_index(lo(19), lo(19), p.savi_idx, "savi_idx");
 
+  // Rate: the interval count back to ms, plus the AV delay where it was taken off; the entry
+  // within 5 ms counts when it gives the same count back.
+  const int k = d.b(25) & 127;
+  std::optional<int> rate;
+  if (mode_known && (!av_in_interval(p.mode_idx) || !is_unread(p.pavi_idx))) {
+    double ms = static_cast<double>(num::Int(15.625 * (k + 1)));
+    if (av_in_interval(p.mode_idx)) ms += *pickers::tooltip_value(List::Fav_sav, mc, p.pavi_idx);
+    rate = pickers::find_within(List::Frtms_spms, mc, Field::tooltip, ms - 5, ms + 5, Match::last, 0, 50);
+    if (rate && codec::dual_interval_count(mc, p.mode_idx, *rate, p.pavi_idx) != k) rate.reset();
+  }
+  if (rate)
+    p.rate_idx = *rate;
+  else
+    d.unread(p.rate_idx, "rate_idx", k);
+
+  // The amplitude bit is the index of the two-choice list: 0 is 5.0 V and 1 is 2.5 V, as the
+  // picker stores its choices and the screen shows them (every family's power-on amplitude is
+  // 5.0 V, and these images hold 0).
   p.amp_a_idx = d.bit(28, 7);
   p.amp_v_idx = d.bit(28, 6);
   if (mc == 7 || mc == 8) {
@@ -83,28 +124,32 @@ CodecResult decode_marvik(ProgramState& st) {
     if (idx <= pw_last(mc))
       out = idx;
     else
-      d.unknown(name, nibble);
+      d.unread(out, name, nibble);
   };
   pw(lo(22), p.pw_v_idx, "pw_v_idx");
   pw(hi(22), p.pw_a_idx, "pw_a_idx");
   if (mc == 6) pw(hi(29), p.pw_lv_idx, "pw_lv_idx");
 
-  // Low nibble of element 29: read by the same mode rule the encoder writes it with.
-  if (!hyst_mode(p.mode_idx)) {
+  // Low nibble of element 29: read by the same mode rule the encoder writes it with. Without a
+  // mode it is neither, and goes back as it came.
+  if (!mode_known) {
+    d.unread(p.pvarp_idx, "pvarp_idx", lo(29));
+    p.hyst_idx = p.pvarp_idx;
+  } else if (!codec::dual_hyst_mode(p.mode_idx)) {
     p.pvarp_idx = lo(29);
     p.hyst_idx = 0;
   } else {
     std::optional<int> found;
     if (auto T = pickers::tooltip_value(List::Frtms_spms, mc, p.rate_idx)) {
       for (int i = 0; i <= 4; ++i) {
-        if (hyst_count(*pickers::tag_value(List::fhy_shp, mc, i), *T) == lo(29)) found = i;
+        if (pickers::hyst_count_dual(*pickers::tag_value(List::fhy_shp, mc, i), *T) == lo(29)) found = i;
       }
     }
     if (found) {
       p.hyst_idx = *found;
       st.fhy_tooltips[static_cast<std::size_t>(*found)] = num::cstr(num::Round(lo(29) * 15.625, 0));
     } else {
-      d.unknown("hyst_idx", lo(29));
+      d.unread(p.hyst_idx, "hyst_idx", lo(29));
     }
     p.pvarp_idx = 0;
   }
@@ -117,43 +162,39 @@ CodecResult decode_marvik(ProgramState& st) {
   if (is_rate_code(mc, d.b(26) & 63))
     p.urate_idx = d.b(26) & 63;
   else
-    d.unknown("urate_idx", d.b(26) & 63);
-  p.urate_mode_idx = d.b(26) >> 6;
-
-  if (hi(19) >= 1)
-    p.pavi_idx = hi(19) - 1;
-  else
-    d.unknown("pavi_idx", hi(19));
-  if (lo(19) < kAvDelays)
-    p.savi_idx = lo(19);
-  else
-    d.unknown("savi_idx", lo(19));
+    d.unread(p.urate_idx, "urate_idx", d.b(26) & 63);
+  p.urate_mode_idx = codec::IndexLists(st).read(d, "urate_mode_idx", d.b(26) >> 6);
 
   if (mc == 6) {
-    if (hi(20) >= 1)
+    // The A-LV delay index sits in both nibbles (the high one + 1).
+    if (hi(20) >= 1 && d.b(20) == 16 * hi(20) + hi(20) - 1)
       p.alv_delay_idx = hi(20) - 1;
     else
-      d.unknown("alv_delay_idx", hi(20));
+      d.unread(p.alv_delay_idx, "alv_delay_idx", d.b(20));
     p.dyn_avi1_idx = p.dyn_avi2_idx = p.savi_idx;
-    p.dyn_rate1 = p.dyn_rate2 = p.urate_idx + 1;
+    // Not read back: they follow the upper rate, unless the implant holds something else.
+    auto follow = [&](int e, int& out, const char* name) {
+      if (!is_unread(p.urate_idx) && (d.b(e) & 63) == following_rate(p.urate_idx))
+        out = following_rate(p.urate_idx);
+      else
+        d.unread(out, name, d.b(e) & 63);
+    };
+    follow(27, p.dyn_rate1, "dyn_rate1");
+    follow(28, p.dyn_rate2, "dyn_rate2");
   } else {
-    if (lo(20) < kAvDelays)
-      p.dyn_avi1_idx = lo(20);
-    else
-      d.unknown("dyn_avi1_idx", lo(20));
-    if (hi(20) < kAvDelays)
-      p.dyn_avi2_idx = hi(20);
-    else
-      d.unknown("dyn_avi2_idx", hi(20));
+    av_index(lo(20), lo(20), p.dyn_avi1_idx, "dyn_avi1_idx");
+    av_index(hi(20), hi(20), p.dyn_avi2_idx, "dyn_avi2_idx");
     if (is_rate_code(mc, d.b(27) & 63))
       p.dyn_rate1 = d.b(27) & 63;
     else
-      d.unknown("dyn_rate1", d.b(27) & 63);
+      d.unread(p.dyn_rate1, "dyn_rate1", d.b(27) & 63);
     if (is_rate_code(mc, d.b(28) & 63))
       p.dyn_rate2 = d.b(28) & 63;
     else
-      d.unknown("dyn_rate2", d.b(28) & 63);
-    p.dyn_avi_on = (p.dyn_avi1_idx != p.savi_idx || p.dyn_avi2_idx != p.savi_idx) ? -1 : 0;
+      d.unread(p.dyn_rate2, "dyn_rate2", d.b(28) & 63);
+    // On when any step differs from the paced delay: three equal steps that differ from it are
+    // dynamic too, and Program keeps them.
+    p.dyn_avi_on = (lo(19) != hi(19) - 1 || lo(20) != hi(19) - 1 || hi(20) != hi(19) - 1) ? -1 : 0;
   }
 
   p.blank_idx = d.b(23) >> 6;
@@ -167,6 +208,55 @@ CodecResult decode_marvik(ProgramState& st) {
 
 namespace codec {
 
+namespace {
+
+// Elements 19 and 20: the paced delay, and with dynamic AV delay on its three steps (the first
+// in element 19's low nibble).
+void encode_av_delays(Encoding& e) {
+  auto& p = e.p;
+  const auto rp = Encoding::raw(p.pavi_idx);
+  if (!rp && !e.check("pavi_idx", p.pavi_idx, 0, kAvDelays - 1)) return;
+  if (!e.check_flag("dyn_avi_on", p.dyn_avi_on, true)) return;
+  if (p.dyn_avi_on == 0 && !rp) {
+    p.savi_idx = p.dyn_avi1_idx = p.dyn_avi2_idx = p.pavi_idx;
+    if (!is_unread(p.urate_idx)) p.dyn_rate1 = p.dyn_rate2 = following_rate(p.urate_idx);
+  }
+  e.set(19, rp ? 16 * *rp : 16 * (p.pavi_idx + 1) + p.pavi_idx);
+  e.set(20, rp ? 0 : 17 * p.pavi_idx);
+  auto step = [&](const char* f, double v) { return is_unread(v) || e.check(f, static_cast<long long>(v), 0, kAvDelays - 1); };
+  const bool sv = step("savi_idx", p.savi_idx);
+  const bool d1 = step("dyn_avi1_idx", p.dyn_avi1_idx);
+  const bool d2 = step("dyn_avi2_idx", p.dyn_avi2_idx);
+  const bool differs = p.savi_idx != p.pavi_idx || p.dyn_avi1_idx != p.pavi_idx || p.dyn_avi2_idx != p.pavi_idx;
+  if (!sv || !d1 || !d2 || !differs) return;
+  // The mode button's caption, read from the mode list: in VDD (no atrial pacing) the sensed
+  // delay is the one in use.
+  if (!rp && !is_unread(p.savi_idx) && pickers::mode_name(p.mode_idx) == std::optional<std::string_view>("VDD")) {
+    e.set(19, 16 * (p.savi_idx + 1) + p.savi_idx);
+    p.pavi_idx = p.savi_idx;
+    if (p.dyn_avi1_idx == p.savi_idx && p.dyn_avi2_idx == p.savi_idx) {
+      // Every step is now the paced delay: dynamic AV delay is off, as the next reading finds it,
+      // and the rates follow the upper rate at once rather than at the next programming.
+      p.dyn_avi_on = 0;
+      if (!is_unread(p.urate_idx)) p.dyn_rate1 = p.dyn_rate2 = following_rate(p.urate_idx);
+    }
+  } else {
+    e.set(19, (e.get(19) & 240) + nib(p.savi_idx));
+  }
+  e.set(20, nib(p.dyn_avi1_idx) + 16 * nib(p.dyn_avi2_idx));
+}
+
+// The six-bit rate code of a dynamic rate.
+void encode_dyn_rate(Encoding& e, int el, int v, const char* name) {
+  const int mc = e.st.model_code;
+  if (auto r = Encoding::raw(v))
+    e.set(el, (e.get(el) & 192) + *r);
+  else if (mc == 6 ? e.check(name, v, 0, 63) : e.require(is_rate_code(mc, v), name, v))
+    e.set(el, (e.get(el) & 192) + v);
+}
+
+}  // namespace
+
 void encode_dual(Encoding& e) {
   auto& p = e.p;
   auto& st = e.st;
@@ -174,8 +264,12 @@ void encode_dual(Encoding& e) {
 
   e.set(30, st.batt_raw);
 
-  const bool mode_ok = e.check("mode_idx", p.mode_idx, 0, 11);
-  if (mode_ok) e.set(24, kModeCodes[static_cast<std::size_t>(p.mode_idx)]);
+  const auto rm = Encoding::raw(p.mode_idx);
+  const bool mode_ok = rm || e.check("mode_idx", p.mode_idx, 0, 11);
+  if (rm)
+    e.set(24, *rm);
+  else if (mode_ok)
+    e.set(24, kModeCodes[static_cast<std::size_t>(p.mode_idx)]);
 
   const bool pv = e.check("pol_v", p.pol_v, 0, 1);
   if (mc == 6) {
@@ -187,59 +281,22 @@ void encode_dual(Encoding& e) {
     e.set(24, e.get(24) + 128 * p.pol_a + 64 * p.pol_v);
   }
 
-  // AV delays. With dynamic AV delay off the dependent values follow the paced delay.
-  if (!e.check("pavi_idx", p.pavi_idx, 0, kAvDelays - 1) || !e.check_flag("dyn_avi_on", p.dyn_avi_on, true))
-    return;
-  e.set(19, 16 * (p.pavi_idx + 1) + p.pavi_idx);
-  e.set(20, 16 * p.pavi_idx + p.pavi_idx);
-  if (p.dyn_avi_on == 0) {
-    p.savi_idx = p.dyn_avi1_idx = p.dyn_avi2_idx = p.pavi_idx;
-    p.dyn_rate1 = p.dyn_rate2 = std::min(p.urate_idx + 1, 63);
+  encode_av_delays(e);
+  if (mc == 6) {
+    if (auto r = Encoding::raw(p.alv_delay_idx))
+      e.set(20, *r);
+    else if (e.check("alv_delay_idx", p.alv_delay_idx, 0, kAvDelays - 1))
+      e.set(20, 16 * (p.alv_delay_idx + 1) + p.alv_delay_idx);
   }
-  const bool sv = e.check("savi_idx", p.savi_idx, 0, kAvDelays - 1);
-  const bool d1 = e.check("dyn_avi1_idx", p.dyn_avi1_idx, 0, kAvDelays - 1);
-  const bool d2 = e.check("dyn_avi2_idx", p.dyn_avi2_idx, 0, kAvDelays - 1);
-  if (sv && d1 && d2 &&
-      (p.dyn_avi1_idx != p.savi_idx || p.dyn_avi2_idx != p.savi_idx || p.dyn_avi2_idx != p.dyn_avi1_idx)) {
-    // The mode button's caption, read from the mode list: in VDD (no atrial pacing) the sensed
-    // delay is the one in use.
-    if (pickers::mode_name(p.mode_idx) == std::optional<std::string_view>("VDD")) {
-      e.set(19, 16 * (p.savi_idx + 1) + p.savi_idx);
-      p.pavi_idx = p.savi_idx;
-    } else {
-      e.set(19, (e.get(19) & 240) + p.savi_idx);
-    }
-    e.set(20, p.dyn_avi1_idx + 16 * p.dyn_avi2_idx);
-  }
-  if (mc == 6 && e.check("alv_delay_idx", p.alv_delay_idx, 0, 14))
-    e.set(20, 16 * (p.alv_delay_idx + 1) + p.alv_delay_idx);
-
-  if (mc != 6) {
-    const bool r1 = e.require(is_rate_code(mc, p.dyn_rate1), "dyn_rate1", p.dyn_rate1);
-    const bool r2 = e.require(is_rate_code(mc, p.dyn_rate2), "dyn_rate2", p.dyn_rate2);
-    if (r1) e.set(27, p.dyn_rate1 & 63);
-    if (r2) e.set(28, p.dyn_rate2 & 63);
-  } else {
-    // Family 6 reads its dynamic rates as the upper-rate code + 1 (64 at most): held in six bits.
-    if (e.check("dyn_rate1", p.dyn_rate1, 0, 64)) e.set(27, std::min(p.dyn_rate1, 63));
-    if (e.check("dyn_rate2", p.dyn_rate2, 0, 64)) e.set(28, std::min(p.dyn_rate2, 63));
-  }
+  encode_dyn_rate(e, 27, p.dyn_rate1, "dyn_rate1");
+  encode_dyn_rate(e, 28, p.dyn_rate2, "dyn_rate2");
 
   // Rate as an interval count, the AV delay taken off in OVO and the dual modes.
-  const auto T = pickers::tooltip_value(List::Frtms_spms, mc, p.rate_idx);
-  const bool whole_rate = p.rate_idx == static_cast<int>(p.rate_idx);
   const bool ps = mc == 6 || e.check("pol_sens", p.pol_sens, 0, 1);
-  if (!T || !whole_rate) {
-    e.result.issues.push_back({"rate_idx", static_cast<int>(p.rate_idx)});
-  } else if (mode_ok) {
-    double t = *T;
-    if (p.mode_idx == 9)
-      t -= *pickers::tag_value(List::Fav_sav, mc, p.pavi_idx);
-    else if (av_in_interval(p.mode_idx))
-      t -= *pickers::tooltip_value(List::Fav_sav, mc, p.pavi_idx);
-    const long long k = std::clamp<long long>(num::Int(t / 15.625) - 1, 0, 127);
-    e.set(25, static_cast<int>(k) + (mc == 6 || !ps ? 0 : 128 * p.pol_sens));
-  }
+  std::optional<int> k = Encoding::raw(p.rate_idx);
+  if (!k && !rm && !is_unread(p.pavi_idx)) k = dual_interval_count(mc, p.mode_idx, p.rate_idx, p.pavi_idx);
+  if (e.require(k.has_value(), "rate_idx", static_cast<int>(p.rate_idx)))
+    e.set(25, *k + (mc == 6 || !ps ? 0 : 128 * p.pol_sens));
 
   const bool aa = e.check("amp_a_idx", p.amp_a_idx, 0, 1);
   const bool av = e.check("amp_v_idx", p.amp_v_idx, 0, 1);
@@ -250,16 +307,17 @@ void encode_dual(Encoding& e) {
     if (a35 && v35) e.set(29, (e.get(29) & 63) + 64 * p.amp35_a_on + 128 * p.amp35_v_on);
   }
 
-  const bool pa = e.check("pw_a_idx", p.pw_a_idx, 0, pw_last(mc));
-  const bool pwv = e.check("pw_v_idx", p.pw_v_idx, 0, pw_last(mc));
-  if (pa && pwv) {
-    if (inverted_pw(mc))
-      e.set(22, 16 * (15 - p.pw_a_idx) + (15 - p.pw_v_idx));
-    else
-      e.set(22, 16 * p.pw_a_idx + p.pw_v_idx);
+  auto pw_nibble = [&](const char* name, int v) -> std::optional<int> {
+    if (auto r = Encoding::raw(v)) return *r;
+    if (!e.check(name, v, 0, pw_last(mc))) return std::nullopt;
+    return inverted_pw(mc) ? 15 - v : v;
+  };
+  const auto pa = pw_nibble("pw_a_idx", p.pw_a_idx);
+  const auto pwv = pw_nibble("pw_v_idx", p.pw_v_idx);
+  if (pa && pwv) e.set(22, 16 * *pa + *pwv);
+  if (mc == 6) {
+    if (auto lv = pw_nibble("pw_lv_idx", p.pw_lv_idx)) e.set(29, (e.get(29) & 15) + 16 * *lv);
   }
-  if (mc == 6 && e.check("pw_lv_idx", p.pw_lv_idx, 0, pw_last(mc)))
-    e.set(29, (e.get(29) & 15) + 16 * p.pw_lv_idx);
 
   const bool bl = e.check("blank_idx", p.blank_idx, 0, 3);
   const bool sa = e.check("sens_a_idx", p.sens_a_idx, 0, 7);
@@ -270,20 +328,32 @@ void encode_dual(Encoding& e) {
   const bool rv = e.check("refr_v_idx", p.refr_v_idx, 0, 15);
   if (ra && rv) e.set(21, 16 * p.refr_a_idx + p.refr_v_idx);
 
+  // Low nibble of element 29: the hysteresis count in VVI, VVT, AAI and AAT, the PVARP index
+  // otherwise. A count that does not fit the nibble is refused, never cut to 15.
   e.set(29, e.get(29) & 240);
-  if (mode_ok && hyst_mode(p.mode_idx)) {
-    // A count above 15 does not fit the nibble: it is held at 15 so it never reaches the
-    // LV pulse width or the 3.5 V flags above it.
-    if (e.check("hyst_idx", p.hyst_idx, 0, 4) && T)
-      e.set(29, e.get(29) + static_cast<int>(std::min<long long>(
-                                hyst_count(*pickers::tag_value(List::fhy_shp, mc, p.hyst_idx), *T), 15)));
-  } else if (e.check("pvarp_idx", p.pvarp_idx, 0, 15)) {
-    e.set(29, e.get(29) + p.pvarp_idx);
+  std::optional<int> low;
+  if (rm) {
+    // No mode to place a chosen value by: only the nibble as it was read goes back.
+    const auto r = Encoding::raw(p.pvarp_idx);
+    if (r && Encoding::raw(p.hyst_idx) == r) low = r;
+    e.require(low.has_value(), "mode_idx", *rm);
+  } else if (mode_ok && dual_hyst_mode(p.mode_idx)) {
+    if (auto r = Encoding::raw(p.hyst_idx)) {
+      low = r;
+    } else if (e.check("hyst_idx", p.hyst_idx, 0, 4)) {
+      const auto T = pickers::tooltip_value(List::Frtms_spms, mc, p.rate_idx);
+      if (T) low = pickers::hyst_count_dual(*pickers::tag_value(List::fhy_shp, mc, p.hyst_idx), *T);
+      e.require(low.has_value(), "hyst_idx", p.hyst_idx);
+    }
+  } else if (mode_ok && e.check("pvarp_idx", p.pvarp_idx, 0, 15)) {
+    low = p.pvarp_idx;
   }
+  if (low) e.set(29, e.get(29) + *low);
 
-  const bool ur = e.require(is_rate_code(mc, p.urate_idx), "urate_idx", p.urate_idx);
+  const auto ru = Encoding::raw(p.urate_idx);
+  const bool ur = ru || e.require(is_rate_code(mc, p.urate_idx), "urate_idx", p.urate_idx);
   const bool um = e.check("urate_mode_idx", p.urate_mode_idx, 0, 3);
-  if (ur && um) e.set(26, p.urate_idx + 64 * p.urate_mode_idx);
+  if (ur && um) e.set(26, (ru ? *ru : p.urate_idx) + 64 * p.urate_mode_idx);
 }
 
 }  // namespace codec

@@ -20,6 +20,12 @@ std::optional<int> amp_code(int model_code, std::optional<int> button);
 // Index whose code is `code`, looking through indexes 0..last.
 std::optional<int> amp_index_of(int model_code, int code, bool rr, int last = 35);
 
+// Families 5, 6, 7, 8, 10: the interval count of rate index `rate_idx` in `mode` (the AV delay
+// of `pavi_idx` taken off in OVO and the dual modes); nullopt when it cannot be formed.
+std::optional<int> dual_interval_count(int model_code, int mode, double rate_idx, int pavi_idx);
+// The modes whose element 29 low nibble carries the hysteresis count (VVI, VVT, AAI, AAT).
+bool dual_hyst_mode(int mode);
+
 // Mode code table of the dual-chamber rate-responsive and plus families (26 modes).
 extern const std::array<int, 26> kModeCodesDR;
 

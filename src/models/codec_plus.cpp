@@ -14,12 +14,16 @@ bool at_mode(int m) { return m == 8 || m == 9 || m == 14 || m == 15; }
 CodecResult decode_marvik_N_DR(ProgramState& st) {
   codec::Decoding d(st);
   auto& p = d.p;
+  const codec::IndexLists lists(st);
+  auto read = [&](const char* f, int v) { return lists.read(d, f, v); };
 
   const int m = d.b(19) & 252;
-  if (auto i = codec::index_of(codec::kModeCodesDR, m))
+  if (auto i = codec::index_of(codec::kModeCodesDR, m)) {
     p.mode_idx = *i;
-  else
-    d.unknown("mode_idx", m);
+  } else {
+    d.unread(p.mode_idx, "mode_idx", m);
+    d.result.urgent = true;
+  }
   st.batt_flags = (d.b(19) & 3) + (d.b(22) & 128);
 
   p.pw_a_idx = d.bits(20, 7, 4);
@@ -30,42 +34,36 @@ CodecResult decode_marvik_N_DR(ProgramState& st) {
   p.amp_a_idx = d.bits(21, 4, 0);
   p.blank_idx = d.bits(22, 6, 5);
   p.amp_v_idx = d.bits(22, 4, 0);
-  p.refr_v_idx = d.bits(23, 7, 4);
-  p.hyst_idx = d.bits(23, 3, 0);
-  p.pvarp_idx = d.bits(24, 7, 4);
-  p.refr_a_idx = d.bits(24, 3, 0);
+  p.refr_v_idx = read("refr_v_idx", d.bits(23, 7, 4));
+  p.hyst_idx = read("hyst_idx", d.bits(23, 3, 0));
+  p.pvarp_idx = read("pvarp_idx", d.bits(24, 7, 4));
+  p.refr_a_idx = read("refr_a_idx", d.bits(24, 3, 0));
   p.at_entry_idx = d.bits(25, 7, 6);
-  p.urate_idx = d.bits(25, 5, 0);
+  p.urate_idx = read("urate_idx", d.bits(25, 5, 0));
   p.arc_on = d.bit(26, 7) ? -1 : 0;
   p.at_on = d.bit(26, 6);
-  p.rr_urate_idx = d.bits(26, 5, 0);
+  p.rr_urate_idx = read("rr_urate_idx", d.bits(26, 5, 0));
   p.sens_a_idx = d.bits(27, 7, 4);
   p.sens_v_idx = d.bits(27, 3, 0);
   p.hyst_search_on = d.bit(28, 7);
-  p.rate_idx = d.bits(28, 6, 0);
+  p.rate_idx = read("rate_idx", d.bits(28, 6, 0));
   p.av_hyst_idx = d.bits(29, 7, 5);
-  p.pavi_idx = d.bits(29, 4, 0);
-  p.rr_up_idx = d.bits(30, 7, 5);
-  p.savi_idx = d.bits(30, 4, 0);
-  p.rr_slope_idx = d.bits(31, 7, 4);
-  p.rr_down_idx = d.bits(31, 3, 0);
+  p.pavi_idx = read("pavi_idx", d.bits(29, 4, 0));
+  p.rr_up_idx = read("rr_up_idx", d.bits(30, 7, 5));
+  p.savi_idx = read("savi_idx", d.bits(30, 4, 0));
+  p.rr_slope_idx = read("rr_slope_idx", d.bits(31, 7, 4));
+  p.rr_down_idx = read("rr_down_idx", d.bits(31, 3, 0));
   p.at_exit_idx = d.bits(32, 7, 6);
-  p.at_rate_idx = d.bits(32, 5, 0);
+  p.at_rate_idx = read("at_rate_idx", d.bits(32, 5, 0));
   p.autopol_on = d.bit(33, 7);
   p.av_hyst_search_on = d.bit(33, 6);
-  p.night_rate_idx = d.bits(33, 5, 0);
+  p.night_rate_idx = read("night_rate_idx", d.bits(33, 5, 0));
   p.night_on = d.bit(34, 7);
   p.night_min_idx = d.bits(34, 6, 5);
-  if (d.bits(34, 4, 0) <= 23)
-    p.night_hour = d.bits(34, 4, 0);
-  else
-    d.unknown("night_hour", d.bits(34, 4, 0));
+  p.night_hour = read("night_hour", d.bits(34, 4, 0));
   p.auto_day_on = d.bit(35, 7);
   p.day_min_idx = d.bits(35, 6, 5);
-  if (d.bits(35, 4, 0) <= 23)
-    p.day_hour = d.bits(35, 4, 0);
-  else
-    d.unknown("day_hour", d.bits(35, 4, 0));
+  p.day_hour = read("day_hour", d.bits(35, 4, 0));
   p.am_v_on = d.bit(36, 7);
   p.ldmon_only_on = d.bit(36, 6);
   p.pvc_on = d.bit(36, 5);
@@ -75,28 +73,43 @@ CodecResult decode_marvik_N_DR(ProgramState& st) {
   p.af_on = d.bit(36, 1);
   p.rdrop_on = d.bit(36, 0);
   p.rdrop_dur_idx = d.bits(37, 7, 5);
-  p.rdrop_rate_idx = d.bits(37, 4, 0);
+  p.rdrop_rate_idx = read("rdrop_rate_idx", d.bits(37, 4, 0));
   p.biv_on = d.bit(38, 7) ? -1 : 0;
   p.mri_on = d.bit(38, 6) ? -1 : 0;
-  p.rdrop_upper_idx = d.bits(38, 4, 0) + 10;
+  p.rdrop_upper_idx = read("rdrop_upper_idx", d.bits(38, 4, 0) + 10);
   p.alv_delay_idx = d.bits(39, 7, 5);
-  p.rdrop_lower_idx = d.bits(39, 4, 0) + 5;
-  p.rdrop_det2_idx = d.bits(40, 7, 5);
-  p.rdrop_det1_idx = d.bits(40, 4, 0);
+  p.rdrop_lower_idx = read("rdrop_lower_idx", d.bits(39, 4, 0) + 5);
+  p.rdrop_det2_idx = read("rdrop_det2_idx", d.bits(40, 7, 5));
+  p.rdrop_det1_idx = read("rdrop_det1_idx", d.bits(40, 4, 0));
   p.pw_lv_idx = d.bits(41, 7, 4);
   p.lv_only_on = d.bit(41, 3);
   p.lv_aux_code = d.bits(41, 2, 0);
   p.pol_lv_idx = d.bits(42, 7, 6);
   p.lv_first_on = d.bit(42, 5);
-  p.amp_lv_idx = d.bits(42, 4, 0);
+  p.amp_lv_idx = read("amp_lv_idx", d.bits(42, 4, 0));
   st.batt_raw = d.b(43);
   return d.finish();
 }
 
 CodecResult decode_marvik_N_DR_thr(ProgramState& st) {
   codec::Decoding d(st);
-  st.thr_amp_a = num::str(fixed::amp_tbl[static_cast<std::size_t>(d.bits(21, 4, 0))]);
-  st.thr_amp_v = num::str(fixed::amp_tbl[static_cast<std::size_t>(d.bits(22, 4, 0))]);
+  const auto amp = [&](int element) {
+    return num::str(fixed::amp_tbl[static_cast<std::size_t>(d.bits(element, 4, 0))]);
+  };
+  // Pulse widths as the main window captions them: .07, then tenths of a ms.
+  const auto pw = [](int i) {
+    if (i >= 1 && i <= 8) return "0." + std::to_string(i);
+    return num::str(i == 0 ? 0.07 : i / 10.0);
+  };
+  st.thr_amp_a = amp(21);
+  st.thr_amp_v = amp(22);
+  st.thr_amp_lv = amp(42);
+  st.thr_pw_a = pw(d.bits(20, 7, 4));
+  st.thr_pw_v = pw(d.bits(20, 3, 0));
+  st.thr_pw_lv = pw(d.bits(41, 7, 4));
+  const int sa = d.bits(27, 7, 4), sv = d.bits(27, 3, 0);
+  st.thr_sens_a = num::str(sa == 15 ? 6.4 : 0.2 + 0.4 * sa);
+  st.thr_sens_v = num::str(sv == 15 ? 16 : sv + 0.5);
   return d.result;  // a stored log entry, not the implant: no notice, the caller gets the issues
 }
 
@@ -107,10 +120,15 @@ void encode_plus(Encoding& e) {
 
   e.set(43, e.st.batt_raw);
 
-  const bool mode_ok = e.check("mode_idx", p.mode_idx, 0, 25);
-  // The anti-tachy therapy runs only in the atrial-tracking modes; the box mirrors at_on.
-  p.at_on = mode_ok && at_mode(p.mode_idx) && p.at_on == 1 ? 1 : 0;
-  if (mode_ok) e.set(19, kModeCodesDR[static_cast<std::size_t>(p.mode_idx)]);
+  if (auto rm = Encoding::raw(p.mode_idx)) {
+    // A mode the table does not name goes back as read, the anti-tachy flag as the implant holds it.
+    e.set(19, *rm);
+    e.check("at_on", p.at_on, 0, 1);
+  } else if (e.check("mode_idx", p.mode_idx, 0, 25)) {
+    // The anti-tachy therapy runs only in the atrial-tracking modes; the box mirrors at_on.
+    p.at_on = at_mode(p.mode_idx) && p.at_on == 1 ? 1 : 0;
+    e.set(19, kModeCodesDR[static_cast<std::size_t>(p.mode_idx)]);
+  }
 
   auto idx = [&](const char* f, int v, int bits) { return e.check(f, v, 0, (1 << bits) - 1); };
   auto bit01 = [&](const char* f, int v) { return e.check(f, v, 0, 1); };
@@ -129,7 +147,7 @@ void encode_plus(Encoding& e) {
   if (codec::all({idx("at_entry_idx", p.at_entry_idx, 2), idx("urate_idx", p.urate_idx, 6)}))
     e.set(25, 64 * p.at_entry_idx + p.urate_idx);
   if (codec::all({idx("rr_urate_idx", p.rr_urate_idx, 6), e.check_flag("arc_on", p.arc_on, true)}))
-    e.set(26, p.rr_urate_idx + (p.arc_on == -1 ? 128 : 0) + 64 * p.at_on);
+    e.set(26, p.rr_urate_idx + (p.arc_on == -1 ? 128 : 0) + 64 * (p.at_on == 1 ? 1 : 0));
   if (codec::all({idx("sens_a_idx", p.sens_a_idx, 4), idx("sens_v_idx", p.sens_v_idx, 4)}))
     e.set(27, 16 * p.sens_a_idx + p.sens_v_idx);
   const bool whole_rate = p.rate_idx == static_cast<int>(p.rate_idx);
@@ -149,10 +167,10 @@ void encode_plus(Encoding& e) {
           {bit01("av_hyst_search_on", p.av_hyst_search_on), idx("night_rate_idx", p.night_rate_idx, 6)}))
     e.set(33, (p.autopol_on == 1 ? 128 : 0) + 64 * p.av_hyst_search_on + p.night_rate_idx);
   if (codec::all({bit01("night_on", p.night_on), idx("night_min_idx", p.night_min_idx, 2),
-                  e.check("night_hour", p.night_hour, 0, 23)}))
+                  idx("night_hour", p.night_hour, 5)}))
     e.set(34, 128 * p.night_on + 32 * p.night_min_idx + p.night_hour);
   if (codec::all({bit01("auto_day_on", p.auto_day_on), idx("day_min_idx", p.day_min_idx, 2),
-                  e.check("day_hour", p.day_hour, 0, 23)}))
+                  idx("day_hour", p.day_hour, 5)}))
     e.set(35, 128 * p.auto_day_on + 32 * p.day_min_idx + p.day_hour);
   if (p.lv_only_on == 1) p.am_v_on = 0;
   if (codec::all({bit01("ldmon_only_on", p.ldmon_only_on), bit01("pvc_on", p.pvc_on),

@@ -25,19 +25,20 @@ CodecResult decode_qorR(ProgramState& st) {
   codec::Decoding d(st);
   auto& p = d.p;
   const int mc = st.model_code;
+  const codec::IndexLists lists(st);
 
   const int m = d.b(19) & 248;
   if (auto i = codec::index_of(kModeCodes, m))
     p.mode_idx = *i;
   else
-    d.unknown("mode_idx", m);
-  p.rr_up_idx = d.b(19) & 7;
+    d.unread(p.mode_idx, "mode_idx", m);
+  p.rr_up_idx = lists.read(d, "rr_up_idx", d.b(19) & 7);
 
   const int pw = d.b(20) & 63;
   if (auto i = codec::index_of(fixed::pw_code_tbl, pw, true))
     p.pw_a_idx = *i;
   else
-    d.unknown("pw_a_idx", pw);
+    d.unread(p.pw_a_idx, "pw_a_idx", pw);
   p.pol_v = d.bit(20, 6);
   p.pol_sens = d.bit(20, 7);
 
@@ -45,25 +46,27 @@ CodecResult decode_qorR(ProgramState& st) {
   if (auto k = codec::amp_index_of(mc, a, true, amp_last(mc)))
     p.amp_a_idx = *k;
   else
-    d.unknown("amp_a_idx", a);
+    d.unread(p.amp_a_idx, "amp_a_idx", a);
   p.arc_on = d.bit(21, 6) ? -1 : 0;
   st.rate_hyst_on = d.bit(21, 7) ? -1 : 0;
 
-  p.hyst_idx = d.b(22) & 31;
-  p.refr_a_idx = d.b(23) & 31;
+  p.hyst_idx = lists.read(d, "hyst_idx", d.b(22) & 31);
+  p.refr_a_idx = lists.read(d, "refr_a_idx", d.b(23) & 31);
   p.hyst_search_on = d.bit(23, 5);
-  p.sens_a_idx = d.b(24) & 15;
+  p.sens_a_idx = lists.read(d, "sens_a_idx", d.b(24) & 15);
   p.am_on = d.bit(24, 7) ? -1 : 0;
   if (has_mri(mc)) p.mri_on = d.bit(24, 6) ? -1 : 0;
 
-  p.rate_idx = d.b(25);
-  p.urate_idx = d.b(26);
-  p.rr_urate_idx = d.b(27);
-  if (!slope_coded(mc) || codec::index_of(fixed::rr_slope_tbl, d.b(28)))
+  p.rate_idx = lists.read(d, "rate_idx", d.b(25));
+  p.urate_idx = lists.read(d, "urate_idx", d.b(26));
+  p.rr_urate_idx = lists.read(d, "rr_urate_idx", d.b(27));
+  if (!slope_coded(mc))
+    p.rr_slope_idx = lists.read(d, "rr_slope_idx", d.b(28));
+  else if (codec::index_of(fixed::rr_slope_tbl, d.b(28)))
     p.rr_slope_idx = d.b(28);
   else
-    d.unknown("rr_slope_idx", d.b(28));
-  p.rr_down_idx = d.b(29);
+    d.unread(p.rr_slope_idx, "rr_slope_idx", d.b(28));
+  p.rr_down_idx = lists.read(d, "rr_down_idx", d.b(29));
 
   st.batt_raw = d.b(30) >= 255 ? 254 : d.b(30);
   codec::show_battery(st, battery_rr(st.batt_raw, d.b(31)));
@@ -99,18 +102,22 @@ void encode_single_rr(Encoding& e) {
 
   e.set(30, st.batt_raw);
 
+  const auto rm = Encoding::raw(p.mode_idx);
   const bool mode_ok =
-      e.require(p.mode_idx >= 0 && p.mode_idx <= 25 && kModeCodes[static_cast<std::size_t>(p.mode_idx)] >= 0,
-                "mode_idx", p.mode_idx);
+      rm || e.require(p.mode_idx >= 0 && p.mode_idx <= 25 && kModeCodes[static_cast<std::size_t>(p.mode_idx)] >= 0,
+                      "mode_idx", p.mode_idx);
   if (codec::all({mode_ok, e.check("rr_up_idx", p.rr_up_idx, 0, 7)}))
-    e.set(19, kModeCodes[static_cast<std::size_t>(p.mode_idx)] + p.rr_up_idx);
+    e.set(19, (rm ? *rm : kModeCodes[static_cast<std::size_t>(p.mode_idx)]) + p.rr_up_idx);
 
-  const bool pw = e.check("pw_a_idx", p.pw_a_idx, 0, static_cast<int>(fixed::pw_code_tbl.size()) - 1);
+  const auto rpw = Encoding::raw(p.pw_a_idx);
+  const bool pw = rpw || e.check("pw_a_idx", p.pw_a_idx, 0, static_cast<int>(fixed::pw_code_tbl.size()) - 1);
   if (codec::all({pw, e.check("pol_v", p.pol_v, 0, 1), e.check("pol_sens", p.pol_sens, 0, 1)}))
-    e.set(20, fixed::pw_code_tbl[static_cast<std::size_t>(p.pw_a_idx)] + 64 * p.pol_v + 128 * p.pol_sens);
+    e.set(20, (rpw ? *rpw : fixed::pw_code_tbl[static_cast<std::size_t>(p.pw_a_idx)]) + 64 * p.pol_v +
+                  128 * p.pol_sens);
 
-  const auto code = p.amp_a_idx <= amp_last(mc) ? amp_code(mc, amp_button_rr(p.amp_a_idx)) : std::nullopt;
-  if (codec::all({e.require(code.has_value(), "amp_a_idx", p.amp_a_idx),
+  auto code = Encoding::raw(p.amp_a_idx);
+  if (!code && p.amp_a_idx <= amp_last(mc)) code = amp_code(mc, amp_button_rr(p.amp_a_idx));
+  if (codec::all({code.has_value() || e.require(false, "amp_a_idx", p.amp_a_idx),
                   e.check_flag("arc_on", p.arc_on, true),
                   e.check_flag("rate_hyst_on", st.rate_hyst_on, true)}))
     e.set(21, *code + (p.arc_on == -1 ? 64 : 0) + (st.rate_hyst_on == -1 ? 128 : 0));
@@ -128,10 +135,13 @@ void encode_single_rr(Encoding& e) {
     e.set(25, static_cast<int>(p.rate_idx));
   if (e.check("urate_idx", p.urate_idx, 0, 255)) e.set(26, p.urate_idx);
   if (e.check("rr_urate_idx", p.rr_urate_idx, 0, 255)) e.set(27, p.rr_urate_idx);
-  const bool slope_ok = slope_coded(mc) ? e.require(index_of(fixed::rr_slope_tbl, p.rr_slope_idx).has_value(),
-                                                    "rr_slope_idx", p.rr_slope_idx)
-                                        : e.check("rr_slope_idx", p.rr_slope_idx, 0, 255);
-  if (slope_ok) e.set(28, p.rr_slope_idx);
+  if (auto r = Encoding::raw(p.rr_slope_idx)) {
+    e.set(28, *r);
+  } else if (slope_coded(mc) ? e.require(index_of(fixed::rr_slope_tbl, p.rr_slope_idx).has_value(),
+                                          "rr_slope_idx", p.rr_slope_idx)
+                             : e.check("rr_slope_idx", p.rr_slope_idx, 0, 255)) {
+    e.set(28, p.rr_slope_idx);
+  }
   if (e.check("rr_down_idx", p.rr_down_idx, 0, 255)) e.set(29, p.rr_down_idx);
 }
 

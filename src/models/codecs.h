@@ -2,11 +2,13 @@
 // Decoders and encoders of the parameter image (param_buf elements 19..43), one set per family
 // group, and the battery arithmetic. The family table points at these entry points.
 //
-// Every look-up of a received code is bounded: a code that matches no entry leaves its working
-// value as it was and is reported (one notice per decode; the result names each field). Every
-// encoder checks each value against its list and its bit field; a value outside either is an
-// error, and then neither the image nor any working value changes, so nothing half-built can be
-// sent. Bytes are read as bytes (element And 255).
+// Every look-up of a received code is bounded: a code that matches no entry of its list makes
+// the field unread (param_set.h): it keeps the code as read, shows "---" and is written back
+// unchanged, and the result names it. A value kept as read although its list ends below it (an
+// index that is its own bits) is named too. Every encoder checks each value against its list and
+// its bit field; a value outside either is an error, and then neither the image nor any working
+// value changes, so nothing half-built or clamped can be sent. Bytes are read as bytes (element
+// And 255).
 
 #include <string>
 #include <vector>
@@ -21,6 +23,9 @@ struct CodecIssue {
 
 struct CodecResult {
   std::vector<CodecIssue> issues;  // empty when everything decoded / encoded
+  // Decoders: the mode byte names no mode on a family whose decoder then advises urgent
+  // programming (12, 24 and the plus families).
+  bool urgent = false;
   bool show_activity = false;      // Code_Para_N: make the Tools entry "Activity" visible
   bool ok() const { return issues.empty(); }
   explicit operator bool() const { return ok(); }
@@ -29,8 +34,7 @@ struct CodecResult {
 };
 
 // ---- decoders: param_buf -> st.par (and the battery values) ----
-// Each shows the notice "Pacemaker is programmed with Invalid value, Press Urgent button" once
-// when a received code matched nothing, and returns what it could not decode.
+// Each returns the fields it could not read; decode_para (decode_dispatch.h) tells the user.
 CodecResult decode_qorN5274(ProgramState& st);     // families 1, 2, 3, 4, 9
 CodecResult decode_qorvM(ProgramState& st);        // family 11
 CodecResult decode_marvik(ProgramState& st);       // families 5, 6, 7, 8, 10
@@ -56,11 +60,20 @@ CodecResult Code_Para_N(ProgramState& st);
 // ---- battery ----
 enum class BatteryStatus { OK, ERI, EOL };
 
+// The cell voltages a reading can show: a lithium pacemaker cell gives at most 3.2 V, and below
+// 1.8 V the implant's circuits could not have measured and answered. A count outside this (the
+// 1.22 V of a count of 0, the 312 V of 254) is no reading of the cell.
+inline constexpr double kCellVoltsMin = 1.8;
+inline constexpr double kCellVoltsMax = 3.2;
+
 struct BatteryReading {
   double volts = 0;
+  bool plausible = true;  // kCellVoltsMin <= volts <= kCellVoltsMax
   BatteryStatus status = BatteryStatus::OK;
   BatteryColour colour = BatteryColour::Green;
-  std::string caption;  // number text of the volts, " V ", status word: " 2.52 V OK"
+  // The single-chamber decoders' label: number text of the volts, " V ", status word
+  // (" 2.52 V OK"); "---" without a status colour for a reading no cell gives.
+  std::string caption;
 };
 
 // Status word of a reading: "OK", "ERI", "EOL".
@@ -69,10 +82,12 @@ const char* status_word(BatteryStatus s);
 // EOL below 2.32.
 BatteryReading battery_single(int model_code, int batt_raw);
 // Families 13, 25, 27, 29, 30: Round(312.32 / (255 - raw), 2), 255 read as 254; the status comes
-// from the implant's flags (image element 31: bit 1 end of life, bit 2 elective replacement).
+// from the implant's flags (image element 31: bit 1 end of life, bit 2 elective replacement). A
+// reading no cell gives shows the implant's ERI or EOL flag alone, and "---" without a flag.
 BatteryReading battery_rr(int batt_raw, int status_byte);
-// Families 5..8, 10 from image element 30: 6, 7, 8 from the count; 5 and 10 from the status bits
-// (128 OK, 192 ERI, 64 EOL; 0 is shown as EOL, the implant reporting no good state).
+// Families 6, 7, 8: Round(312.32 / (K - count), 2) from the count of image element 30 (bits
+// 0..5); ERI at 2.52 V and below, EOL at 2.32 V and below. Families 5 and 10: the implant's
+// state bits 6..7 (128 OK, 192 ERI, 64 EOL; neither: no reading), no voltage.
 BatteryReading battery_dual(int model_code, int element30);
 // Families 12, 24, 16, 19, 21, 28: Round(313.65 / (255 - raw), 2), 255 read as 254; ERI at
 // 2.52 V and below, EOL at 2.32 V and below.

@@ -3,8 +3,10 @@
 #include <new>
 
 #include "common/message_box.h"
+#include "models/field_labels.h"
 #include "models/model_family.h"
 #include "models/param_twins.h"
+#include "resources/lang_string_table.h"
 
 DecodeOutcome run_decoder(DecodeFn decoder, ProgramState& st) {
   DecodeOutcome out;
@@ -38,12 +40,28 @@ DecodeOutcome run_decoder(DecodeFn decoder, ProgramState& st) {
   return out;
 }
 
-DecodeOutcome decode_para(ProgramState& st) {
+DecodeOutcome decode_para(ProgramState& st, ImageSource source) {
   const ModelFamily* family = find_family(st.model_code);
   const DecodeFn decoder = family ? family->decoder : nullptr;
   // Also a decoder ended by a fault has replaced some values.
   if (decoder) st.params_reloaded = true;
-  return run_decoder(decoder, st);
+  DecodeOutcome out = run_decoder(decoder, st);
+  if (out.decoded) unread_notice(st, out.result, source);
+  return out;
+}
+
+std::string unread_notice(const ProgramState& st, const CodecResult& result, ImageSource source) {
+  const std::vector<std::string> labels = unread_labels(result, st.model_code);
+  if (labels.empty()) return {};
+  MessageRequest box;
+  const bool urgent = result.urgent && source == ImageSource::implant;
+  if (urgent) box.text = std::string(lang_table::entry(135)) + "\n";
+  box.text += "Not readable: ";
+  for (std::size_t i = 0; i < labels.size(); ++i) box.text += (i ? ", " : "") + labels[i];
+  box.text += ".\nShown as ---, kept as read and programmed back unchanged until a new value is chosen.";
+  box.icon = urgent ? "crit" : "excl";
+  message_box().ask(box);
+  return box.text;
 }
 
 DecodeOutcome decode_para_thr(ProgramState& st) {

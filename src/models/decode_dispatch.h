@@ -30,10 +30,23 @@ struct DecodeOutcome {
 // Runs one decoder (nullptr: nothing) with the fault handling of the two entry points below.
 DecodeOutcome run_decoder(DecodeFn decoder, ProgramState& st);
 
+// Where the image being decoded came from.
+enum class ImageSource {
+  implant,  // an interrogation of the implant in hand
+  log,      // a command-log entry: urgent programming would reach another implant, not this one
+};
+
 // Decodes param_buf into the working set by model_code. A code with no decoder changes nothing
 // (decoded false). A fault inside the decoder ends it and is shown in the decode error box
-// (description, two blanks, number; "OK"; "info"); the values it set before stay.
-DecodeOutcome decode_para(ProgramState& st);
+// (description, two blanks, number; "OK"; "info"); the values it set before stay. Fields the
+// decoder could not read are named in one message (unread_notice).
+DecodeOutcome decode_para(ProgramState& st, ImageSource source = ImageSource::implant);
+
+// The one message after a decode that could not read every field: the fields by name, that they
+// show "---" and go back as read. An invalid mode byte of 12, 24 and the plus families read from
+// the implant puts the advice to press Urgent (text 135) first. Nothing is shown when every
+// field was read. Returns the message shown (empty: none).
+std::string unread_notice(const ProgramState& st, const CodecResult& result, ImageSource source);
 
 // The same for the threshold-test result texts; families without a threshold decoder leave the
 // texts unchanged.

@@ -1,5 +1,6 @@
 #include "pickers/picker_lists.h"
 
+#include <algorithm>
 #include <cstdio>
 
 #include "common/numbers.h"
@@ -38,6 +39,10 @@ std::string shortest(double x) {
 }
 
 std::string with_blank(long long n) { return num::str(static_cast<double>(n)); }
+
+bool stores(const OfferList& list, int v) {
+  return std::any_of(list.offers.begin(), list.offers.end(), [v](const Offer& o) { return o.stored == v; });
+}
 
 // ---- pulse width ----
 
@@ -394,20 +399,29 @@ int hyst_ms_single(int percent, double interval_ms) {
   return static_cast<int>((78 * n + 5) / 10 + 2 * k);
 }
 
-int hyst_ms_dual(int percent, double rate_bpm) {
-  if (rate_bpm <= 0) return 0;
-  const long long k = num::to_whole((600.0 / rate_bpm) * percent / 15.625);
-  return static_cast<int>(num::to_whole(15.625 * k));
+int hyst_ms_dual(int percent, double interval_ms) {
+  const auto k = hyst_count_dual(percent, interval_ms);
+  return k ? static_cast<int>(num::to_whole(15.625 * *k)) : 0;
 }
 
-OfferList hyst_offers(int c, bool av_hyst, double interval_ms, double rate_bpm) {
+std::optional<int> hyst_count_dual(double percent, double interval_ms) {
+  const long long n = num::to_whole(percent * interval_ms / 1562.5);
+  if (n < 0 || n > 15) return std::nullopt;
+  return static_cast<int>(n);
+}
+
+OfferList hyst_offers(int c, bool av_hyst, double interval_ms) {
   OfferList l;
   if (single_chamber(c) || dual_chamber(c)) {
     for (int i = 0; i <= 9; ++i) {
       const int p = static_cast<int>(*tag_value(List::fhy_shp, c, i));
+      // A share of an unknown interval cannot be formed, and on the dual-chamber families a
+      // count beyond four bits cannot be held: neither is offered.
+      if (p != 0 && interval_ms <= 0) continue;
+      if (dual_chamber(c) && !hyst_count_dual(p, interval_ms)) continue;
       std::string caption = i <= 4 ? design_caption(List::fhy_shp, i)
                                    : with_blank(single_chamber(c) ? hyst_ms_single(p, interval_ms)
-                                                                  : hyst_ms_dual(p, rate_bpm)) +
+                                                                  : hyst_ms_dual(p, interval_ms)) +
                                          " ms";
       l.offers.push_back({i, caption, i <= 4 ? i : i - 5});
     }
@@ -513,9 +527,11 @@ OfferList count_offers(int c, int sel_param) {
   return l;
 }
 
-OfferList rate_drop_offers() {
+OfferList rate_drop_offers(int c) {
   OfferList l;
-  add_range(l, 0, list_size(List::frdrt_RD) - 1, [](int i) { return design_tag(List::frdrt_RD, i); });
+  // The plus families hide 142 and 144 bpm: their five-bit field ends at index 30.
+  const int last = plus(c) ? 30 : list_size(List::frdrt_RD) - 1;
+  add_range(l, 0, last, [](int i) { return design_tag(List::frdrt_RD, i); });
   return l;
 }
 
@@ -523,6 +539,43 @@ OfferList blank_offers() {
   OfferList l;
   add_range(l, 0, 3, [](int i) { return design_caption(List::Fbl_sbl, i); });
   return l;
+}
+
+// ---- index fields ----
+
+std::optional<OfferList> index_list(std::string_view f, int c, int serial_no) {
+  if (dual_chamber(c)) {
+    if (f == "urate_mode_idx") return upper_mode_offers(27);
+    return std::nullopt;
+  }
+  const bool drp = dual_rr_or_plus(c), rr = single_rr(c);
+  if (!drp && !rr) return std::nullopt;
+  if (f == "rate_idx") return plus(c) ? rate_bpm_offers(c, 20, serial_no) : rate_ms_offers(c, false);
+  if (f == "refr_a_idx") return refr_offers(c);
+  if (f == "urate_idx") return urate_offers(c, 7);
+  if (f == "rr_urate_idx") return urate_offers(c, 8);
+  if (f == "rr_up_idx") return count_offers(c, 16);
+  if (f == "rr_down_idx") return count_offers(c, 15);
+  if (f == "rr_slope_idx") return in(c, {13, 25}) ? std::nullopt : std::optional(count_offers(c, 14));
+  if (f == "hyst_idx") return hyst_offers(c, false, 0);
+  if (rr) {
+    if (f == "sens_a_idx") return sens_offers(c, 0, serial_no, serial_no, "");
+    return std::nullopt;
+  }
+  if (f == "refr_v_idx" || f == "pvarp_idx") return refr_offers(c);
+  if (f == "pavi_idx") return av_offers(c, 0, false);
+  if (f == "savi_idx") return av_offers(c, 1, false);
+  if (f == "at_rate_idx") return urate_offers(c, 17);
+  if (!plus(c)) return std::nullopt;
+  if (f == "night_rate_idx") return rate_bpm_offers(c, 21, serial_no);
+  if (f == "night_hour" || f == "day_hour") return time_offers(22);
+  if (f == "rdrop_rate_idx") return rate_drop_offers(c);
+  if (f == "rdrop_upper_idx") return rate_bpm_offers(c, 9, serial_no);
+  if (f == "rdrop_lower_idx") return rate_bpm_offers(c, 10, serial_no);
+  if (f == "rdrop_det1_idx") return count_offers(c, 11);
+  if (f == "rdrop_det2_idx") return count_offers(c, 12);
+  if (f == "amp_lv_idx") return amp_offers(c, 2);
+  return std::nullopt;
 }
 
 }  // namespace pickers

@@ -6,6 +6,7 @@
 
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace pickers {
@@ -22,6 +23,9 @@ struct OfferList {
   std::vector<Offer> offers;
   int window_height = 0;  // outer height in twips; 0 keeps the design height
 };
+
+// True when a choice in the list stores v.
+bool stores(const OfferList& list, int v);
 
 // Number texts as the captions carry them: `shortest` ("0.2", "1", "14.5") for computed values,
 // `with_blank` (" 30", " 2000") where the picker writes a number with the leading blank.
@@ -72,13 +76,18 @@ OfferList time_offers(int sel_param);
 // Futr: sel_param 27 upper-rate behaviour, 28 LV polarity.
 OfferList upper_mode_offers(int sel_param);
 
-// Hysteresis (fhy). `interval_ms`: the basic interval at rate_idx on the single-chamber
-// families; `rate_bpm`: the basic rate on the dual-chamber families. `av_hyst`: the AV
-// hysteresis list of 12, 24, 16, 19, 21, 28 (else their rate hysteresis list).
-OfferList hyst_offers(int model_code, bool av_hyst, double interval_ms, double rate_bpm);
-// The single- and dual-chamber conversions of a hysteresis percentage into shown milliseconds.
+// Hysteresis (fhy). `interval_ms`: the basic interval at rate_idx (0 when there is none).
+// `av_hyst`: the AV hysteresis list of 12, 24, 16, 19, 21, 28 (else their rate hysteresis list).
+// On the single- and dual-chamber families a percentage the implant cannot hold at that
+// interval is not offered.
+OfferList hyst_offers(int model_code, bool av_hyst, double interval_ms);
+// The single- and dual-chamber conversions of a hysteresis percentage into shown milliseconds:
+// what the implant holds at the basic interval (a dual-chamber count that does not fit: 0).
 int hyst_ms_single(int percent, double interval_ms);
-int hyst_ms_dual(int percent, double rate_bpm);
+int hyst_ms_dual(int percent, double interval_ms);
+// The hysteresis the dual-chamber families hold: `percent` of the basic interval in 15.625 ms
+// steps, in four bits. nullopt when the count does not fit (20 % below 49 bpm, 15 % below 37).
+std::optional<int> hyst_count_dual(double percent, double interval_ms);
 
 // Pacing modes (fmd): the buttons shown and their captions (with the family's relabels).
 OfferList mode_offers(int model_code);
@@ -87,10 +96,18 @@ OfferList mode_offers(int model_code);
 // time, 16 up time, 18, 19 A-tachy entry and exit counts.
 OfferList count_offers(int model_code, int sel_param);
 
-// Rate-drop intervention rate (frdrt): 33 buttons captioned with their tags.
-OfferList rate_drop_offers();
+// Rate-drop intervention rate (frdrt): 33 buttons captioned with their tags (31 on the plus
+// families).
+OfferList rate_drop_offers(int model_code);
 
 // Blanking (Fbl): 4 buttons, design captions.
 OfferList blank_offers();
+
+// The list an index field takes its values from, on the families whose image holds the index
+// itself (12, 24, 13, 25, 27, 29, 30, 16, 19, 21, 28; urate_mode_idx on 5, 6, 7, 8, 10): what its
+// picker offers. An index the list does not store names no value, though the image holds it.
+// nullopt where the field has no such list on the family (a code read through the codec's
+// tables, or every value of its bits named). `serial_no` picks family 25's sensitivity scale.
+std::optional<OfferList> index_list(std::string_view field, int model_code, int serial_no);
 
 }  // namespace pickers

@@ -253,17 +253,14 @@ OfferList PickerModel::offers_for(const OpenRequest& req) const {
       return av_offers(c, sel, req.mode_caption == "VDD");
     case PickerKind::Fbl: return c == 9 ? OfferList{} : blank_offers();
     case PickerKind::fhy: {
-      const double interval = tooltip_value(List::Frt_sp, c, st_.par.rate_idx).value_or(0);
-      const double bpm = tag_value(List::Frtms_spms, c, st_.par.rate_idx).value_or(0);
+      // The basic interval of the family's own rate list (0: no rate to take a share of).
+      const double interval =
+          tooltip_value(dual_chamber(c) ? List::Frtms_spms : List::Frt_sp, c, st_.par.rate_idx).value_or(0);
       if (dual_rr_or_plus(c) && st_.av_hyst_on != -1 && st_.rate_hyst_on != -1) return {};
-      return hyst_offers(c, st_.av_hyst_on == -1, interval, bpm);
+      return hyst_offers(c, st_.av_hyst_on == -1, interval);
     }
     case PickerKind::fmd: return mode_offers(c);
-    case PickerKind::frdrt: {
-      OfferList l = rate_drop_offers();
-      if (plus(c)) std::erase_if(l.offers, [](const Offer& o) { return o.button > 30; });
-      return l;
-    }
+    case PickerKind::frdrt: return rate_drop_offers(c);
     case PickerKind::Frf: return refr_offers(c);
     case PickerKind::Frmbeats: return count_offers(c, sel);
     case PickerKind::Frt: return rate_bpm_offers(c, sel, st_.serial_no);

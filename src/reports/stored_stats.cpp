@@ -6,6 +6,7 @@
 #include "common/numbers.h"
 #include "common/win1252.h"
 #include "link/text_scramble.h"
+#include "logs/command_log_format.h"
 #include "logs/implant_file.h"
 #include "logs/log_paths.h"
 #include "reports/report_params.h"
@@ -115,7 +116,7 @@ bool Load_Stat_Counts(ProgramState& st, ImplantFile& file, bool keep_path, Repor
       if (kind != 9) continue;
       for (int c = 0; c < 9; ++c) {
         const QString t = unscramble_text(win1252::decode(rec.mid(76 + 8 * c, 8)));
-        stats.cnt[std::size_t(c)] = num::val(t.toStdString());
+        stats.cnt[std::size_t(c)] = double(stat_counter_value(t));
       }
       break;
     }

@@ -59,8 +59,11 @@ void amplitude_energy_rule(RuleReport& report) {
   }
   if (!any) return;
   report.append_bare("This Amplitude and pw Value can't be selected");
-  for (std::size_t i = 0; i < kPairs.size(); ++i)
-    if (breaks[i]) report.paint({kPairs[i].amp, kPairs[i].pw});
+  for (std::size_t i = 0; i < kPairs.size(); ++i) {
+    if (!breaks[i]) continue;
+    report.paint({kPairs[i].amp, kPairs[i].pw});
+    report.met_unread({kPairs[i].amp, kPairs[i].pw});
+  }
 }
 
 }  // namespace rules

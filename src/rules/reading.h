@@ -10,6 +10,7 @@
 #include <QString>
 #include <optional>
 
+#include "common/state/param_set.h"
 #include "pickers/value_lists.h"
 
 namespace rules {
@@ -56,6 +57,9 @@ Reading period(Reading rate_bpm);
 
 // Int(15.625 x (c + 1)) ms, c the low six bits of a dynamic-AV rate code.
 Reading dyn_period(int code);
+
+// A working value as a number: no value when it was read but not understood (param_set.h).
+inline Reading index_reading(double v) { return is_unread(v) ? Reading::none() : Reading::real(v); }
 
 }  // namespace rules
 

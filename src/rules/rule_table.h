@@ -58,7 +58,9 @@ void run_rows(const std::vector<RuleRow<Values>>& rows, const Values& v, const R
   for (const auto& row : rows) {
     if (!row.modes.has(ctx.mode)) continue;
     if (row.gate && !row.gate(v)) continue;
-    if (row.test(v) == Verdict::Pass) continue;  // Broken, or a term without a value
+    const Verdict verdict = row.test(v);
+    if (verdict == Verdict::Pass) continue;  // Broken, or a term without a value
+    if (verdict == Verdict::NoValue) report.met_unread(row.paint);
     const bool second = ctx.av_hyst && !row.hyst_text.empty();
     std::vector<Piece> pieces = second ? row.hyst_text : row.text;
     const bool vvd = ctx.biv && row.vvd != Vvd::None;

@@ -1,6 +1,7 @@
 // Rules of the dual-chamber, VDD and CRT families (5, 6, 7, 8, 10). Times and rates are read
 // back from the captions the family screen wrote, so what is tested is what the panel shows.
 
+#include "pickers/picker_lists.h"
 #include "rules/rule_sets.h"
 #include "rules/rule_table.h"
 
@@ -14,7 +15,8 @@ struct Values {
   Reading p_ur;
   Reading a_ref, v_ref, pvarp, avd, savd, alv, blanking;
   Reading p_dyn1, p_dyn2;
-  int pavi = 0, savi = 0, dyn_avi1 = 0, dyn_avi2 = 0;
+  Reading pavi, savi, dyn_avi1, dyn_avi2;  // indexes; no value when read but not understood
+  Verdict hyst_fits = Verdict::Pass;       // the hysteresis count fits its four bits
   bool dyn_on = false, dyn_off = false;
   bool biv = false;         // lbiv shows "ON"
   bool ur_not_off = false;  // lur1 does not show "OFF"
@@ -56,11 +58,11 @@ const std::vector<Row>& table() {
        {lit("V "), str(229)}, {}, {C::lurr, C::lrvp}},
       {{8, 9}, nullptr, [](const Values& v) { return gt(v.a_ref, v.p_ur); },
        {lit("A "), str(229)}, {}, {C::lurr, C::lrpp}},
-      {{8, 9}, dyn_on, [](const Values& v) { return test(v.pavi < v.savi); },
+      {{8, 9}, dyn_on, [](const Values& v) { return lt(v.pavi, v.savi); },
        {str(231)}, {}, {C::avi_0, C::lavi}},
-      {{8, 9}, dyn_on, [](const Values& v) { return test(v.savi < v.dyn_avi1); },
+      {{8, 9}, dyn_on, [](const Values& v) { return lt(v.savi, v.dyn_avi1); },
        {str(232)}, {}, {C::avi_0, C::avi_1}},
-      {{8, 9}, dyn_on, [](const Values& v) { return test(v.dyn_avi1 < v.dyn_avi2); },
+      {{8, 9}, dyn_on, [](const Values& v) { return lt(v.dyn_avi1, v.dyn_avi2); },
        {str(233)}, {}, {C::avi_1, C::avi_2}},
       {{8, 9}, dyn_on_ur, [](const Values& v) { return ge(v.p_dyn1, v.basic_interval); },
        {str(234)}, {}, {C::dyrt1, C::lrms, C::lrbpm}},
@@ -74,6 +76,11 @@ const std::vector<Row>& table() {
        {str(229)}, {}, {C::lurr, C::lrvp}},
       {{6}, nullptr, [](const Values& v) { return gt(v.a_ref, v.p_ur); },
        {str(229)}, {}, {C::lurr, C::lrpp}},
+      // The implant holds the hysteresis in four bits of 15.625 ms: a longer one is never sent
+      // cut short.
+      {{0, 2, 4, 6}, nullptr, [](const Values& v) { return v.hyst_fits; },
+       {lit("Hysteresis too long for this rate: the pacemaker holds 234 ms at most")}, {},
+       {C::lhy, C::lsii, C::lrbpm, C::lrms}},
   };
   return rows;
 }
@@ -98,12 +105,22 @@ void dual_chamber_rules(RuleReport& report) {
   v.savd = cap(C::lav2, 4);
   v.alv = cap(C::lalvi, 4);
   v.blanking = cap(C::lbp, 4);
-  v.p_dyn1 = dyn_period(p.dyn_rate1);
-  v.p_dyn2 = dyn_period(p.dyn_rate2);
-  v.pavi = p.pavi_idx;
-  v.savi = p.savi_idx;
-  v.dyn_avi1 = p.dyn_avi1_idx;
-  v.dyn_avi2 = p.dyn_avi2_idx;
+  v.p_dyn1 = is_unread(p.dyn_rate1) ? Reading::none() : dyn_period(p.dyn_rate1);
+  v.p_dyn2 = is_unread(p.dyn_rate2) ? Reading::none() : dyn_period(p.dyn_rate2);
+  v.pavi = index_reading(p.pavi_idx);
+  v.savi = index_reading(p.savi_idx);
+  v.dyn_avi1 = index_reading(p.dyn_avi1_idx);
+  v.dyn_avi2 = index_reading(p.dyn_avi2_idx);
+  if (!is_unread(p.hyst_idx)) {
+    const auto P = pickers::tag_value(pickers::List::fhy_shp, st.model_code, p.hyst_idx);
+    const auto T = pickers::tooltip_value(pickers::List::Frtms_spms, st.model_code, p.rate_idx);
+    if (P && *P == 0)
+      v.hyst_fits = Verdict::Pass;
+    else if (!P || !T)
+      v.hyst_fits = Verdict::NoValue;
+    else
+      v.hyst_fits = pickers::hyst_count_dual(*P, *T) ? Verdict::Pass : Verdict::Broken;
+  }
   v.dyn_on = p.dyn_avi_on == -1;
   v.dyn_off = p.dyn_avi_on == 0;
   v.biv = panel[C::lbiv].caption == u"ON";

@@ -10,8 +10,8 @@ namespace {
 
 struct Values {
   Reading ref, ur, p_ur, basic, p_basic, basic_interval, hyst_interval;
-  double rate = 0;  // rate_idx (may hold a half step)
-  int rd_lower = 0, rd_upper = 0, rd_rate = 0, rd_det1 = 0, rd_det2 = 0;
+  // rate_idx (may hold a half step) and the rate-drop indexes; no value when not understood.
+  Reading rate, rd_lower, rd_upper, rd_rate, rd_det1, rd_det2;
   bool triggered = false;    // "AAT" or "VVT"
   bool four_modes = false;   // "AAT", "AAI", "VVT" or "VVI"
   bool rate_drop = false;    // family 9 outside the serial range, rate drop on
@@ -34,13 +34,13 @@ const std::vector<Row>& table() {
        {str(261)}, {}, {C::lrbpm, C::lrms, C::lhy}},
       {ModeSet::every(), four_modes, [](const Values& v) { return ge(v.ref, v.p_basic); },
        {str(271)}, {}, {C::lrbpm, C::lrms, C::lrpp}},
-      {ModeSet::every(), rate_drop, [](const Values& v) { return test(v.rate >= v.rd_lower); },
+      {ModeSet::every(), rate_drop, [](const Values& v) { return ge(v.rate, v.rd_lower); },
        {str(262)}, {}, {C::lrbpm, C::lrms, C::btrtdlo}},
-      {ModeSet::every(), rate_drop, [](const Values& v) { return test(v.rd_upper <= v.rd_lower); },
+      {ModeSet::every(), rate_drop, [](const Values& v) { return le(v.rd_upper, v.rd_lower); },
        {str(263)}, {}, {C::btrtdup, C::btrtdlo}},
-      {ModeSet::every(), rate_drop, [](const Values& v) { return test(v.rd_rate + 24 <= v.rd_upper); },
+      {ModeSet::every(), rate_drop, [](const Values& v) { return le(v.rd_rate + 24, v.rd_upper); },
        {str(264)}, {}, {C::btrtdrate, C::btrtdup}},
-      {ModeSet::every(), rate_drop, [](const Values& v) { return test(v.rd_det1 <= v.rd_det2); },
+      {ModeSet::every(), rate_drop, [](const Values& v) { return le(v.rd_det1, v.rd_det2); },
        {str(265)}, {}, {C::btrtddt1, C::btrtddt2}},
   };
   return rows;
@@ -61,12 +61,12 @@ void single_chamber_rules(RuleReport& report) {
   v.p_basic = period(v.basic);
   v.basic_interval = picker_tooltip(pickers::List::Frt_sp, st.model_code, p.rate_idx, 4);
   v.hyst_interval = leading_number(panel[C::lsii].caption, 4);
-  v.rate = p.rate_idx;
-  v.rd_lower = p.rdrop_lower_idx;
-  v.rd_upper = p.rdrop_upper_idx;
-  v.rd_rate = p.rdrop_rate_idx;
-  v.rd_det1 = p.rdrop_det1_idx;
-  v.rd_det2 = p.rdrop_det2_idx;
+  v.rate = index_reading(p.rate_idx);
+  v.rd_lower = index_reading(p.rdrop_lower_idx);
+  v.rd_upper = index_reading(p.rdrop_upper_idx);
+  v.rd_rate = index_reading(p.rdrop_rate_idx);
+  v.rd_det1 = index_reading(p.rdrop_det1_idx);
+  v.rd_det2 = index_reading(p.rdrop_det2_idx);
   const QString& mode = panel[C::lmo].caption;
   v.triggered = mode == u"AAT" || mode == u"VVT";
   v.four_modes = v.triggered || mode == u"AAI" || mode == u"VVI";

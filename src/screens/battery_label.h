@@ -1,6 +1,7 @@
 #pragma once
 // The battery label of the families whose screen writes it.
 
+#include "models/codecs.h"
 #include "screens/screen_context.h"
 
 namespace screens {
@@ -8,15 +9,14 @@ namespace screens {
 // No implant read yet: both serial bytes 255.
 bool no_implant(const ProgramState& st);
 
-// Volts as the label shows them: green " V", blue " ERI" at 2.52 V and below, red " EOL" at
-// 2.32 V and below. Sets batt_volts.
-void show_battery_volts(Screen& s, double volts);
+// A reading as the screens of 5..8, 10, 12, 24 and the plus families show it: the volts, then
+// " V" in green, " ERI" in blue or " EOL" in red; the state word alone where there are no volts
+// (5, 10); "---" without a status colour for a reading no cell gives. Sets batt_volts (0 for
+// no reading).
+void show_battery(Screen& s, const BatteryReading& r);
 
-// Families 12, 24, 16, 19, 21, 28: Round(313.65 / (255 - raw), 2) volts, a raw byte of 255 or
-// more taken as 254 (and stored back into batt_raw).
-double battery_volts_dr(int& batt_raw);
-
-// Families 6, 7, 8: Round(312.32 / (K - count), 2) with the family's K.
-double battery_volts_count(int model_code, int count);
+// Families 2, 3, 4, 9, 11 and 13, 25, 27, 29, 30, whose decoder works the label out from the
+// implant's image: "---" without a colour while no implant has been read, not an earlier one's.
+void decoder_battery(Screen& s);
 
 }  // namespace screens

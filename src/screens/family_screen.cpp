@@ -1,6 +1,7 @@
 #include "screens/family_screen.h"
 
 #include "models/model_family.h"
+#include "screens/unread_captions.h"
 
 void tick_feature_boxes(const ProgramState& st, PanelModel& pm) {
   const ParamSet& p = st.par;
@@ -21,11 +22,9 @@ void tick_feature_boxes(const ProgramState& st, PanelModel& pm) {
   tick(Ctl::chkLvFst, p.lv_first_on);
 }
 
-bool run_family_screen(ProgramState& st, PanelModel& pm, ScreenHost& host) {
-  if (st.params_reloaded && find_family(st.model_code)) {
-    tick_feature_boxes(st, pm);
-    st.params_reloaded = false;
-  }
+namespace {
+
+bool family_screen(ProgramState& st, PanelModel& pm, ScreenHost& host) {
   switch (st.model_code) {
     case 5:
     case 6:
@@ -63,4 +62,24 @@ bool run_family_screen(ProgramState& st, PanelModel& pm, ScreenHost& host) {
     default:
       return false;
   }
+}
+
+}  // namespace
+
+bool run_family_screen(ProgramState& st, PanelModel& pm, ScreenHost& host) {
+  if (st.params_reloaded && find_family(st.model_code)) {
+    tick_feature_boxes(st, pm);
+    st.params_reloaded = false;
+  }
+  if (!family_screen(st, pm, host)) return false;
+  screens::Screen s{st, pm, host};
+  screens::unread_captions(s);
+  // A mode or sensor rate without ARC clears the flag. When the implant holds it on, Program
+  // will clear it there: that is a pending change, shown as one now rather than at the next
+  // update.
+  if (st.par.arc_on == 0 && st.pm.arc_on == 1) {
+    pm[Ctl::chkarc].colour = PanelColour::Blue;
+    st.params_changed = 1;
+  }
+  return true;
 }

@@ -75,7 +75,8 @@ void plus_battery(Screen& s) {
     s.battery(QStringLiteral("---"), std::nullopt);
     return;
   }
-  show_battery_volts(s, battery_volts_dr(s.st.batt_raw));
+  if (s.st.batt_raw >= 255) s.st.batt_raw = 254;
+  show_battery(s, battery_dr(s.st.batt_raw));
 }
 
 void rate_response_mri(Screen& s) {

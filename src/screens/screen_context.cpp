@@ -89,7 +89,7 @@ std::optional<QString> Screen::tag_number(pickers::List list, double idx) const 
 void Screen::battery(const QString& caption, std::optional<BatteryColour> colour) {
   st.bats_caption = caption.toStdString();
   pm[Ctl::bats].caption = caption;
-  if (colour) st.bats_colour = *colour;
+  st.bats_colour = colour.value_or(BatteryColour::None);
 }
 
 namespace {

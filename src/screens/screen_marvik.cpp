@@ -1,5 +1,5 @@
 // Families 5, 7 (dual chamber), 6 (CRT), 8, 10 (VDD). A caption whose list entry does not exist
-// is left as it was, the rest of the screen goes on.
+// is left here; the pass after the screen shows "---" on it (unread_captions.h).
 
 #include <array>
 #include <vector>
@@ -232,37 +232,13 @@ void delay_rate_step(Screen& s) {
 
 void battery_step(Screen& s) {
   auto& st = s.st;
-  if (count_battery(st.model_code)) {
-    if (no_implant(st)) {
-      s.battery(QStringLiteral("---"), std::nullopt);
-      return;
-    }
-    const int x = st.param_buf[30] & 63;
-    st.batt_raw = x;
-    show_battery_volts(s, battery_volts_count(st.model_code, x));
-    return;
-  }
-  st.batt_raw = st.param_buf[30] & 192;
+  // 6, 7, 8 hold a count in bits 0..5, 5 and 10 the implant's own state in bits 6..7.
+  st.batt_raw = st.param_buf[30] & (count_battery(st.model_code) ? 63 : 192);
   if (no_implant(st)) {
-    s.battery(QStringLiteral("---"), std::nullopt);
+    s.battery(kNoValue, std::nullopt);
     return;
   }
-  switch (st.batt_raw) {
-    case 128:
-      s.battery(QStringLiteral("OK"), BatteryColour::Green);
-      break;
-    case 64:
-      s.battery(QStringLiteral("EOL"), BatteryColour::Red);
-      break;
-    case 192:
-      s.battery(QStringLiteral("ERI"), BatteryColour::Blue);
-      break;
-    // Neither state bit: the implant reports no battery state; show none rather than keep the
-    // label of an earlier implant.
-    default:
-      s.battery(QStringLiteral("---"), std::nullopt);
-      break;
-  }
+  show_battery(s, battery_dual(st.model_code, st.param_buf[30]));
 }
 
 void status_step(Screen& s) {

@@ -231,7 +231,8 @@ void MarvikDR_screen(ProgramState& st, PanelModel& pm, ScreenHost& host) {
     s.battery(QStringLiteral("---"), std::nullopt);
   } else {
     st.batt_raw = st.param_buf[34];
-    show_battery_volts(s, battery_volts_dr(st.batt_raw));
+    if (st.batt_raw >= 255) st.batt_raw = 254;
+    show_battery(s, battery_dr(st.batt_raw));
   }
 
   auto& b = st.param_buf;

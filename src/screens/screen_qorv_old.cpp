@@ -5,6 +5,7 @@
 
 #include "common/numbers.h"
 #include "pickers/picker_lists.h"
+#include "screens/battery_label.h"
 #include "screens/family_screen.h"
 #include "screens/screen_context.h"
 
@@ -141,4 +142,5 @@ void qorvN5274_screen(ProgramState& st, PanelModel& pm, ScreenHost& host) {
   }
   if (st.model_code == 11) st.param_buf[29] &= 63;
   st.batt_flags = 0;
+  decoder_battery(s);
 }

@@ -6,6 +6,7 @@
 
 #include "common/numbers.h"
 #include "mainwin/core/fixed_tables.h"
+#include "screens/battery_label.h"
 #include "screens/family_screen.h"
 #include "screens/screen_context.h"
 
@@ -78,10 +79,9 @@ void mode_block(Screen& s) {
     s.check(C::butRR, 0);
   }
   if (row->arc == Arc::off) {
-    // Not used in this mode: neither used nor marked as a pending change.
+    // Not used in this mode: cleared, and where the implant holds it on, a pending change.
     s.disable({C::chkarc});
     p.arc_on = 0;
-    s.st.pm.arc_on = 0;
   } else if (32 + 2 * p.rr_urate_idx < 120) {
     s.disable({C::chkarc});
     p.arc_on = 0;
@@ -187,4 +187,5 @@ void QorvR_screen(ProgramState& st, PanelModel& pm, ScreenHost& host) {
   if (p.mode_idx >= 0 && p.mode_idx <= 7) s.check(C::butRR, 0);
   mode_block(s);
   tail(s);
+  decoder_battery(s);
 }

@@ -127,13 +127,15 @@ void OlderStatsModel::append_row(ProgramState& st, const QDateTime& now) {
     grid_.set(r, 7, plain(st.cnt_noise_pace));
     grid_.set(r, 8, plain(st.cnt_extra_sys));
     if (model_code_ == 24) grid_.set(r, 9, plain(st.cnt_sens_gt140));
-    const double at = double(st.cnt_sens_80_100 + st.cnt_sens_100_120);
-    if (at > 0) {
-      percent_bar("S80", double(st.cnt_sens_80_100), at, 2, "t");
-      percent_bar("S100", double(st.cnt_sens_100_120), at, 2, "t");
-    }
-    const double vt = double(st.cnt_pace + st.cnt_sens_lt80);
-    if (vt <= 0) return;  // the row stays open: the next append writes it again
+    // Every read keeps its own row, and the bars show that read's own shares: a read with no
+    // atrial or no ventricular beats (as right after a reset) draws 0 %, never the shares of
+    // the read before, which a printout would otherwise date with this read's date.
+    double at = double(st.cnt_sens_80_100 + st.cnt_sens_100_120);
+    if (at <= 0) at = 1;
+    percent_bar("S80", double(st.cnt_sens_80_100), at, 2, "t");
+    percent_bar("S100", double(st.cnt_sens_100_120), at, 2, "t");
+    double vt = double(st.cnt_pace + st.cnt_sens_lt80);
+    if (vt <= 0) vt = 1;
     percent_bar("S120", double(st.cnt_pace), vt, 2, "t");
     percent_bar("S140", double(st.cnt_sens_lt80), vt, 2, "t");
     noise_bar(double(st.cnt_noise), double(st.cnt_pace));

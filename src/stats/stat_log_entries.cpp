@@ -3,6 +3,7 @@
 #include "common/numbers.h"
 #include "common/win1252.h"
 #include "link/text_scramble.h"
+#include "logs/command_log_format.h"
 
 namespace {
 
@@ -11,8 +12,7 @@ QString field(const QByteArray& file, qsizetype at, qsizetype length) {
 }
 
 std::int64_t count_field(const QByteArray& file, qsizetype at) {
-  const double v = num::val(field(file, at, 8).toStdString());
-  return std::int64_t(v);
+  return stat_counter_value(field(file, at, kLogCounterLen));
 }
 
 }  // namespace

@@ -1,5 +1,7 @@
 #include "stats/stat_protocol.h"
 
+#include "logs/command_log_format.h"
+
 #include <QString>
 #include <array>
 #include <cmath>
@@ -242,7 +244,7 @@ std::array<QString, 9> stat_counter_texts(const StatCounts& c) {
                                          c.cnt_extra_sys,    c.cnt_sens_lt80,    c.cnt_sens_80_100,
                                          c.cnt_sens_100_120, c.cnt_sens_120_140, c.cnt_sens_gt140};
   std::array<QString, 9> out;
-  for (std::size_t k = 0; k < 9; ++k) out[k] = QString::number(v[k]).left(8);
+  for (std::size_t k = 0; k < 9; ++k) out[k] = stat_counter_field(v[k]);
   return out;
 }
 

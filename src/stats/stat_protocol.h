@@ -57,7 +57,7 @@ enum class StatLayout { None, Long52, Dual, Short36 };
 // Decodes the counter reply at position 0 of rx_buf into the counters of its layout; the
 // counters a layout does not carry keep their values. Returns the layout decoded.
 StatLayout decode_stat_reply(std::span<const std::uint8_t> rx_buf, int model_code, StatCounts& c);
-// Plain decimal texts of the nine counters, at most 8 characters each, in log order.
+// The nine counters as their 8-character log fields hold them (every digit kept), in log order.
 std::array<QString, 9> stat_counter_texts(const StatCounts& c);
 
 // ---- plus families ----

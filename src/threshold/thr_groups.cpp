@@ -29,3 +29,8 @@ int thr_param_bytes(int model_code) {
   }
   return 0;
 }
+
+bool thr_has_chamber(int model_code) {
+  const ThrGroup g = thr_group(model_code);
+  return g == ThrGroup::Dual || g == ThrGroup::DualRR || g == ThrGroup::Plus;
+}

@@ -13,6 +13,9 @@ enum class ThrGroup {
 
 ThrGroup thr_group(int model_code);
 
+// The families whose window offers a chamber (5..8, 10, 12, 24 and the plus families).
+bool thr_has_chamber(int model_code);
+
 // Parameter bytes the step frame carries for the family (0 for no group).
 int thr_param_bytes(int model_code);
 

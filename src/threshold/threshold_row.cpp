@@ -3,6 +3,7 @@
 #include <initializer_list>
 
 #include "models/codecs.h"
+#include "threshold/step_image.h"
 
 namespace {
 
@@ -11,6 +12,7 @@ using W = ThresholdWindowModel;
 void show(W& w, ThrCtl c, const ThresholdHost& host, const char* source) {
   w[c].visible = true;
   w[c].caption = host.main_caption(source);
+  w[c].source = source;
 }
 
 void show_labels(W& w, std::initializer_list<int> labels) {
@@ -192,6 +194,7 @@ void updategrid(ProgramState& st, CommandEffects& fx, const ThresholdHost& host,
     w[c].visible = false;
   for (ThrCtl c : {ThrCtl::thropamp, ThrCtl::thrOPPW, ThrCtl::thropsen}) w[c].visible = true;
   w[ThrCtl::thrrate].caption = host.main_caption("lrbpm");
+  w[ThrCtl::thrrate].source = "lrbpm";
 
   const ThrGroup g = thr_group(st.model_code);
   if (g == ThrGroup::DualRR || g == ThrGroup::Plus) {
@@ -199,6 +202,8 @@ void updategrid(ProgramState& st, CommandEffects& fx, const ThresholdHost& host,
   } else if (g == ThrGroup::Single || g == ThrGroup::SingleRR || st.model_code < 5) {
     single_row(st, fx, host, w);
   } else if (g == ThrGroup::Dual) {
+    // The row follows the implant's programmed mode, in which the test runs.
+    encode_step_image(st, w, StepSet::Programmed);
     dual_row(st, host, w);
   }
   if (!w[ThrCtl::thropsen].value) {
@@ -207,38 +212,45 @@ void updategrid(ProgramState& st, CommandEffects& fx, const ThresholdHost& host,
   }
 }
 
-int* lowered_index(ProgramState& st, ThrOption option, int chamber) {
-  ParamSet& p = st.par;
+int ParamSet::*lowered_field(const ProgramState& st, ThrOption option, int chamber) {
+  const ParamSet& p = st.par;
   const bool v = p.mode_idx == kModeVVI || chamber == 1;
   const bool a = p.mode_idx == kModeAAI || chamber == 0;
   switch (thr_group(st.model_code)) {
     case ThrGroup::Dual:
-      if (option == ThrOption::PulseWidth) return chamber == 0 ? &p.pw_a_idx : &p.pw_v_idx;
-      if (option == ThrOption::Sensitivity) return chamber == 0 ? &p.sens_a_idx : &p.sens_v_idx;
+      if (option == ThrOption::PulseWidth)
+        return chamber == 0 ? &ParamSet::pw_a_idx : &ParamSet::pw_v_idx;
+      if (option == ThrOption::Sensitivity)
+        return chamber == 0 ? &ParamSet::sens_a_idx : &ParamSet::sens_v_idx;
       return nullptr;
     case ThrGroup::Single:
     case ThrGroup::SingleRR:
-      if (option == ThrOption::PulseWidth) return &p.pw_a_idx;
-      if (option == ThrOption::Sensitivity) return &p.sens_a_idx;
-      return &p.amp_a_idx;
+      if (option == ThrOption::PulseWidth) return &ParamSet::pw_a_idx;
+      if (option == ThrOption::Sensitivity) return &ParamSet::sens_a_idx;
+      return &ParamSet::amp_a_idx;
     case ThrGroup::DualRR:
     case ThrGroup::Plus:
       if (option == ThrOption::PulseWidth) {
-        if (v) return &p.pw_v_idx;
-        if (a) return &p.pw_a_idx;
-        return chamber == 2 ? &p.pw_lv_idx : nullptr;
+        if (v) return &ParamSet::pw_v_idx;
+        if (a) return &ParamSet::pw_a_idx;
+        return chamber == 2 ? &ParamSet::pw_lv_idx : nullptr;
       }
       if (option == ThrOption::Sensitivity) {
-        if (v) return &p.sens_v_idx;
-        return a ? &p.sens_a_idx : nullptr;
+        if (v) return &ParamSet::sens_v_idx;
+        return a ? &ParamSet::sens_a_idx : nullptr;
       }
-      if (chamber == 0) return &p.amp_a_idx;
-      if (chamber == 1) return &p.amp_v_idx;
-      return chamber == 2 ? &p.amp_lv_idx : nullptr;
+      if (chamber == 0) return &ParamSet::amp_a_idx;
+      if (chamber == 1) return &ParamSet::amp_v_idx;
+      return chamber == 2 ? &ParamSet::amp_lv_idx : nullptr;
     case ThrGroup::None:
       return nullptr;
   }
   return nullptr;
+}
+
+int* lowered_index(ProgramState& st, ThrOption option, int chamber) {
+  const auto field = lowered_field(st, option, chamber);
+  return field ? &(st.par.*field) : nullptr;
 }
 
 void set_starting_sensitivity(ProgramState& st, int chamber) {
@@ -263,7 +275,9 @@ void set_starting_sensitivity(ProgramState& st, int chamber) {
         p.sens_v_idx = 7;
       break;
     default:
-      p.sens_v_idx = 7;
+      // The least sensitive setting of the channel the test lowers: the single-chamber families
+      // keep their one channel in the atrial fields, 5..8 and 10 follow the chamber.
+      if (const auto field = lowered_field(st, ThrOption::Sensitivity, chamber)) p.*field = 7;
       break;
   }
 }

@@ -21,9 +21,11 @@ void updategrid(ProgramState& st, CommandEffects& fx, const ThresholdHost& host,
 
 // The working index a following step lowers by one; nullptr where the test lowers nothing
 // (amplitude on 5..8, 10: the step repeats the values).
+int ParamSet::*lowered_field(const ProgramState& st, ThrOption option, int chamber);
 int* lowered_index(ProgramState& st, ThrOption option, int chamber);
 
-// Sensitivity option clicked: the test starts from the least sensitive setting of the chamber.
+// Sensitivity option clicked: the test starts from the least sensitive setting of the chamber it
+// lowers.
 void set_starting_sensitivity(ProgramState& st, int chamber);
 
 // To_Show_Val: thr_step_text from the caption of the main-window button under test.

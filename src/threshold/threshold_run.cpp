@@ -11,7 +11,9 @@
 #include "link/programming.h"
 #include "link/receive_event.h"
 #include "models/codecs.h"
+#include "pickers/value_lists.h"
 #include "threshold/step_frame.h"
+#include "threshold/step_image.h"
 #include "threshold/threshold_row.h"
 
 namespace {
@@ -23,20 +25,21 @@ constexpr int kTxtStart = 86, kTxtEnd = 87, kTxtNext = 88, kTxtAutomatic = 89;
 constexpr int kTxtInProgress = 148, kTxtEndOk = 163, kTxtStepOk = 164;
 constexpr int kTxtAutoMeasure = 172, kTxtSelectOption = 173;
 constexpr int kTxtEndOfLimit = 182, kTxtNotInterrogated = 193, kTxtError = 206;
-constexpr int kTxtRestoreError = 207;
 
-bool is_chamber_family(int family) {
-  const ThrGroup g = thr_group(family);
-  return g == ThrGroup::Dual || g == ThrGroup::DualRR || g == ThrGroup::Plus;
-}
-
-bool encode(ProgramState& st, std::string& what) {
-  const CodecResult r = uses_plus_log(st.model_code) ? Code_Para_N(st) : code_para(st);
+bool encode(ProgramState& st, const ThresholdWindowModel& w, StepSet set, std::string& what) {
+  const CodecResult r = encode_step_image(st, w, set);
   if (!r.ok()) what = r.describe();
   return r.ok();
 }
 
 }  // namespace
+
+QString test_values_kept_text() {
+  return QStringLiteral(
+      "The threshold test could not be ended: the implant may still hold test values. When the "
+      "interface answers again, open the threshold test and press End to restore the "
+      "programmed values.");
+}
 
 int thr_ask(const QString& body, const char* first, const char* second, const char* icon) {
   MessageRequest box;
@@ -53,6 +56,7 @@ ThresholdRun::ThresholdRun(ProgramState& st, PortIo& port, CommandEffects& fx, C
 
 QString ThresholdRun::text(int n) const { return load_lang_string(st_, n); }
 
+
 // ---------------------------------------------------------------- set-up and choices
 
 void ThresholdRun::load() {
@@ -60,7 +64,7 @@ void ThresholdRun::load() {
   st_.thr.auto_count = 3;
   host_.start_threshold_recording();
   w_.chamber_items.clear();
-  if (is_chamber_family(st_.model_code)) {
+  if (thr_has_chamber(st_.model_code)) {
     w_[ThrCtl::cmbChamber].visible = true;
     w_.chamber_items << QStringLiteral("Atrium") << QStringLiteral("Ventricle");
     if (st_.model_code == 21 && st_.par.biv_on == -1)
@@ -92,26 +96,31 @@ void ThresholdRun::Form_update() {
   ::updategrid(st_, fx_, host_, w_);
   w_[ThrCtl::thrrate].caption = host_.main_caption("lrbpm");
   w_[ThrCtl::thrmode].caption = host_.main_caption("lmo");
+  // On 5..8, 10 the test runs in the implant's programmed mode: a mode picked on the screen and
+  // not yet programmed is not what the window may name.
+  if (thr_group(st_.model_code) == ThrGroup::Dual && st_.par.mode_idx != st_.pm.mode_idx)
+    if (const auto name = pickers::mode_name(st_.pm.mode_idx))
+      w_[ThrCtl::thrmode].caption = QString::fromUtf8(name->data(), qsizetype(name->size()));
   w_[ThrCtl::thrstart].caption = text(kTxtStart);
 }
 
 void ThresholdRun::updategrid() { ::updategrid(st_, fx_, host_, w_); }
 
 void ThresholdRun::option_clicked(ThrOption o) {
-  if (busy_) return;
+  if (busy()) return;
   w_.select_option(o);
   if (o == ThrOption::Sensitivity) set_starting_sensitivity(st_, w_.chamber);
   ::updategrid(st_, fx_, host_, w_);
 }
 
 void ThresholdRun::chamber_clicked(int index) {
-  if (busy_) return;
+  if (busy()) return;
   if (index >= -1 && index < w_.chamber_items.size()) w_.chamber = index;
   ::updategrid(st_, fx_, host_, w_);
 }
 
 void ThresholdRun::auto_clicked(bool checked) {
-  if (busy_) return;
+  if (busy()) return;
   w_[ThrCtl::chkAuto].value = checked;
   st_.thr.auto_on = checked;
   st_.thr.found_txt = QStringLiteral("NO");
@@ -130,10 +139,8 @@ StepEnd ThresholdRun::thrstart_Click() {
   if (ended_) return StepEnd::Refused;
   CommandGuard guard(st_);
   if (!guard.acquired()) return StepEnd::Busy;
-  busy_ = true;
-  const StepEnd end = step();
-  busy_ = false;
-  return end;
+  ReentryCount::Scope busy(reentry_);
+  return step();
 }
 
 StepEnd ThresholdRun::step() {
@@ -141,10 +148,12 @@ StepEnd ThresholdRun::step() {
   fx_.stop_watchdog();
   if (st_.pm.am_on == -1 && st_.model_code == 9) {
     thr_ask(text(kTxtAutoMeasure), "OK", "", "info");
+    fx_.start_watchdog(kWatchdogCommandMs);
     return StepEnd::Refused;
   }
   if (!w_.any_option_counts()) {
     thr_ask(text(kTxtSelectOption), "OK", "", "info");
+    fx_.start_watchdog(kWatchdogCommandMs);
     return StepEnd::Refused;
   }
   const bool dual = thr_group(st_.model_code) == ThrGroup::Dual;
@@ -174,7 +183,7 @@ StepEnd ThresholdRun::step() {
       ::updategrid(st_, fx_, host_, w_);
       std::string what;
       StepFrameResult built;
-      if (encode(st_, what)) {
+      if (encode(st_, w_, StepSet::Test, what)) {
         built = crcheck(st_, w_.selected_option(), w_.chamber);
         what = built.error;
       }
@@ -249,6 +258,8 @@ ThresholdRun::Exchange ThresholdRun::await_step_reply(std::uint8_t code) {
       QString prefix;
       if (st_.model_code == 12 || st_.model_code == 24)
         prefix = w_.chamber == 0 ? QStringLiteral("A ") : QStringLiteral("V ");
+      else if (thr_group(st_.model_code) == ThrGroup::Plus)
+        prefix = plus_chamber_letter();
       switch (w_.selected_option()) {
         case ThrOption::PulseWidth:
           prefix += QStringLiteral("Pace(PW) ");
@@ -274,13 +285,27 @@ ThresholdRun::Exchange ThresholdRun::await_step_reply(std::uint8_t code) {
       fx_.but_stat(false, false);
     }
     st_.thr.running = true;
-    needs_restore_ = true;
+    st_.thr_end_outstanding = true;
     return Exchange::Accepted;
   }
   return Exchange::NoDecision;
 }
 
+// The plus families' entries name the tested chamber too, so that the information panel can show
+// that chamber's value: the one channel of 16 and 19 is the atrium in AAI.
+QString ThresholdRun::plus_chamber_letter() const {
+  const int mode = st_.par.mode_idx;
+  if (st_.model_code == 16 || st_.model_code == 19)
+    return mode == kModeAAI ? QStringLiteral("A ") : QStringLiteral("V ");
+  if (mode == kModeVVI || w_.chamber == 1) return QStringLiteral("V ");
+  if (mode == kModeAAI || w_.chamber == 0) return QStringLiteral("A ");
+  return w_.chamber == 2 ? QStringLiteral("LV ") : QString();
+}
+
 ThresholdRun::Exchange ThresholdRun::step_error(bool damaged) {
+  // A damaged or missing reply says nothing of what the interface did with the step: it may
+  // have started the test (or, on 5..8 and 10, programmed the step), so the end is owed.
+  if (damaged) st_.thr_end_outstanding = true;
   fx_.but_stat(true, true);
   host_.enable_main_window();
   release_port(c_);
@@ -301,6 +326,9 @@ void ThresholdRun::finish_step() {
   w_[ThrCtl::thrend].enabled = true;
   w_[ThrCtl::thrstart].enabled = !st_.thr.auto_on;
   release_port(c_);
+  // The step stopped the watchdog; a link that dies before the stream's next packet must still
+  // be noticed, or the implant would be left in the test unnoticed.
+  fx_.start_watchdog(kWatchdogCommandMs);
 }
 
 StepEnd ThresholdRun::end_of_limit() {
@@ -328,6 +356,7 @@ void ThresholdRun::feed_automatic() {
 }
 
 StepEnd ThresholdRun::restart_after_link_trouble() {
+  if (ended_) return StepEnd::Refused;
   st_.thr.running = false;
   return thrstart_Click();
 }
@@ -342,26 +371,29 @@ void ThresholdRun::unload() {
   if (!st_.thr_test_open) return;
   st_.thr_test_open = false;
   ended_ = true;
-  const bool was_busy = busy_;
-  busy_ = true;
+  ReentryCount::Scope busy(reentry_);
   // No other command may start during the end's exchange; a command that closes this window
   // (programming, interrogation, a step of this test) already holds the guard.
   CommandGuard guard(st_);
   End_threshold();
-  busy_ = was_busy;
+}
+
+void ThresholdRun::warn_test_values_kept() {
+  thr_ask(test_values_kept_text(), "OK", "", "crit");
 }
 
 void ThresholdRun::End_threshold() {
   st_.thr_grid_refresh = 0;
   st_.thr.auto_on = false;
-  if (host_.is_closing()) return;
   fx_.but_stat(true, true);
   // An accepted step leaves the implant on test values even when a Retry or a link trouble has
-  // since cleared thr_state: the end exchange runs whenever a step was accepted.
-  if (!st_.thr.running && !needs_restore_) {
+  // since cleared thr_state, and so does an end that an earlier window could not get through:
+  // the end exchange runs whenever one of them is outstanding, also while the program closes.
+  if (!st_.thr.running && !st_.thr_end_outstanding) {
     tbLvcancel_Click(c_);
     return;
   }
+  const bool dual = thr_group(st_.model_code) == ThrGroup::Dual;
   EndResult r = EndResult::Retry;
   while (r == EndResult::Retry) {
     fx_.show_billboard(text(kTxtInProgress));
@@ -369,26 +401,20 @@ void ThresholdRun::End_threshold() {
     host_.enable_main_window();
     port_.set_receive_threshold(0);
     st_.thr.running = false;
-    if (link_lost_) {
-      // The working set still comes back; the implant cannot be reached.
-      if (thr_group(st_.model_code) == ThrGroup::Dual)
-        restore_saved_values();
-      else
-        tbLvcancel_Click(c_);
-      r = EndResult::GaveUp;
-      thr_ask(text(kTxtRestoreError), "OK", "", "crit");
+    if (link_lost_ || !port_.is_open()) {
+      // Nothing can reach the interface; the working set still comes back.
+      r = EndResult::LinkLost;
       break;
     }
     r = end_exchange();
   }
-  if (r == EndResult::LinkLost) {
-    // The user learns the values could not be restored before the link-lost exit runs.
-    thr_ask(text(kTxtRestoreError), "OK", "", "crit");
-    link_lost_ = true;
-    fx_.link_lost();
-    return;
+  if (r != EndResult::Done) {
+    if (dual)
+      restore_saved_values();
+    else
+      tbLvcancel_Click(c_);
   }
-  if (r == EndResult::Done) needs_restore_ = false;
+  if (r == EndResult::Done) st_.thr_end_outstanding = false;
   fx_.start_billboard_close_timer();
   fx_.but_stat(true, true);
   release_port(c_);
@@ -396,6 +422,14 @@ void ThresholdRun::End_threshold() {
   st_.Lvprd = QStringLiteral("0");
   st_.Lavprd = QStringLiteral("0");
   host_.zero_interval_labels();
+  if (!last_try_ && !host_.is_closing() && port_.is_open()) fx_.start_watchdog(kWatchdogCommandMs);
+  if (r == EndResult::Done) return;
+  // The user learns that the implant may still run on test values, and what to do.
+  warn_test_values_kept();
+  if (r == EndResult::LinkLost && !link_lost_ && !last_try_ && !host_.is_closing()) {
+    link_lost_ = true;
+    fx_.link_lost();
+  }
 }
 
 void ThresholdRun::restore_saved_values() {
@@ -410,10 +444,11 @@ ThresholdRun::EndResult ThresholdRun::end_exchange() {
   std::uint8_t code = kReqInterfaceControl;
   if (dual) {
     restore_saved_values();
+    // The implant's programmed values, whatever the working set holds besides.
     std::string what;
-    if (!encode(st_, what) || !crcheck(st_, w_.selected_option(), w_.chamber).ok) {
+    if (!encode(st_, w_, StepSet::Programmed, what) ||
+        !crcheck(st_, w_.selected_option(), w_.chamber).ok) {
       release_port(c_);
-      thr_ask(text(kTxtRestoreError), "OK", "", "crit");
       return EndResult::GaveUp;
     }
     code = kReqProgram;
@@ -424,13 +459,13 @@ ThresholdRun::EndResult ThresholdRun::end_exchange() {
   }
   const bool answered = wait_for_reply(c_, {code}, kReplyWaitMs) == WaitOutcome::Reply;
   const ReadOutcome r = read_reply(c_, false, kLastReplyPosition);
-  if (!answered || !r.crc_ok) return end_failed();
+  if (!answered || !r.crc_ok) return end_failed(!last_try_);
   for (const RxFrame& f : r.frames) {
     if (f.echo != code || f.status == kStatusReport) continue;
     if (f.status == kStatusRefused) {
       release_port(c_);
-      if (thr_ask(text(kTxtError), "Retry", "Cancel", "crit") == 1) return EndResult::Retry;
-      thr_ask(text(kTxtRestoreError), "OK", "", "crit");
+      if (!last_try_ && thr_ask(text(kTxtError), "Retry", "Cancel", "crit") == 1)
+        return EndResult::Retry;
       return EndResult::GaveUp;
     }
     if (f.status == kStatusAccepted) {
@@ -439,25 +474,27 @@ ThresholdRun::EndResult ThresholdRun::end_exchange() {
         fx_.show_billboard(text(kTxtEndOk));
         fx_.start_billboard_close_timer();
         wait_billboard_closed(c_);
-        if (run_interrogation(c_) == CommandEnd::LinkLost) link_lost_ = true;
+        // The implant is read back so that the screen shows what it holds; not while the
+        // program closes.
+        if (!host_.is_closing() && !last_try_ &&
+            run_interrogation(c_) == CommandEnd::LinkLost)
+          link_lost_ = true;
       }
       return EndResult::Done;
     }
   }
-  return end_failed();
+  return end_failed(!last_try_);
 }
 
-ThresholdRun::EndResult ThresholdRun::end_failed() {
+ThresholdRun::EndResult ThresholdRun::end_failed(bool ask_retry) {
   fx_.but_stat(true, true);
   host_.enable_main_window();
   release_port(c_);
   write_log_entry(c_, text(kTxtError), 0, true, st_.model_code);
-  if (thr_ask(text(kTxtError), "Retry", "Cancel", "crit") == 1) {
+  if (ask_retry && thr_ask(text(kTxtError), "Retry", "Cancel", "crit") == 1) {
     w_[ThrCtl::thrstart].enabled = true;
     w_[ThrCtl::thrend].enabled = true;
     return EndResult::Retry;
   }
-  // Cancel leaves the implant on test values: the user must know.
-  thr_ask(text(kTxtRestoreError), "OK", "", "crit");
   return EndResult::GaveUp;
 }

@@ -3,6 +3,9 @@
 // restart after link trouble) with its exchange, the automatic stepping on marker events and the
 // end of the test, which gives the implant back its initial values.
 
+#include <functional>
+
+#include "common/reentry.h"
 #include "link/command_cycle.h"
 #include "threshold/threshold_host.h"
 #include "threshold/threshold_window_model.h"
@@ -44,8 +47,11 @@ class ThresholdRun {
   void query_unload();
   void unload();
 
-  // True while a step or the end exchanges with the interface: the window must not close then.
-  bool busy() const { return busy_; }
+  // True while a step or the end exchanges with the interface (or any of this run's handlers is
+  // on the stack): the window must not close, nor be deleted, then.
+  bool busy() const { return reentry_.busy(); }
+  // Runs `action` once no handler of this run is on the stack any more (at once when none is).
+  void when_idle(std::function<void()> action) { reentry_.when_idle(std::move(action)); }
 
   // The receive event after it drew a packet: runs the next automatic step when the strip has
   // counted its events down (ReceiveEffects::feed_threshold_test).
@@ -56,22 +62,24 @@ class ThresholdRun {
   // Disables the row and the test choices (after the first reply).
   void disbut();
 
-  // The link-lost exit is about to unload the window: the end cannot reach the implant, so it
-  // sends nothing and tells the user that the initial values could not be restored.
-  void link_gone() { link_lost_ = true; }
+  // The link-lost exit is about to unload the window: the end gets one attempt while the port is
+  // still open, without a Retry; if the interface does not take it the user is told that the
+  // implant may still hold test values and what to do.
+  void link_gone() { last_try_ = true; }
 
  private:
   enum class Exchange { Accepted, NextAccepted, Retry, Cancel, Interrogated, LinkLost, NoDecision };
   StepEnd step();
   StepEnd end_of_limit();
-  StepEnd send_step_frame(bool& retry);
   Exchange await_step_reply(std::uint8_t code);
   Exchange step_error(bool damaged);
   void finish_step();
+  QString plus_chamber_letter() const;
   void End_threshold();
   enum class EndResult { Done, Retry, GaveUp, LinkLost };
   EndResult end_exchange();
-  EndResult end_failed();
+  EndResult end_failed(bool ask_retry);
+  void warn_test_values_kept();
   void restore_saved_values();
   QString text(int n) const;
 
@@ -82,11 +90,14 @@ class ThresholdRun {
   CommandContext c_;
   ThresholdHost& host_;
   ThresholdWindowModel& w_;
-  bool busy_ = false;
-  bool ended_ = false;          // the window has unloaded: no further step
-  bool needs_restore_ = false;  // a step was accepted and the end exchange has not succeeded
-  bool link_lost_ = false;      // the link-lost exit has run
+  ReentryCount reentry_;
+  bool ended_ = false;      // the window has unloaded: no further step
+  bool link_lost_ = false;  // the port failed or the link-lost exit ran from inside this run
+  bool last_try_ = false;   // the link-lost exit ends the test: one attempt, no Retry
 };
 
 // spmsgbox with an icon.
 int thr_ask(const QString& body, const char* first, const char* second, const char* icon);
+
+// What the user is told when the end of a test did not reach the implant.
+QString test_values_kept_text();

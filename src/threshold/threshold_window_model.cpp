@@ -6,9 +6,9 @@ ThresholdWindowModel::ThresholdWindowModel() {
     m[c].caption = QStringLiteral("&Cancel");
   m[ThrCtl::Label6].caption = QStringLiteral("Pacing AV Interval");
   m[ThrCtl::Label7].caption = QStringLiteral("Sensing AV Interval");
-  m[ThrCtl::thropamp] = {QStringLiteral("Amplitude"), true, false, true};
-  m[ThrCtl::thrOPPW] = {QStringLiteral("Pulse Width"), true, false, false};
-  m[ThrCtl::thropsen] = {QStringLiteral("Sensitivity"), true, false, false};
+  m[ThrCtl::thropamp] = {QStringLiteral("Amplitude"), true, false, true, {}};
+  m[ThrCtl::thrOPPW] = {QStringLiteral("Pulse Width"), true, false, false, {}};
+  m[ThrCtl::thropsen] = {QStringLiteral("Sensitivity"), true, false, false, {}};
   m[ThrCtl::cmbChamber].visible = false;
   m[ThrCtl::thrstart].caption = QStringLiteral("&Start");
   m[ThrCtl::thrend].caption = QStringLiteral("&End");

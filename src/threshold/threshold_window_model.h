@@ -7,6 +7,7 @@
 #include <QStringList>
 #include <array>
 #include <cstddef>
+#include <string_view>
 
 #include "threshold/thr_groups.h"
 
@@ -42,6 +43,8 @@ struct ThrControl {
   bool visible = true;
   bool enabled = true;
   bool value = false;  // option selected, box checked
+  // Row buttons: the main-window button whose caption (and so whose working value) they show.
+  std::string_view source;
 };
 
 struct ThresholdWindowModel {

@@ -115,7 +115,9 @@ int rate_single_ohms(int x) {
   if (x == 0) return 50;
   const double k = x >= 192 ? 242.0 : (x >= 170 ? 250.0 : 255.0);
   const double l = std::log(x / k);
-  if (l == 0.0) return kOpenLead;
+  // The curve rises without bound as the byte nears 242; a byte of 242 or more lies beyond it:
+  // an open lead, never a low impedance.
+  if (l >= 0.0) return kOpenLead;
   return -floor_int((1.0 / l) * 256.0);
 }
 

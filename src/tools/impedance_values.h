@@ -24,8 +24,8 @@ bool is_ventricular_mode(int mode_idx);
 using ::lead_imp_ohms;
 // Single chamber, one raw byte (model code 11 its own formula).
 int one_byte_ohms(int x, int model_code);
-// Rate-responsive single chamber. A raw 242 makes the logarithm 0: the lead reads as open
-// (kOpenLead), which falls in the high case.
+// Rate-responsive single chamber. Raw bytes of 242 and above lie beyond the conversion's range
+// (the logarithm reaches 0 at 242): the lead reads as open (kOpenLead), the high case.
 inline constexpr int kOpenLead = 65535;
 int rate_single_ohms(int x);
 // Formula dual chamber by model code; atrial or ventricular lead; raise rule and the 3.5 V

@@ -122,11 +122,19 @@ TempPacing::TempPacing(ProgramState& st, PortIo& port, ToolEffects& fx, CommandL
                        TempPacingView& view)
     : st_(st), port_(port), fx_(fx), log_(log), view_(view) {}
 
+QString temp_pacing_kept_text() {
+  return QStringLiteral(
+      "Temporary pacing could not be ended: the implant may still pace at the temporary rate. "
+      "When the interface answers again, open Temporary pacing and press Cancel.");
+}
+
 void TempPacing::load() {
   tempclc_caption = "Exit";
   op_atr_visible = op_vtr_visible = false;
   tempprg_enabled = !(st_.sn_hi == 255 && st_.sn_lo == 255);
   temprt_enabled = tempclc_enabled = true;
+  // An earlier end that did not get through can be sent again from here.
+  if (st_.temp_end_outstanding) tempclc_caption = "Cancel";
   const int c = st_.model_code;
   if (plus(c)) {
     op_atr = op_vtr = false;
@@ -173,7 +181,8 @@ TempPacing::Batch TempPacing::scan_batch(const std::vector<std::uint8_t>& batch,
 
 void TempPacing::end_run() {
   temprt_enabled = tempprg_enabled = true;
-  tempclc_caption = "Exit";
+  tempclc_enabled = true;
+  tempclc_caption = st_.temp_end_outstanding ? "Cancel" : "Exit";
   fx_.set_toolbar_pressed(kToolbarTemporary, false);
   fx_.but_stat(true, true);
   view_.bring_to_front();
@@ -188,12 +197,14 @@ void TempPacing::tempprg_Click() {
   if (running_) return;  // one start at a time
   CommandGuard guard(st_);
   if (!guard.acquired()) return;
+  ReentryCount::Scope busy(reentry_);
   view_.close_rate_picker();
   if (fx_.marker_on()) {
     fx_.toggle_marker();
     port_.wait_until([&] { return !fx_.billboard_visible(); }, kBillboardWaitMs);
   }
   on_entry_ = false;
+  ended_ = false;
   for (;;) {
     fx_.stop_watchdog();
     port_.set_receive_threshold(0);
@@ -203,7 +214,6 @@ void TempPacing::tempprg_Click() {
       return;
     }
     running_ = true;
-    ended_ = false;
     fx_.but_stat(false, false);
     fx_.set_toolbar_pressed(kToolbarTemporary, true);
     tempprg_enabled = temprt_enabled = tempclc_enabled = false;
@@ -217,6 +227,8 @@ void TempPacing::tempprg_Click() {
       fx_.link_lost();
       return;
     }
+    // From here the interface may pace until it is told to stop.
+    st_.temp_end_outstanding = true;
     port_.clear_input();
 
     bool retry = false;
@@ -241,6 +253,8 @@ void TempPacing::tempprg_Click() {
         continue;
       }
       if (b == Batch::Stop) {
+        // The interface has stopped pacing itself.
+        st_.temp_end_outstanding = false;
         st_.temp_reply_seen = false;
         tempprg_enabled = tempclc_enabled = temprt_enabled = true;
         if (r1 == 79) {
@@ -265,54 +279,83 @@ void TempPacing::tempprg_Click() {
     }
     if (!retry) break;
   }
+  // Neither a stop from the interface nor an accepted end: pacing state unknown (no reply, a
+  // batch without a pacing block), so the implant is told to stop.
+  if (!ended_ && st_.temp_end_outstanding) send_end();
   end_run();
 }
 
 void TempPacing::end_temp_prog() {
+  ReentryCount::Scope busy(reentry_);
   fx_.but_stat(true, true);
   port_.clear_input();
-  if (tempclc_caption == "Exit") {
+  if (!running_ && tempclc_caption == "Exit") {
     port_.set_receive_threshold(kReceiveThreshold);
     fx_.set_toolbar_pressed(kToolbarTemporary, false);
     view_.unload_window();
     return;
   }
+  send_end();
+}
+
+void TempPacing::send_end() {
+  ReentryCount::Scope busy(reentry_);
   // Inside a running start the start holds the one-command guard; otherwise this takes it.
   CommandGuard guard(st_);
   if (!running_ && !guard.acquired()) return;
-  // The receive event stays off until the end reply has been read, so the stream handler
-  // cannot take it.
-  port_.set_receive_threshold(0);
-  fx_.stop_watchdog();
-  const std::uint8_t alone = 255;
-  port_.write(std::span(&alone, 1));
-  port_.wait_until([] { return false; }, kEndPauseMs);
-  temprt_enabled = tempprg_enabled = true;
-  tempclc_caption = "Exit";
-  view_.refresh();
   const auto req = temp_pacing_end_request(st_.model_code);
-  std::copy(req.begin(), req.end(), st_.tx_buf.begin());
-  if (!send_request(st_, port_)) {
-    fx_.link_lost();
-    return;
-  }
-  port_.clear_input();
-  wait_for_reply(port_, {req[0]}, kReplyWaitMs, {kStatusAccepted});
-  for (const Frame& f : parse_frames(port_.read_all()).frames) {
-    if (f.crc_ok && f.code == 4 && !f.data.empty() && f.data[0] == req[0]) {
-      write_log(st_, log_, T(st_, kTextEnd), plus(st_.model_code) ? 7 : 0, false);
-      fx_.show_billboard(T(st_, kTextEnd));
-      fx_.start_billboard_close_timer();
+  bool accepted = false;
+  for (;;) {
+    // The receive event stays off until the end reply has been read, so the stream handler
+    // cannot take it.
+    port_.set_receive_threshold(0);
+    fx_.stop_watchdog();
+    const std::uint8_t alone = 255;
+    port_.write(std::span(&alone, 1));
+    port_.wait_until([] { return false; }, kEndPauseMs);
+    temprt_enabled = tempprg_enabled = true;
+    tempclc_caption = "Exit";
+    view_.refresh();
+    std::copy(req.begin(), req.end(), st_.tx_buf.begin());
+    if (!send_request(st_, port_)) {
+      ended_ = true;
+      tempclc_caption = "Cancel";
+      ask(temp_pacing_kept_text(), "OK", {}, "crit");
+      if (!st_.is_closing) fx_.link_lost();
+      return;
     }
+    port_.clear_input();
+    wait_for_reply(port_, {req[0]}, kReplyWaitMs, {kStatusAccepted});
+    for (const Frame& f : parse_frames(port_.read_all()).frames) {
+      if (f.crc_ok && f.code == 4 && !f.data.empty() && f.data[0] == req[0]) {
+        accepted = true;
+        write_log(st_, log_, T(st_, kTextEnd), plus(st_.model_code) ? 7 : 0, false);
+        fx_.show_billboard(T(st_, kTextEnd));
+        fx_.start_billboard_close_timer();
+      }
+    }
+    if (accepted) break;
+    // Refused, damaged or unanswered: the user may send it again.
+    write_log(st_, log_, T(st_, kTextError), 0, true);
+    port_.set_receive_threshold(kReceiveThreshold);
+    if (ask(T(st_, kTextError), "Retry", "Cancel", "crit") != 1) break;
   }
   ended_ = true;
+  if (accepted) {
+    st_.temp_end_outstanding = false;
+  } else {
+    tempclc_caption = "Cancel";
+    ask(temp_pacing_kept_text(), "OK", {}, "crit");
+  }
+  view_.refresh();
   port_.set_receive_threshold(kReceiveThreshold);
   fx_.start_watchdog(kWatchdogCommandMs);
 }
 
 void TempPacing::unload() {
+  ReentryCount::Scope busy(reentry_);
   fx_.set_toolbar_pressed(kToolbarTemporary, false);
-  if (tempclc_caption != "Exit") end_temp_prog();
+  if (running_ || tempclc_caption != "Exit") send_end();
   fx_.but_stat(true, true);
   view_.close_rate_picker();
 }

@@ -4,9 +4,11 @@
 
 #include <QString>
 #include <cstdint>
+#include <functional>
 #include <vector>
 
 #include "common/program_state.h"
+#include "common/reentry.h"
 #include "link/command_log.h"
 #include "link/port_io.h"
 #include "tools/tool_effects.h"
@@ -61,17 +63,26 @@ class TempPacing {
   // The main window's rate picker stored temp_rate_idx and temp_rate_code itself: only the
   // rate button's caption changes.
   void set_rate_caption(const QString& caption);
-  void tempprg_Click();  // start and keep-alive, returns when pacing ends
+  // Start and keep-alive; returns when pacing has ended. Once the start request has gone out,
+  // the run ends with the end exchange unless the interface itself reported a stop.
+  void tempprg_Click();
   void end_temp_prog();  // tempclc.Click
-  void unload();         // tfrm.Unload
+  // tfrm.Unload: a running or starting pacing is ended first, with its end exchange.
+  void unload();
 
+  // From Program until the run has ended.
   bool running() const { return running_; }
+  // One of this model's handlers is on the stack: the window must stay until it returns.
+  bool busy() const { return reentry_.busy(); }
+  // Runs `action` once no handler of this model is on the stack (at once when none is).
+  void when_idle(std::function<void()> action) { reentry_.when_idle(std::move(action)); }
 
  private:
   enum class Batch { Pacing, Stop, None };
   Batch scan_batch(const std::vector<std::uint8_t>& batch, std::uint8_t& reason1,
                    std::uint8_t& reason2);
-  void end_run();  // step 11
+  void end_run();   // step 11
+  void send_end();  // the end exchange, retried while the user asks for it
 
   ProgramState& st_;
   PortIo& port_;
@@ -80,7 +91,11 @@ class TempPacing {
   TempPacingView& view_;
   bool on_entry_ = false;
   bool running_ = false;
-  bool ended_ = false;  // end_temp_prog ran while the keep-alive loop waited
+  bool ended_ = false;  // the end exchange ran while the keep-alive loop waited
+  ReentryCount reentry_;
 };
+
+// What the user is told when the end of temporary pacing did not reach the implant.
+QString temp_pacing_kept_text();
 
 }  // namespace tools

@@ -13,6 +13,7 @@
 #include <QTemporaryDir>
 #include <QTimer>
 #include <QtTest>
+#include <map>
 #include <memory>
 #include <sstream>
 #include <string>
@@ -117,6 +118,57 @@ inline void accept_next_input_box() {
   answer_next_dialog<QInputDialog>([](QInputDialog* d) { d->accept(); });
 }
 
+// A scripted box that can also answer by the question: the first rule whose text the box's text
+// contains answers (its answers in turn, the last one staying); any other box is answered from
+// the queue.
+class AnsweringBox : public ScriptedMessageBox {
+ public:
+  int ask(const MessageRequest& r) override {
+    for (auto& [text, in_turn] : rules_)
+      if (r.text.find(text) != std::string::npos) {
+        asked.push_back(r);
+        const int a = in_turn.front();
+        if (in_turn.size() > 1) in_turn.erase(in_turn.begin());
+        return a;
+      }
+    return ScriptedMessageBox::ask(r);
+  }
+  void answer(const std::string& text, std::vector<int> in_turn) { rules_[text] = std::move(in_turn); }
+
+ private:
+  std::map<std::string, std::vector<int>> rules_;
+};
+
+// What the simulator prints for a control line.
+inline std::string sim_says(RunningSim& sim, const std::string& line) {
+  sim.command(line);
+  return sim.printed_line(3000);
+}
+// Whether the interface runs a threshold test, and how many steps it has taken.
+inline bool in_threshold_test(RunningSim& sim) {
+  return sim_says(sim, "threshold").rfind("threshold running", 0) == 0;
+}
+// The number the simulator prints after `key` for a control line; -1 when it prints none.
+inline int sim_number(RunningSim& sim, const std::string& line, const std::string& key) {
+  const std::string s = sim_says(sim, line);
+  const std::size_t at = s.find(key);
+  return at == std::string::npos ? -1 : std::stoi(s.substr(at + key.size()));
+}
+inline int threshold_steps(RunningSim& sim) { return sim_number(sim, "threshold", " steps "); }
+// Whether the interface paces at the temporary rate.
+inline bool temp_pacing(RunningSim& sim) {
+  return sim_says(sim, "temp").rfind("temp-pacing on", 0) == 0;
+}
+// The serial number of the implant under the wand.
+inline int sim_serial(RunningSim& sim) { return sim_number(sim, "image", " serial "); }
+
+// Asserts a bench's check of how a path left the implant (bench.check(why) true); the path named.
+#define ENDED_WELL(bench, path)                                                \
+  do {                                                                         \
+    QString why;                                                               \
+    QVERIFY2((bench).check(why), qPrintable(QStringLiteral(path ": ") + why)); \
+  } while (0)
+
 // The application on the simulator's pseudo-terminal, message boxes answered from a script
 // unless `real_boxes` keeps the window's own boxes.
 class AppOnSim {
@@ -172,6 +224,11 @@ class AppOnSim {
     pick_in_next_file_dialog(path);
     menu(QStringLiteral("openlog"));
   }
+  // Start-up and an interrogation of the implant the simulator holds, whatever its serial.
+  bool started_and_interrogated(int family) {
+    return started() && interrogate(family, sim_serial(*sim_)) &&
+           QTest::qWaitFor([&] { return w().command_button(Ctl::tbLvprg)->isEnabled(); }, 5000);
+  }
   bool marker(bool on) {
     if (st().marker_on != on) toolbar(5);
     return QTest::qWaitFor([&] { return st().marker_on == on && !st().command_running; }, 5000);
@@ -190,7 +247,7 @@ class AppOnSim {
     return n;
   }
 
-  ScriptedMessageBox box;
+  AnsweringBox box;
 
  private:
   void load(bool real_boxes) {

@@ -46,6 +46,9 @@ class EcgFrameSim : public QObject {
       const EcgFrames& f = w.ecg_frames();
       QTRY_VERIFY_WITH_TIMEOUT(app.state().link_seen, 5000);
       QTRY_VERIFY_WITH_TIMEOUT(w.command_button(Ctl::tbLvint)->isEnabled(), 3000);
+      // The splash, when it goes, leaves the implant commands off: it must be gone before an
+      // interrogation turns them on.
+      QTRY_VERIFY_WITH_TIMEOUT(!app.splash()->isVisible(), 10000);
       // The search stepped the gain down twice.
       QVERIFY(sim.log_has("gain down, gain 0"));
       QCOMPARE(f.gain_value->text(), QStringLiteral("0"));
@@ -75,7 +78,11 @@ class EcgFrameSim : public QObject {
       // the decoder made of the stream.
       sim.command("key interrogate");
       QTRY_COMPARE_WITH_TIMEOUT(app.state().serial_no, 1234, 5000);
-      w.action(CommandStates::toolbar(5))->trigger();
+      // The interrogation enables the marker button when it is done, some time after it has
+      // read the serial number: a trigger before then would be ignored.
+      QAction* marker = w.action(CommandStates::toolbar(5));
+      QTRY_VERIFY_WITH_TIMEOUT(marker->isEnabled(), 5000);
+      marker->trigger();
       QTRY_VERIFY_WITH_TIMEOUT(app.state().marker_on, 3000);
       QTRY_VERIFY2_WITH_TIMEOUT(f.v_interval->text() != QStringLiteral("0"),
                                 qPrintable(QStringLiteral("Lvprd ") + app.state().Lvprd), 8000);
@@ -93,7 +100,8 @@ class EcgFrameSim : public QObject {
       QVERIFY2(whole && rate > 0 && rate < 200, qPrintable(f.heart_rate->text()));
 
       // Switching the marker channel off clears the intervals on screen too.
-      w.action(CommandStates::toolbar(5))->trigger();
+      QTRY_VERIFY_WITH_TIMEOUT(marker->isEnabled(), 5000);
+      marker->trigger();
       QTRY_VERIFY_WITH_TIMEOUT(!app.state().marker_on, 3000);
       for (const QLabel* l : {f.a_interval, f.v_interval, f.av_interval})
         QTRY_COMPARE_WITH_TIMEOUT(l->text(), QStringLiteral("0"), 2000);

@@ -15,6 +15,8 @@ namespace {
 const Bits kBiventOn{38, 0x7F, 0x80};
 const Bits kBiventOff{38, 0x7F, 0};
 const Bits kRateDropOn{36, 0xFE, 0x01};
+// The rate drop's lower limit above the nominal basic rate, so no rule holds Program back.
+const Bits kRateDropLowerAboveBasicRate{39, 0xE0, 11};
 const std::string kMarkerOff = "rx 18 03 0C 00 00";
 const std::string kProgramRequest = "rx 04 ";
 const std::string kThresholdStep = "rx 1B ";
@@ -52,7 +54,7 @@ class ImplantChangeSim : public QObject {
         QTRY_VERIFY_WITH_TIMEOUT(a.app().stats_window_open(), 5000);
       }
 
-      QVERIFY(put_implant(sim, b.family, b.serial, {kRateDropOn, kBiventOff}));
+      QVERIFY(put_implant(sim, b.family, b.serial, {kRateDropOn, kRateDropLowerAboveBasicRate, kBiventOff}));
       QVERIFY2(a.interrogate(b.family, b.serial), trace);
       if (last) QVERIFY2(!a.app().stats_window_open(), trace);
       QVERIFY2(a.st().par.rdrop_on == 1, trace);
@@ -62,6 +64,7 @@ class ImplantChangeSim : public QObject {
       QVERIFY2(rate_drop->isEnabled(), trace);
       QVERIFY2(a.panel()[Ctl::chkBiv].value == 0, trace);
       QVERIFY2(a.st().params_changed == 0, trace);
+      QVERIFY2(a.asked("Lower limit of rate drop") == 0, trace);
       QVERIFY2(!a.w().windowTitle().endsWith(QLatin1Char('*')), trace);
 
       // Program sends back what was read: the implant keeps Rate Drop on.
@@ -74,6 +77,18 @@ class ImplantChangeSim : public QObject {
       QVERIFY2(element(image, 36) & 1, trace);
       QVERIFY2((element(image, 38) & 0x80) == 0, trace);
     }
+  }
+
+  // An implant whose own values break a rule: the rule box names it, and Program stays off
+  // until the clinician chooses a value that keeps the rule; Interrogate stays on.
+  void anImplantBreakingARuleIsNotOfferedForProgramming() {
+    AppOnSim a(28, 4660);
+    QVERIFY(a.started());
+    QVERIFY(put_implant(a.sim(), 28, 4660, {kRateDropOn}));  // basic rate above the lower limit
+    QVERIFY(a.interrogate(28, 4660));
+    QCOMPARE(a.asked("Basic Rate should be less than Lower limit of rate drop"), 1);
+    QVERIFY(!a.w().command_button(Ctl::tbLvprg)->isEnabled());
+    QVERIFY(a.w().command_button(Ctl::tbLvint)->isEnabled());
   }
 
   // A family chosen from the Models menu while the implant before has its marker stream

@@ -152,7 +152,7 @@ class LogIdentitySim : public QObject {
     QCOMPARE(a.st().model_code, 12);
     QCOMPARE(a.st().serial_no, 6);
     QCOMPARE(a.asked("6.iex"), 1);
-    QCOMPARE(a.asked("amp_a_idx"), 1);
+    QCOMPARE(a.asked("A Amplitude, V Amplitude (shown as ---)"), 1);
     QCOMPARE(a.asked("Urgent"), 0);
   }
 };

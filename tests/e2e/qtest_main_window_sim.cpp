@@ -80,7 +80,11 @@ class MainWindowSim : public QObject {
   }
 
   void theWandsInterrogateKeyInterrogatesAndOffersProgram() {
-    RunningSim sim(options_for(25, 1234), false);
+    // The power-on image with ARC off: VVI has no ARC, so an implant holding it on would show a
+    // pending change at once (qtest_read_back_sim covers that).
+    sim::Options o = options_for(25, 1234);
+    o.image = {90, 208, 0, 1, 8, 1, 14, 44, 44, 10, 4, 144, 0};
+    RunningSim sim(o, false);
     QVERIFY2(sim.opened(), sim.error().c_str());
     qputenv("PROGRAMMER_PORT", QByteArray::fromStdString(sim.device()));
     ScriptedMessageBox box;
@@ -160,6 +164,7 @@ class MainWindowSim : public QObject {
 
       // Closing while the marker stream runs: the stream goes off first, the billboard's second
       // later the close runs again and asks its question.
+      QTRY_VERIFY_WITH_TIMEOUT(w.action(CommandStates::toolbar(5))->isEnabled(), 5000);
       w.action(CommandStates::toolbar(5))->trigger();
       QTRY_VERIFY_WITH_TIMEOUT(app.state().marker_on, 3000);
       QVERIFY(w.action(CommandStates::toolbar(5))->isChecked());
@@ -172,6 +177,7 @@ class MainWindowSim : public QObject {
       QVERIFY(!app.state().exit_pending);
       QVERIFY(w.isVisible());
       if (!app.state().marker_on) {
+        QTRY_VERIFY_WITH_TIMEOUT(w.action(CommandStates::toolbar(5))->isEnabled(), 5000);
         w.action(CommandStates::toolbar(5))->trigger();
         QTRY_VERIFY_WITH_TIMEOUT(app.state().marker_on, 3000);
       }
@@ -201,6 +207,9 @@ class MainWindowSim : public QObject {
       MainWindow& w = app.window();
       QTRY_VERIFY_WITH_TIMEOUT(app.state().link_seen, 5000);
       QTRY_VERIFY_WITH_TIMEOUT(w.command_button(Ctl::tbLvint)->isEnabled(), 3000);
+      // The splash, when it goes, leaves the implant commands off: it must be gone before an
+      // interrogation turns them on.
+      QTRY_VERIFY_WITH_TIMEOUT(!app.splash()->isVisible(), 10000);
       QTest::mouseClick(w.command_button(Ctl::tbLvint), Qt::LeftButton);
       // From model 25 through the identification sequence to family 28.
       QTRY_COMPARE_WITH_TIMEOUT(app.state().model_code, 28, 8000);
@@ -209,11 +218,13 @@ class MainWindowSim : public QObject {
       for (int i = 0; i < 20; ++i) box.answers.push_back(2);
 
       // Statistics: the plus families' window, its toolbar button down while it is open.
+      QTRY_VERIFY_WITH_TIMEOUT(w.action(CommandStates::toolbar(6))->isEnabled(), 5000);
       w.action(CommandStates::toolbar(6))->trigger();
       QTRY_VERIFY_WITH_TIMEOUT(app.stats_window_open(), 5000);
       QVERIFY(w.action(CommandStates::toolbar(6))->isChecked());
 
       // Temporary pacing: its window, button 8 down.
+      QTRY_VERIFY_WITH_TIMEOUT(w.action(CommandStates::toolbar(8))->isEnabled(), 5000);
       w.action(CommandStates::toolbar(8))->trigger();
       QVERIFY(app.temp_pacing_window() && app.temp_pacing_window()->isVisible());
       QVERIFY(w.view().cmds[CommandStates::toolbar(8)].pressed);
@@ -221,6 +232,7 @@ class MainWindowSim : public QObject {
       QTRY_VERIFY_WITH_TIMEOUT(!w.view().cmds[CommandStates::toolbar(8)].pressed, 3000);
 
       // The threshold window opens below the panel and closes again.
+      QTRY_VERIFY_WITH_TIMEOUT(w.action(CommandStates::toolbar(9))->isEnabled(), 5000);
       w.action(CommandStates::toolbar(9))->trigger();
       QVERIFY(app.threshold_window() && app.threshold_window()->isVisible());
       QVERIFY(app.state().thr_test_open);
@@ -228,6 +240,7 @@ class MainWindowSim : public QObject {
       QTRY_VERIFY_WITH_TIMEOUT(!app.threshold_window(), 3000);
 
       // Longevity and the Tools entries of this family.
+      QTRY_VERIFY_WITH_TIMEOUT(w.action(CommandStates::toolbar(14))->isEnabled(), 5000);
       w.action(CommandStates::toolbar(14))->trigger();
       QVERIFY(w.action(QStringLiteral("stDTTM"))->isVisible());
       QVERIFY(w.action(QStringLiteral("rst"))->isVisible());

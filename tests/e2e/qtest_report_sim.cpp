@@ -94,6 +94,9 @@ class ReportSim : public QObject {
       MainWindow& w = app.window();
       QTRY_VERIFY_WITH_TIMEOUT(app.state().link_seen, 5000);
       QTRY_VERIFY_WITH_TIMEOUT(w.command_button(Ctl::tbLvint)->isEnabled(), 3000);
+      // The splash, when it goes, leaves the implant commands off: it must be gone before an
+      // interrogation turns them on.
+      QTRY_VERIFY_WITH_TIMEOUT(!app.splash()->isVisible(), 10000);
       QTest::mouseClick(w.command_button(Ctl::tbLvint), Qt::LeftButton);
       QTRY_COMPARE_WITH_TIMEOUT(app.state().model_code, family, 8000);
       QTRY_VERIFY_WITH_TIMEOUT(w.command_button(Ctl::tbLvprg)->isEnabled(), 3000);

@@ -102,7 +102,9 @@ class RecordingEffects : public CommandEffects {
   void link_lost() override {
     ++link_lost_count;
     calls.push_back("link_lost");
+    if (on_link_lost) on_link_lost();
   }
+  std::function<void()> on_link_lost;  // what the link-lost exit does besides, where a test needs it
 };
 
 struct LogEntry {

@@ -148,7 +148,8 @@ class LinkSupervisorTest : public QObject {
     QCOMPARE(r.box.asked[0].icon, std::string("crit"));
     const std::vector<std::string> expected = {
         "threshold button released",
-        answer == 1 ? "threshold test restarted" : "threshold window unloaded",
+        // Cancel ends the test as its End button does: the link still answers.
+        answer == 1 ? "threshold test restarted" : "threshold test ended",
         "billboard closing"};
     QCOMPARE(r.fx.calls, expected);
     QVERIFY(r.sup.watchdog().isActive());

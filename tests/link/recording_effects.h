@@ -42,6 +42,7 @@ class RecordingLinkEffects : public LinkEffects {
   }
   void release_threshold_button() override { calls.push_back("threshold button released"); }
   void restart_threshold_test() override { calls.push_back("threshold test restarted"); }
+  void end_threshold_test() override { calls.push_back("threshold test ended"); }
 };
 
 struct LogEntry {

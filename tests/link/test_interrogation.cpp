@@ -1,3 +1,5 @@
+#include <algorithm>
+
 #include "command_fixture.h"
 #include "link/implant_requests.h"
 #include "link/interrogation.h"
@@ -78,7 +80,12 @@ TEST_F(Interrogation, Family28ImplantFoundFromModelId25ThroughTheIdentificationS
   EXPECT_TRUE(fx.called("main hidden"));
   EXPECT_TRUE(fx.main_visible);
   EXPECT_TRUE(fx.called("chk_model_menu"));
-  EXPECT_EQ(fx.but_stats().back(), "but_stat 11");
+  // The display update's rule check sets the commands; nothing after it enables them over it.
+  const auto shown = std::find(fx.calls.rbegin(), fx.calls.rend(), "update_screen");
+  ASSERT_NE(shown, fx.calls.rend());
+  EXPECT_TRUE(std::none_of(fx.calls.rbegin(), shown, [](const std::string& c) {
+    return c.rfind("but_stat", 0) == 0;
+  }));
   EXPECT_EQ(fx.calls.back(), "watchdog 10000");
   EXPECT_EQ(port.thresholds.back(), 46);
   EXPECT_FALSE(st.command_running);

@@ -125,7 +125,7 @@ TEST_F(LogListEvents, ASnapshotThatCannotBeReadIsAProblemOfTheFile) {
   log("Interrogation OK", 1);
   st.batt_flags = 0;
   EXPECT_EQ(open_row(0), LogRowOpen::snapshot);
-  expect_file_problem(box, hooks.reports, st, "701.iex", "amp_a_idx");
+  expect_file_problem(box, hooks.reports, st, "701.iex", "A Amplitude");
   EXPECT_EQ(hooks.updates, 1);
 }
 

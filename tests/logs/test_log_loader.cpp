@@ -312,7 +312,7 @@ TEST_F(LogLoading, AnEntryThatCannotBeReadIsAProblemOfTheFile) {
   const QString path = root() + "/Marvik/80.iex";
   hand_made(path, {12, 0, 80}, {1}, false, 0xFF);
   EXPECT_EQ(load(path), LogLoad::snapshot);
-  expect_file_problem(box, hooks.reports, loaded, "80.iex", "amp_a_idx");
+  expect_file_problem(box, hooks.reports, loaded, "80.iex", "A Amplitude");
   // The panel shows what was read before the message speaks of it.
   EXPECT_EQ(hooks.order, (QStringList{"update", "report"}));
 }

@@ -3,6 +3,7 @@
 #include <filesystem>
 
 #include "log_test_support.h"
+#include "common/message_box.h"
 #include "logs/implant_file.h"
 
 namespace {
@@ -68,6 +69,78 @@ TEST_F(LogPaths, FoldersAndFilesAreOwnerOnly) {
   ASSERT_TRUE(file.OPEN_log_file(st, ".iex", 189, false));
   file.close();
   EXPECT_EQ(mode_of(st.log_path), 0600u);
+}
+
+// What an earlier run, another program or a copy by hand left in the log tree with a looser
+// mode is owner-only again after the next start; a link pointing out of the tree is not followed.
+TEST_F(LogPaths, EveryStartRestrictsWhatIsAlreadyThere) {
+  const fs::path r = root().toStdString();
+  fs::create_directories(r / "Marvik" / "old");
+  for (const char* f : {"Marvik/K77.iex", "Marvik/old/K1.mex", "Qorvane/.hidden"})
+    put_bytes(root() + "/" + f, "x");
+  const fs::path outside = fs::path(tmp_.path().toStdString()) / "outside.txt";
+  put_bytes(QString::fromStdString(outside.string()), "y");
+  fs::permissions(outside, fs::perms(0644));
+  fs::create_symlink(outside, r / "Ruvel" / "link.iex");
+
+  struct Case {
+    const char* relative;  // "" is the root
+    unsigned loose, tight;
+  };
+  const Case cases[] = {
+      {"", 0755, 0700},           {"Marvik", 0777, 0700},         {"Marvik/old", 0750, 0700},
+      {"Marvik/K77.iex", 0644, 0600}, {"Marvik/old/K1.mex", 0666, 0600}, {"Qorvane/.hidden", 0640, 0600},
+      {"BiVent", 0711, 0700},
+  };
+  for (const Case& c : cases) fs::permissions(r / c.relative, fs::perms(c.loose));
+  for (const Case& c : cases) ASSERT_EQ(mode_of(QString::fromStdString((r / c.relative).string())), c.loose);
+
+  EXPECT_TRUE(create_family_folders().isEmpty());
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.relative);
+    EXPECT_EQ(mode_of(QString::fromStdString((r / c.relative).string())), c.tight);
+  }
+  EXPECT_EQ(mode_of(QString::fromStdString(outside.string())), 0644u);
+  EXPECT_TRUE(fs::is_symlink(r / "Ruvel" / "link.iex"));
+}
+
+// A file that was there before with a looser mode is owner-only once the programmer opens it.
+TEST_F(LogPaths, OpeningAnExistingFileRestrictsItsMode) {
+  const QString path = root() + "/Marvik/K77.iex";
+  put_bytes(path, QByteArray(189, '\0'));
+  fs::permissions(path.toStdString(), fs::perms(0664));
+  ProgramState st;
+  st.model_code = 28;
+  st.serial_no = 77;
+  ImplantFile file;
+  ASSERT_TRUE(file.OPEN_log_file(st, ".iex", 189, false));
+  EXPECT_EQ(mode_of(path), 0600u);
+  EXPECT_EQ(file.complete_records(), 1);
+}
+
+// Folders that cannot be made are told to the user, by name, not only to the diagnostics.
+TEST_F(LogPaths, FoldersThatCannotBeMadeAreToldToTheUser) {
+  ScriptedMessageBox box;
+  set_message_box(&box);
+  // A file where the Marvik folder should be: neither it nor anything in it can be made.
+  ASSERT_TRUE(QDir(root() + "/Marvik").removeRecursively());
+  put_bytes(root() + "/Marvik", "not a folder");
+  const QStringList missing = prepare_log_folders();
+  set_message_box(nullptr);
+  EXPECT_EQ(missing, QStringList{root() + "/Marvik"});
+  ASSERT_EQ(box.asked.size(), 1u);
+  EXPECT_EQ(box.asked[0].text, folder_failure_text(missing).toStdString());
+  EXPECT_NE(box.asked[0].text.find((root() + "/Marvik").toStdString()), std::string::npos);
+  EXPECT_EQ(box.asked[0].icon, "excl");
+
+  // With every folder there, the start says nothing.
+  ASSERT_TRUE(QFile::remove(root() + "/Marvik"));
+  ScriptedMessageBox quiet;
+  set_message_box(&quiet);
+  EXPECT_TRUE(prepare_log_folders().isEmpty());
+  set_message_box(nullptr);
+  EXPECT_TRUE(quiet.asked.empty());
+  EXPECT_TRUE(QFileInfo(root() + "/Marvik").isDir());
 }
 
 TEST_F(LogPaths, OpenKeepsThePathOfAPickedLogAndOfAnUnknownCode) {

@@ -145,4 +145,36 @@ TEST_F(PacerInfo, PlusFamilyNewestAcceptedThreshold) {
   EXPECT_EQ(st.param_buf[22], 0);
 }
 
+TEST_F(PacerInfo, PlusFamilyShowsTheValueOfTheKindAndChamberTested) {
+  // Image of the entry: pulse widths A 0.3 / V 0.5 ms (element 20), amplitudes A 2 V (21),
+  // V 3.1 V (22), sensitivities A 1.4 mV (bits 7..4 of 27) / V 2.5 mV (bits 3..0), LV pulse
+  // width 1.2 ms (bits 7..4 of 41) and LV amplitude 1.6 V (42).
+  struct Case {
+    const char* text;
+    const char* shown;
+  } cases[] = {
+      {"V Sens Threshold  OK", "* V Sens Threshold   Value is   2.5mv"},
+      {"A Sens Threshold  OK", "* A Sens Threshold   Value is   1.4mv"},
+      {"Sens Threshold  OK", "* Sens Threshold   Value is   2.5mv"},
+      {"A Pace(Amplitude) Threshold  OK", "* A Pace(Amplitude) Threshold   Value is   2v"},
+      {"V Pace(Amplitude) Threshold  OK", "* V Pace(Amplitude) Threshold   Value is   3.1v"},
+      {"LV Pace(Amplitude) Threshold  OK", "* LV Pace(Amplitude) Threshold   Value is   1.6v"},
+      {"A Pace(PW) Threshold  OK", "* A Pace(PW) Threshold   Value is  0.3ms"},
+      {"V Pace(PW) Threshold  OK", "* V Pace(PW) Threshold   Value is  0.5ms"},
+      {"LV Pace(PW) Threshold  OK", "* LV Pace(PW) Threshold   Value is   1.2ms"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.text);
+    implant(28, 28, 9);
+    st.param_buf[20] = 16 * 3 + 5;
+    st.param_buf[21] = 8;
+    st.param_buf[22] = 13;
+    st.param_buf[27] = 16 * 3 + 2;
+    st.param_buf[41] = 16 * 12;
+    st.param_buf[42] = 6;
+    log(c.text, 8);
+    EXPECT_TRUE(panel.caption.contains(QString(c.shown) + "\r     ")) << panel.caption.toStdString();
+  }
+}
+
 }  // namespace

@@ -126,7 +126,9 @@ class LayoutScreens : public QObject {
     QTest::newRow("rate responsive 13, ERI") << 13 << 30 << 131 << 31 << 4 << " 2.52 V ERI" << blue;
     QTest::newRow("dual chamber 7, ERI") << 7 << 30 << 43 << 0 << 0 << "2.51 ERI" << blue;
     QTest::newRow("dual chamber 5, OK") << 5 << 30 << 128 << 0 << 0 << "OK" << green;
-    QTest::newRow("dual rate responsive 12") << 12 << 34 << 200 << 0 << 0 << "5.7 V" << green;
+    QTest::newRow("dual rate responsive 12") << 12 << 34 << 140 << 0 << 0 << "2.73 V" << green;
+    // 313.65 / 55 = 5.7 V is no cell's: no reading, no status colour.
+    QTest::newRow("dual rate responsive 12, no reading") << 12 << 34 << 200 << 0 << 0 << "---" << QColor(0, 0, 0);
     QTest::newRow("plus 28, EOL") << 28 << 43 << 120 << 0 << 0 << "2.32 EOL" << red;
   }
 

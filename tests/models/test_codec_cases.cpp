@@ -24,11 +24,6 @@ class Codec : public CodecTest {
     screen_battery(st);
     box.asked.clear();
   }
-  bool notice_shown() const {
-    return box.asked.size() == 1 &&
-           box.asked[0].text == "Pacemaker is programmed with Invalid value, Press Urgent button" &&
-           box.asked[0].icon == "crit" && box.asked[0].button2.empty();
-  }
 };
 
 // ---- single chamber 1..4, 9, 11 ----
@@ -76,10 +71,12 @@ TEST_F(Codec, Family9AutoPolaritySwitchBySerialRange) {
   st.serial_no = 9051;
   const CodecResult r = decode(st);
   EXPECT_EQ(st.par.rdrop_on, 0);
-  EXPECT_EQ(st.par.pw_a_idx, 9);  // kept from before
+  EXPECT_EQ(st.par.pw_a_idx, unread_value(143));  // not read: kept as the implant holds it
   ASSERT_EQ(r.issues.size(), 1u);
   EXPECT_EQ(r.issues[0].field, "pw_a_idx");
   EXPECT_EQ(r.issues[0].value, 143);
+  ASSERT_TRUE(code_para(st).ok());
+  EXPECT_EQ(st.param_buf[20], 143);  // and sent back so
 }
 
 TEST_F(Codec, Family11PulseWidthCode18AndRefractoryWindow) {
@@ -88,20 +85,26 @@ TEST_F(Codec, Family11PulseWidthCode18AndRefractoryWindow) {
   EXPECT_TRUE(decode(st).ok());
   EXPECT_EQ(st.par.pw_a_idx, 9);
 
-  // Refractory code 1 (210 ms): index 0 on the 8 ms window, no entry on family 11's 5 ms one.
+  // Refractory code 1 (210 ms) lies between two entries: index 0 (203 ms) is sent as code 0,
+  // so reading it as index 0 would move the implant. It stays unread and goes back as 1, on the
+  // 8 ms window of family 2 as on family 11's 5 ms one.
+  for (int mc : {2, 11}) {
+    load(mc);
+    st.param_buf[23] = 160 + 1;
+    st.par.refr_a_idx = 7;
+    const CodecResult r = decode(st);
+    EXPECT_EQ(st.par.refr_a_idx, unread_value(1)) << mc;
+    ASSERT_EQ(r.issues.size(), 1u) << mc;
+    EXPECT_EQ(r.issues[0].field, "refr_a_idx");
+    EXPECT_TRUE(box.asked.empty());  // the decoder itself shows nothing
+    ASSERT_TRUE(code_para(st).ok());
+    EXPECT_EQ(st.param_buf[23], 160 + 1) << mc;
+  }
+  // Even codes are the entries: code 2 is 219 ms, index 1.
   load(2);
-  st.param_buf[23] = 160 + 1;
-  st.par.refr_a_idx = 7;
+  st.param_buf[23] = 160 + 2;
   EXPECT_TRUE(decode(st).ok());
-  EXPECT_EQ(st.par.refr_a_idx, 0);
-  load(11);
-  st.param_buf[23] = 160 + 1;
-  st.par.refr_a_idx = 7;
-  const CodecResult r = decode(st);
-  EXPECT_EQ(st.par.refr_a_idx, 7);
-  ASSERT_FALSE(r.ok());
-  EXPECT_EQ(r.issues[0].field, "refr_a_idx");
-  EXPECT_TRUE(notice_shown());
+  EXPECT_EQ(st.par.refr_a_idx, 1);
 }
 
 TEST_F(Codec, HysteresisBandsAreStrict) {
@@ -111,10 +114,17 @@ TEST_F(Codec, HysteresisBandsAreStrict) {
   st.par.hyst_idx = 2;
   ASSERT_TRUE(code_para(st).ok());
   EXPECT_EQ(st.param_buf[22], 204);
-  // Exactly 8 % (80 ms: 10 steps + class 1 = 78 + 2) lies in no band.
+  // Exactly 8 % (80 ms: 10 steps + class 1 = 78 + 2) is no percentage of the list: not read
+  // (not taken as 0 %, which Program would send), and sent back as it came.
   st.param_buf[22] = 10 + 64;
   decode(st);
-  EXPECT_EQ(st.par.hyst_idx, 0);
+  EXPECT_EQ(st.par.hyst_idx, unread_value(74));
+  ASSERT_TRUE(code_para(st).ok());
+  EXPECT_EQ(st.param_buf[22], 74);
+  // 94 ms (12 steps, class 0) lies in the 10 % band but is not the 10 % byte (204): not read.
+  st.param_buf[22] = 12;
+  decode(st);
+  EXPECT_EQ(st.par.hyst_idx, unread_value(12));
 }
 
 TEST_F(Codec, HysteresisByteClassesAtTheirBoundaries) {
@@ -277,8 +287,9 @@ TEST_F(Codec, DualChamberRateAndHysteresisExamples) {
   EXPECT_EQ(st.par.pvarp_idx, 9);
 }
 
-TEST_F(Codec, HysteresisCountIsHeldInItsNibble) {
-  // Rate index 0 (2003 ms) with 20 %: 25.6 steps, held at 15; the bits above stay intact.
+TEST_F(Codec, HysteresisCountBeyondItsNibbleIsRefused) {
+  // Rate index 0 (2003 ms) with 20 %: 25.6 steps do not fit four bits. The encoder refuses:
+  // nothing is cut to 15 and sent as a shorter hysteresis.
   for (int mc : {6, 7}) {
     decoded(mc);
     st.par.mode_idx = 0;
@@ -287,8 +298,16 @@ TEST_F(Codec, HysteresisCountIsHeldInItsNibble) {
     st.par.pw_lv_idx = 14;
     st.par.amp35_a_on = 1;
     st.par.amp35_v_on = 0;
+    const auto image = st.param_buf;
+    const CodecResult r = code_para(st);
+    ASSERT_EQ(r.issues.size(), 1u);
+    EXPECT_EQ(r.issues[0].field, "hyst_idx");
+    EXPECT_EQ(st.param_buf, image);
+    // 15 steps fit, and leave the bits above intact.
+    st.par.rate_idx = 9;  // 1253 ms x 15 % = 12.03 steps
+    st.par.hyst_idx = 3;
     ASSERT_TRUE(code_para(st).ok());
-    EXPECT_EQ(st.param_buf[29] & 15, 15);
+    EXPECT_EQ(st.param_buf[29] & 15, 12);
     EXPECT_EQ(st.param_buf[29] >> 4, mc == 6 ? 14 : 4);  // LV pulse width / 3.5 V flags
   }
 }
@@ -300,22 +319,30 @@ TEST_F(Codec, DualChamberPulseWidthNibbles) {
     ASSERT_TRUE(code_para(st).ok());
     EXPECT_EQ(st.param_buf[22], mc == 7 ? 0 : 255);
   }
-  // A nibble outside the family's list is reported, the index kept.
+  // A nibble outside the family's list is reported and not read; it goes back as it came.
   decoded(5);
   st.param_buf[22] = 0x3F;  // atrial nibble 3: index 12, beyond the twelve values
   const CodecResult r = decode(st);
   ASSERT_EQ(r.issues.size(), 1u);
   EXPECT_EQ(r.issues[0].field, "pw_a_idx");
-  EXPECT_EQ(st.par.pw_a_idx, 4);
+  EXPECT_EQ(st.par.pw_a_idx, unread_value(3));
+  screen_battery(st);
+  ASSERT_TRUE(code_para(st).ok());
+  EXPECT_EQ(st.param_buf[22], 0x3F);
 }
 
 TEST_F(Codec, DualChamberUnknownAvDelayIsReportedNotRead) {
   decoded(5);
   st.param_buf[19] = 0x05;  // paced AV delay nibble 0: no index
+  const auto image = st.param_buf;
   const CodecResult r = decode(st);
   EXPECT_FALSE(r.ok());
-  EXPECT_EQ(st.par.pavi_idx, 5);
-  EXPECT_TRUE(notice_shown());
+  EXPECT_EQ(st.par.pavi_idx, unread_value(0));
+  // DDD takes the paced delay off the interval count: without it the rate is not read either.
+  EXPECT_TRUE(is_unread(st.par.rate_idx));
+  screen_battery(st);
+  ASSERT_TRUE(code_para(st).ok());
+  for (int e = 19; e <= 30; ++e) EXPECT_EQ(st.param_buf[e], image[e]) << e;
 }
 
 TEST_F(Codec, DualChamberBattery) {
@@ -344,9 +371,11 @@ TEST_F(Codec, DualRateResponsiveModeByte) {
   st.param_buf[20] = 0x21;
   const CodecResult r = decode(st);
   EXPECT_FALSE(r.ok());
-  EXPECT_EQ(st.par.mode_idx, 25);
+  EXPECT_TRUE(r.urgent);  // the mode byte: urgent programming is the advice
+  EXPECT_EQ(st.par.mode_idx, unread_value(8));
   EXPECT_EQ(st.par.pw_a_idx, 2);  // the rest is still decoded
-  EXPECT_TRUE(notice_shown());
+  ASSERT_TRUE(code_para(st).ok());
+  EXPECT_EQ(st.param_buf[19], 8);
 }
 
 TEST_F(Codec, DualRateResponsiveAmplitudeCodes) {
@@ -361,12 +390,16 @@ TEST_F(Codec, DualRateResponsiveAmplitudeCodes) {
     EXPECT_TRUE(decode(st).ok()) << c.code;
     EXPECT_EQ(st.par.amp_a_idx, c.idx) << c.code;
   }
-  // Codes that no amplitude has are reported (33 would have read as 31).
+  // Codes that no amplitude has are reported and not read (33 would have read as 31).
   load(12);
   st.par.amp_a_idx = 3;
   st.param_buf[21] = 33;
-  EXPECT_FALSE(decode(st).ok());
-  EXPECT_EQ(st.par.amp_a_idx, 3);
+  const CodecResult r = decode(st);
+  EXPECT_FALSE(r.ok());
+  EXPECT_FALSE(r.urgent);
+  EXPECT_EQ(st.par.amp_a_idx, unread_value(33));
+  ASSERT_TRUE(code_para(st).ok());
+  EXPECT_EQ(st.param_buf[21], 33);
   decoded(12);
   st.par.amp_a_idx = 32;
   st.par.amp_v_idx = 35;
@@ -437,10 +470,13 @@ TEST_F(Codec, SingleRateResponsiveModeByteAndUnknownModes) {
   st.param_buf[19] = 0;
   decode(st);
   EXPECT_EQ(st.par.mode_idx, 25);
-  st.param_buf[19] = 32;
-  EXPECT_FALSE(decode(st).ok());
-  EXPECT_EQ(st.par.mode_idx, 25);
-  EXPECT_TRUE(notice_shown());
+  st.param_buf[19] = 32 + 3;
+  const CodecResult r = decode(st);
+  EXPECT_FALSE(r.ok());
+  EXPECT_FALSE(r.urgent);  // the urgent advice belongs to 12, 24 and the plus families
+  EXPECT_EQ(st.par.mode_idx, unread_value(32));
+  ASSERT_TRUE(code_para(st).ok());
+  EXPECT_EQ(st.param_buf[19], 32 + 3);  // the mode bits and the reaction time as they were
 }
 
 TEST_F(Codec, SingleRateResponsiveAmplitudeCodes) {
@@ -483,7 +519,15 @@ TEST_F(Codec, SingleRateResponsiveBattery) {
       {144, 6, 144, " 2.81 V EOL", BatteryColour::Red},
       {144, 4, 144, " 2.81 V ERI", BatteryColour::Blue},
       {144, 1, 144, " 2.81 V OK", BatteryColour::Green},
-      {255, 0, 254, " 312.32 V OK", BatteryColour::Green},
+      // No cell gives 312 V or 1.22 V: no reading, no status colour; the implant's own flag
+      // still shows.
+      {255, 0, 254, "---", BatteryColour::None},
+      {0, 0, 0, "---", BatteryColour::None},
+      {0, 2, 0, "EOL", BatteryColour::Red},
+      {81, 0, 81, "---", BatteryColour::None},  // 1.79 V
+      {82, 0, 82, " 1.81 V OK", BatteryColour::Green},
+      {157, 0, 157, " 3.19 V OK", BatteryColour::Green},
+      {158, 0, 158, "---", BatteryColour::None},  // 3.22 V
   };
   for (const auto& c : cases) {
     load(25);
@@ -531,10 +575,11 @@ TEST_F(Codec, PlusStatusBitsAndRateDropLimits) {
   st.param_buf[22] = 20;
   const CodecResult r = decode(st);
   EXPECT_FALSE(r.ok());
+  EXPECT_TRUE(r.urgent);
+  EXPECT_EQ(st.par.mode_idx, unread_value(8));
   EXPECT_EQ(st.batt_flags, 2);
   EXPECT_EQ(st.par.rdrop_upper_idx, 10);
   EXPECT_EQ(st.par.biv_on, 0);
-  EXPECT_TRUE(notice_shown());
 }
 
 TEST_F(Codec, PlusEncoderWorkingValueChanges) {
@@ -572,10 +617,14 @@ TEST_F(Codec, PlusThresholdTextsAndUnknownHours) {
   EXPECT_TRUE(decode_marvik_N_DR_thr(st).ok());
   EXPECT_EQ(st.thr_amp_a, " .2");
   EXPECT_EQ(st.thr_amp_v, " 7.5");
-  st.param_buf[34] = 24;  // no hour 24
+  st.param_buf[34] = 24;  // no hour 24: named, and kept as the five bits hold it
   st.par.night_hour = 5;
-  EXPECT_FALSE(decode(st).ok());
-  EXPECT_EQ(st.par.night_hour, 5);
+  const CodecResult r = decode(st);
+  ASSERT_EQ(r.issues.size(), 1u);
+  EXPECT_EQ(r.issues[0].field, "night_hour");
+  EXPECT_EQ(st.par.night_hour, 24);
+  ASSERT_TRUE(Code_Para_N(st).ok());
+  EXPECT_EQ(st.param_buf[34], 24);
 }
 
 TEST_F(Codec, PlusAndDualRateResponsiveBattery) {
@@ -633,7 +682,7 @@ INSTANTIATE_TEST_SUITE_P(
                       Refusal{13, "rr_slope_idx", [](ProgramState& s) { s.par.rr_slope_idx = 9; }},
                       Refusal{25, "pw_a_idx", [](ProgramState& s) { s.par.pw_a_idx = 20; }},
                       Refusal{28, "rdrop_upper_idx", [](ProgramState& s) { s.par.rdrop_upper_idx = 9; }},
-                      Refusal{28, "night_hour", [](ProgramState& s) { s.par.night_hour = 24; }},
+                      Refusal{28, "night_hour", [](ProgramState& s) { s.par.night_hour = 32; }},
                       Refusal{21, "amp_lv_idx", [](ProgramState& s) { s.par.amp_lv_idx = 32; }},
                       Refusal{16, "mri_on", [](ProgramState& s) { s.par.mri_on = 1; }}));
 

@@ -49,7 +49,10 @@ const std::vector<Source>& sources() {
        two_chambers},
       {"refractory", [](int mc) { return refr_offers(mc); }, &P::refr_a_idx, [](int) { return true; }},
       {"ventricular refractory", [](int mc) { return refr_offers(mc); }, &P::refr_v_idx, two_chambers},
-      {"upper rate", [](int mc) { return urate_offers(mc, 1); }, &P::urate_idx, [](int) { return true; }},
+      // The upper-rate button opens the list as its opener does: selector 1 on the single- and dual-
+      // chamber families, 7 on the others (index + 24 on 13, 25, 27, 29, 30).
+      {"upper rate", [](int mc) { return urate_offers(mc, single(mc) || is_dual(mc) ? 1 : 7); }, &P::urate_idx,
+       [](int) { return true; }},
       {"sensor upper rate", [](int mc) { return urate_offers(mc, 8); }, &P::rr_urate_idx,
        [](int mc) { return dual_rr(mc) || single_rr(mc) || is_plus_family(mc); }},
       {"paced AV delay", [](int mc) { return av_offers(mc, 0, false); }, &P::pavi_idx, two_chambers},
@@ -57,9 +60,9 @@ const std::vector<Source>& sources() {
        [](int mc) { return dual_rr(mc) || is_plus_family(mc); }},
       {"A-LV delay", [](int mc) { return av_offers(mc, 2, false); }, &P::alv_delay_idx,
        [](int mc) { return mc == 6; }},
-      {"AV hysteresis", [](int mc) { return hyst_offers(mc, true, 1000, 60); }, &P::av_hyst_idx,
+      {"AV hysteresis", [](int mc) { return hyst_offers(mc, true, 1000); }, &P::av_hyst_idx,
        [](int mc) { return dual_rr(mc) || is_plus_family(mc); }},
-      {"rate hysteresis", [](int mc) { return hyst_offers(mc, false, 1000, 60); }, &P::hyst_idx,
+      {"rate hysteresis", [](int mc) { return hyst_offers(mc, false, 1000); }, &P::hyst_idx,
        [](int mc) { return single(mc) || dual_rr(mc) || single_rr(mc) || is_plus_family(mc); }},
       {"blanking", [](int) { return blank_offers(); }, &P::blank_idx, two_chambers},
       {"upper-rate behaviour", [](int) { return upper_mode_offers(27); }, &P::urate_mode_idx, is_dual},
@@ -70,7 +73,7 @@ const std::vector<Source>& sources() {
        [](int mc) { return mc == 9 || is_plus_family(mc); }},
       {"rate-drop duration", [](int mc) { return count_offers(mc, 13); }, &P::rdrop_dur_idx,
        [](int mc) { return mc == 9 || is_plus_family(mc); }},
-      {"rate-drop rate", [](int) { return rate_drop_offers(); }, &P::rdrop_rate_idx,
+      {"rate-drop rate", [](int mc) { return rate_drop_offers(mc); }, &P::rdrop_rate_idx,
        [](int mc) { return mc == 9 || is_plus_family(mc); }},
       {"rate-drop upper limit", [](int mc) { return rate_bpm_offers(mc, 9, 100); }, &P::rdrop_upper_idx,
        [](int mc) { return mc == 9 || is_plus_family(mc); }},
@@ -145,16 +148,14 @@ TEST_P(OfferedValues, EveryOfferedButtonReachesTheImplant) {
       }
     }
   }
-  // Offers the image cannot carry are refused, never sent altered. Two are known: family 10's
+  // Offers the image cannot carry are refused, never sent altered. One is known: family 10's
   // atrial pulse-width picker shows the twenty design values while its nibble holds twelve
-  // (15 - index), and the rate-drop rate list's last entry (144 bpm, index 32) does not fit the
-  // plus families' five-bit field.
+  // (15 - index).
   std::vector<std::string> expected;
   if (mc == 10)
     for (const auto& o : pickers::pw_offers(10, 0).offers)
       if (o.stored > 11)
         expected.push_back("pulse width \"" + o.caption + "\" (" + std::to_string(o.stored) + ")");
-  if (is_plus_family(mc)) expected.push_back("rate-drop rate \"144\" (32)");
   EXPECT_EQ(refused, expected) << "family " << mc;
   set_message_box(nullptr);
 }

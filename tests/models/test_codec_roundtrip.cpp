@@ -14,7 +14,11 @@ TEST_P(StoredImageRoundTrip, DecodeThenEncodeGivesTheStoredBytes) {
   const auto before = st.param_buf;
   const CodecResult dec = decode(st);
   if (img.model_code == 9) {
-    EXPECT_FALSE(dec.ok());  // the stored rate-drop bytes hold codes outside their lists
+    // The stored rate-drop bytes hold codes outside their lists: named, not read.
+    std::vector<std::string> named;
+    for (const auto& i : dec.issues) named.push_back(i.field);
+    EXPECT_EQ(named, (std::vector<std::string>{"rdrop_rate_idx", "rdrop_dur_idx", "rdrop_upper_idx"}));
+    EXPECT_TRUE(is_unread(st.par.rdrop_rate_idx));
   } else {
     EXPECT_TRUE(dec.ok()) << dec.describe();
     EXPECT_TRUE(box.asked.empty());
@@ -38,7 +42,7 @@ TEST_P(StoredImageRoundTrip, EncodedImageDecodesToTheSameWorkingSet) {
   const ParamSet encoded = st.par;
   const auto image = st.param_buf;
   box.asked.clear();
-  ASSERT_TRUE(decode(st).ok());
+  ASSERT_EQ(decode(st).ok(), GetParam().model_code != 9);
   EXPECT_EQ(st.par, encoded);
   EXPECT_TRUE(box.asked.empty());
   screen_battery(st);

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <set>
 #include <vector>
 
@@ -37,9 +38,9 @@ inline const std::vector<StoredImage>& stored_images() {
       {3, 25000, {88, 15, 208, 0, 176, 40, 66}, {}, {}},
       {4, 35000, {88, 12, 16, 11, 176, 40, 66}, {}, {}},
       // Three stored rate-drop bytes do not follow the layout (element 27 an odd rate code, 28
-      // no duration of the list, 29 an upper limit beyond the rate list): they decode as unknown
-      // codes and the encoder writes the kept working values instead.
-      {9, 8500, {88, 15, 208, 0, 176, 40, 66, 50, 195, 50, 180, 30}, {}, {27, 28, 29}},
+      // no duration of the list, 29 an upper limit beyond the rate list): they are not read, and
+      // go back to the implant as they came.
+      {9, 8500, {88, 15, 208, 0, 176, 40, 66, 50, 195, 50, 180, 30}, {}, {}},
       // Elements 26..28 are fixed bytes that the encoder always writes (45, 4, 15).
       {11, 100, {91, 15, 16, 0, 176, 40, 66}, {}, {26, 27, 28}},
       {5, 100, {101, 85, 73, 187, 246, 48, 54, 159, 32, 32, 0}, {{30, 128}}, {}},
@@ -61,6 +62,20 @@ inline const std::vector<StoredImage>& stored_images() {
   };
   return all;
 }
+
+// One working value by name, for tables of values: F(pw_a_idx, 3).
+struct FieldValue {
+  const char* name;
+  std::function<void(ParamSet&, double)> set;
+  std::function<double(const ParamSet&)> get;
+  double value;
+};
+
+#define F(field, v)                                                                              \
+  FieldValue {                                                                                   \
+    #field, [](ParamSet& p, double x) { p.field = static_cast<decltype(p.field)>(x); },          \
+        [](const ParamSet& p) { return static_cast<double>(p.field); }, v                        \
+  }
 
 inline void PrintTo(const StoredImage& img, std::ostream* os) { *os << "family " << img.model_code; }
 

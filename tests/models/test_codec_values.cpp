@@ -189,9 +189,12 @@ ProgramState base_state(const StoredImage& img) {
   return st;
 }
 
-// Encodes st, then decodes the result with `sentinel` in the field, and returns the field.
+// Encodes st, then decodes the result with `sentinel` in the field, and expects the field back.
+// A value the family's list does not name (an index field's spare bits) still comes back as it
+// was sent, and the decoder names it (`field`) as a value it could not read; nothing else.
 template <class Get, class Set>
-void expect_round_trip(ProgramState st, const std::string& what, Get get, Set set_sentinel) {
+void expect_round_trip(ProgramState st, const std::string& what, Get get, Set set_sentinel,
+                       const std::string& field = "") {
   ScriptedMessageBox box;
   set_message_box(&box);
   const auto want = get(st);
@@ -200,7 +203,8 @@ void expect_round_trip(ProgramState st, const std::string& what, Get get, Set se
   ASSERT_EQ(get(st), want) << what << " changed by the encoder";
   set_sentinel(st);
   const CodecResult dec = decode(st);
-  EXPECT_TRUE(dec.ok()) << what << ": " << dec.describe();
+  for (const CodecIssue& i : dec.issues)
+    EXPECT_TRUE(i.field == field && i.value == static_cast<int>(want)) << what << ": " << dec.describe();
   EXPECT_EQ(get(st), want) << what;
   EXPECT_TRUE(box.asked.empty()) << what;
   set_message_box(nullptr);
@@ -231,7 +235,7 @@ TEST_P(ValueRoundTrip, EveryOfferedValueComesBack) {
       expect_round_trip(
           st, "family " + std::to_string(mc) + " " + name + " = " + std::to_string(v),
           [&](const ProgramState& s) { return s.par.*f.member; },
-          [&](ProgramState& s) { s.par.*f.member = 99; });
+          [&](ProgramState& s) { s.par.*f.member = 99; }, name);
       ++checked;
     }
   }
@@ -276,7 +280,8 @@ TEST_P(ValueRoundTrip, RateHysteresisAndAvDelayCombinations) {
         }
       }
     }
-    // Hysteresis in the modes that carry it; counts above 15 are held at 15 (not a round trip).
+    // Hysteresis in the modes that carry it. A count above 15 does not fit its nibble: it is
+    // refused and nothing changes, never cut to 15.
     for (int mode : {0, 2, 4, 6}) {
       for (int r = 0; r <= 50; ++r) {
         for (int h = 0; h <= 4; ++h) {
@@ -284,12 +289,18 @@ TEST_P(ValueRoundTrip, RateHysteresisAndAvDelayCombinations) {
           st.par.mode_idx = mode;
           st.par.rate_idx = r;
           st.par.hyst_idx = h;
+          const std::string what = "family " + std::to_string(mc) + " mode " + std::to_string(mode) +
+                                   " rate " + std::to_string(r) + " hyst " + std::to_string(h);
           const double T = *pickers::tooltip_value(pickers::List::Frtms_spms, mc, r);
-          if (num::to_whole(5.0 * h * T / 1562.5) > 15) continue;
-          expect_round_trip(st,
-                            "family " + std::to_string(mc) + " mode " + std::to_string(mode) + " rate " +
-                                std::to_string(r) + " hyst " + std::to_string(h),
-                            hyst, no_hyst);
+          if (num::to_whole(5.0 * h * T / 1562.5) > 15) {
+            const auto image = st.param_buf;
+            const CodecResult enc = encode(st);
+            ASSERT_EQ(enc.issues.size(), 1u) << what;
+            EXPECT_EQ(enc.issues[0].field, "hyst_idx") << what;
+            EXPECT_EQ(st.param_buf, image) << what;
+            continue;
+          }
+          expect_round_trip(st, what, hyst, no_hyst);
         }
       }
     }
@@ -326,21 +337,21 @@ TEST_P(ValueRoundTrip, RateHysteresisAndAvDelayCombinations) {
     for (int r = 0; r <= 63; ++r) {
       ProgramState st = base;
       st.par.rate_idx = r;
-      expect_round_trip(st, "rate " + std::to_string(r), rate, no_rate);
+      expect_round_trip(st, "rate " + std::to_string(r), rate, no_rate, "rate_idx");
     }
   }
   if (kPlus(mc)) {
     for (int r = 0; r <= 127; ++r) {
       ProgramState st = base;
       st.par.rate_idx = r;
-      expect_round_trip(st, "rate " + std::to_string(r), rate, no_rate);
+      expect_round_trip(st, "rate " + std::to_string(r), rate, no_rate, "rate_idx");
     }
   }
   if (kRR(mc)) {
     for (int r = 0; r <= 255; ++r) {
       ProgramState st = base;
       st.par.rate_idx = r;
-      expect_round_trip(st, "rate " + std::to_string(r), rate, no_rate);
+      expect_round_trip(st, "rate " + std::to_string(r), rate, no_rate, "rate_idx");
     }
     for (int on : {0, -1}) {
       ProgramState st = base;

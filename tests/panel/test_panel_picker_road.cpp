@@ -3,13 +3,12 @@
 
 #include <gtest/gtest.h>
 
-#include <map>
-#include <memory>
 
 #include "common/message_box.h"
 #include "link/lang_strings.h"
 #include "panel/panel_controls.h"
 #include "panel/panel_picker_host.h"
+#include "picker_road.h"
 
 using namespace panel;
 using pickers::PickerKind;
@@ -25,25 +24,7 @@ struct Host : PanelPickerHost {
   std::string text(int n) const override { return load_lang_string(st, n).toStdString(); }
 };
 
-// The main window's side: one model per picker kind, opened where the panel says.
-struct Window : PanelActions {
-  Window(ProgramState& s, Host& h) : st(s), host(h) {}
-  ProgramState& st;
-  Host& host;
-  std::map<PickerKind, std::unique_ptr<PickerModel>> models;
-  PickerModel& model(PickerKind k) {
-    auto& m = models[k];
-    if (!m) m = std::make_unique<PickerModel>(st, host);
-    return *m;
-  }
-  void chk_active_ctrl() override {}
-  void open_picker(const pickers::OpenRequest& r, double, double) override { model(r.kind).open(r); }
-  void unload_picker(PickerKind k) override { model(k).close(); }
-  void open_options(double, double) override {}
-  void update_screen() override { host.update_screen(); }
-  double toolbar_height_px() const override { return 0; }
-  std::string text(int n) const override { return host.text(n); }
-};
+using Window = RoadWindow;
 
 class Road : public ::testing::Test {
  protected:

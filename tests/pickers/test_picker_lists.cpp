@@ -217,25 +217,26 @@ TEST(UpperRateLists, StoredValues) {
 TEST(HysteresisLists, Conversions) {
   const int single1000[] = {0, 51, 100, 150, 199};
   const int single1500[] = {0, 74, 150, 224, 300};
-  const int dual60[] = {0, 47, 94, 156, 203};
-  const int dual100[] = {0, 31, 62, 94, 125};
+  // Dual chamber: what the implant holds, whole 15.625 ms steps of the basic interval.
+  const int dual1000[] = {0, 47, 94, 156, 203};
+  const int dual600[] = {0, 31, 62, 94, 125};
   for (int k = 0; k < 5; ++k) {
     EXPECT_EQ(hyst_ms_single(5 * k, 1000), single1000[k]) << k;
     EXPECT_EQ(hyst_ms_single(5 * k, 1500), single1500[k]) << k;
-    EXPECT_EQ(hyst_ms_dual(5 * k, 60), dual60[k]) << k;
-    EXPECT_EQ(hyst_ms_dual(5 * k, 100), dual100[k]) << k;
+    EXPECT_EQ(hyst_ms_dual(5 * k, 1000), dual1000[k]) << k;
+    EXPECT_EQ(hyst_ms_dual(5 * k, 600), dual600[k]) << k;
   }
-  const auto s = hyst_offers(2, false, 1000, 0);
+  const auto s = hyst_offers(2, false, 1000);
   ASSERT_EQ(s.offers.size(), 10u);
   EXPECT_EQ(s.offers[2].caption, "10 %");
   EXPECT_EQ(s.offers[6].caption, " 51 ms");
   EXPECT_EQ(s.offers[6].stored, 1);
-  EXPECT_EQ(hyst_offers(5, false, 0, 60).offers[9].caption, " 203 ms");
-  EXPECT_EQ(captions(hyst_offers(12, true, 0, 0)).back(), " 70 ms");
-  EXPECT_EQ(hyst_offers(12, false, 0, 0).offers.size(), 16u);
-  EXPECT_EQ(hyst_offers(12, false, 0, 0).offers[15].caption, " 60 bpm");
-  EXPECT_EQ(hyst_offers(25, false, 0, 0).offers[20].caption, " 40 bpm");
-  EXPECT_EQ(hyst_offers(25, false, 0, 0).offers[0].caption, "OFF");
+  EXPECT_EQ(hyst_offers(5, false, 1003).offers[9].caption, " 203 ms");
+  EXPECT_EQ(captions(hyst_offers(12, true, 0)).back(), " 70 ms");
+  EXPECT_EQ(hyst_offers(12, false, 0).offers.size(), 16u);
+  EXPECT_EQ(hyst_offers(12, false, 0).offers[15].caption, " 60 bpm");
+  EXPECT_EQ(hyst_offers(25, false, 0).offers[20].caption, " 40 bpm");
+  EXPECT_EQ(hyst_offers(25, false, 0).offers[0].caption, "OFF");
 }
 
 TEST(ModeLists, ButtonsAndRelabels) {
@@ -266,8 +267,9 @@ TEST(CountLists, BySelector) {
   EXPECT_EQ(count_offers(12, 16).offers.back().caption, "60");
   EXPECT_EQ(count_offers(12, 15).offers.back().caption, "10");
   EXPECT_EQ(captions(count_offers(28, 18)), (std::vector<std::string>{"4", "8", "16", "32"}));
-  EXPECT_EQ(rate_drop_offers().offers.size(), 33u);
-  EXPECT_EQ(rate_drop_offers().offers[17].caption, "115");
+  EXPECT_EQ(rate_drop_offers(9).offers.size(), 33u);
+  EXPECT_EQ(rate_drop_offers(9).offers[17].caption, "115");
+  EXPECT_EQ(rate_drop_offers(28).offers.size(), 31u);  // 142 and 144 bpm do not fit five bits
   EXPECT_EQ(blank_offers().offers[3].caption, "68");
 }
 

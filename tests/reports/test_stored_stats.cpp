@@ -3,6 +3,7 @@
 #include "common/win1252.h"
 #include "link/text_scramble.h"
 #include "logs/implant_file.h"
+#include "logs/command_log_format.h"
 #include "reports/stored_stats.h"
 #include "report_test_support.h"
 
@@ -41,6 +42,20 @@ TEST_F(StoredStats, OlderFamilyTakesTheLatestKind9Entry) {
   EXPECT_EQ(stats.cnt[ReportStats::Noise], 0);
   EXPECT_EQ(stats.cnt[ReportStats::Gt140], 108);
   EXPECT_FALSE(file.is_open());
+}
+
+TEST_F(StoredStats, OlderFamilyCountsOfNineDigitsKeepEveryDigit) {
+  st.model_code = 1;
+  st.serial_no = 72;
+  // As the statistics read stores them: beyond eight digits "#" and base-62 digits.
+  std::array<QString, 9> counts;
+  counts.fill(stat_counter_field(0));
+  counts[0] = stat_counter_field(100'070'234);     // paced
+  counts[8] = stat_counter_field(4'294'967'295);   // sensed above 140 bpm
+  write_log("/Qorvane/72.iex", {old_entry(9, counts)});
+  ASSERT_TRUE(Load_Stat_Counts(st, file, false, stats));
+  EXPECT_EQ(stats.cnt[ReportStats::Pace], 100'070'234);
+  EXPECT_EQ(stats.cnt[ReportStats::Gt140], 4'294'967'295.0);
 }
 
 TEST_F(StoredStats, HeaderOnlyOrTornLogLoadsNothing) {

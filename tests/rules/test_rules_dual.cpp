@@ -56,6 +56,10 @@ const std::string k233 = "Second sensing AV delay should be greater than last se
 const std::string k234 = "Basic rate should be less than first dynamic rate";
 const std::string k235 = "Second dynamic rate should be greater than first dynamic rate";
 const std::string k236 = "Second dynamic rate should be less than upper rate";
+const std::string kHyst = "Hysteresis too long for this rate: the pacemaker holds 234 ms at most";
+const std::string kUnread =
+    "Values shown as --- were not read from the pacemaker: the rules that use them cannot be checked until a "
+    "value is chosen.";
 
 void dyn_on(DualRules& t, int pavi, int savi, int d1, int d2) {
   t.st.par.dyn_avi_on = -1;
@@ -154,7 +158,25 @@ INSTANTIATE_TEST_SUITE_P(
              {k218, k221, "V " + k229, "A " + k229}, {C::lrms, C::lrbpm, C::lurr, C::lur1, C::lav2, C::lavi, C::lrpp, C::lrvp}},
         // A rate index outside the picker's list has no basic rate.
         Case{"RateIndexOutsideList", 2, [](D& t) { t.st.par.rate_idx = 51; }, {k218}, {C::lrms, C::lrbpm, C::lurr}},
-        Case{"NoRuleInVvi", 0, [](D& t) { t.cap(C::lurr, "--"); t.cap(C::lrvp, "999 ms"); }, {}, {}}),
+        Case{"NoRuleInVvi", 0, [](D& t) { t.cap(C::lurr, "--"); t.cap(C::lrvp, "999 ms"); }, {}, {}},
+        // The hysteresis count (15.625 ms steps of P % of the basic interval) has four bits: at
+        // 60 bpm (1003 ms) 20 % is 13 steps and fits; at 40 bpm (1503 ms) it is 19 and Program
+        // waits, in the modes that carry it. 0 % fits at any rate.
+        Case{"HysteresisThatFits", 0, [](D& t) { t.st.par.hyst_idx = 4; }, {}, {}},
+        Case{"HysteresisTooLongForTheRate", 0, [](D& t) { t.st.par.hyst_idx = 4; t.st.par.rate_idx = 5; },
+             {kHyst}, {C::lhy, C::lsii, C::lrbpm, C::lrms}},
+        Case{"HysteresisTooLongInAat", 6, [](D& t) { t.st.par.hyst_idx = 3; t.st.par.rate_idx = 3; },
+             {kHyst}, {C::lhy, C::lsii, C::lrbpm, C::lrms}},
+        Case{"HysteresisNotSentInDdd", 8, [](D& t) { t.st.par.hyst_idx = 4; t.st.par.rate_idx = 5; }, {}, {}},
+        Case{"NoHysteresisFitsAnyRate", 4, [](D& t) { t.st.par.hyst_idx = 0; t.st.par.rate_idx = 0; }, {}, {}},
+        // A value read but not understood is no number: the rows that use it cannot be vouched
+        // for, and the report says why at its end.
+        Case{"UnreadPacedAvDelay", 8,
+             [](D& t) {
+               t.st.par.pavi_idx = unread_value(0);
+               t.cap(C::lavi, "---");
+             },
+             {k223, k225, k227, kUnread}, {C::lrms, C::lrbpm, C::lavi, C::lpvarp, C::lrvp, C::lbp}}),
     [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace

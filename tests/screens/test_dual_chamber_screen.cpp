@@ -1,5 +1,6 @@
 // Families 5, 6, 7, 8, 10.
 
+#include "models/codecs.h"
 #include "pickers/value_lists.h"
 #include "screen_fixture.h"
 
@@ -138,6 +139,21 @@ TEST_F(ScreenTest, AmplitudeChoicesAndTheThirdAmplitude) {
   }
 }
 
+// The amplitude bit of families 5, 6, 7, 8, 10 (element 28, bit 7 atrial, bit 6 ventricular):
+// 0 is 5.0 V and 1 is 2.5 V, as the picker stores its two choices. The power-on image holds 0 in
+// both, and every family's power-on amplitude is 5.0 V.
+TEST_F(ScreenTest, AmplitudeBitZeroIsFiveVolts) {
+  for (int code : {5, 6, 10}) {
+    family(code);
+    update();
+    EXPECT_EQ(cap(C::lam), "5.0 V") << code;
+    EXPECT_EQ(cap(C::lvm), "5.0 V") << code;
+    st.par.amp_a_idx = 1;
+    ASSERT_TRUE(code_para(st).ok());
+    EXPECT_EQ(st.param_buf[28] & (128 + 64), 128) << code;
+  }
+}
+
 TEST_F(ScreenTest, HysteresisIntervalOnTheStepGrid) {
   family(5);
   st.par.mode_idx = 0;
@@ -172,11 +188,12 @@ TEST_F(ScreenTest, BatteryFromTheCount) {
     EXPECT_EQ(st.bats_colour, c.colour);
     EXPECT_EQ(st.batt_raw, c.count);
   }
+  // No implant read: no reading, and no status colour left from the last one.
   family(7, false);
   st.bats_colour = BatteryColour::Red;
   update();
   EXPECT_EQ(st.bats_caption, "---");
-  EXPECT_EQ(st.bats_colour, BatteryColour::Red);
+  EXPECT_EQ(st.bats_colour, BatteryColour::None);
 }
 
 TEST_F(ScreenTest, BatteryStateBitsAndStatusOnceOnFamilies5And10) {

@@ -15,7 +15,9 @@ TEST_F(ScreenTest, DualRrBatteryVolts) {
   for (const Case c :
        {Case{120, "2.32 EOL", BatteryColour::Red}, Case{121, "2.34 ERI", BatteryColour::Blue},
         Case{130, "2.51 ERI", BatteryColour::Blue}, Case{131, "2.53 V", BatteryColour::Green},
-        Case{139, "2.7 V", BatteryColour::Green}, Case{255, "313.65 V", BatteryColour::Green}}) {
+        Case{139, "2.7 V", BatteryColour::Green},
+        // 313.65 V is no cell's: no reading, no status colour.
+        Case{255, "---", BatteryColour::None}}) {
     family(12);
     st.param_buf[34] = c.byte;
     update();
@@ -27,7 +29,7 @@ TEST_F(ScreenTest, DualRrBatteryVolts) {
   st.bats_colour = BatteryColour::Blue;
   update();
   EXPECT_EQ(st.bats_caption, "---");
-  EXPECT_EQ(st.bats_colour, BatteryColour::Blue);
+  EXPECT_EQ(st.bats_colour, BatteryColour::None);
 }
 
 TEST_F(ScreenTest, DualRrCaptionsAsNumberTexts) {

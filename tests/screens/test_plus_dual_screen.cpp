@@ -177,8 +177,9 @@ TEST_F(ScreenTest, PlusBatteryAndStatusBits) {
   };
   for (const Case c :
        {Case{130, "2.51 ERI", BatteryColour::Blue}, Case{120, "2.32 EOL", BatteryColour::Red},
-        Case{131, "2.53 V", BatteryColour::Green}, Case{0, "1.23 EOL", BatteryColour::Red},
-        Case{255, "313.65 V", BatteryColour::Green}}) {
+        Case{131, "2.53 V", BatteryColour::Green},
+        // 1.23 V and 313.65 V are no cell's: no reading, no status colour.
+        Case{0, "---", BatteryColour::None}, Case{255, "---", BatteryColour::None}}) {
     family(28);
     st.batt_raw = c.raw;
     update();

@@ -1,5 +1,6 @@
 // Families 13, 25, 27, 29, 30.
 
+#include "models/codecs.h"
 #include "pickers/value_lists.h"
 #include "screen_fixture.h"
 
@@ -42,7 +43,7 @@ TEST_F(ScreenTest, SingleRrAmplitudeEntriesAndCaptions) {
   st.par.refr_a_idx = 4;
   st.par.pw_a_idx = 7;
   st.par.pol_v = 0;
-  st.par.rr_urate_idx = 10;
+  st.par.rr_urate_idx = 30;
   st.par.rr_up_idx = 2;
   update();
   EXPECT_EQ(cap(C::lrbpm), " 70 BPM");
@@ -53,7 +54,7 @@ TEST_F(ScreenTest, SingleRrAmplitudeEntriesAndCaptions) {
   EXPECT_EQ(cap(C::lp), "0.3 ms");
   EXPECT_EQ(host.life[LifeText::pw], "0.3");
   EXPECT_EQ(cap(C::fpol_3), " pace Bi");
-  EXPECT_EQ(cap(C::RRupr), " 52");
+  EXPECT_EQ(cap(C::RRupr), " 92");
   EXPECT_EQ(cap(C::RRuptm), " 30");
   EXPECT_TRUE(vis(C::lurr));
   EXPECT_EQ(cap(C::lmo), "VVT");
@@ -79,13 +80,16 @@ TEST_F(ScreenTest, SingleRrArcByModeAndSensorRate) {
   EXPECT_EQ(st.par.arc_on, -1);
   EXPECT_EQ(pm[C::chkarc].value, 1);
 
-  // ARC unused in VVI: working value and twin both cleared, nothing pending.
+  // ARC unused in VVI: the working value is cleared. The implant holds it on, so Program will
+  // clear it there: a pending change, marked at once.
   st.par.mode_idx = st.pm.mode_idx = 0;
   update();
   EXPECT_EQ(st.par.arc_on, 0);
-  EXPECT_EQ(st.pm.arc_on, 0);
+  EXPECT_EQ(st.pm.arc_on, 1);
   EXPECT_FALSE(ena(C::chkarc));
   EXPECT_EQ(pm[C::chkarc].value, 0);
+  EXPECT_EQ(pm[C::chkarc].colour, PanelColour::Blue);
+  EXPECT_EQ(st.params_changed, 1);
 }
 
 TEST_F(ScreenTest, SingleRrOffModeAndHysteresis) {
@@ -151,4 +155,30 @@ TEST_F(ScreenTest, SingleRrStatusSlopeAndMri) {
     EXPECT_EQ(st.params_changed, 1) << code;
     EXPECT_EQ(host.menu_checked[MenuEntry::MRI], code != 29) << code;
   }
+}
+
+// The decoder's battery reading, which the display update puts on the panel's label; a reading
+// no cell gives shows "---" with no status colour, the implant's own end-of-life flag still
+// shows.
+TEST_F(ScreenTest, SingleRrBatteryLabelFromTheDecoder) {
+  struct Case {
+    int e30, e31;
+    const char* text;
+    BatteryColour colour;
+  };
+  for (const Case c : {Case{144, 0, " 2.81 V OK", BatteryColour::Green}, Case{0, 0, "---", BatteryColour::None},
+                       Case{255, 0, "---", BatteryColour::None}, Case{255, 2, "EOL", BatteryColour::Red}}) {
+    family(25);
+    st.param_buf[30] = c.e30;
+    st.param_buf[31] = c.e31;
+    decode_qorR(st);
+    update();
+    EXPECT_EQ(st.bats_caption, c.text) << c.e30;
+    EXPECT_EQ(st.bats_colour, c.colour) << c.e30;
+  }
+  // No implant read: no reading, whatever an earlier decode left.
+  family(25, false);
+  update();
+  EXPECT_EQ(cap(C::bats), QStringLiteral("---"));
+  EXPECT_EQ(st.bats_colour, BatteryColour::None);
 }

@@ -23,7 +23,7 @@ public:
             client = std::make_unique<wire::Client>(sim_.device());
             // Once the first pair is in, the simulator knows its client: events and
             // replies go out from here on.
-            client->wait_for(wire::is_marker, 2000);
+            client->wait_for(wire::is_marker, 10000);
         }
     }
 
@@ -39,7 +39,7 @@ public:
     const std::string& error() const { return error_; }
     const std::string& device() const { return sim_.device(); }
     void command(const std::string& line) { sim_.command(line); }
-    std::string printed_line(int timeout_ms = 2000) { return sim_.printed_line(timeout_ms); }
+    std::string printed_line(int timeout_ms = 10000) { return sim_.printed_line(timeout_ms); }
 
     std::string log_text() const
     {
@@ -49,8 +49,9 @@ public:
         return s.str();
     }
 
-    // True once the log holds the text, waiting up to timeout_ms.
-    bool log_has(const std::string& text, int timeout_ms = 2000) const
+    // True once the log holds the text, waiting up to timeout_ms (generous: a busy machine
+    // may hold the simulator back; a wait that succeeds ends at once).
+    bool log_has(const std::string& text, int timeout_ms = 10000) const
     {
         auto deadline = wire::Clock::now() + std::chrono::milliseconds(timeout_ms);
         do {
@@ -62,7 +63,7 @@ public:
     }
 
     // Sends a request and returns the first reply frame (status 3, 4 or 5) that follows.
-    std::optional<wire::Frame> ask(std::uint8_t code, const wire::Bytes& data, int timeout_ms = 2000)
+    std::optional<wire::Frame> ask(std::uint8_t code, const wire::Bytes& data, int timeout_ms = 10000)
     {
         client->clear();
         client->send(wire::request(code, data));

@@ -136,6 +136,8 @@ TEST(SimExecutable, KeepsRunningAfterEndOfInputAndStopsOnSigterm)
     Child c = spawn({INTERFACE_SIM_EXE, "--link", link});
     ASSERT_EQ(read_line(c.out).rfind("/dev/pts/", 0), 0u);
     ::close(c.in);  // end of control input
+    // Time for a simulator that wrongly stopped at the end of its input to be gone; the
+    // checks below hold however long the pause is.
     std::this_thread::sleep_for(std::chrono::milliseconds(200));
     {
         wire::Client client(link);

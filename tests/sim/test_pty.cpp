@@ -64,7 +64,12 @@ TEST(SimPty, DeviceIsRawAndStreamsValidPairs)
         EXPECT_FALSE(t.c_iflag & (ICRNL | INLCR | IGNCR | IXON));
         ::close(fd);
     }
+    // If the simulator saw that first open, it must have seen the close too before the next
+    // client comes, or it would go on with what it was sending the first one.
     std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    if (s.log_text().find("a client opened the device") != std::string::npos) {
+        ASSERT_TRUE(s.log_has("the client closed the device"));
+    }
     s.client = std::make_unique<wire::Client>(s.device());
     ASSERT_TRUE(s.client->ok());
 
@@ -319,8 +324,12 @@ TEST(SimPty, StreamStopsAndStartsAndRepliesStillCome)
     RunningSim s(options_for(25));
     ASSERT_TRUE(s.opened()) << s.error();
     s.command("stream stop");
-    std::this_thread::sleep_for(std::chrono::milliseconds(150));
-    s.client->clear();
+    ASSERT_TRUE(s.log_has("control: stream stop", 10000));
+    // What was on its way before the stop still comes in; then the line stays quiet.
+    int late = 0;
+    while (s.client->next(250) && ++late < 10) {
+    }
+    ASSERT_LT(late, 10) << "the stream goes on after the stop";
     EXPECT_FALSE(s.client->next(400)) << "no stream while stopped";
     auto r = s.ask(18, {11});
     ASSERT_TRUE(r);
@@ -343,8 +352,8 @@ TEST(SimPty, BadInputIsLoggedAndIgnored)
     s.client->send(wire::request(99, {1, 2, 3}));                  // unknown code
     s.client->send(Bytes(300, 0x41));                              // over-long, then its end
     s.client->send({0xFF});
-    s.client->send(wire::from_hex("5C"));                          // an escape left hanging
-    std::this_thread::sleep_for(std::chrono::milliseconds(300));   // the half frame goes stale
+    s.client->send(wire::from_hex("41 5C"));                       // a half frame, its escape hanging
+    ASSERT_TRUE(s.log_has("rx 41 : incomplete frame, dropped", 10000)) << s.log_text();  // gone stale
     expect_streaming(s);
     auto r = s.ask(14, {11});
     ASSERT_TRUE(r);
@@ -362,7 +371,7 @@ TEST(SimPty, AClientThatComesBackGetsAFreshStream)
     RunningSim s(options_for(25));
     ASSERT_TRUE(s.opened()) << s.error();
     s.client->close();
-    std::this_thread::sleep_for(std::chrono::milliseconds(400));
+    ASSERT_TRUE(s.log_has("the client closed the device", 10000));
     wire::Client again(s.device());
     ASSERT_TRUE(again.ok());
     auto f = again.next(2000);

@@ -117,7 +117,7 @@ public:
     }
 
     // The next frame, or none when nothing whole arrives within timeout_ms.
-    std::optional<Frame> next(int timeout_ms = 2000)
+    std::optional<Frame> next(int timeout_ms = 10000)
     {
         auto deadline = Clock::now() + std::chrono::milliseconds(timeout_ms);
         for (;;) {
@@ -139,7 +139,7 @@ public:
     }
 
     // The first frame that matches, skipping others; none on time-out.
-    std::optional<Frame> wait_for(const std::function<bool(const Frame&)>& match, int timeout_ms = 3000)
+    std::optional<Frame> wait_for(const std::function<bool(const Frame&)>& match, int timeout_ms = 10000)
     {
         auto deadline = Clock::now() + std::chrono::milliseconds(timeout_ms);
         for (;;) {

@@ -3,7 +3,10 @@
 
 #include "common/win1252.h"
 #include "link/text_scramble.h"
+#include "logs/command_log_format.h"
 #include "stats/older_stats_model.h"
+#include "stats/stat_log_entries.h"
+#include "stats/stat_protocol.h"
 
 namespace {
 
@@ -69,27 +72,77 @@ TEST(OlderStats, BarHeightsAndTheirReductionAbove650) {
   EXPECT_EQ(m.grid().rows(), 9);
 }
 
-TEST(OlderStats, DualRowWithoutVentricularCountsIsWrittenAgain) {
+TEST(OlderStats, DualReadsWithoutAtrialOrVentricularCountsKeepTheirRowsAndBars) {
   ProgramState st;
   OlderStatsModel m(24);
   EXPECT_EQ(m.grid().cols(), 10);
   EXPECT_EQ(m.grid().cell(0, 8), " AT Count");
   EXPECT_EQ(m.grid().cell(0, 9), " AF Count");
+  // A read with ventricular counts.
   st.cnt_sens_80_100 = 3;
   st.cnt_sens_100_120 = 1;
-  m.append_row(st, kNow);
-  EXPECT_EQ(m.grid().rows(), 5);
-  EXPECT_EQ(m.bar("S80").label, "75%");
   st.cnt_pace = 50;
   st.cnt_sens_lt80 = 50;
   st.cnt_noise = 10;
   st.cnt_noise_pace = 5;
   m.append_row(st, kNow);
   EXPECT_EQ(m.grid().rows(), 6);
-  EXPECT_EQ(m.grid().cell(3, 4), "50");
+  EXPECT_EQ(m.bar("S80").label, "75%");
+  EXPECT_EQ(m.bar("S120").label, "50%");
   EXPECT_EQ(m.bar("Ncnt").height, 1000);
   EXPECT_EQ(m.bar("Np").label, "10%");
+  // Then a read with no ventricular (nor atrial) counts, as right after a reset: it gets its
+  // own row, and its bars show its own 0 %, not the shares of the read before.
+  static_cast<StatCounts&>(st) = StatCounts{};
+  m.append_row(st, kNow.addSecs(60));
+  EXPECT_EQ(m.grid().rows(), 7);
+  EXPECT_EQ(m.shown_row(), 4);
+  EXPECT_EQ(m.grid().cell(3, 4), "50");
+  EXPECT_EQ(m.grid().cell(4, 1), "25/12/23-03:05:05 PM");
+  EXPECT_EQ(m.grid().cell(4, 4), "0");
+  for (const char* b : {"S80", "S100", "S120", "S140"}) {
+    EXPECT_EQ(m.bar(b).label, "0%") << b;
+    EXPECT_EQ(m.bar(b).height, 0) << b;
+  }
+  EXPECT_EQ(m.bar("Ncnt").label, "0");
+  // The printout dates those 0 % with the zero read's own date.
+  const auto d = m.printout(st, "12345", "Model 24", kNow);
+  ASSERT_TRUE(d.has_value());
+  EXPECT_EQ(d->lines[9].texts[1].second, "25/12/23-03:05:05 PM");
+  EXPECT_EQ(d->lines[12].texts[1].second, "0%");  // V Pace Count
+  // A further read takes the next row.
+  st.cnt_pace = 7;
+  m.append_row(st, kNow.addSecs(120));
+  EXPECT_EQ(m.grid().rows(), 8);
+  EXPECT_EQ(m.grid().cell(5, 4), "7");
   EXPECT_EQ(OlderStatsModel(5).grid().cell(0, 8), "    ");
+}
+
+TEST(OlderStats, NineDigitCountsRoundTripThroughTheLog) {
+  // Written as the statistics read stores them, read back as the replay reads them.
+  ProgramState st;
+  st.cnt_pace = 100'070'234;
+  st.cnt_sens_lt80 = 123'456'789;
+  st.cnt_noise = 99'999'999;
+  st.cnt_sens_gt140 = 4'294'967'295;
+  const std::array<QString, 9> fields = stat_counter_texts(st);
+  QByteArray file(149, '\0');
+  file += encode_entry("Statistics Read OK:\r01/02/23-9:5:3 AM", std::vector<std::uint8_t>(16, 0),
+                       fields, 9, false);
+  ASSERT_EQ(file.size(), 2 * 149);
+  const auto entries = older_stat_entries(file);
+  ASSERT_EQ(entries.size(), 1u);
+  EXPECT_EQ(entries[0].counts.cnt_pace, 100'070'234);
+  EXPECT_EQ(entries[0].counts.cnt_sens_lt80, 123'456'789);
+  EXPECT_EQ(entries[0].counts.cnt_noise, 99'999'999);
+  EXPECT_EQ(entries[0].counts.cnt_sens_gt140, 4'294'967'295);
+  ProgramState back;
+  OlderStatsModel m(1);
+  m.replay(back, file);
+  EXPECT_EQ(m.grid().cell(3, 2), "100070234");
+  EXPECT_EQ(m.grid().cell(3, 4), "123456789");
+  EXPECT_EQ(m.grid().cell(3, 8), "4294967295");
+  EXPECT_EQ(back.cnt_pace, 100'070'234);
 }
 
 TEST(OlderStats, ClickReadsTheRowBack) {

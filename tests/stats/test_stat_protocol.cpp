@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "link/link_crc.h"
+#include "logs/command_log_format.h"
 #include "stats/stat_protocol.h"
 
 namespace {
@@ -211,15 +212,33 @@ TEST(StatReply, ResetReplyScan) {
   EXPECT_EQ(scan_reset_reply(rx({{4, 7, 4, 0, 8}})), ResetReply::None);
 }
 
-TEST(StatCounterTexts, PlainDigitsCutToEight) {
-  StatCounts c;
-  c.cnt_pace = 123456789;
-  c.cnt_noise = 0;
-  c.cnt_sens_gt140 = 42;
-  const auto t = stat_counter_texts(c);
-  EXPECT_EQ(t[0], "12345678");
-  EXPECT_EQ(t[1], "0");
-  EXPECT_EQ(t[8], "42");
+TEST(StatCounterTexts, EveryDigitKeptInEightCharacters) {
+  // Up to eight digits the plain text; beyond, "#" and base-62 digits (0-9, A-Z, a-z).
+  struct Case {
+    std::int64_t count;
+    const char* text;
+  } cases[] = {{0, "0"},
+               {42, "42"},
+               {99'999'999, "99999999"},
+               {100'000'000, "#6laZE"},
+               {100'070'234, "#6lsq2"},
+               {123'456'789, "#8M0kX"},
+               {4'294'967'295, "#4gfFC3"},
+               {1'099'511'627'775, "#JMAIjoV"},  // the widest count a reply carries: 40 bits
+               {-5, "0"}};
+  for (const Case& k : cases) {
+    StatCounts c;
+    c.cnt_pace = k.count;
+    c.cnt_sens_gt140 = k.count;
+    const auto t = stat_counter_texts(c);
+    EXPECT_EQ(t[0], k.text) << k.count;
+    EXPECT_EQ(t[8], k.text) << k.count;
+    EXPECT_LE(t[0].size(), 8);
+    EXPECT_EQ(stat_counter_value(t[0]), std::max<std::int64_t>(k.count, 0)) << k.count;
+  }
+  // Fields as older entries hold them, blank-padded, read as before.
+  EXPECT_EQ(stat_counter_value("1234    "), 1234);
+  EXPECT_EQ(stat_counter_value("        "), 0);
 }
 
 TEST(StatPages, OtherCountsExampleAndBlockSearch) {

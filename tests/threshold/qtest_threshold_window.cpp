@@ -175,6 +175,35 @@ class ThresholdWindowTest : public QObject {
     QVERIFY(f.current.isNull());  // the window has gone
   }
 
+  // A step whose request cannot be written runs the link-lost exit, which closes the window and
+  // then waits in its own message box, a nested event loop that runs deferred deletions: the
+  // window, with the run on the stack, stays until the step has returned, then goes.
+  void closedFromInsideItsOwnStepGoesOnlyOnceTheStepReturns() {
+    FormBench f;
+    ThresholdWindow* win = f.show();
+    f.host.on_close = [&] {
+      if (f.current) f.current->close_by_test();
+    };
+    f.port.replies = {build_frame(4, std::vector<std::uint8_t>{27})};
+    QTest::mouseClick(win->push(ThrCtl::thrstart), Qt::LeftButton);
+    bool alive_during_exit = false;
+    f.fx.on_link_lost = [&] {
+      f.current->run().link_gone();
+      f.current->close_by_test();
+      QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+      alive_during_exit = !f.current.isNull();
+    };
+    f.port.writes_allowed = 2;  // Next goes out, the step frame after it does not
+    f.port.replies = {build_frame(4, std::vector<std::uint8_t>{6})};
+    QTest::mouseClick(win->push(ThrCtl::thrstart), Qt::LeftButton);
+    QCOMPARE(f.fx.link_lost_count, 1);
+    QVERIFY(alive_during_exit);
+    QVERIFY(!f.st.thr_test_open);
+    QCOMPARE(f.box.texts().back(), test_values_kept_text().toStdString());
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    QVERIFY(f.current.isNull());  // deleted once the step returned
+  }
+
   void panelCaptionsByName() {
     PanelModel pm;
     pm[Ctl::lstt].caption = " 2.0 mV";

@@ -6,7 +6,6 @@
 
 #include "link/implant_requests.h"
 #include "link/link_crc.h"
-#include "pickers/value_lists.h"
 #include "threshold/step_frame.h"
 
 namespace {
@@ -164,27 +163,30 @@ TEST(ThresholdFollowUpForm, FixedBytes) {
                       g[13], 3,  1,  5,  1, 6, 40, 16,  139,  2, 1, 6, 18}));
 }
 
+// The codes below are the value lists' as the pickers' buttons carry them: amplitude Tags by
+// position (5: 198, 10: 203, 39: 232), the pulse-width Tag at 4 (5) and the sensitivity Tag at
+// 3 (32).
 TEST(ThresholdFollowUpForm, SingleChamberValuesComeFromTheListCodes) {
   ProgramState st = implant(2);
   st.par.amp_a_idx = 5;
   st.par.pw_a_idx = 4;
   st.par.sens_a_idx = 3;
-  const int amp = int(*pickers::tag_value(pickers::List::Fam_sa, 2, 5)) & 63;
-  const int pw = int(*pickers::tag_value(pickers::List::Fp_pw, 2, 4));
-  const int sens = int(*pickers::tag_value(pickers::List::Fsn_ss, 2, 3)) / 32;
-  expect_value(followup(st, ThrOption::Amplitude, -1), 45, amp);
-  expect_value(followup(st, ThrOption::PulseWidth, -1), 23, pw);
-  expect_value(followup(st, ThrOption::Sensitivity, -1), 26, sens);
+  // 198 And 63 = 6; check byte 256 - 45 - 6.
+  EXPECT_EQ(followup(st, ThrOption::Amplitude, -1),
+            (Bytes{27, 27, 16, 45, 1, 1, 1, 244, 6, 1, 1, 1, 244, 205, 3,
+                   1,  5,  1,  6,  40, 16, 139, 3, 1, 5, 1, 6, 6, 18}));
+  expect_value(followup(st, ThrOption::PulseWidth, -1), 23, 5);
+  expect_value(followup(st, ThrOption::Sensitivity, -1), 26, 32 / 32);
 }
 
 TEST(ThresholdFollowUpForm, DualRateResponsiveAmplitudeAboveIndex31) {
   ProgramState st = implant(12);
-  st.par.amp_v_idx = 33;
-  const int code = int(*pickers::tag_value(pickers::List::Fam_sa, 12, 39)) & 63;
-  expect_value(followup(st, ThrOption::Amplitude, 1), 45, code | 128);
-  st.par.amp_a_idx = 10;
-  const int a = int(*pickers::tag_value(pickers::List::Fam_sa, 12, 10)) & 63;
-  expect_value(followup(st, ThrOption::Amplitude, 0), 45, a);
+  st.par.amp_v_idx = 33;  // index 33 is the list's button 39: Tag 232, And 63 = 40
+  expect_value(followup(st, ThrOption::Amplitude, 1), 45, 40 | 128);
+  st.par.amp_a_idx = 10;  // Tag 203, And 63 = 11
+  const Bytes f = followup(st, ThrOption::Amplitude, 0);
+  expect_value(f, 45, 11);
+  EXPECT_EQ(f[13], 256 - 45 - 11);
 }
 
 TEST(ThresholdFollowUpForm, ChannelBitsByGroupModeAndChamber) {

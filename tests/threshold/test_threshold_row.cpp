@@ -106,33 +106,38 @@ TEST_F(ThresholdTest, BiventricularOffOffersTwoChambers) {
   EXPECT_EQ(w.chamber, 1);
 }
 
-TEST_F(ThresholdTest, DualChamberRowFollowsTheImageModeCode) {
+TEST_F(ThresholdTest, DualChamberRowFollowsTheImplantsProgrammedMode) {
+  // The mode list's index, with the mode code the image carries for it.
   struct Case {
+    int mode;  // VVI 0, VOO 1, VVT 2, OVO 3, AAI 4, AOO 5, AAT 6, DDD 8, VDD 9, DOO 10, DDI 11
     int code;
     std::vector<int> labels;
     bool start;
   };
-  const Case cases[] = {{16, {1, 3, 4, 5}, true},
-                        {24, {1, 3, 4}, true},
-                        {0, {1, 3, 4, 5}, true},
-                        {8, {1, 3, 4}, true},
-                        {48, {1, 3, 4, 5, 6, 7, 8}, true},
-                        {40, {1, 3, 4, 6}, true},
-                        {33, {1, 3, 4, 5, 7, 8}, true},
-                        {34, {1, 3, 4, 5, 6}, true},
-                        {36, {5}, true},
-                        {20, {}, false},
-                        {4, {}, false}};
+  const Case cases[] = {{0, 16, {1, 3, 4, 5}, true},
+                        {1, 24, {1, 3, 4}, true},
+                        {4, 0, {1, 3, 4, 5}, true},
+                        {5, 8, {1, 3, 4}, true},
+                        {8, 48, {1, 3, 4, 5, 6, 7, 8}, true},
+                        {10, 40, {1, 3, 4, 6}, true},
+                        {9, 33, {1, 3, 4, 5, 7, 8}, true},
+                        {11, 34, {1, 3, 4, 5, 6}, true},
+                        {3, 36, {5}, true},
+                        {2, 20, {}, false},
+                        {6, 4, {}, false}};
   for (const Case& c : cases) {
-    SCOPED_TRACE(c.code);
+    SCOPED_TRACE(c.mode);
     implant(8);
     W fresh;
     w = fresh;
-    const int mode = st.par.mode_idx;
-    st.param_buf[24] = 128 | c.code;  // the high bits are not the mode
+    st.pm.mode_idx = c.mode;
+    // A mode picked on the screen and not programmed: the test runs in the implant's mode.
+    st.par.mode_idx = c.mode == 8 ? 0 : 8;
+    const int working = st.par.mode_idx;
     st.thr_test_open = true;
     run.load();
-    EXPECT_EQ(st.par.mode_idx, mode);  // the dual-chamber families keep their mode
+    EXPECT_EQ(st.param_buf[24] & 63, c.code);
+    EXPECT_EQ(st.par.mode_idx, working);  // the dual-chamber families keep their mode
     EXPECT_EQ(labels_shown(w), c.labels);
     EXPECT_EQ(w[ThrCtl::thrstart].enabled, c.start);
     EXPECT_EQ(w[ThrCtl::thrrate].visible, !c.labels.empty() && c.labels[0] == 1);
@@ -143,7 +148,7 @@ TEST_F(ThresholdTest, PulseWidthAfterSensitivityHidesAndClearsAutomatic) {
   implant(2);
   open();
   run.option_clicked(ThrOption::Sensitivity);
-  EXPECT_EQ(st.par.sens_v_idx, 7);  // the starting sensitivity of the older families
+  EXPECT_EQ(st.par.sens_a_idx, 7);  // the one channel's least sensitive setting
   run.auto_clicked(true);
   EXPECT_EQ(st.thr.found_txt, "NO");
   run.option_clicked(ThrOption::PulseWidth);
@@ -161,7 +166,9 @@ TEST(ThresholdStartingSensitivity, ByFamilyAndChamber) {
   };
   const Case cases[] = {{21, 0, 15, 0}, {28, 1, 0, 15}, {21, 2, 0, 0}, {16, 0, 0, 15},
                         {19, 2, 0, 15}, {12, 0, 7, 0},  {24, 1, 0, 7}, {24, 2, 0, 0},
-                        {2, -1, 0, 7},  {7, 0, 0, 7}};
+                        // The channel the test lowers: the single-chamber families' one
+                        // channel lives in the atrial fields; 5..8, 10 follow the chamber.
+                        {2, -1, 7, 0},  {25, -1, 7, 0}, {7, 0, 7, 0},  {7, 1, 0, 7}};
   for (const Case& c : cases) {
     ProgramState st;
     st.model_code = c.family;

@@ -1,5 +1,7 @@
 // The threshold test run over a scripted port: steps, replies, the end and its restoration.
 
+#include <functional>
+
 #include "link/lang_strings.h"
 #include "threshold_fixture.h"
 
@@ -247,8 +249,16 @@ TEST_F(ThresholdTest, AnEndThatFailsTellsTheUserTheValuesWereNotRestored) {
   ASSERT_EQ(box.asked.size(), 3u);
   EXPECT_EQ(box.asked[0].text, txt(st, 206));
   EXPECT_EQ(box.asked[1].text, txt(st, 206));
-  EXPECT_EQ(box.asked[2].text, txt(st, 207));
+  // Plainly: the implant may still be on test values, and what to do.
+  EXPECT_EQ(QString::fromStdString(box.asked[2].text), test_values_kept_text());
   EXPECT_EQ(log.entries.back().text, txt(st, 206));
+  EXPECT_TRUE(st.thr_end_outstanding);
+  // A later window's End, before any step, sends the end again.
+  port.replies = {accepted(6)};
+  reopen().thrend_Click();
+  EXPECT_EQ(port.writes.back(), kEnd);
+  EXPECT_FALSE(st.thr_end_outstanding);
+  EXPECT_EQ(box.asked.size(), 3u);
 }
 
 TEST_F(ThresholdTest, DualChamberStepsAreProgrammingFramesAndTheEndRestoresTheSavedValues) {
@@ -283,15 +293,106 @@ TEST_F(ThresholdTest, DualChamberAmplitudeRepeatsTheSameFrame) {
   EXPECT_EQ(port.writes[1], port.writes[2]);
 }
 
-TEST_F(ThresholdTest, PlusFamilyLogTextHasNoChamberLetter) {
-  implant(21);
+TEST_F(ThresholdTest, PlusFamilyLogTextNamesTheTestedChamber) {
+  // So that the information panel can show that chamber's value.
+  struct Case {
+    int family;
+    int mode;
+    int biv_on;
+    int chamber;
+    const char* text;
+  } cases[] = {{21, 8, 0, 1, "V Pace(PW) Threshold  OK"},
+               {21, 8, 0, 0, "A Pace(PW) Threshold  OK"},
+               {21, 8, -1, 2, "LV Pace(PW) Threshold  OK"},
+               {28, 0, 0, 1, "V Pace(PW) Threshold  OK"},
+               {16, 4, 0, 1, "A Pace(PW) Threshold  OK"},
+               {19, 0, 0, 1, "V Pace(PW) Threshold  OK"}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.text + std::string(" ") + std::to_string(c.family));
+    implant(c.family);
+    st.par.mode_idx = c.mode;
+    st.par.biv_on = c.biv_on;
+    log.entries.clear();
+    ThresholdRun& r = reopen();
+    r.chamber_clicked(c.chamber);
+    r.option_clicked(ThrOption::PulseWidth);
+    port.replies = {accepted(27)};
+    ASSERT_EQ(r.thrstart_Click(), StepEnd::Accepted);
+    ASSERT_EQ(log.entries.size(), 1u);
+    EXPECT_TRUE(log.entries[0].plus);
+    EXPECT_EQ(log.entries[0].text, c.text);
+    port.replies = {accepted(6)};
+    host.close_window();
+  }
+}
+
+// The first step's frame with and without an edit that is not the test's: equal, so the edit
+// never reaches the implant; an edit of a value the row shows does.
+TEST_F(ThresholdTest, StepsCarryTheProgrammedValuesNotPendingEdits) {
+  for (int family : {2, 12, 25, 21}) {
+    SCOPED_TRACE(family);
+    auto first_step = [&](const std::function<void(ParamSet&)>& edit) {
+      implant(family);
+      edit(st.par);
+      write_captions();
+      port.writes.clear();
+      ThresholdRun& r = reopen();
+      port.replies = {accepted(27)};
+      EXPECT_EQ(r.thrstart_Click(), StepEnd::Accepted);
+      port.replies = {accepted(6)};
+      host.close_window();
+      return port.writes.empty() ? Bytes{} : port.writes.front();
+    };
+    const Bytes plain = first_step([](ParamSet&) {});
+    ASSERT_FALSE(plain.empty());
+    EXPECT_EQ(first_step([](ParamSet& p) { p.refr_a_idx = p.refr_a_idx == 0 ? 1 : 0; }), plain);
+    EXPECT_EQ(first_step([](ParamSet& p) { p.hyst_idx = p.hyst_idx == 0 ? 1 : 0; }), plain);
+    // The row shows the amplitude under test: that value is the test's.
+    EXPECT_NE(first_step([&](ParamSet& p) {
+                if (family == 12 || family == 21)
+                  p.amp_v_idx -= 1;
+                else
+                  p.amp_a_idx -= 1;
+              }),
+              plain);
+  }
+}
+
+// The last programming frame written (the end on 5..8, 10; an interrogation follows it).
+Bytes last_programming(const std::vector<Bytes>& writes) {
+  for (auto it = writes.rbegin(); it != writes.rend(); ++it)
+    if (!it->empty() && (*it)[0] == 4) return *it;
+  return {};
+}
+
+TEST_F(ThresholdTest, DualChamberTestRunsInTheProgrammedModeAndEndsOnTheProgrammedSet) {
+  implant(5);
   open();
   run.option_clicked(ThrOption::PulseWidth);
-  port.replies = {accepted(27)};
+  port.replies = {accepted(4)};
   ASSERT_EQ(run.thrstart_Click(), StepEnd::Accepted);
-  ASSERT_EQ(log.entries.size(), 1u);
-  EXPECT_TRUE(log.entries[0].plus);
-  EXPECT_EQ(log.entries[0].text, "Pace(PW) Threshold  OK");
+  const Bytes plain = port.writes[0];
+  port.replies = {accepted(4)};
+  box.answers = {2, 2, 2, 2};
+  host.close_window();
+  const Bytes end_plain = last_programming(port.writes);
+  EXPECT_EQ(end_plain, plain);  // nothing lowered: the end programs what the first step did
+
+  // A mode picked on the screen and not programmed: neither a step nor the end carries it.
+  implant(5);
+  st.par.mode_idx = st.pm.mode_idx == 0 ? 8 : 0;
+  port.writes.clear();
+  ThresholdRun& r = reopen();
+  r.option_clicked(ThrOption::PulseWidth);
+  port.replies = {accepted(4)};
+  ASSERT_EQ(r.thrstart_Click(), StepEnd::Accepted);
+  EXPECT_EQ(port.writes[0], plain);
+  port.replies = {accepted(4)};
+  ASSERT_EQ(r.thrstart_Click(), StepEnd::Accepted);
+  EXPECT_NE(port.writes[1], plain);  // the lowered pulse width
+  port.replies = {accepted(4)};
+  host.close_window();
+  EXPECT_EQ(last_programming(port.writes), plain);
 }
 
 TEST_F(ThresholdTest, AStepWithAValueOutsideItsListSendsNothing) {
@@ -318,19 +419,56 @@ TEST_F(ThresholdTest, ChoicesDuringAnExchangeAreIgnored) {
   EXPECT_FALSE(st.thr.auto_on);
 }
 
-TEST_F(ThresholdTest, LinkGoneBeforeTheEndTellsTheUser) {
+TEST_F(ThresholdTest, AFirstStepWithoutAnAnswerLeavesTheEndOwed) {
+  // Refused: the interface did not start; damaged or unanswered: it may have.
+  struct Case {
+    Bytes reply;
+    bool end_sent;
+  } cases[] = {{refused(27), false}, {damaged(accepted(27)), true}, {Bytes{}, true}};
+  for (const Case& c : cases) {
+    implant(2);
+    port.writes.clear();
+    box.answers = {2};  // Cancel
+    ThresholdRun& r = reopen();
+    port.replies = {c.reply};
+    EXPECT_EQ(r.thrstart_Click(), StepEnd::Failed);
+    EXPECT_FALSE(st.thr.running);
+    port.replies = {accepted(6)};
+    host.close_window();
+    EXPECT_EQ(port.writes.back() == kEnd, c.end_sent);
+    EXPECT_FALSE(st.thr_end_outstanding);
+  }
+}
+
+TEST_F(ThresholdTest, TheLinkLostExitTriesTheEndOnceThenTellsTheUser) {
+  // The interface still answers: the end gets through and nobody is bothered.
   implant(2);
   open();
   port.replies = {accepted(27)};
   ASSERT_EQ(run.thrstart_Click(), StepEnd::Accepted);
   run.link_gone();
+  port.replies = {accepted(6)};
   host.close_window();
-  EXPECT_EQ(port.writes.size(), 1u);
+  EXPECT_EQ(port.writes.back(), kEnd);
+  EXPECT_TRUE(box.asked.empty());
+  EXPECT_FALSE(st.thr_end_outstanding);
+
+  // It does not: one attempt, no Retry, and the user is told plainly.
+  implant(2);
+  port.writes.clear();
+  ThresholdRun& gone = reopen();
+  port.replies = {accepted(27)};
+  ASSERT_EQ(gone.thrstart_Click(), StepEnd::Accepted);
+  gone.link_gone();
+  port.replies = {};
+  host.close_window();
+  EXPECT_EQ(codes(), (std::vector<int>{27, 6}));
   ASSERT_EQ(box.asked.size(), 1u);
-  EXPECT_EQ(box.asked[0].text, txt(st, 207));
+  EXPECT_EQ(QString::fromStdString(box.asked[0].text), test_values_kept_text());
   EXPECT_EQ(box.asked[0].icon, "crit");
-  EXPECT_EQ(fx.link_lost_count, 0);
+  EXPECT_EQ(fx.link_lost_count, 0);  // the exit that called the end is already running
   EXPECT_FALSE(st.thr.running);
+  EXPECT_TRUE(st.thr_end_outstanding);
   EXPECT_EQ(st.par, st.pm);  // the working set is the implant's again
 }
 

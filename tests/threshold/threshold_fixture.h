@@ -3,7 +3,9 @@
 // host whose main-window captions follow the working values, and the run on a window model.
 
 #include <map>
+#include <memory>
 #include <string>
+#include <vector>
 
 #include "../link/command_fixture.h"
 #include "fake_host.h"
@@ -57,6 +59,19 @@ class ThresholdTest : public CommandTest {
     run.load();
   }
 
+  // A new threshold window on the same program state, once an earlier one has unloaded: its own
+  // model and run, loaded.
+  ThresholdRun& reopen() {
+    windows_.push_back(std::make_unique<ThresholdWindowModel>());
+    runs_.push_back(std::make_unique<ThresholdRun>(st, port, fx, log, host, *windows_.back()));
+    ThresholdRun& r = *runs_.back();
+    host.run = &r;
+    host.window_open = true;
+    st.thr_test_open = true;
+    r.load();
+    return r;
+  }
+
   static Bytes accepted(std::uint8_t code) { return reply(4, {code}); }
   static Bytes refused(std::uint8_t code, std::uint8_t why = 1) { return reply(5, {code, why}); }
 
@@ -70,4 +85,8 @@ class ThresholdTest : public CommandTest {
   FakeHost host;
   ThresholdWindowModel w;
   ThresholdRun run{st, port, fx, log, host, w};
+
+ private:
+  std::vector<std::unique_ptr<ThresholdWindowModel>> windows_;
+  std::vector<std::unique_ptr<ThresholdRun>> runs_;
 };

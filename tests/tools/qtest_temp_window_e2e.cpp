@@ -1,5 +1,6 @@
 // The temporary pacing window against the simulated interface: Program, then Cancel or closing
 // the window while pacing runs.
+#include <QPointer>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QtTest>
@@ -61,6 +62,32 @@ class TempWindowEndToEnd : public QObject {
     QVERIFY(!app.fx.toolbar_pressed(8));
     w->deleteLater();
     QTest::qWait(10);
+  }
+
+  // Closed just after Program, before the interface's first answer: the end goes out, and the
+  // window (deleting itself on close) stays until the start's loop has returned, even when
+  // deferred deletions run in that loop meanwhile.
+  void closingJustAfterProgramEndsPacingAndOutlivesTheStart() {
+    RunningSim sim(options_for(2), false);
+    QVERIFY2(sim.opened(), sim.error().c_str());
+    App app(sim, 2);
+    QVERIFY(app.opened);
+    QPointer<TempPacingWindow> w = new TempPacingWindow(app.ctx);
+    w->setAttribute(Qt::WA_DeleteOnClose);
+    bool alive_after_close = false;
+    QTimer::singleShot(0, [&] {
+      w->close();
+      QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+      alive_after_close = !w.isNull();
+    });
+    w->tempprg->click();
+    QVERIFY(alive_after_close);
+    QVERIFY(sim.log_has("temporary pacing on"));
+    QVERIFY(sim.log_has("temporary pacing ended"));
+    QVERIFY(!app.st.temp_end_outstanding);
+    QVERIFY(!app.st.command_running);
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    QVERIFY(w.isNull());
   }
 };
 

@@ -35,6 +35,36 @@ class ToolsEndToEnd : public QObject {
     QCOMPARE(app.st.imp_v_txt, QString(" 762"));
   }
 
+  void impedanceOfARateResponsiveSingleChamberImplant_data() {
+    QTest::addColumn<int>("raw");
+    QTest::addColumn<QString>("box");
+    QTest::addColumn<QString>("stored");
+    // 242 and above lie beyond the conversion: an open lead, shown high, never low.
+    QTest::newRow("in range") << 180 << "Impedance is 780 ohms" << " 780";
+    QTest::newRow("241") << 241 << "Impedance >> 1500 ohms" << ">>1500";
+    QTest::newRow("242") << 242 << "Impedance >> 1500 ohms" << ">>1500";
+    QTest::newRow("250") << 250 << "Impedance >> 1500 ohms" << ">>1500";
+    QTest::newRow("255") << 255 << "Impedance >> 1500 ohms" << ">>1500";
+  }
+  void impedanceOfARateResponsiveSingleChamberImplant() {
+    QFETCH(int, raw);
+    QFETCH(QString, box);
+    QFETCH(QString, stored);
+    RunningSim sim(options_for(25), false);
+    QVERIFY2(sim.opened(), sim.error().c_str());
+    App app(sim, 25);
+    QVERIFY(app.opened);
+    app.fx.mode = "VVI";
+    sim.command("impedance " + std::to_string(raw) + " 0 0");  // the first channel byte
+    QVERIFY(sim.log_has("control: impedance"));
+    app.box.answers = {2};
+    QCOMPARE(tools::tbimpd_Click(app.st, app.link, app.fx, app.log),
+             tools::ImpedanceOutcome::Shown);
+    QCOMPARE(app.box.asked.size(), std::size_t(1));
+    QCOMPARE(QString::fromStdString(app.box.asked[0].text), box);
+    QCOMPARE(app.st.imp_v_txt, stored);
+  }
+
   void temporaryPacingRunsUntilCancel() {
     RunningSim sim(options_for(1), false);
     QVERIFY2(sim.opened(), sim.error().c_str());

@@ -88,8 +88,10 @@ TEST(ImpedanceConversion, TablesOfRawBytes) {
   EXPECT_EQ(one_byte_ohms(150, 11), 501);
   for (auto c : {Case{0, 50}, {100, 274}, {180, 780}, {200, 1343}})
     EXPECT_EQ(rate_single_ohms(c.x), c.ohms) << c.x;
-  EXPECT_LT(rate_single_ohms(250), 0);
-  EXPECT_EQ(rate_single_ohms(242), kOpenLead);  // the logarithm is 0: an open lead, not a crash
+  // 242 and above lie beyond the curve (it rises without bound towards 242): an open lead,
+  // never a negative value shown as a low impedance.
+  for (int x = 242; x <= 255; ++x) EXPECT_EQ(rate_single_ohms(x), kOpenLead) << x;
+  EXPECT_GT(rate_single_ohms(241), 1500);
   for (auto c : {Case{5, 668}, {12, 300}, {0, 640}, {61, 1550}})
     EXPECT_EQ(table_dual_ohms(c.x), c.ohms) << c.x;
   EXPECT_EQ(table_dual_ohms(36), raise_rule(imp_ohm_tbl[36]));

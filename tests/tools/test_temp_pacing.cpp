@@ -128,16 +128,23 @@ TEST_F(Temp, OpeningPresetsTheRateAndTheChamber) {
 TEST_F(Temp, PacingLastsWhileBatchesHoldPacingBlocksAndLogsOnce) {
   tp.load();
   port.answers[25] = {kPacing};
+  port.answers[26] = {fake::wire(4, {26})};
   int batches = 0;
   port.during_wait = [&] {
     if (++batches < 4)
       port.arrive(fake::operator+(kPacing, fake::wire(5, {25, 0, 36})));  // pacing first wins
   };
   tp.tempprg_Click();
-  ASSERT_EQ(port.written.size(), 1u);
+  // The batches stop holding pacing blocks without a stop from the interface: whether it still
+  // paces is not known, so it is told to end.
+  ASSERT_EQ(port.written.size(), 3u);
   EXPECT_EQ(port.written[0][0], 25);
-  ASSERT_EQ(log.entries.size(), 1u);
+  EXPECT_EQ(port.written[1], Bytes{255});
+  EXPECT_EQ(port.written[2], fake::wire(26, {12, 0, 0}));
+  ASSERT_EQ(log.entries.size(), 2u);
   EXPECT_EQ(log.entries[0].text, "Temporary Programming ON(150 BPM)");
+  EXPECT_EQ(log.entries[1].text, "Temporary Programming End");
+  EXPECT_FALSE(st.temp_end_outstanding);
   EXPECT_EQ(log.entries[0].kind, 0);
   EXPECT_FALSE(log.entries[0].plus);
   EXPECT_GE(view.flashes, 3);
@@ -155,15 +162,66 @@ TEST_F(Temp, AStopWithReasonEndsWithoutEntryOrOffersRetry) {
   EXPECT_TRUE(log.entries.empty());
   EXPECT_EQ(fx.billboard_text, "Temporary Programming End");
 
+  EXPECT_EQ(port.written.size(), 1u);  // the interface stopped itself: no end is sent
+  EXPECT_FALSE(st.temp_end_outstanding);
+
   port.answers[25] = {fake::wire(5, {25, 0, 1}), kPacing};
+  port.answers[26] = {fake::wire(4, {26})};
   box.answers = {1};
   tp.tempprg_Click();
   ASSERT_EQ(box.asked.size(), 1u);
   EXPECT_EQ(box.asked[0].text, "Temporary programming Error");
-  EXPECT_EQ(port.written.size(), 3u);  // the retry sends the request again
-  ASSERT_EQ(log.entries.size(), 2u);
+  ASSERT_EQ(port.written.size(), 5u);  // the retry sends the request again, then the end
+  EXPECT_EQ(port.written[2][0], 25);
+  EXPECT_EQ(port.written[4][0], 26);
+  ASSERT_EQ(log.entries.size(), 3u);
   EXPECT_TRUE(log.entries[0].error);
   EXPECT_EQ(log.entries[1].text, "Temporary Programming ON(150 BPM)");
+  EXPECT_EQ(log.entries[2].text, "Temporary Programming End");
+}
+
+TEST_F(Temp, AnEndTheInterfaceRefusesIsRetriedThenToldPlainly) {
+  st.model_code = 7;
+  tp.load();
+  port.answers[25] = {kPacing};
+  port.answers[29] = {fake::wire(5, {29, 1}), Bytes{}, fake::wire(4, {29})};
+  int batches = 0;
+  port.during_wait = [&] {
+    if (++batches < 3) port.arrive(kPacing);
+    if (batches == 3 && tp.tempclc_caption == "Cancel") tp.end_temp_prog();
+  };
+  box.answers = {1, 2};  // Retry after the refusal, Cancel after no answer
+  tp.tempprg_Click();
+  EXPECT_EQ(box.asked.size(), 3u);
+  EXPECT_EQ(box.asked[0].text, "Temporary programming Error");
+  EXPECT_EQ(box.asked[1].text, "Temporary programming Error");
+  EXPECT_EQ(QString::fromStdString(box.asked[2].text), temp_pacing_kept_text());
+  EXPECT_TRUE(st.temp_end_outstanding);
+  // The window offers the end again, also once opened anew.
+  EXPECT_EQ(tp.tempclc_caption, "Cancel");
+  tp.load();
+  EXPECT_EQ(tp.tempclc_caption, "Cancel");
+  tp.end_temp_prog();
+  EXPECT_EQ(port.written.back(), fake::wire(29, {12, 0, 0}));
+  EXPECT_FALSE(st.temp_end_outstanding);
+  EXPECT_EQ(tp.tempclc_caption, "Exit");
+  EXPECT_EQ(box.asked.size(), 3u);
+}
+
+TEST_F(Temp, ClosingWhileTheStartWaitsForItsReplyEndsPacing) {
+  tp.load();
+  port.answers[25] = {kPacing};
+  port.answers[26] = {fake::wire(4, {26})};
+  port.during_wait = [&] {
+    if (tp.running() && port.written.size() == 1) tp.unload();  // the window closed at once
+  };
+  tp.tempprg_Click();
+  ASSERT_EQ(port.written.size(), 3u);
+  EXPECT_EQ(port.written[2], fake::wire(26, {12, 0, 0}));
+  EXPECT_FALSE(st.temp_end_outstanding);
+  EXPECT_FALSE(tp.running());
+  EXPECT_FALSE(tp.busy());
+  EXPECT_FALSE(fx.toolbar_pressed(8));
 }
 
 TEST_F(Temp, ARefusedModeSendsNothing) {

@@ -8,6 +8,7 @@
 #include "app/wiring/ecg_adapters.h"
 #include "app/wiring/tool_adapters.h"
 #include "app/wiring/window_adapters.h"
+#include "common/diagnostics.h"
 #include "ecg/ecg_recording.h"
 #include "ecg/ecg_settings.h"
 #include "ecg/marker_toggle.h"
@@ -89,7 +90,10 @@ std::optional<QString> read_patient_name(ProgramState& st, ImplantFile& file) {
 // The log list's events, on the main window.
 class AppListHooks : public LogListHooks {
  public:
-  explicit AppListHooks(MainWindow& w) : w_(w) {}
+  AppListHooks(MainWindow& w, std::function<void()> statistics)
+      : w_(w), statistics_(std::move(statistics)) {}
+  // The statistics window of the implant's family; it replays the log's statistics entries.
+  void show_statistics(bool /*plus*/) override { statistics_(); }
   void show_serial(const QString& caption) override {
     w_.view().panel[Ctl::sno].caption = caption;
     w_.refresh();
@@ -102,6 +106,7 @@ class AppListHooks : public LogListHooks {
 
  private:
   MainWindow& w_;
+  std::function<void()> statistics_;
 };
 
 // The rule check's command states, applied to the main window.
@@ -223,7 +228,7 @@ ProgrammerApp::ProgrammerApp(PortLister lister, QString splash_picture) {
         ecg_stream_->draw_ecg(packet, marker);
       },
       [this] {
-        if (thr_window_) thr_window_->run().feed_automatic();
+        if (ThresholdWindow* t = threshold_window()) t->run().feed_automatic();
       },
       [this](const QString& what) { report_error(load_lang_string(st_, kTextError), what, false); },
   };
@@ -238,7 +243,8 @@ ProgrammerApp::ProgrammerApp(PortLister lister, QString splash_picture) {
     close_implant_windows();
   };
   rule_sink_ = std::make_unique<WindowRuleSink>(*w);
-  list_hooks_ = std::make_unique<AppListHooks>(*w);
+  list_hooks_ = std::make_unique<AppListHooks>(
+      *w, [this] { stats_opener_.show(st_, *stats_host_, window_.get()); });
   picker_host_ = std::make_unique<WindowPickerHost>(*w);
   picker_rules_ = std::make_unique<panel::PanelPickerRules>(w->view().panel);
   pickers_ = std::make_unique<pickers::PickerWindows>(st_, *picker_host_, picker_rules_.get(), w);
@@ -271,7 +277,7 @@ ProgrammerApp::ProgrammerApp(PortLister lister, QString splash_picture) {
       std::make_unique<WindowStatsHost>(*w, link_, logs_->writer, *command_fx_, logs_->file);
   threshold_host_ = std::make_unique<WindowThresholdHost>(
       *w, WindowThresholdHost::App{
-              [this] { return thr_window_.data(); },
+              [this] { return threshold_window(); },
               [this] { ecg_stream_->start_threshold_recording(); },
               [this](const pickers::OpenRequest& req, double left, double top,
                      QWidget* owner) -> QWidget* {
@@ -279,7 +285,7 @@ ProgrammerApp::ProgrammerApp(PortLister lister, QString splash_picture) {
               },
               [this] { panel_->click(Ctl::lurr); },
           });
-  auto open_threshold = [this] { return thr_window_.data(); };
+  auto open_threshold = [this] { return threshold_window(); };
   link_fx_->threshold = open_threshold;
   command_fx_->threshold = open_threshold;
   draw_fx_->threshold = open_threshold;
@@ -333,20 +339,16 @@ void ProgrammerApp::wire_window() {
   s.list_command_log = [this] {
     QString error;
     if (!open_family_log(st_, logs_->file, logs_->list, &error))
-      qWarning().noquote() << "command log not listed:" << error;
+      qCWarning(lcFiles).noquote() << "command log not listed:" << error;
   };
   s.load_offline_log = [this] {
     forget_listed_log(st_, logs_->list);
     QString error;
     if (!open_family_log(st_, logs_->file, logs_->list, &error))
-      qWarning().noquote() << "command log not listed:" << error;
+      qCWarning(lcFiles).noquote() << "command log not listed:" << error;
   };
   s.clear_log_grid = [this] { logs_->list.clear(); };
-  s.create_folders = [] {
-    const QStringList missing = create_family_folders();
-    for (const QString& f : missing) qWarning().noquote() << "log folder not created:" << f;
-    return missing;
-  };
+  s.create_folders = [] { return prepare_log_folders(); };
   s.start_interface_search = [this] { supervisor_->start_first_search(); };
   s.init_ecg = [this] { strip_widget_->setup(st_); };
   s.marker_running = [this] { return st_.marker_on; };
@@ -388,6 +390,11 @@ void ProgrammerApp::wire_window() {
   s.reload_longevity = [this] { reload_longevity(); };
   s.end_stream_and_recording = [this] { end_stream_and_recording(); };
   s.close_implant_windows = [this] { close_implant_windows(); };
+  s.end_running_tests = [this] {
+    // Refused while one of the test's exchanges runs; the close then waits for it.
+    if (ThresholdWindow* t = threshold_window()) t->close();
+    if (temp_window_) temp_window_->close();
+  };
   s.unload_windows = [this] {
     close_implant_windows();
     for (QWidget* win : std::initializer_list<QWidget*>{longevity_, report_})

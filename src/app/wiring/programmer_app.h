@@ -97,7 +97,11 @@ class ProgrammerApp {
   // pinfo.Click: the patient report window, modeless.
   void open_report();
   ReportWindow* report_window() const { return report_; }
-  ThresholdWindow* threshold_window() const { return thr_window_; }
+  // The open threshold window; none once it has unloaded, also before it is deleted.
+  ThresholdWindow* threshold_window() const {
+    return thr_window_ && thr_window_->loaded() ? thr_window_.data() : nullptr;
+  }
+  QDialog* stats_window() const { return stats_opener_.open_window(); }
   bool stats_window_open() const {
     return stats_opener_.open_window() && stats_opener_.open_window()->isVisible();
   }

@@ -77,6 +77,10 @@ void WindowLinkEffects::unload_threshold_window() {
   }
 }
 
+void WindowLinkEffects::end_threshold_test() {
+  if (ThresholdWindow* t = threshold ? threshold() : nullptr) t->run().thrend_Click();
+}
+
 void WindowLinkEffects::restart_threshold_test() {
   if (ThresholdWindow* t = threshold ? threshold() : nullptr) t->run().restart_after_link_trouble();
 }

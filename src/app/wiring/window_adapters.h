@@ -62,6 +62,7 @@ class WindowLinkEffects : public LinkEffects {
   void show_main_window() override { w_.show(); }
   void release_threshold_button() override;
   void restart_threshold_test() override;
+  void end_threshold_test() override;
 
   // The open threshold window, if any.
   std::function<ThresholdWindow*()> threshold;

@@ -6,7 +6,8 @@
 #include <array>
 #include <string>
 
-enum class BatteryColour { Green, Blue, Red };
+// None: no status colour (no reading, or a reading no cell can give).
+enum class BatteryColour { Green, Blue, Red, None };
 
 struct CodecState {
   // Threshold-test result, texts without unit; single-chamber families use the _v pair.
@@ -14,6 +15,11 @@ struct CodecState {
   std::string thr_amp_v;
   std::string thr_sens_a;
   std::string thr_sens_v;
+  // The plus families also carry the pulse widths and the left ventricle's values.
+  std::string thr_amp_lv;
+  std::string thr_pw_a;
+  std::string thr_pw_v;
+  std::string thr_pw_lv;
   int thr_amp_idx = 0;
   int thr_sens_idx = 0;
 

@@ -3,6 +3,16 @@
 // struct twice (ModelState::par and ModelState::pm); save_para copies one to the other.
 // Names ending in _idx are indexes into the family's value list; _on are flags
 // (biv_on, am_on, dyn_avi_on, arc_on, mri_on hold -1/0, the others 1/0).
+//
+// A field whose code from the implant names no entry of its list holds unread_value(code): far
+// below every index and flag, so every list look-up misses (the panel shows "---"), the working
+// value and its twin agree (no pending change), and the encoders write `code` back into the
+// field's bits until a value is chosen. What was read is what is written.
+
+inline constexpr int kUnreadBase = -1000000;
+constexpr int unread_value(int code) { return kUnreadBase - code; }
+constexpr bool is_unread(double v) { return v <= kUnreadBase; }
+constexpr int unread_code(double v) { return kUnreadBase - static_cast<int>(v); }
 
 struct ParamSet {
   int mode_idx = 0;

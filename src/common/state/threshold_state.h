@@ -10,4 +10,7 @@ struct ThresholdState {
   int thr_saved_sens_a = 0;
   int thr_saved_pw_v = 0;
   int thr_saved_sens_v = 0;
+  // A step was accepted and no end exchange has since confirmed that the implant is back on its
+  // programmed values: the next threshold window's End sends the end even before a step.
+  bool thr_end_outstanding = false;
 };

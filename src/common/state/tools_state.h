@@ -17,6 +17,9 @@ struct ToolsState {
   // The rate of temporary pacing (temp_rate_idx, temp_rate_code) and life_recalc are the
   // pickers' hand-over fields.
   bool temp_reply_seen = false;
+  // A start of temporary pacing went out and neither an accepted end nor the interface's own stop
+  // has followed: the implant may still pace at the temporary rate.
+  bool temp_end_outstanding = false;
 
   double batt_capacity = 0;  // battery capacity (Ah); 0 until a family sets it
 };

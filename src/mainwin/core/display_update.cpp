@@ -320,6 +320,8 @@ void show_battery_label(const ProgramState& st, PanelModel& pm) {
     case BatteryColour::Blue: bats.colour = PanelColour::Blue; break;
     case BatteryColour::Red: bats.colour = PanelColour::Red; break;
     case BatteryColour::Green: bats.colour = PanelColour::Green; break;
+    // No reading (none yet, or one no cell gives): the plain text colour, no status.
+    case BatteryColour::None: bats.colour = PanelColour::Black; break;
   }
 }
 

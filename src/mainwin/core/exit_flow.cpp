@@ -21,6 +21,16 @@ std::vector<std::uint8_t> temp_pacing_end_frame(int model_code) {
 std::vector<std::uint8_t> closing_frame() { return control_frame(6); }
 
 CloseOutcome close_main_window(ProgramState& st, CommandStates& cs, ExitEffects& fx) {
+  // The implant must not be left on test values: a test or temporary pacing ends with its own
+  // exchange before the closing frame goes out.
+  fx.end_running_tests();
+  if (st.command_running) {
+    // An exchange is still on the stack (its window has just ended it): the billboard's second
+    // brings the close back once it has returned.
+    st.exit_pending = true;
+    fx.show_billboard_closing(load_lang_string(st, 148));
+    return CloseOutcome::Postponed;
+  }
   st.is_closing = true;
 
   if (fx.marker_running()) {

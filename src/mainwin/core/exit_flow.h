@@ -26,6 +26,9 @@ class ExitEffects {
   virtual void open_report() = 0;
   // Every secondary window, then the live strip's resources.
   virtual void unload_all() = 0;
+  // A running threshold test or temporary pacing ends through its own window, with its end
+  // exchange, while the port is still open.
+  virtual void end_running_tests() {}
 };
 
 enum class CloseOutcome {
@@ -39,7 +42,8 @@ enum class CloseOutcome {
 std::vector<std::uint8_t> temp_pacing_end_frame(int model_code);
 std::vector<std::uint8_t> closing_frame();
 
-// Form_QueryUnload then Form_Unload. Temporary pacing is on while toolbar button 8 is pressed.
-// A close postponed for a command that fails is not left pending: `exit_pending` is cleared so
-// that no later billboard closes the window unasked.
+// Form_QueryUnload then Form_Unload. A threshold test or temporary pacing is ended first; while
+// an exchange is still on its way the close is postponed until it has returned. Temporary pacing
+// is on while toolbar button 8 is pressed. A close postponed for a command that fails is not
+// left pending: `exit_pending` is cleared so that no later billboard closes the window unasked.
 CloseOutcome close_main_window(ProgramState& st, CommandStates& cs, ExitEffects& fx);

@@ -256,5 +256,11 @@ void ThresholdWindow::closeEvent(QCloseEvent* event) {
     run_->query_unload();
     run_->unload();
   }
+  // Closed from inside one of the run's own handlers (a step whose link was lost, an automatic
+  // step that found the threshold): the window, and the run with it, goes once that returns.
+  if (testAttribute(Qt::WA_DeleteOnClose) && run_->busy()) {
+    setAttribute(Qt::WA_DeleteOnClose, false);
+    run_->when_idle([this] { deleteLater(); });
+  }
   event->accept();
 }

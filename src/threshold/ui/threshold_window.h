@@ -38,6 +38,8 @@ class ThresholdWindow : public QWidget {
   void refresh_row();
   // The unload asked for by the test itself (End, End of Limit, found, Cancel after trouble).
   void close_by_test();
+  // False once the window has unloaded (its test ended), also while it waits to be deleted.
+  bool loaded() const { return !unloaded_; }
 
   // For the pickers' placement: the row button's left and top in this window.
   QPoint button_pos(ThrCtl c) const;

@@ -67,7 +67,6 @@ void TempPacingWindow::temprt_Click() {
   picker_ = new TempRatePicker(ctx_.st.model_code, ctx_.st.temp_rate_idx, this);
   picker_->setAttribute(Qt::WA_DeleteOnClose);
   connect(picker_, &TempRatePicker::chosen, this, [this](int k) { model_.choose_rate(k); });
-  connect(picker_, &QObject::destroyed, this, [this] { picker_ = nullptr; });
   picker_->show();
   picker_->raise();
 }
@@ -102,6 +101,12 @@ void TempPacingWindow::closeEvent(QCloseEvent* e) {
   if (!unloaded_) {
     unloaded_ = true;
     model_.unload();
+  }
+  // Program's loop (or the end's exchange) is still on the stack: the window goes once it has
+  // returned, never under it.
+  if (testAttribute(Qt::WA_DeleteOnClose) && model_.busy()) {
+    setAttribute(Qt::WA_DeleteOnClose, false);
+    model_.when_idle([this] { deleteLater(); });
   }
   e->accept();
 }

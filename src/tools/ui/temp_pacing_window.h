@@ -3,6 +3,7 @@
 // pacing; Cancel ends it, Exit closes the window.
 
 #include <QDialog>
+#include <QPointer>
 #include <functional>
 #include <memory>
 
@@ -24,8 +25,9 @@ class TempRatePicker : public QDialog {
   void chosen(int index);
 };
 
-// Closing it while pacing runs ends pacing first; the start's loop then returns to a closed
-// window, so the owner deletes it later (deleteLater), never from inside its own handlers.
+// Closing it while pacing runs, or while Program waits for the start's reply, ends pacing first
+// with the end exchange; the start's loop then returns to a hidden window, which is deleted
+// (when it deletes itself on close) only once that loop has returned.
 class TempPacingWindow : public QDialog, private tools::TempPacingView {
   Q_OBJECT
 
@@ -40,7 +42,7 @@ class TempPacingWindow : public QDialog, private tools::TempPacingView {
   QPushButton* tempclc = nullptr;
   QRadioButton* opAtr = nullptr;
   QRadioButton* opVtr = nullptr;
-  TempRatePicker* picker() const { return picker_; }
+  TempRatePicker* picker() const { return picker_.data(); }
 
   void temprt_Click();
 
@@ -62,6 +64,7 @@ class TempPacingWindow : public QDialog, private tools::TempPacingView {
 
   ToolContext ctx_;
   tools::TempPacing model_;
-  TempRatePicker* picker_ = nullptr;
+  // Guarded: the picker is a child, destroyed with this window.
+  QPointer<TempRatePicker> picker_;
   bool unloaded_ = false;
 };

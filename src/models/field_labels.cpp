@@ -1,0 +1,85 @@
+#include "models/field_labels.h"
+
+#include <algorithm>
+#include <array>
+#include <utility>
+
+namespace {
+
+struct Label {
+  std::string_view field;
+  std::string_view text;
+  bool chamber;  // "A " in front on the families with two chambers
+};
+
+constexpr std::array<Label, 44> kLabels{{
+    {"mode_idx", "Mode", false},
+    {"rate_idx", "Rate", false},
+    {"amp_a_idx", "Amplitude", true},
+    {"amp_v_idx", "V Amplitude", false},
+    {"amp_lv_idx", "LV Amplitude", false},
+    {"pw_a_idx", "Pulse Width", true},
+    {"pw_v_idx", "V Pulse Width", false},
+    {"pw_lv_idx", "LV Pulse Width", false},
+    {"sens_a_idx", "Sensitivity", true},
+    {"sens_v_idx", "V Sensitivity", false},
+    {"refr_a_idx", "Refractory", true},
+    {"refr_v_idx", "V Refractory", false},
+    {"pvarp_idx", "PVARP", false},
+    {"hyst_idx", "Hysteresis", false},
+    {"av_hyst_idx", "AV Hysteresis", false},
+    {"urate_idx", "Upper Rate", false},
+    {"urate_mode_idx", "Upper Rate Behaviour", false},
+    {"pavi_idx", "Paced AV Delay", false},
+    {"savi_idx", "Sensed AV Delay", false},
+    {"alv_delay_idx", "A-LV Delay", false},
+    {"dyn_avi1_idx", "Dynamic AV Delay 2", false},
+    {"dyn_avi2_idx", "Dynamic AV Delay 3", false},
+    {"dyn_rate1", "Dynamic AV Rate 1", false},
+    {"dyn_rate2", "Dynamic AV Rate 2", false},
+    {"blank_idx", "Blanking", false},
+    {"rr_urate_idx", "Sensor Upper Rate", false},
+    {"rr_up_idx", "Reaction Time", false},
+    {"rr_down_idx", "Recovery Time", false},
+    {"rr_slope_idx", "Slope", false},
+    {"at_rate_idx", "A-Trigger Rate", false},
+    {"at_entry_idx", "AT Entry Counts", false},
+    {"at_exit_idx", "AT Exit Counts", false},
+    {"rdrop_rate_idx", "Rate Drop Intervention Rate", false},
+    {"rdrop_dur_idx", "Rate Drop Intervention Beats", false},
+    {"rdrop_det1_idx", "Rate Drop 1st Detection", false},
+    {"rdrop_det2_idx", "Rate Drop 2nd Detection", false},
+    {"rdrop_upper_idx", "Rate Drop Upper Limit", false},
+    {"rdrop_lower_idx", "Rate Drop Lower Limit", false},
+    {"night_rate_idx", "Night Rate", false},
+    {"night_hour", "Night Time (Hours)", false},
+    {"day_hour", "Day Time (Hours)", false},
+    {"night_min_idx", "Night Time (Min)", false},
+    {"day_min_idx", "Day Time (Min)", false},
+    {"pol_lv_idx", "LV Polarity", false},
+}};
+
+bool two_chambers(int c) {
+  return (c >= 5 && c <= 8) || c == 10 || c == 12 || c == 24 || c == 21 || c == 28;
+}
+
+}  // namespace
+
+std::string field_label(std::string_view field, int model_code) {
+  if (field == "alv_delay_idx" && model_code == 21) return "VV Delay";
+  for (const Label& l : kLabels) {
+    if (l.field != field) continue;
+    std::string text(l.text);
+    return l.chamber && two_chambers(model_code) ? "A " + text : text;
+  }
+  return std::string(field);
+}
+
+std::vector<std::string> unread_labels(const CodecResult& result, int model_code) {
+  std::vector<std::string> labels;
+  for (const CodecIssue& i : result.issues) {
+    std::string l = field_label(i.field, model_code);
+    if (std::find(labels.begin(), labels.end(), l) == labels.end()) labels.push_back(std::move(l));
+  }
+  return labels;
+}

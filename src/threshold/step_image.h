@@ -1,0 +1,23 @@
+#pragma once
+// The parameter set a threshold step sends. The implant keeps its programmed values for everything
+// the test does not set: a step carries the implant's twin values, with only the test's own
+// values taken from the working set: the test mode (not on 5..8, 10, whose test runs in the
+// programmed mode), the values the window's row shows and the value under test. Edits made
+// elsewhere and not yet programmed never reach the implant through a test.
+
+#include "common/program_state.h"
+#include "models/codecs.h"
+#include "threshold/threshold_window_model.h"
+
+// The working field behind a main-window button that the row shows ("lrbpm", "lp", "lvp",
+// "lv2pw", "lam", "lvm", "Lv2a", "lstt", "lstv", "lavi", "lav2", "lurr"); false for another name.
+bool copy_shown_value(ParamSet& into, const ParamSet& from, std::string_view source);
+
+enum class StepSet {
+  Test,        // a step: the programmed values with the test's own values
+  Programmed,  // the end on 5..8, 10: the programmed values alone
+};
+
+// Encodes the step's set into param_buf (code_para, or Code_Para_N on the plus families); the
+// working set is left as it was.
+CodecResult encode_step_image(ProgramState& st, const ThresholdWindowModel& w, StepSet set);

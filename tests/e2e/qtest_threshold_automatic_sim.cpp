@@ -1,0 +1,103 @@
+// The automatic sensitivity test through the real program against the simulated interface: it
+// steps on the test's own marker events until the implant senses, or until the list ends, and
+// leaves the implant as programmed. The information panel then names the sensitivity found.
+
+#include <QCheckBox>
+#include <QPushButton>
+#include <QRadioButton>
+
+#include "app_on_sim.h"
+#include "threshold/threshold_row.h"
+#include "threshold/ui/threshold_window.h"
+
+namespace {
+
+ThresholdWindow* open_sensitivity_test(e2e::AppOnSim& a) {
+  a.w().action(CommandStates::toolbar(9))->trigger();
+  ThresholdWindow* t = a.app().threshold_window();
+  if (!t) return nullptr;
+  t->option(ThrOption::Sensitivity)->click();
+  if (!t->automatic()->isVisible()) return nullptr;
+  t->automatic()->click();
+  return t;
+}
+
+bool ended_as_programmed(e2e::AppOnSim& a, const std::vector<int>& programmed) {
+  return QTest::qWaitFor([&] { return !a.app().threshold_window() && !a.st().command_running; }, 5000) &&
+         !e2e::in_threshold_test(a.sim()) && e2e::sim_image(a.sim()) == programmed;
+}
+
+}  // namespace
+
+class ThresholdAutomatic : public QObject {
+  Q_OBJECT
+  e2e::DataFolder data_;  // the log tree: a temporary folder
+
+ private slots:
+  void findsTheSensingThreshold_data() {
+    QTest::addColumn<int>("family");
+    QTest::addColumn<int>("sensed_from");  // the step from which the beats are sensed
+    QTest::addColumn<QString>("found");    // the sensitivity the box and the panel name
+    // Event bytes: the simulator senses from the third step on, two steps below the start.
+    QTest::newRow("plus 28, ventricle from 15") << 28 << 3 << " 13.5 mV";
+    QTest::newRow("single rate-responsive 25") << 25 << 3 << "";
+    // By timing: the heart beats faster than the basic rate, sensed from the first step.
+    QTest::newRow("dual rate-responsive 12") << 12 << 1 << "";
+  }
+
+  void findsTheSensingThreshold() {
+    QFETCH(int, family);
+    QFETCH(int, sensed_from);
+    QFETCH(QString, found);
+    e2e::AppOnSim a(family, -1);
+    a.box.answer("save parameters", {2});
+    QVERIFY(a.started_and_interrogated(family));
+    const std::vector<int> programmed = e2e::sim_image(a.sim());
+    QVERIFY(e2e::control(a.sim(), "rate 150"));
+    QVERIFY(e2e::control(a.sim(), "threshold-sensed-from " + std::to_string(sensed_from)));
+    ThresholdWindow* t = open_sensitivity_test(a);
+    QVERIFY(t);
+    // The test starts from the least sensitive setting of the chamber it lowers.
+    const int* tested = lowered_index(a.st(), ThrOption::Sensitivity, t->model().chamber);
+    QVERIFY(tested);
+    QCOMPARE(*tested, family == 28 ? 15 : 7);
+    t->push(ThrCtl::thrstart)->click();
+    QVERIFY(e2e::in_threshold_test(a.sim()));
+    QVERIFY(QTest::qWaitFor([&] { return a.asked("Threshold Found(") > 0; }, 30000));
+    QVERIFY(ended_as_programmed(a, programmed));
+    QCOMPARE(e2e::threshold_steps(a.sim()), sensed_from);
+    // The box names the sensitivity of the step the implant first sensed at.
+    QVERIFY(!a.st().thr.found_txt.isEmpty());
+    QCOMPARE(QString::fromStdString(a.box.asked.back().text),
+             QStringLiteral("Threshold Found(") + a.st().thr.found_txt + QStringLiteral(")"));
+    if (!found.isEmpty()) QCOMPARE(a.st().thr.found_txt, found);
+    // The log's newest accepted step is a sensitivity step, and the panel names its value in mV.
+    const QString info = a.w().view().panel[Ctl::lblPacerInfo].caption;
+    if (family == 28) {
+      QVERIFY2(info.contains("V Sens Threshold   Value is   13.5mv"), qPrintable(info));
+    } else {
+      QVERIFY2(info.contains("mv"), qPrintable(info));
+      QVERIFY2(!info.contains("Value is  5v"), qPrintable(info));
+    }
+  }
+
+  void runsOutOfValuesWithoutSensing() {
+    e2e::AppOnSim a(25, -1);
+    a.box.answer("save parameters", {2});
+    QVERIFY(a.started_and_interrogated(25));
+    const std::vector<int> programmed = e2e::sim_image(a.sim());
+    QVERIFY(e2e::control(a.sim(), "rate 240"));
+    QVERIFY(e2e::control(a.sim(), "events paced"));
+    ThresholdWindow* t = open_sensitivity_test(a);
+    QVERIFY(t);
+    t->push(ThrCtl::thrstart)->click();
+    QVERIFY(QTest::qWaitFor([&] { return (a.asked("End of Limit") > 0); }, 30000));
+    QCOMPARE(a.box.asked.back().text, std::string("End of Limit,NO  Sens Threshold Found"));
+    QVERIFY(ended_as_programmed(a, programmed));
+    QCOMPARE(e2e::threshold_steps(a.sim()), 8);  // from 7 down to 0
+    QCOMPARE(a.asked("Threshold Found("), 0);
+  }
+};
+
+QTEST_MAIN(ThresholdAutomatic)
+#include "qtest_threshold_automatic_sim.moc"

@@ -1,0 +1,295 @@
+// Every way a threshold test ends, for one family of each threshold group, through the real
+// program against the simulated interface: afterwards the implant holds its programmed image and
+// runs no test (the simulator's own report), or the user has been told plainly that it may not.
+
+#include <QPushButton>
+#include <QRadioButton>
+#include <QSignalSpy>
+
+#include "app_on_sim.h"
+#include "threshold/threshold_run.h"
+#include "threshold/ui/threshold_window.h"
+
+namespace {
+
+struct Bench {
+  e2e::AppOnSim& a;
+  std::vector<int> programmed;  // the implant's image before any test
+  ThrOption option;
+
+  ThresholdWindow* open() {
+    a.w().action(CommandStates::toolbar(9))->trigger();
+    ThresholdWindow* t = a.app().threshold_window();
+    if (t && option != ThrOption::Amplitude) t->option(option)->click();
+    return t;
+  }
+  // Start or Next: the step runs to its end inside the click.
+  static void step(ThresholdWindow* t) { t->push(ThrCtl::thrstart)->click(); }
+  static void end(ThresholdWindow* t) { t->push(ThrCtl::thrend)->click(); }
+
+  // The implant runs on test values: still in the interface's test, or (5..8, 10) its image
+  // programmed with a lowered value.
+  bool on_test_values() { return e2e::in_threshold_test(a.sim()) || e2e::sim_image(a.sim()) != programmed; }
+
+  // What every ending must leave: the window gone, the implant's image as programmed, no test
+  // running in the interface, and the screen showing the implant's values.
+  bool check(QString& why) {
+    if (!QTest::qWaitFor([&] { return !a.app().threshold_window(); }, 5000)) why += "window still open; ";
+    const std::vector<int> image = e2e::sim_image(a.sim());
+    if (image != programmed) why += "image differs from the programmed one; ";
+    if (e2e::in_threshold_test(a.sim())) why += "still in a test; ";
+    if (a.st().thr.running) why += "the program thinks a test runs; ";
+    if (a.st().thr_end_outstanding) why += "an end is outstanding; ";
+    if (a.st().command_running) why += "a command runs; ";
+    return why.isEmpty();
+  }
+};
+
+
+const std::string kError = "Threshold Error";
+const std::string kTrouble = "Communication Lost";
+
+}  // namespace
+
+class ThresholdEndings : public QObject {
+  Q_OBJECT
+  e2e::DataFolder data_;  // the log tree: a temporary folder
+
+ private slots:
+  void everyEndingLeavesTheProgrammedImage_data() {
+    QTest::addColumn<int>("family");
+    QTest::newRow("single chamber 2") << 2;
+    QTest::newRow("dual chamber 5") << 5;
+    QTest::newRow("dual rate-responsive 12") << 12;
+    QTest::newRow("single rate-responsive 25") << 25;
+    QTest::newRow("plus 28") << 28;
+  }
+
+  void everyEndingLeavesTheProgrammedImage() {
+    QFETCH(int, family);
+    e2e::AppOnSim a(family, -1);
+    a.box.answer("save parameters", {2});
+    QVERIFY(a.started_and_interrogated(family));
+    const bool dual = family == 5;
+    // On 5 the steps program the implant: a lowered pulse width shows in its image.
+    Bench b{a, e2e::sim_image(a.sim()), dual ? ThrOption::PulseWidth : ThrOption::Amplitude};
+    QVERIFY(!e2e::in_threshold_test(a.sim()));
+
+    // End after two steps.
+    ThresholdWindow* t = b.open();
+    QVERIFY(t);
+    Bench::step(t);
+    Bench::step(t);
+    QVERIFY(b.on_test_values());
+    Bench::end(t);
+    ENDED_WELL(b, "End");
+    QVERIFY(a.box.asked.empty());
+
+    // An edit not yet programmed never reaches the implant through the test: the first step
+    // carries what it carried without it, and on 5 the programmed mode stays.
+    const std::string params = e2e::sim_says(a.sim(), "threshold-params");
+    ParamSet& p = a.st().par;
+    if (dual)
+      p.mode_idx = p.mode_idx == 0 ? 8 : 0;
+    else
+      p.refr_a_idx = p.refr_a_idx == 0 ? 1 : p.refr_a_idx - 1;
+    a.w().update_screen();
+    QCOMPARE(a.st().params_changed, 1);
+    t = b.open();
+    Bench::step(t);
+    if (dual)
+      QCOMPARE(e2e::sim_image(a.sim()), b.programmed);
+    else
+      QCOMPARE(e2e::sim_says(a.sim(), "threshold-params"), params);
+    Bench::step(t);
+    Bench::end(t);
+    ENDED_WELL(b, "End with an edit pending");
+
+    // The window closed while the test runs.
+    t = b.open();
+    Bench::step(t);
+    Bench::step(t);
+    t->close();
+    ENDED_WELL(b, "window closed");
+
+    // A refused step, Cancel, then End.
+    t = b.open();
+    Bench::step(t);
+    QVERIFY(e2e::control(a.sim(), "wand off"));
+    a.box.answer(kError, {2});
+    Bench::step(t);
+    QCOMPARE(a.asked(kError), 1);
+    QVERIFY(e2e::control(a.sim(), "wand on"));
+    Bench::end(t);
+    ENDED_WELL(b, "refused step, Cancel, End");
+
+    // A damaged reply, Retry (a new first step), then End.
+    t = b.open();
+    Bench::step(t);
+    QVERIFY(e2e::control(a.sim(), "bad-crc"));
+    a.box.answer(kError, {1});
+    Bench::step(t);
+    QCOMPARE(a.asked(kError), 2);
+    QVERIFY(b.on_test_values() || dual);
+    Bench::end(t);
+    ENDED_WELL(b, "damaged reply, Retry, End");
+
+    // An unanswered step, Cancel, then the window closed.
+    t = b.open();
+    Bench::step(t);
+    QVERIFY(e2e::control(a.sim(), "drop-reply"));
+    a.box.answer(kError, {2});
+    Bench::step(t);
+    QCOMPARE(a.asked(kError), 3);
+    t->close();
+    ENDED_WELL(b, "unanswered step, Cancel, window closed");
+
+    // The first step unanswered (the interface took it, its reply was lost), Cancel, then the
+    // window closed: the end is owed all the same.
+    t = b.open();
+    QVERIFY(e2e::control(a.sim(), "drop-reply"));
+    a.box.answer(kError, {2});
+    Bench::step(t);
+    QCOMPARE(a.asked(kError), 4);
+    QVERIFY(b.on_test_values() || dual);
+    t->close();
+    ENDED_WELL(b, "first step unanswered, Cancel, window closed");
+
+    // Link trouble, Retry (a new first step), then End.
+    t = b.open();
+    Bench::step(t);
+    a.box.answer(kTrouble, {1});
+    QVERIFY(e2e::control(a.sim(), "link-trouble"));
+    QVERIFY(QTest::qWaitFor([&] { return a.asked(kTrouble) == 1 && !a.st().command_running; }, 5000));
+    QVERIFY(a.app().threshold_window());
+    QVERIFY(b.on_test_values() || dual);
+    Bench::end(a.app().threshold_window());
+    ENDED_WELL(b, "link trouble, Retry, End");
+
+    // Link trouble, Cancel: the test ends as by End, its end exchange included, and the end
+    // refused once is offered again as any end is (the link still answers).
+    const std::string end_code = dual ? "4" : "6";
+    t = b.open();
+    Bench::step(t);
+    Bench::step(t);
+    const int errors = a.asked(kError);
+    a.box.answer(kTrouble, {2});
+    a.box.answer(kError, {1});
+    QVERIFY(e2e::control(a.sim(), "refuse-next " + end_code));
+    QVERIFY(e2e::control(a.sim(), "link-trouble"));
+    QVERIFY(QTest::qWaitFor([&] { return a.asked(kTrouble) == 2; }, 5000));
+    ENDED_WELL(b, "link trouble, Cancel");
+    QCOMPARE(a.asked(kError), errors + 1);
+
+    // The end refused, Retry.
+    t = b.open();
+    Bench::step(t);
+    Bench::step(t);
+    QVERIFY(e2e::control(a.sim(), "refuse-next " + end_code));
+    a.box.answer(kError, {1});
+    Bench::end(t);
+    QCOMPARE(a.asked(kError), 6);
+    ENDED_WELL(b, "end refused, Retry");
+
+    // The end damaged, Retry.
+    t = b.open();
+    Bench::step(t);
+    Bench::step(t);
+    QVERIFY(e2e::control(a.sim(), "bad-crc"));
+    a.box.answer(kError, {1});
+    Bench::end(t);
+    QCOMPARE(a.asked(kError), 7);
+    ENDED_WELL(b, "end damaged, Retry");
+
+    // The end refused, Cancel: the user is told, and a new window's End restores the implant.
+    t = b.open();
+    Bench::step(t);
+    Bench::step(t);
+    QVERIFY(e2e::control(a.sim(), "refuse-next " + end_code));
+    a.box.answer(kError, {2});
+    Bench::end(t);
+    QVERIFY(a.asked("the implant may still hold test values") > 0);
+    QVERIFY(b.on_test_values());
+    QVERIFY(a.st().thr_end_outstanding);
+    t = b.open();
+    Bench::end(t);
+    ENDED_WELL(b, "end refused, Cancel, End from a new window");
+
+    // End of limit: the tested value at the bottom of its list ends the test.
+    if (dual) {
+      p.pw_v_idx = 1;
+    } else {
+      p.amp_a_idx = 1;
+      p.amp_v_idx = 1;
+    }
+    a.w().update_screen();
+    t = b.open();
+    Bench::step(t);
+    Bench::step(t);
+    Bench::step(t);
+    QVERIFY(a.asked("End of Limit") > 0);
+    ENDED_WELL(b, "end of limit");
+
+    // The program closed while the test runs: the end goes out before the closing frame.
+    t = b.open();
+    Bench::step(t);
+    Bench::step(t);
+    QVERIFY(b.on_test_values() || dual);
+    QSignalSpy closed(&a.w(), &MainWindow::closed);
+    a.w().close();
+    QVERIFY(QTest::qWaitFor([&] { return closed.count() == 1; }, 8000));
+      QCOMPARE(e2e::sim_image(a.sim()), b.programmed);
+    QVERIFY(!e2e::in_threshold_test(a.sim()));
+    // Only the refused end above ever left the implant in doubt.
+    QCOMPARE(a.asked("the implant may still hold test values"), 1);
+  }
+
+  void theLinkLostExitStillEndsTheTestWhileTheInterfaceAnswers_data() {
+    QTest::addColumn<int>("family");
+    QTest::newRow("dual chamber 5") << 5;
+    QTest::newRow("plus 28") << 28;
+  }
+
+  // The stream stops: the watchdog runs the link-lost exit, which unloads the window. The end
+  // gets its one attempt before the port closes, and the interface, which still answers, takes it.
+  void theLinkLostExitStillEndsTheTestWhileTheInterfaceAnswers() {
+    QFETCH(int, family);
+    e2e::AppOnSim a(family, -1);
+    a.box.answer("save parameters", {2});
+    QVERIFY(a.started_and_interrogated(family));
+    Bench b{a, e2e::sim_image(a.sim()), family == 5 ? ThrOption::PulseWidth : ThrOption::Amplitude};
+    ThresholdWindow* t = b.open();
+    QVERIFY(t);
+    Bench::step(t);
+    Bench::step(t);
+    QVERIFY(b.on_test_values());
+    a.box.answer("Interface connection lost", {2});
+    QVERIFY(e2e::control(a.sim(), "stream stop"));
+    QVERIFY(QTest::qWaitFor([&] { return a.asked("Interface connection lost") > 0; }, 20000));
+    ENDED_WELL(b, "link-lost exit");
+    QCOMPARE(a.asked("the implant may still hold test values"), 0);
+    QVERIFY(!a.app().link().is_open());
+  }
+
+  // The interface does not answer either: the user is told plainly, once.
+  void theLinkLostExitTellsTheUserWhenTheEndCannotGetThrough() {
+    e2e::AppOnSim a(28, -1);
+    a.box.answer("save parameters", {2});
+    QVERIFY(a.started_and_interrogated(28));
+    Bench b{a, e2e::sim_image(a.sim()), ThrOption::Amplitude};
+    ThresholdWindow* t = b.open();
+    QVERIFY(t);
+    Bench::step(t);
+    a.box.answer("Interface connection lost", {2});
+    QVERIFY(e2e::control(a.sim(), "stream stop"));
+    QVERIFY(e2e::control(a.sim(), "refuse-next 6"));
+    QVERIFY(QTest::qWaitFor([&] { return (a.asked("Interface connection lost") > 0); }, 20000));
+    QCOMPARE(a.asked("the implant may still hold test values"), 1);
+    QCOMPARE(a.asked(kError), 0);  // no Retry offered on a link that is gone
+    QVERIFY(e2e::in_threshold_test(a.sim()));
+    QVERIFY(a.st().thr_end_outstanding);
+  }
+};
+
+QTEST_MAIN(ThresholdEndings)
+#include "qtest_threshold_endings_sim.moc"

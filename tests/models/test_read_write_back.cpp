@@ -1,0 +1,137 @@
+// What was read is what is written back: starting from each family's power-on image, every value
+// of every byte of the programming request is decoded and encoded again, and the request comes
+// back unchanged. The only bits that may differ are stated below, each with its reason from the
+// image layouts: bits the implant sets and the request always sends as 0, the two aliases the
+// layouts define, and the settings a mode rule of the layouts ties to another value.
+
+#include <map>
+#include <string>
+
+#include "test_codec_support.h"
+
+namespace {
+
+// Bytes of the programming request (from element 19).
+int request_bytes(int mc) {
+  if (mc >= 1 && mc <= 4) return 7;
+  if (mc == 9) return 12;
+  if (mc == 11) return 10;
+  if ((mc >= 5 && mc <= 8) || mc == 10) return 11;
+  if (mc == 12 || mc == 24) return 15;
+  if (is_plus_family(mc)) return 24;
+  return 11;  // 13, 25, 27, 29, 30
+}
+
+// Bits the request always sends as 0, by element: flags the implant sets (noise, magnet), bits
+// no field uses, and bits of a field the family does not have.
+std::map<int, int> zero_bits(int mc) {
+  if (mc >= 2 && mc <= 4) return {{19, 128 + 1}};                    // AM and rate drop: family 9 only
+  if (mc == 9) return {};
+  if (mc == 11) return {{19, 128}, {21, 128}};
+  if (mc == 5 || mc == 10) return {{29, 240}};                        // no LV width, no 3.5 V
+  if (mc == 7 || mc == 8) return {{29, 48}};
+  if (mc == 6) return {{25, 128}};                                    // no sensing-polarity bit
+  if (mc == 12) return {{19, 3}, {21, 128}, {33, 32 + 16 + 8 + 7}};   // 12: no AM, no AF
+  if (mc == 24) return {{19, 3}, {21, 128}, {33, 16 + 7}};
+  if (is_plus_family(mc)) return {{19, 3}, {22, 128}, {38, 32}};
+  std::map<int, int> rr = {{22, 224}, {23, 192}, {24, 48}};            // 13, 25, 27, 29, 30
+  if (mc != 25 && mc != 27) rr[24] |= 64;                             // MRI: 25 and 27 only
+  return rr;
+}
+
+// The request as the layouts make it from `read`, where they do not send back what was read.
+std::vector<int> expected_back(int mc, std::vector<int> b, int element, int value) {
+  auto at = [&](int e) -> int& { return b[static_cast<std::size_t>(e - 19)]; };
+  for (auto [e, mask] : zero_bits(mc))
+    if (e - 19 < static_cast<int>(b.size())) at(e) &= ~mask;
+  // Aliases: rate code 0 reads as code 2; family 11's pulse-width code 18 as 15.
+  if (mc <= 4 || mc == 9 || mc == 11) {
+    if (element == 24 && value == 0) at(24) = 2;
+  }
+  if (mc == 11) {
+    if (element == 20 && value == 18) at(20) = 15;
+    at(26) = 45;  // fixed bytes of family 11
+    at(27) = 4;
+    at(28) = 15;
+  }
+  // Family 9: automatic measurement goes off above 4.5 V (amplitude index 28).
+  if (mc == 9) {
+    const int a = at(21) & 63;
+    const int idx = a == 0 ? 15 : a == 16 ? 31 : a == 32 ? 47 : a - 1;
+    if (a < 48 && idx > 28) at(19) &= 127;
+  }
+  if ((mc >= 5 && mc <= 8) || mc == 10) {
+    // Family 8 sends its ventricular polarity in bit 7 as well.
+    if (mc == 8) at(24) = (at(24) & 127) | ((at(24) & 64) << 1);
+    // With dynamic AV delay off (all steps equal the paced delay) the dynamic rates follow the
+    // upper rate; with it on in VDD the sensed delay is the paced one.
+    const int pavi = (at(19) >> 4) - 1, savi = at(19) & 15, d1 = at(20) & 15, d2 = at(20) >> 4;
+    const bool dyn_on = savi != pavi || d1 != pavi || d2 != pavi;
+    const int urate = at(26) & 63;
+    const bool urate_code = urate >= 25;
+    if ((mc == 6 || !dyn_on) && urate_code) {
+      at(27) = std::min(urate + 1, 63);
+      at(28) = (at(28) & 192) + std::min(urate + 1, 63);
+    }
+    // Family 6 has no dynamic AV delay: its sensed index follows the paced one.
+    if (mc == 6 && pavi >= 0) at(19) = 16 * (pavi + 1) + pavi;
+    // In VDD with dynamic AV delay on the paced delay becomes the sensed one, and the interval
+    // count, taken less the paced delay, follows it (-1: element 25 not compared).
+    const bool vdd = (at(24) & 63) == 33;
+    if (mc != 6 && dyn_on && vdd && pavi >= 0 && savi < 15 && pavi != savi) {
+      at(19) = 16 * (savi + 1) + savi;
+      at(25) = -1;
+      // Steps all equal to it: dynamic AV delay off, the rates follow the upper rate.
+      if (d1 == savi && d2 == savi && urate_code) {
+        at(27) = std::min(urate + 1, 63);
+        at(28) = (at(28) & 192) + std::min(urate + 1, 63);
+      }
+    }
+  }
+  // The plus families run the anti-tachy therapy only in DDD, VDD, DDDR and VDDR.
+  if (is_plus_family(mc) || mc == 12 || mc == 24) {
+    const int m = at(19) & 252;
+    const bool at_mode = m == 124 || m == 120 || m == 252 || m == 248;
+    const bool known = m == 84 || m == 68 || m == 92 || m == 80 || m == 20 || m == 4 || m == 28 || m == 16 ||
+                       m == 124 || m == 120 || m == 100 || m == 116 || m == 48 || m == 52 || m == 252 ||
+                       m == 248 || m == 228 || m == 244 || m == 180 || m == 212 || m == 196 || m == 220 ||
+                       m == 148 || m == 132 || m == 156 || m == 0;
+    if (known && !at_mode) at(26) &= ~64;
+  }
+  return b;
+}
+
+class ReadWriteBack : public CodecTest, public ::testing::WithParamInterface<StoredImage> {};
+
+TEST_P(ReadWriteBack, EveryCodeOfEveryRequestByteGoesBackAsRead) {
+  const StoredImage& img = GetParam();
+  const int mc = img.model_code;
+  const int n = request_bytes(mc);
+  int checked = 0;
+  for (int element = 19; element < 19 + n; ++element) {
+    for (int value = 0; value <= 255; ++value) {
+      load_image(st, img);
+      st.param_buf[static_cast<std::size_t>(element)] = value;
+      std::vector<int> read(st.param_buf.begin() + 19, st.param_buf.begin() + 19 + n);
+      decode(st);
+      screen_battery(st);
+      const CodecResult enc = encode(st);
+      ASSERT_TRUE(enc.ok()) << "family " << mc << " element " << element << " = " << value << ": "
+                            << enc.describe();
+      const std::vector<int> sent(st.param_buf.begin() + 19, st.param_buf.begin() + 19 + n);
+      const std::vector<int> want = expected_back(mc, read, element, value);
+      for (int k = 0; k < n; ++k) {
+        if (want[k] < 0) continue;
+        ASSERT_EQ(sent[k], want[k]) << "family " << mc << " element " << element << " = " << value
+                                    << ": element " << 19 + k << " sent " << sent[k];
+      }
+      ++checked;
+    }
+  }
+  EXPECT_EQ(checked, 256 * n);
+}
+
+INSTANTIATE_TEST_SUITE_P(EveryFamily, ReadWriteBack, ::testing::ValuesIn(stored_images()),
+                         [](const auto& info) { return "family_" + std::to_string(info.param.model_code); });
+
+}  // namespace
