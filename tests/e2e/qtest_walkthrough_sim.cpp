@@ -14,6 +14,7 @@
 #include "link/exchange_gate.h"
 #include "reports/ui/followup_window.h"
 #include "reports/ui/report_window.h"
+#include "threshold/ui/threshold_window.h"
 
 using namespace e2e;
 
@@ -223,6 +224,49 @@ class WalkthroughSim : public QObject {
       QVERIFY2(a.st().gain_slider_pos == c.gain, trace);
       QVERIFY2(gain->value() == c.gain, trace);
     }
+  }
+  // Implant A's threshold test, then implant B: interrogated, or its log opened from the Log
+  // Browser. The information panel sums up B's own log, as it did while B was first in hand, and
+  // the threshold texts the report prints hold nothing of A.
+  void theInformationPanelIsTheImplantInHands() {
+    AppOnSim a(2, 2222);  // single chamber; its log will hold no threshold entry
+    a.box.answer("save parameters", {2});
+    QVERIFY(a.started_and_interrogated(2));
+    const QString b_log = a.st().listed_log_path;
+    QVERIFY(b_log.endsWith(QStringLiteral("2222.iex")));
+    const QString b_panel = a.panel()[Ctl::lblPacerInfo].caption;
+    QVERIFY(b_panel.startsWith(QStringLiteral("* Life (Approx) ")));
+
+    // Implant A: a dual chamber implant whose ventricular pacing threshold is tested.
+    QVERIFY(put_implant(a.sim(), 12, 4321));
+    QVERIFY(a.interrogate(12, 4321));
+    a.w().action(CommandStates::toolbar(9))->trigger();
+    ThresholdWindow* t = a.app().threshold_window();
+    QVERIFY(t);
+    t->push(ThrCtl::thrstart)->click();
+    t->push(ThrCtl::thrend)->click();
+    QTRY_VERIFY_WITH_TIMEOUT(!a.app().threshold_window() && !a.st().command_running, 10000);
+    const QString a_panel = a.panel()[Ctl::lblPacerInfo].caption;
+    QVERIFY2(a_panel.contains(QStringLiteral("* Pacing Threshold  V- ")), qPrintable(a_panel));
+    QVERIFY(!a.st().thr_amp_v_text.isEmpty());
+
+    // B's log opened: its implant is in hand, and so is its summary.
+    a.open_command_log(b_log);
+    QTRY_VERIFY_WITH_TIMEOUT(a.st().serial_no == 2222 && a.st().model_code == 2, 10000);
+    QCOMPARE(a.panel()[Ctl::lblPacerInfo].caption, b_panel);
+    for (const QString* text : {&a.st().thr_amp_a_text, &a.st().thr_sens_a_text,
+                                &a.st().thr_amp_v_text, &a.st().thr_sens_v_text})
+      QVERIFY2(text->isEmpty(), qPrintable(*text));
+
+    // Back to A, then B interrogated: again nothing of A's test.
+    QVERIFY(a.interrogate(12, 4321));
+    QVERIFY(!a.st().thr_amp_v_text.isEmpty());
+    QVERIFY(put_implant(a.sim(), 2, 2222));
+    QVERIFY(a.interrogate(2, 2222));
+    QTRY_VERIFY_WITH_TIMEOUT(!a.st().command_running, 5000);
+    QVERIFY2(!a.panel()[Ctl::lblPacerInfo].caption.contains(QStringLiteral(" V- ")),
+             qPrintable(a.panel()[Ctl::lblPacerInfo].caption));
+    QVERIFY2(a.st().thr_amp_v_text.isEmpty(), qPrintable(a.st().thr_amp_v_text));
   }
 };
 

@@ -151,7 +151,11 @@ class AppLogHooks : public LogLoaderHooks {
   void leave_implant() override {
     if (leave) leave();
   }
+  void show_summary(ProgramState& st, const std::vector<LogEntry>& entries, bool plus) override {
+    if (summary) summary(st, entries, plus);
+  }
   std::function<void()> leave;
+  std::function<void(ProgramState&, const std::vector<LogEntry>&, bool)> summary;
 
  private:
   MainWindow& w_;
@@ -241,6 +245,9 @@ ProgrammerApp::ProgrammerApp(PortLister lister, QString splash_picture) {
   log_hooks_->leave = [this] {
     end_stream_and_recording();
     close_implant_windows();
+  };
+  log_hooks_->summary = [this](ProgramState& st, const std::vector<LogEntry>& entries, bool plus) {
+    logs_->writer.show_summary(st, entries, plus);
   };
   rule_sink_ = std::make_unique<WindowRuleSink>(*w);
   list_hooks_ = std::make_unique<AppListHooks>(
