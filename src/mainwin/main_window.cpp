@@ -901,7 +901,13 @@ void MainWindow::cancel(ProgramState& st) {
   update_screen();
 }
 
-void MainWindow::reset_pacer_info() { view_.panel[Ctl::lblPacerInfo].caption = pacer_info_blank(); }
+void MainWindow::reset_pacer_info() {
+  view_.panel[Ctl::lblPacerInfo].caption = pacer_info_blank();
+  // The threshold texts the report prints come from the panel's summary: they go with it.
+  for (QString* t : {&st_.thr_amp_a_text, &st_.thr_sens_a_text, &st_.thr_amp_v_text,
+                     &st_.thr_sens_v_text})
+    t->clear();
+}
 
 void MainWindow::load_offline_log(int, int) {
   if (services_.load_offline_log) services_.load_offline_log();

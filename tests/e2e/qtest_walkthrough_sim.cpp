@@ -268,6 +268,61 @@ class WalkthroughSim : public QObject {
              qPrintable(a.panel()[Ctl::lblPacerInfo].caption));
     QVERIFY2(a.st().thr_amp_v_text.isEmpty(), qPrintable(a.st().thr_amp_v_text));
   }
+  // A lead impedance measured on implant A and A's threshold result are A's: the report opened
+  // for implant B (interrogated, or a family picked from the Models menu) holds neither.
+  void theReportsLeadBoxesHoldNothingOfTheImplantBefore() {
+    AppOnSim a(12, 4321);
+    a.box.answer("save parameters", {2});
+    a.box.answer("mpedance", {2});  // the measurement's Retry/Cancel box: Cancel
+    QVERIFY(a.started_and_interrogated(12));
+    QVERIFY(control(a.sim(), "impedance 100 150 76"));
+    a.toolbar(7);  // Impedance
+    QTRY_VERIFY_WITH_TIMEOUT(a.asked("mpedance") == 1 && !a.st().command_running, 10000);
+    a.toolbar(9);  // Threshold
+    ThresholdWindow* t = a.app().threshold_window();
+    QVERIFY(t);
+    t->push(ThrCtl::thrstart)->click();
+    t->push(ThrCtl::thrend)->click();
+    QTRY_VERIFY_WITH_TIMEOUT(!a.app().threshold_window() && !a.st().command_running, 10000);
+
+    // What A's report shows in its lead boxes: the measurement and the test.
+    a.app().open_report();
+    ReportWindow* report = a.app().report_window();
+    QVERIFY(report);
+    QVERIFY2(!report->text_of(QStringLiteral("vimp")).trimmed().isEmpty(), "A's impedance");
+    QVERIFY2(!report->text_of(QStringLiteral("Vthrimpl")).trimmed().isEmpty(), "A's threshold");
+    report->close();
+    QTRY_VERIFY_WITH_TIMEOUT(!a.app().report_window() || !a.app().report_window()->isVisible(),
+                             5000);
+
+    const auto nothing_of_a = [&](const char* path) {
+      a.app().open_report();
+      ReportWindow* r = a.app().report_window();
+      QVERIFY(r);
+      for (const char* box : {"aimp", "vimp", "thrimpl", "thr3mnth", "Vthrimpl", "Vthr3mnth"})
+        QVERIFY2(r->text_of(QString::fromLatin1(box)).isEmpty(),
+                 qPrintable(QStringLiteral("%1: %2 holds %3")
+                                .arg(QLatin1String(path), QLatin1String(box),
+                                     r->text_of(QString::fromLatin1(box)))));
+      r->close();
+      QTRY_VERIFY_WITH_TIMEOUT(!a.app().report_window() || !a.app().report_window()->isVisible(),
+                               5000);
+    };
+    // Implant B interrogated.
+    QVERIFY(put_implant(a.sim(), 24, 2424));
+    QVERIFY(a.interrogate(24, 2424));
+    QTRY_VERIFY_WITH_TIMEOUT(!a.st().command_running, 5000);
+    nothing_of_a("implant B interrogated");
+
+    // Back to A, then a family from the Models menu: no implant is in hand.
+    QVERIFY(put_implant(a.sim(), 12, 4321));
+    QVERIFY(a.interrogate(12, 4321));
+    QTRY_VERIFY_WITH_TIMEOUT(!a.st().command_running, 5000);
+    QVERIFY(!a.st().thr_amp_v_text.isEmpty());
+    a.models_menu(13);  // family 27
+    QTRY_VERIFY_WITH_TIMEOUT(a.st().serial_no == 65535 && !a.st().command_running, 5000);
+    nothing_of_a("Models menu");
+  }
 };
 
 QTEST_MAIN(WalkthroughSim)

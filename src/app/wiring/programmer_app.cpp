@@ -578,6 +578,10 @@ void ProgrammerApp::close_implant_windows() {
   pickers_->close_all();
   static_cast<StatCounts&>(st_) = StatCounts{};
   static_cast<StatCounts_N&>(st_) = StatCounts_N{};
+  // A lead impedance measured on it is that implant's: no report of another one shows it.
+  st_.imp_a_txt.clear();
+  st_.imp_v_txt.clear();
+  st_.imp_lv_txt.clear();
 }
 
 void ProgrammerApp::toggle_marker() {
