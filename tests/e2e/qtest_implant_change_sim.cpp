@@ -2,6 +2,7 @@
 // the simulated interface: what B shows, stores and sends owes nothing to A.
 
 #include <QCheckBox>
+#include <QLabel>
 
 #include "app_on_sim.h"
 #include "pickers/ui/picker_windows.h"
@@ -89,6 +90,31 @@ class ImplantChangeSim : public QObject {
     QCOMPARE(a.asked("Basic Rate should be less than Lower limit of rate drop"), 1);
     QVERIFY(!a.w().command_button(Ctl::tbLvprg)->isEnabled());
     QVERIFY(a.w().command_button(Ctl::tbLvint)->isEnabled());
+  }
+
+  // After a dual-chamber plus implant, one no family of this program takes (identification
+  // byte 14, serial above 50000): the panel keeps nothing of the implant before.
+  void anUnknownModelAfterAnImplantShowsNothingOfIt() {
+    AppOnSim a(28, 4660);
+    QVERIFY(a.started());
+    QVERIFY(a.interrogate(28, 4660));
+    QStringList before;
+    for (FlatButton* b : a.w().panel()->findChildren<FlatButton*>())
+      if (b->isVisibleTo(a.w().panel())) before << b->caption();
+    QVERIFY(put_implant(a.sim(), 1, 60001, {}));
+    QTest::mouseClick(a.w().command_button(Ctl::tbLvint), Qt::LeftButton);
+    QTRY_VERIFY_WITH_TIMEOUT(a.asked("Unknown Model") == 1 && !a.st().command_running, 10000);
+    QStringList left;
+    for (FlatButton* b : a.w().panel()->findChildren<FlatButton*>()) {
+      if (!b->isVisibleTo(a.w().panel()) || b->caption() == QStringLiteral("......")) continue;
+      if (before.contains(b->caption())) left << b->objectName() + QLatin1Char('=') + b->caption();
+    }
+    QVERIFY2(left.isEmpty(), qPrintable(left.join(u' ')));
+    for (Ctl frame : {Ctl::frmFeatures, Ctl::FrmAM})
+      QVERIFY2(!a.w().panel()->widget(frame)->isVisibleTo(a.w().panel()), PanelModel::key(frame).toUtf8());
+    QVERIFY(!qobject_cast<QLabel*>(a.w().panel()->widget(Ctl::model))->text().contains(QStringLiteral("Marvik")));
+    QVERIFY(!a.w().command_button(Ctl::tbLvprg)->isEnabled());
+    QVERIFY(a.w().isVisible());
   }
 
   // A family chosen from the Models menu while the implant before has its marker stream
@@ -215,6 +241,36 @@ class ImplantChangeSim : public QObject {
     QVERIFY(shown != before);
     QCOMPARE(shown, a.panel()[Ctl::lrpp].caption);
     QCOMPARE(colour, PanelColour::Red);
+  }
+
+  // A family-9 implant at its nominal set holds rate-drop codes no list has: the box naming
+  // them stands over the implant's own panel, not over the screen of the start.
+  void theUnreadNoticeStandsOverTheImplantsValues() {
+    AppOnSim a(9, 777, true);  // the window's own boxes
+    QVERIFY(a.started());
+    auto serial = [&] { return qobject_cast<QLabel*>(a.w().panel()->widget(Ctl::sno))->text(); };
+    const QString start_serial = serial();
+    QString serial_under_box, mode_under_box;
+    int notices = 0;
+    QTimer watch;
+    watch.setInterval(10);
+    QObject::connect(&watch, &QTimer::timeout, [&] {
+      MessageBoxDialog* box = a.app().message_box_window().current();
+      if (!box || !box->isVisible()) return;
+      if (box->text_label()->text().contains(QStringLiteral("Not readable"))) {
+        ++notices;
+        serial_under_box = serial();
+        mode_under_box = a.caption(Ctl::lmo);
+      }
+      box->press_first();
+    });
+    watch.start();
+    QVERIFY(a.interrogate(9, 777));
+    QTRY_VERIFY_WITH_TIMEOUT(notices == 1, 5000);
+    QVERIFY(serial_under_box != start_serial);
+    QCOMPARE(serial_under_box, serial());
+    QVERIFY(serial_under_box.contains(QStringLiteral("777")));
+    QCOMPARE(mode_under_box, a.caption(Ctl::lmo));
   }
 };
 
