@@ -57,8 +57,19 @@ class LayoutScreens : public QObject {
 
   // Interrogates the implant under the wand, a fresh one of `family` unless `swap` is false.
   void interrogate(int family, bool swap = true) {
-    if (swap) sim_->command("swap " + std::to_string(family));
-    QVERIFY(sim_->printed_line().find("swap") != std::string::npos || true);
+    if (swap) {
+      // The simulator logs each control line it took; the swap is in force once it is there.
+      const std::string logged = "control: swap " + std::to_string(family) + "\n";
+      auto taken = [&] {
+        const std::string text = sim_->log_text();
+        int n = 0;
+        for (auto at = text.find(logged); at != std::string::npos; at = text.find(logged, at + 1)) ++n;
+        return n;
+      };
+      const int before = taken();
+      sim_->command("swap " + std::to_string(family));
+      QVERIFY(QTest::qWaitFor([&] { return taken() > before; }, 10000));
+    }
     w().command_button(Ctl::tbLvint)->setEnabled(true);
     QTest::mouseClick(w().command_button(Ctl::tbLvint), Qt::LeftButton);
     QTRY_COMPARE_WITH_TIMEOUT(app_->state().model_code, family, 8000);
