@@ -2,6 +2,7 @@
 
 #include <initializer_list>
 
+#include "common/families.h"
 #include "common/numbers.h"
 
 namespace {
@@ -85,7 +86,7 @@ void decode_dual(ProgramState& st, std::span<const std::uint8_t> m, bool plus, b
 
 void dual_captions(ProgramState& st, MarkerLogRecord& rec, bool plus) {
   MarkerDecodeState& d = st.mk;
-  const bool rr = plus || st.model_code == 12 || st.model_code == 24;
+  const bool rr = plus || is_dual_rr_family(st.model_code);
   const int m = rr ? (st.param_buf[19] & 124) : (st.param_buf[24] & 63);
   const bool atrial_only = rr ? in(m, {4, 16, 20, 28}) : in(m, {0, 4, 8});
   const bool ventricular_only = rr ? in(m, {68, 80, 84, 92}) : in(m, {16, 20, 24});

@@ -2,6 +2,7 @@
 
 #include <optional>
 
+#include "common/families.h"
 #include "common/numbers.h"
 
 namespace {
@@ -42,14 +43,14 @@ class Classifier {
     const double t = num::val(in_.lrms_caption.toStdString()) - 15.0;
     const bool sensed = half < t;
     const int code = st_.model_code;
-    if ((code >= 0 && code <= 4) || code == 9 || code == 11) {
+    if (code == 0 || is_old_single_family(code)) {
       sensed ? single_sensed() : single_paced();
-    } else if (code == 13 || code == 25 || code == 27 || code == 29 || code == 30) {
+    } else if (is_single_rr_family(code)) {
       if ((b & 32) == 32)
         single_sensed();
       else if ((b & 16) == 16)
         single_paced();
-    } else if (code == 21 || code == 28) {
+    } else if (is_plus_dual_family(code)) {
       switch (b & 112) {
         case 112: d_.a_event_code = 7; break;
         case 16: as(); break;
@@ -64,7 +65,7 @@ class Classifier {
           break;
         default: break;
       }
-    } else if (code == 16 || code == 19) {
+    } else if (is_plus_single_family(code)) {
       const bool atrial = atrial_pm_mode(st_.pm.mode_idx);
       const int e = b & 112;
       if (e == 32) {

@@ -2,6 +2,7 @@
 
 #include <array>
 
+#include "common/families.h"
 #include "models/model_family.h"
 #include "models/param_twins.h"
 
@@ -91,7 +92,7 @@ void dual_chamber_values(ParamSet& p, const Nominal& n) {
   p.rate_idx = 15;
   p.amp_a_idx = 0;
   p.amp_v_idx = 0;
-  if (n.model_code == 7 || n.model_code == 8) {
+  if (has_35v_output(n.model_code)) {
     p.amp35_a_on = 0;
     p.amp35_v_on = 0;
   }
@@ -293,7 +294,7 @@ void POR_DovraAM(ModelState& st) { apply(st, 30); }
 void POR_NEW_MODELS(ModelState& st) {
   const int family = plus_family_of_menu(st.model_menu_idx);
   st.par.mode_idx = 8;
-  if (family == 19 || family == 16) st.par.mode_idx = 0;
+  if (is_plus_single_family(family)) st.par.mode_idx = 0;
   // Any other menu index leaves the model variables as they were.
   if (family != 0) set_model(st, family, family);
   plus_values(st.par);
@@ -301,15 +302,15 @@ void POR_NEW_MODELS(ModelState& st) {
   st.par.mri_on = 0;
   save_para(st);
   write_image(st, kImgPlus);
-  if (family == 19 || family == 16) st.param_buf[19] = 84;
+  if (is_plus_single_family(family)) st.param_buf[19] = 84;
 }
 
 std::span<const int> nominal_image(int model_code) {
   if (const Nominal* n = find_nominal(model_code)) return n->image;
   static constexpr int kImgPlusQ[] = {84,  68, 244, 116, 80, 98, 84, 20, 17, 15, 8,  71,
                                       20,  99, 10,  22,  6,  0,  168, 7, 37, 75, 66, 20};
-  if (model_code == 28 || model_code == 21) return kImgPlus;
-  if (model_code == 19 || model_code == 16) return kImgPlusQ;
+  if (is_plus_dual_family(model_code)) return kImgPlus;
+  if (is_plus_single_family(model_code)) return kImgPlusQ;
   return {};
 }
 
