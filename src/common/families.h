@@ -116,10 +116,14 @@ constexpr bool is_plus_dual_family(int model_code) {
 constexpr bool has_35v_output(int model_code) { return model_code == 7 || model_code == 8; }
 // The VDD implants of the dual group (their mode list starts at VDD): 8 and 10.
 constexpr bool is_vdd_family(int model_code) { return model_code == 8 || model_code == 10; }
-// Twelve pulse widths 0.122 to 1.464 ms, the field holding 15 - index: 5 and 10.
-constexpr bool has_twelve_pulse_widths(int model_code) {
-  return model_code == 5 || model_code == 10;
+// The two dual implants of identification byte 6 (5 and 10, told apart by serial number): the
+// older electronics, with their own pulse-width steps, battery formula and impedance table.
+constexpr bool is_id6_dual_family(int model_code) {
+  const FamilyIdentity* f = family_identity(model_code);
+  return f && f->group == FamilyGroup::Dual && f->model_id == 6;
 }
+// Twelve pulse widths 0.122 to 1.464 ms, the field holding 15 - index: 5 and 10.
+constexpr bool has_twelve_pulse_widths(int model_code) { return is_id6_dual_family(model_code); }
 // Fifteen pulse widths 0.1 to 1.5 ms, the field holding the index: 6, 7 and 8.
 constexpr bool has_fifteen_pulse_widths(int model_code) {
   return is_dual_family(model_code) && !has_twelve_pulse_widths(model_code);

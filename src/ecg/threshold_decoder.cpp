@@ -11,20 +11,7 @@ constexpr std::uint8_t kTimePair = 0x51;
 constexpr int kTicksPerColumn = 19;
 constexpr long kShortestTicks = 50;  // events this close to the last one are not classified
 
-bool by_event_byte(int code) {
-  switch (code) {
-    case 13:
-    case 16:
-    case 19:
-    case 21:
-    case 25:
-    case 27:
-    case 28:
-    case 29:
-    case 30: return true;
-    default: return false;
-  }
-}
+bool by_event_byte(int code) { return is_single_rr_family(code) || is_plus_family(code); }
 
 bool atrial_pm_mode(int pm_mode_idx) {
   return (pm_mode_idx >= 4 && pm_mode_idx <= 7) || (pm_mode_idx >= 22 && pm_mode_idx <= 24);

@@ -252,23 +252,14 @@ void apply(ModelState& st, int model_code) {
 
 // The plus family of a Models menu entry; 0 for any other entry.
 int plus_family_of_menu(int menu_idx) {
-  switch (menu_idx) {
-    case 14: return 28;
-    case 17: return 21;
-    case 18: return 19;
-    case 19: return 16;
-    default: return 0;
-  }
+  const ModelFamily* f = family_of_menu(menu_idx);
+  return f && is_plus_family(f->model_code) ? f->model_code : 0;
 }
 
+// The Models menu entry that selects a plus family in POR_NEW_MODELS; -1 for every other code.
 int menu_of_plus_family(int model_code) {
-  switch (model_code) {
-    case 28: return 14;
-    case 21: return 17;
-    case 19: return 18;
-    case 16: return 19;
-    default: return -1;
-  }
+  const ModelFamily* f = is_plus_family(model_code) ? find_family(model_code) : nullptr;
+  return f ? f->menu_idx : -1;
 }
 
 }  // namespace
@@ -327,21 +318,10 @@ bool apply_nominal_no_presets(ModelState& st, int model_code) {
 }
 
 bool apply_family_nominal(ModelState& st, int model_code) {
-  switch (model_code) {
-    case 5:
-    case 10: st.param_buf[30] = 128; break;
-    case 6:
-    case 7:
-    case 8: st.param_buf[30] = 52; break;
-    case 13:
-    case 25:
-    case 27:
-    case 29:
-    case 30:
-      if (find_nominal(model_code)) st.rate_hyst_on = 0;
-      break;
-    default: break;
-  }
+  if (is_dual_family(model_code))
+    st.param_buf[30] = is_id6_dual_family(model_code) ? 128 : 52;
+  else if (is_single_rr_family(model_code) && find_nominal(model_code))
+    st.rate_hyst_on = 0;
   return apply_nominal_no_presets(st, model_code);
 }
 

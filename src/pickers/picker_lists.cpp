@@ -186,8 +186,7 @@ OfferList amp_offers(int c, int sel_amp) {
   if (is_dual_rr_family(c)) return amp_36(35);
   if (is_plus_family(c)) return amp_tbl_list(31);
   if (sel_amp != 0) return {};
-  if (in(c, {13, 25, 27, 30})) return amp_36(35);
-  if (c == 29) return amp_36(31);
+  if (is_single_rr_family(c)) return amp_36(c == 29 ? 31 : 35);
   if (in(c, {3, 4})) {
     OfferList l;
     add_range(l, 0, 47, [](int i) { return design_caption(List::Fam_sa, i); });

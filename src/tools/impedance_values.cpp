@@ -17,30 +17,11 @@ int floor_int(double x) { return int(num::Int(x)); }
 }  // namespace
 
 ImpGroup impedance_group(int c) {
-  switch (c) {
-    case 16:
-    case 19:
-    case 21:
-    case 28:
-      return ImpGroup::Plus;
-    case 13:
-    case 25:
-    case 27:
-    case 29:
-    case 30:
-      return ImpGroup::RateSingle;
-    case 6:
-    case 7:
-    case 8:
-    case 12:
-    case 24:
-      return ImpGroup::FormulaDual;
-    case 5:
-    case 10:
-      return ImpGroup::TableDual;
-    default:
-      return ImpGroup::Single;
-  }
+  if (is_plus_family(c)) return ImpGroup::Plus;
+  if (is_single_rr_family(c)) return ImpGroup::RateSingle;
+  if (is_id6_dual_family(c)) return ImpGroup::TableDual;
+  if (is_old_two_chamber_family(c)) return ImpGroup::FormulaDual;
+  return ImpGroup::Single;
 }
 
 bool is_atrial_mode(int m) { return (m >= 4 && m <= 7) || (m >= 22 && m <= 24); }

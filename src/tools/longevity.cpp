@@ -27,24 +27,7 @@ bool in(const QString& s, std::initializer_list<const char*> list) {
   return false;
 }
 
-bool dual_group(int c) {
-  switch (c) {
-    case 5:
-    case 6:
-    case 7:
-    case 8:
-    case 10:
-    case 12:
-    case 16:
-    case 19:
-    case 21:
-    case 24:
-    case 28:
-      return true;
-    default:
-      return false;
-  }
-}
+bool dual_group(int c) { return is_dual_family(c) || is_dual_rr_or_plus_family(c); }
 
 }  // namespace
 

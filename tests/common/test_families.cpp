@@ -115,6 +115,32 @@ TEST(FamilyIdentities, InterrogationReadByIdentificationByte) {
   for (int b : {0, 5, 10, 11, 15, 31, 255}) EXPECT_FALSE(interrogation_read(b).has_value()) << b;
 }
 
+// Each feature predicate against the families that have the feature, over every code 0..31.
+TEST(FamilyIdentities, FeaturePredicatesTakeExactlyTheirFamilies) {
+  struct Feature {
+    const char* name;
+    bool (*has)(int);
+    std::vector<int> families;
+  };
+  const Feature features[] = {
+      {"3.5 V output", has_35v_output, {7, 8}},
+      {"VDD", is_vdd_family, {8, 10}},
+      {"identification byte 6", is_id6_dual_family, {5, 10}},
+      {"twelve pulse widths", has_twelve_pulse_widths, {5, 10}},
+      {"fifteen pulse widths", has_fifteen_pulse_widths, {6, 7, 8}},
+      {"CRT", is_crt_family, {6, 21}},
+      {"MRI setting", has_mri_setting, {25, 27}},
+      {"coded slope", has_coded_rr_slope, {13, 25}},
+      {"older two-chamber", is_old_two_chamber_family, {5, 6, 7, 8, 10, 12, 24}},
+  };
+  for (const Feature& f : features)
+    for (int c = -1; c <= 31; ++c) {
+      bool listed = false;
+      for (int k : f.families) listed = listed || k == c;
+      EXPECT_EQ(f.has(c), listed) << f.name << " " << c;
+    }
+}
+
 TEST(FamilyIdentities, CommandLogRecordLength) {
   for (const Row& r : kExpected) EXPECT_EQ(log_record_length(r.code), r.plus ? 189 : 149) << r.code;
 }
