@@ -345,8 +345,10 @@ void set_battery_caption(ProgramState& st, PanelModel& pm, const QString& captio
 }
 
 void blank_para(PanelModel& pm) {
+  // The ventricular refractory period and the polarities are values of the implant too.
   for (Ctl c : {C::lrbpm, C::lrms, C::lam, C::lhy, C::lsii, C::lrpp, C::lp, C::lstt, C::lavi,
-                C::lurr, C::lur1, C::lvm, C::lvp, C::lstv, C::lav2, C::lbp, C::lpvarp}) {
+                C::lurr, C::lur1, C::lvm, C::lvp, C::lstv, C::lav2, C::lbp, C::lpvarp, C::lrvp,
+                C::fpol_1, C::fpol_2, C::fpol_3}) {
     pm[c].caption = QStringLiteral("......");
   }
 }
