@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "common/families.h"
 #include "common/message_box.h"
 #include "ecg/ecg_recording.h"
 #include "ecg/marker_decoder.h"
@@ -64,9 +65,9 @@ bool EcgStream::threshold_found() {
   const ThresholdDecodeInputs in = fx_.threshold_inputs();
   const int code = st_.model_code;
   QString& found = st_.thr.found_txt;
-  if (code == 16 || code == 19) {
+  if (is_plus_single_family(code)) {
     found = fx_.lstv_caption();
-  } else if (code == 12 || code == 21 || code == 24 || code == 28) {
+  } else if (is_dual_rr_family(code) || is_plus_dual_family(code)) {
     if (in.chamber_index == 0 || st_.par.mode_idx == 4) found = fx_.lstt_caption();
     if (in.chamber_index == 1 || st_.par.mode_idx == 0) found = fx_.lstv_caption();
   } else if (fx_.chamber_box_visible()) {

@@ -2,6 +2,7 @@
 
 #include <initializer_list>
 
+#include "common/families.h"
 #include "common/numbers.h"
 
 namespace {
@@ -94,7 +95,7 @@ void dual_captions(ProgramState& st, MarkerLogRecord& rec, bool plus) {
   const auto text = [](long ticks, bool known) {
     return known ? half_ticks_text(ticks) : QStringLiteral("0");
   };
-  const bool rr = plus || st.model_code == 12 || st.model_code == 24;
+  const bool rr = plus || is_dual_rr_family(st.model_code);
   const int m = rr ? (st.param_buf[19] & 124) : (st.param_buf[24] & 63);
   const bool atrial_only = rr ? in(m, {4, 16, 20, 28}) : in(m, {0, 4, 8});
   const bool ventricular_only = rr ? in(m, {68, 80, 84, 92}) : in(m, {16, 20, 24});
@@ -241,32 +242,19 @@ void classify_single(ProgramState& st, MarkerGroup g, std::uint8_t b, bool event
 }  // namespace
 
 MarkerGroup marker_group(int model_code) {
-  switch (model_code) {
-    case 5:
-    case 6:
-    case 7:
-    case 8:
-    case 10:
-    case 12:
-    case 24: return MarkerGroup::Dual;
-    case 21:
-    case 28: return MarkerGroup::DualPlus;
-    case 0:
-    case 1:
-    case 2:
-    case 3:
-    case 4:
-    case 9: return MarkerGroup::Single;
-    case 11: return MarkerGroup::Single11;
-    case 13:
-    case 25:
-    case 27:
-    case 29:
-    case 30: return MarkerGroup::SingleRate;
-    case 16:
-    case 19: return MarkerGroup::SinglePlus;
-    default: return MarkerGroup::None;
+  switch (family_group(model_code)) {
+    case FamilyGroup::Dual:
+    case FamilyGroup::DualRR: return MarkerGroup::Dual;
+    case FamilyGroup::Plus:
+      return is_plus_dual_family(model_code) ? MarkerGroup::DualPlus : MarkerGroup::SinglePlus;
+    case FamilyGroup::Single: return MarkerGroup::Single;
+    case FamilyGroup::SingleM: return MarkerGroup::Single11;
+    case FamilyGroup::SingleRR: return MarkerGroup::SingleRate;
+    case FamilyGroup::None:
+      // No implant yet: the stream is read as a single-chamber one.
+      return model_code == 0 ? MarkerGroup::Single : MarkerGroup::None;
   }
+  return MarkerGroup::None;
 }
 
 QString half_ticks_text(long ticks) { return QString::number(half_ticks(ticks)); }

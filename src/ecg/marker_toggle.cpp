@@ -1,5 +1,6 @@
 #include "ecg/marker_toggle.h"
 
+#include "common/families.h"
 #include "ecg/ecg_recording.h"
 #include "ecg/ecg_records.h"
 #include "link/command_cycle.h"
@@ -19,14 +20,6 @@ constexpr int kTextNotInterrogated = 193;
 constexpr int kTextMarkerModeError = 195;
 constexpr std::uint8_t kRefusalNotIdentified = 79;  // "O"
 constexpr int kMarkerLogKind = 5;
-
-bool short_request_family(int code) {
-  return code == 13 || code == 25 || code == 27 || code == 29 || code == 30;
-}
-
-bool rate_plus_family(int code) {
-  return code == 12 || code == 16 || code == 19 || code == 21 || code == 24 || code == 28;
-}
 
 // The first CRC-valid reply to either marker request.
 const Frame* marker_reply(const std::vector<Frame>& frames) {
@@ -167,7 +160,7 @@ class Toggle {
   void log_entry(const QString& msg, int plus_kind, bool is_err) {
     st_.log_msg = msg;
     st_.is_err_entry = is_err;
-    if (uses_plus_log(st_.model_code)) {
+    if (is_plus_family(st_.model_code)) {
       st_.log_rec_type_n = plus_kind;
       log_.listdisp_N(st_);
     } else {
@@ -204,12 +197,12 @@ std::vector<std::uint8_t> marker_on_request_data(const ProgramState& st) {
                                  std::uint8_t(st.model_id_var),
                                  std::uint8_t(st.sn_hi),
                                  std::uint8_t(st.sn_lo)};
-  if (short_request_family(st.model_code)) {
+  if (is_single_rr_family(st.model_code)) {
     d.insert(d.end(), {40, 16, 60, 2, 1, 6, 9});
     return d;
   }
   d.insert(d.end(), {1, 1, 1, 244, 60, 7, 0, 10, 40, 8});
-  d.push_back(rate_plus_family(st.model_code) ? 4 : 3);
+  d.push_back(is_dual_rr_or_plus_family(st.model_code) ? 4 : 3);
   d.insert(d.end(), {9, 1, 137, 6, 17});
   return d;
 }

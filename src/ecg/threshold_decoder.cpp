@@ -2,6 +2,7 @@
 
 #include <optional>
 
+#include "common/families.h"
 #include "common/numbers.h"
 
 namespace {
@@ -10,20 +11,7 @@ constexpr std::uint8_t kTimePair = 0x51;
 constexpr int kTicksPerColumn = 19;
 constexpr long kShortestTicks = 50;  // events this close to the last one are not classified
 
-bool by_event_byte(int code) {
-  switch (code) {
-    case 13:
-    case 16:
-    case 19:
-    case 21:
-    case 25:
-    case 27:
-    case 28:
-    case 29:
-    case 30: return true;
-    default: return false;
-  }
-}
+bool by_event_byte(int code) { return is_single_rr_family(code) || is_plus_family(code); }
 
 bool atrial_pm_mode(int pm_mode_idx) {
   return (pm_mode_idx >= 4 && pm_mode_idx <= 7) || (pm_mode_idx >= 22 && pm_mode_idx <= 24);
@@ -42,14 +30,14 @@ class Classifier {
     const double t = num::val(in_.lrms_caption.toStdString()) - 15.0;
     const bool sensed = half < t;
     const int code = st_.model_code;
-    if ((code >= 0 && code <= 4) || code == 9 || code == 11) {
+    if (code == 0 || is_old_single_family(code)) {
       sensed ? single_sensed() : single_paced();
-    } else if (code == 13 || code == 25 || code == 27 || code == 29 || code == 30) {
+    } else if (is_single_rr_family(code)) {
       if ((b & 32) == 32)
         single_sensed();
       else if ((b & 16) == 16)
         single_paced();
-    } else if (code == 21 || code == 28) {
+    } else if (is_plus_dual_family(code)) {
       switch (b & 112) {
         case 112: d_.a_event_code = 7; break;
         case 16: as(); break;
@@ -64,7 +52,7 @@ class Classifier {
           break;
         default: break;
       }
-    } else if (code == 16 || code == 19) {
+    } else if (is_plus_single_family(code)) {
       const bool atrial = atrial_pm_mode(st_.pm.mode_idx);
       const int e = b & 112;
       if (e == 32) {

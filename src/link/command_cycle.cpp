@@ -1,5 +1,6 @@
 #include "link/command_cycle.h"
 
+#include "common/families.h"
 #include "common/message_box.h"
 #include "link/extract_data.h"
 #include "link/frames.h"
@@ -24,7 +25,7 @@ void write_log_entry(ProgramState& st, CommandLog& log, const QString& msg, int 
                      int family) {
   st.log_msg = msg;
   if (is_err) st.is_err_entry = true;
-  if (uses_plus_log(family)) {
+  if (is_plus_family(family)) {
     st.log_rec_type_n = kind;
     log.listdisp_N(st);
   } else {

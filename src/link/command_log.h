@@ -15,8 +15,3 @@ class CommandLog {
   virtual void listdisp(ProgramState& st) = 0;
   virtual void listdisp_N(ProgramState& st) = 0;
 };
-
-// Families 16, 19, 21 and 28 keep the plus families' log.
-inline bool uses_plus_log(int family) {
-  return is_plus_family(family);
-}

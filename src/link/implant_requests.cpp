@@ -2,6 +2,8 @@
 
 #include <initializer_list>
 
+#include "common/families.h"
+
 namespace {
 
 bool is_byte(int v) { return v >= 0 && v <= 255; }
@@ -34,15 +36,8 @@ bool address_is_bytes(const ProgramState& st) {
 }  // namespace
 
 InterrogationOp interrogation_op(int model_id, int previous_count) {
-  switch (model_id) {
-    case 6: case 7: case 8: case 9: case 26: return {156, 12};
-    case 14: return {156, 9};
-    case 46: return {156, 14};
-    case 12: case 24: return {28, 16};
-    case 13: case 25: case 27: case 29: case 30: return {28, 14};
-    case 16: case 19: case 21: case 28: return {28, 25};
-    default: return {156, previous_count};
-  }
+  if (const auto read = interrogation_read(model_id)) return {read->operation, read->read_length};
+  return {156, previous_count};
 }
 
 int build_interrogation(LinkState& st, int model_id, int previous_count) {
@@ -53,16 +48,7 @@ int build_interrogation(LinkState& st, int model_id, int previous_count) {
   return op.count;
 }
 
-int programming_byte_count(int model_code) {
-  switch (model_code) {
-    case 9: return 12;
-    case 11: return 10;
-    case 5: case 6: case 7: case 8: case 10: case 13: case 25: case 27: case 29: case 30: return 11;
-    case 12: case 24: return 15;
-    case 16: case 19: case 21: case 28: return 24;
-    default: return model_code >= 1 && model_code <= 4 ? 7 : 0;
-  }
-}
+int programming_byte_count(int model_code) { return programmed_byte_count(model_code); }
 
 bool build_programming(ProgramState& st) {
   const int n = programming_byte_count(st.model_code);
@@ -80,11 +66,9 @@ bool build_programming(ProgramState& st) {
 }
 
 int urgent_byte_count(int model_code) {
-  switch (model_code) {
-    case 5: case 6: case 7: case 8: case 10: return 11;
-    case 12: case 24: return 15;
-    default: return 0;
-  }
+  // Only the dual-chamber families (rate responsive or not) take the addressed urgent set.
+  const bool addressed = is_old_two_chamber_family(model_code);
+  return addressed ? programmed_byte_count(model_code) : 0;
 }
 
 bool build_urgent_addressed(ProgramState& st, int n) {
@@ -109,10 +93,7 @@ void build_urgent_unaddressed(LinkState& st) {
 }
 
 bool reset_defined(int model_code) {
-  switch (model_code) {
-    case 13: case 16: case 19: case 21: case 25: case 27: case 28: case 29: case 30: return true;
-    default: return false;
-  }
+  return is_single_rr_family(model_code) || is_plus_family(model_code);
 }
 
 bool build_reset(ProgramState& st) {

@@ -1,5 +1,6 @@
 #include "link/link_supervisor.h"
 
+#include "common/families.h"
 #include "common/diagnostics.h"
 #include "common/message_box.h"
 #include "link/exchange_gate.h"
@@ -104,7 +105,7 @@ void LinkSupervisor::Timer7_Timer() {
   fx_.release_threshold_button();
   st_.log_msg = load_lang_string(st_, kTextCommunicationLost);
   st_.is_err_entry = true;
-  if (uses_plus_log(st_.model_code)) {
+  if (is_plus_family(st_.model_code)) {
     st_.log_rec_type_n = 0;
     log_.listdisp_N(st_);
   } else {

@@ -1,5 +1,6 @@
 #include "link/programming.h"
 
+#include "common/families.h"
 #include "common/diagnostics.h"
 
 #include "link/implant_requests.h"
@@ -45,7 +46,7 @@ Next attempt(CommandContext& c) {
   fx.show_billboard(text(c, 148));
   c.port.set_receive_threshold(0);
 
-  const CodecResult coded = uses_plus_log(st.model_code) ? Code_Para_N(st) : code_para(st);
+  const CodecResult coded = is_plus_family(st.model_code) ? Code_Para_N(st) : code_para(st);
   if (!coded.ok()) return local_error(c, coded.describe());
   if (coded.show_activity) fx.show_activity_entry();
   if (!build_programming(st) || !CRCCAL(st)) return local_error(c, "");

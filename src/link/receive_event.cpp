@@ -3,6 +3,7 @@
 #include <exception>
 
 #include "common/diagnostics.h"
+#include "common/families.h"
 #include "link/lang_strings.h"
 #include "models/model_family.h"
 

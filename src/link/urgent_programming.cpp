@@ -1,5 +1,6 @@
 #include "link/urgent_programming.h"
 
+#include "common/families.h"
 #include "link/implant_requests.h"
 #include "link/interrogation.h"
 #include "link/link_crc.h"
@@ -51,7 +52,7 @@ Next attempt(CommandContext& c, const ModelState& before) {
       if (fx.serial_label().trimmed() != QStringLiteral("......")) {
         fx.show_billboard(text(c, 159));
         fx.start_billboard_close_timer();
-        const bool plus = uses_plus_log(st.model_code);
+        const bool plus = is_plus_family(st.model_code);
         write_log_entry(c, text(c, 159), plus ? 3 : 0, false, st.model_code);
       }
       wait_billboard_closed(c);

@@ -2,6 +2,7 @@
 
 #include <cstring>
 
+#include "common/families.h"
 #include "common/numbers.h"
 #include "common/win1252.h"
 #include "link/text_scramble.h"

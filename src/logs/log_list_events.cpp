@@ -1,5 +1,6 @@
 #include "logs/log_list_events.h"
 
+#include "common/families.h"
 #include "common/message_box.h"
 #include "common/numbers.h"
 #include "link/lang_strings.h"

@@ -2,6 +2,7 @@
 
 #include <QFile>
 
+#include "common/families.h"
 #include "common/message_box.h"
 #include "common/numbers.h"
 #include "link/exchange_gate.h"

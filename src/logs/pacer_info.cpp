@@ -1,5 +1,6 @@
 #include "logs/pacer_info.h"
 
+#include "common/families.h"
 #include "models/decode_dispatch.h"
 
 namespace {
@@ -53,7 +54,7 @@ QString impedance_section(const std::vector<LogEntry>& entries) {
 QString older_threshold_sections(ProgramState& st, const std::vector<LogEntry>& entries) {
   QString a, s, sa, ss;
   bool sens_a = false, amp_a = false, sens_v = false, amp_v = false;
-  const bool dual = st.model_code == 12 || st.model_code == 24;
+  const bool dual = is_dual_rr_family(st.model_code);
   for (auto it = entries.rbegin(); it != entries.rend(); ++it) {
     const QString& t = it->text;
     if (!t.contains(QStringLiteral("Threshold"))) continue;

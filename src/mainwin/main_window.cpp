@@ -22,6 +22,7 @@
 #include <QLayout>
 #include <cstdlib>
 
+#include "common/families.h"
 #include "common/message_box.h"
 #include "link/lang_strings.h"
 #include "mainwin/core/screen_geometry.h"
@@ -77,22 +78,18 @@ void say(const QString& text) {
   message_box().ask(r);
 }
 
-// Families whose temporary pacing is refused while Auto Measure is on.
+// Families whose temporary pacing is refused while Auto Measure is on (codes below 5 included, as
+// ever).
 bool auto_measure_family(int code) {
-  return code < 5 || code == 9 || code == 11 || code == 12 || code == 24 || code == 16 ||
-         code == 19 || code == 21 || code == 28;
+  return code < 5 || is_old_single_family(code) || is_dual_rr_or_plus_family(code);
 }
 
 // The implant's Auto Measure as programmed (not an edit on the screen): it is the implant that
 // would measure while pacing fast.
 bool implant_auto_measure_on(const ProgramState& st) {
   const ParamSet& p = st.pm;
-  switch (st.model_code) {
-    case 12: case 24: case 16: case 19: case 21: case 28:
-      return p.am_a_on == 1 || p.am_v_on == 1;
-    default:
-      return p.am_on == -1;
-  }
+  if (is_dual_rr_or_plus_family(st.model_code)) return p.am_a_on == 1 || p.am_v_on == 1;
+  return p.am_on == -1;
 }
 
 // Counts the mouse presses that land in one window, whichever of its widgets takes them.

@@ -1,6 +1,7 @@
 // Battery arithmetic: cell voltage from the implant's count and the status shown with it.
 
 #include "common/numbers.h"
+#include "common/families.h"
 #include "models/codecs.h"
 
 namespace {
@@ -66,7 +67,7 @@ BatteryReading battery_rr(int batt_raw, int status_byte) {
 }
 
 BatteryReading battery_dual(int model_code, int element30) {
-  if (model_code == 5 || model_code == 10) {
+  if (is_id6_dual_family(model_code)) {
     // The implant's own state bits, no voltage: 128 OK, 192 ERI, 64 EOL; neither bit is no
     // reading at all.
     BatteryReading r;

@@ -9,6 +9,7 @@
 #include <array>
 
 #include "common/numbers.h"
+#include "common/families.h"
 #include "models/codec_groups.h"
 #include "pickers/picker_lists.h"
 #include "pickers/value_lists.h"
@@ -23,10 +24,8 @@ namespace {
 constexpr std::array<int, 12> kModeCodes{16, 24, 20, 36, 0, 8, 4, 36, 48, 33, 40, 34};
 constexpr int kAvDelays = 15;  // AV delay list, indexes 0..14
 
-bool vdd_family(int mc) { return mc == 8 || mc == 10; }
-bool inverted_pw(int mc) { return mc == 5 || mc == 10; }
 // Pulse-width indexes offered: twelve values on 5 and 10, fifteen on 6, 7, 8.
-int pw_last(int mc) { return inverted_pw(mc) ? 11 : 14; }
+int pw_last(int mc) { return has_twelve_pulse_widths(mc) ? 11 : 14; }
 // The interval count excludes the AV delay in OVO and the dual modes.
 bool av_in_interval(int mode) { return mode == 3 || mode > 6; }
 
@@ -75,7 +74,7 @@ CodecResult decode_marvik(ProgramState& st) {
 
   const int mode = d.b(24) & 63;
   if (mode == 36)
-    p.mode_idx = vdd_family(mc) ? 3 : 7;
+    p.mode_idx = is_vdd_family(mc) ? 3 : 7;
   else if (auto m = codec::index_of(kModeCodes, mode))
     p.mode_idx = *m;
   else
@@ -114,13 +113,13 @@ CodecResult decode_marvik(ProgramState& st) {
   // 5.0 V, and these images hold 0).
   p.amp_a_idx = d.bit(28, 7);
   p.amp_v_idx = d.bit(28, 6);
-  if (mc == 7 || mc == 8) {
+  if (has_35v_output(mc)) {
     p.amp35_a_on = d.bit(29, 6);
     p.amp35_v_on = d.bit(29, 7);
   }
 
   auto pw = [&](int nibble, int& out, const char* name) {
-    const int idx = inverted_pw(mc) ? 15 - nibble : nibble;
+    const int idx = has_twelve_pulse_widths(mc) ? 15 - nibble : nibble;
     if (idx <= pw_last(mc))
       out = idx;
     else
@@ -301,7 +300,7 @@ void encode_dual(Encoding& e) {
   const bool aa = e.check("amp_a_idx", p.amp_a_idx, 0, 1);
   const bool av = e.check("amp_v_idx", p.amp_v_idx, 0, 1);
   if (aa && av) e.set(28, (e.get(28) & 63) + 64 * p.amp_v_idx + 128 * p.amp_a_idx);
-  if (mc == 7 || mc == 8) {
+  if (has_35v_output(mc)) {
     const bool a35 = e.check("amp35_a_on", p.amp35_a_on, 0, 1);
     const bool v35 = e.check("amp35_v_on", p.amp35_v_on, 0, 1);
     if (a35 && v35) e.set(29, (e.get(29) & 63) + 64 * p.amp35_a_on + 128 * p.amp35_v_on);
@@ -310,7 +309,7 @@ void encode_dual(Encoding& e) {
   auto pw_nibble = [&](const char* name, int v) -> std::optional<int> {
     if (auto r = Encoding::raw(v)) return *r;
     if (!e.check(name, v, 0, pw_last(mc))) return std::nullopt;
-    return inverted_pw(mc) ? 15 - v : v;
+    return has_twelve_pulse_widths(mc) ? 15 - v : v;
   };
   const auto pa = pw_nibble("pw_a_idx", p.pw_a_idx);
   const auto pwv = pw_nibble("pw_v_idx", p.pw_v_idx);

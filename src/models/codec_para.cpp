@@ -2,18 +2,19 @@
 // hand. A family without a block here, or a value outside its list, leaves the image untouched.
 
 #include "models/codec_groups.h"
+#include "common/families.h"
 #include "models/model_family.h"
 
 CodecResult code_para(ProgramState& st) {
   codec::Encoding e(st, 19, 34);
   const int mc = st.model_code;
-  if ((mc >= 1 && mc <= 4) || mc == 9 || mc == 11)
+  if (is_old_single_family(mc))
     codec::encode_single(e);
-  else if ((mc >= 5 && mc <= 8) || mc == 10)
+  else if (is_dual_family(mc))
     codec::encode_dual(e);
-  else if (mc == 12 || mc == 24)
+  else if (is_dual_rr_family(mc))
     codec::encode_dual_rr(e);
-  else if (mc == 13 || mc == 25 || mc == 27 || mc == 29 || mc == 30)
+  else if (is_single_rr_family(mc))
     codec::encode_single_rr(e);
   else
     e.require(false, "model_code", mc);

@@ -2,6 +2,7 @@
 // threshold result and encoder block.
 
 #include "common/numbers.h"
+#include "common/families.h"
 #include "models/codec_fixed_tables.h"
 #include "models/codec_groups.h"
 #include "pickers/value_lists.h"
@@ -14,9 +15,6 @@ namespace {
 constexpr std::array<int, 26> kModeCodes{88, 80, 120, 72, 24, 16, 56,  8,   -1,  -1,  -1,  -1,  -1,
                                          -1, -1, -1,  -1, -1, -1, 216, 208, 248, 152, 144, 184, 0};
 
-bool has_mri(int mc) { return mc == 25 || mc == 27; }
-// On 13 and 25 the slope byte is a code of the slope table.
-bool slope_coded(int mc) { return mc == 13 || mc == 25; }
 int amp_last(int mc) { return mc == 29 ? 31 : 35; }
 
 }  // namespace
@@ -55,12 +53,12 @@ CodecResult decode_qorR(ProgramState& st) {
   p.hyst_search_on = d.bit(23, 5);
   p.sens_a_idx = lists.read(d, "sens_a_idx", d.b(24) & 15);
   p.am_on = d.bit(24, 7) ? -1 : 0;
-  if (has_mri(mc)) p.mri_on = d.bit(24, 6) ? -1 : 0;
+  if (has_mri_setting(mc)) p.mri_on = d.bit(24, 6) ? -1 : 0;
 
   p.rate_idx = lists.read(d, "rate_idx", d.b(25));
   p.urate_idx = lists.read(d, "urate_idx", d.b(26));
   p.rr_urate_idx = lists.read(d, "rr_urate_idx", d.b(27));
-  if (!slope_coded(mc))
+  if (!has_coded_rr_slope(mc))
     p.rr_slope_idx = lists.read(d, "rr_slope_idx", d.b(28));
   else if (codec::index_of(fixed::rr_slope_tbl, d.b(28)))
     p.rr_slope_idx = d.b(28);
@@ -126,9 +124,9 @@ void encode_single_rr(Encoding& e) {
   if (codec::all(
           {e.check("refr_a_idx", p.refr_a_idx, 0, 31), e.check("hyst_search_on", p.hyst_search_on, 0, 1)}))
     e.set(23, p.refr_a_idx + 32 * p.hyst_search_on);
-  const bool mri_ok = !has_mri(mc) || e.check_flag("mri_on", p.mri_on, true);
+  const bool mri_ok = !has_mri_setting(mc) || e.check_flag("mri_on", p.mri_on, true);
   if (codec::all({e.check("sens_a_idx", p.sens_a_idx, 0, 15), e.check_flag("am_on", p.am_on, true), mri_ok}))
-    e.set(24, p.sens_a_idx + (p.am_on == -1 ? 128 : 0) + (has_mri(mc) && p.mri_on == -1 ? 64 : 0));
+    e.set(24, p.sens_a_idx + (p.am_on == -1 ? 128 : 0) + (has_mri_setting(mc) && p.mri_on == -1 ? 64 : 0));
 
   const bool whole_rate = p.rate_idx == static_cast<int>(p.rate_idx);
   if (e.require(whole_rate && p.rate_idx >= 0 && p.rate_idx <= 255, "rate_idx", static_cast<int>(p.rate_idx)))
@@ -137,7 +135,7 @@ void encode_single_rr(Encoding& e) {
   if (e.check("rr_urate_idx", p.rr_urate_idx, 0, 255)) e.set(27, p.rr_urate_idx);
   if (auto r = Encoding::raw(p.rr_slope_idx)) {
     e.set(28, *r);
-  } else if (slope_coded(mc) ? e.require(index_of(fixed::rr_slope_tbl, p.rr_slope_idx).has_value(),
+  } else if (has_coded_rr_slope(mc) ? e.require(index_of(fixed::rr_slope_tbl, p.rr_slope_idx).has_value(),
                                           "rr_slope_idx", p.rr_slope_idx)
                              : e.check("rr_slope_idx", p.rr_slope_idx, 0, 255)) {
     e.set(28, p.rr_slope_idx);

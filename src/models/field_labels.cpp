@@ -1,4 +1,5 @@
 #include "models/field_labels.h"
+#include "common/families.h"
 
 #include <algorithm>
 #include <array>
@@ -59,10 +60,6 @@ constexpr std::array<Label, 44> kLabels{{
     {"pol_lv_idx", "LV Polarity", false},
 }};
 
-bool two_chambers(int c) {
-  return (c >= 5 && c <= 8) || c == 10 || c == 12 || c == 24 || c == 21 || c == 28;
-}
-
 }  // namespace
 
 std::string field_label(std::string_view field, int model_code) {
@@ -70,7 +67,7 @@ std::string field_label(std::string_view field, int model_code) {
   for (const Label& l : kLabels) {
     if (l.field != field) continue;
     std::string text(l.text);
-    return l.chamber && two_chambers(model_code) ? "A " + text : text;
+    return l.chamber && is_two_chamber_family(model_code) ? "A " + text : text;
   }
   return std::string(field);
 }

@@ -1,5 +1,6 @@
 #include "models/identification.h"
 
+#include "common/families.h"
 #include "models/model_family.h"
 
 namespace {

@@ -6,6 +6,7 @@
 #include <span>
 #include <string_view>
 
+#include "common/families.h"
 #include "common/program_state.h"
 #include "models/codecs.h"
 
@@ -13,6 +14,8 @@ using NominalFn = void (*)(ModelState&);
 using DecodeFn = CodecResult (*)(ProgramState&);
 using EncodeFn = CodecResult (*)(ProgramState&);
 
+// One row per family; model_id, log_record_len and interrogation_op are taken from the
+// identity table of common/families.h.
 struct ModelFamily {
   int model_code;
   int model_id;                 // identification byte of the family
@@ -39,19 +42,9 @@ const ModelFamily* find_family(int model_code);
 // The row whose Models menu entry is `menu_idx`; nullptr when none.
 const ModelFamily* family_of_menu(int menu_idx);
 
-bool is_plus_family(int model_code);  // 16, 19, 21, 28
-
 // Command-log file name part after the serial number: "AM" on 13, 27, 29, 30 and on 25 from
 // serial 3390; empty otherwise.
 std::string_view log_suffix(int model_code, int serial_no);
-
-// Interrogation request by identification byte: operation and read length; nullopt for a byte
-// that no family takes.
-struct InterrogationRead {
-  int operation;
-  int read_length;
-};
-std::optional<InterrogationRead> interrogation_read(int model_id);
 
 // Models menu: 21 entries, captions by index ("" for none), and which ones the menu shows.
 inline constexpr int kModelMenuEntries = 21;

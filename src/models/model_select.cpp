@@ -1,5 +1,6 @@
 #include "models/model_select.h"
 
+#include "common/families.h"
 #include "models/model_family.h"
 #include "models/nominal_sets.h"
 #include "models/param_twins.h"

@@ -2,6 +2,7 @@
 
 #include <array>
 
+#include "common/families.h"
 #include "models/model_family.h"
 #include "models/param_twins.h"
 
@@ -91,7 +92,7 @@ void dual_chamber_values(ParamSet& p, const Nominal& n) {
   p.rate_idx = 15;
   p.amp_a_idx = 0;
   p.amp_v_idx = 0;
-  if (n.model_code == 7 || n.model_code == 8) {
+  if (has_35v_output(n.model_code)) {
     p.amp35_a_on = 0;
     p.amp35_v_on = 0;
   }
@@ -251,23 +252,14 @@ void apply(ModelState& st, int model_code) {
 
 // The plus family of a Models menu entry; 0 for any other entry.
 int plus_family_of_menu(int menu_idx) {
-  switch (menu_idx) {
-    case 14: return 28;
-    case 17: return 21;
-    case 18: return 19;
-    case 19: return 16;
-    default: return 0;
-  }
+  const ModelFamily* f = family_of_menu(menu_idx);
+  return f && is_plus_family(f->model_code) ? f->model_code : 0;
 }
 
+// The Models menu entry that selects a plus family in POR_NEW_MODELS; -1 for every other code.
 int menu_of_plus_family(int model_code) {
-  switch (model_code) {
-    case 28: return 14;
-    case 21: return 17;
-    case 19: return 18;
-    case 16: return 19;
-    default: return -1;
-  }
+  const ModelFamily* f = is_plus_family(model_code) ? find_family(model_code) : nullptr;
+  return f ? f->menu_idx : -1;
 }
 
 }  // namespace
@@ -293,7 +285,7 @@ void POR_DovraAM(ModelState& st) { apply(st, 30); }
 void POR_NEW_MODELS(ModelState& st) {
   const int family = plus_family_of_menu(st.model_menu_idx);
   st.par.mode_idx = 8;
-  if (family == 19 || family == 16) st.par.mode_idx = 0;
+  if (is_plus_single_family(family)) st.par.mode_idx = 0;
   // Any other menu index leaves the model variables as they were.
   if (family != 0) set_model(st, family, family);
   plus_values(st.par);
@@ -301,15 +293,15 @@ void POR_NEW_MODELS(ModelState& st) {
   st.par.mri_on = 0;
   save_para(st);
   write_image(st, kImgPlus);
-  if (family == 19 || family == 16) st.param_buf[19] = 84;
+  if (is_plus_single_family(family)) st.param_buf[19] = 84;
 }
 
 std::span<const int> nominal_image(int model_code) {
   if (const Nominal* n = find_nominal(model_code)) return n->image;
   static constexpr int kImgPlusQ[] = {84,  68, 244, 116, 80, 98, 84, 20, 17, 15, 8,  71,
                                       20,  99, 10,  22,  6,  0,  168, 7, 37, 75, 66, 20};
-  if (model_code == 28 || model_code == 21) return kImgPlus;
-  if (model_code == 19 || model_code == 16) return kImgPlusQ;
+  if (is_plus_dual_family(model_code)) return kImgPlus;
+  if (is_plus_single_family(model_code)) return kImgPlusQ;
   return {};
 }
 
@@ -326,21 +318,10 @@ bool apply_nominal_no_presets(ModelState& st, int model_code) {
 }
 
 bool apply_family_nominal(ModelState& st, int model_code) {
-  switch (model_code) {
-    case 5:
-    case 10: st.param_buf[30] = 128; break;
-    case 6:
-    case 7:
-    case 8: st.param_buf[30] = 52; break;
-    case 13:
-    case 25:
-    case 27:
-    case 29:
-    case 30:
-      if (find_nominal(model_code)) st.rate_hyst_on = 0;
-      break;
-    default: break;
-  }
+  if (is_dual_family(model_code))
+    st.param_buf[30] = is_id6_dual_family(model_code) ? 128 : 52;
+  else if (is_single_rr_family(model_code) && find_nominal(model_code))
+    st.rate_hyst_on = 0;
   return apply_nominal_no_presets(st, model_code);
 }
 

@@ -2,9 +2,10 @@
 
 #include <algorithm>
 
+#include "common/families.h"
 #include "common/message_box.h"
 #include "common/numbers.h"
-#include "pickers/family_groups.h"
+#include "common/in_list.h"
 
 namespace panel {
 namespace {
@@ -12,11 +13,7 @@ namespace {
 using pickers::OpenRequest;
 using pickers::PickerKind;
 
-using pickers::family::in;
-using pickers::family::dual_chamber;
-using pickers::family::dual_rr_or_plus;
-using pickers::family::plus;
-using pickers::family::single_rr;
+using sets::in;
 
 std::string caption_of(const PanelModel& pm, Ctl c) { return pm[c].caption.toStdString(); }
 
@@ -59,13 +56,13 @@ std::optional<Opening> PanelControls::open(Ctl button, OpenRequest req, double d
 
 std::optional<Opening> PanelControls::open_rate(Ctl button, bool ms) {
   const int c = st_.model_code;
-  const bool frtms = dual_chamber(c) || in(c, {12, 24}) || single_rr(c);
+  const bool frtms = is_dual_family(c) || is_dual_rr_family(c) || is_single_rr_family(c);
   if (!ms) act_.chk_active_ctrl();
   st_.sel_param = ms ? 2 : 0;
   if (ms) act_.chk_active_ctrl();
-  if (plus(c)) st_.sel_param = ms ? 26 : 20;
+  if (is_plus_family(c)) st_.sel_param = ms ? 26 : 20;
   OpenRequest r = request(frtms ? PickerKind::Frtms : PickerKind::Frt, st_.sel_param);
-  if (plus(c) && !ms) r.height_twips = 6885;
+  if (is_plus_family(c) && !ms) r.height_twips = 6885;
   r.title = act_.text(5) + (ms ? " (ms)" : " (BPM)");
   return open(button, r, ms ? 200 : -200);
 }
@@ -114,8 +111,8 @@ std::optional<Opening> PanelControls::click(Ctl b) {
       const bool v = b == Ctl::lrvp;
       st_.sel_refr = v ? 1 : 0;
       OpenRequest r = request(PickerKind::Frf, st_.sel_refr);
-      if (v) r.title = (in(c, {16, 19}) ? "" : "V ") + act_.text(10);
-      else r.title = (dual_chamber(c) ? "A " : "") + act_.text(10);
+      if (v) r.title = (is_plus_single_family(c) ? "" : "V ") + act_.text(10);
+      else r.title = (is_dual_family(c) ? "A " : "") + act_.text(10);
       return open(b, r, -200);
     }
     case Ctl::lpvarp: {
@@ -130,19 +127,19 @@ std::optional<Opening> PanelControls::click(Ctl b) {
     case Ctl::lurr: {
       act_.chk_active_ctrl();
       st_.sel_param = 1;
-      if (dual_rr_or_plus(c) || single_rr(c)) st_.sel_param = 7;
-      const PickerKind k = (dual_chamber(c) || dual_rr_or_plus(c) || single_rr(c)) ? PickerKind::Furd
+      if (is_dual_rr_or_plus_family(c) || is_single_rr_family(c)) st_.sel_param = 7;
+      const PickerKind k = (is_dual_family(c) || is_dual_rr_or_plus_family(c) || is_single_rr_family(c)) ? PickerKind::Furd
                                                                                 : PickerKind::furs;
       return open(b, request(k, st_.sel_param), -1000);
     }
     case Ctl::lur1:
       st_.sel_param = 27;
-      if (in(c, {12, 24})) return std::nullopt;
+      if (is_dual_rr_family(c)) return std::nullopt;
       act_.chk_active_ctrl();
       return open(b, request(PickerKind::Futr, 27), -200);
     case Ctl::RRupr:
       // Only the families that show the rate-response frame have a sensor upper rate.
-      if (!(dual_rr_or_plus(c) || single_rr(c))) return std::nullopt;
+      if (!(is_dual_rr_or_plus_family(c) || is_single_rr_family(c))) return std::nullopt;
       act_.chk_active_ctrl();
       st_.sel_param = 8;
       return open(b, request(PickerKind::Furd, 8), 200);
@@ -153,7 +150,7 @@ std::optional<Opening> PanelControls::click(Ctl b) {
       st_.sel_hyst = 0;
       OpenRequest r = request(PickerKind::fhy, 0);
       r.width_twips = 2535;
-      if (dual_rr_or_plus(c)) {
+      if (is_dual_rr_or_plus_family(c)) {
         if (st_.av_hyst_on == -1) {
           r.title = "AV Hysteresis ms";
         } else if (st_.rate_hyst_on == -1) {
@@ -162,7 +159,7 @@ std::optional<Opening> PanelControls::click(Ctl b) {
         } else {
           return std::nullopt;  // no hysteresis in this mode: nothing to offer
         }
-      } else if (single_rr(c)) {
+      } else if (is_single_rr_family(c)) {
         r.title = "Hysteresis BPM";
         r.width_twips = 6105;
       }
@@ -370,7 +367,7 @@ void PanelControls::toggle_am() {
     w.am_on = 0;
     say(142);
   }
-  if (single_rr(c) && w.am_on == -1) {
+  if (is_single_rr_family(c) && w.am_on == -1) {
     if (w.amp_a_idx > 28 || w.amp_a_idx < 16) {
       w.am_on = 0;
       say(143);
@@ -401,7 +398,7 @@ void PanelControls::check_box(Ctl box, int value) {
     case Ctl::enatachy: w.at_on = on; break;
     case Ctl::chkAF: w.af_on = on; return;  // the next update marks it
     case Ctl::chkAutoPol:
-      if (in(c, {12, 16, 19, 21, 24, 28})) w.autopol_on = on;
+      if (is_dual_rr_or_plus_family(c)) w.autopol_on = on;
       break;
     case Ctl::chkPVC: w.pvc_on = on; break;
     case Ctl::chkNCAP: w.ncap_on = on; break;

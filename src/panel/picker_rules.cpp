@@ -4,8 +4,9 @@
 #include <cmath>
 #include <optional>
 
+#include "common/families.h"
 #include "common/numbers.h"
-#include "pickers/family_groups.h"
+#include "common/in_list.h"
 #include "pickers/picker_lists.h"
 #include "pickers/value_lists.h"
 
@@ -18,11 +19,7 @@ using pickers::PickerKind;
 using pickers::PickerView;
 using pickers::RuleMark;
 
-using pickers::family::in;
-using pickers::family::dual_chamber;
-using pickers::family::dual_rr_or_plus;
-using pickers::family::plus;
-using pickers::family::single_rr;
+using sets::in;
 
 // Mode indexes of the 26-mode list.
 enum Mode {
@@ -55,7 +52,7 @@ struct Timing {
 Timing timing(const ProgramState& st, bool with_vvd = true) {
   const ParamSet& w = st.par;
   Timing t{};
-  const bool srr = single_rr(st.model_code);
+  const bool srr = is_single_rr_family(st.model_code);
   t.BR = (srr ? 32 : 30) + 2 * w.rate_idx;
   t.UR = (srr ? 32 : 80) + 2 * w.urate_idx;
   t.SUR = (srr ? 32 : 80) + 2 * w.rr_urate_idx;
@@ -82,7 +79,7 @@ class Rules {
         if (v_.selector == 11) return under(i_ <= w_.rdrop_det2_idx);
         if (v_.selector == 12) return under(i_ >= w_.rdrop_det1_idx);
         return RuleMark::none;
-      case PickerKind::frdrt: return over(i_ + (plus(c_) ? 25 : 24) <= w_.rdrop_upper_idx);
+      case PickerKind::frdrt: return over(i_ + (is_plus_family(c_) ? 25 : 24) <= w_.rdrop_upper_idx);
       case PickerKind::Frt: return over(rate_bpm());
       case PickerKind::Frtms: return over(rate_ms_picker());
       case PickerKind::Frf: return over(refractory());
@@ -118,7 +115,7 @@ class Rules {
   // ---- rate in beats per minute (Frt) ----
   bool rate_bpm() const {
     const int sel = v_.selector;
-    if (sel == 9) return i_ <= w_.rdrop_lower_idx || i_ >= w_.rdrop_rate_idx + (plus(c_) ? 25 : 24);
+    if (sel == 9) return i_ <= w_.rdrop_lower_idx || i_ >= w_.rdrop_rate_idx + (is_plus_family(c_) ? 25 : 24);
     if (sel == 10) return i_ >= w_.rdrop_upper_idx || i_ <= w_.rate_idx;
     if (sel == 20 || sel == 21 || sel == 26) return plus_rate(sel);
     if (sel == 0 || sel == 2) return single_rate(sel == 2);
@@ -184,8 +181,8 @@ class Rules {
   // ---- rate in milliseconds (Frtms) ----
   bool rate_ms_picker() const {
     const bool ms_view = v_.selector == 2;
-    if (dual_chamber(c_)) return dual_rate(ms_view);
-    if (dual_rr_or_plus(c_)) {
+    if (is_dual_family(c_)) return dual_rate(ms_view);
+    if (is_dual_rr_or_plus_family(c_)) {
       const Timing t = timing(st_, false);
       const double rate = 30 + 2 * i_;
       const auto p = P(rate);
@@ -213,7 +210,7 @@ class Rules {
         return true;
       return false;
     }
-    if (single_rr(c_)) {
+    if (is_single_rr_family(c_)) {
       const Timing t = timing(st_);
       const double rate = 32 + 2 * i_;
       const auto p = P(rate);
@@ -260,7 +257,7 @@ class Rules {
         lead(pickers::caption_text(List::Frf_sf, 0, i_).value_or(""), 4);
     const double design_cap = pickers::caption_value(List::Frf_sf, 0, i_).value_or(0);
     const double t_i = tag(List::Frf_sf, i_);
-    if (dual_rr_or_plus(c_)) {
+    if (is_dual_rr_or_plus_family(c_)) {
       const Timing t = timing(st_);
       const double c = 200 + 25 * i_;
       const auto pBR = P(t.BR), pUR = P(t.UR), pSUR = P(t.SUR);
@@ -298,7 +295,7 @@ class Rules {
       }
       return false;
     }
-    if (single_rr(c_) && sel == 0) {
+    if (is_single_rr_family(c_) && sel == 0) {
       const Timing t = timing(st_);
       const double c = 200 + 15 * i_;
       const auto pBR = P(t.BR), pUR = P(t.UR), pSUR = P(t.SUR);
@@ -315,7 +312,7 @@ class Rules {
     const double UR = cap(Ctl::lurr, 4);
     const bool lurr_shown = pm_[Ctl::lurr].visible;
     if (sel == 0) {
-      if (dual_chamber(c_) && mode_ > 6) {
+      if (is_dual_family(c_) && mode_ > 6) {
         if (mode({DDD, VDD}) && w_.dyn_avi_on == 0 &&
             with(P(UR), [&](double p) { return t_i + cap(Ctl::lav2, 4) > p + 3; }))
           return true;
@@ -357,7 +354,7 @@ class Rules {
       if (mode({DDDR, VDDR}) && r <= (80 + 2 * w_.rr_urate_idx) + 4) red = true;
       return over(red);
     }
-    if (sel == 1 && dual_chamber(c_)) return over(dual_upper());
+    if (sel == 1 && is_dual_family(c_)) return over(dual_upper());
     if (sel == 7) return over(upper_lurr());
     if (sel == 8) return over(sensor_upper());
     return RuleMark::none;
@@ -384,7 +381,7 @@ class Rules {
   bool upper_lurr() const {
     const double u = 80 + 2 * i_;
     const auto p = P(u);
-    if (dual_rr_or_plus(c_)) {
+    if (is_dual_rr_or_plus_family(c_)) {
       const Timing t = timing(st_);
       const double tail = t.AVH + t.VVD;
       if (mode({VVT, AAT, DDD, VDD, DDDR, VDDR, VVTR, AATR}) && u <= t.BR) return true;
@@ -399,7 +396,7 @@ class Rules {
       if (mode({DDD, VDD, DDDR, VDDR}) && w_.at_on != 0 && 80 + 2 * w_.at_rate_idx <= u + 4) return true;
       return false;
     }
-    if (single_rr(c_)) {
+    if (is_single_rr_family(c_)) {
       const double BR = 32 + 2 * w_.rate_idx;
       if (mode({VVT, AAT, VVTR, AATR}) &&
           (u <= BR || with(p, [&](double P) { return 200 + 15 * w_.refr_a_idx >= P; })))
@@ -411,7 +408,7 @@ class Rules {
   bool sensor_upper() const {
     const double u = 80 + 2 * i_;
     const auto p = P(u);
-    if (dual_rr_or_plus(c_)) {
+    if (is_dual_rr_or_plus_family(c_)) {
       Timing t = timing(st_, false);
       if (c_ == 21 && w_.biv_on == -1) t.VVD = 10 * w_.alv_delay_idx;
       const double tail = t.PAVD + t.AVH + t.VVD;
@@ -431,7 +428,7 @@ class Rules {
       if (mode({DDD, VDD, DDDR, VDDR}) && w_.at_on != 0 && 80 + 2 * w_.at_rate_idx <= u + 4) return true;
       return false;
     }
-    if (single_rr(c_)) {
+    if (is_single_rr_family(c_)) {
       if (u <= 32 + 2 * w_.rate_idx) return true;
       if (mode({VVIR, VVTR, AAIR, AATR}) && w_.arc_on == 0 &&
           with(p, [&](double P) { return P <= 200 + 15 * w_.refr_a_idx; }))
@@ -453,7 +450,7 @@ class Rules {
 
   // ---- hysteresis ----
   RuleMark hysteresis() const {
-    if (dual_rr_or_plus(c_)) {
+    if (is_dual_rr_or_plus_family(c_)) {
       const double BR = 30 + 2 * w_.rate_idx;
       if (st_.av_hyst_on == -1) {
         const Timing t = timing(st_);
@@ -493,8 +490,8 @@ class Rules {
       }
       return RuleMark::none;
     }
-    if (single_rr(c_)) return over((32 + 2 * w_.rate_idx) - 2 * i_ < 32);
-    if (in(c_, {1, 2, 3, 4, 9, 11})) {
+    if (is_single_rr_family(c_)) return over((32 + 2 * w_.rate_idx) - 2 * i_ < 32);
+    if (is_old_single_family(c_)) {
       // Button k and its millisecond twin k + 5 stand for one value.
       const int k = i_ % 5;
       const double I = tip(List::Frt_sp, w_.rate_idx);
@@ -514,8 +511,8 @@ class Rules {
       if (sel == 6) return under(V(w_.dyn_avi2_idx) > vi || V(w_.savi_idx) < vi);
       return under(V(w_.dyn_avi1_idx) < vi);
     }
-    if (dual_rr_or_plus(c_)) return over(av_six(sel));
-    if (dual_chamber(c_)) return over(av_dual(sel));
+    if (is_dual_rr_or_plus_family(c_)) return over(av_six(sel));
+    if (is_dual_family(c_)) return over(av_dual(sel));
     return RuleMark::none;
   }
 

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "common/families.h"
 #include "common/message_box.h"
 
 namespace pickers {
@@ -58,7 +59,7 @@ const OptionsView& OptionsModel::activate() {
   }
 
   view_.title = "Auto Measure (AM)";
-  const bool single_channel = in(c, {16, 19});
+  const bool single_channel = is_plus_single_family(c);
   view_.chk1_caption = single_channel ? " AM ON" : "A AM ON";
   view_.chk2_caption = single_channel ? " AM ON" : "V AM ON";
   view_.chk1_visible = false;
@@ -125,7 +126,7 @@ void OptionsModel::ok(int chk1, int chk2) {
   w.am_v_on = 0;
   const std::string safe = host_.text(140);
   const std::string crlf = "\r\n";
-  const bool single_channel = in(c, {16, 19});
+  const bool single_channel = is_plus_single_family(c);
 
   auto ventricle = [&](const std::string& low_text, bool append) {
     if (chk2 == 1) {

@@ -3,19 +3,15 @@
 #include <algorithm>
 #include <cstdio>
 
+#include "common/families.h"
 #include "common/numbers.h"
-#include "pickers/family_groups.h"
+#include "common/in_list.h"
 #include "pickers/value_lists.h"
 
 namespace pickers {
 namespace {
 
-using pickers::family::in;
-using pickers::family::single_chamber;
-using pickers::family::dual_chamber;
-using pickers::family::dual_rr_or_plus;
-using pickers::family::plus;
-using pickers::family::single_rr;
+using sets::in;
 
 std::string text(std::string_view v) { return std::string(v); }
 
@@ -77,19 +73,19 @@ OfferList pw_sixteen() {
 }  // namespace
 
 OfferList pw_offers(int c, int sel_pw) {
-  const bool sixteen_group = in(c, {12, 16, 19, 21, 24, 28});
+  const bool sixteen_group = is_dual_rr_or_plus_family(c);
   switch (sel_pw) {
     case 0:
       // Family 10 holds its atrial pulse width in the same twelve steps as family 5 (and its
       // panel shows them): offering the twenty design values would show one width and send
       // another.
-      if (c == 5 || c == 10) return pw_twelve();
-      if (in(c, {6, 7, 8})) return pw_fifteen();
+      if (has_twelve_pulse_widths(c)) return pw_twelve();
+      if (has_fifteen_pulse_widths(c)) return pw_fifteen();
       if (sixteen_group) return pw_sixteen();
       return pw_design();
     case 1:
-      if (in(c, {5, 10})) return pw_twelve();
-      if (in(c, {6, 7, 8})) return pw_fifteen();
+      if (has_twelve_pulse_widths(c)) return pw_twelve();
+      if (has_fifteen_pulse_widths(c)) return pw_fifteen();
       if (sixteen_group) return pw_sixteen();
       {
         OfferList l{{}, 3300};
@@ -103,8 +99,8 @@ OfferList pw_offers(int c, int sel_pw) {
 
 std::string pw_window_caption(int c, int sel_pw) {
   if (sel_pw == 2) return "LV PW";
-  if (sel_pw == 0 && (c == 5 || c == 10)) return "A PW";
-  if (sel_pw == 1 && in(c, {5, 10})) return "V PW";
+  if (sel_pw == 0 && has_twelve_pulse_widths(c)) return "A PW";
+  if (sel_pw == 1 && has_twelve_pulse_widths(c)) return "V PW";
   return "PW";
 }
 
@@ -114,15 +110,15 @@ OfferList sens_offers(int c, int sel_sens, int serial_no, int sno_serial,
                       const std::string& mode_caption) {
   OfferList l;
   if (sel_sens == 0) {
-    if (in(c, {12, 24})) {
+    if (is_dual_rr_family(c)) {
       add_range(l, 0, 7, [](int i) { return shortest(0.2 + 0.4 * (i < 4 ? i : 2 * i - 3)); });
     } else if (c == 25 && sno_serial < 3390) {
       l.window_height = 3270;
       add_range(l, 0, 15, [](int i) { return shortest(0.4 + 0.4 * i); });
-    } else if (single_rr(c)) {
+    } else if (is_single_rr_family(c)) {
       l.window_height = 1830;
       add_range(l, 0, 7, [](int i) { return shortest(0.5 + i); });
-    } else if (plus(c)) {
+    } else if (is_plus_family(c)) {
       l.window_height = 3270;
       add_range(l, 0, 15, [](int i) { return i == 15 ? std::string("6.4") : shortest(0.2 + 0.4 * i); });
     } else if (c == 9 && serial_no >= 9000 && serial_no <= 9050 &&
@@ -138,10 +134,10 @@ OfferList sens_offers(int c, int sel_sens, int serial_no, int sno_serial,
     }
     return l;
   }
-  if (plus(c)) {
+  if (is_plus_family(c)) {
     l.window_height = 3270;
     add_range(l, 0, 15, [](int i) { return shortest(i == 15 ? 16 : 0.5 + i); });
-  } else if (in(c, {12, 24})) {
+  } else if (is_dual_rr_family(c)) {
     add_range(l, 0, 7, [](int i) { return shortest(0.5 + i); });
   } else {
     add_range(l, 0, 7, [](int i) { return design_tooltip(List::Fsn_ss, i); });
@@ -185,13 +181,12 @@ OfferList amp_tbl_list(int last) {
 
 OfferList amp_offers(int c, int sel_amp) {
   if (sel_amp == 2) return amp_tbl_list(30);
-  if (in(c, {5, 6, 10})) return amp_two_choice();
-  if (in(c, {7, 8})) return amp_three_choice();
-  if (in(c, {12, 24})) return amp_36(35);
-  if (plus(c)) return amp_tbl_list(31);
+  if (is_dual_family(c) && !has_35v_output(c)) return amp_two_choice();
+  if (has_35v_output(c)) return amp_three_choice();
+  if (is_dual_rr_family(c)) return amp_36(35);
+  if (is_plus_family(c)) return amp_tbl_list(31);
   if (sel_amp != 0) return {};
-  if (in(c, {13, 25, 27, 30})) return amp_36(35);
-  if (c == 29) return amp_36(31);
+  if (is_single_rr_family(c)) return amp_36(c == 29 ? 31 : 35);
   if (in(c, {3, 4})) {
     OfferList l;
     add_range(l, 0, 47, [](int i) { return design_caption(List::Fam_sa, i); });
@@ -218,7 +213,7 @@ OfferList av_offers(int c, int sel_delay, bool mode_is_vdd) {
     return l;
   }
   if (sel_delay < 0 || sel_delay > 2) return l;  // the dynamic AV openers fill the buttons
-  if (dual_rr_or_plus(c)) {
+  if (is_dual_rr_or_plus_family(c)) {
     if (sel_delay == 2) return l;
     l.window_height = 4710;
     add_range(l, 0, 22, [](int i) { return design_caption(List::Fav_sav, i); });
@@ -226,7 +221,7 @@ OfferList av_offers(int c, int sel_delay, bool mode_is_vdd) {
   }
   l.window_height = 3300;
   add_range(l, 0, 14, [&](int i) {
-    if (!dual_chamber(c)) return design_caption(List::Fav_sav, i);
+    if (!is_dual_family(c)) return design_caption(List::Fav_sav, i);
     const bool tag = sel_delay == 1 || (sel_delay == 2 && mode_is_vdd);
     return tag ? with_blank(static_cast<long long>(*tag_value(List::Fav_sav, c, i)))
                : design_tooltip(List::Fav_sav, i);
@@ -275,7 +270,7 @@ OfferList rate_bpm_offers(int c, int sel_param, int serial_no) {
       else add_range(l, 5, 25, plus_rate);
       break;
     case 3:
-      if (single_rr(c)) {
+      if (is_single_rr_family(c)) {
         l.window_height = 3990;
         add_range(l, 0, 98, [](int i) {
           int r = 32 + 2 * i;
@@ -296,25 +291,25 @@ OfferList rate_bpm_offers(int c, int sel_param, int serial_no) {
 // ---- rate in ms ----
 
 std::optional<int> rate_ms_bpm(int c, int idx) {
-  if (dual_chamber(c)) {
+  if (is_dual_family(c)) {
     if (auto t = tag_value(List::Frtms_spms, c, idx)) return static_cast<int>(*t);
     return std::nullopt;
   }
-  if (dual_rr_or_plus(c) && idx >= 0 && idx <= 45) return 30 + 2 * idx;
-  if (single_rr(c) && idx >= 0 && idx <= 44) return 32 + 2 * idx;
+  if (is_dual_rr_or_plus_family(c) && idx >= 0 && idx <= 45) return 30 + 2 * idx;
+  if (is_single_rr_family(c) && idx >= 0 && idx <= 44) return 32 + 2 * idx;
   return std::nullopt;
 }
 
 OfferList rate_ms_offers(int c, bool ms_view) {
   OfferList l;
-  if (dual_chamber(c)) {
+  if (is_dual_family(c)) {
     add_range(l, 0, 50, [&](int i) {
       return ms_view ? design_tooltip(List::Frtms_spms, i)
                      : with_blank(static_cast<long long>(*tag_value(List::Frtms_spms, c, i)));
     });
     return l;
   }
-  const int last = dual_rr_or_plus(c) ? 45 : single_rr(c) ? 44 : -1;
+  const int last = is_dual_rr_or_plus_family(c) ? 45 : is_single_rr_family(c) ? 44 : -1;
   add_range(l, 0, last, [&](int i) {
     const int bpm = *rate_ms_bpm(c, i);
     return with_blank(ms_view ? 60000 / bpm : bpm);
@@ -326,11 +321,11 @@ OfferList rate_ms_offers(int c, bool ms_view) {
 
 OfferList refr_offers(int c) {
   OfferList l;
-  if (dual_chamber(c)) {
+  if (is_dual_family(c)) {
     add_range(l, 0, 15, [&](int i) { return text(*caption_text(List::Frf_sf, c, i)); });
-  } else if (dual_rr_or_plus(c)) {
+  } else if (is_dual_rr_or_plus_family(c)) {
     add_range(l, 0, 12, [](int i) { return design_tooltip(List::Frf_sf, i); });
-  } else if (single_rr(c)) {
+  } else if (is_single_rr_family(c)) {
     l.window_height = 4710;
     add_range(l, 0, 20, [](int i) { return std::to_string(200 + 15 * i); });
   } else {
@@ -345,12 +340,12 @@ OfferList urate_offers(int c, int sel_param) {
   OfferList l;
   // The single-chamber list serves every code outside the other groups too (an implant of no
   // known family, code 0), as its opener shows that picker for them.
-  const bool other_group = dual_chamber(c) || in(c, {12, 24}) || plus(c) || single_rr(c);
-  if (single_chamber(c) || (!other_group && sel_param == 1)) {
+  const bool other_group = is_dual_family(c) || is_dual_rr_family(c) || is_plus_family(c) || is_single_rr_family(c);
+  if (is_old_single_family(c) || (!other_group && sel_param == 1)) {
     add_range(l, 0, 27, [](int i) { return design_caption(List::furs_surs, i); });
     return l;
   }
-  if (dual_chamber(c) && sel_param != 17) {
+  if (is_dual_family(c) && sel_param != 17) {
     l.window_height = 5415;
     // The dynamic-rate lists of family 6 keep every button in view.
     const int last = (in(sel_param, {5, 6}) && c == 6) ? 50 : 38;
@@ -360,7 +355,7 @@ OfferList urate_offers(int c, int sel_param) {
     return l;
   }
   l.window_height = 6855;
-  const int offset = (single_rr(c) && (sel_param == 7 || sel_param == 8)) ? 24 : 0;
+  const int offset = (is_single_rr_family(c) && (sel_param == 7 || sel_param == 8)) ? 24 : 0;
   for (int i = 0; i <= 50; ++i) l.offers.push_back({i, std::to_string(80 + 2 * i), i + offset});
   return l;
 }
@@ -412,22 +407,22 @@ std::optional<int> hyst_count_dual(double percent, double interval_ms) {
 
 OfferList hyst_offers(int c, bool av_hyst, double interval_ms) {
   OfferList l;
-  if (single_chamber(c) || dual_chamber(c)) {
+  if (is_old_single_family(c) || is_dual_family(c)) {
     for (int i = 0; i <= 9; ++i) {
       const int p = static_cast<int>(*tag_value(List::fhy_shp, c, i));
       // A share of an unknown interval cannot be formed, and on the dual-chamber families a
       // count beyond four bits cannot be held: neither is offered.
       if (p != 0 && interval_ms <= 0) continue;
-      if (dual_chamber(c) && !hyst_count_dual(p, interval_ms)) continue;
+      if (is_dual_family(c) && !hyst_count_dual(p, interval_ms)) continue;
       std::string caption = i <= 4 ? design_caption(List::fhy_shp, i)
-                                   : with_blank(single_chamber(c) ? hyst_ms_single(p, interval_ms)
+                                   : with_blank(is_old_single_family(c) ? hyst_ms_single(p, interval_ms)
                                                                   : hyst_ms_dual(p, interval_ms)) +
                                          " ms";
       l.offers.push_back({i, caption, i <= 4 ? i : i - 5});
     }
     return l;
   }
-  if (dual_rr_or_plus(c)) {
+  if (is_dual_rr_or_plus_family(c)) {
     const int last = av_hyst ? 7 : 15;
     add_range(l, 0, last, [&](int i) {
       if (i == 0) return std::string("OFF");
@@ -435,7 +430,7 @@ OfferList hyst_offers(int c, bool av_hyst, double interval_ms) {
     });
     return l;
   }
-  if (single_rr(c))
+  if (is_single_rr_family(c))
     add_range(l, 0, 20, [](int i) { return i == 0 ? std::string("OFF") : with_blank(2 * i) + " bpm"; });
   return l;
 }
@@ -451,17 +446,17 @@ OfferList mode_offers(int c) {
     for (auto& o : l.offers)
       if (o.button == button) o.caption = caption;
   };
-  if (single_chamber(c)) {
+  if (is_old_single_family(c)) {
     add(0, 7);
-  } else if (in(c, {5, 6, 7})) {
+  } else if (is_dual_family(c) && !is_vdd_family(c)) {
     add(0, 2);
     add(4, 11);
     relabel(7, "ODO");
-  } else if (in(c, {8, 10})) {
+  } else if (is_vdd_family(c)) {
     add(0, 4);
     add(9, 9);
     relabel(3, "ODO");
-  } else if (in(c, {12, 24, 21, 28})) {
+  } else if (is_dual_rr_family(c) || is_plus_dual_family(c)) {
     add(0, 25);
   } else if (c == 19) {
     add(0, 7);
@@ -501,7 +496,7 @@ OfferList count_offers(int c, int sel_param) {
       add_range(l, 0, 7, [](int i) { return design_tag(List::Frmbeats_rdbeats, i); });
       break;
     case 14:
-      if (in(c, {13, 25})) {
+      if (has_coded_rr_slope(c)) {
         l.window_height = 3240;
         for (int i = 0; i <= 15; ++i) l.offers.push_back({i, design(i), kSlopeCodes[i]});
       } else {
@@ -530,7 +525,7 @@ OfferList count_offers(int c, int sel_param) {
 OfferList rate_drop_offers(int c) {
   OfferList l;
   // The plus families hide 142 and 144 bpm: their five-bit field ends at index 30.
-  const int last = plus(c) ? 30 : list_size(List::frdrt_RD) - 1;
+  const int last = is_plus_family(c) ? 30 : list_size(List::frdrt_RD) - 1;
   add_range(l, 0, last, [](int i) { return design_tag(List::frdrt_RD, i); });
   return l;
 }
@@ -544,19 +539,19 @@ OfferList blank_offers() {
 // ---- index fields ----
 
 std::optional<OfferList> index_list(std::string_view f, int c, int serial_no) {
-  if (dual_chamber(c)) {
+  if (is_dual_family(c)) {
     if (f == "urate_mode_idx") return upper_mode_offers(27);
     return std::nullopt;
   }
-  const bool drp = dual_rr_or_plus(c), rr = single_rr(c);
+  const bool drp = is_dual_rr_or_plus_family(c), rr = is_single_rr_family(c);
   if (!drp && !rr) return std::nullopt;
-  if (f == "rate_idx") return plus(c) ? rate_bpm_offers(c, 20, serial_no) : rate_ms_offers(c, false);
+  if (f == "rate_idx") return is_plus_family(c) ? rate_bpm_offers(c, 20, serial_no) : rate_ms_offers(c, false);
   if (f == "refr_a_idx") return refr_offers(c);
   if (f == "urate_idx") return urate_offers(c, 7);
   if (f == "rr_urate_idx") return urate_offers(c, 8);
   if (f == "rr_up_idx") return count_offers(c, 16);
   if (f == "rr_down_idx") return count_offers(c, 15);
-  if (f == "rr_slope_idx") return in(c, {13, 25}) ? std::nullopt : std::optional(count_offers(c, 14));
+  if (f == "rr_slope_idx") return has_coded_rr_slope(c) ? std::nullopt : std::optional(count_offers(c, 14));
   if (f == "hyst_idx") return hyst_offers(c, false, 0);
   if (rr) {
     if (f == "sens_a_idx") return sens_offers(c, 0, serial_no, serial_no, "");
@@ -566,7 +561,7 @@ std::optional<OfferList> index_list(std::string_view f, int c, int serial_no) {
   if (f == "pavi_idx") return av_offers(c, 0, false);
   if (f == "savi_idx") return av_offers(c, 1, false);
   if (f == "at_rate_idx") return urate_offers(c, 17);
-  if (!plus(c)) return std::nullopt;
+  if (!is_plus_family(c)) return std::nullopt;
   if (f == "night_rate_idx") return rate_bpm_offers(c, 21, serial_no);
   if (f == "night_hour" || f == "day_hour") return time_offers(22);
   if (f == "rdrop_rate_idx") return rate_drop_offers(c);

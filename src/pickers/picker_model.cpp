@@ -3,20 +3,16 @@
 #include <algorithm>
 #include <cmath>
 
+#include "common/families.h"
 #include "common/message_box.h"
 #include "common/numbers.h"
-#include "pickers/family_groups.h"
+#include "common/in_list.h"
 #include "pickers/value_lists.h"
 
 namespace pickers {
 namespace {
 
-using pickers::family::in;
-using pickers::family::single_chamber;
-using pickers::family::dual_chamber;
-using pickers::family::dual_rr_or_plus;
-using pickers::family::plus;
-using pickers::family::single_rr;
+using sets::in;
 
 List list_of(PickerKind k) {
   switch (k) {
@@ -99,7 +95,7 @@ Keys keys_of(const ProgramState& st, PickerKind k, int sel) {
     case PickerKind::Fav:
       switch (sel) {
         case 0: return {w.pavi_idx, t.pavi_idx};
-        case 1: return dual_rr_or_plus(c) ? Keys{w.savi_idx, t.savi_idx} : Keys{w.pavi_idx, t.pavi_idx};
+        case 1: return is_dual_rr_or_plus_family(c) ? Keys{w.savi_idx, t.savi_idx} : Keys{w.pavi_idx, t.pavi_idx};
         case 2:
         case 8: return {w.alv_delay_idx, t.alv_delay_idx};
         case 5: return {w.savi_idx, t.savi_idx};
@@ -110,7 +106,7 @@ Keys keys_of(const ProgramState& st, PickerKind k, int sel) {
     case PickerKind::Fbl: return {w.blank_idx, t.blank_idx};
     case PickerKind::fmd: return {w.mode_idx, t.mode_idx};
     case PickerKind::fhy:
-      if (dual_rr_or_plus(c)) {
+      if (is_dual_rr_or_plus_family(c)) {
         if (st.av_hyst_on == -1) return {w.av_hyst_idx, t.av_hyst_idx};
         return {w.hyst_idx, t.hyst_idx};
       }
@@ -119,7 +115,7 @@ Keys keys_of(const ProgramState& st, PickerKind k, int sel) {
     case PickerKind::Frf:
       if (sel == 1) return {w.refr_v_idx, t.refr_v_idx};
       if (sel == 2) {
-        if (dual_rr_or_plus(c)) return {w.pvarp_idx, t.pvarp_idx};
+        if (is_dual_rr_or_plus_family(c)) return {w.pvarp_idx, t.pvarp_idx};
         return {w.refr_a_idx + w.pvarp_idx, t.refr_a_idx + t.pvarp_idx};
       }
       return {w.refr_a_idx, t.refr_a_idx};
@@ -255,8 +251,8 @@ OfferList PickerModel::offers_for(const OpenRequest& req) const {
     case PickerKind::fhy: {
       // The basic interval of the family's own rate list (0: no rate to take a share of).
       const double interval =
-          tooltip_value(dual_chamber(c) ? List::Frtms_spms : List::Frt_sp, c, st_.par.rate_idx).value_or(0);
-      if (dual_rr_or_plus(c) && st_.av_hyst_on != -1 && st_.rate_hyst_on != -1) return {};
+          tooltip_value(is_dual_family(c) ? List::Frtms_spms : List::Frt_sp, c, st_.par.rate_idx).value_or(0);
+      if (is_dual_rr_or_plus_family(c) && st_.av_hyst_on != -1 && st_.rate_hyst_on != -1) return {};
       return hyst_offers(c, st_.av_hyst_on == -1, interval);
     }
     case PickerKind::fmd: return mode_offers(c);
@@ -280,13 +276,13 @@ std::string PickerModel::default_title(const OpenRequest& req) const {
   switch (req.kind) {
     case PickerKind::Fp: return pw_window_caption(c, sel);
     case PickerKind::Fsn:
-      if (sel == 0) return (dual_chamber(c) || in(c, {12, 24}) ? "A " : "") + host_.text(8);
-      if (in(c, {16, 19})) return host_.text(8) + host_.text(108);
+      if (sel == 0) return (is_dual_family(c) || is_dual_rr_family(c) ? "A " : "") + host_.text(8);
+      if (is_plus_single_family(c)) return host_.text(8) + host_.text(108);
       return "V " + host_.text(8) + host_.text(108);
     case PickerKind::Fam:
       if (sel == 2) return "LV " + host_.text(6);
-      if (sel == 1) return (in(c, {16, 19}) ? "" : "V ") + host_.text(6);
-      return (in(c, {5, 6, 7, 8, 10, 16, 19, 21, 28}) ? "A " : "") + host_.text(6);
+      if (sel == 1) return (is_plus_single_family(c) ? "" : "V ") + host_.text(6);
+      return (is_dual_family(c) || is_plus_family(c) ? "A " : "") + host_.text(6);
     case PickerKind::Fav:
       if (sel == 0 || sel == 2) return host_.text(60) + " AV " + host_.text(58);
       if (sel == 1) return host_.text(8) + " AV " + host_.text(58);
@@ -324,7 +320,7 @@ const PickerView& PickerModel::open(const OpenRequest& req) {
 
   // Families 8 and 10 offer VDD beside the first row of the mode list, in a wider window that
   // holds the whole button.
-  if (req.kind == PickerKind::fmd && in(st_.model_code, {8, 10})) {
+  if (req.kind == PickerKind::fmd && is_vdd_family(st_.model_code)) {
     view_.moved_button = 9;
     view_.moved_left = button_left(PickerKind::fmd, 0) + 4 * 1200;
     view_.moved_top = button_top(PickerKind::fmd, 0);
@@ -372,7 +368,7 @@ void PickerModel::mark() {
     bool implant = keys.twin && o.stored == *keys.twin;
     // The hysteresis percent and millisecond columns show one value twice; the implant's
     // value is marked in the percent column only.
-    if (k == PickerKind::fhy && (single_chamber(c) || dual_chamber(c)) && o.button > 4)
+    if (k == PickerKind::fhy && (is_old_single_family(c) || is_dual_family(c)) && o.button > 4)
       implant = false;
     if (implant) {
       b.ink = Ink::Black;
@@ -387,7 +383,7 @@ void PickerModel::mark() {
   // a slope of their own carries no marks at all.
   const bool no_pending = k == PickerKind::Fav && sel >= 5 && sel <= 7;
   const bool no_marks = k == PickerKind::Frmbeats && sel == 14 &&
-                        !in(c, {13, 25, 12, 24, 16, 19, 21, 28});
+                        !(has_coded_rr_slope(c) || is_dual_rr_or_plus_family(c));
   if (no_pending || no_marks)
     for (auto& b : view_.buttons) b.selected = false;
   if (no_marks)
@@ -398,7 +394,7 @@ void PickerModel::mark() {
 
   if (k == PickerKind::Fam) {
     const bool v = sel == 1;
-    if (in(c, {7, 8}) && sel != 2) {
+    if (has_35v_output(c) && sel != 2) {
       const int work = three_choice_button(v ? st_.par.amp_v_idx : st_.par.amp_a_idx,
                                            v ? st_.par.amp35_v_on : st_.par.amp35_a_on);
       const int twin = three_choice_button(v ? st_.pm.amp_v_idx : st_.pm.amp_a_idx,
@@ -408,7 +404,7 @@ void PickerModel::mark() {
         button(i).implant_mark = i == twin;
         button(i).ink = i == twin ? Ink::Black : Ink::Blue;
       }
-    } else if (in(c, {5, 6, 10}) && sel != 2) {
+    } else if (is_dual_family(c) && !has_35v_output(c) && sel != 2) {
       const int work = (v ? st_.par.amp_v_idx : st_.par.amp_a_idx) == 1 ? 0 : 1;
       const int twin = (v ? st_.pm.amp_v_idx : st_.pm.amp_a_idx) == 1 ? 0 : 1;
       for (int i = 0; i < 2; ++i) {
@@ -427,7 +423,7 @@ void PickerModel::mark() {
 
   // The energy rule of the pulse-width and amplitude pickers: red when the pulse energy
   // measure reaches the limit, read from the partner button's caption.
-  const bool energy = k == PickerKind::Fp || (k == PickerKind::Fam && !in(c, {5, 6, 7, 8, 10}));
+  const bool energy = k == PickerKind::Fp || (k == PickerKind::Fam && !is_dual_family(c));
   if (energy && !req_.energy_partner_caption.empty()) {
     for (const auto& o : view_.offers.offers) {
       PickerButton& b = button(o.button);
@@ -514,7 +510,7 @@ void PickerModel::store(const Offer& offer) {
       longevity = true;
       break;
     case PickerKind::Fsn:
-      if (dual_chamber(c) || dual_rr_or_plus(c))
+      if (is_dual_family(c) || is_dual_rr_or_plus_family(c))
         (sel == 0 ? w.sens_a_idx : w.sens_v_idx) = offer.stored;
       else
         w.sens_a_idx = offer.stored;
@@ -567,7 +563,7 @@ void PickerModel::store_amplitude(const Offer& offer) {
   if (sel == 0 || sel == 1) {
     int& idx = sel == 1 ? w.amp_v_idx : w.amp_a_idx;
     int& flag = sel == 1 ? w.amp35_v_on : w.amp35_a_on;
-    if (in(c, {7, 8})) {
+    if (has_35v_output(c)) {
       idx = offer.stored;
       flag = offer.flag;
     } else {
@@ -575,10 +571,10 @@ void PickerModel::store_amplitude(const Offer& offer) {
     }
   }
   // 2. The single chamber rate responsive families have one amplitude.
-  if (single_rr(c)) w.amp_a_idx = index;
+  if (is_single_rr_family(c)) w.amp_a_idx = index;
 
   // 3. Families 12, 24: the ventricular AM range.
-  if (in(c, {12, 24})) {
+  if (is_dual_rr_family(c)) {
     (sel == 1 ? w.amp_v_idx : w.amp_a_idx) = index;
     if ((w.amp_v_idx < 12 || w.amp_v_idx > 27) && w.am_v_on == 1) {
       message_box().ask({host_.text(184), "OK", "", "excl", ""});
@@ -586,7 +582,7 @@ void PickerModel::store_amplitude(const Offer& offer) {
     }
   }
   // 4. The plus families: both channels' AM ranges; closing the box undoes the choice.
-  if (plus(c)) {
+  if (is_plus_family(c)) {
     int a = w.am_a_on;
     int v = w.am_v_on;
     std::string msg;
@@ -615,7 +611,7 @@ void PickerModel::store_amplitude(const Offer& offer) {
     message_box().ask({host_.text(142), "OK", "", "info", ""});
   }
   // 6. Single chamber rate responsive families: AM only between 2.7 and 4.5 V.
-  if (single_rr(c) && (w.amp_a_idx < 16 || w.amp_a_idx > 28) && w.am_on == -1) {
+  if (is_single_rr_family(c) && (w.amp_a_idx < 16 || w.amp_a_idx > 28) && w.am_on == -1) {
     w.am_on = 0;
     message_box().ask({host_.text(143), "OK", "", "info", ""});
   }
@@ -631,11 +627,11 @@ void PickerModel::store_av(int i) {
   const int c = st_.model_code;
   ParamSet& w = st_.par;
   const int sel = view_.selector;
-  if (dual_chamber(c)) {
+  if (is_dual_family(c)) {
     if (sel == 0 || sel == 1) w.pavi_idx = i;
     if (sel == 2) w.alv_delay_idx = i;
   }
-  if (dual_rr_or_plus(c)) {
+  if (is_dual_rr_or_plus_family(c)) {
     if (sel == 0) {
       w.pavi_idx = i;
       if (i > 0) w.savi_idx = i - 1;
@@ -658,14 +654,14 @@ void PickerModel::store_rate_bpm(int i) {
     case 3: {
       st_.temp_rate_idx = i;
       const std::string& caption = view_.buttons[static_cast<std::size_t>(i)].caption;
-      if (single_rr(c)) {
+      if (is_single_rr_family(c)) {
         st_.temp_rate_code = i;
         host_.set_temp_rate_caption(caption + " BPM");
       } else {
         const double t = 60000.0 / (80 + 5 * i);
-        if (dual_rr_or_plus(c)) st_.temp_rate_code = 255 - static_cast<int>(num::Int(t / 7.8125));
-        else if (single_chamber(c)) st_.temp_rate_code = static_cast<int>(num::Int(t / 7.8125 - 3));
-        else if (dual_chamber(c)) st_.temp_rate_code = static_cast<int>(num::Int(t / 15.625));
+        if (is_dual_rr_or_plus_family(c)) st_.temp_rate_code = 255 - static_cast<int>(num::Int(t / 7.8125));
+        else if (is_old_single_family(c)) st_.temp_rate_code = static_cast<int>(num::Int(t / 7.8125 - 3));
+        else if (is_dual_family(c)) st_.temp_rate_code = static_cast<int>(num::Int(t / 15.625));
         host_.set_temp_rate_caption(std::to_string(80 + 5 * i) + " BPM");
       }
       st_.sel_param = 0;
@@ -696,7 +692,7 @@ void PickerModel::store_refractory(int i) {
     case 0:
       host_.set_opener_highlighted("lrpp");
       w.refr_a_idx = i;
-      if (dual_chamber(c)) w.pvarp_idx = pvarp_button - w.refr_a_idx;
+      if (is_dual_family(c)) w.pvarp_idx = pvarp_button - w.refr_a_idx;
       break;
     case 1:
       host_.set_opener_highlighted("lrvp");
@@ -704,7 +700,7 @@ void PickerModel::store_refractory(int i) {
       break;
     case 2:
       host_.set_opener_highlighted("lpvarp");
-      w.pvarp_idx = dual_rr_or_plus(c) ? i : i - w.refr_a_idx;
+      w.pvarp_idx = is_dual_rr_or_plus_family(c) ? i : i - w.refr_a_idx;
       break;
     default: break;
   }
@@ -726,11 +722,11 @@ void PickerModel::store_upper(const Offer& offer) {
       st_.sel_param = 0;
     }
     if (st_.sel_param == 7) {
-      if (dual_rr_or_plus(c) || single_rr(c)) w.urate_idx = offer.stored;
+      if (is_dual_rr_or_plus_family(c) || is_single_rr_family(c)) w.urate_idx = offer.stored;
       st_.sel_param = 0;
     }
     if (st_.sel_param == 8) {
-      if (dual_rr_or_plus(c) || single_rr(c)) w.rr_urate_idx = offer.stored;
+      if (is_dual_rr_or_plus_family(c) || is_single_rr_family(c)) w.rr_urate_idx = offer.stored;
       st_.sel_param = 0;
     }
     if (st_.sel_param == 17) {
@@ -761,12 +757,12 @@ void PickerModel::store_upper(const Offer& offer) {
 void PickerModel::store_hysteresis(int i) {
   const int c = st_.model_code;
   ParamSet& w = st_.par;
-  if (dual_rr_or_plus(c)) {
+  if (is_dual_rr_or_plus_family(c)) {
     w.hyst_idx = 0;
     w.av_hyst_idx = 0;
     if (st_.rate_hyst_on == -1) w.hyst_idx = i;
     if (st_.av_hyst_on == -1) w.av_hyst_idx = i;
-  } else if (single_rr(c)) {
+  } else if (is_single_rr_family(c)) {
     if (i == 0) {
       st_.rate_hyst_on = 0;
     } else {
@@ -780,7 +776,7 @@ void PickerModel::store_hysteresis(int i) {
 
 void PickerModel::store_mode(int i) {
   const int c = st_.model_code;
-  if (in(c, {11, 13, 25, 27, 29, 30}) && in(i, {1, 3, 5, 7, 20, 23, 25}) && st_.par.am_on == -1) {
+  if ((family_group(c) == FamilyGroup::SingleM || is_single_rr_family(c)) && in(i, {1, 3, 5, 7, 20, 23, 25}) && st_.par.am_on == -1) {
     st_.par.am_on = 0;
     message_box().ask({host_.text(141), "OK", "", "info", ""});
   }

@@ -3,6 +3,7 @@
 #include <array>
 #include <cmath>
 
+#include "common/families.h"
 #include "common/numbers.h"
 
 namespace pickers {
@@ -191,11 +192,6 @@ constexpr B kUrateMode[] = {
     {"OFF", "", ""}, {"2:1 Block", "", ""}, {"Wenkebk", "", ""}, {"-", "", ""},
 };
 
-bool is_dual_chamber(int model_code) {
-  return model_code == 5 || model_code == 6 || model_code == 7 || model_code == 8 ||
-         model_code == 10;
-}
-
 std::span<const B> design(List list) {
   switch (list) {
     case List::fmd_sm: return kMode;
@@ -255,7 +251,7 @@ std::optional<int> find_if_in(List list, int model_code, Match which, int from, 
 }  // namespace
 
 std::span<const ValueButton> value_list(List list, int model_code) {
-  if (list == List::Frf_sf && is_dual_chamber(model_code)) return kRefrDual;
+  if (list == List::Frf_sf && is_dual_family(model_code)) return kRefrDual;
   return design(list);
 }
 

@@ -3,6 +3,7 @@
 #include <QLocale>
 #include <vector>
 
+#include "common/families.h"
 #include "common/numbers.h"
 #include "models/model_family.h"
 #include "reports/report_stats_n.h"
@@ -77,7 +78,7 @@ void A_Rate_Histogram_N(kzqPDF& pdf, double x, double y, int model_code, const R
 
 void V_Rate_Histogram_N(kzqPDF& pdf, double x, double y, int model_code, const ReportStats& s) {
   if (!is_plus_family(model_code)) return;
-  const bool one = model_code == 16 || model_code == 19;
+  const bool one = is_plus_single_family(model_code);
   rate_chart(pdf, x, y, s.hist_vp, s.hist_vs, one ? "Pace (ppm)" : "V Pace (ppm)",
              one ? "Sense (ppm)" : "V Sense (ppm)");
 }
@@ -108,7 +109,7 @@ void Impd_Histogram_N(kzqPDF& pdf, double x, double y, int model_code, int mode_
   pdf.PDFTextOut(QStringLiteral("Months"), x + 78, Y + 3);
   pdf.PDFSetDrawColor(QVariant(qint64(kBarGrey)));
   pdf.PDFSetDrawMode(1);
-  const bool one = model_code == 16 || model_code == 19;
+  const bool one = is_plus_single_family(model_code);
   struct Column {
     const std::array<int, 6>* values;
     double lo, bar, hi, text;

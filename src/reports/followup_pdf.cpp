@@ -1,5 +1,6 @@
 #include "reports/followup_pdf.h"
 
+#include "common/families.h"
 #include "reports/report_body.h"
 #include "reports/report_doc.h"
 
@@ -144,7 +145,7 @@ void fill_followup_grid(FollowupSheet& s, int model_code,
   s.a_imp = text(QStringLiteral("aimp"));
   s.v_imp = text(QStringLiteral("vimp"));
   s.a_amp = s.v_amp = s.a_sens = s.v_sens = QString();
-  if (report_two_chambers(model_code)) {
+  if (is_two_chamber_family(model_code)) {
     s.a_amp = text(QStringLiteral("Label2(5)"));
     s.a_sens = text(QStringLiteral("Label2(7)"));
     s.v_amp = text(QStringLiteral("Label2(11)"));

@@ -2,6 +2,7 @@
 
 #include <set>
 
+#include "common/families.h"
 #include "models/model_family.h"
 #include "reports/stat_chart.h"
 
@@ -166,7 +167,7 @@ void pacer_table(ReportDoc& doc, const ReportWindowData& w, const MainWindowStat
     printed.insert(value);
     pair_at(pv.text(cap) + ":", pv.text(value), x + 2 * c, ry);
   };
-  const bool two = report_two_chambers(mw.model_code);
+  const bool two = is_two_chamber_family(mw.model_code);
   struct ChamberRow { const char* label; int ra, rv; };
   const ChamberRow rows[] = {{"Amplitude:", 5, 11},     {"Pulse Width:", 6, 12},
                              {"Sensitivity:", 7, 13},   {"Pace Polarity:", 19, 21},
@@ -225,10 +226,6 @@ void pacer_table(ReportDoc& doc, const ReportWindowData& w, const MainWindowStat
 bool report_atrial_mode(const QString& mode) {
   const QString m = mode.trimmed();
   return m.startsWith(QLatin1Char('A')) || m == QLatin1String("OAO");
-}
-
-bool report_two_chambers(int model_code) {
-  return is_two_chamber_old(model_code) || model_code == 21 || model_code == 28;
 }
 
 void report_first_page(ReportDoc& doc, const ReportWindowData& w, const MainWindowState& mw,

@@ -20,9 +20,6 @@ struct ReportFiles {
 void report_first_page(ReportDoc& doc, const ReportWindowData& w, const MainWindowState& mw,
                        const ReportFiles& files, const QDateTime& now);
 
-// Two chambers in the pacemaker data table: the older dual-chamber families and the plus
-// families 21 and 28.
-bool report_two_chambers(int model_code);
 
 // A single-chamber implant paces the atrium in this mode (the mode button's caption).
 bool report_atrial_mode(const QString& mode);

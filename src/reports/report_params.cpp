@@ -1,4 +1,5 @@
 #include "reports/report_params.h"
+#include "common/families.h"
 
 namespace {
 
@@ -38,9 +39,8 @@ ReportHeaderCells Old_Model(const MainWindowTexts& mw, const ParamSet& par, int 
   tbl[46] = QString::number(model_code);
   for (int i = 0; i < 19; ++i) tbl[std::size_t(i)] = r.cap(kCommonSlots[i]);
   for (int i = 0; i < 17; ++i) tbl[std::size_t(19 + i)] = r.cap(kOldSlots[i]);
-  const bool tachy = model_code == 12 || model_code == 24;
-  const bool rr_only = model_code == 13 || model_code == 25 || model_code == 27 ||
-                       model_code == 29 || model_code == 30;
+  const bool tachy = is_dual_rr_family(model_code);
+  const bool rr_only = is_single_rr_family(model_code);
   if (tachy || rr_only) {
     tbl[36] = enabled(r.ticked("chkarc"));
     tbl[37] = r.cap("RRupr") + QStringLiteral("bpm");

@@ -1,5 +1,6 @@
 #include "reports/report_pdf_old.h"
 
+#include "common/families.h"
 #include "common/numbers.h"
 #include "logs/implant_file.h"
 #include "logs/log_paths.h"
@@ -20,11 +21,11 @@ void statistics(ReportDoc& doc, int model_code, const ReportStats& s) {
   p.PDFSetFont(0, 10, 0);
   using R = ReportStats;
   std::vector<std::pair<const char*, int>> rows;
-  if (is_two_chamber_old(model_code)) {
+  if (is_old_two_chamber_family(model_code)) {
     rows = {{"V Pace - ", R::Pace},         {"V Sens - ", R::Lt80},
             {"A Pace - ", R::R80_100},      {"A Sens - ", R::R100_120},
             {"Noise Count - ", R::Noise},   {"Noise Pace Count - ", R::NoisePace}};
-    if (model_code == 12 || model_code == 24) rows.push_back({"Extra Systole - ", R::ExtraSys});
+    if (is_dual_rr_family(model_code)) rows.push_back({"Extra Systole - ", R::ExtraSys});
   } else {
     rows = {{"Pace Counts - ", R::Pace},       {"Sens <80 bpm - ", R::Lt80},
             {"Sens <100 bpm - ", R::R80_100},  {"Sens <120 bpm - ", R::R100_120},

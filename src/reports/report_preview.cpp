@@ -1,5 +1,6 @@
 #include "reports/report_preview.h"
 
+#include "common/families.h"
 #include "link/text_scramble.h"
 
 namespace {
@@ -323,7 +324,7 @@ void fill_report(ReportPreview& pv, LeadBoxes& leads, const ReportParaTable& tbl
       pv.v(36).caption = QStringLiteral("5.0 V");
       f.set(37, 27);
     }
-    if (family == 12 || family == 24) {
+    if (is_dual_rr_family(family)) {
       if (!mode.startsWith(QLatin1Char('O'))) {
         f.show_c({25});
         f.show_v({32});
@@ -389,7 +390,7 @@ void fill_report(ReportPreview& pv, LeadBoxes& leads, const ReportParaTable& tbl
   leads.aimp = in.imp_a_txt;
   leads.vimp = in.imp_v_txt;
   leads.lvImp = in.imp_lv_txt;
-  if (in.model_code == 12 || in.model_code == 24) {
+  if (is_dual_rr_family(in.model_code)) {
     leads.thrimpl = in.thr_amp_a_text;
     leads.thr3mnth = in.thr_sens_a_text;
   }

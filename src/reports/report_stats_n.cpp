@@ -3,6 +3,7 @@
 #include <QLocale>
 #include <optional>
 
+#include "common/families.h"
 #include "common/numbers.h"
 #include "reports/charts_n.h"
 
@@ -112,7 +113,7 @@ void counts_block_N(kzqPDF& p, double, double yS, int model_code, int mode_idx,
   const double xs[] = {15, 45, 65, 85, 105, 125, 145, 165, 185};
   for (int i = 0; i < 9; ++i) p.PDFTextOut(QString::fromLatin1(heads[i]), xs[i], yS + 10);
   p.PDFTextOut(s.rate_stat_time_text, 15, yS + 15);
-  if (model_code == 21 || model_code == 28) {
+  if (is_plus_dual_family(model_code)) {
     double y = yS + 15;
     double last = yS + 15;
     if (is_atrial_mode(mode_idx)) {
@@ -140,7 +141,7 @@ void statistics_page_N(kzqPDF& p, int model_code, int mode_idx, ReportStats& s,
     return (y + height <= foot || !next_page) ? y : next_page();
   };
   p.PDFSetUnit(1);
-  const bool two = model_code == 21 || model_code == 28;
+  const bool two = is_plus_dual_family(model_code);
   double y = 25;
   if (two) {
     heading(p, QStringLiteral("AV Conduction Counts"), 15, 25);

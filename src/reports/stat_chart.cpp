@@ -2,16 +2,8 @@
 
 #include <vector>
 
+#include "common/families.h"
 #include "common/numbers.h"
-
-bool is_two_chamber_old(int model_code) {
-  switch (model_code) {
-    case 5: case 6: case 7: case 8: case 10: case 12: case 24:
-      return true;
-    default:
-      return false;
-  }
-}
 
 namespace {
 
@@ -26,7 +18,7 @@ QString q(const std::string& s) { return QString::fromStdString(s); }
 }  // namespace
 
 void statGraph(kzqPDF& pdf, double x, double y, int model_code, const ReportStats& s) {
-  const bool dual = is_two_chamber_old(model_code);
+  const bool dual = is_old_two_chamber_family(model_code);
   const double X = x + 50;
   const double Y = dual ? y + 25 : y + 5;
   std::vector<Bar> bars;

@@ -5,7 +5,5 @@
 #include "docwriters/kzq_pdf.h"
 #include "reports/stored_stats.h"
 
-bool is_two_chamber_old(int model_code);
-
 // Draws the chart with its top-left reference at (x, y) in the current unit.
 void statGraph(kzqPDF& pdf, double x, double y, int model_code, const ReportStats& s);

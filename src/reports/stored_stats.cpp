@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "common/families.h"
 #include "common/numbers.h"
 #include "common/win1252.h"
 #include "link/text_scramble.h"

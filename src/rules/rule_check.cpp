@@ -1,5 +1,6 @@
 #include "rules/rule_check.h"
 
+#include "common/families.h"
 #include "common/message_box.h"
 #include "models/model_family.h"
 #include "rules/rule_sets.h"
@@ -64,18 +65,16 @@ RuleCheckResult chkpara(const ProgramState& st, PanelModel& panel, bool threshol
   if (is_plus_family(st.model_code)) return chkpara_N(st, panel, threshold_running);
   RuleReport report(st, panel);
   amplitude_energy_rule(report);
-  switch (st.model_code) {
-    case 5: case 6: case 7: case 8: case 10:
-      dual_chamber_rules(report);
-      break;
-    case 12: case 24:
-      dual_chamber_rr_rules(report);
-      break;
-    case 13: case 25: case 27: case 29: case 30:
-      single_chamber_rr_rules(report);
-      break;
-    default:
-      if (st.model_code < 5 || st.model_code == 9 || st.model_code == 11) single_chamber_rules(report);
+  switch (family_group(st.model_code)) {
+    case FamilyGroup::Dual: dual_chamber_rules(report); break;
+    case FamilyGroup::DualRR: dual_chamber_rr_rules(report); break;
+    case FamilyGroup::SingleRR: single_chamber_rr_rules(report); break;
+    case FamilyGroup::Single:
+    case FamilyGroup::SingleM: single_chamber_rules(report); break;
+    case FamilyGroup::Plus: break;
+    case FamilyGroup::None:
+      // Codes below 5 that name no family (0: no implant) still get the single-chamber rules.
+      if (st.model_code < 5) single_chamber_rules(report);
       break;
   }
   return end_decision(st, panel, threshold_running, report, SerialTest::Whole);

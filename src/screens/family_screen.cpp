@@ -1,5 +1,6 @@
 #include "screens/family_screen.h"
 
+#include "common/families.h"
 #include "models/model_family.h"
 #include "screens/unread_captions.h"
 
@@ -25,43 +26,24 @@ void tick_feature_boxes(const ProgramState& st, PanelModel& pm) {
 namespace {
 
 bool family_screen(ProgramState& st, PanelModel& pm, ScreenHost& host) {
-  switch (st.model_code) {
-    case 5:
-    case 6:
-    case 7:
-    case 8:
-    case 10:
-      marvik_screen(st, pm, host);
+  // The family table names the screen; family 1 has none.
+  const ModelFamily* f = find_family(st.model_code);
+  if (f == nullptr || f->screen.empty()) return false;
+  switch (family_group(st.model_code)) {
+    case FamilyGroup::Dual: marvik_screen(st, pm, host); return true;
+    case FamilyGroup::DualRR: MarvikDR_screen(st, pm, host); return true;
+    case FamilyGroup::Plus:
+      if (is_plus_dual_family(st.model_code))
+        MarvikDR_N_screen(st, pm, host);
+      else
+        SSIR_N_screen(st, pm, host);
       return true;
-    case 12:
-    case 24:
-      MarvikDR_screen(st, pm, host);
-      return true;
-    case 21:
-    case 28:
-      MarvikDR_N_screen(st, pm, host);
-      return true;
-    case 16:
-    case 19:
-      SSIR_N_screen(st, pm, host);
-      return true;
-    case 13:
-    case 25:
-    case 27:
-    case 29:
-    case 30:
-      QorvR_screen(st, pm, host);
-      return true;
-    case 2:
-    case 3:
-    case 4:
-    case 9:
-    case 11:
-      qorvN5274_screen(st, pm, host);
-      return true;
-    default:
-      return false;
+    case FamilyGroup::SingleRR: QorvR_screen(st, pm, host); return true;
+    case FamilyGroup::Single:
+    case FamilyGroup::SingleM: qorvN5274_screen(st, pm, host); return true;
+    case FamilyGroup::None: return false;
   }
+  return false;
 }
 
 }  // namespace

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "common/numbers.h"
+#include "common/families.h"
 #include "screens/battery_label.h"
 #include "screens/family_screen.h"
 #include "screens/screen_context.h"
@@ -61,8 +62,8 @@ constexpr const char* kRows[12] = {
 bool count_battery(int code) { return code == 6 || code == 7 || code == 8; }
 
 QString mode_caption(int code, int mode) {
-  if (mode == 7 && (code == 5 || code == 6 || code == 7)) return QStringLiteral("ODO");
-  if (mode == 3 && (code == 8 || code == 10)) return QStringLiteral("ODO");
+  if (mode == 7 && is_dual_family(code) && !is_vdd_family(code)) return QStringLiteral("ODO");
+  if (mode == 3 && is_vdd_family(code)) return QStringLiteral("ODO");
   auto name = pickers::mode_name(mode);
   return name ? qs(*name) : QString();
 }
@@ -92,7 +93,7 @@ void mode_step(Screen& s) {
 }
 
 QString amp_text(int idx, int amp35_on, int code) {
-  if ((code == 7 || code == 8) && amp35_on == 1) return QStringLiteral("3.5");
+  if (has_35v_output(code) && amp35_on == 1) return QStringLiteral("3.5");
   return idx == 1 ? QStringLiteral("2.5") : QStringLiteral("5.0");
 }
 

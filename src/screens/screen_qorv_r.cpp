@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "common/numbers.h"
+#include "common/families.h"
 #include "mainwin/core/fixed_tables.h"
 #include "screens/battery_label.h"
 #include "screens/family_screen.h"
@@ -115,7 +116,7 @@ void tail(Screen& s) {
   s.show({C::btAM});
   s.caption(C::FrmAM, QStringLiteral("Auto Measure"));
   s.caption(C::btAM, s.text(p.am_on == -1 ? 131 : 132));
-  if (code == 25 || code == 27) {
+  if (has_mri_setting(code)) {
     s.menu_checked(MenuEntry::MRI, p.mri_on == -1);
     if ((p.mri_on == -1 && st.pm.mri_on == 0) || (p.mri_on != -1 && st.pm.mri_on == 1))
       st.params_changed = 1;
@@ -155,7 +156,7 @@ void tail(Screen& s) {
   s.caption(C::fpol_1, p.pol_sens == 1 ? QStringLiteral("Sens Uni") : QStringLiteral("Sens Bi"));
   status(s);
   s.caption(C::RRupr, N(32 + 2 * p.rr_urate_idx));
-  if (code == 25 || code == 13) {
+  if (has_coded_rr_slope(code)) {
     for (std::size_t k = 0; k < rr_slope_tbl.size(); ++k)
       if (rr_slope_tbl[k] == p.rr_slope_idx) s.caption(C::RRslp, N(static_cast<double>(k + 1)));
   }

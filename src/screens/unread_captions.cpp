@@ -2,15 +2,15 @@
 
 #include <vector>
 
-#include "pickers/family_groups.h"
+#include "common/families.h"
+#include "common/in_list.h"
 #include "pickers/picker_lists.h"
 
 namespace screens {
 namespace {
 
 using C = Ctl;
-using pickers::family::dual_chamber;
-using pickers::family::in;
+using sets::in;
 
 struct Shown {
   const char* field;
@@ -25,7 +25,7 @@ struct Shown {
 bool always(const ProgramState&) { return true; }
 bool rate_hyst_shown(const ProgramState& st) {
   // The rate-responsive and plus families caption the hysteresis "OFF" while it is not in use.
-  return !(pickers::family::single_rr(st.model_code) || pickers::family::dual_rr_or_plus(st.model_code)) ||
+  return !(is_single_rr_family(st.model_code) || is_dual_rr_or_plus_family(st.model_code)) ||
          st.rate_hyst_on == -1;
 }
 
@@ -49,8 +49,8 @@ const std::vector<Shown>& table() {
       {"urate_mode_idx", V(urate_mode_idx), {C::lur1}},
       {"pavi_idx", V(pavi_idx), {C::lavi}},
       // On 5, 6, 7, 8, 10 the sensed delay button shows the paced delay's sensed value.
-      {"pavi_idx", V(pavi_idx), {C::lav2}, [](const ProgramState& st) { return dual_chamber(st.model_code); }},
-      {"savi_idx", V(savi_idx), {C::lav2}, [](const ProgramState& st) { return !dual_chamber(st.model_code); }},
+      {"pavi_idx", V(pavi_idx), {C::lav2}, [](const ProgramState& st) { return is_dual_family(st.model_code); }},
+      {"savi_idx", V(savi_idx), {C::lav2}, [](const ProgramState& st) { return !is_dual_family(st.model_code); }},
       {"savi_idx", V(savi_idx), {C::avi_0}},
       {"alv_delay_idx", V(alv_delay_idx), {C::lalvi}, [](const ProgramState& st) { return st.model_code == 6; }},
       {"alv_delay_idx", V(alv_delay_idx), {C::ldyavi}, [](const ProgramState& st) { return st.model_code == 21; }},

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "common/families.h"
 #include "common/numbers.h"
 #include "link/text_scramble.h"
 #include "stats/stat_log_entries.h"
@@ -23,7 +24,7 @@ QString label_text(double pct, const QString& form) {
 }  // namespace
 
 OlderStatsModel::OlderStatsModel(int model_code)
-    : model_code_(model_code), dual_(is_dual_stat_family(model_code)) {
+    : model_code_(model_code), dual_(is_old_two_chamber_family(model_code)) {
   for (const char* b : {"Pace", "Sense", "S80", "S100", "S120", "S140", "S160", "Ncnt", "Np"})
     bars_[b] = StatBar{};
   grid_.fixed_rows = 3;
@@ -56,7 +57,7 @@ OlderStatsModel::OlderStatsModel(int model_code)
   } else {
     const int cols = model_code == 24 ? 10 : 9;
     grid_.resize(5, cols);
-    const QString at = (model_code == 12 || model_code == 24) ? " AT Count" : "    ";
+    const QString at = is_dual_rr_family(model_code) ? " AT Count" : "    ";
     const QString row0[] = {"",
                             "    Date",
                             "   Atrium  ",
@@ -256,7 +257,7 @@ std::optional<PrintDoc> OlderStatsModel::printout(ProgramState& st, const QStrin
     value("Noise Counts", lbl("Ncnt"));
     value("Noise Pacing Counts", lbl("Np"));
     // The AT and AF counts of the row whose date is printed.
-    const bool at = model_code_ == 12 || model_code_ == 24;
+    const bool at = is_dual_rr_family(model_code_);
     line({{5, at ? "AT Count" : "        "}, {38, at ? grid_.cell(shown_row_, 8) : QString()}});
     line({{5, model_code_ == 24 ? "AF Count" : "        "},
           {38, model_code_ == 24 ? grid_.cell(shown_row_, 9) : QString()}});

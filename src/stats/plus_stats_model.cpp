@@ -4,6 +4,7 @@
 #include <QLocale>
 #include <cmath>
 
+#include "common/families.h"
 #include "common/numbers.h"
 #include "link/text_scramble.h"
 #include "stats/stat_log_entries.h"
@@ -63,7 +64,7 @@ PlusStatsModel::PlusStatsModel(int model_code) : model_code_(model_code) {
 }
 
 bool PlusStatsModel::tab_visible(int tab) const {
-  if (model_code_ == 16 || model_code_ == 19)
+  if (is_plus_single_family(model_code_))
     return !(tab == AvGrid || tab == AvHist || tab == AtGrid || tab == AfGrid);
   return tab >= 0 && tab <= 8;
 }
@@ -172,7 +173,7 @@ void PlusStatsModel::fill_counts_grid(const ProgramState& st, const QDateTime& n
   const QString date = date_cell(st, now);
   for (int r = 4 * n - 3; r <= 4 * n; ++r) g.set(r, 0, date);
 
-  const bool single = model_code_ == 16 || model_code_ == 19;
+  const bool single = is_plus_single_family(model_code_);
   const int m = st.par.mode_idx;
   auto write = [&](int r, const QString& label, const std::array<std::int64_t, 5>& s) {
     g.set(r, 1, label);
@@ -190,7 +191,7 @@ void PlusStatsModel::fill_counts_grid(const ProgramState& st, const QDateTime& n
     g.set(r + 1, 3, sum == 0 ? "0" : QString::number(num::Round(100 * (b / sum), 2), 'g', 15));
   };
   const int r0 = 4 * n - 3;
-  if ((model_code_ == 21 || model_code_ == 28) && atrial_mode(m)) {
+  if (is_plus_dual_family(model_code_) && atrial_mode(m)) {
     write(r0, "A Pace", st.hist_ap);
     write(r0 + 1, "A Sens", st.hist_as);
     pair_pct(r0);
@@ -240,7 +241,7 @@ ChartDrawing PlusStatsModel::draw_rate_histogram(int w, int h) const {
   d.push_back(text(0, 200, "Counts (%)", Rgb{0, 0, 0}));
   const Rgb colours[] = {Rgb{220, 50, 50}, Rgb{220, 150, 150}, Rgb{10, 10, 10}, Rgb{100, 100, 100}};
   const char* names[] = {"AP", "AS", "VP", "VS"};
-  const bool atrial = model_code_ == 21 || model_code_ == 28;
+  const bool atrial = is_plus_dual_family(model_code_);
   for (int k = 0; k < 5; ++k) {
     const int x0 = 1000 + 1500 * k;
     const int base = round_even(h - 600);
@@ -310,11 +311,11 @@ void PlusStatsModel::fill_imp_grid(const ProgramState& st, const QDateTime& now)
   imp.set_col_width(0, 95 * date_time_chars(now));
   imp.set(0, 0, "Date/Time");
   imp.set(0, 1, "Month-Year ");
-  if (model_code_ == 21 || model_code_ == 28) imp.set(0, 2, "A Impd ");
+  if (is_plus_dual_family(model_code_)) imp.set(0, 2, "A Impd ");
   imp.set(0, 3, "V Impd ");
   if (model_code_ == 21) imp.set(0, 4, "LV Impd ");
   const int m = st.par.mode_idx;
-  const bool plus_dual = model_code_ == 21 || model_code_ == 28;
+  const bool plus_dual = is_plus_dual_family(model_code_);
   for (std::size_t i = 0; i < 6; ++i) {
     const int r = 6 * (n - 1) + 1 + int(i);
     imp.set(r, 0, date_cell(st, now));
@@ -382,7 +383,7 @@ ChartDrawing PlusStatsModel::draw_imp_graph(ProgramState& st, int w, int h) cons
       d.push_back(text(t, h - 1100 - 2 * (z - 250), "LOW", Rgb{255, 0, 0}));
     }
   };
-  const bool plus_dual = model_code_ == 21 || model_code_ == 28;
+  const bool plus_dual = is_plus_dual_family(model_code_);
   int k = 0;
   for (int m = 5; m >= 0; --m) {
     const int mo = month[std::size_t(m)];
@@ -468,7 +469,7 @@ void PlusStatsModel::fill_other_grid(const ProgramState& st, const QDateTime& no
   other.set(0, 0, "Date/Time");
   other.set(0, 1, "Noise Count");
   other.set(0, 2, "Noise pacing");
-  if (model_code_ == 21 || model_code_ == 28) {
+  if (is_plus_dual_family(model_code_)) {
     other.set(0, 3, "PVC Counts");
     other.set(0, 4, "AT Counts");
     other.set(0, 5, "AF Counts");

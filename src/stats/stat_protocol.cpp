@@ -1,5 +1,6 @@
 #include "stats/stat_protocol.h"
 
+#include "common/families.h"
 #include "logs/command_log_format.h"
 
 #include <QString>
@@ -73,13 +74,9 @@ void episode_times(std::span<const std::uint8_t> b, std::array<std::uint8_t, 12>
 
 }  // namespace
 
-bool is_dual_stat_family(int m) {
-  return m == 5 || m == 6 || m == 7 || m == 8 || m == 10 || m == 12 || m == 24;
-}
-
 StatSet stat_set(int m) {
-  if (is_dual_stat_family(m)) return StatSet::Dual;
-  if (m == 11 || m == 13 || m == 25 || m == 27 || m == 29 || m == 30) return StatSet::SingleLong;
+  if (is_old_two_chamber_family(m)) return StatSet::Dual;
+  if (family_group(m) == FamilyGroup::SingleM || is_single_rr_family(m)) return StatSet::SingleLong;
   return StatSet::SingleShort;
 }
 

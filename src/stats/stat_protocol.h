@@ -13,11 +13,9 @@
 inline constexpr std::uint8_t kStatReadCode = 7;
 inline constexpr std::uint8_t kStatResetCode = 8;
 
-// Families 16, 19, 21 and 28 (is_plus_family) keep statistics pages; every other family
-// answers one read.
-// 5, 6, 7, 8, 10, 12, 24: the dual-chamber counter layout.
-bool is_dual_stat_family(int model_code);
-
+// The plus families (is_plus_family) keep statistics pages; every other family answers one read,
+// laid out by its set: the older two-chamber families the dual-chamber counters, 11 and the
+// single-chamber rate-responsive families the long single-chamber form, the rest the short one.
 enum class StatSet { Dual, SingleLong, SingleShort };
 StatSet stat_set(int model_code);
 

@@ -1,5 +1,6 @@
 #include "threshold/row_buttons.h"
 
+#include "common/families.h"
 #include "models/model_family.h"
 
 using pickers::PickerKind;

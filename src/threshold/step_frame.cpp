@@ -3,6 +3,7 @@
 #include <optional>
 #include <vector>
 
+#include "common/families.h"
 #include "link/implant_requests.h"
 #include "link/link_crc.h"
 #include "pickers/value_lists.h"
@@ -185,7 +186,7 @@ std::optional<Value> followup_value(const ProgramState& st, ThrOption option, in
             chosen = Value{kRegPulseWidth, p.pw_v_idx | 128};
             break;
           case PlusSide::A:
-            chosen = (family == 16 || family == 19) ? Value{kRegPulseWidth, p.pw_v_idx | 128}
+            chosen = is_plus_single_family(family) ? Value{kRegPulseWidth, p.pw_v_idx | 128}
                                                     : Value{kRegPulseWidth, p.pw_a_idx};
             break;
           case PlusSide::LV:

@@ -3,6 +3,7 @@
 #include <array>
 #include <utility>
 
+#include "common/families.h"
 #include "link/command_log.h"
 #include "models/param_twins.h"
 #include "threshold/thr_groups.h"
@@ -58,7 +59,7 @@ CodecResult encode_step_image(ProgramState& st, const ThresholdWindowModel& w, S
     // The tested value itself, also where the row shows another chamber's button.
     if (lowered) step.*lowered = working.*lowered;
   }
-  const CodecResult r = uses_plus_log(st.model_code) ? Code_Para_N(st) : code_para(st);
+  const CodecResult r = is_plus_family(st.model_code) ? Code_Para_N(st) : code_para(st);
   st.par = working;
   return r;
 }

@@ -2,6 +2,7 @@
 
 #include <initializer_list>
 
+#include "common/families.h"
 #include "models/codecs.h"
 #include "threshold/step_image.h"
 
@@ -37,7 +38,7 @@ void show_channel(W& w, const ThresholdHost& h, const Channel& ch, bool pw, bool
 void encode(ProgramState& st) {
   // The image follows the working set; a value outside its list is refused again, and reported,
   // by the step that would send it.
-  if (uses_plus_log(st.model_code))
+  if (is_plus_family(st.model_code))
     Code_Para_N(st);
   else
     code_para(st);
@@ -59,7 +60,7 @@ void rate_responsive_row(ProgramState& st, CommandEffects& fx, const ThresholdHo
       break;
     case kModeAAI:
       show_labels(w, {3, 4, 5});
-      if (family == 16 || family == 19) {
+      if (is_plus_single_family(family)) {
         show_channel(w, h, kVentricular, true, true, true);
       } else {
         show_channel(w, h, kAtrial, true, true, true);
@@ -299,7 +300,7 @@ const char* tested_button(const ProgramState& st, ThrOption o, int chamber, bool
     case ThrGroup::DualRR:
     case ThrGroup::Plus:
       if (mode == kModeAAI || chamber == 0)
-        return pick((family == 16 || family == 19) ? kVentricular : kAtrial);
+        return pick(is_plus_single_family(family) ? kVentricular : kAtrial);
       if (mode == kModeVVI || chamber == 1) return pick(kVentricular);
       if (chamber == 2) return o == ThrOption::PulseWidth ? "lv2pw" : "Lv2a";
       return nullptr;
@@ -316,7 +317,7 @@ void To_Show_Val(ProgramState& st, const ThresholdHost& host, const ThresholdWin
   const char* button = tested_button(st, w.selected_option(), w.chamber, keep);
   if (keep) return;
   QString text = button ? host.main_caption(button) : QString();
-  if (uses_plus_log(st.model_code) || thr_group(st.model_code) == ThrGroup::DualRR)
+  if (is_plus_family(st.model_code) || thr_group(st.model_code) == ThrGroup::DualRR)
     text = text.trimmed();
   st.thr.step_text = text;
 }

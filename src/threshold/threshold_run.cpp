@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "common/families.h"
 #include "common/message_box.h"
 #include "ecg/ecg_stream.h"
 #include "link/implant_requests.h"
@@ -256,7 +257,7 @@ ThresholdRun::Exchange ThresholdRun::await_step_reply(std::uint8_t code) {
     release_port(c_);
     if (code == kReqThresholdStep) {
       QString prefix;
-      if (st_.model_code == 12 || st_.model_code == 24)
+      if (is_dual_rr_family(st_.model_code))
         prefix = w_.chamber == 0 ? QStringLiteral("A ") : QStringLiteral("V ");
       else if (thr_group(st_.model_code) == ThrGroup::Plus)
         prefix = plus_chamber_letter();
@@ -295,7 +296,7 @@ ThresholdRun::Exchange ThresholdRun::await_step_reply(std::uint8_t code) {
 // that chamber's value: the one channel of 16 and 19 is the atrium in AAI.
 QString ThresholdRun::plus_chamber_letter() const {
   const int mode = st_.par.mode_idx;
-  if (st_.model_code == 16 || st_.model_code == 19)
+  if (is_plus_single_family(st_.model_code))
     return mode == kModeAAI ? QStringLiteral("A ") : QStringLiteral("V ");
   if (mode == kModeVVI || w_.chamber == 1) return QStringLiteral("V ");
   if (mode == kModeAAI || w_.chamber == 0) return QStringLiteral("A ");
@@ -313,7 +314,7 @@ ThresholdRun::Exchange ThresholdRun::step_error(bool damaged) {
   w_[ThrCtl::thrend].enabled = true;
   w_[ThrCtl::chkAuto].enabled = !damaged;
   QString entry = text(kTxtError);
-  if (damaged && (st_.model_code == 12 || st_.model_code == 24))
+  if (damaged && is_dual_rr_family(st_.model_code))
     entry = (w_.chamber == 0 ? QStringLiteral("A ") : QStringLiteral("V ")) + entry;
   write_log_entry(c_, entry, 0, true, st_.model_code);
   if (thr_ask(text(kTxtError), "Retry", "Cancel", "crit") != 1) return Exchange::Cancel;

@@ -1,5 +1,6 @@
 #include "tools/command_io.h"
 
+#include "common/families.h"
 #include "common/message_box.h"
 #include "link/extract_data.h"
 #include "link/frames.h"
@@ -30,8 +31,6 @@ int find_block(const LinkState& st, int status, int echo, int last, int need) {
     if (st.rx_buf[i] == status && st.rx_buf[i + 2] == echo) return i;
   return -1;
 }
-
-bool is_plus_family(int model_code) { return uses_plus_log(model_code); }
 
 void write_log(ProgramState& st, CommandLog& log, const QString& text, int kind, bool error) {
   st.log_msg = text;

@@ -42,6 +42,5 @@ QString T(const ProgramState& st, int n);
 int ask(const QString& text, const QString& b1, const QString& b2 = {},
         const std::string& icon = "info");
 
-bool is_plus_family(int model_code);
 
 }  // namespace tools

@@ -3,6 +3,7 @@
 #include <QStringList>
 #include <algorithm>
 
+#include "common/families.h"
 #include "link/command_cycle.h"
 #include "link/link_timeouts.h"
 #include "link/receive_event.h"
@@ -61,7 +62,7 @@ bool plus_result(ProgramState& st, int i, ImpTexts& t) {
     ImpDisp(st, t, value, channel);
   };
   if (is_atrial_mode(m)) {
-    show(st.imp_v_val, (c == 16 || c == 19) ? "V" : "A");
+    show(st.imp_v_val, is_plus_single_family(c) ? "V" : "A");
   } else if (m == 9 || m == 15) {
     if (st.par.lv_only_on == 0) show(st.imp_v_val, "V");
     if (biv) show(st.imp_lv_val, "LV");

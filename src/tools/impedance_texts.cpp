@@ -1,5 +1,6 @@
 #include "tools/impedance_texts.h"
 
+#include "common/families.h"
 #include "tools/command_io.h"
 
 namespace tools {
@@ -23,7 +24,7 @@ void ImpDisp(ProgramState& st, ImpTexts& t, int value, QString& channel) {
   if (!t.box.isEmpty()) t.box += CR;
   if (!t.log.isEmpty()) t.log += CR;
   QString& lead = stored(st, channel);
-  const bool no_letter = st.model_code == 16 || st.model_code == 19;
+  const bool no_letter = is_plus_single_family(st.model_code);
   if (value >= 1500) {
     lead = ">>1500";
     if (no_letter) channel = "";

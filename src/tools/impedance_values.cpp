@@ -3,6 +3,7 @@
 #include <cmath>
 #include <cstdlib>
 
+#include "common/families.h"
 #include "common/numbers.h"
 #include "mainwin/core/fixed_tables.h"
 
@@ -16,30 +17,11 @@ int floor_int(double x) { return int(num::Int(x)); }
 }  // namespace
 
 ImpGroup impedance_group(int c) {
-  switch (c) {
-    case 16:
-    case 19:
-    case 21:
-    case 28:
-      return ImpGroup::Plus;
-    case 13:
-    case 25:
-    case 27:
-    case 29:
-    case 30:
-      return ImpGroup::RateSingle;
-    case 6:
-    case 7:
-    case 8:
-    case 12:
-    case 24:
-      return ImpGroup::FormulaDual;
-    case 5:
-    case 10:
-      return ImpGroup::TableDual;
-    default:
-      return ImpGroup::Single;
-  }
+  if (is_plus_family(c)) return ImpGroup::Plus;
+  if (is_single_rr_family(c)) return ImpGroup::RateSingle;
+  if (is_id6_dual_family(c)) return ImpGroup::TableDual;
+  if (is_old_two_chamber_family(c)) return ImpGroup::FormulaDual;
+  return ImpGroup::Single;
 }
 
 bool is_atrial_mode(int m) { return (m >= 4 && m <= 7) || (m >= 22 && m <= 24); }
@@ -70,7 +52,7 @@ std::vector<std::uint8_t> impedance_request(const ModelState& st) {
       auto channel = [&](std::uint8_t ch) { b.insert(b.end(), {ch, 13, 16, ch, 13, 16}); };
       int n = 0;
       if (is_atrial_mode(m)) {
-        channel(c == 16 || c == 19 ? kVentricular : kAtrial);
+        channel(is_plus_single_family(c) ? kVentricular : kAtrial);
         n = 1;
       } else if (is_ventricular_mode(m)) {
         channel(kVentricular);
@@ -90,7 +72,7 @@ std::vector<std::uint8_t> impedance_request(const ModelState& st) {
                {170, 3, 1, 5, 1, 6, 1, 1, 1, 244, 54, 13, 16, 138, 13, 16, 138, 13, 16, 83, 2, 2});
       break;
     default: {
-      const bool two = c == 5 || c == 6 || c == 7 || c == 8 || c == 10 || c == 12 || c == 24;
+      const bool two = is_old_two_chamber_family(c);
       b.insert(b.end(),
                {170, 3, 1, 5, 1, 6, 16, 54, 9, 0, 163, 16, 83, 2, std::uint8_t(two ? 2 : 1)});
       break;
@@ -131,7 +113,7 @@ int formula_dual_ohms(int x, int c, bool atrial, int amp35_a_on, int amp35_v_on)
     const double k = atrial ? 14.0 : 15.0;
     return raise_rule(floor_int(1000.0 / (k * std::fabs(std::log(x / ref)))));
   }
-  if (c == 12 || c == 24) return -floor_int(1.0 / std::log(x / 256.0) * (atrial ? 191.0 : 202.0));
+  if (is_dual_rr_family(c)) return -floor_int(1.0 / std::log(x / 256.0) * (atrial ? 191.0 : 202.0));
   // 7 and 8 (8 measures only the ventricle)
   int z = raise_rule(-floor_int(0.4 / std::log(x / 256.0) * (atrial ? 140.0 : 200.0)));
   if (atrial && amp35_a_on == 1) z -= 125;
@@ -146,7 +128,7 @@ int table_dual_ohms(int x) {
 
 bool dual_atrial_left_out(const ModelState& st) {
   const int c = st.model_code;
-  if (c == 12 || c == 24) {
+  if (is_dual_rr_family(c)) {
     const int b = st.param_buf[19];
     const bool bit5 = b & 32, bit6 = b & 64;
     return (bit5 && (b == 120 || b == 248)) || (!bit5 && bit6);
@@ -158,7 +140,7 @@ bool dual_atrial_left_out(const ModelState& st) {
 
 bool dual_ventricular_left_out(const ModelState& st) {
   const int c = st.model_code;
-  if (c == 12 || c == 24) return (st.param_buf[19] & (32 | 64)) == 0;
+  if (is_dual_rr_family(c)) return (st.param_buf[19] & (32 | 64)) == 0;
   const int mode = st.param_buf[24] & 63;
   return mode == 0 || mode == 4 || mode == 8;
 }

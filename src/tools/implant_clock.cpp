@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "common/families.h"
 #include "link/command_cycle.h"
 #include "link/link_timeouts.h"
 #include "link/receive_event.h"

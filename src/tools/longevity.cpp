@@ -3,6 +3,7 @@
 #include <QStringList>
 #include <cmath>
 
+#include "common/families.h"
 #include "common/numbers.h"
 
 namespace tools {
@@ -26,24 +27,7 @@ bool in(const QString& s, std::initializer_list<const char*> list) {
   return false;
 }
 
-bool dual_group(int c) {
-  switch (c) {
-    case 5:
-    case 6:
-    case 7:
-    case 8:
-    case 10:
-    case 12:
-    case 16:
-    case 19:
-    case 21:
-    case 24:
-    case 28:
-      return true;
-    default:
-      return false;
-  }
-}
+bool dual_group(int c) { return is_dual_family(c) || is_dual_rr_or_plus_family(c); }
 
 }  // namespace
 
@@ -80,7 +64,7 @@ LongevityResult estimate_longevity(const LongevityInputs& in_) {
   const QString& mode = in_.mode;
   double i = 0, ia = 0;
   if (dual_group(c)) {
-    if (c != 8 && c != 10) ia = pulse_current(ua, ta, f);
+    if (!is_vdd_family(c)) ia = pulse_current(ua, ta, f);
     if (c == 6 && in_.biv_caption == "ON") ia += (1 - std::exp(-tlv / (520 * 5.66e-6))) * 63.8 * f;
     if (c == 21 && in_.biv_ticked) ia += pulse_current(ulv, tlv, f);
     i = pulse_current(uv, tv, f);
@@ -145,7 +129,7 @@ LongevityResult estimate_longevity(const LongevityInputs& in_) {
   else
     rest = 0;
   QString remaining = life_text(rest * 1000000 / (8760 * i));
-  if (c >= 5 && c <= 10 && c != 9) remaining = "--";
+  if (is_dual_family(c)) remaining = "--";
   if (v != 0) {
     r.voltage = QString::fromStdString(num::str(v)) + " V";
     r.remaining = remaining;
@@ -217,9 +201,9 @@ LongevityLayout longevity_layout(int c, const QString& mode, const QString& biv_
                                  bool biv_ticked) {
   LongevityLayout l;
   int group = 0;
-  if (c == 5 || c == 7)
+  if (is_dual_family(c) && !is_vdd_family(c) && !is_crt_family(c))
     group = 1;
-  else if (c == 8 || c == 10)
+  else if (is_vdd_family(c))
     group = 2;
   else if (c == 6 || c == 12 || c == 16 || c == 19 || c == 21 || c == 24 || c == 28)
     group = 3;
@@ -239,7 +223,7 @@ LongevityLayout longevity_layout(int c, const QString& mode, const QString& biv_
   }
   l.a_fields = both || a_only;
   l.v_fields = both || v_only;
-  l.lv_fields = (c == 6 || c == 21) && (biv_caption == "ON" || biv_ticked);
+  l.lv_fields = is_crt_family(c) && (biv_caption == "ON" || biv_ticked);
   return l;
 }
 

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "common/families.h"
 #include "common/numbers.h"
 #include "link/command_cycle.h"
 #include "link/frames.h"
@@ -18,8 +19,6 @@ constexpr int kTextProgram = 102, kTextTemporary = 107, kTextEnd = 147, kTextOn 
 constexpr int kTextModeRefused = 175, kTextNotInterrogatedQ = 193, kTextError = 208;
 constexpr int kEndPauseMs = 500;
 
-bool plus(int c) { return is_plus_family(c); }
-
 // A whole, CRC-valid block that echoes the start request, whatever its status.
 bool has_start_block(const std::vector<std::uint8_t>& bytes) {
   for (const Frame& f : parse_frames(bytes).frames)
@@ -28,10 +27,9 @@ bool has_start_block(const std::vector<std::uint8_t>& bytes) {
       return true;
   return false;
 }
-bool group_5_to_10(int c) { return c >= 5 && c <= 10 && c != 9; }
 }  // namespace
 
-bool temp_rate_single_rr(int c) { return c == 13 || c == 25 || c == 27 || c == 29 || c == 30; }
+bool temp_rate_single_rr(int c) { return is_single_rr_family(c); }
 int temp_rate_count(int c) { return temp_rate_single_rr(c) ? 99 : 45; }
 
 int temp_rate_bpm(int c, int k) {
@@ -45,8 +43,8 @@ int temp_rate_bpm(int c, int k) {
 int temp_rate_code_for(int c, int k) {
   if (temp_rate_single_rr(c)) return k;
   const double t = 60000.0 / (80 + 5 * k);
-  if (c == 12 || c == 24 || plus(c)) return 255 - int(num::Int(t / 7.8125));
-  if (group_5_to_10(c)) return int(num::Int(t / 15.625));
+  if (is_dual_rr_family(c) || is_plus_family(c)) return 255 - int(num::Int(t / 7.8125));
+  if (is_dual_family(c)) return int(num::Int(t / 15.625));
   return int(num::Int(t / 7.8125 - 3));
 }
 
@@ -66,7 +64,7 @@ std::vector<std::uint8_t> temp_pacing_request(const ProgramState& st, bool atriu
                                  2,
                                  1,
                                  244,
-                                 std::uint8_t(atrium && plus(st.model_code) ? 164 : 165),
+                                 std::uint8_t(atrium && is_plus_family(st.model_code) ? 164 : 165),
                                  rate,
                                  3,
                                  1,
@@ -104,11 +102,11 @@ std::vector<std::uint8_t> temp_pacing_request(const ProgramState& st, bool atriu
 }
 
 std::vector<std::uint8_t> temp_pacing_end_request(int c) {
-  return {std::uint8_t(group_5_to_10(c) ? 29 : 26), 3, 12, 0, 0};
+  return {std::uint8_t(is_dual_family(c) ? 29 : 26), 3, 12, 0, 0};
 }
 
 bool temp_mode_refused(const ProgramState& st, const QString& mode_caption) {
-  if (plus(st.model_code)) {
+  if (is_plus_family(st.model_code)) {
     const int m = st.par.mode_idx;
     return m == 2 || m == 3 || m == 6 || m == 7 || m == 12 || m >= 14;
   }
@@ -136,7 +134,7 @@ void TempPacing::load() {
   // An earlier end that did not get through can be sent again from here.
   if (st_.temp_end_outstanding) tempclc_caption = "Cancel";
   const int c = st_.model_code;
-  if (plus(c)) {
+  if (is_plus_family(c)) {
     op_atr = op_vtr = false;
     const int m = st_.par.mode_idx;
     if (m < 2 || m == 9) {
@@ -242,7 +240,7 @@ void TempPacing::tempprg_Click() {
         if (!on_entry_) {
           on_entry_ = true;
           write_log(st_, log_, T(st_, kTextOn) + "(" + temprt_caption + ")",
-                    plus(st_.model_code) ? 7 : 0, false);
+                    is_plus_family(st_.model_code) ? 7 : 0, false);
         }
         tempclc_enabled = true;
         tempclc_caption = "Cancel";
@@ -329,7 +327,7 @@ void TempPacing::send_end() {
     for (const Frame& f : parse_frames(port_.read_all()).frames) {
       if (f.crc_ok && f.code == 4 && !f.data.empty() && f.data[0] == req[0]) {
         accepted = true;
-        write_log(st_, log_, T(st_, kTextEnd), plus(st_.model_code) ? 7 : 0, false);
+        write_log(st_, log_, T(st_, kTextEnd), is_plus_family(st_.model_code) ? 7 : 0, false);
         fx_.show_billboard(T(st_, kTextEnd));
         fx_.start_billboard_close_timer();
       }

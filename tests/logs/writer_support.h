@@ -38,7 +38,7 @@ class WriterTest : public LogTreeTest {
     st.log_rec_type = kind;
     st.log_rec_type_n = kind;
     st.is_err_entry = error;
-    if (uses_plus_log(st.model_code))
+    if (is_plus_family(st.model_code))
       writer.listdisp_N(st);
     else
       writer.listdisp(st);

@@ -9,6 +9,7 @@
 #include "app/wiring/tool_adapters.h"
 #include "app/wiring/window_adapters.h"
 #include "common/diagnostics.h"
+#include "common/families.h"
 #include "ecg/ecg_recording.h"
 #include "ecg/ecg_settings.h"
 #include "ecg/marker_toggle.h"
@@ -593,9 +594,9 @@ void ProgrammerApp::toggle_marker() {
 void ProgrammerApp::open_temp_pacing() {
   close_temp_pacing();
   const int c = st_.model_code;
-  if (c < 5 || c == 9 || c == 11) st_.temp_rate_code = 93;
-  if (c == 12 || c == 24 || c == 16 || c == 19 || c == 21 || c == 28) st_.temp_rate_code = 159;
-  if ((c >= 5 && c <= 8) || c == 10) st_.temp_rate_code = 48;
+  if (c < 5 || is_old_single_family(c)) st_.temp_rate_code = 93;
+  if (is_dual_rr_or_plus_family(c)) st_.temp_rate_code = 159;
+  if (is_dual_family(c)) st_.temp_rate_code = 48;
   window_->view().cmds[CommandStates::toolbar(8)].pressed = true;
   temp_window_ =
       new TempPacingWindow(ToolContext{st_, link_, *tool_fx_, logs_->writer}, window_.get());

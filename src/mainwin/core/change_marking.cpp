@@ -1,4 +1,5 @@
 #include "mainwin/core/change_marking.h"
+#include "common/families.h"
 
 #include <array>
 #include <initializer_list>
@@ -8,13 +9,6 @@ namespace {
 using C = Ctl;
 
 int flag_as_twin(int v) { return v == -1 ? 1 : 0; }
-
-bool hyst_family(int model_code) {
-  switch (model_code) {
-    case 12: case 24: case 28: case 21: case 19: case 16: return true;
-    default: return false;
-  }
-}
 
 // One compared pair and the controls that show it.
 struct MarkRow {
@@ -33,12 +27,12 @@ struct MarkRow {
 #define ONE(c) {C::c, C::c}, 1
 #define TWO(a, b) {C::a, C::b}, 2
 
-constexpr auto fam78 = [](const ModelState& s) { return s.model_code == 7 || s.model_code == 8; };
+constexpr auto fam78 = [](const ModelState& s) { return has_35v_output(s.model_code); };
 constexpr auto av_hyst = [](const ModelState& s) {
-  return hyst_family(s.model_code) && s.av_hyst_on != 0;
+  return is_dual_rr_or_plus_family(s.model_code) && s.av_hyst_on != 0;
 };
 constexpr auto rate_hyst = [](const ModelState& s) {
-  return hyst_family(s.model_code) && s.rate_hyst_on != 0;
+  return is_dual_rr_or_plus_family(s.model_code) && s.rate_hyst_on != 0;
 };
 
 const MarkRow kRows[] = {

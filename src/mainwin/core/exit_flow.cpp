@@ -1,5 +1,6 @@
 #include "mainwin/core/exit_flow.h"
 
+#include "common/families.h"
 #include "common/message_box.h"
 #include "link/lang_strings.h"
 #include "link/link_crc.h"
@@ -14,7 +15,7 @@ std::vector<std::uint8_t> control_frame(std::uint8_t code) {
 }  // namespace
 
 std::vector<std::uint8_t> temp_pacing_end_frame(int model_code) {
-  const bool dual = (model_code >= 5 && model_code <= 8) || model_code == 10;
+  const bool dual = is_dual_family(model_code);
   return control_frame(dual ? 29 : 26);
 }
 

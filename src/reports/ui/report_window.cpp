@@ -12,6 +12,7 @@
 #include <QRadioButton>
 #include <QToolBar>
 
+#include "common/families.h"
 #include "common/message_box.h"
 #include "common/ui/keep_on_screen.h"
 #include "common/ui/text_limit.h"

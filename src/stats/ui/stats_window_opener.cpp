@@ -1,5 +1,6 @@
 #include "stats/ui/stats_window_opener.h"
 
+#include "common/families.h"
 #include "stats/stat_protocol.h"
 #include "stats/ui/fstat_n_window.h"
 #include "stats/ui/fstat_window.h"
