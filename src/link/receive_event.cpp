@@ -3,7 +3,7 @@
 #include <exception>
 
 #include "common/diagnostics.h"
-#include "link/lang_strings.h"
+#include "common/lang_strings.h"
 #include "models/model_family.h"
 
 namespace {

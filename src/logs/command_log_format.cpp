@@ -3,8 +3,8 @@
 #include <cstring>
 
 #include "common/numbers.h"
+#include "common/text_scramble.h"
 #include "common/win1252.h"
-#include "link/text_scramble.h"
 #include "models/model_family.h"
 
 int log_entry_len(int family_or_header_byte) {

@@ -1,6 +1,6 @@
 #include "logs/family_log.h"
 
-#include "link/text_scramble.h"
+#include "common/text_scramble.h"
 #include "logs/command_log_format.h"
 #include "logs/command_log_reader.h"
 #include "logs/command_log_writer.h"

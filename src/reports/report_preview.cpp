@@ -1,6 +1,6 @@
 #include "reports/report_preview.h"
 
-#include "link/text_scramble.h"
+#include "common/text_scramble.h"
 
 namespace {
 

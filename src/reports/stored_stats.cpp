@@ -5,7 +5,7 @@
 
 #include "common/numbers.h"
 #include "common/win1252.h"
-#include "link/text_scramble.h"
+#include "common/text_scramble.h"
 #include "logs/command_log_format.h"
 #include "logs/implant_file.h"
 #include "logs/log_paths.h"

@@ -3,7 +3,7 @@
 #include <algorithm>
 
 #include "common/numbers.h"
-#include "link/text_scramble.h"
+#include "common/text_scramble.h"
 #include "stats/stat_log_entries.h"
 #include "stats/stat_protocol.h"
 

@@ -3,7 +3,7 @@
 #include "common/message_box.h"
 #include "link/extract_data.h"
 #include "link/frames.h"
-#include "link/lang_strings.h"
+#include "common/lang_strings.h"
 #include "link/link_crc.h"
 #include "link/link_timeouts.h"
 

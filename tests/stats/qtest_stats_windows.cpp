@@ -11,7 +11,7 @@
 #include "../link/fake_link_port.h"
 #include "common/message_box.h"
 #include "common/win1252.h"
-#include "link/text_scramble.h"
+#include "common/text_scramble.h"
 #include "mainwin/flat_button.h"
 #include "stats/ui/fstat_n_window.h"
 #include "stats/ui/fstat_window.h"

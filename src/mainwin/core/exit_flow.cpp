@@ -1,7 +1,7 @@
 #include "mainwin/core/exit_flow.h"
 
+#include "common/lang_strings.h"
 #include "common/message_box.h"
-#include "link/lang_strings.h"
 #include "link/link_crc.h"
 
 namespace {
