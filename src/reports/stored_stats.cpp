@@ -3,33 +3,25 @@
 #include <algorithm>
 #include <cmath>
 
-#include "common/numbers.h"
-#include "common/win1252.h"
-#include "common/text_scramble.h"
-#include "logs/command_log_format.h"
-#include "logs/implant_file.h"
-#include "logs/log_paths.h"
 #include "reports/report_params.h"
+#include "stats/stat_log_entries.h"
+#include "stats/stats_log_file.h"
 
 namespace {
 
-using Bytes = QByteArray;
+// The data bytes of a stored entry.
+using Data = std::array<std::uint8_t, 128>;
 
-std::uint8_t d(const Bytes& rec, int k) { return std::uint8_t(rec[60 + k]); }
+std::uint8_t d(const Data& rec, int k) { return rec[std::size_t(k)]; }
 
 // Counts are kept in 64 bits: a stored 32-bit count never overflows.
-std::int64_t be(const Bytes& rec, int k, int n) {
+std::int64_t be(const Data& rec, int k, int n) {
   std::int64_t v = 0;
   for (int i = 0; i < n; ++i) v = (v << 8) | d(rec, k + i);
   return v;
 }
 
-QString time_text(const QString& text) {
-  const qsizetype cr = text.indexOf(QLatin1Char('\r'));
-  return cr < 0 ? QStringLiteral(" ") : text.mid(cr + 1);
-}
-
-void load_episodes(const Bytes& rec, ReportStats::Episodes& e) {
+void load_episodes(const Data& rec, ReportStats::Episodes& e) {
   for (int i = 0; i < 12; ++i) {
     e.start_day[std::size_t(i)] = d(rec, i);
     e.start_month[std::size_t(i)] = d(rec, 12 + i);
@@ -44,11 +36,11 @@ void load_episodes(const Bytes& rec, ReportStats::Episodes& e) {
   }
 }
 
-void load_plus(const Bytes& rec, int kind, ReportStats& s) {
-  const QString text = unscramble_text(win1252::decode(rec.left(60)));
-  switch (kind) {
+void load_plus(const PlusStatEntry& e, ReportStats& s) {
+  const Data& rec = e.data;
+  switch (e.kind) {
     case 61:
-      s.rate_stat_time_text = time_text(text);
+      s.rate_stat_time_text = e.date_txt;
       for (int i = 0; i < 5; ++i) {
         s.hist_ap[std::size_t(i)] = be(rec, 4 * i, 4);
         s.hist_as[std::size_t(i)] = be(rec, 20 + 4 * i, 4);
@@ -57,7 +49,7 @@ void load_plus(const Bytes& rec, int kind, ReportStats& s) {
       }
       break;
     case 62:
-      s.av_stat_time_text = time_text(text);
+      s.av_stat_time_text = e.date_txt;
       for (int i = 0; i < 4; ++i) s.av_cnts[std::size_t(i)] = be(rec, 4 * i, 4);
       break;
     case 63:
@@ -77,7 +69,7 @@ void load_plus(const Bytes& rec, int kind, ReportStats& s) {
       load_episodes(rec, s.af);
       break;
     case 66:
-      s.other_stat_time_text = time_text(text);
+      s.other_stat_time_text = e.date_txt;
       s.other_cnts[0] = be(rec, 0, 2);
       s.other_cnts[1] = be(rec, 2, 4);
       s.other_cnts[2] = be(rec, 6, 3);
@@ -96,35 +88,29 @@ bool Load_Stat_Counts(ProgramState& st, ImplantFile& file, bool keep_path, Repor
   // earlier read's counts.
   stats = ReportStats{};
   const bool plus = is_plus_family(st.model_code);
-  const int len = plus ? 189 : 149;
-  if (!file.OPEN_log_file(st, kCommandLogExt, len, keep_path)) {
-    file.close();
-    return false;
+  QString error;
+  const std::optional<QByteArray> log = read_statistics_log(
+      st, file, plus ? kPlusRecordLength : kOlderRecordLength, keep_path, error);
+  if (!log) return false;
+  if (!plus) {
+    // The latest counter read.
+    const std::vector<OlderStatEntry> entries = older_stat_entries(*log);
+    if (entries.empty()) return true;
+    const StatCounts& c = entries.back().counts;
+    const std::int64_t counts[9] = {c.cnt_pace,         c.cnt_noise,        c.cnt_noise_pace,
+                                    c.cnt_extra_sys,    c.cnt_sens_lt80,    c.cnt_sens_80_100,
+                                    c.cnt_sens_100_120, c.cnt_sens_120_140, c.cnt_sens_gt140};
+    for (int k = 0; k < 9; ++k) stats.cnt[std::size_t(k)] = double(counts[k]);
+    return true;
   }
-  // Whole entries only: a torn last entry is not read.
-  const qint64 n = file.complete_records();
-  bool ok = true;
+  // The latest entry of each kind.
+  const std::vector<PlusStatEntry> entries = plus_stat_entries(*log);
   std::array<bool, 6> taken{};
-  for (qint64 r = n; r >= 2; --r) {
-    const Bytes rec = file.read_record(r);
-    if (rec.size() != len) {
-      ok = false;
-      break;
-    }
-    const int kind = std::uint8_t(rec[len - 1]);
-    if (!plus) {
-      if (kind != 9) continue;
-      for (int c = 0; c < 9; ++c) {
-        const QString t = unscramble_text(win1252::decode(rec.mid(76 + 8 * c, 8)));
-        stats.cnt[std::size_t(c)] = double(stat_counter_value(t));
-      }
-      break;
-    }
-    if (kind < 61 || kind > 66 || taken[std::size_t(kind - 61)]) continue;
-    taken[std::size_t(kind - 61)] = true;
-    load_plus(rec, kind, stats);
-    if (std::all_of(taken.begin(), taken.end(), [](bool b) { return b; })) break;
+  for (auto e = entries.rbegin(); e != entries.rend(); ++e) {
+    bool& done = taken[std::size_t(e->kind - 61)];
+    if (done) continue;
+    done = true;
+    load_plus(*e, stats);
   }
-  file.close();
-  return ok;
+  return true;
 }
