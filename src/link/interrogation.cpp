@@ -99,9 +99,11 @@ Next interrogated(CommandContext& c, const RxFrame& f) {
     c.fx.update_screen();
     return Next::End;
   }
-  decode_para(st);
+  const DecodeOutcome decoded = decode_para(st, ImageSource::implant, UnreadNotice::caller_asks);
   save_para(st);
   c.fx.update_screen();
+  // Asked over the implant's own values, now on the screen.
+  if (decoded.decoded) unread_notice(st, decoded.result, ImageSource::implant);
   // The family screen may have left a note in log_msg during the display update.
   const QString msg = text(c, 160) + st.log_msg;
   c.fx.show_billboard(text(c, 160));

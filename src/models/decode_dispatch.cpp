@@ -40,13 +40,13 @@ DecodeOutcome run_decoder(DecodeFn decoder, ProgramState& st) {
   return out;
 }
 
-DecodeOutcome decode_para(ProgramState& st, ImageSource source) {
+DecodeOutcome decode_para(ProgramState& st, ImageSource source, UnreadNotice notice) {
   const ModelFamily* family = find_family(st.model_code);
   const DecodeFn decoder = family ? family->decoder : nullptr;
   // Also a decoder ended by a fault has replaced some values.
   if (decoder) st.params_reloaded = true;
   DecodeOutcome out = run_decoder(decoder, st);
-  if (out.decoded) unread_notice(st, out.result, source);
+  if (out.decoded && notice == UnreadNotice::ask) unread_notice(st, out.result, source);
   return out;
 }
 

@@ -40,7 +40,11 @@ enum class ImageSource {
 // (decoded false). A fault inside the decoder ends it and is shown in the decode error box
 // (description, two blanks, number; "OK"; "info"); the values it set before stay. Fields the
 // decoder could not read are named in one message (unread_notice).
-DecodeOutcome decode_para(ProgramState& st, ImageSource source = ImageSource::implant);
+// With UnreadNotice::caller_asks the message waits for the caller, which shows the decoded
+// values first and then asks it, so that the box never stands over the values before.
+enum class UnreadNotice { ask, caller_asks };
+DecodeOutcome decode_para(ProgramState& st, ImageSource source = ImageSource::implant,
+                          UnreadNotice notice = UnreadNotice::ask);
 
 // The one message after a decode that could not read every field: the fields by name, that they
 // show "---" and go back as read. An invalid mode byte of 12, 24 and the plus families read from

@@ -2,6 +2,7 @@
 // the simulated interface: what B shows, stores and sends owes nothing to A.
 
 #include <QCheckBox>
+#include <QLabel>
 
 #include "app_on_sim.h"
 #include "pickers/ui/picker_windows.h"
@@ -215,6 +216,36 @@ class ImplantChangeSim : public QObject {
     QVERIFY(shown != before);
     QCOMPARE(shown, a.panel()[Ctl::lrpp].caption);
     QCOMPARE(colour, PanelColour::Red);
+  }
+
+  // A family-9 implant at its nominal set holds rate-drop codes no list has: the box naming
+  // them stands over the implant's own panel, not over the screen of the start.
+  void theUnreadNoticeStandsOverTheImplantsValues() {
+    AppOnSim a(9, 777, true);  // the window's own boxes
+    QVERIFY(a.started());
+    auto serial = [&] { return qobject_cast<QLabel*>(a.w().panel()->widget(Ctl::sno))->text(); };
+    const QString start_serial = serial();
+    QString serial_under_box, mode_under_box;
+    int notices = 0;
+    QTimer watch;
+    watch.setInterval(10);
+    QObject::connect(&watch, &QTimer::timeout, [&] {
+      MessageBoxDialog* box = a.app().message_box_window().current();
+      if (!box || !box->isVisible()) return;
+      if (box->text_label()->text().contains(QStringLiteral("Not readable"))) {
+        ++notices;
+        serial_under_box = serial();
+        mode_under_box = a.caption(Ctl::lmo);
+      }
+      box->press_first();
+    });
+    watch.start();
+    QVERIFY(a.interrogate(9, 777));
+    QTRY_VERIFY_WITH_TIMEOUT(notices == 1, 5000);
+    QVERIFY(serial_under_box != start_serial);
+    QCOMPARE(serial_under_box, serial());
+    QVERIFY(serial_under_box.contains(QStringLiteral("777")));
+    QCOMPARE(mode_under_box, a.caption(Ctl::lmo));
   }
 };
 

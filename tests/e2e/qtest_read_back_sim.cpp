@@ -185,10 +185,12 @@ class ReadBackSim : public QObject {
     QTest::mouseClick(w.command_button(Ctl::tbLvint), Qt::LeftButton);
     QTRY_COMPARE_WITH_TIMEOUT(r.app->state().serial_no, sim::find_family(5)->default_serial, 10000);
     QTRY_VERIFY_WITH_TIMEOUT(r.box.asked.size() >= 2, 5000);
-    QCOMPARE(r.box.asked[0].text, std::string("Not readable: Paced AV Delay, Rate.\nShown as ---, kept as read and "
+    // The rule check's box comes with the display update, the list of unread fields over the
+    // values then shown.
+    QCOMPARE(r.box.asked[1].text, std::string("Not readable: Paced AV Delay, Rate.\nShown as ---, kept as read and "
                                               "programmed back unchanged until a new value is chosen."));
-    QCOMPARE(r.box.asked[0].icon, std::string("excl"));
-    QVERIFY(QString::fromStdString(r.box.asked[1].text)
+    QCOMPARE(r.box.asked[1].icon, std::string("excl"));
+    QVERIFY(QString::fromStdString(r.box.asked[0].text)
                 .endsWith(QStringLiteral("\rValues shown as --- were not read from the pacemaker: the rules "
                                          "that use them cannot be checked until a value is chosen.")));
     QCOMPARE(w.view().panel[Ctl::lavi].caption, QStringLiteral("---"));

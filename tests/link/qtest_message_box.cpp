@@ -121,6 +121,26 @@ class MessageBoxTest : public QObject {
     });
   }
 
+  // Broken rules are joined with carriage returns, as every box text of the program: each
+  // begins a line of its own, and the label is as tall as those lines.
+  void carriageReturnsBreakLines() {
+    MessageBoxWindow w;
+    const char* text = "\rBasic Rate should be less than Lower limit of rate drop"
+                       "\rUpper limit should be greater than Lower limit of rate drop\r\nLast";
+    ask_and(w, request(text, "OK", "", "excl"), [&](MessageBoxDialog& box) {
+      QLabel* label = box.text_label();
+      QVERIFY(!label->text().contains(QLatin1Char('\r')));
+      QCOMPARE(label->text().split(QLatin1Char('\n')),
+               QStringList({QString(), QStringLiteral("Basic Rate should be less than Lower limit of rate drop"),
+                            QStringLiteral("Upper limit should be greater than Lower limit of rate drop"),
+                            QStringLiteral("Last")}));
+      QVERIFY(label->height() >= 4 * label->fontMetrics().height());
+      QVERIFY(label->width() < label->fontMetrics().horizontalAdvance(QString::fromLatin1(text)));
+      QVERIFY(!box.first_button()->geometry().intersects(label->geometry()));
+      box.first_button()->click();
+    });
+  }
+
   void unknownIconShowsNoneAndTextIsNotMarkup() {
     MessageBoxWindow w;
     ask_and(w, request("<b>a</b> & b", "", "", "none"), [&](MessageBoxDialog& box) {

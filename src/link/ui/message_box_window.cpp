@@ -86,7 +86,11 @@ void MessageBoxDialog::lay_out(const MessageRequest& request) {
   QFont font = ui_arial_font(10.0);
   label1_->setFont(font);
   label1_->setWordWrap(false);
-  label1_->setText(QString::fromStdString(request.text));
+  // The program's texts break their lines with carriage returns, which a label would not show.
+  QString text = QString::fromStdString(request.text);
+  text.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
+  text.replace(QLatin1Char('\r'), QLatin1Char('\n'));
+  label1_->setText(text);
   label1_->adjustSize();
   // A text wider than the screen leaves room for (a list of broken rules on one line) wraps at
   // its blanks to the widest line that keeps the box on the screen.
