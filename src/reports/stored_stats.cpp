@@ -1,82 +1,58 @@
 #include "reports/stored_stats.h"
 
-#include <algorithm>
-#include <cmath>
-
 #include "reports/report_params.h"
 #include "stats/stat_log_entries.h"
+#include "stats/stat_protocol.h"
 #include "stats/stats_log_file.h"
 
 namespace {
 
-// The data bytes of a stored entry.
-using Data = std::array<std::uint8_t, 128>;
-
-std::uint8_t d(const Data& rec, int k) { return rec[std::size_t(k)]; }
-
-// Counts are kept in 64 bits: a stored 32-bit count never overflows.
-std::int64_t be(const Data& rec, int k, int n) {
-  std::int64_t v = 0;
-  for (int i = 0; i < n; ++i) v = (v << 8) | d(rec, k + i);
-  return v;
+void copy_episodes(const EpisodeArrays& from, ReportStats::Episodes& to) {
+  to.start_day = from.start_day;
+  to.start_month = from.start_month;
+  to.start_year = from.start_year;
+  to.start_hour = from.start_hour;
+  to.start_min = from.start_min;
+  to.end_day = from.end_day;
+  to.end_month = from.end_month;
+  to.end_year = from.end_year;
+  to.end_hour = from.end_hour;
+  to.end_min = from.end_min;
 }
 
-void load_episodes(const Data& rec, ReportStats::Episodes& e) {
-  for (int i = 0; i < 12; ++i) {
-    e.start_day[std::size_t(i)] = d(rec, i);
-    e.start_month[std::size_t(i)] = d(rec, 12 + i);
-    e.start_year[std::size_t(i)] = d(rec, 24 + i);
-    e.start_hour[std::size_t(i)] = d(rec, 36 + i);
-    e.start_min[std::size_t(i)] = d(rec, 48 + i);
-    e.end_day[std::size_t(i)] = d(rec, 60 + i);
-    e.end_month[std::size_t(i)] = d(rec, 72 + i);
-    e.end_year[std::size_t(i)] = d(rec, 84 + i);
-    e.end_hour[std::size_t(i)] = d(rec, 96 + i);
-    e.end_min[std::size_t(i)] = d(rec, 108 + i);
-  }
-}
-
+// The values of one stored entry, decoded as the statistics replay decodes them.
 void load_plus(const PlusStatEntry& e, ReportStats& s) {
-  const Data& rec = e.data;
+  StatCounts_N n;
+  if (!decode_stat_entry(e.data, e.kind, n)) return;
   switch (e.kind) {
     case 61:
       s.rate_stat_time_text = e.date_txt;
-      for (int i = 0; i < 5; ++i) {
-        s.hist_ap[std::size_t(i)] = be(rec, 4 * i, 4);
-        s.hist_as[std::size_t(i)] = be(rec, 20 + 4 * i, 4);
-        s.hist_vp[std::size_t(i)] = be(rec, 40 + 4 * i, 4);
-        s.hist_vs[std::size_t(i)] = be(rec, 60 + 4 * i, 4);
-      }
+      s.hist_ap = n.hist_ap;
+      s.hist_as = n.hist_as;
+      s.hist_vp = n.hist_vp;
+      s.hist_vs = n.hist_vs;
       break;
     case 62:
       s.av_stat_time_text = e.date_txt;
-      for (int i = 0; i < 4; ++i) s.av_cnts[std::size_t(i)] = be(rec, 4 * i, 4);
+      s.av_cnts = n.av_cnts;
       break;
     case 63:
-      for (int i = 0; i < 6; ++i) {
-        const auto u = std::size_t(i);
-        s.imp_trend_month[u] = d(rec, 5 * i);
-        s.imp_trend_year[u] = d(rec, 5 * i + 1);
-        s.imp_a_trend[u] = lead_imp_ohms(d(rec, 5 * i + 2));
-        s.imp_v_trend[u] = lead_imp_ohms(d(rec, 5 * i + 3));
-        s.imp_lv_trend[u] = lead_imp_ohms(d(rec, 5 * i + 4));
-      }
+      for (int j = 0; j < 6; ++j) lead_imp_ohms(n, j);
+      s.imp_trend_month = n.imp_trend_month;
+      s.imp_trend_year = n.imp_trend_year;
+      s.imp_a_trend = n.imp_a_trend;
+      s.imp_v_trend = n.imp_v_trend;
+      s.imp_lv_trend = n.imp_lv_trend;
       break;
     case 64:
-      load_episodes(rec, s.at);
+      copy_episodes(at_episodes(n), s.at);
       break;
     case 65:
-      load_episodes(rec, s.af);
+      copy_episodes(af_episodes(n), s.af);
       break;
     case 66:
       s.other_stat_time_text = e.date_txt;
-      s.other_cnts[0] = be(rec, 0, 2);
-      s.other_cnts[1] = be(rec, 2, 4);
-      s.other_cnts[2] = be(rec, 6, 3);
-      s.other_cnts[3] = be(rec, 9, 3);
-      s.other_cnts[4] = be(rec, 12, 3);  // AF, stored by the statistics read beside AT
-      break;
-    default:
+      s.other_cnts = n.other_cnts;  // AF, stored by the statistics read beside AT, included
       break;
   }
 }
