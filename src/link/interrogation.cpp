@@ -82,6 +82,9 @@ Next interrogated(CommandContext& c, const RxFrame& f) {
   for (int k = 0; k < kImageBytes; ++k) st.param_buf[19 + k] = std::max(f.data(3 + k), 0);
   const Identification id = apply_interrogation_identity(st, f.data(0), f.data(1), f.data(2));
 
+  // The identification hid the main window while the families switched; every outcome shows
+  // it again, the unknown model's too.
+  if (!c.fx.main_window_visible()) c.fx.set_main_window_visible(true);
   if (id.outcome == IdOutcome::unknown_model) {
     ask(text(c, 189), "OK", "");
     c.fx.show_unknown_model();
@@ -90,7 +93,6 @@ Next interrogated(CommandContext& c, const RxFrame& f) {
     return Next::End;
   }
   if (id.outcome == IdOutcome::wuno) c.fx.show_wuno_label();
-  if (!c.fx.main_window_visible()) c.fx.set_main_window_visible(true);
 
   if (id.outcome != IdOutcome::family) {
     // No family takes the implant: the display update shows the unknown pacemaker and leaves

@@ -63,6 +63,10 @@ void rate_drop(Screen& s) {
   } else {
     s.caption(C::frmrtdrp, s.text(25));
     s.show({C::frmrtdrate, C::frmrtdlmt, C::frmrtddt}, p.rdrop_on != 0);
+    // The placement puts the rate and the limit frames on one spot of the row below the upper
+    // rate; side by side on that row, the intervention rate and beats can be seen and chosen.
+    s.pm[C::frmrtdrate].left = s.pm[C::Fravd].left;
+    s.pm[C::frmrtdlmt].left = s.pm[C::Frsen].left;
   }
   rate_drop_counts(s);
   auto up = s.tag_number(List::Frt_sp, p.rdrop_upper_idx);

@@ -92,6 +92,31 @@ class ImplantChangeSim : public QObject {
     QVERIFY(a.w().command_button(Ctl::tbLvint)->isEnabled());
   }
 
+  // After a dual-chamber plus implant, one no family of this program takes (identification
+  // byte 14, serial above 50000): the panel keeps nothing of the implant before.
+  void anUnknownModelAfterAnImplantShowsNothingOfIt() {
+    AppOnSim a(28, 4660);
+    QVERIFY(a.started());
+    QVERIFY(a.interrogate(28, 4660));
+    QStringList before;
+    for (FlatButton* b : a.w().panel()->findChildren<FlatButton*>())
+      if (b->isVisibleTo(a.w().panel())) before << b->caption();
+    QVERIFY(put_implant(a.sim(), 1, 60001, {}));
+    QTest::mouseClick(a.w().command_button(Ctl::tbLvint), Qt::LeftButton);
+    QTRY_VERIFY_WITH_TIMEOUT(a.asked("Unknown Model") == 1 && !a.st().command_running, 10000);
+    QStringList left;
+    for (FlatButton* b : a.w().panel()->findChildren<FlatButton*>()) {
+      if (!b->isVisibleTo(a.w().panel()) || b->caption() == QStringLiteral("......")) continue;
+      if (before.contains(b->caption())) left << b->objectName() + QLatin1Char('=') + b->caption();
+    }
+    QVERIFY2(left.isEmpty(), qPrintable(left.join(u' ')));
+    for (Ctl frame : {Ctl::frmFeatures, Ctl::FrmAM})
+      QVERIFY2(!a.w().panel()->widget(frame)->isVisibleTo(a.w().panel()), PanelModel::key(frame).toUtf8());
+    QVERIFY(!qobject_cast<QLabel*>(a.w().panel()->widget(Ctl::model))->text().contains(QStringLiteral("Marvik")));
+    QVERIFY(!a.w().command_button(Ctl::tbLvprg)->isEnabled());
+    QVERIFY(a.w().isVisible());
+  }
+
   // A family chosen from the Models menu while the implant before has its marker stream
   // running, its threshold and statistics windows open, and after a log of another family was
   // picked in the log browser.

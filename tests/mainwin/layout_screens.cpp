@@ -213,7 +213,7 @@ class LayoutScreens : public QObject {
     interrogate(family);
     QStringList f = faults();
     // Each fold-out group shown on its own, then all that the family offers at once.
-    const Ctl toggles[] = {Ctl::butRR, Ctl::butAT, Ctl::butNight};
+    const Ctl toggles[] = {Ctl::butRR, Ctl::butAT, Ctl::butNight, Ctl::btrtdrp, Ctl::chkRtDrp};
     QList<Ctl> offered;
     for (Ctl t : toggles)
       if (w().panel()->widget(t)->isVisible() && w().panel()->widget(t)->isEnabled()) offered << t;

@@ -2,6 +2,7 @@
 
 #include "common/lang_strings.h"
 #include "common/message_box.h"
+#include "mainwin/core/panel_captions.h"
 #include "mainwin/core/screen_geometry.h"
 
 namespace {
@@ -201,6 +202,10 @@ void WindowCommandEffects::blank_para() {
 
 void WindowCommandEffects::show_unknown_model() {
   MainView& v = w_.view();
+  // Nothing of the implant before stays: the common layout without any family's own frames,
+  // and no model name.
+  reset_panel_common(v.panel, v.lay, [this](int n) { return load_lang_string(w_.state(), n); });
+  v.panel[Ctl::model].caption.clear();
   for (Ctl c : {Ctl::sno, Ctl::lmo}) v.panel[c].caption = QStringLiteral("......");
   set_battery_caption(w_.state(), v.panel, QStringLiteral("......"));
   v.caption_base = QStringLiteral("Unknown Model");

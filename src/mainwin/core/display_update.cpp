@@ -305,6 +305,20 @@ void keep_frames_in_panel(PanelModel& pm) {
   PanelControl& features = pm[C::frmFeatures];
   features.width = right - features.left;
   features.height = std::min(kFeaturesHeight, bottom - features.top);
+  // Where the rate drop's detection frame comes into the features frame's column on the row
+  // below, the features frame is lifted into the room below the night frame, so that neither
+  // hides the other's buttons when Rate Drop is on.
+  const PanelControl& detection = pm[C::frmrtddt];
+  const bool same_column = detection.left < features.left + features.width &&
+                           features.left < detection.left + detection.width;
+  if (same_column && detection.top > features.top &&
+      features.top + features.height > detection.top - 5) {
+    double highest = 0;
+    for (Ctl above : {C::frmAT, C::frmNight})
+      if (pm[above].visible) highest = std::max(highest, pm[above].top + pm[above].height + 5);
+    features.top = std::max(highest, detection.top - 5 - features.height);
+    features.height = std::min(features.height, detection.top - 5 - features.top);
+  }
   for (Ctl c : PanelModel::children(C::fpar)) {
     PanelControl& f = pm[c];
     if (ctl_info(c).kind != CtlKind::Frame || !f.visible) continue;
@@ -331,8 +345,10 @@ void set_battery_caption(ProgramState& st, PanelModel& pm, const QString& captio
 }
 
 void blank_para(PanelModel& pm) {
+  // The ventricular refractory period and the polarities are values of the implant too.
   for (Ctl c : {C::lrbpm, C::lrms, C::lam, C::lhy, C::lsii, C::lrpp, C::lp, C::lstt, C::lavi,
-                C::lurr, C::lur1, C::lvm, C::lvp, C::lstv, C::lav2, C::lbp, C::lpvarp}) {
+                C::lurr, C::lur1, C::lvm, C::lvp, C::lstv, C::lav2, C::lbp, C::lpvarp, C::lrvp,
+                C::fpol_1, C::fpol_2, C::fpol_3}) {
     pm[c].caption = QStringLiteral("......");
   }
 }
