@@ -96,12 +96,20 @@ void EcgStream::write(const QString& path, long long rec_no, int len,
   file_error_reported_ = true;
 }
 
+void EcgStream::stream_gap() {
+  strip_.forget_last_beat();
+  marker_stream_gap(st_.mk);
+}
+
 void EcgStream::draw_ecg(const Frame& packet, const Frame& marker) {
   const StreamPair pair = make_stream_pair(packet, marker);
   if (!pair.has_packet()) return;
   const bool marking = st_.marker_on || st_.ecg_rec_on;
   const bool testing = st_.thr.running;
   MarkerDecodeState& d = st_.mk;
+  // The decoders count time only over the pairs they see.
+  if ((marking || testing) && !was_marking_) marker_stream_gap(d);
+  was_marking_ = marking || testing;
 
   if (marking) {
     decode_markval(st_, pair, mex_rec_);

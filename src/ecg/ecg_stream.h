@@ -44,6 +44,9 @@ class EcgStream {
       : st_(st), strip_(strip), files_(files), fx_(fx) {}
 
   void draw_ecg(const Frame& packet, const Frame& marker);
+  // Pairs were lost before the next one (a command read the port meanwhile): no heart rate or
+  // interval is measured across the gap.
+  void stream_gap();
 
   // The threshold window's start of a test: the threshold log's write position past its
   // records. False when the file cannot be read.
@@ -69,4 +72,5 @@ class EcgStream {
   int last_mex_no_ = -1;
   QString last_mex_path_;
   bool file_error_reported_ = false;
+  bool was_marking_ = false;  // the marker decoder saw the pair before
 };

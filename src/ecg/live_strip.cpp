@@ -334,7 +334,9 @@ LiveStrip::DrawResult LiveStrip::draw_packet(ProgramState& st,
   follow_resting_level(samples.first(kSamplesPerPacket));
   if (hr_peak_ - 15 - hr_level_ >= st.ecg_scale) {
     hr_interval_ms_ += 3 * hr_peak_idx_;
-    if (hr_interval_ms_ > 300) hr_text_ = QString::number(60000 / hr_interval_ms_);
+    if (last_beat_known_ && hr_interval_ms_ > 300)
+      hr_text_ = QString::number(60000 / hr_interval_ms_);
+    last_beat_known_ = true;
     hr_peak_ = hr_level_;
     hr_interval_ms_ = 99 - 3 * hr_peak_idx_;
     heart_visible_ = true;

@@ -95,7 +95,11 @@ class LiveStrip {
   void set_hr_state(int peak, int interval_ms) {
     hr_peak_ = peak;
     hr_interval_ms_ = interval_ms;
+    last_beat_known_ = true;
   }
+  // The stream had a gap: the packets counted since the last beat are not the time that passed,
+  // so the next beat starts the count again and shows no rate.
+  void forget_last_beat() { last_beat_known_ = false; }
 
   // Set while the view copy has started; the window closes a splash still showing.
   bool take_view_copy_started() {
@@ -142,6 +146,7 @@ class LiveStrip {
   int a_label_col_ = 0, v_label_col_ = 0;
 
   int hr_peak_ = 0, hr_peak_idx_ = 0, hr_interval_ms_ = 0;
+  bool last_beat_known_ = true;
   std::vector<int> rest_medians_;
   QString hr_text_;
   bool heart_visible_ = false;

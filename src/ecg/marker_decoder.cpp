@@ -54,6 +54,7 @@ void decode_dual(ProgramState& st, std::span<const std::uint8_t> m, bool plus, b
       d.event_offset_ticks = d.q_step;
       d.ticks_since_event += d.q_step;
       d.event_interval_ticks = d.ticks_since_event;
+      d.event_interval_known = d.since_event_known;
       d.prev_pkt_stamp = d.q_stamp;
       d.q_seen = true;
       k += 2;
@@ -65,18 +66,21 @@ void decode_dual(ProgramState& st, std::span<const std::uint8_t> m, bool plus, b
       d.a_since_v = true;
       d.a_since_v_code = d.a_event_code;
       d.a_interval_ticks = d.event_interval_ticks;
+      d.a_interval_known = d.event_interval_known;
       d.a_event_col = column_of(d.event_offset_ticks);
       if (!plus && !d.q_seen && e.code > 0) d.a_event_prev_pkt = true;
     } else if (e.kind == Event::Ventricular) {
       d.v_event_code = e.code;
       if (!plus && !d.q_seen && e.code > 0) d.v_event_prev_pkt = true;
       d.v_interval_ticks = d.event_interval_ticks;
+      d.v_interval_known = d.event_interval_known;
       const bool after_atrial =
           plus ? d.a_event_code > 0
                : !d.a_event_prev_pkt && (d.a_event_code > 0 || d.v_event_prev_pkt);
       d.v_event_col = column_of(d.event_offset_ticks) + (after_atrial ? d.a_event_col : 0);
     }
     d.ticks_since_event = 0;
+    d.since_event_known = true;
     d.q_seen = false;
     event_read = true;
     ++k;
@@ -85,46 +89,61 @@ void decode_dual(ProgramState& st, std::span<const std::uint8_t> m, bool plus, b
 
 void dual_captions(ProgramState& st, MarkerLogRecord& rec, bool plus) {
   MarkerDecodeState& d = st.mk;
+  // An interval that reaches back across a gap in the stream shows as cleared, never as a
+  // number the stale time count made up.
+  const auto text = [](long ticks, bool known) {
+    return known ? half_ticks_text(ticks) : QStringLiteral("0");
+  };
   const bool rr = plus || st.model_code == 12 || st.model_code == 24;
   const int m = rr ? (st.param_buf[19] & 124) : (st.param_buf[24] & 63);
   const bool atrial_only = rr ? in(m, {4, 16, 20, 28}) : in(m, {0, 4, 8});
   const bool ventricular_only = rr ? in(m, {68, 80, 84, 92}) : in(m, {16, 20, 24});
   const bool vdd = rr ? m == 120 : m == 33;
   if (atrial_only) {
-    st.Laprd = half_ticks_text(d.a_interval_ticks);
+    st.Laprd = text(d.a_interval_ticks, d.a_interval_known);
     st.Lvprd = "0";
     st.Lavprd = "0";
-    if (rr && m == 16) d.a_interval_ticks = 0;
+    if (rr && m == 16) {
+      d.a_interval_ticks = 0;
+      d.a_interval_known = true;
+    }
     return;
   }
   if (ventricular_only) {
     st.Laprd = "0";
-    st.Lvprd = half_ticks_text(d.v_interval_ticks);
+    st.Lvprd = text(d.v_interval_ticks, d.v_interval_known);
     rec.v_text = st.Lvprd;
     st.Lavprd = "0";
-    if (rr && m == 80) d.v_interval_ticks = 0;
+    if (rr && m == 80) {
+      d.v_interval_ticks = 0;
+      d.v_interval_known = true;
+    }
     return;
   }
-  if (d.a_event_code > 0) st.Laprd = half_ticks_text(d.prev_v_interval_ticks + d.a_interval_ticks);
+  if (d.a_event_code > 0)
+    st.Laprd = text(d.prev_v_interval_ticks + d.a_interval_ticks,
+                    d.prev_v_interval_known && d.a_interval_known);
   if (d.v_event_code > 0) {
     if (d.a_since_v) {
-      st.Lvprd = half_ticks_text(d.a_interval_ticks + d.v_interval_ticks);
+      st.Lvprd = text(d.a_interval_ticks + d.v_interval_ticks,
+                      d.a_interval_known && d.v_interval_known);
       rec.v_text = st.Lvprd;
       if (vdd && d.a_since_v_code == 0) {
         st.Laprd = "0";
         st.Lavprd = "0";
       } else {
-        st.Lavprd = half_ticks_text(d.v_interval_ticks);
+        st.Lavprd = text(d.v_interval_ticks, d.v_interval_known);
       }
     } else {
       st.Laprd = "0";
-      st.Lvprd = half_ticks_text(d.v_interval_ticks);
+      st.Lvprd = text(d.v_interval_ticks, d.v_interval_known);
       rec.v_text = st.Lvprd;
       st.Lavprd = "0";
     }
     d.a_since_v = false;
     d.a_since_v_code = 0;
     d.prev_v_interval_ticks = d.v_interval_ticks;
+    d.prev_v_interval_known = d.v_interval_known;
   }
 }
 
@@ -140,6 +159,7 @@ std::uint8_t decode_single_scan(MarkerDecodeState& d, std::span<const std::uint8
       d.event_offset_ticks += d.q_step;
       d.ticks_since_event += d.q_step;
       d.event_interval_ticks = d.ticks_since_event;
+      d.event_interval_known = d.since_event_known;
       d.prev_pkt_stamp = d.q_stamp;
       d.q_seen = true;
       k += 2;
@@ -147,6 +167,7 @@ std::uint8_t decode_single_scan(MarkerDecodeState& d, std::span<const std::uint8
     }
     b = m[k];
     d.ticks_since_event = 0;
+    d.since_event_known = true;
     event_read = true;
     ++k;
   }
@@ -204,13 +225,14 @@ void classify_single(ProgramState& st, MarkerGroup g, std::uint8_t b, bool event
   }
   if (!event_read) return;
   const long r = half_ticks(d.event_interval_ticks);
-  if (r <= kShortestIntervalMs) return;
+  if (d.event_interval_known && r <= kShortestIntervalMs) return;
+  const QString shown = d.event_interval_known ? QString::number(r) : QStringLiteral("0");
   if (atrial) {
-    st.Laprd = QString::number(r);
+    st.Laprd = shown;
     rec.a_text = st.Laprd;
     st.Lvprd = "0";
   } else {
-    st.Lvprd = QString::number(r);
+    st.Lvprd = shown;
     rec.v_text = st.Lvprd;
     st.Laprd = "0";
   }
@@ -270,4 +292,9 @@ void decode_markval(ProgramState& st, const StreamPair& pair, MarkerLogRecord& m
   d.ticks_since_event += absdiff(d.prev_pkt_stamp, d.pkt_stamp);
   d.prev_pkt_stamp = d.pkt_stamp;
   classify_single(st, g, b, event_read, mex_rec);
+}
+
+void marker_stream_gap(MarkerDecodeState& d) {
+  d.since_event_known = false;
+  d.event_interval_known = false;
 }

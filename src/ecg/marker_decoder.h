@@ -16,3 +16,7 @@ QString half_ticks_text(long ticks);
 
 // Updates st.mk, the captions Laprd, Lvprd, Lavprd and the record's interval texts.
 void decode_markval(ProgramState& st, const StreamPair& pair, MarkerLogRecord& mex_rec);
+
+// The stream had a gap before the next pair (or the decoder did not see it): the time since the
+// last event is unknown, and so is every interval that reaches back to it.
+void marker_stream_gap(MarkerDecodeState& d);

@@ -90,12 +90,17 @@ class Classifier {
  private:
   bool lv_chosen() const { return st_.par.biv_on != 0 && in_.chamber_index == 2; }
 
+  // An interval reaching back across a gap in the stream is not known: shown as cleared.
+  QString interval_text() const {
+    if (!d_.event_interval_known) return QStringLiteral("0");
+    return QString::number(long(num::Round(double(d_.event_interval_ticks) / 2.0)));
+  }
   void caption_a() {
-    st_.Laprd = QString::number(long(num::Round(double(d_.event_interval_ticks) / 2.0)));
+    st_.Laprd = interval_text();
     rec_.a_text = st_.Laprd;
   }
   void caption_v() {
-    st_.Lvprd = QString::number(long(num::Round(double(d_.event_interval_ticks) / 2.0)));
+    st_.Lvprd = interval_text();
     rec_.v_text = st_.Lvprd;
   }
   void as() {
@@ -175,8 +180,14 @@ ThrDecodeResult decode_thrval(ProgramState& st, const StreamPair& pair,
     d.q_step = absdiff(d.prev_pkt_stamp, d.q_stamp);
     d.ticks_since_event += d.q_step;
     d.event_interval_ticks = d.ticks_since_event;
+    d.event_interval_known = d.since_event_known;
   };
   const auto rest = [&] { return absdiff(d.q_stamp, d.pkt_stamp); };
+  // The count restarts at this packet's event: known from here on.
+  const auto restart = [&] {
+    d.ticks_since_event = rest();
+    d.since_event_known = true;
+  };
   const auto column = [&] { d.a_event_col = d.q_step / kTicksPerColumn; };
 
   bool event = false;
@@ -191,7 +202,7 @@ ThrDecodeResult decode_thrval(ProgramState& st, const StreamPair& pair,
         const auto e = byte_at(4);
         if (!e) return ThrDecodeResult::Abandoned;
         step();
-        d.ticks_since_event = rest();
+        restart();
         b = *e;
         column();
         event = true;
@@ -200,12 +211,12 @@ ThrDecodeResult decode_thrval(ProgramState& st, const StreamPair& pair,
         d.ticks_since_event += rest();
       } else if (len == 6) {
         step();
-        d.ticks_since_event = rest();
+        restart();
       } else if (len == 5) {
         const auto e = byte_at(2);
         if (!e) return ThrDecodeResult::Abandoned;
         b = *e;
-        d.ticks_since_event = rest();
+        restart();
         column();
         event = true;
       } else {
@@ -216,7 +227,7 @@ ThrDecodeResult decode_thrval(ProgramState& st, const StreamPair& pair,
       if (len == 5) {
         d.ticks_since_event += rest();
       } else {
-        d.ticks_since_event = rest();
+        restart();
         column();
         event = true;
       }

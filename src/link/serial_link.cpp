@@ -110,10 +110,12 @@ std::vector<std::uint8_t> SerialLink::read_all() {
   pull();
   std::vector<std::uint8_t> out;
   out.swap(input_);
+  if (!out.empty()) ++input_taken_;
   return out;
 }
 
 void SerialLink::clear_input() {
+  ++input_taken_;
   if (port_.isOpen()) port_.clear(QSerialPort::Input);
   pull();
   input_.clear();

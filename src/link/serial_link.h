@@ -48,6 +48,10 @@ class SerialLink : public QObject, public LinkPort {
   int receive_threshold() const override;
   bool wait_until(const std::function<bool()>& done, int timeout_ms) override;
 
+  // Counts the times a reader other than the receive handler took or cleared the input: the
+  // stream pairs among those bytes never reach the strip, so the stream has a gap there.
+  std::uint64_t input_taken() const { return input_taken_; }
+
  private:
   // Moves what the port holds into the receive buffer.
   void pull() const;
@@ -65,4 +69,5 @@ class SerialLink : public QObject, public LinkPort {
   std::function<void(std::span<const std::uint8_t>)> arrival_;
   mutable std::vector<std::uint8_t> rx_log_;  // a frame still arriving, for the diagnostics
   mutable bool rx_log_escape_ = false;
+  std::uint64_t input_taken_ = 0;
 };

@@ -125,7 +125,6 @@ void CommandLogWriter::write(ProgramState& st, bool plus) {
     return finish();
   }
 
-  const std::vector<LogEntry> entries = read_log_entries(file_, plus);
-  panel_.set(build_pacer_info(st, entries, plus, fx_.longevity_text(st)));
+  show_summary(st, read_log_entries(file_, plus), plus);
   finish();
 }

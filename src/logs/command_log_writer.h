@@ -39,6 +39,11 @@ class CommandLogWriter : public CommandLog {
   void listdisp(ProgramState& st) override { write(st, false); }
   void listdisp_N(ProgramState& st) override { write(st, true); }
 
+  // The information panel rebuilt from `entries`, the whole command log of the implant in hand.
+  void show_summary(ProgramState& st, const std::vector<LogEntry>& entries, bool plus) {
+    panel_.set(build_pacer_info(st, entries, plus, fx_.longevity_text(st)));
+  }
+
   // Whether the last entry reached the disk, and why not.
   bool last_ok() const { return ok_; }
   const QString& last_error() const { return error_; }

@@ -104,6 +104,7 @@ LogLoad OpenLogFile(ProgramState& st, ImplantFile& file, LogListModel& list,
   auto shown = [&](LogLoad outcome, const std::optional<QString>& file_problem) {
     hooks.clear_model_menu_set();
     hooks.update_screen();
+    hooks.show_summary(st, entries, plus);
     if (file_problem) hooks.report(*file_problem);
     return outcome;
   };

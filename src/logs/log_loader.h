@@ -5,9 +5,11 @@
 
 #include <QString>
 #include <optional>
+#include <vector>
 
 #include "common/program_state.h"
 #include "link/port_io.h"
+#include "logs/command_log_format.h"
 #include "logs/implant_file.h"
 #include "logs/log_list_model.h"
 
@@ -31,6 +33,10 @@ class LogLoaderHooks {
   // marker stream or ECG recording, its tool, threshold and statistics windows) goes first, while
   // its own log is still the current one.
   virtual void leave_implant() {}
+  // The log's implant is the one in hand: the information panel sums up `entries`, its whole
+  // command log, in place of the implant's before.
+  virtual void show_summary(ProgramState& /*st*/, const std::vector<LogEntry>& /*entries*/,
+                            bool /*plus*/) {}
   // A log that cannot be read or is damaged; the default shows it in the message box.
   virtual void report(const QString& text);
 };

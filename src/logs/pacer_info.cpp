@@ -160,6 +160,11 @@ QString build_pacer_info(ProgramState& st, const std::vector<LogEntry>& entries,
                          const QString& life_text) {
   // Reading the log must not change the implant's parameter image that later entries store.
   const auto image = st.param_buf;
+  // Rebuilt from scratch: a threshold text the report prints is this log's or none, never one
+  // an implant before left.
+  for (QString* t : {&st.thr_amp_a_text, &st.thr_sens_a_text, &st.thr_amp_v_text,
+                     &st.thr_sens_v_text})
+    t->clear();
   QString text = QStringLiteral("* Life (Approx) ") + life_text;
   text += impedance_section(entries);
   text += plus ? plus_threshold_section(st, entries) : older_threshold_sections(st, entries);

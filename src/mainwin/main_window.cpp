@@ -381,7 +381,12 @@ void MainWindow::build_central() {
   ecg_ = std::make_unique<EcgFrames>(central_, load_lang_string(st_, kTxtGain),
                                      load_lang_string(st_, kTxtSensitivity));
   connect(ecg_->freeze, &FlatButton::clicked, this, &MainWindow::freeze_clicked);
-  connect(ecg_->gain, &QSlider::valueChanged, this, &MainWindow::gain_slider_moved);
+  // The gain step waits for the interface's reply in a nested event loop; run from inside the
+  // slider's own press handler, the button's release would be handled before the slider starts
+  // its auto-repeat, which would then step on by itself to the end. Queued, the press is over
+  // first and the release stops the repeat.
+  connect(ecg_->gain, &QSlider::valueChanged, this, &MainWindow::gain_slider_moved,
+          Qt::QueuedConnection);
   connect(ecg_->level, &QSlider::valueChanged, this, [this](int position) {
     if (services_.level_slider) services_.level_slider(position);
   });
@@ -895,7 +900,13 @@ void MainWindow::cancel(ProgramState& st) {
   update_screen();
 }
 
-void MainWindow::reset_pacer_info() { view_.panel[Ctl::lblPacerInfo].caption = pacer_info_blank(); }
+void MainWindow::reset_pacer_info() {
+  view_.panel[Ctl::lblPacerInfo].caption = pacer_info_blank();
+  // The threshold texts the report prints come from the panel's summary: they go with it.
+  for (QString* t : {&st_.thr_amp_a_text, &st_.thr_sens_a_text, &st_.thr_amp_v_text,
+                     &st_.thr_sens_v_text})
+    t->clear();
+}
 
 void MainWindow::load_offline_log(int, int) {
   if (services_.load_offline_log) services_.load_offline_log();

@@ -56,6 +56,9 @@ class EcgFrameSim : public QObject {
 
       // Two positions up: two gain-up requests, the figure shows the interface's answer.
       f.gain->setValue(2);
+      // The steps run once the slider's own event is over.
+      QTRY_VERIFY_WITH_TIMEOUT(app.state().gain_slider_pos == 2 && !app.state().command_running,
+                               5000);
       QVERIFY(sim.log_has("gain up, gain 2"));
       QCOMPARE(count_of(sim.log_text(), "gain up, gain"), 2);
       QCOMPARE(f.gain_value->text(), QStringLiteral("2"));
@@ -67,6 +70,8 @@ class EcgFrameSim : public QObject {
 
       // One position down: one request; the level goes back to the gain's base, its slider to 0.
       f.gain->setValue(1);
+      QTRY_VERIFY_WITH_TIMEOUT(app.state().gain_slider_pos == 1 && !app.state().command_running,
+                               5000);
       QVERIFY(sim.log_has("gain down, gain 1"));
       QCOMPARE(count_of(sim.log_text(), "gain down, gain"), 3);
       QCOMPARE(f.gain_value->text(), QStringLiteral("1"));

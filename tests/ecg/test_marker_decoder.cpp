@@ -201,3 +201,38 @@ TEST(MarkerDecoder, UnlistedFamilyGetsTimingOnly) {
 }
 
 }  // namespace
+
+// A gap in the stream (pairs a command took): the intervals that reach back across it show as
+// cleared, those measured after it as numbers again, in both family groups.
+TEST(MarkerDecoder, IntervalsAcrossAStreamGapAreNotShown) {
+  {
+    Decoder d(5);
+    d.st.param_buf[24] = 40;  // both chambers
+    d.feed(200, {0x51, 100, 0x13, 0x51, 180, 0x14});
+    EXPECT_EQ(d.st.Lvprd.toStdString(), "90");
+    marker_stream_gap(d.st.mk);
+    // AP, then VP 80 ticks later: the AP's interval reaches back across the gap, the VP's not.
+    d.feed(200, {0x51, 30, 0x13, 0x51, 110, 0x14});
+    EXPECT_EQ(d.st.Laprd.toStdString(), "0");
+    EXPECT_EQ(d.st.Lvprd.toStdString(), "0");  // V to V spans the AP's unknown interval
+    EXPECT_EQ(d.st.Lavprd.toStdString(), "40");
+    EXPECT_EQ(d.rec.v_text.toStdString(), "0");
+    // The next cycle: every part measured after the gap.
+    d.feed(150, {0x51, 250, 0x13, 0x51, 74, 0x14});
+    EXPECT_EQ(d.st.Laprd.toStdString(), "110");  // 80 + 140 ticks
+    EXPECT_EQ(d.st.Lvprd.toStdString(), "110");  // 140 + 80 ticks
+    EXPECT_EQ(d.st.Lavprd.toStdString(), "40");
+  }
+  {
+    Decoder d(1);
+    d.st.param_buf[19] = 84;  // a ventricular mode
+    d.feed(250, {0x51, 100, 0x02});
+    EXPECT_EQ(d.st.Lvprd.toStdString(), "50");
+    marker_stream_gap(d.st.mk);
+    d.feed(90, {0x51, 40, 0x02});
+    EXPECT_EQ(d.st.Lvprd.toStdString(), "0");
+    EXPECT_EQ(d.rec.v_text.toStdString(), "0");
+    d.feed(250, {0x51, 200, 0x02});
+    EXPECT_EQ(d.st.Lvprd.toStdString(), "80");  // 160 ticks after the event before
+  }
+}

@@ -72,7 +72,8 @@ class EcgFramesTest : public QObject {
 
     f.gain->setValue(2);
     f.gain->setValue(1);
-    QCOMPARE(gains, (QList<int>{2, 1}));
+    // The gain step runs once the slider's own event is over.
+    QTRY_COMPARE_WITH_TIMEOUT(gains, (QList<int>{2, 1}), 5000);
     QVERIFY(levels.isEmpty());
 
     f.level->setValue(3);

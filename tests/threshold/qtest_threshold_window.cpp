@@ -91,6 +91,24 @@ class ThresholdWindowTest : public QObject {
     QCOMPARE(b.win->flat(ThrCtl::thrampl)->caption(), b.host.captions["lam"]);
   }
 
+  // Each label above the row reads whole and none runs into its neighbour, the two AV labels
+  // of a dual-chamber mode included.
+  void rowLabelsAreLegible() {
+    Bench b(12, 14);
+    QVERIFY(b.win->label(6)->isVisible() && b.win->label(7)->isVisible());
+    for (int n = 1; n <= 8; ++n) {
+      QLabel* l = b.win->label(n);
+      if (!l->isVisible()) continue;
+      const QRect need = l->fontMetrics().boundingRect(l->contentsRect(), int(l->alignment()) | Qt::TextWordWrap,
+                                                       l->text());
+      QVERIFY2(l->contentsRect().contains(need), qPrintable(l->text()));
+      for (int m = n + 1; m <= 8; ++m)
+        if (b.win->label(m)->isVisible())
+          QVERIFY2(!l->geometry().intersects(b.win->label(m)->geometry()),
+                   qPrintable(l->text() + QStringLiteral(" / ") + b.win->label(m)->text()));
+    }
+  }
+
   void sensitivityOffersAutomatic() {
     Bench b(2, 0);
     b.win->option(ThrOption::Sensitivity)->click();

@@ -150,7 +150,11 @@ class AppLogHooks : public LogLoaderHooks {
   void leave_implant() override {
     if (leave) leave();
   }
+  void show_summary(ProgramState& st, const std::vector<LogEntry>& entries, bool plus) override {
+    if (summary) summary(st, entries, plus);
+  }
   std::function<void()> leave;
+  std::function<void(ProgramState&, const std::vector<LogEntry>&, bool)> summary;
 
  private:
   MainWindow& w_;
@@ -218,7 +222,14 @@ ProgrammerApp::ProgrammerApp(PortLister lister, QString splash_picture) {
       [this](int ms) { supervisor_->start_watchdog(ms); },
       [this](int bytes) { link_.set_receive_threshold(bytes); },
       [this] { supervisor_->start_trouble_timer(); },
-      [this](const Frame& packet, const Frame& marker) { ecg_stream_->draw_ecg(packet, marker); },
+      [this](const Frame& packet, const Frame& marker) {
+        // A command that read the port since the last pair took the pairs in between.
+        if (link_.input_taken() != input_taken_seen_) {
+          input_taken_seen_ = link_.input_taken();
+          ecg_stream_->stream_gap();
+        }
+        ecg_stream_->draw_ecg(packet, marker);
+      },
       [this] {
         if (ThresholdWindow* t = threshold_window()) t->run().feed_automatic();
       },
@@ -233,6 +244,9 @@ ProgrammerApp::ProgrammerApp(PortLister lister, QString splash_picture) {
   log_hooks_->leave = [this] {
     end_stream_and_recording();
     close_implant_windows();
+  };
+  log_hooks_->summary = [this](ProgramState& st, const std::vector<LogEntry>& entries, bool plus) {
+    logs_->writer.show_summary(st, entries, plus);
   };
   rule_sink_ = std::make_unique<WindowRuleSink>(*w);
   list_hooks_ = std::make_unique<AppListHooks>(
@@ -369,9 +383,10 @@ void ProgrammerApp::wire_window() {
   s.gain_slider = [this](int position) {
     const GainStepResult r = gain_slider_click(st_, link_, *link_fx_, position);
     if (r == GainStepResult::PortError) supervisor_->Timer6_Timer();
-    if (r == GainStepResult::Busy) {
-      // Refused while another exchange waits: the slider shows the gain in force.
-      if (auto* slider = window_->findChild<QSlider*>(QStringLiteral("ecgGain"))) {
+    // The slider shows the position the gain steps were taken for: a move refused while
+    // another exchange waited goes back, also when that exchange was an earlier step of its own.
+    if (auto* slider = window_->findChild<QSlider*>(QStringLiteral("ecgGain"))) {
+      if (slider->value() != st_.gain_slider_pos) {
         const QSignalBlocker quiet(slider);
         slider->setValue(st_.gain_slider_pos);
       }
@@ -562,6 +577,10 @@ void ProgrammerApp::close_implant_windows() {
   pickers_->close_all();
   static_cast<StatCounts&>(st_) = StatCounts{};
   static_cast<StatCounts_N&>(st_) = StatCounts_N{};
+  // A lead impedance measured on it is that implant's: no report of another one shows it.
+  st_.imp_a_txt.clear();
+  st_.imp_v_txt.clear();
+  st_.imp_lv_txt.clear();
 }
 
 void ProgrammerApp::toggle_marker() {

@@ -71,6 +71,7 @@ class ProgrammerApp {
   ProgramState& state() { return st_; }
   MainWindow& window() { return *window_; }
   SerialLink& link() { return link_; }
+  const LiveStrip& strip() const { return strip_; }
   LinkSupervisor& supervisor() { return *supervisor_; }
   ImplantLogs& logs() { return *logs_; }
   Billboard& billboard() { return *billboard_; }
@@ -143,6 +144,7 @@ class ProgrammerApp {
   std::unique_ptr<WindowPanelActions> panel_actions_;
   std::unique_ptr<panel::PanelControls> panel_;
   LiveStrip strip_;
+  std::uint64_t input_taken_seen_ = 0;  // the link's count of input taken when the last pair came
   LiveStripWidget* strip_widget_ = nullptr;  // owned by the main window
   std::unique_ptr<ImplantEcgFiles> ecg_files_;
   std::unique_ptr<WindowDrawEcgEffects> draw_fx_;

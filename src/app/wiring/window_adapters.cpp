@@ -205,6 +205,7 @@ void WindowCommandEffects::show_unknown_model() {
   // Nothing of the implant before stays: the common layout without any family's own frames,
   // and no model name.
   reset_panel_common(v.panel, v.lay, [this](int n) { return load_lang_string(w_.state(), n); });
+  hide_dual_chamber_group(v.panel);
   v.panel[Ctl::model].caption.clear();
   for (Ctl c : {Ctl::sno, Ctl::lmo}) v.panel[c].caption = QStringLiteral("......");
   set_battery_caption(w_.state(), v.panel, QStringLiteral("......"));

@@ -26,6 +26,13 @@ struct MarkerDecodeState {
   long prev_v_interval_ticks = 0;
   bool a_since_v = false;
   int a_since_v_code = 0;
+  // False while the time counted reaches back across a gap in the stream (pairs a command took,
+  // or a stretch the decoder did not see): such an interval is not known and is not shown.
+  bool since_event_known = true;
+  bool event_interval_known = true;
+  bool a_interval_known = true;
+  bool v_interval_known = true;
+  bool prev_v_interval_known = true;
 };
 
 // What the strip drawing reads and writes of a running threshold test. The threshold window sets

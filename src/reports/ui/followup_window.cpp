@@ -12,6 +12,7 @@
 #include <QCoreApplication>
 
 #include "common/message_box.h"
+#include "common/ui/keep_on_screen.h"
 #include "common/ui/text_limit.h"
 #include "reports/patient_record.h"
 #include "reports/report_file_names.h"
@@ -338,6 +339,7 @@ void FollowupWindow::pick_birth_date(const QDate& day) {
 
 void FollowupWindow::showEvent(QShowEvent* e) {
   QDialog::showEvent(e);
+  keep_on_screen(*this);
   calDOB->hide();
 }
 

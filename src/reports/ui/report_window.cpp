@@ -14,6 +14,7 @@
 
 #include "common/lang_strings.h"
 #include "common/message_box.h"
+#include "common/ui/keep_on_screen.h"
 #include "common/ui/text_limit.h"
 #include "reports/report_file_names.h"
 #include "reports/report_pdf_new.h"
@@ -540,6 +541,8 @@ bool ReportWindow::eventFilter(QObject* watched, QEvent* event) {
 
 void ReportWindow::showEvent(QShowEvent* e) {
   QDialog::showEvent(e);
+  // Wider than a small screen: centred over the main window it would hide its toolbar.
+  keep_on_screen(*this);
   lines_[QStringLiteral("txtPname")]->setFocus();
   Cal1->hide();
 }

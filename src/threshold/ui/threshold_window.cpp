@@ -87,10 +87,15 @@ ThresholdWindow::ThresholdWindow(ProgramState& st, PortIo& port, CommandEffects&
   }
   for (int n = 1; n <= 8; ++n) {
     auto* l = new QLabel(this);
-    l->setAlignment(Qt::AlignCenter);
+    // Centred over its button and no wider than the gap to the next one; a caption longer than
+    // that ("Pacing AV Interval") wraps upwards onto a second line instead of running into its
+    // neighbour.
+    l->setAlignment(Qt::AlignHCenter | Qt::AlignBottom);
+    l->setWordWrap(true);
     l->setFont(arial(9, false));
     const int left = n == 1 ? kRowLeft[0] : kRowLeft[n - 1];
-    l->setGeometry(px(left) - 20, px(kLabelTop), px(855) + 40, px(360));
+    const int line = px(360);
+    l->setGeometry(px(left) - 7, px(kLabelTop) - line + 4, px(855) + 14, 2 * line - 4);
     labels_[std::size_t(n - 1)] = l;
   }
   const ThrOption opts[] = {ThrOption::Amplitude, ThrOption::PulseWidth, ThrOption::Sensitivity};
