@@ -3,7 +3,7 @@
 #include <functional>
 
 #include "app/wiring/programmer_app.h"
-#include "link/lang_strings.h"
+#include "common/lang_strings.h"
 
 namespace {
 

@@ -2,10 +2,10 @@
 
 #include <array>
 
+#include "common/lang_strings.h"
 #include "common/numbers.h"
 #include "ecg/ecg_records.h"
 #include "link/command_cycle.h"
-#include "link/lang_strings.h"
 #include "logs/command_log_writer.h"
 
 namespace {

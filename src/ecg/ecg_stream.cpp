@@ -3,11 +3,11 @@
 #include <algorithm>
 
 #include "common/families.h"
+#include "common/lang_strings.h"
 #include "common/message_box.h"
 #include "ecg/ecg_recording.h"
 #include "ecg/marker_decoder.h"
 #include "ecg/stream_pair.h"
-#include "link/lang_strings.h"
 
 namespace {
 

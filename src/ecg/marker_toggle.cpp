@@ -1,15 +1,15 @@
 #include "ecg/marker_toggle.h"
 
 #include "common/families.h"
+#include "common/lang_strings.h"
 #include "ecg/ecg_recording.h"
 #include "ecg/ecg_records.h"
 #include "link/command_cycle.h"
 #include "link/frames.h"
-#include "link/lang_strings.h"
 #include "link/link_crc.h"
 #include "link/link_timeouts.h"
-#include "link/reply_wait.h"
 #include "link/receive_event.h"
+#include "link/reply_wait.h"
 
 namespace {
 

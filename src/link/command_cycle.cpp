@@ -1,10 +1,10 @@
 #include "link/command_cycle.h"
 
 #include "common/families.h"
+#include "common/lang_strings.h"
 #include "common/message_box.h"
 #include "link/extract_data.h"
 #include "link/frames.h"
-#include "link/lang_strings.h"
 #include "link/link_crc.h"
 #include "link/link_timeouts.h"
 #include "link/receive_event.h"
@@ -12,19 +12,19 @@
 
 QString text(const CommandContext& c, int n) { return load_lang_string(c.st, n); }
 
-int ask(const QString& body, const char* first, const char* second) {
+int ask(const QString& body, const char* first, const char* second, const char* icon) {
   MessageRequest box;
   box.text = body.toStdString();
   box.button1 = first;
   box.button2 = second;
-  box.icon = "info";
+  box.icon = icon;
   return message_box().ask(box);
 }
 
 void write_log_entry(ProgramState& st, CommandLog& log, const QString& msg, int kind, bool is_err,
                      int family) {
   st.log_msg = msg;
-  if (is_err) st.is_err_entry = true;
+  st.is_err_entry = is_err;
   if (is_plus_family(family)) {
     st.log_rec_type_n = kind;
     log.listdisp_N(st);
@@ -38,16 +38,28 @@ void write_log_entry(CommandContext& c, const QString& msg, int kind, bool is_er
   write_log_entry(c.st, c.log, msg, kind, is_err, family);
 }
 
-void wait_billboard_closed(CommandContext& c) {
-  if (!c.fx.billboard_visible()) return;
-  c.port.wait_until([&] { return !c.fx.billboard_visible(); }, kBillboardWaitMs);
+void wait_billboard_closed(PortIo& port, OrderEffects& fx) {
+  if (!fx.billboard_visible()) return;
+  port.wait_until([&] { return !fx.billboard_visible(); }, kBillboardWaitMs);
 }
 
-bool stop_marker_stream(CommandContext& c) {
-  if (!c.fx.marker_stream_on()) return false;
-  c.fx.toggle_marker_stream();
-  wait_billboard_closed(c);
+void wait_billboard_closed(CommandContext& c) { wait_billboard_closed(c.port, c.fx); }
+
+bool stop_marker_stream(PortIo& port, OrderEffects& fx) {
+  if (!fx.marker_stream_on()) return false;
+  fx.toggle_marker_stream();
+  wait_billboard_closed(port, fx);
   return true;
+}
+
+bool stop_marker_stream(CommandContext& c) { return stop_marker_stream(c.port, c.fx); }
+
+void begin_order(ProgramState& st, PortIo& port, OrderEffects& fx, const QString& order) {
+  fx.show_billboard(order);
+  if (stop_marker_stream(port, fx)) st.marker_paused = true;
+  fx.stop_watchdog();
+  fx.show_billboard(order);
+  port.set_receive_threshold(0);
 }
 
 bool send_fixed(CommandContext& c, std::span<const std::uint8_t> frame) {
@@ -55,12 +67,15 @@ bool send_fixed(CommandContext& c, std::span<const std::uint8_t> frame) {
   return c.port.write(frame);
 }
 
-bool send_request(CommandContext& c) {
-  const std::vector<std::uint8_t> out = std::move(c.st.tx_str);
-  c.st.tx_str.clear();
+bool send_request(LinkState& st, PortIo& port) {
+  const std::vector<std::uint8_t> out = std::move(st.tx_str);
+  st.tx_str.clear();
   if (out.empty()) return false;
-  return send_fixed(c, out);
+  port.clear_input();
+  return port.write(out);
 }
+
+bool send_request(CommandContext& c) { return send_request(c.st, c.port); }
 
 WaitOutcome wait_for_reply(CommandContext& c, std::initializer_list<std::uint8_t> codes,
                            int timeout_ms) {
@@ -81,8 +96,17 @@ int RxFrame::data(int k) const {
 }
 
 ReadOutcome read_reply(CommandContext& c, bool last_index, int last_position) {
-  LinkState& st = c.st;
-  st.rx_raw = c.port.read_all();
+  return read_reply(c.st, c.port, last_index, last_position);
+}
+
+const RxFrame* find_frame(const ReadOutcome& r, std::uint8_t status, std::uint8_t echo) {
+  for (const RxFrame& f : r.frames)
+    if (f.status == status && f.echo == echo) return &f;
+  return nullptr;
+}
+
+ReadOutcome read_reply(LinkState& st, PortIo& port, bool last_index, int last_position) {
+  st.rx_raw = port.read_all();
   const int count = int(st.rx_raw.size());
   st.n_rx = last_index ? count - 1 : count;
   const ExtractResult extracted = Extract_data(st);

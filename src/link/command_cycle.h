@@ -37,10 +37,11 @@ struct CommandContext {
 // Text n of the string table.
 QString text(const CommandContext& c, int n);
 
-// spmsgbox(text, first, second, "info") -> 1, 2 or 0.
-int ask(const QString& body, const char* first, const char* second);
+// spmsgbox(text, first, second, icon) -> 1, 2 or 0 (closed otherwise).
+int ask(const QString& body, const char* first, const char* second = "", const char* icon = "info");
 
-// Sets log_msg, the error flag and the kind, and runs the writer of the family's log:
+// Sets log_msg, the error flag (set or cleared) and the kind, and runs the writer of the family's
+// log:
 // listdisp_N (log_rec_type_n) for families 16, 19, 21, 28, else listdisp (log_rec_type).
 void write_log_entry(CommandContext& c, const QString& msg, int kind, bool is_err, int family);
 // The same entry where no command runs.
@@ -49,11 +50,20 @@ void write_log_entry(ProgramState& st, CommandLog& log, const QString& msg, int 
 
 // Runs the marker toggle when the stream runs and waits (bounded) until its billboard has
 // closed. Returns whether the stream was stopped.
+bool stop_marker_stream(PortIo& port, OrderEffects& fx);
 bool stop_marker_stream(CommandContext& c);
 // Waits, yielding, until the billboard is hidden (bounded).
+void wait_billboard_closed(PortIo& port, OrderEffects& fx);
 void wait_billboard_closed(CommandContext& c);
 
-// Clears the input, writes tx_str and empties it. False when the port did not take it.
+// The opening of an order run from a tool window: the order on the billboard, a running marker
+// stream paused (marker_paused set, its billboard given time to close), the watchdog stopped,
+// the order shown again and the receive event off so the reply is collected whole.
+void begin_order(ProgramState& st, PortIo& port, OrderEffects& fx, const QString& order);
+
+// Clears the input, writes tx_str and empties it. False when there was nothing to send or the
+// port did not take it.
+bool send_request(LinkState& st, PortIo& port);
 bool send_request(CommandContext& c);
 // Clears the input and writes a fixed frame.
 bool send_fixed(CommandContext& c, std::span<const std::uint8_t> frame);
@@ -87,7 +97,11 @@ struct ReadOutcome {
 // Takes every waiting byte into rx_raw, sets n_rx (count - 1 when `last_index`, else count),
 // runs Extract_data and checks the frame at rx_buf[0]. Reply frames starting after
 // `last_position` are left out of the scan.
+ReadOutcome read_reply(LinkState& st, PortIo& port, bool last_index, int last_position);
 ReadOutcome read_reply(CommandContext& c, bool last_index, int last_position);
+
+// The first reply frame with this status that echoes this request code; nullptr when none.
+const RxFrame* find_frame(const ReadOutcome& r, std::uint8_t status, std::uint8_t echo);
 
 // Input count 0 and receive threshold 46: what each failure does before its box.
 void release_port(CommandContext& c);

@@ -3,9 +3,9 @@
 #include <array>
 #include <optional>
 
+#include "common/lang_strings.h"
 #include "link/exchange_gate.h"
 #include "link/frames.h"
-#include "link/lang_strings.h"
 #include "link/link_timeouts.h"
 #include "link/receive_event.h"
 #include "link/reply_wait.h"

@@ -2,12 +2,12 @@
 
 #include <array>
 
+#include "common/lang_strings.h"
 #include "common/message_box.h"
 #include "link/exchange_gate.h"
 #include "link/frames.h"
 #include "link/gain_step.h"
 #include "link/implant_requests.h"
-#include "link/lang_strings.h"
 #include "link/link_timeouts.h"
 #include "link/receive_event.h"
 #include "link/reply_wait.h"

@@ -3,11 +3,11 @@
 #include <array>
 
 #include "common/diagnostics.h"
+#include "common/lang_strings.h"
 #include "common/message_box.h"
 #include "link/command_cycle.h"
 #include "link/extract_data.h"
 #include "link/frames.h"
-#include "link/lang_strings.h"
 #include "link/link_timeouts.h"
 #include "link/receive_event.h"
 #include "link/reply_wait.h"

@@ -2,12 +2,12 @@
 
 #include "common/families.h"
 #include "common/diagnostics.h"
+#include "common/lang_strings.h"
 #include "common/message_box.h"
 #include "link/exchange_gate.h"
 #include "link/gain_step.h"
 #include "link/interface_search.h"
 #include "link/interface_version.h"
-#include "link/lang_strings.h"
 #include "link/link_timeouts.h"
 #include "link/receive_event.h"
 

@@ -4,7 +4,7 @@
 
 #include "common/diagnostics.h"
 #include "common/families.h"
-#include "link/lang_strings.h"
+#include "common/lang_strings.h"
 #include "models/model_family.h"
 
 namespace {

@@ -4,8 +4,8 @@
 
 #include "common/families.h"
 #include "common/numbers.h"
+#include "common/text_scramble.h"
 #include "common/win1252.h"
-#include "link/text_scramble.h"
 #include "models/model_family.h"
 
 int log_entry_len(int family_or_header_byte) {

@@ -1,7 +1,7 @@
 #include "logs/family_log.h"
 
 #include "common/families.h"
-#include "link/text_scramble.h"
+#include "common/text_scramble.h"
 #include "logs/command_log_format.h"
 #include "logs/command_log_reader.h"
 #include "logs/command_log_writer.h"

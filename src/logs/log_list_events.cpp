@@ -1,9 +1,9 @@
 #include "logs/log_list_events.h"
 
 #include "common/families.h"
+#include "common/lang_strings.h"
 #include "common/message_box.h"
 #include "common/numbers.h"
-#include "link/lang_strings.h"
 #include "logs/command_log_format.h"
 #include "logs/command_log_reader.h"
 #include "logs/log_paths.h"

@@ -3,12 +3,12 @@
 #include <QFile>
 
 #include "common/families.h"
+#include "common/lang_strings.h"
 #include "common/message_box.h"
 #include "common/numbers.h"
 #include "link/exchange_gate.h"
 #include "link/frames.h"
 #include "link/implant_requests.h"
-#include "link/lang_strings.h"
 #include "link/link_timeouts.h"
 #include "link/receive_event.h"
 #include "link/reply_wait.h"

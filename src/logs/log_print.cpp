@@ -1,7 +1,7 @@
 #include "logs/log_print.h"
 
 #include "common/message_box.h"
-#include "link/text_scramble.h"
+#include "common/text_scramble.h"
 #include "logs/log_paths.h"
 
 namespace {

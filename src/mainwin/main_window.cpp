@@ -1,7 +1,5 @@
 #include "mainwin/main_window.h"
 
-#include "mainwin/lock_key_state.h"
-
 #include <QAction>
 #include <QApplication>
 #include <QCloseEvent>
@@ -10,24 +8,25 @@
 #include <QGroupBox>
 #include <QHeaderView>
 #include <QLabel>
+#include <QLayout>
 #include <QMenu>
 #include <QMenuBar>
 #include <QScreen>
-#include <QWindow>
 #include <QSlider>
 #include <QStatusBar>
 #include <QTableWidget>
 #include <QTime>
 #include <QToolBar>
-#include <QLayout>
+#include <QWindow>
 #include <cstdlib>
 
 #include "common/families.h"
+#include "common/lang_strings.h"
 #include "common/message_box.h"
-#include "link/lang_strings.h"
 #include "mainwin/core/screen_geometry.h"
 #include "mainwin/core/twips.h"
 #include "mainwin/flat_button.h"
+#include "mainwin/lock_key_state.h"
 #include "mainwin/param_panel.h"
 #include "mainwin/toolbar_icons.h"
 #include "models/model_family.h"

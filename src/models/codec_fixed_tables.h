@@ -1,7 +1,7 @@
 #pragma once
 // Fixed code tables of the implants, built once and read by the codecs, the screens and the
 // pickers: amplitude volts of the plus families, pulse-width and rate-response slope codes of
-// the single-chamber rate-responsive families.
+// the single-chamber rate-responsive families, impedance ohms by impedance code.
 
 #include <array>
 
@@ -19,5 +19,13 @@ inline constexpr std::array<int, 20> pw_code_tbl{2,  3,  4,  5,  6,  7,  8,  10,
 // Rate-response slope code by slope index.
 inline constexpr std::array<int, 16> rr_slope_tbl{7,  8,  10, 12, 14, 17, 21, 26,
                                                   31, 36, 44, 53, 64, 76, 92, 110};
+
+// Lead impedance in ohms by impedance code 0..60. Entry 36 lies between its neighbours so the
+// table keeps rising with the code.
+inline constexpr std::array<int, 61> imp_ohm_tbl = {
+    240, 250, 255, 259, 264, 268, 273,  277,  282,  286,  291,  295,  300, 304, 311, 319,
+    326, 334, 341, 348, 356, 363, 370,  378,  385,  393,  400,  410,  421, 431, 441, 452,
+    462, 472, 483, 493, 496, 500, 520,  540,  560,  580,  600,  625,  650, 675, 700, 733,
+    766, 800, 833, 866, 900, 950, 1000, 1050, 1100, 1200, 1250, 1300, 1500};
 
 }  // namespace fixed

@@ -1,7 +1,7 @@
 #include "reports/record_fields.h"
 
+#include "common/text_scramble.h"
 #include "common/win1252.h"
-#include "link/text_scramble.h"
 
 namespace record_fields {
 

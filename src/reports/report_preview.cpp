@@ -1,7 +1,7 @@
 #include "reports/report_preview.h"
 
 #include "common/families.h"
-#include "link/text_scramble.h"
+#include "common/text_scramble.h"
 
 namespace {
 

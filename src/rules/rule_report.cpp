@@ -1,6 +1,6 @@
 #include "rules/rule_report.h"
 
-#include "link/lang_strings.h"
+#include "common/lang_strings.h"
 
 namespace rules {
 

@@ -2,9 +2,9 @@
 
 #include <cmath>
 
+#include "common/lang_strings.h"
 #include "common/message_box.h"
 #include "common/numbers.h"
-#include "link/lang_strings.h"
 #include "mainwin/core/fixed_tables.h"
 
 namespace screens {

@@ -4,7 +4,7 @@
 
 #include "common/families.h"
 #include "common/numbers.h"
-#include "link/text_scramble.h"
+#include "common/text_scramble.h"
 #include "stats/stat_log_entries.h"
 #include "stats/stat_protocol.h"
 

@@ -1,12 +1,12 @@
 #include "stats/plus_stats_model.h"
 
-#include <algorithm>
 #include <QLocale>
+#include <algorithm>
 #include <cmath>
 
 #include "common/families.h"
 #include "common/numbers.h"
-#include "link/text_scramble.h"
+#include "common/text_scramble.h"
 #include "stats/stat_log_entries.h"
 #include "stats/stat_protocol.h"
 

@@ -1,8 +1,8 @@
 #include "stats/stat_log_entries.h"
 
 #include "common/numbers.h"
+#include "common/text_scramble.h"
 #include "common/win1252.h"
-#include "link/text_scramble.h"
 #include "logs/command_log_format.h"
 
 namespace {

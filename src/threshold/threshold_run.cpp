@@ -3,11 +3,11 @@
 #include <algorithm>
 
 #include "common/families.h"
+#include "common/lang_strings.h"
 #include "common/message_box.h"
 #include "ecg/ecg_stream.h"
 #include "link/implant_requests.h"
 #include "link/interrogation.h"
-#include "link/lang_strings.h"
 #include "link/link_timeouts.h"
 #include "link/programming.h"
 #include "link/receive_event.h"

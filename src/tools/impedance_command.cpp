@@ -4,10 +4,12 @@
 #include <algorithm>
 
 #include "common/families.h"
+#include "common/lang_strings.h"
 #include "link/command_cycle.h"
+#include "link/link_crc.h"
 #include "link/link_timeouts.h"
 #include "link/receive_event.h"
-#include "tools/command_io.h"
+#include "link/reply_wait.h"
 #include "tools/impedance_values.h"
 
 namespace tools {
@@ -29,7 +31,7 @@ void end_sequence(ProgramState& st, PortIo& port, ToolEffects& fx) {
   if (st.marker_paused) {
     st.marker_paused = false;
     port.wait_until([&] { return !fx.billboard_visible(); }, kBillboardWaitMs);
-    fx.toggle_marker();
+    fx.toggle_marker_stream();
   }
   port.set_receive_threshold(kReceiveThreshold);
   fx.start_watchdog(kWatchdogCommandMs);
@@ -123,7 +125,7 @@ bool impedance_result(ProgramState& st, int i, ImpTexts& t, QString& own_box) {
 
 void Timer2_Timer(ProgramState& st, ToolEffects& fx) {
   if (fx.toolbar_pressed(kToolbarImpedance)) {
-    const QString text = T(st, kTextImpedanceTimeout);
+    const QString text = load_lang_string(st, kTextImpedanceTimeout);
     ask(text, "OK");
     fx.set_toolbar_pressed(kToolbarImpedance, false);
     fx.add_log_grid_row(text);
@@ -138,12 +140,12 @@ ImpedanceOutcome tbimpd_Click(ProgramState& st, PortIo& port, ToolEffects& fx, C
   for (;;) {
     fx.but_stat(false, false);
     port.set_receive_threshold(0);
-    begin_order(st, port, fx, T(st, kTextReading));
+    begin_order(st, port, fx, load_lang_string(st, kTextReading));
     port.clear_input();
 
     static const QStringList kNoOutput = {"OOO", "OFF", "ODO", "OAO", "OVO"};
     if (kNoOutput.contains(fx.mode_caption())) {
-      ask(T(st, kTextCannotMeasure), "OK");
+      ask(load_lang_string(st, kTextCannotMeasure), "OK");
       end_sequence(st, port, fx);
       return ImpedanceOutcome::ModeRefused;
     }
@@ -151,18 +153,18 @@ ImpedanceOutcome tbimpd_Click(ProgramState& st, PortIo& port, ToolEffects& fx, C
     std::fill(st.tx_buf.begin(), st.tx_buf.begin() + 66, std::uint8_t(0));
     const auto req = impedance_request(st);
     std::copy(req.begin(), req.end(), st.tx_buf.begin());
-    if (!send_request(st, port)) {
+    if (!CRCCAL(st) || !send_request(st, port)) {
       fx.link_lost();
       return ImpedanceOutcome::LinkLost;
     }
     wait_for_reply(port, {kCode}, kReplyWaitMs);
-    const bool crc_ok = read_reply(st, port);
+    const bool crc_ok = read_reply(st, port, false, kLastPosition).crc_ok;
 
     bool retry = false;
     auto error_box = [&] {
       port.set_receive_threshold(kReceiveThreshold);
-      write_log(st, log, T(st, kTextImpedanceError), 0, true);
-      retry = ask(T(st, kTextImpedanceError), "Retry", "Cancel") == 1;
+      write_log_entry(st, log, load_lang_string(st, kTextImpedanceError), 0, true, st.model_code);
+      retry = ask(load_lang_string(st, kTextImpedanceError), "Retry", "Cancel") == 1;
     };
     if (!crc_ok) {
       error_box();
@@ -195,7 +197,8 @@ ImpedanceOutcome tbimpd_Click(ProgramState& st, PortIo& port, ToolEffects& fx, C
       port.set_receive_threshold(kReceiveThreshold);
       st.marker_paused = false;
       if (b[found + 3] == 79) {
-        if (ask(T(st, kTextNotInterrogated), "Yes", "No", "crit") == 1) fx.interrogate();
+        if (ask(load_lang_string(st, kTextNotInterrogated), "Yes", "No", "crit") == 1)
+          fx.interrogate();
         end_sequence(st, port, fx);
         return ImpedanceOutcome::NotInterrogated;
       }
@@ -218,7 +221,7 @@ ImpedanceOutcome tbimpd_Click(ProgramState& st, PortIo& port, ToolEffects& fx, C
       return ImpedanceOutcome::Failed;
     }
     const bool plus = impedance_group(st.model_code) == ImpGroup::Plus;
-    write_log(st, log, t.log, plus ? 4 : 0, false);
+    write_log_entry(st, log, t.log, plus ? 4 : 0, false, st.model_code);
     port.set_receive_threshold(kReceiveThreshold);
     const QString box = own_box.isNull() ? t.box : own_box;
     if (ask(box, "Retry", "Cancel") == 1) continue;

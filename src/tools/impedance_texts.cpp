@@ -1,7 +1,7 @@
 #include "tools/impedance_texts.h"
 
 #include "common/families.h"
-#include "tools/command_io.h"
+#include "common/lang_strings.h"
 
 namespace tools {
 
@@ -20,7 +20,8 @@ QString& stored(ProgramState& st, const QString& channel) {
 }  // namespace
 
 void ImpDisp(ProgramState& st, ImpTexts& t, int value, QString& channel) {
-  const QString t104 = T(st, kTextImpedance), t154 = T(st, kTextImpedanceIs);
+  const QString t104 = load_lang_string(st, kTextImpedance),
+                t154 = load_lang_string(st, kTextImpedanceIs);
   if (!t.box.isEmpty()) t.box += CR;
   if (!t.log.isEmpty()) t.log += CR;
   QString& lead = stored(st, channel);
@@ -44,7 +45,8 @@ void ImpDisp(ProgramState& st, ImpTexts& t, int value, QString& channel) {
 }
 
 void rate_single_texts(ProgramState& st, ImpTexts& t, int z) {
-  const QString t104 = T(st, kTextImpedance), t154 = T(st, kTextImpedanceIs);
+  const QString t104 = load_lang_string(st, kTextImpedance),
+                t154 = load_lang_string(st, kTextImpedanceIs);
   st.imp_a_txt = "NA";
   if (z >= 1500) {
     t.box += t104 + " >> 1500 ohms";
@@ -62,7 +64,8 @@ void rate_single_texts(ProgramState& st, ImpTexts& t, int z) {
 }
 
 QString one_byte_texts(ProgramState& st, ImpTexts& t, int z) {
-  const QString t104 = T(st, kTextImpedance), t154 = T(st, kTextImpedanceIs);
+  const QString t104 = load_lang_string(st, kTextImpedance),
+                t154 = load_lang_string(st, kTextImpedanceIs);
   st.imp_a_txt = "NA";
   QString box;
   if (z > 1500) {
@@ -82,7 +85,8 @@ QString one_byte_texts(ProgramState& st, ImpTexts& t, int z) {
 }
 
 void formula_dual_atrial_texts(ProgramState& st, ImpTexts& t, int z) {
-  const QString t104 = T(st, kTextImpedance), t154 = T(st, kTextImpedanceIs);
+  const QString t104 = load_lang_string(st, kTextImpedance),
+                t154 = load_lang_string(st, kTextImpedanceIs);
   const bool six = st.model_code == 6;
   if (z >= (six ? 1500 : 1490)) {
     t.box += "A" + (six ? t104 : t154) + " >> 1500 ohms";
@@ -100,7 +104,8 @@ void formula_dual_atrial_texts(ProgramState& st, ImpTexts& t, int z) {
 }
 
 void formula_dual_ventricular_texts(ProgramState& st, ImpTexts& t, int z) {
-  const QString t104 = T(st, kTextImpedance), t154 = T(st, kTextImpedanceIs);
+  const QString t104 = load_lang_string(st, kTextImpedance),
+                t154 = load_lang_string(st, kTextImpedanceIs);
   const bool six = st.model_code == 6;
   const QString head = six ? t154 : t104;
   if (z >= 1500) {
@@ -119,7 +124,8 @@ void formula_dual_ventricular_texts(ProgramState& st, ImpTexts& t, int z) {
 }
 
 void table_dual_atrial_texts(ProgramState& st, ImpTexts& t, int z) {
-  const QString t104 = T(st, kTextImpedance), t154 = T(st, kTextImpedanceIs);
+  const QString t104 = load_lang_string(st, kTextImpedance),
+                t154 = load_lang_string(st, kTextImpedanceIs);
   if (z > 1500) {
     t.box = "A " + t104 + " >> 1500 ohms     ";
     t.log = "A" + t104 + ">1500 ohms";
@@ -136,7 +142,7 @@ void table_dual_atrial_texts(ProgramState& st, ImpTexts& t, int z) {
 }
 
 void table_dual_ventricular_texts(ProgramState& st, ImpTexts& t, int z) {
-  const QString t104 = T(st, kTextImpedance);
+  const QString t104 = load_lang_string(st, kTextImpedance);
   if (z > 1500) {
     t.box += CR + "V " + t104 + " >> 1500 ohms     ";
     t.log += CR + "V" + t104 + ">1500 ohms";

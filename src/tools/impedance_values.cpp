@@ -5,7 +5,7 @@
 
 #include "common/families.h"
 #include "common/numbers.h"
-#include "mainwin/core/fixed_tables.h"
+#include "models/codec_fixed_tables.h"
 
 namespace tools {
 
@@ -122,7 +122,7 @@ int formula_dual_ohms(int x, int c, bool atrial, int amp35_a_on, int amp35_v_on)
 }
 
 int table_dual_ohms(int x) {
-  int z = x < 1 ? 240 : (x > 60 ? 1550 : imp_ohm_tbl[std::size_t(x)]);
+  int z = x < 1 ? 240 : (x > 60 ? 1550 : fixed::imp_ohm_tbl[std::size_t(x)]);
   return raise_rule(z);
 }
 

@@ -3,10 +3,12 @@
 #include <algorithm>
 
 #include "common/families.h"
+#include "common/lang_strings.h"
 #include "link/command_cycle.h"
+#include "link/link_crc.h"
 #include "link/link_timeouts.h"
 #include "link/receive_event.h"
-#include "tools/command_io.h"
+#include "link/reply_wait.h"
 
 namespace tools {
 
@@ -107,10 +109,7 @@ ClockOutcome read_implant_clock(ProgramState& st, PortIo& port, ToolEffects& fx,
   if (!guard.acquired()) return ClockOutcome::Busy;
   ClockOutcome outcome = ClockOutcome::Done;
   for (;;) {
-    if (fx.marker_on()) {
-      fx.toggle_marker();
-      port.wait_until([&] { return !fx.billboard_visible(); }, kBillboardWaitMs);
-    }
+    stop_marker_stream(port, fx);
     fx.stop_watchdog();
     port.set_receive_threshold(0);
     st.tx_str.clear();
@@ -121,25 +120,27 @@ ClockOutcome read_implant_clock(ProgramState& st, PortIo& port, ToolEffects& fx,
       break;
     }
     put(st, clock_read_request(st));
-    if (!send_request(st, port)) {
+    if (!CRCCAL(st) || !send_request(st, port)) {
       fx.link_lost();
       return ClockOutcome::LinkLost;
     }
     wait_for_reply(port, {kReadCode}, kReplyWaitMs);
-    const bool crc_ok = read_reply(st, port);
-    if (!crc_ok) {
+    // Reply frames are looked for from the start of rx_buf up to position 100.
+    const ReadOutcome reply = read_reply(st, port, false, 100);
+    if (!reply.crc_ok) {
       port.clear_input();
       port.set_receive_threshold(kReceiveThreshold);
-      if (ask(T(st, kTextReadError), "Retry", "Cancel") == 1) {
-        write_log(st, log, T(st, kTextReadError), 0, true);
+      if (ask(load_lang_string(st, kTextReadError), "Retry", "Cancel") == 1) {
+        write_log_entry(st, log, load_lang_string(st, kTextReadError), 0, true, st.model_code);
         continue;
       }
       outcome = ClockOutcome::Failed;
       break;
     }
-    const int last = std::min(st.n_rx - 2, 100);
-    const int refused = find_block(st, 5, kReadCode, last);
-    const int accepted = find_block(st, 4, kReadCode, last, 8);
+    const RxFrame* refused_frame = find_frame(reply, kStatusRefused, kReadCode);
+    const RxFrame* accepted_frame = find_frame(reply, kStatusAccepted, kReadCode);
+    const int refused = refused_frame ? refused_frame->pos : -1;
+    const int accepted = accepted_frame ? accepted_frame->pos : -1;
     // The accepted reply is the echo and the six clock fields: a shorter or longer one is read
     // as the error a refusal is.
     const bool refusal = refused >= 0 && (accepted < 0 || refused < accepted);
@@ -148,8 +149,8 @@ ClockOutcome read_implant_clock(ProgramState& st, PortIo& port, ToolEffects& fx,
     if (refusal || not_whole) {
       port.clear_input();
       port.set_receive_threshold(kReceiveThreshold);
-      write_log(st, log, T(st, kTextReadError), 0, true);
-      if (ask(T(st, kTextReadError), "Retry", "Cancel") == 1) continue;
+      write_log_entry(st, log, load_lang_string(st, kTextReadError), 0, true, st.model_code);
+      if (ask(load_lang_string(st, kTextReadError), "Retry", "Cancel") == 1) continue;
       outcome = refusal ? ClockOutcome::Refused : ClockOutcome::Failed;
       break;
     }
@@ -160,7 +161,9 @@ ClockOutcome read_implant_clock(ProgramState& st, PortIo& port, ToolEffects& fx,
       break;
     }
     clock_text = implant_clock_text(&st.rx_buf[std::size_t(accepted) + 3]);
-    write_log(st, log, "Date & Time  " + T(st, kTextReading) + " OK(" + clock_text + ")", 0, false);
+    write_log_entry(
+        st, log, "Date & Time  " + load_lang_string(st, kTextReading) + " OK(" + clock_text + ")",
+        0, false, st.model_code);
     break;
   }
   fx.start_watchdog(kWatchdogCommandMs);
@@ -173,35 +176,38 @@ ClockOutcome set_implant_clock(ProgramState& st, PortIo& port, ToolEffects& fx, 
   if (!guard.acquired()) return ClockOutcome::Busy;
   ClockOutcome outcome = ClockOutcome::Done;
   for (;;) {
-    begin_order(st, port, fx, T(st, kTextOrder));
+    begin_order(st, port, fx, load_lang_string(st, kTextOrder));
     const auto req = clock_set_request(st, now());
     if (!req) {
       // A PC year without a two-digit year byte: refused before anything is sent.
       port.set_receive_threshold(kReceiveThreshold);
-      ask(T(st, kTextSetError), "OK");
+      ask(load_lang_string(st, kTextSetError), "OK");
       outcome = ClockOutcome::NotSent;
       break;
     }
     put(st, *req);
-    if (!send_request(st, port)) {
+    if (!CRCCAL(st) || !send_request(st, port)) {
       fx.link_lost();
       return ClockOutcome::LinkLost;
     }
     wait_for_reply(port, {kSetCode}, kReplyWaitMs);
-    if (!read_reply(st, port)) {
+    const ReadOutcome reply = read_reply(st, port, false, 98);
+    if (!reply.crc_ok) {
       port.set_receive_threshold(kReceiveThreshold);
-      write_log(st, log, T(st, kTextSetError), 0, false);
+      write_log_entry(st, log, load_lang_string(st, kTextSetError), 0, false, st.model_code);
       port.clear_input();
-      if (ask(T(st, kTextSetError), "Retry", "Cancel") == 1) continue;
+      if (ask(load_lang_string(st, kTextSetError), "Retry", "Cancel") == 1) continue;
       outcome = ClockOutcome::Failed;
       break;
     }
-    const int accepted = find_block(st, 4, kSetCode, 98);
-    const int refused = find_block(st, 5, kSetCode, 98);
+    const RxFrame* accepted_frame = find_frame(reply, kStatusAccepted, kSetCode);
+    const RxFrame* refused_frame = find_frame(reply, kStatusRefused, kSetCode);
+    const int accepted = accepted_frame ? accepted_frame->pos : -1;
+    const int refused = refused_frame ? refused_frame->pos : -1;
     if (accepted >= 0 && (refused < 0 || accepted < refused)) {
-      const QString text = T(st, kTextSetDateTime) + T(st, kTextOk);
+      const QString text = load_lang_string(st, kTextSetDateTime) + load_lang_string(st, kTextOk);
       fx.show_billboard(text);
-      write_log(st, log, text, 0, false);
+      write_log_entry(st, log, text, 0, false, st.model_code);
       break;
     }
     if (refused < 0) {
@@ -210,17 +216,17 @@ ClockOutcome set_implant_clock(ProgramState& st, PortIo& port, ToolEffects& fx, 
     }
     st.marker_paused = false;
     if (st.rx_buf[std::size_t(refused) + 3] == 79) {
-      write_log(st, log, T(st, kTextNotInterrogated), 0, false);
+      write_log_entry(st, log, load_lang_string(st, kTextNotInterrogated), 0, false, st.model_code);
       port.clear_input();
       port.set_receive_threshold(kReceiveThreshold);
-      if (ask(T(st, kTextNotInterrogatedQ), "Yes", "No") == 1) fx.interrogate();
+      if (ask(load_lang_string(st, kTextNotInterrogatedQ), "Yes", "No") == 1) fx.interrogate();
       outcome = ClockOutcome::NotInterrogated;
       break;
     }
-    write_log(st, log, T(st, kTextSetError), 0, false);
+    write_log_entry(st, log, load_lang_string(st, kTextSetError), 0, false, st.model_code);
     port.clear_input();
     port.set_receive_threshold(kReceiveThreshold);
-    if (ask(T(st, kTextSetError), "Retry", "Cancel") == 1) continue;
+    if (ask(load_lang_string(st, kTextSetError), "Retry", "Cancel") == 1) continue;
     outcome = ClockOutcome::Refused;
     break;
   }

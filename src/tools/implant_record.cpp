@@ -2,12 +2,14 @@
 
 #include <algorithm>
 
+#include "common/lang_strings.h"
 #include "common/numbers.h"
 #include "common/win1252.h"
 #include "link/command_cycle.h"
+#include "link/link_crc.h"
 #include "link/link_timeouts.h"
 #include "link/receive_event.h"
-#include "tools/command_io.h"
+#include "link/reply_wait.h"
 
 namespace tools {
 
@@ -180,24 +182,24 @@ bool read_inf(ProgramState& st, PortIo& port, ToolEffects& fx, CommandLog& log, 
               RecordBlock& data) {
   fx.unload_temp_and_threshold_windows();
   for (;;) {
-    fx.show_billboard(T(st, kTextOrder));
+    fx.show_billboard(load_lang_string(st, kTextOrder));
     fx.but_stat(false, false);
     fx.stop_watchdog();
     port.set_receive_threshold(0);
     port.clear_input();
     port.clear_output();
     put(st, record_read_request(st, op));
-    if (!send_request(st, port)) {
+    if (!CRCCAL(st) || !send_request(st, port)) {
       fx.link_lost();
       return false;
     }
     st.rx_buf.fill(0);
     wait_for_reply(port, {kReadCode}, kReplyWaitMs);
-    if (!read_reply(st, port)) {
+    if (!read_reply(st, port, false, 90).crc_ok) {
       port.set_receive_threshold(kReceiveThreshold);
       fx.show_main_window();
-      write_log(st, log, T(st, kTextReadError), 0, true);
-      if (ask(T(st, kTextReadError), "Retry", "Cancel") == 1) continue;
+      write_log_entry(st, log, load_lang_string(st, kTextReadError), 0, true, st.model_code);
+      if (ask(load_lang_string(st, kTextReadError), "Retry", "Cancel") == 1) continue;
       fx.but_stat(false, true);
       end_exchange(port, fx);
       return false;
@@ -209,12 +211,13 @@ bool read_inf(ProgramState& st, PortIo& port, ToolEffects& fx, CommandLog& log, 
         port.clear_input();
         port.set_receive_threshold(kReceiveThreshold);
         if (b[i + 3] == 79) {
-          if (ask(T(st, kTextNotInterrogatedQ), "Yes", "No") == 1) fx.interrogate();
+          if (ask(load_lang_string(st, kTextNotInterrogatedQ), "Yes", "No") == 1) fx.interrogate();
           end_exchange(port, fx);
           return false;
         }
-        const QString text = T(st, kTextReading) + " " + T(st, kTextError);
-        write_log(st, log, text, 0, true);
+        const QString text =
+            load_lang_string(st, kTextReading) + " " + load_lang_string(st, kTextError);
+        write_log_entry(st, log, text, 0, true, st.model_code);
         retry = ask(text, "Retry", "Cancel") == 1;
         if (retry) break;
         end_exchange(port, fx);
@@ -225,15 +228,15 @@ bool read_inf(ProgramState& st, PortIo& port, ToolEffects& fx, CommandLog& log, 
         if (b[i + 1] != kBlockBytes + 1 || i + 3 + kBlockBytes > int(b.size())) {
           port.clear_input();
           port.set_receive_threshold(kReceiveThreshold);
-          write_log(st, log, T(st, kTextReadError), 0, true);
-          retry = ask(T(st, kTextReadError), "Retry", "Cancel") == 1;
+          write_log_entry(st, log, load_lang_string(st, kTextReadError), 0, true, st.model_code);
+          retry = ask(load_lang_string(st, kTextReadError), "Retry", "Cancel") == 1;
           if (retry) break;
           fx.but_stat(false, true);
           end_exchange(port, fx);
           return false;
         }
         std::copy(b.begin() + i + 3, b.begin() + i + 3 + kBlockBytes, data.begin());
-        const QString text = T(st, kTextReading) + " Info OK";
+        const QString text = load_lang_string(st, kTextReading) + " Info OK";
         fx.show_billboard(text);
         st.log_msg = text;
         end_exchange(port, fx);
@@ -251,27 +254,27 @@ bool WR_inf(ProgramState& st, PortIo& port, ToolEffects& fx, CommandLog& log, in
   fx.but_stat(false, false);
   bool ok = false;
   for (;;) {
-    fx.show_billboard(T(st, kTextOrder));
+    fx.show_billboard(load_lang_string(st, kTextOrder));
     fx.stop_watchdog();
     port.set_receive_threshold(0);
     put(st, record_write_request(st, op, data));
-    if (!send_request(st, port)) {
+    if (!CRCCAL(st) || !send_request(st, port)) {
       fx.link_lost();
       return false;
     }
     wait_for_reply(port, {kWriteCode}, kReplyWaitMs);
-    if (!read_reply(st, port)) {
+    if (!read_reply(st, port, false, 98).crc_ok) {
       port.set_receive_threshold(kReceiveThreshold);
-      write_log(st, log, T(st, kTextWriteError), 0, true);
+      write_log_entry(st, log, load_lang_string(st, kTextWriteError), 0, true, st.model_code);
       port.clear_input();
-      if (ask(T(st, kTextError), "Retry", "Cancel") == 1) continue;
+      if (ask(load_lang_string(st, kTextError), "Retry", "Cancel") == 1) continue;
       break;
     }
     const auto& b = st.rx_buf;
     bool retry = false;
     for (int i = 0; i <= 98 && i + 3 < int(b.size()); ++i) {
       if (b[i] == 4 && b[i + 2] == kWriteCode) {
-        const QString text = T(st, kTextWritingOk);
+        const QString text = load_lang_string(st, kTextWritingOk);
         fx.show_billboard(text);
         st.log_msg = text;
         ok = true;
@@ -281,11 +284,12 @@ bool WR_inf(ProgramState& st, PortIo& port, ToolEffects& fx, CommandLog& log, in
         port.clear_input();
         port.set_receive_threshold(kReceiveThreshold);
         if (b[i + 3] == 79) {
-          if (ask(T(st, kTextNotInterrogatedQ) + ":", "Yes", "No") == 1) fx.interrogate();
+          if (ask(load_lang_string(st, kTextNotInterrogatedQ) + ":", "Yes", "No") == 1)
+            fx.interrogate();
           break;
         }
-        write_log(st, log, T(st, kTextWriteError), 0, true);
-        retry = ask(T(st, kTextWriteError), "Retry", "Cancel") == 1;
+        write_log_entry(st, log, load_lang_string(st, kTextWriteError), 0, true, st.model_code);
+        retry = ask(load_lang_string(st, kTextWriteError), "Retry", "Cancel") == 1;
         break;
       }
     }
@@ -308,7 +312,7 @@ bool read_implant_record(ProgramState& st, PortIo& port, ToolEffects& fx, Comman
   }
   record = read;
   show_record(record, fields);
-  write_log(st, log, T(st, kTextReading) + " Info OK", 0, true);
+  write_log_entry(st, log, load_lang_string(st, kTextReading) + " Info OK", 0, true, st.model_code);
   return true;
 }
 
@@ -328,7 +332,7 @@ bool write_implant_record(ProgramState& st, PortIo& port, ToolEffects& fx, Comma
               data.begin());
     if (!WR_inf(st, port, fx, log, kWriteOp1 + block, data)) return false;
   }
-  write_log(st, log, T(st, kTextWritingOk), 0, false);
+  write_log_entry(st, log, load_lang_string(st, kTextWritingOk), 0, false, st.model_code);
   return true;
 }
 

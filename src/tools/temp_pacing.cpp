@@ -3,12 +3,14 @@
 #include <algorithm>
 
 #include "common/families.h"
+#include "common/lang_strings.h"
 #include "common/numbers.h"
 #include "link/command_cycle.h"
 #include "link/frames.h"
+#include "link/link_crc.h"
 #include "link/link_timeouts.h"
 #include "link/receive_event.h"
-#include "tools/command_io.h"
+#include "link/reply_wait.h"
 
 namespace tools {
 
@@ -197,17 +199,14 @@ void TempPacing::tempprg_Click() {
   if (!guard.acquired()) return;
   ReentryCount::Scope busy(reentry_);
   view_.close_rate_picker();
-  if (fx_.marker_on()) {
-    fx_.toggle_marker();
-    port_.wait_until([&] { return !fx_.billboard_visible(); }, kBillboardWaitMs);
-  }
+  stop_marker_stream(port_, fx_);
   on_entry_ = false;
   ended_ = false;
   for (;;) {
     fx_.stop_watchdog();
     port_.set_receive_threshold(0);
     if (temp_mode_refused(st_, fx_.mode_caption())) {
-      ask(T(st_, kTextModeRefused), "OK");
+      ask(load_lang_string(st_, kTextModeRefused), "OK");
       end_run();
       return;
     }
@@ -218,9 +217,9 @@ void TempPacing::tempprg_Click() {
     view_.refresh();
     const auto req = temp_pacing_request(st_, op_atr);
     std::copy(req.begin(), req.end(), st_.tx_buf.begin());
-    fx_.show_billboard(T(st_, kTextOn));
+    fx_.show_billboard(load_lang_string(st_, kTextOn));
     fx_.start_billboard_close_timer();
-    if (!send_request(st_, port_)) {
+    if (!CRCCAL(st_) || !send_request(st_, port_)) {
       running_ = false;
       fx_.link_lost();
       return;
@@ -239,8 +238,8 @@ void TempPacing::tempprg_Click() {
         st_.temp_reply_seen = true;
         if (!on_entry_) {
           on_entry_ = true;
-          write_log(st_, log_, T(st_, kTextOn) + "(" + temprt_caption + ")",
-                    is_plus_family(st_.model_code) ? 7 : 0, false);
+          write_log_entry(st_, log_, load_lang_string(st_, kTextOn) + "(" + temprt_caption + ")",
+                          is_plus_family(st_.model_code) ? 7 : 0, false, st_.model_code);
         }
         tempclc_enabled = true;
         tempclc_caption = "Cancel";
@@ -258,16 +257,17 @@ void TempPacing::tempprg_Click() {
         if (r1 == 79) {
           port_.clear_input();
           port_.set_receive_threshold(kReceiveThreshold);
-          if (ask(T(st_, kTextNotInterrogatedQ), "Yes", "No", "crit") == 1) fx_.interrogate();
+          if (ask(load_lang_string(st_, kTextNotInterrogatedQ), "Yes", "No", "crit") == 1)
+            fx_.interrogate();
         } else if (r2 == 36) {
           tempclc_caption = "Exit";
-          fx_.show_billboard(T(st_, kTextEnd));
+          fx_.show_billboard(load_lang_string(st_, kTextEnd));
           fx_.start_billboard_close_timer();
         } else {
-          write_log(st_, log_, T(st_, kTextError), 0, true);
+          write_log_entry(st_, log_, load_lang_string(st_, kTextError), 0, true, st_.model_code);
           port_.clear_input();
           port_.set_receive_threshold(kReceiveThreshold);
-          if (ask(T(st_, kTextError), "Retry", "Cancel", "crit") == 1) {
+          if (ask(load_lang_string(st_, kTextError), "Retry", "Cancel", "crit") == 1) {
             tempclc_caption = "Exit";
             retry = true;
           }
@@ -315,10 +315,10 @@ void TempPacing::send_end() {
     tempclc_caption = "Exit";
     view_.refresh();
     std::copy(req.begin(), req.end(), st_.tx_buf.begin());
-    if (!send_request(st_, port_)) {
+    if (!CRCCAL(st_) || !send_request(st_, port_)) {
       ended_ = true;
       tempclc_caption = "Cancel";
-      ask(temp_pacing_kept_text(), "OK", {}, "crit");
+      ask(temp_pacing_kept_text(), "OK", "", "crit");
       if (!st_.is_closing) fx_.link_lost();
       return;
     }
@@ -327,23 +327,24 @@ void TempPacing::send_end() {
     for (const Frame& f : parse_frames(port_.read_all()).frames) {
       if (f.crc_ok && f.code == 4 && !f.data.empty() && f.data[0] == req[0]) {
         accepted = true;
-        write_log(st_, log_, T(st_, kTextEnd), is_plus_family(st_.model_code) ? 7 : 0, false);
-        fx_.show_billboard(T(st_, kTextEnd));
+        write_log_entry(st_, log_, load_lang_string(st_, kTextEnd), is_plus_family(st_.model_code) ? 7 : 0,
+                        false, st_.model_code);
+        fx_.show_billboard(load_lang_string(st_, kTextEnd));
         fx_.start_billboard_close_timer();
       }
     }
     if (accepted) break;
     // Refused, damaged or unanswered: the user may send it again.
-    write_log(st_, log_, T(st_, kTextError), 0, true);
+    write_log_entry(st_, log_, load_lang_string(st_, kTextError), 0, true, st_.model_code);
     port_.set_receive_threshold(kReceiveThreshold);
-    if (ask(T(st_, kTextError), "Retry", "Cancel", "crit") != 1) break;
+    if (ask(load_lang_string(st_, kTextError), "Retry", "Cancel", "crit") != 1) break;
   }
   ended_ = true;
   if (accepted) {
     st_.temp_end_outstanding = false;
   } else {
     tempclc_caption = "Cancel";
-    ask(temp_pacing_kept_text(), "OK", {}, "crit");
+    ask(temp_pacing_kept_text(), "OK", "", "crit");
   }
   view_.refresh();
   port_.set_receive_threshold(kReceiveThreshold);
@@ -359,7 +360,7 @@ void TempPacing::unload() {
 }
 
 QString temp_window_caption(const ProgramState& st) {
-  return T(st, kTextTemporary) + " " + T(st, kTextProgram);
+  return load_lang_string(st, kTextTemporary) + " " + load_lang_string(st, kTextProgram);
 }
 
 }  // namespace tools

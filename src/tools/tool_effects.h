@@ -1,33 +1,16 @@
 #pragma once
-// What the implant tools' commands do to the main window and the rest of the program. The main
-// window implements it; tests record the calls.
+// What the implant tools' commands do to the main window and the rest of the program, beyond what
+// every exchange does. The main window implements it; tests record the calls.
 
 #include <QString>
 
-class ToolEffects {
+#include "link/order_effects.h"
+
+class ToolEffects : public OrderEffects {
  public:
-  virtual ~ToolEffects() = default;
-
-  // but_stat: the general commands and, separately, Interrogate and the parameter panel.
-  virtual void but_stat(bool enable, bool enable_interrogate) = 0;
-
-  // The billboard: its text, shown over the main window; its one-second closing timer.
-  virtual void show_billboard(const QString& text) = 0;
-  virtual void start_billboard_close_timer() = 0;
-  virtual bool billboard_visible() const = 0;
-
-  // The marker and ECG stream (tbmark.Click toggles it).
-  virtual bool marker_on() const = 0;
-  virtual void toggle_marker() = 0;
-
   // Toolbar buttons shown pressed (7 Impedance, 8 Temporary).
   virtual void set_toolbar_pressed(int button, bool pressed) = 0;
   virtual bool toolbar_pressed(int button) const = 0;
-
-  // The link watchdog (Timer6) and the link-lost exit (Timer6.Timer).
-  virtual void stop_watchdog() = 0;
-  virtual void start_watchdog(int ms) = 0;
-  virtual void link_lost() = 0;
 
   // A whole interrogation, run inside the tool's command (it holds the one-command guard):
   // run_interrogation.

@@ -4,8 +4,8 @@
 #include <QtTest>
 
 #include "app/wiring/tool_adapters.h"
+#include "common/lang_strings.h"
 #include "common/message_box.h"
-#include "link/lang_strings.h"
 #include "mainwin/main_window.h"
 #include "panel/panel_controls.h"
 #include "threshold/row_buttons.h"

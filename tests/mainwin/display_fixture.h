@@ -6,8 +6,8 @@
 #include <string>
 #include <vector>
 
+#include "common/lang_strings.h"
 #include "common/message_box.h"
-#include "link/lang_strings.h"
 #include "mainwin/core/display_update.h"
 #include "mainwin/core/main_lifecycle.h"
 

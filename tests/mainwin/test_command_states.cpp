@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-#include "link/lang_strings.h"
+#include "common/lang_strings.h"
 #include "mainwin/core/command_states.h"
 #include "mainwin/core/main_lifecycle.h"
 

@@ -1,9 +1,8 @@
-#include "panel/panel_controls.h"
-
 #include <gtest/gtest.h>
 
+#include "common/lang_strings.h"
 #include "common/message_box.h"
-#include "link/lang_strings.h"
+#include "panel/panel_controls.h"
 
 using namespace panel;
 using pickers::OpenRequest;

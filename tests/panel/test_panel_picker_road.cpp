@@ -3,9 +3,8 @@
 
 #include <gtest/gtest.h>
 
-
+#include "common/lang_strings.h"
 #include "common/message_box.h"
-#include "link/lang_strings.h"
 #include "panel/panel_controls.h"
 #include "panel/panel_picker_host.h"
 #include "picker_road.h"

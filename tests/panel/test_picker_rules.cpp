@@ -1,12 +1,11 @@
 // The red marks of the pickers and their openers, case by case at the rules' boundaries.
 
-#include "panel/picker_rules.h"
-
 #include <gtest/gtest.h>
 
 #include <set>
 
-#include "link/lang_strings.h"
+#include "common/lang_strings.h"
+#include "panel/picker_rules.h"
 
 using namespace panel;
 using pickers::Ink;

@@ -1,9 +1,8 @@
-#include "pickers/options_model.h"
-
 #include <gtest/gtest.h>
 
+#include "common/lang_strings.h"
 #include "common/message_box.h"
-#include "link/lang_strings.h"
+#include "pickers/options_model.h"
 
 using namespace pickers;
 

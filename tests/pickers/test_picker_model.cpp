@@ -1,11 +1,10 @@
-#include "pickers/picker_model.h"
-
 #include <gtest/gtest.h>
 
 #include <map>
 
+#include "common/lang_strings.h"
 #include "common/message_box.h"
-#include "link/lang_strings.h"
+#include "pickers/picker_model.h"
 
 using namespace pickers;
 

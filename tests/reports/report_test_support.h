@@ -1,16 +1,17 @@
 #pragma once
 // A temporary log tree per test, small file helpers and a tool runner for the report tests.
 
+#include <gtest/gtest.h>
+
 #include <QByteArray>
 #include <QFile>
 #include <QProcess>
 #include <QStringList>
 #include <QTemporaryDir>
 #include <array>
-#include <gtest/gtest.h>
 
+#include "common/text_scramble.h"
 #include "common/win1252.h"
-#include "link/text_scramble.h"
 #include "logs/log_paths.h"
 #include "pdf_layout.h"
 

@@ -3,11 +3,11 @@
 
 #include <QFileInfo>
 
-#include "link/text_scramble.h"
+#include "common/text_scramble.h"
 #include "logs/implant_file.h"
+#include "report_test_support.h"
 #include "reports/followup_record.h"
 #include "reports/patient_record.h"
-#include "report_test_support.h"
 
 namespace {
 

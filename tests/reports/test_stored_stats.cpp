@@ -1,11 +1,11 @@
 // Loading the latest stored statistics entries of an implant's command log.
 
+#include "common/text_scramble.h"
 #include "common/win1252.h"
-#include "link/text_scramble.h"
-#include "logs/implant_file.h"
 #include "logs/command_log_format.h"
-#include "reports/stored_stats.h"
+#include "logs/implant_file.h"
 #include "report_test_support.h"
+#include "reports/stored_stats.h"
 
 namespace {
 

@@ -10,9 +10,9 @@
 #include <map>
 #include <vector>
 
+#include "common/lang_strings.h"
 #include "common/message_box.h"
 #include "common/program_state.h"
-#include "link/lang_strings.h"
 #include "mainwin/core/change_marking.h"
 #include "mainwin/core/panel_captions.h"
 #include "mainwin/core/panel_model.h"

@@ -10,13 +10,13 @@
 
 #include "../link/fake_link_port.h"
 #include "common/message_box.h"
+#include "common/text_scramble.h"
 #include "common/win1252.h"
-#include "link/text_scramble.h"
 #include "mainwin/flat_button.h"
+#include "stats/stats_log_file.h"
 #include "stats/ui/fstat_n_window.h"
 #include "stats/ui/fstat_window.h"
 #include "stats/ui/stat_views.h"
-#include "stats/ui/stats_log_file.h"
 #include "stats/ui/stats_window_opener.h"
 #include "stats_fakes.h"
 

@@ -1,8 +1,8 @@
 // Rows, bars, grid clicks, replay and printout of the older families' statistics window.
 #include <gtest/gtest.h>
 
+#include "common/text_scramble.h"
 #include "common/win1252.h"
-#include "link/text_scramble.h"
 #include "logs/command_log_format.h"
 #include "stats/older_stats_model.h"
 #include "stats/stat_log_entries.h"

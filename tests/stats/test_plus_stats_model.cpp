@@ -1,8 +1,8 @@
 // Grids, charts, replay and printout of the plus families' statistics window.
 #include <gtest/gtest.h>
 
+#include "common/text_scramble.h"
 #include "common/win1252.h"
-#include "link/text_scramble.h"
 #include "stats/plus_stats_model.h"
 
 namespace {

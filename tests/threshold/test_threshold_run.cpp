@@ -2,7 +2,7 @@
 
 #include <functional>
 
-#include "link/lang_strings.h"
+#include "common/lang_strings.h"
 #include "threshold_fixture.h"
 
 namespace {

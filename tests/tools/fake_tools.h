@@ -99,8 +99,8 @@ class Effects : public ToolEffects {
   }
   void start_billboard_close_timer() override { billboard = false; }
   bool billboard_visible() const override { return billboard; }
-  bool marker_on() const override { return marker; }
-  void toggle_marker() override {
+  bool marker_stream_on() const override { return marker; }
+  void toggle_marker_stream() override {
     marker = !marker;
     calls.push_back(marker ? "marker on" : "marker off");
     billboard = false;

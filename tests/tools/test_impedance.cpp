@@ -3,7 +3,7 @@
 
 #include "common/message_box.h"
 #include "fake_tools.h"
-#include "mainwin/core/fixed_tables.h"
+#include "models/codec_fixed_tables.h"
 #include "tools/impedance_command.h"
 #include "tools/impedance_values.h"
 
@@ -94,7 +94,7 @@ TEST(ImpedanceConversion, TablesOfRawBytes) {
   EXPECT_GT(rate_single_ohms(241), 1500);
   for (auto c : {Case{5, 668}, {12, 300}, {0, 640}, {61, 1550}})
     EXPECT_EQ(table_dual_ohms(c.x), c.ohms) << c.x;
-  EXPECT_EQ(table_dual_ohms(36), raise_rule(imp_ohm_tbl[36]));
+  EXPECT_EQ(table_dual_ohms(36), raise_rule(fixed::imp_ohm_tbl[36]));
   EXPECT_EQ(formula_dual_ohms(100, 6, true, 0, 0), 484);
   EXPECT_EQ(formula_dual_ohms(128, 7, true, 0, 0), 481);
   EXPECT_EQ(formula_dual_ohms(128, 7, true, 1, 0), 356);

@@ -1,9 +1,7 @@
 #include "app/wiring/tool_adapters.h"
 
-#include <QFile>
-
 #include "common/numbers.h"
-#include "logs/log_paths.h"
+#include "stats/stats_log_file.h"
 
 void WindowToolEffects::set_toolbar_pressed(int button, bool pressed) {
   w_.view().cmds[CommandStates::toolbar(button)].pressed = pressed;
@@ -63,19 +61,7 @@ void WindowStatsHost::release_stat_button() {
 }
 
 std::optional<QByteArray> WindowStatsHost::read_command_log(int record_length, QString& error) {
-  ProgramState& st = w_.state();
-  if (!file_.OPEN_log_file(st, kCommandLogExt, record_length, st.is_log_chosen)) {
-    error = file_.error();
-    return std::nullopt;
-  }
-  const QString path = file_.path();
-  file_.close();
-  QFile f(path);
-  if (!f.open(QIODevice::ReadOnly)) {
-    error = f.errorString();
-    return std::nullopt;
-  }
-  return f.readAll();
+  return read_statistics_log(w_.state(), file_, record_length, error);
 }
 
 #include "threshold/ui/show_thr_form.h"

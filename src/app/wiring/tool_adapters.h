@@ -26,8 +26,8 @@ class WindowToolEffects : public ToolEffects {
   void show_billboard(const QString& text) override { bb_.show_text(text); }
   void start_billboard_close_timer() override { bb_.start_close_timer(); }
   bool billboard_visible() const override { return bb_.isVisible(); }
-  bool marker_on() const override { return w_.state().marker_on; }
-  void toggle_marker() override { app_.toggle_marker(); }
+  bool marker_stream_on() const override { return w_.state().marker_on; }
+  void toggle_marker_stream() override { app_.toggle_marker(); }
   void set_toolbar_pressed(int button, bool pressed) override;
   bool toolbar_pressed(int button) const override;
   void stop_watchdog() override { app_.stop_watchdog(); }

@@ -1,7 +1,7 @@
 #include "app/wiring/window_adapters.h"
 
+#include "common/lang_strings.h"
 #include "common/message_box.h"
-#include "link/lang_strings.h"
 #include "mainwin/core/panel_captions.h"
 #include "mainwin/core/screen_geometry.h"
 

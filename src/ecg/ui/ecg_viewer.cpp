@@ -12,10 +12,10 @@
 #include <QScrollBar>
 #include <QTimer>
 
+#include "common/lang_strings.h"
 #include "common/message_box.h"
 #include "common/numbers.h"
 #include "common/state/link_state.h"
-#include "link/lang_strings.h"
 
 namespace {
 

@@ -1,8 +1,8 @@
 #include "mainwin/core/exit_flow.h"
 
 #include "common/families.h"
+#include "common/lang_strings.h"
 #include "common/message_box.h"
-#include "link/lang_strings.h"
 #include "link/link_crc.h"
 
 namespace {

@@ -13,10 +13,10 @@
 #include <QToolBar>
 
 #include "common/families.h"
+#include "common/lang_strings.h"
 #include "common/message_box.h"
 #include "common/ui/keep_on_screen.h"
 #include "common/ui/text_limit.h"
-#include "link/lang_strings.h"
 #include "reports/report_file_names.h"
 #include "reports/report_pdf_new.h"
 #include "reports/report_snapshot.h"

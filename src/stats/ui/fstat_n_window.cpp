@@ -1,17 +1,17 @@
 #include "stats/ui/fstat_n_window.h"
 
 #include <QCloseEvent>
+#include <QGuiApplication>
 #include <QHeaderView>
 #include <QPrinter>
-#include <QGuiApplication>
 #include <QScreen>
 #include <QTabBar>
 #include <QTabWidget>
-#include <algorithm>
 #include <QTableWidget>
+#include <algorithm>
 
+#include "common/lang_strings.h"
 #include "common/message_box.h"
-#include "link/lang_strings.h"
 #include "mainwin/core/twips.h"
 #include "mainwin/flat_button.h"
 #include "stats/stat_commands.h"

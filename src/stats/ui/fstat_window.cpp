@@ -8,8 +8,8 @@
 #include <QTabWidget>
 #include <QTableWidget>
 
+#include "common/lang_strings.h"
 #include "common/message_box.h"
-#include "link/lang_strings.h"
 #include "link/link_timeouts.h"
 #include "link/receive_event.h"
 #include "mainwin/core/twips.h"

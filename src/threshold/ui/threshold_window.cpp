@@ -4,7 +4,7 @@
 #include <QFont>
 #include <QShortcut>
 
-#include "link/lang_strings.h"
+#include "common/lang_strings.h"
 
 namespace {
 

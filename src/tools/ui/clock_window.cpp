@@ -5,19 +5,19 @@
 #include <QLabel>
 #include <QPushButton>
 
-#include "tools/command_io.h"
+#include "common/lang_strings.h"
 #include "tools/implant_clock.h"
 
 ClockWindow::ClockWindow(ToolContext ctx, QWidget* owner) : QDialog(owner), ctx_(ctx) {
   setWindowTitle("Date and Time");
   setModal(false);
   auto* grid = new QGridLayout(this);
-  auto* pacer_head = new QLabel(tools::T(ctx_.st, 77), this);
-  auto* system_head = new QLabel(tools::T(ctx_.st, 78), this);
+  auto* pacer_head = new QLabel(load_lang_string(ctx_.st, 77), this);
+  auto* system_head = new QLabel(load_lang_string(ctx_.st, 78), this);
   Label2 = new QLabel("Pacemaker Clock Time", this);
   Label4 = new QLabel("System Clock  Time", this);
-  btpacerDTTM = new QPushButton(tools::T(ctx_.st, 79), this);
-  btsysDTTM = new QPushButton(tools::T(ctx_.st, 76), this);
+  btpacerDTTM = new QPushButton(load_lang_string(ctx_.st, 79), this);
+  btsysDTTM = new QPushButton(load_lang_string(ctx_.st, 76), this);
   grid->addWidget(pacer_head, 0, 0);
   grid->addWidget(Label2, 1, 0);
   grid->addWidget(btpacerDTTM, 1, 1);

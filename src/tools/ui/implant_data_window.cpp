@@ -12,9 +12,10 @@
 #include <QPushButton>
 #include <QRadioButton>
 
+#include "common/lang_strings.h"
 #include "common/numbers.h"
 #include "common/ui/text_limit.h"
-#include "tools/command_io.h"
+#include "link/command_cycle.h"
 
 namespace {
 QLineEdit* numeric(QWidget* parent) { return new QLineEdit(" ", parent); }
@@ -24,7 +25,7 @@ ImplantDataWindow::ImplantDataWindow(ToolContext ctx, const QString& serial_labe
     : QDialog(owner), ctx_(ctx) {
   setWindowTitle("Implant Data");
   setModal(false);
-  auto T = [&](int n) { return tools::T(ctx_.st, n); };
+  auto T = [&](int n) { return load_lang_string(ctx_.st, n); };
   auto* grid = new QGridLayout(this);
   grid->addWidget(new QLabel("Korvani Medvolta ltd", this), 0, 0, 1, 4);
 
@@ -192,16 +193,17 @@ void ImplantDataWindow::numeric_key_up(QLineEdit* box, int key) {
                        key == Qt::Key_Right || key == Qt::Key_Backspace || key == Qt::Key_Delete ||
                        (thr && key == Qt::Key_Period);
   if (!allowed) {
-    tools::ask(tools::T(ctx_.st, 168), "OK");
+    ask(load_lang_string(ctx_.st, 168), "OK");
     box->setText(" ");
     box->setFocus();
   }
   const double v = num::val(box->text().toStdString()) * (thr ? 10 : 1);
   const double max = thr || box == txtAge ? 255 : 65535;
   if (v < 0 || v > max) {
-    const QString text = thr ? "Invalid Threshold Value"
-                             : (box == lvImp ? tools::T(ctx_.st, 215) : QString("Invalid Value"));
-    tools::ask(text, "OK");
+    const QString text =
+        thr ? "Invalid Threshold Value"
+            : (box == lvImp ? load_lang_string(ctx_.st, 215) : QString("Invalid Value"));
+    ask(text, "OK");
     box->clear();
     box->setFocus();
   }

@@ -6,14 +6,14 @@
 #include <QLabel>
 #include <QPushButton>
 
-#include "tools/command_io.h"
+#include "common/lang_strings.h"
 #include "tools/longevity.h"
 
 LongevityWindow::LongevityWindow(ProgramState& st, LongevityHost& host, QWidget* owner)
     : QDialog(owner), st_(st), host_(host) {
   setModal(false);
   auto* grid = new QGridLayout(this);
-  auto* params = new QGroupBox(tools::T(st_, 94), this);
+  auto* params = new QGroupBox(load_lang_string(st_, 94), this);
   auto* pg = new QGridLayout(params);
   Cmode = new QLabel(params);
   Combo1 = new QComboBox(params);
@@ -45,12 +45,12 @@ LongevityWindow::LongevityWindow(ProgramState& st, LongevityHost& host, QWidget*
   pg->addWidget(LVamp1, row, 0), pg->addWidget(FlongLVamp, row++, 1);
   grid->addWidget(params, 0, 0, 1, 2);
 
-  auto* est = new QGroupBox(tools::T(st_, 91) + " " + tools::T(st_, 123), this);
+  auto* est = new QGroupBox(load_lang_string(st_, 91) + " " + load_lang_string(st_, 123), this);
   auto* eg = new QHBoxLayout(est);
   estimated = new QLabel("5 Yrs 4 Months", est);
   eg->addWidget(estimated), eg->addWidget(new QLabel("at", est)),
       eg->addWidget(new QLabel("2.80 V", est));
-  auto* rem = new QGroupBox(tools::T(st_, 92) + " " + tools::T(st_, 123), this);
+  auto* rem = new QGroupBox(load_lang_string(st_, 92) + " " + load_lang_string(st_, 123), this);
   auto* rg = new QHBoxLayout(rem);
   remaining = new QLabel("5 Yrs 4 Months", rem);
   Cbat = new QLabel("2.80 V", rem);
@@ -118,7 +118,7 @@ void LongevityWindow::Flong_Load() {
     const QSize owner = parentWidget()->size();
     move((owner.width() - width()) / 2, (owner.height() - height()) / 2);
   }
-  setWindowTitle(tools::T(st_, 123) + " " + tools::T(st_, 93));
+  setWindowTitle(load_lang_string(st_, 123) + " " + load_lang_string(st_, 93));
   for (QWidget* w : std::initializer_list<QWidget*>{flonglvpw, FlongLVamp, LVamp1, lvpw1, lvpw,
                                                     lvamp, FlongVpw, FlongVamp})
     w->setVisible(false);

@@ -3,8 +3,8 @@
 #include <QSignalSpy>
 #include <QtTest>
 
+#include "common/lang_strings.h"
 #include "common/message_box.h"
-#include "link/lang_strings.h"
 #include "pickers/ui/picker_windows.h"
 
 using namespace pickers;

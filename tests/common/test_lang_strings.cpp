@@ -1,12 +1,13 @@
 #include <gtest/gtest.h>
 
-#include "link/lang_strings.h"
+#include "common/lang_strings.h"
 
 TEST(LoadLangString, ReadsTheEnglishBlock) {
   LinkState st;
   EXPECT_EQ(load_lang_string(st, 148), "Order in Progress >>>>");
   EXPECT_EQ(load_lang_string(st, 196), "Interface connection lost, please check connection");
-  EXPECT_EQ(load_lang_string(st, 271), "Refractory period should be less than period of Basic rate ");
+  EXPECT_EQ(load_lang_string(st, 271),
+            "Refractory period should be less than period of Basic rate ");
 }
 
 TEST(LoadLangString, NumbersOutsideTheTableGiveNoText) {

@@ -1,4 +1,4 @@
-#include "link/lang_strings.h"
+#include "common/lang_strings.h"
 
 #include "resources/lang_string_table.h"
 

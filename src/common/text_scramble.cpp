@@ -1,4 +1,4 @@
-#include "link/text_scramble.h"
+#include "common/text_scramble.h"
 
 #include "common/win1252.h"
 

@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
+#include "common/text_scramble.h"
 #include "common/win1252.h"
-#include "link/text_scramble.h"
 
 namespace {
 
@@ -10,7 +10,8 @@ QString printable_chars() {
   QByteArray bytes;
   for (int b = 0x20; b <= 0xFF; ++b) {
     if (b == 0x7F || b == 0x81 || b == 0x8D || b == 0x8F || b == 0x90 || b == 0x9D) continue;
-    if (b > 0x7F && b < 0xA0 && win1252::decode(QByteArray(1, char(b)))[0].unicode() < 0xA0) continue;
+    if (b > 0x7F && b < 0xA0 && win1252::decode(QByteArray(1, char(b)))[0].unicode() < 0xA0)
+      continue;
     bytes.append(char(b));
   }
   return win1252::decode(bytes);
@@ -37,7 +38,8 @@ TEST(Scramble, NoPrintableCharacterBecomesABlank) {
 
 TEST(Scramble, RoundTripOfEveryPrintableCharacterAtEitherEnd) {
   for (QChar c : printable_chars()) {
-    for (const QString& t : {QString(c), QString(c) + "x y", "x y" + QString(c), "  " + QString(c) + "  "}) {
+    for (const QString& t :
+         {QString(c), QString(c) + "x y", "x y" + QString(c), "  " + QString(c) + "  "}) {
       EXPECT_EQ(unscramble_text(scramble_text(t)), trim_blanks(t)) << int(c.unicode());
       // Read back from a fixed-length field padded with blanks.
       EXPECT_EQ(unscramble_text(scramble_text(t) + "     "), trim_blanks(t)) << int(c.unicode());
