@@ -312,7 +312,8 @@ bool read_implant_record(ProgramState& st, PortIo& port, ToolEffects& fx, Comman
   }
   record = read;
   show_record(record, fields);
-  write_log_entry(st, log, load_lang_string(st, kTextReading) + " Info OK", 0, true, st.model_code);
+  // A record read whole is a success: the entry is not flagged as an error.
+  write_log_entry(st, log, load_lang_string(st, kTextReading) + " Info OK", 0, false, st.model_code);
   return true;
 }
 

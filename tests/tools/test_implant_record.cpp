@@ -153,7 +153,7 @@ TEST_F(Record, ReadFillsTheFieldsFromThreeBlocks) {
   EXPECT_EQ(port.written[2][14], 218);
   ASSERT_EQ(log.entries.size(), 1u);
   EXPECT_EQ(log.entries[0].text, "Reading Info OK");
-  EXPECT_TRUE(log.entries[0].error);
+  EXPECT_FALSE(log.entries[0].error);  // a record read whole is no error
 }
 
 TEST_F(Record, ARefusedFirstBlockStopsTheWrite) {
