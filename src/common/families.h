@@ -5,6 +5,8 @@
 // refers to these rows; nothing else keeps its own list of family numbers. Header-only and
 // constexpr so that the other tables can take their columns from here.
 
+#include <cstddef>
+#include <iterator>
 #include <optional>
 #include <span>
 
@@ -60,17 +62,26 @@ inline constexpr FamilyIdentity kFamilyIdentities[] = {
 
 inline constexpr std::span<const FamilyIdentity> family_identities() { return kFamilyIdentities; }
 
+// The row of a family code: its index, -1 for 0 and every code outside the table. The lookups
+// below go by index, not by a pointer tested for null, so that they stay constant expressions
+// also in the sanitizer build.
+constexpr int family_index(int model_code) {
+  for (std::size_t i = 0; i < std::size(kFamilyIdentities); ++i)
+    if (kFamilyIdentities[i].model_code == model_code) return int(i);
+  return -1;
+}
+// A copy of the row; model code 0 and no group for a code outside the table.
+constexpr FamilyIdentity family_row(int model_code) {
+  const int i = family_index(model_code);
+  return i < 0 ? FamilyIdentity{0, 0, FamilyGroup::None, 0, 0, 0, 0} : kFamilyIdentities[i];
+}
 // The row of a family code; nullptr for 0 and every code outside the table.
-constexpr const FamilyIdentity* family_identity(int model_code) {
-  for (const auto& f : kFamilyIdentities)
-    if (f.model_code == model_code) return &f;
-  return nullptr;
+inline const FamilyIdentity* family_identity(int model_code) {
+  const int i = family_index(model_code);
+  return i < 0 ? nullptr : &kFamilyIdentities[i];
 }
 
-constexpr FamilyGroup family_group(int model_code) {
-  const FamilyIdentity* f = family_identity(model_code);
-  return f ? f->group : FamilyGroup::None;
-}
+constexpr FamilyGroup family_group(int model_code) { return family_row(model_code).group; }
 
 // Group predicates.
 constexpr bool is_old_single_family(int model_code) {  // 1, 2, 3, 4, 9, 11
@@ -96,8 +107,7 @@ constexpr bool is_dual_rr_or_plus_family(int model_code) {
 // Families with an atrial and a ventricular channel: dual, VDD and CRT, dual rate responsive, and
 // the plus families 21 and 28.
 constexpr bool is_two_chamber_family(int model_code) {
-  const FamilyIdentity* f = family_identity(model_code);
-  return f && f->chambers == 2;
+  return family_row(model_code).chambers == 2;
 }
 // The older two-chamber families: dual, VDD and CRT, and dual rate responsive.
 constexpr bool is_old_two_chamber_family(int model_code) {
@@ -119,8 +129,8 @@ constexpr bool is_vdd_family(int model_code) { return model_code == 8 || model_c
 // The two dual implants of identification byte 6 (5 and 10, told apart by serial number): the
 // older electronics, with their own pulse-width steps, battery formula and impedance table.
 constexpr bool is_id6_dual_family(int model_code) {
-  const FamilyIdentity* f = family_identity(model_code);
-  return f && f->group == FamilyGroup::Dual && f->model_id == 6;
+  const FamilyIdentity f = family_row(model_code);
+  return f.group == FamilyGroup::Dual && f.model_id == 6;
 }
 // Twelve pulse widths 0.122 to 1.464 ms, the field holding 15 - index: 5 and 10.
 constexpr bool has_twelve_pulse_widths(int model_code) { return is_id6_dual_family(model_code); }
@@ -137,8 +147,7 @@ constexpr bool has_coded_rr_slope(int model_code) { return model_code == 13 || m
 
 // Parameter bytes programming sends for the family; 0 for no family.
 constexpr int programmed_byte_count(int model_code) {
-  const FamilyIdentity* f = family_identity(model_code);
-  return f ? f->programmed_bytes : 0;
+  return family_row(model_code).programmed_bytes;
 }
 
 // Command-log record length: the plus families keep 189-byte entries, every other family 149.

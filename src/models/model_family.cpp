@@ -15,10 +15,10 @@ constexpr std::string_view kRScreen = "QorvR_screen";
 constexpr ModelFamily row(int code, int menu_idx, std::string_view caption, std::string_view nominal_name,
                           NominalFn nominal, DecodeFn decoder, DecodeFn thr_decoder, EncodeFn encoder,
                           std::string_view screen, std::string_view folder, std::string_view letter) {
-  const FamilyIdentity* id = family_identity(code);
-  return ModelFamily{code,    id ? id->model_id : 0, menu_idx, caption, nominal_name, nominal, decoder,
+  const FamilyIdentity id = family_row(code);
+  return ModelFamily{code,    id.model_id, menu_idx, caption, nominal_name, nominal, decoder,
                      thr_decoder, encoder, screen, folder, letter, log_record_length(code),
-                     id ? id->interrogation_op : 0};
+                     id.interrogation_op};
 }
 
 // clang-format off
