@@ -1,10 +1,16 @@
 #!/usr/bin/env bash
-# Configures and builds into build/ (or $PM_BUILD_DIR). Extra arguments go to cmake.
+# Configures and builds into build/ (or $PM_BUILD_DIR). Extra arguments go to cmake; the targets
+# in $PM_TARGETS (blank-separated) are built instead of everything.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 dir=${PM_BUILD_DIR:-$root/build}
+# The compiler cache hashes paths below the checkout relative to it, and not the build folder, so a
+# fresh clone in another folder reuses the objects of any earlier build of the same sources with
+# the same compiler and flags. Its size holds the plain, sanitizer and fuzz builds together.
+export CCACHE_BASEDIR=$root CCACHE_NOHASHDIR=true CCACHE_MAXSIZE=${CCACHE_MAXSIZE:-12G}
+export CCACHE_SLOPPINESS=pch_defines,time_macros,include_file_mtime,include_file_ctime
 launcher=()
-# A compiler cache, where one is installed, makes rebuilds of other checkouts cheap.
 command -v ccache >/dev/null && launcher=(-DCMAKE_CXX_COMPILER_LAUNCHER=ccache)
-cmake -S "$root" -B "$dir" -G Ninja -DCMAKE_BUILD_TYPE=${PM_BUILD_TYPE:-RelWithDebInfo} "${launcher[@]}" "$@" >/dev/null
-cmake --build "$dir" -j "${PM_JOBS:-$(nproc)}"
+cmake -S "$root" -B "$dir" -G Ninja -DCMAKE_BUILD_TYPE="${PM_BUILD_TYPE:-RelWithDebInfo}" "${launcher[@]}" "$@" >/dev/null
+read -r -a targets <<<"${PM_TARGETS:-}"
+cmake --build "$dir" -j "${PM_JOBS:-$(nproc)}" ${targets[@]+--target "${targets[@]}"}

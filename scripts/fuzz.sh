@@ -4,8 +4,7 @@ set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 "$root/scripts/deps.sh"
 dir=$root/build-fuzz
-CC=clang CXX=clang++ cmake -S "$root" -B "$dir" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DPM_FUZZ=ON >/dev/null
-cmake --build "$dir" -j "$(nproc)"
+CC=clang CXX=clang++ PM_BUILD_DIR=$dir "$root/scripts/build.sh" -DPM_FUZZ=ON -DPM_WERROR=ON
 shopt -s nullglob
 for t in "$dir"/bin/fuzz_*; do
   echo "== $(basename "$t")"

@@ -2,10 +2,13 @@
 # Builds everything with AddressSanitizer and UndefinedBehaviorSanitizer and runs every test
 # under them, leak detection on: logic, window and end-to-end tests alike. The simulator those
 # start (in-process, or the interface-sim executable of the same build) is sanitized too.
+# The libraries are optimised lightly (-O1: the checks stay, the tests run several times faster
+# than at -O0); the tests' own code is not optimised, which compiles fastest.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 "$root/scripts/deps.sh"
-PM_BUILD_DIR=$root/build-asan PM_BUILD_TYPE=Debug "$root/scripts/build.sh" -DPM_SANITIZE=ON -DPM_BENCH=OFF -DPM_WERROR=ON
+PM_BUILD_DIR=$root/build-asan PM_BUILD_TYPE=Debug "$root/scripts/build.sh" \
+  -DPM_SANITIZE=ON -DPM_BENCH=OFF -DPM_WERROR=ON -DCMAKE_CXX_FLAGS_DEBUG="-O1 -g1" -DPM_TEST_FLAGS="-O0;-g1"
 cd "$root/build-asan"
 export ASAN_OPTIONS=detect_leaks=1:abort_on_error=1:check_initialization_order=1:strict_init_order=1
 export LSAN_OPTIONS=suppressions=$root/scripts/lsan.supp:print_suppressions=0
