@@ -1,6 +1,7 @@
 // Dual-chamber rate-responsive families 12 and 24: decoder, threshold result and encoder block.
 // Every field is a list index or flag in its own bits; amplitudes travel as codes.
 
+#include "common/families.h"
 #include "common/numbers.h"
 #include "models/codec_groups.h"
 #include "pickers/value_lists.h"
@@ -113,7 +114,7 @@ CodecResult decode_marvik_DR(ProgramState& st) {
   p.at_rate_idx = lists.read(d, "at_rate_idx", d.bits(32, 5, 0));
   p.autopol_on = d.bit(33, 7);
   p.mri_on = d.bit(33, 6) ? -1 : 0;
-  if (mc == 24) {
+  if (is_dual_rr_am_family(mc)) {
     p.am_v_on = d.bit(33, 5);
     p.af_on = d.bit(33, 3);
   }
@@ -198,7 +199,7 @@ void encode_dual_rr(Encoding& e) {
     e.set(32, 64 * p.at_exit_idx + p.at_rate_idx);
   if (e.check_flag("mri_on", p.mri_on, true))
     e.set(33, (p.autopol_on == 1 ? 128 : 0) + (p.mri_on == -1 ? 64 : 0));
-  if (mc == 24) {
+  if (is_dual_rr_am_family(mc)) {
     e.set(33, e.get(33) + (p.am_v_on == 1 ? 32 : 0) + (p.af_on == 1 ? 8 : 0));
     p.am_a_on = 0;
   }

@@ -75,7 +75,7 @@ void single_chamber_values(ParamSet& p, const Nominal& n) {
   p.pol_v = n.pol;
   p.pol_sens = n.pol;
   p.urate_idx = 10;
-  if (n.model_code == 9) {
+  if (is_single_am_family(n.model_code)) {
     p.am_on = 0;
     p.rdrop_on = 0;
     p.rdrop_det1_idx = 11;
@@ -116,7 +116,7 @@ void dual_chamber_values(ParamSet& p, const Nominal& n) {
   p.pol_a = 0;
   p.pol_v = 0;
   p.pol_sens = 0;
-  if (n.model_code == 6) {
+  if (is_dual_crt_family(n.model_code)) {
     p.pw_lv_idx = 3;
     p.alv_delay_idx = 5;
   }
@@ -161,7 +161,7 @@ void dr_values(ParamSet& p, const Nominal& n) {
   p.mode_idx = n.mode_idx;
   p.amp_a_idx = 31;
   p.amp_v_idx = 31;
-  if (n.model_code == 24) {
+  if (is_dual_rr_am_family(n.model_code)) {
     p.af_on = 0;
     p.am_v_on = 0;
   }
@@ -247,7 +247,7 @@ void apply(ModelState& st, int model_code) {
   write_image(st, n.image);
   // The AM families switch AM off after the copy, so the twin keeps its earlier value. Family 30
   // does the same as its group.
-  if (n.model_code == 9 || n.group == Group::R) st.par.am_on = 0;
+  if (is_single_am_family(n.model_code) || n.group == Group::R) st.par.am_on = 0;
 }
 
 // The plus family of a Models menu entry; 0 for any other entry.
