@@ -77,61 +77,84 @@ struct FamilyIdentity {
   int interrogation_op;  // operation of the interrogation request addressed by model_id
   int read_length;       // read length of that request
   int chambers;          // 2: atrial and ventricular channels (dual, VDD, CRT); 1: one channel
-  unsigned features;     // FamilyFeature bits
   int battery_cell;      // row of the longevity estimate's battery table
   const char* serial_letter;  // in front of the serial number (label, log name): "K", or ""
   PanelLayout layout;
+  unsigned features;     // FamilyFeature bits
   FamilyTitle title;
 };
 
 // Every family, in code order.
 // clang-format off
 inline constexpr FamilyIdentity kFamilyIdentities[] = {
-  // code id  group                bytes op   read chambers features                       battery letter layout
+  // code id  group               bytes op  read chambers battery letter layout
+  //   features
   //   title: model label, caption, caption after string 29
-  {1,  14, FamilyGroup::Single,    7,  156,  9, 1, 0,                               1, "",  PanelLayout::Unknown,
+  {1,  14, FamilyGroup::Single,    7,  156, 9,  1, 1,  "",  PanelLayout::Unknown,
+     0,
      {"", "", false}},
-  {2,  14, FamilyGroup::Single,    7,  156,  9, 1, 0,                               1, "",  PanelLayout::Single,
+  {2,  14, FamilyGroup::Single,    7,  156, 9,  1, 1,  "",  PanelLayout::Single,
+     0,
      {"Qorvane +", " Qorvane+ N5273+ / N5274+", true}},
-  {3,  14, FamilyGroup::Single,    7,  156,  9, 1, kFixedAmplitudes | kTopAmplitude, 2, "",  PanelLayout::SingleNoTachy,
+  {3,  14, FamilyGroup::Single,    7,  156, 9,  1, 2,  "",  PanelLayout::SingleNoTachy,
+     kFixedAmplitudes | kTopAmplitude,
      {"Qorvane V+", " Qorvane V+ N5287+ / N5288+ ", true}},
-  {4,  14, FamilyGroup::Single,    7,  156,  9, 1, kFixedAmplitudes | kRefractoryFromRate, 5, "",  PanelLayout::SinglePolarity,
+  {4,  14, FamilyGroup::Single,    7,  156, 9,  1, 5,  "",  PanelLayout::SinglePolarity,
+     kFixedAmplitudes | kRefractoryFromRate,
      {"Belvoro /Qor-T/ Nimbrel+", " Belvoro/Qor-T/Nimbrel+", true}},
-  {5,   6, FamilyGroup::Dual,      11, 156, 12, 2, 0,                              13, "",  PanelLayout::Dual,
+  {5,  6,  FamilyGroup::Dual,      11, 156, 12, 2, 13, "",  PanelLayout::Dual,
+     0,
      {"Marvik", "Marvik N561+ Dual Chamber Pacemaker", false}},
-  {6,  26, FamilyGroup::Dual,      11, 156, 12, 2, kCrt,                            0, "",  PanelLayout::DualCrt,
+  {6,  26, FamilyGroup::Dual,      11, 156, 12, 2, 0,  "",  PanelLayout::DualCrt,
+     kCrt,
      {"Tesvora", "Tesvora  Cardiac Resynchronisation Therapy ", false}},
-  {7,   7, FamilyGroup::Dual,      11, 156, 12, 2, kOutput35V,                     13, "",  PanelLayout::Dual,
+  {7,  7,  FamilyGroup::Dual,      11, 156, 12, 2, 13, "",  PanelLayout::Dual,
+     kOutput35V,
      {"Marvik", "Marvik N561+ Dual Chamber Pacemaker", false}},
-  {8,   8, FamilyGroup::Dual,      11, 156, 12, 2, kOutput35V | kVdd,              14, "",  PanelLayout::DualVdd,
+  {8,  8,  FamilyGroup::Dual,      11, 156, 12, 2, 14, "",  PanelLayout::DualVdd,
+     kOutput35V | kVdd,
      {"Ruvel", "Ruvel N318+ VDD Multi programable Pacemaker", false}},
-  {9,  46, FamilyGroup::Single,    12, 156, 14, 1, kAutoMeasure,                    4, "",  PanelLayout::SingleAm,
+  {9,  46, FamilyGroup::Single,    12, 156, 14, 1, 4,  "",  PanelLayout::SingleAm,
+     kAutoMeasure,
      {"Qorvane-AM", " Qorvane-AM (Auto Threshold Measure) ", false}},
-  {10,  6, FamilyGroup::Dual,      11, 156, 12, 2, kVdd,                           14, "",  PanelLayout::DualVdd,
+  {10, 6,  FamilyGroup::Dual,      11, 156, 12, 2, 14, "",  PanelLayout::DualVdd,
+     kVdd,
      {"Ruvel", "Ruvel N318+ VDD Multi programmable Pacemaker", false}},
-  {11,  9, FamilyGroup::SingleM,   10, 156, 12, 1, 0,                               3, "",  PanelLayout::Single,
+  {11, 9,  FamilyGroup::SingleM,   10, 156, 12, 1, 3,  "",  PanelLayout::Single,
+     0,
      {"Dovra", " Dovra ", true}},
-  {12, 12, FamilyGroup::DualRR,    15,  28, 16, 2, 0,                              15, "",  PanelLayout::DualRr,
+  {12, 12, FamilyGroup::DualRR,    15, 28,  16, 2, 15, "",  PanelLayout::DualRr,
+     0,
      {"Marvik-DR", "Marvik-DR Dual Chamber Rate Responsive Pacemaker", false}},
-  {13, 13, FamilyGroup::SingleRR,  11,  28, 14, 1, kRateSensor,                    18, "",  PanelLayout::SingleRrNoTachy,
+  {13, 13, FamilyGroup::SingleRR,  11, 28,  14, 1, 18, "",  PanelLayout::SingleRrNoTachy,
+     kRateSensor,
      {"Nimbrel-R", "Nimbrel-R Single Chamber Pacemaker", false}},
-  {16, 16, FamilyGroup::Plus,      24,  28, 25, 1, 0,                              16, "Q", PanelLayout::PlusSingle,
+  {16, 16, FamilyGroup::Plus,      24, 28,  25, 1, 16, "Q", PanelLayout::PlusSingle,
+     0,
      {"Qorvane+", "Qorvane+ Single Chamber Pacemaker", false}},
-  {19, 19, FamilyGroup::Plus,      24,  28, 25, 1, kPlusRateResponse,              16, "R", PanelLayout::PlusRr,
+  {19, 19, FamilyGroup::Plus,      24, 28,  25, 1, 16, "R", PanelLayout::PlusRr,
+     kPlusRateResponse,
      {"Qorvane-R+", "Qorvane-R+ Single Chamber Rate Responsive Pacemaker", false}},
-  {21, 21, FamilyGroup::Plus,      24,  28, 25, 2, kCrt,                           15, "W", PanelLayout::PlusCrt,
+  {21, 21, FamilyGroup::Plus,      24, 28,  25, 2, 15, "W", PanelLayout::PlusCrt,
+     kCrt,
      {"Tesvora+", "Tesvora+  Cardiac Resynchronisation Therapy ", false}},
-  {24, 24, FamilyGroup::DualRR,    15,  28, 16, 2, kAutoMeasure,                   15, "",  PanelLayout::DualRr,
+  {24, 24, FamilyGroup::DualRR,    15, 28,  16, 2, 15, "",  PanelLayout::DualRr,
+     kAutoMeasure,
      {"Marvik-DR", "Marvik-DR Dual Chamber Rate Responsive Pacemaker", false}},
-  {25, 25, FamilyGroup::SingleRR,  11,  28, 14, 1, kMriSetting | kRateSensor | kNoRateDropSwitch, 16, "",  PanelLayout::SingleRrNoTachy,
+  {25, 25, FamilyGroup::SingleRR,  11, 28,  14, 1, 16, "",  PanelLayout::SingleRrNoTachy,
+     kMriSetting | kRateSensor | kNoRateDropSwitch,
      {"Qorvane-R", "Qorvane-R Single Chamber Rate Responsive Pacemaker", false}},
-  {27, 27, FamilyGroup::SingleRR,  11,  28, 14, 1, kMriSetting | kNoRateDropSwitch, 17, "",  PanelLayout::SingleRr,
+  {27, 27, FamilyGroup::SingleRR,  11, 28,  14, 1, 17, "",  PanelLayout::SingleRr,
+     kMriSetting | kNoRateDropSwitch,
      {"Qorvane N5274", "Qorvane N5274 Single Chamber Pacemaker", false}},
-  {28, 28, FamilyGroup::Plus,      24,  28, 25, 2, 0,                              15, "K", PanelLayout::PlusDual,
+  {28, 28, FamilyGroup::Plus,      24, 28,  25, 2, 15, "K", PanelLayout::PlusDual,
+     0,
      {"Marvik-DR+", "Marvik-DR+ Dual Chamber Rate Responsive Pacemaker", false}},
-  {29, 29, FamilyGroup::SingleRR,  11,  28, 14, 1, kAmplitudeTo5V,                 18, "",  PanelLayout::SingleRr,
+  {29, 29, FamilyGroup::SingleRR,  11, 28,  14, 1, 18, "",  PanelLayout::SingleRr,
+     kAmplitudeTo5V,
      {"Belvoro", "Belvoro Single Chamber Pacemaker", false}},
-  {30, 30, FamilyGroup::SingleRR,  11,  28, 14, 1, 0,                               3, "",  PanelLayout::SingleRr,
+  {30, 30, FamilyGroup::SingleRR,  11, 28,  14, 1, 3,  "",  PanelLayout::SingleRr,
+     0,
      {"Dovra", " Dovra ", true}},
 };
 // clang-format on
@@ -149,8 +172,8 @@ constexpr int family_index(int model_code) {
 // A copy of the row; model code 0 and no group for a code outside the table.
 constexpr FamilyIdentity family_row(int model_code) {
   const int i = family_index(model_code);
-  return i < 0 ? FamilyIdentity{0, 0, FamilyGroup::None, 0, 0, 0, 0, 0, -1, "", PanelLayout::Unknown,
-                                {"", "", false}}
+  return i < 0 ? FamilyIdentity{0, 0, FamilyGroup::None, 0, 0, 0, 0, -1, "", PanelLayout::Unknown,
+                                0, {"", "", false}}
                : kFamilyIdentities[i];
 }
 // The row of a family code; nullptr for 0 and every code outside the table.
@@ -283,7 +306,9 @@ constexpr bool is_unknown_model(int model_code) { return model_code == kUnknownM
 // Row of the longevity estimate's battery table; -1 for no family.
 constexpr int battery_cell(int model_code) { return family_row(model_code).battery_cell; }
 // Letter in front of the serial number (serial label, log names): K 28, W 21, R 19, Q 16.
-constexpr const char* family_serial_letter(int model_code) { return family_row(model_code).serial_letter; }
+constexpr const char* family_serial_letter(int model_code) {
+  return family_row(model_code).serial_letter;
+}
 constexpr PanelLayout panel_layout(int model_code) { return family_row(model_code).layout; }
 
 // Serial-number variants: implants of one family whose serial number lies in a range behave
@@ -309,7 +334,8 @@ inline constexpr SerialVariantRow kSerialVariants[] = {
   {25,     0,  3389, SerialVariant::FineSensitivity,    {"", "", false}},
   {25,  1000,  1999, SerialVariant::SummedStepFrame,    {"", "", false}},
   {2,  12000, 19999, SerialVariant::DovraTitle,         {"Dovra", " Dovra", true}},
-  {11, 15000, 19999, SerialVariant::QorvanePlusTitle,   {"Qorvane +", " Qorvane+ N5273+ / N5274+", true}},
+  {11, 15000, 19999, SerialVariant::QorvanePlusTitle,
+   {"Qorvane +", " Qorvane+ N5273+ / N5274+", true}},
 };
 // clang-format on
 
