@@ -314,8 +314,8 @@ constexpr PanelLayout panel_layout(int model_code) { return family_row(model_cod
 // Serial-number variants: implants of one family whose serial number lies in a range behave
 // differently in a few named ways. Bounds inclusive.
 enum class SerialVariant {
-  AutoPolaritySeries,  // 9, serials 9000..9050: automatic polarity, wider sensitivity and
-                       // pulse-width lists, no rate drop
+  AutoPolaritySeries,  // 9, serials 9000..9050: the rate-drop flag is the automatic polarity
+                       // switch; rate lists to 64, sensitivity lists by the chamber sensed
   FineSensitivity,     // 25 below 3390: sensitivity in 0.4 mV steps, no "AM" in the log name
   SummedStepFrame,     // 25, serials 1000..1999: the threshold step frame carries a check sum
   DovraTitle,          // 2, serials 12000..19999: titled "Dovra"
