@@ -38,7 +38,7 @@ Event classify_dual(std::uint8_t b, bool plus, int model_code, int mode_idx) {
     return (mode_idx == 6 || mode_idx == 24) ? Event{Event::Atrial, 6}
                                              : Event{Event::Ventricular, 6};
   }
-  if (x == 8) return plus ? Event{} : Event{Event::Atrial, model_code == 24 ? 6 : 0};
+  if (x == 8) return plus ? Event{} : Event{Event::Atrial, is_dual_rr_am_family(model_code) ? 6 : 0};
   if (b == 0) return plus ? Event{Event::Atrial, 0} : Event{};
   if (in(x, {2, 4, 12})) return {Event::Ventricular, b & 6};
   if (x == 14) return plus ? Event{} : Event{Event::Ventricular, 6};

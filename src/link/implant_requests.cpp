@@ -111,7 +111,7 @@ void build_reset_confirmation(ProgramState& st) {
 }
 
 void build_activity(ProgramState& st) {
-  const bool long_form = st.model_code == 13 || st.model_code == 25;
+  const bool long_form = has_rate_sensor(st.model_code);
   TxWriter w(st);
   w.put({kReqActivity, long_form ? 15 : 12});
   w.put({39, 3, 3, 5, 3, st.model_id_var & 0xFF, st.sn_hi & 0xFF, st.sn_lo & 0xFF});

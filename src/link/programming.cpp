@@ -94,7 +94,7 @@ Next attempt(CommandContext& c) {
 }  // namespace
 
 bool program_allowed(const ProgramState& st) {
-  return st.model_code > 1 && find_family(st.model_code) != nullptr && st.serial_no != 65535 &&
+  return !is_unknown_model(st.model_code) && find_family(st.model_code) != nullptr && st.serial_no != 65535 &&
          programming_byte_count(st.model_code) > 0;
 }
 

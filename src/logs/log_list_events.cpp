@@ -18,13 +18,8 @@ void LogListHooks::report(const QString& text) {
 }
 
 QString serial_letter(int header_byte) {
-  switch (header_byte) {
-    case 28: return QStringLiteral("K");
-    case 21: return QStringLiteral("W");
-    case 19: return QStringLiteral("R");
-    case 16: return QStringLiteral("Q");
-    default: return {};
-  }
+  // The plus families' header byte is their family code.
+  return QString::fromLatin1(family_serial_letter(header_byte));
 }
 
 void list1_click(LogListModel& list, LogListHooks& hooks) {

@@ -77,10 +77,10 @@ void say(const QString& text) {
   message_box().ask(r);
 }
 
-// Families whose temporary pacing is refused while Auto Measure is on (codes below 5 included, as
+// Families whose temporary pacing is refused while Auto Measure is on (no family included, as
 // ever).
 bool auto_measure_family(int code) {
-  return code < 5 || is_old_single_family(code) || is_dual_rr_or_plus_family(code);
+  return code <= 0 || is_old_single_family(code) || is_dual_rr_or_plus_family(code);
 }
 
 // The implant's Auto Measure as programmed (not an edit on the screen): it is the implant that

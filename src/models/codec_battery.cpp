@@ -44,7 +44,7 @@ const char* status_word(BatteryStatus s) {
 }
 
 BatteryReading battery_single(int model_code, int batt_raw) {
-  const double k = model_code == 11 ? 314.34 : 312.34;
+  const double k = is_single_m_family(model_code) ? 314.34 : 312.34;
   const int x = batt_raw & 63;  // a 6-bit count: the divisor stays 101..164
   const double v = num::Round(k / (164 - x), 2);
   return make(v, by_volts(v, 2.51, 2.32, true));
@@ -80,7 +80,7 @@ BatteryReading battery_dual(int model_code, int element30) {
   }
   const int x = element30 & 63;
   double k = 167.3;
-  if (model_code == 6) k = x > 36 ? 165.5 : 166.5;
+  if (is_dual_crt_family(model_code)) k = x > 36 ? 165.5 : 166.5;
   const double v = num::Round(312.32 / (k - x), 2);
   return make(v, by_volts(v, 2.52, 2.32, false));
 }

@@ -63,7 +63,7 @@ class Decoding {
 class IndexLists {
  public:
   explicit IndexLists(const ProgramState& st)
-      : model_code_(st.model_code), serial_(st.serial_no == 65535 ? 0 : st.serial_no) {}
+      : model_code_(st.model_code), serial_(st.serial_no) {}
   int read(Decoding& d, const char* field, int value) const;
 
  private:

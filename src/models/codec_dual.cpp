@@ -81,7 +81,7 @@ CodecResult decode_marvik(ProgramState& st) {
     d.unread(p.mode_idx, "mode_idx", mode);
   const bool mode_known = !is_unread(p.mode_idx);
 
-  if (mc == 6) p.biv_on = d.bit(24, 7) ? -1 : 0;
+  if (is_dual_crt_family(mc)) p.biv_on = d.bit(24, 7) ? -1 : 0;
 
   // An AV delay index of the fifteen in a nibble (the paced one is stored + 1).
   auto av_index = [&](int index, int nibble, int& out, const char* name) {
@@ -127,7 +127,7 @@ CodecResult decode_marvik(ProgramState& st) {
   };
   pw(lo(22), p.pw_v_idx, "pw_v_idx");
   pw(hi(22), p.pw_a_idx, "pw_a_idx");
-  if (mc == 6) pw(hi(29), p.pw_lv_idx, "pw_lv_idx");
+  if (is_dual_crt_family(mc)) pw(hi(29), p.pw_lv_idx, "pw_lv_idx");
 
   // Low nibble of element 29: read by the same mode rule the encoder writes it with. Without a
   // mode it is neither, and goes back as it came.
@@ -164,7 +164,7 @@ CodecResult decode_marvik(ProgramState& st) {
     d.unread(p.urate_idx, "urate_idx", d.b(26) & 63);
   p.urate_mode_idx = codec::IndexLists(st).read(d, "urate_mode_idx", d.b(26) >> 6);
 
-  if (mc == 6) {
+  if (is_dual_crt_family(mc)) {
     // The A-LV delay index sits in both nibbles (the high one + 1).
     if (hi(20) >= 1 && d.b(20) == 16 * hi(20) + hi(20) - 1)
       p.alv_delay_idx = hi(20) - 1;
@@ -198,7 +198,7 @@ CodecResult decode_marvik(ProgramState& st) {
 
   p.blank_idx = d.b(23) >> 6;
   p.pol_v = d.bit(24, 6);
-  if (mc != 6) {
+  if (!is_dual_crt_family(mc)) {
     p.pol_a = d.bit(24, 7);
     p.pol_sens = d.bit(25, 7);
   }
@@ -250,7 +250,7 @@ void encode_dyn_rate(Encoding& e, int el, int v, const char* name) {
   const int mc = e.st.model_code;
   if (auto r = Encoding::raw(v))
     e.set(el, (e.get(el) & 192) + *r);
-  else if (mc == 6 ? e.check(name, v, 0, 63) : e.require(is_rate_code(mc, v), name, v))
+  else if (is_dual_crt_family(mc) ? e.check(name, v, 0, 63) : e.require(is_rate_code(mc, v), name, v))
     e.set(el, (e.get(el) & 192) + v);
 }
 
@@ -271,17 +271,17 @@ void encode_dual(Encoding& e) {
     e.set(24, kModeCodes[static_cast<std::size_t>(p.mode_idx)]);
 
   const bool pv = e.check("pol_v", p.pol_v, 0, 1);
-  if (mc == 6) {
+  if (is_dual_crt_family(mc)) {
     if (pv && e.check_flag("biv_on", p.biv_on, true))
       e.set(24, e.get(24) + 64 * p.pol_v + (p.biv_on == -1 ? 128 : 0));
-  } else if (mc == 8) {
+  } else if (is_vdd_family(mc) && has_35v_output(mc)) {
     if (pv) e.set(24, e.get(24) + 192 * p.pol_v);
   } else if (e.check("pol_a", p.pol_a, 0, 1) && pv) {
     e.set(24, e.get(24) + 128 * p.pol_a + 64 * p.pol_v);
   }
 
   encode_av_delays(e);
-  if (mc == 6) {
+  if (is_dual_crt_family(mc)) {
     if (auto r = Encoding::raw(p.alv_delay_idx))
       e.set(20, *r);
     else if (e.check("alv_delay_idx", p.alv_delay_idx, 0, kAvDelays - 1))
@@ -291,11 +291,11 @@ void encode_dual(Encoding& e) {
   encode_dyn_rate(e, 28, p.dyn_rate2, "dyn_rate2");
 
   // Rate as an interval count, the AV delay taken off in OVO and the dual modes.
-  const bool ps = mc == 6 || e.check("pol_sens", p.pol_sens, 0, 1);
+  const bool ps = is_dual_crt_family(mc) || e.check("pol_sens", p.pol_sens, 0, 1);
   std::optional<int> k = Encoding::raw(p.rate_idx);
   if (!k && !rm && !is_unread(p.pavi_idx)) k = dual_interval_count(mc, p.mode_idx, p.rate_idx, p.pavi_idx);
   if (e.require(k.has_value(), "rate_idx", static_cast<int>(p.rate_idx)))
-    e.set(25, *k + (mc == 6 || !ps ? 0 : 128 * p.pol_sens));
+    e.set(25, *k + (is_dual_crt_family(mc) || !ps ? 0 : 128 * p.pol_sens));
 
   const bool aa = e.check("amp_a_idx", p.amp_a_idx, 0, 1);
   const bool av = e.check("amp_v_idx", p.amp_v_idx, 0, 1);
@@ -314,7 +314,7 @@ void encode_dual(Encoding& e) {
   const auto pa = pw_nibble("pw_a_idx", p.pw_a_idx);
   const auto pwv = pw_nibble("pw_v_idx", p.pw_v_idx);
   if (pa && pwv) e.set(22, 16 * *pa + *pwv);
-  if (mc == 6) {
+  if (is_dual_crt_family(mc)) {
     if (auto lv = pw_nibble("pw_lv_idx", p.pw_lv_idx)) e.set(29, (e.get(29) & 15) + 16 * *lv);
   }
 

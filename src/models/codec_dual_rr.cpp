@@ -1,6 +1,7 @@
 // Dual-chamber rate-responsive families 12 and 24: decoder, threshold result and encoder block.
 // Every field is a list index or flag in its own bits; amplitudes travel as codes.
 
+#include "common/families.h"
 #include "common/numbers.h"
 #include "models/codec_groups.h"
 #include "pickers/value_lists.h"
@@ -42,8 +43,6 @@ std::optional<int> amp_index_of(int model_code, int code, bool rr, int last) {
 
 namespace {
 
-// Modes with anti-tachy therapy (DDD, VDD, DDDR, VDDR).
-bool at_mode(int m) { return m == 8 || m == 9 || m == 14 || m == 15; }
 // Modes without automatic threshold measurement on families 12 and 24.
 bool no_am_mode(int m) {
   return m == 1 || (m >= 3 && m <= 7) || m == 10 || m == 12 || m == 16 || m == 20 || (m >= 22 && m <= 25);
@@ -67,16 +66,8 @@ CodecResult decode_marvik_DR(ProgramState& st) {
   const int mc = st.model_code;
   const codec::IndexLists lists(st);
 
-  const int m = d.b(19) & 252;
-  if (auto i = codec::index_of(codec::kModeCodesDR, m)) {
-    p.mode_idx = *i;
-  } else {
-    d.unread(p.mode_idx, "mode_idx", m);
-    d.result.urgent = true;
-  }
-
-  p.pw_a_idx = d.bits(20, 7, 4);
-  p.pw_v_idx = d.bits(20, 3, 0);
+  codec::decode_rr_mode(d);
+  codec::decode_rr_pulse_widths(d);
   p.pol_a = d.bit(21, 6);
   p.pol_sens = d.bit(22, 7);
   p.pol_v = d.bit(22, 6);
@@ -88,32 +79,17 @@ CodecResult decode_marvik_DR(ProgramState& st) {
     p.amp_v_idx = *k;
   else
     d.unread(p.amp_v_idx, "amp_v_idx", d.b(22) & 63);
-  p.refr_v_idx = lists.read(d, "refr_v_idx", d.bits(23, 7, 4));
-  p.hyst_idx = lists.read(d, "hyst_idx", d.bits(23, 3, 0));
-  p.pvarp_idx = lists.read(d, "pvarp_idx", d.bits(24, 7, 4));
-  p.refr_a_idx = lists.read(d, "refr_a_idx", d.bits(24, 3, 0));
-  p.at_entry_idx = d.bits(25, 7, 6);
-  p.urate_idx = lists.read(d, "urate_idx", d.bits(25, 5, 0));
-  p.arc_on = d.bit(26, 7) ? -1 : 0;
-  p.at_on = d.bit(26, 6);
-  p.rr_urate_idx = lists.read(d, "rr_urate_idx", d.bits(26, 5, 0));
+  codec::decode_rr_timing(d, lists);
   p.blank_idx = d.bits(27, 7, 6);
   p.sens_a_idx = d.bits(27, 5, 3);
   p.sens_v_idx = d.bits(27, 2, 0);
   p.hyst_search_on = d.bit(28, 7);
   p.av_hyst_search_on = d.bit(28, 6);
   p.rate_idx = lists.read(d, "rate_idx", d.bits(28, 5, 0));
-  p.av_hyst_idx = d.bits(29, 7, 5);
-  p.pavi_idx = lists.read(d, "pavi_idx", d.bits(29, 4, 0));
-  p.rr_up_idx = lists.read(d, "rr_up_idx", d.bits(30, 7, 5));
-  p.savi_idx = lists.read(d, "savi_idx", d.bits(30, 4, 0));
-  p.rr_slope_idx = lists.read(d, "rr_slope_idx", d.bits(31, 7, 4));
-  p.rr_down_idx = lists.read(d, "rr_down_idx", d.bits(31, 3, 0));
-  p.at_exit_idx = d.bits(32, 7, 6);
-  p.at_rate_idx = lists.read(d, "at_rate_idx", d.bits(32, 5, 0));
+  codec::decode_rr_delays_and_response(d, lists);
   p.autopol_on = d.bit(33, 7);
   p.mri_on = d.bit(33, 6) ? -1 : 0;
-  if (mc == 24) {
+  if (is_dual_rr_am_family(mc)) {
     p.am_v_on = d.bit(33, 5);
     p.af_on = d.bit(33, 3);
   }
@@ -139,19 +115,7 @@ void encode_dual_rr(Encoding& e) {
 
   e.set(34, e.st.batt_raw);
 
-  const auto rm = Encoding::raw(p.mode_idx);
-  const bool mode_ok = rm || e.check("mode_idx", p.mode_idx, 0, 25);
-  if (rm) {
-    // A mode the table does not name goes back as read; the flags that follow the mode stay as
-    // the implant holds them.
-    e.set(19, *rm);
-    e.check("at_on", p.at_on, 0, 1);
-  } else if (mode_ok) {
-    // The anti-tachy therapy runs only in the atrial-tracking modes; the box mirrors at_on.
-    p.at_on = at_mode(p.mode_idx) && p.at_on == 1 ? 1 : 0;
-    e.set(19, kModeCodesDR[static_cast<std::size_t>(p.mode_idx)]);
-    if (no_am_mode(p.mode_idx)) p.am_a_on = p.am_v_on = 0;
-  }
+  if (encode_rr_mode(e) && no_am_mode(p.mode_idx)) p.am_a_on = p.am_v_on = 0;
 
   auto idx = [&](const char* f, int v, int bits) { return e.check(f, v, 0, (1 << bits) - 1); };
   auto bit01 = [&](const char* f, int v) { return e.check(f, v, 0, 1); };
@@ -163,8 +127,7 @@ void encode_dual_rr(Encoding& e) {
     return c;
   };
 
-  if (codec::all({idx("pw_a_idx", p.pw_a_idx, 4), idx("pw_v_idx", p.pw_v_idx, 4)}))
-    e.set(20, 16 * p.pw_a_idx + p.pw_v_idx);
+  encode_rr_pulse_widths(e);
 
   const auto ca = amp("amp_a_idx", p.amp_a_idx);
   const auto cv = amp("amp_v_idx", p.amp_v_idx);
@@ -172,14 +135,7 @@ void encode_dual_rr(Encoding& e) {
   if (codec::all({cv.has_value(), bit01("pol_v", p.pol_v), bit01("pol_sens", p.pol_sens)}))
     e.set(22, *cv + 64 * p.pol_v + 128 * p.pol_sens);
 
-  if (codec::all({idx("refr_v_idx", p.refr_v_idx, 4), idx("hyst_idx", p.hyst_idx, 4)}))
-    e.set(23, 16 * p.refr_v_idx + p.hyst_idx);
-  if (codec::all({idx("pvarp_idx", p.pvarp_idx, 4), idx("refr_a_idx", p.refr_a_idx, 4)}))
-    e.set(24, 16 * p.pvarp_idx + p.refr_a_idx);
-  if (codec::all({idx("at_entry_idx", p.at_entry_idx, 2), idx("urate_idx", p.urate_idx, 6)}))
-    e.set(25, 64 * p.at_entry_idx + p.urate_idx);
-  if (codec::all({idx("rr_urate_idx", p.rr_urate_idx, 6), e.check_flag("arc_on", p.arc_on, true)}))
-    e.set(26, p.rr_urate_idx + (p.arc_on == -1 ? 128 : 0) + 64 * (p.at_on == 1 ? 1 : 0));
+  encode_rr_timing(e);
   if (codec::all({idx("blank_idx", p.blank_idx, 2), idx("sens_a_idx", p.sens_a_idx, 3),
                   idx("sens_v_idx", p.sens_v_idx, 3)}))
     e.set(27, 64 * p.blank_idx + 8 * p.sens_a_idx + p.sens_v_idx);
@@ -188,17 +144,10 @@ void encode_dual_rr(Encoding& e) {
                   e.require(whole_rate && p.rate_idx >= 0 && p.rate_idx <= 63, "rate_idx",
                             static_cast<int>(p.rate_idx))}))
     e.set(28, 128 * p.hyst_search_on + 64 * p.av_hyst_search_on + static_cast<int>(p.rate_idx));
-  if (codec::all({idx("av_hyst_idx", p.av_hyst_idx, 3), idx("pavi_idx", p.pavi_idx, 5)}))
-    e.set(29, 32 * p.av_hyst_idx + p.pavi_idx);
-  if (codec::all({idx("rr_up_idx", p.rr_up_idx, 3), idx("savi_idx", p.savi_idx, 5)}))
-    e.set(30, 32 * p.rr_up_idx + p.savi_idx);
-  if (codec::all({idx("rr_slope_idx", p.rr_slope_idx, 4), idx("rr_down_idx", p.rr_down_idx, 4)}))
-    e.set(31, 16 * p.rr_slope_idx + p.rr_down_idx);
-  if (codec::all({idx("at_exit_idx", p.at_exit_idx, 2), idx("at_rate_idx", p.at_rate_idx, 6)}))
-    e.set(32, 64 * p.at_exit_idx + p.at_rate_idx);
+  encode_rr_delays_and_response(e);
   if (e.check_flag("mri_on", p.mri_on, true))
     e.set(33, (p.autopol_on == 1 ? 128 : 0) + (p.mri_on == -1 ? 64 : 0));
-  if (mc == 24) {
+  if (is_dual_rr_am_family(mc)) {
     e.set(33, e.get(33) + (p.am_v_on == 1 ? 32 : 0) + (p.af_on == 1 ? 8 : 0));
     p.am_a_on = 0;
   }

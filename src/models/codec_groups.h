@@ -29,4 +29,17 @@ bool dual_hyst_mode(int mode);
 // Mode code table of the dual-chamber rate-responsive and plus families (26 modes).
 extern const std::array<int, 26> kModeCodesDR;
 
+// The elements the dual-chamber rate-responsive and the plus families lay out alike
+// (codec_rr_layout.cpp). Each reads or writes its elements only.
+bool is_at_mode(int mode_idx);  // DDD, VDD, DDDR, VDDR: the anti-tachy therapy runs
+void decode_rr_mode(Decoding& d);                                          // 19
+void decode_rr_pulse_widths(Decoding& d);                                  // 20
+void decode_rr_timing(Decoding& d, const IndexLists& lists);               // 23..26
+void decode_rr_delays_and_response(Decoding& d, const IndexLists& lists);  // 29..32
+// True when a mode of the table was written (not one kept as read, not one refused).
+bool encode_rr_mode(Encoding& e);
+void encode_rr_pulse_widths(Encoding& e);
+void encode_rr_timing(Encoding& e);
+void encode_rr_delays_and_response(Encoding& e);
+
 }  // namespace codec

@@ -5,56 +5,28 @@
 #include "models/codec_fixed_tables.h"
 #include "models/codec_groups.h"
 
-namespace {
-
-bool at_mode(int m) { return m == 8 || m == 9 || m == 14 || m == 15; }
-
-}  // namespace
-
 CodecResult decode_marvik_N_DR(ProgramState& st) {
   codec::Decoding d(st);
   auto& p = d.p;
   const codec::IndexLists lists(st);
   auto read = [&](const char* f, int v) { return lists.read(d, f, v); };
 
-  const int m = d.b(19) & 252;
-  if (auto i = codec::index_of(codec::kModeCodesDR, m)) {
-    p.mode_idx = *i;
-  } else {
-    d.unread(p.mode_idx, "mode_idx", m);
-    d.result.urgent = true;
-  }
+  codec::decode_rr_mode(d);
   st.batt_flags = (d.b(19) & 3) + (d.b(22) & 128);
 
-  p.pw_a_idx = d.bits(20, 7, 4);
-  p.pw_v_idx = d.bits(20, 3, 0);
+  codec::decode_rr_pulse_widths(d);
   p.pol_sens = d.bit(21, 7);
   p.pol_a = d.bit(21, 6);
   p.pol_v = d.bit(21, 5);
   p.amp_a_idx = d.bits(21, 4, 0);
   p.blank_idx = d.bits(22, 6, 5);
   p.amp_v_idx = d.bits(22, 4, 0);
-  p.refr_v_idx = read("refr_v_idx", d.bits(23, 7, 4));
-  p.hyst_idx = read("hyst_idx", d.bits(23, 3, 0));
-  p.pvarp_idx = read("pvarp_idx", d.bits(24, 7, 4));
-  p.refr_a_idx = read("refr_a_idx", d.bits(24, 3, 0));
-  p.at_entry_idx = d.bits(25, 7, 6);
-  p.urate_idx = read("urate_idx", d.bits(25, 5, 0));
-  p.arc_on = d.bit(26, 7) ? -1 : 0;
-  p.at_on = d.bit(26, 6);
-  p.rr_urate_idx = read("rr_urate_idx", d.bits(26, 5, 0));
+  codec::decode_rr_timing(d, lists);
   p.sens_a_idx = d.bits(27, 7, 4);
   p.sens_v_idx = d.bits(27, 3, 0);
   p.hyst_search_on = d.bit(28, 7);
   p.rate_idx = read("rate_idx", d.bits(28, 6, 0));
-  p.av_hyst_idx = d.bits(29, 7, 5);
-  p.pavi_idx = read("pavi_idx", d.bits(29, 4, 0));
-  p.rr_up_idx = read("rr_up_idx", d.bits(30, 7, 5));
-  p.savi_idx = read("savi_idx", d.bits(30, 4, 0));
-  p.rr_slope_idx = read("rr_slope_idx", d.bits(31, 7, 4));
-  p.rr_down_idx = read("rr_down_idx", d.bits(31, 3, 0));
-  p.at_exit_idx = d.bits(32, 7, 6);
-  p.at_rate_idx = read("at_rate_idx", d.bits(32, 5, 0));
+  codec::decode_rr_delays_and_response(d, lists);
   p.autopol_on = d.bit(33, 7);
   p.av_hyst_search_on = d.bit(33, 6);
   p.night_rate_idx = read("night_rate_idx", d.bits(33, 5, 0));
@@ -120,34 +92,18 @@ void encode_plus(Encoding& e) {
 
   e.set(43, e.st.batt_raw);
 
-  if (auto rm = Encoding::raw(p.mode_idx)) {
-    // A mode the table does not name goes back as read, the anti-tachy flag as the implant holds it.
-    e.set(19, *rm);
-    e.check("at_on", p.at_on, 0, 1);
-  } else if (e.check("mode_idx", p.mode_idx, 0, 25)) {
-    // The anti-tachy therapy runs only in the atrial-tracking modes; the box mirrors at_on.
-    p.at_on = at_mode(p.mode_idx) && p.at_on == 1 ? 1 : 0;
-    e.set(19, kModeCodesDR[static_cast<std::size_t>(p.mode_idx)]);
-  }
+  encode_rr_mode(e);
 
   auto idx = [&](const char* f, int v, int bits) { return e.check(f, v, 0, (1 << bits) - 1); };
   auto bit01 = [&](const char* f, int v) { return e.check(f, v, 0, 1); };
 
-  if (codec::all({idx("pw_a_idx", p.pw_a_idx, 4), idx("pw_v_idx", p.pw_v_idx, 4)}))
-    e.set(20, 16 * p.pw_a_idx + p.pw_v_idx);
+  encode_rr_pulse_widths(e);
   if (codec::all({bit01("pol_sens", p.pol_sens), bit01("pol_a", p.pol_a), bit01("pol_v", p.pol_v),
                   idx("amp_a_idx", p.amp_a_idx, 5)}))
     e.set(21, 128 * p.pol_sens + 64 * p.pol_a + 32 * p.pol_v + p.amp_a_idx);
   if (codec::all({idx("blank_idx", p.blank_idx, 2), idx("amp_v_idx", p.amp_v_idx, 5)}))
     e.set(22, 32 * p.blank_idx + p.amp_v_idx);
-  if (codec::all({idx("refr_v_idx", p.refr_v_idx, 4), idx("hyst_idx", p.hyst_idx, 4)}))
-    e.set(23, 16 * p.refr_v_idx + p.hyst_idx);
-  if (codec::all({idx("pvarp_idx", p.pvarp_idx, 4), idx("refr_a_idx", p.refr_a_idx, 4)}))
-    e.set(24, 16 * p.pvarp_idx + p.refr_a_idx);
-  if (codec::all({idx("at_entry_idx", p.at_entry_idx, 2), idx("urate_idx", p.urate_idx, 6)}))
-    e.set(25, 64 * p.at_entry_idx + p.urate_idx);
-  if (codec::all({idx("rr_urate_idx", p.rr_urate_idx, 6), e.check_flag("arc_on", p.arc_on, true)}))
-    e.set(26, p.rr_urate_idx + (p.arc_on == -1 ? 128 : 0) + 64 * (p.at_on == 1 ? 1 : 0));
+  encode_rr_timing(e);
   if (codec::all({idx("sens_a_idx", p.sens_a_idx, 4), idx("sens_v_idx", p.sens_v_idx, 4)}))
     e.set(27, 16 * p.sens_a_idx + p.sens_v_idx);
   const bool whole_rate = p.rate_idx == static_cast<int>(p.rate_idx);
@@ -155,14 +111,7 @@ void encode_plus(Encoding& e) {
                   e.require(whole_rate && p.rate_idx >= 0 && p.rate_idx <= 127, "rate_idx",
                             static_cast<int>(p.rate_idx))}))
     e.set(28, 128 * p.hyst_search_on + static_cast<int>(p.rate_idx));
-  if (codec::all({idx("av_hyst_idx", p.av_hyst_idx, 3), idx("pavi_idx", p.pavi_idx, 5)}))
-    e.set(29, 32 * p.av_hyst_idx + p.pavi_idx);
-  if (codec::all({idx("rr_up_idx", p.rr_up_idx, 3), idx("savi_idx", p.savi_idx, 5)}))
-    e.set(30, 32 * p.rr_up_idx + p.savi_idx);
-  if (codec::all({idx("rr_slope_idx", p.rr_slope_idx, 4), idx("rr_down_idx", p.rr_down_idx, 4)}))
-    e.set(31, 16 * p.rr_slope_idx + p.rr_down_idx);
-  if (codec::all({idx("at_exit_idx", p.at_exit_idx, 2), idx("at_rate_idx", p.at_rate_idx, 6)}))
-    e.set(32, 64 * p.at_exit_idx + p.at_rate_idx);
+  encode_rr_delays_and_response(e);
   if (codec::all(
           {bit01("av_hyst_search_on", p.av_hyst_search_on), idx("night_rate_idx", p.night_rate_idx, 6)}))
     e.set(33, (p.autopol_on == 1 ? 128 : 0) + 64 * p.av_hyst_search_on + p.night_rate_idx);

@@ -9,6 +9,7 @@
 #include <array>
 #include <cmath>
 
+#include "common/families.h"
 #include "common/numbers.h"
 #include "models/codec_groups.h"
 #include "pickers/value_lists.h"
@@ -23,7 +24,7 @@ namespace {
 constexpr std::array<int, 8> kModeCodes11{91, 83, 123, 75, 27, 19, 59, 11};
 
 bool auto_pol_range(const ProgramState& st) {
-  return st.model_code == 9 && st.serial_no >= 9000 && st.serial_no <= 9050;
+  return has_variant(st.model_code, st.serial_no, SerialVariant::AutoPolaritySeries);
 }
 
 // Amplitude index of a received code: the button whose code (tag And 63) it is, searched among
@@ -146,7 +147,7 @@ CodecResult decode_qorN5274(ProgramState& st) {
   auto& p = d.p;
   const int mc = st.model_code;
 
-  const int batt = d.b(mc == 9 ? 31 : 26);
+  const int batt = d.b(is_single_am_family(mc) ? 31 : 26);
   st.batt_raw = batt & 63;
   st.batt_flags = batt & 192;
   st.param_buf[31] = d.b(31) & 63;
@@ -167,7 +168,7 @@ CodecResult decode_qorN5274(ProgramState& st) {
     p.amp_a_idx = *i;
   else
     d.unread(p.amp_a_idx, "amp_a_idx", a);
-  if (mc == 9 && p.amp_a_idx > 28) p.am_on = 0;
+  if (is_single_am_family(mc) && p.amp_a_idx > 28) p.am_on = 0;
 
   decode_pw(d, auto_pol_range(st) ? d.b(20) & 127 : d.b(20));
   decode_sens(d);
@@ -178,7 +179,7 @@ CodecResult decode_qorN5274(ProgramState& st) {
   p.pol_sens = d.bit(21, 7);
 
   // Rate drop: only family 9 carries it; on 1..4 these bytes hold the battery and nothing else.
-  if (mc == 9) decode_rate_drop(d);
+  if (is_single_am_family(mc)) decode_rate_drop(d);
   return d.finish();
 }
 
@@ -280,7 +281,7 @@ void encode_single(Encoding& e) {
   auto& p = e.p;
   auto& st = e.st;
   const int mc = st.model_code;
-  const bool m11 = mc == 11;
+  const bool m11 = is_single_m_family(mc);
 
   e.set(26, st.batt_raw & 63);
 
@@ -296,7 +297,7 @@ void encode_single(Encoding& e) {
     e.set(28, 15);
     e.set(29, st.batt_raw & 63);
   }
-  if (mc == 9) {
+  if (is_single_am_family(mc)) {
     if (e.check_flag("am_on", p.am_on, true) && p.am_on == -1) e.set(19, e.get(19) | 128);
     if (e.check_flag("rdrop_on", p.rdrop_on, false) && p.rdrop_on == 1) {
       if (auto_pol_range(st))

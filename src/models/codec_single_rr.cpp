@@ -15,7 +15,7 @@ namespace {
 constexpr std::array<int, 26> kModeCodes{88, 80, 120, 72, 24, 16, 56,  8,   -1,  -1,  -1,  -1,  -1,
                                          -1, -1, -1,  -1, -1, -1, 216, 208, 248, 152, 144, 184, 0};
 
-int amp_last(int mc) { return mc == 29 ? 31 : 35; }
+int amp_last(int mc) { return has_amplitudes_to_5v(mc) ? 31 : 35; }
 
 }  // namespace
 
@@ -82,9 +82,7 @@ CodecResult decode_qorR_thr(ProgramState& st) {
     d.unknown("thr_amp_v", a);
   }
   const int s = d.b(24) & 15;
-  // The serial label shows "-----" (reading 0) when no implant is in hand.
-  const int sno = st.serial_no == 65535 ? 0 : st.serial_no;
-  if (mc == 25 && sno < 3390)
+  if (has_variant(mc, st.serial_no, SerialVariant::FineSensitivity))
     st.thr_sens_v = num::str((4 + 4 * s) / 10.0);  // 0.4 + 0.4 s mV
   else
     st.thr_sens_v = num::str(s + 0.5);

@@ -63,7 +63,7 @@ constexpr std::array<Label, 44> kLabels{{
 }  // namespace
 
 std::string field_label(std::string_view field, int model_code) {
-  if (field == "alv_delay_idx" && model_code == 21) return "VV Delay";
+  if (field == "alv_delay_idx" && is_plus_crt_family(model_code)) return "VV Delay";
   for (const Label& l : kLabels) {
     if (l.field != field) continue;
     std::string text(l.text);

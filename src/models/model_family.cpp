@@ -14,38 +14,38 @@ constexpr std::string_view kRScreen = "QorvR_screen";
 // operation) come from the one family table in common/families.h.
 constexpr ModelFamily row(int code, int menu_idx, std::string_view caption, std::string_view nominal_name,
                           NominalFn nominal, DecodeFn decoder, DecodeFn thr_decoder, EncodeFn encoder,
-                          std::string_view screen, std::string_view folder, std::string_view letter) {
+                          std::string_view screen, std::string_view folder) {
   const FamilyIdentity id = family_row(code);
   return ModelFamily{code,    id.model_id, menu_idx, caption, nominal_name, nominal, decoder,
-                     thr_decoder, encoder, screen, folder, letter, log_record_length(code),
+                     thr_decoder, encoder, screen, folder, family_serial_letter(code), log_record_length(code),
                      id.interrogation_op};
 }
 
 // clang-format off
 constexpr ModelFamily kFamilies[] = {
-  // code menu caption                         nominal                              decoder             threshold decoder        encoder      screen        log folder, letter
-  row(1, -1, "",                                "",                 nullptr,           decode_qorN5274,    decode_qorN5274_thr,     code_para,   "",           "Qorvane", ""),
-  row(2,  1, "Qorvane N5274 / N5273",           "POR_qor_N5274",    POR_qor_N5274,     decode_qorN5274,    decode_qorN5274_thr,     code_para,   kQorScreen,   "Qorvane", ""),
-  row(3,  2, "Qorvane V + N5288 / N5287",       "POR_qor_N5288",    POR_qor_N5288,     decode_qorN5274,    decode_qorN5274_thr,     code_para,   kQorScreen,   "Qorvane", ""),
-  row(4,  3, "Belvoro/Qor-T/Nimbrel+",          "POR_belvoro",      POR_belvoro,       decode_qorN5274,    decode_qorN5274_thr,     code_para,   kQorScreen,   "Belvoro", ""),
-  row(5,  4, "Marvik N561+",                    "POR_marvik",       POR_marvik,        decode_marvik,      nullptr,                 code_para,   kMarvikScreen, "Marvik", ""),
-  row(6,  7, "Tesvora CRT ",                    "POR_bivent",       POR_bivent,        decode_marvik,      nullptr,                 code_para,   kMarvikScreen, "BiVent", ""),
-  row(7,  5, "Marvik N561+(with 3.5V)",         "POR_marvik35",     POR_marvik35,      decode_marvik,      nullptr,                 code_para,   kMarvikScreen, "Marvik", ""),
-  row(8,  9, "Ruvel VDD(with 3.5V)",            "POR_ruvel35",      POR_ruvel35,       decode_marvik,      nullptr,                 code_para,   kMarvikScreen, "Ruvel", ""),
-  row(9,  8, "Qorvane AM",                      "POR_qorAM",        POR_qorAM,         decode_qorN5274,    decode_qorN5274_thr,     code_para,   kQorScreen,   "Qorvane", ""),
-  row(10,  6, "Ruvel VDD",                       "POR_ruvel",        POR_ruvel,         decode_marvik,      nullptr,                 code_para,   kMarvikScreen, "Ruvel", ""),
-  row(11,  0, "DOVRA",                           "POR_qorM",         POR_qorM,          decode_qorvM,       nullptr,                 code_para,   kQorScreen,   "DOVRA", ""),
-  row(12, 10, "Marvik DR",                       "POR_MarvikDR",     POR_MarvikDR,      decode_marvik_DR,   decode_marvik_DR_Thr,    code_para,   kDrScreen,    "Marvik", ""),
-  row(13, 12, "Nimbrel-R N826",                  "POR_Nimb_R",       POR_Nimb_R,        decode_qorR,        decode_qorR_thr,         code_para,   kRScreen,     "NimbrelR", ""),
-  row(16, 19, "Qorvane N5274+",                  "POR_NEW_MODELS",   POR_NEW_MODELS,    decode_marvik_N_DR, decode_marvik_N_DR_thr,  Code_Para_N, "SSIR_N_screen",     "Qorvane", "Q"),
-  row(19, 18, "Qorvane-R N413+",                 "POR_NEW_MODELS",   POR_NEW_MODELS,    decode_marvik_N_DR, decode_marvik_N_DR_thr,  Code_Para_N, "SSIR_N_screen",     "QorvaneR", "R"),
-  row(21, 17, "Bivent R Tesvora+",               "POR_NEW_MODELS",   POR_NEW_MODELS,    decode_marvik_N_DR, decode_marvik_N_DR_thr,  Code_Para_N, "MarvikDR_N_screen", "BiVent", "W"),
-  row(24, 20, "Marvik DR AM/AF",                 "POR_MarvikDR_AM",  POR_MarvikDR_AM,   decode_marvik_DR,   decode_marvik_DR_Thr,    code_para,   kDrScreen,    "Marvik", ""),
-  row(25, 11, "Qorvane SSIR+ N413",              "POR_qorR",         POR_qorR,          decode_qorR,        decode_qorR_thr,         code_para,   kRScreen,     "QorvaneR", ""),
-  row(27, 13, "Qorvane N5274 (AM)",              "POR_qorN5274AM",   POR_qorN5274AM,    decode_qorR,        decode_qorR_thr,         code_para,   kRScreen,     "Qorvane", ""),
-  row(28, 14, "Marvik DR+",                      "POR_NEW_MODELS",   POR_NEW_MODELS,    decode_marvik_N_DR, decode_marvik_N_DR_thr,  Code_Para_N, "MarvikDR_N_screen", "Marvik", "K"),
-  row(29, 15, "Belvoro (AM)",                    "POR_BelvoroAM",    POR_BelvoroAM,     decode_qorR,        decode_qorR_thr,         code_para,   kRScreen,     "Belvoro", ""),
-  row(30, 16, "Dovra (AM)",                      "POR_DovraAM",      POR_DovraAM,       decode_qorR,        decode_qorR_thr,         code_para,   kRScreen,     "DOVRA", ""),
+  // code menu caption                         nominal                              decoder             threshold decoder        encoder      screen        log folder
+  row(1, -1, "",                                "",                 nullptr,           decode_qorN5274,    decode_qorN5274_thr,     code_para,   "",           "Qorvane"),
+  row(2,  1, "Qorvane N5274 / N5273",           "POR_qor_N5274",    POR_qor_N5274,     decode_qorN5274,    decode_qorN5274_thr,     code_para,   kQorScreen,   "Qorvane"),
+  row(3,  2, "Qorvane V + N5288 / N5287",       "POR_qor_N5288",    POR_qor_N5288,     decode_qorN5274,    decode_qorN5274_thr,     code_para,   kQorScreen,   "Qorvane"),
+  row(4,  3, "Belvoro/Qor-T/Nimbrel+",          "POR_belvoro",      POR_belvoro,       decode_qorN5274,    decode_qorN5274_thr,     code_para,   kQorScreen,   "Belvoro"),
+  row(5,  4, "Marvik N561+",                    "POR_marvik",       POR_marvik,        decode_marvik,      nullptr,                 code_para,   kMarvikScreen, "Marvik"),
+  row(6,  7, "Tesvora CRT ",                    "POR_bivent",       POR_bivent,        decode_marvik,      nullptr,                 code_para,   kMarvikScreen, "BiVent"),
+  row(7,  5, "Marvik N561+(with 3.5V)",         "POR_marvik35",     POR_marvik35,      decode_marvik,      nullptr,                 code_para,   kMarvikScreen, "Marvik"),
+  row(8,  9, "Ruvel VDD(with 3.5V)",            "POR_ruvel35",      POR_ruvel35,       decode_marvik,      nullptr,                 code_para,   kMarvikScreen, "Ruvel"),
+  row(9,  8, "Qorvane AM",                      "POR_qorAM",        POR_qorAM,         decode_qorN5274,    decode_qorN5274_thr,     code_para,   kQorScreen,   "Qorvane"),
+  row(10,  6, "Ruvel VDD",                       "POR_ruvel",        POR_ruvel,         decode_marvik,      nullptr,                 code_para,   kMarvikScreen, "Ruvel"),
+  row(11,  0, "DOVRA",                           "POR_qorM",         POR_qorM,          decode_qorvM,       nullptr,                 code_para,   kQorScreen,   "DOVRA"),
+  row(12, 10, "Marvik DR",                       "POR_MarvikDR",     POR_MarvikDR,      decode_marvik_DR,   decode_marvik_DR_Thr,    code_para,   kDrScreen,    "Marvik"),
+  row(13, 12, "Nimbrel-R N826",                  "POR_Nimb_R",       POR_Nimb_R,        decode_qorR,        decode_qorR_thr,         code_para,   kRScreen,     "NimbrelR"),
+  row(16, 19, "Qorvane N5274+",                  "POR_NEW_MODELS",   POR_NEW_MODELS,    decode_marvik_N_DR, decode_marvik_N_DR_thr,  Code_Para_N, "SSIR_N_screen",     "Qorvane"),
+  row(19, 18, "Qorvane-R N413+",                 "POR_NEW_MODELS",   POR_NEW_MODELS,    decode_marvik_N_DR, decode_marvik_N_DR_thr,  Code_Para_N, "SSIR_N_screen",     "QorvaneR"),
+  row(21, 17, "Bivent R Tesvora+",               "POR_NEW_MODELS",   POR_NEW_MODELS,    decode_marvik_N_DR, decode_marvik_N_DR_thr,  Code_Para_N, "MarvikDR_N_screen", "BiVent"),
+  row(24, 20, "Marvik DR AM/AF",                 "POR_MarvikDR_AM",  POR_MarvikDR_AM,   decode_marvik_DR,   decode_marvik_DR_Thr,    code_para,   kDrScreen,    "Marvik"),
+  row(25, 11, "Qorvane SSIR+ N413",              "POR_qorR",         POR_qorR,          decode_qorR,        decode_qorR_thr,         code_para,   kRScreen,     "QorvaneR"),
+  row(27, 13, "Qorvane N5274 (AM)",              "POR_qorN5274AM",   POR_qorN5274AM,    decode_qorR,        decode_qorR_thr,         code_para,   kRScreen,     "Qorvane"),
+  row(28, 14, "Marvik DR+",                      "POR_NEW_MODELS",   POR_NEW_MODELS,    decode_marvik_N_DR, decode_marvik_N_DR_thr,  Code_Para_N, "MarvikDR_N_screen", "Marvik"),
+  row(29, 15, "Belvoro (AM)",                    "POR_BelvoroAM",    POR_BelvoroAM,     decode_qorR,        decode_qorR_thr,         code_para,   kRScreen,     "Belvoro"),
+  row(30, 16, "Dovra (AM)",                      "POR_DovraAM",      POR_DovraAM,       decode_qorR,        decode_qorR_thr,         code_para,   kRScreen,     "DOVRA"),
 };
 // clang-format on
 
@@ -67,10 +67,9 @@ const ModelFamily* family_of_menu(int menu_idx) {
 }
 
 std::string_view log_suffix(int model_code, int serial_no) {
-  // The single-chamber rate-responsive implants carry "AM"; family 25 only from serial 3390 on.
+  // The single-chamber rate-responsive implants carry "AM"; family 25 not below serial 3390.
   if (!is_single_rr_family(model_code)) return "";
-  if (model_code == 25) return serial_no >= 3390 ? "AM" : "";
-  return "AM";
+  return has_variant(model_code, serial_no, SerialVariant::FineSensitivity) ? "" : "AM";
 }
 
 std::string_view model_menu_caption(int menu_idx) {

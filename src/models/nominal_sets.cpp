@@ -23,13 +23,10 @@ constexpr int kImgQorR[] = {90, 208, 64, 1, 8, 1, 14, 44, 44, 10, 4, 144, 0};
 constexpr int kImgPlus[] = {124, 68, 244, 116, 80, 98, 84, 20, 17, 15, 8,  71,
                             20,  99, 10,  22,  6,  0,  168, 7, 37, 75, 66, 20};
 
-enum class Group { S, M, D, DR, R };
-
-// The values in which the families of one group differ from each other.
+// The values in which the families of one group differ from each other. The identification
+// byte and the group are the family table's.
 struct Nominal {
   int model_code;
-  int model_id;
-  Group group;
   std::span<const int> image;
   int mode_idx;
   int pw_idx;        // S: pw_a_idx; D: pw_a_idx and pw_v_idx
@@ -39,23 +36,23 @@ struct Nominal {
 };
 
 constexpr Nominal kNominal[] = {
-    {2, 14, Group::S, kImgQor, 0, 9, 0, 1, 0},
-    {3, 14, Group::S, kImgQor, 0, 9, 0, 1, 0},
-    {4, 14, Group::S, kImgBelvoro, 0, 8, 2, 0, 0},
-    {9, 46, Group::S, kImgQorAM, 0, 9, 0, 1, 0},
-    {11, 9, Group::M, kImgQorM, 0, 9, 0, 1, 0},
-    {5, 6, Group::D, kImgMarvik, 8, 4, 0, 0, 0},
-    {7, 7, Group::D, kImgMarvik35, 8, 3, 0, 0, 0},
-    {8, 8, Group::D, kImgMarvik35, 9, 3, 0, 0, 0},
-    {6, 26, Group::D, kImgBivent, 8, 3, 0, 0, 0},
-    {10, 6, Group::D, kImgRuvel, 9, 3, 0, 0, 0},
-    {12, 12, Group::DR, kImgMarvikDR, 8, 4, 0, 1, 0},
-    {24, 24, Group::DR, kImgMarvikDR, 8, 4, 0, 1, 0},
-    {13, 13, Group::R, kImgQorR, 0, 9, 0, 1, -1},
-    {25, 25, Group::R, kImgQorR, 0, 9, 0, 1, 0},
-    {27, 27, Group::R, kImgQorR, 0, 9, 0, 1, 0},
-    {29, 29, Group::R, kImgQorR, 0, 9, 0, 1, 0},
-    {30, 30, Group::R, kImgQorR, 0, 9, 0, 1, 0},
+    {2, kImgQor, 0, 9, 0, 1, 0},
+    {3, kImgQor, 0, 9, 0, 1, 0},
+    {4, kImgBelvoro, 0, 8, 2, 0, 0},
+    {9, kImgQorAM, 0, 9, 0, 1, 0},
+    {11, kImgQorM, 0, 9, 0, 1, 0},
+    {5, kImgMarvik, 8, 4, 0, 0, 0},
+    {7, kImgMarvik35, 8, 3, 0, 0, 0},
+    {8, kImgMarvik35, 9, 3, 0, 0, 0},
+    {6, kImgBivent, 8, 3, 0, 0, 0},
+    {10, kImgRuvel, 9, 3, 0, 0, 0},
+    {12, kImgMarvikDR, 8, 4, 0, 1, 0},
+    {24, kImgMarvikDR, 8, 4, 0, 1, 0},
+    {13, kImgQorR, 0, 9, 0, 1, -1},
+    {25, kImgQorR, 0, 9, 0, 1, 0},
+    {27, kImgQorR, 0, 9, 0, 1, 0},
+    {29, kImgQorR, 0, 9, 0, 1, 0},
+    {30, kImgQorR, 0, 9, 0, 1, 0},
 };
 
 const Nominal* find_nominal(int model_code) {
@@ -75,7 +72,7 @@ void single_chamber_values(ParamSet& p, const Nominal& n) {
   p.pol_v = n.pol;
   p.pol_sens = n.pol;
   p.urate_idx = 10;
-  if (n.model_code == 9) {
+  if (is_single_am_family(n.model_code)) {
     p.am_on = 0;
     p.rdrop_on = 0;
     p.rdrop_det1_idx = 11;
@@ -116,7 +113,7 @@ void dual_chamber_values(ParamSet& p, const Nominal& n) {
   p.pol_a = 0;
   p.pol_v = 0;
   p.pol_sens = 0;
-  if (n.model_code == 6) {
+  if (is_dual_crt_family(n.model_code)) {
     p.pw_lv_idx = 3;
     p.alv_delay_idx = 5;
   }
@@ -161,7 +158,7 @@ void dr_values(ParamSet& p, const Nominal& n) {
   p.mode_idx = n.mode_idx;
   p.amp_a_idx = 31;
   p.amp_v_idx = 31;
-  if (n.model_code == 24) {
+  if (is_dual_rr_am_family(n.model_code)) {
     p.af_on = 0;
     p.am_v_on = 0;
   }
@@ -231,13 +228,15 @@ void set_model(ModelState& st, int model_code, int model_id) {
 
 void apply(ModelState& st, int model_code) {
   const Nominal& n = *find_nominal(model_code);
-  set_model(st, n.model_code, n.model_id);
-  switch (n.group) {
-    case Group::S:
-    case Group::M: single_chamber_values(st.par, n); break;
-    case Group::D: dual_chamber_values(st.par, n); break;
-    case Group::DR: dr_values(st.par, n); break;
-    case Group::R: rate_responsive_single_values(st.par, n); break;
+  set_model(st, n.model_code, family_row(n.model_code).model_id);
+  switch (family_group(n.model_code)) {
+    case FamilyGroup::Single:
+    case FamilyGroup::SingleM: single_chamber_values(st.par, n); break;
+    case FamilyGroup::Dual: dual_chamber_values(st.par, n); break;
+    case FamilyGroup::DualRR: dr_values(st.par, n); break;
+    case FamilyGroup::SingleRR: rate_responsive_single_values(st.par, n); break;
+    case FamilyGroup::Plus:
+    case FamilyGroup::None: break;
   }
   // Family 11 clears biv_on too: a nominal set must not carry a flag over from the implant
   // or family before it.
@@ -247,7 +246,7 @@ void apply(ModelState& st, int model_code) {
   write_image(st, n.image);
   // The AM families switch AM off after the copy, so the twin keeps its earlier value. Family 30
   // does the same as its group.
-  if (n.model_code == 9 || n.group == Group::R) st.par.am_on = 0;
+  if (is_single_am_family(n.model_code) || is_single_rr_family(n.model_code)) st.par.am_on = 0;
 }
 
 // The plus family of a Models menu entry; 0 for any other entry.
@@ -287,7 +286,7 @@ void POR_NEW_MODELS(ModelState& st) {
   st.par.mode_idx = 8;
   if (is_plus_single_family(family)) st.par.mode_idx = 0;
   // Any other menu index leaves the model variables as they were.
-  if (family != 0) set_model(st, family, family);
+  if (family != 0) set_model(st, family, family_row(family).model_id);
   plus_values(st.par);
   st.par.biv_on = 0;
   st.par.mri_on = 0;

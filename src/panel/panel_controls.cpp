@@ -68,7 +68,7 @@ std::optional<Opening> PanelControls::open_rate(Ctl button, bool ms) {
 }
 
 bool PanelControls::opens_options_dialog(Ctl b) const {
-  return b == Ctl::butLdMon || (b == Ctl::btAM && in(st_.model_code, {16, 19, 21, 24, 28}));
+  return b == Ctl::butLdMon || (b == Ctl::btAM && has_am_options_dialog(st_.model_code));
 }
 
 std::optional<Opening> PanelControls::click(Ctl b) {
@@ -173,7 +173,7 @@ std::optional<Opening> PanelControls::click(Ctl b) {
     case Ctl::lam:
     case Ctl::lvm:
     case Ctl::Lv2a: {
-      if (b == Ctl::Lv2a && c != 21) return std::nullopt;
+      if (b == Ctl::Lv2a && !is_plus_crt_family(c)) return std::nullopt;
       st_.sel_amp = b == Ctl::lam ? 0 : b == Ctl::lvm ? 1 : 2;
       act_.chk_active_ctrl();
       OpenRequest r = request(PickerKind::Fam, st_.sel_amp);
@@ -198,7 +198,7 @@ std::optional<Opening> PanelControls::click(Ctl b) {
       act_.chk_active_ctrl();
       return open(b, request(PickerKind::Fav, 2), 200);
     case Ctl::ldyavi:
-      if (c == 21) {
+      if (is_plus_crt_family(c)) {
         st_.sel_delay = 8;
         act_.chk_active_ctrl();
         act_.unload_picker(PickerKind::Fav);
@@ -250,7 +250,7 @@ std::optional<Opening> PanelControls::click(Ctl b) {
       return open(b, r, -200);
     }
     case Ctl::btrtdrp:
-      if (in(c, {25, 27})) return std::nullopt;
+      if (has_no_rate_drop_switch(c)) return std::nullopt;
       w.rdrop_on = w.rdrop_on == 1 ? 0 : 1;
       act_.update_screen();
       return std::nullopt;
@@ -345,7 +345,7 @@ std::optional<Opening> PanelControls::click(Ctl b) {
 
 std::optional<Opening> PanelControls::blanking_press(double x, double y) {
   act_.chk_active_ctrl();
-  if (st_.model_code == 9) return std::nullopt;
+  if (is_single_am_family(st_.model_code)) return std::nullopt;
   Opening o;
   o.request = request(PickerKind::Fbl, 0);
   o.place = picker_place(pm_, Ctl::lbp, act_.toolbar_height_px(), x, y, 200);
@@ -363,7 +363,7 @@ void PanelControls::toggle_am() {
   } else {
     w.am_on = -1;
   }
-  if (c == 9 && w.amp_a_idx > 28) {
+  if (is_single_am_family(c) && w.amp_a_idx > 28) {
     w.am_on = 0;
     say(142);
   }

@@ -170,11 +170,11 @@ class Rules {
     const double ms = tip(List::Frt_sp, i_);
     const double UR = cap(Ctl::lurr, 4);
     const double Ref = cap(Ctl::lrpp, 3);
-    const bool special = c_ == 9 && st_.serial_no >= 9000 && st_.serial_no <= 9050;
+    const bool special = has_variant(c_, st_.serial_no, SerialVariant::AutoPolaritySeries);
     if ((m == "AAT" || m == "VVT") && UR <= bpm) return true;
     if ((m == "AAT" || m == "VVT" || m == "AAI" || m == "VVI") && ms + escape_time(ms) > 1992) return true;
     if (w_.rdrop_on == 1 && (ms_view || !special) && i_ >= w_.rdrop_lower_idx) return true;
-    if (c_ == 9 && (m == "AAT" || m == "AAI" || m == "VVT" || m == "VVI") && Ref > ms) return true;
+    if (is_single_am_family(c_) && (m == "AAT" || m == "AAI" || m == "VVT" || m == "VVI") && Ref > ms) return true;
     return false;
   }
 
@@ -410,7 +410,7 @@ class Rules {
     const auto p = P(u);
     if (is_dual_rr_or_plus_family(c_)) {
       Timing t = timing(st_, false);
-      if (c_ == 21 && w_.biv_on == -1) t.VVD = 10 * w_.alv_delay_idx;
+      if (is_plus_crt_family(c_) && w_.biv_on == -1) t.VVD = 10 * w_.alv_delay_idx;
       const double tail = t.PAVD + t.AVH + t.VVD;
       if (mode({DDDR, VDDR, DDIR}) && with(p, [&](double P) { return 5 + t.PVARP + tail > P; })) return true;
       if (mode({DDDR, VDDR, DDIR, DVIR})) {

@@ -28,7 +28,7 @@ struct Bounds {
 
 // Amplitude positions of the measurable range: 2.0 .. 4.4 V, warning below 3.5 V.
 Bounds bounds_of(int family) {
-  if (family == 24) return {12, 27, 21};
+  if (is_dual_rr_am_family(family)) return {12, 27, 21};
   return {8, 18, 15};
 }
 
@@ -79,7 +79,7 @@ const OptionsView& OptionsModel::activate() {
 
   switch (group_of(w.mode_idx)) {
     case Group::ventricular: {
-      const std::string prefix = in(c, {21, 24, 28}) ? "V " : "";
+      const std::string prefix = has_am_options_dialog(c) && is_two_chamber_family(c) ? "V " : "";
       if (const char* s = announce(w.amp_v_idx, b)) t = prefix + s + cr;
       show_v();
       break;
@@ -88,14 +88,14 @@ const OptionsView& OptionsModel::activate() {
       if (single_channel) {
         if (const char* s = announce(w.amp_v_idx, b)) t = std::string(" ") + s + cr;
         show_v();
-      } else if (c != 24) {
+      } else if (!is_dual_rr_am_family(c)) {
         if (const char* s = announce(w.amp_a_idx, b)) t = std::string("A ") + s;
         show_a();
       }
       break;
     case Group::dual_atrial:
     case Group::dual_no_atrial:
-      if (group_of(w.mode_idx) == Group::dual_atrial && c != 24) {
+      if (group_of(w.mode_idx) == Group::dual_atrial && !is_dual_rr_am_family(c)) {
         if (const char* s = announce(w.amp_a_idx, b)) t = std::string("A ") + s + cr;
         show_a();
       }

@@ -92,7 +92,7 @@ OfferList pw_offers(int c, int sel_pw) {
         add_range(l, 0, 15, [](int i) { return design_caption(List::Fp_pw, i); });
         return l;
       }
-    case 2: return c == 21 ? pw_sixteen() : pw_fifteen();
+    case 2: return is_plus_crt_family(c) ? pw_sixteen() : pw_fifteen();
     default: return {};
   }
 }
@@ -106,13 +106,12 @@ std::string pw_window_caption(int c, int sel_pw) {
 
 // ---- sensitivity ----
 
-OfferList sens_offers(int c, int sel_sens, int serial_no, int sno_serial,
-                      const std::string& mode_caption) {
+OfferList sens_offers(int c, int sel_sens, int serial_no, const std::string& mode_caption) {
   OfferList l;
   if (sel_sens == 0) {
     if (is_dual_rr_family(c)) {
       add_range(l, 0, 7, [](int i) { return shortest(0.2 + 0.4 * (i < 4 ? i : 2 * i - 3)); });
-    } else if (c == 25 && sno_serial < 3390) {
+    } else if (has_variant(c, serial_no, SerialVariant::FineSensitivity)) {
       l.window_height = 3270;
       add_range(l, 0, 15, [](int i) { return shortest(0.4 + 0.4 * i); });
     } else if (is_single_rr_family(c)) {
@@ -121,11 +120,11 @@ OfferList sens_offers(int c, int sel_sens, int serial_no, int sno_serial,
     } else if (is_plus_family(c)) {
       l.window_height = 3270;
       add_range(l, 0, 15, [](int i) { return i == 15 ? std::string("6.4") : shortest(0.2 + 0.4 * i); });
-    } else if (c == 9 && serial_no >= 9000 && serial_no <= 9050 &&
+    } else if (has_variant(c, serial_no, SerialVariant::AutoPolaritySeries) &&
                (mode_caption == "AAI" || mode_caption == "AAT" || mode_caption == "OAO")) {
       static const char* kA[] = {"0.25", "0.35", "0.5", "0.7", "1.0", "1.4", "2.8", "4.0"};
       add_range(l, 0, 7, [](int i) { return std::string(kA[i]); });
-    } else if (c == 9 && serial_no >= 9000 && serial_no <= 9050 &&
+    } else if (has_variant(c, serial_no, SerialVariant::AutoPolaritySeries) &&
                (mode_caption == "VVI" || mode_caption == "VVT" || mode_caption == "OVO")) {
       static const char* kV[] = {"1.0", "1.4", "2.0", "2.8", "4.0", "5.6", "8.0", "11.2"};
       add_range(l, 0, 7, [](int i) { return std::string(kV[i]); });
@@ -186,16 +185,16 @@ OfferList amp_offers(int c, int sel_amp) {
   if (is_dual_rr_family(c)) return amp_36(35);
   if (is_plus_family(c)) return amp_tbl_list(31);
   if (sel_amp != 0) return {};
-  if (is_single_rr_family(c)) return amp_36(c == 29 ? 31 : 35);
-  if (in(c, {3, 4})) {
+  if (is_single_rr_family(c)) return amp_36(has_amplitudes_to_5v(c) ? 31 : 35);
+  if (has_fixed_amplitudes(c)) {
     OfferList l;
     add_range(l, 0, 47, [](int i) { return design_caption(List::Fam_sa, i); });
     for (auto& o : l.offers)
-      o.enabled = o.button == 15 || o.button == 22 || o.button == 31 || (c == 3 && o.button == 47);
+      o.enabled = o.button == 15 || o.button == 22 || o.button == 31 || (has_top_fixed_amplitude(c) && o.button == 47);
     return l;
   }
   OfferList l;
-  if (c == 11) {
+  if (is_single_m_family(c)) {
     l.window_height = 1920;
     add_range(l, 0, 15, [](int i) { return design_caption(List::Fam_sa, i); });
   } else {
@@ -233,7 +232,7 @@ OfferList av_offers(int c, int sel_delay, bool mode_is_vdd) {
 
 OfferList rate_bpm_offers(int c, int sel_param, int serial_no) {
   OfferList l;
-  const int single_last = (c == 9 && serial_no >= 9000 && serial_no <= 9050) ? 64 : 44;
+  const int single_last = has_variant(c, serial_no, SerialVariant::AutoPolaritySeries) ? 64 : 44;
   auto tag_caption = [](int i) {
     return with_blank(static_cast<long long>(*tag_value(List::Frt_sp, 0, i)));
   };
@@ -262,11 +261,11 @@ OfferList rate_bpm_offers(int c, int sel_param, int serial_no) {
       add_range(l, 1, 35, plus_rate);
       break;
     case 9:
-      if (c == 9) add_range(l, 9, 34, tag_caption);
+      if (is_single_am_family(c)) add_range(l, 9, 34, tag_caption);
       else add_range(l, 10, 35, plus_rate);
       break;
     case 10:
-      if (c == 9) add_range(l, 4, 24, tag_caption);
+      if (is_single_am_family(c)) add_range(l, 4, 24, tag_caption);
       else add_range(l, 5, 25, plus_rate);
       break;
     case 3:
@@ -348,7 +347,7 @@ OfferList urate_offers(int c, int sel_param) {
   if (is_dual_family(c) && sel_param != 17) {
     l.window_height = 5415;
     // The dynamic-rate lists of family 6 keep every button in view.
-    const int last = (in(sel_param, {5, 6}) && c == 6) ? 50 : 38;
+    const int last = (in(sel_param, {5, 6}) && is_dual_crt_family(c)) ? 50 : 38;
     for (int i = 0; i <= last; ++i)
       l.offers.push_back({i, design_caption(List::Furd_surd, i),
                           static_cast<int>(*tag_value(List::Furd_surd, c, i))});
@@ -458,17 +457,17 @@ OfferList mode_offers(int c) {
     relabel(3, "ODO");
   } else if (is_dual_rr_family(c) || is_plus_dual_family(c)) {
     add(0, 25);
-  } else if (c == 19) {
+  } else if (is_plus_rr_family(c)) {
     add(0, 7);
     add(19, 25);
-  } else if (c == 16) {
+  } else if (is_plus_single_family(c)) {
     add(0, 7);
     add(25, 25);
-  } else if (in(c, {13, 25})) {
+  } else if (has_rate_sensor(c)) {
     add(0, 7);
     add(19, 25);
     relabel(25, "OOO");
-  } else if (in(c, {27, 29, 30})) {
+  } else if (is_single_rr_family(c)) {  // 27, 29, 30: no sensor
     add(0, 7);
     add(25, 25);
     relabel(25, "OOO");
@@ -554,7 +553,7 @@ std::optional<OfferList> index_list(std::string_view f, int c, int serial_no) {
   if (f == "rr_slope_idx") return has_coded_rr_slope(c) ? std::nullopt : std::optional(count_offers(c, 14));
   if (f == "hyst_idx") return hyst_offers(c, false, 0);
   if (rr) {
-    if (f == "sens_a_idx") return sens_offers(c, 0, serial_no, serial_no, "");
+    if (f == "sens_a_idx") return sens_offers(c, 0, serial_no, "");
     return std::nullopt;
   }
   if (f == "refr_v_idx" || f == "pvarp_idx") return refr_offers(c);

@@ -36,11 +36,10 @@ std::string with_blank(long long n);
 OfferList pw_offers(int model_code, int sel_pw);
 std::string pw_window_caption(int model_code, int sel_pw);
 
-// Sensitivity (Fsn): sel_sens 0 atrial/single, 1 or 2 ventricular. `serial_no` is tested on
-// family 9 (9000..9050, with `mode_caption` the caption of the mode button), `sno_serial` (the
-// number of the serial label) on family 25.
-OfferList sens_offers(int model_code, int sel_sens, int serial_no, int sno_serial,
-                      const std::string& mode_caption);
+// Sensitivity (Fsn): sel_sens 0 atrial/single, 1 or 2 ventricular. The implant's `serial_no`
+// picks the serial variants of families 9 (with `mode_caption` the caption of the mode button)
+// and 25.
+OfferList sens_offers(int model_code, int sel_sens, int serial_no, const std::string& mode_caption);
 
 // Amplitude (Fam): sel_amp 0 atrial/single, 1 ventricular, 2 LV. An empty list: the family
 // offers no list for the selector.

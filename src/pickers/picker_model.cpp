@@ -234,7 +234,7 @@ OfferList PickerModel::offers_for(const OpenRequest& req) const {
   switch (req.kind) {
     case PickerKind::Fp: return pw_offers(c, sel);
     case PickerKind::Fsn:
-      return sens_offers(c, sel, st_.serial_no, static_cast<int>(req.sno_number), req.mode_caption);
+      return sens_offers(c, sel, st_.serial_no, req.mode_caption);
     case PickerKind::Fam: return amp_offers(c, sel);
     case PickerKind::Fav:
       if (sel >= 5 && sel <= 7) {
@@ -247,7 +247,7 @@ OfferList PickerModel::offers_for(const OpenRequest& req) const {
         return l;
       }
       return av_offers(c, sel, req.mode_caption == "VDD");
-    case PickerKind::Fbl: return c == 9 ? OfferList{} : blank_offers();
+    case PickerKind::Fbl: return is_single_am_family(c) ? OfferList{} : blank_offers();
     case PickerKind::fhy: {
       // The basic interval of the family's own rate list (0: no rate to take a share of).
       const double interval =
@@ -337,7 +337,7 @@ const PickerView& PickerModel::open(const OpenRequest& req) {
     b.caption = o.caption;
   }
   // The amplitude lists of families 3 and 4 show every other button disabled.
-  if (req.kind == PickerKind::Fam && in(st_.model_code, {3, 4}) && req.selector == 0)
+  if (req.kind == PickerKind::Fam && has_fixed_amplitudes(st_.model_code) && req.selector == 0)
     for (auto& b : view_.buttons) b.visible = true;
   mark();
   open_ = true;
@@ -412,7 +412,7 @@ void PickerModel::mark() {
         button(i).implant_mark = i == twin;
         button(i).ink = i == twin ? Ink::Black : Ink::Blue;
       }
-    } else if (in(c, {3, 4}) && sel == 0) {
+    } else if (has_fixed_amplitudes(c) && sel == 0) {
       // These lists mark the pending value only.
       for (auto& b : view_.buttons) {
         b.implant_mark = false;
@@ -456,7 +456,7 @@ void PickerModel::unload() {
   const bool guarded = k == PickerKind::Fam || k == PickerKind::Frt || k == PickerKind::Frtms;
   if (guarded && host_.is_closing()) return;
 
-  if (!(k == PickerKind::Fav && st_.model_code == 21))
+  if (!(k == PickerKind::Fav && is_plus_crt_family(st_.model_code)))
     for (auto name : openers_of(k)) host_.clear_opener(name);
 
   switch (k) {
@@ -606,7 +606,7 @@ void PickerModel::store_amplitude(const Offer& offer) {
     }
   }
   // 5. Family 9: no automatic measurement above 4.5 V.
-  if (c == 9 && w.amp_a_idx > 28) {
+  if (is_single_am_family(c) && w.amp_a_idx > 28) {
     w.am_on = 0;
     message_box().ask({host_.text(142), "OK", "", "info", ""});
   }
@@ -678,7 +678,7 @@ void PickerModel::store_rate_bpm(int i) {
     default: break;
   }
   // Family 4 sets the atrial refractory from the basic rate.
-  if (c == 4) {
+  if (has_refractory_from_rate(c)) {
     const double r = w.rate_idx;
     w.refr_a_idx = r < 12 ? 15 : r < 23 ? 8 : r < 32 ? 5 : 0;
   }

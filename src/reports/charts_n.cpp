@@ -121,7 +121,7 @@ void Impd_Histogram_N(kzqPDF& pdf, double x, double y, int model_code, int mode_
   } else {
     if (is_atrial_mode(mode_idx)) cols.push_back({&s.imp_a_trend, 1, 2, 1, 0, "A"});
     if (is_ventricular_mode(mode_idx)) cols.push_back({&s.imp_v_trend, 4, 6, 5, 4, "V"});
-    if (model_code == 21) cols.push_back({&s.imp_lv_trend, 7, 10, 7, 8, "LV"});
+    if (is_plus_crt_family(model_code)) cols.push_back({&s.imp_lv_trend, 7, 10, 7, 8, "LV"});
   }
   const QLocale english(QLocale::English);
   double X = x;

@@ -102,7 +102,7 @@ void leads_table(ReportDoc& doc, int y, const ReportWindowData& w, int model_cod
   Table t{p};
   const double W = doc.W();
   const double x = W / 4, c = W / 6;
-  const bool lv = model_code == 21;
+  const bool lv = is_plus_crt_family(model_code);
   const int columns = lv ? 3 : 2;
   t.red(QStringLiteral("LEADS DATA"), x, y, W / 2 + (lv ? c : 0));
   int ry = p.PDFGetY();

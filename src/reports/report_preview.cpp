@@ -238,7 +238,7 @@ void fill_report(ReportPreview& pv, LeadBoxes& leads, const ReportParaTable& tbl
     f.show_v_range(11, 18);
     f.show_v({21, 33});
     f.show_c_range(12, 19);
-    const bool f6 = family == 6;
+    const bool f6 = is_dual_crt_family(family);
     const auto sense_to_28 = [&] { pv.v(28).caption = pv.v(20).caption; };
     if (key == "AAT" || key == "AAI") {
       if (f6) { f.set(19, 1); f.set(20, 1); } else { f.set(19, 0); f.set(20, 2); }
@@ -312,7 +312,7 @@ void fill_report(ReportPreview& pv, LeadBoxes& leads, const ReportParaTable& tbl
       f.range(34, 38, 20);
       f.show_v_range(34, 38);
     }
-    if (in.lbiv == "ON" && family == 6) {
+    if (in.lbiv == "ON" && is_dual_crt_family(family)) {
       const char* caps[] = {"Bi Vent", "LV PW", "LV AMP", "A-LV"};
       for (int i = 0; i < 4; ++i) {
         pv.c(20 + i).caption = QString::fromLatin1(caps[i]);
@@ -359,7 +359,7 @@ void fill_report(ReportPreview& pv, LeadBoxes& leads, const ReportParaTable& tbl
       f.set(7, 6);
       f.set(8, 7);
     }
-    if (family == 9) {
+    if (is_single_am_family(family)) {
       pv.c(8).caption = QStringLiteral("AM");
       pv.c(9).caption = QStringLiteral("RT Drop");
       f.set(11, 35);

@@ -168,7 +168,7 @@ void statistics_page_N(kzqPDF& p, int model_code, int mode_idx, ReportStats& s,
   } else {
     if (is_atrial_mode(mode_idx)) { cols.push_back(A); names.push_back("A IMP"); }
     if (is_ventricular_mode(mode_idx)) { cols.push_back(V); names.push_back("V IMP"); }
-    if (model_code == 21) { cols.push_back(LV); names.push_back("LV IMP"); }
+    if (is_plus_crt_family(model_code)) { cols.push_back(LV); names.push_back("LV IMP"); }
   }
   for (std::size_t c = 0; c < cols.size(); ++c)
     p.PDFTextOut(QString::fromLatin1(names[c]), 50 + 15 * double(c), yL + 5);

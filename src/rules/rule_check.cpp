@@ -73,8 +73,8 @@ RuleCheckResult chkpara(const ProgramState& st, PanelModel& panel, bool threshol
     case FamilyGroup::SingleM: single_chamber_rules(report); break;
     case FamilyGroup::Plus: break;
     case FamilyGroup::None:
-      // Codes below 5 that name no family (0: no implant) still get the single-chamber rules.
-      if (st.model_code < 5) single_chamber_rules(report);
+      // No family (0: no implant) still gets the single-chamber rules.
+      if (st.model_code <= 0) single_chamber_rules(report);
       break;
   }
   return end_decision(st, panel, threshold_running, report, SerialTest::Whole);

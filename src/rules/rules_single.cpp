@@ -2,6 +2,7 @@
 // mode button; refractory period, upper rate and hysteresis interval are read back from their
 // captions, the basic rate and interval from the rate picker's list.
 
+#include "common/families.h"
 #include "rules/rule_sets.h"
 #include "rules/rule_table.h"
 
@@ -70,7 +71,8 @@ void single_chamber_rules(RuleReport& report) {
   const QString& mode = panel[C::lmo].caption;
   v.triggered = mode == u"AAT" || mode == u"VVT";
   v.four_modes = v.triggered || mode == u"AAI" || mode == u"VVI";
-  v.rate_drop = st.model_code == 9 && (st.serial_no < 9000 || st.serial_no > 9050) && p.rdrop_on == 1;
+  v.rate_drop = is_single_am_family(st.model_code) &&
+                !has_variant(st.model_code, st.serial_no, SerialVariant::AutoPolaritySeries) && p.rdrop_on == 1;
 
   run_rows(table(), v, RowContext{0, false, false}, report);
 }

@@ -8,7 +8,7 @@ void tick_feature_boxes(const ProgramState& st, PanelModel& pm) {
   const ParamSet& p = st.par;
   auto tick = [&pm](Ctl box, int value) { pm[box].value = value; };
   tick(Ctl::chkRtDrp, p.rdrop_on);
-  tick(Ctl::chkBiv, st.model_code == 21 && p.biv_on == -1 ? 1 : 0);
+  tick(Ctl::chkBiv, is_plus_crt_family(st.model_code) && p.biv_on == -1 ? 1 : 0);
   tick(Ctl::chkAF, p.af_on);
   tick(Ctl::chkPVC, p.pvc_on);
   tick(Ctl::chkNCAP, p.ncap_on);

@@ -59,7 +59,8 @@ constexpr const char* kRows[12] = {
     ".............-..----..",  // 11 DDI
 };
 
-bool count_battery(int code) { return code == 6 || code == 7 || code == 8; }
+// The newer dual electronics (6, 7, 8) count the battery in the low six bits.
+bool count_battery(int code) { return is_dual_family(code) && !is_id6_dual_family(code); }
 
 QString mode_caption(int code, int mode) {
   if (mode == 7 && is_dual_family(code) && !is_vdd_family(code)) return QStringLiteral("ODO");
@@ -76,7 +77,7 @@ void mode_step(Screen& s) {
   for (std::size_t col = 0; col < kColumns.size(); ++col) {
     const char r = row[col];
     for (Ctl c : kColumns[col]) {
-      if (r == '-' || (r == 'H' && s.st.model_code != 6)) s.pm[c].visible = false;
+      if (r == '-' || (r == 'H' && !is_dual_crt_family(s.st.model_code))) s.pm[c].visible = false;
       if (r == 'D' && p.dyn_avi_on == -1) s.pm[c].visible = false;
       if (r == 'V') {
         s.pm[c].enabled = true;
@@ -200,7 +201,7 @@ std::optional<QString> urate_caption(const Screen& s, int code) {
 void delay_rate_step(Screen& s) {
   const auto& p = s.st.par;
   s.pm[C::ldyavi].implant_mark = false;
-  if (p.mode_idx > 6 && s.st.model_code != 6) {
+  if (p.mode_idx > 6 && !is_dual_crt_family(s.st.model_code)) {
     if (p.dyn_avi_on == -1) {
       s.show({C::fdyavi});
       const std::array<std::pair<Ctl, int>, 3> avi = {
@@ -222,7 +223,7 @@ void delay_rate_step(Screen& s) {
   if (auto t = s.caption_of(List::Fbl_sbl, p.blank_idx))
     s.caption(C::lbp, *t + QStringLiteral("ms"));
 
-  if (s.st.model_code == 6) {
+  if (is_dual_crt_family(s.st.model_code)) {
     s.caption(C::fpol_3, p.pol_v == 1 ? QStringLiteral("Bi") : QStringLiteral("Uni"));
   } else {
     s.caption(C::fpol_2, p.pol_a == 1 ? QStringLiteral("A Bi") : QStringLiteral("A Uni"));
@@ -306,7 +307,7 @@ void marvik_screen(ProgramState& st, PanelModel& pm, ScreenHost& host) {
   battery_step(s);
   status_step(s);
 
-  if (code == 6) {
+  if (is_dual_crt_family(code)) {
     const bool biv = st.par.biv_on == -1;
     s.caption(C::lbiv, s.text(biv ? 131 : 132));
     s.show({C::falv, C::v2a, C::FV2PW}, biv);

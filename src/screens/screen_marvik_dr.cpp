@@ -4,6 +4,7 @@
 #include <array>
 #include <vector>
 
+#include "common/families.h"
 #include "common/numbers.h"
 #include "screens/battery_label.h"
 #include "screens/family_screen.h"
@@ -200,7 +201,7 @@ void MarvikDR_screen(ProgramState& st, PanelModel& pm, ScreenHost& host) {
   using namespace screens;
   Screen s{st, pm, host};
   auto& p = st.par;
-  const bool code24 = st.model_code == 24;
+  const bool code24 = is_dual_rr_am_family(st.model_code);
 
   s.hide({C::ldyavi});
   s.menu_visible(MenuEntry::act, false);

@@ -1,6 +1,7 @@
 // Families 28 (dual chamber, rate responsive) and 21 (CRT): the plus screen. Its mode blocks are
 // tested one after the other, so a mode can meet several and a later one overrides an earlier.
 
+#include "common/families.h"
 #include "common/numbers.h"
 #include "screens/family_screen.h"
 #include "screens/plus_groups.h"
@@ -342,7 +343,7 @@ void MarvikDR_N_screen(ProgramState& st, PanelModel& pm, ScreenHost& host) {
   Screen s{st, pm, host};
   auto& p = st.par;
 
-  if (st.model_code == 21)
+  if (is_plus_crt_family(st.model_code))
     s.show({C::chkBiv});
   else
     hide_bivent(s);
@@ -371,7 +372,7 @@ void MarvikDR_N_screen(ProgramState& st, PanelModel& pm, ScreenHost& host) {
   night_group(s);
   feature_boxes(s);
   rate_drop_group(s);
-  if (st.model_code == 21) lv_group(s);
+  if (is_plus_crt_family(st.model_code)) lv_group(s);
   plus_battery(s);
   anti_tachy_group(s);
 

@@ -3,6 +3,7 @@
 
 #include <vector>
 
+#include "common/families.h"
 #include "common/numbers.h"
 #include "pickers/picker_lists.h"
 #include "screens/battery_label.h"
@@ -35,16 +36,14 @@ const std::vector<ModeRow>& mode_rows() {
   return rows;
 }
 
-bool auto_pol_serial(int serial_no) { return serial_no >= 9000 && serial_no <= 9050; }
-
 // Sensitivity caption: family 9's implants 9000..9050 caption the first eight entries by the
 // chamber the mode senses.
 std::optional<QString> sens_caption(const Screen& s) {
   const auto& st = s.st;
   const int idx = st.par.sens_a_idx;
-  if (st.model_code == 9) {
+  if (is_single_am_family(st.model_code)) {
     const auto offers =
-        pickers::sens_offers(st.model_code, 0, st.serial_no, 0, s.pm[C::lmo].caption.toStdString());
+        pickers::sens_offers(st.model_code, 0, st.serial_no, s.pm[C::lmo].caption.toStdString());
     for (const auto& o : offers.offers)
       if (o.button == idx) return QString::fromStdString(o.caption);
   }
@@ -53,7 +52,7 @@ std::optional<QString> sens_caption(const Screen& s) {
 
 void rate_drop(Screen& s) {
   auto& p = s.st.par;
-  const bool auto_pol = auto_pol_serial(s.st.serial_no);
+  const bool auto_pol = has_variant(s.st.model_code, s.st.serial_no, SerialVariant::AutoPolaritySeries);
   s.caption(C::btAM, s.text(p.am_on == -1 ? 131 : 132));
   s.caption(C::btrtdrp, s.text(p.rdrop_on == 0 ? 132 : 131));
   if (auto_pol) {
@@ -133,7 +132,7 @@ void qorvN5274_screen(ProgramState& st, PanelModel& pm, ScreenHost& host) {
     for (Ctl c : row.hidden) pm[c].visible = false;
     for (Ctl c : row.shown) pm[c].visible = true;
   }
-  if (st.model_code == 9) rate_drop(s);
+  if (is_single_am_family(st.model_code)) rate_drop(s);
   captions(s);
 
   if ((st.batt_flags & 64) == 64) {
@@ -144,7 +143,7 @@ void qorvN5274_screen(ProgramState& st, PanelModel& pm, ScreenHost& host) {
     st.log_msg = QStringLiteral("(") + s.text(136) + QStringLiteral(")");
     s.info(s.text(136));
   }
-  if (st.model_code == 11) st.param_buf[29] &= 63;
+  if (is_single_m_family(st.model_code)) st.param_buf[29] &= 63;
   st.batt_flags = 0;
   decoder_battery(s);
 }

@@ -135,7 +135,7 @@ void tail(Screen& s) {
   s.caption(C::lp, pw ? *pw + QStringLiteral(" ms") : kNoValue);
   s.life(LifeText::pw, pw ? *pw : QString());
   // Older implants of family 25 (serial below 3390) have the finer sensitivity steps.
-  const bool fine = code == 25 && num::val(s.pm[C::sno].caption.toStdString()) < 3390;
+  const bool fine = has_variant(code, s.st.serial_no, SerialVariant::FineSensitivity);
   s.caption(C::lstt,
             N(fine ? 0.4 * p.sens_a_idx + 0.4 : p.sens_a_idx + 0.5) + QStringLiteral(" mV"));
   s.caption(C::lrpp, N(200 + 15 * p.refr_a_idx) + QStringLiteral(" ms"));

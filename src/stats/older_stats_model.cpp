@@ -55,7 +55,7 @@ OlderStatsModel::OlderStatsModel(int model_code)
       grid_.set(1, c, row1[c]);
     }
   } else {
-    const int cols = model_code == 24 ? 10 : 9;
+    const int cols = is_dual_rr_am_family(model_code) ? 10 : 9;
     grid_.resize(5, cols);
     const QString at = is_dual_rr_family(model_code) ? " AT Count" : "    ";
     const QString row0[] = {"",
@@ -127,7 +127,7 @@ void OlderStatsModel::append_row(ProgramState& st, const QDateTime& now) {
     grid_.set(r, 6, plain(st.cnt_noise));
     grid_.set(r, 7, plain(st.cnt_noise_pace));
     grid_.set(r, 8, plain(st.cnt_extra_sys));
-    if (model_code_ == 24) grid_.set(r, 9, plain(st.cnt_sens_gt140));
+    if (is_dual_rr_am_family(model_code_)) grid_.set(r, 9, plain(st.cnt_sens_gt140));
     // Every read keeps its own row, and the bars show that read's own shares: a read with no
     // atrial or no ventricular beats (as right after a reset) draws 0 %, never the shares of
     // the read before, which a printout would otherwise date with this read's date.
@@ -259,8 +259,8 @@ std::optional<PrintDoc> OlderStatsModel::printout(ProgramState& st, const QStrin
     // The AT and AF counts of the row whose date is printed.
     const bool at = is_dual_rr_family(model_code_);
     line({{5, at ? "AT Count" : "        "}, {38, at ? grid_.cell(shown_row_, 8) : QString()}});
-    line({{5, model_code_ == 24 ? "AF Count" : "        "},
-          {38, model_code_ == 24 ? grid_.cell(shown_row_, 9) : QString()}});
+    line({{5, is_dual_rr_am_family(model_code_) ? "AF Count" : "        "},
+          {38, is_dual_rr_am_family(model_code_) ? grid_.cell(shown_row_, 9) : QString()}});
   } else {
     value("Pacing Counts", lbl("Pace"));
     value("Sensing Counts", lbl("Sense"));
@@ -273,7 +273,7 @@ std::optional<PrintDoc> OlderStatsModel::printout(ProgramState& st, const QStrin
     value("Noise Counts", lbl("Ncnt"));
     value("Noise Pacing Counts", lbl("Np"));
     const int m = model_code_;
-    if (m == 13 || m == 25 || m == 27 || m == 29 || m == 30)
+    if (is_single_rr_family(m))
       value("Exe Systoles", plain(st.cnt_extra_sys));
   }
   return d;

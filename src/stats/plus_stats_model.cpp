@@ -313,7 +313,7 @@ void PlusStatsModel::fill_imp_grid(const ProgramState& st, const QDateTime& now)
   imp.set(0, 1, "Month-Year ");
   if (is_plus_dual_family(model_code_)) imp.set(0, 2, "A Impd ");
   imp.set(0, 3, "V Impd ");
-  if (model_code_ == 21) imp.set(0, 4, "LV Impd ");
+  if (is_plus_crt_family(model_code_)) imp.set(0, 4, "LV Impd ");
   const int m = st.par.mode_idx;
   const bool plus_dual = is_plus_dual_family(model_code_);
   for (std::size_t i = 0; i < 6; ++i) {
@@ -327,7 +327,7 @@ void PlusStatsModel::fill_imp_grid(const ProgramState& st, const QDateTime& now)
     imp.set(r, 1, QLocale::c().monthName(month) + "-" + QString::number(st.imp_trend_year[i]));
     if (plus_dual && paces_atrium(m)) imp.set(r, 2, imp_cell(st.imp_a_trend[i]));
     if (!plus_dual || paces_ventricle(m)) imp.set(r, 3, imp_cell(st.imp_v_trend[i]));
-    if (model_code_ == 21 && st.par.biv_on == -1) imp.set(r, 4, imp_cell(st.imp_lv_trend[i]));
+    if (is_plus_crt_family(model_code_) && st.par.biv_on == -1) imp.set(r, 4, imp_cell(st.imp_lv_trend[i]));
   }
   scroll_to_end(imp);
 }

@@ -211,7 +211,7 @@ StatLayout decode_stat_reply(std::span<const std::uint8_t> b, int model_code, St
     set(c.cnt_sens_lt80, be_value(b, 7, 4));
     set(c.cnt_sens_80_100, be_value(b, 11, 4));
     set(c.cnt_sens_100_120, be_value(b, 15, 4));
-    if (model_code == 24) {
+    if (is_dual_rr_am_family(model_code)) {
       set(c.cnt_extra_sys, be_value(b, 21, 2));
       set(c.cnt_sens_gt140, be_value(b, 19, 2));
     } else {

@@ -7,15 +7,15 @@ using pickers::PickerKind;
 
 namespace {
 
-bool chamber_family(int f) { return f == 12 || f == 21 || f == 24 || f == 28; }
+bool chamber_family(int f) { return is_dual_rr_family(f) || is_plus_dual_family(f); }
 
 // The picker's selector for amplitude, pulse width and sensitivity: the chamber where the
 // family has chambers (the atrium in AAI), the single channel otherwise.
 int channel_selector(const ProgramState& st, int chamber, bool follows_chamber_on_6) {
   const int f = st.model_code;
   const int ch = chamber < 0 ? 0 : chamber;  // a hidden, empty selector reads as the first
-  if (chamber_family(f) || (f == 6 && follows_chamber_on_6)) return st.par.mode_idx == 4 ? 0 : ch;
-  if (f == 16 || f == 19) return 1;
+  if (chamber_family(f) || (is_dual_crt_family(f) && follows_chamber_on_6)) return st.par.mode_idx == 4 ? 0 : ch;
+  if (is_plus_single_family(f)) return 1;
   return 0;
 }
 
@@ -40,10 +40,10 @@ std::optional<PickerRequest> row_button_click(ProgramState& st, const ThresholdW
     case ThrCtl::thrrate:
       r.selector = PickerSelector::sel_param;
       r.caption = rate_text + QStringLiteral(" (BPM)");
-      if ((f >= 5 && f <= 8) || f == 10) {
+      if (is_dual_family(f)) {
         r.picker = PickerKind::Frtms;
         r.height_twips = 3705;
-      } else if (f == 12 || f == 24 || f == 13 || f == 25 || f == 27 || f == 29 || f == 30) {
+      } else if (is_dual_rr_family(f) || is_single_rr_family(f)) {
         r.picker = PickerKind::Frtms;
       } else if (is_plus_family(f)) {
         r.picker = PickerKind::Frt;

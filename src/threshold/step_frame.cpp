@@ -300,7 +300,7 @@ StepFrameResult short_followup_form(ProgramState& st, ThrOption option) {
   if (!is_byte(b))
     return failed(st, "param_buf " + std::to_string(element) + " " + std::to_string(b));
   int value = element == 21 ? (b & 63) : b;
-  if (st.model_code == 25 && st.serial_no >= 1000 && st.serial_no < 2000)
+  if (has_variant(st.model_code, st.serial_no, SerialVariant::SummedStepFrame))
     value = with_field_sum(value);
   const Bytes frame = {
       27, 17, 13, 16, std::uint8_t(reg), 2, 1, 1, 1, 1, 244, std::uint8_t(value), 40, 16, 91,

@@ -200,7 +200,7 @@ void updategrid(ProgramState& st, CommandEffects& fx, const ThresholdHost& host,
   const ThrGroup g = thr_group(st.model_code);
   if (g == ThrGroup::DualRR || g == ThrGroup::Plus) {
     rate_responsive_row(st, fx, host, w);
-  } else if (g == ThrGroup::Single || g == ThrGroup::SingleRR || st.model_code < 5) {
+  } else if (g == ThrGroup::Single || g == ThrGroup::SingleRR || st.model_code <= 0) {
     single_row(st, fx, host, w);
   } else if (g == ThrGroup::Dual) {
     // The row follows the implant's programmed mode, in which the test runs.
@@ -256,30 +256,23 @@ int* lowered_index(ProgramState& st, ThrOption option, int chamber) {
 
 void set_starting_sensitivity(ProgramState& st, int chamber) {
   ParamSet& p = st.par;
-  switch (st.model_code) {
-    case 21:
-    case 28:
-      if (chamber == 0)
-        p.sens_a_idx = 15;
-      else if (chamber == 1)
-        p.sens_v_idx = 15;
-      break;
-    case 16:
-    case 19:
+  const int f = st.model_code;
+  if (is_plus_dual_family(f)) {
+    if (chamber == 0)
+      p.sens_a_idx = 15;
+    else if (chamber == 1)
       p.sens_v_idx = 15;
-      break;
-    case 12:
-    case 24:
-      if (chamber == 0)
-        p.sens_a_idx = 7;
-      else if (chamber == 1)
-        p.sens_v_idx = 7;
-      break;
-    default:
-      // The least sensitive setting of the channel the test lowers: the single-chamber families
-      // keep their one channel in the atrial fields, 5..8 and 10 follow the chamber.
-      if (const auto field = lowered_field(st, ThrOption::Sensitivity, chamber)) p.*field = 7;
-      break;
+  } else if (is_plus_single_family(f)) {
+    p.sens_v_idx = 15;
+  } else if (is_dual_rr_family(f)) {
+    if (chamber == 0)
+      p.sens_a_idx = 7;
+    else if (chamber == 1)
+      p.sens_v_idx = 7;
+  } else {
+    // The least sensitive setting of the channel the test lowers: the single-chamber families
+    // keep their one channel in the atrial fields, 5..8 and 10 follow the chamber.
+    if (const auto field = lowered_field(st, ThrOption::Sensitivity, chamber)) p.*field = 7;
   }
 }
 

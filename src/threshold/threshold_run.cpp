@@ -68,7 +68,7 @@ void ThresholdRun::load() {
   if (thr_has_chamber(st_.model_code)) {
     w_[ThrCtl::cmbChamber].visible = true;
     w_.chamber_items << QStringLiteral("Atrium") << QStringLiteral("Ventricle");
-    if (st_.model_code == 21 && st_.par.biv_on == -1)
+    if (is_plus_crt_family(st_.model_code) && st_.par.biv_on == -1)
       w_.chamber_items << QStringLiteral("Left Ventricle");
     w_.chamber = 1;
     st_.par.lv_only_on = 0;
@@ -147,7 +147,7 @@ StepEnd ThresholdRun::thrstart_Click() {
 StepEnd ThresholdRun::step() {
   stop_marker_stream(c_);
   fx_.stop_watchdog();
-  if (st_.pm.am_on == -1 && st_.model_code == 9) {
+  if (st_.pm.am_on == -1 && is_single_am_family(st_.model_code)) {
     thr_ask(text(kTxtAutoMeasure), "OK", "", "info");
     fx_.start_watchdog(kWatchdogCommandMs);
     return StepEnd::Refused;

@@ -87,7 +87,7 @@ QString one_byte_texts(ProgramState& st, ImpTexts& t, int z) {
 void formula_dual_atrial_texts(ProgramState& st, ImpTexts& t, int z) {
   const QString t104 = load_lang_string(st, kTextImpedance),
                 t154 = load_lang_string(st, kTextImpedanceIs);
-  const bool six = st.model_code == 6;
+  const bool six = is_dual_crt_family(st.model_code);
   if (z >= (six ? 1500 : 1490)) {
     t.box += "A" + (six ? t104 : t154) + " >> 1500 ohms";
     t.log = "A" + t104 + ">1500 ohms";
@@ -106,7 +106,7 @@ void formula_dual_atrial_texts(ProgramState& st, ImpTexts& t, int z) {
 void formula_dual_ventricular_texts(ProgramState& st, ImpTexts& t, int z) {
   const QString t104 = load_lang_string(st, kTextImpedance),
                 t154 = load_lang_string(st, kTextImpedanceIs);
-  const bool six = st.model_code == 6;
+  const bool six = is_dual_crt_family(st.model_code);
   const QString head = six ? t154 : t104;
   if (z >= 1500) {
     t.box += CR + " V " + head + " >> 1500 ohms";

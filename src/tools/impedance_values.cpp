@@ -83,7 +83,7 @@ std::vector<std::uint8_t> impedance_request(const ModelState& st) {
 }
 
 int one_byte_ohms(int x, int model_code) {
-  if (model_code == 11) {
+  if (is_single_m_family(model_code)) {
     double s = 2.8 * x / 255.0;
     s = s * s;
     if (s > 5.8) s = 5.8;
@@ -107,7 +107,7 @@ int raise_rule(int z) { return (z > 50 && z < 300) ? z + 400 : z; }
 
 int formula_dual_ohms(int x, int c, bool atrial, int amp35_a_on, int amp35_v_on) {
   if (x == 0) x = 1;
-  if (c == 6) {
+  if (is_dual_crt_family(c)) {
     const double ref = atrial ? 233.0 : 238.0;
     if (x == int(ref)) x = int(ref) + 1;
     const double k = atrial ? 14.0 : 15.0;
@@ -133,7 +133,7 @@ bool dual_atrial_left_out(const ModelState& st) {
     const bool bit5 = b & 32, bit6 = b & 64;
     return (bit5 && (b == 120 || b == 248)) || (!bit5 && bit6);
   }
-  if (c == 8) return true;
+  if (is_vdd_family(c) && has_35v_output(c)) return true;  // 8 measures only the ventricle
   const int mode = st.param_buf[24] & 63;
   return mode == 16 || mode == 20 || mode == 24 || mode == 33;
 }

@@ -65,8 +65,8 @@ LongevityResult estimate_longevity(const LongevityInputs& in_) {
   double i = 0, ia = 0;
   if (dual_group(c)) {
     if (!is_vdd_family(c)) ia = pulse_current(ua, ta, f);
-    if (c == 6 && in_.biv_caption == "ON") ia += (1 - std::exp(-tlv / (520 * 5.66e-6))) * 63.8 * f;
-    if (c == 21 && in_.biv_ticked) ia += pulse_current(ulv, tlv, f);
+    if (is_dual_crt_family(c) && in_.biv_caption == "ON") ia += (1 - std::exp(-tlv / (520 * 5.66e-6))) * 63.8 * f;
+    if (is_plus_crt_family(c) && in_.biv_ticked) ia += pulse_current(ulv, tlv, f);
     i = pulse_current(uv, tv, f);
     if (in(mode, {"VVI", "VOO", "VVT"})) {
     } else if (mode == "VDD") {
@@ -94,10 +94,11 @@ LongevityResult estimate_longevity(const LongevityInputs& in_) {
     i = pulse_current(ua, ta, f);
     const double s = band(ua) == Band::High ? 2.4 * f + 6.0 : 2.1 * f + 6.0;
     i = p * i / 100 + s;
-    if (c == 13 || c == 25)
+    if (has_rate_sensor(c))
       i += in(mode, {"VVIR", "VOOR", "VVTR", "AAIR", "AOOR", "AATR"}) ? 4.5 : 1.5;
   }
-  if ((c == 12 || c == 24 || c == 28) && i > 3.0) i -= 2.5;
+  // The dual-chamber rate-responsive electronics (12, 24, 28) draw less than the formula gives.
+  if ((is_dual_rr_family(c) || is_plus_dual_family(c)) && !is_crt_family(c) && i > 3.0) i -= 2.5;
   i += 3.0;
 
   LongevityResult r;
@@ -147,48 +148,7 @@ double battery_capacity(int idx) {
   return 1.26;
 }
 
-int battery_index(int c) {
-  switch (c) {
-    case 1:
-    case 2:
-      return 1;
-    case 3:
-      return 2;
-    case 4:
-      return 5;
-    case 5:
-    case 7:
-      return 13;
-    case 6:
-      return 0;
-    case 8:
-    case 10:
-      return 14;
-    case 9:
-      return 4;
-    case 11:
-    case 30:
-      return 3;
-    case 12:
-    case 24:
-    case 28:
-      return 15;
-    case 13:
-    case 29:
-      return 18;
-    case 16:
-    case 19:
-      return 16;
-    case 21:
-      return 15;
-    case 25:
-      return 16;
-    case 27:
-      return 17;
-    default:
-      return -1;
-  }
-}
+int battery_index(int c) { return battery_cell(c); }
 
 LongevityResult load_longevity(double& batt_capacity, LongevityInputs in) {
   const int idx = battery_index(in.model_code);
@@ -205,7 +165,7 @@ LongevityLayout longevity_layout(int c, const QString& mode, const QString& biv_
     group = 1;
   else if (is_vdd_family(c))
     group = 2;
-  else if (c == 6 || c == 12 || c == 16 || c == 19 || c == 21 || c == 24 || c == 28)
+  else if (is_dual_crt_family(c) || is_dual_rr_or_plus_family(c))
     group = 3;
   if (group == 0) return l;
   l.dual = true;

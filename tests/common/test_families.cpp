@@ -132,6 +132,20 @@ TEST(FamilyIdentities, FeaturePredicatesTakeExactlyTheirFamilies) {
       {"MRI setting", has_mri_setting, {25, 27}},
       {"coded slope", has_coded_rr_slope, {13, 25}},
       {"older two-chamber", is_old_two_chamber_family, {5, 6, 7, 8, 10, 12, 24}},
+      {"CRT of the dual group", is_dual_crt_family, {6}},
+      {"CRT of the plus group", is_plus_crt_family, {21}},
+      {"rate sensor", has_rate_sensor, {13, 25}},
+      {"single chamber with Auto Measure", is_single_am_family, {9}},
+      {"dual rate responsive with Auto Measure", is_dual_rr_am_family, {24}},
+      {"model M", is_single_m_family, {11}},
+      {"Auto Measure options dialog", has_am_options_dialog, {16, 19, 21, 24, 28}},
+      {"fixed amplitudes", has_fixed_amplitudes, {3, 4}},
+      {"top fixed amplitude", has_top_fixed_amplitude, {3}},
+      {"amplitudes to 5 V", has_amplitudes_to_5v, {29}},
+      {"refractory from rate", has_refractory_from_rate, {4}},
+      {"no rate-drop switch", has_no_rate_drop_switch, {25, 27}},
+      {"plus rate responsive", is_plus_rr_family, {19}},
+      {"unknown model", is_unknown_model, {1}},
   };
   for (const Feature& f : features)
     for (int c = -1; c <= 31; ++c) {
@@ -139,6 +153,70 @@ TEST(FamilyIdentities, FeaturePredicatesTakeExactlyTheirFamilies) {
       for (int k : f.families) listed = listed || k == c;
       EXPECT_EQ(f.has(c), listed) << f.name << " " << c;
     }
+}
+
+// Serial-number variants at their bounds, and the identification rule's ranges, against the
+// numbers as the family documentation gives them.
+TEST(FamilyIdentities, SerialVariantsAtTheirBounds) {
+  struct Case {
+    int code;
+    int serial;
+    SerialVariant variant;
+    bool has;
+  };
+  using V = SerialVariant;
+  const Case cases[] = {
+      {9, 8999, V::AutoPolaritySeries, false},  {9, 9000, V::AutoPolaritySeries, true},
+      {9, 9050, V::AutoPolaritySeries, true},   {9, 9051, V::AutoPolaritySeries, false},
+      {2, 9020, V::AutoPolaritySeries, false},  {25, 0, V::FineSensitivity, true},
+      {25, 3389, V::FineSensitivity, true},     {25, 3390, V::FineSensitivity, false},
+      {25, 65535, V::FineSensitivity, false},   {13, 100, V::FineSensitivity, false},
+      {25, 999, V::SummedStepFrame, false},     {25, 1000, V::SummedStepFrame, true},
+      {25, 1999, V::SummedStepFrame, true},     {25, 2000, V::SummedStepFrame, false},
+      {27, 1500, V::SummedStepFrame, false},    {2, 11999, V::DovraTitle, false},
+      {2, 12000, V::DovraTitle, true},          {2, 19999, V::DovraTitle, true},
+      {2, 20000, V::DovraTitle, false},         {11, 14999, V::QorvanePlusTitle, false},
+      {11, 15000, V::QorvanePlusTitle, true},   {11, 19999, V::QorvanePlusTitle, true},
+  };
+  for (const Case& c : cases)
+    EXPECT_EQ(has_variant(c.code, c.serial, c.variant), c.has) << c.code << " " << c.serial;
+  EXPECT_STREQ(family_title(2, 12000).label, "Dovra");
+  EXPECT_STREQ(family_title(2, 20000).label, "Qorvane +");
+  EXPECT_STREQ(family_title(11, 15000).label, "Qorvane +");
+  EXPECT_STREQ(family_title(11, 20000).label, "Dovra");
+}
+
+TEST(FamilyIdentities, FamilyOfIdentificationByteAndSerial) {
+  struct Case {
+    int id;
+    int serial;
+    int code;
+  };
+  const Case cases[] = {
+      {14, 7999, 2},  {14, 8000, 0},  {14, 8001, 9},  {14, 9998, 9},   {14, 9999, 0},
+      {14, 10000, 0}, {14, 10001, 2}, {14, 20000, 0}, {14, 20001, 3},  {14, 30000, 0},
+      {14, 30001, 4}, {14, 40000, 0}, {14, 50000, 0}, {14, 50001, 1},  {6, 41000, 5},
+      {6, 41001, 10}, {6, 41999, 10}, {6, 42000, 5},  {46, 20000, 9},  {9, 1, 11},
+      {26, 1, 6},     {7, 1, 7},      {8, 1, 8},      {28, 1, 28},     {5, 1, 0},
+      {10, 1, 0},     {11, 1, 0},     {15, 1, 0},     {0, 1, 0},       {255, 1, 0},
+  };
+  for (const Case& c : cases) EXPECT_EQ(family_of_id(c.id, c.serial), c.code) << c.id << " " << c.serial;
+  for (int b = 0; b < 256; ++b) {
+    const bool known = b == 5 || b == 6 || b == 7 || b == 8 || b == 9 || b == 12 || b == 13 ||
+                       b == 14 || b == 16 || b == 19 || b == 21 || b == 24 || b == 25 ||
+                       b == 26 || b == 27 || b == 28 || b == 29 || b == 30 || b == 46;
+    EXPECT_EQ(is_known_model_id(b), known) << b;
+  }
+}
+
+TEST(FamilyIdentities, SerialLettersAndBatteryCells) {
+  for (int c = -1; c <= 31; ++c) {
+    const char* want = c == 28 ? "K" : c == 21 ? "W" : c == 19 ? "R" : c == 16 ? "Q" : "";
+    EXPECT_STREQ(family_serial_letter(c), want) << c;
+  }
+  EXPECT_EQ(battery_cell(0), -1);
+  EXPECT_EQ(battery_cell(6), 0);
+  EXPECT_EQ(battery_cell(27), 17);
 }
 
 TEST(FamilyIdentities, CommandLogRecordLength) {

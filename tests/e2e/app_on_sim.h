@@ -216,9 +216,19 @@ class AppOnSim {
         10000);
   }
   void program() { QTest::mouseClick(w().command_button(Ctl::tbLvprg), Qt::LeftButton); }
-  void toolbar(int index) { w().action(CommandStates::toolbar(index))->trigger(); }
-  void menu(const QString& name) { w().action(name)->trigger(); }
-  void models_menu(int entry) { w().action(CommandStates::model_entry(entry))->trigger(); }
+  // A toolbar button or menu entry, clicked once it is enabled (a disabled action ignores the
+  // click, so a test that went on would test nothing); false when it stays disabled.
+  static bool trigger_when_enabled(QAction* action, int timeout_ms = 5000) {
+    if (!action || !QTest::qWaitFor([action] { return action->isEnabled(); }, timeout_ms))
+      return false;
+    action->trigger();
+    return true;
+  }
+  bool toolbar(int index) { return trigger_when_enabled(w().action(CommandStates::toolbar(index))); }
+  bool menu(const QString& name) { return trigger_when_enabled(w().action(name)); }
+  bool models_menu(int entry) {
+    return trigger_when_enabled(w().action(CommandStates::model_entry(entry)));
+  }
   // Log Browser, "Open Command Log", the file picked in the dialog.
   void open_command_log(const QString& path) {
     pick_in_next_file_dialog(path);

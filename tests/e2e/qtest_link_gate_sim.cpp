@@ -456,9 +456,19 @@ class LinkGateSim : public QObject {
   // Interrogated while the splash still shows: its closing leaves the implant's commands on.
   void theSplashClosingKeepsTheCommandsOfAnInterrogatedImplant() {
     Session s(28, 4660);
+    // The splash closes when the strip's picture first scrolls. The stream is kept from the
+    // strip until the implant has been interrogated, so the splash is still up then, however
+    // fast the machine; the search and the interrogation read the port themselves.
+    bool hold_stream = true;
+    s.app().link().set_receive_handler([&](std::span<const std::uint8_t> bytes) {
+      ++s.deliveries;
+      if (!hold_stream) s.app().receive_event().on_receive(bytes);
+    });
     QVERIFY(s.started(false));
-    if (!s.app().splash()->isVisible()) QSKIP("the strip had scrolled before the search ended");
+    QVERIFY(s.app().splash()->isVisible());
     QVERIFY(s.interrogate());
+    QVERIFY(s.app().splash()->isVisible());
+    hold_stream = false;
     QVERIFY(QTest::qWaitFor([&] { return !s.app().splash()->isVisible(); }, 15000));
     QVERIFY(s.program_enabled());
     QVERIFY(s.window().action(CommandStates::toolbar(5))->isEnabled());

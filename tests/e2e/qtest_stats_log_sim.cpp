@@ -12,7 +12,7 @@
 namespace {
 
 FstatWindow* open_statistics(e2e::AppOnSim& a) {
-  a.w().action(CommandStates::toolbar(6))->trigger();
+  if (!a.toolbar(6)) return nullptr;
   if (!QTest::qWaitFor([&] { return a.app().stats_window_open(); }, 5000)) return nullptr;
   return qobject_cast<FstatWindow*>(a.app().stats_window());
 }

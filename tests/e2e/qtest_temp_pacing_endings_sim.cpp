@@ -15,7 +15,7 @@ struct Bench {
   e2e::AppOnSim& a;
 
   TempPacingWindow* open() {
-    a.w().action(CommandStates::toolbar(8))->trigger();
+    if (!a.toolbar(8)) return nullptr;
     return a.app().temp_pacing_window();
   }
   // Program, with `during` run from inside the start's loop once (a click of the user's while

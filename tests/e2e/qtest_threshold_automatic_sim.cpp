@@ -13,7 +13,7 @@
 namespace {
 
 ThresholdWindow* open_sensitivity_test(e2e::AppOnSim& a) {
-  a.w().action(CommandStates::toolbar(9))->trigger();
+  if (!a.toolbar(9)) return nullptr;
   ThresholdWindow* t = a.app().threshold_window();
   if (!t) return nullptr;
   t->option(ThrOption::Sensitivity)->click();

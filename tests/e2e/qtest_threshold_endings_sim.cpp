@@ -18,7 +18,7 @@ struct Bench {
   ThrOption option;
 
   ThresholdWindow* open() {
-    a.w().action(CommandStates::toolbar(9))->trigger();
+    if (!a.toolbar(9)) return nullptr;
     ThresholdWindow* t = a.app().threshold_window();
     if (t && option != ThrOption::Amplitude) t->option(option)->click();
     return t;

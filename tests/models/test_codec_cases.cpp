@@ -545,7 +545,9 @@ TEST_F(Codec, SingleRateResponsiveThresholdScaleBySerial) {
     int mc, serial;
     const char* text;
   };
-  for (auto c : {Case{25, 3389, " 1.6"}, Case{25, 3390, " 3.5"}, Case{13, 100, " 3.5"}}) {
+  // No implant in hand (65535) counts as a serial number of 3390 or more, as on the screen.
+  for (auto c : {Case{25, 3389, " 1.6"}, Case{25, 3390, " 3.5"}, Case{13, 100, " 3.5"},
+                 Case{25, 0, " 1.6"}, Case{25, 65535, " 3.5"}}) {
     load(c.mc, c.serial);
     st.param_buf[24] = 3;
     st.param_buf[21] = 17;

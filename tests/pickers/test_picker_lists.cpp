@@ -59,26 +59,26 @@ TEST(PulseWidthLists, ByFamilyAndChamber) {
 }
 
 TEST(SensitivityLists, ByFamilyChamberAndSerial) {
-  EXPECT_EQ(captions(sens_offers(12, 0, 0, 0, "")),
+  EXPECT_EQ(captions(sens_offers(12, 0, 0, "")),
             (std::vector<std::string>{"0.2", "0.6", "1", "1.4", "2.2", "3", "3.8", "4.6"}));
-  const auto low = sens_offers(25, 0, 0, 3389, "");
+  const auto low = sens_offers(25, 0, 3389, "");
   EXPECT_EQ(low.offers.size(), 16u);
   EXPECT_EQ(low.offers.front().caption, "0.4");
   EXPECT_EQ(low.offers.back().caption, "6.4");
-  const auto high = sens_offers(25, 0, 0, 3390, "");
+  const auto high = sens_offers(25, 0, 3390, "");
   EXPECT_EQ(captions(high),
             (std::vector<std::string>{"0.5", "1.5", "2.5", "3.5", "4.5", "5.5", "6.5", "7.5"}));
-  const auto v28 = sens_offers(28, 1, 0, 0, "");
+  const auto v28 = sens_offers(28, 1, 0, "");
   EXPECT_EQ(v28.offers.size(), 16u);
   EXPECT_EQ(v28.offers[14].caption, "14.5");
   EXPECT_EQ(v28.offers[15].caption, "16");
-  const auto a28 = sens_offers(28, 0, 0, 0, "");
+  const auto a28 = sens_offers(28, 0, 0, "");
   EXPECT_EQ(a28.offers[14].caption, "5.8");
   EXPECT_EQ(a28.offers[15].caption, "6.4");
-  EXPECT_EQ(sens_offers(9, 0, 9020, 0, "AAI").offers.front().caption, "0.25");
-  EXPECT_EQ(sens_offers(9, 0, 9020, 0, "VVI").offers.back().caption, "11.2");
-  EXPECT_EQ(sens_offers(9, 0, 9051, 0, "VVI").offers.back().caption, "4.0");
-  EXPECT_EQ(captions(sens_offers(7, 1, 0, 0, "")),
+  EXPECT_EQ(sens_offers(9, 0, 9020, "AAI").offers.front().caption, "0.25");
+  EXPECT_EQ(sens_offers(9, 0, 9020, "VVI").offers.back().caption, "11.2");
+  EXPECT_EQ(sens_offers(9, 0, 9051, "VVI").offers.back().caption, "4.0");
+  EXPECT_EQ(captions(sens_offers(7, 1, 0, "")),
             (std::vector<std::string>{"1.0", "1.8", "2.6", "3.4", "4.2", "5.0", "5.8", "6.6"}));
 }
 

@@ -7,21 +7,26 @@
 using C = Ctl;
 using pickers::List;
 
-TEST_F(ScreenTest, SingleRrSensitivityBySerialLabel) {
+// The sensitivity scale follows the implant's serial number, not what the serial label shows:
+// the label is set to the other side of 3390 in each case.
+TEST_F(ScreenTest, SingleRrSensitivityBySerialNumber) {
   struct Case {
     int code;
+    int serial;
     const char* sno;
     int idx;
     const char* lstt;
   };
   for (const Case c :
-       {Case{25, " 65535", 2, " 2.5"}, Case{25, " 3389", 2, " 1.2"}, Case{25, " 3390", 2, " 2.5"},
-        Case{13, " 100", 2, " 2.5"}, Case{25, " 3389", 0, " .4"}}) {
+       {Case{25, 65535, " 3389", 2, " 2.5"}, Case{25, 3389, " 3390", 2, " 1.2"},
+        Case{25, 3390, " 3389", 2, " 2.5"}, Case{13, 100, " 100", 2, " 2.5"},
+        Case{25, 3389, "-----", 0, " .4"}, Case{25, 0, " 65535", 1, " .8"}}) {
     family(c.code);
+    st.serial_no = c.serial;
     pm[C::sno].caption = c.sno;
     st.par.sens_a_idx = c.idx;
     update();
-    EXPECT_EQ(cap(C::lstt), QString(c.lstt) + " mV") << c.code << c.sno;
+    EXPECT_EQ(cap(C::lstt), QString(c.lstt) + " mV") << c.code << " " << c.serial;
   }
 }
 

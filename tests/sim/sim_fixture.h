@@ -11,6 +11,10 @@
 #include <string>
 #include <thread>
 
+#ifdef QT_TESTLIB_LIB
+#include <QTest>
+#endif
+
 class RunningSim {
 public:
     explicit RunningSim(const sim::Options& options, bool connect = true)
@@ -53,13 +57,21 @@ public:
     // may hold the simulator back; a wait that succeeds ends at once).
     bool log_has(const std::string& text, int timeout_ms = 10000) const
     {
+        const auto found = [&] { return log_text().find(text) != std::string::npos; };
+#ifdef QT_TESTLIB_LIB
+        // A window test waits on the window thread: the event loop keeps running meanwhile,
+        // so the application under test goes on reading the stream and answering.
+        return found() || QTest::qWaitFor(found, timeout_ms);
+#else
+        // The simulator's own tests have no event loop to keep: it runs on its own thread.
         auto deadline = wire::Clock::now() + std::chrono::milliseconds(timeout_ms);
         do {
-            if (log_text().find(text) != std::string::npos)
+            if (found())
                 return true;
             std::this_thread::sleep_for(std::chrono::milliseconds(10));
         } while (wire::Clock::now() < deadline);
         return false;
+#endif
     }
 
     // Sends a request and returns the first reply frame (status 3, 4 or 5) that follows.

@@ -593,7 +593,7 @@ void ProgrammerApp::toggle_marker() {
 void ProgrammerApp::open_temp_pacing() {
   close_temp_pacing();
   const int c = st_.model_code;
-  if (c < 5 || is_old_single_family(c)) st_.temp_rate_code = 93;
+  if (c <= 0 || is_old_single_family(c)) st_.temp_rate_code = 93;
   if (is_dual_rr_or_plus_family(c)) st_.temp_rate_code = 159;
   if (is_dual_family(c)) st_.temp_rate_code = 48;
   window_->view().cmds[CommandStates::toolbar(8)].pressed = true;

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <initializer_list>
 
+#include "common/families.h"
 #include "common/message_box.h"
 #include "mainwin/core/change_marking.h"
 #include "mainwin/core/panel_placement.h"
@@ -60,20 +61,23 @@ void single_rr_layout(MainView& view) {
 // Layout of the family branch; false for a code without a branch of its own.
 bool family_layout(ProgramState& st, MainView& view) {
   PanelModel& pm = view.panel;
-  switch (st.model_code) {
-    case 0:
-    case 1:
+  if (st.model_code == 0) {
+    hide_at_and_night(st, pm);
+    return true;
+  }
+  if (!find_family(st.model_code)) return false;
+  switch (panel_layout(st.model_code)) {
+    case PanelLayout::Unknown:
       hide_at_and_night(st, pm);
       return true;
-    case 2:
-    case 11:
+    case PanelLayout::Single:
       hide_dual_chamber_group(pm);
       return true;
-    case 3:
+    case PanelLayout::SingleNoTachy:
       hide_dual_chamber_group(pm);
       show(pm, {C::frmatachy, C::frmAT}, false);
       return true;
-    case 4:
+    case PanelLayout::SinglePolarity:
       hide_dual_chamber_group(pm);
       pm[C::lhy].enabled = false;
       pm[C::lrpp].enabled = false;
@@ -81,55 +85,49 @@ bool family_layout(ProgramState& st, MainView& view) {
       pm[C::model].word_wrap = true;
       show(pm, {C::frmatachy, C::frmAT}, false);
       return true;
-    case 5:
-    case 7:
+    case PanelLayout::Dual:
       return true;
-    case 6:
+    case PanelLayout::DualCrt:
       show(pm, {C::fdyavi, C::ldyavi, C::fpol_1, C::fpol_2}, false);
       pm[C::Fbv].visible = true;
       pm[C::Fbv].caption = QStringLiteral("BiVent");
       move_to_pvarp_frvref(pm, C::Fbv);
       return true;
-    case 8:
-    case 10:
+    case PanelLayout::DualVdd:
       show(pm, {C::lam, C::lp, C::lavi, C::lbp}, false);
       pm[C::fdyavi].visible = st.par.dyn_avi_on != 0;
       return true;
-    case 9:
+    case PanelLayout::SingleAm:
       move_to_frblk(pm, C::FrmAM);
       pm[C::FrmAM].visible = true;
       pm[C::FrmAM].caption = QStringLiteral("Auto Measure");
       hide_dual_chamber_group(pm);
       pm[C::frmrtdrp].visible = true;
       return true;
-    case 12:
-    case 24:
+    case PanelLayout::DualRr:
       move_to_pvarp_frvref(pm, C::FrmAM);
       pm[C::ldyavi].visible = false;
       return true;
-    case 13:
-    case 25:
+    case PanelLayout::SingleRrNoTachy:
       single_rr_layout(view);
       show(pm, {C::frmatachy, C::frmAT}, false);
       return true;
-    case 27:
-    case 29:
-    case 30:
+    case PanelLayout::SingleRr:
       single_rr_layout(view);
       return true;
-    case 28:
+    case PanelLayout::PlusDual:
       plus_layout(view);
       pm[C::ldyavi].visible = false;
       return true;
-    case 21:
+    case PanelLayout::PlusCrt:
       plus_layout(view);
       return true;
-    case 19:
+    case PanelLayout::PlusRr:
       plus_layout(view);
       pm[C::ldyavi].visible = false;
       pm[C::Fravd].visible = false;
       return true;
-    case 16:
+    case PanelLayout::PlusSingle:
       plus_layout(view);
       pm[C::ldyavi].visible = false;
       pm[C::Fravd].visible = false;
@@ -138,72 +136,20 @@ bool family_layout(ProgramState& st, MainView& view) {
       st.par.night_on = 0;
       st.par.auto_day_on = 0;
       return true;
-    default:
-      return false;
   }
+  return false;
 }
 
 }  // namespace
 
 std::optional<FamilyTitles> family_titles(int model_code, int serial_no, const TextLookup& text) {
-  const QString t29 = text(29);
-  auto lit = [](const char* s) { return QString::fromUtf8(s); };
-  switch (model_code) {
-    case 0:
-      return FamilyTitles{text(189), text(189)};
-    case 1:
-      return std::nullopt;
-    case 2:
-      if (serial_no >= 12000 && serial_no < 20000)
-        return FamilyTitles{lit("Dovra"), t29 + lit(" Dovra")};
-      return FamilyTitles{lit("Qorvane +"), t29 + lit(" Qorvane+ N5273+ / N5274+")};
-    case 3:
-      return FamilyTitles{lit("Qorvane V+"), t29 + lit(" Qorvane V+ N5287+ / N5288+ ")};
-    case 4:
-      return FamilyTitles{lit("Belvoro /Qor-T/ Nimbrel+"), t29 + lit(" Belvoro/Qor-T/Nimbrel+")};
-    case 5:
-    case 7:
-      return FamilyTitles{lit("Marvik"), lit("Marvik N561+ Dual Chamber Pacemaker")};
-    case 6:
-      return FamilyTitles{lit("Tesvora"), lit("Tesvora  Cardiac Resynchronisation Therapy ")};
-    case 8:
-      return FamilyTitles{lit("Ruvel"), lit("Ruvel N318+ VDD Multi programable Pacemaker")};
-    case 9:
-      return FamilyTitles{lit("Qorvane-AM"), lit(" Qorvane-AM (Auto Threshold Measure) ")};
-    case 10:
-      return FamilyTitles{lit("Ruvel"), lit("Ruvel N318+ VDD Multi programmable Pacemaker")};
-    case 11:
-      if (serial_no >= 15000 && serial_no < 20000)
-        return FamilyTitles{lit("Qorvane +"), t29 + lit(" Qorvane+ N5273+ / N5274+")};
-      return FamilyTitles{lit("Dovra"), t29 + lit(" Dovra ")};
-    case 12:
-    case 24:
-      return FamilyTitles{lit("Marvik-DR"),
-                          lit("Marvik-DR Dual Chamber Rate Responsive Pacemaker")};
-    case 13:
-      return FamilyTitles{lit("Nimbrel-R"), lit("Nimbrel-R Single Chamber Pacemaker")};
-    case 25:
-      return FamilyTitles{lit("Qorvane-R"),
-                          lit("Qorvane-R Single Chamber Rate Responsive Pacemaker")};
-    case 27:
-      return FamilyTitles{lit("Qorvane N5274"), lit("Qorvane N5274 Single Chamber Pacemaker")};
-    case 29:
-      return FamilyTitles{lit("Belvoro"), lit("Belvoro Single Chamber Pacemaker")};
-    case 30:
-      return FamilyTitles{lit("Dovra"), t29 + lit(" Dovra ")};
-    case 28:
-      return FamilyTitles{lit("Marvik-DR+"),
-                          lit("Marvik-DR+ Dual Chamber Rate Responsive Pacemaker")};
-    case 21:
-      return FamilyTitles{lit("Tesvora+"), lit("Tesvora+  Cardiac Resynchronisation Therapy ")};
-    case 19:
-      return FamilyTitles{lit("Qorvane-R+"),
-                          lit("Qorvane-R+ Single Chamber Rate Responsive Pacemaker")};
-    case 16:
-      return FamilyTitles{lit("Qorvane+"), lit("Qorvane+ Single Chamber Pacemaker")};
-    default:
-      return FamilyTitles{lit("Unknown Model"), lit("Unknown Model")};
-  }
+  if (model_code == 0) return FamilyTitles{text(189), text(189)};
+  if (!find_family(model_code))
+    return FamilyTitles{QStringLiteral("Unknown Model"), QStringLiteral("Unknown Model")};
+  const FamilyTitle t = family_title(model_code, serial_no);
+  if (t.label[0] == '\0') return std::nullopt;  // the unknown model keeps what it shows
+  const QString caption = QString::fromUtf8(t.caption);
+  return FamilyTitles{QString::fromUtf8(t.label), t.after_text29 ? text(29) + caption : caption};
 }
 
 namespace {

@@ -2,6 +2,7 @@
 
 #include <initializer_list>
 
+#include "common/families.h"
 #include "common/numbers.h"
 
 namespace {
@@ -36,15 +37,7 @@ constexpr CaptionText kCaptions[] = {
 }  // namespace
 
 QString sno_text(int model_code, int serial_no) {
-  QString letter;
-  switch (model_code) {
-    case 28: letter = QStringLiteral("K"); break;
-    case 21: letter = QStringLiteral("W"); break;
-    case 19: letter = QStringLiteral("R"); break;
-    case 16: letter = QStringLiteral("Q"); break;
-    default: break;
-  }
-  return letter + QString::fromStdString(num::str(serial_no));
+  return QString::fromLatin1(family_serial_letter(model_code)) + QString::fromStdString(num::str(serial_no));
 }
 
 void reset_panel_common(PanelModel& pm, const LayoutValues& lay, const TextLookup& text) {

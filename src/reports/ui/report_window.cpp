@@ -289,7 +289,7 @@ void ReportWindow::load() {
     lines_[QStringLiteral("aimp")]->setText(leads.aimp);
     lines_[QStringLiteral("vimp")]->setText(leads.vimp);
     lines_[QStringLiteral("lvImp")]->setText(leads.lvImp);
-    if (st.model_code == 21) {
+    if (is_plus_crt_family(st.model_code)) {
       for (const char* n : {"Label6", "Label9"}) findChild<QLabel*>(QString::fromLatin1(n))->show();
       for (const char* n : {"lvImp", "LVthrimpl", "LVldsrno"}) lines_[n]->show();
     }
