@@ -13,7 +13,7 @@
 #
 # Logs, beside the build: build/run/interface-sim.log (every frame the simulator receives, in hex)
 # and build/run/programmer.log (the application's standard error). PM_BUILD_DIR and PM_JOBS are
-# read as by build.sh. Closing the window, Ctrl-C or SIGTERM ends both programs.
+# read as by build.sh, which this script builds with. Closing the window, Ctrl-C or SIGTERM ends both programs.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 dir=${PM_BUILD_DIR:-$root/build}
@@ -24,15 +24,8 @@ say() { echo "run.sh: $*"; }
 
 "$root/scripts/deps.sh"
 
-if [[ ! -f "$dir/CMakeCache.txt" ]]; then
-  say "configuring $dir"
-  launcher=()
-  command -v ccache >/dev/null && launcher=(-DCMAKE_CXX_COMPILER_LAUNCHER=ccache)
-  cmake -S "$root" -B "$dir" -G Ninja -DCMAKE_BUILD_TYPE=${PM_BUILD_TYPE:-RelWithDebInfo} \
-    "${launcher[@]}" >/dev/null
-fi
 say "building pacemaker-programmer and interface-sim in $dir"
-cmake --build "$dir" -j "${PM_JOBS:-$(nproc)}" --target pacemaker-programmer interface-sim program_files
+PM_TARGETS="pacemaker-programmer interface-sim program_files" "$root/scripts/build.sh"
 
 mkdir -p "$run"
 control=$run/sim-control
