@@ -27,6 +27,9 @@ namespace {
 
 int px(int twips) { return twips / 15; }
 
+// Characters a cell of the printed lead table holds, as many as a lead serial number.
+constexpr int kLeadCellChars = 20;
+
 const QString kHeaderStyle = QStringLiteral("background: rgb(128,128,255);");
 const QString kCellStyle = QStringLiteral("background: rgb(192,192,255);");
 
@@ -72,6 +75,25 @@ void ReportWindow::limit_patient_boxes() {
   // The remark is not stored; its limit keeps it on one line of the report's remark box.
   TextLimiter::attach(blocks_[QStringLiteral("txtRemark")],
                       TextLimit{QStringLiteral("Remark"), 71, false});
+  // The lead values and the follow-up date are printed, not stored: each holds what its cell
+  // of the printed lead table holds, as the lead serial numbers do.
+  const struct { const char* box; const char* field; int length; } printed[] = {
+      {"aimp", "RA impedance", kLeadCellChars},
+      {"vimp", "RV impedance", kLeadCellChars},
+      {"lvImp", "LV impedance", kLeadCellChars},
+      {"txtPWave", "P wave", kLeadCellChars},
+      {"txtRWave", "R wave", kLeadCellChars},
+      {"thrimpl", "RA stimulation threshold", kLeadCellChars},
+      {"Vthrimpl", "RV stimulation threshold", kLeadCellChars},
+      {"LVthrimpl", "LV stimulation threshold", kLeadCellChars},
+      {"thr3mnth", "RA sensitivity threshold", kLeadCellChars},
+      {"Vthr3mnth", "RV sensitivity threshold", kLeadCellChars},
+      {"LVthr3mnth", "LV sensitivity threshold", kLeadCellChars},
+      {"repldt", "Follow-up date",
+       PatientRecord::layout()[std::size_t(PatientRecord::ImplantDate)].length}};
+  for (const auto& b : printed)
+    TextLimiter::attach(lines_[QString::fromLatin1(b.box)],
+                        TextLimit{QString::fromLatin1(b.field), b.length, false});
 }
 
 ReportWindow::~ReportWindow() = default;
@@ -152,9 +174,10 @@ void ReportWindow::build() {
   cap("lblDX", QStringLiteral("DX"), 360, 4920);
   block("txtDX", 1920, 4800, 3255, 885);
   cap("Label2(30)", load_lang_string(ls, 67), 360, 5880);
-  line("impldt", 1920, 5880, 1695, 420, QStringLiteral("DD-MM-YY"));
+  // The date format is a hint, never a value: an empty box prints as no date.
+  line("impldt", 1920, 5880, 1695, 420)->setPlaceholderText(QStringLiteral("DD-MM-YY"));
   cap("Label2(31)", load_lang_string(ls, 68), 360, 6480);
-  line("repldt", 1920, 6480, 1695, 420, QStringLiteral("DD-MM-YY"));
+  line("repldt", 1920, 6480, 1695, 420)->setPlaceholderText(QStringLiteral("DD-MM-YY"));
   cap("Label2(1)", load_lang_string(ls, 65), 5400, 2640);
   line("txtDrName", 6840, 2640, 3135, 420);
   cap("Label2(2)", load_lang_string(ls, 66), 5400, 3360);
@@ -286,9 +309,7 @@ void ReportWindow::load() {
   pacerno_ = head.pacerno;
   if (is_plus_family(st.model_code)) {
     fill_report_N(preview_, leads, st.report_para_tbl, in);
-    lines_[QStringLiteral("aimp")]->setText(leads.aimp);
-    lines_[QStringLiteral("vimp")]->setText(leads.vimp);
-    lines_[QStringLiteral("lvImp")]->setText(leads.lvImp);
+    write_back_leads(leads);
     if (st.model_code == 21) {
       for (const char* n : {"Label6", "Label9"}) findChild<QLabel*>(QString::fromLatin1(n))->show();
       for (const char* n : {"lvImp", "LVthrimpl", "LVldsrno"}) lines_[n]->show();
@@ -332,7 +353,7 @@ void ReportWindow::Show_Patient_Info() {
   if (!rec) return;
   for (int f = 0; f < PatientRecord::FieldCount; ++f) {
     const QString name = QString::fromLatin1(kRecordBoxes[f]);
-    const QString text = rec->text[std::size_t(f)];
+    const QString text = blank_controls(rec->text[std::size_t(f)]);
     if (lines_.count(name)) lines_[name]->setText(text);
     else blocks_[name]->setPlainText(from_crlf(text));
   }

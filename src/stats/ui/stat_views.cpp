@@ -7,6 +7,7 @@
 
 #include "common/message_box.h"
 #include "common/program_state.h"
+#include "common/ui/print_target.h"
 #include "mainwin/core/twips.h"
 #include "stats/stats_host.h"
 
@@ -21,9 +22,10 @@ QTableWidget* make_stat_grid(QWidget* parent) {
 
 void print_with_dialog(QWidget* parent, const std::function<bool(QPrinter&)>& print_to) {
   QPrinter printer;
-  QPrintDialog dialog(&printer, parent);
-  if (dialog.exec() != QDialog::Accepted) return;
-  if (!print_to(printer) && printer.printerState() == QPrinter::Error) {
+  if (!choose_printer(printer, parent)) return;
+  const bool printed = print_to(printer);
+  keep_printed_file_private(printer);
+  if (!printed && printer.printerState() == QPrinter::Error) {
     MessageRequest box;
     box.text = "The page could not be printed.";
     message_box().ask(box);
