@@ -199,8 +199,9 @@ class ReportWindows : public QObject {
     QVERIFY(w.cmdJpg_Click());
     QVERIFY(!QFileInfo::exists(tmp.path() + "/K512_ 1.jpg"));
     const QByteArray pnm = run("djpeg", {"-pnm", path});
-    QVERIFY(pnm.startsWith("P6\n" + QByteArray::number(w.width()) + " " +
-                           QByteArray::number(w.height()) + "\n"));
+    // The whole page below the toolbar, whatever room the screen gives the window.
+    QVERIFY(pnm.startsWith("P6\n" + QByteArray::number(18375 / 15) + " " +
+                           QByteArray::number((10980 - 1080) / 15) + "\n"));
     QCOMPARE(QFileInfo(path).permissions(), QFileDevice::ReadOwner | QFileDevice::WriteOwner |
                                                 QFileDevice::ReadUser | QFileDevice::WriteUser);
     QVERIFY(st.is_report_saved);

@@ -12,6 +12,7 @@
 #include <QCoreApplication>
 
 #include "common/message_box.h"
+#include "common/ui/fit_screen.h"
 #include "common/ui/keep_on_screen.h"
 #include "common/ui/text_limit.h"
 #include "reports/patient_record.h"
@@ -37,6 +38,8 @@ FollowupWindow::FollowupWindow(ProgramState& st, ImplantFile& file, ReportWindow
   setWindowFlags(Qt::Tool | Qt::WindowTitleHint | Qt::WindowCloseButtonHint);
   setFixedSize(px(10440), px(11850));
   build();
+  // On a small screen the sheet scrolls below the toolbar; the printout is the whole sheet.
+  page_ = fit_in_screen(*this, QSize(px(10440), px(11850)), tbFollowup).page;
   limit_boxes();
   load_followup();
 }
@@ -192,8 +195,9 @@ void FollowupWindow::load_followup() {
     labels_[QString::fromLatin1(label)]->setText(text.trimmed().isEmpty() ? kNone : text);
   };
   const QString hospital = one_line(r("txtHospName")), unit = one_line(r("txtUnit"));
-  set("lblHospital", filled(hospital) && filled(unit) ? hospital + " - " + unit
-                                                      : filled(hospital) ? hospital : unit);
+  // The sheet's heading: the hospital and its unit, as far as they are known.
+  labels_[QStringLiteral("lblHospital")]->setText(
+      filled(hospital) && filled(unit) ? hospital + " - " + unit : filled(hospital) ? hospital : unit);
   const auto stop = [&](const QString& t) { return filled(t) ? t + "." : QString(); };
   set("lblPName", stop(r("txtPname")));
   set("lblAdd", stop(r("txtAddress")));
@@ -325,14 +329,12 @@ bool FollowupWindow::save_followup_pdf() {
 }
 
 bool FollowupWindow::print_followup() {
-  tbFollowup->hide();
-  const QPalette before = palette();
+  const QPalette before = page_->palette();
   QPalette white = before;
   white.setColor(QPalette::Window, Qt::white);
-  setPalette(white);
-  const QImage picture = grab().toImage();
-  setPalette(before);
-  tbFollowup->show();
+  page_->setPalette(white);
+  const QImage picture = page_->grab().toImage();
+  page_->setPalette(before);
   QString error;
   if (!report_printer().print_page(this, picture, false, &error)) {
     message_box().ask(MessageRequest{error.toStdString(), "OK", "", "excl", "Print"});

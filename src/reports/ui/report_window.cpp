@@ -15,6 +15,7 @@
 #include "common/families.h"
 #include "common/lang_strings.h"
 #include "common/message_box.h"
+#include "common/ui/fit_screen.h"
 #include "common/ui/keep_on_screen.h"
 #include "common/ui/text_limit.h"
 #include "reports/report_file_names.h"
@@ -54,6 +55,8 @@ ReportWindow::ReportWindow(const ReportContext& ctx, QWidget* parent)
   setAttribute(Qt::WA_DeleteOnClose, false);
   setFixedSize(px(18375), px(10980));
   build();
+  // On a small screen the page scrolls below the toolbar; pictures are of the whole page.
+  page_ = fit_in_screen(*this, QSize(px(18375), px(10980)), tbPrint, {wait_notice}).page;
   limit_patient_boxes();
   load();
 }
@@ -460,6 +463,7 @@ bool ReportWindow::cmdPDF_Click() {
                               &error);
     if (ctx_.unload_billboard) ctx_.unload_billboard();
   } else {
+    wait_notice->move((width() - wait_notice->width()) / 2, (height() - wait_notice->height()) / 2);
     wait_notice->show();
     wait_notice->raise();
     wait_notice->repaint();
@@ -477,7 +481,7 @@ bool ReportWindow::cmdPDF_Click() {
   return Command1_Click();
 }
 
-QImage ReportWindow::snapshot() { return grab().toImage(); }
+QImage ReportWindow::snapshot() { return page_->grab().toImage(); }
 
 bool ReportWindow::cmdJpg_Click() {
   if (ctx_.close_recording_viewer) ctx_.close_recording_viewer();
@@ -503,12 +507,12 @@ bool ReportWindow::cmdJpg_Click() {
 bool ReportWindow::prin_Click() {
   if (ctx_.close_recording_viewer) ctx_.close_recording_viewer();
   tbPrint->hide();
-  const QPalette before = palette();
+  const QPalette before = page_->palette();
   QPalette white = before;
   white.setColor(QPalette::Window, Qt::white);
-  setPalette(white);
+  page_->setPalette(white);
   const QImage picture = snapshot();
-  setPalette(before);
+  page_->setPalette(before);
   tbPrint->show();
   QString error;
   if (!report_printer().print_page(this, picture, true, &error)) {
