@@ -248,6 +248,31 @@ class MeasuredValuesSim : public QObject {
     report->close();
     set_report_save_dialog(nullptr);
   }
+
+  // An implant read with ARC on in a mode without rate response: the screen clears ARC, so
+  // Program would clear it in the implant. Where the mark shows (the title and Program) the
+  // change is named, also when the ARC box itself is out of sight; once programmed, nothing is.
+  void aChangeTheScreenMakesIsNamedWhereTheMarkShows_data() {
+    QTest::addColumn<int>("family");
+    QTest::newRow("dual rate responsive 12") << 12;
+    QTest::newRow("single rate responsive 13") << 13;
+  }
+  void aChangeTheScreenMakesIsNamedWhereTheMarkShows() {
+    QFETCH(int, family);
+    AppOnSim a(family, -1);
+    a.box.answer("save parameters", {2});
+    QVERIFY(a.started_and_interrogated(family));
+    const QString mode = a.panel()[Ctl::lmo].caption.trimmed();
+    QVERIFY(!mode.endsWith('R'));
+    const QString named = "ARC off: not available in " + mode;
+    QCOMPARE(a.st().params_changed, 1);
+    QVERIFY2(a.w().windowTitle().contains("  * (" + named + ")"), qPrintable(a.w().windowTitle()));
+    QCOMPARE(a.w().command_button(Ctl::tbLvprg)->toolTip(), named);
+    a.program();
+    QTRY_VERIFY_WITH_TIMEOUT(a.st().params_changed == 0 && !a.st().command_running, 8000);
+    QVERIFY2(!a.w().windowTitle().contains("ARC off"), qPrintable(a.w().windowTitle()));
+    QVERIFY(a.w().command_button(Ctl::tbLvprg)->toolTip().isEmpty());
+  }
 };
 
 QTEST_MAIN(MeasuredValuesSim)

@@ -82,6 +82,8 @@ class WindowStatsHost : public StatsHost {
     QString t = w_.view().caption;
     const QString base = w_.view().caption_base, mark = QStringLiteral("  *");
     if (t.startsWith(base) && t.mid(base.size(), mark.size()) == mark) t.remove(base.size(), mark.size());
+    const QString made = w_.view().panel[Ctl::chkarc].tooltip;
+    if (!made.isEmpty()) t.remove(QStringLiteral(" (") + made + QStringLiteral(")"));
     return t;
   }
   QSize main_window_size() const override { return w_.size(); }
