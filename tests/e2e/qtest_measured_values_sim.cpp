@@ -273,6 +273,54 @@ class MeasuredValuesSim : public QObject {
     QVERIFY2(!a.w().windowTitle().contains("ARC off"), qPrintable(a.w().windowTitle()));
     QVERIFY(a.w().command_button(Ctl::tbLvprg)->toolTip().isEmpty());
   }
+
+  // A rate changed on the main screen and not programmed: the threshold window's row shows the
+  // implant's rate, and the test's steps carry what they carry without the edit.
+  void theThresholdTestStartsFromWhatTheImplantHolds_data() {
+    QTest::addColumn<int>("family");
+    QTest::newRow("single chamber 2") << 2;
+    QTest::newRow("dual rate responsive 12") << 12;
+    QTest::newRow("plus dual 28") << 28;
+  }
+  void theThresholdTestStartsFromWhatTheImplantHolds() {
+    QFETCH(int, family);
+    AppOnSim a(family, -1);
+    a.box.answer("save parameters", {2});
+    QVERIFY(a.started_and_interrogated(family));
+    if (a.st().params_changed) {  // a display rule's own change (ARC): programmed first
+      a.program();
+      QTRY_VERIFY_WITH_TIMEOUT(a.st().params_changed == 0 && !a.st().command_running, 8000);
+    }
+    const QString programmed_rate = a.panel()[Ctl::lrbpm].caption;
+    const auto first_step = [&](QString* row_rate) {
+      a.toolbar(9);
+      ThresholdWindow* t = a.app().threshold_window();
+      if (!t) return std::string("no window");
+      *row_rate = t->model()[ThrCtl::thrrate].caption;
+      t->push(ThrCtl::thrstart)->click();
+      if (!QTest::qWaitFor([&] { return in_threshold_test(a.sim()) && !a.st().command_running; },
+                           8000))
+        return std::string("no test running");
+      const std::string params = sim_says(a.sim(), "threshold-params");
+      if (a.app().threshold_window()) t->push(ThrCtl::thrend)->click();
+      if (!QTest::qWaitFor([&] { return !a.app().threshold_window() && !a.st().command_running; },
+                           10000))
+        return std::string("test not ended");
+      return params;
+    };
+    QString row_rate;
+    const std::string unedited = first_step(&row_rate);
+    QCOMPARE(row_rate, programmed_rate);
+
+    a.st().par.rate_idx = a.st().par.rate_idx > 3 ? a.st().par.rate_idx - 3 : a.st().par.rate_idx + 3;
+    a.w().update_screen();
+    QCOMPARE(a.st().params_changed, 1);
+    QVERIFY(a.panel()[Ctl::lrbpm].caption != programmed_rate);
+    const std::string edited = first_step(&row_rate);
+    QCOMPARE(row_rate, programmed_rate);
+    QCOMPARE(edited, unedited);
+    QCOMPARE(a.panel()[Ctl::lrbpm].caption, programmed_rate);
+  }
 };
 
 QTEST_MAIN(MeasuredValuesSim)
