@@ -139,6 +139,8 @@ Control commands on standard input, one a line:
   threshold                  print the threshold test: running or idle, steps, last register and value
   threshold-params           print the parameter bytes the threshold test's first step carried
   threshold-sensed-from N    a threshold test reports sensed beats from its N-th step on (0: as the heart's)
+  threshold-paced-ms MS      families told paced from sensed by the interval (1..12, 24): a test's
+                             paced beats come MS ms apart, its sensed ones at the heart's rate (0: heart's)
   temp                       print temporary pacing: on or off, last rate code
   stat-counter NAME V        set a statistics counter: paced, noise, noise-pacing, extra-systoles,
                              sensed-lt80, sensed-80, sensed-100, sensed-120, sensed-gt140,

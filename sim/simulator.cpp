@@ -272,6 +272,11 @@ Bytes Simulator::next_pair(Clock::time_point now)
         t.atrium = model_.threshold_chamber() == InterfaceModel::Chamber::Atrium;
         const int from_step = model_.threshold_sensed_from();
         t.sensed = from_step > 0 ? model_.threshold_steps() >= from_step : !heart_.paced();
+        // The families told by the interval: a paced beat comes at the implant's pacing
+        // interval, a sensed one at the heart's own.
+        const bool by_interval = group == MarkerGroup::Single || group == MarkerGroup::Dual;
+        if (by_interval && !t.sensed && model_.threshold_paced_ms() > 0)
+            t.interval_ms = model_.threshold_paced_ms();
         b = heart_.pair_with(from, to, model_.gain(), heart_.threshold_marker_data(from, to, t));
     } else {
         b = heart_.pair(from, to, model_.gain(), model_.marker_on(), group);
@@ -560,6 +565,8 @@ bool Simulator::control(const std::string& line)
         ok = set_stat_counter(model_.implant().statistics, w[1], static_cast<std::uint32_t>(v));
     } else if (c == "threshold-sensed-from" && n == 2 && number(w[1], 0, 255, v)) {
         model_.set_threshold_sensed_from(v);
+    } else if (c == "threshold-paced-ms" && n == 2 && number(w[1], 0, 10000, v)) {
+        model_.set_threshold_paced_ms(v);
     } else if (c == "threshold-params" && n == 1) {
         say("threshold-params " + hex(model_.threshold_params()));
     } else if (c == "temp" && n == 1) {
