@@ -65,39 +65,6 @@ bool number(const std::string& s, int lo, int hi, int& out)
     return true;
 }
 
-// One counter of the implant's statistics by its control name.
-bool set_stat_counter(Statistics& s, const std::string& name, std::uint32_t v)
-{
-    if (name == "paced") {
-        s.paced = v;
-        s.paced_parts = {v, 0, 0, 0, 0};
-        return true;
-    }
-    struct Named {
-        const char* name;
-        std::uint32_t Statistics::*field;
-    };
-    static const Named named[] = {
-        {"noise", &Statistics::noise},       {"noise-pacing", &Statistics::noise_pacing},
-        {"extra-systoles", &Statistics::extra_systoles},
-        {"v-paced", &Statistics::v_paced},   {"v-sensed", &Statistics::v_sensed},
-        {"a-paced", &Statistics::a_paced},   {"a-sensed", &Statistics::a_sensed},
-        {"at", &Statistics::at_count},       {"af", &Statistics::af_count},
-    };
-    for (const Named& f : named)
-        if (name == f.name) {
-            s.*(f.field) = v;
-            return true;
-        }
-    static const char* bins[] = {"sensed-lt80", "sensed-80", "sensed-100", "sensed-120", "sensed-gt140"};
-    for (std::size_t k = 0; k < 5; ++k)
-        if (name == bins[k]) {
-            s.sensed_bins[k] = v;
-            return true;
-        }
-    return false;
-}
-
 }  // namespace
 
 Simulator::Simulator(Options options, int log_fd, int out_fd)
@@ -561,8 +528,8 @@ bool Simulator::control(const std::string& line)
         say(std::string("threshold ") + (model_.threshold_running() ? "running" : "idle") + " steps " +
             std::to_string(model_.threshold_steps()) + " register " +
             std::to_string(model_.threshold_register()) + " value " + std::to_string(model_.threshold_value()));
-    } else if (c == "stat-counter" && n == 3 && number(w[2], 0, 2000000000, v)) {
-        ok = set_stat_counter(model_.implant().statistics, w[1], static_cast<std::uint32_t>(v));
+    } else if (c == "stat-counter" && n == 3) {
+        ok = set_stat_counter(model_.implant().statistics, w[1], w[2]);
     } else if (c == "threshold-sensed-from" && n == 2 && number(w[1], 0, 255, v)) {
         model_.set_threshold_sensed_from(v);
     } else if (c == "threshold-paced-ms" && n == 2 && number(w[1], 0, 10000, v)) {
