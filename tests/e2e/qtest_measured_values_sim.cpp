@@ -121,7 +121,12 @@ class MeasuredValuesSim : public QObject {
     if (a.app().threshold_window()) t->push(ThrCtl::thrend)->click();
     QTRY_VERIFY_WITH_TIMEOUT(!a.app().threshold_window() && !a.st().command_running, 10000);
 
-    // The statistics read.
+    // The statistics read, of counts as long as the implant holds.
+    const bool plus = family == 16 || family == 28;
+    const bool dual = family == 5 || family == 12;
+    const std::string big = plus ? "4000000001" : dual ? "4294967295" : "21474836475";
+    QVERIFY(control(a.sim(), std::string("stat-counter ") +
+                                 (plus ? "vp-0 " : dual ? "v-paced " : "paced ") + big));
     a.toolbar(6);
     QTRY_VERIFY_WITH_TIMEOUT(a.app().stats_window_open(), 5000);
     if (auto* plus = a.w().findChild<FstatNWindow*>()) {
@@ -215,6 +220,7 @@ class MeasuredValuesSim : public QObject {
     QVERIFY2(text.contains(shows_result ? thr_text : QStringLiteral("--")), qPrintable(number));
     QVERIFY2(text.contains(v_imp), qPrintable(v_imp));
     QVERIFY(!text.contains("DD-MM-YY"));
+    QVERIFY2(text.contains(QString::fromStdString(big)), big.c_str());
     // The report window and the PDF show the same values: every value the window's preview
     // shows is printed.
     const ReportPreview& pv = report->preview();
