@@ -19,6 +19,7 @@
 #include "reports/ui/report_services.h"
 #include "stats/ui/fstat_n_window.h"
 #include "stats/ui/fstat_window.h"
+#include "pickers/ui/picker_windows.h"
 #include "threshold/ui/threshold_window.h"
 #include "tools/ui/longevity_window.h"
 
@@ -326,6 +327,37 @@ class MeasuredValuesSim : public QObject {
     QCOMPARE(row_rate, programmed_rate);
     QCOMPARE(edited, unedited);
     QCOMPARE(a.panel()[Ctl::lrbpm].caption, programmed_rate);
+  }
+
+  // An amplitude picked from the open Life Calculation window: the window's estimate follows at
+  // once, equal to what a window opened afresh computes; the next log entry's panel line too.
+  void aPickFromTheLifeWindowRecalculatesIt() {
+    AppOnSim a(2, -1);
+    a.box.answer("save parameters", {2});
+    QVERIFY(a.started_and_interrogated(2));
+    a.toolbar(14);
+    auto* life = a.w().findChild<LongevityWindow*>();
+    QVERIFY(life);
+    const QString before = life->remaining->text();
+    life->Flongamp->click();
+    pickers::PickerModel& amp = a.app().pickers().model(pickers::PickerKind::Fam);
+    QVERIFY(amp.is_open());
+    // The highest amplitude offered: another band, another estimate.
+    const auto& offers = amp.view().offers.offers;
+    QVERIFY(!offers.empty());
+    const pickers::Offer* highest = nullptr;
+    for (const pickers::Offer& o : offers)
+      if (o.enabled && (!highest || o.stored > highest->stored)) highest = &o;
+    QVERIFY(highest && highest->stored != a.st().par.amp_a_idx);
+    QVERIFY(amp.choose(highest->button));
+    const QString after = life->remaining->text();
+    QVERIFY2(after != before, qPrintable(before + " / " + after));
+    a.toolbar(14);
+    QTRY_VERIFY_WITH_TIMEOUT(a.w().findChildren<LongevityWindow*>().size() == 1, 3000);
+    auto* fresh = a.w().findChild<LongevityWindow*>();
+    QVERIFY(fresh && fresh != life);
+    QCOMPARE(fresh->remaining->text(), after);
+    fresh->close();
   }
 };
 
