@@ -8,6 +8,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
+#include <QPrinter>
 #include <QRegularExpression>
 #include <QtTest>
 #include <deque>
@@ -275,6 +276,21 @@ class MeasuredValuesSim : public QObject {
     QCOMPARE(a.st().params_changed, 1);
     QVERIFY2(a.w().windowTitle().contains("  * (" + named + ")"), qPrintable(a.w().windowTitle()));
     QCOMPARE(a.w().command_button(Ctl::tbLvprg)->toolTip(), named);
+    // A printed statistics page is no pending edit: its title carries neither mark nor notice.
+    a.toolbar(6);
+    QTRY_VERIFY_WITH_TIMEOUT(a.app().stats_window_open(), 5000);
+    QTemporaryDir pages;
+    QPrinter printer(QPrinter::HighResolution);
+    printer.setOutputFormat(QPrinter::PdfFormat);
+    printer.setOutputFileName(pages.filePath("stats.pdf"));
+    if (auto* older = a.w().findChild<FstatWindow*>()) {
+      QTRY_VERIFY_WITH_TIMEOUT(!older->busy(), 8000);
+      QVERIFY(older->print_to(printer));
+      older->close();
+    }
+    const QString printed = pdf_layout(pages.filePath("stats.pdf")).text();
+    QVERIFY2(printed.contains("Pacemaker Statistics"), qPrintable(printed));
+    QVERIFY2(!printed.contains("*") && !printed.contains("ARC off"), qPrintable(printed));
     a.program();
     QTRY_VERIFY_WITH_TIMEOUT(a.st().params_changed == 0 && !a.st().command_running, 8000);
     QVERIFY2(!a.w().windowTitle().contains("ARC off"), qPrintable(a.w().windowTitle()));
