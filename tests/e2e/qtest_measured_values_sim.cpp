@@ -173,7 +173,7 @@ class MeasuredValuesSim : public QObject {
     } else {
       QVERIFY2(value.isEmpty(), qPrintable(panel));
     }
-    const QString number = value.chopped(1).trimmed();
+    const QString number = value.isEmpty() ? QString() : value.chopped(1).trimmed();
     const QString thr_text = shows_result ? number + " v" : QString();
 
     // The report window: the same life, the same threshold in its chamber's cell, the measured
