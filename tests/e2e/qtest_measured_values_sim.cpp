@@ -10,6 +10,7 @@
 #include <QPlainTextEdit>
 #include <QPrinter>
 #include <QRegularExpression>
+#include <QTableWidget>
 #include <QtTest>
 #include <deque>
 
@@ -20,6 +21,9 @@
 #include "reports/ui/report_services.h"
 #include "stats/ui/fstat_n_window.h"
 #include "stats/ui/fstat_window.h"
+#include "ecg/record_file.h"
+#include "ecg/ecg_records.h"
+#include "ecg/ui/ecg_viewer.h"
 #include "pickers/ui/picker_windows.h"
 #include "threshold/ui/threshold_window.h"
 #include "tools/ui/longevity_window.h"
@@ -374,6 +378,32 @@ class MeasuredValuesSim : public QObject {
     QVERIFY(fresh && fresh != life);
     QCOMPARE(fresh->remaining->text(), after);
     fresh->close();
+  }
+
+  // A recording viewer open beside the log list: a double-click on a log row, which brings back
+  // that entry's parameters, closes the viewer first.
+  void aLogRowDoubleClickClosesTheRecordingViewer() {
+    AppOnSim a(2, -1);
+    a.box.answer("save parameters", {2});
+    QVERIFY(a.started_and_interrogated(2));
+    const QString mex = a.st().listed_log_path.chopped(4) + ".mex";
+    for (int r = 1; r <= 60; ++r) {
+      MarkerLogRecord rec;
+      for (int i = 0; i < 33; ++i) rec.samples[std::size_t(i)] = std::uint8_t(128 + (i * 5 + r) % 60);
+      QVERIFY(record_file::write_record(mex, r, kMarkerRecordLen, rec.bytes()));
+    }
+    pick_in_next_file_dialog(mex);
+    a.menu(QStringLiteral("eclog"));
+    QTRY_VERIFY_WITH_TIMEOUT(!a.w().findChildren<EcgViewer*>().isEmpty() &&
+                                 a.w().findChild<EcgViewer*>()->isVisible(),
+                             10000);
+    QPointer<EcgViewer> viewer = a.w().findChild<EcgViewer*>();
+    QTableWidget* grid = a.w().log_grid();
+    QTRY_VERIFY_WITH_TIMEOUT(grid->rowCount() > 0, 5000);
+    const QRect cell = grid->visualItemRect(grid->item(0, 0));
+    QTest::mouseClick(grid->viewport(), Qt::LeftButton, {}, cell.center());
+    QTest::mouseDClick(grid->viewport(), Qt::LeftButton, {}, cell.center());
+    QTRY_VERIFY_WITH_TIMEOUT(!viewer || !viewer->isVisible(), 5000);
   }
 };
 
