@@ -392,7 +392,18 @@ class MeasuredValuesSim : public QObject {
       for (int i = 0; i < 33; ++i) rec.samples[std::size_t(i)] = std::uint8_t(128 + (i * 5 + r) % 60);
       QVERIFY(record_file::write_record(mex, r, kMarkerRecordLen, rec.bytes()));
     }
-    pick_in_next_file_dialog(mex);
+    // The open dialog answered as a person would, by a timer of this test's own.
+    QTimer answer;
+    answer.setInterval(20);
+    connect(&answer, &QTimer::timeout, [&] {
+      auto* d = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
+      if (!d || !d->isVisible()) return;
+      answer.stop();
+      d->selectFile(mex);
+      if (auto* name = d->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"))) name->setText(mex);
+      static_cast<QDialog*>(d)->accept();
+    });
+    answer.start();
     a.menu(QStringLiteral("eclog"));
     QTRY_VERIFY_WITH_TIMEOUT(!a.w().findChildren<EcgViewer*>().isEmpty() &&
                                  a.w().findChild<EcgViewer*>()->isVisible(),
