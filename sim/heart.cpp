@@ -97,9 +97,10 @@ Bytes Heart::marker_data(double from, double to, MarkerGroup group) const
 
 Bytes Heart::threshold_marker_data(double from, double to, const ThresholdEvents& t) const
 {
-    long k = static_cast<long>(std::floor((from - anchor_ms_) / interval_ms_)) - 1;
+    const double step = t.interval_ms > 0 ? t.interval_ms : interval_ms_;
+    long k = static_cast<long>(std::floor((from - anchor_ms_) / step)) - 1;
     for (;; ++k) {
-        double a = beat_at(k);
+        double a = anchor_ms_ + static_cast<double>(k) * step;
         if (a > to)
             break;
         double at = t.atrium ? a : a + av_delay();

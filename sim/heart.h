@@ -32,6 +32,10 @@ public:
         MarkerGroup group = MarkerGroup::Single;
         bool atrium = false;  // the tested chamber (the left ventricle counts as a ventricle)
         bool sensed = false;
+        // The interval of the reported beats in ms; 0: the heart's own. A paced beat of the
+        // families told by the interval comes at the implant's pacing interval, which a test
+        // sets with the control line below.
+        double interval_ms = 0;
     };
     Bytes threshold_marker_data(double from_ms, double to_ms, const ThresholdEvents& t) const;
     // The ECG packet for the stretch followed by a marker frame carrying these data bytes.

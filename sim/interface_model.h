@@ -68,6 +68,10 @@ public:
     // From this accepted step of a test on, the beats it reports are sensed (0: as the heart's).
     int threshold_sensed_from() const { return threshold_sensed_from_; }
     void set_threshold_sensed_from(int step) { threshold_sensed_from_ = step; }
+    // The interval (ms) of the paced beats a test reports on the families whose program tells
+    // paced from sensed by the interval (0: the heart's own).
+    int threshold_paced_ms() const { return threshold_paced_ms_; }
+    void set_threshold_paced_ms(int ms) { threshold_paced_ms_ = ms; }
 
     // The next request with this code is refused with this reason instead of being handled.
     void refuse_next(std::uint8_t code, std::uint8_t reason)
@@ -113,6 +117,7 @@ private:
     Chamber threshold_chamber_ = Chamber::Ventricle;
     Bytes threshold_params_;
     int threshold_sensed_from_ = 0;
+    int threshold_paced_ms_ = 0;
     int refuse_next_code_ = -1;
     std::uint8_t refuse_next_reason_ = 0;
     bool temp_pacing_ = false;

@@ -139,10 +139,14 @@ Control commands on standard input, one a line:
   threshold                  print the threshold test: running or idle, steps, last register and value
   threshold-params           print the parameter bytes the threshold test's first step carried
   threshold-sensed-from N    a threshold test reports sensed beats from its N-th step on (0: as the heart's)
+  threshold-paced-ms MS      families told paced from sensed by the interval (1..4, 9, 11, 12, 24): a test's
+                             paced beats come MS ms apart, its sensed ones at the heart's rate (0: heart's)
   temp                       print temporary pacing: on or off, last rate code
-  stat-counter NAME V        set a statistics counter: paced, noise, noise-pacing, extra-systoles,
+  stat-counter NAME V        set a statistics counter to any value its field holds (32 bits;
+                             paced up to 5 x 4294967295): paced, noise, noise-pacing, extra-systoles,
                              sensed-lt80, sensed-80, sensed-100, sensed-120, sensed-gt140,
-                             v-paced, v-sensed, a-paced, a-sensed, at, af
+                             v-paced, v-sensed, a-paced, a-sensed, at, af; plus families:
+                             ap-K, as-K, vp-K, vs-K (rate bin K 0..4), av-K (0..3), pvc
   refuse-next CODE [R]       the next request with this code is refused with reason R (default 100)
   element E V                set image element E (19..43) to V, e.g. a battery or status byte
   rate BPM                   heart rate

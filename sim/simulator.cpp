@@ -65,39 +65,6 @@ bool number(const std::string& s, int lo, int hi, int& out)
     return true;
 }
 
-// One counter of the implant's statistics by its control name.
-bool set_stat_counter(Statistics& s, const std::string& name, std::uint32_t v)
-{
-    if (name == "paced") {
-        s.paced = v;
-        s.paced_parts = {v, 0, 0, 0, 0};
-        return true;
-    }
-    struct Named {
-        const char* name;
-        std::uint32_t Statistics::*field;
-    };
-    static const Named named[] = {
-        {"noise", &Statistics::noise},       {"noise-pacing", &Statistics::noise_pacing},
-        {"extra-systoles", &Statistics::extra_systoles},
-        {"v-paced", &Statistics::v_paced},   {"v-sensed", &Statistics::v_sensed},
-        {"a-paced", &Statistics::a_paced},   {"a-sensed", &Statistics::a_sensed},
-        {"at", &Statistics::at_count},       {"af", &Statistics::af_count},
-    };
-    for (const Named& f : named)
-        if (name == f.name) {
-            s.*(f.field) = v;
-            return true;
-        }
-    static const char* bins[] = {"sensed-lt80", "sensed-80", "sensed-100", "sensed-120", "sensed-gt140"};
-    for (std::size_t k = 0; k < 5; ++k)
-        if (name == bins[k]) {
-            s.sensed_bins[k] = v;
-            return true;
-        }
-    return false;
-}
-
 }  // namespace
 
 Simulator::Simulator(Options options, int log_fd, int out_fd)
@@ -272,6 +239,11 @@ Bytes Simulator::next_pair(Clock::time_point now)
         t.atrium = model_.threshold_chamber() == InterfaceModel::Chamber::Atrium;
         const int from_step = model_.threshold_sensed_from();
         t.sensed = from_step > 0 ? model_.threshold_steps() >= from_step : !heart_.paced();
+        // The families told by the interval: a paced beat comes at the implant's pacing
+        // interval, a sensed one at the heart's own.
+        const bool by_interval = group == MarkerGroup::Single || group == MarkerGroup::Dual;
+        if (by_interval && !t.sensed && model_.threshold_paced_ms() > 0)
+            t.interval_ms = model_.threshold_paced_ms();
         b = heart_.pair_with(from, to, model_.gain(), heart_.threshold_marker_data(from, to, t));
     } else {
         b = heart_.pair(from, to, model_.gain(), model_.marker_on(), group);
@@ -556,10 +528,12 @@ bool Simulator::control(const std::string& line)
         say(std::string("threshold ") + (model_.threshold_running() ? "running" : "idle") + " steps " +
             std::to_string(model_.threshold_steps()) + " register " +
             std::to_string(model_.threshold_register()) + " value " + std::to_string(model_.threshold_value()));
-    } else if (c == "stat-counter" && n == 3 && number(w[2], 0, 2000000000, v)) {
-        ok = set_stat_counter(model_.implant().statistics, w[1], static_cast<std::uint32_t>(v));
+    } else if (c == "stat-counter" && n == 3) {
+        ok = set_stat_counter(model_.implant().statistics, w[1], w[2]);
     } else if (c == "threshold-sensed-from" && n == 2 && number(w[1], 0, 255, v)) {
         model_.set_threshold_sensed_from(v);
+    } else if (c == "threshold-paced-ms" && n == 2 && number(w[1], 0, 10000, v)) {
+        model_.set_threshold_paced_ms(v);
     } else if (c == "threshold-params" && n == 1) {
         say("threshold-params " + hex(model_.threshold_params()));
     } else if (c == "temp" && n == 1) {

@@ -1,5 +1,9 @@
 #include "sim/statistics.h"
 
+#include <algorithm>
+#include <cstdlib>
+#include <string>
+
 namespace sim {
 
 namespace {
@@ -152,6 +156,87 @@ std::optional<Bytes> stat_page(const Statistics& s, std::uint8_t code, std::uint
     }
     count = static_cast<std::uint8_t>(b.size());
     return b;
+}
+
+namespace {
+
+// A counter value: any the counter's field holds (32 bits; the paced count 40).
+bool counter_value(const std::string& s, std::uint64_t hi, std::uint64_t& out)
+{
+    if (s.empty() || s[0] == '-')
+        return false;
+    char* end = nullptr;
+    const unsigned long long v = std::strtoull(s.c_str(), &end, 0);
+    if (*end != '\0' || v > hi)
+        return false;
+    out = v;
+    return true;
+}
+
+}  // namespace
+
+// One counter of the implant's statistics by its control name.
+bool set_stat_counter(Statistics& s, const std::string& name, const std::string& text)
+{
+    std::uint64_t v = 0;
+    if (name == "paced") {
+        // As much as both blocks hold: the long block's five 32-bit parts.
+        if (!counter_value(text, 5 * std::uint64_t{0xFFFFFFFFu}, v))
+            return false;
+        s.paced = v;
+        // The long block's five 32-bit parts add up to the count.
+        for (std::uint32_t& part : s.paced_parts) {
+            part = static_cast<std::uint32_t>(std::min<std::uint64_t>(v, 0xFFFFFFFFu));
+            v -= part;
+        }
+        return true;
+    }
+    if (!counter_value(text, 0xFFFFFFFFu, v))
+        return false;
+    const auto c = static_cast<std::uint32_t>(v);
+    struct Named {
+        const char* name;
+        std::uint32_t Statistics::*field;
+    };
+    static const Named named[] = {
+        {"noise", &Statistics::noise},       {"noise-pacing", &Statistics::noise_pacing},
+        {"extra-systoles", &Statistics::extra_systoles},
+        {"v-paced", &Statistics::v_paced},   {"v-sensed", &Statistics::v_sensed},
+        {"a-paced", &Statistics::a_paced},   {"a-sensed", &Statistics::a_sensed},
+        {"at", &Statistics::at_count},       {"af", &Statistics::af_count},
+    };
+    for (const Named& f : named)
+        if (name == f.name) {
+            s.*(f.field) = c;
+            return true;
+        }
+    static const char* bins[] = {"sensed-lt80", "sensed-80", "sensed-100", "sensed-120", "sensed-gt140"};
+    for (std::size_t k = 0; k < 5; ++k)
+        if (name == bins[k]) {
+            s.sensed_bins[k] = c;
+            return true;
+        }
+    // The plus families' pages: rate bins "ap-K", "as-K", "vp-K", "vs-K" (K 0..4), the AV
+    // sequences "av-K" (K 0..3: AS-VP, AS-VS, AP-VS, AP-VP) and "pvc".
+    if (name == "pvc") {
+        s.pvc = c;
+        return true;
+    }
+    struct Series {
+        const char* prefix;
+        std::uint32_t* first;
+        std::size_t count;
+    };
+    const Series series[] = {{"ap-", s.ap_bins.data(), 5}, {"as-", s.as_bins.data(), 5},
+                             {"vp-", s.vp_bins.data(), 5}, {"vs-", s.vs_bins.data(), 5},
+                             {"av-", s.av.data(), 4}};
+    for (const Series& r : series)
+        if (name.size() == 4 && name.compare(0, 3, r.prefix) == 0 && name[3] >= '0' &&
+            static_cast<std::size_t>(name[3] - '0') < r.count) {
+            r.first[name[3] - '0'] = c;
+            return true;
+        }
+    return false;
 }
 
 }  // namespace sim

@@ -6,6 +6,7 @@
 #include <array>
 #include <cstdint>
 #include <optional>
+#include <string>
 
 namespace sim {
 
@@ -49,5 +50,9 @@ Bytes dual_counter_block(const Statistics& s, int family_code);
 // Bytes of the plus families' page with this block code, or nothing for an unknown code.
 // `count` is the byte count the page must be asked with.
 std::optional<Bytes> stat_page(const Statistics& s, std::uint8_t block_code, std::uint8_t& count);
+
+// Sets one counter by its control name ("paced", "noise", ..., "vp-0", "av-3", "pvc") to the
+// value the text gives; false for an unknown name or a value the counter's field cannot hold.
+bool set_stat_counter(Statistics& s, const std::string& name, const std::string& value);
 
 }  // namespace sim

@@ -95,7 +95,15 @@ void kzqPDF::write_block(const QByteArray& block, int obj_num, qsizetype header_
     aOffsets[obj_num] = lByteCount + header_pos;
   }
   const QByteArray line = block + "\r\n";
-  if (oOutFile->write(line) != line.size()) throw PdfError("cannot write " + sOutPath.toStdString());
+  // Written on until the system refuses, so that a write cut short (a size limit, a full disk)
+  // ends with the system's reason.
+  for (qsizetype done = 0; done < line.size();) {
+    const qint64 n = oOutFile->write(line.constData() + done, line.size() - done);
+    if (n <= 0)
+      throw PdfError("cannot write " + sOutPath.toStdString() + ": " +
+                     oOutFile->errorString().toStdString());
+    done += n;
+  }
   lByteCount += line.size();
 }
 
@@ -124,13 +132,13 @@ void kzqPDF::PDFFileName(const QString& name) {
   sOutPath = name;
   auto f = std::make_unique<QFile>(sOutPath);
   errno = 0;
-  if (!f->open(QIODevice::WriteOnly | QIODevice::Truncate)) {
+  if (!f->open(QIODevice::WriteOnly | QIODevice::Truncate | QIODevice::Unbuffered)) {
     const int err = errno;
     if (err != EACCES && err != EPERM) return;  // no output file; later writes fail
     // The file may be held by a viewer for a moment: one more attempt.
     QThread::msleep(17);
     f = std::make_unique<QFile>(sOutPath);
-    if (!f->open(QIODevice::WriteOnly | QIODevice::Truncate))
+    if (!f->open(QIODevice::WriteOnly | QIODevice::Truncate | QIODevice::Unbuffered))
       throw PdfError("cannot create " + sOutPath.toStdString());
   }
   oOutFile = std::move(f);
@@ -253,7 +261,9 @@ void kzqPDF::PDFEndDoc() {
   PutCatalog();
   PutXref();
   write_line("%%EOF");
-  if (!oOutFile->flush()) throw PdfError("cannot write " + sOutPath.toStdString());
+  if (!oOutFile->flush())
+    throw PdfError("cannot write " + sOutPath.toStdString() + ": " +
+                   oOutFile->errorString().toStdString());
   oOutFile->close();
   begun = false;
   if (boConfirm) refuse("Generated PDF file - ", "PDF file generated.", "");

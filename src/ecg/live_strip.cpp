@@ -129,6 +129,8 @@ void LiveStrip::stage_start_mark(bool ventricular) {
   p.setPen(Qt::black);
   const int y = ventricular ? kVTextY : 0;
   p.drawText(QPoint(kTextX, y + QFontMetrics(label_font_).ascent()), "START");
+  // The label is copied onto the strip as wide as its widest line: the mark counts as one.
+  (ventricular ? v_label_text_ : a_label_text_) = QStringLiteral("START");
   if (ventricular) {
     v_label_pending_ = true;
     v_label_col_ = 0;
@@ -271,7 +273,7 @@ LiveStrip::DrawResult LiveStrip::draw_packet(ProgramState& st,
     }
 
     if (a_label_pending_) {
-      const int w = text_width(a_caption + "ms");
+      const int w = std::max(text_width(a_caption + "ms"), text_width(a_label_text_));
       const int h = cint(2.0 * th + 2);
       if (a_label_col_ < w) {
         const QImage col = draw_.copy(kTextX + a_label_col_, 0, 1, h);

@@ -22,6 +22,12 @@ std::optional<QString> mid(const QString& t, int start, int len) {
 
 QString q(const std::string& s) { return QString::fromStdString(s); }
 
+// A decoded value with its unit as shown and printed: "--" alone where the entry's bytes gave
+// none, never a unit without its number.
+QString with_unit(const std::string& s, const char* unit) {
+  return s.empty() ? QStringLiteral("--") : q(s) + QLatin1String(unit);
+}
+
 // The impedance section of the newest entry that names an impedance; empty when none does.
 QString impedance_section(const std::vector<LogEntry>& entries) {
   for (auto it = entries.rbegin(); it != entries.rend(); ++it) {
@@ -68,41 +74,41 @@ QString older_threshold_sections(ProgramState& st, const std::vector<LogEntry>& 
       if (t.startsWith(QLatin1Char('A'))) {
         if (!sens_a && t.contains(QStringLiteral("Sens"))) {
           sens_a = true;
-          s += QStringLiteral(" A- ") + q(st.thr_sens_a) + QStringLiteral("mv ");
-          st.thr_sens_a_text = q(st.thr_sens_a) + QStringLiteral(" mv");
+          s += QStringLiteral(" A- ") + with_unit(st.thr_sens_a, "mv") + QStringLiteral(" ");
+          st.thr_sens_a_text = with_unit(st.thr_sens_a, " mv");
           ss = stamp;
         }
         if (!amp_a && t.contains(QStringLiteral("Ampli"))) {
           amp_a = true;
-          a += QStringLiteral(" A- ") + q(st.thr_amp_a) + QStringLiteral("v ");
-          st.thr_amp_a_text = q(st.thr_amp_a) + QStringLiteral(" v");
+          a += QStringLiteral(" A- ") + with_unit(st.thr_amp_a, "v") + QStringLiteral(" ");
+          st.thr_amp_a_text = with_unit(st.thr_amp_a, " v");
           sa = stamp;
         }
       } else if (t.startsWith(QLatin1Char('V'))) {
         if (!sens_v && t.contains(QStringLiteral("Sens"))) {
           sens_v = true;
-          s += QStringLiteral(" V- ") + q(st.thr_sens_v) + QStringLiteral("mv ");
-          st.thr_sens_v_text = q(st.thr_sens_v) + QStringLiteral(" mv");
+          s += QStringLiteral(" V- ") + with_unit(st.thr_sens_v, "mv") + QStringLiteral(" ");
+          st.thr_sens_v_text = with_unit(st.thr_sens_v, " mv");
           ss = stamp;
         }
         if (!amp_v && t.contains(QStringLiteral("Amplitude"))) {
           amp_v = true;
-          a += QStringLiteral(" V- ") + q(st.thr_amp_v) + QStringLiteral("v ");
-          st.thr_amp_v_text = q(st.thr_amp_v) + QStringLiteral(" v");
+          a += QStringLiteral(" V- ") + with_unit(st.thr_amp_v, "v") + QStringLiteral(" ");
+          st.thr_amp_v_text = with_unit(st.thr_amp_v, " v");
           sa = stamp;
         }
       }
     } else {
       if (!sens_v && t.contains(QStringLiteral("Sens"))) {
         sens_v = true;
-        s += q(st.thr_sens_v) + QStringLiteral("mv ");
-        st.thr_sens_v_text = q(st.thr_sens_v) + QStringLiteral(" mv");
+        s += with_unit(st.thr_sens_v, "mv") + QStringLiteral(" ");
+        st.thr_sens_v_text = with_unit(st.thr_sens_v, " mv");
         ss = stamp;
       }
       if (!amp_v && t.contains(QStringLiteral("Amplitude"))) {
         amp_v = true;
-        a += q(st.thr_amp_v) + QStringLiteral("v");
-        st.thr_amp_v_text = q(st.thr_amp_v) + QStringLiteral(" v");
+        a += with_unit(st.thr_amp_v, "v");
+        st.thr_amp_v_text = with_unit(st.thr_amp_v, " v");
         sa = stamp;
       }
     }
@@ -119,10 +125,30 @@ QString plus_threshold_value(const ProgramState& st, const QString& t) {
   const bool lv = t.startsWith(QStringLiteral("LV "));
   const bool a = t.startsWith(QStringLiteral("A "));
   if (t.contains(QStringLiteral("Sens")))
-    return q(a ? st.thr_sens_a : st.thr_sens_v) + QStringLiteral("mv");
+    return with_unit(a ? st.thr_sens_a : st.thr_sens_v, "mv");
   if (t.contains(QStringLiteral("PW")))
-    return q(lv ? st.thr_pw_lv : a ? st.thr_pw_a : st.thr_pw_v) + QStringLiteral("ms");
-  return q(lv ? st.thr_amp_lv : a ? st.thr_amp_a : st.thr_amp_v) + QStringLiteral("v");
+    return with_unit(lv ? st.thr_pw_lv : a ? st.thr_pw_a : st.thr_pw_v, "ms");
+  return with_unit(lv ? st.thr_amp_lv : a ? st.thr_amp_a : st.thr_amp_v, "v");
+}
+
+// The report's threshold texts of a plus family: the newest accepted amplitude and sensitivity
+// result of each chamber the lead table has (atrium, ventricle). An entry without a chamber
+// letter is the ventricle's, as on the panel.
+void plus_report_texts(ProgramState& st, const std::vector<LogEntry>& entries) {
+  for (auto it = entries.rbegin(); it != entries.rend(); ++it) {
+    const QString& t = it->text;
+    if (!t.contains(QStringLiteral("Threshold")) || !t.contains(QStringLiteral("OK"))) continue;
+    if (t.startsWith(QStringLiteral("LV ")) || t.contains(QStringLiteral("PW"))) continue;
+    const bool a = t.startsWith(QStringLiteral("A "));
+    const bool sens = t.contains(QStringLiteral("Sens"));
+    QString& text = sens ? (a ? st.thr_sens_a_text : st.thr_sens_v_text)
+                         : (a ? st.thr_amp_a_text : st.thr_amp_v_text);
+    if (!text.isEmpty()) continue;  // a newer entry gave this one
+    for (int i = 0; i <= 24; ++i) st.param_buf[std::size_t(19 + i)] = it->bytes[std::size_t(i)];
+    decode_para_thr(st);
+    text = sens ? with_unit(a ? st.thr_sens_a : st.thr_sens_v, " mv")
+                : with_unit(a ? st.thr_amp_a : st.thr_amp_v, " v");
+  }
 }
 
 // The newest accepted threshold step of a plus family. An entry that names the test but holds
@@ -168,6 +194,7 @@ QString build_pacer_info(ProgramState& st, const std::vector<LogEntry>& entries,
     t->clear();
   QString text = QStringLiteral("* Life (Approx) ") + life_text;
   text += impedance_section(entries);
+  if (plus) plus_report_texts(st, entries);
   text += plus ? plus_threshold_section(st, entries) : older_threshold_sections(st, entries);
   st.param_buf = image;
   return text;

@@ -235,6 +235,27 @@ CodecResult decode_qorN5274_thr(ProgramState& st) {
   return d.result;  // a stored log entry, not the implant: no notice, the caller gets the issues
 }
 
+// Family 11 keeps its amplitude in five bits of element 21; the sensitivity as on 1..4.
+CodecResult decode_qorvM_thr(ProgramState& st) {
+  codec::Decoding d(st);
+  const int mc = st.model_code;
+  const int a = d.b(21) & 31;
+  if (auto i = amp_index(mc, a, 31)) {
+    st.thr_amp_idx = *i;
+    st.thr_amp_v = std::string(*pickers::caption_text(List::Fam_sa, mc, *i));
+  } else {
+    d.unknown("thr_amp_v", a);
+  }
+  const int c = d.b(23) & 224;
+  if (auto s = pickers::find_value(List::Fsn_ss, mc, Field::tag, c, Match::first, 0, 7)) {
+    st.thr_sens_idx = *s;
+    st.thr_sens_v = std::string(*pickers::caption_text(List::Fsn_ss, mc, *s));
+  } else {
+    d.unknown("thr_sens_v", c);
+  }
+  return d.result;
+}
+
 namespace codec {
 
 namespace {

@@ -46,6 +46,7 @@ CodecResult decode_marvik_N_DR(ProgramState& st);  // families 16, 19, 21, 28
 // They read a stored command-log entry, not the implant: a code outside its list leaves its text
 // as it was and is returned, without the implant notice.
 CodecResult decode_qorN5274_thr(ProgramState& st);
+CodecResult decode_qorvM_thr(ProgramState& st);
 CodecResult decode_marvik_DR_Thr(ProgramState& st);
 CodecResult decode_qorR_thr(ProgramState& st);
 CodecResult decode_marvik_N_DR_thr(ProgramState& st);

@@ -34,7 +34,7 @@ constexpr ModelFamily kFamilies[] = {
   row(8,  9, "Ruvel VDD(with 3.5V)",            "POR_ruvel35",      POR_ruvel35,       decode_marvik,      nullptr,                 code_para,   kMarvikScreen, "Ruvel"),
   row(9,  8, "Qorvane AM",                      "POR_qorAM",        POR_qorAM,         decode_qorN5274,    decode_qorN5274_thr,     code_para,   kQorScreen,   "Qorvane"),
   row(10,  6, "Ruvel VDD",                       "POR_ruvel",        POR_ruvel,         decode_marvik,      nullptr,                 code_para,   kMarvikScreen, "Ruvel"),
-  row(11,  0, "DOVRA",                           "POR_qorM",         POR_qorM,          decode_qorvM,       nullptr,                 code_para,   kQorScreen,   "DOVRA"),
+  row(11,  0, "DOVRA",                           "POR_qorM",         POR_qorM,          decode_qorvM,       decode_qorvM_thr,        code_para,   kQorScreen,   "DOVRA"),
   row(12, 10, "Marvik DR",                       "POR_MarvikDR",     POR_MarvikDR,      decode_marvik_DR,   decode_marvik_DR_Thr,    code_para,   kDrScreen,    "Marvik"),
   row(13, 12, "Nimbrel-R N826",                  "POR_Nimb_R",       POR_Nimb_R,        decode_qorR,        decode_qorR_thr,         code_para,   kRScreen,     "NimbrelR"),
   row(16, 19, "Qorvane N5274+",                  "POR_NEW_MODELS",   POR_NEW_MODELS,    decode_marvik_N_DR, decode_marvik_N_DR_thr,  Code_Para_N, "SSIR_N_screen",     "Qorvane"),

@@ -50,9 +50,16 @@ bool write_whole_file(const QString& target, const QByteArray& bytes, QString* e
   };
   if (!aside.ok()) return fail(aside.error());
   QFile f(aside.path());
-  if (!f.open(QIODevice::WriteOnly | QIODevice::Truncate) || f.write(bytes) != bytes.size() ||
-      !f.flush())
-    return fail(QStringLiteral("Cannot write %1: %2").arg(target, f.errorString()));
+  const auto cannot = [&] { return fail(QStringLiteral("Cannot write %1: %2").arg(target, f.errorString())); };
+  // Unbuffered and written on until the system refuses: a write cut short (a size limit, a full
+  // disk) is followed by the refusal that names its reason, not by "Unknown error".
+  if (!f.open(QIODevice::WriteOnly | QIODevice::Truncate | QIODevice::Unbuffered)) return cannot();
+  for (qint64 done = 0; done < bytes.size();) {
+    const qint64 n = f.write(bytes.constData() + done, bytes.size() - done);
+    if (n <= 0) return cannot();
+    done += n;
+  }
+  if (!f.flush()) return cannot();
   f.close();
   if (!aside.commit()) return fail(aside.error());
   return true;

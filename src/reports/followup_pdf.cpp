@@ -100,7 +100,11 @@ void build(ReportDoc& doc, const FollowupSheet& s, const QString& logo_file) {
   box_row(QStringLiteral("Interrogation Date : ") + s.interrogation_date,
           QStringLiteral("Leads Model : ") + s.lead_model);
 
-  const auto dot = [](const QString& v) { return v + QLatin1Char('.'); };
+  // A value ends with a full stop; a missing one prints "--", never a lone stop.
+  const auto dot = [](const QString& v) {
+    const QString t = v.trimmed();
+    return t.isEmpty() || t == QLatin1String("--") ? QStringLiteral("--") : v + QLatin1Char('.');
+  };
   const auto cell = [&](const QString& text, int col, int row_y, bool bold, double width = 0,
                         double height = 15) {
     drawTextWithRectangle(p, text, kWhite, 2, t + col * c, row_y, width > 0 ? width : c, height,

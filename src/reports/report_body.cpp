@@ -57,8 +57,8 @@ int patient_block(ReportDoc& doc, const ReportWindowData& w) {
                       {"Implant Date:", r[F::ImplantDate], false},
                       {"Follow-up Date:", w.repldt, false}};
   const auto value = [&](const Row& row, double x, double y, double width) {
-    if (row.lines) xLineTxtPDF(p, row.value, x, y, width);
-    else text_within(p, row.value, x, y, width);
+    if (row.lines) xLineTxtPDF(p, or_dashes(row.value), x, y, width);
+    else text_within(p, or_dashes(row.value), x, y, width);
     p.PDFSetFont(0, 11, 0);
   };
   int y = top;

@@ -98,8 +98,11 @@ void draw_text_with_rectangle(kzqPDF& pdf, const QString& text, long fill_colour
   pdf.PDFDrawRectangle(x, y, w, h);
   pdf.PDFSetTextColor(QVariant(qint64(0)));
   pdf.PDFSetFont(0, font_size, bold ? 2 : 0);
-  // A text wider than its box is set smaller rather than run over the box's edge.
-  const int fit = fitting_size(pdf, text, w - 2 * pdf.PDFGetCellMargin() - 1, font_size);
+  // A text wider than its box is set smaller rather than run over the box's edge; a cell goes
+  // down to 4 points, where a full lead box of the widest letters still fits.
+  const double room = w - 2 * pdf.PDFGetCellMargin() - 1;
+  int fit = fitting_size(pdf, text, room, font_size);
+  if (fit == 5 && pdf.PDFGetStringWidth(text, pdf.font_name(), fit) > room) fit = 4;
   if (fit != font_size) pdf.PDFSetFont(0, fit, bold ? 2 : 0);
   pdf.PDFSetBorder(0);
   pdf.PDFSetAlignement(alignment);

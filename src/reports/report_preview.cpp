@@ -474,6 +474,9 @@ void fill_report_N(ReportPreview& pv, LeadBoxes& leads, const ReportParaTable& t
     if (mode == "ODO" || mode == "OVO") { f.set(13, 11); f.set(14, 12); }
   }
   if (f.slot(14) == "OFF") pv.v(10).caption = QStringLiteral("---");
+  // One sensing polarity serves both chambers of these families: the RV cell shows it too, as
+  // the printed report does.
+  if (two) pv.v(28).caption = pv.v(20).caption;
   if (!mode.startsWith(QLatin1Char('O'))) {
     f.show_c({25});
     f.show_v({32});
@@ -503,6 +506,11 @@ void fill_report_N(ReportPreview& pv, LeadBoxes& leads, const ReportParaTable& t
   leads.aimp = in.imp_a_txt;
   leads.vimp = in.imp_v_txt;
   leads.lvImp = in.imp_lv_txt;
+  // The newest accepted threshold results of the implant's log, each in its chamber's cells.
+  leads.thrimpl = in.thr_amp_a_text;
+  leads.thr3mnth = in.thr_sens_a_text;
+  leads.Vthrimpl = in.thr_amp_v_text;
+  leads.Vthr3mnth = in.thr_sens_v_text;
 
   const auto show_pair = [&](const char* a, const char* b, bool on) {
     pv[QString::fromLatin1(a)].visible = on;

@@ -6,7 +6,7 @@
 #include <QDate>
 #include <QString>
 
-// The life text of the information panel's first line (" 7 Yrs 3 Mon"), or "----" while no
+// The life text of the information panel's first line (" 7 Yrs 3 Mon"), or "--" while no
 // life has been estimated or the text is longer than 14 characters. Nothing past the first line
 // is read.
 QString life_from_pacer_info(const QString& caption);

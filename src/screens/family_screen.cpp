@@ -59,9 +59,17 @@ bool run_family_screen(ProgramState& st, PanelModel& pm, ScreenHost& host) {
   // A mode or sensor rate without ARC clears the flag. When the implant holds it on, Program
   // will clear it there: that is a pending change, shown as one now rather than at the next
   // update.
+  // The box may sit in a hidden frame: the change is named in words where the mark shows.
   if (st.par.arc_on == 0 && st.pm.arc_on == 1) {
     pm[Ctl::chkarc].colour = PanelColour::Blue;
     st.params_changed = 1;
+    const QString mode = pm[Ctl::lmo].caption.trimmed();
+    pm[Ctl::chkarc].tooltip =
+        mode.endsWith(QLatin1Char('R'))
+            ? QStringLiteral("ARC off: not available below a sensor rate of 120")
+            : QStringLiteral("ARC off: not available in ") + mode;
+  } else {
+    pm[Ctl::chkarc].tooltip.clear();
   }
   return true;
 }

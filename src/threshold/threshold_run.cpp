@@ -12,6 +12,7 @@
 #include "link/programming.h"
 #include "link/receive_event.h"
 #include "models/codecs.h"
+#include "models/param_twins.h"
 #include "pickers/value_lists.h"
 #include "threshold/step_frame.h"
 #include "threshold/step_image.h"
@@ -63,6 +64,13 @@ QString ThresholdRun::text(int n) const { return load_lang_string(st_, n); }
 void ThresholdRun::load() {
   if (host_.is_closing() || !st_.thr_test_open) return;
   st_.thr.auto_count = 3;
+  // The test starts from what the implant holds: edits not programmed would go out with every
+  // step of the row's values without being the implant's (and the test's end takes them back
+  // anyway). Only what is changed from the window's row is a test value.
+  if (st_.params_changed) {
+    restore_from_twins(st_);
+    fx_.update_screen();
+  }
   host_.start_threshold_recording();
   w_.chamber_items.clear();
   if (thr_has_chamber(st_.model_code)) {

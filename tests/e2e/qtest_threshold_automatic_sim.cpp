@@ -38,23 +38,32 @@ class ThresholdAutomatic : public QObject {
     QTest::addColumn<int>("family");
     QTest::addColumn<int>("sensed_from");  // the step from which the beats are sensed
     QTest::addColumn<QString>("found");    // the sensitivity the box and the panel name
+    QTest::addColumn<int>("paced_ms");     // the pacing interval of paced beats (0: the heart's)
     // Event bytes: the simulator senses from the third step on, two steps below the start.
-    QTest::newRow("plus 28, ventricle from 15") << 28 << 3 << " 13.5 mV";
-    QTest::newRow("single rate-responsive 25") << 25 << 3 << "";
+    QTest::newRow("plus 28, ventricle from 15") << 28 << 3 << " 13.5 mV" << 0;
+    QTest::newRow("single rate-responsive 25") << 25 << 3 << "" << 0;
     // By timing: the heart beats faster than the basic rate, sensed from the first step.
-    QTest::newRow("dual rate-responsive 12") << 12 << 1 << "";
+    QTest::newRow("dual rate-responsive 12") << 12 << 1 << "" << 0;
+    // By timing, paced beats at a pacing interval longer than any basic interval until the step
+    // the implant senses at: the test steps down to it.
+    QTest::newRow("single chamber 2, timing, from 3") << 2 << 3 << "" << 2100;
+    QTest::newRow("single chamber 11, timing, from 4") << 11 << 4 << "" << 2100;
+    QTest::newRow("dual rate-responsive 24, timing, from 3") << 24 << 3 << "" << 2100;
   }
 
   void findsTheSensingThreshold() {
     QFETCH(int, family);
     QFETCH(int, sensed_from);
     QFETCH(QString, found);
+    QFETCH(int, paced_ms);
     e2e::AppOnSim a(family, -1);
     a.box.answer("save parameters", {2});
     QVERIFY(a.started_and_interrogated(family));
     const std::vector<int> programmed = e2e::sim_image(a.sim());
     QVERIFY(e2e::control(a.sim(), "rate 150"));
     QVERIFY(e2e::control(a.sim(), "threshold-sensed-from " + std::to_string(sensed_from)));
+    if (paced_ms > 0)
+      QVERIFY(e2e::control(a.sim(), "threshold-paced-ms " + std::to_string(paced_ms)));
     ThresholdWindow* t = open_sensitivity_test(a);
     QVERIFY(t);
     // The test starts from the least sensitive setting of the chamber it lowers.

@@ -215,7 +215,9 @@ class ThresholdEndings : public QObject {
     Bench::end(t);
     ENDED_WELL(b, "end refused, Cancel, End from a new window");
 
-    // End of limit: the tested value at the bottom of its list ends the test.
+    // End of limit: the tested value at the bottom of its list ends the test. The test starts
+    // from the implant's values: the low value is one picked from the window's row.
+    t = b.open();
     if (dual) {
       p.pw_v_idx = 1;
     } else {
@@ -223,7 +225,7 @@ class ThresholdEndings : public QObject {
       p.amp_v_idx = 1;
     }
     a.w().update_screen();
-    t = b.open();
+    t->refresh_row();
     Bench::step(t);
     Bench::step(t);
     Bench::step(t);

@@ -239,6 +239,34 @@ class LiveStripTest : public QObject {
     set_message_box(nullptr);
   }
 
+  // The threshold test's start mark is copied onto the strip whole, on either line: as many
+  // columns as the word takes in the label font (Liberation Sans, 12 pixels).
+  void startMarkIsDrawnWhole_data() {
+    QTest::addColumn<bool>("ventricular");
+    QTest::newRow("atrial line") << false;
+    QTest::newRow("ventricular line") << true;
+  }
+  void startMarkIsDrawnWhole() {
+    QFETCH(bool, ventricular);
+    Stream t;
+    t.st.model_code = 1;
+    t.strip.stage_start_mark(ventricular);
+    for (int k = 0; k < 8; ++k) t.feed(std::uint8_t(10 + k), {});
+    QFont f("Liberation Sans");
+    f.setPixelSize(12);
+    f.setWeight(QFont::Medium);
+    const int word = QFontMetrics(f).horizontalAdvance(QStringLiteral("START"));
+    const QImage& img = t.strip.drawing();
+    int last_dark = -1;
+    for (int x = 0; x < 150; ++x)
+      for (int y = 0; y < QFontMetrics(f).height() + 2; ++y) {
+        const QColor c = img.pixelColor(x, y);
+        if (c.red() < 90 && c.green() < 90 && c.blue() < 90) last_dark = std::max(last_dark, x);
+      }
+    // The last stroke of the "T" lies within a few pixels of the word's advance.
+    QVERIFY2(last_dark >= word - 4, qPrintable(QStringLiteral("%1 of %2").arg(last_dark).arg(word)));
+  }
+
   void automaticStepAfterAPacedEventCountsDown() {
     Stream t;
     t.st.model_code = 1;

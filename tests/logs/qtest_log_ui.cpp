@@ -3,6 +3,11 @@
 #include <QPrinter>
 #include <QProcess>
 #include <QTemporaryDir>
+#include <QPrintDialog>
+#include <QTimer>
+#include <QLineEdit>
+#include <QFileInfo>
+#include <QApplication>
 #include <QtTest>
 
 #include "logs/ui/log_list_view.h"
@@ -80,6 +85,45 @@ class LogUiTest : public QObject {
     QVERIFY(text.contains("Entry 0:"));
     QVERIFY(text.contains("Entry 119:"));
     QVERIFY(text.count(QChar('\f')) >= 2);  // more than one page
+  }
+
+  // Without a printer handed in, the print dialog is offered, with printing to a PDF file also
+  // where no printer is installed; the file written is its owner's only, like every patient file.
+  void printingOffersTheDialogAndItsFileIsPrivate() {
+    QTemporaryDir tmp;
+    QVERIFY(tmp.isValid());
+    const QString pdf = tmp.filePath("chosen.pdf");
+    QWidget owner;
+    bool offered = false;
+    QTimer answer;
+    answer.setInterval(20);
+    connect(&answer, &QTimer::timeout, [&] {
+      auto* d = qobject_cast<QPrintDialog*>(QApplication::activeModalWidget());
+      if (!d || !d->isVisible()) return;
+      offered = true;
+      answer.stop();
+      auto* name = d->findChild<QLineEdit*>(QStringLiteral("filename"));
+      if (name) name->setText(pdf);
+      d->printer()->setOutputFileName(pdf);
+      d->accept();
+    });
+    answer.start();
+    PrinterLinePrinter lp(nullptr, &owner);
+    QVERIFY(lp.print_lines(log_print_lines("Marvik DR", " 700", "Battery OK", {"Entry:\r1"})));
+    QVERIFY(offered);
+    QVERIFY(QFileInfo::exists(pdf));
+    QCOMPARE(QFileInfo(pdf).permissions() & (QFileDevice::ReadGroup | QFileDevice::ReadOther |
+                                             QFileDevice::WriteGroup | QFileDevice::WriteOther),
+             QFileDevice::Permissions());
+
+    // Cancelled: nothing printed, and no failure to report.
+    offered = false;
+    connect(&answer, &QTimer::timeout, [&] {
+      if (auto* d = qobject_cast<QPrintDialog*>(QApplication::activeModalWidget())) d->reject();
+    });
+    answer.start();
+    QVERIFY(lp.print_lines({"x"}));
+    answer.stop();
   }
 };
 

@@ -1,5 +1,7 @@
 #include "logs/pacer_info.h"
+#include "models/codecs.h"
 #include "models/decode_dispatch.h"
+#include "pickers/value_lists.h"
 #include "writer_support.h"
 
 namespace {
@@ -175,6 +177,89 @@ TEST_F(PacerInfo, PlusFamilyShowsTheValueOfTheKindAndChamberTested) {
     log(c.text, 8);
     EXPECT_TRUE(panel.caption.contains(QString(c.shown) + "\r     ")) << panel.caption.toStdString();
   }
+}
+
+// The report prints a plus family's results in the cells of their chambers: the newest accepted
+// amplitude and sensitivity of the atrium and of the ventricle, each as the panel showed it when
+// it was the newest entry; pulse widths and the left ventricle have no cell.
+TEST_F(PacerInfo, PlusFamilyThresholdTextsOfEachChamberForTheReport) {
+  implant(28, 28, 19);
+  struct Step {
+    const char* text;
+    int element, code;
+  } steps[] = {
+      {"A Pace(Amplitude) Threshold  OK", 21, 8},      // 2 V
+      {"V Pace(Amplitude) Threshold  OK", 22, 6},      // older ventricular result
+      {"A Sens Threshold  OK", 27, 16 * 3},            // 1.4 mV
+      {"V Pace(Amplitude) Threshold  OK", 22, 13},     // 3.1 V, the newest ventricular one
+      {"V Sens Threshold  OK", 27, 2},                 // 2.5 mV
+      {"LV Pace(Amplitude) Threshold  OK", 42, 6},     // no cell of its own
+      {"V Pace(PW) Threshold  OK", 20, 5},             // no cell either
+  };
+  std::map<QString, QString> shown;  // what the panel showed for each entry, newest of its kind
+  for (const Step& step : steps) {
+    st.param_buf.fill(0);
+    implant(28, 28, 19);
+    st.param_buf[std::size_t(step.element)] = step.code;
+    fx.clock = fx.clock.addSecs(1);
+    log(step.text, 8);
+    const QString head = QStringLiteral("* ") + step.text;
+    const qsizetype at = panel.caption.indexOf(QStringLiteral(" Value is  "));
+    ASSERT_GE(at, 0) << panel.caption.toStdString();
+    const qsizetype end = panel.caption.indexOf(QLatin1Char('\r'), at);
+    shown[step.text] = panel.caption.mid(at + 11, end - at - 11);
+  }
+  EXPECT_EQ(st.thr_amp_a_text, " 2 v");
+  EXPECT_EQ(st.thr_sens_a_text, " 1.4 mv");
+  EXPECT_EQ(st.thr_amp_v_text, " 3.1 v");
+  EXPECT_EQ(st.thr_sens_v_text, " 2.5 mv");
+  // The same numbers as the panel gave.
+  EXPECT_EQ(st.thr_amp_a_text, shown["A Pace(Amplitude) Threshold  OK"].chopped(1) + " v");
+  EXPECT_EQ(st.thr_sens_v_text, shown["V Sens Threshold  OK"].chopped(2) + " mv");
+}
+
+// Family 11 keeps its amplitude in its own field: the result is the amplitude the family's
+// parameter decoder reads from the same byte, never a unit without its number.
+TEST_F(PacerInfo, Family11ThresholdCarriesItsNumber) {
+  int checked = 0;
+  for (int code = 0; code < 32; code += 3) {
+    SCOPED_TRACE(code);
+    ProgramState probe;
+    probe.model_code = 11;
+    probe.param_buf[21] = code;
+    probe.par.amp_a_idx = 999;  // left so when the byte names no amplitude
+    decode_qorvM(probe);
+    if (probe.par.amp_a_idx == 999) continue;
+    const auto caption = pickers::caption_text(pickers::List::Fam_sa, 11, probe.par.amp_a_idx);
+    ASSERT_TRUE(caption);
+    const QString value = QString::fromStdString(std::string(*caption));
+    implant(11, 9, 300 + code);
+    st.param_buf[21] = code;
+    log("Pace(Amplitude) Threshold  OK", 8);
+    EXPECT_TRUE(panel.caption.contains("* Pacing Threshold " + value + "v\r"))
+        << panel.caption.toStdString();
+    EXPECT_EQ(st.thr_amp_v_text, value + " v");
+    ++checked;
+  }
+  EXPECT_GE(checked, 3);
+}
+
+// A result the entry's bytes do not decode reads "--", with no unit.
+TEST_F(PacerInfo, UndecodedResultShowsDashesWithoutUnit) {
+  int code = -1;
+  for (int c = 0; c < 64 && code < 0; ++c) {
+    ProgramState s;
+    s.model_code = 1;
+    s.param_buf[21] = c;
+    decode_para_thr(s);
+    if (s.thr_amp_v.empty()) code = c;
+  }
+  ASSERT_GE(code, 0);
+  implant(1, 14, 501);
+  st.param_buf[21] = code;
+  log("Pace(Amplitude) Threshold  OK", 8);
+  EXPECT_TRUE(panel.caption.contains("* Pacing Threshold --\r")) << panel.caption.toStdString();
+  EXPECT_EQ(st.thr_amp_v_text, "--");
 }
 
 }  // namespace

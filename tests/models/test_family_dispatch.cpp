@@ -67,7 +67,7 @@ TEST_F(DecodeDispatch, NoFamilyChangesNothing) {
 }
 
 TEST_F(DecodeDispatch, ThresholdDecoderOnlyWhereTheFamilyHasOne) {
-  for (int code : {5, 6, 7, 8, 10, 11}) {
+  for (int code : {5, 6, 7, 8, 10}) {
     st.model_code = code;
     st.thr_amp_a = "x";
     EXPECT_FALSE(decode_para_thr(st).decoded) << code;
@@ -88,7 +88,8 @@ TEST(DecodeDispatchTable, EachGroupHasItsDecoder) {
   };
   for (auto [code, fn] : rows) EXPECT_EQ(find_family(code)->decoder, fn) << code;
   const std::pair<int, DecodeFn> thr[] = {
-      {1, decode_qorN5274_thr}, {9, decode_qorN5274_thr}, {12, decode_marvik_DR_Thr},
+      {1, decode_qorN5274_thr}, {9, decode_qorN5274_thr}, {11, decode_qorvM_thr},
+      {12, decode_marvik_DR_Thr},
       {24, decode_marvik_DR_Thr}, {13, decode_qorR_thr},  {30, decode_qorR_thr},
       {16, decode_marvik_N_DR_thr}, {28, decode_marvik_N_DR_thr},
   };

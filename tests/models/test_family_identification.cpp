@@ -137,7 +137,7 @@ TEST(FamilyTable, RowsAsGiven) {
   EXPECT_EQ(f1.decoder, &decode_qorN5274);
 
   EXPECT_EQ(find_family(11)->decoder, &decode_qorvM);
-  EXPECT_EQ(find_family(11)->thr_decoder, nullptr);
+  EXPECT_EQ(find_family(11)->thr_decoder, &decode_qorvM_thr);
   EXPECT_EQ(find_family(29)->log_folder, "Belvoro");
   EXPECT_EQ(find_family(13)->log_folder, "NimbrelR");
 }

@@ -35,9 +35,11 @@ class ScriptedDialog : public ReportSaveDialog {
   std::optional<QString> save_file(QWidget*, const QString& p, const QString&) override {
     proposed << p;
     if (answers.empty()) return std::nullopt;
-    auto a = answers.front();
+    const bool chosen = answers.front().has_value();
+    const QString path = chosen ? *answers.front() : QString();
     answers.pop_front();
-    return a;
+    if (!chosen) return std::nullopt;
+    return path;
   }
 };
 
@@ -115,7 +117,7 @@ class ReportWindows : public QObject {
     QVERIFY(!w.findChild<QLabel*>("wait_notice")->isVisibleTo(&w));
     QCOMPARE(w.findChild<QLineEdit*>("txtPname")->text(), QString("Anna Berg"));
     QCOMPARE(w.text_of("txtAddress"), QString("Line one\r\nLine two"));
-    QCOMPARE(w.text_of("lblLifeVal"), QString("----"));
+    QCOMPARE(w.text_of("lblLifeVal"), QString("--"));
     QCOMPARE(w.text_of("Label2(4)"), QString("70 bpm"));
     QCOMPARE(w.text_of("Label2(25)"), QString("VVI"));
     QCOMPARE(w.text_of("vimp"), QString("540"));
@@ -197,8 +199,9 @@ class ReportWindows : public QObject {
     QVERIFY(w.cmdJpg_Click());
     QVERIFY(!QFileInfo::exists(tmp.path() + "/K512_ 1.jpg"));
     const QByteArray pnm = run("djpeg", {"-pnm", path});
-    QVERIFY(pnm.startsWith("P6\n" + QByteArray::number(w.width()) + " " +
-                           QByteArray::number(w.height()) + "\n"));
+    // The whole page below the toolbar, whatever room the screen gives the window.
+    QVERIFY(pnm.startsWith("P6\n" + QByteArray::number(18375 / 15) + " " +
+                           QByteArray::number((10980 - 1080) / 15) + "\n"));
     QCOMPARE(QFileInfo(path).permissions(), QFileDevice::ReadOwner | QFileDevice::WriteOwner |
                                                 QFileDevice::ReadUser | QFileDevice::WriteUser);
     QVERIFY(st.is_report_saved);
@@ -286,9 +289,9 @@ class ReportWindows : public QObject {
       QCOMPARE(f.text_of("lblHospital"), QString("City Hospital - Cardiology"));
       QCOMPARE(f.text_of("lblVimp"), QString("540"));
       // A single-chamber implant in VVI: its amplitude is the ventricle's.
-      QCOMPARE(f.text_of("lblAAmp"), QString());
+      QCOMPARE(f.text_of("lblAAmp"), QString("--"));
       QCOMPARE(f.text_of("lblVAmp"), QString("2.5 V"));
-      QCOMPARE(f.text_of("lblDOBVal"), QString("---"));
+      QCOMPARE(f.text_of("lblDOBVal"), QString("--"));
       // The phone box holds 15 characters, as the record does, and says so.
       QLineEdit* cell = f.findChild<QLineEdit*>("txtCell");
       cell->setFocus();
@@ -302,7 +305,7 @@ class ReportWindows : public QObject {
       QVERIFY(run("pdftotext", {path, "-"}).contains("PACEMAKER INTERROGATION"));
     }
     QCOMPARE(QFileInfo(log_root() + "/Qorvane/70.flp").size(), 142);
-    // No birth date was picked: none is stored (not the "---" the box shows meanwhile).
+    // No birth date was picked: none is stored (not the "--" the box shows meanwhile).
     ProgramState probe = st;
     bool has = false;
     QCOMPARE(load_followup_record(probe, file, &has).birth_date, QString());
@@ -311,7 +314,7 @@ class ReportWindows : public QObject {
                          context().files);
     QVERIFY(again.text_of("lblFollowup").endsWith("Follow Up- 2"));
     QCOMPARE(again.text_of("txtCell"), QString("+47 123 456 789"));
-    QCOMPARE(again.text_of("lblDOBVal"), QString("---"));
+    QCOMPARE(again.text_of("lblDOBVal"), QString("--"));
     again.pick_birth_date(QDate(2005, 1, 1));
     dialog.answers = {tmp.path() + "/g_followup.PDF"};
     QVERIFY(again.save_followup_pdf());
@@ -447,6 +450,87 @@ class ReportWindows : public QObject {
     QVERIFY(this->box.asked.empty());  // said beside the box, not in a message box
   }
 
+  // The lead values and the follow-up date are printed, not stored: each box holds what its
+  // cell of the printed lead table holds, and only characters the report can print.
+  void printedBoxesHoldWhatTheirCellsHold_data() {
+    QTest::addColumn<QString>("box");
+    QTest::addColumn<QString>("typed");
+    QTest::addColumn<QString>("kept");
+    QTest::addColumn<QString>("reason");
+    const QString w25(25, 'W');
+    for (const char* b : {"aimp", "vimp", "txtPWave", "txtRWave", "thrimpl", "Vthrimpl",
+                          "thr3mnth", "Vthr3mnth", "LVthrimpl", "lvImp"})
+      QTest::newRow(b) << b << w25 << QString(20, 'W') << "at most 20 characters";
+    QTest::newRow("cyrillic threshold") << "Vthrimpl" << QString::fromUtf8("2,5 В") << "2,5 "
+                                        << "cannot store these characters";
+    QTest::newRow("follow-up date") << "repldt" << "01-02-2026-extra" << "01-02-2026-e"
+                                    << "at most 12 characters";
+  }
+  void printedBoxesHoldWhatTheirCellsHold() {
+    QFETCH(QString, box);
+    QFETCH(QString, typed);
+    QFETCH(QString, kept);
+    QFETCH(QString, reason);
+    ReportWindow w(context());
+    w.show();
+    auto* edit = w.findChild<QLineEdit*>(box);
+    QVERIFY(edit);
+    edit->setVisible(true);
+    edit->clear();
+    edit->setFocus();
+    type_text(edit, typed);
+    QCOMPARE(w.text_of(box), kept);
+    const TextLimiter* limit = TextLimiter::of(edit);
+    QVERIFY(limit);
+    QVERIFY2(limit->last_refusal().contains(reason), qPrintable(limit->last_refusal()));
+  }
+
+  // Tab leaves every box of several lines, as it leaves a line box; no tab reaches a record.
+  void tabMovesOnFromEveryBoxOfSeveralLines() {
+    QFile::remove(log_root() + "/Qorvane/70.imd");
+    ReportWindow w(context());
+    w.show();
+    QVERIFY(QTest::qWaitForWindowActive(&w));
+    for (const char* name : {"txtAddress", "txtDX", "txtHospName", "txtUnit", "txtRemark"}) {
+      auto* edit = w.findChild<QPlainTextEdit*>(name);
+      QVERIFY(edit);
+      edit->setFocus();
+      QVERIFY(QTest::qWaitFor([&] { return edit->hasFocus(); }, 2000));
+      type_text(edit, "ab");
+      QTest::keyClick(edit, Qt::Key_Tab);
+      QVERIFY2(!edit->hasFocus(), name);
+      QCOMPARE(edit->toPlainText(), QString("ab"));
+    }
+    // A tab that still arrives as text (pasted) is refused and named.
+    auto* address = w.findChild<QPlainTextEdit*>("txtAddress");
+    address->insertPlainText("\tc");
+    QCOMPARE(address->toPlainText(), QString("ab"));
+    QVERIFY(TextLimiter::of(address)->last_refusal().contains("control characters"));
+    QVERIFY(w.Command1_Click());
+    const auto rec = read_patient_record_file(log_root() + "/Qorvane/70.imd");
+    QVERIFY(rec);
+    QCOMPARE((*rec)[PatientRecord::Address], QString("ab"));
+  }
+
+  // Stored texts with a tab (written before boxes refused them) are shown and printed with a
+  // blank in its place; an implant date never picked prints as missing, not as its format.
+  void storedControlCharactersAndPlaceholdersAreNotPrinted() {
+    PatientRecord r;
+    r[PatientRecord::PatientName] = "Tab\tName";
+    QFile::remove(log_root() + "/Qorvane/70.imd");
+    QVERIFY(save_patient_record(st, file, r, false));
+    ReportWindow w(context());
+    QCOMPARE(w.text_of("txtPname"), QString("Tab Name"));
+    QCOMPARE(w.text_of("impldt"), QString());
+    const QString path = tmp.path() + "/controls.pdf";
+    dialog.answers = {path};
+    QVERIFY(w.cmdPDF_Click());
+    const PdfLayout l = pdf_layout(path);
+    QVERIFY(!l.text().contains("DD-MM-YY"));
+    QVERIFY(!l.text().contains(QChar('\t')));
+    QVERIFY(l.text().contains("Tab Name"));
+  }
+
   void aReportBelongsToTheImplantItWasOpenedFor() {
     // Implant A (serial 1234) has stored counts; implant B (77) has none.
     std::array<QString, 9> counts;
@@ -502,15 +586,30 @@ class ReportWindows : public QObject {
     QCOMPARE(dialog.proposed.last(), log_root() + "/Qorvane/1234.PDF");
   }
 
-  void followupWithoutPatientDataKeepsDesignTexts() {
+  // Nothing saved yet: the sheet shows what the report window holds (typed, not saved) and the
+  // implant in hand, and opening it writes nothing.
+  void followupBeforeAnySaveShowsTheReportWindowsPatient() {
     QFile::remove(log_root() + "/Qorvane/70.imd");
     QFile::remove(log_root() + "/Qorvane/70.flp");
     ReportWindow report(context());
+    {
+      FollowupWindow f(report.implant(), report.implant_file(), report, context().main,
+                       context().files);
+      QCOMPARE(f.text_of("lblFollowup"), QString("Medvolta  Pacemaker Patient Follow Up- 1"));
+      QCOMPARE(f.text_of("lblPName"), QString("--"));
+      QCOMPARE(f.text_of("lblDOBVal"), QString("--"));
+      QCOMPARE(f.text_of("lblImplDT"), QString("--"));
+      QCOMPARE(f.text_of("lblPacerModel"),
+               context().main.model.trimmed() + " #" + context().main.sno.trimmed());
+    }
+    report.findChild<QLineEdit*>("txtPname")->setText("Typed Only");
+    report.findChild<QLineEdit*>("txtDrName")->setText("Dr Who");
     FollowupWindow f(report.implant(), report.implant_file(), report, context().main,
                      context().files);
-    QCOMPARE(f.text_of("lblFollowup"), QString("Medvolta  Pacemaker Patient Follow Up"));
-    QCOMPARE(f.text_of("lblPName"), QString("---"));
+    QCOMPARE(f.text_of("lblPName"), QString("Typed Only."));
+    QCOMPARE(f.text_of("lblDrName"), QString("Dr Who."));
     QVERIFY(!QFileInfo::exists(log_root() + "/Qorvane/70.flp"));
+    QVERIFY(!QFileInfo::exists(log_root() + "/Qorvane/70.imd"));
   }
 };
 

@@ -63,12 +63,12 @@ TEST(ReportWindowRules, LifeFromTheInformationPanel) {
   const Case cases[] = {
       {"* Life (Approx) 7 Yrs 3 Mon\r\n* Impedance 500", " 7 Yrs 3 Mon"},
       {"* Life (Approx) 12 Yrs 11 Mon\r\n", " 12 Yrs 11 Mon"},   // 14 characters
-      {"* Life (Approx) 123 Yrs 11 Mon\r\n", "----"},            // 15 characters
-      {"* Life (Approx) --- yrs\r\n* Impedance: 500 ohm", "----"},
-      {"* Life (Approx) --- yrs", "----"},                        // no "n" at all
+      {"* Life (Approx) 123 Yrs 11 Mon\r\n", "--"},            // 15 characters
+      {"* Life (Approx) --- yrs\r\n* Impedance: 500 ohm", "--"},
+      {"* Life (Approx) --- yrs", "--"},                        // no "n" at all
       // The lines below the first one are never read, whatever letters they hold.
-      {"* Life (Approx) --- yrs\r\r* Impedance(Ohms) = ---\r\r* Threshold = ---", "----"},
-      {"* Life (Approx) -- \r\n* Pacing Threshold Value is  1v", "----"},
+      {"* Life (Approx) --- yrs\r\r* Impedance(Ohms) = ---\r\r* Threshold = ---", "--"},
+      {"* Life (Approx) -- \r\n* Pacing Threshold Value is  1v", "--"},
       {"* Life (Approx) 9 Yrs 1 Mon\r\r* Impedance(Ohms) = 500", " 9 Yrs 1 Mon"},
   };
   for (const Case& c : cases) EXPECT_EQ(life_from_pacer_info(c.caption), c.life) << c.caption;
@@ -125,4 +125,47 @@ TEST_F(ReportNames, SnapshotReplacesTheConfirmedFileWholeAndPrivately) {
   // A folder that cannot be written: reported, nothing written.
   EXPECT_FALSE(SaveFormImageToFile(img, tmp_.path() + "/no/such/K1.jpg", &err));
   EXPECT_FALSE(err.isEmpty());
+}
+
+#include <csignal>
+#include <sys/resource.h>
+
+#include "docwriters/pdf_afm.h"
+#include "reports/report_doc.h"
+
+// A write the system cuts short (here a file size limit, as a full disk would) is reported with
+// the system's own reason, for the picture and for the PDF, and leaves nothing behind.
+TEST_F(ReportNames, AFailedWriteNamesTheSystemsReason) {
+  QImage img(1225, 732, QImage::Format_ARGB32);
+  img.fill(Qt::white);
+  for (int x = 0; x < img.width(); x += 7) img.setPixelColor(x, x % img.height(), Qt::red);
+  const auto old_handler = std::signal(SIGXFSZ, SIG_IGN);
+  rlimit before{};
+  ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &before), 0);
+  rlimit small = before;
+  small.rlim_cur = 2000;
+  ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &small), 0);
+  QString jpg_error;
+  const bool jpg = SaveFormImageToFile(img, tmp_.path() + "/limited.jpg", &jpg_error);
+  QString pdf_error;
+  bool pdf = true;
+  try {
+    ReportDoc doc(tmp_.path() + "/limited.pdf", pdf_afm::default_folder(), ReportDocStyle{});
+    doc.pdf().PDFSetFont(0, 10, 0);
+    for (int i = 0; i < 400; ++i) doc.pdf().PDFTextOut(QString(60, QLatin1Char('x')), 20, 20 + i % 700);
+    doc.page_end();
+    doc.finish();
+  } catch (const std::exception& e) {
+    pdf = false;
+    pdf_error = QString::fromLocal8Bit(e.what());
+  }
+  setrlimit(RLIMIT_FSIZE, &before);
+  std::signal(SIGXFSZ, old_handler);
+  EXPECT_FALSE(jpg);
+  EXPECT_TRUE(jpg_error.contains("File too large")) << jpg_error.toStdString();
+  EXPECT_FALSE(pdf);
+  EXPECT_TRUE(pdf_error.contains("File too large")) << "[" << pdf_error.toStdString() << "]";
+  EXPECT_FALSE(jpg_error.contains("Unknown error"));
+  EXPECT_FALSE(QFileInfo::exists(tmp_.path() + "/limited.jpg"));
+  EXPECT_FALSE(QFileInfo::exists(tmp_.path() + "/limited.pdf"));
 }

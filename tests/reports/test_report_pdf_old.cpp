@@ -49,6 +49,50 @@ int trace_y(const QImage& img, int x) {
   return -1;
 }
 
+// The dual chamber rate responsive families: every counter their statistics window shows is
+// printed under the window's name for it (AT Count; AF Count on family 24 only).
+TEST_F(ReportPdfOld, DualRateResponsiveCountersUnderTheWindowsNames) {
+  for (int family : {12, 24}) {
+    SCOPED_TRACE(family);
+    ProgramState st;
+    st.model_code = family;
+    st.model_id = family;
+    st.serial_no = 300 + family;
+    st.sn_hi = st.serial_no / 256;
+    st.sn_lo = st.serial_no % 256;
+    ImplantFile file;
+    QByteArray header(149, '\0');
+    header[0] = char(family);
+    header[1] = char(st.sn_hi);
+    header[2] = char(st.sn_lo);
+    QByteArray entry(149, ' ');
+    for (int i = 0; i < 9; ++i) {  // pace, noise, noise pacing, extra systoles, five bins
+      QByteArray t = QByteArray::number(2000 + i);
+      for (char& ch : t) ch = char(quint8(ch) ^ 0xAD);
+      entry.replace(76 + 8 * i, 8, t.leftJustified(8, ' '));
+    }
+    entry[148] = 9;
+    put_bytes(log_root() + "/Marvik/" + QString::number(st.serial_no) + ".iex", header + entry);
+    ReportWindowData w;
+    MainWindowState mw;
+    mw.model_code = family;
+    mw.sno = QString::number(st.serial_no);
+    ReportStats stats;
+    const QString path = tmp_.path() + QStringLiteral("/counters%1.PDF").arg(family);
+    QString err;
+    set_message_box(nullptr);
+    ASSERT_TRUE(make_report_pdf(path, w, mw, st, file, stats, QDateTime::currentDateTime(),
+                                ReportFiles{pdf_afm::default_folder(), tmp_.path() + "/nologo.jpg"},
+                                &err))
+        << err.toStdString();
+    const QString txt = QString::fromUtf8(run("pdftotext", {"-raw", path, "-"}));
+    EXPECT_TRUE(txt.contains(QRegularExpression("V Pace - +2000"))) << txt.toStdString();
+    EXPECT_TRUE(txt.contains(QRegularExpression("AT Count - +2003")));
+    EXPECT_EQ(txt.contains(QRegularExpression("AF Count - +2008")), family == 24);
+    EXPECT_FALSE(txt.contains("Extra Systole"));
+  }
+}
+
 }  // namespace
 
 TEST_F(ReportPdfOld, StripGeometryAndTrace) {

@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 using sim::Bytes;
 using sim::Frame;
 using sim::InterfaceModel;
@@ -116,4 +118,49 @@ TEST(SimStatistics, ResetClearsTheCountersAndKeepsTheTrend)
     EXPECT_EQ(o.reply->data, (Bytes{8, 79}));
     o = m.handle(Frame{7, other + Bytes{1, 1, 1, 244, 201, 2, 40}});
     EXPECT_EQ(o.reply->data, (Bytes{7, 79}));
+}
+
+// A test chooses any value a counter holds, up to the width of its field, and the implant sends
+// it as it sends its own: ten-digit counts in the dual block and the plus pages, an eleven-digit
+// paced count in the short block's 40-bit field and as the sum of the long block's five parts.
+TEST(SimStatistics, CountersTakeAnyValueTheirFieldHolds)
+{
+    sim::Statistics s;
+    EXPECT_TRUE(sim::set_stat_counter(s, "v-paced", "4294967295"));
+    EXPECT_TRUE(sim::set_stat_counter(s, "vp-0", "4000000001"));
+    EXPECT_TRUE(sim::set_stat_counter(s, "av-3", "1234567890"));
+    EXPECT_TRUE(sim::set_stat_counter(s, "pvc", "7"));
+    EXPECT_TRUE(sim::set_stat_counter(s, "paced", "21474836475"));  // five full parts
+    EXPECT_EQ(s.v_paced, 4294967295u);
+    EXPECT_EQ(s.vp_bins[0], 4000000001u);
+    EXPECT_EQ(s.av[3], 1234567890u);
+    EXPECT_EQ(s.pvc, 7u);
+    EXPECT_EQ(s.paced, 21474836475u);
+    std::uint64_t sum = 0;
+    for (std::uint32_t part : s.paced_parts) sum += part;
+    EXPECT_EQ(sum, 21474836475u);
+
+    struct Refused {
+        const char* name;
+        const char* value;
+    } refused[] = {{"v-paced", "4294967296"}, {"paced", "21474836476"}, {"vp-5", "1"},
+                   {"av-4", "1"},             {"noise", "-1"},            {"noise", "12x"},
+                   {"unknown", "1"}};
+    for (const Refused& r : refused)
+        EXPECT_FALSE(sim::set_stat_counter(s, r.name, r.value)) << r.name << " " << r.value;
+
+    // The dual block carries the ventricular paced count, most significant byte first.
+    const Bytes d = sim::dual_counter_block(s, 24);
+    ASSERT_GE(d.size(), 4u);
+    EXPECT_EQ(Bytes(d.begin(), d.begin() + 4), (Bytes{0xFF, 0xFF, 0xFF, 0xFF}));
+    // The short block's 40-bit paced field, least significant byte first (0x04FFFFFFFB).
+    const Bytes sh = sim::short_counter_block(s);
+    ASSERT_GE(sh.size(), 5u);
+    EXPECT_EQ(Bytes(sh.begin(), sh.begin() + 5), (Bytes{0xFB, 0xFF, 0xFF, 0xFF, 0x04}));
+    // The page of the rate bins carries the chosen count, most significant byte first.
+    std::uint8_t count = 0;
+    const auto bins = sim::stat_page(s, 202, count);
+    ASSERT_TRUE(bins);
+    const Bytes chosen = {0xEE, 0x6B, 0x28, 0x01};  // 4000000001
+    EXPECT_NE(std::search(bins->begin(), bins->end(), chosen.begin(), chosen.end()), bins->end());
 }

@@ -226,3 +226,29 @@ TEST(SimThresholdEvents, TempReportsPacing)
     s.command("temp");
     EXPECT_EQ(s.printed_line(), "temp-pacing off rate 25");
 }
+
+// The families told paced from sensed by the interval: paced beats come at the pacing interval
+// a test sets, sensed ones at the heart's own; the event-byte families keep the heart's interval.
+TEST(SimThresholdEvents, PacedBeatsAtTheSetPacingInterval)
+{
+    struct Case {
+        MarkerGroup group;
+        double interval_ms;
+        int events;  // in ten seconds
+    };
+    const Case cases[] = {
+        {MarkerGroup::Single, 1250, 8},
+        {MarkerGroup::Dual, 2000, 5},
+        {MarkerGroup::Single, 0, 20},  // 0: the heart's own (120 bpm)
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.interval_ms);
+        sim::Heart h(120);
+        sim::Heart::ThresholdEvents t{c.group, false, false};
+        t.interval_ms = c.interval_ms;
+        int events = 0;
+        for (const Bytes& d : stretches(h, t))
+            events += d != Bytes{0x35, 0x00};
+        EXPECT_EQ(events, c.events);
+    }
+}

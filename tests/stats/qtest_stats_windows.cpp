@@ -9,6 +9,7 @@
 #include <QtTest>
 
 #include "../link/fake_link_port.h"
+#include "../reports/pdf_layout.h"
 #include "common/message_box.h"
 #include "common/text_scramble.h"
 #include "common/win1252.h"
@@ -220,6 +221,62 @@ class StatsWindows : public QObject {
     to_pdf(chart, dir.filePath("chart.pdf"));
     QVERIFY(w.print_to(chart));
     QVERIFY(QFileInfo(dir.filePath("chart.pdf")).size() > 0);
+  }
+
+  // A printed row stays one line inside the margins, however long its numbers and headings:
+  // a text wider than its column moves the next one on, and a row wider than the page is set
+  // smaller. The lines of a heading of several lines stand at its column.
+  void printedRowsStayOnOneLineInsideTheMargins() {
+    PrintDoc doc;
+    const auto row = [&](std::vector<std::pair<int, QString>> t) {
+      doc.lines.push_back({std::move(t), 11, false});
+    };
+    row({{5, "Noise Count"}, {17, "Noise pacing"}, {29, "PVC Counts"}, {41, "AT Counts"},
+         {53, "AF Counts"}});
+    row({{5, "9999999999"}, {17, "8888888888"}, {29, "7777777777"}, {41, "6666666666"},
+         {53, "5555555555"}});
+    row({{5, "Pace"}, {17, "9999999999"}, {29, "100 %"}, {41, "1111111111"}, {53, "2222222222"},
+         {65, "3333333333"}, {77, "4444444444"}, {89, "5555555555"}});
+    row({{5, "Start"}, {17, "AT\r\nDuration"}, {29, "Max"}});
+    QTemporaryDir dir;
+    QPrinter printer(QPrinter::HighResolution);
+    to_pdf(printer, dir.filePath("rows.pdf"));
+    QVERIFY(print_page(printer, doc));
+    const PdfLayout l = pdf_layout(dir.filePath("rows.pdf"));
+    QCOMPARE(l.outside(), QStringList());
+    const double margin = printer.pageLayout().paintRect(QPageLayout::Point).left();
+    for (const PdfWord& w : l.words)
+      QVERIFY2(w.x0 >= margin - 1, qPrintable(w.text));
+    // One baseline band per row: the words of a row share their y.
+    for (const char* first : {"Noise", "9999999999", "Pace"}) {
+      const PdfWord* a = l.find(first);
+      QVERIFY2(a, first);
+      int same = 0;
+      for (const PdfWord& w : l.words) same += std::abs(w.y0 - a->y0) < 1;
+      QVERIFY2(same >= 5, first);
+    }
+    const PdfWord* pace = l.find("Pace");
+    for (const char* v : {"100", "5555555555", "4444444444"}) {
+      bool on_row = false;
+      for (const PdfWord& w : l.words) on_row |= w.text == v && std::abs(w.y0 - pace->y0) < 1;
+      QVERIFY2(on_row, v);
+    }
+    for (std::size_t i = 0; i < l.words.size(); ++i)
+      for (std::size_t k = i + 1; k < l.words.size(); ++k) {
+        const PdfWord& a = l.words[i];
+        const PdfWord& b = l.words[k];
+        const bool cross = std::min(a.x1, b.x1) - std::max(a.x0, b.x0) > 0.5 &&
+                           std::min(a.y1, b.y1) - std::max(a.y0, b.y0) > 0.5;
+        QVERIFY2(!cross, qPrintable(a.text + " / " + b.text));
+      }
+    // The second line of the heading stands under its first, not at the margin.
+    const PdfWord* at = nullptr;  // the heading's "AT", on the last row
+    for (const PdfWord& w : l.words)
+      if (w.text == "AT" && (!at || w.y0 > at->y0)) at = &w;
+    const PdfWord* duration = l.find("Duration");
+    QVERIFY(at && duration);
+    QVERIFY(std::abs(duration->x0 - at->x0) < 1);
+    QVERIFY(duration->y0 > at->y0);
   }
 
   void clicksDuringAReadAreRefused() {

@@ -94,6 +94,10 @@ class AppListHooks : public LogListHooks {
       : w_(w), statistics_(std::move(statistics)) {}
   // The statistics window of the implant's family; it replays the log's statistics entries.
   void show_statistics(bool /*plus*/) override { statistics_(); }
+  void close_recording_viewer() override {
+    if (close_viewer) close_viewer();
+  }
+  std::function<void()> close_viewer;
   void show_serial(const QString& caption) override {
     w_.view().panel[Ctl::sno].caption = caption;
     w_.refresh();
@@ -252,6 +256,9 @@ ProgrammerApp::ProgrammerApp(PortLister lister, QString splash_picture) {
   rule_sink_ = std::make_unique<WindowRuleSink>(*w);
   list_hooks_ = std::make_unique<AppListHooks>(
       *w, [this] { stats_opener_.show(st_, *stats_host_, window_.get()); });
+  list_hooks_->close_viewer = [this] {
+    if (viewer_) viewer_->close();
+  };
   picker_host_ = std::make_unique<WindowPickerHost>(*w);
   picker_rules_ = std::make_unique<panel::PanelPickerRules>(w->view().panel);
   pickers_ = std::make_unique<pickers::PickerWindows>(st_, *picker_host_, picker_rules_.get(), w);
@@ -280,6 +287,9 @@ ProgrammerApp::ProgrammerApp(PortLister lister, QString splash_picture) {
       });
   longevity_host_ = std::make_unique<WindowLongevityHost>(
       *w, *screen_host_, [this](Ctl button) { panel_->click(button); });
+  log_fx_->longevity = [this](ProgramState& st) {
+    return loaded_remaining_life(st, *longevity_host_);
+  };
   stats_host_ =
       std::make_unique<WindowStatsHost>(*w, link_, logs_->writer, *command_fx_, logs_->file);
   threshold_host_ = std::make_unique<WindowThresholdHost>(
@@ -297,6 +307,13 @@ ProgrammerApp::ProgrammerApp(PortLister lister, QString splash_picture) {
   command_fx_->threshold = open_threshold;
   draw_fx_->threshold = open_threshold;
   picker_host_->threshold = open_threshold;
+  picker_host_->longevity = [this] {
+    if (longevity_) longevity_->Command1_Click();
+  };
+  picker_host_->temp_rate_caption = [this](const QString& caption) {
+    if (!temp_window_) return;
+    temp_window_->model().set_rate_caption(caption);
+  };
   w->set_port(&link_);
   wire_window();
   wire_handlers();
@@ -450,7 +467,7 @@ void ProgrammerApp::wire_handlers() {
   };
   h.interface_version = [this] { supervisor_->iv_Click(); };
   h.print_command_log = [this] {
-    PrinterLinePrinter printer;
+    PrinterLinePrinter printer(nullptr, window_.get());
     const PanelModel& pm = window_->view().panel;
     prtlog_click(printer, pm[Ctl::model].caption, pm[Ctl::sno].caption, pm[Ctl::bats].caption,
                  logs_->list.all_rows());

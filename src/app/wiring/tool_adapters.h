@@ -77,7 +77,15 @@ class WindowStatsHost : public StatsHost {
   void release_stat_button() override;
   std::optional<QByteArray> read_command_log(int record_length, QString& error) override;
   QString serial_label() const override { return w_.view().panel[Ctl::sno].caption; }
-  QString main_caption() const override { return w_.windowTitle(); }
+  // The main window's title without its pending-change mark: a printout is not pending.
+  QString main_caption() const override {
+    QString t = w_.view().caption;
+    const QString base = w_.view().caption_base, mark = QStringLiteral("  *");
+    if (t.startsWith(base) && t.mid(base.size(), mark.size()) == mark) t.remove(base.size(), mark.size());
+    const QString made = w_.view().panel[Ctl::chkarc].tooltip;
+    if (!made.isEmpty()) t.remove(QStringLiteral(" (") + made + QStringLiteral(")"));
+    return t;
+  }
   QSize main_window_size() const override { return w_.size(); }
 
  private:

@@ -285,3 +285,18 @@ void WindowPickerHost::set_opener_blue(std::string_view name) {
   PanelPickerHost::set_opener_blue(name);
   w_.refresh();
 }
+
+void WindowPickerHost::clear_threshold_button(std::string_view name) {
+  ThresholdWindow* t = threshold ? threshold() : nullptr;
+  if (!t) return;
+  for (ThrCtl c : {ThrCtl::thrrate, ThrCtl::thrpw, ThrCtl::thrampl}) {
+    const bool named = (c == ThrCtl::thrrate && name == "thrrate") ||
+                       (c == ThrCtl::thrpw && name == "thrpw") ||
+                       (c == ThrCtl::thrampl && name == "thrampl");
+    if (!named) continue;
+    if (FlatButton* b = t->flat(c)) {
+      b->setSelected(false);
+      b->setHighlighted(false);
+    }
+  }
+}

@@ -132,6 +132,11 @@ class WindowLogEffects : public CommandLogEffects {
   void init_ecg() override {
     if (init_ecg_) init_ecg_();
   }
+  QString longevity_text(ProgramState& st) override {
+    return longevity ? longevity(st) : CommandLogEffects::longevity_text(st);
+  }
+  // The longevity estimate of the implant in hand, as a freshly loaded longevity window shows it.
+  std::function<QString(ProgramState&)> longevity;
 
  private:
   Billboard*& bb_;
@@ -246,7 +251,17 @@ class WindowPickerHost : public panel::PanelPickerHost {
   void refresh_threshold_grid() override {
     if (ThresholdWindow* t = threshold ? threshold() : nullptr) t->refresh_row();
   }
+  void clear_threshold_button(std::string_view name) override;
+  void recalc_longevity() override {
+    if (longevity) longevity();
+  }
+  void set_temp_rate_caption(const std::string& caption) override {
+    if (temp_rate_caption) temp_rate_caption(QString::fromStdString(caption));
+  }
   std::function<ThresholdWindow*()> threshold;
+  // The open longevity window's estimate; the open temporary pacing window's rate caption.
+  std::function<void()> longevity;
+  std::function<void(const QString&)> temp_rate_caption;
 
  private:
   MainWindow& w_;

@@ -11,6 +11,13 @@
 #include "common/win1252.h"
 
 QString text_refusal(const QString& text, const TextLimit& limit) {
+  // A tab or another control character would be stored and printed as if it were a letter;
+  // only the line break of a box of several lines is kept.
+  for (const QChar c : text) {
+    const char16_t u = c.unicode();
+    if ((u < 0x20 && u != u'\n') || u == 0x7F)
+      return QStringLiteral("%1 cannot store tabs or other control characters").arg(limit.field);
+  }
   const QString bad = win1252::unencodable(text);
   if (!bad.isEmpty()) {
     QStringList chars;
@@ -23,6 +30,16 @@ QString text_refusal(const QString& text, const TextLimit& limit) {
   if (limit.max_chars > 0 && stored > limit.max_chars)
     return QStringLiteral("%1 holds at most %2 characters").arg(limit.field).arg(limit.max_chars);
   return {};
+}
+
+QString blank_controls(QString text) {
+  for (qsizetype i = 0; i < text.size(); ++i) {
+    const char16_t u = text[i].unicode();
+    if (u == u'\n' || (u == u'\r' && i + 1 < text.size() && text[i + 1] == QLatin1Char('\n')))
+      continue;
+    if (u < 0x20 || u == 0x7F) text[i] = QLatin1Char(' ');
+  }
+  return text;
 }
 
 namespace {
@@ -62,6 +79,8 @@ TextLimiter* TextLimiter::attach(QLineEdit* box, const TextLimit& limit) {
 
 TextLimiter* TextLimiter::attach(QPlainTextEdit* box, const TextLimit& limit) {
   auto* l = new TextLimiter(box, limit);
+  // Tab moves on to the next box, as in every other box of the window.
+  box->setTabChangesFocus(true);
   l->accepted_ = box->toPlainText();
   connect(box, &QPlainTextEdit::textChanged, l, [l, box] {
     const QString now = box->toPlainText();

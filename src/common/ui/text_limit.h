@@ -20,6 +20,10 @@ struct TextLimit {
 // Why text cannot go into the field, or an empty text when it can.
 QString text_refusal(const QString& text, const TextLimit& limit);
 
+// A text read from a record, with every control character but the line break ("\r\n" or
+// "\n") turned into a blank: what a box may show and a document print.
+QString blank_controls(QString text);
+
 class TextLimiter : public QObject {
   Q_OBJECT
  public:

@@ -6,6 +6,8 @@
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPrintDialog>
+
+#include "common/ui/print_target.h"
 #include <QPrinter>
 #include <QPushButton>
 #include <QScreen>
@@ -181,9 +183,9 @@ void EcgViewer::print_clicked() {
       ask_(print_prompt(win_.pages(), recording_seconds(win_.count)), "Marker-Ecg Print", "ALL");
   if (answer.isEmpty()) return;
   QPrinter printer;
-  QPrintDialog dialog(&printer, this);
-  if (dialog.exec() != QDialog::Accepted) return;
+  if (!choose_printer(printer, this)) return;
   print_to(printer, answer);
+  keep_printed_file_private(printer);
 }
 
 void EcgViewer::print_caption(QPainter& p, const QPoint& at) {

@@ -1,5 +1,7 @@
 #include "logs/ui/log_ui_services.h"
 
+#include "common/ui/print_target.h"
+
 #include <QDesktopServices>
 #include <QFileDialog>
 #include <QFontMetrics>
@@ -14,8 +16,9 @@ QString DialogFileChooser::open_file(const FileDialogRequest& request) {
 }
 
 bool PrinterLinePrinter::print_lines(const QStringList& lines) {
-  QPrinter fallback;
-  QPrinter& printer = printer_ ? *printer_ : fallback;
+  QPrinter chosen;
+  if (!printer_ && !choose_printer(chosen, parent_)) return true;
+  QPrinter& printer = printer_ ? *printer_ : chosen;
   QPainter p;
   if (!p.begin(&printer)) return false;
   const QFontMetrics fm(p.font());
@@ -29,7 +32,9 @@ bool PrinterLinePrinter::print_lines(const QStringList& lines) {
     p.drawText(0, y, line);
     y += fm.lineSpacing();
   }
-  return p.end();
+  const bool ended = p.end();
+  keep_printed_file_private(printer);
+  return ended;
 }
 
 void DesktopDocumentOpener::open(const QString& path) {

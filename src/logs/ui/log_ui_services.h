@@ -20,12 +20,15 @@ class DialogFileChooser : public FileChooser {
 // Prints lines on a printer, one line per text line of the printer's font, new pages as needed.
 class PrinterLinePrinter : public LinePrinter {
  public:
-  // Without a printer given, the system's default printer.
-  explicit PrinterLinePrinter(QPrinter* printer = nullptr) : printer_(printer) {}
+  // Without a printer given, the one chosen in the print dialog (owned by `parent`); a
+  // cancelled dialog prints nothing and is no failure.
+  explicit PrinterLinePrinter(QPrinter* printer = nullptr, QWidget* parent = nullptr)
+      : printer_(printer), parent_(parent) {}
   bool print_lines(const QStringList& lines) override;
 
  private:
   QPrinter* printer_;
+  QWidget* parent_;
 };
 
 class DesktopDocumentOpener : public DocumentOpener {

@@ -39,6 +39,7 @@ void say(const QString& text) {
 
 void common_reset(MainView& view, const TextLookup& text) {
   reset_panel_common(view.panel, view.lay, text);
+  view.panel[C::chkarc].tooltip.clear();  // a family screen names a change it makes itself
   show_menu(view.cmds, {"impldt", "stDTTM", "act", "rst"}, false);
   view.cmds[u"MRI"].checked = false;
 }
@@ -235,6 +236,10 @@ void update_screen(ProgramState& st, MainView& view, DisplayServices& svc, const
   // 8: the caption from its base, then the pending mark.
   view.caption = view.caption_base;
   mark_pending_changes(st.params_changed, pm, view.caption, st.is_report_saved);
+  // A change the family screen made itself is named beside the mark and on Program.
+  const QString made = pm[C::chkarc].tooltip;
+  pm[C::tbLvprg].tooltip = st.params_changed == 1 ? made : QString();
+  if (st.params_changed == 1 && !made.isEmpty()) view.caption += QStringLiteral(" (") + made + ")";
 
   // 9, 10: rule check and patient name.
   svc.chkpara();

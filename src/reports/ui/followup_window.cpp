@@ -12,6 +12,7 @@
 #include <QCoreApplication>
 
 #include "common/message_box.h"
+#include "common/ui/fit_screen.h"
 #include "common/ui/keep_on_screen.h"
 #include "common/ui/text_limit.h"
 #include "reports/patient_record.h"
@@ -24,6 +25,8 @@ namespace {
 int px(int twips) { return twips / 15; }
 const QString kTitle = QStringLiteral("Medvolta  Pacemaker Patient Follow Up");
 const QString kDash3 = QStringLiteral("---");
+// A value the sheet does not have.
+const QString kNone = QStringLiteral("--");
 }  // namespace
 
 FollowupWindow::FollowupWindow(ProgramState& st, ImplantFile& file, ReportWindow& report,
@@ -35,6 +38,8 @@ FollowupWindow::FollowupWindow(ProgramState& st, ImplantFile& file, ReportWindow
   setWindowFlags(Qt::Tool | Qt::WindowTitleHint | Qt::WindowCloseButtonHint);
   setFixedSize(px(10440), px(11850));
   build();
+  // On a small screen the sheet scrolls below the toolbar; the printout is the whole sheet.
+  page_ = fit_in_screen(*this, QSize(px(10440), px(11850)), tbFollowup).page;
   limit_boxes();
   load_followup();
 }
@@ -181,30 +186,39 @@ void FollowupWindow::LoadFileName(const QString& ending) {
 }
 
 void FollowupWindow::load_followup() {
-  LoadFileName(QStringLiteral(".imd"));
-  const QFileInfo fi(followup_file_name_);
-  if (!fi.exists() || fi.isDir()) return;
-  if (const auto rec = load_patient_record(st_, file_, true)) {
-    using F = PatientRecord;
-    const PatientRecord& r = *rec;
-    labels_[QStringLiteral("lblHospital")]->setText(r[F::Hospital] + " - " + r[F::Unit]);
-    labels_[QStringLiteral("lblPName")]->setText(r[F::PatientName] + ".");
-    labels_[QStringLiteral("lblAdd")]->setText(r[F::Address] + ".");
-    labels_[QStringLiteral("lblDrName")]->setText(r[F::DoctorName] + ".");
-    labels_[QStringLiteral("lblPacerModel")]->setText(main_.model + " #" + main_.sno);
-    labels_[QStringLiteral("lblLeadModel")]->setText(r[F::RaLeadSerial] + " / " +
-                                                     r[F::RvLeadSerial]);
-    labels_[QStringLiteral("lblImplDT")]->setText(r[F::ImplantDate] + ".");
-  }
+  // The patient and the implant are the report window's: the record it loaded and whatever was
+  // typed there since, saved or not.
+  const auto r = [this](const char* box) { return report_.text_of(QString::fromLatin1(box)); };
+  const auto one_line = [](QString t) { return t.replace(QStringLiteral("\r\n"), QStringLiteral(" ")); };
+  const auto filled = [](const QString& t) { return !t.trimmed().isEmpty(); };
+  const auto set = [this](const char* label, const QString& text) {
+    labels_[QString::fromLatin1(label)]->setText(text.trimmed().isEmpty() ? kNone : text);
+  };
+  const QString hospital = one_line(r("txtHospName")), unit = one_line(r("txtUnit"));
+  // The sheet's heading: the hospital and its unit, as far as they are known.
+  labels_[QStringLiteral("lblHospital")]->setText(
+      filled(hospital) && filled(unit) ? hospital + " - " + unit : filled(hospital) ? hospital : unit);
+  const auto stop = [&](const QString& t) { return filled(t) ? t + "." : QString(); };
+  set("lblPName", stop(r("txtPname")));
+  set("lblAdd", stop(r("txtAddress")));
+  set("lblDrName", stop(r("txtDrName")));
+  set("lblPacerModel", main_.model.trimmed() + " #" + main_.sno.trimmed());
+  const QString ra_lead = r("ldsrno").trimmed(), rv_lead = r("Vldsrno").trimmed();
+  set("lblLeadModel", filled(ra_lead) || filled(rv_lead)
+                          ? (filled(ra_lead) ? ra_lead : kNone) + " / " +
+                                (filled(rv_lead) ? rv_lead : kNone)
+                          : QString());
+  set("lblImplDT", stop(r("impldt")));
+  set("lblDOBVal", QString());
   bool has = false;
   const FollowupRecord f = load_followup_record(st_, file_, &has);
   if (has) {
-    boxes_[QStringLiteral("txtID")]->setText(f.patient_id);
+    boxes_[QStringLiteral("txtID")]->setText(blank_controls(f.patient_id));
     birth_date_ = f.birth_date;
     if (!birth_date_.isEmpty()) labels_[QStringLiteral("lblDOBVal")]->setText(birth_date_);
-    boxes_[QStringLiteral("txtEmail")]->setText(f.email);
-    boxes_[QStringLiteral("txtHome")]->setText(f.home_phone);
-    boxes_[QStringLiteral("txtCell")]->setText(f.cell_phone);
+    boxes_[QStringLiteral("txtEmail")]->setText(blank_controls(f.email));
+    boxes_[QStringLiteral("txtHome")]->setText(blank_controls(f.home_phone));
+    boxes_[QStringLiteral("txtCell")]->setText(blank_controls(f.cell_phone));
   }
   QLabel* title = labels_[QStringLiteral("lblFollowup")];
   title->setText(followup_title(title->text(), f.followup_count));
@@ -222,7 +236,7 @@ void FollowupWindow::load_followup() {
       {"lblASens", &FollowupSheet::a_sens},        {"lblVSens", &FollowupSheet::v_sens},
       {"lblAVDelay", &FollowupSheet::av_delay},    {"lblPVDelay", &FollowupSheet::pv_delay},
       {"lblBatLife", &FollowupSheet::bat_life}};
-  for (const auto& [label, field] : cells) labels_[QString::fromLatin1(label)]->setText(grid.*field);
+  for (const auto& [label, field] : cells) set(label, grid.*field);
 }
 
 QString FollowupWindow::text_of(const QString& name) const {
@@ -315,14 +329,12 @@ bool FollowupWindow::save_followup_pdf() {
 }
 
 bool FollowupWindow::print_followup() {
-  tbFollowup->hide();
-  const QPalette before = palette();
+  const QPalette before = page_->palette();
   QPalette white = before;
   white.setColor(QPalette::Window, Qt::white);
-  setPalette(white);
-  const QImage picture = grab().toImage();
-  setPalette(before);
-  tbFollowup->show();
+  page_->setPalette(white);
+  const QImage picture = page_->grab().toImage();
+  page_->setPalette(before);
   QString error;
   if (!report_printer().print_page(this, picture, false, &error)) {
     message_box().ask(MessageRequest{error.toStdString(), "OK", "", "excl", "Print"});

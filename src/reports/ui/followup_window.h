@@ -56,6 +56,7 @@ class FollowupWindow : public QDialog {
   ReportFiles files_;
   QString followup_file_name_;
   QToolBar* tbFollowup = nullptr;
+  QWidget* page_ = nullptr;  // the sheet below the toolbar, at its design size
   QCalendarWidget* calDOB = nullptr;
   std::map<QString, QLabel*> labels_;
   std::map<QString, QLineEdit*> boxes_;

@@ -5,6 +5,8 @@
 #include <QPrintDialog>
 #include <QPrinter>
 
+#include "common/ui/print_target.h"
+
 std::optional<QString> QtReportSaveDialog::save_file(QWidget* parent, const QString& proposed,
                                                      const QString& filter) {
   const QString path = QFileDialog::getSaveFileName(parent, QString(), proposed, filter);
@@ -20,8 +22,7 @@ bool QtReportPrinter::print_page(QWidget* parent, const QImage& picture, bool la
     printer.setOutputFormat(QPrinter::PdfFormat);
     printer.setOutputFileName(output_file);
   } else {
-    QPrintDialog dialog(&printer, parent);
-    if (dialog.exec() != QDialog::Accepted) {
+    if (!choose_printer(printer, parent)) {
       if (error) *error = QStringLiteral("Printing was cancelled.");
       return false;
     }
@@ -36,6 +37,7 @@ bool QtReportPrinter::print_page(QWidget* parent, const QImage& picture, bool la
   const QRect page = painter.viewport();
   painter.drawImage(page, picture);
   painter.end();
+  keep_printed_file_private(printer);
   return true;
 }
 

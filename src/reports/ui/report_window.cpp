@@ -15,6 +15,7 @@
 #include "common/families.h"
 #include "common/lang_strings.h"
 #include "common/message_box.h"
+#include "common/ui/fit_screen.h"
 #include "common/ui/keep_on_screen.h"
 #include "common/ui/text_limit.h"
 #include "reports/report_file_names.h"
@@ -26,6 +27,9 @@
 namespace {
 
 int px(int twips) { return twips / 15; }
+
+// Characters a cell of the printed lead table holds, as many as a lead serial number.
+constexpr int kLeadCellChars = 20;
 
 const QString kHeaderStyle = QStringLiteral("background: rgb(128,128,255);");
 const QString kCellStyle = QStringLiteral("background: rgb(192,192,255);");
@@ -51,6 +55,8 @@ ReportWindow::ReportWindow(const ReportContext& ctx, QWidget* parent)
   setAttribute(Qt::WA_DeleteOnClose, false);
   setFixedSize(px(18375), px(10980));
   build();
+  // On a small screen the page scrolls below the toolbar; pictures are of the whole page.
+  page_ = fit_in_screen(*this, QSize(px(18375), px(10980)), tbPrint, {wait_notice}).page;
   limit_patient_boxes();
   load();
 }
@@ -72,6 +78,25 @@ void ReportWindow::limit_patient_boxes() {
   // The remark is not stored; its limit keeps it on one line of the report's remark box.
   TextLimiter::attach(blocks_[QStringLiteral("txtRemark")],
                       TextLimit{QStringLiteral("Remark"), 71, false});
+  // The lead values and the follow-up date are printed, not stored: each holds what its cell
+  // of the printed lead table holds, as the lead serial numbers do.
+  const struct { const char* box; const char* field; int length; } printed[] = {
+      {"aimp", "RA impedance", kLeadCellChars},
+      {"vimp", "RV impedance", kLeadCellChars},
+      {"lvImp", "LV impedance", kLeadCellChars},
+      {"txtPWave", "P wave", kLeadCellChars},
+      {"txtRWave", "R wave", kLeadCellChars},
+      {"thrimpl", "RA stimulation threshold", kLeadCellChars},
+      {"Vthrimpl", "RV stimulation threshold", kLeadCellChars},
+      {"LVthrimpl", "LV stimulation threshold", kLeadCellChars},
+      {"thr3mnth", "RA sensitivity threshold", kLeadCellChars},
+      {"Vthr3mnth", "RV sensitivity threshold", kLeadCellChars},
+      {"LVthr3mnth", "LV sensitivity threshold", kLeadCellChars},
+      {"repldt", "Follow-up date",
+       PatientRecord::layout()[std::size_t(PatientRecord::ImplantDate)].length}};
+  for (const auto& b : printed)
+    TextLimiter::attach(lines_[QString::fromLatin1(b.box)],
+                        TextLimit{QString::fromLatin1(b.field), b.length, false});
 }
 
 ReportWindow::~ReportWindow() = default;
@@ -152,9 +177,10 @@ void ReportWindow::build() {
   cap("lblDX", QStringLiteral("DX"), 360, 4920);
   block("txtDX", 1920, 4800, 3255, 885);
   cap("Label2(30)", load_lang_string(ls, 67), 360, 5880);
-  line("impldt", 1920, 5880, 1695, 420, QStringLiteral("DD-MM-YY"));
+  // The date format is a hint, never a value: an empty box prints as no date.
+  line("impldt", 1920, 5880, 1695, 420)->setPlaceholderText(QStringLiteral("DD-MM-YY"));
   cap("Label2(31)", load_lang_string(ls, 68), 360, 6480);
-  line("repldt", 1920, 6480, 1695, 420, QStringLiteral("DD-MM-YY"));
+  line("repldt", 1920, 6480, 1695, 420)->setPlaceholderText(QStringLiteral("DD-MM-YY"));
   cap("Label2(1)", load_lang_string(ls, 65), 5400, 2640);
   line("txtDrName", 6840, 2640, 3135, 420);
   cap("Label2(2)", load_lang_string(ls, 66), 5400, 3360);
@@ -286,9 +312,7 @@ void ReportWindow::load() {
   pacerno_ = head.pacerno;
   if (is_plus_family(st.model_code)) {
     fill_report_N(preview_, leads, st.report_para_tbl, in);
-    lines_[QStringLiteral("aimp")]->setText(leads.aimp);
-    lines_[QStringLiteral("vimp")]->setText(leads.vimp);
-    lines_[QStringLiteral("lvImp")]->setText(leads.lvImp);
+    write_back_leads(leads);
     if (is_plus_crt_family(st.model_code)) {
       for (const char* n : {"Label6", "Label9"}) findChild<QLabel*>(QString::fromLatin1(n))->show();
       for (const char* n : {"lvImp", "LVthrimpl", "LVldsrno"}) lines_[n]->show();
@@ -332,7 +356,7 @@ void ReportWindow::Show_Patient_Info() {
   if (!rec) return;
   for (int f = 0; f < PatientRecord::FieldCount; ++f) {
     const QString name = QString::fromLatin1(kRecordBoxes[f]);
-    const QString text = rec->text[std::size_t(f)];
+    const QString text = blank_controls(rec->text[std::size_t(f)]);
     if (lines_.count(name)) lines_[name]->setText(text);
     else blocks_[name]->setPlainText(from_crlf(text));
   }
@@ -439,6 +463,7 @@ bool ReportWindow::cmdPDF_Click() {
                               &error);
     if (ctx_.unload_billboard) ctx_.unload_billboard();
   } else {
+    wait_notice->move((width() - wait_notice->width()) / 2, (height() - wait_notice->height()) / 2);
     wait_notice->show();
     wait_notice->raise();
     wait_notice->repaint();
@@ -456,7 +481,7 @@ bool ReportWindow::cmdPDF_Click() {
   return Command1_Click();
 }
 
-QImage ReportWindow::snapshot() { return grab().toImage(); }
+QImage ReportWindow::snapshot() { return page_->grab().toImage(); }
 
 bool ReportWindow::cmdJpg_Click() {
   if (ctx_.close_recording_viewer) ctx_.close_recording_viewer();
@@ -482,12 +507,12 @@ bool ReportWindow::cmdJpg_Click() {
 bool ReportWindow::prin_Click() {
   if (ctx_.close_recording_viewer) ctx_.close_recording_viewer();
   tbPrint->hide();
-  const QPalette before = palette();
+  const QPalette before = page_->palette();
   QPalette white = before;
   white.setColor(QPalette::Window, Qt::white);
-  setPalette(white);
+  page_->setPalette(white);
   const QImage picture = snapshot();
-  setPalette(before);
+  page_->setPalette(before);
   tbPrint->show();
   QString error;
   if (!report_printer().print_page(this, picture, true, &error)) {

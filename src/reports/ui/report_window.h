@@ -108,6 +108,7 @@ class ReportWindow : public QDialog {
   std::map<QString, QLineEdit*> lines_;
   std::map<QString, QPlainTextEdit*> blocks_;
   QToolBar* tbPrint = nullptr;
+  QWidget* page_ = nullptr;  // everything below the toolbar, at its design size
   QLabel* lblModel = nullptr;
   QLabel* lblPinfo = nullptr;
   QLabel* lblLifeVal = nullptr;

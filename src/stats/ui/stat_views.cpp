@@ -7,6 +7,7 @@
 
 #include "common/message_box.h"
 #include "common/program_state.h"
+#include "common/ui/print_target.h"
 #include "mainwin/core/twips.h"
 #include "stats/stats_host.h"
 
@@ -21,9 +22,10 @@ QTableWidget* make_stat_grid(QWidget* parent) {
 
 void print_with_dialog(QWidget* parent, const std::function<bool(QPrinter&)>& print_to) {
   QPrinter printer;
-  QPrintDialog dialog(&printer, parent);
-  if (dialog.exec() != QDialog::Accepted) return;
-  if (!print_to(printer) && printer.printerState() == QPrinter::Error) {
+  if (!choose_printer(printer, parent)) return;
+  const bool printed = print_to(printer);
+  keep_printed_file_private(printer);
+  if (!printed && printer.printerState() == QPrinter::Error) {
     MessageRequest box;
     box.text = "The page could not be printed.";
     message_box().ask(box);
@@ -138,25 +140,41 @@ bool print_page(QPrinter& printer, const PrintDoc& doc, QWidget* picture) {
     QFont f = base;
     if (line.point_size > 0) f.setPointSize(line.point_size);
     f.setBold(line.bold);
+    const QFont wanted = f;  // the next line goes on from this size, not from a shrunk one
+    // Each text starts at its column, or a blank after the text before it when that one is
+    // wider: a row stays one line. A row wider than the page is set smaller until it fits.
+    // The lines of a text of several lines stand under its first, at its column.
+    struct Placed { int x; QStringList parts; };
+    std::vector<Placed> placed;
+    int lines_needed = 1;
+    for (int tries = 0; tries < 8; ++tries) {
+      const QFontMetrics fm(f, &printer);
+      const int cw = fm.averageCharWidth();
+      const int gap = fm.horizontalAdvance(QLatin1Char(' '));
+      placed.clear();
+      lines_needed = 1;
+      int x = 0, right = 0;
+      for (const auto& [col, text] : line.texts) {
+        const QStringList parts = text.split("\r\n");
+        const int at = std::max((col - 1) * cw, x == 0 ? 0 : x + gap);
+        int widest = 0;
+        for (const QString& part : parts) widest = std::max(widest, fm.horizontalAdvance(part));
+        placed.push_back({at, parts});
+        x = at + widest;
+        right = std::max(right, x);
+        lines_needed = std::max(lines_needed, int(parts.size()));
+      }
+      if (right <= area.width() || f.pointSizeF() <= 6) break;
+      f.setPointSizeF(std::max(6.0, f.pointSizeF() * area.width() / right - 0.5));
+    }
     p.setFont(f);
     const QFontMetrics fm(f, &printer);
-    const int cw = fm.averageCharWidth();
-    int x = 0;  // where the line has got to
     y += fm.height();
-    for (const auto& [col, text] : line.texts) {
-      const int at = (col - 1) * cw;
-      if (x > at) {  // past the column: the same column of the next line
-        y += fm.height();
-      }
-      const QStringList parts = text.split("\r\n");
-      for (int k = 0; k < parts.size(); ++k) {
-        const int start = k == 0 ? at : 0;
-        if (k > 0) y += fm.height();
-        p.drawText(QPoint(area.left() + start, y - fm.descent()), parts[k]);
-        x = start + fm.horizontalAdvance(parts[k]);
-      }
-    }
-    base = f;
+    for (const Placed& t : placed)
+      for (int k = 0; k < t.parts.size(); ++k)
+        p.drawText(QPoint(area.left() + t.x, y + k * fm.height() - fm.descent()), t.parts[k]);
+    y += (lines_needed - 1) * fm.height();
+    base = wanted;
   }
   if (doc.has_picture && picture) {
     const QPixmap pix = picture->grab();

@@ -9,6 +9,33 @@
 #include "common/lang_strings.h"
 #include "tools/longevity.h"
 
+namespace {
+
+tools::LongevityInputs inputs_from(const ProgramState& st, const LongevityHost& host,
+                                   const LongevityHost::LifeTexts& t) {
+  tools::LongevityInputs in;
+  in.rate = t.rate;
+  in.pw_a = t.pw, in.amp_a = t.amp;
+  in.pw_v = t.vpw, in.amp_v = t.vamp;
+  in.pw_lv = t.lvpw, in.amp_lv = t.lvamp;
+  in.mode = host.mode_caption();
+  in.biv_caption = host.biv_caption();
+  in.biv_ticked = host.biv_ticked();
+  in.model_code = st.model_code;
+  in.batt_volts = st.batt_volts;
+  in.batt_capacity = st.batt_capacity;
+  return in;
+}
+
+}  // namespace
+
+QString loaded_remaining_life(ProgramState& st, const LongevityHost& host) {
+  // No family, no battery: no life to estimate (the window itself would keep its design text).
+  if (tools::battery_index(st.model_code) < 0) return QStringLiteral("--");
+  return tools::load_longevity(st.batt_capacity, inputs_from(st, host, host.life_texts()))
+      .remaining;
+}
+
 LongevityWindow::LongevityWindow(ProgramState& st, LongevityHost& host, QWidget* owner)
     : QDialog(owner), st_(st), host_(host) {
   setModal(false);
@@ -95,18 +122,13 @@ void LongevityWindow::set_battery_capacity(int idx) {
 
 void LongevityWindow::Command1_Click() {
   update_flong_para();
-  tools::LongevityInputs in;
+  LongevityHost::LifeTexts shown;
+  shown.rate = Flongrate->text();
+  shown.pw = Flongpw->text(), shown.amp = Flongamp->text();
+  shown.vpw = FlongVpw->text(), shown.vamp = FlongVamp->text();
+  shown.lvpw = flonglvpw->text(), shown.lvamp = FlongLVamp->text();
+  tools::LongevityInputs in = inputs_from(st_, host_, shown);
   in.paced_percent = Combo1->currentText();
-  in.rate = Flongrate->text();
-  in.pw_a = Flongpw->text(), in.amp_a = Flongamp->text();
-  in.pw_v = FlongVpw->text(), in.amp_v = FlongVamp->text();
-  in.pw_lv = flonglvpw->text(), in.amp_lv = FlongLVamp->text();
-  in.mode = host_.mode_caption();
-  in.biv_caption = host_.biv_caption();
-  in.biv_ticked = host_.biv_ticked();
-  in.model_code = st_.model_code;
-  in.batt_volts = st_.batt_volts;
-  in.batt_capacity = st_.batt_capacity;
   const tools::LongevityResult r = tools::estimate_longevity(in);
   estimated->setText(r.estimated);
   remaining->setText(r.remaining);

@@ -27,6 +27,11 @@ class LongevityHost {
   virtual void update_screen() = 0;
 };
 
+// What a freshly loaded longevity window shows as remaining life for the implant in hand (every
+// paced beat counted, the family's battery set into st.batt_capacity): the information panel's
+// life line. No window is made.
+QString loaded_remaining_life(ProgramState& st, const LongevityHost& host);
+
 class LongevityWindow : public QDialog {
   Q_OBJECT
 

@@ -1,0 +1,19 @@
+#include "common/ui/print_target.h"
+
+#include <QFile>
+#include <QPrintDialog>
+
+bool choose_printer(QPrinter& printer, QWidget* parent) {
+  // Without a printer the dialog still offers the PDF file; a printer object without a
+  // printer name starts on it.
+  if (printer.printerName().isEmpty() && printer.outputFileName().isEmpty())
+    printer.setOutputFormat(QPrinter::PdfFormat);
+  QPrintDialog dialog(&printer, parent);
+  return dialog.exec() == QDialog::Accepted;
+}
+
+void keep_printed_file_private(const QPrinter& printer) {
+  const QString file = printer.outputFileName();
+  if (file.isEmpty() || !QFile::exists(file)) return;
+  QFile::setPermissions(file, QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+}

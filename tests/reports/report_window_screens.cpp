@@ -1,0 +1,102 @@
+// The report and follow-up windows on the two screen sizes the program is built for (the test
+// runs once per size): each window fits the screen, and every control of its page can be
+// reached, on the page and within the scroll area's reach.
+
+#include <QLabel>
+#include <QScreen>
+#include <QScrollArea>
+#include <QScrollBar>
+#include <QTemporaryDir>
+#include <QtTest>
+
+#include "common/message_box.h"
+#include "docwriters/pdf_afm.h"
+#include "logs/log_paths.h"
+#include "reports/ui/followup_window.h"
+#include "reports/ui/report_window.h"
+
+class ReportWindowScreens : public QObject {
+  Q_OBJECT
+
+ private:
+  QTemporaryDir tmp;
+  ProgramState st;
+  ScriptedMessageBox box;
+
+  ReportContext context() {
+    ReportContext c;
+    c.st = &st;
+    c.main.caption = [](const QString& k) { return k == "lmo" ? QString("DDD") : QString(); };
+    c.main.value = [](const QString&) { return 0; };
+    c.main.model = "Model X";
+    c.main.sno = "70";
+    c.main.bats = "OK";
+    c.live.lmo = "DDD";
+    c.pacer_info = "* Life (Approx) 7 Yrs 3 Mon";
+    c.files = ReportFiles{pdf_afm::default_folder(),
+                          QCoreApplication::applicationDirPath() + "/ZEL_ICON_JPG.jpg"};
+    return c;
+  }
+
+  // The window inside the screen's room; every shown control of its page inside the page; the
+  // scroll area reaches the whole page. On a screen with room for the design, nothing scrolls.
+  static void fits(QWidget& w, QSize design) {
+    // With REPORT_SCREENS_PICTURES set, the screen as a person sees it is kept there.
+    if (const QByteArray dir = qgetenv("REPORT_SCREENS_PICTURES"); !dir.isEmpty()) {
+      QTest::qWait(300);
+      w.screen()->grabWindow(0).save(QString::fromUtf8(dir) + "/" + w.objectName() + "_" +
+                                     QString::number(w.screen()->size().width()) + ".png");
+    }
+    const QRect room = w.screen()->availableGeometry();
+    QVERIFY2(w.frameGeometry().width() <= room.width() && w.frameGeometry().height() <= room.height(),
+             qPrintable(QStringLiteral("%1x%2 on %3x%4").arg(w.frameGeometry().width())
+                            .arg(w.frameGeometry().height()).arg(room.width()).arg(room.height())));
+    auto* scroll = w.findChild<QScrollArea*>("pageScroll");
+    QVERIFY(scroll);
+    QWidget* page = scroll->widget();
+    for (QWidget* c : page->findChildren<QWidget*>(Qt::FindDirectChildrenOnly)) {
+      if (!c->isVisibleTo(page)) continue;
+      QVERIFY2(page->rect().contains(c->geometry()), qPrintable(c->objectName()));
+    }
+    const int reach_x = scroll->viewport()->width() + scroll->horizontalScrollBar()->maximum();
+    const int reach_y = scroll->viewport()->height() + scroll->verticalScrollBar()->maximum();
+    QVERIFY(reach_x >= page->width() && reach_y >= page->height());
+    if (room.width() >= design.width() + 16 && room.height() >= design.height() + 40) {
+      QCOMPARE(w.size(), design);
+      QCOMPARE(scroll->verticalScrollBar()->maximum(), 0);
+      QCOMPARE(scroll->horizontalScrollBar()->maximum(), 0);
+    }
+  }
+
+ private slots:
+  void initTestCase() {
+    QVERIFY(tmp.isValid());
+    qputenv("XDG_DATA_HOME", tmp.path().toUtf8());
+    QVERIFY(create_family_folders().isEmpty());
+    set_message_box(&box);
+    st.model_code = 12;
+    st.serial_no = 70;
+  }
+  void cleanupTestCase() { set_message_box(nullptr); }
+
+  void reportWindowFits() {
+    ReportWindow w(context());
+    w.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&w));
+    fits(w, QSize(18375 / 15, 10980 / 15));
+  }
+
+  void followupWindowFits() {
+    ReportWindow report(context());
+    FollowupWindow f(report.implant(), report.implant_file(), report, context().main,
+                     context().files);
+    f.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&f));
+    fits(f, QSize(10440 / 15, 11850 / 15));
+    // The comments box, the lowest control, is on the page and reachable.
+    QVERIFY(f.findChild<QWidget*>("txtComments"));
+  }
+};
+
+QTEST_MAIN(ReportWindowScreens)
+#include "report_window_screens.moc"
