@@ -5,6 +5,10 @@ std::optional<CommandLogHeader> read_log_header(ImplantFile& file) {
   return decode_header(file.read_record(1));
 }
 
+std::optional<CommandLogHeader> read_log_header_of(ImplantFile& file) {
+  return decode_header(file.read_bytes(0, kLogHeaderLen));
+}
+
 std::vector<LogEntry> read_log_entries(ImplantFile& file, bool plus) {
   std::vector<LogEntry> entries;
   const qint64 n = file.complete_records();

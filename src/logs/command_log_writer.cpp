@@ -90,8 +90,27 @@ void CommandLogWriter::write(ProgramState& st, bool plus) {
              .arg(st.sn_lo));
     return finish();
   }
-  if (!file_.OPEN_log_file(st, kCommandLogExt, kLogHeaderLen, st.is_log_chosen) ||
-      !file_.write_record(1, encode_header(*header))) {
+  // A picked log that names another implant stays that implant's: the one in hand gets its own.
+  if (st.is_log_chosen) {
+    int byte = 0, serial = 0;
+    if (read_header_at(st.log_base_path + kCommandLogExt, &byte, &serial, nullptr) &&
+        !header_names_implant(byte, serial, st))
+      st.is_log_chosen = false;
+  }
+  if (!file_.OPEN_log_file(st, kCommandLogExt, kLogHeaderLen, st.is_log_chosen)) {
+    fail(file_.error());
+    return finish();
+  }
+  // A log that names another implant is never taken over (a picked one included).
+  if (const auto there = read_log_header_of(file_);
+      there && !header_names_implant(there->model_id, there->serial(), st)) {
+    fail(file_.path() + QStringLiteral(" belongs to another pacemaker (identification byte %1, "
+                                       "serial number %2)")
+                            .arg(there->model_id)
+                            .arg(there->serial()));
+    return finish();
+  }
+  if (!file_.write_record(1, encode_header(*header))) {
     fail(file_.error());
     return finish();
   }

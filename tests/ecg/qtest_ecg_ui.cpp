@@ -225,7 +225,8 @@ class EcgUiTest : public QObject {
     EcgViewer* first = open_recording_viewer(st, chooser, logs, hooks, true, current, &owner);
     QVERIFY(first);
     QVERIFY(st.is_thx_view);
-    QVERIFY(st.is_log_chosen);
+    // No command log beside the recording: the implant in hand keeps its own files.
+    QVERIFY(!st.is_log_chosen);
     QCOMPARE(chooser.filters.back(), QString("*.thx|*.thx"));
     QCOMPARE(first->window_state().count, 1LL);
     first->redraw();

@@ -244,10 +244,17 @@ TEST_F(CommandLogWriting, EntriesGoToAPickedLogWhileItIsInUse) {
   implant(28, 28, 77);
   log("Interrogation OK", 1);
   st.is_log_chosen = true;
-  implant(28, 28, 78);  // the implant in hand changes; the picked log stays in use
   log("Marker On OK", 5);
   EXPECT_EQ(file_bytes(root() + "/Marvik/K77.iex").size(), 3 * 189);
   EXPECT_FALSE(QFile::exists(root() + "/Marvik/K78.iex"));
+  // Another implant in hand: the picked log names K77 and is not taken over; K78's entry goes
+  // to its own log.
+  implant(28, 28, 78);
+  log("Marker Off OK", 5);
+  EXPECT_EQ(file_bytes(root() + "/Marvik/K77.iex").size(), 3 * 189);
+  EXPECT_EQ(file_bytes(root() + "/Marvik/K78.iex").left(3), QByteArray("\x1c\x00\x4e", 3));
+  EXPECT_EQ(file_bytes(root() + "/Marvik/K78.iex").size(), 2 * 189);
+  EXPECT_FALSE(st.is_log_chosen);
 }
 
 }  // namespace

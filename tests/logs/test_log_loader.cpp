@@ -155,9 +155,11 @@ TEST_F(LogLoading, FamilyFromTheHeaderByteAndTheOldestEntry) {
       {{6, 0xA2, 0x1C}, 1, 10, LogLoad::snapshot},   // 41500
       {{6, 0xA0, 0x28}, 1, 5, LogLoad::snapshot},    // 41000: bounds are strict
       {{6, 0xA4, 0x10}, 2, 5, LogLoad::snapshot},    // 42000
-      {{6, 0xA2, 0x1C}, 0, 6, LogLoad::nominal_set}, // not a snapshot: the byte is the family
+      // Not a snapshot: the header still holds the identification byte, read by the same rule.
+      {{6, 0xA2, 0x1C}, 0, 10, LogLoad::nominal_set},
+      {{6, 0x00, 0x1C}, 0, 5, LogLoad::nominal_set},
       {{12, 0, 1}, 9, 12, LogLoad::nominal_set},
-      {{9, 0, 1}, 0, 9, LogLoad::nominal_set},
+      {{9, 0, 1}, 0, 11, LogLoad::nominal_set},
       {{9, 0, 1}, 8, 11, LogLoad::snapshot},
       {{46, 0x27, 0x0F}, 1, 9, LogLoad::snapshot},   // 9999
       {{46, 0x27, 0x10}, 1, 0, LogLoad::no_family},  // 10000
@@ -165,7 +167,7 @@ TEST_F(LogLoading, FamilyFromTheHeaderByteAndTheOldestEntry) {
       {{14, 0x4E, 0x20}, 1, 0, LogLoad::no_family},  // 20000
       {{14, 0x1F, 0x3F}, 1, 2, LogLoad::snapshot},   // 7999
       {{14, 0xEA, 0x60}, 0, 0, LogLoad::no_family},  // 60000, no snapshot: no unknown-model path
-      {{26, 0, 5}, 0, 0, LogLoad::no_family},  // 26 is an identification byte, not a family
+      {{26, 0, 5}, 0, 6, LogLoad::nominal_set},  // 26 is family 6's identification byte
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(testing::Message() << int(c.header[0]) << " " << c.first_kind);

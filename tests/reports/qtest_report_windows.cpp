@@ -234,6 +234,8 @@ class ReportWindows : public QObject {
     dialog.answers = {path};
     QVERIFY(!fw.save_followup_pdf());
     QCOMPARE(int(box.asked.size()), 2);
+    // What was put at the implant's path names no implant: the next tests start without it.
+    QFile::remove(path);
   }
 
   void printsOneLandscapePage() {
@@ -460,7 +462,7 @@ class ReportWindows : public QObject {
     entry[148] = 9;
     QFile a(log_root() + "/Qorvane/1234.iex");
     QVERIFY(a.open(QIODevice::WriteOnly | QIODevice::Truncate));
-    a.write(QByteArray(149, '\0') + entry);
+    a.write(QByteArray("\x01\x04\xd2", 3).leftJustified(149, '\0') + entry);  // 1234's log
     a.close();
     QFile::remove(log_root() + "/Qorvane/77.iex");
     QFile::remove(log_root() + "/Qorvane/1234.imd");
