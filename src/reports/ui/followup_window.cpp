@@ -14,6 +14,7 @@
 #include "common/message_box.h"
 #include "common/ui/keep_on_screen.h"
 #include "common/ui/text_limit.h"
+#include "logs/log_paths.h"
 #include "reports/patient_record.h"
 #include "reports/report_file_names.h"
 #include "reports/report_window_logic.h"
@@ -182,9 +183,10 @@ void FollowupWindow::LoadFileName(const QString& ending) {
 
 void FollowupWindow::load_followup() {
   LoadFileName(QStringLiteral(".imd"));
-  const QFileInfo fi(followup_file_name_);
-  if (!fi.exists() || fi.isDir()) return;
-  if (const auto rec = load_patient_record(st_, file_, true)) {
+  // Without the implant's patient data file the sheet keeps its design texts.
+  if (!QFileInfo(file_.name_file(st_, kPatientDataExt, true)).isFile()) return;
+  QString damage;
+  if (const auto rec = load_patient_record(st_, file_, true, &damage)) {
     using F = PatientRecord;
     const PatientRecord& r = *rec;
     labels_[QStringLiteral("lblHospital")]->setText(r[F::Hospital] + " - " + r[F::Unit]);
@@ -197,7 +199,11 @@ void FollowupWindow::load_followup() {
     labels_[QStringLiteral("lblImplDT")]->setText(r[F::ImplantDate] + ".");
   }
   bool has = false;
-  const FollowupRecord f = load_followup_record(st_, file_, &has);
+  QString followup_damage;
+  const FollowupRecord f = load_followup_record(st_, file_, &has, &followup_damage);
+  for (const QString& d : {damage, followup_damage})
+    if (!d.isEmpty())
+      message_box().ask(MessageRequest{d.toStdString(), "OK", "", "excl", "Follow-Up"});
   if (has) {
     boxes_[QStringLiteral("txtID")]->setText(f.patient_id);
     birth_date_ = f.birth_date;
