@@ -1,7 +1,5 @@
 #include "logs/log_check.h"
 
-#include <QRegularExpression>
-
 #include "logs/command_log_reader.h"
 
 namespace {
@@ -15,23 +13,43 @@ bool known_kind(int kind) {
 }
 
 // The stamp after ":" CR: "dd/mm/yy-h:m:s" and " AM"/" PM" on the older families; a text cut
-// at 60 characters may hold only its beginning.
+// at 60 characters may hold only its beginning. Read by hand: it is checked for every entry of a
+// log of any length.
 bool stamp_fits(const QString& after_cr) {
-  static const QRegularExpression full(
-      QStringLiteral("^\\d\\d/\\d\\d/\\d\\d-\\d{1,2}:\\d{1,2}:\\d{1,2}( [AP]M)?$"));
   const QString s = after_cr.trimmed();
-  if (full.match(s).hasMatch()) return true;
-  // A cut stamp: what is there must be the beginning of one.
-  static const QString shape = QStringLiteral("00/00/00-00:00:00 AM");
-  if (s.size() >= shape.size()) return false;
-  static const QRegularExpression partial(
-      QStringLiteral("^\\d{0,2}(/\\d{0,2}(/\\d{0,2}(-\\d{0,2}(:\\d{0,2}(:\\d{0,2}( [AP]?M?)?)?)?)?)?)?$"));
-  return partial.match(s).hasMatch();
+  qsizetype i = 0;
+  const auto end = [&] { return i >= s.size(); };
+  const auto digits = [&](int lo, int hi) {  // false only on a wrong character
+    int n = 0;
+    while (!end() && n < hi && s[i].isDigit() && s[i].unicode() < 128) ++i, ++n;
+    return end() || n >= lo;
+  };
+  const auto sep = [&](char c) {
+    if (end()) return true;
+    if (s[i] != QLatin1Char(c)) return false;
+    ++i;
+    return true;
+  };
+  if (!digits(2, 2) || !sep('/') || !digits(2, 2) || !sep('/') || !digits(2, 2) || !sep('-') ||
+      !digits(1, 2) || !sep(':') || !digits(1, 2) || !sep(':') || !digits(1, 2))
+    return false;
+  if (end()) return true;
+  if (!sep(' ')) return false;
+  if (end()) return true;
+  if (s[i] != QLatin1Char('A') && s[i] != QLatin1Char('P')) return false;
+  ++i;
+  if (end()) return true;
+  if (s[i] != QLatin1Char('M')) return false;
+  ++i;
+  return end();
 }
 
 }  // namespace
 
-std::optional<QString> entry_fault(const LogEntry& e) {
+std::optional<QString> entry_fault(const LogEntry& e) { return entry_fault(e.text, e.kind); }
+
+std::optional<QString> entry_fault(const QString& text, int kind) {
+  const LogEntry e{text, {}, {}, kind};
   if (!known_kind(e.kind)) return QStringLiteral("its kind %1 is no kind of entry").arg(e.kind);
   for (const QChar c : e.text)
     if (c.unicode() < 0x20 && c != QLatin1Char('\r'))
@@ -46,41 +64,56 @@ std::optional<QString> entry_fault(const LogEntry& e) {
   return std::nullopt;
 }
 
-CheckedLog read_checked_entries(ImplantFile& file, bool plus) {
-  CheckedLog out;
+std::optional<QString> scan_checked_entries(
+    ImplantFile& file, const std::function<void(const QString&, int, const QByteArray&)>& each,
+    qint64* good) {
   const int len = file.rec_len();
   const qint64 length = file.length();
   const qint64 records = length / len;
-  for (qint64 r = 2; r <= records; ++r) {
-    const auto e = decode_entry(file.read_record(r), plus);
-    if (!e) {
-      out.damage = QStringLiteral("The command log %1 cannot be read at entry %2: %3")
-                       .arg(file.path())
-                       .arg(r - 1)
-                       .arg(file.error());
-      return out;
+  qint64 n = 0;
+  std::optional<QString> damage;
+  if (good) *good = 0;
+  for_each_entry_record(file, [&](qint64 r, const QByteArray& record) {
+    const QString text = entry_text_of(record.constData());
+    const int kind = std::uint8_t(record[len - 1]);
+    if (const auto fault = entry_fault(text, kind)) {
+      damage = QStringLiteral("The command log %1 is damaged: entry %2 (bytes %3 to %4) %5. "
+                              "The %6 entries before it are listed; nothing after it is used.")
+                   .arg(file.path())
+                   .arg(r - 1)
+                   .arg((r - 1) * len)
+                   .arg(r * len - 1)
+                   .arg(*fault)
+                   .arg(r - 2);
+      return false;
     }
-    if (const auto fault = entry_fault(*e)) {
-      out.damage = QStringLiteral("The command log %1 is damaged: entry %2 (bytes %3 to %4) %5. "
-                                  "The %6 entries before it are listed; nothing after it is used.")
-                       .arg(file.path())
-                       .arg(r - 1)
-                       .arg((r - 1) * len)
-                       .arg(r * len - 1)
-                       .arg(*fault)
-                       .arg(r - 2);
-      return out;
-    }
-    out.entries.push_back(std::move(*e));
-  }
+    each(text, kind, record);
+    ++n;
+    return true;
+  });
+  if (good) *good = n;
+  if (damage) return damage;
+  if (records >= 2 && n < records - 1)
+    return QStringLiteral("The command log %1 cannot be read at entry %2: %3")
+        .arg(file.path())
+        .arg(n + 1)
+        .arg(file.error());
   const qint64 rest = length - std::max<qint64>(records, 1) * len;
   if (length > len && rest > 0)
-    out.damage = QStringLiteral("The command log %1 ends in %2 bytes of an entry that was not "
-                                "completely written (after entry %3). The %4 entries before "
-                                "them are listed.")
-                     .arg(file.path())
-                     .arg(rest)
-                     .arg(out.entries.size())
-                     .arg(out.entries.size());
+    return QStringLiteral("The command log %1 ends in %2 bytes of an entry that was not "
+                          "completely written (after entry %3). The %4 entries before "
+                          "them are listed.")
+        .arg(file.path())
+        .arg(rest)
+        .arg(n)
+        .arg(n);
+  return std::nullopt;
+}
+
+CheckedLog read_checked_entries(ImplantFile& file, bool plus) {
+  CheckedLog out;
+  out.damage = scan_checked_entries(file, [&](const QString&, int, const QByteArray& record) {
+    if (auto e = decode_entry(record, plus)) out.entries.push_back(std::move(*e));
+  });
   return out;
 }

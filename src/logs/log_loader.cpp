@@ -1,6 +1,7 @@
 #include "logs/log_loader.h"
 
 #include <QFile>
+#include <climits>
 
 #include "common/families.h"
 #include "common/lang_strings.h"
@@ -16,6 +17,7 @@
 #include "logs/command_log_reader.h"
 #include "logs/log_check.h"
 #include "logs/log_paths.h"
+#include "logs/pacer_info.h"
 #include "logs/stored_entry.h"
 #include "models/decode_dispatch.h"
 #include "models/identification.h"
@@ -98,20 +100,30 @@ LogLoad OpenLogFile(ProgramState& st, ImplantFile& file, LogListModel& list,
   if (!file.OPEN_log_file(st, kCommandLogExt, log_entry_len(id_byte), st.is_log_chosen,
                           FileUse::read))
     return unreadable(file.error());
-  const CheckedLog checked = read_checked_entries(file, plus);
+  // Listed as it is read: the list keeps the texts, the oldest entry and the few the panel
+  // reads are kept whole, so a log of any length opens in one pass.
+  std::optional<LogEntry> oldest;
+  PacerSources sources;
+  list.reserve(int(std::min<qint64>(file.complete_records(), INT_MAX)));
+  list.set_word_wrap(true);
+  const std::optional<QString> damage = scan_checked_entries(
+      file, [&](const QString& text, int, const QByteArray& record) {
+        list.add_row(text);
+        if (oldest && !PacerSources::wanted(text)) return;
+        if (auto e = decode_entry(record, plus)) {
+          if (!oldest) oldest = *e;
+          sources.add(*e);
+        }
+      });
   file.close();
-  const std::vector<LogEntry>& entries = checked.entries;
-  for (const LogEntry& e : entries) {
-    list.set_word_wrap(true);
-    list.add_row(e.text);
-  }
+  const std::vector<LogEntry>& entries = sources.entries();
 
   // What a file problem is about is shown before the message: the panel first.
   auto shown = [&](LogLoad outcome, const std::optional<QString>& file_problem) {
     hooks.clear_model_menu_set();
     hooks.update_screen();
     hooks.show_summary(st, entries, plus);
-    QString text = checked.damage.value_or(QString());
+    QString text = damage.value_or(QString());
     if (file_problem) text += (text.isEmpty() ? QString() : QStringLiteral("\n\n")) + *file_problem;
     if (!text.isEmpty()) hooks.report(text);
     return outcome;
@@ -130,7 +142,7 @@ LogLoad OpenLogFile(ProgramState& st, ImplantFile& file, LogListModel& list,
   };
 
   // A log of only its header has no oldest entry: it is taken as an entry without parameters.
-  const bool snapshot = !entries.empty() && is_snapshot_kind(entries.front().kind);
+  const bool snapshot = oldest && is_snapshot_kind(oldest->kind);
   // The header holds the implant's identification byte: it is read by the identification rule
   // whatever the oldest entry holds.
   const Identification id = identify_from_log(id_byte, st.serial_no, true);
@@ -148,7 +160,7 @@ LogLoad OpenLogFile(ProgramState& st, ImplantFile& file, LogListModel& list,
     if (id.outcome == IdOutcome::wuno) hooks.show_model_name(QStringLiteral("Wuno"));
     st.model_code = id.model_code;
     const std::optional<QString> damaged =
-        decode_stored_entry(st, entries.front(), plus, log_file);
+        decode_stored_entry(st, *oldest, plus, log_file);
     save_para(st);
     return shown(LogLoad::snapshot, damaged);
   }
