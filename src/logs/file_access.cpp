@@ -86,7 +86,9 @@ Opened open_write(const QString& path, bool create, bool log_tree_only) {
     return o;
   }
   if (log_tree_only && !inside_log_tree(path)) {
-    o.error = failure(path, QStringLiteral("lies outside the log folder"));
+    o.error = failure(path, QFileInfo(QFileInfo(path).absolutePath()).isDir()
+                                ? QStringLiteral("lies outside the log folder")
+                                : QStringLiteral("its folder is missing"));
     return o;
   }
   int flags = O_RDWR | O_NOFOLLOW | O_CLOEXEC | O_NONBLOCK;

@@ -9,11 +9,13 @@
 #include <sys/stat.h>
 
 #include <QDir>
+#include <QDirIterator>
 #include <QLineEdit>
 #include <QRegularExpression>
 #include <deque>
 
 #include "app_on_sim.h"
+#include "ecg/ui/ecg_viewer.h"
 #include "reports/ui/report_services.h"
 #include "reports/ui/report_window.h"
 #include "stats/ui/fstat_window.h"
@@ -198,6 +200,57 @@ class ImplantFilesSim : public QObject {
     QCOMPARE(a.app().logs().list.rows(), 3);
     QCOMPARE(read_log(folder + "1234-7.iex").kinds, (std::vector<int>{1}));
     QCOMPARE(a.asked("kept beside it"), 1);
+  }
+
+  // At start, before any implant is interrogated, no file is made for an implant that is not
+  // there; the first interrogation makes that implant's log.
+  void noFileForAnImplantThatIsNotThere() {
+    AppOnSim a(12, 4660);
+    QVERIFY(a.started());
+    const auto files = [] {
+      QStringList all;
+      QDirIterator it(log_root(), QDir::Files | QDir::Hidden, QDirIterator::Subdirectories);
+      while (it.hasNext()) all << it.next().mid(log_root().size());
+      return all;
+    };
+    QCOMPARE(files(), QStringList());
+    QVERIFY(a.interrogate(12, 4660));
+    QCOMPARE(files(), QStringList{"/Marvik/4660.iex"});
+  }
+
+  // A recording exported from implant 8600, viewed while implant 8500 is connected: nothing of
+  // 8500's goes to it or beside it, and 8500's own log gets its marker entries.
+  void aViewedRecordingChangesNoPathOfTheImplantInHand() {
+    AppOnSim a(9, 8500);
+    QVERIFY(a.started());
+    QVERIFY(a.interrogate(9, 8500));
+    const QString exported = out_.filePath("export/8600.mex");
+    QVERIFY(QDir().mkpath(out_.filePath("export")));
+    QByteArray rec(33, char(0x80));
+    rec += QByteArray("\x00\x00\x02\x04", 4) + QByteArray(" 812   0", 8);
+    QByteArray recording;
+    for (int i = 0; i < 20; ++i) recording += rec;
+    {
+      QFile f(exported);
+      QVERIFY(f.open(QIODevice::WriteOnly));
+      f.write(recording);
+    }
+    pick_in_next_file_dialog(exported);
+    a.menu(QStringLiteral("eclog"));
+    QTRY_VERIFY_WITH_TIMEOUT(a.w().findChild<EcgViewer*>() != nullptr, 5000);
+    QVERIFY(!a.st().is_log_chosen);
+    QCOMPARE(a.st().serial_no, 8500);
+
+    const QString log = log_root() + QStringLiteral("/Qorvane/8500.iex");
+    const int entries = int(read_log(log).kinds.size());
+    QVERIFY(a.marker(true));
+    // The stream is recorded in 8500's own recording.
+    QTRY_VERIFY_WITH_TIMEOUT(
+        QFileInfo(log_root() + QStringLiteral("/Qorvane/8500.mex")).size() > 3 * 45, 5000);
+    QVERIFY(a.marker(false));
+    QCOMPARE(file_bytes(exported), recording);
+    QCOMPARE(QDir(out_.filePath("export")).entryList(QDir::Files), QStringList{"8600.mex"});
+    QCOMPARE(int(read_log(log).kinds.size()), entries + 2);
   }
 
   // A log at the implant's path that names another implant, and a link there: neither is

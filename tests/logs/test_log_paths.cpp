@@ -132,6 +132,8 @@ TEST_F(LogPaths, FoldersThatCannotBeMadeAreToldToTheUser) {
   EXPECT_EQ(box.asked[0].text, folder_failure_text(missing).toStdString());
   EXPECT_NE(box.asked[0].text.find((root() + "/Marvik").toStdString()), std::string::npos);
   EXPECT_EQ(box.asked[0].icon, "excl");
+  EXPECT_NE(box.asked[0].text.find("Marvik (a file is in its place)"), std::string::npos);
+  EXPECT_EQ(box.asked[0].text.find("could not be created"), std::string::npos);
 
   // With every folder there, the start says nothing.
   ASSERT_TRUE(QFile::remove(root() + "/Marvik"));
