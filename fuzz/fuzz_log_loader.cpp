@@ -8,6 +8,7 @@
 #include <QTemporaryDir>
 #include <cstddef>
 #include <cstdint>
+#include <cstdlib>
 
 #include "logs/command_log_format.h"
 #include "logs/implant_file.h"
@@ -54,6 +55,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     for (qsizetype at = 0; at + len <= bytes.size(); at += len)
       if (auto e = decode_entry(bytes.mid(at, len), plus)) {
         entry_fault(*e);
+        // The loader's one-step text is the entry's text.
+        if (entry_text_of(bytes.constData() + at) != e->text) std::abort();
+        PacerSources::wanted(e->text);
         entries.push_back(std::move(*e));
       }
     ProgramState s;
