@@ -253,6 +253,40 @@ class ImplantFilesSim : public QObject {
     QCOMPARE(int(read_log(log).kinds.size()), entries + 2);
   }
 
+  // The program's own family-9 log, whose stored rate-drop codes name no list entry, opens as
+  // the interrogation showed it (not readable, shown as ---), never as damaged; a log of random
+  // entry bodies is told as damaged at its first entry, lists nothing and raises no rule box.
+  void ownLogsAreNotDamagedAndDamagedOnesAreSaidToBe() {
+    AppOnSim a(9, 8500);
+    QVERIFY(a.started());
+    QVERIFY(a.interrogate(9, 8500));
+    const QString log = log_root() + QStringLiteral("/Qorvane/8500.iex");
+    a.box.asked.clear();
+    a.open_command_log(log);
+    QTRY_COMPARE_WITH_TIMEOUT(a.app().logs().list.rows(), 1, 5000);
+    QCOMPARE(a.asked("damaged"), 0);
+    QCOMPARE(a.asked("Not readable in the command log"), 1);
+    QCOMPARE(a.asked("Rate Drop"), 1);
+
+    QByteArray noise = file_bytes(log).left(149);
+    for (int i = 0; i < 3 * 149; ++i) noise += char((i * 7919 + 11) % 251);
+    const QString damaged = log_root() + QStringLiteral("/Qorvane/8501.iex");
+    noise[2] = char(0x35);  // serial 8501
+    {
+      QFile f(damaged);
+      QVERIFY(f.open(QIODevice::WriteOnly));
+      f.write(noise);
+    }
+    a.box.asked.clear();
+    a.open_command_log(damaged);
+    QTRY_VERIFY_WITH_TIMEOUT(a.asked("is damaged") == 1, 5000);
+    QVERIFY(a.asked("entry 1 (bytes 149 to 297)") == 1);
+    QCOMPARE(a.app().logs().list.rows(), 0);
+    QCOMPARE(a.st().serial_no, 8501);
+    QCOMPARE(int(a.box.asked.size()), 1);  // nothing else: no rule box, no decoder notice
+    QCOMPARE(file_bytes(damaged), noise);
+  }
+
   // A log at the implant's path that names another implant, and a link there: neither is
   // written, adopted or has its mode changed; the implant in hand logs beside them.
   void aLogOrALinkAtThePathIsNeverTakenOver() {
