@@ -117,12 +117,14 @@ class ImplantFilesSim : public QObject {
   }
   // The report through its window, saved as PDF with `name` typed (or left as it is when
   // empty); the text of the PDF, or empty when nothing was written.
-  QString report(AppOnSim& a, const QString& file, const QString& name, QString* shown_name) {
+  QString report(AppOnSim& a, const QString& file, const QString& name, QString* shown_name,
+                 QString* threshold = nullptr) {
     a.app().open_report();
     ReportWindow* r = a.app().report_window();
     if (!r) return {};
     auto* box = r->findChild<QLineEdit*>(QStringLiteral("txtPname"));
     if (shown_name) *shown_name = box->text();
+    if (threshold) *threshold = r->text_of(QStringLiteral("Vthrimpl"));
     if (!name.isEmpty()) box->setText(name);
     const QString pdf = out_.filePath(file);
     dialog_.answers = {pdf};
@@ -150,18 +152,32 @@ class ImplantFilesSim : public QObject {
     AppOnSim a(12, 1234);
     QVERIFY(a.started());
     QVERIFY(a.interrogate(12, 1234));
+    const QString folder = log_root() + QStringLiteral("/Marvik/");
+    // An accepted threshold step of A, as the threshold test stores it: its text and the image
+    // A's interrogation stored.
+    {
+      const QByteArray log = file_bytes(folder + "1234.iex");
+      QByteArray step = "V Pace(Amplitude) Threshold  OK:\r03/03/21-2:5:9 PM";
+      for (char& c : step) c = char(quint8(c) ^ 0xAD);
+      step = step.leftJustified(60, ' ') + log.mid(149 + 60, 16) + QByteArray(72, ' ') +
+             QByteArray(1, '\x08');
+      QFile f(folder + "1234.iex");
+      QVERIFY(f.open(QIODevice::Append));
+      f.write(step);
+    }
     QVERIFY(read_statistics(a));
-    const QString a_text = report(a, "a.pdf", "Patient A", nullptr);
+    QString a_threshold;
+    const QString a_text = report(a, "a.pdf", "Patient A", nullptr, &a_threshold);
+    QVERIFY2(a_threshold.endsWith(QStringLiteral(" v")), qPrintable(a_threshold));
     const QRegularExpression pace(QStringLiteral("V Pace - +(\\d+)"));
     const QRegularExpressionMatch a_pace = pace.match(a_text);
     QVERIFY2(a_pace.hasMatch(), qPrintable(a_text));
     QVERIFY(a_pace.captured(1) != QStringLiteral("0"));
 
-    const QString folder = log_root() + QStringLiteral("/Marvik/");
     const ReadLog a_log = read_log(folder + "1234.iex");
     QCOMPARE(a_log.id, 12);
     QCOMPARE(a_log.serial, 1234);
-    QCOMPARE(a_log.kinds, (std::vector<int>{1, 9}));
+    QCOMPARE(a_log.kinds, (std::vector<int>{1, 8, 9}));
     QCOMPARE(patient_name_in(folder + "1234.imd"), QStringLiteral("Patient A"));
     const QByteArray a_iex = file_bytes(folder + "1234.iex");
     const QByteArray a_imd = file_bytes(folder + "1234.imd");
@@ -180,10 +196,13 @@ class ImplantFilesSim : public QObject {
     QCOMPARE(a.app().logs().list.rows(), 1);
     QVERIFY(!a.w().windowTitle().contains(QStringLiteral("Patient A")));
 
-    QString b_shown;
-    const QString b_text = report(a, "b.pdf", QString(), &b_shown);
+    QString b_shown, b_threshold;
+    const QString b_text = report(a, "b.pdf", QString(), &b_shown, &b_threshold);
     QVERIFY(!b_text.isEmpty());
     QCOMPARE(b_shown, QString());
+    // B never had a threshold test: none of A's.
+    QVERIFY2(!b_threshold.contains(QStringLiteral(" v")), qPrintable(b_threshold));
+    QVERIFY(a.st().thr_amp_v_text.isEmpty());
     QVERIFY(!b_text.contains(QStringLiteral("Patient A")));
     // B's log holds no statistics: none of A's counts in B's report.
     const QRegularExpressionMatch b_pace = pace.match(b_text);
@@ -195,9 +214,10 @@ class ImplantFilesSim : public QObject {
     // A again: its own log, appended; nothing more to tell.
     QVERIFY(put_implant(a.sim(), 12, 1234));
     QVERIFY(a.interrogate(12, 1234));
-    QCOMPARE(read_log(folder + "1234.iex").kinds, (std::vector<int>{1, 9, 1}));
+    QCOMPARE(read_log(folder + "1234.iex").kinds, (std::vector<int>{1, 8, 9, 1}));
     QCOMPARE(file_bytes(folder + "1234.iex").left(a_iex.size()), a_iex);
-    QCOMPARE(a.app().logs().list.rows(), 3);
+    QCOMPARE(a.app().logs().list.rows(), 4);
+    QCOMPARE(a.st().thr_amp_v_text, a_threshold);
     QCOMPARE(read_log(folder + "1234-7.iex").kinds, (std::vector<int>{1}));
     QCOMPARE(a.asked("kept beside it"), 1);
   }
