@@ -72,12 +72,23 @@ void ecgrec_click(ProgramState& st, CommandLog& log, EcgRecordingEffects& fx, Ec
 
   // The header names the implant by its identification byte, as every entry's header does: a
   // family code there would make the log another family's when it is opened again.
+  // An empty log gets it; a log with a header is left as it is (the files are this implant's, or
+  // another implant's that is never taken over).
   const QString iex = files.path_for(".iex");
   const std::optional<CommandLogHeader> h = implant_header(st);
-  if (!h || !record_file::write_record(
-                iex, 1, kLogHeaderLen,
-                std::array<std::uint8_t, kLogHeaderLen>{h->model_id, h->serial_hi, h->serial_lo}))
+  const std::optional<long long> iex_size = record_file::size(iex);
+  QString error = files.refusal(iex);
+  if (!error.isEmpty()) {
+    fx.report_file_error(error);
+  } else if (!h || !iex_size) {
     fx.report_file_error(iex);
+  } else if (*iex_size < kLogHeaderLen &&
+             !record_file::write_record(
+                 iex, 1, kLogHeaderLen,
+                 std::array<std::uint8_t, kLogHeaderLen>{h->model_id, h->serial_hi, h->serial_lo},
+                 &error)) {
+    fx.report_file_error(error);
+  }
   const QString mex = files.path_for(".mex");
   if (const std::optional<int> n = start_record_number(mex, kMarkerRecordLen))
     st.ecg_rec_no = *n;

@@ -87,14 +87,24 @@ bool EcgStream::threshold_found() {
   return true;
 }
 
-void EcgStream::write(const QString& path, long long rec_no, int len,
-                      std::span<const std::uint8_t> bytes) {
-  if (record_file::write_record(path, rec_no, len, bytes)) {
-    file_error_reported_ = false;
-    return;
+std::optional<long long> EcgStream::write(const QString& path, long long rec_no, int len,
+                                          std::span<const std::uint8_t> bytes, bool in_place) {
+  QString error = files_.refusal(path);
+  std::optional<long long> written;
+  if (error.isEmpty()) {
+    if (in_place) {
+      if (record_file::write_record(path, rec_no, len, bytes, &error)) written = rec_no;
+    } else {
+      written = record_file::append_record(path, rec_no, len, bytes, &error);
+    }
   }
-  if (!file_error_reported_) fx_.report_file_error(path);
+  if (written) {
+    file_error_reported_ = false;
+    return written;
+  }
+  if (!file_error_reported_) fx_.report_file_error(error.isEmpty() ? path : error);
   file_error_reported_ = true;
+  return std::nullopt;
 }
 
 void EcgStream::stream_gap() {
@@ -172,19 +182,23 @@ void EcgStream::draw_ecg(const Frame& packet, const Frame& marker) {
     if (r.step_text_set) thx_rec_.step_text = r.step_text;
     if (drawn.a_code > 0) thx_rec_.a_text = st_.Laprd;
     if (drawn.v_code > 0) thx_rec_.v_text = st_.Lvprd;
-    ++st_.thx_rec_no;
-    write(files_.path_for(".thx"), st_.thx_rec_no, kThresholdRecordLen, thx_rec_.bytes());
+    if (const auto n = write(files_.path_for(".thx"), st_.thx_rec_no + 1, kThresholdRecordLen,
+                             thx_rec_.bytes()))
+      st_.thx_rec_no = int(*n);
   } else if (marking) {
     // During a threshold test the samples go to the threshold log only.
     const QString path = files_.path_for(".mex");
     std::optional<MarkerLogRecord> prev;
     fill_marker_record(drawn, path, prev);
-    if (prev) write(path, last_mex_no_, kMarkerRecordLen, prev->bytes());
-    ++st_.ecg_rec_no;
-    write(path, st_.ecg_rec_no, kMarkerRecordLen, mex_rec_.bytes());
-    last_mex_ = mex_rec_;
-    last_mex_no_ = st_.ecg_rec_no;
-    last_mex_path_ = path;
+    if (prev) write(path, last_mex_no_, kMarkerRecordLen, prev->bytes(), true);
+    if (const auto n = write(path, st_.ecg_rec_no + 1, kMarkerRecordLen, mex_rec_.bytes())) {
+      st_.ecg_rec_no = int(*n);
+      last_mex_ = mex_rec_;
+      last_mex_no_ = st_.ecg_rec_no;
+      last_mex_path_ = path;
+    } else {
+      last_mex_.reset();
+    }
   }
 
   if (strip_.take_view_copy_started()) fx_.close_splash();

@@ -59,7 +59,11 @@ class EcgStream {
   void fill_marker_record(const StripEvents& ev, const QString& path,
                           std::optional<MarkerLogRecord>& prev);
   bool threshold_found();
-  void write(const QString& path, long long rec_no, int len, std::span<const std::uint8_t> bytes);
+  // Writes a record: a new one at rec_no or after the file's end (the number written, nullopt
+  // on failure), or, with `in_place`, over record rec_no. A failure is reported once, with the
+  // file and the reason, until a write succeeds again.
+  std::optional<long long> write(const QString& path, long long rec_no, int len,
+                                 std::span<const std::uint8_t> bytes, bool in_place = false);
 
   ProgramState& st_;
   LiveStrip& strip_;

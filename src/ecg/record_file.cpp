@@ -1,42 +1,63 @@
 #include "ecg/record_file.h"
 
-#include <QFile>
-#include <QFileInfo>
+#include "logs/file_access.h"
 
 namespace record_file {
 
 std::optional<long long> size(const QString& path) {
   if (path.isEmpty()) return std::nullopt;
-  QFileInfo info(path);
-  if (!info.exists()) return 0;
-  if (!info.isFile() || !info.isReadable()) return std::nullopt;
-  return info.size();
+  const file_access::Opened o = file_access::open_read(path);
+  if (o.missing) return 0;
+  if (!o.fd.valid()) return std::nullopt;
+  const qint64 n = file_access::size_of(o.fd.get());
+  if (n < 0) return std::nullopt;
+  return n;
 }
 
 bool write_record(const QString& path, long long n, int record_len,
-                  std::span<const std::uint8_t> bytes) {
-  if (path.isEmpty() || n < 1 || record_len <= 0 || bytes.size() != std::size_t(record_len))
+                  std::span<const std::uint8_t> bytes, QString* error) {
+  if (path.isEmpty() || n < 1 || record_len <= 0 || bytes.size() != std::size_t(record_len)) {
+    if (error) *error = path + QStringLiteral(": no record to write");
     return false;
-  QFile f(path);
-  if (!f.open(QIODevice::ReadWrite)) return false;
-  const qint64 at = (n - 1) * record_len;
-  // Seeking past the end leaves a gap the system fills with zero bytes.
-  if (f.size() < at && !f.resize(at)) return false;
-  if (!f.seek(at)) return false;
-  const qint64 written = f.write(reinterpret_cast<const char*>(bytes.data()), qint64(bytes.size()));
-  const bool ok = written == qint64(bytes.size()) && f.flush();
-  f.close();
-  return ok && f.error() == QFileDevice::NoError;
+  }
+  file_access::Opened o = file_access::open_write(path, true, false);
+  if (!o.fd.valid()) {
+    if (error) *error = o.error;
+    return false;
+  }
+  const QByteArray b(reinterpret_cast<const char*>(bytes.data()), qsizetype(bytes.size()));
+  return file_access::write_at(o.fd.get(), (n - 1) * record_len, b, path, error);
+}
+
+std::optional<long long> append_record(const QString& path, long long n, int record_len,
+                                       std::span<const std::uint8_t> bytes, QString* error) {
+  if (path.isEmpty() || n < 1 || record_len <= 0 || bytes.size() != std::size_t(record_len)) {
+    if (error) *error = path + QStringLiteral(": no record to write");
+    return std::nullopt;
+  }
+  file_access::Opened o = file_access::open_write(path, true, false);
+  if (!o.fd.valid()) {
+    if (error) *error = o.error;
+    return std::nullopt;
+  }
+  // Under the lock: records another program added since are kept, the new one goes after them.
+  const qint64 size = file_access::size_of(o.fd.get());
+  const long long end = (size + record_len - 1) / record_len;  // a partial record counts whole
+  if (n <= end) n = end + 1;
+  const QByteArray b(reinterpret_cast<const char*>(bytes.data()), qsizetype(bytes.size()));
+  if (!file_access::write_at(o.fd.get(), (n - 1) * record_len, b, path, error))
+    return std::nullopt;
+  return n;
 }
 
 std::optional<std::vector<std::uint8_t>> read_record(const QString& path, long long n,
                                                      int record_len) {
   if (n < 1 || record_len <= 0) return std::nullopt;
-  QFile f(path);
-  if (!f.open(QIODevice::ReadOnly)) return std::nullopt;
+  const file_access::Opened o = file_access::open_read(path);
+  if (!o.fd.valid()) return std::nullopt;
   const qint64 at = (n - 1) * record_len;
-  if (at + record_len > f.size() || !f.seek(at)) return std::nullopt;
-  const QByteArray b = f.read(record_len);
+  if (at + record_len > file_access::size_of(o.fd.get())) return std::nullopt;
+  const QByteArray b = file_access::read_at(o.fd.get(), at, record_len);
   if (b.size() != record_len) return std::nullopt;
   return std::vector<std::uint8_t>(b.begin(), b.end());
 }

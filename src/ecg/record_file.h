@@ -13,6 +13,9 @@ class EcgFiles {
  public:
   virtual ~EcgFiles() = default;
   virtual QString path_for(const QString& ext) = 0;
+  // Why a recording may not be written at `path` (empty when it may): the implant's files are
+  // written only in the log tree, never beside a file picked elsewhere for viewing.
+  virtual QString refusal(const QString& /*path*/) { return {}; }
 };
 
 namespace record_file {
@@ -21,10 +24,18 @@ namespace record_file {
 // no path is given.
 std::optional<long long> size(const QString& path);
 
-// Writes record n (from 1) of a file of record_len-byte records, zero-filling any gap before it,
-// and flushes. Creates the file. False when it cannot be written or no path is given.
+// Writes record n (from 1) of a file of record_len-byte records, zero-filling any gap before it.
+// Creates the file in the log tree (never through a link), locked while it writes. A write that
+// fails leaves the file as it was. False, with the file and the reason in *error, when it cannot
+// be written or no path is given.
 bool write_record(const QString& path, long long n, int record_len,
-                  std::span<const std::uint8_t> bytes);
+                  std::span<const std::uint8_t> bytes, QString* error = nullptr);
+
+// A new record at n, or after the file's end when records are there already (another program
+// recording the same implant): never over a record. The number written; nullopt on failure.
+std::optional<long long> append_record(const QString& path, long long n, int record_len,
+                                       std::span<const std::uint8_t> bytes,
+                                       QString* error = nullptr);
 
 // Reads record n (from 1); nullopt when the file cannot be read or holds no whole record n.
 std::optional<std::vector<std::uint8_t>> read_record(const QString& path, long long n,

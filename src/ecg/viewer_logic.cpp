@@ -94,11 +94,10 @@ PrintRange parse_print_range(const QString& answer, long long count, long long f
 }
 
 QString viewer_caption(const QString& path, bool threshold_log) {
-  const QString name = QFileInfo(path).fileName();
-  const int end = name.indexOf(threshold_log ? ".t" : ".m", 0, Qt::CaseInsensitive);
-  // A name without that extension is shown up to its last dot.
-  const QString shown = end >= 0 ? name.left(end) : QFileInfo(path).completeBaseName();
-  return "Marker-ECG Window: Sr.No.-" + shown;
+  // The file's name without its extension: a dot inside the name ("Dr.mueller 1234.mex") is
+  // part of it.
+  Q_UNUSED(threshold_log);
+  return "Marker-ECG Window: Sr.No.-" + QFileInfo(path).completeBaseName();
 }
 
 PrintPageLayout print_page_layout(int page_w, int page_h, int text_h) {

@@ -55,6 +55,6 @@ struct PrintPageLayout {
 };
 PrintPageLayout print_page_layout(int page_w, int page_h, int text_h);
 
-// "Marker-ECG Window: Sr.No.-" and the chosen file's name up to its ".t" (threshold log) or
-// ".m" (marker log).
+// "Marker-ECG Window: Sr.No.-" and the chosen file's name without its extension (the kind of
+// log changes nothing).
 QString viewer_caption(const QString& path, bool threshold_log);

@@ -56,6 +56,15 @@ QByteArray encode_entry(const QString& text, const std::vector<std::uint8_t>& by
   return rec;
 }
 
+QString entry_text_of(const char* record) {
+  int first = 0, end = kLogTextLen;
+  while (first < end && record[first] == ' ') ++first;
+  while (end > first && record[end - 1] == ' ') --end;
+  QByteArray b(record + first, end - first);
+  for (char& c : b) c = char(scramble_byte(std::uint8_t(c)));
+  return win1252::decode(b).leftJustified(kLogTextLen, QLatin1Char(' '));
+}
+
 std::optional<LogEntry> decode_entry(const QByteArray& record, bool plus) {
   if (record.size() != (plus ? kLogEntryLenN : kLogEntryLen)) return std::nullopt;
   LogEntry e;

@@ -59,6 +59,9 @@ QString read_text_field(const QByteArray& field, int pad_to);
 QByteArray encode_entry(const QString& text, const std::vector<std::uint8_t>& bytes,
                         const std::array<QString, kLogCounterCount>& counters, int kind,
                         bool plus);
+// The readable text of an entry's text field (its first 60 bytes), as decode_entry gives it, at
+// the cost of one conversion: a log of any length is listed quickly.
+QString entry_text_of(const char* record);
 // An entry read back; nullopt when the record has the wrong length.
 std::optional<LogEntry> decode_entry(const QByteArray& record, bool plus);
 

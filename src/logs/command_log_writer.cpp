@@ -1,5 +1,7 @@
 #include "logs/command_log_writer.h"
 
+#include <climits>
+
 #include "common/message_box.h"
 #include "logs/command_log_reader.h"
 #include "logs/log_paths.h"
@@ -27,6 +29,16 @@ void CommandLogEffects::report_failure(const QString& text) {
   message_box().ask(r);
 }
 
+void CommandLogWriter::show_summary(ProgramState& st, const std::vector<LogEntry>& entries,
+                                    bool plus) {
+  sources_.clear();
+  for (const LogEntry& e : entries) sources_.add(e);
+  sources_path_ = st.listed_log_path;
+  sources_count_ = list_.rows();
+  sources_plus_ = plus;
+  panel_.set(build_pacer_info(st, sources_.entries(), plus, fx_.longevity_text(st)));
+}
+
 void CommandLogWriter::fail(const QString& text) {
   ok_ = false;
   error_ = text;
@@ -45,7 +57,36 @@ void CommandLogWriter::reload(ProgramState& st, bool plus) {
   st.listed_log_path = st.log_path;
   if (plus) st.listed_log_name = st.log_name;
   list_.clear();
-  for (const LogEntry& e : read_log_entries(file_, plus)) list_.add_row(e.text);
+  list_.reserve(int(std::min<qint64>(file_.complete_records(), INT_MAX)));
+  sources_.clear();
+  qint64 n = 0;
+  for_each_entry_record(file_, [&](qint64, const QByteArray& record) {
+    const QString text = entry_text_of(record.constData());
+    list_.add_row(text);
+    if (PacerSources::wanted(text))
+      if (const auto e = decode_entry(record, plus)) sources_.add(*e);
+    ++n;
+    return true;
+  });
+  sources_path_ = st.log_path;
+  sources_count_ = n;
+  sources_plus_ = plus;
+}
+
+void CommandLogWriter::follow_sources(const ProgramState& st, bool plus, qint64 entries) {
+  if (sources_path_ == st.log_path && sources_count_ == entries && sources_plus_ == plus) return;
+  sources_.clear();
+  qint64 n = 0;
+  for_each_entry_record(file_, [&](qint64, const QByteArray& record) {
+    if (n == entries) return false;
+    if (PacerSources::wanted(entry_text_of(record.constData())))
+      if (const auto e = decode_entry(record, plus)) sources_.add(*e);
+    ++n;
+    return true;
+  });
+  sources_path_ = st.log_path;
+  sources_count_ = n;
+  sources_plus_ = plus;
 }
 
 void CommandLogWriter::write(ProgramState& st, bool plus) {
@@ -90,8 +131,27 @@ void CommandLogWriter::write(ProgramState& st, bool plus) {
              .arg(st.sn_lo));
     return finish();
   }
-  if (!file_.OPEN_log_file(st, kCommandLogExt, kLogHeaderLen, st.is_log_chosen) ||
-      !file_.write_record(1, encode_header(*header))) {
+  // A picked log that names another implant stays that implant's: the one in hand gets its own.
+  if (st.is_log_chosen) {
+    int byte = 0, serial = 0;
+    if (read_header_at(st.log_base_path + kCommandLogExt, &byte, &serial, nullptr) &&
+        !header_names_implant(byte, serial, st))
+      st.is_log_chosen = false;
+  }
+  if (!file_.OPEN_log_file(st, kCommandLogExt, kLogHeaderLen, st.is_log_chosen)) {
+    fail(file_.error());
+    return finish();
+  }
+  // A log that names another implant is never taken over (a picked one included).
+  if (const auto there = read_log_header_of(file_);
+      there && !header_names_implant(there->model_id, there->serial(), st)) {
+    fail(file_.path() + QStringLiteral(" belongs to another pacemaker (identification byte %1, "
+                                       "serial number %2)")
+                            .arg(there->model_id)
+                            .arg(there->serial()));
+    return finish();
+  }
+  if (!file_.write_record(1, encode_header(*header))) {
     fail(file_.error());
     return finish();
   }
@@ -115,6 +175,7 @@ void CommandLogWriter::write(ProgramState& st, bool plus) {
   list_.set_word_wrap(true);
 
   const QByteArray record = encode_entry(st.log_msg, bytes, st.rec_cnt, kind, plus);
+  follow_sources(st, plus, list_.rows() - 1);
   if (!file_.write_record(list_.rows() + 1, record)) {
     list_.remove_last_row();
     if (previous >= 0) {
@@ -125,6 +186,8 @@ void CommandLogWriter::write(ProgramState& st, bool plus) {
     return finish();
   }
 
-  show_summary(st, read_log_entries(file_, plus), plus);
+  if (const auto e = decode_entry(record, plus)) sources_.add(*e);
+  sources_count_ = list_.rows();
+  panel_.set(build_pacer_info(st, sources_.entries(), plus, fx_.longevity_text(st)));
   finish();
 }

@@ -39,10 +39,10 @@ class CommandLogWriter : public CommandLog {
   void listdisp(ProgramState& st) override { write(st, false); }
   void listdisp_N(ProgramState& st) override { write(st, true); }
 
-  // The information panel rebuilt from `entries`, the whole command log of the implant in hand.
-  void show_summary(ProgramState& st, const std::vector<LogEntry>& entries, bool plus) {
-    panel_.set(build_pacer_info(st, entries, plus, fx_.longevity_text(st)));
-  }
+  // The information panel rebuilt from `entries`, the whole command log of the implant in hand
+  // (or the entries of it the panel reads), which the log list shows: the next entry written to
+  // that log goes on from them.
+  void show_summary(ProgramState& st, const std::vector<LogEntry>& entries, bool plus);
 
   // Whether the last entry reached the disk, and why not.
   bool last_ok() const { return ok_; }
@@ -52,6 +52,9 @@ class CommandLogWriter : public CommandLog {
   void write(ProgramState& st, bool plus);
   bool reload_needed(const ProgramState& st, bool plus) const;
   void reload(ProgramState& st, bool plus);
+  // The panel's entries of the open log, read again unless they are the ones of its first
+  // `entries` entries already.
+  void follow_sources(const ProgramState& st, bool plus, qint64 entries);
   void fail(const QString& text);
 
   ImplantFile& file_;
@@ -60,6 +63,12 @@ class CommandLogWriter : public CommandLog {
   CommandLogEffects& fx_;
   bool ok_ = true;
   QString error_;
+  // What the panel reads of the log being written, kept from entry to entry: a new entry costs
+  // the same whatever the log's length.
+  PacerSources sources_;
+  QString sources_path_;
+  qint64 sources_count_ = -1;
+  bool sources_plus_ = false;
 };
 
 // The header of the implant in hand's log: its identification byte and serial bytes; nullopt

@@ -5,33 +5,46 @@
 #include "logs/command_log_format.h"
 #include "logs/command_log_reader.h"
 #include "logs/command_log_writer.h"
+#include "logs/log_check.h"
 #include "logs/log_paths.h"
 #include "models/model_family.h"
 
 bool open_family_log(ProgramState& st, ImplantFile& file, LogListModel& list, QString* error) {
   const bool plus = is_plus_family(st.model_code);
-  auto failed = [&] {
-    if (error) *error = file.error();
-    file.close();
-    return false;
-  };
+  // Only read: no file is made for an implant that is not there. The first entry written gives
+  // a new log its header.
   if (!file.OPEN_log_file(st, kCommandLogExt, plus ? kLogEntryLenN : kLogEntryLen,
-                          st.is_log_chosen))
-    return failed();
+                          st.is_log_chosen, FileUse::read)) {
+    const bool missing = file.missing();
+    if (!missing && error) *error = file.error();
+    file.close();
+    return missing;
+  }
   if (file.length() == 0) {
-    const std::optional<CommandLogHeader> h = implant_header(st);
-    if (!h) {
+    // An empty log (made by hand or by an older program) gets the header of the implant in hand.
+    const std::optional<CommandLogHeader> mine = implant_header(st);
+    if (!mine) {
       if (error) *error = QStringLiteral("the implant's identification is not three bytes");
       file.close();
       return false;
     }
     if (!file.OPEN_log_file(st, kCommandLogExt, kLogHeaderLen, st.is_log_chosen) ||
-        !file.write_record(1, encode_header(*h)))
-      return failed();
-  } else {
-    for (const LogEntry& e : read_log_entries(file, plus))
-      if (!e.text.startsWith(QStringLiteral("   "))) list.add_row(trim_blanks(e.text));
+        !file.write_record(1, encode_header(*mine))) {
+      if (error) *error = file.error();
+      file.close();
+      return false;
+    }
+    file.close();
+    return true;
   }
+  const std::optional<CommandLogHeader> h = read_log_header_of(file);
+  if (h && !header_names_implant(h->model_id, h->serial(), st)) {
+    if (error) *error = file.path() + QStringLiteral(" belongs to another pacemaker");
+    file.close();
+    return false;
+  }
+  for (const LogEntry& e : read_checked_entries(file, plus).entries)
+    if (!e.text.startsWith(QStringLiteral("   "))) list.add_row(trim_blanks(e.text));
   file.close();
   return true;
 }

@@ -1,72 +1,156 @@
 #include "logs/implant_file.h"
 
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <QFile>
+
 #include "common/diagnostics.h"
 #include "logs/log_paths.h"
+#include "models/identification.h"
 
-bool ImplantFile::fail(const QString& what) {
-  error_ = what + QStringLiteral(": ") + file_.fileName() + QStringLiteral(" (") +
-           file_.errorString() + QLatin1Char(')');
-  qCWarning(lcFiles).noquote() << error_;
+namespace {
+
+constexpr int kHeaderLen = 3;
+// Files of their own beside the usual path, tried in turn.
+constexpr int kOwnPathTries = 9;
+
+}  // namespace
+
+bool header_names_implant(int header_byte, int header_serial, const ProgramState& st) {
+  if (header_serial != st.serial_no) return false;
+  if (header_byte == st.model_id) return true;
+  // An older header may hold the family code in place of the identification byte.
+  for (bool parameter_entry : {true, false}) {
+    const Identification id = identify_from_log(header_byte, header_serial, parameter_entry);
+    if (id.model_code != 0 && id.model_code == st.model_code) return true;
+  }
   return false;
 }
 
-bool ImplantFile::OPEN_log_file(ProgramState& st, const QString& ext, int rec_len,
-                                bool keep_path) {
+bool read_header_at(const QString& path, int* header_byte, int* header_serial, bool* exists) {
+  const file_access::Opened o = file_access::open_read(path);
+  if (exists) *exists = !o.missing;
+  if (!o.fd.valid()) return false;
+  const QByteArray h = file_access::read_at(o.fd.get(), 0, kHeaderLen);
+  if (h.size() != kHeaderLen) return false;
+  if (header_byte) *header_byte = std::uint8_t(h[0]);
+  if (header_serial) *header_serial = 256 * std::uint8_t(h[1]) + std::uint8_t(h[2]);
+  return true;
+}
+
+QString ImplantFile::own_base_path(const ProgramState& st, const QString& usual) {
+  QString base = usual;
+  for (int i = 0; i <= kOwnPathTries; ++i) {
+    if (i == 1) base = usual + QLatin1Char('-') + QString::number(st.model_code);
+    if (i > 1) base = usual + QLatin1Char('-') + QString::number(st.model_code) +
+                      QLatin1Char('-') + QString::number(i);
+    const QString log = base + QStringLiteral(".iex");
+    struct stat sb {};
+    const bool there = ::lstat(QFile::encodeName(log).constData(), &sb) == 0;
+    bool mine = !there;
+    if (there && S_ISREG(sb.st_mode)) {
+      int byte = 0, serial = 0;
+      // A file too short for a header names nobody: it holds no entry to lose.
+      mine = !read_header_at(log, &byte, &serial, nullptr) ? sb.st_size < kHeaderLen
+                                                          : header_names_implant(byte, serial, st);
+    }
+    if (!mine) continue;
+    if (i > 0 && !told_.contains(base)) {
+      told_.insert(base);
+      const QString text =
+          QStringLiteral("The command log %1 belongs to another pacemaker (or cannot be used). "
+                         "The files of this pacemaker (serial number %2) are kept beside it, "
+                         "in %3.*")
+              .arg(usual + QStringLiteral(".iex"))
+              .arg(st.serial_no)
+              .arg(base);
+      qCInfo(lcFiles).noquote() << text;
+      if (notice) notice(text);
+    }
+    return base;
+  }
+  return base;
+}
+
+QString ImplantFile::name_file(ProgramState& st, const QString& ext, bool keep_path) {
   if (!keep_path) {
     if (const auto name = implant_log_name(st.model_code, st.serial_no)) {
-      st.log_base_path = name->base_path;
-      st.log_name = name->name;
+      st.log_base_path = own_base_path(st, name->base_path);
+      st.log_name = log_name_of(st.log_base_path);
     }
   }
+  st.log_path = st.log_base_path + ext;
+  return st.log_base_path.isEmpty() ? QString() : st.log_path;
+}
+
+bool ImplantFile::OPEN_log_file(ProgramState& st, const QString& ext, int rec_len, bool keep_path,
+                                FileUse use) {
+  name_file(st, ext, keep_path);
   close();
   error_.clear();
+  missing_ = false;
   rec_len_ = rec_len > 0 ? rec_len : 1;
-  st.log_path = st.log_base_path + ext;
-  file_.setFileName(st.log_path);
+  path_ = st.log_path;
   if (st.log_base_path.isEmpty()) {
     error_ = QStringLiteral("No implant file is named yet");
     return false;
   }
-  const QFileDevice::Permissions owner = QFileDevice::ReadOwner | QFileDevice::WriteOwner;
-  if (!file_.open(QIODevice::ReadWrite, owner)) return fail(QStringLiteral("Cannot open"));
-  // A file that was there before keeps its mode on open: owner-only, as a new one is made.
-  if (!file_.setPermissions(owner))
-    qCWarning(lcFiles) << "cannot restrict the mode of" << st.log_path;
-  qCDebug(lcFiles) << "opened" << st.log_path << "records of" << rec_len_ << "bytes," << file_.size() << "bytes long";
+  file_access::Opened o = use == FileUse::write ? file_access::open_write(path_, true)
+                                                : file_access::open_read(path_);
+  if (!o.fd.valid()) {
+    missing_ = o.missing;
+    error_ = o.missing ? file_access::failure(path_, QStringLiteral("does not exist")) : o.error;
+    if (!o.missing) qCWarning(lcFiles).noquote() << "cannot open" << error_;
+    return false;
+  }
+  fd_ = std::move(o.fd);
+  // A file of the log tree is the owner's alone, one made by hand included.
+  if (use == FileUse::write && ::fchmod(fd_.get(), S_IRUSR | S_IWUSR) != 0)
+    qCWarning(lcFiles) << "cannot restrict the mode of" << path_;
+  qCDebug(lcFiles) << "opened" << path_ << "records of" << rec_len_ << "bytes," << length()
+                   << "bytes long";
   return true;
 }
 
-void ImplantFile::close() {
-  if (file_.isOpen()) file_.close();
-}
+void ImplantFile::close() { fd_.reset(); }
 
-qint64 ImplantFile::length() const { return file_.isOpen() ? file_.size() : 0; }
+qint64 ImplantFile::length() const {
+  if (!fd_.valid()) return 0;
+  const qint64 n = file_access::size_of(fd_.get());
+  return n < 0 ? 0 : n;
+}
 
 qint64 ImplantFile::complete_records() const { return length() / rec_len_; }
 
+QByteArray ImplantFile::read_bytes(qint64 offset, qint64 len) {
+  if (!fd_.valid()) {
+    error_ = QStringLiteral("No implant file is open");
+    return {};
+  }
+  QByteArray b = file_access::read_at(fd_.get(), offset, len);
+  if (b.size() != len)
+    error_ = QStringLiteral("Bytes %1 to %2 lie beyond the end of %3")
+                 .arg(offset)
+                 .arg(offset + len - 1)
+                 .arg(path_);
+  return b;
+}
+
 QByteArray ImplantFile::read_record(qint64 n) {
-  if (!file_.isOpen()) {
+  if (!fd_.valid()) {
     error_ = QStringLiteral("No implant file is open");
     return {};
   }
   if (n < 1 || n * rec_len_ > length()) {
-    error_ = QStringLiteral("Record %1 lies beyond the end of %2").arg(n).arg(file_.fileName());
+    error_ = QStringLiteral("Record %1 lies beyond the end of %2").arg(n).arg(path_);
     return {};
   }
-  if (!file_.seek((n - 1) * rec_len_)) {
-    fail(QStringLiteral("Cannot read"));
-    return {};
-  }
-  QByteArray bytes = file_.read(rec_len_);
-  if (bytes.size() != rec_len_) {
-    fail(QStringLiteral("Cannot read"));
-    return {};
-  }
-  return bytes;
+  return read_bytes((n - 1) * rec_len_, rec_len_);
 }
 
 bool ImplantFile::write_record(qint64 n, const QByteArray& bytes) {
-  if (!file_.isOpen()) {
+  if (!fd_.valid()) {
     error_ = QStringLiteral("No implant file is open");
     return false;
   }
@@ -74,19 +158,10 @@ bool ImplantFile::write_record(qint64 n, const QByteArray& bytes) {
     error_ = QStringLiteral("Record %1 of %2 bytes does not fit %3")
                  .arg(n)
                  .arg(bytes.size())
-                 .arg(file_.fileName());
+                 .arg(path_);
     return false;
   }
-  const qint64 offset = (n - 1) * rec_len_;
-  const qint64 size = length();
-  if (size < offset) {
-    if (!file_.seek(size)) return fail(QStringLiteral("Cannot write"));
-    const QByteArray gap(offset - size, '\0');
-    if (file_.write(gap) != gap.size()) return fail(QStringLiteral("Cannot write"));
-  }
-  if (!file_.seek(offset)) return fail(QStringLiteral("Cannot write"));
-  if (file_.write(bytes) != bytes.size()) return fail(QStringLiteral("Cannot write"));
-  if (!file_.flush()) return fail(QStringLiteral("Cannot write"));
-  qCDebug(lcFiles) << "record" << n << "written to" << file_.fileName();
+  if (!file_access::write_at(fd_.get(), (n - 1) * rec_len_, bytes, path_, &error_)) return false;
+  qCDebug(lcFiles) << "record" << n << "written to" << path_;
   return true;
 }

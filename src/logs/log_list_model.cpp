@@ -1,39 +1,70 @@
 #include "logs/log_list_model.h"
 
 void LogListModel::clear() {
-  rows_.clear();
+  texts_.clear();
+  texts_.squeeze();
+  offsets_.clear();
+  offsets_.shrink_to_fit();
   current_ = -1;
   top_ = 0;
   bold_.clear();
-  notify();
+  if (listener_) listener_->list_reset();
+}
+
+void LogListModel::reserve(int rows) {
+  offsets_.reserve(offsets_.size() + std::size_t(std::max(rows, 0)));
+  texts_.reserve(texts_.size() + qsizetype(std::max(rows, 0)) * 64);
 }
 
 void LogListModel::add_row(const QString& text) {
-  rows_.append(text);
-  if (current_ < 0) current_ = 0;
-  notify();
+  offsets_.push_back(texts_.size());
+  texts_ += text.toUtf8();
+  const bool cursor = current_ < 0;
+  if (cursor) current_ = 0;
+  if (listener_) {
+    listener_->rows_appended(rows() - 1, rows() - 1);
+    if (cursor) listener_->cursor_changed();
+  }
+}
+
+QString LogListModel::row(int r) const {
+  if (r < 0 || r >= rows()) return {};
+  const qsizetype at = offsets_[std::size_t(r)];
+  const qsizetype end = r + 1 < rows() ? offsets_[std::size_t(r) + 1] : texts_.size();
+  return QString::fromUtf8(texts_.constData() + at, end - at);
+}
+
+QStringList LogListModel::all_rows() const {
+  QStringList out;
+  out.reserve(rows());
+  for (int r = 0; r < rows(); ++r) out << row(r);
+  return out;
 }
 
 void LogListModel::remove_last_row() {
-  if (rows_.isEmpty()) return;
+  if (offsets_.empty()) return;
   const int last = rows() - 1;
-  rows_.removeLast();
+  texts_.truncate(offsets_.back());
+  offsets_.pop_back();
   bold_.erase(last);
   if (current_ >= rows()) current_ = rows() - 1;
   if (top_ >= rows()) top_ = rows() > 0 ? rows() - 1 : 0;
-  notify();
+  if (listener_) {
+    listener_->last_row_removed();
+    listener_->cursor_changed();
+  }
 }
 
 void LogListModel::set_current_row(int r) {
   if (r < 0 || r >= rows()) return;
   current_ = r;
-  notify();
+  if (listener_) listener_->cursor_changed();
 }
 
 void LogListModel::set_top_row(int r) {
   if (r < 0 || r >= rows()) return;
   top_ = r;
-  notify();
+  if (listener_) listener_->cursor_changed();
 }
 
 void LogListModel::set_bold(int r, bool bold) {
@@ -42,10 +73,11 @@ void LogListModel::set_bold(int r, bool bold) {
     bold_.insert(r);
   else
     bold_.erase(r);
-  notify();
+  if (listener_) listener_->row_changed(r);
 }
 
 void LogListModel::set_word_wrap(bool on) {
+  if (word_wrap_ == on) return;
   word_wrap_ = on;
-  notify();
+  if (listener_) listener_->cursor_changed();
 }

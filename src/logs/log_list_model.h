@@ -2,22 +2,40 @@
 // The log list of the main window, headless: one row per command-log entry (row r shows the
 // entry in record r + 2), the current row, the top visible row and the bold marks. The grid
 // window renders it and reports clicks.
+//
+// A log of any length: the texts are kept packed (UTF-8, one buffer, an offset per row), and a
+// row added at the end is announced as that, so the window adds one row, whatever the length.
 
+#include <QByteArray>
 #include <QString>
 #include <QStringList>
 #include <functional>
 #include <set>
+#include <vector>
 
 class LogListModel {
  public:
+  // What changed, for the window that shows the list.
+  class Listener {
+   public:
+    virtual ~Listener() = default;
+    virtual void list_reset() = 0;                     // everything may have changed
+    virtual void rows_appended(int first, int last) = 0;
+    virtual void last_row_removed() = 0;
+    virtual void row_changed(int row) = 0;             // its bold mark
+    virtual void cursor_changed() = 0;                 // current or top row, word wrap
+  };
+
   void clear();
   void add_row(const QString& text);
   // Removes the last row (an entry that could not be stored).
   void remove_last_row();
+  // Room for this many rows more (a log about to be listed).
+  void reserve(int rows);
 
-  int rows() const { return int(rows_.size()); }
-  const QString& row(int r) const { return rows_[r]; }
-  const QStringList& all_rows() const { return rows_; }
+  int rows() const { return int(offsets_.size()); }
+  QString row(int r) const;
+  QStringList all_rows() const;
 
   int current_row() const { return current_; }
   void set_current_row(int r);
@@ -30,17 +48,15 @@ class LogListModel {
   bool word_wrap() const { return word_wrap_; }
   void set_word_wrap(bool on);
 
-  // Called after every change, for the window that shows the list.
-  std::function<void()> changed;
+  // The window that shows the list (one at a time; nullptr for none).
+  void set_listener(Listener* l) { listener_ = l; }
 
  private:
-  void notify() {
-    if (changed) changed();
-  }
-
-  QStringList rows_;
+  QByteArray texts_;               // every row's text, UTF-8, one after the other
+  std::vector<qsizetype> offsets_;  // where each row's text begins in texts_
   int current_ = -1;
   int top_ = 0;
   std::set<int> bold_;
   bool word_wrap_ = false;
+  Listener* listener_ = nullptr;
 };

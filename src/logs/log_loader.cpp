@@ -1,6 +1,7 @@
 #include "logs/log_loader.h"
 
 #include <QFile>
+#include <climits>
 
 #include "common/families.h"
 #include "common/lang_strings.h"
@@ -14,7 +15,9 @@
 #include "link/reply_wait.h"
 #include "logs/command_log_format.h"
 #include "logs/command_log_reader.h"
+#include "logs/log_check.h"
 #include "logs/log_paths.h"
+#include "logs/pacer_info.h"
 #include "logs/stored_entry.h"
 #include "models/decode_dispatch.h"
 #include "models/identification.h"
@@ -58,14 +61,16 @@ LogLoad OpenLogFile(ProgramState& st, ImplantFile& file, LogListModel& list,
   list.clear();
 
   const QString log_file = st.log_base_path + kCommandLogExt;
-  if (!QFile::exists(log_file)) return LogLoad::no_log;
   auto unreadable = [&](const QString& why) {
     file.close();
     hooks.report(QStringLiteral("The command log cannot be read: ") + why);
     return LogLoad::unreadable;
   };
-  if (!file.OPEN_log_file(st, kCommandLogExt, kLogHeaderLen, st.is_log_chosen))
+  // Viewing opens read-only: nothing is created or changed beside a picked file.
+  if (!file.OPEN_log_file(st, kCommandLogExt, kLogHeaderLen, st.is_log_chosen, FileUse::read)) {
+    if (file.missing()) return LogLoad::no_log;
     return unreadable(file.error());
+  }
   if (file.length() == 0) {
     file.close();
     return LogLoad::empty_log;
@@ -92,21 +97,35 @@ LogLoad OpenLogFile(ProgramState& st, ImplantFile& file, LogListModel& list,
   st.model_code = id_byte;
 
   const bool plus = is_plus_family(id_byte);
-  if (!file.OPEN_log_file(st, kCommandLogExt, log_entry_len(id_byte), st.is_log_chosen))
+  if (!file.OPEN_log_file(st, kCommandLogExt, log_entry_len(id_byte), st.is_log_chosen,
+                          FileUse::read))
     return unreadable(file.error());
-  const std::vector<LogEntry> entries = read_log_entries(file, plus);
+  // Listed as it is read: the list keeps the texts, the oldest entry and the few the panel
+  // reads are kept whole, so a log of any length opens in one pass.
+  std::optional<LogEntry> oldest;
+  PacerSources sources;
+  list.reserve(int(std::min<qint64>(file.complete_records(), INT_MAX)));
+  list.set_word_wrap(true);
+  const std::optional<QString> damage = scan_checked_entries(
+      file, [&](const QString& text, int, const QByteArray& record) {
+        list.add_row(text);
+        if (oldest && !PacerSources::wanted(text)) return;
+        if (auto e = decode_entry(record, plus)) {
+          if (!oldest) oldest = *e;
+          sources.add(*e);
+        }
+      });
   file.close();
-  for (const LogEntry& e : entries) {
-    list.set_word_wrap(true);
-    list.add_row(e.text);
-  }
+  const std::vector<LogEntry>& entries = sources.entries();
 
   // What a file problem is about is shown before the message: the panel first.
   auto shown = [&](LogLoad outcome, const std::optional<QString>& file_problem) {
     hooks.clear_model_menu_set();
     hooks.update_screen();
     hooks.show_summary(st, entries, plus);
-    if (file_problem) hooks.report(*file_problem);
+    QString text = damage.value_or(QString());
+    if (file_problem) text += (text.isEmpty() ? QString() : QStringLiteral("\n\n")) + *file_problem;
+    if (!text.isEmpty()) hooks.report(text);
     return outcome;
   };
   // No family reads this log's values: nothing of it is decoded, and nothing of the log before
@@ -123,9 +142,11 @@ LogLoad OpenLogFile(ProgramState& st, ImplantFile& file, LogListModel& list,
   };
 
   // A log of only its header has no oldest entry: it is taken as an entry without parameters.
-  const bool snapshot = !entries.empty() && is_snapshot_kind(entries.front().kind);
+  const bool snapshot = oldest && is_snapshot_kind(oldest->kind);
+  // The header holds the implant's identification byte: it is read by the identification rule
+  // whatever the oldest entry holds.
+  const Identification id = identify_from_log(id_byte, st.serial_no, true);
   if (snapshot) {
-    const Identification id = identify_from_log(id_byte, st.serial_no, true);
     if (id.outcome == IdOutcome::unknown_model) {
       const QString text = load_lang_string(st, 189);
       MessageRequest r;
@@ -139,11 +160,14 @@ LogLoad OpenLogFile(ProgramState& st, ImplantFile& file, LogListModel& list,
     if (id.outcome == IdOutcome::wuno) hooks.show_model_name(QStringLiteral("Wuno"));
     st.model_code = id.model_code;
     const std::optional<QString> damaged =
-        decode_stored_entry(st, entries.front(), plus, log_file);
+        decode_stored_entry(st, *oldest, plus, log_file);
     save_para(st);
     return shown(LogLoad::snapshot, damaged);
   }
-  if (!apply_family_nominal(st, id_byte)) return no_family();
+  if (id.outcome == IdOutcome::unknown_model || id.model_code == 0 ||
+      !apply_family_nominal(st, id.model_code))
+    return no_family();
+  if (id.outcome == IdOutcome::wuno) hooks.show_model_name(QStringLiteral("Wuno"));
   // The nominal set names its own family's identification byte; the log's implant keeps its own.
   st.model_id = id_byte;
   st.model_id_var = id_byte;
@@ -162,10 +186,22 @@ LogLoad load_picked(ProgramState& st, const QString& picked, ImplantFile& file,
     return LogLoad::busy;
   }
   hooks.leave_implant();
+  const QString path = st.log_path, base = st.log_base_path, name = st.log_name;
+  const bool chosen = st.is_log_chosen;
   st.log_path = picked;
   st.log_base_path = base_path_of(picked);
   st.is_log_chosen = true;
-  return OpenLogFile(st, file, list, hooks);
+  const LogLoad outcome = OpenLogFile(st, file, list, hooks);
+  if (outcome == LogLoad::no_log || outcome == LogLoad::empty_log ||
+      outcome == LogLoad::unreadable) {
+    // No log of another implant was taken: the implant in hand keeps its own files, and the
+    // picked file is only viewed, never written.
+    st.log_path = path;
+    st.log_base_path = base;
+    st.log_name = name;
+    st.is_log_chosen = chosen;
+  }
+  return outcome;
 }
 
 }  // namespace

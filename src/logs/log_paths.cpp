@@ -1,5 +1,7 @@
 #include "logs/log_paths.h"
 
+#include <unistd.h>
+
 #include <QDir>
 #include <QDirIterator>
 #include <QFileInfo>
@@ -34,7 +36,9 @@ bool restrict_mode(const QFileInfo& info, QFileDevice::Permissions mode) {
 
 bool ensure_dir(const QString& path) {
   const QFileInfo info(path);
-  if (info.isDir()) return restrict_mode(info, kOwnerDir);
+  if (info.isDir())
+    return restrict_mode(info, kOwnerDir) &&
+           ::access(QFile::encodeName(path).constData(), W_OK | X_OK) == 0;
   if (!QDir().mkdir(path, kOwnerDir)) {
     qCWarning(lcFiles) << "cannot create the folder" << path;
     return false;
@@ -88,7 +92,18 @@ void restrict_log_tree() {
 }
 
 QString folder_failure_text(const QStringList& missing) {
-  return QStringLiteral("These log folders could not be created:\n") + missing.join(QLatin1Char('\n')) +
+  // Each folder with what stands in its way: a folder that is there is not said to be missing.
+  QStringList lines;
+  for (const QString& path : missing) {
+    const QFileInfo info(path);
+    QString why = QStringLiteral("could not be created");
+    if (info.isSymLink() || (info.exists() && !info.isDir()))
+      why = QStringLiteral("a file is in its place");
+    else if (info.isDir())
+      why = QStringLiteral("exists but cannot be written");
+    lines << path + QStringLiteral(" (") + why + QLatin1Char(')');
+  }
+  return QStringLiteral("These log folders cannot be used:\n") + lines.join(QLatin1Char('\n')) +
          QStringLiteral("\nCommand logs, recordings and patient data of their implants cannot be saved.");
 }
 

@@ -199,3 +199,56 @@ QString build_pacer_info(ProgramState& st, const std::vector<LogEntry>& entries,
   st.param_buf = image;
   return text;
 }
+
+namespace {
+
+// The kinds of threshold entry the panel shows one of each (the newest): by chamber and value
+// on the dual-chamber rate-responsive families, by value on the other older families, and the
+// accepted steps of the plus families.
+unsigned threshold_kinds(const QString& t) {
+  unsigned k = 0;
+  const bool a = t.startsWith(QLatin1Char('A')), v = t.startsWith(QLatin1Char('V'));
+  const bool sens = t.contains(QStringLiteral("Sens"));
+  if (a && sens) k |= 1u;
+  if (a && t.contains(QStringLiteral("Ampli"))) k |= 2u;
+  if (v && sens) k |= 4u;
+  if (v && t.contains(QStringLiteral("Amplitude"))) k |= 8u;
+  if (sens) k |= 16u;
+  if (t.contains(QStringLiteral("Amplitude"))) k |= 32u;
+  if (t.contains(QStringLiteral("OK"))) k |= 64u;
+  return k;
+}
+
+}  // namespace
+
+bool PacerSources::wanted(const QString& text) {
+  return text.contains(QStringLiteral("Impedance")) || text.contains(QStringLiteral("Threshold"));
+}
+
+void PacerSources::add(const LogEntry& e) {
+  if (!wanted(e.text)) return;
+  kept_.push_back(e);
+  // Newest first: an entry stays while it is the newest of something the panel reads.
+  std::vector<bool> keep(kept_.size(), false);
+  unsigned seen = 0;
+  bool impedance = false;
+  int oldest_threshold = -1;
+  for (int i = int(kept_.size()) - 1; i >= 0; --i) {
+    const QString& t = kept_[std::size_t(i)].text;
+    if (t.contains(QStringLiteral("Impedance")) && !impedance) {
+      impedance = true;
+      keep[std::size_t(i)] = true;
+    }
+    if (!t.contains(QStringLiteral("Threshold"))) continue;
+    oldest_threshold = i;
+    const unsigned k = threshold_kinds(t);
+    if (k & ~seen) keep[std::size_t(i)] = true;
+    seen |= k;
+  }
+  if (oldest_threshold >= 0) keep[std::size_t(oldest_threshold)] = true;
+  std::vector<LogEntry> kept;
+  kept.reserve(kept_.size());
+  for (std::size_t i = 0; i < kept_.size(); ++i)
+    if (keep[i]) kept.push_back(std::move(kept_[i]));
+  kept_ = std::move(kept);
+}

@@ -20,6 +20,22 @@ QString initial_pacer_info();
 QString build_pacer_info(ProgramState& st, const std::vector<LogEntry>& entries, bool plus,
                          const QString& life_text);
 
+// The entries of a log the panel reads, kept as entries are added, so that the panel of a log of
+// any length is rebuilt from a handful: the newest impedance entry, the newest threshold entry of
+// each kind the panel shows, and the oldest threshold entry (whose decoded values the rebuild
+// leaves behind). build_pacer_info over entries() gives what it gives over the whole log.
+class PacerSources {
+ public:
+  void clear() { kept_.clear(); }
+  // Whether the panel could read the entry (its text names an impedance or a threshold).
+  static bool wanted(const QString& text);
+  void add(const LogEntry& e);
+  const std::vector<LogEntry>& entries() const { return kept_; }
+
+ private:
+  std::vector<LogEntry> kept_;  // oldest first
+};
+
 // The date and time part of a stored entry text: everything after its first ":" and the
 // character after it; nullopt-like empty flag through `found`.
 QString entry_text_stamp(const QString& text, bool* found);

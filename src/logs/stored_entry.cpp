@@ -43,8 +43,9 @@ std::optional<QString> decode_stored_entry(ProgramState& st, const LogEntry& ent
     // Named as the panel names them; they show "---" and are kept as stored.
     std::string names;
     for (const std::string& l : unread_labels(out.result, st.model_code)) names += (names.empty() ? "" : ", ") + l;
-    return QStringLiteral("The command log %1 holds an entry with values this program cannot "
-                          "read: %2 (shown as ---). The file may be damaged or belong to another family.")
+    // Codes the implant itself may hold: told as the interrogation tells them, not as damage.
+    return QStringLiteral("Not readable in the command log %1: %2 (shown as ---). They are kept "
+                          "as read and programmed back unchanged until a new value is chosen.")
         .arg(log_file, QString::fromStdString(names));
   }
   return std::nullopt;

@@ -408,7 +408,7 @@ void MainWindow::build_central() {
     if (services_.toggle_strip_size) services_.toggle_strip_size();
     refresh();
   });
-  list1_ = new QTableWidget(0, 1, central_);
+  list1_ = new QTableWidget(0, 1, central_);  // until the log list's own grid is set
   list1_->setObjectName(QStringLiteral("list1"));
   list1_->horizontalHeader()->hide();
   list1_->verticalHeader()->hide();
@@ -440,7 +440,7 @@ void MainWindow::build_central() {
   }
 }
 
-void MainWindow::set_log_grid(QTableWidget* grid) {
+void MainWindow::set_log_grid(QTableView* grid) {
   if (!grid || grid == list1_) return;
   grid->setParent(central_);
   grid->setObjectName(QStringLiteral("list1"));
@@ -455,8 +455,10 @@ void MainWindow::clear_log_grid() {
     services_.clear_log_grid();
     return;
   }
-  list1_->clearContents();
-  list1_->setRowCount(0);
+  if (auto* plain = qobject_cast<QTableWidget*>(list1_)) {
+    plain->clearContents();
+    plain->setRowCount(0);
+  }
 }
 
 void MainWindow::set_strip_widget(QWidget* strip) {

@@ -28,7 +28,7 @@ class ParamPanel;
 class QAction;
 class QLabel;
 class QMenu;
-class QTableWidget;
+class QTableView;
 class QToolBar;
 class QFrame;
 
@@ -149,9 +149,9 @@ class MainWindow : public QMainWindow,
   // For tests and the application.
   QAction* action(const QString& name) const { return actions_.value(name); }
   ParamPanel* panel() const { return panel_; }
-  QTableWidget* log_grid() const { return list1_; }
+  QTableView* log_grid() const { return list1_; }
   // The log subsystem's grid takes the place of the plain one (the window owns it).
-  void set_log_grid(QTableWidget* grid);
+  void set_log_grid(QTableView* grid);
   // The live strip's widget takes the place of the blank picture (the window owns it).
   void set_strip_widget(QWidget* strip);
   QWidget* strip_widget() const { return strip_; }
@@ -233,7 +233,7 @@ class MainWindow : public QMainWindow,
 
   QWidget* central_ = nullptr;
   ParamPanel* panel_ = nullptr;
-  QTableWidget* list1_ = nullptr;
+  QTableView* list1_ = nullptr;
   QWidget* strip_ = nullptr;
   QFrame* pacer_frame_ = nullptr;
   QLabel* pacer_info_ = nullptr;

@@ -1,5 +1,7 @@
 #include "reports/aside_file.h"
 
+#include <unistd.h>
+
 #include <QFile>
 #include <QFileInfo>
 #include <QTemporaryFile>
@@ -60,6 +62,10 @@ bool write_whole_file(const QString& target, const QByteArray& bytes, QString* e
     done += n;
   }
   if (!f.flush()) return cannot();
+  // On the disk before it replaces the file it stands for.
+  if (::fsync(f.handle()) != 0)
+    return fail(QStringLiteral("Cannot write %1: %2")
+                    .arg(target, QString::fromLocal8Bit(std::strerror(errno))));
   f.close();
   if (!aside.commit()) return fail(aside.error());
   return true;

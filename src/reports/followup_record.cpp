@@ -1,9 +1,13 @@
 #include "reports/followup_record.h"
 
+#include <QFileInfo>
 #include <limits>
+
+#include "logs/file_access.h"
 
 #include "logs/implant_file.h"
 #include "logs/log_paths.h"
+#include "reports/patient_record.h"
 #include "reports/record_fields.h"
 
 QByteArray FollowupRecord::to_bytes() const {
@@ -21,50 +25,66 @@ QByteArray FollowupRecord::to_bytes() const {
   return rec;
 }
 
-FollowupRecord FollowupRecord::from_bytes(const QByteArray& bytes) {
+FollowupRecord FollowupRecord::from_bytes(const QByteArray& in) {
   FollowupRecord r;
-  if (bytes.size() < kLength) return r;
+  const QByteArray bytes = in.left(kLength);
   r.patient_id = record_fields::get(bytes, 0, 20);
   r.birth_date = record_fields::get(bytes, 20, 20);
   r.cell_phone = record_fields::get(bytes, 40, 15);
   r.home_phone = record_fields::get(bytes, 55, 15);
   r.email = record_fields::get(bytes, 70, 50);
-  r.spare = bytes.mid(120, 20);
-  r.followup_count = qint16(quint16(quint8(bytes[140]) | (quint8(bytes[141]) << 8)));
+  r.spare = bytes.mid(120, 20).leftJustified(20, '\0');
+  const quint16 lo = bytes.size() > 140 ? quint8(bytes[140]) : 0;
+  const quint16 hi = bytes.size() > 141 ? quint8(bytes[141]) : 0;
+  r.followup_count = qint16(quint16(lo | (hi << 8)));
   return r;
 }
 
-FollowupRecord load_followup_record(ProgramState& st, ImplantFile& file, bool* has_record) {
-  FollowupRecord r;
-  bool found = false;
-  if (file.OPEN_log_file(st, kFollowupExt, FollowupRecord::kLength, true) &&
-      file.complete_records() > 0) {
-    const QByteArray bytes = file.read_record(1);
-    if (bytes.size() == FollowupRecord::kLength) {
-      r = FollowupRecord::from_bytes(bytes);
-      found = true;
-    }
-  }
-  file.close();
-  if (has_record) *has_record = found;
-  return r;
+namespace {
+
+struct ReadBack {
+  FollowupRecord rec;
+  bool present = false;
+  QString damage;
+};
+
+ReadBack read_followup(const QString& path) {
+  ReadBack out;
+  const file_access::Opened o = file_access::open_read(path);
+  if (!o.fd.valid()) return out;
+  const qint64 size = file_access::size_of(o.fd.get());
+  if (size <= 0) return out;
+  out.rec = FollowupRecord::from_bytes(
+      file_access::read_at(o.fd.get(), 0, std::min<qint64>(size, FollowupRecord::kLength)));
+  out.present = true;
+  if (size != FollowupRecord::kLength)
+    out.damage = record_damage_text(QStringLiteral("follow-up record"), path, size,
+                                    FollowupRecord::kLength);
+  return out;
+}
+
+}  // namespace
+
+FollowupRecord load_followup_record(ProgramState& st, ImplantFile& file, bool* has_record,
+                                    QString* damage) {
+  const ReadBack r = read_followup(file.name_file(st, kFollowupExt, true));
+  if (has_record) *has_record = r.present;
+  if (damage) *damage = r.damage;
+  return r.rec;
 }
 
 bool save_followup_record(ProgramState& st, ImplantFile& file, const FollowupRecord& texts,
                           QString* error) {
   auto fail = [&](const QString& why) {
     if (error) *error = why;
-    file.close();
     return false;
   };
-  if (!file.OPEN_log_file(st, kFollowupExt, FollowupRecord::kLength, true))
-    return fail(file.error());
-  FollowupRecord r;
-  if (file.complete_records() > 0) {
-    const QByteArray bytes = file.read_record(1);
-    if (bytes.size() != FollowupRecord::kLength) return fail(file.error());
-    r = FollowupRecord::from_bytes(bytes);
-  }
+  const QString path = file.name_file(st, kFollowupExt, true);
+  if (path.isEmpty()) return fail(QStringLiteral("No implant file is named yet"));
+  if (QFileInfo(path).exists() && !QFileInfo(path).isFile())
+    return fail(file_access::failure(path, QStringLiteral("is not a regular file")));
+  // The count and the spare field go on from what is stored, a damaged record's included.
+  FollowupRecord r = read_followup(path).rec;
   if (r.followup_count == std::numeric_limits<qint16>::max())
     return fail(QStringLiteral("The follow-up count cannot grow beyond 32767"));
   r.patient_id = texts.patient_id;
@@ -73,7 +93,5 @@ bool save_followup_record(ProgramState& st, ImplantFile& file, const FollowupRec
   r.home_phone = texts.home_phone;
   r.email = texts.email;
   ++r.followup_count;
-  if (!file.write_record(1, r.to_bytes())) return fail(file.error());
-  file.close();
-  return true;
+  return write_record_file(path, r.to_bytes(), FollowupRecord::kLength, error);
 }

@@ -23,16 +23,20 @@ struct FollowupRecord {
   qint16 followup_count = 0;               // 140, 2
 
   QByteArray to_bytes() const;
-  // A record starting all zero, filled from bytes when they hold a whole record.
+  // A record starting all zero, filled from what the bytes hold (a field cut short gives its
+  // part, a count with its high byte missing its low byte).
   static FollowupRecord from_bytes(const QByteArray& bytes);
 };
 
-// Reads record 1 of the ".flp" file (path kept), creating an empty file when there is none.
-// The record is all zero when the file is empty or cannot be read; has_record tells which.
-FollowupRecord load_followup_record(ProgramState& st, ImplantFile& file, bool* has_record);
+// Reads the implant's ".flp" file (path kept), read-only; nothing is created. The record is all
+// zero when the file is missing, empty or cannot be read; has_record tells which. A file of
+// another length than a record is damaged: what it holds is returned and *damage says so.
+FollowupRecord load_followup_record(ProgramState& st, ImplantFile& file, bool* has_record,
+                                    QString* damage = nullptr);
 
 // The save of the follow-up window: reads the record, replaces the five texts, counts one more
-// save and writes it back. At 32767 saves the count cannot grow: nothing is written. False with
-// the reason in error on any failure (the record then stays as it was).
+// save and writes it whole (aside, flushed, renamed; a damaged file is kept aside). At 32767
+// saves the count cannot grow: nothing is written. False with the reason in error on any
+// failure (the record then stays as it was).
 bool save_followup_record(ProgramState& st, ImplantFile& file, const FollowupRecord& texts,
                           QString* error = nullptr);

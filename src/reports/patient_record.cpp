@@ -1,9 +1,14 @@
 #include "reports/patient_record.h"
 
 #include <QFile>
+#include <QFileInfo>
+
+#include "common/diagnostics.h"
+#include "logs/file_access.h"
 
 #include "logs/implant_file.h"
 #include "logs/log_paths.h"
+#include "reports/aside_file.h"
 #include "reports/record_fields.h"
 
 const std::array<PatientRecord::Layout, PatientRecord::FieldCount>& PatientRecord::layout() {
@@ -37,39 +42,79 @@ QByteArray PatientRecord::to_bytes() const {
 }
 
 std::optional<PatientRecord> PatientRecord::from_bytes(const QByteArray& bytes) {
-  if (bytes.size() < kLength) return std::nullopt;
+  if (bytes.isEmpty()) return std::nullopt;
   PatientRecord r;
   for (int f = 0; f < FieldCount; ++f)
-    r.text[std::size_t(f)] = record_fields::get(bytes, layout()[std::size_t(f)].offset,
+    r.text[std::size_t(f)] = record_fields::get(bytes.left(kLength), layout()[std::size_t(f)].offset,
                                                 layout()[std::size_t(f)].length);
   return r;
 }
 
-bool save_patient_record(ProgramState& st, ImplantFile& file, const PatientRecord& rec,
-                         bool keep_path, QString* error) {
-  bool ok = file.OPEN_log_file(st, kPatientDataExt, PatientRecord::kLength, keep_path) &&
-            file.write_record(1, rec.to_bytes());
-  if (!ok && error) *error = file.error();
-  file.close();
-  return ok;
+QString record_damage_text(const QString& what, const QString& path, qint64 size, int length) {
+  return QStringLiteral("The %1 %2 is damaged: it holds %3 bytes where a record holds %4. What "
+                        "could be read is shown. The file is replaced only when you save, and "
+                        "is then kept as %5.")
+      .arg(what, path)
+      .arg(size)
+      .arg(length)
+      .arg(damaged_record_path(path));
 }
 
-std::optional<PatientRecord> read_patient_record_file(const QString& path) {
-  QFile f(path);
-  if (!f.open(QIODevice::ReadOnly)) return std::nullopt;
-  return PatientRecord::from_bytes(f.read(PatientRecord::kLength));
+QString damaged_record_path(const QString& path) {
+  QString aside = path + QStringLiteral(".damaged");
+  for (int n = 2; QFileInfo::exists(aside) || QFileInfo(aside).isSymLink(); ++n)
+    aside = path + QStringLiteral(".damaged-") + QString::number(n);
+  return aside;
+}
+
+bool write_record_file(const QString& path, const QByteArray& bytes, int length, QString* error) {
+  auto fail = [&](const QString& why) {
+    if (error) *error = why;
+    return false;
+  };
+  if (!file_access::inside_log_tree(path))
+    return fail(file_access::failure(path, QStringLiteral("lies outside the log folder")));
+  const QFileInfo there(path);
+  if (there.isSymLink()) return fail(file_access::failure(path, QStringLiteral("is a symbolic link")));
+  if (there.exists() && !there.isFile())
+    return fail(file_access::failure(path, QStringLiteral("is not a regular file")));
+  if (there.exists() && there.size() != 0 && there.size() != length) {
+    const QString aside = damaged_record_path(path);
+    if (!QFile::rename(path, aside))
+      return fail(file_access::failure(path, QStringLiteral("the damaged record could not be kept aside")));
+    qCInfo(lcReports).noquote() << "damaged record kept as" << aside;
+  }
+  return write_whole_file(path, bytes, error);
+}
+
+bool save_patient_record(ProgramState& st, ImplantFile& file, const PatientRecord& rec,
+                         bool keep_path, QString* error) {
+  const QString path = file.name_file(st, kPatientDataExt, keep_path);
+  if (path.isEmpty()) {
+    if (error) *error = QStringLiteral("No implant file is named yet");
+    return false;
+  }
+  return write_record_file(path, rec.to_bytes(), PatientRecord::kLength, error);
+}
+
+std::optional<PatientRecord> read_patient_record_file(const QString& path, QString* damage) {
+  const file_access::Opened o = file_access::open_read(path);
+  if (!o.fd.valid()) return std::nullopt;
+  const qint64 size = file_access::size_of(o.fd.get());
+  if (size <= 0) return std::nullopt;
+  const QByteArray bytes =
+      file_access::read_at(o.fd.get(), 0, std::min<qint64>(size, PatientRecord::kLength));
+  if (damage && size != PatientRecord::kLength)
+    *damage = record_damage_text(QStringLiteral("patient record"), path, size,
+                                 PatientRecord::kLength);
+  return PatientRecord::from_bytes(bytes);
 }
 
 std::optional<PatientRecord> load_patient_record(ProgramState& st, ImplantFile& file,
-                                                 bool keep_path) {
-  if (!file.OPEN_log_file(st, kPatientDataExt, PatientRecord::kLength, keep_path)) {
-    file.close();
-    return std::nullopt;
-  }
-  std::optional<PatientRecord> r;
-  if (file.complete_records() > 0) r = PatientRecord::from_bytes(file.read_record(1));
-  file.close();
-  return r;
+                                                 bool keep_path, QString* damage) {
+  const QString path = file.name_file(st, kPatientDataExt, keep_path);
+  if (path.isEmpty()) return std::nullopt;
+  return read_patient_record_file(path, damage);
 }
 
 QString patient_name(ProgramState& st, ImplantFile& file, bool keep_path) {

@@ -48,25 +48,36 @@ struct PatientRecord {
   const QString& operator[](Field f) const { return text[std::size_t(f)]; }
 
   QByteArray to_bytes() const;
-  // Nullopt unless bytes hold a whole record.
+  // What the bytes hold: every field, or the part of it that is there when the bytes are fewer
+  // than a record. Nullopt for no bytes at all.
   static std::optional<PatientRecord> from_bytes(const QByteArray& bytes);
 };
 
-// Writes the record as record 1 of the implant's ".imd" file (path kept when keep_path) and
-// closes it. False with the reason in error when the file cannot be opened or written.
+// Writes the record as the implant's ".imd" file (path kept when keep_path): written aside,
+// flushed and put in place whole. A damaged file there is kept aside (see
+// damaged_record_path). False with the reason in error when it cannot be written.
 bool save_patient_record(ProgramState& st, ImplantFile& file, const PatientRecord& rec,
                          bool keep_path, QString* error = nullptr);
 
-// Reads record 1 of the ".imd" file; nullopt when the file is missing, empty or shorter than a
-// record, or cannot be read (no file is created).
-std::optional<PatientRecord> read_patient_record_file(const QString& path);
+// Reads the ".imd" file at path (nothing is created): nullopt when it is missing, empty or
+// cannot be read. A file of another length than a record is damaged: what it holds is returned
+// and *damage says what is wrong.
+std::optional<PatientRecord> read_patient_record_file(const QString& path,
+                                                      QString* damage = nullptr);
 
-// Through the open-file routine (creates an empty file when none exists, as the caption update
-// does): the record when the file holds one.
+// The implant's record through the open-file routine, read-only, as read_patient_record_file.
 std::optional<PatientRecord> load_patient_record(ProgramState& st, ImplantFile& file,
-                                                 bool keep_path);
+                                                 bool keep_path, QString* damage = nullptr);
 
-// The patient name for the main window's caption: the first field of the implant's record, read
-// through the open-file routine with keep_path (an empty file is made when there is none);
-// empty when the file holds no record.
+// The patient name for the main window's caption: the first field of the implant's record;
+// empty when there is none.
 QString patient_name(ProgramState& st, ImplantFile& file, bool keep_path);
+
+// What the user is told about a record file of `size` bytes where a record holds `length`.
+QString record_damage_text(const QString& what, const QString& path, qint64 size, int length);
+// Where a damaged record file is kept when a save replaces it: path + ".damaged", numbered when
+// that is taken.
+QString damaged_record_path(const QString& path);
+// Writes `bytes` as the whole record file at path: aside, flushed, renamed. A file there of
+// another length than `length` is first kept aside. Only in the log tree.
+bool write_record_file(const QString& path, const QByteArray& bytes, int length, QString* error);

@@ -11,7 +11,7 @@ namespace {
 void strips(ReportDoc& doc, ProgramState& st, ImplantFile& file, bool thx) {
   kzqPDF& p = doc.pdf();
   const bool opened = file.OPEN_log_file(st, thx ? kThresholdLogExt : kMarkerLogExt,
-                                         thx ? 51 : 45, st.is_log_chosen);
+                                         thx ? 51 : 45, st.is_log_chosen, FileUse::read);
   const qint64 len = file.length();
   file.close();
   if (!opened || len < 2) return;

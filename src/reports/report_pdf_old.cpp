@@ -47,7 +47,7 @@ void statistics(ReportDoc& doc, int model_code, const ReportStats& s) {
 void strip_page(ReportDoc& doc, ProgramState& st, ImplantFile& file, bool thx) {
   kzqPDF& p = doc.pdf();
   const bool opened = file.OPEN_log_file(st, thx ? kThresholdLogExt : kMarkerLogExt,
-                                         thx ? 51 : 45, st.is_log_chosen);
+                                         thx ? 51 : 45, st.is_log_chosen, FileUse::read);
   const qint64 len = file.length();
   file.close();
   if (!opened || len <= 1) return;

@@ -149,7 +149,8 @@ void Marker_Image(kzqPDF& pdf, ProgramState& st, ImplantFile& file, bool keep_pa
   StripCanvas canvas;
   int free_strips = 4;
   const int rec_len = thx ? 51 : 45;
-  if (!file.OPEN_log_file(st, thx ? kThresholdLogExt : kMarkerLogExt, rec_len, keep_path))
+  if (!file.OPEN_log_file(st, thx ? kThresholdLogExt : kMarkerLogExt, rec_len, keep_path,
+                          FileUse::read))
     throw PdfError(file.error().toStdString());
   // A private folder for the strip image the writer reads back.
   QTemporaryDir tmp;

@@ -1,11 +1,20 @@
 #include "stats/stats_log_file.h"
 
+#include "logs/command_log_reader.h"
 #include "logs/log_paths.h"
 
 std::optional<QByteArray> read_statistics_log(ProgramState& st, ImplantFile& file,
                                               int record_length, bool keep_path, QString& error) {
-  if (!file.OPEN_log_file(st, kCommandLogExt, record_length, keep_path)) {
-    error = file.error();
+  if (!file.OPEN_log_file(st, kCommandLogExt, record_length, keep_path, FileUse::read)) {
+    error = file.missing() ? QString() : file.error();
+    file.close();
+    if (file.missing()) return QByteArray();
+    return std::nullopt;
+  }
+  // Nothing of another implant's log is taken for this one.
+  if (const auto h = read_log_header_of(file);
+      h && !header_names_implant(h->model_id, h->serial(), st)) {
+    error = file.path() + QStringLiteral(" belongs to another pacemaker");
     file.close();
     return std::nullopt;
   }

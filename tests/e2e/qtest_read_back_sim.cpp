@@ -2,6 +2,7 @@
 // against interface-sim, one implant after another under the wand. The simulator's own image of
 // the implant is the oracle.
 
+#include <QDir>
 #include <QTemporaryDir>
 #include <QtTest>
 #include <sstream>
@@ -9,6 +10,7 @@
 #include "../sim/sim_fixture.h"
 #include "app/wiring/programmer_app.h"
 #include "common/message_box.h"
+#include "logs/log_paths.h"
 #include "mainwin/flat_button.h"
 #include "mainwin/param_panel.h"
 #include "pickers/ui/picker_windows.h"
@@ -123,6 +125,10 @@ class ReadBackSim : public QObject {
       const sim::Family* f = sim::find_family(family);
       QVERIFY(f);
       const QByteArray which = "family " + QByteArray::number(family);
+      // Each implant in a clinic of its own: families of one folder share default serial numbers,
+      // and a log of another implant at the path would be told about (a test of its own).
+      QDir(log_root()).removeRecursively();
+      create_family_folders();
       r.sim.command("swap " + std::to_string(family));
       QVERIFY2(r.sim.log_has("now family " + std::to_string(family) + " "), which);
       const std::vector<int> read = sim_image(r.sim);

@@ -65,6 +65,12 @@ class ReportSim : public QObject {
     qputenv("XDG_DATA_HOME", data_.path().toUtf8());
   }
 
+  // Each row in a log tree of its own: families of one folder share default serial numbers.
+  void init() {
+    QDir(log_root()).removeRecursively();
+    create_family_folders();
+  }
+
   void reportAndFollowupOfEveryGroup_data() {
     QTest::addColumn<int>("family");
     QTest::addColumn<bool>("two");

@@ -82,10 +82,10 @@ class StatsThroughTheLog : public QObject {
     // A double-click on a statistics entry of the log list opens the window.
     const int row = newest_row(a, QStringLiteral("Statistics Read OK"));
     QVERIFY(row >= 0);
-    QTableWidget* grid = a.w().log_grid();
+    QTableView* grid = a.w().log_grid();
     QVERIFY(grid);
-    QVERIFY(QTest::qWaitFor([&] { return grid->rowCount() > row && grid->item(row, 0); }, 3000));
-    emit grid->cellDoubleClicked(row, 0);
+    QVERIFY(QTest::qWaitFor([&] { return grid->model()->rowCount() > row; }, 3000));
+    emit grid->doubleClicked(grid->model()->index(row, 0));
     QVERIFY(QTest::qWaitFor([&] { return a.app().stats_window_open(); }, 5000));
     QCOMPARE(a.asked("No data to show"), 0);
   }

@@ -6,6 +6,8 @@
 #include <QRadioButton>
 #include <QSignalSpy>
 
+#include <QDir>
+
 #include "app_on_sim.h"
 #include "threshold/threshold_run.h"
 #include "threshold/ui/threshold_window.h"
@@ -56,6 +58,12 @@ class ThresholdEndings : public QObject {
   e2e::DataFolder data_;  // the log tree: a temporary folder
 
  private slots:
+  // Each row in a log tree of its own: families of one folder share default serial numbers.
+  void init() {
+    QDir(log_root()).removeRecursively();
+    create_family_folders();
+  }
+
   void everyEndingLeavesTheProgrammedImage_data() {
     QTest::addColumn<int>("family");
     QTest::newRow("single chamber 2") << 2;

@@ -225,7 +225,8 @@ class EcgUiTest : public QObject {
     EcgViewer* first = open_recording_viewer(st, chooser, logs, hooks, true, current, &owner);
     QVERIFY(first);
     QVERIFY(st.is_thx_view);
-    QVERIFY(st.is_log_chosen);
+    // No command log beside the recording: the implant in hand keeps its own files.
+    QVERIFY(!st.is_log_chosen);
     QCOMPARE(chooser.filters.back(), QString("*.thx|*.thx"));
     QCOMPARE(first->window_state().count, 1LL);
     first->redraw();
@@ -242,6 +243,59 @@ class EcgUiTest : public QObject {
     QCOMPARE(second->window_state().count, 30LL);
     delete second;
     QVERIFY(!st.is_thx_view);
+    set_message_box(nullptr);
+  }
+
+  // The opener checks the file before anything changes: random bytes open no viewer and leave
+  // the implant in hand as it was; a recording with a half-written last record is shown whole
+  // up to it, and each says what is wrong, naming the file.
+  void openerSaysWhatIsWrongWithAFile() {
+    QTemporaryDir data;
+    qputenv("XDG_DATA_HOME", data.path().toUtf8());
+    QVERIFY(create_family_folders().isEmpty());
+    ScriptedMessageBox box;
+    set_message_box(&box);
+    ProgramState st;
+    st.model_code = 12;
+    st.serial_no = 8500;
+    CommandLogEffects log_fx;
+    ImplantLogs logs(log_fx);
+    LogLoaderHooks hooks;
+    PickedFile chooser;
+    QPointer<EcgViewer> current;
+    QWidget owner;
+
+    QTemporaryDir dir;
+    const QString noise = dir.filePath("8600.mex");
+    {
+      QFile f(noise);
+      QVERIFY(f.open(QIODevice::WriteOnly));
+      QByteArray b(45 * 30, '\0');
+      for (int i = 0; i < b.size(); ++i) b[i] = char((i * 7919 + 13) % 251);
+      f.write(b);
+    }
+    chooser.path = noise;
+    QVERIFY(!open_recording_viewer(st, chooser, logs, hooks, false, current, &owner));
+    QCOMPARE(int(box.asked.size()), 1);
+    QVERIFY(QString::fromStdString(box.asked[0].text).contains("is no marker recording"));
+    QVERIFY(QString::fromStdString(box.asked[0].text).contains(noise));
+    QVERIFY(!st.is_log_chosen);
+    QCOMPARE(st.serial_no, 8500);
+
+    const QString cut = write_marker_log(dir, 30);
+    {
+      QFile f(cut);
+      QVERIFY(f.open(QIODevice::Append));
+      f.write(QByteArray(20, '\x7f'));
+    }
+    box.asked.clear();
+    chooser.path = cut;
+    EcgViewer* v = open_recording_viewer(st, chooser, logs, hooks, false, current, &owner);
+    QVERIFY(v);
+    QCOMPARE(v->window_state().count, 30LL);
+    QCOMPARE(int(box.asked.size()), 1);
+    QVERIFY(QString::fromStdString(box.asked[0].text).contains("ends in 20 bytes"));
+    delete v;
     set_message_box(nullptr);
   }
 

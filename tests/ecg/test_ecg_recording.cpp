@@ -66,6 +66,8 @@ TEST_F(Rec, TheHeaderNamesTheImplantByItsIdentificationByte) {
     st.model_code = c.model_code;
     st.model_id = c.model_id;
     fx.answer = "300";
+    // Each implant's own new log: a log with a header is never given another one.
+    QFile::remove(files.path_for(".iex"));
     click();
     ASSERT_TRUE(st.ecg_rec_on) << c.model_code;
     const auto header = record_file::read_record(files.path_for(".iex"), 1, 3);

@@ -3,6 +3,7 @@
 #include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
+#include <set>
 
 #include "ecg/ecg_records.h"
 #include "ecg/record_file.h"
@@ -86,6 +87,43 @@ TEST(RecordFile, UnwritableFileIsReported) {
   QTemporaryDir dir;
   MarkerLogRecord r;
   EXPECT_FALSE(record_file::write_record(dir.filePath("missing/77.mex"), 1, 45, r.bytes()));
+}
+
+}  // namespace
+
+namespace {
+
+// Two programs recording one implant, each counting records from the file's length when it
+// started: every record of both lands whole, none over another, each after the file's end.
+TEST(RecordFile, TwoRecordersNeverWriteOverEachOther) {
+  QTemporaryDir dir;
+  const QString path = dir.filePath("77.mex");
+  long long a_next = recording_start_number(0) + 1, b_next = recording_start_number(0) + 1;
+  std::vector<std::pair<long long, char>> written;
+  for (int i = 0; i < 20; ++i) {
+    for (auto [next, mark] : {std::pair<long long*, char>{&a_next, 'A'}, {&b_next, 'B'}}) {
+      MarkerLogRecord r;
+      r.samples.fill(std::uint8_t(mark));
+      r.samples[0] = std::uint8_t(i);
+      const auto n = record_file::append_record(path, *next, kMarkerRecordLen, r.bytes());
+      ASSERT_TRUE(n);
+      written.emplace_back(*n, mark);
+      *next = *n + 1;
+    }
+  }
+  const QByteArray all = [&] {
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+  }();
+  ASSERT_EQ(all.size(), (2 + 40) * kMarkerRecordLen);  // two zero records, then 40 records
+  std::set<long long> numbers;
+  for (std::size_t k = 0; k < written.size(); ++k) {
+    const auto [n, mark] = written[k];
+    EXPECT_TRUE(numbers.insert(n).second) << n;
+    const QByteArray rec = all.mid((n - 1) * kMarkerRecordLen, kMarkerRecordLen);
+    EXPECT_EQ(quint8(rec[0]), k / 2);
+    EXPECT_EQ(rec.mid(1, 32), QByteArray(32, mark)) << n;
+  }
 }
 
 }  // namespace

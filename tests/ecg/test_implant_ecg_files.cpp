@@ -19,7 +19,7 @@ TEST_F(EcgFilesTest, RecordingsFollowTheImplantPathScheme) {
   st.serial_no = 77;
   const QString mex = files.path_for(kMarkerLogExt);
   EXPECT_EQ(mex, root() + "/Marvik/K77.mex");
-  EXPECT_TRUE(QFile::exists(mex));
+  EXPECT_FALSE(QFile::exists(mex));  // named only: nothing is made before a record is written
   EXPECT_FALSE(file.is_open());
   st.model_code = 5;
   EXPECT_EQ(files.path_for(kThresholdLogExt), root() + "/Marvik/77.thx");

@@ -82,6 +82,11 @@ TEST(ViewerCaption, NameUpToTheExtension) {
   EXPECT_EQ(viewer_caption("/data/LogFiles/Qorvane/1234AM.THX", true).toStdString(),
             "Marker-ECG Window: Sr.No.-1234AM");
   EXPECT_EQ(viewer_caption("/data/x.mdir/55", false).toStdString(), "Marker-ECG Window: Sr.No.-55");
+  // A dot in the name is part of it.
+  EXPECT_EQ(viewer_caption("/data/Dr.mueller 1234.mex", false).toStdString(),
+            "Marker-ECG Window: Sr.No.-Dr.mueller 1234");
+  EXPECT_EQ(viewer_caption("/data/a.thx.b/Q.t7.thx", true).toStdString(),
+            "Marker-ECG Window: Sr.No.-Q.t7");
 }
 
 }  // namespace

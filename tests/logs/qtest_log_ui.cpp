@@ -29,11 +29,23 @@ class LogUiTest : public QObject {
     model.set_current_row(2);
     model.set_bold(2, true);
     QTRY_COMPARE(view.rowCount(), 3);
-    QCOMPARE(view.item(0, 0)->text(), QStringLiteral("One:\n01/01/21-1:1:1 AM"));
-    QVERIFY(view.item(2, 0)->font().bold());
-    QVERIFY(!view.item(1, 0)->font().bold());
+    QCOMPARE(view.text(0), QStringLiteral("One:\n01/01/21-1:1:1 AM"));
+    QVERIFY(view.bold(2));
+    QVERIFY(!view.bold(1));
     QCOMPARE(view.currentRow(), 2);
     QVERIFY(view.rowHeight(0) > QFontMetrics(view.font()).height() * 2);
+    // A row added later is added to the grid, the rows before it as they were.
+    model.set_bold(2, false);
+    model.add_row("Four:\r01/01/21-1:1:4 AM");
+    model.set_current_row(3);
+    model.set_bold(3, true);
+    QTRY_COMPARE(view.rowCount(), 4);
+    QCOMPARE(view.text(3), QStringLiteral("Four:\n01/01/21-1:1:4 AM"));
+    QTRY_VERIFY(view.bold(3));
+    QVERIFY(!view.bold(2));
+    QCOMPARE(view.currentRow(), 3);
+    model.remove_last_row();
+    QTRY_COMPARE(view.rowCount(), 3);
     model.clear();
     QTRY_COMPARE(view.rowCount(), 0);
   }
@@ -55,7 +67,7 @@ class LogUiTest : public QObject {
       left_row = model.current_row();
     };
     view.on_double_click = [&] { ++doubles; };
-    const QPoint p = view.visualItemRect(view.item(0, 0)).center();
+    const QPoint p = view.row_rect(0).center();
     QTest::mouseClick(view.viewport(), Qt::LeftButton, {}, p);
     QCOMPARE(clicks, 1);
     QCOMPARE(leaves, 1);

@@ -244,10 +244,52 @@ TEST_F(CommandLogWriting, EntriesGoToAPickedLogWhileItIsInUse) {
   implant(28, 28, 77);
   log("Interrogation OK", 1);
   st.is_log_chosen = true;
-  implant(28, 28, 78);  // the implant in hand changes; the picked log stays in use
   log("Marker On OK", 5);
   EXPECT_EQ(file_bytes(root() + "/Marvik/K77.iex").size(), 3 * 189);
   EXPECT_FALSE(QFile::exists(root() + "/Marvik/K78.iex"));
+  // Another implant in hand: the picked log names K77 and is not taken over; K78's entry goes
+  // to its own log.
+  implant(28, 28, 78);
+  log("Marker Off OK", 5);
+  EXPECT_EQ(file_bytes(root() + "/Marvik/K77.iex").size(), 3 * 189);
+  EXPECT_EQ(file_bytes(root() + "/Marvik/K78.iex").left(3), QByteArray("\x1c\x00\x4e", 3));
+  EXPECT_EQ(file_bytes(root() + "/Marvik/K78.iex").size(), 2 * 189);
+  EXPECT_FALSE(st.is_log_chosen);
+}
+
+// Two programs logging one implant in turn: every entry of both is in the log once, in the
+// order written, and each program's list and panel show the whole log, the other's entries
+// included.
+TEST_F(CommandLogWriting, TwoProgramsLoggingOneImplantLoseNothing) {
+  implant(12, 12, 77);
+  FixedEffects other_fx;
+  ImplantLogs other(other_fx);
+  ProgramState other_st = st;
+  const auto log_other = [&](const QString& msg, int kind) {
+    other_st.log_msg = msg;
+    other_st.log_rec_type = kind;
+    other.writer.listdisp(other_st);
+  };
+  QStringList expected;
+  for (int i = 0; i < 5; ++i) {
+    log(QStringLiteral("First %1").arg(i), 0);
+    log_other(QStringLiteral("Second %1").arg(i), 0);
+    expected << QStringLiteral("First %1").arg(i) << QStringLiteral("Second %1").arg(i);
+  }
+  log(QStringLiteral("V Impedance 480 ohms"), 0);
+  expected << QStringLiteral("V Impedance 480 ohms");
+  ASSERT_TRUE(file.OPEN_log_file(st, ".iex", 149, false, FileUse::read));
+  const std::vector<LogEntry> stored = read_log_entries(file, false);
+  file.close();
+  ASSERT_EQ(int(stored.size()), expected.size());
+  for (int i = 0; i < expected.size(); ++i)
+    EXPECT_TRUE(stored[std::size_t(i)].text.startsWith(expected[i] + ":")) << i;
+  EXPECT_EQ(list.rows(), expected.size());
+  log_other(QStringLiteral("Second end"), 0);
+  EXPECT_EQ(other.list.rows(), expected.size() + 1);
+  EXPECT_TRUE(other.list.row(expected.size() - 1).startsWith("V Impedance 480 ohms"));
+  // The other program's panel reads the impedance the first one measured.
+  EXPECT_TRUE(other.panel.caption.contains("* Impedance(Ohms)  480 ")) << other.panel.caption.toStdString();
 }
 
 }  // namespace

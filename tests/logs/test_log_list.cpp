@@ -190,6 +190,11 @@ TEST(LogPrint, APrinterFailureIsReported) {
 using FamilyLog = WriterTest;
 
 TEST_F(FamilyLog, AnEmptyLogGetsTheHeaderOfTheImplantInHand) {
+  // A log that is not there is not made: no file for an implant that is not there.
+  implant(13, 13, 65535);
+  QString missing_error;
+  ASSERT_TRUE(open_family_log(st, file, list, &missing_error)) << missing_error.toStdString();
+  EXPECT_FALSE(QFile::exists(root() + "/NimbrelR/65535AM.iex"));
   // The identification byte, not the family code: family 9's nominal set names byte 46, and a
   // header byte 9 would be family 11's.
   const struct {
@@ -200,6 +205,7 @@ TEST_F(FamilyLog, AnEmptyLogGetsTheHeaderOfTheImplantInHand) {
                {9, 46, "/Qorvane/65535.iex", QByteArray("\x2e\xff\xff", 3)}};
   for (const auto& c : cases) {
     implant(c.model_code, c.model_id, 65535);
+    put_bytes(root() + c.path, QByteArray());
     QString error;
     ASSERT_TRUE(open_family_log(st, file, list, &error)) << error.toStdString();
     EXPECT_EQ(file_bytes(root() + c.path), c.header) << c.model_code;

@@ -155,9 +155,11 @@ TEST_F(LogLoading, FamilyFromTheHeaderByteAndTheOldestEntry) {
       {{6, 0xA2, 0x1C}, 1, 10, LogLoad::snapshot},   // 41500
       {{6, 0xA0, 0x28}, 1, 5, LogLoad::snapshot},    // 41000: bounds are strict
       {{6, 0xA4, 0x10}, 2, 5, LogLoad::snapshot},    // 42000
-      {{6, 0xA2, 0x1C}, 0, 6, LogLoad::nominal_set}, // not a snapshot: the byte is the family
+      // Not a snapshot: the header still holds the identification byte, read by the same rule.
+      {{6, 0xA2, 0x1C}, 0, 10, LogLoad::nominal_set},
+      {{6, 0x00, 0x1C}, 0, 5, LogLoad::nominal_set},
       {{12, 0, 1}, 9, 12, LogLoad::nominal_set},
-      {{9, 0, 1}, 0, 9, LogLoad::nominal_set},
+      {{9, 0, 1}, 0, 11, LogLoad::nominal_set},
       {{9, 0, 1}, 8, 11, LogLoad::snapshot},
       {{46, 0x27, 0x0F}, 1, 9, LogLoad::snapshot},   // 9999
       {{46, 0x27, 0x10}, 1, 0, LogLoad::no_family},  // 10000
@@ -165,7 +167,7 @@ TEST_F(LogLoading, FamilyFromTheHeaderByteAndTheOldestEntry) {
       {{14, 0x4E, 0x20}, 1, 0, LogLoad::no_family},  // 20000
       {{14, 0x1F, 0x3F}, 1, 2, LogLoad::snapshot},   // 7999
       {{14, 0xEA, 0x60}, 0, 0, LogLoad::no_family},  // 60000, no snapshot: no unknown-model path
-      {{26, 0, 5}, 0, 0, LogLoad::no_family},  // 26 is an identification byte, not a family
+      {{26, 0, 5}, 0, 6, LogLoad::nominal_set},  // 26 is family 6's identification byte
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(testing::Message() << int(c.header[0]) << " " << c.first_kind);
@@ -396,3 +398,88 @@ TEST_F(LogLoading, PickedThresholdRecordingListsItsCommandLog) {
 }
 
 }  // namespace
+
+namespace {
+
+// An entry of the older families laid out by hand: 60 text bytes XOR 0xAD (blanks kept), 16
+// image bytes, 72 counter bytes, the kind.
+QByteArray entry149(const QByteArray& text, int kind, std::uint8_t image = 0) {
+  QByteArray t = text.left(60);
+  for (char& c : t) c = char(quint8(c) ^ 0xAD);
+  return t.leftJustified(60, ' ') + QByteArray(16, char(image)) + QByteArray(72, ' ') +
+         QByteArray(1, char(kind));
+}
+
+}  // namespace
+
+// A damaged log is told as damaged: the file, the entry, what is wrong; the entries before the
+// damage are listed and nothing after it is used. Damage is length, kind or stamp: a whole
+// entry of the program's own is never called damaged.
+TEST_F(LogLoading, DamageIsToldWithTheEntryAndTheGoodEntriesBeforeIt) {
+  const QByteArray header = QByteArray("\x0c\x00\x07", 3).leftJustified(149, '\0');
+  const QByteArray good = entry149("Interrogation OK:\r03/03/21-2:5:9 PM", 1);
+  const QByteArray cut_stamp = entry149("A very long message that the writer had to cut:\r03/03/2", 0);
+  QByteArray noise(149, '\0');
+  for (int i = 0; i < noise.size(); ++i) noise[i] = char((i * 7919 + 5) % 253);
+  const struct {
+    const char* name;
+    QByteArray bytes;
+    int rows;
+    const char* said;  // "" when nothing is told
+  } cases[] = {
+      {"good entries", header + good + good, 2, ""},
+      {"a stamp cut at 60 characters", header + good + cut_stamp, 2, ""},
+      {"three entries and 50 stray bytes", header + good + good + good + QByteArray(50, 'x'), 3,
+       "ends in 50 bytes of an entry that was not completely written (after entry 3)"},
+      {"a kind no writer uses", header + good + good + entry149("Program OK:\r03/03/21-2:5:9 PM", 77),
+       2, "entry 3 (bytes 447 to 595) its kind 77 is no kind of entry"},
+      {"a stamp that is no date", header + good + entry149("Program OK:\rxx/03/21-2:5:9 PM", 2), 1,
+       "entry 2 (bytes 298 to 446) its date and time cannot be read"},
+      {"random entry bodies", header + noise + good, 0, "entry 1 (bytes 149 to 297)"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    const QString path = root() + "/Marvik/7.iex";
+    put_bytes(path, c.bytes);
+    hooks.reports.clear();
+    load(path);
+    EXPECT_EQ(loaded_list.rows(), c.rows);
+    if (*c.said) {
+      ASSERT_EQ(hooks.reports.size(), 1);
+      EXPECT_TRUE(hooks.reports[0].contains(QString::fromLatin1(c.said))) << hooks.reports[0].toStdString();
+      EXPECT_TRUE(hooks.reports[0].contains(path));
+    } else {
+      EXPECT_TRUE(hooks.reports.isEmpty()) << hooks.reports.join("|").toStdString();
+    }
+    EXPECT_EQ(file_bytes(path), c.bytes);  // read, never changed
+  }
+}
+
+// A log of only its header holds the identification byte: its family comes by the same rule as
+// an interrogation's (and the "Wuno" label for byte 5), never the byte taken as a family code.
+TEST_F(LogLoading, AHeaderOnlyLogIsItsImplantsFamily) {
+  const struct {
+    std::uint8_t id, hi, lo;
+    int family;
+  } cases[] = {{6, 0x00, 0x64, 5},   {6, 0xA2, 0x1C, 10}, {9, 0x00, 0x64, 11},
+               {46, 0x21, 0x34, 9},  {26, 0x00, 0x05, 6}, {14, 0x2B, 0x67, 2},   // 11111
+               {14, 0x4E, 0x21, 3},  {14, 0x75, 0x31, 4},                        // 20001, 30001
+               {14, 0x21, 0x34, 9},  {5, 0x00, 0x07, 5}};                        // 8500
+  for (const auto& c : cases) {
+    SCOPED_TRACE(int(c.id));
+    const QString path = root() + "/Qorvane/h.iex";
+    QByteArray h(3, '\0');
+    h[0] = char(c.id);
+    h[1] = char(c.hi);
+    h[2] = char(c.lo);
+    put_bytes(path, h);
+    hooks.reports.clear();
+    hooks.model_name.clear();
+    EXPECT_EQ(load(path), LogLoad::nominal_set);
+    EXPECT_EQ(loaded.model_code, c.family);
+    EXPECT_EQ(loaded.model_id, c.id);
+    EXPECT_EQ(loaded_list.rows(), 0);
+    EXPECT_TRUE(hooks.reports.isEmpty()) << hooks.reports.join("|").toStdString();
+    EXPECT_EQ(hooks.model_name, c.id == 5 ? QString("Wuno") : QString());
+  }
+}

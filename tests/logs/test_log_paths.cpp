@@ -107,7 +107,7 @@ TEST_F(LogPaths, EveryStartRestrictsWhatIsAlreadyThere) {
 // A file that was there before with a looser mode is owner-only once the programmer opens it.
 TEST_F(LogPaths, OpeningAnExistingFileRestrictsItsMode) {
   const QString path = root() + "/Marvik/K77.iex";
-  put_bytes(path, QByteArray(189, '\0'));
+  put_bytes(path, QByteArray("\x1c\x00\x4d", 3) + QByteArray(186, '\0'));  // K77's header
   fs::permissions(path.toStdString(), fs::perms(0664));
   ProgramState st;
   st.model_code = 28;
@@ -132,6 +132,8 @@ TEST_F(LogPaths, FoldersThatCannotBeMadeAreToldToTheUser) {
   EXPECT_EQ(box.asked[0].text, folder_failure_text(missing).toStdString());
   EXPECT_NE(box.asked[0].text.find((root() + "/Marvik").toStdString()), std::string::npos);
   EXPECT_EQ(box.asked[0].icon, "excl");
+  EXPECT_NE(box.asked[0].text.find("Marvik (a file is in its place)"), std::string::npos);
+  EXPECT_EQ(box.asked[0].text.find("could not be created"), std::string::npos);
 
   // With every folder there, the start says nothing.
   ASSERT_TRUE(QFile::remove(root() + "/Marvik"));

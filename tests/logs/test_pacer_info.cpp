@@ -2,6 +2,7 @@
 #include "models/codecs.h"
 #include "models/decode_dispatch.h"
 #include "pickers/value_lists.h"
+#include "models/nominal_sets.h"
 #include "writer_support.h"
 
 namespace {
@@ -260,6 +261,83 @@ TEST_F(PacerInfo, UndecodedResultShowsDashesWithoutUnit) {
   log("Pace(Amplitude) Threshold  OK", 8);
   EXPECT_TRUE(panel.caption.contains("* Pacing Threshold --\r")) << panel.caption.toStdString();
   EXPECT_EQ(st.thr_amp_v_text, "--");
+}
+
+}  // namespace
+
+namespace {
+
+// The panel of a long log kept from the few entries it reads says, and leaves behind, what the
+// panel built from the whole log says: logs of mixed entries of every kind the panel reads, on
+// a dual-chamber rate-responsive, a single-chamber and a plus family.
+TEST(PacerSourcesTest, TheKeptEntriesGiveThePanelOfTheWholeLog) {
+  const char* texts[] = {"A Pace(Amplitude) Threshold  OK", "V Pace(Amplitude) Threshold  OK",
+                         "A Sens Threshold  OK",           "V Sens Threshold  OK",
+                         "Sens Threshold  OK",             "Threshold  OK",
+                         "LV Pace(PW) Threshold  OK",      "Threshold Error",
+                         "A Impedance 520 ohms V Impedance 480 ohms",
+                         "Impedance Error",                "Program OK",
+                         "Interrogation OK",               "A Pace(PW) Threshold  OK"};
+  std::uint32_t seed = 21;
+  const auto next = [&] {
+    seed = seed * 1103515245u + 12345u;
+    return (seed >> 16) & 0x7FFF;
+  };
+  for (const int family : {12, 2, 28}) {
+    const bool plus = family == 28;
+    // Images the family's threshold decoder reads whole: its nominal image, with amplitude codes
+    // of its own list (an entry of codes no list holds is another test's matter).
+    ProgramState nominal;
+    nominal.model_code = family;
+    ASSERT_TRUE(apply_family_nominal(nominal, family));
+    std::vector<int> amp_codes;
+    for (int code = 0; code < 64 && amp_codes.size() < 4; ++code) {
+      ProgramState s = nominal;
+      s.param_buf[21] = code;
+      s.param_buf[22] = code;
+      s.thr_amp_a.clear();
+      s.thr_amp_v.clear();
+      const bool read = !decode_para_thr(s).fault;
+      if (read && (!s.thr_amp_a.empty() || !s.thr_amp_v.empty())) amp_codes.push_back(code);
+    }
+    if (!plus) {
+      EXPECT_GE(amp_codes.size(), 2u) << family;
+    }
+    for (int round = 0; round < 40; ++round) {
+      std::vector<LogEntry> all;
+      PacerSources kept;
+      const int n = 1 + int(next() % 60);
+      for (int i = 0; i < n; ++i) {
+        LogEntry e;
+        e.text = (QString::fromLatin1(texts[next() % 13]) + QStringLiteral(":\r0%1/03/21-2:5:9 PM")
+                                                                .arg(i % 10))
+                     .left(60)
+                     .leftJustified(60, ' ');
+        for (int b = 0; b < (plus ? 128 : 16); ++b)
+          e.bytes.push_back(std::uint8_t(nominal.param_buf[std::size_t(19 + b)]));
+        if (!plus && !amp_codes.empty()) {
+          e.bytes[2] = std::uint8_t(amp_codes[next() % amp_codes.size()]);
+          e.bytes[3] = std::uint8_t(amp_codes[next() % amp_codes.size()]);
+          e.bytes[8] = std::uint8_t(next() & 0x3F);
+        }
+        e.kind = 8;
+        all.push_back(e);
+        kept.add(e);
+      }
+      ProgramState whole, part;
+      whole.model_code = part.model_code = family;
+      const QString a = build_pacer_info(whole, all, plus, "5 Yrs");
+      const QString b = build_pacer_info(part, kept.entries(), plus, "5 Yrs");
+      ASSERT_EQ(a, b) << family << " round " << round;
+      for (const auto f : {&ProgramState::thr_amp_a, &ProgramState::thr_amp_v,
+                           &ProgramState::thr_sens_a, &ProgramState::thr_sens_v})
+        EXPECT_EQ(whole.*f, part.*f) << family << " round " << round;
+      for (const auto f : {&ProgramState::thr_amp_a_text, &ProgramState::thr_amp_v_text,
+                           &ProgramState::thr_sens_a_text, &ProgramState::thr_sens_v_text})
+        EXPECT_EQ(whole.*f, part.*f) << family << " round " << round;
+      EXPECT_LE(kept.entries().size(), 9u);
+    }
+  }
 }
 
 }  // namespace

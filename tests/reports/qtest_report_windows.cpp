@@ -127,6 +127,53 @@ class ReportWindows : public QObject {
     QCOMPARE(viewer_closes, 1);
   }
 
+  static QByteArray file_bytes(const QString& path) {
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+  }
+
+  // A patient record 12 bytes short: the window shows what it holds and says it is damaged; the
+  // next Save As PDF writes the record shown and keeps the damaged file aside byte for byte.
+  void aDamagedRecordIsShownAndKeptAsideBySaving() {
+    PatientRecord r;
+    r[PatientRecord::PatientName] = "Anna Berg";
+    r[PatientRecord::Address] = "Storgata 1";
+    r[PatientRecord::Diagnosis] = "AV block III";
+    r[PatientRecord::DoctorName] = "Dr Lie";
+    r[PatientRecord::RaLeadSerial] = "RA-1234";
+    r[PatientRecord::LvLeadSerial] = "LV-77";
+    const QString path = file.name_file(st, ".imd", false);  // implant 70's own record
+    QCOMPARE(path, log_root() + "/Qorvane/70.imd");
+    const QByteArray cut = r.to_bytes().left(560);
+    QFile::remove(path + ".damaged");
+    {
+      QFile f(path);
+      QVERIFY(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+      f.write(cut);
+    }
+    ReportWindow w(context());
+    for (const auto& [box_name, text] : {std::pair{"txtPname", "Anna Berg"},
+                                         {"txtAddress", "Storgata 1"}, {"txtDX", "AV block III"},
+                                         {"txtDrName", "Dr Lie"}, {"ldsrno", "RA-1234"},
+                                         {"LVldsrno", "LV-77"}})
+      QCOMPARE(w.text_of(box_name), QString(text));
+    QCOMPARE(int(box.asked.size()), 1);
+    QVERIFY(QString::fromStdString(box.asked[0].text).contains("is damaged"));
+    QVERIFY(QString::fromStdString(box.asked[0].text).contains(path));
+    QCOMPARE(file_bytes(path), cut);
+
+    dialog.answers = {tmp.path() + "/damaged.pdf"};
+    QVERIFY(w.cmdPDF_Click());
+    QCOMPARE(file_bytes(path + ".damaged"), cut);
+    const auto rec = read_patient_record_file(path);
+    QVERIFY(rec);
+    QCOMPARE(QFileInfo(path).size(), 572);
+    QCOMPARE((*rec)[PatientRecord::PatientName], QString("Anna Berg"));
+    QCOMPARE((*rec)[PatientRecord::Diagnosis], QString("AV block III"));
+    QCOMPARE((*rec)[PatientRecord::LvLeadSerial], QString("LV-77"));
+    QFile::remove(path + ".damaged");
+  }
+
   void saveAsPdfWritesReportAndRecord() {
     ReportWindow w(context());
     w.findChild<QLineEdit*>("txtPname")->setText("Saved Name");
@@ -237,6 +284,8 @@ class ReportWindows : public QObject {
     dialog.answers = {path};
     QVERIFY(!fw.save_followup_pdf());
     QCOMPARE(int(box.asked.size()), 2);
+    // What was put at the implant's path names no implant: the next tests start without it.
+    QFile::remove(path);
   }
 
   void printsOneLandscapePage() {
@@ -544,7 +593,7 @@ class ReportWindows : public QObject {
     entry[148] = 9;
     QFile a(log_root() + "/Qorvane/1234.iex");
     QVERIFY(a.open(QIODevice::WriteOnly | QIODevice::Truncate));
-    a.write(QByteArray(149, '\0') + entry);
+    a.write(QByteArray("\x01\x04\xd2", 3).leftJustified(149, '\0') + entry);  // 1234's log
     a.close();
     QFile::remove(log_root() + "/Qorvane/77.iex");
     QFile::remove(log_root() + "/Qorvane/1234.imd");

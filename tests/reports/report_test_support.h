@@ -6,6 +6,7 @@
 #include <QByteArray>
 #include <QFile>
 #include <QProcess>
+#include <QRegularExpression>
 #include <QStringList>
 #include <QTemporaryDir>
 #include <array>
@@ -61,9 +62,23 @@ class ReportTreeTest : public ::testing::Test {
     ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
     ASSERT_EQ(f.write(bytes), bytes.size());
   }
-  // A command log at rel below the log root: a header record, then the entries.
+  // A command log at rel below the log root: a header record, then the entries. The header
+  // names the implant whose path rel is: the serial number of the file name and the family
+  // its letter (or, without one, its folder) gives.
   static void write_log(const QString& rel, const QList<QByteArray>& entries) {
-    QByteArray all("\x10\x02\x00", 3);
+    const QString name = rel.section(QLatin1Char('/'), -1).section(QLatin1Char('.'), 0, 0);
+    const QString folder = rel.section(QLatin1Char('/'), -2, -2);
+    const QString letters = QStringLiteral("KWRQ");
+    const int letter = letters.indexOf(name.left(1));
+    const int byte = letter >= 0 ? std::array<int, 4>{28, 21, 19, 16}[std::size_t(letter)]
+                     : folder == QStringLiteral("BiVent") ? 26
+                     : folder == QStringLiteral("Marvik") ? 12
+                                                           : 1;
+    const int serial = QString(name).remove(QRegularExpression(QStringLiteral("[^0-9]"))).toInt();
+    QByteArray all;
+    all += char(byte);
+    all += char(serial / 256);
+    all += char(serial % 256);
     all = all.leftJustified(entries.isEmpty() ? 3 : entries[0].size(), '\0');
     for (const QByteArray& e : entries) all += e;
     put_bytes(log_root() + rel, all);

@@ -1,6 +1,7 @@
 // The patient data and follow-up contact records: bytes field by field, reading back, and the
 // saves through the implant's file.
 
+#include <QDir>
 #include <QFileInfo>
 
 #include "common/text_scramble.h"
@@ -72,7 +73,13 @@ TEST(PatientRecordBytes, RoundTripAndShortInput) {
   const auto back = PatientRecord::from_bytes(r.to_bytes());
   ASSERT_TRUE(back);
   EXPECT_EQ(back->text, r.text);
-  EXPECT_FALSE(PatientRecord::from_bytes(r.to_bytes().left(571)));
+  // A record cut short still holds what is there: every field but the cut last one whole.
+  const auto cut = PatientRecord::from_bytes(r.to_bytes().left(565));
+  ASSERT_TRUE(cut);
+  for (int f = 0; f < PatientRecord::ImplantDate; ++f)
+    EXPECT_EQ(cut->text[std::size_t(f)], r.text[std::size_t(f)]) << f;
+  EXPECT_EQ((*cut)[PatientRecord::ImplantDate], r[PatientRecord::ImplantDate].left(5).trimmed());
+  EXPECT_FALSE(PatientRecord::from_bytes(QByteArray()));
   // Characters outside ASCII survive as their single byte.
   PatientRecord u;
   u[PatientRecord::PatientName] = QString::fromUtf8("Åse Øberg €");
@@ -104,19 +111,64 @@ TEST_F(PatientRecordFile, SaveTwiceKeepsOneRecordAndLoadReadsIt) {
   EXPECT_EQ(patient_name(st, file, false), "Second Save");
 }
 
-TEST_F(PatientRecordFile, EmptyOrShortFileHoldsNoRecord) {
+TEST_F(PatientRecordFile, AMissingOrEmptyFileHoldsNoRecordAndNothingIsMade) {
   ProgramState st;
   st.model_code = 1;
   st.serial_no = 70;
   ImplantFile file;
   const QString path = log_root() + "/Qorvane/70.imd";
   EXPECT_FALSE(read_patient_record_file(path));
-  EXPECT_FALSE(QFileInfo::exists(path));  // the plain read creates nothing
   EXPECT_FALSE(load_patient_record(st, file, false));
-  EXPECT_EQ(QFileInfo(path).size(), 0);  // the open routine made an empty file
-  put_bytes(path, sample_patient().to_bytes().left(300));
-  EXPECT_FALSE(load_patient_record(st, file, false));
-  EXPECT_FALSE(read_patient_record_file(path));
+  EXPECT_FALSE(QFileInfo::exists(path));  // reading creates nothing
+  put_bytes(path, QByteArray());
+  QString damage;
+  EXPECT_FALSE(load_patient_record(st, file, false, &damage));
+  EXPECT_TRUE(damage.isEmpty());
+}
+
+// A record short or long by any amount is damaged, never absent: what it holds is read, the
+// user is told, and only a save replaces it, keeping the damaged file aside byte for byte.
+TEST_F(PatientRecordFile, ADamagedRecordIsShownToldAndKeptAsideWhenSaved) {
+  ProgramState st;
+  st.model_code = 1;
+  st.serial_no = 70;
+  ImplantFile file;
+  const QString path = log_root() + "/Qorvane/70.imd";
+  const QByteArray whole = sample_patient().to_bytes();
+  const struct {
+    const char* name;
+    QByteArray bytes;
+  } cases[] = {{"12 short", whole.left(560)},
+               {"1 short", whole.left(571)},
+               {"300 bytes", whole.left(300)},
+               {"1 long", whole + "x"},
+               {"two records", whole + whole}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    for (const QString& f : QDir(log_root() + "/Qorvane").entryList({"70.imd*"}))
+      QFile::remove(log_root() + "/Qorvane/" + f);
+    put_bytes(path, c.bytes);
+    QString damage;
+    const auto rec = load_patient_record(st, file, false, &damage);
+    ASSERT_TRUE(rec);
+    EXPECT_TRUE(damage.contains(path)) << damage.toStdString();
+    EXPECT_TRUE(damage.contains(QString::number(c.bytes.size()) + " bytes"));
+    // The name, address, diagnosis and doctor lie in the first 195 bytes: all read.
+    for (auto f : {PatientRecord::PatientName, PatientRecord::Address, PatientRecord::Diagnosis,
+                   PatientRecord::DoctorName})
+      EXPECT_EQ((*rec)[f], sample_patient()[f]);
+    EXPECT_EQ(file_bytes(path), c.bytes);  // reading changed nothing
+
+    PatientRecord changed = *rec;
+    changed[PatientRecord::Age] = "71";
+    QString err;
+    ASSERT_TRUE(save_patient_record(st, file, changed, false, &err)) << err.toStdString();
+    EXPECT_EQ(file_bytes(path), changed.to_bytes());
+    EXPECT_EQ(file_bytes(path + ".damaged"), c.bytes);
+    // A whole record is replaced without anything kept aside.
+    ASSERT_TRUE(save_patient_record(st, file, changed, false, &err));
+    EXPECT_FALSE(QFileInfo::exists(path + ".damaged-2"));
+  }
 }
 
 TEST(FollowupRecordBytes, LayoutCountAndSpare) {
@@ -197,4 +249,36 @@ TEST_F(FollowupRecordFile, CountAtItsLimitWritesNothing) {
   EXPECT_FALSE(save_followup_record(st, file, change, &err));
   EXPECT_FALSE(err.isEmpty());
   EXPECT_EQ(file_bytes(path), full.to_bytes());
+}
+
+// A follow-up record one byte short keeps its texts and its count: the next save counts on from
+// it and keeps the damaged file aside.
+TEST_F(FollowupRecordFile, ADamagedRecordKeepsItsTextsAndCount) {
+  ProgramState st;
+  st.model_code = 5;
+  st.serial_no = 1234;
+  st.log_base_path = log_root() + "/Marvik/1234";
+  FollowupRecord stored;
+  stored.patient_id = "ID 42";
+  stored.email = "a@b.no";
+  stored.followup_count = 5;
+  const QString path = log_root() + "/Marvik/1234.flp";
+  const QByteArray cut = stored.to_bytes().left(141);
+  put_bytes(path, cut);
+  ImplantFile file;
+  bool has = false;
+  QString damage;
+  const FollowupRecord r = load_followup_record(st, file, &has, &damage);
+  EXPECT_TRUE(has);
+  EXPECT_TRUE(damage.contains("141 bytes")) << damage.toStdString();
+  EXPECT_EQ(r.patient_id, "ID 42");
+  EXPECT_EQ(r.email, "a@b.no");
+  EXPECT_EQ(r.followup_count, 5);
+  EXPECT_EQ(file_bytes(path), cut);
+
+  ASSERT_TRUE(save_followup_record(st, file, r));
+  FollowupRecord expected = stored;
+  expected.followup_count = 6;
+  EXPECT_EQ(file_bytes(path), expected.to_bytes());
+  EXPECT_EQ(file_bytes(path + ".damaged"), cut);
 }

@@ -171,8 +171,8 @@ TEST_F(ReportPdfOld, WholeReportWithStripPages) {
   QByteArray mex;
   for (int i = 0; i < 57; ++i) mex += marker_record(100 + i % 50, i % 7 == 0 ? 1 : 0, 3);
   put_bytes(log_root() + "/Qorvane/70.mex", mex);
-  // A command log with one statistics entry.
-  QByteArray iex(149, '\0');
+  // A command log of implant 70 (family 1) with one statistics entry.
+  QByteArray iex = QByteArray("\x01\x00\x46", 3).leftJustified(149, '\0');
   QByteArray entry(149, ' ');
   for (int i = 0; i < 9; ++i) {
     QByteArray t = QByteArray::number(1234 + i);

@@ -323,8 +323,11 @@ class StatsWindows : public QObject {
     QTemporaryDir dir;
     QFile f(dir.filePath("A4660.iex"));
     QVERIFY(f.open(QIODevice::WriteOnly));
-    f.write(QByteArray(149 * 2, 'x') + QByteArray(10, 'y'));  // two records and a cut one
+    // Two records (the first holds the header of implant 4660) and a cut one.
+    f.write(QByteArray("\x01\x12\x34", 3) + QByteArray(149 * 2 - 3, 'x') + QByteArray(10, 'y'));
     f.close();
+    st.model_code = 1;
+    st.serial_no = 4660;
     st.is_log_chosen = true;
     st.log_base_path = dir.filePath("A4660");
     ImplantFile file;

@@ -1,6 +1,7 @@
 #include "app/wiring/programmer_app.h"
 
 #include <QCoreApplication>
+#include <QTimer>
 #include <QDebug>
 #include <QSignalBlocker>
 #include <QSlider>
@@ -15,6 +16,7 @@
 #include "ecg/ecg_settings.h"
 #include "ecg/marker_toggle.h"
 #include "ecg/ui/recording_opener.h"
+#include "logs/file_access.h"
 #include "link/exchange_gate.h"
 #include "link/interrogation.h"
 #include "link/link_timeouts.h"
@@ -76,13 +78,13 @@ const char* end_name(CommandEnd e) {
 }  // namespace
 
 std::optional<QString> read_patient_name(ProgramState& st, ImplantFile& file) {
-  if (!file.OPEN_log_file(st, kPatientDataExt, kPatientRecordLen, st.is_log_chosen))
+  if (!file.OPEN_log_file(st, kPatientDataExt, kPatientRecordLen, st.is_log_chosen,
+                          FileUse::read))
     return std::nullopt;
   std::optional<QString> name;
-  if (file.complete_records() > 0) {
-    const QByteArray record = file.read_record(1);
-    if (record.size() >= kPatientNameLen) name = read_text_field(record.left(kPatientNameLen), 0);
-  }
+  // The name is the record's first field: a record cut short still has it.
+  const QByteArray field = file.read_bytes(0, kPatientNameLen);
+  if (field.size() == kPatientNameLen) name = read_text_field(field, 0);
   file.close();
   return name;
 }
@@ -167,6 +169,9 @@ class AppLogHooks : public LogLoaderHooks {
 };
 
 ProgrammerApp::ProgrammerApp(PortLister lister, QString splash_picture) {
+  // A full disk or a file-size limit fails the write, which is reported; it never ends the
+  // program.
+  file_access::ignore_file_size_signal();
   window_ = std::make_unique<MainWindow>(st_);
   billboard_ = new Billboard(window_.get());
   box_.set_owner(window_.get());
@@ -206,6 +211,15 @@ ProgrammerApp::ProgrammerApp(PortLister lister, QString splash_picture) {
     if (strip_widget_) strip_widget_->setup(st_);
   });
   logs_ = std::make_unique<ImplantLogs>(*log_fx_);
+  // Told after the exchange that named the files, never from inside it.
+  logs_->file.notice = [this](const QString& text) {
+    QTimer::singleShot(0, window_.get(), [text] {
+      MessageRequest r;
+      r.text = text.toStdString();
+      r.icon = "info";
+      message_box().ask(r);
+    });
+  };
   screen_host_ = std::make_unique<WindowScreenHost>(
       *w, [this](Ctl box) { panel_->check_box(box, window_->view().panel[box].value); });
   link_fx_ = std::make_unique<WindowLinkEffects>(*w, *billboard_, [this] { return splash_.get(); });

@@ -18,6 +18,7 @@
 #include "common/message_box.h"
 #include "common/numbers.h"
 #include "common/state/link_state.h"
+#include "ecg/recording_check.h"
 
 namespace {
 
@@ -127,7 +128,8 @@ EcgViewer::EcgViewer(const QString& path, bool threshold_log, QWidget* parent)
   win_.span = kStripWidth / kRecordColumns;
   setWindowTitle(viewer_caption(path_, thx_));
   first_rec_ = 1;
-  win_.count = view_record_count(path_, thx_);
+  // Only the records before any damage are drawn (the opener says what is wrong).
+  win_.count = std::min(view_record_count(path_, thx_), check_recording_file(path_, thx_).usable);
   scroll_->setVisible(win_.scroll_bar_visible());
   if (win_.scroll_bar_visible()) {
     scroll_->setRange(0, win_.scroll_max());

@@ -1,19 +1,39 @@
 #include "ecg/ui/recording_opener.h"
 
+#include "common/message_box.h"
+#include "ecg/recording_check.h"
+
 namespace {
 
-// Keeps the picked path: the loader opens the command log afterwards, which moves log_path.
+// Keeps the picked path: the loader opens the command log afterwards, which moves log_path. A
+// file that holds no recording the viewer can show is refused before anything is loaded: it
+// is told what is wrong, and nothing changes.
 class RememberingChooser : public FileChooser {
  public:
-  explicit RememberingChooser(FileChooser& inner) : inner_(inner) {}
+  RememberingChooser(FileChooser& inner, bool threshold_log)
+      : inner_(inner), threshold_log_(threshold_log) {}
   QString open_file(const FileDialogRequest& request) override {
     picked = inner_.open_file(request);
+    if (picked.isEmpty()) return picked;
+    check = check_recording_file(picked, threshold_log_);
+    if (check.usable == 0) {
+      tell(check.problem);
+      picked.clear();
+    }
     return picked;
   }
+  static void tell(const QString& text) {
+    MessageRequest r;
+    r.text = text.toStdString();
+    r.icon = "excl";
+    message_box().ask(r);
+  }
   QString picked;
+  RecordingCheck check;
 
  private:
   FileChooser& inner_;
+  bool threshold_log_;
 };
 
 }  // namespace
@@ -21,7 +41,7 @@ class RememberingChooser : public FileChooser {
 EcgViewer* open_recording_viewer(ProgramState& st, FileChooser& chooser, ImplantLogs& logs,
                                  LogLoaderHooks& hooks, bool threshold_log,
                                  QPointer<EcgViewer>& current, QWidget* owner) {
-  RememberingChooser remembering(chooser);
+  RememberingChooser remembering(chooser, threshold_log);
   const std::optional<LogLoad> loaded =
       open_picked_recording(st, remembering, threshold_log ? kThresholdLogFilter : kMarkerLogFilter,
                             logs.file, logs.list, hooks);
@@ -36,5 +56,7 @@ EcgViewer* open_recording_viewer(ProgramState& st, FileChooser& chooser, Implant
   QObject::connect(viewer, &QObject::destroyed, [&st] { st.is_thx_view = false; });
   current = viewer;
   viewer->show();
+  // A recording the viewer shows in part: what is wrong with the rest is said.
+  if (!remembering.check.problem.isEmpty()) RememberingChooser::tell(remembering.check.problem);
   return viewer;
 }

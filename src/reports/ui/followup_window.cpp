@@ -15,6 +15,7 @@
 #include "common/ui/fit_screen.h"
 #include "common/ui/keep_on_screen.h"
 #include "common/ui/text_limit.h"
+#include "logs/log_paths.h"
 #include "reports/patient_record.h"
 #include "reports/report_file_names.h"
 #include "reports/report_window_logic.h"
@@ -211,7 +212,12 @@ void FollowupWindow::load_followup() {
   set("lblImplDT", stop(r("impldt")));
   set("lblDOBVal", QString());
   bool has = false;
-  const FollowupRecord f = load_followup_record(st_, file_, &has);
+  // A damaged patient record is told by the report window, which read it; the follow-up record
+  // is this window's own.
+  QString followup_damage;
+  const FollowupRecord f = load_followup_record(st_, file_, &has, &followup_damage);
+  if (!followup_damage.isEmpty())
+    message_box().ask(MessageRequest{followup_damage.toStdString(), "OK", "", "excl", "Follow-Up"});
   if (has) {
     boxes_[QStringLiteral("txtID")]->setText(blank_controls(f.patient_id));
     birth_date_ = f.birth_date;

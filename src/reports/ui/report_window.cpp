@@ -350,10 +350,13 @@ void ReportWindow::LoadFileName(const QString& ending) {
 
 void ReportWindow::Show_Patient_Info() {
   LoadFileName(QStringLiteral(".imd"));
-  const QFileInfo fi(report_file_name_);
-  if (!fi.exists() || fi.isDir()) return;
-  const auto rec = load_patient_record(implant_, file_, true);
+  // The implant's own record (beside the usual path when another implant's files are there).
+  QString damage;
+  const auto rec = load_patient_record(implant_, file_, true, &damage);
   if (!rec) return;
+  if (!damage.isEmpty())
+    message_box().ask(
+        MessageRequest{damage.toStdString(), "OK", "", "excl", "Patient Information"});
   for (int f = 0; f < PatientRecord::FieldCount; ++f) {
     const QString name = QString::fromLatin1(kRecordBoxes[f]);
     const QString text = blank_controls(rec->text[std::size_t(f)]);

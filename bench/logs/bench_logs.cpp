@@ -1,0 +1,153 @@
+// A command log of 100 MB (an older family's 149-byte entries, about 700,000 of them: the
+// entries a busy clinic writes in many years, mixed as the commands write them) opened in the
+// log browser and shown in the log grid, then 100 entries appended through the command-log
+// writer with the grid following. Prints the time to the first painted list, the time per
+// appended entry (slowest and mean) and the peak memory of the process.
+// Targets: open at most 2 s, at most 20 ms an entry, at most 150 MB.
+// Usage: bench_logs [size in MB, default 100]
+
+#include <sys/resource.h>
+
+#include <QApplication>
+#include <QElapsedTimer>
+#include <QEvent>
+#include <QFile>
+#include <QTemporaryDir>
+#include <cstdio>
+#include <cstdlib>
+
+#include "logs/command_log_format.h"
+#include "logs/implant_logs.h"
+#include "logs/log_loader.h"
+#include "logs/log_paths.h"
+#include "logs/ui/log_list_view.h"
+
+namespace {
+
+long peak_kb() {
+  rusage u{};
+  getrusage(RUSAGE_SELF, &u);
+  return u.ru_maxrss;
+}
+
+// Counts the paints of the grid.
+class PaintCounter : public QObject {
+ public:
+  int paints = 0;
+  bool eventFilter(QObject*, QEvent* e) override {
+    if (e->type() == QEvent::Paint) ++paints;
+    return false;
+  }
+};
+
+class Hooks : public LogLoaderHooks {
+ public:
+  explicit Hooks(CommandLogWriter& w) : w_(w) {}
+  void show_summary(ProgramState& st, const std::vector<LogEntry>& entries, bool plus) override {
+    w_.show_summary(st, entries, plus);
+  }
+  void report(const QString& text) override { std::printf("told: %s\n", qPrintable(text)); }
+
+ private:
+  CommandLogWriter& w_;
+};
+
+struct Kind {
+  const char* text;
+  int kind;
+};
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
+  QTemporaryDir data;
+  qputenv("XDG_DATA_HOME", data.path().toUtf8());
+  QApplication app(argc, argv);
+  const long mb = argc > 1 ? std::atol(argv[1]) : 100;
+  create_family_folders();
+
+  // The log, written in blocks.
+  const QString path = log_root() + QStringLiteral("/Marvik/1234.iex");
+  const long long entries = mb * 1024 * 1024 / kLogEntryLen;
+  {
+    QFile f(path);
+    if (!f.open(QIODevice::WriteOnly)) return 1;
+    f.write(encode_header({12, 0x04, 0xD2}).leftJustified(kLogEntryLen, '\0'));
+    const Kind kinds[] = {{"Interrogation OK", 1},
+                          {"Program OK", 2},
+                          {"Marker On OK", 0},
+                          {"Marker Off OK", 0},
+                          {"V Impedance 520 ohms", 0},
+                          {"V Pace(Amplitude) Threshold  OK", 8},
+                          {"Statistics Read OK", 9}};
+    const std::vector<std::uint8_t> image(16, 0);
+    std::array<QString, kLogCounterCount> counters;
+    counters.fill(QStringLiteral("1234"));
+    QByteArray block;
+    for (long long i = 0; i < entries; ++i) {
+      const Kind& k = kinds[i % 7];
+      const QString text = QString::fromLatin1(k.text) + QStringLiteral(":\r03/03/21-2:5:9 PM");
+      block += encode_entry(text, image, counters, k.kind, false);
+      if (block.size() > (4 << 20)) {
+        f.write(block);
+        block.clear();
+      }
+    }
+    f.write(block);
+  }
+  std::printf("log: %s, %lld entries, %lld bytes\n", qPrintable(path), entries,
+              (long long)QFileInfo(path).size());
+  std::printf("peak memory before opening: %.1f MB\n", peak_kb() / 1024.0);
+
+  CommandLogEffects fx;
+  ImplantLogs logs(fx);
+  LogListView view(logs.list);
+  view.resize(400, 600);
+  view.show();
+  PaintCounter counter;
+  view.viewport()->installEventFilter(&counter);
+  app.processEvents();
+
+  ProgramState st;
+  Hooks hooks(logs.writer);
+  QElapsedTimer t;
+  t.start();
+  st.log_path = path;
+  st.log_base_path = base_path_of(path);
+  st.is_log_chosen = true;
+  const LogLoad outcome = OpenLogFile(st, logs.file, logs.list, hooks);
+  const qint64 loaded_ms = t.elapsed();
+  const int painted_before = counter.paints;
+  while (!(view.rowCount() == logs.list.rows() && counter.paints > painted_before))
+    app.processEvents(QEventLoop::AllEvents, 50);
+  const qint64 open_ms = t.elapsed();
+  std::printf("opened (outcome %d, %d rows): read in %lld ms, first painted list after %lld ms "
+              "(target 2000)\n",
+              int(outcome), logs.list.rows(), (long long)loaded_ms, (long long)open_ms);
+
+  // 100 entries appended, each until the grid has painted it.
+  qint64 worst = 0, total = 0;
+  for (int i = 0; i < 100; ++i) {
+    st.log_msg = QStringLiteral("Program OK");
+    st.log_rec_type = 2;
+    QElapsedTimer e;
+    e.start();
+    const int rows = logs.list.rows();
+    const int paints = counter.paints;
+    logs.writer.listdisp(st);
+    while (!(view.rowCount() == rows + 1 && counter.paints > paints))
+      app.processEvents(QEventLoop::AllEvents, 50);
+    const qint64 ns = e.nsecsElapsed();
+    worst = std::max(worst, ns);
+    total += ns;
+    if (!logs.writer.last_ok()) std::printf("entry %d not stored: %s\n", i, qPrintable(logs.writer.last_error()));
+  }
+  std::printf("append: mean %.2f ms, slowest %.2f ms an entry (target 20)\n", total / 100 / 1e6,
+              worst / 1e6);
+  std::printf("log now %lld bytes, %d rows\n", (long long)QFileInfo(path).size(),
+              logs.list.rows());
+  std::printf("peak memory: %.1f MB (target 150)\n", peak_kb() / 1024.0);
+  std::printf("panel: %s\n", qPrintable(QString(logs.panel.caption).replace('\r', " | ")));
+  return 0;
+}
