@@ -134,13 +134,20 @@ QString plus_threshold_value(const ProgramState& st, const QString& t) {
 // The report's threshold texts of a plus family: the newest accepted amplitude and sensitivity
 // result of each chamber the lead table has (atrium, ventricle). An entry without a chamber
 // letter is the ventricle's, as on the panel.
+// Which of those four cells an entry gives: bit 1 sensitivity, bit 2 atrium; -1 for none.
+int plus_report_cell(const QString& t) {
+  if (!t.contains(QStringLiteral("Threshold")) || !t.contains(QStringLiteral("OK"))) return -1;
+  if (t.startsWith(QStringLiteral("LV ")) || t.contains(QStringLiteral("PW"))) return -1;
+  return (t.startsWith(QStringLiteral("A ")) ? 2 : 0) + (t.contains(QStringLiteral("Sens")) ? 1 : 0);
+}
+
 void plus_report_texts(ProgramState& st, const std::vector<LogEntry>& entries) {
   for (auto it = entries.rbegin(); it != entries.rend(); ++it) {
     const QString& t = it->text;
-    if (!t.contains(QStringLiteral("Threshold")) || !t.contains(QStringLiteral("OK"))) continue;
-    if (t.startsWith(QStringLiteral("LV ")) || t.contains(QStringLiteral("PW"))) continue;
-    const bool a = t.startsWith(QStringLiteral("A "));
-    const bool sens = t.contains(QStringLiteral("Sens"));
+    const int cell = plus_report_cell(t);
+    if (cell < 0) continue;
+    const bool a = cell & 2;
+    const bool sens = cell & 1;
     QString& text = sens ? (a ? st.thr_sens_a_text : st.thr_sens_v_text)
                          : (a ? st.thr_amp_a_text : st.thr_amp_v_text);
     if (!text.isEmpty()) continue;  // a newer entry gave this one
@@ -216,6 +223,7 @@ unsigned threshold_kinds(const QString& t) {
   if (sens) k |= 16u;
   if (t.contains(QStringLiteral("Amplitude"))) k |= 32u;
   if (t.contains(QStringLiteral("OK"))) k |= 64u;
+  if (const int cell = plus_report_cell(t); cell >= 0) k |= 128u << cell;  // the report's cells
   return k;
 }
 

@@ -409,9 +409,9 @@ class MeasuredValuesSim : public QObject {
                                  a.w().findChild<EcgViewer*>()->isVisible(),
                              10000);
     QPointer<EcgViewer> viewer = a.w().findChild<EcgViewer*>();
-    QTableWidget* grid = a.w().log_grid();
-    QTRY_VERIFY_WITH_TIMEOUT(grid->rowCount() > 0, 5000);
-    const QRect cell = grid->visualItemRect(grid->item(0, 0));
+    QTableView* grid = a.w().log_grid();
+    QTRY_VERIFY_WITH_TIMEOUT(grid->model()->rowCount() > 0, 5000);
+    const QRect cell = grid->visualRect(grid->model()->index(0, 0));
     QTest::mouseClick(grid->viewport(), Qt::LeftButton, {}, cell.center());
     QTest::mouseDClick(grid->viewport(), Qt::LeftButton, {}, cell.center());
     QTRY_VERIFY_WITH_TIMEOUT(!viewer || !viewer->isVisible(), 5000);
