@@ -215,6 +215,7 @@ StatResult reset_statistics(CommandContext& c) {
   confirm.button1 = "Yes";
   confirm.button2 = "NO";
   confirm.icon = "crit";
+  confirm.confirms_change = true;  // it erases the implant's counters
   if (message_box().ask(confirm) != 1) return StatResult::NotDone;
 
   StatResult result = StatResult::NotDone;

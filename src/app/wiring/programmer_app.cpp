@@ -4,6 +4,7 @@
 #include <QDebug>
 #include <QSignalBlocker>
 #include <QSlider>
+#include <QTimer>
 
 #include "app/wiring/ecg_adapters.h"
 #include "app/wiring/tool_adapters.h"
@@ -232,7 +233,13 @@ ProgrammerApp::ProgrammerApp(PortLister lister, QString splash_picture) {
         ecg_stream_->draw_ecg(packet, marker);
       },
       [this] {
-        if (ThresholdWindow* t = threshold_window()) t->run().feed_automatic();
+        // The automatic step runs once the receive event has returned: its boxes ("Threshold
+        // Found", "End of Limit") then leave the stream read, drawn and watched while they are
+        // open.
+        if (ThresholdWindow* t = threshold_window())
+          QTimer::singleShot(0, t, [this] {
+            if (ThresholdWindow* open = threshold_window()) open->run().feed_automatic();
+          });
       },
       [this](const QString& what) { report_error(load_lang_string(st_, kTextError), what, false); },
   };
@@ -445,6 +452,8 @@ void ProgrammerApp::wire_handlers() {
   h.reset = command("reset", 190, rst_Click);
   h.activity = command("activity read", 188, act_Click);
   h.cancel = [this] {
+    // The implant twins may no longer be what the implant holds: nothing to go back to.
+    if (st_.implant_unconfirmed) return;
     CommandContext c{st_, link_, *command_fx_, logs_->writer};
     tbLvcancel_Click(c);
   };

@@ -11,4 +11,8 @@ struct CommandState {
   bool command_running = false;
   // How many nested event loops (reply waits, message boxes) the holder is in just now.
   int exchange_waits = 0;
+  // An exchange that may have changed the implant ended without a whole, positive reply: the
+  // values on screen are not confirmed as the implant's. Only Interrogate and Urgent are offered
+  // until an interrogation reads the implant again.
+  bool implant_unconfirmed = false;
 };
