@@ -27,6 +27,7 @@ bool is(const RxFrame& f, std::uint8_t status, std::uint8_t echo) {
 
 // The port could not take the request or went away: the link-lost exit and its one box.
 CommandEnd port_gone(CommandContext& c) {
+  c.fx.stop_recovery_timer();  // the link-lost exit shows the main window again
   c.fx.link_lost();
   return CommandEnd::LinkLost;
 }
@@ -169,8 +170,10 @@ Next exchange_step(CommandContext& c, int asked) {
   return no_reply(c);
 }
 
-// Step 9.
+// Step 9. The recovery timer armed for a change of implant belongs to this exchange only: once
+// it ends it must not fire into another's result.
 void finish(CommandContext& c) {
+  c.fx.stop_recovery_timer();
   c.fx.start_billboard_close_timer();
   if (c.st.marker_paused) {
     c.st.marker_paused = false;

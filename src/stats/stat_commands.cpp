@@ -6,6 +6,7 @@
 #include "link/interrogation.h"
 #include "link/link_crc.h"
 #include "link/link_timeouts.h"
+#include "link/unknown_outcome.h"
 #include "stats/stat_protocol.h"
 
 namespace {
@@ -17,6 +18,8 @@ constexpr int kTextConfirmReset = 176;
 constexpr int kTextNotInterrogated = 193;
 constexpr int kTextReadError = 209;
 constexpr int kTextResetError = 210;
+
+const QString kResetName = QStringLiteral("Statistics Reset");
 
 // True once the input holds `frames` reply frames to `code` (whole or damaged), a refusal, or
 // the closing frame (status 4) after which no frame of the reply follows.
@@ -226,8 +229,22 @@ StatResult reset_statistics(CommandContext& c) {
     build_reset_request(st);
     bool crc_ok = false;
     if (!exchange(c, kStatResetCode, 1, false, crc_ok)) return lost(c);
+    if (!c.port.is_open()) {
+      // The request went out and the port went: the counters may be erased or not.
+      note_unknown_outcome(st, c.log, kResetName);
+      return lost(c);
+    }
 
-    const ResetReply block = crc_ok ? scan_reset_reply(st.rx_buf) : ResetReply::Refused;
+    // Only a whole acceptance or a whole refusal tells what the implant did; a damaged answer,
+    // or none, leaves it unknown.
+    const ResetReply block = crc_ok ? scan_reset_reply(st.rx_buf) : ResetReply::None;
+    if (block == ResetReply::None) {
+      note_unknown_outcome(st, c.log, kResetName);
+      release_port(c);
+      if (ask(unknown_outcome_text(text(c, kTextResetError)), "Retry", "Cancel") == 1) continue;
+      c.fx.but_stat(false, true);
+      break;
+    }
     if (block == ResetReply::Done) {
       c.fx.show_billboard(text(c, kTextResetOk));
       c.fx.but_stat(true, true);

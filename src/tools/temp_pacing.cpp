@@ -11,6 +11,7 @@
 #include "link/link_timeouts.h"
 #include "link/receive_event.h"
 #include "link/reply_wait.h"
+#include "link/unknown_outcome.h"
 
 namespace tools {
 
@@ -121,6 +122,10 @@ bool temp_mode_refused(const ProgramState& st, const QString& mode_caption) {
 TempPacing::TempPacing(ProgramState& st, PortIo& port, ToolEffects& fx, CommandLog& log,
                        TempPacingView& view)
     : st_(st), port_(port), fx_(fx), log_(log), view_(view) {}
+
+namespace {
+const QString kPacingName = QStringLiteral("Temporary Pacing");
+}  // namespace
 
 QString temp_pacing_kept_text() {
   return QStringLiteral(
@@ -303,6 +308,7 @@ void TempPacing::send_end() {
   if (!running_ && !guard.acquired()) return;
   const auto req = temp_pacing_end_request(st_.model_code);
   bool accepted = false;
+  bool refused = false;
   for (;;) {
     // The receive event stays off until the end reply has been read, so the stream handler
     // cannot take it.
@@ -317,14 +323,19 @@ void TempPacing::send_end() {
     std::copy(req.begin(), req.end(), st_.tx_buf.begin());
     if (!CRCCAL(st_) || !send_request(st_, port_)) {
       ended_ = true;
+      // The message names Cancel: the window shows it before the message is read.
       tempclc_caption = "Cancel";
+      view_.refresh();
+      note_unknown_outcome(st_, log_, kPacingName);
       ask(temp_pacing_kept_text(), "OK", "", "crit");
       if (!st_.is_closing) fx_.link_lost();
       return;
     }
     port_.clear_input();
-    wait_for_reply(port_, {req[0]}, kReplyWaitMs, {kStatusAccepted});
+    wait_for_reply(port_, {req[0]}, kReplyWaitMs, {kStatusAccepted, kStatusRefused});
+    refused = false;
     for (const Frame& f : parse_frames(port_.read_all()).frames) {
+      if (f.crc_ok && f.code == 5 && !f.data.empty() && f.data[0] == req[0]) refused = true;
       if (f.crc_ok && f.code == 4 && !f.data.empty() && f.data[0] == req[0]) {
         accepted = true;
         write_log_entry(st_, log_, load_lang_string(st_, kTextEnd), is_plus_family(st_.model_code) ? 7 : 0,
@@ -337,6 +348,7 @@ void TempPacing::send_end() {
     // Refused, damaged or unanswered: the user may send it again.
     write_log_entry(st_, log_, load_lang_string(st_, kTextError), 0, true, st_.model_code);
     port_.set_receive_threshold(kReceiveThreshold);
+    if (!port_.is_open()) break;  // the interface has gone: no Retry to offer
     if (ask(load_lang_string(st_, kTextError), "Retry", "Cancel", "crit") != 1) break;
   }
   ended_ = true;
@@ -344,7 +356,14 @@ void TempPacing::send_end() {
     st_.temp_end_outstanding = false;
   } else {
     tempclc_caption = "Cancel";
+    view_.refresh();
+    // A refusal leaves the implant pacing; without a whole answer nobody knows.
+    if (!refused) note_unknown_outcome(st_, log_, kPacingName);
     ask(temp_pacing_kept_text(), "OK", "", "crit");
+    if (!port_.is_open() && !st_.is_closing) {
+      fx_.link_lost();
+      return;
+    }
   }
   view_.refresh();
   port_.set_receive_threshold(kReceiveThreshold);

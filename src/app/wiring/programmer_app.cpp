@@ -391,6 +391,15 @@ void ProgrammerApp::wire_window() {
   s.gain_slider = [this](int position) {
     const GainStepResult r = gain_slider_click(st_, link_, *link_fx_, position);
     if (r == GainStepResult::PortError) supervisor_->Timer6_Timer();
+    if (r == GainStepResult::NoReply) {
+      // The label and the slider show the gain the interface last confirmed; the interface may
+      // run at another one.
+      const QString error = QStringLiteral("ECG Gain Error");
+      write_log_entry(st_, logs_->writer, error, 0, true, st_.model_code);
+      ask(error + QStringLiteral("\nNo whole answer came back: the interface may run at another "
+                                 "gain than the one shown."),
+          "OK");
+    }
     // The slider shows the position the gain steps were taken for: a move refused while
     // another exchange waited goes back, also when that exchange was an earlier step of its own.
     if (auto* slider = window_->findChild<QSlider*>(QStringLiteral("ecgGain"))) {
