@@ -15,6 +15,8 @@
 #include "link/ui/message_box_window.h"
 #include "stats/stat_commands.h"
 #include "threshold/ui/threshold_window.h"
+#include "tools/implant_clock.h"
+#include "tools/implant_record.h"
 
 namespace {
 
@@ -372,6 +374,185 @@ class UnknownOutcome : public QObject {
     QVERIFY(QTest::qWaitFor([&] { return !s.st().command_running; }, 20000));
     clicker.stop();
     QVERIFY(count_of(s.sim().log_text(), request.toStdString()) > sent_before);
+  }
+
+  // The tools and the statistics reset: the same rule, each with its own box and entry.
+  void toolsThatMayChangeTheImplant_data() {
+    QTest::addColumn<QString>("command");
+    QTest::addColumn<QString>("fault");
+    QTest::addColumn<QString>("box");
+    QTest::addColumn<QString>("row");
+    QTest::addColumn<bool>("unknown");
+    QTest::addColumn<bool>("link_kept");
+    const QString more = QStringLiteral("\nNo whole answer came back");
+    QTest::newRow("statistics reset, reply lost") << "stats reset" << "drop-reply"
+        << "Statistics Reset Error" + more << "Statistics Reset outcome unknown" << true << true;
+    QTest::newRow("statistics reset, reply damaged") << "stats reset" << "bad-crc"
+        << "Statistics Reset Error" + more << "Statistics Reset outcome unknown" << true << true;
+    QTest::newRow("statistics reset, port closed") << "stats reset" << "vanish-after 8"
+        << kLinkLost << "Statistics Reset outcome unknown" << true << false;
+    QTest::newRow("clock set, reply lost") << "clock set" << "drop-reply"
+        << "Setting Date and Time Error" + more << "Date & Time Set outcome unknown" << true << true;
+    QTest::newRow("clock set, reply long") << "clock set" << "long-reply 1"
+        << "Setting Date and Time Error" + more << "Date & Time Set outcome unknown" << true << true;
+    QTest::newRow("clock set, port closed") << "clock set" << "vanish-after 97" << kLinkLost
+        << "Date & Time Set outcome unknown" << true << false;
+    // A refusal is an error entry, flagged as one, and leaves the implant as it was.
+    QTest::newRow("clock set, refused") << "clock set" << "refuse-next 97 77"
+        << "Setting Date and Time Error" << "Setting Date and Time Error" << false << true;
+    QTest::newRow("record write, reply damaged") << "record write" << "bad-crc"
+        << "Writing Info Error" + more << "Writing Info outcome unknown" << true << true;
+    QTest::newRow("record write, port closed") << "record write" << "vanish-after 4"
+        << kLinkLost << "Writing Info outcome unknown" << true << false;
+    QTest::newRow("record write, refused") << "record write" << "refuse-next 4 77"
+        << "Writing Info Error" << "Writing Info Error" << false << true;
+  }
+  void toolsThatMayChangeTheImplant() {
+    QFETCH(QString, command);
+    QFETCH(QString, fault);
+    QFETCH(QString, box);
+    QFETCH(QString, row);
+    QFETCH(bool, unknown);
+    QFETCH(bool, link_kept);
+    Session s(28, 4660);
+    QVERIFY(s.started());
+    QVERIFY(s.interrogate(28, 4660));
+    s.hooked.asked.clear();
+    s.hooked.answer("confirm to reset internal counters", {1});
+    s.hooked.answers = {2, 2, 2};
+    QVERIFY(s.control(fault.toStdString()));
+    if (command == "stats reset") {
+      CommandContext ctx{s.st(), s.app().link(), s.app().command_effects(), s.app().logs().writer};
+      reset_statistics(ctx);
+    } else if (command == "clock set") {
+      tools::set_implant_clock(s.st(), s.app().link(), s.app().tool_effects(), s.app().logs().writer,
+                               [] { return QDateTime(QDate(2026, 3, 4), QTime(10, 20, 30)); });
+    } else {
+      tools::PatientRecordFields fields;
+      fields.patient_name = QStringLiteral("Ann");
+      fields.age = QStringLiteral("62");
+      fields.implant_date = QStringLiteral("5/3/24");
+      tools::write_implant_record(s.st(), s.app().link(), s.app().tool_effects(),
+                                  s.app().logs().writer, fields);
+    }
+    QVERIFY(QTest::qWaitFor([&] { return !s.st().command_running; }, 10000));
+    QStringList texts;
+    for (const MessageRequest& r : s.hooked.asked)
+      if (r.text.find("confirm to reset") == std::string::npos) texts << QString::fromStdString(r.text);
+    QVERIFY2(!texts.isEmpty() && texts.first().startsWith(box), qPrintable(texts.join(" | ")));
+    QCOMPARE(int(texts.filter(kLinkLost).size()), link_kept ? 0 : 1);
+    // Every failure is an error entry that names it.
+    const QStringList rows = s.rows();
+    QVERIFY2(rows.join("|").contains(row), qPrintable(rows.join(" | ")));
+    QCOMPARE(s.st().implant_unconfirmed, unknown);
+    QCOMPARE(s.marked_unconfirmed(), unknown);
+    QCOMPARE(s.program_offered(), !unknown && link_kept);
+    QCOMPARE(s.app().link().is_open(), link_kept);
+    if (unknown && link_kept) {
+      QVERIFY(s.urgent_offered());
+      QVERIFY(window_matches_implant(s));
+    }
+  }
+
+  // A lost answer to the marker or gain switch: the controls show what the program holds and the
+  // user is told the interface may differ.
+  void interfaceControlsShowWhatWasConfirmed() {
+    Session s(25, 1234);
+    QVERIFY(s.started());
+    QVERIFY(s.interrogate(25, 1234));
+    s.hooked.asked.clear();
+    s.hooked.answers = {2, 2};
+    QVERIFY(s.control("drop-reply"));
+    s.toolbar(5);  // Marker on
+    QVERIFY(QTest::qWaitFor([&] { return !s.st().command_running; }, 5000));
+    QVERIFY(!s.st().marker_on);
+    QVERIFY(!s.w().view().cmds[CommandStates::toolbar(5)].pressed);
+    QVERIFY(!s.w().action(CommandStates::toolbar(5))->isChecked());
+    QCOMPARE(s.asked_of("Marker Mode Error\nNo whole answer came back: the interface may"), 1);
+    QVERIFY(s.last_row().startsWith("Marker Mode Error"));
+
+    auto* slider = s.w().findChild<QSlider*>(QStringLiteral("ecgGain"));
+    QVERIFY(slider);
+    const int gain = s.st().ecg_gain;
+    const int at = slider->value();
+    const int to = at < slider->maximum() ? at + 1 : at - 1;
+    s.hooked.asked.clear();
+    QVERIFY(s.control("drop-reply"));
+    slider->setValue(to);
+    QVERIFY(QTest::qWaitFor([&] { return !s.st().command_running && !s.hooked.asked.empty(); }, 5000));
+    QVERIFY(s.hooked.asked[0].text.rfind("ECG Gain Error\nNo whole answer came back", 0) == 0);
+    QVERIFY(s.last_row().startsWith("ECG Gain Error"));
+    // Label, slider and program agree on the gain last confirmed.
+    QCOMPARE(s.st().ecg_gain, gain);
+    QCOMPARE(slider->value(), at);
+    QCOMPARE(s.st().gain_slider_pos, at);
+  }
+
+  // The automatic threshold test's result box is left open for seconds: the stream goes on being
+  // read, drawn and watched, and the link stays up.
+  void aResultBoxLeftOpenKeepsTheLink() {
+    Session s(25, 1234, true);
+    QVERIFY(s.started());
+    QVERIFY(s.interrogate(25, 1234));
+    QVERIFY(s.control("rate 150"));
+    QVERIFY(s.control("threshold-sensed-from 3"));
+    s.toolbar(9);
+    ThresholdWindow* t = s.app().threshold_window();
+    QVERIFY(t);
+    t->option(ThrOption::Sensitivity)->click();
+    QVERIFY(t->automatic()->isVisible());
+    t->automatic()->click();
+    MessageBoxWindow& box = s.app().message_box_window();
+    auto found_open = [&] {
+      return box.visible() && box.current()->text_label()->text().startsWith("Threshold Found(");
+    };
+    int delivered = -1;
+    bool kept = false;
+    QTimer driver;
+    driver.setInterval(20);
+    QObject::connect(&driver, &QTimer::timeout, [&] {
+      if (!found_open()) {
+        // Any other question (keep the test's values?) is answered No, as a clinician would.
+        if (box.visible()) {
+          QPushButton* no = box.current()->second_button();
+          QTest::mouseClick(no->isVisible() ? no : box.current()->first_button(), Qt::LeftButton);
+        }
+        return;
+      }
+      if (delivered < 0) delivered = s.deliveries;
+      // About eight seconds of stream, well past the watchdog's 4.5 s.
+      if (s.deliveries < delivered + 80) return;
+      kept = s.app().link().is_open() && found_open();
+      QTest::mouseClick(box.current()->first_button(), Qt::LeftButton);
+    });
+    driver.start();
+    t->push(ThrCtl::thrstart)->click();
+    QVERIFY(QTest::qWaitFor([&] { return kept && !box.visible() && !s.st().command_running; },
+                            40000));
+    QVERIFY(s.app().link().is_open());
+    QVERIFY(s.interrogate_offered());
+    QVERIFY(!s.rows().join("|").contains("Communication Lost"));
+  }
+
+  // The recovery timer armed when an interrogation meets another implant belongs to that
+  // interrogation: a tool's result box open more than ten seconds later is not answered by it.
+  void theRecoveryTimerEndsWithItsInterrogation() {
+    Session s(25, 1234);
+    QVERIFY(s.started());
+    QVERIFY(s.interrogate(25, 1234));
+    QVERIFY(e2e::put_implant(s.sim(), 28, 4660));
+    QVERIFY(s.interrogate(28, 4660));  // the identification sequence arms the timer
+    bool timeout_said = false;
+    s.hooked.before("ohms", [&] {
+      // The result box stays open past the timer's ten seconds.
+      timeout_said = QTest::qWaitFor([&] { return s.asked_of("Timeout") > 0; }, 11000);
+    });
+    s.hooked.answers = {2, 2, 2, 2};
+    s.w().handlers().impedance();
+    QVERIFY(QTest::qWaitFor([&] { return !s.st().command_running; }, 20000));
+    QVERIFY(!timeout_said);
+    QCOMPARE(s.asked_of("Timeout"), 0);
+    QVERIFY(!s.rows().join("|").contains("Timeout"));
   }
 
   // With no window-backed box installed, a question is answered as a box closed unanswered.
