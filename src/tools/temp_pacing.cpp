@@ -207,6 +207,7 @@ void TempPacing::tempprg_Click() {
   stop_marker_stream(port_, fx_);
   on_entry_ = false;
   ended_ = false;
+  end_requested_ = false;
   for (;;) {
     fx_.stop_watchdog();
     port_.set_receive_threshold(0);
@@ -235,8 +236,10 @@ void TempPacing::tempprg_Click() {
 
     bool retry = false;
     for (;;) {
-      port_.wait_until([&] { return ended_ || has_start_block(port_.peek_input()); }, kReplyWaitMs);
-      if (ended_) break;  // ended from the window while this wait ran
+      port_.wait_until(
+          [&] { return ended_ || end_requested_ || has_start_block(port_.peek_input()); },
+          kReplyWaitMs);
+      if (ended_ || end_requested_) break;  // Cancel or the window closed while this wait ran
       std::uint8_t r1 = 0, r2 = 0;
       const Batch b = scan_batch(port_.read_all(), r1, r2);
       if (b == Batch::Pacing) {
@@ -280,16 +283,22 @@ void TempPacing::tempprg_Click() {
       }
       break;
     }
-    if (!retry) break;
+    if (!retry || end_requested_) break;
   }
   // Neither a stop from the interface nor an accepted end: pacing state unknown (no reply, a
-  // batch without a pacing block), so the implant is told to stop.
+  // batch without a pacing block), or the user asked for the end: the implant is told to stop,
+  // from here, inside this exchange.
   if (!ended_ && st_.temp_end_outstanding) send_end();
   end_run();
 }
 
 void TempPacing::end_temp_prog() {
   ReentryCount::Scope busy(reentry_);
+  if (running_) {
+    // The start waits in its own exchange: it sends the end as soon as its wait returns.
+    end_requested_ = true;
+    return;
+  }
   fx_.but_stat(true, true);
   port_.clear_input();
   if (!running_ && tempclc_caption == "Exit") {
@@ -303,9 +312,9 @@ void TempPacing::end_temp_prog() {
 
 void TempPacing::send_end() {
   ReentryCount::Scope busy(reentry_);
-  // Inside a running start the start holds the one-command guard; otherwise this takes it.
+  // Inside a running start the start holds the gate and this joins it; otherwise this takes it.
   CommandGuard guard(st_);
-  if (!running_ && !guard.acquired()) return;
+  if (!guard.acquired()) return;
   const auto req = temp_pacing_end_request(st_.model_code);
   bool accepted = false;
   bool refused = false;
@@ -373,7 +382,10 @@ void TempPacing::send_end() {
 void TempPacing::unload() {
   ReentryCount::Scope busy(reentry_);
   fx_.set_toolbar_pressed(kToolbarTemporary, false);
-  if (running_ || tempclc_caption != "Exit") send_end();
+  if (running_)
+    end_requested_ = true;  // the running start sends the end once its wait returns
+  else if (tempclc_caption != "Exit")
+    send_end();
   fx_.but_stat(true, true);
   view_.close_rate_picker();
 }
