@@ -74,7 +74,7 @@ StatResult read_statistics(CommandContext& c) {
     begin_read(c);
     build_stat_request(st);
     bool crc_ok = false;
-    if (!exchange(c, kStatReadCode, frames, true, crc_ok)) return lost(c);
+    if (!exchange(c, kStatReadCode, frames, true, crc_ok) || !c.port.is_open()) return lost(c);
 
     StatRefusal refusal = crc_ok ? scan_stat_refusal(st.rx_buf) : StatRefusal::ReadError;
     if (refusal == StatRefusal::NotInterrogated) {
@@ -118,7 +118,7 @@ StatResult read_stat_page(CommandContext& c, int page) {
     begin_read(c);
     build_page_request(st, page);
     bool crc_ok = false;
-    if (!exchange(c, kStatReadCode, 1, true, crc_ok)) return lost(c);
+    if (!exchange(c, kStatReadCode, 1, true, crc_ok) || !c.port.is_open()) return lost(c);
 
     StatRefusal refusal = crc_ok ? scan_stat_refusal(st.rx_buf) : StatRefusal::ReadError;
     // A reply that does not hold the page's block has not read the page.

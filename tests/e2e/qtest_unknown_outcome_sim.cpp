@@ -254,6 +254,9 @@ class UnknownOutcome : public QObject {
     QTest::addColumn<QString>("fault");
     QTest::newRow("interrogation") << "interrogate" << "vanish-after 1";
     QTest::newRow("activity") << "activity" << "vanish-after 101";
+    QTest::newRow("statistics read") << "statistics" << "vanish-after 7";
+    QTest::newRow("impedance") << "impedance" << "vanish-after 100";
+    QTest::newRow("version query") << "version" << "vanish-after 14";
   }
   void portClosingDuringAReadIsTheLostLink() {
     QFETCH(QString, command);
@@ -267,10 +270,18 @@ class UnknownOutcome : public QObject {
     QVERIFY(s.control(fault.toStdString()));
     QElapsedTimer took;
     took.start();
-    if (command == "interrogate")
+    if (command == "interrogate") {
       s.w().handlers().interrogate();
-    else
+    } else if (command == "activity") {
       s.w().handlers().activity();
+    } else if (command == "statistics") {
+      CommandContext ctx{s.st(), s.app().link(), s.app().command_effects(), s.app().logs().writer};
+      read_statistics(ctx);
+    } else if (command == "impedance") {
+      s.w().handlers().impedance();
+    } else {
+      s.w().handlers().interface_version();
+    }
     QVERIFY(QTest::qWaitFor([&] { return !s.st().command_running; }, 10000));
     // The wait ended with the port, not at its bound.
     QVERIFY2(took.elapsed() < 1500, qPrintable(QString::number(took.elapsed())));
