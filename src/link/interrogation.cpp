@@ -105,7 +105,9 @@ Next interrogated(CommandContext& c, const RxFrame& f) {
   }
   const DecodeOutcome decoded = decode_para(st, ImageSource::implant, UnreadNotice::caller_asks);
   save_para(st);
-  st.implant_unconfirmed = false;  // what is shown is what was just read
+  // What is shown is what was just read.
+  st.implant_unconfirmed = false;
+  st.thr_left_unconfirmed = false;
   c.fx.update_screen();
   // Asked over the implant's own values, now on the screen.
   if (decoded.decoded) unread_notice(st, decoded.result, ImageSource::implant);

@@ -637,7 +637,20 @@ void MainWindow::refresh() {
   }
   // Values not confirmed as the implant's: whoever set the commands, only Interrogate and Urgent
   // are offered, and Cancel cannot put back values the implant may no longer hold.
-  if (st_.implant_unconfirmed) but_stat(view_.panel, view_.cmds, false, view_.panel[Ctl::tbLvint].enabled);
+  if (st_.implant_unconfirmed) {
+    but_stat(view_.panel, view_.cmds, false, view_.panel[Ctl::tbLvint].enabled);
+    // An end that is owed stays reachable, as the message about it says: the threshold test's
+    // End and temporary pacing's Cancel.
+    const bool idle = view_.panel[Ctl::tbLvint].enabled;
+    if (idle && st_.thr_end_outstanding) {
+      view_.cmds[CommandStates::toolbar(9)].enabled = true;
+      view_.cmds[u"tbthresh"].enabled = true;
+    }
+    if (idle && st_.temp_end_outstanding) {
+      view_.cmds[CommandStates::toolbar(8)].enabled = true;
+      view_.cmds[u"tbtemp"].enabled = true;
+    }
+  }
   view_.panel[Ctl::tbLvcancel].enabled = !st_.implant_unconfirmed;
   setWindowTitle(st_.implant_unconfirmed ? view_.caption + unconfirmed_caption_mark()
                                          : view_.caption);

@@ -311,7 +311,7 @@ ThresholdRun::Exchange ThresholdRun::step_error(bool damaged) {
     if (is_dual_rr_family(st_.model_code))
       name = (w_.chamber == 0 ? QStringLiteral("A ") : QStringLiteral("V ")) + name;
     note_unknown_outcome(st_, log_, name);
-    unknown_here_ = true;
+    st_.thr_left_unconfirmed = true;
   } else {
     write_log_entry(c_, text(kTxtError), 0, true, st_.model_code);
   }
@@ -416,10 +416,10 @@ void ThresholdRun::End_threshold() {
   }
   if (r == EndResult::Done) {
     st_.thr_end_outstanding = false;
-    // The accepted end puts the implant back on its programmed values: what this test left
+    // The accepted end puts the implant back on its programmed values: what a test left
     // unknown is known again.
-    if (unknown_here_) st_.implant_unconfirmed = false;
-    unknown_here_ = false;
+    if (st_.thr_left_unconfirmed) st_.implant_unconfirmed = false;
+    st_.thr_left_unconfirmed = false;
   }
   fx_.start_billboard_close_timer();
   fx_.but_stat(true, true);
@@ -498,7 +498,7 @@ ThresholdRun::EndResult ThresholdRun::end_failed(bool ask_retry) {
   release_port(c_);
   // No whole answer to the end: the implant may be back on its programmed values or not.
   note_unknown_outcome(st_, log_, kTestName);
-  unknown_here_ = true;
+  st_.thr_left_unconfirmed = true;
   if (ask_retry && ask(unknown_outcome_text(text(kTxtError)), "Retry", "Cancel", "crit") == 1) {
     w_[ThrCtl::thrstart].enabled = true;
     w_[ThrCtl::thrend].enabled = true;

@@ -94,7 +94,6 @@ class ThresholdRun {
   bool ended_ = false;      // the window has unloaded: no further step
   bool link_lost_ = false;  // the port failed or the link-lost exit ran from inside this run
   bool last_try_ = false;   // the link-lost exit ends the test: one attempt, no Retry
-  bool unknown_here_ = false;  // a step or end of this test left the implant's state unknown
 };
 
 // What the user is told when the end of a test did not reach the implant.

@@ -465,6 +465,48 @@ class UnknownOutcome : public QObject {
     }
   }
 
+  // The end of a threshold test whose answer is lost: the implant may still be on test values.
+  // The message says to open the test and press End; the window offers exactly that, and the
+  // end accepted there confirms the values again.
+  void aLostTestEndLeavesTheWayToEndItOpen() {
+    Session s(25, 1234);
+    QVERIFY(s.started());
+    QVERIFY(s.interrogate(25, 1234));
+    const std::vector<int> programmed = s.image();
+    s.hooked.answer("save parameters", {2});
+    s.hooked.answers = {2, 2, 2};
+    s.toolbar(9);
+    ThresholdWindow* t = s.app().threshold_window();
+    QVERIFY(t);
+    t->push(ThrCtl::thrstart)->click();
+    QVERIFY(e2e::in_threshold_test(s.sim()));
+    QVERIFY(s.control("drop-reply"));
+    t->push(ThrCtl::thrend)->click();
+    QVERIFY(QTest::qWaitFor([&] { return !s.app().threshold_window() && !s.st().command_running; },
+                            10000));
+    QVERIFY(s.last_row().startsWith("Threshold Test outcome unknown"));
+    QCOMPARE(s.asked_of("Threshold Error\nNo whole answer came back"), 1);
+    QCOMPARE(s.asked_of("open the threshold test and press End"), 1);
+    QVERIFY(s.st().implant_unconfirmed);
+    QVERIFY(!s.program_offered());
+    // The message names the threshold test's End: the window offers the test.
+    QVERIFY(s.w().view().cmds[CommandStates::toolbar(9)].enabled);
+    // The interface took the end; only its answer was lost, so the program cannot know that.
+    QVERIFY(!e2e::in_threshold_test(s.sim()));
+    QVERIFY(s.st().thr_end_outstanding);
+    s.toolbar(9);
+    t = s.app().threshold_window();
+    QVERIFY(t);
+    t->push(ThrCtl::thrend)->click();
+    QVERIFY(QTest::qWaitFor([&] { return !s.app().threshold_window() && !s.st().command_running; },
+                            10000));
+    QVERIFY(!e2e::in_threshold_test(s.sim()));
+    QCOMPARE(s.image(), programmed);
+    QVERIFY(!s.st().implant_unconfirmed);
+    QVERIFY(!s.marked_unconfirmed());
+    QVERIFY(s.program_offered());
+  }
+
   // A lost answer to the marker or gain switch: the controls show what the program holds and the
   // user is told the interface may differ.
   void interfaceControlsShowWhatWasConfirmed() {
