@@ -130,6 +130,9 @@ Control commands on standard input, one a line:
   short-reply N              the next reply carries N data bytes fewer (its CRC fits)
   long-reply N               the next reply carries N data bytes more (its CRC fits)
   split-reply MS             the next reply goes out in two writes, MS ms apart
+  vanish-after CODE          after the implant has acted on the next request CODE, the device
+                             closes, as an interface unplugged before its reply
+  vanish                     the device closes now
   noise HEX                  these bytes go out just before the next reply
   delay CODE MS              replies to request CODE go out MS ms later (0: no delay)
   stat-frame K damage|drop   the next multi-frame reply's frame K (1..3): CRC spoiled, or left out

@@ -209,6 +209,18 @@ bool Simulator::client_present()
     return (p.revents & POLLHUP) == 0;
 }
 
+void Simulator::vanish()
+{
+    if (master_ >= 0)
+        ::close(master_);
+    master_ = -1;
+    client_ = false;
+    out_.clear();
+    replies_.clear();
+    pending_events_.clear();
+    log("device closed: the interface is gone");
+}
+
 void Simulator::hang_up()
 {
     ::tcflush(master_, TCIOFLUSH);  // nothing stale for the next client
@@ -366,6 +378,12 @@ void Simulator::on_frame(const FrameReader::Result& r)
     }
     InterfaceModel::Outcome o = model_.handle(r.frame);
     log("rx " + hex(r.raw) + " : " + o.note);
+    if (vanish_code_ == r.frame.code) {
+        // The interface is unplugged right after the implant has acted on the request.
+        vanish_code_ = -1;
+        vanish();
+        return;
+    }
     if (!o.reply)
         return;
     bool corrupt = bad_crc_next_;
@@ -478,6 +496,10 @@ bool Simulator::control(const std::string& line)
         bad_crc_next_ = true;
     } else if (c == "drop-reply" && n == 1) {
         drop_next_ = true;
+    } else if (c == "vanish-after" && n == 2 && number(w[1], 0, 255, v)) {
+        vanish_code_ = v;
+    } else if (c == "vanish" && n == 1) {
+        vanish();
     } else if (c == "short-reply" && n == 2 && number(w[1], 1, 255, v)) {
         short_next_ = v;
     } else if (c == "long-reply" && n == 2 && number(w[1], 1, 100, v)) {
@@ -584,8 +606,10 @@ void Simulator::run(int control_fd)
     last_input_ = Clock::now();
     while (!stop_.load()) {
         auto now = Clock::now();
-        bool present = client_present();
-        if (client_ && !present) {
+        // Once the device has gone nothing is read or written any more.
+        bool present = master_ >= 0 && client_present();
+        if (master_ < 0) {
+        } else if (client_ && !present) {
             hang_up();
             log("the client closed the device");
         } else if (!client_ && present) {

@@ -56,6 +56,8 @@ private:
     void flush_output(Clock::time_point now);
     void hang_up();
     bool client_present();
+    // Closes the device for good, as an unplugged interface; the implant stays for the controls.
+    void vanish();
     int latency_ms();
     void log(const std::string& text);
     void say(const std::string& text);
@@ -89,6 +91,7 @@ private:
     // Faults of the next reply (see the control commands).
     int short_next_ = 0;
     int long_next_ = 0;
+    int vanish_code_ = -1;  // request code after which the device closes
     int split_next_ms_ = -1;
     Bytes noise_next_;
     int stat_frame_next_ = 0;  // 1..3: that frame of the next multi-frame reply

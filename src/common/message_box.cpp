@@ -2,7 +2,11 @@
 
 namespace {
 ScriptedMessageBox& fallback() {
-  static ScriptedMessageBox box;
+  static ScriptedMessageBox box = [] {
+    ScriptedMessageBox b;
+    b.when_empty = 0;
+    return b;
+  }();
   return box;
 }
 MessageBoxService* current = nullptr;
@@ -14,7 +18,7 @@ void set_message_box(MessageBoxService* service) { current = service; }
 
 int ScriptedMessageBox::ask(const MessageRequest& request) {
   asked.push_back(request);
-  if (answers.empty()) return 1;
+  if (answers.empty()) return when_empty;
   int a = answers.front();
   answers.pop_front();
   return a;

@@ -12,6 +12,10 @@ struct MessageRequest {
   std::string button2;  // empty: one button only
   std::string icon = "info";  // "info", "crit" or "excl"
   std::string title;
+  // The question confirms an action that changes or erases what the implant holds: only a click
+  // on the box's own first button confirms it. The wand's keys do not answer it, and its default
+  // button (Enter) is the second, the one that changes nothing.
+  bool confirms_change = false;
 };
 
 class MessageBoxService {
@@ -21,14 +25,17 @@ class MessageBoxService {
   virtual int ask(const MessageRequest& request) = 0;
 };
 
-// The service in use; the application installs its window-backed one at start.
+// The service in use; the application installs its window-backed one at start. The default,
+// with none installed, answers every question as a box closed without an answer (0): no Retry,
+// no Yes, nothing confirmed that nobody saw.
 MessageBoxService& message_box();
 void set_message_box(MessageBoxService* service);  // nullptr restores the default
 
-// Default and test service: records every request and answers from a queue (1 when empty).
+// Test service: records every request and answers from a queue (`when_empty` once it is empty).
 class ScriptedMessageBox : public MessageBoxService {
  public:
   int ask(const MessageRequest& request) override;
   std::deque<int> answers;
   std::vector<MessageRequest> asked;
+  int when_empty = 1;
 };

@@ -13,14 +13,22 @@ int level_step_for_gain(int gain) {
 
 GainStepResult gain_slider_click(ProgramState& st, PortIo& port, GainEffects& fx, int position) {
   const int moved = position - st.gain_slider_pos;
+  const int direction = moved > 0 ? 1 : -1;
   GainStepResult r = GainStepResult::Shown;
+  int taken = 0;  // steps the interface confirmed
   const auto step = [&] {
     r = moved > 0 ? step_gain_up(st, port, fx) : step_gain_down(st, port, fx);
-    return r != GainStepResult::PortError && r != GainStepResult::Busy;
+    if (r == GainStepResult::Shown) ++taken;
+    return r == GainStepResult::Shown;
   };
   if (moved != 0 && step() && (moved == 2 || moved == -2)) step();
-  // Refused while another exchange waits: the slider goes back to where the gain is.
-  if (r != GainStepResult::Busy) st.gain_slider_pos = position;
+  // A move whose steps were all confirmed leaves the slider where it was put. One refused while
+  // another exchange waited, or a step without an answer, goes back to where the confirmed
+  // steps took it.
+  if (r == GainStepResult::Shown)
+    st.gain_slider_pos = position;
+  else
+    st.gain_slider_pos += direction * taken;
   return r;
 }
 

@@ -78,12 +78,18 @@ bool EcgStream::threshold_found() {
   } else {
     found = fx_.lstt_caption();
   }
-  fx_.end_threshold_test();
-  MessageRequest r;
-  r.text = (load_lang_string(st_, kTextThresholdFound) + "(" + found + ")").toStdString();
-  r.button1 = "OK";
-  r.icon = "info";
-  message_box().ask(r);
+  // No further automatic step; the end's exchange and the box come after the receive event.
+  st_.thr.auto_on = false;
+  const std::string text =
+      (load_lang_string(st_, kTextThresholdFound) + "(" + found + ")").toStdString();
+  fx_.after_receive([this, text] {
+    fx_.end_threshold_test();
+    MessageRequest r;
+    r.text = text;
+    r.button1 = "OK";
+    r.icon = "info";
+    message_box().ask(r);
+  });
   return true;
 }
 

@@ -5,6 +5,7 @@
 // ReceiveEffects::draw_ecg and reads the strip and captions back through strip_updated().
 
 #include <QString>
+#include <functional>
 #include <optional>
 
 #include "common/program_state.h"
@@ -25,6 +26,9 @@ class DrawEcgEffects {
   virtual QString lstv_caption() const = 0;
   // thrend.Click of the threshold window: ends the running test.
   virtual void end_threshold_test() = 0;
+  // Runs `action` once the receive event that drew this packet has returned (at once by
+  // default): an exchange or a box inside the receive event would stop the stream meanwhile.
+  virtual void after_receive(std::function<void()> action) { action(); }
   // The strip, the heart rate and the interval captions changed: repaint (unless frozen).
   virtual void strip_updated() = 0;
   // The view copy has started: a splash window still showing closes.

@@ -108,7 +108,8 @@ class Toggle {
         // A reply of another kind that passed its check: nothing to act on.
         if (!damaged_marker_reply(split.frames) && other_reply(split.frames))
           return MarkerToggleResult::Done;
-        if (mode_error_retry()) continue;
+        // No whole answer: the interface may have switched or not.
+        if (mode_error_retry(true)) continue;
         return MarkerToggleResult::Done;
       }
       const bool accepted = reply->code == kStatusAccepted;
@@ -147,26 +148,26 @@ class Toggle {
     }
   }
 
-  // "Marker Mode Error": error entry, channel off, Retry or Cancel. True for Retry.
-  bool mode_error_retry() {
+  // "Marker Mode Error": error entry, channel off, Retry or Cancel. True for Retry. The Marker
+  // button shows the channel as the program holds it (off); after an answer that was lost or
+  // damaged the box says the interface may still stream markers.
+  bool mode_error_retry(bool unknown = false) {
     log_entry(text(kTextMarkerModeError), 0, true);
     port_.set_receive_threshold(kReceiveThreshold);
     st_.marker_on = false;
-    const bool retry = ask(text(kTextMarkerModeError), "Retry", "Cancel") == 1;
+    fx_.press_marker_button(false);
+    QString body = text(kTextMarkerModeError);
+    if (unknown) body += QStringLiteral("\nNo whole answer came back: the interface may still send markers.");
+    const bool retry = ask(body, "Retry", "Cancel") == 1;
     if (retry) st_.marker_on = false;
     return retry;
   }
 
+  // The marker entries are text entries (kind 0) on the older families and kind 5 on the plus
+  // families; an error entry is kind 0 on both.
   void log_entry(const QString& msg, int plus_kind, bool is_err) {
-    st_.log_msg = msg;
-    st_.is_err_entry = is_err;
-    if (is_plus_family(st_.model_code)) {
-      st_.log_rec_type_n = plus_kind;
-      log_.listdisp_N(st_);
-    } else {
-      st_.log_rec_type = 0;
-      log_.listdisp(st_);
-    }
+    write_log_entry(st_, log_, msg, is_plus_family(st_.model_code) ? plus_kind : 0, is_err,
+                    st_.model_code);
   }
 
   void close() {

@@ -12,13 +12,25 @@
 
 QString text(const CommandContext& c, int n) { return load_lang_string(c.st, n); }
 
-int ask(const QString& body, const char* first, const char* second, const char* icon) {
+namespace {
+int ask_box(const QString& body, const char* first, const char* second, const char* icon,
+            bool confirms_change) {
   MessageRequest box;
   box.text = body.toStdString();
   box.button1 = first;
   box.button2 = second;
   box.icon = icon;
+  box.confirms_change = confirms_change;
   return message_box().ask(box);
+}
+}  // namespace
+
+int ask(const QString& body, const char* first, const char* second, const char* icon) {
+  return ask_box(body, first, second, icon, false);
+}
+
+int confirm_change(const QString& body, const char* first, const char* second, const char* icon) {
+  return ask_box(body, first, second, icon, true);
 }
 
 void write_log_entry(ProgramState& st, CommandLog& log, const QString& msg, int kind, bool is_err,

@@ -39,6 +39,10 @@ QString text(const CommandContext& c, int n);
 
 // spmsgbox(text, first, second, icon) -> 1, 2 or 0 (closed otherwise).
 int ask(const QString& body, const char* first, const char* second = "", const char* icon = "info");
+// The same for a question that confirms a change of the implant: 1 only from a click on the
+// first button (never a wand key, never Enter).
+int confirm_change(const QString& body, const char* first, const char* second,
+                   const char* icon = "info");
 
 // Sets log_msg, the error flag (set or cleared) and the kind, and runs the writer of the family's
 // log:

@@ -42,4 +42,6 @@ class CommandEffects : public OrderEffects {
   virtual QString serial_label() const = 0;  // sno as shown
   // Recovery timer Timer2: shows the main window again after interval_ms.
   virtual void start_recovery_timer(int interval_ms) = 0;
+  // The interrogation that armed it has ended: the timer belongs to no later exchange.
+  virtual void stop_recovery_timer() = 0;
 };

@@ -1,13 +1,25 @@
 #include "link/exchange_gate.h"
 
+#include <QThread>
+
 #include "common/diagnostics.h"
+
+namespace {
+// Nested event loops running on this thread just now (a modal dialog, a wait, a box).
+int loop_level() { return QThread::currentThread()->loopLevel(); }
+}  // namespace
 
 CommandGuard::CommandGuard(CommandState& st, const char* what) : st_(st), what_(what) {
   if (!st_.command_running) {
     st_.command_running = true;
+    st_.holder_loop_level = loop_level();
     role_ = Role::Owner;
     qCDebug(lcCommands) << what_ << "started";
-  } else if (st_.exchange_waits == 0) {
+  } else if (st_.exchange_waits == 0 && loop_level() <= st_.holder_loop_level) {
+    // Called from the holder's own code, on its stack and at its loop level: a follow-up of the
+    // holder's exchange (a marker toggle, an interrogation after a reset). Anything that arrives
+    // through an event loop nested inside the holder, marked as a wait or not (a modal dialog),
+    // is refused below.
     role_ = Role::Joined;
     qCDebug(lcCommands) << what_ << "started inside the running exchange";
   } else {

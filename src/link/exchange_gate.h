@@ -10,8 +10,9 @@
 // code (a command that stops the marker stream, interrogates after a reset, searches again
 // after the link was lost); it joins the holder's exchange.
 //
-// So every nested event loop inside an exchange must be marked with an ExchangeWait: the
-// serial link marks its waits, the application's message box marks its boxes.
+// Every nested event loop inside an exchange is marked with an ExchangeWait (the serial link marks
+// its waits, the application's message box marks its boxes); a loop that is not (a modal dialog
+// a window opens) is still recognised by its nesting level, so nothing joins by chance.
 
 #include "common/state/command_state.h"
 

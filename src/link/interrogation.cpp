@@ -25,10 +25,10 @@ bool is(const RxFrame& f, std::uint8_t status, std::uint8_t echo) {
   return f.status == status && f.echo == echo;
 }
 
-// A run-time error inside the interrogation: the link-lost exit, then the description.
-CommandEnd runtime_error(CommandContext& c, const char* description) {
+// The port could not take the request or went away: the link-lost exit and its one box.
+CommandEnd port_gone(CommandContext& c) {
+  c.fx.stop_recovery_timer();  // the link-lost exit shows the main window again
   c.fx.link_lost();
-  ask(QString::fromLatin1(description), "OK", "");
   return CommandEnd::LinkLost;
 }
 
@@ -42,8 +42,10 @@ Next failure(CommandContext& c, int text_no) {
   return Next::End;
 }
 
-// No reply to the request: the telemetry error.
+// No reply to the request: the telemetry error; a port that has gone is the lost link, not the
+// implant's failure.
 Next no_reply(CommandContext& c) {
+  if (!c.port.is_open()) return Next::LinkLost;
   release_port(c);
   const QString t = text(c, 199);
   write_log_entry(c, t, 0, true, c.st.model_code);
@@ -103,6 +105,9 @@ Next interrogated(CommandContext& c, const RxFrame& f) {
   }
   const DecodeOutcome decoded = decode_para(st, ImageSource::implant, UnreadNotice::caller_asks);
   save_para(st);
+  // What is shown is what was just read.
+  st.implant_unconfirmed = false;
+  st.thr_left_unconfirmed = false;
   c.fx.update_screen();
   // Asked over the implant's own values, now on the screen.
   if (decoded.decoded) unread_notice(st, decoded.result, ImageSource::implant);
@@ -167,8 +172,10 @@ Next exchange_step(CommandContext& c, int asked) {
   return no_reply(c);
 }
 
-// Step 9.
+// Step 9. The recovery timer armed for a change of implant belongs to this exchange only: once
+// it ends it must not fire into another's result.
 void finish(CommandContext& c) {
+  c.fx.stop_recovery_timer();
   c.fx.start_billboard_close_timer();
   if (c.st.marker_paused) {
     c.st.marker_paused = false;
@@ -204,11 +211,11 @@ CommandEnd run_interrogation(CommandContext& c) {
 
     previous_count = build_interrogation(st, st.model_id, previous_count);
     CRCCAL(st);  // L 13 always fits
-    if (!send_request(c)) return runtime_error(c, "Port write failed");
+    if (!send_request(c)) return port_gone(c);
 
     Next next = Next::Wait;
     while (next == Next::Wait) next = exchange_step(c, previous_count);
-    if (next == Next::LinkLost) return runtime_error(c, "Port write failed");
+    if (next == Next::LinkLost) return port_gone(c);
     if (next == Next::NewAttempt || next == Next::Retry) continue;
     failed = next != Next::Success;
     break;

@@ -1,9 +1,9 @@
 #include "link/link_supervisor.h"
 
-#include "common/families.h"
 #include "common/diagnostics.h"
 #include "common/lang_strings.h"
 #include "common/message_box.h"
+#include "link/command_cycle.h"
 #include "link/exchange_gate.h"
 #include "link/gain_step.h"
 #include "link/interface_search.h"
@@ -103,15 +103,8 @@ void LinkSupervisor::Timer6_Timer() {
 void LinkSupervisor::Timer7_Timer() {
   timer7_.stop();
   fx_.release_threshold_button();
-  st_.log_msg = load_lang_string(st_, kTextCommunicationLost);
-  st_.is_err_entry = true;
-  if (is_plus_family(st_.model_code)) {
-    st_.log_rec_type_n = 0;
-    log_.listdisp_N(st_);
-  } else {
-    st_.log_rec_type = 0;
-    log_.listdisp(st_);
-  }
+  write_log_entry(st_, log_, load_lang_string(st_, kTextCommunicationLost), 0, true,
+                  st_.model_code);
   const int answer = message_box().ask(retry_cancel(st_, kTextCommunicationLost, "crit"));
   start_watchdog(kWatchdogCommandMs);
   if (answer == 1)

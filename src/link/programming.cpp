@@ -7,6 +7,7 @@
 #include "link/interrogation.h"
 #include "link/link_crc.h"
 #include "link/link_timeouts.h"
+#include "link/unknown_outcome.h"
 #include "models/codecs.h"
 #include "models/model_family.h"
 #include "models/param_twins.h"
@@ -14,6 +15,7 @@
 namespace {
 
 constexpr int kLastReplyPosition = 98;
+constexpr int kAcceptLength = 1;  // the acceptance carries the echo only
 
 // LinkLostDone: a nested interrogation has already run the link-lost exit.
 // Unanswered: ended by the user after a request that got no reply; the implant may or may not
@@ -36,6 +38,24 @@ Next programming_error(CommandContext& c) {
   return ask(t, "Retry", "Cancel") == 1 ? Next::Retry : Next::End;
 }
 
+const QString kCommandName = QStringLiteral("Programming");
+
+// The request went out and no whole, positive reply came back while the interface still
+// streams: the implant may hold the values sent. Retry sends them again; Cancel leaves them
+// unconfirmed.
+Next outcome_unknown(CommandContext& c) {
+  note_unknown_outcome(c.st, c.log, kCommandName);
+  release_port(c);
+  return ask(unknown_outcome_text(text(c, 200)), "Retry", "Cancel") == 1 ? Next::Retry
+                                                                          : Next::Unanswered;
+}
+
+// The link went while the request was out: the outcome is noted, then the link-lost exit.
+Next outcome_unknown_link_lost(CommandContext& c) {
+  note_unknown_outcome(c.st, c.log, kCommandName);
+  return Next::LinkLost;
+}
+
 // One attempt, steps 2 to 8.
 Next attempt(CommandContext& c) {
   ProgramState& st = c.st;
@@ -53,21 +73,19 @@ Next attempt(CommandContext& c) {
   if (!send_request(c)) return Next::LinkLost;
 
   // No answer: while the interface still streams, the link is there and the implant may or may
-  // not hold the values; that is a programming error the user can retry. Only a silent port is
-  // a lost link.
+  // not hold the values. Only a silent or closed port is a lost link.
   if (wait_for_reply(c, {kReqProgram}, kReplyWaitMs) == WaitOutcome::Nothing) {
-    if (!interface_heard(c.port)) return Next::LinkLost;
+    if (!c.port.is_open() || !interface_heard(c.port)) return outcome_unknown_link_lost(c);
     qCWarning(lcCommands) << "programming: no reply while the interface streams";
-    const Next n = programming_error(c);
-    return n == Next::End ? Next::Unanswered : n;
+    return outcome_unknown(c);
   }
   const ReadOutcome r = read_reply(c, false, kLastReplyPosition);
-  if (!r.crc_ok) {
-    c.port.set_receive_threshold(kReceiveThreshold);
-    return programming_error(c);
-  }
+  if (!r.crc_ok) return outcome_unknown(c);
   for (const RxFrame& f : r.frames) {
     if (f.status == kStatusAccepted && f.echo == kReqProgram) {
+      // The acceptance is the echo alone; anything else is no whole reply.
+      if (f.length != kAcceptLength) return outcome_unknown(c);
+      st.implant_unconfirmed = false;  // the implant holds the whole set just sent
       save_para(st);
       fx.update_screen();
       fx.show_billboard(text(c, 161));
@@ -88,7 +106,9 @@ Next attempt(CommandContext& c) {
       return programming_error(c);
     }
   }
-  return Next::LinkLost;
+  // A frame that answers something else: the link works, the programming's own answer is
+  // missing.
+  return outcome_unknown(c);
 }
 
 }  // namespace

@@ -6,6 +6,7 @@
 #include "link/interrogation.h"
 #include "link/link_crc.h"
 #include "link/link_timeouts.h"
+#include "link/unknown_outcome.h"
 
 namespace {
 
@@ -13,7 +14,12 @@ constexpr int kNineBlanks = 9;
 constexpr int kActivityReplyLength = 2;
 
 // LinkLostDone: a nested interrogation has already run the link-lost exit.
-enum class Next { Retry, Done, Failed, LinkLost, LinkLostDone, Confirm };
+// Unanswered: the confirmation went out without a whole, positive reply; the implant may have
+// been reset.
+enum class Next { Retry, Done, Failed, Unanswered, LinkLost, LinkLostDone, Confirm };
+
+constexpr int kAcceptLength = 1;  // an acceptance carries the echo only
+const QString kResetName = QStringLiteral("Pacemaker Reset");
 
 // Last reply position of the scan: n_rx - 2, inside rx_buf.
 int last_position(const CommandContext& c) { return std::min(c.st.n_rx - 2, 100); }
@@ -35,27 +41,44 @@ Next reset_error(CommandContext& c, bool log_it) {
   return ask(t, "Retry", "Cancel") == 1 ? Next::Retry : Next::Failed;
 }
 
+// The confirmation went out and no whole, positive reply came back while the interface streams:
+// the implant may have been reset.
+Next reset_unknown(CommandContext& c) {
+  note_unknown_outcome(c.st, c.log, kResetName);
+  release_port(c);
+  return ask(unknown_outcome_text(text(c, 190)), "Retry", "Cancel") == 1 ? Next::Retry
+                                                                          : Next::Unanswered;
+}
+
 // Sends the request in tx_buf and acts on the answer: Confirm means the reset request was taken
-// and the user said Ok (tx_buf then holds the confirmation).
+// and the user said Ok (tx_buf then holds the confirmation). The reset request itself changes
+// nothing; only the confirmation resets the implant, so only its missing answer leaves the
+// outcome unknown.
 Next reset_exchange(CommandContext& c) {
   ProgramState& st = c.st;
+  const bool confirming = st.tx_buf[0] == kReqResetConfirm;
   CRCCAL(st);
   if (!send_request(c)) return Next::LinkLost;
-  if (wait_for_reply(c, {kReqReset, kReqResetConfirm}, kReplyWaitMs) == WaitOutcome::Nothing)
-    return reset_error(c, false);
+  if (wait_for_reply(c, {kReqReset, kReqResetConfirm}, kReplyWaitMs) == WaitOutcome::Nothing) {
+    if (!confirming) return c.port.is_open() ? reset_error(c, false) : Next::LinkLost;
+    if (c.port.is_open() && interface_heard(c.port)) return reset_unknown(c);
+    note_unknown_outcome(st, c.log, kResetName);
+    return Next::LinkLost;
+  }
   const ReadOutcome r = read_command_reply(c);
-  if (!r.crc_ok) return reset_error(c, true);
+  if (!r.crc_ok) return confirming ? reset_unknown(c) : reset_error(c, true);
   for (const RxFrame& f : r.frames) {
     if (f.status == kStatusRefused && (f.echo == kReqReset || f.echo == kReqResetConfirm))
       return reset_error(c, true);
     if (f.status == kStatusAccepted && f.echo == kReqReset) {
       release_port(c);
-      if (ask(text(c, 152), "Ok", "Cancel") != 1) return Next::Failed;
+      if (confirm_change(text(c, 152), "Ok", "Cancel") != 1) return Next::Failed;
       c.port.set_receive_threshold(0);
       build_reset_confirmation(st);
       return Next::Confirm;
     }
     if (f.status == kStatusAccepted && f.echo == kReqResetConfirm) {
+      if (f.length != kAcceptLength) return reset_unknown(c);
       release_port(c);
       const QString t = text(c, 153);
       c.fx.show_billboard(t);
@@ -65,6 +88,7 @@ Next reset_exchange(CommandContext& c) {
       return run_interrogation(c) == CommandEnd::LinkLost ? Next::LinkLostDone : Next::Done;
     }
   }
+  if (confirming) return reset_unknown(c);
   c.port.set_receive_threshold(kReceiveThreshold);
   return Next::Failed;
 }
@@ -87,7 +111,7 @@ Next activity_attempt(CommandContext& c) {
   CRCCAL(st);
   if (!send_request(c)) return Next::LinkLost;
   if (wait_for_reply(c, {kReqActivity}, kReplyWaitMs) == WaitOutcome::Nothing)
-    return activity_error(c, false);
+    return c.port.is_open() ? activity_error(c, false) : Next::LinkLost;
   const ReadOutcome r = read_command_reply(c);
   if (!r.crc_ok) return activity_error(c, true);
   for (const RxFrame& f : r.frames) {
@@ -114,6 +138,8 @@ CommandEnd end_with(CommandContext& c, Next next) {
     if (next == Next::LinkLost) c.fx.link_lost();
     return CommandEnd::LinkLost;
   }
+  // What the implant holds has to be read before anything else is offered.
+  if (next == Next::Unanswered) c.fx.but_stat(false, true);
   c.fx.start_watchdog(kWatchdogCommandMs);
   return next == Next::Done ? CommandEnd::Done : CommandEnd::Failed;
 }

@@ -2,6 +2,7 @@
 
 #include <QEventLoop>
 #include <QTimer>
+#include <poll.h>
 
 #include "common/diagnostics.h"
 #include "link/exchange_gate.h"
@@ -96,6 +97,17 @@ void SerialLink::log_received(const QByteArray& bytes) const {
   }
 }
 
+bool SerialLink::device_gone() {
+  if (!port_.isOpen()) return true;
+  // An unplugged device (or a closed pseudo-terminal) hangs up the line; the port reports no
+  // error of its own for that, so the line is asked directly.
+  pollfd line{int(port_.handle()), POLLIN, 0};
+  if (::poll(&line, 1, 0) < 0 || (line.revents & (POLLHUP | POLLERR | POLLNVAL)) == 0) return false;
+  qCWarning(lcLink).noquote() << "port" << port_.portName() << "hung up: the interface has gone";
+  close();
+  return true;
+}
+
 int SerialLink::input_count() const {
   pull();
   return int(input_.size());
@@ -165,18 +177,20 @@ void SerialLink::deliver_if_due() {
 
 bool SerialLink::wait_until(const std::function<bool()>& done, int timeout_ms) {
   if (done()) return true;
-  if (timeout_ms <= 0) return false;
+  if (timeout_ms <= 0 || !port_.isOpen()) return false;
   const ExchangeWait waiting(gate_);
   QEventLoop loop;
   QTimer bound;
   bound.setSingleShot(true);
   QTimer poll;
   poll.setInterval(kWaitPollMs);
+  // A port that has closed (the device went away) ends the wait at once: nothing more can come.
   auto check = [&] {
-    if (done()) loop.quit();
+    if (done() || device_gone()) loop.quit();
   };
   // Connected after on_ready_read, so the new bytes are in the buffer when done() looks.
   connect(&port_, &QSerialPort::readyRead, &loop, check);
+  connect(&port_, &QSerialPort::errorOccurred, &loop, check, Qt::QueuedConnection);
   connect(&poll, &QTimer::timeout, &loop, check);
   connect(&bound, &QTimer::timeout, &loop, &QEventLoop::quit);
   bound.start(timeout_ms);

@@ -47,6 +47,8 @@ class SerialLink : public QObject, public LinkPort {
   void set_receive_threshold(int bytes) override;
   int receive_threshold() const override;
   bool wait_until(const std::function<bool()>& done, int timeout_ms) override;
+  // True when the port is closed or its device has hung up (then the port is closed here).
+  bool device_gone();
 
   // Counts the times a reader other than the receive handler took or cleared the input: the
   // stream pairs among those bytes never reach the strip, so the stream has a gap there.

@@ -5,22 +5,38 @@
 #include "link/interrogation.h"
 #include "link/link_crc.h"
 #include "link/link_timeouts.h"
+#include "link/unknown_outcome.h"
 #include "models/nominal_sets.h"
 
 namespace {
 
 constexpr int kLastReplyPosition = 97;
 
-// LinkLostDone: a nested interrogation has already run the link-lost exit.
-enum class Next { Retry, Accepted, GaveUp, Interrogated, LinkLost, LinkLostDone, LocalError };
+constexpr int kAcceptLength = 1;  // the acceptance carries the echo only
 
-// The error box; Retry sends again. A damaged reply and a refusal are logged; a missing reply is
-// only reported.
-Next urgent_error(CommandContext& c, bool log_it) {
+// LinkLostDone: a nested interrogation has already run the link-lost exit.
+// Unanswered: ended by the user after a request without a whole, positive reply; the implant
+// may hold the urgent set.
+enum class Next {
+  Retry, Accepted, GaveUp, Unanswered, Interrogated, LinkLost, LinkLostDone, LocalError
+};
+
+const QString kCommandName = QStringLiteral("Urgent Programming");
+
+// A refusal: the implant is unchanged. Logged; Retry sends again.
+Next urgent_error(CommandContext& c) {
   const QString t = text(c, 202);
-  if (log_it) write_log_entry(c, t, 0, true, c.st.model_code);
+  write_log_entry(c, t, 0, true, c.st.model_code);
   release_port(c);
   return ask(t, "Retry", "Cancel") == 1 ? Next::Retry : Next::GaveUp;
+}
+
+// The request went out and no whole, positive reply came back while the interface streams.
+Next outcome_unknown(CommandContext& c) {
+  note_unknown_outcome(c.st, c.log, kCommandName);
+  release_port(c);
+  return ask(unknown_outcome_text(text(c, 202)), "Retry", "Cancel") == 1 ? Next::Retry
+                                                                          : Next::Unanswered;
 }
 
 Next attempt(CommandContext& c, const ModelState& before) {
@@ -43,12 +59,18 @@ Next attempt(CommandContext& c, const ModelState& before) {
   CRCCAL(st);  // at most L 45
   if (!send_request(c)) return Next::LinkLost;
 
-  if (wait_for_reply(c, {kReqUrgent}, kReplyWaitMs) == WaitOutcome::Nothing)
-    return urgent_error(c, false);
+  if (wait_for_reply(c, {kReqUrgent}, kReplyWaitMs) == WaitOutcome::Nothing) {
+    if (!c.port.is_open() || !interface_heard(c.port)) {
+      note_unknown_outcome(st, c.log, kCommandName);
+      return Next::LinkLost;
+    }
+    return outcome_unknown(c);
+  }
   const ReadOutcome r = read_reply(c, false, kLastReplyPosition);
-  if (!r.crc_ok) return urgent_error(c, true);
+  if (!r.crc_ok) return outcome_unknown(c);
   for (const RxFrame& f : r.frames) {
     if (f.status == kStatusAccepted && f.echo == kReqUrgent) {
+      if (f.length != kAcceptLength) return outcome_unknown(c);
       if (fx.serial_label().trimmed() != QStringLiteral("......")) {
         fx.show_billboard(text(c, 159));
         fx.start_billboard_close_timer();
@@ -68,10 +90,10 @@ Next attempt(CommandContext& c, const ModelState& before) {
         const CommandEnd nested = run_interrogation(c);
         return nested == CommandEnd::LinkLost ? Next::LinkLostDone : Next::Interrogated;
       }
-      return urgent_error(c, true);
+      return urgent_error(c);
     }
   }
-  return urgent_error(c, false);
+  return outcome_unknown(c);
 }
 
 }  // namespace
@@ -88,6 +110,10 @@ CommandEnd ugp_Click(CommandContext& c) {
   const ModelState before = st;
   Next next = Next::Retry;
   while (next == Next::Retry) next = attempt(c, before);
+  // Without a whole reply the urgent set the implant may hold is what the window shows, marked
+  // as not confirmed.
+  if (next == Next::Unanswered || (next == Next::LinkLost && st.implant_unconfirmed))
+    fx.update_screen();
   if (next == Next::LinkLost || next == Next::LinkLostDone) {
     if (next == Next::LinkLost) fx.link_lost();
     return CommandEnd::LinkLost;
@@ -98,8 +124,12 @@ CommandEnd ugp_Click(CommandContext& c) {
     fx.update_screen();
   }
   if (next == Next::LocalError) ask(text(c, 202), "OK", "");
-  // After a nested interrogation its own ending has set the commands.
-  if (next != Next::Accepted && next != Next::Interrogated) fx.but_stat(true, true);
+  // After a nested interrogation its own ending has set the commands. Without a whole reply the
+  // urgent set stays in force on screen, not confirmed: only Interrogate and Urgent are offered.
+  if (next == Next::Unanswered)
+    fx.but_stat(false, true);
+  else if (next != Next::Accepted && next != Next::Interrogated)
+    fx.but_stat(true, true);
   restore_link(c);
   switch (next) {
     case Next::Accepted: return CommandEnd::Done;

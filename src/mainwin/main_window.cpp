@@ -1,5 +1,7 @@
 #include "mainwin/main_window.h"
 
+#include "link/unknown_outcome.h"
+
 #include <QAction>
 #include <QApplication>
 #include <QCloseEvent>
@@ -23,6 +25,7 @@
 #include "common/families.h"
 #include "common/lang_strings.h"
 #include "common/message_box.h"
+#include "link/unknown_outcome.h"
 #include "mainwin/core/screen_geometry.h"
 #include "mainwin/core/twips.h"
 #include "mainwin/flat_button.h"
@@ -634,7 +637,25 @@ void MainWindow::refresh() {
     view_.cmds[CommandStates::toolbar(3)].enabled = false;
     view_.cmds[u"tbprog"].enabled = false;
   }
-  setWindowTitle(view_.caption);
+  // Values not confirmed as the implant's: whoever set the commands, only Interrogate and Urgent
+  // are offered, and Cancel cannot put back values the implant may no longer hold.
+  if (st_.implant_unconfirmed) {
+    but_stat(view_.panel, view_.cmds, false, view_.panel[Ctl::tbLvint].enabled);
+    // An end that is owed stays reachable, as the message about it says: the threshold test's
+    // End and temporary pacing's Cancel.
+    const bool idle = view_.panel[Ctl::tbLvint].enabled;
+    if (idle && st_.thr_end_outstanding) {
+      view_.cmds[CommandStates::toolbar(9)].enabled = true;
+      view_.cmds[u"tbthresh"].enabled = true;
+    }
+    if (idle && st_.temp_end_outstanding) {
+      view_.cmds[CommandStates::toolbar(8)].enabled = true;
+      view_.cmds[u"tbtemp"].enabled = true;
+    }
+  }
+  view_.panel[Ctl::tbLvcancel].enabled = !st_.implant_unconfirmed;
+  setWindowTitle(st_.implant_unconfirmed ? view_.caption + unconfirmed_caption_mark()
+                                         : view_.caption);
   panel_->setEnabled(view_.panel[Ctl::fpar].enabled);
   panel_->refresh();
   for (Ctl c : {Ctl::tbLvint, Ctl::tbLvprg, Ctl::tbLvcancel})

@@ -1,6 +1,5 @@
 #include "reports/report_strips.h"
 
-#include <QCoreApplication>
 #include <QPainter>
 #include <QTemporaryDir>
 #include <cmath>
@@ -181,7 +180,6 @@ void Marker_Image(kzqPDF& pdf, ProgramState& st, ImplantFile& file, bool keep_pa
       pdf.PDFNewPage();
     }
     canvas.x0 = 0;
-    QCoreApplication::processEvents();
     const QImage strip = canvas.drawable();
     canvas.clear();
     BitmapHolder holder;

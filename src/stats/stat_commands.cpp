@@ -6,6 +6,7 @@
 #include "link/interrogation.h"
 #include "link/link_crc.h"
 #include "link/link_timeouts.h"
+#include "link/unknown_outcome.h"
 #include "stats/stat_protocol.h"
 
 namespace {
@@ -17,6 +18,8 @@ constexpr int kTextConfirmReset = 176;
 constexpr int kTextNotInterrogated = 193;
 constexpr int kTextReadError = 209;
 constexpr int kTextResetError = 210;
+
+const QString kResetName = QStringLiteral("Statistics Reset");
 
 // True once the input holds `frames` reply frames to `code` (whole or damaged), a refusal, or
 // the closing frame (status 4) after which no frame of the reply follows.
@@ -71,7 +74,7 @@ StatResult read_statistics(CommandContext& c) {
     begin_read(c);
     build_stat_request(st);
     bool crc_ok = false;
-    if (!exchange(c, kStatReadCode, frames, true, crc_ok)) return lost(c);
+    if (!exchange(c, kStatReadCode, frames, true, crc_ok) || !c.port.is_open()) return lost(c);
 
     StatRefusal refusal = crc_ok ? scan_stat_refusal(st.rx_buf) : StatRefusal::ReadError;
     if (refusal == StatRefusal::NotInterrogated) {
@@ -115,7 +118,7 @@ StatResult read_stat_page(CommandContext& c, int page) {
     begin_read(c);
     build_page_request(st, page);
     bool crc_ok = false;
-    if (!exchange(c, kStatReadCode, 1, true, crc_ok)) return lost(c);
+    if (!exchange(c, kStatReadCode, 1, true, crc_ok) || !c.port.is_open()) return lost(c);
 
     StatRefusal refusal = crc_ok ? scan_stat_refusal(st.rx_buf) : StatRefusal::ReadError;
     // A reply that does not hold the page's block has not read the page.
@@ -215,6 +218,7 @@ StatResult reset_statistics(CommandContext& c) {
   confirm.button1 = "Yes";
   confirm.button2 = "NO";
   confirm.icon = "crit";
+  confirm.confirms_change = true;  // it erases the implant's counters
   if (message_box().ask(confirm) != 1) return StatResult::NotDone;
 
   StatResult result = StatResult::NotDone;
@@ -225,8 +229,22 @@ StatResult reset_statistics(CommandContext& c) {
     build_reset_request(st);
     bool crc_ok = false;
     if (!exchange(c, kStatResetCode, 1, false, crc_ok)) return lost(c);
+    if (!c.port.is_open()) {
+      // The request went out and the port went: the counters may be erased or not.
+      note_unknown_outcome(st, c.log, kResetName);
+      return lost(c);
+    }
 
-    const ResetReply block = crc_ok ? scan_reset_reply(st.rx_buf) : ResetReply::Refused;
+    // Only a whole acceptance or a whole refusal tells what the implant did; a damaged answer,
+    // or none, leaves it unknown.
+    const ResetReply block = crc_ok ? scan_reset_reply(st.rx_buf) : ResetReply::None;
+    if (block == ResetReply::None) {
+      note_unknown_outcome(st, c.log, kResetName);
+      release_port(c);
+      if (ask(unknown_outcome_text(text(c, kTextResetError)), "Retry", "Cancel") == 1) continue;
+      c.fx.but_stat(false, true);
+      break;
+    }
     if (block == ResetReply::Done) {
       c.fx.show_billboard(text(c, kTextResetOk));
       c.fx.but_stat(true, true);

@@ -123,6 +123,37 @@ std::optional<int> tag(pickers::List list, int family, int idx) {
   return int(*v);
 }
 
+constexpr int kVentricleBit = 128;
+constexpr int kLeftVentricleBit = 64;
+
+// Where the follow-up value of a pulse-width or sensitivity test comes from: its register, the
+// list and code of the single-chamber families, and the working values of each chamber.
+struct OptionFields {
+  ThrOption option;
+  int reg;
+  pickers::List single_list;
+  int (*single_code)(int tag);
+  int ParamSet::*atrial;
+  std::string atrial_name;  // named in the error of an index outside its list
+  int ParamSet::*ventricular;
+  int ParamSet::*left_ventricular;  // nullptr: the option has no left-ventricular value
+  bool single_plus_atrium_is_ventricle;
+};
+
+const OptionFields* option_fields(ThrOption option) {
+  static const OptionFields kFields[] = {
+      {ThrOption::PulseWidth, kRegPulseWidth, pickers::List::Fp_pw,
+       [](int t) { return t & 255; }, &ParamSet::pw_a_idx, "pw_a_idx ", &ParamSet::pw_v_idx,
+       &ParamSet::pw_lv_idx, true},
+      {ThrOption::Sensitivity, kRegSensitivity, pickers::List::Fsn_ss,
+       [](int t) { return t / 32; }, &ParamSet::sens_a_idx, "sens_a_idx ", &ParamSet::sens_v_idx,
+       nullptr, false},
+  };
+  for (const OptionFields& f : kFields)
+    if (f.option == option) return &f;
+  return nullptr;
+}
+
 // Follow-up value of the families 1..4, 9, 11, 12, 24, 16, 19, 21, 28. nullopt: an index
 // outside its list.
 std::optional<Value> followup_value(const ProgramState& st, ThrOption option, int chamber,
@@ -161,36 +192,42 @@ std::optional<Value> followup_value(const ProgramState& st, ThrOption option, in
   }
 
   std::optional<Value> chosen;
-  bool unchanged = false;
-  if (option == ThrOption::PulseWidth) {
+  bool unchanged = true;  // the amplitude test, and a chamber the option has no value for
+  if (const OptionFields* f = option_fields(option)) {
+    unchanged = false;
     switch (g) {
       case ThrGroup::Single:
-        if (auto t = tag(pickers::List::Fp_pw, family, p.pw_a_idx))
-          chosen = Value{kRegPulseWidth, *t & 255};
+        if (auto t = tag(f->single_list, family, p.*f->atrial))
+          chosen = Value{f->reg, f->single_code(*t)};
         else {
-          what = "pw_a_idx " + std::to_string(p.pw_a_idx);
+          what = f->atrial_name + std::to_string(p.*f->atrial);
           return std::nullopt;
         }
         break;
       case ThrGroup::DualRR:
         if (chamber == 0)
-          chosen = Value{kRegPulseWidth, p.pw_a_idx};
+          chosen = Value{f->reg, p.*f->atrial};
         else if (chamber == 1)
-          chosen = Value{kRegPulseWidth, p.pw_v_idx | 128};
+          chosen = Value{f->reg, p.*f->ventricular | kVentricleBit};
         else
           unchanged = true;
         break;
       case ThrGroup::Plus:
         switch (plus_side(p.mode_idx, chamber)) {
           case PlusSide::V:
-            chosen = Value{kRegPulseWidth, p.pw_v_idx | 128};
+            chosen = Value{f->reg, p.*f->ventricular | kVentricleBit};
             break;
           case PlusSide::A:
-            chosen = is_plus_single_family(family) ? Value{kRegPulseWidth, p.pw_v_idx | 128}
-                                                    : Value{kRegPulseWidth, p.pw_a_idx};
+            // The one channel of the single plus families is counted as the ventricle's.
+            chosen = f->single_plus_atrium_is_ventricle && is_plus_single_family(family)
+                         ? Value{f->reg, p.*f->ventricular | kVentricleBit}
+                         : Value{f->reg, p.*f->atrial};
             break;
           case PlusSide::LV:
-            chosen = Value{kRegPulseWidth, p.pw_lv_idx | 64};
+            if (f->left_ventricular)
+              chosen = Value{f->reg, p.*f->left_ventricular | kLeftVentricleBit};
+            else
+              unchanged = true;
             break;
           case PlusSide::Other:
             unchanged = true;
@@ -200,42 +237,6 @@ std::optional<Value> followup_value(const ProgramState& st, ThrOption option, in
       default:
         break;
     }
-  } else if (option == ThrOption::Sensitivity) {
-    switch (g) {
-      case ThrGroup::Single:
-        if (auto t = tag(pickers::List::Fsn_ss, family, p.sens_a_idx))
-          chosen = Value{kRegSensitivity, *t / 32};
-        else {
-          what = "sens_a_idx " + std::to_string(p.sens_a_idx);
-          return std::nullopt;
-        }
-        break;
-      case ThrGroup::DualRR:
-        if (chamber == 0)
-          chosen = Value{kRegSensitivity, p.sens_a_idx};
-        else if (chamber == 1)
-          chosen = Value{kRegSensitivity, p.sens_v_idx | 128};
-        else
-          unchanged = true;
-        break;
-      case ThrGroup::Plus:
-        switch (plus_side(p.mode_idx, chamber)) {
-          case PlusSide::V:
-            chosen = Value{kRegSensitivity, p.sens_v_idx | 128};
-            break;
-          case PlusSide::A:
-            chosen = Value{kRegSensitivity, p.sens_a_idx};
-            break;
-          default:
-            unchanged = true;
-            break;
-        }
-        break;
-      default:
-        break;
-    }
-  } else {
-    unchanged = true;
   }
   if (chosen) return chosen;
   if (unchanged && amp) return amp;

@@ -4,13 +4,13 @@
 
 #include "common/families.h"
 #include "common/lang_strings.h"
-#include "common/message_box.h"
 #include "ecg/ecg_stream.h"
 #include "link/implant_requests.h"
 #include "link/interrogation.h"
 #include "link/link_timeouts.h"
 #include "link/programming.h"
 #include "link/receive_event.h"
+#include "link/unknown_outcome.h"
 #include "models/codecs.h"
 #include "models/param_twins.h"
 #include "pickers/value_lists.h"
@@ -27,6 +27,7 @@ constexpr int kTxtStart = 86, kTxtEnd = 87, kTxtNext = 88, kTxtAutomatic = 89;
 constexpr int kTxtInProgress = 148, kTxtEndOk = 163, kTxtStepOk = 164;
 constexpr int kTxtAutoMeasure = 172, kTxtSelectOption = 173;
 constexpr int kTxtEndOfLimit = 182, kTxtNotInterrogated = 193, kTxtError = 206;
+const QString kTestName = QStringLiteral("Threshold Test");
 
 bool encode(ProgramState& st, const ThresholdWindowModel& w, StepSet set, std::string& what) {
   const CodecResult r = encode_step_image(st, w, set);
@@ -41,15 +42,6 @@ QString test_values_kept_text() {
       "The threshold test could not be ended: the implant may still hold test values. When the "
       "interface answers again, open the threshold test and press End to restore the "
       "programmed values.");
-}
-
-int thr_ask(const QString& body, const char* first, const char* second, const char* icon) {
-  MessageRequest box;
-  box.text = body.toStdString();
-  box.button1 = first;
-  box.button2 = second;
-  box.icon = icon;
-  return message_box().ask(box);
 }
 
 ThresholdRun::ThresholdRun(ProgramState& st, PortIo& port, CommandEffects& fx, CommandLog& log,
@@ -156,12 +148,12 @@ StepEnd ThresholdRun::step() {
   stop_marker_stream(c_);
   fx_.stop_watchdog();
   if (st_.pm.am_on == -1 && is_single_am_family(st_.model_code)) {
-    thr_ask(text(kTxtAutoMeasure), "OK", "", "info");
+    ask(text(kTxtAutoMeasure), "OK", "", "info");
     fx_.start_watchdog(kWatchdogCommandMs);
     return StepEnd::Refused;
   }
   if (!w_.any_option_counts()) {
-    thr_ask(text(kTxtSelectOption), "OK", "", "info");
+    ask(text(kTxtSelectOption), "OK", "", "info");
     fx_.start_watchdog(kWatchdogCommandMs);
     return StepEnd::Refused;
   }
@@ -199,7 +191,7 @@ StepEnd ThresholdRun::step() {
       if (!built.ok) local_error = true;
       if (local_error) {
         // A value outside its list: nothing is sent, the link stays.
-        thr_ask(text(kTxtError) + QStringLiteral(": ") + QString::fromStdString(what), "OK", "",
+        ask(text(kTxtError) + QStringLiteral(": ") + QString::fromStdString(what), "OK", "",
                 "crit");
         finish_step();
         return StepEnd::LocalError;
@@ -249,7 +241,7 @@ ThresholdRun::Exchange ThresholdRun::await_step_reply(std::uint8_t code) {
     if (f.echo != code) continue;  // only the reply to this request counts
     if (f.status == kStatusRefused && f.data(0) == kRefusedNotIdentified) {
       fx_.but_stat(true, true);
-      if (thr_ask(text(kTxtNotInterrogated), "Yes", "No", "info") != 1) return Exchange::Cancel;
+      if (ask(text(kTxtNotInterrogated), "Yes", "No", "info") != 1) return Exchange::Cancel;
       if (run_interrogation(c_) == CommandEnd::LinkLost) {
         link_lost_ = true;  // the interrogation has run the link-lost exit
         return Exchange::LinkLost;
@@ -321,11 +313,18 @@ ThresholdRun::Exchange ThresholdRun::step_error(bool damaged) {
   w_[ThrCtl::thrstart].enabled = true;
   w_[ThrCtl::thrend].enabled = true;
   w_[ThrCtl::chkAuto].enabled = !damaged;
-  QString entry = text(kTxtError);
-  if (damaged && is_dual_rr_family(st_.model_code))
-    entry = (w_.chamber == 0 ? QStringLiteral("A ") : QStringLiteral("V ")) + entry;
-  write_log_entry(c_, entry, 0, true, st_.model_code);
-  if (thr_ask(text(kTxtError), "Retry", "Cancel", "crit") != 1) return Exchange::Cancel;
+  if (damaged) {
+    // The implant may be on the step's test values or not.
+    QString name = kTestName;
+    if (is_dual_rr_family(st_.model_code))
+      name = (w_.chamber == 0 ? QStringLiteral("A ") : QStringLiteral("V ")) + name;
+    note_unknown_outcome(st_, log_, name);
+    st_.thr_left_unconfirmed = true;
+  } else {
+    write_log_entry(c_, text(kTxtError), 0, true, st_.model_code);
+  }
+  const QString box = damaged ? unknown_outcome_text(text(kTxtError)) : text(kTxtError);
+  if (ask(box, "Retry", "Cancel", "crit") != 1) return Exchange::Cancel;
   for (ThrCtl c : {ThrCtl::thrstart, ThrCtl::thrend, ThrCtl::chkAuto}) w_[c].enabled = true;
   st_.thr.running = false;
   return Exchange::Retry;
@@ -347,7 +346,7 @@ StepEnd ThresholdRun::end_of_limit() {
   host_.enable_ecg_off();
   thrend_Click();
   release_port(c_);
-  thr_ask(msg, "OK", "", "info");
+  ask(msg, "OK", "", "info");
   fx_.start_watchdog(kWatchdogCommandMs);
   return StepEnd::EndOfLimit;
 }
@@ -388,7 +387,7 @@ void ThresholdRun::unload() {
 }
 
 void ThresholdRun::warn_test_values_kept() {
-  thr_ask(test_values_kept_text(), "OK", "", "crit");
+  ask(test_values_kept_text(), "OK", "", "crit");
 }
 
 void ThresholdRun::End_threshold() {
@@ -423,7 +422,13 @@ void ThresholdRun::End_threshold() {
     else
       tbLvcancel_Click(c_);
   }
-  if (r == EndResult::Done) st_.thr_end_outstanding = false;
+  if (r == EndResult::Done) {
+    st_.thr_end_outstanding = false;
+    // The accepted end puts the implant back on its programmed values: what a test left
+    // unknown is known again.
+    if (st_.thr_left_unconfirmed) st_.implant_unconfirmed = false;
+    st_.thr_left_unconfirmed = false;
+  }
   fx_.start_billboard_close_timer();
   fx_.but_stat(true, true);
   release_port(c_);
@@ -473,7 +478,7 @@ ThresholdRun::EndResult ThresholdRun::end_exchange() {
     if (f.echo != code || f.status == kStatusReport) continue;
     if (f.status == kStatusRefused) {
       release_port(c_);
-      if (!last_try_ && thr_ask(text(kTxtError), "Retry", "Cancel", "crit") == 1)
+      if (!last_try_ && ask(text(kTxtError), "Retry", "Cancel", "crit") == 1)
         return EndResult::Retry;
       return EndResult::GaveUp;
     }
@@ -499,8 +504,10 @@ ThresholdRun::EndResult ThresholdRun::end_failed(bool ask_retry) {
   fx_.but_stat(true, true);
   host_.enable_main_window();
   release_port(c_);
-  write_log_entry(c_, text(kTxtError), 0, true, st_.model_code);
-  if (ask_retry && thr_ask(text(kTxtError), "Retry", "Cancel", "crit") == 1) {
+  // No whole answer to the end: the implant may be back on its programmed values or not.
+  note_unknown_outcome(st_, log_, kTestName);
+  st_.thr_left_unconfirmed = true;
+  if (ask_retry && ask(unknown_outcome_text(text(kTxtError)), "Retry", "Cancel", "crit") == 1) {
     w_[ThrCtl::thrstart].enabled = true;
     w_[ThrCtl::thrend].enabled = true;
     return EndResult::Retry;

@@ -96,8 +96,5 @@ class ThresholdRun {
   bool last_try_ = false;   // the link-lost exit ends the test: one attempt, no Retry
 };
 
-// spmsgbox with an icon.
-int thr_ask(const QString& body, const char* first, const char* second, const char* icon);
-
 // What the user is told when the end of a test did not reach the implant.
 QString test_values_kept_text();

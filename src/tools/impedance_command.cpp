@@ -158,6 +158,11 @@ ImpedanceOutcome tbimpd_Click(ProgramState& st, PortIo& port, ToolEffects& fx, C
       return ImpedanceOutcome::LinkLost;
     }
     wait_for_reply(port, {kCode}, kReplyWaitMs);
+    if (!port.is_open()) {
+      // The interface has gone: the lost link, not an impedance error.
+      fx.link_lost();
+      return ImpedanceOutcome::LinkLost;
+    }
     const bool crc_ok = read_reply(st, port, false, kLastPosition).crc_ok;
 
     bool retry = false;

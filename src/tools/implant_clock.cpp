@@ -9,6 +9,7 @@
 #include "link/link_timeouts.h"
 #include "link/receive_event.h"
 #include "link/reply_wait.h"
+#include "link/unknown_outcome.h"
 
 namespace tools {
 
@@ -18,6 +19,8 @@ constexpr int kTextSetDateTime = 114, kTextOk = 127, kTextOrder = 148, kTextRead
 constexpr int kTextNotInterrogatedQ = 193, kTextNotInterrogated = 194;
 constexpr int kTextReadError = 211, kTextSetError = 212;
 constexpr std::uint8_t kClockReplyLength = 7;  // echo and six fields
+constexpr std::uint8_t kSetAcceptLength = 1;   // the acceptance of a set carries the echo only
+const QString kSetName = QStringLiteral("Date & Time Set");
 
 std::vector<std::uint8_t> head(std::uint8_t code, const ModelState& st) {
   return {code,
@@ -125,6 +128,10 @@ ClockOutcome read_implant_clock(ProgramState& st, PortIo& port, ToolEffects& fx,
       return ClockOutcome::LinkLost;
     }
     wait_for_reply(port, {kReadCode}, kReplyWaitMs);
+    if (!port.is_open()) {
+      fx.link_lost();
+      return ClockOutcome::LinkLost;
+    }
     // Reply frames are looked for from the start of rx_buf up to position 100.
     const ReadOutcome reply = read_reply(st, port, false, 100);
     if (!reply.crc_ok) {
@@ -157,6 +164,9 @@ ClockOutcome read_implant_clock(ProgramState& st, PortIo& port, ToolEffects& fx,
     port.clear_input();
     port.set_receive_threshold(kReceiveThreshold);
     if (accepted < 0) {
+      // A whole frame that answers something else: the read failed, and says so.
+      write_log_entry(st, log, load_lang_string(st, kTextReadError), 0, true, st.model_code);
+      if (ask(load_lang_string(st, kTextReadError), "Retry", "Cancel") == 1) continue;
       outcome = ClockOutcome::Failed;
       break;
     }
@@ -191,45 +201,52 @@ ClockOutcome set_implant_clock(ProgramState& st, PortIo& port, ToolEffects& fx, 
       return ClockOutcome::LinkLost;
     }
     wait_for_reply(port, {kSetCode}, kReplyWaitMs);
-    const ReadOutcome reply = read_reply(st, port, false, 98);
-    if (!reply.crc_ok) {
-      port.set_receive_threshold(kReceiveThreshold);
-      write_log_entry(st, log, load_lang_string(st, kTextSetError), 0, false, st.model_code);
-      port.clear_input();
-      if (ask(load_lang_string(st, kTextSetError), "Retry", "Cancel") == 1) continue;
-      outcome = ClockOutcome::Failed;
-      break;
+    if (!port.is_open()) {
+      // The request went out and the port went: the implant may hold the new time.
+      note_unknown_outcome(st, log, kSetName);
+      fx.link_lost();
+      return ClockOutcome::LinkLost;
     }
+    const ReadOutcome reply = read_reply(st, port, false, 98);
     const RxFrame* accepted_frame = find_frame(reply, kStatusAccepted, kSetCode);
     const RxFrame* refused_frame = find_frame(reply, kStatusRefused, kSetCode);
     const int accepted = accepted_frame ? accepted_frame->pos : -1;
     const int refused = refused_frame ? refused_frame->pos : -1;
-    if (accepted >= 0 && (refused < 0 || accepted < refused)) {
+    const bool refusal = refused >= 0 && (accepted < 0 || refused < accepted);
+    if (!reply.crc_ok || (!refusal && (accepted < 0 || accepted_frame->length != kSetAcceptLength))) {
+      // No whole answer, damaged, or an acceptance of another shape: the implant may hold the
+      // new time or not.
+      note_unknown_outcome(st, log, kSetName);
+      port.clear_input();
+      port.set_receive_threshold(kReceiveThreshold);
+      if (ask(unknown_outcome_text(load_lang_string(st, kTextSetError)), "Retry", "Cancel") == 1)
+        continue;
+      outcome = ClockOutcome::Failed;
+      break;
+    }
+    if (!refusal) {
       const QString text = load_lang_string(st, kTextSetDateTime) + load_lang_string(st, kTextOk);
       fx.show_billboard(text);
       write_log_entry(st, log, text, 0, false, st.model_code);
       break;
     }
-    if (refused < 0) {
-      fx.link_lost();
-      return ClockOutcome::LinkLost;
-    }
     st.marker_paused = false;
     if (st.rx_buf[std::size_t(refused) + 3] == 79) {
-      write_log_entry(st, log, load_lang_string(st, kTextNotInterrogated), 0, false, st.model_code);
+      write_log_entry(st, log, load_lang_string(st, kTextNotInterrogated), 0, true, st.model_code);
       port.clear_input();
       port.set_receive_threshold(kReceiveThreshold);
       if (ask(load_lang_string(st, kTextNotInterrogatedQ), "Yes", "No") == 1) fx.interrogate();
       outcome = ClockOutcome::NotInterrogated;
       break;
     }
-    write_log_entry(st, log, load_lang_string(st, kTextSetError), 0, false, st.model_code);
+    write_log_entry(st, log, load_lang_string(st, kTextSetError), 0, true, st.model_code);
     port.clear_input();
     port.set_receive_threshold(kReceiveThreshold);
     if (ask(load_lang_string(st, kTextSetError), "Retry", "Cancel") == 1) continue;
     outcome = ClockOutcome::Refused;
     break;
   }
+  // After an unknown outcome only Interrogate and Urgent are offered (the window holds to that).
   fx.but_stat(true, true);
   fx.start_billboard_close_timer();
   port.clear_input();

@@ -10,6 +10,7 @@
 #include "link/link_timeouts.h"
 #include "link/receive_event.h"
 #include "link/reply_wait.h"
+#include "link/unknown_outcome.h"
 
 namespace tools {
 
@@ -18,6 +19,8 @@ constexpr std::uint8_t kReadCode = 1, kWriteCode = 4;
 constexpr int kReadOp1 = 216, kWriteOp1 = 219;
 constexpr int kTextError = 130, kTextOrder = 148, kTextWritingOk = 162, kTextReading = 167;
 constexpr int kTextNotInterrogatedQ = 193, kTextReadError = 203, kTextWriteError = 214;
+constexpr std::uint8_t kWriteAcceptLength = 1;  // the acceptance of a block carries the echo only
+const QString kWriteName = QStringLiteral("Writing Info");
 const char* const kInvalidValue = "Invalid Value";
 const char* const kInvalidThreshold = "Invalid Threshold Value";
 
@@ -195,6 +198,10 @@ bool read_inf(ProgramState& st, PortIo& port, ToolEffects& fx, CommandLog& log, 
     }
     st.rx_buf.fill(0);
     wait_for_reply(port, {kReadCode}, kReplyWaitMs);
+    if (!port.is_open()) {
+      fx.link_lost();
+      return false;
+    }
     if (!read_reply(st, port, false, 90).crc_ok) {
       port.set_receive_threshold(kReceiveThreshold);
       fx.show_main_window();
@@ -253,6 +260,7 @@ bool WR_inf(ProgramState& st, PortIo& port, ToolEffects& fx, CommandLog& log, in
             const RecordBlock& data) {
   fx.but_stat(false, false);
   bool ok = false;
+  bool unknown = false;
   for (;;) {
     fx.show_billboard(load_lang_string(st, kTextOrder));
     fx.stop_watchdog();
@@ -263,39 +271,45 @@ bool WR_inf(ProgramState& st, PortIo& port, ToolEffects& fx, CommandLog& log, in
       return false;
     }
     wait_for_reply(port, {kWriteCode}, kReplyWaitMs);
-    if (!read_reply(st, port, false, 98).crc_ok) {
-      port.set_receive_threshold(kReceiveThreshold);
-      write_log_entry(st, log, load_lang_string(st, kTextWriteError), 0, true, st.model_code);
-      port.clear_input();
-      if (ask(load_lang_string(st, kTextError), "Retry", "Cancel") == 1) continue;
+    if (!port.is_open()) {
+      // The block went out and the port went: the implant may hold it.
+      note_unknown_outcome(st, log, kWriteName);
+      fx.link_lost();
+      return false;
+    }
+    const ReadOutcome reply = read_reply(st, port, false, 98);
+    const RxFrame* accepted = find_frame(reply, kStatusAccepted, kWriteCode);
+    const RxFrame* refused = find_frame(reply, kStatusRefused, kWriteCode);
+    const bool refusal = refused && (!accepted || refused->pos < accepted->pos);
+    if (reply.crc_ok && !refusal && accepted && accepted->length == kWriteAcceptLength) {
+      const QString text = load_lang_string(st, kTextWritingOk);
+      fx.show_billboard(text);
+      st.log_msg = text;
+      ok = true;
       break;
     }
-    const auto& b = st.rx_buf;
-    bool retry = false;
-    for (int i = 0; i <= 98 && i + 3 < int(b.size()); ++i) {
-      if (b[i] == 4 && b[i + 2] == kWriteCode) {
-        const QString text = load_lang_string(st, kTextWritingOk);
-        fx.show_billboard(text);
-        st.log_msg = text;
-        ok = true;
-        break;
-      }
-      if (b[i] == 5 && b[i + 2] == kWriteCode) {
-        port.clear_input();
-        port.set_receive_threshold(kReceiveThreshold);
-        if (b[i + 3] == 79) {
-          if (ask(load_lang_string(st, kTextNotInterrogatedQ) + ":", "Yes", "No") == 1)
-            fx.interrogate();
-          break;
-        }
-        write_log_entry(st, log, load_lang_string(st, kTextWriteError), 0, true, st.model_code);
-        retry = ask(load_lang_string(st, kTextWriteError), "Retry", "Cancel") == 1;
-        break;
-      }
+    port.clear_input();
+    port.set_receive_threshold(kReceiveThreshold);
+    if (!reply.crc_ok || !refusal) {
+      // No whole answer, a damaged one, or an acceptance of another shape: the block may be in
+      // the implant or not.
+      note_unknown_outcome(st, log, kWriteName);
+      if (ask(unknown_outcome_text(load_lang_string(st, kTextWriteError)), "Retry", "Cancel") == 1)
+        continue;
+      unknown = true;
+      break;
     }
-    if (!retry) break;
+    if (refused->data(0) == 79) {
+      if (ask(load_lang_string(st, kTextNotInterrogatedQ) + ":", "Yes", "No") == 1)
+        fx.interrogate();
+      break;
+    }
+    write_log_entry(st, log, load_lang_string(st, kTextWriteError), 0, true, st.model_code);
+    if (ask(load_lang_string(st, kTextWriteError), "Retry", "Cancel") == 1) continue;
+    break;
   }
-  fx.but_stat(true, true);
+  // After an unknown outcome only Interrogate and Urgent are offered.
+  fx.but_stat(!unknown, true);
   end_exchange(port, fx);
   return ok;
 }

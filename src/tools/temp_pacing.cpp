@@ -11,6 +11,7 @@
 #include "link/link_timeouts.h"
 #include "link/receive_event.h"
 #include "link/reply_wait.h"
+#include "link/unknown_outcome.h"
 
 namespace tools {
 
@@ -122,6 +123,10 @@ TempPacing::TempPacing(ProgramState& st, PortIo& port, ToolEffects& fx, CommandL
                        TempPacingView& view)
     : st_(st), port_(port), fx_(fx), log_(log), view_(view) {}
 
+namespace {
+const QString kPacingName = QStringLiteral("Temporary Pacing");
+}  // namespace
+
 QString temp_pacing_kept_text() {
   return QStringLiteral(
       "Temporary pacing could not be ended: the implant may still pace at the temporary rate. "
@@ -202,6 +207,7 @@ void TempPacing::tempprg_Click() {
   stop_marker_stream(port_, fx_);
   on_entry_ = false;
   ended_ = false;
+  end_requested_ = false;
   for (;;) {
     fx_.stop_watchdog();
     port_.set_receive_threshold(0);
@@ -230,8 +236,10 @@ void TempPacing::tempprg_Click() {
 
     bool retry = false;
     for (;;) {
-      port_.wait_until([&] { return ended_ || has_start_block(port_.peek_input()); }, kReplyWaitMs);
-      if (ended_) break;  // ended from the window while this wait ran
+      port_.wait_until(
+          [&] { return ended_ || end_requested_ || has_start_block(port_.peek_input()); },
+          kReplyWaitMs);
+      if (ended_ || end_requested_) break;  // Cancel or the window closed while this wait ran
       std::uint8_t r1 = 0, r2 = 0;
       const Batch b = scan_batch(port_.read_all(), r1, r2);
       if (b == Batch::Pacing) {
@@ -275,16 +283,22 @@ void TempPacing::tempprg_Click() {
       }
       break;
     }
-    if (!retry) break;
+    if (!retry || end_requested_) break;
   }
   // Neither a stop from the interface nor an accepted end: pacing state unknown (no reply, a
-  // batch without a pacing block), so the implant is told to stop.
+  // batch without a pacing block), or the user asked for the end: the implant is told to stop,
+  // from here, inside this exchange.
   if (!ended_ && st_.temp_end_outstanding) send_end();
   end_run();
 }
 
 void TempPacing::end_temp_prog() {
   ReentryCount::Scope busy(reentry_);
+  if (running_) {
+    // The start waits in its own exchange: it sends the end as soon as its wait returns.
+    end_requested_ = true;
+    return;
+  }
   fx_.but_stat(true, true);
   port_.clear_input();
   if (!running_ && tempclc_caption == "Exit") {
@@ -298,11 +312,12 @@ void TempPacing::end_temp_prog() {
 
 void TempPacing::send_end() {
   ReentryCount::Scope busy(reentry_);
-  // Inside a running start the start holds the one-command guard; otherwise this takes it.
+  // Inside a running start the start holds the gate and this joins it; otherwise this takes it.
   CommandGuard guard(st_);
-  if (!running_ && !guard.acquired()) return;
+  if (!guard.acquired()) return;
   const auto req = temp_pacing_end_request(st_.model_code);
   bool accepted = false;
+  bool refused = false;
   for (;;) {
     // The receive event stays off until the end reply has been read, so the stream handler
     // cannot take it.
@@ -317,14 +332,19 @@ void TempPacing::send_end() {
     std::copy(req.begin(), req.end(), st_.tx_buf.begin());
     if (!CRCCAL(st_) || !send_request(st_, port_)) {
       ended_ = true;
+      // The message names Cancel: the window shows it before the message is read.
       tempclc_caption = "Cancel";
+      view_.refresh();
+      note_unknown_outcome(st_, log_, kPacingName);
       ask(temp_pacing_kept_text(), "OK", "", "crit");
       if (!st_.is_closing) fx_.link_lost();
       return;
     }
     port_.clear_input();
-    wait_for_reply(port_, {req[0]}, kReplyWaitMs, {kStatusAccepted});
+    wait_for_reply(port_, {req[0]}, kReplyWaitMs, {kStatusAccepted, kStatusRefused});
+    refused = false;
     for (const Frame& f : parse_frames(port_.read_all()).frames) {
+      if (f.crc_ok && f.code == 5 && !f.data.empty() && f.data[0] == req[0]) refused = true;
       if (f.crc_ok && f.code == 4 && !f.data.empty() && f.data[0] == req[0]) {
         accepted = true;
         write_log_entry(st_, log_, load_lang_string(st_, kTextEnd), is_plus_family(st_.model_code) ? 7 : 0,
@@ -337,6 +357,7 @@ void TempPacing::send_end() {
     // Refused, damaged or unanswered: the user may send it again.
     write_log_entry(st_, log_, load_lang_string(st_, kTextError), 0, true, st_.model_code);
     port_.set_receive_threshold(kReceiveThreshold);
+    if (!port_.is_open()) break;  // the interface has gone: no Retry to offer
     if (ask(load_lang_string(st_, kTextError), "Retry", "Cancel", "crit") != 1) break;
   }
   ended_ = true;
@@ -344,7 +365,14 @@ void TempPacing::send_end() {
     st_.temp_end_outstanding = false;
   } else {
     tempclc_caption = "Cancel";
+    view_.refresh();
+    // A refusal leaves the implant pacing; without a whole answer nobody knows.
+    if (!refused) note_unknown_outcome(st_, log_, kPacingName);
     ask(temp_pacing_kept_text(), "OK", "", "crit");
+    if (!port_.is_open() && !st_.is_closing) {
+      fx_.link_lost();
+      return;
+    }
   }
   view_.refresh();
   port_.set_receive_threshold(kReceiveThreshold);
@@ -354,7 +382,10 @@ void TempPacing::send_end() {
 void TempPacing::unload() {
   ReentryCount::Scope busy(reentry_);
   fx_.set_toolbar_pressed(kToolbarTemporary, false);
-  if (running_ || tempclc_caption != "Exit") send_end();
+  if (running_)
+    end_requested_ = true;  // the running start sends the end once its wait returns
+  else if (tempclc_caption != "Exit")
+    send_end();
   fx_.but_stat(true, true);
   view_.close_rate_picker();
 }

@@ -92,6 +92,7 @@ class TempPacing {
   bool on_entry_ = false;
   bool running_ = false;
   bool ended_ = false;  // the end exchange ran while the keep-alive loop waited
+  bool end_requested_ = false;  // Cancel or the window's close came while the start waited
   ReentryCount reentry_;
 };
 

@@ -254,8 +254,11 @@ class LinkGateSim : public QObject {
          "Interrogation OK", false},
         {"programming after noise", Cmd::Program, "noise 07 02 35", "", "Programming OK", true},
         {"programming split", Cmd::Program, "split-reply 300", "", "Programming OK", true},
-        {"programming damaged", Cmd::Program, "bad-crc", "Programming Error", "Programming Error",
-         true},
+        // The implant took the set; only its answer was spoiled.
+        {"programming damaged", Cmd::Program, "bad-crc",
+         "Programming Error\nNo whole answer came back: the pacemaker may hold the new values."
+         "\nInterrogate to read what it holds.",
+         "Programming outcome unknown", true},
         {"version one byte short", Cmd::Version, "short-reply 1", "Interface Version Error",
          "Interface Version Error", false},
         {"version after noise", Cmd::Version, "noise 33", "Interface Model=3\rVersion=12,Serial No.1234",
@@ -379,7 +382,7 @@ class LinkGateSim : public QObject {
     QVERIFY(s.started());
     MessageBoxWindow& box = s.app().message_box_window();
     auto box_says = [&](const char* text) {
-      return box.visible() && box.current()->text_label()->text() == QLatin1String(text);
+      return box.visible() && box.current()->text_label()->text().startsWith(QLatin1String(text));
     };
     int delivered = 0;
     int interrogations = 0;
@@ -419,11 +422,13 @@ class LinkGateSim : public QObject {
              qPrintable(QStringLiteral("stopped before step %1").arg(script.step())));
     QVERIFY(after_interrogation.startsWith(QStringLiteral("Interrogation OK")));
     QCOMPARE(s.st().serial_no, 1234);
-    QVERIFY(s.last_row().startsWith(QStringLiteral("Programming Error")));
+    // The implant took the set; its answer was damaged, so its outcome is unknown.
+    QVERIFY(s.last_row().startsWith(QStringLiteral("Programming outcome unknown")));
     QCOMPARE(count_of(s.log(), kProgrammingRx), 1);  // Program did not run again
     QCOMPARE(count_of(s.log(), kInterrogationRx), interrogations);
-    QCOMPARE(s.st().par.rate_idx, programmed);  // still pending: the reply was not read
-    QVERIFY(s.program_enabled());
+    QCOMPARE(s.st().par.rate_idx, programmed);  // shown, not confirmed: the reply was not read
+    QVERIFY(s.st().implant_unconfirmed);
+    QVERIFY(!s.program_enabled());  // only Interrogate and Urgent until it is read
   }
 
   // An error thrown inside a command that a wand key started reaches the box and the log; the

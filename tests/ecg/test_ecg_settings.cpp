@@ -35,10 +35,24 @@ TEST_F(Gain, SliderStepsUpToTwiceAndRequestsAreExact) {
 }
 
 TEST_F(Gain, OnlyAMoveOfExactlyTwoStepsTwice) {
+  port.answers[20] = {fake::accepted(20, {1})};
   gain_slider_click(st, port, fx, 3);
   EXPECT_EQ(port.codes(), (std::vector<int>{20}));
   gain_slider_click(st, port, fx, 3);
   EXPECT_EQ(port.written.size(), 1u);
+}
+
+// A step the interface did not answer: the slider goes back to the gain shown, so the label, the
+// slider and the program agree; the next move steps from there.
+TEST_F(Gain, AStepWithoutAnAnswerPutsTheSliderBack) {
+  port.answers[20] = {fake::accepted(20, {1})};  // the second step gets no answer
+  st.ecg_gain = 0;
+  EXPECT_EQ(gain_slider_click(st, port, fx, 2), GainStepResult::NoReply);
+  EXPECT_EQ(port.codes(), (std::vector<int>{20, 20}));
+  EXPECT_EQ(st.ecg_gain, 1);
+  EXPECT_EQ(st.gain_slider_pos, 1);
+  EXPECT_EQ(gain_slider_click(st, port, fx, 1), GainStepResult::Shown);  // nothing to step
+  EXPECT_EQ(port.written.size(), 2u);
 }
 
 TEST_F(Gain, PortErrorStopsTheSteps) {

@@ -91,6 +91,7 @@ class RecordingEffects : public CommandEffects {
   void maximise_main_window() override { calls.push_back("maximise"); }
   QString serial_label() const override { return sno; }
   void start_recovery_timer(int ms) override { calls.push_back("timer2 " + std::to_string(ms)); }
+  void stop_recovery_timer() override { calls.push_back("timer2 stop"); }
   void stop_watchdog() override {
     watchdog_on = false;
     calls.push_back("watchdog off");

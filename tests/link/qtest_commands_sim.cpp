@@ -124,10 +124,15 @@ class CommandsAgainstSimulator : public QObject {
     Bench b;
     QVERIFY(b.start(25, 500));
     QCOMPARE(int(tbLvint_Click(*b.ctx)), int(CommandEnd::Done));
+    // A damaged acceptance may have been the implant's: the box says so; Retry goes through.
+    const std::string unknown =
+        "Programming Error\nNo whole answer came back: the pacemaker may hold the new values."
+        "\nInterrogate to read what it holds.";
     b.control("bad-crc");
     b.box.answers = {1};  // Retry: the second attempt goes through
     QCOMPARE(int(tbLvprg_Click(*b.ctx)), int(CommandEnd::Done));
-    QCOMPARE(b.texts(), std::vector<std::string>{"Programming Error"});
+    QCOMPARE(b.texts(), std::vector<std::string>{unknown});
+    QVERIFY(!b.st.implant_unconfirmed);
 
     b.control("swap 25 501");  // another implant: the request is addressed to the old one
     b.box.asked.clear();
@@ -140,7 +145,10 @@ class CommandsAgainstSimulator : public QObject {
     b.box.asked.clear();
     b.box.answers = {2};
     QCOMPARE(int(tbLvprg_Click(*b.ctx)), int(CommandEnd::Failed));
-    QCOMPARE(b.texts(), std::vector<std::string>{"Programming Error"});
+    QCOMPARE(b.texts(), std::vector<std::string>{unknown});
+    QCOMPARE(b.log.entries.back().text, std::string("Programming outcome unknown"));
+    QVERIFY(b.log.entries.back().error);
+    QVERIFY(b.st.implant_unconfirmed);
     QCOMPARE(b.fx.link_lost_count, 0);
     QCOMPARE(b.fx.but_stats().back(), std::string("but_stat 01"));
     QVERIFY(b.port->is_open());

@@ -3,6 +3,9 @@
 // an exception.
 #include "link/exchange_gate.h"
 
+#include <QCoreApplication>
+#include <QEventLoop>
+#include <QTimer>
 #include <gtest/gtest.h>
 
 #include <stdexcept>
@@ -70,4 +73,31 @@ TEST(ExchangeGate, AWaitWithoutAGateMarksNothing) {
   const ExchangeWait nothing(nullptr);
   CommandState st;
   EXPECT_FALSE(exchange_waiting(st));
+}
+
+// A guard asked for from an event loop nested inside the holder (a modal dialog the holder's code
+// opened, marked as a wait or not) comes from an event: it is refused. The same request from the
+// holder's own code after the loop has ended joins.
+TEST(ExchangeGate, AnUnmarkedNestedLoopIsNoWayIn) {
+  int argc = 1;
+  char name[] = "test";
+  char* argv[] = {name, nullptr};
+  QCoreApplication app(argc, argv);
+  CommandState st;
+  const CommandGuard holder(st, "holder");
+  bool acquired_inside = true;
+  bool joined_inside = true;
+  QEventLoop dialog;  // not marked: no ExchangeWait
+  QTimer::singleShot(0, &dialog, [&] {
+    const CommandGuard event(st, "timer inside the dialog");
+    acquired_inside = event.acquired();
+    joined_inside = event.joined();
+    dialog.quit();
+  });
+  dialog.exec();
+  EXPECT_FALSE(acquired_inside);
+  EXPECT_FALSE(joined_inside);
+  const CommandGuard own(st, "the holder's follow-up");
+  EXPECT_TRUE(own.acquired());
+  EXPECT_TRUE(own.joined());
 }

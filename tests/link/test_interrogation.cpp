@@ -303,7 +303,9 @@ TEST_F(Interrogation, WriteFailureTakesTheLinkLostExit) {
   port.fail_writes = true;
   EXPECT_EQ(tbLvint_Click(ctx), CommandEnd::LinkLost);
   EXPECT_EQ(fx.link_lost_count, 1);
-  EXPECT_EQ(box.asked.size(), 1u);
+  // The link-lost exit's box is the one said; no internal text follows it.
+  EXPECT_TRUE(box.asked.empty());
+  EXPECT_TRUE(log.entries.empty());  // nothing blames the implant for a port that is gone
   EXPECT_FALSE(fx.watchdog_on);  // stays stopped until the search runs again
 }
 

@@ -87,8 +87,18 @@ TEST_F(Programming, RefusedNotIdentifiedAnsweredYesInterrogatesInside) {
 }
 
 TEST_F(Programming, FailuresLogAnErrorAndRetryEncodesAgain) {
-  struct Case { const char* name; Bytes answer; };
-  const Case cases[] = {{"refused", refused(3)}, {"bad crc", damaged(accepted())}};
+  // A refusal leaves the implant as it was; a damaged or overlong acceptance may have been the
+  // implant's acceptance: its outcome is unknown until the retry is accepted.
+  const std::string unknown_box =
+      "Programming Error\nNo whole answer came back: the pacemaker may hold the new values."
+      "\nInterrogate to read what it holds.";
+  struct Case { const char* name; Bytes answer; std::string box; const char* entry; };
+  const Case cases[] = {
+      {"refused", refused(3), "Programming Error", "Programming Error"},
+      {"bad crc", damaged(accepted()), unknown_box, "Programming outcome unknown"},
+      {"acceptance with a data byte", reply(kStatusAccepted, {kReqProgram, 0}), unknown_box,
+       "Programming outcome unknown"},
+  };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     port = FakePort();
@@ -98,21 +108,28 @@ TEST_F(Programming, FailuresLogAnErrorAndRetryEncodesAgain) {
     port.replies = {c.answer, accepted()};
     box.answers = {1};
     EXPECT_EQ(tbLvprg_Click(ctx), CommandEnd::Done);
-    EXPECT_EQ(box.texts(), std::vector<std::string>{"Programming Error"});
+    EXPECT_EQ(box.texts(), std::vector<std::string>{c.box});
     ASSERT_EQ(log.entries.size(), 2u);
-    EXPECT_EQ(log.entries[0].text, "Programming Error");
+    EXPECT_EQ(log.entries[0].text, c.entry);
     EXPECT_TRUE(log.entries[0].error);
+    // The accepted retry confirms the whole set.
+    EXPECT_FALSE(st.implant_unconfirmed);
     EXPECT_EQ(log.entries[1].text, "Programming OK");
     EXPECT_EQ(port.writes.size(), 2u);
     EXPECT_EQ(port.writes[0], port.writes[1]);
   }
 }
 
-TEST_F(Programming, NoReplyTakesTheLinkLostExit) {
+TEST_F(Programming, NoReplyFromASilentPortNotesTheUnknownOutcomeAndTakesTheLinkLostExit) {
   implant(11);
   EXPECT_EQ(tbLvprg_Click(ctx), CommandEnd::LinkLost);
   EXPECT_EQ(fx.link_lost_count, 1);
-  EXPECT_TRUE(log.entries.empty());
+  // The request went out: the implant may hold it.
+  ASSERT_EQ(log.entries.size(), 1u);
+  EXPECT_EQ(log.entries[0].text, "Programming outcome unknown");
+  EXPECT_TRUE(log.entries[0].error);
+  EXPECT_TRUE(st.implant_unconfirmed);
+  EXPECT_TRUE(box.asked.empty());  // the link-lost exit says it
   EXPECT_FALSE(fx.watchdog_on);
   for (int b : port.wait_bounds) EXPECT_LE(b, 3000);
 }

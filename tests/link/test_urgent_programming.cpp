@@ -17,6 +17,14 @@ Bytes interrogated(int id, const Bytes& image) {
 
 class Urgent : public CommandTest {};
 
+// The family's nominal set applied over the state before the command.
+ProgramState before_nominal(const ModelState& before) {
+  ProgramState n;
+  static_cast<ModelState&>(n) = before;
+  apply_nominal_no_presets(n, n.model_code);
+  return n;
+}
+
 }  // namespace
 
 TEST_F(Urgent, Family24SendsItsNominalSetAndInterrogates) {
@@ -83,13 +91,31 @@ TEST_F(Urgent, MarkerStreamStaysOff) {
   EXPECT_EQ(fx.marker_toggles, 1);
 }
 
-TEST_F(Urgent, RefusalOrNoReplyPutsThePreviousSetBack) {
-  struct Case { const char* name; Bytes answer; std::vector<std::string> boxes; bool logged; };
+// A refusal leaves the implant unchanged: the set it held comes back on screen. Any other
+// ending after the request went out may have left the urgent set in the implant: that set stays
+// in force, marked as not confirmed, and only Interrogate and Urgent are offered.
+TEST_F(Urgent, RefusalPutsThePreviousSetBackAnUnknownOutcomeKeepsTheUrgentSet) {
+  const std::string unknown_box =
+      "Urgent Programming Error\nNo whole answer came back: the pacemaker may hold the new "
+      "values.\nInterrogate to read what it holds.";
+  struct Case {
+    const char* name;
+    Bytes answer;
+    std::vector<std::string> boxes;
+    std::vector<std::string> entries;
+    CommandEnd end;
+    bool unknown;
+  };
   const Case cases[] = {
-      {"refused", refused(3), {"Urgent Programming Error"}, true},
-      {"bad crc", damaged(accepted()), {"Urgent Programming Error"}, true},
-      {"no reply", Bytes{}, {"Urgent Programming Error"}, false},
-      {"not identified", refused('O'), {"Pacemaker is not Interrogated, Interrogate?"}, false},
+      {"refused", refused(3), {"Urgent Programming Error"}, {"Urgent Programming Error"},
+       CommandEnd::Failed, false},
+      {"not identified", refused('O'), {"Pacemaker is not Interrogated, Interrogate?"}, {},
+       CommandEnd::Failed, false},
+      {"bad crc", damaged(accepted()), {unknown_box}, {"Urgent Programming outcome unknown"},
+       CommandEnd::Failed, true},
+      // A port that stays silent is a lost link, after the request went out.
+      {"no reply", Bytes{}, {}, {"Urgent Programming outcome unknown"}, CommandEnd::LinkLost,
+       true},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -108,15 +134,31 @@ TEST_F(Urgent, RefusalOrNoReplyPutsThePreviousSetBack) {
     log.entries.clear();
     fx = RecordingEffects();
 
-    EXPECT_EQ(ugp_Click(ctx), CommandEnd::Failed);
+    EXPECT_EQ(ugp_Click(ctx), c.end);
     EXPECT_EQ(box.texts(), c.boxes);
-    EXPECT_EQ(st.par, before.par);
-    EXPECT_EQ(st.pm, before.pm);
-    EXPECT_EQ(st.param_buf, before.param_buf);
+    std::vector<std::string> entries;
+    for (const LogEntry& e : log.entries) {
+      entries.push_back(e.text);
+      EXPECT_TRUE(e.error);
+    }
+    EXPECT_EQ(entries, c.entries);
     EXPECT_EQ(st.model_code, 24);
-    EXPECT_EQ(log.entries.size(), c.logged ? 1u : 0u);
-    EXPECT_EQ(fx.calls.back(), "watchdog 10000");
-    EXPECT_EQ(fx.but_stats().back(), "but_stat 11");
+    EXPECT_EQ(st.implant_unconfirmed, c.unknown);
+    if (c.unknown) {
+      // The nominal set the implant may hold is what the window shows.
+      ProgramState nominal = before_nominal(before);
+      EXPECT_EQ(st.par, nominal.par);
+      EXPECT_EQ(st.pm, nominal.pm);
+      if (c.end != CommandEnd::LinkLost) {
+        EXPECT_EQ(fx.but_stats().back(), "but_stat 01");
+      }
+    } else {
+      EXPECT_EQ(st.par, before.par);
+      EXPECT_EQ(st.pm, before.pm);
+      EXPECT_EQ(st.param_buf, before.param_buf);
+      EXPECT_EQ(fx.calls.back(), "watchdog 10000");
+      EXPECT_EQ(fx.but_stats().back(), "but_stat 11");
+    }
   }
 }
 

@@ -131,7 +131,11 @@ class ThresholdAgainstSimulator : public QObject {
     b.box.answers = {1};
     // ThrNextRequest's reply is damaged: Retry sends the whole set again.
     QCOMPARE(int(b.run->thrstart_Click()), int(StepEnd::Accepted));
-    QCOMPARE(b.box.texts(), std::vector<std::string>{"Threshold Error"});
+    // Whether the interface took the step is not known from a damaged answer: the box says so.
+    QCOMPARE(b.box.texts(),
+             std::vector<std::string>{"Threshold Error\nNo whole answer came back: the pacemaker "
+                                      "may hold the new values.\nInterrogate to read what it "
+                                      "holds."});
     QCOMPARE(b.threshold().rfind("threshold running steps 1", 0), std::size_t(0));
     b.host.close_window();
     QCOMPARE(b.threshold().rfind("threshold idle", 0), std::size_t(0));

@@ -178,8 +178,16 @@ TEST_F(ThresholdTest, AFollowingStepRefusedOrDamagedThenRetryOrCancel) {
     ASSERT_GE(log.entries.size(), 2u);
     EXPECT_TRUE(log.entries[1].error);
     EXPECT_EQ(log.entries[1].kind, 0);
-    EXPECT_EQ(log.entries[1].text, (c.damaged ? "V " : "") + txt(st, 206));
-    EXPECT_EQ(box.asked[0].text, txt(st, 206));
+    // A refusal leaves the implant as it was; a damaged or missing answer leaves unknown
+    // whether it took the step.
+    EXPECT_EQ(log.entries[1].text,
+              c.damaged ? std::string("V Threshold Test outcome unknown") : txt(st, 206));
+    EXPECT_EQ(box.asked[0].text,
+              c.damaged ? txt(st, 206) +
+                              "\nNo whole answer came back: the pacemaker may hold the new "
+                              "values.\nInterrogate to read what it holds."
+                        : txt(st, 206));
+    EXPECT_EQ(st.implant_unconfirmed, c.damaged);
     EXPECT_EQ(box.asked[0].button1, "Retry");
     if (c.answer == 1) {
       // Sent again as a first step: the whole set, with the value already lowered.
@@ -247,11 +255,16 @@ TEST_F(ThresholdTest, AnEndThatFailsTellsTheUserTheValuesWereNotRestored) {
   host.close_window();
   EXPECT_EQ(codes(), (std::vector<int>{27, 6, 6}));
   ASSERT_EQ(box.asked.size(), 3u);
+  // The refusal is plain; the damaged answer leaves unknown whether the end was taken.
   EXPECT_EQ(box.asked[0].text, txt(st, 206));
-  EXPECT_EQ(box.asked[1].text, txt(st, 206));
+  EXPECT_EQ(box.asked[1].text, txt(st, 206) +
+                                   "\nNo whole answer came back: the pacemaker may hold the new "
+                                   "values.\nInterrogate to read what it holds.");
   // Plainly: the implant may still be on test values, and what to do.
   EXPECT_EQ(QString::fromStdString(box.asked[2].text), test_values_kept_text());
-  EXPECT_EQ(log.entries.back().text, txt(st, 206));
+  EXPECT_EQ(log.entries.back().text, "Threshold Test outcome unknown");
+  EXPECT_TRUE(log.entries.back().error);
+  EXPECT_TRUE(st.implant_unconfirmed);
   EXPECT_TRUE(st.thr_end_outstanding);
   // A later window's End, before any step, sends the end again.
   port.replies = {accepted(6)};

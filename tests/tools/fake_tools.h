@@ -41,9 +41,11 @@ class Port : public PortIo {
   std::function<void()> during_wait;
   int threshold = 46;
   int waits = 0;
+  bool fail_writes = false;  // the port has gone: writes fail, nothing is open
 
-  bool is_open() const override { return true; }
+  bool is_open() const override { return !fail_writes; }
   bool write(std::span<const std::uint8_t> bytes) override {
+    if (fail_writes) return false;
     written.emplace_back(bytes.begin(), bytes.end());
     auto it = answers.find(bytes[0]);
     if (bytes.size() > 1 && it != answers.end() && !it->second.empty()) {

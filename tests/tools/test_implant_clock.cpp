@@ -56,6 +56,22 @@ TEST_F(Clock, ReadShowsAndLogsTheImplantClock) {
   EXPECT_EQ(fx.calls.back(), "watchdog 10000");
 }
 
+// A whole frame that answers another request is no clock: the read says so, in its box and as
+// an error entry.
+TEST_F(Clock, AReplyWithAnotherEchoIsAReadErrorShownAndLogged) {
+  ProgramState st = plus28();
+  port.answers[98] = {fake::wire(4, {97})};
+  box.answers = {2};
+  QString text;
+  EXPECT_EQ(read_implant_clock(st, port, fx, log, text), ClockOutcome::Failed);
+  EXPECT_TRUE(text.isEmpty());
+  ASSERT_EQ(box.asked.size(), 1u);
+  EXPECT_EQ(box.asked[0].text, "Date & Time Read Error");
+  ASSERT_EQ(log.entries.size(), 1u);
+  EXPECT_EQ(log.entries[0].text, "Date & Time Read Error");
+  EXPECT_TRUE(log.entries[0].error);
+}
+
 TEST_F(Clock, ReadOnAFamilyWithoutClockSendsNothing) {
   ProgramState st = plus28();
   st.model_code = 12;
@@ -72,11 +88,15 @@ TEST_F(Clock, SetRefusalsOfferInterrogationOrRetry) {
             ClockOutcome::NotInterrogated);
   EXPECT_EQ(box.asked.back().text, "Pacemaker is not Interrogated, Interrogate?");
   EXPECT_EQ(log.entries.back().text, "Pacemaker is not Interrogated");
+  EXPECT_TRUE(log.entries.back().error);  // a failure is an error entry
 
   port.answers[97] = {fake::wire(5, {97, 1}), fake::wire(4, {97})};
   box.answers = {1};
   EXPECT_EQ(set_implant_clock(st, port, fx, log, [] { return kNow; }), ClockOutcome::Done);
   EXPECT_EQ(box.asked.back().text, "Setting Date and Time Error");
+  ASSERT_GE(log.entries.size(), 2u);
+  EXPECT_EQ(log.entries[log.entries.size() - 2].text, "Setting Date and Time Error");
+  EXPECT_TRUE(log.entries[log.entries.size() - 2].error);
   EXPECT_EQ(log.entries.back().text, "Set Date/timeOK");
   EXPECT_FALSE(log.entries.back().error);
   EXPECT_EQ(port.written.size(), 3u);

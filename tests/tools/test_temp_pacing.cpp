@@ -2,6 +2,8 @@
 // keep-alive and end.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include "common/message_box.h"
 #include "fake_tools.h"
 #include "tools/temp_pacing.h"
@@ -15,6 +17,23 @@ class View : public TempPacingView {
   int flashes = 0, unloads = 0;
   void flash_caption() override { ++flashes; }
   void unload_window() override { ++unloads; }
+  // What the window shows: the end button's caption as of the last refresh.
+  void refresh() override {
+    if (model) shown_end_caption = model->tempclc_caption;
+  }
+  const TempPacing* model = nullptr;
+  QString shown_end_caption;
+};
+
+// A box that notes what the window shows when it asks.
+class WatchingBox : public ScriptedMessageBox {
+ public:
+  int ask(const MessageRequest& r) override {
+    if (view) shown_when_asked.push_back(view->shown_end_caption);
+    return ScriptedMessageBox::ask(r);
+  }
+  const View* view = nullptr;
+  std::vector<QString> shown_when_asked;
 };
 
 class Temp : public ::testing::Test {
@@ -206,6 +225,41 @@ TEST_F(Temp, AnEndTheInterfaceRefusesIsRetriedThenToldPlainly) {
   EXPECT_FALSE(st.temp_end_outstanding);
   EXPECT_EQ(tp.tempclc_caption, "Exit");
   EXPECT_EQ(box.asked.size(), 3u);
+}
+
+// The message after an end that did not get through tells the user to press Cancel: the window
+// shows Cancel when the message is read, also when the port has gone.
+TEST_F(Temp, TheMessageNamingCancelComesWithCancelShown) {
+  for (const bool port_gone : {false, true}) {
+    SCOPED_TRACE(port_gone ? "port gone" : "end refused");
+    WatchingBox watching;
+    View shown;
+    ProgramState fresh = st;
+    fake::Port p;
+    fake::Effects e;
+    fake::Log l;
+    TempPacing t{fresh, p, e, l, shown};
+    shown.model = &t;
+    watching.view = &shown;
+    set_message_box(&watching);
+    t.load();
+    p.answers[25] = {kPacing};
+    p.answers[26] = {fake::wire(5, {26, 1})};
+    p.during_wait = [&] {
+      if (t.tempclc_caption != "Cancel") return;
+      if (port_gone) p.fail_writes = true;
+      t.end_temp_prog();
+    };
+    watching.answers = {2};  // no Retry
+    t.tempprg_Click();
+    ASSERT_FALSE(watching.asked.empty());
+    const auto kept = std::find_if(watching.asked.begin(), watching.asked.end(), [](const MessageRequest& r) {
+      return QString::fromStdString(r.text) == temp_pacing_kept_text();
+    });
+    ASSERT_NE(kept, watching.asked.end());
+    EXPECT_EQ(watching.shown_when_asked[std::size_t(kept - watching.asked.begin())], "Cancel");
+    set_message_box(&box);
+  }
 }
 
 TEST_F(Temp, ClosingWhileTheStartWaitsForItsReplyEndsPacing) {

@@ -2,6 +2,7 @@
 // The main window seen by the marker channel and ECG subsystem: the strip's repaints and the
 // marker toggle's and the recording's window effects.
 
+#include <QTimer>
 #include <functional>
 
 #include "ecg/ecg_effects.h"
@@ -20,6 +21,9 @@ class WindowDrawEcgEffects : public DrawEcgEffects {
   QString lstt_caption() const override { return w_.view().panel[Ctl::lstt].caption; }
   QString lstv_caption() const override { return w_.view().panel[Ctl::lstv].caption; }
   void end_threshold_test() override;
+  void after_receive(std::function<void()> action) override {
+    QTimer::singleShot(0, &w_, std::move(action));
+  }
   // The labels follow every packet, frozen or not; the picture only while it scrolls.
   void strip_updated() override {
     w_.show_ecg_readings(strip_.strip().heart_rate_text(), strip_.strip().heart_visible());

@@ -5,6 +5,7 @@
 #include <QDebug>
 #include <QSignalBlocker>
 #include <QSlider>
+#include <QTimer>
 
 #include "app/wiring/ecg_adapters.h"
 #include "app/wiring/tool_adapters.h"
@@ -250,7 +251,13 @@ ProgrammerApp::ProgrammerApp(PortLister lister, QString splash_picture) {
         ecg_stream_->draw_ecg(packet, marker);
       },
       [this] {
-        if (ThresholdWindow* t = threshold_window()) t->run().feed_automatic();
+        // The automatic step runs once the receive event has returned: its boxes ("Threshold
+        // Found", "End of Limit") then leave the stream read, drawn and watched while they are
+        // open.
+        if (ThresholdWindow* t = threshold_window())
+          QTimer::singleShot(0, t, [this] {
+            if (ThresholdWindow* open = threshold_window()) open->run().feed_automatic();
+          });
       },
       [this](const QString& what) { report_error(load_lang_string(st_, kTextError), what, false); },
   };
@@ -415,6 +422,15 @@ void ProgrammerApp::wire_window() {
   s.gain_slider = [this](int position) {
     const GainStepResult r = gain_slider_click(st_, link_, *link_fx_, position);
     if (r == GainStepResult::PortError) supervisor_->Timer6_Timer();
+    if (r == GainStepResult::NoReply) {
+      // The label and the slider show the gain the interface last confirmed; the interface may
+      // run at another one.
+      const QString error = QStringLiteral("ECG Gain Error");
+      write_log_entry(st_, logs_->writer, error, 0, true, st_.model_code);
+      ask(error + QStringLiteral("\nNo whole answer came back: the interface may run at another "
+                                 "gain than the one shown."),
+          "OK");
+    }
     // The slider shows the position the gain steps were taken for: a move refused while
     // another exchange waited goes back, also when that exchange was an earlier step of its own.
     if (auto* slider = window_->findChild<QSlider*>(QStringLiteral("ecgGain"))) {
@@ -476,6 +492,8 @@ void ProgrammerApp::wire_handlers() {
   h.reset = command("reset", 190, rst_Click);
   h.activity = command("activity read", 188, act_Click);
   h.cancel = [this] {
+    // The implant twins may no longer be what the implant holds: nothing to go back to.
+    if (st_.implant_unconfirmed) return;
     CommandContext c{st_, link_, *command_fx_, logs_->writer};
     tbLvcancel_Click(c);
   };

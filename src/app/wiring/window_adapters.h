@@ -196,6 +196,7 @@ class WindowCommandEffects : public CommandEffects {
   void maximise_main_window() override;
   QString serial_label() const override { return w_.view().panel[Ctl::sno].caption; }
   void start_recovery_timer(int interval_ms) override;
+  void stop_recovery_timer() override { timer2_.stop(); }
   void stop_watchdog() override { link_.stop_watchdog(); }
   void start_watchdog(int interval_ms) override { link_.start_watchdog(interval_ms); }
   void link_lost() override { link_.link_lost(); }

@@ -11,4 +11,11 @@ struct CommandState {
   bool command_running = false;
   // How many nested event loops (reply waits, message boxes) the holder is in just now.
   int exchange_waits = 0;
+  // The event-loop nesting level at which the holder took the gate: a guard asked for from a
+  // deeper loop comes from an event, not from the holder's own code.
+  int holder_loop_level = 0;
+  // An exchange that may have changed the implant ended without a whole, positive reply: the
+  // values on screen are not confirmed as the implant's. Only Interrogate and Urgent are offered
+  // until an interrogation reads the implant again.
+  bool implant_unconfirmed = false;
 };

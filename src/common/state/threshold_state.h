@@ -13,4 +13,7 @@ struct ThresholdState {
   // A step was accepted and no end exchange has since confirmed that the implant is back on its
   // programmed values: the next threshold window's End sends the end even before a step.
   bool thr_end_outstanding = false;
+  // A step or end of a threshold test ended without a whole answer and left the implant's values
+  // unconfirmed; an end the interface accepts later (in any window) confirms them again.
+  bool thr_left_unconfirmed = false;
 };

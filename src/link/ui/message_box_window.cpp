@@ -33,11 +33,18 @@ MessageBoxDialog::MessageBoxDialog(const MessageRequest& request, QWidget* owner
                                        : QString::fromStdString(request.title));
   setModal(true);
 
+  confirms_change_ = request.confirms_change && !request.button2.empty();
   cretry_ = new QPushButton(this);
   cretry_->setObjectName(QStringLiteral("Cretry"));
-  cretry_->setDefault(true);
   ccncl_ = new QPushButton(this);
   ccncl_->setObjectName(QStringLiteral("Ccncl"));
+  // Enter answers with the default button: on a box that confirms a change of the implant it is
+  // the one that changes nothing.
+  QPushButton* const safe = confirms_change_ ? ccncl_ : cretry_;
+  for (QPushButton* b : {cretry_, ccncl_}) {
+    b->setAutoDefault(b == safe);
+    b->setDefault(b == safe);
+  }
   iinfo_ = make_icon(this, QStyle::SP_MessageBoxInformation);
   iinfo_->setObjectName(QStringLiteral("Iinfo"));
   icritical_ = make_icon(this, QStyle::SP_MessageBoxCritical);
@@ -139,11 +146,11 @@ void MessageBoxDialog::press_second() {
 
 void MessageBoxDialog::showEvent(QShowEvent* e) {
   QDialog::showEvent(e);
-  cretry_->setFocus();
+  (confirms_change_ ? ccncl_ : cretry_)->setFocus();
 }
 
 bool MessageBoxDialog::event(QEvent* e) {
-  if (e->type() == QEvent::WindowActivate) cretry_->setFocus();
+  if (e->type() == QEvent::WindowActivate) (confirms_change_ ? ccncl_ : cretry_)->setFocus();
   return QDialog::event(e);
 }
 
@@ -187,7 +194,7 @@ int MessageBoxWindow::ask(const MessageRequest& request) {
 bool MessageBoxWindow::visible() const { return current_ && current_->isVisible(); }
 
 void MessageBoxWindow::press_first_button() {
-  if (visible()) current_->press_first();
+  if (visible() && !current_->confirms_change()) current_->press_first();
 }
 
 void MessageBoxWindow::close_unanswered() {

@@ -39,6 +39,8 @@ class MessageBoxDialog : public QDialog {
 
   void press_first();
   void press_second();
+  // Whether the box confirms a change of the implant (answered by a click only).
+  bool confirms_change() const { return confirms_change_; }
 
  protected:
   void showEvent(QShowEvent* e) override;
@@ -54,6 +56,7 @@ class MessageBoxDialog : public QDialog {
   QLabel* iexclam_;
   QLabel* label1_;
   int answer_ = 0;
+  bool confirms_change_ = false;
 };
 
 class MessageBoxWindow : public MessageBoxService {
@@ -70,7 +73,8 @@ class MessageBoxWindow : public MessageBoxService {
   int ask(const MessageRequest& request) override;
 
   bool visible() const;
-  // The wand's interrogate key: the first button (result 1).
+  // The wand's interrogate key: the first button (result 1), except on a box that confirms a
+  // change of the implant, which a key never answers.
   void press_first_button();
   // The wand's program key: the box goes away unanswered (result 0).
   void close_unanswered();

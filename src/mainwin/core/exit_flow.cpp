@@ -3,6 +3,7 @@
 #include "common/families.h"
 #include "common/lang_strings.h"
 #include "common/message_box.h"
+#include "link/exchange_gate.h"
 #include "link/link_crc.h"
 
 namespace {
@@ -48,7 +49,11 @@ CloseOutcome close_main_window(ProgramState& st, CommandStates& cs, ExitEffects&
     st.exit_pending = true;
     temporary.pressed = false;
     st.tx_str = temp_pacing_end_frame(st.model_code);
-    const bool sent = fx.write_port(st.tx_str);
+    bool sent = false;
+    {
+      const CommandGuard guard(st, "exit: temporary pacing end");
+      sent = guard.acquired() && fx.write_port(st.tx_str);
+    }
     st.tx_str.clear();
     if (!sent) {
       // The port is gone: nothing more can reach the interface, so the exit ends here.
@@ -75,7 +80,8 @@ CloseOutcome close_main_window(ProgramState& st, CommandStates& cs, ExitEffects&
 
   st.tx_str = closing_frame();
   if (st.link_seen) {
-    fx.write_port(st.tx_str);
+    const CommandGuard guard(st, "exit: closing frame");
+    if (guard.acquired()) fx.write_port(st.tx_str);
     st.tx_str.clear();
   }
   if (fx.port_open()) fx.close_port();

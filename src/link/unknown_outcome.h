@@ -1,0 +1,22 @@
+#pragma once
+// An exchange that may have changed the implant (programming, urgent programming, reset,
+// threshold step and end, temporary pacing, clock set, implant record write, statistics reset)
+// and did not end in a whole, positive reply: the implant may or may not hold what was sent.
+// Only a clear refusal means "unchanged"; everything else ends here.
+
+#include <QString>
+
+#include "common/program_state.h"
+#include "link/command_log.h"
+
+// Writes the error entry "<command> outcome unknown" and marks the values on screen as not
+// confirmed (st.implant_unconfirmed) until an interrogation reads the implant again.
+// `command` is at most 20 characters, so the entry keeps its date stamp.
+void note_unknown_outcome(ProgramState& st, CommandLog& log, const QString& command);
+
+// The box of such an ending: the command's own error text, then that the implant may hold the
+// new values and how to find out.
+QString unknown_outcome_text(const QString& error_text);
+
+// What the main window adds to its caption while the values are not confirmed.
+QString unconfirmed_caption_mark();

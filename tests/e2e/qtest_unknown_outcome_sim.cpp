@@ -1,0 +1,623 @@
+// Every way a command that may change the implant can end, through the real program against the
+// simulated interface, whose own image of the implant is the oracle: the simulator acts on each
+// request before it spoils, delays or drops the answer, or closes its device, as a real interface
+// does when only the answer is lost. Checked: the boxes shown, the command log, the commands
+// offered, and what the window claims against what the implant holds.
+
+#include <QPushButton>
+#include <QSlider>
+#include <QtTest>
+#include <functional>
+
+#include "app_on_sim.h"
+#include "link/exchange_gate.h"
+#include "link/implant_requests.h"
+#include "link/ui/message_box_window.h"
+#include "stats/stat_commands.h"
+#include "threshold/ui/threshold_window.h"
+#include "tools/implant_clock.h"
+#include "tools/implant_record.h"
+
+namespace {
+
+using e2e::AppOnSim;
+using e2e::count_of;
+
+const QString kNotConfirmed = QStringLiteral("values not confirmed");
+const char kLinkLost[] = "Interface connection lost, please check connection";
+const char kMayHold[] = "the pacemaker may hold the new values";
+
+// A scripted box that can also act before it answers: the first hook whose text the box's text
+// contains runs once (for example a fault injected just before a confirmation goes out).
+class HookedBox : public e2e::AnsweringBox {
+ public:
+  int ask(const MessageRequest& r) override {
+    for (auto it = hooks_.begin(); it != hooks_.end(); ++it)
+      if (r.text.find(it->first) != std::string::npos) {
+        const std::function<void()> hook = it->second;
+        hooks_.erase(it);
+        hook();
+        break;
+      }
+    return AnsweringBox::ask(r);
+  }
+  void before(const std::string& text, std::function<void()> hook) {
+    hooks_.emplace_back(text, std::move(hook));
+  }
+
+ private:
+  std::vector<std::pair<std::string, std::function<void()>>> hooks_;
+};
+
+struct Session : AppOnSim {
+  Session(int family, int serial, bool real_boxes = false) : AppOnSim(family, serial, real_boxes) {
+    // Scripted answers, or the window's own boxes, answered as a person would.
+    if (!real_boxes) set_message_box(&hooked);
+    app().link().set_receive_handler([this](std::span<const std::uint8_t> bytes) {
+      ++deliveries;
+      app().receive_event().on_receive(bytes);
+    });
+  }
+  QStringList rows() { return app().logs().list.all_rows(); }
+  QString last_row() {
+    const QStringList r = rows();
+    return r.isEmpty() ? QString() : r.last();
+  }
+  bool program_offered() { return panel()[Ctl::tbLvprg].enabled; }
+  bool interrogate_offered() { return panel()[Ctl::tbLvint].enabled; }
+  bool urgent_offered() { return w().view().cmds[CommandStates::toolbar(12)].enabled; }
+  bool cancel_offered() { return panel()[Ctl::tbLvcancel].enabled; }
+  bool marked_unconfirmed() { return w().windowTitle().contains(kNotConfirmed); }
+  std::vector<int> image() { return e2e::sim_image(sim()); }
+  bool control(const std::string& line) { return e2e::control(sim(), line); }
+  // A pending edit of the basic rate.
+  void edit_rate() {
+    st().par.rate_idx += st().par.rate_idx > 5 ? -1 : 1;
+    w().update_screen();
+  }
+  int asked_of(const std::string& part) {
+    int n = 0;
+    for (const MessageRequest& r : hooked.asked) n += r.text.find(part) != std::string::npos;
+    return n;
+  }
+
+  HookedBox hooked;
+  int deliveries = 0;
+};
+
+// Once an interrogation has read the implant, the image the window holds as the implant's is
+// the simulator's, and the window offers its commands again.
+bool window_matches_implant(Session& s) {
+  if (!QTest::qWaitFor([&] { return !s.st().command_running; }, 10000)) return false;
+  s.w().handlers().interrogate();
+  if (s.st().implant_unconfirmed || !s.program_offered() || s.marked_unconfirmed() ||
+      !s.last_row().startsWith(QStringLiteral("Interrogation OK")))
+    return false;
+  const std::vector<int> image = s.image();
+  const int count = interrogation_op(s.st().model_id, 0).count;
+  if (count <= 0 || int(image.size()) < count) return false;
+  for (int k = 0; k < count; ++k)
+    if (s.st().param_buf[std::size_t(19 + k)] != image[std::size_t(k)]) return false;
+  return true;
+}
+
+}  // namespace
+
+class UnknownOutcome : public QObject {
+  Q_OBJECT
+  e2e::DataFolder data_;
+
+ private slots:
+  void initTestCase() { QVERIFY(data_.valid()); }
+
+  // The commands that may change the implant, against the faults that leave their outcome
+  // unknown, and the clear refusal that does not.
+  void commandsThatMayChangeTheImplant_data() {
+    QTest::addColumn<QString>("command");
+    QTest::addColumn<QString>("fault");    // simulator control line, given before the command
+    QTest::addColumn<QString>("box");      // the first box starts so ("" none)
+    QTest::addColumn<QString>("row");      // the command log's newest row starts so
+    QTest::addColumn<bool>("unknown");     // the outcome is unknown: values not confirmed
+    QTest::addColumn<bool>("changed");     // the implant acted on the request
+    QTest::addColumn<bool>("link_kept");   // the port stays open
+
+    const QString prog = QStringLiteral("Programming Error\nNo whole answer came back");
+    const QString urg = QStringLiteral("Urgent Programming Error\nNo whole answer came back");
+    const QString rst = QStringLiteral("Pacemaker Reset Error\nNo whole answer came back");
+    QTest::newRow("programming, reply lost") << "program" << "drop-reply" << prog
+                                             << "Programming outcome unknown" << true << true << true;
+    QTest::newRow("programming, reply damaged") << "program" << "bad-crc" << prog
+                                                << "Programming outcome unknown" << true << true << true;
+    QTest::newRow("programming, reply long") << "program" << "long-reply 2" << prog
+                                             << "Programming outcome unknown" << true << true << true;
+    QTest::newRow("programming, reply late") << "program" << "delay 4 2600" << prog
+                                             << "Programming outcome unknown" << true << true << true;
+    QTest::newRow("programming, port closed") << "program" << "vanish-after 4" << kLinkLost
+                                              << "Programming outcome unknown" << true << true << false;
+    QTest::newRow("programming, refused") << "program" << "refuse-next 4 77" << "Programming Error"
+                                          << "Programming Error" << false << false << true;
+    QTest::newRow("urgent, reply lost") << "urgent" << "drop-reply" << urg
+                                        << "Urgent Programming outcome unknown" << true << true << true;
+    QTest::newRow("urgent, reply damaged") << "urgent" << "bad-crc" << urg
+                                           << "Urgent Programming outcome unknown" << true << true << true;
+    QTest::newRow("urgent, port closed") << "urgent" << "vanish-after 11" << kLinkLost
+                                         << "Urgent Programming outcome unknown" << true << true << false;
+    QTest::newRow("urgent, refused") << "urgent" << "refuse-next 11 77" << "Urgent Programming Error"
+                                     << "Urgent Programming Error" << false << false << true;
+    // The reset request changes nothing; the fault meets its confirmation.
+    QTest::newRow("reset confirmation, reply lost") << "reset" << "drop-reply" << rst
+                                                    << "Pacemaker Reset outcome unknown" << true << true << true;
+    QTest::newRow("reset confirmation, reply damaged") << "reset" << "bad-crc" << rst
+                                                       << "Pacemaker Reset outcome unknown" << true << true << true;
+    QTest::newRow("reset confirmation, port closed") << "reset" << "vanish-after 9" << kLinkLost
+                                                     << "Pacemaker Reset outcome unknown" << true << true << false;
+    QTest::newRow("reset confirmation, refused") << "reset" << "refuse-next 9 77" << "Pacemaker Reset Error"
+                                                 << "Pacemaker Reset Error" << false << false << true;
+  }
+
+  void commandsThatMayChangeTheImplant() {
+    QFETCH(QString, command);
+    QFETCH(QString, fault);
+    QFETCH(QString, box);
+    QFETCH(QString, row);
+    QFETCH(bool, unknown);
+    QFETCH(bool, changed);
+    QFETCH(bool, link_kept);
+
+    Session s(25, 1234);
+    QVERIFY(s.started());
+    QVERIFY(s.interrogate(25, 1234));
+    // The implant first holds a programmed set, so that urgent programming and reset (both back
+    // to the power-on values) change it.
+    s.edit_rate();
+    s.program();
+    QVERIFY(QTest::qWaitFor([&] { return !s.st().command_running && s.program_offered(); }, 5000));
+    QVERIFY(s.last_row().startsWith(QStringLiteral("Programming OK")));
+    const std::vector<int> before = s.image();
+    const ParamSet shown_before = s.st().pm;
+
+    s.hooked.asked.clear();
+    s.hooked.answers = {2, 2, 2};  // Cancel (or No) to whatever else asks
+    if (command == "reset") {
+      // Ok to the confirmation question, the fault set just before the confirmation goes out.
+      s.hooked.answer("confirm pacemaker reset", {1});
+      s.hooked.before("confirm pacemaker reset", [&] { QVERIFY(s.control(fault.toStdString())); });
+    } else {
+      QVERIFY(s.control(fault.toStdString()));
+    }
+    if (command == "program") {
+      s.edit_rate();
+      s.program();
+    } else if (command == "urgent") {
+      s.toolbar(12);
+    } else {
+      s.w().handlers().reset();
+    }
+    QVERIFY(QTest::qWaitFor([&] { return !s.st().command_running; }, 10000));
+
+    const QByteArray trace = QTest::currentDataTag();
+    QVERIFY2(!s.hooked.asked.empty(), trace);
+    // The reset's own question comes first; what follows it is the ending.
+    const QStringList texts = [&] {
+      QStringList t;
+      for (const MessageRequest& r : s.hooked.asked)
+        if (r.text.find("confirm pacemaker reset") == std::string::npos)
+          t << QString::fromStdString(r.text);
+      return t;
+    }();
+    QVERIFY2(!texts.isEmpty(), trace);
+    QVERIFY2(texts.first().startsWith(box), qPrintable(texts.join(" | ")));
+    if (unknown && link_kept) QVERIFY2(texts.first().contains(kMayHold), qPrintable(texts.first()));
+    // The link gone is said once, and nothing else is said for it.
+    QCOMPARE(int(texts.filter(kLinkLost).size()), link_kept ? 0 : 1);
+    QVERIFY2(!texts.join("|").contains("Port write failed"), qPrintable(texts.join(" | ")));
+    QVERIFY2(!s.rows().join("|").contains("Telemetry Error"), trace);
+    // The entry names the command; an unknown outcome is an error entry that says so.
+    QVERIFY2(s.rows().join("|").contains(row), qPrintable(s.rows().join(" | ")));
+    QCOMPARE(s.app().link().is_open(), link_kept);
+
+    // What the implant holds, and what the window claims about it.
+    QCOMPARE(s.image() != before, changed);
+    QCOMPARE(s.st().implant_unconfirmed, unknown);
+    QCOMPARE(s.marked_unconfirmed(), unknown);
+    if (unknown) {
+      // Nothing more is offered than reading the implant or making it safe.
+      QVERIFY(!s.program_offered());
+      QVERIFY(!s.cancel_offered());
+      QVERIFY(s.urgent_offered());
+      QVERIFY(s.interrogate_offered());
+      QVERIFY(!s.w().view().cmds[CommandStates::toolbar(6)].enabled);  // statistics
+      // Cancel does not put back the values read before as the implant's.
+      const ParamSet shown = s.st().par;
+      s.w().handlers().cancel();
+      QVERIFY(s.st().par == shown);
+    } else {
+      QVERIFY(s.program_offered());
+      QVERIFY(s.st().pm == shown_before);  // a refusal leaves the implant's values as they were
+    }
+
+    // Reading the implant again makes its values the window's, also after a late answer that
+    // lands in the interrogation's wait.
+    if (!link_kept) {
+      QVERIFY(s.control("vanish-after 255"));  // nothing pending any more
+      return;  // the device has gone; what was logged and shown is what counts here
+    }
+    QVERIFY(s.control("delay 4 0"));
+    QVERIFY2(window_matches_implant(s), trace);
+    QVERIFY(!s.marked_unconfirmed());
+  }
+
+  // Read-only commands when the port goes away: one link-lost box, no entry blaming the implant,
+  // no internal text.
+  void portClosingDuringAReadIsTheLostLink_data() {
+    QTest::addColumn<QString>("command");
+    QTest::addColumn<QString>("fault");
+    QTest::newRow("interrogation") << "interrogate" << "vanish-after 1";
+    QTest::newRow("activity") << "activity" << "vanish-after 101";
+    QTest::newRow("statistics read") << "statistics" << "vanish-after 7";
+    QTest::newRow("impedance") << "impedance" << "vanish-after 100";
+    QTest::newRow("version query") << "version" << "vanish-after 14";
+  }
+  void portClosingDuringAReadIsTheLostLink() {
+    QFETCH(QString, command);
+    QFETCH(QString, fault);
+    Session s(25, 1234);
+    QVERIFY(s.started());
+    QVERIFY(s.interrogate(25, 1234));
+    const int rows = int(s.rows().size());
+    s.hooked.asked.clear();
+    s.hooked.answers = {2, 2};
+    QVERIFY(s.control(fault.toStdString()));
+    QElapsedTimer took;
+    took.start();
+    if (command == "interrogate") {
+      s.w().handlers().interrogate();
+    } else if (command == "activity") {
+      s.w().handlers().activity();
+    } else if (command == "statistics") {
+      CommandContext ctx{s.st(), s.app().link(), s.app().command_effects(), s.app().logs().writer};
+      read_statistics(ctx);
+    } else if (command == "impedance") {
+      s.w().handlers().impedance();
+    } else {
+      s.w().handlers().interface_version();
+    }
+    QVERIFY(QTest::qWaitFor([&] { return !s.st().command_running; }, 10000));
+    // The wait ended with the port, not at its bound.
+    QVERIFY2(took.elapsed() < 1500, qPrintable(QString::number(took.elapsed())));
+    QCOMPARE(int(s.hooked.asked.size()), 1);
+    QCOMPARE(s.hooked.asked[0].text, std::string(kLinkLost));
+    QCOMPARE(int(s.rows().size()), rows);
+    QVERIFY(!s.app().link().is_open());
+    QVERIFY(s.interrogate_offered());
+    QVERIFY(!s.program_offered());
+  }
+
+  // A confirmation that erases or resets what the implant holds is answered by a click only: the
+  // wand's interrogate key and Enter leave it open or answer No, while the stream runs on for
+  // seconds; a click on its first button confirms it.
+  void confirmationsAreAnsweredByAClickOnly_data() {
+    QTest::addColumn<QString>("command");
+    QTest::addColumn<QString>("question");
+    QTest::addColumn<QString>("request");  // the confirmed request in the simulator's log
+    QTest::newRow("pacemaker reset") << "reset" << "Press OK to confirm pacemaker reset"
+                                     << "rx 09 1C";
+    QTest::newRow("statistics reset") << "statistics reset"
+                                      << "Please confirm to reset internal counters!!" << "rx 08 ";
+  }
+  void confirmationsAreAnsweredByAClickOnly() {
+    QFETCH(QString, command);
+    QFETCH(QString, question);
+    QFETCH(QString, request);
+    Session s(25, 1234, true);
+    QVERIFY(s.started());
+    QVERIFY(s.interrogate(25, 1234));
+    MessageBoxWindow& box = s.app().message_box_window();
+    auto asking = [&] {
+      return box.visible() && box.current()->text_label()->text() == question;
+    };
+    const int sent_before = count_of(s.sim().log_text(), request.toStdString());
+    int delivered = 0;
+    bool default_is_safe = false;
+    bool after_key = false;
+    bool after_enter_answer = false;
+    int step = 0;
+    QTimer driver;
+    driver.setInterval(20);
+    QObject::connect(&driver, &QTimer::timeout, [&] {
+      switch (step) {
+        case 0:
+          if (!asking()) return;
+          default_is_safe = box.current()->second_button()->isDefault() &&
+                            !box.current()->first_button()->isDefault();
+          delivered = s.deliveries;
+          s.sim().command("key interrogate");
+          step = 1;
+          return;
+        case 1:
+          // Seconds later the box is still open and the stream has gone on being read.
+          if (s.deliveries < delivered + 30) return;
+          after_key = asking() && s.app().link().is_open();
+          QTest::keyClick(box.current(), Qt::Key_Return);
+          step = 2;
+          return;
+        case 2:
+          if (box.visible()) return;
+          after_enter_answer = true;
+          step = 3;
+          return;
+        default:
+          return;
+      }
+    });
+    driver.start();
+    if (command == "reset") {
+      s.w().handlers().reset();
+    } else {
+      CommandContext ctx{s.st(), s.app().link(), s.app().command_effects(), s.app().logs().writer};
+      reset_statistics(ctx);
+    }
+    QVERIFY(QTest::qWaitFor([&] { return step == 3 && !s.st().command_running; }, 20000));
+    QVERIFY(default_is_safe);
+    QVERIFY(after_key);
+    QVERIFY(after_enter_answer);
+    QCOMPARE(count_of(s.sim().log_text(), request.toStdString()), sent_before);
+
+    // A click on the first button confirms.
+    step = 10;
+    QTimer clicker;
+    clicker.setInterval(20);
+    QObject::connect(&clicker, &QTimer::timeout, [&] {
+      if (asking()) {
+        QTest::mouseClick(box.current()->first_button(), Qt::LeftButton);
+      } else if (box.visible()) {
+        // The result box that follows ("pacemaker reset OK" needs none; any other is closed).
+        QTest::mouseClick(box.current()->first_button(), Qt::LeftButton);
+      }
+    });
+    clicker.start();
+    if (command == "reset") {
+      s.w().handlers().reset();
+    } else {
+      CommandContext ctx{s.st(), s.app().link(), s.app().command_effects(), s.app().logs().writer};
+      reset_statistics(ctx);
+    }
+    QVERIFY(QTest::qWaitFor([&] { return !s.st().command_running; }, 20000));
+    clicker.stop();
+    QVERIFY(count_of(s.sim().log_text(), request.toStdString()) > sent_before);
+  }
+
+  // The tools and the statistics reset: the same rule, each with its own box and entry.
+  void toolsThatMayChangeTheImplant_data() {
+    QTest::addColumn<QString>("command");
+    QTest::addColumn<QString>("fault");
+    QTest::addColumn<QString>("box");
+    QTest::addColumn<QString>("row");
+    QTest::addColumn<bool>("unknown");
+    QTest::addColumn<bool>("link_kept");
+    const QString more = QStringLiteral("\nNo whole answer came back");
+    QTest::newRow("statistics reset, reply lost") << "stats reset" << "drop-reply"
+        << "Statistics Reset Error" + more << "Statistics Reset outcome unknown" << true << true;
+    QTest::newRow("statistics reset, reply damaged") << "stats reset" << "bad-crc"
+        << "Statistics Reset Error" + more << "Statistics Reset outcome unknown" << true << true;
+    QTest::newRow("statistics reset, port closed") << "stats reset" << "vanish-after 8"
+        << kLinkLost << "Statistics Reset outcome unknown" << true << false;
+    QTest::newRow("clock set, reply lost") << "clock set" << "drop-reply"
+        << "Setting Date and Time Error" + more << "Date & Time Set outcome unknown" << true << true;
+    QTest::newRow("clock set, reply long") << "clock set" << "long-reply 1"
+        << "Setting Date and Time Error" + more << "Date & Time Set outcome unknown" << true << true;
+    QTest::newRow("clock set, port closed") << "clock set" << "vanish-after 97" << kLinkLost
+        << "Date & Time Set outcome unknown" << true << false;
+    // A refusal is an error entry, flagged as one, and leaves the implant as it was.
+    QTest::newRow("clock set, refused") << "clock set" << "refuse-next 97 77"
+        << "Setting Date and Time Error" << "Setting Date and Time Error" << false << true;
+    QTest::newRow("record write, reply damaged") << "record write" << "bad-crc"
+        << "Writing Info Error" + more << "Writing Info outcome unknown" << true << true;
+    QTest::newRow("record write, port closed") << "record write" << "vanish-after 4"
+        << kLinkLost << "Writing Info outcome unknown" << true << false;
+    QTest::newRow("record write, refused") << "record write" << "refuse-next 4 77"
+        << "Writing Info Error" << "Writing Info Error" << false << true;
+  }
+  void toolsThatMayChangeTheImplant() {
+    QFETCH(QString, command);
+    QFETCH(QString, fault);
+    QFETCH(QString, box);
+    QFETCH(QString, row);
+    QFETCH(bool, unknown);
+    QFETCH(bool, link_kept);
+    Session s(28, 4660);
+    QVERIFY(s.started());
+    QVERIFY(s.interrogate(28, 4660));
+    s.hooked.asked.clear();
+    s.hooked.answer("confirm to reset internal counters", {1});
+    s.hooked.answers = {2, 2, 2};
+    QVERIFY(s.control(fault.toStdString()));
+    if (command == "stats reset") {
+      CommandContext ctx{s.st(), s.app().link(), s.app().command_effects(), s.app().logs().writer};
+      reset_statistics(ctx);
+    } else if (command == "clock set") {
+      tools::set_implant_clock(s.st(), s.app().link(), s.app().tool_effects(), s.app().logs().writer,
+                               [] { return QDateTime(QDate(2026, 3, 4), QTime(10, 20, 30)); });
+    } else {
+      tools::PatientRecordFields fields;
+      fields.patient_name = QStringLiteral("Ann");
+      fields.age = QStringLiteral("62");
+      fields.implant_date = QStringLiteral("5/3/24");
+      tools::write_implant_record(s.st(), s.app().link(), s.app().tool_effects(),
+                                  s.app().logs().writer, fields);
+    }
+    QVERIFY(QTest::qWaitFor([&] { return !s.st().command_running; }, 10000));
+    QStringList texts;
+    for (const MessageRequest& r : s.hooked.asked)
+      if (r.text.find("confirm to reset") == std::string::npos) texts << QString::fromStdString(r.text);
+    QVERIFY2(!texts.isEmpty() && texts.first().startsWith(box), qPrintable(texts.join(" | ")));
+    QCOMPARE(int(texts.filter(kLinkLost).size()), link_kept ? 0 : 1);
+    // Every failure is an error entry that names it.
+    const QStringList rows = s.rows();
+    QVERIFY2(rows.join("|").contains(row), qPrintable(rows.join(" | ")));
+    QCOMPARE(s.st().implant_unconfirmed, unknown);
+    QCOMPARE(s.marked_unconfirmed(), unknown);
+    QCOMPARE(s.program_offered(), !unknown && link_kept);
+    QCOMPARE(s.app().link().is_open(), link_kept);
+    if (unknown && link_kept) {
+      QVERIFY(s.urgent_offered());
+      QVERIFY(window_matches_implant(s));
+    }
+  }
+
+  // The end of a threshold test whose answer is lost: the implant may still be on test values.
+  // The message says to open the test and press End; the window offers exactly that, and the
+  // end accepted there confirms the values again.
+  void aLostTestEndLeavesTheWayToEndItOpen() {
+    Session s(25, 1234);
+    QVERIFY(s.started());
+    QVERIFY(s.interrogate(25, 1234));
+    const std::vector<int> programmed = s.image();
+    s.hooked.answer("save parameters", {2});
+    s.hooked.answers = {2, 2, 2};
+    s.toolbar(9);
+    ThresholdWindow* t = s.app().threshold_window();
+    QVERIFY(t);
+    t->push(ThrCtl::thrstart)->click();
+    QVERIFY(e2e::in_threshold_test(s.sim()));
+    QVERIFY(s.control("drop-reply"));
+    t->push(ThrCtl::thrend)->click();
+    QVERIFY(QTest::qWaitFor([&] { return !s.app().threshold_window() && !s.st().command_running; },
+                            10000));
+    QVERIFY(s.last_row().startsWith("Threshold Test outcome unknown"));
+    QCOMPARE(s.asked_of("Threshold Error\nNo whole answer came back"), 1);
+    QCOMPARE(s.asked_of("open the threshold test and press End"), 1);
+    QVERIFY(s.st().implant_unconfirmed);
+    QVERIFY(!s.program_offered());
+    // The message names the threshold test's End: the window offers the test.
+    QVERIFY(s.w().view().cmds[CommandStates::toolbar(9)].enabled);
+    // The interface took the end; only its answer was lost, so the program cannot know that.
+    QVERIFY(!e2e::in_threshold_test(s.sim()));
+    QVERIFY(s.st().thr_end_outstanding);
+    s.toolbar(9);
+    t = s.app().threshold_window();
+    QVERIFY(t);
+    t->push(ThrCtl::thrend)->click();
+    QVERIFY(QTest::qWaitFor([&] { return !s.app().threshold_window() && !s.st().command_running; },
+                            10000));
+    QVERIFY(!e2e::in_threshold_test(s.sim()));
+    QCOMPARE(s.image(), programmed);
+    QVERIFY(!s.st().implant_unconfirmed);
+    QVERIFY(!s.marked_unconfirmed());
+    QVERIFY(s.program_offered());
+  }
+
+  // A lost answer to the marker or gain switch: the controls show what the program holds and the
+  // user is told the interface may differ.
+  void interfaceControlsShowWhatWasConfirmed() {
+    Session s(25, 1234);
+    QVERIFY(s.started());
+    QVERIFY(s.interrogate(25, 1234));
+    s.hooked.asked.clear();
+    s.hooked.answers = {2, 2};
+    QVERIFY(s.control("drop-reply"));
+    s.toolbar(5);  // Marker on
+    QVERIFY(QTest::qWaitFor([&] { return !s.st().command_running; }, 5000));
+    QVERIFY(!s.st().marker_on);
+    QVERIFY(!s.w().view().cmds[CommandStates::toolbar(5)].pressed);
+    QVERIFY(!s.w().action(CommandStates::toolbar(5))->isChecked());
+    QCOMPARE(s.asked_of("Marker Mode Error\nNo whole answer came back: the interface may"), 1);
+    QVERIFY(s.last_row().startsWith("Marker Mode Error"));
+
+    auto* slider = s.w().findChild<QSlider*>(QStringLiteral("ecgGain"));
+    QVERIFY(slider);
+    const int gain = s.st().ecg_gain;
+    const int at = slider->value();
+    const int to = at < slider->maximum() ? at + 1 : at - 1;
+    s.hooked.asked.clear();
+    QVERIFY(s.control("drop-reply"));
+    slider->setValue(to);
+    QVERIFY(QTest::qWaitFor([&] { return !s.st().command_running && !s.hooked.asked.empty(); }, 5000));
+    QVERIFY(s.hooked.asked[0].text.rfind("ECG Gain Error\nNo whole answer came back", 0) == 0);
+    QVERIFY(s.last_row().startsWith("ECG Gain Error"));
+    // Label, slider and program agree on the gain last confirmed.
+    QCOMPARE(s.st().ecg_gain, gain);
+    QCOMPARE(slider->value(), at);
+    QCOMPARE(s.st().gain_slider_pos, at);
+  }
+
+  // The automatic threshold test's result box is left open for seconds: the stream goes on being
+  // read, drawn and watched, and the link stays up.
+  void aResultBoxLeftOpenKeepsTheLink() {
+    Session s(25, 1234, true);
+    QVERIFY(s.started());
+    QVERIFY(s.interrogate(25, 1234));
+    QVERIFY(s.control("rate 150"));
+    QVERIFY(s.control("threshold-sensed-from 3"));
+    s.toolbar(9);
+    ThresholdWindow* t = s.app().threshold_window();
+    QVERIFY(t);
+    t->option(ThrOption::Sensitivity)->click();
+    QVERIFY(t->automatic()->isVisible());
+    t->automatic()->click();
+    MessageBoxWindow& box = s.app().message_box_window();
+    auto found_open = [&] {
+      return box.visible() && box.current()->text_label()->text().startsWith("Threshold Found(");
+    };
+    int delivered = -1;
+    bool kept = false;
+    QTimer driver;
+    driver.setInterval(20);
+    QObject::connect(&driver, &QTimer::timeout, [&] {
+      if (!found_open()) {
+        // Any other question (keep the test's values?) is answered No, as a clinician would.
+        if (box.visible()) {
+          QPushButton* no = box.current()->second_button();
+          QTest::mouseClick(no->isVisible() ? no : box.current()->first_button(), Qt::LeftButton);
+        }
+        return;
+      }
+      if (delivered < 0) delivered = s.deliveries;
+      // About eight seconds of stream, well past the watchdog's 4.5 s.
+      if (s.deliveries < delivered + 80) return;
+      kept = s.app().link().is_open() && found_open();
+      QTest::mouseClick(box.current()->first_button(), Qt::LeftButton);
+    });
+    driver.start();
+    t->push(ThrCtl::thrstart)->click();
+    QVERIFY(QTest::qWaitFor([&] { return kept && !box.visible() && !s.st().command_running; },
+                            40000));
+    QVERIFY(s.app().link().is_open());
+    QVERIFY(s.interrogate_offered());
+    QVERIFY(!s.rows().join("|").contains("Communication Lost"));
+  }
+
+  // The recovery timer armed when an interrogation meets another implant belongs to that
+  // interrogation: a tool's result box open more than ten seconds later is not answered by it.
+  void theRecoveryTimerEndsWithItsInterrogation() {
+    Session s(25, 1234);
+    QVERIFY(s.started());
+    QVERIFY(s.interrogate(25, 1234));
+    QVERIFY(e2e::put_implant(s.sim(), 28, 4660));
+    QVERIFY(s.interrogate(28, 4660));  // the identification sequence arms the timer
+    bool timeout_said = false;
+    s.hooked.before("ohms", [&] {
+      // The result box stays open past the timer's ten seconds.
+      timeout_said = QTest::qWaitFor([&] { return s.asked_of("Timeout") > 0; }, 11000);
+    });
+    s.hooked.answers = {2, 2, 2, 2};
+    s.w().handlers().impedance();
+    QVERIFY(QTest::qWaitFor([&] { return !s.st().command_running; }, 20000));
+    QVERIFY(!timeout_said);
+    QCOMPARE(s.asked_of("Timeout"), 0);
+    QVERIFY(!s.rows().join("|").contains("Timeout"));
+  }
+
+  // With no window-backed box installed, a question is answered as a box closed unanswered.
+  void theDefaultBoxAnswersAsAClosedBox() {
+    set_message_box(nullptr);
+    MessageRequest r;
+    r.text = "Retry?";
+    r.button1 = "Retry";
+    r.button2 = "Cancel";
+    QCOMPARE(message_box().ask(r), 0);
+  }
+};
+
+QTEST_MAIN(UnknownOutcome)
+#include "qtest_unknown_outcome_sim.moc"
