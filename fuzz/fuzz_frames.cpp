@@ -32,8 +32,8 @@ class QuietEffects : public ReceiveEffects {
   void run_program() override {}
   void marker_stopped_by_interface() override {}
   void show_billboard_result(const QString&) override {}
-  void listdisp(const QString&, int, bool) override {}
-  void listdisp_N(const QString&, int, bool) override {}
+  void show_log_entry(const QString&, int, bool) override {}
+  void show_plus_log_entry(const QString&, int, bool) override {}
 
  private:
   std::size_t sink_ = 0;
@@ -69,7 +69,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* raw, std::size_t raw_s
 
   const FrameSplit split = parse_frames(input);
   for (const Frame& f : split.frames) {
-    if (f.crc_ok && (f.bytes.size() != std::size_t(f.length) + 4 || !VARIFYCRC(f.bytes, 0))) __builtin_trap();
+    if (f.crc_ok && (f.bytes.size() != std::size_t(f.length) + 4 || !verify_crc(f.bytes, 0))) __builtin_trap();
   }
   if (split.consumed > size) __builtin_trap();
   if (size > 0) find_reply(split.frames, data[0]);
@@ -78,9 +78,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* raw, std::size_t raw_s
   ProgramState st;
   st.rx_raw.assign(input.begin(), input.end());
   st.n_rx = size > 0 ? int(data[0]) * 4 - 8 : 0;
-  const ExtractResult r = Extract_data(st);
-  if (r.copied > 0 && !VARIFYCRC(st.rx_buf, 0)) __builtin_trap();
-  for (std::size_t start = 0; start < size && start < 200; ++start) VARIFYCRC(input, start);
+  const ExtractResult r = extract_frame(st);
+  if (r.copied > 0 && !verify_crc(st.rx_buf, 0)) __builtin_trap();
+  for (std::size_t start = 0; start < size && start < 200; ++start) verify_crc(input, start);
 
   // The same bytes as port reads of varying size.
   QuietEffects fx;

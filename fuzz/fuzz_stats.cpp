@@ -44,6 +44,6 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     plus.click_imp(r);
     plus.draw_imp_graph(st, 9015, 4935);
   }
-  plus.update_AVCnts(8775, 5175);
+  plus.draw_av_counts(8775, 5175);
   return 0;
 }

@@ -106,7 +106,7 @@ int main(int argc, char** argv) {
   programmer.start();
   ProgramState& st = programmer.state();
   MainWindow& w = programmer.window();
-  if (!wait_for(app, [&] { return st.link_seen && w.view().panel[Ctl::tbLvint].enabled; }, 10000)) {
+  if (!wait_for(app, [&] { return st.link_seen && w.view().panel[Ctl::interrogate_button].enabled; }, 10000)) {
     std::fprintf(stderr, "the interface was not found\n");
     return 1;
   }
@@ -140,7 +140,7 @@ int main(int argc, char** argv) {
 
   // First read: the identification sequence from family 25 to 28, not measured.
   w.handlers().interrogate();
-  if (st.model_code != 28 || !w.view().panel[Ctl::tbLvprg].enabled) {
+  if (st.model_code != 28 || !w.view().panel[Ctl::program_button].enabled) {
     std::fprintf(stderr, "first interrogation failed\n");
     return 1;
   }

@@ -135,7 +135,7 @@ int main(int argc, char** argv) {
     e.start();
     const int rows = logs.list.rows();
     const int paints = counter.paints;
-    logs.writer.listdisp(st);
+    logs.writer.show_log_entry(st);
     while (!(view.rowCount() == rows + 1 && counter.paints > paints))
       app.processEvents(QEventLoop::AllEvents, 50);
     const qint64 ns = e.nsecsElapsed();

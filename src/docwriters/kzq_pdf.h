@@ -1,7 +1,7 @@
 #pragma once
-// kzqPDF: the program's own PDF 1.3 writer. The file is written while the document is built:
-// header and information object at PDFBeginDoc, each page's content stream when the page is
-// closed, everything else at PDFEndDoc. Fonts are the standard Type 1 fonts (never embedded);
+// PdfWriter: the program's own PDF 1.3 writer. The file is written while the document is built:
+// header and information object at begin_document, each page's content stream when the page is
+// closed, everything else at end_document. Fonts are the standard Type 1 fonts (never embedded);
 // text is measured from the AFM files of the metric folder. No compression.
 //
 // Positions are in the user unit (point, millimetre, centimetre), x from the left and y from
@@ -29,122 +29,122 @@ class PdfError : public std::runtime_error {
   using std::runtime_error::runtime_error;
 };
 
-class kzqPDF {
+class PdfWriter {
  public:
-  kzqPDF();  // runs PDFInit
-  ~kzqPDF();
-  kzqPDF(const kzqPDF&) = delete;
-  kzqPDF& operator=(const kzqPDF&) = delete;
+  PdfWriter();  // runs init
+  ~PdfWriter();
+  PdfWriter(const PdfWriter&) = delete;
+  PdfWriter& operator=(const PdfWriter&) = delete;
 
   // ---- page setup and document properties ----
-  void PDFPathConfiguration(const QString& folder);
-  void PDFSetViewerPreferences(long value);
-  void PDFSetZoomMode(long value);
-  QVariant PDFGetZoomMode() const { return vZoomMode; }
-  void PDFUseThumbs(bool on) { boThumbs = on; }
-  void PDFUseOutlines(bool on) { boOutlines = on; }
-  void PDFSetLayoutMode(long value);
-  QVariant PDFGetLayoutMode() const { return vLayoutMode; }
-  void PDFSetUnit(long value);
-  QString PDFGetUnit() const;
-  void PDFOrientation(long value);
+  void set_metrics_folder(const QString& folder);
+  void set_viewer_preferences(long value);
+  void set_zoom_mode(long value);
+  QVariant zoom_mode() const { return zoom_mode_; }
+  void use_thumbnails(bool on) { thumbnails_ = on; }
+  void use_outlines(bool on) { outlines_ = on; }
+  void set_layout_mode(long value);
+  QVariant layout_mode() const { return layout_mode_; }
+  void set_unit(long value);
+  QString unit_name() const;
+  void set_orientation(long value);
   // A 32-bit whole number 0..4 (A4, A3, A5, Letter, Legal) or a QList<double> {width, height}
   // in points; anything else (a 16-bit number included) is refused with A4 as fallback.
-  void PDFFormatPage(const QVariant& format);
-  int PDFPageNumber() const { return iPageCount; }
-  int PDFNbPage() const;
-  void PDFProducer(const QString& s) { sProducer = s; }
-  void PDFSubject(const QString& s) { sSubject = s; }
-  void PDFKeywords(const QString& s) { sKeywords = s; }
-  void PDFCreator(const QString& s) { sCreator = s; }
-  void PDFAuthor(const QString& s) { sAuthor = s; }
-  void PDFTitle(const QString& s) { sTitle = s; }
-  void PDFFileName(const QString& name);
-  QString PDFGetFileName() const { return sFileName; }
-  void PDFConfirm(bool on) { boConfirm = on; }
-  void PDFView(bool on) { boView = on; }
-  void PDFPageHeight(double points);
-  double PDFGetPageHeight() const;
-  void PDFPageWidth(double points);
-  double PDFGetPageWidth() const;
-  void PDFSetLeftMargin(double v);
-  double PDFGetLeftMargin() const { return iLeftMargin; }
-  void PDFSetRightMargin(double v);
-  double PDFGetRightMargin() const { return iRightMargin; }
-  void PDFSetTopMargin(double v);
-  double PDFGetTopMargin() const { return iTopMargin; }
-  void PDFSetBottomMargin(double v);
-  double PDFGetBottomMargin() const { return iBottomMargin; }
-  void PDFSetCellMargin(double v);
-  double PDFGetCellMargin() const { return iCellMargin; }
-  void PDFSetMargins(int left, int top, int right = -1, int bottom = -1);
-  int PDFGetX() const;
-  int PDFGetY() const;
+  void set_page_format(const QVariant& format);
+  int current_page() const { return page_count_; }
+  int page_total() const;
+  void set_producer(const QString& s) { producer_ = s; }
+  void set_subject(const QString& s) { subject_ = s; }
+  void set_keywords(const QString& s) { keywords_ = s; }
+  void set_creator(const QString& s) { creator_ = s; }
+  void set_author(const QString& s) { author_ = s; }
+  void set_title(const QString& s) { title_ = s; }
+  void set_file_name(const QString& name);
+  QString file_name() const { return file_name_; }
+  void set_confirm(bool on) { confirm_ = on; }
+  void set_view(bool on) { view_ = on; }
+  void set_page_height(double points);
+  double page_height_points() const;
+  void set_page_width(double points);
+  double page_width_points() const;
+  void set_left_margin(double v);
+  double left_margin() const { return left_margin_; }
+  void set_right_margin(double v);
+  double right_margin() const { return right_margin_; }
+  void set_top_margin(double v);
+  double top_margin() const { return top_margin_; }
+  void set_bottom_margin(double v);
+  double bottom_margin() const { return bottom_margin_; }
+  void set_cell_margin(double v);
+  double cell_margin() const { return cell_margin_; }
+  void set_margins(int left, int top, int right = -1, int bottom = -1);
+  int current_x() const;
+  int current_y() const;
 
   // ---- graphics ----
-  void PDFSetLineStyle(long value);
-  void PDFSetLineWidth(double width) { dLineWidth = width; }
-  void PDFSetDrawMode(long value);
-  void PDFWatermark(const QString& text);
+  void set_line_style(long value);
+  void set_line_width(double width) { line_width_ = width; }
+  void set_draw_mode(long value);
+  void set_watermark(const QString& text);
   // Colours: a QVariantList {red, green, blue}, a text "#RRGGBB", or a colour number with red
   // in its lowest byte.
-  void PDFSetTextColor(const QVariant& colour);
-  QString PDFGetTextColor() const { return QString::fromLatin1(sTextColor); }
-  void PDFSetLineColor(const QVariant& colour);
-  QString PDFGetLineColor() const { return QString::fromLatin1(sLineColor); }
-  void PDFSetDrawColor(const QVariant& colour);
-  QString PDFGetDrawColor() const { return QString::fromLatin1(sDrawColor); }
-  void PDFDrawEllipse(double x, double y, double rx, double ry, const QString& link = QString());
-  void PDFDrawPolygon(const QList<double>& points);
-  void PDFDrawLineHor(double x, double y, double w);
-  void PDFDrawLineVer(double x, double y, double h);
-  void PDFDrawLine(double x1, double y1, double x2, double y2);
-  void PDFDrawRectangle(double x, double y, double w, double h, const QString& link = QString());
+  void set_text_colour(const QVariant& colour);
+  QString text_colour() const { return QString::fromLatin1(text_colour_); }
+  void set_line_colour(const QVariant& colour);
+  QString line_colour() const { return QString::fromLatin1(line_colour_); }
+  void set_draw_colour(const QVariant& colour);
+  QString draw_colour() const { return QString::fromLatin1(draw_colour_); }
+  void draw_ellipse(double x, double y, double rx, double ry, const QString& link = QString());
+  void draw_polygon(const QList<double>& points);
+  void draw_horizontal_line(double x, double y, double w);
+  void draw_vertical_line(double x, double y, double h);
+  void draw_line(double x1, double y1, double x2, double y2);
+  void draw_rectangle(double x, double y, double w, double h, const QString& link = QString());
 
   // ---- fonts and text ----
-  void PDFSetFont(long str_Fontname, int in_FontSize, long str_Style);
-  void PDFLoadAfm(const QString& sPathAFM);
+  void set_font(long font_number, int font_points, long style_flags);
+  void load_metrics(const QString& afm_folder_path);
   // Width in points of a text in the named font (the current font when the name is empty) at a
   // size. The first form writes the current font's name back into an empty name variable.
-  double PDFGetStringWidth(const QString& str_Txt, QString& str_FName, int in_FSize);
-  double PDFGetStringWidth(const QString& str_Txt, const QString& str_FName, int in_FSize);
-  double PDFTextHeight() const { return iFontSize * dScale; }
-  void PDFSetAlignement(long value);
-  QString PDFGetAlignement() const;
-  void PDFSetRotation(double angle) { dAngle = -angle; }
-  void PDFTextOut(const QString& str_Text, double x = 0, double y = 0);
-  void PDFSetBorder(long value);
-  void PDFSetFill(bool fill) { boFill = fill; }
-  void PDFCell(const QString& str_Text, double x, double y, double w, double h,
-               const QString& URLLink = QString());
+  double string_width(const QString& measured_text, QString& font_file_name, int size_points);
+  double string_width(const QString& measured_text, const QString& font_file_name, int size_points);
+  double text_height() const { return font_size_ * scale_; }
+  void set_alignment(long value);
+  QString alignment() const;
+  void set_rotation(double angle) { angle_ = -angle; }
+  void write_text(const QString& shown_text, double x = 0, double y = 0);
+  void set_border(long value);
+  void set_fill(bool fill) { fill_ = fill; }
+  void write_cell(const QString& shown_text, double x, double y, double w, double h,
+               const QString& link_url = QString());
 
   // ---- links and bookmarks ----
-  void PDFLink(double x, double y, const QString& text, const QString& link);
-  void PDFSetBookmark(const QString& title, int level, double y);
+  void write_link(double x, double y, const QString& text, const QString& link);
+  void add_bookmark(const QString& title, int level, double y);
 
   // ---- images ----
-  double PDFImageWidth(const QString& pFileName);
-  double PDFImageHeight(const QString& pFileName);
+  double image_width(const QString& image_path);
+  double image_height(const QString& image_path);
   // A size of 0 is computed from the image and written back into w or h.
-  void PDFImage(const QString& pFileName, double x, double y, double& w, double& h,
-                const QString& URLLink = QString());
+  void draw_image(const QString& image_path, double x, double y, double& w, double& h,
+                const QString& link_url = QString());
 
   // ---- document ----
-  void PDFBeginDoc();
-  void PDFEndDoc();
-  void PDFEndPage();
-  void PDFNewPage();
-  void PDFInit();
+  void begin_document();
+  void end_document();
+  void end_page();
+  void new_page();
+  void init();
 
   // Read-only views for the report windows and tests.
-  const QStringList& font_names() const { return aFontNames; }
-  QString afm_folder() const { return sAfmFolder; }
-  QString font_name() const { return sFontName; }
-  int font_size() const { return iFontSize; }
-  QString output_path() const { return sOutPath; }
+  const QStringList& font_names() const { return font_names_; }
+  QString afm_folder() const { return afm_folder_; }
+  QString font_name() const { return font_name_; }
+  int font_size() const { return font_size_; }
+  QString output_path() const { return out_path_; }
 
   // The content of the page being drawn (bytes as they go into its stream).
-  const QByteArray& page_content() const { return sPageBuffer; }
+  const QByteArray& page_content() const { return page_buffer_; }
 
   static QString FormatNumber(double value, int decimals);
   static QString PadOffset(const QString& text);
@@ -218,65 +218,65 @@ class kzqPDF {
   void refuse(const QString& topic, const QString& text, const char* icon = "crit");
 
   // fields (the order of the writer's declaration, where it matters)
-  QString sAfmFolder;
-  std::vector<Bookmark> aBookmarks;
-  int iBookmarkIndex = 0;
-  std::vector<int> aPageObjNums;  // 1-based
-  std::unique_ptr<QFile> oOutFile;
-  QString sOutPath;
-  QStringList aFontNames;
-  int iFontIndex = 1;
-  int iPageIndex = 1;
-  double dScale = 72.0 / 2.54;
-  int iSizePage = 1;
-  double dWordSpacing = 0;
-  double dCurX = 0, dCurY = 0;
-  double dLinkWidth = 0, dLinkHeight = 0;
-  double dCellLinkX = 0, dCellLinkY = 0;
-  QString sLinkText, sLinkObject;
-  long lLinkRectWidth = 0;
-  QString sFontFamily;
-  QByteArray sTextColor = "0 g";
-  QByteArray sLineColor = "0 G";
-  QByteArray sDrawColor = "0 g";
-  QString sAlign;
-  QString sBorder;
-  bool boFill = false;
-  QByteArray sLineStyle;
-  double dLineWidth = 0.567;
-  QString sDrawMode;
-  QVariant vZoomMode, vLayoutMode, vViewerPref;
-  bool boViewerPref = false;
-  bool boWatermark = false;
-  QString sWatermark;
-  double dAngle = 0;
-  QString sFontName;
-  int iFontSize = 0;
-  bool boUnderline = false, boItalic = false, boBold = false;
-  bool boConfirm = false, boView = false, boThumbs = false, boOutlines = false;
-  bool boLinkPending = false;
-  int iLeftMargin = 1, iTopMargin = 1, iRightMargin = 1, iBottomMargin = 1;
-  int iCellMargin = 3;
-  QString sFileName;
-  QString sTitle;
-  int iPageCount = 0;
-  int iPageLinkCount = 0;
-  QString sAuthor, sCreator, sKeywords, sSubject, sProducer;
-  int vPagesObj = 0, vResourcesObj = 0, vCatalogObj = 0;
-  int vFontCount = 0, vPageObjCount = 0, vImageCount = 0;
-  std::vector<double> aPageWidths, aPageHeights;  // 1-based
-  int iObjNum = 0;
-  long long lByteCount = 0;
-  std::vector<long long> aOffsets;  // by object number
-  std::vector<int> aPageContentObj;  // 1-based; empty before PDFBeginDoc
-  std::map<std::pair<int, int>, LinkRecord> aLinks;  // (page, link number)
-  std::vector<double> aMediaWidths, aMediaHeights;
-  std::vector<int> aFontObjNums;  // 1-based
-  std::vector<JpegInfo> aImages;  // 1-based
-  std::vector<bool> aPageHasLinks;
-  std::vector<int> aPageLinkCount;
-  QByteArray sObjBuffer;
-  QByteArray sPageBuffer;
-  qsizetype vStreamStart = 0;
+  QString afm_folder_;
+  std::vector<Bookmark> bookmarks_;
+  int bookmark_index_ = 0;
+  std::vector<int> page_object_numbers_;  // 1-based
+  std::unique_ptr<QFile> out_file_;
+  QString out_path_;
+  QStringList font_names_;
+  int font_index_ = 1;
+  int page_index_ = 1;
+  double scale_ = 72.0 / 2.54;
+  int page_format_ = 1;
+  double word_spacing_ = 0;
+  double cur_x_ = 0, cur_y_ = 0;
+  double link_width_ = 0, link_height_ = 0;
+  double cell_link_x_ = 0, cell_link_y_ = 0;
+  QString link_text_, link_object_;
+  long link_rect_width_ = 0;
+  QString font_family_;
+  QByteArray text_colour_ = "0 g";
+  QByteArray line_colour_ = "0 G";
+  QByteArray draw_colour_ = "0 g";
+  QString align_;
+  QString border_;
+  bool fill_ = false;
+  QByteArray line_style_;
+  double line_width_ = 0.567;
+  QString draw_mode_;
+  QVariant zoom_mode_, layout_mode_, viewer_preferences_;
+  bool has_viewer_preferences_ = false;
+  bool has_watermark_ = false;
+  QString watermark_;
+  double angle_ = 0;
+  QString font_name_;
+  int font_size_ = 0;
+  bool underline_ = false, italic_ = false, bold_ = false;
+  bool confirm_ = false, view_ = false, thumbnails_ = false, outlines_ = false;
+  bool link_pending_ = false;
+  int left_margin_ = 1, top_margin_ = 1, right_margin_ = 1, bottom_margin_ = 1;
+  int cell_margin_ = 3;
+  QString file_name_;
+  QString title_;
+  int page_count_ = 0;
+  int page_link_count_ = 0;
+  QString author_, creator_, keywords_, subject_, producer_;
+  int pages_object_ = 0, resources_object_ = 0, catalog_object_ = 0;
+  int font_count_ = 0, page_object_count_ = 0, image_count_ = 0;
+  std::vector<double> page_widths_, page_heights_;  // 1-based
+  int object_number_ = 0;
+  long long byte_count_ = 0;
+  std::vector<long long> offsets_;  // by object number
+  std::vector<int> page_content_objects_;  // 1-based; empty before begin_document
+  std::map<std::pair<int, int>, LinkRecord> links_;  // (page, link number)
+  std::vector<double> media_widths_, media_heights_;
+  std::vector<int> font_object_numbers_;  // 1-based
+  std::vector<JpegInfo> images_;  // 1-based
+  std::vector<bool> page_has_links_;
+  std::vector<int> page_link_counts_;
+  QByteArray object_buffer_;
+  QByteArray page_buffer_;
+  qsizetype stream_start_ = 0;
   bool begun = false;
 };

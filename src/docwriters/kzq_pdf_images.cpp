@@ -1,4 +1,4 @@
-// JPEG images of kzqPDF: placed by their header's size, embedded unchanged (DCTDecode).
+// JPEG images of PdfWriter: placed by their header's size, embedded unchanged (DCTDecode).
 
 #include <QFile>
 
@@ -9,7 +9,7 @@ namespace {
 QByteArray fn(double v, int d) { return QByteArray::fromStdString(num::fixed(v, d)); }
 }  // namespace
 
-bool kzqPDF::image_name_ok(const QString& name) {
+bool PdfWriter::image_name_ok(const QString& name) {
   if (!name.contains('.')) {
     refuse("Image File - ", "File " + name + " does not have an extension" + "\r\n" +
                                 "Invalid filename specified.");
@@ -24,9 +24,9 @@ bool kzqPDF::image_name_ok(const QString& name) {
   return true;
 }
 
-std::optional<std::pair<long, long>> kzqPDF::ReadJpegInfo(const QString& name) {
-  const size_t slot = static_cast<size_t>(vImageCount) + 1;
-  if (aImages.size() <= slot) aImages.resize(slot + 1);
+std::optional<std::pair<long, long>> PdfWriter::ReadJpegInfo(const QString& name) {
+  const size_t slot = static_cast<size_t>(image_count_) + 1;
+  if (images_.size() <= slot) images_.resize(slot + 1);
   QByteArray bytes;
   QFile f(name);
   if (f.open(QIODevice::ReadOnly)) bytes = f.readAll();
@@ -35,7 +35,7 @@ std::optional<std::pair<long, long>> kzqPDF::ReadJpegInfo(const QString& name) {
   const QString cannot = "Cannot add image to PDF file.";
   switch (r.status) {
     case JpegCheck::Ok:
-      aImages[slot] = r.info;
+      images_[slot] = r.info;
       return std::make_pair(r.info.vWidth, r.info.vHeight);
     case JpegCheck::BadMarkers:
       refuse(title, QString("Invalid JPEG marker") + "\r\n" + "Cannot add iamge to PDF file.");
@@ -54,49 +54,49 @@ std::optional<std::pair<long, long>> kzqPDF::ReadJpegInfo(const QString& name) {
   return std::nullopt;
 }
 
-double kzqPDF::PDFImageWidth(const QString& pFileName) {
-  if (!image_name_ok(pFileName)) return 0;
-  const auto size = ReadJpegInfo(pFileName);
+double PdfWriter::image_width(const QString& image_path) {
+  if (!image_name_ok(image_path)) return 0;
+  const auto size = ReadJpegInfo(image_path);
   return size ? static_cast<double>(size->first) : 0.0;
 }
 
-double kzqPDF::PDFImageHeight(const QString& pFileName) {
-  if (!image_name_ok(pFileName)) return 0;
-  const auto size = ReadJpegInfo(pFileName);
+double PdfWriter::image_height(const QString& image_path) {
+  if (!image_name_ok(image_path)) return 0;
+  const auto size = ReadJpegInfo(image_path);
   return size ? static_cast<double>(size->second) : 0.0;
 }
 
-void kzqPDF::PDFImage(const QString& pFileName, double x, double y, double& w, double& h,
-                      const QString& URLLink) {
-  if (!image_name_ok(pFileName)) return;
-  const auto size = ReadJpegInfo(pFileName);
+void PdfWriter::draw_image(const QString& image_path, double x, double y, double& w, double& h,
+                      const QString& link_url) {
+  if (!image_name_ok(image_path)) return;
+  const auto size = ReadJpegInfo(image_path);
   if (!size) return;
   const double W = static_cast<double>(size->first), Hpx = static_cast<double>(size->second);
   if (w == 0 && h == 0) {
-    w = W / dScale;
-    h = Hpx / dScale;
+    w = W / scale_;
+    h = Hpx / scale_;
   } else if (w == 0) {
     w = h * W / Hpx;
   } else if (h == 0) {
     h = w * Hpx / W;
   }
-  const int n = ++vImageCount;
-  const double Y = page_height() - (y + h) * dScale;
-  AppendLine(sPageBuffer, "q");
-  AppendLine(sPageBuffer, fn(w * dScale, 2) + " 0 0 " + fn(h * dScale, 2) + " " + fn(x * dScale, 2) +
+  const int n = ++image_count_;
+  const double Y = page_height() - (y + h) * scale_;
+  AppendLine(page_buffer_, "q");
+  AppendLine(page_buffer_, fn(w * scale_, 2) + " 0 0 " + fn(h * scale_, 2) + " " + fn(x * scale_, 2) +
                               " " + fn(Y, 2) + " cm /ImgJPEG" + QByteArray::number(n) + " Do Q");
-  dLinkWidth = w;
-  dLinkHeight = h;
-  CheckLink(URLLink, "IMAGE", x, y);
-  dCurX = (x + w) * dScale;
-  dCurY = (y + h) * dScale;
+  link_width_ = w;
+  link_height_ = h;
+  CheckLink(link_url, "IMAGE", x, y);
+  cur_x_ = (x + w) * scale_;
+  cur_y_ = (y + h) * scale_;
 }
 
-void kzqPDF::PutImages(int n) {
-  const JpegInfo& img = aImages.at(static_cast<size_t>(n));
+void PdfWriter::PutImages(int n) {
+  const JpegInfo& img = images_.at(static_cast<size_t>(n));
   const int o = NewObject();
-  sObjBuffer.clear();
-  AppendLine(sObjBuffer, QByteArray::number(o) + " 0 obj");
+  object_buffer_.clear();
+  AppendLine(object_buffer_, QByteArray::number(o) + " 0 obj");
   QByteArray image;
   AppendLine(image, "<</Type /XObject");
   AppendLine(image, "/Subtype /Image");
@@ -111,7 +111,7 @@ void kzqPDF::PutImages(int n) {
   AppendLine(image, img.vFileData);
   AppendLine(image, "endstream");
   AppendLine(image, "endobj");
-  sObjBuffer += image;
-  write_block(sObjBuffer, o, 0);
-  sObjBuffer.clear();
+  object_buffer_ += image;
+  write_block(object_buffer_, o, 0);
+  object_buffer_.clear();
 }

@@ -12,7 +12,7 @@ class EcgRecordingEffects {
   // Modal input box; "" for Cancel.
   virtual QString ask_text(const QString& prompt, const QString& title,
                            const QString& default_text) = 0;
-  // Caption of the main window's serial label (sno).
+  // Caption of the main window's serial label (serial_label).
   virtual QString serial_label() const = 0;
   // The billboard (modeless, over the main window) with this text, and its 1 s closing timer.
   virtual void show_billboard(const QString& text) = 0;
@@ -27,6 +27,6 @@ class MarkerEffects : public EcgRecordingEffects {
   virtual void press_marker_button(bool pressed) = 0;
   virtual void stop_watchdog() = 0;
   virtual void start_watchdog(int interval_ms) = 0;
-  // tbLvint.Click, the interrogation.
+  // on_interrogate_clicked, the interrogation.
   virtual void run_interrogate() = 0;
 };

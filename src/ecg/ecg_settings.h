@@ -25,7 +25,7 @@ struct StripPlacement {
   int height = 0;
 };
 
-// ecgSize.Click: toggles ecg_big_on and returns the strip's new top and height, in the main
+// ecg_size_button.Click: toggles ecg_big_on and returns the strip's new top and height, in the main
 // window's pixels: over the lower half of the parameter panel when big, below it otherwise,
 // down to 3 pixels above the status bar.
 StripPlacement toggle_strip_size(ProgramState& st, int panel_top, int panel_height,

@@ -42,7 +42,7 @@ void EcgStream::fill_marker_record(const StripEvents& ev, const QString& path,
         (ev.a_prev_pkt && prev_ok) ? (prev ? *prev : prev.emplace(*last_mex_)) : mex_rec_;
     into.a_code = byte_of(ev.a_code);
     into.a_pos = byte_of(ev.a_col);
-    into.a_text = st_.Laprd;
+    into.a_text = st_.atrial_interval_text;
   }
   if (ev.v_code > 0) {
     MarkerLogRecord& into =
@@ -57,7 +57,7 @@ void EcgStream::fill_marker_record(const StripEvents& ev, const QString& path,
       into.v_code = byte_of(ev.v_code);
       into.v_pos = byte_of(ev.v_col);
     }
-    into.v_text = st_.Lvprd;
+    into.v_text = st_.ventricular_interval_text;
   }
 }
 
@@ -129,7 +129,7 @@ void EcgStream::draw_ecg(const Frame& packet, const Frame& marker) {
   was_marking_ = marking || testing;
 
   if (marking) {
-    decode_markval(st_, pair, mex_rec_);
+    decode_marker_frame(st_, pair, mex_rec_);
     if (d.v_event_code > 0 && st_.par.biv_on != 0) {
       d.v_event_code &= 31;
       d.v_event_col &= 15;
@@ -138,7 +138,7 @@ void EcgStream::draw_ecg(const Frame& packet, const Frame& marker) {
   if (testing) {
     thx_rec_.a_text.clear();
     thx_rec_.v_text.clear();
-    if (decode_thrval(st_, pair, fx_.threshold_inputs(), thx_rec_) == ThrDecodeResult::Abandoned)
+    if (decode_threshold_frame(st_, pair, fx_.threshold_inputs(), thx_rec_) == ThrDecodeResult::Abandoned)
       return;
     if (d.v_event_code > 0 && st_.thr.start_pending) {
       d.v_event_code = 0;
@@ -182,12 +182,12 @@ void EcgStream::draw_ecg(const Frame& packet, const Frame& marker) {
   biv.lv_only_on = st_.pm.lv_only_on;
   biv.alv_delay_idx = st_.par.alv_delay_idx;
   const LiveStrip::DrawResult r =
-      strip_.draw_packet(st_, pair.samples, ev, biv, st_.Laprd, st_.Lvprd);
+      strip_.draw_packet(st_, pair.samples, ev, biv, st_.atrial_interval_text, st_.ventricular_interval_text);
 
   if (testing) {
     if (r.step_text_set) thx_rec_.step_text = r.step_text;
-    if (drawn.a_code > 0) thx_rec_.a_text = st_.Laprd;
-    if (drawn.v_code > 0) thx_rec_.v_text = st_.Lvprd;
+    if (drawn.a_code > 0) thx_rec_.a_text = st_.atrial_interval_text;
+    if (drawn.v_code > 0) thx_rec_.v_text = st_.ventricular_interval_text;
     if (const auto n = write(files_.path_for(".thx"), st_.thx_rec_no + 1, kThresholdRecordLen,
                              thx_rec_.bytes()))
       st_.thx_rec_no = int(*n);

@@ -21,10 +21,10 @@ class DrawEcgEffects {
   // Captions of the basic-interval and mode buttons and the threshold window's chamber box.
   virtual ThresholdDecodeInputs threshold_inputs() const = 0;
   virtual bool chamber_box_visible() const = 0;
-  // Captions of the sensitivity buttons lstt (first chamber) and lstv (ventricle).
+  // Captions of the sensitivity buttons sensitivity_button (first chamber) and ventricular_sensitivity_button (ventricle).
   virtual QString lstt_caption() const = 0;
   virtual QString lstv_caption() const = 0;
-  // thrend.Click of the threshold window: ends the running test.
+  // on_end_test_clicked of the threshold window: ends the running test.
   virtual void end_threshold_test() = 0;
   // Runs `action` once the receive event that drew this packet has returned (at once by
   // default): an exchange or a box inside the receive event would stop the stream meanwhile.
@@ -39,7 +39,7 @@ class DrawEcgEffects {
 
 // For ReceiveEffects::feed_threshold_test after each pair: when the automatic threshold test has
 // counted down its events, re-arms the count (3) and returns true: the caller then runs the
-// threshold window's next step (thrstart.Click).
+// threshold window's next step (on_start_step_clicked).
 bool threshold_step_due(ProgramState& st);
 
 class EcgStream {
@@ -56,7 +56,7 @@ class EcgStream {
   // records. False when the file cannot be read.
   bool start_threshold_recording();
 
-  const MarkerLogRecord& mex_rec() const { return mex_rec_; }
+  const MarkerLogRecord& marker_record() const { return mex_rec_; }
   const ThresholdLogRecord& thx_rec() const { return thx_rec_; }
 
  private:

@@ -47,7 +47,7 @@ class LiveStrip {
   // init_ecg for a picture of this size (its inner size for the cursor and the view's wrap).
   // Sets st.ecg_scale to 20. The caller skips it while a threshold test runs.
   void init(ProgramState& st, int width, int height, int inner_width, int inner_height);
-  // Clear_ecg: both surfaces white, cursor at 0.
+  // clear: both surfaces white, cursor at 0.
   void clear();
 
   // The main window's font, whose text metrics size the copied event texts.
@@ -64,7 +64,7 @@ class LiveStrip {
   };
 
   // Draws one packet's 11 columns (samples 3n..3n+2 in column n) with the events, and the
-  // heart rate; a_caption and v_caption are Laprd and Lvprd. Clears the codes in `ev` as it
+  // heart rate; a_caption and v_caption are atrial_interval_text and ventricular_interval_text. Clears the codes in `ev` as it
   // draws them.
   DrawResult draw_packet(ProgramState& st, std::span<const std::uint8_t> samples, StripEvents& ev,
                          const StripBiv& biv, const QString& a_caption, const QString& v_caption);

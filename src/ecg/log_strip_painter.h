@@ -38,7 +38,7 @@ class LogStripPainter {
 
   // Vertical grid lines at x = 0, 22, 44 ... over the whole strip.
   void draw_grid(QPainter& p) const;
-  // Draw_ECGlog: one record at strip_x (11 columns).
+  // draw_record: one record at strip_x (11 columns).
   void draw_record(QPainter& p, int strip_x, ViewRecord rec);
   void restart_trace() { trace_prev_y_ = trace_base_y_; }
 

@@ -101,9 +101,9 @@ void dual_captions(ProgramState& st, MarkerLogRecord& rec, bool plus) {
   const bool ventricular_only = rr ? in(m, {68, 80, 84, 92}) : in(m, {16, 20, 24});
   const bool vdd = rr ? m == 120 : m == 33;
   if (atrial_only) {
-    st.Laprd = text(d.a_interval_ticks, d.a_interval_known);
-    st.Lvprd = "0";
-    st.Lavprd = "0";
+    st.atrial_interval_text = text(d.a_interval_ticks, d.a_interval_known);
+    st.ventricular_interval_text = "0";
+    st.av_interval_text = "0";
     if (rr && m == 16) {
       d.a_interval_ticks = 0;
       d.a_interval_known = true;
@@ -111,10 +111,10 @@ void dual_captions(ProgramState& st, MarkerLogRecord& rec, bool plus) {
     return;
   }
   if (ventricular_only) {
-    st.Laprd = "0";
-    st.Lvprd = text(d.v_interval_ticks, d.v_interval_known);
-    rec.v_text = st.Lvprd;
-    st.Lavprd = "0";
+    st.atrial_interval_text = "0";
+    st.ventricular_interval_text = text(d.v_interval_ticks, d.v_interval_known);
+    rec.v_text = st.ventricular_interval_text;
+    st.av_interval_text = "0";
     if (rr && m == 80) {
       d.v_interval_ticks = 0;
       d.v_interval_known = true;
@@ -122,24 +122,24 @@ void dual_captions(ProgramState& st, MarkerLogRecord& rec, bool plus) {
     return;
   }
   if (d.a_event_code > 0)
-    st.Laprd = text(d.prev_v_interval_ticks + d.a_interval_ticks,
+    st.atrial_interval_text = text(d.prev_v_interval_ticks + d.a_interval_ticks,
                     d.prev_v_interval_known && d.a_interval_known);
   if (d.v_event_code > 0) {
     if (d.a_since_v) {
-      st.Lvprd = text(d.a_interval_ticks + d.v_interval_ticks,
+      st.ventricular_interval_text = text(d.a_interval_ticks + d.v_interval_ticks,
                       d.a_interval_known && d.v_interval_known);
-      rec.v_text = st.Lvprd;
+      rec.v_text = st.ventricular_interval_text;
       if (vdd && d.a_since_v_code == 0) {
-        st.Laprd = "0";
-        st.Lavprd = "0";
+        st.atrial_interval_text = "0";
+        st.av_interval_text = "0";
       } else {
-        st.Lavprd = text(d.v_interval_ticks, d.v_interval_known);
+        st.av_interval_text = text(d.v_interval_ticks, d.v_interval_known);
       }
     } else {
-      st.Laprd = "0";
-      st.Lvprd = text(d.v_interval_ticks, d.v_interval_known);
-      rec.v_text = st.Lvprd;
-      st.Lavprd = "0";
+      st.atrial_interval_text = "0";
+      st.ventricular_interval_text = text(d.v_interval_ticks, d.v_interval_known);
+      rec.v_text = st.ventricular_interval_text;
+      st.av_interval_text = "0";
     }
     d.a_since_v = false;
     d.a_since_v_code = 0;
@@ -229,13 +229,13 @@ void classify_single(ProgramState& st, MarkerGroup g, std::uint8_t b, bool event
   if (d.event_interval_known && r <= kShortestIntervalMs) return;
   const QString shown = d.event_interval_known ? QString::number(r) : QStringLiteral("0");
   if (atrial) {
-    st.Laprd = shown;
-    rec.a_text = st.Laprd;
-    st.Lvprd = "0";
+    st.atrial_interval_text = shown;
+    rec.a_text = st.atrial_interval_text;
+    st.ventricular_interval_text = "0";
   } else {
-    st.Lvprd = shown;
-    rec.v_text = st.Lvprd;
-    st.Laprd = "0";
+    st.ventricular_interval_text = shown;
+    rec.v_text = st.ventricular_interval_text;
+    st.atrial_interval_text = "0";
   }
 }
 
@@ -259,7 +259,7 @@ MarkerGroup marker_group(int model_code) {
 
 QString half_ticks_text(long ticks) { return QString::number(half_ticks(ticks)); }
 
-void decode_markval(ProgramState& st, const StreamPair& pair, MarkerLogRecord& mex_rec) {
+void decode_marker_frame(ProgramState& st, const StreamPair& pair, MarkerLogRecord& marker_record) {
   MarkerDecodeState& d = st.mk;
   d.pkt_stamp = pair.stamp;
   const std::span<const std::uint8_t> m = pair.marker_bytes();
@@ -272,14 +272,14 @@ void decode_markval(ProgramState& st, const StreamPair& pair, MarkerLogRecord& m
     d.ticks_since_event += absdiff(d.prev_pkt_stamp, d.pkt_stamp);
     d.prev_pkt_stamp = d.pkt_stamp;
     if (event_read && half_ticks(d.event_interval_ticks) > kShortestIntervalMs)
-      dual_captions(st, mex_rec, plus);
+      dual_captions(st, marker_record, plus);
     return;
   }
   const std::uint8_t b = decode_single_scan(d, m, event_read);
   d.q_seen = false;
   d.ticks_since_event += absdiff(d.prev_pkt_stamp, d.pkt_stamp);
   d.prev_pkt_stamp = d.pkt_stamp;
-  classify_single(st, g, b, event_read, mex_rec);
+  classify_single(st, g, b, event_read, marker_record);
 }
 
 void marker_stream_gap(MarkerDecodeState& d) {

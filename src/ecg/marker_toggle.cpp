@@ -171,9 +171,9 @@ class Toggle {
   }
 
   void close() {
-    st_.Laprd = "0";
-    st_.Lvprd = "0";
-    st_.Lavprd = "0";
+    st_.atrial_interval_text = "0";
+    st_.ventricular_interval_text = "0";
+    st_.av_interval_text = "0";
     fx_.start_billboard_close_timer();
     port_.clear_input();
     port_.set_receive_threshold(kReceiveThreshold);

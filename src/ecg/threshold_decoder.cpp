@@ -84,12 +84,12 @@ class Classifier {
     return QString::number(long(num::Round(double(d_.event_interval_ticks) / 2.0)));
   }
   void caption_a() {
-    st_.Laprd = interval_text();
-    rec_.a_text = st_.Laprd;
+    st_.atrial_interval_text = interval_text();
+    rec_.a_text = st_.atrial_interval_text;
   }
   void caption_v() {
-    st_.Lvprd = interval_text();
-    rec_.v_text = st_.Lvprd;
+    st_.ventricular_interval_text = interval_text();
+    rec_.v_text = st_.ventricular_interval_text;
   }
   void as() {
     d_.a_event_code = 1;
@@ -155,7 +155,7 @@ class Classifier {
 
 }  // namespace
 
-ThrDecodeResult decode_thrval(ProgramState& st, const StreamPair& pair,
+ThrDecodeResult decode_threshold_frame(ProgramState& st, const StreamPair& pair,
                               const ThresholdDecodeInputs& in, ThresholdLogRecord& thx_rec) {
   MarkerDecodeState& d = st.mk;
   d.pkt_stamp = pair.stamp;

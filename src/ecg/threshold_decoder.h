@@ -1,5 +1,5 @@
 #pragma once
-// Decode_ThrVal: the marker frame read by the rules of a threshold test; at most one event per
+// decode_threshold_frame: the marker frame read by the rules of a threshold test; at most one event per
 // packet, by frame length, event byte and timing.
 
 #include <QString>
@@ -20,5 +20,5 @@ enum class ThrDecodeResult {
   Abandoned,  // the frame ended before a byte the decoder needs: the pair is dropped
 };
 
-ThrDecodeResult decode_thrval(ProgramState& st, const StreamPair& pair,
+ThrDecodeResult decode_threshold_frame(ProgramState& st, const StreamPair& pair,
                               const ThresholdDecodeInputs& in, ThresholdLogRecord& thx_rec);

@@ -39,10 +39,10 @@ void write_log_entry(ProgramState& st, CommandLog& log, const QString& msg, int 
   st.is_err_entry = is_err;
   if (is_plus_family(family)) {
     st.log_rec_type_n = kind;
-    log.listdisp_N(st);
+    log.show_plus_log_entry(st);
   } else {
     st.log_rec_type = kind;
-    log.listdisp(st);
+    log.show_log_entry(st);
   }
 }
 
@@ -121,11 +121,11 @@ ReadOutcome read_reply(LinkState& st, PortIo& port, bool last_index, int last_po
   st.rx_raw = port.read_all();
   const int count = int(st.rx_raw.size());
   st.n_rx = last_index ? count - 1 : count;
-  const ExtractResult extracted = Extract_data(st);
+  const ExtractResult extracted = extract_frame(st);
 
   ReadOutcome out;
-  out.crc_ok = extracted.copied > 0 && VARIFYCRC(st.rx_buf, 0);
-  // Extract_data copies whole frames only (code, L, data, CRC, terminator), so each one lies
+  out.crc_ok = extracted.copied > 0 && verify_crc(st.rx_buf, 0);
+  // extract_frame copies whole frames only (code, L, data, CRC, terminator), so each one lies
   // inside rx_buf; the scan walks them frame by frame and never reads a data byte as a status.
   std::size_t pos = 0;
   for (int k = 0; k < extracted.copied; ++k) {

@@ -37,7 +37,7 @@ struct CommandContext {
 // Text n of the string table.
 QString text(const CommandContext& c, int n);
 
-// spmsgbox(text, first, second, icon) -> 1, 2 or 0 (closed otherwise).
+// question_box(text, first, second, icon) -> 1, 2 or 0 (closed otherwise).
 int ask(const QString& body, const char* first, const char* second = "", const char* icon = "info");
 // The same for a question that confirms a change of the implant: 1 only from a click on the
 // first button (never a wand key, never Enter).
@@ -46,7 +46,7 @@ int confirm_change(const QString& body, const char* first, const char* second,
 
 // Sets log_msg, the error flag (set or cleared) and the kind, and runs the writer of the family's
 // log:
-// listdisp_N (log_rec_type_n) for families 16, 19, 21, 28, else listdisp (log_rec_type).
+// show_plus_log_entry (log_rec_type_n) for families 16, 19, 21, 28, else show_log_entry (log_rec_type).
 void write_log_entry(CommandContext& c, const QString& msg, int kind, bool is_err, int family);
 // The same entry where no command runs.
 void write_log_entry(ProgramState& st, CommandLog& log, const QString& msg, int kind, bool is_err,
@@ -99,7 +99,7 @@ struct ReadOutcome {
 };
 
 // Takes every waiting byte into rx_raw, sets n_rx (count - 1 when `last_index`, else count),
-// runs Extract_data and checks the frame at rx_buf[0]. Reply frames starting after
+// runs extract_frame and checks the frame at rx_buf[0]. Reply frames starting after
 // `last_position` are left out of the scan.
 ReadOutcome read_reply(LinkState& st, PortIo& port, bool last_index, int last_position);
 ReadOutcome read_reply(CommandContext& c, bool last_index, int last_position);

@@ -39,7 +39,7 @@ class CommandEffects : public OrderEffects {
   virtual bool main_window_visible() const = 0;
   virtual void set_main_window_visible(bool visible) = 0;
   virtual void maximise_main_window() = 0;  // when it is not maximised
-  virtual QString serial_label() const = 0;  // sno as shown
+  virtual QString serial_label() const = 0;  // serial_label as shown
   // Recovery timer Timer2: shows the main window again after interval_ms.
   virtual void start_recovery_timer(int interval_ms) = 0;
   // The interrogation that armed it has ended: the timer belongs to no later exchange.

@@ -12,6 +12,6 @@ class CommandLog {
   // (189-byte entries, kind st.log_rec_type_n). Each adds date and time, writes the entry with
   // the parameter bytes of st.param_buf, makes the header name the implant in hand (model_id,
   // sn_hi, sn_lo), clears st.is_err_entry and always empties st.log_msg.
-  virtual void listdisp(ProgramState& st) = 0;
-  virtual void listdisp_N(ProgramState& st) = 0;
+  virtual void show_log_entry(ProgramState& st) = 0;
+  virtual void show_plus_log_entry(ProgramState& st) = 0;
 };

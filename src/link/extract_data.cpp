@@ -15,7 +15,7 @@ bool is_reply_echo_code(std::uint8_t code) {
   return std::find(kEchoCodes.begin(), kEchoCodes.end(), code) != kEchoCodes.end();
 }
 
-ExtractResult Extract_data(LinkState& st) {
+ExtractResult extract_frame(LinkState& st) {
   ExtractResult result;
   st.rx_buf.fill(0);
   if (st.n_rx < 0) return result;

@@ -5,7 +5,7 @@
 
 #include "common/state/link_state.h"
 
-// Request codes whose replies Extract_data takes.
+// Request codes whose replies extract_frame takes.
 bool is_reply_echo_code(std::uint8_t code);
 
 struct ExtractResult {
@@ -16,6 +16,6 @@ struct ExtractResult {
 // Parses rx_raw[0..n_rx] (never past its end) whole and copies every CRC-valid reply frame
 // (status 3, 4 or 5, a listed echo code, L at most 99) unstuffed, with its terminator, into
 // rx_buf from index 0, in order. rx_buf is cleared first, so rx_buf[0] starts the first valid
-// reply or, when none came, VARIFYCRC(rx_buf, 0) fails. Stream frames, events and damaged frames
+// reply or, when none came, verify_crc(rx_buf, 0) fails. Stream frames, events and damaged frames
 // are passed over; the rx_raw bytes of each copied frame are set to 0.
-ExtractResult Extract_data(LinkState& st);
+ExtractResult extract_frame(LinkState& st);

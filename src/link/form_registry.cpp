@@ -36,7 +36,7 @@ bool is_form_loaded(const FormRegistry& forms, const QString& name) { return for
 
 const QStringList& unload_order() {
   static const QStringList order = {
-      "Fautosplash", "Fav",   "Fbbord", "Fbl",      "fhy",  "FIdx",  "fmd",   "fmsg",
+      "Fautosplash", "av_delay_picker",   "Fbbord", "Fbl",      "fhy",  "FIdx",  "fmd",   "fmsg",
       "Fprin",       "frdrt", "Frf",    "Frmbeats", "Fsn",  "Fstat", "Furd",  "furs",
       "Futr",        "tfrm",  "Frt",    "Frtms",    "Fp",   "Flong", "Fthr",  "Fam",
   };

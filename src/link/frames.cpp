@@ -45,7 +45,7 @@ Frame make_frame(std::vector<std::uint8_t>&& bytes, bool cut, std::size_t begin,
     f.data.assign(bytes.begin() + 2, bytes.begin() + std::max<std::size_t>(stop, 2));
   }
   f.whole = !cut && bytes.size() >= 2 && bytes.size() == std::size_t(f.length) + 4;
-  f.crc_ok = f.whole && VARIFYCRC(bytes, 0);
+  f.crc_ok = f.whole && verify_crc(bytes, 0);
   f.bytes = std::move(bytes);
   return f;
 }
@@ -56,7 +56,7 @@ Frame make_frame(std::vector<std::uint8_t>&& bytes, bool cut, std::size_t begin,
 std::size_t frame_start_in(const std::vector<std::uint8_t>& b) {
   const std::size_t n = b.size();
   for (std::size_t s = 1; s + 4 <= n; ++s)
-    if (std::size_t(b[s + 1]) + 4 == n - s && VARIFYCRC(b, s)) return s;
+    if (std::size_t(b[s + 1]) + 4 == n - s && verify_crc(b, s)) return s;
   for (std::size_t s = 1; s + 5 <= n; ++s)
     if (std::size_t(b[s + 1]) + 4 == n - s && is_reply_status(b[s]) && is_reply_echo_code(b[s + 2]))
       return s;
@@ -65,7 +65,7 @@ std::size_t frame_start_in(const std::vector<std::uint8_t>& b) {
 
 void finish(FrameSplit& out, Chunk&& c, std::size_t begin, std::size_t end) {
   const bool whole = !c.cut && c.bytes.size() >= 2 && c.bytes.size() == std::size_t(c.bytes[1]) + 4;
-  const std::size_t s = whole && VARIFYCRC(c.bytes, 0) ? 0 : frame_start_in(c.bytes);
+  const std::size_t s = whole && verify_crc(c.bytes, 0) ? 0 : frame_start_in(c.bytes);
   if (s == 0) {
     out.frames.push_back(make_frame(std::move(c.bytes), c.cut, begin, end));
     return;

@@ -1,5 +1,5 @@
 #pragma once
-// One step of the interface's ECG gain (gndn_Click and gnup_Click without the window's own first
+// One step of the interface's ECG gain (on_gain_down_clicked and on_gain_up_clicked without the window's own first
 // step): request 21 with data 44, 242 (down) or 20 with 44, 241 (up); the reply with status 4
 // echoing the request code carries the new gain 0..2.
 

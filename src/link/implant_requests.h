@@ -1,6 +1,6 @@
 #pragma once
 // Byte layouts of the implant requests. Each builder fills tx_buf (code, L, data) from the
-// values it is given and leaves the CRC and the wire form to CRCCAL. A builder that cannot make
+// values it is given and leaves the CRC and the wire form to complete_request_frame. A builder that cannot make
 // its request for the family in hand changes nothing and returns false.
 
 #include <array>

@@ -34,7 +34,7 @@ bool has_stream_header(const std::vector<std::uint8_t>& bytes) {
 
 }  // namespace
 
-bool InterfaceSearch::chk_Interface() {
+bool InterfaceSearch::search_interface() {
   const CommandGuard guard(st_, "interface search");
   if (!guard.acquired()) return false;
   for (;;) {

@@ -1,5 +1,5 @@
 #pragma once
-// chk_Interface: finds the programming interface, opens its port, sees the ECG stream, runs the
+// search_interface: finds the programming interface, opens its port, sees the ECG stream, runs the
 // two-step handshake, lets the receive event run and steps the ECG gain down twice. On failure
 // it closes the port and offers Retry and Cancel ("Interface not Found").
 
@@ -15,7 +15,7 @@ class InterfaceSearch {
       : st_(st), port_(port), fx_(fx), lister_(std::move(lister)) {}
 
   // True when the interface was found and the link is set up; false when the user cancelled.
-  bool chk_Interface();
+  bool search_interface();
 
  private:
   // Steps 2 to 11 once; false where the failure path takes over.

@@ -64,7 +64,7 @@ VersionQueryResult query_interface_version(ProgramState& st, PortIo& port, Comma
   st.rx_raw = port.read_all();
   st.n_rx = int(st.rx_raw.size());
   const FrameSplit split = parse_frames(st.rx_raw);
-  Extract_data(st);
+  extract_frame(st);
   port.set_receive_threshold(kReceiveThreshold);
 
   // Only a whole reply is read: status 4, the echo, model, version and both serial bytes.

@@ -1,5 +1,5 @@
 #pragma once
-// iv.Click without its window: asks the interface for its model, version and serial number,
+// on_interface_version_clicked without its window: asks the interface for its model, version and serial number,
 // writes the answer to the command log and shows it.
 
 #include <QString>

@@ -103,7 +103,7 @@ Next interrogated(CommandContext& c, const RxFrame& f) {
     c.fx.update_screen();
     return Next::End;
   }
-  const DecodeOutcome decoded = decode_para(st, ImageSource::implant, UnreadNotice::caller_asks);
+  const DecodeOutcome decoded = decode_params(st, ImageSource::implant, UnreadNotice::caller_asks);
   save_para(st);
   // What is shown is what was just read.
   st.implant_unconfirmed = false;
@@ -194,7 +194,7 @@ CommandEnd run_interrogation(CommandContext& c) {
   fx.maximise_main_window();
   fx.unload_temp_pacing_window();
   fx.unload_threshold_window();
-  tbLvcancel_Click(c);
+  on_cancel_clicked(c);
   fx.highlight_command_button(CommandButton::Interrogate);
 
   int previous_count = 0;
@@ -210,7 +210,7 @@ CommandEnd run_interrogation(CommandContext& c) {
     c.port.clear_output();
 
     previous_count = build_interrogation(st, st.model_id, previous_count);
-    CRCCAL(st);  // L 13 always fits
+    complete_request_frame(st);  // L 13 always fits
     if (!send_request(c)) return port_gone(c);
 
     Next next = Next::Wait;
@@ -224,7 +224,7 @@ CommandEnd run_interrogation(CommandContext& c) {
   return failed ? CommandEnd::Failed : CommandEnd::Done;
 }
 
-CommandEnd tbLvint_Click(CommandContext& c) {
+CommandEnd on_interrogate_clicked(CommandContext& c) {
   CommandGuard guard(c.st, "interrogation");
   if (!guard.acquired()) return CommandEnd::Busy;
   return run_interrogation(c);

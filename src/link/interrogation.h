@@ -5,9 +5,9 @@
 
 #include "link/command_cycle.h"
 
-// tbLvint.Click: the Interrogate button, toolbar button, menu entry and wand key. Refused (Busy)
+// on_interrogate_clicked: the Interrogate button, toolbar button, menu entry and wand key. Refused (Busy)
 // while another command runs.
-CommandEnd tbLvint_Click(CommandContext& c);
+CommandEnd on_interrogate_clicked(CommandContext& c);
 
 // The interrogation run by a command that already holds the one-command guard (after a reset,
 // an urgent programming, a refusal with "O" answered Yes).

@@ -39,7 +39,7 @@ std::vector<std::uint8_t> stuff_frame(std::span<const std::uint8_t> frame) {
   return out;
 }
 
-bool CRCCAL(LinkState& st) {
+bool complete_request_frame(LinkState& st) {
   const int L = st.tx_buf[1];
   if (L > kMaxRequestData) {
     st.tx_str.clear();
@@ -52,7 +52,7 @@ bool CRCCAL(LinkState& st) {
   return true;
 }
 
-bool VARIFYCRC(std::span<const std::uint8_t> frame, std::size_t start) {
+bool verify_crc(std::span<const std::uint8_t> frame, std::size_t start) {
   if (start + 1 >= frame.size()) return false;
   const std::size_t L = frame[start + 1];
   if (start + L + 3 >= frame.size()) return false;

@@ -26,11 +26,11 @@ std::vector<std::uint8_t> stuff_frame(std::span<const std::uint8_t> frame);
 // Completes the request in tx_buf: CRC of elements 0..L + 1 into L + 2 (low) and L + 3 (high),
 // then tx_str = the stuffed, terminated frame. Returns false, with tx_str emptied and tx_buf
 // untouched, when L is larger than tx_buf can hold.
-bool CRCCAL(LinkState& st);
+bool complete_request_frame(LinkState& st);
 
 // True when the two bytes after the data of the unstuffed frame at `start` are its CRC, low byte
 // first. A pure check: no buffer is written. A frame that runs past the end of `frame` is false.
-bool VARIFYCRC(std::span<const std::uint8_t> frame, std::size_t start);
+bool verify_crc(std::span<const std::uint8_t> frame, std::size_t start);
 
 // Wire bytes of a frame with this code and data (CRC and stuffing added); empty when
 // the data is longer than the length byte can say (255).

@@ -23,7 +23,7 @@ class LinkEffects : public GainEffects {
   virtual bool splash_visible() const = 0;
   virtual void unload_splash() = 0;
 
-  // The interface was found: the parameter panel (fpar) becomes usable, and the ECG Recording
+  // The interface was found: the parameter panel (parameter_panel) becomes usable, and the ECG Recording
   // toolbar button (15) and menu entry (ecgrec) are enabled.
   virtual void enable_parameter_panel() = 0;
   virtual void enable_ecg_recording() = 0;
@@ -41,7 +41,7 @@ class LinkEffects : public GainEffects {
 
   // Link trouble during a threshold test.
   virtual void release_threshold_button() = 0;  // toolbar button 9
-  // Clears the test-running flag (thr_state element 0) and runs thrstart.Click.
+  // Clears the test-running flag (thr_state element 0) and runs on_start_step_clicked.
   virtual void restart_threshold_test() = 0;
   // Cancel: the test ends as by its End button, its end exchange included (the link still
   // answers; only the link-lost exit unloads the window as a link that is gone).

@@ -32,42 +32,42 @@ MessageRequest retry_cancel(const ProgramState& st, int text, const char* icon) 
 LinkSupervisor::LinkSupervisor(ProgramState& st, LinkPort& port, LinkEffects& fx, CommandLog& log,
                                PortLister lister, QObject* parent)
     : QObject(parent), st_(st), port_(port), fx_(fx), log_(log), lister_(std::move(lister)) {
-  timer4_.setSingleShot(true);
-  timer4_.setInterval(kFirstSearchDelayMs);
-  timer6_.setInterval(kWatchdogCommandMs);
-  timer7_.setSingleShot(true);
-  timer7_.setInterval(kTroubleTimerMs);
-  connect(&timer4_, &QTimer::timeout, this, &LinkSupervisor::Timer4_Timer);
-  connect(&timer6_, &QTimer::timeout, this, &LinkSupervisor::watchdog_fired);
-  connect(&timer7_, &QTimer::timeout, this, &LinkSupervisor::Timer7_Timer);
+  first_search_timer_.setSingleShot(true);
+  first_search_timer_.setInterval(kFirstSearchDelayMs);
+  watchdog_timer_.setInterval(kWatchdogCommandMs);
+  trouble_timer_.setSingleShot(true);
+  trouble_timer_.setInterval(kTroubleTimerMs);
+  connect(&first_search_timer_, &QTimer::timeout, this, &LinkSupervisor::on_first_search_timer);
+  connect(&watchdog_timer_, &QTimer::timeout, this, &LinkSupervisor::watchdog_fired);
+  connect(&trouble_timer_, &QTimer::timeout, this, &LinkSupervisor::on_link_trouble_timer);
 }
 
 void LinkSupervisor::start_first_search() {
-  timer4_.setInterval(kFirstSearchDelayMs);
-  timer4_.start();
+  first_search_timer_.setInterval(kFirstSearchDelayMs);
+  first_search_timer_.start();
 }
 
-void LinkSupervisor::stop_watchdog() { timer6_.stop(); }
+void LinkSupervisor::stop_watchdog() { watchdog_timer_.stop(); }
 
 void LinkSupervisor::start_watchdog(int interval_ms) {
-  timer6_.setInterval(interval_ms);
-  timer6_.start();
+  watchdog_timer_.setInterval(interval_ms);
+  watchdog_timer_.start();
 }
 
 void LinkSupervisor::start_trouble_timer() {
-  timer7_.setInterval(kTroubleTimerMs);
-  timer7_.start();
+  trouble_timer_.setInterval(kTroubleTimerMs);
+  trouble_timer_.start();
 }
 
-bool LinkSupervisor::chk_Interface() {
+bool LinkSupervisor::search_interface() {
   InterfaceSearch search(st_, port_, fx_, lister_);
-  return search.chk_Interface();
+  return search.search_interface();
 }
 
-void LinkSupervisor::Timer4_Timer() {
-  timer4_.stop();
+void LinkSupervisor::on_first_search_timer() {
+  first_search_timer_.stop();
   stop_watchdog();
-  if (chk_Interface()) {
+  if (search_interface()) {
     st_.link_seen = true;
     start_watchdog(kWatchdogCommandMs);
   }
@@ -80,10 +80,10 @@ void LinkSupervisor::watchdog_fired() {
     return;
   }
   qCWarning(lcLink) << "watchdog: no stream from the interface";
-  Timer6_Timer();
+  link_lost_exit();
 }
 
-void LinkSupervisor::Timer6_Timer() {
+void LinkSupervisor::link_lost_exit() {
   qCWarning(lcLink) << "link lost";
   stop_watchdog();
   fx_.release_toolbar_buttons();
@@ -95,13 +95,13 @@ void LinkSupervisor::Timer6_Timer() {
   if (port_.is_open()) port_.close();
   if (message_box().ask(retry_cancel(st_, kTextConnectionLost, "excl")) == 1) {
     // A search that succeeds leaves the watchdog to the first receive event.
-    chk_Interface();
+    search_interface();
   }
   if (!fx_.main_window_visible()) fx_.show_main_window();
 }
 
-void LinkSupervisor::Timer7_Timer() {
-  timer7_.stop();
+void LinkSupervisor::on_link_trouble_timer() {
+  trouble_timer_.stop();
   fx_.release_threshold_button();
   write_log_entry(st_, log_, load_lang_string(st_, kTextCommunicationLost), 0, true,
                   st_.model_code);
@@ -115,11 +115,11 @@ void LinkSupervisor::Timer7_Timer() {
   st_.tx_str.clear();
 }
 
-void LinkSupervisor::gndn_Click() {
-  if (step_gain_down(st_, port_, fx_) == GainStepResult::PortError) Timer6_Timer();
+void LinkSupervisor::on_gain_down_clicked() {
+  if (step_gain_down(st_, port_, fx_) == GainStepResult::PortError) link_lost_exit();
 }
 
-void LinkSupervisor::iv_Click() {
+void LinkSupervisor::on_interface_version_clicked() {
   const VersionQueryResult r = query_interface_version(st_, port_, log_);
-  if (r == VersionQueryResult::LinkLost) Timer6_Timer();
+  if (r == VersionQueryResult::LinkLost) link_lost_exit();
 }

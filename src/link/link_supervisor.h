@@ -1,8 +1,8 @@
 #pragma once
-// The link's timers: Timer4 runs the first interface search, Timer6 is the link watchdog and
-// the link-lost exit every command may call, Timer7 handles link trouble during a threshold
+// The link's timers: first_search_timer runs the first interface search, watchdog_timer is the link watchdog and
+// the link-lost exit every command may call, trouble_timer handles link trouble during a threshold
 // test. Also the entry points that talk to the interface outside the implant commands: the
-// search (chk_Interface), the ECG gain step (gndn_Click) and the version query (iv.Click).
+// search (search_interface), the ECG gain step (on_gain_down_clicked) and the version query (on_interface_version_clicked).
 
 #include <QObject>
 #include <QTimer>
@@ -23,25 +23,25 @@ class LinkSupervisor : public QObject {
   LinkSupervisor(ProgramState& st, LinkPort& port, LinkEffects& fx, CommandLog& log,
                  PortLister lister = system_ports, QObject* parent = nullptr);
 
-  // The main window's first activation: Timer4 runs the search once, 100 ms later.
+  // The main window's first activation: first_search_timer runs the search once, 100 ms later.
   void start_first_search();
 
-  void Timer4_Timer();
+  void on_first_search_timer();
   // The link-lost exit, run by the watchdog or by a command whose link is gone.
-  void Timer6_Timer();
-  void Timer7_Timer();
+  void link_lost_exit();
+  void on_link_trouble_timer();
 
   // For the receive event and the commands.
   void stop_watchdog();
   void start_watchdog(int interval_ms);
   void start_trouble_timer();
 
-  bool chk_Interface();
-  void gndn_Click();
-  void iv_Click();
+  bool search_interface();
+  void on_gain_down_clicked();
+  void on_interface_version_clicked();
 
   // The watchdog itself, so tests can look at it and make it fire sooner.
-  QTimer& watchdog() { return timer6_; }
+  QTimer& watchdog() { return watchdog_timer_; }
 
  private:
   // The watchdog fired. An exchange waiting for its reply has the stream switched off and ends
@@ -53,7 +53,7 @@ class LinkSupervisor : public QObject {
   LinkEffects& fx_;
   CommandLog& log_;
   PortLister lister_;
-  QTimer timer4_;
-  QTimer timer6_;
-  QTimer timer7_;
+  QTimer first_search_timer_;
+  QTimer watchdog_timer_;
+  QTimer trouble_timer_;
 };

@@ -29,6 +29,6 @@ class OrderEffects {
   // ---- link ----
   virtual void stop_watchdog() = 0;
   virtual void start_watchdog(int interval_ms) = 0;
-  // The link-lost exit Timer6.Timer: the link is gone; the interface search starts again.
+  // The link-lost exit link_lost_exit: the link is gone; the interface search starts again.
   virtual void link_lost() = 0;
 };

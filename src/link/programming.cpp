@@ -66,10 +66,10 @@ Next attempt(CommandContext& c) {
   fx.show_billboard(text(c, 148));
   c.port.set_receive_threshold(0);
 
-  const CodecResult coded = is_plus_family(st.model_code) ? Code_Para_N(st) : code_para(st);
+  const CodecResult coded = is_plus_family(st.model_code) ? encode_plus_params(st) : encode_params(st);
   if (!coded.ok()) return local_error(c, coded.describe());
   if (coded.show_activity) fx.show_activity_entry();
-  if (!build_programming(st) || !CRCCAL(st)) return local_error(c, "");
+  if (!build_programming(st) || !complete_request_frame(st)) return local_error(c, "");
   if (!send_request(c)) return Next::LinkLost;
 
   // No answer: while the interface still streams, the link is there and the implant may or may
@@ -118,7 +118,7 @@ bool program_allowed(const ProgramState& st) {
          programming_byte_count(st.model_code) > 0;
 }
 
-CommandEnd tbLvprg_Click(CommandContext& c) {
+CommandEnd on_program_clicked(CommandContext& c) {
   CommandGuard guard(c.st, "programming");
   if (!guard.acquired()) return CommandEnd::Busy;
   if (!program_allowed(c.st)) return CommandEnd::NotAllowed;
@@ -159,7 +159,7 @@ CommandEnd tbLvprg_Click(CommandContext& c) {
   }
 }
 
-void tbLvcancel_Click(CommandContext& c) {
+void on_cancel_clicked(CommandContext& c) {
   c.fx.clear_button_states(CommandButton::Cancel);
   restore_from_twins(c.st);
   c.fx.set_mri_menu_checked(c.st.par.mri_on == -1);

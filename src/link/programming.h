@@ -5,13 +5,13 @@
 
 // Whether Program may be offered: an implant of a known family, identified by an interrogation
 // or a log (a real serial number, not the offline 65535), for which a programming layout exists.
-// The main window enables tbLvprg, its toolbar button and menu entry only when this holds.
+// The main window enables program_button, its toolbar button and menu entry only when this holds.
 bool program_allowed(const ProgramState& st);
 
-// tbLvprg.Click: encode, send, and on acceptance make the sent values the implant's values.
+// on_program_clicked: encode, send, and on acceptance make the sent values the implant's values.
 // Refused (Busy) while another command runs; NotAllowed, with nothing sent, when
 // program_allowed does not hold.
-CommandEnd tbLvprg_Click(CommandContext& c);
+CommandEnd on_program_clicked(CommandContext& c);
 
-// tbLvcancel.Click: every working value from its twin, then the display update.
-void tbLvcancel_Click(CommandContext& c);
+// on_cancel_clicked: every working value from its twin, then the display update.
+void on_cancel_clicked(CommandContext& c);

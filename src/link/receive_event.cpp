@@ -142,11 +142,11 @@ void ReceiveEvent::handle_event(LinkEvent event, const Frame& f) {
   }
 }
 
-// The plus families write with listdisp_N and their own kind byte; the others with listdisp
+// The plus families write with show_plus_log_entry and their own kind byte; the others with show_log_entry
 // and kind 0 (a text entry).
 void ReceiveEvent::write_log(const QString& text, int plus_kind, bool is_err) {
   if (is_plus_family(st_.model_code))
-    fx_.listdisp_N(text, plus_kind, is_err);
+    fx_.show_plus_log_entry(text, plus_kind, is_err);
   else
-    fx_.listdisp(text, 0, is_err);
+    fx_.show_log_entry(text, 0, is_err);
 }

@@ -43,8 +43,8 @@ class ReceiveEffects {
   virtual void show_billboard_result(const QString& text) = 0;
 
   // Command-log writers of the older families and of the four plus families.
-  virtual void listdisp(const QString& log_msg, int log_rec_type, bool is_err_entry) = 0;
-  virtual void listdisp_N(const QString& log_msg, int log_rec_type_n, bool is_err_entry) = 0;
+  virtual void show_log_entry(const QString& log_msg, int log_rec_type, bool is_err_entry) = 0;
+  virtual void show_plus_log_entry(const QString& log_msg, int log_rec_type_n, bool is_err_entry) = 0;
 
   // A step of the receive event failed; the event went on with the next. The application
   // shows it and writes it to the command log; by default it goes to the link diagnostics.

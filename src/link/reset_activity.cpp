@@ -57,7 +57,7 @@ Next reset_unknown(CommandContext& c) {
 Next reset_exchange(CommandContext& c) {
   ProgramState& st = c.st;
   const bool confirming = st.tx_buf[0] == kReqResetConfirm;
-  CRCCAL(st);
+  complete_request_frame(st);
   if (!send_request(c)) return Next::LinkLost;
   if (wait_for_reply(c, {kReqReset, kReqResetConfirm}, kReplyWaitMs) == WaitOutcome::Nothing) {
     if (!confirming) return c.port.is_open() ? reset_error(c, false) : Next::LinkLost;
@@ -108,7 +108,7 @@ Next activity_attempt(CommandContext& c) {
   c.port.set_receive_threshold(0);
   st.tx_str.clear();
   build_activity(st);
-  CRCCAL(st);
+  complete_request_frame(st);
   if (!send_request(c)) return Next::LinkLost;
   if (wait_for_reply(c, {kReqActivity}, kReplyWaitMs) == WaitOutcome::Nothing)
     return c.port.is_open() ? activity_error(c, false) : Next::LinkLost;
@@ -146,7 +146,7 @@ CommandEnd end_with(CommandContext& c, Next next) {
 
 }  // namespace
 
-CommandEnd rst_Click(CommandContext& c) {
+CommandEnd on_reset_activity_clicked(CommandContext& c) {
   CommandGuard guard(c.st, "reset");
   if (!guard.acquired()) return CommandEnd::Busy;
   ProgramState& st = c.st;
@@ -167,7 +167,7 @@ CommandEnd rst_Click(CommandContext& c) {
   return end_with(c, next);
 }
 
-CommandEnd act_Click(CommandContext& c) {
+CommandEnd on_read_activity_clicked(CommandContext& c) {
   CommandGuard guard(c.st, "activity read");
   if (!guard.acquired()) return CommandEnd::Busy;
   Next next = Next::Retry;

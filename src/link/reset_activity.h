@@ -6,9 +6,9 @@
 
 #include "link/command_cycle.h"
 
-// rst.Click. For a family the reset request is not defined for, the reset error box is shown
+// on_reset_activity_clicked. For a family the reset request is not defined for, the reset error box is shown
 // and nothing is sent (NotAllowed).
-CommandEnd rst_Click(CommandContext& c);
+CommandEnd on_reset_activity_clicked(CommandContext& c);
 
-// act.Click: reads one activity value and shows it.
-CommandEnd act_Click(CommandContext& c);
+// on_read_activity_clicked: reads one activity value and shows it.
+CommandEnd on_read_activity_clicked(CommandContext& c);

@@ -56,7 +56,7 @@ Next attempt(CommandContext& c, const ModelState& before) {
   } else {
     build_urgent_unaddressed(st);
   }
-  CRCCAL(st);  // at most L 45
+  complete_request_frame(st);  // at most L 45
   if (!send_request(c)) return Next::LinkLost;
 
   if (wait_for_reply(c, {kReqUrgent}, kReplyWaitMs) == WaitOutcome::Nothing) {
@@ -98,7 +98,7 @@ Next attempt(CommandContext& c, const ModelState& before) {
 
 }  // namespace
 
-CommandEnd ugp_Click(CommandContext& c) {
+CommandEnd on_urgent_program_clicked(CommandContext& c) {
   CommandGuard guard(c.st, "urgent programming");
   if (!guard.acquired()) return CommandEnd::Busy;
   ProgramState& st = c.st;

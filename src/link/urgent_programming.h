@@ -5,7 +5,7 @@
 
 #include "link/command_cycle.h"
 
-// ugp.Click. Refused (Busy) while another command runs. When the implant refuses or does not
+// on_urgent_program_clicked. Refused (Busy) while another command runs. When the implant refuses or does not
 // answer and the user gives up, the working set, the twins and the parameter image are put back
 // as they were before the command, and the box said so.
-CommandEnd ugp_Click(CommandContext& c);
+CommandEnd on_urgent_program_clicked(CommandContext& c);

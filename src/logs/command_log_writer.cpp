@@ -138,7 +138,7 @@ void CommandLogWriter::write(ProgramState& st, bool plus) {
         !header_names_implant(byte, serial, st))
       st.is_log_chosen = false;
   }
-  if (!file_.OPEN_log_file(st, kCommandLogExt, kLogHeaderLen, st.is_log_chosen)) {
+  if (!file_.open_log_file(st, kCommandLogExt, kLogHeaderLen, st.is_log_chosen)) {
     fail(file_.error());
     return finish();
   }
@@ -158,7 +158,7 @@ void CommandLogWriter::write(ProgramState& st, bool plus) {
   file_.close();
   st.is_err_entry = false;
 
-  if (!file_.OPEN_log_file(st, kCommandLogExt, len, st.is_log_chosen)) {
+  if (!file_.open_log_file(st, kCommandLogExt, len, st.is_log_chosen)) {
     fail(file_.error());
     return finish();
   }

@@ -36,8 +36,8 @@ class CommandLogWriter : public CommandLog {
                    CommandLogEffects& effects)
       : file_(file), list_(list), panel_(panel), fx_(effects) {}
 
-  void listdisp(ProgramState& st) override { write(st, false); }
-  void listdisp_N(ProgramState& st) override { write(st, true); }
+  void show_log_entry(ProgramState& st) override { write(st, false); }
+  void show_plus_log_entry(ProgramState& st) override { write(st, true); }
 
   // The information panel rebuilt from `entries`, the whole command log of the implant in hand
   // (or the entries of it the panel reads), which the log list shows: the next entry written to

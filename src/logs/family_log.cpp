@@ -13,7 +13,7 @@ bool open_family_log(ProgramState& st, ImplantFile& file, LogListModel& list, QS
   const bool plus = is_plus_family(st.model_code);
   // Only read: no file is made for an implant that is not there. The first entry written gives
   // a new log its header.
-  if (!file.OPEN_log_file(st, kCommandLogExt, plus ? kLogEntryLenN : kLogEntryLen,
+  if (!file.open_log_file(st, kCommandLogExt, plus ? kLogEntryLenN : kLogEntryLen,
                           st.is_log_chosen, FileUse::read)) {
     const bool missing = file.missing();
     if (!missing && error) *error = file.error();
@@ -28,7 +28,7 @@ bool open_family_log(ProgramState& st, ImplantFile& file, LogListModel& list, QS
       file.close();
       return false;
     }
-    if (!file.OPEN_log_file(st, kCommandLogExt, kLogHeaderLen, st.is_log_chosen) ||
+    if (!file.open_log_file(st, kCommandLogExt, kLogHeaderLen, st.is_log_chosen) ||
         !file.write_record(1, encode_header(*mine))) {
       if (error) *error = file.error();
       file.close();

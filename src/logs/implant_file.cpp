@@ -84,7 +84,7 @@ QString ImplantFile::name_file(ProgramState& st, const QString& ext, bool keep_p
   return st.log_base_path.isEmpty() ? QString() : st.log_path;
 }
 
-bool ImplantFile::OPEN_log_file(ProgramState& st, const QString& ext, int rec_len, bool keep_path,
+bool ImplantFile::open_log_file(ProgramState& st, const QString& ext, int rec_len, bool keep_path,
                                 FileUse use) {
   name_file(st, ext, keep_path);
   close();

@@ -28,10 +28,10 @@ class ImplantFile {
   // (a code without a family keeps both), closes the file opened before, sets st.log_path to
   // base path + ext and opens it with the given record length. False when the open failed (see
   // error()) or, for reading, when the file is missing (see missing()).
-  bool OPEN_log_file(ProgramState& st, const QString& ext, int rec_len, bool keep_path,
+  bool open_log_file(ProgramState& st, const QString& ext, int rec_len, bool keep_path,
                      FileUse use = FileUse::write);
 
-  // The path OPEN_log_file would open (st.log_base_path, st.log_name and st.log_path set the
+  // The path open_log_file would open (st.log_base_path, st.log_name and st.log_path set the
   // same way), without opening or creating anything.
   QString name_file(ProgramState& st, const QString& ext, bool keep_path);
 

@@ -40,7 +40,7 @@ LogRowOpen list1_dblclick(ProgramState& st, ImplantFile& file, LogListModel& lis
     return LogRowOpen::unreadable;
   };
 
-  if (!file.OPEN_log_file(st, kCommandLogExt, kLogHeaderLen, st.is_log_chosen,
+  if (!file.open_log_file(st, kCommandLogExt, kLogHeaderLen, st.is_log_chosen,
                           FileUse::read))
     return unreadable(file.error());
   const auto header = read_log_header(file);
@@ -55,7 +55,7 @@ LogRowOpen list1_dblclick(ProgramState& st, ImplantFile& file, LogListModel& lis
                     QString::fromStdString(num::str(st.serial_no)));
 
   const bool plus = is_plus_family(header->model_id);
-  if (!file.OPEN_log_file(st, kCommandLogExt, log_entry_len(header->model_id),
+  if (!file.open_log_file(st, kCommandLogExt, log_entry_len(header->model_id),
                           st.is_log_chosen, FileUse::read))
     return unreadable(file.error());
   const auto entry = decode_entry(file.read_record(row + 2), plus);

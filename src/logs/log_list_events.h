@@ -14,7 +14,7 @@ class LogListHooks {
  public:
   virtual ~LogListHooks() = default;
   virtual void close_recording_viewer() {}
-  // The serial label sno.
+  // The serial label serial_label.
   virtual void show_serial(const QString& /*caption*/) {}
   virtual void update_screen() {}
   // The statistics window of the older families (Fstat) or of the plus families (fStat_N).
@@ -30,7 +30,7 @@ void list1_leave_cell(LogListModel& list);
 
 enum class LogRowOpen { snapshot, statistics, no_data, unreadable, no_row };
 
-// list1.DblClick on the list's current row.
+// command_log_list.DblClick on the list's current row.
 LogRowOpen list1_dblclick(ProgramState& st, ImplantFile& file, LogListModel& list,
                           LogListHooks& hooks);
 

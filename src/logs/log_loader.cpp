@@ -67,7 +67,7 @@ LogLoad OpenLogFile(ProgramState& st, ImplantFile& file, LogListModel& list,
     return LogLoad::unreadable;
   };
   // Viewing opens read-only: nothing is created or changed beside a picked file.
-  if (!file.OPEN_log_file(st, kCommandLogExt, kLogHeaderLen, st.is_log_chosen, FileUse::read)) {
+  if (!file.open_log_file(st, kCommandLogExt, kLogHeaderLen, st.is_log_chosen, FileUse::read)) {
     if (file.missing()) return LogLoad::no_log;
     return unreadable(file.error());
   }
@@ -97,7 +97,7 @@ LogLoad OpenLogFile(ProgramState& st, ImplantFile& file, LogListModel& list,
   st.model_code = id_byte;
 
   const bool plus = is_plus_family(id_byte);
-  if (!file.OPEN_log_file(st, kCommandLogExt, log_entry_len(id_byte), st.is_log_chosen,
+  if (!file.open_log_file(st, kCommandLogExt, log_entry_len(id_byte), st.is_log_chosen,
                           FileUse::read))
     return unreadable(file.error());
   // Listed as it is read: the list keeps the texts, the oldest entry and the few the panel

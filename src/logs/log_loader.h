@@ -19,11 +19,11 @@ class LogLoaderHooks {
   virtual ~LogLoaderHooks() = default;
   // The serial port (nullptr or closed: no port work).
   virtual PortIo* port() { return nullptr; }
-  // The serial label sno ("K" and the like are added by the display update).
+  // The serial label serial_label ("K" and the like are added by the display update).
   virtual void show_serial(const QString& /*caption*/) {}
   // The model label model ("Wuno" for identification byte 5).
   virtual void show_model_name(const QString& /*caption*/) {}
-  // Unknown model: the labels sno and bats and the mode button show "......", toolbar buttons
+  // Unknown model: the labels serial_label and battery_label and the mode button show "......", toolbar buttons
   // 1..9, Program and its menu entry are disabled, blank_para, and the window caption becomes
   // `caption`.
   virtual void show_unknown_model(const QString& /*caption*/) {}

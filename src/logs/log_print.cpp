@@ -11,7 +11,7 @@ const QString kIndent = QStringLiteral("    ");
 
 }  // namespace
 
-QStringList log_print_lines(const QString& model, const QString& sno, const QString& bats,
+QStringList log_print_lines(const QString& model, const QString& serial_text, const QString& battery_text,
                             const QStringList& rows) {
   QStringList lines;
   lines << QString();
@@ -19,8 +19,8 @@ QStringList log_print_lines(const QString& model, const QString& sno, const QStr
   // Advance to print column (characters of the model name + 15).
   const int column = int(model.size()) + 15;
   if (head.size() < column - 1) head = head.leftJustified(column - 1, QLatin1Char(' '));
-  lines << head + QStringLiteral("Sr No. - ") + sno;
-  lines << kIndent + bats;
+  lines << head + QStringLiteral("Sr No. - ") + serial_text;
+  lines << kIndent + battery_text;
   lines << QString();
   for (const QString& row : rows) {
     QString t = trim_blanks(row);
@@ -31,9 +31,9 @@ QStringList log_print_lines(const QString& model, const QString& sno, const QStr
   return lines;
 }
 
-bool prtlog_click(LinePrinter& printer, const QString& model, const QString& sno,
-                  const QString& bats, const QStringList& rows) {
-  if (printer.print_lines(log_print_lines(model, sno, bats, rows))) return true;
+bool prtlog_click(LinePrinter& printer, const QString& model, const QString& serial_text,
+                  const QString& battery_text, const QStringList& rows) {
+  if (printer.print_lines(log_print_lines(model, serial_text, battery_text, rows))) return true;
   MessageRequest r;
   r.text = "The command log could not be printed.";
   r.icon = "excl";

@@ -11,7 +11,7 @@
 // "Sr No. - " with the serial label, the battery text, an empty line, then one line per row
 // (trimmed; a carriage return becomes blanks so that a short entry's date ends 44 columns after
 // its start). Every line that is not empty starts at print column 5.
-QStringList log_print_lines(const QString& model, const QString& sno, const QString& bats,
+QStringList log_print_lines(const QString& model, const QString& serial_text, const QString& battery_text,
                             const QStringList& rows);
 
 class LinePrinter {
@@ -22,8 +22,8 @@ class LinePrinter {
 };
 
 // prtlog.Click. A printer that fails is reported in the message box.
-bool prtlog_click(LinePrinter& printer, const QString& model, const QString& sno,
-                  const QString& bats, const QStringList& rows);
+bool prtlog_click(LinePrinter& printer, const QString& model, const QString& serial_text,
+                  const QString& battery_text, const QStringList& rows);
 
 class DocumentOpener {
  public:

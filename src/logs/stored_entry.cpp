@@ -32,7 +32,7 @@ std::optional<QString> decode_stored_entry(ProgramState& st, const LogEntry& ent
   DecodeOutcome out;
   {
     HeldBoxes held;
-    out = decode_para(st, ImageSource::log);
+    out = decode_params(st, ImageSource::log);
   }
   st.batt_flags = 0;
   if (out.fault)

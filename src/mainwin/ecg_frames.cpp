@@ -39,7 +39,7 @@ QLabel* label(QWidget* parent, const QString& text, const char* name = nullptr) 
 
 EcgFrames::EcgFrames(QWidget* parent, const QString& gain_text, const QString& level_text) {
   settings = new QFrame(parent);
-  settings->setObjectName(QStringLiteral("Frecg"));
+  settings->setObjectName(QStringLiteral("ecg_frame"));
   settings->setFrameStyle(QFrame::Box);
   title_ = label(settings, QStringLiteral("ECG Settings / Marker Annotation"));
 
@@ -69,7 +69,7 @@ EcgFrames::EcgFrames(QWidget* parent, const QString& gain_text, const QString& l
     l->setStyleSheet(style);
     l->setGeometry(x, 66, 30, 18);
     if (qstrcmp(text, "AS") == 0) {
-      l->setObjectName(QStringLiteral("Label7"));
+      l->setObjectName(QStringLiteral("as_legend"));
       as_legend = l;
     }
     x += 34;
@@ -82,7 +82,7 @@ EcgFrames::EcgFrames(QWidget* parent, const QString& gain_text, const QString& l
 
   // Built before the settings frame is raised, so that the settings frame covers it.
   markers = new QFrame(parent);
-  markers->setObjectName(QStringLiteral("frmMrk"));
+  markers->setObjectName(QStringLiteral("marker_frame"));
   markers->setFrameStyle(QFrame::Box);
   markers->hide();
   show_settings = new FlatButton(QStringLiteral("ECG Settings"), markers);
@@ -90,29 +90,29 @@ EcgFrames::EcgFrames(QWidget* parent, const QString& gain_text, const QString& l
   show_settings->setGeometry(6, 6, 100, 22);
 
   intervals = new QGroupBox(parent);
-  intervals->setObjectName(QStringLiteral("Frcount"));
+  intervals->setObjectName(QStringLiteral("interval_frame"));
   const struct {
     const char* head;
     const char* name;
     QLabel** into;
   } cells[] = {
-      {"A", "Laprd", &a_interval}, {"V", "Lvprd", &v_interval}, {"AV", "Lavprd", &av_interval}};
+      {"A", "atrial_interval_text", &a_interval}, {"V", "ventricular_interval_text", &v_interval}, {"AV", "av_interval_text", &av_interval}};
   for (const auto& c : cells) {
     heads_.push_back(label(intervals, QString::fromLatin1(c.head)));
     *c.into = label(intervals, QStringLiteral("0"), c.name);
   }
 
-  heart = label(parent, QStringLiteral("\u2665"), "picHR");
+  heart = label(parent, QStringLiteral("\u2665"), "heart_rate_picture");
   heart->setStyleSheet(QStringLiteral("color: red; font-size: 20px;"));
   heart->setAlignment(Qt::AlignCenter);
   heart->hide();
-  heart_rate = label(parent, QString(), "lblHR");
+  heart_rate = label(parent, QString(), "heart_rate_label");
 }
 
 void EcgFrames::place(const PanelModel& pm) {
-  settings->setGeometry(rect_of(pm, Ctl::Frecg));
-  markers->setGeometry(rect_of(pm, Ctl::frmMrk));
-  intervals->setGeometry(rect_of(pm, Ctl::Frcount));
+  settings->setGeometry(rect_of(pm, Ctl::ecg_frame));
+  markers->setGeometry(rect_of(pm, Ctl::marker_frame));
+  intervals->setGeometry(rect_of(pm, Ctl::interval_frame));
   // The sliders take what the frame's width leaves beside their labels and the gain figure.
   const int slider_w = std::max(40, settings->width() - 80 - 40);
   gain->setGeometry(80, 18, slider_w, 20);
@@ -127,15 +127,15 @@ void EcgFrames::place(const PanelModel& pm) {
     heads_[static_cast<std::size_t>(i)]->setGeometry(6 + i * cell, 18, cell - 4, 18);
     values[i]->setGeometry(6 + i * cell, 38, cell - 4, 20);
   }
-  heart->setGeometry(rect_of(pm, Ctl::picHR));
-  heart_rate->setGeometry(rect_of(pm, Ctl::lblHR));
+  heart->setGeometry(rect_of(pm, Ctl::heart_rate_picture));
+  heart_rate->setGeometry(rect_of(pm, Ctl::heart_rate_label));
   settings->raise();
 }
 
 void EcgFrames::apply(const PanelModel& pm) {
-  settings->setVisible(pm[Ctl::Frecg].visible);
-  markers->setVisible(pm[Ctl::frmMrk].visible);
-  intervals->setTitle(pm[Ctl::Frcount].caption);
+  settings->setVisible(pm[Ctl::ecg_frame].visible);
+  markers->setVisible(pm[Ctl::marker_frame].visible);
+  intervals->setTitle(pm[Ctl::interval_frame].caption);
 }
 
 void EcgFrames::show_gain(int gain_shown) {
@@ -145,9 +145,9 @@ void EcgFrames::show_gain(int gain_shown) {
 }
 
 void EcgFrames::show_intervals(const ProgramState& st) {
-  a_interval->setText(st.Laprd);
-  v_interval->setText(st.Lvprd);
-  av_interval->setText(st.Lavprd);
+  a_interval->setText(st.atrial_interval_text);
+  v_interval->setText(st.ventricular_interval_text);
+  av_interval->setText(st.av_interval_text);
 }
 
 void EcgFrames::show_heart_rate(const QString& rate, bool beat) {

@@ -143,11 +143,11 @@ TextLookup MainWindow::text() const {
 
 FlatButton* MainWindow::command_button(Ctl c) const {
   switch (c) {
-    case Ctl::tbLvint:
+    case Ctl::interrogate_button:
       return command_buttons_[0];
-    case Ctl::tbLvprg:
+    case Ctl::program_button:
       return command_buttons_[1];
-    case Ctl::tbLvcancel:
+    case Ctl::cancel_button:
       return command_buttons_[2];
     default:
       return nullptr;
@@ -187,12 +187,12 @@ void MainWindow::build_menus() {
     connect(a, &QAction::triggered, this, [this, name] {
       const Handlers& h = handlers_;
       if (name == u"MRI") {
-        MRI_Click(st_, view_, *this, text());
+        on_mri_safe_clicked(st_, view_, *this, text());
       } else if (name == u"ecgon" || name == u"ecgoff") {
         tick_ecg_menu(view_.cmds, name == u"ecgon");
         refresh();
       } else if (name == u"AFCNT") {
-        AFCNT_Click(st_, view_, *this, text());
+        on_af_counts_clicked(st_, view_, *this, text());
       } else if (name == u"ab") {
         say(about_text(text()));
       } else if (name == u"TBint") {
@@ -233,7 +233,7 @@ void MainWindow::build_menus() {
         run(h.life);
       } else if (name == u"Opn") {
         run(h.open_patient_info);
-      } else if (name == u"impldt") {
+      } else if (name == u"implant_data_menu") {
         run(h.implant_data);
       } else if (name == u"pinfo") {
         run(h.patient_info);
@@ -338,7 +338,7 @@ void MainWindow::build_central() {
   central_ = new QWidget(this);
   setCentralWidget(central_);
   panel_ = new ParamPanel(view_.panel, central_);
-  panel_->setObjectName(QStringLiteral("fpar"));
+  panel_->setObjectName(QStringLiteral("parameter_panel"));
   connect(panel_, &ParamPanel::hint, this, [this](const QString& text) {
     view_.status[0] = text;
     status_[0]->setText(text);
@@ -346,7 +346,7 @@ void MainWindow::build_central() {
   // A press on the bare panel takes the highlight off the last parameter button.
   connect(panel_, &ParamPanel::bareClicked, this, [this] {
     WindowRegistry reg(view_.panel, *this);
-    chk_active_ctrl(reg, active_, ctrl_id(Ctl::fpar));
+    chk_active_ctrl(reg, active_, ctrl_id(Ctl::parameter_panel));
     refresh();
   });
   connect(panel_, &ParamPanel::clicked, this, [this](Ctl c) {
@@ -369,15 +369,15 @@ void MainWindow::build_central() {
     refresh();
   });
   // The serial label flashes red when clicked.
-  if (QWidget* sno = panel_->widget(Ctl::sno)) {
-    sno->installEventFilter(this);
-    sno->setProperty("flash_label", true);
+  if (QWidget* serial_text = panel_->widget(Ctl::serial_label)) {
+    serial_text->installEventFilter(this);
+    serial_text->setProperty("flash_label", true);
   }
   auto* blank = new QFrame(central_);
   blank->setFrameStyle(QFrame::Box);
   blank->setStyleSheet(QStringLiteral("background: black;"));
   strip_ = blank;
-  strip_->setObjectName(QStringLiteral("Picture1"));
+  strip_->setObjectName(QStringLiteral("ecg_picture"));
   ecg_ = std::make_unique<EcgFrames>(central_, load_lang_string(st_, kTxtGain),
                                      load_lang_string(st_, kTxtSensitivity));
   connect(ecg_->freeze, &FlatButton::clicked, this, &MainWindow::freeze_clicked);
@@ -401,38 +401,38 @@ void MainWindow::build_central() {
   ecg_->as_legend->installEventFilter(this);
   connect(ecg_->close, &FlatButton::clicked, this, &MainWindow::hide_ecg_settings);
   connect(ecg_->show_settings, &FlatButton::clicked, this, [this] {
-    view_.panel[Ctl::Frecg].visible = true;
+    view_.panel[Ctl::ecg_frame].visible = true;
     ecg_->apply(view_.panel);
     ecg_->settings->raise();
   });
   size_button_ = new FlatButton(QStringLiteral("\u2195"), central_);
-  size_button_->setObjectName(QStringLiteral("ecgSize"));
+  size_button_->setObjectName(QStringLiteral("ecg_size_button"));
   connect(size_button_, &FlatButton::clicked, this, [this] {
     if (services_.toggle_strip_size) services_.toggle_strip_size();
     refresh();
   });
   list1_ = new QTableWidget(0, 1, central_);  // until the log list's own grid is set
-  list1_->setObjectName(QStringLiteral("list1"));
+  list1_->setObjectName(QStringLiteral("command_log_list"));
   list1_->horizontalHeader()->hide();
   list1_->verticalHeader()->hide();
   list1_->setEditTriggers(QAbstractItemView::NoEditTriggers);
   list1_->setWordWrap(true);
   pacer_frame_ = new QFrame(central_);
-  pacer_frame_->setObjectName(QStringLiteral("fraPacerInfo"));
+  pacer_frame_->setObjectName(QStringLiteral("implant_info_frame"));
   pacer_frame_->setFrameStyle(QFrame::Box);
   pacer_info_ = new QLabel(pacer_frame_);
-  pacer_info_->setObjectName(QStringLiteral("lblPacerInfo"));
+  pacer_info_->setObjectName(QStringLiteral("implant_info_label"));
   pacer_info_->setAlignment(Qt::AlignLeft | Qt::AlignTop);
-  const Ctl buttons[] = {Ctl::tbLvint, Ctl::tbLvprg, Ctl::tbLvcancel};
+  const Ctl buttons[] = {Ctl::interrogate_button, Ctl::program_button, Ctl::cancel_button};
   for (int i = 0; i < 3; ++i) {
     auto* b = new FlatButton(central_);
     b->setObjectName(PanelModel::key(buttons[i]));
     command_buttons_[i] = b;
     const Ctl c = buttons[i];
     connect(b, &FlatButton::clicked, this, [this, c] {
-      if (c == Ctl::tbLvint) {
+      if (c == Ctl::interrogate_button) {
         run(handlers_.interrogate);
-      } else if (c == Ctl::tbLvprg) {
+      } else if (c == Ctl::program_button) {
         run(handlers_.program);
       } else if (handlers_.cancel) {
         run(handlers_.cancel);
@@ -446,7 +446,7 @@ void MainWindow::build_central() {
 void MainWindow::set_log_grid(QTableView* grid) {
   if (!grid || grid == list1_) return;
   grid->setParent(central_);
-  grid->setObjectName(QStringLiteral("list1"));
+  grid->setObjectName(QStringLiteral("command_log_list"));
   delete list1_;
   list1_ = grid;
   if (loaded_) place_widgets();
@@ -467,7 +467,7 @@ void MainWindow::clear_log_grid() {
 void MainWindow::set_strip_widget(QWidget* strip) {
   if (!strip || strip == strip_) return;
   strip->setParent(central_);
-  strip->setObjectName(QStringLiteral("Picture1"));
+  strip->setObjectName(QStringLiteral("ecg_picture"));
   delete strip_;
   strip_ = strip;
   if (loaded_) place_widgets();
@@ -475,23 +475,23 @@ void MainWindow::set_strip_widget(QWidget* strip) {
 }
 
 void MainWindow::set_pacer_info(const QString& text) {
-  view_.panel[Ctl::lblPacerInfo].caption = text;
+  view_.panel[Ctl::implant_info_label].caption = text;
   refresh();
 }
 
 void MainWindow::place_widgets() {
   const PanelModel& pm = view_.panel;
-  panel_->setGeometry(window_rect(pm, Ctl::fpar));
-  strip_->setGeometry(window_rect(pm, Ctl::Picture1));
-  list1_->setGeometry(window_rect(pm, Ctl::list1));
+  panel_->setGeometry(window_rect(pm, Ctl::parameter_panel));
+  strip_->setGeometry(window_rect(pm, Ctl::ecg_picture));
+  list1_->setGeometry(window_rect(pm, Ctl::command_log_list));
   list1_->setColumnWidth(0, qRound(twips_to_px(pm.list1_col0_width)));
-  for (Ctl c : {Ctl::tbLvint, Ctl::tbLvprg, Ctl::tbLvcancel})
+  for (Ctl c : {Ctl::interrogate_button, Ctl::program_button, Ctl::cancel_button})
     command_button(c)->setGeometry(window_rect(pm, c));
-  pacer_frame_->setGeometry(window_rect(pm, Ctl::fraPacerInfo));
+  pacer_frame_->setGeometry(window_rect(pm, Ctl::implant_info_frame));
   ecg_->place(pm);
-  size_button_->setGeometry(window_rect(pm, Ctl::ecgSize));
+  size_button_->setGeometry(window_rect(pm, Ctl::ecg_size_button));
   size_button_->raise();
-  const PanelControl& info = pm[Ctl::lblPacerInfo];
+  const PanelControl& info = pm[Ctl::implant_info_label];
   // The label sizes itself to its text: it takes the frame's room right of and below its place.
   const int x = qRound(twips_to_px(info.left));
   const int y = qRound(twips_to_px(info.top));
@@ -607,7 +607,7 @@ double MainWindow::client_top_px() const { return central_->mapToGlobal(QPoint(0
 
 void MainWindow::grid_clicked() {
   WindowRegistry reg(view_.panel, *this);
-  chk_active_ctrl(reg, active_, ctrl_id(Ctl::list1));
+  chk_active_ctrl(reg, active_, ctrl_id(Ctl::command_log_list));
   refresh();
 }
 
@@ -627,23 +627,23 @@ void MainWindow::choose_model(int index) {
     refresh();  // the menu tick stays where it was
     return;
   }
-  Model_select(st_, index, *this);
+  select_model(st_, index, *this);
   refresh();
 }
 
 void MainWindow::refresh() {
   if (services_.program_allowed && !services_.program_allowed()) {
-    view_.panel[Ctl::tbLvprg].enabled = false;
+    view_.panel[Ctl::program_button].enabled = false;
     view_.cmds[CommandStates::toolbar(3)].enabled = false;
     view_.cmds[u"tbprog"].enabled = false;
   }
   // Values not confirmed as the implant's: whoever set the commands, only Interrogate and Urgent
   // are offered, and Cancel cannot put back values the implant may no longer hold.
   if (st_.implant_unconfirmed) {
-    but_stat(view_.panel, view_.cmds, false, view_.panel[Ctl::tbLvint].enabled);
+    but_stat(view_.panel, view_.cmds, false, view_.panel[Ctl::interrogate_button].enabled);
     // An end that is owed stays reachable, as the message about it says: the threshold test's
     // End and temporary pacing's Cancel.
-    const bool idle = view_.panel[Ctl::tbLvint].enabled;
+    const bool idle = view_.panel[Ctl::interrogate_button].enabled;
     if (idle && st_.thr_end_outstanding) {
       view_.cmds[CommandStates::toolbar(9)].enabled = true;
       view_.cmds[u"tbthresh"].enabled = true;
@@ -653,12 +653,12 @@ void MainWindow::refresh() {
       view_.cmds[u"tbtemp"].enabled = true;
     }
   }
-  view_.panel[Ctl::tbLvcancel].enabled = !st_.implant_unconfirmed;
+  view_.panel[Ctl::cancel_button].enabled = !st_.implant_unconfirmed;
   setWindowTitle(st_.implant_unconfirmed ? view_.caption + unconfirmed_caption_mark()
                                          : view_.caption);
-  panel_->setEnabled(view_.panel[Ctl::fpar].enabled);
+  panel_->setEnabled(view_.panel[Ctl::parameter_panel].enabled);
   panel_->refresh();
-  for (Ctl c : {Ctl::tbLvint, Ctl::tbLvprg, Ctl::tbLvcancel})
+  for (Ctl c : {Ctl::interrogate_button, Ctl::program_button, Ctl::cancel_button})
     command_button(c)->apply(view_.panel[c]);
   for (const QString& name : view_.cmds.names()) {
     QAction* a = actions_.value(name);
@@ -670,7 +670,7 @@ void MainWindow::refresh() {
     if (a->isCheckable()) a->setChecked(name.startsWith(u"Tb1(") ? s.pressed : s.checked);
   }
   for (int i = 0; i < 6; ++i) status_[i]->setText(view_.status[i]);
-  QString info = view_.panel[Ctl::lblPacerInfo].caption;
+  QString info = view_.panel[Ctl::implant_info_label].caption;
   info.replace(QLatin1Char('\r'), QLatin1Char('\n'));
   pacer_info_->setText(info);
   ecg_->apply(view_.panel);
@@ -777,7 +777,7 @@ void MainWindow::run_family_screen(std::string_view screen) {
   if (services_.family_screen) services_.family_screen(screen);
 }
 
-void MainWindow::chkpara() {
+void MainWindow::check_rules() {
   if (services_.rule_check) {
     services_.rule_check();
     return;
@@ -865,7 +865,7 @@ void MainWindow::closeEvent(QCloseEvent* e) {
 }
 
 void MainWindow::hide_ecg_settings() {
-  view_.panel[Ctl::Frecg].visible = false;
+  view_.panel[Ctl::ecg_frame].visible = false;
   ecg_->apply(view_.panel);
 }
 
@@ -901,15 +901,15 @@ void MainWindow::close_implant_windows() {
 
 void MainWindow::clear_panel_and_log_grid() {
   // The rate-response box unchecked, as its click leaves it: "Show", detail frame hidden.
-  view_.panel[Ctl::butRR].value = 0;
-  view_.panel[Ctl::butRR].caption = QStringLiteral("Show");
-  view_.panel[Ctl::fRRPARA].visible = false;
-  adjust_AT_NIT(view_.panel);
+  view_.panel[Ctl::rate_response_show_box].value = 0;
+  view_.panel[Ctl::rate_response_show_box].caption = QStringLiteral("Show");
+  view_.panel[Ctl::rate_response_frame].visible = false;
+  align_antitachy_and_night_frames(view_.panel);
   clear_log_grid();
 }
 
 void MainWindow::show_no_implant() {
-  view_.panel[Ctl::sno].caption = QStringLiteral("-----");
+  view_.panel[Ctl::serial_label].caption = QStringLiteral("-----");
   set_battery_caption(st_, view_.panel, QStringLiteral("---"));
 }
 
@@ -921,7 +921,7 @@ void MainWindow::cancel(ProgramState& st) {
 }
 
 void MainWindow::reset_pacer_info() {
-  view_.panel[Ctl::lblPacerInfo].caption = pacer_info_blank();
+  view_.panel[Ctl::implant_info_label].caption = pacer_info_blank();
   // The threshold texts the report prints come from the panel's summary: they go with it.
   for (QString* t : {&st_.thr_amp_a_text, &st_.thr_sens_a_text, &st_.thr_amp_v_text,
                      &st_.thr_sens_v_text})

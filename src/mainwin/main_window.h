@@ -87,7 +87,7 @@ class MainWindow : public QMainWindow,
     // before goes off, and the windows that belonged to it close.
     std::function<void()> end_stream_and_recording;
     std::function<void()> close_implant_windows;
-    // ecgSize.Click: the strip over the lower half of the panel or below it.
+    // ecg_size_button.Click: the strip over the lower half of the panel or below it.
     std::function<void()> toggle_strip_size;
     // ecgGain.Click and ecgSldr.Click with the slider's new position.
     std::function<void(int)> gain_slider, level_slider;
@@ -103,9 +103,9 @@ class MainWindow : public QMainWindow,
   Services& services() { return services_; }
   void set_port(PortIo* port) { port_ = port; }
 
-  // Form_Load: start values, layout, folders, the start-up timer.
+  // load: start values, layout, folders, the start-up timer.
   void load();
-  // Form_Activate: the set-up of the first activation.
+  // activate_main: the set-up of the first activation.
   void activate_main();
   // The display update, then the window brought in line with the view.
   void update_screen();
@@ -134,7 +134,7 @@ class MainWindow : public QMainWindow,
   void show_gain(int gain);
   // After a packet: the interval labels and the heart rate.
   void show_ecg_readings(const QString& heart_rate, bool beat);
-  // Laprd, Lvprd and Lavprd show their captions.
+  // atrial_interval_text, ventricular_interval_text and av_interval_text show their captions.
   void show_intervals();
   FlatButton* size_button() const { return size_button_; }
   // FREZ1.Click: the live strip stops or resumes scrolling.
@@ -165,7 +165,7 @@ class MainWindow : public QMainWindow,
 
   // DisplayServices
   void run_family_screen(std::string_view screen) override;
-  void chkpara() override;
+  void check_rules() override;
   std::optional<QString> patient_name() override;
   bool main_visible() const override { return isVisible(); }
   void show_main() override;
@@ -219,7 +219,7 @@ class MainWindow : public QMainWindow,
   void gain_slider_moved(int position);
   void run(const std::function<void()>& handler);
   void status_bar_clicked();
-  // Label7 and ecgExt: the settings frame hides until the next layout pass.
+  // as_legend and ecgExt: the settings frame hides until the next layout pass.
   void hide_ecg_settings();
   void clear_log_grid();
   WinId window_id(QWidget* window);
@@ -239,7 +239,7 @@ class MainWindow : public QMainWindow,
   QLabel* pacer_info_ = nullptr;
   std::array<FlatButton*, 3> command_buttons_{};
   std::unique_ptr<EcgFrames> ecg_;
-  FlatButton* size_button_ = nullptr;  // ecgSize
+  FlatButton* size_button_ = nullptr;  // ecg_size_button
   std::array<QLabel*, 6> status_{};
   QToolBar* tb1_ = nullptr;
   QMenu* tools_ = nullptr;

@@ -49,7 +49,7 @@ void set_text_colour(QWidget* w, PanelColour colour) {
 ParamPanel::ParamPanel(const PanelModel& model, QWidget* parent)
     : QWidget(parent), model_(model) {
   setMouseTracking(true);
-  for (Ctl frame : PanelModel::children(Ctl::fpar)) {
+  for (Ctl frame : PanelModel::children(Ctl::parameter_panel)) {
     if (ctl_info(frame).kind != CtlKind::Frame) continue;
     auto* box = new QGroupBox(this);
     // Opaque: a frame that folds out over others hides what lies under it.
@@ -71,7 +71,7 @@ ParamPanel::ParamPanel(const PanelModel& model, QWidget* parent)
 
 bool ParamPanel::eventFilter(QObject* watched, QEvent* e) {
   if (e->type() == QEvent::MouseMove)
-    for (Ctl frame : PanelModel::children(Ctl::fpar))
+    for (Ctl frame : PanelModel::children(Ctl::parameter_panel))
       if (widget(frame) == watched) {
         if (const auto text = panel_hint(frame)) {
           emit hint(*text);
@@ -83,7 +83,7 @@ bool ParamPanel::eventFilter(QObject* watched, QEvent* e) {
 }
 
 void ParamPanel::mouseMoveEvent(QMouseEvent* e) {
-  emit hint(*panel_hint(Ctl::fpar));
+  emit hint(*panel_hint(Ctl::parameter_panel));
   QWidget::mouseMoveEvent(e);
 }
 
@@ -174,14 +174,14 @@ void ParamPanel::apply(Ctl c) {
 }
 
 void ParamPanel::refresh() {
-  const PanelControl& fpar = model_[Ctl::fpar];
-  if (fpar.width > 0 && fpar.height > 0) resize(qRound(fpar.width), qRound(fpar.height));
+  const PanelControl& parameter_panel = model_[Ctl::parameter_panel];
+  if (parameter_panel.width > 0 && parameter_panel.height > 0) resize(qRound(parameter_panel.width), qRound(parameter_panel.height));
   for (std::size_t i = 0; i < kCtlCount; ++i) apply(static_cast<Ctl>(i));
-  for (Ctl frame : PanelModel::children(Ctl::fpar))
+  for (Ctl frame : PanelModel::children(Ctl::parameter_panel))
     if (ctl_info(frame).kind == CtlKind::Frame) fit_frame(frame);
   flow_features();
   // The frames that fold out over others lie on top of them.
-  for (Ctl c : {Ctl::frmFeatures, Ctl::fRRPARA, Ctl::frmatachy, Ctl::frmNitePara})
+  for (Ctl c : {Ctl::features_frame, Ctl::rate_response_frame, Ctl::atrial_tachy_frame, Ctl::night_rate_frame})
     if (QWidget* w = widget(c)) w->raise();
 }
 
@@ -212,10 +212,10 @@ void ParamPanel::fit_frame(Ctl frame) {
 // The feature boxes that the family shows, in their order, in as many columns as the frame's
 // width takes, under the title.
 void ParamPanel::flow_features() {
-  auto* frame = static_cast<QGroupBox*>(widget(Ctl::frmFeatures));
+  auto* frame = static_cast<QGroupBox*>(widget(Ctl::features_frame));
   std::vector<QWidget*> shown;
   int widest = 0, tallest = 0;
-  for (Ctl c : PanelModel::children(Ctl::frmFeatures)) {
+  for (Ctl c : PanelModel::children(Ctl::features_frame)) {
     if (!model_[c].visible) continue;
     QWidget* w = widget(c);
     shown.push_back(w);

@@ -1,5 +1,5 @@
 #pragma once
-// The per-group blocks of the encoders; code_para and Code_Para_N choose one by model_code.
+// The per-group blocks of the encoders; encode_params and encode_plus_params choose one by model_code.
 
 #include "models/codec_common.h"
 

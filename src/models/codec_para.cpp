@@ -5,7 +5,7 @@
 #include "common/families.h"
 #include "models/model_family.h"
 
-CodecResult code_para(ProgramState& st) {
+CodecResult encode_params(ProgramState& st) {
   codec::Encoding e(st, 19, 34);
   const int mc = st.model_code;
   if (is_old_single_family(mc))
@@ -21,7 +21,7 @@ CodecResult code_para(ProgramState& st) {
   return e.commit();
 }
 
-CodecResult Code_Para_N(ProgramState& st) {
+CodecResult encode_plus_params(ProgramState& st) {
   codec::Encoding e(st, 19, 49);
   if (is_plus_family(st.model_code))
     codec::encode_plus(e);

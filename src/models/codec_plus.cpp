@@ -1,5 +1,5 @@
 // The four plus families 16, 19, 21, 28: one layout for all of them (elements 19..43); decoder,
-// threshold result and Code_Para_N.
+// threshold result and encode_plus_params.
 
 #include "common/numbers.h"
 #include "models/codec_fixed_tables.h"

@@ -26,7 +26,7 @@ struct CodecResult {
   // Decoders: the mode byte names no mode on a family whose decoder then advises urgent
   // programming (12, 24 and the plus families).
   bool urgent = false;
-  bool show_activity = false;      // Code_Para_N: make the Tools entry "Activity" visible
+  bool show_activity = false;      // encode_plus_params: make the Tools entry "Activity" visible
   bool ok() const { return issues.empty(); }
   explicit operator bool() const { return ok(); }
   // "pw_a_idx 143, sens_a_idx 7" — for logs and the error notice.
@@ -34,7 +34,7 @@ struct CodecResult {
 };
 
 // ---- decoders: param_buf -> st.par (and the battery values) ----
-// Each returns the fields it could not read; decode_para (decode_dispatch.h) tells the user.
+// Each returns the fields it could not read; decode_params (decode_dispatch.h) tells the user.
 CodecResult decode_qorN5274(ProgramState& st);     // families 1, 2, 3, 4, 9
 CodecResult decode_qorvM(ProgramState& st);        // family 11
 CodecResult decode_marvik(ProgramState& st);       // families 5, 6, 7, 8, 10
@@ -52,11 +52,11 @@ CodecResult decode_qorR_thr(ProgramState& st);
 CodecResult decode_marvik_N_DR_thr(ProgramState& st);
 
 // ---- encoders: st.par -> param_buf ----
-// code_para: families other than 16, 19, 21, 28 (elements 19..34).
-// Code_Para_N: the four plus families (elements 19..43).
+// encode_params: families other than 16, 19, 21, 28 (elements 19..34).
+// encode_plus_params: the four plus families (elements 19..43).
 // On error param_buf is left exactly as it was and the result names the offending values.
-CodecResult code_para(ProgramState& st);
-CodecResult Code_Para_N(ProgramState& st);
+CodecResult encode_params(ProgramState& st);
+CodecResult encode_plus_params(ProgramState& st);
 
 // ---- battery ----
 enum class BatteryStatus { OK, ERI, EOL };

@@ -40,7 +40,7 @@ DecodeOutcome run_decoder(DecodeFn decoder, ProgramState& st) {
   return out;
 }
 
-DecodeOutcome decode_para(ProgramState& st, ImageSource source, UnreadNotice notice) {
+DecodeOutcome decode_params(ProgramState& st, ImageSource source, UnreadNotice notice) {
   const ModelFamily* family = find_family(st.model_code);
   const DecodeFn decoder = family ? family->decoder : nullptr;
   // Also a decoder ended by a fault has replaced some values.
@@ -73,7 +73,7 @@ InterrogationDecode identify_and_decode(ProgramState& st, int id_byte, int sn_hi
   InterrogationDecode out;
   out.id = apply_interrogation_identity(st, id_byte, sn_hi, sn_lo);
   if (out.id.outcome != IdOutcome::family) return out;
-  out.decode = decode_para(st);
+  out.decode = decode_params(st);
   save_para(st);
   return out;
 }

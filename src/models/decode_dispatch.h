@@ -43,7 +43,7 @@ enum class ImageSource {
 // With UnreadNotice::caller_asks the message waits for the caller, which shows the decoded
 // values first and then asks it, so that the box never stands over the values before.
 enum class UnreadNotice { ask, caller_asks };
-DecodeOutcome decode_para(ProgramState& st, ImageSource source = ImageSource::implant,
+DecodeOutcome decode_params(ProgramState& st, ImageSource source = ImageSource::implant,
                           UnreadNotice notice = UnreadNotice::ask);
 
 // The one message after a decode that could not read every field: the fields by name, that they

@@ -7,7 +7,7 @@
 
 void ModelSelectHooks::cancel(ProgramState& st) { restore_from_twins(st); }
 
-bool Model_select(ProgramState& st, int index, ModelSelectHooks& hooks) {
+bool select_model(ProgramState& st, int index, ModelSelectHooks& hooks) {
   st.is_log_chosen = false;
   hooks.stop_marker_stream();
   hooks.close_implant_windows();

@@ -36,4 +36,4 @@ class ModelSelectHooks {
 // use (is_log_chosen := 0): the family's files are found by family and serial number from now
 // on. An index outside 0..20 applies no nominal set; the other steps run with the family in
 // force. Returns whether a nominal set was applied.
-bool Model_select(ProgramState& st, int index, ModelSelectHooks& hooks);
+bool select_model(ProgramState& st, int index, ModelSelectHooks& hooks);

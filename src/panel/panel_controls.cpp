@@ -20,11 +20,11 @@ std::string caption_of(const PanelModel& pm, Ctl c) { return pm[c].caption.toStd
 // Buttons whose mouse-down also clears their own highlight.
 bool clears_highlight(Ctl c) {
   switch (c) {
-    case Ctl::lp: case Ctl::lvp: case Ctl::lv2pw: case Ctl::lstt: case Ctl::lrbpm:
-    case Ctl::lrms: case Ctl::lrpp: case Ctl::lrvp: case Ctl::lurr: case Ctl::lur1:
-    case Ctl::lhy: case Ctl::lsii: case Ctl::lmo: case Ctl::lam: case Ctl::lvm:
-    case Ctl::lavi: case Ctl::lav2: case Ctl::butNiteRT: case Ctl::butNitehrs:
-    case Ctl::butNitemin: case Ctl::butDayhrs: case Ctl::butDaymin:
+    case Ctl::pulse_width_button: case Ctl::ventricular_pulse_width_button: case Ctl::lv_pulse_width_button: case Ctl::sensitivity_button: case Ctl::rate_bpm_button:
+    case Ctl::rate_ms_button: case Ctl::refractory_button: case Ctl::ventricular_refractory_button: case Ctl::upper_rate_button: case Ctl::upper_rate_mode_button:
+    case Ctl::hysteresis_button: case Ctl::hysteresis_interval_button: case Ctl::mode_button: case Ctl::amplitude_button: case Ctl::ventricular_amplitude_button:
+    case Ctl::paced_av_delay_button: case Ctl::sensed_av_delay_button: case Ctl::night_rate_button: case Ctl::night_hour_button:
+    case Ctl::night_minute_button: case Ctl::day_hour_button: case Ctl::day_minute_button:
       return true;
     default:
       return false;
@@ -41,8 +41,8 @@ void PanelControls::mouse_down(Ctl button, double x, double y) {
 
 OpenRequest PanelControls::request(PickerKind kind, int selector) const {
   OpenRequest r(kind, selector);
-  r.mode_caption = caption_of(pm_, Ctl::lmo);
-  r.sno_number = num::val(caption_of(pm_, Ctl::sno));
+  r.mode_caption = caption_of(pm_, Ctl::mode_button);
+  r.sno_number = num::val(caption_of(pm_, Ctl::serial_label));
   return r;
 }
 
@@ -68,7 +68,7 @@ std::optional<Opening> PanelControls::open_rate(Ctl button, bool ms) {
 }
 
 bool PanelControls::opens_options_dialog(Ctl b) const {
-  return b == Ctl::butLdMon || (b == Ctl::btAM && has_am_options_dialog(st_.model_code));
+  return b == Ctl::lead_monitor_button || (b == Ctl::auto_measure_button && has_am_options_dialog(st_.model_code));
 }
 
 std::optional<Opening> PanelControls::click(Ctl b) {
@@ -76,46 +76,46 @@ std::optional<Opening> PanelControls::click(Ctl b) {
   ParamSet& w = st_.par;
   switch (b) {
     // ---- pulse width and sensitivity ----
-    case Ctl::lp:
-    case Ctl::lvp: {
-      const bool v = b == Ctl::lvp;
+    case Ctl::pulse_width_button:
+    case Ctl::ventricular_pulse_width_button: {
+      const bool v = b == Ctl::ventricular_pulse_width_button;
       st_.sel_pw = v ? 1 : 0;
       act_.chk_active_ctrl();
       OpenRequest r = request(PickerKind::Fp, st_.sel_pw);
-      r.energy_partner_caption = caption_of(pm_, v ? Ctl::lvm : Ctl::lam);
+      r.energy_partner_caption = caption_of(pm_, v ? Ctl::ventricular_amplitude_button : Ctl::amplitude_button);
       return open(b, r, -200);
     }
-    case Ctl::lv2pw: {
+    case Ctl::lv_pulse_width_button: {
       act_.chk_active_ctrl();
       pm_[b].highlighted = true;
       pm_[b].selected = true;
       st_.sel_pw = 2;
       OpenRequest r = request(PickerKind::Fp, 2);
-      r.energy_partner_caption = caption_of(pm_, Ctl::Lv2a);
+      r.energy_partner_caption = caption_of(pm_, Ctl::lv_amplitude_button);
       return open(b, r, 200);
     }
-    case Ctl::lstt:
-    case Ctl::lstv:
-      st_.sel_sens = b == Ctl::lstv ? 1 : 0;
+    case Ctl::sensitivity_button:
+    case Ctl::ventricular_sensitivity_button:
+      st_.sel_sens = b == Ctl::ventricular_sensitivity_button ? 1 : 0;
       act_.chk_active_ctrl();
       return open(b, request(PickerKind::Fsn, st_.sel_sens), -200);
 
     // ---- basic rate ----
-    case Ctl::lrbpm: return open_rate(b, false);
-    case Ctl::lrms: return open_rate(b, true);
+    case Ctl::rate_bpm_button: return open_rate(b, false);
+    case Ctl::rate_ms_button: return open_rate(b, true);
 
     // ---- refractory periods ----
-    case Ctl::lrpp:
-    case Ctl::lrvp: {
+    case Ctl::refractory_button:
+    case Ctl::ventricular_refractory_button: {
       act_.chk_active_ctrl();
-      const bool v = b == Ctl::lrvp;
+      const bool v = b == Ctl::ventricular_refractory_button;
       st_.sel_refr = v ? 1 : 0;
       OpenRequest r = request(PickerKind::Frf, st_.sel_refr);
       if (v) r.title = (is_plus_single_family(c) ? "" : "V ") + act_.text(10);
       else r.title = (is_dual_family(c) ? "A " : "") + act_.text(10);
       return open(b, r, -200);
     }
-    case Ctl::lpvarp: {
+    case Ctl::pvarp_button: {
       st_.sel_refr = 2;
       act_.chk_active_ctrl();
       OpenRequest r = request(PickerKind::Frf, 2);
@@ -124,7 +124,7 @@ std::optional<Opening> PanelControls::click(Ctl b) {
     }
 
     // ---- upper rates ----
-    case Ctl::lurr: {
+    case Ctl::upper_rate_button: {
       act_.chk_active_ctrl();
       st_.sel_param = 1;
       if (is_dual_rr_or_plus_family(c) || is_single_rr_family(c)) st_.sel_param = 7;
@@ -132,12 +132,12 @@ std::optional<Opening> PanelControls::click(Ctl b) {
                                                                                 : PickerKind::furs;
       return open(b, request(k, st_.sel_param), -1000);
     }
-    case Ctl::lur1:
+    case Ctl::upper_rate_mode_button:
       st_.sel_param = 27;
       if (is_dual_rr_family(c)) return std::nullopt;
       act_.chk_active_ctrl();
       return open(b, request(PickerKind::Futr, 27), -200);
-    case Ctl::RRupr:
+    case Ctl::sensor_rate_button:
       // Only the families that show the rate-response frame have a sensor upper rate.
       if (!(is_dual_rr_or_plus_family(c) || is_single_rr_family(c))) return std::nullopt;
       act_.chk_active_ctrl();
@@ -145,7 +145,7 @@ std::optional<Opening> PanelControls::click(Ctl b) {
       return open(b, request(PickerKind::Furd, 8), 200);
 
     // ---- hysteresis and mode ----
-    case Ctl::lhy: {
+    case Ctl::hysteresis_button: {
       act_.chk_active_ctrl();
       st_.sel_hyst = 0;
       OpenRequest r = request(PickerKind::fhy, 0);
@@ -165,44 +165,44 @@ std::optional<Opening> PanelControls::click(Ctl b) {
       }
       return open(b, r, 200);
     }
-    case Ctl::lmo:
+    case Ctl::mode_button:
       act_.chk_active_ctrl();
       return open(b, request(PickerKind::fmd, 0), -200);
 
     // ---- amplitudes and LV polarity ----
-    case Ctl::lam:
-    case Ctl::lvm:
-    case Ctl::Lv2a: {
-      if (b == Ctl::Lv2a && !is_plus_crt_family(c)) return std::nullopt;
-      st_.sel_amp = b == Ctl::lam ? 0 : b == Ctl::lvm ? 1 : 2;
+    case Ctl::amplitude_button:
+    case Ctl::ventricular_amplitude_button:
+    case Ctl::lv_amplitude_button: {
+      if (b == Ctl::lv_amplitude_button && !is_plus_crt_family(c)) return std::nullopt;
+      st_.sel_amp = b == Ctl::amplitude_button ? 0 : b == Ctl::ventricular_amplitude_button ? 1 : 2;
       act_.chk_active_ctrl();
       OpenRequest r = request(PickerKind::Fam, st_.sel_amp);
       r.energy_partner_caption =
-          caption_of(pm_, b == Ctl::lam ? Ctl::lp : b == Ctl::lvm ? Ctl::lvp : Ctl::lv2pw);
-      return open(b, r, b == Ctl::Lv2a ? 200 : -200);
+          caption_of(pm_, b == Ctl::amplitude_button ? Ctl::pulse_width_button : b == Ctl::ventricular_amplitude_button ? Ctl::ventricular_pulse_width_button : Ctl::lv_pulse_width_button);
+      return open(b, r, b == Ctl::lv_amplitude_button ? 200 : -200);
     }
-    case Ctl::btlvPol:
+    case Ctl::lv_polarity_button:
       st_.sel_param = 28;
       act_.chk_active_ctrl();
       return open(b, request(PickerKind::Futr, 28), 200);
 
     // ---- AV delays ----
-    case Ctl::lavi:
-    case Ctl::lav2:
-      st_.sel_delay = b == Ctl::lav2 ? 1 : 0;
+    case Ctl::paced_av_delay_button:
+    case Ctl::sensed_av_delay_button:
+      st_.sel_delay = b == Ctl::sensed_av_delay_button ? 1 : 0;
       act_.chk_active_ctrl();
-      act_.unload_picker(PickerKind::Fav);
-      return open(b, request(PickerKind::Fav, st_.sel_delay), -500);
-    case Ctl::lalvi:
+      act_.unload_picker(PickerKind::av_delay_picker);
+      return open(b, request(PickerKind::av_delay_picker, st_.sel_delay), -500);
+    case Ctl::a_lv_delay_button:
       st_.sel_delay = 2;
       act_.chk_active_ctrl();
-      return open(b, request(PickerKind::Fav, 2), 200);
-    case Ctl::ldyavi:
+      return open(b, request(PickerKind::av_delay_picker, 2), 200);
+    case Ctl::dynamic_av_delay_button:
       if (is_plus_crt_family(c)) {
         st_.sel_delay = 8;
         act_.chk_active_ctrl();
-        act_.unload_picker(PickerKind::Fav);
-        auto o = open(b, request(PickerKind::Fav, 8), 200);
+        act_.unload_picker(PickerKind::av_delay_picker);
+        auto o = open(b, request(PickerKind::av_delay_picker, 8), 200);
         act_.chk_active_ctrl();
         return o;
       }
@@ -211,64 +211,64 @@ std::optional<Opening> PanelControls::click(Ctl b) {
       act_.update_screen();
       act_.chk_active_ctrl();
       return std::nullopt;
-    case Ctl::avi_0:
-    case Ctl::avi_1:
-    case Ctl::avi_2: {
-      const int k = b == Ctl::avi_0 ? 0 : b == Ctl::avi_1 ? 1 : 2;
+    case Ctl::dynamic_av_delay_0:
+    case Ctl::dynamic_av_delay_1:
+    case Ctl::dynamic_av_delay_2: {
+      const int k = b == Ctl::dynamic_av_delay_0 ? 0 : b == Ctl::dynamic_av_delay_1 ? 1 : 2;
       st_.sel_delay = 5 + k;
       act_.chk_active_ctrl();
-      OpenRequest r = request(PickerKind::Fav, st_.sel_delay);
+      OpenRequest r = request(PickerKind::av_delay_picker, st_.sel_delay);
       r.title = "A V Interval";
       return open(b, r, -1000);
     }
 
     // ---- rate drop ----
-    case Ctl::btrtddt1:
-    case Ctl::btrtddt2:
-    case Ctl::btrtdprd: {
+    case Ctl::rate_drop_detection1_button:
+    case Ctl::rate_drop_detection2_button:
+    case Ctl::rate_drop_duration_button: {
       act_.chk_active_ctrl();
-      const int sel = b == Ctl::btrtddt1 ? 11 : b == Ctl::btrtddt2 ? 12 : 13;
+      const int sel = b == Ctl::rate_drop_detection1_button ? 11 : b == Ctl::rate_drop_detection2_button ? 12 : 13;
       st_.sel_param = sel;
       OpenRequest r = request(PickerKind::Frmbeats, sel);
       r.title = act_.text(sel == 11 ? 38 : sel == 12 ? 39 : 41);
       return open(b, r, sel == 11 ? -1500 : -200);
     }
-    case Ctl::btrtdrate: {
+    case Ctl::rate_drop_rate_button: {
       act_.chk_active_ctrl();
       st_.sel_param = 8;
       OpenRequest r = request(PickerKind::frdrt, 8);
       r.title = act_.text(90) + act_.text(5) + " BPM";
       return open(b, r, -200);
     }
-    case Ctl::btrtdup:
-    case Ctl::btrtdlo: {
+    case Ctl::rate_drop_upper_button:
+    case Ctl::rate_drop_lower_button: {
       act_.chk_active_ctrl();
-      const bool up = b == Ctl::btrtdup;
+      const bool up = b == Ctl::rate_drop_upper_button;
       st_.sel_param = up ? 9 : 10;
       OpenRequest r = request(PickerKind::Frt, st_.sel_param);
       r.title = act_.text(up ? 43 : 40) + " (BPM)";
       return open(b, r, -200);
     }
-    case Ctl::btrtdrp:
+    case Ctl::rate_drop_button:
       if (has_no_rate_drop_switch(c)) return std::nullopt;
       w.rdrop_on = w.rdrop_on == 1 ? 0 : 1;
       act_.update_screen();
       return std::nullopt;
 
     // ---- night and day ----
-    case Ctl::butNiteRT: {
+    case Ctl::night_rate_button: {
       act_.chk_active_ctrl();
       st_.sel_param = 21;
       OpenRequest r = request(PickerKind::Frt, 21);
       r.title = act_.text(5) + "(BPM)";
       return open(b, r, -200, -500);
     }
-    case Ctl::butNitehrs:
-    case Ctl::butNitemin:
-    case Ctl::butDayhrs:
-    case Ctl::butDaymin: {
+    case Ctl::night_hour_button:
+    case Ctl::night_minute_button:
+    case Ctl::day_hour_button:
+    case Ctl::day_minute_button: {
       act_.chk_active_ctrl();
-      const int sel = b == Ctl::butNitehrs ? 22 : b == Ctl::butNitemin ? 23 : b == Ctl::butDayhrs ? 24 : 25;
+      const int sel = b == Ctl::night_hour_button ? 22 : b == Ctl::night_minute_button ? 23 : b == Ctl::day_hour_button ? 24 : 25;
       st_.sel_param = sel;
       OpenRequest r = request(PickerKind::furs, sel);
       r.title = act_.text(sel == 22 ? 46 : sel == 23 ? 47 : sel == 24 ? 44 : 45);
@@ -276,7 +276,7 @@ std::optional<Opening> PanelControls::click(Ctl b) {
     }
 
     // ---- anti-tachy and dynamic rates ----
-    case Ctl::atrigrt: {
+    case Ctl::at_rate_button: {
       act_.chk_active_ctrl();
       OpenRequest r = request(PickerKind::Furd, 17);
       r.title = act_.text(37);
@@ -284,25 +284,25 @@ std::optional<Opening> PanelControls::click(Ctl b) {
       st_.sel_param = 17;
       return open(b, r, -500);
     }
-    case Ctl::dyrt1:
-    case Ctl::dyrt2:
-      st_.sel_param = b == Ctl::dyrt1 ? 5 : 6;
+    case Ctl::dynamic_rate1_button:
+    case Ctl::dynamic_rate2_button:
+      st_.sel_param = b == Ctl::dynamic_rate1_button ? 5 : 6;
       act_.chk_active_ctrl();
       return open(b, request(PickerKind::Furd, st_.sel_param), -1600);
-    case Ctl::entrycnt:
-    case Ctl::exitcnt: {
+    case Ctl::at_entry_button:
+    case Ctl::at_exit_button: {
       act_.chk_active_ctrl();
-      st_.sel_param = b == Ctl::entrycnt ? 18 : 19;
+      st_.sel_param = b == Ctl::at_entry_button ? 18 : 19;
       OpenRequest r = request(PickerKind::Frmbeats, st_.sel_param);
-      r.title = act_.text(b == Ctl::entrycnt ? 48 : 49);
+      r.title = act_.text(b == Ctl::at_entry_button ? 48 : 49);
       return open(b, r, 200);
     }
 
     // ---- rate response ----
-    case Ctl::RRuptm:
-    case Ctl::RRdntm:
-    case Ctl::RRslp: {
-      const int sel = b == Ctl::RRuptm ? 16 : b == Ctl::RRdntm ? 15 : 14;
+    case Ctl::rate_up_time_button:
+    case Ctl::rate_down_time_button:
+    case Ctl::rate_slope_button: {
+      const int sel = b == Ctl::rate_up_time_button ? 16 : b == Ctl::rate_down_time_button ? 15 : 14;
       st_.sel_param = sel;
       act_.chk_active_ctrl();
       OpenRequest r = request(PickerKind::Frmbeats, sel);
@@ -311,7 +311,7 @@ std::optional<Opening> PanelControls::click(Ctl b) {
     }
 
     // ---- automatic measurement, lead monitor and switches ----
-    case Ctl::btAM:
+    case Ctl::auto_measure_button:
       if (opens_options_dialog(b)) {
         st_.sel_options = 1;
         const auto at = picker_place(pm_, b, act_.toolbar_height_px(), st_.mouse_x, st_.mouse_y, 200);
@@ -320,21 +320,21 @@ std::optional<Opening> PanelControls::click(Ctl b) {
       }
       toggle_am();
       return std::nullopt;
-    case Ctl::butLdMon: {
+    case Ctl::lead_monitor_button: {
       st_.sel_options = 0;  // set before the dialog reads it
       const auto at = picker_place(pm_, b, act_.toolbar_height_px(), st_.mouse_x, st_.mouse_y, 200);
       act_.open_options(at.left, at.top);
       return std::nullopt;
     }
-    case Ctl::fpol_1:
-    case Ctl::fpol_2:
-    case Ctl::fpol_3: {
-      int& flag = b == Ctl::fpol_1 ? w.pol_sens : b == Ctl::fpol_2 ? w.pol_a : w.pol_v;
+    case Ctl::sensing_polarity_button:
+    case Ctl::atrial_polarity_button:
+    case Ctl::ventricular_polarity_button: {
+      int& flag = b == Ctl::sensing_polarity_button ? w.pol_sens : b == Ctl::atrial_polarity_button ? w.pol_a : w.pol_v;
       flag = flag == 0 ? 1 : 0;
       act_.update_screen();
       return std::nullopt;
     }
-    case Ctl::lbiv:
+    case Ctl::bivent_button:
       w.biv_on = ~w.biv_on;
       act_.update_screen();
       return std::nullopt;
@@ -348,7 +348,7 @@ std::optional<Opening> PanelControls::blanking_press(double x, double y) {
   if (is_single_am_family(st_.model_code)) return std::nullopt;
   Opening o;
   o.request = request(PickerKind::Fbl, 0);
-  o.place = picker_place(pm_, Ctl::lbp, act_.toolbar_height_px(), x, y, 200);
+  o.place = picker_place(pm_, Ctl::blanking_button, act_.toolbar_height_px(), x, y, 200);
   act_.open_picker(o.request, o.place.left, o.place.top);
   return o;
 }
@@ -392,24 +392,24 @@ void PanelControls::check_box(Ctl box, int value) {
   pm_[box].value = value;
   const int on = value == 1 ? 1 : 0;
   switch (box) {
-    case Ctl::chkRtDrp: w.rdrop_on = on; break;
-    case Ctl::chkNite: w.night_on = on; break;
-    case Ctl::chkSwdayrt: w.auto_day_on = on; break;
-    case Ctl::enatachy: w.at_on = on; break;
-    case Ctl::chkAF: w.af_on = on; return;  // the next update marks it
-    case Ctl::chkAutoPol:
+    case Ctl::rate_drop_box: w.rdrop_on = on; break;
+    case Ctl::night_box: w.night_on = on; break;
+    case Ctl::auto_day_rate_box: w.auto_day_on = on; break;
+    case Ctl::antitachy_box: w.at_on = on; break;
+    case Ctl::af_box: w.af_on = on; return;  // the next update marks it
+    case Ctl::auto_polarity_box:
       if (is_dual_rr_or_plus_family(c)) w.autopol_on = on;
       break;
-    case Ctl::chkPVC: w.pvc_on = on; break;
-    case Ctl::chkNCAP: w.ncap_on = on; break;
-    case Ctl::chkVSP:
+    case Ctl::pvc_box: w.pvc_on = on; break;
+    case Ctl::ncap_box: w.ncap_on = on; break;
+    case Ctl::vsp_box:
       w.vsp_on = on;
       if (w.am_a_on == 1 && in(w.mode_idx, {8, 11, 14, 17}) && w.vsp_on == 0) {
         w.vsp_on = 1;
         message_box().ask({act_.text(145), "OK", "", "info", ""});
       }
       break;
-    case Ctl::chkBiv:
+    case Ctl::bivent_box:
       if (value == 1) {
         w.biv_on = -1;
       } else {
@@ -418,8 +418,8 @@ void PanelControls::check_box(Ctl box, int value) {
         w.lv_first_on = 0;
       }
       break;
-    case Ctl::chkarc: w.arc_on = value == 1 ? -1 : 0; return;  // the next update marks it
-    case Ctl::Hsrch:
+    case Ctl::arc_box: w.arc_on = value == 1 ? -1 : 0; return;  // the next update marks it
+    case Ctl::hysteresis_search_box:
       w.hyst_search_on = 0;
       w.av_hyst_search_on = 0;
       if (value != 0) {
@@ -427,9 +427,9 @@ void PanelControls::check_box(Ctl box, int value) {
         else if (st_.av_hyst_on == -1) w.av_hyst_search_on = value;
       }
       break;
-    case Ctl::butAT: show_hide(box, Ctl::frmatachy, value); return;
-    case Ctl::butNight: show_hide(box, Ctl::frmNitePara, value); return;
-    case Ctl::butRR: show_hide(box, Ctl::fRRPARA, value); return;
+    case Ctl::antitachy_show_box: show_hide(box, Ctl::atrial_tachy_frame, value); return;
+    case Ctl::night_show_box: show_hide(box, Ctl::night_rate_frame, value); return;
+    case Ctl::rate_response_show_box: show_hide(box, Ctl::rate_response_frame, value); return;
     default: return;
   }
   act_.update_screen();

@@ -86,7 +86,7 @@ class Rules {
       case PickerKind::Furd: return upper_rate();
       case PickerKind::furs: return over(furs());
       case PickerKind::fhy: return hysteresis();
-      case PickerKind::Fav: return av_delay();
+      case PickerKind::av_delay_picker: return av_delay();
       default: return RuleMark::none;
     }
   }
@@ -146,10 +146,10 @@ class Rules {
           return t.AVH + t.SAVD + t.PVARP + 5 > P || t.AVH + t.SAVD + t.VRef + 5 > P;
         }))
       return true;
-    if (mode({DDD, VDD, DDDR, VDDR}) && pm_[Ctl::enatachy].value == 1 && AT <= rate + 4) return true;
+    if (mode({DDD, VDD, DDDR, VDDR}) && pm_[Ctl::antitachy_box].value == 1 && AT <= rate + 4) return true;
     if (mode({DOO, DOOR}) && with(p, [&](double P) { return P - t.PAVD <= 250; })) return true;
     if (sel == 21 && i_ + 1 > w_.rate_idx) return true;
-    if ((sel == 20 || sel == 26) && pm_[Ctl::chkNite].value == 1 && i_ <= w_.night_rate_idx) return true;
+    if ((sel == 20 || sel == 26) && pm_[Ctl::night_box].value == 1 && i_ <= w_.night_rate_idx) return true;
     if (w_.rdrop_on == 1 && i_ >= w_.rdrop_lower_idx) return true;
     return false;
   }
@@ -165,11 +165,11 @@ class Rules {
   }
 
   bool single_rate(bool ms_view) const {
-    const std::string m = caption(Ctl::lmo);
+    const std::string m = caption(Ctl::mode_button);
     const double bpm = tag(List::Frt_sp, i_);
     const double ms = tip(List::Frt_sp, i_);
-    const double UR = cap(Ctl::lurr, 4);
-    const double Ref = cap(Ctl::lrpp, 3);
+    const double UR = cap(Ctl::upper_rate_button, 4);
+    const double Ref = cap(Ctl::refractory_button, 3);
     const bool special = has_variant(c_, st_.serial_no, SerialVariant::AutoPolaritySeries);
     if ((m == "AAT" || m == "VVT") && UR <= bpm) return true;
     if ((m == "AAT" || m == "VVT" || m == "AAI" || m == "VVI") && ms + escape_time(ms) > 1992) return true;
@@ -227,9 +227,9 @@ class Rules {
   bool dual_rate(bool ms_view) const {
     const double bpm = tag(List::Frtms_spms, i_);
     const double ms = tip(List::Frtms_spms, i_);
-    const double UR = cap(Ctl::lurr, 4);
-    const double PV = cap(Ctl::lpvarp, 4);
-    const double VR = cap(Ctl::lrvp, 4);
+    const double UR = cap(Ctl::upper_rate_button, 4);
+    const double PV = cap(Ctl::pvarp_button, 4);
+    const double VR = cap(Ctl::ventricular_refractory_button, 4);
     const double AVDp = tip(List::Fav_sav, w_.pavi_idx);
     const double AVDs = tag(List::Fav_sav, w_.pavi_idx);
     if (!ms_view) {
@@ -309,30 +309,30 @@ class Rules {
       return false;
     }
     // The dual chamber group and the single chamber families read displayed values.
-    const double UR = cap(Ctl::lurr, 4);
-    const bool lurr_shown = pm_[Ctl::lurr].visible;
+    const double UR = cap(Ctl::upper_rate_button, 4);
+    const bool lurr_shown = pm_[Ctl::upper_rate_button].visible;
     if (sel == 0) {
       if (is_dual_family(c_) && mode_ > 6) {
         if (mode({DDD, VDD}) && w_.dyn_avi_on == 0 &&
-            with(P(UR), [&](double p) { return t_i + cap(Ctl::lav2, 4) > p + 3; }))
+            with(P(UR), [&](double p) { return t_i + cap(Ctl::sensed_av_delay_button, 4) > p + 3; }))
           return true;
-        if (cap(Ctl::lpvarp, 4) < t_i) return true;
+        if (cap(Ctl::pvarp_button, 4) < t_i) return true;
       }
       if (lurr_shown && with(P(UR), [&](double p) { return p <= design_cap4; })) return true;
       return false;
     }
     if (sel == 1) {
-      if (mode_ > 6 && cap(Ctl::lavi, 5) + design_cap > cap(Ctl::lrms, 5)) return true;
+      if (mode_ > 6 && cap(Ctl::paced_av_delay_button, 5) + design_cap > cap(Ctl::rate_ms_button, 5)) return true;
       if (lurr_shown && UR > 0 && design_cap > 60000.0 / UR) return true;
       return false;
     }
     if (sel == 2) {
       const double c = t_i;
-      if (mode({DDD, DDI}) && (cap(Ctl::lrpp, 4) > c || cap(Ctl::lavi, 4) + c > cap(Ctl::lrms, 5)))
+      if (mode({DDD, DDI}) && (cap(Ctl::refractory_button, 4) > c || cap(Ctl::paced_av_delay_button, 4) + c > cap(Ctl::rate_ms_button, 5)))
         return true;
       if (mode({VDD})) {
-        if (cap(Ctl::lrpp, 4) > c || cap(Ctl::lav2, 4) + c > cap(Ctl::lrms, 5)) return true;
-        if (UR > 0 && cap(Ctl::lav2, 4) + tag(List::Frf_sf, w_.refr_a_idx) > 60000.0 / UR) return true;
+        if (cap(Ctl::refractory_button, 4) > c || cap(Ctl::sensed_av_delay_button, 4) + c > cap(Ctl::rate_ms_button, 5)) return true;
+        if (UR > 0 && cap(Ctl::sensed_av_delay_button, 4) + tag(List::Frf_sf, w_.refr_a_idx) > 60000.0 / UR) return true;
       }
       return false;
     }
@@ -343,7 +343,7 @@ class Rules {
   RuleMark upper_rate() const {
     const int sel = v_.selector;
     if (sel == 5 || sel == 6) {
-      if (caption(Ctl::lur1) == "OFF") return RuleMark::none;
+      if (caption(Ctl::upper_rate_mode_button) == "OFF") return RuleMark::none;
       const double t = tag(List::Furd_surd, i_);
       if (sel == 5) return under(t < w_.dyn_rate2 || i_ + 15 < w_.rate_idx);
       return under(t > w_.dyn_rate1 || t <= w_.urate_idx);
@@ -367,14 +367,14 @@ class Rules {
     const double Q = static_cast<double>(*q) + 3;
     const double t = tag(List::Furd_surd, i_);
     if (mode({DDD, VDD})) {
-      if (w_.dyn_avi_on == 0 && cap(Ctl::lrpp, 4) + cap(Ctl::lav2, 4) > Q) return true;
+      if (w_.dyn_avi_on == 0 && cap(Ctl::refractory_button, 4) + cap(Ctl::sensed_av_delay_button, 4) > Q) return true;
       if (pickers::caption_value(List::Frf_sf, c_, w_.refr_v_idx).value_or(0) > Q) return true;
       if (i_ + 15 <= w_.rate_idx) return true;
       if (w_.dyn_avi_on == -1 && t >= w_.dyn_rate2) return true;
     }
     if (mode({VVT, AAT}) && i_ + 15 <= w_.rate_idx) return true;
-    if (mode({VVT}) && Q <= cap(Ctl::lrvp, 4)) return true;
-    if (mode({AAT}) && Q <= cap(Ctl::lrpp, 4)) return true;
+    if (mode({VVT}) && Q <= cap(Ctl::ventricular_refractory_button, 4)) return true;
+    if (mode({AAT}) && Q <= cap(Ctl::refractory_button, 4)) return true;
     return false;
   }
 
@@ -444,7 +444,7 @@ class Rules {
     if (sel >= 22 && sel <= 25) return false;
     const double cap_i = lead(pickers::caption_text(List::furs_surs, 0, i_).value_or(""), 4);
     const double BRt = tag(List::Frt_sp, w_.rate_idx);
-    if (with(P(cap_i), [&](double p) { return p <= cap(Ctl::lrpp, 4); })) return true;
+    if (with(P(cap_i), [&](double p) { return p <= cap(Ctl::refractory_button, 4); })) return true;
     return BRt >= cap_i;
   }
 
@@ -485,7 +485,7 @@ class Rules {
       }
       if (st_.rate_hyst_on == -1) {
         if (BR - 4 * i_ < 30) return RuleMark::over_implant;
-        if (pm_[Ctl::chkNite].value == 1 && (30 + 2 * w_.night_rate_idx) - 4 * i_ < 30)
+        if (pm_[Ctl::night_box].value == 1 && (30 + 2 * w_.night_rate_idx) - 4 * i_ < 30)
           return RuleMark::over_implant;
       }
       return RuleMark::none;
@@ -574,9 +574,9 @@ class Rules {
   }
 
   bool av_dual(int sel) const {
-    const double UR = cap(Ctl::lurr, 4);
-    const double RA = cap(Ctl::lrpp, 4), PV = cap(Ctl::lpvarp, 4), RV = cap(Ctl::lrvp, 4);
-    const double BI = cap(Ctl::lrms, 5), BL = cap(Ctl::lbp, 3), D0 = cap_all(Ctl::avi_0);
+    const double UR = cap(Ctl::upper_rate_button, 4);
+    const double RA = cap(Ctl::refractory_button, 4), PV = cap(Ctl::pvarp_button, 4), RV = cap(Ctl::ventricular_refractory_button, 4);
+    const double BI = cap(Ctl::rate_ms_button, 5), BL = cap(Ctl::blanking_button, 3), D0 = cap_all(Ctl::dynamic_av_delay_0);
     const double C = num_of(o_.caption);
     const double G = tag(List::Fav_sav, i_);
     // Without an upper rate on the panel the upper-rate interval has no value: that rule waits.
@@ -596,7 +596,7 @@ class Rules {
       return false;
     }
     if (sel == 1) {
-      if (caption(Ctl::lur1) != "OFF" && dyn_off && has_L && G + RA > L) return true;
+      if (caption(Ctl::upper_rate_mode_button) != "OFF" && dyn_off && has_L && G + RA > L) return true;
       return BI < C + PV || BI < C + RV;
     }
     return false;

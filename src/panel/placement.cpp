@@ -7,7 +7,7 @@ PickerPlace picker_place(const PanelModel& pm, Ctl button, double tb1_height_px,
                          double twips_px_y) {
   const Ctl frame = ctl_info(button).parent;
   const PanelControl& f = pm[frame];
-  const PanelControl& p = pm[Ctl::fpar];
+  const PanelControl& p = pm[Ctl::parameter_panel];
   const PanelControl& b = pm[button];
   PickerPlace at;
   at.left = (f.left + p.left) * twips_px_x + b.left + mouse_x + dx;

@@ -7,7 +7,7 @@ namespace {
 
 constexpr std::array<PickerLayout, kPickerKindCount> kLayouts = {{
     {"Fam", "Amplitude", 48, 8, false, 975, 525, 1200, 720, 9645, 4350, 0, 12},
-    {"Fav", "A V Interval", 23, 4, false, 975, 525, 1200, 720, 4875, 2940, 0, 12},
+    {"av_delay_picker", "A V Interval", 23, 4, false, 975, 525, 1200, 720, 4875, 2940, 0, 12},
     {"Fbl", "Blanking", 4, 2, false, 975, 525, 1200, 720, 2445, 1455, 0, 12},
     {"fhy", "Hysteresis", 21, 5, true, 975, 525, 1200, 720, 6015, 3690, 0, 12},
     {"fmd", "Mode", 26, 4, false, 975, 525, 1200, 720, 4830, 5055, 0, 12},

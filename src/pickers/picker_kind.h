@@ -8,7 +8,7 @@ namespace pickers {
 
 enum class PickerKind {
   Fam,       // amplitude
-  Fav,       // AV interval
+  av_delay_picker,       // AV interval
   Fbl,       // blanking
   fhy,       // hysteresis
   fmd,       // pacing mode

@@ -47,7 +47,7 @@ OfferList amp_offers(int model_code, int sel_amp);
 // The amplitude texts of the plus families, index 0..31 ("0.2" .. "7.5", whole volts bare).
 const std::vector<std::string>& amp_tbl_texts();
 
-// AV interval (Fav): sel_delay 0 paced, 1 sensed, 2 A-LV, 8 VV delay. `mode_is_vdd`: the mode
+// AV interval (av_delay_picker): sel_delay 0 paced, 1 sensed, 2 A-LV, 8 VV delay. `mode_is_vdd`: the mode
 // button shows "VDD" (A-LV list of the older dual-chamber families).
 OfferList av_offers(int model_code, int sel_delay, bool mode_is_vdd);
 

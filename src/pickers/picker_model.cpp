@@ -17,7 +17,7 @@ using sets::in;
 List list_of(PickerKind k) {
   switch (k) {
     case PickerKind::Fam: return List::Fam_sa;
-    case PickerKind::Fav: return List::Fav_sav;
+    case PickerKind::av_delay_picker: return List::Fav_sav;
     case PickerKind::Fbl: return List::Fbl_sbl;
     case PickerKind::fhy: return List::fhy_shp;
     case PickerKind::fmd: return List::fmd_sm;
@@ -44,23 +44,23 @@ Ink design_ink(PickerKind k) {
 // The openers each picker clears on its unload.
 std::vector<std::string_view> openers_of(PickerKind k) {
   switch (k) {
-    case PickerKind::Fam: return {"lam", "lvm", "Lv2a"};
-    case PickerKind::Fav: return {"lavi", "lalvi", "lav2", "avi(0)", "avi(1)", "avi(2)"};
-    case PickerKind::Fbl: return {"lbp"};
-    case PickerKind::fhy: return {"lhy"};
-    case PickerKind::fmd: return {"lmo"};
-    case PickerKind::Fp: return {"lvp", "lv2pw", "lp"};
-    case PickerKind::frdrt: return {"btrtdrate"};
-    case PickerKind::Frf: return {"lrpp", "lrvp", "lpvarp"};
+    case PickerKind::Fam: return {"amplitude_button", "ventricular_amplitude_button", "lv_amplitude_button"};
+    case PickerKind::av_delay_picker: return {"paced_av_delay_button", "a_lv_delay_button", "sensed_av_delay_button", "dynamic_av_delay(0)", "dynamic_av_delay(1)", "dynamic_av_delay(2)"};
+    case PickerKind::Fbl: return {"blanking_button"};
+    case PickerKind::fhy: return {"hysteresis_button"};
+    case PickerKind::fmd: return {"mode_button"};
+    case PickerKind::Fp: return {"ventricular_pulse_width_button", "lv_pulse_width_button", "pulse_width_button"};
+    case PickerKind::frdrt: return {"rate_drop_rate_button"};
+    case PickerKind::Frf: return {"refractory_button", "ventricular_refractory_button", "pvarp_button"};
     case PickerKind::Frmbeats:
-      return {"btrtddt1", "btrtddt2", "btrtdprd", "RRslp", "RRdntm", "RRuptm", "entrycnt", "exitcnt"};
-    case PickerKind::Frt: return {"lrbpm", "butNiteRT", "lrms", "lurr", "btrtdup", "btrtdlo"};
-    case PickerKind::Frtms: return {"lrbpm", "lrms"};
-    case PickerKind::Fsn: return {"lstt", "lstv"};
-    case PickerKind::Furd: return {"lurr", "dyrt1", "dyrt2", "RRupr"};
+      return {"rate_drop_detection1_button", "rate_drop_detection2_button", "rate_drop_duration_button", "rate_slope_button", "rate_down_time_button", "rate_up_time_button", "at_entry_button", "at_exit_button"};
+    case PickerKind::Frt: return {"rate_bpm_button", "night_rate_button", "rate_ms_button", "upper_rate_button", "rate_drop_upper_button", "rate_drop_lower_button"};
+    case PickerKind::Frtms: return {"rate_bpm_button", "rate_ms_button"};
+    case PickerKind::Fsn: return {"sensitivity_button", "ventricular_sensitivity_button"};
+    case PickerKind::Furd: return {"upper_rate_button", "dynamic_rate1_button", "dynamic_rate2_button", "sensor_rate_button"};
     case PickerKind::furs:
-      return {"lurr", "btrtdrate", "butNitehrs", "butNitemin", "butDayhrs", "butDaymin"};
-    case PickerKind::Futr: return {"lur1"};
+      return {"upper_rate_button", "rate_drop_rate_button", "night_hour_button", "night_minute_button", "day_hour_button", "day_minute_button"};
+    case PickerKind::Futr: return {"upper_rate_mode_button"};
   }
   return {};
 }
@@ -92,7 +92,7 @@ Keys keys_of(const ProgramState& st, PickerKind k, int sel) {
       if (sel == 1) return {w.amp_v_idx, t.amp_v_idx};
       if (sel == 2) return {w.amp_lv_idx, t.amp_lv_idx};
       return {w.amp_a_idx, t.amp_a_idx};
-    case PickerKind::Fav:
+    case PickerKind::av_delay_picker:
       switch (sel) {
         case 0: return {w.pavi_idx, t.pavi_idx};
         case 1: return is_dual_rr_or_plus_family(c) ? Keys{w.savi_idx, t.savi_idx} : Keys{w.pavi_idx, t.pavi_idx};
@@ -184,7 +184,7 @@ int* selector_of(ProgramState& st, PickerKind kind) {
     case PickerKind::Fp: return &st.sel_pw;
     case PickerKind::Fsn: return &st.sel_sens;
     case PickerKind::Frf: return &st.sel_refr;
-    case PickerKind::Fav: return &st.sel_delay;
+    case PickerKind::av_delay_picker: return &st.sel_delay;
     case PickerKind::fhy: return &st.sel_hyst;
     case PickerKind::Frmbeats:
     case PickerKind::Frt:
@@ -236,7 +236,7 @@ OfferList PickerModel::offers_for(const OpenRequest& req) const {
     case PickerKind::Fsn:
       return sens_offers(c, sel, st_.serial_no, req.mode_caption);
     case PickerKind::Fam: return amp_offers(c, sel);
-    case PickerKind::Fav:
+    case PickerKind::av_delay_picker:
       if (sel >= 5 && sel <= 7) {
         // The dynamic AV steps: every delay of the list, captioned with its sensed delay.
         OfferList l;
@@ -283,7 +283,7 @@ std::string PickerModel::default_title(const OpenRequest& req) const {
       if (sel == 2) return "LV " + host_.text(6);
       if (sel == 1) return (is_plus_single_family(c) ? "" : "V ") + host_.text(6);
       return (is_dual_family(c) || is_plus_family(c) ? "A " : "") + host_.text(6);
-    case PickerKind::Fav:
+    case PickerKind::av_delay_picker:
       if (sel == 0 || sel == 2) return host_.text(60) + " AV " + host_.text(58);
       if (sel == 1) return host_.text(8) + " AV " + host_.text(58);
       if (sel == 8) return "VV " + host_.text(58);
@@ -381,7 +381,7 @@ void PickerModel::mark() {
 
   // The dynamic AV steps mark the implant's value only; the slope list of the families without
   // a slope of their own carries no marks at all.
-  const bool no_pending = k == PickerKind::Fav && sel >= 5 && sel <= 7;
+  const bool no_pending = k == PickerKind::av_delay_picker && sel >= 5 && sel <= 7;
   const bool no_marks = k == PickerKind::Frmbeats && sel == 14 &&
                         !(has_coded_rr_slope(c) || is_dual_rr_or_plus_family(c));
   if (no_pending || no_marks)
@@ -456,19 +456,19 @@ void PickerModel::unload() {
   const bool guarded = k == PickerKind::Fam || k == PickerKind::Frt || k == PickerKind::Frtms;
   if (guarded && host_.is_closing()) return;
 
-  if (!(k == PickerKind::Fav && is_plus_crt_family(st_.model_code)))
+  if (!(k == PickerKind::av_delay_picker && is_plus_crt_family(st_.model_code)))
     for (auto name : openers_of(k)) host_.clear_opener(name);
 
   switch (k) {
     case PickerKind::Fam:
     case PickerKind::Fp:
       if (st_.thr_grid_refresh == -1) {
-        host_.clear_threshold_button(k == PickerKind::Fam ? "thrampl" : "thrpw");
+        host_.clear_threshold_button(k == PickerKind::Fam ? "amplitude_row" : "pulse_width_row");
         host_.refresh_threshold_grid();
         st_.thr_grid_refresh = 0;
       }
       break;
-    case PickerKind::Fav:
+    case PickerKind::av_delay_picker:
     case PickerKind::Fsn:
     case PickerKind::Frtms:
       if (st_.thr_grid_refresh == -1) {
@@ -481,10 +481,10 @@ void PickerModel::unload() {
         host_.refresh_threshold_grid();
         st_.thr_grid_refresh = 0;
       }
-      host_.clear_opener("atrigrt");
+      host_.clear_opener("at_rate_button");
       break;
     case PickerKind::Frt:
-      if (host_.threshold_visible()) host_.clear_threshold_button("thrrate");
+      if (host_.threshold_visible()) host_.clear_threshold_button("rate_row");
       st_.sel_param = 0;
       break;
     case PickerKind::fhy: st_.sel_hyst = 0; break;
@@ -515,10 +515,10 @@ void PickerModel::store(const Offer& offer) {
       else
         w.sens_a_idx = offer.stored;
       break;
-    case PickerKind::Fav: store_av(offer.stored); break;
+    case PickerKind::av_delay_picker: store_av(offer.stored); break;
     case PickerKind::Fbl:
-      host_.set_opener_blue("lbp");
-      host_.set_opener_caption("lbp", view_.buttons[static_cast<std::size_t>(i)].caption + " ms");
+      host_.set_opener_blue("blanking_button");
+      host_.set_opener_caption("blanking_button", view_.buttons[static_cast<std::size_t>(i)].caption + " ms");
       w.blank_idx = offer.stored;
       break;
     case PickerKind::fhy: store_hysteresis(offer.stored); break;
@@ -690,16 +690,16 @@ void PickerModel::store_refractory(int i) {
   const int pvarp_button = w.refr_a_idx + w.pvarp_idx;
   switch (view_.selector) {
     case 0:
-      host_.set_opener_highlighted("lrpp");
+      host_.set_opener_highlighted("refractory_button");
       w.refr_a_idx = i;
       if (is_dual_family(c)) w.pvarp_idx = pvarp_button - w.refr_a_idx;
       break;
     case 1:
-      host_.set_opener_highlighted("lrvp");
+      host_.set_opener_highlighted("ventricular_refractory_button");
       w.refr_v_idx = i;
       break;
     case 2:
-      host_.set_opener_highlighted("lpvarp");
+      host_.set_opener_highlighted("pvarp_button");
       w.pvarp_idx = is_dual_rr_or_plus_family(c) ? i : i - w.refr_a_idx;
       break;
     default: break;
@@ -733,7 +733,7 @@ void PickerModel::store_upper(const Offer& offer) {
       w.at_rate_idx = i;
       st_.sel_param = 0;
     }
-    return;  // the unload clears lurr, dyrt1 and dyrt2
+    return;  // the unload clears upper_rate_button, dynamic_rate1_button and dynamic_rate2_button
   }
   if (view_.kind == PickerKind::furs) {
     switch (st_.sel_param) {
@@ -747,7 +747,7 @@ void PickerModel::store_upper(const Offer& offer) {
   }
   // Futr
   if (st_.sel_param == 27) {
-    host_.set_opener_caption("lur1", view_.buttons[static_cast<std::size_t>(i)].caption);
+    host_.set_opener_caption("upper_rate_mode_button", view_.buttons[static_cast<std::size_t>(i)].caption);
     w.urate_mode_idx = offer.stored;
   } else if (st_.sel_param == 28) {
     w.pol_lv_idx = offer.stored;

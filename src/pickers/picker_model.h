@@ -91,7 +91,7 @@ struct OpenRequest {
   // The opener fills the buttons itself (dynamic AV steps): these offers replace the list.
   std::optional<OfferList> offers;
   // Main-window captions some lists and rules read.
-  std::string mode_caption;     // lmo
+  std::string mode_caption;     // mode_button
   double sno_number = 0;        // number of the serial label
   // The energy rule's partner: the caption of the chamber's amplitude button (pulse-width
   // picker) or pulse-width button (amplitude picker). Empty: no energy rule.

@@ -23,31 +23,31 @@ struct Group {
   bool reset_font;
 };
 
-void draw_group(kzqPDF& p, const Group& g) {
-  p.PDFDrawLine(g.X, g.Y, g.X, g.Y - g.A);
-  p.PDFTextOut(QStringLiteral("%"), g.X - 3, g.Y - g.A - 2);
-  p.PDFDrawLine(g.X, g.Y, g.X + 35, g.Y);
-  p.PDFSetDrawColor(QVariant(qint64(kBarGrey)));
-  p.PDFSetDrawMode(1);
+void draw_group(PdfWriter& p, const Group& g) {
+  p.draw_line(g.X, g.Y, g.X, g.Y - g.A);
+  p.write_text(QStringLiteral("%"), g.X - 3, g.Y - g.A - 2);
+  p.draw_line(g.X, g.Y, g.X + 35, g.Y);
+  p.set_draw_colour(QVariant(qint64(kBarGrey)));
+  p.set_draw_mode(1);
   const int n = int(g.pct.size());
   for (int i = 0; i < n; ++i) {
     const double h = g.pct[std::size_t(i)] * g.scale;
-    p.PDFDrawRectangle(g.X + 5 + 6 * i, g.Y - h, 3, h);
+    p.draw_rectangle(g.X + 5 + 6 * i, g.Y - h, 3, h);
   }
-  if (g.reset_font) p.PDFSetFont(0, 5, 0);
-  p.PDFSetTextColor(QVariant(qint64(0)));
+  if (g.reset_font) p.set_font(0, 5, 0);
+  p.set_text_colour(QVariant(qint64(0)));
   for (int i = 0; i < n; ++i) {
     const double h = g.pct[std::size_t(i)] * g.scale;
-    p.PDFTextOut(sn(g.pct[std::size_t(i)]), g.X + 3 + 6 * i, g.Y - h - 1);
+    p.write_text(sn(g.pct[std::size_t(i)]), g.X + 3 + 6 * i, g.Y - h - 1);
   }
   for (int i = 0; i < n; ++i)
-    p.PDFTextOut(QString::fromLatin1(g.names[std::size_t(i)]), g.X + 3 + 6 * i, g.Y + 3);
-  if (g.title) p.PDFTextOut(QString::fromLatin1(g.title), g.X + 5, g.Y + 6);
+    p.write_text(QString::fromLatin1(g.names[std::size_t(i)]), g.X + 3 + 6 * i, g.Y + 3);
+  if (g.title) p.write_text(QString::fromLatin1(g.title), g.X + 5, g.Y + 6);
 }
 
 const std::vector<const char*> kRateNames = {"<80", "<100", "<120", "<140", ">140"};
 
-void rate_chart(kzqPDF& p, double x, double y, const std::array<std::int64_t, 5>& paced,
+void rate_chart(PdfWriter& p, double x, double y, const std::array<std::int64_t, 5>& paced,
                 const std::array<std::int64_t, 5>& sensed, const char* left_title,
                 const char* right_title) {
   std::int64_t T = 0;
@@ -60,30 +60,30 @@ void rate_chart(kzqPDF& p, double x, double y, const std::array<std::int64_t, 5>
     return out;
   };
   const std::vector<double> pp = pct(paced), ps = pct(sensed);
-  p.PDFSetLineWidth(0.1);
-  p.PDFSetFont(0, 5, 0);
+  p.set_line_width(0.1);
+  p.set_font(0, 5, 0);
   draw_group(p, Group{x, y + 20, 50, 0.5, pp, kRateNames, left_title, false});
-  p.PDFSetLineWidth(0.1);
+  p.set_line_width(0.1);
   draw_group(p, Group{x + 40, y + 20, 50, 0.5, ps, kRateNames, right_title, true});
-  p.PDFSetFont(0, 10, 2);
-  p.PDFTextOut(QStringLiteral("Rate Histogram"), 15, y - 45);
+  p.set_font(0, 10, 2);
+  p.write_text(QStringLiteral("Rate Histogram"), 15, y - 45);
 }
 
 }  // namespace
 
-void A_Rate_Histogram_N(kzqPDF& pdf, double x, double y, int model_code, const ReportStats& s) {
+void A_Rate_Histogram_N(PdfWriter& pdf, double x, double y, int model_code, const ReportStats& s) {
   if (!is_plus_family(model_code)) return;
   rate_chart(pdf, x, y, s.hist_ap, s.hist_as, "A Pace (ppm)", "A Sense (ppm)");
 }
 
-void V_Rate_Histogram_N(kzqPDF& pdf, double x, double y, int model_code, const ReportStats& s) {
+void V_Rate_Histogram_N(PdfWriter& pdf, double x, double y, int model_code, const ReportStats& s) {
   if (!is_plus_family(model_code)) return;
   const bool one = is_plus_single_family(model_code);
   rate_chart(pdf, x, y, s.hist_vp, s.hist_vs, one ? "Pace (ppm)" : "V Pace (ppm)",
              one ? "Sense (ppm)" : "V Sense (ppm)");
 }
 
-void AV_Histogram_N(kzqPDF& pdf, double x, double y, int model_code, const ReportStats& s) {
+void AV_Histogram_N(PdfWriter& pdf, double x, double y, int model_code, const ReportStats& s) {
   if (!is_plus_family(model_code)) return;
   std::int64_t T = 0;
   for (auto v : s.av_cnts) T += v;
@@ -91,24 +91,24 @@ void AV_Histogram_N(kzqPDF& pdf, double x, double y, int model_code, const Repor
   if (T > 0)
     for (int i = 0; i < 4; ++i)
       pct[std::size_t(i)] = num::Round(double(s.av_cnts[std::size_t(i)]) / double(T) * 100, 2);
-  pdf.PDFSetLineWidth(0.1);
-  pdf.PDFSetFont(0, 5, 0);
+  pdf.set_line_width(0.1);
+  pdf.set_font(0, 5, 0);
   draw_group(pdf, Group{x, y + 15, 30, 0.25, pct, {"ASVP", "ASVS", "APVS", "APVP"}, nullptr,
                         false});
 }
 
-void Impd_Histogram_N(kzqPDF& pdf, double x, double y, int model_code, int mode_idx,
+void Impd_Histogram_N(PdfWriter& pdf, double x, double y, int model_code, int mode_idx,
                       const ReportStats& s) {
   if (!is_plus_family(model_code)) return;
-  pdf.PDFSetLineWidth(0.1);
-  pdf.PDFSetFont(0, 5, 0);
+  pdf.set_line_width(0.1);
+  pdf.set_font(0, 5, 0);
   const double Y = y;
-  pdf.PDFDrawLine(x, Y, x, Y - 45);
-  pdf.PDFTextOut(QStringLiteral("Ohms"), x - 5, Y - 47);
-  pdf.PDFDrawLine(x, Y, x + 75, Y);
-  pdf.PDFTextOut(QStringLiteral("Months"), x + 78, Y + 3);
-  pdf.PDFSetDrawColor(QVariant(qint64(kBarGrey)));
-  pdf.PDFSetDrawMode(1);
+  pdf.draw_line(x, Y, x, Y - 45);
+  pdf.write_text(QStringLiteral("Ohms"), x - 5, Y - 47);
+  pdf.draw_line(x, Y, x + 75, Y);
+  pdf.write_text(QStringLiteral("Months"), x + 78, Y + 3);
+  pdf.set_draw_colour(QVariant(qint64(kBarGrey)));
+  pdf.set_draw_mode(1);
   const bool one = is_plus_single_family(model_code);
   struct Column {
     const std::array<int, 6>* values;
@@ -129,23 +129,23 @@ void Impd_Histogram_N(kzqPDF& pdf, double x, double y, int model_code, int mode_
     const int month = s.imp_trend_month[std::size_t(e)];
     if (month < 1 || month > 12) continue;
     const QString name = english.monthName(month, QLocale::LongFormat);
-    if (one) pdf.PDFTextOut(name, X + 4, Y + 2);
-    else pdf.PDFTextOut(name, X + 1, Y + 5);
+    if (one) pdf.write_text(name, X + 4, Y + 2);
+    else pdf.write_text(name, X + 1, Y + 5);
     for (const Column& c : cols) {
       const int Z = (*c.values)[std::size_t(e)];
       if (Z < 250) {
-        pdf.PDFTextOut(QStringLiteral("LO"), X + c.lo, Y);
+        pdf.write_text(QStringLiteral("LO"), X + c.lo, Y);
       } else if (Z > 1500) {
-        pdf.PDFDrawRectangle(X + c.bar, Y - 43, 2, 43);
-        pdf.PDFSetTextColor(QVariant(qint64(0)));
-        pdf.PDFTextOut(QStringLiteral("HI"), X + c.hi, Y - 44);
+        pdf.draw_rectangle(X + c.bar, Y - 43, 2, 43);
+        pdf.set_text_colour(QVariant(qint64(0)));
+        pdf.write_text(QStringLiteral("HI"), X + c.hi, Y - 44);
       } else {
         const double h = Z / 35.0;
-        pdf.PDFDrawRectangle(X + c.bar, Y - h, 2, h);
-        pdf.PDFSetTextColor(QVariant(qint64(0)));
-        pdf.PDFTextOut(sn(Z), X + c.text, Y - h - 1);
+        pdf.draw_rectangle(X + c.bar, Y - h, 2, h);
+        pdf.set_text_colour(QVariant(qint64(0)));
+        pdf.write_text(sn(Z), X + c.text, Y - h - 1);
       }
-      if (c.letter) pdf.PDFTextOut(QString::fromLatin1(c.letter), X + c.bar, Y + 2);
+      if (c.letter) pdf.write_text(QString::fromLatin1(c.letter), X + c.bar, Y + 2);
     }
     X += 12;
   }

@@ -6,8 +6,8 @@
 #include "docwriters/kzq_pdf.h"
 #include "reports/stored_stats.h"
 
-void A_Rate_Histogram_N(kzqPDF& pdf, double x, double y, int model_code, const ReportStats& s);
-void V_Rate_Histogram_N(kzqPDF& pdf, double x, double y, int model_code, const ReportStats& s);
-void AV_Histogram_N(kzqPDF& pdf, double x, double y, int model_code, const ReportStats& s);
-void Impd_Histogram_N(kzqPDF& pdf, double x, double y, int model_code, int mode_idx,
+void A_Rate_Histogram_N(PdfWriter& pdf, double x, double y, int model_code, const ReportStats& s);
+void V_Rate_Histogram_N(PdfWriter& pdf, double x, double y, int model_code, const ReportStats& s);
+void AV_Histogram_N(PdfWriter& pdf, double x, double y, int model_code, const ReportStats& s);
+void Impd_Histogram_N(PdfWriter& pdf, double x, double y, int model_code, int mode_idx,
                       const ReportStats& s);

@@ -23,7 +23,7 @@ class ReportDoc {
   // cannot be used.
   ReportDoc(const QString& path, const QString& afm_folder, const ReportDocStyle& style);
 
-  kzqPDF& pdf() { return *pdf_; }
+  PdfWriter& pdf() { return *pdf_; }
   double W() const { return w_; }
   double H() const { return h_; }
 
@@ -39,7 +39,7 @@ class ReportDoc {
 
  private:
   AsideFile aside_;  // outlives the writer, which still holds it open while destroyed
-  std::unique_ptr<kzqPDF> pdf_;
+  std::unique_ptr<PdfWriter> pdf_;
   ReportDocStyle style_;
   double w_ = 0;
   double h_ = 0;
@@ -47,12 +47,12 @@ class ReportDoc {
 
 // A box filled with fill_colour and outlined, then text in it: Helvetica font_size, bold when
 // bold, aligned by alignment (0 centre, 1 left), black.
-void draw_text_with_rectangle(kzqPDF& pdf, const QString& text, long fill_colour, int font_size,
+void draw_text_with_rectangle(PdfWriter& pdf, const QString& text, long fill_colour, int font_size,
                               long alignment, long draw_mode, double x, double y, double w,
                               double h, bool bold);
 
 // The report window's box: 9 point, centred.
-inline void drawTextWithRectangle(kzqPDF& pdf, const QString& text, long fill_colour,
+inline void drawTextWithRectangle(PdfWriter& pdf, const QString& text, long fill_colour,
                                   long draw_mode, double x, double y, double w, double h,
                                   bool bold) {
   draw_text_with_rectangle(pdf, text, fill_colour, 9, 0, draw_mode, x, y, w, h, bold);
@@ -61,15 +61,15 @@ inline void drawTextWithRectangle(kzqPDF& pdf, const QString& text, long fill_co
 // The text cut at every CR LF and into pieces of 23 characters, one output line each, at a
 // pitch of 11 units from y; a piece wider than max_width (when given) is cut further so every
 // line stays within it. Returns the number of lines drawn.
-int xLineTxtPDF(kzqPDF& pdf, const QString& text, double x, double y, double max_width = 0);
+int write_wrapped_text(PdfWriter& pdf, const QString& text, double x, double y, double max_width = 0);
 
 // The largest size from size down to 5 points at which text in the current font fits width.
-int fitting_size(kzqPDF& pdf, const QString& text, double width, int size);
+int fitting_size(PdfWriter& pdf, const QString& text, double width, int size);
 
 // One line of text at (x, y) in the current font, made smaller when needed to fit width.
-void text_within(kzqPDF& pdf, const QString& text, double x, double y, double width);
+void text_within(PdfWriter& pdf, const QString& text, double x, double y, double width);
 
 // Places the logo at (x, y) at its own size and returns its width in points; 0 without placing
 // anything (and without the writer's message boxes) when the file is missing or no JPEG the
 // writer takes. The logo is installed with the program, so this is logged as a fault.
-double place_logo(kzqPDF& pdf, const QString& logo_file, double x, double y);
+double place_logo(PdfWriter& pdf, const QString& logo_file, double x, double y);

@@ -10,7 +10,7 @@
 
 struct ReportWindowData {
   PatientRecord patient;       // the typed patient boxes
-  QString repldt;              // follow-up date box
+  QString replacement_date_box;              // follow-up date box
   QString pwave, rwave;        // P/R wave boxes
   LeadBoxes leads;             // impedance and threshold boxes
   QString lv_thrimpl;          // left ventricle's threshold box (CRT family)
@@ -18,17 +18,17 @@ struct ReportWindowData {
   QString remark_title = QStringLiteral("Remark");
   bool op_implant = false;
   bool op_replacement = false;
-  QString model_line;          // lblModel(28)
-  QString pacerno;             // hidden serial box (plus families)
-  QString battery;             // Label2(26) is in the preview; kept here for the window
-  QString life;                // lblLifeVal
+  QString model_line;          // model_heading(28)
+  QString serial_number_text;             // hidden serial box (plus families)
+  QString battery;             // value_cell(26) is in the preview; kept here for the window
+  QString life;                // life_value_label
   ReportPreview preview;
 };
 
 // What the older report reads of the main window besides the preview.
 struct MainWindowState {
   int model_code = 0;
-  QString sno;                  // serial label
+  QString serial_text;                  // serial label
   bool frm_rr_visible = false;  // rate response frame shown
   bool enatachy_ticked = false;
 };

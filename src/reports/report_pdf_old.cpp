@@ -11,14 +11,14 @@
 namespace {
 
 void statistics(ReportDoc& doc, int model_code, const ReportStats& s) {
-  kzqPDF& p = doc.pdf();
+  PdfWriter& p = doc.pdf();
   const double x = doc.W() / 15;
   // The counts and their chart need about 190 points; below that the section starts a page.
-  const int y = int(doc.room(p.PDFGetY() + 10, 190));
-  p.PDFSetTextColor(QVariant(qint64(0)));
-  p.PDFSetFont(0, 12, 32);
-  p.PDFTextOut(QStringLiteral("STATISTICS COUNTS"), x, y + 10);
-  p.PDFSetFont(0, 10, 0);
+  const int y = int(doc.room(p.current_y() + 10, 190));
+  p.set_text_colour(QVariant(qint64(0)));
+  p.set_font(0, 12, 32);
+  p.write_text(QStringLiteral("STATISTICS COUNTS"), x, y + 10);
+  p.set_font(0, 10, 0);
   using R = ReportStats;
   std::vector<std::pair<const char*, int>> rows;
   if (is_old_two_chamber_family(model_code)) {
@@ -37,22 +37,22 @@ void statistics(ReportDoc& doc, int model_code, const ReportStats& s) {
   }
   int i = 0;
   for (const auto& [label, k] : rows) {
-    p.PDFTextOut(QString::fromLatin1(label) +
+    p.write_text(QString::fromLatin1(label) +
                      QString::fromStdString(num::str(s.cnt[std::size_t(k)])),
                  x + 5, y + 25 + 15 * i++);
   }
-  statGraph(p, x + 5 + 150, p.PDFGetY() - 20, model_code, s);
+  statGraph(p, x + 5 + 150, p.current_y() - 20, model_code, s);
 }
 
 void strip_page(ReportDoc& doc, ProgramState& st, ImplantFile& file, bool thx) {
-  kzqPDF& p = doc.pdf();
-  const bool opened = file.OPEN_log_file(st, thx ? kThresholdLogExt : kMarkerLogExt,
+  PdfWriter& p = doc.pdf();
+  const bool opened = file.open_log_file(st, thx ? kThresholdLogExt : kMarkerLogExt,
                                          thx ? 51 : 45, st.is_log_chosen, FileUse::read);
   const qint64 len = file.length();
   file.close();
   if (!opened || len <= 1) return;
-  p.PDFNewPage();
-  p.PDFSetFont(0, 10, 32);
+  p.new_page();
+  p.set_font(0, 10, 32);
   marker_strip_section(p, st, file, thx, 20, 25);
   doc.page_end();
 }
@@ -65,7 +65,7 @@ bool make_report_pdf(const QString& path, const ReportWindowData& win, const Mai
   try {
     ReportDoc doc(path, files.afm_folder, ReportDocStyle{1, true, true, true});
     report_first_page(doc, win, mw, files, now);
-    Load_Stat_Counts(st, file, st.is_log_chosen, stats);
+    load_stored_stat_counts(st, file, st.is_log_chosen, stats);
     statistics(doc, mw.model_code, stats);
     doc.page_end();
     strip_page(doc, st, file, false);

@@ -22,10 +22,10 @@ void ReportPreview::add(const QString& name, const QString& caption, int row, in
 
 ReportPreview::ReportPreview() {
   const auto cap = [this](int n, const char* text, int row, int left, bool vis = true) {
-    add(QStringLiteral("Label3(%1)").arg(n), QString::fromLatin1(text), row, left, vis, true);
+    add(QStringLiteral("caption_cell(%1)").arg(n), QString::fromLatin1(text), row, left, vis, true);
   };
   const auto val = [this](int n, int row, int left, bool vis = true) {
-    add(QStringLiteral("Label2(%1)").arg(n), QString(), row, left, vis, false);
+    add(QStringLiteral("value_cell(%1)").arg(n), QString(), row, left, vis, false);
   };
   const auto named = [this](const char* name, const char* text, int row, int left, bool vis,
                             bool is_caption) {
@@ -34,7 +34,7 @@ ReportPreview::ReportPreview() {
   cap(1, "BAT", 0, kCapA);
   val(26, 0, 10920);
   named("lblLife", "Estimated Life", 0, 12120, true, true);
-  named("lblLifeVal", "", 0, 14400, true, false);
+  named("life_value_label", "", 0, 14400, true, false);
   cap(0, "Mode", 1, kCapA);
   val(25, 1, 11040);
   cap(2, "Rate", 1, 12120);
@@ -221,7 +221,7 @@ bool one_of(const QString& s, std::initializer_list<const char*> list) {
 void fill_report(ReportPreview& pv, LeadBoxes& leads, const ReportParaTable& tbl,
                  const PreviewInputs& in) {
   Filler f{pv, tbl};
-  const QString mode = trim_blanks(in.lmo);
+  const QString mode = trim_blanks(in.mode_button);
   const QString key = mode.left(3);
   const int family = tbl[46].toInt();
 
@@ -302,7 +302,7 @@ void fill_report(ReportPreview& pv, LeadBoxes& leads, const ReportParaTable& tbl
       if (mode == "ODO" || mode == "OVO") { f.set(13, 11); f.set(14, 12); }
     }
     if (f.slot(14) == "OFF") pv.v(10).caption = QStringLiteral("---");
-    if (in.ldyavi == "ON" && one_of(tbl[46], {"5", "7", "8", "10"})) {
+    if (in.dynamic_av_delay_button == "ON" && one_of(tbl[46], {"5", "7", "8", "10"})) {
       const char* caps[] = {"Dynamic AVD", "Rate1", "Rate2", "AV1", "AV2", "AV3"};
       for (int i = 0; i < 6; ++i) {
         pv.c(19 + i).caption = QString::fromLatin1(caps[i]);
@@ -312,7 +312,7 @@ void fill_report(ReportPreview& pv, LeadBoxes& leads, const ReportParaTable& tbl
       f.range(34, 38, 20);
       f.show_v_range(34, 38);
     }
-    if (in.lbiv == "ON" && is_dual_crt_family(family)) {
+    if (in.bivent_button == "ON" && is_dual_crt_family(family)) {
       const char* caps[] = {"Bi Vent", "LV PW", "LV AMP", "A-LV"};
       for (int i = 0; i < 4; ++i) {
         pv.c(20 + i).caption = QString::fromLatin1(caps[i]);
@@ -366,7 +366,7 @@ void fill_report(ReportPreview& pv, LeadBoxes& leads, const ReportParaTable& tbl
       f.set(12, 28);
       f.show_c({8, 9});
       f.show_v({11, 12});
-      if (in.btrtdrp == "ON") {
+      if (in.rate_drop_button == "ON") {
         f.show_c_range(10, 15);
         f.show_v_range(13, 18);
         const char* caps[] = {"RD Rate", "RD Prd", "RD Up Lmt", "2nd Detection", "RD Lo Lmt",
@@ -387,21 +387,21 @@ void fill_report(ReportPreview& pv, LeadBoxes& leads, const ReportParaTable& tbl
     pv[QStringLiteral("lblAMVal")].visible = true;
     pv[QStringLiteral("lblAMVal")].caption = f.slot(35);
   }
-  leads.aimp = in.imp_a_txt;
-  leads.vimp = in.imp_v_txt;
-  leads.lvImp = in.imp_lv_txt;
+  leads.atrial_impedance = in.imp_a_txt;
+  leads.ventricular_impedance = in.imp_v_txt;
+  leads.lv_impedance = in.imp_lv_txt;
   if (is_dual_rr_family(in.model_code)) {
-    leads.thrimpl = in.thr_amp_a_text;
-    leads.thr3mnth = in.thr_sens_a_text;
+    leads.ra_stimulation_threshold = in.thr_amp_a_text;
+    leads.ra_sensing_threshold = in.thr_sens_a_text;
   }
-  leads.Vthrimpl = in.thr_amp_v_text;
-  leads.Vthr3mnth = in.thr_sens_v_text;
+  leads.rv_stimulation_threshold = in.thr_amp_v_text;
+  leads.rv_sensing_threshold = in.thr_sens_v_text;
 }
 
-void fill_report_N(ReportPreview& pv, LeadBoxes& leads, const ReportParaTable& tbl,
+void fill_plus_report(ReportPreview& pv, LeadBoxes& leads, const ReportParaTable& tbl,
                    const PreviewInputs& in) {
   Filler f{pv, tbl};
-  const QString mode = trim_blanks(in.lmo);
+  const QString mode = trim_blanks(in.mode_button);
   const QString key = mode.left(3);
   pv.c(7).caption = in.frhys.left(7);
   f.set(9, 17);
@@ -503,14 +503,14 @@ void fill_report_N(ReportPreview& pv, LeadBoxes& leads, const ReportParaTable& t
       f.set(34 + off, rd_slot[i++]);
     }
   }
-  leads.aimp = in.imp_a_txt;
-  leads.vimp = in.imp_v_txt;
-  leads.lvImp = in.imp_lv_txt;
+  leads.atrial_impedance = in.imp_a_txt;
+  leads.ventricular_impedance = in.imp_v_txt;
+  leads.lv_impedance = in.imp_lv_txt;
   // The newest accepted threshold results of the implant's log, each in its chamber's cells.
-  leads.thrimpl = in.thr_amp_a_text;
-  leads.thr3mnth = in.thr_sens_a_text;
-  leads.Vthrimpl = in.thr_amp_v_text;
-  leads.Vthr3mnth = in.thr_sens_v_text;
+  leads.ra_stimulation_threshold = in.thr_amp_a_text;
+  leads.ra_sensing_threshold = in.thr_sens_a_text;
+  leads.rv_stimulation_threshold = in.thr_amp_v_text;
+  leads.rv_sensing_threshold = in.thr_sens_v_text;
 
   const auto show_pair = [&](const char* a, const char* b, bool on) {
     pv[QString::fromLatin1(a)].visible = on;

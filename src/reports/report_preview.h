@@ -26,8 +26,8 @@ class ReportPreview {
 
   PreviewCell& operator[](const QString& name);
   const PreviewCell* find(const QString& name) const;
-  PreviewCell& v(int n) { return (*this)[QStringLiteral("Label2(%1)").arg(n)]; }
-  PreviewCell& c(int n) { return (*this)[QStringLiteral("Label3(%1)").arg(n)]; }
+  PreviewCell& v(int n) { return (*this)[QStringLiteral("value_cell(%1)").arg(n)]; }
+  PreviewCell& c(int n) { return (*this)[QStringLiteral("caption_cell(%1)").arg(n)]; }
   QString text(const QString& name) const;
   bool shown(const QString& name) const;
   // The cells in grid order (row by row, left to right).
@@ -46,23 +46,23 @@ class ReportPreview {
 // What the fillers read live from the main window and the lead measurements.
 struct PreviewInputs {
   int model_code = 0;
-  QString lmo;       // mode button caption
+  QString mode_button;       // mode button caption
   QString frhys;     // hysteresis frame caption
-  QString ldyavi;    // dynamic AV delay button caption
-  QString lbiv;      // biventricular button caption
-  QString btrtdrp;   // rate drop button caption
+  QString dynamic_av_delay_button;    // dynamic AV delay button caption
+  QString bivent_button;      // biventricular button caption
+  QString rate_drop_button;   // rate drop button caption
   QString imp_a_txt, imp_v_txt, imp_lv_txt;
   QString thr_amp_a_text, thr_sens_a_text, thr_amp_v_text, thr_sens_v_text;
 };
 
 // The lead grid's text boxes the fillers write.
 struct LeadBoxes {
-  QString aimp, vimp, lvImp, thrimpl, thr3mnth, Vthrimpl, Vthr3mnth;
+  QString atrial_impedance, ventricular_impedance, lv_impedance, ra_stimulation_threshold, ra_sensing_threshold, rv_stimulation_threshold, rv_sensing_threshold;
 };
 
 // The older families' preview.
 void fill_report(ReportPreview& pv, LeadBoxes& leads, const ReportParaTable& tbl,
                  const PreviewInputs& in);
 // The plus families' preview.
-void fill_report_N(ReportPreview& pv, LeadBoxes& leads, const ReportParaTable& tbl,
+void fill_plus_report(ReportPreview& pv, LeadBoxes& leads, const ReportParaTable& tbl,
                    const PreviewInputs& in);

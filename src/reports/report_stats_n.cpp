@@ -11,12 +11,12 @@ namespace {
 
 QString sn(double v) { return QString::fromStdString(num::str(v)); }
 
-void heading(kzqPDF& p, const QString& t, double x, double y) {
-  p.PDFSetFont(0, 10, 2);
-  p.PDFTextOut(t, x, y);
+void heading(PdfWriter& p, const QString& t, double x, double y) {
+  p.set_font(0, 10, 2);
+  p.write_text(t, x, y);
 }
 
-void small(kzqPDF& p) { p.PDFSetFont(0, 8, 0); }
+void small(PdfWriter& p) { p.set_font(0, 8, 0); }
 
 template <typename Series>
 std::int64_t total(const Series& s) {
@@ -27,7 +27,7 @@ std::int64_t total(const Series& s) {
 
 // A paced and a sensed row, 5 mm apart from y.
 template <typename Series>
-void row_pair(kzqPDF& p, double y, const char* paced_name, const char* sensed_name,
+void row_pair(PdfWriter& p, double y, const char* paced_name, const char* sensed_name,
               const Series& paced, const Series& sensed) {
   const std::int64_t tp = total(paced), ts = total(sensed);
   const double sum = double(tp + ts);
@@ -36,10 +36,10 @@ void row_pair(kzqPDF& p, double y, const char* paced_name, const char* sensed_na
     return sum == 0 ? QStringLiteral(" 0") : sn(num::Round(100.0 * double(v) / sum, 2));
   };
   const auto one = [&](double ry, const char* name, std::int64_t t, const Series& bins) {
-    p.PDFTextOut(QString::fromLatin1(name), 45, ry);
-    p.PDFTextOut(sn(double(t)), 65, ry);
-    p.PDFTextOut(pct(t), 85, ry);
-    for (int i = 0; i < 5; ++i) p.PDFTextOut(sn(double(bins[std::size_t(i)])), 105 + 20 * i, ry);
+    p.write_text(QString::fromLatin1(name), 45, ry);
+    p.write_text(sn(double(t)), 65, ry);
+    p.write_text(pct(t), 85, ry);
+    for (int i = 0; i < 5; ++i) p.write_text(sn(double(bins[std::size_t(i)])), 105 + 20 * i, ry);
   };
   one(y, paced_name, tp, paced);
   one(y + 5, sensed_name, ts, sensed);
@@ -53,13 +53,13 @@ int episode_count(const ReportStats::Episodes& e) {
 
 int full_year(int yy) { return yy < 30 ? 2000 + yy : 1900 + yy; }
 
-void episodes(kzqPDF& p, const char* title, double yE, ReportStats::Episodes& e, double* y_after) {
+void episodes(PdfWriter& p, const char* title, double yE, ReportStats::Episodes& e, double* y_after) {
   heading(p, QString::fromLatin1(title), 15, yE);
   small(p);
-  p.PDFTextOut(QStringLiteral("Date/Time"), 15, yE + 5);
-  p.PDFTextOut(QStringLiteral("Start"), 45, yE + 5);
-  p.PDFTextOut(QStringLiteral("Stop"), 75, yE + 5);
-  p.PDFTextOut(QStringLiteral("Duration"), 105, yE + 5);
+  p.write_text(QStringLiteral("Date/Time"), 15, yE + 5);
+  p.write_text(QStringLiteral("Start"), 45, yE + 5);
+  p.write_text(QStringLiteral("Stop"), 75, yE + 5);
+  p.write_text(QStringLiteral("Duration"), 105, yE + 5);
   const int n = episode_count(e);
   const auto stamp = [](int d, int m, int y, int h, int mi) {
     return sn(d) + "/" + sn(m) + "/" + sn(y) + "-" + sn(h) + ":" + sn(mi);
@@ -76,10 +76,10 @@ void episodes(kzqPDF& p, const char* title, double yE, ReportStats::Episodes& e,
   for (int i = 0; i < n; ++i) {
     const auto u = std::size_t(i);
     const double y = yE + 10 + 5 * i;
-    p.PDFTextOut(stamp(e.start_day[u], e.start_month[u], e.start_year[u], e.start_hour[u],
+    p.write_text(stamp(e.start_day[u], e.start_month[u], e.start_year[u], e.start_hour[u],
                        e.start_min[u]),
                  45, y);
-    p.PDFTextOut(stamp(e.end_day[u], e.end_month[u], e.end_year[u], e.end_hour[u], e.end_min[u]),
+    p.write_text(stamp(e.end_day[u], e.end_month[u], e.end_year[u], e.end_hour[u], e.end_min[u]),
                  75, y);
     const auto start = instant(e.start_day[u], e.start_month[u], e.start_year[u],
                                e.start_hour[u], e.start_min[u]);
@@ -87,9 +87,9 @@ void episodes(kzqPDF& p, const char* title, double yE, ReportStats::Episodes& e,
         instant(e.end_day[u], e.end_month[u], e.end_year[u], e.end_hour[u], e.end_min[u]);
     if (start && end && *end >= *start) {
       const qint64 minutes = start->secsTo(*end) / 60;
-      p.PDFTextOut(sn(double(minutes / 60)) + ":" + sn(double(minutes % 60)), 105, y);
+      p.write_text(sn(double(minutes / 60)) + ":" + sn(double(minutes % 60)), 105, y);
     } else {
-      p.PDFTextOut(QStringLiteral("--"), 105, y);
+      p.write_text(QStringLiteral("--"), 105, y);
     }
   }
   e = ReportStats::Episodes{};
@@ -101,18 +101,18 @@ void episodes(kzqPDF& p, const char* title, double yE, ReportStats::Episodes& e,
 bool is_atrial_mode(int m) { return (m >= 4 && m <= 18) || (m >= 22 && m <= 24); }
 bool is_ventricular_mode(int m) { return (m >= 0 && m <= 3) || (m >= 8 && m <= 21); }
 
-void counts_block_N(kzqPDF& p, double, double yS, int model_code, int mode_idx,
+void counts_block_N(PdfWriter& p, double, double yS, int model_code, int mode_idx,
                     const ReportStats& s) {
-  p.PDFSetUnit(1);
-  p.PDFSetFont(0, 10, 32);
-  p.PDFTextOut(QStringLiteral("STATISTICS COUNTS"), 10, yS);
+  p.set_unit(1);
+  p.set_font(0, 10, 32);
+  p.write_text(QStringLiteral("STATISTICS COUNTS"), 10, yS);
   heading(p, QStringLiteral("Pace/Sens COUNTS"), 15, yS + 5);
   small(p);
   const char* heads[] = {"Date/Time", "P/S",     "Total",    "% Counts", "<=80 ppm",
                          "80..100",   "100..120", "120..140", ">140 ppm"};
   const double xs[] = {15, 45, 65, 85, 105, 125, 145, 165, 185};
-  for (int i = 0; i < 9; ++i) p.PDFTextOut(QString::fromLatin1(heads[i]), xs[i], yS + 10);
-  p.PDFTextOut(s.rate_stat_time_text, 15, yS + 15);
+  for (int i = 0; i < 9; ++i) p.write_text(QString::fromLatin1(heads[i]), xs[i], yS + 10);
+  p.write_text(s.rate_stat_time_text, 15, yS + 15);
   if (is_plus_dual_family(model_code)) {
     double y = yS + 15;
     double last = yS + 15;
@@ -133,14 +133,14 @@ void counts_block_N(kzqPDF& p, double, double yS, int model_code, int mode_idx,
   }
 }
 
-void statistics_page_N(kzqPDF& p, int model_code, int mode_idx, ReportStats& s,
+void statistics_page_N(PdfWriter& p, int model_code, int mode_idx, ReportStats& s,
                        const QDateTime& now, const std::function<double()>& next_page) {
   // The tables go on a further page rather than below the page number.
   const auto place = [&](double y, double height) {
-    const double foot = p.PDFGetPageHeight() - 15;
+    const double foot = p.page_height_points() - 15;
     return (y + height <= foot || !next_page) ? y : next_page();
   };
-  p.PDFSetUnit(1);
+  p.set_unit(1);
   const bool two = is_plus_dual_family(model_code);
   double y = 25;
   if (two) {
@@ -148,17 +148,17 @@ void statistics_page_N(kzqPDF& p, int model_code, int mode_idx, ReportStats& s,
     small(p);
     const char* heads[] = {"Date/Time", "ASVP", "ASVS", "APVS", "APVP"};
     const double xs[] = {15, 45, 60, 75, 90};
-    for (int i = 0; i < 5; ++i) p.PDFTextOut(QString::fromLatin1(heads[i]), xs[i], 30);
-    p.PDFTextOut(s.av_stat_time_text, 15, 35);
-    for (int i = 0; i < 4; ++i) p.PDFTextOut(sn(double(s.av_cnts[std::size_t(i)])), xs[i + 1], 35);
+    for (int i = 0; i < 5; ++i) p.write_text(QString::fromLatin1(heads[i]), xs[i], 30);
+    p.write_text(s.av_stat_time_text, 15, 35);
+    for (int i = 0; i < 4; ++i) p.write_text(sn(double(s.av_cnts[std::size_t(i)])), xs[i + 1], 35);
     AV_Histogram_N(p, 115, 37, model_code, s);
     y = 35;
   }
   const double yL = y + 30;
   heading(p, QStringLiteral("Lead Impedance Values (Ohms)"), 15, yL);
   small(p);
-  p.PDFTextOut(QStringLiteral("Date/Time"), 15, yL + 5);
-  p.PDFTextOut(QStringLiteral("Month"), 35, yL + 5);
+  p.write_text(QStringLiteral("Date/Time"), 15, yL + 5);
+  p.write_text(QStringLiteral("Month"), 35, yL + 5);
   enum Lead { A, V, LV };
   std::vector<Lead> cols;
   std::vector<const char*> names;
@@ -171,19 +171,19 @@ void statistics_page_N(kzqPDF& p, int model_code, int mode_idx, ReportStats& s,
     if (is_plus_crt_family(model_code)) { cols.push_back(LV); names.push_back("LV IMP"); }
   }
   for (std::size_t c = 0; c < cols.size(); ++c)
-    p.PDFTextOut(QString::fromLatin1(names[c]), 50 + 15 * double(c), yL + 5);
-  p.PDFTextOut(now.date().toString(QStringLiteral("dd/MM/yyyy")), 15, yL + 10);
-  p.PDFTextOut(now.time().toString(QStringLiteral("HH:mm:ss")), 15, yL + 13);
+    p.write_text(QString::fromLatin1(names[c]), 50 + 15 * double(c), yL + 5);
+  p.write_text(now.date().toString(QStringLiteral("dd/MM/yyyy")), 15, yL + 10);
+  p.write_text(now.time().toString(QStringLiteral("HH:mm:ss")), 15, yL + 13);
   const QLocale english(QLocale::English);
   for (int i = 0; i < 6; ++i) {
     const auto u = std::size_t(i);
     const double ry = yL + 10 + 5 * i;
     const int month = s.imp_trend_month[u];
     if (month < 1 || month > 12) {
-      p.PDFTextOut(QStringLiteral("No Rec"), 35, ry);
+      p.write_text(QStringLiteral("No Rec"), 35, ry);
       continue;
     }
-    p.PDFTextOut(english.monthName(month, QLocale::ShortFormat).left(3) + "-" +
+    p.write_text(english.monthName(month, QLocale::ShortFormat).left(3) + "-" +
                      sn(s.imp_trend_year[u]),
                  35, ry);
     for (std::size_t c = 0; c < cols.size(); ++c) {
@@ -191,7 +191,7 @@ void statistics_page_N(kzqPDF& p, int model_code, int mode_idx, ReportStats& s,
                                                                    : s.imp_lv_trend[u];
       const QString t = v < 250 ? QStringLiteral("<250")
                                 : v > 1500 ? QStringLiteral(">1500") : sn(v);
-      p.PDFTextOut(t, 50 + 15 * double(c), ry);
+      p.write_text(t, 50 + 15 * double(c), ry);
     }
   }
   Impd_Histogram_N(p, 105, yL + 50, model_code, mode_idx, s);
@@ -205,15 +205,15 @@ void statistics_page_N(kzqPDF& p, int model_code, int mode_idx, ReportStats& s,
   const double yO = place(y + 15, 12);
   heading(p, QStringLiteral("Other Counts"), 15, yO);
   small(p);
-  p.PDFTextOut(QStringLiteral("Date/Time"), 15, yO + 5);
-  p.PDFTextOut(QStringLiteral("Noise Count"), 45, yO + 5);
-  p.PDFTextOut(QStringLiteral("Noise pacing"), 70, yO + 5);
+  p.write_text(QStringLiteral("Date/Time"), 15, yO + 5);
+  p.write_text(QStringLiteral("Noise Count"), 45, yO + 5);
+  p.write_text(QStringLiteral("Noise pacing"), 70, yO + 5);
   if (two) {
-    p.PDFTextOut(QStringLiteral("PVC Counts"), 95, yO + 5);
-    p.PDFTextOut(QStringLiteral("AT Counts"), 120, yO + 5);
-    p.PDFTextOut(QStringLiteral("AF Counts"), 145, yO + 5);
+    p.write_text(QStringLiteral("PVC Counts"), 95, yO + 5);
+    p.write_text(QStringLiteral("AT Counts"), 120, yO + 5);
+    p.write_text(QStringLiteral("AF Counts"), 145, yO + 5);
   }
-  p.PDFTextOut(s.other_stat_time_text, 15, yO + 10);
+  p.write_text(s.other_stat_time_text, 15, yO + 10);
   for (int i = 0; i < 5; ++i)
-    p.PDFTextOut(sn(double(s.other_cnts[std::size_t(i)])), 45 + 25 * i, yO + 10);
+    p.write_text(sn(double(s.other_cnts[std::size_t(i)])), 45 + 25 * i, yO + 10);
 }

@@ -60,7 +60,7 @@ void StripCanvas::clear() { img_.fill(Qt::white); }
 
 QImage StripCanvas::drawable() const { return img_.copy(0, 0, Wi, Hi); }
 
-void StripCanvas::Draw_ECGlog(const QByteArray& rec, bool thx) {
+void StripCanvas::draw_record(const QByteArray& rec, bool thx) {
   if (rec.size() < 45) return;
   QPainter g(&img_);
   g.setRenderHint(QPainter::Antialiasing, false);
@@ -144,11 +144,11 @@ void StripCanvas::Draw_ECGlog(const QByteArray& rec, bool thx) {
   }
 }
 
-void Marker_Image(kzqPDF& pdf, ProgramState& st, ImplantFile& file, bool keep_path, bool thx) {
+void marker_strip_pages(PdfWriter& pdf, ProgramState& st, ImplantFile& file, bool keep_path, bool thx) {
   StripCanvas canvas;
   int free_strips = 4;
   const int rec_len = thx ? 51 : 45;
-  if (!file.OPEN_log_file(st, thx ? kThresholdLogExt : kMarkerLogExt, rec_len, keep_path,
+  if (!file.open_log_file(st, thx ? kThresholdLogExt : kMarkerLogExt, rec_len, keep_path,
                           FileUse::read))
     throw PdfError(file.error().toStdString());
   // A private folder for the strip image the writer reads back.
@@ -163,21 +163,21 @@ void Marker_Image(kzqPDF& pdf, ProgramState& st, ImplantFile& file, bool keep_pa
       file.close();
       throw PdfError(file.error().toStdString());
     }
-    canvas.Draw_ECGlog(rec, thx);
+    canvas.draw_record(rec, thx);
     canvas.x0 += 11;
     if (canvas.x0 < StripCanvas::Wi - 22 && r != n) continue;
-    const double pw = pdf.PDFGetPageWidth(), ph = pdf.PDFGetPageHeight();
+    const double pw = pdf.page_width_points(), ph = pdf.page_height_points();
     if (free_strips == 0) {
       free_strips = 4;
       P = std::floor(StripCanvas::Hi / 10.0);
-      pdf.PDFSetTextColor(QVariant(qint64(0)));
-      pdf.PDFTextOut(QString::number(pdf.PDFPageNumber()), pw / 2, ph - 10);
-      pdf.PDFSetDrawColor(QVariant(qint64(0)));
-      pdf.PDFSetDrawMode(0);
-      pdf.PDFDrawRectangle(15, 15, pw - 30, ph - 35);
-      pdf.PDFDrawRectangle(17, 17, pw - 34, ph - 39);
-      pdf.PDFEndPage();
-      pdf.PDFNewPage();
+      pdf.set_text_colour(QVariant(qint64(0)));
+      pdf.write_text(QString::number(pdf.current_page()), pw / 2, ph - 10);
+      pdf.set_draw_colour(QVariant(qint64(0)));
+      pdf.set_draw_mode(0);
+      pdf.draw_rectangle(15, 15, pw - 30, ph - 35);
+      pdf.draw_rectangle(17, 17, pw - 34, ph - 39);
+      pdf.end_page();
+      pdf.new_page();
     }
     canvas.x0 = 0;
     const QImage strip = canvas.drawable();
@@ -193,7 +193,7 @@ void Marker_Image(kzqPDF& pdf, ProgramState& st, ImplantFile& file, bool keep_pa
       throw PdfError("The strip image could not be written");
     }
     double w = pw - 35, h = StripCanvas::H - 15;
-    pdf.PDFImage(jpg, 20, P + 20, w, h);
+    pdf.draw_image(jpg, 20, P + 20, w, h);
     QFile::remove(jpg);
     --free_strips;
     P += StripCanvas::Hi / 4.0 + 160;
@@ -201,16 +201,16 @@ void Marker_Image(kzqPDF& pdf, ProgramState& st, ImplantFile& file, bool keep_pa
   file.close();
 }
 
-void marker_strip_section(kzqPDF& pdf, ProgramState& st, ImplantFile& file, bool thx, double x,
+void marker_strip_section(PdfWriter& pdf, ProgramState& st, ImplantFile& file, bool thx, double x,
                           double y) {
-  pdf.PDFSetTextColor(QVariant(qint64(0)));
-  pdf.PDFSetUnit(0);
-  pdf.PDFTextOut(thx ? QStringLiteral("Threshold Marker/ECG Record")
+  pdf.set_text_colour(QVariant(qint64(0)));
+  pdf.set_unit(0);
+  pdf.write_text(thx ? QStringLiteral("Threshold Marker/ECG Record")
                      : QStringLiteral("Marker/ECG Record"),
                  x, y);
   st.is_thx_view = thx;
   try {
-    Marker_Image(pdf, st, file, st.is_log_chosen, thx);
+    marker_strip_pages(pdf, st, file, st.is_log_chosen, thx);
   } catch (...) {
     st.is_thx_view = false;
     throw;

@@ -22,7 +22,7 @@ class StripCanvas {
   void init_ecg();
   void clear();
   // Draws one record (45 or 51 bytes) at the current strip column; thx: threshold log labels.
-  void Draw_ECGlog(const QByteArray& rec, bool thx);
+  void draw_record(const QByteArray& rec, bool thx);
   int x0 = 0;
   const QImage& image() const { return img_; }
   // The drawable area (Wi x Hi) as the strip put on the page.
@@ -39,10 +39,10 @@ class StripCanvas {
 // Draws the strips of the implant's marker log (or threshold log when thx) onto pdf, starting on
 // the caller's open page (unit points) and adding pages as they fill; the last page stays open.
 // Throws on a failure of the file or the encoder.
-void Marker_Image(kzqPDF& pdf, ProgramState& st, ImplantFile& file, bool keep_path, bool thx);
+void marker_strip_pages(PdfWriter& pdf, ProgramState& st, ImplantFile& file, bool keep_path, bool thx);
 
 // The strip section of a report: its title at (x, y) in the current font, black, unit points,
-// then Marker_Image with is_thx_view set for the strip reader and cleared again, also after a
+// then marker_strip_pages with is_thx_view set for the strip reader and cleared again, also after a
 // failure.
-void marker_strip_section(kzqPDF& pdf, ProgramState& st, ImplantFile& file, bool thx, double x,
+void marker_strip_section(PdfWriter& pdf, ProgramState& st, ImplantFile& file, bool thx, double x,
                           double y);

@@ -17,7 +17,7 @@ QString q(const std::string& s) { return QString::fromStdString(s); }
 
 }  // namespace
 
-void statGraph(kzqPDF& pdf, double x, double y, int model_code, const ReportStats& s) {
+void statGraph(PdfWriter& pdf, double x, double y, int model_code, const ReportStats& s) {
   const bool dual = is_old_two_chamber_family(model_code);
   const double X = x + 50;
   const double Y = dual ? y + 25 : y + 5;
@@ -53,18 +53,18 @@ void statGraph(kzqPDF& pdf, double x, double y, int model_code, const ReportStat
     names = {{"Pace", X + 4},  {"Sens", X + 29},  {"Sensing", X + 210}, {"<80", X + 64},
              {"<100", X + 94}, {"<120", X + 124}, {"<140", X + 154},    {">140", X + 184}};
   }
-  pdf.PDFSetLineWidth(dual ? 0.1 : 1.3);
-  pdf.PDFDrawLine(X, Y, X, Y - 100);
-  pdf.PDFTextOut(QStringLiteral("%"), X - 8, Y - 102);
-  pdf.PDFDrawLine(X + 60, Y, X + 60, Y - 100);
-  pdf.PDFDrawLine(X, Y, X + (dual ? 150 : 200), Y);
-  pdf.PDFSetDrawColor(QVariant(qint64(9868950)));
-  pdf.PDFSetDrawMode(1);
-  for (const Bar& b : bars) pdf.PDFDrawRectangle(b.x, Y - b.h, 5, b.h);
-  pdf.PDFSetFont(0, 7, 0);
-  pdf.PDFSetTextColor(QVariant(qint64(0)));
-  for (const Bar& b : bars) pdf.PDFTextOut(b.text, b.x - 1, Y - b.h - 1);
-  for (const auto& [name, nx] : names) pdf.PDFTextOut(QString::fromLatin1(name), nx, Y + 8);
-  pdf.PDFSetFont(0, 10, 2);
-  pdf.PDFTextOut(QStringLiteral("Rate Histogram"), X + 10, Y - 120);
+  pdf.set_line_width(dual ? 0.1 : 1.3);
+  pdf.draw_line(X, Y, X, Y - 100);
+  pdf.write_text(QStringLiteral("%"), X - 8, Y - 102);
+  pdf.draw_line(X + 60, Y, X + 60, Y - 100);
+  pdf.draw_line(X, Y, X + (dual ? 150 : 200), Y);
+  pdf.set_draw_colour(QVariant(qint64(9868950)));
+  pdf.set_draw_mode(1);
+  for (const Bar& b : bars) pdf.draw_rectangle(b.x, Y - b.h, 5, b.h);
+  pdf.set_font(0, 7, 0);
+  pdf.set_text_colour(QVariant(qint64(0)));
+  for (const Bar& b : bars) pdf.write_text(b.text, b.x - 1, Y - b.h - 1);
+  for (const auto& [name, nx] : names) pdf.write_text(QString::fromLatin1(name), nx, Y + 8);
+  pdf.set_font(0, 10, 2);
+  pdf.write_text(QStringLiteral("Rate Histogram"), X + 10, Y - 120);
 }

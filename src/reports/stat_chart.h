@@ -6,4 +6,4 @@
 #include "reports/stored_stats.h"
 
 // Draws the chart with its top-left reference at (x, y) in the current unit.
-void statGraph(kzqPDF& pdf, double x, double y, int model_code, const ReportStats& s);
+void statGraph(PdfWriter& pdf, double x, double y, int model_code, const ReportStats& s);

@@ -60,7 +60,7 @@ void load_plus(const PlusStatEntry& e, ReportStats& s) {
 
 }  // namespace
 
-bool Load_Stat_Counts(ProgramState& st, ImplantFile& file, bool keep_path, ReportStats& stats) {
+bool load_stored_stat_counts(ProgramState& st, ImplantFile& file, bool keep_path, ReportStats& stats) {
   // What this implant's log does not hold is shown as nothing: never another implant's or an
   // earlier read's counts.
   stats = ReportStats{};

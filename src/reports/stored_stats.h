@@ -34,4 +34,4 @@ struct ReportStats {
 // Fills stats from the latest statistics entries of the implant's command log (path kept when
 // keep_path). stats is cleared first: a kind without an entry in this log stays empty (zero).
 // False when the log could not be opened or read (what was loaded before the failure stays).
-bool Load_Stat_Counts(ProgramState& st, ImplantFile& file, bool keep_path, ReportStats& stats);
+bool load_stored_stat_counts(ProgramState& st, ImplantFile& file, bool keep_path, ReportStats& stats);

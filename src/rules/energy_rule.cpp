@@ -9,7 +9,7 @@ bool shown(const PanelModel& panel, Ctl c) {
   for (;;) {
     if (!panel[c].visible) return false;
     const Ctl parent = ctl_info(c).parent;
-    if (parent == c || parent == Ctl::fpar || parent == Ctl::auto1) return true;
+    if (parent == c || parent == Ctl::parameter_panel || parent == Ctl::main_form) return true;
     c = parent;
   }
 }
@@ -22,7 +22,7 @@ struct OutputPair {
 };
 
 // Atrial or single channel, ventricular, left ventricular.
-constexpr std::array<OutputPair, 3> kPairs{{{Ctl::lam, Ctl::lp}, {Ctl::lvm, Ctl::lvp}, {Ctl::Lv2a, Ctl::lv2pw}}};
+constexpr std::array<OutputPair, 3> kPairs{{{Ctl::amplitude_button, Ctl::pulse_width_button}, {Ctl::ventricular_amplitude_button, Ctl::ventricular_pulse_width_button}, {Ctl::lv_amplitude_button, Ctl::lv_pulse_width_button}}};
 
 // The number in the first three characters of the trimmed caption.
 Reading output_reading(const PanelModel& panel, Ctl c) {

@@ -25,11 +25,11 @@ namespace {
 enum class SerialTest { Whole, LastFive };
 
 // The serial label tells whether an implant is in hand: empty or 65535 means none.
-bool no_implant(const QString& sno, SerialTest how) {
-  const QString whole = sno.trimmed();
+bool no_implant(const QString& serial_text, SerialTest how) {
+  const QString whole = serial_text.trimmed();
   if (whole.isEmpty()) return true;
   if (how == SerialTest::Whole) return whole == u"65535";
-  return sno.right(5).trimmed() == u"65535";
+  return serial_text.right(5).trimmed() == u"65535";
 }
 
 RuleCheckResult end_decision(const ProgramState& st, PanelModel& panel, bool threshold_running,
@@ -51,7 +51,7 @@ RuleCheckResult end_decision(const ProgramState& st, PanelModel& panel, bool thr
   }
   // Without a known family there is no encoder to program with: the panel may be shown, but
   // Program stays off whatever the serial label holds.
-  if (no_implant(panel[Ctl::sno].caption, how) || find_family(st.model_code) == nullptr) {
+  if (no_implant(panel[Ctl::serial_label].caption, how) || find_family(st.model_code) == nullptr) {
     r.states = CommandStates::PanelAndInterrogate;
     return r;
   }
@@ -61,8 +61,8 @@ RuleCheckResult end_decision(const ProgramState& st, PanelModel& panel, bool thr
 
 }  // namespace
 
-RuleCheckResult chkpara(const ProgramState& st, PanelModel& panel, bool threshold_running) {
-  if (is_plus_family(st.model_code)) return chkpara_N(st, panel, threshold_running);
+RuleCheckResult check_rules(const ProgramState& st, PanelModel& panel, bool threshold_running) {
+  if (is_plus_family(st.model_code)) return check_plus_rules(st, panel, threshold_running);
   RuleReport report(st, panel);
   amplitude_energy_rule(report);
   switch (family_group(st.model_code)) {
@@ -80,14 +80,14 @@ RuleCheckResult chkpara(const ProgramState& st, PanelModel& panel, bool threshol
   return end_decision(st, panel, threshold_running, report, SerialTest::Whole);
 }
 
-RuleCheckResult chkpara(const ProgramState& st, PanelModel& panel, bool threshold_running,
+RuleCheckResult check_rules(const ProgramState& st, PanelModel& panel, bool threshold_running,
                         CommandStateSink& sink) {
-  RuleCheckResult r = chkpara(st, panel, threshold_running);
+  RuleCheckResult r = check_rules(st, panel, threshold_running);
   apply_command_states(r.states, sink);
   return r;
 }
 
-RuleCheckResult chkpara_N(const ProgramState& st, PanelModel& panel, bool threshold_running) {
+RuleCheckResult check_plus_rules(const ProgramState& st, PanelModel& panel, bool threshold_running) {
   RuleReport report(st, panel);
   amplitude_energy_rule(report);
   plus_rules(report);

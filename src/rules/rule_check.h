@@ -4,7 +4,7 @@
 // pacing mode, paints the controls of every broken rule red in the panel model, shows one
 // message box with every broken rule, and tells which command states follow.
 //
-// The main window calls `chkpara` from update_screen, after the change marking and the family
+// The main window calls `check_rules` from update_screen, after the change marking and the family
 // screen (whose captions the check reads back) and before the patient name, then applies the
 // returned command states with but_stat (or passes its own CommandStateSink).
 
@@ -36,15 +36,15 @@ class CommandStateSink {
 
 void apply_command_states(CommandStates states, CommandStateSink& sink);
 
-// The check for the family of `st.model_code`; hands over to chkpara_N on the plus families.
+// The check for the family of `st.model_code`; hands over to check_plus_rules on the plus families.
 // `threshold_running`: thr_state element 0 is not 0. A broken rule shows the report in the
 // message-box service ("OK", "info") before it returns.
-RuleCheckResult chkpara(const ProgramState& st, PanelModel& panel, bool threshold_running);
+RuleCheckResult check_rules(const ProgramState& st, PanelModel& panel, bool threshold_running);
 // The same, applying the outcome through `sink`.
-RuleCheckResult chkpara(const ProgramState& st, PanelModel& panel, bool threshold_running,
+RuleCheckResult check_rules(const ProgramState& st, PanelModel& panel, bool threshold_running,
                         CommandStateSink& sink);
 
 // The check of the four plus families (16, 19, 21, 28).
-RuleCheckResult chkpara_N(const ProgramState& st, PanelModel& panel, bool threshold_running);
+RuleCheckResult check_plus_rules(const ProgramState& st, PanelModel& panel, bool threshold_running);
 
 }  // namespace rules

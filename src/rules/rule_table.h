@@ -68,8 +68,8 @@ void run_rows(const std::vector<RuleRow<Values>>& rows, const Values& v, const R
     if (vvd && row.vvd == Vvd::Suffix) pieces.push_back(lit("(+VVD also)"));
     report.line(pieces, vvd && row.vvd == Vvd::Inner);
     report.paint(row.paint);
-    if (second) report.paint(Ctl::lhy);
-    if (vvd) report.paint(Ctl::ldyavi);
+    if (second) report.paint(Ctl::hysteresis_button);
+    if (vvd) report.paint(Ctl::dynamic_av_delay_button);
   }
 }
 

@@ -10,16 +10,16 @@ namespace {
 
 struct Values {
   Reading basic_rate;      // Tag of the ms rate picker's button rate_idx, bpm
-  Reading basic_interval;  // lrms, first 5
-  Reading ur;              // lurr, first 4
+  Reading basic_interval;  // rate_ms_button, first 5
+  Reading ur;              // upper_rate_button, first 4
   Reading p_ur;
   Reading a_ref, v_ref, pvarp, avd, savd, alv, blanking;
   Reading p_dyn1, p_dyn2;
   Reading pavi, savi, dyn_avi1, dyn_avi2;  // indexes; no value when read but not understood
   Verdict hyst_fits = Verdict::Pass;       // the hysteresis count fits its four bits
   bool dyn_on = false, dyn_off = false;
-  bool biv = false;         // lbiv shows "ON"
-  bool ur_not_off = false;  // lur1 does not show "OFF"
+  bool biv = false;         // bivent_button shows "ON"
+  bool ur_not_off = false;  // upper_rate_mode_button does not show "OFF"
 };
 
 using Row = RuleRow<Values>;
@@ -33,54 +33,54 @@ bool dyn_on_ur(const Values& v) { return v.dyn_on && v.ur_not_off; }
 const std::vector<Row>& table() {
   static const std::vector<Row> rows = {
       {{10}, nullptr, [](const Values& v) { return lt(v.basic_interval - v.avd, 250); },
-       {str(217)}, {}, {C::lrms, C::lrbpm, C::lavi}},
+       {str(217)}, {}, {C::rate_ms_button, C::rate_bpm_button, C::paced_av_delay_button}},
       {{8, 9}, nullptr, [](const Values& v) { return ge(v.basic_rate, v.ur); },
-       {str(218)}, {}, {C::lrms, C::lrbpm, C::lurr}},
+       {str(218)}, {}, {C::rate_ms_button, C::rate_bpm_button, C::upper_rate_button}},
       {{8, 9}, dyn_off, [](const Values& v) { return gt(v.a_ref + v.savd, v.p_ur); },
-       {str(221)}, {}, {C::lurr, C::lur1, C::lav2, C::lavi, C::lrpp}},
+       {str(221)}, {}, {C::upper_rate_button, C::upper_rate_mode_button, C::sensed_av_delay_button, C::paced_av_delay_button, C::refractory_button}},
       {{7, 8, 9, 11}, nullptr, [](const Values& v) { return gt(v.a_ref, v.pvarp); },
-       {str(222)}, {}, {C::lrpp, C::lpvarp}},
+       {str(222)}, {}, {C::refractory_button, C::pvarp_button}},
       {{9}, nullptr, [](const Values& v) { return gt(v.pvarp + v.savd, v.basic_interval); },
-       {str(223)}, {}, {C::lrms, C::lrbpm, C::lav2, C::lpvarp}},
+       {str(223)}, {}, {C::rate_ms_button, C::rate_bpm_button, C::sensed_av_delay_button, C::pvarp_button}},
       {{7, 8, 11}, nullptr, [](const Values& v) { return gt(v.pvarp + v.avd, v.basic_interval); },
-       {str(223)}, {}, {C::lrms, C::lrbpm, C::lavi, C::lpvarp}},
+       {str(223)}, {}, {C::rate_ms_button, C::rate_bpm_button, C::paced_av_delay_button, C::pvarp_button}},
       {{7, 8, 11}, biv, [](const Values& v) { return gt(v.pvarp + v.alv, v.basic_interval); },
-       {str(224)}, {}, {C::lrms, C::lrbpm, C::lalvi, C::lpvarp}},
+       {str(224)}, {}, {C::rate_ms_button, C::rate_bpm_button, C::a_lv_delay_button, C::pvarp_button}},
       {{7, 8, 9, 11}, nullptr, [](const Values& v) { return gt(v.v_ref + v.avd, v.basic_interval); },
-       {str(225)}, {}, {C::lrms, C::lrbpm, C::lavi, C::lrvp}},
+       {str(225)}, {}, {C::rate_ms_button, C::rate_bpm_button, C::paced_av_delay_button, C::ventricular_refractory_button}},
       {{7, 8, 9, 11}, biv, [](const Values& v) { return gt(v.v_ref + v.alv, v.basic_interval); },
-       {str(226)}, {}, {C::lrms, C::lrbpm, C::lalvi, C::lrvp}},
+       {str(226)}, {}, {C::rate_ms_button, C::rate_bpm_button, C::a_lv_delay_button, C::ventricular_refractory_button}},
       {{8, 11}, nullptr, [](const Values& v) { return gt(v.blanking, v.avd); },
-       {str(227)}, {}, {C::lbp, C::lavi}},
+       {str(227)}, {}, {C::blanking_button, C::paced_av_delay_button}},
       {{8, 11}, biv, [](const Values& v) { return gt(v.blanking, v.alv); },
-       {str(228)}, {}, {C::lbp, C::lalvi}},
+       {str(228)}, {}, {C::blanking_button, C::a_lv_delay_button}},
       {{8, 9}, nullptr, [](const Values& v) { return gt(v.v_ref, v.p_ur); },
-       {lit("V "), str(229)}, {}, {C::lurr, C::lrvp}},
+       {lit("V "), str(229)}, {}, {C::upper_rate_button, C::ventricular_refractory_button}},
       {{8, 9}, nullptr, [](const Values& v) { return gt(v.a_ref, v.p_ur); },
-       {lit("A "), str(229)}, {}, {C::lurr, C::lrpp}},
+       {lit("A "), str(229)}, {}, {C::upper_rate_button, C::refractory_button}},
       {{8, 9}, dyn_on, [](const Values& v) { return lt(v.pavi, v.savi); },
-       {str(231)}, {}, {C::avi_0, C::lavi}},
+       {str(231)}, {}, {C::dynamic_av_delay_0, C::paced_av_delay_button}},
       {{8, 9}, dyn_on, [](const Values& v) { return lt(v.savi, v.dyn_avi1); },
-       {str(232)}, {}, {C::avi_0, C::avi_1}},
+       {str(232)}, {}, {C::dynamic_av_delay_0, C::dynamic_av_delay_1}},
       {{8, 9}, dyn_on, [](const Values& v) { return lt(v.dyn_avi1, v.dyn_avi2); },
-       {str(233)}, {}, {C::avi_1, C::avi_2}},
+       {str(233)}, {}, {C::dynamic_av_delay_1, C::dynamic_av_delay_2}},
       {{8, 9}, dyn_on_ur, [](const Values& v) { return ge(v.p_dyn1, v.basic_interval); },
-       {str(234)}, {}, {C::dyrt1, C::lrms, C::lrbpm}},
+       {str(234)}, {}, {C::dynamic_rate1_button, C::rate_ms_button, C::rate_bpm_button}},
       {{8, 9}, dyn_on_ur, [](const Values& v) { return lt(v.p_dyn1, v.p_dyn2); },
-       {str(235)}, {}, {C::dyrt1, C::dyrt2}},
+       {str(235)}, {}, {C::dynamic_rate1_button, C::dynamic_rate2_button}},
       {{8, 9}, dyn_on_ur, [](const Values& v) { return lt(v.p_dyn2, v.p_ur); },
-       {str(236)}, {}, {C::dyrt2, C::lurr}},
+       {str(236)}, {}, {C::dynamic_rate2_button, C::upper_rate_button}},
       {{2, 6}, nullptr, [](const Values& v) { return ge(v.basic_rate, v.ur); },
-       {str(218)}, {}, {C::lrms, C::lrbpm, C::lurr}},
+       {str(218)}, {}, {C::rate_ms_button, C::rate_bpm_button, C::upper_rate_button}},
       {{2}, nullptr, [](const Values& v) { return gt(v.v_ref, v.p_ur); },
-       {str(229)}, {}, {C::lurr, C::lrvp}},
+       {str(229)}, {}, {C::upper_rate_button, C::ventricular_refractory_button}},
       {{6}, nullptr, [](const Values& v) { return gt(v.a_ref, v.p_ur); },
-       {str(229)}, {}, {C::lurr, C::lrpp}},
+       {str(229)}, {}, {C::upper_rate_button, C::refractory_button}},
       // The implant holds the hysteresis in four bits of 15.625 ms: a longer one is never sent
       // cut short.
       {{0, 2, 4, 6}, nullptr, [](const Values& v) { return v.hyst_fits; },
        {lit("Hysteresis too long for this rate: the pacemaker holds 234 ms at most")}, {},
-       {C::lhy, C::lsii, C::lrbpm, C::lrms}},
+       {C::hysteresis_button, C::hysteresis_interval_button, C::rate_bpm_button, C::rate_ms_button}},
   };
   return rows;
 }
@@ -95,16 +95,16 @@ void dual_chamber_rules(RuleReport& report) {
 
   Values v;
   v.basic_rate = picker_tag(pickers::List::Frtms_spms, st.model_code, p.rate_idx);
-  v.basic_interval = cap(C::lrms, 5);
-  v.ur = cap(C::lurr, 4);
+  v.basic_interval = cap(C::rate_ms_button, 5);
+  v.ur = cap(C::upper_rate_button, 4);
   v.p_ur = period(v.ur);
-  v.a_ref = cap(C::lrpp, 4);
-  v.v_ref = cap(C::lrvp, 4);
-  v.pvarp = cap(C::lpvarp, 4);
-  v.avd = cap(C::lavi, 4);
-  v.savd = cap(C::lav2, 4);
-  v.alv = cap(C::lalvi, 4);
-  v.blanking = cap(C::lbp, 4);
+  v.a_ref = cap(C::refractory_button, 4);
+  v.v_ref = cap(C::ventricular_refractory_button, 4);
+  v.pvarp = cap(C::pvarp_button, 4);
+  v.avd = cap(C::paced_av_delay_button, 4);
+  v.savd = cap(C::sensed_av_delay_button, 4);
+  v.alv = cap(C::a_lv_delay_button, 4);
+  v.blanking = cap(C::blanking_button, 4);
   v.p_dyn1 = is_unread(p.dyn_rate1) ? Reading::none() : dyn_period(p.dyn_rate1);
   v.p_dyn2 = is_unread(p.dyn_rate2) ? Reading::none() : dyn_period(p.dyn_rate2);
   v.pavi = index_reading(p.pavi_idx);
@@ -123,8 +123,8 @@ void dual_chamber_rules(RuleReport& report) {
   }
   v.dyn_on = p.dyn_avi_on == -1;
   v.dyn_off = p.dyn_avi_on == 0;
-  v.biv = panel[C::lbiv].caption == u"ON";
-  v.ur_not_off = panel[C::lur1].caption != u"OFF";
+  v.biv = panel[C::bivent_button].caption == u"ON";
+  v.ur_not_off = panel[C::upper_rate_mode_button].caption != u"OFF";
 
   run_rows(table(), v, RowContext{p.mode_idx, false, false}, report);
 }

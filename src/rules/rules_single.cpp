@@ -28,21 +28,21 @@ bool rate_drop(const Values& v) { return v.rate_drop; }
 const std::vector<Row>& table() {
   static const std::vector<Row> rows = {
       {ModeSet::every(), triggered, [](const Values& v) { return ge(v.ref, v.p_ur); },
-       {str(229)}, {}, {C::lurr, C::lrpp}},
+       {str(229)}, {}, {C::upper_rate_button, C::refractory_button}},
       {ModeSet::every(), triggered, [](const Values& v) { return ge(v.basic, v.ur); },
-       {str(218)}, {}, {C::lurr, C::lrbpm, C::lrms}},
+       {str(218)}, {}, {C::upper_rate_button, C::rate_bpm_button, C::rate_ms_button}},
       {ModeSet::every(), four_modes, [](const Values& v) { return gt(v.basic_interval + v.hyst_interval, 1992); },
-       {str(261)}, {}, {C::lrbpm, C::lrms, C::lhy}},
+       {str(261)}, {}, {C::rate_bpm_button, C::rate_ms_button, C::hysteresis_button}},
       {ModeSet::every(), four_modes, [](const Values& v) { return ge(v.ref, v.p_basic); },
-       {str(271)}, {}, {C::lrbpm, C::lrms, C::lrpp}},
+       {str(271)}, {}, {C::rate_bpm_button, C::rate_ms_button, C::refractory_button}},
       {ModeSet::every(), rate_drop, [](const Values& v) { return ge(v.rate, v.rd_lower); },
-       {str(262)}, {}, {C::lrbpm, C::lrms, C::btrtdlo}},
+       {str(262)}, {}, {C::rate_bpm_button, C::rate_ms_button, C::rate_drop_lower_button}},
       {ModeSet::every(), rate_drop, [](const Values& v) { return le(v.rd_upper, v.rd_lower); },
-       {str(263)}, {}, {C::btrtdup, C::btrtdlo}},
+       {str(263)}, {}, {C::rate_drop_upper_button, C::rate_drop_lower_button}},
       {ModeSet::every(), rate_drop, [](const Values& v) { return le(v.rd_rate + 24, v.rd_upper); },
-       {str(264)}, {}, {C::btrtdrate, C::btrtdup}},
+       {str(264)}, {}, {C::rate_drop_rate_button, C::rate_drop_upper_button}},
       {ModeSet::every(), rate_drop, [](const Values& v) { return le(v.rd_det1, v.rd_det2); },
-       {str(265)}, {}, {C::btrtddt1, C::btrtddt2}},
+       {str(265)}, {}, {C::rate_drop_detection1_button, C::rate_drop_detection2_button}},
   };
   return rows;
 }
@@ -55,20 +55,20 @@ void single_chamber_rules(RuleReport& report) {
   const PanelModel& panel = report.panel();
 
   Values v;
-  v.ref = leading_number(panel[C::lrpp].caption, 4);
-  v.ur = leading_number(panel[C::lurr].caption, 4);
+  v.ref = leading_number(panel[C::refractory_button].caption, 4);
+  v.ur = leading_number(panel[C::upper_rate_button].caption, 4);
   v.p_ur = period(v.ur);
   v.basic = picker_tag(pickers::List::Frt_sp, st.model_code, p.rate_idx);
   v.p_basic = period(v.basic);
   v.basic_interval = picker_tooltip(pickers::List::Frt_sp, st.model_code, p.rate_idx, 4);
-  v.hyst_interval = leading_number(panel[C::lsii].caption, 4);
+  v.hyst_interval = leading_number(panel[C::hysteresis_interval_button].caption, 4);
   v.rate = index_reading(p.rate_idx);
   v.rd_lower = index_reading(p.rdrop_lower_idx);
   v.rd_upper = index_reading(p.rdrop_upper_idx);
   v.rd_rate = index_reading(p.rdrop_rate_idx);
   v.rd_det1 = index_reading(p.rdrop_det1_idx);
   v.rd_det2 = index_reading(p.rdrop_det2_idx);
-  const QString& mode = panel[C::lmo].caption;
+  const QString& mode = panel[C::mode_button].caption;
   v.triggered = mode == u"AAT" || mode == u"VVT";
   v.four_modes = v.triggered || mode == u"AAI" || mode == u"VVI";
   v.rate_drop = is_single_am_family(st.model_code) &&

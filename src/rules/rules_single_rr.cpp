@@ -24,19 +24,19 @@ Verdict basic_ge_tur(const Values& v) { return ge(v.basic, v.tur); }
 const std::vector<Row>& table() {
   static const std::vector<Row> rows = {
       {ModeSet::every(), rate_hyst, [](const Values& v) { return lt(v.basic - v.rate_hyst, 32); },
-       {str(258)}, {}, {C::lrbpm, C::lrms, C::lhy}},
+       {str(258)}, {}, {C::rate_bpm_button, C::rate_ms_button, C::hysteresis_button}},
       {{0, 2, 19, 21, 4, 6, 22, 24}, nullptr, [](const Values& v) { return ge(v.ref, v.p_basic); },
-       {str(220)}, {}, {C::lrbpm, C::lrms, C::lrpp}},
-      {{2, 6}, nullptr, basic_ge_ur, {str(218)}, {}, {C::lrbpm, C::lrms, C::lurr}},
-      {{21, 24}, nullptr, basic_ge_ur, {str(218)}, {}, {C::lrbpm, C::lrms, C::lurr}},
-      {{21, 24}, nullptr, basic_ge_tur, {str(219)}, {}, {C::lrbpm, C::lrms, C::RRupr}},
-      {{19, 20, 22, 23}, nullptr, basic_ge_tur, {str(219)}, {}, {C::lrbpm, C::lrms, C::RRupr}},
+       {str(220)}, {}, {C::rate_bpm_button, C::rate_ms_button, C::refractory_button}},
+      {{2, 6}, nullptr, basic_ge_ur, {str(218)}, {}, {C::rate_bpm_button, C::rate_ms_button, C::upper_rate_button}},
+      {{21, 24}, nullptr, basic_ge_ur, {str(218)}, {}, {C::rate_bpm_button, C::rate_ms_button, C::upper_rate_button}},
+      {{21, 24}, nullptr, basic_ge_tur, {str(219)}, {}, {C::rate_bpm_button, C::rate_ms_button, C::sensor_rate_button}},
+      {{19, 20, 22, 23}, nullptr, basic_ge_tur, {str(219)}, {}, {C::rate_bpm_button, C::rate_ms_button, C::sensor_rate_button}},
       {{2, 21, 6, 24}, nullptr, [](const Values& v) { return ge(v.ref, v.p_ur); },
-       {str(229)}, {}, {C::lurr, C::lrpp}},
+       {str(229)}, {}, {C::upper_rate_button, C::refractory_button}},
       {{19, 21, 22, 24}, arc_off, [](const Values& v) { return ge(v.ref, v.p_tur); },
-       {str(230)}, {}, {C::RRupr, C::lrpp}},
+       {str(230)}, {}, {C::sensor_rate_button, C::refractory_button}},
       {{19, 21, 22, 24}, arc_on, [](const Values& v) { return lt(v.ref, 250); },
-       {str(260)}, {}, {C::RRupr, C::lrpp}},
+       {str(260)}, {}, {C::sensor_rate_button, C::refractory_button}},
   };
   return rows;
 }

@@ -7,20 +7,20 @@
 void tick_feature_boxes(const ProgramState& st, PanelModel& pm) {
   const ParamSet& p = st.par;
   auto tick = [&pm](Ctl box, int value) { pm[box].value = value; };
-  tick(Ctl::chkRtDrp, p.rdrop_on);
-  tick(Ctl::chkBiv, is_plus_crt_family(st.model_code) && p.biv_on == -1 ? 1 : 0);
-  tick(Ctl::chkAF, p.af_on);
-  tick(Ctl::chkPVC, p.pvc_on);
-  tick(Ctl::chkNCAP, p.ncap_on);
-  tick(Ctl::chkVSP, p.vsp_on);
-  tick(Ctl::chkNite, p.night_on);
-  tick(Ctl::chkSwdayrt, p.auto_day_on);
-  tick(Ctl::enatachy, p.at_on);
-  tick(Ctl::chkarc, p.arc_on == -1 ? 1 : 0);
-  tick(Ctl::chkAutoPol, p.autopol_on);
-  tick(Ctl::Hsrch, p.hyst_search_on != 0 || p.av_hyst_search_on != 0 ? 1 : 0);
-  tick(Ctl::chkLVOnly, p.lv_only_on);
-  tick(Ctl::chkLvFst, p.lv_first_on);
+  tick(Ctl::rate_drop_box, p.rdrop_on);
+  tick(Ctl::bivent_box, is_plus_crt_family(st.model_code) && p.biv_on == -1 ? 1 : 0);
+  tick(Ctl::af_box, p.af_on);
+  tick(Ctl::pvc_box, p.pvc_on);
+  tick(Ctl::ncap_box, p.ncap_on);
+  tick(Ctl::vsp_box, p.vsp_on);
+  tick(Ctl::night_box, p.night_on);
+  tick(Ctl::auto_day_rate_box, p.auto_day_on);
+  tick(Ctl::antitachy_box, p.at_on);
+  tick(Ctl::arc_box, p.arc_on == -1 ? 1 : 0);
+  tick(Ctl::auto_polarity_box, p.autopol_on);
+  tick(Ctl::hysteresis_search_box, p.hyst_search_on != 0 || p.av_hyst_search_on != 0 ? 1 : 0);
+  tick(Ctl::lv_only_box, p.lv_only_on);
+  tick(Ctl::lv_first_box, p.lv_first_on);
 }
 
 namespace {
@@ -61,15 +61,15 @@ bool run_family_screen(ProgramState& st, PanelModel& pm, ScreenHost& host) {
   // update.
   // The box may sit in a hidden frame: the change is named in words where the mark shows.
   if (st.par.arc_on == 0 && st.pm.arc_on == 1) {
-    pm[Ctl::chkarc].colour = PanelColour::Blue;
+    pm[Ctl::arc_box].colour = PanelColour::Blue;
     st.params_changed = 1;
-    const QString mode = pm[Ctl::lmo].caption.trimmed();
-    pm[Ctl::chkarc].tooltip =
+    const QString mode = pm[Ctl::mode_button].caption.trimmed();
+    pm[Ctl::arc_box].tooltip =
         mode.endsWith(QLatin1Char('R'))
             ? QStringLiteral("ARC off: not available below a sensor rate of 120")
             : QStringLiteral("ARC off: not available in ") + mode;
   } else {
-    pm[Ctl::chkarc].tooltip.clear();
+    pm[Ctl::arc_box].tooltip.clear();
   }
   return true;
 }

@@ -6,11 +6,11 @@ void toggle(PanelModel& pm, Ctl box, Ctl frame) {
   const bool on = pm[box].value != 0;
   pm[box].caption = on ? QStringLiteral("Hide") : QStringLiteral("Show");
   pm[frame].visible = on;
-  adjust_AT_NIT(pm);
+  align_antitachy_and_night_frames(pm);
 }
 
 }  // namespace
 
-void change_AT_But_State(PanelModel& pm) { toggle(pm, Ctl::butAT, Ctl::frmatachy); }
-void change_night_But_State(PanelModel& pm) { toggle(pm, Ctl::butNight, Ctl::frmNitePara); }
-void change_RR_But_State(PanelModel& pm) { toggle(pm, Ctl::butRR, Ctl::fRRPARA); }
+void toggle_antitachy_frame(PanelModel& pm) { toggle(pm, Ctl::antitachy_show_box, Ctl::atrial_tachy_frame); }
+void toggle_night_frame(PanelModel& pm) { toggle(pm, Ctl::night_show_box, Ctl::night_rate_frame); }
+void toggle_rate_response_frame(PanelModel& pm) { toggle(pm, Ctl::rate_response_show_box, Ctl::rate_response_frame); }

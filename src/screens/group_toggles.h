@@ -3,11 +3,11 @@
 // stacking of those groups. No working value changes here.
 
 #include "mainwin/core/panel_model.h"
-// The stacking of the three groups (adjust_AT_NIT) is the main window's geometry.
+// The stacking of the three groups (align_antitachy_and_night_frames) is the main window's geometry.
 #include "mainwin/core/screen_geometry.h"
 
 // Caption "Hide" / "Show" by the box, its group frame shown exactly while ticked, then the
 // stacking above.
-void change_AT_But_State(PanelModel& pm);     // butAT, frmatachy
-void change_night_But_State(PanelModel& pm);  // butNight, frmNitePara
-void change_RR_But_State(PanelModel& pm);     // butRR, fRRPARA
+void toggle_antitachy_frame(PanelModel& pm);     // antitachy_show_box, atrial_tachy_frame
+void toggle_night_frame(PanelModel& pm);  // night_show_box, night_rate_frame
+void toggle_rate_response_frame(PanelModel& pm);     // rate_response_show_box, rate_response_frame

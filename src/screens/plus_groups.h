@@ -14,7 +14,7 @@ void hide_bivent(Screen& s);
 
 // Night and day rate: captions, the night box, its exclusions and the enabling.
 void night_group(Screen& s);
-// btAM caption and the feature boxes from their flags.
+// auto_measure_button caption and the feature boxes from their flags.
 void feature_boxes(Screen& s);
 // Rate-drop frames and captions.
 void rate_drop_group(Screen& s);

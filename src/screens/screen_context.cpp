@@ -88,22 +88,22 @@ std::optional<QString> Screen::tag_number(pickers::List list, double idx) const 
 
 void Screen::battery(const QString& caption, std::optional<BatteryColour> colour) {
   st.bats_caption = caption.toStdString();
-  pm[Ctl::bats].caption = caption;
+  pm[Ctl::battery_label].caption = caption;
   st.bats_colour = colour.value_or(BatteryColour::None);
 }
 
 namespace {
 
 void hyst_form(Screen& s, const QString& frame, int search_on, int idx, const QString& value) {
-  s.caption(C::Frhys, frame);
-  s.check(C::Hsrch, search_on);
+  s.caption(C::hysteresis_frame, frame);
+  s.check(C::hysteresis_search_box, search_on);
   if (idx != 0) {
-    s.caption(C::lhy, value);
-    s.enable({C::Hsrch});
+    s.caption(C::hysteresis_button, value);
+    s.enable({C::hysteresis_search_box});
   } else {
-    s.caption(C::lhy, s.text(132));
-    s.check(C::Hsrch, 0);
-    s.disable({C::Hsrch});
+    s.caption(C::hysteresis_button, s.text(132));
+    s.check(C::hysteresis_search_box, 0);
+    s.disable({C::hysteresis_search_box});
   }
 }
 
@@ -122,58 +122,58 @@ void av_hyst_form(Screen& s) {
 
 void anti_tachy_group(Screen& s) {
   const auto& p = s.st.par;
-  s.check(C::enatachy, p.at_on);
+  s.check(C::antitachy_box, p.at_on);
   if (p.at_on == 0) {
-    for (Ctl c : {C::atrigrt, C::entrycnt, C::exitcnt}) s.caption(c, QStringLiteral("--"));
-    s.disable({C::atrigrt, C::entrycnt, C::exitcnt});
+    for (Ctl c : {C::at_rate_button, C::at_entry_button, C::at_exit_button}) s.caption(c, QStringLiteral("--"));
+    s.disable({C::at_rate_button, C::at_entry_button, C::at_exit_button});
   } else {
-    s.enable({C::atrigrt, C::entrycnt, C::exitcnt});
-    s.caption(C::atrigrt, N(80 + 2 * p.at_rate_idx));
-    s.caption(C::entrycnt, N(4 * std::pow(2.0, p.at_entry_idx)));
-    s.caption(C::exitcnt, N(4 * std::pow(2.0, p.at_exit_idx)));
+    s.enable({C::at_rate_button, C::at_entry_button, C::at_exit_button});
+    s.caption(C::at_rate_button, N(80 + 2 * p.at_rate_idx));
+    s.caption(C::at_entry_button, N(4 * std::pow(2.0, p.at_entry_idx)));
+    s.caption(C::at_exit_button, N(4 * std::pow(2.0, p.at_exit_idx)));
   }
 }
 
 void single_frame_titles(Screen& s) {
-  s.caption(C::Fram, s.text(6));
-  s.caption(C::Frsen, s.text(8));
-  s.caption(C::Frpw, s.text(7));
-  s.caption(C::Frref, s.text(10));
+  s.caption(C::amplitude_frame, s.text(6));
+  s.caption(C::sensing_frame, s.text(8));
+  s.caption(C::pulse_width_frame, s.text(7));
+  s.caption(C::refractory_frame, s.text(10));
 }
 
 void night_off(Screen& s) {
   auto& p = s.st.par;
-  s.hide({C::frmNitePara, C::frmNight});
+  s.hide({C::night_rate_frame, C::night_show_frame});
   p.night_on = 0;
   p.auto_day_on = 0;
-  s.check(C::butNight, 0);
+  s.check(C::night_show_box, 0);
 }
 
 void dual_pw_captions_007(Screen& s) {
   const auto& p = s.st.par;
-  s.caption(C::Frpw, QStringLiteral("A ") + s.text(7));
-  s.caption(C::Frvpw, QStringLiteral("V ") + s.text(7));
+  s.caption(C::pulse_width_frame, QStringLiteral("A ") + s.text(7));
+  s.caption(C::ventricular_pulse_width_frame, QStringLiteral("V ") + s.text(7));
   const QString pa = pw_text_007(p.pw_a_idx), pv = pw_text_007(p.pw_v_idx);
-  s.caption(C::lp, pa + QStringLiteral(" ms"));
+  s.caption(C::pulse_width_button, pa + QStringLiteral(" ms"));
   s.life(LifeText::pw, pa);
-  s.caption(C::lvp, pv + QStringLiteral(" ms"));
+  s.caption(C::ventricular_pulse_width_button, pv + QStringLiteral(" ms"));
   s.life(LifeText::vpw, pv);
 }
 
 void rate_drop_counts(Screen& s) {
   const auto& p = s.st.par;
   auto rate = s.tag_of(List::frdrt_RD, p.rdrop_rate_idx);
-  s.caption(C::btrtdrate, rate ? *rate + QStringLiteral(" BPM") : kNoValue);
+  s.caption(C::rate_drop_rate_button, rate ? *rate + QStringLiteral(" BPM") : kNoValue);
   // Only the first eight count buttons carry a duration in their tag.
   auto dur = s.tag_of(List::Frmbeats_rdbeats, p.rdrop_dur_idx);
-  s.caption(C::btrtdprd,
+  s.caption(C::rate_drop_duration_button,
             dur && !dur->trimmed().isEmpty()
                 ? *s.tag_number(List::Frmbeats_rdbeats, p.rdrop_dur_idx) + QStringLiteral(" Beats")
                 : kNoValue);
   auto d1 = s.tooltip_of(List::Frmbeats_rdbeats, p.rdrop_det1_idx);
-  s.caption(C::btrtddt1, d1 ? *d1 + QStringLiteral(" Beats") : kNoValue);
+  s.caption(C::rate_drop_detection1_button, d1 ? *d1 + QStringLiteral(" Beats") : kNoValue);
   auto d2 = s.tooltip_of(List::Frmbeats_rdbeats, p.rdrop_det2_idx);
-  s.caption(C::btrtddt2, d2 ? *d2 + QStringLiteral(" Beats") : kNoValue);
+  s.caption(C::rate_drop_detection2_button, d2 ? *d2 + QStringLiteral(" Beats") : kNoValue);
 }
 
 }  // namespace screens

@@ -62,7 +62,7 @@ struct Screen {
   // The tag read as a number and written as number text.
   std::optional<QString> tag_number(pickers::List list, double idx) const;
 
-  // Battery label `bats` (caption and colour in the program state, caption also on the panel);
+  // Battery label `battery_label` (caption and colour in the program state, caption also on the panel);
   // no colour: none at all, not the last one shown.
   void battery(const QString& caption, std::optional<BatteryColour> colour);
 };

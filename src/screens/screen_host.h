@@ -27,8 +27,8 @@ class ScreenHost {
   // lay_w6, lay_h6, lay_gap and base_font_size of the current panel layout.
   virtual const LayoutValues& layout() const = 0;
 
-  // A screen has just given a check box (of the panel, or the AV delay picker's chkLVOnly and
-  // chkLvFst) a new value: the box's click handler runs now, as for a user's click. It may run
+  // A screen has just given a check box (of the panel, or the AV delay picker's lv_only_box and
+  // lv_first_box) a new value: the box's click handler runs now, as for a user's click. It may run
   // a whole display update, this screen included, before returning.
   virtual void check_box_changed(Ctl box) = 0;
 };

@@ -18,28 +18,28 @@ using pickers::List;
 
 // Columns of the mode table: the controls each column stands for.
 const std::array<std::vector<Ctl>, 22> kColumns = {{
-    {C::lrbpm, C::lrms},
-    {C::lam},
-    {C::lp},
-    {C::lstt},
-    {C::lrpp},
-    {C::fpol_2},
-    {C::lvm},
-    {C::lvp},
-    {C::lstv},
-    {C::lrvp},
-    {C::fpol_3},
-    {C::fpol_1},
-    {C::lavi},
-    {C::lav2},
-    {C::lbp},
-    {C::lpvarp},
-    {C::lurr},
-    {C::lur1},
-    {C::lhy, C::lsii},
-    {C::ldyavi},
-    {C::fdyavi},
-    {C::v2a, C::FV2PW, C::falv},
+    {C::rate_bpm_button, C::rate_ms_button},
+    {C::amplitude_button},
+    {C::pulse_width_button},
+    {C::sensitivity_button},
+    {C::refractory_button},
+    {C::atrial_polarity_button},
+    {C::ventricular_amplitude_button},
+    {C::ventricular_pulse_width_button},
+    {C::ventricular_sensitivity_button},
+    {C::ventricular_refractory_button},
+    {C::ventricular_polarity_button},
+    {C::sensing_polarity_button},
+    {C::paced_av_delay_button},
+    {C::sensed_av_delay_button},
+    {C::blanking_button},
+    {C::pvarp_button},
+    {C::upper_rate_button},
+    {C::upper_rate_mode_button},
+    {C::hysteresis_button, C::hysteresis_interval_button},
+    {C::dynamic_av_delay_button},
+    {C::dynamic_av_delay_frame},
+    {C::lv_amplitude_frame, C::lv_pulse_width_frame, C::a_lv_delay_frame},
 }};
 
 // One row per mode 0..11. '.' leaves the control as it is, '-' hides it, 'H' hides it except on
@@ -107,82 +107,82 @@ QString pw_tenths(int i) {
 void caption_step(Screen& s) {
   const auto& p = s.st.par;
   const int code = s.st.model_code;
-  s.caption(C::ldyavi, s.text(p.dyn_avi_on == -1 ? 131 : 132));
+  s.caption(C::dynamic_av_delay_button, s.text(p.dyn_avi_on == -1 ? 131 : 132));
   if (auto rate = s.tag_number(List::Frtms_spms, p.rate_idx)) {
-    s.caption(C::lrbpm, *rate + QStringLiteral(" BPM"));
+    s.caption(C::rate_bpm_button, *rate + QStringLiteral(" BPM"));
     s.life(LifeText::rate, *rate);
   }
   if (auto ms = s.tooltip_of(List::Frtms_spms, p.rate_idx))
-    s.caption(C::lrms, *ms + QStringLiteral(" ms"));
-  s.caption(C::Fram, QStringLiteral("A ") + s.text(6));
-  s.caption(C::frvm, QStringLiteral("V ") + s.text(6));
+    s.caption(C::rate_ms_button, *ms + QStringLiteral(" ms"));
+  s.caption(C::amplitude_frame, QStringLiteral("A ") + s.text(6));
+  s.caption(C::ventricular_amplitude_frame, QStringLiteral("V ") + s.text(6));
 
   const QString vamp = amp_text(p.amp_v_idx, p.amp35_v_on, code);
-  s.caption(C::lvm, vamp + QStringLiteral(" V"));
+  s.caption(C::ventricular_amplitude_button, vamp + QStringLiteral(" V"));
   // The ventricular text keeps "2.5" as it stands; the atrial one and 3.5 V are number texts.
   s.life(LifeText::vamp, vamp == QStringLiteral("3.5") ? N(3.5) : vamp);
   const QString aamp = amp_text(p.amp_a_idx, p.amp35_a_on, code);
-  s.caption(C::lam, aamp + QStringLiteral(" V"));
+  s.caption(C::amplitude_button, aamp + QStringLiteral(" V"));
   s.life(LifeText::amp, aamp == QStringLiteral("5.0") ? aamp : N(aamp.toDouble()));
 
-  s.caption(C::Frpw, QStringLiteral("A ") + s.text(7));
-  s.caption(C::Frvpw, QStringLiteral("V ") + s.text(7));
+  s.caption(C::pulse_width_frame, QStringLiteral("A ") + s.text(7));
+  s.caption(C::ventricular_pulse_width_frame, QStringLiteral("V ") + s.text(7));
   if (count_battery(code)) {
-    s.caption(C::FV2PW, QStringLiteral("LV ") + s.text(7));
+    s.caption(C::lv_pulse_width_frame, QStringLiteral("LV ") + s.text(7));
     const QString a = pw_tenths(p.pw_a_idx), v = pw_tenths(p.pw_v_idx), lv = pw_tenths(p.pw_lv_idx);
-    s.caption(C::lp, a + QStringLiteral(" ms"));
+    s.caption(C::pulse_width_button, a + QStringLiteral(" ms"));
     s.life(LifeText::pw, a);
-    s.caption(C::lvp, v + QStringLiteral(" ms"));
+    s.caption(C::ventricular_pulse_width_button, v + QStringLiteral(" ms"));
     s.life(LifeText::vpw, v);
-    s.caption(C::lv2pw, lv + QStringLiteral(" ms"));
+    s.caption(C::lv_pulse_width_button, lv + QStringLiteral(" ms"));
     s.life(LifeText::lvpw, lv);
   } else {
     if (auto a = s.tooltip_of(List::Fp_pw, p.pw_a_idx)) {
-      s.caption(C::lp, *a + QStringLiteral(" ms"));
+      s.caption(C::pulse_width_button, *a + QStringLiteral(" ms"));
       s.life(LifeText::pw, *a);
     }
     if (auto v = s.tooltip_of(List::Fp_pw, p.pw_v_idx)) {
-      s.caption(C::lvp, *v + QStringLiteral(" ms"));
+      s.caption(C::ventricular_pulse_width_button, *v + QStringLiteral(" ms"));
       s.life(LifeText::vpw, *v);
     }
   }
 
-  s.caption(C::Frsen, QStringLiteral("A ") + s.text(8));
-  s.caption(C::Frvsen, QStringLiteral("V ") + s.text(8));
+  s.caption(C::sensing_frame, QStringLiteral("A ") + s.text(8));
+  s.caption(C::ventricular_sensing_frame, QStringLiteral("V ") + s.text(8));
   static const char* kSensA[] = {"0.5", "1.0", "1.5", "2.0", "2.5", "3.0", "3.5", "4.0"};
   static const char* kSensV[] = {"1.0", "1.8", "2.6", "3.4", "4.2", "5.0", "5.8", "6.6"};
   if (p.sens_a_idx >= 0 && p.sens_a_idx <= 7)
-    s.caption(C::lstt, QString::fromLatin1(kSensA[p.sens_a_idx]) + QStringLiteral(" mV"));
+    s.caption(C::sensitivity_button, QString::fromLatin1(kSensA[p.sens_a_idx]) + QStringLiteral(" mV"));
   if (p.sens_v_idx >= 0 && p.sens_v_idx <= 7)
-    s.caption(C::lstv, QString::fromLatin1(kSensV[p.sens_v_idx]) + QStringLiteral(" mV"));
+    s.caption(C::ventricular_sensitivity_button, QString::fromLatin1(kSensV[p.sens_v_idx]) + QStringLiteral(" mV"));
 
-  s.caption(C::Frref, QStringLiteral("A ") + s.text(10));
-  s.caption(C::Frvref, QStringLiteral("V ") + s.text(10));
-  if (auto t = s.tag_of(List::Frf_sf, p.refr_a_idx)) s.caption(C::lrpp, *t + QStringLiteral(" ms"));
-  if (auto t = s.tag_of(List::Frf_sf, p.refr_v_idx)) s.caption(C::lrvp, *t + QStringLiteral(" ms"));
+  s.caption(C::refractory_frame, QStringLiteral("A ") + s.text(10));
+  s.caption(C::ventricular_refractory_frame, QStringLiteral("V ") + s.text(10));
+  if (auto t = s.tag_of(List::Frf_sf, p.refr_a_idx)) s.caption(C::refractory_button, *t + QStringLiteral(" ms"));
+  if (auto t = s.tag_of(List::Frf_sf, p.refr_v_idx)) s.caption(C::ventricular_refractory_button, *t + QStringLiteral(" ms"));
   if (auto t = s.tag_of(List::Frf_sf, p.refr_a_idx + p.pvarp_idx))
-    s.caption(C::lpvarp, *t + QStringLiteral(" ms"));
+    s.caption(C::pvarp_button, *t + QStringLiteral(" ms"));
 
   if (p.mode_idx >= 0 && p.mode_idx <= 6) {
-    if (auto h = s.caption_of(List::fhy_shp, p.hyst_idx)) s.caption(C::lhy, *h);
+    if (auto h = s.caption_of(List::fhy_shp, p.hyst_idx)) s.caption(C::hysteresis_button, *h);
     auto interval = pickers::tooltip_value(List::Frtms_spms, code, p.rate_idx);
     auto percent = pickers::tag_value(List::fhy_shp, code, p.hyst_idx);
     if (interval && percent) {
       // The hysteresis as the implant holds it: a count of 15.625 ms steps.
       const double steps = num::Round(*interval * *percent / 1562.5, 0);
-      s.caption(C::lsii, N(num::Round(15.625 * steps, 0)) + QStringLiteral(" ms"));
+      s.caption(C::hysteresis_interval_button, N(num::Round(15.625 * steps, 0)) + QStringLiteral(" ms"));
     }
   }
 
   if (auto t = s.tooltip_of(List::Fav_sav, p.pavi_idx))
-    s.caption(C::lavi, *t + QStringLiteral(" ms"));
+    s.caption(C::paced_av_delay_button, *t + QStringLiteral(" ms"));
   if (auto t = s.tag_number(List::Fav_sav, p.pavi_idx))
-    s.caption(C::lav2, *t + QStringLiteral(" ms"));
-  if (s.pm[C::lmo].caption == QStringLiteral("VDD")) {
+    s.caption(C::sensed_av_delay_button, *t + QStringLiteral(" ms"));
+  if (s.pm[C::mode_button].caption == QStringLiteral("VDD")) {
     if (auto t = s.tag_number(List::Fav_sav, p.alv_delay_idx))
-      s.caption(C::lalvi, *t + QStringLiteral(" ms"));
+      s.caption(C::a_lv_delay_button, *t + QStringLiteral(" ms"));
   } else if (auto t = s.tooltip_of(List::Fav_sav, p.alv_delay_idx)) {
-    s.caption(C::lalvi, *t + QStringLiteral(" ms"));
+    s.caption(C::a_lv_delay_button, *t + QStringLiteral(" ms"));
   }
 }
 
@@ -200,35 +200,35 @@ std::optional<QString> urate_caption(const Screen& s, int code) {
 
 void delay_rate_step(Screen& s) {
   const auto& p = s.st.par;
-  s.pm[C::ldyavi].implant_mark = false;
+  s.pm[C::dynamic_av_delay_button].implant_mark = false;
   if (p.mode_idx > 6 && !is_dual_crt_family(s.st.model_code)) {
     if (p.dyn_avi_on == -1) {
-      s.show({C::fdyavi});
-      const std::array<std::pair<Ctl, int>, 3> avi = {
-          {{C::avi_0, p.savi_idx}, {C::avi_1, p.dyn_avi1_idx}, {C::avi_2, p.dyn_avi2_idx}}};
-      for (const auto& [ctl, idx] : avi)
+      s.show({C::dynamic_av_delay_frame});
+      const std::array<std::pair<Ctl, int>, 3> dynamic_av_delay = {
+          {{C::dynamic_av_delay_0, p.savi_idx}, {C::dynamic_av_delay_1, p.dyn_avi1_idx}, {C::dynamic_av_delay_2, p.dyn_avi2_idx}}};
+      for (const auto& [ctl, idx] : dynamic_av_delay)
         if (auto t = s.tag_number(List::Fav_sav, idx)) s.caption(ctl, *t + QStringLiteral(" ms"));
-      if (auto c = urate_caption(s, p.dyn_rate1)) s.caption(C::dyrt1, *c);
-      if (auto c = urate_caption(s, p.dyn_rate2)) s.caption(C::dyrt2, *c);
+      if (auto c = urate_caption(s, p.dyn_rate1)) s.caption(C::dynamic_rate1_button, *c);
+      if (auto c = urate_caption(s, p.dyn_rate2)) s.caption(C::dynamic_rate2_button, *c);
     } else {
-      s.hide({C::fdyavi});
+      s.hide({C::dynamic_av_delay_frame});
     }
   }
-  if (auto t = s.caption_of(List::Futr_Sutr, p.urate_mode_idx)) s.caption(C::lur1, *t);
+  if (auto t = s.caption_of(List::Futr_Sutr, p.urate_mode_idx)) s.caption(C::upper_rate_mode_button, *t);
   if (p.urate_mode_idx == 0) {
-    s.hide({C::lurr});
+    s.hide({C::upper_rate_button});
   } else if (auto c = urate_caption(s, p.urate_idx)) {
-    s.caption(C::lurr, *c + QStringLiteral(" BPM"));
+    s.caption(C::upper_rate_button, *c + QStringLiteral(" BPM"));
   }
   if (auto t = s.caption_of(List::Fbl_sbl, p.blank_idx))
-    s.caption(C::lbp, *t + QStringLiteral("ms"));
+    s.caption(C::blanking_button, *t + QStringLiteral("ms"));
 
   if (is_dual_crt_family(s.st.model_code)) {
-    s.caption(C::fpol_3, p.pol_v == 1 ? QStringLiteral("Bi") : QStringLiteral("Uni"));
+    s.caption(C::ventricular_polarity_button, p.pol_v == 1 ? QStringLiteral("Bi") : QStringLiteral("Uni"));
   } else {
-    s.caption(C::fpol_2, p.pol_a == 1 ? QStringLiteral("A Bi") : QStringLiteral("A Uni"));
-    s.caption(C::fpol_3, p.pol_v == 1 ? QStringLiteral("V Bi") : QStringLiteral("V Uni"));
-    s.caption(C::fpol_1, p.pol_sens == 0 ? QStringLiteral("Sens Uni") : QStringLiteral("Sens Bi"));
+    s.caption(C::atrial_polarity_button, p.pol_a == 1 ? QStringLiteral("A Bi") : QStringLiteral("A Uni"));
+    s.caption(C::ventricular_polarity_button, p.pol_v == 1 ? QStringLiteral("V Bi") : QStringLiteral("V Uni"));
+    s.caption(C::sensing_polarity_button, p.pol_sens == 0 ? QStringLiteral("Sens Uni") : QStringLiteral("Sens Bi"));
   }
 }
 
@@ -289,17 +289,17 @@ void marvik_screen(ProgramState& st, PanelModel& pm, ScreenHost& host) {
   const int code = st.model_code;
 
   const QString mode = mode_caption(code, st.par.mode_idx);
-  if (!mode.isEmpty()) s.caption(C::lmo, mode);
+  if (!mode.isEmpty()) s.caption(C::mode_button, mode);
 
-  s.hide({C::frmatachy, C::frmAT});
-  s.check(C::butAT, 0);
-  s.check(C::enatachy, 0);
-  s.hide({C::frmNitePara, C::frmNight});
+  s.hide({C::atrial_tachy_frame, C::antitachy_show_frame});
+  s.check(C::antitachy_show_box, 0);
+  s.check(C::antitachy_box, 0);
+  s.hide({C::night_rate_frame, C::night_show_frame});
   st.par.night_on = 0;
   st.par.auto_day_on = 0;
-  s.check(C::butNight, 0);
-  s.hide({C::frmRR});
-  s.check(C::butRR, 0);
+  s.check(C::night_show_box, 0);
+  s.hide({C::rate_response_show_frame});
+  s.check(C::rate_response_show_box, 0);
 
   mode_step(s);
   caption_step(s);
@@ -309,7 +309,7 @@ void marvik_screen(ProgramState& st, PanelModel& pm, ScreenHost& host) {
 
   if (is_dual_crt_family(code)) {
     const bool biv = st.par.biv_on == -1;
-    s.caption(C::lbiv, s.text(biv ? 131 : 132));
-    s.show({C::falv, C::v2a, C::FV2PW}, biv);
+    s.caption(C::bivent_button, s.text(biv ? 131 : 132));
+    s.show({C::a_lv_delay_frame, C::lv_amplitude_frame, C::lv_pulse_width_frame}, biv);
   }
 }

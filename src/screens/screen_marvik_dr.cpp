@@ -18,14 +18,14 @@ using C = Ctl;
 using pickers::List;
 
 const std::array<std::vector<Ctl>, 24> kColumns = {{
-    {C::lrbpm, C::lrms}, {C::lam},    {C::lp},   {C::lstt},   {C::lrpp},
-    {C::fpol_2},         {C::lvm},    {C::lvp},  {C::lstv},   {C::lrvp},
-    {C::fpol_3},         {C::fpol_1}, {C::lavi}, {C::lav2},   {C::lbp},
-    {C::lpvarp},         {C::lurr},   {C::lur1}, {C::lhy},    {C::Hsrch},
-    {C::frmAT},          {C::frmRR},  {C::btAM}, {C::chkarc},
+    {C::rate_bpm_button, C::rate_ms_button}, {C::amplitude_button},    {C::pulse_width_button},   {C::sensitivity_button},   {C::refractory_button},
+    {C::atrial_polarity_button},         {C::ventricular_amplitude_button},    {C::ventricular_pulse_width_button},  {C::ventricular_sensitivity_button},   {C::ventricular_refractory_button},
+    {C::ventricular_polarity_button},         {C::sensing_polarity_button}, {C::paced_av_delay_button}, {C::sensed_av_delay_button},   {C::blanking_button},
+    {C::pvarp_button},         {C::upper_rate_button},   {C::upper_rate_mode_button}, {C::hysteresis_button},    {C::hysteresis_search_box},
+    {C::antitachy_show_frame},          {C::rate_response_show_frame},  {C::auto_measure_button}, {C::arc_box},
 }};
 
-// One row per mode 0..25: '+' shown, '-' hidden ('-' under chkarc: disabled); 'D' the sensed AV
+// One row per mode 0..25: '+' shown, '-' hidden ('-' under arc_box: disabled); 'D' the sensed AV
 // delay by the dynamic AV delay, 'R' ARC by the sensor upper rate.
 constexpr const char* kRows[26] = {
     "+-----++++++------++--+-",  // 0 VVI
@@ -66,7 +66,7 @@ void mode_step(Screen& s) {
   for (std::size_t col = 0; col < kColumns.size(); ++col) {
     const char r = row[col];
     for (Ctl c : kColumns[col]) {
-      if (c == C::chkarc) {
+      if (c == C::arc_box) {
         if (r == 'R')
           s.pm[c].enabled = sensor_fast;
         else
@@ -83,8 +83,8 @@ void mode_step(Screen& s) {
       }
     }
   }
-  s.hide({C::lsii, C::ldyavi, C::fdyavi, C::v2a, C::FV2PW, C::falv});
-  if (in(mode, {3, 7, 12, 25})) s.hide({C::lbiv});
+  s.hide({C::hysteresis_interval_button, C::dynamic_av_delay_button, C::dynamic_av_delay_frame, C::lv_amplitude_frame, C::lv_pulse_width_frame, C::a_lv_delay_frame});
+  if (in(mode, {3, 7, 12, 25})) s.hide({C::bivent_button});
 
   // Hysteresis meaning and dynamic AV delay.
   if (in(mode, {0, 2, 4, 6})) {
@@ -120,8 +120,8 @@ void mode_step(Screen& s) {
     p.av_hyst_idx = 0;
     p.hyst_search_on = 0;
     p.av_hyst_search_on = 0;
-    s.check(C::Hsrch, 0);
-    s.hide({C::Hsrch});
+    s.check(C::hysteresis_search_box, 0);
+    s.hide({C::hysteresis_search_box});
   }
   if (mode <= 7 || mode == 10 || mode == 12 || mode >= 19) p.dyn_avi_on = 0;
   if (mode <= 13 || in(mode, {16, 20, 23, 25}))
@@ -131,14 +131,14 @@ void mode_step(Screen& s) {
   if (in(mode, {3, 7, 12, 25})) p.autopol_on = 0;
 
   if (!in(mode, {8, 9, 14, 15})) {
-    s.hide({C::frmAT, C::frmatachy});
-    s.check(C::butAT, 0);
-    s.check(C::enatachy, 0);
+    s.hide({C::antitachy_show_frame, C::atrial_tachy_frame});
+    s.check(C::antitachy_show_box, 0);
+    s.check(C::antitachy_box, 0);
   }
   if (mode >= 14 && mode <= 24)
     s.menu_visible(MenuEntry::act, true);
   else
-    s.check(C::butRR, 0);
+    s.check(C::rate_response_show_box, 0);
 }
 
 // Entry of the amplitude list for an index: 0..31 directly, then every fourth entry.
@@ -148,14 +148,14 @@ void caption_step(Screen& s) {
   auto& p = s.st.par;
   auto& st = s.st;
   const int rate = 30 + 2 * static_cast<int>(p.rate_idx);
-  s.caption(C::lrbpm, N(rate) + QStringLiteral(" BPM"));
+  s.caption(C::rate_bpm_button, N(rate) + QStringLiteral(" BPM"));
   s.life(LifeText::rate, N(rate));
-  s.caption(C::lrms, N(static_cast<double>(num::Int(60000.0 / rate))) + QStringLiteral(" ms"));
+  s.caption(C::rate_ms_button, N(static_cast<double>(num::Int(60000.0 / rate))) + QStringLiteral(" ms"));
 
-  s.caption(C::Fram, QStringLiteral("A ") + s.text(6));
-  s.caption(C::frvm, QStringLiteral("V ") + s.text(6));
+  s.caption(C::amplitude_frame, QStringLiteral("A ") + s.text(6));
+  s.caption(C::ventricular_amplitude_frame, QStringLiteral("V ") + s.text(6));
   const std::array<std::tuple<Ctl, int, LifeText>, 2> amps = {
-      {{C::lam, p.amp_a_idx, LifeText::amp}, {C::lvm, p.amp_v_idx, LifeText::vamp}}};
+      {{C::amplitude_button, p.amp_a_idx, LifeText::amp}, {C::ventricular_amplitude_button, p.amp_v_idx, LifeText::vamp}}};
   for (const auto& [ctl, idx, life] : amps) {
     auto volts = idx >= 0 ? s.tooltip_of(List::Fam_sa, amp_entry(idx)) : std::nullopt;
     s.caption(ctl, volts ? *volts + QStringLiteral(" V") : kNoValue);
@@ -164,34 +164,34 @@ void caption_step(Screen& s) {
 
   dual_pw_captions_007(s);
 
-  s.caption(C::Frsen, QStringLiteral("A ") + s.text(8));
-  s.caption(C::Frvsen, QStringLiteral("V ") + s.text(8));
+  s.caption(C::sensing_frame, QStringLiteral("A ") + s.text(8));
+  s.caption(C::ventricular_sensing_frame, QStringLiteral("V ") + s.text(8));
   const int sa = p.sens_a_idx < 4 ? p.sens_a_idx : 2 * p.sens_a_idx - 3;
-  s.caption(C::lstt, N(0.2 + 0.4 * sa) + QStringLiteral(" mV"));
-  s.caption(C::lstv, N(p.sens_v_idx + 0.5) + QStringLiteral(" mV"));
+  s.caption(C::sensitivity_button, N(0.2 + 0.4 * sa) + QStringLiteral(" mV"));
+  s.caption(C::ventricular_sensitivity_button, N(p.sens_v_idx + 0.5) + QStringLiteral(" mV"));
 
-  s.caption(C::Frref, QStringLiteral("A ") + s.text(10));
-  s.caption(C::Frvref, QStringLiteral("V ") + s.text(10));
-  s.caption(C::lrpp, N(200 + 25 * p.refr_a_idx) + QStringLiteral(" ms"));
-  s.caption(C::lrvp, N(200 + 25 * p.refr_v_idx) + QStringLiteral(" ms"));
-  s.caption(C::lpvarp, N(200 + 25 * p.pvarp_idx) + QStringLiteral(" ms"));
+  s.caption(C::refractory_frame, QStringLiteral("A ") + s.text(10));
+  s.caption(C::ventricular_refractory_frame, QStringLiteral("V ") + s.text(10));
+  s.caption(C::refractory_button, N(200 + 25 * p.refr_a_idx) + QStringLiteral(" ms"));
+  s.caption(C::ventricular_refractory_button, N(200 + 25 * p.refr_v_idx) + QStringLiteral(" ms"));
+  s.caption(C::pvarp_button, N(200 + 25 * p.pvarp_idx) + QStringLiteral(" ms"));
 
   if (st.rate_hyst_on == -1) rate_hyst_form(s);
-  s.caption(C::lavi, N(20 + 15 * p.pavi_idx) + QStringLiteral(" ms"));
-  s.caption(C::lav2, N(20 + 15 * p.savi_idx) + QStringLiteral(" ms"));
+  s.caption(C::paced_av_delay_button, N(20 + 15 * p.pavi_idx) + QStringLiteral(" ms"));
+  s.caption(C::sensed_av_delay_button, N(20 + 15 * p.savi_idx) + QStringLiteral(" ms"));
   if (st.av_hyst_on == -1) av_hyst_form(s);
-  s.caption(C::lur1, QStringLiteral("Wenckebach"));
-  s.caption(C::lurr, N(80 + 2 * p.urate_idx) + QStringLiteral(" BPM"));
+  s.caption(C::upper_rate_mode_button, QStringLiteral("Wenckebach"));
+  s.caption(C::upper_rate_button, N(80 + 2 * p.urate_idx) + QStringLiteral(" BPM"));
   if (auto t = s.tag_number(List::Fbl_sbl, p.blank_idx))
-    s.caption(C::lbp, *t + QStringLiteral("ms"));
+    s.caption(C::blanking_button, *t + QStringLiteral("ms"));
   else
-    s.caption(C::lbp, kNoValue);
-  s.caption(C::fpol_2, p.pol_a == 0 ? QStringLiteral("A Bi") : QStringLiteral("A Uni"));
-  s.caption(C::fpol_3, p.pol_v == 0 ? QStringLiteral("V Bi") : QStringLiteral("V Uni"));
-  s.caption(C::fpol_1, p.pol_sens == 1 ? QStringLiteral("S Uni") : QStringLiteral("S Bi"));
+    s.caption(C::blanking_button, kNoValue);
+  s.caption(C::atrial_polarity_button, p.pol_a == 0 ? QStringLiteral("A Bi") : QStringLiteral("A Uni"));
+  s.caption(C::ventricular_polarity_button, p.pol_v == 0 ? QStringLiteral("V Bi") : QStringLiteral("V Uni"));
+  s.caption(C::sensing_polarity_button, p.pol_sens == 1 ? QStringLiteral("S Uni") : QStringLiteral("S Bi"));
 
   anti_tachy_group(s);
-  s.check(C::chkAutoPol, p.autopol_on);
+  s.check(C::auto_polarity_box, p.autopol_on);
 }
 
 }  // namespace
@@ -203,21 +203,21 @@ void MarvikDR_screen(ProgramState& st, PanelModel& pm, ScreenHost& host) {
   auto& p = st.par;
   const bool code24 = is_dual_rr_am_family(st.model_code);
 
-  s.hide({C::ldyavi});
+  s.hide({C::dynamic_av_delay_button});
   s.menu_visible(MenuEntry::act, false);
-  s.hide({C::frmNitePara, C::frmNight});
+  s.hide({C::night_rate_frame, C::night_show_frame});
   p.night_on = 0;
   p.auto_day_on = 0;
-  s.check(C::butNight, 0);
-  s.show({C::chkAutoPol});
-  if (auto name = pickers::mode_name(p.mode_idx)) s.caption(C::lmo, qs(*name));
-  s.hide({C::lsii});
-  s.show({C::Hsrch});
-  s.disable({C::lur1, C::chkarc});
+  s.check(C::night_show_box, 0);
+  s.show({C::auto_polarity_box});
+  if (auto name = pickers::mode_name(p.mode_idx)) s.caption(C::mode_button, qs(*name));
+  s.hide({C::hysteresis_interval_button});
+  s.show({C::hysteresis_search_box});
+  s.disable({C::upper_rate_mode_button, C::arc_box});
   p.am_on = 0;
   p.biv_on = 0;
   if (code24) {
-    s.show({C::btAM});
+    s.show({C::auto_measure_button});
     s.menu_visible(MenuEntry::AFCNT, true);
   } else {
     s.menu_checked(MenuEntry::AFCNT, false);
@@ -225,7 +225,7 @@ void MarvikDR_screen(ProgramState& st, PanelModel& pm, ScreenHost& host) {
   }
 
   mode_step(s);
-  change_AT_But_State(pm);
+  toggle_antitachy_frame(pm);
   caption_step(s);
 
   if (no_implant(st)) {
@@ -252,16 +252,16 @@ void MarvikDR_screen(ProgramState& st, PanelModel& pm, ScreenHost& host) {
   }
   b[19] &= 252;
 
-  s.caption(C::RRupr, N(80 + 2 * p.rr_urate_idx));
-  s.caption(C::RRslp, N(p.rr_slope_idx + 1));
-  s.caption(C::RRuptm, N(10 * (p.rr_up_idx + 1)));
-  s.caption(C::RRdntm, N(p.rr_down_idx + 1));
-  s.check(C::chkarc, p.arc_on == -1 ? 1 : 0);
+  s.caption(C::sensor_rate_button, N(80 + 2 * p.rr_urate_idx));
+  s.caption(C::rate_slope_button, N(p.rr_slope_idx + 1));
+  s.caption(C::rate_up_time_button, N(10 * (p.rr_up_idx + 1)));
+  s.caption(C::rate_down_time_button, N(p.rr_down_idx + 1));
+  s.check(C::arc_box, p.arc_on == -1 ? 1 : 0);
   s.menu_visible(MenuEntry::MRI, true);
   s.menu_checked(MenuEntry::MRI, p.mri_on == -1);
   if (code24) {
-    s.show({C::FrmAM});
-    s.caption(C::btAM, s.text(p.am_v_on == 1 ? 131 : 132));
+    s.show({C::auto_measure_frame});
+    s.caption(C::auto_measure_button, s.text(p.am_v_on == 1 ? 131 : 132));
     s.menu_checked(MenuEntry::AFCNT, p.af_on == 1);
   }
 }

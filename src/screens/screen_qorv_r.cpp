@@ -32,24 +32,24 @@ struct ModeRow {
 const std::vector<ModeRow>& mode_rows() {
   static const std::vector<ModeRow> rows = {
       {0, "VVI", {}, {}, false, false, Arc::off},
-      {1, "VOO", {C::lhy, C::lstt, C::lrpp, C::fpol_1}, {}, false, true, Arc::off},
-      {2, "VVT", {}, {C::lurr}, false, false, Arc::off},
-      {3, "OVO", {C::lrbpm, C::lrms, C::lam, C::lp, C::lhy, C::fpol_3}, {}, false, true, Arc::off},
+      {1, "VOO", {C::hysteresis_button, C::sensitivity_button, C::refractory_button, C::sensing_polarity_button}, {}, false, true, Arc::off},
+      {2, "VVT", {}, {C::upper_rate_button}, false, false, Arc::off},
+      {3, "OVO", {C::rate_bpm_button, C::rate_ms_button, C::amplitude_button, C::pulse_width_button, C::hysteresis_button, C::ventricular_polarity_button}, {}, false, true, Arc::off},
       {4, "AAI", {}, {}, false, false, Arc::off},
-      {5, "AOO", {C::lhy, C::lstt, C::lrpp, C::fpol_1}, {}, false, true, Arc::off},
-      {6, "AAT", {}, {C::lurr, C::Frupp}, false, false, Arc::off},
-      {7, "OAO", {C::lrbpm, C::lrms, C::lam, C::lp, C::lhy, C::fpol_3}, {}, false, true, Arc::off},
-      {19, "VVIR", {C::lhy}, {}, true, true, Arc::by_sensor},
-      {20, "VOOR", {C::lhy, C::lstt, C::lrpp, C::fpol_1}, {}, true, true, Arc::off},
-      {21, "VVTR", {C::lhy}, {C::lurr}, true, true, Arc::by_sensor},
-      {22, "AAIR", {C::lhy}, {}, true, true, Arc::by_sensor},
-      {23, "AOOR", {C::lhy, C::lstt, C::lrpp, C::fpol_1}, {}, true, true, Arc::off},
-      {24, "AATR", {C::lhy}, {C::lurr}, true, true, Arc::by_sensor},
+      {5, "AOO", {C::hysteresis_button, C::sensitivity_button, C::refractory_button, C::sensing_polarity_button}, {}, false, true, Arc::off},
+      {6, "AAT", {}, {C::upper_rate_button, C::upper_rate_frame}, false, false, Arc::off},
+      {7, "OAO", {C::rate_bpm_button, C::rate_ms_button, C::amplitude_button, C::pulse_width_button, C::hysteresis_button, C::ventricular_polarity_button}, {}, false, true, Arc::off},
+      {19, "VVIR", {C::hysteresis_button}, {}, true, true, Arc::by_sensor},
+      {20, "VOOR", {C::hysteresis_button, C::sensitivity_button, C::refractory_button, C::sensing_polarity_button}, {}, true, true, Arc::off},
+      {21, "VVTR", {C::hysteresis_button}, {C::upper_rate_button}, true, true, Arc::by_sensor},
+      {22, "AAIR", {C::hysteresis_button}, {}, true, true, Arc::by_sensor},
+      {23, "AOOR", {C::hysteresis_button, C::sensitivity_button, C::refractory_button, C::sensing_polarity_button}, {}, true, true, Arc::off},
+      {24, "AATR", {C::hysteresis_button}, {C::upper_rate_button}, true, true, Arc::by_sensor},
       {25,
        "OOO",
-       {C::lrbpm,  C::lrms,   C::lam,    C::lp,   C::lavi, C::lav2, C::lur1,   C::lbp,  C::lpvarp,
-        C::fpol_2, C::fdyavi, C::ldyavi, C::lurr, C::lvm,  C::lvp,  C::fpol_3, C::lbiv, C::lhy,
-        C::v2a,    C::FV2PW,  C::lstt,   C::lstv, C::lrpp, C::lrvp, C::fpol_1},
+       {C::rate_bpm_button,  C::rate_ms_button,   C::amplitude_button,    C::pulse_width_button,   C::paced_av_delay_button, C::sensed_av_delay_button, C::upper_rate_mode_button,   C::blanking_button,  C::pvarp_button,
+        C::atrial_polarity_button, C::dynamic_av_delay_frame, C::dynamic_av_delay_button, C::upper_rate_button, C::ventricular_amplitude_button,  C::ventricular_pulse_width_button,  C::ventricular_polarity_button, C::bivent_button, C::hysteresis_button,
+        C::lv_amplitude_frame,    C::lv_pulse_width_frame,  C::sensitivity_button,   C::ventricular_sensitivity_button, C::refractory_button, C::ventricular_refractory_button, C::sensing_polarity_button},
        {},
        false,
        true,
@@ -64,30 +64,30 @@ void mode_block(Screen& s) {
   for (const ModeRow& r : mode_rows())
     if (r.mode == p.mode_idx) row = &r;
   if (!row) return;  // ARC and every control as they were
-  s.caption(C::lmo, QString::fromLatin1(row->caption));
+  s.caption(C::mode_button, QString::fromLatin1(row->caption));
   for (Ctl c : row->hidden) s.pm[c].visible = false;
   for (Ctl c : row->shown) s.pm[c].visible = true;
   if (row->activity) s.menu_visible(MenuEntry::act, true);
   if (row->hyst_off) {
-    s.hide({C::Hsrch});
+    s.hide({C::hysteresis_search_box});
     s.st.rate_hyst_on = 0;
     p.hyst_search_on = 0;
   }
   if (row->mode == 25) {
     p.dyn_avi_on = 0;
     p.autopol_on = 0;
-    s.check(C::Hsrch, 0);
-    s.check(C::butRR, 0);
+    s.check(C::hysteresis_search_box, 0);
+    s.check(C::rate_response_show_box, 0);
   }
   if (row->arc == Arc::off) {
     // Not used in this mode: cleared, and where the implant holds it on, a pending change.
-    s.disable({C::chkarc});
+    s.disable({C::arc_box});
     p.arc_on = 0;
   } else if (32 + 2 * p.rr_urate_idx < 120) {
-    s.disable({C::chkarc});
+    s.disable({C::arc_box});
     p.arc_on = 0;
   } else {
-    s.enable({C::chkarc});
+    s.enable({C::arc_box});
   }
 }
 
@@ -113,56 +113,56 @@ void tail(Screen& s) {
   auto& p = s.st.par;
   auto& st = s.st;
   const int code = st.model_code;
-  s.show({C::btAM});
-  s.caption(C::FrmAM, QStringLiteral("Auto Measure"));
-  s.caption(C::btAM, s.text(p.am_on == -1 ? 131 : 132));
+  s.show({C::auto_measure_button});
+  s.caption(C::auto_measure_frame, QStringLiteral("Auto Measure"));
+  s.caption(C::auto_measure_button, s.text(p.am_on == -1 ? 131 : 132));
   if (has_mri_setting(code)) {
     s.menu_checked(MenuEntry::MRI, p.mri_on == -1);
     if ((p.mri_on == -1 && st.pm.mri_on == 0) || (p.mri_on != -1 && st.pm.mri_on == 1))
       st.params_changed = 1;
   }
-  if (p.mode_idx >= 19 && p.mode_idx < 25) s.show({C::frmRR});
+  if (p.mode_idx >= 19 && p.mode_idx < 25) s.show({C::rate_response_show_frame});
 
   const int r = 32 + 2 * static_cast<int>(p.rate_idx);
-  s.caption(C::lrbpm, N(r) + QStringLiteral(" BPM"));
+  s.caption(C::rate_bpm_button, N(r) + QStringLiteral(" BPM"));
   s.life(LifeText::rate, N(r));
-  s.caption(C::lrms, N(static_cast<double>(num::Int(60000.0 / r))) + QStringLiteral(" ms"));
+  s.caption(C::rate_ms_button, N(static_cast<double>(num::Int(60000.0 / r))) + QStringLiteral(" ms"));
   auto volts = p.amp_a_idx >= 0 ? s.tooltip_of(List::Fam_sa, amp_entry(p.amp_a_idx))
                                 : std::optional<QString>();
-  s.caption(C::lam, volts ? *volts + QStringLiteral(" V") : kNoValue);
+  s.caption(C::amplitude_button, volts ? *volts + QStringLiteral(" V") : kNoValue);
   s.life(LifeText::amp, volts ? *volts : QString());
   auto pw = s.caption_of(List::Fp_pw, p.pw_a_idx);
-  s.caption(C::lp, pw ? *pw + QStringLiteral(" ms") : kNoValue);
+  s.caption(C::pulse_width_button, pw ? *pw + QStringLiteral(" ms") : kNoValue);
   s.life(LifeText::pw, pw ? *pw : QString());
   // Older implants of family 25 (serial below 3390) have the finer sensitivity steps.
   const bool fine = has_variant(code, s.st.serial_no, SerialVariant::FineSensitivity);
-  s.caption(C::lstt,
+  s.caption(C::sensitivity_button,
             N(fine ? 0.4 * p.sens_a_idx + 0.4 : p.sens_a_idx + 0.5) + QStringLiteral(" mV"));
-  s.caption(C::lrpp, N(200 + 15 * p.refr_a_idx) + QStringLiteral(" ms"));
+  s.caption(C::refractory_button, N(200 + 15 * p.refr_a_idx) + QStringLiteral(" ms"));
 
-  s.caption(C::Frhys, s.text(9));
-  s.check(C::Hsrch, p.hyst_search_on);
+  s.caption(C::hysteresis_frame, s.text(9));
+  s.check(C::hysteresis_search_box, p.hyst_search_on);
   if (st.rate_hyst_on == -1) {
-    s.caption(C::lhy, N(2 * p.hyst_idx) + QStringLiteral(" bpm"));
-    s.enable({C::Hsrch});
+    s.caption(C::hysteresis_button, N(2 * p.hyst_idx) + QStringLiteral(" bpm"));
+    s.enable({C::hysteresis_search_box});
   } else {
-    s.caption(C::lhy, s.text(132));
-    s.check(C::Hsrch, 0);
-    s.disable({C::Hsrch});
+    s.caption(C::hysteresis_button, s.text(132));
+    s.check(C::hysteresis_search_box, 0);
+    s.disable({C::hysteresis_search_box});
   }
 
-  s.caption(C::lurr, N(32 + 2 * p.urate_idx) + QStringLiteral(" BPM"));
-  s.caption(C::fpol_3, p.pol_v == 0 ? QStringLiteral(" pace Bi") : QStringLiteral(" pace Uni"));
-  s.caption(C::fpol_1, p.pol_sens == 1 ? QStringLiteral("Sens Uni") : QStringLiteral("Sens Bi"));
+  s.caption(C::upper_rate_button, N(32 + 2 * p.urate_idx) + QStringLiteral(" BPM"));
+  s.caption(C::ventricular_polarity_button, p.pol_v == 0 ? QStringLiteral(" pace Bi") : QStringLiteral(" pace Uni"));
+  s.caption(C::sensing_polarity_button, p.pol_sens == 1 ? QStringLiteral("Sens Uni") : QStringLiteral("Sens Bi"));
   status(s);
-  s.caption(C::RRupr, N(32 + 2 * p.rr_urate_idx));
+  s.caption(C::sensor_rate_button, N(32 + 2 * p.rr_urate_idx));
   if (has_coded_rr_slope(code)) {
     for (std::size_t k = 0; k < rr_slope_tbl.size(); ++k)
-      if (rr_slope_tbl[k] == p.rr_slope_idx) s.caption(C::RRslp, N(static_cast<double>(k + 1)));
+      if (rr_slope_tbl[k] == p.rr_slope_idx) s.caption(C::rate_slope_button, N(static_cast<double>(k + 1)));
   }
-  s.caption(C::RRuptm, N(10 * (p.rr_up_idx + 1)));
-  s.caption(C::RRdntm, N(p.rr_down_idx + 1));
-  s.check(C::chkarc, p.arc_on == -1 ? 1 : 0);
+  s.caption(C::rate_up_time_button, N(10 * (p.rr_up_idx + 1)));
+  s.caption(C::rate_down_time_button, N(p.rr_down_idx + 1));
+  s.check(C::arc_box, p.arc_on == -1 ? 1 : 0);
 }
 
 }  // namespace
@@ -173,19 +173,19 @@ void QorvR_screen(ProgramState& st, PanelModel& pm, ScreenHost& host) {
   Screen s{st, pm, host};
   auto& p = st.par;
   single_frame_titles(s);
-  s.hide({C::ldyavi});
+  s.hide({C::dynamic_av_delay_button});
   s.menu_visible(MenuEntry::act, false);
-  s.hide({C::frmatachy, C::frmAT, C::falv});
-  s.show({C::FrmAM, C::btAM});
+  s.hide({C::atrial_tachy_frame, C::antitachy_show_frame, C::a_lv_delay_frame});
+  s.show({C::auto_measure_frame, C::auto_measure_button});
   p.biv_on = 0;
   st.pm.biv_on = 0;
-  s.check(C::butAT, 0);
-  s.check(C::enatachy, 0);
+  s.check(C::antitachy_show_box, 0);
+  s.check(C::antitachy_box, 0);
   night_off(s);
-  s.hide({C::frmRR, C::lsii});
-  s.show({C::Hsrch});
-  s.disable({C::lur1});
-  if (p.mode_idx >= 0 && p.mode_idx <= 7) s.check(C::butRR, 0);
+  s.hide({C::rate_response_show_frame, C::hysteresis_interval_button});
+  s.show({C::hysteresis_search_box});
+  s.disable({C::upper_rate_mode_button});
+  if (p.mode_idx >= 0 && p.mode_idx <= 7) s.check(C::rate_response_show_box, 0);
   mode_block(s);
   tail(s);
   decoder_battery(s);

@@ -223,11 +223,11 @@ void OlderStatsModel::replay(ProgramState& st, const QByteArray& log_file) {
   st.is_stat_replay = false;
 }
 
-std::optional<PrintDoc> OlderStatsModel::printout(ProgramState& st, const QString& sno,
+std::optional<PrintDoc> OlderStatsModel::printout(ProgramState& st, const QString& serial_text,
                                                   const QString& caption, const QDateTime& now) {
   st.prn_to_printer = true;
   shown_row_ = grid_.current_row;
-  if (sno == "65535" || sno == "......") return std::nullopt;
+  if (serial_text == "65535" || serial_text == "......") return std::nullopt;
   st.prn_to_printer = false;
   PrintDoc d;
   auto line = [&](std::vector<std::pair<int, QString>> t, int size = 12, bool bold = false) {
@@ -243,7 +243,7 @@ std::optional<PrintDoc> OlderStatsModel::printout(ProgramState& st, const QStrin
   line({}, 12, true);
   line({{1, " Statistics :- Pacing and Sensing Counts "}}, 12, true);
   line({});
-  line({{5, "Serial No. "}, {26, sno}});
+  line({{5, "Serial No. "}, {26, serial_text}});
   line({{5, "Date"}, {26, grid_.cell(shown_row_, 1)}});
   auto value = [&](const char* caption_text, const QString& v) {
     line({{5, caption_text}, {38, v}});

@@ -42,8 +42,8 @@ class OlderStatsModel {
   // Fstat.Timer2: every kind-9 entry of the log file, oldest first.
   void replay(ProgramState& st, const QByteArray& log_file);
 
-  // Stat_print: nothing when no implant is identified (sno "65535" or "......").
-  std::optional<PrintDoc> printout(ProgramState& st, const QString& sno, const QString& caption,
+  // printout: nothing when no implant is identified (serial_label "65535" or "......").
+  std::optional<PrintDoc> printout(ProgramState& st, const QString& serial_text, const QString& caption,
                                    const QDateTime& now);
 
  private:

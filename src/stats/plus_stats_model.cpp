@@ -278,7 +278,7 @@ void PlusStatsModel::fill_av_grid(const ProgramState& st, const QDateTime& now) 
   scroll_to_end(av);
 }
 
-ChartDrawing PlusStatsModel::update_AVCnts(int w, int h) const {
+ChartDrawing PlusStatsModel::draw_av_counts(int w, int h) const {
   ChartDrawing d;
   if (av_read_no < 1) return d;
   const int r = av.current_row;
@@ -480,11 +480,11 @@ void PlusStatsModel::fill_other_grid(const ProgramState& st, const QDateTime& no
 }
 
 std::optional<PrintDoc> PlusStatsModel::printout(ProgramState& st, int tab,
-                                                 const QString& tab_caption, const QString& sno,
+                                                 const QString& tab_caption, const QString& serial_text,
                                                  const QString& caption,
                                                  const QDateTime& now) const {
   st.prn_to_printer = true;
-  if (sno == "65535" || sno == "......") return std::nullopt;
+  if (serial_text == "65535" || serial_text == "......") return std::nullopt;
   st.prn_to_printer = false;
   PrintDoc d;
   auto add = [&](std::vector<std::pair<int, QString>> t) {
@@ -495,7 +495,7 @@ std::optional<PrintDoc> PlusStatsModel::printout(ProgramState& st, int tab,
                time_hms_unpadded(now)}});
   add({});
   add({{5, caption}});
-  add({{5, "Serial No.  - " + sno}});
+  add({{5, "Serial No.  - " + serial_text}});
   add({{5, "Statistics   - " + tab_caption}});
   const StatGrid* g = nullptr;
   int rows = 1;

@@ -59,11 +59,11 @@ class PlusStatsModel {
 
   // Charts of the box size w x h (twips).
   ChartDrawing draw_rate_histogram(int w, int h) const;
-  ChartDrawing update_AVCnts(int w, int h) const;
+  ChartDrawing draw_av_counts(int w, int h) const;
   ChartDrawing draw_imp_graph(ProgramState& st, int w, int h) const;
 
   std::optional<PrintDoc> printout(ProgramState& st, int tab, const QString& tab_caption,
-                                   const QString& sno, const QString& caption,
+                                   const QString& serial_text, const QString& caption,
                                    const QDateTime& now) const;
 
  private:

@@ -37,7 +37,7 @@ bool reply_complete(const std::vector<std::uint8_t>& input, std::uint8_t code, i
 // Sends tx_buf and waits for the reply; the held bytes end in rx_raw and rx_buf. False when the
 // request could not be written. Returns whether the first frame in rx_buf is whole.
 bool exchange(CommandContext& c, std::uint8_t code, int frames, bool last_index, bool& crc_ok) {
-  if (!CRCCAL(c.st) || !send_request(c)) return false;
+  if (!complete_request_frame(c.st) || !send_request(c)) return false;
   c.port.wait_until([&] { return reply_complete(c.port.peek_input(), code, frames); },
                     kReplyWaitMs);
   crc_ok = read_reply(c, last_index, 90).crc_ok;
@@ -172,7 +172,7 @@ void end_tab_read(CommandContext& c) {
 
 }  // namespace
 
-StatResult read_statistics_N(CommandContext& c, int tab) {
+StatResult read_plus_statistics(CommandContext& c, int tab) {
   ProgramState& st = c.st;
   if ((tab == 4 || tab == 5) && st.par.ldmon_only_on == 0) return StatResult::NotDone;
   const TabRead tr = tab_read(tab);

@@ -21,9 +21,9 @@ StatResult read_statistics(CommandContext& c);
 // the page's block is in rx_buf.
 StatResult read_stat_page(CommandContext& c, int page);
 
-// read_statistics_N: the pages behind a tab (0..8) of the plus window into StatCounts_N and
+// read_plus_statistics: the pages behind a tab (0..8) of the plus window into StatCounts_N and
 // one entry of kind 61..66. Restores the receive event, the commands and the watchdog itself.
-StatResult read_statistics_N(CommandContext& c, int tab);
+StatResult read_plus_statistics(CommandContext& c, int tab);
 
 // The statistics reset of both windows, from its confirmation on; plus families log to their
 // own log. Restores the receive event and the watchdog on every way out of the exchange.

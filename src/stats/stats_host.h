@@ -20,11 +20,11 @@ class StatsHost {
   // Toolbar button 6 (Statistics) shown released.
   virtual void release_stat_button() = 0;
 
-  // The bytes of the implant's command log (OPEN_log_file with ".iex", the record length and
+  // The bytes of the implant's command log (open_log_file with ".iex", the record length and
   // is_log_chosen); nullopt with a reason when it cannot be read.
   virtual std::optional<QByteArray> read_command_log(int record_length, QString& error) = 0;
 
-  virtual QString serial_label() const = 0;  // sno as the main window shows it
+  virtual QString serial_label() const = 0;  // serial_label as the main window shows it
   virtual QString main_caption() const = 0;  // the main window's title
   virtual QSize main_window_size() const = 0;
 };

@@ -5,7 +5,7 @@
 
 std::optional<QByteArray> read_statistics_log(ProgramState& st, ImplantFile& file,
                                               int record_length, bool keep_path, QString& error) {
-  if (!file.OPEN_log_file(st, kCommandLogExt, record_length, keep_path, FileUse::read)) {
+  if (!file.open_log_file(st, kCommandLogExt, record_length, keep_path, FileUse::read)) {
     error = file.missing() ? QString() : file.error();
     file.close();
     if (file.missing()) return QByteArray();

@@ -1,6 +1,6 @@
 #pragma once
 // The implant's command log as the statistics windows and the report read its stored statistics:
-// opened through the one implant file (OPEN_log_file with ".iex" and the record length), read
+// opened through the one implant file (open_log_file with ".iex" and the record length), read
 // whole record by whole record and closed again. A cut last record is not read.
 
 #include <QByteArray>

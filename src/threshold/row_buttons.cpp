@@ -24,12 +24,12 @@ int channel_selector(const ProgramState& st, int chamber, bool follows_chamber_o
 std::optional<PickerRequest> row_button_click(ProgramState& st, const ThresholdWindowModel& w,
                                               ThrCtl button, const QString& lmo_caption,
                                               const QString& rate_text, const PickerPlace& p) {
-  if (button == ThrCtl::thrmode) return std::nullopt;
-  if (button == ThrCtl::thrsavd && lmo_caption != QStringLiteral("VDD")) return std::nullopt;
+  if (button == ThrCtl::mode_row) return std::nullopt;
+  if (button == ThrCtl::sensed_av_delay_row && lmo_caption != QStringLiteral("VDD")) return std::nullopt;
   st.thr_grid_refresh = -1;
 
   PickerRequest r;
-  if (button == ThrCtl::thrupr) {
+  if (button == ThrCtl::upper_rate_row) {
     r.upper_rate_handler = true;
     return r;
   }
@@ -37,7 +37,7 @@ std::optional<PickerRequest> row_button_click(ProgramState& st, const ThresholdW
   r.top = 200.0f + p.mouse_y + p.window_top + p.button_top + p.tb1_height + p.fpar_top;
   const int f = st.model_code;
   switch (button) {
-    case ThrCtl::thrrate:
+    case ThrCtl::rate_row:
       r.selector = PickerSelector::sel_param;
       r.caption = rate_text + QStringLiteral(" (BPM)");
       if (is_dual_family(f)) {
@@ -52,30 +52,30 @@ std::optional<PickerRequest> row_button_click(ProgramState& st, const ThresholdW
         r.picker = PickerKind::Frt;
       }
       break;
-    case ThrCtl::thrpw:
+    case ThrCtl::pulse_width_row:
       r.picker = PickerKind::Fp;
       r.selector = PickerSelector::sel_pw;
       r.selector_value = channel_selector(st, w.chamber, true);
       r.bring_to_front = false;
       break;
-    case ThrCtl::thrampl:
+    case ThrCtl::amplitude_row:
       r.picker = PickerKind::Fam;
       r.selector = PickerSelector::sel_amp;
       r.selector_value = channel_selector(st, w.chamber, false);
-      r.setup = PickerSetup::set_Amp;
+      r.setup = PickerSetup::amplitude;
       break;
-    case ThrCtl::thrsens:
+    case ThrCtl::sensitivity_row:
       r.picker = PickerKind::Fsn;
       r.selector = PickerSelector::sel_sens;
       r.selector_value = channel_selector(st, w.chamber, false);
-      r.setup = PickerSetup::set_sens;
+      r.setup = PickerSetup::sensitivity;
       break;
-    case ThrCtl::thrpavd:
-    case ThrCtl::thrsavd:
-      r.picker = PickerKind::Fav;
+    case ThrCtl::paced_av_delay_row:
+    case ThrCtl::sensed_av_delay_row:
+      r.picker = PickerKind::av_delay_picker;
       r.selector = PickerSelector::sel_delay;
-      r.selector_value = button == ThrCtl::thrpavd ? 0 : 1;
-      r.setup = button == ThrCtl::thrpavd ? PickerSetup::Set_PAVI : PickerSetup::Set_SAVI;
+      r.selector_value = button == ThrCtl::paced_av_delay_row ? 0 : 1;
+      r.setup = button == ThrCtl::paced_av_delay_row ? PickerSetup::paced_av_delay : PickerSetup::sensed_av_delay;
       r.owner_main = true;
       break;
     default:

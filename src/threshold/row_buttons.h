@@ -11,11 +11,11 @@
 #include "threshold/threshold_window_model.h"
 
 enum class PickerSelector { None, sel_param, sel_pw, sel_amp, sel_sens, sel_delay };
-enum class PickerSetup { None, set_Amp, set_sens, Set_PAVI, Set_SAVI };
+enum class PickerSetup { None, amplitude, sensitivity, paced_av_delay, sensed_av_delay };
 
 struct PickerRequest {
   pickers::PickerKind picker = pickers::PickerKind::Frt;
-  // thrupr: the main window's upper-rate handler lurr.Click chooses, places and opens.
+  // upper_rate_row: the main window's upper-rate handler upper_rate_button.Click chooses, places and opens.
   bool upper_rate_handler = false;
   PickerSelector selector = PickerSelector::None;
   int selector_value = 0;
@@ -39,8 +39,8 @@ struct PickerPlace {
 };
 
 // The click of a row button: sets thr_grid_refresh and the picker's selector in st, and tells
-// what to open; nullopt when the click does nothing (thrsavd unless the main window's mode
-// button shows "VDD"; thrmode).
+// what to open; nullopt when the click does nothing (sensed_av_delay_row unless the main window's mode
+// button shows "VDD"; mode_row).
 // `lmo_caption` is the caption of the mode button, `rate_caption` text 5.
 std::optional<PickerRequest> row_button_click(ProgramState& st, const ThresholdWindowModel& w,
                                               ThrCtl button, const QString& lmo_caption,

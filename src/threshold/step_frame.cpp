@@ -18,7 +18,7 @@ StepFrameResult failed(LinkState& st, std::string what) {
 }
 
 StepFrameResult complete(LinkState& st) {
-  if (!CRCCAL(st)) return failed(st, "frame too long");
+  if (!complete_request_frame(st)) return failed(st, "frame too long");
   return {true, {}};
 }
 

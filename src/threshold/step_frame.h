@@ -27,7 +27,7 @@ struct StepFrameResult {
   std::string error;  // what could not be encoded; nothing is in tx_str then
 };
 
-// Builds the step frame for the family in hand into tx_buf and completes it with CRCCAL:
+// Builds the step frame for the family in hand into tx_buf and completes it with complete_request_frame:
 // families 5..8, 10 the programming request; the others the opening form while no step is
 // accepted (thr_state false), else the follow-up form (the short one on 13, 25, 27, 29, 30).
 // `option` is the selected test option, `chamber` the chamber selector's index. param_buf must

@@ -14,26 +14,26 @@ namespace {
 using Field = int ParamSet::*;
 
 constexpr std::array<std::pair<std::string_view, Field>, 11> kShown{{
-    {"lp", &ParamSet::pw_a_idx},
-    {"lvp", &ParamSet::pw_v_idx},
-    {"lv2pw", &ParamSet::pw_lv_idx},
-    {"lam", &ParamSet::amp_a_idx},
-    {"lvm", &ParamSet::amp_v_idx},
-    {"Lv2a", &ParamSet::amp_lv_idx},
-    {"lstt", &ParamSet::sens_a_idx},
-    {"lstv", &ParamSet::sens_v_idx},
-    {"lavi", &ParamSet::pavi_idx},
-    {"lav2", &ParamSet::savi_idx},
-    {"lurr", &ParamSet::urate_idx},
+    {"pulse_width_button", &ParamSet::pw_a_idx},
+    {"ventricular_pulse_width_button", &ParamSet::pw_v_idx},
+    {"lv_pulse_width_button", &ParamSet::pw_lv_idx},
+    {"amplitude_button", &ParamSet::amp_a_idx},
+    {"ventricular_amplitude_button", &ParamSet::amp_v_idx},
+    {"lv_amplitude_button", &ParamSet::amp_lv_idx},
+    {"sensitivity_button", &ParamSet::sens_a_idx},
+    {"ventricular_sensitivity_button", &ParamSet::sens_v_idx},
+    {"paced_av_delay_button", &ParamSet::pavi_idx},
+    {"sensed_av_delay_button", &ParamSet::savi_idx},
+    {"upper_rate_button", &ParamSet::urate_idx},
 }};
 
-constexpr ThrCtl kRow[] = {ThrCtl::thrrate, ThrCtl::thrpw,   ThrCtl::thrampl, ThrCtl::thrsens,
-                           ThrCtl::thrpavd, ThrCtl::thrsavd, ThrCtl::thrupr};
+constexpr ThrCtl kRow[] = {ThrCtl::rate_row, ThrCtl::pulse_width_row,   ThrCtl::amplitude_row, ThrCtl::sensitivity_row,
+                           ThrCtl::paced_av_delay_row, ThrCtl::sensed_av_delay_row, ThrCtl::upper_rate_row};
 
 }  // namespace
 
 bool copy_shown_value(ParamSet& into, const ParamSet& from, std::string_view source) {
-  if (source == "lrbpm") {
+  if (source == "rate_bpm_button") {
     into.rate_idx = from.rate_idx;
     return true;
   }
@@ -59,7 +59,7 @@ CodecResult encode_step_image(ProgramState& st, const ThresholdWindowModel& w, S
     // The tested value itself, also where the row shows another chamber's button.
     if (lowered) step.*lowered = working.*lowered;
   }
-  const CodecResult r = is_plus_family(st.model_code) ? Code_Para_N(st) : code_para(st);
+  const CodecResult r = is_plus_family(st.model_code) ? encode_plus_params(st) : encode_params(st);
   st.par = working;
   return r;
 }

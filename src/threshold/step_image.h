@@ -9,8 +9,8 @@
 #include "models/codecs.h"
 #include "threshold/threshold_window_model.h"
 
-// The working field behind a main-window button that the row shows ("lrbpm", "lp", "lvp",
-// "lv2pw", "lam", "lvm", "Lv2a", "lstt", "lstv", "lavi", "lav2", "lurr"); false for another name.
+// The working field behind a main-window button that the row shows ("rate_bpm_button", "pulse_width_button", "ventricular_pulse_width_button",
+// "lv_pulse_width_button", "amplitude_button", "ventricular_amplitude_button", "lv_amplitude_button", "sensitivity_button", "ventricular_sensitivity_button", "paced_av_delay_button", "sensed_av_delay_button", "upper_rate_button"); false for another name.
 bool copy_shown_value(ParamSet& into, const ParamSet& from, std::string_view source);
 
 enum class StepSet {
@@ -18,6 +18,6 @@ enum class StepSet {
   Programmed,  // the end on 5..8, 10: the programmed values alone
 };
 
-// Encodes the step's set into param_buf (code_para, or Code_Para_N on the plus families); the
+// Encodes the step's set into param_buf (encode_params, or encode_plus_params on the plus families); the
 // working set is left as it was.
 CodecResult encode_step_image(ProgramState& st, const ThresholdWindowModel& w, StepSet set);

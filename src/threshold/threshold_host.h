@@ -12,8 +12,8 @@ class ThresholdHost {
  public:
   virtual ~ThresholdHost() = default;
 
-  // Caption of a main-window parameter button as the display update wrote it ("lrbpm", "lmo",
-  // "lp", "lvp", "lv2pw", "lam", "lvm", "Lv2a", "lstt", "lstv", "lavi", "lav2", "lurr").
+  // Caption of a main-window parameter button as the display update wrote it ("rate_bpm_button", "mode_button",
+  // "pulse_width_button", "ventricular_pulse_width_button", "lv_pulse_width_button", "amplitude_button", "ventricular_amplitude_button", "lv_amplitude_button", "sensitivity_button", "ventricular_sensitivity_button", "paced_av_delay_button", "sensed_av_delay_button", "upper_rate_button").
   virtual QString main_caption(std::string_view button) const = 0;
 
   // Unloads the threshold window; its unload ends the test (ThresholdRun::unload).
@@ -22,7 +22,7 @@ class ThresholdHost {
   virtual bool is_closing() const = 0;
   // The menu entry "ECG Off".
   virtual void enable_ecg_off() = 0;
-  // The interval labels Laprd, Lvprd and Lavprd show their captions, just set to "0".
+  // The interval labels atrial_interval_text, ventricular_interval_text and av_interval_text show their captions, just set to "0".
   virtual void zero_interval_labels() = 0;
 
   // The strip's threshold recording starts past the records of the implant's ".thx" log

@@ -26,27 +26,27 @@ struct Channel {
   const char* amp;
   const char* sens;
 };
-constexpr Channel kAtrial{"lp", "lam", "lstt"};
-constexpr Channel kVentricular{"lvp", "lvm", "lstv"};
+constexpr Channel kAtrial{"pulse_width_button", "amplitude_button", "sensitivity_button"};
+constexpr Channel kVentricular{"ventricular_pulse_width_button", "ventricular_amplitude_button", "ventricular_sensitivity_button"};
 
 void show_channel(W& w, const ThresholdHost& h, const Channel& ch, bool pw, bool amp, bool sens) {
-  if (pw) show(w, ThrCtl::thrpw, h, ch.pw);
-  if (amp) show(w, ThrCtl::thrampl, h, ch.amp);
-  if (sens) show(w, ThrCtl::thrsens, h, ch.sens);
+  if (pw) show(w, ThrCtl::pulse_width_row, h, ch.pw);
+  if (amp) show(w, ThrCtl::amplitude_row, h, ch.amp);
+  if (sens) show(w, ThrCtl::sensitivity_row, h, ch.sens);
 }
 
 void encode(ProgramState& st) {
   // The image follows the working set; a value outside its list is refused again, and reported,
   // by the step that would send it.
   if (is_plus_family(st.model_code))
-    Code_Para_N(st);
+    encode_plus_params(st);
   else
-    code_para(st);
+    encode_params(st);
 }
 
 void rate_responsive_row(ProgramState& st, CommandEffects& fx, const ThresholdHost& h, W& w) {
   st.par.mode_idx = thr_test_mode(st.model_code, st.par.mode_idx);
-  if (w.chamber == 2) w[ThrCtl::thropsen].visible = false;
+  if (w.chamber == 2) w[ThrCtl::sensitivity_option].visible = false;
   fx.update_screen();
   encode(st);
   const int family = st.model_code;
@@ -56,7 +56,7 @@ void rate_responsive_row(ProgramState& st, CommandEffects& fx, const ThresholdHo
     case kModeVVI:
       show_labels(w, {3, 4, 5});
       show_channel(w, h, kVentricular, true, true, true);
-      w[ThrCtl::cmbChamber].visible = false;
+      w[ThrCtl::chamber_list].visible = false;
       break;
     case kModeAAI:
       show_labels(w, {3, 4, 5});
@@ -66,41 +66,41 @@ void rate_responsive_row(ProgramState& st, CommandEffects& fx, const ThresholdHo
         show_channel(w, h, kAtrial, true, true, true);
         w.chamber = 0;
       }
-      w[ThrCtl::cmbChamber].visible = false;
+      w[ThrCtl::chamber_list].visible = false;
       break;
     case kModeDDD:
       show_labels(w, {3, 4, 5, 6, 7, 8});
       show_channel(w, h, atrial ? kAtrial : kVentricular, true, true, true);
       if (lv) {
-        show(w, ThrCtl::thrampl, h, "Lv2a");
-        show(w, ThrCtl::thrpw, h, "lv2pw");
+        show(w, ThrCtl::amplitude_row, h, "lv_amplitude_button");
+        show(w, ThrCtl::pulse_width_row, h, "lv_pulse_width_button");
       }
-      show(w, ThrCtl::thrpavd, h, "lavi");
-      show(w, ThrCtl::thrsavd, h, "lav2");
-      show(w, ThrCtl::thrupr, h, "lurr");
-      w[ThrCtl::cmbChamber].visible = true;
+      show(w, ThrCtl::paced_av_delay_row, h, "paced_av_delay_button");
+      show(w, ThrCtl::sensed_av_delay_row, h, "sensed_av_delay_button");
+      show(w, ThrCtl::upper_rate_row, h, "upper_rate_button");
+      w[ThrCtl::chamber_list].visible = true;
       break;
     case kModeVDD:
       show_labels(w, {3, 4, 5, 7, 8});
-      w[ThrCtl::cmbChamber].visible = true;
+      w[ThrCtl::chamber_list].visible = true;
       if (atrial) {
-        show(w, ThrCtl::thrsens, h, "lstt");
-        w[ThrCtl::thropamp].visible = false;
-        w[ThrCtl::thrOPPW].visible = false;
+        show(w, ThrCtl::sensitivity_row, h, "sensitivity_button");
+        w[ThrCtl::amplitude_option].visible = false;
+        w[ThrCtl::pulse_width_option].visible = false;
       } else {
         show_channel(w, h, kVentricular, true, true, true);
         if (lv) {
-          show(w, ThrCtl::thrampl, h, "Lv2a");
-          show(w, ThrCtl::thrpw, h, "lv2pw");
+          show(w, ThrCtl::amplitude_row, h, "lv_amplitude_button");
+          show(w, ThrCtl::pulse_width_row, h, "lv_pulse_width_button");
         }
-        show(w, ThrCtl::thrsavd, h, "lav2");
-        show(w, ThrCtl::thrupr, h, "lurr");
+        show(w, ThrCtl::sensed_av_delay_row, h, "sensed_av_delay_button");
+        show(w, ThrCtl::upper_rate_row, h, "upper_rate_button");
       }
       break;
     default:
       break;
   }
-  w[ThrCtl::chkAuto].visible = w[ThrCtl::thropsen].value;
+  w[ThrCtl::automatic_box].visible = w[ThrCtl::sensitivity_option].value;
 }
 
 void single_row(ProgramState& st, CommandEffects& fx, const ThresholdHost& h, W& w) {
@@ -109,7 +109,7 @@ void single_row(ProgramState& st, CommandEffects& fx, const ThresholdHost& h, W&
   encode(st);
   show_labels(w, {3, 4, 5});
   show_channel(w, h, kAtrial, true, true, true);
-  w[ThrCtl::chkAuto].visible = w[ThrCtl::thropsen].value;
+  w[ThrCtl::automatic_box].visible = w[ThrCtl::sensitivity_option].value;
 }
 
 void dual_row(ProgramState& st, const ThresholdHost& h, W& w) {
@@ -134,43 +134,43 @@ void dual_row(ProgramState& st, const ThresholdHost& h, W& w) {
     case 48:  // DDD
       show_labels(w, {3, 4, 5, 6, 7, 8});
       show_channel(w, h, ch, true, true, true);
-      show(w, ThrCtl::thrpavd, h, "lavi");
-      show(w, ThrCtl::thrsavd, h, "lav2");
-      show(w, ThrCtl::thrupr, h, "lurr");
+      show(w, ThrCtl::paced_av_delay_row, h, "paced_av_delay_button");
+      show(w, ThrCtl::sensed_av_delay_row, h, "sensed_av_delay_button");
+      show(w, ThrCtl::upper_rate_row, h, "upper_rate_button");
       break;
     case 40:  // DOO
       show_labels(w, {3, 4, 6});
       show_channel(w, h, ch, true, true, false);
-      show(w, ThrCtl::thrpavd, h, "lavi");
+      show(w, ThrCtl::paced_av_delay_row, h, "paced_av_delay_button");
       break;
     case 33:  // VDD
       show_labels(w, {3, 4, 5, 7, 8});
       if (w.chamber == 0) {
-        show(w, ThrCtl::thrsens, h, "lstt");
-        w[ThrCtl::thropamp].visible = false;
-        w[ThrCtl::thrOPPW].visible = false;
+        show(w, ThrCtl::sensitivity_row, h, "sensitivity_button");
+        w[ThrCtl::amplitude_option].visible = false;
+        w[ThrCtl::pulse_width_option].visible = false;
       } else {
         show_channel(w, h, kVentricular, true, true, true);
-        show(w, ThrCtl::thrsavd, h, "lav2");
-        show(w, ThrCtl::thrupr, h, "lurr");
+        show(w, ThrCtl::sensed_av_delay_row, h, "sensed_av_delay_button");
+        show(w, ThrCtl::upper_rate_row, h, "upper_rate_button");
       }
       break;
     case 34:  // DDI
       show_labels(w, {3, 4, 5, 6});
       show_channel(w, h, ch, true, true, true);
-      show(w, ThrCtl::thrpavd, h, "lavi");
+      show(w, ThrCtl::paced_av_delay_row, h, "paced_av_delay_button");
       break;
     case 36:  // OVO, OAO
       show_labels(w, {5});
-      show(w, ThrCtl::thrsens, h, ch.sens);
-      w[ThrCtl::thrrate].visible = false;
-      w[ThrCtl::Label1].visible = false;
+      show(w, ThrCtl::sensitivity_row, h, ch.sens);
+      w[ThrCtl::rate_row].visible = false;
+      w[ThrCtl::rate_label].visible = false;
       break;
     default:  // VVT, AAT: no threshold test
-      w[ThrCtl::thrrate].visible = false;
-      w[ThrCtl::Label1].visible = false;
-      w[ThrCtl::thrstart].enabled = false;
-      w[ThrCtl::chkAuto].enabled = false;
+      w[ThrCtl::rate_row].visible = false;
+      w[ThrCtl::rate_label].visible = false;
+      w[ThrCtl::start_button].enabled = false;
+      w[ThrCtl::automatic_box].enabled = false;
       break;
   }
 }
@@ -186,16 +186,16 @@ int thr_test_mode(int model_code, int mode_idx) {
   return kModeVVI;
 }
 
-void updategrid(ProgramState& st, CommandEffects& fx, const ThresholdHost& host, W& w) {
+void update_test_rows(ProgramState& st, CommandEffects& fx, const ThresholdHost& host, W& w) {
   for (int n = 3; n <= 8; ++n) w[W::label(n)].visible = false;
-  w[ThrCtl::thrrate].visible = true;
-  w[ThrCtl::Label1].visible = true;
-  for (ThrCtl c : {ThrCtl::thrampl, ThrCtl::thrpw, ThrCtl::thrsens, ThrCtl::thrpavd,
-                   ThrCtl::thrsavd, ThrCtl::thrupr})
+  w[ThrCtl::rate_row].visible = true;
+  w[ThrCtl::rate_label].visible = true;
+  for (ThrCtl c : {ThrCtl::amplitude_row, ThrCtl::pulse_width_row, ThrCtl::sensitivity_row, ThrCtl::paced_av_delay_row,
+                   ThrCtl::sensed_av_delay_row, ThrCtl::upper_rate_row})
     w[c].visible = false;
-  for (ThrCtl c : {ThrCtl::thropamp, ThrCtl::thrOPPW, ThrCtl::thropsen}) w[c].visible = true;
-  w[ThrCtl::thrrate].caption = host.main_caption("lrbpm");
-  w[ThrCtl::thrrate].source = "lrbpm";
+  for (ThrCtl c : {ThrCtl::amplitude_option, ThrCtl::pulse_width_option, ThrCtl::sensitivity_option}) w[c].visible = true;
+  w[ThrCtl::rate_row].caption = host.main_caption("rate_bpm_button");
+  w[ThrCtl::rate_row].source = "rate_bpm_button";
 
   const ThrGroup g = thr_group(st.model_code);
   if (g == ThrGroup::DualRR || g == ThrGroup::Plus) {
@@ -207,9 +207,9 @@ void updategrid(ProgramState& st, CommandEffects& fx, const ThresholdHost& host,
     encode_step_image(st, w, StepSet::Programmed);
     dual_row(st, host, w);
   }
-  if (!w[ThrCtl::thropsen].value) {
+  if (!w[ThrCtl::sensitivity_option].value) {
     st.thr.auto_on = false;
-    w[ThrCtl::chkAuto].value = false;
+    w[ThrCtl::automatic_box].value = false;
   }
 }
 
@@ -295,7 +295,7 @@ const char* tested_button(const ProgramState& st, ThrOption o, int chamber, bool
       if (mode == kModeAAI || chamber == 0)
         return pick(is_plus_single_family(family) ? kVentricular : kAtrial);
       if (mode == kModeVVI || chamber == 1) return pick(kVentricular);
-      if (chamber == 2) return o == ThrOption::PulseWidth ? "lv2pw" : "Lv2a";
+      if (chamber == 2) return o == ThrOption::PulseWidth ? "lv_pulse_width_button" : "lv_amplitude_button";
       return nullptr;
     default:
       keep = true;
@@ -305,7 +305,7 @@ const char* tested_button(const ProgramState& st, ThrOption o, int chamber, bool
 
 }  // namespace
 
-void To_Show_Val(ProgramState& st, const ThresholdHost& host, const ThresholdWindowModel& w) {
+void step_text_from_caption(ProgramState& st, const ThresholdHost& host, const ThresholdWindowModel& w) {
   bool keep = false;
   const char* button = tested_button(st, w.selected_option(), w.chamber, keep);
   if (keep) return;

@@ -13,10 +13,10 @@
 // and 10 keep theirs): AAI, DDD, VDD or VVI. A mapped mode maps to itself.
 int thr_test_mode(int model_code, int mode_idx);
 
-// updategrid: sets the test mode (an ordinary pending change), runs the display update and the
+// update_test_rows: sets the test mode (an ordinary pending change), runs the display update and the
 // encoder, and rebuilds the row from the family, the test mode (or the image's mode code on
 // 5..8, 10) and the chamber.
-void updategrid(ProgramState& st, CommandEffects& fx, const ThresholdHost& host,
+void update_test_rows(ProgramState& st, CommandEffects& fx, const ThresholdHost& host,
                 ThresholdWindowModel& w);
 
 // The working index a following step lowers by one; nullptr where the test lowers nothing
@@ -28,5 +28,5 @@ int* lowered_index(ProgramState& st, ThrOption option, int chamber);
 // lowers.
 void set_starting_sensitivity(ProgramState& st, int chamber);
 
-// To_Show_Val: thr_step_text from the caption of the main-window button under test.
-void To_Show_Val(ProgramState& st, const ThresholdHost& host, const ThresholdWindowModel& w);
+// step_text_from_caption: thr_step_text from the caption of the main-window button under test.
+void step_text_from_caption(ProgramState& st, const ThresholdHost& host, const ThresholdWindowModel& w);

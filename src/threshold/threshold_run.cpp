@@ -66,77 +66,77 @@ void ThresholdRun::load() {
   host_.start_threshold_recording();
   w_.chamber_items.clear();
   if (thr_has_chamber(st_.model_code)) {
-    w_[ThrCtl::cmbChamber].visible = true;
+    w_[ThrCtl::chamber_list].visible = true;
     w_.chamber_items << QStringLiteral("Atrium") << QStringLiteral("Ventricle");
     if (is_plus_crt_family(st_.model_code) && st_.par.biv_on == -1)
       w_.chamber_items << QStringLiteral("Left Ventricle");
     w_.chamber = 1;
     st_.par.lv_only_on = 0;
   } else {
-    w_[ThrCtl::cmbChamber].visible = false;
+    w_[ThrCtl::chamber_list].visible = false;
     w_.chamber = -1;
   }
   // The captions of the resize handler.
   const int labels[][2] = {{1, 5}, {2, 4}, {3, 7}, {4, 6}, {5, 8}, {8, 13}};
   for (const auto& l : labels) w_[ThresholdWindowModel::label(l[0])].caption = text(l[1]);
-  w_[ThrCtl::thrstart].caption = text(kTxtStart);
-  w_[ThrCtl::thrend].caption = text(kTxtEnd);
-  w_[ThrCtl::chkAuto].caption = text(kTxtAutomatic);
+  w_[ThrCtl::start_button].caption = text(kTxtStart);
+  w_[ThrCtl::end_button].caption = text(kTxtEnd);
+  w_[ThrCtl::automatic_box].caption = text(kTxtAutomatic);
   Form_update();
 }
 
 void ThresholdRun::Form_update() {
-  w_[ThrCtl::chkAuto].visible = false;
-  for (ThrCtl c : {ThrCtl::thropamp, ThrCtl::thrOPPW, ThrCtl::thropsen}) w_[c].enabled = true;
+  w_[ThrCtl::automatic_box].visible = false;
+  for (ThrCtl c : {ThrCtl::amplitude_option, ThrCtl::pulse_width_option, ThrCtl::sensitivity_option}) w_[c].enabled = true;
   if (thr_group(st_.model_code) == ThrGroup::Dual) {
     st_.thr_saved_pw_a = st_.par.pw_a_idx;
     st_.thr_saved_sens_a = st_.par.sens_a_idx;
     st_.thr_saved_pw_v = st_.par.pw_v_idx;
     st_.thr_saved_sens_v = st_.par.sens_v_idx;
   }
-  ::updategrid(st_, fx_, host_, w_);
-  w_[ThrCtl::thrrate].caption = host_.main_caption("lrbpm");
-  w_[ThrCtl::thrmode].caption = host_.main_caption("lmo");
+  ::update_test_rows(st_, fx_, host_, w_);
+  w_[ThrCtl::rate_row].caption = host_.main_caption("rate_bpm_button");
+  w_[ThrCtl::mode_row].caption = host_.main_caption("mode_button");
   // On 5..8, 10 the test runs in the implant's programmed mode: a mode picked on the screen and
   // not yet programmed is not what the window may name.
   if (thr_group(st_.model_code) == ThrGroup::Dual && st_.par.mode_idx != st_.pm.mode_idx)
     if (const auto name = pickers::mode_name(st_.pm.mode_idx))
-      w_[ThrCtl::thrmode].caption = QString::fromUtf8(name->data(), qsizetype(name->size()));
-  w_[ThrCtl::thrstart].caption = text(kTxtStart);
+      w_[ThrCtl::mode_row].caption = QString::fromUtf8(name->data(), qsizetype(name->size()));
+  w_[ThrCtl::start_button].caption = text(kTxtStart);
 }
 
-void ThresholdRun::updategrid() { ::updategrid(st_, fx_, host_, w_); }
+void ThresholdRun::update_test_rows() { ::update_test_rows(st_, fx_, host_, w_); }
 
 void ThresholdRun::option_clicked(ThrOption o) {
   if (busy()) return;
   w_.select_option(o);
   if (o == ThrOption::Sensitivity) set_starting_sensitivity(st_, w_.chamber);
-  ::updategrid(st_, fx_, host_, w_);
+  ::update_test_rows(st_, fx_, host_, w_);
 }
 
 void ThresholdRun::chamber_clicked(int index) {
   if (busy()) return;
   if (index >= -1 && index < w_.chamber_items.size()) w_.chamber = index;
-  ::updategrid(st_, fx_, host_, w_);
+  ::update_test_rows(st_, fx_, host_, w_);
 }
 
 void ThresholdRun::auto_clicked(bool checked) {
   if (busy()) return;
-  w_[ThrCtl::chkAuto].value = checked;
+  w_[ThrCtl::automatic_box].value = checked;
   st_.thr.auto_on = checked;
   st_.thr.found_txt = QStringLiteral("NO");
 }
 
-void ThresholdRun::disbut() {
-  for (ThrCtl c : {ThrCtl::thrrate, ThrCtl::thrmode, ThrCtl::thrpw, ThrCtl::thrampl,
-                   ThrCtl::thrsens, ThrCtl::thrpavd, ThrCtl::thrsavd, ThrCtl::thrupr,
-                   ThrCtl::thropamp, ThrCtl::thrOPPW, ThrCtl::thropsen, ThrCtl::cmbChamber})
+void ThresholdRun::disable_buttons() {
+  for (ThrCtl c : {ThrCtl::rate_row, ThrCtl::mode_row, ThrCtl::pulse_width_row, ThrCtl::amplitude_row,
+                   ThrCtl::sensitivity_row, ThrCtl::paced_av_delay_row, ThrCtl::sensed_av_delay_row, ThrCtl::upper_rate_row,
+                   ThrCtl::amplitude_option, ThrCtl::pulse_width_option, ThrCtl::sensitivity_option, ThrCtl::chamber_list})
     w_[c].enabled = false;
 }
 
 // ---------------------------------------------------------------- a step
 
-StepEnd ThresholdRun::thrstart_Click() {
+StepEnd ThresholdRun::on_start_step_clicked() {
   if (ended_) return StepEnd::Refused;
   CommandGuard guard(st_);
   if (!guard.acquired()) return StepEnd::Busy;
@@ -159,8 +159,8 @@ StepEnd ThresholdRun::step() {
   }
   const bool dual = thr_group(st_.model_code) == ThrGroup::Dual;
   for (;;) {
-    w_[ThrCtl::thrstart].caption = text(kTxtNext);
-    for (ThrCtl c : {ThrCtl::thrend, ThrCtl::thrstart, ThrCtl::chkAuto}) w_[c].enabled = false;
+    w_[ThrCtl::start_button].caption = text(kTxtNext);
+    for (ThrCtl c : {ThrCtl::end_button, ThrCtl::start_button, ThrCtl::automatic_box}) w_[c].enabled = false;
     st_.thr.start_pending = true;
 
     bool send_frame = true;
@@ -181,7 +181,7 @@ StepEnd ThresholdRun::step() {
     while (ex == Exchange::NextAccepted) {
       bool local_error = false;
       fx_.update_screen();
-      ::updategrid(st_, fx_, host_, w_);
+      ::update_test_rows(st_, fx_, host_, w_);
       std::string what;
       StepFrameResult built;
       if (encode(st_, w_, StepSet::Test, what)) {
@@ -196,7 +196,7 @@ StepEnd ThresholdRun::step() {
         finish_step();
         return StepEnd::LocalError;
       }
-      To_Show_Val(st_, host_, w_);
+      step_text_from_caption(st_, host_, w_);
       const std::uint8_t code = st_.tx_buf[0];
       port_.set_receive_threshold(0);
       if (!send_request(c_)) {
@@ -233,7 +233,7 @@ ThresholdRun::Exchange ThresholdRun::await_step_reply(std::uint8_t code) {
   const bool answered = wait_for_reply(c_, {code}, kReplyWaitMs) == WaitOutcome::Reply;
   const ReadOutcome r = read_reply(c_, true, kLastReplyPosition);
   fx_.but_stat(false, false);
-  disbut();
+  disable_buttons();
   // No answer within the bound is handled like a damaged one: the user decides.
   if (!answered || !r.crc_ok) return step_error(true);
 
@@ -277,9 +277,9 @@ ThresholdRun::Exchange ThresholdRun::await_step_reply(std::uint8_t code) {
       fx_.start_billboard_close_timer();
       write_log_entry(c_, prefix + text(kTxtStepOk), 8, false, st_.model_code);
     } else {
-      w_[ThrCtl::thrend].enabled = true;
-      w_[ThrCtl::thrstart].enabled = !st_.thr.auto_on;
-      w_[ThrCtl::chkAuto].enabled = false;
+      w_[ThrCtl::end_button].enabled = true;
+      w_[ThrCtl::start_button].enabled = !st_.thr.auto_on;
+      w_[ThrCtl::automatic_box].enabled = false;
       fx_.show_billboard(text(kTxtStepOk));
       fx_.start_billboard_close_timer();
       write_log_entry(c_, text(kTxtStepOk), 8, false, st_.model_code);
@@ -310,9 +310,9 @@ ThresholdRun::Exchange ThresholdRun::step_error(bool damaged) {
   fx_.but_stat(true, true);
   host_.enable_main_window();
   release_port(c_);
-  w_[ThrCtl::thrstart].enabled = true;
-  w_[ThrCtl::thrend].enabled = true;
-  w_[ThrCtl::chkAuto].enabled = !damaged;
+  w_[ThrCtl::start_button].enabled = true;
+  w_[ThrCtl::end_button].enabled = true;
+  w_[ThrCtl::automatic_box].enabled = !damaged;
   if (damaged) {
     // The implant may be on the step's test values or not.
     QString name = kTestName;
@@ -325,14 +325,14 @@ ThresholdRun::Exchange ThresholdRun::step_error(bool damaged) {
   }
   const QString box = damaged ? unknown_outcome_text(text(kTxtError)) : text(kTxtError);
   if (ask(box, "Retry", "Cancel", "crit") != 1) return Exchange::Cancel;
-  for (ThrCtl c : {ThrCtl::thrstart, ThrCtl::thrend, ThrCtl::chkAuto}) w_[c].enabled = true;
+  for (ThrCtl c : {ThrCtl::start_button, ThrCtl::end_button, ThrCtl::automatic_box}) w_[c].enabled = true;
   st_.thr.running = false;
   return Exchange::Retry;
 }
 
 void ThresholdRun::finish_step() {
-  w_[ThrCtl::thrend].enabled = true;
-  w_[ThrCtl::thrstart].enabled = !st_.thr.auto_on;
+  w_[ThrCtl::end_button].enabled = true;
+  w_[ThrCtl::start_button].enabled = !st_.thr.auto_on;
   release_port(c_);
   // The step stopped the watchdog; a link that dies before the stream's next packet must still
   // be noticed, or the implant would be left in the test unnoticed.
@@ -344,14 +344,14 @@ StepEnd ThresholdRun::end_of_limit() {
   if (st_.thr.auto_on)
     msg += QStringLiteral(",") + st_.thr.found_txt + QStringLiteral("  Sens Threshold Found");
   host_.enable_ecg_off();
-  thrend_Click();
+  on_end_test_clicked();
   release_port(c_);
   ask(msg, "OK", "", "info");
   fx_.start_watchdog(kWatchdogCommandMs);
   return StepEnd::EndOfLimit;
 }
 
-void ThresholdRun::thrend_Click() {
+void ThresholdRun::on_end_test_clicked() {
   st_.thr.auto_on = false;
   host_.close_window();
 }
@@ -360,13 +360,13 @@ void ThresholdRun::thrend_Click() {
 
 void ThresholdRun::feed_automatic() {
   if (ended_ || !threshold_step_due(st_)) return;
-  thrstart_Click();
+  on_start_step_clicked();
 }
 
 StepEnd ThresholdRun::restart_after_link_trouble() {
   if (ended_) return StepEnd::Refused;
   st_.thr.running = false;
-  return thrstart_Click();
+  return on_start_step_clicked();
 }
 
 // ---------------------------------------------------------------- the end
@@ -383,14 +383,14 @@ void ThresholdRun::unload() {
   // No other command may start during the end's exchange; a command that closes this window
   // (programming, interrogation, a step of this test) already holds the guard.
   CommandGuard guard(st_);
-  End_threshold();
+  finish_test();
 }
 
 void ThresholdRun::warn_test_values_kept() {
   ask(test_values_kept_text(), "OK", "", "crit");
 }
 
-void ThresholdRun::End_threshold() {
+void ThresholdRun::finish_test() {
   st_.thr_grid_refresh = 0;
   st_.thr.auto_on = false;
   fx_.but_stat(true, true);
@@ -398,14 +398,14 @@ void ThresholdRun::End_threshold() {
   // since cleared thr_state, and so does an end that an earlier window could not get through:
   // the end exchange runs whenever one of them is outstanding, also while the program closes.
   if (!st_.thr.running && !st_.thr_end_outstanding) {
-    tbLvcancel_Click(c_);
+    on_cancel_clicked(c_);
     return;
   }
   const bool dual = thr_group(st_.model_code) == ThrGroup::Dual;
   EndResult r = EndResult::Retry;
   while (r == EndResult::Retry) {
     fx_.show_billboard(text(kTxtInProgress));
-    w_[ThrCtl::thrstart].caption = text(kTxtStart);
+    w_[ThrCtl::start_button].caption = text(kTxtStart);
     host_.enable_main_window();
     port_.set_receive_threshold(0);
     st_.thr.running = false;
@@ -420,7 +420,7 @@ void ThresholdRun::End_threshold() {
     if (dual)
       restore_saved_values();
     else
-      tbLvcancel_Click(c_);
+      on_cancel_clicked(c_);
   }
   if (r == EndResult::Done) {
     st_.thr_end_outstanding = false;
@@ -432,9 +432,9 @@ void ThresholdRun::End_threshold() {
   fx_.start_billboard_close_timer();
   fx_.but_stat(true, true);
   release_port(c_);
-  st_.Laprd = QStringLiteral("0");
-  st_.Lvprd = QStringLiteral("0");
-  st_.Lavprd = QStringLiteral("0");
+  st_.atrial_interval_text = QStringLiteral("0");
+  st_.ventricular_interval_text = QStringLiteral("0");
+  st_.av_interval_text = QStringLiteral("0");
   host_.zero_interval_labels();
   if (!last_try_ && !host_.is_closing() && port_.is_open()) fx_.start_watchdog(kWatchdogCommandMs);
   if (r == EndResult::Done) return;
@@ -468,7 +468,7 @@ ThresholdRun::EndResult ThresholdRun::end_exchange() {
     code = kReqProgram;
     if (!send_request(c_)) return EndResult::LinkLost;
   } else {
-    tbLvcancel_Click(c_);
+    on_cancel_clicked(c_);
     if (!send_fixed(c_, kThrEndRequest)) return EndResult::LinkLost;
   }
   const bool answered = wait_for_reply(c_, {code}, kReplyWaitMs) == WaitOutcome::Reply;
@@ -508,8 +508,8 @@ ThresholdRun::EndResult ThresholdRun::end_failed(bool ask_retry) {
   note_unknown_outcome(st_, log_, kTestName);
   st_.thr_left_unconfirmed = true;
   if (ask_retry && ask(unknown_outcome_text(text(kTxtError)), "Retry", "Cancel", "crit") == 1) {
-    w_[ThrCtl::thrstart].enabled = true;
-    w_[ThrCtl::thrend].enabled = true;
+    w_[ThrCtl::start_button].enabled = true;
+    w_[ThrCtl::end_button].enabled = true;
     return EndResult::Retry;
   }
   return EndResult::GaveUp;

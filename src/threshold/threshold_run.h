@@ -33,15 +33,15 @@ class ThresholdRun {
   void load();
   // Form_update: initial state, saved values, row.
   void Form_update();
-  // updategrid on this window's row (a picker opened from the row has closed).
-  void updategrid();
+  // update_test_rows on this window's row (a picker opened from the row has closed).
+  void update_test_rows();
 
   // The window's clicks. The choices are ignored while an exchange runs.
   void option_clicked(ThrOption o);
   void chamber_clicked(int index);
   void auto_clicked(bool checked);
-  StepEnd thrstart_Click();
-  void thrend_Click();
+  StepEnd on_start_step_clicked();
+  void on_end_test_clicked();
 
   // Fthr.QueryUnload and Fthr.Unload.
   void query_unload();
@@ -60,7 +60,7 @@ class ThresholdRun {
   StepEnd restart_after_link_trouble();
 
   // Disables the row and the test choices (after the first reply).
-  void disbut();
+  void disable_buttons();
 
   // The link-lost exit is about to unload the window: the end gets one attempt while the port is
   // still open, without a Retry; if the interface does not take it the user is told that the
@@ -75,7 +75,7 @@ class ThresholdRun {
   Exchange step_error(bool damaged);
   void finish_step();
   QString plus_chamber_letter() const;
-  void End_threshold();
+  void finish_test();
   enum class EndResult { Done, Retry, GaveUp, LinkLost };
   EndResult end_exchange();
   EndResult end_failed(bool ask_retry);

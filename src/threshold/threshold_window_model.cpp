@@ -2,36 +2,36 @@
 
 ThresholdWindowModel::ThresholdWindowModel() {
   auto& m = *this;
-  for (ThrCtl c : {ThrCtl::thrpavd, ThrCtl::thrsavd, ThrCtl::thrupr})
+  for (ThrCtl c : {ThrCtl::paced_av_delay_row, ThrCtl::sensed_av_delay_row, ThrCtl::upper_rate_row})
     m[c].caption = QStringLiteral("&Cancel");
-  m[ThrCtl::Label6].caption = QStringLiteral("Pacing AV Interval");
-  m[ThrCtl::Label7].caption = QStringLiteral("Sensing AV Interval");
-  m[ThrCtl::thropamp] = {QStringLiteral("Amplitude"), true, false, true, {}};
-  m[ThrCtl::thrOPPW] = {QStringLiteral("Pulse Width"), true, false, false, {}};
-  m[ThrCtl::thropsen] = {QStringLiteral("Sensitivity"), true, false, false, {}};
-  m[ThrCtl::cmbChamber].visible = false;
-  m[ThrCtl::thrstart].caption = QStringLiteral("&Start");
-  m[ThrCtl::thrend].caption = QStringLiteral("&End");
-  m[ThrCtl::chkAuto].caption = QStringLiteral("Automatic");
+  m[ThrCtl::paced_av_delay_label].caption = QStringLiteral("Pacing AV Interval");
+  m[ThrCtl::sensed_av_delay_label].caption = QStringLiteral("Sensing AV Interval");
+  m[ThrCtl::amplitude_option] = {QStringLiteral("Amplitude"), true, false, true, {}};
+  m[ThrCtl::pulse_width_option] = {QStringLiteral("Pulse Width"), true, false, false, {}};
+  m[ThrCtl::sensitivity_option] = {QStringLiteral("Sensitivity"), true, false, false, {}};
+  m[ThrCtl::chamber_list].visible = false;
+  m[ThrCtl::start_button].caption = QStringLiteral("&Start");
+  m[ThrCtl::end_button].caption = QStringLiteral("&End");
+  m[ThrCtl::automatic_box].caption = QStringLiteral("Automatic");
 }
 
 ThrCtl ThresholdWindowModel::option_control(ThrOption o) {
   switch (o) {
     case ThrOption::PulseWidth:
-      return ThrCtl::thrOPPW;
+      return ThrCtl::pulse_width_option;
     case ThrOption::Sensitivity:
-      return ThrCtl::thropsen;
+      return ThrCtl::sensitivity_option;
     default:
-      return ThrCtl::thropamp;
+      return ThrCtl::amplitude_option;
   }
 }
 
-ThrCtl ThresholdWindowModel::label(int n) { return ThrCtl(int(ThrCtl::Label1) + n - 1); }
+ThrCtl ThresholdWindowModel::label(int n) { return ThrCtl(int(ThrCtl::rate_label) + n - 1); }
 
 ThrOption ThresholdWindowModel::selected_option() const {
-  if ((*this)[ThrCtl::thropsen].value) return ThrOption::Sensitivity;
-  if ((*this)[ThrCtl::thrOPPW].value) return ThrOption::PulseWidth;
-  if ((*this)[ThrCtl::thropamp].value) return ThrOption::Amplitude;
+  if ((*this)[ThrCtl::sensitivity_option].value) return ThrOption::Sensitivity;
+  if ((*this)[ThrCtl::pulse_width_option].value) return ThrOption::PulseWidth;
+  if ((*this)[ThrCtl::amplitude_option].value) return ThrOption::Amplitude;
   return ThrOption::None;
 }
 
@@ -41,7 +41,7 @@ void ThresholdWindowModel::select_option(ThrOption o) {
 }
 
 bool ThresholdWindowModel::any_option_counts() const {
-  for (ThrCtl c : {ThrCtl::thropamp, ThrCtl::thrOPPW, ThrCtl::thropsen})
+  for (ThrCtl c : {ThrCtl::amplitude_option, ThrCtl::pulse_width_option, ThrCtl::sensitivity_option})
     if ((*this)[c].visible && (*this)[c].value) return true;
   return false;
 }

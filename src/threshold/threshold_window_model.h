@@ -12,29 +12,29 @@
 #include "threshold/thr_groups.h"
 
 enum class ThrCtl {
-  thrrate,
-  thrmode,
-  thrpw,
-  thrampl,
-  thrsens,
-  thrpavd,
-  thrsavd,
-  thrupr,
-  Label1,
-  Label2,
-  Label3,
-  Label4,
-  Label5,
-  Label6,
-  Label7,
-  Label8,
-  thropamp,
-  thrOPPW,
-  thropsen,
-  cmbChamber,
-  thrstart,
-  thrend,
-  chkAuto,
+  rate_row,
+  mode_row,
+  pulse_width_row,
+  amplitude_row,
+  sensitivity_row,
+  paced_av_delay_row,
+  sensed_av_delay_row,
+  upper_rate_row,
+  rate_label,
+  mode_label,
+  pulse_width_label,
+  amplitude_label,
+  sensitivity_label,
+  paced_av_delay_label,
+  sensed_av_delay_label,
+  upper_rate_label,
+  amplitude_option,
+  pulse_width_option,
+  sensitivity_option,
+  chamber_list,
+  start_button,
+  end_button,
+  automatic_box,
   Count
 };
 
@@ -59,9 +59,9 @@ struct ThresholdWindowModel {
   bool any_option_counts() const;
 
   static ThrCtl option_control(ThrOption o);
-  static ThrCtl label(int n);  // Label1 .. Label8
+  static ThrCtl label(int n);  // rate_label .. upper_rate_label
 
   std::array<ThrControl, std::size_t(ThrCtl::Count)> ctl;
-  QStringList chamber_items;  // cmbChamber's list
-  int chamber = -1;           // cmbChamber's index: 0 atrium, 1 ventricle, 2 left ventricle
+  QStringList chamber_items;  // chamber_list's list
+  int chamber = -1;           // chamber_list's index: 0 atrium, 1 ventricle, 2 left ventricle
 };

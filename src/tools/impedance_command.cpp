@@ -123,7 +123,7 @@ bool impedance_result(ProgramState& st, int i, ImpTexts& t, QString& own_box) {
   }
 }
 
-void Timer2_Timer(ProgramState& st, ToolEffects& fx) {
+void on_recovery_timer(ProgramState& st, ToolEffects& fx) {
   if (fx.toolbar_pressed(kToolbarImpedance)) {
     const QString text = load_lang_string(st, kTextImpedanceTimeout);
     ask(text, "OK");
@@ -133,7 +133,7 @@ void Timer2_Timer(ProgramState& st, ToolEffects& fx) {
   if (!fx.main_window_visible()) fx.show_main_window();
 }
 
-ImpedanceOutcome tbimpd_Click(ProgramState& st, PortIo& port, ToolEffects& fx, CommandLog& log) {
+ImpedanceOutcome on_impedance_clicked(ProgramState& st, PortIo& port, ToolEffects& fx, CommandLog& log) {
   CommandGuard guard(st);
   if (!guard.acquired()) return ImpedanceOutcome::Busy;
   fx.set_toolbar_pressed(kToolbarImpedance, true);
@@ -153,7 +153,7 @@ ImpedanceOutcome tbimpd_Click(ProgramState& st, PortIo& port, ToolEffects& fx, C
     std::fill(st.tx_buf.begin(), st.tx_buf.begin() + 66, std::uint8_t(0));
     const auto req = impedance_request(st);
     std::copy(req.begin(), req.end(), st.tx_buf.begin());
-    if (!CRCCAL(st) || !send_request(st, port)) {
+    if (!complete_request_frame(st) || !send_request(st, port)) {
       fx.link_lost();
       return ImpedanceOutcome::LinkLost;
     }

@@ -1,5 +1,5 @@
 #pragma once
-// tbimpd.Click without its window: the lead impedance measurement with its retries.
+// on_impedance_clicked without its window: the lead impedance measurement with its retries.
 
 #include "common/program_state.h"
 #include "link/command_log.h"
@@ -23,10 +23,10 @@ enum class ImpedanceOutcome {
 // usable channel bytes. `own_box` is set for the single-chamber box text.
 bool impedance_result(ProgramState& st, int i, ImpTexts& t, QString& own_box);
 
-// Timer2.Timer, the main window's one-shot recovery timer (the caller has stopped it): reports a
+// on_recovery_timer, the main window's one-shot recovery timer (the caller has stopped it): reports a
 // measurement left hanging while the Impedance button is down, and shows a hidden main window.
-void Timer2_Timer(ProgramState& st, ToolEffects& fx);
+void on_recovery_timer(ProgramState& st, ToolEffects& fx);
 
-ImpedanceOutcome tbimpd_Click(ProgramState& st, PortIo& port, ToolEffects& fx, CommandLog& log);
+ImpedanceOutcome on_impedance_clicked(ProgramState& st, PortIo& port, ToolEffects& fx, CommandLog& log);
 
 }  // namespace tools

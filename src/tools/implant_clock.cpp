@@ -123,7 +123,7 @@ ClockOutcome read_implant_clock(ProgramState& st, PortIo& port, ToolEffects& fx,
       break;
     }
     put(st, clock_read_request(st));
-    if (!CRCCAL(st) || !send_request(st, port)) {
+    if (!complete_request_frame(st) || !send_request(st, port)) {
       fx.link_lost();
       return ClockOutcome::LinkLost;
     }
@@ -196,7 +196,7 @@ ClockOutcome set_implant_clock(ProgramState& st, PortIo& port, ToolEffects& fx, 
       break;
     }
     put(st, *req);
-    if (!CRCCAL(st) || !send_request(st, port)) {
+    if (!complete_request_frame(st) || !send_request(st, port)) {
       fx.link_lost();
       return ClockOutcome::LinkLost;
     }

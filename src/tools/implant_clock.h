@@ -31,10 +31,10 @@ QString pc_clock_text(const QDateTime& now);
 
 enum class ClockOutcome { Done, NotSent, Refused, NotInterrogated, Failed, LinkLost, Busy };
 
-// btpacerDTTM.Click; on success `clock_text` holds the implant's clock.
+// on_read_implant_clock_clicked; on success `clock_text` holds the implant's clock.
 ClockOutcome read_implant_clock(ProgramState& st, PortIo& port, ToolEffects& fx, CommandLog& log,
                                 QString& clock_text);
-// btsysDTTM.Click; `now` is read once per attempt.
+// on_set_implant_clock_clicked; `now` is read once per attempt.
 ClockOutcome set_implant_clock(ProgramState& st, PortIo& port, ToolEffects& fx, CommandLog& log,
                                const std::function<QDateTime()>& now);
 

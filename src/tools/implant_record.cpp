@@ -181,7 +181,7 @@ std::vector<std::uint8_t> record_write_request(const ModelState& st, int op,
   return b;
 }
 
-bool read_inf(ProgramState& st, PortIo& port, ToolEffects& fx, CommandLog& log, int op,
+bool read_record_block(ProgramState& st, PortIo& port, ToolEffects& fx, CommandLog& log, int op,
               RecordBlock& data) {
   fx.unload_temp_and_threshold_windows();
   for (;;) {
@@ -192,7 +192,7 @@ bool read_inf(ProgramState& st, PortIo& port, ToolEffects& fx, CommandLog& log, 
     port.clear_input();
     port.clear_output();
     put(st, record_read_request(st, op));
-    if (!CRCCAL(st) || !send_request(st, port)) {
+    if (!complete_request_frame(st) || !send_request(st, port)) {
       fx.link_lost();
       return false;
     }
@@ -256,7 +256,7 @@ bool read_inf(ProgramState& st, PortIo& port, ToolEffects& fx, CommandLog& log, 
   }
 }
 
-bool WR_inf(ProgramState& st, PortIo& port, ToolEffects& fx, CommandLog& log, int op,
+bool write_record_block(ProgramState& st, PortIo& port, ToolEffects& fx, CommandLog& log, int op,
             const RecordBlock& data) {
   fx.but_stat(false, false);
   bool ok = false;
@@ -266,7 +266,7 @@ bool WR_inf(ProgramState& st, PortIo& port, ToolEffects& fx, CommandLog& log, in
     fx.stop_watchdog();
     port.set_receive_threshold(0);
     put(st, record_write_request(st, op, data));
-    if (!CRCCAL(st) || !send_request(st, port)) {
+    if (!complete_request_frame(st) || !send_request(st, port)) {
       fx.link_lost();
       return false;
     }
@@ -321,7 +321,7 @@ bool read_implant_record(ProgramState& st, PortIo& port, ToolEffects& fx, Comman
   ImplantPatientRecord read{};
   for (int block = 0; block < 3; ++block) {
     RecordBlock data{};
-    if (!read_inf(st, port, fx, log, kReadOp1 + block, data)) return false;
+    if (!read_record_block(st, port, fx, log, kReadOp1 + block, data)) return false;
     std::copy(data.begin(), data.end(), read.begin() + block * kBlockBytes);
   }
   record = read;
@@ -345,7 +345,7 @@ bool write_implant_record(ProgramState& st, PortIo& port, ToolEffects& fx, Comma
     RecordBlock data;
     std::copy(record.begin() + block * kBlockBytes, record.begin() + (block + 1) * kBlockBytes,
               data.begin());
-    if (!WR_inf(st, port, fx, log, kWriteOp1 + block, data)) return false;
+    if (!write_record_block(st, port, fx, log, kWriteOp1 + block, data)) return false;
   }
   write_log_entry(st, log, load_lang_string(st, kTextWritingOk), 0, false, st.model_code);
   return true;

@@ -44,18 +44,18 @@ std::vector<std::uint8_t> record_read_request(const ModelState& st, int op);
 std::vector<std::uint8_t> record_write_request(const ModelState& st, int op,
                                                const RecordBlock& data);
 
-// read_inf / WR_inf: one block's exchange with its retries; true only for an accepted reply.
+// read_record_block / write_record_block: one block's exchange with its retries; true only for an accepted reply.
 // A read leaves the block's 17 bytes in `data`.
-bool read_inf(ProgramState& st, PortIo& port, ToolEffects& fx, CommandLog& log, int op,
+bool read_record_block(ProgramState& st, PortIo& port, ToolEffects& fx, CommandLog& log, int op,
               RecordBlock& data);
-bool WR_inf(ProgramState& st, PortIo& port, ToolEffects& fx, CommandLog& log, int op,
+bool write_record_block(ProgramState& st, PortIo& port, ToolEffects& fx, CommandLog& log, int op,
             const RecordBlock& data);
 
-// cmdRDinfo.Click: all three blocks, then the fields; false when a block was not read (the
+// on_read_record_clicked: all three blocks, then the fields; false when a block was not read (the
 // record and the fields are then left as they were).
 bool read_implant_record(ProgramState& st, PortIo& port, ToolEffects& fx, CommandLog& log,
                          ImplantPatientRecord& record, PatientRecordFields& fields);
-// cmdWRinfo.Click: validates every field, then writes block by block until one is refused.
+// on_write_record_clicked: validates every field, then writes block by block until one is refused.
 bool write_implant_record(ProgramState& st, PortIo& port, ToolEffects& fx, CommandLog& log,
                           const PatientRecordFields& fields);
 

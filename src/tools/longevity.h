@@ -7,11 +7,11 @@
 namespace tools {
 
 struct LongevityInputs {
-  QString paced_percent = "100%";                         // Combo1 text
+  QString paced_percent = "100%";                         // battery_list text
   QString rate, pw_a, amp_a, pw_v, amp_v, pw_lv, amp_lv;  // button captions (plain numbers)
-  QString mode;                                           // caption of lmo
-  QString biv_caption;                                    // caption of lbiv ("ON" when on)
-  bool biv_ticked = false;                                // chkBiv
+  QString mode;                                           // caption of mode_button
+  QString biv_caption;                                    // caption of bivent_button ("ON" when on)
+  bool biv_ticked = false;                                // bivent_box
   int model_code = 0;
   double batt_volts = 0;
   double batt_capacity = 0;
@@ -22,7 +22,7 @@ struct LongevityResult {
   double life_years = 0;  // estimated life of a full battery
   QString estimated;      // Label1(15)
   QString remaining;      // Label1(17)
-  QString voltage;        // Cbat
+  QString voltage;        // battery_caption_label
 };
 
 // Pulse current (µA) of one channel from amplitude (V), pulse width (s) and pulse rate (1/s).

@@ -134,12 +134,12 @@ QString temp_pacing_kept_text() {
 }
 
 void TempPacing::load() {
-  tempclc_caption = "Exit";
+  end_pacing_caption = "Exit";
   op_atr_visible = op_vtr_visible = false;
   tempprg_enabled = !(st_.sn_hi == 255 && st_.sn_lo == 255);
-  temprt_enabled = tempclc_enabled = true;
+  temprt_enabled = end_pacing_enabled = true;
   // An earlier end that did not get through can be sent again from here.
-  if (st_.temp_end_outstanding) tempclc_caption = "Cancel";
+  if (st_.temp_end_outstanding) end_pacing_caption = "Cancel";
   const int c = st_.model_code;
   if (is_plus_family(c)) {
     op_atr = op_vtr = false;
@@ -186,8 +186,8 @@ TempPacing::Batch TempPacing::scan_batch(const std::vector<std::uint8_t>& batch,
 
 void TempPacing::end_run() {
   temprt_enabled = tempprg_enabled = true;
-  tempclc_enabled = true;
-  tempclc_caption = st_.temp_end_outstanding ? "Cancel" : "Exit";
+  end_pacing_enabled = true;
+  end_pacing_caption = st_.temp_end_outstanding ? "Cancel" : "Exit";
   fx_.set_toolbar_pressed(kToolbarTemporary, false);
   fx_.but_stat(true, true);
   view_.bring_to_front();
@@ -198,7 +198,7 @@ void TempPacing::end_run() {
   view_.refresh();
 }
 
-void TempPacing::tempprg_Click() {
+void TempPacing::on_start_temp_pacing_clicked() {
   if (running_) return;  // one start at a time
   CommandGuard guard(st_);
   if (!guard.acquired()) return;
@@ -219,13 +219,13 @@ void TempPacing::tempprg_Click() {
     running_ = true;
     fx_.but_stat(false, false);
     fx_.set_toolbar_pressed(kToolbarTemporary, true);
-    tempprg_enabled = temprt_enabled = tempclc_enabled = false;
+    tempprg_enabled = temprt_enabled = end_pacing_enabled = false;
     view_.refresh();
     const auto req = temp_pacing_request(st_, op_atr);
     std::copy(req.begin(), req.end(), st_.tx_buf.begin());
     fx_.show_billboard(load_lang_string(st_, kTextOn));
     fx_.start_billboard_close_timer();
-    if (!CRCCAL(st_) || !send_request(st_, port_)) {
+    if (!complete_request_frame(st_) || !send_request(st_, port_)) {
       running_ = false;
       fx_.link_lost();
       return;
@@ -249,8 +249,8 @@ void TempPacing::tempprg_Click() {
           write_log_entry(st_, log_, load_lang_string(st_, kTextOn) + "(" + temprt_caption + ")",
                           is_plus_family(st_.model_code) ? 7 : 0, false, st_.model_code);
         }
-        tempclc_enabled = true;
-        tempclc_caption = "Cancel";
+        end_pacing_enabled = true;
+        end_pacing_caption = "Cancel";
         view_.flash_caption();
         view_.bring_to_front();
         view_.refresh();
@@ -261,14 +261,14 @@ void TempPacing::tempprg_Click() {
         // The interface has stopped pacing itself.
         st_.temp_end_outstanding = false;
         st_.temp_reply_seen = false;
-        tempprg_enabled = tempclc_enabled = temprt_enabled = true;
+        tempprg_enabled = end_pacing_enabled = temprt_enabled = true;
         if (r1 == 79) {
           port_.clear_input();
           port_.set_receive_threshold(kReceiveThreshold);
           if (ask(load_lang_string(st_, kTextNotInterrogatedQ), "Yes", "No", "crit") == 1)
             fx_.interrogate();
         } else if (r2 == 36) {
-          tempclc_caption = "Exit";
+          end_pacing_caption = "Exit";
           fx_.show_billboard(load_lang_string(st_, kTextEnd));
           fx_.start_billboard_close_timer();
         } else {
@@ -276,7 +276,7 @@ void TempPacing::tempprg_Click() {
           port_.clear_input();
           port_.set_receive_threshold(kReceiveThreshold);
           if (ask(load_lang_string(st_, kTextError), "Retry", "Cancel", "crit") == 1) {
-            tempclc_caption = "Exit";
+            end_pacing_caption = "Exit";
             retry = true;
           }
         }
@@ -301,7 +301,7 @@ void TempPacing::end_temp_prog() {
   }
   fx_.but_stat(true, true);
   port_.clear_input();
-  if (!running_ && tempclc_caption == "Exit") {
+  if (!running_ && end_pacing_caption == "Exit") {
     port_.set_receive_threshold(kReceiveThreshold);
     fx_.set_toolbar_pressed(kToolbarTemporary, false);
     view_.unload_window();
@@ -327,13 +327,13 @@ void TempPacing::send_end() {
     port_.write(std::span(&alone, 1));
     port_.wait_until([] { return false; }, kEndPauseMs);
     temprt_enabled = tempprg_enabled = true;
-    tempclc_caption = "Exit";
+    end_pacing_caption = "Exit";
     view_.refresh();
     std::copy(req.begin(), req.end(), st_.tx_buf.begin());
-    if (!CRCCAL(st_) || !send_request(st_, port_)) {
+    if (!complete_request_frame(st_) || !send_request(st_, port_)) {
       ended_ = true;
       // The message names Cancel: the window shows it before the message is read.
-      tempclc_caption = "Cancel";
+      end_pacing_caption = "Cancel";
       view_.refresh();
       note_unknown_outcome(st_, log_, kPacingName);
       ask(temp_pacing_kept_text(), "OK", "", "crit");
@@ -364,7 +364,7 @@ void TempPacing::send_end() {
   if (accepted) {
     st_.temp_end_outstanding = false;
   } else {
-    tempclc_caption = "Cancel";
+    end_pacing_caption = "Cancel";
     view_.refresh();
     // A refusal leaves the implant pacing; without a whole answer nobody knows.
     if (!refused) note_unknown_outcome(st_, log_, kPacingName);
@@ -384,7 +384,7 @@ void TempPacing::unload() {
   fx_.set_toolbar_pressed(kToolbarTemporary, false);
   if (running_)
     end_requested_ = true;  // the running start sends the end once its wait returns
-  else if (tempclc_caption != "Exit")
+  else if (end_pacing_caption != "Exit")
     send_end();
   fx_.but_stat(true, true);
   view_.close_rate_picker();

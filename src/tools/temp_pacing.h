@@ -51,10 +51,10 @@ class TempPacing {
 
   // The window's controls.
   QString temprt_caption;
-  QString tempclc_caption = "Exit";
+  QString end_pacing_caption = "Exit";
   bool tempprg_enabled = true;
   bool temprt_enabled = true;
-  bool tempclc_enabled = true;
+  bool end_pacing_enabled = true;
   bool op_atr_visible = false, op_vtr_visible = false;
   bool op_atr = false, op_vtr = false;
 
@@ -65,8 +65,8 @@ class TempPacing {
   void set_rate_caption(const QString& caption);
   // Start and keep-alive; returns when pacing has ended. Once the start request has gone out,
   // the run ends with the end exchange unless the interface itself reported a stop.
-  void tempprg_Click();
-  void end_temp_prog();  // tempclc.Click
+  void on_start_temp_pacing_clicked();
+  void end_temp_prog();  // end_pacing_button.Click
   // tfrm.Unload: a running or starting pacing is ended first, with its end exchange.
   void unload();
 

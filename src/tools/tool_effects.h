@@ -16,14 +16,14 @@ class ToolEffects : public OrderEffects {
   // run_interrogation.
   virtual void interrogate() = 0;
 
-  // Caption of the main window's mode button (lmo).
+  // Caption of the main window's mode button (mode_button).
   virtual QString mode_caption() const = 0;
 
   // The main window shown again when an earlier command hid it.
   virtual void show_main_window() = 0;
   virtual bool main_window_visible() const = 0;
 
-  // A row added at the end of the main window's log grid (list1) without writing the log file.
+  // A row added at the end of the main window's log grid (command_log_list) without writing the log file.
   virtual void add_log_grid_row(const QString& text) = 0;
 
   // Before the implant's patient record is read: the temporary pacing window and the threshold

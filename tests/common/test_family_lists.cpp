@@ -128,7 +128,7 @@ TEST(FamilyLists, DetectorCatchesWrittenOutLists) {
       "  if (family == 9) {",
       "  return st.model_code > 1 && ok;",
       "  if (st.model_code < 5) rules();",
-      "  return b == Ctl::btAM && in(st_.model_code, {16, 19, 21, 24, 28});",
+      "  return b == Ctl::auto_measure_button && in(st_.model_code, {16, 19, 21, 24, 28});",
       "  const auto prefix = in(c, {21, 24, 28}) ? 1 : 0;",
       "  if (f == 13 || f == 25 || f == 27) return;",
       "    const bool special = c_ == 9 && st_.serial_no >= 9000;",

@@ -83,14 +83,14 @@ class PdfTest : public ::testing::Test {
   QString path(const QString& name) const { return tmp.path() + "/" + name; }
 
   // The report windows' set-up: Letter portrait in points.
-  void letter_points(kzqPDF& pdf, const QString& file) {
-    pdf.PDFTitle("PDF Document");
-    pdf.PDFFileName(file);
-    pdf.PDFSetLayoutMode(1);
-    pdf.PDFSetUnit(0);
-    pdf.PDFFormatPage(3);
-    pdf.PDFOrientation(1);
-    pdf.PDFView(false);
+  void letter_points(PdfWriter& pdf, const QString& file) {
+    pdf.set_title("PDF Document");
+    pdf.set_file_name(file);
+    pdf.set_layout_mode(1);
+    pdf.set_unit(0);
+    pdf.set_page_format(3);
+    pdf.set_orientation(1);
+    pdf.set_view(false);
   }
 
   QTemporaryDir tmp;

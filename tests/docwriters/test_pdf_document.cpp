@@ -120,13 +120,13 @@ const char* const kHello[] = {
 TEST_F(PdfDocument, WorkedExampleIsWrittenByteForByte) {
   const QString file = path("hello.pdf");
   {
-    kzqPDF pdf;
+    PdfWriter pdf;
     letter_points(pdf, file);
-    pdf.PDFLoadAfm(pdftest::metric_folder(tmp, {"Helvetica"}));
-    pdf.PDFBeginDoc();
-    pdf.PDFSetFont(0, 12, 0);
-    pdf.PDFTextOut("Hello", 100, 100);
-    pdf.PDFEndDoc();
+    pdf.load_metrics(pdftest::metric_folder(tmp, {"Helvetica"}));
+    pdf.begin_document();
+    pdf.set_font(0, 12, 0);
+    pdf.write_text("Hello", 100, 100);
+    pdf.end_document();
   }
   const QByteArray got = read_file(file);
   const QRegularExpression date("/CreationDate \\(D:(\\d{14})\\)");
@@ -161,20 +161,20 @@ void expect_consistent_xref(const QByteArray& file) {
 TEST_F(PdfDocument, TwoPagesGetTheirMarkersAndNumbers) {
   const QString file = path("two.pdf");
   {
-    kzqPDF pdf;
+    PdfWriter pdf;
     letter_points(pdf, file);
-    pdf.PDFLoadAfm(pdftest::metric_folder(tmp, {"Courier", "Helvetica-Bold", "Helvetica"}));
-    pdf.PDFBeginDoc();
-    EXPECT_EQ(pdf.PDFNbPage(), 1);
-    pdf.PDFSetFont(0, 12, 0);
-    pdf.PDFTextOut("one", 100, 100);
-    pdf.PDFEndPage();
-    pdf.PDFNewPage();
-    EXPECT_EQ(pdf.PDFPageNumber(), 2);
-    EXPECT_EQ(pdf.PDFNbPage(), 1);
-    pdf.PDFTextOut("two", 100, 100);
-    pdf.PDFEndDoc();
-    EXPECT_EQ(pdf.PDFNbPage(), 2);
+    pdf.load_metrics(pdftest::metric_folder(tmp, {"Courier", "Helvetica-Bold", "Helvetica"}));
+    pdf.begin_document();
+    EXPECT_EQ(pdf.page_total(), 1);
+    pdf.set_font(0, 12, 0);
+    pdf.write_text("one", 100, 100);
+    pdf.end_page();
+    pdf.new_page();
+    EXPECT_EQ(pdf.current_page(), 2);
+    EXPECT_EQ(pdf.page_total(), 1);
+    pdf.write_text("two", 100, 100);
+    pdf.end_document();
+    EXPECT_EQ(pdf.page_total(), 2);
   }
   const QByteArray got = read_file(file);
   // Page 1's stream ends with the marker, its length object is framed, page 2 starts with one.
@@ -196,35 +196,35 @@ TEST_F(PdfDocument, TwoPagesGetTheirMarkersAndNumbers) {
 TEST_F(PdfDocument, PageSizesFollowEndPage) {
   const QString file = path("sizes.pdf");
   {
-    kzqPDF pdf;
+    PdfWriter pdf;
     letter_points(pdf, file);
-    pdf.PDFBeginDoc();
-    pdf.PDFEndPage();  // page 2 takes page 1's size ...
-    pdf.PDFNewPage();
-    pdf.PDFEndPage();
-    pdf.PDFOrientation(0);  // ... page 3 turns its own
-    pdf.PDFNewPage();
-    pdf.PDFEndDoc();
+    pdf.begin_document();
+    pdf.end_page();  // page 2 takes page 1's size ...
+    pdf.new_page();
+    pdf.end_page();
+    pdf.set_orientation(0);  // ... page 3 turns its own
+    pdf.new_page();
+    pdf.end_document();
   }
   const QByteArray got = read_file(file);
   EXPECT_EQ(got.count("/MediaBox [ 0 0 612 792]"), 2);
   EXPECT_EQ(got.count("/MediaBox [ 0 0 792 612]"), 1);
 
-  // A new page without PDFEndPage has no size: the end of the document fails.
-  kzqPDF bad;
+  // A new page without end_page has no size: the end of the document fails.
+  PdfWriter bad;
   letter_points(bad, path("bad.pdf"));
-  bad.PDFBeginDoc();
-  bad.PDFNewPage();
-  EXPECT_THROW(bad.PDFEndDoc(), PdfError);
+  bad.begin_document();
+  bad.new_page();
+  EXPECT_THROW(bad.end_document(), PdfError);
 }
 
 TEST_F(PdfDocument, EmptyPageHasAnEmptyStream) {
   const QString file = path("empty.pdf");
   {
-    kzqPDF pdf;
+    PdfWriter pdf;
     letter_points(pdf, file);
-    pdf.PDFBeginDoc();
-    pdf.PDFEndDoc();
+    pdf.begin_document();
+    pdf.end_document();
   }
   const QByteArray got = read_file(file);
   EXPECT_TRUE(got.contains("stream\r\nendstream\r\nendobj\r\n\r\n3 0 obj\r\n0\r\nendobj\r\n"));
@@ -233,30 +233,30 @@ TEST_F(PdfDocument, EmptyPageHasAnEmptyStream) {
 
 TEST_F(PdfDocument, CatalogFollowsZoomLayoutPageModesAndPreferences) {
   struct Case {
-    std::function<void(kzqPDF&)> set;
+    std::function<void(PdfWriter&)> set;
     std::vector<QByteArray> present;
     std::vector<QByteArray> absent;
   };
   const std::vector<Case> cases = {
-      {[](kzqPDF&) {}, {"/OpenAction [", " 0 R /Fit]\r\n/PageLayout /SinglePage\r\n>>"}, {"/PageMode"}},
-      {[](kzqPDF& p) { p.PDFSetZoomMode(1); }, {" 0 R /FitH null]"}, {}},
-      {[](kzqPDF& p) { p.PDFSetZoomMode(2); }, {" 0 R /XYZ null null 1]"}, {}},
-      {[](kzqPDF& p) { p.PDFSetZoomMode(150); }, {" 0 R /XYZ null null 1.50]"}, {}},
-      {[](kzqPDF& p) { p.PDFSetZoomMode(3); }, {" 0 R /XYZ null null 0.03]"}, {}},
-      {[](kzqPDF& p) { p.PDFSetZoomMode(-20); }, {" 0 R /XYZ null null -0.20]"}, {}},
-      {[](kzqPDF& p) { p.PDFSetLayoutMode(2); }, {"/PageLayout /TwoColumnLeft"}, {}},
-      {[](kzqPDF& p) { p.PDFSetLayoutMode(3); }, {}, {"/PageLayout"}},
-      {[](kzqPDF& p) { p.PDFSetViewerPreferences(126); },
+      {[](PdfWriter&) {}, {"/OpenAction [", " 0 R /Fit]\r\n/PageLayout /SinglePage\r\n>>"}, {"/PageMode"}},
+      {[](PdfWriter& p) { p.set_zoom_mode(1); }, {" 0 R /FitH null]"}, {}},
+      {[](PdfWriter& p) { p.set_zoom_mode(2); }, {" 0 R /XYZ null null 1]"}, {}},
+      {[](PdfWriter& p) { p.set_zoom_mode(150); }, {" 0 R /XYZ null null 1.50]"}, {}},
+      {[](PdfWriter& p) { p.set_zoom_mode(3); }, {" 0 R /XYZ null null 0.03]"}, {}},
+      {[](PdfWriter& p) { p.set_zoom_mode(-20); }, {" 0 R /XYZ null null -0.20]"}, {}},
+      {[](PdfWriter& p) { p.set_layout_mode(2); }, {"/PageLayout /TwoColumnLeft"}, {}},
+      {[](PdfWriter& p) { p.set_layout_mode(3); }, {}, {"/PageLayout"}},
+      {[](PdfWriter& p) { p.set_viewer_preferences(126); },
        {"/ViewerPreferences<<\r\n/HideMenubar true\r\n/HideToolbar true\r\n/DisplayDocTitle true\r\n>>"},
        {}},
-      {[](kzqPDF& p) { p.PDFSetViewerPreferences(789); }, {"/ViewerPreferences<<\r\n>>\r\n"}, {}},
-      {[](kzqPDF& p) { p.PDFSetViewerPreferences(123456); },
+      {[](PdfWriter& p) { p.set_viewer_preferences(789); }, {"/ViewerPreferences<<\r\n>>\r\n"}, {}},
+      {[](PdfWriter& p) { p.set_viewer_preferences(123456); },
        {"/HideMenubar true\r\n/HideToolbar true\r\n/HideWindowUI true\r\n/DisplayDocTitle true\r\n"
         "/CenterWindow true\r\n/FitWindow true\r\n>>"},
        {}},
-      {[](kzqPDF& p) {
-         p.PDFUseThumbs(true);
-         p.PDFUseOutlines(true);
+      {[](PdfWriter& p) {
+         p.use_thumbnails(true);
+         p.use_outlines(true);
        },
        {"/PageMode /UseThumbs\r\n/PageMode /UseOutlines\r\n"},
        {"/Outlines"}},  // no bookmarks: no outline object to name
@@ -265,12 +265,12 @@ TEST_F(PdfDocument, CatalogFollowsZoomLayoutPageModesAndPreferences) {
   for (const Case& c : cases) {
     const QString file = path(QString("cat%1.pdf").arg(i++));
     {
-      kzqPDF pdf;
-      pdf.PDFFileName(file);
-      pdf.PDFSetUnit(0);
+      PdfWriter pdf;
+      pdf.set_file_name(file);
+      pdf.set_unit(0);
       c.set(pdf);
-      pdf.PDFBeginDoc();
-      pdf.PDFEndDoc();
+      pdf.begin_document();
+      pdf.end_document();
     }
     const QByteArray got = read_file(file);
     const QByteArray catalog = got.mid(got.indexOf("/Type /Catalog"));
@@ -283,14 +283,14 @@ TEST_F(PdfDocument, CatalogFollowsZoomLayoutPageModesAndPreferences) {
 TEST_F(PdfDocument, InformationTextsAreEscapedAndLateTitleIsLost) {
   const QString file = path("info.pdf");
   {
-    kzqPDF pdf;
-    pdf.PDFFileName(file);
-    pdf.PDFAuthor("Dr. A (cardio) \\ unit");
-    pdf.PDFSubject("open ( only");
-    pdf.PDFKeywords(QString("line\r\nbreak"));
-    pdf.PDFBeginDoc();
-    pdf.PDFTitle("too late");
-    pdf.PDFEndDoc();
+    PdfWriter pdf;
+    pdf.set_file_name(file);
+    pdf.set_author("Dr. A (cardio) \\ unit");
+    pdf.set_subject("open ( only");
+    pdf.set_keywords(QString("line\r\nbreak"));
+    pdf.begin_document();
+    pdf.set_title("too late");
+    pdf.end_document();
   }
   const QByteArray got = read_file(file);
   EXPECT_TRUE(got.contains("/Author (Dr. A \\(cardio\\) \\\\ unit)\r\n"));
@@ -301,43 +301,43 @@ TEST_F(PdfDocument, InformationTextsAreEscapedAndLateTitleIsLost) {
 }
 
 TEST_F(PdfDocument, NumberFormsAndPageCounters) {
-  EXPECT_EQ(kzqPDF::FormatNumber(1234.5, 2), "1234.50");
-  EXPECT_EQ(kzqPDF::FormatNumber(-3.14159, 2), "-3.14");
-  EXPECT_EQ(kzqPDF::FormatNumber(0.125, 2), "0.13");
-  EXPECT_EQ(kzqPDF::FormatNumber(2.5, 0), "3");
-  EXPECT_EQ(kzqPDF::PadOffset("173"), "0000000173");
-  EXPECT_EQ(kzqPDF::PadOffset("12345678901"), "12345678901");
-  kzqPDF pdf;
-  EXPECT_EQ(pdf.PDFPageNumber(), 0);
-  EXPECT_EQ(pdf.PDFNbPage(), -1);
+  EXPECT_EQ(PdfWriter::FormatNumber(1234.5, 2), "1234.50");
+  EXPECT_EQ(PdfWriter::FormatNumber(-3.14159, 2), "-3.14");
+  EXPECT_EQ(PdfWriter::FormatNumber(0.125, 2), "0.13");
+  EXPECT_EQ(PdfWriter::FormatNumber(2.5, 0), "3");
+  EXPECT_EQ(PdfWriter::PadOffset("173"), "0000000173");
+  EXPECT_EQ(PdfWriter::PadOffset("12345678901"), "12345678901");
+  PdfWriter pdf;
+  EXPECT_EQ(pdf.current_page(), 0);
+  EXPECT_EQ(pdf.page_total(), -1);
 }
 
 TEST_F(PdfDocument, FileNameRules) {
-  kzqPDF none;
-  none.PDFFileName("");
-  EXPECT_EQ(none.PDFGetFileName(), "");
-  EXPECT_THROW(none.PDFBeginDoc(), PdfError);  // nothing to write to
+  PdfWriter none;
+  none.set_file_name("");
+  EXPECT_EQ(none.file_name(), "");
+  EXPECT_THROW(none.begin_document(), PdfError);  // nothing to write to
 
-  kzqPDF bad;
-  bad.PDFFileName(path("no/such/folder/x.pdf"));  // silently no file
+  PdfWriter bad;
+  bad.set_file_name(path("no/such/folder/x.pdf"));  // silently no file
   EXPECT_FALSE(QFile::exists(path("no/such/folder/x.pdf")));
-  EXPECT_THROW(bad.PDFBeginDoc(), PdfError);
+  EXPECT_THROW(bad.begin_document(), PdfError);
 
-  kzqPDF pdf;
-  pdf.PDFFileName(path("made.pdf"));
+  PdfWriter pdf;
+  pdf.set_file_name(path("made.pdf"));
   EXPECT_TRUE(QFile::exists(path("made.pdf")));
-  EXPECT_EQ(pdf.PDFGetFileName(), path("made.pdf"));
+  EXPECT_EQ(pdf.file_name(), path("made.pdf"));
 }
 
 TEST_F(PdfDocument, ConfirmationAndViewerComeAfterTheFileIsClosed) {
   const QString file = path("view.pdf");
-  kzqPDF pdf;
-  pdf.PDFFileName(file);
-  pdf.PDFConfirm(true);
-  pdf.PDFView(true);
-  pdf.PDFBeginDoc();
+  PdfWriter pdf;
+  pdf.set_file_name(file);
+  pdf.set_confirm(true);
+  pdf.set_view(true);
+  pdf.begin_document();
   EXPECT_TRUE(opened.isEmpty());
-  pdf.PDFEndDoc();
+  pdf.end_document();
   ASSERT_EQ(box.asked.size(), 1u);
   EXPECT_EQ(box.asked[0].text, "PDF file generated.");
   EXPECT_EQ(box.asked[0].title, "Generated PDF file - kzqPDF 1.0");
@@ -349,16 +349,16 @@ TEST_F(PdfDocument, ConfirmationAndViewerComeAfterTheFileIsClosed) {
 }
 
 TEST_F(PdfDocument, MissingMetricFileOrFolderIsAnError) {
-  kzqPDF pdf;
-  EXPECT_THROW(pdf.PDFLoadAfm(path("nowhere")), PdfError);
+  PdfWriter pdf;
+  EXPECT_THROW(pdf.load_metrics(path("nowhere")), PdfError);
   const QString before = pdf.afm_folder();
   QDir().mkpath(path("empty"));
-  pdf.PDFLoadAfm(path("empty"));  // no metric files: list and folder kept
+  pdf.load_metrics(path("empty"));  // no metric files: list and folder kept
   EXPECT_EQ(pdf.afm_folder(), before);
-  pdf.PDFFileName(path("m.pdf"));
-  pdf.PDFBeginDoc();
-  pdf.PDFSetFont(3, 10, 2);  // Symbol-Bold has no metric file
-  EXPECT_THROW(pdf.PDFTextOut("x", 10, 10), PdfError);
+  pdf.set_file_name(path("m.pdf"));
+  pdf.begin_document();
+  pdf.set_font(3, 10, 2);  // Symbol-Bold has no metric file
+  EXPECT_THROW(pdf.write_text("x", 10, 10), PdfError);
 }
 
 }  // namespace

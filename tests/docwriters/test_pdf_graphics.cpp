@@ -13,97 +13,97 @@ namespace {
 
 class PdfGraphics : public pdftest::PdfTest {
  protected:
-  void begin(kzqPDF& pdf, const QString& file = QString()) {
+  void begin(PdfWriter& pdf, const QString& file = QString()) {
     letter_points(pdf, file.isEmpty() ? path("g.pdf") : file);
-    pdf.PDFLoadAfm(pdftest::metric_folder(tmp, {"Helvetica", "Helvetica-Bold"}));
-    pdf.PDFBeginDoc();
+    pdf.load_metrics(pdftest::metric_folder(tmp, {"Helvetica", "Helvetica-Bold"}));
+    pdf.begin_document();
   }
-  static QList<QByteArray> lines(const kzqPDF& pdf) { return crlf_lines(pdf.page_content()); }
+  static QList<QByteArray> lines(const PdfWriter& pdf) { return crlf_lines(pdf.page_content()); }
 };
 
 TEST_F(PdfGraphics, FilledRectangleExample) {
-  kzqPDF pdf;
+  PdfWriter pdf;
   begin(pdf);
-  pdf.PDFSetDrawMode(1);
-  pdf.PDFSetDrawColor(QVariantList{150, 150, 150});
-  pdf.PDFSetLineWidth(0.1);
-  pdf.PDFDrawRectangle(100, 200, 50, 20);
+  pdf.set_draw_mode(1);
+  pdf.set_draw_colour(QVariantList{150, 150, 150});
+  pdf.set_line_width(0.1);
+  pdf.draw_rectangle(100, 200, 50, 20);
   EXPECT_EQ(lines(pdf), (QList<QByteArray>{"%DEBUT_RECT/%", "0.588 0.588 0.588 rg", "",
                                            "100.00 592.00 50.00 -20.00 re f", "0.10 w S", "%FIN_RECT/%"}));
-  EXPECT_EQ(pdf.PDFGetTextColor(), "1.000 1.000 1.000 rg");  // text after a shape is white
-  EXPECT_EQ(pdf.PDFGetX(), 100);
-  EXPECT_EQ(pdf.PDFGetY(), 220);
+  EXPECT_EQ(pdf.text_colour(), "1.000 1.000 1.000 rg");  // text after a shape is white
+  EXPECT_EQ(pdf.current_x(), 100);
+  EXPECT_EQ(pdf.current_y(), 220);
 }
 
 TEST_F(PdfGraphics, EllipseExampleAndPaintModes) {
-  kzqPDF pdf;
+  PdfWriter pdf;
   begin(pdf);
-  pdf.PDFDrawEllipse(100, 100, 50, 50);
+  pdf.draw_ellipse(100, 100, 50, 50);
   EXPECT_EQ(lines(pdf), (QList<QByteArray>{"0 G", "", "100.00 667.00 m",
                                            "100.00 680.75 111.25 692.00 125.00 692.00 c",
                                            "138.75 692.00 150.00 680.75 150.00 667.00 c",
                                            "150.00 653.25 138.75 642.00 125.00 642.00 c",
                                            "111.25 642.00 100.00 653.25 100.00 667.00 c", "0.57 w s"}));
-  EXPECT_EQ(pdf.PDFGetY(), 125);
+  EXPECT_EQ(pdf.current_y(), 125);
 
-  kzqPDF circle;
+  PdfWriter circle;
   begin(circle);
-  circle.PDFSetDrawMode(1);
-  circle.PDFDrawEllipse(100, 100, 50, 0);  // ry 0: a circle of diameter rx
+  circle.set_draw_mode(1);
+  circle.draw_ellipse(100, 100, 50, 0);  // ry 0: a circle of diameter rx
   EXPECT_TRUE(circle.page_content().contains("150.00 653.25 138.75 642.00 125.00 642.00 c"));
   EXPECT_TRUE(circle.page_content().endsWith(" w h f\r\n"));
 
-  kzqPDF both;
+  PdfWriter both;
   begin(both);
-  both.PDFSetDrawMode(2);
-  both.PDFSetLineColor("#00FF00");
-  both.PDFSetDrawColor(255);
-  both.PDFDrawRectangle(10, 10, 5, 5);
+  both.set_draw_mode(2);
+  both.set_line_colour("#00FF00");
+  both.set_draw_colour(255);
+  both.draw_rectangle(10, 10, 5, 5);
   EXPECT_TRUE(both.page_content().startsWith(
       "%DEBUT_RECT/%\r\n1.000 0.000 0.000 rg\r\n0.000 1.000 0.000 RG\r\n\r\n10.00 782.00 5.00 -5.00 re B\r\n"));
 
-  pdf.PDFSetDrawMode(5);
+  pdf.set_draw_mode(5);
   ASSERT_EQ(box.asked.size(), 1u);
   EXPECT_EQ(box.asked[0].title, "Object Rectangle - kzqPDF 1.0");
   EXPECT_EQ(box.asked[0].text, "Draw Mode set incorrectly : 5.\r\nDraw mode set to normal");
-  pdf.PDFDrawRectangle(10, 10, 5, 5);
+  pdf.draw_rectangle(10, 10, 5, 5);
   EXPECT_TRUE(pdf.page_content().contains(" re s\r\n"));
 }
 
 TEST_F(PdfGraphics, PolygonAndLines) {
-  kzqPDF pdf;
+  PdfWriter pdf;
   begin(pdf);
-  pdf.PDFDrawPolygon({0, 0, 10, 0, 10, 10});
+  pdf.draw_polygon({0, 0, 10, 0, 10, 10});
   EXPECT_EQ(lines(pdf), (QList<QByteArray>{"0 G", "%DEBUT_POLY/%", "", "0.00 792.00 m", "10.00 792.00 l",
                                            "10.00 782.00 l", "0.00 792.00 l", "0.57 w s", "%FIN_POLY/%"}));
 
-  kzqPDF ln;
+  PdfWriter ln;
   begin(ln);
-  ln.PDFSetLineWidth(0.1);
-  ln.PDFDrawLine(50, 80, 20, 10);
+  ln.set_line_width(0.1);
+  ln.draw_line(50, 80, 20, 10);
   EXPECT_EQ(lines(ln), (QList<QByteArray>{"%DEBUT_LN/%", "", "50.00 712.00 m", "20.00 782.00 l", "0 G",
                                           "0.10 w S", "%FIN_LN/%"}));
-  EXPECT_EQ(ln.PDFGetX(), 50);
-  EXPECT_EQ(ln.PDFGetY(), 80);
+  EXPECT_EQ(ln.current_x(), 50);
+  EXPECT_EQ(ln.current_y(), 80);
 
-  ln.PDFDrawLineHor(10, 20, 30);
-  EXPECT_EQ(ln.PDFGetDrawColor(), "0 g");
-  EXPECT_EQ(ln.PDFGetX(), 40);
-  ln.PDFSetLineColor(QVariantList{255, 0, 0});
-  ln.PDFDrawLineVer(10, 20, 30);
-  EXPECT_EQ(ln.PDFGetDrawColor(), "1.000 0.000 0.000 rg");
-  EXPECT_EQ(ln.PDFGetY(), 50);
+  ln.draw_horizontal_line(10, 20, 30);
+  EXPECT_EQ(ln.draw_colour(), "0 g");
+  EXPECT_EQ(ln.current_x(), 40);
+  ln.set_line_colour(QVariantList{255, 0, 0});
+  ln.draw_vertical_line(10, 20, 30);
+  EXPECT_EQ(ln.draw_colour(), "1.000 0.000 0.000 rg");
+  EXPECT_EQ(ln.current_y(), 50);
   EXPECT_TRUE(ln.page_content().contains("%DEBUT_LNV/%\r\n\r\n10.00 772.00 m\r\n10.00 742.00 l\r\n"
                                          "1.000 0.000 0.000 RG\r\n0.10 w S\r\n%FIN_LNV/%\r\n"));
 }
 
 TEST_F(PdfGraphics, LineStylesAreFixedInTheUnitOfTheirMoment) {
-  kzqPDF pdf;
-  pdf.PDFFileName(path("s.pdf"));
-  pdf.PDFBeginDoc();  // centimetres
-  pdf.PDFSetLineStyle(1);
-  pdf.PDFSetUnit(0);
-  pdf.PDFDrawLine(1, 1, 2, 2);
+  PdfWriter pdf;
+  pdf.set_file_name(path("s.pdf"));
+  pdf.begin_document();  // centimetres
+  pdf.set_line_style(1);
+  pdf.set_unit(0);
+  pdf.draw_line(1, 1, 2, 2);
   EXPECT_TRUE(pdf.page_content().contains("%DEBUT_LN/%\r\n[453 226 ] 0 d\r\n"));
   struct Case {
     long style;
@@ -111,25 +111,25 @@ TEST_F(PdfGraphics, LineStylesAreFixedInTheUnitOfTheirMoment) {
   };
   for (const Case& c : {Case{0, "[] 0 d"}, Case{1, "[16 8 ] 0 d"}, Case{2, "[8 7 2 7 ] 0 d"},
                         Case{3, "[8 4 2 4 2 4 ] 0 d"}}) {
-    pdf.PDFSetLineStyle(c.style);
+    pdf.set_line_style(c.style);
     const qsizetype from = pdf.page_content().size();
-    pdf.PDFDrawLine(1, 1, 2, 2);
+    pdf.draw_line(1, 1, 2, 2);
     EXPECT_TRUE(pdf.page_content().mid(from).contains(QByteArray("\r\n") + c.op + "\r\n")) << c.style;
   }
-  pdf.PDFSetLineStyle(4);
+  pdf.set_line_style(4);
   ASSERT_EQ(box.asked.size(), 1u);
   EXPECT_EQ(box.asked[0].title, "Line Style - kzqPDF 1.0");
   EXPECT_EQ(box.asked[0].text, "Line style set incorrectly : 4.\r\nLine style set to solid.");
 
-  kzqPDF cm;
-  cm.PDFFileName(path("cm.pdf"));
-  cm.PDFBeginDoc();
-  cm.PDFDrawLine(1, 1, 2, 2);
+  PdfWriter cm;
+  cm.set_file_name(path("cm.pdf"));
+  cm.begin_document();
+  cm.draw_line(1, 1, 2, 2);
   EXPECT_TRUE(cm.page_content().contains("\r\n16.07 w S\r\n"));
 }
 
 TEST_F(PdfGraphics, ColourForms) {
-  kzqPDF pdf;
+  PdfWriter pdf;
   struct Case {
     QVariant colour;
     const char* op;
@@ -145,16 +145,16 @@ TEST_F(PdfGraphics, ColourForms) {
       {-5, "0.000 0.000 0.000 rg"},  // outside the colour range: its nearest end
   };
   for (const Case& c : cases) {
-    pdf.PDFSetTextColor(c.colour);
-    EXPECT_EQ(pdf.PDFGetTextColor(), c.op) << c.op;
+    pdf.set_text_colour(c.colour);
+    EXPECT_EQ(pdf.text_colour(), c.op) << c.op;
   }
-  pdf.PDFSetLineColor(255);
-  EXPECT_EQ(pdf.PDFGetLineColor(), "1.000 0.000 0.000 RG");
+  pdf.set_line_colour(255);
+  EXPECT_EQ(pdf.line_colour(), "1.000 0.000 0.000 RG");
   EXPECT_TRUE(box.asked.empty());
 
-  pdf.PDFSetTextColor(QString("red"));
-  pdf.PDFSetLineColor(QString("blue"));
-  pdf.PDFSetDrawColor(QString("green"));
+  pdf.set_text_colour(QString("red"));
+  pdf.set_line_colour(QString("blue"));
+  pdf.set_draw_colour(QString("green"));
   ASSERT_EQ(box.asked.size(), 3u);
   EXPECT_EQ(box.asked[0].title, "Text Color kzqPDF 1.0");
   EXPECT_EQ(box.asked[0].text, "Invalid HTMl color setred.\r\nSet color to  black.");
@@ -162,23 +162,23 @@ TEST_F(PdfGraphics, ColourForms) {
   EXPECT_EQ(box.asked[1].text, "Invalid line color set blue.\r\nSetting line color to black.");
   EXPECT_EQ(box.asked[2].title, "Draw Color - kzqPDF 1.0");
   EXPECT_EQ(box.asked[2].text, "Invalid Draw Color set green.\r\nUsing black.");
-  EXPECT_EQ(pdf.PDFGetTextColor(), "0.000 0.000 0.000 rg");
-  EXPECT_EQ(pdf.PDFGetLineColor(), "0.000 0.000 0.000 RG");
+  EXPECT_EQ(pdf.text_colour(), "0.000 0.000 0.000 rg");
+  EXPECT_EQ(pdf.line_colour(), "0.000 0.000 0.000 RG");
 }
 
 TEST_F(PdfGraphics, WatermarkOnEveryPage) {
   const QString file = path("wm.pdf");
-  kzqPDF pdf;
+  PdfWriter pdf;
   begin(pdf, file);
-  pdf.PDFWatermark("DRAFT");
-  const double w = pdf.PDFGetStringWidth("DRAFT", "Helvetica-Bold", 50);
+  pdf.set_watermark("DRAFT");
+  const double w = pdf.string_width("DRAFT", "Helvetica-Bold", 50);
   const double x = (612 - std::cos(45.0) * w) / 2.75, y = (std::sin(45.0) * w + 792) / 2.15;
-  pdf.PDFEndPage();  // page 1 at its end
-  pdf.PDFNewPage();  // page 2 at its start ...
-  pdf.PDFEndDoc();   // ... and at its end
+  pdf.end_page();  // page 1 at its end
+  pdf.new_page();  // page 2 at its start ...
+  pdf.end_document();   // ... and at its end
   const QByteArray got = read_file(file);
-  const QByteArray tm = "0.70711 0.70711 -0.70711 0.70711 " + kzqPDF::FormatNumber(x, 2).toLatin1() + " " +
-                        kzqPDF::FormatNumber(792 - y, 2).toLatin1() + " Tm\r\n/F1 50.00 Tf\r\n(DRAFT) Tj";
+  const QByteArray tm = "0.70711 0.70711 -0.70711 0.70711 " + PdfWriter::FormatNumber(x, 2).toLatin1() + " " +
+                        PdfWriter::FormatNumber(792 - y, 2).toLatin1() + " Tm\r\n/F1 50.00 Tf\r\n(DRAFT) Tj";
   EXPECT_EQ(got.count(tm), 3);
   EXPECT_EQ(got.count("q 1.000 0.753 0.796 rg "), 3);
 }
@@ -195,22 +195,22 @@ std::pair<int, QByteArray> outline_item(const QByteArray& file, const char* titl
 TEST_F(PdfGraphics, LinksBecomeAnnotations) {
   const QString file = path("links.pdf");
   {
-    kzqPDF pdf;
+    PdfWriter pdf;
     begin(pdf, file);
-    pdf.PDFSetFont(0, 12, 0);
-    pdf.PDFLink(50, 100, "Home", "");
-    const int w = static_cast<int>(pdf.PDFGetStringWidth("Home", "", 12));
+    pdf.set_font(0, 12, 0);
+    pdf.write_link(50, 100, "Home", "");
+    const int w = static_cast<int>(pdf.string_width("Home", "", 12));
     EXPECT_TRUE(pdf.page_content().contains("(Home) Tj"));
     EXPECT_TRUE(pdf.page_content().contains(" re f\r\n"));  // underlined
-    pdf.PDFLink(50, 200, "Home", "0");
-    pdf.PDFLink(50, 300, "a(b)", "http://x/a(b)\\c");
-    pdf.PDFLink(50, 400, "", "");
-    pdf.PDFDrawRectangle(100, 200, 60, 24, "http://example.org/rect");
-    pdf.PDFEndPage();
-    pdf.PDFNewPage();
-    pdf.PDFSetTextColor(0);
-    pdf.PDFLink(10, 20, "p2", "");
-    pdf.PDFEndDoc();
+    pdf.write_link(50, 200, "Home", "0");
+    pdf.write_link(50, 300, "a(b)", "http://x/a(b)\\c");
+    pdf.write_link(50, 400, "", "");
+    pdf.draw_rectangle(100, 200, 60, 24, "http://example.org/rect");
+    pdf.end_page();
+    pdf.new_page();
+    pdf.set_text_colour(0);
+    pdf.write_link(10, 20, "p2", "");
+    pdf.end_document();
     const QByteArray got = read_file(file);
     const QByteArray home = "<</Type /Annot /Subtype /Link /Rect [50 692 " + QByteArray::number(50 + w) +
                             " 680] /Border [0 0 0] /A <</S /URI /URI (Home)>>>>\r\n";
@@ -225,29 +225,29 @@ TEST_F(PdfGraphics, LinksBecomeAnnotations) {
     EXPECT_TRUE(got.contains("/Rect [10 772 "));
   }
   {
-    kzqPDF full;
+    PdfWriter full;
     begin(full, path("full.pdf"));
-    full.PDFSetFont(0, 12, 0);
-    for (int i = 0; i < 1000; ++i) full.PDFLink(10, 10, "x", "");
-    EXPECT_THROW(full.PDFLink(10, 10, "x", ""), PdfError);
+    full.set_font(0, 12, 0);
+    for (int i = 0; i < 1000; ++i) full.write_link(10, 10, "x", "");
+    EXPECT_THROW(full.write_link(10, 10, "x", ""), PdfError);
   }
 }
 
 TEST_F(PdfGraphics, BookmarkOutline) {
   const QString file = path("bm.pdf");
   {
-    kzqPDF pdf;
+    PdfWriter pdf;
     begin(pdf, file);
-    pdf.PDFUseOutlines(true);
-    pdf.PDFSetFont(0, 12, 0);
-    pdf.PDFSetBookmark("A", 0, 100);
-    pdf.PDFSetBookmark("B", 1, 200);
-    pdf.PDFTextOut("x", 10, 300);
-    pdf.PDFSetBookmark("C (b\\)", 1, -1);  // the current y, 312
-    pdf.PDFEndPage();
-    pdf.PDFNewPage();
-    pdf.PDFSetBookmark("D", 0, 50);
-    pdf.PDFEndDoc();
+    pdf.use_outlines(true);
+    pdf.set_font(0, 12, 0);
+    pdf.add_bookmark("A", 0, 100);
+    pdf.add_bookmark("B", 1, 200);
+    pdf.write_text("x", 10, 300);
+    pdf.add_bookmark("C (b\\)", 1, -1);  // the current y, 312
+    pdf.end_page();
+    pdf.new_page();
+    pdf.add_bookmark("D", 0, 50);
+    pdf.end_document();
   }
   const QByteArray got = read_file(file);
   const auto [a, A] = outline_item(got, "A");
@@ -275,10 +275,10 @@ TEST_F(PdfGraphics, BookmarkOutline) {
 TEST_F(PdfGraphics, OneBookmarkAndLevelsThatAreNoTree) {
   const QString file = path("bm1.pdf");
   {
-    kzqPDF pdf;
+    PdfWriter pdf;
     begin(pdf, file);
-    pdf.PDFSetBookmark("only", 0, 10);
-    pdf.PDFEndDoc();
+    pdf.add_bookmark("only", 0, 10);
+    pdf.end_document();
   }
   const QByteArray got = read_file(file);
   const auto [o, O] = outline_item(got, "only");
@@ -290,12 +290,12 @@ TEST_F(PdfGraphics, OneBookmarkAndLevelsThatAreNoTree) {
   // Levels starting deeper or jumping two levels are taken one level below the bookmark before.
   const QString odd = path("bm2.pdf");
   {
-    kzqPDF pdf;
+    PdfWriter pdf;
     begin(pdf, odd);
-    pdf.PDFSetBookmark("x", 2, 10);
-    pdf.PDFSetBookmark("y", 3, 10);
-    pdf.PDFSetBookmark("z", -1, 10);
-    pdf.PDFEndDoc();
+    pdf.add_bookmark("x", 2, 10);
+    pdf.add_bookmark("y", 3, 10);
+    pdf.add_bookmark("z", -1, 10);
+    pdf.end_document();
   }
   const QByteArray g2 = read_file(odd);
   const auto [x, X] = outline_item(g2, "x");

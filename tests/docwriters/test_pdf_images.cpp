@@ -17,10 +17,10 @@ class PdfImages : public pdftest::PdfTest {
     write_file(path(name), bytes);
     return path(name);
   }
-  void begin(kzqPDF& pdf, const QString& file) {
+  void begin(PdfWriter& pdf, const QString& file) {
     letter_points(pdf, file);
-    pdf.PDFLoadAfm(pdftest::metric_folder(tmp, {"Helvetica"}));
-    pdf.PDFBeginDoc();
+    pdf.load_metrics(pdftest::metric_folder(tmp, {"Helvetica"}));
+    pdf.begin_document();
   }
   void expect_box(const char* title, const char* text) {
     ASSERT_EQ(box.asked.size(), 1u) << text;
@@ -37,22 +37,22 @@ TEST_F(PdfImages, PlacedByTheFrameHeaderAndEmbeddedUnchanged) {
   const QByteArray logo_bytes = read_file(logo);
   const QString file = path("img.pdf");
   {
-    kzqPDF pdf;
+    PdfWriter pdf;
     begin(pdf, file);
-    EXPECT_EQ(pdf.PDFImageWidth(logo), 120);
-    EXPECT_EQ(pdf.PDFImageHeight(logo), 60);
+    EXPECT_EQ(pdf.image_width(logo), 120);
+    EXPECT_EQ(pdf.image_height(logo), 60);
     double w = 0, h = 0;
-    pdf.PDFImage(logo, 25, 15, w, h);
+    pdf.draw_image(logo, 25, 15, w, h);
     EXPECT_DOUBLE_EQ(w, 120);
     EXPECT_DOUBLE_EQ(h, 60);
     EXPECT_EQ(crlf_lines(pdf.page_content()),
               (QList<QByteArray>{"q", "120.00 0 0 60.00 25.00 717.00 cm /ImgJPEG1 Do Q"}));
     double w2 = 0, h2 = 30;
-    pdf.PDFImage(strip, 300, 15, w2, h2);
+    pdf.draw_image(strip, 300, 15, w2, h2);
     EXPECT_DOUBLE_EQ(w2, 60);  // written back from the pixel ratio
     EXPECT_TRUE(pdf.page_content().endsWith("60.00 0 0 30.00 300.00 747.00 cm /ImgJPEG2 Do Q\r\n"));
     QFile::remove(logo);  // the bytes are held until the end
-    pdf.PDFEndDoc();
+    pdf.end_document();
   }
   const QByteArray got = read_file(file);
   // One page, 1 font: pages tree 5, resources 6, images 7 and 8, page 9.
@@ -69,56 +69,56 @@ TEST_F(PdfImages, PlacedByTheFrameHeaderAndEmbeddedUnchanged) {
 
 TEST_F(PdfImages, SizesInOtherUnitsAndThePositionAfterwards) {
   const QString big = jpeg("big.jpg", 720, 360);
-  kzqPDF cm;
-  cm.PDFFileName(path("cm.pdf"));
-  cm.PDFBeginDoc();
+  PdfWriter cm;
+  cm.set_file_name(path("cm.pdf"));
+  cm.begin_document();
   double w = 0, h = 0;
-  cm.PDFImage(big, 1, 1, w, h);
+  cm.draw_image(big, 1, 1, w, h);
   EXPECT_NEAR(w, 25.4, 1e-9);
   EXPECT_NEAR(h, 12.7, 1e-9);
-  EXPECT_EQ(cm.PDFImageWidth(big), 720);
+  EXPECT_EQ(cm.image_width(big), 720);
 
-  kzqPDF mm;
-  mm.PDFFileName(path("mm.pdf"));
-  mm.PDFSetUnit(1);
-  mm.PDFBeginDoc();
+  PdfWriter mm;
+  mm.set_file_name(path("mm.pdf"));
+  mm.set_unit(1);
+  mm.begin_document();
   double w2 = 30, h2 = 40;
-  mm.PDFImage(big, 10, 20, w2, h2);
-  EXPECT_EQ(mm.PDFGetX(), 113);  // kept in points
-  EXPECT_EQ(mm.PDFGetY(), 170);
+  mm.draw_image(big, 10, 20, w2, h2);
+  EXPECT_EQ(mm.current_x(), 113);  // kept in points
+  EXPECT_EQ(mm.current_y(), 170);
 }
 
 TEST_F(PdfImages, ImageWithLinkTurnsTheTextBlue) {
   const QString logo = jpeg("logo.jpg", 120, 60);
   const QString file = path("link.pdf");
   {
-    kzqPDF pdf;
+    PdfWriter pdf;
     begin(pdf, file);
-    pdf.PDFSetFont(0, 12, 0);
+    pdf.set_font(0, 12, 0);
     double w = 0, h = 0;
-    pdf.PDFImage(logo, 25, 15, w, h, "http://example.org/");
-    EXPECT_EQ(pdf.PDFGetTextColor(), "0.000 0.000 1.000 rg");
-    pdf.PDFEndDoc();
+    pdf.draw_image(logo, 25, 15, w, h, "http://example.org/");
+    EXPECT_EQ(pdf.text_colour(), "0.000 0.000 1.000 rg");
+    pdf.end_document();
   }
   EXPECT_TRUE(read_file(file).contains("/Rect [25 777 145 717] /Border [0 0 0] /A <</S /URI /URI (http://example.org/)>>"));
 }
 
 TEST_F(PdfImages, RefusedNamesAndFiles) {
   const QByteArray good = make_jpeg(64, 48);
-  kzqPDF pdf;
+  PdfWriter pdf;
   begin(pdf, path("r.pdf"));
   const QByteArray before = pdf.page_content();
   double w = 0, h = 0;
 
-  EXPECT_EQ(pdf.PDFImageWidth("noextension"), 0);
+  EXPECT_EQ(pdf.image_width("noextension"), 0);
   expect_box("Image File - kzqPDF 1.0", "File noextension does not have an extension\r\nInvalid filename specified.");
   for (const char* name : {"x.JPG", "x.Jpeg", "x.png"}) {
-    pdf.PDFImage(path(name), 1, 1, w, h);
+    pdf.draw_image(path(name), 1, 1, w, h);
     expect_box("Image File - kzqPDF 1.0",
                "Image format not supported.\r\nOnly JPEG images are supported.\r\nImpossible to include image in PDF file.");
   }
   write_file(path("a.bjpg"), good);  // passes the name test
-  EXPECT_EQ(pdf.PDFImageHeight(path("a.bjpg")), 48);
+  EXPECT_EQ(pdf.image_height(path("a.bjpg")), 48);
   EXPECT_TRUE(box.asked.empty());
 
   struct Case {
@@ -144,12 +144,12 @@ TEST_F(PdfImages, RefusedNamesAndFiles) {
   for (const Case& c : cases) {
     write_file(path("bad.jpg"), c.bytes);
     w = h = 0;
-    pdf.PDFImage(path("bad.jpg"), 1, 1, w, h);
+    pdf.draw_image(path("bad.jpg"), 1, 1, w, h);
     expect_box("File Image - kzqPDF 1.0", c.text);
-    EXPECT_EQ(pdf.PDFImageWidth(path("bad.jpg")), 0);
+    EXPECT_EQ(pdf.image_width(path("bad.jpg")), 0);
     box.asked.clear();
   }
-  pdf.PDFImage(path("missing.jpg"), 1, 1, w, h);
+  pdf.draw_image(path("missing.jpg"), 1, 1, w, h);
   expect_box("File Image - kzqPDF 1.0", "File Image is non JPEG\r\nCannot add image to PDF file.");
   EXPECT_EQ(pdf.page_content(), before);  // nothing was placed
 
@@ -157,10 +157,10 @@ TEST_F(PdfImages, RefusedNamesAndFiles) {
     QByteArray ok = good;
     ok[13] = units;
     write_file(path("dpi.jpg"), ok);
-    EXPECT_EQ(pdf.PDFImageWidth(path("dpi.jpg")), 64);
+    EXPECT_EQ(pdf.image_width(path("dpi.jpg")), 64);
   }
   w = h = 0;
-  pdf.PDFImage(path("a.bjpg"), 1, 1, w, h);
+  pdf.draw_image(path("a.bjpg"), 1, 1, w, h);
   EXPECT_TRUE(pdf.page_content().contains("/ImgJPEG1 Do Q"));  // failures did not count
   EXPECT_TRUE(box.asked.empty());
 }

@@ -201,21 +201,21 @@ class AppOnSim {
     app_->start();
     return QTest::qWaitFor(
         [this, until_splash_gone] {
-          return app_->state().link_seen && w().command_button(Ctl::tbLvint)->isEnabled() &&
+          return app_->state().link_seen && w().command_button(Ctl::interrogate_button)->isEnabled() &&
                  (!until_splash_gone || !app_->splash()->isVisible());
         },
         10000);
   }
   // The Interrogate button; true when the implant `family`, `serial` is the one in hand after.
   bool interrogate(int family, int serial) {
-    QTest::mouseClick(w().command_button(Ctl::tbLvint), Qt::LeftButton);
+    QTest::mouseClick(w().command_button(Ctl::interrogate_button), Qt::LeftButton);
     return QTest::qWaitFor(
         [&] {
           return st().model_code == family && st().serial_no == serial && !st().command_running;
         },
         10000);
   }
-  void program() { QTest::mouseClick(w().command_button(Ctl::tbLvprg), Qt::LeftButton); }
+  void program() { QTest::mouseClick(w().command_button(Ctl::program_button), Qt::LeftButton); }
   // A toolbar button or menu entry, clicked once it is enabled (a disabled action ignores the
   // click, so a test that went on would test nothing); false when it stays disabled.
   static bool trigger_when_enabled(QAction* action, int timeout_ms = 5000) {
@@ -237,7 +237,7 @@ class AppOnSim {
   // Start-up and an interrogation of the implant the simulator holds, whatever its serial.
   bool started_and_interrogated(int family) {
     return started() && interrogate(family, sim_serial(*sim_)) &&
-           QTest::qWaitFor([&] { return w().command_button(Ctl::tbLvprg)->isEnabled(); }, 5000);
+           QTest::qWaitFor([&] { return w().command_button(Ctl::program_button)->isEnabled(); }, 5000);
   }
   bool marker(bool on) {
     if (st().marker_on != on) toolbar(5);

@@ -45,7 +45,7 @@ class EcgFrameSim : public QObject {
       MainWindow& w = app.window();
       const EcgFrames& f = w.ecg_frames();
       QTRY_VERIFY_WITH_TIMEOUT(app.state().link_seen, 5000);
-      QTRY_VERIFY_WITH_TIMEOUT(w.command_button(Ctl::tbLvint)->isEnabled(), 3000);
+      QTRY_VERIFY_WITH_TIMEOUT(w.command_button(Ctl::interrogate_button)->isEnabled(), 3000);
       // The splash, when it goes, leaves the implant commands off: it must be gone before an
       // interrogation turns them on.
       QTRY_VERIFY_WITH_TIMEOUT(!app.splash()->isVisible(), 10000);
@@ -90,10 +90,10 @@ class EcgFrameSim : public QObject {
       marker->trigger();
       QTRY_VERIFY_WITH_TIMEOUT(app.state().marker_on, 3000);
       QTRY_VERIFY2_WITH_TIMEOUT(f.v_interval->text() != QStringLiteral("0"),
-                                qPrintable(QStringLiteral("Lvprd ") + app.state().Lvprd), 8000);
-      QCOMPARE(f.a_interval->text(), app.state().Laprd);
-      QCOMPARE(f.v_interval->text(), app.state().Lvprd);
-      QCOMPARE(f.av_interval->text(), app.state().Lavprd);
+                                qPrintable(QStringLiteral("ventricular_interval_text ") + app.state().ventricular_interval_text), 8000);
+      QCOMPARE(f.a_interval->text(), app.state().atrial_interval_text);
+      QCOMPARE(f.v_interval->text(), app.state().ventricular_interval_text);
+      QCOMPARE(f.av_interval->text(), app.state().av_interval_text);
       bool whole = false;
       const int ms = f.v_interval->text().toInt(&whole);
       QVERIFY2(whole && ms > 17, qPrintable(f.v_interval->text()));

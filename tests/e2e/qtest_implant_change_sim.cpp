@@ -48,7 +48,7 @@ class ImplantChangeSim : public QObject {
       QVERIFY(put_implant(sim, 21, 100, {kBiventOn}));
       QVERIFY(a.interrogate(21, 100));
       QCOMPARE(a.st().par.biv_on, -1);
-      QCOMPARE(a.panel()[Ctl::chkBiv].value, 1);
+      QCOMPARE(a.panel()[Ctl::bivent_box].value, 1);
       if (last) {
         // A's statistics window: it belongs to A.
         a.toolbar(6);
@@ -59,17 +59,17 @@ class ImplantChangeSim : public QObject {
       QVERIFY2(a.interrogate(b.family, b.serial), trace);
       if (last) QVERIFY2(!a.app().stats_window_open(), trace);
       QVERIFY2(a.st().par.rdrop_on == 1, trace);
-      auto* rate_drop = qobject_cast<QCheckBox*>(a.w().panel()->widget(Ctl::chkRtDrp));
+      auto* rate_drop = qobject_cast<QCheckBox*>(a.w().panel()->widget(Ctl::rate_drop_box));
       QVERIFY(rate_drop);
       QVERIFY2(rate_drop->isChecked(), trace);
       QVERIFY2(rate_drop->isEnabled(), trace);
-      QVERIFY2(a.panel()[Ctl::chkBiv].value == 0, trace);
+      QVERIFY2(a.panel()[Ctl::bivent_box].value == 0, trace);
       QVERIFY2(a.st().params_changed == 0, trace);
       QVERIFY2(a.asked("Lower limit of rate drop") == 0, trace);
       QVERIFY2(!a.w().windowTitle().endsWith(QLatin1Char('*')), trace);
 
       // Program sends back what was read: the implant keeps Rate Drop on.
-      QVERIFY2(a.w().command_button(Ctl::tbLvprg)->isEnabled(), trace);
+      QVERIFY2(a.w().command_button(Ctl::program_button)->isEnabled(), trace);
       const int programs = count_of(sim.log_text(), kProgramRequest);
       a.program();
       QTRY_VERIFY_WITH_TIMEOUT(count_of(sim.log_text(), kProgramRequest) > programs, 5000);
@@ -88,8 +88,8 @@ class ImplantChangeSim : public QObject {
     QVERIFY(put_implant(a.sim(), 28, 4660, {kRateDropOn}));  // basic rate above the lower limit
     QVERIFY(a.interrogate(28, 4660));
     QCOMPARE(a.asked("Basic Rate should be less than Lower limit of rate drop"), 1);
-    QVERIFY(!a.w().command_button(Ctl::tbLvprg)->isEnabled());
-    QVERIFY(a.w().command_button(Ctl::tbLvint)->isEnabled());
+    QVERIFY(!a.w().command_button(Ctl::program_button)->isEnabled());
+    QVERIFY(a.w().command_button(Ctl::interrogate_button)->isEnabled());
   }
 
   // After a dual-chamber plus implant, one no family of this program takes (identification
@@ -102,7 +102,7 @@ class ImplantChangeSim : public QObject {
     for (FlatButton* b : a.w().panel()->findChildren<FlatButton*>())
       if (b->isVisibleTo(a.w().panel())) before << b->caption();
     QVERIFY(put_implant(a.sim(), 1, 60001, {}));
-    QTest::mouseClick(a.w().command_button(Ctl::tbLvint), Qt::LeftButton);
+    QTest::mouseClick(a.w().command_button(Ctl::interrogate_button), Qt::LeftButton);
     QTRY_VERIFY_WITH_TIMEOUT(a.asked("Unknown Model") == 1 && !a.st().command_running, 10000);
     QStringList left;
     for (FlatButton* b : a.w().panel()->findChildren<FlatButton*>()) {
@@ -110,10 +110,10 @@ class ImplantChangeSim : public QObject {
       if (before.contains(b->caption())) left << b->objectName() + QLatin1Char('=') + b->caption();
     }
     QVERIFY2(left.isEmpty(), qPrintable(left.join(u' ')));
-    for (Ctl frame : {Ctl::frmFeatures, Ctl::FrmAM})
+    for (Ctl frame : {Ctl::features_frame, Ctl::auto_measure_frame})
       QVERIFY2(!a.w().panel()->widget(frame)->isVisibleTo(a.w().panel()), PanelModel::key(frame).toUtf8());
-    QVERIFY(!qobject_cast<QLabel*>(a.w().panel()->widget(Ctl::model))->text().contains(QStringLiteral("Marvik")));
-    QVERIFY(!a.w().command_button(Ctl::tbLvprg)->isEnabled());
+    QVERIFY(!qobject_cast<QLabel*>(a.w().panel()->widget(Ctl::model_label))->text().contains(QStringLiteral("Marvik")));
+    QVERIFY(!a.w().command_button(Ctl::program_button)->isEnabled());
     QVERIFY(a.w().isVisible());
   }
 
@@ -211,8 +211,8 @@ class ImplantChangeSim : public QObject {
       MessageBoxDialog* box = a.app().message_box_window().current();
       if (!box || !box->isVisible()) return;
       ++asked;
-      shown = a.caption(Ctl::lrpp);
-      colour = a.w().panel()->button(Ctl::lrpp)->foreColour();
+      shown = a.caption(Ctl::refractory_button);
+      colour = a.w().panel()->button(Ctl::refractory_button)->foreColour();
       box->press_first();
     });
     watch.start();
@@ -233,13 +233,13 @@ class ImplantChangeSim : public QObject {
     };
     // The highest basic rate, then the longest refractory period: the period of the rate is
     // then shorter than the refractory period.
-    QVERIFY(pick_last(Ctl::lrbpm, pickers::PickerKind::Frtms));
+    QVERIFY(pick_last(Ctl::rate_bpm_button, pickers::PickerKind::Frtms));
     QCOMPARE(asked, 0);
-    const QString before = a.caption(Ctl::lrpp);
-    QVERIFY(pick_last(Ctl::lrpp, pickers::PickerKind::Frf));
+    const QString before = a.caption(Ctl::refractory_button);
+    QVERIFY(pick_last(Ctl::refractory_button, pickers::PickerKind::Frf));
     QTRY_VERIFY_WITH_TIMEOUT(asked > 0, 5000);
     QVERIFY(shown != before);
-    QCOMPARE(shown, a.panel()[Ctl::lrpp].caption);
+    QCOMPARE(shown, a.panel()[Ctl::refractory_button].caption);
     QCOMPARE(colour, PanelColour::Red);
   }
 
@@ -248,7 +248,7 @@ class ImplantChangeSim : public QObject {
   void theUnreadNoticeStandsOverTheImplantsValues() {
     AppOnSim a(9, 777, true);  // the window's own boxes
     QVERIFY(a.started());
-    auto serial = [&] { return qobject_cast<QLabel*>(a.w().panel()->widget(Ctl::sno))->text(); };
+    auto serial = [&] { return qobject_cast<QLabel*>(a.w().panel()->widget(Ctl::serial_label))->text(); };
     const QString start_serial = serial();
     QString serial_under_box, mode_under_box;
     int notices = 0;
@@ -260,7 +260,7 @@ class ImplantChangeSim : public QObject {
       if (box->text_label()->text().contains(QStringLiteral("Not readable"))) {
         ++notices;
         serial_under_box = serial();
-        mode_under_box = a.caption(Ctl::lmo);
+        mode_under_box = a.caption(Ctl::mode_button);
       }
       box->press_first();
     });
@@ -270,7 +270,7 @@ class ImplantChangeSim : public QObject {
     QVERIFY(serial_under_box != start_serial);
     QCOMPARE(serial_under_box, serial());
     QVERIFY(serial_under_box.contains(QStringLiteral("777")));
-    QCOMPARE(mode_under_box, a.caption(Ctl::lmo));
+    QCOMPARE(mode_under_box, a.caption(Ctl::mode_button));
   }
 };
 

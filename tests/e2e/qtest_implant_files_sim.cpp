@@ -122,13 +122,13 @@ class ImplantFilesSim : public QObject {
     a.app().open_report();
     ReportWindow* r = a.app().report_window();
     if (!r) return {};
-    auto* box = r->findChild<QLineEdit*>(QStringLiteral("txtPname"));
+    auto* box = r->findChild<QLineEdit*>(QStringLiteral("patient_name_line"));
     if (shown_name) *shown_name = box->text();
-    if (threshold) *threshold = r->text_of(QStringLiteral("Vthrimpl"));
+    if (threshold) *threshold = r->text_of(QStringLiteral("rv_stimulation_threshold"));
     if (!name.isEmpty()) box->setText(name);
     const QString pdf = out_.filePath(file);
     dialog_.answers = {pdf};
-    const bool ok = r->cmdPDF_Click();
+    const bool ok = r->on_save_pdf_clicked();
     r->close();
     return ok ? pdf_text(pdf) : QString();
   }

@@ -39,7 +39,7 @@ struct Session : AppOnSim {
     });
   }
   MainWindow& window() { return w(); }
-  bool program_enabled() { return panel()[Ctl::tbLvprg].enabled; }
+  bool program_enabled() { return panel()[Ctl::program_button].enabled; }
   QString last_row() {
     const QStringList rows = app().logs().list.all_rows();
     return rows.isEmpty() ? QString() : rows.last();
@@ -447,7 +447,7 @@ class LinkGateSim : public QObject {
     QVERIFY(s.last_row().startsWith(QStringLiteral("Interrogation Error: screen fault")));
     QVERIFY(!s.st().command_running);
     QVERIFY(!s.program_enabled());
-    QVERIFY(s.window().command_button(Ctl::tbLvint)->isEnabled());
+    QVERIFY(s.window().command_button(Ctl::interrogate_button)->isEnabled());
     QVERIFY(s.app().link().is_open());
     QCOMPARE(s.app().link().receive_threshold(), 46);
 
@@ -495,7 +495,7 @@ class LinkGateSim : public QObject {
     QCOMPARE(s.st().model_code, 0);
     QCOMPARE(s.st().model_id, 99);
     QVERIFY(!s.program_enabled());
-    QVERIFY(s.window().command_button(Ctl::tbLvint)->isEnabled());
+    QVERIFY(s.window().command_button(Ctl::interrogate_button)->isEnabled());
     QVERIFY(s.st().pm == twins);
     QCOMPARE(read_rows(), read_before);  // nothing was read, nothing logged as read
 

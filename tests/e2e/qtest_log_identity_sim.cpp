@@ -51,7 +51,7 @@ class LogIdentitySim : public QObject {
       QCOMPARE(a.st().serial_no, 4660);
       QCOMPARE(a.st().model_id, 28);
       QCOMPARE(a.st().model_id_var, 28);
-      QCOMPARE(a.panel()[Ctl::sno].caption, QStringLiteral("K 4660"));
+      QCOMPARE(a.panel()[Ctl::serial_label].caption, QStringLiteral("K 4660"));
 
       QVERIFY(put_implant(sim, 28, 4660));
       QVERIFY(a.marker(true));
@@ -104,7 +104,7 @@ class LogIdentitySim : public QObject {
     QCOMPARE(a.st().model_code, 9);
     QCOMPARE(a.st().model_id, 46);
     QCOMPARE(a.st().serial_no, 8500);
-    QCOMPARE(a.panel()[Ctl::model].caption, QStringLiteral("Qorvane-AM"));
+    QCOMPARE(a.panel()[Ctl::model_label].caption, QStringLiteral("Qorvane-AM"));
     // The implant in hand is the log's: no handshake, and nothing about an implant under the
     // wand.
     QCOMPARE(count_of(sim.log_text(), kHandshake), handshakes);
@@ -132,16 +132,16 @@ class LogIdentitySim : public QObject {
     put_file(folder + "6.iex", damaged);
 
     a.open_command_log(folder + "4321.iex");
-    const QString rate = a.caption(Ctl::lrbpm);
+    const QString rate = a.caption(Ctl::rate_bpm_button);
     QVERIFY(!rate.isEmpty() && rate != QStringLiteral("......"));
-    QVERIFY(a.w().command_button(Ctl::tbLvprg)->isEnabled());
+    QVERIFY(a.w().command_button(Ctl::program_button)->isEnabled());
 
     a.box.asked.clear();
     a.open_command_log(folder + "5.iex");
     QCOMPARE(a.st().serial_no, 5);
-    QCOMPARE(a.caption(Ctl::lrbpm), QStringLiteral("......"));
-    QCOMPARE(a.caption(Ctl::lam), QStringLiteral("......"));
-    QVERIFY(!a.w().command_button(Ctl::tbLvprg)->isEnabled());
+    QCOMPARE(a.caption(Ctl::rate_bpm_button), QStringLiteral("......"));
+    QCOMPARE(a.caption(Ctl::amplitude_button), QStringLiteral("......"));
+    QVERIFY(!a.w().command_button(Ctl::program_button)->isEnabled());
     QCOMPARE(a.asked("names no pacemaker family"), 1);
     QCOMPARE(a.asked("5.iex"), 1);
     QCOMPARE(a.asked("Unknown Pacemaker"), 0);

@@ -54,13 +54,13 @@ class MainWindowSim : public QObject {
       QTRY_VERIFY_WITH_TIMEOUT(app.state().link_seen, 5000);
       QCOMPARE(w.status_panel(2)->text(), QStringLiteral("Korvani Medvolta Ltd."));
       // Once the stream runs the splash goes and Interrogate is offered.
-      QTRY_VERIFY_WITH_TIMEOUT(w.command_button(Ctl::tbLvint)->isEnabled(), 3000);
+      QTRY_VERIFY_WITH_TIMEOUT(w.command_button(Ctl::interrogate_button)->isEnabled(), 3000);
       QTRY_VERIFY_WITH_TIMEOUT(!app.splash()->isVisible(), 3000);
-      QVERIFY(!w.command_button(Ctl::tbLvprg)->isEnabled());
+      QVERIFY(!w.command_button(Ctl::program_button)->isEnabled());
       QCOMPARE(w.windowTitle(),
                QStringLiteral("Qorvane-R Single Chamber Rate Responsive Pacemaker"));
       // The family screen captioned the panel from the nominal set.
-      QVERIFY(!w.view().panel[Ctl::lrbpm].caption.isEmpty());
+      QVERIFY(!w.view().panel[Ctl::rate_bpm_button].caption.isEmpty());
       QVERIFY(box.asked.empty());
       // Every family folder exists.
       for (const char* f :
@@ -95,14 +95,14 @@ class MainWindowSim : public QObject {
       MainWindow& w = app.window();
       QTRY_VERIFY_WITH_TIMEOUT(app.state().link_seen, 5000);
       QTRY_VERIFY_WITH_TIMEOUT(!app.splash()->isVisible(), 3000);
-      QVERIFY(w.command_button(Ctl::tbLvint)->isEnabled());
-      QVERIFY(!w.command_button(Ctl::tbLvprg)->isEnabled());
+      QVERIFY(w.command_button(Ctl::interrogate_button)->isEnabled());
+      QVERIFY(!w.command_button(Ctl::program_button)->isEnabled());
 
       sim.command("key interrogate");
       QTRY_COMPARE_WITH_TIMEOUT(app.state().serial_no, 1234, 5000);
-      QTRY_VERIFY_WITH_TIMEOUT(w.command_button(Ctl::tbLvprg)->isEnabled(), 3000);
+      QTRY_VERIFY_WITH_TIMEOUT(w.command_button(Ctl::program_button)->isEnabled(), 3000);
       QCOMPARE(app.state().model_code, 25);
-      QCOMPARE(w.view().panel[Ctl::sno].caption, QStringLiteral(" 1234"));
+      QCOMPARE(w.view().panel[Ctl::serial_label].caption, QStringLiteral(" 1234"));
       QCOMPARE(app.state().params_changed, 0);
       QCOMPARE(w.windowTitle(),
                QStringLiteral("Qorvane-R Single Chamber Rate Responsive Pacemaker"));
@@ -119,10 +119,10 @@ class MainWindowSim : public QObject {
       QCOMPARE(w.windowTitle(), title + QStringLiteral("  *"));
 
       // A second picker closes the first; coming back to the main window closes the second.
-      QTest::mouseClick(w.panel()->button(Ctl::lam), Qt::LeftButton, {}, QPoint(5, 5));
+      QTest::mouseClick(w.panel()->button(Ctl::amplitude_button), Qt::LeftButton, {}, QPoint(5, 5));
       pickers::PickerWindow* amplitude = app.pickers().window(pickers::PickerKind::Fam);
       QVERIFY(amplitude && amplitude->isVisible());
-      QTest::mouseClick(w.panel()->button(Ctl::lmo), Qt::LeftButton, {}, QPoint(5, 5));
+      QTest::mouseClick(w.panel()->button(Ctl::mode_button), Qt::LeftButton, {}, QPoint(5, 5));
       pickers::PickerWindow* mode = app.pickers().window(pickers::PickerKind::fmd);
       QVERIFY(mode && mode->isVisible());
       QVERIFY(!amplitude->isVisible());
@@ -134,8 +134,8 @@ class MainWindowSim : public QObject {
       QTest::mouseClick(w.log_grid()->viewport(), Qt::LeftButton);
       w.activate_main();
       QVERIFY(!mode->isVisible());
-      QCOMPARE(w.view().panel[Ctl::lrbpm].colour, PanelColour::Blue);
-      QTest::mouseClick(w.command_button(Ctl::tbLvcancel), Qt::LeftButton);
+      QCOMPARE(w.view().panel[Ctl::rate_bpm_button].colour, PanelColour::Blue);
+      QTest::mouseClick(w.command_button(Ctl::cancel_button), Qt::LeftButton);
       QCOMPARE(w.windowTitle(), title);
       QCOMPARE(app.state().params_changed, 0);
 
@@ -143,7 +143,7 @@ class MainWindowSim : public QObject {
       app.state().par.rate_idx += 1;
       const double programmed = app.state().par.rate_idx;
       w.update_screen();
-      QTest::mouseClick(w.command_button(Ctl::tbLvprg), Qt::LeftButton);
+      QTest::mouseClick(w.command_button(Ctl::program_button), Qt::LeftButton);
       QTRY_COMPARE_WITH_TIMEOUT(app.state().pm.rate_idx, programmed, 5000);
       QCOMPARE(app.state().params_changed, 0);
       QCOMPARE(w.windowTitle(), title);
@@ -151,11 +151,11 @@ class MainWindowSim : public QObject {
       QVERIFY(box.asked.empty());
 
       // The rate button opens the rate picker beside it; a choice there is pending.
-      QTest::mouseClick(w.panel()->button(Ctl::lrbpm), Qt::LeftButton, {}, QPoint(5, 5));
+      QTest::mouseClick(w.panel()->button(Ctl::rate_bpm_button), Qt::LeftButton, {}, QPoint(5, 5));
       pickers::PickerWindow* picker = app.pickers().window(pickers::PickerKind::Frtms);
       QVERIFY(picker);
       QTRY_VERIFY_WITH_TIMEOUT(picker->isVisible(), 2000);
-      QVERIFY(w.view().panel[Ctl::lrbpm].option_button);
+      QVERIFY(w.view().panel[Ctl::rate_bpm_button].option_button);
       const double before = app.state().par.rate_idx;
       QTest::mouseClick(picker->button(2), Qt::LeftButton);
       QVERIFY(app.state().par.rate_idx != before);
@@ -206,15 +206,15 @@ class MainWindowSim : public QObject {
       app.start();
       MainWindow& w = app.window();
       QTRY_VERIFY_WITH_TIMEOUT(app.state().link_seen, 5000);
-      QTRY_VERIFY_WITH_TIMEOUT(w.command_button(Ctl::tbLvint)->isEnabled(), 3000);
+      QTRY_VERIFY_WITH_TIMEOUT(w.command_button(Ctl::interrogate_button)->isEnabled(), 3000);
       // The splash, when it goes, leaves the implant commands off: it must be gone before an
       // interrogation turns them on.
       QTRY_VERIFY_WITH_TIMEOUT(!app.splash()->isVisible(), 10000);
-      QTest::mouseClick(w.command_button(Ctl::tbLvint), Qt::LeftButton);
+      QTest::mouseClick(w.command_button(Ctl::interrogate_button), Qt::LeftButton);
       // From model 25 through the identification sequence to family 28.
       QTRY_COMPARE_WITH_TIMEOUT(app.state().model_code, 28, 8000);
-      QCOMPARE(w.view().panel[Ctl::sno].caption, QStringLiteral("K 4660"));
-      QTRY_VERIFY_WITH_TIMEOUT(w.command_button(Ctl::tbLvprg)->isEnabled(), 3000);
+      QCOMPARE(w.view().panel[Ctl::serial_label].caption, QStringLiteral("K 4660"));
+      QTRY_VERIFY_WITH_TIMEOUT(w.command_button(Ctl::program_button)->isEnabled(), 3000);
       for (int i = 0; i < 20; ++i) box.answers.push_back(2);
 
       // Statistics: the plus families' window, its toolbar button down while it is open.

@@ -74,10 +74,10 @@ struct Filled {
   int chars;
 };
 constexpr Filled kPatientBoxes[] = {
-    {"txtPname", 20},       {"txtAge", 5},          {"txtAddress", 75},     {"txtDX", 75},
-    {"txtDrName", 20},      {"txtHospName", 75},    {"txtUnit", 75},        {"txtCity", 25},
-    {"txtTechnician", 20},  {"txtSponsor", 50},     {"txtRAPlacement", 20}, {"txtRVPlacement", 20},
-    {"ldsrno", 20},         {"Vldsrno", 20},        {"txtPWave", 20},       {"txtRWave", 20}};
+    {"patient_name_line", 20},       {"age_box", 5},          {"address_box", 75},     {"diagnosis_box", 75},
+    {"doctor_name_line", 20},      {"hospital_box", 75},    {"unit_box", 75},        {"city_box", 25},
+    {"technician_box", 20},  {"sponsor_box", 50},     {"ra_placement_box", 20}, {"rv_placement_box", 20},
+    {"ra_lead_serial", 20},         {"rv_lead_serial", 20},        {"p_wave_box", 20},       {"r_wave_box", 20}};
 
 }  // namespace
 
@@ -122,9 +122,9 @@ class MeasuredValuesSim : public QObject {
     a.toolbar(9);
     ThresholdWindow* t = a.app().threshold_window();
     QVERIFY(t);
-    t->push(ThrCtl::thrstart)->click();
+    t->push(ThrCtl::start_button)->click();
     QTRY_VERIFY_WITH_TIMEOUT(!a.st().command_running, 10000);
-    if (a.app().threshold_window()) t->push(ThrCtl::thrend)->click();
+    if (a.app().threshold_window()) t->push(ThrCtl::end_button)->click();
     QTRY_VERIFY_WITH_TIMEOUT(!a.app().threshold_window() && !a.st().command_running, 10000);
 
     // The statistics read, of counts as long as the implant holds.
@@ -148,7 +148,7 @@ class MeasuredValuesSim : public QObject {
     QTRY_VERIFY_WITH_TIMEOUT(!a.st().command_running, 5000);
 
     // The panel's life line is what the Life Calculation window computes for this implant.
-    const QString panel = a.panel()[Ctl::lblPacerInfo].caption;
+    const QString panel = a.panel()[Ctl::implant_info_label].caption;
     a.toolbar(14);
     auto* life_window = a.w().findChild<LongevityWindow*>();
     QVERIFY(life_window);
@@ -185,12 +185,12 @@ class MeasuredValuesSim : public QObject {
     a.app().open_report();
     ReportWindow* report = a.app().report_window();
     QVERIFY(report);
-    QCOMPARE(report->text_of("lblLifeVal").trimmed(), life.trimmed());
-    const QString thr_box = atrial ? "thrimpl" : "Vthrimpl";
+    QCOMPARE(report->text_of("life_value_label").trimmed(), life.trimmed());
+    const QString thr_box = atrial ? "ra_stimulation_threshold" : "rv_stimulation_threshold";
     QCOMPARE(report->text_of(thr_box).trimmed(), thr_text);
     const QString imp = after(panel, "* Impedance(Ohms) ");
     QVERIFY2(!imp.isEmpty(), qPrintable(panel));
-    const QString v_imp = report->text_of("vimp").trimmed();
+    const QString v_imp = report->text_of("ventricular_impedance").trimmed();
     // The same reading, however the panel spaces it and marks a bound (">1500" on the panel,
     // ">>1500" in the lead box).
     const auto bare = [](QString s) {
@@ -217,7 +217,7 @@ class MeasuredValuesSim : public QObject {
 
     const QString pdf = out + "/report.pdf";
     dialog.answers = {pdf};
-    QVERIFY(report->cmdPDF_Click());
+    QVERIFY(report->on_save_pdf_clicked());
     const PdfLayout l = pdf_layout(pdf);
     QCOMPARE(l.outside(), QStringList());
     QCOMPARE(overlapping_words(l), QStringList());
@@ -243,11 +243,11 @@ class MeasuredValuesSim : public QObject {
     {
       FollowupWindow f(report->implant(), report->implant_file(), *report,
                        report->context().main, report->context().files);
-      QCOMPARE(f.text_of("lblPName"), QString(20, 'W') + ".");
-      QCOMPARE(f.text_of(atrial ? "lblStiThrRA" : "lblStiThrRV").trimmed(),
+      QCOMPARE(f.text_of("patient_name_value"), QString(20, 'W') + ".");
+      QCOMPARE(f.text_of(atrial ? "ra_stimulation_threshold_value" : "rv_stimulation_threshold_value").trimmed(),
                shows_result ? thr_text : QStringLiteral("--"));
-      QCOMPARE(f.text_of("lblBatLife").trimmed(), life.trimmed());
-      QVERIFY(!f.text_of("lblPacerModel").contains("---"));
+      QCOMPARE(f.text_of("battery_life_value").trimmed(), life.trimmed());
+      QVERIFY(!f.text_of("pacer_model_value").contains("---"));
       const QString sheet = out + "/followup.pdf";
       dialog.answers = {sheet};
       QVERIFY(f.save_followup_pdf());
@@ -274,12 +274,12 @@ class MeasuredValuesSim : public QObject {
     AppOnSim a(family, -1);
     a.box.answer("save parameters", {2});
     QVERIFY(a.started_and_interrogated(family));
-    const QString mode = a.panel()[Ctl::lmo].caption.trimmed();
+    const QString mode = a.panel()[Ctl::mode_button].caption.trimmed();
     QVERIFY(!mode.endsWith('R'));
     const QString named = "ARC off: not available in " + mode;
     QCOMPARE(a.st().params_changed, 1);
     QVERIFY2(a.w().windowTitle().contains("  * (" + named + ")"), qPrintable(a.w().windowTitle()));
-    QCOMPARE(a.w().command_button(Ctl::tbLvprg)->toolTip(), named);
+    QCOMPARE(a.w().command_button(Ctl::program_button)->toolTip(), named);
     // A printed statistics page is no pending edit: its title carries neither mark nor notice.
     a.toolbar(6);
     QTRY_VERIFY_WITH_TIMEOUT(a.app().stats_window_open(), 5000);
@@ -298,7 +298,7 @@ class MeasuredValuesSim : public QObject {
     a.program();
     QTRY_VERIFY_WITH_TIMEOUT(a.st().params_changed == 0 && !a.st().command_running, 8000);
     QVERIFY2(!a.w().windowTitle().contains("ARC off"), qPrintable(a.w().windowTitle()));
-    QVERIFY(a.w().command_button(Ctl::tbLvprg)->toolTip().isEmpty());
+    QVERIFY(a.w().command_button(Ctl::program_button)->toolTip().isEmpty());
   }
 
   // A rate changed on the main screen and not programmed: the threshold window's row shows the
@@ -318,18 +318,18 @@ class MeasuredValuesSim : public QObject {
       a.program();
       QTRY_VERIFY_WITH_TIMEOUT(a.st().params_changed == 0 && !a.st().command_running, 8000);
     }
-    const QString programmed_rate = a.panel()[Ctl::lrbpm].caption;
+    const QString programmed_rate = a.panel()[Ctl::rate_bpm_button].caption;
     const auto first_step = [&](QString* row_rate) {
       a.toolbar(9);
       ThresholdWindow* t = a.app().threshold_window();
       if (!t) return std::string("no window");
-      *row_rate = t->model()[ThrCtl::thrrate].caption;
-      t->push(ThrCtl::thrstart)->click();
+      *row_rate = t->model()[ThrCtl::rate_row].caption;
+      t->push(ThrCtl::start_button)->click();
       if (!QTest::qWaitFor([&] { return in_threshold_test(a.sim()) && !a.st().command_running; },
                            8000))
         return std::string("no test running");
       const std::string params = sim_says(a.sim(), "threshold-params");
-      if (a.app().threshold_window()) t->push(ThrCtl::thrend)->click();
+      if (a.app().threshold_window()) t->push(ThrCtl::end_button)->click();
       if (!QTest::qWaitFor([&] { return !a.app().threshold_window() && !a.st().command_running; },
                            10000))
         return std::string("test not ended");
@@ -342,11 +342,11 @@ class MeasuredValuesSim : public QObject {
     a.st().par.rate_idx = a.st().par.rate_idx > 3 ? a.st().par.rate_idx - 3 : a.st().par.rate_idx + 3;
     a.w().update_screen();
     QCOMPARE(a.st().params_changed, 1);
-    QVERIFY(a.panel()[Ctl::lrbpm].caption != programmed_rate);
+    QVERIFY(a.panel()[Ctl::rate_bpm_button].caption != programmed_rate);
     const std::string edited = first_step(&row_rate);
     QCOMPARE(row_rate, programmed_rate);
     QCOMPARE(edited, unedited);
-    QCOMPARE(a.panel()[Ctl::lrbpm].caption, programmed_rate);
+    QCOMPARE(a.panel()[Ctl::rate_bpm_button].caption, programmed_rate);
   }
 
   // An amplitude picked from the open Life Calculation window: the window's estimate follows at

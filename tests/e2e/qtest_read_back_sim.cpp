@@ -74,18 +74,18 @@ class ReadBackSim : public QObject {
     r.app->start();
     MainWindow& w = r.app->window();
     if (!QTest::qWaitFor([&] { return r.app->state().link_seen; }, 5000)) return false;
-    return QTest::qWaitFor([&] { return w.command_button(Ctl::tbLvint)->isEnabled() && !r.app->splash()->isVisible(); },
+    return QTest::qWaitFor([&] { return w.command_button(Ctl::interrogate_button)->isEnabled() && !r.app->splash()->isVisible(); },
                            5000);
   }
 
   // Interrogate and wait until the command has ended with the implant read.
   static bool interrogate(Running& r, int family, int serial) {
     MainWindow& w = r.app->window();
-    QTest::mouseClick(w.command_button(Ctl::tbLvint), Qt::LeftButton);
+    QTest::mouseClick(w.command_button(Ctl::interrogate_button), Qt::LeftButton);
     return QTest::qWaitFor(
         [&] {
           return r.app->state().model_code == family && r.app->state().serial_no == serial &&
-                 w.command_button(Ctl::tbLvprg)->isEnabled();
+                 w.command_button(Ctl::program_button)->isEnabled();
         },
         10000);
   }
@@ -94,11 +94,11 @@ class ReadBackSim : public QObject {
   static bool program(Running& r) {
     MainWindow& w = r.app->window();
     const int before = count_of(r.sim.log_text(), "programming: ");
-    QTest::mouseClick(w.command_button(Ctl::tbLvprg), Qt::LeftButton);
+    QTest::mouseClick(w.command_button(Ctl::program_button), Qt::LeftButton);
     return QTest::qWaitFor(
         [&] {
           return count_of(r.sim.log_text(), "programming: ") > before &&
-                 w.command_button(Ctl::tbLvprg)->isEnabled() && r.app->state().params_changed == 0;
+                 w.command_button(Ctl::program_button)->isEnabled() && r.app->state().params_changed == 0;
         },
         8000);
   }
@@ -145,16 +145,16 @@ class ReadBackSim : public QObject {
                                                 "Intervention Beats, Rate Drop Upper Limit.")),
                  qPrintable(text));
         QVERIFY(!text.contains(QStringLiteral("Urgent")));
-        QCOMPARE(w.view().panel[Ctl::btrtdrate].caption, QStringLiteral("---"));
-        QCOMPARE(w.view().panel[Ctl::btrtdprd].caption, QStringLiteral("---"));
-        QCOMPARE(w.view().panel[Ctl::btrtdup].caption, QStringLiteral("---"));
-        QCOMPARE(w.view().panel[Ctl::btrtdlo].caption, QStringLiteral(" 60 BPM"));
+        QCOMPARE(w.view().panel[Ctl::rate_drop_rate_button].caption, QStringLiteral("---"));
+        QCOMPARE(w.view().panel[Ctl::rate_drop_duration_button].caption, QStringLiteral("---"));
+        QCOMPARE(w.view().panel[Ctl::rate_drop_upper_button].caption, QStringLiteral("---"));
+        QCOMPARE(w.view().panel[Ctl::rate_drop_lower_button].caption, QStringLiteral(" 60 BPM"));
       } else {
         const std::string first = r.box.asked.empty() ? std::string() : r.box.asked[0].text;
         QVERIFY2(r.box.asked.empty(), (which + ": " + QByteArray::fromStdString(first)).constData());
       }
       QCOMPARE(r.app->state().params_changed, arc_cleared(family) ? 1 : 0);
-      if (arc_cleared(family)) QCOMPARE(w.view().panel[Ctl::chkarc].colour, PanelColour::Blue);
+      if (arc_cleared(family)) QCOMPARE(w.view().panel[Ctl::arc_box].colour, PanelColour::Blue);
 
       QVERIFY2(program(r), which);
       const std::vector<int> held = sim_image(r.sim);
@@ -188,7 +188,7 @@ class ReadBackSim : public QObject {
     MainWindow& w = r.app->window();
     const std::vector<int> read = sim_image(r.sim);
     r.box.answers = {1, 1, 1, 1};
-    QTest::mouseClick(w.command_button(Ctl::tbLvint), Qt::LeftButton);
+    QTest::mouseClick(w.command_button(Ctl::interrogate_button), Qt::LeftButton);
     QTRY_COMPARE_WITH_TIMEOUT(r.app->state().serial_no, sim::find_family(5)->default_serial, 10000);
     QTRY_VERIFY_WITH_TIMEOUT(r.box.asked.size() >= 2, 5000);
     // The rule check's box comes with the display update, the list of unread fields over the
@@ -199,35 +199,35 @@ class ReadBackSim : public QObject {
     QVERIFY(QString::fromStdString(r.box.asked[0].text)
                 .endsWith(QStringLiteral("\rValues shown as --- were not read from the pacemaker: the rules "
                                          "that use them cannot be checked until a value is chosen.")));
-    QCOMPARE(w.view().panel[Ctl::lavi].caption, QStringLiteral("---"));
-    QCOMPARE(w.view().panel[Ctl::lrbpm].caption, QStringLiteral("---"));
+    QCOMPARE(w.view().panel[Ctl::paced_av_delay_button].caption, QStringLiteral("---"));
+    QCOMPARE(w.view().panel[Ctl::rate_bpm_button].caption, QStringLiteral("---"));
     QCOMPARE(r.app->state().params_changed, 0);
 
     // The clinician picks a paced AV delay of 141 ms (index 5): the rate is still not read, so
     // the rules still cannot be checked and Program waits.
     r.box.asked.clear();
     r.box.answers = {1, 1, 1, 1};
-    QTest::mouseClick(w.panel()->button(Ctl::lavi), Qt::LeftButton, {}, QPoint(5, 5));
-    pickers::PickerWindow* av = r.app->pickers().window(pickers::PickerKind::Fav);
+    QTest::mouseClick(w.panel()->button(Ctl::paced_av_delay_button), Qt::LeftButton, {}, QPoint(5, 5));
+    pickers::PickerWindow* av = r.app->pickers().window(pickers::PickerKind::av_delay_picker);
     QVERIFY(av);
     QTRY_VERIFY_WITH_TIMEOUT(av->isVisible(), 2000);
     QTest::mouseClick(av->button(5), Qt::LeftButton);
     QCOMPARE(r.app->state().par.pavi_idx, 5);
-    QCOMPARE(w.view().panel[Ctl::lavi].caption, QStringLiteral("141 ms"));
-    QCOMPARE(w.view().panel[Ctl::lavi].colour, PanelColour::Red);  // in rules not yet checkable
-    QCOMPARE(w.view().panel[Ctl::lrbpm].caption, QStringLiteral("---"));
-    QVERIFY(!w.command_button(Ctl::tbLvprg)->isEnabled());
+    QCOMPARE(w.view().panel[Ctl::paced_av_delay_button].caption, QStringLiteral("141 ms"));
+    QCOMPARE(w.view().panel[Ctl::paced_av_delay_button].colour, PanelColour::Red);  // in rules not yet checkable
+    QCOMPARE(w.view().panel[Ctl::rate_bpm_button].caption, QStringLiteral("---"));
+    QVERIFY(!w.command_button(Ctl::program_button)->isEnabled());
     QVERIFY(!r.box.asked.empty());
     QVERIFY(QString::fromStdString(r.box.asked.back().text).contains(QStringLiteral("were not read")));
     // Then a rate of 60 bpm (index 15): every rule can be checked, and passes.
-    QTest::mouseClick(w.panel()->button(Ctl::lrbpm), Qt::LeftButton, {}, QPoint(5, 5));
+    QTest::mouseClick(w.panel()->button(Ctl::rate_bpm_button), Qt::LeftButton, {}, QPoint(5, 5));
     pickers::PickerWindow* rate = r.app->pickers().window(pickers::PickerKind::Frtms);
     QVERIFY(rate);
     QTRY_VERIFY_WITH_TIMEOUT(rate->isVisible(), 2000);
     QTest::mouseClick(rate->button(15), Qt::LeftButton);
     QCOMPARE(r.app->state().par.rate_idx, 15.0);
     QCOMPARE(r.app->state().params_changed, 1);
-    QTRY_VERIFY_WITH_TIMEOUT(w.command_button(Ctl::tbLvprg)->isEnabled(), 2000);
+    QTRY_VERIFY_WITH_TIMEOUT(w.command_button(Ctl::program_button)->isEnabled(), 2000);
     QVERIFY(program(r));
     const std::vector<int> held = sim_image(r.sim);
     QCOMPARE(held[0], 16 * 6 + 5);   // paced index 5 + 1, sensed 5
@@ -250,7 +250,7 @@ class ReadBackSim : public QObject {
                             "Mode.\nShown as ---, kept as read and programmed back unchanged until a new "
                             "value is chosen."));
     QCOMPARE(r.box.asked[0].icon, std::string("crit"));
-    QCOMPARE(w.view().panel[Ctl::lmo].caption, QStringLiteral("---"));
+    QCOMPARE(w.view().panel[Ctl::mode_button].caption, QStringLiteral("---"));
     QCOMPARE(r.app->state().params_changed, 0);
     QVERIFY(program(r));
     QCOMPARE(sim_image(r.sim)[0], 8);
@@ -269,7 +269,7 @@ class ReadBackSim : public QObject {
     st.par.mode_idx = 0;  // VVI carries the hysteresis
     st.par.rate_idx = 5;  // 40 bpm
     w.update_screen();
-    QTest::mouseClick(w.panel()->button(Ctl::lhy), Qt::LeftButton, {}, QPoint(5, 5));
+    QTest::mouseClick(w.panel()->button(Ctl::hysteresis_button), Qt::LeftButton, {}, QPoint(5, 5));
     pickers::PickerWindow* hy = r.app->pickers().window(pickers::PickerKind::fhy);
     QVERIFY(hy);
     QTRY_VERIFY_WITH_TIMEOUT(hy->isVisible(), 2000);
@@ -279,7 +279,7 @@ class ReadBackSim : public QObject {
     QVERIFY(!hy->button(9)->isVisible());
     QTest::mouseClick(hy->button(3), Qt::LeftButton);
     QCOMPARE(st.par.hyst_idx, 3);
-    QVERIFY(w.command_button(Ctl::tbLvprg)->isEnabled());
+    QVERIFY(w.command_button(Ctl::program_button)->isEnabled());
 
     // A slower rate makes the same 15 % too long (36 bpm, 1659 ms: 16 steps).
     r.box.asked.clear();
@@ -288,8 +288,8 @@ class ReadBackSim : public QObject {
     QVERIFY(!r.box.asked.empty());
     QVERIFY(QString::fromStdString(r.box.asked.back().text)
                 .contains(QStringLiteral("Hysteresis too long for this rate")));
-    QVERIFY(!w.command_button(Ctl::tbLvprg)->isEnabled());
-    QCOMPARE(w.view().panel[Ctl::lhy].colour, PanelColour::Red);
+    QVERIFY(!w.command_button(Ctl::program_button)->isEnabled());
+    QCOMPARE(w.view().panel[Ctl::hysteresis_button].colour, PanelColour::Red);
     QCOMPARE(count_of(r.sim.log_text(), "programming: "), 0);
     stop(r);
   }

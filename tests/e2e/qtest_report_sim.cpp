@@ -99,13 +99,13 @@ class ReportSim : public QObject {
       app.start();
       MainWindow& w = app.window();
       QTRY_VERIFY_WITH_TIMEOUT(app.state().link_seen, 5000);
-      QTRY_VERIFY_WITH_TIMEOUT(w.command_button(Ctl::tbLvint)->isEnabled(), 3000);
+      QTRY_VERIFY_WITH_TIMEOUT(w.command_button(Ctl::interrogate_button)->isEnabled(), 3000);
       // The splash, when it goes, leaves the implant commands off: it must be gone before an
       // interrogation turns them on.
       QTRY_VERIFY_WITH_TIMEOUT(!app.splash()->isVisible(), 10000);
-      QTest::mouseClick(w.command_button(Ctl::tbLvint), Qt::LeftButton);
+      QTest::mouseClick(w.command_button(Ctl::interrogate_button), Qt::LeftButton);
       QTRY_COMPARE_WITH_TIMEOUT(app.state().model_code, family, 8000);
-      QTRY_VERIFY_WITH_TIMEOUT(w.command_button(Ctl::tbLvprg)->isEnabled(), 3000);
+      QTRY_VERIFY_WITH_TIMEOUT(w.command_button(Ctl::program_button)->isEnabled(), 3000);
       // The interrogation's own notices are the decoder's (family 9's stored image holds a
       // value outside its list); from here on, the statistics, the report and the sheet raise
       // none.
@@ -142,10 +142,10 @@ class ReportSim : public QObject {
       app.open_report();
       ReportWindow* report = app.report_window();
       QVERIFY(report && report->isVisible());
-      report->findChild<QLineEdit*>("txtPname")->setText("Ada Lovelace");
+      report->findChild<QLineEdit*>("patient_name_line")->setText("Ada Lovelace");
       const QString pdf = out + "/report.pdf";
       dialog.answers = {pdf};
-      QVERIFY(report->cmdPDF_Click());
+      QVERIFY(report->on_save_pdf_clicked());
       QVERIFY2(box.asked.empty(), box.asked.empty() ? "" : box.asked[0].text.c_str());
 
       int rc = -1;
@@ -164,15 +164,15 @@ class ReportSim : public QObject {
                                   "Rate:", "Mode:", "Amplitude:", "Sensitivity:", "Refractory:",
                                   "Ada Lovelace"})
         QVERIFY2(page1.contains(caption), caption);
-      QVERIFY(page1.contains(cap(Ctl::lrbpm)));
-      QVERIFY(page1.contains(cap(Ctl::lmo)));
+      QVERIFY(page1.contains(cap(Ctl::rate_bpm_button)));
+      QVERIFY(page1.contains(cap(Ctl::mode_button)));
       QVERIFY(l.text().contains("STATISTICS COUNTS"));
 
       struct Row { const char* label; Ctl a, v; };
-      const Row rows[] = {{"Amplitude:", Ctl::lam, Ctl::lvm},
-                          {"Pulse Width:", Ctl::lp, Ctl::lvp},
-                          {"Sensitivity:", Ctl::lstt, Ctl::lstv},
-                          {"Refractory:", Ctl::lrpp, Ctl::lrvp}};
+      const Row rows[] = {{"Amplitude:", Ctl::amplitude_button, Ctl::ventricular_amplitude_button},
+                          {"Pulse Width:", Ctl::pulse_width_button, Ctl::ventricular_pulse_width_button},
+                          {"Sensitivity:", Ctl::sensitivity_button, Ctl::ventricular_sensitivity_button},
+                          {"Refractory:", Ctl::refractory_button, Ctl::ventricular_refractory_button}};
       QStringList seen;
       for (const Row& r : rows) {
         const Columns c = row_values(l, QString::fromLatin1(r.label));
@@ -182,14 +182,14 @@ class ReportSim : public QObject {
         } else {
           // One chamber: the plus families keep a ventricular mode's values on the
           // ventricle's buttons, the older ones on the first buttons whatever the chamber.
-          const bool v_buttons = family == 16 && !cap(Ctl::lmo).startsWith('A');
+          const bool v_buttons = family == 16 && !cap(Ctl::mode_button).startsWith('A');
           QCOMPARE(c.whole, cap(v_buttons ? r.v : r.a));
         }
         seen << c.ra << c.rv;
       }
       if (two) {
-        QVERIFY(page1.contains(cap(Ctl::lurr)));   // upper rate
-        QVERIFY(page1.contains(cap(Ctl::lavi)));   // paced AV delay
+        QVERIFY(page1.contains(cap(Ctl::upper_rate_button)));   // upper rate
+        QVERIFY(page1.contains(cap(Ctl::paced_av_delay_button)));   // paced AV delay
       }
       if (family == 28) {
         // The implant's ventricular sensitivity in the ventricle's column.
@@ -197,7 +197,7 @@ class ReportSim : public QObject {
       }
       if (!two) {
         // The chamber heading names the paced chamber.
-        const QString mode = cap(Ctl::lmo);
+        const QString mode = cap(Ctl::mode_button);
         QVERIFY(page1.contains(mode.startsWith('A') ? " RA " : " RV "));
       }
 
@@ -205,10 +205,10 @@ class ReportSim : public QObject {
       FollowupWindow f(report->implant(), report->implant_file(), *report, report->context().main,
                        report->context().files);
       if (two) {
-        QCOMPARE(f.text_of("lblAAmp"), cap(Ctl::lam));
-        QCOMPARE(f.text_of("lblVAmp"), cap(Ctl::lvm));
-        QCOMPARE(f.text_of("lblASens"), cap(Ctl::lstt));
-        QCOMPARE(f.text_of("lblVSens"), cap(Ctl::lstv));
+        QCOMPARE(f.text_of("ra_amplitude_value"), cap(Ctl::amplitude_button));
+        QCOMPARE(f.text_of("rv_amplitude_value"), cap(Ctl::ventricular_amplitude_button));
+        QCOMPARE(f.text_of("ra_sensitivity_value"), cap(Ctl::sensitivity_button));
+        QCOMPARE(f.text_of("rv_sensitivity_value"), cap(Ctl::ventricular_sensitivity_button));
       }
       const QString sheet = out + "/followup.pdf";
       dialog.answers = {sheet};
@@ -221,7 +221,7 @@ class ReportSim : public QObject {
       QCOMPARE(fl.images.size(), std::size_t(1));
       for (const char* caption : {"PACEMAKER INTERROGATION", "Voltage:", "Adjustments:"})
         QVERIFY2(fl.text().contains(caption), caption);
-      QVERIFY(fl.text().contains(cap(family == 16 ? Ctl::lvm : Ctl::lam) + "."));
+      QVERIFY(fl.text().contains(cap(family == 16 ? Ctl::ventricular_amplitude_button : Ctl::amplitude_button) + "."));
       QVERIFY(app.state().is_report_saved);
       QVERIFY(box.asked.empty());
 

@@ -32,11 +32,11 @@ struct Bench {
       }
     });
     if (when) poll.start();
-    t->tempprg->click();
+    t->start_pacing_button->click();
     poll.stop();
   }
   bool pacing_shown(TempPacingWindow* t) {
-    return t && t->tempclc->text() == "Cancel" && t->tempclc->isEnabled();
+    return t && t->end_pacing_button->text() == "Cancel" && t->end_pacing_button->isEnabled();
   }
   // Nothing paces, nothing runs, the window has let go of the program.
   bool check(QString& why) {
@@ -77,9 +77,9 @@ class TempPacingEndings : public QObject {
     // Cancel while pacing runs.
     TempPacingWindow* t = b.open();
     QVERIFY(t);
-    b.program(t, [&] { return b.pacing_shown(t) && e2e::temp_pacing(a.sim()); }, [&] { t->tempclc->click(); });
+    b.program(t, [&] { return b.pacing_shown(t) && e2e::temp_pacing(a.sim()); }, [&] { t->end_pacing_button->click(); });
     ENDED_WELL(b, "Cancel");
-    QCOMPARE(t->tempclc->text(), QString("Exit"));
+    QCOMPARE(t->end_pacing_button->text(), QString("Exit"));
     QVERIFY(a.box.asked.empty());
 
     // The window closed while pacing runs: the end goes out first.
@@ -122,7 +122,7 @@ class TempPacingEndings : public QObject {
     const std::string end_code = family == 7 ? "29" : "26";
     b.program(t, [&] { return b.pacing_shown(t); }, [&] {
       a.sim().command("refuse-next " + end_code);
-      t->tempclc->click();
+      t->end_pacing_button->click();
     });
     QCOMPARE(a.asked(kError), 2);
     ENDED_WELL(b, "end refused, Retry");
@@ -131,11 +131,11 @@ class TempPacingEndings : public QObject {
     a.box.answer(kError, {2});
     b.program(t, [&] { return b.pacing_shown(t); }, [&] {
       a.sim().command("refuse-next " + end_code);
-      t->tempclc->click();
+      t->end_pacing_button->click();
     });
     QVERIFY(a.asked(kKept) > 0);
     QVERIFY(e2e::temp_pacing(a.sim()));
-    QCOMPARE(t->tempclc->text(), QString("Cancel"));
+    QCOMPARE(t->end_pacing_button->text(), QString("Cancel"));
     t->close();  // closing sends the end again, and it gets through
     ENDED_WELL(b, "end refused, Cancel, window closed");
 

@@ -70,7 +70,7 @@ class ThresholdAutomatic : public QObject {
     const int* tested = lowered_index(a.st(), ThrOption::Sensitivity, t->model().chamber);
     QVERIFY(tested);
     QCOMPARE(*tested, family == 28 ? 15 : 7);
-    t->push(ThrCtl::thrstart)->click();
+    t->push(ThrCtl::start_button)->click();
     QVERIFY(e2e::in_threshold_test(a.sim()));
     QVERIFY(QTest::qWaitFor([&] { return a.asked("Threshold Found(") > 0; }, 30000));
     QVERIFY(ended_as_programmed(a, programmed));
@@ -81,7 +81,7 @@ class ThresholdAutomatic : public QObject {
              QStringLiteral("Threshold Found(") + a.st().thr.found_txt + QStringLiteral(")"));
     if (!found.isEmpty()) QCOMPARE(a.st().thr.found_txt, found);
     // The log's newest accepted step is a sensitivity step, and the panel names its value in mV.
-    const QString info = a.w().view().panel[Ctl::lblPacerInfo].caption;
+    const QString info = a.w().view().panel[Ctl::implant_info_label].caption;
     if (family == 28) {
       QVERIFY2(info.contains("V Sens Threshold   Value is   13.5mv"), qPrintable(info));
     } else {
@@ -99,7 +99,7 @@ class ThresholdAutomatic : public QObject {
     QVERIFY(e2e::control(a.sim(), "events paced"));
     ThresholdWindow* t = open_sensitivity_test(a);
     QVERIFY(t);
-    t->push(ThrCtl::thrstart)->click();
+    t->push(ThrCtl::start_button)->click();
     QVERIFY(QTest::qWaitFor([&] { return (a.asked("End of Limit") > 0); }, 30000));
     QCOMPARE(a.box.asked.back().text, std::string("End of Limit,NO  Sens Threshold Found"));
     QVERIFY(ended_as_programmed(a, programmed));

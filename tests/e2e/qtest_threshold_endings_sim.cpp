@@ -26,8 +26,8 @@ struct Bench {
     return t;
   }
   // Start or Next: the step runs to its end inside the click.
-  static void step(ThresholdWindow* t) { t->push(ThrCtl::thrstart)->click(); }
-  static void end(ThresholdWindow* t) { t->push(ThrCtl::thrend)->click(); }
+  static void step(ThresholdWindow* t) { t->push(ThrCtl::start_button)->click(); }
+  static void end(ThresholdWindow* t) { t->push(ThrCtl::end_button)->click(); }
 
   // The implant runs on test values: still in the interface's test, or (5..8, 10) its image
   // programmed with a lowered value.

@@ -52,12 +52,12 @@ class ThresholdPickersTest : public QObject {
       Ctl panel;
     };
     const Case cases[] = {
-        {28, 0, ThrCtl::thrampl, Ctl::lam},  {28, 1, ThrCtl::thrampl, Ctl::lvm},
-        {21, 2, ThrCtl::thrampl, Ctl::Lv2a}, {28, 0, ThrCtl::thrpw, Ctl::lp},
-        {28, 1, ThrCtl::thrpw, Ctl::lvp},    {21, 2, ThrCtl::thrpw, Ctl::lv2pw},
-        {28, 0, ThrCtl::thrsens, Ctl::lstt}, {28, 1, ThrCtl::thrsens, Ctl::lstv},
-        {28, 1, ThrCtl::thrpavd, Ctl::lavi}, {28, 1, ThrCtl::thrsavd, Ctl::lav2},
-        {7, 0, ThrCtl::thrampl, Ctl::lam},   {7, 0, ThrCtl::thrpavd, Ctl::lavi},
+        {28, 0, ThrCtl::amplitude_row, Ctl::amplitude_button},  {28, 1, ThrCtl::amplitude_row, Ctl::ventricular_amplitude_button},
+        {21, 2, ThrCtl::amplitude_row, Ctl::lv_amplitude_button}, {28, 0, ThrCtl::pulse_width_row, Ctl::pulse_width_button},
+        {28, 1, ThrCtl::pulse_width_row, Ctl::ventricular_pulse_width_button},    {21, 2, ThrCtl::pulse_width_row, Ctl::lv_pulse_width_button},
+        {28, 0, ThrCtl::sensitivity_row, Ctl::sensitivity_button}, {28, 1, ThrCtl::sensitivity_row, Ctl::ventricular_sensitivity_button},
+        {28, 1, ThrCtl::paced_av_delay_row, Ctl::paced_av_delay_button}, {28, 1, ThrCtl::sensed_av_delay_row, Ctl::sensed_av_delay_button},
+        {7, 0, ThrCtl::amplitude_row, Ctl::amplitude_button},   {7, 0, ThrCtl::paced_av_delay_row, Ctl::paced_av_delay_button},
     };
     for (const Case& c : cases) {
       const QByteArray what = QByteArray::number(c.family) + " chamber " +
@@ -74,8 +74,8 @@ class ThresholdPickersTest : public QObject {
       PanelModel& pm = w.view().panel;
       // Distinct captions, so a partner taken from the wrong button shows.
       const std::pair<Ctl, const char*> captions[] = {
-          {Ctl::lmo, "VDD"},  {Ctl::sno, "K 4660"}, {Ctl::lam, "3.5"},  {Ctl::lvm, "2.5"},
-          {Ctl::Lv2a, "1.5"}, {Ctl::lp, "0.4"},     {Ctl::lvp, "0.5"},  {Ctl::lv2pw, "0.6"}};
+          {Ctl::mode_button, "VDD"},  {Ctl::serial_label, "K 4660"}, {Ctl::amplitude_button, "3.5"},  {Ctl::ventricular_amplitude_button, "2.5"},
+          {Ctl::lv_amplitude_button, "1.5"}, {Ctl::pulse_width_button, "0.4"},     {Ctl::ventricular_pulse_width_button, "0.5"},  {Ctl::lv_pulse_width_button, "0.6"}};
       for (const auto& [ctl, text] : captions) pm[ctl].caption = QString::fromLatin1(text);
 
       std::vector<OpenRequest> from_row;
@@ -96,7 +96,7 @@ class ThresholdPickersTest : public QObject {
              });
       ThresholdWindowModel tw;
       tw.chamber = c.chamber;
-      const auto request = row_button_click(st, tw, c.row, pm[Ctl::lmo].caption,
+      const auto request = row_button_click(st, tw, c.row, pm[Ctl::mode_button].caption,
                                             QStringLiteral("Rate"), PickerPlace{});
       QVERIFY2(request.has_value(), what);
       host.open_picker(*request);
@@ -117,7 +117,7 @@ class ThresholdPickersTest : public QObject {
       QVERIFY2(a.sno_number == b.sno_number, what);
       QVERIFY2(a.energy_partner_caption == b.energy_partner_caption, what);
       // The AV delays are owned by the main window, the others by the threshold window.
-      const bool av = c.row == ThrCtl::thrpavd || c.row == ThrCtl::thrsavd;
+      const bool av = c.row == ThrCtl::paced_av_delay_row || c.row == ThrCtl::sensed_av_delay_row;
       QVERIFY2(owners[0] == (av ? static_cast<QWidget*>(&w) : nullptr), what);
       // The picker is now the main window's secondary window: coming back to the main window
       // unloads it, as it does for a picker opened from the panel.

@@ -63,10 +63,10 @@ struct Session : AppOnSim {
     const QStringList r = rows();
     return r.isEmpty() ? QString() : r.last();
   }
-  bool program_offered() { return panel()[Ctl::tbLvprg].enabled; }
-  bool interrogate_offered() { return panel()[Ctl::tbLvint].enabled; }
+  bool program_offered() { return panel()[Ctl::program_button].enabled; }
+  bool interrogate_offered() { return panel()[Ctl::interrogate_button].enabled; }
   bool urgent_offered() { return w().view().cmds[CommandStates::toolbar(12)].enabled; }
-  bool cancel_offered() { return panel()[Ctl::tbLvcancel].enabled; }
+  bool cancel_offered() { return panel()[Ctl::cancel_button].enabled; }
   bool marked_unconfirmed() { return w().windowTitle().contains(kNotConfirmed); }
   std::vector<int> image() { return e2e::sim_image(sim()); }
   bool control(const std::string& line) { return e2e::control(sim(), line); }
@@ -478,10 +478,10 @@ class UnknownOutcome : public QObject {
     s.toolbar(9);
     ThresholdWindow* t = s.app().threshold_window();
     QVERIFY(t);
-    t->push(ThrCtl::thrstart)->click();
+    t->push(ThrCtl::start_button)->click();
     QVERIFY(e2e::in_threshold_test(s.sim()));
     QVERIFY(s.control("drop-reply"));
-    t->push(ThrCtl::thrend)->click();
+    t->push(ThrCtl::end_button)->click();
     QVERIFY(QTest::qWaitFor([&] { return !s.app().threshold_window() && !s.st().command_running; },
                             10000));
     QVERIFY(s.last_row().startsWith("Threshold Test outcome unknown"));
@@ -497,7 +497,7 @@ class UnknownOutcome : public QObject {
     s.toolbar(9);
     t = s.app().threshold_window();
     QVERIFY(t);
-    t->push(ThrCtl::thrend)->click();
+    t->push(ThrCtl::end_button)->click();
     QVERIFY(QTest::qWaitFor([&] { return !s.app().threshold_window() && !s.st().command_running; },
                             10000));
     QVERIFY(!e2e::in_threshold_test(s.sim()));
@@ -579,7 +579,7 @@ class UnknownOutcome : public QObject {
       QTest::mouseClick(box.current()->first_button(), Qt::LeftButton);
     });
     driver.start();
-    t->push(ThrCtl::thrstart)->click();
+    t->push(ThrCtl::start_button)->click();
     QVERIFY(QTest::qWaitFor([&] { return kept && !box.visible() && !s.st().command_running; },
                             40000));
     QVERIFY(s.app().link().is_open());

@@ -124,9 +124,9 @@ class WalkthroughSim : public QObject {
     watch.setInterval(5);
     QObject::connect(&watch, &QTimer::timeout, [&] {
       note(rates, a.app().strip().heart_rate_text());
-      note(atrial, a.st().Laprd);
-      note(ventricular, a.st().Lvprd);
-      note(av, a.st().Lavprd);
+      note(atrial, a.st().atrial_interval_text);
+      note(ventricular, a.st().ventricular_interval_text);
+      note(av, a.st().av_interval_text);
       const bool h = a.app().strip().heart_visible();
       if (h && !heart) ++beats;
       heart = h;
@@ -234,7 +234,7 @@ class WalkthroughSim : public QObject {
     QVERIFY(a.started_and_interrogated(2));
     const QString b_log = a.st().listed_log_path;
     QVERIFY(b_log.endsWith(QStringLiteral("2222.iex")));
-    const QString b_panel = a.panel()[Ctl::lblPacerInfo].caption;
+    const QString b_panel = a.panel()[Ctl::implant_info_label].caption;
     QVERIFY(b_panel.startsWith(QStringLiteral("* Life (Approx) ")));
 
     // Implant A: a dual chamber implant whose ventricular pacing threshold is tested.
@@ -243,17 +243,17 @@ class WalkthroughSim : public QObject {
     a.w().action(CommandStates::toolbar(9))->trigger();
     ThresholdWindow* t = a.app().threshold_window();
     QVERIFY(t);
-    t->push(ThrCtl::thrstart)->click();
-    t->push(ThrCtl::thrend)->click();
+    t->push(ThrCtl::start_button)->click();
+    t->push(ThrCtl::end_button)->click();
     QTRY_VERIFY_WITH_TIMEOUT(!a.app().threshold_window() && !a.st().command_running, 10000);
-    const QString a_panel = a.panel()[Ctl::lblPacerInfo].caption;
+    const QString a_panel = a.panel()[Ctl::implant_info_label].caption;
     QVERIFY2(a_panel.contains(QStringLiteral("* Pacing Threshold  V- ")), qPrintable(a_panel));
     QVERIFY(!a.st().thr_amp_v_text.isEmpty());
 
     // B's log opened: its implant is in hand, and so is its summary.
     a.open_command_log(b_log);
     QTRY_VERIFY_WITH_TIMEOUT(a.st().serial_no == 2222 && a.st().model_code == 2, 10000);
-    QCOMPARE(a.panel()[Ctl::lblPacerInfo].caption, b_panel);
+    QCOMPARE(a.panel()[Ctl::implant_info_label].caption, b_panel);
     for (const QString* text : {&a.st().thr_amp_a_text, &a.st().thr_sens_a_text,
                                 &a.st().thr_amp_v_text, &a.st().thr_sens_v_text})
       QVERIFY2(text->isEmpty(), qPrintable(*text));
@@ -264,8 +264,8 @@ class WalkthroughSim : public QObject {
     QVERIFY(put_implant(a.sim(), 2, 2222));
     QVERIFY(a.interrogate(2, 2222));
     QTRY_VERIFY_WITH_TIMEOUT(!a.st().command_running, 5000);
-    QVERIFY2(!a.panel()[Ctl::lblPacerInfo].caption.contains(QStringLiteral(" V- ")),
-             qPrintable(a.panel()[Ctl::lblPacerInfo].caption));
+    QVERIFY2(!a.panel()[Ctl::implant_info_label].caption.contains(QStringLiteral(" V- ")),
+             qPrintable(a.panel()[Ctl::implant_info_label].caption));
     QVERIFY2(a.st().thr_amp_v_text.isEmpty(), qPrintable(a.st().thr_amp_v_text));
   }
   // A lead impedance measured on implant A and A's threshold result are A's: the report opened
@@ -281,16 +281,16 @@ class WalkthroughSim : public QObject {
     a.toolbar(9);  // Threshold
     ThresholdWindow* t = a.app().threshold_window();
     QVERIFY(t);
-    t->push(ThrCtl::thrstart)->click();
-    t->push(ThrCtl::thrend)->click();
+    t->push(ThrCtl::start_button)->click();
+    t->push(ThrCtl::end_button)->click();
     QTRY_VERIFY_WITH_TIMEOUT(!a.app().threshold_window() && !a.st().command_running, 10000);
 
     // What A's report shows in its lead boxes: the measurement and the test.
     a.app().open_report();
     ReportWindow* report = a.app().report_window();
     QVERIFY(report);
-    QVERIFY2(!report->text_of(QStringLiteral("vimp")).trimmed().isEmpty(), "A's impedance");
-    QVERIFY2(!report->text_of(QStringLiteral("Vthrimpl")).trimmed().isEmpty(), "A's threshold");
+    QVERIFY2(!report->text_of(QStringLiteral("ventricular_impedance")).trimmed().isEmpty(), "A's impedance");
+    QVERIFY2(!report->text_of(QStringLiteral("rv_stimulation_threshold")).trimmed().isEmpty(), "A's threshold");
     report->close();
     QTRY_VERIFY_WITH_TIMEOUT(!a.app().report_window() || !a.app().report_window()->isVisible(),
                              5000);
@@ -299,7 +299,7 @@ class WalkthroughSim : public QObject {
       a.app().open_report();
       ReportWindow* r = a.app().report_window();
       QVERIFY(r);
-      for (const char* box : {"aimp", "vimp", "thrimpl", "thr3mnth", "Vthrimpl", "Vthr3mnth"})
+      for (const char* box : {"atrial_impedance", "ventricular_impedance", "ra_stimulation_threshold", "ra_sensing_threshold", "rv_stimulation_threshold", "rv_sensing_threshold"})
         QVERIFY2(r->text_of(QString::fromLatin1(box)).isEmpty(),
                  qPrintable(QStringLiteral("%1: %2 holds %3")
                                 .arg(QLatin1String(path), QLatin1String(box),

@@ -22,7 +22,7 @@ class PatientName : public ::testing::Test {
   }
   // Writes record 1 of the patient file with this name field (scrambled, blank-padded).
   void write_record(const QString& name) {
-    ASSERT_TRUE(file.OPEN_log_file(st, kPatientDataExt, 572, false));
+    ASSERT_TRUE(file.open_log_file(st, kPatientDataExt, 572, false));
     QByteArray rec = stored_text_field(name, 20);
     rec.append(QByteArray(572 - rec.size(), ' '));
     ASSERT_TRUE(file.write_record(1, rec));

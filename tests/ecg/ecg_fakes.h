@@ -30,7 +30,7 @@ class RecordingMarkerEffects : public MarkerEffects {
   std::vector<std::string> calls;
   std::vector<QString> asked_prompts;
   QString answer;  // what the input box returns
-  QString sno = " 1234";
+  QString serial_text = " 1234";
   bool marker_button = false;
   bool recording_button = false;
   int watchdog_ms = -1;
@@ -43,7 +43,7 @@ class RecordingMarkerEffects : public MarkerEffects {
     asked_prompts.push_back(prompt + "|" + title + "|" + def);
     return answer;
   }
-  QString serial_label() const override { return sno; }
+  QString serial_label() const override { return serial_text; }
   void show_billboard(const QString& t) override {
     calls.push_back("billboard " + t.toStdString());
   }

@@ -34,8 +34,8 @@ class PairSink : public ReceiveEffects {
   void run_program() override {}
   void marker_stopped_by_interface() override {}
   void show_billboard_result(const QString&) override {}
-  void listdisp(const QString&, int, bool) override {}
-  void listdisp_N(const QString&, int, bool) override {}
+  void show_log_entry(const QString&, int, bool) override {}
+  void show_plus_log_entry(const QString&, int, bool) override {}
 
   std::vector<Frame> packets;
   std::vector<Frame> markers;

@@ -8,7 +8,7 @@ namespace {
 struct Decoder {
   explicit Decoder(int family) { st.model_code = family; }
   void feed(std::uint8_t stamp, std::vector<std::uint8_t> markers) {
-    decode_markval(st, make_pair(stamp, std::move(markers)).pair(), rec);
+    decode_marker_frame(st, make_pair(stamp, std::move(markers)).pair(), rec);
   }
   ProgramState st;
   MarkerLogRecord rec;
@@ -89,15 +89,15 @@ TEST(MarkerDecoder, LowNibbleSixCancelsEarlierAtrialCode) {
 }
 
 TEST(MarkerDecoder, CaptionsChangeOnlyAboveSeventeenMs) {
-  // Ventricular-only mode on family 12 (VVI 84): Lvprd = Round(ticks / 2).
+  // Ventricular-only mode on family 12 (VVI 84): ventricular_interval_text = Round(ticks / 2).
   const std::pair<int, const char*> cases[] = {{35, "18"}, {34, "keep"}, {33, "keep"}, {37, "18"}};
   for (auto [ticks, want] : cases) {
     SCOPED_TRACE(ticks);
     Decoder d(12);
     d.st.param_buf[19] = 84;
-    d.st.Lvprd = "keep";
+    d.st.ventricular_interval_text = "keep";
     d.feed(200, {0x51, std::uint8_t(ticks), 0x12});
-    EXPECT_EQ(d.st.Lvprd.toStdString(), want);
+    EXPECT_EQ(d.st.ventricular_interval_text.toStdString(), want);
     if (std::string(want) != "keep") { EXPECT_EQ(d.rec.v_text.toStdString(), want); }
   }
 }
@@ -107,9 +107,9 @@ TEST(MarkerDecoder, DualIntervalsAcrossTheOtherChamber) {
   Decoder d(5);
   d.st.param_buf[24] = 40;
   d.feed(200, {0x51, 100, 0x13, 0x51, 180, 0x14});  // AP at 100, VP 80 ticks later
-  EXPECT_EQ(d.st.Lvprd.toStdString(), "90");        // (100 + 80) / 2
-  EXPECT_EQ(d.st.Lavprd.toStdString(), "40");
-  EXPECT_EQ(d.st.Laprd.toStdString(), "50");  // prev_v 0 + 100
+  EXPECT_EQ(d.st.ventricular_interval_text.toStdString(), "90");        // (100 + 80) / 2
+  EXPECT_EQ(d.st.av_interval_text.toStdString(), "40");
+  EXPECT_EQ(d.st.atrial_interval_text.toStdString(), "50");  // prev_v 0 + 100
   EXPECT_EQ(d.rec.v_text.toStdString(), "90");
   EXPECT_FALSE(d.st.mk.a_since_v);
   EXPECT_EQ(d.st.mk.prev_v_interval_ticks, 80);
@@ -118,11 +118,11 @@ TEST(MarkerDecoder, DualIntervalsAcrossTheOtherChamber) {
 TEST(MarkerDecoder, VddWithoutAtrialEventClearsAtrialCaptions) {
   Decoder d(12);
   d.st.param_buf[19] = 120;
-  d.st.Laprd = "77";
+  d.st.atrial_interval_text = "77";
   d.feed(200, {0x51, 60, 0x16, 0x51, 160, 0x12});  // nibble 6: atrial code 0, then VS
-  EXPECT_EQ(d.st.Lvprd.toStdString(), "80");
-  EXPECT_EQ(d.st.Laprd.toStdString(), "0");
-  EXPECT_EQ(d.st.Lavprd.toStdString(), "0");
+  EXPECT_EQ(d.st.ventricular_interval_text.toStdString(), "80");
+  EXPECT_EQ(d.st.atrial_interval_text.toStdString(), "0");
+  EXPECT_EQ(d.st.av_interval_text.toStdString(), "0");
 }
 
 TEST(MarkerDecoder, ShortMarkerFrameOnlyAdvancesTiming) {
@@ -131,7 +131,7 @@ TEST(MarkerDecoder, ShortMarkerFrameOnlyAdvancesTiming) {
   d.feed(110, {});
   EXPECT_EQ(d.st.mk.ticks_since_event, 100);
   EXPECT_EQ(d.st.mk.a_event_code, 0);
-  EXPECT_EQ(d.st.Laprd.toStdString(), "0");
+  EXPECT_EQ(d.st.atrial_interval_text.toStdString(), "0");
 }
 
 struct SingleCase {
@@ -183,8 +183,8 @@ TEST(MarkerDecoder, SingleCaptionsAndOffsetsSumOverPairs) {
   Decoder d(1);
   d.st.param_buf[19] = 84;
   d.feed(250, {0x51, 100, 0x02});
-  EXPECT_EQ(d.st.Lvprd.toStdString(), "50");
-  EXPECT_EQ(d.st.Laprd.toStdString(), "0");
+  EXPECT_EQ(d.st.ventricular_interval_text.toStdString(), "50");
+  EXPECT_EQ(d.st.atrial_interval_text.toStdString(), "0");
   EXPECT_EQ(d.rec.v_text.toStdString(), "50");
   d.st.mk.event_offset_ticks = 10;
   d.feed(90, {0x51, 20, 0x51, 40, 0x02});  // offsets add up: 10 + 26 + 20
@@ -197,7 +197,7 @@ TEST(MarkerDecoder, UnlistedFamilyGetsTimingOnly) {
   EXPECT_EQ(d.st.mk.a_event_code, 0);
   EXPECT_EQ(d.st.mk.v_event_code, 0);
   EXPECT_EQ(d.st.mk.prev_pkt_stamp, 100);
-  EXPECT_EQ(d.st.Lvprd.toStdString(), "0");
+  EXPECT_EQ(d.st.ventricular_interval_text.toStdString(), "0");
 }
 
 }  // namespace
@@ -209,30 +209,30 @@ TEST(MarkerDecoder, IntervalsAcrossAStreamGapAreNotShown) {
     Decoder d(5);
     d.st.param_buf[24] = 40;  // both chambers
     d.feed(200, {0x51, 100, 0x13, 0x51, 180, 0x14});
-    EXPECT_EQ(d.st.Lvprd.toStdString(), "90");
+    EXPECT_EQ(d.st.ventricular_interval_text.toStdString(), "90");
     marker_stream_gap(d.st.mk);
     // AP, then VP 80 ticks later: the AP's interval reaches back across the gap, the VP's not.
     d.feed(200, {0x51, 30, 0x13, 0x51, 110, 0x14});
-    EXPECT_EQ(d.st.Laprd.toStdString(), "0");
-    EXPECT_EQ(d.st.Lvprd.toStdString(), "0");  // V to V spans the AP's unknown interval
-    EXPECT_EQ(d.st.Lavprd.toStdString(), "40");
+    EXPECT_EQ(d.st.atrial_interval_text.toStdString(), "0");
+    EXPECT_EQ(d.st.ventricular_interval_text.toStdString(), "0");  // V to V spans the AP's unknown interval
+    EXPECT_EQ(d.st.av_interval_text.toStdString(), "40");
     EXPECT_EQ(d.rec.v_text.toStdString(), "0");
     // The next cycle: every part measured after the gap.
     d.feed(150, {0x51, 250, 0x13, 0x51, 74, 0x14});
-    EXPECT_EQ(d.st.Laprd.toStdString(), "110");  // 80 + 140 ticks
-    EXPECT_EQ(d.st.Lvprd.toStdString(), "110");  // 140 + 80 ticks
-    EXPECT_EQ(d.st.Lavprd.toStdString(), "40");
+    EXPECT_EQ(d.st.atrial_interval_text.toStdString(), "110");  // 80 + 140 ticks
+    EXPECT_EQ(d.st.ventricular_interval_text.toStdString(), "110");  // 140 + 80 ticks
+    EXPECT_EQ(d.st.av_interval_text.toStdString(), "40");
   }
   {
     Decoder d(1);
     d.st.param_buf[19] = 84;  // a ventricular mode
     d.feed(250, {0x51, 100, 0x02});
-    EXPECT_EQ(d.st.Lvprd.toStdString(), "50");
+    EXPECT_EQ(d.st.ventricular_interval_text.toStdString(), "50");
     marker_stream_gap(d.st.mk);
     d.feed(90, {0x51, 40, 0x02});
-    EXPECT_EQ(d.st.Lvprd.toStdString(), "0");
+    EXPECT_EQ(d.st.ventricular_interval_text.toStdString(), "0");
     EXPECT_EQ(d.rec.v_text.toStdString(), "0");
     d.feed(250, {0x51, 200, 0x02});
-    EXPECT_EQ(d.st.Lvprd.toStdString(), "80");  // 160 ticks after the event before
+    EXPECT_EQ(d.st.ventricular_interval_text.toStdString(), "80");  // 160 ticks after the event before
   }
 }

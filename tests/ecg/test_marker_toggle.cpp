@@ -104,7 +104,7 @@ TEST_F(Fixture, OffModeRefusesAndChangesNothing) {
 TEST_F(Fixture, SwitchOnAcceptedThenOff) {
   port.answers[17] = {accepted(17)};
   port.answers[24] = {accepted(24)};
-  st.Laprd = "500";
+  st.atrial_interval_text = "500";
   EXPECT_EQ(toggle(), MarkerToggleResult::Done);
   ASSERT_EQ(port.written.size(), 1u);
   EXPECT_EQ(port.written[0], build_frame(17, on_data(4, 0x2A, 0x12, 0x34)));
@@ -115,7 +115,7 @@ TEST_F(Fixture, SwitchOnAcceptedThenOff) {
   EXPECT_EQ(log.entries[0].text, "Marker On OK");
   EXPECT_EQ(log.entries[0].kind, 0);
   EXPECT_FALSE(log.entries[0].error);
-  EXPECT_EQ(st.Laprd.toStdString(), "0");
+  EXPECT_EQ(st.atrial_interval_text.toStdString(), "0");
   EXPECT_EQ(port.receive_threshold(), 46);
   EXPECT_EQ(fx.watchdog_ms, 10000);
   EXPECT_LE(port.waited_ms, 100);  // the wait ends on the reply

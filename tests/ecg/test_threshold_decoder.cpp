@@ -9,7 +9,7 @@ namespace {
 struct Thr {
   explicit Thr(int family) { st.model_code = family; }
   ThrDecodeResult feed(std::uint8_t stamp, std::uint8_t len, std::vector<std::uint8_t> data) {
-    return decode_thrval(st, make_pair_len(stamp, len, std::move(data)).pair(), in, rec);
+    return decode_threshold_frame(st, make_pair_len(stamp, len, std::move(data)).pair(), in, rec);
   }
   ProgramState st;
   ThresholdDecodeInputs in{"857 ms", "DDD", 1};
@@ -28,7 +28,7 @@ TEST(ThresholdDecoder, DualFamiliesSenseOrPaceByBasicInterval) {
       EXPECT_EQ(t.st.mk.v_event_code, want);
       EXPECT_EQ(t.st.mk.a_event_col, 2);
       EXPECT_EQ(t.st.mk.v_event_col, 2);
-      EXPECT_EQ(t.st.Lvprd.toStdString(), std::to_string(ticks / 2));
+      EXPECT_EQ(t.st.ventricular_interval_text.toStdString(), std::to_string(ticks / 2));
       EXPECT_EQ(t.rec.v_text.toStdString(), std::to_string(ticks / 2));
       EXPECT_EQ(t.st.mk.ticks_since_event, 60);  // the rest of the packet after the event
     }
@@ -79,8 +79,8 @@ TEST(ThresholdDecoder, AtrialModeSensedOnSixteenSetsBothCaptions) {
   t.st.pm.mode_idx = 4;
   t.st.mk.ticks_since_event = 160;
   t.feed(100, 7, {0x51, 40, 0x00, 0x00, 0x20, 0x35, 0x00});
-  EXPECT_EQ(t.st.Laprd.toStdString(), "100");
-  EXPECT_EQ(t.st.Lvprd.toStdString(), "100");
+  EXPECT_EQ(t.st.atrial_interval_text.toStdString(), "100");
+  EXPECT_EQ(t.st.ventricular_interval_text.toStdString(), "100");
 }
 
 TEST(ThresholdDecoder, FrameLengthsWithoutEvent) {
@@ -106,7 +106,7 @@ TEST(ThresholdDecoder, LengthThreeWithoutTimePairUsesLastInterval) {
   t.st.mk.a_event_col = 5;
   t.feed(100, 3, {0x10, 0x35, 0x00});
   EXPECT_EQ(t.st.mk.a_event_code, 3);
-  EXPECT_EQ(t.st.Laprd.toStdString(), "150");
+  EXPECT_EQ(t.st.atrial_interval_text.toStdString(), "150");
   EXPECT_EQ(t.st.mk.a_event_col, 5);
 }
 
@@ -150,9 +150,9 @@ TEST(StreamDecoders, ArbitraryFramesForEveryFamily) {
       if (i % 7 == 0) p.packet.data.resize(next() % 34);  // a short packet
       const StreamPair pair = p.pair();
       MarkerLogRecord mex;
-      decode_markval(st, pair, mex);
+      decode_marker_frame(st, pair, mex);
       ThresholdLogRecord thx;
-      decode_thrval(st, pair, {"857 ms", "VVI", next() % 3}, thx);
+      decode_threshold_frame(st, pair, {"857 ms", "VVI", next() % 3}, thx);
       const int a = st.mk.a_event_code, v = st.mk.v_event_code;
       EXPECT_TRUE(a == 0 || a == 1 || a == 3 || a == 6 || a == 7) << family << " a " << a;
       EXPECT_TRUE(v == 0 || v == 2 || v == 4 || v == 6 || v == 132) << family << " v " << v;

@@ -25,7 +25,7 @@ class RecordingEffects : public CommandEffects {
   int marker_toggles = 0;
   bool main_visible = true;
   bool temporary_pressed = false;
-  QString sno = " 4660";
+  QString serial_text = " 4660";
   int link_lost_count = 0;
   bool watchdog_on = true;
 
@@ -89,7 +89,7 @@ class RecordingEffects : public CommandEffects {
     calls.push_back(v ? "main shown" : "main hidden");
   }
   void maximise_main_window() override { calls.push_back("maximise"); }
-  QString serial_label() const override { return sno; }
+  QString serial_label() const override { return serial_text; }
   void start_recovery_timer(int ms) override { calls.push_back("timer2 " + std::to_string(ms)); }
   void stop_recovery_timer() override { calls.push_back("timer2 stop"); }
   void stop_watchdog() override {
@@ -112,14 +112,14 @@ struct LogEntry {
   std::string text;
   int kind = 0;
   bool error = false;
-  bool plus = false;  // written by listdisp_N
+  bool plus = false;  // written by show_plus_log_entry
 };
 
 class RecordingLog : public CommandLog {
  public:
   std::vector<LogEntry> entries;
-  void listdisp(ProgramState& st) override { take(st, st.log_rec_type, false); }
-  void listdisp_N(ProgramState& st) override { take(st, st.log_rec_type_n, true); }
+  void show_log_entry(ProgramState& st) override { take(st, st.log_rec_type, false); }
+  void show_plus_log_entry(ProgramState& st) override { take(st, st.log_rec_type_n, true); }
 
  private:
   void take(ProgramState& st, int kind, bool plus) {

@@ -65,7 +65,7 @@ class CommandsAgainstSimulator : public QObject {
   void family28FoundFromModelId25() {
     Bench b;
     QVERIFY(b.start(28, 4660));
-    QCOMPARE(int(tbLvint_Click(*b.ctx)), int(CommandEnd::Done));
+    QCOMPARE(int(on_interrogate_clicked(*b.ctx)), int(CommandEnd::Done));
     QCOMPARE(b.st.model_code, 28);
     QCOMPARE(b.st.model_id, 28);
     QCOMPARE(b.st.serial_no, 4660);
@@ -81,9 +81,9 @@ class CommandsAgainstSimulator : public QObject {
   void programmingWithoutEditsLeavesTheImage() {
     Bench b;
     QVERIFY(b.start(25, 500));
-    QCOMPARE(int(tbLvint_Click(*b.ctx)), int(CommandEnd::Done));
+    QCOMPARE(int(on_interrogate_clicked(*b.ctx)), int(CommandEnd::Done));
     const std::string before = b.image();
-    QCOMPARE(int(tbLvprg_Click(*b.ctx)), int(CommandEnd::Done));
+    QCOMPARE(int(on_program_clicked(*b.ctx)), int(CommandEnd::Done));
     QCOMPARE(b.image(), before);
     QCOMPARE(b.log.entries.back().text, std::string("Programming OK"));
   }
@@ -91,15 +91,15 @@ class CommandsAgainstSimulator : public QObject {
   void editIsProgrammedAndReadBack() {
     Bench b;
     QVERIFY(b.start(28, 4660));
-    QCOMPARE(int(tbLvint_Click(*b.ctx)), int(CommandEnd::Done));
+    QCOMPARE(int(on_interrogate_clicked(*b.ctx)), int(CommandEnd::Done));
     const std::string before = b.image();
     const double rate = b.st.par.rate_idx;
     b.st.par.rate_idx = rate + 1;
-    QCOMPARE(int(tbLvprg_Click(*b.ctx)), int(CommandEnd::Done));
+    QCOMPARE(int(on_program_clicked(*b.ctx)), int(CommandEnd::Done));
     QVERIFY(b.image() != before);
     b.st.par.rate_idx = rate;
     save_para(b.st);  // forget locally: the value must come back from the implant
-    QCOMPARE(int(tbLvint_Click(*b.ctx)), int(CommandEnd::Done));
+    QCOMPARE(int(on_interrogate_clicked(*b.ctx)), int(CommandEnd::Done));
     QCOMPARE(b.st.par.rate_idx, rate + 1);
     QCOMPARE(b.st.pm.rate_idx, rate + 1);
   }
@@ -114,7 +114,7 @@ class CommandsAgainstSimulator : public QObject {
       QVERIFY(b.start(25, 500));
       b.control(c.control);
       b.box.answers = {2};
-      QCOMPARE(int(tbLvint_Click(*b.ctx)), int(CommandEnd::Failed));
+      QCOMPARE(int(on_interrogate_clicked(*b.ctx)), int(CommandEnd::Failed));
       QCOMPARE(b.texts(), std::vector<std::string>{c.text});
       QCOMPARE(b.fx.but_stats().back(), std::string("but_stat 01"));
     }
@@ -123,28 +123,28 @@ class CommandsAgainstSimulator : public QObject {
   void programmingFaults() {
     Bench b;
     QVERIFY(b.start(25, 500));
-    QCOMPARE(int(tbLvint_Click(*b.ctx)), int(CommandEnd::Done));
+    QCOMPARE(int(on_interrogate_clicked(*b.ctx)), int(CommandEnd::Done));
     // A damaged acceptance may have been the implant's: the box says so; Retry goes through.
     const std::string unknown =
         "Programming Error\nNo whole answer came back: the pacemaker may hold the new values."
         "\nInterrogate to read what it holds.";
     b.control("bad-crc");
     b.box.answers = {1};  // Retry: the second attempt goes through
-    QCOMPARE(int(tbLvprg_Click(*b.ctx)), int(CommandEnd::Done));
+    QCOMPARE(int(on_program_clicked(*b.ctx)), int(CommandEnd::Done));
     QCOMPARE(b.texts(), std::vector<std::string>{unknown});
     QVERIFY(!b.st.implant_unconfirmed);
 
     b.control("swap 25 501");  // another implant: the request is addressed to the old one
     b.box.asked.clear();
     b.box.answers = {2};
-    QCOMPARE(int(tbLvprg_Click(*b.ctx)), int(CommandEnd::Failed));
+    QCOMPARE(int(on_program_clicked(*b.ctx)), int(CommandEnd::Failed));
     QCOMPARE(b.texts(), std::vector<std::string>{"Pacemaker is not Interrogated, Interrogate?"});
 
     // No reply while the interface streams: the link is there, the implant may hold the values.
     b.control("drop-reply");
     b.box.asked.clear();
     b.box.answers = {2};
-    QCOMPARE(int(tbLvprg_Click(*b.ctx)), int(CommandEnd::Failed));
+    QCOMPARE(int(on_program_clicked(*b.ctx)), int(CommandEnd::Failed));
     QCOMPARE(b.texts(), std::vector<std::string>{unknown});
     QCOMPARE(b.log.entries.back().text, std::string("Programming outcome unknown"));
     QVERIFY(b.log.entries.back().error);
@@ -156,29 +156,29 @@ class CommandsAgainstSimulator : public QObject {
     // Nothing at all from the interface: that link is gone.
     b.control("stream stop");
     b.control("drop-reply");
-    QCOMPARE(int(tbLvprg_Click(*b.ctx)), int(CommandEnd::LinkLost));
+    QCOMPARE(int(on_program_clicked(*b.ctx)), int(CommandEnd::LinkLost));
     QCOMPARE(b.fx.link_lost_count, 1);
   }
 
   void urgentResetAndActivity() {
     Bench b;
     QVERIFY(b.start(28, 4660));
-    QCOMPARE(int(tbLvint_Click(*b.ctx)), int(CommandEnd::Done));
+    QCOMPARE(int(on_interrogate_clicked(*b.ctx)), int(CommandEnd::Done));
 
-    QCOMPARE(int(ugp_Click(*b.ctx)), int(CommandEnd::Done));
+    QCOMPARE(int(on_urgent_program_clicked(*b.ctx)), int(CommandEnd::Done));
     QCOMPARE(b.log.entries[1].text, std::string("Urgent Programming OK"));
     QCOMPARE(b.log.entries[1].kind, 3);
     QCOMPARE(b.log.entries[2].text, std::string("Interrogation OK"));
 
     b.box.answers = {1};  // Ok to the reset confirmation
-    QCOMPARE(int(rst_Click(*b.ctx)), int(CommandEnd::Done));
+    QCOMPARE(int(on_reset_activity_clicked(*b.ctx)), int(CommandEnd::Done));
     QCOMPARE(b.log.entries[3].text, std::string("pacemaker reset OK"));
     QCOMPARE(b.log.entries[4].text, std::string("Interrogation OK"));
 
     b.control("activity 42");
     b.box.asked.clear();
     b.box.answers = {2};
-    QCOMPARE(int(act_Click(*b.ctx)), int(CommandEnd::Done));
+    QCOMPARE(int(on_read_activity_clicked(*b.ctx)), int(CommandEnd::Done));
     QCOMPARE(b.log.entries.back().text, std::string("Activity =  42"));
     QCOMPARE(b.texts(), std::vector<std::string>{"         Activity =  42         "});
   }

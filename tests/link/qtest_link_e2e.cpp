@@ -31,8 +31,8 @@ class StreamEffects : public ReceiveEffects {
   void run_program() override {}
   void marker_stopped_by_interface() override {}
   void show_billboard_result(const QString&) override {}
-  void listdisp(const QString&, int, bool) override {}
-  void listdisp_N(const QString&, int, bool) override {}
+  void show_log_entry(const QString&, int, bool) override {}
+  void show_plus_log_entry(const QString&, int, bool) override {}
 
   LinkSupervisor& sup;
   SerialLink& link;
@@ -85,7 +85,7 @@ class LinkEndToEnd : public QObject {
     RunningSim sim(options_for(25), false);
     QVERIFY2(sim.opened(), sim.error().c_str());
     App app(sim);
-    app.sup.Timer4_Timer();
+    app.sup.on_first_search_timer();
     QVERIFY(app.box.asked.empty());
     QVERIFY(app.st.link_seen);
     QVERIFY(app.link.is_open());
@@ -104,7 +104,7 @@ class LinkEndToEnd : public QObject {
     RunningSim sim(options_for(25), false);
     QVERIFY2(sim.opened(), sim.error().c_str());
     App app(sim);
-    app.sup.Timer4_Timer();
+    app.sup.on_first_search_timer();
     QVERIFY(app.st.link_seen);
     // The stream's receive events re-arm the watchdog at 4.5 s.
     QTRY_VERIFY_WITH_TIMEOUT(app.stream.drawn >= 3, 3000);
@@ -141,11 +141,11 @@ class LinkEndToEnd : public QObject {
     RunningSim sim(options_for(28), false);
     QVERIFY2(sim.opened(), sim.error().c_str());
     App app(sim);
-    app.sup.Timer4_Timer();
+    app.sup.on_first_search_timer();
     QVERIFY(app.st.link_seen);
     QTRY_VERIFY_WITH_TIMEOUT(app.stream.drawn >= 1, 3000);
     app.st.model_code = 28;
-    app.sup.iv_Click();
+    app.sup.on_interface_version_clicked();
     QVERIFY(sim.log_has("rx 0E 01 0B C7 55 : interface version"));
     const std::string text = "Interface Model=3\rVersion=12,Serial No.1234";
     QCOMPARE(app.box.asked.size(), std::size_t(1));
@@ -163,12 +163,12 @@ class LinkEndToEnd : public QObject {
     RunningSim sim(options_for(25), false);
     QVERIFY2(sim.opened(), sim.error().c_str());
     App app(sim);
-    app.sup.Timer4_Timer();
+    app.sup.on_first_search_timer();
     QVERIFY(app.st.link_seen);
     sim.command("drop-reply");
     QVERIFY(sim.log_has("control: drop-reply"));
     app.box.answers = {2};
-    app.sup.iv_Click();
+    app.sup.on_interface_version_clicked();
     QCOMPARE(app.box.asked.size(), std::size_t(1));
     QCOMPARE(app.box.asked[0].text, std::string("Interface Version Error"));
     QCOMPARE(app.log.entries.size(), std::size_t(1));
@@ -185,7 +185,7 @@ class LinkEndToEnd : public QObject {
     app.box.asked.clear();
     app.box.answers = {2};
     app.log.entries.clear();
-    app.sup.iv_Click();
+    app.sup.on_interface_version_clicked();
     QCOMPARE(app.box.asked.size(), std::size_t(1));
     QCOMPARE(app.box.asked[0].text, std::string("Interface connection lost, please check connection"));
     QVERIFY(app.log.entries.empty());

@@ -68,7 +68,7 @@ class LinkSupervisorTest : public QObject {
     r.ports.clear();
     r.box.answers = {2};
     r.sup.start_watchdog(10000);
-    r.sup.Timer4_Timer();
+    r.sup.on_first_search_timer();
     QVERIFY(!r.st.link_seen);
     QVERIFY(!r.sup.watchdog().isActive());
     QCOMPARE(r.box.asked.size(), std::size_t(1));
@@ -82,7 +82,7 @@ class LinkSupervisorTest : public QObject {
     r.fx.main_visible = false;
     r.box.answers = {2};
     r.sup.start_watchdog(4500);
-    r.sup.Timer6_Timer();
+    r.sup.link_lost_exit();
 
     std::vector<std::string> expected = kLinkLostEffects;
     expected.push_back("main window shown");
@@ -101,7 +101,7 @@ class LinkSupervisorTest : public QObject {
   void linkLostRetrySearchesAgainAndLeavesTheWatchdogToTheStream() {
     Rig r;
     r.box.answers = {1};
-    r.sup.Timer6_Timer();
+    r.sup.link_lost_exit();
     QVERIFY(r.port.is_open());
     QCOMPARE(r.port.codes(), (std::vector<int>{6, 18, 21, 21}));
     QVERIFY(!r.sup.watchdog().isActive());
@@ -161,7 +161,7 @@ class LinkSupervisorTest : public QObject {
     {
       Rig r;  // port closed
       r.box.answers = {2};
-      r.sup.iv_Click();
+      r.sup.on_interface_version_clicked();
       QCOMPARE(r.box.asked.size(), std::size_t(1));
       QCOMPARE(r.box.asked[0].icon, std::string("excl"));
     }
@@ -170,7 +170,7 @@ class LinkSupervisorTest : public QObject {
       r.port.open("ttyUSB4");
       r.port.answers[14] = {};  // open, streaming, but no answer: said so, the link stays
       r.box.answers = {2};
-      r.sup.iv_Click();
+      r.sup.on_interface_version_clicked();
       QCOMPARE(r.box.asked.size(), std::size_t(1));
       QCOMPARE(r.box.asked[0].text, std::string("Interface Version Error"));
       QCOMPARE(r.log.entries.size(), std::size_t(1));
@@ -181,7 +181,7 @@ class LinkSupervisorTest : public QObject {
       r.port.open("ttyUSB4");
       r.port.stream_pairs_left = 0;  // open but silent: the link is gone
       r.box.answers = {2};
-      r.sup.iv_Click();
+      r.sup.on_interface_version_clicked();
       QCOMPARE(r.box.asked.size(), std::size_t(1));
       QCOMPARE(r.box.asked[0].text, std::string("Interface connection lost, please check connection"));
       QVERIFY(r.log.entries.empty());
@@ -189,14 +189,14 @@ class LinkSupervisorTest : public QObject {
     {
       Rig r;  // port closed
       r.box.answers = {2};
-      r.sup.gndn_Click();
+      r.sup.on_gain_down_clicked();
       QCOMPARE(r.box.asked.size(), std::size_t(1));
       QCOMPARE(r.box.asked[0].icon, std::string("excl"));
     }
     {
       Rig r;
       r.port.open("ttyUSB4");
-      r.sup.gndn_Click();
+      r.sup.on_gain_down_clicked();
       QVERIFY(r.box.asked.empty());
       QCOMPARE(r.st.ecg_gain, 1);
       QCOMPARE(r.st.ecg_scale, 50);

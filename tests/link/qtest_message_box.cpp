@@ -111,7 +111,7 @@ class MessageBoxTest : public QObject {
                                                                .arg(box.height())
                                                                .arg(box.x())
                                                                .arg(box.y())));
-      auto* label = box.findChild<QLabel*>(QStringLiteral("Label1"));
+      auto* label = box.findChild<QLabel*>(QStringLiteral("message_label"));
       QVERIFY(label->wordWrap());
       QVERIFY(box.rect().contains(label->geometry()));
       QVERIFY(label->heightForWidth(label->width()) <= label->height());

@@ -55,8 +55,8 @@ struct LogEntry {
 class RecordingLog : public CommandLog {
  public:
   std::vector<LogEntry> entries;
-  void listdisp(ProgramState& st) override { take(st, false, st.log_rec_type); }
-  void listdisp_N(ProgramState& st) override { take(st, true, st.log_rec_type_n); }
+  void show_log_entry(ProgramState& st) override { take(st, false, st.log_rec_type); }
+  void show_plus_log_entry(ProgramState& st) override { take(st, true, st.log_rec_type_n); }
 
  private:
   void take(ProgramState& st, bool plus, int kind) {

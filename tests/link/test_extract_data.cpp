@@ -37,10 +37,10 @@ TEST(ExtractData, PassesOverThePacketAndMarkerFrameToTheReply) {
   const Bytes reply = hex("0E 01 02 03 04");
   for (bool minus_one : {false, true}) {
     LinkState st = read(cat({ecg_packet(), marker_one(), build_frame(4, reply)}), minus_one);
-    const ExtractResult r = Extract_data(st);
+    const ExtractResult r = extract_frame(st);
     EXPECT_EQ(r.copied, 1);
     EXPECT_EQ(rx(st, 10), unstuffed(4, reply));
-    EXPECT_TRUE(VARIFYCRC(st.rx_buf, 0));
+    EXPECT_TRUE(verify_crc(st.rx_buf, 0));
     EXPECT_EQ(st.rx_buf[2], 0x0E);
   }
 }
@@ -51,7 +51,7 @@ TEST(ExtractData, UnstuffsAnEscapedByteInTheReply) {
   ASSERT_EQ(wire[3], 0x5C);
   ASSERT_EQ(wire[4], 0x5C);
   LinkState st = read(wire);
-  Extract_data(st);
+  extract_frame(st);
   EXPECT_EQ(rx(st, 9), unstuffed(4, reply));  // single 0x5C, the rest shifted down by one
 }
 
@@ -59,8 +59,8 @@ TEST(ExtractData, AReplyCutShortIsNotTakenAndTheCheckFails) {
   const Bytes wire = build_frame(4, hex("01 02 03 04"));
   LinkState st = read(wire);
   st.n_rx = int(wire.size()) - 4;  // the CRC bytes lie beyond the reader's bound
-  EXPECT_EQ(Extract_data(st).copied, 0);
-  EXPECT_FALSE(VARIFYCRC(st.rx_buf, 0));
+  EXPECT_EQ(extract_frame(st).copied, 0);
+  EXPECT_FALSE(verify_crc(st.rx_buf, 0));
   EXPECT_EQ(rx(st, 8), Bytes(8, 0));
 }
 
@@ -68,7 +68,7 @@ TEST(ExtractData, CopiesTwoRepliesOneAfterTheOther) {
   const Bytes a = hex("06 01");
   const Bytes b = hex("12 01");
   LinkState st = read(cat({build_frame(4, a), marker_one(), build_frame(4, b)}));
-  EXPECT_EQ(Extract_data(st).copied, 2);
+  EXPECT_EQ(extract_frame(st).copied, 2);
   EXPECT_EQ(rx(st, 14), cat({unstuffed(4, a), unstuffed(4, b)}));
 }
 
@@ -79,24 +79,24 @@ TEST(ExtractData, PassesOverFramesThatAreNotValidReplies) {
   const Bytes event = build_frame(kCodeEvent, hex("01"));  // an event echoing nothing
   const Bytes good = hex("01 22 01 02");
   LinkState st = read(cat({damaged, long_reply, unlisted_echo, event, build_frame(5, good)}));
-  EXPECT_EQ(Extract_data(st).copied, 1);
+  EXPECT_EQ(extract_frame(st).copied, 1);
   EXPECT_EQ(rx(st, 9), unstuffed(5, good));
 }
 
 TEST(ExtractData, ClearsTheBufferFirstSoAnOldReplyIsNeverTaken) {
   LinkState st = read(build_frame(4, hex("01 22")));
-  Extract_data(st);
-  ASSERT_TRUE(VARIFYCRC(st.rx_buf, 0));
+  extract_frame(st);
+  ASSERT_TRUE(verify_crc(st.rx_buf, 0));
   st.rx_raw = cat({ecg_packet(), marker_one()});
   st.n_rx = int(st.rx_raw.size());
-  EXPECT_EQ(Extract_data(st).copied, 0);
-  EXPECT_FALSE(VARIFYCRC(st.rx_buf, 0));
+  EXPECT_EQ(extract_frame(st).copied, 0);
+  EXPECT_FALSE(verify_crc(st.rx_buf, 0));
 }
 
 TEST(ExtractData, NeverWritesPastTheBuffer) {
   const Bytes big = cat({hex("07"), Bytes(60, 0x33)});  // 66 bytes in rx_buf
   LinkState st = read(cat({build_frame(4, big), build_frame(4, big), build_frame(4, hex("01"))}));
-  const ExtractResult r = Extract_data(st);
+  const ExtractResult r = extract_frame(st);
   EXPECT_EQ(r.copied, 1);
   EXPECT_TRUE(r.overflow);
   EXPECT_EQ(rx(st, 66), unstuffed(4, big));
@@ -107,7 +107,7 @@ TEST(ExtractData, ClearsTheRawBytesItCopied) {
   const Bytes marker = marker_one();
   const Bytes reply = build_frame(4, hex("01 22"));
   LinkState st = read(cat({marker, reply}));
-  Extract_data(st);
+  extract_frame(st);
   EXPECT_EQ(Bytes(st.rx_raw.begin(), st.rx_raw.begin() + marker.size()), marker);
   EXPECT_EQ(Bytes(st.rx_raw.begin() + marker.size(), st.rx_raw.end()), Bytes(reply.size(), 0));
 }
@@ -115,9 +115,9 @@ TEST(ExtractData, ClearsTheRawBytesItCopied) {
 TEST(ExtractData, ABoundBeyondTheBytesReadIsHarmless) {
   LinkState st = read(build_frame(4, hex("01 22")));
   st.n_rx = 5000;
-  EXPECT_EQ(Extract_data(st).copied, 1);
+  EXPECT_EQ(extract_frame(st).copied, 1);
   st.n_rx = -3;
-  EXPECT_EQ(Extract_data(st).copied, 0);
+  EXPECT_EQ(extract_frame(st).copied, 0);
 }
 
 TEST(ReplyEchoCodes, AreTheListedRequestCodes) {

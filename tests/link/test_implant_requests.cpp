@@ -14,7 +14,7 @@ Bytes tx(const LinkState& st) {
 }
 
 Bytes wire_of(LinkState& st) {
-  EXPECT_TRUE(CRCCAL(st));
+  EXPECT_TRUE(complete_request_frame(st));
   return st.tx_str;
 }
 

@@ -35,7 +35,7 @@ class SearchTest : public ::testing::Test {
       ++listed;
       return ports;
     });
-    return search.chk_Interface();
+    return search.search_interface();
   }
 
   ProgramState st;

@@ -28,7 +28,7 @@ Bytes refusal(std::uint8_t code, std::uint8_t reason) { return reply(kStatusRefu
 Bytes request_wire(int model_id) {
   LinkState l;
   build_interrogation(l, model_id, 0);
-  CRCCAL(l);
+  complete_request_frame(l);
   return l.tx_str;
 }
 
@@ -49,7 +49,7 @@ TEST_F(Interrogation, Family28ImplantFoundFromModelId25ThroughTheIdentificationS
                   reply(kStatusAccepted, {kReqHandshake2}),
                   cat({stream_pair(), interrogation_reply(28, 0x12, 0x34, image28()), stream_pair()})};
 
-  EXPECT_EQ(tbLvint_Click(ctx), CommandEnd::Done);
+  EXPECT_EQ(on_interrogate_clicked(ctx), CommandEnd::Done);
 
   ASSERT_EQ(port.writes.size(), 5u);
   EXPECT_EQ(port.writes[0], request_wire(25));
@@ -95,7 +95,7 @@ TEST_F(Interrogation, InputIsClearedBeforeEachSendNeverAfter) {
   port.input = interrogation_reply(25, 0, 1, Bytes(25, 0));  // stale bytes from before
   port.replies = {refusal(kReqInterrogate, 'O'), Bytes{}};
   box.answers = {2};
-  tbLvint_Click(ctx);
+  on_interrogate_clicked(ctx);
   // every write follows a clear; an answered write is followed by the read, no clear between
   int answered = 1;
   for (std::size_t k = 0; k < port.events.size(); ++k) {
@@ -111,7 +111,7 @@ TEST_F(Interrogation, FirstMatchingFrameWins) {
   port.replies = {cat({refusal(kReqInterrogate, 'O'), interrogation_reply(25, 0, 5, Bytes(25, 0))}),
                   Bytes{}};
   box.answers = {2};
-  EXPECT_EQ(tbLvint_Click(ctx), CommandEnd::Failed);
+  EXPECT_EQ(on_interrogate_clicked(ctx), CommandEnd::Failed);
   ASSERT_EQ(port.writes.size(), 2u);
   EXPECT_EQ(port.writes[1], Bytes(kIdentifyFrame.begin(), kIdentifyFrame.end()));
   EXPECT_EQ(st.serial_no, 65535);  // the later reply was not acted on
@@ -143,7 +143,7 @@ TEST_F(Interrogation, FailuresShowTheirTextLogAnErrorAndRetry) {
     port.replies = {c.answer, interrogation_reply(28, 0x12, 0x34, image28())};
     box.answers = {1};  // Retry
 
-    EXPECT_EQ(tbLvint_Click(ctx), CommandEnd::Done);
+    EXPECT_EQ(on_interrogate_clicked(ctx), CommandEnd::Done);
     ASSERT_EQ(box.texts(), std::vector<std::string>{c.text});
     EXPECT_EQ(box.asked[0].button1, "Retry");
     EXPECT_EQ(box.asked[0].button2, "Cancel");
@@ -175,7 +175,7 @@ TEST_P(InterrogationNotWhole, TakesTheErrorPathAndKeepsTheSetInForce) {
   const auto buf = st.param_buf;
   port.replies = {GetParam().answer};
   box.answers = {2};  // Cancel
-  EXPECT_EQ(tbLvint_Click(ctx), CommandEnd::Failed);
+  EXPECT_EQ(on_interrogate_clicked(ctx), CommandEnd::Failed);
   EXPECT_EQ(box.texts(), std::vector<std::string>{"Interrogation Error"});
   ASSERT_EQ(log.entries.size(), 1u);
   EXPECT_EQ(log.entries[0].text, "Interrogation Error");
@@ -209,7 +209,7 @@ TEST_F(Interrogation, CancelAfterFailureLeavesOnlyInterrogateAndTheOldSet) {
   const ParamSet twins = st.pm;
   port.replies = {refusal(kReqInterrogate, 100)};
   box.answers = {2};
-  EXPECT_EQ(tbLvint_Click(ctx), CommandEnd::Failed);
+  EXPECT_EQ(on_interrogate_clicked(ctx), CommandEnd::Failed);
   EXPECT_EQ(fx.but_stats().back(), "but_stat 01");
   EXPECT_EQ(st.par, twins);  // the edit was dropped by Cancel
   EXPECT_EQ(st.model_code, 25);
@@ -231,7 +231,7 @@ TEST_F(Interrogation, MarkerStreamResumedExceptAfterARefusal) {
     port = FakePort();
     port.replies = {c.answer};
     box.answers = {2};
-    tbLvint_Click(ctx);
+    on_interrogate_clicked(ctx);
     EXPECT_EQ(fx.marker_on, c.on_after);
     EXPECT_FALSE(st.marker_paused);
   }
@@ -239,7 +239,7 @@ TEST_F(Interrogation, MarkerStreamResumedExceptAfterARefusal) {
 
 TEST_F(Interrogation, UnacceptedIdentificationByteEndsWithUnknownImplant) {
   port.replies = {refusal(kReqInterrogate, 'O'), reply(kStatusAccepted, {kReqIdentify, 99, 0, 7})};
-  EXPECT_EQ(tbLvint_Click(ctx), CommandEnd::Failed);
+  EXPECT_EQ(on_interrogate_clicked(ctx), CommandEnd::Failed);
   EXPECT_EQ(st.model_code, 0);
   EXPECT_EQ(st.model_id, 99);
   EXPECT_EQ(port.writes.size(), 2u);  // no handshake
@@ -251,7 +251,7 @@ TEST_F(Interrogation, UnknownModelOutcome) {
   port.replies = {refusal(kReqInterrogate, 'O'), reply(kStatusAccepted, {kReqIdentify, 14, 0xC3, 0x51}),
                   reply(kStatusAccepted, {kReqHandshake1}), reply(kStatusAccepted, {kReqHandshake2}),
                   interrogation_reply(14, 0xC3, 0x51, Bytes(9, 0))};  // serial 50001
-  EXPECT_EQ(tbLvint_Click(ctx), CommandEnd::Failed);
+  EXPECT_EQ(on_interrogate_clicked(ctx), CommandEnd::Failed);
   EXPECT_EQ(st.model_code, 1);
   EXPECT_EQ(box.texts(), std::vector<std::string>{"Unknown Model"});
   EXPECT_TRUE(fx.called("blank_para"));
@@ -266,7 +266,7 @@ TEST_F(Interrogation, NoFamilyWritesNoEntryAndKeepsTheTwins) {
   const ParamSet twins = st.pm;
   // Byte 5 answered directly, with the 14 image bytes the request for family 25 asked for.
   port.replies = {interrogation_reply(5, 0, 9, Bytes(14, 0))};
-  tbLvint_Click(ctx);
+  on_interrogate_clicked(ctx);
   EXPECT_EQ(st.model_code, 0);
   EXPECT_TRUE(fx.called("wuno"));
   EXPECT_EQ(st.pm, twins);
@@ -278,7 +278,7 @@ TEST_F(Interrogation, NoFamilyWritesNoEntryAndKeepsTheTwins) {
 TEST_F(Interrogation, ShorterImageIsNotPaddedWithWhatFollowsTheFrame) {
   Bytes img(14, 0x11);
   port.replies = {cat({interrogation_reply(25, 0x01, 0x02, img), stream_pair()})};
-  tbLvint_Click(ctx);
+  on_interrogate_clicked(ctx);
   EXPECT_EQ(st.model_code, 25);
   for (int k = 19; k < 33; ++k) EXPECT_EQ(st.param_buf[k], 0x11) << k;
   for (int k = 33; k <= 43; ++k) EXPECT_EQ(st.param_buf[k], 0) << k;
@@ -289,11 +289,11 @@ TEST_F(Interrogation, SecondCommandDuringTheBoxIsRefused) {
   CommandEnd nested = CommandEnd::Done;
   std::size_t writes_inside = 0;
   box.during = [&] {
-    nested = tbLvint_Click(ctx);  // the wand's interrogate key while the box is open
+    nested = on_interrogate_clicked(ctx);  // the wand's interrogate key while the box is open
     writes_inside = port.writes.size();
   };
   box.answers = {2};
-  tbLvint_Click(ctx);
+  on_interrogate_clicked(ctx);
   EXPECT_EQ(nested, CommandEnd::Busy);
   EXPECT_EQ(writes_inside, 1u);
   EXPECT_FALSE(st.command_running);
@@ -301,7 +301,7 @@ TEST_F(Interrogation, SecondCommandDuringTheBoxIsRefused) {
 
 TEST_F(Interrogation, WriteFailureTakesTheLinkLostExit) {
   port.fail_writes = true;
-  EXPECT_EQ(tbLvint_Click(ctx), CommandEnd::LinkLost);
+  EXPECT_EQ(on_interrogate_clicked(ctx), CommandEnd::LinkLost);
   EXPECT_EQ(fx.link_lost_count, 1);
   // The link-lost exit's box is the one said; no internal text follows it.
   EXPECT_TRUE(box.asked.empty());
@@ -312,7 +312,7 @@ TEST_F(Interrogation, WriteFailureTakesTheLinkLostExit) {
 TEST_F(Interrogation, WaitsAreBounded) {
   port.replies = {Bytes{}};
   box.answers = {2};
-  tbLvint_Click(ctx);
+  on_interrogate_clicked(ctx);
   ASSERT_FALSE(port.wait_bounds.empty());
   for (int b : port.wait_bounds) EXPECT_LE(b, 5000);
 }
@@ -327,7 +327,7 @@ TEST_F(Interrogation, TwoIdentificationSequencesInARow) {
                   refusal(kReqInterrogate, 'O'), reply(kStatusAccepted, {kReqIdentify, 16, 0x00, 0x10}),
                   reply(kStatusAccepted, {kReqHandshake1}), reply(kStatusAccepted, {kReqHandshake2}),
                   interrogation_reply(16, 0x00, 0x10, image16)};
-  EXPECT_EQ(tbLvint_Click(ctx), CommandEnd::Done);
+  EXPECT_EQ(on_interrogate_clicked(ctx), CommandEnd::Done);
   EXPECT_EQ(port.writes.size(), 9u);
   EXPECT_EQ(std::count(fx.calls.begin(), fx.calls.end(), "main hidden"), 2);
   EXPECT_EQ(std::count(fx.calls.begin(), fx.calls.end(), "timer2 10000"), 2);
@@ -341,7 +341,7 @@ TEST_F(Interrogation, TwoIdentificationSequencesInARow) {
 TEST_F(Interrogation, NoteOfTheFamilyScreenFollowsTheLogText) {
   fx.on_update_screen = [&] { st.log_msg = "(Noise)"; };
   port.replies = {interrogation_reply(25, 0x01, 0xF4, Bytes(14, 0))};
-  tbLvint_Click(ctx);
+  on_interrogate_clicked(ctx);
   ASSERT_EQ(log.entries.size(), 1u);
   EXPECT_EQ(log.entries[0].text, "Interrogation OK(Noise)");
   EXPECT_FALSE(log.entries[0].plus);

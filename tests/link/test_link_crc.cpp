@@ -38,10 +38,10 @@ TEST_P(CrccalWire, RequestGoesOnTheWireAsExpected) {
   LinkState st;
   const Bytes req = hex(c.unstuffed);
   std::copy(req.begin(), req.end(), st.tx_buf.begin());
-  ASSERT_TRUE(CRCCAL(st));
+  ASSERT_TRUE(complete_request_frame(st));
   EXPECT_EQ(st.tx_str, hex(c.wire));
   const int L = req[1];
-  EXPECT_TRUE(VARIFYCRC(st.tx_buf, 0));
+  EXPECT_TRUE(verify_crc(st.tx_buf, 0));
   EXPECT_EQ(build_frame(req[0], Bytes(req.begin() + 2, req.begin() + 2 + L)), hex(c.wire));
 }
 
@@ -63,7 +63,7 @@ TEST(Crccal, EmptyRequestIsFourBytesAndTerminated) {
   LinkState st;
   st.tx_buf[0] = 0x30;
   st.tx_buf[1] = 0;
-  ASSERT_TRUE(CRCCAL(st));
+  ASSERT_TRUE(complete_request_frame(st));
   const std::uint16_t crc = frame_crc(hex("30 00"));
   EXPECT_EQ(st.tx_buf[2], crc & 0xFF);
   EXPECT_EQ(st.tx_buf[3], crc >> 8);
@@ -75,24 +75,24 @@ TEST(Crccal, LongestRequestFitsAndLongerIsRefused) {
   LinkState st;
   st.tx_buf[0] = 4;
   st.tx_buf[1] = kMaxRequestData;
-  EXPECT_TRUE(CRCCAL(st));
-  EXPECT_TRUE(VARIFYCRC(st.tx_buf, 0));
+  EXPECT_TRUE(complete_request_frame(st));
+  EXPECT_TRUE(verify_crc(st.tx_buf, 0));
 
   st.tx_buf[1] = kMaxRequestData + 1;
   const auto with_long_length = st.tx_buf;
-  EXPECT_FALSE(CRCCAL(st));
+  EXPECT_FALSE(complete_request_frame(st));
   EXPECT_TRUE(st.tx_str.empty());
   EXPECT_EQ(st.tx_buf, with_long_length);
 }
 
 TEST(Varifycrc, ChecksBothBytesLowFirst) {
   const Bytes good = hex("06 03 0C 00 00 34 32");
-  EXPECT_TRUE(VARIFYCRC(good, 0));
-  EXPECT_FALSE(VARIFYCRC(hex("06 03 0C 00 00 32 34"), 0));  // swapped
-  EXPECT_FALSE(VARIFYCRC(hex("06 03 0C 00 00 34 33"), 0));  // high byte wrong
-  EXPECT_FALSE(VARIFYCRC(hex("06 03 0C 00 00 35 32"), 0));  // low byte wrong
+  EXPECT_TRUE(verify_crc(good, 0));
+  EXPECT_FALSE(verify_crc(hex("06 03 0C 00 00 32 34"), 0));  // swapped
+  EXPECT_FALSE(verify_crc(hex("06 03 0C 00 00 34 33"), 0));  // high byte wrong
+  EXPECT_FALSE(verify_crc(hex("06 03 0C 00 00 35 32"), 0));  // low byte wrong
   // At an offset, with bytes after it.
-  EXPECT_TRUE(VARIFYCRC(cat({hex("AA BB"), good, hex("FF 00")}), 2));
+  EXPECT_TRUE(verify_crc(cat({hex("AA BB"), good, hex("FF 00")}), 2));
 }
 
 TEST(Varifycrc, SwappedCrcPassesOnlyWhenBothBytesAreEqual) {
@@ -104,17 +104,17 @@ TEST(Varifycrc, SwappedCrcPassesOnlyWhenBothBytesAreEqual) {
       const std::uint16_t crc = frame_crc(f);
       if ((crc & 0xFF) != (crc >> 8)) continue;
       found = true;
-      EXPECT_TRUE(VARIFYCRC(cat({f, {std::uint8_t(crc >> 8), std::uint8_t(crc & 0xFF)}}), 0));
+      EXPECT_TRUE(verify_crc(cat({f, {std::uint8_t(crc >> 8), std::uint8_t(crc & 0xFF)}}), 0));
     }
   EXPECT_TRUE(found);
 }
 
 TEST(Varifycrc, FrameRunningPastTheBufferIsFalse) {
-  EXPECT_FALSE(VARIFYCRC(hex("06 03 0C 00 00 34"), 0));  // high CRC byte missing
-  EXPECT_FALSE(VARIFYCRC(hex("06"), 0));
-  EXPECT_FALSE(VARIFYCRC(Bytes{}, 0));
-  EXPECT_FALSE(VARIFYCRC(hex("06 03 0C 00 00 34 32"), 7));
-  EXPECT_FALSE(VARIFYCRC(hex("06 FF 0C 00 00 34 32"), 0));
+  EXPECT_FALSE(verify_crc(hex("06 03 0C 00 00 34"), 0));  // high CRC byte missing
+  EXPECT_FALSE(verify_crc(hex("06"), 0));
+  EXPECT_FALSE(verify_crc(Bytes{}, 0));
+  EXPECT_FALSE(verify_crc(hex("06 03 0C 00 00 34 32"), 7));
+  EXPECT_FALSE(verify_crc(hex("06 FF 0C 00 00 34 32"), 0));
 }
 
 // Checking a reply must not spoil a request built meanwhile.
@@ -122,10 +122,10 @@ TEST(Varifycrc, LeavesTheTransmitBuffersAlone) {
   LinkState st;
   const Bytes req = hex("12 01 0B");
   std::copy(req.begin(), req.end(), st.tx_buf.begin());
-  ASSERT_TRUE(CRCCAL(st));
+  ASSERT_TRUE(complete_request_frame(st));
   const auto tx_buf = st.tx_buf;
   const auto tx_str = st.tx_str;
-  EXPECT_TRUE(VARIFYCRC(hex("06 03 0C 00 00 34 32"), 0));
+  EXPECT_TRUE(verify_crc(hex("06 03 0C 00 00 34 32"), 0));
   EXPECT_EQ(st.tx_buf, tx_buf);
   EXPECT_EQ(st.tx_str, tx_str);
 }

@@ -19,7 +19,7 @@ TEST_F(Programming, Family16SendsL56AndLogsThroughThePlusWriter) {
   implant(19);  // family 16
   ASSERT_EQ(st.model_code, 16);
   port.replies = {cat({stream_pair(), accepted(), stream_pair()})};
-  EXPECT_EQ(tbLvprg_Click(ctx), CommandEnd::Done);
+  EXPECT_EQ(on_program_clicked(ctx), CommandEnd::Done);
   ASSERT_EQ(port.writes.size(), 1u);
   const Bytes& w = port.writes[0];
   EXPECT_EQ(w[0], 4);
@@ -37,12 +37,12 @@ TEST_F(Programming, SentValuesBecomeTheTwins) {
   implant(11);  // family 25
   st.par.rate_idx = st.par.rate_idx + 1;
   port.replies = {accepted()};
-  tbLvprg_Click(ctx);
+  on_program_clicked(ctx);
   EXPECT_EQ(st.par, st.pm);
   EXPECT_EQ(st.pm.rate_idx, st.par.rate_idx);
   // the image sent is the encoder's
   ProgramState again = st;
-  ASSERT_TRUE(code_para(again).ok());
+  ASSERT_TRUE(encode_params(again).ok());
   for (int k = 0; k < 11; ++k) EXPECT_EQ(port.writes[0][19 + k], again.param_buf[19 + k]) << k;
 }
 
@@ -50,7 +50,7 @@ TEST_F(Programming, MriSafeNoteFollowsTheText) {
   implant(11);
   st.par.mri_on = -1;
   port.replies = {accepted()};
-  tbLvprg_Click(ctx);
+  on_program_clicked(ctx);
   ASSERT_EQ(log.entries.size(), 1u);
   EXPECT_EQ(log.entries[0].text, "Programming OK(MRI Safe)");
   EXPECT_EQ(log.entries[0].kind, 2);
@@ -64,7 +64,7 @@ TEST_F(Programming, RefusedNotIdentifiedAnsweredNo) {
   fx.marker_on = true;
   port.replies = {refused('O')};
   box.answers = {2};
-  EXPECT_EQ(tbLvprg_Click(ctx), CommandEnd::Failed);
+  EXPECT_EQ(on_program_clicked(ctx), CommandEnd::Failed);
   EXPECT_EQ(box.texts(), std::vector<std::string>{"Pacemaker is not Interrogated, Interrogate?"});
   EXPECT_EQ(box.asked[0].button1, "Yes");
   EXPECT_EQ(box.asked[0].button2, "No");
@@ -78,7 +78,7 @@ TEST_F(Programming, RefusedNotIdentifiedAnsweredYesInterrogatesInside) {
   implant(11);
   port.replies = {refused('O'), reply(kStatusRefused, {kReqInterrogate, 100})};
   box.answers = {1, 2};  // Yes, then Cancel in the interrogation's box
-  EXPECT_EQ(tbLvprg_Click(ctx), CommandEnd::Failed);
+  EXPECT_EQ(on_program_clicked(ctx), CommandEnd::Failed);
   ASSERT_EQ(port.writes.size(), 2u);
   EXPECT_EQ(port.writes[1][0], kReqInterrogate);
   // the failed interrogation left only Interrogate on; Program does not enable everything again
@@ -107,7 +107,7 @@ TEST_F(Programming, FailuresLogAnErrorAndRetryEncodesAgain) {
     implant(11);
     port.replies = {c.answer, accepted()};
     box.answers = {1};
-    EXPECT_EQ(tbLvprg_Click(ctx), CommandEnd::Done);
+    EXPECT_EQ(on_program_clicked(ctx), CommandEnd::Done);
     EXPECT_EQ(box.texts(), std::vector<std::string>{c.box});
     ASSERT_EQ(log.entries.size(), 2u);
     EXPECT_EQ(log.entries[0].text, c.entry);
@@ -122,7 +122,7 @@ TEST_F(Programming, FailuresLogAnErrorAndRetryEncodesAgain) {
 
 TEST_F(Programming, NoReplyFromASilentPortNotesTheUnknownOutcomeAndTakesTheLinkLostExit) {
   implant(11);
-  EXPECT_EQ(tbLvprg_Click(ctx), CommandEnd::LinkLost);
+  EXPECT_EQ(on_program_clicked(ctx), CommandEnd::LinkLost);
   EXPECT_EQ(fx.link_lost_count, 1);
   // The request went out: the implant may hold it.
   ASSERT_EQ(log.entries.size(), 1u);
@@ -138,7 +138,7 @@ TEST_F(Programming, ValueOutsideItsListIsALocalErrorThatKeepsTheLink) {
   implant(11);
   st.par.mode_idx = 999;
   const auto image = st.param_buf;
-  EXPECT_EQ(tbLvprg_Click(ctx), CommandEnd::LocalError);
+  EXPECT_EQ(on_program_clicked(ctx), CommandEnd::LocalError);
   EXPECT_TRUE(port.writes.empty());
   EXPECT_EQ(fx.link_lost_count, 0);
   ASSERT_EQ(box.asked.size(), 1u);
@@ -153,7 +153,7 @@ TEST_F(Programming, TemporaryPacingWindowReopensAfterAcceptance) {
   implant(11);
   fx.temporary_pressed = true;
   port.replies = {accepted()};
-  tbLvprg_Click(ctx);
+  on_program_clicked(ctx);
   EXPECT_TRUE(fx.called("unload_tfrm"));
   EXPECT_TRUE(fx.called("show_tfrm"));
 }
@@ -162,7 +162,7 @@ TEST_F(Programming, MarkerStreamResumedAfterAcceptance) {
   implant(11);
   fx.marker_on = true;
   port.replies = {accepted()};
-  tbLvprg_Click(ctx);
+  on_program_clicked(ctx);
   EXPECT_TRUE(fx.marker_on);
   EXPECT_EQ(fx.marker_toggles, 2);
 }
@@ -170,7 +170,7 @@ TEST_F(Programming, MarkerStreamResumedAfterAcceptance) {
 TEST_F(Programming, OnlyForAnIdentifiedImplantOfAKnownFamily) {
   ASSERT_TRUE(apply_menu_nominal(st, 11));
   EXPECT_FALSE(program_allowed(st));  // offline nominal set: serial 65535
-  EXPECT_EQ(tbLvprg_Click(ctx), CommandEnd::NotAllowed);
+  EXPECT_EQ(on_program_clicked(ctx), CommandEnd::NotAllowed);
   EXPECT_TRUE(port.writes.empty());
   st.serial_no = 4660;
   EXPECT_TRUE(program_allowed(st));
@@ -184,7 +184,7 @@ TEST_F(Programming, CancelRestoresTheTwinsAndRedraws) {
   implant(11);
   st.par.rate_idx = st.par.rate_idx + 2;
   st.pm.mri_on = 1;
-  tbLvcancel_Click(ctx);
+  on_cancel_clicked(ctx);
   EXPECT_EQ(st.par.rate_idx, st.pm.rate_idx);
   EXPECT_EQ(st.par.mri_on, -1);
   EXPECT_TRUE(fx.called("mri 1"));
@@ -197,7 +197,7 @@ TEST_F(Programming, LinkLostInsideTheNestedInterrogationRunsTheExitOnce) {
   port.replies = {refused('O')};
   port.writes_allowed = 1;
   box.answers = {1, 1};  // Yes; OK to the error description
-  EXPECT_EQ(tbLvprg_Click(ctx), CommandEnd::LinkLost);
+  EXPECT_EQ(on_program_clicked(ctx), CommandEnd::LinkLost);
   EXPECT_EQ(fx.link_lost_count, 1);
   EXPECT_FALSE(fx.watchdog_on);
   EXPECT_FALSE(st.command_running);
@@ -207,7 +207,7 @@ TEST_F(Programming, PlusEncoderOffersTheActivityEntry) {
   implant(14);  // family 28
   st.par.auto_day_on = 1;
   port.replies = {accepted()};
-  EXPECT_EQ(tbLvprg_Click(ctx), CommandEnd::Done);
+  EXPECT_EQ(on_program_clicked(ctx), CommandEnd::Done);
   EXPECT_TRUE(fx.called("activity_entry"));
 }
 
@@ -218,7 +218,7 @@ TEST_F(Programming, BytesInsideAnEarlierFrameAreNotReadAsTheReply) {
   // an intermediate report whose data reads "04 04 04" followed by the real answer, a refusal
   port.replies = {cat({reply(kStatusReport, {kReqProgram, 4, 0, 4}), refused(3)})};
   box.answers = {2};
-  EXPECT_EQ(tbLvprg_Click(ctx), CommandEnd::Failed);
+  EXPECT_EQ(on_program_clicked(ctx), CommandEnd::Failed);
   EXPECT_EQ(box.texts(), std::vector<std::string>{"Programming Error"});
   EXPECT_EQ(st.pm, twins);
 }

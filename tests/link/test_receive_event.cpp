@@ -41,11 +41,11 @@ class RecordingEffects : public ReceiveEffects {
   void run_program() override { calls.push_back("program"); }
   void marker_stopped_by_interface() override { calls.push_back("marker_stopped"); }
   void show_billboard_result(const QString& t) override { calls.push_back("billboard " + t.toStdString()); }
-  void listdisp(const QString& msg, int kind, bool err) override {
-    calls.push_back("listdisp " + msg.toStdString() + " kind " + std::to_string(kind) + (err ? " error" : ""));
+  void show_log_entry(const QString& msg, int kind, bool err) override {
+    calls.push_back("show_log_entry " + msg.toStdString() + " kind " + std::to_string(kind) + (err ? " error" : ""));
   }
-  void listdisp_N(const QString& msg, int kind, bool err) override {
-    calls.push_back("listdisp_N " + msg.toStdString() + " kind " + std::to_string(kind) + (err ? " error" : ""));
+  void show_plus_log_entry(const QString& msg, int kind, bool err) override {
+    calls.push_back("show_plus_log_entry " + msg.toStdString() + " kind " + std::to_string(kind) + (err ? " error" : ""));
   }
 
   void report_error(const QString& what) override {
@@ -235,20 +235,20 @@ TEST_P(UrgentResult, IsLoggedThenTheImplantIsInterrogated) {
 INSTANTIATE_TEST_SUITE_P(
     Cases, UrgentResult,
     testing::Values(
-        UrgentCase{"ok_older_family", 5, 16, {"listdisp Urgent Programming OK kind 0", "interrogate"}},
-        UrgentCase{"error_older_family", 12, 3, {"listdisp Urgent Programming Error kind 0 error", "interrogate"}},
-        UrgentCase{"ok_plus_family", 28, 16, {"listdisp_N Urgent Programming OK kind 3", "interrogate"}},
-        UrgentCase{"error_plus_family", 16, 0, {"listdisp_N Urgent Programming Error kind 3 error", "interrogate"}}),
+        UrgentCase{"ok_older_family", 5, 16, {"show_log_entry Urgent Programming OK kind 0", "interrogate"}},
+        UrgentCase{"error_older_family", 12, 3, {"show_log_entry Urgent Programming Error kind 0 error", "interrogate"}},
+        UrgentCase{"ok_plus_family", 28, 16, {"show_plus_log_entry Urgent Programming OK kind 3", "interrogate"}},
+        UrgentCase{"error_plus_family", 16, 0, {"show_plus_log_entry Urgent Programming Error kind 3 error", "interrogate"}}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(ReceiveEventTest, MarkerOffByTheInterfaceIsLoggedAndShown) {
   st.model_code = 21;
   receive(event(hex("28 11")));
-  EXPECT_EQ(fx.actions(), (Calls{"marker_stopped", "listdisp_N Marker Off OK kind 5", "billboard Marker Off OK"}));
+  EXPECT_EQ(fx.actions(), (Calls{"marker_stopped", "show_plus_log_entry Marker Off OK kind 5", "billboard Marker Off OK"}));
   fx.calls.clear();
   st.model_code = 9;
   receive(event(hex("28 11 00")));
-  EXPECT_EQ(fx.actions(), (Calls{"marker_stopped", "listdisp Marker Off OK kind 0", "billboard Marker Off OK"}));
+  EXPECT_EQ(fx.actions(), (Calls{"marker_stopped", "show_log_entry Marker Off OK kind 0", "billboard Marker Off OK"}));
 }
 
 TEST_F(ReceiveEventTest, LinkTroubleOnItsOwnStartsTheTroubleTimerAtTheEnd) {

@@ -22,7 +22,7 @@ TEST_F(ResetActivity, ResetOfFamily25ConfirmedThenInterrogated) {
   implant(11);
   port.replies = {answer(kStatusAccepted, kReqReset), cat({stream_pair(), answer(kStatusAccepted, kReqResetConfirm)})};
   box.answers = {1, 2};  // Ok; then Cancel in the interrogation's no-reply box
-  rst_Click(ctx);
+  on_reset_activity_clicked(ctx);
   ASSERT_GE(port.writes.size(), 3u);
   const Bytes& r = port.writes[0];
   EXPECT_EQ(Bytes(r.begin(), r.begin() + 15), hex("0A 0D 27 02 03 05 01 19 01 01 01 F4 1C 02 0E"));
@@ -44,7 +44,7 @@ TEST_F(ResetActivity, CancelInTheConfirmationBoxEndsWithoutEntry) {
   implant(11);
   port.replies = {answer(kStatusAccepted, kReqReset)};
   box.answers = {2};
-  EXPECT_EQ(rst_Click(ctx), CommandEnd::Failed);
+  EXPECT_EQ(on_reset_activity_clicked(ctx), CommandEnd::Failed);
   EXPECT_EQ(port.writes.size(), 1u);
   EXPECT_TRUE(log.entries.empty());
   EXPECT_EQ(fx.calls.back(), "watchdog 10000");
@@ -68,7 +68,7 @@ TEST_F(ResetActivity, ResetFailuresShowTheErrorBox) {
     box.asked.clear();
     box.answers = c.second.empty() ? std::deque<int>{2} : std::deque<int>{1, 2};
     log.entries.clear();
-    EXPECT_EQ(rst_Click(ctx), CommandEnd::Failed);
+    EXPECT_EQ(on_reset_activity_clicked(ctx), CommandEnd::Failed);
     ASSERT_FALSE(box.asked.empty());
     EXPECT_EQ(box.asked.back().text, "Pacemaker Reset Error");
     EXPECT_EQ(box.asked.back().button1, "Retry");
@@ -85,14 +85,14 @@ TEST_F(ResetActivity, RetryAfterARefusedConfirmationSendsANewReset) {
   implant(11);
   port.replies = {answer(kStatusAccepted, kReqReset), answer(kStatusRefused, kReqResetConfirm, {3})};
   box.answers = {1, 1, 2};  // Ok, Retry, then Cancel the unanswered new reset
-  rst_Click(ctx);
+  on_reset_activity_clicked(ctx);
   ASSERT_EQ(port.writes.size(), 3u);
   EXPECT_EQ(port.writes[2], port.writes[0]);
 }
 
 TEST_F(ResetActivity, ResetForAFamilyWithoutTheRequestSendsNothing) {
   implant(20);  // family 24
-  EXPECT_EQ(rst_Click(ctx), CommandEnd::NotAllowed);
+  EXPECT_EQ(on_reset_activity_clicked(ctx), CommandEnd::NotAllowed);
   EXPECT_TRUE(port.writes.empty());
   EXPECT_EQ(box.texts(), std::vector<std::string>{"Pacemaker Reset Error"});
   EXPECT_EQ(fx.link_lost_count, 0);
@@ -102,7 +102,7 @@ TEST_F(ResetActivity, ActivityValueIsLoggedAndShown) {
   implant(11);
   port.replies = {cat({stream_pair(), answer(kStatusAccepted, kReqActivity, {0})})};
   box.answers = {2};
-  EXPECT_EQ(act_Click(ctx), CommandEnd::Done);
+  EXPECT_EQ(on_read_activity_clicked(ctx), CommandEnd::Done);
   ASSERT_EQ(log.entries.size(), 1u);
   EXPECT_EQ(log.entries[0].text, "Activity =  0");
   EXPECT_EQ(log.entries[0].kind, 0);
@@ -131,7 +131,7 @@ TEST_F(ResetActivity, ActivityFailures) {
     box.asked.clear();
     box.answers = {c.retry, 2};
     log.entries.clear();
-    EXPECT_EQ(act_Click(ctx), CommandEnd::Failed);
+    EXPECT_EQ(on_read_activity_clicked(ctx), CommandEnd::Failed);
     EXPECT_EQ(box.asked[0].text, "Activity Read Error");
     EXPECT_EQ(log.entries.size(), c.entries);
     EXPECT_EQ(port.writes.size(), c.retry == 1 ? 2u : 1u);
@@ -145,7 +145,7 @@ TEST_F(ResetActivity, ActivityLeavesTheMarkerStreamOff) {
   fx.marker_on = true;
   port.replies = {answer(kStatusAccepted, kReqActivity, {42})};
   box.answers = {2};
-  act_Click(ctx);
+  on_read_activity_clicked(ctx);
   EXPECT_FALSE(fx.marker_on);
   EXPECT_EQ(log.entries[0].text, "Activity =  42");
 }
@@ -153,10 +153,10 @@ TEST_F(ResetActivity, ActivityLeavesTheMarkerStreamOff) {
 TEST_F(ResetActivity, SecondCommandDuringTheWaitIsRefused) {
   implant(11);
   CommandEnd nested = CommandEnd::Done;
-  port.on_wait = [&] { nested = act_Click(ctx); };
+  port.on_wait = [&] { nested = on_read_activity_clicked(ctx); };
   port.replies = {answer(kStatusAccepted, kReqReset)};
   box.answers = {2};
-  rst_Click(ctx);
+  on_reset_activity_clicked(ctx);
   EXPECT_EQ(nested, CommandEnd::Busy);
   EXPECT_EQ(port.writes.size(), 1u);
 }

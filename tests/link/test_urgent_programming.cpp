@@ -36,7 +36,7 @@ TEST_F(Urgent, Family24SendsItsNominalSetAndInterrogates) {
   image.resize(16, 0x80);
   port.replies = {accepted(), interrogated(24, image)};
 
-  EXPECT_EQ(ugp_Click(ctx), CommandEnd::Done);
+  EXPECT_EQ(on_urgent_program_clicked(ctx), CommandEnd::Done);
   ASSERT_EQ(port.writes.size(), 2u);
   const Bytes& w = port.writes[0];
   EXPECT_EQ(w[0], 11);
@@ -58,7 +58,7 @@ TEST_F(Urgent, Family28SendsTheFixedRequestAndKeepsTheWorkingSet) {
   const ParamSet before = st.par;
   port.replies = {accepted()};  // the interrogation after it gets no answer
   box.answers = {2};
-  ugp_Click(ctx);
+  on_urgent_program_clicked(ctx);
   ASSERT_GE(port.writes.size(), 1u);
   EXPECT_EQ(port.writes[0], hex("0B 1E 10 4B 01 01 01 F4 4C 01 01 01 F4 36 03 01 25 43 16 05 01 06 06 "
                                 "1B 1E 01 05 01 06 13 00 00 28 8A FF"));
@@ -73,10 +73,10 @@ TEST_F(Urgent, Family28SendsTheFixedRequestAndKeepsTheWorkingSet) {
 
 TEST_F(Urgent, AcceptanceWithoutSerialWritesNoEntryButInterrogates) {
   implant(14);
-  fx.sno = "......";
+  fx.serial_text = "......";
   port.replies = {accepted()};
   box.answers = {2};
-  ugp_Click(ctx);
+  on_urgent_program_clicked(ctx);
   EXPECT_EQ(port.writes.size(), 2u);
   for (const LogEntry& e : log.entries) EXPECT_NE(e.text, "Urgent Programming OK");
 }
@@ -86,7 +86,7 @@ TEST_F(Urgent, MarkerStreamStaysOff) {
   fx.marker_on = true;
   port.replies = {refused(3)};
   box.answers = {2};
-  ugp_Click(ctx);
+  on_urgent_program_clicked(ctx);
   EXPECT_FALSE(fx.marker_on);
   EXPECT_EQ(fx.marker_toggles, 1);
 }
@@ -134,7 +134,7 @@ TEST_F(Urgent, RefusalPutsThePreviousSetBackAnUnknownOutcomeKeepsTheUrgentSet) {
     log.entries.clear();
     fx = RecordingEffects();
 
-    EXPECT_EQ(ugp_Click(ctx), c.end);
+    EXPECT_EQ(on_urgent_program_clicked(ctx), c.end);
     EXPECT_EQ(box.texts(), c.boxes);
     std::vector<std::string> entries;
     for (const LogEntry& e : log.entries) {
@@ -166,7 +166,7 @@ TEST_F(Urgent, RetryAppliesTheNominalSetAgain) {
   implant(20);
   port.replies = {refused(3), accepted()};
   box.answers = {1, 2};
-  ugp_Click(ctx);
+  on_urgent_program_clicked(ctx);
   ASSERT_GE(port.writes.size(), 2u);
   EXPECT_EQ(port.writes[0], port.writes[1]);
 }

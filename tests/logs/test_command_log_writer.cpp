@@ -64,7 +64,7 @@ TEST_F(CommandLogWriting, StatisticsEntryStoresTheNineCounters) {
     SCOPED_TRACE(i);
     EXPECT_EQ(f.mid(149 + 76 + 8 * i, 8), scrambled_field(counts[i], 8));
   }
-  ASSERT_TRUE(file.OPEN_log_file(st, ".iex", 149, false));
+  ASSERT_TRUE(file.open_log_file(st, ".iex", 149, false));
   const auto entries = read_log_entries(file, false);
   file.close();
   ASSERT_EQ(entries.size(), 1u);
@@ -268,7 +268,7 @@ TEST_F(CommandLogWriting, TwoProgramsLoggingOneImplantLoseNothing) {
   const auto log_other = [&](const QString& msg, int kind) {
     other_st.log_msg = msg;
     other_st.log_rec_type = kind;
-    other.writer.listdisp(other_st);
+    other.writer.show_log_entry(other_st);
   };
   QStringList expected;
   for (int i = 0; i < 5; ++i) {
@@ -278,7 +278,7 @@ TEST_F(CommandLogWriting, TwoProgramsLoggingOneImplantLoseNothing) {
   }
   log(QStringLiteral("V Impedance 480 ohms"), 0);
   expected << QStringLiteral("V Impedance 480 ohms");
-  ASSERT_TRUE(file.OPEN_log_file(st, ".iex", 149, false, FileUse::read));
+  ASSERT_TRUE(file.open_log_file(st, ".iex", 149, false, FileUse::read));
   const std::vector<LogEntry> stored = read_log_entries(file, false);
   file.close();
   ASSERT_EQ(int(stored.size()), expected.size());

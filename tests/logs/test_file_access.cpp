@@ -22,15 +22,15 @@ using FileAccess = WriterTest;
 TEST_F(FileAccess, ASecondWriterWaitsBoundedlyAndIsToldTheFileIsInUse) {
   implant(5, 6, 10);
   ImplantFile first, second;
-  ASSERT_TRUE(first.OPEN_log_file(st, ".iex", 149, false));
+  ASSERT_TRUE(first.open_log_file(st, ".iex", 149, false));
   ProgramState other = st;  // another program with the same implant in hand
-  EXPECT_FALSE(second.OPEN_log_file(other, ".iex", 149, false));
+  EXPECT_FALSE(second.open_log_file(other, ".iex", 149, false));
   EXPECT_TRUE(second.error().contains("is in use by another program")) << second.error().toStdString();
   EXPECT_TRUE(second.error().contains("Marvik/10.iex"));
   // Reading is never held up.
-  EXPECT_TRUE(second.OPEN_log_file(other, ".iex", 149, false, FileUse::read));
+  EXPECT_TRUE(second.open_log_file(other, ".iex", 149, false, FileUse::read));
   first.close();
-  EXPECT_TRUE(second.OPEN_log_file(other, ".iex", 149, false));
+  EXPECT_TRUE(second.open_log_file(other, ".iex", 149, false));
 }
 
 TEST_F(FileAccess, LinksFoldersAndPlacesOutsideTheTreeAreNeverWritten) {

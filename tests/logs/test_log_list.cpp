@@ -79,7 +79,7 @@ TEST_F(LogListEvents, OlderFamilyEntriesByKind) {
   ProgramState expected;
   expected.model_code = 12;
   expected.param_buf = st.param_buf;
-  decode_para(expected);
+  decode_params(expected);
   EXPECT_EQ(st.par.mode_idx, expected.par.mode_idx);
   EXPECT_EQ(st.pm, twins);
   EXPECT_EQ(st.model_id_var, 12);

@@ -120,7 +120,7 @@ TEST_F(LogLoading, WriterThenLoaderBringsBackModelSerialAndParameters) {
   ProgramState expected;
   expected.model_code = 12;
   expected.param_buf = loaded.param_buf;
-  decode_para(expected);
+  decode_params(expected);
   EXPECT_EQ(loaded.par, expected.par);
   ProgramState twins = loaded;  // nothing shows as changed: the twins hold the restored set
   save_para(twins);

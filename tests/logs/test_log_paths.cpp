@@ -66,7 +66,7 @@ TEST_F(LogPaths, FoldersAndFilesAreOwnerOnly) {
   st.model_code = 28;
   st.serial_no = 77;
   ImplantFile file;
-  ASSERT_TRUE(file.OPEN_log_file(st, ".iex", 189, false));
+  ASSERT_TRUE(file.open_log_file(st, ".iex", 189, false));
   file.close();
   EXPECT_EQ(mode_of(st.log_path), 0600u);
 }
@@ -113,7 +113,7 @@ TEST_F(LogPaths, OpeningAnExistingFileRestrictsItsMode) {
   st.model_code = 28;
   st.serial_no = 77;
   ImplantFile file;
-  ASSERT_TRUE(file.OPEN_log_file(st, ".iex", 189, false));
+  ASSERT_TRUE(file.open_log_file(st, ".iex", 189, false));
   EXPECT_EQ(mode_of(path), 0600u);
   EXPECT_EQ(file.complete_records(), 1);
 }
@@ -150,23 +150,23 @@ TEST_F(LogPaths, OpenKeepsThePathOfAPickedLogAndOfAnUnknownCode) {
   st.model_code = 28;
   st.serial_no = 77;
   ImplantFile file;
-  ASSERT_TRUE(file.OPEN_log_file(st, ".iex", 189, false));
+  ASSERT_TRUE(file.open_log_file(st, ".iex", 189, false));
   EXPECT_EQ(st.log_path, root() + "/Marvik/K77.iex");
   EXPECT_EQ(st.log_name, "K77");
 
   // A picked log stays in use whatever the family and serial say.
   st.model_code = 5;
   st.serial_no = 1;
-  ASSERT_TRUE(file.OPEN_log_file(st, ".mex", 45, true));
+  ASSERT_TRUE(file.open_log_file(st, ".mex", 45, true));
   EXPECT_EQ(st.log_path, root() + "/Marvik/K77.mex");
   EXPECT_EQ(st.log_base_path, root() + "/Marvik/K77");
 
   // A code without a family keeps the previous path.
   st.model_code = 0;
-  ASSERT_TRUE(file.OPEN_log_file(st, ".thx", 51, false));
+  ASSERT_TRUE(file.open_log_file(st, ".thx", 51, false));
   EXPECT_EQ(st.log_path, root() + "/Marvik/K77.thx");
   st.model_code = 5;
-  ASSERT_TRUE(file.OPEN_log_file(st, ".iex", 149, false));
+  ASSERT_TRUE(file.open_log_file(st, ".iex", 149, false));
   EXPECT_EQ(st.log_path, root() + "/Marvik/1.iex");
   EXPECT_EQ(st.log_name, "1");
 }
@@ -176,10 +176,10 @@ TEST_F(LogPaths, OnlyOneFileIsOpenAndRecordsStayInsideIt) {
   st.model_code = 5;
   st.serial_no = 77;
   ImplantFile file;
-  ASSERT_TRUE(file.OPEN_log_file(st, ".iex", 3, false));
+  ASSERT_TRUE(file.open_log_file(st, ".iex", 3, false));
   ASSERT_TRUE(file.write_record(1, QByteArray("\x06\x00\x4d", 3)));
   // Opening the marker log closes the command log: a record write goes to the marker log.
-  ASSERT_TRUE(file.OPEN_log_file(st, ".mex", 45, false));
+  ASSERT_TRUE(file.open_log_file(st, ".mex", 45, false));
   ASSERT_TRUE(file.write_record(2, QByteArray(45, 'x')));
   file.close();
   EXPECT_EQ(file_bytes(root() + "/Marvik/77.iex"), QByteArray("\x06\x00\x4d", 3));
@@ -188,7 +188,7 @@ TEST_F(LogPaths, OnlyOneFileIsOpenAndRecordsStayInsideIt) {
   EXPECT_EQ(mex.left(45), QByteArray(45, '\0'));  // the gap before record 2 is zeros
   EXPECT_EQ(mex.mid(45), QByteArray(45, 'x'));
 
-  ASSERT_TRUE(file.OPEN_log_file(st, ".mex", 45, false));
+  ASSERT_TRUE(file.open_log_file(st, ".mex", 45, false));
   EXPECT_EQ(file.complete_records(), 2);
   EXPECT_EQ(file.read_record(2), QByteArray(45, 'x'));
   EXPECT_TRUE(file.read_record(3).isEmpty());  // beyond the end
@@ -196,7 +196,7 @@ TEST_F(LogPaths, OnlyOneFileIsOpenAndRecordsStayInsideIt) {
   EXPECT_FALSE(file.error().isEmpty());
   EXPECT_FALSE(file.write_record(3, QByteArray(44, 'y')));  // wrong length
   // A view of another length reads a record only when it lies wholly inside the file.
-  ASSERT_TRUE(file.OPEN_log_file(st, ".mex", 60, false));
+  ASSERT_TRUE(file.open_log_file(st, ".mex", 60, false));
   EXPECT_EQ(file.complete_records(), 1);
   EXPECT_EQ(file.read_record(1).size(), 60);
   EXPECT_TRUE(file.read_record(2).isEmpty());
@@ -208,7 +208,7 @@ TEST_F(LogPaths, AMissingFolderIsReportedNotIgnored) {
   st.model_code = 8;
   st.serial_no = 5;
   ImplantFile file;
-  EXPECT_FALSE(file.OPEN_log_file(st, ".iex", 149, false));
+  EXPECT_FALSE(file.open_log_file(st, ".iex", 149, false));
   EXPECT_FALSE(file.is_open());
   EXPECT_EQ(st.log_path, root() + "/Ruvel/5.iex");
   EXPECT_TRUE(file.error().contains("Ruvel/5.iex"));

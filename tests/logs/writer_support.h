@@ -39,9 +39,9 @@ class WriterTest : public LogTreeTest {
     st.log_rec_type_n = kind;
     st.is_err_entry = error;
     if (is_plus_family(st.model_code))
-      writer.listdisp_N(st);
+      writer.show_plus_log_entry(st);
     else
-      writer.listdisp(st);
+      writer.show_log_entry(st);
   }
 
   ProgramState st;

@@ -18,13 +18,13 @@ class RecordingServices : public DisplayServices {
     calls.push_back(std::string(screen));
     if (on_screen) on_screen();
   }
-  void chkpara() override {
-    calls.push_back("chkpara");
+  void check_rules() override {
+    calls.push_back("check_rules");
     captions_at_chkpara = view_.caption;
     states_without_broken_rules(view_, false);
   }
   std::optional<QString> patient_name() override {
-    calls.push_back("Show_Name");
+    calls.push_back("read_patient_name");
     return name;
   }
   bool main_visible() const override { return visible; }

@@ -38,9 +38,9 @@ class LayoutScreens : public QObject {
     layout_check::Options o;
     // The fold-out groups lie over the frames they fold out onto; the size button sits on the
     // strip's corner.
-    o.covering = {QStringLiteral("fRRPARA"), QStringLiteral("frmatachy"),
-                  QStringLiteral("frmNitePara"), QStringLiteral("ecgSize")};
-    o.unchecked = {QStringLiteral("picHR")};
+    o.covering = {QStringLiteral("rate_response_frame"), QStringLiteral("atrial_tachy_frame"),
+                  QStringLiteral("night_rate_frame"), QStringLiteral("ecg_size_button")};
+    o.unchecked = {QStringLiteral("heart_rate_picture")};
     QWidget* central = w().centralWidget();
     QStringList out = layout_check::faults(central, central, o);
     // The toolbar: no button behind the overflow arrow.
@@ -70,8 +70,8 @@ class LayoutScreens : public QObject {
       sim_->command("swap " + std::to_string(family));
       QVERIFY(QTest::qWaitFor([&] { return taken() > before; }, 10000));
     }
-    w().command_button(Ctl::tbLvint)->setEnabled(true);
-    QTest::mouseClick(w().command_button(Ctl::tbLvint), Qt::LeftButton);
+    w().command_button(Ctl::interrogate_button)->setEnabled(true);
+    QTest::mouseClick(w().command_button(Ctl::interrogate_button), Qt::LeftButton);
     QTRY_COMPARE_WITH_TIMEOUT(app_->state().model_code, family, 8000);
     QTRY_VERIFY_WITH_TIMEOUT(app_->state().serial_no != 65535, 8000);
     QTRY_VERIFY_WITH_TIMEOUT(w().isVisible(), 8000);
@@ -156,12 +156,12 @@ class LayoutScreens : public QObject {
     if (status_element)
       sim_->command("element " + std::to_string(status_element) + " " + std::to_string(status));
     interrogate(family, false);
-    auto* label = qobject_cast<QLabel*>(w().panel()->widget(Ctl::bats));
+    auto* label = qobject_cast<QLabel*>(w().panel()->widget(Ctl::battery_label));
     QCOMPARE(label->text(), caption);
     QCOMPARE(label->palette().color(QPalette::WindowText), colour);
     QVERIFY(label->isVisible());
     // The report and the printed command log read the same label.
-    QCOMPARE(w().view().panel[Ctl::bats].caption, caption);
+    QCOMPARE(w().view().panel[Ctl::battery_label].caption, caption);
   }
 
   // The lead-monitor and automatic-measurement dialog: its opener leaves the highlight on the
@@ -170,17 +170,17 @@ class LayoutScreens : public QObject {
   // off.
   void optionsDialogHintsAndTheBarePanel() {
     interrogate(28);
-    FlatButton* mode = w().panel()->button(Ctl::lmo);
+    FlatButton* mode = w().panel()->button(Ctl::mode_button);
     QTest::mouseClick(mode, Qt::LeftButton, {}, QPoint(5, 5));
     pickers::PickerWindow* modes = app_->pickers().window(pickers::PickerKind::fmd);
     QVERIFY(modes && modes->isVisible());
-    QVERIFY(w().view().panel[Ctl::lmo].option_button);
-    for (Ctl opener : {Ctl::butLdMon, Ctl::btAM}) {
+    QVERIFY(w().view().panel[Ctl::mode_button].option_button);
+    for (Ctl opener : {Ctl::lead_monitor_button, Ctl::auto_measure_button}) {
       QVERIFY(w().panel()->widget(opener)->isVisible());
       QTest::mouseClick(w().panel()->button(opener), Qt::LeftButton, {}, QPoint(5, 5));
       QWidget* options = app_->pickers().options_window();
       QTRY_VERIFY_WITH_TIMEOUT(options && options->isVisible(), 3000);
-      QVERIFY(w().view().panel[Ctl::lmo].option_button);
+      QVERIFY(w().view().panel[Ctl::mode_button].option_button);
       QVERIFY(!w().view().panel[opener].option_button);
       // Back on the main window: the picker goes, the dialog stays.
       QTest::mouseClick(w().log_grid()->viewport(), Qt::LeftButton);
@@ -198,19 +198,19 @@ class LayoutScreens : public QObject {
     const struct {
       Ctl frame;
       const char* hint;
-    } hints[] = {{Ctl::Fmrr, "Mode"},        {Ctl::Frate, "Rate"},         {Ctl::Fram, "Amplitude"},
-                 {Ctl::Frpw, "Pulse Width"}, {Ctl::Frref, "Refrectory"},  {Ctl::Frsen, "Sensing"},
-                 {Ctl::fpar, "Ready"}};
+    } hints[] = {{Ctl::mode_frame, "Mode"},        {Ctl::rate_frame, "Rate"},         {Ctl::amplitude_frame, "Amplitude"},
+                 {Ctl::pulse_width_frame, "Pulse Width"}, {Ctl::refractory_frame, "Refrectory"},  {Ctl::sensing_frame, "Sensing"},
+                 {Ctl::parameter_panel, "Ready"}};
     for (const auto& h : hints) {
-      move_over(h.frame == Ctl::fpar ? static_cast<QWidget*>(w().panel()) : w().panel()->widget(h.frame));
+      move_over(h.frame == Ctl::parameter_panel ? static_cast<QWidget*>(w().panel()) : w().panel()->widget(h.frame));
       QCOMPARE(w().status_panel(1)->text(), QString::fromLatin1(h.hint));
     }
     // A group without a hint leaves the last one standing.
-    move_over(w().panel()->widget(Ctl::Frame8));
+    move_over(w().panel()->widget(Ctl::battery_frame));
     QCOMPARE(w().status_panel(1)->text(), QStringLiteral("Ready"));
-    QVERIFY(w().view().panel[Ctl::lmo].option_button);
+    QVERIFY(w().view().panel[Ctl::mode_button].option_button);
     QTest::mouseClick(w().panel(), Qt::LeftButton, {}, QPoint(2, 2));
-    QVERIFY(!w().view().panel[Ctl::lmo].option_button);
+    QVERIFY(!w().view().panel[Ctl::mode_button].option_button);
   }
 
   void everyFamilyIsLegible_data() {
@@ -224,7 +224,7 @@ class LayoutScreens : public QObject {
     interrogate(family);
     QStringList f = faults();
     // Each fold-out group shown on its own, then all that the family offers at once.
-    const Ctl toggles[] = {Ctl::butRR, Ctl::butAT, Ctl::butNight, Ctl::btrtdrp, Ctl::chkRtDrp};
+    const Ctl toggles[] = {Ctl::rate_response_show_box, Ctl::antitachy_show_box, Ctl::night_show_box, Ctl::rate_drop_button, Ctl::rate_drop_box};
     QList<Ctl> offered;
     for (Ctl t : toggles)
       if (w().panel()->widget(t)->isVisible() && w().panel()->widget(t)->isEnabled()) offered << t;

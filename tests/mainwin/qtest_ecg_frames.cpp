@@ -42,10 +42,10 @@ class EcgFramesTest : public QObject {
     MainWindow w(st);
     start(w);
     const EcgFrames& f = w.ecg_frames();
-    for (auto [widget, c] : {std::pair<QWidget*, Ctl>{f.settings, Ctl::Frecg},
-                             {f.intervals, Ctl::Frcount},
-                             {f.heart, Ctl::picHR},
-                             {f.heart_rate, Ctl::lblHR}})
+    for (auto [widget, c] : {std::pair<QWidget*, Ctl>{f.settings, Ctl::ecg_frame},
+                             {f.intervals, Ctl::interval_frame},
+                             {f.heart, Ctl::heart_rate_picture},
+                             {f.heart_rate, Ctl::heart_rate_label}})
       QCOMPARE(widget->geometry(), expected(w, c));
     QVERIFY(f.settings->isVisible());
     QVERIFY(f.intervals->isVisible());
@@ -97,11 +97,11 @@ class EcgFramesTest : public QObject {
     const EcgFrames& f = w.ecg_frames();
     PanelModel& pm = w.view().panel;
     for (QWidget* frame : {static_cast<QWidget*>(f.settings), static_cast<QWidget*>(f.intervals)}) {
-      pm[Ctl::lrbpm].option_button = pm[Ctl::lrbpm].but_sel = true;
-      w.active().active_ctrl = ctrl_id(Ctl::lrbpm);
+      pm[Ctl::rate_bpm_button].option_button = pm[Ctl::rate_bpm_button].but_sel = true;
+      w.active().active_ctrl = ctrl_id(Ctl::rate_bpm_button);
       QTest::mouseClick(frame, Qt::LeftButton, {}, QPoint(frame->width() - 3, frame->height() - 3));
-      QVERIFY2(!pm[Ctl::lrbpm].option_button, qPrintable(frame->objectName()));
-      QVERIFY(!pm[Ctl::lrbpm].but_sel);
+      QVERIFY2(!pm[Ctl::rate_bpm_button].option_button, qPrintable(frame->objectName()));
+      QVERIFY(!pm[Ctl::rate_bpm_button].but_sel);
       QVERIFY(!w.active().keep_active_ctrl);
     }
     QCOMPARE(f.as_legend->text(), QStringLiteral("AS"));
@@ -119,8 +119,8 @@ class EcgFramesTest : public QObject {
     MainWindow w(st);
     start(w);
     const EcgFrames& f = w.ecg_frames();
-    QCOMPARE(f.markers->objectName(), QStringLiteral("frmMrk"));
-    QCOMPARE(f.markers->geometry(), expected(w, Ctl::frmMrk));
+    QCOMPARE(f.markers->objectName(), QStringLiteral("marker_frame"));
+    QCOMPARE(f.markers->geometry(), expected(w, Ctl::marker_frame));
     QCOMPARE(f.markers->pos(), f.settings->pos());
     QVERIFY(!f.markers->isVisible());
     QCOMPARE(f.show_settings->parentWidget(), f.markers);
@@ -129,13 +129,13 @@ class EcgFramesTest : public QObject {
     QVERIFY(f.close->isHidden());
     emit f.close->clicked();
     QVERIFY(!f.settings->isVisible());
-    QVERIFY(!w.view().panel[Ctl::Frecg].visible);
+    QVERIFY(!w.view().panel[Ctl::ecg_frame].visible);
 
     // With the marker frame showing, its button shows the settings frame again, in front.
     f.markers->show();
     QTest::mouseClick(f.show_settings, Qt::LeftButton);
     QVERIFY(f.settings->isVisible());
-    QVERIFY(w.view().panel[Ctl::Frecg].visible);
+    QVERIFY(w.view().panel[Ctl::ecg_frame].visible);
     const QWidgetList siblings = f.settings->parentWidget()->findChildren<QWidget*>(
         QString(), Qt::FindDirectChildrenOnly);
     QVERIFY(siblings.indexOf(f.settings) > siblings.indexOf(f.markers));
@@ -178,9 +178,9 @@ class EcgFramesTest : public QObject {
     MainWindow w(st);
     start(w);
     const EcgFrames& f = w.ecg_frames();
-    st.Laprd = QStringLiteral("812");
-    st.Lvprd = QStringLiteral("0");
-    st.Lavprd = QStringLiteral("156");
+    st.atrial_interval_text = QStringLiteral("812");
+    st.ventricular_interval_text = QStringLiteral("0");
+    st.av_interval_text = QStringLiteral("156");
     w.show_ecg_readings(QStringLiteral("72"), true);
     QCOMPARE(f.a_interval->text(), QStringLiteral("812"));
     QCOMPARE(f.v_interval->text(), QStringLiteral("0"));
@@ -192,7 +192,7 @@ class EcgFramesTest : public QObject {
     QCOMPARE(f.heart_rate->text(), QStringLiteral("72"));
     QVERIFY(!f.heart->isVisible());
     // Cleared captions show at the next look.
-    st.Laprd = st.Lvprd = st.Lavprd = QStringLiteral("0");
+    st.atrial_interval_text = st.ventricular_interval_text = st.av_interval_text = QStringLiteral("0");
     w.show_intervals();
     for (const QLabel* l : {f.a_interval, f.v_interval, f.av_interval})
       QCOMPARE(l->text(), QStringLiteral("0"));

@@ -72,11 +72,11 @@ class MainWindowTest : public QObject {
     QVERIFY(w.action(CommandStates::model_entry(13))->isVisible());
     QVERIFY(!w.action(CommandStates::model_entry(5))->isVisible());
     // No implant: Interrogate offered, Program not.
-    QVERIFY(w.command_button(Ctl::tbLvint)->isEnabled());
-    QVERIFY(!w.command_button(Ctl::tbLvprg)->isEnabled());
-    QCOMPARE(w.command_button(Ctl::tbLvint)->caption(), QStringLiteral("Interrogate"));
+    QVERIFY(w.command_button(Ctl::interrogate_button)->isEnabled());
+    QVERIFY(!w.command_button(Ctl::program_button)->isEnabled());
+    QCOMPARE(w.command_button(Ctl::interrogate_button)->caption(), QStringLiteral("Interrogate"));
     // The start-up timer then takes Interrogate away until the interface is found.
-    QTRY_VERIFY_WITH_TIMEOUT(!w.command_button(Ctl::tbLvint)->isEnabled(), 2000);
+    QTRY_VERIFY_WITH_TIMEOUT(!w.command_button(Ctl::interrogate_button)->isEnabled(), 2000);
     QVERIFY(!w.action(CommandStates::toolbar(2))->isEnabled());
     QVERIFY(w.action(CommandStates::toolbar(10))->isEnabled());
   }
@@ -90,7 +90,7 @@ class MainWindowTest : public QObject {
     QCOMPARE(w.windowTitle(), QStringLiteral("Marvik-DR Dual Chamber Rate Responsive Pacemaker"));
     QVERIFY(w.action(CommandStates::model_entry(20))->isChecked());
     QVERIFY(!w.action(CommandStates::model_entry(11))->isChecked());
-    QCOMPARE(w.view().panel[Ctl::sno].caption, QStringLiteral(" 65535"));
+    QCOMPARE(w.view().panel[Ctl::serial_label].caption, QStringLiteral(" 65535"));
   }
 
   void aboutShowsTheVersionText() {
@@ -149,13 +149,13 @@ class MainWindowTest : public QObject {
     w.services().program_allowed = [&] { return allowed; };
     start(w);
     w.set_command_states(true, true);
-    QVERIFY(!w.command_button(Ctl::tbLvprg)->isEnabled());
+    QVERIFY(!w.command_button(Ctl::program_button)->isEnabled());
     QVERIFY(!w.action(CommandStates::toolbar(3))->isEnabled());
     QVERIFY(!w.action(QStringLiteral("tbprog"))->isEnabled());
     QVERIFY(w.action(CommandStates::toolbar(5))->isEnabled());
     allowed = true;
     w.set_command_states(true, true);
-    QVERIFY(w.command_button(Ctl::tbLvprg)->isEnabled());
+    QVERIFY(w.command_button(Ctl::program_button)->isEnabled());
     QVERIFY(w.action(CommandStates::toolbar(3))->isEnabled());
   }
 
@@ -164,11 +164,11 @@ class MainWindowTest : public QObject {
     MainWindow w(st);
     start(w);
     PanelModel& pm = w.view().panel;
-    pm[Ctl::lam].option_button = pm[Ctl::lam].but_sel = true;
-    w.active().active_ctrl = ctrl_id(Ctl::lam);
+    pm[Ctl::amplitude_button].option_button = pm[Ctl::amplitude_button].but_sel = true;
+    w.active().active_ctrl = ctrl_id(Ctl::amplitude_button);
     QTest::mouseClick(w.freeze_button(), Qt::LeftButton);
     QVERIFY(st.ecg_freeze_on);
-    QVERIFY(!pm[Ctl::lam].option_button);
+    QVERIFY(!pm[Ctl::amplitude_button].option_button);
     QVERIFY(!w.freeze_button()->isSelected());
     QTest::mouseClick(w.freeze_button(), Qt::LeftButton);
     QVERIFY(!st.ecg_freeze_on);
@@ -180,11 +180,11 @@ class MainWindowTest : public QObject {
     start(w);
     QVERIFY(w.isMaximized());
     PanelModel& pm = w.view().panel;
-    pm[Ctl::lrbpm].option_button = pm[Ctl::lrbpm].but_sel = true;
-    w.active().active_ctrl = ctrl_id(Ctl::lrbpm);
+    pm[Ctl::rate_bpm_button].option_button = pm[Ctl::rate_bpm_button].but_sel = true;
+    w.active().active_ctrl = ctrl_id(Ctl::rate_bpm_button);
     w.action(CommandStates::toolbar(10))->trigger();
-    QVERIFY(!pm[Ctl::lrbpm].option_button);
-    QVERIFY(!pm[Ctl::lrbpm].but_sel);
+    QVERIFY(!pm[Ctl::rate_bpm_button].option_button);
+    QVERIFY(!pm[Ctl::rate_bpm_button].but_sel);
     QVERIFY(!w.active().keep_active_ctrl);
   }
 };

@@ -49,7 +49,7 @@ class FakeWindows : public PanelControlRegistry {
   bool maximised = true;
   bool other_highlight = false;
   std::map<WinId, QString> windows = {{0, QStringLiteral("fmd")},   {1, QStringLiteral("Fam")},
-                                      {2, QStringLiteral("Fav")},   {3, QStringLiteral("Fthr")},
+                                      {2, QStringLiteral("av_delay_picker")},   {3, QStringLiteral("Fthr")},
                                       {4, QStringLiteral("fmsg")},  {5, QStringLiteral("Fbbord")}};
   std::map<WinId, bool> visible;
   std::vector<WinId> unloaded;
@@ -66,62 +66,62 @@ class Highlight : public ::testing::Test {
 };
 
 TEST_F(Highlight, MovesWithTheClickedButtonAndStaysOnASecondClick) {
-  chk_active_ctrl(reg, st, ctrl_id(C::lrbpm));
-  EXPECT_TRUE(lit(pm, C::lrbpm));
-  chk_active_ctrl(reg, st, ctrl_id(C::lam));
-  EXPECT_TRUE(dark(pm, C::lrbpm));
-  EXPECT_TRUE(lit(pm, C::lam));
-  chk_active_ctrl(reg, st, ctrl_id(C::lam));
-  EXPECT_TRUE(lit(pm, C::lam));
-  EXPECT_EQ(st.active_ctrl, ctrl_id(C::lam));
+  chk_active_ctrl(reg, st, ctrl_id(C::rate_bpm_button));
+  EXPECT_TRUE(lit(pm, C::rate_bpm_button));
+  chk_active_ctrl(reg, st, ctrl_id(C::amplitude_button));
+  EXPECT_TRUE(dark(pm, C::rate_bpm_button));
+  EXPECT_TRUE(lit(pm, C::amplitude_button));
+  chk_active_ctrl(reg, st, ctrl_id(C::amplitude_button));
+  EXPECT_TRUE(lit(pm, C::amplitude_button));
+  EXPECT_EQ(st.active_ctrl, ctrl_id(C::amplitude_button));
 }
 
 TEST_F(Highlight, ArrayElementsShareTheirName) {
-  chk_active_ctrl(reg, st, ctrl_id(C::avi_0));
-  chk_active_ctrl(reg, st, ctrl_id(C::avi_1));
-  EXPECT_TRUE(lit(pm, C::avi_0));
-  EXPECT_TRUE(lit(pm, C::avi_1));
-  chk_active_ctrl(reg, st, ctrl_id(C::lp));
-  EXPECT_TRUE(lit(pm, C::avi_0));  // only the remembered element loses it
-  EXPECT_TRUE(dark(pm, C::avi_1));
+  chk_active_ctrl(reg, st, ctrl_id(C::dynamic_av_delay_0));
+  chk_active_ctrl(reg, st, ctrl_id(C::dynamic_av_delay_1));
+  EXPECT_TRUE(lit(pm, C::dynamic_av_delay_0));
+  EXPECT_TRUE(lit(pm, C::dynamic_av_delay_1));
+  chk_active_ctrl(reg, st, ctrl_id(C::pulse_width_button));
+  EXPECT_TRUE(lit(pm, C::dynamic_av_delay_0));  // only the remembered element loses it
+  EXPECT_TRUE(dark(pm, C::dynamic_av_delay_1));
 }
 
 TEST_F(Highlight, StripOrLogRemovesItAndHighlightsNothing) {
   for (CtrlId other : {FakeWindows::kStrip, FakeWindows::kLog}) {
-    chk_active_ctrl(reg, st, ctrl_id(C::lurr));
+    chk_active_ctrl(reg, st, ctrl_id(C::upper_rate_button));
     chk_active_ctrl(reg, st, other);
-    EXPECT_TRUE(dark(pm, C::lurr));
-    EXPECT_EQ(st.active_ctrl, ctrl_id(C::lurr));
+    EXPECT_TRUE(dark(pm, C::upper_rate_button));
+    EXPECT_EQ(st.active_ctrl, ctrl_id(C::upper_rate_button));
   }
 }
 
 TEST_F(Highlight, KeepFlagClearsTheHighlightAndItself) {
-  chk_active_ctrl(reg, st, ctrl_id(C::lmo));
-  st.keep_active_ctrl = true;  // a toolbar or status bar click; focus still on lmo
-  chk_active_ctrl(reg, st, ctrl_id(C::lmo));
-  EXPECT_TRUE(dark(pm, C::lmo));
+  chk_active_ctrl(reg, st, ctrl_id(C::mode_button));
+  st.keep_active_ctrl = true;  // a toolbar or status bar click; focus still on mode_button
+  chk_active_ctrl(reg, st, ctrl_id(C::mode_button));
+  EXPECT_TRUE(dark(pm, C::mode_button));
   EXPECT_FALSE(st.keep_active_ctrl);
 }
 
 TEST_F(Highlight, NothingMovesWhileTheWindowIsNotMaximised) {
-  chk_active_ctrl(reg, st, ctrl_id(C::lmo));
+  chk_active_ctrl(reg, st, ctrl_id(C::mode_button));
   reg.maximised = false;
   st.keep_active_ctrl = true;
-  chk_active_ctrl(reg, st, ctrl_id(C::lrbpm));
-  EXPECT_TRUE(lit(pm, C::lmo));
-  EXPECT_TRUE(dark(pm, C::lrbpm));
+  chk_active_ctrl(reg, st, ctrl_id(C::rate_bpm_button));
+  EXPECT_TRUE(lit(pm, C::mode_button));
+  EXPECT_TRUE(dark(pm, C::rate_bpm_button));
   EXPECT_TRUE(st.keep_active_ctrl);  // stays set until a call while maximised
   reg.maximised = true;
-  chk_active_ctrl(reg, st, ctrl_id(C::lrbpm));
-  EXPECT_TRUE(dark(pm, C::lmo));
-  EXPECT_TRUE(dark(pm, C::lrbpm));
+  chk_active_ctrl(reg, st, ctrl_id(C::rate_bpm_button));
+  EXPECT_TRUE(dark(pm, C::mode_button));
+  EXPECT_TRUE(dark(pm, C::rate_bpm_button));
   EXPECT_FALSE(st.keep_active_ctrl);
 }
 
 TEST_F(Highlight, AButtonOfAnotherWindowTakesIt) {
-  chk_active_ctrl(reg, st, ctrl_id(C::lrbpm));
+  chk_active_ctrl(reg, st, ctrl_id(C::rate_bpm_button));
   chk_active_ctrl(reg, st, FakeWindows::kLongevityButton);
-  EXPECT_TRUE(dark(pm, C::lrbpm));
+  EXPECT_TRUE(dark(pm, C::rate_bpm_button));
   EXPECT_TRUE(reg.other_highlight);
   EXPECT_EQ(st.active_ctrl, FakeWindows::kLongevityButton);
 }

@@ -16,17 +16,17 @@ using C = Ctl;
 
 // Every control some row of the marking paints.
 const std::vector<Ctl> kPainted = {
-    C::lmo,      C::lrbpm,     C::lrms,      C::lam,       C::lvm,       C::lp,
-    C::lvp,      C::lstt,      C::lstv,      C::lrpp,      C::lrvp,      C::lpvarp,
-    C::lhy,      C::lsii,      C::lavi,      C::lav2,      C::lurr,      C::avi_0,
-    C::avi_1,    C::avi_2,     C::dyrt1,     C::dyrt2,     C::lbp,       C::lur1,
-    C::fpol_1,   C::fpol_2,    C::fpol_3,    C::lalvi,     C::lv2pw,     C::lbiv,
-    C::chkBiv,   C::Lv2a,      C::btlvPol,   C::ldyavi,    C::chkLvFst,  C::chkLVOnly,
-    C::btAM,     C::btrtdrp,   C::btrtddt1,  C::btrtddt2,  C::btrtdrate, C::btrtdprd,
-    C::btrtdup,  C::btrtdlo,   C::RRupr,     C::RRuptm,    C::RRdntm,    C::RRslp,
-    C::atrigrt,  C::entrycnt,  C::exitcnt,   C::enatachy,  C::chkAutoPol, C::chkarc,
-    C::butNiteRT, C::chkNite,  C::butNitemin, C::butNitehrs, C::chkSwdayrt, C::butDaymin,
-    C::butDayhrs, C::chkVSP,   C::chkNCAP,   C::chkPVC,    C::chkAF,     C::chkRtDrp};
+    C::mode_button,      C::rate_bpm_button,     C::rate_ms_button,      C::amplitude_button,       C::ventricular_amplitude_button,       C::pulse_width_button,
+    C::ventricular_pulse_width_button,      C::sensitivity_button,      C::ventricular_sensitivity_button,      C::refractory_button,      C::ventricular_refractory_button,      C::pvarp_button,
+    C::hysteresis_button,      C::hysteresis_interval_button,      C::paced_av_delay_button,      C::sensed_av_delay_button,      C::upper_rate_button,      C::dynamic_av_delay_0,
+    C::dynamic_av_delay_1,    C::dynamic_av_delay_2,     C::dynamic_rate1_button,     C::dynamic_rate2_button,     C::blanking_button,       C::upper_rate_mode_button,
+    C::sensing_polarity_button,   C::atrial_polarity_button,    C::ventricular_polarity_button,    C::a_lv_delay_button,     C::lv_pulse_width_button,     C::bivent_button,
+    C::bivent_box,   C::lv_amplitude_button,      C::lv_polarity_button,   C::dynamic_av_delay_button,    C::lv_first_box,  C::lv_only_box,
+    C::auto_measure_button,     C::rate_drop_button,   C::rate_drop_detection1_button,  C::rate_drop_detection2_button,  C::rate_drop_rate_button, C::rate_drop_duration_button,
+    C::rate_drop_upper_button,  C::rate_drop_lower_button,   C::sensor_rate_button,     C::rate_up_time_button,    C::rate_down_time_button,    C::rate_slope_button,
+    C::at_rate_button,  C::at_entry_button,  C::at_exit_button,   C::antitachy_box,  C::auto_polarity_box, C::arc_box,
+    C::night_rate_button, C::night_box,  C::night_minute_button, C::night_hour_button, C::auto_day_rate_box, C::day_minute_button,
+    C::day_hour_button, C::vsp_box,   C::ncap_box,   C::pvc_box,    C::af_box,     C::rate_drop_box};
 
 // A panel whose parameter controls all start red, so a control no applying row touched shows.
 PanelModel red_panel() {
@@ -45,75 +45,75 @@ struct EditCase {
 
 // One case per working value: all 71 pairs.
 const std::vector<EditCase> kEdits = {
-    EDIT(mode_idx, 3, C::lmo),
-    EDIT(rate_idx, 10.5, C::lrbpm, C::lrms),
-    EDIT(amp_a_idx, 4, C::lam),
-    EDIT(amp_v_idx, 4, C::lvm),
-    EDIT(pw_a_idx, 2, C::lp),
-    EDIT(pw_v_idx, 2, C::lvp),
-    EDIT(sens_a_idx, 1, C::lstt),
-    EDIT(sens_v_idx, 1, C::lstv),
-    EDIT(refr_a_idx, 5, C::lrpp),
-    EDIT(refr_v_idx, 5, C::lrvp),
-    EDIT(pvarp_idx, 2, C::lpvarp),
-    EDIT(hyst_idx, 1, C::lhy, C::lsii),
-    EDIT(pavi_idx, 7, C::lavi, C::lav2),
-    EDIT(urate_idx, 9, C::lurr),
-    EDIT(savi_idx, 3, C::avi_0),
-    EDIT(dyn_avi1_idx, 3, C::avi_1),
-    EDIT(dyn_avi2_idx, 3, C::avi_2),
-    EDIT(dyn_rate1, 40, C::dyrt1),
-    EDIT(dyn_rate2, 40, C::dyrt2),
-    EDIT(blank_idx, 2, C::lbp),
-    EDIT(urate_mode_idx, 1, C::lur1),
-    EDIT(pol_a, 1, C::fpol_2),
-    EDIT(pol_v, 1, C::fpol_3),
-    EDIT(pol_sens, 1, C::fpol_1),
-    EDIT(alv_delay_idx, 2, C::lalvi),
-    EDIT(pw_lv_idx, 2, C::lv2pw),
-    EDIT(biv_on, -1, C::lbiv, C::chkBiv),
-    EDIT(am_on, -1, C::btAM),
-    EDIT(rdrop_on, 1, C::btrtdrp, C::chkRtDrp),
-    EDIT(rdrop_det1_idx, 1, C::btrtddt1),
-    EDIT(rdrop_det2_idx, 1, C::btrtddt2),
-    EDIT(rdrop_rate_idx, 1, C::btrtdrate),
-    EDIT(rdrop_dur_idx, 1, C::btrtdprd),
-    EDIT(rdrop_upper_idx, 1, C::btrtdup),
-    EDIT(rdrop_lower_idx, 1, C::btrtdlo),
+    EDIT(mode_idx, 3, C::mode_button),
+    EDIT(rate_idx, 10.5, C::rate_bpm_button, C::rate_ms_button),
+    EDIT(amp_a_idx, 4, C::amplitude_button),
+    EDIT(amp_v_idx, 4, C::ventricular_amplitude_button),
+    EDIT(pw_a_idx, 2, C::pulse_width_button),
+    EDIT(pw_v_idx, 2, C::ventricular_pulse_width_button),
+    EDIT(sens_a_idx, 1, C::sensitivity_button),
+    EDIT(sens_v_idx, 1, C::ventricular_sensitivity_button),
+    EDIT(refr_a_idx, 5, C::refractory_button),
+    EDIT(refr_v_idx, 5, C::ventricular_refractory_button),
+    EDIT(pvarp_idx, 2, C::pvarp_button),
+    EDIT(hyst_idx, 1, C::hysteresis_button, C::hysteresis_interval_button),
+    EDIT(pavi_idx, 7, C::paced_av_delay_button, C::sensed_av_delay_button),
+    EDIT(urate_idx, 9, C::upper_rate_button),
+    EDIT(savi_idx, 3, C::dynamic_av_delay_0),
+    EDIT(dyn_avi1_idx, 3, C::dynamic_av_delay_1),
+    EDIT(dyn_avi2_idx, 3, C::dynamic_av_delay_2),
+    EDIT(dyn_rate1, 40, C::dynamic_rate1_button),
+    EDIT(dyn_rate2, 40, C::dynamic_rate2_button),
+    EDIT(blank_idx, 2, C::blanking_button),
+    EDIT(urate_mode_idx, 1, C::upper_rate_mode_button),
+    EDIT(pol_a, 1, C::atrial_polarity_button),
+    EDIT(pol_v, 1, C::ventricular_polarity_button),
+    EDIT(pol_sens, 1, C::sensing_polarity_button),
+    EDIT(alv_delay_idx, 2, C::a_lv_delay_button),
+    EDIT(pw_lv_idx, 2, C::lv_pulse_width_button),
+    EDIT(biv_on, -1, C::bivent_button, C::bivent_box),
+    EDIT(am_on, -1, C::auto_measure_button),
+    EDIT(rdrop_on, 1, C::rate_drop_button, C::rate_drop_box),
+    EDIT(rdrop_det1_idx, 1, C::rate_drop_detection1_button),
+    EDIT(rdrop_det2_idx, 1, C::rate_drop_detection2_button),
+    EDIT(rdrop_rate_idx, 1, C::rate_drop_rate_button),
+    EDIT(rdrop_dur_idx, 1, C::rate_drop_duration_button),
+    EDIT(rdrop_upper_idx, 1, C::rate_drop_upper_button),
+    EDIT(rdrop_lower_idx, 1, C::rate_drop_lower_button),
     EDIT(amp35_a_on, 1),  // shown only on families 7 and 8
     EDIT(amp35_v_on, 1),
-    EDIT(dyn_avi_on, -1, C::ldyavi),
+    EDIT(dyn_avi_on, -1, C::dynamic_av_delay_button),
     EDIT(av_hyst_idx, 2),  // shown only by the families with AV hysteresis selected
     EDIT(hyst_search_on, 1),
     EDIT(av_hyst_search_on, 1),
-    EDIT(rr_urate_idx, 1, C::RRupr),
-    EDIT(rr_up_idx, 1, C::RRuptm),
-    EDIT(rr_down_idx, 1, C::RRdntm),
-    EDIT(rr_slope_idx, 1, C::RRslp),
-    EDIT(at_rate_idx, 1, C::atrigrt),
-    EDIT(at_entry_idx, 1, C::entrycnt),
-    EDIT(at_exit_idx, 1, C::exitcnt),
-    EDIT(at_on, 1, C::enatachy),
-    EDIT(autopol_on, 1, C::chkAutoPol),
-    EDIT(arc_on, -1, C::chkarc),
+    EDIT(rr_urate_idx, 1, C::sensor_rate_button),
+    EDIT(rr_up_idx, 1, C::rate_up_time_button),
+    EDIT(rr_down_idx, 1, C::rate_down_time_button),
+    EDIT(rr_slope_idx, 1, C::rate_slope_button),
+    EDIT(at_rate_idx, 1, C::at_rate_button),
+    EDIT(at_entry_idx, 1, C::at_entry_button),
+    EDIT(at_exit_idx, 1, C::at_exit_button),
+    EDIT(at_on, 1, C::antitachy_box),
+    EDIT(autopol_on, 1, C::auto_polarity_box),
+    EDIT(arc_on, -1, C::arc_box),
     EDIT(mri_on, -1),  // no control: the menu tick
-    EDIT(night_rate_idx, 1, C::butNiteRT),
-    EDIT(night_on, 1, C::chkNite),
-    EDIT(night_min_idx, 1, C::butNitemin),
-    EDIT(night_hour, 22, C::butNitehrs),
-    EDIT(auto_day_on, 1, C::chkSwdayrt),
-    EDIT(day_min_idx, 1, C::butDaymin),
-    EDIT(day_hour, 7, C::butDayhrs),
+    EDIT(night_rate_idx, 1, C::night_rate_button),
+    EDIT(night_on, 1, C::night_box),
+    EDIT(night_min_idx, 1, C::night_minute_button),
+    EDIT(night_hour, 22, C::night_hour_button),
+    EDIT(auto_day_on, 1, C::auto_day_rate_box),
+    EDIT(day_min_idx, 1, C::day_minute_button),
+    EDIT(day_hour, 7, C::day_hour_button),
     EDIT(ldmon_only_on, 1),  // no row of its own: still pending
-    EDIT(pvc_on, 1, C::chkPVC),
-    EDIT(vsp_on, 1, C::chkVSP),
-    EDIT(ncap_on, 1, C::chkNCAP),
-    EDIT(af_on, 1, C::chkAF),
+    EDIT(pvc_on, 1, C::pvc_box),
+    EDIT(vsp_on, 1, C::vsp_box),
+    EDIT(ncap_on, 1, C::ncap_box),
+    EDIT(af_on, 1, C::af_box),
     EDIT(lv_aux_code, 5),
-    EDIT(amp_lv_idx, 1, C::Lv2a),
-    EDIT(pol_lv_idx, 1, C::btlvPol),
-    EDIT(lv_first_on, 1, C::ldyavi, C::chkLvFst),
-    EDIT(lv_only_on, 1, C::ldyavi, C::chkLVOnly),
+    EDIT(amp_lv_idx, 1, C::lv_amplitude_button),
+    EDIT(pol_lv_idx, 1, C::lv_polarity_button),
+    EDIT(lv_first_on, 1, C::dynamic_av_delay_button, C::lv_first_box),
+    EDIT(lv_only_on, 1, C::dynamic_av_delay_button, C::lv_only_box),
     EDIT(am_a_on, 1),
     EDIT(am_v_on, 1),
 };
@@ -127,7 +127,7 @@ TEST(ChangeMarking, EveryEditedValueIsPendingAndShownBlue) {
     st.params_changed = 0;
     e.edit(st.par);
     PanelModel pm = red_panel();
-    ChkParaChange(st, pm);
+    mark_changed_params(st, pm);
     EXPECT_EQ(st.params_changed, 1);
     const std::set<Ctl> blue(e.blue.begin(), e.blue.end());
     for (Ctl c : kPainted) {
@@ -154,7 +154,7 @@ TEST(ChangeMarking, EqualValuesAreBlackAndNothingIsPending) {
   st.pm.mri_on = 1;
   st.params_changed = 1;
   PanelModel pm = red_panel();
-  ChkParaChange(st, pm);
+  mark_changed_params(st, pm);
   EXPECT_EQ(st.params_changed, 0);
   for (Ctl c : kPainted) EXPECT_EQ(pm[c].colour, PanelColour::Black) << PanelModel::key(c).toStdString();
 }
@@ -165,36 +165,36 @@ TEST(ChangeMarking, TogglingArcTwiceLeavesItBlack) {
   st.pm = as_twins(st.par);
   PanelModel pm;
   st.par.arc_on = 0;
-  ChkParaChange(st, pm);
-  EXPECT_EQ(pm[C::chkarc].colour, PanelColour::Blue);
+  mark_changed_params(st, pm);
+  EXPECT_EQ(pm[C::arc_box].colour, PanelColour::Blue);
   EXPECT_EQ(st.params_changed, 1);
   st.par.arc_on = -1;
-  ChkParaChange(st, pm);
-  EXPECT_EQ(pm[C::chkarc].colour, PanelColour::Black);
+  mark_changed_params(st, pm);
+  EXPECT_EQ(pm[C::arc_box].colour, PanelColour::Black);
   EXPECT_EQ(st.params_changed, 0);
 }
 
-// The hysteresis frame of the families with AV hysteresis: lhy shows the selected hysteresis.
+// The hysteresis frame of the families with AV hysteresis: hysteresis_button shows the selected hysteresis.
 struct HystCase {
   int model_code;
   int av_hyst_on, rate_hyst_on;
   void (*edit)(ParamSet&);
-  PanelColour lhy, lsii, hsrch;
+  PanelColour hysteresis_button, hysteresis_interval_button, hsrch;
 };
 
 TEST(ChangeMarking, HysteresisRowsFollowTheSelectedHysteresis) {
   const HystCase cases[] = {
-      // AV hysteresis selected: lhy blue for the AV value even with the rate value equal.
+      // AV hysteresis selected: hysteresis_button blue for the AV value even with the rate value equal.
       {12, -1, 0, [](ParamSet& p) { p.av_hyst_idx = 3; }, PanelColour::Blue, PanelColour::Black,
        PanelColour::Black},
       {16, -1, 0, [](ParamSet& p) { p.av_hyst_search_on = 1; }, PanelColour::Black,
        PanelColour::Black, PanelColour::Blue},
-      // Rate hysteresis selected: the AV rows do not apply, Hsrch follows the rate search.
+      // Rate hysteresis selected: the AV rows do not apply, hysteresis_search_box follows the rate search.
       {24, 0, -1, [](ParamSet& p) { p.hyst_search_on = 1; }, PanelColour::Black,
        PanelColour::Black, PanelColour::Blue},
       {28, 0, -1, [](ParamSet& p) { p.av_hyst_idx = 3; }, PanelColour::Black, PanelColour::Black,
        PanelColour::Black},
-      // A family without these rows leaves Hsrch as it was.
+      // A family without these rows leaves hysteresis_search_box as it was.
       {25, -1, -1, [](ParamSet& p) { p.av_hyst_idx = 3; }, PanelColour::Black,
        PanelColour::Black, PanelColour::Red},
   };
@@ -206,10 +206,10 @@ TEST(ChangeMarking, HysteresisRowsFollowTheSelectedHysteresis) {
     st.rate_hyst_on = c.rate_hyst_on;
     c.edit(st.par);
     PanelModel pm = red_panel();
-    ChkParaChange(st, pm);
-    EXPECT_EQ(pm[C::lhy].colour, c.lhy);
-    EXPECT_EQ(pm[C::lsii].colour, c.lsii);
-    EXPECT_EQ(pm[C::Hsrch].colour, c.hsrch);
+    mark_changed_params(st, pm);
+    EXPECT_EQ(pm[C::hysteresis_button].colour, c.hysteresis_button);
+    EXPECT_EQ(pm[C::hysteresis_interval_button].colour, c.hysteresis_interval_button);
+    EXPECT_EQ(pm[C::hysteresis_search_box].colour, c.hsrch);
     EXPECT_EQ(st.params_changed, 1);
   }
 }
@@ -224,13 +224,13 @@ struct SharedCase {
 
 TEST(ChangeMarking, ButtonsOfTwoRowsAreBlueWhenEitherDiffers) {
   const SharedCase cases[] = {
-      {7, [](ParamSet& p) { p.amp_a_idx = 2; }, C::lam, PanelColour::Blue},
-      {8, [](ParamSet& p) { p.amp35_a_on = 1; }, C::lam, PanelColour::Blue},
-      {8, [](ParamSet& p) { p.amp_v_idx = 2; }, C::lvm, PanelColour::Blue},
-      {7, [](ParamSet& p) { p.amp35_v_on = 1; }, C::lvm, PanelColour::Blue},
-      {5, [](ParamSet& p) { p.amp35_a_on = 1; }, C::lam, PanelColour::Black},  // not shown on 5
-      {21, [](ParamSet& p) { p.lv_only_on = 1; }, C::ldyavi, PanelColour::Blue},
-      {6, [](ParamSet& p) { p.dyn_avi_on = -1; }, C::ldyavi, PanelColour::Blue},
+      {7, [](ParamSet& p) { p.amp_a_idx = 2; }, C::amplitude_button, PanelColour::Blue},
+      {8, [](ParamSet& p) { p.amp35_a_on = 1; }, C::amplitude_button, PanelColour::Blue},
+      {8, [](ParamSet& p) { p.amp_v_idx = 2; }, C::ventricular_amplitude_button, PanelColour::Blue},
+      {7, [](ParamSet& p) { p.amp35_v_on = 1; }, C::ventricular_amplitude_button, PanelColour::Blue},
+      {5, [](ParamSet& p) { p.amp35_a_on = 1; }, C::amplitude_button, PanelColour::Black},  // not shown on 5
+      {21, [](ParamSet& p) { p.lv_only_on = 1; }, C::dynamic_av_delay_button, PanelColour::Blue},
+      {6, [](ParamSet& p) { p.dyn_avi_on = -1; }, C::dynamic_av_delay_button, PanelColour::Blue},
   };
   for (const SharedCase& c : cases) {
     SCOPED_TRACE(c.model_code);
@@ -238,7 +238,7 @@ TEST(ChangeMarking, ButtonsOfTwoRowsAreBlueWhenEitherDiffers) {
     st.model_code = c.model_code;
     c.edit(st.par);
     PanelModel pm;
-    ChkParaChange(st, pm);
+    mark_changed_params(st, pm);
     EXPECT_EQ(pm[c.ctl].colour, c.colour);
     EXPECT_EQ(st.params_changed, 1);
   }
@@ -263,14 +263,14 @@ TEST(PendingMark, MarksProgramAndCaptionWhileChangesArePending) {
   bool saved = true;
   mark_pending_changes(1, pm, caption, saved);
   EXPECT_EQ(caption, QStringLiteral("Qorvane-R Single Chamber Rate Responsive Pacemaker  *"));
-  EXPECT_TRUE(pm[C::tbLvprg].implant_mark);
+  EXPECT_TRUE(pm[C::program_button].implant_mark);
   EXPECT_FALSE(saved);
 
   caption = QStringLiteral("Marvik");
   saved = true;
   mark_pending_changes(0, pm, caption, saved);
   EXPECT_EQ(caption, QStringLiteral("Marvik"));
-  EXPECT_FALSE(pm[C::tbLvprg].implant_mark);
+  EXPECT_FALSE(pm[C::program_button].implant_mark);
   EXPECT_TRUE(saved);
 }
 

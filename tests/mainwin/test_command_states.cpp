@@ -33,10 +33,10 @@ TEST(ButStat, GeneralAndInterrogateSwitchTheirOwnCommandsOnly) {
       cs[u"rst"].enabled = true;
       const CommandStates before = cs;
       but_stat(pm, cs, g, i);
-      EXPECT_EQ(pm[C::fpar].enabled, i);
-      EXPECT_EQ(pm[C::tbLvint].enabled, i);
-      EXPECT_EQ(pm[C::tbLvprg].enabled, g);
-      EXPECT_TRUE(pm[C::tbLvcancel].enabled);
+      EXPECT_EQ(pm[C::parameter_panel].enabled, i);
+      EXPECT_EQ(pm[C::interrogate_button].enabled, i);
+      EXPECT_EQ(pm[C::program_button].enabled, g);
+      EXPECT_TRUE(pm[C::cancel_button].enabled);
       for (const QString& n : cs.names()) {
         SCOPED_TRACE(n.toStdString());
         if (general.contains(n))
@@ -53,7 +53,7 @@ TEST(ButStat, GeneralAndInterrogateSwitchTheirOwnCommandsOnly) {
 TEST(ShowMenu, CaptionsFromTheStringTable) {
   LinkState st;
   CommandStates cs;
-  Show_Menu(cs, [&st](int n) { return load_lang_string(st, n); });
+  show_menu_captions(cs, [&st](int n) { return load_lang_string(st, n); });
   EXPECT_EQ(cs[u"tbtemp"].caption, "Temporary(Fast Rate)");
   EXPECT_EQ(cs[u"iv"].caption, "Interface Version");
   EXPECT_EQ(cs[u"thrlog"].caption, "Open Threshold Log");
@@ -67,7 +67,7 @@ TEST(ShowMenu, CaptionsFromTheStringTable) {
 TEST(EcgMenu, HiddenWithItsCaptionsAndOnlyTheTickMoves) {
   LinkState st;
   CommandStates cs;
-  Show_Menu(cs, [&st](int n) { return load_lang_string(st, n); });
+  show_menu_captions(cs, [&st](int n) { return load_lang_string(st, n); });
   EXPECT_EQ(cs[u"TBECG"].caption, "ECG");
   EXPECT_EQ(cs[u"ecgon"].caption, "ECG ON");
   EXPECT_EQ(cs[u"ecgoff"].caption, "ECG OFF");

@@ -17,28 +17,28 @@ class DisplayUpdate : public ::testing::Test, public MainFixture {};
 TEST_F(DisplayUpdate, StartUpShowsFamily25WithoutAnImplant) {
   activate();
   EXPECT_EQ(st.model_code, 25);
-  EXPECT_EQ(view.panel[C::sno].caption, " 65535");
-  EXPECT_EQ(view.panel[C::model].caption, "Qorvane-R");
+  EXPECT_EQ(view.panel[C::serial_label].caption, " 65535");
+  EXPECT_EQ(view.panel[C::model_label].caption, "Qorvane-R");
   EXPECT_EQ(view.caption, "Qorvane-R Single Chamber Rate Responsive Pacemaker");
   EXPECT_EQ(view.status[1], "Korvani Medvolta Ltd.");
   EXPECT_EQ(view.status[4], "Sat, Dec 12, 2026");
   EXPECT_EQ(st.params_changed, 0);
   // The serial label names no implant: only Interrogate and the panel are offered.
-  EXPECT_TRUE(view.panel[C::tbLvint].enabled);
-  EXPECT_TRUE(view.panel[C::fpar].enabled);
-  EXPECT_FALSE(view.panel[C::tbLvprg].enabled);
+  EXPECT_TRUE(view.panel[C::interrogate_button].enabled);
+  EXPECT_TRUE(view.panel[C::parameter_panel].enabled);
+  EXPECT_FALSE(view.panel[C::program_button].enabled);
   EXPECT_FALSE(view.cmds[u"tbmark"].enabled);
   // Single chamber: the dual-chamber group is hidden, Auto Measure sits in the blanking place.
-  EXPECT_FALSE(view.panel[C::lvm].visible);
-  EXPECT_FALSE(view.panel[C::Fravd].visible);
-  EXPECT_TRUE(view.panel[C::FrmAM].visible);
-  EXPECT_EQ(view.panel[C::FrmAM].left, view.panel[C::Frblk].left);
+  EXPECT_FALSE(view.panel[C::ventricular_amplitude_button].visible);
+  EXPECT_FALSE(view.panel[C::av_delay_frame].visible);
+  EXPECT_TRUE(view.panel[C::auto_measure_frame].visible);
+  EXPECT_EQ(view.panel[C::auto_measure_frame].left, view.panel[C::blanking_frame].left);
   EXPECT_TRUE(view.cmds[u"rst"].visible);
   EXPECT_FALSE(view.cmds[u"stDTTM"].visible);
   // The Models menu offers 11, 13 and 20 and ticks 11.
   EXPECT_TRUE(view.cmds[CommandStates::model_entry(11)].checked);
   EXPECT_EQ(st.checked_model_item, 11);
-  EXPECT_EQ(view.panel[C::lblPacerInfo].caption,
+  EXPECT_EQ(view.panel[C::implant_info_label].caption,
             "* Life (Approx) --- yrs\r\r* Impedance(Ohms) = ---\r\r* Threshold = ---");
 }
 
@@ -47,7 +47,7 @@ TEST_F(DisplayUpdate, CallsInTheirFixedOrder) {
   svc.calls.clear();
   svc.visible = false;
   update();
-  const std::vector<std::string> want = {"QorvR_screen", "show_main", "chkpara", "Show_Name"};
+  const std::vector<std::string> want = {"QorvR_screen", "show_main", "check_rules", "read_patient_name"};
   EXPECT_EQ(svc.calls, want);
 }
 
@@ -67,8 +67,8 @@ TEST_F(DisplayUpdate, PendingMarkFollowsAnEditAndIsClearedByCancel) {
   update();
   EXPECT_EQ(st.params_changed, 1);
   EXPECT_EQ(view.caption, "Qorvane-R Single Chamber Rate Responsive Pacemaker  *");
-  EXPECT_TRUE(view.panel[C::tbLvprg].implant_mark);
-  EXPECT_EQ(view.panel[C::lrbpm].colour, PanelColour::Blue);
+  EXPECT_TRUE(view.panel[C::program_button].implant_mark);
+  EXPECT_EQ(view.panel[C::rate_bpm_button].colour, PanelColour::Blue);
   EXPECT_FALSE(st.is_report_saved);
   // A second update with the edit still pending carries one mark, not two.
   update();
@@ -78,8 +78,8 @@ TEST_F(DisplayUpdate, PendingMarkFollowsAnEditAndIsClearedByCancel) {
   update();
   EXPECT_EQ(st.params_changed, 0);
   EXPECT_EQ(view.caption, "Qorvane-R Single Chamber Rate Responsive Pacemaker");
-  EXPECT_FALSE(view.panel[C::tbLvprg].implant_mark);
-  EXPECT_EQ(view.panel[C::lrbpm].colour, PanelColour::Black);
+  EXPECT_FALSE(view.panel[C::program_button].implant_mark);
+  EXPECT_EQ(view.panel[C::rate_bpm_button].colour, PanelColour::Black);
 }
 
 TEST_F(DisplayUpdate, PatientNameFollowsThePendingMarkAndIsNotRepeated) {
@@ -136,22 +136,22 @@ TEST_F(DisplayUpdate, FamiliesChosenFromTheModelsMenu) {
   ModelSelectHooks hooks;
   for (const MenuCase& c : cases) {
     SCOPED_TRACE(c.family);
-    ASSERT_TRUE(Model_select(st, c.entry, hooks));
+    ASSERT_TRUE(select_model(st, c.entry, hooks));
     svc.calls.clear();
     update();
     EXPECT_EQ(st.model_code, c.family);
-    EXPECT_EQ(view.panel[C::model].caption, c.label);
+    EXPECT_EQ(view.panel[C::model_label].caption, c.label);
     EXPECT_EQ(view.caption, c.caption);
     ASSERT_FALSE(svc.calls.empty());
     EXPECT_EQ(svc.calls.front(), c.screen);
-    EXPECT_EQ(view.panel[C::frvm].visible, c.dual_shown);
+    EXPECT_EQ(view.panel[C::ventricular_amplitude_frame].visible, c.dual_shown);
     EXPECT_EQ(st.params_changed, 0);
     const QString letter = c.family == 28   ? "K"
                            : c.family == 21 ? "W"
                            : c.family == 19 ? "R"
                            : c.family == 16 ? "Q"
                                             : "";
-    EXPECT_EQ(view.panel[C::sno].caption, letter + " 65535");
+    EXPECT_EQ(view.panel[C::serial_label].caption, letter + " 65535");
   }
   EXPECT_TRUE(box.asked.empty());
 }
@@ -177,11 +177,11 @@ TEST_F(DisplayUpdate, SerialRangesOfFamilies2And11) {
     st.model_code = c.family;
     st.serial_no = c.serial;
     update();
-    EXPECT_EQ(view.panel[C::model].caption, c.label);
+    EXPECT_EQ(view.panel[C::model_label].caption, c.label);
     EXPECT_EQ(view.caption, c.caption);
-    EXPECT_EQ(view.panel[C::sno].caption, QStringLiteral(" %1").arg(c.serial));
+    EXPECT_EQ(view.panel[C::serial_label].caption, QStringLiteral(" %1").arg(c.serial));
     // An implant is shown: the general commands are offered.
-    EXPECT_TRUE(view.panel[C::tbLvprg].enabled);
+    EXPECT_TRUE(view.panel[C::program_button].enabled);
   }
 }
 
@@ -194,12 +194,12 @@ TEST_F(DisplayUpdate, NoFamilyAndUnknownCodesShowTheirBoxEveryTime) {
   ASSERT_EQ(box.asked.size(), 2u);
   EXPECT_EQ(box.asked[0].text, "Unknown Pacemaker");
   EXPECT_EQ(box.asked[0].button2, "");
-  EXPECT_EQ(view.panel[C::sno].caption, "-----");
-  EXPECT_EQ(view.panel[C::model].caption, "Unknown Model");
+  EXPECT_EQ(view.panel[C::serial_label].caption, "-----");
+  EXPECT_EQ(view.panel[C::model_label].caption, "Unknown Model");
   EXPECT_EQ(view.caption, "Unknown Model");
   EXPECT_EQ(st.param_buf[30], 128);
-  EXPECT_FALSE(view.panel[C::tbLvprg].enabled);
-  EXPECT_TRUE(view.panel[C::tbLvint].enabled);
+  EXPECT_FALSE(view.panel[C::program_button].enabled);
+  EXPECT_TRUE(view.panel[C::interrogate_button].enabled);
 
   box.asked.clear();
   st.model_code = 14;
@@ -208,7 +208,7 @@ TEST_F(DisplayUpdate, NoFamilyAndUnknownCodesShowTheirBoxEveryTime) {
   update();
   ASSERT_EQ(box.asked.size(), 1u);
   EXPECT_EQ(box.asked[0].text, "Unknown Model");
-  EXPECT_EQ(view.panel[C::bats].caption, "--");
+  EXPECT_EQ(view.panel[C::battery_label].caption, "--");
   EXPECT_EQ(view.caption, "Unknown Model");
   EXPECT_TRUE(view.cmds[u"rst"].visible);
   EXPECT_EQ(st.param_buf[30], 128);
@@ -218,7 +218,7 @@ TEST_F(DisplayUpdate, NoFamilyAndUnknownCodesShowTheirBoxEveryTime) {
 
 TEST_F(DisplayUpdate, WithoutAFamilyNoButtonKeepsTheValueOfTheImplantBefore) {
   activate();
-  const C buttons[] = {C::lrbpm, C::lrms, C::lam, C::lp, C::lstt, C::lrpp, C::lhy};
+  const C buttons[] = {C::rate_bpm_button, C::rate_ms_button, C::amplitude_button, C::pulse_width_button, C::sensitivity_button, C::refractory_button, C::hysteresis_button};
   for (int code : {0, 14, 46}) {
     SCOPED_TRACE(code);
     // What the screen of the implant before wrote.
@@ -239,8 +239,8 @@ TEST_F(DisplayUpdate, ALogOfNoFamilyIsNotTakenForAnImplantUnderTheWand) {
   for (int code : {0, 14}) {
     st.model_code = code;
     update();
-    EXPECT_EQ(view.panel[C::lrbpm].caption, "......");
-    EXPECT_FALSE(view.panel[C::tbLvprg].enabled);
+    EXPECT_EQ(view.panel[C::rate_bpm_button].caption, "......");
+    EXPECT_FALSE(view.panel[C::program_button].enabled);
   }
   EXPECT_TRUE(box.asked.empty());
 }
@@ -252,23 +252,23 @@ TEST_F(DisplayUpdate, Family1KeepsLabelAndCaptionAndClearsTheNightFlags) {
   st.par.auto_day_on = 1;
   svc.name = QStringLiteral("Ann");
   update();
-  EXPECT_EQ(view.panel[C::model].caption, "Qorvane-R");
+  EXPECT_EQ(view.panel[C::model_label].caption, "Qorvane-R");
   EXPECT_EQ(view.caption, "Qorvane-R Single Chamber Rate Responsive Pacemaker  * - Ann");
   EXPECT_EQ(st.par.night_on, 0);
   EXPECT_EQ(st.par.auto_day_on, 0);
-  EXPECT_FALSE(view.panel[C::frmNight].visible);
+  EXPECT_FALSE(view.panel[C::night_show_frame].visible);
 }
 
 TEST_F(DisplayUpdate, Family4LeavesTheModelLabelWrapping) {
   activate();
   st.model_code = 4;
   update();
-  EXPECT_TRUE(view.panel[C::model].word_wrap);
-  EXPECT_FALSE(view.panel[C::lhy].enabled);
+  EXPECT_TRUE(view.panel[C::model_label].word_wrap);
+  EXPECT_FALSE(view.panel[C::hysteresis_button].enabled);
   st.model_code = 25;
   update();
-  EXPECT_TRUE(view.panel[C::model].word_wrap);
-  EXPECT_TRUE(view.panel[C::lhy].enabled);
+  EXPECT_TRUE(view.panel[C::model_label].word_wrap);
+  EXPECT_TRUE(view.panel[C::hysteresis_button].enabled);
 }
 
 TEST_F(DisplayUpdate, RuvelShowsDynamicAviOnlyWhenOn) {
@@ -276,24 +276,24 @@ TEST_F(DisplayUpdate, RuvelShowsDynamicAviOnlyWhenOn) {
   st.model_code = 8;
   st.par.dyn_avi_on = 0;
   update();
-  EXPECT_FALSE(view.panel[C::fdyavi].visible);
-  EXPECT_FALSE(view.panel[C::lam].visible);
+  EXPECT_FALSE(view.panel[C::dynamic_av_delay_frame].visible);
+  EXPECT_FALSE(view.panel[C::amplitude_button].visible);
   st.par.dyn_avi_on = -1;
   update();
-  EXPECT_TRUE(view.panel[C::fdyavi].visible);
+  EXPECT_TRUE(view.panel[C::dynamic_av_delay_frame].visible);
 }
 
 TEST_F(DisplayUpdate, MriSafeTogglesTwiceBackWhenTheScreenTicksFromTheFlag) {
   activate();
   ModelSelectHooks hooks;
-  Model_select(st, 13, hooks);  // family 27 carries the MRI-safe mode
+  select_model(st, 13, hooks);  // family 27 carries the MRI-safe mode
   svc.on_screen = [this] { view.cmds[u"MRI"].checked = st.par.mri_on != 0; };
   update();
   const int before = st.par.mri_on;
-  MRI_Click(st, view, svc, text());
+  on_mri_safe_clicked(st, view, svc, text());
   EXPECT_NE(st.par.mri_on, before);
   EXPECT_EQ(st.params_changed, 1);
-  MRI_Click(st, view, svc, text());
+  on_mri_safe_clicked(st, view, svc, text());
   EXPECT_EQ(st.par.mri_on, before);
   EXPECT_EQ(st.params_changed, 0);
 }
@@ -301,10 +301,10 @@ TEST_F(DisplayUpdate, MriSafeTogglesTwiceBackWhenTheScreenTicksFromTheFlag) {
 TEST(BlankPara, SeventeenButtonsShowDots) {
   PanelModel pm;
   blank_para(pm);
-  for (Ctl c : {C::lrbpm, C::lrms, C::lam, C::lhy, C::lsii, C::lrpp, C::lp, C::lstt, C::lavi,
-                C::lurr, C::lur1, C::lvm, C::lvp, C::lstv, C::lav2, C::lbp, C::lpvarp})
+  for (Ctl c : {C::rate_bpm_button, C::rate_ms_button, C::amplitude_button, C::hysteresis_button, C::hysteresis_interval_button, C::refractory_button, C::pulse_width_button, C::sensitivity_button, C::paced_av_delay_button,
+                C::upper_rate_button, C::upper_rate_mode_button, C::ventricular_amplitude_button, C::ventricular_pulse_width_button, C::ventricular_sensitivity_button, C::sensed_av_delay_button, C::blanking_button, C::pvarp_button})
     EXPECT_EQ(pm[c].caption, "......") << PanelModel::key(c).toStdString();
-  EXPECT_NE(pm[C::lmo].caption, "......");
+  EXPECT_NE(pm[C::mode_button].caption, "......");
 }
 
 }  // namespace

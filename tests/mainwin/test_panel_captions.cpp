@@ -25,53 +25,53 @@ TEST(CommonReset, BringsTheSharedGroupsBack) {
   PanelModel pm;
   const LayoutValues lay = layout_units(788, 403);
   hide_dual_chamber_group(pm);
-  pm[C::FrmAM].visible = true;
-  pm[C::lav2].enabled = true;
-  pm[C::lrms].enabled = false;
-  pm[C::frmatachy].visible = false;
-  pm[C::Lv2a].width = 1;
+  pm[C::auto_measure_frame].visible = true;
+  pm[C::sensed_av_delay_button].enabled = true;
+  pm[C::rate_ms_button].enabled = false;
+  pm[C::atrial_tachy_frame].visible = false;
+  pm[C::lv_amplitude_button].width = 1;
   reset_panel_common(pm, lay, numbered);
-  for (Ctl c : {C::frvm, C::Frvref, C::Fravd, C::fdyavi, C::lvm, C::lur1, C::fpol_2})
+  for (Ctl c : {C::ventricular_amplitude_frame, C::ventricular_refractory_frame, C::av_delay_frame, C::dynamic_av_delay_frame, C::ventricular_amplitude_button, C::upper_rate_mode_button, C::atrial_polarity_button})
     EXPECT_TRUE(pm[c].visible) << PanelModel::key(c).toStdString();
-  for (Ctl c : {C::FrmAM, C::Fbv, C::frmFeatures, C::Hsrch, C::btlvPol, C::frmNight})
+  for (Ctl c : {C::auto_measure_frame, C::bivent_frame, C::features_frame, C::hysteresis_search_box, C::lv_polarity_button, C::night_show_frame})
     EXPECT_FALSE(pm[c].visible) << PanelModel::key(c).toStdString();
-  EXPECT_FALSE(pm[C::frmatachy].visible);  // left to the family
-  EXPECT_FALSE(pm[C::lav2].enabled);
-  EXPECT_TRUE(pm[C::lrms].enabled);
-  EXPECT_DOUBLE_EQ(pm[C::Lv2a].width, lay.lay_w6);
-  EXPECT_EQ(pm[C::Fravd].caption, QStringLiteral("AVI (Pace/Sen)"));
-  EXPECT_EQ(pm[C::btrtdrp].caption, QStringLiteral("t132"));
+  EXPECT_FALSE(pm[C::atrial_tachy_frame].visible);  // left to the family
+  EXPECT_FALSE(pm[C::sensed_av_delay_button].enabled);
+  EXPECT_TRUE(pm[C::rate_ms_button].enabled);
+  EXPECT_DOUBLE_EQ(pm[C::lv_amplitude_button].width, lay.lay_w6);
+  EXPECT_EQ(pm[C::av_delay_frame].caption, QStringLiteral("AVI (Pace/Sen)"));
+  EXPECT_EQ(pm[C::rate_drop_button].caption, QStringLiteral("t132"));
 
-  pm[C::lhy].enabled = false;
+  pm[C::hysteresis_button].enabled = false;
   reset_panel_after_marking(pm, numbered);
-  EXPECT_TRUE(pm[C::lhy].enabled);
-  EXPECT_EQ(pm[C::Frhys].caption, QStringLiteral("t9"));
+  EXPECT_TRUE(pm[C::hysteresis_button].enabled);
+  EXPECT_EQ(pm[C::hysteresis_frame].caption, QStringLiteral("t9"));
 }
 
 TEST(CommonReset, FramesMoveIntoSharedPlaces) {
   PanelModel pm;
-  pm[C::Frblk].left = 500;
-  pm[C::Frblk].top = 130;
-  pm[C::PVARP].left = 640;
-  pm[C::Frvref].top = 268;
-  move_to_frblk(pm, C::FrmAM);
-  EXPECT_EQ(pm[C::FrmAM].left, 500);
-  EXPECT_EQ(pm[C::FrmAM].top, 130);
-  move_to_pvarp_frvref(pm, C::Fbv);
-  EXPECT_EQ(pm[C::Fbv].left, 640);
-  EXPECT_EQ(pm[C::Fbv].top, 268);
+  pm[C::blanking_frame].left = 500;
+  pm[C::blanking_frame].top = 130;
+  pm[C::pvarp_frame].left = 640;
+  pm[C::ventricular_refractory_frame].top = 268;
+  move_to_frblk(pm, C::auto_measure_frame);
+  EXPECT_EQ(pm[C::auto_measure_frame].left, 500);
+  EXPECT_EQ(pm[C::auto_measure_frame].top, 130);
+  move_to_pvarp_frvref(pm, C::bivent_frame);
+  EXPECT_EQ(pm[C::bivent_frame].left, 640);
+  EXPECT_EQ(pm[C::bivent_frame].top, 268);
 }
 
 TEST(FrameCaptions, ComeFromTheStringTable) {
   PanelModel pm;
-  Show_frmCap(pm, numbered);
-  EXPECT_EQ(pm[C::Frame6].caption, QStringLiteral("t1  and  t3"));
-  EXPECT_EQ(pm[C::tbLvcancel].caption, QStringLiteral("t128"));
-  EXPECT_EQ(pm[C::frvm].caption, QStringLiteral("t6"));
-  EXPECT_EQ(pm[C::Frvsen].caption, QStringLiteral("t8"));
-  EXPECT_EQ(pm[C::frmrtdrate].caption, QStringLiteral("t28"));
-  EXPECT_EQ(pm[C::Frcount].caption, QStringLiteral("t58"));
-  EXPECT_EQ(pm[C::FrmAM].caption, QStringLiteral("Auto Measure"));
+  show_frame_captions(pm, numbered);
+  EXPECT_EQ(pm[C::serial_model_frame].caption, QStringLiteral("t1  and  t3"));
+  EXPECT_EQ(pm[C::cancel_button].caption, QStringLiteral("t128"));
+  EXPECT_EQ(pm[C::ventricular_amplitude_frame].caption, QStringLiteral("t6"));
+  EXPECT_EQ(pm[C::ventricular_sensing_frame].caption, QStringLiteral("t8"));
+  EXPECT_EQ(pm[C::rate_drop_rate_frame].caption, QStringLiteral("t28"));
+  EXPECT_EQ(pm[C::interval_frame].caption, QStringLiteral("t58"));
+  EXPECT_EQ(pm[C::auto_measure_frame].caption, QStringLiteral("Auto Measure"));
 }
 
 }  // namespace

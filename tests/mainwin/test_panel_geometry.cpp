@@ -61,32 +61,32 @@ class ScreenAdjust : public ::testing::Test {
 TEST_F(ScreenAdjust, SizesTheAreasAsFractionsOfTheClientArea) {
   // Lefts read 6 larger than the physical position once the origin has moved.
   EXPECT_EQ(pm.window_origin_x, 6);
-  EXPECT_DOUBLE_EQ(pm[C::fpar].left, 9);
-  EXPECT_DOUBLE_EQ(pm[C::fpar].top, 34);
-  EXPECT_DOUBLE_EQ(pm[C::fpar].width, 770);
-  EXPECT_DOUBLE_EQ(pm[C::fpar].height, 403.1);
-  EXPECT_DOUBLE_EQ(pm[C::Picture1].left, 9);
-  EXPECT_DOUBLE_EQ(pm[C::Picture1].top, 34 + 403.1 + 3);
-  EXPECT_DOUBLE_EQ(pm[C::Picture1].height, 670 - (34 + 403.1 + 3) - 35);
-  EXPECT_DOUBLE_EQ(pm[C::ecgSize].left, 770 - 3 + 6);
-  EXPECT_DOUBLE_EQ(pm[C::tbLvint].top, 34);
-  EXPECT_DOUBLE_EQ(pm[C::list1].left, 776 + 6);
+  EXPECT_DOUBLE_EQ(pm[C::parameter_panel].left, 9);
+  EXPECT_DOUBLE_EQ(pm[C::parameter_panel].top, 34);
+  EXPECT_DOUBLE_EQ(pm[C::parameter_panel].width, 770);
+  EXPECT_DOUBLE_EQ(pm[C::parameter_panel].height, 403.1);
+  EXPECT_DOUBLE_EQ(pm[C::ecg_picture].left, 9);
+  EXPECT_DOUBLE_EQ(pm[C::ecg_picture].top, 34 + 403.1 + 3);
+  EXPECT_DOUBLE_EQ(pm[C::ecg_picture].height, 670 - (34 + 403.1 + 3) - 35);
+  EXPECT_DOUBLE_EQ(pm[C::ecg_size_button].left, 770 - 3 + 6);
+  EXPECT_DOUBLE_EQ(pm[C::interrogate_button].top, 34);
+  EXPECT_DOUBLE_EQ(pm[C::command_log_list].left, 776 + 6);
   // Below Program and Cancel, the taller command buttons (30 pixels), not Interrogate (22).
-  EXPECT_DOUBLE_EQ(pm[C::list1].top, 34 + 30 + 3);
-  EXPECT_DOUBLE_EQ(pm[C::list1].width, 1000 - 773 - 3);
-  EXPECT_DOUBLE_EQ(pm[C::list1].height, 241);  // 0.6 x 403.1 = 241.86, whole pixels down
+  EXPECT_DOUBLE_EQ(pm[C::command_log_list].top, 34 + 30 + 3);
+  EXPECT_DOUBLE_EQ(pm[C::command_log_list].width, 1000 - 773 - 3);
+  EXPECT_DOUBLE_EQ(pm[C::command_log_list].height, 241);  // 0.6 x 403.1 = 241.86, whole pixels down
   EXPECT_DOUBLE_EQ(pm.list1_col0_width, 224 * 10);  // 12 twips per pixel: width x 10
 }
 
 TEST_F(ScreenAdjust, CommandButtonsShareTheListsWidthInsideTheClient) {
   const double b = (224 - 10) / 3.0;
-  EXPECT_DOUBLE_EQ(pm[C::tbLvint].width, b);
-  EXPECT_DOUBLE_EQ(pm[C::tbLvprg].left, pm.right(C::tbLvint) + 5);
-  EXPECT_DOUBLE_EQ(pm[C::tbLvcancel].left, pm.right(C::tbLvprg) + 5);
-  EXPECT_DOUBLE_EQ(pm[C::tbLvprg].top, 34);
-  EXPECT_DOUBLE_EQ(pm[C::tbLvcancel].top, 34);
-  EXPECT_NEAR(pm.right(C::tbLvcancel), pm.right(C::list1), 1e-9);
-  EXPECT_LE(pm.right(C::tbLvcancel) - pm.window_origin_x, 1000 + 1e-9);
+  EXPECT_DOUBLE_EQ(pm[C::interrogate_button].width, b);
+  EXPECT_DOUBLE_EQ(pm[C::program_button].left, pm.right(C::interrogate_button) + 5);
+  EXPECT_DOUBLE_EQ(pm[C::cancel_button].left, pm.right(C::program_button) + 5);
+  EXPECT_DOUBLE_EQ(pm[C::program_button].top, 34);
+  EXPECT_DOUBLE_EQ(pm[C::cancel_button].top, 34);
+  EXPECT_NEAR(pm.right(C::cancel_button), pm.right(C::command_log_list), 1e-9);
+  EXPECT_LE(pm.right(C::cancel_button) - pm.window_origin_x, 1000 + 1e-9);
 }
 
 TEST_F(ScreenAdjust, DerivesTheLayoutUnitsFromThePanel) {
@@ -103,14 +103,14 @@ class Placement : public ::testing::Test {
  protected:
   void SetUp() override {
     lay = layout_units(788, 403);
-    pm[C::fpar].left = 9;
-    pm[C::fpar].width = 788;
-    pm[C::Picture1].top = 450;
-    pm[C::list1].left = 803;
-    pm[C::list1].top = 60;
-    pm[C::list1].width = 200;
-    pm[C::list1].height = 241;
-    screen_Comp_adjust(pm, lay, scr);
+    pm[C::parameter_panel].left = 9;
+    pm[C::parameter_panel].width = 788;
+    pm[C::ecg_picture].top = 450;
+    pm[C::command_log_list].left = 803;
+    pm[C::command_log_list].top = 60;
+    pm[C::command_log_list].width = 200;
+    pm[C::command_log_list].height = 241;
+    place_panel_controls(pm, lay, scr);
   }
   PanelModel pm;
   LayoutValues lay;
@@ -125,104 +125,104 @@ TEST_F(Placement, FramesFormSixRowsAndFiveColumns) {
   const struct {
     Ctl frame;
     double left;
-  } columns[] = {{C::Frame6, 8}, {C::Frame8, 262.25}, {C::Fmrr, 389.375},
-                 {C::Fpolarity, 516.5}, {C::frmRR, 643.625}};
+  } columns[] = {{C::serial_model_frame, 8}, {C::battery_frame, 262.25}, {C::mode_frame, 389.375},
+                 {C::polarity_frame, 516.5}, {C::rate_response_show_frame, 643.625}};
   for (const auto& c : columns) EXPECT_DOUBLE_EQ(pm[c.frame].left, c.left) << int(c.frame);
   // The toggle column reaches to the panel's edge (less the gap): its captions fit.
-  EXPECT_DOUBLE_EQ(pm.right(C::frmRR), 788 - 4);
+  EXPECT_DOUBLE_EQ(pm.right(C::rate_response_show_frame), 788 - 4);
   // Row tops down column A, the last row ending at 398.81.
   const struct {
     Ctl frame;
     double top;
-  } rows[] = {{C::Frame6, 0},       {C::Frate, 66.97},  {C::Frhys, 133.94},
-              {C::Frupp, 200.90},   {C::Fravd, 267.87}, {C::fdyavi, 334.84}};
+  } rows[] = {{C::serial_model_frame, 0},       {C::rate_frame, 66.97},  {C::hysteresis_frame, 133.94},
+              {C::upper_rate_frame, 200.90},   {C::av_delay_frame, 267.87}, {C::dynamic_av_delay_frame, 334.84}};
   for (const auto& r : rows) EXPECT_NEAR(pm[r.frame].top, r.top, 0.005) << int(r.frame);
-  EXPECT_NEAR(pm.bottom(C::fdyavi), 398.81, 0.005);
-  EXPECT_DOUBLE_EQ(pm[C::Fpolarity].height, 2 * V);
-  // The frames sharing a place: rate drop on frvm's row, AM beside Frvref, BiVent below it.
-  EXPECT_DOUBLE_EQ(pm[C::frmrtdrp].left, pm[C::Frsen].left);
-  EXPECT_DOUBLE_EQ(pm[C::frmrtdrp].top, pm[C::frvm].top);
-  EXPECT_DOUBLE_EQ(pm[C::FrmAM].left, 516.5);  // column D
-  EXPECT_DOUBLE_EQ(pm[C::FrmAM].top, pm[C::Frvref].top);
-  EXPECT_DOUBLE_EQ(pm[C::Fbv].left, 516.5);
-  EXPECT_DOUBLE_EQ(pm[C::Fbv].top, pm.bottom(C::Frvref) + 3);
-  EXPECT_DOUBLE_EQ(pm[C::fdyavi].width, 2 * (U + 4));
-  EXPECT_DOUBLE_EQ(pm[C::v2a].left, 8);
-  EXPECT_DOUBLE_EQ(pm[C::FV2PW].left, 135.125);
-  EXPECT_DOUBLE_EQ(pm[C::falv].left, 262.25);
-  EXPECT_DOUBLE_EQ(pm[C::frmrtddt].left, 568);  // design left kept
-  EXPECT_DOUBLE_EQ(pm[C::Frame9].left, 1);
-  EXPECT_DOUBLE_EQ(pm[C::Frame9].top, 64);
+  EXPECT_NEAR(pm.bottom(C::dynamic_av_delay_frame), 398.81, 0.005);
+  EXPECT_DOUBLE_EQ(pm[C::polarity_frame].height, 2 * V);
+  // The frames sharing a place: rate drop on ventricular_amplitude_frame's row, AM beside ventricular_refractory_frame, BiVent below it.
+  EXPECT_DOUBLE_EQ(pm[C::rate_drop_frame].left, pm[C::sensing_frame].left);
+  EXPECT_DOUBLE_EQ(pm[C::rate_drop_frame].top, pm[C::ventricular_amplitude_frame].top);
+  EXPECT_DOUBLE_EQ(pm[C::auto_measure_frame].left, 516.5);  // column D
+  EXPECT_DOUBLE_EQ(pm[C::auto_measure_frame].top, pm[C::ventricular_refractory_frame].top);
+  EXPECT_DOUBLE_EQ(pm[C::bivent_frame].left, 516.5);
+  EXPECT_DOUBLE_EQ(pm[C::bivent_frame].top, pm.bottom(C::ventricular_refractory_frame) + 3);
+  EXPECT_DOUBLE_EQ(pm[C::dynamic_av_delay_frame].width, 2 * (U + 4));
+  EXPECT_DOUBLE_EQ(pm[C::lv_amplitude_frame].left, 8);
+  EXPECT_DOUBLE_EQ(pm[C::lv_pulse_width_frame].left, 135.125);
+  EXPECT_DOUBLE_EQ(pm[C::a_lv_delay_frame].left, 262.25);
+  EXPECT_DOUBLE_EQ(pm[C::rate_drop_detection_frame].left, 568);  // design left kept
+  EXPECT_DOUBLE_EQ(pm[C::model_name_frame].left, 1);
+  EXPECT_DOUBLE_EQ(pm[C::model_name_frame].top, 64);
 }
 
 TEST_F(Placement, DetailFramesHangLeftOfTheToggles) {
   const double V = lay.row_unit;
-  for (Ctl c : {C::fRRPARA, C::frmatachy, C::frmNitePara}) {
+  for (Ctl c : {C::rate_response_frame, C::atrial_tachy_frame, C::night_rate_frame}) {
     EXPECT_DOUBLE_EQ(pm[c].left, 377.375);
     EXPECT_DOUBLE_EQ(pm[c].width, 266.25);
   }
-  EXPECT_DOUBLE_EQ(pm[C::fRRPARA].height, 2 * V);
-  EXPECT_DOUBLE_EQ(pm[C::frmatachy].height, 2 * V + 5);
-  EXPECT_DOUBLE_EQ(pm[C::frmNitePara].height, 2 * V + 15);
-  EXPECT_DOUBLE_EQ(pm[C::frmAT].top, pm.bottom(C::frmRR));
-  EXPECT_DOUBLE_EQ(pm[C::frmNight].top, pm.bottom(C::frmAT) + 5);
-  EXPECT_DOUBLE_EQ(pm[C::fRRPARA].top, pm[C::frmRR].top);
+  EXPECT_DOUBLE_EQ(pm[C::rate_response_frame].height, 2 * V);
+  EXPECT_DOUBLE_EQ(pm[C::atrial_tachy_frame].height, 2 * V + 5);
+  EXPECT_DOUBLE_EQ(pm[C::night_rate_frame].height, 2 * V + 15);
+  EXPECT_DOUBLE_EQ(pm[C::antitachy_show_frame].top, pm.bottom(C::rate_response_show_frame));
+  EXPECT_DOUBLE_EQ(pm[C::night_show_frame].top, pm.bottom(C::antitachy_show_frame) + 5);
+  EXPECT_DOUBLE_EQ(pm[C::rate_response_frame].top, pm[C::rate_response_show_frame].top);
 }
 
 TEST_F(Placement, ButtonUnitsInTwips) {
   EXPECT_DOUBLE_EQ(lay.lay_w6, 1477.5);
   EXPECT_NEAR(lay.lay_h6, 383.81, 0.005);
-  EXPECT_NEAR(pm[C::lavi].width, 1136.54, 0.005);
-  EXPECT_DOUBLE_EQ(pm[C::lmo].width, 1477.5);
-  EXPECT_DOUBLE_EQ(pm[C::lmo].left, 120);
-  EXPECT_DOUBLE_EQ(pm[C::lmo].top, 390);
-  EXPECT_DOUBLE_EQ(pm[C::bats].left, 150);
-  EXPECT_DOUBLE_EQ(pm[C::lrms].left, 120 + 1477.5 + 60);
-  EXPECT_DOUBLE_EQ(pm[C::model].left, 120 + 1477.5 + 80);
-  EXPECT_DOUBLE_EQ(pm[C::Hsrch].left, pm[C::lsii].left);
-  EXPECT_DOUBLE_EQ(pm[C::ldyavi].left, pm.right(C::lav2));
-  EXPECT_DOUBLE_EQ(pm[C::btrtdlo].left, 195 + 1477.5 + 60);
-  EXPECT_DOUBLE_EQ(pm[C::btrtdlo].top, 330);  // design top kept
+  EXPECT_NEAR(pm[C::paced_av_delay_button].width, 1136.54, 0.005);
+  EXPECT_DOUBLE_EQ(pm[C::mode_button].width, 1477.5);
+  EXPECT_DOUBLE_EQ(pm[C::mode_button].left, 120);
+  EXPECT_DOUBLE_EQ(pm[C::mode_button].top, 390);
+  EXPECT_DOUBLE_EQ(pm[C::battery_label].left, 150);
+  EXPECT_DOUBLE_EQ(pm[C::rate_ms_button].left, 120 + 1477.5 + 60);
+  EXPECT_DOUBLE_EQ(pm[C::model_label].left, 120 + 1477.5 + 80);
+  EXPECT_DOUBLE_EQ(pm[C::hysteresis_search_box].left, pm[C::hysteresis_interval_button].left);
+  EXPECT_DOUBLE_EQ(pm[C::dynamic_av_delay_button].left, pm.right(C::sensed_av_delay_button));
+  EXPECT_DOUBLE_EQ(pm[C::rate_drop_lower_button].left, 195 + 1477.5 + 60);
+  EXPECT_DOUBLE_EQ(pm[C::rate_drop_lower_button].top, 330);  // design top kept
 }
 
 TEST_F(Placement, InnerControlsFollowTheirNeighbours) {
   const double vg = 3, g = 4, H6 = lay.lay_h6;
   // Polarity column.
-  EXPECT_DOUBLE_EQ(pm[C::fpol_2].top, 240);
-  EXPECT_DOUBLE_EQ(pm[C::fpol_3].top, 240 + H6 + vg);
-  EXPECT_DOUBLE_EQ(pm[C::fpol_1].top, 240 + 2 * (H6 + vg));
-  EXPECT_DOUBLE_EQ(pm[C::chkAutoPol].top, pm.bottom(C::fpol_1) + vg);
-  EXPECT_DOUBLE_EQ(pm[C::butLdMon].top, pm[C::chkAutoPol].top);
+  EXPECT_DOUBLE_EQ(pm[C::atrial_polarity_button].top, 240);
+  EXPECT_DOUBLE_EQ(pm[C::ventricular_polarity_button].top, 240 + H6 + vg);
+  EXPECT_DOUBLE_EQ(pm[C::sensing_polarity_button].top, 240 + 2 * (H6 + vg));
+  EXPECT_DOUBLE_EQ(pm[C::auto_polarity_box].top, pm.bottom(C::sensing_polarity_button) + vg);
+  EXPECT_DOUBLE_EQ(pm[C::lead_monitor_button].top, pm[C::auto_polarity_box].top);
   // Dynamic AV delay table.
-  EXPECT_DOUBLE_EQ(pm[C::Label6].width, pm[C::Label2].width + 65);
-  EXPECT_DOUBLE_EQ(pm[C::Label2].height, H6 + 5);
-  EXPECT_DOUBLE_EQ(pm[C::Label6].left, pm.right(C::dyrt1) + 480);
-  EXPECT_DOUBLE_EQ(pm[C::Label9].left, pm.right(C::dyrt2) + 24);
-  EXPECT_DOUBLE_EQ(pm[C::avi_0].left, pm[C::dyrt1].left - 3 * g);
-  EXPECT_DOUBLE_EQ(pm[C::avi_1].top, pm.bottom(C::Label6));
-  EXPECT_DOUBLE_EQ(pm[C::avi_2].left, pm[C::dyrt2].left + 3 * g);
+  EXPECT_DOUBLE_EQ(pm[C::dynamic_mid_label].width, pm[C::dynamic_low_label].width + 65);
+  EXPECT_DOUBLE_EQ(pm[C::dynamic_low_label].height, H6 + 5);
+  EXPECT_DOUBLE_EQ(pm[C::dynamic_mid_label].left, pm.right(C::dynamic_rate1_button) + 480);
+  EXPECT_DOUBLE_EQ(pm[C::dynamic_high_label].left, pm.right(C::dynamic_rate2_button) + 24);
+  EXPECT_DOUBLE_EQ(pm[C::dynamic_av_delay_0].left, pm[C::dynamic_rate1_button].left - 3 * g);
+  EXPECT_DOUBLE_EQ(pm[C::dynamic_av_delay_1].top, pm.bottom(C::dynamic_mid_label));
+  EXPECT_DOUBLE_EQ(pm[C::dynamic_av_delay_2].left, pm[C::dynamic_rate2_button].left + 3 * g);
   // Detail columns: taller first labels, the anti-tachy rows 85 twips further apart.
-  for (Ctl c : {C::LRRupr, C::Latrigrt, C::Lexitcnt, C::LNiteRT})
+  for (Ctl c : {C::sensor_rate_label, C::at_rate_label, C::at_exit_label, C::night_rate_label})
     EXPECT_DOUBLE_EQ(pm[c].height, H6 + 65);
-  EXPECT_DOUBLE_EQ(pm[C::LRRuptm].top, 255 + H6 + 65 + vg);
-  EXPECT_DOUBLE_EQ(pm[C::Lentrycnt].top, 375 + H6 + 65 + vg + 85);
-  EXPECT_DOUBLE_EQ(pm[C::RRslp].top, pm[C::LRRslp].top);
-  EXPECT_DOUBLE_EQ(pm[C::RRslp].left, pm.right(C::LRRslp));
-  EXPECT_DOUBLE_EQ(pm[C::chkarc].left, pm.right(C::RRupr) + 40);
-  EXPECT_DOUBLE_EQ(pm[C::enatachy].left, pm.right(C::atrigrt) + 40);
+  EXPECT_DOUBLE_EQ(pm[C::rate_up_time_label].top, 255 + H6 + 65 + vg);
+  EXPECT_DOUBLE_EQ(pm[C::at_entry_label].top, 375 + H6 + 65 + vg + 85);
+  EXPECT_DOUBLE_EQ(pm[C::rate_slope_button].top, pm[C::rate_slope_label].top);
+  EXPECT_DOUBLE_EQ(pm[C::rate_slope_button].left, pm.right(C::rate_slope_label));
+  EXPECT_DOUBLE_EQ(pm[C::arc_box].left, pm.right(C::sensor_rate_button) + 40);
+  EXPECT_DOUBLE_EQ(pm[C::antitachy_box].left, pm.right(C::at_rate_button) + 40);
   // Night rate: the night colon 50 twips above its buttons, the day colon level.
-  EXPECT_DOUBLE_EQ(pm[C::Lcolon1].top, pm[C::butNitehrs].top - 50);
-  EXPECT_DOUBLE_EQ(pm[C::Lcolon2].top, pm[C::butDayhrs].top);
-  EXPECT_DOUBLE_EQ(pm[C::butNitemin].left, pm.right(C::Lcolon1));
-  EXPECT_DOUBLE_EQ(pm[C::butNiteRT].width, lay.lay_w6 / 2);
+  EXPECT_DOUBLE_EQ(pm[C::night_colon_label].top, pm[C::night_hour_button].top - 50);
+  EXPECT_DOUBLE_EQ(pm[C::day_colon_label].top, pm[C::day_hour_button].top);
+  EXPECT_DOUBLE_EQ(pm[C::night_minute_button].left, pm.right(C::night_colon_label));
+  EXPECT_DOUBLE_EQ(pm[C::night_rate_button].width, lay.lay_w6 / 2);
   // Rows that would overlap at their drawn places stack below one another, buttons with them.
-  EXPECT_GE(pm[C::LniteTM].top, pm.bottom(C::LNiteRT));
-  EXPECT_GE(pm[C::LdayTM].top, pm.bottom(C::LniteTM));
-  EXPECT_DOUBLE_EQ(pm[C::butNitehrs].top, pm[C::LniteTM].top);
-  EXPECT_DOUBLE_EQ(pm[C::butNitemin].top, pm[C::LniteTM].top + 15);
-  EXPECT_DOUBLE_EQ(pm[C::butDaymin].top, pm[C::LdayTM].top + 15);
-  EXPECT_DOUBLE_EQ(pm[C::chkSwdayrt].top, pm.bottom(C::LdayTM) + vg);
-  EXPECT_DOUBLE_EQ(pm[C::chkNite].left, pm.right(C::butNiteRT) + 10);
+  EXPECT_GE(pm[C::night_time_label].top, pm.bottom(C::night_rate_label));
+  EXPECT_GE(pm[C::day_time_label].top, pm.bottom(C::night_time_label));
+  EXPECT_DOUBLE_EQ(pm[C::night_hour_button].top, pm[C::night_time_label].top);
+  EXPECT_DOUBLE_EQ(pm[C::night_minute_button].top, pm[C::night_time_label].top + 15);
+  EXPECT_DOUBLE_EQ(pm[C::day_minute_button].top, pm[C::day_time_label].top + 15);
+  EXPECT_DOUBLE_EQ(pm[C::auto_day_rate_box].top, pm.bottom(C::day_time_label) + vg);
+  EXPECT_DOUBLE_EQ(pm[C::night_box].left, pm.right(C::night_rate_button) + 10);
 }
 
 TEST_F(Placement, FontsFollowTheFontBase) {
@@ -231,59 +231,59 @@ TEST_F(Placement, FontsFollowTheFontBase) {
   const struct {
     Ctl c;
     double font;
-  } fonts[] = {{C::Frate, F},          {C::frmFeatures, F},  {C::lmo, F},
-               {C::model, F - 3},      {C::bats, F - 1},     {C::butRR, F - 3},
-               {C::butLdMon, F - 4},   {C::chkAutoPol, F - 5}, {C::LRRupr, F - 2},
-               {C::RRupr, F},          {C::atrigrt, F - 2},  {C::entrycnt, F},
-               {C::butNitemin, F - 2}, {C::Lcolon1, F - 2},  {C::chkLvFst, F}};
+  } fonts[] = {{C::rate_frame, F},          {C::features_frame, F},  {C::mode_button, F},
+               {C::model_label, F - 3},      {C::battery_label, F - 1},     {C::rate_response_show_box, F - 3},
+               {C::lead_monitor_button, F - 4},   {C::auto_polarity_box, F - 5}, {C::sensor_rate_label, F - 2},
+               {C::sensor_rate_button, F},          {C::at_rate_button, F - 2},  {C::at_entry_button, F},
+               {C::night_minute_button, F - 2}, {C::night_colon_label, F - 2},  {C::lv_first_box, F}};
   // Never below 8 points: the smaller texts of the formula are not legible.
   for (const auto& f : fonts)
     EXPECT_NEAR(pm[f.c].font_size, std::max(8.0, f.font), 1e-9) << int(f.c);
 }
 
 TEST_F(Placement, RightHandColumnFollowsStripAndList) {
-  EXPECT_DOUBLE_EQ(pm[C::Frcount].left, 9 + 788 + 7);
-  EXPECT_DOUBLE_EQ(pm[C::Frecg].left, pm[C::Frcount].left);
-  EXPECT_TRUE(pm[C::Frecg].visible);
-  EXPECT_FALSE(pm[C::frmMrk].visible);
-  EXPECT_DOUBLE_EQ(pm[C::frmMrk].top, 480);
-  EXPECT_DOUBLE_EQ(pm[C::Frecg].top, 480);
+  EXPECT_DOUBLE_EQ(pm[C::interval_frame].left, 9 + 788 + 7);
+  EXPECT_DOUBLE_EQ(pm[C::ecg_frame].left, pm[C::interval_frame].left);
+  EXPECT_TRUE(pm[C::ecg_frame].visible);
+  EXPECT_FALSE(pm[C::marker_frame].visible);
+  EXPECT_DOUBLE_EQ(pm[C::marker_frame].top, 480);
+  EXPECT_DOUBLE_EQ(pm[C::ecg_frame].top, 480);
   // Below the settings frame (89 high), which shares its place with the marker frame (73).
-  EXPECT_DOUBLE_EQ(pm[C::Frcount].top, 480 + 89 + 15);
-  EXPECT_DOUBLE_EQ(pm[C::fraPacerInfo].left, 809);
-  EXPECT_DOUBLE_EQ(pm[C::fraPacerInfo].top, 60 + 241 + 3);
-  EXPECT_DOUBLE_EQ(pm[C::fraPacerInfo].height, 480 - 304);
-  EXPECT_DOUBLE_EQ(pm[C::picHR].left, pm.right(C::Frcount) + 5);
-  EXPECT_DOUBLE_EQ(pm[C::lblHR].top, pm.bottom(C::picHR) + 2);
+  EXPECT_DOUBLE_EQ(pm[C::interval_frame].top, 480 + 89 + 15);
+  EXPECT_DOUBLE_EQ(pm[C::implant_info_frame].left, 809);
+  EXPECT_DOUBLE_EQ(pm[C::implant_info_frame].top, 60 + 241 + 3);
+  EXPECT_DOUBLE_EQ(pm[C::implant_info_frame].height, 480 - 304);
+  EXPECT_DOUBLE_EQ(pm[C::heart_rate_picture].left, pm.right(C::interval_frame) + 5);
+  EXPECT_DOUBLE_EQ(pm[C::heart_rate_label].top, pm.bottom(C::heart_rate_picture) + 2);
 
   // The ECG size button moved the strip: the next pass follows it, the strip stays.
-  pm[C::Picture1].top = 300;
-  pm[C::frmMrk].visible = true;
-  screen_Comp_adjust(pm, lay, scr);
-  EXPECT_DOUBLE_EQ(pm[C::Picture1].top, 300);
-  EXPECT_DOUBLE_EQ(pm[C::frmMrk].top, 330);
-  EXPECT_DOUBLE_EQ(pm[C::fraPacerInfo].height, 330 - 304);
-  EXPECT_FALSE(pm[C::frmMrk].visible);
+  pm[C::ecg_picture].top = 300;
+  pm[C::marker_frame].visible = true;
+  place_panel_controls(pm, lay, scr);
+  EXPECT_DOUBLE_EQ(pm[C::ecg_picture].top, 300);
+  EXPECT_DOUBLE_EQ(pm[C::marker_frame].top, 330);
+  EXPECT_DOUBLE_EQ(pm[C::implant_info_frame].height, 330 - 304);
+  EXPECT_FALSE(pm[C::marker_frame].visible);
 }
 
 TEST_F(Placement, NextPassPutsMovedFramesBack) {
-  const PanelControl am = pm[C::FrmAM], bv = pm[C::Fbv];
-  pm[C::FrmAM].left = pm[C::Frblk].left;
-  pm[C::FrmAM].top = pm[C::Frblk].top;
-  pm[C::Fbv].top = pm[C::Frvref].top;
-  pm[C::frmFeatures].left = 123;
-  pm[C::lmo].caption = QStringLiteral("VVI");
-  screen_Comp_adjust(pm, lay, scr);
-  EXPECT_DOUBLE_EQ(pm[C::FrmAM].left, am.left);
-  EXPECT_DOUBLE_EQ(pm[C::FrmAM].top, am.top);
-  EXPECT_DOUBLE_EQ(pm[C::Fbv].top, bv.top);
-  EXPECT_DOUBLE_EQ(pm[C::frmFeatures].left, 123);  // placed by the family screens only
-  EXPECT_EQ(pm[C::lmo].caption, QStringLiteral("VVI"));
+  const PanelControl am = pm[C::auto_measure_frame], bv = pm[C::bivent_frame];
+  pm[C::auto_measure_frame].left = pm[C::blanking_frame].left;
+  pm[C::auto_measure_frame].top = pm[C::blanking_frame].top;
+  pm[C::bivent_frame].top = pm[C::ventricular_refractory_frame].top;
+  pm[C::features_frame].left = 123;
+  pm[C::mode_button].caption = QStringLiteral("VVI");
+  place_panel_controls(pm, lay, scr);
+  EXPECT_DOUBLE_EQ(pm[C::auto_measure_frame].left, am.left);
+  EXPECT_DOUBLE_EQ(pm[C::auto_measure_frame].top, am.top);
+  EXPECT_DOUBLE_EQ(pm[C::bivent_frame].top, bv.top);
+  EXPECT_DOUBLE_EQ(pm[C::features_frame].left, 123);  // placed by the family screens only
+  EXPECT_EQ(pm[C::mode_button].caption, QStringLiteral("VVI"));
 }
 
 TEST_F(Placement, RunningTwiceGivesTheSameGeometry) {
   PanelModel again = pm;
-  screen_Comp_adjust(again, lay, scr);
+  place_panel_controls(again, lay, scr);
   for (Ctl c : PanelModel::all()) {
     EXPECT_EQ(again[c].left, pm[c].left) << PanelModel::key(c).toStdString();
     EXPECT_EQ(again[c].top, pm[c].top) << PanelModel::key(c).toStdString();
@@ -296,8 +296,8 @@ TEST_F(Placement, RunningTwiceGivesTheSameGeometry) {
 // Which detail frames are open, and where each visible one lands.
 struct StackCase {
   bool rr, at, night;
-  const char* at_top;     // "rr" under rate response, "toggle" level with frmAT
-  const char* night_top;  // "at" under anti-tachy, "toggle" level with frmNight
+  const char* at_top;     // "rr" under rate response, "toggle" level with antitachy_show_frame
+  const char* night_top;  // "at" under anti-tachy, "toggle" level with night_show_frame
 };
 
 TEST_F(Placement, DetailFramesStackWithoutGaps) {
@@ -310,34 +310,34 @@ TEST_F(Placement, DetailFramesStackWithoutGaps) {
   };
   for (const StackCase& c : cases) {
     PanelModel m = pm;
-    m[C::frmatachy].top = -1;  // a hidden frame keeps this
-    m[C::frmNitePara].top = -1;
-    m[C::fRRPARA].visible = c.rr;
-    m[C::frmatachy].visible = c.at;
-    m[C::frmNitePara].visible = c.night;
-    adjust_AT_NIT(m);
+    m[C::atrial_tachy_frame].top = -1;  // a hidden frame keeps this
+    m[C::night_rate_frame].top = -1;
+    m[C::rate_response_frame].visible = c.rr;
+    m[C::atrial_tachy_frame].visible = c.at;
+    m[C::night_rate_frame].visible = c.night;
+    align_antitachy_and_night_frames(m);
     const std::string at = c.at_top, night = c.night_top;
-    const double at_expect = at == "rr" ? m.bottom(C::fRRPARA) : at == "toggle" ? m[C::frmAT].top : -1;
-    const double night_expect = night == "at"       ? m.bottom(C::frmatachy)
-                                : night == "toggle" ? m[C::frmNight].top
+    const double at_expect = at == "rr" ? m.bottom(C::rate_response_frame) : at == "toggle" ? m[C::antitachy_show_frame].top : -1;
+    const double night_expect = night == "at"       ? m.bottom(C::atrial_tachy_frame)
+                                : night == "toggle" ? m[C::night_show_frame].top
                                                     : -1;
-    EXPECT_DOUBLE_EQ(m[C::frmatachy].top, at_expect) << c.rr << c.at << c.night;
-    EXPECT_DOUBLE_EQ(m[C::frmNitePara].top, night_expect) << c.rr << c.at << c.night;
+    EXPECT_DOUBLE_EQ(m[C::atrial_tachy_frame].top, at_expect) << c.rr << c.at << c.night;
+    EXPECT_DOUBLE_EQ(m[C::night_rate_frame].top, night_expect) << c.rr << c.at << c.night;
   }
 }
 
 TEST(PanelModelKeys, ControlsAreFoundByTheirFormNames) {
-  EXPECT_EQ(PanelModel::find(u"lrbpm"), C::lrbpm);
-  EXPECT_EQ(PanelModel::find(u"fpol(1)"), C::fpol_1);
-  EXPECT_EQ(PanelModel::find(u"avi(2)"), C::avi_2);
-  EXPECT_FALSE(PanelModel::find(u"fpol").has_value());
+  EXPECT_EQ(PanelModel::find(u"rate_bpm_button"), C::rate_bpm_button);
+  EXPECT_EQ(PanelModel::find(u"polarity_button(1)"), C::sensing_polarity_button);
+  EXPECT_EQ(PanelModel::find(u"dynamic_av_delay(2)"), C::dynamic_av_delay_2);
+  EXPECT_FALSE(PanelModel::find(u"polarity_button").has_value());
   EXPECT_FALSE(PanelModel::find(u"nothing").has_value());
-  EXPECT_EQ(PanelModel::key(C::avi_0), QStringLiteral("avi(0)"));
+  EXPECT_EQ(PanelModel::key(C::dynamic_av_delay_0), QStringLiteral("dynamic_av_delay(0)"));
   for (Ctl c : PanelModel::all()) EXPECT_EQ(PanelModel::find(PanelModel::key(c)), c);
-  EXPECT_EQ(ctl_unit(C::fpar), CtlUnit::WindowPixels);
-  EXPECT_EQ(ctl_unit(C::Frate), CtlUnit::PanelPixels);
-  EXPECT_EQ(ctl_unit(C::lrbpm), CtlUnit::Twips);
-  EXPECT_EQ(ctl_unit(C::chkLvFst), CtlUnit::Twips);
+  EXPECT_EQ(ctl_unit(C::parameter_panel), CtlUnit::WindowPixels);
+  EXPECT_EQ(ctl_unit(C::rate_frame), CtlUnit::PanelPixels);
+  EXPECT_EQ(ctl_unit(C::rate_bpm_button), CtlUnit::Twips);
+  EXPECT_EQ(ctl_unit(C::lv_first_box), CtlUnit::Twips);
 }
 
 }  // namespace

@@ -37,7 +37,7 @@ TEST_F(Codec, SingleChamberRateCodeZeroAndHalfSteps) {
   st.param_buf[24] = 5;
   decode(st);
   EXPECT_EQ(st.par.rate_idx, 1.5);
-  ASSERT_TRUE(code_para(st).ok());
+  ASSERT_TRUE(encode_params(st).ok());
   EXPECT_EQ(st.param_buf[24], 5);  // an untouched half step goes back as it came
 }
 
@@ -57,7 +57,7 @@ TEST_F(Codec, Family9AutoPolaritySwitchBySerialRange) {
   st.par.rdrop_rate_idx = 8;
   st.par.rdrop_dur_idx = 5;
   st.par.rdrop_upper_idx = 16;
-  ASSERT_TRUE(code_para(st).ok());
+  ASSERT_TRUE(encode_params(st).ok());
   EXPECT_EQ(st.param_buf[19] & 1, 0);
   EXPECT_EQ(st.param_buf[20], 143);
   const auto image = st.param_buf;
@@ -75,7 +75,7 @@ TEST_F(Codec, Family9AutoPolaritySwitchBySerialRange) {
   ASSERT_EQ(r.issues.size(), 1u);
   EXPECT_EQ(r.issues[0].field, "pw_a_idx");
   EXPECT_EQ(r.issues[0].value, 143);
-  ASSERT_TRUE(code_para(st).ok());
+  ASSERT_TRUE(encode_params(st).ok());
   EXPECT_EQ(st.param_buf[20], 143);  // and sent back so
 }
 
@@ -97,7 +97,7 @@ TEST_F(Codec, Family11PulseWidthCode18AndRefractoryWindow) {
     ASSERT_EQ(r.issues.size(), 1u) << mc;
     EXPECT_EQ(r.issues[0].field, "refr_a_idx");
     EXPECT_TRUE(box.asked.empty());  // the decoder itself shows nothing
-    ASSERT_TRUE(code_para(st).ok());
+    ASSERT_TRUE(encode_params(st).ok());
     EXPECT_EQ(st.param_buf[23], 160 + 1) << mc;
   }
   // Even codes are the entries: code 2 is 219 ms, index 1.
@@ -112,14 +112,14 @@ TEST_F(Codec, HysteresisBandsAreStrict) {
   decoded(2);
   st.par.rate_idx = 14;
   st.par.hyst_idx = 2;
-  ASSERT_TRUE(code_para(st).ok());
+  ASSERT_TRUE(encode_params(st).ok());
   EXPECT_EQ(st.param_buf[22], 204);
   // Exactly 8 % (80 ms: 10 steps + class 1 = 78 + 2) is no percentage of the list: not read
   // (not taken as 0 %, which Program would send), and sent back as it came.
   st.param_buf[22] = 10 + 64;
   decode(st);
   EXPECT_EQ(st.par.hyst_idx, unread_value(74));
-  ASSERT_TRUE(code_para(st).ok());
+  ASSERT_TRUE(encode_params(st).ok());
   EXPECT_EQ(st.param_buf[22], 74);
   // 94 ms (12 steps, class 0) lies in the 10 % band but is not the 10 % byte (204): not read.
   st.param_buf[22] = 12;
@@ -144,7 +144,7 @@ TEST_F(Codec, HysteresisByteClassesAtTheirBoundaries) {
     decoded(2);
     st.par.rate_idx = c.rate;
     st.par.hyst_idx = c.pct_idx;
-    ASSERT_TRUE(code_para(st).ok());
+    ASSERT_TRUE(encode_params(st).ok());
     EXPECT_EQ(st.param_buf[22], c.byte) << c.rate << " " << c.pct_idx;
   }
 }
@@ -175,14 +175,14 @@ TEST_F(Codec, SingleChamberBattery) {
   load(2);
   st.param_buf[26] = 40 + 192;
   decode(st);
-  ASSERT_TRUE(code_para(st).ok());
+  ASSERT_TRUE(encode_params(st).ok());
   EXPECT_EQ(st.param_buf[26], 40);
   load(11);
   st.param_buf[26] = 1;
   st.param_buf[27] = 2;
   st.param_buf[28] = 3;
   decode(st);
-  ASSERT_TRUE(code_para(st).ok());
+  ASSERT_TRUE(encode_params(st).ok());
   EXPECT_EQ(st.param_buf[26], 45);
   EXPECT_EQ(st.param_buf[27], 4);
   EXPECT_EQ(st.param_buf[28], 15);
@@ -214,14 +214,14 @@ TEST_F(Codec, DualChamberPolarityBits) {
   decoded(8);
   st.par.pol_v = 1;
   st.par.pol_a = 0;
-  ASSERT_TRUE(code_para(st).ok());
+  ASSERT_TRUE(encode_params(st).ok());
   decode(st);
   EXPECT_EQ(st.par.pol_a, 1);  // family 8 sends the ventricular polarity in both bits
 
   decoded(6);
   st.par.pol_sens = 1;
   st.par.biv_on = -1;
-  ASSERT_TRUE(code_para(st).ok());
+  ASSERT_TRUE(encode_params(st).ok());
   EXPECT_EQ(st.param_buf[25] & 128, 0);
   EXPECT_EQ(st.param_buf[24] & 128, 128);
 }
@@ -233,7 +233,7 @@ TEST_F(Codec, DynamicAvDelayOffAlignsTheDependentValues) {
   st.par.savi_idx = 2;
   st.par.dyn_avi1_idx = 3;
   st.par.urate_idx = 63;
-  ASSERT_TRUE(code_para(st).ok());
+  ASSERT_TRUE(encode_params(st).ok());
   EXPECT_EQ(st.par.savi_idx, 7);
   EXPECT_EQ(st.par.dyn_avi1_idx, 7);
   EXPECT_EQ(st.par.dyn_avi2_idx, 7);
@@ -250,12 +250,12 @@ TEST_F(Codec, DynamicAvDelayInVddTakesTheSensedDelay) {
   st.par.dyn_avi1_idx = 4;
   st.par.dyn_avi2_idx = 5;
   st.par.mode_idx = 9;
-  ASSERT_TRUE(code_para(st).ok());
+  ASSERT_TRUE(encode_params(st).ok());
   EXPECT_EQ(st.param_buf[19], 16 * 4 + 3);
   EXPECT_EQ(st.par.pavi_idx, 3);
   st.par.mode_idx = 8;
   st.par.pavi_idx = 7;
-  ASSERT_TRUE(code_para(st).ok());
+  ASSERT_TRUE(encode_params(st).ok());
   EXPECT_EQ(st.param_buf[19], 16 * 8 + 3);
   EXPECT_EQ(st.param_buf[20], 4 + 16 * 5);
 }
@@ -265,12 +265,12 @@ TEST_F(Codec, DualChamberRateAndHysteresisExamples) {
   st.par.mode_idx = 0;
   st.par.rate_idx = 15;
   st.par.hyst_idx = 0;
-  ASSERT_TRUE(code_para(st).ok());
+  ASSERT_TRUE(encode_params(st).ok());
   EXPECT_EQ(st.param_buf[25], 63);
 
   st.par.mode_idx = 4;
   st.par.hyst_idx = 2;
-  ASSERT_TRUE(code_para(st).ok());
+  ASSERT_TRUE(encode_params(st).ok());
   EXPECT_EQ(st.param_buf[29] & 15, 6);
   st.par.hyst_idx = 0;
   decode(st);
@@ -280,7 +280,7 @@ TEST_F(Codec, DualChamberRateAndHysteresisExamples) {
   // VOO sends the PVARP index and reads it back by the same mode rule.
   st.par.mode_idx = 1;
   st.par.pvarp_idx = 9;
-  ASSERT_TRUE(code_para(st).ok());
+  ASSERT_TRUE(encode_params(st).ok());
   EXPECT_EQ(st.param_buf[29] & 15, 9);
   st.par.pvarp_idx = 0;
   EXPECT_TRUE(decode(st).ok());
@@ -299,14 +299,14 @@ TEST_F(Codec, HysteresisCountBeyondItsNibbleIsRefused) {
     st.par.amp35_a_on = 1;
     st.par.amp35_v_on = 0;
     const auto image = st.param_buf;
-    const CodecResult r = code_para(st);
+    const CodecResult r = encode_params(st);
     ASSERT_EQ(r.issues.size(), 1u);
     EXPECT_EQ(r.issues[0].field, "hyst_idx");
     EXPECT_EQ(st.param_buf, image);
     // 15 steps fit, and leave the bits above intact.
     st.par.rate_idx = 9;  // 1253 ms x 15 % = 12.03 steps
     st.par.hyst_idx = 3;
-    ASSERT_TRUE(code_para(st).ok());
+    ASSERT_TRUE(encode_params(st).ok());
     EXPECT_EQ(st.param_buf[29] & 15, 12);
     EXPECT_EQ(st.param_buf[29] >> 4, mc == 6 ? 14 : 4);  // LV pulse width / 3.5 V flags
   }
@@ -316,7 +316,7 @@ TEST_F(Codec, DualChamberPulseWidthNibbles) {
   for (int mc : {5, 10, 7}) {
     decoded(mc);
     st.par.pw_a_idx = st.par.pw_v_idx = 0;
-    ASSERT_TRUE(code_para(st).ok());
+    ASSERT_TRUE(encode_params(st).ok());
     EXPECT_EQ(st.param_buf[22], mc == 7 ? 0 : 255);
   }
   // A nibble outside the family's list is reported and not read; it goes back as it came.
@@ -327,7 +327,7 @@ TEST_F(Codec, DualChamberPulseWidthNibbles) {
   EXPECT_EQ(r.issues[0].field, "pw_a_idx");
   EXPECT_EQ(st.par.pw_a_idx, unread_value(3));
   screen_battery(st);
-  ASSERT_TRUE(code_para(st).ok());
+  ASSERT_TRUE(encode_params(st).ok());
   EXPECT_EQ(st.param_buf[22], 0x3F);
 }
 
@@ -341,7 +341,7 @@ TEST_F(Codec, DualChamberUnknownAvDelayIsReportedNotRead) {
   // DDD takes the paced delay off the interval count: without it the rate is not read either.
   EXPECT_TRUE(is_unread(st.par.rate_idx));
   screen_battery(st);
-  ASSERT_TRUE(code_para(st).ok());
+  ASSERT_TRUE(encode_params(st).ok());
   for (int e = 19; e <= 30; ++e) EXPECT_EQ(st.param_buf[e], image[e]) << e;
 }
 
@@ -374,7 +374,7 @@ TEST_F(Codec, DualRateResponsiveModeByte) {
   EXPECT_TRUE(r.urgent);  // the mode byte: urgent programming is the advice
   EXPECT_EQ(st.par.mode_idx, unread_value(8));
   EXPECT_EQ(st.par.pw_a_idx, 2);  // the rest is still decoded
-  ASSERT_TRUE(code_para(st).ok());
+  ASSERT_TRUE(encode_params(st).ok());
   EXPECT_EQ(st.param_buf[19], 8);
 }
 
@@ -398,12 +398,12 @@ TEST_F(Codec, DualRateResponsiveAmplitudeCodes) {
   EXPECT_FALSE(r.ok());
   EXPECT_FALSE(r.urgent);
   EXPECT_EQ(st.par.amp_a_idx, unread_value(33));
-  ASSERT_TRUE(code_para(st).ok());
+  ASSERT_TRUE(encode_params(st).ok());
   EXPECT_EQ(st.param_buf[21], 33);
   decoded(12);
   st.par.amp_a_idx = 32;
   st.par.amp_v_idx = 35;
-  ASSERT_TRUE(code_para(st).ok());
+  ASSERT_TRUE(encode_params(st).ok());
   EXPECT_EQ(st.param_buf[21] & 63, 36);
   EXPECT_EQ(st.param_buf[22] & 63, 32);
 }
@@ -412,7 +412,7 @@ TEST_F(Codec, Family12IgnoresTheFamily24Flags) {
   decoded(12);
   st.par.am_v_on = 1;
   st.par.af_on = 1;
-  ASSERT_TRUE(code_para(st).ok());
+  ASSERT_TRUE(encode_params(st).ok());
   EXPECT_EQ(st.param_buf[33] & (32 | 8), 0);
   st.param_buf[33] |= 32 | 8;
   decode(st);
@@ -420,7 +420,7 @@ TEST_F(Codec, Family12IgnoresTheFamily24Flags) {
   EXPECT_EQ(st.par.af_on, 1);
   decoded(24);
   st.par.am_a_on = 1;
-  ASSERT_TRUE(code_para(st).ok());
+  ASSERT_TRUE(encode_params(st).ok());
   EXPECT_EQ(st.par.am_a_on, 0);
 }
 
@@ -428,16 +428,16 @@ TEST_F(Codec, ModeDecidesAntiTachyAndAutoMeasure) {
   decoded(24);
   st.par.mode_idx = 4;  // AAI
   st.par.am_a_on = st.par.am_v_on = 1;
-  ASSERT_TRUE(code_para(st).ok());
+  ASSERT_TRUE(encode_params(st).ok());
   EXPECT_EQ(st.par.am_a_on, 0);
   EXPECT_EQ(st.par.am_v_on, 0);
   st.par.mode_idx = 8;
   st.par.at_on = 1;
-  ASSERT_TRUE(code_para(st).ok());
+  ASSERT_TRUE(encode_params(st).ok());
   EXPECT_EQ(st.par.at_on, 1);
   EXPECT_EQ(st.param_buf[26] & 64, 64);
   st.par.mode_idx = 11;  // DDI
-  ASSERT_TRUE(code_para(st).ok());
+  ASSERT_TRUE(encode_params(st).ok());
   EXPECT_EQ(st.par.at_on, 0);
   EXPECT_EQ(st.param_buf[26] & 64, 0);
 }
@@ -475,7 +475,7 @@ TEST_F(Codec, SingleRateResponsiveModeByteAndUnknownModes) {
   EXPECT_FALSE(r.ok());
   EXPECT_FALSE(r.urgent);  // the urgent advice belongs to 12, 24 and the plus families
   EXPECT_EQ(st.par.mode_idx, unread_value(32));
-  ASSERT_TRUE(code_para(st).ok());
+  ASSERT_TRUE(encode_params(st).ok());
   EXPECT_EQ(st.param_buf[19], 32 + 3);  // the mode bits and the reaction time as they were
 }
 
@@ -486,25 +486,25 @@ TEST_F(Codec, SingleRateResponsiveAmplitudeCodes) {
   for (auto c : {Case{0, 17}, Case{31, 0}, Case{35, 32}, Case{32, 36}, Case{15, 16}, Case{16, 1}}) {
     decoded(25);
     st.par.amp_a_idx = c.idx;
-    ASSERT_TRUE(code_para(st).ok());
+    ASSERT_TRUE(encode_params(st).ok());
     EXPECT_EQ(st.param_buf[21] & 63, c.code) << c.idx;
   }
   decoded(29);
   st.par.amp_a_idx = 32;  // family 29 offers 0..31
-  EXPECT_FALSE(code_para(st).ok());
+  EXPECT_FALSE(encode_params(st).ok());
 }
 
 TEST_F(Codec, MriFlagOnlyOn25And27) {
   decoded(29);
   st.par.mri_on = -1;
-  ASSERT_TRUE(code_para(st).ok());
+  ASSERT_TRUE(encode_params(st).ok());
   EXPECT_EQ(st.param_buf[24] & 64, 0);
   st.param_buf[24] |= 64;
   decode(st);
   EXPECT_EQ(st.par.mri_on, -1);
   decoded(27);
   st.par.mri_on = -1;
-  ASSERT_TRUE(code_para(st).ok());
+  ASSERT_TRUE(encode_params(st).ok());
   EXPECT_EQ(st.param_buf[24] & 64, 64);
 }
 
@@ -588,28 +588,28 @@ TEST_F(Codec, PlusEncoderWorkingValueChanges) {
   decoded(21);
   st.par.lv_only_on = 1;
   st.par.am_v_on = 1;
-  ASSERT_TRUE(Code_Para_N(st).ok());
+  ASSERT_TRUE(encode_plus_params(st).ok());
   EXPECT_EQ(st.param_buf[36] & 128, 0);
   EXPECT_EQ(st.par.am_v_on, 0);
 
   st.par.mode_idx = 9;
   st.par.at_on = 1;
-  ASSERT_TRUE(Code_Para_N(st).ok());
+  ASSERT_TRUE(encode_plus_params(st).ok());
   EXPECT_EQ(st.param_buf[26] & 64, 64);
   st.par.mode_idx = 4;
   st.par.am_v_on = 1;
   st.par.lv_only_on = 0;
-  ASSERT_TRUE(Code_Para_N(st).ok());
+  ASSERT_TRUE(encode_plus_params(st).ok());
   EXPECT_EQ(st.par.at_on, 0);
   EXPECT_EQ(st.par.am_v_on, 1);
 
   st.par.auto_day_on = 1;
   for (int e = 44; e <= 49; ++e) st.param_buf[e] = 9;
-  const CodecResult r = Code_Para_N(st);
+  const CodecResult r = encode_plus_params(st);
   EXPECT_TRUE(r.show_activity);
   for (int e = 44; e <= 49; ++e) EXPECT_EQ(st.param_buf[e], 0);
   st.par.auto_day_on = 0;
-  EXPECT_FALSE(Code_Para_N(st).show_activity);
+  EXPECT_FALSE(encode_plus_params(st).show_activity);
 }
 
 TEST_F(Codec, PlusThresholdTextsAndUnknownHours) {
@@ -625,7 +625,7 @@ TEST_F(Codec, PlusThresholdTextsAndUnknownHours) {
   ASSERT_EQ(r.issues.size(), 1u);
   EXPECT_EQ(r.issues[0].field, "night_hour");
   EXPECT_EQ(st.par.night_hour, 24);
-  ASSERT_TRUE(Code_Para_N(st).ok());
+  ASSERT_TRUE(encode_plus_params(st).ok());
   EXPECT_EQ(st.param_buf[34], 24);
 }
 
@@ -691,12 +691,12 @@ INSTANTIATE_TEST_SUITE_P(
 TEST_F(Codec, EncoderOfAnotherFamilyRefuses) {
   decoded(28);
   const auto image = st.param_buf;
-  EXPECT_FALSE(code_para(st).ok());
+  EXPECT_FALSE(encode_params(st).ok());
   EXPECT_EQ(st.param_buf, image);
   decoded(12);
-  EXPECT_FALSE(Code_Para_N(st).ok());
+  EXPECT_FALSE(encode_plus_params(st).ok());
   st.model_code = 0;
-  EXPECT_FALSE(code_para(st).ok());
+  EXPECT_FALSE(encode_params(st).ok());
 }
 
 TEST_F(Codec, DecodersReadOnlyTheLowByteOfEachElement) {

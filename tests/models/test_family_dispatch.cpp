@@ -59,7 +59,7 @@ TEST_F(DecodeDispatch, NoFamilyChangesNothing) {
     st.par.mode_idx = 7;
     st.param_buf[19] = 24;
     const ParamSet before = st.par;
-    EXPECT_FALSE(decode_para(st).decoded) << code;
+    EXPECT_FALSE(decode_params(st).decoded) << code;
     EXPECT_FALSE(decode_para_thr(st).decoded) << code;
     EXPECT_EQ(st.par, before) << code;
   }

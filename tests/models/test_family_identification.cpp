@@ -128,7 +128,7 @@ TEST(FamilyTable, RowsAsGiven) {
   EXPECT_EQ(f28.log_folder, "Marvik");
   EXPECT_EQ(f28.log_letter, "K");
   EXPECT_EQ(f28.log_record_len, 189);
-  EXPECT_EQ(f28.encoder, &Code_Para_N);
+  EXPECT_EQ(f28.encoder, &encode_plus_params);
   EXPECT_EQ(f28.decoder, &decode_marvik_N_DR);
 
   const ModelFamily& f1 = *find_family(1);

@@ -47,7 +47,7 @@ TEST(ModelSelect, AppliesTheEntrysNominalSetAndForgetsTheImplant) {
   st.par.rate_idx = 3;  // a pending edit
   st.is_log_chosen = true;  // a log picked in the log browser
   RecordingHooks hooks;
-  EXPECT_TRUE(Model_select(st, 14, hooks));
+  EXPECT_TRUE(select_model(st, 14, hooks));
   EXPECT_FALSE(st.is_log_chosen);
   EXPECT_EQ(st.model_code, 28);
   EXPECT_EQ(st.model_menu_idx, 14);
@@ -71,7 +71,7 @@ TEST(ModelSelect, PlusEntriesPickTheirFamily) {
   for (auto [menu, family] : rows) {
     ProgramState st;
     RecordingHooks hooks;
-    Model_select(st, menu, hooks);
+    select_model(st, menu, hooks);
     EXPECT_EQ(st.model_code, family);
     EXPECT_EQ(st.par.mode_idx, family == 19 || family == 16 ? 0 : 8);
   }
@@ -82,7 +82,7 @@ TEST(ModelSelect, CancelAfterTheNominalSetBringsBackTheAmTwin) {
   st.par.am_on = -1;
   st.pm.am_on = -1;
   RecordingHooks hooks;
-  Model_select(st, 13, hooks);  // family 27: AM off after the twin copy
+  select_model(st, 13, hooks);  // family 27: AM off after the twin copy
   EXPECT_EQ(st.model_code, 27);
   EXPECT_EQ(st.par.am_on, -1);  // Cancel copied the twin back
   EXPECT_EQ(st.rate_hyst_on, 0);
@@ -93,7 +93,7 @@ TEST(ModelSelect, IndexOutsideTheMenuKeepsTheFamily) {
   POR_MarvikDR(st);
   st.par.rate_idx = 3;
   RecordingHooks hooks;
-  EXPECT_FALSE(Model_select(st, 21, hooks));
+  EXPECT_FALSE(select_model(st, 21, hooks));
   EXPECT_EQ(st.model_code, 12);
   EXPECT_EQ(st.serial_no, 65535);
   EXPECT_EQ(st.par.rate_idx, 15);  // Cancel still ran
@@ -112,7 +112,7 @@ TEST(ModelSelect, EveryEntryLeavesNothingMarkedAsChanged) {
     st.par.mode_idx = 3;  // and a pending edit
     st.par.am_on = -1;
     RecordingHooks hooks;
-    ASSERT_TRUE(Model_select(st, index, hooks)) << index;
+    ASSERT_TRUE(select_model(st, index, hooks)) << index;
     ParamSet twin_view = st.par;
     twin_view.dyn_avi_on = st.par.dyn_avi_on == -1 ? 1 : 0;
     twin_view.arc_on = st.par.arc_on == -1 ? 1 : 0;

@@ -28,7 +28,7 @@ TEST_P(UnreadNotice, OneMessageNamesWhatWasNotRead) {
   for (const auto& img : stored_images())
     if (img.model_code == c.model_code) load_image(st, img);
   for (auto [e, v] : c.elements) st.param_buf[static_cast<std::size_t>(e)] = v;
-  const DecodeOutcome out = decode_para(st, c.source);
+  const DecodeOutcome out = decode_params(st, c.source);
   EXPECT_TRUE(out.decoded);
   if (c.text.empty()) {
     EXPECT_TRUE(box.asked.empty());

@@ -61,7 +61,7 @@ struct Bench {
   PickerModel* open(Ctl button) {
     if (!rules::shown(pm, button)) return nullptr;
     win.last.reset();
-    if (button == Ctl::lbp)
+    if (button == Ctl::blanking_button)
       controls.blanking_press(10, 10);
     else
       controls.click(button);
@@ -73,13 +73,13 @@ struct Bench {
 
 // The panel's value buttons that open pickers.
 const std::vector<Ctl> kOpeners = {
-    Ctl::lmo,      Ctl::lrbpm,     Ctl::lrms,      Ctl::lam,        Ctl::lvm,       Ctl::Lv2a,
-    Ctl::lp,       Ctl::lvp,       Ctl::lv2pw,     Ctl::lstt,       Ctl::lstv,      Ctl::lrpp,
-    Ctl::lrvp,     Ctl::lpvarp,    Ctl::lhy,       Ctl::lurr,       Ctl::lur1,      Ctl::RRupr,
-    Ctl::RRslp,    Ctl::RRuptm,    Ctl::RRdntm,    Ctl::lavi,       Ctl::lav2,      Ctl::lalvi,
-    Ctl::ldyavi,   Ctl::btlvPol,   Ctl::atrigrt,   Ctl::entrycnt,   Ctl::exitcnt,   Ctl::btrtdrate,
-    Ctl::btrtdprd, Ctl::btrtddt1,  Ctl::btrtddt2,  Ctl::btrtdup,    Ctl::btrtdlo,   Ctl::butNiteRT,
-    Ctl::butNitehrs, Ctl::butNitemin, Ctl::butDayhrs, Ctl::butDaymin, Ctl::lbp,
+    Ctl::mode_button,      Ctl::rate_bpm_button,     Ctl::rate_ms_button,      Ctl::amplitude_button,        Ctl::ventricular_amplitude_button,       Ctl::lv_amplitude_button,
+    Ctl::pulse_width_button,       Ctl::ventricular_pulse_width_button,       Ctl::lv_pulse_width_button,     Ctl::sensitivity_button,       Ctl::ventricular_sensitivity_button,      Ctl::refractory_button,
+    Ctl::ventricular_refractory_button,     Ctl::pvarp_button,    Ctl::hysteresis_button,       Ctl::upper_rate_button,       Ctl::upper_rate_mode_button,      Ctl::sensor_rate_button,
+    Ctl::rate_slope_button,    Ctl::rate_up_time_button,    Ctl::rate_down_time_button,    Ctl::paced_av_delay_button,       Ctl::sensed_av_delay_button,      Ctl::a_lv_delay_button,
+    Ctl::dynamic_av_delay_button,   Ctl::lv_polarity_button,   Ctl::at_rate_button,   Ctl::at_entry_button,   Ctl::at_exit_button,   Ctl::rate_drop_rate_button,
+    Ctl::rate_drop_duration_button, Ctl::rate_drop_detection1_button,  Ctl::rate_drop_detection2_button,  Ctl::rate_drop_upper_button,    Ctl::rate_drop_lower_button,   Ctl::night_rate_button,
+    Ctl::night_hour_button, Ctl::night_minute_button, Ctl::day_hour_button, Ctl::day_minute_button, Ctl::blanking_button,
 };
 
 // The modes each family group is tried in: its power-on mode, and the modes that change which
@@ -119,7 +119,7 @@ TEST_P(OffersReachImplant, EveryOfferedValueEncodesAndDecodesToItself) {
           // A choice the image cannot hold together with the rest of the set (an atrial
           // refractory beyond the PVARP): a timing rule holds Program back with its message
           // before anything could be sent.
-          const rules::RuleCheckResult check = rules::chkpara(b.st, b.pm, false);
+          const rules::RuleCheckResult check = rules::check_rules(b.st, b.pm, false);
           EXPECT_EQ(check.states, rules::CommandStates::PanelAndInterrogate) << what << ": " << enc.describe();
           EXPECT_FALSE(check.rule_msgs.empty()) << what << ": " << enc.describe();
           ++held_back;
@@ -159,7 +159,7 @@ TEST(DualHysteresis, OffersExactlyWhatFitsAtEveryRate) {
           Bench b(img, mode);
           b.st.par.rate_idx = b.st.pm.rate_idx = rate;
           b.screen.update();
-          PickerModel* m = b.open(Ctl::lhy);
+          PickerModel* m = b.open(Ctl::hysteresis_button);
           ASSERT_NE(m, nullptr) << what;
           for (const auto& o : m->view().offers.offers)
             if (m->view().buttons[static_cast<std::size_t>(o.button)].visible) offered.push_back(o.button);

@@ -47,8 +47,8 @@ class PanelTest : public ::testing::Test {
  protected:
   void SetUp() override {
     set_message_box(&box);
-    pm[Ctl::fpar].left = 10;
-    pm[Ctl::fpar].top = 40;
+    pm[Ctl::parameter_panel].left = 10;
+    pm[Ctl::parameter_panel].top = 40;
   }
   void TearDown() override { set_message_box(nullptr); }
 
@@ -65,38 +65,38 @@ class PanelTest : public ::testing::Test {
 };
 
 TEST_F(PanelTest, PlacementBesideTheClickPointWithTheOpenersOffset) {
-  pm[Ctl::Frvpw].left = 300;
-  pm[Ctl::Frvpw].top = 120;
-  pm[Ctl::lvp].left = 120;
-  pm[Ctl::lvp].top = 360;
-  controls.mouse_down(Ctl::lvp, 450, 90);
-  ASSERT_TRUE(press(Ctl::lvp, 12));
+  pm[Ctl::ventricular_pulse_width_frame].left = 300;
+  pm[Ctl::ventricular_pulse_width_frame].top = 120;
+  pm[Ctl::ventricular_pulse_width_button].left = 120;
+  pm[Ctl::ventricular_pulse_width_button].top = 360;
+  controls.mouse_down(Ctl::ventricular_pulse_width_button, 450, 90);
+  ASSERT_TRUE(press(Ctl::ventricular_pulse_width_button, 12));
   EXPECT_DOUBLE_EQ(act.places[0].left, (300 + 10) * 15.0 + 120 + 450);
   EXPECT_DOUBLE_EQ(act.places[0].top, (30 + 120 + 40) * 15.0 + 360 + 90 - 200);
 
-  pm[Ctl::FV2PW].left = 300;
-  pm[Ctl::FV2PW].top = 120;
-  pm[Ctl::lv2pw].left = 120;
-  pm[Ctl::lv2pw].top = 360;
-  ASSERT_TRUE(press(Ctl::lv2pw, 21));
+  pm[Ctl::lv_pulse_width_frame].left = 300;
+  pm[Ctl::lv_pulse_width_frame].top = 120;
+  pm[Ctl::lv_pulse_width_button].left = 120;
+  pm[Ctl::lv_pulse_width_button].top = 360;
+  ASSERT_TRUE(press(Ctl::lv_pulse_width_button, 21));
   EXPECT_DOUBLE_EQ(act.places[1].top, act.places[0].top + 400);
-  EXPECT_TRUE(pm[Ctl::lv2pw].highlighted);
-  EXPECT_TRUE(pm[Ctl::lv2pw].selected);
+  EXPECT_TRUE(pm[Ctl::lv_pulse_width_button].highlighted);
+  EXPECT_TRUE(pm[Ctl::lv_pulse_width_button].selected);
 
-  // The same click point in lrbpm and lrms: lrbpm's picker 400 twips higher, per its own top.
-  controls.mouse_down(Ctl::lrbpm, 10, 10);
-  const auto a = press(Ctl::lrbpm, 12);
-  const auto b = press(Ctl::lrms, 12);
-  EXPECT_DOUBLE_EQ((b->place.top - pm[Ctl::lrms].top) - (a->place.top - pm[Ctl::lrbpm].top), 400);
+  // The same click point in rate_bpm_button and rate_ms_button: rate_bpm_button's picker 400 twips higher, per its own top.
+  controls.mouse_down(Ctl::rate_bpm_button, 10, 10);
+  const auto a = press(Ctl::rate_bpm_button, 12);
+  const auto b = press(Ctl::rate_ms_button, 12);
+  EXPECT_DOUBLE_EQ((b->place.top - pm[Ctl::rate_ms_button].top) - (a->place.top - pm[Ctl::rate_bpm_button].top), 400);
 }
 
 TEST_F(PanelTest, MouseDownStoresThePointAndClearsOnlyItsOwnHighlight) {
-  for (Ctl c : {Ctl::lp, Ctl::lstt, Ctl::lstv, Ctl::lpvarp, Ctl::lmo, Ctl::RRupr, Ctl::Lv2a}) {
+  for (Ctl c : {Ctl::pulse_width_button, Ctl::sensitivity_button, Ctl::ventricular_sensitivity_button, Ctl::pvarp_button, Ctl::mode_button, Ctl::sensor_rate_button, Ctl::lv_amplitude_button}) {
     pm[c].highlighted = true;
     controls.mouse_down(c, 7, 9);
     EXPECT_EQ(st.mouse_x, 7);
     EXPECT_EQ(st.mouse_y, 9);
-    const bool clears = c == Ctl::lp || c == Ctl::lstt || c == Ctl::lmo;
+    const bool clears = c == Ctl::pulse_width_button || c == Ctl::sensitivity_button || c == Ctl::mode_button;
     EXPECT_EQ(pm[c].highlighted, !clears) << PanelModel::key(c).toStdString();
   }
 }
@@ -111,41 +111,41 @@ TEST_F(PanelTest, OpenersChooseThePickerSelectorTitleAndOffset) {
     double dy;
   };
   const Case cases[] = {
-      {Ctl::lp, 5, PickerKind::Fp, 0, nullptr, -200},
-      {Ctl::lstv, 7, PickerKind::Fsn, 1, nullptr, -200},
-      {Ctl::lrbpm, 5, PickerKind::Frtms, 0, "Rate (BPM)", -200},
-      {Ctl::lrms, 5, PickerKind::Frtms, 2, "Rate (ms)", 200},
-      {Ctl::lrbpm, 16, PickerKind::Frt, 20, "Rate (BPM)", -200},
-      {Ctl::lrms, 16, PickerKind::Frt, 26, "Rate (ms)", 200},
-      {Ctl::lrbpm, 2, PickerKind::Frt, 0, "Rate (BPM)", -200},
-      {Ctl::lrpp, 6, PickerKind::Frf, 0, "A Refractory", -200},
-      {Ctl::lrpp, 2, PickerKind::Frf, 0, "Refractory", -200},
-      {Ctl::lrvp, 16, PickerKind::Frf, 1, "Refractory", -200},
-      {Ctl::lrvp, 12, PickerKind::Frf, 1, "V Refractory", -200},
-      {Ctl::lpvarp, 12, PickerKind::Frf, 2, "PVARP", 200},
-      {Ctl::lurr, 6, PickerKind::Furd, 1, nullptr, -1000},
-      {Ctl::lurr, 25, PickerKind::Furd, 7, nullptr, -1000},
-      {Ctl::lurr, 3, PickerKind::furs, 1, nullptr, -1000},
-      {Ctl::lur1, 6, PickerKind::Futr, 27, nullptr, -200},
-      {Ctl::RRupr, 13, PickerKind::Furd, 8, nullptr, 200},
-      {Ctl::lmo, 12, PickerKind::fmd, 0, nullptr, -200},
-      {Ctl::lam, 12, PickerKind::Fam, 0, nullptr, -200},
-      {Ctl::Lv2a, 21, PickerKind::Fam, 2, nullptr, 200},
-      {Ctl::btlvPol, 21, PickerKind::Futr, 28, nullptr, 200},
-      {Ctl::lavi, 12, PickerKind::Fav, 0, nullptr, -500},
-      {Ctl::lalvi, 6, PickerKind::Fav, 2, nullptr, 200},
-      {Ctl::avi_1, 8, PickerKind::Fav, 6, "A V Interval", -1000},
-      {Ctl::btrtddt1, 9, PickerKind::Frmbeats, 11, "1st Detection (Beats)", -1500},
-      {Ctl::btrtdprd, 16, PickerKind::Frmbeats, 13, "Intervention Beats", -200},
-      {Ctl::btrtdrate, 16, PickerKind::frdrt, 8, "InterventionRate BPM", -200},
-      {Ctl::btrtdup, 16, PickerKind::Frt, 9, "Upper Limit(BPM) (BPM)", -200},
-      {Ctl::btrtdlo, 9, PickerKind::Frt, 10, "Lower Limit(BPM) (BPM)", -200},
-      {Ctl::butNitehrs, 21, PickerKind::furs, 22, "Night Time (Hours)", -200},
-      {Ctl::butDaymin, 21, PickerKind::furs, 25, "Day Time (Min)", 200},
-      {Ctl::atrigrt, 24, PickerKind::Furd, 17, "A-Trigger Rate", -500},
-      {Ctl::dyrt2, 8, PickerKind::Furd, 6, nullptr, -1600},
-      {Ctl::exitcnt, 24, PickerKind::Frmbeats, 19, "AT Exit Counts(Cycles)", 200},
-      {Ctl::RRslp, 25, PickerKind::Frmbeats, 14, "Slope", 200},
+      {Ctl::pulse_width_button, 5, PickerKind::Fp, 0, nullptr, -200},
+      {Ctl::ventricular_sensitivity_button, 7, PickerKind::Fsn, 1, nullptr, -200},
+      {Ctl::rate_bpm_button, 5, PickerKind::Frtms, 0, "Rate (BPM)", -200},
+      {Ctl::rate_ms_button, 5, PickerKind::Frtms, 2, "Rate (ms)", 200},
+      {Ctl::rate_bpm_button, 16, PickerKind::Frt, 20, "Rate (BPM)", -200},
+      {Ctl::rate_ms_button, 16, PickerKind::Frt, 26, "Rate (ms)", 200},
+      {Ctl::rate_bpm_button, 2, PickerKind::Frt, 0, "Rate (BPM)", -200},
+      {Ctl::refractory_button, 6, PickerKind::Frf, 0, "A Refractory", -200},
+      {Ctl::refractory_button, 2, PickerKind::Frf, 0, "Refractory", -200},
+      {Ctl::ventricular_refractory_button, 16, PickerKind::Frf, 1, "Refractory", -200},
+      {Ctl::ventricular_refractory_button, 12, PickerKind::Frf, 1, "V Refractory", -200},
+      {Ctl::pvarp_button, 12, PickerKind::Frf, 2, "PVARP", 200},
+      {Ctl::upper_rate_button, 6, PickerKind::Furd, 1, nullptr, -1000},
+      {Ctl::upper_rate_button, 25, PickerKind::Furd, 7, nullptr, -1000},
+      {Ctl::upper_rate_button, 3, PickerKind::furs, 1, nullptr, -1000},
+      {Ctl::upper_rate_mode_button, 6, PickerKind::Futr, 27, nullptr, -200},
+      {Ctl::sensor_rate_button, 13, PickerKind::Furd, 8, nullptr, 200},
+      {Ctl::mode_button, 12, PickerKind::fmd, 0, nullptr, -200},
+      {Ctl::amplitude_button, 12, PickerKind::Fam, 0, nullptr, -200},
+      {Ctl::lv_amplitude_button, 21, PickerKind::Fam, 2, nullptr, 200},
+      {Ctl::lv_polarity_button, 21, PickerKind::Futr, 28, nullptr, 200},
+      {Ctl::paced_av_delay_button, 12, PickerKind::av_delay_picker, 0, nullptr, -500},
+      {Ctl::a_lv_delay_button, 6, PickerKind::av_delay_picker, 2, nullptr, 200},
+      {Ctl::dynamic_av_delay_1, 8, PickerKind::av_delay_picker, 6, "A V Interval", -1000},
+      {Ctl::rate_drop_detection1_button, 9, PickerKind::Frmbeats, 11, "1st Detection (Beats)", -1500},
+      {Ctl::rate_drop_duration_button, 16, PickerKind::Frmbeats, 13, "Intervention Beats", -200},
+      {Ctl::rate_drop_rate_button, 16, PickerKind::frdrt, 8, "InterventionRate BPM", -200},
+      {Ctl::rate_drop_upper_button, 16, PickerKind::Frt, 9, "Upper Limit(BPM) (BPM)", -200},
+      {Ctl::rate_drop_lower_button, 9, PickerKind::Frt, 10, "Lower Limit(BPM) (BPM)", -200},
+      {Ctl::night_hour_button, 21, PickerKind::furs, 22, "Night Time (Hours)", -200},
+      {Ctl::day_minute_button, 21, PickerKind::furs, 25, "Day Time (Min)", 200},
+      {Ctl::at_rate_button, 24, PickerKind::Furd, 17, "A-Trigger Rate", -500},
+      {Ctl::dynamic_rate2_button, 8, PickerKind::Furd, 6, nullptr, -1600},
+      {Ctl::at_exit_button, 24, PickerKind::Frmbeats, 19, "AT Exit Counts(Cycles)", 200},
+      {Ctl::rate_slope_button, 25, PickerKind::Frmbeats, 14, "Slope", 200},
   };
   for (const auto& c : cases) {
     st.mouse_x = 0;
@@ -164,48 +164,48 @@ TEST_F(PanelTest, OpenersChooseThePickerSelectorTitleAndOffset) {
 
 TEST_F(PanelTest, OpenerHeightsAndPickerSelectors) {
   // The dual-chamber basic-rate picker keeps its full height: every rate up to 132 bpm shows.
-  EXPECT_FALSE(press(Ctl::lrbpm, 5)->request.height_twips);
-  EXPECT_FALSE(press(Ctl::lrbpm, 12)->request.height_twips);
-  EXPECT_EQ(press(Ctl::lrbpm, 16)->request.height_twips, 6885);
-  EXPECT_FALSE(press(Ctl::lrms, 16)->request.height_twips);
+  EXPECT_FALSE(press(Ctl::rate_bpm_button, 5)->request.height_twips);
+  EXPECT_FALSE(press(Ctl::rate_bpm_button, 12)->request.height_twips);
+  EXPECT_EQ(press(Ctl::rate_bpm_button, 16)->request.height_twips, 6885);
+  EXPECT_FALSE(press(Ctl::rate_ms_button, 16)->request.height_twips);
   EXPECT_EQ(st.sel_param, 26);
-  press(Ctl::lstv, 12);
+  press(Ctl::ventricular_sensitivity_button, 12);
   EXPECT_EQ(st.sel_sens, 1);
-  press(Ctl::lvm, 12);
+  press(Ctl::ventricular_amplitude_button, 12);
   EXPECT_EQ(st.sel_amp, 1);
-  press(Ctl::lav2, 12);
+  press(Ctl::sensed_av_delay_button, 12);
   EXPECT_EQ(st.sel_delay, 1);
-  EXPECT_EQ(press(Ctl::lhy, 25)->request.width_twips, 6105);
+  EXPECT_EQ(press(Ctl::hysteresis_button, 25)->request.width_twips, 6105);
   st.rate_hyst_on = -1;
-  EXPECT_EQ(press(Ctl::lhy, 12)->request.title.value_or(""), "Hysteresis BPM");
+  EXPECT_EQ(press(Ctl::hysteresis_button, 12)->request.title.value_or(""), "Hysteresis BPM");
   st.rate_hyst_on = 0;
   st.av_hyst_on = -1;
-  EXPECT_EQ(press(Ctl::lhy, 12)->request.title.value_or(""), "AV Hysteresis ms");
+  EXPECT_EQ(press(Ctl::hysteresis_button, 12)->request.title.value_or(""), "AV Hysteresis ms");
 }
 
 TEST_F(PanelTest, EnergyPartnerAndPanelCaptionsGoToThePicker) {
-  pm[Ctl::lam].caption = "7.5 V";
-  pm[Ctl::lvp].caption = "1.2 ms";
-  pm[Ctl::lmo].caption = "VVI";
-  pm[Ctl::sno].caption = "3389";
-  EXPECT_EQ(press(Ctl::lp, 12)->request.energy_partner_caption, "7.5 V");
-  EXPECT_EQ(press(Ctl::lvm, 12)->request.energy_partner_caption, "1.2 ms");
-  const auto s = press(Ctl::lstt, 25);
+  pm[Ctl::amplitude_button].caption = "7.5 V";
+  pm[Ctl::ventricular_pulse_width_button].caption = "1.2 ms";
+  pm[Ctl::mode_button].caption = "VVI";
+  pm[Ctl::serial_label].caption = "3389";
+  EXPECT_EQ(press(Ctl::pulse_width_button, 12)->request.energy_partner_caption, "7.5 V");
+  EXPECT_EQ(press(Ctl::ventricular_amplitude_button, 12)->request.energy_partner_caption, "1.2 ms");
+  const auto s = press(Ctl::sensitivity_button, 25);
   EXPECT_EQ(s->request.mode_caption, "VVI");
   EXPECT_EQ(s->request.sno_number, 3389);
 }
 
 TEST_F(PanelTest, ButtonsThatOpenNothing) {
-  EXPECT_FALSE(press(Ctl::Lv2a, 6));
+  EXPECT_FALSE(press(Ctl::lv_amplitude_button, 6));
   EXPECT_EQ(act.active_calls, 0);
   EXPECT_EQ(st.sel_amp, 0);
 
-  EXPECT_FALSE(press(Ctl::lur1, 12));
+  EXPECT_FALSE(press(Ctl::upper_rate_mode_button, 12));
   EXPECT_EQ(st.sel_param, 27);
   EXPECT_TRUE(act.opened.empty());
 
   st.sel_param = 3;
-  EXPECT_FALSE(press(Ctl::RRupr, 6));  // no sensor upper rate on this family
+  EXPECT_FALSE(press(Ctl::sensor_rate_button, 6));  // no sensor upper rate on this family
   EXPECT_EQ(st.sel_param, 3);
 
   EXPECT_FALSE(controls.blanking_press(5, 5).has_value() && st.model_code == 9);
@@ -221,33 +221,33 @@ TEST_F(PanelTest, BlankingUsesItsOwnPressPoint) {
   const auto o = controls.blanking_press(40, 60);
   ASSERT_TRUE(o);
   EXPECT_EQ(o->request.kind, PickerKind::Fbl);
-  const auto at = picker_place(pm, Ctl::lbp, 30, 40, 60, 200);
+  const auto at = picker_place(pm, Ctl::blanking_button, 30, 40, 60, 200);
   EXPECT_DOUBLE_EQ(o->place.left, at.left);
   EXPECT_DOUBLE_EQ(o->place.top, at.top);
 }
 
 TEST_F(PanelTest, AvDelayOpenersUnloadFirstAndTheVvButtonToggles) {
-  press(Ctl::lavi, 12);
+  press(Ctl::paced_av_delay_button, 12);
   EXPECT_EQ(act.calls, (std::vector<std::string>{"active", "unload", "open"}));
   act.calls.clear();
-  press(Ctl::lalvi, 6);
+  press(Ctl::a_lv_delay_button, 6);
   EXPECT_EQ(act.calls, (std::vector<std::string>{"active", "open"}));
 
   st.par.dyn_avi_on = 0;
-  EXPECT_FALSE(press(Ctl::ldyavi, 8));
+  EXPECT_FALSE(press(Ctl::dynamic_av_delay_button, 8));
   EXPECT_EQ(st.par.dyn_avi_on, -1);
-  EXPECT_TRUE(pm[Ctl::ldyavi].selected);
+  EXPECT_TRUE(pm[Ctl::dynamic_av_delay_button].selected);
   EXPECT_EQ(act.updates, 1);
-  press(Ctl::ldyavi, 8);
+  press(Ctl::dynamic_av_delay_button, 8);
   EXPECT_EQ(st.par.dyn_avi_on, 0);
-  EXPECT_FALSE(pm[Ctl::ldyavi].selected);
+  EXPECT_FALSE(pm[Ctl::dynamic_av_delay_button].selected);
 
-  const auto vv = press(Ctl::ldyavi, 21);
+  const auto vv = press(Ctl::dynamic_av_delay_button, 21);
   ASSERT_TRUE(vv);
   EXPECT_EQ(vv->request.selector, 8);
   EXPECT_EQ(st.par.dyn_avi_on, 0);
 
-  const auto dyn = press(Ctl::avi_0, 6);
+  const auto dyn = press(Ctl::dynamic_av_delay_0, 6);
   ASSERT_TRUE(dyn);
   EXPECT_EQ(dyn->request.selector, 5);
 }
@@ -255,7 +255,7 @@ TEST_F(PanelTest, AvDelayOpenersUnloadFirstAndTheVvButtonToggles) {
 TEST_F(PanelTest, AutoMeasureToggleAndOptionsButtons) {
   st.par.amp_a_idx = 30;
   st.par.am_on = -1;
-  press(Ctl::btAM, 9);
+  press(Ctl::auto_measure_button, 9);
   EXPECT_EQ(st.par.am_on, 0);
   ASSERT_EQ(box.asked.size(), 2u);
   EXPECT_EQ(box.asked[0].text, "Please make sure that Amplitude is at safe value");
@@ -265,7 +265,7 @@ TEST_F(PanelTest, AutoMeasureToggleAndOptionsButtons) {
   st.par.am_on = 0;
   st.par.amp_a_idx = 10;
   st.par.mode_idx = 1;
-  press(Ctl::btAM, 25);
+  press(Ctl::auto_measure_button, 25);
   EXPECT_EQ(st.par.am_on, 0);
   ASSERT_EQ(box.asked.size(), 2u);
   EXPECT_EQ(box.asked[0].text, "Auto measure will be ON between 2.5V and 4.5V");
@@ -274,15 +274,15 @@ TEST_F(PanelTest, AutoMeasureToggleAndOptionsButtons) {
   st.par.am_on = 0;
   st.par.amp_a_idx = 20;
   st.par.mode_idx = 0;
-  press(Ctl::btAM, 25);
+  press(Ctl::auto_measure_button, 25);
   EXPECT_EQ(st.par.am_on, -1);
 
   const int am = st.par.am_on;
-  press(Ctl::btAM, 24);
+  press(Ctl::auto_measure_button, 24);
   EXPECT_EQ(st.par.am_on, am);
   EXPECT_EQ(st.sel_options, 1);
   ASSERT_EQ(act.options.size(), 1u);
-  press(Ctl::butLdMon, 24);
+  press(Ctl::lead_monitor_button, 24);
   EXPECT_EQ(st.sel_options, 0);
   EXPECT_EQ(act.options.size(), 2u);
   EXPECT_EQ(act.active_calls, 0);  // neither moves the highlight
@@ -293,71 +293,71 @@ TEST_F(PanelTest, Switches) {
   st.par.am_a_on = 1;
   st.par.mode_idx = 11;  // DDI
   st.par.vsp_on = 1;
-  controls.check_box(Ctl::chkVSP, 0);
+  controls.check_box(Ctl::vsp_box, 0);
   EXPECT_EQ(st.par.vsp_on, 1);
   ASSERT_EQ(box.asked.size(), 1u);
   EXPECT_EQ(box.asked[0].text, "If A AM is ON then VSP should be ON");
   st.par.mode_idx = 9;  // VDD
-  controls.check_box(Ctl::chkVSP, 0);
+  controls.check_box(Ctl::vsp_box, 0);
   EXPECT_EQ(st.par.vsp_on, 0);
 
   st.par.biv_on = -1;
   st.par.lv_first_on = 1;
   st.par.lv_only_on = 1;
-  controls.check_box(Ctl::chkBiv, 0);
+  controls.check_box(Ctl::bivent_box, 0);
   EXPECT_EQ(st.par.biv_on, 0);
   EXPECT_EQ(st.par.lv_first_on, 0);
   EXPECT_EQ(st.par.lv_only_on, 0);
   st.par.biv_on = -1;
   st.par.lv_first_on = 1;
-  press(Ctl::lbiv, 21);
-  press(Ctl::lbiv, 21);
+  press(Ctl::bivent_button, 21);
+  press(Ctl::bivent_button, 21);
   EXPECT_EQ(st.par.biv_on, -1);
   EXPECT_EQ(st.par.lv_first_on, 1);
 
   st.par.pol_a = 1;
-  press(Ctl::fpol_2, 12);
+  press(Ctl::atrial_polarity_button, 12);
   EXPECT_EQ(st.par.pol_a, 0);
-  press(Ctl::fpol_2, 12);
+  press(Ctl::atrial_polarity_button, 12);
   EXPECT_EQ(st.par.pol_a, 1);
 
   st.rate_hyst_on = 0;
   st.av_hyst_on = -1;
-  controls.check_box(Ctl::Hsrch, 1);
+  controls.check_box(Ctl::hysteresis_search_box, 1);
   EXPECT_EQ(st.par.av_hyst_search_on, 1);
   EXPECT_EQ(st.par.hyst_search_on, 0);
 
   st.par.rdrop_on = -1;
-  press(Ctl::btrtdrp, 9);
+  press(Ctl::rate_drop_button, 9);
   EXPECT_EQ(st.par.rdrop_on, 1);
-  press(Ctl::btrtdrp, 25);
+  press(Ctl::rate_drop_button, 25);
   EXPECT_EQ(st.par.rdrop_on, 1);
 
   const int updates = act.updates;
-  controls.check_box(Ctl::chkarc, 1);
-  controls.check_box(Ctl::chkAF, 1);
+  controls.check_box(Ctl::arc_box, 1);
+  controls.check_box(Ctl::af_box, 1);
   EXPECT_EQ(st.par.arc_on, -1);
   EXPECT_EQ(st.par.af_on, 1);
   EXPECT_EQ(act.updates, updates);  // the next update marks them
 
-  controls.check_box(Ctl::chkNite, 1);
-  controls.check_box(Ctl::chkRtDrp, 0);
-  controls.check_box(Ctl::enatachy, 1);
+  controls.check_box(Ctl::night_box, 1);
+  controls.check_box(Ctl::rate_drop_box, 0);
+  controls.check_box(Ctl::antitachy_box, 1);
   EXPECT_EQ(st.par.night_on, 1);
   EXPECT_EQ(st.par.rdrop_on, 0);
   EXPECT_EQ(st.par.at_on, 1);
 
   st.model_code = 6;
   st.par.autopol_on = 0;
-  controls.check_box(Ctl::chkAutoPol, 1);
+  controls.check_box(Ctl::auto_polarity_box, 1);
   EXPECT_EQ(st.par.autopol_on, 0);
 
-  controls.check_box(Ctl::butAT, 1);
-  EXPECT_EQ(pm[Ctl::butAT].caption, "Hide");
-  EXPECT_TRUE(pm[Ctl::frmatachy].visible);
-  controls.check_box(Ctl::butAT, 0);
-  EXPECT_EQ(pm[Ctl::butAT].caption, "Show");
-  EXPECT_FALSE(pm[Ctl::frmatachy].visible);
+  controls.check_box(Ctl::antitachy_show_box, 1);
+  EXPECT_EQ(pm[Ctl::antitachy_show_box].caption, "Hide");
+  EXPECT_TRUE(pm[Ctl::atrial_tachy_frame].visible);
+  controls.check_box(Ctl::antitachy_show_box, 0);
+  EXPECT_EQ(pm[Ctl::antitachy_show_box].caption, "Show");
+  EXPECT_FALSE(pm[Ctl::atrial_tachy_frame].visible);
   EXPECT_EQ(act.restacks, 2);
 
   EXPECT_TRUE(controls.af_menu_clicked(false));

@@ -39,38 +39,38 @@ class Road : public ::testing::Test {
 
 TEST_F(Road, PulseWidthFromTheButtonToTheWorkingSet) {
   st.model_code = 12;
-  pm[Ctl::lam].caption = "7.5 V";
-  pm[Ctl::lp].selected = true;
-  pm[Ctl::lvp].highlighted = true;
-  controls.click(Ctl::lp);
+  pm[Ctl::amplitude_button].caption = "7.5 V";
+  pm[Ctl::pulse_width_button].selected = true;
+  pm[Ctl::ventricular_pulse_width_button].highlighted = true;
+  controls.click(Ctl::pulse_width_button);
   PickerModel& fp = win.model(PickerKind::Fp);
   ASSERT_TRUE(fp.is_open());
   EXPECT_EQ(fp.view().buttons[15].ink, pickers::Ink::Red);
   ASSERT_TRUE(fp.choose(5));
   EXPECT_EQ(st.par.pw_a_idx, 5);
   EXPECT_EQ(host.updates, 1);
-  EXPECT_FALSE(pm[Ctl::lp].selected);
-  EXPECT_FALSE(pm[Ctl::lvp].highlighted);
+  EXPECT_FALSE(pm[Ctl::pulse_width_button].selected);
+  EXPECT_FALSE(pm[Ctl::ventricular_pulse_width_button].highlighted);
 }
 
 TEST_F(Road, BlankingChoiceRecaptionsItsButton) {
   st.model_code = 12;
-  pm[Ctl::lbp].colour = PanelColour::Black;
+  pm[Ctl::blanking_button].colour = PanelColour::Black;
   controls.blanking_press(10, 10);
   ASSERT_TRUE(win.model(PickerKind::Fbl).choose(3));
   EXPECT_EQ(st.par.blank_idx, 3);
-  EXPECT_EQ(pm[Ctl::lbp].caption, "68 ms");
-  EXPECT_EQ(pm[Ctl::lbp].colour, PanelColour::Blue);
+  EXPECT_EQ(pm[Ctl::blanking_button].caption, "68 ms");
+  EXPECT_EQ(pm[Ctl::blanking_button].colour, PanelColour::Blue);
 }
 
 TEST_F(Road, ReopeningTheAvPickerForAnotherDelay) {
   st.model_code = 12;
-  pm[Ctl::avi_1].selected = true;
-  controls.click(Ctl::lav2);
-  PickerModel& fav = win.model(PickerKind::Fav);
+  pm[Ctl::dynamic_av_delay_1].selected = true;
+  controls.click(Ctl::sensed_av_delay_button);
+  PickerModel& fav = win.model(PickerKind::av_delay_picker);
   EXPECT_EQ(st.sel_delay, 1);
-  controls.click(Ctl::lavi);  // unloads first: the openers' states go
-  EXPECT_FALSE(pm[Ctl::avi_1].selected);
+  controls.click(Ctl::paced_av_delay_button);  // unloads first: the openers' states go
+  EXPECT_FALSE(pm[Ctl::dynamic_av_delay_1].selected);
   ASSERT_TRUE(fav.choose(4));
   EXPECT_EQ(st.par.pavi_idx, 4);
   EXPECT_EQ(st.par.savi_idx, 3);
@@ -78,10 +78,10 @@ TEST_F(Road, ReopeningTheAvPickerForAnotherDelay) {
 
 TEST_F(Road, UpperRateBehaviourRecaptionsLur1) {
   st.model_code = 6;
-  controls.click(Ctl::lur1);
+  controls.click(Ctl::upper_rate_mode_button);
   ASSERT_TRUE(win.model(PickerKind::Futr).choose(2));
   EXPECT_EQ(st.par.urate_mode_idx, 2);
-  EXPECT_EQ(pm[Ctl::lur1].caption, "Wenkebk");
+  EXPECT_EQ(pm[Ctl::upper_rate_mode_button].caption, "Wenkebk");
 }
 
 }  // namespace

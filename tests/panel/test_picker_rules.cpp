@@ -62,17 +62,17 @@ TEST_F(RulesTest, RefractoryOpeners) {
   EXPECT_EQ(red(PickerKind::Frf, 0, 12, 6), (std::set<int>{11, 12}));
 
   // Dual chamber DDD: Q = P(120) + 3 = 503; tag + 150 > 503 from tag 367 (button 11) on.
-  pm[Ctl::lurr].caption = "120 BPM";
-  pm[Ctl::lav2].caption = "150 ms";
-  pm[Ctl::lpvarp].caption = "500 ms";
+  pm[Ctl::upper_rate_button].caption = "120 BPM";
+  pm[Ctl::sensed_av_delay_button].caption = "150 ms";
+  pm[Ctl::pvarp_button].caption = "500 ms";
   st.par.dyn_avi_on = 0;
   EXPECT_EQ(red(PickerKind::Frf, 0, 6, 8), range(11, 15));
-  pm[Ctl::lurr].visible = false;  // the Q rule still reads the hidden caption
+  pm[Ctl::upper_rate_button].visible = false;  // the Q rule still reads the hidden caption
   EXPECT_EQ(red(PickerKind::Frf, 0, 6, 8), range(11, 15));
-  pm[Ctl::lurr].visible = true;
+  pm[Ctl::upper_rate_button].visible = true;
 
   // Ventricular refractory, dual chamber, upper rate 140 (428.57 ms): caption 422 blue, 438 red.
-  pm[Ctl::lurr].caption = "140 BPM";
+  pm[Ctl::upper_rate_button].caption = "140 BPM";
   EXPECT_EQ(red(PickerKind::Frf, 1, 6, 0), std::set<int>{15});
 
   // Six families, VDD, UR 120 (500 ms), SAVD 170: 325 blue, 350 to 500 red.
@@ -88,13 +88,13 @@ TEST_F(RulesTest, RefractoryOpeners) {
 
   // PVARP, dual chamber VDD: atrial refractory tag 258, sensed AV 170, upper rate 150 (400):
   // 170 + 258 > 400, every button red whatever its value.
-  pm[Ctl::lav2].caption = "170 ms";
-  pm[Ctl::lurr].caption = "150 BPM";
-  pm[Ctl::lrpp].caption = "100 ms";
-  pm[Ctl::lrms].caption = "2000 ms";
+  pm[Ctl::sensed_av_delay_button].caption = "170 ms";
+  pm[Ctl::upper_rate_button].caption = "150 BPM";
+  pm[Ctl::refractory_button].caption = "100 ms";
+  pm[Ctl::rate_ms_button].caption = "2000 ms";
   st.par.pvarp_idx = 0;
   EXPECT_EQ(red(PickerKind::Frf, 2, 6, 9), range(0, 15));
-  pm[Ctl::lurr].caption = "120 BPM";  // 500: only the other rules
+  pm[Ctl::upper_rate_button].caption = "120 BPM";  // 500: only the other rules
   EXPECT_EQ(red(PickerKind::Frf, 2, 6, 9), std::set<int>{});
 }
 
@@ -111,16 +111,16 @@ TEST_F(RulesTest, UpperRateOpeners) {
   EXPECT_TRUE(ddd.count(18));   // 116
   EXPECT_FALSE(ddd.count(17));  // 114
 
-  // Dual chamber DDD: lrpp 250 + lav2 200 = 450 against Q: 136, 141, 147 red, 132 not.
+  // Dual chamber DDD: refractory_button 250 + sensed_av_delay_button 200 = 450 against Q: 136, 141, 147 red, 132 not.
   st.par.at_on = 0;
   st.par.dyn_avi_on = 0;
-  pm[Ctl::lrpp].caption = "250 ms";
-  pm[Ctl::lav2].caption = "200 ms";
+  pm[Ctl::refractory_button].caption = "250 ms";
+  pm[Ctl::sensed_av_delay_button].caption = "200 ms";
   const auto dual = red(PickerKind::Furd, 1, 5, 8);
   EXPECT_EQ(dual, range(36, 38));
 
-  // Single chamber: lrpp 336 and a basic rate of 80: 179, 183 red (period), 78, 80 red (rate).
-  pm[Ctl::lrpp].caption = "336 ms";
+  // Single chamber: refractory_button 336 and a basic rate of 80: 179, 183 red (period), 78, 80 red (rate).
+  pm[Ctl::refractory_button].caption = "336 ms";
   st.par.rate_idx = 24;
   EXPECT_EQ(red(PickerKind::furs, 1, 2, 0), (std::set<int>{0, 1, 26, 27}));
 
@@ -131,15 +131,15 @@ TEST_F(RulesTest, UpperRateOpeners) {
   st.par.rr_urate_idx = 30;
   EXPECT_EQ(red(PickerKind::Furd, 17, 24, 14), range(0, 32));
 
-  // Dynamic rates of family 8 with lur1 on: codes below the second limit (40) are red, and
-  // rates below the basic rate; with lur1 "OFF" nothing is red.
-  pm[Ctl::lur1].caption = "2:1 Block";
+  // Dynamic rates of family 8 with upper_rate_mode_button on: codes below the second limit (40) are red, and
+  // rates below the basic rate; with upper_rate_mode_button "OFF" nothing is red.
+  pm[Ctl::upper_rate_mode_button].caption = "2:1 Block";
   st.par.dyn_rate2 = 40;
   st.par.rate_idx = 30;
   auto expect = range(24, 38);
   for (int i = 0; i <= 14; ++i) expect.insert(i);
   EXPECT_EQ(red(PickerKind::Furd, 5, 8, 8), expect);
-  pm[Ctl::lur1].caption = "OFF";
+  pm[Ctl::upper_rate_mode_button].caption = "OFF";
   EXPECT_EQ(red(PickerKind::Furd, 5, 8, 8), std::set<int>{});
 
   // Night start after day start: hours up to the day hour red.
@@ -204,8 +204,8 @@ TEST_F(RulesTest, RateInBeatsPerMinute) {
   EXPECT_FALSE(night.count(9));
 
   // Single chamber AAT with the upper rate 100 on the panel: 100 bpm and up red.
-  pm[Ctl::lmo].caption = "AAT";
-  pm[Ctl::lurr].caption = "100 BPM";
+  pm[Ctl::mode_button].caption = "AAT";
+  pm[Ctl::upper_rate_button].caption = "100 BPM";
   st.par.rate_idx = 14;
   const auto s = red(PickerKind::Frt, 0, 2, 6);
   EXPECT_TRUE(s.count(34));   // 100
@@ -245,13 +245,13 @@ TEST_F(RulesTest, AvDelays) {
   // Family 12 DOO at 120 bpm (500 ms): 260 ms and longer red, 245 not.
   st.par.rate_idx = 45;
   st.par.urate_idx = 50;
-  EXPECT_EQ(red(PickerKind::Fav, 0, 12, 10), range(16, 22));
+  EXPECT_EQ(red(PickerKind::av_delay_picker, 0, 12, 10), range(16, 22));
 
   // Family 21 VV delay with biventricular pacing and ventricular AM: beyond 10 ms red.
   st.par.rate_idx = 0;
   st.par.biv_on = -1;
   st.par.am_v_on = 1;
-  EXPECT_EQ(red(PickerKind::Fav, 8, 21, 0), range(2, 7));
+  EXPECT_EQ(red(PickerKind::av_delay_picker, 8, 21, 0), range(2, 7));
 
   // Dynamic AV first step: not below the second step, not above the paced delay.
   st.par.pavi_idx = 10;
@@ -259,7 +259,7 @@ TEST_F(RulesTest, AvDelays) {
   st.pm.savi_idx = 1;  // the implant's own value shows black even where it breaks the order
   auto expect = std::set<int>{0, 2, 3};
   for (int i = 11; i <= 14; ++i) expect.insert(i);
-  const auto dyn = red(PickerKind::Fav, 5, 6, 8);
+  const auto dyn = red(PickerKind::av_delay_picker, 5, 6, 8);
   for (int i = 0; i <= 14; ++i) EXPECT_EQ(dyn.count(i), expect.count(i)) << i;
   EXPECT_EQ(model.view().buttons[1].ink, Ink::Black);
 }

@@ -82,7 +82,7 @@ TEST_F(PickerModelTest, PulseWidthTwelveListStoresIndexRepaintsAndCloses) {
   EXPECT_EQ(st.par.pw_a_idx, 3);
   EXPECT_EQ(host.updates, 1);
   EXPECT_FALSE(model.is_open());
-  EXPECT_EQ(host.cleared, (std::vector<std::string>{"lvp", "lv2pw", "lp"}));
+  EXPECT_EQ(host.cleared, (std::vector<std::string>{"ventricular_pulse_width_button", "lv_pulse_width_button", "pulse_width_button"}));
 }
 
 TEST_F(PickerModelTest, ButtonOutsideTheFamilyListStoresNothing) {
@@ -246,7 +246,7 @@ TEST_F(PickerModelTest, AvDelayCouplingAndSelectors) {
     st.par.pavi_idx = 3;
     st.par.savi_idx = 9;
     st.par.alv_delay_idx = 0;
-    open(PickerKind::Fav, c.sel, c.family);
+    open(PickerKind::av_delay_picker, c.sel, c.family);
     if (c.family == 12 && c.sel == 2) {
       EXPECT_FALSE(model.choose(c.button));
       continue;
@@ -258,24 +258,24 @@ TEST_F(PickerModelTest, AvDelayCouplingAndSelectors) {
   }
   st.par.dyn_avi1_idx = 1;
   st.pm.dyn_avi1_idx = 1;
-  const auto& dyn = open(PickerKind::Fav, 6, 6);
+  const auto& dyn = open(PickerKind::av_delay_picker, 6, 6);
   EXPECT_EQ(shown(dyn).size(), 23u);
   EXPECT_EQ(count_selected(dyn), 0);  // these steps mark the implant's value only
   EXPECT_TRUE(dyn.buttons[1].implant_mark);
   EXPECT_EQ(dyn.buttons[0].caption, " 53");
   ASSERT_TRUE(model.choose(2));
   EXPECT_EQ(st.par.dyn_avi1_idx, 2);
-  const auto& v = open(PickerKind::Fav, 1, 6);
+  const auto& v = open(PickerKind::av_delay_picker, 1, 6);
   EXPECT_EQ(v.buttons[0].caption, " 53");
   EXPECT_EQ(v.title, "Sensitivity AV Interval");
   EXPECT_FALSE(v.buttons[15].visible);
 }
 
 TEST_F(PickerModelTest, AvIntervalUnloadLeavesFamily21Openers) {
-  open(PickerKind::Fav, 8, 21);
+  open(PickerKind::av_delay_picker, 8, 21);
   model.close();
   EXPECT_TRUE(host.cleared.empty());
-  open(PickerKind::Fav, 0, 12);
+  open(PickerKind::av_delay_picker, 0, 12);
   model.close();
   EXPECT_EQ(host.cleared.size(), 6u);
 }
@@ -287,7 +287,7 @@ TEST_F(PickerModelTest, RefractoryKeepsThePvarpOnTheOlderDualFamilies) {
   ASSERT_TRUE(model.choose(3));
   EXPECT_EQ(st.par.refr_a_idx, 3);
   EXPECT_EQ(st.par.pvarp_idx, 4);
-  EXPECT_EQ(host.highlighted, (std::vector<std::string>{"lrpp"}));
+  EXPECT_EQ(host.highlighted, (std::vector<std::string>{"refractory_button"}));
 
   st.par.refr_a_idx = 5;
   st.par.pvarp_idx = 2;
@@ -334,7 +334,7 @@ TEST_F(PickerModelTest, UpperRateStoresCodeOrIndexAndResetsTheSelector) {
   open(PickerKind::Futr, 27, 6);
   ASSERT_TRUE(model.choose(1));
   EXPECT_EQ(st.par.urate_mode_idx, 1);
-  EXPECT_EQ(host.captions["lur1"], "2:1 Block");
+  EXPECT_EQ(host.captions["upper_rate_mode_button"], "2:1 Block");
   host.captions.clear();
   open(PickerKind::Futr, 28, 21);
   ASSERT_TRUE(model.choose(2));
@@ -436,7 +436,7 @@ TEST_F(PickerModelTest, LongevityAndThresholdHandOver) {
   ASSERT_TRUE(model.choose(20));
   EXPECT_EQ(host.grid_refreshes, 1);
   EXPECT_EQ(st.thr_grid_refresh, 0);
-  EXPECT_NE(std::find(host.cleared.begin(), host.cleared.end(), "thrampl"), host.cleared.end());
+  EXPECT_NE(std::find(host.cleared.begin(), host.cleared.end(), "amplitude_row"), host.cleared.end());
 
   // furs never looks at the flag.
   st.thr_grid_refresh = -1;
@@ -455,7 +455,7 @@ TEST_F(PickerModelTest, ProgramEndLeavesTheGuardedPickersAlone) {
   }
   open(PickerKind::Fsn, 0, 12);
   model.close();
-  EXPECT_EQ(host.cleared, (std::vector<std::string>{"lstt", "lstv"}));
+  EXPECT_EQ(host.cleared, (std::vector<std::string>{"sensitivity_button", "ventricular_sensitivity_button"}));
 }
 
 struct TestRules : PickerRules {
@@ -483,7 +483,7 @@ TEST_F(PickerModelTest, RuleMarksAboveOrBelowTheImplantsBlack) {
   EXPECT_EQ(v2.buttons[0].ink, Ink::Blue);
   ASSERT_TRUE(m.choose(2));  // a red value can still be chosen
   EXPECT_EQ(st.par.blank_idx, 2);
-  EXPECT_EQ(host.captions["lbp"], "52 ms");
+  EXPECT_EQ(host.captions["blanking_button"], "52 ms");
 }
 
 TEST_F(PickerModelTest, CountsStoreBySelector) {

@@ -47,9 +47,9 @@ QByteArray run(const QString& prog, const QStringList& args) { return pdf_tool(p
 
 
 // The patient boxes in the order of the record's fields.
-const QString kBoxes[] = {"txtPname", "txtAge", "txtAddress", "txtDX", "txtDrName", "txtHospName",
-                          "txtUnit", "txtCity", "txtTechnician", "txtSponsor", "txtRAPlacement",
-                          "txtRVPlacement", "ldsrno", "Vldsrno", "LVldsrno", "impldt"};
+const QString kBoxes[] = {"patient_name_line", "age_box", "address_box", "diagnosis_box", "doctor_name_line", "hospital_box",
+                          "unit_box", "city_box", "technician_box", "sponsor_box", "ra_placement_box",
+                          "rv_placement_box", "ra_lead_serial", "rv_lead_serial", "lv_lead_serial", "implant_date_box"};
 
 }  // namespace
 
@@ -71,9 +71,9 @@ class ReportWindows : public QObject {
     c.main.caption = [this](const QString& k) { return caps.value(k); };
     c.main.value = [](const QString&) { return 0; };
     c.main.model = "Model X";
-    c.main.sno = "70";
-    c.main.bats = "OK";
-    c.live.lmo = caps.value("lmo");
+    c.main.serial_text = "70";
+    c.main.battery_text = "OK";
+    c.live.mode_button = caps.value("mode_button");
     c.live.imp_v_txt = "540";
     c.pacer_info = "* Life (Approx) --- yrs\r\n* Impedance: 540 ohm";
     // The logo installed beside the programs.
@@ -101,7 +101,7 @@ class ReportWindows : public QObject {
     st = ProgramState{};
     st.model_code = 1;
     st.serial_no = 70;
-    caps = {{"lmo", "VVI"}, {"lrbpm", " 70 bpm"}, {"lam", "2.5 V"}};
+    caps = {{"mode_button", "VVI"}, {"rate_bpm_button", " 70 bpm"}, {"amplitude_button", "2.5 V"}};
     dialog.answers.clear();
     box.asked.clear();
   }
@@ -115,15 +115,15 @@ class ReportWindows : public QObject {
     ReportWindow w(context());
     QCOMPARE(w.windowTitle(), QString("Patient Information"));
     QVERIFY(!w.findChild<QLabel*>("wait_notice")->isVisibleTo(&w));
-    QCOMPARE(w.findChild<QLineEdit*>("txtPname")->text(), QString("Anna Berg"));
-    QCOMPARE(w.text_of("txtAddress"), QString("Line one\r\nLine two"));
-    QCOMPARE(w.text_of("lblLifeVal"), QString("--"));
-    QCOMPARE(w.text_of("Label2(4)"), QString("70 bpm"));
-    QCOMPARE(w.text_of("Label2(25)"), QString("VVI"));
-    QCOMPARE(w.text_of("vimp"), QString("540"));
-    QCOMPARE(w.findChild<QLabel*>("lblModel(28)")->text(), QString("Model X #70 Pacemaker"));
-    QVERIFY(w.findChild<QLabel*>("lblPinfo")->text().startsWith("Patient Information Summary:  "));
-    QVERIFY(!w.findChild<QLineEdit*>("lvImp")->isVisibleTo(&w));
+    QCOMPARE(w.findChild<QLineEdit*>("patient_name_line")->text(), QString("Anna Berg"));
+    QCOMPARE(w.text_of("address_box"), QString("Line one\r\nLine two"));
+    QCOMPARE(w.text_of("life_value_label"), QString("--"));
+    QCOMPARE(w.text_of("value_cell(4)"), QString("70 bpm"));
+    QCOMPARE(w.text_of("value_cell(25)"), QString("VVI"));
+    QCOMPARE(w.text_of("ventricular_impedance"), QString("540"));
+    QCOMPARE(w.findChild<QLabel*>("model_heading(28)")->text(), QString("Model X #70 Pacemaker"));
+    QVERIFY(w.findChild<QLabel*>("patient_summary_label")->text().startsWith("Patient Information Summary:  "));
+    QVERIFY(!w.findChild<QLineEdit*>("lv_impedance")->isVisibleTo(&w));
     QCOMPARE(viewer_closes, 1);
   }
 
@@ -152,10 +152,10 @@ class ReportWindows : public QObject {
       f.write(cut);
     }
     ReportWindow w(context());
-    for (const auto& [box_name, text] : {std::pair{"txtPname", "Anna Berg"},
-                                         {"txtAddress", "Storgata 1"}, {"txtDX", "AV block III"},
-                                         {"txtDrName", "Dr Lie"}, {"ldsrno", "RA-1234"},
-                                         {"LVldsrno", "LV-77"}})
+    for (const auto& [box_name, text] : {std::pair{"patient_name_line", "Anna Berg"},
+                                         {"address_box", "Storgata 1"}, {"diagnosis_box", "AV block III"},
+                                         {"doctor_name_line", "Dr Lie"}, {"ra_lead_serial", "RA-1234"},
+                                         {"lv_lead_serial", "LV-77"}})
       QCOMPARE(w.text_of(box_name), QString(text));
     QCOMPARE(int(box.asked.size()), 1);
     QVERIFY(QString::fromStdString(box.asked[0].text).contains("is damaged"));
@@ -163,7 +163,7 @@ class ReportWindows : public QObject {
     QCOMPARE(file_bytes(path), cut);
 
     dialog.answers = {tmp.path() + "/damaged.pdf"};
-    QVERIFY(w.cmdPDF_Click());
+    QVERIFY(w.on_save_pdf_clicked());
     QCOMPARE(file_bytes(path + ".damaged"), cut);
     const auto rec = read_patient_record_file(path);
     QVERIFY(rec);
@@ -176,10 +176,10 @@ class ReportWindows : public QObject {
 
   void saveAsPdfWritesReportAndRecord() {
     ReportWindow w(context());
-    w.findChild<QLineEdit*>("txtPname")->setText("Saved Name");
+    w.findChild<QLineEdit*>("patient_name_line")->setText("Saved Name");
     const QString path = tmp.path() + "/report.pdf";
     dialog.answers = {path};
-    QVERIFY(w.cmdPDF_Click());
+    QVERIFY(w.on_save_pdf_clicked());
     QCOMPARE(dialog.proposed.last(), log_root() + "/Qorvane/70.PDF");
     QVERIFY(st.is_report_saved);
     QVERIFY(QFileInfo::exists(path));
@@ -192,7 +192,7 @@ class ReportWindows : public QObject {
     QVERIFY(rec);
     QCOMPARE((*rec)[PatientRecord::PatientName], QString("Saved Name"));
     // Empty lead boxes print as "--" but stay empty: nothing typed is stored in their place.
-    QCOMPARE(w.text_of("aimp"), QString());
+    QCOMPARE(w.text_of("atrial_impedance"), QString());
     QCOMPARE((*rec)[PatientRecord::RaLeadSerial], QString());
     QCOMPARE((*rec)[PatientRecord::RvLeadSerial], QString());
     // The logo is shipped: one picture on the page, no message box about it.
@@ -208,18 +208,18 @@ class ReportWindows : public QObject {
     QFile::remove(log_root() + "/Qorvane/70.imd");
     ReportWindow w(context());
     dialog.answers = {std::nullopt};
-    QVERIFY(!w.cmdPDF_Click());
-    QVERIFY(!w.cmdJpg_Click());
+    QVERIFY(!w.on_save_pdf_clicked());
+    QVERIFY(!w.on_save_jpeg_clicked());
     QVERIFY(!st.is_report_saved);
-    QVERIFY(w.findChild<QToolBar*>("tbPrint")->isVisibleTo(&w));
+    QVERIFY(w.findChild<QToolBar*>("print_toolbar")->isVisibleTo(&w));
   }
 
   void failedBuildIsReported() {
     QFile::remove(log_root() + "/Qorvane/70.imd");
     ReportWindow w(context());
-    w.findChild<QLineEdit*>("txtPname")->setText("Kept Name");
+    w.findChild<QLineEdit*>("patient_name_line")->setText("Kept Name");
     dialog.answers = {tmp.path() + "/no/such/folder/report.pdf"};
-    QVERIFY(!w.cmdPDF_Click());
+    QVERIFY(!w.on_save_pdf_clicked());
     QCOMPARE(int(box.asked.size()), 1);
     QVERIFY(QString::fromStdString(box.asked[0].text).startsWith("The report could not be written"));
     QVERIFY(!st.is_report_saved);
@@ -229,7 +229,7 @@ class ReportWindows : public QObject {
     QVERIFY(!QFileInfo::exists(tmp.path() + "/no/such/folder/report.pdf"));
     // A snapshot that cannot be written is reported too.
     dialog.answers = {tmp.path() + "/no/such/folder/UP.JPG"};
-    QVERIFY(!w.cmdJpg_Click());
+    QVERIFY(!w.on_save_jpeg_clicked());
     QCOMPARE(int(box.asked.size()), 2);
     QVERIFY(!st.is_report_saved);
   }
@@ -243,7 +243,7 @@ class ReportWindows : public QObject {
     f.write("old");
     f.close();
     dialog.answers = {path};  // the dialog asked, and the user confirmed replacing it
-    QVERIFY(w.cmdJpg_Click());
+    QVERIFY(w.on_save_jpeg_clicked());
     QVERIFY(!QFileInfo::exists(tmp.path() + "/K512_ 1.jpg"));
     const QByteArray pnm = run("djpeg", {"-pnm", path});
     // The whole page below the toolbar, whatever room the screen gives the window.
@@ -252,7 +252,7 @@ class ReportWindows : public QObject {
     QCOMPARE(QFileInfo(path).permissions(), QFileDevice::ReadOwner | QFileDevice::WriteOwner |
                                                 QFileDevice::ReadUser | QFileDevice::WriteUser);
     QVERIFY(st.is_report_saved);
-    QVERIFY(w.findChild<QToolBar*>("tbPrint")->isVisibleTo(&w));
+    QVERIFY(w.findChild<QToolBar*>("print_toolbar")->isVisibleTo(&w));
   }
 
   void saveAsNeverReplacesTheImplantsOwnFiles_data() {
@@ -272,7 +272,7 @@ class ReportWindows : public QObject {
     f.close();
     ReportWindow w(context());
     dialog.answers = {path};
-    QVERIFY(!(jpg ? w.cmdJpg_Click() : w.cmdPDF_Click()));
+    QVERIFY(!(jpg ? w.on_save_jpeg_clicked() : w.on_save_pdf_clicked()));
     QCOMPARE(int(box.asked.size()), 1);
     QVERIFY(QString::fromStdString(box.asked[0].text).startsWith("Nothing was saved."));
     QVERIFY(!st.is_report_saved);
@@ -294,7 +294,7 @@ class ReportWindows : public QObject {
     QtReportPrinter printer;
     printer.output_file = tmp.path() + "/printed.pdf";
     set_report_printer(&printer);
-    QVERIFY(w.prin_Click());
+    QVERIFY(w.on_print_clicked());
     set_report_printer(nullptr);
     const QString info = QString::fromUtf8(run("pdfinfo", {printer.output_file}));
     QVERIFY2(info.contains(QRegularExpression("Pages:\\s+1\\b")), qPrintable(info));
@@ -318,8 +318,8 @@ class ReportWindows : public QObject {
   void calendarDates() {
     ReportWindow w(context());
     w.pick_day(true, QDate(2026, 1, 5));
-    QCOMPARE(w.text_of("impldt"), QString("5-1-26"));
-    QCOMPARE(w.text_of("repldt"), QDate::currentDate().toString("dd-MM-yy"));
+    QCOMPARE(w.text_of("implant_date_box"), QString("5-1-26"));
+    QCOMPARE(w.text_of("replacement_date_box"), QDate::currentDate().toString("dd-MM-yy"));
   }
 
   void followupCountsItsSaves() {
@@ -333,16 +333,16 @@ class ReportWindows : public QObject {
     {
       FollowupWindow f(report.implant(), report.implant_file(), report, context().main,
                        context().files);
-      QVERIFY(f.text_of("lblFollowup").endsWith("Follow Up- 1"));
-      QCOMPARE(f.text_of("lblPName"), QString("Anna Berg."));
-      QCOMPARE(f.text_of("lblHospital"), QString("City Hospital - Cardiology"));
-      QCOMPARE(f.text_of("lblVimp"), QString("540"));
+      QVERIFY(f.text_of("followup_title_label").endsWith("Follow Up- 1"));
+      QCOMPARE(f.text_of("patient_name_value"), QString("Anna Berg."));
+      QCOMPARE(f.text_of("hospital_value"), QString("City Hospital - Cardiology"));
+      QCOMPARE(f.text_of("rv_impedance_value"), QString("540"));
       // A single-chamber implant in VVI: its amplitude is the ventricle's.
-      QCOMPARE(f.text_of("lblAAmp"), QString("--"));
-      QCOMPARE(f.text_of("lblVAmp"), QString("2.5 V"));
-      QCOMPARE(f.text_of("lblDOBVal"), QString("--"));
+      QCOMPARE(f.text_of("ra_amplitude_value"), QString("--"));
+      QCOMPARE(f.text_of("rv_amplitude_value"), QString("2.5 V"));
+      QCOMPARE(f.text_of("birth_date_value"), QString("--"));
       // The phone box holds 15 characters, as the record does, and says so.
-      QLineEdit* cell = f.findChild<QLineEdit*>("txtCell");
+      QLineEdit* cell = f.findChild<QLineEdit*>("cell_phone_box");
       cell->setFocus();
       type_text(cell, "+47 123 456 789 012");
       QCOMPARE(cell->text(), QString("+47 123 456 789"));
@@ -361,9 +361,9 @@ class ReportWindows : public QObject {
     QVERIFY(has);
     FollowupWindow again(report.implant(), report.implant_file(), report, context().main,
                          context().files);
-    QVERIFY(again.text_of("lblFollowup").endsWith("Follow Up- 2"));
-    QCOMPARE(again.text_of("txtCell"), QString("+47 123 456 789"));
-    QCOMPARE(again.text_of("lblDOBVal"), QString("--"));
+    QVERIFY(again.text_of("followup_title_label").endsWith("Follow Up- 2"));
+    QCOMPARE(again.text_of("cell_phone_box"), QString("+47 123 456 789"));
+    QCOMPARE(again.text_of("birth_date_value"), QString("--"));
     again.pick_birth_date(QDate(2005, 1, 1));
     dialog.answers = {tmp.path() + "/g_followup.PDF"};
     QVERIFY(again.save_followup_pdf());
@@ -374,19 +374,19 @@ class ReportWindows : public QObject {
     st.model_code = 21;
     st.serial_no = 9;
     st.par.mode_idx = 8;  // DDD
-    caps = {{"lmo", "DDD"}, {"lrbpm", "60 bpm"}, {"fpol(2)", "Bipolar"}};
+    caps = {{"mode_button", "DDD"}, {"rate_bpm_button", "60 bpm"}, {"polarity_button(2)", "Bipolar"}};
     billboard.clear();
     ReportWindow w(context());
-    QVERIFY(w.findChild<QLineEdit*>("lvImp")->isVisibleTo(&w));
-    QVERIFY(w.findChild<QLineEdit*>("LVldsrno")->isVisibleTo(&w));
-    QVERIFY(!w.findChild<QLineEdit*>("LVthr3mnth")->isVisibleTo(&w));
-    QCOMPARE(w.text_of("pacerno"), QString("70"));
-    QCOMPARE(w.text_of("Label3(3)"), QString("A Amplitude"));
-    QCOMPARE(w.text_of("Label2(19)"), QString("Bipolar"));
-    w.findChild<QLineEdit*>("txtPname")->setText("Plus Patient");
+    QVERIFY(w.findChild<QLineEdit*>("lv_impedance")->isVisibleTo(&w));
+    QVERIFY(w.findChild<QLineEdit*>("lv_lead_serial")->isVisibleTo(&w));
+    QVERIFY(!w.findChild<QLineEdit*>("lv_sensing_threshold")->isVisibleTo(&w));
+    QCOMPARE(w.text_of("serial_number_text"), QString("70"));
+    QCOMPARE(w.text_of("caption_cell(3)"), QString("A Amplitude"));
+    QCOMPARE(w.text_of("value_cell(19)"), QString("Bipolar"));
+    w.findChild<QLineEdit*>("patient_name_line")->setText("Plus Patient");
     const QString path = tmp.path() + "/plus.pdf";
     dialog.answers = {path};
-    QVERIFY(w.cmdPDF_Click());
+    QVERIFY(w.on_save_pdf_clicked());
     QCOMPARE(dialog.proposed.last(), log_root() + "/BiVent/W9.PDF");
     const QString txt = QString::fromUtf8(run("pdftotext", {"-raw", path, "-"}));
     QVERIFY(txt.contains("Plus Patient"));
@@ -409,8 +409,8 @@ class ReportWindows : public QObject {
     st.model_code = 28;
     st.serial_no = 512;
     st.par.mode_idx = 8;
-    caps = {{"lmo", "DDD"}, {"lam", "3.5 V"}, {"lvm", "2.5 V"}, {"lstt", "0.6 mV"},
-            {"lstv", "1.5 mV"}, {"lavi", "170 ms"}, {"lav2", "150 ms"}};
+    caps = {{"mode_button", "DDD"}, {"amplitude_button", "3.5 V"}, {"ventricular_amplitude_button", "2.5 V"}, {"sensitivity_button", "0.6 mV"},
+            {"ventricular_sensitivity_button", "1.5 mV"}, {"paced_av_delay_button", "170 ms"}, {"sensed_av_delay_button", "150 ms"}};
     QFile::remove(log_root() + "/Marvik/K512.flp");
     PatientRecord r;
     r[PatientRecord::PatientName] = "Plus Visit";
@@ -419,10 +419,10 @@ class ReportWindows : public QObject {
     FollowupWindow f(report.implant(), report.implant_file(), report, context().main,
                      context().files);
     // Every value in its own chamber's row.
-    QCOMPARE(f.text_of("lblAAmp"), QString("3.5 V"));
-    QCOMPARE(f.text_of("lblVAmp"), QString("2.5 V"));
-    QCOMPARE(f.text_of("lblASens"), QString("0.6 mV"));
-    QCOMPARE(f.text_of("lblVSens"), QString("1.5 mV"));
+    QCOMPARE(f.text_of("ra_amplitude_value"), QString("3.5 V"));
+    QCOMPARE(f.text_of("rv_amplitude_value"), QString("2.5 V"));
+    QCOMPARE(f.text_of("ra_sensitivity_value"), QString("0.6 mV"));
+    QCOMPARE(f.text_of("rv_sensitivity_value"), QString("1.5 mV"));
     const QString path = tmp.path() + "/K512_followup.PDF";
     dialog.answers = {path};
     QVERIFY(f.save_followup_pdf());
@@ -460,16 +460,16 @@ class ReportWindows : public QObject {
     QTest::addColumn<QString>("typed");
     QTest::addColumn<QString>("kept");
     QTest::addColumn<QString>("reason");
-    QTest::newRow("name of 25") << "txtPname" << QString(25, 'n') << QString(20, 'n')
+    QTest::newRow("name of 25") << "patient_name_line" << QString(25, 'n') << QString(20, 'n')
                                 << "at most 20 characters";
-    QTest::newRow("cyrillic name") << "txtPname" << QString::fromUtf8("Иван Petrov")
+    QTest::newRow("cyrillic name") << "patient_name_line" << QString::fromUtf8("Иван Petrov")
                                    << " Petrov" << "cannot store these characters";
-    QTest::newRow("western name") << "txtPname" << QString::fromUtf8("Åse Ødegård")
+    QTest::newRow("western name") << "patient_name_line" << QString::fromUtf8("Åse Ødegård")
                                   << QString::fromUtf8("Åse Ødegård") << "";
-    QTest::newRow("age of 6") << "txtAge" << "123456" << "12345" << "at most 5 characters";
-    QTest::newRow("address of 80") << "txtAddress" << QString(80, 'a') << QString(75, 'a')
+    QTest::newRow("age of 6") << "age_box" << "123456" << "12345" << "at most 5 characters";
+    QTest::newRow("address of 80") << "address_box" << QString(80, 'a') << QString(75, 'a')
                                    << "at most 75 characters";
-    QTest::newRow("greek hospital") << "txtHospName" << QString::fromUtf8("Ωmega") << "mega"
+    QTest::newRow("greek hospital") << "hospital_box" << QString::fromUtf8("Ωmega") << "mega"
                                     << "cannot store these characters: " + QString::fromUtf8("Ω");
   }
   void patientBoxesHoldWhatTheRecordHolds() {
@@ -490,7 +490,7 @@ class ReportWindows : public QObject {
     if (reason.isEmpty()) QVERIFY(limit->last_refusal().isEmpty());
     else QVERIFY2(limit->last_refusal().contains(reason), qPrintable(limit->last_refusal()));
     // What the box holds is what the record stores (without outer blanks, as every field).
-    QVERIFY(w.Command1_Click());
+    QVERIFY(w.on_save_record_clicked());
     const auto rec = read_patient_record_file(log_root() + "/Qorvane/70.imd");
     QVERIFY(rec);
     QCOMPARE(rec->text[std::size_t(std::find(std::begin(kBoxes), std::end(kBoxes), box) -
@@ -507,12 +507,12 @@ class ReportWindows : public QObject {
     QTest::addColumn<QString>("kept");
     QTest::addColumn<QString>("reason");
     const QString w25(25, 'W');
-    for (const char* b : {"aimp", "vimp", "txtPWave", "txtRWave", "thrimpl", "Vthrimpl",
-                          "thr3mnth", "Vthr3mnth", "LVthrimpl", "lvImp"})
+    for (const char* b : {"atrial_impedance", "ventricular_impedance", "p_wave_box", "r_wave_box", "ra_stimulation_threshold", "rv_stimulation_threshold",
+                          "ra_sensing_threshold", "rv_sensing_threshold", "lv_stimulation_threshold", "lv_impedance"})
       QTest::newRow(b) << b << w25 << QString(20, 'W') << "at most 20 characters";
-    QTest::newRow("cyrillic threshold") << "Vthrimpl" << QString::fromUtf8("2,5 В") << "2,5 "
+    QTest::newRow("cyrillic threshold") << "rv_stimulation_threshold" << QString::fromUtf8("2,5 В") << "2,5 "
                                         << "cannot store these characters";
-    QTest::newRow("follow-up date") << "repldt" << "01-02-2026-extra" << "01-02-2026-e"
+    QTest::newRow("follow-up date") << "replacement_date_box" << "01-02-2026-extra" << "01-02-2026-e"
                                     << "at most 12 characters";
   }
   void printedBoxesHoldWhatTheirCellsHold() {
@@ -540,7 +540,7 @@ class ReportWindows : public QObject {
     ReportWindow w(context());
     w.show();
     QVERIFY(QTest::qWaitForWindowActive(&w));
-    for (const char* name : {"txtAddress", "txtDX", "txtHospName", "txtUnit", "txtRemark"}) {
+    for (const char* name : {"address_box", "diagnosis_box", "hospital_box", "unit_box", "remark_box"}) {
       auto* edit = w.findChild<QPlainTextEdit*>(name);
       QVERIFY(edit);
       edit->setFocus();
@@ -551,11 +551,11 @@ class ReportWindows : public QObject {
       QCOMPARE(edit->toPlainText(), QString("ab"));
     }
     // A tab that still arrives as text (pasted) is refused and named.
-    auto* address = w.findChild<QPlainTextEdit*>("txtAddress");
+    auto* address = w.findChild<QPlainTextEdit*>("address_box");
     address->insertPlainText("\tc");
     QCOMPARE(address->toPlainText(), QString("ab"));
     QVERIFY(TextLimiter::of(address)->last_refusal().contains("control characters"));
-    QVERIFY(w.Command1_Click());
+    QVERIFY(w.on_save_record_clicked());
     const auto rec = read_patient_record_file(log_root() + "/Qorvane/70.imd");
     QVERIFY(rec);
     QCOMPARE((*rec)[PatientRecord::Address], QString("ab"));
@@ -569,11 +569,11 @@ class ReportWindows : public QObject {
     QFile::remove(log_root() + "/Qorvane/70.imd");
     QVERIFY(save_patient_record(st, file, r, false));
     ReportWindow w(context());
-    QCOMPARE(w.text_of("txtPname"), QString("Tab Name"));
-    QCOMPARE(w.text_of("impldt"), QString());
+    QCOMPARE(w.text_of("patient_name_line"), QString("Tab Name"));
+    QCOMPARE(w.text_of("implant_date_box"), QString());
     const QString path = tmp.path() + "/controls.pdf";
     dialog.answers = {path};
-    QVERIFY(w.cmdPDF_Click());
+    QVERIFY(w.on_save_pdf_clicked());
     const PdfLayout l = pdf_layout(path);
     QVERIFY(!l.text().contains("DD-MM-YY"));
     QVERIFY(!l.text().contains(QChar('\t')));
@@ -601,9 +601,9 @@ class ReportWindows : public QObject {
 
     st.serial_no = 1234;
     ReportWindow for_a(context());
-    for_a.findChild<QLineEdit*>("txtPname")->setText("Patient A");
+    for_a.findChild<QLineEdit*>("patient_name_line")->setText("Patient A");
     dialog.answers = {tmp.path() + "/a.pdf"};
-    QVERIFY(for_a.cmdPDF_Click());
+    QVERIFY(for_a.on_save_pdf_clicked());
     QVERIFY(QString::fromUtf8(run("pdftotext", {"-raw", tmp.path() + "/a.pdf", "-"}))
                 .contains(QRegularExpression("Pace Counts - +42\\b")));
 
@@ -612,7 +612,7 @@ class ReportWindows : public QObject {
     st.is_report_saved = false;
     ReportWindow for_b(context());
     dialog.answers = {tmp.path() + "/b.pdf"};
-    QVERIFY(for_b.cmdPDF_Click());
+    QVERIFY(for_b.on_save_pdf_clicked());
     const QString b_txt = QString::fromUtf8(run("pdftotext", {"-raw", tmp.path() + "/b.pdf", "-"}));
     QVERIFY(b_txt.contains(QRegularExpression("Pace Counts - +0\\b")));
     // (not a bare "42": the printed time of day may hold one)
@@ -621,9 +621,9 @@ class ReportWindows : public QObject {
 
     // A's window saves under A, and does not mark B's report saved.
     st.is_report_saved = false;
-    for_a.findChild<QLineEdit*>("txtPname")->setText("Patient A again");
+    for_a.findChild<QLineEdit*>("patient_name_line")->setText("Patient A again");
     dialog.answers = {tmp.path() + "/a2.pdf"};
-    QVERIFY(for_a.cmdPDF_Click());
+    QVERIFY(for_a.on_save_pdf_clicked());
     QVERIFY(!st.is_report_saved);
     const auto rec_a = read_patient_record_file(log_root() + "/Qorvane/1234.imd");
     QVERIFY(rec_a);
@@ -644,19 +644,19 @@ class ReportWindows : public QObject {
     {
       FollowupWindow f(report.implant(), report.implant_file(), report, context().main,
                        context().files);
-      QCOMPARE(f.text_of("lblFollowup"), QString("Medvolta  Pacemaker Patient Follow Up- 1"));
-      QCOMPARE(f.text_of("lblPName"), QString("--"));
-      QCOMPARE(f.text_of("lblDOBVal"), QString("--"));
-      QCOMPARE(f.text_of("lblImplDT"), QString("--"));
-      QCOMPARE(f.text_of("lblPacerModel"),
-               context().main.model.trimmed() + " #" + context().main.sno.trimmed());
+      QCOMPARE(f.text_of("followup_title_label"), QString("Medvolta  Pacemaker Patient Follow Up- 1"));
+      QCOMPARE(f.text_of("patient_name_value"), QString("--"));
+      QCOMPARE(f.text_of("birth_date_value"), QString("--"));
+      QCOMPARE(f.text_of("implant_date_value"), QString("--"));
+      QCOMPARE(f.text_of("pacer_model_value"),
+               context().main.model.trimmed() + " #" + context().main.serial_text.trimmed());
     }
-    report.findChild<QLineEdit*>("txtPname")->setText("Typed Only");
-    report.findChild<QLineEdit*>("txtDrName")->setText("Dr Who");
+    report.findChild<QLineEdit*>("patient_name_line")->setText("Typed Only");
+    report.findChild<QLineEdit*>("doctor_name_line")->setText("Dr Who");
     FollowupWindow f(report.implant(), report.implant_file(), report, context().main,
                      context().files);
-    QCOMPARE(f.text_of("lblPName"), QString("Typed Only."));
-    QCOMPARE(f.text_of("lblDrName"), QString("Dr Who."));
+    QCOMPARE(f.text_of("patient_name_value"), QString("Typed Only."));
+    QCOMPARE(f.text_of("doctor_name_value"), QString("Dr Who."));
     QVERIFY(!QFileInfo::exists(log_root() + "/Qorvane/70.flp"));
     QVERIFY(!QFileInfo::exists(log_root() + "/Qorvane/70.imd"));
   }

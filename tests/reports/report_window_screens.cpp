@@ -26,12 +26,12 @@ class ReportWindowScreens : public QObject {
   ReportContext context() {
     ReportContext c;
     c.st = &st;
-    c.main.caption = [](const QString& k) { return k == "lmo" ? QString("DDD") : QString(); };
+    c.main.caption = [](const QString& k) { return k == "mode_button" ? QString("DDD") : QString(); };
     c.main.value = [](const QString&) { return 0; };
     c.main.model = "Model X";
-    c.main.sno = "70";
-    c.main.bats = "OK";
-    c.live.lmo = "DDD";
+    c.main.serial_text = "70";
+    c.main.battery_text = "OK";
+    c.live.mode_button = "DDD";
     c.pacer_info = "* Life (Approx) 7 Yrs 3 Mon";
     c.files = ReportFiles{pdf_afm::default_folder(),
                           QCoreApplication::applicationDirPath() + "/ZEL_ICON_JPG.jpg"};
@@ -94,7 +94,7 @@ class ReportWindowScreens : public QObject {
     QVERIFY(QTest::qWaitForWindowExposed(&f));
     fits(f, QSize(10440 / 15, 11850 / 15));
     // The comments box, the lowest control, is on the page and reachable.
-    QVERIFY(f.findChild<QWidget*>("txtComments"));
+    QVERIFY(f.findChild<QWidget*>("comments_box"));
   }
 };
 

@@ -205,7 +205,7 @@ TEST_F(FollowupRecordFile, SavesCountUpAndKeepSpare) {
   st.serial_no = 1234;
   ImplantFile file;
   // The base path comes from the last open that rebuilt it.
-  ASSERT_TRUE(file.OPEN_log_file(st, ".iex", 149, false));
+  ASSERT_TRUE(file.open_log_file(st, ".iex", 149, false));
   file.close();
   bool has = true;
   FollowupRecord r = load_followup_record(st, file, &has);

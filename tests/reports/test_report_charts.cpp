@@ -17,7 +17,7 @@ class Charts : public ::testing::Test {
     ASSERT_TRUE(tmp.isValid());
     doc = std::make_unique<ReportDoc>(tmp.path() + "/c.pdf", pdf_afm::default_folder(),
                                       ReportDocStyle{});
-    doc->pdf().PDFSetFont(0, 10, 0);
+    doc->pdf().set_font(0, 10, 0);
   }
   QString content() const { return QString::fromLatin1(doc->pdf().page_content()); }
   // Texts drawn, in order.

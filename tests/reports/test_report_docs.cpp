@@ -48,22 +48,22 @@ TEST_F(ReportDocs, MultiLineTextCutsAtLineBreaksAnd23Characters) {
                         {"", 1}};
   for (const Case& c : cases) {
     ReportDoc doc(tmp.path() + "/x.pdf", afm, ReportDocStyle{});
-    doc.pdf().PDFSetFont(0, 11, 0);
-    EXPECT_EQ(xLineTxtPDF(doc.pdf(), c.text, 50, 100), c.lines) << c.text.toStdString();
+    doc.pdf().set_font(0, 11, 0);
+    EXPECT_EQ(write_wrapped_text(doc.pdf(), c.text, 50, 100), c.lines) << c.text.toStdString();
     const QList<double> ys = text_ys(doc.pdf().page_content(), doc.H());
     ASSERT_EQ(ys.size(), c.lines);
     for (int i = 0; i < c.lines; ++i) EXPECT_NEAR(ys[i], 100 + 11 * i, 0.01);
-    EXPECT_EQ(doc.pdf().PDFGetY(), 100 + 11 * (c.lines - 1) + 11);
+    EXPECT_EQ(doc.pdf().current_y(), 100 + 11 * (c.lines - 1) + 11);
   }
 }
 
 TEST_F(ReportDocs, BoxLeavesBlackTextAndItsHeightBelow) {
   ReportDoc doc(tmp.path() + "/x.pdf", afm, ReportDocStyle{});
   drawTextWithRectangle(doc.pdf(), "Cell", 16777215, 2, 40, 300, 120, 15, true);
-  const QString box_text_colour = doc.pdf().PDFGetTextColor();
-  doc.pdf().PDFSetTextColor(QVariant(qint64(0)));
-  EXPECT_EQ(box_text_colour, doc.pdf().PDFGetTextColor());
-  EXPECT_EQ(doc.pdf().PDFGetY(), 315);
+  const QString box_text_colour = doc.pdf().text_colour();
+  doc.pdf().set_text_colour(QVariant(qint64(0)));
+  EXPECT_EQ(box_text_colour, doc.pdf().text_colour());
+  EXPECT_EQ(doc.pdf().current_y(), 315);
   EXPECT_EQ(doc.pdf().font_size(), 9);
 }
 
@@ -72,8 +72,8 @@ TEST_F(ReportDocs, PageEndDrawsNumberAndFrame) {
   // The page size as the writer reports it for A4 portrait.
   EXPECT_NEAR(doc.W(), 595, 0.3);
   EXPECT_NEAR(doc.H(), 842, 0.2);
-  doc.pdf().PDFSetFont(0, 11, 0);
-  doc.pdf().PDFTextOut("body", 50, 50);
+  doc.pdf().set_font(0, 11, 0);
+  doc.pdf().write_text("body", 50, 50);
   const QByteArray before = doc.pdf().page_content();
   doc.page_end();
   doc.finish();

@@ -151,8 +151,8 @@ TEST_F(ReportNames, AFailedWriteNamesTheSystemsReason) {
   bool pdf = true;
   try {
     ReportDoc doc(tmp_.path() + "/limited.pdf", pdf_afm::default_folder(), ReportDocStyle{});
-    doc.pdf().PDFSetFont(0, 10, 0);
-    for (int i = 0; i < 400; ++i) doc.pdf().PDFTextOut(QString(60, QLatin1Char('x')), 20, 20 + i % 700);
+    doc.pdf().set_font(0, 10, 0);
+    for (int i = 0; i < 400; ++i) doc.pdf().write_text(QString(60, QLatin1Char('x')), 20, 20 + i % 700);
     doc.page_end();
     doc.finish();
   } catch (const std::exception& e) {

@@ -76,7 +76,7 @@ TEST_F(ReportPdfOld, DualRateResponsiveCountersUnderTheWindowsNames) {
     ReportWindowData w;
     MainWindowState mw;
     mw.model_code = family;
-    mw.sno = QString::number(st.serial_no);
+    mw.serial_text = QString::number(st.serial_no);
     ReportStats stats;
     const QString path = tmp_.path() + QStringLiteral("/counters%1.PDF").arg(family);
     QString err;
@@ -102,7 +102,7 @@ TEST_F(ReportPdfOld, StripGeometryAndTrace) {
   EXPECT_EQ(c.S, 4);
   EXPECT_EQ(c.O, 81);
   c.prev_y = 81;
-  c.Draw_ECGlog(marker_record(255), false);
+  c.draw_record(marker_record(255), false);
   EXPECT_EQ(trace_y(c.image(), 5), 81);
   c.x0 = 11;
   QByteArray r = marker_record(0);
@@ -110,7 +110,7 @@ TEST_F(ReportPdfOld, StripGeometryAndTrace) {
   r[1] = 11;
   r[2] = 12;
   c.prev_y = 142;
-  c.Draw_ECGlog(r, false);
+  c.draw_record(r, false);
   EXPECT_EQ(trace_y(c.image(), 11), 142);
   EXPECT_EQ(c.image().pixelColor(12, 145), QColor(255, 0, 0));  // all samples 0
   EXPECT_EQ(c.prev_y, 145);
@@ -121,7 +121,7 @@ TEST_F(ReportPdfOld, StripGeometryAndTrace) {
 TEST_F(ReportPdfOld, AtrialAndVentricularMarks) {
   StripCanvas c;
   c.x0 = 22;
-  c.Draw_ECGlog(marker_record(128, 6, 4, 2, 0), false);
+  c.draw_record(marker_record(128, 6, 4, 2, 0), false);
   const QImage& img = c.image();
   EXPECT_EQ(img.pixelColor(26, 48 + 10), QColor(240, 0, 240));  // atrial tick down
   EXPECT_EQ(img.pixelColor(26, 48 - 10), QColor(240, 0, 240));  // and up
@@ -144,9 +144,9 @@ TEST_F(ReportPdfOld, FourStripsAPageThenANewPage) {
   const QString path = tmp_.path() + "/strips.pdf";
   {
     ReportDoc doc(path, pdf_afm::default_folder(), ReportDocStyle{});
-    doc.pdf().PDFSetFont(0, 10, 32);
-    doc.pdf().PDFTextOut("Threshold Marker/ECG Record", 20, 25);
-    Marker_Image(doc.pdf(), st, file, false, true);
+    doc.pdf().set_font(0, 10, 32);
+    doc.pdf().write_text("Threshold Marker/ECG Record", 20, 25);
+    marker_strip_pages(doc.pdf(), st, file, false, true);
     doc.page_end();
     doc.finish();
   }
@@ -189,14 +189,14 @@ TEST_F(ReportPdfOld, WholeReportWithStripPages) {
   w.model_line = "Model X #70 Pacemaker";
   w.op_replacement = true;
   w.life = " 7 Yrs 3 Mon";
-  w.leads.vimp = "540";
+  w.leads.ventricular_impedance = "540";
   w.remark = "Stable";
   w.preview.v(26).caption = "OK";
   w.preview.v(25).caption = "VVI";
   w.preview.v(4).caption = "70 bpm";
   MainWindowState mw;
   mw.model_code = 1;
-  mw.sno = "70";
+  mw.serial_text = "70";
   ReportStats stats;
   const QString path = tmp_.path() + "/report.PDF";
   QString err;
@@ -268,7 +268,7 @@ TEST_F(ReportPdfOld, DualChamberValuesInTheirChambersColumns) {
     w.model_line = "Dual #70 Pacemaker";
     PreviewInputs in;
     in.model_code = family;
-    in.lmo = "DDD";
+    in.mode_button = "DDD";
     in.frhys = "Hysteresis";
     w.preview.v(25).caption = "DDD";
     fill_report(w.preview, w.leads, t, in);

@@ -22,7 +22,7 @@ struct Filled {
 Filled older(int family, const QString& mode, ReportParaTable t = {}, PreviewInputs in = {}) {
   if (t[46].isEmpty()) t = slots_for(family);
   in.model_code = family;
-  in.lmo = mode;
+  in.mode_button = mode;
   Filled r;
   fill_report(r.pv, r.leads, t, in);
   return r;
@@ -31,9 +31,9 @@ Filled older(int family, const QString& mode, ReportParaTable t = {}, PreviewInp
 Filled plus(int family, const QString& mode, ReportParaTable t = {}, PreviewInputs in = {}) {
   if (t[46].isEmpty()) t = slots_for(family);
   in.model_code = family;
-  in.lmo = mode;
+  in.mode_button = mode;
   Filled r;
-  fill_report_N(r.pv, r.leads, t, in);
+  fill_plus_report(r.pv, r.leads, t, in);
   return r;
 }
 
@@ -108,19 +108,19 @@ TEST(ReportPreviewOlder, TachyFamilyRowsAndRateResponse) {
 
 TEST(ReportPreviewOlder, DynamicAvAndBiventricularRows) {
   PreviewInputs in;
-  in.ldyavi = "ON";
+  in.dynamic_av_delay_button = "ON";
   Filled r = older(5, "DDD", {}, in);
   EXPECT_EQ(r.pv.c(19).caption, "Dynamic AVD");
   EXPECT_EQ(r.pv.v(33).caption, "s19");
   EXPECT_EQ(r.pv.v(38).caption, "s24");
   in = {};
-  in.lbiv = "ON";
+  in.bivent_button = "ON";
   r = older(6, "DDD", {}, in);
   EXPECT_EQ(r.pv.c(22).caption, "LV AMP");
   EXPECT_EQ(r.pv.v(34).caption, "ON");
   EXPECT_EQ(r.pv.v(36).caption, "5.0 V");
   EXPECT_EQ(r.pv.v(37).caption, "s27");
-  in.ldyavi = "ON";
+  in.dynamic_av_delay_button = "ON";
   r = older(6, "DDD", {}, in);  // no dynamic rows on family 6
   EXPECT_EQ(r.pv.v(33).caption, "s18");
 }
@@ -142,7 +142,7 @@ TEST(ReportPreviewOlder, OneChamberFamilies) {
     EXPECT_EQ(r.pv.v(12).caption, "s28");
     EXPECT_FALSE(r.pv.c(10).visible);
     PreviewInputs in;
-    in.btrtdrp = "ON";
+    in.rate_drop_button = "ON";
     r = older(9, "VVI", {}, in);
     EXPECT_EQ(r.pv.c(13).caption, "2nd Detection");
     EXPECT_EQ(r.pv.v(16).caption, "s34");
@@ -158,11 +158,11 @@ TEST(ReportPreviewOlder, LeadBoxes) {
   in.thr_amp_a_text = "1.0V";
   in.thr_amp_v_text = "0.8V";
   Filled r = older(1, "VVI", {}, in);
-  EXPECT_EQ(r.leads.vimp, "600");
-  EXPECT_EQ(r.leads.thrimpl, "");
-  EXPECT_EQ(r.leads.Vthrimpl, "0.8V");
+  EXPECT_EQ(r.leads.ventricular_impedance, "600");
+  EXPECT_EQ(r.leads.ra_stimulation_threshold, "");
+  EXPECT_EQ(r.leads.rv_stimulation_threshold, "0.8V");
   r = older(12, "DDD", {}, in);
-  EXPECT_EQ(r.leads.thrimpl, "1.0V");
+  EXPECT_EQ(r.leads.ra_stimulation_threshold, "1.0V");
 }
 
 TEST(ReportPreviewPlus, ModesAndFeatureRows) {

@@ -37,7 +37,7 @@ TEST_F(StoredStats, OlderFamilyTakesTheLatestKind9Entry) {
   last[1] = "abc";
   write_log("/Qorvane/70.iex", {old_entry(9, first), old_entry(1, first), old_entry(9, last),
                                 old_entry(3, first)});
-  ASSERT_TRUE(Load_Stat_Counts(st, file, false, stats));
+  ASSERT_TRUE(load_stored_stat_counts(st, file, false, stats));
   EXPECT_EQ(stats.cnt[ReportStats::Pace], 1234);
   EXPECT_EQ(stats.cnt[ReportStats::Noise], 0);
   EXPECT_EQ(stats.cnt[ReportStats::Gt140], 108);
@@ -53,7 +53,7 @@ TEST_F(StoredStats, OlderFamilyCountsOfNineDigitsKeepEveryDigit) {
   counts[0] = stat_counter_field(100'070'234);     // paced
   counts[8] = stat_counter_field(4'294'967'295);   // sensed above 140 bpm
   write_log("/Qorvane/72.iex", {old_entry(9, counts)});
-  ASSERT_TRUE(Load_Stat_Counts(st, file, false, stats));
+  ASSERT_TRUE(load_stored_stat_counts(st, file, false, stats));
   EXPECT_EQ(stats.cnt[ReportStats::Pace], 100'070'234);
   EXPECT_EQ(stats.cnt[ReportStats::Gt140], 4'294'967'295.0);
 }
@@ -63,7 +63,7 @@ TEST_F(StoredStats, HeaderOnlyOrTornLogLoadsNothing) {
   st.serial_no = 71;
   stats.cnt[0] = 5;  // left by an earlier read: never shown for this log
   put_bytes(log_root() + "/Qorvane/71.iex", QByteArray("\x10\x00\x47", 3));
-  EXPECT_TRUE(Load_Stat_Counts(st, file, false, stats));
+  EXPECT_TRUE(load_stored_stat_counts(st, file, false, stats));
   EXPECT_EQ(stats.cnt[0], 0);
   // A kind-9 entry cut short at the end is not read.
   std::array<QString, 9> c;
@@ -71,7 +71,7 @@ TEST_F(StoredStats, HeaderOnlyOrTornLogLoadsNothing) {
   QByteArray torn = QByteArray(149, '\0') + old_entry(9, c).left(100);
   put_bytes(log_root() + "/Qorvane/71.iex", torn);
   stats.cnt[0] = 5;
-  EXPECT_TRUE(Load_Stat_Counts(st, file, false, stats));
+  EXPECT_TRUE(load_stored_stat_counts(st, file, false, stats));
   EXPECT_EQ(stats.cnt[0], 0);
 }
 
@@ -82,11 +82,11 @@ TEST_F(StoredStats, ImplantAThenImplantBWithoutEntries) {
   st.model_code = 1;
   st.serial_no = 1234;
   write_log("/Qorvane/1234.iex", {old_entry(9, a)});
-  ASSERT_TRUE(Load_Stat_Counts(st, file, false, stats));
+  ASSERT_TRUE(load_stored_stat_counts(st, file, false, stats));
   EXPECT_EQ(stats.cnt[ReportStats::Pace], 42);
   st.serial_no = 77;
   write_log("/Qorvane/77.iex", {old_entry(1, a)});
-  ASSERT_TRUE(Load_Stat_Counts(st, file, false, stats));
+  ASSERT_TRUE(load_stored_stat_counts(st, file, false, stats));
   for (double c : stats.cnt) EXPECT_EQ(c, 0);
   // The same for the plus families' pages.
   QByteArray other(15, '\0');
@@ -94,11 +94,11 @@ TEST_F(StoredStats, ImplantAThenImplantBWithoutEntries) {
   st.model_code = 28;
   st.serial_no = 1234;
   write_log("/Marvik/K1234.iex", {plus_entry(66, "Statistics:\r01/02/26", other)});
-  ASSERT_TRUE(Load_Stat_Counts(st, file, false, stats));
+  ASSERT_TRUE(load_stored_stat_counts(st, file, false, stats));
   EXPECT_EQ(stats.other_cnts[4], 2);
   st.serial_no = 77;
   write_log("/Marvik/K77.iex", {plus_entry(1, "Interrogation OK", QByteArray(128, '\0'))});
-  ASSERT_TRUE(Load_Stat_Counts(st, file, false, stats));
+  ASSERT_TRUE(load_stored_stat_counts(st, file, false, stats));
   EXPECT_EQ(stats.other_cnts[4], 0);
   EXPECT_EQ(stats.other_stat_time_text, "");
 }
@@ -132,7 +132,7 @@ TEST_F(StoredStats, PlusFamilyTakesEachKindFromItsLatestEntry) {
              plus_entry(66, "No return", other), plus_entry(63, "Imp:\r", imp),
              plus_entry(9, "older kind", QByteArray(128, '\x01')),
              plus_entry(62, "Statistics:\r03/04/26-10:11:12", av_new)});
-  ASSERT_TRUE(Load_Stat_Counts(st, file, false, stats));
+  ASSERT_TRUE(load_stored_stat_counts(st, file, false, stats));
   EXPECT_EQ(stats.av_cnts[0], 65538);
   EXPECT_EQ(stats.av_cnts[3], 4294967295LL);
   EXPECT_EQ(stats.av_stat_time_text, "03/04/26-10:11:12");

@@ -33,12 +33,12 @@ class RuleFixture : public ::testing::Test {
     set_message_box(&box);
     implant(12345);
     // Output pairs as a family screen leaves them; the LV pair's frames are hidden.
-    cap(Ctl::lam, "2.5 V");
-    cap(Ctl::lp, "0.4 ms");
-    cap(Ctl::lvm, "2.5 V");
-    cap(Ctl::lvp, "0.4 ms");
-    panel[Ctl::v2a].visible = false;
-    panel[Ctl::FV2PW].visible = false;
+    cap(Ctl::amplitude_button, "2.5 V");
+    cap(Ctl::pulse_width_button, "0.4 ms");
+    cap(Ctl::ventricular_amplitude_button, "2.5 V");
+    cap(Ctl::ventricular_pulse_width_button, "0.4 ms");
+    panel[Ctl::lv_amplitude_frame].visible = false;
+    panel[Ctl::lv_pulse_width_frame].visible = false;
   }
   void TearDown() override { set_message_box(nullptr); }
 
@@ -46,13 +46,13 @@ class RuleFixture : public ::testing::Test {
   // The serial label as the display update writes it (letter on the plus families, one blank).
   void implant(int serial, const char* letter = "") {
     st.serial_no = serial;
-    panel[Ctl::sno].caption = QString::fromUtf8(letter) + " " + QString::number(serial);
+    panel[Ctl::serial_label].caption = QString::fromUtf8(letter) + " " + QString::number(serial);
   }
 
   rules::RuleCheckResult check(bool threshold_running = false) {
     for (Ctl c : PanelModel::all()) panel[c].colour = PanelColour::Black;  // change marking
     box.asked.clear();
-    return rules::chkpara(st, panel, threshold_running);
+    return rules::check_rules(st, panel, threshold_running);
   }
 
   // The report's lines, without the carriage returns that start them.

@@ -18,7 +18,7 @@ class FrameTest : public RuleFixture {
   void SetUp() override {
     RuleFixture::SetUp();
     st.model_code = 2;
-    cap(Ctl::lmo, "OVO");
+    cap(Ctl::mode_button, "OVO");
   }
 };
 
@@ -32,12 +32,12 @@ class EnergyRule : public FrameTest, public ::testing::WithParamInterface<Energy
 
 TEST_P(EnergyRule, ProductOfTheFirstThreeCharactersAgainst76) {
   const EnergyCase& c = GetParam();
-  cap(Ctl::lvm, c.amp);
-  cap(Ctl::lvp, c.pw);
+  cap(Ctl::ventricular_amplitude_button, c.amp);
+  cap(Ctl::ventricular_pulse_width_button, c.pw);
   const auto r = check();
   if (c.broken) {
     EXPECT_EQ(r.rule_msgs, kEnergy);
-    EXPECT_EQ(red(), (Reds{Ctl::lvm, Ctl::lvp}));
+    EXPECT_EQ(red(), (Reds{Ctl::ventricular_amplitude_button, Ctl::ventricular_pulse_width_button}));
   } else {
     EXPECT_EQ(r.rule_msgs, "");
     EXPECT_TRUE(red().empty());
@@ -58,49 +58,49 @@ INSTANTIATE_TEST_SUITE_P(
                       EnergyCase{"OFF", "1.5 ms", false}));
 
 TEST_F(FrameTest, EnergyTextOnceFirstWithoutCarriageReturnAndEveryBreakingPairRed) {
-  cap(Ctl::lam, "7.5 V");
-  cap(Ctl::lp, "1.5 ms");
-  cap(Ctl::Lv2a, "5.0 V");  // a hidden pair counts as well
-  cap(Ctl::lv2pw, "1.6 ms");
-  cap(Ctl::lmo, "VVT");  // adds timing lines after it
-  cap(Ctl::lurr, "");
-  cap(Ctl::lrpp, "325 ms");
-  cap(Ctl::lsii, "0 ms");
+  cap(Ctl::amplitude_button, "7.5 V");
+  cap(Ctl::pulse_width_button, "1.5 ms");
+  cap(Ctl::lv_amplitude_button, "5.0 V");  // a hidden pair counts as well
+  cap(Ctl::lv_pulse_width_button, "1.6 ms");
+  cap(Ctl::mode_button, "VVT");  // adds timing lines after it
+  cap(Ctl::upper_rate_button, "");
+  cap(Ctl::refractory_button, "325 ms");
+  cap(Ctl::hysteresis_interval_button, "0 ms");
   st.par.rate_idx = 14;
   const auto r = check();
   ASSERT_EQ(r.rule_msgs.rfind(kEnergy + "\r", 0), 0u) << r.rule_msgs;
   const Lines l = lines(r.rule_msgs);
   EXPECT_EQ(std::count(l.begin(), l.end(), kEnergy), 1);
   const Reds reds = red();
-  for (Ctl c : {Ctl::lam, Ctl::lp, Ctl::Lv2a, Ctl::lv2pw}) EXPECT_TRUE(reds.count(c)) << PanelModel::key(c).toStdString();
-  EXPECT_FALSE(reds.count(Ctl::lvm));
+  for (Ctl c : {Ctl::amplitude_button, Ctl::pulse_width_button, Ctl::lv_amplitude_button, Ctl::lv_pulse_width_button}) EXPECT_TRUE(reds.count(c)) << PanelModel::key(c).toStdString();
+  EXPECT_FALSE(reds.count(Ctl::ventricular_amplitude_button));
 }
 
 TEST_F(FrameTest, UnreadableOutputCaptionOnAShownButtonIsReportedHiddenOneReadsZero) {
-  cap(Ctl::lvm, "--");
+  cap(Ctl::ventricular_amplitude_button, "--");
   EXPECT_EQ(check().rule_msgs, kEnergy);
-  EXPECT_EQ(red(), (Reds{Ctl::lvm, Ctl::lvp}));
+  EXPECT_EQ(red(), (Reds{Ctl::ventricular_amplitude_button, Ctl::ventricular_pulse_width_button}));
 
-  panel[Ctl::frvm].visible = false;  // the family does not show the ventricular amplitude
+  panel[Ctl::ventricular_amplitude_frame].visible = false;  // the family does not show the ventricular amplitude
   EXPECT_EQ(check().rule_msgs, "");
 
   // The hidden LV pair with captions never written passes.
-  panel[Ctl::frvm].visible = true;
-  cap(Ctl::lvm, "2.5 V");
-  cap(Ctl::Lv2a, "");
-  cap(Ctl::lv2pw, "");
+  panel[Ctl::ventricular_amplitude_frame].visible = true;
+  cap(Ctl::ventricular_amplitude_button, "2.5 V");
+  cap(Ctl::lv_amplitude_button, "");
+  cap(Ctl::lv_pulse_width_button, "");
   EXPECT_EQ(check().rule_msgs, "");
   // Shown again with an empty caption, it cannot be vouched for.
-  panel[Ctl::v2a].visible = true;
-  panel[Ctl::FV2PW].visible = true;
+  panel[Ctl::lv_amplitude_frame].visible = true;
+  panel[Ctl::lv_pulse_width_frame].visible = true;
   EXPECT_EQ(check().rule_msgs, kEnergy);
-  EXPECT_EQ(red(), (Reds{Ctl::Lv2a, Ctl::lv2pw}));
+  EXPECT_EQ(red(), (Reds{Ctl::lv_amplitude_button, Ctl::lv_pulse_width_button}));
 }
 
 TEST_F(FrameTest, ReportOfRuleLinesOnlyBeginsWithACarriageReturn) {
-  cap(Ctl::lmo, "VVI");
-  cap(Ctl::lrpp, "500 ms");
-  cap(Ctl::lsii, "0 ms");
+  cap(Ctl::mode_button, "VVI");
+  cap(Ctl::refractory_button, "500 ms");
+  cap(Ctl::hysteresis_interval_button, "0 ms");
   st.par.rate_idx = 44;  // 120 bpm, P = 500
   const auto r = check();
   EXPECT_EQ(r.rule_msgs, "\rRefractory period should be less than period of Basic rate ");
@@ -109,7 +109,7 @@ TEST_F(FrameTest, ReportOfRuleLinesOnlyBeginsWithACarriageReturn) {
 struct EndCase {
   const char* name;
   int model_code;
-  const char* sno;
+  const char* serial_text;
   bool threshold;
   CommandStates states;
 };
@@ -120,7 +120,7 @@ TEST_P(EndDecision, SerialLabelThresholdAndFamily) {
   const EndCase& c = GetParam();
   st.model_code = c.model_code;
   st.par.mode_idx = 25;  // OFF on every group: no timing rule
-  cap(Ctl::sno, c.sno);
+  cap(Ctl::serial_label, c.serial_text);
   const auto r = check(c.threshold);
   EXPECT_EQ(r.rule_msgs, "");
   EXPECT_EQ(r.states, c.states);
@@ -147,8 +147,8 @@ INSTANTIATE_TEST_SUITE_P(
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(FrameTest, BrokenRuleShowsOneBoxAndHoldsProgramBackEvenDuringAThresholdTest) {
-  cap(Ctl::lvm, "7.5 V");
-  cap(Ctl::lvp, "1.5 ms");
+  cap(Ctl::ventricular_amplitude_button, "7.5 V");
+  cap(Ctl::ventricular_pulse_width_button, "1.5 ms");
   for (bool threshold : {false, true}) {
     const auto r = check(threshold);
     EXPECT_EQ(r.states, CommandStates::PanelAndInterrogate);
@@ -159,29 +159,29 @@ TEST_F(FrameTest, BrokenRuleShowsOneBoxAndHoldsProgramBackEvenDuringAThresholdTe
     EXPECT_EQ(box.asked[0].icon, "info");
   }
   // Without an implant as well.
-  cap(Ctl::sno, " 65535");
+  cap(Ctl::serial_label, " 65535");
   EXPECT_EQ(check().states, CommandStates::PanelAndInterrogate);
   EXPECT_EQ(box.asked.size(), 1u);
 }
 
 TEST_F(FrameTest, EveryRunStartsAnEmptyReport) {
-  cap(Ctl::lvm, "7.5 V");
-  cap(Ctl::lvp, "1.5 ms");
+  cap(Ctl::ventricular_amplitude_button, "7.5 V");
+  cap(Ctl::ventricular_pulse_width_button, "1.5 ms");
   EXPECT_EQ(check().rule_msgs, kEnergy);
-  cap(Ctl::lvp, "0.4 ms");
+  cap(Ctl::ventricular_pulse_width_button, "0.4 ms");
   const auto r = check();
   EXPECT_EQ(r.rule_msgs, "");
   EXPECT_EQ(r.states, CommandStates::All);
 }
 
 TEST_F(FrameTest, CheckPaintsOnlyRedAndLeavesOtherColours) {
-  panel[Ctl::lrbpm].colour = PanelColour::Blue;
-  cap(Ctl::lvm, "7.5 V");
-  cap(Ctl::lvp, "1.5 ms");
+  panel[Ctl::rate_bpm_button].colour = PanelColour::Blue;
+  cap(Ctl::ventricular_amplitude_button, "7.5 V");
+  cap(Ctl::ventricular_pulse_width_button, "1.5 ms");
   box.asked.clear();
-  rules::chkpara(st, panel, false);
-  EXPECT_EQ(panel[Ctl::lrbpm].colour, PanelColour::Blue);
-  EXPECT_EQ(panel[Ctl::lvm].colour, PanelColour::Red);
+  rules::check_rules(st, panel, false);
+  EXPECT_EQ(panel[Ctl::rate_bpm_button].colour, PanelColour::Blue);
+  EXPECT_EQ(panel[Ctl::ventricular_amplitude_button].colour, PanelColour::Red);
 }
 
 struct Recorder : rules::CommandStateSink {
@@ -193,14 +193,14 @@ struct Recorder : rules::CommandStateSink {
 
 TEST_F(FrameTest, SinkReceivesButStat) {
   Recorder sink;
-  rules::chkpara(st, panel, false, sink);
-  cap(Ctl::sno, " 65535");
-  rules::chkpara(st, panel, false, sink);
+  rules::check_rules(st, panel, false, sink);
+  cap(Ctl::serial_label, " 65535");
+  rules::check_rules(st, panel, false, sink);
   implant(4000);
-  rules::chkpara(st, panel, true, sink);  // unchanged: no call
-  cap(Ctl::lvm, "7.5 V");
-  cap(Ctl::lvp, "1.5 ms");
-  rules::chkpara(st, panel, true, sink);
+  rules::check_rules(st, panel, true, sink);  // unchanged: no call
+  cap(Ctl::ventricular_amplitude_button, "7.5 V");
+  cap(Ctl::ventricular_pulse_width_button, "1.5 ms");
+  rules::check_rules(st, panel, true, sink);
   using P = std::pair<bool, bool>;
   EXPECT_EQ(sink.calls, (std::vector<P>{{true, true}, {false, true}, {false, true}}));
 }

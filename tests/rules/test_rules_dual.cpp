@@ -15,17 +15,17 @@ class DualRules : public RuleFixture {
     st.model_code = 5;
     st.par.mode_idx = 8;
     st.par.rate_idx = 15;
-    cap(Ctl::lrms, "1003 ms");
-    cap(Ctl::lurr, "120 BPM");  // P(UR) = 500
-    cap(Ctl::lur1, "Wenkebk");
-    cap(Ctl::lrpp, "250 ms");
-    cap(Ctl::lrvp, "250 ms");
-    cap(Ctl::lpvarp, "300 ms");
-    cap(Ctl::lavi, "150 ms");
-    cap(Ctl::lav2, "120 ms");
-    cap(Ctl::lbp, "36ms");
-    cap(Ctl::lbiv, "OFF");
-    cap(Ctl::lalvi, "");
+    cap(Ctl::rate_ms_button, "1003 ms");
+    cap(Ctl::upper_rate_button, "120 BPM");  // P(UR) = 500
+    cap(Ctl::upper_rate_mode_button, "Wenkebk");
+    cap(Ctl::refractory_button, "250 ms");
+    cap(Ctl::ventricular_refractory_button, "250 ms");
+    cap(Ctl::pvarp_button, "300 ms");
+    cap(Ctl::paced_av_delay_button, "150 ms");
+    cap(Ctl::sensed_av_delay_button, "120 ms");
+    cap(Ctl::blanking_button, "36ms");
+    cap(Ctl::bivent_button, "OFF");
+    cap(Ctl::a_lv_delay_button, "");
     st.par.dyn_avi_on = 0;
   }
 };
@@ -87,86 +87,86 @@ INSTANTIATE_TEST_SUITE_P(
     Rows, DualCases,
     ::testing::Values(
         // DOO: basic interval - AVD < 250, strict.
-        Case{"DooExactly250Passes", 10, [](D& t) { t.cap(C::lrms, "500 ms"); t.cap(C::lavi, "250 ms"); }, {}, {}},
-        Case{"DooBelow250", 10, [](D& t) { t.cap(C::lrms, "500 ms"); t.cap(C::lavi, "266 ms"); },
-             {k217}, {C::lrms, C::lrbpm, C::lavi}},
+        Case{"DooExactly250Passes", 10, [](D& t) { t.cap(C::rate_ms_button, "500 ms"); t.cap(C::paced_av_delay_button, "250 ms"); }, {}, {}},
+        Case{"DooBelow250", 10, [](D& t) { t.cap(C::rate_ms_button, "500 ms"); t.cap(C::paced_av_delay_button, "266 ms"); },
+             {k217}, {C::rate_ms_button, C::rate_bpm_button, C::paced_av_delay_button}},
         // Basic rate equal to the upper rate breaks (DDD and the triggered modes).
-        Case{"BasicEqualsUpperRate", 8, [](D& t) { t.cap(C::lurr, "60 BPM"); },
-             {k218}, {C::lrms, C::lrbpm, C::lurr}},
-        Case{"VvtBasicEqualsUpperRate", 2, [](D& t) { t.cap(C::lurr, "60 BPM"); },
-             {k218}, {C::lrms, C::lrbpm, C::lurr}},
+        Case{"BasicEqualsUpperRate", 8, [](D& t) { t.cap(C::upper_rate_button, "60 BPM"); },
+             {k218}, {C::rate_ms_button, C::rate_bpm_button, C::upper_rate_button}},
+        Case{"VvtBasicEqualsUpperRate", 2, [](D& t) { t.cap(C::upper_rate_button, "60 BPM"); },
+             {k218}, {C::rate_ms_button, C::rate_bpm_button, C::upper_rate_button}},
         // A Ref + SAVD against P(UR), strict; only with dynamic AV delay off.
-        Case{"ArefSavdEqualsPeriodPasses", 8, [](D& t) { t.cap(C::lrpp, "300 ms"); t.cap(C::lav2, "200 ms"); t.cap(C::lpvarp, "300 ms"); }, {}, {}},
-        Case{"ArefSavdAbovePeriod", 9, [](D& t) { t.cap(C::lrpp, "300 ms"); t.cap(C::lav2, "201 ms"); t.cap(C::lpvarp, "300 ms"); },
-             {k221}, {C::lurr, C::lur1, C::lav2, C::lavi, C::lrpp}},
+        Case{"ArefSavdEqualsPeriodPasses", 8, [](D& t) { t.cap(C::refractory_button, "300 ms"); t.cap(C::sensed_av_delay_button, "200 ms"); t.cap(C::pvarp_button, "300 ms"); }, {}, {}},
+        Case{"ArefSavdAbovePeriod", 9, [](D& t) { t.cap(C::refractory_button, "300 ms"); t.cap(C::sensed_av_delay_button, "201 ms"); t.cap(C::pvarp_button, "300 ms"); },
+             {k221}, {C::upper_rate_button, C::upper_rate_mode_button, C::sensed_av_delay_button, C::paced_av_delay_button, C::refractory_button}},
         // A Ref equal to PVARP passes; above breaks (OAO included).
-        Case{"ArefEqualsPvarp", 7, [](D& t) { t.cap(C::lrpp, "300 ms"); }, {}, {}},
-        Case{"ArefAbovePvarp", 7, [](D& t) { t.cap(C::lrpp, "325 ms"); }, {k222}, {C::lrpp, C::lpvarp}},
+        Case{"ArefEqualsPvarp", 7, [](D& t) { t.cap(C::refractory_button, "300 ms"); }, {}, {}},
+        Case{"ArefAbovePvarp", 7, [](D& t) { t.cap(C::refractory_button, "325 ms"); }, {k222}, {C::refractory_button, C::pvarp_button}},
         // VDD uses the sensed AV delay, DDD the paced one.
-        Case{"VddPvarpSavd", 9, [](D& t) { t.cap(C::lpvarp, "900 ms"); t.cap(C::lrpp, "100 ms"); },
-             {k223}, {C::lrms, C::lrbpm, C::lav2, C::lpvarp}},
+        Case{"VddPvarpSavd", 9, [](D& t) { t.cap(C::pvarp_button, "900 ms"); t.cap(C::refractory_button, "100 ms"); },
+             {k223}, {C::rate_ms_button, C::rate_bpm_button, C::sensed_av_delay_button, C::pvarp_button}},
         // An upper rate of 60.5 is read with its decimal: above the basic rate of 60.
-        Case{"DddPvarpAvd", 8, [](D& t) { t.cap(C::lpvarp, "900 ms"); t.cap(C::lrpp, "100 ms"); t.cap(C::lurr, "60.5"); },
-             {k223}, {C::lrms, C::lrbpm, C::lavi, C::lpvarp}},
-        Case{"VrefAvdAboveInterval", 11, [](D& t) { t.cap(C::lrvp, "854 ms"); }, {k225}, {C::lrms, C::lrbpm, C::lavi, C::lrvp}},
-        Case{"VrefAvdEqualsIntervalPasses", 11, [](D& t) { t.cap(C::lrvp, "853 ms"); }, {}, {}},
+        Case{"DddPvarpAvd", 8, [](D& t) { t.cap(C::pvarp_button, "900 ms"); t.cap(C::refractory_button, "100 ms"); t.cap(C::upper_rate_button, "60.5"); },
+             {k223}, {C::rate_ms_button, C::rate_bpm_button, C::paced_av_delay_button, C::pvarp_button}},
+        Case{"VrefAvdAboveInterval", 11, [](D& t) { t.cap(C::ventricular_refractory_button, "854 ms"); }, {k225}, {C::rate_ms_button, C::rate_bpm_button, C::paced_av_delay_button, C::ventricular_refractory_button}},
+        Case{"VrefAvdEqualsIntervalPasses", 11, [](D& t) { t.cap(C::ventricular_refractory_button, "853 ms"); }, {}, {}},
         // Blanking equal to AVD passes, above breaks.
-        Case{"BlankingEqualsAvd", 11, [](D& t) { t.cap(C::lbp, "150ms"); }, {}, {}},
-        Case{"BlankingAboveAvd", 8, [](D& t) { t.cap(C::lavi, "35 ms"); t.cap(C::lbp, "36ms"); },
-             {k227}, {C::lbp, C::lavi}},
+        Case{"BlankingEqualsAvd", 11, [](D& t) { t.cap(C::blanking_button, "150ms"); }, {}, {}},
+        Case{"BlankingAboveAvd", 8, [](D& t) { t.cap(C::paced_av_delay_button, "35 ms"); t.cap(C::blanking_button, "36ms"); },
+             {k227}, {C::blanking_button, C::paced_av_delay_button}},
         // Both refractory periods against P(UR) in DDD: V first, then A.
         Case{"BothRefractoriesAboveUpperRate", 8,
-             [](D& t) { dyn_on(t, 8, 7, 6, 5); t.cap(C::lurr, "150 BPM"); t.cap(C::lrpp, "401 ms"); t.cap(C::lrvp, "401 ms"); t.cap(C::lpvarp, "401 ms"); },
-             {"V " + k229, "A " + k229}, {C::lurr, C::lrvp, C::lrpp}},
-        Case{"VvtRefractoryWithoutPrefix", 2, [](D& t) { t.cap(C::lrvp, "501 ms"); }, {k229}, {C::lurr, C::lrvp}},
-        Case{"AatRefractoryWithoutPrefix", 6, [](D& t) { t.cap(C::lrpp, "501 ms"); }, {k229}, {C::lurr, C::lrpp}},
-        Case{"VvtRefractoryEqualsPeriodPasses", 2, [](D& t) { t.cap(C::lrvp, "500 ms"); }, {}, {}},
+             [](D& t) { dyn_on(t, 8, 7, 6, 5); t.cap(C::upper_rate_button, "150 BPM"); t.cap(C::refractory_button, "401 ms"); t.cap(C::ventricular_refractory_button, "401 ms"); t.cap(C::pvarp_button, "401 ms"); },
+             {"V " + k229, "A " + k229}, {C::upper_rate_button, C::ventricular_refractory_button, C::refractory_button}},
+        Case{"VvtRefractoryWithoutPrefix", 2, [](D& t) { t.cap(C::ventricular_refractory_button, "501 ms"); }, {k229}, {C::upper_rate_button, C::ventricular_refractory_button}},
+        Case{"AatRefractoryWithoutPrefix", 6, [](D& t) { t.cap(C::refractory_button, "501 ms"); }, {k229}, {C::upper_rate_button, C::refractory_button}},
+        Case{"VvtRefractoryEqualsPeriodPasses", 2, [](D& t) { t.cap(C::ventricular_refractory_button, "500 ms"); }, {}, {}},
         // Dynamic AV delay order by index.
         Case{"AvDelayOrder", 8, [](D& t) { dyn_on(t, 5, 6, 6, 7); },
-             {k231, k233}, {C::avi_0, C::avi_1, C::avi_2, C::lavi}},
+             {k231, k233}, {C::dynamic_av_delay_0, C::dynamic_av_delay_1, C::dynamic_av_delay_2, C::paced_av_delay_button}},
         Case{"AvDelayOrderEqualIndexesPass", 9, [](D& t) { dyn_on(t, 6, 6, 6, 6); }, {}, {}},
-        Case{"SecondSensingBelowFirst", 9, [](D& t) { dyn_on(t, 6, 5, 6, 2); }, {k232}, {C::avi_0, C::avi_1}},
+        Case{"SecondSensingBelowFirst", 9, [](D& t) { dyn_on(t, 6, 5, 6, 2); }, {k232}, {C::dynamic_av_delay_0, C::dynamic_av_delay_1}},
         // Dynamic rate periods: P(dyn1) 1000 equals the basic interval; strict for the others.
         Case{"FirstDynamicRateAtBasicInterval", 8,
-             [](D& t) { dyn_on(t, 8, 7, 6, 5); t.st.par.dyn_rate1 = 63; t.st.par.dyn_rate2 = 63; t.cap(C::lrms, "1000 ms"); },
-             {k234}, {C::dyrt1, C::lrms, C::lrbpm}},
+             [](D& t) { dyn_on(t, 8, 7, 6, 5); t.st.par.dyn_rate1 = 63; t.st.par.dyn_rate2 = 63; t.cap(C::rate_ms_button, "1000 ms"); },
+             {k234}, {C::dynamic_rate1_button, C::rate_ms_button, C::rate_bpm_button}},
         Case{"DynamicPeriodsEqualPass", 8,
-             [](D& t) { dyn_on(t, 8, 7, 6, 5); t.st.par.dyn_rate1 = 31; t.st.par.dyn_rate2 = 31; t.cap(C::lurr, "120 BPM"); }, {}, {}},
+             [](D& t) { dyn_on(t, 8, 7, 6, 5); t.st.par.dyn_rate1 = 31; t.st.par.dyn_rate2 = 31; t.cap(C::upper_rate_button, "120 BPM"); }, {}, {}},
         Case{"SecondDynamicSlowerThanFirst", 8,
-             [](D& t) { dyn_on(t, 8, 7, 6, 5); t.st.par.dyn_rate2 = 41; }, {k235}, {C::dyrt1, C::dyrt2}},
+             [](D& t) { dyn_on(t, 8, 7, 6, 5); t.st.par.dyn_rate2 = 41; }, {k235}, {C::dynamic_rate1_button, C::dynamic_rate2_button}},
         Case{"SecondDynamicFasterThanUpperRate", 8,
              [](D& t) { dyn_on(t, 8, 7, 6, 5); t.st.par.dyn_rate2 = 30; t.st.par.dyn_rate1 = 30; },
-             {k236}, {C::dyrt2, C::lurr}},
+             {k236}, {C::dynamic_rate2_button, C::upper_rate_button}},
         Case{"UpperModeOffSkipsDynamicRates", 8,
-             [](D& t) { dyn_on(t, 5, 6, 6, 7); t.st.par.dyn_rate2 = 30; t.st.par.dyn_rate1 = 30; t.cap(C::lur1, "OFF"); },
-             {k231, k233}, {C::avi_0, C::avi_1, C::avi_2, C::lavi}},
-        // Biventricular rows follow the caption of lbiv only.
+             [](D& t) { dyn_on(t, 5, 6, 6, 7); t.st.par.dyn_rate2 = 30; t.st.par.dyn_rate1 = 30; t.cap(C::upper_rate_mode_button, "OFF"); },
+             {k231, k233}, {C::dynamic_av_delay_0, C::dynamic_av_delay_1, C::dynamic_av_delay_2, C::paced_av_delay_button}},
+        // Biventricular rows follow the caption of bivent_button only.
         Case{"BivRowsWithOnCaption", 8,
-             [](D& t) { t.cap(C::lbiv, "ON"); t.cap(C::lalvi, "800 ms"); },
-             {k224, k226, }, {C::lrms, C::lrbpm, C::lalvi, C::lpvarp, C::lrvp}},
+             [](D& t) { t.cap(C::bivent_button, "ON"); t.cap(C::a_lv_delay_button, "800 ms"); },
+             {k224, k226, }, {C::rate_ms_button, C::rate_bpm_button, C::a_lv_delay_button, C::pvarp_button, C::ventricular_refractory_button}},
         Case{"BivRowsSkippedWithOtherCaption", 8,
-             [](D& t) { t.st.par.biv_on = -1; t.cap(C::lbiv, "on"); t.cap(C::lalvi, "800 ms"); }, {}, {}},
+             [](D& t) { t.st.par.biv_on = -1; t.cap(C::bivent_button, "on"); t.cap(C::a_lv_delay_button, "800 ms"); }, {}, {}},
         Case{"VddSkipsPvarpAlvButNotVrefAlv", 9,
-             [](D& t) { t.cap(C::lbiv, "ON"); t.cap(C::lalvi, "800 ms"); }, {k226}, {C::lrms, C::lrbpm, C::lalvi, C::lrvp}},
-        Case{"BlankingAboveAlv", 11, [](D& t) { t.cap(C::lbiv, "ON"); t.cap(C::lalvi, "35 ms"); },
-             {k228}, {C::lbp, C::lalvi}},
+             [](D& t) { t.cap(C::bivent_button, "ON"); t.cap(C::a_lv_delay_button, "800 ms"); }, {k226}, {C::rate_ms_button, C::rate_bpm_button, C::a_lv_delay_button, C::ventricular_refractory_button}},
+        Case{"BlankingAboveAlv", 11, [](D& t) { t.cap(C::bivent_button, "ON"); t.cap(C::a_lv_delay_button, "35 ms"); },
+             {k228}, {C::blanking_button, C::a_lv_delay_button}},
         // An A-LV caption that is no number: the rows that need it cannot be vouched for.
-        Case{"UnreadableAlvIsReported", 8, [](D& t) { t.cap(C::lbiv, "ON"); t.cap(C::lalvi, ""); },
-             {k224, k226, k228}, {C::lrms, C::lrbpm, C::lalvi, C::lpvarp, C::lrvp, C::lbp}},
+        Case{"UnreadableAlvIsReported", 8, [](D& t) { t.cap(C::bivent_button, "ON"); t.cap(C::a_lv_delay_button, ""); },
+             {k224, k226, k228}, {C::rate_ms_button, C::rate_bpm_button, C::a_lv_delay_button, C::pvarp_button, C::ventricular_refractory_button, C::blanking_button}},
         // An upper rate that does not read: P(UR) has no value, and the rows that use it break.
-        Case{"UnreadableUpperRate", 8, [](D& t) { t.cap(C::lurr, "--"); },
-             {k218, k221, "V " + k229, "A " + k229}, {C::lrms, C::lrbpm, C::lurr, C::lur1, C::lav2, C::lavi, C::lrpp, C::lrvp}},
+        Case{"UnreadableUpperRate", 8, [](D& t) { t.cap(C::upper_rate_button, "--"); },
+             {k218, k221, "V " + k229, "A " + k229}, {C::rate_ms_button, C::rate_bpm_button, C::upper_rate_button, C::upper_rate_mode_button, C::sensed_av_delay_button, C::paced_av_delay_button, C::refractory_button, C::ventricular_refractory_button}},
         // A rate index outside the picker's list has no basic rate.
-        Case{"RateIndexOutsideList", 2, [](D& t) { t.st.par.rate_idx = 51; }, {k218}, {C::lrms, C::lrbpm, C::lurr}},
-        Case{"NoRuleInVvi", 0, [](D& t) { t.cap(C::lurr, "--"); t.cap(C::lrvp, "999 ms"); }, {}, {}},
+        Case{"RateIndexOutsideList", 2, [](D& t) { t.st.par.rate_idx = 51; }, {k218}, {C::rate_ms_button, C::rate_bpm_button, C::upper_rate_button}},
+        Case{"NoRuleInVvi", 0, [](D& t) { t.cap(C::upper_rate_button, "--"); t.cap(C::ventricular_refractory_button, "999 ms"); }, {}, {}},
         // The hysteresis count (15.625 ms steps of P % of the basic interval) has four bits: at
         // 60 bpm (1003 ms) 20 % is 13 steps and fits; at 40 bpm (1503 ms) it is 19 and Program
         // waits, in the modes that carry it. 0 % fits at any rate.
         Case{"HysteresisThatFits", 0, [](D& t) { t.st.par.hyst_idx = 4; }, {}, {}},
         Case{"HysteresisTooLongForTheRate", 0, [](D& t) { t.st.par.hyst_idx = 4; t.st.par.rate_idx = 5; },
-             {kHyst}, {C::lhy, C::lsii, C::lrbpm, C::lrms}},
+             {kHyst}, {C::hysteresis_button, C::hysteresis_interval_button, C::rate_bpm_button, C::rate_ms_button}},
         Case{"HysteresisTooLongInAat", 6, [](D& t) { t.st.par.hyst_idx = 3; t.st.par.rate_idx = 3; },
-             {kHyst}, {C::lhy, C::lsii, C::lrbpm, C::lrms}},
+             {kHyst}, {C::hysteresis_button, C::hysteresis_interval_button, C::rate_bpm_button, C::rate_ms_button}},
         Case{"HysteresisNotSentInDdd", 8, [](D& t) { t.st.par.hyst_idx = 4; t.st.par.rate_idx = 5; }, {}, {}},
         Case{"NoHysteresisFitsAnyRate", 4, [](D& t) { t.st.par.hyst_idx = 0; t.st.par.rate_idx = 0; }, {}, {}},
         // A value read but not understood is no number: the rows that use it cannot be vouched
@@ -174,9 +174,9 @@ INSTANTIATE_TEST_SUITE_P(
         Case{"UnreadPacedAvDelay", 8,
              [](D& t) {
                t.st.par.pavi_idx = unread_value(0);
-               t.cap(C::lavi, "---");
+               t.cap(C::paced_av_delay_button, "---");
              },
-             {k223, k225, k227, kUnread}, {C::lrms, C::lrbpm, C::lavi, C::lpvarp, C::lrvp, C::lbp}}),
+             {k223, k225, k227, kUnread}, {C::rate_ms_button, C::rate_bpm_button, C::paced_av_delay_button, C::pvarp_button, C::ventricular_refractory_button, C::blanking_button}}),
     [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace
@@ -185,15 +185,15 @@ namespace {
 
 // A set that breaks nearly every row of the table.
 void break_everything(DualRules& t) {
-  t.cap(Ctl::lrms, "300 ms");
-  t.cap(Ctl::lurr, "40 BPM");
-  t.cap(Ctl::lrpp, "900 ms");
-  t.cap(Ctl::lrvp, "900 ms");
-  t.cap(Ctl::lpvarp, "800 ms");
-  t.cap(Ctl::lbp, "68ms");
-  t.cap(Ctl::lbiv, "ON");
-  t.cap(Ctl::lalvi, "20 ms");
-  t.cap(Ctl::lavi, "20 ms");
+  t.cap(Ctl::rate_ms_button, "300 ms");
+  t.cap(Ctl::upper_rate_button, "40 BPM");
+  t.cap(Ctl::refractory_button, "900 ms");
+  t.cap(Ctl::ventricular_refractory_button, "900 ms");
+  t.cap(Ctl::pvarp_button, "800 ms");
+  t.cap(Ctl::blanking_button, "68ms");
+  t.cap(Ctl::bivent_button, "ON");
+  t.cap(Ctl::a_lv_delay_button, "20 ms");
+  t.cap(Ctl::paced_av_delay_button, "20 ms");
 }
 
 TEST_F(DualRules, ModesWithoutRulesReportNothing) {

@@ -70,65 +70,65 @@ INSTANTIATE_TEST_SUITE_P(
         // PVARP 250 + AVD 245 + 0 + 5 = P(TUR) 500: passes; AVD 260 breaks.
         Case{"TurSumAtPeriodPasses", 14, [](P& p, S&) { p.pavi_idx = 15; p.refr_v_idx = 0; }, {}, {}},
         Case{"TurSumAbovePeriod", 14, [](P& p, S&) { p.pavi_idx = 16; p.refr_v_idx = 0; },
-             {k237}, {C::lpvarp, C::lhy, C::RRupr, C::lavi, C::lav2}},
+             {k237}, {C::pvarp_button, C::hysteresis_button, C::sensor_rate_button, C::paced_av_delay_button, C::sensed_av_delay_button}},
         // ARC: nothing in DDD; in DDDR AVD + 255 above P(TUR) paints the check box.
         Case{"ArcInDddAddsNothing", 8, [](P& p, S&) { p.arc_on = -1; p.rr_urate_idx = 60; }, {}, {}},
         // TUR 220 bpm (P 272), AVD 50: 50 + 255 = 305 breaks; 200 + 50 + 5 = 255 passes rows 1 and 2.
         Case{"ArcInDddr", 14, [](P& p, S&) { p.arc_on = -1; p.rr_urate_idx = 70; p.pvarp_idx = 0; p.refr_v_idx = 0; p.refr_a_idx = 0; p.pavi_idx = 2; p.blank_idx = 0; },
-             {k239}, {C::lhy, C::RRupr, C::lavi, C::lav2, C::chkarc}},
+             {k239}, {C::hysteresis_button, C::sensor_rate_button, C::paced_av_delay_button, C::sensed_av_delay_button, C::arc_box}},
         // Basic rate - rate hysteresis below 30: 40 - 12 breaks, 40 - 8 passes.
         Case{"RateHysteresisBreaks", 25, [](P& p, S& s) { s.rate_hyst_on = -1; p.rate_idx = 5; p.hyst_idx = 3; },
-             {k259}, {C::lrbpm, C::lrms, C::lhy}},
+             {k259}, {C::rate_bpm_button, C::rate_ms_button, C::hysteresis_button}},
         Case{"RateHysteresisPasses", 25, [](P& p, S& s) { s.rate_hyst_on = -1; p.rate_idx = 5; p.hyst_idx = 2; }, {}, {}},
         Case{"RateHysteresisNotInUse", 25, [](P& p, S& s) { s.rate_hyst_on = 0; p.rate_idx = 5; p.hyst_idx = 9; }, {}, {}},
         // A Ref equal to P(basic) breaks (no margin on these families).
         Case{"ArefAtPeriodInAai", 4, [](P& p, S&) { p.rate_idx = 45; p.refr_a_idx = 12; },
-             {k220}, {C::lrbpm, C::lrms, C::lrpp}},
+             {k220}, {C::rate_bpm_button, C::rate_ms_button, C::refractory_button}},
         Case{"ArefBelowPeriodInAai", 4, [](P& p, S&) { p.rate_idx = 45; p.refr_a_idx = 11; }, {}, {}},
         // Basic rate equal to UR and TUR: both lines in VVTR.
         Case{"BasicAtUpperAndTargetRate", 21, [](P& p, S&) { p.rate_idx = 25; p.urate_idx = 0; p.rr_urate_idx = 0; p.refr_v_idx = 0; },
-             {k218, k219}, {C::lrbpm, C::lrms, C::lurr, C::RRupr}},
-        // PVARP + AVD + AV Hyst + 5 against P(basic): second text with AV hysteresis paints lhy.
+             {k218, k219}, {C::rate_bpm_button, C::rate_ms_button, C::upper_rate_button, C::sensor_rate_button}},
+        // PVARP + AVD + AV Hyst + 5 against P(basic): second text with AV hysteresis paints hysteresis_button.
         Case{"PvarpAvdWithoutHyst", 11, [](P& p, S&) { p.rate_idx = 70; p.pvarp_idx = 0; p.refr_a_idx = 0; p.refr_v_idx = 0; p.pavi_idx = 9; },
-             {k240, k242}, {C::lrbpm, C::lrms, C::lpvarp, C::lavi, C::lrvp}},
+             {k240, k242}, {C::rate_bpm_button, C::rate_ms_button, C::pvarp_button, C::paced_av_delay_button, C::ventricular_refractory_button}},
         Case{"PvarpAvdWithHyst", 11, [](P& p, S&) { p.rate_idx = 70; p.pvarp_idx = 0; p.refr_a_idx = 0; p.refr_v_idx = 0; p.pavi_idx = 8; p.av_hyst_idx = 2; },
-             {k241, k243}, {C::lrbpm, C::lrms, C::lpvarp, C::lavi, C::lrvp, C::lhy}},
+             {k241, k243}, {C::rate_bpm_button, C::rate_ms_button, C::pvarp_button, C::paced_av_delay_button, C::ventricular_refractory_button, C::hysteresis_button}},
         // Blanking Tag + 20: with Tag 68, AVD 80 breaks and 95 passes; with Tag 21, 35 breaks, 50 passes.
-        Case{"BlankingTag68Breaks", 8, [](P& p, S&) { p.blank_idx = 3; p.pavi_idx = 4; p.savi_idx = 3; }, {k245}, {C::lavi, C::lbp}},
+        Case{"BlankingTag68Breaks", 8, [](P& p, S&) { p.blank_idx = 3; p.pavi_idx = 4; p.savi_idx = 3; }, {k245}, {C::paced_av_delay_button, C::blanking_button}},
         Case{"BlankingTag68Passes", 8, [](P& p, S&) { p.blank_idx = 3; p.pavi_idx = 5; p.savi_idx = 4; }, {}, {}},
-        Case{"BlankingTag21Breaks", 13, [](P& p, S&) { p.blank_idx = 0; p.pavi_idx = 1; }, {k245}, {C::lavi, C::lbp}},
+        Case{"BlankingTag21Breaks", 13, [](P& p, S&) { p.blank_idx = 0; p.pavi_idx = 1; }, {k245}, {C::paced_av_delay_button, C::blanking_button}},
         Case{"BlankingTag21Passes", 13, [](P& p, S&) { p.blank_idx = 0; p.pavi_idx = 2; }, {}, {}},
-        Case{"BlankingIndexOutsideList", 13, [](P& p, S&) { p.blank_idx = 4; }, {k245}, {C::lavi, C::lbp}},
+        Case{"BlankingIndexOutsideList", 13, [](P& p, S&) { p.blank_idx = 4; }, {k245}, {C::paced_av_delay_button, C::blanking_button}},
         // Basic rate = UR = 96 bpm (P 625): SAVD 200 + PVARP 425 = 625 passes the strict rate rule
         // and breaks the upper-rate rule at equality; PVARP 450 breaks both.
         Case{"SavdPvarpAtPeriod", 9, [](P& p, S&) { p.rate_idx = 33; p.urate_idx = 8; p.savi_idx = 12; p.pvarp_idx = 9; p.refr_v_idx = 0; p.refr_a_idx = 0; },
-             {k218, kSavdPvarp}, {C::lrbpm, C::lrms, C::lurr, C::lavi, C::lav2, C::lpvarp}},
+             {k218, kSavdPvarp}, {C::rate_bpm_button, C::rate_ms_button, C::upper_rate_button, C::paced_av_delay_button, C::sensed_av_delay_button, C::pvarp_button}},
         Case{"SavdPvarpAbovePeriod", 9, [](P& p, S&) { p.rate_idx = 33; p.urate_idx = 8; p.savi_idx = 12; p.pvarp_idx = 10; p.refr_v_idx = 0; p.refr_a_idx = 0; },
-             {k218, k246, kSavdPvarp}, {C::lrbpm, C::lrms, C::lurr, C::lavi, C::lav2, C::lpvarp}},
+             {k218, k246, kSavdPvarp}, {C::rate_bpm_button, C::rate_ms_button, C::upper_rate_button, C::paced_av_delay_button, C::sensed_av_delay_button, C::pvarp_button}},
         // DOO: P(basic) - AVD equal to 250 breaks; DOOR adds the target-rate literal.
-        Case{"DooAt250", 10, [](P& p, S&) { p.rate_idx = 65; p.pavi_idx = 7; }, {kDoo}, {C::lrbpm, C::lrms, C::lavi}},
+        Case{"DooAt250", 10, [](P& p, S&) { p.rate_idx = 65; p.pavi_idx = 7; }, {kDoo}, {C::rate_bpm_button, C::rate_ms_button, C::paced_av_delay_button}},
         Case{"DooAbove250", 10, [](P& p, S&) { p.rate_idx = 65; p.pavi_idx = 6; }, {}, {}},
         Case{"DoorBothLiterals", 16, [](P& p, S&) { p.rate_idx = 65; p.rr_urate_idx = 41; p.pavi_idx = 7; },
-             {kDoo, kTurDoo}, {C::lrbpm, C::lrms, C::lavi, C::RRupr}},
-        // V Ref + AV Hyst equal to P(UR) breaks; the second text has no prefix and paints lhy.
-        Case{"VrefAtUpperRatePeriod", 2, [](P& p, S&) { p.urate_idx = 0; p.refr_v_idx = 22; p.rate_idx = 0; }, {"V " + k229}, {C::lurr, C::lrvp}},
+             {kDoo, kTurDoo}, {C::rate_bpm_button, C::rate_ms_button, C::paced_av_delay_button, C::sensor_rate_button}},
+        // V Ref + AV Hyst equal to P(UR) breaks; the second text has no prefix and paints hysteresis_button.
+        Case{"VrefAtUpperRatePeriod", 2, [](P& p, S&) { p.urate_idx = 0; p.refr_v_idx = 22; p.rate_idx = 0; }, {"V " + k229}, {C::upper_rate_button, C::ventricular_refractory_button}},
         Case{"VrefWithHystAtUpperRatePeriod", 2, [](P& p, S&) { p.urate_idx = 0; p.refr_v_idx = 20; p.av_hyst_idx = 5; p.rate_idx = 0; },
-             {k251}, {C::lurr, C::lrvp, C::lhy}},
+             {k251}, {C::upper_rate_button, C::ventricular_refractory_button, C::hysteresis_button}},
         // The SAVD literals of the upper-rate rows, PVARP before V Ref.
         Case{"SavdLiterals", 9, [](P& p, S&) { p.urate_idx = 40; p.rate_idx = 0; p.savi_idx = 10; p.pvarp_idx = 6; p.refr_v_idx = 6; p.refr_a_idx = 0; },
              {"SAVD+PVARP Should be Less Than Period of Upper Rate", "SAVD+V " + k229},
-             {C::lurr, C::lavi, C::lav2, C::lpvarp, C::lrvp}},
+             {C::upper_rate_button, C::paced_av_delay_button, C::sensed_av_delay_button, C::pvarp_button, C::ventricular_refractory_button}},
         Case{"SavdLiteralsWithHyst", 9, [](P& p, S&) { p.urate_idx = 40; p.rate_idx = 0; p.savi_idx = 9; p.av_hyst_idx = 1; p.pvarp_idx = 6; p.refr_v_idx = 6; p.refr_a_idx = 0; },
              {"SAVD+AV Hyst+PVARP Should be Less Than Period of Upper Rate", "SAVD+" + k251},
-             {C::lurr, C::lavi, C::lav2, C::lpvarp, C::lrvp, C::lhy}},
+             {C::upper_rate_button, C::paced_av_delay_button, C::sensed_av_delay_button, C::pvarp_button, C::ventricular_refractory_button, C::hysteresis_button}},
         // Refractory against the target upper rate, no margin.
         Case{"VrefAtTargetPeriodInVvir", 19, [](P& p, S&) { p.rr_urate_idx = 0; p.refr_v_idx = 22; p.rate_idx = 0; },
-             {"V " + k230}, {C::RRupr, C::lrvp}},
+             {"V " + k230}, {C::sensor_rate_button, C::ventricular_refractory_button}},
         // A-tachy trigger rate: basic + 4 breaks, basic + 6 passes; all skipped with therapy off.
         // (At 90 bpm a trigger rate near the basic rate is also within UR + 4.)
         Case{"AtRateAtBasicPlus4", 8, [](P& p, S&) { p.at_on = 1; p.rate_idx = 30; p.at_rate_idx = 7; },
-             {k255, k256}, {C::atrigrt, C::lrms, C::lrbpm, C::lurr}},
-        Case{"AtRateAtBasicPlus6", 8, [](P& p, S&) { p.at_on = 1; p.rate_idx = 30; p.at_rate_idx = 8; }, {k256}, {C::atrigrt, C::lurr}},
+             {k255, k256}, {C::at_rate_button, C::rate_ms_button, C::rate_bpm_button, C::upper_rate_button}},
+        Case{"AtRateAtBasicPlus6", 8, [](P& p, S&) { p.at_on = 1; p.rate_idx = 30; p.at_rate_idx = 8; }, {k256}, {C::at_rate_button, C::upper_rate_button}},
         Case{"AtRateAtUpperPlus6", 9, [](P& p, S&) { p.at_on = 1; p.rate_idx = 30; p.at_rate_idx = 23; }, {}, {}},
         Case{"AtTherapyOff", 8, [](P& p, S&) { p.at_on = 0; p.rate_idx = 30; p.at_rate_idx = 0; }, {}, {}}),
     [](const auto& info) { return std::string(info.param.name); });

@@ -14,10 +14,10 @@ class SingleRules : public RuleFixture {
     RuleFixture::SetUp();
     st.model_code = 2;
     st.par.rate_idx = 14;
-    cap(Ctl::lmo, "VVI");
-    cap(Ctl::lrpp, "325 ms");
-    cap(Ctl::lurr, "100 BPM");
-    cap(Ctl::lsii, "0 ms");
+    cap(Ctl::mode_button, "VVI");
+    cap(Ctl::refractory_button, "325 ms");
+    cap(Ctl::upper_rate_button, "100 BPM");
+    cap(Ctl::hysteresis_interval_button, "0 ms");
     // Rate drop set consistently (used on family 9).
     st.par.rdrop_lower_idx = 20;
     st.par.rdrop_upper_idx = 30;
@@ -38,7 +38,7 @@ const std::string k271 = "Refractory period should be less than period of Basic 
 
 TEST_F(SingleRules, BaseSetBreaksNothing) {
   for (const char* mode : {"VVI", "VOO", "VVT", "OVO", "AAI", "AOO", "AAT", "OAO"}) {
-    cap(Ctl::lmo, mode);
+    cap(Ctl::mode_button, mode);
     EXPECT_EQ(check().rule_msgs, "") << mode;
   }
 }
@@ -49,7 +49,7 @@ class SingleCases : public SingleRules, public ::testing::WithParamInterface<Cas
 
 TEST_P(SingleCases, LinesAndRedButtons) {
   const Case& c = GetParam();
-  cap(Ctl::lmo, c.mode);
+  cap(Ctl::mode_button, c.mode);
   c.set(*this);
   expect_report(c.lines, c.reds);
 }
@@ -59,39 +59,39 @@ using C = Ctl;
 
 void all_broken(T& t) {
   // Refractory 1000 at 60 bpm, upper rate 60: every mode rule of VVT at once.
-  t.cap(C::lrpp, "1000 ms");
-  t.cap(C::lurr, "60 BPM");
-  t.cap(C::lsii, "993 ms");
+  t.cap(C::refractory_button, "1000 ms");
+  t.cap(C::upper_rate_button, "60 BPM");
+  t.cap(C::hysteresis_interval_button, "993 ms");
 }
 
 INSTANTIATE_TEST_SUITE_P(
     Rows, SingleCases,
     ::testing::Values(
         // The mode name decides which rows run.
-        Case{"VviRowsThreeAndFour", "VVI", all_broken, {k261, k271}, {C::lrbpm, C::lrms, C::lhy, C::lrpp}},
-        Case{"VvtAllFour", "VVT", all_broken, {k229, k218, k261, k271}, {C::lurr, C::lrpp, C::lrbpm, C::lrms, C::lhy}},
-        Case{"AatAllFour", "AAT", all_broken, {k229, k218, k261, k271}, {C::lurr, C::lrpp, C::lrbpm, C::lrms, C::lhy}},
+        Case{"VviRowsThreeAndFour", "VVI", all_broken, {k261, k271}, {C::rate_bpm_button, C::rate_ms_button, C::hysteresis_button, C::refractory_button}},
+        Case{"VvtAllFour", "VVT", all_broken, {k229, k218, k261, k271}, {C::upper_rate_button, C::refractory_button, C::rate_bpm_button, C::rate_ms_button, C::hysteresis_button}},
+        Case{"AatAllFour", "AAT", all_broken, {k229, k218, k261, k271}, {C::upper_rate_button, C::refractory_button, C::rate_bpm_button, C::rate_ms_button, C::hysteresis_button}},
         Case{"VooNone", "VOO", all_broken, {}, {}},
         Case{"OvoNone", "OVO", all_broken, {}, {}},
         Case{"LowerCaseNameIsNotTheMode", "vvt", all_broken, {}, {}},
         // 32 bpm (interval 1875) + 117 = 1992 passes, + 118 breaks.
-        Case{"IntervalPlusHysteresisAt1992", "AAI", [](T& t) { t.st.par.rate_idx = 0; t.cap(C::lsii, "117 ms"); }, {}, {}},
-        Case{"IntervalPlusHysteresisAbove1992", "AAI", [](T& t) { t.st.par.rate_idx = 0; t.cap(C::lsii, "118 ms"); },
-             {k261}, {C::lrbpm, C::lrms, C::lhy}},
+        Case{"IntervalPlusHysteresisAt1992", "AAI", [](T& t) { t.st.par.rate_idx = 0; t.cap(C::hysteresis_interval_button, "117 ms"); }, {}, {}},
+        Case{"IntervalPlusHysteresisAbove1992", "AAI", [](T& t) { t.st.par.rate_idx = 0; t.cap(C::hysteresis_interval_button, "118 ms"); },
+             {k261}, {C::rate_bpm_button, C::rate_ms_button, C::hysteresis_button}},
         // Refractory equal to P(basic) breaks: 120 bpm, P 500.
-        Case{"RefractoryAtBasicPeriod", "VVI", [](T& t) { t.st.par.rate_idx = 44; t.cap(C::lrpp, "500 ms"); },
-             {k271}, {C::lrbpm, C::lrms, C::lrpp}},
-        Case{"RefractoryBelowBasicPeriod", "VVI", [](T& t) { t.st.par.rate_idx = 44; t.cap(C::lrpp, "499 ms"); }, {}, {}},
+        Case{"RefractoryAtBasicPeriod", "VVI", [](T& t) { t.st.par.rate_idx = 44; t.cap(C::refractory_button, "500 ms"); },
+             {k271}, {C::rate_bpm_button, C::rate_ms_button, C::refractory_button}},
+        Case{"RefractoryBelowBasicPeriod", "VVI", [](T& t) { t.st.par.rate_idx = 44; t.cap(C::refractory_button, "499 ms"); }, {}, {}},
         // Refractory equal to P(UR), basic rate equal to UR.
-        Case{"RefractoryAtUpperPeriod", "VVT", [](T& t) { t.cap(C::lrpp, "600 ms"); }, {k229}, {C::lurr, C::lrpp}},
-        Case{"BasicEqualsUpper", "AAT", [](T& t) { t.cap(C::lurr, "60 BPM"); t.cap(C::lrpp, "300 ms"); },
-             {k218}, {C::lurr, C::lrbpm, C::lrms}},
+        Case{"RefractoryAtUpperPeriod", "VVT", [](T& t) { t.cap(C::refractory_button, "600 ms"); }, {k229}, {C::upper_rate_button, C::refractory_button}},
+        Case{"BasicEqualsUpper", "AAT", [](T& t) { t.cap(C::upper_rate_button, "60 BPM"); t.cap(C::refractory_button, "300 ms"); },
+             {k218}, {C::upper_rate_button, C::rate_bpm_button, C::rate_ms_button}},
         // Captions that do not read as numbers on the rows that need them.
-        Case{"UnreadableRefractory", "AAI", [](T& t) { t.cap(C::lrpp, "--"); }, {k271}, {C::lrbpm, C::lrms, C::lrpp}},
-        Case{"UnreadableUpperRate", "VVT", [](T& t) { t.cap(C::lurr, ""); },
-             {k229, k218}, {C::lurr, C::lrpp, C::lrbpm, C::lrms}},
+        Case{"UnreadableRefractory", "AAI", [](T& t) { t.cap(C::refractory_button, "--"); }, {k271}, {C::rate_bpm_button, C::rate_ms_button, C::refractory_button}},
+        Case{"UnreadableUpperRate", "VVT", [](T& t) { t.cap(C::upper_rate_button, ""); },
+             {k229, k218}, {C::upper_rate_button, C::refractory_button, C::rate_bpm_button, C::rate_ms_button}},
         Case{"RateIndexBeyondTheList", "VVI", [](T& t) { t.st.par.rate_idx = 65; },
-             {k261, k271}, {C::lrbpm, C::lrms, C::lhy, C::lrpp}}),
+             {k261, k271}, {C::rate_bpm_button, C::rate_ms_button, C::hysteresis_button, C::refractory_button}}),
     [](const auto& info) { return std::string(info.param.name); });
 
 // Rate drop: family 9 outside serial numbers 9000..9050 with rdrop_on 1.
@@ -111,7 +111,7 @@ TEST_F(RateDrop, AllFourInOrderWithTheirButtons) {
   st.par.rdrop_rate_idx = -4;   // + 24 = 20: at the upper limit
   st.par.rdrop_det1_idx = 2;    // equal counts
   EXPECT_EQ(lines(), (Lines{k262, k263, k264, k265}));
-  EXPECT_EQ(red(), (Reds{C::lrbpm, C::lrms, C::btrtdlo, C::btrtdup, C::btrtdrate, C::btrtddt1, C::btrtddt2}));
+  EXPECT_EQ(red(), (Reds{C::rate_bpm_button, C::rate_ms_button, C::rate_drop_lower_button, C::rate_drop_upper_button, C::rate_drop_rate_button, C::rate_drop_detection1_button, C::rate_drop_detection2_button}));
 }
 
 TEST_F(RateDrop, BoundariesOfEachRow) {
@@ -151,9 +151,9 @@ TEST_F(RateDrop, SerialRangeAndSwitchGateTheRows) {
 }
 
 TEST_F(SingleRules, NoFamilyAndFamilies11And4UseThisSet) {
-  cap(Ctl::lmo, "VVT");
-  cap(Ctl::lurr, "60 BPM");
-  cap(Ctl::lrpp, "300 ms");
+  cap(Ctl::mode_button, "VVT");
+  cap(Ctl::upper_rate_button, "60 BPM");
+  cap(Ctl::refractory_button, "300 ms");
   for (int code : {0, 1, 3, 4, 11}) {
     st.model_code = code;
     EXPECT_EQ(lines(), (Lines{k218})) << code;

@@ -60,30 +60,30 @@ INSTANTIATE_TEST_SUITE_P(
         // 40 bpm - 8 = 32 passes, - 10 breaks; in every mode, OFF included.
         Case{"HysteresisAt32Passes", 25, [](P& p, S& s) { s.rate_hyst_on = -1; p.rate_idx = 4; p.hyst_idx = 4; }, {}, {}},
         Case{"HysteresisBelow32", 25, [](P& p, S& s) { s.rate_hyst_on = -1; p.rate_idx = 4; p.hyst_idx = 5; },
-             {k258}, {C::lrbpm, C::lrms, C::lhy}},
+             {k258}, {C::rate_bpm_button, C::rate_ms_button, C::hysteresis_button}},
         Case{"HysteresisFlagOtherThanMinusOne", 1, [](P& p, S& s) { s.rate_hyst_on = 1; p.rate_idx = 4; p.hyst_idx = 9; }, {}, {}},
         // 120 bpm gives P(basic) 500: refractory 500 breaks, 485 passes.
-        Case{"RefractoryAtBasicPeriod", 0, [](P& p, S&) { p.rate_idx = 44; p.refr_a_idx = 20; }, {k220}, {C::lrbpm, C::lrms, C::lrpp}},
+        Case{"RefractoryAtBasicPeriod", 0, [](P& p, S&) { p.rate_idx = 44; p.refr_a_idx = 20; }, {k220}, {C::rate_bpm_button, C::rate_ms_button, C::refractory_button}},
         Case{"RefractoryBelowBasicPeriod", 4, [](P& p, S&) { p.rate_idx = 44; p.refr_a_idx = 19; p.urate_idx = 45; }, {}, {}},
         // 118 bpm: P(basic) = Int(508.47) = 508; refractory 500 passes.
         Case{"PeriodIsCutToWhole", 4, [](P& p, S&) { p.rate_idx = 43; p.refr_a_idx = 20; }, {}, {}},
         // VVTR: every rule of the mode in table order; ARC replaces 230 by 260.
         Case{"VvtrAllLines", 21, [](P& p, S&) { p.rate_idx = 44; p.urate_idx = 44; p.rr_urate_idx = 44; p.refr_a_idx = 20; },
-             {k220, k218, k219, k229, k230}, {C::lrbpm, C::lrms, C::lrpp, C::lurr, C::RRupr}},
+             {k220, k218, k219, k229, k230}, {C::rate_bpm_button, C::rate_ms_button, C::refractory_button, C::upper_rate_button, C::sensor_rate_button}},
         Case{"VvtrAllLinesWithArc", 21, [](P& p, S&) { p.arc_on = -1; p.rate_idx = 44; p.urate_idx = 44; p.rr_urate_idx = 44; p.refr_a_idx = 3; },
-             {k218, k219, k260}, {C::lrbpm, C::lrms, C::lurr, C::RRupr, C::lrpp}},
-        Case{"AatBasicEqualsUpper", 6, [](P& p, S&) { p.urate_idx = 14; }, {k218}, {C::lrbpm, C::lrms, C::lurr}},
+             {k218, k219, k260}, {C::rate_bpm_button, C::rate_ms_button, C::upper_rate_button, C::sensor_rate_button, C::refractory_button}},
+        Case{"AatBasicEqualsUpper", 6, [](P& p, S&) { p.urate_idx = 14; }, {k218}, {C::rate_bpm_button, C::rate_ms_button, C::upper_rate_button}},
         Case{"AatRefractoryAtUpperPeriod", 6, [](P& p, S&) { p.urate_idx = 44; p.refr_a_idx = 20; p.rate_idx = 4; },
-             {k229}, {C::lurr, C::lrpp}},
-        Case{"AatrTargetEqualsBasic", 24, [](P& p, S&) { p.rr_urate_idx = 14; }, {k219}, {C::lrbpm, C::lrms, C::RRupr}},
+             {k229}, {C::upper_rate_button, C::refractory_button}},
+        Case{"AatrTargetEqualsBasic", 24, [](P& p, S&) { p.rr_urate_idx = 14; }, {k219}, {C::rate_bpm_button, C::rate_ms_button, C::sensor_rate_button}},
         Case{"VoorOnlyTargetRate", 20, [](P& p, S&) { p.rr_urate_idx = 14; p.urate_idx = 0; p.refr_a_idx = 20; },
-             {k219}, {C::lrbpm, C::lrms, C::RRupr}},
+             {k219}, {C::rate_bpm_button, C::rate_ms_button, C::sensor_rate_button}},
         // ARC: 245 ms breaks, 260 passes; no effect in AAI.
-        Case{"ArcRefractory245", 19, [](P& p, S&) { p.arc_on = -1; p.refr_a_idx = 3; }, {k260}, {C::RRupr, C::lrpp}},
+        Case{"ArcRefractory245", 19, [](P& p, S&) { p.arc_on = -1; p.refr_a_idx = 3; }, {k260}, {C::sensor_rate_button, C::refractory_button}},
         Case{"ArcRefractory260", 19, [](P& p, S&) { p.arc_on = -1; p.refr_a_idx = 4; }, {}, {}},
         Case{"ArcIgnoredInAai", 4, [](P& p, S&) { p.arc_on = -1; p.refr_a_idx = 0; }, {}, {}},
         Case{"RefractoryAtTargetPeriod", 22, [](P& p, S&) { p.rr_urate_idx = 44; p.refr_a_idx = 20; p.rate_idx = 4; },
-             {k230}, {C::RRupr, C::lrpp}}),
+             {k230}, {C::sensor_rate_button, C::refractory_button}}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(SingleRrRules, EveryFamilyOfTheGroup) {

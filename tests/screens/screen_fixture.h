@@ -40,22 +40,22 @@ class TestHost : public ScreenHost {
     const int v = pm_[box].value;
     bool again = true;
     switch (box) {
-      case Ctl::butAT:
-        change_AT_But_State(pm_);
+      case Ctl::antitachy_show_box:
+        toggle_antitachy_frame(pm_);
         again = false;
         break;
-      case Ctl::butNight:
-        change_night_But_State(pm_);
+      case Ctl::night_show_box:
+        toggle_night_frame(pm_);
         again = false;
         break;
-      case Ctl::butRR:
-        change_RR_But_State(pm_);
+      case Ctl::rate_response_show_box:
+        toggle_rate_response_frame(pm_);
         again = false;
         break;
-      case Ctl::enatachy:
+      case Ctl::antitachy_box:
         p.at_on = v;
         break;
-      case Ctl::Hsrch:
+      case Ctl::hysteresis_search_box:
         p.hyst_search_on = p.av_hyst_search_on = 0;
         if (v != 0) {
           if (st_.rate_hyst_on == -1)
@@ -64,45 +64,45 @@ class TestHost : public ScreenHost {
             p.av_hyst_search_on = v;
         }
         break;
-      case Ctl::chkAutoPol:
+      case Ctl::auto_polarity_box:
         p.autopol_on = v;
         break;
-      case Ctl::chkarc:
+      case Ctl::arc_box:
         p.arc_on = v == 1 ? -1 : 0;
         again = false;
         break;
-      case Ctl::chkAF:
+      case Ctl::af_box:
         p.af_on = v;
         again = false;
         break;
-      case Ctl::chkSwdayrt:
+      case Ctl::auto_day_rate_box:
         p.auto_day_on = v;
         break;
-      case Ctl::chkNite:
+      case Ctl::night_box:
         p.night_on = v;
         break;
-      case Ctl::chkPVC:
+      case Ctl::pvc_box:
         p.pvc_on = v;
         break;
-      case Ctl::chkNCAP:
+      case Ctl::ncap_box:
         p.ncap_on = v;
         break;
-      case Ctl::chkRtDrp:
+      case Ctl::rate_drop_box:
         p.rdrop_on = v;
         break;
-      case Ctl::chkVSP:
+      case Ctl::vsp_box:
         p.vsp_on = v;
         break;
-      case Ctl::chkBiv:
+      case Ctl::bivent_box:
         if (v == 1)
           p.biv_on = -1;
         else
           p.biv_on = p.lv_only_on = p.lv_first_on = 0;
         break;
-      case Ctl::chkLVOnly:
+      case Ctl::lv_only_box:
         p.lv_only_on = v;
         break;
-      case Ctl::chkLvFst:
+      case Ctl::lv_first_box:
         p.lv_first_on = v;
         break;
       default:
@@ -122,7 +122,7 @@ class TestHost : public ScreenHost {
     menu_visible[MenuEntry::act] = false;
     menu_visible[MenuEntry::rst] = false;
     menu_checked[MenuEntry::MRI] = false;
-    ChkParaChange(st_, pm_);
+    mark_changed_params(st_, pm_);
     reset_panel_after_marking(pm_, text);
     run_family_screen(st_, pm_, *this);
     --depth_;

@@ -17,18 +17,18 @@ TEST_F(ScreenTest, NoScreenForFamiliesWithoutOne) {
 TEST_F(ScreenTest, OdoNamesAndModeHiding) {
   struct Case {
     int code, mode;
-    const char* lmo;
+    const char* mode_button;
   };
   for (const Case c : {Case{7, 7, "ODO"}, Case{8, 3, "ODO"}, Case{5, 3, "OVO"}, Case{6, 7, "ODO"},
                        Case{10, 7, "OAO"}}) {
     family(c.code);
     st.par.mode_idx = c.mode;
     update();
-    EXPECT_EQ(cap(C::lmo), c.lmo) << c.code << "/" << c.mode;
-    for (Ctl hidden : {C::lrbpm, C::lrms, C::lam, C::lp, C::lvm, C::lvp, C::lavi, C::lhy})
+    EXPECT_EQ(cap(C::mode_button), c.mode_button) << c.code << "/" << c.mode;
+    for (Ctl hidden : {C::rate_bpm_button, C::rate_ms_button, C::amplitude_button, C::pulse_width_button, C::ventricular_amplitude_button, C::ventricular_pulse_width_button, C::paced_av_delay_button, C::hysteresis_button})
       EXPECT_FALSE(vis(hidden)) << c.code << "/" << c.mode << " "
                                 << PanelModel::key(hidden).toStdString();
-    EXPECT_TRUE(vis(C::lstt));
+    EXPECT_TRUE(vis(C::sensitivity_button));
   }
 }
 
@@ -37,31 +37,31 @@ TEST_F(ScreenTest, DynamicAvDelayInDddAndVdd) {
   st.par.mode_idx = 8;
   st.par.dyn_avi_on = -1;
   update();
-  EXPECT_FALSE(vis(C::lav2));
-  EXPECT_FALSE(vis(C::lhy));
-  EXPECT_FALSE(vis(C::lsii));
-  EXPECT_TRUE(vis(C::fdyavi));
+  EXPECT_FALSE(vis(C::sensed_av_delay_button));
+  EXPECT_FALSE(vis(C::hysteresis_button));
+  EXPECT_FALSE(vis(C::hysteresis_interval_button));
+  EXPECT_TRUE(vis(C::dynamic_av_delay_frame));
   const QString tag = QString::fromUtf8(*pickers::tag_text(List::Fav_sav, 5, st.par.savi_idx));
-  EXPECT_EQ(cap(C::avi_0), " " + tag.trimmed() + " ms");
+  EXPECT_EQ(cap(C::dynamic_av_delay_0), " " + tag.trimmed() + " ms");
 
   st.par.dyn_avi_on = 0;
   update();
-  EXPECT_TRUE(vis(C::lav2));
-  EXPECT_FALSE(ena(C::lav2));
-  EXPECT_FALSE(vis(C::fdyavi));
+  EXPECT_TRUE(vis(C::sensed_av_delay_button));
+  EXPECT_FALSE(ena(C::sensed_av_delay_button));
+  EXPECT_FALSE(vis(C::dynamic_av_delay_frame));
 
   family(10);
   st.par.mode_idx = 9;
   st.par.dyn_avi_on = 0;
   st.par.alv_delay_idx = 3;
   update();
-  EXPECT_TRUE(vis(C::lav2));
-  EXPECT_TRUE(ena(C::lav2));
-  for (Ctl hidden : {C::lam, C::lp, C::lavi, C::lbp, C::lhy, C::lsii, C::fpol_2})
+  EXPECT_TRUE(vis(C::sensed_av_delay_button));
+  EXPECT_TRUE(ena(C::sensed_av_delay_button));
+  for (Ctl hidden : {C::amplitude_button, C::pulse_width_button, C::paced_av_delay_button, C::blanking_button, C::hysteresis_button, C::hysteresis_interval_button, C::atrial_polarity_button})
     EXPECT_FALSE(vis(hidden));
-  EXPECT_EQ(cap(C::lmo), "VDD");
+  EXPECT_EQ(cap(C::mode_button), "VDD");
   // The A-LV delay reads the sensed delay (tag) in VDD, not the paced one.
-  EXPECT_EQ(cap(C::lalvi),
+  EXPECT_EQ(cap(C::a_lv_delay_button),
             " " + QString::fromUtf8(*pickers::tag_text(List::Fav_sav, 10, 3)) + " ms");
 }
 
@@ -71,7 +71,7 @@ TEST_F(ScreenTest, DdiClearsTheDynamicAvDelayAsAPendingEdit) {
   st.par.dyn_avi_on = st.pm.dyn_avi_on = -1;
   update();
   EXPECT_EQ(st.par.dyn_avi_on, 0);
-  EXPECT_FALSE(vis(C::fdyavi));
+  EXPECT_FALSE(vis(C::dynamic_av_delay_frame));
   update();
   EXPECT_EQ(st.params_changed, 1);
 }
@@ -81,16 +81,16 @@ TEST_F(ScreenTest, CrtGroupsFollowTheBiventricularFlag) {
   st.par.mode_idx = 4;
   st.par.biv_on = -1;
   update();
-  EXPECT_TRUE(vis(C::fpol_3));
+  EXPECT_TRUE(vis(C::ventricular_polarity_button));
   EXPECT_EQ(st.par.biv_on, 0);
-  EXPECT_EQ(cap(C::lbiv), "OFF");
-  for (Ctl f : {C::falv, C::v2a, C::FV2PW}) EXPECT_FALSE(vis(f));
+  EXPECT_EQ(cap(C::bivent_button), "OFF");
+  for (Ctl f : {C::a_lv_delay_frame, C::lv_amplitude_frame, C::lv_pulse_width_frame}) EXPECT_FALSE(vis(f));
 
   st.par.mode_idx = 8;
   st.par.biv_on = -1;
   update();
-  EXPECT_EQ(cap(C::lbiv), "ON");
-  for (Ctl f : {C::falv, C::v2a, C::FV2PW}) EXPECT_TRUE(vis(f));
+  EXPECT_EQ(cap(C::bivent_button), "ON");
+  for (Ctl f : {C::a_lv_delay_frame, C::lv_amplitude_frame, C::lv_pulse_width_frame}) EXPECT_TRUE(vis(f));
 }
 
 TEST_F(ScreenTest, PulseWidthTenthsOnFamilies678) {
@@ -104,9 +104,9 @@ TEST_F(ScreenTest, PulseWidthTenthsOnFamilies678) {
          {Case{0, "0.1"}, Case{8, "0.9"}, Case{9, " 1"}, Case{10, " 1.1"}, Case{14, " 1.5"}}) {
       st.par.pw_a_idx = st.par.pw_v_idx = st.par.pw_lv_idx = c.idx;
       update();
-      EXPECT_EQ(cap(C::lp), QString(c.text) + " ms") << code << "/" << c.idx;
-      EXPECT_EQ(cap(C::lvp), QString(c.text) + " ms");
-      EXPECT_EQ(cap(C::lv2pw), QString(c.text) + " ms");
+      EXPECT_EQ(cap(C::pulse_width_button), QString(c.text) + " ms") << code << "/" << c.idx;
+      EXPECT_EQ(cap(C::ventricular_pulse_width_button), QString(c.text) + " ms");
+      EXPECT_EQ(cap(C::lv_pulse_width_button), QString(c.text) + " ms");
       EXPECT_EQ(host.life[LifeText::pw], c.text);
       EXPECT_EQ(host.life[LifeText::lvpw], c.text);
     }
@@ -114,14 +114,14 @@ TEST_F(ScreenTest, PulseWidthTenthsOnFamilies678) {
   family(5);
   st.par.pw_a_idx = 2;
   update();
-  EXPECT_EQ(cap(C::lp), "0.366 ms");
+  EXPECT_EQ(cap(C::pulse_width_button), "0.366 ms");
   EXPECT_EQ(host.life[LifeText::pw], "0.366");
 }
 
 TEST_F(ScreenTest, AmplitudeChoicesAndTheThirdAmplitude) {
   struct Case {
     int code, idx, on35;
-    const char* lam;
+    const char* amplitude_button;
     const char* life;
   };
   for (const Case c : {Case{5, 1, 0, "2.5 V", " 2.5"}, Case{5, 0, 0, "5.0 V", "5.0"},
@@ -133,7 +133,7 @@ TEST_F(ScreenTest, AmplitudeChoicesAndTheThirdAmplitude) {
     st.par.amp_v_idx = 1;
     st.par.amp35_v_on = 0;
     update();
-    EXPECT_EQ(cap(C::lam), c.lam) << c.code;
+    EXPECT_EQ(cap(C::amplitude_button), c.amplitude_button) << c.code;
     EXPECT_EQ(host.life[LifeText::amp], c.life) << c.code;
     EXPECT_EQ(host.life[LifeText::vamp], "2.5");
   }
@@ -146,10 +146,10 @@ TEST_F(ScreenTest, AmplitudeBitZeroIsFiveVolts) {
   for (int code : {5, 6, 10}) {
     family(code);
     update();
-    EXPECT_EQ(cap(C::lam), "5.0 V") << code;
-    EXPECT_EQ(cap(C::lvm), "5.0 V") << code;
+    EXPECT_EQ(cap(C::amplitude_button), "5.0 V") << code;
+    EXPECT_EQ(cap(C::ventricular_amplitude_button), "5.0 V") << code;
     st.par.amp_a_idx = 1;
-    ASSERT_TRUE(code_para(st).ok());
+    ASSERT_TRUE(encode_params(st).ok());
     EXPECT_EQ(st.param_buf[28] & (128 + 64), 128) << code;
   }
 }
@@ -160,12 +160,12 @@ TEST_F(ScreenTest, HysteresisIntervalOnTheStepGrid) {
   st.par.rate_idx = *pickers::find_value(List::Frtms_spms, 5, pickers::Field::tooltip, 1003);
   struct Case {
     int percent;
-    const char* lsii;
+    const char* hysteresis_interval_button;
   };
   for (const Case c : {Case{10, " 94 ms"}, Case{20, " 203 ms"}, Case{0, " 0 ms"}}) {
     st.par.hyst_idx = *pickers::find_value(List::fhy_shp, 5, pickers::Field::tag, c.percent);
     update();
-    EXPECT_EQ(cap(C::lsii), c.lsii) << c.percent;
+    EXPECT_EQ(cap(C::hysteresis_interval_button), c.hysteresis_interval_button) << c.percent;
   }
 }
 
@@ -184,7 +184,7 @@ TEST_F(ScreenTest, BatteryFromTheCount) {
     st.param_buf[30] = c.count;
     update();
     EXPECT_EQ(st.bats_caption, c.text) << c.code << "/" << c.count;
-    EXPECT_EQ(cap(C::bats).toStdString(), c.text);
+    EXPECT_EQ(cap(C::battery_label).toStdString(), c.text);
     EXPECT_EQ(st.bats_colour, c.colour);
     EXPECT_EQ(st.batt_raw, c.count);
   }
@@ -246,13 +246,13 @@ TEST_F(ScreenTest, UpperRateOffHidesItsButtonAndAntiTachyIsSwitchedOff) {
   family(5);
   st.par.mode_idx = 8;
   st.par.urate_mode_idx = 0;
-  pm[C::enatachy].value = 1;
+  pm[C::antitachy_box].value = 1;
   st.par.at_on = 1;
   update();
-  EXPECT_FALSE(vis(C::lurr));
-  EXPECT_EQ(cap(C::lur1), "OFF");
+  EXPECT_FALSE(vis(C::upper_rate_button));
+  EXPECT_EQ(cap(C::upper_rate_mode_button), "OFF");
   EXPECT_EQ(st.par.at_on, 0);
   EXPECT_GE(host.updates, 2);
-  EXPECT_FALSE(vis(C::frmatachy));
-  EXPECT_EQ(pm[C::butRR].value, 0);
+  EXPECT_FALSE(vis(C::atrial_tachy_frame));
+  EXPECT_EQ(pm[C::rate_response_show_box].value, 0);
 }

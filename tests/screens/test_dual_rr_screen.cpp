@@ -37,9 +37,9 @@ TEST_F(ScreenTest, DualRrCaptionsAsNumberTexts) {
   st.par.mode_idx = 8;
   struct Case {
     int pw;
-    const char* lp;
+    const char* pulse_width_button;
     int sens_a;
-    const char* lstt;
+    const char* sensitivity_button;
     int amp;
   };
   for (const Case c : {Case{0, " .07", 3, " 1.4", 31}, Case{8, "0.8", 4, " 2.2", 32},
@@ -50,24 +50,24 @@ TEST_F(ScreenTest, DualRrCaptionsAsNumberTexts) {
     st.par.sens_v_idx = 0;
     st.par.rate_idx = 20;
     update();
-    EXPECT_EQ(cap(C::lp), QString(c.lp) + " ms");
-    EXPECT_EQ(host.life[LifeText::pw], c.lp);
-    EXPECT_EQ(cap(C::lstt), QString(c.lstt) + " mV");
+    EXPECT_EQ(cap(C::pulse_width_button), QString(c.pulse_width_button) + " ms");
+    EXPECT_EQ(host.life[LifeText::pw], c.pulse_width_button);
+    EXPECT_EQ(cap(C::sensitivity_button), QString(c.sensitivity_button) + " mV");
     const int entry = c.amp <= 31 ? c.amp : c.amp + 3 * (c.amp - 31);
-    EXPECT_EQ(cap(C::lam),
+    EXPECT_EQ(cap(C::amplitude_button),
               QString::fromUtf8(*pickers::tooltip_text(List::Fam_sa, 12, entry)) + " V");
   }
-  EXPECT_EQ(cap(C::lstv), " .5 mV");
-  EXPECT_EQ(cap(C::lrbpm), " 70 BPM");
-  EXPECT_EQ(cap(C::lrms), " 857 ms");
+  EXPECT_EQ(cap(C::ventricular_sensitivity_button), " .5 mV");
+  EXPECT_EQ(cap(C::rate_bpm_button), " 70 BPM");
+  EXPECT_EQ(cap(C::rate_ms_button), " 857 ms");
   EXPECT_EQ(host.life[LifeText::rate], " 70");
-  EXPECT_EQ(cap(C::lam), "0.2 V");
+  EXPECT_EQ(cap(C::amplitude_button), "0.2 V");
   st.par.amp_a_idx = 32;
   update();
-  EXPECT_EQ(cap(C::lam), "5.6 V");
+  EXPECT_EQ(cap(C::amplitude_button), "5.6 V");
   st.par.amp_a_idx = 40;  // names no amplitude entry
   update();
-  EXPECT_EQ(cap(C::lam), "---");
+  EXPECT_EQ(cap(C::amplitude_button), "---");
 }
 
 TEST_F(ScreenTest, DualRrHysteresisForms) {
@@ -76,23 +76,23 @@ TEST_F(ScreenTest, DualRrHysteresisForms) {
   st.par.hyst_idx = 0;
   st.par.hyst_search_on = 1;
   update();
-  EXPECT_EQ(cap(C::lhy), "OFF");
-  EXPECT_TRUE(vis(C::Hsrch));
-  EXPECT_EQ(pm[C::Hsrch].value, 0);
-  EXPECT_FALSE(ena(C::Hsrch));
+  EXPECT_EQ(cap(C::hysteresis_button), "OFF");
+  EXPECT_TRUE(vis(C::hysteresis_search_box));
+  EXPECT_EQ(pm[C::hysteresis_search_box].value, 0);
+  EXPECT_FALSE(ena(C::hysteresis_search_box));
   EXPECT_EQ(st.par.hyst_search_on, 0);
 
   st.par.hyst_idx = 5;
   update();
-  EXPECT_EQ(cap(C::lhy), " 20 bpm");
-  EXPECT_TRUE(ena(C::Hsrch));
-  EXPECT_EQ(cap(C::Frhys), "Hysteresis");
+  EXPECT_EQ(cap(C::hysteresis_button), " 20 bpm");
+  EXPECT_TRUE(ena(C::hysteresis_search_box));
+  EXPECT_EQ(cap(C::hysteresis_frame), "Hysteresis");
 
   st.par.mode_idx = 8;
   st.par.av_hyst_idx = 3;
   update();
-  EXPECT_EQ(cap(C::Frhys), "AV Hysteresis");
-  EXPECT_EQ(cap(C::lhy), " 30 ms");
+  EXPECT_EQ(cap(C::hysteresis_frame), "AV Hysteresis");
+  EXPECT_EQ(cap(C::hysteresis_button), " 30 ms");
   EXPECT_EQ(st.par.hyst_idx, 0);
 }
 
@@ -103,17 +103,17 @@ TEST_F(ScreenTest, DualRrModeTable) {
   };
   const std::vector<Case> cases = {
       {0,
-       {C::lrbpm, C::lvm, C::lstv, C::lhy, C::Hsrch, C::btAM},
-       {C::lam, C::lp, C::lavi, C::lurr, C::frmAT, C::frmRR}},
-      {4, {C::lam, C::lp, C::lstt, C::lhy}, {C::lvm, C::lvp, C::fpol_3, C::btAM, C::frmAT}},
+       {C::rate_bpm_button, C::ventricular_amplitude_button, C::ventricular_sensitivity_button, C::hysteresis_button, C::hysteresis_search_box, C::auto_measure_button},
+       {C::amplitude_button, C::pulse_width_button, C::paced_av_delay_button, C::upper_rate_button, C::antitachy_show_frame, C::rate_response_show_frame}},
+      {4, {C::amplitude_button, C::pulse_width_button, C::sensitivity_button, C::hysteresis_button}, {C::ventricular_amplitude_button, C::ventricular_pulse_width_button, C::ventricular_polarity_button, C::auto_measure_button, C::antitachy_show_frame}},
       {8,
-       {C::lam, C::lvm, C::lavi, C::lbp, C::lurr, C::lur1, C::frmAT},
-       {C::frmRR, C::lsii, C::ldyavi}},
-      {14, {C::frmAT, C::frmRR, C::lurr}, {C::lsii}},
-      {19, {C::lvm, C::frmRR}, {C::lhy, C::Hsrch, C::lam, C::frmAT}},
-      {25, {C::lmo}, {C::lrbpm, C::lrms, C::lam,  C::lvm,    C::lp,     C::lvp,    C::lstt,
-                      C::lstv,  C::lrpp, C::lrvp, C::lavi,   C::lav2,   C::lbp,    C::lpvarp,
-                      C::lurr,  C::lur1, C::lhy,  C::fpol_1, C::fpol_2, C::fpol_3, C::lbiv}},
+       {C::amplitude_button, C::ventricular_amplitude_button, C::paced_av_delay_button, C::blanking_button, C::upper_rate_button, C::upper_rate_mode_button, C::antitachy_show_frame},
+       {C::rate_response_show_frame, C::hysteresis_interval_button, C::dynamic_av_delay_button}},
+      {14, {C::antitachy_show_frame, C::rate_response_show_frame, C::upper_rate_button}, {C::hysteresis_interval_button}},
+      {19, {C::ventricular_amplitude_button, C::rate_response_show_frame}, {C::hysteresis_button, C::hysteresis_search_box, C::amplitude_button, C::antitachy_show_frame}},
+      {25, {C::mode_button}, {C::rate_bpm_button, C::rate_ms_button, C::amplitude_button,  C::ventricular_amplitude_button,    C::pulse_width_button,     C::ventricular_pulse_width_button,    C::sensitivity_button,
+                      C::ventricular_sensitivity_button,  C::refractory_button, C::ventricular_refractory_button, C::paced_av_delay_button,   C::sensed_av_delay_button,   C::blanking_button,    C::pvarp_button,
+                      C::upper_rate_button,  C::upper_rate_mode_button, C::hysteresis_button,  C::sensing_polarity_button, C::atrial_polarity_button, C::ventricular_polarity_button, C::bivent_button}},
   };
   for (const Case& c : cases) {
     family(24);
@@ -131,24 +131,24 @@ TEST_F(ScreenTest, DualRrSensedDelayAndArcBySensorRate) {
   st.par.mode_idx = 8;
   st.par.dyn_avi_on = -1;
   update();
-  EXPECT_FALSE(vis(C::lav2));
+  EXPECT_FALSE(vis(C::sensed_av_delay_button));
   st.par.mode_idx = 9;
   st.par.dyn_avi_on = 0;
   update();
-  EXPECT_TRUE(vis(C::lav2));
-  EXPECT_TRUE(ena(C::lav2));
+  EXPECT_TRUE(vis(C::sensed_av_delay_button));
+  EXPECT_TRUE(ena(C::sensed_av_delay_button));
 
   st.par.mode_idx = 14;
   st.par.arc_on = -1;
   st.par.rr_urate_idx = 19;
   update();
-  EXPECT_FALSE(ena(C::chkarc));
+  EXPECT_FALSE(ena(C::arc_box));
   EXPECT_EQ(st.par.arc_on, 0);
   st.par.rr_urate_idx = 20;
   st.par.arc_on = -1;
   update();
-  EXPECT_TRUE(ena(C::chkarc));
-  EXPECT_EQ(pm[C::chkarc].value, 1);
+  EXPECT_TRUE(ena(C::arc_box));
+  EXPECT_EQ(pm[C::arc_box].value, 1);
   EXPECT_EQ(st.par.arc_on, -1);
 }
 
@@ -157,22 +157,22 @@ TEST_F(ScreenTest, DualRrAntiTachyGroupAndFamily24Extras) {
   st.par.mode_idx = 8;
   st.par.at_on = 0;
   update();
-  for (Ctl c : {C::atrigrt, C::entrycnt, C::exitcnt}) {
+  for (Ctl c : {C::at_rate_button, C::at_entry_button, C::at_exit_button}) {
     EXPECT_EQ(cap(c), "--");
     EXPECT_FALSE(ena(c));
   }
   st.par.at_on = 1;
   st.par.at_entry_idx = 2;
   update();
-  EXPECT_EQ(cap(C::entrycnt), " 16");
-  EXPECT_TRUE(ena(C::entrycnt));
-  EXPECT_EQ(pm[C::enatachy].value, 1);
+  EXPECT_EQ(cap(C::at_entry_button), " 16");
+  EXPECT_TRUE(ena(C::at_entry_button));
+  EXPECT_EQ(pm[C::antitachy_box].value, 1);
 
   st.par.mode_idx = 4;  // AAI: anti-tachy off, AM frame shown with its button hidden
   update();
   EXPECT_EQ(st.par.at_on, 0);
-  EXPECT_TRUE(vis(C::FrmAM));
-  EXPECT_FALSE(vis(C::btAM));
+  EXPECT_TRUE(vis(C::auto_measure_frame));
+  EXPECT_FALSE(vis(C::auto_measure_button));
   EXPECT_TRUE(host.menu_visible[MenuEntry::AFCNT]);
 
   family(12);

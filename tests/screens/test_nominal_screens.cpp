@@ -11,10 +11,10 @@ TEST_F(ScreenTest, NominalSetsShowEveryValue) {
     st.log_msg = "keep";
     update();
     const std::string fam = std::to_string(code);
-    EXPECT_FALSE(cap(C::lmo).isEmpty()) << fam;
-    EXPECT_TRUE(cap(C::lrbpm).endsWith(" BPM")) << fam << " " << cap(C::lrbpm).toStdString();
-    for (Ctl c : {C::lrbpm, C::lrms, C::lam, C::lvm, C::lp, C::lvp, C::lstt, C::lstv, C::lrpp,
-                  C::lhy, C::lurr, C::lbp, C::btrtdrate, C::btrtdprd, C::btrtddt1, C::btrtddt2}) {
+    EXPECT_FALSE(cap(C::mode_button).isEmpty()) << fam;
+    EXPECT_TRUE(cap(C::rate_bpm_button).endsWith(" BPM")) << fam << " " << cap(C::rate_bpm_button).toStdString();
+    for (Ctl c : {C::rate_bpm_button, C::rate_ms_button, C::amplitude_button, C::ventricular_amplitude_button, C::pulse_width_button, C::ventricular_pulse_width_button, C::sensitivity_button, C::ventricular_sensitivity_button, C::refractory_button,
+                  C::hysteresis_button, C::upper_rate_button, C::blanking_button, C::rate_drop_rate_button, C::rate_drop_duration_button, C::rate_drop_detection1_button, C::rate_drop_detection2_button}) {
       EXPECT_NE(cap(c), "---") << fam << " " << PanelModel::key(c).toStdString();
     }
     EXPECT_TRUE(boxes.asked.empty()) << fam;

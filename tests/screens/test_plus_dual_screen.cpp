@@ -10,16 +10,16 @@ TEST_F(ScreenTest, PlusDualSingleChamberModeAfterDdd) {
   st.par.mode_idx = 8;
   st.par.at_on = 1;
   update();
-  EXPECT_TRUE(vis(C::frmAT));
+  EXPECT_TRUE(vis(C::antitachy_show_frame));
   st.par.mode_idx = 0;
   update();
-  for (Ctl c : {C::lam, C::lp, C::lstt, C::lrpp, C::fpol_2, C::frmAT, C::frmatachy, C::frmRR})
+  for (Ctl c : {C::amplitude_button, C::pulse_width_button, C::sensitivity_button, C::refractory_button, C::atrial_polarity_button, C::antitachy_show_frame, C::atrial_tachy_frame, C::rate_response_show_frame})
     EXPECT_FALSE(vis(c)) << PanelModel::key(c).toStdString();
   EXPECT_EQ(st.rate_hyst_on, -1);
   EXPECT_EQ(st.av_hyst_on, 0);
-  EXPECT_EQ(pm[C::enatachy].value, 0);
+  EXPECT_EQ(pm[C::antitachy_box].value, 0);
   EXPECT_EQ(st.par.at_on, 0);
-  EXPECT_FALSE(vis(C::chkBiv));
+  EXPECT_FALSE(vis(C::bivent_box));
   EXPECT_EQ(st.par.biv_on, 0);
 }
 
@@ -31,7 +31,7 @@ TEST_F(ScreenTest, PlusDualVspRuleShowsItsMessageOnce) {
   update();
   EXPECT_EQ(box_texts(), std::vector<std::string>{"VSP will be ON"});
   EXPECT_EQ(st.par.vsp_on, 1);
-  EXPECT_EQ(pm[C::chkVSP].value, 1);
+  EXPECT_EQ(pm[C::vsp_box].value, 1);
   update();
   EXPECT_EQ(boxes.asked.size(), 1u);
 }
@@ -41,11 +41,11 @@ TEST_F(ScreenTest, PlusDualModesOfTheSensedDelayArcAndHysteresis) {
   st.par.mode_idx = 9;
   st.par.dyn_avi_on = -1;
   update();
-  EXPECT_FALSE(vis(C::lav2));
+  EXPECT_FALSE(vis(C::sensed_av_delay_button));
   st.par.dyn_avi_on = 0;
   update();
-  EXPECT_TRUE(vis(C::lav2));
-  EXPECT_TRUE(ena(C::lav2));
+  EXPECT_TRUE(vis(C::sensed_av_delay_button));
+  EXPECT_TRUE(ena(C::sensed_av_delay_button));
 
   st.par.mode_idx = 11;
   st.par.dyn_avi_on = -1;
@@ -61,25 +61,25 @@ TEST_F(ScreenTest, PlusDualModesOfTheSensedDelayArcAndHysteresis) {
     st.par.rr_urate_idx = c.rr_urate;
     st.par.arc_on = -1;
     update();
-    EXPECT_EQ(ena(C::chkarc), c.enabled) << c.rr_urate;
+    EXPECT_EQ(ena(C::arc_box), c.enabled) << c.rr_urate;
     EXPECT_EQ(st.par.arc_on, c.enabled ? -1 : 0);
   }
 
   st.par.mode_idx = 19;
   st.par.hyst_idx = 4;
   update();
-  EXPECT_FALSE(vis(C::lhy));
-  EXPECT_FALSE(vis(C::Hsrch));
+  EXPECT_FALSE(vis(C::hysteresis_button));
+  EXPECT_FALSE(vis(C::hysteresis_search_box));
   EXPECT_EQ(st.par.hyst_idx, 0);
   EXPECT_EQ(st.av_hyst_on, -1);
-  EXPECT_EQ(cap(C::Frhys), "AV Hysteresis");
-  EXPECT_EQ(cap(C::lhy), "OFF");
+  EXPECT_EQ(cap(C::hysteresis_frame), "AV Hysteresis");
+  EXPECT_EQ(cap(C::hysteresis_button), "OFF");
 
   st.par.mode_idx = 25;
   update();
-  for (Ctl c : {C::lrbpm, C::lam, C::lvm, C::lstt, C::lstv, C::fpol_1, C::frmFeatures, C::btAM})
+  for (Ctl c : {C::rate_bpm_button, C::amplitude_button, C::ventricular_amplitude_button, C::sensitivity_button, C::ventricular_sensitivity_button, C::sensing_polarity_button, C::features_frame, C::auto_measure_button})
     EXPECT_FALSE(vis(c)) << PanelModel::key(c).toStdString();
-  EXPECT_TRUE(vis(C::Frate));
+  EXPECT_TRUE(vis(C::rate_frame));
 }
 
 TEST_F(ScreenTest, PlusDualCaptions) {
@@ -92,7 +92,7 @@ TEST_F(ScreenTest, PlusDualCaptions) {
        {Case{0, " .07"}, Case{5, "0.5"}, Case{9, " .9"}, Case{10, " 1"}, Case{15, " 1.5"}}) {
     st.par.pw_a_idx = c.idx;
     update();
-    EXPECT_EQ(cap(C::lp), QString(c.pw) + " ms");
+    EXPECT_EQ(cap(C::pulse_width_button), QString(c.pw) + " ms");
     EXPECT_EQ(host.life[LifeText::pw], c.pw);
   }
   st.par.mode_idx = 8;
@@ -102,17 +102,17 @@ TEST_F(ScreenTest, PlusDualCaptions) {
   st.par.blank_idx = 0;
   st.par.amp_a_idx = 15;
   update();
-  EXPECT_EQ(cap(C::lstt), " 6.4 mV");
-  EXPECT_EQ(cap(C::lstv), " 14.5 mV");
-  EXPECT_EQ(cap(C::lrbpm), " 70 BPM");
-  EXPECT_EQ(cap(C::lrms), " 857 ms");
-  EXPECT_EQ(cap(C::lbp), " 21ms");
-  EXPECT_EQ(cap(C::lam), " 3.5 V");
+  EXPECT_EQ(cap(C::sensitivity_button), " 6.4 mV");
+  EXPECT_EQ(cap(C::ventricular_sensitivity_button), " 14.5 mV");
+  EXPECT_EQ(cap(C::rate_bpm_button), " 70 BPM");
+  EXPECT_EQ(cap(C::rate_ms_button), " 857 ms");
+  EXPECT_EQ(cap(C::blanking_button), " 21ms");
+  EXPECT_EQ(cap(C::amplitude_button), " 3.5 V");
   EXPECT_EQ(host.life[LifeText::amp], " 3.5");
-  EXPECT_EQ(cap(C::lur1), "Wenckebach");
+  EXPECT_EQ(cap(C::upper_rate_mode_button), "Wenckebach");
   st.par.sens_v_idx = 15;
   update();
-  EXPECT_EQ(cap(C::lstv), " 16 mV");
+  EXPECT_EQ(cap(C::ventricular_sensitivity_button), " 16 mV");
 }
 
 TEST_F(ScreenTest, PlusDualLeftVentricularGroup) {
@@ -124,48 +124,48 @@ TEST_F(ScreenTest, PlusDualLeftVentricularGroup) {
   st.par.pol_lv_idx = 3;
   st.par.lv_only_on = 1;
   update();
-  EXPECT_TRUE(vis(C::v2a));
-  EXPECT_TRUE(vis(C::FV2PW));
-  EXPECT_TRUE(vis(C::ldyavi));
-  EXPECT_EQ(pm[C::chkBiv].value, 1);
-  EXPECT_EQ(pm[C::chkLVOnly].value, 1);
-  EXPECT_EQ(cap(C::Lv2a), " 3.5V");
+  EXPECT_TRUE(vis(C::lv_amplitude_frame));
+  EXPECT_TRUE(vis(C::lv_pulse_width_frame));
+  EXPECT_TRUE(vis(C::dynamic_av_delay_button));
+  EXPECT_EQ(pm[C::bivent_box].value, 1);
+  EXPECT_EQ(pm[C::lv_only_box].value, 1);
+  EXPECT_EQ(cap(C::lv_amplitude_button), " 3.5V");
   EXPECT_EQ(host.life[LifeText::lvamp], " 3.5V");
-  EXPECT_EQ(cap(C::ldyavi), " 30ms");
-  EXPECT_EQ(cap(C::btlvPol), "LrR");
-  EXPECT_EQ(cap(C::Fravd), "AVI (P/S/V-V Del)");
-  EXPECT_DOUBLE_EQ(pm[C::btlvPol].left, pm[C::Lv2a].left + 300 + 4 + 20);
+  EXPECT_EQ(cap(C::dynamic_av_delay_button), " 30ms");
+  EXPECT_EQ(cap(C::lv_polarity_button), "LrR");
+  EXPECT_EQ(cap(C::av_delay_frame), "AVI (P/S/V-V Del)");
+  EXPECT_DOUBLE_EQ(pm[C::lv_polarity_button].left, pm[C::lv_amplitude_button].left + 300 + 4 + 20);
 
   // Bivent switched off: the LV group hides and the Bivent box's handler clears the two
   // delay options.
   st.par.biv_on = 0;
   update();
-  EXPECT_EQ(pm[C::chkBiv].value, 0);
-  EXPECT_FALSE(vis(C::v2a));
-  EXPECT_FALSE(vis(C::FV2PW));
-  EXPECT_FALSE(vis(C::ldyavi));
-  EXPECT_EQ(cap(C::Fravd), "AVI (Pace/Sen)");
+  EXPECT_EQ(pm[C::bivent_box].value, 0);
+  EXPECT_FALSE(vis(C::lv_amplitude_frame));
+  EXPECT_FALSE(vis(C::lv_pulse_width_frame));
+  EXPECT_FALSE(vis(C::dynamic_av_delay_button));
+  EXPECT_EQ(cap(C::av_delay_frame), "AVI (Pace/Sen)");
   EXPECT_EQ(st.par.lv_only_on, 0);
 
   // Rate Drop ticked: Bivent is held off and disabled.
-  pm[C::chkRtDrp].value = 1;
+  pm[C::rate_drop_box].value = 1;
   st.par.rdrop_on = 1;
   st.par.biv_on = -1;
   update();
   EXPECT_EQ(st.par.biv_on, 0);
-  EXPECT_FALSE(ena(C::chkBiv));
-  EXPECT_TRUE(ena(C::chkRtDrp));
-  EXPECT_FALSE(vis(C::v2a));
+  EXPECT_FALSE(ena(C::bivent_box));
+  EXPECT_TRUE(ena(C::rate_drop_box));
+  EXPECT_FALSE(vis(C::lv_amplitude_frame));
 
   // Bivent ticked: Rate Drop is held off and disabled.
-  pm[C::chkRtDrp].value = 0;
+  pm[C::rate_drop_box].value = 0;
   st.par.rdrop_on = 0;
   st.par.biv_on = -1;
   update();
-  EXPECT_EQ(pm[C::chkBiv].value, 1);
+  EXPECT_EQ(pm[C::bivent_box].value, 1);
   st.par.rdrop_on = 1;
   update();
-  EXPECT_FALSE(ena(C::chkRtDrp));
+  EXPECT_FALSE(ena(C::rate_drop_box));
   EXPECT_EQ(st.par.rdrop_on, 0);
 }
 
@@ -210,7 +210,7 @@ TEST_F(ScreenTest, PlusNightRateAndMriMark) {
   st.par.auto_day_on = 1;
   update();
   EXPECT_EQ(st.par.auto_day_on, 0);
-  for (Ctl c : {C::butNiteRT, C::butNitehrs, C::butNitemin, C::butDayhrs, C::butDaymin}) {
+  for (Ctl c : {C::night_rate_button, C::night_hour_button, C::night_minute_button, C::day_hour_button, C::day_minute_button}) {
     EXPECT_EQ(cap(c), "-");
     EXPECT_FALSE(ena(c));
   }
@@ -219,9 +219,9 @@ TEST_F(ScreenTest, PlusNightRateAndMriMark) {
   st.par.night_hour = 22;
   update();
   EXPECT_EQ(st.par.rdrop_on, 0);
-  EXPECT_FALSE(ena(C::chkRtDrp));
-  EXPECT_EQ(cap(C::butNitehrs), " 22");
-  EXPECT_TRUE(ena(C::butNitehrs));
+  EXPECT_FALSE(ena(C::rate_drop_box));
+  EXPECT_EQ(cap(C::night_hour_button), " 22");
+  EXPECT_TRUE(ena(C::night_hour_button));
 
   struct Case {
     int mri, pm_mri, changed;
@@ -252,7 +252,7 @@ TEST_F(ScreenTest, ABiventBoxTheImplantBeforeLeftTickedHoldsNothingBack) {
     st.par.biv_on = -1;
     save_para(st);
     update();
-    ASSERT_EQ(pm[C::chkBiv].value, 1);
+    ASSERT_EQ(pm[C::bivent_box].value, 1);
 
     family(c.family);
     st.par.rdrop_on = 1;
@@ -260,10 +260,10 @@ TEST_F(ScreenTest, ABiventBoxTheImplantBeforeLeftTickedHoldsNothingBack) {
     save_para(st);
     update();
     EXPECT_EQ(st.par.rdrop_on, 1);
-    EXPECT_EQ(pm[C::chkRtDrp].value, 1);
-    EXPECT_TRUE(ena(C::chkRtDrp));
-    EXPECT_EQ(pm[C::chkBiv].value, 0);
-    EXPECT_EQ(vis(C::chkBiv), c.family == 21);
+    EXPECT_EQ(pm[C::rate_drop_box].value, 1);
+    EXPECT_TRUE(ena(C::rate_drop_box));
+    EXPECT_EQ(pm[C::bivent_box].value, 0);
+    EXPECT_EQ(vis(C::bivent_box), c.family == 21);
     EXPECT_EQ(st.par.biv_on, 0);
     EXPECT_EQ(st.par.lv_first_on, c.lv_first_on);
     EXPECT_EQ(st.params_changed, 0);
@@ -276,14 +276,14 @@ TEST_F(ScreenTest, ARateDropBoxTheImplantBeforeLeftTickedHoldsNothingBack) {
   st.par.rdrop_on = 1;
   save_para(st);
   update();
-  ASSERT_EQ(pm[C::chkRtDrp].value, 1);
+  ASSERT_EQ(pm[C::rate_drop_box].value, 1);
   family(21);
   st.par.mode_idx = 8;
   st.par.biv_on = -1;
   save_para(st);
   update();
   EXPECT_EQ(st.par.biv_on, -1);
-  EXPECT_EQ(pm[C::chkBiv].value, 1);
-  EXPECT_TRUE(ena(C::chkBiv));
-  EXPECT_TRUE(vis(C::v2a));
+  EXPECT_EQ(pm[C::bivent_box].value, 1);
+  EXPECT_TRUE(ena(C::bivent_box));
+  EXPECT_TRUE(vis(C::lv_amplitude_frame));
 }

@@ -18,9 +18,9 @@ TEST_F(ScreenTest, OldestModesAndPickerCaptions) {
   family(2);
   st.par.mode_idx = 3;
   update();
-  EXPECT_EQ(cap(C::lmo), "OVO");
-  for (Ctl c : {C::lrbpm, C::lrms, C::lam, C::lp, C::lhy, C::lsii, C::fpol_3}) EXPECT_FALSE(vis(c));
-  EXPECT_TRUE(vis(C::lstt));
+  EXPECT_EQ(cap(C::mode_button), "OVO");
+  for (Ctl c : {C::rate_bpm_button, C::rate_ms_button, C::amplitude_button, C::pulse_width_button, C::hysteresis_button, C::hysteresis_interval_button, C::ventricular_polarity_button}) EXPECT_FALSE(vis(c));
+  EXPECT_TRUE(vis(C::sensitivity_button));
 
   st.par.mode_idx = 6;
   st.par.amp_a_idx = 3;
@@ -30,25 +30,25 @@ TEST_F(ScreenTest, OldestModesAndPickerCaptions) {
   st.par.pol_v = 1;
   st.par.pol_sens = 0;
   update();
-  EXPECT_EQ(cap(C::lmo), "AAT");
-  EXPECT_TRUE(vis(C::lurr));
-  EXPECT_TRUE(vis(C::Frupp));
-  EXPECT_EQ(cap(C::lam), "0.6 V");
+  EXPECT_EQ(cap(C::mode_button), "AAT");
+  EXPECT_TRUE(vis(C::upper_rate_button));
+  EXPECT_TRUE(vis(C::upper_rate_frame));
+  EXPECT_EQ(cap(C::amplitude_button), "0.6 V");
   EXPECT_EQ(host.life[LifeText::amp], "0.6");
-  EXPECT_EQ(cap(C::lp), "0.3 ms");
-  EXPECT_EQ(cap(C::lstt), "1.0 mV");
-  EXPECT_EQ(cap(C::lrpp), "203 ms");
-  EXPECT_EQ(cap(C::fpol_3), "Pace Uni");
-  EXPECT_EQ(cap(C::fpol_1), "Sens Bi");
+  EXPECT_EQ(cap(C::pulse_width_button), "0.3 ms");
+  EXPECT_EQ(cap(C::sensitivity_button), "1.0 mV");
+  EXPECT_EQ(cap(C::refractory_button), "203 ms");
+  EXPECT_EQ(cap(C::ventricular_polarity_button), "Pace Uni");
+  EXPECT_EQ(cap(C::sensing_polarity_button), "Sens Bi");
   const QString tag = QString::fromUtf8(*pickers::tag_text(List::Frt_sp, 2, st.par.rate_idx));
-  EXPECT_EQ(cap(C::lrbpm), " " + tag + " BPM");
+  EXPECT_EQ(cap(C::rate_bpm_button), " " + tag + " BPM");
   EXPECT_EQ(host.life[LifeText::rate], " " + tag);
 
   // An upper-rate index outside the list leaves the caption.
-  pm[C::lurr].caption = "prev";
+  pm[C::upper_rate_button].caption = "prev";
   st.par.urate_idx = 30;
   update();
-  EXPECT_EQ(cap(C::lurr), "prev");
+  EXPECT_EQ(cap(C::upper_rate_button), "prev");
 }
 
 TEST_F(ScreenTest, OldestHysteresisInterval) {
@@ -56,7 +56,7 @@ TEST_F(ScreenTest, OldestHysteresisInterval) {
   st.par.mode_idx = 0;
   struct Case {
     int interval, percent;
-    const char* lsii;
+    const char* hysteresis_interval_button;
   };
   for (const Case c : {Case{1000, 15, " 150 ms"}, Case{1250, 5, " 61 ms"}}) {
     auto rate = pickers::find_value(List::Frt_sp, 2, pickers::Field::tooltip, c.interval);
@@ -64,7 +64,7 @@ TEST_F(ScreenTest, OldestHysteresisInterval) {
     st.par.rate_idx = *rate;
     st.par.hyst_idx = *pickers::find_value(List::fhy_shp, 2, pickers::Field::tag, c.percent);
     update();
-    EXPECT_EQ(cap(C::lsii), c.lsii) << c.interval << "/" << c.percent;
+    EXPECT_EQ(cap(C::hysteresis_interval_button), c.hysteresis_interval_button) << c.interval << "/" << c.percent;
   }
 }
 
@@ -80,30 +80,30 @@ TEST_F(ScreenTest, Family9AutoPolaritySerials) {
     st.par.sens_a_idx = 6;
     st.par.rdrop_on = 1;
     update();
-    EXPECT_EQ(cap(C::frmrtdrp), c.auto_pol ? "Auto Pol SW" : "Rate Drop") << c.serial;
-    EXPECT_EQ(cap(C::lstt), c.auto_pol ? "2.8 mV" : "3.5 mV") << c.serial;
-    EXPECT_EQ(vis(C::frmrtdrate), !c.auto_pol) << c.serial;
-    EXPECT_EQ(cap(C::btrtdrp), "ON");
+    EXPECT_EQ(cap(C::rate_drop_frame), c.auto_pol ? "Auto Pol SW" : "Rate Drop") << c.serial;
+    EXPECT_EQ(cap(C::sensitivity_button), c.auto_pol ? "2.8 mV" : "3.5 mV") << c.serial;
+    EXPECT_EQ(vis(C::rate_drop_rate_frame), !c.auto_pol) << c.serial;
+    EXPECT_EQ(cap(C::rate_drop_button), "ON");
   }
   family(9);
   set_serial(st, 9020);
   st.par.mode_idx = 0;
   st.par.sens_a_idx = 6;
   update();
-  EXPECT_EQ(cap(C::lstt), "8.0 mV");
+  EXPECT_EQ(cap(C::sensitivity_button), "8.0 mV");
   st.par.mode_idx = 1;
   update();
-  EXPECT_FALSE(vis(C::lstt));
+  EXPECT_FALSE(vis(C::sensitivity_button));
 
   family(9);
   set_serial(st, 100);
   st.par.rdrop_on = 0;
   update();
-  EXPECT_EQ(cap(C::btrtdrp), "OFF");
-  for (Ctl f : {C::frmrtdrate, C::frmrtdlmt, C::frmrtddt}) EXPECT_FALSE(vis(f));
+  EXPECT_EQ(cap(C::rate_drop_button), "OFF");
+  for (Ctl f : {C::rate_drop_rate_frame, C::rate_drop_limits_frame, C::rate_drop_detection_frame}) EXPECT_FALSE(vis(f));
   st.par.am_on = -1;
   update();
-  EXPECT_EQ(cap(C::btAM), "ON");
+  EXPECT_EQ(cap(C::auto_measure_button), "ON");
 }
 
 TEST_F(ScreenTest, OldestStatusAndTheBatteryByteOfFamily11) {

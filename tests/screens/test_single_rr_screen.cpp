@@ -13,9 +13,9 @@ TEST_F(ScreenTest, SingleRrSensitivityBySerialNumber) {
   struct Case {
     int code;
     int serial;
-    const char* sno;
+    const char* serial_text;
     int idx;
-    const char* lstt;
+    const char* sensitivity_button;
   };
   for (const Case c :
        {Case{25, 65535, " 3389", 2, " 2.5"}, Case{25, 3389, " 3390", 2, " 1.2"},
@@ -23,10 +23,10 @@ TEST_F(ScreenTest, SingleRrSensitivityBySerialNumber) {
         Case{25, 3389, "-----", 0, " .4"}, Case{25, 0, " 65535", 1, " .8"}}) {
     family(c.code);
     st.serial_no = c.serial;
-    pm[C::sno].caption = c.sno;
+    pm[C::serial_label].caption = c.serial_text;
     st.par.sens_a_idx = c.idx;
     update();
-    EXPECT_EQ(cap(C::lstt), QString(c.lstt) + " mV") << c.code << " " << c.serial;
+    EXPECT_EQ(cap(C::sensitivity_button), QString(c.sensitivity_button) + " mV") << c.code << " " << c.serial;
   }
 }
 
@@ -34,13 +34,13 @@ TEST_F(ScreenTest, SingleRrAmplitudeEntriesAndCaptions) {
   family(25);
   struct Case {
     int idx;
-    const char* lam;
+    const char* amplitude_button;
   };
   for (const Case c : {Case{31, "5.0 V"}, Case{32, "5.6 V"}, Case{35, "7.5 V"}, Case{0, "0.2 V"},
                        Case{40, "---"}}) {
     st.par.amp_a_idx = c.idx;
     update();
-    EXPECT_EQ(cap(C::lam), c.lam) << c.idx;
+    EXPECT_EQ(cap(C::amplitude_button), c.amplitude_button) << c.idx;
   }
   st.par.mode_idx = 2;
   st.par.rate_idx = 19;
@@ -51,18 +51,18 @@ TEST_F(ScreenTest, SingleRrAmplitudeEntriesAndCaptions) {
   st.par.rr_urate_idx = 30;
   st.par.rr_up_idx = 2;
   update();
-  EXPECT_EQ(cap(C::lrbpm), " 70 BPM");
+  EXPECT_EQ(cap(C::rate_bpm_button), " 70 BPM");
   EXPECT_EQ(host.life[LifeText::rate], " 70");
-  EXPECT_EQ(cap(C::lrms), " 857 ms");
-  EXPECT_EQ(cap(C::lurr), " 120 BPM");
-  EXPECT_EQ(cap(C::lrpp), " 260 ms");
-  EXPECT_EQ(cap(C::lp), "0.3 ms");
+  EXPECT_EQ(cap(C::rate_ms_button), " 857 ms");
+  EXPECT_EQ(cap(C::upper_rate_button), " 120 BPM");
+  EXPECT_EQ(cap(C::refractory_button), " 260 ms");
+  EXPECT_EQ(cap(C::pulse_width_button), "0.3 ms");
   EXPECT_EQ(host.life[LifeText::pw], "0.3");
-  EXPECT_EQ(cap(C::fpol_3), " pace Bi");
-  EXPECT_EQ(cap(C::RRupr), " 92");
-  EXPECT_EQ(cap(C::RRuptm), " 30");
-  EXPECT_TRUE(vis(C::lurr));
-  EXPECT_EQ(cap(C::lmo), "VVT");
+  EXPECT_EQ(cap(C::ventricular_polarity_button), " pace Bi");
+  EXPECT_EQ(cap(C::sensor_rate_button), " 92");
+  EXPECT_EQ(cap(C::rate_up_time_button), " 30");
+  EXPECT_TRUE(vis(C::upper_rate_button));
+  EXPECT_EQ(cap(C::mode_button), "VVT");
 }
 
 TEST_F(ScreenTest, SingleRrArcByModeAndSensorRate) {
@@ -72,18 +72,18 @@ TEST_F(ScreenTest, SingleRrArcByModeAndSensorRate) {
   st.pm.arc_on = 1;
   st.par.rr_urate_idx = 43;
   update();
-  EXPECT_FALSE(ena(C::chkarc));
+  EXPECT_FALSE(ena(C::arc_box));
   EXPECT_EQ(st.par.arc_on, 0);
   EXPECT_EQ(st.pm.arc_on, 1);
-  EXPECT_TRUE(vis(C::frmRR));
+  EXPECT_TRUE(vis(C::rate_response_show_frame));
   EXPECT_TRUE(host.menu_visible[MenuEntry::act]);
 
   st.par.arc_on = -1;
   st.par.rr_urate_idx = 44;
   update();
-  EXPECT_TRUE(ena(C::chkarc));
+  EXPECT_TRUE(ena(C::arc_box));
   EXPECT_EQ(st.par.arc_on, -1);
-  EXPECT_EQ(pm[C::chkarc].value, 1);
+  EXPECT_EQ(pm[C::arc_box].value, 1);
 
   // ARC unused in VVI: the working value is cleared. The implant holds it on, so Program will
   // clear it there: a pending change, marked at once.
@@ -91,9 +91,9 @@ TEST_F(ScreenTest, SingleRrArcByModeAndSensorRate) {
   update();
   EXPECT_EQ(st.par.arc_on, 0);
   EXPECT_EQ(st.pm.arc_on, 1);
-  EXPECT_FALSE(ena(C::chkarc));
-  EXPECT_EQ(pm[C::chkarc].value, 0);
-  EXPECT_EQ(pm[C::chkarc].colour, PanelColour::Blue);
+  EXPECT_FALSE(ena(C::arc_box));
+  EXPECT_EQ(pm[C::arc_box].value, 0);
+  EXPECT_EQ(pm[C::arc_box].colour, PanelColour::Blue);
   EXPECT_EQ(st.params_changed, 1);
 }
 
@@ -103,13 +103,13 @@ TEST_F(ScreenTest, SingleRrOffModeAndHysteresis) {
   st.par.dyn_avi_on = -1;
   st.par.autopol_on = 1;
   update();
-  EXPECT_EQ(cap(C::lmo), "OOO");
+  EXPECT_EQ(cap(C::mode_button), "OOO");
   for (Ctl c :
-       {C::lrbpm, C::lrms, C::lam, C::lp, C::lstt, C::lrpp, C::lhy, C::lurr, C::fpol_1, C::fpol_3})
+       {C::rate_bpm_button, C::rate_ms_button, C::amplitude_button, C::pulse_width_button, C::sensitivity_button, C::refractory_button, C::hysteresis_button, C::upper_rate_button, C::sensing_polarity_button, C::ventricular_polarity_button})
     EXPECT_FALSE(vis(c)) << PanelModel::key(c).toStdString();
-  EXPECT_TRUE(vis(C::btAM));
-  EXPECT_TRUE(vis(C::FrmAM));
-  EXPECT_EQ(cap(C::FrmAM), "Auto Measure");
+  EXPECT_TRUE(vis(C::auto_measure_button));
+  EXPECT_TRUE(vis(C::auto_measure_frame));
+  EXPECT_EQ(cap(C::auto_measure_frame), "Auto Measure");
   EXPECT_EQ(st.par.dyn_avi_on, 0);
   EXPECT_EQ(st.par.autopol_on, 0);
 
@@ -117,16 +117,16 @@ TEST_F(ScreenTest, SingleRrOffModeAndHysteresis) {
   st.rate_hyst_on = 0;
   st.par.hyst_search_on = 1;
   update();
-  EXPECT_EQ(cap(C::lhy), "OFF");
-  EXPECT_EQ(pm[C::Hsrch].value, 0);
-  EXPECT_FALSE(ena(C::Hsrch));
+  EXPECT_EQ(cap(C::hysteresis_button), "OFF");
+  EXPECT_EQ(pm[C::hysteresis_search_box].value, 0);
+  EXPECT_FALSE(ena(C::hysteresis_search_box));
   EXPECT_EQ(st.par.hyst_search_on, 0);
 
   st.rate_hyst_on = -1;
   st.par.hyst_idx = 5;
   update();
-  EXPECT_EQ(cap(C::lhy), " 10 bpm");
-  EXPECT_TRUE(ena(C::Hsrch));
+  EXPECT_EQ(cap(C::hysteresis_button), " 10 bpm");
+  EXPECT_TRUE(ena(C::hysteresis_search_box));
 }
 
 TEST_F(ScreenTest, SingleRrStatusSlopeAndMri) {
@@ -146,10 +146,10 @@ TEST_F(ScreenTest, SingleRrStatusSlopeAndMri) {
   for (const Case c :
        {Case{25, 7, " 1"}, Case{13, 110, " 16"}, Case{25, 9, "x"}, Case{27, 7, "x"}}) {
     family(c.code);
-    pm[C::RRslp].caption = "x";
+    pm[C::rate_slope_button].caption = "x";
     st.par.rr_slope_idx = c.slope_code;
     update();
-    EXPECT_EQ(cap(C::RRslp), c.rrslp) << c.code << "/" << c.slope_code;
+    EXPECT_EQ(cap(C::rate_slope_button), c.rrslp) << c.code << "/" << c.slope_code;
   }
 
   for (int code : {25, 27, 29}) {
@@ -184,6 +184,6 @@ TEST_F(ScreenTest, SingleRrBatteryLabelFromTheDecoder) {
   // No implant read: no reading, whatever an earlier decode left.
   family(25, false);
   update();
-  EXPECT_EQ(cap(C::bats), QStringLiteral("---"));
+  EXPECT_EQ(cap(C::battery_label), QStringLiteral("---"));
   EXPECT_EQ(st.bats_colour, BatteryColour::None);
 }

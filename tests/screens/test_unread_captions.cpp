@@ -26,7 +26,7 @@ TEST_P(UnreadCaptions, DashesInBlackAndNothingPending) {
   // The panel as an earlier implant left it: every value button captioned.
   update();
   for (auto [e, v] : c.elements) st.param_buf[static_cast<std::size_t>(e)] = v;
-  decode_para(st);
+  decode_params(st);
   save_para(st);
   update();
   for (Ctl ctl : c.dashes) {
@@ -40,23 +40,23 @@ TEST_P(UnreadCaptions, DashesInBlackAndNothingPending) {
 INSTANTIATE_TEST_SUITE_P(
     Cases, UnreadCaptions,
     ::testing::Values(
-        UnreadCase{"SingleChamberUpperRateAndPulseWidth", 2, {{25, 99}, {20, 200}}, {C::lurr, C::lp},
-                   {{C::lrbpm, " 70 BPM"}}},
-        UnreadCase{"SingleChamberRateTakesTheHysteresisWithIt", 4, {{24, 250}}, {C::lrbpm, C::lrms, C::lhy, C::lsii},
+        UnreadCase{"SingleChamberUpperRateAndPulseWidth", 2, {{25, 99}, {20, 200}}, {C::upper_rate_button, C::pulse_width_button},
+                   {{C::rate_bpm_button, " 70 BPM"}}},
+        UnreadCase{"SingleChamberRateTakesTheHysteresisWithIt", 4, {{24, 250}}, {C::rate_bpm_button, C::rate_ms_button, C::hysteresis_button, C::hysteresis_interval_button},
                    {}},
-        UnreadCase{"Family9RateDrop", 9, {}, {C::btrtdrate, C::btrtdprd, C::btrtdup}, {{C::btrtdlo, " 60 BPM"}}},
-        UnreadCase{"DualChamberPacedAvDelay", 5, {{19, 5}}, {C::lavi, C::lav2, C::lrbpm, C::lrms}, {}},
-        UnreadCase{"DualChamberPulseWidthsOfTheCountFamilies", 7, {{22, 0xFF}}, {C::lp, C::lvp}, {}},
-        UnreadCase{"DualChamberUpperRate", 8, {{26, 128 + 10}}, {C::lurr}, {}},
-        UnreadCase{"DualRateResponsiveMode", 12, {{19, 8}}, {C::lmo}, {{C::lrbpm, " 60 BPM"}}},
+        UnreadCase{"Family9RateDrop", 9, {}, {C::rate_drop_rate_button, C::rate_drop_duration_button, C::rate_drop_upper_button}, {{C::rate_drop_lower_button, " 60 BPM"}}},
+        UnreadCase{"DualChamberPacedAvDelay", 5, {{19, 5}}, {C::paced_av_delay_button, C::sensed_av_delay_button, C::rate_bpm_button, C::rate_ms_button}, {}},
+        UnreadCase{"DualChamberPulseWidthsOfTheCountFamilies", 7, {{22, 0xFF}}, {C::pulse_width_button, C::ventricular_pulse_width_button}, {}},
+        UnreadCase{"DualChamberUpperRate", 8, {{26, 128 + 10}}, {C::upper_rate_button}, {}},
+        UnreadCase{"DualRateResponsiveMode", 12, {{19, 8}}, {C::mode_button}, {{C::rate_bpm_button, " 60 BPM"}}},
         // ARC off (element 26): DDD has none, so an implant holding it on would show that change.
         UnreadCase{"DualRateResponsiveIndexesBeyondTheirLists", 24, {{28, 60}, {24, 0x6E}, {26, 20}},
-                   {C::lrbpm, C::lrms, C::lrpp},
-                   {{C::lpvarp, " 350 ms"}}},
+                   {C::rate_bpm_button, C::rate_ms_button, C::refractory_button},
+                   {{C::pvarp_button, " 350 ms"}}},
         UnreadCase{"SingleRateResponsivePulseWidthAndSlope", 25, {{20, 128 + 64 + 1}, {28, 9}, {21, 0}},
-                   {C::lp, C::RRslp}, {}},
-        UnreadCase{"PlusModeAndNightHour", 28, {{19, 8}, {34, 128 + 30}}, {C::lmo, C::butNitehrs},
-                   {{C::butNiteRT, " 50"}}}),
+                   {C::pulse_width_button, C::rate_slope_button}, {}},
+        UnreadCase{"PlusModeAndNightHour", 28, {{19, 8}, {34, 128 + 30}}, {C::mode_button, C::night_hour_button},
+                   {{C::night_rate_button, " 50"}}}),
     [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace

@@ -81,7 +81,7 @@ class StatsEndToEnd : public QObject {
     QVERIFY2(sim.opened(), sim.error().c_str());
     App app(sim, 28);
     app.st.par.ldmon_only_on = 1;
-    for (int tab : {0, 2, 4, 6, 7, 8}) QCOMPARE(read_statistics_N(app.c, tab), StatResult::Done);
+    for (int tab : {0, 2, 4, 6, 7, 8}) QCOMPARE(read_plus_statistics(app.c, tab), StatResult::Done);
     QVERIFY(app.box.asked.empty());
     const auto& s = app.sample;
     for (std::size_t k = 0; k < 5; ++k) {
@@ -120,9 +120,9 @@ class StatsEndToEnd : public QObject {
     app.box.answers = {1};
     QCOMPARE(reset_statistics(app.c), StatResult::Done);
     QCOMPARE(app.log.entries.back().plus, true);
-    QCOMPARE(read_statistics_N(app.c, 8), StatResult::Done);
+    QCOMPARE(read_plus_statistics(app.c, 8), StatResult::Done);
     QCOMPARE(app.st.other_cnts, (std::array<std::int64_t, 5>{0, 0, 0, 0, 0}));
-    QCOMPARE(read_statistics_N(app.c, 4), StatResult::Done);
+    QCOMPARE(read_plus_statistics(app.c, 4), StatResult::Done);
     QCOMPARE(app.st.imp_a_trend[0], int(app.sample.trend[0].a));
   }
 

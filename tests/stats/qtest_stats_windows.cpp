@@ -47,7 +47,7 @@ class FakeHost : public StatsHost {
     if (!log_file) error = "File not found  53";
     return log_file;
   }
-  QString serial_label() const override { return sno; }
+  QString serial_label() const override { return serial_text; }
   QString main_caption() const override { return "Model 24 DDD"; }
   QSize main_window_size() const override { return {1024, 768}; }
 
@@ -56,7 +56,7 @@ class FakeHost : public StatsHost {
   RecordingEffects fx;
   int releases = 0;
   std::optional<QByteArray> log_file = QByteArray(189, '\0');
-  QString sno = "4660";
+  QString serial_text = "4660";
 };
 
 QByteArray older_record(const QString& text, const std::array<QString, 9>& counts) {
@@ -146,7 +146,7 @@ class StatsWindows : public QObject {
     QVERIFY(text.contains("AF Count"));
     QVERIFY(text.contains("4660"));
 
-    host->sno = "......";
+    host->serial_text = "......";
     QPrinter none;
     to_pdf(none, dir.filePath("none.pdf"));
     QVERIFY(!w.print_to(none));

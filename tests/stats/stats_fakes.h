@@ -20,8 +20,8 @@ struct LoggedEntry {
 class RecordingStatLog : public CommandLog {
  public:
   std::vector<LoggedEntry> entries;
-  void listdisp(ProgramState& st) override { add(st, false); }
-  void listdisp_N(ProgramState& st) override { add(st, true); }
+  void show_log_entry(ProgramState& st) override { add(st, false); }
+  void show_plus_log_entry(ProgramState& st) override { add(st, true); }
 
  private:
   void add(ProgramState& st, bool plus) {

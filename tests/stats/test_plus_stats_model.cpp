@@ -64,7 +64,7 @@ TEST(PlusStats, AvGridAndChartLabels) {
   m.after_read(st, PlusStatsModel::AvGrid, kNow);
   EXPECT_EQ(m.av.cell(1, 1), "40");
   EXPECT_EQ(m.av.cell(1, 4), "10");
-  const ChartDrawing d = m.update_AVCnts(8775, 5175);
+  const ChartDrawing d = m.draw_av_counts(8775, 5175);
   EXPECT_TRUE(has_text(d, "40.0", 1200, 4575 - 1710 - 300));
   EXPECT_TRUE(has_text(d, "10.0", 4200, 4148 - 300));
 }

@@ -124,7 +124,7 @@ TEST_F(StatCommands, PlusTabReadStagesThePagesAndLogsOneEntry) {
   p4[0] = 5;    // start day of episode 0
   p8[12] = 30;  // end minute of episode 0
   port.answers[7] = {reply(4, p4), reply(4, p5), reply(4, p7), reply(4, p8)};
-  EXPECT_EQ(read_statistics_N(c, 6), StatResult::Done);
+  EXPECT_EQ(read_plus_statistics(c, 6), StatResult::Done);
   ASSERT_EQ(port.written.size(), 4u);
   for (std::size_t k = 0; k < 4; ++k)
     EXPECT_EQ(port.written[k][14], (Bytes{206, 207, 208, 211})[k]);
@@ -145,7 +145,7 @@ TEST_F(StatCommands, PlusReadStopsAtARefusedPageAndKeepsWhatWasDecoded) {
   p0[3] = 77;  // hist_ap(0)
   port.answers[7] = {reply(4, p0), reply(5, {79})};
   box.answers = {2};
-  EXPECT_EQ(read_statistics_N(c, 1), StatResult::NotDone);
+  EXPECT_EQ(read_plus_statistics(c, 1), StatResult::NotDone);
   EXPECT_EQ(st.hist_ap[0], 77);
   EXPECT_TRUE(log.entries.empty());
   EXPECT_EQ(port.receive_threshold(), 46);
@@ -154,7 +154,7 @@ TEST_F(StatCommands, PlusReadStopsAtARefusedPageAndKeepsWhatWasDecoded) {
 TEST_F(StatCommands, LeadMonitoringOffSendsNothing) {
   st.model_code = 28;
   st.par.ldmon_only_on = 0;
-  EXPECT_EQ(read_statistics_N(c, 4), StatResult::NotDone);
+  EXPECT_EQ(read_plus_statistics(c, 4), StatResult::NotDone);
   EXPECT_TRUE(port.written.empty());
 }
 
@@ -207,7 +207,7 @@ TEST_F(StatCommands, RepliesWithoutTheCountersAreNoRead) {
   p6[1] = 5;
   port.answers[7] = {reply(4, Bytes(14, 0)), reply(4, p6)};
   box.answers = {1};
-  EXPECT_EQ(read_statistics_N(c, 8), StatResult::Done);
+  EXPECT_EQ(read_plus_statistics(c, 8), StatResult::Done);
   EXPECT_EQ(box.asked.size(), 1u);
   EXPECT_EQ(st.other_cnts[0], 5);
   ASSERT_EQ(log.entries.size(), 2u);
@@ -233,7 +233,7 @@ TEST_F(StatCommands, OneCommandAtATime) {
   st.command_running = true;
   st.exchange_waits = 1;
   EXPECT_EQ(read_statistics(c), StatResult::Busy);
-  EXPECT_EQ(read_statistics_N(c, 8), StatResult::Busy);
+  EXPECT_EQ(read_plus_statistics(c, 8), StatResult::Busy);
   EXPECT_EQ(reset_statistics(c), StatResult::Busy);
   EXPECT_TRUE(port.written.empty());
   EXPECT_TRUE(box.asked.empty());
@@ -257,7 +257,7 @@ TEST_F(StatCommands, NotInterrogatedAnsweredYesInterrogates) {
 TEST_F(StatCommands, AWriteThatFailsTakesTheLinkLostExit) {
   st.model_code = 28;
   port.failing_writes = {7};
-  EXPECT_EQ(read_statistics_N(c, 2), StatResult::LinkLost);
+  EXPECT_EQ(read_plus_statistics(c, 2), StatResult::LinkLost);
   EXPECT_EQ(fx.link_lost_count, 1);
   EXPECT_FALSE(st.command_running);
 }

@@ -46,7 +46,7 @@ struct Bench {
     };
     POR_qorR(st);
     ctx = std::make_unique<CommandContext>(CommandContext{st, *port, fx, log});
-    if (tbLvint_Click(*ctx) != CommandEnd::Done) return false;
+    if (on_interrogate_clicked(*ctx) != CommandEnd::Done) return false;
     fx.on_update_screen = [this] { captions(); };
     captions();
     run = std::make_unique<ThresholdRun>(st, *port, fx, log, host, w);
@@ -61,12 +61,12 @@ struct Bench {
   }
   void captions() {
     const ParamSet& p = st.par;
-    host.captions["lam"] = QString::number(p.amp_a_idx);
-    host.captions["lp"] = QString::number(p.pw_a_idx);
-    host.captions["lstt"] = QString::number(p.sens_a_idx);
-    host.captions["lvm"] = QString::number(p.amp_v_idx);
-    host.captions["lvp"] = QString::number(p.pw_v_idx);
-    host.captions["lstv"] = QString::number(p.sens_v_idx);
+    host.captions["amplitude_button"] = QString::number(p.amp_a_idx);
+    host.captions["pulse_width_button"] = QString::number(p.pw_a_idx);
+    host.captions["sensitivity_button"] = QString::number(p.sens_a_idx);
+    host.captions["ventricular_amplitude_button"] = QString::number(p.amp_v_idx);
+    host.captions["ventricular_pulse_width_button"] = QString::number(p.pw_v_idx);
+    host.captions["ventricular_sensitivity_button"] = QString::number(p.sens_v_idx);
   }
   std::string control(const std::string& line) {
     sim.command(line);
@@ -86,9 +86,9 @@ class ThresholdAgainstSimulator : public QObject {
     Bench b;
     QVERIFY(b.start(2, 1234));
     const int amp = b.st.par.amp_a_idx;
-    QCOMPARE(int(b.run->thrstart_Click()), int(StepEnd::Accepted));
+    QCOMPARE(int(b.run->on_start_step_clicked()), int(StepEnd::Accepted));
     QCOMPARE(b.threshold(), std::string("threshold running steps 1 register 0 value 0"));
-    QCOMPARE(int(b.run->thrstart_Click()), int(StepEnd::Accepted));
+    QCOMPARE(int(b.run->on_start_step_clicked()), int(StepEnd::Accepted));
     QCOMPARE(b.st.par.amp_a_idx, amp - 1);
     QCOMPARE(b.threshold().rfind("threshold running steps 2 register 45", 0), std::size_t(0));
     QCOMPARE(b.log.entries.back().text, std::string("Pace(Amplitude) Threshold  OK"));
@@ -103,8 +103,8 @@ class ThresholdAgainstSimulator : public QObject {
     QVERIFY(b.start(7, 1234));
     const std::string before = b.image();
     b.run->option_clicked(ThrOption::PulseWidth);
-    QCOMPARE(int(b.run->thrstart_Click()), int(StepEnd::Accepted));
-    QCOMPARE(int(b.run->thrstart_Click()), int(StepEnd::Accepted));
+    QCOMPARE(int(b.run->on_start_step_clicked()), int(StepEnd::Accepted));
+    QCOMPARE(int(b.run->on_start_step_clicked()), int(StepEnd::Accepted));
     QVERIFY(b.image() != before);  // the implant runs on the lowered value
     b.host.close_window();
     QCOMPARE(b.image(), before);
@@ -116,8 +116,8 @@ class ThresholdAgainstSimulator : public QObject {
     Bench b;
     QVERIFY(b.start(25, 1500));
     b.run->option_clicked(ThrOption::PulseWidth);
-    QCOMPARE(int(b.run->thrstart_Click()), int(StepEnd::Accepted));
-    QCOMPARE(int(b.run->thrstart_Click()), int(StepEnd::Accepted));
+    QCOMPARE(int(b.run->on_start_step_clicked()), int(StepEnd::Accepted));
+    QCOMPARE(int(b.run->on_start_step_clicked()), int(StepEnd::Accepted));
     QCOMPARE(b.threshold().rfind("threshold running steps 2 register 23", 0), std::size_t(0));
     b.host.close_window();
     QCOMPARE(b.threshold().rfind("threshold idle", 0), std::size_t(0));
@@ -126,11 +126,11 @@ class ThresholdAgainstSimulator : public QObject {
   void damagedReplyRetriedAsAFirstStep() {
     Bench b;
     QVERIFY(b.start(12, 1234));
-    QCOMPARE(int(b.run->thrstart_Click()), int(StepEnd::Accepted));
+    QCOMPARE(int(b.run->on_start_step_clicked()), int(StepEnd::Accepted));
     b.control("bad-crc");
     b.box.answers = {1};
     // ThrNextRequest's reply is damaged: Retry sends the whole set again.
-    QCOMPARE(int(b.run->thrstart_Click()), int(StepEnd::Accepted));
+    QCOMPARE(int(b.run->on_start_step_clicked()), int(StepEnd::Accepted));
     // Whether the interface took the step is not known from a damaged answer: the box says so.
     QCOMPARE(b.box.texts(),
              std::vector<std::string>{"Threshold Error\nNo whole answer came back: the pacemaker "
@@ -146,7 +146,7 @@ class ThresholdAgainstSimulator : public QObject {
     QVERIFY(b.start(2, 1234));
     b.control("swap 2 1300");
     b.box.answers = {2};
-    QCOMPARE(int(b.run->thrstart_Click()), int(StepEnd::Failed));
+    QCOMPARE(int(b.run->on_start_step_clicked()), int(StepEnd::Failed));
     QCOMPARE(b.box.texts(),
              std::vector<std::string>{"Pacemaker is not Interrogated, Interrogate?"});
     QCOMPARE(b.threshold().rfind("threshold idle", 0), std::size_t(0));

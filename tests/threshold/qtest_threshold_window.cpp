@@ -54,17 +54,17 @@ struct Bench : FormBench {
   }
   ~Bench() { delete win; }
   void captions() {
-    host.captions["lrbpm"] = "70";
-    host.captions["lmo"] = st.par.mode_idx == 9 ? "VDD" : "DDD";
-    host.captions["lp"] = QString("A %1").arg(st.par.pw_a_idx);
-    host.captions["lvp"] = QString("V %1").arg(st.par.pw_v_idx);
-    host.captions["lam"] = QString("A %1").arg(st.par.amp_a_idx);
-    host.captions["lvm"] = QString("V %1").arg(st.par.amp_v_idx);
-    host.captions["lstt"] = QString("A %1").arg(st.par.sens_a_idx);
-    host.captions["lstv"] = QString("V %1").arg(st.par.sens_v_idx);
-    host.captions["lavi"] = "150";
-    host.captions["lav2"] = "120";
-    host.captions["lurr"] = "130";
+    host.captions["rate_bpm_button"] = "70";
+    host.captions["mode_button"] = st.par.mode_idx == 9 ? "VDD" : "DDD";
+    host.captions["pulse_width_button"] = QString("A %1").arg(st.par.pw_a_idx);
+    host.captions["ventricular_pulse_width_button"] = QString("V %1").arg(st.par.pw_v_idx);
+    host.captions["amplitude_button"] = QString("A %1").arg(st.par.amp_a_idx);
+    host.captions["ventricular_amplitude_button"] = QString("V %1").arg(st.par.amp_v_idx);
+    host.captions["sensitivity_button"] = QString("A %1").arg(st.par.sens_a_idx);
+    host.captions["ventricular_sensitivity_button"] = QString("V %1").arg(st.par.sens_v_idx);
+    host.captions["paced_av_delay_button"] = "150";
+    host.captions["sensed_av_delay_button"] = "120";
+    host.captions["upper_rate_button"] = "130";
   }
 };
 
@@ -77,18 +77,18 @@ class ThresholdWindowTest : public QObject {
   void showsTheRowOfTheTestMode() {
     Bench b(12, 14);
     QCOMPARE(b.win->windowTitle(), QString("Threshold Measurement"));
-    QVERIFY(b.win->flat(ThrCtl::thrpw)->isVisible());
-    QCOMPARE(b.win->flat(ThrCtl::thrpw)->caption(), b.host.captions["lvp"]);
-    QCOMPARE(b.win->push(ThrCtl::thrupr)->text(), QString("130"));
+    QVERIFY(b.win->flat(ThrCtl::pulse_width_row)->isVisible());
+    QCOMPARE(b.win->flat(ThrCtl::pulse_width_row)->caption(), b.host.captions["ventricular_pulse_width_button"]);
+    QCOMPARE(b.win->push(ThrCtl::upper_rate_row)->text(), QString("130"));
     QCOMPARE(b.win->label(3)->text(), QString("Pulse Width"));
     QVERIFY(b.win->chamber()->isVisible());
     QCOMPARE(b.win->chamber()->currentText(), QString("Ventricle"));
-    QCOMPARE(b.win->push(ThrCtl::thrstart)->text(), QString("Start"));
+    QCOMPARE(b.win->push(ThrCtl::start_button)->text(), QString("Start"));
     QVERIFY(!b.win->automatic()->isVisible());
     // The atrium: captions of the atrial buttons.
     b.win->chamber()->setCurrentIndex(0);
     emit b.win->chamber()->activated(0);
-    QCOMPARE(b.win->flat(ThrCtl::thrampl)->caption(), b.host.captions["lam"]);
+    QCOMPARE(b.win->flat(ThrCtl::amplitude_row)->caption(), b.host.captions["amplitude_button"]);
   }
 
   // Each label above the row reads whole and none runs into its neighbour, the two AV labels
@@ -123,10 +123,10 @@ class ThresholdWindowTest : public QObject {
   void startThenCloseSendsTheEnd() {
     Bench b(2, 0);
     b.port.replies = {build_frame(4, std::vector<std::uint8_t>{27})};
-    QTest::mouseClick(b.win->push(ThrCtl::thrstart), Qt::LeftButton);
+    QTest::mouseClick(b.win->push(ThrCtl::start_button), Qt::LeftButton);
     QCOMPARE(b.port.writes.size(), std::size_t(1));
-    QCOMPARE(b.win->push(ThrCtl::thrstart)->text(), QString("Next"));
-    QVERIFY(!b.win->flat(ThrCtl::thrampl)->isEnabled());
+    QCOMPARE(b.win->push(ThrCtl::start_button)->text(), QString("Next"));
+    QVERIFY(!b.win->flat(ThrCtl::amplitude_row)->isEnabled());
     QVERIFY(!b.win->option(ThrOption::Sensitivity)->isEnabled());
     b.port.replies = {build_frame(4, std::vector<std::uint8_t>{6})};
     b.win->close();
@@ -138,18 +138,18 @@ class ThresholdWindowTest : public QObject {
 
   void rowButtonOpensThePicker() {
     Bench b(12, 14);
-    QTest::mouseClick(b.win->flat(ThrCtl::thrampl), Qt::LeftButton, {}, QPoint(5, 5));
+    QTest::mouseClick(b.win->flat(ThrCtl::amplitude_row), Qt::LeftButton, {}, QPoint(5, 5));
     QCOMPARE(b.host.pickers_opened.size(), std::size_t(1));
     QCOMPARE(int(b.host.pickers_opened[0].picker), int(pickers::PickerKind::Fam));
     QCOMPARE(b.st.sel_amp, 1);
     QCOMPARE(b.st.thr_grid_refresh, -1);
-    QTest::mouseClick(b.win->push(ThrCtl::thrsavd), Qt::LeftButton);
+    QTest::mouseClick(b.win->push(ThrCtl::sensed_av_delay_row), Qt::LeftButton);
     QCOMPARE(b.host.pickers_opened.size(), std::size_t(1));  // "DDD": nothing opens
     // The picker stores a value and closes: the row shows the new caption.
     b.st.par.amp_v_idx -= 1;
     b.captions();
     b.win->refresh_row();
-    QCOMPARE(b.win->flat(ThrCtl::thrampl)->caption(), b.host.captions["lvm"]);
+    QCOMPARE(b.win->flat(ThrCtl::amplitude_row)->caption(), b.host.captions["ventricular_amplitude_button"]);
   }
 
   void openingAgainEndsTheOpenTestFirst() {
@@ -157,7 +157,7 @@ class ThresholdWindowTest : public QObject {
     ThresholdWindow* first = f.show();
     f.host.run = &first->run();
     f.port.replies = {build_frame(4, std::vector<std::uint8_t>{27})};
-    QCOMPARE(int(first->run().thrstart_Click()), int(StepEnd::Accepted));
+    QCOMPARE(int(first->run().on_start_step_clicked()), int(StepEnd::Accepted));
     f.port.replies = {build_frame(4, std::vector<std::uint8_t>{6})};
     ThresholdWindow* second = f.show();
     QCOMPARE(f.port.writes.size(), std::size_t(2));  // the first test's end
@@ -165,8 +165,8 @@ class ThresholdWindowTest : public QObject {
     QVERIFY(f.st.thr_test_open);
     QVERIFY(f.current == second);
     QVERIFY(second->isVisible());
-    QCOMPARE(second->push(ThrCtl::thrstart)->text(), QString("Start"));
-    QVERIFY(second->flat(ThrCtl::thrampl)->isEnabled());  // a new window starts enabled
+    QCOMPARE(second->push(ThrCtl::start_button)->text(), QString("Start"));
+    QVERIFY(second->flat(ThrCtl::amplitude_row)->isEnabled());  // a new window starts enabled
     QTest::qWait(0);
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     second->close();
@@ -179,11 +179,11 @@ class ThresholdWindowTest : public QObject {
       if (f.current) f.current->close_by_test();
     };
     f.port.replies = {build_frame(4, std::vector<std::uint8_t>{27})};
-    QTest::mouseClick(win->push(ThrCtl::thrstart), Qt::LeftButton);
+    QTest::mouseClick(win->push(ThrCtl::start_button), Qt::LeftButton);
     QCOMPARE(f.port.writes.size(), std::size_t(1));
     f.st.par.amp_a_idx = 0;
     f.port.replies = {build_frame(4, std::vector<std::uint8_t>{6})};
-    QTest::mouseClick(win->push(ThrCtl::thrstart), Qt::LeftButton);
+    QTest::mouseClick(win->push(ThrCtl::start_button), Qt::LeftButton);
     QCOMPARE(f.port.writes.size(), std::size_t(2));
     QCOMPARE(f.port.writes[1],
              std::vector<std::uint8_t>(kThrEndRequest.begin(), kThrEndRequest.end()));
@@ -203,7 +203,7 @@ class ThresholdWindowTest : public QObject {
       if (f.current) f.current->close_by_test();
     };
     f.port.replies = {build_frame(4, std::vector<std::uint8_t>{27})};
-    QTest::mouseClick(win->push(ThrCtl::thrstart), Qt::LeftButton);
+    QTest::mouseClick(win->push(ThrCtl::start_button), Qt::LeftButton);
     bool alive_during_exit = false;
     f.fx.on_link_lost = [&] {
       f.current->run().link_gone();
@@ -213,7 +213,7 @@ class ThresholdWindowTest : public QObject {
     };
     f.port.writes_allowed = 2;  // Next goes out, the step frame after it does not
     f.port.replies = {build_frame(4, std::vector<std::uint8_t>{6})};
-    QTest::mouseClick(win->push(ThrCtl::thrstart), Qt::LeftButton);
+    QTest::mouseClick(win->push(ThrCtl::start_button), Qt::LeftButton);
     QCOMPARE(f.fx.link_lost_count, 1);
     QVERIFY(alive_during_exit);
     QVERIFY(!f.st.thr_test_open);
@@ -224,8 +224,8 @@ class ThresholdWindowTest : public QObject {
 
   void panelCaptionsByName() {
     PanelModel pm;
-    pm[Ctl::lstt].caption = " 2.0 mV";
-    QCOMPARE(panel_caption(pm, "lstt"), QString(" 2.0 mV"));
+    pm[Ctl::sensitivity_button].caption = " 2.0 mV";
+    QCOMPARE(panel_caption(pm, "sensitivity_button"), QString(" 2.0 mV"));
     QCOMPARE(panel_caption(pm, "nothing"), QString());
   }
 };

@@ -44,9 +44,9 @@ TEST(ThresholdRowButtons, ChannelSelectorsByFamily) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.family * 100 + c.mode * 10 + c.chamber);
-    EXPECT_EQ(open(c.family, c.mode, c.chamber, ThrCtl::thrampl).selector, c.amp);
-    EXPECT_EQ(open(c.family, c.mode, c.chamber, ThrCtl::thrpw).selector, c.pw);
-    EXPECT_EQ(open(c.family, c.mode, c.chamber, ThrCtl::thrsens).selector, c.sens);
+    EXPECT_EQ(open(c.family, c.mode, c.chamber, ThrCtl::amplitude_row).selector, c.amp);
+    EXPECT_EQ(open(c.family, c.mode, c.chamber, ThrCtl::pulse_width_row).selector, c.pw);
+    EXPECT_EQ(open(c.family, c.mode, c.chamber, ThrCtl::sensitivity_row).selector, c.sens);
   }
 }
 
@@ -63,7 +63,7 @@ TEST(ThresholdRowButtons, RatePickerByFamily) {
   for (const Case& c : cases) {
     ProgramState st;
     st.model_code = c.family;
-    const auto r = row_button_click(st, {}, ThrCtl::thrrate, "VVI", "Rate", {});
+    const auto r = row_button_click(st, {}, ThrCtl::rate_row, "VVI", "Rate", {});
     ASSERT_TRUE(r);
     EXPECT_EQ(r->picker, c.picker) << c.family;
     EXPECT_EQ(r->selector, PickerSelector::sel_param);
@@ -77,18 +77,18 @@ TEST(ThresholdRowButtons, RatePickerByFamily) {
 TEST(ThresholdRowButtons, SensedDelayOnlyInVDD) {
   ProgramState st;
   st.model_code = 7;
-  EXPECT_FALSE(row_button_click(st, {}, ThrCtl::thrsavd, "DDD", "Rate", {}));
+  EXPECT_FALSE(row_button_click(st, {}, ThrCtl::sensed_av_delay_row, "DDD", "Rate", {}));
   EXPECT_EQ(st.thr_grid_refresh, 0);
-  const auto r = row_button_click(st, {}, ThrCtl::thrsavd, "VDD", "Rate", {});
+  const auto r = row_button_click(st, {}, ThrCtl::sensed_av_delay_row, "VDD", "Rate", {});
   ASSERT_TRUE(r);
-  EXPECT_EQ(r->picker, PickerKind::Fav);
+  EXPECT_EQ(r->picker, PickerKind::av_delay_picker);
   EXPECT_EQ(r->selector_value, 1);
-  EXPECT_EQ(r->setup, PickerSetup::Set_SAVI);
+  EXPECT_EQ(r->setup, PickerSetup::sensed_av_delay);
   EXPECT_TRUE(r->owner_main);
-  const auto p = row_button_click(st, {}, ThrCtl::thrpavd, "DDD", "Rate", {});
+  const auto p = row_button_click(st, {}, ThrCtl::paced_av_delay_row, "DDD", "Rate", {});
   ASSERT_TRUE(p);
   EXPECT_EQ(p->selector_value, 0);
-  EXPECT_EQ(p->setup, PickerSetup::Set_PAVI);
+  EXPECT_EQ(p->setup, PickerSetup::paced_av_delay);
 }
 
 TEST(ThresholdRowButtons, PlacedBesideTheClick) {
@@ -105,14 +105,14 @@ TEST(ThresholdRowButtons, PlacedBesideTheClick) {
   pl.fpar_left = 10;
   pl.fpar_top = 500;
   pl.tb1_height = 420;
-  const auto r = row_button_click(st, {}, ThrCtl::thrampl, "VVI", "Rate", pl);
+  const auto r = row_button_click(st, {}, ThrCtl::amplitude_row, "VVI", "Rate", pl);
   ASSERT_TRUE(r);
   EXPECT_FLOAT_EQ(r->left, 3 + 1000 + 8 + 150);
   EXPECT_FLOAT_EQ(r->top, 200 + 4 + 2000 + 56 + 420 + 500);
-  const auto u = row_button_click(st, {}, ThrCtl::thrupr, "VVI", "Rate", pl);
+  const auto u = row_button_click(st, {}, ThrCtl::upper_rate_row, "VVI", "Rate", pl);
   ASSERT_TRUE(u);
   EXPECT_TRUE(u->upper_rate_handler);
-  EXPECT_FALSE(row_button_click(st, {}, ThrCtl::thrmode, "VVI", "Rate", pl));
+  EXPECT_FALSE(row_button_click(st, {}, ThrCtl::mode_row, "VVI", "Rate", pl));
 }
 
 }  // namespace

@@ -7,7 +7,7 @@ namespace {
 
 using W = ThresholdWindowModel;
 
-// The row's labels that the row sets (Label2, "Mode", always shows).
+// The row's labels that the row sets (mode_label, "Mode", always shows).
 std::vector<int> labels_shown(const W& w) {
   std::vector<int> out;
   for (int n : {1, 3, 4, 5, 6, 7, 8})
@@ -39,13 +39,13 @@ TEST_F(ThresholdTest, DualRateResponsiveInDDDRShowsTheWholeRow) {
   open();
   EXPECT_EQ(st.par.mode_idx, 8);
   EXPECT_EQ(labels_shown(w), (std::vector<int>{1, 3, 4, 5, 6, 7, 8}));
-  EXPECT_EQ(cap(w, ThrCtl::thrpw), host.captions["lvp"].trimmed().toStdString());  // chamber 1
-  EXPECT_EQ(cap(w, ThrCtl::thrupr), host.captions["lurr"].trimmed().toStdString());
-  EXPECT_TRUE(w[ThrCtl::cmbChamber].visible);
+  EXPECT_EQ(cap(w, ThrCtl::pulse_width_row), host.captions["ventricular_pulse_width_button"].trimmed().toStdString());  // chamber 1
+  EXPECT_EQ(cap(w, ThrCtl::upper_rate_row), host.captions["upper_rate_button"].trimmed().toStdString());
+  EXPECT_TRUE(w[ThrCtl::chamber_list].visible);
   EXPECT_EQ(w.chamber, 1);
   run.chamber_clicked(0);
-  EXPECT_EQ(cap(w, ThrCtl::thrampl), host.captions["lam"].trimmed().toStdString());
-  EXPECT_EQ(cap(w, ThrCtl::thrsens), host.captions["lstt"].trimmed().toStdString());
+  EXPECT_EQ(cap(w, ThrCtl::amplitude_row), host.captions["amplitude_button"].trimmed().toStdString());
+  EXPECT_EQ(cap(w, ThrCtl::sensitivity_row), host.captions["sensitivity_button"].trimmed().toStdString());
 }
 
 TEST_F(ThresholdTest, VDDAtTheAtriumOffersOnlySensitivity) {
@@ -55,13 +55,13 @@ TEST_F(ThresholdTest, VDDAtTheAtriumOffersOnlySensitivity) {
   EXPECT_EQ(st.par.mode_idx, 9);
   run.chamber_clicked(0);
   EXPECT_EQ(labels_shown(w), (std::vector<int>{1, 3, 4, 5, 7, 8}));
-  EXPECT_EQ(cap(w, ThrCtl::thrsens), host.captions["lstt"].trimmed().toStdString());
-  for (ThrCtl c : {ThrCtl::thrpw, ThrCtl::thrampl, ThrCtl::thrsavd, ThrCtl::thrupr,
-                   ThrCtl::thropamp, ThrCtl::thrOPPW})
+  EXPECT_EQ(cap(w, ThrCtl::sensitivity_row), host.captions["sensitivity_button"].trimmed().toStdString());
+  for (ThrCtl c : {ThrCtl::pulse_width_row, ThrCtl::amplitude_row, ThrCtl::sensed_av_delay_row, ThrCtl::upper_rate_row,
+                   ThrCtl::amplitude_option, ThrCtl::pulse_width_option})
     EXPECT_FALSE(w[c].visible);
-  EXPECT_TRUE(w[ThrCtl::thropsen].visible);
+  EXPECT_TRUE(w[ThrCtl::sensitivity_option].visible);
   // Amplitude stays selected but is not offered: Start is refused.
-  EXPECT_EQ(run.thrstart_Click(), StepEnd::Refused);
+  EXPECT_EQ(run.on_start_step_clicked(), StepEnd::Refused);
 }
 
 TEST_F(ThresholdTest, SingleChamberRowsUseTheFirstChannel) {
@@ -70,8 +70,8 @@ TEST_F(ThresholdTest, SingleChamberRowsUseTheFirstChannel) {
   open();
   EXPECT_EQ(st.par.mode_idx, 4);
   EXPECT_EQ(labels_shown(w), (std::vector<int>{1, 3, 4, 5}));
-  EXPECT_EQ(cap(w, ThrCtl::thrpw), host.captions["lp"].trimmed().toStdString());
-  EXPECT_FALSE(w[ThrCtl::cmbChamber].visible);
+  EXPECT_EQ(cap(w, ThrCtl::pulse_width_row), host.captions["pulse_width_button"].trimmed().toStdString());
+  EXPECT_FALSE(w[ThrCtl::chamber_list].visible);
   EXPECT_EQ(w.chamber, -1);
 }
 
@@ -79,8 +79,8 @@ TEST_F(ThresholdTest, PlusSingleChamberInAAIUsesTheVentricularButtons) {
   implant(16);
   st.par.mode_idx = 4;
   open();
-  EXPECT_EQ(cap(w, ThrCtl::thrampl), host.captions["lvm"].trimmed().toStdString());
-  EXPECT_FALSE(w[ThrCtl::cmbChamber].visible);
+  EXPECT_EQ(cap(w, ThrCtl::amplitude_row), host.captions["ventricular_amplitude_button"].trimmed().toStdString());
+  EXPECT_FALSE(w[ThrCtl::chamber_list].visible);
   EXPECT_EQ(w.chamber, 1);  // hidden, index kept
 }
 
@@ -91,10 +91,10 @@ TEST_F(ThresholdTest, LeftVentricleRowOfABiventricularImplant) {
   open();
   ASSERT_EQ(w.chamber_items.size(), 3);
   run.chamber_clicked(2);
-  EXPECT_EQ(cap(w, ThrCtl::thrampl), host.captions["Lv2a"].trimmed().toStdString());
-  EXPECT_EQ(cap(w, ThrCtl::thrpw), host.captions["lv2pw"].trimmed().toStdString());
-  EXPECT_EQ(cap(w, ThrCtl::thrsens), host.captions["lstv"].trimmed().toStdString());
-  EXPECT_FALSE(w[ThrCtl::thropsen].visible);
+  EXPECT_EQ(cap(w, ThrCtl::amplitude_row), host.captions["lv_amplitude_button"].trimmed().toStdString());
+  EXPECT_EQ(cap(w, ThrCtl::pulse_width_row), host.captions["lv_pulse_width_button"].trimmed().toStdString());
+  EXPECT_EQ(cap(w, ThrCtl::sensitivity_row), host.captions["ventricular_sensitivity_button"].trimmed().toStdString());
+  EXPECT_FALSE(w[ThrCtl::sensitivity_option].visible);
 }
 
 TEST_F(ThresholdTest, BiventricularOffOffersTwoChambers) {
@@ -139,8 +139,8 @@ TEST_F(ThresholdTest, DualChamberRowFollowsTheImplantsProgrammedMode) {
     EXPECT_EQ(st.param_buf[24] & 63, c.code);
     EXPECT_EQ(st.par.mode_idx, working);  // the dual-chamber families keep their mode
     EXPECT_EQ(labels_shown(w), c.labels);
-    EXPECT_EQ(w[ThrCtl::thrstart].enabled, c.start);
-    EXPECT_EQ(w[ThrCtl::thrrate].visible, !c.labels.empty() && c.labels[0] == 1);
+    EXPECT_EQ(w[ThrCtl::start_button].enabled, c.start);
+    EXPECT_EQ(w[ThrCtl::rate_row].visible, !c.labels.empty() && c.labels[0] == 1);
   }
 }
 
@@ -152,8 +152,8 @@ TEST_F(ThresholdTest, PulseWidthAfterSensitivityHidesAndClearsAutomatic) {
   run.auto_clicked(true);
   EXPECT_EQ(st.thr.found_txt, "NO");
   run.option_clicked(ThrOption::PulseWidth);
-  EXPECT_FALSE(w[ThrCtl::chkAuto].visible);
-  EXPECT_FALSE(w[ThrCtl::chkAuto].value);
+  EXPECT_FALSE(w[ThrCtl::automatic_box].visible);
+  EXPECT_FALSE(w[ThrCtl::automatic_box].value);
   EXPECT_FALSE(st.thr.auto_on);
 }
 

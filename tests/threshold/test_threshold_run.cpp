@@ -20,10 +20,10 @@ TEST_F(ThresholdTest, ManualAmplitudeTestOnASingleChamberImplant) {
   ASSERT_GT(amp, 1);
   open();
   EXPECT_EQ(st.par.mode_idx, 4);
-  EXPECT_TRUE(w[ThrCtl::thropamp].value);
+  EXPECT_TRUE(w[ThrCtl::amplitude_option].value);
 
   port.replies = {accepted(27)};
-  EXPECT_EQ(run.thrstart_Click(), StepEnd::Accepted);
+  EXPECT_EQ(run.on_start_step_clicked(), StepEnd::Accepted);
   ASSERT_EQ(port.writes.size(), 1u);
   EXPECT_EQ(port.writes[0][0], 27);
   EXPECT_EQ(port.writes[0][1], 56 + (0));  // opening form of a 7-byte family
@@ -34,15 +34,15 @@ TEST_F(ThresholdTest, ManualAmplitudeTestOnASingleChamberImplant) {
   ASSERT_EQ(log.entries.size(), 1u);
   EXPECT_EQ(log.entries[0].text, "Pace(Amplitude) Threshold  OK");
   EXPECT_EQ(log.entries[0].kind, 8);
-  EXPECT_EQ(w[ThrCtl::thrstart].caption.toStdString(), txt(st, 88));
-  EXPECT_TRUE(w[ThrCtl::thrstart].enabled);
-  EXPECT_FALSE(w[ThrCtl::thrpw].enabled);  // the row is off after the first reply
-  EXPECT_FALSE(w[ThrCtl::thropsen].enabled);
+  EXPECT_EQ(w[ThrCtl::start_button].caption.toStdString(), txt(st, 88));
+  EXPECT_TRUE(w[ThrCtl::start_button].enabled);
+  EXPECT_FALSE(w[ThrCtl::pulse_width_row].enabled);  // the row is off after the first reply
+  EXPECT_FALSE(w[ThrCtl::sensitivity_option].enabled);
   EXPECT_EQ(port.receive_threshold(), 46);
 
   // Next: the interface is asked first, then the lowered value alone is sent.
   port.replies = {accepted(6), accepted(27)};
-  EXPECT_EQ(run.thrstart_Click(), StepEnd::Accepted);
+  EXPECT_EQ(run.on_start_step_clicked(), StepEnd::Accepted);
   ASSERT_EQ(port.writes.size(), 3u);
   EXPECT_EQ(port.writes[1], kNext);
   EXPECT_EQ(port.writes[2][3], 45);
@@ -51,7 +51,7 @@ TEST_F(ThresholdTest, ManualAmplitudeTestOnASingleChamberImplant) {
 
   // End: the working set comes back from the implant twins and the interface ends the test.
   port.replies = {accepted(6)};
-  run.thrend_Click();
+  run.on_end_test_clicked();
   ASSERT_EQ(port.writes.size(), 4u);
   EXPECT_EQ(port.writes[3], kEnd);
   EXPECT_EQ(st.par, before);
@@ -64,10 +64,10 @@ TEST_F(ThresholdTest, NextAtTheBottomOfTheListEndsWithoutSending) {
   implant(2);
   open();
   port.replies = {accepted(27)};
-  ASSERT_EQ(run.thrstart_Click(), StepEnd::Accepted);
+  ASSERT_EQ(run.on_start_step_clicked(), StepEnd::Accepted);
   st.par.amp_a_idx = 0;
   port.replies = {accepted(6)};  // the end request's answer
-  EXPECT_EQ(run.thrstart_Click(), StepEnd::EndOfLimit);
+  EXPECT_EQ(run.on_start_step_clicked(), StepEnd::EndOfLimit);
   ASSERT_EQ(port.writes.size(), 2u);
   EXPECT_EQ(port.writes[1], kEnd);
   ASSERT_EQ(box.asked.size(), 1u);
@@ -80,11 +80,11 @@ TEST_F(ThresholdTest, AutomaticTestThatRunsOutSaysNoThresholdFound) {
   implant(2);
   open();
   run.option_clicked(ThrOption::Sensitivity);
-  EXPECT_TRUE(w[ThrCtl::chkAuto].visible);
+  EXPECT_TRUE(w[ThrCtl::automatic_box].visible);
   run.auto_clicked(true);
   port.replies = {accepted(27)};
-  ASSERT_EQ(run.thrstart_Click(), StepEnd::Accepted);
-  EXPECT_FALSE(w[ThrCtl::thrstart].enabled);  // the events step the test
+  ASSERT_EQ(run.on_start_step_clicked(), StepEnd::Accepted);
+  EXPECT_FALSE(w[ThrCtl::start_button].enabled);  // the events step the test
   st.par.sens_a_idx = 0;
   st.thr.auto_count = 0;
   port.replies = {accepted(6)};
@@ -100,7 +100,7 @@ TEST_F(ThresholdTest, AutomaticStepFollowsWhenTheStripHasCountedDown) {
   run.auto_clicked(true);
   const int sens = st.par.sens_a_idx;
   port.replies = {accepted(27)};
-  ASSERT_EQ(run.thrstart_Click(), StepEnd::Accepted);
+  ASSERT_EQ(run.on_start_step_clicked(), StepEnd::Accepted);
   // Events still to come: nothing happens.
   st.thr.auto_count = 1;
   run.feed_automatic();
@@ -112,8 +112,8 @@ TEST_F(ThresholdTest, AutomaticStepFollowsWhenTheStripHasCountedDown) {
   EXPECT_EQ(st.thr.auto_count, 3);
   EXPECT_EQ(st.par.sens_a_idx, sens - 1);
   EXPECT_EQ(port.writes.size(), 3u);
-  EXPECT_FALSE(w[ThrCtl::thrstart].enabled);
-  EXPECT_TRUE(w[ThrCtl::thrend].enabled);
+  EXPECT_FALSE(w[ThrCtl::start_button].enabled);
+  EXPECT_TRUE(w[ThrCtl::end_button].enabled);
   // Once the window has closed, no automatic step runs.
   port.replies = {accepted(6)};
   host.close_window();
@@ -128,14 +128,14 @@ TEST_F(ThresholdTest, RefusalsBeforeAnythingIsSent) {
   implant(9);
   st.pm.am_on = -1;
   open();
-  EXPECT_EQ(run.thrstart_Click(), StepEnd::Refused);
+  EXPECT_EQ(run.on_start_step_clicked(), StepEnd::Refused);
   EXPECT_TRUE(port.writes.empty());
   ASSERT_EQ(box.asked.size(), 1u);
   EXPECT_EQ(box.asked[0].text, txt(st, 172));
 
   st.pm.am_on = 0;
-  w[ThrCtl::thropamp].visible = false;  // the selected option is not offered
-  EXPECT_EQ(run.thrstart_Click(), StepEnd::Refused);
+  w[ThrCtl::amplitude_option].visible = false;  // the selected option is not offered
+  EXPECT_EQ(run.on_start_step_clicked(), StepEnd::Refused);
   EXPECT_EQ(box.asked.back().text, txt(st, 173));
   EXPECT_TRUE(port.writes.empty());
   EXPECT_FALSE(st.thr.running);
@@ -166,14 +166,14 @@ TEST_F(ThresholdTest, AFollowingStepRefusedOrDamagedThenRetryOrCancel) {
     implant(12);
     open();
     port.replies = {accepted(27)};
-    ASSERT_EQ(run.thrstart_Click(), StepEnd::Accepted);
+    ASSERT_EQ(run.on_start_step_clicked(), StepEnd::Accepted);
     const int amp = st.par.amp_v_idx;
     const Bytes bad = std::string(c.name).rfind("no reply", 0) == 0 ? Bytes{}
                       : c.damaged                                   ? damaged(accepted(27))
                                                                     : refused(27);
     box.answers = {c.answer};
     port.replies = {accepted(6), bad, accepted(27)};
-    const StepEnd end = run.thrstart_Click();
+    const StepEnd end = run.on_start_step_clicked();
     EXPECT_EQ(st.par.amp_v_idx, amp - 1);
     ASSERT_GE(log.entries.size(), 2u);
     EXPECT_TRUE(log.entries[1].error);
@@ -199,8 +199,8 @@ TEST_F(ThresholdTest, AFollowingStepRefusedOrDamagedThenRetryOrCancel) {
       EXPECT_EQ(end, StepEnd::Failed);
       EXPECT_EQ(port.writes.size(), 3u);
       EXPECT_TRUE(st.thr.running);  // the test still runs
-      EXPECT_TRUE(w[ThrCtl::thrstart].enabled);
-      EXPECT_TRUE(w[ThrCtl::thrend].enabled);
+      EXPECT_TRUE(w[ThrCtl::start_button].enabled);
+      EXPECT_TRUE(w[ThrCtl::end_button].enabled);
     }
     EXPECT_EQ(port.receive_threshold(), 46);
   }
@@ -211,7 +211,7 @@ TEST_F(ThresholdTest, NotInterrogatedAnsweredNo) {
   open();
   box.answers = {2};
   port.replies = {refused(27, 79)};
-  EXPECT_EQ(run.thrstart_Click(), StepEnd::Failed);
+  EXPECT_EQ(run.on_start_step_clicked(), StepEnd::Failed);
   ASSERT_EQ(box.asked.size(), 1u);
   EXPECT_EQ(box.asked[0].text, txt(st, 193));
   EXPECT_FALSE(st.thr.running);
@@ -234,7 +234,7 @@ TEST_F(ThresholdTest, AnAcceptedStepIsUndoneEvenAfterARetryClearedTheTestState) 
   implant(2);
   open();
   port.replies = {accepted(27)};
-  ASSERT_EQ(run.thrstart_Click(), StepEnd::Accepted);
+  ASSERT_EQ(run.on_start_step_clicked(), StepEnd::Accepted);
   // Link trouble: Retry starts a first step again, which fails; the user cancels.
   box.answers = {2};
   port.replies = {refused(27)};
@@ -249,7 +249,7 @@ TEST_F(ThresholdTest, AnEndThatFailsTellsTheUserTheValuesWereNotRestored) {
   implant(2);
   open();
   port.replies = {accepted(27)};
-  ASSERT_EQ(run.thrstart_Click(), StepEnd::Accepted);
+  ASSERT_EQ(run.on_start_step_clicked(), StepEnd::Accepted);
   box.answers = {1, 2};  // Retry once, then Cancel
   port.replies = {refused(6), damaged(accepted(6))};
   host.close_window();
@@ -268,7 +268,7 @@ TEST_F(ThresholdTest, AnEndThatFailsTellsTheUserTheValuesWereNotRestored) {
   EXPECT_TRUE(st.thr_end_outstanding);
   // A later window's End, before any step, sends the end again.
   port.replies = {accepted(6)};
-  reopen().thrend_Click();
+  reopen().on_end_test_clicked();
   EXPECT_EQ(port.writes.back(), kEnd);
   EXPECT_FALSE(st.thr_end_outstanding);
   EXPECT_EQ(box.asked.size(), 3u);
@@ -280,10 +280,10 @@ TEST_F(ThresholdTest, DualChamberStepsAreProgrammingFramesAndTheEndRestoresTheSa
   open();
   run.option_clicked(ThrOption::PulseWidth);  // chamber 1: ventricular pulse width
   port.replies = {accepted(4)};
-  ASSERT_EQ(run.thrstart_Click(), StepEnd::Accepted);
+  ASSERT_EQ(run.on_start_step_clicked(), StepEnd::Accepted);
   EXPECT_EQ(log.entries.back().text, "Threshold  OK");
   port.replies = {accepted(4)};
-  ASSERT_EQ(run.thrstart_Click(), StepEnd::Accepted);
+  ASSERT_EQ(run.on_start_step_clicked(), StepEnd::Accepted);
   EXPECT_EQ(st.par.pw_v_idx, saved.pw_v_idx - 1);
   EXPECT_EQ(codes(), (std::vector<int>{4, 4}));
   const Bytes lowered = port.writes[1];
@@ -301,7 +301,7 @@ TEST_F(ThresholdTest, DualChamberAmplitudeRepeatsTheSameFrame) {
   implant(5);
   open();
   port.replies = {accepted(4), accepted(4), accepted(4)};
-  for (int k = 0; k < 3; ++k) ASSERT_EQ(run.thrstart_Click(), StepEnd::Accepted);
+  for (int k = 0; k < 3; ++k) ASSERT_EQ(run.on_start_step_clicked(), StepEnd::Accepted);
   EXPECT_EQ(port.writes[0], port.writes[1]);
   EXPECT_EQ(port.writes[1], port.writes[2]);
 }
@@ -330,7 +330,7 @@ TEST_F(ThresholdTest, PlusFamilyLogTextNamesTheTestedChamber) {
     r.chamber_clicked(c.chamber);
     r.option_clicked(ThrOption::PulseWidth);
     port.replies = {accepted(27)};
-    ASSERT_EQ(r.thrstart_Click(), StepEnd::Accepted);
+    ASSERT_EQ(r.on_start_step_clicked(), StepEnd::Accepted);
     ASSERT_EQ(log.entries.size(), 1u);
     EXPECT_TRUE(log.entries[0].plus);
     EXPECT_EQ(log.entries[0].text, c.text);
@@ -351,7 +351,7 @@ TEST_F(ThresholdTest, StepsCarryTheProgrammedValuesNotPendingEdits) {
       port.writes.clear();
       ThresholdRun& r = reopen();
       port.replies = {accepted(27)};
-      EXPECT_EQ(r.thrstart_Click(), StepEnd::Accepted);
+      EXPECT_EQ(r.on_start_step_clicked(), StepEnd::Accepted);
       port.replies = {accepted(6)};
       host.close_window();
       return port.writes.empty() ? Bytes{} : port.writes.front();
@@ -383,7 +383,7 @@ TEST_F(ThresholdTest, DualChamberTestRunsInTheProgrammedModeAndEndsOnTheProgramm
   open();
   run.option_clicked(ThrOption::PulseWidth);
   port.replies = {accepted(4)};
-  ASSERT_EQ(run.thrstart_Click(), StepEnd::Accepted);
+  ASSERT_EQ(run.on_start_step_clicked(), StepEnd::Accepted);
   const Bytes plain = port.writes[0];
   port.replies = {accepted(4)};
   box.answers = {2, 2, 2, 2};
@@ -398,10 +398,10 @@ TEST_F(ThresholdTest, DualChamberTestRunsInTheProgrammedModeAndEndsOnTheProgramm
   ThresholdRun& r = reopen();
   r.option_clicked(ThrOption::PulseWidth);
   port.replies = {accepted(4)};
-  ASSERT_EQ(r.thrstart_Click(), StepEnd::Accepted);
+  ASSERT_EQ(r.on_start_step_clicked(), StepEnd::Accepted);
   EXPECT_EQ(port.writes[0], plain);
   port.replies = {accepted(4)};
-  ASSERT_EQ(r.thrstart_Click(), StepEnd::Accepted);
+  ASSERT_EQ(r.on_start_step_clicked(), StepEnd::Accepted);
   EXPECT_NE(port.writes[1], plain);  // the lowered pulse width
   port.replies = {accepted(4)};
   host.close_window();
@@ -412,7 +412,7 @@ TEST_F(ThresholdTest, AStepWithAValueOutsideItsListSendsNothing) {
   implant(2);
   open();
   st.par.amp_a_idx = 500;
-  EXPECT_EQ(run.thrstart_Click(), StepEnd::LocalError);
+  EXPECT_EQ(run.on_start_step_clicked(), StepEnd::LocalError);
   EXPECT_TRUE(port.writes.empty());
   EXPECT_EQ(fx.link_lost_count, 0);
   ASSERT_EQ(box.asked.size(), 1u);
@@ -427,7 +427,7 @@ TEST_F(ThresholdTest, ChoicesDuringAnExchangeAreIgnored) {
     run.auto_clicked(true);
   };
   port.replies = {accepted(27)};
-  ASSERT_EQ(run.thrstart_Click(), StepEnd::Accepted);
+  ASSERT_EQ(run.on_start_step_clicked(), StepEnd::Accepted);
   EXPECT_EQ(w.selected_option(), ThrOption::Amplitude);
   EXPECT_FALSE(st.thr.auto_on);
 }
@@ -444,7 +444,7 @@ TEST_F(ThresholdTest, AFirstStepWithoutAnAnswerLeavesTheEndOwed) {
     box.answers = {2};  // Cancel
     ThresholdRun& r = reopen();
     port.replies = {c.reply};
-    EXPECT_EQ(r.thrstart_Click(), StepEnd::Failed);
+    EXPECT_EQ(r.on_start_step_clicked(), StepEnd::Failed);
     EXPECT_FALSE(st.thr.running);
     port.replies = {accepted(6)};
     host.close_window();
@@ -458,7 +458,7 @@ TEST_F(ThresholdTest, TheLinkLostExitTriesTheEndOnceThenTellsTheUser) {
   implant(2);
   open();
   port.replies = {accepted(27)};
-  ASSERT_EQ(run.thrstart_Click(), StepEnd::Accepted);
+  ASSERT_EQ(run.on_start_step_clicked(), StepEnd::Accepted);
   run.link_gone();
   port.replies = {accepted(6)};
   host.close_window();
@@ -471,7 +471,7 @@ TEST_F(ThresholdTest, TheLinkLostExitTriesTheEndOnceThenTellsTheUser) {
   port.writes.clear();
   ThresholdRun& gone = reopen();
   port.replies = {accepted(27)};
-  ASSERT_EQ(gone.thrstart_Click(), StepEnd::Accepted);
+  ASSERT_EQ(gone.on_start_step_clicked(), StepEnd::Accepted);
   gone.link_gone();
   port.replies = {};
   host.close_window();

@@ -39,19 +39,19 @@ class ThresholdTest : public CommandTest {
   void write_captions() {
     const ParamSet& p = st.par;
     auto n = [](const char* what, int v) { return QString(" %1 %2 ").arg(what).arg(v); };
-    host.captions["lrbpm"] = n("rate", int(p.rate_idx));
-    host.captions["lmo"] = n("mode", p.mode_idx);
-    host.captions["lp"] = n("pw_a", p.pw_a_idx);
-    host.captions["lvp"] = n("pw_v", p.pw_v_idx);
-    host.captions["lv2pw"] = n("pw_lv", p.pw_lv_idx);
-    host.captions["lam"] = n("amp_a", p.amp_a_idx);
-    host.captions["lvm"] = n("amp_v", p.amp_v_idx);
-    host.captions["Lv2a"] = n("amp_lv", p.amp_lv_idx);
-    host.captions["lstt"] = n("sens_a", p.sens_a_idx);
-    host.captions["lstv"] = n("sens_v", p.sens_v_idx);
-    host.captions["lavi"] = n("pavi", p.pavi_idx);
-    host.captions["lav2"] = n("savi", p.savi_idx);
-    host.captions["lurr"] = n("urate", p.urate_idx);
+    host.captions["rate_bpm_button"] = n("rate", int(p.rate_idx));
+    host.captions["mode_button"] = n("mode", p.mode_idx);
+    host.captions["pulse_width_button"] = n("pw_a", p.pw_a_idx);
+    host.captions["ventricular_pulse_width_button"] = n("pw_v", p.pw_v_idx);
+    host.captions["lv_pulse_width_button"] = n("pw_lv", p.pw_lv_idx);
+    host.captions["amplitude_button"] = n("amp_a", p.amp_a_idx);
+    host.captions["ventricular_amplitude_button"] = n("amp_v", p.amp_v_idx);
+    host.captions["lv_amplitude_button"] = n("amp_lv", p.amp_lv_idx);
+    host.captions["sensitivity_button"] = n("sens_a", p.sens_a_idx);
+    host.captions["ventricular_sensitivity_button"] = n("sens_v", p.sens_v_idx);
+    host.captions["paced_av_delay_button"] = n("pavi", p.pavi_idx);
+    host.captions["sensed_av_delay_button"] = n("savi", p.savi_idx);
+    host.captions["upper_rate_button"] = n("urate", p.urate_idx);
   }
 
   void open() {

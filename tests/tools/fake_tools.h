@@ -137,8 +137,8 @@ struct Entry {
 class Log : public CommandLog {
  public:
   std::vector<Entry> entries;
-  void listdisp(ProgramState& st) override { add(st, st.log_rec_type, false); }
-  void listdisp_N(ProgramState& st) override { add(st, st.log_rec_type_n, true); }
+  void show_log_entry(ProgramState& st) override { add(st, st.log_rec_type, false); }
+  void show_plus_log_entry(ProgramState& st) override { add(st, st.log_rec_type_n, true); }
 
  private:
   void add(ProgramState& st, int kind, bool plus) {

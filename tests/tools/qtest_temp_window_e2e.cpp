@@ -21,21 +21,21 @@ class TempWindowEndToEnd : public QObject {
     QVERIFY(app.opened);
     app.st.par.mode_idx = 4;  // AAI: the atrium is offered and chosen
     TempPacingWindow w(app.ctx);
-    QVERIFY(!w.opAtr->isHidden());
+    QVERIFY(!w.atrium_option->isHidden());
     QTimer cancel;
     cancel.setInterval(50);
     int polls = 0;
     QObject::connect(&cancel, &QTimer::timeout, [&] {
-      if (w.tempclc->text() == "Cancel" && w.tempclc->isEnabled() && ++polls == 5)
-        w.tempclc->click();
+      if (w.end_pacing_button->text() == "Cancel" && w.end_pacing_button->isEnabled() && ++polls == 5)
+        w.end_pacing_button->click();
     });
     cancel.start();
-    w.tempprg->click();
+    w.start_pacing_button->click();
     cancel.stop();
     QVERIFY(sim.log_has("temporary pacing on, atrium, rate code 204"));
     QVERIFY(sim.log_has("temporary pacing ended"));
-    QCOMPARE(w.tempclc->text(), QString("Exit"));
-    QVERIFY(w.tempprg->isEnabled());
+    QCOMPARE(w.end_pacing_button->text(), QString("Exit"));
+    QVERIFY(w.start_pacing_button->isEnabled());
     QCOMPARE(app.log.entries.size(), std::size_t(2));
     QCOMPARE(app.log.entries[0].kind, 7);
     QVERIFY(app.log.entries[0].plus);
@@ -51,10 +51,10 @@ class TempWindowEndToEnd : public QObject {
     closer.setInterval(50);
     int polls = 0;
     QObject::connect(&closer, &QTimer::timeout, [&] {
-      if (w->tempclc->text() == "Cancel" && ++polls == 3) w->close();
+      if (w->end_pacing_button->text() == "Cancel" && ++polls == 3) w->close();
     });
     closer.start();
-    w->tempprg->click();
+    w->start_pacing_button->click();
     closer.stop();
     QVERIFY(sim.log_has("rx 1D 03 0C 00 00"));  // the end request of families 5..8 and 10
     QVERIFY(sim.log_has("temporary pacing ended"));
@@ -80,7 +80,7 @@ class TempWindowEndToEnd : public QObject {
       QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
       alive_after_close = !w.isNull();
     });
-    w->tempprg->click();
+    w->start_pacing_button->click();
     QVERIFY(alive_after_close);
     QVERIFY(sim.log_has("temporary pacing on"));
     QVERIFY(sim.log_has("temporary pacing ended"));

@@ -56,11 +56,11 @@ class ToolWindows : public QObject {
     LongevityWindow w(st, host);
     QCOMPARE(w.estimated->text(), QString("9 Yrs 5 Mon"));
     QCOMPARE(w.remaining->text(), QString("9 Yrs 5 Mon"));
-    QCOMPARE(w.Cbat->text(), QString("2.80 V"));
+    QCOMPARE(w.battery_caption_label->text(), QString("2.80 V"));
     QCOMPARE(st.batt_capacity, 1.26);
     QCOMPARE(host.updates, 1);
-    w.Combo1->setCurrentText("0%");
-    w.Command1_Click();
+    w.battery_list->setCurrentText("0%");
+    w.on_estimate_clicked();
     QVERIFY(w.estimated->text() != QString("9 Yrs 5 Mon"));
     w.Flongamp->click();
     QCOMPARE(st.life_recalc, -1);
@@ -76,7 +76,7 @@ class ToolWindows : public QObject {
     QVERIFY(w.Flongpw->isHidden() && w.FlongVpw->isHidden());
     QCOMPARE(w.lpw->text(), QString("A PW"));
     st.model_code = 12;
-    w.Flong_Load();
+    w.load_estimate();
     QVERIFY(!w.Flongpw->isHidden() && !w.FlongVpw->isHidden());
     QVERIFY(w.flonglvpw->isHidden());
   }
@@ -86,11 +86,11 @@ class ToolWindows : public QObject {
     ClockWindow w(c.ctx);
     w.now = [] { return QDateTime(QDate(2026, 3, 5), QTime(14, 12, 7)); };
     w.refresh_pc_clock();
-    QCOMPARE(w.Label4->text(), QString("05/03/26--14:12:07"));
-    QCOMPARE(w.Label2->text(), QString("Pacemaker Clock Time"));
-    QVERIFY(w.Timer1.isActive());
+    QCOMPARE(w.pc_clock_label->text(), QString("05/03/26--14:12:07"));
+    QCOMPARE(w.implant_clock_label->text(), QString("Pacemaker Clock Time"));
+    QVERIFY(w.pc_clock_timer.isActive());
     w.close();
-    QVERIFY(!w.Timer1.isActive());
+    QVERIFY(!w.pc_clock_timer.isActive());
   }
 
   void tempPacingWindowRateListAndExit() {
@@ -99,15 +99,15 @@ class ToolWindows : public QObject {
     c.st.sn_hi = 0;
     c.st.sn_lo = 3;
     TempPacingWindow w(c.ctx);
-    QCOMPARE(w.temprt->text(), QString("150 BPM"));
+    QCOMPARE(w.temp_rate_button->text(), QString("150 BPM"));
     QCOMPARE(c.st.temp_rate_code, 204);
-    QCOMPARE(w.tempclc->text(), QString("Exit"));
-    w.temprt_Click();
+    QCOMPARE(w.end_pacing_button->text(), QString("Exit"));
+    w.on_temp_rate_clicked();
     QVERIFY(w.picker());
     QCOMPARE(int(w.picker()->sp.size()), 45);
     QVERIFY(w.picker()->sp[14]->isChecked());
     w.picker()->sp[0]->click();
-    QCOMPARE(w.temprt->text(), QString("80 BPM"));
+    QCOMPARE(w.temp_rate_button->text(), QString("80 BPM"));
     QCOMPARE(c.st.temp_rate_code, 159);
     w.close();
     QVERIFY(c.port.written.empty());
@@ -123,14 +123,14 @@ class ToolWindows : public QObject {
       c.st.temp_rate_code = 163;
       win.model().set_rate_caption("90 BPM");
     };
-    routed.temprt_Click();
+    routed.on_temp_rate_clicked();
     QCOMPARE(opened, 1);
     QVERIFY(!routed.picker());
-    QCOMPARE(routed.temprt->text(), QString("90 BPM"));
+    QCOMPARE(routed.temp_rate_button->text(), QString("90 BPM"));
 
     c.st.sn_hi = c.st.sn_lo = 255;
     TempPacingWindow none(c.ctx);
-    QVERIFY(!none.tempprg->isEnabled());
+    QVERIFY(!none.start_pacing_button->isEnabled());
   }
 
   void implantDataNamesHoldWhatTheImplantStores_data() {
@@ -148,7 +148,7 @@ class ToolWindows : public QObject {
     QFETCH(QString, reason);
     Ctx c;
     ImplantDataWindow w(c.ctx, "B12345");
-    for (QLineEdit* box : {w.pname, w.drname, w.hname}) {
+    for (QLineEdit* box : {w.patient_name_box, w.doctor_name_box, w.hospital_name_box}) {
       box->setFocus();
       type_text(box, typed);
       QCOMPARE(box->text(), kept);
@@ -164,36 +164,36 @@ class ToolWindows : public QObject {
   void implantDataValidatorsAndCalendar() {
     Ctx c;
     ImplantDataWindow w(c.ctx, "B12345");
-    QCOMPARE(w.pacerno->text(), QString("B12345"));
-    w.txtAge->setText("40");
-    w.numeric_key_up(w.txtAge, Qt::Key_Tab);
+    QCOMPARE(w.serial_number_box->text(), QString("B12345"));
+    w.age_box->setText("40");
+    w.numeric_key_up(w.age_box, Qt::Key_Tab);
     QCOMPARE(c.box.asked.back().text, std::string("Please enter numbers only"));
-    QCOMPARE(w.txtAge->text(), QString(" "));
-    w.txtAge->setText("300");
-    w.numeric_key_up(w.txtAge, Qt::Key_0);
+    QCOMPARE(w.age_box->text(), QString(" "));
+    w.age_box->setText("300");
+    w.numeric_key_up(w.age_box, Qt::Key_0);
     QCOMPARE(c.box.asked.back().text, std::string("Invalid Value"));
-    QCOMPARE(w.txtAge->text(), QString(""));
-    w.athr->setText("25.6");
-    w.numeric_key_up(w.athr, Qt::Key_6);
+    QCOMPARE(w.age_box->text(), QString(""));
+    w.atrial_threshold_box->setText("25.6");
+    w.numeric_key_up(w.atrial_threshold_box, Qt::Key_6);
     QCOMPARE(c.box.asked.back().text, std::string("Invalid Threshold Value"));
-    w.athr->setText("2.5");
+    w.atrial_threshold_box->setText("2.5");
     const std::size_t asked = c.box.asked.size();
-    w.numeric_key_up(w.athr, Qt::Key_Period);
+    w.numeric_key_up(w.atrial_threshold_box, Qt::Key_Period);
     QCOMPARE(c.box.asked.size(), asked);
 
-    w.cmdCal1_Click();
-    QVERIFY(w.Cal1->isVisible() || !w.isVisible());
-    w.Cal1_picked(QDate(2024, 3, 5));
-    QCOMPARE(w.impldt->text(), QString("5/3/24"));
-    QVERIFY(w.Cal1->isHidden());
+    w.on_calendar_clicked();
+    QVERIFY(w.calendar->isVisible() || !w.isVisible());
+    w.on_calendar_picked(QDate(2024, 3, 5));
+    QCOMPARE(w.implant_date_box->text(), QString("5/3/24"));
+    QVERIFY(w.calendar->isHidden());
 
-    w.cmbALead->setCurrentIndex(2);
-    w.cmbLVLead->setCurrentIndex(1);
+    w.atrial_lead_list->setCurrentIndex(2);
+    w.lv_lead_list->setCurrentIndex(1);
     const auto f = w.fields();
     QCOMPARE(f.a_lead + 4 * f.v_lead + 16 * f.lv_lead, 18);
 
     c.fx.calls.clear();
-    w.cmdCncl->click();  // unloading gives the main window its commands back
+    w.close_button->click();  // unloading gives the main window its commands back
     QCOMPARE(c.fx.calls, std::vector<std::string>{"but_stat 11"});
   }
 };

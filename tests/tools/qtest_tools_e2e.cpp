@@ -24,7 +24,7 @@ class ToolsEndToEnd : public QObject {
     sim.command("impedance 100 150 76");
     QVERIFY(sim.log_has("control: impedance"));
     app.box.answers = {2};
-    QCOMPARE(tools::tbimpd_Click(app.st, app.link, app.fx, app.log),
+    QCOMPARE(tools::on_impedance_clicked(app.st, app.link, app.fx, app.log),
              tools::ImpedanceOutcome::Shown);
     QVERIFY(sim.log_has("impedance of 2 channel(s)"));
     QCOMPARE(app.box.asked.size(), std::size_t(1));
@@ -58,7 +58,7 @@ class ToolsEndToEnd : public QObject {
     sim.command("impedance " + std::to_string(raw) + " 0 0");  // the first channel byte
     QVERIFY(sim.log_has("control: impedance"));
     app.box.answers = {2};
-    QCOMPARE(tools::tbimpd_Click(app.st, app.link, app.fx, app.log),
+    QCOMPARE(tools::on_impedance_clicked(app.st, app.link, app.fx, app.log),
              tools::ImpedanceOutcome::Shown);
     QCOMPARE(app.box.asked.size(), std::size_t(1));
     QCOMPARE(QString::fromStdString(app.box.asked[0].text), box);
@@ -78,17 +78,17 @@ class ToolsEndToEnd : public QObject {
     cancel.setInterval(50);
     int polls = 0;
     QObject::connect(&cancel, &QTimer::timeout, [&] {
-      if (tp.tempclc_caption == "Cancel" && ++polls == 8) tp.end_temp_prog();
+      if (tp.end_pacing_caption == "Cancel" && ++polls == 8) tp.end_temp_prog();
     });
     cancel.start();
-    tp.tempprg_Click();
+    tp.on_start_temp_pacing_clicked();
     cancel.stop();
     QVERIFY(sim.log_has("temporary pacing on, ventricle, rate code 48"));
     QVERIFY(sim.log_has("temporary pacing ended"));
     QCOMPARE(app.log.entries.size(), std::size_t(2));
     QCOMPARE(app.log.entries[0].text, QString("Temporary Programming ON(150 BPM)"));
     QCOMPARE(app.log.entries[1].text, QString("Temporary Programming End"));
-    QCOMPARE(tp.tempclc_caption, QString("Exit"));
+    QCOMPARE(tp.end_pacing_caption, QString("Exit"));
     QCOMPARE(app.link.receive_threshold(), 46);
   }
 
@@ -100,7 +100,7 @@ class ToolsEndToEnd : public QObject {
     tools::TempPacing tp(app.st, app.link, app.fx, app.log, view);
     tp.load();
     QTimer::singleShot(600, [&] { sim.command("temp-stop 36"); });
-    tp.tempprg_Click();
+    tp.on_start_temp_pacing_clicked();
     QVERIFY(sim.log_has("control: temp-stop 36"));
     QCOMPARE(app.log.entries.size(), std::size_t(1));  // the ON entry; a normal stop logs nothing
     QCOMPARE(app.fx.billboard_text, QString("Temporary Programming End"));

@@ -172,7 +172,7 @@ TEST_F(Boxes, PlusFamilyMeasuresLogsAndShows) {
   port.answers[100] = {fake::wire(4, {100, 200})};        // 200 -> y 250 -> 189 -> 2000
   port.answers[100].front() = fake::wire(4, {100, 110});  // y 70: 236 ohms
   box.answers = {2};
-  EXPECT_EQ(tbimpd_Click(st, port, fx, log), ImpedanceOutcome::Shown);
+  EXPECT_EQ(on_impedance_clicked(st, port, fx, log), ImpedanceOutcome::Shown);
   ASSERT_EQ(port.written.size(), 1u);
   EXPECT_EQ(port.written[0], fake::wire(100, {39,  3,   3,  5,  3,   60, 1,  2,  1, 1, 1,
                                               244, 137, 13, 16, 137, 13, 16, 83, 2, 1}));
@@ -196,7 +196,7 @@ TEST_F(Boxes, OutputOffModeSendsNothingAndRestoresTheMarker) {
   fake::Log log;
   fx.mode = "OFF";
   fx.marker = true;
-  EXPECT_EQ(tbimpd_Click(st, port, fx, log), ImpedanceOutcome::ModeRefused);
+  EXPECT_EQ(on_impedance_clicked(st, port, fx, log), ImpedanceOutcome::ModeRefused);
   EXPECT_TRUE(port.written.empty());
   ASSERT_EQ(box.asked.size(), 1u);
   EXPECT_EQ(box.asked[0].text, "Can not measure impedance in this mode");
@@ -213,7 +213,7 @@ TEST_F(Boxes, DamagedReplyOffersRetryWhichRepeatsTheRequest) {
   bad[bad.size() - 2] ^= 1;  // spoil the CRC
   port.answers[100] = {bad, fake::wire(4, {100, 200})};
   box.answers = {1, 2};
-  EXPECT_EQ(tbimpd_Click(st, port, fx, log), ImpedanceOutcome::Shown);
+  EXPECT_EQ(on_impedance_clicked(st, port, fx, log), ImpedanceOutcome::Shown);
   EXPECT_EQ(port.written.size(), 2u);
   ASSERT_EQ(box.asked.size(), 2u);
   EXPECT_EQ(box.asked[0].text, "Impedance Error");
@@ -231,7 +231,7 @@ TEST_F(Boxes, RefusalForAnUninterrogatedImplantOffersInterrogationAndKeepsTheMar
   fx.marker = true;
   port.answers[100] = {fake::wire(5, {100, 79})};
   box.answers = {1};
-  EXPECT_EQ(tbimpd_Click(st, port, fx, log), ImpedanceOutcome::NotInterrogated);
+  EXPECT_EQ(on_impedance_clicked(st, port, fx, log), ImpedanceOutcome::NotInterrogated);
   EXPECT_EQ(box.asked[0].text, "Pacemaker is not Interrogated, Interrogate?");
   EXPECT_EQ(box.asked[0].icon, "crit");
   EXPECT_NE(std::find(fx.calls.begin(), fx.calls.end(), "interrogate"), fx.calls.end());
@@ -247,7 +247,7 @@ TEST_F(Boxes, DualChamberLeadsLeftOutByTheModeByte) {
   fake::Log log;
   port.answers[100] = {fake::wire(4, {100, 128, 128})};  // V: 116, raised to 516
   box.answers = {2};
-  tbimpd_Click(st, port, fx, log);
+  on_impedance_clicked(st, port, fx, log);
   ASSERT_EQ(box.asked.size(), 1u);
   EXPECT_EQ(QString::fromStdString(box.asked[0].text), CR + " V Impedance is 516 ohms");
 }
@@ -257,7 +257,7 @@ TEST_F(Boxes, RecoveryTimerReportsAHangingMeasurementAndShowsTheMainWindow) {
   fake::Effects fx;
   fx.pressed[7] = true;
   fx.main_visible = false;
-  Timer2_Timer(st, fx);
+  on_recovery_timer(st, fx);
   ASSERT_EQ(box.asked.size(), 1u);
   EXPECT_EQ(box.asked[0].text, "Impedance Error, Timeout");
   EXPECT_FALSE(fx.toolbar_pressed(7));
@@ -265,7 +265,7 @@ TEST_F(Boxes, RecoveryTimerReportsAHangingMeasurementAndShowsTheMainWindow) {
   EXPECT_EQ(fx.grid_rows[0], "Impedance Error, Timeout");
   EXPECT_TRUE(fx.main_visible);
 
-  Timer2_Timer(st, fx);  // button up, window shown: nothing more
+  on_recovery_timer(st, fx);  // button up, window shown: nothing more
   EXPECT_EQ(box.asked.size(), 1u);
   EXPECT_EQ(fx.grid_rows.size(), 1u);
 }
@@ -278,7 +278,7 @@ TEST_F(Boxes, ASecondCommandWhileOneRunsIsRefused) {
   fake::Port port;
   fake::Effects fx;
   fake::Log log;
-  EXPECT_EQ(tbimpd_Click(st, port, fx, log), ImpedanceOutcome::Busy);
+  EXPECT_EQ(on_impedance_clicked(st, port, fx, log), ImpedanceOutcome::Busy);
   EXPECT_TRUE(port.written.empty());
   EXPECT_TRUE(fx.calls.empty());
   EXPECT_TRUE(st.command_running);  // the running command keeps its guard

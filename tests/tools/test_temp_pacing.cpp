@@ -19,7 +19,7 @@ class View : public TempPacingView {
   void unload_window() override { ++unloads; }
   // What the window shows: the end button's caption as of the last refresh.
   void refresh() override {
-    if (model) shown_end_caption = model->tempclc_caption;
+    if (model) shown_end_caption = model->end_pacing_caption;
   }
   const TempPacing* model = nullptr;
   QString shown_end_caption;
@@ -153,7 +153,7 @@ TEST_F(Temp, PacingLastsWhileBatchesHoldPacingBlocksAndLogsOnce) {
     if (++batches < 4)
       port.arrive(fake::operator+(kPacing, fake::wire(5, {25, 0, 36})));  // pacing first wins
   };
-  tp.tempprg_Click();
+  tp.on_start_temp_pacing_clicked();
   // The batches stop holding pacing blocks without a stop from the interface: whether it still
   // paces is not known, so it is told to end.
   ASSERT_EQ(port.written.size(), 3u);
@@ -167,7 +167,7 @@ TEST_F(Temp, PacingLastsWhileBatchesHoldPacingBlocksAndLogsOnce) {
   EXPECT_EQ(log.entries[0].kind, 0);
   EXPECT_FALSE(log.entries[0].plus);
   EXPECT_GE(view.flashes, 3);
-  EXPECT_EQ(tp.tempclc_caption, "Exit");
+  EXPECT_EQ(tp.end_pacing_caption, "Exit");
   EXPECT_TRUE(tp.tempprg_enabled);
   EXPECT_FALSE(fx.toolbar_pressed(8));
   EXPECT_EQ(port.threshold, 46);
@@ -177,7 +177,7 @@ TEST_F(Temp, PacingLastsWhileBatchesHoldPacingBlocksAndLogsOnce) {
 TEST_F(Temp, AStopWithReasonEndsWithoutEntryOrOffersRetry) {
   tp.load();
   port.answers[25] = {fake::wire(5, {25, 0, 36})};
-  tp.tempprg_Click();
+  tp.on_start_temp_pacing_clicked();
   EXPECT_TRUE(log.entries.empty());
   EXPECT_EQ(fx.billboard_text, "Temporary Programming End");
 
@@ -187,7 +187,7 @@ TEST_F(Temp, AStopWithReasonEndsWithoutEntryOrOffersRetry) {
   port.answers[25] = {fake::wire(5, {25, 0, 1}), kPacing};
   port.answers[26] = {fake::wire(4, {26})};
   box.answers = {1};
-  tp.tempprg_Click();
+  tp.on_start_temp_pacing_clicked();
   ASSERT_EQ(box.asked.size(), 1u);
   EXPECT_EQ(box.asked[0].text, "Temporary programming Error");
   ASSERT_EQ(port.written.size(), 5u);  // the retry sends the request again, then the end
@@ -207,23 +207,23 @@ TEST_F(Temp, AnEndTheInterfaceRefusesIsRetriedThenToldPlainly) {
   int batches = 0;
   port.during_wait = [&] {
     if (++batches < 3) port.arrive(kPacing);
-    if (batches == 3 && tp.tempclc_caption == "Cancel") tp.end_temp_prog();
+    if (batches == 3 && tp.end_pacing_caption == "Cancel") tp.end_temp_prog();
   };
   box.answers = {1, 2};  // Retry after the refusal, Cancel after no answer
-  tp.tempprg_Click();
+  tp.on_start_temp_pacing_clicked();
   EXPECT_EQ(box.asked.size(), 3u);
   EXPECT_EQ(box.asked[0].text, "Temporary programming Error");
   EXPECT_EQ(box.asked[1].text, "Temporary programming Error");
   EXPECT_EQ(QString::fromStdString(box.asked[2].text), temp_pacing_kept_text());
   EXPECT_TRUE(st.temp_end_outstanding);
   // The window offers the end again, also once opened anew.
-  EXPECT_EQ(tp.tempclc_caption, "Cancel");
+  EXPECT_EQ(tp.end_pacing_caption, "Cancel");
   tp.load();
-  EXPECT_EQ(tp.tempclc_caption, "Cancel");
+  EXPECT_EQ(tp.end_pacing_caption, "Cancel");
   tp.end_temp_prog();
   EXPECT_EQ(port.written.back(), fake::wire(29, {12, 0, 0}));
   EXPECT_FALSE(st.temp_end_outstanding);
-  EXPECT_EQ(tp.tempclc_caption, "Exit");
+  EXPECT_EQ(tp.end_pacing_caption, "Exit");
   EXPECT_EQ(box.asked.size(), 3u);
 }
 
@@ -246,12 +246,12 @@ TEST_F(Temp, TheMessageNamingCancelComesWithCancelShown) {
     p.answers[25] = {kPacing};
     p.answers[26] = {fake::wire(5, {26, 1})};
     p.during_wait = [&] {
-      if (t.tempclc_caption != "Cancel") return;
+      if (t.end_pacing_caption != "Cancel") return;
       if (port_gone) p.fail_writes = true;
       t.end_temp_prog();
     };
     watching.answers = {2};  // no Retry
-    t.tempprg_Click();
+    t.on_start_temp_pacing_clicked();
     ASSERT_FALSE(watching.asked.empty());
     const auto kept = std::find_if(watching.asked.begin(), watching.asked.end(), [](const MessageRequest& r) {
       return QString::fromStdString(r.text) == temp_pacing_kept_text();
@@ -269,7 +269,7 @@ TEST_F(Temp, ClosingWhileTheStartWaitsForItsReplyEndsPacing) {
   port.during_wait = [&] {
     if (tp.running() && port.written.size() == 1) tp.unload();  // the window closed at once
   };
-  tp.tempprg_Click();
+  tp.on_start_temp_pacing_clicked();
   ASSERT_EQ(port.written.size(), 3u);
   EXPECT_EQ(port.written[2], fake::wire(26, {12, 0, 0}));
   EXPECT_FALSE(st.temp_end_outstanding);
@@ -281,7 +281,7 @@ TEST_F(Temp, ClosingWhileTheStartWaitsForItsReplyEndsPacing) {
 TEST_F(Temp, ARefusedModeSendsNothing) {
   tp.load();
   fx.mode = "AAI";
-  tp.tempprg_Click();
+  tp.on_start_temp_pacing_clicked();
   EXPECT_TRUE(port.written.empty());
   EXPECT_EQ(box.asked.at(0).text, "Temporary programming is not allowed in current Mode");
 }
@@ -295,15 +295,15 @@ TEST_F(Temp, CancelDuringPacingSendsTheEndAndStopsTheLoop) {
   port.during_wait = [&] {
     ++batches;
     if (batches < 3) port.arrive(kPacing);
-    if (batches == 3 && tp.tempclc_caption == "Cancel") tp.end_temp_prog();
+    if (batches == 3 && tp.end_pacing_caption == "Cancel") tp.end_temp_prog();
   };
-  tp.tempprg_Click();
+  tp.on_start_temp_pacing_clicked();
   ASSERT_EQ(port.written.size(), 3u);
   EXPECT_EQ(port.written[1], Bytes{255});
   EXPECT_EQ(port.written[2], fake::wire(29, {12, 0, 0}));
   ASSERT_EQ(log.entries.size(), 2u);
   EXPECT_EQ(log.entries[1].text, "Temporary Programming End");
-  EXPECT_EQ(tp.tempclc_caption, "Exit");
+  EXPECT_EQ(tp.end_pacing_caption, "Exit");
   EXPECT_FALSE(tp.running());
 
   // Closing while it reads "Exit" sends nothing more.

@@ -17,8 +17,8 @@ void file_not_written(const QString& path) {
 
 ThresholdDecodeInputs WindowDrawEcgEffects::threshold_inputs() const {
   ThresholdDecodeInputs in;
-  in.lrms_caption = w_.view().panel[Ctl::lrms].caption;
-  in.lmo_caption = w_.view().panel[Ctl::lmo].caption;
+  in.lrms_caption = w_.view().panel[Ctl::rate_ms_button].caption;
+  in.lmo_caption = w_.view().panel[Ctl::mode_button].caption;
   if (ThresholdWindow* t = threshold ? threshold() : nullptr)
     in.chamber_index = t->chamber()->currentIndex();
   return in;
@@ -30,7 +30,7 @@ bool WindowDrawEcgEffects::chamber_box_visible() const {
 }
 
 void WindowDrawEcgEffects::end_threshold_test() {
-  if (ThresholdWindow* t = threshold ? threshold() : nullptr) t->run().thrend_Click();
+  if (ThresholdWindow* t = threshold ? threshold() : nullptr) t->run().on_end_test_clicked();
 }
 
 void WindowDrawEcgEffects::report_file_error(const QString& path) { file_not_written(path); }

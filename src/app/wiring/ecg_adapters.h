@@ -18,8 +18,8 @@ class WindowDrawEcgEffects : public DrawEcgEffects {
       : w_(w), strip_(strip), close_splash_(std::move(close_splash)) {}
   ThresholdDecodeInputs threshold_inputs() const override;
   bool chamber_box_visible() const override;
-  QString lstt_caption() const override { return w_.view().panel[Ctl::lstt].caption; }
-  QString lstv_caption() const override { return w_.view().panel[Ctl::lstv].caption; }
+  QString lstt_caption() const override { return w_.view().panel[Ctl::sensitivity_button].caption; }
+  QString lstv_caption() const override { return w_.view().panel[Ctl::ventricular_sensitivity_button].caption; }
   void end_threshold_test() override;
   void after_receive(std::function<void()> action) override {
     QTimer::singleShot(0, &w_, std::move(action));
@@ -51,7 +51,7 @@ class WindowMarkerEffects : public MarkerEffects {
   void press_recording_button(bool pressed) override;
   QString ask_text(const QString& prompt, const QString& title,
                    const QString& default_text) override;
-  QString serial_label() const override { return w_.view().panel[Ctl::sno].caption; }
+  QString serial_label() const override { return w_.view().panel[Ctl::serial_label].caption; }
   void show_billboard(const QString& text) override { bb_.show_text(text); }
   void start_billboard_close_timer() override { bb_.start_close_timer(); }
   void report_file_error(const QString& path) override;

@@ -79,7 +79,7 @@ const char* end_name(CommandEnd e) {
 }  // namespace
 
 std::optional<QString> read_patient_name(ProgramState& st, ImplantFile& file) {
-  if (!file.OPEN_log_file(st, kPatientDataExt, kPatientRecordLen, st.is_log_chosen,
+  if (!file.open_log_file(st, kPatientDataExt, kPatientRecordLen, st.is_log_chosen,
                           FileUse::read))
     return std::nullopt;
   std::optional<QString> name;
@@ -102,7 +102,7 @@ class AppListHooks : public LogListHooks {
   }
   std::function<void()> close_viewer;
   void show_serial(const QString& caption) override {
-    w_.view().panel[Ctl::sno].caption = caption;
+    w_.view().panel[Ctl::serial_label].caption = caption;
     w_.refresh();
   }
   void update_screen() override { w_.update_screen(); }
@@ -134,19 +134,19 @@ class AppLogHooks : public LogLoaderHooks {
   AppLogHooks(MainWindow& w, SerialLink& link) : w_(w), link_(link) {}
   PortIo* port() override { return &link_; }
   void show_serial(const QString& caption) override {
-    w_.view().panel[Ctl::sno].caption = caption;
+    w_.view().panel[Ctl::serial_label].caption = caption;
     w_.refresh();
   }
   void show_model_name(const QString& caption) override {
-    w_.view().panel[Ctl::model].caption = caption;
+    w_.view().panel[Ctl::model_label].caption = caption;
     w_.refresh();
   }
   void show_unknown_model(const QString& caption) override {
     MainView& v = w_.view();
-    for (Ctl c : {Ctl::sno, Ctl::lmo}) v.panel[c].caption = QStringLiteral("......");
+    for (Ctl c : {Ctl::serial_label, Ctl::mode_button}) v.panel[c].caption = QStringLiteral("......");
     set_battery_caption(w_.state(), v.panel, QStringLiteral("......"));
     for (int i = 1; i <= 9; ++i) v.cmds[CommandStates::toolbar(i)].enabled = false;
-    v.panel[Ctl::tbLvprg].enabled = false;
+    v.panel[Ctl::program_button].enabled = false;
     v.cmds[u"tbprog"].enabled = false;
     blank_para(v.panel);
     v.caption_base = caption;
@@ -196,7 +196,7 @@ ProgrammerApp::ProgrammerApp(PortLister lister, QString splash_picture) {
       [this, w] {
         // The start-up states (commands off, Interrogate on), unless an exchange runs or an
         // interrogation has already offered the implant's commands.
-        if (st_.command_running || w->view().panel[Ctl::tbLvprg].enabled) return;
+        if (st_.command_running || w->view().panel[Ctl::program_button].enabled) return;
         w->set_command_states(false, true);
       },
       splash_picture.isEmpty() ? SplashWindow::picture_path() : splash_picture);
@@ -289,7 +289,7 @@ ProgrammerApp::ProgrammerApp(PortLister lister, QString splash_picture) {
   WindowCommandEffects::Link command_side{
       [this] { supervisor_->stop_watchdog(); },
       [this](int ms) { supervisor_->start_watchdog(ms); },
-      [this] { supervisor_->Timer6_Timer(); },
+      [this] { supervisor_->link_lost_exit(); },
       [this](const QString& text) { logs_->list.add_row(text); },
       [this] { toggle_marker(); },
       [this] { close_temp_pacing(); },
@@ -302,7 +302,7 @@ ProgrammerApp::ProgrammerApp(PortLister lister, QString splash_picture) {
           [this] { toggle_marker(); },
           [this] { supervisor_->stop_watchdog(); },
           [this](int ms) { supervisor_->start_watchdog(ms); },
-          [this] { supervisor_->Timer6_Timer(); },
+          [this] { supervisor_->link_lost_exit(); },
           [this](const QString& text) { logs_->list.add_row(text); },
           [this] { close_temp_pacing(); },
       });
@@ -321,7 +321,7 @@ ProgrammerApp::ProgrammerApp(PortLister lister, QString splash_picture) {
                      QWidget* owner) -> QWidget* {
                 return pickers_->open(req, left, top, owner);
               },
-              [this] { panel_->click(Ctl::lurr); },
+              [this] { panel_->click(Ctl::upper_rate_button); },
           });
   auto open_threshold = [this] { return threshold_window(); };
   link_fx_->threshold = open_threshold;
@@ -329,7 +329,7 @@ ProgrammerApp::ProgrammerApp(PortLister lister, QString splash_picture) {
   draw_fx_->threshold = open_threshold;
   picker_host_->threshold = open_threshold;
   picker_host_->longevity = [this] {
-    if (longevity_) longevity_->Command1_Click();
+    if (longevity_) longevity_->on_estimate_clicked();
   };
   picker_host_->temp_rate_caption = [this](const QString& caption) {
     if (!temp_window_) return;
@@ -371,11 +371,11 @@ void ProgrammerApp::wire_window() {
   s.keeps_highlight = [this](Ctl button) { return panel_->opens_options_dialog(button); };
   s.panel_mouse_down = [this](Ctl button, double x, double y) {
     panel_->mouse_down(button, x, y);
-    if (button == Ctl::lbp) panel_->blanking_press(x, y);
+    if (button == Ctl::blanking_button) panel_->blanking_press(x, y);
   };
   s.rule_check = [this] {
     // Program stays off for anything but an identified implant (program_allowed in refresh).
-    rules::chkpara(st_, window_->view().panel, false, *rule_sink_);
+    rules::check_rules(st_, window_->view().panel, false, *rule_sink_);
   };
   s.family_screen = [this](std::string_view) {
     run_family_screen(st_, window_->view().panel, *screen_host_);
@@ -412,16 +412,16 @@ void ProgrammerApp::wire_window() {
   s.toggle_strip_size = [this] {
     PanelModel& pm = window_->view().panel;
     const StripPlacement p = toggle_strip_size(
-        st_, qRound(pm[Ctl::fpar].top), qRound(pm[Ctl::fpar].height), window_->client_height_px());
-    pm[Ctl::Picture1].top = p.top;
-    pm[Ctl::Picture1].height = p.height;
-    pm[Ctl::ecgSize].top = p.top;
+        st_, qRound(pm[Ctl::parameter_panel].top), qRound(pm[Ctl::parameter_panel].height), window_->client_height_px());
+    pm[Ctl::ecg_picture].top = p.top;
+    pm[Ctl::ecg_picture].height = p.height;
+    pm[Ctl::ecg_size_button].top = p.top;
     window_->place_widgets();
     strip_widget_->setup(st_);
   };
   s.gain_slider = [this](int position) {
     const GainStepResult r = gain_slider_click(st_, link_, *link_fx_, position);
-    if (r == GainStepResult::PortError) supervisor_->Timer6_Timer();
+    if (r == GainStepResult::PortError) supervisor_->link_lost_exit();
     if (r == GainStepResult::NoReply) {
       // The label and the slider show the gain the interface last confirmed; the interface may
       // run at another one.
@@ -480,28 +480,28 @@ void ProgrammerApp::wire_handlers() {
   };
   // An interrogation that finds another implant than the one in hand: the windows opened for the
   // implant before close once the command has ended.
-  h.interrogate = [this, run = command("interrogation", 201, tbLvint_Click)] {
+  h.interrogate = [this, run = command("interrogation", 201, on_interrogate_clicked)] {
     const ImplantIdentity before = implant_identity(st_);
     run();
     if (implant_identity(st_) == before) return;
     close_implant_windows();
     reload_longevity();
   };
-  h.program = command("programming", 200, tbLvprg_Click);
-  h.urgent = command("urgent programming", 202, ugp_Click);
-  h.reset = command("reset", 190, rst_Click);
-  h.activity = command("activity read", 188, act_Click);
+  h.program = command("programming", 200, on_program_clicked);
+  h.urgent = command("urgent programming", 202, on_urgent_program_clicked);
+  h.reset = command("reset", 190, on_reset_activity_clicked);
+  h.activity = command("activity read", 188, on_read_activity_clicked);
   h.cancel = [this] {
     // The implant twins may no longer be what the implant holds: nothing to go back to.
     if (st_.implant_unconfirmed) return;
     CommandContext c{st_, link_, *command_fx_, logs_->writer};
-    tbLvcancel_Click(c);
+    on_cancel_clicked(c);
   };
-  h.interface_version = [this] { supervisor_->iv_Click(); };
+  h.interface_version = [this] { supervisor_->on_interface_version_clicked(); };
   h.print_command_log = [this] {
     PrinterLinePrinter printer(nullptr, window_.get());
     const PanelModel& pm = window_->view().panel;
-    prtlog_click(printer, pm[Ctl::model].caption, pm[Ctl::sno].caption, pm[Ctl::bats].caption,
+    prtlog_click(printer, pm[Ctl::model_label].caption, pm[Ctl::serial_label].caption, pm[Ctl::battery_label].caption,
                  logs_->list.all_rows());
   };
   h.open_patient_info = [this] {
@@ -539,7 +539,7 @@ void ProgrammerApp::wire_handlers() {
                 window_->y() + (window_->height() - report.height()) / 2);
     report.exec();
   };
-  h.impedance = [this] { tools::tbimpd_Click(st_, link_, *tool_fx_, logs_->writer); };
+  h.impedance = [this] { tools::on_impedance_clicked(st_, link_, *tool_fx_, logs_->writer); };
   h.temporary = [this] { open_temp_pacing(); };
   h.statistics = [this] { stats_opener_.show(st_, *stats_host_, window_.get()); };
   h.life = [this] {
@@ -556,7 +556,7 @@ void ProgrammerApp::wire_handlers() {
   };
   h.implant_data = [this] {
     implant_data_ = new ImplantDataWindow(ToolContext{st_, link_, *tool_fx_, logs_->writer},
-                                          window_->view().panel[Ctl::sno].caption, window_.get());
+                                          window_->view().panel[Ctl::serial_label].caption, window_.get());
     implant_data_->setAttribute(Qt::WA_DeleteOnClose);
     implant_data_->show();
   };
@@ -608,7 +608,7 @@ void ProgrammerApp::report_error(const QString& context, const QString& what,
 }
 
 void ProgrammerApp::reload_longevity() {
-  if (longevity_ && longevity_->isVisible()) longevity_->Flong_Load();
+  if (longevity_ && longevity_->isVisible()) longevity_->load_estimate();
 }
 
 void ProgrammerApp::end_stream_and_recording() {
@@ -636,7 +636,7 @@ void ProgrammerApp::close_implant_windows() {
 void ProgrammerApp::toggle_marker() {
   if (tbmark_click(st_, link_, logs_->writer, *marker_fx_, *ecg_files_) ==
       MarkerToggleResult::LinkLost)
-    supervisor_->Timer6_Timer();
+    supervisor_->link_lost_exit();
 }
 
 void ProgrammerApp::open_temp_pacing() {
@@ -670,15 +670,15 @@ ReportContext ProgrammerApp::report_context() {
     const auto ctl = PanelModel::find(key);
     return ctl ? window_->view().panel[*ctl].value : 0;
   };
-  c.main.model = pm[Ctl::model].caption;
-  c.main.sno = pm[Ctl::sno].caption;
-  c.main.bats = pm[Ctl::bats].caption;
+  c.main.model = pm[Ctl::model_label].caption;
+  c.main.serial_text = pm[Ctl::serial_label].caption;
+  c.main.battery_text = pm[Ctl::battery_label].caption;
   c.live.model_code = st_.model_code;
-  c.live.lmo = pm[Ctl::lmo].caption;
-  c.live.frhys = pm[Ctl::Frhys].caption;
-  c.live.ldyavi = pm[Ctl::ldyavi].caption;
-  c.live.lbiv = pm[Ctl::lbiv].caption;
-  c.live.btrtdrp = pm[Ctl::btrtdrp].caption;
+  c.live.mode_button = pm[Ctl::mode_button].caption;
+  c.live.frhys = pm[Ctl::hysteresis_frame].caption;
+  c.live.dynamic_av_delay_button = pm[Ctl::dynamic_av_delay_button].caption;
+  c.live.bivent_button = pm[Ctl::bivent_button].caption;
+  c.live.rate_drop_button = pm[Ctl::rate_drop_button].caption;
   c.live.imp_a_txt = st_.imp_a_txt;
   c.live.imp_v_txt = st_.imp_v_txt;
   c.live.imp_lv_txt = st_.imp_lv_txt;
@@ -686,9 +686,9 @@ ReportContext ProgrammerApp::report_context() {
   c.live.thr_sens_a_text = st_.thr_sens_a_text;
   c.live.thr_amp_v_text = st_.thr_amp_v_text;
   c.live.thr_sens_v_text = st_.thr_sens_v_text;
-  c.pacer_info = pm[Ctl::lblPacerInfo].caption;
-  c.frm_rr_visible = pm[Ctl::frmRR].visible;
-  c.enatachy_ticked = pm[Ctl::enatachy].value != 0;
+  c.pacer_info = pm[Ctl::implant_info_label].caption;
+  c.frm_rr_visible = pm[Ctl::rate_response_show_frame].visible;
+  c.enatachy_ticked = pm[Ctl::antitachy_box].value != 0;
   const QString dir = QCoreApplication::applicationDirPath();
   c.files.afm_folder = dir + QStringLiteral("/Fonts");
   c.files.logo_file = dir + QStringLiteral("/ZEL_ICON_JPG.jpg");
@@ -712,9 +712,9 @@ void ProgrammerApp::start() {
   window_->load();
   // The detail frames of the optional groups start as their Show/Hide boxes say.
   PanelModel& pm = window_->view().panel;
-  change_RR_But_State(pm);
-  change_AT_But_State(pm);
-  change_night_But_State(pm);
+  toggle_rate_response_frame(pm);
+  toggle_antitachy_frame(pm);
+  toggle_night_frame(pm);
   window_->refresh();
   splash_->show_centred();
 }

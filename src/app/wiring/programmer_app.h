@@ -164,6 +164,6 @@ class ProgrammerApp {
   QPointer<ThresholdWindow> thr_window_;
 };
 
-// Show_Name: the patient's name from record 1 of the implant's patient-data file; nullopt when
+// read_patient_name: the patient's name from record 1 of the implant's patient-data file; nullopt when
 // the file holds no record (or cannot be opened).
 std::optional<QString> read_patient_name(ProgramState& st, ImplantFile& file);

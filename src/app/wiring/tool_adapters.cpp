@@ -32,25 +32,25 @@ LongevityHost::LifeTexts WindowLongevityHost::life_texts() const {
 void WindowLongevityHost::open_picker(Param p) {
   switch (p) {
     case Param::Rate:
-      click_(Ctl::lrbpm);
+      click_(Ctl::rate_bpm_button);
       break;
     case Param::Pw:
-      click_(Ctl::lp);
+      click_(Ctl::pulse_width_button);
       break;
     case Param::Amp:
-      click_(Ctl::lam);
+      click_(Ctl::amplitude_button);
       break;
     case Param::VPw:
-      click_(Ctl::lvp);
+      click_(Ctl::ventricular_pulse_width_button);
       break;
     case Param::VAmp:
-      click_(Ctl::lvm);
+      click_(Ctl::ventricular_amplitude_button);
       break;
     case Param::LvPw:
-      click_(Ctl::lv2pw);
+      click_(Ctl::lv_pulse_width_button);
       break;
     case Param::LvAmp:
-      click_(Ctl::Lv2a);
+      click_(Ctl::lv_amplitude_button);
       break;
   }
 }
@@ -103,19 +103,19 @@ void WindowThresholdHost::open_picker(const PickerRequest& request) {
   if (!request.caption.isEmpty()) req.title = request.caption.toStdString();
   if (request.height_twips > 0) req.height_twips = request.height_twips;
   const PanelModel& pm = w_.view().panel;
-  req.mode_caption = pm[Ctl::lmo].caption.toStdString();
-  req.sno_number = num::val(pm[Ctl::sno].caption.toStdString());  // as the panel's openers read it
+  req.mode_caption = pm[Ctl::mode_button].caption.toStdString();
+  req.sno_number = num::val(pm[Ctl::serial_label].caption.toStdString());  // as the panel's openers read it
   // The energy rule pairs a chamber's amplitude with its pulse width, as the panel's openers do.
   const int ch = request.selector_value;
   if (request.picker == pickers::PickerKind::Fp)
-    req.energy_partner_caption = pm[ch == 0   ? Ctl::lam
-                                    : ch == 1 ? Ctl::lvm
-                                              : Ctl::Lv2a]
+    req.energy_partner_caption = pm[ch == 0   ? Ctl::amplitude_button
+                                    : ch == 1 ? Ctl::ventricular_amplitude_button
+                                              : Ctl::lv_amplitude_button]
                                      .caption.toStdString();
   if (request.picker == pickers::PickerKind::Fam)
-    req.energy_partner_caption = pm[ch == 0   ? Ctl::lp
-                                    : ch == 1 ? Ctl::lvp
-                                              : Ctl::lv2pw]
+    req.energy_partner_caption = pm[ch == 0   ? Ctl::pulse_width_button
+                                    : ch == 1 ? Ctl::ventricular_pulse_width_button
+                                              : Ctl::lv_pulse_width_button]
                                      .caption.toStdString();
   QWidget* owner = request.owner_main ? static_cast<QWidget*>(&w_) : app_.window();
   // The opened picker becomes the secondary window, as with the main panel's openers.

@@ -34,7 +34,7 @@ class WindowToolEffects : public ToolEffects {
   void start_watchdog(int ms) override { app_.start_watchdog(ms); }
   void link_lost() override { app_.link_lost(); }
   void interrogate() override;
-  QString mode_caption() const override { return w_.view().panel[Ctl::lmo].caption; }
+  QString mode_caption() const override { return w_.view().panel[Ctl::mode_button].caption; }
   void show_main_window() override { w_.show(); }
   bool main_window_visible() const override { return w_.isVisible(); }
   void add_log_grid_row(const QString& text) override { app_.add_log_row(text); }
@@ -54,9 +54,9 @@ class WindowLongevityHost : public LongevityHost {
                       std::function<void(Ctl)> click)
       : w_(w), screens_(screens), click_(std::move(click)) {}
   LifeTexts life_texts() const override;
-  QString mode_caption() const override { return w_.view().panel[Ctl::lmo].caption; }
-  QString biv_caption() const override { return w_.view().panel[Ctl::lbiv].caption; }
-  bool biv_ticked() const override { return w_.view().panel[Ctl::chkBiv].value != 0; }
+  QString mode_caption() const override { return w_.view().panel[Ctl::mode_button].caption; }
+  QString biv_caption() const override { return w_.view().panel[Ctl::bivent_button].caption; }
+  bool biv_ticked() const override { return w_.view().panel[Ctl::bivent_box].value != 0; }
   void open_picker(Param p) override;
   void update_screen() override { w_.update_screen(); }
 
@@ -76,13 +76,13 @@ class WindowStatsHost : public StatsHost {
   CommandEffects& effects() override { return fx_; }
   void release_stat_button() override;
   std::optional<QByteArray> read_command_log(int record_length, QString& error) override;
-  QString serial_label() const override { return w_.view().panel[Ctl::sno].caption; }
+  QString serial_label() const override { return w_.view().panel[Ctl::serial_label].caption; }
   // The main window's title without its pending-change mark: a printout is not pending.
   QString main_caption() const override {
     QString t = w_.view().caption;
     const QString base = w_.view().caption_base, mark = QStringLiteral("  *");
     if (t.startsWith(base) && t.mid(base.size(), mark.size()) == mark) t.remove(base.size(), mark.size());
-    const QString made = w_.view().panel[Ctl::chkarc].tooltip;
+    const QString made = w_.view().panel[Ctl::arc_box].tooltip;
     if (!made.isEmpty()) t.remove(QStringLiteral(" (") + made + QStringLiteral(")"));
     return t;
   }
@@ -107,7 +107,7 @@ class WindowThresholdHost : public ThresholdHost {
     std::function<void()> start_threshold_recording;
     // Opens a value picker (owned by the main window or the threshold window); returns it.
     std::function<QWidget*(const pickers::OpenRequest&, double, double, QWidget*)> open_picker;
-    std::function<void()> upper_rate;  // lurr.Click
+    std::function<void()> upper_rate;  // upper_rate_button.Click
   };
   WindowThresholdHost(MainWindow& w, App app) : w_(w), app_(std::move(app)) {}
   QString main_caption(std::string_view button) const override;

@@ -49,7 +49,7 @@ void WindowLinkEffects::unload_splash() {
 }
 
 void WindowLinkEffects::enable_parameter_panel() {
-  w_.view().panel[Ctl::fpar].enabled = true;
+  w_.view().panel[Ctl::parameter_panel].enabled = true;
   w_.refresh();
 }
 
@@ -79,7 +79,7 @@ void WindowLinkEffects::unload_threshold_window() {
 }
 
 void WindowLinkEffects::end_threshold_test() {
-  if (ThresholdWindow* t = threshold ? threshold() : nullptr) t->run().thrend_Click();
+  if (ThresholdWindow* t = threshold ? threshold() : nullptr) t->run().on_end_test_clicked();
 }
 
 void WindowLinkEffects::restart_threshold_test() {
@@ -101,7 +101,7 @@ void WindowReceiveEffects::draw_ecg(const Frame& packet, const Frame& marker) {
 }
 
 bool WindowReceiveEffects::interrogate_enabled() const {
-  return w_.view().panel[Ctl::tbLvint].enabled;
+  return w_.view().panel[Ctl::interrogate_button].enabled;
 }
 
 // A wand key's command runs from the event loop once the receive event is over: inside the
@@ -114,7 +114,7 @@ void WindowReceiveEffects::run_interrogate() {
   });
 }
 
-bool WindowReceiveEffects::program_enabled() const { return w_.view().panel[Ctl::tbLvprg].enabled; }
+bool WindowReceiveEffects::program_enabled() const { return w_.view().panel[Ctl::program_button].enabled; }
 
 void WindowReceiveEffects::run_program() {
   QTimer::singleShot(0, &w_, [this] {
@@ -134,21 +134,21 @@ void WindowReceiveEffects::marker_stopped_by_interface() {
   w_.refresh();
 }
 
-void WindowReceiveEffects::listdisp(const QString& log_msg, int log_rec_type, bool is_err_entry) {
+void WindowReceiveEffects::show_log_entry(const QString& log_msg, int log_rec_type, bool is_err_entry) {
   ProgramState& st = w_.state();
   st.log_msg = log_msg;
   st.log_rec_type = log_rec_type;
   st.is_err_entry = is_err_entry;
-  log_.listdisp(st);
+  log_.show_log_entry(st);
 }
 
-void WindowReceiveEffects::listdisp_N(const QString& log_msg, int log_rec_type_n,
+void WindowReceiveEffects::show_plus_log_entry(const QString& log_msg, int log_rec_type_n,
                                       bool is_err_entry) {
   ProgramState& st = w_.state();
   st.log_msg = log_msg;
   st.log_rec_type_n = log_rec_type_n;
   st.is_err_entry = is_err_entry;
-  log_.listdisp_N(st);
+  log_.show_plus_log_entry(st);
 }
 
 namespace {
@@ -156,13 +156,13 @@ namespace {
 Ctl button_of(CommandButton b) {
   switch (b) {
     case CommandButton::Interrogate:
-      return Ctl::tbLvint;
+      return Ctl::interrogate_button;
     case CommandButton::Program:
-      return Ctl::tbLvprg;
+      return Ctl::program_button;
     case CommandButton::Cancel:
-      return Ctl::tbLvcancel;
+      return Ctl::cancel_button;
   }
-  return Ctl::tbLvint;
+  return Ctl::interrogate_button;
 }
 
 }  // namespace
@@ -206,8 +206,8 @@ void WindowCommandEffects::show_unknown_model() {
   // and no model name.
   reset_panel_common(v.panel, v.lay, [this](int n) { return load_lang_string(w_.state(), n); });
   hide_dual_chamber_group(v.panel);
-  v.panel[Ctl::model].caption.clear();
-  for (Ctl c : {Ctl::sno, Ctl::lmo}) v.panel[c].caption = QStringLiteral("......");
+  v.panel[Ctl::model_label].caption.clear();
+  for (Ctl c : {Ctl::serial_label, Ctl::mode_button}) v.panel[c].caption = QStringLiteral("......");
   set_battery_caption(w_.state(), v.panel, QStringLiteral("......"));
   v.caption_base = QStringLiteral("Unknown Model");
   v.caption = v.caption_base;
@@ -215,7 +215,7 @@ void WindowCommandEffects::show_unknown_model() {
 }
 
 void WindowCommandEffects::show_wuno_label() {
-  w_.view().panel[Ctl::model].caption = QStringLiteral("Wuno");
+  w_.view().panel[Ctl::model_label].caption = QStringLiteral("Wuno");
   w_.refresh();
 }
 
@@ -258,7 +258,7 @@ std::string WindowPanelActions::text(int n) const {
 }
 
 void WindowPanelActions::adjust_at_nit() {
-  adjust_AT_NIT(w_.view().panel);
+  align_antitachy_and_night_frames(w_.view().panel);
   w_.refresh();
 }
 
@@ -289,10 +289,10 @@ void WindowPickerHost::set_opener_blue(std::string_view name) {
 void WindowPickerHost::clear_threshold_button(std::string_view name) {
   ThresholdWindow* t = threshold ? threshold() : nullptr;
   if (!t) return;
-  for (ThrCtl c : {ThrCtl::thrrate, ThrCtl::thrpw, ThrCtl::thrampl}) {
-    const bool named = (c == ThrCtl::thrrate && name == "thrrate") ||
-                       (c == ThrCtl::thrpw && name == "thrpw") ||
-                       (c == ThrCtl::thrampl && name == "thrampl");
+  for (ThrCtl c : {ThrCtl::rate_row, ThrCtl::pulse_width_row, ThrCtl::amplitude_row}) {
+    const bool named = (c == ThrCtl::rate_row && name == "rate_row") ||
+                       (c == ThrCtl::pulse_width_row && name == "pulse_width_row") ||
+                       (c == ThrCtl::amplitude_row && name == "amplitude_row");
     if (!named) continue;
     if (FlatButton* b = t->flat(c)) {
       b->setSelected(false);

@@ -108,8 +108,8 @@ class WindowReceiveEffects : public ReceiveEffects {
   void run_program() override;
   void marker_stopped_by_interface() override;
   void show_billboard_result(const QString& text) override { bb_.show_result(text); }
-  void listdisp(const QString& log_msg, int log_rec_type, bool is_err_entry) override;
-  void listdisp_N(const QString& log_msg, int log_rec_type_n, bool is_err_entry) override;
+  void show_log_entry(const QString& log_msg, int log_rec_type, bool is_err_entry) override;
+  void show_plus_log_entry(const QString& log_msg, int log_rec_type_n, bool is_err_entry) override;
   void report_error(const QString& what) override;
 
  private:
@@ -194,7 +194,7 @@ class WindowCommandEffects : public CommandEffects {
   bool main_window_visible() const override { return w_.isVisible(); }
   void set_main_window_visible(bool visible) override { w_.setVisible(visible); }
   void maximise_main_window() override;
-  QString serial_label() const override { return w_.view().panel[Ctl::sno].caption; }
+  QString serial_label() const override { return w_.view().panel[Ctl::serial_label].caption; }
   void start_recovery_timer(int interval_ms) override;
   void stop_recovery_timer() override { timer2_.stop(); }
   void stop_watchdog() override { link_.stop_watchdog(); }

@@ -23,7 +23,7 @@ struct CodecState {
   int thr_amp_idx = 0;
   int thr_sens_idx = 0;
 
-  // Battery label `bats` as the last decoder that reads the battery wrote it.
+  // Battery label `battery_label` as the last decoder that reads the battery wrote it.
   std::string bats_caption = "......";
   BatteryColour bats_colour = BatteryColour::Green;
 

@@ -60,7 +60,7 @@ struct EcgState {
   ThresholdStripState thr;
   MarkerDecodeState mk;
   // Interval captions of the "Interval (ms)" frame: whole ms as text, "0" when cleared.
-  QString Laprd = "0";
-  QString Lvprd = "0";
-  QString Lavprd = "0";
+  QString atrial_interval_text = "0";
+  QString ventricular_interval_text = "0";
+  QString av_interval_text = "0";
 };

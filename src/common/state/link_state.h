@@ -12,7 +12,7 @@ struct LinkState {
   std::vector<std::uint8_t> tx_str;
   // The raw (still stuffed) bytes a reader has just taken from the port.
   std::vector<std::uint8_t> rx_raw;
-  // Reader's bound for Extract_data: index of the last byte of rx_raw it may use
+  // Reader's bound for extract_frame: index of the last byte of rx_raw it may use
   // (readers set it to the byte count - 1 or to the byte count; both cover every byte read).
   int n_rx = 0;
   // Unstuffed reply frames, each with its terminator, from index 0.

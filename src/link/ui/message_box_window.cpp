@@ -52,7 +52,7 @@ MessageBoxDialog::MessageBoxDialog(const MessageRequest& request, QWidget* owner
   iexclam_ = make_icon(this, QStyle::SP_MessageBoxWarning);
   iexclam_->setObjectName(QStringLiteral("Iexclam"));
   label1_ = new QLabel(this);
-  label1_->setObjectName(QStringLiteral("Label1"));
+  label1_->setObjectName(QStringLiteral("message_label"));
   // The caller's text as it is: never read as markup.
   label1_->setTextFormat(Qt::PlainText);
   label1_->setAlignment(Qt::AlignCenter);

@@ -63,7 +63,7 @@ class LogListView : public QTableView {
   int currentRow() const;
   QRect row_rect(int row) const;
 
-  // list1.Click, list1.LeaveCell and list1.DblClick; the model's current row is set first.
+  // command_log_list.Click, command_log_list.LeaveCell and command_log_list.DblClick; the model's current row is set first.
   std::function<void()> on_click;
   std::function<void()> on_leave_cell;
   std::function<void()> on_double_click;

@@ -57,7 +57,7 @@ void set_active_frm(ControlRegistry& reg, ActiveState& st, WinId window) {
       reg.window_visible(st.active_frm))
     reg.unload_window(st.active_frm);
   static const QStringList kNeverRemembered = {
-      QStringLiteral("Fbbord"), QStringLiteral("Fautosplash"), QStringLiteral("auto1"),
+      QStringLiteral("Fbbord"), QStringLiteral("Fautosplash"), QStringLiteral("main_form"),
       QStringLiteral("fmsg"), QStringLiteral("Fthr")};
   if (!kNeverRemembered.contains(name)) st.active_frm = window;
 }

@@ -22,7 +22,7 @@ class ControlRegistry {
   virtual bool main_maximised() const = 0;
 
   virtual FocusKind kind(CtrlId c) const = 0;
-  // Elements of a control array share one name ("avi").
+  // Elements of a control array share one name ("dynamic_av_delay").
   virtual QString name(CtrlId c) const = 0;
   // The highlight pair of a flat button; other controls ignore them.
   virtual void set_option_button(CtrlId c, bool on) = 0;
@@ -49,7 +49,7 @@ class PanelControlRegistry : public ControlRegistry {
 };
 
 struct ActiveState {
-  CtrlId active_ctrl = ctrl_id(Ctl::lmo);
+  CtrlId active_ctrl = ctrl_id(Ctl::mode_button);
   WinId active_frm = kNoWin;  // the mode picker at load; the window layer sets it
   bool keep_active_ctrl = false;
 };

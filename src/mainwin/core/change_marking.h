@@ -13,7 +13,7 @@
 // `params_changed` is 1 whenever any working value differs from its twin as the twin would be
 // stored, also for the values no control shows and for the hysteresis rows that the family does
 // not display: a pending value is never dropped without the exit question.
-void ChkParaChange(ModelState& st, PanelModel& pm);
+void mark_changed_params(ModelState& st, PanelModel& pm);
 
 // The working set as `save_para` would store it in the twins: the -1/0 flags dyn_avi_on,
 // arc_on and mri_on become 1 for -1 and 0 otherwise.

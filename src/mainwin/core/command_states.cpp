@@ -8,7 +8,7 @@ const std::vector<MenuItemInfo>& menu_entries() {
   static const std::vector<MenuItemInfo> kEntries = {
       {"file", "", -1, 96, "Files", false},
       {"Opn", "file", 12, 97, "Open", true},
-      {"impldt", "file", 13, 98, "Implant Data", true},
+      {"implant_data_menu", "file", 13, 98, "Implant Data", true},
       {"pinfo", "file", 14, 99, "Patient Info", true},
       {"tbtool", "", -1, 100, "Tools", false},
       {"TBint", "tbtool", 31, 101, "Interrogate", false},
@@ -113,20 +113,20 @@ const CommandItem& CommandStates::operator[](QStringView name) const {
 bool CommandStates::contains(QStringView name) const { return states_.contains(name.toString()); }
 
 void but_stat(PanelModel& pm, CommandStates& cs, bool enable, bool enable_interrogate) {
-  pm[Ctl::fpar].enabled = enable_interrogate;
+  pm[Ctl::parameter_panel].enabled = enable_interrogate;
   for (int i = 3; i <= 11; ++i) {
     if (i != 10) cs[CommandStates::toolbar(i)].enabled = enable;
   }
-  pm[Ctl::tbLvprg].enabled = enable;
+  pm[Ctl::program_button].enabled = enable;
   for (const char* n : {"tbprog", "tbimpd", "tbmark", "tbstat", "tbtemp", "tbthresh", "act"}) {
     cs[QString::fromLatin1(n)].enabled = enable;
   }
-  pm[Ctl::tbLvint].enabled = enable_interrogate;
+  pm[Ctl::interrogate_button].enabled = enable_interrogate;
   cs[u"TBint"].enabled = enable_interrogate;
   cs[CommandStates::toolbar(2)].enabled = enable_interrogate;
 }
 
-void Show_Menu(CommandStates& cs, const TextLookup& text) {
+void show_menu_captions(CommandStates& cs, const TextLookup& text) {
   for (const MenuItemInfo& e : menu_entries()) {
     if (e.text > 0) cs[QString::fromLatin1(e.name)].caption = text(e.text);
   }

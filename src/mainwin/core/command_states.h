@@ -69,7 +69,7 @@ class CommandStates {
 void but_stat(PanelModel& pm, CommandStates& cs, bool enable, bool enable_interrogate);
 
 // Captions of the menu entries that carry a string number.
-void Show_Menu(CommandStates& cs, const TextLookup& text);
+void show_menu_captions(CommandStates& cs, const TextLookup& text);
 
 // The Models menu: entries 1..20 captioned, 11, 13 and 20 offered, entry 11 ticked.
 // Returns the ticked entry.

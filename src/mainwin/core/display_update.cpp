@@ -24,7 +24,7 @@ void show_menu(CommandStates& cs, std::initializer_list<const char*> names, bool
 
 // Families without a night-rate group: anti-tachy and night frames hidden, both night flags off.
 void hide_at_and_night(ProgramState& st, PanelModel& pm) {
-  show(pm, {C::frmatachy, C::frmAT, C::frmNight, C::frmNitePara}, false);
+  show(pm, {C::atrial_tachy_frame, C::antitachy_show_frame, C::night_show_frame, C::night_rate_frame}, false);
   st.par.auto_day_on = 0;
   st.par.night_on = 0;
 }
@@ -39,22 +39,22 @@ void say(const QString& text) {
 
 void common_reset(MainView& view, const TextLookup& text) {
   reset_panel_common(view.panel, view.lay, text);
-  view.panel[C::chkarc].tooltip.clear();  // a family screen names a change it makes itself
-  show_menu(view.cmds, {"impldt", "stDTTM", "act", "rst"}, false);
+  view.panel[C::arc_box].tooltip.clear();  // a family screen names a change it makes itself
+  show_menu(view.cmds, {"implant_data_menu", "stDTTM", "act", "rst"}, false);
   view.cmds[u"MRI"].checked = false;
 }
 
 // The plus families' common layout (28, 21, 19, 16).
 void plus_layout(MainView& view) {
-  show_menu(view.cmds, {"impldt", "rst", "stDTTM"}, true);
-  show(view.panel, {C::butLdMon, C::frmNight}, true);
-  move_to_pvarp_frvref(view.panel, C::FrmAM);
+  show_menu(view.cmds, {"implant_data_menu", "rst", "stDTTM"}, true);
+  show(view.panel, {C::lead_monitor_button, C::night_show_frame}, true);
+  move_to_pvarp_frvref(view.panel, C::auto_measure_frame);
 }
 
 // The single-chamber rate-responsive layout (13, 25, 27, 29, 30).
 void single_rr_layout(MainView& view) {
-  move_to_frblk(view.panel, C::FrmAM);
-  view.panel[C::FrmAM].visible = true;
+  move_to_frblk(view.panel, C::auto_measure_frame);
+  view.panel[C::auto_measure_frame].visible = true;
   hide_dual_chamber_group(view.panel);
   view.cmds[u"rst"].visible = true;
 }
@@ -76,64 +76,64 @@ bool family_layout(ProgramState& st, MainView& view) {
       return true;
     case PanelLayout::SingleNoTachy:
       hide_dual_chamber_group(pm);
-      show(pm, {C::frmatachy, C::frmAT}, false);
+      show(pm, {C::atrial_tachy_frame, C::antitachy_show_frame}, false);
       return true;
     case PanelLayout::SinglePolarity:
       hide_dual_chamber_group(pm);
-      pm[C::lhy].enabled = false;
-      pm[C::lrpp].enabled = false;
-      for (Ctl c : {C::lp, C::fpol_1, C::fpol_3}) pm[c].enabled = true;
-      pm[C::model].word_wrap = true;
-      show(pm, {C::frmatachy, C::frmAT}, false);
+      pm[C::hysteresis_button].enabled = false;
+      pm[C::refractory_button].enabled = false;
+      for (Ctl c : {C::pulse_width_button, C::sensing_polarity_button, C::ventricular_polarity_button}) pm[c].enabled = true;
+      pm[C::model_label].word_wrap = true;
+      show(pm, {C::atrial_tachy_frame, C::antitachy_show_frame}, false);
       return true;
     case PanelLayout::Dual:
       return true;
     case PanelLayout::DualCrt:
-      show(pm, {C::fdyavi, C::ldyavi, C::fpol_1, C::fpol_2}, false);
-      pm[C::Fbv].visible = true;
-      pm[C::Fbv].caption = QStringLiteral("BiVent");
-      move_to_pvarp_frvref(pm, C::Fbv);
+      show(pm, {C::dynamic_av_delay_frame, C::dynamic_av_delay_button, C::sensing_polarity_button, C::atrial_polarity_button}, false);
+      pm[C::bivent_frame].visible = true;
+      pm[C::bivent_frame].caption = QStringLiteral("BiVent");
+      move_to_pvarp_frvref(pm, C::bivent_frame);
       return true;
     case PanelLayout::DualVdd:
-      show(pm, {C::lam, C::lp, C::lavi, C::lbp}, false);
-      pm[C::fdyavi].visible = st.par.dyn_avi_on != 0;
+      show(pm, {C::amplitude_button, C::pulse_width_button, C::paced_av_delay_button, C::blanking_button}, false);
+      pm[C::dynamic_av_delay_frame].visible = st.par.dyn_avi_on != 0;
       return true;
     case PanelLayout::SingleAm:
-      move_to_frblk(pm, C::FrmAM);
-      pm[C::FrmAM].visible = true;
-      pm[C::FrmAM].caption = QStringLiteral("Auto Measure");
+      move_to_frblk(pm, C::auto_measure_frame);
+      pm[C::auto_measure_frame].visible = true;
+      pm[C::auto_measure_frame].caption = QStringLiteral("Auto Measure");
       hide_dual_chamber_group(pm);
-      pm[C::frmrtdrp].visible = true;
+      pm[C::rate_drop_frame].visible = true;
       return true;
     case PanelLayout::DualRr:
-      move_to_pvarp_frvref(pm, C::FrmAM);
-      pm[C::ldyavi].visible = false;
+      move_to_pvarp_frvref(pm, C::auto_measure_frame);
+      pm[C::dynamic_av_delay_button].visible = false;
       return true;
     case PanelLayout::SingleRrNoTachy:
       single_rr_layout(view);
-      show(pm, {C::frmatachy, C::frmAT}, false);
+      show(pm, {C::atrial_tachy_frame, C::antitachy_show_frame}, false);
       return true;
     case PanelLayout::SingleRr:
       single_rr_layout(view);
       return true;
     case PanelLayout::PlusDual:
       plus_layout(view);
-      pm[C::ldyavi].visible = false;
+      pm[C::dynamic_av_delay_button].visible = false;
       return true;
     case PanelLayout::PlusCrt:
       plus_layout(view);
       return true;
     case PanelLayout::PlusRr:
       plus_layout(view);
-      pm[C::ldyavi].visible = false;
-      pm[C::Fravd].visible = false;
+      pm[C::dynamic_av_delay_button].visible = false;
+      pm[C::av_delay_frame].visible = false;
       return true;
     case PanelLayout::PlusSingle:
       plus_layout(view);
-      pm[C::ldyavi].visible = false;
-      pm[C::Fravd].visible = false;
-      show(pm, {C::frmNight, C::frmNitePara}, false);
-      pm[C::butNight].value = 0;
+      pm[C::dynamic_av_delay_button].visible = false;
+      pm[C::av_delay_frame].visible = false;
+      show(pm, {C::night_show_frame, C::night_rate_frame}, false);
+      pm[C::night_show_box].value = 0;
       st.par.night_on = 0;
       st.par.auto_day_on = 0;
       return true;
@@ -159,27 +159,27 @@ namespace {
 // the box goes below the button instead of sharing its row, and the four buttons give up height
 // (never below a line of their text) so that the column stays inside its frame under the title.
 void fit_polarity_column(PanelModel& pm, const LayoutValues& lay) {
-  if (!pm[C::butLdMon].visible || !pm[C::chkAutoPol].visible) return;
+  if (!pm[C::lead_monitor_button].visible || !pm[C::auto_polarity_box].visible) return;
   const double vg = lay.lay_vgap;
   const double title = px_to_twips(lay.base_font_size * 4 / 3 * 1.15 + 3);
-  const double top = std::max(pm[C::fpol_2].top, title);
-  const double room = px_to_twips(pm[C::Fpolarity].height) - 60 - top - pm[C::chkAutoPol].height;
+  const double top = std::max(pm[C::atrial_polarity_button].top, title);
+  const double room = px_to_twips(pm[C::polarity_frame].height) - 60 - top - pm[C::auto_polarity_box].height;
   const double line = px_to_twips(std::max(lay.base_font_size, 8.0) * 4 / 3 * 1.15 + 4);
-  const double h = std::max(line, std::min(pm[C::fpol_2].height, (room - 4 * vg) / 4));
+  const double h = std::max(line, std::min(pm[C::atrial_polarity_button].height, (room - 4 * vg) / 4));
   double y = top;
-  for (Ctl c : {C::fpol_2, C::fpol_3, C::fpol_1, C::butLdMon}) {
+  for (Ctl c : {C::atrial_polarity_button, C::ventricular_polarity_button, C::sensing_polarity_button, C::lead_monitor_button}) {
     pm[c].top = y;
     pm[c].height = h;
     y += h + vg;
   }
-  pm[C::chkAutoPol].top = y;
+  pm[C::auto_polarity_box].top = y;
 }
 
 }  // namespace
 
 void states_without_broken_rules(MainView& view, bool threshold_test_running) {
   if (threshold_test_running) return;
-  const QString s = view.panel[Ctl::sno].caption.trimmed();
+  const QString s = view.panel[Ctl::serial_label].caption.trimmed();
   const bool implant = !(s.isEmpty() || s == QStringLiteral("65535"));
   but_stat(view.panel, view.cmds, implant, true);
 }
@@ -187,11 +187,11 @@ void states_without_broken_rules(MainView& view, bool threshold_test_running) {
 void update_screen(ProgramState& st, MainView& view, DisplayServices& svc, const TextLookup& text) {
   PanelModel& pm = view.panel;
   // 1, 2: placement and serial label.
-  screen_Comp_adjust(pm, view.lay, view.screen);
-  pm[C::sno].caption = sno_text(st.model_code, st.serial_no);
+  place_panel_controls(pm, view.lay, view.screen);
+  pm[C::serial_label].caption = sno_text(st.model_code, st.serial_no);
   // 3, 4, 5: common reset, change marking, what follows it.
   common_reset(view, text);
-  ChkParaChange(st, pm);
+  mark_changed_params(st, pm);
   view.cmds[u"AFCNT"].checked = false;
   view.cmds[u"AFCNT"].visible = false;
   reset_panel_after_marking(pm, text);
@@ -199,11 +199,11 @@ void update_screen(ProgramState& st, MainView& view, DisplayServices& svc, const
   // 6: the family branch.
   const bool known = family_layout(st, view);
   if (const auto titles = family_titles(st.model_code, st.serial_no, text)) {
-    pm[C::model].caption = titles->model_label;
+    pm[C::model_label].caption = titles->model_label;
     view.caption_base = titles->caption;
   }
   if (st.model_code == 0) {
-    pm[C::sno].caption = QStringLiteral("-----");
+    pm[C::serial_label].caption = QStringLiteral("-----");
     but_stat(pm, view.cmds, false, true);
     st.param_buf[30] = 128;
     // No family reads these values: the buttons must not go on showing the ones of the implant
@@ -216,7 +216,7 @@ void update_screen(ProgramState& st, MainView& view, DisplayServices& svc, const
     hide_at_and_night(st, pm);
     set_battery_caption(st, pm, QStringLiteral("--"));
     but_stat(pm, view.cmds, false, true);
-    move_to_pvarp_frvref(pm, C::Fbv);
+    move_to_pvarp_frvref(pm, C::bivent_frame);
     hide_dual_chamber_group(pm);
     view.cmds[u"rst"].visible = true;
     st.param_buf[30] = 128;
@@ -237,12 +237,12 @@ void update_screen(ProgramState& st, MainView& view, DisplayServices& svc, const
   view.caption = view.caption_base;
   mark_pending_changes(st.params_changed, pm, view.caption, st.is_report_saved);
   // A change the family screen made itself is named beside the mark and on Program.
-  const QString made = pm[C::chkarc].tooltip;
-  pm[C::tbLvprg].tooltip = st.params_changed == 1 ? made : QString();
+  const QString made = pm[C::arc_box].tooltip;
+  pm[C::program_button].tooltip = st.params_changed == 1 ? made : QString();
   if (st.params_changed == 1 && !made.isEmpty()) view.caption += QStringLiteral(" (") + made + ")";
 
   // 9, 10: rule check and patient name.
-  svc.chkpara();
+  svc.check_rules();
   // The rule check decides from the serial label alone; a panel without a family of its own
   // ("-----", "Unknown Model") must not offer Program or the other implant commands.
   if (st.model_code == 0 || !known) but_stat(pm, view.cmds, false, true);
@@ -250,27 +250,27 @@ void update_screen(ProgramState& st, MainView& view, DisplayServices& svc, const
 }
 
 void keep_frames_in_panel(PanelModel& pm) {
-  const double right = pm[C::fpar].width - 4, bottom = pm[C::fpar].height - 1;
+  const double right = pm[C::parameter_panel].width - 4, bottom = pm[C::parameter_panel].height - 1;
   if (right <= 0 || bottom <= 0) return;
   // The features frame takes the room from where the family screen put it to the panel's edge.
-  PanelControl& features = pm[C::frmFeatures];
+  PanelControl& features = pm[C::features_frame];
   features.width = right - features.left;
   features.height = std::min(kFeaturesHeight, bottom - features.top);
   // Where the rate drop's detection frame comes into the features frame's column on the row
   // below, the features frame is lifted into the room below the night frame, so that neither
   // hides the other's buttons when Rate Drop is on.
-  const PanelControl& detection = pm[C::frmrtddt];
+  const PanelControl& detection = pm[C::rate_drop_detection_frame];
   const bool same_column = detection.left < features.left + features.width &&
                            features.left < detection.left + detection.width;
   if (same_column && detection.top > features.top &&
       features.top + features.height > detection.top - 5) {
     double highest = 0;
-    for (Ctl above : {C::frmAT, C::frmNight})
+    for (Ctl above : {C::antitachy_show_frame, C::night_show_frame})
       if (pm[above].visible) highest = std::max(highest, pm[above].top + pm[above].height + 5);
     features.top = std::max(highest, detection.top - 5 - features.height);
     features.height = std::min(features.height, detection.top - 5 - features.top);
   }
-  for (Ctl c : PanelModel::children(C::fpar)) {
+  for (Ctl c : PanelModel::children(C::parameter_panel)) {
     PanelControl& f = pm[c];
     if (ctl_info(c).kind != CtlKind::Frame || !f.visible) continue;
     if (f.left + f.width > right) f.width = std::max(0.0, right - f.left);
@@ -279,14 +279,14 @@ void keep_frames_in_panel(PanelModel& pm) {
 }
 
 void show_battery_label(const ProgramState& st, PanelModel& pm) {
-  PanelControl& bats = pm[C::bats];
-  bats.caption = QString::fromStdString(st.bats_caption);
+  PanelControl& battery_text = pm[C::battery_label];
+  battery_text.caption = QString::fromStdString(st.bats_caption);
   switch (st.bats_colour) {
-    case BatteryColour::Blue: bats.colour = PanelColour::Blue; break;
-    case BatteryColour::Red: bats.colour = PanelColour::Red; break;
-    case BatteryColour::Green: bats.colour = PanelColour::Green; break;
+    case BatteryColour::Blue: battery_text.colour = PanelColour::Blue; break;
+    case BatteryColour::Red: battery_text.colour = PanelColour::Red; break;
+    case BatteryColour::Green: battery_text.colour = PanelColour::Green; break;
     // No reading (none yet, or one no cell gives): the plain text colour, no status.
-    case BatteryColour::None: bats.colour = PanelColour::Black; break;
+    case BatteryColour::None: battery_text.colour = PanelColour::Black; break;
   }
 }
 
@@ -297,9 +297,9 @@ void set_battery_caption(ProgramState& st, PanelModel& pm, const QString& captio
 
 void blank_para(PanelModel& pm) {
   // The ventricular refractory period and the polarities are values of the implant too.
-  for (Ctl c : {C::lrbpm, C::lrms, C::lam, C::lhy, C::lsii, C::lrpp, C::lp, C::lstt, C::lavi,
-                C::lurr, C::lur1, C::lvm, C::lvp, C::lstv, C::lav2, C::lbp, C::lpvarp, C::lrvp,
-                C::fpol_1, C::fpol_2, C::fpol_3}) {
+  for (Ctl c : {C::rate_bpm_button, C::rate_ms_button, C::amplitude_button, C::hysteresis_button, C::hysteresis_interval_button, C::refractory_button, C::pulse_width_button, C::sensitivity_button, C::paced_av_delay_button,
+                C::upper_rate_button, C::upper_rate_mode_button, C::ventricular_amplitude_button, C::ventricular_pulse_width_button, C::ventricular_sensitivity_button, C::sensed_av_delay_button, C::blanking_button, C::pvarp_button, C::ventricular_refractory_button,
+                C::sensing_polarity_button, C::atrial_polarity_button, C::ventricular_polarity_button}) {
     pm[c].caption = QStringLiteral("......");
   }
 }

@@ -34,7 +34,7 @@ class DisplayServices {
   // Runs the family's screen routine (its name from the family table, never empty here).
   virtual void run_family_screen(std::string_view screen) = 0;
   // The rule check: paints broken rules red, reports them and sets the final command states.
-  virtual void chkpara() = 0;
+  virtual void check_rules() = 0;
   // The patient's name from the implant's patient-data file, or nullopt when it holds no record.
   virtual std::optional<QString> patient_name() = 0;
   virtual bool main_visible() const = 0;

@@ -42,7 +42,7 @@ enum class CloseOutcome {
 std::vector<std::uint8_t> temp_pacing_end_frame(int model_code);
 std::vector<std::uint8_t> closing_frame();
 
-// Form_QueryUnload then Form_Unload. A threshold test or temporary pacing is ended first; while
+// close_request then unload. A threshold test or temporary pacing is ended first; while
 // an exchange is still on its way the close is postponed until it has returned. Temporary pacing
 // is on while toolbar button 8 is pressed. A close postponed for a command that fails is not
 // left pending: `exit_pending` is cleared so that no later billboard closes the window unasked.

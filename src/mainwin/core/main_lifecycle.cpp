@@ -15,19 +15,19 @@ QString pacer_info_blank() {
 void main_load(ProgramState& st, MainView& view, ActiveState& active, const WindowMetrics& win,
                const QDate& today) {
   st.is_closing = false;
-  active.active_ctrl = ctrl_id(Ctl::lmo);
+  active.active_ctrl = ctrl_id(Ctl::mode_button);
   st.exit_pending = false;
   // "ddd, mmm d, yyyy" in English whatever the system's locale.
   view.status[4] = QLocale(QLocale::English, QLocale::UnitedStates)
                        .toString(today, QStringLiteral("ddd, MMM d, yyyy"));
   screen_adjust(view.panel, view.lay, view.screen, win);
-  screen_Comp_adjust(view.panel, view.lay, view.screen);
+  place_panel_controls(view.panel, view.lay, view.screen);
   st.params_changed = 0;
   st.batt_raw = 3;
   st.sn_hi = 255;
   st.sn_lo = 255;
   st.serial_no = 65535;
-  view.panel[Ctl::sno].caption = QStringLiteral("65535");
+  view.panel[Ctl::serial_label].caption = QStringLiteral("65535");
   st.lang_ofs = 0;
 }
 
@@ -36,14 +36,14 @@ bool first_activation(ProgramState& st, MainView& view, ActiveState& active, Dis
   if (st.activated_once) return false;
   view.status[1] = QString::fromLatin1(kCompanyName);
   fx.unload_threshold_window();
-  active.active_ctrl = ctrl_id(Ctl::lmo);
+  active.active_ctrl = ctrl_id(Ctl::mode_button);
   st.activated_once = true;
 
   POR_qorR(st);
-  Show_Menu(view.cmds, text);
-  Show_frmCap(view.panel, text);
+  show_menu_captions(view.cmds, text);
+  show_frame_captions(view.panel, text);
   update_screen(st, view, svc, text);
-  view.panel[Ctl::lblPacerInfo].caption = pacer_info_blank();
+  view.panel[Ctl::implant_info_label].caption = pacer_info_blank();
   fx.init_ecg();
   fx.list_command_log();
 
@@ -55,14 +55,14 @@ bool first_activation(ProgramState& st, MainView& view, ActiveState& active, Dis
   return true;
 }
 
-void MRI_Click(ProgramState& st, MainView& view, DisplayServices& svc, const TextLookup& text) {
+void on_mri_safe_clicked(ProgramState& st, MainView& view, DisplayServices& svc, const TextLookup& text) {
   CommandItem& mri = view.cmds[u"MRI"];
   mri.checked = !mri.checked;
   st.par.mri_on = mri.checked ? -1 : 0;
   update_screen(st, view, svc, text);
 }
 
-void AFCNT_Click(ProgramState& st, MainView& view, DisplayServices& svc, const TextLookup& text) {
+void on_af_counts_clicked(ProgramState& st, MainView& view, DisplayServices& svc, const TextLookup& text) {
   CommandItem& af = view.cmds[u"AFCNT"];
   af.checked = !af.checked;
   st.par.af_on = af.checked ? 1 : 0;

@@ -41,8 +41,8 @@ bool first_activation(ProgramState& st, MainView& view, ActiveState& active, Dis
 QString pacer_info_blank();
 
 // The Tools entries "MRI Safe" and "AF COUNTS": toggle the tick, set the flag, update.
-void MRI_Click(ProgramState& st, MainView& view, DisplayServices& svc, const TextLookup& text);
-void AFCNT_Click(ProgramState& st, MainView& view, DisplayServices& svc, const TextLookup& text);
+void on_mri_safe_clicked(ProgramState& st, MainView& view, DisplayServices& svc, const TextLookup& text);
+void on_af_counts_clicked(ProgramState& st, MainView& view, DisplayServices& svc, const TextLookup& text);
 
 // The Models menu tick follows the family in hand.
 void chk_model_menu(ProgramState& st, MainView& view);

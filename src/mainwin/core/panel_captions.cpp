@@ -23,15 +23,15 @@ struct CaptionText {
 };
 
 constexpr CaptionText kCaptions[] = {
-    {C::tbLvint, 101},    {C::tbLvprg, 102},    {C::tbLvcancel, 128}, {C::Frame8, 2},
-    {C::Fmrr, 4},         {C::Frate, 5},        {C::Fram, 6},         {C::Frpw, 7},
-    {C::Frhys, 9},        {C::Frsen, 8},        {C::Frref, 10},       {C::Frblk, 12},
-    {C::Frupp, 13},       {C::frvm, 6},         {C::Frvpw, 7},        {C::PVARP, 14},
-    {C::Fravd, 15},       {C::Frvsen, 8},       {C::Frvref, 10},      {C::Fbv, 21},
-    {C::fdyavi, 16},      {C::Fpolarity, 11},   {C::fRRPARA, 19},     {C::frmatachy, 17},
-    {C::frmFeatures, 20}, {C::v2a, 24},         {C::FV2PW, 22},       {C::falv, 23},
-    {C::frmrtdrp, 25},    {C::frmrtdrate, 28},  {C::frmrtdlmt, 27},   {C::frmrtddt, 26},
-    {C::frmNitePara, 18}, {C::Frcount, 58},
+    {C::interrogate_button, 101},    {C::program_button, 102},    {C::cancel_button, 128}, {C::battery_frame, 2},
+    {C::mode_frame, 4},         {C::rate_frame, 5},        {C::amplitude_frame, 6},         {C::pulse_width_frame, 7},
+    {C::hysteresis_frame, 9},        {C::sensing_frame, 8},        {C::refractory_frame, 10},       {C::blanking_frame, 12},
+    {C::upper_rate_frame, 13},       {C::ventricular_amplitude_frame, 6},         {C::ventricular_pulse_width_frame, 7},        {C::pvarp_frame, 14},
+    {C::av_delay_frame, 15},       {C::ventricular_sensing_frame, 8},       {C::ventricular_refractory_frame, 10},      {C::bivent_frame, 21},
+    {C::dynamic_av_delay_frame, 16},      {C::polarity_frame, 11},   {C::rate_response_frame, 19},     {C::atrial_tachy_frame, 17},
+    {C::features_frame, 20}, {C::lv_amplitude_frame, 24},         {C::lv_pulse_width_frame, 22},       {C::a_lv_delay_frame, 23},
+    {C::rate_drop_frame, 25},    {C::rate_drop_rate_frame, 28},  {C::rate_drop_limits_frame, 27},   {C::rate_drop_detection_frame, 26},
+    {C::night_rate_frame, 18}, {C::interval_frame, 58},
 };
 
 }  // namespace
@@ -41,62 +41,62 @@ QString sno_text(int model_code, int serial_no) {
 }
 
 void reset_panel_common(PanelModel& pm, const LayoutValues& lay, const TextLookup& text) {
-  enable(pm, {C::lrms, C::lur1}, true);
-  enable(pm, {C::lav2}, false);
+  enable(pm, {C::rate_ms_button, C::upper_rate_mode_button}, true);
+  enable(pm, {C::sensed_av_delay_button}, false);
   show(pm,
-       {C::butLdMon, C::btlvPol, C::Hsrch, C::chkAutoPol, C::frmFeatures, C::frmAT, C::Fbv,
-        C::FV2PW, C::v2a, C::falv, C::FrmAM, C::frmrtdrp, C::frmrtdrate, C::frmrtdlmt,
-        C::frmrtddt, C::frmRR, C::frmNight},
+       {C::lead_monitor_button, C::lv_polarity_button, C::hysteresis_search_box, C::auto_polarity_box, C::features_frame, C::antitachy_show_frame, C::bivent_frame,
+        C::lv_pulse_width_frame, C::lv_amplitude_frame, C::a_lv_delay_frame, C::auto_measure_frame, C::rate_drop_frame, C::rate_drop_rate_frame, C::rate_drop_limits_frame,
+        C::rate_drop_detection_frame, C::rate_response_show_frame, C::night_show_frame},
        false);
   show(pm,
-       {C::Frate, C::Fram, C::frvm, C::Frpw, C::Frvpw, C::Frhys, C::fdyavi, C::Frsen, C::Frvsen,
-        C::Frref, C::Frvref, C::Fravd, C::Frupp, C::Frblk, C::PVARP, C::Fpolarity, C::lrbpm,
-        C::lrms, C::lam, C::lvm, C::lp, C::lvp, C::lhy, C::lsii, C::lstt, C::lstv, C::lrpp,
-        C::lrvp, C::lavi, C::lav2, C::lurr, C::lur1, C::ldyavi, C::lbp, C::lpvarp, C::fpol_1,
-        C::fpol_2, C::fpol_3},
+       {C::rate_frame, C::amplitude_frame, C::ventricular_amplitude_frame, C::pulse_width_frame, C::ventricular_pulse_width_frame, C::hysteresis_frame, C::dynamic_av_delay_frame, C::sensing_frame, C::ventricular_sensing_frame,
+        C::refractory_frame, C::ventricular_refractory_frame, C::av_delay_frame, C::upper_rate_frame, C::blanking_frame, C::pvarp_frame, C::polarity_frame, C::rate_bpm_button,
+        C::rate_ms_button, C::amplitude_button, C::ventricular_amplitude_button, C::pulse_width_button, C::ventricular_pulse_width_button, C::hysteresis_button, C::hysteresis_interval_button, C::sensitivity_button, C::ventricular_sensitivity_button, C::refractory_button,
+        C::ventricular_refractory_button, C::paced_av_delay_button, C::sensed_av_delay_button, C::upper_rate_button, C::upper_rate_mode_button, C::dynamic_av_delay_button, C::blanking_button, C::pvarp_button, C::sensing_polarity_button,
+        C::atrial_polarity_button, C::ventricular_polarity_button},
        true);
-  pm[C::Lv2a].width = lay.lay_w6;
-  pm[C::Fravd].caption = QStringLiteral("AVI (Pace/Sen)");
-  pm[C::btrtdrp].caption = text(132);
+  pm[C::lv_amplitude_button].width = lay.lay_w6;
+  pm[C::av_delay_frame].caption = QStringLiteral("AVI (Pace/Sen)");
+  pm[C::rate_drop_button].caption = text(132);
 }
 
 void reset_panel_after_marking(PanelModel& pm, const TextLookup& text) {
-  enable(pm, {C::lhy, C::lp, C::lrpp, C::fpol_1, C::fpol_3}, true);
-  pm[C::Frhys].caption = text(9);
+  enable(pm, {C::hysteresis_button, C::pulse_width_button, C::refractory_button, C::sensing_polarity_button, C::ventricular_polarity_button}, true);
+  pm[C::hysteresis_frame].caption = text(9);
 }
 
 void hide_dual_chamber_group(PanelModel& pm) {
   show(pm,
-       {C::lvm, C::lvp, C::lstv, C::lrvp, C::lurr, C::lur1, C::fpol_2, C::frvm, C::Frvpw,
-        C::Frvsen, C::Frvref, C::Fravd, C::Frblk, C::PVARP, C::fdyavi},
+       {C::ventricular_amplitude_button, C::ventricular_pulse_width_button, C::ventricular_sensitivity_button, C::ventricular_refractory_button, C::upper_rate_button, C::upper_rate_mode_button, C::atrial_polarity_button, C::ventricular_amplitude_frame, C::ventricular_pulse_width_frame,
+        C::ventricular_sensing_frame, C::ventricular_refractory_frame, C::av_delay_frame, C::blanking_frame, C::pvarp_frame, C::dynamic_av_delay_frame},
        false);
 }
 
 void move_to_frblk(PanelModel& pm, Ctl frame) {
-  pm[frame].left = pm[C::Frblk].left;
-  pm[frame].top = pm[C::Frblk].top;
+  pm[frame].left = pm[C::blanking_frame].left;
+  pm[frame].top = pm[C::blanking_frame].top;
 }
 
 void move_to_pvarp_frvref(PanelModel& pm, Ctl frame) {
-  pm[frame].left = pm[C::PVARP].left;
-  pm[frame].top = pm[C::Frvref].top;
+  pm[frame].left = pm[C::pvarp_frame].left;
+  pm[frame].top = pm[C::ventricular_refractory_frame].top;
 }
 
-void Show_frmCap(PanelModel& pm, const TextLookup& text) {
+void show_frame_captions(PanelModel& pm, const TextLookup& text) {
   for (const CaptionText& c : kCaptions) pm[c.ctl].caption = text(c.text);
-  pm[C::Frame6].caption = text(1) + QStringLiteral("  and  ") + text(3);
-  pm[C::FrmAM].caption = QStringLiteral("Auto Measure");
+  pm[C::serial_model_frame].caption = text(1) + QStringLiteral("  and  ") + text(3);
+  pm[C::auto_measure_frame].caption = QStringLiteral("Auto Measure");
 }
 
 std::optional<QString> panel_hint(Ctl c) {
   switch (c) {
-    case Ctl::Fmrr: return QStringLiteral("Mode");
-    case Ctl::Frate: return QStringLiteral("Rate");
-    case Ctl::Fram: return QStringLiteral("Amplitude");
-    case Ctl::Frpw: return QStringLiteral("Pulse Width");
-    case Ctl::Frref: return QStringLiteral("Refrectory");
-    case Ctl::Frsen: return QStringLiteral("Sensing");
-    case Ctl::fpar: return QStringLiteral("Ready");
+    case Ctl::mode_frame: return QStringLiteral("Mode");
+    case Ctl::rate_frame: return QStringLiteral("Rate");
+    case Ctl::amplitude_frame: return QStringLiteral("Amplitude");
+    case Ctl::pulse_width_frame: return QStringLiteral("Pulse Width");
+    case Ctl::refractory_frame: return QStringLiteral("Refrectory");
+    case Ctl::sensing_frame: return QStringLiteral("Sensing");
+    case Ctl::parameter_panel: return QStringLiteral("Ready");
     default: return std::nullopt;
   }
 }

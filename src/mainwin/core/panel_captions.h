@@ -23,12 +23,12 @@ void reset_panel_after_marking(PanelModel& pm, const TextLookup& text);
 // The group the single-chamber families hide.
 void hide_dual_chamber_group(PanelModel& pm);
 
-// A frame moved into the place of the blanking frame, or left of PVARP at the top of Frvref.
+// A frame moved into the place of the blanking frame, or left of PVARP at the top of ventricular_refractory_frame.
 void move_to_frblk(PanelModel& pm, Ctl frame);
 void move_to_pvarp_frvref(PanelModel& pm, Ctl frame);
 
 // The captions of the panel's frames and the three command buttons.
-void Show_frmCap(PanelModel& pm, const TextLookup& text);
+void show_frame_captions(PanelModel& pm, const TextLookup& text);
 
 // The status-bar hint of the mouse over a group of the panel ("Ready" over the bare panel);
 // nullopt for the groups without one.

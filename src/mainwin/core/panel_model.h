@@ -50,7 +50,7 @@ class PanelModel {
   double right(Ctl c) const { return (*this)[c].left + (*this)[c].width; }
   double bottom(Ctl c) const { return (*this)[c].top + (*this)[c].height; }
 
-  // The key a control is addressed by: its name, with the array index in brackets ("fpol(1)").
+  // The key a control is addressed by: its name, with the array index in brackets ("polarity_button(1)").
   static QString key(Ctl c);
   static std::optional<Ctl> find(QStringView key);
   // The controls that sit directly in `parent`, in list order.

@@ -10,4 +10,4 @@
 inline constexpr double kMinPanelFont = 8.0;
 
 // Recomputes `lay.base_font_size` and `lay.lay_btn_top` from `screen`; the units stay as set.
-void screen_Comp_adjust(PanelModel& pm, LayoutValues& lay, const ScreenSize& screen);
+void place_panel_controls(PanelModel& pm, LayoutValues& lay, const ScreenSize& screen);

@@ -19,7 +19,7 @@ LayoutValues layout_units(double panel_width, double panel_height) {
 
 void screen_adjust(PanelModel& pm, LayoutValues& lay, const ScreenSize& screen,
                    const WindowMetrics& win) {
-  PanelControl& window = pm[Ctl::auto1];
+  PanelControl& window = pm[Ctl::main_form];
   window.left = 0;
   window.top = 0;
   window.width = screen.width_px;
@@ -29,40 +29,40 @@ void screen_adjust(PanelModel& pm, LayoutValues& lay, const ScreenSize& screen,
   pm.client_width = W;
   const double below_toolbar = win.toolbar_top + win.toolbar_height + 6;
 
-  PanelControl& fpar = pm[Ctl::fpar];
-  fpar.left = 3;
-  fpar.top = below_toolbar;
-  fpar.width = 0.77 * W;
-  fpar.height = 0.58 * H;
+  PanelControl& parameter_panel = pm[Ctl::parameter_panel];
+  parameter_panel.left = 3;
+  parameter_panel.top = below_toolbar;
+  parameter_panel.width = 0.77 * W;
+  parameter_panel.height = 0.58 * H;
 
-  PanelControl& strip = pm[Ctl::Picture1];
-  strip.left = fpar.left;
-  strip.top = fpar.top + fpar.height + 3;
+  PanelControl& strip = pm[Ctl::ecg_picture];
+  strip.left = parameter_panel.left;
+  strip.top = parameter_panel.top + parameter_panel.height + 3;
   strip.height = win.statusbar_top - strip.top - 35;
-  strip.width = fpar.width;
+  strip.width = parameter_panel.width;
 
-  pm[Ctl::ecgSize].left = strip.width - 3;
-  pm[Ctl::ecgSize].top = strip.top;
+  pm[Ctl::ecg_size_button].left = strip.width - 3;
+  pm[Ctl::ecg_size_button].top = strip.top;
 
-  PanelControl& interrogate = pm[Ctl::tbLvint];
+  PanelControl& interrogate = pm[Ctl::interrogate_button];
   interrogate.top = below_toolbar;
 
-  PanelControl& list = pm[Ctl::list1];
-  list.left = fpar.width + 6;
+  PanelControl& list = pm[Ctl::command_log_list];
+  list.left = parameter_panel.width + 6;
   // Below the tallest of the three command buttons (Program and Cancel are higher than
   // Interrogate), so that none of them lies over the list.
   list.top = interrogate.top +
-             std::max({interrogate.height, pm[Ctl::tbLvprg].height, pm[Ctl::tbLvcancel].height}) +
+             std::max({interrogate.height, pm[Ctl::program_button].height, pm[Ctl::cancel_button].height}) +
              3;
-  list.width = W - (fpar.left + fpar.width) - 3;
+  list.width = W - (parameter_panel.left + parameter_panel.width) - 3;
   pm.list1_col0_width = static_cast<double>(num::to_whole(list.width * (screen.twips_px_x - 2)));
-  list.height = std::floor(0.6 * fpar.height);
+  list.height = std::floor(0.6 * parameter_panel.height);
 
   // The three command buttons share the width of the list, their two 5-pixel gaps included, so
   // that Cancel ends with the list and not past the client's edge.
   const double b = (list.width - 10) / 3;
-  PanelControl& program = pm[Ctl::tbLvprg];
-  PanelControl& cancel = pm[Ctl::tbLvcancel];
+  PanelControl& program = pm[Ctl::program_button];
+  PanelControl& cancel = pm[Ctl::cancel_button];
   interrogate.width = program.width = cancel.width = b;
   interrogate.left = list.left;
   program.left = interrogate.left + interrogate.width + 5;
@@ -70,7 +70,7 @@ void screen_adjust(PanelModel& pm, LayoutValues& lay, const ScreenSize& screen,
   cancel.left = program.left + program.width + 5;
   cancel.top = interrogate.top;
 
-  const LayoutValues units = layout_units(fpar.width, fpar.height);
+  const LayoutValues units = layout_units(parameter_panel.width, parameter_panel.height);
   lay.col_unit = units.col_unit;
   lay.row_unit = units.row_unit;
   lay.lay_gap = units.lay_gap;
@@ -82,7 +82,7 @@ void screen_adjust(PanelModel& pm, LayoutValues& lay, const ScreenSize& screen,
   const double shift = 6 - pm.window_origin_x;
   pm.window_origin_x = 6;
   for (Ctl c : PanelModel::all())
-    if (c != Ctl::auto1 && ctl_info(c).parent == Ctl::auto1) pm[c].left += shift;
+    if (c != Ctl::main_form && ctl_info(c).parent == Ctl::main_form) pm[c].left += shift;
 }
 
 double base_font_for(const ScreenSize& screen) {
@@ -98,27 +98,27 @@ double button_top_for(const ScreenSize& screen) {
 }
 
 void place_right_column_lefts(PanelModel& pm) {
-  const double left = pm.right(Ctl::fpar) + 7;
-  pm[Ctl::Frcount].left = left;
-  pm[Ctl::Frecg].left = left;
-  pm[Ctl::frmMrk].left = left;
-  pm[Ctl::Frecg].visible = true;
-  pm[Ctl::frmMrk].visible = false;
+  const double left = pm.right(Ctl::parameter_panel) + 7;
+  pm[Ctl::interval_frame].left = left;
+  pm[Ctl::ecg_frame].left = left;
+  pm[Ctl::marker_frame].left = left;
+  pm[Ctl::ecg_frame].visible = true;
+  pm[Ctl::marker_frame].visible = false;
 }
 
 void place_right_column_rest(PanelModel& pm) {
-  pm[Ctl::frmMrk].top = pm[Ctl::Picture1].top + 30;
-  pm[Ctl::Frecg].top = pm[Ctl::frmMrk].top;
+  pm[Ctl::marker_frame].top = pm[Ctl::ecg_picture].top + 30;
+  pm[Ctl::ecg_frame].top = pm[Ctl::marker_frame].top;
   // Below whichever of the two frames sharing that place is taller (the settings frame is).
-  pm[Ctl::Frcount].top = std::max(pm.bottom(Ctl::frmMrk), pm.bottom(Ctl::Frecg)) + 15;
+  pm[Ctl::interval_frame].top = std::max(pm.bottom(Ctl::marker_frame), pm.bottom(Ctl::ecg_frame)) + 15;
 
-  PanelControl& info = pm[Ctl::fraPacerInfo];
-  info.left = pm[Ctl::list1].left + 6;
-  info.top = pm.bottom(Ctl::list1) + 3;
-  info.width = pm[Ctl::list1].width;
-  info.height = pm[Ctl::frmMrk].top - info.top;
-  pm[Ctl::lblPacerInfo].left = 100;
-  pm[Ctl::lblPacerInfo].top = 250;
+  PanelControl& info = pm[Ctl::implant_info_frame];
+  info.left = pm[Ctl::command_log_list].left + 6;
+  info.top = pm.bottom(Ctl::command_log_list) + 3;
+  info.width = pm[Ctl::command_log_list].width;
+  info.height = pm[Ctl::marker_frame].top - info.top;
+  pm[Ctl::implant_info_label].left = 100;
+  pm[Ctl::implant_info_label].top = 250;
 
   // Inside the client area: the frames keep their drawn widths where the screen leaves room for
   // them, and give up what would lie past the client's right edge (3 pixels of margin, as the
@@ -126,22 +126,22 @@ void place_right_column_rest(PanelModel& pm) {
   if (pm.client_width > 0) {
     const double edge = pm.client_width - 3 + pm.window_origin_x;
     info.width = std::max(0.0, edge - info.left);
-    for (Ctl c : {Ctl::Frecg, Ctl::frmMrk})
-      pm[c].width = std::min(c == Ctl::Frecg ? kFrecgWidth : kFrmMrkWidth, edge - pm[c].left);
-    pm[Ctl::Frcount].width =
-        std::min(kFrcountWidth, edge - 5 - pm[Ctl::lblHR].width - pm[Ctl::Frcount].left);
+    for (Ctl c : {Ctl::ecg_frame, Ctl::marker_frame})
+      pm[c].width = std::min(c == Ctl::ecg_frame ? kFrecgWidth : kFrmMrkWidth, edge - pm[c].left);
+    pm[Ctl::interval_frame].width =
+        std::min(kFrcountWidth, edge - 5 - pm[Ctl::heart_rate_label].width - pm[Ctl::interval_frame].left);
   }
 
-  pm[Ctl::picHR].left = pm.right(Ctl::Frcount) + 5;
-  pm[Ctl::picHR].top = pm[Ctl::Frcount].top + 10;
-  pm[Ctl::lblHR].left = pm.right(Ctl::Frcount) + 5;
-  pm[Ctl::lblHR].top = pm.bottom(Ctl::picHR) + 2;
+  pm[Ctl::heart_rate_picture].left = pm.right(Ctl::interval_frame) + 5;
+  pm[Ctl::heart_rate_picture].top = pm[Ctl::interval_frame].top + 10;
+  pm[Ctl::heart_rate_label].left = pm.right(Ctl::interval_frame) + 5;
+  pm[Ctl::heart_rate_label].top = pm.bottom(Ctl::heart_rate_picture) + 2;
 }
 
-void adjust_AT_NIT(PanelModel& pm) {
-  const bool rr = pm[Ctl::fRRPARA].visible;
-  const bool at = pm[Ctl::frmatachy].visible;
-  const bool night = pm[Ctl::frmNitePara].visible;
-  if (at) pm[Ctl::frmatachy].top = rr ? pm.bottom(Ctl::fRRPARA) : pm[Ctl::frmAT].top;
-  if (night) pm[Ctl::frmNitePara].top = at ? pm.bottom(Ctl::frmatachy) : pm[Ctl::frmNight].top;
+void align_antitachy_and_night_frames(PanelModel& pm) {
+  const bool rr = pm[Ctl::rate_response_frame].visible;
+  const bool at = pm[Ctl::atrial_tachy_frame].visible;
+  const bool night = pm[Ctl::night_rate_frame].visible;
+  if (at) pm[Ctl::atrial_tachy_frame].top = rr ? pm.bottom(Ctl::rate_response_frame) : pm[Ctl::antitachy_show_frame].top;
+  if (night) pm[Ctl::night_rate_frame].top = at ? pm.bottom(Ctl::atrial_tachy_frame) : pm[Ctl::night_show_frame].top;
 }

@@ -36,4 +36,4 @@ void place_right_column_lefts(PanelModel& pm);
 void place_right_column_rest(PanelModel& pm);
 
 // Stacks the visible detail frames (rate response, anti-tachy, night rate) without gaps.
-void adjust_AT_NIT(PanelModel& pm);
+void align_antitachy_and_night_frames(PanelModel& pm);

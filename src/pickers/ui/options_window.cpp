@@ -30,7 +30,7 @@ OptionsWindow::OptionsWindow(OptionsModel& model, QWidget* owner)
   cancel_ = new QPushButton(QStringLiteral("Cancel"), this);
   cancel_->setGeometry(px(2520), px(840), px(735), px(375));
   label_ = new QLabel(this);
-  label_->setObjectName(QStringLiteral("Label1"));
+  label_->setObjectName(QStringLiteral("options_label"));
   label_->move(px(120), px(1440));
   label_->hide();
   setFixedSize(px(3540), px(2475));

@@ -40,11 +40,11 @@ PickerWindow::PickerWindow(PickerKind kind, PickerModel& model, QWidget* owner)
     connect(b, &FlatButton::clicked, this, [this, i] { on_click(i); });
     buttons_.push_back(b);
   }
-  if (kind == PickerKind::Fav) {
+  if (kind == PickerKind::av_delay_picker) {
     lv_first_ = new QCheckBox(QStringLiteral("LV First"), this);
     lv_only_ = new QCheckBox(QStringLiteral("LV Only"), this);
-    lv_first_->setObjectName(QStringLiteral("chkLvFst"));
-    lv_only_->setObjectName(QStringLiteral("chkLVOnly"));
+    lv_first_->setObjectName(QStringLiteral("lv_first_box"));
+    lv_only_->setObjectName(QStringLiteral("lv_only_box"));
     // Clicked is the user's click only; the picker's own writes store nothing.
     connect(lv_first_, &QCheckBox::clicked, this,
             [this](bool on) { model_.lv_box_clicked(true, on ? 1 : 0); });
@@ -95,7 +95,7 @@ void PickerWindow::render() {
     b->setVisible(m.visible);
     b->setEnabled(m.enabled);
   }
-  if (kind_ == PickerKind::Fav) {
+  if (kind_ == PickerKind::av_delay_picker) {
     // In the VV delay layout the boxes sit in the third row; elsewhere below the buttons.
     const bool vv = v.selector == 8;
     const int top = vv ? px(button_top(kind_, 8)) : px(4560);
@@ -163,7 +163,7 @@ bool PickerWindow::event(QEvent* e) {
         rate_list) {
       model_.refresh();
       render();
-    } else if (kind_ == PickerKind::Fav) {
+    } else if (kind_ == PickerKind::av_delay_picker) {
       sync_lv_boxes();
     }
   }

@@ -34,13 +34,13 @@ FollowupWindow::FollowupWindow(ProgramState& st, ImplantFile& file, ReportWindow
                                const MainWindowTexts& main, const ReportFiles& files,
                                QWidget* parent)
     : QDialog(parent), st_(st), file_(file), report_(report), main_(main), files_(files) {
-  setObjectName(QStringLiteral("frmFollowup"));
+  setObjectName(QStringLiteral("followup_sheet_form"));
   setWindowTitle(QStringLiteral("Follow-Up"));
   setWindowFlags(Qt::Tool | Qt::WindowTitleHint | Qt::WindowCloseButtonHint);
   setFixedSize(px(10440), px(11850));
   build();
   // On a small screen the sheet scrolls below the toolbar; the printout is the whole sheet.
-  page_ = fit_in_screen(*this, QSize(px(10440), px(11850)), tbFollowup).page;
+  page_ = fit_in_screen(*this, QSize(px(10440), px(11850)), followup_tool_bar).page;
   limit_boxes();
   load_followup();
 }
@@ -49,15 +49,15 @@ void FollowupWindow::limit_boxes() {
   // The contact boxes hold what the follow-up record holds. The adjustments and the comment
   // are not stored; their limits keep them inside the sheet's cells.
   const struct { const char* box; const char* field; int length; } limits[] = {
-      {"txtID", "ID number", 20},         {"txtCell", "Cell phone", 15},
-      {"txtHome", "Home phone", 15},      {"txtEmail", "E-mail", 50},
-      {"Text13", "Adjustment", 20},       {"Text14", "Adjustment", 20},
-      {"Text15", "Adjustment", 20},       {"Text16", "Adjustment", 20},
-      {"Text17", "Adjustment", 20},       {"Text18", "Adjustment", 20}};
+      {"patient_id_box", "ID number", 20},         {"cell_phone_box", "Cell phone", 15},
+      {"home_phone_box", "Home phone", 15},      {"email_box", "E-mail", 50},
+      {"adjustment_box_13", "Adjustment", 20},       {"adjustment_box_14", "Adjustment", 20},
+      {"adjustment_box_15", "Adjustment", 20},       {"adjustment_box_16", "Adjustment", 20},
+      {"adjustment_box_17", "Adjustment", 20},       {"adjustment_box_18", "Adjustment", 20}};
   for (const auto& l : limits)
     TextLimiter::attach(boxes_[QString::fromLatin1(l.box)],
                         TextLimit{QString::fromLatin1(l.field), l.length, false});
-  TextLimiter::attach(txtComments, TextLimit{QStringLiteral("Comments"), 70, false});
+  TextLimiter::attach(comments_box, TextLimit{QStringLiteral("Comments"), 70, false});
 }
 
 QLabel* FollowupWindow::value(const char* name, int left, int top, int width, int height) {
@@ -78,12 +78,12 @@ QLineEdit* FollowupWindow::box(const char* name, int left, int top, int width, i
 }
 
 void FollowupWindow::build() {
-  tbFollowup = new QToolBar(this);
-  tbFollowup->setObjectName(QStringLiteral("tbFollowup"));
-  tbFollowup->setGeometry(0, 0, px(10440), px(1080));
-  tbFollowup->addAction(QStringLiteral("Save As PDF"), this, [this] { save_followup_pdf(); });
-  tbFollowup->addAction(QStringLiteral("Print"), this, [this] { print_followup(); });
-  tbFollowup->addAction(QStringLiteral("Close"), this, [this] { reject(); });
+  followup_tool_bar = new QToolBar(this);
+  followup_tool_bar->setObjectName(QStringLiteral("followup_tool_bar"));
+  followup_tool_bar->setGeometry(0, 0, px(10440), px(1080));
+  followup_tool_bar->addAction(QStringLiteral("Save As PDF"), this, [this] { save_followup_pdf(); });
+  followup_tool_bar->addAction(QStringLiteral("Print"), this, [this] { print_followup(); });
+  followup_tool_bar->addAction(QStringLiteral("Close"), this, [this] { reject(); });
 
   const auto title = [this](const QString& text, int left, int top, int width = 1800) {
     auto* l = new QLabel(text, this);
@@ -95,55 +95,55 @@ void FollowupWindow::build() {
     return l;
   };
   auto* logo = new QLabel(this);
-  logo->setObjectName(QStringLiteral("picLogo"));
+  logo->setObjectName(QStringLiteral("followup_logo"));
   logo->setGeometry(px(360), px(1200), px(1440), px(1440));
   logo->setPixmap(QPixmap(files_.logo_file).scaled(logo->size(), Qt::KeepAspectRatio,
                                                    Qt::SmoothTransformation));
-  QLabel* hosp = value("lblHospital", 1800, 1320, 8295, 735);
+  QLabel* hosp = value("hospital_value", 1800, 1320, 8295, 735);
   hosp->setAlignment(Qt::AlignCenter);
   hosp->setFrameShape(QFrame::NoFrame);
-  QLabel* t = value("lblFollowup", 2790, 2280, 6000, 420);
+  QLabel* t = value("followup_title_label", 2790, 2280, 6000, 420);
   t->setText(kTitle);
   t->setFrameShape(QFrame::NoFrame);
   title(QStringLiteral("Patient Name:"), 480, 2760);
-  value("lblPName", 2280, 2760, 2895, 360);
+  value("patient_name_value", 2280, 2760, 2895, 360);
   title(QStringLiteral("ID No. :"), 480, 3240);
-  box("txtID", 2280, 3240, 2895, 360);
+  box("patient_id_box", 2280, 3240, 2895, 360);
   title(QStringLiteral("Birth Date :"), 480, 3720);
-  value("lblDOBVal", 2280, 3720, 2295, 360);
+  value("birth_date_value", 2280, 3720, 2295, 360);
   auto* cal_button = new QToolBar(this);
-  cal_button->setObjectName(QStringLiteral("btCalDOB"));
+  cal_button->setObjectName(QStringLiteral("birth_date_button"));
   cal_button->setGeometry(px(4680), px(3720), px(500), px(360));
   title(QStringLiteral("Address :"), 480, 4200);
-  value("lblAdd", 2280, 4200, 2895, 825)->setWordWrap(true);
+  value("address_value", 2280, 4200, 2895, 825)->setWordWrap(true);
   title(QStringLiteral("Cell Phone :"), 5520, 2760);
-  box("txtCell", 7440, 2760, 2655, 360);
+  box("cell_phone_box", 7440, 2760, 2655, 360);
   title(QStringLiteral("Home Phone :"), 5520, 3240);
-  box("txtHome", 7440, 3240, 2655, 360);
+  box("home_phone_box", 7440, 3240, 2655, 360);
   title(QStringLiteral("E Mail :"), 5520, 3720);
-  box("txtEmail", 7440, 3720, 2655, 360);
+  box("email_box", 7440, 3720, 2655, 360);
   title(QStringLiteral("Implant / Replacement Date :"), 5520, 4200, 1900)->setFixedHeight(px(720));
-  value("lblImplDT", 7440, 4200, 2655, 360);
-  QLabel* banner = value("lblInterrogation", 720, 5280, 9375, 495);
+  value("implant_date_value", 7440, 4200, 2655, 360);
+  QLabel* banner = value("interrogation_label", 720, 5280, 9375, 495);
   banner->setText(QStringLiteral("PACEMAKER INTERROGATION"));
   banner->setAlignment(Qt::AlignCenter);
   banner->setStyleSheet(QStringLiteral("background: rgb(255,128,128);"));
   title(QStringLiteral("Doctor :"), 720, 6000, 1080);
-  value("lblDrName", 1800, 6000, 3600, 360);
+  value("doctor_name_value", 1800, 6000, 3600, 360);
   title(QStringLiteral("Pacemakers Model :"), 5520, 6000, 1680);
-  value("lblPacerModel", 7200, 6000, 2895, 360);
+  value("pacer_model_value", 7200, 6000, 2895, 360);
   title(QStringLiteral("Interrogation Date :"), 720, 6600, 2400);
-  value("lblIntrDT", 3120, 6600, 2295, 360);
+  value("interrogation_date_value", 3120, 6600, 2295, 360);
   title(QStringLiteral("Leads Model :"), 5520, 6600, 1680);
-  value("lblLeadModel", 7200, 6600, 2895, 360);
+  value("lead_model_value", 7200, 6600, 2895, 360);
 
   const char* row_titles[] = {"Stimulation Threshold:", "Sensitivity Threshold:", "Impedance:",
                               "Voltage:", "Sensitity:", "AV / PV Delay :",
                               "Esimated Battery Life:", "Comments:"};
-  const char* ra[] = {"lblStiThrRA", "lblSenThrRA", "lblAImp", "lblAAmp", "lblASens",
-                      "lblAVDelay"};
-  const char* rv[] = {"lblStiThrRV", "lblSenThrRV", "lblVimp", "lblVAmp", "lblVSens",
-                      "lblPVDelay"};
+  const char* ra[] = {"ra_stimulation_threshold_value", "ra_sensing_threshold_value", "ra_impedance_value", "ra_amplitude_value", "ra_sensitivity_value",
+                      "av_delay_value"};
+  const char* rv[] = {"rv_stimulation_threshold_value", "rv_sensing_threshold_value", "rv_impedance_value", "rv_amplitude_value", "rv_sensitivity_value",
+                      "pv_delay_value"};
   const QString grid_style = QStringLiteral("background: rgb(192,192,255);");
   const auto grid_title = [&](const QString& text, int top, int left, int width) {
     auto* l = new QLabel(text, this);
@@ -160,26 +160,26 @@ void FollowupWindow::build() {
     grid_title(QString::fromLatin1(row_titles[r]), top, 720, 2505);
     value(ra[r], 3240, top, 2205, 420)->setText(QString());
     value(rv[r], 5520, top, 2205, 420)->setText(QString());
-    box(QStringLiteral("Text%1").arg(13 + r).toLatin1().constData(), 7800, top, 2200, 420);
+    box(QStringLiteral("adjustment_box_%1").arg(13 + r).toLatin1().constData(), 7800, top, 2200, 420);
   }
   grid_title(QString::fromLatin1(row_titles[6]), 10560, 720, 2505);
-  value("lblBatLife", 3240, 10560, 6705, 420)->setText(QString());
+  value("battery_life_value", 3240, 10560, 6705, 420)->setText(QString());
   grid_title(QString::fromLatin1(row_titles[7]), 11040, 720, 2505);
-  txtComments = new QPlainTextEdit(this);
-  txtComments->setObjectName(QStringLiteral("txtComments"));
-  txtComments->setGeometry(px(3210), px(11040), px(6700), px(660));
+  comments_box = new QPlainTextEdit(this);
+  comments_box->setObjectName(QStringLiteral("comments_box"));
+  comments_box->setGeometry(px(3210), px(11040), px(6700), px(660));
 
-  calDOB = new QCalendarWidget(this);
-  calDOB->setObjectName(QStringLiteral("calDOB"));
-  calDOB->hide();
+  birth_date_calendar = new QCalendarWidget(this);
+  birth_date_calendar->setObjectName(QStringLiteral("birth_date_calendar"));
+  birth_date_calendar->hide();
   cal_button->addAction(kDash3, this, [this, cal_button] {
-    calDOB->resize(int(0.4 * width()), int(0.4 * height()));
-    calDOB->move(cal_button->x(), cal_button->y() + 10);
-    calDOB->setSelectedDate(QDate::currentDate());
-    calDOB->show();
-    calDOB->raise();
+    birth_date_calendar->resize(int(0.4 * width()), int(0.4 * height()));
+    birth_date_calendar->move(cal_button->x(), cal_button->y() + 10);
+    birth_date_calendar->setSelectedDate(QDate::currentDate());
+    birth_date_calendar->show();
+    birth_date_calendar->raise();
   });
-  connect(calDOB, &QCalendarWidget::clicked, this, &FollowupWindow::pick_birth_date);
+  connect(birth_date_calendar, &QCalendarWidget::clicked, this, &FollowupWindow::pick_birth_date);
 }
 
 void FollowupWindow::LoadFileName(const QString& ending) {
@@ -195,22 +195,22 @@ void FollowupWindow::load_followup() {
   const auto set = [this](const char* label, const QString& text) {
     labels_[QString::fromLatin1(label)]->setText(text.trimmed().isEmpty() ? kNone : text);
   };
-  const QString hospital = one_line(r("txtHospName")), unit = one_line(r("txtUnit"));
+  const QString hospital = one_line(r("hospital_box")), unit = one_line(r("unit_box"));
   // The sheet's heading: the hospital and its unit, as far as they are known.
-  labels_[QStringLiteral("lblHospital")]->setText(
+  labels_[QStringLiteral("hospital_value")]->setText(
       filled(hospital) && filled(unit) ? hospital + " - " + unit : filled(hospital) ? hospital : unit);
   const auto stop = [&](const QString& t) { return filled(t) ? t + "." : QString(); };
-  set("lblPName", stop(r("txtPname")));
-  set("lblAdd", stop(r("txtAddress")));
-  set("lblDrName", stop(r("txtDrName")));
-  set("lblPacerModel", main_.model.trimmed() + " #" + main_.sno.trimmed());
-  const QString ra_lead = r("ldsrno").trimmed(), rv_lead = r("Vldsrno").trimmed();
-  set("lblLeadModel", filled(ra_lead) || filled(rv_lead)
+  set("patient_name_value", stop(r("patient_name_line")));
+  set("address_value", stop(r("address_box")));
+  set("doctor_name_value", stop(r("doctor_name_line")));
+  set("pacer_model_value", main_.model.trimmed() + " #" + main_.serial_text.trimmed());
+  const QString ra_lead = r("ra_lead_serial").trimmed(), rv_lead = r("rv_lead_serial").trimmed();
+  set("lead_model_value", filled(ra_lead) || filled(rv_lead)
                           ? (filled(ra_lead) ? ra_lead : kNone) + " / " +
                                 (filled(rv_lead) ? rv_lead : kNone)
                           : QString());
-  set("lblImplDT", stop(r("impldt")));
-  set("lblDOBVal", QString());
+  set("implant_date_value", stop(r("implant_date_box")));
+  set("birth_date_value", QString());
   bool has = false;
   // A damaged patient record is told by the report window, which read it; the follow-up record
   // is this window's own.
@@ -219,82 +219,82 @@ void FollowupWindow::load_followup() {
   if (!followup_damage.isEmpty())
     message_box().ask(MessageRequest{followup_damage.toStdString(), "OK", "", "excl", "Follow-Up"});
   if (has) {
-    boxes_[QStringLiteral("txtID")]->setText(blank_controls(f.patient_id));
+    boxes_[QStringLiteral("patient_id_box")]->setText(blank_controls(f.patient_id));
     birth_date_ = f.birth_date;
-    if (!birth_date_.isEmpty()) labels_[QStringLiteral("lblDOBVal")]->setText(birth_date_);
-    boxes_[QStringLiteral("txtEmail")]->setText(blank_controls(f.email));
-    boxes_[QStringLiteral("txtHome")]->setText(blank_controls(f.home_phone));
-    boxes_[QStringLiteral("txtCell")]->setText(blank_controls(f.cell_phone));
+    if (!birth_date_.isEmpty()) labels_[QStringLiteral("birth_date_value")]->setText(birth_date_);
+    boxes_[QStringLiteral("email_box")]->setText(blank_controls(f.email));
+    boxes_[QStringLiteral("home_phone_box")]->setText(blank_controls(f.home_phone));
+    boxes_[QStringLiteral("cell_phone_box")]->setText(blank_controls(f.cell_phone));
   }
-  QLabel* title = labels_[QStringLiteral("lblFollowup")];
+  QLabel* title = labels_[QStringLiteral("followup_title_label")];
   title->setText(followup_title(title->text(), f.followup_count));
-  labels_[QStringLiteral("lblIntrDT")]->setText(dd_mm_yy(QDate::currentDate()));
+  labels_[QStringLiteral("interrogation_date_value")]->setText(dd_mm_yy(QDate::currentDate()));
 
   FollowupSheet grid;
   fill_followup_grid(grid, st_.model_code, [this](const QString& name) {
     return report_.text_of(name);
   });
   const std::pair<const char*, QString FollowupSheet::*> cells[] = {
-      {"lblStiThrRA", &FollowupSheet::sti_thr_ra}, {"lblStiThrRV", &FollowupSheet::sti_thr_rv},
-      {"lblSenThrRA", &FollowupSheet::sen_thr_ra}, {"lblSenThrRV", &FollowupSheet::sen_thr_rv},
-      {"lblAImp", &FollowupSheet::a_imp},          {"lblVimp", &FollowupSheet::v_imp},
-      {"lblAAmp", &FollowupSheet::a_amp},          {"lblVAmp", &FollowupSheet::v_amp},
-      {"lblASens", &FollowupSheet::a_sens},        {"lblVSens", &FollowupSheet::v_sens},
-      {"lblAVDelay", &FollowupSheet::av_delay},    {"lblPVDelay", &FollowupSheet::pv_delay},
-      {"lblBatLife", &FollowupSheet::bat_life}};
+      {"ra_stimulation_threshold_value", &FollowupSheet::sti_thr_ra}, {"rv_stimulation_threshold_value", &FollowupSheet::sti_thr_rv},
+      {"ra_sensing_threshold_value", &FollowupSheet::sen_thr_ra}, {"rv_sensing_threshold_value", &FollowupSheet::sen_thr_rv},
+      {"ra_impedance_value", &FollowupSheet::a_imp},          {"rv_impedance_value", &FollowupSheet::v_imp},
+      {"ra_amplitude_value", &FollowupSheet::a_amp},          {"rv_amplitude_value", &FollowupSheet::v_amp},
+      {"ra_sensitivity_value", &FollowupSheet::a_sens},        {"rv_sensitivity_value", &FollowupSheet::v_sens},
+      {"av_delay_value", &FollowupSheet::av_delay},    {"pv_delay_value", &FollowupSheet::pv_delay},
+      {"battery_life_value", &FollowupSheet::bat_life}};
   for (const auto& [label, field] : cells) set(label, grid.*field);
 }
 
 QString FollowupWindow::text_of(const QString& name) const {
   if (const auto it = labels_.find(name); it != labels_.end()) return it->second->text();
   if (const auto it = boxes_.find(name); it != boxes_.end()) return it->second->text();
-  if (name == QLatin1String("txtComments")) return txtComments->toPlainText();
+  if (name == QLatin1String("comments_box")) return comments_box->toPlainText();
   return {};
 }
 
 FollowupSheet FollowupWindow::sheet() const {
   FollowupSheet s;
-  s.hospital = report_.text_of(QStringLiteral("txtHospName"));
-  s.unit = report_.text_of(QStringLiteral("txtUnit"));
+  s.hospital = report_.text_of(QStringLiteral("hospital_box"));
+  s.unit = report_.text_of(QStringLiteral("unit_box"));
   const auto t = [this](const char* n) { return text_of(QString::fromLatin1(n)); };
-  s.title = t("lblFollowup");
-  s.patient_name = t("lblPName");
-  s.id_no = t("txtID");
-  s.birth_date = t("lblDOBVal");
-  s.address = t("lblAdd");
-  s.cell_phone = t("txtCell");
-  s.home_phone = t("txtHome");
-  s.email = t("txtEmail");
-  s.implant_date = t("lblImplDT");
-  s.doctor = t("lblDrName");
-  s.pacer_model = t("lblPacerModel");
-  s.interrogation_date = t("lblIntrDT");
-  s.lead_model = t("lblLeadModel");
-  s.sti_thr_ra = t("lblStiThrRA");
-  s.sti_thr_rv = t("lblStiThrRV");
-  s.sen_thr_ra = t("lblSenThrRA");
-  s.sen_thr_rv = t("lblSenThrRV");
-  s.a_imp = t("lblAImp");
-  s.v_imp = t("lblVimp");
-  s.a_amp = t("lblAAmp");
-  s.v_amp = t("lblVAmp");
-  s.a_sens = t("lblASens");
-  s.v_sens = t("lblVSens");
-  s.av_delay = t("lblAVDelay");
-  s.pv_delay = t("lblPVDelay");
-  s.bat_life = t("lblBatLife");
-  for (int i = 0; i < 6; ++i) s.adjustments[std::size_t(i)] = text_of(QStringLiteral("Text%1").arg(13 + i));
-  s.comments = QString(t("txtComments")).replace(QLatin1Char('\n'), QStringLiteral("\r\n"));
+  s.title = t("followup_title_label");
+  s.patient_name = t("patient_name_value");
+  s.id_no = t("patient_id_box");
+  s.birth_date = t("birth_date_value");
+  s.address = t("address_value");
+  s.cell_phone = t("cell_phone_box");
+  s.home_phone = t("home_phone_box");
+  s.email = t("email_box");
+  s.implant_date = t("implant_date_value");
+  s.doctor = t("doctor_name_value");
+  s.pacer_model = t("pacer_model_value");
+  s.interrogation_date = t("interrogation_date_value");
+  s.lead_model = t("lead_model_value");
+  s.sti_thr_ra = t("ra_stimulation_threshold_value");
+  s.sti_thr_rv = t("rv_stimulation_threshold_value");
+  s.sen_thr_ra = t("ra_sensing_threshold_value");
+  s.sen_thr_rv = t("rv_sensing_threshold_value");
+  s.a_imp = t("ra_impedance_value");
+  s.v_imp = t("rv_impedance_value");
+  s.a_amp = t("ra_amplitude_value");
+  s.v_amp = t("rv_amplitude_value");
+  s.a_sens = t("ra_sensitivity_value");
+  s.v_sens = t("rv_sensitivity_value");
+  s.av_delay = t("av_delay_value");
+  s.pv_delay = t("pv_delay_value");
+  s.bat_life = t("battery_life_value");
+  for (int i = 0; i < 6; ++i) s.adjustments[std::size_t(i)] = text_of(QStringLiteral("adjustment_box_%1").arg(13 + i));
+  s.comments = QString(t("comments_box")).replace(QLatin1Char('\n'), QStringLiteral("\r\n"));
   return s;
 }
 
 bool FollowupWindow::save_followup_record() {
   FollowupRecord texts;
-  texts.patient_id = text_of(QStringLiteral("txtID"));
+  texts.patient_id = text_of(QStringLiteral("patient_id_box"));
   texts.birth_date = birth_date_;  // never the "---" shown while no date is known
-  texts.email = text_of(QStringLiteral("txtEmail"));
-  texts.home_phone = text_of(QStringLiteral("txtHome"));
-  texts.cell_phone = text_of(QStringLiteral("txtCell"));
+  texts.email = text_of(QStringLiteral("email_box"));
+  texts.home_phone = text_of(QStringLiteral("home_phone_box"));
+  texts.cell_phone = text_of(QStringLiteral("cell_phone_box"));
   QString error;
   if (::save_followup_record(st_, file_, texts, &error)) return true;
   message_box().ask(MessageRequest{error.toStdString(), "OK", "", "excl", "Follow-Up"});
@@ -351,17 +351,17 @@ bool FollowupWindow::print_followup() {
 
 void FollowupWindow::pick_birth_date(const QDate& day) {
   birth_date_ = picked_date_text(day);
-  labels_[QStringLiteral("lblDOBVal")]->setText(birth_date_);
-  calDOB->hide();
+  labels_[QStringLiteral("birth_date_value")]->setText(birth_date_);
+  birth_date_calendar->hide();
 }
 
 void FollowupWindow::showEvent(QShowEvent* e) {
   QDialog::showEvent(e);
   keep_on_screen(*this);
-  calDOB->hide();
+  birth_date_calendar->hide();
 }
 
 void FollowupWindow::mousePressEvent(QMouseEvent* e) {
-  calDOB->hide();
+  birth_date_calendar->hide();
   QDialog::mousePressEvent(e);
 }

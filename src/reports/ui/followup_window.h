@@ -55,10 +55,10 @@ class FollowupWindow : public QDialog {
   MainWindowTexts main_;
   ReportFiles files_;
   QString followup_file_name_;
-  QToolBar* tbFollowup = nullptr;
+  QToolBar* followup_tool_bar = nullptr;
   QWidget* page_ = nullptr;  // the sheet below the toolbar, at its design size
-  QCalendarWidget* calDOB = nullptr;
+  QCalendarWidget* birth_date_calendar = nullptr;
   std::map<QString, QLabel*> labels_;
   std::map<QString, QLineEdit*> boxes_;
-  QPlainTextEdit* txtComments = nullptr;
+  QPlainTextEdit* comments_box = nullptr;
 };

@@ -40,10 +40,10 @@ QString from_crlf(QString s) { return s.replace(QStringLiteral("\r\n"), QStringL
 
 // The boxes of the patient record, in field order.
 const char* const kRecordBoxes[PatientRecord::FieldCount] = {
-    "txtPname",   "txtAge",        "txtAddress",     "txtDX",          "txtDrName",
-    "txtHospName", "txtUnit",      "txtCity",        "txtTechnician",  "txtSponsor",
-    "txtRAPlacement", "txtRVPlacement", "ldsrno",    "Vldsrno",        "LVldsrno",
-    "impldt"};
+    "patient_name_line",   "age_box",        "address_box",     "diagnosis_box",          "doctor_name_line",
+    "hospital_box", "unit_box",      "city_box",        "technician_box",  "sponsor_box",
+    "ra_placement_box", "rv_placement_box", "ra_lead_serial",    "rv_lead_serial",        "lv_lead_serial",
+    "implant_date_box"};
 
 }  // namespace
 
@@ -56,7 +56,7 @@ ReportWindow::ReportWindow(const ReportContext& ctx, QWidget* parent)
   setFixedSize(px(18375), px(10980));
   build();
   // On a small screen the page scrolls below the toolbar; pictures are of the whole page.
-  page_ = fit_in_screen(*this, QSize(px(18375), px(10980)), tbPrint, {wait_notice}).page;
+  page_ = fit_in_screen(*this, QSize(px(18375), px(10980)), print_toolbar, {wait_notice}).page;
   limit_patient_boxes();
   load();
 }
@@ -76,23 +76,23 @@ void ReportWindow::limit_patient_boxes() {
     else TextLimiter::attach(blocks_[box], limit);
   }
   // The remark is not stored; its limit keeps it on one line of the report's remark box.
-  TextLimiter::attach(blocks_[QStringLiteral("txtRemark")],
+  TextLimiter::attach(blocks_[QStringLiteral("remark_box")],
                       TextLimit{QStringLiteral("Remark"), 71, false});
   // The lead values and the follow-up date are printed, not stored: each holds what its cell
   // of the printed lead table holds, as the lead serial numbers do.
   const struct { const char* box; const char* field; int length; } printed[] = {
-      {"aimp", "RA impedance", kLeadCellChars},
-      {"vimp", "RV impedance", kLeadCellChars},
-      {"lvImp", "LV impedance", kLeadCellChars},
-      {"txtPWave", "P wave", kLeadCellChars},
-      {"txtRWave", "R wave", kLeadCellChars},
-      {"thrimpl", "RA stimulation threshold", kLeadCellChars},
-      {"Vthrimpl", "RV stimulation threshold", kLeadCellChars},
-      {"LVthrimpl", "LV stimulation threshold", kLeadCellChars},
-      {"thr3mnth", "RA sensitivity threshold", kLeadCellChars},
-      {"Vthr3mnth", "RV sensitivity threshold", kLeadCellChars},
-      {"LVthr3mnth", "LV sensitivity threshold", kLeadCellChars},
-      {"repldt", "Follow-up date",
+      {"atrial_impedance", "RA impedance", kLeadCellChars},
+      {"ventricular_impedance", "RV impedance", kLeadCellChars},
+      {"lv_impedance", "LV impedance", kLeadCellChars},
+      {"p_wave_box", "P wave", kLeadCellChars},
+      {"r_wave_box", "R wave", kLeadCellChars},
+      {"ra_stimulation_threshold", "RA stimulation threshold", kLeadCellChars},
+      {"rv_stimulation_threshold", "RV stimulation threshold", kLeadCellChars},
+      {"lv_stimulation_threshold", "LV stimulation threshold", kLeadCellChars},
+      {"ra_sensing_threshold", "RA sensitivity threshold", kLeadCellChars},
+      {"rv_sensing_threshold", "RV sensitivity threshold", kLeadCellChars},
+      {"lv_sensing_threshold", "LV sensitivity threshold", kLeadCellChars},
+      {"replacement_date_box", "Follow-up date",
        PatientRecord::layout()[std::size_t(PatientRecord::ImplantDate)].length}};
   for (const auto& b : printed)
     TextLimiter::attach(lines_[QString::fromLatin1(b.box)],
@@ -132,69 +132,69 @@ QLabel* ReportWindow::label(const char* name, const QString& text, int left, int
 }
 
 void ReportWindow::build() {
-  tbPrint = new QToolBar(this);
-  tbPrint->setObjectName(QStringLiteral("tbPrint"));
-  tbPrint->setGeometry(0, 0, px(18375), px(1080));
-  tbPrint->addAction(QStringLiteral("Save As PDF"), this, [this] { cmdPDF_Click(); });
-  tbPrint->addSeparator();
-  tbPrint->addAction(QStringLiteral("Save As JPG"), this, [this] { cmdJpg_Click(); });
-  tbPrint->addSeparator();
-  tbPrint->addAction(QStringLiteral("Print"), this, [this] { prin_Click(); });
-  tbPrint->addSeparator();
-  tbPrint->addAction(QStringLiteral("Close"), this, [this] { reject(); });
-  tbPrint->addSeparator();
-  tbPrint->addAction(QStringLiteral("Follow-Up"), this, [this] { follow_up(); });
+  print_toolbar = new QToolBar(this);
+  print_toolbar->setObjectName(QStringLiteral("print_toolbar"));
+  print_toolbar->setGeometry(0, 0, px(18375), px(1080));
+  print_toolbar->addAction(QStringLiteral("Save As PDF"), this, [this] { on_save_pdf_clicked(); });
+  print_toolbar->addSeparator();
+  print_toolbar->addAction(QStringLiteral("Save As JPG"), this, [this] { on_save_jpeg_clicked(); });
+  print_toolbar->addSeparator();
+  print_toolbar->addAction(QStringLiteral("Print"), this, [this] { on_print_clicked(); });
+  print_toolbar->addSeparator();
+  print_toolbar->addAction(QStringLiteral("Close"), this, [this] { reject(); });
+  print_toolbar->addSeparator();
+  print_toolbar->addAction(QStringLiteral("Follow-Up"), this, [this] { follow_up(); });
 
   // The logo installed beside the program.
-  QLabel* logo = label("Picture3", QString(), 360, 1080, 1230, 1485);
+  QLabel* logo = label("report_logo", QString(), 360, 1080, 1230, 1485);
   logo->setPixmap(QPixmap(ctx_.files.logo_file));
   logo->setAlignment(Qt::AlignCenter);
-  lblModel = label("lblModel(28)", QStringLiteral("Model"), 1920, 1200);
-  QFont big = lblModel->font();
+  model_heading = label("model_heading(28)", QStringLiteral("Model"), 1920, 1200);
+  QFont big = model_heading->font();
   big.setPointSizeF(18);
   big.setBold(true);
-  lblModel->setFont(big);
-  lblModel->adjustSize();
-  opImplant = new QRadioButton(QStringLiteral("Implantation"), this);
-  opImplant->setObjectName(QStringLiteral("opImplant"));
-  opImplant->setGeometry(px(9360), px(1200), px(2535), px(555));
-  opReplacement = new QRadioButton(QStringLiteral("Replacement"), this);
-  opReplacement->setObjectName(QStringLiteral("opReplacement"));
-  opReplacement->setGeometry(px(12480), px(1200), px(2895), px(555));
-  lblPinfo = label("lblPinfo", QStringLiteral("Patient Information Summary:"), 1920, 1920);
+  model_heading->setFont(big);
+  model_heading->adjustSize();
+  implantation_option = new QRadioButton(QStringLiteral("Implantation"), this);
+  implantation_option->setObjectName(QStringLiteral("implantation_option"));
+  implantation_option->setGeometry(px(9360), px(1200), px(2535), px(555));
+  replacement_option = new QRadioButton(QStringLiteral("Replacement"), this);
+  replacement_option->setObjectName(QStringLiteral("replacement_option"));
+  replacement_option->setGeometry(px(12480), px(1200), px(2895), px(555));
+  patient_summary_label = label("patient_summary_label", QStringLiteral("Patient Information Summary:"), 1920, 1920);
 
   // Patient block.
   const auto cap = [this](const char* name, const QString& text, int left, int top) {
     label(name, text, left, top);
   };
   const LinkState& ls = implant_;
-  cap("Label2(0)", load_lang_string(ls, 64), 360, 2640);
-  line("txtPname", 1920, 2640, 3255, 420);
-  cap("lblAge", QStringLiteral("Age"), 360, 3240);
-  line("txtAge", 1920, 3240, 1095, 420);
-  cap("Label12", QStringLiteral("Address"), 360, 3840);
-  block("txtAddress", 1920, 3840, 3255, 765);
-  cap("lblDX", QStringLiteral("DX"), 360, 4920);
-  block("txtDX", 1920, 4800, 3255, 885);
-  cap("Label2(30)", load_lang_string(ls, 67), 360, 5880);
+  cap("value_cell(0)", load_lang_string(ls, 64), 360, 2640);
+  line("patient_name_line", 1920, 2640, 3255, 420);
+  cap("age_label", QStringLiteral("Age"), 360, 3240);
+  line("age_box", 1920, 3240, 1095, 420);
+  cap("address_label", QStringLiteral("Address"), 360, 3840);
+  block("address_box", 1920, 3840, 3255, 765);
+  cap("diagnosis_label", QStringLiteral("DX"), 360, 4920);
+  block("diagnosis_box", 1920, 4800, 3255, 885);
+  cap("value_cell(30)", load_lang_string(ls, 67), 360, 5880);
   // The date format is a hint, never a value: an empty box prints as no date.
-  line("impldt", 1920, 5880, 1695, 420)->setPlaceholderText(QStringLiteral("DD-MM-YY"));
-  cap("Label2(31)", load_lang_string(ls, 68), 360, 6480);
-  line("repldt", 1920, 6480, 1695, 420)->setPlaceholderText(QStringLiteral("DD-MM-YY"));
-  cap("Label2(1)", load_lang_string(ls, 65), 5400, 2640);
-  line("txtDrName", 6840, 2640, 3135, 420);
-  cap("Label2(2)", load_lang_string(ls, 66), 5400, 3360);
-  block("txtHospName", 6840, 3240, 3135, 765);
-  cap("lblUnit", QStringLiteral("UNIT"), 5400, 4320);
-  block("txtUnit", 6840, 4200, 3135, 735);
-  cap("lblCity", QStringLiteral("City/Country"), 5400, 5160);
-  line("txtCity", 6840, 5160, 3135, 420);
-  cap("lblTechnician", QStringLiteral("Technician"), 5400, 5760);
-  line("txtTechnician", 6840, 5760, 3135, 420);
-  cap("lblSponser", QStringLiteral("Sponsor"), 5400, 6360);
-  line("txtSponsor", 6840, 6360, 3135, 420);
+  line("implant_date_box", 1920, 5880, 1695, 420)->setPlaceholderText(QStringLiteral("DD-MM-YY"));
+  cap("value_cell(31)", load_lang_string(ls, 68), 360, 6480);
+  line("replacement_date_box", 1920, 6480, 1695, 420)->setPlaceholderText(QStringLiteral("DD-MM-YY"));
+  cap("value_cell(1)", load_lang_string(ls, 65), 5400, 2640);
+  line("doctor_name_line", 6840, 2640, 3135, 420);
+  cap("value_cell(2)", load_lang_string(ls, 66), 5400, 3360);
+  block("hospital_box", 6840, 3240, 3135, 765);
+  cap("unit_label", QStringLiteral("UNIT"), 5400, 4320);
+  block("unit_box", 6840, 4200, 3135, 735);
+  cap("city_label", QStringLiteral("City/Country"), 5400, 5160);
+  line("city_box", 6840, 5160, 3135, 420);
+  cap("technician_label", QStringLiteral("Technician"), 5400, 5760);
+  line("technician_box", 6840, 5760, 3135, 420);
+  cap("sponsor_label", QStringLiteral("Sponsor"), 5400, 6360);
+  line("sponsor_box", 6840, 6360, 3135, 420);
   for (const auto& [name, left, top, forImplant] :
-       {std::tuple{"btCal1", 3840, 5880, true}, std::tuple{"btCal2", 3840, 6480, false}}) {
+       {std::tuple{"implant_date_button", 3840, 5880, true}, std::tuple{"replacement_date_button", 3840, 6480, false}}) {
     auto* b = new QToolBar(this);  // a small flat button
     b->setObjectName(QString::fromLatin1(name));
     b->setGeometry(px(left), px(top), px(420), px(420));
@@ -203,7 +203,7 @@ void ReportWindow::build() {
   }
 
   // Leads grid.
-  QLabel* head = label("lblLeadData", QStringLiteral("LEADS DATA"), 1920, 7080, 8040, 375);
+  QLabel* head = label("leads_heading", QStringLiteral("LEADS DATA"), 1920, 7080, 8040, 375);
   head->setAlignment(Qt::AlignCenter);
   head->setStyleSheet(kHeaderStyle);
   const auto gcell = [&](const char* name, const QString& text, int left, int row) {
@@ -214,39 +214,39 @@ void ReportWindow::build() {
   const auto gbox = [&](const char* name, int left, int row, const QString& text = QString()) {
     line(name, left, 7560 + 480 * row, 2610, 420, text);
   };
-  gcell("Label1", QStringLiteral(" Korvani Medvolta Ltd."), 1950, 0);
-  gcell("lblRA1", QStringLiteral("Right Atrium (RA)"), 4635, 0);
-  gcell("lblRV1", QStringLiteral("Right Ventricle (RV)"), 7320, 0);
-  gcell("Label10", QStringLiteral("Placement:"), 1950, 1);
-  gbox("txtRAPlacement", 4680, 1);
-  gbox("txtRVPlacement", 7320, 1);
-  gcell("Label2(24)", QStringLiteral("Impedance:"), 1950, 2);
-  gbox("aimp", 4680, 2);
-  gbox("vimp", 7320, 2);
-  gcell("Label4", QStringLiteral("P/R Wave:"), 1950, 3);
-  gbox("txtPWave", 4680, 3);
-  gbox("txtRWave", 7320, 3);
-  gcell("Label2(27)", QStringLiteral("Stimulation ") + load_lang_string(ls, 108), 1950, 4);
-  gbox("thrimpl", 4680, 4);
-  gbox("Vthrimpl", 7320, 4);
-  gcell("Label2(29)", load_lang_string(ls, 8) + QStringLiteral(" ") + load_lang_string(ls, 108),
+  gcell("company_cell", QStringLiteral(" Korvani Medvolta Ltd."), 1950, 0);
+  gcell("ra_heading", QStringLiteral("Right Atrium (RA)"), 4635, 0);
+  gcell("rv_heading", QStringLiteral("Right Ventricle (RV)"), 7320, 0);
+  gcell("placement_label", QStringLiteral("Placement:"), 1950, 1);
+  gbox("ra_placement_box", 4680, 1);
+  gbox("rv_placement_box", 7320, 1);
+  gcell("value_cell(24)", QStringLiteral("Impedance:"), 1950, 2);
+  gbox("atrial_impedance", 4680, 2);
+  gbox("ventricular_impedance", 7320, 2);
+  gcell("wave_label", QStringLiteral("P/R Wave:"), 1950, 3);
+  gbox("p_wave_box", 4680, 3);
+  gbox("r_wave_box", 7320, 3);
+  gcell("value_cell(27)", QStringLiteral("Stimulation ") + load_lang_string(ls, 108), 1950, 4);
+  gbox("ra_stimulation_threshold", 4680, 4);
+  gbox("rv_stimulation_threshold", 7320, 4);
+  gcell("value_cell(29)", load_lang_string(ls, 8) + QStringLiteral(" ") + load_lang_string(ls, 108),
         1950, 5);
-  gbox("thr3mnth", 4680, 5);
-  gbox("Vthr3mnth", 7320, 5);
-  gcell("Label2(3)", load_lang_string(ls, 69), 1950, 6);
-  gbox("ldsrno", 4680, 6, QStringLiteral(" "));
-  gbox("Vldsrno", 7320, 6, QStringLiteral(" "));
+  gbox("ra_sensing_threshold", 4680, 5);
+  gbox("rv_sensing_threshold", 7320, 5);
+  gcell("value_cell(3)", load_lang_string(ls, 69), 1950, 6);
+  gbox("ra_lead_serial", 4680, 6, QStringLiteral(" "));
+  gbox("rv_lead_serial", 7320, 6, QStringLiteral(" "));
   // Left ventricle extras: shown for the CRT plus family only.
-  line("lvImp", 840, 7920, 735, 285, QStringLiteral(" "))
+  line("lv_impedance", 840, 7920, 735, 285, QStringLiteral(" "))
       ->setStyleSheet(QStringLiteral("background: rgb(255,255,192);"));
-  line("LVthrimpl", 840, 8280, 735, 285);
-  label("Label6", QStringLiteral("LV"), 360, 7560 + 480 * 2);
-  label("Label9", QStringLiteral("LV"), 13920, 2040);
-  line("LVldsrno", 14160, 2040, 735, 285, QStringLiteral(" "));
-  line("LVthr3mnth", 13320, 2040, 495, 285);
+  line("lv_stimulation_threshold", 840, 8280, 735, 285);
+  label("lv_label", QStringLiteral("LV"), 360, 7560 + 480 * 2);
+  label("lv_serial_label", QStringLiteral("LV"), 13920, 2040);
+  line("lv_lead_serial", 14160, 2040, 735, 285, QStringLiteral(" "));
+  line("lv_sensing_threshold", 13320, 2040, 495, 285);
 
   // Pacemaker data grid.
-  QLabel* ph = label("lblPacerData", QStringLiteral("PACEMAKER DATA"), 10200, 2640, 7680, 375);
+  QLabel* ph = label("pacemaker_heading", QStringLiteral("PACEMAKER DATA"), 10200, 2640, 7680, 375);
   ph->setAlignment(Qt::AlignCenter);
   ph->setStyleSheet(kHeaderStyle);
   for (const QString& name : preview_.order()) {
@@ -255,11 +255,11 @@ void ReportWindow::build() {
     if (c.is_caption) l->setStyleSheet(kCellStyle);
     cells_[name] = l;
   }
-  lblLifeVal = cells_[QStringLiteral("lblLifeVal")];
+  life_value_label = cells_[QStringLiteral("life_value_label")];
 
-  lblRemark = label("lblRemark", QStringLiteral("Remark"), 10200, 9480, 945, 420);
-  lblRemark->setStyleSheet(kCellStyle);
-  QPlainTextEdit* remark = block("txtRemark", 11400, 9480, 3735, 1245);
+  remark_label = label("remark_label", QStringLiteral("Remark"), 10200, 9480, 945, 420);
+  remark_label->setStyleSheet(kCellStyle);
+  QPlainTextEdit* remark = block("remark_box", 11400, 9480, 3735, 1245);
   remark->installEventFilter(this);
 
   // The older families' wait notice: a box of its own, so no data box is written over.
@@ -273,49 +273,49 @@ void ReportWindow::build() {
   wait_notice->move((width() - wait_notice->width()) / 2, (height() - wait_notice->height()) / 2);
   wait_notice->hide();
 
-  Cal1 = new QCalendarWidget(this);
-  Cal1->setObjectName(QStringLiteral("Cal1"));
-  Cal1->hide();
-  connect(Cal1, &QCalendarWidget::clicked, this,
+  calendar = new QCalendarWidget(this);
+  calendar->setObjectName(QStringLiteral("calendar"));
+  calendar->hide();
+  connect(calendar, &QCalendarWidget::clicked, this,
           [this](const QDate& d) { pick_day(cal_for_implant, d); });
 }
 
 void ReportWindow::load() {
   ProgramState& st = implant_;
   remark_keys_ = {};
-  for (const char* n : {"Label6", "Label9"}) findChild<QLabel*>(QString::fromLatin1(n))->hide();
-  for (const char* n : {"lvImp", "LVthrimpl", "LVthr3mnth", "LVldsrno"}) lines_[n]->hide();
-  lblLifeVal->setText(life_from_pacer_info(ctx_.pacer_info));
-  preview_[QStringLiteral("lblLifeVal")].caption = lblLifeVal->text();
+  for (const char* n : {"lv_label", "lv_serial_label"}) findChild<QLabel*>(QString::fromLatin1(n))->hide();
+  for (const char* n : {"lv_impedance", "lv_stimulation_threshold", "lv_sensing_threshold", "lv_lead_serial"}) lines_[n]->hide();
+  life_value_label->setText(life_from_pacer_info(ctx_.pacer_info));
+  preview_[QStringLiteral("life_value_label")].caption = life_value_label->text();
   const QDateTime now = QDateTime::currentDateTime();
-  lines_[QStringLiteral("repldt")]->setText(dd_mm_yy(now.date()));
-  lblPinfo->setText(QStringLiteral("Patient Information Summary:") + QStringLiteral("  ") +
+  lines_[QStringLiteral("replacement_date_box")]->setText(dd_mm_yy(now.date()));
+  patient_summary_label->setText(QStringLiteral("Patient Information Summary:") + QStringLiteral("  ") +
                     now.toString(QStringLiteral("dd-MM-yy")) + QStringLiteral(" - ") +
                     now.toString(QStringLiteral("HH:mm:ss")));
-  lblPinfo->adjustSize();
+  patient_summary_label->adjustSize();
   if (ctx_.close_recording_viewer) ctx_.close_recording_viewer();
-  Show_Patient_Info();
+  show_patient_info();
 
   PreviewInputs in = ctx_.live;
   in.model_code = st.model_code;
   LeadBoxes leads;
   ReportHeaderCells head;
   if (is_plus_family(st.model_code)) {
-    head = new_model(ctx_.main, st.par, st.model_code, st.report_para_tbl);
+    head = plus_family_header_cells(ctx_.main, st.par, st.model_code, st.report_para_tbl);
   } else {
-    head = Old_Model(ctx_.main, st.par, st.model_code, st.report_para_tbl);
+    head = older_family_header_cells(ctx_.main, st.par, st.model_code, st.report_para_tbl);
   }
   preview_.v(26).caption = head.battery;
   preview_.v(25).caption = head.mode;
-  lblModel->setText(head.model_line);
-  lblModel->adjustSize();
-  pacerno_ = head.pacerno;
+  model_heading->setText(head.model_line);
+  model_heading->adjustSize();
+  pacerno_ = head.serial_number_text;
   if (is_plus_family(st.model_code)) {
-    fill_report_N(preview_, leads, st.report_para_tbl, in);
+    fill_plus_report(preview_, leads, st.report_para_tbl, in);
     write_back_leads(leads);
     if (is_plus_crt_family(st.model_code)) {
-      for (const char* n : {"Label6", "Label9"}) findChild<QLabel*>(QString::fromLatin1(n))->show();
-      for (const char* n : {"lvImp", "LVthrimpl", "LVldsrno"}) lines_[n]->show();
+      for (const char* n : {"lv_label", "lv_serial_label"}) findChild<QLabel*>(QString::fromLatin1(n))->show();
+      for (const char* n : {"lv_impedance", "lv_stimulation_threshold", "lv_lead_serial"}) lines_[n]->show();
     }
   } else {
     fill_report(preview_, leads, st.report_para_tbl, in);
@@ -325,13 +325,13 @@ void ReportWindow::load() {
 }
 
 void ReportWindow::write_back_leads(const LeadBoxes& leads) {
-  lines_[QStringLiteral("aimp")]->setText(leads.aimp);
-  lines_[QStringLiteral("vimp")]->setText(leads.vimp);
-  lines_[QStringLiteral("lvImp")]->setText(leads.lvImp);
-  lines_[QStringLiteral("thrimpl")]->setText(leads.thrimpl);
-  lines_[QStringLiteral("thr3mnth")]->setText(leads.thr3mnth);
-  lines_[QStringLiteral("Vthrimpl")]->setText(leads.Vthrimpl);
-  lines_[QStringLiteral("Vthr3mnth")]->setText(leads.Vthr3mnth);
+  lines_[QStringLiteral("atrial_impedance")]->setText(leads.atrial_impedance);
+  lines_[QStringLiteral("ventricular_impedance")]->setText(leads.ventricular_impedance);
+  lines_[QStringLiteral("lv_impedance")]->setText(leads.lv_impedance);
+  lines_[QStringLiteral("ra_stimulation_threshold")]->setText(leads.ra_stimulation_threshold);
+  lines_[QStringLiteral("ra_sensing_threshold")]->setText(leads.ra_sensing_threshold);
+  lines_[QStringLiteral("rv_stimulation_threshold")]->setText(leads.rv_stimulation_threshold);
+  lines_[QStringLiteral("rv_sensing_threshold")]->setText(leads.rv_sensing_threshold);
 }
 
 void ReportWindow::apply_preview() {
@@ -348,7 +348,7 @@ void ReportWindow::LoadFileName(const QString& ending) {
   report_file_name_ = default_report_file_name(implant_.model_code, implant_.serial_no, ending);
 }
 
-void ReportWindow::Show_Patient_Info() {
+void ReportWindow::show_patient_info() {
   LoadFileName(QStringLiteral(".imd"));
   // The implant's own record (beside the usual path when another implant's files are there).
   QString damage;
@@ -370,7 +370,7 @@ QString ReportWindow::text_of(const QString& name) const {
   if (const auto it = blocks_.find(name); it != blocks_.end())
     return to_crlf(it->second->toPlainText());
   if (const auto it = cells_.find(name); it != cells_.end()) return it->second->text();
-  if (name == QLatin1String("pacerno")) return pacerno_;
+  if (name == QLatin1String("serial_number_text")) return pacerno_;
   return {};
 }
 
@@ -378,24 +378,24 @@ ReportWindowData ReportWindow::window_data() const {
   ReportWindowData w;
   for (int f = 0; f < PatientRecord::FieldCount; ++f)
     w.patient.text[std::size_t(f)] = text_of(QString::fromLatin1(kRecordBoxes[f]));
-  w.repldt = text_of(QStringLiteral("repldt"));
-  w.pwave = text_of(QStringLiteral("txtPWave"));
-  w.rwave = text_of(QStringLiteral("txtRWave"));
-  w.leads.aimp = text_of(QStringLiteral("aimp"));
-  w.leads.vimp = text_of(QStringLiteral("vimp"));
-  w.leads.lvImp = text_of(QStringLiteral("lvImp"));
-  w.leads.thrimpl = text_of(QStringLiteral("thrimpl"));
-  w.leads.thr3mnth = text_of(QStringLiteral("thr3mnth"));
-  w.leads.Vthrimpl = text_of(QStringLiteral("Vthrimpl"));
-  w.leads.Vthr3mnth = text_of(QStringLiteral("Vthr3mnth"));
-  w.lv_thrimpl = text_of(QStringLiteral("LVthrimpl"));
-  w.remark = text_of(QStringLiteral("txtRemark"));
-  w.remark_title = lblRemark->text();
-  w.op_implant = opImplant->isChecked();
-  w.op_replacement = opReplacement->isChecked();
-  w.model_line = lblModel->text();
-  w.pacerno = pacerno_;
-  w.life = lblLifeVal->text();
+  w.replacement_date_box = text_of(QStringLiteral("replacement_date_box"));
+  w.pwave = text_of(QStringLiteral("p_wave_box"));
+  w.rwave = text_of(QStringLiteral("r_wave_box"));
+  w.leads.atrial_impedance = text_of(QStringLiteral("atrial_impedance"));
+  w.leads.ventricular_impedance = text_of(QStringLiteral("ventricular_impedance"));
+  w.leads.lv_impedance = text_of(QStringLiteral("lv_impedance"));
+  w.leads.ra_stimulation_threshold = text_of(QStringLiteral("ra_stimulation_threshold"));
+  w.leads.ra_sensing_threshold = text_of(QStringLiteral("ra_sensing_threshold"));
+  w.leads.rv_stimulation_threshold = text_of(QStringLiteral("rv_stimulation_threshold"));
+  w.leads.rv_sensing_threshold = text_of(QStringLiteral("rv_sensing_threshold"));
+  w.lv_thrimpl = text_of(QStringLiteral("lv_stimulation_threshold"));
+  w.remark = text_of(QStringLiteral("remark_box"));
+  w.remark_title = remark_label->text();
+  w.op_implant = implantation_option->isChecked();
+  w.op_replacement = replacement_option->isChecked();
+  w.model_line = model_heading->text();
+  w.serial_number_text = pacerno_;
+  w.life = life_value_label->text();
   w.preview = preview_;
   return w;
 }
@@ -431,7 +431,7 @@ bool ReportWindow::save_record(bool mark_saved) {
   return true;
 }
 
-bool ReportWindow::Command1_Click() { return save_record(true); }
+bool ReportWindow::on_save_record_clicked() { return save_record(true); }
 
 std::optional<QString> ReportWindow::checked_target(const QString& chosen, const QString& ext) {
   const DocumentTarget t =
@@ -443,7 +443,7 @@ std::optional<QString> ReportWindow::checked_target(const QString& chosen, const
   return t.path;
 }
 
-bool ReportWindow::cmdPDF_Click() {
+bool ReportWindow::on_save_pdf_clicked() {
   if (ctx_.close_recording_viewer) ctx_.close_recording_viewer();
   LoadFileName(QStringLiteral(".PDF"));
   const auto chosen =
@@ -457,7 +457,7 @@ bool ReportWindow::cmdPDF_Click() {
   bool built = false;
   QString error;
   const ReportWindowData data = window_data();
-  const MainWindowState mw{st.model_code, ctx_.main.sno, ctx_.frm_rr_visible,
+  const MainWindowState mw{st.model_code, ctx_.main.serial_text, ctx_.frm_rr_visible,
                            ctx_.enatachy_ticked};
   if (is_plus_family(st.model_code)) {
     if (ctx_.show_billboard)
@@ -481,12 +481,12 @@ bool ReportWindow::cmdPDF_Click() {
     save_record(false);
     return false;
   }
-  return Command1_Click();
+  return on_save_record_clicked();
 }
 
 QImage ReportWindow::snapshot() { return page_->grab().toImage(); }
 
-bool ReportWindow::cmdJpg_Click() {
+bool ReportWindow::on_save_jpeg_clicked() {
   if (ctx_.close_recording_viewer) ctx_.close_recording_viewer();
   LoadFileName(QStringLiteral(".jpg"));
   const auto chosen =
@@ -495,28 +495,28 @@ bool ReportWindow::cmdJpg_Click() {
   const auto target = checked_target(*chosen, QStringLiteral(".jpg"));
   if (!target) return false;
   report_file_name_ = *target;
-  tbPrint->hide();
+  print_toolbar->hide();
   const QImage picture = snapshot();
   QString error;
   // The save dialog asked before an existing file is replaced: the chosen name is used.
   const bool written = SaveFormImageToFile(picture, report_file_name_, &error);
   bool ok = false;
   if (!written) tell(QStringLiteral("The picture could not be saved.\r\n") + error);
-  if (written) ok = Command1_Click();
-  tbPrint->show();
+  if (written) ok = on_save_record_clicked();
+  print_toolbar->show();
   return ok;
 }
 
-bool ReportWindow::prin_Click() {
+bool ReportWindow::on_print_clicked() {
   if (ctx_.close_recording_viewer) ctx_.close_recording_viewer();
-  tbPrint->hide();
+  print_toolbar->hide();
   const QPalette before = page_->palette();
   QPalette white = before;
   white.setColor(QPalette::Window, Qt::white);
   page_->setPalette(white);
   const QImage picture = snapshot();
   page_->setPalette(before);
-  tbPrint->show();
+  print_toolbar->show();
   QString error;
   if (!report_printer().print_page(this, picture, true, &error)) {
     message_box().ask(MessageRequest{error.toStdString(), "OK", "", "excl", "Print"});
@@ -536,18 +536,18 @@ void ReportWindow::follow_up() {
 
 void ReportWindow::open_calendar(bool for_implant) {
   cal_for_implant = for_implant;
-  QWidget* b = findChild<QWidget*>(for_implant ? QStringLiteral("btCal1") : QStringLiteral("btCal2"));
-  Cal1->setSelectedDate(QDate::currentDate());
-  Cal1->adjustSize();
-  Cal1->move(b->x(), b->y() + 10);
-  Cal1->show();
-  Cal1->raise();
+  QWidget* b = findChild<QWidget*>(for_implant ? QStringLiteral("implant_date_button") : QStringLiteral("replacement_date_button"));
+  calendar->setSelectedDate(QDate::currentDate());
+  calendar->adjustSize();
+  calendar->move(b->x(), b->y() + 10);
+  calendar->show();
+  calendar->raise();
 }
 
 void ReportWindow::pick_day(bool for_implant, const QDate& day) {
-  lines_[for_implant ? QStringLiteral("impldt") : QStringLiteral("repldt")]->setText(
+  lines_[for_implant ? QStringLiteral("implant_date_box") : QStringLiteral("replacement_date_box")]->setText(
       picked_date_text(day));
-  Cal1->hide();
+  calendar->hide();
 }
 
 void ReportWindow::remark_key(int key_code) {
@@ -557,7 +557,7 @@ void ReportWindow::remark_key(int key_code) {
 }
 
 bool ReportWindow::eventFilter(QObject* watched, QEvent* event) {
-  if (event->type() == QEvent::KeyPress && watched == blocks_[QStringLiteral("txtRemark")]) {
+  if (event->type() == QEvent::KeyPress && watched == blocks_[QStringLiteral("remark_box")]) {
     const auto* k = static_cast<QKeyEvent*>(event);
     int code = k->key();
     if (k->key() == Qt::Key_Delete) code = kDeleteKeyCode;
@@ -572,12 +572,12 @@ void ReportWindow::showEvent(QShowEvent* e) {
   QDialog::showEvent(e);
   // Wider than a small screen: centred over the main window it would hide its toolbar.
   keep_on_screen(*this);
-  lines_[QStringLiteral("txtPname")]->setFocus();
-  Cal1->hide();
+  lines_[QStringLiteral("patient_name_line")]->setFocus();
+  calendar->hide();
 }
 
 void ReportWindow::mousePressEvent(QMouseEvent* e) {
   // A click on the window's background closes the calendar.
-  Cal1->hide();
+  calendar->hide();
   QDialog::mousePressEvent(e);
 }

@@ -27,7 +27,7 @@ class QToolBar;
 struct ReportContext {
   ProgramState* st = nullptr;    // the program's state; the window keeps its own copy of it
   MainWindowTexts main;          // captions and check boxes of the main window
-  PreviewInputs live;            // lmo, Frhys, the lead and threshold texts (model_code is st's)
+  PreviewInputs live;            // mode_button, hysteresis_frame, the lead and threshold texts (model_code is st's)
   QString pacer_info;            // the main window's information panel caption
   bool frm_rr_visible = false;   // the main window's rate response frame
   bool enatachy_ticked = false;  // its anti-tachycardia check box
@@ -45,12 +45,12 @@ class ReportWindow : public QDialog {
   ~ReportWindow() override;
 
   // The output commands (also the toolbar's). Each returns false when it ended early.
-  bool cmdPDF_Click();
-  bool cmdJpg_Click();
-  bool prin_Click();
+  bool on_save_pdf_clicked();
+  bool on_save_jpeg_clicked();
+  bool on_print_clicked();
   void follow_up();
   // The record save (the window's hidden Save).
-  bool Command1_Click();
+  bool on_save_record_clicked();
 
   // Window contents as the documents read them.
   ReportWindowData window_data() const;
@@ -85,7 +85,7 @@ class ReportWindow : public QDialog {
   void build();
   void load();
   bool save_record(bool mark_saved);
-  void Show_Patient_Info();
+  void show_patient_info();
   void LoadFileName(const QString& ending);
   void apply_preview();
   void write_back_leads(const LeadBoxes& leads);
@@ -107,16 +107,16 @@ class ReportWindow : public QDialog {
   std::map<QString, QLabel*> cells_;
   std::map<QString, QLineEdit*> lines_;
   std::map<QString, QPlainTextEdit*> blocks_;
-  QToolBar* tbPrint = nullptr;
+  QToolBar* print_toolbar = nullptr;
   QWidget* page_ = nullptr;  // everything below the toolbar, at its design size
-  QLabel* lblModel = nullptr;
-  QLabel* lblPinfo = nullptr;
-  QLabel* lblLifeVal = nullptr;
-  QLabel* lblRemark = nullptr;
+  QLabel* model_heading = nullptr;
+  QLabel* patient_summary_label = nullptr;
+  QLabel* life_value_label = nullptr;
+  QLabel* remark_label = nullptr;
   QLabel* wait_notice = nullptr;
-  QRadioButton* opImplant = nullptr;
-  QRadioButton* opReplacement = nullptr;
-  QCalendarWidget* Cal1 = nullptr;
+  QRadioButton* implantation_option = nullptr;
+  QRadioButton* replacement_option = nullptr;
+  QCalendarWidget* calendar = nullptr;
   QString pacerno_;
   QString report_file_name_;
   bool cal_for_implant = false;

@@ -175,7 +175,7 @@ void FstatNWindow::tab_changed(int tab) {
       charts_[1]->set_drawing(model_.draw_rate_histogram(8895, 4935));
       break;
     case 3:
-      charts_[3]->set_drawing(model_.update_AVCnts(8775, 5175));
+      charts_[3]->set_drawing(model_.draw_av_counts(8775, 5175));
       break;
     case 5:
       read_->setEnabled(false);
@@ -211,14 +211,14 @@ void FstatNWindow::read() {
   const int group = tab == 1 ? 0 : tab == 3 ? 2 : tab;
   set_busy(true);
   CommandContext c{st_, host_.port(), host_.effects(), host_.command_log()};
-  const StatResult r = read_statistics_N(c, group);
+  const StatResult r = read_plus_statistics(c, group);
   set_busy(false);
   if (r != StatResult::Done) return;
   host_.release_stat_button();
   model_.after_read(st_, tab, QDateTime::currentDateTime());
   refresh_grids();
   if (tab == 0 || tab == 1) charts_[1]->set_drawing(model_.draw_rate_histogram(8895, 4935));
-  if (tab == 2 || tab == 3) charts_[3]->set_drawing(model_.update_AVCnts(8775, 5175));
+  if (tab == 2 || tab == 3) charts_[3]->set_drawing(model_.draw_av_counts(8775, 5175));
 }
 
 void FstatNWindow::reset() {

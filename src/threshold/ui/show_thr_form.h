@@ -4,10 +4,10 @@
 //
 // The open window's run is what the other subsystems call while a test runs:
 //   ReceiveEffects::feed_threshold_test     -> run().feed_automatic()
-//   DrawEcgEffects::end_threshold_test      -> run().thrend_Click()
+//   DrawEcgEffects::end_threshold_test      -> run().on_end_test_clicked()
 //   LinkEffects::restart_threshold_test     -> run().restart_after_link_trouble()
 //   LinkEffects::unload_threshold_window    -> run().link_gone() from the link-lost exit, then
-//                                              close_by_test(); from Timer7's Cancel only the
+//                                              close_by_test(); from trouble_timer's Cancel only the
 //                                              latter
 //   PickerHost::refresh_threshold_grid      -> refresh_row()
 
@@ -24,6 +24,6 @@ ThresholdWindow* show_thr_form(QPointer<ThresholdWindow>& current, ProgramState&
                                CommandEffects& fx, CommandLog& log, ThresholdHost& host,
                                QWidget* owner, const QPoint& panel_top_left);
 
-// The caption of a main-window parameter button by its name ("lrbpm", "lstt", ...); empty for
+// The caption of a main-window parameter button by its name ("rate_bpm_button", "sensitivity_button", ...); empty for
 // a name the panel does not know.
 QString panel_caption(const PanelModel& pm, std::string_view name);

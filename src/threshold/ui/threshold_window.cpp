@@ -11,10 +11,10 @@ namespace {
 constexpr int kTwipsPerPixel = 15;
 int px(int twips) { return twips / kTwipsPerPixel; }
 
-constexpr ThrCtl kFlat[] = {ThrCtl::thrrate, ThrCtl::thrmode, ThrCtl::thrpw, ThrCtl::thrampl,
-                            ThrCtl::thrsens};
-constexpr ThrCtl kPush[] = {ThrCtl::thrpavd, ThrCtl::thrsavd, ThrCtl::thrupr, ThrCtl::thrstart,
-                            ThrCtl::thrend};
+constexpr ThrCtl kFlat[] = {ThrCtl::rate_row, ThrCtl::mode_row, ThrCtl::pulse_width_row, ThrCtl::amplitude_row,
+                            ThrCtl::sensitivity_row};
+constexpr ThrCtl kPush[] = {ThrCtl::paced_av_delay_row, ThrCtl::sensed_av_delay_row, ThrCtl::upper_rate_row, ThrCtl::start_button,
+                            ThrCtl::end_button};
 // Row places (twips): left of each button, all at top 840, 855 x 495.
 constexpr int kRowLeft[] = {120, 1200, 2400, 3720, 5040, 6240, 7440, 8760};
 constexpr int kRowTop = 840;
@@ -23,21 +23,21 @@ constexpr int kOptionTops[] = {1800, 2400, 3000};
 
 int row_index(ThrCtl c) {
   switch (c) {
-    case ThrCtl::thrrate:
+    case ThrCtl::rate_row:
       return 0;
-    case ThrCtl::thrmode:
+    case ThrCtl::mode_row:
       return 1;
-    case ThrCtl::thrpw:
+    case ThrCtl::pulse_width_row:
       return 2;
-    case ThrCtl::thrampl:
+    case ThrCtl::amplitude_row:
       return 3;
-    case ThrCtl::thrsens:
+    case ThrCtl::sensitivity_row:
       return 4;
-    case ThrCtl::thrpavd:
+    case ThrCtl::paced_av_delay_row:
       return 5;
-    case ThrCtl::thrsavd:
+    case ThrCtl::sensed_av_delay_row:
       return 6;
-    case ThrCtl::thrupr:
+    case ThrCtl::upper_rate_row:
       return 7;
     default:
       return -1;
@@ -114,7 +114,7 @@ ThresholdWindow::ThresholdWindow(ProgramState& st, PortIo& port, CommandEffects&
           [this](int index) { after([this, index] { run_->chamber_clicked(index); }); });
   auto_ = new QCheckBox(this);
   auto_->setFont(arial(8.25, true));
-  // Start at thrsens's left and thropamp's top, End below at thrOPPW's, Automatic at thropsen's.
+  // Start at sensitivity_row's left and amplitude_option's top, End below at pulse_width_option's, Automatic at sensitivity_option's.
   pushes_[3]->setGeometry(px(5040), px(kOptionTops[0]), px(1500), px(450));
   pushes_[4]->setGeometry(px(5040), px(kOptionTops[1]), px(1500), px(450));
   auto_->setGeometry(px(5040), px(kOptionTops[2]), px(1900), px(360));
@@ -122,9 +122,9 @@ ThresholdWindow::ThresholdWindow(ProgramState& st, PortIo& port, CommandEffects&
     if (!rendering_) after([this, on] { run_->auto_clicked(on); });
   });
   connect(pushes_[3], &QPushButton::clicked, this,
-          [this] { after([this] { run_->thrstart_Click(); }); });
-  connect(pushes_[4], &QPushButton::clicked, this, [this] { run_->thrend_Click(); });
-  // thrupr is the window's cancel button: Escape presses it.
+          [this] { after([this] { run_->on_start_step_clicked(); }); });
+  connect(pushes_[4], &QPushButton::clicked, this, [this] { run_->on_end_test_clicked(); });
+  // upper_rate_row is the window's cancel button: Escape presses it.
   auto* escape = new QShortcut(QKeySequence(Qt::Key_Escape), this);
   connect(escape, &QShortcut::activated, this, [this] {
     if (pushes_[2]->isVisible() && pushes_[2]->isEnabled()) pushes_[2]->click();
@@ -187,7 +187,7 @@ void ThresholdWindow::row_click(ThrCtl c) {
   place.button_left = float(b.x());
   place.button_top = float(b.y());
   const auto req =
-      row_button_click(st_, model_, c, host_.main_caption("lmo"), load_lang_string(st_, 5), place);
+      row_button_click(st_, model_, c, host_.main_caption("mode_button"), load_lang_string(st_, 5), place);
   if (req) host_.open_picker(*req);
 }
 
@@ -218,7 +218,7 @@ void ThresholdWindow::refresh() {
     r->setEnabled(m.enabled);
     r->setChecked(m.value);
   }
-  const ThrControl& cm = model_[ThrCtl::cmbChamber];
+  const ThrControl& cm = model_[ThrCtl::chamber_list];
   if (chamber_->count() != model_.chamber_items.size() || [&] {
         for (int i = 0; i < chamber_->count(); ++i)
           if (chamber_->itemText(i) != model_.chamber_items[i]) return true;
@@ -230,7 +230,7 @@ void ThresholdWindow::refresh() {
   chamber_->setCurrentIndex(model_.chamber < chamber_->count() ? model_.chamber : -1);
   chamber_->setVisible(cm.visible);
   chamber_->setEnabled(cm.enabled);
-  const ThrControl& am = model_[ThrCtl::chkAuto];
+  const ThrControl& am = model_[ThrCtl::automatic_box];
   auto_->setText(am.caption);
   auto_->setVisible(am.visible);
   auto_->setEnabled(am.enabled);
@@ -240,7 +240,7 @@ void ThresholdWindow::refresh() {
 
 void ThresholdWindow::refresh_row() {
   if (unloaded_) return;
-  run_->updategrid();
+  run_->update_test_rows();
   refresh();
 }
 

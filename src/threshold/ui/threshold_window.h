@@ -62,8 +62,8 @@ class ThresholdWindow : public QWidget {
   ThresholdHost& host_;
   ThresholdWindowModel model_;
   std::unique_ptr<ThresholdRun> run_;
-  std::array<FlatButton*, 5> flats_{};    // thrrate, thrmode, thrpw, thrampl, thrsens
-  std::array<QPushButton*, 5> pushes_{};  // thrpavd, thrsavd, thrupr, thrstart, thrend
+  std::array<FlatButton*, 5> flats_{};    // rate_row, mode_row, pulse_width_row, amplitude_row, sensitivity_row
+  std::array<QPushButton*, 5> pushes_{};  // paced_av_delay_row, sensed_av_delay_row, upper_rate_row, start_button, end_button
   std::array<QRadioButton*, 3> options_{};
   std::array<QLabel*, 8> labels_{};
   QComboBox* chamber_ = nullptr;

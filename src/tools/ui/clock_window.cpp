@@ -14,37 +14,37 @@ ClockWindow::ClockWindow(ToolContext ctx, QWidget* owner) : QDialog(owner), ctx_
   auto* grid = new QGridLayout(this);
   auto* pacer_head = new QLabel(load_lang_string(ctx_.st, 77), this);
   auto* system_head = new QLabel(load_lang_string(ctx_.st, 78), this);
-  Label2 = new QLabel("Pacemaker Clock Time", this);
-  Label4 = new QLabel("System Clock  Time", this);
-  btpacerDTTM = new QPushButton(load_lang_string(ctx_.st, 79), this);
-  btsysDTTM = new QPushButton(load_lang_string(ctx_.st, 76), this);
+  implant_clock_label = new QLabel("Pacemaker Clock Time", this);
+  pc_clock_label = new QLabel("System Clock  Time", this);
+  read_clock_button = new QPushButton(load_lang_string(ctx_.st, 79), this);
+  set_clock_button = new QPushButton(load_lang_string(ctx_.st, 76), this);
   grid->addWidget(pacer_head, 0, 0);
-  grid->addWidget(Label2, 1, 0);
-  grid->addWidget(btpacerDTTM, 1, 1);
+  grid->addWidget(implant_clock_label, 1, 0);
+  grid->addWidget(read_clock_button, 1, 1);
   grid->addWidget(system_head, 2, 0);
-  grid->addWidget(Label4, 3, 0);
-  grid->addWidget(btsysDTTM, 3, 1);
-  connect(btpacerDTTM, &QPushButton::clicked, this, [this] { btpacerDTTM_Click(); });
-  connect(btsysDTTM, &QPushButton::clicked, this, [this] { btsysDTTM_Click(); });
-  Timer1.setInterval(1000);
-  connect(&Timer1, &QTimer::timeout, this, [this] { refresh_pc_clock(); });
+  grid->addWidget(pc_clock_label, 3, 0);
+  grid->addWidget(set_clock_button, 3, 1);
+  connect(read_clock_button, &QPushButton::clicked, this, [this] { on_read_implant_clock_clicked(); });
+  connect(set_clock_button, &QPushButton::clicked, this, [this] { on_set_implant_clock_clicked(); });
+  pc_clock_timer.setInterval(1000);
+  connect(&pc_clock_timer, &QTimer::timeout, this, [this] { refresh_pc_clock(); });
   refresh_pc_clock();
-  Timer1.start();
+  pc_clock_timer.start();
 }
 
-void ClockWindow::refresh_pc_clock() { Label4->setText(tools::pc_clock_text(now())); }
+void ClockWindow::refresh_pc_clock() { pc_clock_label->setText(tools::pc_clock_text(now())); }
 
-void ClockWindow::btpacerDTTM_Click() {
+void ClockWindow::on_read_implant_clock_clicked() {
   if (busy_) return;
   busy_ = true;
   QString text;
   if (tools::read_implant_clock(ctx_.st, ctx_.port, ctx_.fx, ctx_.log, text) ==
       tools::ClockOutcome::Done)
-    Label2->setText(text);
+    implant_clock_label->setText(text);
   busy_ = false;
 }
 
-void ClockWindow::btsysDTTM_Click() {
+void ClockWindow::on_set_implant_clock_clicked() {
   if (busy_) return;
   busy_ = true;
   tools::set_implant_clock(ctx_.st, ctx_.port, ctx_.fx, ctx_.log, now);
@@ -52,6 +52,6 @@ void ClockWindow::btsysDTTM_Click() {
 }
 
 void ClockWindow::closeEvent(QCloseEvent* e) {
-  Timer1.stop();
+  pc_clock_timer.stop();
   QDialog::closeEvent(e);
 }

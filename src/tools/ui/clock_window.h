@@ -18,17 +18,17 @@ class ClockWindow : public QDialog {
  public:
   explicit ClockWindow(ToolContext ctx, QWidget* owner = nullptr);
 
-  QLabel* Label2 = nullptr;  // the implant's clock
-  QLabel* Label4 = nullptr;  // the PC's clock
-  QPushButton* btpacerDTTM = nullptr;
-  QPushButton* btsysDTTM = nullptr;
-  QTimer Timer1;
+  QLabel* implant_clock_label = nullptr;  // the implant's clock
+  QLabel* pc_clock_label = nullptr;  // the PC's clock
+  QPushButton* read_clock_button = nullptr;
+  QPushButton* set_clock_button = nullptr;
+  QTimer pc_clock_timer;
 
   // The PC clock the window shows and sends; tests fix it.
   std::function<QDateTime()> now = [] { return QDateTime::currentDateTime(); };
 
-  void btpacerDTTM_Click();
-  void btsysDTTM_Click();
+  void on_read_implant_clock_clicked();
+  void on_set_implant_clock_clicked();
   void refresh_pc_clock();
 
  protected:

@@ -30,82 +30,82 @@ ImplantDataWindow::ImplantDataWindow(ToolContext ctx, const QString& serial_labe
   grid->addWidget(new QLabel("Korvani Medvolta ltd", this), 0, 0, 1, 4);
 
   auto* form = new QFormLayout;
-  pname = new QLineEdit(this);
-  pname->setPlaceholderText("10 Characters only");
-  txtAge = numeric(this);
-  opMale = new QRadioButton(T(84), this);
-  opFemale = new QRadioButton(T(85), this);
-  opMale->setChecked(true);
-  impldt = new QLineEdit(this);
-  impldt->setPlaceholderText("DD/MM/YY");
-  cmdCal1 = new QPushButton("....", this);
-  drname = new QLineEdit(this);
-  drname->setPlaceholderText("10 Characters only");
-  hname = new QLineEdit(this);
-  hname->setPlaceholderText("10 Characters only");
+  patient_name_box = new QLineEdit(this);
+  patient_name_box->setPlaceholderText("10 Characters only");
+  age_box = numeric(this);
+  male_option = new QRadioButton(T(84), this);
+  female_option = new QRadioButton(T(85), this);
+  male_option->setChecked(true);
+  implant_date_box = new QLineEdit(this);
+  implant_date_box->setPlaceholderText("DD/MM/YY");
+  calendar_button = new QPushButton("....", this);
+  doctor_name_box = new QLineEdit(this);
+  doctor_name_box->setPlaceholderText("10 Characters only");
+  hospital_name_box = new QLineEdit(this);
+  hospital_name_box->setPlaceholderText("10 Characters only");
   // The implant stores each name in 10 single-byte characters: the boxes refuse more, and
   // characters it cannot store, and say why.
-  TextLimiter::attach(pname, TextLimit{T(64).trimmed(), 10, false});
-  TextLimiter::attach(drname, TextLimit{T(65).trimmed(), 10, false});
-  TextLimiter::attach(hname, TextLimit{T(66).trimmed(), 10, false});
-  pacerno = new QLineEdit(serial_label, this);
-  pacerno->setEnabled(false);
+  TextLimiter::attach(patient_name_box, TextLimit{T(64).trimmed(), 10, false});
+  TextLimiter::attach(doctor_name_box, TextLimit{T(65).trimmed(), 10, false});
+  TextLimiter::attach(hospital_name_box, TextLimit{T(66).trimmed(), 10, false});
+  serial_number_box = new QLineEdit(serial_label, this);
+  serial_number_box->setEnabled(false);
   auto* sex = new QHBoxLayout;
-  sex->addWidget(opMale), sex->addWidget(opFemale);
+  sex->addWidget(male_option), sex->addWidget(female_option);
   auto* date = new QHBoxLayout;
-  date->addWidget(impldt), date->addWidget(cmdCal1);
-  form->addRow(T(64), pname);
-  form->addRow(T(83), txtAge);
+  date->addWidget(implant_date_box), date->addWidget(calendar_button);
+  form->addRow(T(64), patient_name_box);
+  form->addRow(T(83), age_box);
   form->addRow(sex);
   form->addRow(T(67) + " " + T(71), date);
-  form->addRow(T(65), drname);
-  form->addRow(T(66), hname);
-  form->addRow(T(70), pacerno);
+  form->addRow(T(65), doctor_name_box);
+  form->addRow(T(66), hospital_name_box);
+  form->addRow(T(70), serial_number_box);
   grid->addLayout(form, 1, 0, 1, 2);
 
   auto* leads = new QGroupBox(T(69) + "-" + T(3), this);
   auto* lg = new QGridLayout(leads);
-  cmbALead = new QComboBox(leads);
-  cmbALead->addItems({"No Lead", "K7-4962RA", "K13-4955RV"});
-  cmbVLead = new QComboBox(leads);
-  cmbVLead->addItems({"No Lead", "K7-4962RV", "K13-4955RV"});
-  cmbLVLead = new QComboBox(leads);
-  cmbLVLead->addItems({"No Lead", "K7-4962RV", "K13-4955RV"});
-  txtAldno = numeric(leads), txtVldno = numeric(leads), txtLVldno = numeric(leads);
+  atrial_lead_list = new QComboBox(leads);
+  atrial_lead_list->addItems({"No Lead", "K7-4962RA", "K13-4955RV"});
+  ventricular_lead_list = new QComboBox(leads);
+  ventricular_lead_list->addItems({"No Lead", "K7-4962RV", "K13-4955RV"});
+  lv_lead_list = new QComboBox(leads);
+  lv_lead_list->addItems({"No Lead", "K7-4962RV", "K13-4955RV"});
+  atrial_lead_serial_box = numeric(leads), ventricular_lead_serial_box = numeric(leads), lv_lead_serial_box = numeric(leads);
   lg->addWidget(new QLabel(T(3), leads), 0, 0);
   lg->addWidget(new QLabel(T(1), leads), 1, 0);
-  lg->addWidget(cmbALead, 0, 1), lg->addWidget(cmbVLead, 0, 2), lg->addWidget(cmbLVLead, 0, 3);
-  lg->addWidget(txtAldno, 1, 1), lg->addWidget(txtVldno, 1, 2), lg->addWidget(txtLVldno, 1, 3);
+  lg->addWidget(atrial_lead_list, 0, 1), lg->addWidget(ventricular_lead_list, 0, 2), lg->addWidget(lv_lead_list, 0, 3);
+  lg->addWidget(atrial_lead_serial_box, 1, 1), lg->addWidget(ventricular_lead_serial_box, 1, 2), lg->addWidget(lv_lead_serial_box, 1, 3);
   grid->addWidget(leads, 2, 0, 1, 4);
 
   auto* thr = new QGroupBox(T(108) + " mV", this);
   auto* tg = new QHBoxLayout(thr);
-  athr = numeric(thr), vthr = numeric(thr), lvthr = numeric(thr);
-  tg->addWidget(athr), tg->addWidget(vthr), tg->addWidget(lvthr);
+  atrial_threshold_box = numeric(thr), ventricular_threshold_box = numeric(thr), lv_threshold_box = numeric(thr);
+  tg->addWidget(atrial_threshold_box), tg->addWidget(ventricular_threshold_box), tg->addWidget(lv_threshold_box);
   auto* imp = new QGroupBox(T(104) + " Ohms)", this);
   auto* ig = new QHBoxLayout(imp);
-  aimp = numeric(imp), vimp = numeric(imp), lvImp = numeric(imp);
-  ig->addWidget(aimp), ig->addWidget(vimp), ig->addWidget(lvImp);
+  atrial_impedance = numeric(imp), ventricular_impedance = numeric(imp), lv_impedance = numeric(imp);
+  ig->addWidget(atrial_impedance), ig->addWidget(ventricular_impedance), ig->addWidget(lv_impedance);
   grid->addWidget(thr, 3, 0, 1, 2);
   grid->addWidget(imp, 3, 2, 1, 2);
 
-  cmdRDinfo = new QPushButton(T(79), this);
-  cmdWRinfo = new QPushButton(T(80), this);
-  cmdCncl = new QPushButton(T(128), this);
-  grid->addWidget(cmdRDinfo, 4, 0), grid->addWidget(cmdWRinfo, 4, 1),
-      grid->addWidget(cmdCncl, 4, 2);
+  read_button = new QPushButton(T(79), this);
+  write_button = new QPushButton(T(80), this);
+  close_button = new QPushButton(T(128), this);
+  grid->addWidget(read_button, 4, 0), grid->addWidget(write_button, 4, 1),
+      grid->addWidget(close_button, 4, 2);
 
-  Cal1 = new QCalendarWidget(this);
-  Cal1->setWindowFlag(Qt::SubWindow);
-  Cal1->hide();
+  calendar = new QCalendarWidget(this);
+  calendar->setWindowFlag(Qt::SubWindow);
+  calendar->hide();
 
-  connect(cmdRDinfo, &QPushButton::clicked, this, [this] { cmdRDinfo_Click(); });
-  connect(cmdWRinfo, &QPushButton::clicked, this, [this] { cmdWRinfo_Click(); });
-  connect(cmdCncl, &QPushButton::clicked, this, [this] { close(); });
-  connect(cmdCal1, &QPushButton::clicked, this, [this] { cmdCal1_Click(); });
-  connect(Cal1, &QCalendarWidget::clicked, this, [this](const QDate& d) { Cal1_picked(d); });
+  connect(read_button, &QPushButton::clicked, this, [this] { on_read_record_clicked(); });
+  connect(write_button, &QPushButton::clicked, this, [this] { on_write_record_clicked(); });
+  connect(close_button, &QPushButton::clicked, this, [this] { close(); });
+  connect(calendar_button, &QPushButton::clicked, this, [this] { on_calendar_clicked(); });
+  connect(calendar, &QCalendarWidget::clicked, this, [this](const QDate& d) { on_calendar_picked(d); });
   for (QLineEdit* box :
-       {txtAge, txtAldno, txtVldno, txtLVldno, aimp, vimp, lvImp, athr, vthr, lvthr})
+       {age_box, atrial_lead_serial_box, ventricular_lead_serial_box, lv_lead_serial_box, atrial_impedance, ventricular_impedance, lv_impedance, atrial_threshold_box, ventricular_threshold_box, lv_threshold_box})
     box->installEventFilter(this);
 }
 
@@ -116,37 +116,37 @@ void ImplantDataWindow::closeEvent(QCloseEvent* e) {
 
 tools::PatientRecordFields ImplantDataWindow::fields() const {
   tools::PatientRecordFields f;
-  f.patient_name = pname->text();
-  f.doctor_name = drname->text();
-  f.hospital_name = hname->text();
-  f.age = txtAge->text();
-  f.male = opMale->isChecked();
-  f.implant_date = impldt->text();
-  f.a_lead = cmbALead->currentIndex();
-  f.v_lead = cmbVLead->currentIndex();
-  f.lv_lead = cmbLVLead->currentIndex();
-  f.a_thr = athr->text(), f.v_thr = vthr->text(), f.lv_thr = lvthr->text();
-  f.a_serial = txtAldno->text(), f.v_serial = txtVldno->text(), f.lv_serial = txtLVldno->text();
-  f.a_imp = aimp->text(), f.v_imp = vimp->text(), f.lv_imp = lvImp->text();
+  f.patient_name = patient_name_box->text();
+  f.doctor_name = doctor_name_box->text();
+  f.hospital_name = hospital_name_box->text();
+  f.age = age_box->text();
+  f.male = male_option->isChecked();
+  f.implant_date = implant_date_box->text();
+  f.a_lead = atrial_lead_list->currentIndex();
+  f.v_lead = ventricular_lead_list->currentIndex();
+  f.lv_lead = lv_lead_list->currentIndex();
+  f.a_thr = atrial_threshold_box->text(), f.v_thr = ventricular_threshold_box->text(), f.lv_thr = lv_threshold_box->text();
+  f.a_serial = atrial_lead_serial_box->text(), f.v_serial = ventricular_lead_serial_box->text(), f.lv_serial = lv_lead_serial_box->text();
+  f.a_imp = atrial_impedance->text(), f.v_imp = ventricular_impedance->text(), f.lv_imp = lv_impedance->text();
   return f;
 }
 
 void ImplantDataWindow::show_fields(const tools::PatientRecordFields& f) {
-  pname->setText(f.patient_name);
-  drname->setText(f.doctor_name);
-  hname->setText(f.hospital_name);
-  txtAge->setText(f.age);
-  (f.male ? opMale : opFemale)->setChecked(true);
-  impldt->setText(f.implant_date);
-  cmbALead->setCurrentIndex(f.a_lead);
-  cmbVLead->setCurrentIndex(f.v_lead);
-  cmbLVLead->setCurrentIndex(f.lv_lead);
-  athr->setText(f.a_thr), vthr->setText(f.v_thr), lvthr->setText(f.lv_thr);
-  txtAldno->setText(f.a_serial), txtVldno->setText(f.v_serial), txtLVldno->setText(f.lv_serial);
-  aimp->setText(f.a_imp), vimp->setText(f.v_imp), lvImp->setText(f.lv_imp);
+  patient_name_box->setText(f.patient_name);
+  doctor_name_box->setText(f.doctor_name);
+  hospital_name_box->setText(f.hospital_name);
+  age_box->setText(f.age);
+  (f.male ? male_option : female_option)->setChecked(true);
+  implant_date_box->setText(f.implant_date);
+  atrial_lead_list->setCurrentIndex(f.a_lead);
+  ventricular_lead_list->setCurrentIndex(f.v_lead);
+  lv_lead_list->setCurrentIndex(f.lv_lead);
+  atrial_threshold_box->setText(f.a_thr), ventricular_threshold_box->setText(f.v_thr), lv_threshold_box->setText(f.lv_thr);
+  atrial_lead_serial_box->setText(f.a_serial), ventricular_lead_serial_box->setText(f.v_serial), lv_lead_serial_box->setText(f.lv_serial);
+  atrial_impedance->setText(f.a_imp), ventricular_impedance->setText(f.v_imp), lv_impedance->setText(f.lv_imp);
 }
 
-void ImplantDataWindow::cmdRDinfo_Click() {
+void ImplantDataWindow::on_read_record_clicked() {
   if (busy_) return;
   busy_ = true;
   tools::PatientRecordFields f = fields();
@@ -155,28 +155,28 @@ void ImplantDataWindow::cmdRDinfo_Click() {
   busy_ = false;
 }
 
-void ImplantDataWindow::cmdWRinfo_Click() {
+void ImplantDataWindow::on_write_record_clicked() {
   if (busy_) return;
   busy_ = true;
   tools::write_implant_record(ctx_.st, ctx_.port, ctx_.fx, ctx_.log, fields());
   busy_ = false;
 }
 
-void ImplantDataWindow::cmdCal1_Click() {
-  Cal1->setGeometry(cmdCal1->x(), cmdCal1->y(), width() / 2, height() / 2);
-  Cal1->setSelectedDate(QDate::currentDate());
-  Cal1->show();
-  Cal1->raise();
+void ImplantDataWindow::on_calendar_clicked() {
+  calendar->setGeometry(calendar_button->x(), calendar_button->y(), width() / 2, height() / 2);
+  calendar->setSelectedDate(QDate::currentDate());
+  calendar->show();
+  calendar->raise();
 }
 
-void ImplantDataWindow::Cal1_picked(const QDate& d) {
-  impldt->setText(QString::number(d.day()) + "/" + QString::number(d.month()) + "/" +
+void ImplantDataWindow::on_calendar_picked(const QDate& d) {
+  implant_date_box->setText(QString::number(d.day()) + "/" + QString::number(d.month()) + "/" +
                   QString::number(d.year() % 100));
-  Cal1->hide();
+  calendar->hide();
 }
 
 void ImplantDataWindow::mousePressEvent(QMouseEvent* e) {
-  if (Cal1->isVisible()) Cal1->hide();
+  if (calendar->isVisible()) calendar->hide();
   QDialog::mousePressEvent(e);
 }
 
@@ -188,7 +188,7 @@ bool ImplantDataWindow::eventFilter(QObject* watched, QEvent* event) {
 }
 
 void ImplantDataWindow::numeric_key_up(QLineEdit* box, int key) {
-  const bool thr = box == athr || box == vthr || box == lvthr;
+  const bool thr = box == atrial_threshold_box || box == ventricular_threshold_box || box == lv_threshold_box;
   const bool allowed = (key >= Qt::Key_0 && key <= Qt::Key_9) || key == Qt::Key_Left ||
                        key == Qt::Key_Right || key == Qt::Key_Backspace || key == Qt::Key_Delete ||
                        (thr && key == Qt::Key_Period);
@@ -198,11 +198,11 @@ void ImplantDataWindow::numeric_key_up(QLineEdit* box, int key) {
     box->setFocus();
   }
   const double v = num::val(box->text().toStdString()) * (thr ? 10 : 1);
-  const double max = thr || box == txtAge ? 255 : 65535;
+  const double max = thr || box == age_box ? 255 : 65535;
   if (v < 0 || v > max) {
     const QString text =
         thr ? "Invalid Threshold Value"
-            : (box == lvImp ? load_lang_string(ctx_.st, 215) : QString("Invalid Value"));
+            : (box == lv_impedance ? load_lang_string(ctx_.st, 215) : QString("Invalid Value"));
     ask(text, "OK");
     box->clear();
     box->setFocus();

@@ -16,27 +16,27 @@ class ImplantDataWindow : public QDialog {
   Q_OBJECT
 
  public:
-  // `serial_label` is the main window's serial label (sno).
+  // `serial_label` is the main window's serial label (serial_label).
   ImplantDataWindow(ToolContext ctx, const QString& serial_label, QWidget* owner = nullptr);
 
-  QLineEdit *pname = nullptr, *txtAge = nullptr, *impldt = nullptr, *drname = nullptr,
-            *hname = nullptr, *pacerno = nullptr;
-  QLineEdit *athr = nullptr, *vthr = nullptr, *lvthr = nullptr;
-  QLineEdit *txtAldno = nullptr, *txtVldno = nullptr, *txtLVldno = nullptr;
-  QLineEdit *aimp = nullptr, *vimp = nullptr, *lvImp = nullptr;
-  QRadioButton *opMale = nullptr, *opFemale = nullptr;
-  QComboBox *cmbALead = nullptr, *cmbVLead = nullptr, *cmbLVLead = nullptr;
-  QPushButton *cmdRDinfo = nullptr, *cmdWRinfo = nullptr, *cmdCncl = nullptr, *cmdCal1 = nullptr;
-  QCalendarWidget* Cal1 = nullptr;
+  QLineEdit *patient_name_box = nullptr, *age_box = nullptr, *implant_date_box = nullptr, *doctor_name_box = nullptr,
+            *hospital_name_box = nullptr, *serial_number_box = nullptr;
+  QLineEdit *atrial_threshold_box = nullptr, *ventricular_threshold_box = nullptr, *lv_threshold_box = nullptr;
+  QLineEdit *atrial_lead_serial_box = nullptr, *ventricular_lead_serial_box = nullptr, *lv_lead_serial_box = nullptr;
+  QLineEdit *atrial_impedance = nullptr, *ventricular_impedance = nullptr, *lv_impedance = nullptr;
+  QRadioButton *male_option = nullptr, *female_option = nullptr;
+  QComboBox *atrial_lead_list = nullptr, *ventricular_lead_list = nullptr, *lv_lead_list = nullptr;
+  QPushButton *read_button = nullptr, *write_button = nullptr, *close_button = nullptr, *calendar_button = nullptr;
+  QCalendarWidget* calendar = nullptr;
   tools::ImplantPatientRecord record_bytes{};
 
   tools::PatientRecordFields fields() const;
   void show_fields(const tools::PatientRecordFields& f);
 
-  void cmdRDinfo_Click();
-  void cmdWRinfo_Click();
-  void cmdCal1_Click();
-  void Cal1_picked(const QDate& date);
+  void on_read_record_clicked();
+  void on_write_record_clicked();
+  void on_calendar_clicked();
+  void on_calendar_picked(const QDate& date);
   // The KeyUp check of a numeric box: the released key, then the whole value.
   void numeric_key_up(QLineEdit* box, int key);
 

@@ -42,12 +42,12 @@ LongevityWindow::LongevityWindow(ProgramState& st, LongevityHost& host, QWidget*
   auto* grid = new QGridLayout(this);
   auto* params = new QGroupBox(load_lang_string(st_, 94), this);
   auto* pg = new QGridLayout(params);
-  Cmode = new QLabel(params);
-  Combo1 = new QComboBox(params);
-  Combo1->setEditable(true);
-  Combo1->addItems({"100%", "90%", "80%", "70%", "60%", "50%", "40%", "30%", "20%", "10%", "0%"});
-  Combo1->setCurrentText("100%");
-  Combo1->setToolTip("Use Scroll");
+  mode_caption_label = new QLabel(params);
+  battery_list = new QComboBox(params);
+  battery_list->setEditable(true);
+  battery_list->addItems({"100%", "90%", "80%", "70%", "60%", "50%", "40%", "30%", "20%", "10%", "0%"});
+  battery_list->setCurrentText("100%");
+  battery_list->setToolTip("Use Scroll");
   auto button = [&](QPushButton*& b) { b = new QPushButton(params); };
   button(Flongrate), button(Flongpw), button(Flongamp), button(FlongVpw), button(FlongVamp);
   button(flonglvpw), button(FlongLVamp);
@@ -58,10 +58,10 @@ LongevityWindow::LongevityWindow(ProgramState& st, LongevityHost& host, QWidget*
   lvpw1 = new QLabel("LVPW", params);
   LVamp1 = new QLabel("LVAmp", params);
   int row = 0;
-  pg->addWidget(new QLabel("Mode", params), row, 0), pg->addWidget(Cmode, row++, 1);
+  pg->addWidget(new QLabel("Mode", params), row, 0), pg->addWidget(mode_caption_label, row++, 1);
   pg->addWidget(new QLabel("Rate", params), row, 0), pg->addWidget(Flongrate, row, 1);
   pg->addWidget(new QLabel("BPM", params), row++, 2);
-  pg->addWidget(new QLabel("Pacing", params), row, 0), pg->addWidget(Combo1, row++, 1);
+  pg->addWidget(new QLabel("Pacing", params), row, 0), pg->addWidget(battery_list, row++, 1);
   pg->addWidget(lpw, row, 0), pg->addWidget(Flongpw, row, 1),
       pg->addWidget(new QLabel("ms"), row++, 2);
   pg->addWidget(lamp, row, 0), pg->addWidget(Flongamp, row, 1);
@@ -80,13 +80,13 @@ LongevityWindow::LongevityWindow(ProgramState& st, LongevityHost& host, QWidget*
   auto* rem = new QGroupBox(load_lang_string(st_, 92) + " " + load_lang_string(st_, 123), this);
   auto* rg = new QHBoxLayout(rem);
   remaining = new QLabel("5 Yrs 4 Months", rem);
-  Cbat = new QLabel("2.80 V", rem);
-  rg->addWidget(remaining), rg->addWidget(new QLabel("at", rem)), rg->addWidget(Cbat);
+  battery_caption_label = new QLabel("2.80 V", rem);
+  rg->addWidget(remaining), rg->addWidget(new QLabel("at", rem)), rg->addWidget(battery_caption_label);
   grid->addWidget(est, 1, 0);
   grid->addWidget(rem, 1, 1);
 
   using P = LongevityHost::Param;
-  connect(Combo1, qOverload<int>(&QComboBox::activated), this, [this] { Command1_Click(); });
+  connect(battery_list, qOverload<int>(&QComboBox::activated), this, [this] { on_estimate_clicked(); });
   connect(Flongrate, &QPushButton::clicked, this, [this] { param_click(P::Rate, true); });
   connect(Flongpw, &QPushButton::clicked, this, [this] { param_click(P::Pw, true); });
   connect(Flongamp, &QPushButton::clicked, this, [this] { param_click(P::Amp, false); });
@@ -94,16 +94,16 @@ LongevityWindow::LongevityWindow(ProgramState& st, LongevityHost& host, QWidget*
   connect(FlongVamp, &QPushButton::clicked, this, [this] { param_click(P::VAmp, true); });
   connect(flonglvpw, &QPushButton::clicked, this, [this] { param_click(P::LvPw, true); });
   connect(FlongLVamp, &QPushButton::clicked, this, [this] { param_click(P::LvAmp, true); });
-  Flong_Load();
+  load_estimate();
 }
 
 void LongevityWindow::param_click(LongevityHost::Param p, bool refresh) {
   host_.open_picker(p);
-  if (refresh) update_flong_para();
+  if (refresh) update_longevity_params();
   st_.life_recalc = -1;
 }
 
-void LongevityWindow::update_flong_para() {
+void LongevityWindow::update_longevity_params() {
   const auto t = host_.life_texts();
   Flongrate->setText(t.rate);
   Flongpw->setText(t.pw);
@@ -117,25 +117,25 @@ void LongevityWindow::update_flong_para() {
 void LongevityWindow::set_battery_capacity(int idx) {
   const double cap = tools::battery_capacity(idx);
   if (cap > 0) st_.batt_capacity = cap;
-  Command1_Click();
+  on_estimate_clicked();
 }
 
-void LongevityWindow::Command1_Click() {
-  update_flong_para();
+void LongevityWindow::on_estimate_clicked() {
+  update_longevity_params();
   LongevityHost::LifeTexts shown;
   shown.rate = Flongrate->text();
   shown.pw = Flongpw->text(), shown.amp = Flongamp->text();
   shown.vpw = FlongVpw->text(), shown.vamp = FlongVamp->text();
   shown.lvpw = flonglvpw->text(), shown.lvamp = FlongLVamp->text();
   tools::LongevityInputs in = inputs_from(st_, host_, shown);
-  in.paced_percent = Combo1->currentText();
+  in.paced_percent = battery_list->currentText();
   const tools::LongevityResult r = tools::estimate_longevity(in);
   estimated->setText(r.estimated);
   remaining->setText(r.remaining);
-  Cbat->setText(r.voltage);
+  battery_caption_label->setText(r.voltage);
 }
 
-void LongevityWindow::Flong_Load() {
+void LongevityWindow::load_estimate() {
   if (parentWidget()) {
     const QSize owner = parentWidget()->size();
     move((owner.width() - width()) / 2, (owner.height() - height()) / 2);
@@ -147,8 +147,8 @@ void LongevityWindow::Flong_Load() {
   Flongpw->setVisible(true), Flongamp->setVisible(true);
   lpw->setText("PW"), lamp->setText("AMP");
   lpw->setVisible(true), lamp->setVisible(true);
-  Cmode->setText(host_.mode_caption());
-  update_flong_para();
+  mode_caption_label->setText(host_.mode_caption());
+  update_longevity_params();
   const int idx = tools::battery_index(st_.model_code);
   if (idx >= 0) set_battery_capacity(idx);
   const auto layout = tools::longevity_layout(st_.model_code, host_.mode_caption(),

@@ -19,11 +19,11 @@ class LongevityHost {
     QString rate, pw, amp, vpw, vamp, lvpw, lvamp;
   };
   virtual LifeTexts life_texts() const = 0;  // written by the family screens
-  virtual QString mode_caption() const = 0;  // lmo
-  virtual QString biv_caption() const = 0;   // lbiv
-  virtual bool biv_ticked() const = 0;       // chkBiv
+  virtual QString mode_caption() const = 0;  // mode_button
+  virtual QString biv_caption() const = 0;   // bivent_button
+  virtual bool biv_ticked() const = 0;       // bivent_box
   enum class Param { Rate, Pw, Amp, VPw, VAmp, LvPw, LvAmp };
-  virtual void open_picker(Param p) = 0;  // lrbpm.Click, lp.Click, lam.Click, ...
+  virtual void open_picker(Param p) = 0;  // rate_bpm_button.Click, pulse_width_button.Click, amplitude_button.Click, ...
   virtual void update_screen() = 0;
 };
 
@@ -38,20 +38,20 @@ class LongevityWindow : public QDialog {
  public:
   LongevityWindow(ProgramState& st, LongevityHost& host, QWidget* owner = nullptr);
 
-  void Flong_Load();  // also run again by a model choice while the window is visible
-  void update_flong_para();
+  void load_estimate();  // also run again by a model choice while the window is visible
+  void update_longevity_params();
   void set_battery_capacity(int battery_index);
-  void Command1_Click();  // the estimate
+  void on_estimate_clicked();  // the estimate
 
-  QComboBox* Combo1 = nullptr;
-  QLabel* Cmode = nullptr;
+  QComboBox* battery_list = nullptr;
+  QLabel* mode_caption_label = nullptr;
   QPushButton *Flongrate = nullptr, *Flongpw = nullptr, *Flongamp = nullptr, *FlongVpw = nullptr,
               *FlongVamp = nullptr, *flonglvpw = nullptr, *FlongLVamp = nullptr;
   QLabel *lpw = nullptr, *lamp = nullptr, *lvpw = nullptr, *lvamp = nullptr, *lvpw1 = nullptr,
          *LVamp1 = nullptr;
   QLabel* estimated = nullptr;  // Label1(15)
   QLabel* remaining = nullptr;  // Label1(17)
-  QLabel* Cbat = nullptr;
+  QLabel* battery_caption_label = nullptr;
 
  private:
   void param_click(LongevityHost::Param p, bool refresh);

@@ -30,23 +30,23 @@ TempPacingWindow::TempPacingWindow(ToolContext ctx, QWidget* owner)
   setModal(false);
   setWindowTitle(tools::temp_window_caption(ctx_.st));
   auto* grid = new QGridLayout(this);
-  temprt = new QPushButton(this);
-  tempprg = new QPushButton("Program", this);
-  tempclc = new QPushButton(this);
-  opAtr = new QRadioButton("Atrium", this);
-  opVtr = new QRadioButton("Ventricle", this);
-  grid->addWidget(temprt, 0, 0, 1, 2);
-  grid->addWidget(opAtr, 1, 0);
-  grid->addWidget(opVtr, 1, 1);
-  grid->addWidget(tempprg, 2, 0);
-  grid->addWidget(tempclc, 2, 1);
-  connect(temprt, &QPushButton::clicked, this, [this] { temprt_Click(); });
-  connect(tempprg, &QPushButton::clicked, this, [this] {
-    model_.op_atr = opAtr->isChecked();
-    model_.op_vtr = opVtr->isChecked();
-    model_.tempprg_Click();
+  temp_rate_button = new QPushButton(this);
+  start_pacing_button = new QPushButton("Program", this);
+  end_pacing_button = new QPushButton(this);
+  atrium_option = new QRadioButton("Atrium", this);
+  ventricle_option = new QRadioButton("Ventricle", this);
+  grid->addWidget(temp_rate_button, 0, 0, 1, 2);
+  grid->addWidget(atrium_option, 1, 0);
+  grid->addWidget(ventricle_option, 1, 1);
+  grid->addWidget(start_pacing_button, 2, 0);
+  grid->addWidget(end_pacing_button, 2, 1);
+  connect(temp_rate_button, &QPushButton::clicked, this, [this] { on_temp_rate_clicked(); });
+  connect(start_pacing_button, &QPushButton::clicked, this, [this] {
+    model_.op_atr = atrium_option->isChecked();
+    model_.op_vtr = ventricle_option->isChecked();
+    model_.on_start_temp_pacing_clicked();
   });
-  connect(tempclc, &QPushButton::clicked, this, [this] { model_.end_temp_prog(); });
+  connect(end_pacing_button, &QPushButton::clicked, this, [this] { model_.end_temp_prog(); });
   model_.load();
   if (owner) {
     const QSize o = owner->size();
@@ -57,7 +57,7 @@ TempPacingWindow::TempPacingWindow(ToolContext ctx, QWidget* owner)
 
 TempPacingWindow::~TempPacingWindow() = default;
 
-void TempPacingWindow::temprt_Click() {
+void TempPacingWindow::on_temp_rate_clicked() {
   close_rate_picker();
   if (open_rate_picker) {
     ctx_.st.sel_param = 3;
@@ -80,15 +80,15 @@ void TempPacingWindow::flash_caption() { QApplication::alert(this, 500); }
 void TempPacingWindow::bring_to_front() { raise(); }
 
 void TempPacingWindow::refresh() {
-  temprt->setText(model_.temprt_caption);
-  temprt->setEnabled(model_.temprt_enabled);
-  tempprg->setEnabled(model_.tempprg_enabled);
-  tempclc->setEnabled(model_.tempclc_enabled);
-  tempclc->setText(model_.tempclc_caption);
-  opAtr->setVisible(model_.op_atr_visible);
-  opVtr->setVisible(model_.op_vtr_visible);
-  opAtr->setChecked(model_.op_atr);
-  opVtr->setChecked(model_.op_vtr);
+  temp_rate_button->setText(model_.temprt_caption);
+  temp_rate_button->setEnabled(model_.temprt_enabled);
+  start_pacing_button->setEnabled(model_.tempprg_enabled);
+  end_pacing_button->setEnabled(model_.end_pacing_enabled);
+  end_pacing_button->setText(model_.end_pacing_caption);
+  atrium_option->setVisible(model_.op_atr_visible);
+  ventricle_option->setVisible(model_.op_vtr_visible);
+  atrium_option->setChecked(model_.op_atr);
+  ventricle_option->setChecked(model_.op_vtr);
 }
 
 void TempPacingWindow::unload_window() {

@@ -37,14 +37,14 @@ class TempPacingWindow : public QDialog, private tools::TempPacingView {
 
   tools::TempPacing& model() { return model_; }
 
-  QPushButton* temprt = nullptr;
-  QPushButton* tempprg = nullptr;
-  QPushButton* tempclc = nullptr;
-  QRadioButton* opAtr = nullptr;
-  QRadioButton* opVtr = nullptr;
+  QPushButton* temp_rate_button = nullptr;
+  QPushButton* start_pacing_button = nullptr;
+  QPushButton* end_pacing_button = nullptr;
+  QRadioButton* atrium_option = nullptr;
+  QRadioButton* ventricle_option = nullptr;
   TempRatePicker* picker() const { return picker_.data(); }
 
-  void temprt_Click();
+  void on_temp_rate_clicked();
 
   // The main window's own rate picker (sel_param 3), opened beside the rate button with this
   // window as owner; its choice comes back through model().set_rate_caption. Without it the

@@ -68,7 +68,7 @@ class PickerWindowTest : public QObject {
     QCOMPARE(st.par.pw_a_idx, 3);
     QCOMPARE(host->updates, 1);
     QVERIFY(!w->isVisible());
-    QVERIFY(host->cleared.contains(QStringLiteral("lp")));
+    QVERIFY(host->cleared.contains(QStringLiteral("pulse_width_button")));
   }
 
   // Every value a picker offers is in view whole, and nothing beyond: the rows a window's height
@@ -130,7 +130,7 @@ class PickerWindowTest : public QObject {
     QCOMPARE(st.par.sens_a_idx, 2);
     QCOMPARE(st.life_recalc, -1);
     QCOMPARE(host->updates, 0);
-    QCOMPARE(host->cleared, (QStringList{QStringLiteral("lstt"), QStringLiteral("lstv")}));
+    QCOMPARE(host->cleared, (QStringList{QStringLiteral("sensitivity_button"), QStringLiteral("ventricular_sensitivity_button")}));
   }
 
   void reopeningStartsFromTheDesignState() {
@@ -164,7 +164,7 @@ class PickerWindowTest : public QObject {
   void avIntervalBoxesInTheVvLayout() {
     st.model_code = 21;
     st.par.lv_first_on = 1;
-    PickerWindow* w = windows->open(OpenRequest(PickerKind::Fav, 8), 0, 0);
+    PickerWindow* w = windows->open(OpenRequest(PickerKind::av_delay_picker, 8), 0, 0);
     QVERIFY(QTest::qWaitForWindowExposed(w));
     QCOMPARE(w->windowTitle(), QStringLiteral("VV Interval"));
     QCOMPARE(visible_buttons(*w), 8);
@@ -177,7 +177,7 @@ class PickerWindowTest : public QObject {
     QCOMPARE(host->updates, 1);
     QVERIFY(w->isVisible());  // the boxes leave the picker open
 
-    PickerWindow* w2 = windows->open(OpenRequest(PickerKind::Fav, 0), 0, 0);
+    PickerWindow* w2 = windows->open(OpenRequest(PickerKind::av_delay_picker, 0), 0, 0);
     QVERIFY(!w2->lv_first_box()->isVisible());
   }
 
