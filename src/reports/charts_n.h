@@ -3,7 +3,7 @@
 // the AV sequences, and the monthly lead impedance trend. Each draws at (x, y) in the
 // document's current unit; only the plus families draw anything.
 
-#include "docwriters/kzq_pdf.h"
+#include "docwriters/pdf_writer.h"
 #include "reports/stored_stats.h"
 
 void A_Rate_Histogram_N(PdfWriter& pdf, double x, double y, int model_code, const ReportStats& s);

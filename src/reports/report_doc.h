@@ -6,7 +6,7 @@
 #include <QString>
 #include <memory>
 
-#include "docwriters/kzq_pdf.h"
+#include "docwriters/pdf_writer.h"
 #include "reports/aside_file.h"
 
 struct ReportDocStyle {

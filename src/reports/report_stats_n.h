@@ -6,7 +6,7 @@
 #include <QDateTime>
 #include <functional>
 
-#include "docwriters/kzq_pdf.h"
+#include "docwriters/pdf_writer.h"
 #include "reports/stored_stats.h"
 
 bool is_atrial_mode(int mode_idx);

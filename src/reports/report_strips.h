@@ -8,7 +8,7 @@
 #include <QString>
 
 #include "common/program_state.h"
-#include "docwriters/kzq_pdf.h"
+#include "docwriters/pdf_writer.h"
 
 class ImplantFile;
 

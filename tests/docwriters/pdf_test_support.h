@@ -13,7 +13,7 @@
 #include <gtest/gtest.h>
 
 #include "common/message_box.h"
-#include "docwriters/kzq_pdf.h"
+#include "docwriters/pdf_writer.h"
 #include "docwriters/pdf_afm.h"
 #include "docwriters/pdf_viewer.h"
 

@@ -8,7 +8,7 @@
 
 #include "common/message_box.h"
 #include "common/numbers.h"
-#include "docwriters/kzq_pdf.h"
+#include "docwriters/pdf_writer.h"
 #include "docwriters/pdf_afm.h"
 #include "docwriters/pdf_text.h"
 #include "docwriters/pdf_viewer.h"

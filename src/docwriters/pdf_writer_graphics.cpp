@@ -4,7 +4,7 @@
 #include <cmath>
 
 #include "common/numbers.h"
-#include "docwriters/kzq_pdf.h"
+#include "docwriters/pdf_writer.h"
 
 namespace {
 

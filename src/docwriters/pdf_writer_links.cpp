@@ -3,7 +3,7 @@
 #include <algorithm>
 
 #include "common/numbers.h"
-#include "docwriters/kzq_pdf.h"
+#include "docwriters/pdf_writer.h"
 #include "docwriters/pdf_text.h"
 
 namespace {

@@ -1,7 +1,7 @@
 // Unit, page sizes, margins, viewer settings and document properties of PdfWriter.
 
 #include "common/numbers.h"
-#include "docwriters/kzq_pdf.h"
+#include "docwriters/pdf_writer.h"
 
 namespace {
 

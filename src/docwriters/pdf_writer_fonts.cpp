@@ -4,7 +4,7 @@
 
 #include <string>
 
-#include "docwriters/kzq_pdf.h"
+#include "docwriters/pdf_writer.h"
 #include "docwriters/pdf_afm.h"
 #include "docwriters/pdf_text.h"
 

@@ -3,7 +3,7 @@
 #include <QFile>
 
 #include "common/numbers.h"
-#include "docwriters/kzq_pdf.h"
+#include "docwriters/pdf_writer.h"
 
 namespace {
 QByteArray fn(double v, int d) { return QByteArray::fromStdString(num::fixed(v, d)); }
