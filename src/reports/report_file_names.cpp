@@ -5,8 +5,13 @@
 
 #include "logs/log_paths.h"
 
-QString default_report_file_name(int model_code, int serial_no, const QString& ending) {
-  if (const auto name = implant_log_name(model_code, serial_no)) return name->base_path + ending;
+QString default_report_file_name(int model_code, int serial_no, const QString& ending,
+                                 const QString& own_base) {
+  if (const auto name = implant_log_name(model_code, serial_no)) {
+    const QString& usual = name->base_path;
+    if (own_base.startsWith(usual + QLatin1Char('-'))) return own_base + ending;
+    return usual + ending;
+  }
   return log_root() + QLatin1Char('/');
 }
 

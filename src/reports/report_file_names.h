@@ -5,8 +5,11 @@
 #include <QString>
 
 // The implant's base path (the folder and name of its command log) + ending; the bare log
-// root folder with a trailing "/" for a family code without files.
-QString default_report_file_name(int model_code, int serial_no, const QString& ending);
+// root folder with a trailing "/" for a family code without files. own_base is the base path
+// the implant's files were given when they could not take the usual one (another implant of
+// the folder has the same serial number): its documents are proposed beside its own files.
+QString default_report_file_name(int model_code, int serial_no, const QString& ending,
+                                 const QString& own_base = QString());
 
 // Where a document the user asked to save under chosen goes: path is the file to write, or
 // refusal says why nothing may be written there. A name without an extension gets ext; a name

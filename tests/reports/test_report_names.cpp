@@ -27,6 +27,19 @@ TEST_F(ReportNames, FolderPrefixSerialAndSuffixByFamily) {
     EXPECT_EQ(default_report_file_name(code, 512, ".PDF"), log_root() + "/") << code;
 }
 
+// Two implants of one folder with one serial number: the one whose files went beside the usual
+// ones is offered its documents beside its own files, never the other implant's names; a base
+// path of another implant (left from before) is not taken.
+TEST_F(ReportNames, DocumentsOfAnImplantWhoseFilesStandBesideTheUsualOnes) {
+  const QString usual = log_root() + "/Marvik/1234";
+  EXPECT_EQ(default_report_file_name(7, 1234, ".PDF", usual + "-7"), usual + "-7.PDF");
+  EXPECT_EQ(default_report_file_name(7, 1234, "_followup.PDF", usual + "-7-2"),
+            usual + "-7-2_followup.PDF");
+  EXPECT_EQ(default_report_file_name(7, 1234, ".PDF", usual), usual + ".PDF");
+  EXPECT_EQ(default_report_file_name(7, 1234, ".PDF", log_root() + "/Marvik/12345"), usual + ".PDF");
+  EXPECT_EQ(default_report_file_name(7, 1234, ".PDF", log_root() + "/Ruvel/1234-8"), usual + ".PDF");
+}
+
 TEST_F(ReportNames, DocumentTargetsNeverReplaceTheProgramsOwnFiles) {
   const QString dir = log_root() + "/Marvik";
   const QString program = tmp_.path() + "/bin";

@@ -183,7 +183,8 @@ void FollowupWindow::build() {
 }
 
 void FollowupWindow::LoadFileName(const QString& ending) {
-  followup_file_name_ = default_report_file_name(st_.model_code, st_.serial_no, ending);
+  followup_file_name_ = default_report_file_name(st_.model_code, st_.serial_no, ending,
+                                                 st_.is_log_chosen ? QString() : st_.log_base_path);
 }
 
 void FollowupWindow::load_followup() {

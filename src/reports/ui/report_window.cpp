@@ -345,7 +345,9 @@ void ReportWindow::apply_preview() {
 }
 
 void ReportWindow::LoadFileName(const QString& ending) {
-  report_file_name_ = default_report_file_name(implant_.model_code, implant_.serial_no, ending);
+  report_file_name_ = default_report_file_name(
+      implant_.model_code, implant_.serial_no, ending,
+      implant_.is_log_chosen ? QString() : implant_.log_base_path);
 }
 
 void ReportWindow::show_patient_info() {
