@@ -29,6 +29,7 @@ function(pm_test_target exe kind)
   endif()
   if(PM_PCH)
     target_precompile_headers(${exe} REUSE_FROM pm_${kind}_pch)
+    add_dependencies(${exe} pm_${kind}_pch_checksum)
   endif()
 endfunction()
 

@@ -7,8 +7,9 @@ dir=${PM_BUILD_DIR:-$root/build}
 # The compiler cache hashes paths below the checkout relative to it, and not the build folder, so a
 # fresh clone in another folder reuses the objects of any earlier build of the same sources with
 # the same compiler and flags. Its size holds the plain, sanitizer and fuzz builds together.
+# The test programs' precompiled headers are known to it by checksum (see tests/pch).
 export CCACHE_BASEDIR=$root CCACHE_NOHASHDIR=true CCACHE_MAXSIZE=${CCACHE_MAXSIZE:-12G}
-export CCACHE_SLOPPINESS=pch_defines,time_macros,include_file_mtime,include_file_ctime
+export CCACHE_SLOPPINESS=pch_defines,time_macros,include_file_mtime,include_file_ctime,pch_external_checksum
 launcher=()
 command -v ccache >/dev/null && launcher=(-DCMAKE_CXX_COMPILER_LAUNCHER=ccache)
 cmake -S "$root" -B "$dir" -G Ninja -DCMAKE_BUILD_TYPE="${PM_BUILD_TYPE:-RelWithDebInfo}" "${launcher[@]}" "$@" >/dev/null
