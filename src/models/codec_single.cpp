@@ -215,11 +215,15 @@ CodecResult decode_qorvM(ProgramState& st) {
   return d.finish();
 }
 
-CodecResult decode_qorN5274_thr(ProgramState& st) {
+namespace {
+
+// A stored threshold entry of the single-chamber families: the amplitude in the bits of element
+// 21 that amp_mask keeps (codes up to amp_top), the sensitivity in the top three bits of 23.
+CodecResult decode_single_thr(ProgramState& st, int amp_mask, int amp_top) {
   codec::Decoding d(st);
   const int mc = st.model_code;
-  const int a = d.b(21) & 63;
-  if (auto i = amp_index(mc, a, 47)) {
+  const int a = d.b(21) & amp_mask;
+  if (auto i = amp_index(mc, a, amp_top)) {
     st.thr_amp_idx = *i;
     st.thr_amp_v = std::string(*pickers::caption_text(List::Fam_sa, mc, *i));
   } else {
@@ -235,26 +239,12 @@ CodecResult decode_qorN5274_thr(ProgramState& st) {
   return d.result;  // a stored log entry, not the implant: no notice, the caller gets the issues
 }
 
+}  // namespace
+
+CodecResult decode_qorN5274_thr(ProgramState& st) { return decode_single_thr(st, 63, 47); }
+
 // Family 11 keeps its amplitude in five bits of element 21; the sensitivity as on 1..4.
-CodecResult decode_qorvM_thr(ProgramState& st) {
-  codec::Decoding d(st);
-  const int mc = st.model_code;
-  const int a = d.b(21) & 31;
-  if (auto i = amp_index(mc, a, 31)) {
-    st.thr_amp_idx = *i;
-    st.thr_amp_v = std::string(*pickers::caption_text(List::Fam_sa, mc, *i));
-  } else {
-    d.unknown("thr_amp_v", a);
-  }
-  const int c = d.b(23) & 224;
-  if (auto s = pickers::find_value(List::Fsn_ss, mc, Field::tag, c, Match::first, 0, 7)) {
-    st.thr_sens_idx = *s;
-    st.thr_sens_v = std::string(*pickers::caption_text(List::Fsn_ss, mc, *s));
-  } else {
-    d.unknown("thr_sens_v", c);
-  }
-  return d.result;
-}
+CodecResult decode_qorvM_thr(ProgramState& st) { return decode_single_thr(st, 31, 31); }
 
 namespace codec {
 

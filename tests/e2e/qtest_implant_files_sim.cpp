@@ -15,6 +15,7 @@
 #include <deque>
 
 #include "app_on_sim.h"
+#include "scripted_save_dialog.h"
 #include "ecg/ui/ecg_viewer.h"
 #include "reports/ui/report_services.h"
 #include "reports/ui/report_window.h"
@@ -23,17 +24,6 @@
 using namespace e2e;
 
 namespace {
-
-class ScriptedDialog : public ReportSaveDialog {
- public:
-  std::deque<QString> answers;
-  std::optional<QString> save_file(QWidget*, const QString&, const QString&) override {
-    if (answers.empty()) return std::nullopt;
-    const QString a = answers.front();
-    answers.pop_front();
-    return a;
-  }
-};
 
 // The independent reader of a command log of 149-byte entries.
 struct ReadLog {
@@ -101,7 +91,7 @@ class ImplantFilesSim : public QObject {
  private:
   DataFolder data_;
   QTemporaryDir out_;
-  ScriptedDialog dialog_;
+  ScriptedSaveDialog dialog_;
 
   // The statistics read of an older family through its window.
   static bool read_statistics(AppOnSim& a) {
@@ -168,6 +158,7 @@ class ImplantFilesSim : public QObject {
     QVERIFY(read_statistics(a));
     QString a_threshold;
     const QString a_text = report(a, "a.pdf", "Patient A", nullptr, &a_threshold);
+    QCOMPARE(dialog_.proposed.last(), folder + "1234.PDF");
     QVERIFY2(a_threshold.endsWith(QStringLiteral(" v")), qPrintable(a_threshold));
     const QRegularExpression pace(QStringLiteral("V Pace - +(\\d+)"));
     const QRegularExpressionMatch a_pace = pace.match(a_text);
@@ -198,6 +189,8 @@ class ImplantFilesSim : public QObject {
 
     QString b_shown, b_threshold;
     const QString b_text = report(a, "b.pdf", QString(), &b_shown, &b_threshold);
+    // B's report is proposed beside B's own files, never under A's name.
+    QCOMPARE(dialog_.proposed.last(), folder + "1234-7.PDF");
     QVERIFY(!b_text.isEmpty());
     QCOMPARE(b_shown, QString());
     // B never had a threshold test: none of A's.

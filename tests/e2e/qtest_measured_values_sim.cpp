@@ -16,6 +16,7 @@
 
 #include "../reports/pdf_layout.h"
 #include "app_on_sim.h"
+#include "scripted_save_dialog.h"
 #include "common/ui/text_limit.h"
 #include "reports/ui/followup_window.h"
 #include "reports/ui/report_services.h"
@@ -31,17 +32,6 @@
 using namespace e2e;
 
 namespace {
-
-class ScriptedDialog : public ReportSaveDialog {
- public:
-  std::deque<QString> answers;
-  std::optional<QString> save_file(QWidget*, const QString&, const QString&) override {
-    if (answers.empty()) return std::nullopt;
-    const QString a = answers.front();
-    answers.pop_front();
-    return a;
-  }
-};
 
 // Words of one page whose boxes cross each other (more than a hair), as readable lines.
 QStringList overlapping_words(const PdfLayout& l) {
@@ -109,7 +99,7 @@ class MeasuredValuesSim : public QObject {
     AppOnSim a(family, -1);
     a.box.answer("save parameters", {2});
     a.box.answer("mpedance", {2});
-    ScriptedDialog dialog;
+    ScriptedSaveDialog dialog;
     set_report_save_dialog(&dialog);
     QVERIFY(a.started_and_interrogated(family));
     const QString out = data_.path() + QStringLiteral("/values%1").arg(family);

@@ -20,19 +20,9 @@
 #include "reports/ui/report_services.h"
 #include "stats/ui/fstat_n_window.h"
 #include "stats/ui/fstat_window.h"
+#include "scripted_save_dialog.h"
 
 namespace {
-
-class ScriptedDialog : public ReportSaveDialog {
- public:
-  std::deque<QString> answers;
-  std::optional<QString> save_file(QWidget*, const QString&, const QString&) override {
-    if (answers.empty()) return std::nullopt;
-    const QString a = answers.front();
-    answers.pop_front();
-    return a;
-  }
-};
 
 // The words of the pacemaker table's row whose label is label, in the value column's halves
 // (two chambers) or whole (one chamber).
@@ -89,7 +79,7 @@ class ReportSim : public QObject {
     QVERIFY2(sim.opened(), sim.error().c_str());
     qputenv("PROGRAMMER_PORT", QByteArray::fromStdString(sim.device()));
     ScriptedMessageBox box;
-    ScriptedDialog dialog;
+    e2e::ScriptedSaveDialog dialog;
     set_report_save_dialog(&dialog);
     const QString out = data_.path() + QStringLiteral("/out%1").arg(family);
     QVERIFY(QDir().mkpath(out));
