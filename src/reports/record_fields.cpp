@@ -13,7 +13,12 @@ void put(QByteArray& rec, int offset, int length, const QString& text) {
 
 QString get(const QByteArray& rec, int offset, int length) {
   if (offset < 0 || offset >= rec.size()) return {};
-  return unscramble_text(win1252::decode(rec.mid(offset, length)));
+  // Read as a save would keep it, so a damaged field does not change at every save: a stored
+  // blank is padding, so the one character stored as a blank (0x8D, no printable character)
+  // cannot come back, and the writer keeps no blanks at either end.
+  QString text = unscramble_text(win1252::decode(rec.mid(offset, length)));
+  text.remove(QChar(0x8D));
+  return trim_blanks(text);
 }
 
 }  // namespace record_fields

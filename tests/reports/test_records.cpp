@@ -88,6 +88,22 @@ TEST(PatientRecordBytes, RoundTripAndShortInput) {
   EXPECT_EQ(PatientRecord::from_bytes(b)->text[0], QString::fromUtf8("Åse Øberg €"));
 }
 
+// A damaged field whose bytes are blanks between characters (a blank is the padding, and a
+// character stored as a blank is no printable one) reads as what a save keeps: read, saved and
+// read again, the record holds the same texts.
+TEST(PatientRecordBytes, ADamagedFieldReadsAsWhatASaveKeeps) {
+  for (const QByteArray& field :
+       {QByteArray("\0\0\0\0\0\x8d \x8d", 8), QByteArray(" a b ", 5), QByteArray("\x8d \x8d  ", 5),
+        QByteArray(" ", 1)}) {
+    const auto read = PatientRecord::from_bytes(field);
+    ASSERT_TRUE(read);
+    const auto saved = PatientRecord::from_bytes(read->to_bytes());
+    ASSERT_TRUE(saved);
+    EXPECT_EQ(PatientRecord::from_bytes(saved->to_bytes())->text, saved->text) << field.toHex().data();
+    EXPECT_EQ(saved->text, read->text) << field.toHex().data();
+  }
+}
+
 class PatientRecordFile : public ReportTreeTest {};
 
 TEST_F(PatientRecordFile, SaveTwiceKeepsOneRecordAndLoadReadsIt) {
