@@ -18,6 +18,7 @@
 #include "threshold/ui/threshold_window.h"
 #include "tools/implant_clock.h"
 #include "tools/implant_record.h"
+#include "tools/ui/temp_pacing_window.h"
 
 namespace {
 
@@ -586,6 +587,137 @@ class UnknownOutcome : public QObject {
       QVERIFY(s.urgent_offered());
       QVERIFY(window_matches_implant(s));
     }
+  }
+
+  // The test modes: a threshold step and temporary pacing's start and end, against the faults
+  // that leave the implant's state unknown. The interface acts on each request before its answer
+  // is spoiled, so the implant may be on test values or pacing: the user is told so, the window
+  // claims nothing it has not read back, and the way out (End, Cancel, Interrogate) stays open.
+  void testModesAgainstReplyFaults_data() {
+    QTest::addColumn<QString>("command");
+    QTest::addColumn<QString>("fault");
+    QTest::addColumn<QStringList>("boxes");  // the boxes shown, in turn, each starts so
+    QTest::addColumn<QString>("row");        // an entry of this text was added
+    QTest::addColumn<bool>("unknown");       // the window marks its values as not confirmed
+    QTest::addColumn<bool>("link_kept");
+    const QString thr = QStringLiteral("Threshold Error\nNo whole answer came back");
+    const QString thr_row = QStringLiteral("Threshold Test outcome unknown");
+    QTest::newRow("threshold step, reply lost") << "threshold step" << "drop-reply"
+        << QStringList{thr} << thr_row << true << true;
+    QTest::newRow("threshold step, reply damaged") << "threshold step" << "bad-crc"
+        << QStringList{thr} << thr_row << true << true;
+    QTest::newRow("threshold step, port closed") << "threshold step" << "vanish-after 27"
+        << QStringList{QStringLiteral("The threshold test could not be ended"), kLinkLost} << thr_row
+        << true << false;
+    const QString tmp = QStringLiteral("Temporary programming Error");
+    const QString kept = QStringLiteral("Temporary pacing could not be ended");
+    const QString tmp_row = QStringLiteral("Temporary Pacing outcome unknown");
+    // The stream shows the pacing the start began: it is known, and Cancel ends it.
+    const QString tmp_end = QStringLiteral("Temporary Programming End");
+    QTest::newRow("pacing start, reply lost") << "pacing start" << "drop-reply"
+        << QStringList{} << tmp_end << false << true;
+    QTest::newRow("pacing start, reply damaged") << "pacing start" << "bad-crc"
+        << QStringList{} << tmp_end << false << true;
+    QTest::newRow("pacing start, port closed") << "pacing start" << "vanish-after 25"
+        << QStringList{kept, kLinkLost} << tmp_row << true << false;
+    QTest::newRow("pacing end, reply lost") << "pacing end" << "drop-reply"
+        << QStringList{tmp, kept} << tmp_row << true << true;
+    QTest::newRow("pacing end, reply damaged") << "pacing end" << "bad-crc"
+        << QStringList{tmp, kept} << tmp_row << true << true;
+    QTest::newRow("pacing end, port closed") << "pacing end" << "vanish-after 26"
+        << QStringList{kept, kLinkLost} << tmp_row << true << false;
+  }
+  void testModesAgainstReplyFaults() {
+    QFETCH(QString, command);
+    QFETCH(QString, fault);
+    QFETCH(QStringList, boxes);
+    QFETCH(QString, row);
+    QFETCH(bool, unknown);
+    QFETCH(bool, link_kept);
+    Session s(25, 1234);
+    QVERIFY(s.started());
+    QVERIFY(s.interrogate(25, 1234));
+    const std::vector<int> programmed = s.image();
+    const int rows_before = int(s.rows().size());
+    s.hooked.answer("save parameters", {2});
+    s.hooked.answers = {2, 2, 2, 2};
+    auto said = [&] {
+      QStringList t;
+      for (const MessageRequest& r : s.hooked.asked)
+        if (r.text.find("save parameters") == std::string::npos) t << QString::fromStdString(r.text);
+      return t;
+    };
+
+    if (command == "threshold step") {
+      QVERIFY(s.toolbar(9));
+      ThresholdWindow* t = s.app().threshold_window();
+      QVERIFY(t);
+      QVERIFY(s.control(fault.toStdString()));
+      t->push(ThrCtl::start_button)->click();
+      QVERIFY(QTest::qWaitFor([&] { return !s.st().command_running; }, 10000));
+      // The interface took the first step: the implant runs the test.
+      QVERIFY(e2e::in_threshold_test(s.sim()));
+    } else {
+      QVERIFY(s.toolbar(8));
+      TempPacingWindow* t = s.app().temp_pacing_window();
+      QVERIFY(t);
+      auto pacing_shown = [&] {
+        return t->end_pacing_button->text() == "Cancel" && t->end_pacing_button->isEnabled();
+      };
+      // The clinician's clicks while the start runs: the fault and Cancel once pacing shows.
+      bool cancelled = false;
+      QTimer clicks;
+      clicks.setInterval(20);
+      QObject::connect(&clicks, &QTimer::timeout, [&] {
+        if (cancelled || !pacing_shown()) return;
+        cancelled = true;
+        if (command == "pacing end") s.sim().command(fault.toStdString());
+        t->end_pacing_button->click();
+      });
+      clicks.start();
+      if (command == "pacing start") QVERIFY(s.control(fault.toStdString()));
+      t->start_pacing_button->click();
+      QVERIFY(QTest::qWaitFor([&] { return !s.st().command_running; }, 10000));
+      clicks.stop();
+    }
+    const QStringList texts = said();
+    QVERIFY2(texts.size() == boxes.size(), qPrintable(texts.join(" | ")));
+    for (int i = 0; i < boxes.size(); ++i)
+      QVERIFY2(texts[i].startsWith(boxes[i]), qPrintable(texts.join(" | ")));
+    if (unknown && link_kept) QVERIFY2(texts.join("|").contains("may"), qPrintable(texts.join(" | ")));
+    const QStringList added = s.rows().mid(rows_before);
+    if (!row.isEmpty()) QVERIFY2(added.join("|").contains(row), qPrintable(added.join(" | ")));
+    QVERIFY2(!added.join("|").contains("Telemetry Error"), qPrintable(added.join(" | ")));
+    QCOMPARE(s.app().link().is_open(), link_kept);
+    QCOMPARE(s.st().implant_unconfirmed, unknown);
+    QCOMPARE(s.marked_unconfirmed(), unknown);
+    if (unknown) {
+      QVERIFY(!s.program_offered());
+      QVERIFY(s.urgent_offered());
+      QVERIFY(s.interrogate_offered());
+    }
+    if (!link_kept) {
+      QVERIFY(s.control("vanish-after 255"));
+      return;
+    }
+    // The way out the message names is offered and works: the implant is back on its programmed
+    // values, and the window reads them.
+    if (command == "threshold step") {
+      QVERIFY(s.w().view().cmds[CommandStates::toolbar(9)].enabled);
+      ThresholdWindow* t = s.app().threshold_window();
+      if (!t) {
+        QVERIFY(s.toolbar(9));
+        t = s.app().threshold_window();
+      }
+      QVERIFY(t);
+      t->push(ThrCtl::end_button)->click();
+      QVERIFY(QTest::qWaitFor([&] { return !s.app().threshold_window() && !s.st().command_running; },
+                              10000));
+      QVERIFY(!e2e::in_threshold_test(s.sim()));
+    }
+    QVERIFY(!e2e::temp_pacing(s.sim()));
+    QCOMPARE(s.image(), programmed);
+    QVERIFY(window_matches_implant(s));
   }
 
   // The end of a threshold test whose answer is lost: the implant may still be on test values.
