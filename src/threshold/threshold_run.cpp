@@ -484,6 +484,11 @@ ThresholdRun::EndResult ThresholdRun::end_exchange() {
   }
   const bool answered = wait_for_reply(c_, {code}, kReplyWaitMs) == WaitOutcome::Reply;
   const ReadOutcome r = read_reply(c_, false, kLastReplyPosition);
+  if (!answered && !port_.is_open()) {
+    // The interface went away with the end: unknown, and no Retry that cannot work.
+    end_failed(false);
+    return EndResult::LinkLost;
+  }
   if (!answered || !r.crc_ok) return end_failed(!last_try_);
   for (const RxFrame& f : r.frames) {
     if (f.echo != code || f.status == kStatusReport) continue;

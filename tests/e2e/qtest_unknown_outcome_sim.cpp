@@ -609,6 +609,13 @@ class UnknownOutcome : public QObject {
     QTest::newRow("threshold step, port closed") << "threshold step" << "vanish-after 27"
         << QStringList{QStringLiteral("The threshold test could not be ended"), kLinkLost} << thr_row
         << true << false;
+    // The end's lost reply: aLostTestEndLeavesTheWayToEndItOpen below.
+    QTest::newRow("threshold end, reply damaged") << "threshold end" << "bad-crc"
+        << QStringList{thr, QStringLiteral("The threshold test could not be ended")} << thr_row
+        << true << true;
+    QTest::newRow("threshold end, port closed") << "threshold end" << "vanish-after 6"
+        << QStringList{QStringLiteral("The threshold test could not be ended"), kLinkLost} << thr_row
+        << true << false;
     const QString tmp = QStringLiteral("Temporary programming Error");
     const QString kept = QStringLiteral("Temporary pacing could not be ended");
     const QString tmp_row = QStringLiteral("Temporary Pacing outcome unknown");
@@ -657,6 +664,19 @@ class UnknownOutcome : public QObject {
       QVERIFY(QTest::qWaitFor([&] { return !s.st().command_running; }, 10000));
       // The interface took the first step: the implant runs the test.
       QVERIFY(e2e::in_threshold_test(s.sim()));
+    } else if (command == "threshold end") {
+      QVERIFY(s.toolbar(9));
+      ThresholdWindow* t = s.app().threshold_window();
+      QVERIFY(t);
+      t->push(ThrCtl::start_button)->click();
+      QVERIFY(QTest::qWaitFor([&] { return !s.st().command_running; }, 10000));
+      QVERIFY(e2e::in_threshold_test(s.sim()));
+      QVERIFY(s.hooked.asked.empty());
+      QVERIFY(s.control(fault.toStdString()));
+      t->push(ThrCtl::end_button)->click();
+      QVERIFY(QTest::qWaitFor([&] { return !s.st().command_running; }, 10000));
+      // The interface took the end; only its answer was spoiled.
+      QVERIFY(!e2e::in_threshold_test(s.sim()));
     } else {
       QVERIFY(s.toolbar(8));
       TempPacingWindow* t = s.app().temp_pacing_window();
@@ -702,7 +722,7 @@ class UnknownOutcome : public QObject {
     }
     // The way out the message names is offered and works: the implant is back on its programmed
     // values, and the window reads them.
-    if (command == "threshold step") {
+    if (command.startsWith("threshold")) {
       QVERIFY(s.w().view().cmds[CommandStates::toolbar(9)].enabled);
       ThresholdWindow* t = s.app().threshold_window();
       if (!t) {
