@@ -36,10 +36,11 @@ bool damaged_marker_reply(const std::vector<Frame>& frames) {
   return find_damaged_reply(frames, kMarkerOnCode) || find_damaged_reply(frames, kMarkerOffCode);
 }
 
-// Another reply frame (status 3, 4 or 5) that passed its check.
+// Another reply frame (status 3, 4 or 5) that passed its check and names the request it
+// answers. A reply without its echo answers nothing named: it is no whole answer to this one.
 bool other_reply(const std::vector<Frame>& frames) {
   for (const Frame& f : frames)
-    if (f.crc_ok &&
+    if (f.crc_ok && !f.data.empty() &&
         (f.code == kStatusReport || f.code == kStatusAccepted || f.code == kStatusRefused))
       return true;
   return false;

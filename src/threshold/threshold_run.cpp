@@ -234,6 +234,14 @@ ThresholdRun::Exchange ThresholdRun::await_step_reply(std::uint8_t code) {
   const ReadOutcome r = read_reply(c_, true, kLastReplyPosition);
   fx_.but_stat(false, false);
   disable_buttons();
+  if (!answered && !port_.is_open()) {
+    // The interface went away with the step: it may have taken it, so the end is owed and the
+    // values are unknown; the link-lost exit says the rest, with no Retry that cannot work.
+    st_.thr_end_outstanding = true;
+    note_unknown_outcome(st_, log_, unknown_step_name());
+    st_.thr_left_unconfirmed = true;
+    return Exchange::LinkLost;
+  }
   // No answer within the bound is handled like a damaged one: the user decides.
   if (!answered || !r.crc_ok) return step_error(true);
 
@@ -303,6 +311,12 @@ QString ThresholdRun::plus_chamber_letter() const {
   return w_.chamber == 2 ? QStringLiteral("LV ") : QString();
 }
 
+QString ThresholdRun::unknown_step_name() const {
+  if (is_dual_rr_family(st_.model_code))
+    return (w_.chamber == 0 ? QStringLiteral("A ") : QStringLiteral("V ")) + kTestName;
+  return kTestName;
+}
+
 ThresholdRun::Exchange ThresholdRun::step_error(bool damaged) {
   // A damaged or missing reply says nothing of what the interface did with the step: it may
   // have started the test (or, on 5..8 and 10, programmed the step), so the end is owed.
@@ -315,10 +329,7 @@ ThresholdRun::Exchange ThresholdRun::step_error(bool damaged) {
   w_[ThrCtl::automatic_box].enabled = !damaged;
   if (damaged) {
     // The implant may be on the step's test values or not.
-    QString name = kTestName;
-    if (is_dual_rr_family(st_.model_code))
-      name = (w_.chamber == 0 ? QStringLiteral("A ") : QStringLiteral("V ")) + name;
-    note_unknown_outcome(st_, log_, name);
+    note_unknown_outcome(st_, log_, unknown_step_name());
     st_.thr_left_unconfirmed = true;
   } else {
     write_log_entry(c_, text(kTxtError), 0, true, st_.model_code);
@@ -473,6 +484,11 @@ ThresholdRun::EndResult ThresholdRun::end_exchange() {
   }
   const bool answered = wait_for_reply(c_, {code}, kReplyWaitMs) == WaitOutcome::Reply;
   const ReadOutcome r = read_reply(c_, false, kLastReplyPosition);
+  if (!answered && !port_.is_open()) {
+    // The interface went away with the end: unknown, and no Retry that cannot work.
+    end_failed(false);
+    return EndResult::LinkLost;
+  }
   if (!answered || !r.crc_ok) return end_failed(!last_try_);
   for (const RxFrame& f : r.frames) {
     if (f.echo != code || f.status == kStatusReport) continue;

@@ -73,6 +73,8 @@ class ThresholdRun {
   StepEnd end_of_limit();
   Exchange await_step_reply(std::uint8_t code);
   Exchange step_error(bool damaged);
+  // The entry's name for a step whose outcome is unknown (the chamber's letter on 5..8, 10).
+  QString unknown_step_name() const;
   void finish_step();
   QString plus_chamber_letter() const;
   void finish_test();

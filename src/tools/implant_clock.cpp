@@ -137,10 +137,9 @@ ClockOutcome read_implant_clock(ProgramState& st, PortIo& port, ToolEffects& fx,
     if (!reply.crc_ok) {
       port.clear_input();
       port.set_receive_threshold(kReceiveThreshold);
-      if (ask(load_lang_string(st, kTextReadError), "Retry", "Cancel") == 1) {
-        write_log_entry(st, log, load_lang_string(st, kTextReadError), 0, true, st.model_code);
-        continue;
-      }
+      // Logged whatever the answer: a read given up is a failure too.
+      write_log_entry(st, log, load_lang_string(st, kTextReadError), 0, true, st.model_code);
+      if (ask(load_lang_string(st, kTextReadError), "Retry", "Cancel") == 1) continue;
       outcome = ClockOutcome::Failed;
       break;
     }

@@ -14,9 +14,11 @@
 #include "link/implant_requests.h"
 #include "link/ui/message_box_window.h"
 #include "stats/stat_commands.h"
+#include "stats/ui/fstat_window.h"
 #include "threshold/ui/threshold_window.h"
 #include "tools/implant_clock.h"
 #include "tools/implant_record.h"
+#include "tools/ui/temp_pacing_window.h"
 
 namespace {
 
@@ -149,6 +151,10 @@ class UnknownOutcome : public QObject {
                                                     << "Pacemaker Reset outcome unknown" << true << true << true;
     QTest::newRow("reset confirmation, reply damaged") << "reset" << "bad-crc" << rst
                                                        << "Pacemaker Reset outcome unknown" << true << true << true;
+    QTest::newRow("reset confirmation, reply late") << "reset" << "delay 9 2600" << rst
+                                                    << "Pacemaker Reset outcome unknown" << true << true << true;
+    QTest::newRow("urgent, reply late") << "urgent" << "delay 11 2600" << urg
+                                        << "Urgent Programming outcome unknown" << true << true << true;
     QTest::newRow("reset confirmation, port closed") << "reset" << "vanish-after 9" << kLinkLost
                                                      << "Pacemaker Reset outcome unknown" << true << true << false;
     QTest::newRow("reset confirmation, refused") << "reset" << "refuse-next 9 77" << "Pacemaker Reset Error"
@@ -245,6 +251,114 @@ class UnknownOutcome : public QObject {
     QVERIFY(s.control("delay 4 0"));
     QVERIFY2(window_matches_implant(s), trace);
     QVERIFY(!s.marked_unconfirmed());
+  }
+
+  // The commands that only read, against the faults that spoil their answer: the failure is
+  // named in a box and in an error entry, nothing from the spoiled answer is shown as the
+  // implant's, and the implant holds what it held. A late answer lands in the wait of the
+  // interrogation that follows and is not taken for its answer.
+  void readsLeaveTheImplantAsItWas_data() {
+    QTest::addColumn<int>("family");
+    QTest::addColumn<QString>("command");
+    QTest::addColumn<QString>("fault");
+    QTest::addColumn<QString>("box");       // the first box is this text
+    QTest::addColumn<QString>("row");       // the command log's newest row starts so
+    QTest::addColumn<bool>("program");      // Program is offered afterwards
+    const QString tel = QStringLiteral("Telemetry Error");
+    const QString ie = QStringLiteral("Interrogation Error");
+    QTest::newRow("interrogation, reply lost") << 25 << "interrogate" << "drop-reply" << tel << tel << false;
+    QTest::newRow("interrogation, reply damaged") << 25 << "interrogate" << "bad-crc" << ie << ie << false;
+    QTest::newRow("interrogation, reply short") << 25 << "interrogate" << "short-reply 1" << ie << ie << false;
+    QTest::newRow("interrogation, reply long") << 28 << "interrogate" << "long-reply 2" << ie << ie << false;
+    QTest::newRow("interrogation, reply late") << 25 << "interrogate" << "delay 1 5400" << tel << tel << false;
+    const QString ver = QStringLiteral("Interface Version Error");
+    QTest::newRow("version query, reply lost") << 25 << "version" << "drop-reply" << ver << ver << true;
+    QTest::newRow("version query, reply damaged") << 25 << "version" << "bad-crc" << ver << ver << true;
+    const QString st = QStringLiteral("Reading Statistics Error");
+    QTest::newRow("statistics read, frame damaged") << 25 << "statistics" << "stat-frame 1 damage" << st << st << true;
+    QTest::newRow("statistics read, reply short") << 25 << "statistics" << "short-reply 1" << st << st << true;
+    QTest::newRow("statistics read, reply lost") << 25 << "statistics" << "drop-reply" << st << st << true;
+    QTest::newRow("statistics read, reply late") << 25 << "statistics" << "delay 7 2600" << st << st << true;
+    const QString imp = QStringLiteral("Impedance Error");
+    QTest::newRow("impedance, reply lost") << 28 << "impedance" << "drop-reply" << imp << imp << true;
+    QTest::newRow("impedance, reply short") << 28 << "impedance" << "short-reply 1" << imp << imp << true;
+    QTest::newRow("impedance, reply damaged") << 28 << "impedance" << "bad-crc" << imp << imp << true;
+    QTest::newRow("impedance, reply late") << 28 << "impedance" << "delay 100 2600" << imp << imp << true;
+    const QString clk = QStringLiteral("Date & Time Read Error");
+    QTest::newRow("clock read, reply lost") << 28 << "clock read" << "drop-reply" << clk << clk << true;
+    QTest::newRow("clock read, reply damaged") << 28 << "clock read" << "bad-crc" << clk << clk << true;
+    QTest::newRow("clock read, reply short") << 28 << "clock read" << "short-reply 2" << clk << clk << true;
+    QTest::newRow("clock read, reply long") << 28 << "clock read" << "long-reply 1" << clk << clk << true;
+    // A failed record read offers only Interrogate until the implant is read again.
+    const QString rec = QStringLiteral("Reading Info Error");
+    QTest::newRow("record read, reply short") << 25 << "record read" << "short-reply 3" << rec << rec << false;
+    QTest::newRow("record read, reply lost") << 25 << "record read" << "drop-reply" << rec << rec << false;
+    QTest::newRow("record read, reply damaged") << 25 << "record read" << "bad-crc" << rec << rec << false;
+  }
+  void readsLeaveTheImplantAsItWas() {
+    QFETCH(int, family);
+    QFETCH(QString, command);
+    QFETCH(QString, fault);
+    QFETCH(QString, box);
+    QFETCH(QString, row);
+    QFETCH(bool, program);
+    const int serial = family == 28 ? 4660 : 1234;
+    Session s(family, serial);
+    QVERIFY(s.started());
+    QVERIFY(s.interrogate(family, serial));
+    const std::vector<int> before = s.image();
+    const ParamSet twins_before = s.st().pm;
+    const int rows_before = int(s.rows().size());
+    s.hooked.asked.clear();
+    s.hooked.answers = {2, 2, 2};  // Cancel to whatever asks
+    QVERIFY(s.control(fault.toStdString()));
+    if (command == "interrogate") {
+      s.w().handlers().interrogate();
+    } else if (command == "version") {
+      s.w().handlers().interface_version();
+    } else if (command == "statistics") {
+      // The statistics window's Read, as the clinician clicks it.
+      QVERIFY(s.toolbar(6));
+      QVERIFY(QTest::qWaitFor([&] { return s.app().stats_window_open(); }, 5000));
+      auto* stats = qobject_cast<FstatWindow*>(s.app().stats_window());
+      QVERIFY(stats);
+      stats->read();
+    } else if (command == "impedance") {
+      s.w().handlers().impedance();
+    } else if (command == "clock read") {
+      QString clock;
+      QCOMPARE(int(tools::read_implant_clock(s.st(), s.app().link(), s.app().tool_effects(),
+                                             s.app().logs().writer, clock)),
+               int(tools::ClockOutcome::Failed));
+      QVERIFY(clock.isEmpty());
+    } else {
+      tools::ImplantPatientRecord record{};
+      tools::PatientRecordFields fields;
+      fields.patient_name = QStringLiteral("unchanged");
+      QVERIFY(!tools::read_implant_record(s.st(), s.app().link(), s.app().tool_effects(),
+                                          s.app().logs().writer, record, fields));
+      QCOMPARE(fields.patient_name, QStringLiteral("unchanged"));
+    }
+    QVERIFY(QTest::qWaitFor([&] { return !s.st().command_running; }, 10000));
+
+    QStringList texts;
+    for (const MessageRequest& r : s.hooked.asked) texts << QString::fromStdString(r.text);
+    QVERIFY2(!texts.isEmpty() && texts.first() == box, qPrintable(texts.join(" | ")));
+    QVERIFY2(!texts.join("|").contains("Port write failed"), qPrintable(texts.join(" | ")));
+    // One error entry names the failure; none claims a read.
+    const QStringList added = s.rows().mid(rows_before);
+    QVERIFY2(added.size() == 1 && added.first().startsWith(row), qPrintable(added.join(" | ")));
+    QVERIFY(s.app().link().is_open());
+    QVERIFY(!s.st().implant_unconfirmed);
+    QVERIFY(!s.marked_unconfirmed());
+    QVERIFY(s.st().pm == twins_before);
+    QCOMPARE(s.image(), before);
+    QCOMPARE(s.program_offered(), program);
+    QVERIFY(s.interrogate_offered());
+    // The interrogation that follows reads the implant whole, a late answer in its wait or not.
+    if (fault.startsWith("delay "))
+      QVERIFY(s.control(fault.section(' ', 0, 1).toStdString() + " 0"));
+    QVERIFY(window_matches_implant(s));
   }
 
   // Read-only commands when the port goes away: one link-lost box, no entry blaming the implant,
@@ -406,6 +520,10 @@ class UnknownOutcome : public QObject {
         << "Setting Date and Time Error" + more << "Date & Time Set outcome unknown" << true << true;
     QTest::newRow("clock set, reply long") << "clock set" << "long-reply 1"
         << "Setting Date and Time Error" + more << "Date & Time Set outcome unknown" << true << true;
+    QTest::newRow("clock set, reply damaged") << "clock set" << "bad-crc"
+        << "Setting Date and Time Error" + more << "Date & Time Set outcome unknown" << true << true;
+    QTest::newRow("clock set, reply late") << "clock set" << "delay 97 2600"
+        << "Setting Date and Time Error" + more << "Date & Time Set outcome unknown" << true << true;
     QTest::newRow("clock set, port closed") << "clock set" << "vanish-after 97" << kLinkLost
         << "Date & Time Set outcome unknown" << true << false;
     // A refusal is an error entry, flagged as one, and leaves the implant as it was.
@@ -413,6 +531,12 @@ class UnknownOutcome : public QObject {
         << "Setting Date and Time Error" << "Setting Date and Time Error" << false << true;
     QTest::newRow("record write, reply damaged") << "record write" << "bad-crc"
         << "Writing Info Error" + more << "Writing Info outcome unknown" << true << true;
+    QTest::newRow("record write, reply lost") << "record write" << "drop-reply"
+        << "Writing Info Error" + more << "Writing Info outcome unknown" << true << true;
+    QTest::newRow("record write, reply late") << "record write" << "delay 4 2600"
+        << "Writing Info Error" + more << "Writing Info outcome unknown" << true << true;
+    QTest::newRow("statistics reset, reply late") << "stats reset" << "delay 8 2600"
+        << "Statistics Reset Error" + more << "Statistics Reset outcome unknown" << true << true;
     QTest::newRow("record write, port closed") << "record write" << "vanish-after 4"
         << kLinkLost << "Writing Info outcome unknown" << true << false;
     QTest::newRow("record write, refused") << "record write" << "refuse-next 4 77"
@@ -463,6 +587,157 @@ class UnknownOutcome : public QObject {
       QVERIFY(s.urgent_offered());
       QVERIFY(window_matches_implant(s));
     }
+  }
+
+  // The test modes: a threshold step and temporary pacing's start and end, against the faults
+  // that leave the implant's state unknown. The interface acts on each request before its answer
+  // is spoiled, so the implant may be on test values or pacing: the user is told so, the window
+  // claims nothing it has not read back, and the way out (End, Cancel, Interrogate) stays open.
+  void testModesAgainstReplyFaults_data() {
+    QTest::addColumn<QString>("command");
+    QTest::addColumn<QString>("fault");
+    QTest::addColumn<QStringList>("boxes");  // the boxes shown, in turn, each starts so
+    QTest::addColumn<QString>("row");        // an entry of this text was added
+    QTest::addColumn<bool>("unknown");       // the window marks its values as not confirmed
+    QTest::addColumn<bool>("link_kept");
+    const QString thr = QStringLiteral("Threshold Error\nNo whole answer came back");
+    const QString thr_row = QStringLiteral("Threshold Test outcome unknown");
+    QTest::newRow("threshold step, reply lost") << "threshold step" << "drop-reply"
+        << QStringList{thr} << thr_row << true << true;
+    QTest::newRow("threshold step, reply damaged") << "threshold step" << "bad-crc"
+        << QStringList{thr} << thr_row << true << true;
+    QTest::newRow("threshold step, port closed") << "threshold step" << "vanish-after 27"
+        << QStringList{QStringLiteral("The threshold test could not be ended"), kLinkLost} << thr_row
+        << true << false;
+    // The end's lost reply: aLostTestEndLeavesTheWayToEndItOpen below.
+    QTest::newRow("threshold end, reply damaged") << "threshold end" << "bad-crc"
+        << QStringList{thr, QStringLiteral("The threshold test could not be ended")} << thr_row
+        << true << true;
+    QTest::newRow("threshold end, port closed") << "threshold end" << "vanish-after 6"
+        << QStringList{QStringLiteral("The threshold test could not be ended"), kLinkLost} << thr_row
+        << true << false;
+    const QString tmp = QStringLiteral("Temporary programming Error");
+    const QString kept = QStringLiteral("Temporary pacing could not be ended");
+    const QString tmp_row = QStringLiteral("Temporary Pacing outcome unknown");
+    // The stream shows the pacing the start began: it is known, and Cancel ends it.
+    const QString tmp_end = QStringLiteral("Temporary Programming End");
+    QTest::newRow("pacing start, reply lost") << "pacing start" << "drop-reply"
+        << QStringList{} << tmp_end << false << true;
+    QTest::newRow("pacing start, reply damaged") << "pacing start" << "bad-crc"
+        << QStringList{} << tmp_end << false << true;
+    QTest::newRow("pacing start, port closed") << "pacing start" << "vanish-after 25"
+        << QStringList{kept, kLinkLost} << tmp_row << true << false;
+    QTest::newRow("pacing end, reply lost") << "pacing end" << "drop-reply"
+        << QStringList{tmp, kept} << tmp_row << true << true;
+    QTest::newRow("pacing end, reply damaged") << "pacing end" << "bad-crc"
+        << QStringList{tmp, kept} << tmp_row << true << true;
+    QTest::newRow("pacing end, port closed") << "pacing end" << "vanish-after 26"
+        << QStringList{kept, kLinkLost} << tmp_row << true << false;
+  }
+  void testModesAgainstReplyFaults() {
+    QFETCH(QString, command);
+    QFETCH(QString, fault);
+    QFETCH(QStringList, boxes);
+    QFETCH(QString, row);
+    QFETCH(bool, unknown);
+    QFETCH(bool, link_kept);
+    Session s(25, 1234);
+    QVERIFY(s.started());
+    QVERIFY(s.interrogate(25, 1234));
+    const std::vector<int> programmed = s.image();
+    const int rows_before = int(s.rows().size());
+    s.hooked.answer("save parameters", {2});
+    s.hooked.answers = {2, 2, 2, 2};
+    auto said = [&] {
+      QStringList t;
+      for (const MessageRequest& r : s.hooked.asked)
+        if (r.text.find("save parameters") == std::string::npos) t << QString::fromStdString(r.text);
+      return t;
+    };
+
+    if (command == "threshold step") {
+      QVERIFY(s.toolbar(9));
+      ThresholdWindow* t = s.app().threshold_window();
+      QVERIFY(t);
+      QVERIFY(s.control(fault.toStdString()));
+      t->push(ThrCtl::start_button)->click();
+      QVERIFY(QTest::qWaitFor([&] { return !s.st().command_running; }, 10000));
+      // The interface took the first step: the implant runs the test.
+      QVERIFY(e2e::in_threshold_test(s.sim()));
+    } else if (command == "threshold end") {
+      QVERIFY(s.toolbar(9));
+      ThresholdWindow* t = s.app().threshold_window();
+      QVERIFY(t);
+      t->push(ThrCtl::start_button)->click();
+      QVERIFY(QTest::qWaitFor([&] { return !s.st().command_running; }, 10000));
+      QVERIFY(e2e::in_threshold_test(s.sim()));
+      QVERIFY(s.hooked.asked.empty());
+      QVERIFY(s.control(fault.toStdString()));
+      t->push(ThrCtl::end_button)->click();
+      QVERIFY(QTest::qWaitFor([&] { return !s.st().command_running; }, 10000));
+      // The interface took the end; only its answer was spoiled.
+      QVERIFY(!e2e::in_threshold_test(s.sim()));
+    } else {
+      QVERIFY(s.toolbar(8));
+      TempPacingWindow* t = s.app().temp_pacing_window();
+      QVERIFY(t);
+      auto pacing_shown = [&] {
+        return t->end_pacing_button->text() == "Cancel" && t->end_pacing_button->isEnabled();
+      };
+      // The clinician's clicks while the start runs: the fault and Cancel once pacing shows.
+      bool cancelled = false;
+      QTimer clicks;
+      clicks.setInterval(20);
+      QObject::connect(&clicks, &QTimer::timeout, [&] {
+        if (cancelled || !pacing_shown()) return;
+        cancelled = true;
+        if (command == "pacing end") s.sim().command(fault.toStdString());
+        t->end_pacing_button->click();
+      });
+      clicks.start();
+      if (command == "pacing start") QVERIFY(s.control(fault.toStdString()));
+      t->start_pacing_button->click();
+      QVERIFY(QTest::qWaitFor([&] { return !s.st().command_running; }, 10000));
+      clicks.stop();
+    }
+    const QStringList texts = said();
+    QVERIFY2(texts.size() == boxes.size(), qPrintable(texts.join(" | ")));
+    for (int i = 0; i < boxes.size(); ++i)
+      QVERIFY2(texts[i].startsWith(boxes[i]), qPrintable(texts.join(" | ")));
+    if (unknown && link_kept) QVERIFY2(texts.join("|").contains("may"), qPrintable(texts.join(" | ")));
+    const QStringList added = s.rows().mid(rows_before);
+    if (!row.isEmpty()) QVERIFY2(added.join("|").contains(row), qPrintable(added.join(" | ")));
+    QVERIFY2(!added.join("|").contains("Telemetry Error"), qPrintable(added.join(" | ")));
+    QCOMPARE(s.app().link().is_open(), link_kept);
+    QCOMPARE(s.st().implant_unconfirmed, unknown);
+    QCOMPARE(s.marked_unconfirmed(), unknown);
+    if (unknown) {
+      QVERIFY(!s.program_offered());
+      QVERIFY(s.urgent_offered());
+      QVERIFY(s.interrogate_offered());
+    }
+    if (!link_kept) {
+      QVERIFY(s.control("vanish-after 255"));
+      return;
+    }
+    // The way out the message names is offered and works: the implant is back on its programmed
+    // values, and the window reads them.
+    if (command.startsWith("threshold")) {
+      QVERIFY(s.w().view().cmds[CommandStates::toolbar(9)].enabled);
+      ThresholdWindow* t = s.app().threshold_window();
+      if (!t) {
+        QVERIFY(s.toolbar(9));
+        t = s.app().threshold_window();
+      }
+      QVERIFY(t);
+      t->push(ThrCtl::end_button)->click();
+      QVERIFY(QTest::qWaitFor([&] { return !s.app().threshold_window() && !s.st().command_running; },
+                              10000));
+      QVERIFY(!e2e::in_threshold_test(s.sim()));
+    }
+    QVERIFY(!e2e::temp_pacing(s.sim()));
+    QCOMPARE(s.image(), programmed);
+    QVERIFY(window_matches_implant(s));
   }
 
   // The end of a threshold test whose answer is lost: the implant may still be on test values.
@@ -539,6 +814,64 @@ class UnknownOutcome : public QObject {
     QCOMPARE(s.st().ecg_gain, gain);
     QCOMPARE(slider->value(), at);
     QCOMPARE(s.st().gain_slider_pos, at);
+  }
+
+  // The marker and gain switches against the faults that spoil their answer: the control shows
+  // the state last confirmed, the box says the interface may differ, an error entry names it,
+  // and the next switch gets through.
+  void interfaceControlsAgainstReplyFaults_data() {
+    QTest::addColumn<QString>("control");
+    QTest::addColumn<QString>("fault");
+    QTest::newRow("marker toggle, reply damaged") << "marker" << "bad-crc";
+    QTest::newRow("marker toggle, reply late") << "marker" << "delay 17 2600";
+    QTest::newRow("gain step, reply damaged") << "gain" << "bad-crc";
+    QTest::newRow("gain step, reply short") << "gain" << "short-reply 1";
+    QTest::newRow("gain step, reply long") << "gain" << "long-reply 1";
+  }
+  void interfaceControlsAgainstReplyFaults() {
+    QFETCH(QString, control);
+    QFETCH(QString, fault);
+    Session s(25, 1234);
+    QVERIFY(s.started());
+    QVERIFY(s.interrogate(25, 1234));
+    auto* slider = s.w().findChild<QSlider*>(QStringLiteral("ecgGain"));
+    QVERIFY(slider);
+    const int gain = s.st().ecg_gain;
+    const int at = slider->value();
+    const int to = at < slider->maximum() ? at + 1 : at - 1;
+    const int rows_before = int(s.rows().size());
+    s.hooked.asked.clear();
+    s.hooked.answers = {2, 2};
+    QVERIFY(s.control(fault.toStdString()));
+    if (control == "marker") s.toolbar(5);
+    else slider->setValue(to);
+    QVERIFY(QTest::qWaitFor([&] { return !s.st().command_running && !s.hooked.asked.empty(); }, 5000));
+    const QString error = control == "marker" ? QStringLiteral("Marker Mode Error")
+                                              : QStringLiteral("ECG Gain Error");
+    const QString said = QString::fromStdString(s.hooked.asked[0].text);
+    QVERIFY2(said.startsWith(error + "\nNo whole answer came back: the interface may"), qPrintable(said));
+    const QStringList added = s.rows().mid(rows_before);
+    QVERIFY2(added.size() == 1 && added.first().startsWith(error), qPrintable(added.join(" | ")));
+    // The controls show what the program holds, not what was asked for.
+    QVERIFY(!s.st().marker_on);
+    QVERIFY(!s.w().view().cmds[CommandStates::toolbar(5)].pressed);
+    QVERIFY(!s.w().action(CommandStates::toolbar(5))->isChecked());
+    QCOMPARE(s.st().ecg_gain, gain);
+    QCOMPARE(slider->value(), at);
+    QCOMPARE(s.st().gain_slider_pos, at);
+    // The implant is untouched and the window still offers its commands.
+    QVERIFY(!s.st().implant_unconfirmed);
+    QVERIFY(s.program_offered());
+    if (fault.startsWith("delay "))
+      QVERIFY(s.control(fault.section(' ', 0, 1).toStdString() + " 0"));
+    // A switch after the fault is answered and shown.
+    s.hooked.asked.clear();
+    QVERIFY(s.marker(true));
+    QVERIFY(s.w().view().cmds[CommandStates::toolbar(5)].pressed);
+    QVERIFY2(s.hooked.asked.empty(), qPrintable(QString::fromStdString(s.hooked.asked[0].text)));
+    QVERIFY(s.marker(false));
+    QVERIFY(!s.w().view().cmds[CommandStates::toolbar(5)].pressed);
+    QVERIFY(window_matches_implant(s));
   }
 
   // The automatic threshold test's result box is left open for seconds: the stream goes on being

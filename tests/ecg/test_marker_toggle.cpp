@@ -184,16 +184,21 @@ TEST_F(Fixture, NotIdentifiedRefusalAsksToInterrogate) {
 }
 
 TEST_F(Fixture, NoReplyOrDamagedReplyIsAModeErrorAfterABoundedWait) {
-  for (bool damaged : {false, true}) {
-    SCOPED_TRACE(damaged);
+  // 0: no reply; 1: its CRC spoiled; 2: an acceptance without the echo that names the request.
+  for (int kind : {0, 1, 2}) {
+    SCOPED_TRACE(kind);
+    const bool damaged = kind == 1;
     st.marker_on = false;
     log.entries.clear();
     box.asked.clear();
     port.waited_ms = 0;
+    port.answers.erase(17);
     if (damaged) {
       fake::Bytes bad = accepted(17);
       bad[bad.size() - 2] ^= 0x01;  // CRC byte spoiled
       port.answers[17] = {bad};
+    } else if (kind == 2) {
+      port.answers[17] = {fake::wire(4, {})};
     }
     box.answers = {2};  // Cancel
     toggle();

@@ -72,6 +72,20 @@ TEST_F(Clock, AReplyWithAnotherEchoIsAReadErrorShownAndLogged) {
   EXPECT_TRUE(log.entries[0].error);
 }
 
+// No answer at all, then Cancel: the read given up is logged as the error it is.
+TEST_F(Clock, AnUnansweredReadGivenUpIsAnErrorEntry) {
+  ProgramState st = plus28();
+  box.answers = {2};
+  QString text;
+  EXPECT_EQ(read_implant_clock(st, port, fx, log, text), ClockOutcome::Failed);
+  EXPECT_TRUE(text.isEmpty());
+  ASSERT_EQ(box.asked.size(), 1u);
+  EXPECT_EQ(box.asked[0].text, "Date & Time Read Error");
+  ASSERT_EQ(log.entries.size(), 1u);
+  EXPECT_EQ(log.entries[0].text, "Date & Time Read Error");
+  EXPECT_TRUE(log.entries[0].error);
+}
+
 TEST_F(Clock, ReadOnAFamilyWithoutClockSendsNothing) {
   ProgramState st = plus28();
   st.model_code = 12;
