@@ -4,7 +4,6 @@
 
 #include "common/families.h"
 #include "common/message_box.h"
-#include "common/numbers.h"
 #include "common/in_list.h"
 
 namespace panel {
@@ -42,7 +41,6 @@ void PanelControls::mouse_down(Ctl button, double x, double y) {
 OpenRequest PanelControls::request(PickerKind kind, int selector) const {
   OpenRequest r(kind, selector);
   r.mode_caption = caption_of(pm_, Ctl::mode_button);
-  r.sno_number = num::val(caption_of(pm_, Ctl::serial_label));
   return r;
 }
 

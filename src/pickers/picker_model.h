@@ -92,7 +92,6 @@ struct OpenRequest {
   std::optional<OfferList> offers;
   // Main-window captions some lists and rules read.
   std::string mode_caption;     // mode_button
-  double sno_number = 0;        // number of the serial label
   // The energy rule's partner: the caption of the chamber's amplitude button (pulse-width
   // picker) or pulse-width button (amplitude picker). Empty: no energy rule.
   std::string energy_partner_caption;

@@ -187,12 +187,10 @@ TEST_F(PanelTest, EnergyPartnerAndPanelCaptionsGoToThePicker) {
   pm[Ctl::amplitude_button].caption = "7.5 V";
   pm[Ctl::ventricular_pulse_width_button].caption = "1.2 ms";
   pm[Ctl::mode_button].caption = "VVI";
-  pm[Ctl::serial_label].caption = "3389";
   EXPECT_EQ(press(Ctl::pulse_width_button, 12)->request.energy_partner_caption, "7.5 V");
   EXPECT_EQ(press(Ctl::ventricular_amplitude_button, 12)->request.energy_partner_caption, "1.2 ms");
   const auto s = press(Ctl::sensitivity_button, 25);
   EXPECT_EQ(s->request.mode_caption, "VVI");
-  EXPECT_EQ(s->request.sno_number, 3389);
 }
 
 TEST_F(PanelTest, ButtonsThatOpenNothing) {

@@ -1,6 +1,5 @@
 #include "app/wiring/tool_adapters.h"
 
-#include "common/numbers.h"
 #include "stats/stats_log_file.h"
 
 void WindowToolEffects::set_toolbar_pressed(int button, bool pressed) {
@@ -104,7 +103,6 @@ void WindowThresholdHost::open_picker(const PickerRequest& request) {
   if (request.height_twips > 0) req.height_twips = request.height_twips;
   const PanelModel& pm = w_.view().panel;
   req.mode_caption = pm[Ctl::mode_button].caption.toStdString();
-  req.sno_number = num::val(pm[Ctl::serial_label].caption.toStdString());  // as the panel's openers read it
   // The energy rule pairs a chamber's amplitude with its pulse width, as the panel's openers do.
   const int ch = request.selector_value;
   if (request.picker == pickers::PickerKind::Fp)
