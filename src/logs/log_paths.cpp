@@ -55,10 +55,15 @@ QString log_root() {
 }
 
 const QStringList& family_log_folders() {
-  static const QStringList folders = {
-      QStringLiteral("DOVRA"),    QStringLiteral("Qorvane"),  QStringLiteral("Belvoro"),
-      QStringLiteral("QorvaneR"), QStringLiteral("NimbrelR"), QStringLiteral("Ruvel"),
-      QStringLiteral("Marvik"),   QStringLiteral("BiVent")};
+  // Each folder the family table names, once, in the table's order.
+  static const QStringList folders = [] {
+    QStringList all;
+    for (const ModelFamily& f : model_families()) {
+      const QString folder = QString::fromLatin1(f.log_folder.data(), qsizetype(f.log_folder.size()));
+      if (!folder.isEmpty() && !all.contains(folder)) all << folder;
+    }
+    return all;
+  }();
   return folders;
 }
 

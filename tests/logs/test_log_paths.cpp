@@ -51,6 +51,10 @@ TEST_F(LogPaths, EachFamilyHasItsFolderLetterAndSuffix) {
 
 TEST_F(LogPaths, FoldersAndFilesAreOwnerOnly) {
   EXPECT_EQ(mode_of(root()), 0700u);
+  QStringList folders = family_log_folders();
+  folders.sort();
+  EXPECT_EQ(folders, QStringList({"Belvoro", "BiVent", "DOVRA", "Marvik", "NimbrelR", "Qorvane",
+                                  "QorvaneR", "Ruvel"}));
   for (const QString& f : family_log_folders()) {
     SCOPED_TRACE(f.toStdString());
     QFileInfo info(root() + "/" + f);
