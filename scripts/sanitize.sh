@@ -13,4 +13,8 @@ cd "$root/build-asan"
 export ASAN_OPTIONS=detect_leaks=1:abort_on_error=1:check_initialization_order=1:strict_init_order=1
 export LSAN_OPTIONS=suppressions=$root/scripts/lsan.supp:print_suppressions=0
 export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
-ctest --output-on-failure -j "$(nproc)" --timeout 900
+# The end-to-end tests spend most of their time waiting on the simulator's timing, so three run
+# a core (at most 16, which bounds the memory the sanitized ones take).
+jobs=$(($(nproc) * 3))
+((jobs <= 16)) || jobs=16
+ctest --output-on-failure -j "$jobs" --timeout 900
