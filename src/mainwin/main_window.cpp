@@ -423,6 +423,9 @@ void MainWindow::build_central() {
   pacer_info_ = new QLabel(pacer_frame_);
   pacer_info_->setObjectName(QStringLiteral("implant_info_label"));
   pacer_info_->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+  // A threshold line is wider than the frame on a small screen: its value goes to the next line
+  // rather than past the frame's edge.
+  pacer_info_->setWordWrap(true);
   const Ctl buttons[] = {Ctl::interrogate_button, Ctl::program_button, Ctl::cancel_button};
   for (int i = 0; i < 3; ++i) {
     auto* b = new FlatButton(central_);

@@ -339,6 +339,46 @@ class MeasuredValuesSim : public QObject {
     QCOMPARE(a.panel()[Ctl::rate_bpm_button].caption, programmed_rate);
   }
 
+  // A threshold test's steps lower the amplitude on the screens the estimate reads, while the
+  // implant keeps its programmed set: after the test ends with nothing else done, the panel's
+  // life line is still the programmed set's, as the Life Calculation window computes it.
+  void theLifeLineIsTheProgrammedSetsAfterAThresholdTest_data() {
+    QTest::addColumn<int>("family");
+    QTest::newRow("single chamber 2") << 2;
+    QTest::newRow("plus dual 28") << 28;
+  }
+  void theLifeLineIsTheProgrammedSetsAfterAThresholdTest() {
+    QFETCH(int, family);
+    AppOnSim a(family, -1);
+    a.box.answer("save parameters", {2});
+    QVERIFY(a.started_and_interrogated(family));
+    const QString before = after(a.panel()[Ctl::implant_info_label].caption, "* Life (Approx) ");
+    QVERIFY(!before.isEmpty());
+    a.toolbar(9);
+    ThresholdWindow* t = a.app().threshold_window();
+    QVERIFY(t);
+    t->push(ThrCtl::start_button)->click();
+    QTRY_VERIFY_WITH_TIMEOUT(!a.st().command_running, 10000);
+    for (int step = 0; step < 3 && a.app().threshold_window(); ++step) {
+      QTRY_VERIFY_WITH_TIMEOUT(t->push(ThrCtl::start_button)->isEnabled(), 5000);
+      t->push(ThrCtl::start_button)->click();
+      QTRY_VERIFY_WITH_TIMEOUT(!a.st().command_running, 10000);
+    }
+    QVERIFY(a.app().threshold_window());
+    t->push(ThrCtl::end_button)->click();
+    QTRY_VERIFY_WITH_TIMEOUT(!a.app().threshold_window() && !a.st().command_running, 10000);
+
+    const QString panel = a.panel()[Ctl::implant_info_label].caption;
+    QVERIFY2(panel.contains(QStringLiteral("Threshold")), qPrintable(panel));
+    a.toolbar(14);
+    auto* life_window = a.w().findChild<LongevityWindow*>();
+    QVERIFY(life_window);
+    const QString life = life_window->remaining->text();
+    life_window->close();
+    QCOMPARE(after(panel, "* Life (Approx) "), life);
+    QCOMPARE(life, before);
+  }
+
   // An amplitude picked from the open Life Calculation window: the window's estimate follows at
   // once, equal to what a window opened afresh computes; the next log entry's panel line too.
   void aPickFromTheLifeWindowRecalculatesIt() {

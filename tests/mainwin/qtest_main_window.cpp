@@ -81,6 +81,28 @@ class MainWindowTest : public QObject {
     QVERIFY(w.action(CommandStates::toolbar(10))->isEnabled());
   }
 
+  // A plus family's threshold line is wider than the information frame on a 1024x768 screen:
+  // the value must still be inside the frame, not cut off at its edge.
+  void aThresholdLineWiderThanThePanelStaysInsideIt() {
+    ProgramState st;
+    MainWindow w(st);
+    start(w);
+    w.resize(1024, 768);
+    const QString info = QStringLiteral(
+        "* Life (Approx) 5 Yrs 8 Mon\r\r* V Pace(Amplitude) Threshold  Value is  4.7v\r"
+        "     13/12/26-12:42:52");
+    w.set_pacer_info(info);
+    auto* label = w.findChild<QLabel*>(QStringLiteral("implant_info_label"));
+    QVERIFY(label);
+    QTRY_VERIFY(label->text().contains(QStringLiteral("4.7v")));
+    QVERIFY(label->width() > 0);
+    const int one_line = label->fontMetrics().horizontalAdvance(
+        QStringLiteral("* V Pace(Amplitude) Threshold  Value is  4.7v"));
+    QVERIFY2(one_line > label->width(), "the line fits anyway: the check shows nothing here");
+    QVERIFY(label->minimumSizeHint().width() <= label->width());
+    QVERIFY(label->heightForWidth(label->width()) <= label->height());
+  }
+
   void modelsMenuChangesTheFamilyAndTheTick() {
     ProgramState st;
     MainWindow w(st);

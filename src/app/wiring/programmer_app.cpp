@@ -309,6 +309,9 @@ ProgrammerApp::ProgrammerApp(PortLister lister, QString splash_picture) {
   longevity_host_ = std::make_unique<WindowLongevityHost>(
       *w, *screen_host_, [this](Ctl button) { panel_->click(button); });
   log_fx_->longevity = [this](ProgramState& st) {
+    // A threshold test's steps put test values on the screens the estimate reads, while the
+    // implant keeps its programmed set: its entries keep the estimate made when the test opened.
+    if (st.thr_test_open && !life_before_test_.isEmpty()) return life_before_test_;
     return loaded_remaining_life(st, *longevity_host_);
   };
   stats_host_ =
@@ -532,6 +535,8 @@ void ProgrammerApp::wire_handlers() {
   h.threshold = [this] {
     show_thr_form(thr_window_, st_, link_, *command_fx_, logs_->writer, *threshold_host_,
                   window_.get(), window_->panel()->mapToGlobal(QPoint(0, 0)));
+    // The window took back any edit not programmed: the screens show the implant's set.
+    life_before_test_ = loaded_remaining_life(st_, *longevity_host_);
   };
   h.patient_report = [this] {
     ReportWindow report(report_context(), window_.get());

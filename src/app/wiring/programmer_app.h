@@ -153,6 +153,8 @@ class ProgrammerApp {
   QPointer<EcgViewer> viewer_;
   std::unique_ptr<WindowToolEffects> tool_fx_;
   std::unique_ptr<WindowLongevityHost> longevity_host_;
+  // The life estimate of the implant's set when the threshold test opened.
+  QString life_before_test_;
   std::unique_ptr<WindowStatsHost> stats_host_;
   StatsWindowOpener stats_opener_;
   QPointer<TempPacingWindow> temp_window_;
