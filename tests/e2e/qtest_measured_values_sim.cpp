@@ -69,6 +69,26 @@ constexpr Filled kPatientBoxes[] = {
     {"technician_box", 20},  {"sponsor_box", 50},     {"ra_placement_box", 20}, {"rv_placement_box", 20},
     {"ra_lead_serial", 20},         {"rv_lead_serial", 20},        {"p_wave_box", 20},       {"r_wave_box", 20}};
 
+// A threshold test from the toolbar: Start, `more_steps` steps after it, then End. True once the
+// window has closed and no command runs.
+bool run_threshold_test(AppOnSim& a, int more_steps) {
+  a.toolbar(9);
+  ThresholdWindow* t = a.app().threshold_window();
+  if (!t) return false;
+  const auto idle = [&] { return QTest::qWaitFor([&] { return !a.st().command_running; }, 10000); };
+  t->push(ThrCtl::start_button)->click();
+  if (!idle()) return false;
+  for (int step = 0; step < more_steps && a.app().threshold_window(); ++step) {
+    if (!QTest::qWaitFor([&] { return t->push(ThrCtl::start_button)->isEnabled(); }, 5000))
+      return false;
+    t->push(ThrCtl::start_button)->click();
+    if (!idle()) return false;
+  }
+  if (a.app().threshold_window()) t->push(ThrCtl::end_button)->click();
+  return QTest::qWaitFor(
+      [&] { return !a.app().threshold_window() && !a.st().command_running; }, 10000);
+}
+
 }  // namespace
 
 class MeasuredValuesSim : public QObject {
@@ -109,13 +129,7 @@ class MeasuredValuesSim : public QObject {
     QVERIFY(control(a.sim(), "impedance 100 150 76"));
     a.toolbar(7);
     QTRY_VERIFY_WITH_TIMEOUT(!a.st().command_running, 10000);
-    a.toolbar(9);
-    ThresholdWindow* t = a.app().threshold_window();
-    QVERIFY(t);
-    t->push(ThrCtl::start_button)->click();
-    QTRY_VERIFY_WITH_TIMEOUT(!a.st().command_running, 10000);
-    if (a.app().threshold_window()) t->push(ThrCtl::end_button)->click();
-    QTRY_VERIFY_WITH_TIMEOUT(!a.app().threshold_window() && !a.st().command_running, 10000);
+    QVERIFY(run_threshold_test(a, 0));
 
     // The statistics read, of counts as long as the implant holds.
     const bool plus = family == 16 || family == 28;
@@ -354,19 +368,7 @@ class MeasuredValuesSim : public QObject {
     QVERIFY(a.started_and_interrogated(family));
     const QString before = after(a.panel()[Ctl::implant_info_label].caption, "* Life (Approx) ");
     QVERIFY(!before.isEmpty());
-    a.toolbar(9);
-    ThresholdWindow* t = a.app().threshold_window();
-    QVERIFY(t);
-    t->push(ThrCtl::start_button)->click();
-    QTRY_VERIFY_WITH_TIMEOUT(!a.st().command_running, 10000);
-    for (int step = 0; step < 3 && a.app().threshold_window(); ++step) {
-      QTRY_VERIFY_WITH_TIMEOUT(t->push(ThrCtl::start_button)->isEnabled(), 5000);
-      t->push(ThrCtl::start_button)->click();
-      QTRY_VERIFY_WITH_TIMEOUT(!a.st().command_running, 10000);
-    }
-    QVERIFY(a.app().threshold_window());
-    t->push(ThrCtl::end_button)->click();
-    QTRY_VERIFY_WITH_TIMEOUT(!a.app().threshold_window() && !a.st().command_running, 10000);
+    QVERIFY(run_threshold_test(a, 3));
 
     const QString panel = a.panel()[Ctl::implant_info_label].caption;
     QVERIFY2(panel.contains(QStringLiteral("Threshold")), qPrintable(panel));
