@@ -164,34 +164,31 @@ void ReportWindow::build() {
   patient_summary_label = label("patient_summary_label", QStringLiteral("Patient Information Summary:"), 1920, 1920);
 
   // Patient block.
-  const auto cap = [this](const char* name, const QString& text, int left, int top) {
-    label(name, text, left, top);
-  };
   const LinkState& ls = implant_;
-  cap("value_cell(0)", load_lang_string(ls, 64), 360, 2640);
+  label("value_cell(0)", load_lang_string(ls, 64), 360, 2640);
   line("patient_name_line", 1920, 2640, 3255, 420);
-  cap("age_label", QStringLiteral("Age"), 360, 3240);
+  label("age_label", QStringLiteral("Age"), 360, 3240);
   line("age_box", 1920, 3240, 1095, 420);
-  cap("address_label", QStringLiteral("Address"), 360, 3840);
+  label("address_label", QStringLiteral("Address"), 360, 3840);
   block("address_box", 1920, 3840, 3255, 765);
-  cap("diagnosis_label", QStringLiteral("DX"), 360, 4920);
+  label("diagnosis_label", QStringLiteral("DX"), 360, 4920);
   block("diagnosis_box", 1920, 4800, 3255, 885);
-  cap("value_cell(30)", load_lang_string(ls, 67), 360, 5880);
+  label("value_cell(30)", load_lang_string(ls, 67), 360, 5880);
   // The date format is a hint, never a value: an empty box prints as no date.
   line("implant_date_box", 1920, 5880, 1695, 420)->setPlaceholderText(QStringLiteral("DD-MM-YY"));
-  cap("value_cell(31)", load_lang_string(ls, 68), 360, 6480);
+  label("value_cell(31)", load_lang_string(ls, 68), 360, 6480);
   line("replacement_date_box", 1920, 6480, 1695, 420)->setPlaceholderText(QStringLiteral("DD-MM-YY"));
-  cap("value_cell(1)", load_lang_string(ls, 65), 5400, 2640);
+  label("value_cell(1)", load_lang_string(ls, 65), 5400, 2640);
   line("doctor_name_line", 6840, 2640, 3135, 420);
-  cap("value_cell(2)", load_lang_string(ls, 66), 5400, 3360);
+  label("value_cell(2)", load_lang_string(ls, 66), 5400, 3360);
   block("hospital_box", 6840, 3240, 3135, 765);
-  cap("unit_label", QStringLiteral("UNIT"), 5400, 4320);
+  label("unit_label", QStringLiteral("UNIT"), 5400, 4320);
   block("unit_box", 6840, 4200, 3135, 735);
-  cap("city_label", QStringLiteral("City/Country"), 5400, 5160);
+  label("city_label", QStringLiteral("City/Country"), 5400, 5160);
   line("city_box", 6840, 5160, 3135, 420);
-  cap("technician_label", QStringLiteral("Technician"), 5400, 5760);
+  label("technician_label", QStringLiteral("Technician"), 5400, 5760);
   line("technician_box", 6840, 5760, 3135, 420);
-  cap("sponsor_label", QStringLiteral("Sponsor"), 5400, 6360);
+  label("sponsor_label", QStringLiteral("Sponsor"), 5400, 6360);
   line("sponsor_box", 6840, 6360, 3135, 420);
   for (const auto& [name, left, top, forImplant] :
        {std::tuple{"implant_date_button", 3840, 5880, true}, std::tuple{"replacement_date_button", 3840, 6480, false}}) {
