@@ -29,6 +29,6 @@ struct ReportWindowData {
 struct MainWindowState {
   int model_code = 0;
   QString serial_text;                  // serial label
-  bool frm_rr_visible = false;  // rate response frame shown
-  bool enatachy_ticked = false;
+  bool rate_response_frame_visible = false;  // rate response frame shown
+  bool antitachy_ticked = false;
 };

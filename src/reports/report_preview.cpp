@@ -227,7 +227,7 @@ void fill_report(ReportPreview& pv, LeadBoxes& leads, const ReportParaTable& tbl
 
   pv[QStringLiteral("lblRA")].visible = false;
   pv[QStringLiteral("lblRV")].visible = false;
-  pv.c(7).caption = in.frhys;
+  pv.c(7).caption = in.hysteresis_frame_caption;
   f.set(9, 17);
 
   const bool two_chamber = one_of(tbl[46], {"5", "6", "7", "8", "10", "12", "24"});
@@ -403,7 +403,7 @@ void fill_plus_report(ReportPreview& pv, LeadBoxes& leads, const ReportParaTable
   Filler f{pv, tbl};
   const QString mode = trim_blanks(in.mode_button);
   const QString key = mode.left(3);
-  pv.c(7).caption = in.frhys.left(7);
+  pv.c(7).caption = in.hysteresis_frame_caption.left(7);
   f.set(9, 17);
   if (!one_of(tbl[46], {"16", "19", "21", "28"})) return;
   const bool two = tbl[46] == "21" || tbl[46] == "28";

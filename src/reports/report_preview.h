@@ -47,7 +47,7 @@ class ReportPreview {
 struct PreviewInputs {
   int model_code = 0;
   QString mode_button;       // mode button caption
-  QString frhys;     // hysteresis frame caption
+  QString hysteresis_frame_caption;     // hysteresis frame caption
   QString dynamic_av_delay_button;    // dynamic AV delay button caption
   QString bivent_button;      // biventricular button caption
   QString rate_drop_button;   // rate drop button caption

@@ -51,7 +51,7 @@ class ReportPdfNew : public ReportTreeTest {
     PreviewInputs in;
     in.model_code = family;
     in.mode_button = mode;
-    in.frhys = "Hysteresis";
+    in.hysteresis_frame_caption = "Hysteresis";
     w.preview.v(25).caption = mode;
     w.preview.v(26).caption = "OK";
     fill_plus_report(w.preview, w.leads, texts, in);

@@ -269,7 +269,7 @@ TEST_F(ReportPdfOld, DualChamberValuesInTheirChambersColumns) {
     PreviewInputs in;
     in.model_code = family;
     in.mode_button = "DDD";
-    in.frhys = "Hysteresis";
+    in.hysteresis_frame_caption = "Hysteresis";
     w.preview.v(25).caption = "DDD";
     fill_report(w.preview, w.leads, t, in);
     MainWindowState mw{family, "70", false, false};

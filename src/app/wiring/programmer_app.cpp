@@ -680,7 +680,7 @@ ReportContext ProgrammerApp::report_context() {
   c.main.battery_text = pm[Ctl::battery_label].caption;
   c.live.model_code = st_.model_code;
   c.live.mode_button = pm[Ctl::mode_button].caption;
-  c.live.frhys = pm[Ctl::hysteresis_frame].caption;
+  c.live.hysteresis_frame_caption = pm[Ctl::hysteresis_frame].caption;
   c.live.dynamic_av_delay_button = pm[Ctl::dynamic_av_delay_button].caption;
   c.live.bivent_button = pm[Ctl::bivent_button].caption;
   c.live.rate_drop_button = pm[Ctl::rate_drop_button].caption;
@@ -692,8 +692,8 @@ ReportContext ProgrammerApp::report_context() {
   c.live.thr_amp_v_text = st_.thr_amp_v_text;
   c.live.thr_sens_v_text = st_.thr_sens_v_text;
   c.pacer_info = pm[Ctl::implant_info_label].caption;
-  c.frm_rr_visible = pm[Ctl::rate_response_show_frame].visible;
-  c.enatachy_ticked = pm[Ctl::antitachy_box].value != 0;
+  c.rate_response_frame_visible = pm[Ctl::rate_response_show_frame].visible;
+  c.antitachy_ticked = pm[Ctl::antitachy_box].value != 0;
   const QString dir = QCoreApplication::applicationDirPath();
   c.files.afm_folder = dir + QStringLiteral("/Fonts");
   c.files.logo_file = dir + QStringLiteral("/ZEL_ICON_JPG.jpg");

@@ -456,8 +456,8 @@ bool ReportWindow::on_save_pdf_clicked() {
   bool built = false;
   QString error;
   const ReportWindowData data = window_data();
-  const MainWindowState mw{st.model_code, ctx_.main.serial_text, ctx_.frm_rr_visible,
-                           ctx_.enatachy_ticked};
+  const MainWindowState mw{st.model_code, ctx_.main.serial_text, ctx_.rate_response_frame_visible,
+                           ctx_.antitachy_ticked};
   if (is_plus_family(st.model_code)) {
     if (ctx_.show_billboard)
       ctx_.show_billboard(QStringLiteral("Please wait, Order in Progress >>>>"));

@@ -29,8 +29,8 @@ struct ReportContext {
   MainWindowTexts main;          // captions and check boxes of the main window
   PreviewInputs live;            // mode_button, hysteresis_frame, the lead and threshold texts (model_code is st's)
   QString pacer_info;            // the main window's information panel caption
-  bool frm_rr_visible = false;   // the main window's rate response frame
-  bool enatachy_ticked = false;  // its anti-tachycardia check box
+  bool rate_response_frame_visible = false;   // the main window's rate response frame
+  bool antitachy_ticked = false;  // its anti-tachycardia check box
   ReportFiles files;             // metric folder and logo
   std::function<void()> close_recording_viewer;  // closes the recording viewer when open
   // The main window's billboard, the wait notice of the plus families' and the follow-up builds.
