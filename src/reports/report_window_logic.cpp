@@ -18,10 +18,9 @@ QString life_from_pacer_info(const QString& full_caption) {
 
 QString implant_values_notice(bool unconfirmed, bool edits_pending) {
   if (unconfirmed)
-    return QStringLiteral(
-        "NOT CONFIRMED: shown as last read; the pacemaker may hold other values. Interrogate.");
+    return QStringLiteral("NOT CONFIRMED: values as last read; the pacemaker may hold others");
   if (edits_pending)
-    return QStringLiteral("Changes not programmed are not shown: values the pacemaker holds.");
+    return QStringLiteral("Edits not yet programmed are not shown: values the pacemaker holds");
   return {};
 }
 
