@@ -232,6 +232,43 @@ class ReportImplantValues : public QObject {
     r->close();
   }
 
+  // The report left open while the clinician goes on: after each command it shows what the
+  // implant holds, says when that is not confirmed, and keeps what was typed in it.
+  void openReportFollowsTheImplant() {
+    e2e::AppOnSim s(28, 4660);
+    QVERIFY(s.started_and_interrogated(28));
+    s.app().open_report();
+    ReportWindow* r = s.app().report_window();
+    QVERIFY(r);
+    r->findChild<QLineEdit*>("patient_name_line")->setText("Ada Lovelace");
+    const auto* notice = r->findChild<QLabel*>("implant_values_notice");
+    const auto edit_and_program = [&] {
+      s.st().par.rate_idx += 5;
+      s.w().update_screen();
+      s.program();
+      return QTest::qWaitFor([&] { return !s.st().command_running; }, 10000);
+    };
+    QVERIFY(edit_and_program());
+    const int programmed = implant_rate(s.sim(), 28);
+    QCOMPARE(number_in(r->text_of("value_cell(4)")), programmed);
+    QVERIFY(!notice->isVisible());
+
+    QVERIFY(e2e::control(s.sim(), "implant off"));
+    s.box.answer("may hold", {2});
+    QVERIFY(edit_and_program());
+    QVERIFY(e2e::control(s.sim(), "implant on"));
+    QCOMPARE(implant_rate(s.sim(), 28), programmed);
+    QCOMPARE(number_in(r->text_of("value_cell(4)")), programmed);
+    QVERIFY(notice->isVisible());
+    QCOMPARE(notice->text(), implant_values_notice(true, false));
+
+    QVERIFY(s.interrogate(28, 4660));
+    QCOMPARE(number_in(r->text_of("value_cell(4)")), programmed);
+    QVERIFY(!notice->isVisible());
+    QCOMPARE(r->text_of("patient_name_line"), QStringLiteral("Ada Lovelace"));
+    r->close();
+  }
+
   // Implants with the feature rows on: each row the window shows is in the JPEG and the print,
   // nothing lies under the remark box, and the rate drop's detection counts have cells of their
   // own, as the implant holds them. The screens keep biventricular pacing, night rate and rate

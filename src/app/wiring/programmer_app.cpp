@@ -474,8 +474,13 @@ void ProgrammerApp::wire_handlers() {
   MainWindow::Handlers& h = window_->handlers();
   // Each command runs in its own context over the link, the window and the command log; an
   // error inside it is reported, never lost.
-  auto command = [this](const char* name, int error_text, CommandEnd (*run)(CommandContext&)) {
-    return [this, name, error_text, run] {
+  // An open report of the implant in hand shows what it holds after each command.
+  auto refresh_report = [this] {
+    if (report_ && report_->isVisible()) report_->refresh_values(report_context());
+  };
+  auto command = [this, refresh_report](const char* name, int error_text,
+                                        CommandEnd (*run)(CommandContext&)) {
+    return [this, name, error_text, run, refresh_report] {
       try {
         CommandContext c{st_, link_, *command_fx_, logs_->writer};
         const CommandEnd end = run(c);
@@ -483,6 +488,7 @@ void ProgrammerApp::wire_handlers() {
       } catch (const std::exception& e) {
         report_error(load_lang_string(st_, error_text), QString::fromUtf8(e.what()), true);
       }
+      refresh_report();
     };
   };
   // An interrogation that finds another implant than the one in hand: the windows opened for the
@@ -490,7 +496,7 @@ void ProgrammerApp::wire_handlers() {
   h.interrogate = [this, run = command("interrogation", 201, on_interrogate_clicked)] {
     const ImplantIdentity before = implant_identity(st_);
     run();
-    if (implant_identity(st_) == before) return;
+    if (implant_identity(st_) == before) return;  // the command refreshed an open report
     close_implant_windows();
     reload_longevity();
   };
@@ -498,11 +504,12 @@ void ProgrammerApp::wire_handlers() {
   h.urgent = command("urgent programming", 202, on_urgent_program_clicked);
   h.reset = command("reset", 190, on_reset_activity_clicked);
   h.activity = command("activity read", 188, on_read_activity_clicked);
-  h.cancel = [this] {
+  h.cancel = [this, refresh_report] {
     // The implant twins may no longer be what the implant holds: nothing to go back to.
     if (st_.implant_unconfirmed) return;
     CommandContext c{st_, link_, *command_fx_, logs_->writer};
     on_cancel_clicked(c);
+    refresh_report();
   };
   h.interface_version = [this] { supervisor_->on_interface_version_clicked(); };
   h.print_command_log = [this] {

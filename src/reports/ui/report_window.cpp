@@ -296,14 +296,9 @@ void ReportWindow::build() {
 }
 
 void ReportWindow::load() {
-  ProgramState& st = implant_;
   remark_keys_ = {};
   for (const char* n : {"lv_label", "lv_serial_label"}) findChild<QLabel*>(QString::fromLatin1(n))->hide();
   for (const char* n : {"lv_impedance", "lv_stimulation_threshold", "lv_sensing_threshold", "lv_lead_serial"}) lines_[n]->hide();
-  life_value_label->setText(ctx_.life.isEmpty() ? life_from_pacer_info(ctx_.pacer_info) : ctx_.life);
-  notice_label->setText(ctx_.notice);
-  notice_label->setVisible(!ctx_.notice.isEmpty());
-  preview_[QStringLiteral("life_value_label")].caption = life_value_label->text();
   const QDateTime now = QDateTime::currentDateTime();
   lines_[QStringLiteral("replacement_date_box")]->setText(dd_mm_yy(now.date()));
   patient_summary_label->setText(QStringLiteral("Patient Information Summary:") + QStringLiteral("  ") +
@@ -313,7 +308,36 @@ void ReportWindow::load() {
   if (ctx_.close_recording_viewer) ctx_.close_recording_viewer();
   show_patient_info();
   stored_ = typed_record();
+  fill_values(true);
+}
 
+void ReportWindow::refresh_values(const ReportContext& now) {
+  // The same implant, read or programmed again: its values, life and notice as it holds them
+  // now; what was typed (patient and lead boxes) stays. Another implant's values never come in:
+  // its report is its own.
+  const ProgramState& in_hand = *now.st;
+  if (in_hand.model_code != implant_.model_code || in_hand.model_id != implant_.model_id ||
+      in_hand.serial_no != implant_.serial_no || in_hand.is_log_chosen != implant_.is_log_chosen)
+    return;
+  ctx_.main = now.main;
+  ctx_.live = now.live;
+  ctx_.pacer_info = now.pacer_info;
+  ctx_.life = now.life;
+  ctx_.notice = now.notice;
+  ctx_.rate_response_frame_visible = now.rate_response_frame_visible;
+  ctx_.antitachy_ticked = now.antitachy_ticked;
+  static_cast<ModelState&>(implant_) = *now.st;
+  restore_from_twins(implant_);
+  preview_ = ReportPreview();
+  fill_values(false);
+}
+
+void ReportWindow::fill_values(bool leads_too) {
+  ProgramState& st = implant_;
+  life_value_label->setText(ctx_.life.isEmpty() ? life_from_pacer_info(ctx_.pacer_info) : ctx_.life);
+  notice_label->setText(ctx_.notice);
+  notice_label->setVisible(!ctx_.notice.isEmpty());
+  preview_[QStringLiteral("life_value_label")].caption = life_value_label->text();
   PreviewInputs in = ctx_.live;
   in.model_code = st.model_code;
   LeadBoxes leads;
@@ -330,14 +354,14 @@ void ReportWindow::load() {
   pacerno_ = head.serial_number_text;
   if (is_plus_family(st.model_code)) {
     fill_plus_report(preview_, leads, st.report_para_tbl, in);
-    write_back_leads(leads);
+    if (leads_too) write_back_leads(leads);
     if (is_plus_crt_family(st.model_code)) {
       for (const char* n : {"lv_label", "lv_serial_label"}) findChild<QLabel*>(QString::fromLatin1(n))->show();
       for (const char* n : {"lv_impedance", "lv_stimulation_threshold", "lv_lead_serial"}) lines_[n]->show();
     }
   } else {
     fill_report(preview_, leads, st.report_para_tbl, in);
-    write_back_leads(leads);
+    if (leads_too) write_back_leads(leads);
   }
   apply_preview();
 }

@@ -89,6 +89,9 @@ class ReportWindow : public QDialog {
   // this window's own implant's record (never the new implant's), then the window closes with
   // its follow-up sheet.
   void close_for_other_implant();
+  // The same implant read or programmed again: the values, life and notice as it holds them now
+  // (context built as at opening); typed boxes stay.
+  void refresh_values(const ReportContext& now);
   // Whether the patient boxes hold anything the implant's record does not.
   bool patient_data_unsaved() const;
 
@@ -100,6 +103,7 @@ class ReportWindow : public QDialog {
  private:
   void build();
   void load();
+  void fill_values(bool leads_too);
   bool save_record(bool mark_saved);
   PatientRecord typed_record() const;
   void show_patient_info();
