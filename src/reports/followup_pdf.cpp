@@ -89,6 +89,8 @@ void build(ReportDoc& doc, const FollowupSheet& s, const QString& logo_file) {
   const double c = W / 4.8;
   draw_text_with_rectangle(p, QStringLiteral("PACEMAKER INTERROGATION"), kBanner, 12, 0, 2, t,
                            banner_y, W / 1.2, 25, true);
+  if (!s.notice.isEmpty())
+    drawTextWithRectangle(p, s.notice, kWhite, 2, t, p.current_y(), W / 1.2, 15, true);
 
   const auto box_row = [&](const QString& a, const QString& b) {
     const int row_y = p.current_y();
@@ -162,6 +164,7 @@ void fill_followup_grid(FollowupSheet& s, int model_code,
   s.av_delay = text(QStringLiteral("value_cell(17)"));
   s.pv_delay = text(QStringLiteral("value_cell(33)"));
   s.bat_life = text(QStringLiteral("life_value_label"));
+  s.notice = text(QStringLiteral("implant_values_notice"));
 }
 
 bool make_followup_pdf(const FollowupSheet& s, const QString& path, const QString& afm_folder,

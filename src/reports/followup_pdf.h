@@ -22,6 +22,8 @@ struct FollowupSheet {
       v_sens, av_delay, pv_delay, bat_life;
   std::array<QString, 6> adjustments;
   QString comments;
+  // What the report says about the programmed values shown (empty: nothing to say).
+  QString notice;
 };
 
 // Fills the sheet's grid from the report window (text(name) gives a box's text or a preview

@@ -147,6 +147,8 @@ void pacer_table(ReportDoc& doc, const ReportWindowData& w, const MainWindowStat
     return y;
   };
   t.red(QStringLiteral("PACEMAKER DATA #") + mw.serial_text.trimmed(), x, next_row() + 10, W / 1.2);
+  // Values that may not be all the implant holds say so, above them.
+  if (!w.notice.isEmpty()) drawTextWithRectangle(p, w.notice, kWhite, 2, x, next_row(), W / 1.2, 15, true);
   printed.insert(QStringLiteral("life_value_label"));
   const auto pair_at = [&](const QString& cap, const QString& value, double cx, double y) {
     t.label(cap, cx, y, c);

@@ -22,6 +22,7 @@ struct ReportWindowData {
   QString serial_number_text;             // hidden serial box (plus families)
   QString battery;             // value_cell(26) is in the preview; kept here for the window
   QString life;                // life_value_label
+  QString notice;              // what the page says about the values shown (empty: nothing)
   ReportPreview preview;
 };
 

@@ -29,6 +29,13 @@ struct Reader {
 
 }  // namespace
 
+QString caption_with_unit(const QString& caption, const QString& unit) {
+  // A placeholder is made of dashes and dots only ("--", "---", "......").
+  for (const QChar c : caption)
+    if (c != QLatin1Char('-') && c != QLatin1Char('.') && c != QLatin1Char(' ')) return caption + unit;
+  return caption;
+}
+
 ReportHeaderCells older_family_header_cells(const MainWindowTexts& mw, const ParamSet& par, int model_code,
                             ReportParaTable& tbl) {
   const Reader r{mw};
@@ -43,14 +50,14 @@ ReportHeaderCells older_family_header_cells(const MainWindowTexts& mw, const Par
   const bool rr_only = is_single_rr_family(model_code);
   if (tachy || rr_only) {
     tbl[36] = enabled(r.ticked("arc_box"));
-    tbl[37] = r.cap("sensor_rate_button") + QStringLiteral("bpm");
+    tbl[37] = caption_with_unit(r.cap("sensor_rate_button"), QStringLiteral("bpm"));
     tbl[38] = r.cap("rate_slope_button");
-    tbl[39] = r.cap("rate_up_time_button") + QStringLiteral("S");
-    tbl[40] = r.cap("rate_down_time_button") + QStringLiteral("min");
+    tbl[39] = caption_with_unit(r.cap("rate_up_time_button"), QStringLiteral("S"));
+    tbl[40] = caption_with_unit(r.cap("rate_down_time_button"), QStringLiteral("min"));
   }
   if (tachy) {
     tbl[41] = enabled(r.ticked("antitachy_box"));
-    tbl[42] = r.cap("at_rate_button") + QStringLiteral("bpm");
+    tbl[42] = caption_with_unit(r.cap("at_rate_button"), QStringLiteral("bpm"));
     tbl[43] = r.cap("at_entry_button");
     tbl[44] = r.cap("at_exit_button");
     tbl[45] = on_off(par.autopol_on == 1);
@@ -92,12 +99,12 @@ ReportHeaderCells plus_family_header_cells(const MainWindowTexts& mw, const Para
   if (par.am_v_on == 1) am += QStringLiteral(" V ON");
   tbl[38] = am;
   tbl[39] = on_off(r.ticked("arc_box"));
-  tbl[40] = r.cap("sensor_rate_button") + QStringLiteral("bpm");
+  tbl[40] = caption_with_unit(r.cap("sensor_rate_button"), QStringLiteral("bpm"));
   tbl[41] = r.cap("rate_slope_button");
-  tbl[42] = r.cap("rate_up_time_button") + QStringLiteral(" S");
-  tbl[43] = r.cap("rate_down_time_button") + QStringLiteral("min");
+  tbl[42] = caption_with_unit(r.cap("rate_up_time_button"), QStringLiteral(" S"));
+  tbl[43] = caption_with_unit(r.cap("rate_down_time_button"), QStringLiteral("min"));
   tbl[44] = on_off(r.ticked("antitachy_box"));
-  tbl[45] = r.cap("at_rate_button") + QStringLiteral("bpm");
+  tbl[45] = caption_with_unit(r.cap("at_rate_button"), QStringLiteral("bpm"));
   tbl[47] = r.cap("at_entry_button");
   tbl[48] = r.cap("at_exit_button");
   tbl[49] = on_off(par.autopol_on == 1);

@@ -31,6 +31,10 @@ struct ReportHeaderCells {
 
 using ReportParaTable = std::array<QString, 61>;
 
+// A caption followed directly by its unit ("72" + "bpm"); a placeholder (dashes and dots only,
+// "--", "---", "......": no value to show) is kept as it is: a unit never follows it.
+QString caption_with_unit(const QString& caption, const QString& unit);
+
 // The older families' collector: header cells and slots 0..35 (36..45 for the rate-response
 // and the tachycardia families), slot 46 the family code.
 ReportHeaderCells older_family_header_cells(const MainWindowTexts& mw, const ParamSet& par, int model_code,

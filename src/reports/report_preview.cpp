@@ -8,7 +8,13 @@ namespace {
 constexpr int kCapA = 10200, kValA = 11880, kCapB = 12720, kValB = 14040, kCapC = 15360,
               kValC = 16920;
 
-int row_top(int row) { return row == 15 ? 10560 : 3240 + 480 * row; }
+// Row 15 stands a little lower than the pitch; the rate drop's detection counts have row 16
+// below it, so that night rate and rate drop can both show.
+int row_top(int row) {
+  if (row == 15) return 10560;
+  if (row == 16) return 11040;
+  return 3240 + 480 * row;
+}
 
 const QString kDashes5 = QStringLiteral("-----");
 
@@ -121,6 +127,10 @@ ReportPreview::ReportPreview() {
   named("lblAFVal", "", 15, kValB, false, false);
   named("lblPVC", "PVC", 15, kCapC, false, true);
   named("lblPVCVal", "", 15, kValC, false, false);
+  named("lblRD1st", "RD 1st", 16, kCapA, false, true);
+  named("lblRD1stVal", "", 16, 11160, false, false);
+  named("lblRD2nd", "RD 2nd", 16, kCapB, false, true);
+  named("lblRD2ndVal", "", 16, kValB, false, false);
 
   // The state the window's load leaves.
   for (int n = 4; n <= 21; ++n) v(n).caption = kDashes5;
@@ -503,6 +513,12 @@ void fill_plus_report(ReportPreview& pv, LeadBoxes& leads, const ReportParaTable
       f.set(34 + off, rd_slot[i++]);
     }
   }
+  // The rate drop's first and second detection counts in cells of their own.
+  const bool rate_drop = f.slot(31) == "ON";
+  pv[QStringLiteral("lblRD1stVal")].caption = f.slot(36);
+  pv[QStringLiteral("lblRD2ndVal")].caption = f.slot(37);
+  for (const char* cell : {"lblRD1st", "lblRD1stVal", "lblRD2nd", "lblRD2ndVal"})
+    pv[QString::fromLatin1(cell)].visible = rate_drop;
   leads.atrial_impedance = in.imp_a_txt;
   leads.ventricular_impedance = in.imp_v_txt;
   leads.lv_impedance = in.imp_lv_txt;
@@ -518,7 +534,7 @@ void fill_plus_report(ReportPreview& pv, LeadBoxes& leads, const ReportParaTable
   };
   const bool night = f.slot(19) == "ON";
   if (night) {
-    pv[QStringLiteral("lblNitRTVal")].caption = tbl[20] + QStringLiteral("bpm");
+    pv[QStringLiteral("lblNitRTVal")].caption = caption_with_unit(tbl[20], QStringLiteral("bpm"));
     pv[QStringLiteral("lblNitTMVal")].caption = tbl[21] + QLatin1Char(':') + tbl[22];
     pv[QStringLiteral("lblDTMVal")].caption = tbl[23] + QLatin1Char(':') + tbl[24];
   }

@@ -16,6 +16,14 @@ QString life_from_pacer_info(const QString& full_caption) {
   return caption.mid(s - 1, n);
 }
 
+QString implant_values_notice(bool unconfirmed, bool edits_pending) {
+  if (unconfirmed)
+    return QStringLiteral("NOT CONFIRMED: values as last read; the pacemaker may hold others");
+  if (edits_pending)
+    return QStringLiteral("Edits not yet programmed are not shown: values the pacemaker holds");
+  return {};
+}
+
 bool RemarkKeyCounter::key(int key_code) {
   if (key_code == kDeleteKeyCode || key_code == kBackspaceKeyCode) {
     if (remark_key_count > 0) --remark_key_count;

@@ -11,6 +11,12 @@
 // is read.
 QString life_from_pacer_info(const QString& caption);
 
+// What the report and the follow-up sheet say on the page about the programmed values they
+// show, which are always the ones the implant was last read or programmed with: nothing while
+// those are confirmed and no edit waits; that the implant may hold others after an exchange
+// whose outcome is unknown; that edits not yet programmed are left out.
+QString implant_values_notice(bool unconfirmed, bool edits_pending);
+
 // Counts keys pressed in the remark box: Delete and Backspace take one off (not below 0), any
 // other key adds one (not above 71). key() is true when the limit message is due.
 struct RemarkKeyCounter {

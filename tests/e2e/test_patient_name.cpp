@@ -44,9 +44,12 @@ TEST_F(PatientName, NameOfRecordOneWithoutItsBlanks) {
   EXPECT_FALSE(file.is_open());
 }
 
-TEST_F(PatientName, BlankNameGivesAnEmptyName) {
-  write_record(QString());
-  EXPECT_EQ(read_patient_name(st, file), QString());
+// A report saved with the name box empty names nobody: the caption gets no " - " of its own.
+TEST_F(PatientName, BlankNameGivesNoName) {
+  for (const QString& name : {QString(), QStringLiteral("   ")}) {
+    write_record(name);
+    EXPECT_EQ(read_patient_name(st, file), std::nullopt) << name.size();
+  }
 }
 
 TEST_F(PatientName, AnotherImplantHasItsOwnFile) {

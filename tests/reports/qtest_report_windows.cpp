@@ -248,7 +248,7 @@ class ReportWindows : public QObject {
     const QByteArray pnm = run("djpeg", {"-pnm", path});
     // The whole page below the toolbar, whatever room the screen gives the window.
     QVERIFY(pnm.startsWith("P6\n" + QByteArray::number(18375 / 15) + " " +
-                           QByteArray::number((10980 - 1080) / 15) + "\n"));
+                           QByteArray::number((12000 - 1080) / 15) + "\n"));
     QCOMPARE(QFileInfo(path).permissions(), QFileDevice::ReadOwner | QFileDevice::WriteOwner |
                                                 QFileDevice::ReadUser | QFileDevice::WriteUser);
     QVERIFY(st.is_report_saved);

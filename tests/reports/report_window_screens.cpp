@@ -83,7 +83,7 @@ class ReportWindowScreens : public QObject {
     ReportWindow w(context());
     w.show();
     QVERIFY(QTest::qWaitForWindowExposed(&w));
-    fits(w, QSize(18375 / 15, 10980 / 15));
+    fits(w, QSize(18375 / 15, 12000 / 15));  // a row below the grid, the remark below the leads
   }
 
   void followupWindowFits() {

@@ -210,3 +210,50 @@ TEST(ReportPreviewPlus, ModesAndFeatureRows) {
     EXPECT_FALSE(r.pv.shown("lblAM"));
   }
 }
+
+// The rate drop's detection counts have cells of their own, shown whenever rate drop is on, so
+// that they stand beside the night rate rows instead of in their cells.
+TEST(ReportPreviewPlus, RateDropDetectionCountsBesideNightRate) {
+  struct Case {
+    const char* rate_drop;
+    const char* night;
+  };
+  for (const Case c : {Case{"ON", "ON"}, Case{"ON", "OFF"}, Case{"OFF", "ON"}, Case{"OFF", "OFF"}}) {
+    ReportParaTable t = slots_for(28);
+    t[31] = c.rate_drop;
+    t[19] = c.night;
+    t[36] = " 12 Beats ";
+    t[37] = " 3 Beats ";
+    const Filled r = plus(28, "DDD", t);
+    const bool rd = QString(c.rate_drop) == "ON", night = QString(c.night) == "ON";
+    SCOPED_TRACE(std::string(c.rate_drop) + "/" + c.night);
+    for (const char* cell : {"lblRD1st", "lblRD1stVal", "lblRD2nd", "lblRD2ndVal"})
+      EXPECT_EQ(r.pv.shown(cell), rd) << cell;
+    EXPECT_EQ(r.pv.text("lblRD1st"), "RD 1st");
+    EXPECT_EQ(r.pv.text("lblRD2nd"), "RD 2nd");
+    EXPECT_EQ(r.pv.text("lblRD1stVal"), "12 Beats");
+    EXPECT_EQ(r.pv.text("lblRD2ndVal"), "3 Beats");
+    EXPECT_EQ(r.pv.shown("lblNITRT"), night);
+    if (night) {
+      EXPECT_EQ(r.pv.text("lblNitRTVal"), " s20 bpm");
+    }
+    // The PDF prints them as pairs of their own.
+    int pairs = 0;
+    for (const auto& [cap, value] : r.pv.pairs())
+      pairs += (cap == "lblRD1st" && value == "lblRD1stVal") + (cap == "lblRD2nd" && value == "lblRD2ndVal");
+    EXPECT_EQ(pairs, 2);
+  }
+}
+
+// A unit follows a value, never the dashes or dots of a value that is not there.
+TEST(ReportPreview, NoUnitAfterAPlaceholder) {
+  const std::pair<const char*, const char*> cases[] = {
+      {"130", "130bpm"}, {" 72 ", " 72 bpm"}, {"--", "--"}, {"---", "---"},
+      {"......", "......"}, {" -- ", " -- "}, {"", ""}};
+  for (const auto& [caption, want] : cases)
+    EXPECT_EQ(caption_with_unit(caption, "bpm"), want) << caption;
+  ReportParaTable t = slots_for(21);
+  t[19] = "ON";
+  t[20] = "--";
+  EXPECT_EQ(plus(21, "DDD", t).pv.text("lblNitRTVal"), "--");
+}

@@ -8,6 +8,7 @@
 #include <QTimer>
 
 #include "app/wiring/ecg_adapters.h"
+#include "app/wiring/implant_panel.h"
 #include "app/wiring/tool_adapters.h"
 #include "app/wiring/window_adapters.h"
 #include "common/diagnostics.h"
@@ -87,6 +88,8 @@ std::optional<QString> read_patient_name(ProgramState& st, ImplantFile& file) {
   const QByteArray field = file.read_bytes(0, kPatientNameLen);
   if (field.size() == kPatientNameLen) name = read_text_field(field, 0);
   file.close();
+  // A record without a name (a report saved with the name box empty) names nobody.
+  if (name && name->trimmed().isEmpty()) return std::nullopt;
   return name;
 }
 
@@ -453,9 +456,10 @@ void ProgrammerApp::wire_window() {
     if (temp_window_) temp_window_->close();
   };
   s.unload_windows = [this] {
-    close_implant_windows();
+    // The program ends: the report closes as it is (its closing question was the main window's).
     for (QWidget* win : std::initializer_list<QWidget*>{longevity_, report_})
       if (win) win->close();
+    close_implant_windows();
     if (splash_) splash_->unload();
     billboard_->unload();
   };
@@ -470,8 +474,13 @@ void ProgrammerApp::wire_handlers() {
   MainWindow::Handlers& h = window_->handlers();
   // Each command runs in its own context over the link, the window and the command log; an
   // error inside it is reported, never lost.
-  auto command = [this](const char* name, int error_text, CommandEnd (*run)(CommandContext&)) {
-    return [this, name, error_text, run] {
+  // An open report of the implant in hand shows what it holds after each command.
+  auto refresh_report = [this] {
+    if (report_ && report_->isVisible()) report_->refresh_values(report_context());
+  };
+  auto command = [this, refresh_report](const char* name, int error_text,
+                                        CommandEnd (*run)(CommandContext&)) {
+    return [this, name, error_text, run, refresh_report] {
       try {
         CommandContext c{st_, link_, *command_fx_, logs_->writer};
         const CommandEnd end = run(c);
@@ -479,6 +488,7 @@ void ProgrammerApp::wire_handlers() {
       } catch (const std::exception& e) {
         report_error(load_lang_string(st_, error_text), QString::fromUtf8(e.what()), true);
       }
+      refresh_report();
     };
   };
   // An interrogation that finds another implant than the one in hand: the windows opened for the
@@ -486,7 +496,7 @@ void ProgrammerApp::wire_handlers() {
   h.interrogate = [this, run = command("interrogation", 201, on_interrogate_clicked)] {
     const ImplantIdentity before = implant_identity(st_);
     run();
-    if (implant_identity(st_) == before) return;
+    if (implant_identity(st_) == before) return;  // the command refreshed an open report
     close_implant_windows();
     reload_longevity();
   };
@@ -494,11 +504,12 @@ void ProgrammerApp::wire_handlers() {
   h.urgent = command("urgent programming", 202, on_urgent_program_clicked);
   h.reset = command("reset", 190, on_reset_activity_clicked);
   h.activity = command("activity read", 188, on_read_activity_clicked);
-  h.cancel = [this] {
+  h.cancel = [this, refresh_report] {
     // The implant twins may no longer be what the implant holds: nothing to go back to.
     if (st_.implant_unconfirmed) return;
     CommandContext c{st_, link_, *command_fx_, logs_->writer};
     on_cancel_clicked(c);
+    refresh_report();
   };
   h.interface_version = [this] { supervisor_->on_interface_version_clicked(); };
   h.print_command_log = [this] {
@@ -539,7 +550,14 @@ void ProgrammerApp::wire_handlers() {
     life_before_test_ = loaded_remaining_life(st_, *longevity_host_);
   };
   h.patient_report = [this] {
+    // One report at a time: the one open already comes to the front.
+    if (report_ && report_->isVisible()) {
+      report_->raise();
+      report_->activateWindow();
+      return;
+    }
     ReportWindow report(report_context(), window_.get());
+    report_ = &report;
     report.move(window_->x() + (window_->width() - report.width()) / 2,
                 window_->y() + (window_->height() - report.height()) / 2);
     report.exec();
@@ -629,6 +647,8 @@ void ProgrammerApp::close_implant_windows() {
                                                       viewer_})
     if (win) win->close();
   if (QDialog* stats = stats_opener_.open_window()) stats->close();
+  // The report and its follow-up sheet are the previous implant's.
+  if (report_) report_->close_for_other_implant();
   pickers_->close_all();
   static_cast<StatCounts&>(st_) = StatCounts{};
   static_cast<StatCounts_N&>(st_) = StatCounts_N{};
@@ -664,17 +684,23 @@ void ProgrammerApp::close_temp_pacing() {
 }
 
 ReportContext ProgrammerApp::report_context() {
-  const PanelModel& pm = window_->view().panel;
+  // The report shows what the implant holds: the panel as it shows the twins, with the life
+  // estimated for them; the page says so when edits wait or the implant may hold other values.
+  const bool family = find_family(st_.model_code) != nullptr;
+  auto held = std::make_shared<ImplantPanel>(
+      family ? implant_panel(st_, window_->view()) : ImplantPanel{window_->view().panel, {}});
+  const PanelModel& pm = held->panel;
   ReportContext c;
   c.st = &st_;
-  c.main.caption = [this](const QString& key) {
+  c.main.caption = [held](const QString& key) {
     const auto ctl = PanelModel::find(key);
-    return ctl ? window_->view().panel[*ctl].caption : QString();
+    return ctl ? held->panel[*ctl].caption : QString();
   };
-  c.main.value = [this](const QString& key) {
+  c.main.value = [held](const QString& key) {
     const auto ctl = PanelModel::find(key);
-    return ctl ? window_->view().panel[*ctl].value : 0;
+    return ctl ? held->panel[*ctl].value : 0;
   };
+  c.notice = implant_values_notice(st_.implant_unconfirmed, st_.params_changed == 1);
   c.main.model = pm[Ctl::model_label].caption;
   c.main.serial_text = pm[Ctl::serial_label].caption;
   c.main.battery_text = pm[Ctl::battery_label].caption;
@@ -691,7 +717,10 @@ ReportContext ProgrammerApp::report_context() {
   c.live.thr_sens_a_text = st_.thr_sens_a_text;
   c.live.thr_amp_v_text = st_.thr_amp_v_text;
   c.live.thr_sens_v_text = st_.thr_sens_v_text;
-  c.pacer_info = pm[Ctl::implant_info_label].caption;
+  c.pacer_info = window_->view().panel[Ctl::implant_info_label].caption;
+  // Once a life was estimated, the report's is that of the values the implant holds.
+  if (family && life_from_pacer_info(c.pacer_info) != QLatin1String("--"))
+    c.life = life_from_pacer_info(QStringLiteral("* Life (Approx) ") + held->life);
   c.rate_response_frame_visible = pm[Ctl::rate_response_show_frame].visible;
   c.antitachy_ticked = pm[Ctl::antitachy_box].value != 0;
   const QString dir = QCoreApplication::applicationDirPath();

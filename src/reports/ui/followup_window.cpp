@@ -128,6 +128,15 @@ void FollowupWindow::build() {
   banner->setText(QStringLiteral("PACEMAKER INTERROGATION"));
   banner->setAlignment(Qt::AlignCenter);
   banner->setStyleSheet(QStringLiteral("background: rgb(255,128,128);"));
+  // Below the banner: what the values shown are, when they may not be all the implant holds.
+  QLabel* notice = value("implant_values_notice", 720, 5775, 9375, 225);
+  notice->setFrameShape(QFrame::NoFrame);
+  notice->setAlignment(Qt::AlignCenter);
+  QFont nf = notice->font();
+  nf.setBold(true);
+  nf.setPointSizeF(7);
+  notice->setFont(nf);
+  notice->setStyleSheet(QStringLiteral("color: rgb(200,0,0);"));
   title(QStringLiteral("Doctor :"), 720, 6000, 1080);
   value("doctor_name_value", 1800, 6000, 3600, 360);
   title(QStringLiteral("Pacemakers Model :"), 5520, 6000, 1680);
@@ -244,6 +253,7 @@ void FollowupWindow::load_followup() {
       {"av_delay_value", &FollowupSheet::av_delay},    {"pv_delay_value", &FollowupSheet::pv_delay},
       {"battery_life_value", &FollowupSheet::bat_life}};
   for (const auto& [label, field] : cells) set(label, grid.*field);
+  labels_[QStringLiteral("implant_values_notice")]->setText(grid.notice);
 }
 
 QString FollowupWindow::text_of(const QString& name) const {
@@ -284,6 +294,7 @@ FollowupSheet FollowupWindow::sheet() const {
   s.av_delay = t("av_delay_value");
   s.pv_delay = t("pv_delay_value");
   s.bat_life = t("battery_life_value");
+  s.notice = t("implant_values_notice");
   for (int i = 0; i < 6; ++i) s.adjustments[std::size_t(i)] = text_of(QStringLiteral("adjustment_box_%1").arg(13 + i));
   s.comments = QString(t("comments_box")).replace(QLatin1Char('\n'), QStringLiteral("\r\n"));
   return s;

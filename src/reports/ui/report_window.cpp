@@ -18,6 +18,7 @@
 #include "common/ui/fit_screen.h"
 #include "common/ui/keep_on_screen.h"
 #include "common/ui/text_limit.h"
+#include "models/param_twins.h"
 #include "reports/report_file_names.h"
 #include "reports/report_pdf_new.h"
 #include "reports/report_snapshot.h"
@@ -27,6 +28,12 @@
 namespace {
 
 int px(int twips) { return twips / 15; }
+
+// The client area: the design's width; its height leaves a row below the grid for the rate
+// drop's detection counts and room for the remark box below the leads grid, where it hides no
+// cell of the grid.
+constexpr int kClientWidth = 18375;
+constexpr int kClientHeight = 12000;
 
 // Characters a cell of the printed lead table holds, as many as a lead serial number.
 constexpr int kLeadCellChars = 20;
@@ -49,14 +56,17 @@ const char* const kRecordBoxes[PatientRecord::FieldCount] = {
 
 ReportWindow::ReportWindow(const ReportContext& ctx, QWidget* parent)
     : QDialog(parent), ctx_(ctx), implant_(*ctx.st) {
+  // The report is of what the implant holds: edits never programmed stay in the main window.
+  restore_from_twins(implant_);
   setObjectName(QStringLiteral("Fprin"));
   setWindowTitle(QStringLiteral("Patient Information"));
   setWindowFlags(Qt::Tool | Qt::WindowTitleHint | Qt::WindowCloseButtonHint);
   setAttribute(Qt::WA_DeleteOnClose, false);
-  setFixedSize(px(18375), px(10980));
+  setFixedSize(px(kClientWidth), px(kClientHeight));
   build();
   // On a small screen the page scrolls below the toolbar; pictures are of the whole page.
-  page_ = fit_in_screen(*this, QSize(px(18375), px(10980)), print_toolbar, {wait_notice}).page;
+  page_ = fit_in_screen(*this, QSize(px(kClientWidth), px(kClientHeight)), print_toolbar,
+                        {wait_notice}).page;
   limit_patient_boxes();
   load();
 }
@@ -134,7 +144,7 @@ QLabel* ReportWindow::label(const char* name, const QString& text, int left, int
 void ReportWindow::build() {
   print_toolbar = new QToolBar(this);
   print_toolbar->setObjectName(QStringLiteral("print_toolbar"));
-  print_toolbar->setGeometry(0, 0, px(18375), px(1080));
+  print_toolbar->setGeometry(0, 0, px(kClientWidth), px(1080));
   print_toolbar->addAction(QStringLiteral("Save As PDF"), this, [this] { on_save_pdf_clicked(); });
   print_toolbar->addSeparator();
   print_toolbar->addAction(QStringLiteral("Save As JPG"), this, [this] { on_save_jpeg_clicked(); });
@@ -254,9 +264,17 @@ void ReportWindow::build() {
   }
   life_value_label = cells_[QStringLiteral("life_value_label")];
 
-  remark_label = label("remark_label", QStringLiteral("Remark"), 10200, 9480, 945, 420);
+  remark_label = label("remark_label", QStringLiteral("Remark"), 360, 11040, 1500, 420);
   remark_label->setStyleSheet(kCellStyle);
-  QPlainTextEdit* remark = block("remark_box", 11400, 9480, 3735, 1245);
+  QPlainTextEdit* remark = block("remark_box", 1950, 11040, 7980, 780);
+
+  // Above the grid: what the values shown are, when they may not be all the implant holds.
+  notice_label = label("implant_values_notice", QString(), 10200, 2310, 8040, 300);
+  QFont nf_bold = notice_label->font();
+  nf_bold.setBold(true);
+  notice_label->setFont(nf_bold);
+  notice_label->setStyleSheet(QStringLiteral("color: rgb(200,0,0);"));
+  notice_label->hide();
   remark->installEventFilter(this);
 
   // The older families' wait notice: a box of its own, so no data box is written over.
@@ -278,12 +296,9 @@ void ReportWindow::build() {
 }
 
 void ReportWindow::load() {
-  ProgramState& st = implant_;
   remark_keys_ = {};
   for (const char* n : {"lv_label", "lv_serial_label"}) findChild<QLabel*>(QString::fromLatin1(n))->hide();
   for (const char* n : {"lv_impedance", "lv_stimulation_threshold", "lv_sensing_threshold", "lv_lead_serial"}) lines_[n]->hide();
-  life_value_label->setText(life_from_pacer_info(ctx_.pacer_info));
-  preview_[QStringLiteral("life_value_label")].caption = life_value_label->text();
   const QDateTime now = QDateTime::currentDateTime();
   lines_[QStringLiteral("replacement_date_box")]->setText(dd_mm_yy(now.date()));
   patient_summary_label->setText(QStringLiteral("Patient Information Summary:") + QStringLiteral("  ") +
@@ -292,7 +307,37 @@ void ReportWindow::load() {
   patient_summary_label->adjustSize();
   if (ctx_.close_recording_viewer) ctx_.close_recording_viewer();
   show_patient_info();
+  stored_ = typed_record();
+  fill_values(true);
+}
 
+void ReportWindow::refresh_values(const ReportContext& now) {
+  // The same implant, read or programmed again: its values, life and notice as it holds them
+  // now; what was typed (patient and lead boxes) stays. Another implant's values never come in:
+  // its report is its own.
+  const ProgramState& in_hand = *now.st;
+  if (in_hand.model_code != implant_.model_code || in_hand.model_id != implant_.model_id ||
+      in_hand.serial_no != implant_.serial_no || in_hand.is_log_chosen != implant_.is_log_chosen)
+    return;
+  ctx_.main = now.main;
+  ctx_.live = now.live;
+  ctx_.pacer_info = now.pacer_info;
+  ctx_.life = now.life;
+  ctx_.notice = now.notice;
+  ctx_.rate_response_frame_visible = now.rate_response_frame_visible;
+  ctx_.antitachy_ticked = now.antitachy_ticked;
+  static_cast<ModelState&>(implant_) = *now.st;
+  restore_from_twins(implant_);
+  preview_ = ReportPreview();
+  fill_values(false);
+}
+
+void ReportWindow::fill_values(bool leads_too) {
+  ProgramState& st = implant_;
+  life_value_label->setText(ctx_.life.isEmpty() ? life_from_pacer_info(ctx_.pacer_info) : ctx_.life);
+  notice_label->setText(ctx_.notice);
+  notice_label->setVisible(!ctx_.notice.isEmpty());
+  preview_[QStringLiteral("life_value_label")].caption = life_value_label->text();
   PreviewInputs in = ctx_.live;
   in.model_code = st.model_code;
   LeadBoxes leads;
@@ -309,14 +354,14 @@ void ReportWindow::load() {
   pacerno_ = head.serial_number_text;
   if (is_plus_family(st.model_code)) {
     fill_plus_report(preview_, leads, st.report_para_tbl, in);
-    write_back_leads(leads);
+    if (leads_too) write_back_leads(leads);
     if (is_plus_crt_family(st.model_code)) {
       for (const char* n : {"lv_label", "lv_serial_label"}) findChild<QLabel*>(QString::fromLatin1(n))->show();
       for (const char* n : {"lv_impedance", "lv_stimulation_threshold", "lv_lead_serial"}) lines_[n]->show();
     }
   } else {
     fill_report(preview_, leads, st.report_para_tbl, in);
-    write_back_leads(leads);
+    if (leads_too) write_back_leads(leads);
   }
   apply_preview();
 }
@@ -370,6 +415,7 @@ QString ReportWindow::text_of(const QString& name) const {
     return to_crlf(it->second->toPlainText());
   if (const auto it = cells_.find(name); it != cells_.end()) return it->second->text();
   if (name == QLatin1String("serial_number_text")) return pacerno_;
+  if (name == QLatin1String("implant_values_notice")) return notice_label->text();
   return {};
 }
 
@@ -395,6 +441,7 @@ ReportWindowData ReportWindow::window_data() const {
   w.model_line = model_heading->text();
   w.serial_number_text = pacerno_;
   w.life = life_value_label->text();
+  w.notice = notice_label->text();
   w.preview = preview_;
   return w;
 }
@@ -417,15 +464,46 @@ void ReportWindow::mark_report_saved() {
   implant_.is_report_saved = true;
 }
 
-bool ReportWindow::save_record(bool mark_saved) {
+PatientRecord ReportWindow::typed_record() const {
   PatientRecord rec;
   for (int f = 0; f < PatientRecord::FieldCount; ++f)
     rec.text[std::size_t(f)] = text_of(QString::fromLatin1(kRecordBoxes[f]));
+  return rec;
+}
+
+bool ReportWindow::patient_data_unsaved() const {
+  const PatientRecord now = typed_record();
+  for (int f = 0; f < PatientRecord::FieldCount; ++f)
+    if (now.text[std::size_t(f)].trimmed() != stored_.text[std::size_t(f)].trimmed()) return true;
+  return false;
+}
+
+void ReportWindow::close_for_other_implant() {
+  if (followup_) followup_->close();
+  if (patient_data_unsaved()) {
+    const QString implant = ctx_.main.model.trimmed() + QStringLiteral(" #") + ctx_.main.serial_text.trimmed();
+    MessageRequest q;
+    q.text = (QStringLiteral("Another pacemaker has been read. The patient data typed in the "
+                             "report of %1 has not been saved.\r\nSave it to the record of %1?")
+                  .arg(implant))
+                 .toStdString();
+    q.button1 = "YES";
+    q.button2 = "NO";
+    q.icon = "excl";
+    q.title = "Patient Information";
+    if (message_box().ask(q) == 1) save_record(true);
+  }
+  close();
+}
+
+bool ReportWindow::save_record(bool mark_saved) {
+  const PatientRecord rec = typed_record();
   QString error;
   if (!save_patient_record(implant_, file_, rec, implant_.is_log_chosen, &error)) {
     tell(QStringLiteral("The patient data could not be saved.\r\n") + error);
     return false;
   }
+  stored_ = rec;
   if (mark_saved) mark_report_saved();
   return true;
 }
@@ -526,6 +604,7 @@ bool ReportWindow::on_print_clicked() {
 
 void ReportWindow::follow_up() {
   FollowupWindow w(implant_, file_, *this, ctx_.main, ctx_.files, this);
+  followup_ = &w;
   if (parentWidget()) {
     const QWidget* main = parentWidget()->window();
     w.move((main->width() - w.width()) / 2, (main->height() - w.height()) / 2);

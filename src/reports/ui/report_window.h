@@ -5,6 +5,7 @@
 // follow-up sheet. Every widget carries its control name as object name.
 
 #include <QDialog>
+#include <QPointer>
 #include <functional>
 #include <map>
 #include <optional>
@@ -26,9 +27,17 @@ class QToolBar;
 
 struct ReportContext {
   ProgramState* st = nullptr;    // the program's state; the window keeps its own copy of it
-  MainWindowTexts main;          // captions and check boxes of the main window
+  // Captions and check boxes of the main window as it shows the implant's own values (the
+  // twins), not edits that were never programmed.
+  MainWindowTexts main;
   PreviewInputs live;            // mode_button, hysteresis_frame, the lead and threshold texts (model_code is st's)
   QString pacer_info;            // the main window's information panel caption
+  // The estimated life of the values the implant holds (" 7 Yrs 3 Mon"); empty: the life line
+  // of pacer_info.
+  QString life;
+  // Said on the page when the values shown may not be all the implant holds (see
+  // implant_values_notice); empty when they are.
+  QString notice;
   bool rate_response_frame_visible = false;   // the main window's rate response frame
   bool antitachy_ticked = false;  // its anti-tachycardia check box
   ReportFiles files;             // metric folder and logo
@@ -76,6 +85,16 @@ class ReportWindow : public QDialog {
   // Marks the report saved for the main window, while it still shows this implant.
   void mark_report_saved();
 
+  // Another implant is in hand. Patient data typed here and not saved is offered for saving into
+  // this window's own implant's record (never the new implant's), then the window closes with
+  // its follow-up sheet.
+  void close_for_other_implant();
+  // The same implant read or programmed again: the values, life and notice as it holds them now
+  // (context built as at opening); typed boxes stay.
+  void refresh_values(const ReportContext& now);
+  // Whether the patient boxes hold anything the implant's record does not.
+  bool patient_data_unsaved() const;
+
  protected:
   bool eventFilter(QObject* watched, QEvent* event) override;
   void showEvent(QShowEvent* e) override;
@@ -84,7 +103,9 @@ class ReportWindow : public QDialog {
  private:
   void build();
   void load();
+  void fill_values(bool leads_too);
   bool save_record(bool mark_saved);
+  PatientRecord typed_record() const;
   void show_patient_info();
   void LoadFileName(const QString& ending);
   void apply_preview();
@@ -113,6 +134,7 @@ class ReportWindow : public QDialog {
   QLabel* patient_summary_label = nullptr;
   QLabel* life_value_label = nullptr;
   QLabel* remark_label = nullptr;
+  QLabel* notice_label = nullptr;
   QLabel* wait_notice = nullptr;
   QRadioButton* implantation_option = nullptr;
   QRadioButton* replacement_option = nullptr;
@@ -120,5 +142,7 @@ class ReportWindow : public QDialog {
   QString pacerno_;
   QString report_file_name_;
   bool cal_for_implant = false;
+  PatientRecord stored_;  // the patient boxes as last loaded from or saved to the record
+  QPointer<QDialog> followup_;
   RemarkKeyCounter remark_keys_;
 };

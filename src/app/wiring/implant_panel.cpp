@@ -1,0 +1,111 @@
+#include "app/wiring/implant_panel.h"
+
+#include <array>
+
+#include "common/lang_strings.h"
+#include "common/message_box.h"
+#include "models/param_twins.h"
+#include "panel/panel_actions.h"
+#include "panel/panel_controls.h"
+#include "screens/family_screen.h"
+#include "screens/screen_host.h"
+#include "tools/ui/longevity_window.h"
+
+namespace {
+
+// Notices the screens give were given when the window showed them; a copy shows none.
+class SilentBoxes : public MessageBoxService {
+ public:
+  int ask(const MessageRequest&) override { return 0; }
+};
+
+class BoxesSilenced {
+ public:
+  BoxesSilenced() : before_(&message_box()) { set_message_box(&silent_); }
+  ~BoxesSilenced() { set_message_box(before_); }
+  BoxesSilenced(const BoxesSilenced&) = delete;
+  BoxesSilenced& operator=(const BoxesSilenced&) = delete;
+
+ private:
+  SilentBoxes silent_;
+  MessageBoxService* before_;
+};
+
+// The display update over the copies: the family screen, the check boxes' handlers (a screen
+// that ticks a box runs its handler, which may update again), no rules, no patient name, no
+// picker, no window.
+class CopyRender : public ScreenHost,
+                   public DisplayServices,
+                   public panel::PanelActions,
+                   public LongevityHost {
+ public:
+  CopyRender(ProgramState& st, MainView& view) : st_(st), view_(view), controls_(st, view.panel, *this) {}
+
+  void run() {
+    if (depth_ >= kMaxDepth) return;
+    ++depth_;
+    ::update_screen(st_, view_, *this, [this](int n) { return load_lang_string(st_, n); });
+    --depth_;
+  }
+
+  // ScreenHost
+  void set_menu_visible(MenuEntry, bool) override {}
+  void set_menu_checked(MenuEntry, bool) override {}
+  void set_longevity_text(LifeText which, const QString& text) override {
+    life_[static_cast<std::size_t>(which)] = text;
+  }
+  const LayoutValues& layout() const override { return view_.lay; }
+  void check_box_changed(Ctl box) override { controls_.check_box(box, view_.panel[box].value); }
+
+  // DisplayServices
+  void run_family_screen(std::string_view) override { ::run_family_screen(st_, view_.panel, *this); }
+  void check_rules() override {}
+  std::optional<QString> patient_name() override { return std::nullopt; }
+  bool main_visible() const override { return true; }
+  void show_main() override {}
+
+  // PanelActions
+  void chk_active_ctrl() override {}
+  void open_picker(const pickers::OpenRequest&, double, double) override {}
+  void unload_picker(pickers::PickerKind) override {}
+  void open_options(double, double) override {}
+  void update_screen() override { run(); }
+  double toolbar_height_px() const override { return 0; }
+  std::string text(int n) const override { return load_lang_string(st_, n).toStdString(); }
+
+  // LongevityHost
+  LifeTexts life_texts() const override {
+    const auto t = [this](LifeText w) { return life_[static_cast<std::size_t>(w)]; };
+    return {t(LifeText::rate), t(LifeText::pw), t(LifeText::amp), t(LifeText::vpw),
+            t(LifeText::vamp), t(LifeText::lvpw), t(LifeText::lvamp)};
+  }
+  QString mode_caption() const override { return view_.panel[Ctl::mode_button].caption; }
+  QString biv_caption() const override { return view_.panel[Ctl::bivent_button].caption; }
+  bool biv_ticked() const override { return view_.panel[Ctl::bivent_box].value != 0; }
+  void open_picker(Param) override {}
+
+ private:
+  // A screen and a box handler that kept updating each other would never end.
+  static constexpr int kMaxDepth = 10;
+  ProgramState& st_;
+  MainView& view_;
+  panel::PanelControls controls_;
+  std::array<QString, 7> life_{};
+  int depth_ = 0;
+};
+
+}  // namespace
+
+ImplantPanel implant_panel(const ProgramState& st, const MainView& view) {
+  ProgramState held = st;
+  MainView shown = view;
+  restore_from_twins(held);
+  held.params_changed = 0;
+  const BoxesSilenced quiet;
+  CopyRender render(held, shown);
+  render.run();
+  ImplantPanel out;
+  out.life = loaded_remaining_life(held, render);
+  out.panel = shown.panel;
+  return out;
+}

@@ -1,0 +1,19 @@
+#pragma once
+// The main window's panel as it shows the implant's own values: the twins put back into a copy of
+// the working set, and the display update with the family screen run over a copy of the window's
+// view, headless and silent. The report prints this, not edits that were never programmed.
+
+#include <QString>
+
+#include "common/program_state.h"
+#include "mainwin/core/display_update.h"
+
+struct ImplantPanel {
+  PanelModel panel;
+  // The remaining life of these values, as the information panel's life line gives it ("7 Yrs
+  // 3 Mon"); "--" when the family has no battery to estimate.
+  QString life;
+};
+
+// Nothing of st or view changes, and no box is shown.
+ImplantPanel implant_panel(const ProgramState& st, const MainView& view);

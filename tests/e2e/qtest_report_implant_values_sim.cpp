@@ -1,0 +1,454 @@
+// The report window, its PDF, JPEG and print and the follow-up sheet show what the implant holds,
+// in the sequences a clinic runs: an edit not yet programmed, a programming whose answer never
+// came, another implant read while the report is open. The simulator's image of the implant,
+// decoded here by the test's own table, is the oracle; the documents are read with their users'
+// tools (pdftotext, djpeg, pdfimages).
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QImage>
+#include <QLabel>
+#include <QLineEdit>
+#include <QProcess>
+#include <QRegularExpression>
+#include <QTemporaryDir>
+#include <QtTest>
+
+#include "../reports/pdf_layout.h"
+#include "app_on_sim.h"
+#include "logs/implant_file.h"
+#include "reports/report_window_logic.h"
+#include "reports/ui/followup_window.h"
+#include "reports/ui/report_services.h"
+#include "reports/ui/report_window.h"
+#include "scripted_save_dialog.h"
+
+namespace {
+
+// Where a family keeps its basic rate and how the index counts (bpm = base + 2 x index).
+struct RateField {
+  int element, mask, base;
+};
+RateField rate_field(int family) {
+  if (family == 25) return {25, 0xFF, 32};  // single-chamber rate responsive: whole byte
+  return {28, 0x7F, 30};                     // plus families: element 28 bits 6..0
+}
+int implant_rate(RunningSim& sim, int family) {
+  const RateField f = rate_field(family);
+  return f.base + 2 * (e2e::element(e2e::sim_image(sim), f.element) & f.mask);
+}
+
+// The first whole number in a text; -1 when there is none.
+int number_in(const QString& text) {
+  const QRegularExpressionMatch m = QRegularExpression(QStringLiteral("\\d+")).match(text);
+  return m.hasMatch() ? m.captured(0).toInt() : -1;
+}
+
+QByteArray run(const QString& tool, const QStringList& args) {
+  QProcess p;
+  p.start(tool, args);
+  p.waitForFinished(30000);
+  return p.readAllStandardOutput();
+}
+
+// A JPEG as djpeg decodes it (binary PPM), independent of Qt's reader.
+QImage djpeg(const QString& path) {
+  const QByteArray ppm = run(QStringLiteral("djpeg"), {QStringLiteral("-pnm"), path});
+  QImage img;
+  img.loadFromData(ppm, "PPM");
+  return img;
+}
+
+// The picture the print put on its page, as pdfimages takes it out.
+QImage printed_picture(const QString& pdf, const QString& dir) {
+  run(QStringLiteral("pdfimages"), {QStringLiteral("-png"), pdf, dir + QStringLiteral("/img")});
+  QImage best;
+  for (const QFileInfo& f : QDir(dir).entryInfoList({QStringLiteral("img*.png")})) {
+    QImage i(f.filePath());
+    if (i.width() * i.height() > best.width() * best.height()) best = i;
+  }
+  return best;
+}
+
+// The share of a widget's area in a picture of the page (scaled to the picture) whose pixels
+// match `want`.
+double share(const QImage& picture, const QWidget* page, const QWidget* w,
+             const std::function<bool(QColor)>& want) {
+  if (picture.isNull() || !page || !w) return 0;
+  const double sx = double(picture.width()) / page->width();
+  const double sy = double(picture.height()) / page->height();
+  const QRect r(w->mapTo(page, QPoint(0, 0)), w->size());
+  int all = 0, hit = 0;
+  for (int y = r.top(); y <= r.bottom(); ++y)
+    for (int x = r.left(); x <= r.right(); ++x) {
+      const int px = int(x * sx), py = int(y * sy);
+      if (px >= picture.width() || py >= picture.height()) continue;
+      ++all;
+      hit += want(picture.pixelColor(px, py));
+    }
+  return all ? double(hit) / all : 0;
+}
+bool cell_colour(QColor c) {  // the grid's caption cells, rgb(192,192,255)
+  return std::abs(c.red() - 192) < 24 && std::abs(c.green() - 192) < 24 && c.blue() > 225;
+}
+bool notice_red(QColor c) { return c.red() > 140 && c.green() < 110 && c.blue() < 110; }
+
+// The patient name of an implant's record as stored: the first 20 bytes, filling blanks off,
+// each byte then unscrambled with the key 0xAD.
+QString stored_patient_name(const QString& path) {
+  QFile f(path);
+  if (!f.open(QIODevice::ReadOnly)) return QStringLiteral("<no record>");
+  QByteArray field = f.read(20);
+  if (field.size() < 20) return QStringLiteral("<no record>");
+  while (!field.isEmpty() && field.endsWith(' ')) field.chop(1);
+  QString name;
+  for (char c : field) name += QChar(char16_t(static_cast<unsigned char>(c) ^ 0xAD));
+  return name;
+}
+
+}  // namespace
+
+class ReportImplantValues : public QObject {
+  Q_OBJECT
+  e2e::DataFolder data_;
+  QTemporaryDir out_;
+  e2e::ScriptedSaveDialog dialog_;
+
+ private slots:
+  void initTestCase() {
+    QVERIFY(data_.valid());
+    QVERIFY(out_.isValid());
+    set_report_save_dialog(&dialog_);
+  }
+  void cleanupTestCase() { set_report_save_dialog(nullptr); }
+  void init() {
+    QDir(log_root()).removeRecursively();
+    create_family_folders();
+  }
+
+  // An edit of the basic rate that is still pending, or was sent without an answer while the
+  // implant was away (it never took it): the report and every document show the implant's rate
+  // and its life, and say on the page why edits are not there.
+  void documentsShowWhatTheImplantHolds_data() {
+    QTest::addColumn<int>("family");
+    QTest::addColumn<bool>("sent");
+    QTest::newRow("plus dual 28, edit pending") << 28 << false;
+    QTest::newRow("plus dual 28, programming unanswered") << 28 << true;
+    QTest::newRow("single rate responsive 25, edit pending") << 25 << false;
+    QTest::newRow("single rate responsive 25, programming unanswered") << 25 << true;
+  }
+  void documentsShowWhatTheImplantHolds() {
+    QFETCH(int, family);
+    QFETCH(bool, sent);
+    e2e::AppOnSim s(family, 4660);
+    QVERIFY(s.started_and_interrogated(family));
+    const int held = implant_rate(s.sim(), family);
+    QCOMPARE(number_in(s.caption(Ctl::rate_bpm_button)), held);
+    const QString life_read = life_from_pacer_info(s.panel()[Ctl::implant_info_label].caption);
+    QVERIFY(life_read.contains(QStringLiteral("Yrs")));
+
+    // The clinician raises the rate by 10 bpm.
+    s.st().par.rate_idx += 5;
+    s.w().update_screen();
+    QCOMPARE(number_in(s.caption(Ctl::rate_bpm_button)), held + 10);
+    if (sent) {
+      // The implant is away: the programming gets no answer, and Cancel to its Retry.
+      QVERIFY(e2e::control(s.sim(), "implant off"));
+      s.box.answer("may hold", {2});
+      s.program();
+      QVERIFY(QTest::qWaitFor([&] { return !s.st().command_running; }, 10000));
+      QVERIFY(e2e::control(s.sim(), "implant on"));
+      QVERIFY(s.st().implant_unconfirmed);
+      QCOMPARE(implant_rate(s.sim(), family), held);
+    }
+
+    s.app().open_report();
+    ReportWindow* r = s.app().report_window();
+    QVERIFY(r && r->isVisible());
+    QCOMPARE(number_in(r->text_of("value_cell(4)")), held);
+    QCOMPARE(r->text_of("life_value_label").trimmed(), life_read.trimmed());
+    const auto* notice = r->findChild<QLabel*>("implant_values_notice");
+    QVERIFY(notice && notice->isVisible());
+    const QString said = implant_values_notice(sent, !sent);
+    QCOMPARE(notice->text(), said);
+
+    // The PDF.
+    const QString pdf = out_.path() + QStringLiteral("/r%1%2.pdf").arg(family).arg(sent);
+    dialog_.answers = {pdf};
+    QVERIFY(r->on_save_pdf_clicked());
+    const PdfLayout l = pdf_layout(pdf);
+    const QString page1 = l.page_text(0);
+    const qsizetype at = page1.indexOf(QStringLiteral("Rate:"));
+    QVERIFY(at >= 0);
+    QCOMPARE(number_in(page1.mid(at)), held);
+    QVERIFY2(page1.simplified().contains(said.simplified()), qPrintable(page1));
+    QVERIFY(page1.contains(life_read.trimmed()));
+
+    // The JPEG and the print show the notice in its red.
+    const QString jpg = out_.path() + QStringLiteral("/r%1%2.jpg").arg(family).arg(sent);
+    dialog_.answers = {jpg};
+    QVERIFY(r->on_save_jpeg_clicked());
+    const QWidget* page = notice->parentWidget();
+    QVERIFY(share(djpeg(jpg), page, notice, notice_red) > 0.03);
+    QtReportPrinter printer;
+    printer.output_file = out_.path() + QStringLiteral("/p%1%2.pdf").arg(family).arg(sent);
+    set_report_printer(&printer);
+    QVERIFY(r->on_print_clicked());
+    set_report_printer(nullptr);
+    QTemporaryDir images;
+    QVERIFY(share(printed_picture(printer.output_file, images.path()), page, notice, notice_red) >
+            0.03);
+
+    // The follow-up sheet of the visit.
+    FollowupWindow f(r->implant(), r->implant_file(), *r, r->context().main, r->context().files);
+    QCOMPARE(f.text_of("implant_values_notice"), said);
+    QCOMPARE(f.text_of("battery_life_value").trimmed(), life_read.trimmed());
+    const QString fpdf = out_.path() + QStringLiteral("/f%1%2.pdf").arg(family).arg(sent);
+    dialog_.answers = {fpdf};
+    QVERIFY(f.save_followup_pdf());
+    const QString sheet = pdf_layout(fpdf).text().simplified();
+    QVERIFY2(sheet.contains(said.simplified()), qPrintable(sheet));
+    QVERIFY(sheet.contains(life_read.trimmed()));
+    r->close();
+  }
+
+  // Once the implant holds what was sent, the report says nothing about the values.
+  void confirmedValuesNeedNoNotice() {
+    e2e::AppOnSim s(28, 4660);
+    QVERIFY(s.started_and_interrogated(28));
+    s.st().par.rate_idx += 5;
+    s.w().update_screen();
+    s.program();
+    QVERIFY(QTest::qWaitFor([&] { return !s.st().command_running; }, 10000));
+    QVERIFY(!s.st().implant_unconfirmed);
+    const int held = implant_rate(s.sim(), 28);
+    s.app().open_report();
+    ReportWindow* r = s.app().report_window();
+    QVERIFY(r);
+    QCOMPARE(number_in(r->text_of("value_cell(4)")), held);
+    QVERIFY(!r->findChild<QLabel*>("implant_values_notice")->isVisible());
+    QCOMPARE(r->window_data().notice, QString());
+    r->close();
+  }
+
+  // The report left open while the clinician goes on: after each command it shows what the
+  // implant holds, says when that is not confirmed, and keeps what was typed in it.
+  void openReportFollowsTheImplant() {
+    e2e::AppOnSim s(28, 4660);
+    QVERIFY(s.started_and_interrogated(28));
+    s.app().open_report();
+    ReportWindow* r = s.app().report_window();
+    QVERIFY(r);
+    r->findChild<QLineEdit*>("patient_name_line")->setText("Ada Lovelace");
+    const auto* notice = r->findChild<QLabel*>("implant_values_notice");
+    const auto edit_and_program = [&] {
+      s.st().par.rate_idx += 5;
+      s.w().update_screen();
+      s.program();
+      return QTest::qWaitFor([&] { return !s.st().command_running; }, 10000);
+    };
+    QVERIFY(edit_and_program());
+    const int programmed = implant_rate(s.sim(), 28);
+    QCOMPARE(number_in(r->text_of("value_cell(4)")), programmed);
+    QVERIFY(!notice->isVisible());
+
+    QVERIFY(e2e::control(s.sim(), "implant off"));
+    s.box.answer("may hold", {2});
+    QVERIFY(edit_and_program());
+    QVERIFY(e2e::control(s.sim(), "implant on"));
+    QCOMPARE(implant_rate(s.sim(), 28), programmed);
+    QCOMPARE(number_in(r->text_of("value_cell(4)")), programmed);
+    QVERIFY(notice->isVisible());
+    QCOMPARE(notice->text(), implant_values_notice(true, false));
+
+    QVERIFY(s.interrogate(28, 4660));
+    QCOMPARE(number_in(r->text_of("value_cell(4)")), programmed);
+    QVERIFY(!notice->isVisible());
+    QCOMPARE(r->text_of("patient_name_line"), QStringLiteral("Ada Lovelace"));
+    r->close();
+  }
+
+  // Implants with the feature rows on: each row the window shows is in the JPEG and the print,
+  // nothing lies under the remark box, and the rate drop's detection counts have cells of their
+  // own, as the implant holds them. The screens keep biventricular pacing, night rate and rate
+  // drop apart, so two implants cover the rows.
+  void everyFeatureRowIsInThePictures_data() {
+    QTest::addColumn<int>("family");
+    QTest::addColumn<bool>("rate_drop");
+    QTest::addColumn<QStringList>("rows");
+    // Element 34 bit 7 night rate; 36: lead monitor 0x40, NCAP 0x08, AF 0x02, rate drop 0x01;
+    // 38 bit 7 biventricular; 40 the detection counts (indexes 4 and 2: 5 and 3 beats).
+    QTest::newRow("CRT 21, biventricular and night rate")
+        << 21 << false
+        << QStringList{"lblNITRT", "lblNitTM", "lblDTM", "lblLVAM", "lblLVPW", "lblLVVVD",
+                       "lblldmon", "lblncap", "lblAF"};
+    QTest::newRow("dual 28, rate drop")
+        << 28 << true << QStringList{"lblldmon", "lblncap", "lblAF", "lblRD1st", "lblRD2nd"};
+  }
+  void everyFeatureRowIsInThePictures() {
+    QFETCH(int, family);
+    QFETCH(bool, rate_drop);
+    QFETCH(QStringList, rows);
+    e2e::AppOnSim s(family, 4660);
+    QVERIFY(s.started());
+    std::vector<e2e::Bits> bits;
+    if (rate_drop)
+      bits = {{34, 0x7F, 0}, {36, 0xB4, 0x4B}, {38, 0x7F, 0}, {40, 0, 0x44}};
+    else
+      bits = {{34, 0x7F, 0x80}, {36, 0xB4, 0x4A}, {38, 0x7F, 0x80}};
+    QVERIFY(e2e::put_implant(s.sim(), family, 4660, bits));
+    QVERIFY(s.interrogate(family, 4660));
+    const std::vector<int> image = e2e::sim_image(s.sim());
+
+    s.app().open_report();
+    ReportWindow* r = s.app().report_window();
+    QVERIFY(r);
+    const auto* remark = r->findChild<QWidget*>("remark_box");
+    QVERIFY(remark);
+    const QWidget* page = remark->parentWidget();
+    for (const QString& name : rows) {
+      const auto* cell = r->findChild<QLabel*>(name);
+      QVERIFY2(cell && cell->isVisible(), qPrintable(name));
+    }
+    // No shown cell of the grid lies under the remark box.
+    const QRect remark_rect(remark->mapTo(page, QPoint(0, 0)), remark->size());
+    for (QLabel* cell : page->findChildren<QLabel*>()) {
+      if (!cell->isVisible() || !cell->objectName().startsWith("lbl")) continue;
+      const QRect rect(cell->mapTo(page, QPoint(0, 0)), cell->size());
+      QVERIFY2(!rect.intersects(remark_rect), qPrintable(cell->objectName()));
+    }
+
+    const QString tag = QString::number(family);
+    const QString jpg = out_.path() + "/features" + tag + ".jpg";
+    dialog_.answers = {jpg};
+    QVERIFY(r->on_save_jpeg_clicked());
+    QtReportPrinter printer;
+    printer.output_file = out_.path() + "/features-print" + tag + ".pdf";
+    set_report_printer(&printer);
+    QVERIFY(r->on_print_clicked());
+    set_report_printer(nullptr);
+    QTemporaryDir images;
+    const QImage pictures[] = {djpeg(jpg), printed_picture(printer.output_file, images.path())};
+    for (const QImage& picture : pictures) {
+      QVERIFY(!picture.isNull());
+      for (const QString& name : rows)
+        QVERIFY2(share(picture, page, r->findChild<QLabel*>(name), cell_colour) > 0.3,
+                 qPrintable(name));
+    }
+
+    const QString pdf = out_.path() + "/features" + tag + ".pdf";
+    dialog_.answers = {pdf};
+    QVERIFY(r->on_save_pdf_clicked());
+    const QString text = pdf_layout(pdf).page_text(0);
+    if (rate_drop) {
+      // The detection counts as the implant holds them, in the window and on the page.
+      const int first = (e2e::element(image, 40) & 31) + 1;
+      const int second = (e2e::element(image, 40) >> 5) + 1;
+      QCOMPARE(r->text_of("lblRD1st"), QStringLiteral("RD 1st"));
+      QCOMPARE(r->text_of("lblRD2nd"), QStringLiteral("RD 2nd"));
+      QCOMPARE(number_in(r->text_of("lblRD1stVal")), first);
+      QCOMPARE(number_in(r->text_of("lblRD2ndVal")), second);
+      for (const QString& want : {QStringLiteral("RD 1st: %1 Beats").arg(first),
+                                  QStringLiteral("RD 2nd: %1 Beats").arg(second)})
+        QVERIFY2(text.contains(want), qPrintable(want + " in " + text));
+    }
+    for (const char* want : {"AF:", "NCAP:", "Leadmon:"})
+      QVERIFY2(text.contains(want), want);
+    r->close();
+  }
+
+  // No value cell of the report, its PDF or the follow-up sheet prints a unit after a value
+  // that is not there ("--bpm"): family 12 with its anti-tachycardia off.
+  void noUnitAfterAPlaceholder() {
+    e2e::AppOnSim s(12, 4660);
+    QVERIFY(s.started_and_interrogated(12));
+    QCOMPARE(s.st().par.at_on, 0);
+    s.app().open_report();
+    ReportWindow* r = s.app().report_window();
+    QVERIFY(r);
+    const QRegularExpression unit_after_dashes(QStringLiteral("^[-.]+\\s*(bpm|BPM|S|min|ms|V|mV)$"));
+    QVERIFY(r->findChild<QLabel*>("value_cell(40)")->isVisible());
+    QCOMPARE(r->text_of("value_cell(40)"), QStringLiteral("--"));
+    for (QLabel* cell : r->findChildren<QLabel*>())
+      QVERIFY2(!unit_after_dashes.match(cell->text().trimmed()).hasMatch(),
+               qPrintable(cell->objectName() + ": " + cell->text()));
+    const QString pdf = out_.path() + QStringLiteral("/at12.pdf");
+    dialog_.answers = {pdf};
+    QVERIFY(r->on_save_pdf_clicked());
+    const QString text = pdf_layout(pdf).page_text(0);
+    QVERIFY2(text.contains(QStringLiteral("AT RT: --")), qPrintable(text));
+    QVERIFY2(!QRegularExpression(QStringLiteral("--+(bpm|BPM|S\\b|min)")).match(text).hasMatch(),
+             qPrintable(text));
+    // Saved without a patient name: the main window's title ends in no " - ".
+    s.w().update_screen();
+    QVERIFY2(!s.w().windowTitle().endsWith(QStringLiteral(" - ")), qPrintable(s.w().windowTitle()));
+    QVERIFY2(!s.w().windowTitle().endsWith(QStringLiteral(" -")), qPrintable(s.w().windowTitle()));
+    r->close();
+  }
+
+  // Another implant (another family, the same serial number) read while the report of the one
+  // before is open with patient data typed and not saved: the clinician is asked, the data goes
+  // to the record of the implant it was typed for or nowhere, never to the new implant's, and the
+  // window of the implant before closes. Modeless (Patient Info) and modal (toolbar) alike; the
+  // wand's key reads the new implant while the modal window is open.
+  void anotherImplantClosesTheReport_data() {
+    QTest::addColumn<bool>("modal");
+    QTest::addColumn<int>("answer");  // 1 YES, save to the implant before; 2 NO
+    QTest::newRow("modeless, saved") << false << 1;
+    QTest::newRow("modeless, not saved") << false << 2;
+    QTest::newRow("modal, saved") << true << 1;
+    QTest::newRow("modal, not saved") << true << 2;
+  }
+  void anotherImplantClosesTheReport() {
+    QFETCH(bool, modal);
+    QFETCH(int, answer);
+    e2e::AppOnSim s(28, 4660);
+    QVERIFY(s.started_and_interrogated(28));
+    ImplantFile names;
+    ProgramState before = s.st();
+    const QString old_record = names.name_file(before, ".imd", false);
+    s.box.answer("has not been saved", {answer});
+    bool closed = false;
+    const auto read_other = [&] {
+      ReportWindow* r = s.app().report_window();
+      QVERIFY(r && r->isVisible());
+      r->findChild<QLineEdit*>("patient_name_line")->setText("Ada Lovelace");
+      QVERIFY(e2e::put_implant(s.sim(), 16, 4660));
+      if (modal)
+        QVERIFY(e2e::control(s.sim(), "key interrogate"));
+      else
+        QTest::mouseClick(s.w().command_button(Ctl::interrogate_button), Qt::LeftButton);
+      QVERIFY(QTest::qWaitFor([&] { return s.st().model_code == 16 && !s.st().command_running; },
+                              10000));
+      QVERIFY(QTest::qWaitFor([&] { return !s.app().report_window() || !s.app().report_window()->isVisible(); },
+                              3000));
+      closed = true;
+    };
+    if (modal) {
+      QTimer::singleShot(0, &s.w(), read_other);
+      QVERIFY(s.toolbar(17));
+    } else {
+      s.app().open_report();
+      read_other();
+    }
+    QVERIFY(closed);
+    QCOMPARE(s.asked("has not been saved"), 1);
+    QCOMPARE(stored_patient_name(old_record),
+             answer == 1 ? QStringLiteral("Ada Lovelace") : QStringLiteral("<no record>"));
+    ProgramState now = s.st();
+    QVERIFY(names.name_file(now, ".imd", false) != old_record);
+    QVERIFY(stored_patient_name(names.name_file(now, ".imd", false)) != QStringLiteral("Ada Lovelace"));
+    // The report opened now is the new implant's, with its own values.
+    s.app().open_report();
+    ReportWindow* fresh = s.app().report_window();
+    QVERIFY(fresh);
+    QCOMPARE(fresh->implant().model_code, 16);
+    QCOMPARE(fresh->text_of("patient_name_line"), QString());
+    QCOMPARE(number_in(fresh->text_of("value_cell(4)")), implant_rate(s.sim(), 16));
+    fresh->close();
+  }
+};
+
+QTEST_MAIN(ReportImplantValues)
+#include "qtest_report_implant_values_sim.moc"
