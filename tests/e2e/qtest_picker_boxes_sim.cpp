@@ -8,9 +8,9 @@
 #include <QtTest>
 
 #include "app_on_sim.h"
+#include "picker_steps.h"
 #include "link/ui/message_box_window.h"
 #include "pickers/ui/options_window.h"
-#include "pickers/ui/picker_windows.h"
 
 using namespace e2e;
 using pickers::PickerKind;
@@ -57,27 +57,11 @@ class BoxHand {
   std::vector<Close> answers_;
 };
 
-PickerWindow* open_picker(AppOnSim& a, Ctl button, PickerKind kind) {
-  FlatButton* b = a.w().panel()->button(button);
-  if (!b || !b->isVisible()) return nullptr;
-  QTest::mouseClick(b, Qt::LeftButton, {}, QPoint(5, 5));
-  PickerWindow* p = a.app().pickers().window(kind);
-  return p && QTest::qWaitFor([p] { return p->isVisible(); }, 3000) ? p : nullptr;
-}
-
-// Opens the picker of `button` and clicks the visible value button captioned `caption`
-// (blanks and unit aside).
+// Opens the picker of `button` and clicks the value button captioned `caption` (blanks and unit
+// aside).
 bool choose(AppOnSim& a, Ctl button, PickerKind kind, const QString& caption) {
-  PickerWindow* p = open_picker(a, button, kind);
-  if (!p) return false;
-  for (int i = 0; i < p->button_count(); ++i) {
-    FlatButton* b = p->button(i);
-    if (b && b->isVisible() && b->caption().trimmed().section(' ', 0, 0) == caption) {
-      QTest::mouseClick(b, Qt::LeftButton);
-      return true;
-    }
-  }
-  return false;
+  return choose_where(a, button, kind,
+                      [&](const QString& c) { return c.trimmed().section(' ', 0, 0) == caption; });
 }
 
 // Program, waited for until the implant has answered it.
@@ -88,12 +72,6 @@ bool program(AppOnSim& a) {
   a.program();
   return QTest::qWaitFor(
       [&] { return count_of(a.sim().log_text(), "rx 04") > before && !a.st().command_running; }, 8000);
-}
-
-// Sets image element e of the implant under the wand to (its value And keep) Or set.
-bool put(AppOnSim& a, int e, int keep, int set) {
-  const int v = (element(sim_image(a.sim()), e) & keep) | set;
-  return control(a.sim(), "element " + std::to_string(e) + " " + std::to_string(v));
 }
 
 // The amplitude codes the implant holds, by the layout tables: the position of entry j in the

@@ -7,7 +7,7 @@
 #include <QtTest>
 
 #include "app_on_sim.h"
-#include "pickers/ui/picker_windows.h"
+#include "picker_steps.h"
 
 using namespace e2e;
 using pickers::PickerKind;
@@ -22,15 +22,6 @@ int hundredths(const QString& caption) {
   return m.hasMatch() ? qRound(m.captured(1).toDouble() * 100) : 0;
 }
 
-// The picker a panel button opens, once it shows; nullptr when it does not.
-PickerWindow* open_picker(AppOnSim& a, Ctl button, PickerKind kind) {
-  FlatButton* b = a.w().panel()->button(button);
-  if (!b || !b->isVisible()) return nullptr;
-  QTest::mouseClick(b, Qt::LeftButton, {}, QPoint(5, 5));
-  PickerWindow* p = a.app().pickers().window(kind);
-  return p && QTest::qWaitFor([p] { return p->isVisible(); }, 3000) ? p : nullptr;
-}
-
 // The visible value button of a picker whose caption reads `value` (blanks and unit aside).
 int button_reading(PickerWindow* p, double value) {
   for (int i = 0; i < p->button_count(); ++i) {
@@ -42,20 +33,9 @@ int button_reading(PickerWindow* p, double value) {
 
 // Opens the picker of `button` and chooses the value `value` in it.
 bool choose(AppOnSim& a, Ctl button, PickerKind kind, double value) {
-  PickerWindow* p = open_picker(a, button, kind);
-  if (!p) return false;
-  const int i = button_reading(p, value);
-  if (i < 0) return false;
-  QTest::mouseClick(p->button(i), Qt::LeftButton);
-  return true;
+  return choose_where(a, button, kind,
+                      [&](const QString& c) { return hundredths(c) == qRound(value * 100); });
 }
-
-// Sets image element e of the implant under the wand to (its value And keep) Or set.
-bool put(AppOnSim& a, int e, int keep, int set) {
-  const int v = (element(sim_image(a.sim()), e) & keep) | set;
-  return control(a.sim(), "element " + std::to_string(e) + " " + std::to_string(v));
-}
-
 
 }  // namespace
 
