@@ -570,7 +570,7 @@ bool PickerModel::store(const Offer& offer) {
 // A box the choice asks is part of the choice: only its OK lets the choice go on. Closed
 // otherwise (Escape, the close button, the wand's program key), the choice is undone whole.
 bool PickerModel::confirmed(const std::string& text, const char* icon) {
-  return message_box().ask({text, "OK", "", icon, ""}) == 1 && open_;
+  return message_box().ask({text, "OK", "", icon, ""}) == 1;
 }
 
 bool PickerModel::store_amplitude(const Offer& offer) {
