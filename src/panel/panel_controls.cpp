@@ -80,7 +80,7 @@ std::optional<Opening> PanelControls::click(Ctl b) {
       st_.sel_pw = v ? 1 : 0;
       act_.chk_active_ctrl();
       OpenRequest r = request(PickerKind::Fp, st_.sel_pw);
-      r.energy_partner_caption = caption_of(pm_, v ? Ctl::ventricular_amplitude_button : Ctl::amplitude_button);
+      r.energy_partner = v ? "ventricular_amplitude_button" : "amplitude_button";
       return open(b, r, -200);
     }
     case Ctl::lv_pulse_width_button: {
@@ -89,7 +89,7 @@ std::optional<Opening> PanelControls::click(Ctl b) {
       pm_[b].selected = true;
       st_.sel_pw = 2;
       OpenRequest r = request(PickerKind::Fp, 2);
-      r.energy_partner_caption = caption_of(pm_, Ctl::lv_amplitude_button);
+      r.energy_partner = "lv_amplitude_button";
       return open(b, r, 200);
     }
     case Ctl::sensitivity_button:
@@ -175,8 +175,9 @@ std::optional<Opening> PanelControls::click(Ctl b) {
       st_.sel_amp = b == Ctl::amplitude_button ? 0 : b == Ctl::ventricular_amplitude_button ? 1 : 2;
       act_.chk_active_ctrl();
       OpenRequest r = request(PickerKind::Fam, st_.sel_amp);
-      r.energy_partner_caption =
-          caption_of(pm_, b == Ctl::amplitude_button ? Ctl::pulse_width_button : b == Ctl::ventricular_amplitude_button ? Ctl::ventricular_pulse_width_button : Ctl::lv_pulse_width_button);
+      r.energy_partner = b == Ctl::amplitude_button               ? "pulse_width_button"
+                         : b == Ctl::ventricular_amplitude_button ? "ventricular_pulse_width_button"
+                                                                  : "lv_pulse_width_button";
       return open(b, r, b == Ctl::lv_amplitude_button ? 200 : -200);
     }
     case Ctl::lv_polarity_button:

@@ -22,6 +22,11 @@ void PanelPickerHost::set_opener_caption(std::string_view name, const std::strin
   if (PanelControl* c = control(name)) c->caption = QString::fromStdString(caption);
 }
 
+std::string PanelPickerHost::opener_caption(std::string_view name) const {
+  const auto c = PanelModel::find(QString::fromUtf8(name.data(), static_cast<qsizetype>(name.size())));
+  return c ? pm_[*c].caption.toStdString() : std::string();
+}
+
 void PanelPickerHost::set_opener_blue(std::string_view name) {
   if (PanelControl* c = control(name)) c->colour = PanelColour::Blue;
 }

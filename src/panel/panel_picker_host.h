@@ -16,6 +16,7 @@ class PanelPickerHost : public pickers::PickerHost {
   void set_opener_highlighted(std::string_view name) override;
   void set_opener_caption(std::string_view name, const std::string& caption) override;
   void set_opener_blue(std::string_view name) override;
+  std::string opener_caption(std::string_view name) const override;
 
  protected:
   PanelModel& pm_;

@@ -108,15 +108,17 @@ const OptionsView& OptionsModel::activate() {
   return view_;
 }
 
-void OptionsModel::ok(int chk1, int chk2) {
-  ParamSet& w = st_.par;
+bool OptionsModel::ok(int chk1, int chk2) {
   const int c = st_.model_code;
   if (st_.sel_options != 1) {
-    w.ldmon_only_on = chk1 == 1 ? 1 : 0;
-    w.autopol_on = chk2 == 1 ? 1 : 0;
+    st_.par.ldmon_only_on = chk1 == 1 ? 1 : 0;
+    st_.par.autopol_on = chk2 == 1 ? 1 : 0;
     host_.update_screen();
-    return;
+    return true;
   }
+  // Worked on a copy: the box that tells what OK did is part of it, and closed without its OK
+  // button it leaves flags and amplitudes as they were.
+  ParamSet w = st_.par;
 
   const Bounds b = bounds_of(c);
   if (!view_.chk1_visible) chk1 = 0;
@@ -162,8 +164,10 @@ void OptionsModel::ok(int chk1, int chk2) {
     case Group::dual_no_atrial: ventricle(safe + "(V)", true); break;
     case Group::other: break;
   }
-  if (!t.empty()) message_box().ask({t, "OK", "", "info", ""});
+  if (!t.empty() && message_box().ask({t, "OK", "", "info", ""}) != 1) return false;
+  st_.par = w;
   host_.update_screen();
+  return true;
 }
 
 }  // namespace pickers

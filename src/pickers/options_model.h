@@ -31,8 +31,9 @@ class OptionsModel {
   const OptionsView& view() const { return view_; }
 
   // OK with the boxes as the user left them (a hidden box counts as unticked); stores,
-  // warns, repaints. The dialog then closes.
-  void ok(int chk1, int chk2);
+  // warns, repaints, and returns true: the dialog then closes. When the warning box is closed
+  // without its OK (Escape, the close button) nothing is stored and it returns false.
+  bool ok(int chk1, int chk2);
 
  private:
   ProgramState& st_;

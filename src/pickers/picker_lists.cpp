@@ -413,11 +413,11 @@ OfferList hyst_offers(int c, bool av_hyst, double interval_ms) {
       // count beyond four bits cannot be held: neither is offered.
       if (p != 0 && interval_ms <= 0) continue;
       if (is_dual_family(c) && !hyst_count_dual(p, interval_ms)) continue;
-      std::string caption = i <= 4 ? design_caption(List::fhy_shp, i)
-                                   : with_blank(is_old_single_family(c) ? hyst_ms_single(p, interval_ms)
-                                                                  : hyst_ms_dual(p, interval_ms)) +
-                                         " ms";
-      l.offers.push_back({i, caption, i <= 4 ? i : i - 5});
+      const std::string ms = with_blank(is_old_single_family(c) ? hyst_ms_single(p, interval_ms)
+                                                                 : hyst_ms_dual(p, interval_ms));
+      Offer o{i, i <= 4 ? design_caption(List::fhy_shp, i) : ms + " ms", i <= 4 ? i : i - 5};
+      if (is_dual_family(c) && i <= 4) o.tooltip = ms;
+      l.offers.push_back(o);
     }
     return l;
   }

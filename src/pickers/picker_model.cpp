@@ -170,6 +170,13 @@ Keys keys_of(const ProgramState& st, PickerKind k, int sel) {
   return {};
 }
 
+// The first three characters of a caption with its blanks trimmed: the number a rule reads.
+std::string first_three(std::string_view s) {
+  while (!s.empty() && s.front() == ' ') s.remove_prefix(1);
+  while (!s.empty() && s.back() == ' ') s.remove_suffix(1);
+  return std::string(s.substr(0, std::min<std::size_t>(3, s.size())));
+}
+
 // Amplitude three-choice list (families 7, 8): the button that shows an index and 3.5 V flag.
 int three_choice_button(int idx, int flag35) {
   if (flag35 == 1) return 1;
@@ -197,10 +204,7 @@ int* selector_of(ProgramState& st, PickerKind kind) {
 }
 
 bool energy_too_high(std::string_view partner_caption, std::string_view candidate_caption) {
-  std::string_view s = partner_caption;
-  while (!s.empty() && s.front() == ' ') s.remove_prefix(1);
-  while (!s.empty() && s.back() == ' ') s.remove_suffix(1);
-  const double partner = num::val(s.substr(0, std::min<std::size_t>(3, s.size())));
+  const double partner = num::val(first_three(partner_caption));
   const double candidate = num::val(candidate_caption);
   // Worked in thousandths so the limit 7.6 is met exactly, never missed by a binary fraction.
   const long long a = num::to_whole(partner * 1000);
@@ -335,6 +339,7 @@ const PickerView& PickerModel::open(const OpenRequest& req) {
     b.visible = true;
     b.enabled = o.enabled;
     b.caption = o.caption;
+    if (!o.tooltip.empty()) b.tooltip = o.tooltip;
   }
   // The amplitude lists of families 3 and 4 show every other button disabled.
   if (req.kind == PickerKind::Fam && has_fixed_amplitudes(st_.model_code) && req.selector == 0)
@@ -421,13 +426,22 @@ void PickerModel::mark() {
     }
   }
 
+  // Family 11 also marks the buttons whose text is the amplitude the panel shows.
+  if (k == PickerKind::Fam && sel == 0 && is_single_m_family(c)) {
+    const std::string shown = first_three(host_.opener_caption("amplitude_button"));
+    for (const auto& o : view_.offers.offers)
+      if (o.button <= 31 && !shown.empty() && button(o.button).caption == shown)
+        button(o.button).selected = true;
+  }
+
   // The energy rule of the pulse-width and amplitude pickers: red when the pulse energy
-  // measure reaches the limit, read from the partner button's caption.
+  // measure reaches the limit, read from the caption the partner button shows now.
   const bool energy = k == PickerKind::Fp || (k == PickerKind::Fam && !is_dual_family(c));
-  if (energy && !req_.energy_partner_caption.empty()) {
+  if (energy && !req_.energy_partner.empty()) {
+    const std::string partner = host_.opener_caption(req_.energy_partner);
     for (const auto& o : view_.offers.offers) {
       PickerButton& b = button(o.button);
-      if (energy_too_high(req_.energy_partner_caption, b.caption)) b.ink = Ink::Red;
+      if (energy_too_high(partner, b.caption)) b.ink = Ink::Red;
     }
   }
 }
@@ -442,8 +456,7 @@ bool PickerModel::choose(int button) {
       !view_.buttons[static_cast<std::size_t>(button)].visible)
     return false;
   const Offer offer = *chosen;
-  store(offer);
-  return true;
+  return store(offer);
 }
 
 void PickerModel::close() {
@@ -494,7 +507,7 @@ void PickerModel::unload() {
 
 // ---- the choice ----
 
-void PickerModel::store(const Offer& offer) {
+bool PickerModel::store(const Offer& offer) {
   const int c = st_.model_code;
   const int sel = view_.selector;
   const int i = offer.button;
@@ -502,9 +515,7 @@ void PickerModel::store(const Offer& offer) {
   bool longevity = false;
 
   switch (view_.kind) {
-    case PickerKind::Fam:
-      store_amplitude(offer);
-      return;  // repaints and closes itself
+    case PickerKind::Fam: return store_amplitude(offer);  // repaints and closes itself
     case PickerKind::Fp:
       (sel == 1 ? w.pw_v_idx : sel == 2 ? w.pw_lv_idx : w.pw_a_idx) = offer.stored;
       longevity = true;
@@ -522,14 +533,16 @@ void PickerModel::store(const Offer& offer) {
       w.blank_idx = offer.stored;
       break;
     case PickerKind::fhy: store_hysteresis(offer.stored); break;
-    case PickerKind::fmd: store_mode(offer.stored); break;
+    case PickerKind::fmd:
+      if (!store_mode(offer.stored)) return false;
+      break;
     case PickerKind::frdrt: w.rdrop_rate_idx = offer.stored; break;
     case PickerKind::Frf: store_refractory(offer.stored); break;
     case PickerKind::Frmbeats: store_counts(offer); break;
     case PickerKind::Frt:
       if (sel == 3) {
         store_rate_bpm(offer.stored);
-        return;  // the temporary rate closes without a repaint
+        return true;  // the temporary rate closes without a repaint
       }
       store_rate_bpm(offer.stored);
       longevity = true;
@@ -551,24 +564,28 @@ void PickerModel::store(const Offer& offer) {
   }
   if (view_.kind == PickerKind::Frt && host_.threshold_visible()) host_.refresh_threshold_grid();
   unload();
+  return true;
 }
 
-void PickerModel::store_amplitude(const Offer& offer) {
+// A box the choice asks is part of the choice: only its OK lets the choice go on. Closed
+// otherwise (Escape, the close button, the wand's program key), the choice is undone whole.
+bool PickerModel::confirmed(const std::string& text, const char* icon) {
+  return message_box().ask({text, "OK", "", icon, ""}) == 1;
+}
+
+bool PickerModel::store_amplitude(const Offer& offer) {
   const int c = st_.model_code;
   const int sel = st_.sel_amp;
   const int index = offer.button;
-  ParamSet& w = st_.par;
+  // The choice is made on a copy and stored only once every box it asks has its OK.
+  ParamSet w = st_.par;
 
   // 1. By selector; the lists of 5, 6, 10 and 7, 8 store an index with the 3.5 V flag.
   if (sel == 0 || sel == 1) {
     int& idx = sel == 1 ? w.amp_v_idx : w.amp_a_idx;
     int& flag = sel == 1 ? w.amp35_v_on : w.amp35_a_on;
-    if (has_35v_output(c)) {
-      idx = offer.stored;
-      flag = offer.flag;
-    } else {
-      idx = offer.stored;
-    }
+    idx = offer.stored;
+    if (has_35v_output(c)) flag = offer.flag;
   }
   // 2. The single chamber rate responsive families have one amplitude.
   if (is_single_rr_family(c)) w.amp_a_idx = index;
@@ -577,50 +594,42 @@ void PickerModel::store_amplitude(const Offer& offer) {
   if (is_dual_rr_family(c)) {
     (sel == 1 ? w.amp_v_idx : w.amp_a_idx) = index;
     if ((w.amp_v_idx < 12 || w.amp_v_idx > 27) && w.am_v_on == 1) {
-      message_box().ask({host_.text(184), "OK", "", "excl", ""});
+      if (!confirmed(host_.text(184), "excl")) return false;
       w.am_v_on = 0;
     }
   }
-  // 4. The plus families: both channels' AM ranges; closing the box undoes the choice.
+  // 4. The plus families: both channels' AM ranges, in one box.
   if (is_plus_family(c)) {
-    int a = w.am_a_on;
-    int v = w.am_v_on;
     std::string msg;
     (sel == 1 ? w.amp_v_idx : sel == 2 ? w.amp_lv_idx : w.amp_a_idx) = index;
-    if ((w.amp_a_idx < 8 || w.amp_a_idx > 18) && w.am_a_on == 1) {
-      msg = host_.text(183) + "\r\n";
-      a = 0;
-    }
-    if ((w.amp_v_idx < 8 || w.amp_v_idx > 18) && w.am_v_on == 1) {
-      msg += host_.text(184);
-      v = 0;
-    }
+    const bool a_off = (w.amp_a_idx < 8 || w.amp_a_idx > 18) && w.am_a_on == 1;
+    const bool v_off = (w.amp_v_idx < 8 || w.amp_v_idx > 18) && w.am_v_on == 1;
+    if (a_off) msg = host_.text(183) + "\r\n";
+    if (v_off) msg += host_.text(184);
     if (!msg.empty()) {
-      if (message_box().ask({msg, "OK", "", "excl", ""}) == 1) {
-        w.am_a_on = a;
-        w.am_v_on = v;
-      } else {
-        w.amp_v_idx = st_.pm.amp_v_idx;
-        w.amp_a_idx = st_.pm.amp_a_idx;
-      }
+      if (!confirmed(msg, "excl")) return false;
+      if (a_off) w.am_a_on = 0;
+      if (v_off) w.am_v_on = 0;
     }
   }
   // 5. Family 9: no automatic measurement above 4.5 V.
   if (is_single_am_family(c) && w.amp_a_idx > 28) {
     w.am_on = 0;
-    message_box().ask({host_.text(142), "OK", "", "info", ""});
+    if (!confirmed(host_.text(142), "info")) return false;
   }
   // 6. Single chamber rate responsive families: AM only between 2.7 and 4.5 V.
   if (is_single_rr_family(c) && (w.amp_a_idx < 16 || w.amp_a_idx > 28) && w.am_on == -1) {
     w.am_on = 0;
-    message_box().ask({host_.text(143), "OK", "", "info", ""});
+    if (!confirmed(host_.text(143), "info")) return false;
   }
+  st_.par = w;
   host_.update_screen();
   if (st_.life_recalc == -1) {
     st_.life_recalc = 0;
     host_.recalc_longevity();
   }
   unload();
+  return true;
 }
 
 void PickerModel::store_av(int i) {
@@ -774,13 +783,15 @@ void PickerModel::store_hysteresis(int i) {
   }
 }
 
-void PickerModel::store_mode(int i) {
+bool PickerModel::store_mode(int i) {
   const int c = st_.model_code;
-  if ((family_group(c) == FamilyGroup::SingleM || is_single_rr_family(c)) && in(i, {1, 3, 5, 7, 20, 23, 25}) && st_.par.am_on == -1) {
-    st_.par.am_on = 0;
-    message_box().ask({host_.text(141), "OK", "", "info", ""});
-  }
+  // A mode without sensing switches AM off; the box that says so confirms the whole choice.
+  const bool am_off = (family_group(c) == FamilyGroup::SingleM || is_single_rr_family(c)) &&
+                      in(i, {1, 3, 5, 7, 20, 23, 25}) && st_.par.am_on == -1;
+  if (am_off && !confirmed(host_.text(141), "info")) return false;
+  if (am_off) st_.par.am_on = 0;
   st_.par.mode_idx = i;
+  return true;
 }
 
 void PickerModel::store_counts(const Offer& offer) {

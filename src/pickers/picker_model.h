@@ -20,7 +20,7 @@ enum class Ink { Blue, Black, Red };
 struct PickerButton {
   std::string caption;
   std::string tag;      // design Tag; never changed
-  std::string tooltip;  // design ToolTipText; never changed
+  std::string tooltip;  // hover text: the design ToolTipText unless the offer writes its own
   bool visible = true;
   bool enabled = true;
   Ink ink = Ink::Blue;
@@ -54,6 +54,8 @@ class PickerHost {
   virtual void set_opener_highlighted(std::string_view /*name*/) {}
   virtual void set_opener_caption(std::string_view /*name*/, const std::string& /*caption*/) {}
   virtual void set_opener_blue(std::string_view /*name*/) {}
+  // The caption a main-window button shows now, named as the panel names it ("" for none).
+  virtual std::string opener_caption(std::string_view /*name*/) const { return {}; }
   // The longevity window's recalculation.
   virtual void recalc_longevity() {}
   // The threshold window: visible, its parameter row refresh, its own opener buttons.
@@ -92,9 +94,11 @@ struct OpenRequest {
   std::optional<OfferList> offers;
   // Main-window captions some lists and rules read.
   std::string mode_caption;     // mode_button
-  // The energy rule's partner: the caption of the chamber's amplitude button (pulse-width
-  // picker) or pulse-width button (amplitude picker). Empty: no energy rule.
-  std::string energy_partner_caption;
+  // The energy rule's partner, named as the panel names it: the chamber's amplitude button
+  // (pulse-width picker) or pulse-width button (amplitude picker). Its caption is read at every
+  // set-up, so a picker set up again rates its values against what the panel shows then.
+  // Empty: no energy rule.
+  std::string energy_partner;
 };
 
 class PickerModel {
@@ -114,7 +118,8 @@ class PickerModel {
 
   // The user clicked value button `button`. Stores the value, repaints, closes. A button that
   // is not offered (hidden, disabled or outside the family's list) stores nothing and returns
-  // false; the picker stays open.
+  // false; the picker stays open. So does a choice whose question box is closed without OK
+  // (Escape, the close button): nothing of it is stored, the working set stays as it was.
   bool choose(int button);
 
   // The picker closes without a choice (close box, another picker opens, program end).
@@ -135,14 +140,15 @@ class PickerModel {
   void mark();
   OfferList offers_for(const OpenRequest& req) const;
   std::string default_title(const OpenRequest& req) const;
-  void store(const Offer& offer);
-  void store_amplitude(const Offer& offer);
+  bool store(const Offer& offer);
+  bool confirmed(const std::string& text, const char* icon);
+  bool store_amplitude(const Offer& offer);
   void store_av(int i);
   void store_rate_bpm(int i);
   void store_refractory(int i);
   void store_upper(const Offer& offer);
   void store_hysteresis(int i);
-  void store_mode(int i);
+  bool store_mode(int i);
   void store_counts(const Offer& offer);
 
   ProgramState& st_;

@@ -114,7 +114,7 @@ class ThresholdPickersTest : public QObject {
       QVERIFY2(a.width_twips == b.width_twips, what);
       QVERIFY2(!a.offers && !b.offers, what);
       QVERIFY2(a.mode_caption == b.mode_caption, what);
-      QVERIFY2(a.energy_partner_caption == b.energy_partner_caption, what);
+      QVERIFY2(a.energy_partner == b.energy_partner, what);
       // The AV delays are owned by the main window, the others by the threshold window.
       const bool av = c.row == ThrCtl::paced_av_delay_row || c.row == ThrCtl::sensed_av_delay_row;
       QVERIFY2(owners[0] == (av ? static_cast<QWidget*>(&w) : nullptr), what);

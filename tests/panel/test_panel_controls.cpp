@@ -3,6 +3,7 @@
 #include "common/lang_strings.h"
 #include "common/message_box.h"
 #include "panel/panel_controls.h"
+#include "panel/panel_picker_host.h"
 
 using namespace panel;
 using pickers::OpenRequest;
@@ -187,8 +188,17 @@ TEST_F(PanelTest, EnergyPartnerAndPanelCaptionsGoToThePicker) {
   pm[Ctl::amplitude_button].caption = "7.5 V";
   pm[Ctl::ventricular_pulse_width_button].caption = "1.2 ms";
   pm[Ctl::mode_button].caption = "VVI";
-  EXPECT_EQ(press(Ctl::pulse_width_button, 12)->request.energy_partner_caption, "7.5 V");
-  EXPECT_EQ(press(Ctl::ventricular_amplitude_button, 12)->request.energy_partner_caption, "1.2 ms");
+  // The picker reads the partner's caption from the panel at every set-up, not a copy.
+  EXPECT_EQ(press(Ctl::pulse_width_button, 12)->request.energy_partner, "amplitude_button");
+  EXPECT_EQ(press(Ctl::ventricular_amplitude_button, 12)->request.energy_partner,
+            "ventricular_pulse_width_button");
+  struct Host : panel::PanelPickerHost {
+    using PanelPickerHost::PanelPickerHost;
+    void update_screen() override {}
+    std::string text(int) const override { return {}; }
+  } host(pm);
+  EXPECT_EQ(host.opener_caption("amplitude_button"), "7.5 V");
+  EXPECT_EQ(host.opener_caption("ventricular_pulse_width_button"), "1.2 ms");
   const auto s = press(Ctl::sensitivity_button, 25);
   EXPECT_EQ(s->request.mode_caption, "VVI");
 }

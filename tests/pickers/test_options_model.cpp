@@ -122,3 +122,35 @@ TEST_F(OptionsTest, LowAmplitudeWarningsAndOtherModes) {
 }
 
 }  // namespace
+
+// The box after OK is part of the OK: closed without its button (Escape, the close box, the
+// wand's program key) nothing of the OK is stored and the dialog stays.
+TEST_F(OptionsTest, WarningBoxClosedWithoutOkStoresNothing) {
+  struct Case {
+    int answer;
+    bool stored;
+  };
+  for (const Case c : {Case{0, false}, Case{1, true}}) {
+    st.par = ParamSet{};
+    st.par.amp_a_idx = 20;
+    st.par.amp_v_idx = 20;
+    st.par.vsp_on = 0;
+    am(21, 8);
+    const ParamSet before = st.par;
+    const int updates = host.updates;
+    box.answers = {c.answer};
+    EXPECT_EQ(dlg.ok(1, 0), c.stored) << c.answer;
+    ASSERT_EQ(box.asked.size(), 1u);
+    EXPECT_NE(box.asked[0].text.find("VSP will be ON"), std::string::npos);
+    box.asked.clear();
+    if (c.stored) {
+      EXPECT_EQ(st.par.am_a_on, 1);
+      EXPECT_EQ(st.par.vsp_on, 1);
+      EXPECT_EQ(st.par.amp_a_idx, 18);
+      EXPECT_EQ(host.updates, updates + 1);
+    } else {
+      EXPECT_TRUE(st.par == before);
+      EXPECT_EQ(host.updates, updates);
+    }
+  }
+}

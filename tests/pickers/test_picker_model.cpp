@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <map>
 
 #include "common/lang_strings.h"
@@ -29,6 +30,12 @@ struct FakeHost : PickerHost {
   void set_opener_highlighted(std::string_view n) override { highlighted.emplace_back(n); }
   void set_opener_caption(std::string_view n, const std::string& c) override {
     captions[std::string(n)] = c;
+  }
+  // What the panel's buttons show, as the panel model would answer.
+  std::map<std::string, std::string> shown;
+  std::string opener_caption(std::string_view n) const override {
+    const auto it = shown.find(std::string(n));
+    return it == shown.end() ? std::string() : it->second;
   }
   void recalc_longevity() override { ++recalcs; }
   bool threshold_visible() const override { return thr_visible; }
@@ -114,7 +121,9 @@ TEST_F(PickerModelTest, MarksPendingImplantAndEnergyRule) {
   st.pm.pw_v_idx = 6;
   st.model_code = 12;
   OpenRequest r{PickerKind::Fp, 0};
-  r.energy_partner_caption = "7.5 V";
+  r.energy_partner = "amplitude_button";
+  host.shown["amplitude_button"] = "7.5 V";
+  host.shown["ventricular_amplitude_button"] = "2.5 V";
   const auto& v = model.open(r);
   EXPECT_TRUE(v.buttons[4].selected);
   EXPECT_TRUE(v.buttons[4].implant_mark);
@@ -127,7 +136,7 @@ TEST_F(PickerModelTest, MarksPendingImplantAndEnergyRule) {
 
   // Reopened for the ventricle at 2.5 V: nothing of the first opening remains.
   r.selector = 1;
-  r.energy_partner_caption = "2.5 V";
+  r.energy_partner = "ventricular_amplitude_button";
   const auto& v2 = model.open(r);
   EXPECT_EQ(st.sel_pw, 1);
   for (int i = 0; i <= 15; ++i) EXPECT_NE(v2.buttons[i].ink, Ink::Red) << i;
@@ -135,6 +144,95 @@ TEST_F(PickerModelTest, MarksPendingImplantAndEnergyRule) {
   EXPECT_FALSE(v2.buttons[4].selected);
   EXPECT_TRUE(v2.buttons[6].implant_mark);
   EXPECT_FALSE(v2.buttons[4].implant_mark);
+}
+
+// The pulse-width picker set up again (it became the active window) rates its values against the
+// amplitude the panel shows then, not the one it showed when the picker opened.
+TEST_F(PickerModelTest, PulseWidthSetUpAgainReadsTheAmplitudeShownNow) {
+  st.model_code = 12;
+  OpenRequest r{PickerKind::Fp, 0};
+  r.energy_partner = "amplitude_button";
+  host.shown["amplitude_button"] = "7.5 V";
+  model.open(r);
+  EXPECT_EQ(model.view().buttons[15].ink, Ink::Red);  // 1.5 ms
+  host.shown["amplitude_button"] = "2.5 V";
+  model.refresh();
+  for (int i = 0; i <= 15; ++i) EXPECT_NE(model.view().buttons[i].ink, Ink::Red) << i;
+  host.shown["amplitude_button"] = "7.5 V";
+  model.refresh();
+  EXPECT_EQ(model.view().buttons[11].ink, Ink::Red);  // 1.1 ms
+  EXPECT_EQ(model.view().buttons[10].ink, Ink::Blue); // 1 ms: 75
+}
+
+// Family 11 also marks the buttons whose text is the amplitude the panel shows.
+TEST_F(PickerModelTest, Family11MarksTheAmplitudeThePanelShows) {
+  struct Case {
+    const char* shown;
+    int working;
+    std::vector<int> marked;
+  };
+  const Case cases[] = {
+      {"1.4 V", 8, {8}},     // the panel and the pending value agree
+      {"1.4 V", 20, {8}},    // a pending 3.3 V beyond the rows shown: the panel's value marked
+      {"2.5 V", 3, {3, 15}}, // both marked
+      {"---", 3, {3}},       // an unread amplitude names no button
+  };
+  for (const Case& c : cases) {
+    st.par.amp_a_idx = c.working;
+    host.shown["amplitude_button"] = c.shown;
+    const auto& v = open(PickerKind::Fam, 0, 11);
+    std::vector<int> marked;
+    for (int i = 0; i < static_cast<int>(v.buttons.size()); ++i)
+      if (v.buttons[static_cast<std::size_t>(i)].selected && v.buttons[static_cast<std::size_t>(i)].visible)
+        marked.push_back(i);
+    EXPECT_EQ(marked, c.marked) << c.shown << " " << c.working;
+  }
+}
+
+// A choice whose box is closed without OK is undone whole; OK does all of it.
+TEST_F(PickerModelTest, BoxedChoicesClosedWithoutOkLeaveTheWorkingSet) {
+  struct Case {
+    const char* what;
+    int family;
+    PickerKind kind;
+    int sel;
+    int button;
+    std::function<void(ParamSet&)> set_up;
+    std::function<bool(const ParamSet&)> done;  // the whole choice, after OK
+  };
+  const Case cases[] = {
+      {"24 ventricle", 24, PickerKind::Fam, 1, 31, [](ParamSet& p) { p.am_v_on = 1; p.amp_v_idx = 21; },
+       [](const ParamSet& p) { return p.amp_v_idx == 31 && p.am_v_on == 0; }},
+      {"9 above 4.5 V", 9, PickerKind::Fam, 0, 29, [](ParamSet& p) { p.am_on = -1; p.amp_a_idx = 21; },
+       [](const ParamSet& p) { return p.amp_a_idx == 29 && p.am_on == 0; }},
+      {"25 below 2.7 V", 25, PickerKind::Fam, 0, 15, [](ParamSet& p) { p.am_on = -1; p.amp_a_idx = 21; },
+       [](const ParamSet& p) { return p.amp_a_idx == 15 && p.am_on == 0; }},
+      {"19 one channel", 19, PickerKind::Fam, 1, 20, [](ParamSet& p) { p.am_v_on = 1; p.amp_v_idx = 15; },
+       [](const ParamSet& p) { return p.amp_v_idx == 20 && p.am_v_on == 0; }},
+      {"25 mode VOO", 25, PickerKind::fmd, 0, 1, [](ParamSet& p) { p.am_on = -1; p.mode_idx = 0; },
+       [](const ParamSet& p) { return p.mode_idx == 1 && p.am_on == 0; }},
+  };
+  for (const Case& c : cases)
+    for (int answer : {0, 1}) {
+      st.par = ParamSet{};
+      c.set_up(st.par);
+      open(c.kind, c.sel, c.family);
+      const ParamSet before = st.par;
+      const int updates = host.updates;
+      box.asked.clear();
+      box.answers = {answer};
+      EXPECT_EQ(model.choose(c.button), answer == 1) << c.what;
+      EXPECT_EQ(box.asked.size(), 1u) << c.what;
+      if (answer == 1) {
+        EXPECT_TRUE(c.done(st.par)) << c.what;
+        EXPECT_FALSE(model.is_open()) << c.what;
+      } else {
+        EXPECT_TRUE(st.par == before) << c.what;
+        EXPECT_EQ(host.updates, updates) << c.what;
+        EXPECT_TRUE(model.is_open()) << c.what;
+        model.close();
+      }
+    }
 }
 
 TEST(EnergyRule, ReadsThePartnersFirstThreeCharacters) {
@@ -190,15 +288,23 @@ TEST_F(PickerModelTest, AmplitudeAutoMeasureChecks) {
   EXPECT_EQ(st.par.am_v_on, 0);
   EXPECT_EQ(st.par.amp_a_idx, 3);
 
-  // Closed without OK: both amplitudes go back to the implant's, the flags stay.
+  // Closed without OK: the choice is undone whole. A pending ventricular 3.5 V stays pending,
+  // the atrium keeps its value, both flags stay on, nothing is repainted and the picker stays.
   st.par.am_a_on = 1;
   st.par.am_v_on = 1;
+  st.par.amp_v_idx = 15;
+  st.par.amp_a_idx = 12;
   open(PickerKind::Fam, 0, 21);
+  const int updates = host.updates;
   box.answers = {0};
-  ASSERT_TRUE(model.choose(2));
-  EXPECT_EQ(st.par.amp_a_idx, 10);
-  EXPECT_EQ(st.par.amp_v_idx, 12);
+  EXPECT_FALSE(model.choose(20));
+  EXPECT_EQ(st.par.amp_a_idx, 12);
+  EXPECT_EQ(st.par.amp_v_idx, 15);
   EXPECT_EQ(st.par.am_a_on, 1);
+  EXPECT_EQ(st.par.am_v_on, 1);
+  EXPECT_EQ(host.updates, updates);
+  EXPECT_TRUE(model.is_open());
+  model.close();
 
   // Family 24: the ventricular value decides, whichever chamber was chosen.
   box.asked.clear();

@@ -106,15 +106,13 @@ void WindowThresholdHost::open_picker(const PickerRequest& request) {
   // The energy rule pairs a chamber's amplitude with its pulse width, as the panel's openers do.
   const int ch = request.selector_value;
   if (request.picker == pickers::PickerKind::Fp)
-    req.energy_partner_caption = pm[ch == 0   ? Ctl::amplitude_button
-                                    : ch == 1 ? Ctl::ventricular_amplitude_button
-                                              : Ctl::lv_amplitude_button]
-                                     .caption.toStdString();
+    req.energy_partner = ch == 0   ? "amplitude_button"
+                         : ch == 1 ? "ventricular_amplitude_button"
+                                   : "lv_amplitude_button";
   if (request.picker == pickers::PickerKind::Fam)
-    req.energy_partner_caption = pm[ch == 0   ? Ctl::pulse_width_button
-                                    : ch == 1 ? Ctl::ventricular_pulse_width_button
-                                              : Ctl::lv_pulse_width_button]
-                                     .caption.toStdString();
+    req.energy_partner = ch == 0   ? "pulse_width_button"
+                         : ch == 1 ? "ventricular_pulse_width_button"
+                                   : "lv_pulse_width_button";
   QWidget* owner = request.owner_main ? static_cast<QWidget*>(&w_) : app_.window();
   // The opened picker becomes the secondary window, as with the main panel's openers.
   w_.set_active_window(app_.open_picker(req, request.left, request.top, owner));

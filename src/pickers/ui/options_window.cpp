@@ -36,8 +36,7 @@ OptionsWindow::OptionsWindow(OptionsModel& model, QWidget* owner)
   setFixedSize(px(3540), px(2475));
 
   connect(ok_, &QPushButton::clicked, this, [this] {
-    model_.ok(chk1_->isChecked() ? 1 : 0, chk2_->isChecked() ? 1 : 0);
-    hide();
+    if (model_.ok(chk1_->isChecked() ? 1 : 0, chk2_->isChecked() ? 1 : 0)) hide();
   });
   connect(cancel_, &QPushButton::clicked, this, &QWidget::hide);
 }

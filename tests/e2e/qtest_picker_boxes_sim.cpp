@@ -1,0 +1,316 @@
+// Choices that ask a question box on the way, as a clinic runs them on the real main window,
+// its pickers, its options dialog and its own message boxes against the simulated interface:
+// the box's OK does the whole choice; Escape or the box's close button undoes all of it, and
+// the working set is what it was just before, pending edits and Auto Measure flags included.
+// What Program then sends is read from the simulator's image of the implant, by the layout
+// tables; another implant and Cancel follow as well.
+
+#include <QtTest>
+
+#include "app_on_sim.h"
+#include "picker_steps.h"
+#include "link/ui/message_box_window.h"
+#include "pickers/ui/options_window.h"
+
+using namespace e2e;
+using pickers::PickerKind;
+using pickers::PickerWindow;
+
+namespace {
+
+// How a question box is closed.
+enum class Close { ok, escape, close_box };
+
+// Answers the window's own message boxes as they come, in turn (the last answer stays), and
+// keeps their texts.
+class BoxHand {
+ public:
+  explicit BoxHand(AppOnSim& a) : a_(a) {
+    timer_.setInterval(10);
+    QObject::connect(&timer_, &QTimer::timeout, [this] { look(); });
+    timer_.start();
+  }
+  void answer(Close how) { answers_ = {how}; }
+  int asked(const QString& part) const {
+    int n = 0;
+    for (const QString& t : texts) n += t.contains(part);
+    return n;
+  }
+  QStringList texts;
+
+ private:
+  void look() {
+    MessageBoxDialog* box = a_.app().message_box_window().current();
+    if (!box || !box->isVisible()) return;
+    texts << box->text_label()->text();
+    const Close how = answers_.empty() ? Close::ok : answers_.front();
+    answers_.clear();
+    switch (how) {
+      case Close::ok: QTest::mouseClick(box->first_button(), Qt::LeftButton); break;
+      case Close::escape: QTest::keyClick(box, Qt::Key_Escape); break;
+      case Close::close_box: box->close(); break;
+    }
+  }
+
+  AppOnSim& a_;
+  QTimer timer_;
+  std::vector<Close> answers_;
+};
+
+// Opens the picker of `button` and clicks the value button captioned `caption` (blanks and unit
+// aside).
+bool choose(AppOnSim& a, Ctl button, PickerKind kind, const QString& caption) {
+  return choose_where(a, button, kind,
+                      [&](const QString& c) { return c.trimmed().section(' ', 0, 0) == caption; });
+}
+
+// Program, waited for until the implant has answered it.
+bool program(AppOnSim& a) {
+  const int before = count_of(a.sim().log_text(), "rx 04");
+  if (!QTest::qWaitFor([&] { return a.w().command_button(Ctl::program_button)->isEnabled(); }, 3000))
+    return false;
+  a.program();
+  return QTest::qWaitFor(
+      [&] { return count_of(a.sim().log_text(), "rx 04") > before && !a.st().command_running; }, 8000);
+}
+
+// The amplitude codes the implant holds, by the layout tables: the position of entry j in the
+// 48-value list counted from 1, 2.5 V, 5.0 V and 7.5 V coded 0, 16 and 32.
+int entry_code(int j) { return j == 15 ? 0 : j == 31 ? 16 : j == 47 ? 32 : j + 1; }
+// Single-chamber rate responsive: bit 4 inverted below index 32.
+int single_rr_code(int i) { return i < 32 ? entry_code(i) ^ 16 : entry_code(i); }
+
+// Plus families: amplitude indexes in bits 4..0 of elements 21 (atrium) and 22 (ventricle),
+// element 36 bit 7 ventricular and bit 2 atrial Auto Measure, bit 4 VSP.
+constexpr int kAmOn = 0x84;
+constexpr int kVamOn = 0x80;
+constexpr int kAamOn = 0x04;
+constexpr int kVspOn = 0x10;
+// The amplitude list of the plus families (amp_tbl) by index: 15 is 3.5 V, 18 is 4.4 V, 20 is 5 V.
+constexpr int k35V = 15;
+constexpr int k44V = 18;
+constexpr int k5V = 20;
+
+}  // namespace
+
+class PickerBoxesSim : public QObject {
+  Q_OBJECT
+
+  DataFolder data_;
+
+ private slots:
+  void initTestCase() { QVERIFY(data_.valid()); }
+
+  // The plus families: the implant paces at 5 V in both chambers (the single-chamber ones in
+  // their one channel) with Auto Measure off. The clinician switches AM on (the amplitudes come
+  // down to 4.4 V), sets the ventricle to 3.5 V, then chooses 5 V for the atrium (the one
+  // amplitude on 16 and 19), which AM cannot measure: the box says AM will be off there.
+  void autoMeasureAmplitudeChoice_data() {
+    QTest::addColumn<int>("family");
+    QTest::addColumn<int>("answer");  // Close
+    QTest::addColumn<QString>("then");
+    for (int f : {16, 19, 21, 28}) {
+      QTest::addRow("family %d, Escape, Program", f) << f << int(Close::escape) << "program";
+      QTest::addRow("family %d, OK, Program", f) << f << int(Close::ok) << "program";
+    }
+    QTest::addRow("family 21, close box, Program") << 21 << int(Close::close_box) << "program";
+    QTest::addRow("family 19, close box, Program") << 19 << int(Close::close_box) << "program";
+    QTest::addRow("family 21, Escape, another implant") << 21 << int(Close::escape) << "another";
+    QTest::addRow("family 16, OK, another implant") << 16 << int(Close::ok) << "another";
+    QTest::addRow("family 28, Escape, Cancel") << 28 << int(Close::escape) << "cancel";
+    QTest::addRow("family 19, OK, Cancel") << 19 << int(Close::ok) << "cancel";
+  }
+  void autoMeasureAmplitudeChoice() {
+    QFETCH(int, family);
+    QFETCH(int, answer);
+    QFETCH(QString, then);
+    const bool two = family == 21 || family == 28;
+    const int serial = 4500;
+    AppOnSim a(family, serial, true);
+    // DDD (mode code 124) on the two-chamber ones, VVI (84) on the others; 5 V; AM off.
+    QVERIFY(put(a, 19, 0, two ? 124 : 84));
+    QVERIFY(put(a, 21, 0xE0, k5V));
+    QVERIFY(put(a, 22, 0xE0, k5V));
+    QVERIFY(put(a, 36, ~kAmOn & 0xFF, 0));
+    BoxHand hand(a);
+    QVERIFY(a.started_and_interrogated(family));
+    const Ctl chosen = two ? Ctl::amplitude_button : Ctl::ventricular_amplitude_button;
+    QCOMPARE(a.caption(chosen).trimmed(), QStringLiteral("5 V"));
+
+    // AM on for every channel the dialog offers.
+    QTest::mouseClick(a.w().panel()->button(Ctl::auto_measure_button), Qt::LeftButton, {}, QPoint(5, 5));
+    pickers::OptionsWindow* options = a.app().pickers().options_window();
+    QVERIFY(options);
+    QTRY_VERIFY_WITH_TIMEOUT(options->isVisible(), 3000);
+    QCOMPARE(options->chk1()->isVisible(), two);
+    QVERIFY(options->chk2()->isVisible());
+    if (two) options->chk1()->setChecked(true);
+    options->chk2()->setChecked(true);
+    QTest::mouseClick(options->ok_button(), Qt::LeftButton);
+    QTRY_VERIFY_WITH_TIMEOUT(!options->isVisible(), 3000);
+    QTRY_COMPARE_WITH_TIMEOUT(a.caption(chosen).trimmed(), QStringLiteral("4.4 V"), 3000);
+
+    // A pending 3.5 V: on the ventricle, or on the one amplitude before it is chosen again.
+    QVERIFY(choose(a, Ctl::ventricular_amplitude_button, PickerKind::Fam, QStringLiteral("3.5")));
+    QTRY_COMPARE_WITH_TIMEOUT(a.caption(Ctl::ventricular_amplitude_button).trimmed(), QStringLiteral("3.5 V"), 3000);
+    QCOMPARE(hand.asked(QStringLiteral("AM will be OFF")), 0);
+    const ParamSet before = a.st().par;
+
+    hand.answer(Close(answer));
+    QVERIFY(choose(a, chosen, PickerKind::Fam, QStringLiteral("5")));
+    QTRY_COMPARE_WITH_TIMEOUT(hand.asked(two ? QStringLiteral("A AM will be OFF") : QStringLiteral("V AM will be OFF")), 1, 3000);
+    const bool ok = Close(answer) == Close::ok;
+    if (ok) {
+      QTRY_COMPARE_WITH_TIMEOUT(a.caption(chosen).trimmed(), QStringLiteral("5 V"), 3000);
+    } else {
+      // Undone whole: the pending 3.5 V, the atrium's 4.4 V and both AM flags as before.
+      QTRY_VERIFY_WITH_TIMEOUT(!a.app().message_box_window().visible(), 3000);
+      QVERIFY(a.st().par == before);
+      QCOMPARE(a.caption(Ctl::ventricular_amplitude_button).trimmed(), QStringLiteral("3.5 V"));
+      if (two) QCOMPARE(a.caption(Ctl::amplitude_button).trimmed(), QStringLiteral("4.4 V"));
+    }
+    // 5 V is the implant's own amplitude: black once chosen, blue while 4.4 or 3.5 V is pending.
+    QCOMPARE(a.panel()[chosen].colour, ok ? PanelColour::Black : PanelColour::Blue);
+
+    if (then == "program") {
+      QVERIFY(program(a));
+      const std::vector<int> image = sim_image(a.sim());
+      if (two) {
+        QCOMPARE(element(image, 21) & 31, ok ? k5V : k44V);
+        QCOMPARE(element(image, 22) & 31, k35V);
+        QCOMPARE(element(image, 36) & kAmOn, ok ? kVamOn : kAmOn);
+      } else {
+        QCOMPARE(element(image, 22) & 31, ok ? k5V : k35V);
+        QCOMPARE(element(image, 36) & kVamOn, ok ? 0 : kVamOn);
+      }
+      QCOMPARE(a.st().params_changed, 0);
+    } else if (then == "another") {
+      // Another family of the same group, same serial: it is shown as it is, nothing pending.
+      const int other = family == 21 ? 28 : family == 28 ? 21 : family == 16 ? 19 : 16;
+      QVERIFY(put_implant(a.sim(), other, serial));
+      const std::vector<int> held = sim_image(a.sim());
+      QVERIFY(a.interrogate(other, serial));
+      QCOMPARE(a.st().params_changed, 0);
+      QVERIFY(!a.app().pickers().window(PickerKind::Fam) ||
+              !a.app().pickers().window(PickerKind::Fam)->isVisible());
+      QVERIFY(program(a));
+      const std::vector<int> image = sim_image(a.sim());
+      for (int e : {21, 22, 36}) QCOMPARE(element(image, e), element(held, e));
+    } else {
+      QTest::mouseClick(a.w().command_button(Ctl::cancel_button), Qt::LeftButton);
+      QTRY_COMPARE_WITH_TIMEOUT(a.st().params_changed, 0, 3000);
+      QCOMPARE(a.caption(chosen).trimmed(), QStringLiteral("5 V"));
+      QCOMPARE(a.panel()[chosen].colour, PanelColour::Black);
+      QCOMPARE(a.st().par.am_v_on, 0);
+      QCOMPARE(a.st().par.am_a_on, 0);
+    }
+  }
+
+  // The other choices that ask a box on the way, on the implant's own AM setting: an amplitude
+  // the implant cannot measure at (24, 9, 25), a mode without sensing (25), and the AM dialog's
+  // OK that turns VSP on (21). Program then sends the choice with its AM change, or nothing of it.
+  void otherChoicesWithABox_data() {
+    QTest::addColumn<QString>("choice");
+    QTest::addColumn<int>("answer");  // Close
+    for (const char* c : {"24 ventricle 5.0 V", "9 amplitude 4.7 V", "25 amplitude 2.5 V",
+                          "25 mode VOO", "21 AM dialog atrium"}) {
+      QTest::addRow("%s, OK", c) << QString::fromLatin1(c) << int(Close::ok);
+      QTest::addRow("%s, Escape", c) << QString::fromLatin1(c) << int(Close::escape);
+    }
+    QTest::addRow("25 mode VOO, close box") << QStringLiteral("25 mode VOO") << int(Close::close_box);
+    QTest::addRow("9 amplitude 4.7 V, close box") << QStringLiteral("9 amplitude 4.7 V") << int(Close::close_box);
+  }
+  void otherChoicesWithABox() {
+    QFETCH(QString, choice);
+    QFETCH(int, answer);
+    const bool ok = Close(answer) == Close::ok;
+    const int family = choice.section(' ', 0, 0).toInt();
+    AppOnSim a(family, 4600, true);
+    BoxHand hand(a);
+    // What the implant holds before, what the box says, and the image after Program.
+    std::function<bool()> choose_it;
+    QString says;
+    std::function<void(const std::vector<int>&)> check;
+
+    if (choice.startsWith(QLatin1String("24 "))) {
+      // DDD, ventricular AM on (element 33 bit 5) at 3.5 V (index 21: code 22 in element 22).
+      QVERIFY(put(a, 19, 0, 124));
+      QVERIFY(put(a, 22, 0xC0, entry_code(21)));
+      QVERIFY(put(a, 33, 0xFF, 0x20));
+      choose_it = [&] { return choose(a, Ctl::ventricular_amplitude_button, PickerKind::Fam, QStringLiteral("5.0")); };
+      says = QStringLiteral("V AM will be OFF");
+      check = [ok](const std::vector<int>& image) {
+        QCOMPARE(element(image, 22) & 63, entry_code(ok ? 31 : 21));
+        QCOMPARE(element(image, 33) & 0x20, ok ? 0 : 0x20);
+      };
+    } else if (choice.startsWith(QLatin1String("9 "))) {
+      // AM on (element 19 bit 7) at 3.5 V (code 22 in element 21).
+      QVERIFY(put(a, 19, 0xFF, 0x80));
+      QVERIFY(put(a, 21, 0xC0, entry_code(21)));
+      choose_it = [&] { return choose(a, Ctl::amplitude_button, PickerKind::Fam, QStringLiteral("4.7")); };
+      says = QStringLiteral("Auto measure will be OFF above 4.5 Volts");
+      check = [ok](const std::vector<int>& image) {
+        QCOMPARE(element(image, 21) & 63, entry_code(ok ? 29 : 21));
+        QCOMPARE(element(image, 19) & 0x80, ok ? 0 : 0x80);
+      };
+    } else if (choice.startsWith(QLatin1String("25 "))) {
+      // VVI (mode code 88), AM on (element 24 bit 7) at 3.5 V (index 21).
+      QVERIFY(put(a, 19, 7, 88));
+      QVERIFY(put(a, 21, 0xC0, single_rr_code(21)));
+      QVERIFY(put(a, 24, 0xFF, 0x80));
+      if (choice.contains(QLatin1String("mode"))) {
+        choose_it = [&] { return choose(a, Ctl::mode_button, PickerKind::fmd, QStringLiteral("VOO")); };
+        says = QStringLiteral("AM will be OFF, Please check Amplitude is at safe value");
+        check = [ok](const std::vector<int>& image) {
+          QCOMPARE(element(image, 19) & 248, ok ? 80 : 88);
+          QCOMPARE(element(image, 24) & 0x80, ok ? 0 : 0x80);
+          QCOMPARE(element(image, 21) & 63, single_rr_code(21));
+        };
+      } else {
+        choose_it = [&] { return choose(a, Ctl::amplitude_button, PickerKind::Fam, QStringLiteral("2.5")); };
+        says = QStringLiteral("Auto measure will be ON between 2.5V and 4.5V");
+        check = [ok](const std::vector<int>& image) {
+          QCOMPARE(element(image, 21) & 63, single_rr_code(ok ? 15 : 21));
+          QCOMPARE(element(image, 24) & 0x80, ok ? 0 : 0x80);
+        };
+      }
+    } else {
+      // DDD at 5 V in both chambers, AM and VSP off: ticking atrial AM clamps the atrium to
+      // 4.4 V and turns VSP on, which the box after OK says.
+      QVERIFY(put(a, 19, 0, 124));
+      QVERIFY(put(a, 21, 0xE0, k5V));
+      QVERIFY(put(a, 22, 0xE0, k5V));
+      QVERIFY(put(a, 36, ~(kAmOn | kVspOn) & 0xFF, 0));
+      choose_it = [&] {
+        QTest::mouseClick(a.w().panel()->button(Ctl::auto_measure_button), Qt::LeftButton, {}, QPoint(5, 5));
+        pickers::OptionsWindow* options = a.app().pickers().options_window();
+        if (!options || !QTest::qWaitFor([&] { return options->isVisible(); }, 3000)) return false;
+        options->chk1()->setChecked(true);
+        QTest::mouseClick(options->ok_button(), Qt::LeftButton);
+        return true;
+      };
+      says = QStringLiteral("VSP will be ON");
+      check = [ok](const std::vector<int>& image) {
+        QCOMPARE(element(image, 36) & (kAmOn | kVspOn), ok ? kAamOn | kVspOn : 0);
+        QCOMPARE(element(image, 21) & 31, ok ? k44V : k5V);
+        QCOMPARE(element(image, 22) & 31, k5V);
+      };
+    }
+
+    QVERIFY(a.started_and_interrogated(family));
+    const ParamSet before = a.st().par;
+    hand.answer(Close(answer));
+    QVERIFY(choose_it());
+    QTRY_COMPARE_WITH_TIMEOUT(hand.asked(says), 1, 3000);
+    QTRY_VERIFY_WITH_TIMEOUT(!a.app().message_box_window().visible(), 3000);
+    if (ok)
+      QTRY_VERIFY_WITH_TIMEOUT(!(a.st().par == before), 3000);
+    else
+      QVERIFY(a.st().par == before);
+    QVERIFY(program(a));
+    check(sim_image(a.sim()));
+  }
+};
+
+QTEST_MAIN(PickerBoxesSim)
+#include "qtest_picker_boxes_sim.moc"
