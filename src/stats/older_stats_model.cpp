@@ -81,8 +81,10 @@ void OlderStatsModel::percent_bar(const QString& name, double value, double ref,
   StatBar& b = bars_[name];
   const double pct = num::Round(value * 100.0 / ref, decimals);
   // 100 % reaches 650 twips below the frame's top, where its label still fits; the scale is
-  // the same for every height, so a larger share never draws a shorter bar.
-  const double h = double(num::Int(pct * (kFrameHeight - 650) / 100.0));
+  // the same for every height, so a larger share never draws a shorter bar. A share above 100 %
+  // (more noise pacing than beats) stops there too, its label in the frame.
+  const double h =
+      std::min(double(num::Int(pct * (kFrameHeight - 650) / 100.0)), double(kFrameHeight - 650));
   b.height = h;
   b.top = kFrameHeight - 375 - h;
   b.label_top = b.top - 200;
@@ -153,6 +155,8 @@ void OlderStatsModel::append_row(ProgramState& st, const QDateTime& now) {
     grid_.set(r, 8, plain(st.cnt_sens_gt140));
     grid_.set(r, 9, plain(st.cnt_noise));
     grid_.set(r, 10, plain(st.cnt_noise_pace));
+    // The row keeps the whole read: a printout of this row takes its extra systoles from here.
+    grid_.set(r, 11, plain(st.cnt_extra_sys));
     double total = double(st.cnt_pace + sensed);
     if (total == 0) total = 1;
     percent_bar("Pace", double(st.cnt_pace), total, 2, "t");
@@ -175,13 +179,22 @@ void OlderStatsModel::click(ProgramState& st, int row) {
   shown_row_ = row;
   grid_.current_row = row;
   const auto v = [&](int c) { return cell_value(grid_, row, c); };
+  const auto count = [&](int c) { return std::int64_t(v(c)); };
+  // The counters become the clicked read's, every one of them: the report and the printout
+  // then tell of the read the bars show, never of a mix of two reads.
   if (dual_) {
-    st.cnt_pace = std::int64_t(v(2));
+    st.cnt_sens_80_100 = count(2);
+    st.cnt_sens_100_120 = count(3);
+    st.cnt_pace = count(4);
+    st.cnt_sens_lt80 = count(5);
+    st.cnt_noise = count(6);
+    st.cnt_noise_pace = count(7);
+    st.cnt_extra_sys = count(8);
+    if (is_dual_rr_am_family(model_code_)) st.cnt_sens_gt140 = count(9);
     double at = v(2) + v(3);
     if (at == 0) at = 1;
     percent_bar("S80", v(2), at, 2, "s");
     percent_bar("S100", v(3), at, 2, "s");
-    st.cnt_pace = std::int64_t(v(4));
     double vt = v(4) + v(5);
     if (vt == 0) vt = 1;
     percent_bar("S120", v(4), vt, 2, "s");
@@ -190,15 +203,16 @@ void OlderStatsModel::click(ProgramState& st, int row) {
     dual_noise_pacing_bar(v(7), v(4));
     return;
   }
-  st.cnt_pace = std::int64_t(v(2));
+  st.cnt_pace = count(2);
   const double sensed = v(3);
-  st.cnt_sens_lt80 = std::int64_t(v(4));
-  st.cnt_sens_80_100 = std::int64_t(v(5));
-  st.cnt_sens_100_120 = std::int64_t(v(6));
-  st.cnt_sens_120_140 = std::int64_t(v(7));
-  st.cnt_sens_gt140 = std::int64_t(v(8));
-  st.cnt_noise = std::int64_t(v(9));
-  st.cnt_noise_pace = std::int64_t(v(10));
+  st.cnt_sens_lt80 = count(4);
+  st.cnt_sens_80_100 = count(5);
+  st.cnt_sens_100_120 = count(6);
+  st.cnt_sens_120_140 = count(7);
+  st.cnt_sens_gt140 = count(8);
+  st.cnt_noise = count(9);
+  st.cnt_noise_pace = count(10);
+  st.cnt_extra_sys = count(11);
   double total = v(2) + sensed;
   if (total == 0) total = 1;
   percent_bar("Pace", v(2), total, 2, "s");
@@ -226,7 +240,7 @@ void OlderStatsModel::replay(ProgramState& st, const QByteArray& log_file) {
 std::optional<PrintDoc> OlderStatsModel::printout(ProgramState& st, const QString& serial_text,
                                                   const QString& caption, const QDateTime& now) {
   st.prn_to_printer = true;
-  shown_row_ = grid_.current_row;
+  // The page is the read the bars show: its date, its shares and its counts.
   if (serial_text == "65535" || serial_text == "......") return std::nullopt;
   st.prn_to_printer = false;
   PrintDoc d;
@@ -274,7 +288,7 @@ std::optional<PrintDoc> OlderStatsModel::printout(ProgramState& st, const QStrin
     value("Noise Pacing Counts", lbl("Np"));
     const int m = model_code_;
     if (is_single_rr_family(m))
-      value("Exe Systoles", plain(st.cnt_extra_sys));
+      value("Exe Systoles", grid_.cell(shown_row_, 11));
   }
   return d;
 }
