@@ -16,7 +16,7 @@
 #include <QTableWidget>
 #include <cstdlib>
 
-#include "app_on_sim.h"
+#include "stats_on_sim.h"
 #include "mainwin/core/twips.h"
 #include "stats/ui/fstat_n_window.h"
 #include "stats/ui/fstat_window.h"
@@ -25,6 +25,8 @@
 namespace {
 
 using e2e::AppOnSim;
+using e2e::interrogated;
+using e2e::open_statistics;
 
 QString screen_size() {
   const QByteArray s = qgetenv("PM_TEST_SCREEN");
@@ -144,15 +146,6 @@ void grab(QWidget* w, const QString& name) {
   w->grab().save(QDir(QString::fromLocal8Bit(dir)).filePath(name + "-" + screen_size() + ".png"));
 }
 
-template <class W>
-W* open_statistics(AppOnSim& a) {
-  if (!a.toolbar(6)) return nullptr;
-  if (!QTest::qWaitFor([&] { return a.app().stats_window_open(); }, 5000)) return nullptr;
-  auto* w = qobject_cast<W*>(a.app().stats_window());
-  if (w && !QTest::qWaitForWindowExposed(w)) return nullptr;
-  return w;
-}
-
 // The window on the screen: inside it, and every part of it inside the window.
 void check_window(QWidget* w, Faults& f) {
   const QRect screen = w->screen()->availableGeometry();
@@ -188,8 +181,7 @@ class StatsLayout : public QObject {
   void olderWindow() {
     QFETCH(int, family);
     AppOnSim a(family, -1);
-    a.box.answer("save parameters", {2});
-    QVERIFY(a.started_and_interrogated(family));
+    QVERIFY(interrogated(a, family));
     FstatWindow* w = open_statistics<FstatWindow>(a);
     QVERIFY(w);
     w->read();
@@ -217,9 +209,8 @@ class StatsLayout : public QObject {
   void plusWindow() {
     QFETCH(int, family);
     AppOnSim a(family, -1);
-    a.box.answer("save parameters", {2});
     a.box.answer("Lead Monitoring is not enabled", {1});
-    QVERIFY(a.started_and_interrogated(family));
+    QVERIFY(interrogated(a, family));
     // Lead monitoring on, so that the impedance trend is read and graphed.
     a.st().par.ldmon_only_on = -1;
     FstatNWindow* w = open_statistics<FstatNWindow>(a);

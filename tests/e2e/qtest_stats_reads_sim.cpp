@@ -13,7 +13,7 @@
 #include <QTabWidget>
 #include <QTableWidget>
 
-#include "app_on_sim.h"
+#include "stats_on_sim.h"
 #include "link/implant_requests.h"
 #include "mainwin/ecg_frames.h"
 #include "stats/ui/fstat_n_window.h"
@@ -26,6 +26,8 @@
 namespace {
 
 using e2e::AppOnSim;
+using e2e::interrogated;
+using e2e::open_statistics;
 
 // One entry of a plus family's command log: 60 text bytes, 128 data bytes, the kind byte.
 struct PlusEntry {
@@ -74,13 +76,6 @@ bool data_is_image(const std::vector<int>& data, const std::vector<int>& image, 
   for (int k = 0; k < count; ++k)
     if (data[std::size_t(k)] != image[std::size_t(k)]) return false;
   return true;
-}
-
-template <class W>
-W* open_statistics(AppOnSim& a) {
-  if (!a.toolbar(6)) return nullptr;
-  if (!QTest::qWaitFor([&] { return a.app().stats_window_open(); }, 5000)) return nullptr;
-  return qobject_cast<W*>(a.app().stats_window());
 }
 
 // The marker channel's V and AV labels show intervals (not the cleared "0").
@@ -136,8 +131,7 @@ class StatsReads : public QObject {
   // and replaying a statistics entry from the log list leaves the image alone.
   void plusReadsKeepTheImplantsImage() {
     AppOnSim a(28, 4660);
-    a.box.answer("save parameters", {2});
-    QVERIFY(a.started_and_interrogated(28));
+    QVERIFY(interrogated(a, 28));
     QVERIFY(e2e::control(a.sim(), "stat-counter ap-0 1000"));
     QVERIFY(e2e::control(a.sim(), "stat-counter vs-4 70000"));
     QVERIFY(a.marker(true));
@@ -232,8 +226,7 @@ class StatsReads : public QObject {
     QFETCH(QStringList, second);
     QFETCH(QStringList, lines);
     AppOnSim a(family, -1);
-    a.box.answer("save parameters", {2});
-    QVERIFY(a.started_and_interrogated(family));
+    QVERIFY(interrogated(a, family));
     FstatWindow* w = open_statistics<FstatWindow>(a);
     QVERIFY(w);
     auto read = [&](const QStringList& counters) {
@@ -291,9 +284,8 @@ class StatsReads : public QObject {
   void aLostResetAnswerLeavesEveryWindowAtInterrogate() {
     QFETCH(int, family);
     AppOnSim a(family, -1);
-    a.box.answer("save parameters", {2});
     a.box.answer("confirm to reset internal counters", {1});
-    QVERIFY(a.started_and_interrogated(family));
+    QVERIFY(interrogated(a, family));
     QDialog* stats = open_statistics<QDialog>(a);
     QVERIFY(stats);
     const QList<FlatButton*> buttons = stats->findChildren<FlatButton*>();
