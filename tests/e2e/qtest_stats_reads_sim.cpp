@@ -278,11 +278,13 @@ class StatsReads : public QObject {
   // Interrogate and Urgent) until an interrogation has read the implant again.
   void aLostResetAnswerLeavesEveryWindowAtInterrogate_data() {
     QTest::addColumn<int>("family");
-    QTest::newRow("plus family") << 28;
-    QTest::newRow("older family") << 25;
+    QTest::addColumn<QString>("test_window");  // the test window open beside the others
+    QTest::newRow("plus family, temporary pacing open") << 28 << "temporary pacing";
+    QTest::newRow("older family, threshold test open") << 25 << "threshold test";
   }
   void aLostResetAnswerLeavesEveryWindowAtInterrogate() {
     QFETCH(int, family);
+    QFETCH(QString, test_window);
     AppOnSim a(family, -1);
     a.box.answer("confirm to reset internal counters", {1});
     QVERIFY(interrogated(a, family));
@@ -297,6 +299,18 @@ class StatsReads : public QObject {
     QVERIFY(clock && record);
     QVERIFY(clock->set_clock_button->isEnabled() && record->write_button->isEnabled());
     for (FlatButton* b : buttons) QVERIFY(b->isEnabled());
+    // The button that starts the test window's exchange with the implant.
+    QPointer<QAbstractButton> start;
+    if (test_window == "temporary pacing") {
+      QVERIFY(a.toolbar(8));
+      QVERIFY(QTest::qWaitFor([&] { return a.app().temp_pacing_window() != nullptr; }, 3000));
+      start = a.app().temp_pacing_window()->start_pacing_button;
+    } else {
+      QVERIFY(a.toolbar(9));
+      QVERIFY(QTest::qWaitFor([&] { return a.app().threshold_window() != nullptr; }, 3000));
+      start = a.app().threshold_window()->push(ThrCtl::start_button);
+    }
+    QVERIFY(start && start->isEnabled());
 
     a.box.answers = {2, 2};  // Cancel to the failure
     QVERIFY(e2e::control(a.sim(), "drop-reply"));
@@ -319,13 +333,14 @@ class StatsReads : public QObject {
     QVERIFY(a.w().command_button(Ctl::interrogate_button)->isEnabled());
     QVERIFY(!a.w().command_button(Ctl::program_button)->isEnabled());
     QVERIFY(!a.w().action(CommandStates::toolbar(6))->isEnabled());
+    QVERIFY(!a.w().action(CommandStates::toolbar(8))->isEnabled());  // temporary pacing
+    QVERIFY(!start->isEnabled());
+    QVERIFY(!clock->read_clock_button->isEnabled() && !clock->set_clock_button->isEnabled());
+    QVERIFY(!record->read_button->isEnabled() && !record->write_button->isEnabled());
     const QString exit_text = QStringLiteral("Exit");
     for (FlatButton* b : buttons)
       QVERIFY2(b->isEnabled() == (b->caption() == exit_text), qPrintable(b->caption()));
     QVERIFY(stats->windowTitle().contains("not confirmed"));
-    QVERIFY(!clock->read_clock_button->isEnabled() && !clock->set_clock_button->isEnabled());
-    QVERIFY(!record->read_button->isEnabled() && !record->write_button->isEnabled());
-    QVERIFY(!a.w().action(CommandStates::toolbar(8))->isEnabled());  // temporary pacing
 
     // An interrogation confirms the implant again: every window offers its commands again.
     a.w().handlers().interrogate();
@@ -336,6 +351,10 @@ class StatsReads : public QObject {
     QVERIFY(!stats->windowTitle().contains("not confirmed"));
     QVERIFY(clock->read_clock_button->isEnabled() && clock->set_clock_button->isEnabled());
     QVERIFY(record->read_button->isEnabled() && record->write_button->isEnabled());
+    // A test window the interrogation left open offers its start again.
+    const bool still_open = test_window == "temporary pacing" ? a.app().temp_pacing_window() != nullptr
+                                                              : a.app().threshold_window() != nullptr;
+    if (still_open) QVERIFY(start && start->isEnabled());
   }
 };
 
