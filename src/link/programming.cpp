@@ -46,8 +46,10 @@ const QString kCommandName = QStringLiteral("Programming");
 Next outcome_unknown(CommandContext& c) {
   note_unknown_outcome(c.st, c.log, kCommandName);
   release_port(c);
-  return ask(unknown_outcome_text(text(c, 200)), "Retry", "Cancel") == 1 ? Next::Retry
-                                                                          : Next::Unanswered;
+  return ask(unknown_outcome_text(text(c, 200), MayHaveHappened::NewValues), "Retry",
+             "Cancel") == 1
+             ? Next::Retry
+             : Next::Unanswered;
 }
 
 // The link went while the request was out: the outcome is noted, then the link-lost exit.

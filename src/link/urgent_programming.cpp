@@ -35,8 +35,10 @@ Next urgent_error(CommandContext& c) {
 Next outcome_unknown(CommandContext& c) {
   note_unknown_outcome(c.st, c.log, kCommandName);
   release_port(c);
-  return ask(unknown_outcome_text(text(c, 202)), "Retry", "Cancel") == 1 ? Next::Retry
-                                                                          : Next::Unanswered;
+  return ask(unknown_outcome_text(text(c, 202), MayHaveHappened::UrgentValues), "Retry",
+             "Cancel") == 1
+             ? Next::Retry
+             : Next::Unanswered;
 }
 
 Next attempt(CommandContext& c, const ModelState& before) {

@@ -107,7 +107,10 @@ void CommandLogWriter::write(ProgramState& st, bool plus) {
   // Every value is checked before anything is written: an entry is stored whole or not at all.
   std::vector<std::uint8_t> bytes;
   bytes.reserve(std::size_t(count));
-  for (int i = 0; i < count; ++i) {
+  // A statistics entry of the plus families keeps the pages its read staged, never the image.
+  if (plus && is_stat_kind(kind, true))
+    bytes.assign(st.stat_entry_data.begin(), st.stat_entry_data.end());
+  for (int i = int(bytes.size()); i < count; ++i) {
     const int v = st.param_buf[std::size_t(19 + i)];
     if (!is_byte(v)) {
       fail(QStringLiteral("parameter image element %1 holds %2, not a byte").arg(19 + i).arg(v));

@@ -678,6 +678,7 @@ void MainWindow::refresh() {
   pacer_info_->setText(info);
   ecg_->apply(view_.panel);
   ecg_->show_intervals(st_);
+  if (services_.commands_shown) services_.commands_shown();
 }
 
 void MainWindow::gain_slider_moved(int position) {

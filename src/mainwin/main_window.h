@@ -91,6 +91,8 @@ class MainWindow : public QMainWindow,
     std::function<void()> toggle_strip_size;
     // ecgGain.Click and ecgSldr.Click with the slider's new position.
     std::function<void(int)> gain_slider, level_slider;
+    // The commands just shown: the other open windows offer their implant commands alike.
+    std::function<void()> commands_shown;
   };
 
   explicit MainWindow(ProgramState& st, QWidget* parent = nullptr);

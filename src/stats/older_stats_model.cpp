@@ -1,6 +1,8 @@
 #include "stats/older_stats_model.h"
 
 #include <algorithm>
+#include <iterator>
+#include <vector>
 
 #include "common/families.h"
 #include "common/numbers.h"
@@ -19,6 +21,32 @@ QString label_text(double pct, const QString& form) {
   if (form == "t") return q(num::cstr(pct)) + "%";
   if (form == "s") return q(num::str(pct)) + " %";
   return q(num::str(pct)) + "%";
+}
+
+// The grid column of each counter, per layout: a row is written from the counters and read back
+// into them by the same table. The single layout's column 3 is the sensed total, no counter.
+struct CounterColumn {
+  std::int64_t StatCounts::*counter;
+  int column;
+};
+constexpr CounterColumn kDualColumns[] = {
+    {&StatCounts::cnt_sens_80_100, 2}, {&StatCounts::cnt_sens_100_120, 3},
+    {&StatCounts::cnt_pace, 4},        {&StatCounts::cnt_sens_lt80, 5},
+    {&StatCounts::cnt_noise, 6},       {&StatCounts::cnt_noise_pace, 7},
+    {&StatCounts::cnt_extra_sys, 8}};
+constexpr CounterColumn kAfColumn = {&StatCounts::cnt_sens_gt140, 9};
+constexpr CounterColumn kSingleColumns[] = {
+    {&StatCounts::cnt_pace, 2},          {&StatCounts::cnt_sens_lt80, 4},
+    {&StatCounts::cnt_sens_80_100, 5},   {&StatCounts::cnt_sens_100_120, 6},
+    {&StatCounts::cnt_sens_120_140, 7},  {&StatCounts::cnt_sens_gt140, 8},
+    {&StatCounts::cnt_noise, 9},         {&StatCounts::cnt_noise_pace, 10},
+    {&StatCounts::cnt_extra_sys, 11}};
+
+std::vector<CounterColumn> counter_columns(bool dual, int model_code) {
+  if (!dual) return {std::begin(kSingleColumns), std::end(kSingleColumns)};
+  std::vector<CounterColumn> c(std::begin(kDualColumns), std::end(kDualColumns));
+  if (is_dual_rr_am_family(model_code)) c.push_back(kAfColumn);
+  return c;
 }
 
 }  // namespace
@@ -81,8 +109,10 @@ void OlderStatsModel::percent_bar(const QString& name, double value, double ref,
   StatBar& b = bars_[name];
   const double pct = num::Round(value * 100.0 / ref, decimals);
   // 100 % reaches 650 twips below the frame's top, where its label still fits; the scale is
-  // the same for every height, so a larger share never draws a shorter bar.
-  const double h = double(num::Int(pct * (kFrameHeight - 650) / 100.0));
+  // the same for every height, so a larger share never draws a shorter bar. A share above 100 %
+  // (more noise pacing than beats) stops there too, its label in the frame.
+  const double h =
+      std::min(double(num::Int(pct * (kFrameHeight - 650) / 100.0)), double(kFrameHeight - 650));
   b.height = h;
   b.top = kFrameHeight - 375 - h;
   b.label_top = b.top - 200;
@@ -119,15 +149,10 @@ void OlderStatsModel::append_row(ProgramState& st, const QDateTime& now) {
   grid_.current_row = r;
   if (!st.is_stat_replay) st.replay_date_txt = date_dd_mm_yy(now) + "-" + time_12h(now);
   grid_.set(r, 1, trim_blanks(st.replay_date_txt));
+  // The row keeps the whole read: a printout of this row takes its counts from here.
+  for (const CounterColumn& c : counter_columns(dual_, model_code_))
+    grid_.set(r, c.column, plain(st.*c.counter));
   if (dual_) {
-    grid_.set(r, 2, plain(st.cnt_sens_80_100));
-    grid_.set(r, 3, plain(st.cnt_sens_100_120));
-    grid_.set(r, 4, plain(st.cnt_pace));
-    grid_.set(r, 5, plain(st.cnt_sens_lt80));
-    grid_.set(r, 6, plain(st.cnt_noise));
-    grid_.set(r, 7, plain(st.cnt_noise_pace));
-    grid_.set(r, 8, plain(st.cnt_extra_sys));
-    if (is_dual_rr_am_family(model_code_)) grid_.set(r, 9, plain(st.cnt_sens_gt140));
     // Every read keeps its own row, and the bars show that read's own shares: a read with no
     // atrial or no ventricular beats (as right after a reset) draws 0 %, never the shares of
     // the read before, which a printout would otherwise date with this read's date.
@@ -144,15 +169,7 @@ void OlderStatsModel::append_row(ProgramState& st, const QDateTime& now) {
   } else {
     const std::int64_t sensed = st.cnt_sens_lt80 + st.cnt_sens_80_100 + st.cnt_sens_100_120 +
                                 st.cnt_sens_120_140 + st.cnt_sens_gt140;
-    grid_.set(r, 2, plain(st.cnt_pace));
     grid_.set(r, 3, q(num::str(double(sensed))));
-    grid_.set(r, 4, plain(st.cnt_sens_lt80));
-    grid_.set(r, 5, plain(st.cnt_sens_80_100));
-    grid_.set(r, 6, plain(st.cnt_sens_100_120));
-    grid_.set(r, 7, plain(st.cnt_sens_120_140));
-    grid_.set(r, 8, plain(st.cnt_sens_gt140));
-    grid_.set(r, 9, plain(st.cnt_noise));
-    grid_.set(r, 10, plain(st.cnt_noise_pace));
     double total = double(st.cnt_pace + sensed);
     if (total == 0) total = 1;
     percent_bar("Pace", double(st.cnt_pace), total, 2, "t");
@@ -175,13 +192,15 @@ void OlderStatsModel::click(ProgramState& st, int row) {
   shown_row_ = row;
   grid_.current_row = row;
   const auto v = [&](int c) { return cell_value(grid_, row, c); };
+  // The counters become the clicked read's, every one of them: the report and the printout
+  // then tell of the read the bars show, never of a mix of two reads.
+  for (const CounterColumn& c : counter_columns(dual_, model_code_))
+    st.*c.counter = std::int64_t(v(c.column));
   if (dual_) {
-    st.cnt_pace = std::int64_t(v(2));
     double at = v(2) + v(3);
     if (at == 0) at = 1;
     percent_bar("S80", v(2), at, 2, "s");
     percent_bar("S100", v(3), at, 2, "s");
-    st.cnt_pace = std::int64_t(v(4));
     double vt = v(4) + v(5);
     if (vt == 0) vt = 1;
     percent_bar("S120", v(4), vt, 2, "s");
@@ -190,15 +209,7 @@ void OlderStatsModel::click(ProgramState& st, int row) {
     dual_noise_pacing_bar(v(7), v(4));
     return;
   }
-  st.cnt_pace = std::int64_t(v(2));
   const double sensed = v(3);
-  st.cnt_sens_lt80 = std::int64_t(v(4));
-  st.cnt_sens_80_100 = std::int64_t(v(5));
-  st.cnt_sens_100_120 = std::int64_t(v(6));
-  st.cnt_sens_120_140 = std::int64_t(v(7));
-  st.cnt_sens_gt140 = std::int64_t(v(8));
-  st.cnt_noise = std::int64_t(v(9));
-  st.cnt_noise_pace = std::int64_t(v(10));
   double total = v(2) + sensed;
   if (total == 0) total = 1;
   percent_bar("Pace", v(2), total, 2, "s");
@@ -226,7 +237,7 @@ void OlderStatsModel::replay(ProgramState& st, const QByteArray& log_file) {
 std::optional<PrintDoc> OlderStatsModel::printout(ProgramState& st, const QString& serial_text,
                                                   const QString& caption, const QDateTime& now) {
   st.prn_to_printer = true;
-  shown_row_ = grid_.current_row;
+  // The page is the read the bars show: its date, its shares and its counts.
   if (serial_text == "65535" || serial_text == "......") return std::nullopt;
   st.prn_to_printer = false;
   PrintDoc d;
@@ -274,7 +285,7 @@ std::optional<PrintDoc> OlderStatsModel::printout(ProgramState& st, const QStrin
     value("Noise Pacing Counts", lbl("Np"));
     const int m = model_code_;
     if (is_single_rr_family(m))
-      value("Exe Systoles", plain(st.cnt_extra_sys));
+      value("Exe Systoles", grid_.cell(shown_row_, 11));
   }
   return d;
 }

@@ -45,9 +45,65 @@ QString imp_cell(int z) {
 int round_even(double x) { return int(num::to_whole(x)); }
 
 ChartOp line(int x1, int y1, int x2, int y2, int pen, Rgb c) {
-  return {ChartOp::Line, x1, y1, x2, y2, pen, c, {}};
+  return {ChartOp::Line, x1, y1, x2, y2, pen, c, {}, false};
 }
-ChartOp text(int x, int y, const QString& t, Rgb c) { return {ChartOp::Text, x, y, 0, 0, 0, c, t}; }
+ChartOp text(int x, int y, const QString& t, Rgb c) { return {ChartOp::Text, x, y, 0, 0, 0, c, t, false}; }
+ChartOp value_text(int x, int y, const QString& t, Rgb c) {
+  ChartOp op = text(x, y, t, c);
+  op.movable = true;
+  return op;
+}
+
+// Where a text's ink lies: leading blanks are none.
+struct TextBox {
+  int left, top, right, bottom;
+  bool meets(const TextBox& o) const {
+    return left < o.right && o.left < right && top < o.bottom && o.top < bottom;
+  }
+};
+TextBox ink(const ChartOp& op, const ChartTextSize& size) {
+  const QString body = op.text.trimmed();
+  const int lead = size.width(op.text.left(op.text.indexOf(body.isEmpty() ? QChar(' ') : body[0])));
+  const int left = op.x1 + std::max(0, lead);
+  return {left, op.y1, left + size.width(body), op.y1 + size.height};
+}
+
+// Every text inside the box, and each value text moved clear of the texts placed before it:
+// up over the one it meets, or down below it where there is no room above.
+void separate_texts(ChartDrawing& d, const ChartTextSize& size, int w, int h) {
+  std::vector<TextBox> placed;
+  auto keep_inside = [&](ChartOp& op) {
+    const TextBox b = ink(op, size);
+    if (b.right > w) op.x1 -= b.right - w;
+    if (op.x1 < 0) op.x1 = 0;
+    op.y1 = std::clamp(op.y1, 0, std::max(0, h - size.height));
+  };
+  for (ChartOp& op : d)
+    if (op.kind == ChartOp::Text && !op.movable && !op.text.trimmed().isEmpty()) {
+      keep_inside(op);
+      placed.push_back(ink(op, size));
+    }
+  for (ChartOp& op : d) {
+    if (op.kind != ChartOp::Text || !op.movable || op.text.trimmed().isEmpty()) continue;
+    keep_inside(op);
+    const int start = op.y1;
+    for (bool up : {true, false}) {
+      op.y1 = start;
+      for (int tries = 0; tries < 64; ++tries) {
+        const TextBox b = ink(op, size);
+        auto hit = std::find_if(placed.begin(), placed.end(), [&](const TextBox& o) { return b.meets(o); });
+        if (hit == placed.end()) break;
+        op.y1 = up ? hit->top - size.height - 15 : hit->bottom + 15;
+      }
+      const TextBox b = ink(op, size);
+      const bool clear = std::none_of(placed.begin(), placed.end(),
+                                      [&](const TextBox& o) { return b.meets(o); });
+      if (clear && op.y1 >= 0 && op.y1 + size.height <= h) break;
+    }
+    keep_inside(op);
+    placed.push_back(ink(op, size));
+  }
+}
 void frame(ChartDrawing& d, int w, int h) {
   d.push_back(line(500, h - 500, w - 500, h - 500, 2, Rgb{0, 0, 0}));
   d.push_back(line(700, h - 100, 700, 500, 2, Rgb{0, 0, 0}));
@@ -133,16 +189,8 @@ void PlusStatsModel::after_read(ProgramState& st, int tab, const QDateTime& now)
     case ImpGrid:
     case ImpGraph:
       imp_read_no = imp.rows() / 6 + 1;
-      // The trend as logged: data bytes 5j..5j+4 of the entry just written.
-      for (std::size_t j = 0; j < 6; ++j) {
-        const std::size_t b = 19 + 5 * j;
-        st.imp_trend_month[j] = st.param_buf[b];
-        st.imp_trend_year[j] = st.param_buf[b + 1];
-        st.imp_a_trend[j] = st.param_buf[b + 2];
-        st.imp_v_trend[j] = st.param_buf[b + 3];
-        st.imp_lv_trend[j] = st.param_buf[b + 4];
-        lead_imp_ohms(st, int(j));
-      }
+      // The read left the trend as raw bytes, as the entry just written holds it.
+      for (int j = 0; j < 6; ++j) lead_imp_ohms(st, j);
       fill_imp_grid(st, now);
       break;
     case AtGrid:
@@ -222,7 +270,7 @@ void PlusStatsModel::click_imp(int row) {
   imp.current_row = ((row - 1) / 6) * 6 + 1;
 }
 
-ChartDrawing PlusStatsModel::draw_rate_histogram(int w, int h) const {
+ChartDrawing PlusStatsModel::draw_rate_histogram(int w, int h, const ChartTextSize& size) const {
   ChartDrawing d;
   if (counts_read_no < 1) return d;
   const int r = counts.current_row;
@@ -236,8 +284,10 @@ ChartDrawing PlusStatsModel::draw_rate_histogram(int w, int h) const {
   }
   frame(d, w, h);
   const char* bins[] = {"<80", "80-100", "100-120", "120-140", ">140"};
-  for (int k = 0; k < 5; ++k) d.push_back(text(1000 + 1500 * k, h - 350, bins[k], Rgb{0, 0, 0}));
-  d.push_back(text(w - 1000, h - 350, "Rate PPM", Rgb{0, 0, 0}));
+  // The rate bins' row under the row of the bar names.
+  const int bin_row = h - 500 + size.height + 15;
+  for (int k = 0; k < 5; ++k) d.push_back(text(1000 + 1500 * k, bin_row, bins[k], Rgb{0, 0, 0}));
+  d.push_back(text(w - 1000, bin_row, "Rate PPM", Rgb{0, 0, 0}));
   d.push_back(text(0, 200, "Counts (%)", Rgb{0, 0, 0}));
   const Rgb colours[] = {Rgb{220, 50, 50}, Rgb{220, 150, 150}, Rgb{10, 10, 10}, Rgb{100, 100, 100}};
   const char* names[] = {"AP", "AS", "VP", "VS"};
@@ -258,10 +308,11 @@ ChartDrawing PlusStatsModel::draw_rate_histogram(int w, int h) const {
       const int x = x0 + 300 * s;
       const int top = round_even(base - scale * pct);
       d.push_back(line(x, top, x, base, 10, colours[s]));
-      d.push_back(text(x - 100, top - 300, pct_text, colours[s]));
+      d.push_back(value_text(x - 100, top - 300, pct_text, colours[s]));
       d.push_back(text(x - 100, h - 500, names[s], colours[s]));
     }
   }
+  separate_texts(d, size, w, h);
   return d;
 }
 
@@ -278,7 +329,7 @@ void PlusStatsModel::fill_av_grid(const ProgramState& st, const QDateTime& now) 
   scroll_to_end(av);
 }
 
-ChartDrawing PlusStatsModel::draw_av_counts(int w, int h) const {
+ChartDrawing PlusStatsModel::draw_av_counts(int w, int h, const ChartTextSize& size) const {
   ChartDrawing d;
   if (av_read_no < 1) return d;
   const int r = av.current_row;
@@ -298,8 +349,9 @@ ChartDrawing PlusStatsModel::draw_av_counts(int w, int h) const {
     const double pct = total > 0 ? val(p) : 0;
     const int top = round_even(base - pct * (base - 300) / 100.0);
     d.push_back(line(x, top, x, base, 10, red));
-    d.push_back(text(x, top - 300, p, red));
+    d.push_back(value_text(x, top - 300, p, red));
   }
+  separate_texts(d, size, w, h);
   return d;
 }
 
@@ -332,7 +384,8 @@ void PlusStatsModel::fill_imp_grid(const ProgramState& st, const QDateTime& now)
   scroll_to_end(imp);
 }
 
-ChartDrawing PlusStatsModel::draw_imp_graph(ProgramState& st, int w, int h) const {
+ChartDrawing PlusStatsModel::draw_imp_graph(ProgramState& st, int w, int h,
+                                            const ChartTextSize& size) const {
   ChartDrawing d;
   if (imp_read_no <= 0) return d;
   // Only the rows of one whole block are read: the block holding the current row.
@@ -374,13 +427,14 @@ ChartDrawing PlusStatsModel::draw_imp_graph(ProgramState& st, int w, int h) cons
     if (z < 0) return;
     if (z >= 250 && z <= 1500) {
       d.push_back(line(x, h - 800 - 2 * (z - 250), x, h - 600, 10, c));
-      d.push_back(text(t, h - 1100 - 2 * (z - 250), " " + QString::number(z), Rgb{0, 0, 0}));
+      d.push_back(value_text(t, h - 1100 - 2 * (z - 250), " " + QString::number(z), Rgb{0, 0, 0}));
     } else if (z > 1500) {
       d.push_back(line(x, h - 4300, x, h - 600, 10, c));
-      d.push_back(text(t, 400, "HIGH", Rgb{255, 0, 0}));
+      d.push_back(value_text(t, 400, "HIGH", Rgb{255, 0, 0}));
     } else {
+      // Over the stub, never down on the channel letters under the axis.
       d.push_back(line(x, h - 500, x, h - 600, 10, c));
-      d.push_back(text(t, h - 1100 - 2 * (z - 250), "LOW", Rgb{255, 0, 0}));
+      d.push_back(value_text(t, h - 700 - size.height, "LOW", Rgb{255, 0, 0}));
     }
   };
   const bool plus_dual = is_plus_dual_family(model_code_);
@@ -405,6 +459,7 @@ ChartDrawing PlusStatsModel::draw_imp_graph(ProgramState& st, int w, int h) cons
     }
     ++k;
   }
+  separate_texts(d, size, w, h);
   return d;
 }
 

@@ -5,6 +5,7 @@
 #include <QByteArray>
 #include <QDateTime>
 #include <QString>
+#include <functional>
 #include <optional>
 #include <vector>
 
@@ -25,8 +26,17 @@ struct ChartOp {
   int pen = 2;
   Rgb colour;
   QString text;
+  // A value over a bar: moved up (or down) where it would lie over another text.
+  bool movable = false;
 };
 using ChartDrawing = std::vector<ChartOp>;
+
+// The size of a chart text as the box's font draws it, in twips. The default is an estimate of
+// the 8-point font the chart boxes use.
+struct ChartTextSize {
+  std::function<int(const QString&)> width = [](const QString& t) { return 90 * int(t.size()); };
+  int height = 195;
+};
 
 class PlusStatsModel {
  public:
@@ -57,10 +67,11 @@ class PlusStatsModel {
   void click_counts(int row);
   void click_imp(int row);
 
-  // Charts of the box size w x h (twips).
-  ChartDrawing draw_rate_histogram(int w, int h) const;
-  ChartDrawing draw_av_counts(int w, int h) const;
-  ChartDrawing draw_imp_graph(ProgramState& st, int w, int h) const;
+  // Charts of the box size w x h (twips); no text lies over another or out of the box.
+  ChartDrawing draw_rate_histogram(int w, int h, const ChartTextSize& size = {}) const;
+  ChartDrawing draw_av_counts(int w, int h, const ChartTextSize& size = {}) const;
+  ChartDrawing draw_imp_graph(ProgramState& st, int w, int h,
+                              const ChartTextSize& size = {}) const;
 
   std::optional<PrintDoc> printout(ProgramState& st, int tab, const QString& tab_caption,
                                    const QString& serial_text, const QString& caption,

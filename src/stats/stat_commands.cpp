@@ -1,5 +1,7 @@
 #include "stats/stat_commands.h"
 
+#include <algorithm>
+
 #include "common/message_box.h"
 #include "link/extract_data.h"
 #include "link/frames.h"
@@ -180,11 +182,15 @@ StatResult read_plus_statistics(CommandContext& c, int tab) {
   CommandGuard guard(st);
   if (!guard.acquired()) return StatResult::Busy;
 
+  // The entry's data bytes are staged apart: the parameter image stays the implant's (the
+  // marker channel and every later entry read it).
+  st.stat_entry_data.fill(0);
   for (int page : tr.pages) {
     const StatResult r = read_stat_page(c, page);
     if (r == StatResult::LinkLost) return r;
     if (r != StatResult::Done) {
       // Values of the pages read before stay; no entry is written.
+      st.stat_entry_data.fill(0);
       end_tab_read(c);
       return StatResult::NotDone;
     }
@@ -192,9 +198,8 @@ StatResult read_plus_statistics(CommandContext& c, int tab) {
     const int n = stat_page(page).n;
     const std::span<const std::uint8_t> bytes(st.rx_buf.data() + at + 3, std::size_t(n));
     decode_page(bytes, page, st);
-    // Staged where the log writer takes the entry's data bytes from.
-    const int base = 19 + page_entry_offset(page);
-    for (int d = 0; d < n; ++d) st.param_buf[std::size_t(base + d)] = bytes[std::size_t(d)];
+    std::copy(bytes.begin(), bytes.end(),
+              st.stat_entry_data.begin() + page_entry_offset(page));
   }
 
   c.fx.show_billboard(text(c, kTextReadOk));
@@ -202,6 +207,7 @@ StatResult read_plus_statistics(CommandContext& c, int tab) {
   c.fx.start_billboard_close_timer();
   st.is_err_entry = false;
   write_log_entry(c, text(c, kTextReadOk), tr.kind, false, st.model_code);
+  st.stat_entry_data.fill(0);
   c.port.clear_input();
   end_tab_read(c);
   return StatResult::Done;
@@ -241,7 +247,9 @@ StatResult reset_statistics(CommandContext& c) {
     if (block == ResetReply::None) {
       note_unknown_outcome(st, c.log, kResetName);
       release_port(c);
-      if (ask(unknown_outcome_text(text(c, kTextResetError)), "Retry", "Cancel") == 1) continue;
+      if (ask(unknown_outcome_text(text(c, kTextResetError), MayHaveHappened::CountersReset),
+              "Retry", "Cancel") == 1)
+        continue;
       c.fx.but_stat(false, true);
       break;
     }

@@ -334,7 +334,9 @@ ThresholdRun::Exchange ThresholdRun::step_error(bool damaged) {
   } else {
     write_log_entry(c_, text(kTxtError), 0, true, st_.model_code);
   }
-  const QString box = damaged ? unknown_outcome_text(text(kTxtError)) : text(kTxtError);
+  const QString box = damaged
+                          ? unknown_outcome_text(text(kTxtError), MayHaveHappened::ThresholdStep)
+                          : text(kTxtError);
   if (ask(box, "Retry", "Cancel", "crit") != 1) return Exchange::Cancel;
   for (ThrCtl c : {ThrCtl::start_button, ThrCtl::end_button, ThrCtl::automatic_box}) w_[c].enabled = true;
   st_.thr.running = false;
@@ -523,7 +525,8 @@ ThresholdRun::EndResult ThresholdRun::end_failed(bool ask_retry) {
   // No whole answer to the end: the implant may be back on its programmed values or not.
   note_unknown_outcome(st_, log_, kTestName);
   st_.thr_left_unconfirmed = true;
-  if (ask_retry && ask(unknown_outcome_text(text(kTxtError)), "Retry", "Cancel", "crit") == 1) {
+  if (ask_retry && ask(unknown_outcome_text(text(kTxtError), MayHaveHappened::ThresholdEnd),
+                       "Retry", "Cancel", "crit") == 1) {
     w_[ThrCtl::start_button].enabled = true;
     w_[ThrCtl::end_button].enabled = true;
     return EndResult::Retry;

@@ -218,7 +218,8 @@ ClockOutcome set_implant_clock(ProgramState& st, PortIo& port, ToolEffects& fx, 
       note_unknown_outcome(st, log, kSetName);
       port.clear_input();
       port.set_receive_threshold(kReceiveThreshold);
-      if (ask(unknown_outcome_text(load_lang_string(st, kTextSetError)), "Retry", "Cancel") == 1)
+      if (ask(unknown_outcome_text(load_lang_string(st, kTextSetError), MayHaveHappened::ClockSet),
+              "Retry", "Cancel") == 1)
         continue;
       outcome = ClockOutcome::Failed;
       break;

@@ -294,7 +294,9 @@ bool write_record_block(ProgramState& st, PortIo& port, ToolEffects& fx, Command
       // No whole answer, a damaged one, or an acceptance of another shape: the block may be in
       // the implant or not.
       note_unknown_outcome(st, log, kWriteName);
-      if (ask(unknown_outcome_text(load_lang_string(st, kTextWriteError)), "Retry", "Cancel") == 1)
+      if (ask(unknown_outcome_text(load_lang_string(st, kTextWriteError),
+                                   MayHaveHappened::RecordWritten),
+              "Retry", "Cancel") == 1)
         continue;
       unknown = true;
       break;

@@ -8,6 +8,7 @@
 #include <QSlider>
 #include <QtTest>
 #include <functional>
+#include <map>
 
 #include "app_on_sim.h"
 #include "link/exchange_gate.h"
@@ -27,7 +28,18 @@ using e2e::count_of;
 
 const QString kNotConfirmed = QStringLiteral("values not confirmed");
 const char kLinkLost[] = "Interface connection lost, please check connection";
-const char kMayHold[] = "the pacemaker may hold the new values";
+// What each command's box says the implant may have done, and the sentence every such box ends
+// with.
+const std::map<QString, QString> kMayHave = {
+    {"program", "No whole answer came back: the pacemaker may hold the new values."},
+    {"urgent", "No whole answer came back: the pacemaker may hold the urgent programming values."},
+    {"reset", "No whole answer came back: the pacemaker may have been reset."},
+    {"stats reset",
+     "No whole answer came back: the pacemaker's statistics counters may have been reset."},
+    {"clock set", "No whole answer came back: the pacemaker's clock may have been set."},
+    {"record write",
+     "No whole answer came back: the patient record may have been written into the pacemaker."}};
+const char kInterrogateToRead[] = "\nInterrogate to read what it holds.";
 
 // A scripted box that can also act before it answers: the first hook whose text the box's text
 // contains runs once (for example a fault injected just before a confirmation goes out).
@@ -213,7 +225,9 @@ class UnknownOutcome : public QObject {
     }();
     QVERIFY2(!texts.isEmpty(), trace);
     QVERIFY2(texts.first().startsWith(box), qPrintable(texts.join(" | ")));
-    if (unknown && link_kept) QVERIFY2(texts.first().contains(kMayHold), qPrintable(texts.first()));
+    if (unknown && link_kept)
+      QVERIFY2(texts.first().endsWith(kMayHave.at(command) + kInterrogateToRead),
+               qPrintable(texts.first()));
     // The link gone is said once, and nothing else is said for it.
     QCOMPARE(int(texts.filter(kLinkLost).size()), link_kept ? 0 : 1);
     QVERIFY2(!texts.join("|").contains("Port write failed"), qPrintable(texts.join(" | ")));
@@ -575,6 +589,10 @@ class UnknownOutcome : public QObject {
     for (const MessageRequest& r : s.hooked.asked)
       if (r.text.find("confirm to reset") == std::string::npos) texts << QString::fromStdString(r.text);
     QVERIFY2(!texts.isEmpty() && texts.first().startsWith(box), qPrintable(texts.join(" | ")));
+    // The box names what the implant may have done, in the command's own words.
+    if (unknown && link_kept)
+      QVERIFY2(texts.first().endsWith(kMayHave.at(command) + kInterrogateToRead),
+               qPrintable(texts.first()));
     QCOMPARE(int(texts.filter(kLinkLost).size()), link_kept ? 0 : 1);
     // Every failure is an error entry that names it.
     const QStringList rows = s.rows();

@@ -96,8 +96,8 @@ TEST_F(Urgent, MarkerStreamStaysOff) {
 // in force, marked as not confirmed, and only Interrogate and Urgent are offered.
 TEST_F(Urgent, RefusalPutsThePreviousSetBackAnUnknownOutcomeKeepsTheUrgentSet) {
   const std::string unknown_box =
-      "Urgent Programming Error\nNo whole answer came back: the pacemaker may hold the new "
-      "values.\nInterrogate to read what it holds.";
+      "Urgent Programming Error\nNo whole answer came back: the pacemaker may hold the urgent "
+      "programming values.\nInterrogate to read what it holds.";
   struct Case {
     const char* name;
     Bytes answer;

@@ -38,7 +38,9 @@ TEST_F(CommandLogWriting, FirstEntryOfAnOlderFamilyByteForByte) {
 
 TEST_F(CommandLogWriting, FirstEntryOfAPlusFamilyByteForByte) {
   implant(28, 28, 77);
-  for (int i = 19; i <= 146; ++i) st.param_buf[std::size_t(i)] = (i * 7) & 0xFF;
+  // A statistics entry stores the pages its read staged; the parameter image is not its data.
+  for (int i = 19; i <= 146; ++i) st.stat_entry_data[std::size_t(i - 19)] = (i * 7) & 0xFF;
+  for (int i = 19; i <= 146; ++i) st.param_buf[std::size_t(i)] = 0x55;
   fx.clock = QDateTime(QDate(2009, 12, 31), QTime(21, 5, 3));
   log("Statistics Read OK", 63);
 

@@ -14,7 +14,7 @@ struct LoggedEntry {
   int kind;
   bool error;
   std::array<QString, 9> counters;
-  std::vector<int> data;  // param_buf 19..146 (plus) or 19..34
+  std::vector<int> data;  // the entry's data bytes, as the real writer takes them
 };
 
 class RecordingStatLog : public CommandLog {
@@ -31,7 +31,12 @@ class RecordingStatLog : public CommandLog {
                   st.is_err_entry,
                   st.rec_cnt,
                   {}};
-    for (int k = 19; k <= (plus ? 146 : 34); ++k) e.data.push_back(st.param_buf[std::size_t(k)]);
+    // As the real writer: a plus statistics entry keeps the read's staged pages, every other
+    // entry the parameter image (19..146 plus, 19..34 older).
+    if (plus && e.kind >= 61 && e.kind <= 66)
+      e.data.assign(st.stat_entry_data.begin(), st.stat_entry_data.end());
+    else
+      for (int k = 19; k <= (plus ? 146 : 34); ++k) e.data.push_back(st.param_buf[std::size_t(k)]);
     entries.push_back(e);
     st.is_err_entry = false;
     st.log_msg.clear();

@@ -32,7 +32,7 @@ TEST(OlderStats, SingleLayoutAllZeroRow) {
   EXPECT_EQ(m.grid().cell(3, 1), "25/12/23-03:04:05 PM");
   EXPECT_EQ(m.grid().cell(3, 2), "0");
   EXPECT_EQ(m.grid().cell(3, 3), " 0");
-  EXPECT_EQ(m.grid().cell(3, 11), "");
+  EXPECT_EQ(m.grid().cell(3, 11), "0");  // extra systoles: the row keeps the whole read
   EXPECT_EQ(m.bar("Pace").label, "0%");
   EXPECT_EQ(m.bar("S80").label, " 0 %");
   EXPECT_EQ(m.bar("S100").label, " 0%");
@@ -155,14 +155,31 @@ TEST(OlderStats, ClickReadsTheRowBack) {
   m.append_row(st, kNow);
   st.cnt_pace = 1;
   m.append_row(st, kNow);
+  st.cnt_extra_sys = 2;
+  m.append_row(st, kNow);
   m.click(st, 3);
   EXPECT_EQ(st.cnt_pace, 30);
+  EXPECT_EQ(st.cnt_extra_sys, 9);  // the clicked read's, not the newest one's
   EXPECT_EQ(m.bar("Pace").label, " 75 %");
-  m.click(st, 5);  // an empty row: every value 0
+  EXPECT_EQ(m.shown_row(), 3);
+  m.click(st, 6);  // an empty row: every value 0
   EXPECT_EQ(st.cnt_pace, 0);
   EXPECT_EQ(st.cnt_noise, 0);
-  EXPECT_EQ(st.cnt_extra_sys, 9);
+  EXPECT_EQ(st.cnt_extra_sys, 0);
   EXPECT_EQ(m.bar("Pace").height, 0);
+}
+
+TEST(OlderStats, DualClickMakesEveryCounterTheRowsOwn) {
+  ProgramState st;
+  OlderStatsModel m(24);
+  const StatCounts first{50, 1, 2, 3, 60, 10, 30, 0, 4};  // vp, noise, np, AT, vs, ap, as, -, AF
+  static_cast<StatCounts&>(st) = first;
+  m.append_row(st, kNow);
+  static_cast<StatCounts&>(st) = StatCounts{20, 5, 6, 7, 80, 30, 10, 0, 8};
+  m.append_row(st, kNow);
+  m.click(st, 3);
+  EXPECT_EQ(static_cast<const StatCounts&>(st), first);
+  EXPECT_EQ(m.bar("S80").label, " 25 %");
 }
 
 TEST(OlderStats, ReplayAddsOneRowPerStatisticsEntry) {
@@ -205,4 +222,29 @@ TEST(OlderStats, PrintoutLines) {
             "25/12/23-03:05:05 PM");
   EXPECT_EQ(d->lines.back().texts[0].second, "        ");
   EXPECT_EQ(d->lines[d->lines.size() - 2].texts[1].second, "4");
+}
+
+TEST(OlderStats, PrintoutIsTheShownRowsRead) {
+  ProgramState st;
+  OlderStatsModel m(13);
+  st.cnt_pace = 10;
+  st.cnt_sens_lt80 = 30;
+  st.cnt_extra_sys = 7;
+  m.append_row(st, kNow);
+  st.cnt_pace = 30;
+  st.cnt_sens_lt80 = 10;
+  st.cnt_extra_sys = 9;
+  m.append_row(st, kNow.addSecs(60));
+  m.click(st, 3);
+  const auto d = m.printout(st, "12345", "Model X", kNow);
+  ASSERT_TRUE(d.has_value());
+  auto value = [&](const QString& caption) {
+    for (const PrintLine& l : d->lines)
+      if (!l.texts.empty() && l.texts[0].second == caption && l.texts.size() > 1)
+        return l.texts[1].second;
+    return QStringLiteral("<none>");
+  };
+  EXPECT_EQ(value("Date"), "25/12/23-03:04:05 PM");
+  EXPECT_EQ(value("Pacing Counts"), " 25 %");
+  EXPECT_EQ(value("Exe Systoles"), "7");
 }

@@ -124,7 +124,11 @@ TEST_F(StatCommands, PlusTabReadStagesThePagesAndLogsOneEntry) {
   p4[0] = 5;    // start day of episode 0
   p8[12] = 30;  // end minute of episode 0
   port.answers[7] = {reply(4, p4), reply(4, p5), reply(4, p7), reply(4, p8)};
+  // The implant's image, which the read must leave as it is.
+  for (std::size_t k = 19; k < st.param_buf.size(); ++k) st.param_buf[k] = int(0x40 + k % 64);
+  const auto image = st.param_buf;
   EXPECT_EQ(read_plus_statistics(c, 6), StatResult::Done);
+  EXPECT_EQ(st.param_buf, image);
   ASSERT_EQ(port.written.size(), 4u);
   for (std::size_t k = 0; k < 4; ++k)
     EXPECT_EQ(port.written[k][14], (Bytes{206, 207, 208, 211})[k]);
@@ -135,6 +139,8 @@ TEST_F(StatCommands, PlusTabReadStagesThePagesAndLogsOneEntry) {
   EXPECT_EQ(log.entries[0].kind, 64);
   EXPECT_EQ(log.entries[0].data[0], 5);
   EXPECT_EQ(log.entries[0].data[96 + 12], 30);
+  // Bytes 120..127 carry no page: nothing of the image either.
+  for (std::size_t k = 120; k < 128; ++k) EXPECT_EQ(log.entries[0].data[k], 0) << k;
   EXPECT_EQ(port.receive_threshold(), 46);
   EXPECT_TRUE(fx.called("watchdog 10000"));
 }

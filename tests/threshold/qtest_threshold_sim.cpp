@@ -134,8 +134,8 @@ class ThresholdAgainstSimulator : public QObject {
     // Whether the interface took the step is not known from a damaged answer: the box says so.
     QCOMPARE(b.box.texts(),
              std::vector<std::string>{"Threshold Error\nNo whole answer came back: the pacemaker "
-                                      "may hold the new values.\nInterrogate to read what it "
-                                      "holds."});
+                                      "may be on the test step's values.\nInterrogate to read "
+                                      "what it holds."});
     QCOMPARE(b.threshold().rfind("threshold running steps 1", 0), std::size_t(0));
     b.host.close_window();
     QCOMPARE(b.threshold().rfind("threshold idle", 0), std::size_t(0));

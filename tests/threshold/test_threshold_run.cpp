@@ -184,8 +184,8 @@ TEST_F(ThresholdTest, AFollowingStepRefusedOrDamagedThenRetryOrCancel) {
               c.damaged ? std::string("V Threshold Test outcome unknown") : txt(st, 206));
     EXPECT_EQ(box.asked[0].text,
               c.damaged ? txt(st, 206) +
-                              "\nNo whole answer came back: the pacemaker may hold the new "
-                              "values.\nInterrogate to read what it holds."
+                              "\nNo whole answer came back: the pacemaker may be on the test "
+                              "step's values.\nInterrogate to read what it holds."
                         : txt(st, 206));
     EXPECT_EQ(st.implant_unconfirmed, c.damaged);
     EXPECT_EQ(box.asked[0].button1, "Retry");
@@ -258,8 +258,8 @@ TEST_F(ThresholdTest, AnEndThatFailsTellsTheUserTheValuesWereNotRestored) {
   // The refusal is plain; the damaged answer leaves unknown whether the end was taken.
   EXPECT_EQ(box.asked[0].text, txt(st, 206));
   EXPECT_EQ(box.asked[1].text, txt(st, 206) +
-                                   "\nNo whole answer came back: the pacemaker may hold the new "
-                                   "values.\nInterrogate to read what it holds.");
+                                   "\nNo whole answer came back: the pacemaker may still be on "
+                                   "the test values.\nInterrogate to read what it holds.");
   // Plainly: the implant may still be on test values, and what to do.
   EXPECT_EQ(QString::fromStdString(box.asked[2].text), test_values_kept_text());
   EXPECT_EQ(log.entries.back().text, "Threshold Test outcome unknown");

@@ -450,6 +450,14 @@ void ProgrammerApp::wire_window() {
   s.reload_longevity = [this] { reload_longevity(); };
   s.end_stream_and_recording = [this] { end_stream_and_recording(); };
   s.close_implant_windows = [this] { close_implant_windows(); };
+  // Every open window that talks to the implant offers what the main window offers.
+  s.commands_shown = [this] {
+    stats_opener_.show_offered_commands();
+    if (temp_window_) temp_window_->show_offered_commands();
+    if (clock_window_) clock_window_->show_offered_commands();
+    if (implant_data_) implant_data_->show_offered_commands();
+    if (ThresholdWindow* t = threshold_window()) t->show_offered_commands();
+  };
   s.end_running_tests = [this] {
     // Refused while one of the test's exchanges runs; the close then waits for it.
     if (ThresholdWindow* t = threshold_window()) t->close();

@@ -85,4 +85,8 @@ struct StatsState : StatCounts, StatCounts_N {
   QString replay_date_txt;
   // Set by every print command on entry, cleared when a statistics page is composed.
   bool prn_to_printer = false;
+  // The 128 data bytes of the statistics entry a plus tab read writes: each page read at its
+  // offset in the entry, zero elsewhere. Filled and emptied by that one read; the implant's
+  // parameter image is never used for them.
+  std::array<std::uint8_t, 128> stat_entry_data{};
 };

@@ -12,6 +12,7 @@
 
 #include "common/lang_strings.h"
 #include "common/message_box.h"
+#include "link/unknown_outcome.h"
 #include "mainwin/core/twips.h"
 #include "mainwin/flat_button.h"
 #include "stats/stat_commands.h"
@@ -104,6 +105,7 @@ FstatNWindow::FstatNWindow(ProgramState& st, StatsHost& host, QWidget* parent)
   connect(tabs_, &QTabWidget::currentChanged, this, &FstatNWindow::tab_changed);
   tabs_->setCurrentIndex(0);
   activate();
+  show_offered_commands();
 }
 
 // Every tab in view, none behind the tab bar's scroll arrows: the window widens for the tab bar
@@ -145,6 +147,7 @@ void FstatNWindow::refresh_grids() {
   show_grid(grids_[6], model_.at, false, true);
   show_grid(grids_[7], model_.af, false, true);
   show_grid(grids_[8], model_.other, false, false);
+  widen_for_grids(this, tabs_, std::vector<QTableWidget*>(std::begin(grids_), std::end(grids_)));
 }
 
 void FstatNWindow::activate() {
@@ -169,17 +172,17 @@ void FstatNWindow::tab_changed(int tab) {
     if (tab != busy_tab_) tabs_->setCurrentIndex(busy_tab_);
     return;
   }
-  read_->setEnabled(!busy_);
+  show_offered_commands();
   switch (tab) {
     case 1:
-      charts_[1]->set_drawing(model_.draw_rate_histogram(8895, 4935));
+      charts_[1]->set_drawing(model_.draw_rate_histogram(8895, 4935, charts_[1]->text_size()));
       break;
     case 3:
-      charts_[3]->set_drawing(model_.draw_av_counts(8775, 5175));
+      charts_[3]->set_drawing(model_.draw_av_counts(8775, 5175, charts_[3]->text_size()));
       break;
     case 5:
-      read_->setEnabled(false);
-      charts_[5]->set_drawing(model_.draw_imp_graph(st_, 9015, 4935));
+      charts_[5]->set_drawing(
+          model_.draw_imp_graph(st_, 9015, 4935, charts_[5]->text_size()));
       break;
     case 6:
       model_.fill_at_grid(st_, QDateTime::currentDateTime());
@@ -191,14 +194,21 @@ void FstatNWindow::tab_changed(int tab) {
 void FstatNWindow::set_busy(bool on) {
   busy_ = on;
   busy_tab_ = tabs_->currentIndex();
-  for (FlatButton* b : buttons_) b->setEnabled(!on);
   // The tab decides what a read fills: it stays put until the read has ended.
   tabs_->tabBar()->setEnabled(!on);
-  if (!on) read_->setEnabled(tabs_->currentIndex() != 5);
+  show_offered_commands();
+}
+
+void FstatNWindow::show_offered_commands() {
+  const bool offered = implant_commands_offered(st_);
+  for (FlatButton* b : buttons_) b->setEnabled(!busy_ && (offered || b == buttons_[2]));
+  // The impedance graph is drawn from the grid's reads: it has nothing to read itself.
+  if (tabs_->currentIndex() == 5) read_->setEnabled(false);
+  setWindowTitle(load_lang_string(st_, 106) + (offered ? QString() : unconfirmed_caption_mark()));
 }
 
 void FstatNWindow::read() {
-  if (busy_) return;
+  if (busy_ || !implant_commands_offered(st_)) return;
   const int tab = tabs_->currentIndex();
   if (tab == 5) return;
   if ((tab == 4) && st_.par.ldmon_only_on == 0) {
@@ -217,12 +227,14 @@ void FstatNWindow::read() {
   host_.release_stat_button();
   model_.after_read(st_, tab, QDateTime::currentDateTime());
   refresh_grids();
-  if (tab == 0 || tab == 1) charts_[1]->set_drawing(model_.draw_rate_histogram(8895, 4935));
-  if (tab == 2 || tab == 3) charts_[3]->set_drawing(model_.draw_av_counts(8775, 5175));
+  if (tab == 0 || tab == 1)
+    charts_[1]->set_drawing(model_.draw_rate_histogram(8895, 4935, charts_[1]->text_size()));
+  if (tab == 2 || tab == 3)
+    charts_[3]->set_drawing(model_.draw_av_counts(8775, 5175, charts_[3]->text_size()));
 }
 
 void FstatNWindow::reset() {
-  if (busy_) return;
+  if (busy_ || !implant_commands_offered(st_)) return;
   set_busy(true);
   CommandContext c{st_, host_.port(), host_.effects(), host_.command_log()};
   reset_statistics(c);
@@ -238,7 +250,7 @@ bool FstatNWindow::print_to(QPrinter& printer) {
 }
 
 void FstatNWindow::print() {
-  if (busy_) return;
+  if (busy_ || !implant_commands_offered(st_)) return;
   print_with_dialog(this, [this](QPrinter& p) { return print_to(p); });
 }
 

@@ -29,6 +29,9 @@ class FstatNWindow : public QDialog {
   void read();
   void reset();
   bool print_to(QPrinter& printer);
+  // The buttons as the main window offers its commands: while the implant's values are not
+  // confirmed, none of Read, Reset and Print.
+  void show_offered_commands();
 
  protected:
   void showEvent(QShowEvent* event) override;

@@ -5,6 +5,7 @@
 #include <QHeaderView>
 #include <QLabel>
 #include <QPrinter>
+#include <QSignalBlocker>
 #include <QTabWidget>
 #include <QTableWidget>
 
@@ -12,6 +13,7 @@
 #include "common/message_box.h"
 #include "link/link_timeouts.h"
 #include "link/receive_event.h"
+#include "link/unknown_outcome.h"
 #include "mainwin/core/twips.h"
 #include "mainwin/flat_button.h"
 #include "stats/stat_commands.h"
@@ -62,7 +64,11 @@ FstatWindow::FstatWindow(ProgramState& st, StatsHost& host, QWidget* parent)
 
   grid_ = make_stat_grid(counts);
   grid_->setGeometry(px(240), px(720 - 360), px(9735), px(4335));
-  connect(grid_, &QTableWidget::cellClicked, this, [this](int r, int) { grid_clicked(r); });
+  // Whatever moves the current row (a click, the arrow keys, Page Up), the bars, the counters and
+  // the printout follow it: the window shows one read at a time.
+  connect(grid_, &QTableWidget::currentCellChanged, this,
+          [this](int r, int, int, int) { show_row(r, false); });
+  connect(grid_, &QTableWidget::cellClicked, this, [this](int r, int) { show_row(r, true); });
 
   const QColor shadow = palette().color(QPalette::Dark);
   for (QWidget** w : {&histo1_, &histo2_}) {
@@ -72,8 +78,10 @@ FstatWindow::FstatWindow(ProgramState& st, StatsHost& host, QWidget* parent)
     p.setColor(QPalette::Window, shadow);
     (*w)->setPalette(p);
   }
-  histo1_->setGeometry(px(240), px(480 - 360), px(2415), px(5415));
-  histo2_->setGeometry(px(3000), px(480 - 360), px(7215), px(5415));
+  // Below the bars' base line the frames hold the captions, two lines of them where needed.
+  const int frame_h = px(5055) + 2 * QFontMetrics(QFont(font().family(), 8)).lineSpacing() + 4;
+  histo1_->setGeometry(px(240), px(480 - 360), px(2415), frame_h);
+  histo2_->setGeometry(px(3000), px(480 - 360), px(7215), frame_h);
   const QColor red(255, 192, 192), green(192, 255, 192), grey(192, 192, 192);
   shapes_["Pace"] = make_shape(histo1_, 240, red);
   shapes_["Sense"] = make_shape(histo1_, 1320, green);
@@ -87,15 +95,21 @@ FstatWindow::FstatWindow(ProgramState& st, StatsHost& host, QWidget* parent)
     labels_[name] = make_label(histo2_, "", left, 120, 700);
   }
   labels_["Les"] = make_label(histo2_, "", 6960, 120, 700);
-  // One caption under each bar, centred on it: captions spaced out with
-  // blanks in one line drift off their bars in any font but the one they were spaced for.
+  // One caption under each bar, centred on it and no wider than the bars' pitch: captions
+  // spaced out with blanks in one line drift off their bars in any font but the one they were
+  // spaced for, and a caption wider than the pitch runs into its neighbour. A longer caption
+  // takes two lines.
   auto caption = [&](QWidget* f, const QString& t, int bar_left, bool shown) {
-    QLabel* l = make_label(f, t, bar_left - 110, 5060, 955);
+    constexpr int kPitch = 960, kWidth = kPitch - 30;
+    QLabel* l = make_label(f, t, bar_left + 735 / 2 - kWidth / 2, 5055, kWidth);
     QFont small = l->font();
     small.setPointSizeF(8);
     l->setFont(small);
     l->setAlignment(Qt::AlignHCenter | Qt::AlignTop);
-    l->setFixedHeight(px(340));
+    const QFontMetrics fm(small);
+    if (fm.horizontalAdvance(t) > l->width() && t.contains(' '))
+      l->setText(QString(t).replace(t.lastIndexOf(' '), 1, '\n'));
+    l->setFixedHeight(int(l->text().count('\n') + 1) * fm.lineSpacing() + 2);
     l->setStyleSheet("color: palette(highlighted-text);");
     l->setVisible(shown);
   };
@@ -137,6 +151,7 @@ FstatWindow::FstatWindow(ProgramState& st, StatsHost& host, QWidget* parent)
   }
   st.is_stat_replay = false;
   refresh();
+  show_offered_commands();
 }
 
 QLabel* FstatWindow::bar_label(const QString& name) const {
@@ -150,17 +165,27 @@ QFrame* FstatWindow::bar_shape(const QString& name) const {
 }
 
 void FstatWindow::refresh() {
-  show_grid(grid_, model_.grid(), true, false);
-  // "    Date" spans the two header rows.
-  grid_->setSpan(0, 1, 2, 1);
+  {
+    // Rebuilding the table moves its current cell on the way; the model's row is put back.
+    const QSignalBlocker quiet(grid_);
+    show_grid(grid_, model_.grid(), true, false);
+    // "    Date" spans the two header rows.
+    grid_->setSpan(0, 1, 2, 1);
+  }
+  widen_for_grids(this, tabs_, {grid_});
+  refresh_bars();
+}
+
+void FstatWindow::refresh_bars() {
   for (const auto& [name, bar] : model_.bars()) {
     QFrame* s = shapes_.at(name);
     QLabel* l = labels_.at(name);
     if (!bar.drawn) continue;
     s->setGeometry(s->x(), px(bar.top), s->width(), std::max(0, px(bar.height)));
     l->setText(bar.label);
-    l->adjustSize();
-    if (name != "Pace" && name != "Sense") l->setFixedWidth(std::max(l->width(), px(700)));
+    // As wide as its text: a value is never cut.
+    const int need = l->fontMetrics().horizontalAdvance(bar.label) + 2 * l->margin() + 2;
+    l->setFixedWidth(name != "Pace" && name != "Sense" ? std::max(need, px(700)) : need);
     l->move(l->x(), px(bar.label_top));
     l->raise();
   }
@@ -168,12 +193,18 @@ void FstatWindow::refresh() {
 
 void FstatWindow::set_busy(bool on) {
   busy_ = on;
-  for (FlatButton* b : buttons_) b->setEnabled(!on);
-  grid_->setEnabled(!on);
+  show_offered_commands();
+}
+
+void FstatWindow::show_offered_commands() {
+  const bool offered = implant_commands_offered(st_);
+  for (FlatButton* b : buttons_) b->setEnabled(!busy_ && (offered || b == buttons_[2]));
+  grid_->setEnabled(!busy_);
+  setWindowTitle(load_lang_string(st_, 106) + (offered ? QString() : unconfirmed_caption_mark()));
 }
 
 void FstatWindow::read() {
-  if (busy_) return;
+  if (busy_ || !implant_commands_offered(st_)) return;
   set_busy(true);
   CommandContext c{st_, host_.port(), host_.effects(), host_.command_log()};
   const StatResult r = read_statistics(c);
@@ -194,20 +225,25 @@ void FstatWindow::read() {
 }
 
 void FstatWindow::reset() {
-  if (busy_) return;
+  if (busy_ || !implant_commands_offered(st_)) return;
   set_busy(true);
   CommandContext c{st_, host_.port(), host_.effects(), host_.command_log()};
   reset_statistics(c);
   set_busy(false);
 }
 
-void FstatWindow::grid_clicked(int row) {
-  model_.click(st_, row);
-  refresh();
+void FstatWindow::show_row(int row, bool clicked) {
+  if (row < 0) return;
+  if (clicked || row != model_.shown_row()) model_.click(st_, row);
+  // A header row is no read: the current row goes back to the read shown.
+  if (grid_->currentRow() != model_.shown_row()) {
+    const QSignalBlocker quiet(grid_);
+    grid_->setCurrentCell(model_.shown_row(), 1);
+  }
+  refresh_bars();
 }
 
 bool FstatWindow::print_to(QPrinter& printer) {
-  model_.grid().current_row = std::max(grid_->currentRow(), model_.grid().fixed_rows);
   const auto doc = model_.printout(st_, host_.serial_label(), host_.main_caption(),
                                    QDateTime::currentDateTime());
   if (!doc) return false;
@@ -215,7 +251,7 @@ bool FstatWindow::print_to(QPrinter& printer) {
 }
 
 void FstatWindow::print() {
-  if (busy_) return;
+  if (busy_ || !implant_commands_offered(st_)) return;
   print_with_dialog(this, [this](QPrinter& p) { return print_to(p); });
 }
 

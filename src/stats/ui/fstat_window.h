@@ -34,14 +34,20 @@ class FstatWindow : public QDialog {
   void reset();
   // Prints the page on the given printer; false when nothing was printed.
   bool print_to(QPrinter& printer);
+  // The buttons as the main window offers its commands: while the implant's values are not
+  // confirmed, none of Read, Reset and Print.
+  void show_offered_commands();
 
  protected:
   void closeEvent(QCloseEvent* event) override;
 
  private:
   void print();
-  void grid_clicked(int row);
+  // The read of grid row `row` into the bars and counters (a click always, a move of the
+  // current row when it reaches another row).
+  void show_row(int row, bool clicked);
   void refresh();
+  void refresh_bars();
   void set_busy(bool on);
 
   ProgramState& st_;

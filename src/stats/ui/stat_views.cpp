@@ -1,9 +1,12 @@
 #include "stats/ui/stat_views.h"
 
+#include <QGuiApplication>
 #include <QHeaderView>
 #include <QPainter>
 #include <QPrintDialog>
 #include <QPrinter>
+#include <QScreen>
+#include <QStyle>
 
 #include "common/message_box.h"
 #include "common/program_state.h"
@@ -45,6 +48,20 @@ void release_stats_button(ProgramState& st, StatsHost& host) {
   host.release_stat_button();
 }
 
+namespace {
+
+// The width a text needs in a cell of the table: its widest line as drawn (leading blanks
+// included) and the cell's margins.
+int cell_text_width(const QTableWidget* t, const QString& text) {
+  const QFontMetrics fm(t->font());
+  int w = 0;
+  for (const QString& line : text.split('\n')) w = std::max(w, fm.horizontalAdvance(line));
+  const int margin = t->style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, t) + 1;
+  return w + 2 * margin + 4;
+}
+
+}  // namespace
+
 void show_grid(QTableWidget* t, const StatGrid& g, bool merge_row0, bool merge_col0) {
   const bool grown = t->rowCount() != g.rows();
   t->clearSpans();
@@ -60,14 +77,6 @@ void show_grid(QTableWidget* t, const StatGrid& g, bool merge_row0, bool merge_c
       if (r < g.fixed_rows || c < g.fixed_cols) item->setBackground(fixed);
       t->setItem(r, c, item);
     }
-  for (int c = 0; c < g.cols(); ++c)
-    if (std::size_t(c) < g.col_width_twips.size() && g.col_width_twips[std::size_t(c)] > 0)
-    // Never narrower than its texts: a date is not cut off because this font is wider.
-    {
-      t->resizeColumnToContents(c);
-      t->setColumnWidth(
-          c, std::max(int(twips_to_px(g.col_width_twips[std::size_t(c)])), t->columnWidth(c)));
-    }
   // A header with a line break gets the height of its lines.
   if (g.rows() > 0)
     for (int c = 0; c < g.cols(); ++c)
@@ -75,13 +84,40 @@ void show_grid(QTableWidget* t, const StatGrid& g, bool merge_row0, bool merge_c
         t->resizeRowToContents(0);
         break;
       }
+  // Equal neighbouring header cells of row 0 are one merged cell: [first, last] columns.
+  std::vector<std::pair<int, int>> merged;
   if (merge_row0 && g.rows() > 0)
     for (int c = 0; c < g.cols();) {
       int e = c + 1;
       while (e < g.cols() && !g.cell(0, c).isEmpty() && g.cell(0, e) == g.cell(0, c)) ++e;
-      if (e - c > 1) t->setSpan(0, c, 1, e - c);
+      if (e - c > 1) merged.emplace_back(c, e - 1);
       c = e;
     }
+  auto in_merged_header = [&](int r, int c) {
+    if (r != 0) return false;
+    for (const auto& [first, last] : merged)
+      if (c >= first && c <= last) return true;
+    return false;
+  };
+  // Every column as wide as its own texts (at least its design width): a merged header does not
+  // widen its first column, it is given the width of the columns it spans, widened at the last
+  // one when its text needs more. A column is never narrower than its texts, so nothing is cut.
+  for (int c = 0; c < g.cols(); ++c) {
+    int w = 0;
+    if (std::size_t(c) < g.col_width_twips.size() && g.col_width_twips[std::size_t(c)] > 0)
+      w = int(twips_to_px(g.col_width_twips[std::size_t(c)]));
+    for (int r = 0; r < g.rows(); ++r)
+      if (!in_merged_header(r, c) && !g.cell(r, c).trimmed().isEmpty())
+        w = std::max(w, cell_text_width(t, QString(g.cell(r, c)).replace("\r\n", "\n")));
+    t->setColumnWidth(c, std::max(w, 8));
+  }
+  for (const auto& [first, last] : merged) {
+    int have = 0;
+    for (int c = first; c <= last; ++c) have += t->columnWidth(c);
+    const int need = cell_text_width(t, g.cell(0, first));
+    if (need > have) t->setColumnWidth(last, t->columnWidth(last) + need - have);
+    t->setSpan(0, first, 1, last - first + 1);
+  }
   if (merge_col0)
     for (int r = g.fixed_rows; r < g.rows();) {
       int e = r + 1;
@@ -96,6 +132,35 @@ void show_grid(QTableWidget* t, const StatGrid& g, bool merge_row0, bool merge_c
     t->scrollToItem(t->item(g.rows() - 1, 0), QAbstractItemView::PositionAtBottom);
 }
 
+int grid_width_needed(const QTableWidget* t) {
+  int w = 2 * t->frameWidth();
+  for (int c = 0; c < t->columnCount(); ++c) w += t->columnWidth(c);
+  // Rows beyond the height bring a vertical scroll bar, which takes its width from the columns.
+  int h = 2 * t->frameWidth();
+  for (int r = 0; r < t->rowCount(); ++r) h += t->rowHeight(r);
+  if (h > t->height()) w += t->style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, t);
+  return w;
+}
+
+void widen_for_grids(QWidget* window, QWidget* tabs, const std::vector<QTableWidget*>& grids) {
+  int grow = 0;
+  for (const QTableWidget* g : grids)
+    if (g) grow = std::max(grow, grid_width_needed(g) - g->width());
+  if (grow <= 0) return;
+  const QScreen* screen = window->screen() ? window->screen() : QGuiApplication::primaryScreen();
+  if (!screen) return;
+  const QRect area = screen->availableGeometry();
+  grow = std::min(grow, area.width() - 16 - window->width());
+  if (grow <= 0) return;
+  window->setFixedSize(window->width() + grow, window->height());
+  tabs->resize(tabs->width() + grow, tabs->height());
+  for (QTableWidget* g : grids)
+    if (g) g->resize(g->width() + grow, g->height());
+  // Wider, it still stands on the screen.
+  if (window->x() + window->width() > area.right())
+    window->move(std::max(area.left(), area.right() - window->width()), window->y());
+}
+
 ChartBox::ChartBox(int w, int h, QWidget* parent) : QWidget(parent), w_(w), h_(h) {
   setFixedSize(int(twips_to_px(w)), int(twips_to_px(h)));
   // The charts space their labels for an 8-point font: a larger one runs them into the bars.
@@ -106,6 +171,14 @@ ChartBox::ChartBox(int w, int h, QWidget* parent) : QWidget(parent), w_(w), h_(h
   QPalette p = palette();
   p.setColor(QPalette::Window, Qt::white);
   setPalette(p);
+}
+
+ChartTextSize ChartBox::text_size() const {
+  const QFontMetrics fm(font());
+  ChartTextSize s;
+  s.width = [fm](const QString& t) { return int(px_to_twips(fm.horizontalAdvance(t))); };
+  s.height = int(px_to_twips(fm.height()));
+  return s;
 }
 
 void ChartBox::set_drawing(ChartDrawing d) {

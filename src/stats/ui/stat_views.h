@@ -5,6 +5,7 @@
 #include <QTableWidget>
 #include <QWidget>
 #include <functional>
+#include <vector>
 
 #include "stats/plus_stats_model.h"
 #include "stats/print_doc.h"
@@ -22,6 +23,13 @@ QTableWidget* make_stat_grid(QWidget* parent);
 // (merge_col0).
 void show_grid(QTableWidget* table, const StatGrid& grid, bool merge_row0, bool merge_col0);
 
+// The width the table needs to show all its columns without a sideways scroll bar.
+int grid_width_needed(const QTableWidget* table);
+
+// Widens the window, its tab control and the grids by what the grid short of most room needs to
+// show all its columns, as far as the screen allows; never narrows.
+void widen_for_grids(QWidget* window, QWidget* tabs, const std::vector<QTableWidget*>& grids);
+
 // A picture box whose drawing persists: it paints the last chart given to it.
 class ChartBox : public QWidget {
   Q_OBJECT
@@ -31,6 +39,8 @@ class ChartBox : public QWidget {
   int width_twips() const { return w_; }
   int height_twips() const { return h_; }
   void set_drawing(ChartDrawing d);
+  // The size of a text in the box's font, for the chart routines to keep texts apart.
+  ChartTextSize text_size() const;
   const ChartDrawing& drawing() const { return drawing_; }
 
  protected:

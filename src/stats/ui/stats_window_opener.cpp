@@ -26,3 +26,8 @@ QDialog* StatsWindowOpener::open_window() const {
   if (plus_) return plus_;
   return older_;
 }
+
+void StatsWindowOpener::show_offered_commands() {
+  if (plus_) plus_->show_offered_commands();
+  if (older_) older_->show_offered_commands();
+}

@@ -17,6 +17,8 @@ class StatsWindowOpener {
  public:
   QDialog* show(ProgramState& st, StatsHost& host, QWidget* owner);
   QDialog* open_window() const;
+  // The open window's buttons follow the commands the main window offers.
+  void show_offered_commands();
 
  private:
   QPointer<FstatWindow> older_;

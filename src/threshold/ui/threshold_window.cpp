@@ -5,6 +5,7 @@
 #include <QShortcut>
 
 #include "common/lang_strings.h"
+#include "link/unknown_outcome.h"
 
 namespace {
 
@@ -191,6 +192,12 @@ void ThresholdWindow::row_click(ThrCtl c) {
   if (req) host_.open_picker(*req);
 }
 
+void ThresholdWindow::show_offered_commands() {
+  for (std::size_t k = 0; k < 5; ++k)
+    if (kPush[k] == ThrCtl::start_button)
+      pushes_[k]->setEnabled(model_[kPush[k]].enabled && implant_commands_offered(st_));
+}
+
 void ThresholdWindow::refresh() {
   rendering_ = true;
   for (std::size_t k = 0; k < 5; ++k) {
@@ -203,7 +210,10 @@ void ThresholdWindow::refresh() {
     const ThrControl& m = model_[kPush[k]];
     pushes_[k]->setText(m.caption);
     pushes_[k]->setVisible(m.visible);
-    pushes_[k]->setEnabled(m.enabled);
+    // While the implant's values are not confirmed no new step is offered, as in the main
+    // window; an owed End stays.
+    pushes_[k]->setEnabled(m.enabled &&
+                           (kPush[k] != ThrCtl::start_button || implant_commands_offered(st_)));
   }
   for (int n = 1; n <= 8; ++n) {
     const ThrControl& m = model_[ThresholdWindowModel::label(n)];

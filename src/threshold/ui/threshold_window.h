@@ -34,6 +34,8 @@ class ThresholdWindow : public QWidget {
   void place_below_panel(const QPoint& panel_top_left);
   // Draws the model again.
   void refresh();
+  // Start as the main window offers its commands.
+  void show_offered_commands();
   // A picker opened from the row has closed: the row is rebuilt and drawn.
   void refresh_row();
   // The unload asked for by the test itself (End, End of Limit, found, Cancel after trouble).

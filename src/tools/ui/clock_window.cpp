@@ -6,6 +6,7 @@
 #include <QPushButton>
 
 #include "common/lang_strings.h"
+#include "link/unknown_outcome.h"
 #include "tools/implant_clock.h"
 
 ClockWindow::ClockWindow(ToolContext ctx, QWidget* owner) : QDialog(owner), ctx_(ctx) {
@@ -30,12 +31,19 @@ ClockWindow::ClockWindow(ToolContext ctx, QWidget* owner) : QDialog(owner), ctx_
   connect(&pc_clock_timer, &QTimer::timeout, this, [this] { refresh_pc_clock(); });
   refresh_pc_clock();
   pc_clock_timer.start();
+  show_offered_commands();
+}
+
+void ClockWindow::show_offered_commands() {
+  const bool offered = implant_commands_offered(ctx_.st);
+  read_clock_button->setEnabled(offered);
+  set_clock_button->setEnabled(offered);
 }
 
 void ClockWindow::refresh_pc_clock() { pc_clock_label->setText(tools::pc_clock_text(now())); }
 
 void ClockWindow::on_read_implant_clock_clicked() {
-  if (busy_) return;
+  if (busy_ || !implant_commands_offered(ctx_.st)) return;
   busy_ = true;
   QString text;
   if (tools::read_implant_clock(ctx_.st, ctx_.port, ctx_.fx, ctx_.log, text) ==
@@ -45,10 +53,11 @@ void ClockWindow::on_read_implant_clock_clicked() {
 }
 
 void ClockWindow::on_set_implant_clock_clicked() {
-  if (busy_) return;
+  if (busy_ || !implant_commands_offered(ctx_.st)) return;
   busy_ = true;
   tools::set_implant_clock(ctx_.st, ctx_.port, ctx_.fx, ctx_.log, now);
   busy_ = false;
+  show_offered_commands();
 }
 
 void ClockWindow::closeEvent(QCloseEvent* e) {

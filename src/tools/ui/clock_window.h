@@ -30,6 +30,8 @@ class ClockWindow : public QDialog {
   void on_read_implant_clock_clicked();
   void on_set_implant_clock_clicked();
   void refresh_pc_clock();
+  // Read and Set as the main window offers its commands (none while the values are unconfirmed).
+  void show_offered_commands();
 
  protected:
   void closeEvent(QCloseEvent* e) override;  // frmDTTM.Unload: the PC clock stops

@@ -16,6 +16,7 @@
 #include "common/numbers.h"
 #include "common/ui/text_limit.h"
 #include "link/command_cycle.h"
+#include "link/unknown_outcome.h"
 
 namespace {
 QLineEdit* numeric(QWidget* parent) { return new QLineEdit(" ", parent); }
@@ -99,6 +100,7 @@ ImplantDataWindow::ImplantDataWindow(ToolContext ctx, const QString& serial_labe
   calendar->setWindowFlag(Qt::SubWindow);
   calendar->hide();
 
+  show_offered_commands();
   connect(read_button, &QPushButton::clicked, this, [this] { on_read_record_clicked(); });
   connect(write_button, &QPushButton::clicked, this, [this] { on_write_record_clicked(); });
   connect(close_button, &QPushButton::clicked, this, [this] { close(); });
@@ -146,8 +148,14 @@ void ImplantDataWindow::show_fields(const tools::PatientRecordFields& f) {
   atrial_impedance->setText(f.a_imp), ventricular_impedance->setText(f.v_imp), lv_impedance->setText(f.lv_imp);
 }
 
+void ImplantDataWindow::show_offered_commands() {
+  const bool offered = implant_commands_offered(ctx_.st);
+  read_button->setEnabled(offered);
+  write_button->setEnabled(offered);
+}
+
 void ImplantDataWindow::on_read_record_clicked() {
-  if (busy_) return;
+  if (busy_ || !implant_commands_offered(ctx_.st)) return;
   busy_ = true;
   tools::PatientRecordFields f = fields();
   if (tools::read_implant_record(ctx_.st, ctx_.port, ctx_.fx, ctx_.log, record_bytes, f))
@@ -156,10 +164,11 @@ void ImplantDataWindow::on_read_record_clicked() {
 }
 
 void ImplantDataWindow::on_write_record_clicked() {
-  if (busy_) return;
+  if (busy_ || !implant_commands_offered(ctx_.st)) return;
   busy_ = true;
   tools::write_implant_record(ctx_.st, ctx_.port, ctx_.fx, ctx_.log, fields());
   busy_ = false;
+  show_offered_commands();
 }
 
 void ImplantDataWindow::on_calendar_clicked() {

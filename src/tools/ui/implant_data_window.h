@@ -34,6 +34,9 @@ class ImplantDataWindow : public QDialog {
   void show_fields(const tools::PatientRecordFields& f);
 
   void on_read_record_clicked();
+  // Read and Write as the main window offers its commands (none while the values are
+  // unconfirmed).
+  void show_offered_commands();
   void on_write_record_clicked();
   void on_calendar_clicked();
   void on_calendar_picked(const QDate& date);

@@ -6,6 +6,8 @@
 #include <QPushButton>
 #include <QRadioButton>
 
+#include "link/unknown_outcome.h"
+
 TempRatePicker::TempRatePicker(int model_code, int selected, QWidget* owner) : QDialog(owner) {
   setWindowFlag(Qt::Tool);
   setModal(false);
@@ -81,8 +83,11 @@ void TempPacingWindow::bring_to_front() { raise(); }
 
 void TempPacingWindow::refresh() {
   temp_rate_button->setText(model_.temprt_caption);
-  temp_rate_button->setEnabled(model_.temprt_enabled);
-  start_pacing_button->setEnabled(model_.tempprg_enabled);
+  // While the implant's values are not confirmed only the end of pacing is offered, as in the
+  // main window.
+  const bool offered = implant_commands_offered(ctx_.st);
+  temp_rate_button->setEnabled(model_.temprt_enabled && offered);
+  start_pacing_button->setEnabled(model_.tempprg_enabled && offered);
   end_pacing_button->setEnabled(model_.end_pacing_enabled);
   end_pacing_button->setText(model_.end_pacing_caption);
   atrium_option->setVisible(model_.op_atr_visible);

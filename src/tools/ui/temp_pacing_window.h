@@ -45,6 +45,9 @@ class TempPacingWindow : public QDialog, private tools::TempPacingView {
   TempRatePicker* picker() const { return picker_.data(); }
 
   void on_temp_rate_clicked();
+  // The buttons as the main window offers its commands (only the end while the implant's values
+  // are not confirmed).
+  void show_offered_commands() { refresh(); }
 
   // The main window's own rate picker (sel_param 3), opened beside the rate button with this
   // window as owner; its choice comes back through model().set_rate_caption. Without it the
