@@ -46,8 +46,8 @@ Next reset_error(CommandContext& c, bool log_it) {
 Next reset_unknown(CommandContext& c) {
   note_unknown_outcome(c.st, c.log, kResetName);
   release_port(c);
-  return ask(unknown_outcome_text(text(c, 190)), "Retry", "Cancel") == 1 ? Next::Retry
-                                                                          : Next::Unanswered;
+  return ask_retry_change(unknown_outcome_text(text(c, 190))) == 1 ? Next::Retry
+                                                                   : Next::Unanswered;
 }
 
 // Sends the request in tx_buf and acts on the answer: Confirm means the reset request was taken
