@@ -16,6 +16,10 @@ struct MessageRequest {
   // on the box's own first button confirms it. The wand's keys do not answer it, and its default
   // button (Enter) is the second, the one that changes nothing.
   bool confirms_change = false;
+  // The first button (Retry) sends again a command that changes the implant, or the box tells to
+  // interrogate after one: a wand key never presses it. The interrogate key closes the box as
+  // Cancel does and interrogates once the command has ended.
+  bool retry_changes_implant = false;
 };
 
 class MessageBoxService {

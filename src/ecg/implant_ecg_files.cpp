@@ -5,7 +5,7 @@
 QString ImplantEcgFiles::path_for(const QString& ext) {
   // Only the name: nothing is created until a record is written. With no implant file named
   // yet there is no path at all (never one relative to the working folder).
-  return file_.name_file(st_, ext, st_.is_log_chosen);
+  return file_.name_file(st_, ext, st_.is_log_chosen, FileUse::write);
 }
 
 QString ImplantEcgFiles::refusal(const QString& path) {

@@ -14,13 +14,14 @@ QString text(const CommandContext& c, int n) { return load_lang_string(c.st, n);
 
 namespace {
 int ask_box(const QString& body, const char* first, const char* second, const char* icon,
-            bool confirms_change) {
+            bool confirms_change, bool retry_changes_implant = false) {
   MessageRequest box;
   box.text = body.toStdString();
   box.button1 = first;
   box.button2 = second;
   box.icon = icon;
   box.confirms_change = confirms_change;
+  box.retry_changes_implant = retry_changes_implant;
   return message_box().ask(box);
 }
 }  // namespace
@@ -31,6 +32,10 @@ int ask(const QString& body, const char* first, const char* second, const char* 
 
 int confirm_change(const QString& body, const char* first, const char* second, const char* icon) {
   return ask_box(body, first, second, icon, true);
+}
+
+int ask_retry_change(const QString& body, const char* icon) {
+  return ask_box(body, "Retry", "Cancel", icon, false, true);
 }
 
 void write_log_entry(ProgramState& st, CommandLog& log, const QString& msg, int kind, bool is_err,

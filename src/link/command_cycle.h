@@ -43,6 +43,10 @@ int ask(const QString& body, const char* first, const char* second = "", const c
 // first button (never a wand key, never Enter).
 int confirm_change(const QString& body, const char* first, const char* second,
                    const char* icon = "info");
+// Retry and Cancel after a command that changes the implant (programming, urgent programming,
+// reset, threshold step and end, temporary pacing, clock set, patient record write, statistics
+// reset), whose Retry sends it again: no wand key answers Retry.
+int ask_retry_change(const QString& body, const char* icon = "info");
 
 // Sets log_msg, the error flag (set or cleared) and the kind, and runs the writer of the family's
 // log:

@@ -21,6 +21,44 @@ constexpr int kIdentifyReplyLength = 4;  // echo, identification byte, serial hi
 
 enum class Next { Wait, NewAttempt, Retry, End, Success, LinkLost };
 
+// The implant in hand when the interrogation began: the one the values on screen belong to.
+struct InHand {
+  int model_id, model_id_var, sn_hi, sn_lo, serial_no;
+};
+
+InHand in_hand(const ProgramState& st) {
+  return {st.model_id, st.model_id_var, st.sn_hi, st.sn_lo, st.serial_no};
+}
+
+// The interface has named another implant under the wand (the identification sequence) than
+// the one in hand.
+bool another_named(const ProgramState& st, const InHand& before) {
+  return st.model_id != before.model_id || st.serial_no != before.serial_no;
+}
+
+// An interrogation that failed after the interface named another implant: that implant was not
+// read, so it has no family, no log and no values here. Its failure is not the previous
+// implant's and goes into no log; the implant in hand stays the one whose values are shown,
+// marked as not the one under the wand (only Interrogate and Urgent until an interrogation
+// reads it). Returns the sentence the box adds.
+QString keep_implant_in_hand(CommandContext& c, const InHand& before) {
+  ProgramState& st = c.st;
+  const QString said =
+      QStringLiteral("\nAnother pacemaker is under the wand (identification byte %1, serial number "
+                     "%2) and it could not be read: the values shown are not its values.")
+          .arg(st.model_id)
+          .arg(st.serial_no);
+  qCWarning(lcCommands).noquote() << "interrogation of another pacemaker failed: identification byte"
+                                  << st.model_id << "serial number" << st.serial_no;
+  st.model_id = before.model_id;
+  st.model_id_var = before.model_id_var;
+  st.sn_hi = before.sn_hi;
+  st.sn_lo = before.sn_lo;
+  st.serial_no = before.serial_no;
+  st.implant_unconfirmed = true;
+  return said;
+}
+
 bool is(const RxFrame& f, std::uint8_t status, std::uint8_t echo) {
   return f.status == status && f.echo == echo;
 }
@@ -32,26 +70,33 @@ CommandEnd port_gone(CommandContext& c) {
   return CommandEnd::LinkLost;
 }
 
-// Step 8: a failure with text t. Retry starts a new attempt.
-Next failure(CommandContext& c, int text_no) {
-  const QString t = text(c, text_no);
-  if (!c.fx.main_window_visible()) c.fx.set_main_window_visible(true);
-  write_log_entry(c, t, 0, true, c.st.model_id);
+// A failure with text t: logged as the implant in hand's, unless the interface has named another
+// implant, then the box. Retry starts a new attempt.
+Next fail_attempt(CommandContext& c, const InHand& before, int text_no, int log_family) {
+  QString t = text(c, text_no);
+  if (another_named(c.st, before)) {
+    t += keep_implant_in_hand(c, before);
+    c.fx.update_screen();
+  } else {
+    write_log_entry(c, t, 0, true, log_family);
+  }
   if (ask(t, "Retry", "Cancel") == 1) return Next::Retry;
   c.fx.but_stat(false, true);
   return Next::End;
 }
 
+// Step 8: a failure with text t. Retry starts a new attempt.
+Next failure(CommandContext& c, const InHand& before, int text_no) {
+  if (!c.fx.main_window_visible()) c.fx.set_main_window_visible(true);
+  return fail_attempt(c, before, text_no, c.st.model_id);
+}
+
 // No reply to the request: the telemetry error; a port that has gone is the lost link, not the
 // implant's failure.
-Next no_reply(CommandContext& c) {
+Next no_reply(CommandContext& c, const InHand& before) {
   if (!c.port.is_open()) return Next::LinkLost;
   release_port(c);
-  const QString t = text(c, 199);
-  write_log_entry(c, t, 0, true, c.st.model_code);
-  if (ask(t, "Retry", "Cancel") == 1) return Next::Retry;
-  c.fx.but_stat(false, true);
-  return Next::End;
+  return fail_attempt(c, before, 199, c.st.model_code);
 }
 
 // Case C: the interface names the implant under the wand.
@@ -133,14 +178,14 @@ bool whole_interrogation_reply(const RxFrame& f, int asked) {
 }
 
 // Steps 5 and 6 once: wait, read, check, scan and act. `asked` is the image count requested.
-Next exchange_step(CommandContext& c, int asked) {
+Next exchange_step(CommandContext& c, int asked, const InHand& before) {
   if (wait_for_reply(c, {kReqInterrogate, kReqIdentify, kReqHandshake1, kReqHandshake2},
                      kInterrogationWaitMs) == WaitOutcome::Nothing)
-    return no_reply(c);
+    return no_reply(c, before);
   const ReadOutcome r = read_reply(c, true, kLastReplyPosition);
   if (!r.crc_ok) {
     c.port.set_receive_threshold(kReceiveThreshold);
-    return failure(c, 201);
+    return failure(c, before, 201);
   }
   for (const RxFrame& f : r.frames) {
     if (is(f, kStatusRefused, kReqInterrogate) && f.data(0) == kRefusedNotIdentified) {
@@ -150,13 +195,13 @@ Next exchange_step(CommandContext& c, int asked) {
     if (is(f, kStatusRefused, kReqInterrogate) || is(f, kStatusRefused, kReqIdentify)) {
       release_port(c);
       c.st.marker_paused = false;  // the stream stays off after a refusal
-      return failure(c, f.data(0) == kRefusedWand ? 216 : 201);
+      return failure(c, before, f.data(0) == kRefusedWand ? 216 : 201);
     }
     if (is(f, kStatusAccepted, kReqIdentify)) {
       if (f.length == kIdentifyReplyLength) return identified(c, f);
       qCWarning(lcCommands) << "identification reply of length" << f.length;
       c.port.set_receive_threshold(kReceiveThreshold);
-      return failure(c, 201);
+      return failure(c, before, 201);
     }
     if (is(f, kStatusAccepted, kReqHandshake1))
       return send_fixed(c, kHandshakeStep2Frame) ? Next::Wait : Next::LinkLost;
@@ -166,10 +211,10 @@ Next exchange_step(CommandContext& c, int asked) {
       qCWarning(lcCommands) << "interrogation reply with" << int(f.length) - 4
                             << "image bytes, asked for" << asked;
       c.port.set_receive_threshold(kReceiveThreshold);
-      return failure(c, 201);
+      return failure(c, before, 201);
     }
   }
-  return no_reply(c);
+  return no_reply(c, before);
 }
 
 // Step 9. The recovery timer armed for a change of implant belongs to this exchange only: once
@@ -197,6 +242,12 @@ CommandEnd run_interrogation(CommandContext& c) {
   on_cancel_clicked(c);
   fx.highlight_command_button(CommandButton::Interrogate);
 
+  const InHand before = in_hand(st);
+  // A lost link leaves the implant in hand too, not one the interface named and nobody read.
+  const auto link_gone = [&] {
+    if (another_named(st, before)) keep_implant_in_hand(c, before);
+    return port_gone(c);
+  };
   int previous_count = 0;
   bool failed = false;
   for (;;) {
@@ -211,11 +262,11 @@ CommandEnd run_interrogation(CommandContext& c) {
 
     previous_count = build_interrogation(st, st.model_id, previous_count);
     complete_request_frame(st);  // L 13 always fits
-    if (!send_request(c)) return port_gone(c);
+    if (!send_request(c)) return link_gone();
 
     Next next = Next::Wait;
-    while (next == Next::Wait) next = exchange_step(c, previous_count);
-    if (next == Next::LinkLost) return port_gone(c);
+    while (next == Next::Wait) next = exchange_step(c, previous_count, before);
+    if (next == Next::LinkLost) return link_gone();
     if (next == Next::NewAttempt || next == Next::Retry) continue;
     failed = next != Next::Success;
     break;

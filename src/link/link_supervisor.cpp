@@ -105,7 +105,10 @@ void LinkSupervisor::on_link_trouble_timer() {
   fx_.release_threshold_button();
   write_log_entry(st_, log_, load_lang_string(st_, kTextCommunicationLost), 0, true,
                   st_.model_code);
-  const int answer = message_box().ask(retry_cancel(st_, kTextCommunicationLost, "crit"));
+  // Retry takes the threshold test's step again: never a wand key's answer.
+  MessageRequest box = retry_cancel(st_, kTextCommunicationLost, "crit");
+  box.retry_changes_implant = true;
+  const int answer = message_box().ask(box);
   start_watchdog(kWatchdogCommandMs);
   if (answer == 1)
     fx_.restart_threshold_test();

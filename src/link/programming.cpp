@@ -35,7 +35,7 @@ Next programming_error(CommandContext& c) {
   const QString t = text(c, 200);
   write_log_entry(c, t, 0, true, c.st.model_code);
   release_port(c);
-  return ask(t, "Retry", "Cancel") == 1 ? Next::Retry : Next::End;
+  return ask_retry_change(t) == 1 ? Next::Retry : Next::End;
 }
 
 const QString kCommandName = QStringLiteral("Programming");
@@ -46,8 +46,7 @@ const QString kCommandName = QStringLiteral("Programming");
 Next outcome_unknown(CommandContext& c) {
   note_unknown_outcome(c.st, c.log, kCommandName);
   release_port(c);
-  return ask(unknown_outcome_text(text(c, 200), MayHaveHappened::NewValues), "Retry",
-             "Cancel") == 1
+  return ask_retry_change(unknown_outcome_text(text(c, 200), MayHaveHappened::NewValues)) == 1
              ? Next::Retry
              : Next::Unanswered;
 }

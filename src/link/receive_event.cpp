@@ -120,6 +120,13 @@ void ReceiveEvent::handle_event(LinkEvent event, const Frame& f) {
       break;
     }
     case LinkEvent::InterrogateKey:
+      if (fx_.message_box_visible() && fx_.message_box_retry_changes_implant()) {
+        // Never the Retry of a change: the box goes as Cancel takes it, and the key interrogates
+        // once that command has ended, as such a box tells.
+        fx_.close_message_box_unanswered();
+        fx_.run_interrogate_after_command();
+        break;
+      }
       if (fx_.message_box_visible()) fx_.press_message_box_first_button();
       if (fx_.interrogate_enabled()) fx_.run_interrogate();
       break;

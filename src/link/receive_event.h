@@ -31,9 +31,14 @@ class ReceiveEffects {
   virtual bool message_box_visible() const = 0;
   virtual void press_message_box_first_button() = 0;   // result 1
   virtual void close_message_box_unanswered() = 0;     // result stays 0
+  // The open box's first button sends again a command that changes the implant.
+  virtual bool message_box_retry_changes_implant() const { return false; }
 
   virtual bool interrogate_enabled() const = 0;
   virtual void run_interrogate() = 0;
+  // Interrogate once the command that holds the exchange has ended (when Interrogate is offered
+  // then).
+  virtual void run_interrogate_after_command() { run_interrogate(); }
   virtual bool program_enabled() const = 0;
   virtual void run_program() = 0;
 

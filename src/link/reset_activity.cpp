@@ -46,8 +46,7 @@ Next reset_error(CommandContext& c, bool log_it) {
 Next reset_unknown(CommandContext& c) {
   note_unknown_outcome(c.st, c.log, kResetName);
   release_port(c);
-  return ask(unknown_outcome_text(text(c, 190), MayHaveHappened::ImplantReset), "Retry",
-             "Cancel") == 1
+  return ask_retry_change(unknown_outcome_text(text(c, 190), MayHaveHappened::ImplantReset)) == 1
              ? Next::Retry
              : Next::Unanswered;
 }

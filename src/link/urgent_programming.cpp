@@ -28,15 +28,14 @@ Next urgent_error(CommandContext& c) {
   const QString t = text(c, 202);
   write_log_entry(c, t, 0, true, c.st.model_code);
   release_port(c);
-  return ask(t, "Retry", "Cancel") == 1 ? Next::Retry : Next::GaveUp;
+  return ask_retry_change(t) == 1 ? Next::Retry : Next::GaveUp;
 }
 
 // The request went out and no whole, positive reply came back while the interface streams.
 Next outcome_unknown(CommandContext& c) {
   note_unknown_outcome(c.st, c.log, kCommandName);
   release_port(c);
-  return ask(unknown_outcome_text(text(c, 202), MayHaveHappened::UrgentValues), "Retry",
-             "Cancel") == 1
+  return ask_retry_change(unknown_outcome_text(text(c, 202), MayHaveHappened::UrgentValues)) == 1
              ? Next::Retry
              : Next::Unanswered;
 }

@@ -34,7 +34,7 @@ void CommandLogWriter::show_summary(ProgramState& st, const std::vector<LogEntry
   sources_.clear();
   for (const LogEntry& e : entries) sources_.add(e);
   sources_path_ = st.listed_log_path;
-  sources_count_ = list_.rows();
+  sources_count_ = list_.last_record() - 1;
   sources_plus_ = plus;
   panel_.set(build_pacer_info(st, sources_.entries(), plus, fx_.longevity_text(st)));
 }
@@ -48,8 +48,9 @@ void CommandLogWriter::fail(const QString& text) {
 bool CommandLogWriter::reload_needed(const ProgramState& st, bool plus) const {
   const bool other_log =
       plus ? st.log_name != st.listed_log_name : st.listed_serial != 256 * st.sn_hi + st.sn_lo;
-  const qint64 entries = std::max<qint64>(0, file_.complete_records() - 1);
-  return other_log || st.listed_log_path != st.log_path || list_.rows() != entries;
+  // The list ends at the log's last entry (record 1 is the header): the next entry follows it.
+  const qint64 last = std::max<qint64>(1, file_.complete_records());
+  return other_log || st.listed_log_path != st.log_path || list_.last_record() != last;
 }
 
 void CommandLogWriter::reload(ProgramState& st, bool plus) {
@@ -60,9 +61,9 @@ void CommandLogWriter::reload(ProgramState& st, bool plus) {
   list_.reserve(int(std::min<qint64>(file_.complete_records(), INT_MAX)));
   sources_.clear();
   qint64 n = 0;
-  for_each_entry_record(file_, [&](qint64, const QByteArray& record) {
+  for_each_entry_record(file_, [&](qint64 number, const QByteArray& record) {
     const QString text = entry_text_of(record.constData());
-    list_.add_row(text);
+    list_.add_row(text, number);
     if (PacerSources::wanted(text))
       if (const auto e = decode_entry(record, plus)) sources_.add(*e);
     ++n;
@@ -170,7 +171,8 @@ void CommandLogWriter::write(ProgramState& st, bool plus) {
   fx_.raise_billboard();
   const int previous = list_.current_row();
   if (previous >= 0) list_.set_bold(previous, false);
-  list_.add_row(st.log_msg);
+  const qint64 number = list_.last_record() + 1;
+  list_.add_row(st.log_msg, number);
   const int last = list_.rows() - 1;
   list_.set_current_row(last);
   list_.set_top_row(last);
@@ -178,8 +180,8 @@ void CommandLogWriter::write(ProgramState& st, bool plus) {
   list_.set_word_wrap(true);
 
   const QByteArray record = encode_entry(st.log_msg, bytes, st.rec_cnt, kind, plus);
-  follow_sources(st, plus, list_.rows() - 1);
-  if (!file_.write_record(list_.rows() + 1, record)) {
+  follow_sources(st, plus, number - 2);
+  if (!file_.write_record(number, record)) {
     list_.remove_last_row();
     if (previous >= 0) {
       list_.set_current_row(previous);
@@ -190,7 +192,7 @@ void CommandLogWriter::write(ProgramState& st, bool plus) {
   }
 
   if (const auto e = decode_entry(record, plus)) sources_.add(*e);
-  sources_count_ = list_.rows();
+  sources_count_ = number - 1;
   panel_.set(build_pacer_info(st, sources_.entries(), plus, fx_.longevity_text(st)));
   finish();
 }

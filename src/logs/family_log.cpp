@@ -43,8 +43,12 @@ bool open_family_log(ProgramState& st, ImplantFile& file, LogListModel& list, QS
     file.close();
     return false;
   }
-  for (const LogEntry& e : read_checked_entries(file, plus).entries)
-    if (!e.text.startsWith(QStringLiteral("   "))) list.add_row(trim_blanks(e.text));
+  // A blank entry is left out of the list; every row keeps the record it shows.
+  qint64 record = 1;
+  for (const LogEntry& e : read_checked_entries(file, plus).entries) {
+    ++record;
+    if (!e.text.startsWith(QStringLiteral("   "))) list.add_row(trim_blanks(e.text), record);
+  }
   file.close();
   return true;
 }

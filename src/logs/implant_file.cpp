@@ -73,7 +73,15 @@ QString ImplantFile::own_base_path(const ProgramState& st, const QString& usual)
   return base;
 }
 
-QString ImplantFile::name_file(ProgramState& st, const QString& ext, bool keep_path) {
+QString ImplantFile::name_file(ProgramState& st, const QString& ext, bool keep_path,
+                               FileUse use) {
+  if (keep_path && use == FileUse::write && !st.log_base_path.isEmpty() &&
+      !file_access::inside_log_tree(st.log_base_path + ext)) {
+    qCInfo(lcFiles).noquote() << "the picked log" << st.log_base_path + ext
+                              << "lies outside the log folder: the pacemaker's own files are written";
+    keep_path = false;
+    st.is_log_chosen = false;
+  }
   if (!keep_path) {
     if (const auto name = implant_log_name(st.model_code, st.serial_no)) {
       st.log_base_path = own_base_path(st, name->base_path);
@@ -86,7 +94,7 @@ QString ImplantFile::name_file(ProgramState& st, const QString& ext, bool keep_p
 
 bool ImplantFile::open_log_file(ProgramState& st, const QString& ext, int rec_len, bool keep_path,
                                 FileUse use) {
-  name_file(st, ext, keep_path);
+  name_file(st, ext, keep_path, use);
   close();
   error_.clear();
   missing_ = false;

@@ -33,7 +33,12 @@ class ImplantFile {
 
   // The path open_log_file would open (st.log_base_path, st.log_name and st.log_path set the
   // same way), without opening or creating anything.
-  QString name_file(ProgramState& st, const QString& ext, bool keep_path);
+  //
+  // A log picked from outside the log folder is only viewed: a file to be written (`use`
+  // write) is then the implant in hand's own, in the log tree, and the picked path is given up
+  // (st.is_log_chosen false), so every later entry and recording goes there too.
+  QString name_file(ProgramState& st, const QString& ext, bool keep_path,
+                    FileUse use = FileUse::read);
 
   void close();
   bool is_open() const { return fd_.valid(); }

@@ -49,23 +49,26 @@ bool stamp_fits(const QString& after_cr) {
 std::optional<QString> entry_fault(const LogEntry& e) { return entry_fault(e.text, e.kind); }
 
 std::optional<QString> entry_fault(const QString& text, int kind) {
-  const LogEntry e{text, {}, {}, kind};
-  if (!known_kind(e.kind)) return QStringLiteral("its kind %1 is no kind of entry").arg(e.kind);
-  for (const QChar c : e.text)
+  if (!known_kind(kind)) return QStringLiteral("its kind %1 is no kind of entry").arg(kind);
+  for (const QChar c : text)
     if (c.unicode() < 0x20 && c != QLatin1Char('\r'))
       return QStringLiteral("its text holds control characters");
-  const qsizetype cr = e.text.indexOf(QLatin1Char('\r'));
-  if (cr >= 0) {
-    if (cr == 0 || e.text[cr - 1] != QLatin1Char(':'))
-      return QStringLiteral("its text has no message before the date");
-    if (e.text.indexOf(QLatin1Char('\r'), cr + 1) >= 0 || !stamp_fits(e.text.mid(cr + 1)))
-      return QStringLiteral("its date and time cannot be read");
+  // The writer ends every message with ":" CR and the date and time; the message itself may run
+  // over lines (the two chambers of an impedance measurement), so the stamp is what follows the
+  // last ":" CR. A text cut at 60 characters may hold only the beginning of its stamp, or none
+  // of it: a cut text whose last ":" CR belongs to its message is as good as any other.
+  const qsizetype stamp_at = text.lastIndexOf(QStringLiteral(":\r"));
+  if (stamp_at >= 0 && !stamp_fits(text.mid(stamp_at + 2))) {
+    qsizetype end = text.size();
+    while (end > 0 && text[end - 1] == QLatin1Char(' ')) --end;
+    if (end < kLogTextLen) return QStringLiteral("its date and time cannot be read");
   }
   return std::nullopt;
 }
 
 std::optional<QString> scan_checked_entries(
-    ImplantFile& file, const std::function<void(const QString&, int, const QByteArray&)>& each,
+    ImplantFile& file,
+    const std::function<void(qint64, const QString&, int, const QByteArray&)>& each,
     qint64* good) {
   const int len = file.rec_len();
   const qint64 length = file.length();
@@ -87,7 +90,7 @@ std::optional<QString> scan_checked_entries(
                    .arg(r - 2);
       return false;
     }
-    each(text, kind, record);
+    each(r, text, kind, record);
     ++n;
     return true;
   });
@@ -112,7 +115,7 @@ std::optional<QString> scan_checked_entries(
 
 CheckedLog read_checked_entries(ImplantFile& file, bool plus) {
   CheckedLog out;
-  out.damage = scan_checked_entries(file, [&](const QString&, int, const QByteArray& record) {
+  out.damage = scan_checked_entries(file, [&](qint64, const QString&, int, const QByteArray& record) {
     if (auto e = decode_entry(record, plus)) out.entries.push_back(std::move(*e));
   });
   return out;

@@ -23,9 +23,11 @@ struct CheckedLog {
 // The entries of the open file in its current view (149 or 189 bytes).
 CheckedLog read_checked_entries(ImplantFile& file, bool plus);
 
-// The same, entry by entry, for a log of any length: each(text, kind, record) for every good
-// entry, oldest first (text as decode_entry gives it; record the entry's bytes, for
-// decode_entry when more is needed). Returns the damage, if any; *good counts the entries.
+// The same, entry by entry, for a log of any length: each(number, text, kind, record) for every
+// good entry, oldest first (number the record's, 2 for the oldest; text as decode_entry gives
+// it; record the entry's bytes, for decode_entry when more is needed). Returns the damage, if
+// any; *good counts the entries.
 std::optional<QString> scan_checked_entries(
-    ImplantFile& file, const std::function<void(const QString&, int, const QByteArray&)>& each,
+    ImplantFile& file,
+    const std::function<void(qint64, const QString&, int, const QByteArray&)>& each,
     qint64* good = nullptr);

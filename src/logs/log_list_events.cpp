@@ -55,20 +55,26 @@ LogRowOpen list1_dblclick(ProgramState& st, ImplantFile& file, LogListModel& lis
                     QString::fromStdString(num::str(st.serial_no)));
 
   const bool plus = is_plus_family(header->model_id);
-  if (!file.open_log_file(st, kCommandLogExt, log_entry_len(header->model_id),
-                          st.is_log_chosen, FileUse::read))
-    return unreadable(file.error());
-  const auto entry = decode_entry(file.read_record(row + 2), plus);
-  file.close();
-  if (!entry) return unreadable(file.error());
+  // The row's own record: the list may leave entries out (blank texts), and a row the log does
+  // not hold has no data.
+  const qint64 number = list.record_of(row);
+  std::optional<LogEntry> entry;
+  if (number > 0) {
+    if (!file.open_log_file(st, kCommandLogExt, log_entry_len(header->model_id),
+                            st.is_log_chosen, FileUse::read))
+      return unreadable(file.error());
+    entry = decode_entry(file.read_record(number), plus);
+    file.close();
+    if (!entry) return unreadable(file.error());
+  }
 
   LogRowOpen outcome = LogRowOpen::no_data;
-  if (is_snapshot_kind(entry->kind)) {
+  if (entry && is_snapshot_kind(entry->kind)) {
     const std::optional<QString> damaged = decode_stored_entry(st, *entry, plus, st.log_path);
     hooks.update_screen();
     if (damaged) hooks.report(*damaged);
     outcome = LogRowOpen::snapshot;
-  } else if (is_stat_kind(entry->kind, plus)) {
+  } else if (entry && is_stat_kind(entry->kind, plus)) {
     hooks.show_statistics(plus);
     outcome = LogRowOpen::statistics;
   } else {

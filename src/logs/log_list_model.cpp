@@ -5,6 +5,8 @@ void LogListModel::clear() {
   texts_.squeeze();
   offsets_.clear();
   offsets_.shrink_to_fit();
+  records_.clear();
+  records_.shrink_to_fit();
   current_ = -1;
   top_ = 0;
   bold_.clear();
@@ -13,11 +15,13 @@ void LogListModel::clear() {
 
 void LogListModel::reserve(int rows) {
   offsets_.reserve(offsets_.size() + std::size_t(std::max(rows, 0)));
+  records_.reserve(records_.size() + std::size_t(std::max(rows, 0)));
   texts_.reserve(texts_.size() + qsizetype(std::max(rows, 0)) * 64);
 }
 
-void LogListModel::add_row(const QString& text) {
+void LogListModel::add_row(const QString& text, qint64 record) {
   offsets_.push_back(texts_.size());
+  records_.push_back(record);
   texts_ += text.toUtf8();
   const bool cursor = current_ < 0;
   if (cursor) current_ = 0;
@@ -34,6 +38,16 @@ QString LogListModel::row(int r) const {
   return QString::fromUtf8(texts_.constData() + at, end - at);
 }
 
+qint64 LogListModel::record_of(int r) const {
+  return r < 0 || r >= rows() ? 0 : records_[std::size_t(r)];
+}
+
+qint64 LogListModel::last_record() const {
+  for (auto it = records_.rbegin(); it != records_.rend(); ++it)
+    if (*it > 0) return *it;
+  return 1;
+}
+
 QStringList LogListModel::all_rows() const {
   QStringList out;
   out.reserve(rows());
@@ -46,6 +60,7 @@ void LogListModel::remove_last_row() {
   const int last = rows() - 1;
   texts_.truncate(offsets_.back());
   offsets_.pop_back();
+  records_.pop_back();
   bold_.erase(last);
   if (current_ >= rows()) current_ = rows() - 1;
   if (top_ >= rows()) top_ = rows() > 0 ? rows() - 1 : 0;

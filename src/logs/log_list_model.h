@@ -1,7 +1,8 @@
 #pragma once
-// The log list of the main window, headless: one row per command-log entry (row r shows the
-// entry in record r + 2), the current row, the top visible row and the bold marks. The grid
-// window renders it and reports clicks.
+// The log list of the main window, headless: one row per listed command-log entry, with the
+// record that holds it, the current row, the top visible row and the bold marks. The grid
+// window renders it and reports clicks. A row knows its record: a list that leaves entries out
+// (blank texts at start) still opens, and writes after, the right one.
 //
 // A log of any length: the texts are kept packed (UTF-8, one buffer, an offset per row), and a
 // row added at the end is announced as that, so the window adds one row, whatever the length.
@@ -27,7 +28,9 @@ class LogListModel {
   };
 
   void clear();
-  void add_row(const QString& text);
+  // `record`: the number of the log record that holds the entry (2 for the oldest); 0 for a row
+  // the log does not hold.
+  void add_row(const QString& text, qint64 record = 0);
   // Removes the last row (an entry that could not be stored).
   void remove_last_row();
   // Room for this many rows more (a log about to be listed).
@@ -36,6 +39,10 @@ class LogListModel {
   int rows() const { return int(offsets_.size()); }
   QString row(int r) const;
   QStringList all_rows() const;
+  // The record behind row r; 0 when the log holds none (or there is no such row).
+  qint64 record_of(int r) const;
+  // The last record listed: 1 (the header) when no entry is.
+  qint64 last_record() const;
 
   int current_row() const { return current_; }
   void set_current_row(int r);
@@ -54,6 +61,7 @@ class LogListModel {
  private:
   QByteArray texts_;               // every row's text, UTF-8, one after the other
   std::vector<qsizetype> offsets_;  // where each row's text begins in texts_
+  std::vector<qint64> records_;     // each row's record, 0 for none
   int current_ = -1;
   int top_ = 0;
   std::set<int> bold_;

@@ -107,8 +107,8 @@ LogLoad OpenLogFile(ProgramState& st, ImplantFile& file, LogListModel& list,
   list.reserve(int(std::min<qint64>(file.complete_records(), INT_MAX)));
   list.set_word_wrap(true);
   const std::optional<QString> damage = scan_checked_entries(
-      file, [&](const QString& text, int, const QByteArray& record) {
-        list.add_row(text);
+      file, [&](qint64 number, const QString& text, int, const QByteArray& record) {
+        list.add_row(text, number);
         if (oldest && !PacerSources::wanted(text)) return;
         if (auto e = decode_entry(record, plus)) {
           if (!oldest) oldest = *e;

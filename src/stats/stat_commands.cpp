@@ -247,8 +247,8 @@ StatResult reset_statistics(CommandContext& c) {
     if (block == ResetReply::None) {
       note_unknown_outcome(st, c.log, kResetName);
       release_port(c);
-      if (ask(unknown_outcome_text(text(c, kTextResetError), MayHaveHappened::CountersReset),
-              "Retry", "Cancel") == 1)
+      if (ask_retry_change(
+              unknown_outcome_text(text(c, kTextResetError), MayHaveHappened::CountersReset)) == 1)
         continue;
       c.fx.but_stat(false, true);
       break;
@@ -272,6 +272,7 @@ StatResult reset_statistics(CommandContext& c) {
       box.text = text(c, kTextResetError).toStdString();
       box.button1 = "Retry";
       box.button2 = "Cancel";
+      box.retry_changes_implant = true;
       if (message_box().ask(box) == 1) continue;
     }
     break;

@@ -337,7 +337,7 @@ ThresholdRun::Exchange ThresholdRun::step_error(bool damaged) {
   const QString box = damaged
                           ? unknown_outcome_text(text(kTxtError), MayHaveHappened::ThresholdStep)
                           : text(kTxtError);
-  if (ask(box, "Retry", "Cancel", "crit") != 1) return Exchange::Cancel;
+  if (ask_retry_change(box, "crit") != 1) return Exchange::Cancel;
   for (ThrCtl c : {ThrCtl::start_button, ThrCtl::end_button, ThrCtl::automatic_box}) w_[c].enabled = true;
   st_.thr.running = false;
   return Exchange::Retry;
@@ -496,7 +496,7 @@ ThresholdRun::EndResult ThresholdRun::end_exchange() {
     if (f.echo != code || f.status == kStatusReport) continue;
     if (f.status == kStatusRefused) {
       release_port(c_);
-      if (!last_try_ && ask(text(kTxtError), "Retry", "Cancel", "crit") == 1)
+      if (!last_try_ && ask_retry_change(text(kTxtError), "crit") == 1)
         return EndResult::Retry;
       return EndResult::GaveUp;
     }
@@ -525,8 +525,9 @@ ThresholdRun::EndResult ThresholdRun::end_failed(bool ask_retry) {
   // No whole answer to the end: the implant may be back on its programmed values or not.
   note_unknown_outcome(st_, log_, kTestName);
   st_.thr_left_unconfirmed = true;
-  if (ask_retry && ask(unknown_outcome_text(text(kTxtError), MayHaveHappened::ThresholdEnd),
-                       "Retry", "Cancel", "crit") == 1) {
+  if (ask_retry &&
+      ask_retry_change(unknown_outcome_text(text(kTxtError), MayHaveHappened::ThresholdEnd),
+                       "crit") == 1) {
     w_[ThrCtl::start_button].enabled = true;
     w_[ThrCtl::end_button].enabled = true;
     return EndResult::Retry;

@@ -218,8 +218,8 @@ ClockOutcome set_implant_clock(ProgramState& st, PortIo& port, ToolEffects& fx, 
       note_unknown_outcome(st, log, kSetName);
       port.clear_input();
       port.set_receive_threshold(kReceiveThreshold);
-      if (ask(unknown_outcome_text(load_lang_string(st, kTextSetError), MayHaveHappened::ClockSet),
-              "Retry", "Cancel") == 1)
+      if (ask_retry_change(unknown_outcome_text(load_lang_string(st, kTextSetError),
+                                                MayHaveHappened::ClockSet)) == 1)
         continue;
       outcome = ClockOutcome::Failed;
       break;
@@ -242,7 +242,7 @@ ClockOutcome set_implant_clock(ProgramState& st, PortIo& port, ToolEffects& fx, 
     write_log_entry(st, log, load_lang_string(st, kTextSetError), 0, true, st.model_code);
     port.clear_input();
     port.set_receive_threshold(kReceiveThreshold);
-    if (ask(load_lang_string(st, kTextSetError), "Retry", "Cancel") == 1) continue;
+    if (ask_retry_change(load_lang_string(st, kTextSetError)) == 1) continue;
     outcome = ClockOutcome::Refused;
     break;
   }

@@ -294,9 +294,8 @@ bool write_record_block(ProgramState& st, PortIo& port, ToolEffects& fx, Command
       // No whole answer, a damaged one, or an acceptance of another shape: the block may be in
       // the implant or not.
       note_unknown_outcome(st, log, kWriteName);
-      if (ask(unknown_outcome_text(load_lang_string(st, kTextWriteError),
-                                   MayHaveHappened::RecordWritten),
-              "Retry", "Cancel") == 1)
+      if (ask_retry_change(unknown_outcome_text(load_lang_string(st, kTextWriteError),
+                                                MayHaveHappened::RecordWritten)) == 1)
         continue;
       unknown = true;
       break;
@@ -307,7 +306,7 @@ bool write_record_block(ProgramState& st, PortIo& port, ToolEffects& fx, Command
       break;
     }
     write_log_entry(st, log, load_lang_string(st, kTextWriteError), 0, true, st.model_code);
-    if (ask(load_lang_string(st, kTextWriteError), "Retry", "Cancel") == 1) continue;
+    if (ask_retry_change(load_lang_string(st, kTextWriteError)) == 1) continue;
     break;
   }
   // After an unknown outcome only Interrogate and Urgent are offered.

@@ -275,7 +275,7 @@ void TempPacing::on_start_temp_pacing_clicked() {
           write_log_entry(st_, log_, load_lang_string(st_, kTextError), 0, true, st_.model_code);
           port_.clear_input();
           port_.set_receive_threshold(kReceiveThreshold);
-          if (ask(load_lang_string(st_, kTextError), "Retry", "Cancel", "crit") == 1) {
+          if (ask_retry_change(load_lang_string(st_, kTextError), "crit") == 1) {
             end_pacing_caption = "Exit";
             retry = true;
           }
@@ -358,7 +358,7 @@ void TempPacing::send_end() {
     write_log_entry(st_, log_, load_lang_string(st_, kTextError), 0, true, st_.model_code);
     port_.set_receive_threshold(kReceiveThreshold);
     if (!port_.is_open()) break;  // the interface has gone: no Retry to offer
-    if (ask(load_lang_string(st_, kTextError), "Retry", "Cancel", "crit") != 1) break;
+    if (ask_retry_change(load_lang_string(st_, kTextError), "crit") != 1) break;
   }
   ended_ = true;
   if (accepted) {

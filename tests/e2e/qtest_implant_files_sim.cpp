@@ -348,7 +348,8 @@ class ImplantFilesSim : public QObject {
   }
 
   // A log picked outside the data folder, read-only: it is listed, and neither it nor anything
-  // beside it is created or changed; an entry meant for it is refused with a message.
+  // beside it is created or changed; what the session logs afterwards goes to the implant's own
+  // log in the data folder, with nothing refused.
   void aPickedReadOnlyLogIsOnlyViewed() {
     QString picked;
     {
@@ -377,7 +378,10 @@ class ImplantFilesSim : public QObject {
     QVERIFY(a.marker(false));
     QCOMPARE(file_bytes(picked), before);
     QCOMPARE(QDir(out_.filePath("copy")).entryList(QDir::Files), QStringList{"4321.iex"});
-    QVERIFY(a.asked("lies outside the log folder") >= 1);
+    QCOMPARE(a.asked("lies outside the log folder"), 0);
+    const ReadLog own = read_log(log_root() + "/Marvik/4321.iex");
+    QCOMPARE(own.serial, 4321);
+    QCOMPARE(own.kinds, (std::vector<int>{1, 0, 0}));  // the interrogation, marker on and off
   }
 
   // Under a file-size limit: a log entry that does not fit is reported (file and reason), the

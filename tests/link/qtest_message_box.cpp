@@ -169,7 +169,22 @@ class MessageBoxTest : public QObject {
     QCOMPARE(ask_and(w, request("x", "Retry", "Cancel", "excl"),
                      [&](MessageBoxDialog&) { w.close_unanswered(); }),
              0);
+    // A box whose Retry sends a change of the implant again is never pressed by a key: it stays
+    // open until it is answered otherwise.
+    MessageRequest change = request("x", "Retry", "Cancel", "excl");
+    change.retry_changes_implant = true;
+    bool told = false;
+    QCOMPARE(ask_and(w, change,
+                     [&](MessageBoxDialog& box) {
+                       told = w.retry_changes_implant();
+                       w.press_first_button();
+                       QVERIFY(box.isVisible());
+                       w.close_unanswered();
+                     }),
+             0);
+    QVERIFY(told);
     // Without a box the keys do nothing.
+    QVERIFY(!w.retry_changes_implant());
     w.press_first_button();
     w.close_unanswered();
     QVERIFY(!w.visible());

@@ -18,6 +18,7 @@ class RecordingEffects : public ReceiveEffects {
   bool box_open = false;
   bool interrogate_on = true;
   bool program_on = true;
+  bool box_retry_changes = false;  // the open box's Retry sends a change again
   std::vector<Bytes> drawn;  // packet data of each drawn pair
   bool draw_fails = false;     // the strip drawer throws
   std::vector<std::string> reported;
@@ -35,8 +36,10 @@ class RecordingEffects : public ReceiveEffects {
   bool message_box_visible() const override { return box_open; }
   void press_message_box_first_button() override { calls.push_back("box_button1"); }
   void close_message_box_unanswered() override { calls.push_back("box_closed"); }
+  bool message_box_retry_changes_implant() const override { return box_retry_changes; }
   bool interrogate_enabled() const override { return interrogate_on; }
   void run_interrogate() override { calls.push_back("interrogate"); }
+  void run_interrogate_after_command() override { calls.push_back("interrogate after the command"); }
   bool program_enabled() const override { return program_on; }
   void run_program() override { calls.push_back("program"); }
   void marker_stopped_by_interface() override { calls.push_back("marker_stopped"); }
@@ -160,6 +163,7 @@ struct KeyCase {
   bool box_open;
   bool enabled;
   Calls expected;
+  bool retry_changes = false;  // the box's first button sends a change of the implant again
 };
 
 class WandKeys : public testing::TestWithParam<KeyCase> {};
@@ -169,6 +173,7 @@ TEST_P(WandKeys, AnswerTheBoxAndRunTheCommandWhenEnabled) {
   ProgramState st;
   RecordingEffects fx;
   fx.box_open = c.box_open;
+  fx.box_retry_changes = c.retry_changes;
   fx.interrogate_on = fx.program_on = c.enabled;
   ReceiveEvent rx(st, fx);
   rx.on_receive(cat({packet(), kIdleMarker, event(hex(c.data))}));
@@ -185,7 +190,14 @@ INSTANTIATE_TEST_SUITE_P(
                     KeyCase{"interrogate_06_box_open", "06", true, true, {"box_button1", "interrogate"}},
                     KeyCase{"interrogate_0D_disabled", "0D", false, false, {}},
                     KeyCase{"interrogate_0D_enabled", "0D", false, true, {"interrogate"}},
-                    KeyCase{"unknown_key", "0B", true, true, {}}),
+                    KeyCase{"unknown_key", "0B", true, true, {}},
+                    // The Retry of a command that changes the implant is never a key's: the
+                    // interrogate key closes the box and interrogates once the command is over.
+                    KeyCase{"interrogate_box_retry_changes", "06", true, false,
+                            {"box_closed", "interrogate after the command"}, true},
+                    KeyCase{"interrogate_0D_box_retry_changes", "0D", true, true,
+                            {"box_closed", "interrogate after the command"}, true},
+                    KeyCase{"program_box_retry_changes", "0C", true, false, {"box_closed"}, true}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(ReceiveEventTest, KeyBytesInsideStreamSamplesNeverStartACommand) {

@@ -231,6 +231,40 @@ TEST_F(FamilyLog, ALogWithEntriesIsListed) {
   log("Marker On OK", 0);
   EXPECT_EQ(list.rows(), 3);
   EXPECT_EQ(file_bytes(path).size(), 4 * 149);
+  EXPECT_EQ(list.record_of(2), 4);
+}
+
+// A row opens the entry it shows: with a blank entry left out at start, a double click on a
+// row never opens its neighbour.
+TEST_F(LogListEvents, ARowOpensItsOwnEntryWhenBlankEntriesAreLeftOut) {
+  implant(13, 13, 65535);
+  const QString path = root() + "/NimbrelR/65535AM.iex";
+  log("Blank", 1);
+  st.param_buf[21] ^= 8;
+  const std::uint8_t snapshot = std::uint8_t(st.param_buf[21]);
+  log("Interrogation OK", 1);
+  log("Telemetry Error", 0);
+  QByteArray f = file_bytes(path);
+  f.replace(149, 60, QByteArray(60, ' '));  // the oldest entry's text is blank
+  put_bytes(path, f);
+  forget_listed_log(st, list);
+  QString error;
+  ASSERT_TRUE(open_family_log(st, file, list, &error)) << error.toStdString();
+  ASSERT_EQ(list.rows(), 2);
+
+  st.param_buf[21] = 0;
+  EXPECT_EQ(open_row(0), LogRowOpen::snapshot);  // record 3, not the blank record 2
+  EXPECT_EQ(st.param_buf[21], snapshot);
+  EXPECT_TRUE(box.asked.empty());
+  st.param_buf[21] = 0;
+  EXPECT_EQ(open_row(1), LogRowOpen::no_data);  // record 4, not the snapshot of record 3
+  EXPECT_EQ(st.param_buf[21], 0);
+  ASSERT_EQ(box.asked.size(), 1u);
+  EXPECT_EQ(box.asked[0].text, "No data to show");
+  // A row the log does not hold (a time-out noted in the list only) has no data either.
+  list.add_row(QStringLiteral("Impedance Measurement Time Out"));
+  EXPECT_EQ(open_row(2), LogRowOpen::no_data);
+  EXPECT_EQ(box.asked.size(), 2u);
 }
 
 }  // namespace

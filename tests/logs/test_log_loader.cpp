@@ -419,6 +419,12 @@ TEST_F(LogLoading, DamageIsToldWithTheEntryAndTheGoodEntriesBeforeIt) {
   const QByteArray header = QByteArray("\x0c\x00\x07", 3).leftJustified(149, '\0');
   const QByteArray good = entry149("Interrogation OK:\r03/03/21-2:5:9 PM", 1);
   const QByteArray cut_stamp = entry149("A very long message that the writer had to cut:\r03/03/2", 0);
+  // A message over two lines, as an impedance measurement of two chambers writes it.
+  const QByteArray two_lines =
+      entry149("AImpedance<250 ohms\rVImpedance 330ohms:\r03/03/21-2:5:9 PM", 0);
+  // A message cut at 60 characters before its stamp, whose own text holds ":" CR.
+  const QByteArray cut_message = entry149(
+      "Read:\rAImpedance<250 ohms and a long tail of words that runs:\r03/03/21-2:5:9 PM", 0);
   QByteArray noise(149, '\0');
   for (int i = 0; i < noise.size(); ++i) noise[i] = char((i * 7919 + 5) % 253);
   const struct {
@@ -429,6 +435,8 @@ TEST_F(LogLoading, DamageIsToldWithTheEntryAndTheGoodEntriesBeforeIt) {
   } cases[] = {
       {"good entries", header + good + good, 2, ""},
       {"a stamp cut at 60 characters", header + good + cut_stamp, 2, ""},
+      {"a message over two lines, then more", header + good + two_lines + good, 3, ""},
+      {"a message cut before its stamp", header + cut_message + good, 2, ""},
       {"three entries and 50 stray bytes", header + good + good + good + QByteArray(50, 'x'), 3,
        "ends in 50 bytes of an entry that was not completely written (after entry 3)"},
       {"a kind no writer uses", header + good + good + entry149("Program OK:\r03/03/21-2:5:9 PM", 77),

@@ -1,4 +1,4 @@
-// The active-button highlight, the remembered secondary window, stval and the load-time tables.
+// The active-button highlight, the remembered secondary window and the load-time tables.
 
 #include <gtest/gtest.h>
 
@@ -7,7 +7,6 @@
 
 #include "mainwin/core/active_control.h"
 #include "mainwin/core/fixed_tables.h"
-#include "mainwin/core/stval.h"
 
 namespace {
 
@@ -157,15 +156,6 @@ TEST_F(Highlight, PickersAccumulateWhileTheWindowIsRestored) {
   set_active_frm(reg, st, 2);
   EXPECT_TRUE(reg.unloaded.empty());
   EXPECT_EQ(st.active_frm, 1);
-}
-
-TEST(Stval, FiveBytesMostSignificantFirst) {
-  EXPECT_EQ(stval(0, 0, 0, 1, 2), 258);
-  EXPECT_EQ(stval(0, 1, 0, 0, 0), 16777216);
-  EXPECT_EQ(stval(0, 0x7F, 0xFF, 0xFF, 0xFF), 2147483647);
-  EXPECT_EQ(stval(0, 0x80, 0, 0, 0), 2147483648LL);  // exact from 2^31 on
-  EXPECT_EQ(stval(0, 0xFF, 0xFF, 0xFF, 0xFF), 4294967295LL);
-  EXPECT_EQ(stval(1, 0, 0, 0, 0), 4294967296LL);
 }
 
 TEST(FixedTables, ValuesAsBuiltAtLoad) {

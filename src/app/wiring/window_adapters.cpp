@@ -114,6 +114,24 @@ void WindowReceiveEffects::run_interrogate() {
   });
 }
 
+void WindowReceiveEffects::run_interrogate_after_command() {
+  if (interrogation_owed_) return;
+  interrogation_owed_ = true;
+  // Looked at again until the command has ended; then Interrogate runs if it is offered.
+  constexpr int kLookAgainMs = 50;
+  auto* look = new QTimer(&w_);
+  look->setInterval(kLookAgainMs);
+  QObject::connect(look, &QTimer::timeout, &w_, [this, look] {
+    if (w_.state().command_running) return;
+    look->stop();
+    look->deleteLater();
+    interrogation_owed_ = false;
+    if (interrogate_enabled() && w_.handlers().interrogate) w_.handlers().interrogate();
+    w_.refresh();
+  });
+  look->start();
+}
+
 bool WindowReceiveEffects::program_enabled() const { return w_.view().panel[Ctl::program_button].enabled; }
 
 void WindowReceiveEffects::run_program() {

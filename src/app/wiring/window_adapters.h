@@ -102,8 +102,10 @@ class WindowReceiveEffects : public ReceiveEffects {
   bool message_box_visible() const override { return box_.visible(); }
   void press_message_box_first_button() override { box_.press_first_button(); }
   void close_message_box_unanswered() override { box_.close_unanswered(); }
+  bool message_box_retry_changes_implant() const override { return box_.retry_changes_implant(); }
   bool interrogate_enabled() const override;
   void run_interrogate() override;
+  void run_interrogate_after_command() override;
   bool program_enabled() const override;
   void run_program() override;
   void marker_stopped_by_interface() override;
@@ -119,6 +121,8 @@ class WindowReceiveEffects : public ReceiveEffects {
   CommandLog& log_;
   LinkEffects& link_fx_;
   Link link_;
+  // A wand key's interrogation waits for the command whose box it closed.
+  bool interrogation_owed_ = false;
 };
 
 // The command-log writer's window side.

@@ -34,6 +34,7 @@ MessageBoxDialog::MessageBoxDialog(const MessageRequest& request, QWidget* owner
   setModal(true);
 
   confirms_change_ = request.confirms_change && !request.button2.empty();
+  retry_changes_implant_ = request.retry_changes_implant;
   cretry_ = new QPushButton(this);
   cretry_->setObjectName(QStringLiteral("Cretry"));
   ccncl_ = new QPushButton(this);
@@ -194,7 +195,12 @@ int MessageBoxWindow::ask(const MessageRequest& request) {
 bool MessageBoxWindow::visible() const { return current_ && current_->isVisible(); }
 
 void MessageBoxWindow::press_first_button() {
-  if (visible() && !current_->confirms_change()) current_->press_first();
+  if (visible() && !current_->confirms_change() && !current_->retry_changes_implant())
+    current_->press_first();
+}
+
+bool MessageBoxWindow::retry_changes_implant() const {
+  return visible() && current_->retry_changes_implant();
 }
 
 void MessageBoxWindow::close_unanswered() {

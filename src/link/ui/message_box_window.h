@@ -41,6 +41,8 @@ class MessageBoxDialog : public QDialog {
   void press_second();
   // Whether the box confirms a change of the implant (answered by a click only).
   bool confirms_change() const { return confirms_change_; }
+  // Whether its first button sends again a command that changes the implant.
+  bool retry_changes_implant() const { return retry_changes_implant_; }
 
  protected:
   void showEvent(QShowEvent* e) override;
@@ -57,6 +59,7 @@ class MessageBoxDialog : public QDialog {
   QLabel* label1_;
   int answer_ = 0;
   bool confirms_change_ = false;
+  bool retry_changes_implant_ = false;
 };
 
 class MessageBoxWindow : public MessageBoxService {
@@ -74,8 +77,11 @@ class MessageBoxWindow : public MessageBoxService {
 
   bool visible() const;
   // The wand's interrogate key: the first button (result 1), except on a box that confirms a
-  // change of the implant, which a key never answers.
+  // change of the implant, which a key never answers, and on one whose first button sends again
+  // a command that changes the implant.
   void press_first_button();
+  // The box on screen sends a change again with its first button (no wand key presses it).
+  bool retry_changes_implant() const;
   // The wand's program key: the box goes away unanswered (result 0).
   void close_unanswered();
   // The box on screen, if any (tests look at its layout).

@@ -1,0 +1,223 @@
+// Every entry a clinic session writes reads back whole: the real application against the
+// simulated interface, one family of every group, runs each command that writes to the command
+// log (interrogation, programming, marker, impedance of every chamber, threshold step, statistics,
+// temporary pacing, ECG recording, activity, a refusal and an unknown outcome). The log file,
+// read by a reader of this test's own from the record layout, must hold every entry the list
+// showed during the session; opened again through the log browser, the list shows each of them
+// as stored, nothing is called damaged, and the information panel sums up the whole log.
+
+#include <QPushButton>
+#include <QTemporaryDir>
+#include <QtTest>
+
+#include "app_on_sim.h"
+#include "command_log_file.h"
+#include "stats/ui/fstat_n_window.h"
+#include "stats/ui/fstat_window.h"
+#include "threshold/ui/threshold_window.h"
+#include "tools/ui/temp_pacing_window.h"
+
+using namespace e2e;
+
+namespace {
+
+bool is_plus(int family) { return family == 16 || family == 19 || family == 21 || family == 28; }
+
+QString without_outer_blanks(QString t) {
+  while (t.startsWith(QLatin1Char(' '))) t.remove(0, 1);
+  while (t.endsWith(QLatin1Char(' '))) t.chop(1);
+  return t;
+}
+
+bool idle(AppOnSim& a) {
+  return QTest::qWaitFor([&] { return !a.st().command_running; }, 15000);
+}
+
+// A pending edit of the basic rate, programmed.
+bool program_an_edit(AppOnSim& a) {
+  a.st().par.rate_idx += a.st().par.rate_idx > 5 ? -1 : 1;
+  a.w().update_screen();
+  a.program();
+  return idle(a);
+}
+
+// A threshold test from the toolbar: one step, then End.
+bool threshold_step(AppOnSim& a) {
+  if (!a.toolbar(9)) return false;
+  ThresholdWindow* t = a.app().threshold_window();
+  if (!t) return false;
+  t->push(ThrCtl::start_button)->click();
+  if (!idle(a)) return false;
+  if (a.app().threshold_window()) t->push(ThrCtl::end_button)->click();
+  return QTest::qWaitFor([&] { return !a.app().threshold_window() && !a.st().command_running; },
+                         10000);
+}
+
+bool statistics_read(AppOnSim& a) {
+  if (!a.toolbar(6) || !QTest::qWaitFor([&] { return a.app().stats_window_open(); }, 5000))
+    return false;
+  if (auto* plus = a.w().findChild<FstatNWindow*>()) {
+    plus->read();
+    const bool done = QTest::qWaitFor([&] { return !plus->busy(); }, 10000);
+    plus->close();
+    return done;
+  }
+  auto* older = a.w().findChild<FstatWindow*>();
+  if (!older || !QTest::qWaitFor([&] { return !older->busy(); }, 10000)) return false;
+  older->read();
+  const bool done = QTest::qWaitFor([&] { return !older->busy(); }, 10000);
+  older->close();
+  return done;
+}
+
+// Temporary pacing started, then Cancel once the interface paces.
+bool temporary_pacing(AppOnSim& a) {
+  if (!a.toolbar(8)) return false;
+  TempPacingWindow* t = a.app().temp_pacing_window();
+  if (!t) return false;
+  QTimer poll;
+  poll.setInterval(20);
+  bool cancelled = false;
+  QObject::connect(&poll, &QTimer::timeout, [&] {
+    if (cancelled || t->end_pacing_button->text() != QStringLiteral("Cancel") ||
+        !t->end_pacing_button->isEnabled() || !temp_pacing(a.sim()))
+      return;
+    cancelled = true;
+    t->end_pacing_button->click();
+  });
+  poll.start();
+  t->start_pacing_button->click();
+  const bool ended = QTest::qWaitFor([&] { return cancelled && !a.st().command_running; }, 10000);
+  poll.stop();
+  t->close();
+  return ended && QTest::qWaitFor([&] { return !a.app().temp_pacing_window(); }, 5000);
+}
+
+bool ecg_recording(AppOnSim& a) {
+  accept_next_input_box();  // the serial number as the label shows it
+  if (!a.toolbar(15) || !a.st().ecg_rec_on) return false;
+  return a.toolbar(15) && !a.st().ecg_rec_on;
+}
+
+// Whether an entry starting with `head` of this kind is in the log.
+bool has_entry(const StoredLog& log, const QString& head, int kind) {
+  for (const StoredEntry& e : log.entries)
+    if (e.text.startsWith(head) && e.kind == kind) return true;
+  return false;
+}
+bool has_kind(const StoredLog& log, int lo, int hi) {
+  for (const StoredEntry& e : log.entries)
+    if (e.kind >= lo && e.kind <= hi) return true;
+  return false;
+}
+
+}  // namespace
+
+class LogRoundTrip : public QObject {
+  Q_OBJECT
+
+ private slots:
+  void everyEntryOfASessionReadsBack_data() {
+    QTest::addColumn<int>("family");
+    QTest::addColumn<bool>("two_chambers");  // the impedance entry runs over two lines
+    QTest::newRow("single chamber 2") << 2 << false;
+    QTest::newRow("single chamber 11") << 11 << false;
+    QTest::newRow("dual chamber 5") << 5 << true;
+    QTest::newRow("dual rate responsive 12") << 12 << true;
+    QTest::newRow("single rate responsive 25") << 25 << false;
+    QTest::newRow("plus single 16") << 16 << false;
+    QTest::newRow("plus dual 28") << 28 << true;
+  }
+
+  void everyEntryOfASessionReadsBack() {
+    QFETCH(int, family);
+    QFETCH(bool, two_chambers);
+    QTemporaryDir data;
+    QVERIFY(data.isValid());
+    qputenv("XDG_DATA_HOME", data.path().toUtf8());
+    AppOnSim a(family, -1);
+    a.box.answer("save parameters", {2});
+    a.box.answer("mpedance", {2});     // the measurement's box: no second measurement
+    a.box.answer("Activity", {2});     // the activity's box: no second read
+    a.box.answer("Please Reposition Wand", {2});
+    a.box.answer("Programming Error", {2});
+    QVERIFY(a.started_and_interrogated(family));
+    const bool plus = is_plus(family);
+
+    QVERIFY(program_an_edit(a));
+    QVERIFY(a.marker(true));
+    QVERIFY(a.marker(false));
+    // Every chamber measured: the dual-chamber entries run over two lines.
+    QVERIFY(control(a.sim(), "impedance 100 150 76"));
+    QVERIFY(a.toolbar(7));
+    QVERIFY(idle(a));
+    QVERIFY(threshold_step(a));
+    QVERIFY(statistics_read(a));
+    QVERIFY(temporary_pacing(a));
+    QVERIFY(ecg_recording(a));
+    a.w().handlers().activity();
+    QVERIFY(idle(a));
+    // A refusal at the wand, and a programming whose answer was damaged, read again after.
+    QVERIFY(control(a.sim(), "wand off"));
+    a.w().handlers().interrogate();
+    QVERIFY(idle(a));
+    QVERIFY(control(a.sim(), "wand on"));
+    QVERIFY(control(a.sim(), "bad-crc"));
+    QVERIFY(program_an_edit(a));
+    QVERIFY(a.interrogate(family, a.st().serial_no));
+    QVERIFY(idle(a));
+
+    const QString path = a.st().log_base_path + QStringLiteral(".iex");
+    const QStringList shown = a.app().logs().list.all_rows();
+    const StoredLog stored = read_stored_log(path);
+    QVERIFY2(stored.exists, qPrintable(path));
+    QCOMPARE(stored.id_byte, a.st().model_id);
+    QCOMPARE(stored.serial, a.st().serial_no);
+    QCOMPARE(stored.stray, qint64(0));
+
+    // Every entry the list showed is in the file, as the writer cuts it.
+    QCOMPARE(int(stored.entries.size()), shown.size());
+    for (int i = 0; i < shown.size(); ++i)
+      QCOMPARE(stored.entries[std::size_t(i)].text, without_outer_blanks(shown[i]).left(60));
+    QVERIFY(has_entry(stored, QStringLiteral("Interrogation OK"), 1));
+    QVERIFY(has_entry(stored, QStringLiteral("Programming OK"), 2));
+    QVERIFY(has_entry(stored, QStringLiteral("Marker Off OK"), plus ? 5 : 0));
+    QVERIFY(has_kind(stored, 8, 8));                          // the threshold step accepted
+    QVERIFY(plus ? has_kind(stored, 61, 66) : has_kind(stored, 9, 9));  // statistics
+    QVERIFY(has_entry(stored, QStringLiteral("Temporary Programming ON"), plus ? 7 : 0));
+    QVERIFY(has_entry(stored, QStringLiteral("ECG Recording OFF"), 0));
+    QVERIFY(has_entry(stored, QStringLiteral("Activity"), 0));
+    QVERIFY(has_entry(stored, QStringLiteral("Please Reposition Wand"), 0));
+    QVERIFY(has_entry(stored, QStringLiteral("Programming outcome unknown"), 0));
+    QString impedance;
+    for (const StoredEntry& e : stored.entries)
+      if (e.text.contains(QStringLiteral("Impedance")) && e.kind == (plus ? 4 : 0)) impedance = e.text;
+    QVERIFY(!impedance.isEmpty());
+    QCOMPARE(impedance.startsWith(QLatin1Char('A')) && impedance.contains(QStringLiteral("\rV")),
+             two_chambers);
+
+    // Opened again: every entry listed as stored, nothing called damaged, the panel whole.
+    a.box.asked.clear();
+    a.open_command_log(path);
+    QVERIFY(idle(a));
+    QCOMPARE(a.asked("damaged"), 0);
+    QCOMPARE(a.asked("cannot be read"), 0);
+    const QStringList listed = a.app().logs().list.all_rows();
+    QCOMPARE(listed.size(), int(stored.entries.size()));
+    for (int i = 0; i < listed.size(); ++i)
+      QCOMPARE(listed[i], stored.entries[std::size_t(i)].text.leftJustified(60, QLatin1Char(' ')));
+    const QString panel = a.panel()[Ctl::implant_info_label].caption;
+    QVERIFY2(panel.contains(QStringLiteral("* Impedance(Ohms) ")), qPrintable(panel));
+    QVERIFY2(!panel.contains(QStringLiteral("* Impedance(Ohms) ---")), qPrintable(panel));
+    // The section names the values of the newest measurement, as its entry holds them.
+    const qsizetype ce = impedance.indexOf(QStringLiteral("ce"));
+    const qsizetype ohm = impedance.indexOf(QStringLiteral("ohm"));
+    QVERIFY(ce >= 0 && ohm > ce);
+    QVERIFY2(panel.contains(impedance.mid(ce + 2, ohm - ce - 2)), qPrintable(panel));
+    QVERIFY2(panel.contains(plus ? QStringLiteral("Value is") : QStringLiteral("* Pacing Threshold")),
+             qPrintable(panel));
+  }
+};
+
+QTEST_MAIN(LogRoundTrip)
+#include "qtest_log_round_trip_sim.moc"
