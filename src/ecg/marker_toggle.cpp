@@ -96,11 +96,12 @@ class Toggle {
 
   MarkerToggleResult exchange_until_settled() {
     for (;;) {
+      // Before the exchange takes the port: a box told here lets the stream run meanwhile.
+      if (st_.marker_on) start_recording();
       fx_.stop_watchdog();
       port_.set_receive_threshold(0);
       std::vector<std::uint8_t> frame;
       if (st_.marker_on) {
-        start_recording();
         fx_.press_marker_button(true);
         frame = build_frame(kMarkerOnCode, marker_on_request_data(st_));
       } else {
