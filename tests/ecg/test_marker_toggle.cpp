@@ -189,6 +189,7 @@ TEST_F(Fixture, RetryRepeatsTheRefusedSwitchOn) {
     port.answers[17] = c.first;
     port.answers[17].push_back(accepted(17));
     box.answers = {1};
+    box.when_empty = 2;  // any further box: Cancel, so a wrong request ends the toggle
     EXPECT_EQ(toggle(), MarkerToggleResult::Done);
     const std::vector<std::uint8_t> on = build_frame(17, on_data(4, 0x2A, 0x12, 0x34));
     EXPECT_EQ(port.written, (std::vector<std::vector<std::uint8_t>>{on, on}));
@@ -211,6 +212,7 @@ TEST_F(Fixture, RetryRepeatsTheLostSwitchOff) {
   st.marker_on = true;
   port.answers[24] = {fake::Bytes{}, accepted(24)};
   box.answers = {1};
+  box.when_empty = 2;
   toggle();
   EXPECT_EQ(port.codes(), (std::vector<int>{24, 24}));
   EXPECT_EQ(log.entries.back().text, "Marker Off OK");

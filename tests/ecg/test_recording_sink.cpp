@@ -4,15 +4,13 @@
 // read back by the reader below, written from the record layout (45-byte records, record n at
 // (n - 1) * 45).
 
-#include <sys/resource.h>
-
 #include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
+#include "../logs/file_size_limit.h"
 #include "ecg/recording_sink.h"
-#include "logs/file_access.h"
 
 namespace {
 
@@ -30,21 +28,6 @@ std::vector<int> marks_in(const QString& path) {
   if (b.size() % kLen) marks.push_back(-1);  // a partial record
   return marks;
 }
-
-class FileSizeLimit {
- public:
-  explicit FileSizeLimit(rlim_t bytes) {
-    file_access::ignore_file_size_signal();
-    ::getrlimit(RLIMIT_FSIZE, &old_);
-    rlimit l = old_;
-    l.rlim_cur = bytes;
-    ::setrlimit(RLIMIT_FSIZE, &l);
-  }
-  ~FileSizeLimit() { ::setrlimit(RLIMIT_FSIZE, &old_); }
-
- private:
-  rlimit old_{};
-};
 
 TEST(RecordingSink, StartsPastTheRecordsTheFileHolds) {
   QTemporaryDir dir;
