@@ -257,6 +257,37 @@ class EcgRecordingSim : public QObject {
       QVERIFY(!a.st().ecg_rec_on);
     }
   }
+
+  // An ECG recording confirmed for one implant, then the wand's key reads another of another
+  // family with the same serial: the recording ends (button released), and nothing of the new
+  // implant is filed under the serial confirmed for the one before.
+  void anEcgRecordingEndsWhenAnotherImplantIsRead() {
+    QDir(log_root()).removeRecursively();
+    AppOnSim a(28, 4660);
+    QVERIFY(a.started_and_interrogated(28));
+    RunningSim& sim = a.sim();
+    const QString first_mex = a.st().listed_log_path.chopped(4) + QStringLiteral(".mex");
+    accept_next_input_box();
+    QVERIFY(a.toolbar(15));
+    QVERIFY(a.st().ecg_rec_on);
+    QTRY_VERIFY_WITH_TIMEOUT(records_in(first_mex).size() >= 4, 5000);
+
+    QVERIFY(put_implant(sim, 12, 4660));
+    const int reads = count_of(sim.log_text(), kInterrogated);
+    sim.command("key interrogate");
+    QTRY_VERIFY_WITH_TIMEOUT(count_of(sim.log_text(), kInterrogated) > reads &&
+                                 a.st().model_code == 12 && !a.st().command_running,
+                             10000);
+    QVERIFY(!a.st().ecg_rec_on);
+    QVERIFY(!recording_button(a));
+    const QString mex = a.st().listed_log_path.chopped(4) + QStringLiteral(".mex");
+    QVERIFY(mex != first_mex);
+    const std::size_t first_records = records_in(first_mex).size();
+    QTest::qWait(500);  // packets go on arriving
+    QVERIFY(!QFileInfo::exists(mex));
+    QCOMPARE(records_in(first_mex).size(), first_records);
+    QVERIFY(!says_unsaved(a));
+  }
 };
 
 QTEST_MAIN(EcgRecordingSim)
