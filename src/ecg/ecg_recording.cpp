@@ -7,6 +7,7 @@
 #include "ecg/ecg_records.h"
 #include "link/command_cycle.h"
 #include "logs/command_log_writer.h"
+#include "models/identification.h"
 
 namespace {
 
@@ -37,16 +38,11 @@ std::optional<int> serial_from_answer(const QString& answer) {
   return int(n);
 }
 
-std::optional<int> start_record_number(const QString& path, int record_len) {
-  const std::optional<long long> bytes = record_file::size(path);
-  if (!bytes) return std::nullopt;
-  return recording_start_number(whole_records(*bytes, record_len));
-}
-
 void ecgrec_click(ProgramState& st, CommandLog& log, EcgRecordingEffects& fx, EcgFiles& files) {
   if (st.ecg_rec_on) {
     fx.press_recording_button(false);
     st.ecg_rec_on = false;
+    if (!st.marker_on) files.marker_recording.end();
     const QString text = recording_text(st, kTextOff);
     fx.show_billboard(text);
     fx.start_billboard_close_timer();
@@ -55,9 +51,15 @@ void ecgrec_click(ProgramState& st, CommandLog& log, EcgRecordingEffects& fx, Ec
   }
   if (st.marker_on) return;
   fx.press_recording_button(true);
+  // The box confirms the serial number of the implant in hand when it opened: when another
+  // implant was read meanwhile (the wand's key), or the channel was switched on, its answer
+  // belongs to nothing and starts nothing.
+  const ImplantIdentity asked_for = implant_identity(st);
   const QString answer =
       fx.ask_text("Please check Serial No. and then press OK", "ECG Recording", fx.serial_label());
-  const std::optional<int> serial = answer.isEmpty() ? std::nullopt : serial_from_answer(answer);
+  const bool same_implant = implant_identity(st) == asked_for && !st.marker_on;
+  const std::optional<int> serial =
+      answer.isEmpty() || !same_implant ? std::nullopt : serial_from_answer(answer);
   if (!serial) {
     fx.press_recording_button(false);
     return;
@@ -89,14 +91,26 @@ void ecgrec_click(ProgramState& st, CommandLog& log, EcgRecordingEffects& fx, Ec
                  &error)) {
     fx.report_file_error(error);
   }
+  // The recording holds the marker log from here until it stops; a file that cannot be
+  // written is told now, once, and the window says nothing is saved.
   const QString mex = files.path_for(".mex");
-  if (const std::optional<int> n = start_record_number(mex, kMarkerRecordLen))
+  if (const std::optional<int> n = files.marker_recording.start(mex, files.refusal(mex)))
     st.ecg_rec_no = *n;
-  else
-    fx.report_file_error(mex);
+  const QString why = files.marker_recording.take_untold_failure();
+  if (!why.isEmpty()) fx.report_file_error(why);
 
   const QString text = recording_text(st, kTextOn);
   fx.show_billboard(text);
   fx.start_billboard_close_timer();
   log_text_entry(st, log, text);
+}
+
+void end_ecg_recording_of_implant_before(ProgramState& st, EcgRecordingEffects& fx,
+                                         EcgFiles& files) {
+  if (!st.ecg_rec_on) return;
+  st.ecg_rec_on = false;
+  fx.press_recording_button(false);
+  if (!st.marker_on) files.marker_recording.end();
+  fx.show_billboard(recording_text(st, kTextOff));
+  fx.start_billboard_close_timer();
 }

@@ -14,8 +14,10 @@
 // nullopt when the number is no serial number (negative or above 65535).
 std::optional<int> serial_from_answer(const QString& answer);
 
-// Record number written last before the first record of a recording in this file (2 for a
-// missing or short file); nullopt when the file cannot be read.
-std::optional<int> start_record_number(const QString& path, int record_len);
-
 void ecgrec_click(ProgramState& st, CommandLog& log, EcgRecordingEffects& fx, EcgFiles& files);
+
+// Another implant is in hand: an ECG recording confirmed for the one before stops (button,
+// file and billboard as at a stop). Its entry would land in the new implant's log, so none is
+// written.
+void end_ecg_recording_of_implant_before(ProgramState& st, EcgRecordingEffects& fx,
+                                         EcgFiles& files);

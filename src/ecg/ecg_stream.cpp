@@ -24,10 +24,36 @@ bool threshold_step_due(ProgramState& st) {
 }
 
 bool EcgStream::start_threshold_recording() {
-  const std::optional<int> n = start_record_number(files_.path_for(".thx"), kThresholdRecordLen);
+  const QString path = files_.path_for(".thx");
+  const std::optional<int> n = files_.threshold_recording.start(path, files_.refusal(path));
+  tell_failure(files_.threshold_recording);
   if (!n) return false;
   st_.thx_rec_no = *n;
   return true;
+}
+
+RecordingSink* EcgStream::recording(RecordingSink& sink, bool runs, bool due, const QString& ext,
+                                    int& rec_no) {
+  if (!runs) {
+    // Its owner has ended it (marker channel off, test window closed, link lost): the file is
+    // released for any other program.
+    if (sink.running()) sink.end();
+    return nullptr;
+  }
+  if (!due) return nullptr;
+  const QString path = files_.path_for(ext);
+  // A recording that no start opened, or one for another implant's file, starts here.
+  if (!sink.running() || sink.path() != path) {
+    if (const std::optional<int> n = sink.start(path, files_.refusal(path))) rec_no = *n;
+  }
+  return &sink;
+}
+
+void EcgStream::tell_failure(RecordingSink& sink) {
+  const QString why = sink.take_untold_failure();
+  if (why.isEmpty()) return;
+  // Told once per recording, after the receive event: no box opens inside it.
+  fx_.after_receive([this, why] { fx_.report_file_error(why); });
 }
 
 void EcgStream::fill_marker_record(const StripEvents& ev, const QString& path,
@@ -91,26 +117,6 @@ bool EcgStream::threshold_found() {
     message_box().ask(r);
   });
   return true;
-}
-
-std::optional<long long> EcgStream::write(const QString& path, long long rec_no, int len,
-                                          std::span<const std::uint8_t> bytes, bool in_place) {
-  QString error = files_.refusal(path);
-  std::optional<long long> written;
-  if (error.isEmpty()) {
-    if (in_place) {
-      if (record_file::write_record(path, rec_no, len, bytes, &error)) written = rec_no;
-    } else {
-      written = record_file::append_record(path, rec_no, len, bytes, &error);
-    }
-  }
-  if (written) {
-    file_error_reported_ = false;
-    return written;
-  }
-  if (!file_error_reported_) fx_.report_file_error(error.isEmpty() ? path : error);
-  file_error_reported_ = true;
-  return std::nullopt;
 }
 
 void EcgStream::stream_gap() {
@@ -184,27 +190,30 @@ void EcgStream::draw_ecg(const Frame& packet, const Frame& marker) {
   const LiveStrip::DrawResult r =
       strip_.draw_packet(st_, pair.samples, ev, biv, st_.atrial_interval_text, st_.ventricular_interval_text);
 
+  RecordingSink* thx = recording(files_.threshold_recording, testing || st_.thr_test_open,
+                                  testing, ".thx", st_.thx_rec_no);
+  RecordingSink* mex = recording(files_.marker_recording, marking, marking && !testing, ".mex",
+                                 st_.ecg_rec_no);
   if (testing) {
     if (r.step_text_set) thx_rec_.step_text = r.step_text;
     if (drawn.a_code > 0) thx_rec_.a_text = st_.atrial_interval_text;
     if (drawn.v_code > 0) thx_rec_.v_text = st_.ventricular_interval_text;
-    if (const auto n = write(files_.path_for(".thx"), st_.thx_rec_no + 1, kThresholdRecordLen,
-                             thx_rec_.bytes()))
-      st_.thx_rec_no = int(*n);
-  } else if (marking) {
+    if (const auto n = thx->append(st_.thx_rec_no + 1, thx_rec_.bytes())) st_.thx_rec_no = int(*n);
+    tell_failure(*thx);
+  } else if (mex) {
     // During a threshold test the samples go to the threshold log only.
-    const QString path = files_.path_for(".mex");
     std::optional<MarkerLogRecord> prev;
-    fill_marker_record(drawn, path, prev);
-    if (prev) write(path, last_mex_no_, kMarkerRecordLen, prev->bytes(), true);
-    if (const auto n = write(path, st_.ecg_rec_no + 1, kMarkerRecordLen, mex_rec_.bytes())) {
+    fill_marker_record(drawn, mex->path(), prev);
+    if (prev) mex->rewrite(last_mex_no_, prev->bytes());
+    if (const auto n = mex->append(st_.ecg_rec_no + 1, mex_rec_.bytes())) {
       st_.ecg_rec_no = int(*n);
       last_mex_ = mex_rec_;
       last_mex_no_ = st_.ecg_rec_no;
-      last_mex_path_ = path;
+      last_mex_path_ = mex->path();
     } else {
       last_mex_.reset();
     }
+    tell_failure(*mex);
   }
 
   if (strip_.take_view_copy_started()) fx_.close_splash();

@@ -33,7 +33,7 @@ class DrawEcgEffects {
   virtual void strip_updated() = 0;
   // The view copy has started: a splash window still showing closes.
   virtual void close_splash() = 0;
-  // A recording file could not be written (reported once until a write succeeds again).
+  // A recording file could not be written (told once for each recording).
   virtual void report_file_error(const QString& path) = 0;
 };
 
@@ -63,11 +63,13 @@ class EcgStream {
   void fill_marker_record(const StripEvents& ev, const QString& path,
                           std::optional<MarkerLogRecord>& prev);
   bool threshold_found();
-  // Writes a record: a new one at rec_no or after the file's end (the number written, nullopt
-  // on failure), or, with `in_place`, over record rec_no. A failure is reported once, with the
-  // file and the reason, until a write succeeds again.
-  std::optional<long long> write(const QString& path, long long rec_no, int len,
-                                 std::span<const std::uint8_t> bytes, bool in_place = false);
+  // The recording this packet writes to, or none: `runs` while its owner keeps it on (ended
+  // otherwise), `due` when this packet is recorded. One that no start opened, or one whose
+  // implant file has changed, starts here, setting rec_no.
+  RecordingSink* recording(RecordingSink& sink, bool runs, bool due, const QString& ext,
+                           int& rec_no);
+  // A recording that saves nothing is told once, with the file and the reason.
+  void tell_failure(RecordingSink& sink);
 
   ProgramState& st_;
   LiveStrip& strip_;
@@ -79,6 +81,5 @@ class EcgStream {
   std::optional<MarkerLogRecord> last_mex_;
   int last_mex_no_ = -1;
   QString last_mex_path_;
-  bool file_error_reported_ = false;
   bool was_marking_ = false;  // the marker decoder saw the pair before
 };

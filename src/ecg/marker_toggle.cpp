@@ -14,6 +14,7 @@
 namespace {
 
 constexpr int kModeOff = 25;
+constexpr const char* kOffModeText = " This Operation can not be performed in current mode";
 constexpr int kTextMarkerOffOk = 156;
 constexpr int kTextMarkerOnOk = 157;
 constexpr int kTextNotInterrogated = 193;
@@ -32,20 +33,6 @@ const Frame* marker_reply(const std::vector<Frame>& frames) {
   return nullptr;
 }
 
-bool damaged_marker_reply(const std::vector<Frame>& frames) {
-  return find_damaged_reply(frames, kMarkerOnCode) || find_damaged_reply(frames, kMarkerOffCode);
-}
-
-// Another reply frame (status 3, 4 or 5) that passed its check and names the request it
-// answers. A reply without its echo answers nothing named: it is no whole answer to this one.
-bool other_reply(const std::vector<Frame>& frames) {
-  for (const Frame& f : frames)
-    if (f.crc_ok && !f.data.empty() &&
-        (f.code == kStatusReport || f.code == kStatusAccepted || f.code == kStatusRefused))
-      return true;
-  return false;
-}
-
 class Toggle {
  public:
   Toggle(ProgramState& st, PortIo& port, CommandLog& log, MarkerEffects& fx, EcgFiles& files)
@@ -53,7 +40,7 @@ class Toggle {
 
   MarkerToggleResult run() {
     if (st_.pm.mode_idx == kModeOff) {
-      ask(" This Operation can not be performed in current mode", "OK", "");
+      ask(kOffModeText, "OK", "");
       return MarkerToggleResult::Refused;
     }
     if (st_.ecg_rec_on) ecgrec_click(st_, log_, fx_, files_);
@@ -62,16 +49,13 @@ class Toggle {
       close();
       return MarkerToggleResult::Done;
     }
-    st_.marker_on = !st_.marker_on;
-    if (st_.marker_on) {
-      const QString mex = files_.path_for(".mex");
-      if (const std::optional<int> n = start_record_number(mex, kMarkerRecordLen))
-        st_.ecg_rec_no = *n;
-      else
-        fx_.report_file_error(mex);
-    }
+    want_on_ = !st_.marker_on;
+    st_.marker_on = want_on_;
     const MarkerToggleResult r = exchange_until_settled();
-    if (r == MarkerToggleResult::LinkLost) return r;
+    if (r == MarkerToggleResult::LinkLost) {
+      end_recording();
+      return r;
+    }
     close();
     return r;
   }
@@ -79,8 +63,41 @@ class Toggle {
  private:
   QString text(int n) const { return load_lang_string(st_, n); }
 
+  // The marker log's recording starts with the switch-on request: past the records the file
+  // holds, its file locked until the channel is off again. A file that cannot be written is
+  // told here, once; the channel is switched on all the same.
+  void start_recording() {
+    const QString mex = files_.path_for(".mex");
+    // A retry goes on with the recording this toggle started (unless an interrogation read
+    // another implant, whose own file then takes it).
+    if (started_for_ == mex && files_.marker_recording.running()) return;
+    started_for_ = mex;
+    if (const std::optional<int> n = files_.marker_recording.start(mex, files_.refusal(mex)))
+      st_.ecg_rec_no = *n;
+    const QString why = files_.marker_recording.take_untold_failure();
+    if (!why.isEmpty()) fx_.report_file_error(why);
+  }
+  void end_recording() {
+    if (!st_.marker_on && !st_.ecg_rec_on) files_.marker_recording.end();
+  }
+
+  // A retried exchange repeats the request that was refused or lost, for the implant in hand
+  // now (an interrogation may have read another one).
+  bool retry() {
+    if (!want_on_) return true;
+    if (st_.sn_hi == 255 && st_.sn_lo == 255) return false;
+    if (st_.pm.mode_idx == kModeOff) {
+      ask(kOffModeText, "OK", "");
+      return false;
+    }
+    st_.marker_on = true;
+    return true;
+  }
+
   MarkerToggleResult exchange_until_settled() {
     for (;;) {
+      // Before the exchange takes the port: a box told here lets the stream run meanwhile.
+      if (st_.marker_on) start_recording();
       fx_.stop_watchdog();
       port_.set_receive_threshold(0);
       std::vector<std::uint8_t> frame;
@@ -105,12 +122,10 @@ class Toggle {
       st_.n_rx = int(st_.rx_raw.size());
       const FrameSplit split = parse_frames(st_.rx_raw);
       const Frame* reply = marker_reply(split.frames);
-      if (!reply) {
-        // A reply of another kind that passed its check: nothing to act on.
-        if (!damaged_marker_reply(split.frames) && other_reply(split.frames))
-          return MarkerToggleResult::Done;
-        // No whole answer: the interface may have switched or not.
-        if (mode_error_retry(true)) continue;
+      // No whole answer to this request (none, a damaged one, or a reply of another kind): the
+      // interface may have switched or not; nothing counts as done.
+      if (!reply || reply->data[0] != (want_on_ ? kMarkerOnCode : kMarkerOffCode)) {
+        if (mode_error_retry(true) && retry()) continue;
         return MarkerToggleResult::Done;
       }
       const bool accepted = reply->code == kStatusAccepted;
@@ -122,11 +137,11 @@ class Toggle {
           port_.set_receive_threshold(kReceiveThreshold);
           if (ask(text(kTextNotInterrogated), "Yes", "No") == 1) {
             fx_.run_interrogate();
-            continue;
+            if (retry()) continue;
           }
           return MarkerToggleResult::Done;
         }
-        if (mode_error_retry()) continue;
+        if (mode_error_retry() && retry()) continue;
         return MarkerToggleResult::Done;
       }
       if (!accepted) {  // switch-off refused: the channel is off all the same
@@ -159,9 +174,7 @@ class Toggle {
     fx_.press_marker_button(false);
     QString body = text(kTextMarkerModeError);
     if (unknown) body += QStringLiteral("\nNo whole answer came back: the interface may still send markers.");
-    const bool retry = ask(body, "Retry", "Cancel") == 1;
-    if (retry) st_.marker_on = false;
-    return retry;
+    return ask(body, "Retry", "Cancel") == 1;
   }
 
   // The marker entries are text entries (kind 0) on the older families and kind 5 on the plus
@@ -172,6 +185,7 @@ class Toggle {
   }
 
   void close() {
+    end_recording();
     st_.atrial_interval_text = "0";
     st_.ventricular_interval_text = "0";
     st_.av_interval_text = "0";
@@ -181,6 +195,8 @@ class Toggle {
     fx_.start_watchdog(kWatchdogCommandMs);
   }
 
+  bool want_on_ = false;  // the state the clinician asked for
+  QString started_for_;   // the marker log whose recording this toggle started
   ProgramState& st_;
   PortIo& port_;
   CommandLog& log_;

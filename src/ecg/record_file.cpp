@@ -1,6 +1,20 @@
 #include "ecg/record_file.h"
 
+#include <QFileInfo>
+
 #include "logs/file_access.h"
+
+QString EcgFiles::unsaved_notice() const {
+  for (const RecordingSink* r : {&threshold_recording, &marker_recording}) {
+    if (!r->running() || r->saving()) continue;
+    // The file by its name: the folder is the log tree's, and the reason is what matters.
+    QString why = r->failure();
+    if (!r->path().isEmpty() && why.startsWith(r->path()))
+      why = QFileInfo(r->path()).fileName() + why.mid(r->path().size());
+    return QStringLiteral("NOT RECORDED - ") + why;
+  }
+  return {};
+}
 
 namespace record_file {
 

@@ -7,8 +7,13 @@
 #include <span>
 #include <vector>
 
-// The per-implant path of a file with this extension (".mex", ".thx", ".iex"): the log
-// subsystem's path scheme, or a file the user picked; empty while no implant file is named.
+#include "ecg/ecg_records.h"
+#include "ecg/recording_sink.h"
+
+// The implant's recording files: the per-implant path of a file with this extension (".mex",
+// ".thx", ".iex"): the log subsystem's path scheme, or a file the user picked; empty while no
+// implant file is named. It also holds the two recordings that run into them, each open and
+// locked from its start to its end.
 class EcgFiles {
  public:
   virtual ~EcgFiles() = default;
@@ -16,6 +21,13 @@ class EcgFiles {
   // Why a recording may not be written at `path` (empty when it may): the implant's files are
   // written only in the log tree, never beside a file picked elsewhere for viewing.
   virtual QString refusal(const QString& /*path*/) { return {}; }
+
+  // What the window says while a running recording saves nothing: "" while every running
+  // recording is saved.
+  QString unsaved_notice() const;
+
+  RecordingSink marker_recording{kMarkerRecordLen};   // .mex: marker channel or ECG recording
+  RecordingSink threshold_recording{kThresholdRecordLen};  // .thx: a threshold test
 };
 
 namespace record_file {

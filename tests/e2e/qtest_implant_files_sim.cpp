@@ -14,6 +14,7 @@
 #include <QRegularExpression>
 #include <deque>
 
+#include "../logs/file_size_limit.h"
 #include "app_on_sim.h"
 #include "scripted_save_dialog.h"
 #include "ecg/ui/ecg_viewer.h"
@@ -67,21 +68,6 @@ unsigned mode_of(const QString& path) {
   struct stat sb {};
   return ::lstat(QFile::encodeName(path).constData(), &sb) == 0 ? sb.st_mode & 07777 : 0;
 }
-
-// Sets the soft file-size limit of this process (and so of the application in it) for a scope.
-class FileSizeLimit {
- public:
-  explicit FileSizeLimit(rlim_t bytes) {
-    ::getrlimit(RLIMIT_FSIZE, &old_);
-    rlimit l = old_;
-    l.rlim_cur = bytes;
-    ::setrlimit(RLIMIT_FSIZE, &l);
-  }
-  ~FileSizeLimit() { ::setrlimit(RLIMIT_FSIZE, &old_); }
-
- private:
-  rlimit old_{};
-};
 
 }  // namespace
 

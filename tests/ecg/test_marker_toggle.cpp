@@ -27,6 +27,11 @@ struct Fixture : testing::Test {
   ~Fixture() override { set_message_box(nullptr); }
 
   MarkerToggleResult toggle() { return tbmark_click(st, port, log, fx, files); }
+  void toggle_off() {
+    port.answers[24] = {accepted(24)};
+    toggle();
+    ASSERT_FALSE(st.marker_on);
+  }
 
   ProgramState st;
   fake::FakeLinkPort port;
@@ -155,20 +160,62 @@ TEST_F(Fixture, RefusedSwitchOffIsLoggedAsOff) {
   EXPECT_FALSE(log.entries[0].error);
 }
 
-TEST_F(Fixture, RefusedSwitchOnRetrySendsSwitchOff) {
-  port.answers[17] = {refused(17, 0x21)};
-  port.answers[24] = {accepted(24)};
-  box.answers = {1};  // Retry
+// A switch-on that did not end in its acceptance, answered Retry (or Yes to interrogating):
+// the same switch-on request goes out again, and its acceptance is what the log says.
+TEST_F(Fixture, RetryRepeatsTheRefusedSwitchOn) {
+  struct Case {
+    const char* name;
+    std::vector<fake::Bytes> first;  // the answer to the first switch-on request
+    const char* box;                 // the box answered with its first button
+    std::vector<std::string> logged;
+  };
+  const std::vector<Case> cases = {
+      {"refused", {refused(17, 0x21)}, "Marker Mode Error", {"Marker Mode Error", "Marker On OK"}},
+      {"not interrogated", {refused(17, 'O')}, "Pacemaker is not Interrogated, Interrogate?",
+       {"Marker On OK"}},
+      {"no answer", {fake::Bytes{}}, "Marker Mode Error", {"Marker Mode Error", "Marker On OK"}},
+      {"another request's acceptance", {accepted(4)}, "Marker Mode Error",
+       {"Marker Mode Error", "Marker On OK"}},
+      {"a switch-off's acceptance", {accepted(24)}, "Marker Mode Error",
+       {"Marker Mode Error", "Marker On OK"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    st.marker_on = false;
+    port.written.clear();
+    log.entries.clear();
+    box.asked.clear();
+    fx.calls.clear();
+    port.answers[17] = c.first;
+    port.answers[17].push_back(accepted(17));
+    box.answers = {1};
+    box.when_empty = 2;  // any further box: Cancel, so a wrong request ends the toggle
+    EXPECT_EQ(toggle(), MarkerToggleResult::Done);
+    const std::vector<std::uint8_t> on = build_frame(17, on_data(4, 0x2A, 0x12, 0x34));
+    EXPECT_EQ(port.written, (std::vector<std::vector<std::uint8_t>>{on, on}));
+    ASSERT_GE(box.asked.size(), 1u);
+    EXPECT_EQ(box.asked[0].text.substr(0, std::string(c.box).size()), c.box);
+    std::vector<std::string> logged;
+    for (const auto& e : log.entries) logged.push_back(e.text);
+    EXPECT_EQ(logged, c.logged);
+    EXPECT_TRUE(st.marker_on);
+    EXPECT_TRUE(fx.marker_button);
+    if (std::string(c.name) == "not interrogated") {
+      EXPECT_NE(std::find(fx.calls.begin(), fx.calls.end(), "interrogate"), fx.calls.end());
+    }
+    toggle_off();
+  }
+}
+
+// Retry after a lost answer to a switch-off repeats the switch-off.
+TEST_F(Fixture, RetryRepeatsTheLostSwitchOff) {
+  st.marker_on = true;
+  port.answers[24] = {fake::Bytes{}, accepted(24)};
+  box.answers = {1};
+  box.when_empty = 2;
   toggle();
-  EXPECT_EQ(port.codes(), (std::vector<int>{17, 24}));
-  ASSERT_GE(box.asked.size(), 1u);
-  EXPECT_EQ(box.asked[0].text, "Marker Mode Error");
-  EXPECT_EQ(box.asked[0].button1, "Retry");
-  EXPECT_EQ(box.asked[0].button2, "Cancel");
-  ASSERT_EQ(log.entries.size(), 2u);
-  EXPECT_EQ(log.entries[0].text, "Marker Mode Error");
-  EXPECT_TRUE(log.entries[0].error);
-  EXPECT_EQ(log.entries[1].text, "Marker Off OK");
+  EXPECT_EQ(port.codes(), (std::vector<int>{24, 24}));
+  EXPECT_EQ(log.entries.back().text, "Marker Off OK");
   EXPECT_FALSE(st.marker_on);
 }
 

@@ -43,10 +43,15 @@ void WindowMarkerEffects::press_recording_button(bool pressed) {
 
 QString WindowMarkerEffects::ask_text(const QString& prompt, const QString& title,
                                       const QString& default_text) {
-  bool ok = false;
-  const QString answer =
-      QInputDialog::getText(&w_, title, prompt, QLineEdit::Normal, default_text, &ok);
-  return ok ? answer : QString();
+  // Kept while open, so that an implant change can close it; closed, it answers as Cancel.
+  QInputDialog box(&w_);
+  box.setWindowTitle(title);
+  box.setLabelText(prompt);
+  box.setTextValue(default_text);
+  serial_box_ = &box;
+  const bool ok = box.exec() == QDialog::Accepted;
+  serial_box_ = nullptr;
+  return ok ? box.textValue() : QString();
 }
 
 void WindowMarkerEffects::report_file_error(const QString& path) { file_not_written(path); }
@@ -54,6 +59,10 @@ void WindowMarkerEffects::report_file_error(const QString& path) { file_not_writ
 void WindowMarkerEffects::press_marker_button(bool pressed) {
   w_.view().cmds[CommandStates::toolbar(5)].pressed = pressed;
   w_.refresh();
+}
+
+void WindowMarkerEffects::close_serial_box() {
+  if (serial_box_) serial_box_->reject();
 }
 
 void WindowMarkerEffects::run_interrogate() {

@@ -2,6 +2,8 @@
 // The main window seen by the marker channel and ECG subsystem: the strip's repaints and the
 // marker toggle's and the recording's window effects.
 
+#include <QInputDialog>
+#include <QPointer>
 #include <QTimer>
 #include <functional>
 
@@ -27,12 +29,15 @@ class WindowDrawEcgEffects : public DrawEcgEffects {
   // The labels follow every packet, frozen or not; the picture only while it scrolls.
   void strip_updated() override {
     w_.show_ecg_readings(strip_.strip().heart_rate_text(), strip_.strip().heart_visible());
+    strip_.show_unsaved(unsaved_notice ? unsaved_notice() : QString());
     strip_.refresh(w_.state());
   }
   void close_splash() override { close_splash_(); }
   void report_file_error(const QString& path) override;
 
   std::function<ThresholdWindow*()> threshold;
+  // What the strip says while a running recording saves nothing.
+  std::function<QString()> unsaved_notice;
 
  private:
   MainWindow& w_;
@@ -59,9 +64,12 @@ class WindowMarkerEffects : public MarkerEffects {
   void stop_watchdog() override { link_.stop_watchdog(); }
   void start_watchdog(int interval_ms) override { link_.start_watchdog(interval_ms); }
   void run_interrogate() override;
+  // The Record ECG serial box, when open, closes unanswered (another implant is in hand).
+  void close_serial_box();
 
  private:
   MainWindow& w_;
   Billboard& bb_;
   Link link_;
+  QPointer<QInputDialog> serial_box_;
 };

@@ -236,6 +236,7 @@ ProgrammerApp::ProgrammerApp(PortLister lister, QString splash_picture) {
     if (splash_ && splash_->isVisible()) splash_->unload();
   });
   ecg_stream_ = std::make_unique<EcgStream>(st_, strip_, *ecg_files_, *draw_fx_);
+  draw_fx_->unsaved_notice = [this] { return ecg_files_->unsaved_notice(); };
   marker_fx_ = std::make_unique<WindowMarkerEffects>(
       *w, *billboard_,
       WindowMarkerEffects::Link{[this] { supervisor_->stop_watchdog(); },
@@ -505,6 +506,7 @@ void ProgrammerApp::wire_handlers() {
     const ImplantIdentity before = implant_identity(st_);
     run();
     if (implant_identity(st_) == before) return;  // the command refreshed an open report
+    end_ecg_recording_of_implant_before(st_, *marker_fx_, *ecg_files_);
     close_implant_windows();
     reload_longevity();
   };
@@ -651,6 +653,7 @@ void ProgrammerApp::end_stream_and_recording() {
 
 void ProgrammerApp::close_implant_windows() {
   close_temp_pacing();
+  marker_fx_->close_serial_box();
   for (QWidget* win : std::initializer_list<QWidget*>{thr_window_, clock_window_, implant_data_,
                                                       viewer_})
     if (win) win->close();

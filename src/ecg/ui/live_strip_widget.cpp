@@ -1,11 +1,26 @@
 #include "ecg/ui/live_strip_widget.h"
 
+#include <QLabel>
 #include <QPainter>
 
 LiveStripWidget::LiveStripWidget(LiveStrip& strip, QWidget* parent)
     : QWidget(parent), strip_(strip) {
   setAttribute(Qt::WA_OpaquePaintEvent);
   setAutoFillBackground(false);
+  unsaved_ = new QLabel(this);
+  unsaved_->setObjectName(QStringLiteral("recording_unsaved"));
+  unsaved_->setStyleSheet(
+      QStringLiteral("QLabel { color: red; background: white; border: 1px solid red; "
+                     "font-weight: bold; padding: 1px 4px; }"));
+  unsaved_->move(2, 2);
+  unsaved_->hide();
+}
+
+void LiveStripWidget::show_unsaved(const QString& why) {
+  if (why == unsaved_->text() && unsaved_->isHidden() == why.isEmpty()) return;
+  unsaved_->setText(why);
+  unsaved_->adjustSize();
+  unsaved_->setVisible(!why.isEmpty());
 }
 
 void LiveStripWidget::setup(ProgramState& st) {

@@ -9,6 +9,8 @@
 
 #include <QWidget>
 
+class QLabel;
+
 #include "common/program_state.h"
 #include "ecg/live_strip.h"
 
@@ -23,6 +25,9 @@ class LiveStripWidget : public QWidget {
   // After a packet: repaint unless the strip is frozen.
   void refresh(const ProgramState& st);
 
+  // The running recording saves nothing: `why` shows over the strip's top left corner until
+  // it is "" again.
+  void show_unsaved(const QString& why);
   const LiveStrip& strip() const { return strip_; }
 
   QSize sizeHint() const override { return {818, 161}; }
@@ -32,4 +37,5 @@ class LiveStripWidget : public QWidget {
 
  private:
   LiveStrip& strip_;
+  QLabel* unsaved_ = nullptr;  // recording_unsaved
 };
