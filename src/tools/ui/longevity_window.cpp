@@ -7,7 +7,9 @@
 #include <QPushButton>
 
 #include "common/lang_strings.h"
+#include "common/ui/keep_on_screen.h"
 #include "tools/longevity.h"
+#include "tools/window_place.h"
 
 namespace {
 
@@ -40,6 +42,8 @@ LongevityWindow::LongevityWindow(ProgramState& st, LongevityHost& host, QWidget*
     : QDialog(owner), st_(st), host_(host) {
   setModal(false);
   auto* grid = new QGridLayout(this);
+  // A fixed window: its size is always what the fields shown need.
+  grid->setSizeConstraint(QLayout::SetFixedSize);
   auto* params = new QGroupBox(load_lang_string(st_, 94), this);
   auto* pg = new QGridLayout(params);
   mode_caption_label = new QLabel(params);
@@ -136,10 +140,6 @@ void LongevityWindow::on_estimate_clicked() {
 }
 
 void LongevityWindow::load_estimate() {
-  if (parentWidget()) {
-    const QSize owner = parentWidget()->size();
-    move((owner.width() - width()) / 2, (owner.height() - height()) / 2);
-  }
   setWindowTitle(load_lang_string(st_, 123) + " " + load_lang_string(st_, 93));
   for (QWidget* w : std::initializer_list<QWidget*>{flonglvpw, FlongLVamp, LVamp1, lvpw1, lvpw,
                                                     lvamp, FlongVpw, FlongVamp})
@@ -162,5 +162,22 @@ void LongevityWindow::load_estimate() {
   }
   for (QWidget* w : std::initializer_list<QWidget*>{flonglvpw, lvpw1, FlongLVamp, LVamp1})
     w->setVisible(layout.lv_fields);
+  place();
   host_.update_screen();
+}
+
+void LongevityWindow::showEvent(QShowEvent* e) {
+  QDialog::showEvent(e);
+  // Shown, the window has its frame: placed again by its outer size.
+  place();
+}
+
+void LongevityWindow::place() {
+  QWidget* owner = parentWidget();
+  if (!owner) return;
+  // Placed from the size this load's fields give it, not the size it had before they were laid
+  // out.
+  adjustSize();
+  move(tools::place_over(owner->frameGeometry(), frameGeometry().size(), 2));
+  keep_on_screen(*this);
 }
