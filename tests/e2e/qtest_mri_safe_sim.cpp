@@ -5,24 +5,12 @@
 // image is the simulator's.
 
 #include "app_on_sim.h"
+#include "command_log_entries.h"
 #include "pickers/ui/picker_windows.h"
 
 namespace {
 
-// The command log's entry texts: 149-byte entries, 189-byte ones on the plus families; the first
-// record is the header, the text the first 60 bytes XOR 0xAD (blanks kept).
-QStringList entry_texts(const QString& path, int record) {
-  const QByteArray b = e2e::file_bytes(path);
-  QStringList texts;
-  for (qint64 at = record; at + record <= b.size(); at += record) {
-    QByteArray t = b.mid(at, 60);
-    for (char& c : t)
-      if (c != ' ') c = char(quint8(c) ^ 0xAD);
-    // The text, then ":", CR and the date and time.
-    texts << QString::fromLatin1(t).section(QStringLiteral(":\r"), 0, 0).trimmed();
-  }
-  return texts;
-}
+QStringList entry_texts(const QString& path, int record) { return e2e::read_command_log(path, record).texts; }
 
 // Where the image carries the mode (bit 6), by family; 0 for a family without it.
 int mri_element(int family) {

@@ -9,32 +9,12 @@
 #include <QScreen>
 
 #include "app_on_sim.h"
+#include "command_log_entries.h"
 #include "pickers/ui/picker_windows.h"
 #include "tools/ui/longevity_window.h"
 #include "tools/ui/temp_pacing_window.h"
 
 namespace {
-
-// The command log's entry texts and kinds: 149-byte entries, or 189-byte ones on the plus
-// families; the first record is the header, the text the first 60 bytes XOR 0xAD (blanks kept),
-// the kind the last byte.
-struct LogEntries {
-  QStringList texts;
-  std::vector<int> kinds;
-};
-LogEntries read_entries(const QString& path, int record) {
-  const QByteArray b = e2e::file_bytes(path);
-  LogEntries r;
-  for (qint64 at = record; at + record <= b.size(); at += record) {
-    QByteArray t = b.mid(at, 60);
-    for (char& c : t)
-      if (c != ' ') c = char(quint8(c) ^ 0xAD);
-    // The text, then ":", CR and the date and time.
-    r.texts << QString::fromLatin1(t).section(QStringLiteral(":\r"), 0, 0).trimmed();
-    r.kinds.push_back(quint8(b[at + record - 1]));
-  }
-  return r;
-}
 
 // Rates offered for the temporary rate, as the list shows them: 80..300 bpm in steps of 5 with
 // a leading blank; on the single-chamber rate-responsive families 32..120 bpm in steps of 2.
@@ -46,6 +26,14 @@ QStringList offered_rates(bool rate_responsive_single) {
 }
 
 bool within_one(int a, int b) { return qAbs(a - b) <= 1; }
+
+// Laid out, centred across the main window, down by 1/share of the height it leaves.
+bool placed_over(const QWidget& main, const QWidget& w, int share) {
+  const QRect m = main.frameGeometry();
+  const QRect f = w.frameGeometry();
+  return w.size() == w.sizeHint() && within_one(f.left(), m.left() + (m.width() - f.width()) / 2) &&
+         within_one(f.top(), m.top() + (m.height() - f.height()) / share);
+}
 
 }  // namespace
 
@@ -92,11 +80,8 @@ class TempRateList : public QObject {
     QVERIFY(QTest::qWaitForWindowExposed(t));
 
     // Placed over the main window: centred across it, a quarter of the way down the room left.
-    const QRect m = a.w().frameGeometry();
+    QVERIFY(placed_over(a.w(), *t, 4));
     const QRect f = t->frameGeometry();
-    QCOMPARE(t->size(), t->sizeHint());
-    QVERIFY(within_one(f.left(), m.left() + (m.width() - f.width()) / 2));
-    QVERIFY(within_one(f.top(), m.top() + (m.height() - f.height()) / 4));
 
     // The click on the rate button opens the main window's rate list, owned by this window,
     // 600 twips left of and below the click (kept on the screen).
@@ -147,7 +132,9 @@ class TempRateList : public QObject {
     QVERIFY(a.sim().log_has("temporary pacing on, ventricle, rate code " + std::to_string(code)));
     QVERIFY(!e2e::temp_pacing(a.sim()));
 
-    const LogEntries log = read_entries(a.st().log_path, plus ? 189 : 149);
+    const QString path = a.st().log_path;
+    const QString iex = path.left(path.lastIndexOf('.')) + ".iex";
+    const e2e::CommandLogEntries log = e2e::read_command_log(iex, plus ? 189 : 149);
     const QString on = "Temporary Programming ON(" + shown + ")";
     QCOMPARE(log.texts.count(on), 1);
     QCOMPARE(log.texts.count("Temporary Programming End"), 1);
@@ -166,11 +153,7 @@ class TempRateList : public QObject {
     LongevityWindow* life = a.w().findChild<LongevityWindow*>();
     QVERIFY(life);
     QVERIFY(QTest::qWaitForWindowExposed(life));
-    const QRect m = a.w().frameGeometry();
-    const QRect f = life->frameGeometry();
-    QCOMPARE(life->size(), life->sizeHint());
-    QVERIFY(within_one(f.left(), m.left() + (m.width() - f.width()) / 2));
-    QVERIFY(within_one(f.top(), m.top() + (m.height() - f.height()) / 2));
+    QVERIFY(placed_over(a.w(), *life, 2));
   }
 };
 

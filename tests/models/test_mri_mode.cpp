@@ -39,8 +39,8 @@ TEST(MriMode, ADecodedImageAloneDecidesTheFlag) {
     for (bool bit : {false, true}) {
       ProgramState st;
       ASSERT_TRUE(apply_family_nominal(st, w.family)) << w.family;
-      const int e = w.element ? w.element : 24;
-      st.param_buf[std::size_t(e)] = bit ? (st.param_buf[std::size_t(e)] | 64) : (st.param_buf[std::size_t(e)] & ~64);
+      int& byte = st.param_buf[std::size_t(w.element ? w.element : 24)];
+      byte = bit ? (byte | 64) : (byte & ~64);
       st.par.mri_on = -1;
       const DecodeOutcome out = decode_params(st);
       ASSERT_TRUE(out.decoded) << w.family;

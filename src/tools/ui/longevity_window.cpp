@@ -7,9 +7,8 @@
 #include <QPushButton>
 
 #include "common/lang_strings.h"
-#include "common/ui/keep_on_screen.h"
 #include "tools/longevity.h"
-#include "tools/window_place.h"
+#include "tools/ui/place_over_owner.h"
 
 namespace {
 
@@ -162,22 +161,13 @@ void LongevityWindow::load_estimate() {
   }
   for (QWidget* w : std::initializer_list<QWidget*>{flonglvpw, lvpw1, FlongLVamp, LVamp1})
     w->setVisible(layout.lv_fields);
-  place();
+  place_over_owner(*this, 2);
   host_.update_screen();
 }
 
 void LongevityWindow::showEvent(QShowEvent* e) {
   QDialog::showEvent(e);
   // Shown, the window has its frame: placed again by its outer size.
-  place();
+  place_over_owner(*this, 2);
 }
 
-void LongevityWindow::place() {
-  QWidget* owner = parentWidget();
-  if (!owner) return;
-  // Placed from the size this load's fields give it, not the size it had before they were laid
-  // out.
-  adjustSize();
-  move(tools::place_over(owner->frameGeometry(), frameGeometry().size(), 2));
-  keep_on_screen(*this);
-}

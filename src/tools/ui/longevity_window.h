@@ -57,7 +57,6 @@ class LongevityWindow : public QDialog {
   void showEvent(QShowEvent* e) override;
 
  private:
-  void place();
   void param_click(LongevityHost::Param p, bool refresh);
   ProgramState& st_;
   LongevityHost& host_;

@@ -6,10 +6,9 @@
 #include <QPushButton>
 #include <QRadioButton>
 
-#include "common/ui/keep_on_screen.h"
 #include "mainwin/core/twips.h"
 #include "mainwin/flat_button.h"
-#include "tools/window_place.h"
+#include "tools/ui/place_over_owner.h"
 
 TempPacingWindow::TempPacingWindow(ToolContext ctx, QWidget* owner)
     : QDialog(owner), ctx_(ctx), model_(ctx.st, ctx.port, ctx.fx, ctx.log, *this) {
@@ -48,24 +47,15 @@ TempPacingWindow::TempPacingWindow(ToolContext ctx, QWidget* owner)
   connect(end_pacing_button, &QPushButton::clicked, this, [this] { model_.end_temp_prog(); });
   model_.load();
   refresh();
-  place();
+  place_over_owner(*this, 4);
 }
 
 TempPacingWindow::~TempPacingWindow() = default;
 
-void TempPacingWindow::place() {
-  QWidget* owner = parentWidget();
-  if (!owner) return;
-  // Placed from the size its controls give it, not the size it had before they were laid out.
-  adjustSize();
-  move(tools::place_over(owner->frameGeometry(), frameGeometry().size(), 4));
-  keep_on_screen(*this);
-}
-
 void TempPacingWindow::showEvent(QShowEvent* e) {
   QDialog::showEvent(e);
   // Shown, the window has its frame: placed again by its outer size.
-  place();
+  place_over_owner(*this, 4);
 }
 
 void TempPacingWindow::on_temp_rate_clicked() {

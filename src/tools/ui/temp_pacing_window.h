@@ -56,7 +56,6 @@ class TempPacingWindow : public QDialog, private tools::TempPacingView {
   void bring_to_front() override;
   void refresh() override;
   void unload_window() override;
-  void place();
 
   ToolContext ctx_;
   tools::TempPacing model_;
