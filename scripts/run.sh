@@ -14,6 +14,12 @@
 # Logs, beside the build: build/run/interface-sim.log (every frame the simulator receives, in hex)
 # and build/run/programmer.log (the application's standard error). PM_BUILD_DIR and PM_JOBS are
 # read as by build.sh, which this script builds with. Closing the window, Ctrl-C or SIGTERM ends both programs.
+#
+# The application keeps its per-implant files (command logs, recordings, patient data) in the
+# user's data folder, $XDG_DATA_HOME/pacemaker-programmer/LogFiles (~/.local/share/... when
+# XDG_DATA_HOME is not set), as it does outside the demo. To keep the demo's files apart:
+#
+#   XDG_DATA_HOME=$PWD/build/run/data ./scripts/run.sh
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 dir=${PM_BUILD_DIR:-$root/build}
@@ -68,6 +74,8 @@ for _ in $(seq 100); do
 done
 [[ -e "$link" ]] || { say "interface-sim made no device in 10 s"; exit 1; }
 
+data=${XDG_DATA_HOME:-$HOME/.local/share}/pacemaker-programmer/LogFiles
+say "per-implant files go to $data (another XDG_DATA_HOME keeps them apart)"
 say "simulator controls: echo \"key interrogate\" > $control"
 say "starting pacemaker-programmer on $link (log: $run/programmer.log)"
 PROGRAMMER_PORT=$link "$bin/pacemaker-programmer" 2>"$run/programmer.log" &

@@ -6,6 +6,13 @@
 # than at -O0); the tests' own code is not optimised, which compiles fastest.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
+# The end-to-end tests spend most of their time waiting on the simulator's timing, so three run
+# a core (at most 16, which bounds the memory the sanitized ones take). On a shared machine
+# PM_TEST_JOBS sets how many run at once.
+jobs=$(($(nproc) * 3))
+((jobs <= 16)) || jobs=16
+jobs=${PM_TEST_JOBS:-$jobs}
+[[ $jobs =~ ^[1-9][0-9]*$ ]] || { echo "sanitize.sh: PM_TEST_JOBS must be a whole number above 0" >&2; exit 2; }
 "$root/scripts/deps.sh"
 PM_BUILD_DIR=$root/build-asan PM_BUILD_TYPE=Debug "$root/scripts/build.sh" \
   -DPM_SANITIZE=ON -DPM_BENCH=OFF -DPM_WERROR=ON -DCMAKE_CXX_FLAGS_DEBUG="-O1 -g1" -DPM_TEST_FLAGS="-O0;-g1"
@@ -13,8 +20,4 @@ cd "$root/build-asan"
 export ASAN_OPTIONS=detect_leaks=1:abort_on_error=1:check_initialization_order=1:strict_init_order=1
 export LSAN_OPTIONS=suppressions=$root/scripts/lsan.supp:print_suppressions=0
 export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
-# The end-to-end tests spend most of their time waiting on the simulator's timing, so three run
-# a core (at most 16, which bounds the memory the sanitized ones take).
-jobs=$(($(nproc) * 3))
-((jobs <= 16)) || jobs=16
 ctest --output-on-failure -j "$jobs" --timeout 900

@@ -251,8 +251,13 @@ constexpr bool is_dual_crt_family(int model_code) {
 constexpr bool is_plus_crt_family(int model_code) {
   return is_crt_family(model_code) && is_plus_family(model_code);
 }
-// The "MRI Safe" setting: 25 and 27.
+// The single-chamber rate-responsive implants with the "MRI Safe" setting: 25 and 27.
 constexpr bool has_mri_setting(int model_code) { return has_feature(model_code, kMriSetting); }
+// The implants whose parameter image carries the "MRI Safe" mode: dual-chamber rate responsive
+// (12, 24), the plus families (16, 19, 21, 28), and 25 and 27.
+constexpr bool has_mri_mode(int model_code) {
+  return is_dual_rr_or_plus_family(model_code) || has_mri_setting(model_code);
+}
 // The single-chamber implants with a rate-response sensor (13 and 25): the slope held as a code
 // of the slope table, the long activity read, the sensor's current in the longevity estimate.
 constexpr bool has_rate_sensor(int model_code) { return has_feature(model_code, kRateSensor); }

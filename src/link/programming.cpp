@@ -10,6 +10,7 @@
 #include "link/unknown_outcome.h"
 #include "models/codecs.h"
 #include "models/model_family.h"
+#include "models/mri_mode.h"
 #include "models/param_twins.h"
 
 namespace {
@@ -71,6 +72,8 @@ Next attempt(CommandContext& c) {
   if (!coded.ok()) return local_error(c, coded.describe());
   if (coded.show_activity) fx.show_activity_entry();
   if (!build_programming(st) || !complete_request_frame(st)) return local_error(c, "");
+  // The log names the mode only when the image that goes out sets it.
+  const bool mri_sent = image_carries_mri(st);
   if (!send_request(c)) return Next::LinkLost;
 
   // No answer: while the interface still streams, the link is there and the implant may or may
@@ -91,7 +94,7 @@ Next attempt(CommandContext& c) {
       fx.update_screen();
       fx.show_billboard(text(c, 161));
       QString msg = text(c, 161);
-      if (st.par.mri_on) msg += QStringLiteral("(MRI Safe)");
+      if (mri_sent) msg += QStringLiteral("(MRI Safe)");
       write_log_entry(c, msg, 2, false, st.model_code);
       if (fx.temporary_button_pressed()) fx.show_temp_pacing_window();
       return Next::Accepted;

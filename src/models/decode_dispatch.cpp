@@ -45,6 +45,9 @@ DecodeOutcome decode_params(ProgramState& st, ImageSource source, UnreadNotice n
   const DecodeFn decoder = family ? family->decoder : nullptr;
   // Also a decoder ended by a fault has replaced some values.
   if (decoder) st.params_reloaded = true;
+  // The "MRI Safe" mode is what this image says: the decoders of the implants that have it read
+  // it, every other image leaves it off (never the flag of an implant read before).
+  if (decoder) st.par.mri_on = 0;
   DecodeOutcome out = run_decoder(decoder, st);
   if (out.decoded && notice == UnreadNotice::ask) unread_notice(st, out.result, source);
   return out;

@@ -270,14 +270,9 @@ OfferList rate_bpm_offers(int c, int sel_param, int serial_no) {
       break;
     case 3:
       if (is_single_rr_family(c)) {
+        // The window shows the first five rows (32..120 bpm): only those rates are offered.
         l.window_height = 3990;
-        add_range(l, 0, 98, [](int i) {
-          int r = 32 + 2 * i;
-          if (i >= 94) r = 305 + 15 * (i - 93);
-          else if (i >= 88) r = 245 + 10 * (i - 87);
-          else if (i >= 75) r = 180 + 5 * (i - 74);
-          return std::to_string(r);
-        });
+        add_range(l, 0, 44, [](int i) { return std::to_string(32 + 2 * i); });
       } else {
         add_range(l, 0, 44, [](int i) { return with_blank(80 + 5 * i); });
       }

@@ -33,7 +33,15 @@ bool has_start_block(const std::vector<std::uint8_t>& bytes) {
 }  // namespace
 
 bool temp_rate_single_rr(int c) { return is_single_rr_family(c); }
-int temp_rate_count(int c) { return temp_rate_single_rr(c) ? 99 : 45; }
+int temp_rate_count(int) { return 45; }
+bool temp_rate_offered(int c, int k) { return k >= 0 && k < temp_rate_count(c); }
+
+ScreenTwips temp_rate_list_at(const TempRateListPlace& p) {
+  ScreenTwips at;
+  at.left = (p.button_left_px + p.panel_left_px) * p.twips_px_x + p.window_left_twips + p.mouse_x - 600;
+  at.top = p.button_top_px + p.toolbar_height_px + p.panel_top_px + p.window_top_twips + p.mouse_y + 600;
+  return at;
+}
 
 int temp_rate_bpm(int c, int k) {
   if (!temp_rate_single_rr(c)) return 80 + 5 * k;
@@ -127,6 +135,12 @@ namespace {
 const QString kPacingName = QStringLiteral("Temporary Pacing");
 }  // namespace
 
+QString temp_rate_not_offered_text() {
+  return QStringLiteral(
+      "The temporary rate shown is not one this pacemaker offers: nothing was sent. "
+      "Choose the rate again.");
+}
+
 QString temp_pacing_kept_text() {
   return QStringLiteral(
       "Temporary pacing could not be ended: the implant may still pace at the temporary rate. "
@@ -157,15 +171,22 @@ void TempPacing::load() {
 
 void TempPacing::choose_rate(int k) {
   const int c = st_.model_code;
-  if (k < 0 || k >= temp_rate_count(c)) return;  // no such rate: the choice is refused
+  if (!temp_rate_offered(c, k)) return;  // no such rate: the choice is refused
+  chosen_ = k;
   st_.temp_rate_idx = k;
   st_.temp_rate_code = temp_rate_code_for(c, k);
   temprt_caption = QString::number(temp_rate_bpm(c, k)) + " BPM";
   view_.refresh();
 }
 
-void TempPacing::set_rate_caption(const QString& caption) {
-  temprt_caption = caption;
+void TempPacing::rate_picked() {
+  const int k = st_.temp_rate_idx;
+  if (temp_rate_offered(st_.model_code, k)) {
+    choose_rate(k);
+    return;
+  }
+  st_.temp_rate_idx = chosen_;
+  st_.temp_rate_code = temp_rate_code_for(st_.model_code, chosen_);
   view_.refresh();
 }
 
@@ -211,6 +232,16 @@ void TempPacing::on_start_temp_pacing_clicked() {
   for (;;) {
     fx_.stop_watchdog();
     port_.set_receive_threshold(0);
+    // Only a rate of this family's list, with this family's code for it, reaches the implant.
+    const int k = st_.temp_rate_idx;
+    if (!temp_rate_offered(st_.model_code, k) ||
+        st_.temp_rate_code != temp_rate_code_for(st_.model_code, k) ||
+        temprt_caption != QString::number(temp_rate_bpm(st_.model_code, k)) + " BPM") {
+      choose_rate(temp_rate_offered(st_.model_code, k) ? k : 14);
+      ask(temp_rate_not_offered_text(), "OK", "", "excl");
+      end_run();
+      return;
+    }
     if (temp_mode_refused(st_, fx_.mode_caption())) {
       ask(load_lang_string(st_, kTextModeRefused), "OK");
       end_run();

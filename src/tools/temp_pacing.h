@@ -15,12 +15,33 @@
 
 namespace tools {
 
-// Rate of rate-list entry k in bpm (the single-chamber rate-responsive families have their own
-// list of 99), and the code sent for it.
+// Rate of rate-list entry k in bpm (the single-chamber rate-responsive families caption 99
+// buttons of their own), and the code sent for it.
 int temp_rate_bpm(int model_code, int k);
 int temp_rate_code_for(int model_code, int k);
-int temp_rate_count(int model_code);  // 99 or 45
+// The rates offered: entries 0..44 on every family (80..300 bpm; 32..120 bpm on the
+// single-chamber rate-responsive families, whose list window shows only its first five rows).
+int temp_rate_count(int model_code);
+bool temp_rate_offered(int model_code, int k);
 bool temp_rate_single_rr(int model_code);
+
+// Where the rate list opens: beside the click on the rate button. The positions of the rate
+// button in its window and of the main window's parameter panel, and the toolbar height, are
+// pixels; the window's place on the screen and the click point in the button are twips.
+struct TempRateListPlace {
+  double button_left_px = 0, button_top_px = 0;
+  double panel_left_px = 0, panel_top_px = 0;
+  double toolbar_height_px = 0;
+  double window_left_twips = 0, window_top_twips = 0;
+  double mouse_x = 0, mouse_y = 0;
+  double twips_px_x = 15;
+};
+struct ScreenTwips {
+  double left = 0, top = 0;
+};
+// The list 600 twips left of and 600 twips below that point; the vertical pixel terms are added
+// unscaled, as the list has always been placed.
+ScreenTwips temp_rate_list_at(const TempRateListPlace& p);
 
 // Code, L and data (no CRC) of the start request (25) and the end request (26 or 29).
 std::vector<std::uint8_t> temp_pacing_request(const ProgramState& st, bool atrium);
@@ -60,9 +81,10 @@ class TempPacing {
 
   void load();              // tfrm.Load
   void choose_rate(int k);  // a rate picked from the list (index k); others are refused
-  // The main window's rate picker stored temp_rate_idx and temp_rate_code itself: only the
-  // rate button's caption changes.
-  void set_rate_caption(const QString& caption);
+  // The main window's rate list stored temp_rate_idx and temp_rate_code: the rate button shows
+  // the rate, and the code is this family's code for it. An index the list does not offer
+  // brings the rate chosen before back.
+  void rate_picked();
   // Start and keep-alive; returns when pacing has ended. Once the start request has gone out,
   // the run ends with the end exchange unless the interface itself reported a stop.
   void on_start_temp_pacing_clicked();
@@ -90,6 +112,7 @@ class TempPacing {
   CommandLog& log_;
   TempPacingView& view_;
   bool on_entry_ = false;
+  int chosen_ = 14;  // the rate last taken
   bool running_ = false;
   bool ended_ = false;  // the end exchange ran while the keep-alive loop waited
   bool end_requested_ = false;  // Cancel or the window's close came while the start waited
@@ -98,5 +121,7 @@ class TempPacing {
 
 // What the user is told when the end of temporary pacing did not reach the implant.
 QString temp_pacing_kept_text();
+// What the user is told when the rate shown is not this implant's to send.
+QString temp_rate_not_offered_text();
 
 }  // namespace tools

@@ -130,6 +130,7 @@ TEST(FamilyIdentities, FeaturePredicatesTakeExactlyTheirFamilies) {
       {"fifteen pulse widths", has_fifteen_pulse_widths, {6, 7, 8}},
       {"CRT", is_crt_family, {6, 21}},
       {"MRI setting", has_mri_setting, {25, 27}},
+      {"MRI mode", has_mri_mode, {12, 16, 19, 21, 24, 25, 27, 28}},
       {"coded slope", has_coded_rr_slope, {13, 25}},
       {"older two-chamber", is_old_two_chamber_family, {5, 6, 7, 8, 10, 12, 24}},
       {"CRT of the dual group", is_dual_crt_family, {6}},

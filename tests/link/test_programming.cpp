@@ -57,6 +57,34 @@ TEST_F(Programming, MriSafeNoteFollowsTheText) {
   EXPECT_FALSE(log.entries[0].plus);
 }
 
+// The note names what the image sent carries: bit 6 of element 24 (25, 27), 33 (12, 24) or 38
+// (plus families); a flag left on where the image has no such bit is not sent and not logged.
+TEST_F(Programming, TheMriNoteFollowsTheImageSent) {
+  struct Case {
+    int menu_idx;
+    int family;
+    int element;  // 0: no such bit
+  };
+  for (const Case c : {Case{11, 25, 24}, {13, 27, 24}, {10, 12, 33}, {20, 24, 33}, {14, 28, 38}, {19, 16, 38},
+                       {1, 2, 0}, {15, 29, 0}, {12, 13, 0}, {4, 5, 0}}) {
+    st = ProgramState{};
+    implant(c.menu_idx);
+    ASSERT_EQ(st.model_code, c.family);
+    st.par.mri_on = -1;
+    port.writes.clear();
+    log.entries.clear();
+    port.replies = {accepted()};
+    EXPECT_EQ(on_program_clicked(ctx), CommandEnd::Done) << c.family;
+    ASSERT_EQ(log.entries.size(), 1u) << c.family;
+    EXPECT_EQ(log.entries[0].text, c.element ? "Programming OK(MRI Safe)" : "Programming OK") << c.family;
+    ASSERT_EQ(port.writes.size(), 1u);
+    // Request byte 19 + k carries image element 19 + k.
+    if (c.element) {
+      EXPECT_TRUE(port.writes[0][std::size_t(c.element)] & 64) << c.family;
+    }
+  }
+}
+
 TEST_F(Programming, RefusedNotIdentifiedAnsweredNo) {
   implant(11);
   st.par.rate_idx = st.par.rate_idx + 1;

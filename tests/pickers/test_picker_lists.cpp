@@ -158,12 +158,15 @@ TEST(RateLists, BpmPicker) {
   EXPECT_EQ(rate_bpm_offers(9, 9, 0).offers.front().button, 9);
   EXPECT_EQ(rate_bpm_offers(16, 10, 0).offers.front().button, 5);
   EXPECT_EQ(rate_bpm_offers(16, 10, 0).offers.back().caption, " 80");
+  // The temporary rate of the single-chamber rate-responsive families: the five rows its
+  // window shows, 32..120 bpm.
   const auto t = rate_bpm_offers(25, 3, 0);
-  ASSERT_EQ(t.offers.size(), 99u);
-  EXPECT_EQ(t.offers[74].caption, "180");
-  EXPECT_EQ(t.offers[75].caption, "185");
-  EXPECT_EQ(t.offers[88].caption, "255");
-  EXPECT_EQ(t.offers[98].caption, "380");
+  ASSERT_EQ(t.offers.size(), 45u);
+  EXPECT_EQ(t.window_height, 3990);
+  EXPECT_EQ(t.offers.front().caption, "32");
+  EXPECT_EQ(t.offers[14].caption, "60");
+  EXPECT_EQ(t.offers.back().caption, "120");
+  EXPECT_EQ(t.offers.back().button, 44);
   EXPECT_EQ(rate_bpm_offers(5, 3, 0).offers.back().caption, " 300");
 }
 

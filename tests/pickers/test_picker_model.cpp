@@ -508,10 +508,13 @@ TEST_F(PickerModelTest, RatePickerTemporaryRateAndFamily4Refractory) {
   EXPECT_EQ(st.sel_param, 0);
   EXPECT_EQ(host.updates, 0);
 
+  // The single-chamber rate-responsive list offers the rows its window shows: 32..120 bpm.
   open(PickerKind::Frt, 3, 25);
-  ASSERT_TRUE(model.choose(80));
-  EXPECT_EQ(st.temp_rate_code, 80);
-  EXPECT_EQ(host.temp_caption, "210 BPM");
+  for (int i : {45, 80, 98}) EXPECT_FALSE(model.choose(i)) << i;
+  EXPECT_EQ(st.temp_rate_idx, 4);
+  ASSERT_TRUE(model.choose(44));
+  EXPECT_EQ(st.temp_rate_code, 44);
+  EXPECT_EQ(host.temp_caption, "120 BPM");
 
   const int expected[][2] = {{11, 15}, {12, 8}, {22, 8}, {23, 5}, {31, 5}, {32, 0}};
   for (const auto& e : expected) {

@@ -6,6 +6,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 using sim::Bytes;
 using sim::Frame;
 using sim::InterfaceModel;
@@ -95,6 +97,28 @@ TEST(SimTempPacing, StartRunsUntilTheEndRequest)
     Bytes other = atrium;
     other[6] ^= 1;  // another implant
     EXPECT_EQ(reply(o, 25, other), "05 02 19 4F");
+}
+
+// Every family paces on the start and reports it; each ends on its own end request only (29 on
+// the dual-chamber, VDD and CRT families, 26 on the others), and a stop the interface makes
+// itself carries its reason after the echo.
+TEST(SimTempPacing, EveryFamilyPacesAndEndsWithItsOwnCode)
+{
+    const int dual_end[] = {5, 6, 7, 8, 10};
+    for (int f : {2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 16, 19, 21, 24, 25, 27, 28, 29, 30}) {
+        const bool dual = std::find(std::begin(dual_end), std::end(dual_end), f) != std::end(dual_end);
+        const std::uint8_t mine = dual ? 29 : 26, other = dual ? 26 : 29;
+        InterfaceModel m = model(f);
+        Bytes start = head(m, {1, 2, 1, 244, 165, 44, 3, 1, 5, 1, 44, 1, 1, 1, 244, 54, 3, 1, 5, 1, 6, 16, 54, 3,
+                               1, 5, 1, 6, 16, 54, 3, 1, 5, 1, 6, 13, 6, 36});
+        EXPECT_EQ(reply(m, 25, start), "03 02 19 01") << f;
+        EXPECT_TRUE(m.temp_pacing()) << f;
+        EXPECT_EQ(m.temp_rate(), 44) << f;
+        EXPECT_EQ(reply(m, other, {12, 0, 0}), "05 02 " + sim::hex(Bytes{other}) + " 45") << f;
+        EXPECT_TRUE(m.temp_pacing()) << f;
+        EXPECT_EQ(reply(m, mine, {12, 0, 0}), "04 01 " + sim::hex(Bytes{mine})) << f;
+        EXPECT_FALSE(m.temp_pacing()) << f;
+    }
 }
 
 TEST(SimClock, SetThenReadAndFamiliesWithoutClock)

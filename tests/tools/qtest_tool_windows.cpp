@@ -4,6 +4,7 @@
 #include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPointer>
 #include <QPushButton>
 #include <QtTest>
 
@@ -11,6 +12,7 @@
 #include "common/message_box.h"
 #include "common/ui/text_limit.h"
 #include "fake_tools.h"
+#include "mainwin/flat_button.h"
 #include "tools/ui/clock_window.h"
 #include "tools/ui/implant_data_window.h"
 #include "tools/ui/longevity_window.h"
@@ -93,44 +95,106 @@ class ToolWindows : public QObject {
     QVERIFY(!w.pc_clock_timer.isActive());
   }
 
+  // The rate button opens the main window's rate list beside the click, owned by this window;
+  // the list's choice comes back as the index it stored.
   void tempPacingWindowRateListAndExit() {
     Ctx c;
     c.st.model_code = 12;
     c.st.sn_hi = 0;
     c.st.sn_lo = 3;
-    TempPacingWindow w(c.ctx);
-    QCOMPARE(w.temp_rate_button->text(), QString("150 BPM"));
+    QWidget main;
+    main.setGeometry(40, 30, 700, 520);
+    main.show();
+    TempPacingWindow w(c.ctx, &main);
+    w.show();
+    QCOMPARE(w.temp_rate_button->caption(), QString("150 BPM"));
     QCOMPARE(c.st.temp_rate_code, 204);
     QCOMPARE(w.end_pacing_button->text(), QString("Exit"));
-    w.on_temp_rate_clicked();
-    QVERIFY(w.picker());
-    QCOMPARE(int(w.picker()->sp.size()), 45);
-    QVERIFY(w.picker()->sp[14]->isChecked());
-    w.picker()->sp[0]->click();
-    QCOMPARE(w.temp_rate_button->text(), QString("80 BPM"));
-    QCOMPARE(c.st.temp_rate_code, 159);
+    int opened = 0, selector = -1;
+    double left = 0, top = 0;
+    QPointer<QWidget> list;
+    w.main_panel = [] { return TempPacingWindow::MainPanel{4, 50, 36}; };
+    w.open_rate_picker = [&](double l, double t) -> QWidget* {
+      ++opened;
+      left = l, top = t;
+      selector = c.st.sel_param;
+      list = new QWidget(&w, Qt::Tool);
+      list->show();
+      return list.data();
+    };
+    const QPoint click(9, 7);
+    QTest::mouseClick(w.temp_rate_button, Qt::LeftButton, {}, click);
+    QCOMPARE(opened, 1);
+    QCOMPARE(selector, 3);
+    QCOMPARE(c.st.mouse_x, 9.0 * 15);
+    QCOMPARE(c.st.mouse_y, 7.0 * 15);
+    const QRect b = w.temp_rate_button->geometry();
+    const QPoint at = w.frameGeometry().topLeft();
+    QCOMPARE(left, (b.left() + 4) * 15.0 + at.x() * 15.0 + 9 * 15 - 600);
+    QCOMPARE(top, b.top() + 36 + 50 + at.y() * 15.0 + 7 * 15 + 600);
+    QCOMPARE(w.rate_picker(), list.data());
+    // A click on the window closes the list.
+    QTest::mouseClick(&w, Qt::LeftButton, {}, QPoint(1, 1));
+    QVERIFY(!list->isVisible());
+
+    c.st.temp_rate_idx = 2;
+    c.st.temp_rate_code = 1;  // not this family's code for 90 bpm
+    w.model().rate_picked();
+    QCOMPARE(w.temp_rate_button->caption(), QString("90 BPM"));
+    QCOMPARE(c.st.temp_rate_code, 255 - int(60000.0 / 90 / 7.8125));
     w.close();
     QVERIFY(c.port.written.empty());
     QVERIFY(!c.fx.toolbar_pressed(8));
 
-    // With the main window's rate picker the choice comes back as a caption.
-    TempPacingWindow routed(c.ctx);
-    int opened = 0;
-    routed.open_rate_picker = [&](TempPacingWindow& win) {
-      ++opened;
-      QCOMPARE(c.st.sel_param, 3);
-      c.st.temp_rate_idx = 2;
-      c.st.temp_rate_code = 163;
-      win.model().set_rate_caption("90 BPM");
-    };
-    routed.on_temp_rate_clicked();
-    QCOMPARE(opened, 1);
-    QVERIFY(!routed.picker());
-    QCOMPARE(routed.temp_rate_button->text(), QString("90 BPM"));
-
     c.st.sn_hi = c.st.sn_lo = 255;
     TempPacingWindow none(c.ctx);
     QVERIFY(!none.start_pacing_button->isEnabled());
+  }
+
+  // Both windows are placed over the main window from the size their fields give them:
+  // centred across it, the longevity window half-way down the room it leaves, the temporary
+  // pacing window a quarter of the way.
+  void toolWindowsArePlacedOverTheMainWindow_data() {
+    QTest::addColumn<int>("family");
+    QTest::addColumn<QString>("mode");
+    QTest::addColumn<QRect>("main_rect");
+    QTest::newRow("single chamber") << 1 << "VVI" << QRect(0, 0, 780, 580);
+    QTest::newRow("dual CRT") << 6 << "DDD" << QRect(15, 25, 760, 560);
+    QTest::newRow("plus, atrium and ventricle options") << 28 << "DDD" << QRect(5, 10, 700, 500);
+  }
+  void toolWindowsArePlacedOverTheMainWindow() {
+    QFETCH(int, family);
+    QFETCH(QString, mode);
+    QFETCH(QRect, main_rect);
+    Ctx c;
+    c.st.model_code = family;
+    c.st.par.mode_idx = 8;
+    c.st.sn_hi = 0;
+    c.st.sn_lo = 9;
+    Host host;
+    host.mode = mode;
+    QWidget main;
+    main.setGeometry(main_rect);
+    main.show();
+    auto placed = [&](QWidget& w, int share, const char* what) {
+      const QRect m = main.frameGeometry();
+      const QRect f = w.frameGeometry();
+      // Laid out: the size its fields ask for.
+      QCOMPARE(w.size(), w.sizeHint());
+      QVERIFY2(qAbs(f.left() - (m.left() + (m.width() - f.width()) / 2)) <= 1, what);
+      QVERIFY2(qAbs(f.top() - (m.top() + (m.height() - f.height()) / share)) <= 1, what);
+    };
+    LongevityWindow life(c.st, host, &main);
+    life.show();
+    placed(life, 2, "longevity");
+    // A model choice loads it again: new fields, placed again for the new size.
+    c.st.model_code = family == 6 ? 1 : 6;
+    life.load_estimate();
+    placed(life, 2, "longevity, loaded again");
+    c.st.model_code = family;
+    TempPacingWindow temp(c.ctx, &main);
+    temp.show();
+    placed(temp, 4, "temporary pacing");
   }
 
   void implantDataNamesHoldWhatTheImplantStores_data() {

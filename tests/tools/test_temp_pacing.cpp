@@ -319,3 +319,87 @@ TEST_F(Temp, ARateOutsideTheListIsRefused) {
   EXPECT_EQ(st.temp_rate_code, 48);
   EXPECT_EQ(tp.temprt_caption, "150 BPM");
 }
+
+// The list offers 45 rates on every family: on the single-chamber rate-responsive families
+// 32..120 bpm, the rows its window shows; their codes 45..98 (122..380 bpm) are not offered.
+TEST_F(Temp, OnlyTheOfferedRatesAreTakenOnEveryGroup) {
+  struct Case {
+    int family;
+    int last_bpm;   // entry 44
+    int last_code;  // its code
+  };
+  for (const Case c : {Case{2, 300, 22}, {7, 300, 12}, {12, 300, 230}, {28, 300, 230}, {13, 120, 44},
+                       {25, 120, 44}, {27, 120, 44}, {29, 120, 44}, {30, 120, 44}}) {
+    st.model_code = c.family;
+    tp.load();
+    for (int k : {45, 80, 98, -1}) tp.choose_rate(k);
+    EXPECT_EQ(st.temp_rate_idx, 14) << c.family;
+    tp.choose_rate(44);
+    EXPECT_EQ(tp.temprt_caption, QString::number(c.last_bpm) + " BPM") << c.family;
+    EXPECT_EQ(st.temp_rate_code, c.last_code) << c.family;
+
+    // The main window's list stored an index it does not offer: the rate before comes back.
+    st.temp_rate_idx = 98;
+    st.temp_rate_code = 98;
+    tp.rate_picked();
+    EXPECT_EQ(st.temp_rate_idx, 44) << c.family;
+    EXPECT_EQ(st.temp_rate_code, c.last_code) << c.family;
+    EXPECT_EQ(tp.temprt_caption, QString::number(c.last_bpm) + " BPM") << c.family;
+    // An offered one: the family's own code for it, whatever the list stored.
+    st.temp_rate_idx = 0;
+    st.temp_rate_code = 7;
+    tp.rate_picked();
+    EXPECT_EQ(st.temp_rate_code, temp_rate_code_for(c.family, 0)) << c.family;
+  }
+}
+
+// A rate that is not this implant's to send (stored past the list, or the code of another
+// family) never goes out: nothing is written, the user is told, the rate shown is this family's.
+TEST_F(Temp, ARateNotOfferedIsNeverSent) {
+  struct Case {
+    int family;
+    int idx;
+    int code;
+    const char* shown_after;
+  };
+  for (const Case c : {Case{25, 98, 98, "60 BPM"}, {25, 14, 48, "60 BPM"}, {2, 14, 204, "150 BPM"},
+                       {12, 60, 230, "150 BPM"}}) {
+    port.written.clear();
+    box.asked.clear();
+    st.model_code = c.family;
+    tp.load();
+    st.temp_rate_idx = c.idx;
+    st.temp_rate_code = c.code;
+    tp.on_start_temp_pacing_clicked();
+    EXPECT_TRUE(port.written.empty()) << c.family << " " << c.idx;
+    ASSERT_EQ(box.asked.size(), 1u) << c.family << " " << c.idx;
+    EXPECT_NE(box.asked[0].text.find("nothing was sent"), std::string::npos);
+    EXPECT_EQ(tp.temprt_caption, c.shown_after) << c.family << " " << c.idx;
+    EXPECT_FALSE(tp.running());
+    EXPECT_FALSE(fx.toolbar_pressed(8));
+  }
+}
+
+// The list opens 600 twips left of and below the click: the window's place and the click point
+// are twips, the button's and the main panel's places and the toolbar height pixels.
+TEST(TempRates, TheListOpensBesideTheClick) {
+  struct Case {
+    TempRateListPlace p;
+    double left, top;
+  };
+  TempRateListPlace a;
+  a.button_left_px = 10, a.button_top_px = 8;
+  a.panel_left_px = 2, a.panel_top_px = 40;
+  a.toolbar_height_px = 30;
+  a.window_left_twips = 3000, a.window_top_twips = 1500;
+  a.mouse_x = 450, a.mouse_y = 90;
+  TempRateListPlace b = a;
+  b.twips_px_x = 12;
+  b.mouse_x = b.mouse_y = 0;
+  for (const Case& c : {Case{a, (10 + 2) * 15 + 3000 + 450 - 600, 8 + 30 + 40 + 1500 + 90 + 600},
+                        Case{b, (10 + 2) * 12 + 3000 - 600, 8 + 30 + 40 + 1500 + 600}}) {
+    const ScreenTwips at = temp_rate_list_at(c.p);
+    EXPECT_DOUBLE_EQ(at.left, c.left);
+    EXPECT_DOUBLE_EQ(at.top, c.top);
+  }
+}

@@ -338,9 +338,8 @@ ProgrammerApp::ProgrammerApp(PortLister lister, QString splash_picture) {
   picker_host_->longevity = [this] {
     if (longevity_) longevity_->on_estimate_clicked();
   };
-  picker_host_->temp_rate_caption = [this](const QString& caption) {
-    if (!temp_window_) return;
-    temp_window_->model().set_rate_caption(caption);
+  picker_host_->temp_rate_caption = [this](const QString&) {
+    if (temp_window_) temp_window_->model().rate_picked();
   };
   w->set_port(&link_);
   wire_window();
@@ -685,6 +684,13 @@ void ProgrammerApp::open_temp_pacing() {
   temp_window_ =
       new TempPacingWindow(ToolContext{st_, link_, *tool_fx_, logs_->writer}, window_.get());
   temp_window_->setAttribute(Qt::WA_DeleteOnClose);
+  temp_window_->main_panel = [this] {
+    const PanelControl& p = window_->view().panel[Ctl::parameter_panel];
+    return TempPacingWindow::MainPanel{p.left, p.top, panel_actions_->toolbar_height_px()};
+  };
+  temp_window_->open_rate_picker = [this](double left, double top) -> QWidget* {
+    return pickers_->open(pickers::OpenRequest(pickers::PickerKind::Frt, 3), left, top, temp_window_);
+  };
   temp_window_->show();
   temp_window_->raise();
   window_->refresh();

@@ -191,6 +191,8 @@ void update_screen(ProgramState& st, MainView& view, DisplayServices& svc, const
   pm[C::serial_label].caption = sno_text(st.model_code, st.serial_no);
   // 3, 4, 5: common reset, change marking, what follows it.
   common_reset(view, text);
+  // "MRI Safe" is offered only for an implant that has the mode.
+  view.cmds[u"MRI"].visible = has_mri_mode(st.model_code);
   mark_changed_params(st, pm);
   view.cmds[u"AFCNT"].checked = false;
   view.cmds[u"AFCNT"].visible = false;

@@ -2,6 +2,7 @@
 
 #include <QLocale>
 
+#include "common/families.h"
 #include "mainwin/core/panel_placement.h"
 #include "mainwin/core/screen_geometry.h"
 #include "models/nominal_sets.h"
@@ -56,6 +57,8 @@ bool first_activation(ProgramState& st, MainView& view, ActiveState& active, Dis
 }
 
 void on_mri_safe_clicked(ProgramState& st, MainView& view, DisplayServices& svc, const TextLookup& text) {
+  // An implant without the mode has nothing to set (the entry is hidden for it).
+  if (!has_mri_mode(st.model_code)) return;
   CommandItem& mri = view.cmds[u"MRI"];
   mri.checked = !mri.checked;
   st.par.mri_on = mri.checked ? -1 : 0;

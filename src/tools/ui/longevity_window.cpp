@@ -8,6 +8,7 @@
 
 #include "common/lang_strings.h"
 #include "tools/longevity.h"
+#include "tools/ui/place_over_owner.h"
 
 namespace {
 
@@ -40,6 +41,8 @@ LongevityWindow::LongevityWindow(ProgramState& st, LongevityHost& host, QWidget*
     : QDialog(owner), st_(st), host_(host) {
   setModal(false);
   auto* grid = new QGridLayout(this);
+  // A fixed window: its size is always what the fields shown need.
+  grid->setSizeConstraint(QLayout::SetFixedSize);
   auto* params = new QGroupBox(load_lang_string(st_, 94), this);
   auto* pg = new QGridLayout(params);
   mode_caption_label = new QLabel(params);
@@ -136,10 +139,6 @@ void LongevityWindow::on_estimate_clicked() {
 }
 
 void LongevityWindow::load_estimate() {
-  if (parentWidget()) {
-    const QSize owner = parentWidget()->size();
-    move((owner.width() - width()) / 2, (owner.height() - height()) / 2);
-  }
   setWindowTitle(load_lang_string(st_, 123) + " " + load_lang_string(st_, 93));
   for (QWidget* w : std::initializer_list<QWidget*>{flonglvpw, FlongLVamp, LVamp1, lvpw1, lvpw,
                                                     lvamp, FlongVpw, FlongVamp})
@@ -162,5 +161,13 @@ void LongevityWindow::load_estimate() {
   }
   for (QWidget* w : std::initializer_list<QWidget*>{flonglvpw, lvpw1, FlongLVamp, LVamp1})
     w->setVisible(layout.lv_fields);
+  place_over_owner(*this, 2);
   host_.update_screen();
 }
+
+void LongevityWindow::showEvent(QShowEvent* e) {
+  QDialog::showEvent(e);
+  // Shown, the window has its frame: placed again by its outer size.
+  place_over_owner(*this, 2);
+}
+

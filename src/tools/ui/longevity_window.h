@@ -53,6 +53,9 @@ class LongevityWindow : public QDialog {
   QLabel* remaining = nullptr;  // Label1(17)
   QLabel* battery_caption_label = nullptr;
 
+ protected:
+  void showEvent(QShowEvent* e) override;
+
  private:
   void param_click(LongevityHost::Param p, bool refresh);
   ProgramState& st_;
