@@ -52,18 +52,24 @@ bool program_sent(AppOnSim& a) {
       [&] { return count_of(a.sim().log_text(), kProgramRequest) > before && !a.st().command_running; }, 8000);
 }
 
-// The panel button `opener` clicked, then the picker's value button that shows `caption`.
-bool pick(AppOnSim& a, Ctl opener, const QString& caption) {
+// The panel button `opener` clicked: the picker it opens, nullptr when none shows.
+PickerWindow* open_picker(AppOnSim& a, Ctl opener) {
   QTest::mouseClick(a.w().panel()->button(opener), Qt::LeftButton, {}, QPoint(4, 4));
   PickerWindow* picker = nullptr;
-  if (!QTest::qWaitFor(
-          [&] {
-            for (QWidget* top : QApplication::topLevelWidgets())
-              if (auto* p = qobject_cast<PickerWindow*>(top); p && p->isVisible()) picker = p;
-            return picker != nullptr;
-          },
-          3000))
-    return false;
+  const bool shown = QTest::qWaitFor(
+      [&] {
+        for (QWidget* top : QApplication::topLevelWidgets())
+          if (auto* p = qobject_cast<PickerWindow*>(top); p && p->isVisible()) picker = p;
+        return picker != nullptr;
+      },
+      3000);
+  return shown ? picker : nullptr;
+}
+
+// The panel button `opener` clicked, then the picker's value button that shows `caption`.
+bool pick(AppOnSim& a, Ctl opener, const QString& caption) {
+  PickerWindow* picker = open_picker(a, opener);
+  if (!picker) return false;
   for (FlatButton* b : picker->findChildren<FlatButton*>())
     if (b->isVisible() && b->caption().trimmed() == caption) {
       QTest::mouseClick(b, Qt::LeftButton, {}, QPoint(4, 4));
@@ -279,14 +285,8 @@ class PanelValuesSim : public QObject {
     const int pvarp_ms = a.caption(Ctl::pvarp_button).trimmed().split(u' ').first().toInt();
     QVERIFY(pvarp_ms > 0);
     // The longest refractory period the picker offers, which is above the PVARP.
-    QTest::mouseClick(a.w().panel()->button(Ctl::refractory_button), Qt::LeftButton, {}, QPoint(4, 4));
-    PickerWindow* picker = nullptr;
-    QTRY_VERIFY_WITH_TIMEOUT(([&] {
-                               for (QWidget* top : QApplication::topLevelWidgets())
-                                 if (auto* p = qobject_cast<PickerWindow*>(top); p && p->isVisible()) picker = p;
-                               return picker != nullptr;
-                             }()),
-                             3000);
+    PickerWindow* picker = open_picker(a, Ctl::refractory_button);
+    QVERIFY(picker);
     FlatButton* longest = nullptr;
     for (FlatButton* b : picker->findChildren<FlatButton*>())
       if (b->isVisible() && b->isEnabled() && (!longest || b->caption().toInt() > longest->caption().toInt())) longest = b;
