@@ -9,6 +9,7 @@
 #include "link/link_timeouts.h"
 #include "link/unknown_outcome.h"
 #include "models/codecs.h"
+#include "models/field_labels.h"
 #include "models/model_family.h"
 #include "models/mri_mode.h"
 #include "models/param_twins.h"
@@ -69,7 +70,10 @@ Next attempt(CommandContext& c) {
   c.port.set_receive_threshold(0);
 
   const CodecResult coded = is_plus_family(st.model_code) ? encode_plus_params(st) : encode_params(st);
-  if (!coded.ok()) return local_error(c, coded.describe());
+  if (!coded.ok()) {
+    qCWarning(lcCommands) << "programming: image not made:" << coded.describe().c_str();
+    return local_error(c, issues_text(coded, st.model_code));
+  }
   if (coded.show_activity) fx.show_activity_entry();
   if (!build_programming(st) || !complete_request_frame(st)) return local_error(c, "");
   // The log names the mode only when the image that goes out sets it.

@@ -87,5 +87,14 @@ BatteryReading battery_dual(int model_code, int element30) {
 
 BatteryReading battery_dr(int batt_raw) {
   const double v = num::Round(313.65 / (255 - clamp_raw(batt_raw)), 2);
-  return make(v, by_volts(v, 2.52, 2.32, false));
+  BatteryReading r = make(v, by_volts(v, 2.52, 2.32, false));
+  // A cell read below what it can still give is past its end of life: that reading is the one
+  // not to miss, so it shows with EOL in red, never as no reading. Only a reading above what the
+  // cell can hold (a byte of 255) is none.
+  if (v < kCellVoltsMin) {
+    r.plausible = true;
+    r.colour = colour_of(BatteryStatus::EOL);
+    r.caption = num::str(v) + " V " + status_word(BatteryStatus::EOL);
+  }
+  return r;
 }

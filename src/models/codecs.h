@@ -91,5 +91,6 @@ BatteryReading battery_rr(int batt_raw, int status_byte);
 // state bits 6..7 (128 OK, 192 ERI, 64 EOL; neither: no reading), no voltage.
 BatteryReading battery_dual(int model_code, int element30);
 // Families 12, 24, 16, 19, 21, 28: Round(313.65 / (255 - raw), 2), 255 read as 254; ERI at
-// 2.52 V and below, EOL at 2.32 V and below.
+// 2.52 V and below, EOL at 2.32 V and below, also below what a cell can give (bytes 0 to 80);
+// only a reading above what the cell can hold is no reading.
 BatteryReading battery_dr(int batt_raw);

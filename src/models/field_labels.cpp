@@ -13,7 +13,7 @@ struct Label {
   bool chamber;  // "A " in front on the families with two chambers
 };
 
-constexpr std::array<Label, 44> kLabels{{
+constexpr std::array<Label, 72> kLabels{{
     {"mode_idx", "Mode", false},
     {"rate_idx", "Rate", false},
     {"amp_a_idx", "Amplitude", true},
@@ -58,6 +58,34 @@ constexpr std::array<Label, 44> kLabels{{
     {"night_min_idx", "Night Time (Min)", false},
     {"day_min_idx", "Day Time (Min)", false},
     {"pol_lv_idx", "LV Polarity", false},
+    {"pol_a", "A Pacing Polarity", false},
+    {"pol_v", "V Pacing Polarity", false},
+    {"pol_sens", "Sensing Polarity", false},
+    {"amp35_a_on", "Amplitude", true},
+    {"amp35_v_on", "V Amplitude", false},
+    {"rate_hyst_on", "Hysteresis", false},
+    {"hyst_search_on", "Hysteresis Search", false},
+    {"av_hyst_search_on", "AV Hysteresis Search", false},
+    {"dyn_avi_on", "Dynamic AVI", false},
+    {"biv_on", "Bivent", false},
+    {"lv_only_on", "LV Only", false},
+    {"lv_first_on", "LV First", false},
+    {"lv_aux_code", "LV Only / LV First", false},
+    {"rdrop_on", "Rate Drop", false},
+    {"at_on", "A - Tachy Therapy", false},
+    {"arc_on", "ARC", false},
+    {"mri_on", "MRI Safe", false},
+    {"night_on", "Night Rate", false},
+    {"auto_day_on", "Auto Day rate", false},
+    {"af_on", "AF", false},
+    {"ncap_on", "NCAP", false},
+    {"pvc_on", "PVC", false},
+    {"vsp_on", "VSP", false},
+    {"ldmon_only_on", "Lead Monitor", false},
+    {"am_on", "AM", false},
+    {"am_a_on", "A Auto Measure", false},
+    {"am_v_on", "V Auto Measure", false},
+    {"model_code", "Model", false},
 }};
 
 }  // namespace
@@ -79,4 +107,16 @@ std::vector<std::string> unread_labels(const CodecResult& result, int model_code
     if (std::find(labels.begin(), labels.end(), l) == labels.end()) labels.push_back(std::move(l));
   }
   return labels;
+}
+
+std::string issues_text(const CodecResult& result, int model_code) {
+  std::vector<std::string> labels;
+  for (const CodecIssue& i : result.issues) {
+    std::string l = field_label(i.field, model_code);
+    if (std::find(labels.begin(), labels.end(), l) == labels.end()) labels.push_back(std::move(l));
+  }
+  if (labels.empty()) return {};
+  std::string s;
+  for (const std::string& l : labels) s += (s.empty() ? "" : ", ") + l;
+  return s + (labels.size() == 1 ? ": not a value this pacemaker takes" : ": not values this pacemaker takes");
 }

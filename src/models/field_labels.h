@@ -13,3 +13,8 @@ std::string field_label(std::string_view field, int model_code);
 
 // The labels of the fields a decode could not read, each once, in image order.
 std::vector<std::string> unread_labels(const CodecResult& result, int model_code);
+
+// What a box says of an image that could not be made: the fields by their panel names, each
+// once, never an internal name or an index ("PVARP: not a value this pacemaker takes"); empty
+// for a result without issues. CodecResult::describe() keeps the internal names for the logs.
+std::string issues_text(const CodecResult& result, int model_code);

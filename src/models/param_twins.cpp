@@ -15,6 +15,7 @@ void save_para(ModelState& st) {
   st.pm.arc_on = twin_of_flag(st.par.arc_on);
   st.pm.mri_on = twin_of_flag(st.par.mri_on);
   st.params_reloaded = true;
+  st.screen_changes.clear();  // nothing is pending any more
 }
 
 void restore_from_twins(ModelState& st) {
@@ -23,4 +24,5 @@ void restore_from_twins(ModelState& st) {
   st.par.arc_on = st.pm.arc_on == 1 ? -1 : 0;
   st.par.mri_on = st.pm.mri_on != 0 ? -1 : 0;
   st.params_reloaded = true;
+  st.screen_changes.clear();
 }

@@ -38,7 +38,10 @@ const std::vector<Row>& table() {
        {str(218)}, {}, {C::rate_ms_button, C::rate_bpm_button, C::upper_rate_button}},
       {{8, 9}, dyn_off, [](const Values& v) { return gt(v.a_ref + v.savd, v.p_ur); },
        {str(221)}, {}, {C::upper_rate_button, C::upper_rate_mode_button, C::sensed_av_delay_button, C::paced_av_delay_button, C::refractory_button}},
-      {{7, 8, 9, 11}, nullptr, [](const Values& v) { return gt(v.a_ref, v.pvarp); },
+      // The implant counts the PVARP from the atrial refractory period in every mode whose
+      // element carries it, those that hide both buttons too (VOO, OVO, AOO, DOO): a PVARP below
+      // the refractory period cannot be sent in any of them.
+      {{1, 3, 5, 7, 8, 9, 10, 11}, nullptr, [](const Values& v) { return gt(v.a_ref, v.pvarp); },
        {str(222)}, {}, {C::refractory_button, C::pvarp_button}},
       {{9}, nullptr, [](const Values& v) { return gt(v.pvarp + v.savd, v.basic_interval); },
        {str(223)}, {}, {C::rate_ms_button, C::rate_bpm_button, C::sensed_av_delay_button, C::pvarp_button}},

@@ -2,6 +2,7 @@
 
 #include "common/families.h"
 #include "models/model_family.h"
+#include "screens/screen_changes.h"
 #include "screens/unread_captions.h"
 
 void tick_feature_boxes(const ProgramState& st, PanelModel& pm) {
@@ -53,23 +54,13 @@ bool run_family_screen(ProgramState& st, PanelModel& pm, ScreenHost& host) {
     tick_feature_boxes(st, pm);
     st.params_reloaded = false;
   }
+  const ParamSet before = st.par;
   if (!family_screen(st, pm, host)) return false;
   screens::Screen s{st, pm, host};
   screens::unread_captions(s);
-  // A mode or sensor rate without ARC clears the flag. When the implant holds it on, Program
-  // will clear it there: that is a pending change, shown as one now rather than at the next
-  // update.
-  // The box may sit in a hidden frame: the change is named in words where the mark shows.
-  if (st.par.arc_on == 0 && st.pm.arc_on == 1) {
-    pm[Ctl::arc_box].colour = PanelColour::Blue;
-    st.params_changed = 1;
-    const QString mode = pm[Ctl::mode_button].caption.trimmed();
-    pm[Ctl::arc_box].tooltip =
-        mode.endsWith(QLatin1Char('R'))
-            ? QStringLiteral("ARC off: not available below a sensor rate of 120")
-            : QStringLiteral("ARC off: not available in ") + mode;
-  } else {
-    pm[Ctl::arc_box].tooltip.clear();
-  }
+  // What the screen switched itself (ARC in a mode without it, Rate Drop beside Bivent, ...)
+  // goes out with Program: named now, where the pending mark shows, even when its control is
+  // out of sight.
+  screens::note_screen_changes(st, before, pm[Ctl::mode_button].caption.trimmed());
   return true;
 }

@@ -8,13 +8,16 @@ using C = Ctl;
 using pickers::List;
 
 void exclude_biv_rate_drop(Screen& s) {
-  if (s.checked(C::bivent_box)) {
+  // Bivent is tested first and holds: with both ticked (an image that holds both) Rate Drop is
+  // the one switched off, not both of them.
+  const bool bivent = s.checked(C::bivent_box);
+  if (bivent) {
     s.disable({C::rate_drop_box});
     s.st.par.rdrop_on = 0;
   } else {
     s.enable({C::rate_drop_box});
   }
-  if (s.checked(C::rate_drop_box)) {
+  if (!bivent && s.checked(C::rate_drop_box)) {
     s.disable({C::bivent_box});
     s.st.par.biv_on = 0;
   } else {

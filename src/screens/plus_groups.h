@@ -5,7 +5,8 @@
 
 namespace screens {
 
-// Bivent and Rate Drop exclude each other, judged by the boxes as the last update left them.
+// Bivent and Rate Drop exclude each other, judged by the boxes as the last update left them;
+// with both ticked, Bivent stays and Rate Drop goes off.
 void exclude_biv_rate_drop(Screen& s);
 // The families without biventricular pacing: the Bivent box hidden and unticked, biv_on off. The
 // box is unticked without its click behaviour: the LV options belong to this implant's image, and

@@ -85,6 +85,11 @@ void mode_step(Screen& s) {
       }
     }
   }
+  // The PVARP goes to the implant counted from the atrial refractory period in every mode but
+  // VVI, VVT, AAI and AAT. Where the mode hides both buttons and the PVARP lies below the
+  // refractory period (chosen in another mode), they stay in sight: the rule that refuses the
+  // pair marks them there, and there they are chosen again.
+  if (!is_unread(p.pvarp_idx) && p.pvarp_idx < 0 && !in(mode, {0, 2, 4, 6})) s.show({C::refractory_button, C::pvarp_button});
   if (mode <= 7) {
     p.dyn_avi_on = 0;
     p.biv_on = 0;

@@ -6,6 +6,7 @@
 #include "common/families.h"
 #include "link/implant_requests.h"
 #include "link/link_crc.h"
+#include "models/field_labels.h"
 #include "pickers/value_lists.h"
 
 namespace {
@@ -134,7 +135,7 @@ struct OptionFields {
   pickers::List single_list;
   int (*single_code)(int tag);
   int ParamSet::*atrial;
-  std::string atrial_name;  // named in the error of an index outside its list
+  std::string atrial_name;  // the field, named by its label in the error of an index outside its list
   int ParamSet::*ventricular;
   int ParamSet::*left_ventricular;  // nullptr: the option has no left-ventricular value
   bool single_plus_atrium_is_ventricle;
@@ -143,10 +144,10 @@ struct OptionFields {
 const OptionFields* option_fields(ThrOption option) {
   static const OptionFields kFields[] = {
       {ThrOption::PulseWidth, kRegPulseWidth, pickers::List::Fp_pw,
-       [](int t) { return t & 255; }, &ParamSet::pw_a_idx, "pw_a_idx ", &ParamSet::pw_v_idx,
+       [](int t) { return t & 255; }, &ParamSet::pw_a_idx, "pw_a_idx", &ParamSet::pw_v_idx,
        &ParamSet::pw_lv_idx, true},
       {ThrOption::Sensitivity, kRegSensitivity, pickers::List::Fsn_ss,
-       [](int t) { return t / 32; }, &ParamSet::sens_a_idx, "sens_a_idx ", &ParamSet::sens_v_idx,
+       [](int t) { return t / 32; }, &ParamSet::sens_a_idx, "sens_a_idx", &ParamSet::sens_v_idx,
        nullptr, false},
   };
   for (const OptionFields& f : kFields)
@@ -168,7 +169,7 @@ std::optional<Value> followup_value(const ProgramState& st, ThrOption option, in
       if (auto t = tag(pickers::List::Fam_sa, family, p.amp_a_idx))
         amp = Value{kRegAmplitude, *t & 63};
       else
-        what = "amp_a_idx " + std::to_string(p.amp_a_idx);
+        what = field_label("amp_a_idx", family);
       break;
     case ThrGroup::DualRR: {
       const int i = chamber == 0 ? p.amp_a_idx : p.amp_v_idx;
@@ -176,7 +177,7 @@ std::optional<Value> followup_value(const ProgramState& st, ThrOption option, in
       if (auto t = tag(pickers::List::Fam_sa, family, j))
         amp = Value{kRegAmplitude, (*t & 63) | (chamber == 0 ? 0 : 128)};
       else
-        what = (chamber == 0 ? "amp_a_idx " : "amp_v_idx ") + std::to_string(i);
+        what = field_label(chamber == 0 ? "amp_a_idx" : "amp_v_idx", family);
       break;
     }
     case ThrGroup::Plus:
@@ -200,7 +201,7 @@ std::optional<Value> followup_value(const ProgramState& st, ThrOption option, in
         if (auto t = tag(f->single_list, family, p.*f->atrial))
           chosen = Value{f->reg, f->single_code(*t)};
         else {
-          what = f->atrial_name + std::to_string(p.*f->atrial);
+          what = field_label(f->atrial_name, family);
           return std::nullopt;
         }
         break;
@@ -249,7 +250,7 @@ StepFrameResult followup_form(ProgramState& st, ThrOption option, int chamber) {
   if (!v) return failed(st, what.empty() ? "tested value" : what);
   // The check byte 256 - register - value must itself be a byte.
   if (v->value < 0 || v->reg + v->value > 255)
-    return failed(st, "tested value " + std::to_string(v->value));
+    return failed(st, "tested value");
   const bool plus = thr_group(st.model_code) == ThrGroup::Plus;
   auto& b = st.tx_buf;
   const Bytes frame = {27,

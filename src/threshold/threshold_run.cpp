@@ -12,6 +12,7 @@
 #include "link/receive_event.h"
 #include "link/unknown_outcome.h"
 #include "models/codecs.h"
+#include "models/field_labels.h"
 #include "models/param_twins.h"
 #include "pickers/value_lists.h"
 #include "threshold/step_frame.h"
@@ -31,7 +32,7 @@ const QString kTestName = QStringLiteral("Threshold Test");
 
 bool encode(ProgramState& st, const ThresholdWindowModel& w, StepSet set, std::string& what) {
   const CodecResult r = encode_step_image(st, w, set);
-  if (!r.ok()) what = r.describe();
+  if (!r.ok()) what = issues_text(r, st.model_code);
   return r.ok();
 }
 

@@ -219,14 +219,26 @@ TEST_F(DisplayUpdate, NoFamilyAndUnknownCodesShowTheirBoxEveryTime) {
 TEST_F(DisplayUpdate, WithoutAFamilyNoButtonKeepsTheValueOfTheImplantBefore) {
   activate();
   const C buttons[] = {C::rate_bpm_button, C::rate_ms_button, C::amplitude_button, C::pulse_width_button, C::sensitivity_button, C::refractory_button, C::hysteresis_button};
-  for (int code : {0, 14, 46}) {
+  for (int code : {0, 14, 46, 1}) {
     SCOPED_TRACE(code);
     // What the screen of the implant before wrote.
     for (C c : buttons) view.panel[c].caption = QStringLiteral(" 70");
+    view.panel[C::mode_button].caption = QStringLiteral("DDD");
+    st.bats_caption = "2.8 V";
+    st.bats_colour = BatteryColour::Green;
     st.model_code = code;
+    box.asked.clear();
+    svc.calls.clear();
     update();
     for (C c : buttons)
       EXPECT_EQ(view.panel[c].caption, "......") << PanelModel::key(c).toStdString();
+    EXPECT_EQ(view.panel[C::mode_button].caption, "......");
+    EXPECT_NE(view.panel[C::battery_label].caption, "2.8 V");
+    EXPECT_EQ(view.panel[C::battery_label].colour, PanelColour::Black);
+    // No rule is checked over the blanks, and Program is not offered.
+    for (const std::string& c : svc.calls) EXPECT_NE(c, "check_rules");
+    EXPECT_FALSE(view.panel[C::program_button].enabled);
+    EXPECT_TRUE(view.panel[C::interrogate_button].enabled);
   }
 }
 
@@ -298,13 +310,12 @@ TEST_F(DisplayUpdate, MriSafeTogglesTwiceBackWhenTheScreenTicksFromTheFlag) {
   EXPECT_EQ(st.params_changed, 0);
 }
 
-TEST(BlankPara, SeventeenButtonsShowDots) {
+TEST(BlankPara, ModeAndParameterButtonsShowDots) {
   PanelModel pm;
   blank_para(pm);
-  for (Ctl c : {C::rate_bpm_button, C::rate_ms_button, C::amplitude_button, C::hysteresis_button, C::hysteresis_interval_button, C::refractory_button, C::pulse_width_button, C::sensitivity_button, C::paced_av_delay_button,
+  for (Ctl c : {C::mode_button, C::rate_bpm_button, C::rate_ms_button, C::amplitude_button, C::hysteresis_button, C::hysteresis_interval_button, C::refractory_button, C::pulse_width_button, C::sensitivity_button, C::paced_av_delay_button,
                 C::upper_rate_button, C::upper_rate_mode_button, C::ventricular_amplitude_button, C::ventricular_pulse_width_button, C::ventricular_sensitivity_button, C::sensed_av_delay_button, C::blanking_button, C::pvarp_button})
     EXPECT_EQ(pm[c].caption, "......") << PanelModel::key(c).toStdString();
-  EXPECT_NE(pm[C::mode_button].caption, "......");
 }
 
 }  // namespace

@@ -78,4 +78,30 @@ TEST(FieldLabels, ChamberNamedOnlyWhereThereAreTwo) {
   EXPECT_EQ(field_label("no_such_field", 2), "no_such_field");
 }
 
+// What a box says of an image that could not be made names the panel's values, each once, and
+// no internal name or index.
+TEST(FieldLabels, IssuesTextNamesWhatThePanelShows) {
+  struct Case {
+    std::vector<CodecIssue> issues;
+    int family;
+    std::string text;
+  };
+  const Case cases[] = {
+      {{{"pvarp_idx", -11}}, 5, "PVARP: not a value this pacemaker takes"},
+      {{{"refr_a_idx", 16}, {"pvarp_idx", -3}, {"refr_a_idx", 17}}, 7,
+       "A Refractory, PVARP: not values this pacemaker takes"},
+      {{{"biv_on", 3}, {"rdrop_on", 2}}, 21, "Bivent, Rate Drop: not values this pacemaker takes"},
+      {{}, 5, ""},
+  };
+  for (const Case& c : cases) {
+    CodecResult r;
+    r.issues = c.issues;
+    EXPECT_EQ(issues_text(r, c.family), c.text);
+  }
+  // Every field an encoder can name has a label of its own.
+  for (const char* f : {"pol_a", "pol_v", "pol_sens", "amp35_a_on", "dyn_avi_on", "lv_aux_code", "arc_on",
+                        "mri_on", "hyst_search_on", "rate_hyst_on", "am_on", "at_on", "model_code"})
+    EXPECT_NE(field_label(f, 28), f) << f;
+}
+
 }  // namespace

@@ -102,6 +102,10 @@ INSTANTIATE_TEST_SUITE_P(
         // A Ref equal to PVARP passes; above breaks (OAO included).
         Case{"ArefEqualsPvarp", 7, [](D& t) { t.cap(C::refractory_button, "300 ms"); }, {}, {}},
         Case{"ArefAbovePvarp", 7, [](D& t) { t.cap(C::refractory_button, "325 ms"); }, {k222}, {C::refractory_button, C::pvarp_button}},
+        // The modes that hide both buttons but send the PVARP counted from the refractory period.
+        Case{"ArefAbovePvarpInDoo", 10, [](D& t) { t.cap(C::refractory_button, "325 ms"); }, {k222}, {C::refractory_button, C::pvarp_button}},
+        Case{"ArefAbovePvarpInVoo", 1, [](D& t) { t.cap(C::refractory_button, "325 ms"); }, {k222}, {C::refractory_button, C::pvarp_button}},
+        Case{"ArefEqualsPvarpInAoo", 5, [](D& t) { t.cap(C::refractory_button, "300 ms"); }, {}, {}},
         // VDD uses the sensed AV delay, DDD the paced one.
         Case{"VddPvarpSavd", 9, [](D& t) { t.cap(C::pvarp_button, "900 ms"); t.cap(C::refractory_button, "100 ms"); },
              {k223}, {C::rate_ms_button, C::rate_bpm_button, C::sensed_av_delay_button, C::pvarp_button}},
@@ -198,10 +202,18 @@ void break_everything(DualRules& t) {
 
 TEST_F(DualRules, ModesWithoutRulesReportNothing) {
   break_everything(*this);
-  for (int mode : {0, 1, 3, 4, 5, 12, 25}) {
+  for (int mode : {0, 4, 12, 25}) {
     st.par.mode_idx = mode;
     EXPECT_EQ(check().rule_msgs, "") << "mode " << mode;
   }
+  // The modes that send the PVARP counted from the atrial refractory period, with both buttons
+  // hidden: a refractory period above the PVARP is refused there too, and only that.
+  for (int mode : {1, 3, 5}) {
+    st.par.mode_idx = mode;
+    EXPECT_EQ(check().rule_msgs, "\rA Ref can't be greater than PVARP") << "mode " << mode;
+  }
+  st.par.mode_idx = 10;
+  EXPECT_NE(check().rule_msgs.find("\rA Ref can't be greater than PVARP"), std::string::npos);
   st.par.mode_idx = 8;
   EXPECT_GT(lines().size(), 5u);
 }

@@ -124,7 +124,8 @@ class TestHost : public ScreenHost {
     menu_checked[MenuEntry::MRI] = false;
     mark_changed_params(st_, pm_);
     reset_panel_after_marking(pm_, text);
-    run_family_screen(st_, pm_, *this);
+    // As the display update does: what the screen changed itself is marked at once.
+    if (run_family_screen(st_, pm_, *this)) mark_changed_params(st_, pm_);
     --depth_;
   }
 

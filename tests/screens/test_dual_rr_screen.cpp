@@ -16,6 +16,8 @@ TEST_F(ScreenTest, DualRrBatteryVolts) {
        {Case{120, "2.32 EOL", BatteryColour::Red}, Case{121, "2.34 ERI", BatteryColour::Blue},
         Case{130, "2.51 ERI", BatteryColour::Blue}, Case{131, "2.53 V", BatteryColour::Green},
         Case{139, "2.7 V", BatteryColour::Green},
+        // Below what a cell can give: past its end of life, shown in red, never hidden.
+        Case{1, "1.23 EOL", BatteryColour::Red}, Case{40, "1.46 EOL", BatteryColour::Red},
         // 313.65 V is no cell's: no reading, no status colour.
         Case{255, "---", BatteryColour::None}}) {
     family(12);

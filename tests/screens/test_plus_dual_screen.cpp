@@ -178,8 +178,10 @@ TEST_F(ScreenTest, PlusBatteryAndStatusBits) {
   for (const Case c :
        {Case{130, "2.51 ERI", BatteryColour::Blue}, Case{120, "2.32 EOL", BatteryColour::Red},
         Case{131, "2.53 V", BatteryColour::Green},
-        // 1.23 V and 313.65 V are no cell's: no reading, no status colour.
-        Case{0, "---", BatteryColour::None}, Case{255, "---", BatteryColour::None}}) {
+        // Below what a cell can give: past its end of life, shown in red, never hidden.
+        Case{0, "1.23 EOL", BatteryColour::Red}, Case{80, "1.79 EOL", BatteryColour::Red},
+        // 313.65 V is no cell's: no reading, no status colour.
+        Case{255, "---", BatteryColour::None}}) {
     family(28);
     st.batt_raw = c.raw;
     update();

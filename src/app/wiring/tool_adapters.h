@@ -5,6 +5,7 @@
 #include <functional>
 
 #include "app/wiring/window_adapters.h"
+#include "mainwin/core/change_marking.h"
 #include "stats/stats_host.h"
 #include "tools/tool_effects.h"
 #include "tools/ui/longevity_window.h"
@@ -82,7 +83,7 @@ class WindowStatsHost : public StatsHost {
     QString t = w_.view().caption;
     const QString base = w_.view().caption_base, mark = QStringLiteral("  *");
     if (t.startsWith(base) && t.mid(base.size(), mark.size()) == mark) t.remove(base.size(), mark.size());
-    const QString made = w_.view().panel[Ctl::arc_box].tooltip;
+    const QString made = screen_changes_text(w_.state());
     if (!made.isEmpty()) t.remove(QStringLiteral(" (") + made + QStringLiteral(")"));
     return t;
   }

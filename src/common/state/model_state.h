@@ -2,9 +2,20 @@
 // Model variables, the working parameter set, the implant twins and the parameter image.
 
 #include <array>
+#include <string>
+#include <vector>
 
 #include "common/state/codec_state.h"
 #include "common/state/param_set.h"
+
+// A working value the family screen changed itself (the mode, the sensor rate or another feature
+// does not allow it) and that now differs from the implant: Program sends it like an edit, so
+// it is named where the pending mark shows.
+struct ScreenChange {
+  int ParamSet::*field = nullptr;
+  int value = 0;     // the value the screen set
+  std::string text;  // "ARC off: not available in DDD"
+};
 
 struct ModelState : CodecState {
   int model_code = 0;      // family of the implant in hand (0 none)
@@ -26,6 +37,9 @@ struct ModelState : CodecState {
   // either way): the next family screen ticks the feature boxes from the new values before it
   // reads any box, so no box keeps the state another implant or family left in it.
   bool params_reloaded = false;
+  // The changes the family screens made themselves, in the order made; they end when the value
+  // is programmed, cancelled, chosen otherwise or no longer differs from the implant's.
+  std::vector<ScreenChange> screen_changes;
 
   // One element per frame byte of the last reply; 7..9 identification and serial,
   // 19..34 (19..43 on the plus families) the parameter bytes.

@@ -1,6 +1,7 @@
 #include "mainwin/core/change_marking.h"
 #include "common/families.h"
 
+#include <QStringList>
 #include <array>
 #include <initializer_list>
 
@@ -152,4 +153,10 @@ void mark_pending_changes(int params_changed, PanelModel& pm, QString& caption,
   } else {
     pm[Ctl::program_button].implant_mark = false;
   }
+}
+
+QString screen_changes_text(const ModelState& st) {
+  QStringList names;
+  for (const ScreenChange& c : st.screen_changes) names << QString::fromStdString(c.text);
+  return names.join(QStringLiteral("; "));
 }

@@ -23,3 +23,7 @@ ParamSet as_twins(const ParamSet& working);
 // "  *" after the window caption while `params_changed` is 1; then the report counts as unsaved.
 void mark_pending_changes(int params_changed, PanelModel& pm, QString& caption,
                           bool& is_report_saved);
+
+// The changes the family screen made itself (ModelState::screen_changes), joined with "; " for
+// the window caption and Program's tool tip; empty for none.
+QString screen_changes_text(const ModelState& st);

@@ -39,7 +39,6 @@ void say(const QString& text) {
 
 void common_reset(MainView& view, const TextLookup& text) {
   reset_panel_common(view.panel, view.lay, text);
-  view.panel[C::arc_box].tooltip.clear();  // a family screen names a change it makes itself
   show_menu(view.cmds, {"implant_data_menu", "stDTTM", "act", "rst"}, false);
   view.cmds[u"MRI"].checked = false;
 }
@@ -200,6 +199,11 @@ void update_screen(ProgramState& st, MainView& view, DisplayServices& svc, const
 
   // 6: the family branch.
   const bool known = family_layout(st, view);
+  const ModelFamily* family = known && st.model_code != 0 ? find_family(st.model_code) : nullptr;
+  // Only a family screen captions the panel from the working set; without one (no family, a code
+  // without a branch, the unknown model) no value of any implant is shown, and no rule is
+  // checked over the blanks.
+  const bool screen_runs = family != nullptr && !family->screen.empty();
   if (const auto titles = family_titles(st.model_code, st.serial_no, text)) {
     pm[C::model_label].caption = titles->model_label;
     view.caption_base = titles->caption;
@@ -211,6 +215,7 @@ void update_screen(ProgramState& st, MainView& view, DisplayServices& svc, const
     // No family reads these values: the buttons must not go on showing the ones of the implant
     // or log before.
     blank_para(pm);
+    set_battery_caption(st, pm, QStringLiteral("......"));
     // A log that names no family was reported as a file problem by the log loader; the box is
     // for an implant under the wand.
     if (!st.is_log_chosen) say(text(178));
@@ -224,8 +229,15 @@ void update_screen(ProgramState& st, MainView& view, DisplayServices& svc, const
     st.param_buf[30] = 128;
     blank_para(pm);
     if (!st.is_log_chosen) say(QStringLiteral("Unknown Model"));
-  } else if (const ModelFamily* f = find_family(st.model_code); f && !f->screen.empty()) {
-    svc.run_family_screen(f->screen);
+  } else if (screen_runs) {
+    svc.run_family_screen(family->screen);
+    // What the screen changed itself is pending now, not from the next update on: its controls
+    // are marked and Program is marked at once.
+    mark_changed_params(st, pm);
+  } else {
+    // The unknown model: what its interrogation blanked stays blank.
+    blank_para(pm);
+    set_battery_caption(st, pm, QStringLiteral("......"));
   }
 
   show_battery_label(st, pm);
@@ -239,15 +251,18 @@ void update_screen(ProgramState& st, MainView& view, DisplayServices& svc, const
   view.caption = view.caption_base;
   mark_pending_changes(st.params_changed, pm, view.caption, st.is_report_saved);
   // A change the family screen made itself is named beside the mark and on Program.
-  const QString made = pm[C::arc_box].tooltip;
+  if (!screen_runs) st.screen_changes.clear();
+  const QString made = screen_changes_text(st);
   pm[C::program_button].tooltip = st.params_changed == 1 ? made : QString();
   if (st.params_changed == 1 && !made.isEmpty()) view.caption += QStringLiteral(" (") + made + ")";
 
-  // 9, 10: rule check and patient name.
-  svc.check_rules();
-  // The rule check decides from the serial label alone; a panel without a family of its own
-  // ("-----", "Unknown Model") must not offer Program or the other implant commands.
-  if (st.model_code == 0 || !known) but_stat(pm, view.cmds, false, true);
+  // 9, 10: rule check and patient name. A panel without a family screen of its own ("-----",
+  // "Unknown Model") has no values to check, and must not offer Program or the other implant
+  // commands.
+  if (screen_runs)
+    svc.check_rules();
+  else
+    but_stat(pm, view.cmds, false, true);
   if (const auto name = svc.patient_name()) view.caption += QStringLiteral(" - ") + *name;
 }
 
@@ -294,14 +309,16 @@ void show_battery_label(const ProgramState& st, PanelModel& pm) {
 
 void set_battery_caption(ProgramState& st, PanelModel& pm, const QString& caption) {
   st.bats_caption = caption.toStdString();
+  st.bats_colour = BatteryColour::None;  // no reading, no status: not the green of the one before
   show_battery_label(st, pm);
 }
 
 void blank_para(PanelModel& pm) {
   // The ventricular refractory period and the polarities are values of the implant too.
-  for (Ctl c : {C::rate_bpm_button, C::rate_ms_button, C::amplitude_button, C::hysteresis_button, C::hysteresis_interval_button, C::refractory_button, C::pulse_width_button, C::sensitivity_button, C::paced_av_delay_button,
+  for (Ctl c : {C::mode_button, C::rate_bpm_button, C::rate_ms_button, C::amplitude_button, C::hysteresis_button, C::hysteresis_interval_button, C::refractory_button, C::pulse_width_button, C::sensitivity_button, C::paced_av_delay_button,
                 C::upper_rate_button, C::upper_rate_mode_button, C::ventricular_amplitude_button, C::ventricular_pulse_width_button, C::ventricular_sensitivity_button, C::sensed_av_delay_button, C::blanking_button, C::pvarp_button, C::ventricular_refractory_button,
-                C::sensing_polarity_button, C::atrial_polarity_button, C::ventricular_polarity_button}) {
+                C::sensing_polarity_button, C::atrial_polarity_button, C::ventricular_polarity_button,
+                C::dynamic_av_delay_button, C::dynamic_rate1_button, C::dynamic_rate2_button, C::dynamic_av_delay_0, C::dynamic_av_delay_1, C::dynamic_av_delay_2}) {
     pm[c].caption = QStringLiteral("......");
   }
 }

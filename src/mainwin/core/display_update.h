@@ -68,8 +68,9 @@ void keep_frames_in_panel(PanelModel& pm);
 // The battery label shows the state's battery caption in its colour (green, blue for ERI, red for
 // EOL): the decoders and the family screens write the state, the panel only shows it.
 void show_battery_label(const ProgramState& st, PanelModel& pm);
-// A caption without a reading ("---", "......"): written into the state and shown, colour kept.
+// A caption without a reading ("---", "......"): written into the state and shown in the plain
+// text colour, without the status colour of a reading before it.
 void set_battery_caption(ProgramState& st, PanelModel& pm, const QString& caption);
 
-// The seventeen parameter buttons shown as "......" (no values to show).
+// The mode and the parameter buttons of the common layout shown as "......" (no values to show).
 void blank_para(PanelModel& pm);

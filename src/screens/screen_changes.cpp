@@ -1,0 +1,104 @@
+#include "screens/screen_changes.h"
+
+#include <algorithm>
+#include <iterator>
+
+#include "common/families.h"
+#include "mainwin/core/change_marking.h"
+
+namespace screens {
+namespace {
+
+using F = int ParamSet::*;
+
+// The values the screens (and the check boxes they set) change, as the panel names them.
+struct Watched {
+  F field;
+  const char* label;
+};
+constexpr Watched kWatched[] = {
+    {&ParamSet::hyst_idx, "Hysteresis"},
+    {&ParamSet::hyst_search_on, "Hysteresis Search"},
+    {&ParamSet::av_hyst_idx, "AV Hysteresis"},
+    {&ParamSet::av_hyst_search_on, "AV Hysteresis Search"},
+    {&ParamSet::dyn_avi_on, "Dynamic AVI"},
+    {&ParamSet::biv_on, "Bivent"},
+    {&ParamSet::lv_only_on, "LV Only"},
+    {&ParamSet::lv_first_on, "LV First"},
+    {&ParamSet::rdrop_on, "Rate Drop"},
+    {&ParamSet::at_on, "A - Tachy Therapy"},
+    {&ParamSet::vsp_on, "VSP"},
+    {&ParamSet::af_on, "AF"},
+    {&ParamSet::ncap_on, "NCAP"},
+    {&ParamSet::pvc_on, "PVC"},
+    {&ParamSet::night_on, "Night Rate"},
+    {&ParamSet::auto_day_on, "Auto Day rate"},
+    {&ParamSet::autopol_on, "Auto Pol"},
+    {&ParamSet::ldmon_only_on, "Lead Monitor"},
+    {&ParamSet::am_on, "AM"},
+    {&ParamSet::am_a_on, "A Auto Measure"},
+    {&ParamSet::am_v_on, "V Auto Measure"},
+    {&ParamSet::arc_on, "ARC"},
+};
+
+bool has_night_group(int code) { return is_plus_dual_family(code) || is_plus_rr_family(code); }
+
+// Why the screen changed a value, first match; otherwise the mode does not allow it.
+struct Cause {
+  F field;
+  bool (*holds)(const ProgramState&, const QString& mode);
+  const char* why;
+};
+const Cause kCauses[] = {
+    {&ParamSet::arc_on, [](const ProgramState&, const QString& m) { return m.endsWith(u'R'); },
+     "not available below a sensor rate of 120"},
+    {&ParamSet::rdrop_on, [](const ProgramState& s, const QString&) { return s.par.biv_on == -1; },
+     "not available with Bivent"},
+    {&ParamSet::rdrop_on, [](const ProgramState& s, const QString&) { return s.par.night_on == 1; },
+     "not available with Night Rate"},
+    {&ParamSet::biv_on, [](const ProgramState& s, const QString&) { return !is_crt_family(s.model_code); },
+     "not available on this model"},
+    {&ParamSet::biv_on, [](const ProgramState& s, const QString&) { return s.par.rdrop_on == 1; },
+     "not available with Rate Drop"},
+    {&ParamSet::lv_only_on, [](const ProgramState& s, const QString&) { return s.par.biv_on != -1; },
+     "not available without Bivent"},
+    {&ParamSet::lv_first_on, [](const ProgramState& s, const QString&) { return s.par.biv_on != -1; },
+     "not available without Bivent"},
+    {&ParamSet::night_on, [](const ProgramState& s, const QString&) { return !has_night_group(s.model_code); },
+     "not available on this model"},
+    {&ParamSet::auto_day_on, [](const ProgramState& s, const QString&) { return !has_night_group(s.model_code); },
+     "not available on this model"},
+    {&ParamSet::auto_day_on, [](const ProgramState& s, const QString&) { return s.par.night_on != 1; },
+     "not available without Night Rate"},
+    {&ParamSet::vsp_on, [](const ProgramState& s, const QString&) { return s.par.vsp_on == 1 && s.par.am_a_on == 1; },
+     "needed with A Auto Measure"},
+};
+
+QString why(const ProgramState& st, F field, const QString& mode) {
+  for (const Cause& c : kCauses)
+    if (c.field == field && c.holds(st, mode)) return QString::fromLatin1(c.why);
+  return QStringLiteral("not available in ") + mode;
+}
+
+}  // namespace
+
+void note_screen_changes(ProgramState& st, const ParamSet& before, const QString& mode) {
+  const ParamSet twins = as_twins(st.par);
+  auto pending = [&](F f) { return twins.*f != st.pm.*f; };
+  auto& notes = st.screen_changes;
+  auto gone = [&](const ScreenChange& c) { return st.par.*(c.field) != c.value || !pending(c.field); };
+  notes.erase(std::remove_if(notes.begin(), notes.end(), gone), notes.end());
+  for (const Watched& w : kWatched) {
+    const int now = st.par.*(w.field);
+    if (now == before.*(w.field)) continue;
+    notes.erase(std::remove_if(notes.begin(), notes.end(), [&](const ScreenChange& c) { return c.field == w.field; }),
+                notes.end());
+    if (!pending(w.field)) continue;
+    const QString text = QString::fromLatin1(w.label) + (now != 0 ? QStringLiteral(" on: ") : QStringLiteral(" off: ")) +
+                         why(st, w.field, mode);
+    notes.push_back({w.field, now, text.toStdString()});
+  }
+  if (!notes.empty()) st.params_changed = 1;
+}
+
+}  // namespace screens
