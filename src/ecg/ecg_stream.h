@@ -81,4 +81,5 @@ class EcgStream {
   QString last_mex_path_;
   bool file_error_reported_ = false;
   bool was_marking_ = false;  // the marker decoder saw the pair before
+  bool was_testing_ = false;  // the threshold test's decoder saw the pair before
 };
