@@ -75,6 +75,7 @@ std::vector<Family> build()
     for (Family& f : t) {
         f.urgent_addressed = (f.code >= 5 && f.code <= 8) || f.code == 10 || f.code == 12 || f.code == 24;
         f.temp_end_code = ((f.code >= 5 && f.code <= 8) || f.code == 10) ? 29 : 26;
+        f.test_by_programming = (f.code >= 5 && f.code <= 8) || f.code == 10;
         f.short_marker_on = f.markers == MarkerGroup::SingleRate;
         f.short_activity = f.code == 13 || f.code == 25;
     }

@@ -32,6 +32,7 @@ struct Family {
     std::uint8_t temp_end_code = 26;  // request that ends temporary pacing
     bool short_marker_on = false;      // the 15-byte marker-on request
     bool short_activity = false;       // the 15-byte activity request
+    bool test_by_programming = false;  // the threshold test steps by programming (no code 27)
 };
 
 // nullptr when the code names no family.

@@ -78,6 +78,25 @@ void InterfaceModel::swap_implant(Implant implant)
     temp_pacing_ = false;
     marker_on_ = false;
     reset_pending_ = false;
+    programmed_test_steps_ = 0;
+}
+
+InterfaceModel::TestReport InterfaceModel::test_report() const
+{
+    TestReport t;
+    if (threshold_running_) {
+        t.on = true;
+        t.atrium = threshold_chamber_ == Chamber::Atrium;
+        t.steps = threshold_steps_;
+    } else if (programmed_test_steps_ > 0) {
+        // The chamber the programmed mode paces or senses: the atrium in AAI, AAT and AOO
+        // (mode code, low six bits of element 24: 0, 4, 8).
+        const int mode = implant_.image[24 - kImageFirstElement] & 63;
+        t.on = true;
+        t.atrium = mode == 0 || mode == 4 || mode == 8;
+        t.steps = programmed_test_steps_;
+    }
+    return t;
 }
 
 Outcome InterfaceModel::handle(const Frame& r)
@@ -244,6 +263,8 @@ Outcome InterfaceModel::program(const Frame& r)
     if (d != expected)
         return refuse(4, kMalformed, "programming with wrong fixed bytes");
     std::copy(params.begin(), params.end(), implant_.image.begin());
+    if (implant_.family->test_by_programming && !marker_on_)
+        ++programmed_test_steps_;
     return accept(4, {}, "programming: " + std::to_string(n) + " bytes stored");
 }
 
@@ -328,6 +349,7 @@ Outcome InterfaceModel::marker_on_request(const Frame& r)
     if (d != concat({address_bytes(3, true, implant_), tail}))
         return refuse(17, kMalformed, "marker on with wrong fixed bytes for the family");
     marker_on_ = true;
+    programmed_test_steps_ = 0;
     return accept(17, {}, "marker on");
 }
 

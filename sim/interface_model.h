@@ -73,6 +73,21 @@ public:
     int threshold_paced_ms() const { return threshold_paced_ms_; }
     void set_threshold_paced_ms(int ms) { threshold_paced_ms_ = ms; }
 
+    // The families whose threshold test steps by programming (5..8, 10) send no test request:
+    // their steps, and the end, are programming requests, sent with the marker channel off. The
+    // interface reports the implant's beats of such a test as it does a test's: after the
+    // implant has been programmed with the marker channel off, until the channel is switched on
+    // again or another implant is put under the wand. The steps: the programmings since.
+    int programmed_test_steps() const { return programmed_test_steps_; }
+
+    // What the stream reports while a test runs: the test's own frames for the tested chamber.
+    struct TestReport {
+        bool on = false;
+        bool atrium = false;  // the tested chamber (the left ventricle counts as a ventricle)
+        int steps = 0;        // steps taken so far
+    };
+    TestReport test_report() const;
+
     // The next request with this code is refused with this reason instead of being handled.
     void refuse_next(std::uint8_t code, std::uint8_t reason)
     {
@@ -118,6 +133,7 @@ private:
     Bytes threshold_params_;
     int threshold_sensed_from_ = 0;
     int threshold_paced_ms_ = 0;
+    int programmed_test_steps_ = 0;
     int refuse_next_code_ = -1;
     std::uint8_t refuse_next_reason_ = 0;
     bool temp_pacing_ = false;

@@ -140,9 +140,12 @@ Control commands on standard input, one a line:
   swap FAMILY [SERIAL|- [HEX]]  put another implant under the wand
   image                      print the implant: family, model_id, serial, image
   threshold                  print the threshold test: running or idle, steps, last register and value
+  programmed-test            print the test of a family that steps it by programming (5..8, 10): the
+                             interface reports it from a programming with the marker channel off
+                             until the channel is switched on; running or idle, steps
   threshold-params           print the parameter bytes the threshold test's first step carried
   threshold-sensed-from N    a threshold test reports sensed beats from its N-th step on (0: as the heart's)
-  threshold-paced-ms MS      families told paced from sensed by the interval (1..4, 9, 11, 12, 24): a test's
+  threshold-paced-ms MS      families told paced from sensed by the interval (1..11, 12, 24): a test's
                              paced beats come MS ms apart, its sensed ones at the heart's rate (0: heart's)
   temp                       print temporary pacing: on or off, last rate code
   stat-counter NAME V        set a statistics counter to any value its field holds (32 bits;

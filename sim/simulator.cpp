@@ -243,14 +243,15 @@ Bytes Simulator::next_pair(Clock::time_point now)
     last_pair_end_ = now;
     const MarkerGroup group = model_.implant().family->markers;
     Bytes b;
-    if (model_.threshold_running()) {
+    const InterfaceModel::TestReport test = model_.test_report();
+    if (test.on) {
         // During a threshold test the stream carries the test's own event frames, whatever the
         // marker channel's state: the program steps an automatic test on them.
         Heart::ThresholdEvents t;
         t.group = group;
-        t.atrium = model_.threshold_chamber() == InterfaceModel::Chamber::Atrium;
+        t.atrium = test.atrium;
         const int from_step = model_.threshold_sensed_from();
-        t.sensed = from_step > 0 ? model_.threshold_steps() >= from_step : !heart_.paced();
+        t.sensed = from_step > 0 ? test.steps >= from_step : !heart_.paced();
         // The families told by the interval: a paced beat comes at the implant's pacing
         // interval, a sensed one at the heart's own.
         const bool by_interval = group == MarkerGroup::Single || group == MarkerGroup::Dual;
@@ -550,6 +551,9 @@ bool Simulator::control(const std::string& line)
         say(std::string("threshold ") + (model_.threshold_running() ? "running" : "idle") + " steps " +
             std::to_string(model_.threshold_steps()) + " register " +
             std::to_string(model_.threshold_register()) + " value " + std::to_string(model_.threshold_value()));
+    } else if (c == "programmed-test" && n == 1) {
+        const int steps = model_.programmed_test_steps();
+        say(std::string("programmed-test ") + (steps > 0 ? "running" : "idle") + " steps " + std::to_string(steps));
     } else if (c == "stat-counter" && n == 3) {
         ok = set_stat_counter(model_.implant().statistics, w[1], w[2]);
     } else if (c == "threshold-sensed-from" && n == 2 && number(w[1], 0, 255, v)) {

@@ -122,17 +122,27 @@ bool EcgStream::threshold_found() {
 void EcgStream::stream_gap() {
   strip_.forget_last_beat();
   marker_stream_gap(st_.mk);
+  marker_stream_gap(st_.thr_mk);
 }
 
 void EcgStream::draw_ecg(const Frame& packet, const Frame& marker) {
   const StreamPair pair = make_stream_pair(packet, marker);
   if (!pair.has_packet()) return;
-  const bool marking = st_.marker_on || st_.ecg_rec_on;
+  // One decoder reads each pair: the test's while a test runs (its events are drawn and go to
+  // the threshold log, which alone takes the samples then), else the marker decoder while the
+  // marker channel or a recording is on. Each counts time only over the pairs it decodes.
   const bool testing = st_.thr.running;
-  MarkerDecodeState& d = st_.mk;
-  // The decoders count time only over the pairs they see.
-  if ((marking || testing) && !was_marking_) marker_stream_gap(d);
-  was_marking_ = marking || testing;
+  const bool marking = (st_.marker_on || st_.ecg_rec_on) && !testing;
+  if (marking && !was_marking_) marker_stream_gap(st_.mk);
+  if (testing && !was_testing_) {
+    // A test starts from nothing of an earlier one (a finding ends it before its event is drawn).
+    marker_stream_gap(st_.thr_mk);
+    st_.thr_mk.a_event_code = 0;
+    st_.thr_mk.v_event_code = 0;
+  }
+  was_marking_ = marking;
+  was_testing_ = testing;
+  MarkerDecodeState& d = testing ? st_.thr_mk : st_.mk;
 
   if (marking) {
     decode_marker_frame(st_, pair, mex_rec_);
@@ -178,6 +188,11 @@ void EcgStream::draw_ecg(const Frame& packet, const Frame& marker) {
   ev.a_prev_pkt = d.a_event_prev_pkt;
   ev.v_prev_pkt = d.v_event_prev_pkt;
   const StripEvents drawn = ev;
+  if (testing) {
+    // The test's event is drawn in this packet's first column: it is used up.
+    d.a_event_code = 0;
+    d.v_event_code = 0;
+  }
 
   auto& samples = testing ? thx_rec_.samples : mex_rec_.samples;
   std::copy(pair.samples.begin(), pair.samples.end(), samples.begin());
@@ -187,15 +202,17 @@ void EcgStream::draw_ecg(const Frame& packet, const Frame& marker) {
   biv.lv_first_on = st_.pm.lv_first_on;
   biv.lv_only_on = st_.pm.lv_only_on;
   biv.alv_delay_idx = st_.par.alv_delay_idx;
-  const LiveStrip::DrawResult r =
-      strip_.draw_packet(st_, pair.samples, ev, biv, st_.atrial_interval_text, st_.ventricular_interval_text);
+  strip_.draw_packet(st_, pair.samples, ev, biv, st_.atrial_interval_text, st_.ventricular_interval_text);
 
   RecordingSink* thx = recording(files_.threshold_recording, testing || st_.thr_test_open,
                                   testing, ".thx", st_.thx_rec_no);
   RecordingSink* mex = recording(files_.marker_recording, marking, marking && !testing, ".mex",
                                  st_.ecg_rec_no);
   if (testing) {
-    if (r.step_text_set) thx_rec_.step_text = r.step_text;
+    // Every record names the step in force when its packet came: its events' labels name it
+    // too, and a stretch without events (the start mark's, a test that reports none) is no
+    // earlier step's.
+    thx_rec_.step_text = st_.thr.step_text;
     if (drawn.a_code > 0) thx_rec_.a_text = st_.atrial_interval_text;
     if (drawn.v_code > 0) thx_rec_.v_text = st_.ventricular_interval_text;
     if (const auto n = thx->append(st_.thx_rec_no + 1, thx_rec_.bytes())) st_.thx_rec_no = int(*n);

@@ -82,4 +82,5 @@ class EcgStream {
   int last_mex_no_ = -1;
   QString last_mex_path_;
   bool was_marking_ = false;  // the marker decoder saw the pair before
+  bool was_testing_ = false;  // the threshold test's decoder saw the pair before
 };

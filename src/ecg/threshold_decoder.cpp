@@ -20,7 +20,7 @@ bool atrial_pm_mode(int pm_mode_idx) {
 class Classifier {
  public:
   Classifier(ProgramState& st, const ThresholdDecodeInputs& in, ThresholdLogRecord& rec)
-      : st_(st), d_(st.mk), in_(in), rec_(rec) {
+      : st_(st), d_(st.thr_mk), in_(in), rec_(rec) {
     mode_ = in.lmo_caption;
     first_ = mode_.isEmpty() ? QChar() : mode_.at(0);
   }
@@ -157,7 +157,7 @@ class Classifier {
 
 ThrDecodeResult decode_threshold_frame(ProgramState& st, const StreamPair& pair,
                               const ThresholdDecodeInputs& in, ThresholdLogRecord& thx_rec) {
-  MarkerDecodeState& d = st.mk;
+  MarkerDecodeState& d = st.thr_mk;
   d.pkt_stamp = pair.stamp;
   const int len = pair.marker_len;
   const auto byte_at = [&](std::size_t k) -> std::optional<std::uint8_t> {

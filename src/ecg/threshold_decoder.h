@@ -20,5 +20,6 @@ enum class ThrDecodeResult {
   Abandoned,  // the frame ended before a byte the decoder needs: the pair is dropped
 };
 
+// Counts time in st.thr_mk, its own state, and leaves its event codes and columns there.
 ThrDecodeResult decode_threshold_frame(ProgramState& st, const StreamPair& pair,
                               const ThresholdDecodeInputs& in, ThresholdLogRecord& thx_rec);

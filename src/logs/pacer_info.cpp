@@ -1,6 +1,7 @@
 #include "logs/pacer_info.h"
 
 #include "common/families.h"
+#include "logs/threshold_entries.h"
 #include "models/decode_dispatch.h"
 
 namespace {
@@ -57,60 +58,61 @@ QString impedance_section(const std::vector<LogEntry>& entries) {
   return {};
 }
 
+const QString kNotFound = QStringLiteral("not found");
+
+// Copies an entry's stored bytes into the image elements the family's threshold decoder reads
+// and decodes them: image elements 20..24 and 27 on the older families, 19..43 on the plus
+// families.
+void decode_entry_result(ProgramState& st, const LogEntry& e, bool plus) {
+  if (plus) {
+    for (int i = 0; i <= 24; ++i) st.param_buf[std::size_t(19 + i)] = e.bytes[std::size_t(i)];
+  } else {
+    for (int i = 1; i <= 5; ++i) st.param_buf[std::size_t(19 + i)] = e.bytes[std::size_t(i)];
+    st.param_buf[27] = e.bytes[8];
+  }
+  decode_para_thr(st);
+}
+
 QString older_threshold_sections(ProgramState& st, const std::vector<LogEntry>& entries) {
   QString a, s, sa, ss;
   bool sens_a = false, amp_a = false, sens_v = false, amp_v = false;
   const bool dual = is_dual_rr_family(st.model_code);
-  for (auto it = entries.rbegin(); it != entries.rend(); ++it) {
-    const QString& t = it->text;
-    if (!t.contains(QStringLiteral("Threshold"))) continue;
-    // Stored image elements 20..24 and 27 carry the test result.
-    for (int i = 1; i <= 5; ++i) st.param_buf[std::size_t(19 + i)] = it->bytes[std::size_t(i)];
-    st.param_buf[27] = it->bytes[8];
-    decode_para_thr(st);
-    bool found = false;
-    const QString stamp = entry_text_stamp(t, &found);
+  for (std::size_t i = entries.size(); i-- > 0;) {
+    const LogEntry& e = entries[i];
+    if (threshold_entry(e) != ThresholdEntry::Step) continue;
+    const QString& t = e.text;
+    decode_entry_result(st, e, false);
+    const bool found = threshold_step_found(entries, i);
+    bool stamped = false;
+    const QString stamp = entry_text_stamp(t, &stamped);
+    // One result: its part of the panel's line and the report's text; a test that found none
+    // says so in both.
+    const auto put = [&](bool& done, QString& line, QString& line_stamp, QString& report,
+                         const char* prefix, const std::string& value, const char* unit,
+                         const char* after) {
+      done = true;
+      const QString u = QLatin1String(unit);
+      line += QLatin1String(prefix) + (found ? with_unit(value, unit) : kNotFound) +
+              QLatin1String(after);
+      report = found ? (value.empty() ? QStringLiteral("--") : q(value) + QLatin1Char(' ') + u)
+                     : kNotFound;
+      line_stamp = stamp;
+    };
+    const bool sens = t.contains(QStringLiteral("Sens"));
     if (dual) {
       if (t.startsWith(QLatin1Char('A'))) {
-        if (!sens_a && t.contains(QStringLiteral("Sens"))) {
-          sens_a = true;
-          s += QStringLiteral(" A- ") + with_unit(st.thr_sens_a, "mv") + QStringLiteral(" ");
-          st.thr_sens_a_text = with_unit(st.thr_sens_a, " mv");
-          ss = stamp;
-        }
-        if (!amp_a && t.contains(QStringLiteral("Ampli"))) {
-          amp_a = true;
-          a += QStringLiteral(" A- ") + with_unit(st.thr_amp_a, "v") + QStringLiteral(" ");
-          st.thr_amp_a_text = with_unit(st.thr_amp_a, " v");
-          sa = stamp;
-        }
+        if (!sens_a && sens) put(sens_a, s, ss, st.thr_sens_a_text, " A- ", st.thr_sens_a, "mv", " ");
+        if (!amp_a && t.contains(QStringLiteral("Ampli")))
+          put(amp_a, a, sa, st.thr_amp_a_text, " A- ", st.thr_amp_a, "v", " ");
       } else if (t.startsWith(QLatin1Char('V'))) {
-        if (!sens_v && t.contains(QStringLiteral("Sens"))) {
-          sens_v = true;
-          s += QStringLiteral(" V- ") + with_unit(st.thr_sens_v, "mv") + QStringLiteral(" ");
-          st.thr_sens_v_text = with_unit(st.thr_sens_v, " mv");
-          ss = stamp;
-        }
-        if (!amp_v && t.contains(QStringLiteral("Amplitude"))) {
-          amp_v = true;
-          a += QStringLiteral(" V- ") + with_unit(st.thr_amp_v, "v") + QStringLiteral(" ");
-          st.thr_amp_v_text = with_unit(st.thr_amp_v, " v");
-          sa = stamp;
-        }
+        if (!sens_v && sens) put(sens_v, s, ss, st.thr_sens_v_text, " V- ", st.thr_sens_v, "mv", " ");
+        if (!amp_v && t.contains(QStringLiteral("Amplitude")))
+          put(amp_v, a, sa, st.thr_amp_v_text, " V- ", st.thr_amp_v, "v", " ");
       }
     } else {
-      if (!sens_v && t.contains(QStringLiteral("Sens"))) {
-        sens_v = true;
-        s += with_unit(st.thr_sens_v, "mv") + QStringLiteral(" ");
-        st.thr_sens_v_text = with_unit(st.thr_sens_v, " mv");
-        ss = stamp;
-      }
-      if (!amp_v && t.contains(QStringLiteral("Amplitude"))) {
-        amp_v = true;
-        a += with_unit(st.thr_amp_v, "v");
-        st.thr_amp_v_text = with_unit(st.thr_amp_v, " v");
-        sa = stamp;
-      }
+      if (!sens_v && sens) put(sens_v, s, ss, st.thr_sens_v_text, "", st.thr_sens_v, "mv", " ");
+      if (!amp_v && t.contains(QStringLiteral("Amplitude")))
+        put(amp_v, a, sa, st.thr_amp_v_text, "", st.thr_amp_v, "v", "");
     }
   }
   return kCR + kCR + QStringLiteral("* Pacing Threshold ") + a + kCR + QStringLiteral("     ") +
@@ -118,61 +120,69 @@ QString older_threshold_sections(ProgramState& st, const std::vector<LogEntry>& 
          QStringLiteral("     ") + ss;
 }
 
-// The value a plus family's threshold entry names: the sensitivity, the pulse width or the
-// amplitude as the test's kind says, of the chamber its letter names (the ventricle for an entry
-// without one), with its unit.
-QString plus_threshold_value(const ProgramState& st, const QString& t) {
-  const bool lv = t.startsWith(QStringLiteral("LV "));
-  const bool a = t.startsWith(QStringLiteral("A "));
-  if (t.contains(QStringLiteral("Sens")))
-    return with_unit(a ? st.thr_sens_a : st.thr_sens_v, "mv");
-  if (t.contains(QStringLiteral("PW")))
-    return with_unit(lv ? st.thr_pw_lv : a ? st.thr_pw_a : st.thr_pw_v, "ms");
-  return with_unit(lv ? st.thr_amp_lv : a ? st.thr_amp_a : st.thr_amp_v, "v");
+// The value a plus family's step names: the sensitivity, the pulse width or the amplitude as
+// the test's kind says, of the chamber it tested; the one channel of 16 and 19 lives in the
+// ventricular fields whatever the mode.
+std::string plus_threshold_value(const ProgramState& st, const LogEntry& e) {
+  const QString& t = e.text;
+  const PlusChamber c = is_plus_single_family(st.model_code) ? PlusChamber::Ventricle
+                                                              : plus_step_chamber(e);
+  const bool lv = c == PlusChamber::LeftVentricle;
+  const bool a = c == PlusChamber::Atrium;
+  if (t.contains(QStringLiteral("Sens"))) return a ? st.thr_sens_a : st.thr_sens_v;
+  if (t.contains(QStringLiteral("PW"))) return lv ? st.thr_pw_lv : a ? st.thr_pw_a : st.thr_pw_v;
+  return lv ? st.thr_amp_lv : a ? st.thr_amp_a : st.thr_amp_v;
+}
+const char* plus_threshold_unit(const QString& t) {
+  return t.contains(QStringLiteral("Sens")) ? "mv" : t.contains(QStringLiteral("PW")) ? "ms" : "v";
 }
 
 // The report's threshold texts of a plus family: the newest accepted amplitude and sensitivity
-// result of each chamber the lead table has (atrium, ventricle). An entry without a chamber
-// letter is the ventricle's, as on the panel.
-// Which of those four cells an entry gives: bit 1 sensitivity, bit 2 atrium; -1 for none.
-int plus_report_cell(const QString& t) {
-  if (!t.contains(QStringLiteral("Threshold")) || !t.contains(QStringLiteral("OK"))) return -1;
-  if (t.startsWith(QStringLiteral("LV ")) || t.contains(QStringLiteral("PW"))) return -1;
-  return (t.startsWith(QStringLiteral("A ")) ? 2 : 0) + (t.contains(QStringLiteral("Sens")) ? 1 : 0);
+// result of each chamber the lead table has (atrium, ventricle).
+// Which of those four cells a step gives: bit 1 sensitivity, bit 2 atrium; -1 for none.
+int plus_report_cell(const LogEntry& e) {
+  if (threshold_entry(e) != ThresholdEntry::Step) return -1;
+  const QString& t = e.text;
+  const PlusChamber c = plus_step_chamber(e);
+  if (c == PlusChamber::LeftVentricle || t.contains(QStringLiteral("PW"))) return -1;
+  return (c == PlusChamber::Atrium ? 2 : 0) + (t.contains(QStringLiteral("Sens")) ? 1 : 0);
 }
 
 void plus_report_texts(ProgramState& st, const std::vector<LogEntry>& entries) {
-  for (auto it = entries.rbegin(); it != entries.rend(); ++it) {
-    const QString& t = it->text;
-    const int cell = plus_report_cell(t);
+  for (std::size_t i = entries.size(); i-- > 0;) {
+    const LogEntry& e = entries[i];
+    const int cell = plus_report_cell(e);
     if (cell < 0) continue;
     const bool a = cell & 2;
     const bool sens = cell & 1;
     QString& text = sens ? (a ? st.thr_sens_a_text : st.thr_sens_v_text)
                          : (a ? st.thr_amp_a_text : st.thr_amp_v_text);
     if (!text.isEmpty()) continue;  // a newer entry gave this one
-    for (int i = 0; i <= 24; ++i) st.param_buf[std::size_t(19 + i)] = it->bytes[std::size_t(i)];
-    decode_para_thr(st);
-    text = sens ? with_unit(a ? st.thr_sens_a : st.thr_sens_v, " mv")
-                : with_unit(a ? st.thr_amp_a : st.thr_amp_v, " v");
+    decode_entry_result(st, e, true);
+    if (!threshold_step_found(entries, i)) {
+      text = kNotFound;
+      continue;
+    }
+    const std::string value = plus_threshold_value(st, e);
+    text = value.empty() ? QStringLiteral("--") : q(value) + (sens ? " mv" : " v");
   }
 }
 
-// The newest accepted threshold step of a plus family. An entry that names the test but holds
-// no result (no "OK": the test's error entry) is passed over.
+// The newest accepted threshold step of a plus family.
 QString plus_threshold_section(ProgramState& st, const std::vector<LogEntry>& entries) {
-  for (auto it = entries.rbegin(); it != entries.rend(); ++it) {
-    const QString& t = it->text;
-    if (!t.contains(QStringLiteral("Threshold"))) continue;
-    const qsizetype ok = t.indexOf(QStringLiteral("OK"));
-    if (ok < 0) continue;
-    for (int i = 0; i <= 24; ++i) st.param_buf[std::size_t(19 + i)] = it->bytes[std::size_t(i)];
-    decode_para_thr(st);
-    bool found = false;
-    const QString stamp = entry_text_stamp(t, &found);
-    return kCR + kCR + QStringLiteral("* ") + t.left(ok) + QStringLiteral(" Value is  ") +
-           plus_threshold_value(st, t) + kCR + QStringLiteral("     ") +
-           (found ? stamp : QStringLiteral(" "));
+  for (std::size_t i = entries.size(); i-- > 0;) {
+    const LogEntry& e = entries[i];
+    if (threshold_entry(e) != ThresholdEntry::Step) continue;
+    const QString& t = e.text;
+    decode_entry_result(st, e, true);
+    bool stamped = false;
+    const QString stamp = entry_text_stamp(t, &stamped);
+    const QString head = kCR + kCR + QStringLiteral("* ") + t.left(t.indexOf(QStringLiteral("OK")));
+    const QString result =
+        threshold_step_found(entries, i)
+            ? QStringLiteral(" Value is  ") + with_unit(plus_threshold_value(st, e), plus_threshold_unit(t))
+            : QStringLiteral(" ") + kNotFound;
+    return head + result + kCR + QStringLiteral("     ") + (stamped ? stamp : QStringLiteral(" "));
   }
   return {};
 }
@@ -209,10 +219,11 @@ QString build_pacer_info(ProgramState& st, const std::vector<LogEntry>& entries,
 
 namespace {
 
-// The kinds of threshold entry the panel shows one of each (the newest): by chamber and value
+// The kinds of threshold step the panel shows one of each (the newest): by chamber and value
 // on the dual-chamber rate-responsive families, by value on the other older families, and the
-// accepted steps of the plus families.
-unsigned threshold_kinds(const QString& t) {
+// accepted steps of the plus families with the report's cells.
+unsigned threshold_kinds(const LogEntry& e) {
+  const QString& t = e.text;
   unsigned k = 0;
   const bool a = t.startsWith(QLatin1Char('A')), v = t.startsWith(QLatin1Char('V'));
   const bool sens = t.contains(QStringLiteral("Sens"));
@@ -222,38 +233,62 @@ unsigned threshold_kinds(const QString& t) {
   if (v && t.contains(QStringLiteral("Amplitude"))) k |= 8u;
   if (sens) k |= 16u;
   if (t.contains(QStringLiteral("Amplitude"))) k |= 32u;
-  if (t.contains(QStringLiteral("OK"))) k |= 64u;
-  if (const int cell = plus_report_cell(t); cell >= 0) k |= 128u << cell;  // the report's cells
+  k |= 64u;  // the newest step
+  if (const int cell = plus_report_cell(e); cell >= 0) k |= 128u << cell;  // the report's cells
   return k;
 }
 
 }  // namespace
 
 bool PacerSources::wanted(const QString& text) {
-  return text.contains(QStringLiteral("Impedance")) || text.contains(QStringLiteral("Threshold"));
+  return text.contains(QStringLiteral("Impedance")) || text.contains(QStringLiteral("Threshold")) ||
+         text.startsWith(QStringLiteral("End of Limit"));
 }
 
 void PacerSources::add(const LogEntry& e) {
-  if (!wanted(e.text)) return;
+  if (!e.text.contains(QStringLiteral("Impedance")) && threshold_entry(e) == ThresholdEntry::Other)
+    return;
   kept_.push_back(e);
   // Newest first: an entry stays while it is the newest of something the panel reads.
   std::vector<bool> keep(kept_.size(), false);
   unsigned seen = 0;
   bool impedance = false;
-  int oldest_threshold = -1;
+  int oldest_step = -1;
   for (int i = int(kept_.size()) - 1; i >= 0; --i) {
-    const QString& t = kept_[std::size_t(i)].text;
-    if (t.contains(QStringLiteral("Impedance")) && !impedance) {
+    const LogEntry& k = kept_[std::size_t(i)];
+    if (k.text.contains(QStringLiteral("Impedance")) && !impedance) {
       impedance = true;
       keep[std::size_t(i)] = true;
     }
-    if (!t.contains(QStringLiteral("Threshold"))) continue;
-    oldest_threshold = i;
-    const unsigned k = threshold_kinds(t);
-    if (k & ~seen) keep[std::size_t(i)] = true;
-    seen |= k;
+    if (threshold_entry(k) != ThresholdEntry::Step) continue;
+    oldest_step = i;
+    const unsigned kinds = threshold_kinds(k);
+    if (kinds & ~seen) keep[std::size_t(i)] = true;
+    seen |= kinds;
   }
-  if (oldest_threshold >= 0) keep[std::size_t(oldest_threshold)] = true;
+  if (oldest_step >= 0) keep[std::size_t(oldest_step)] = true;
+  // Whether a kept step's test found its threshold is read from the entries after it up to the
+  // next step: an ending there stays with it. Without one, the next step stays too where an
+  // ending kept further on would otherwise be read as this test's.
+  std::vector<ThresholdEntry> role(kept_.size());
+  std::vector<bool> bounds(kept_.size(), false);
+  bool open = false, ended = false;
+  for (std::size_t i = 0; i < kept_.size(); ++i) {
+    role[i] = threshold_entry(kept_[i]);
+    if (role[i] == ThresholdEntry::Unfound && open) {
+      keep[i] = true;
+      ended = true;
+    } else if (role[i] == ThresholdEntry::Step) {
+      bounds[i] = open && !ended;
+      open = keep[i];
+      ended = false;
+    }
+  }
+  bool ending_later = false;
+  for (std::size_t i = kept_.size(); i-- > 0;) {
+    if (role[i] == ThresholdEntry::Unfound && keep[i]) ending_later = true;
+    if (bounds[i] && ending_later) keep[i] = true;
+  }
   std::vector<LogEntry> kept;
   kept.reserve(kept_.size());
   for (std::size_t i = 0; i < kept_.size(); ++i)

@@ -14,20 +14,23 @@
 QString initial_pacer_info();
 
 // The panel text from the log's entries (oldest first). `life_text` is the longevity window's
-// estimate. The threshold results are decoded from the entries' stored bytes through
-// decode_para_thr; st.thr_amp_a .. thr_sens_v keep the last decoded values and, on the older
-// families, st.thr_*_text the values found, while st.param_buf is left as it was.
+// estimate. The threshold results are decoded from the accepted steps' stored bytes through
+// decode_para_thr; st.thr_amp_a .. thr_sens_v keep the last decoded values and st.thr_*_text
+// the results the report prints ("not found" where the newest step's test found none), while
+// st.param_buf is left as it was.
 QString build_pacer_info(ProgramState& st, const std::vector<LogEntry>& entries, bool plus,
                          const QString& life_text);
 
 // The entries of a log the panel reads, kept as entries are added, so that the panel of a log of
-// any length is rebuilt from a handful: the newest impedance entry, the newest threshold entry of
-// each kind the panel shows, and the oldest threshold entry (whose decoded values the rebuild
-// leaves behind). build_pacer_info over entries() gives what it gives over the whole log.
+// any length is rebuilt from a handful: the newest impedance entry, the newest threshold step of
+// each kind the panel shows, the oldest threshold step (whose decoded values the rebuild leaves
+// behind), and after each of those the entries up to the next step, which tell whether its test
+// found a threshold. build_pacer_info over entries() gives what it gives over the whole log.
 class PacerSources {
  public:
   void clear() { kept_.clear(); }
-  // Whether the panel could read the entry (its text names an impedance or a threshold).
+  // Whether the panel could read an entry of this text (an impedance, a threshold step, the end
+  // of a test that found none); add() takes only those it reads.
   static bool wanted(const QString& text);
   void add(const LogEntry& e);
   const std::vector<LogEntry>& entries() const { return kept_; }

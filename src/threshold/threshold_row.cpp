@@ -278,9 +278,8 @@ void set_starting_sensitivity(ProgramState& st, int chamber) {
 
 namespace {
 
-// The button whose caption names the value under test; nullptr: no text (or keep it).
-const char* tested_button(const ProgramState& st, ThrOption o, int chamber, bool& keep) {
-  keep = false;
+// The button whose caption names the value under test; nullptr: none.
+const char* tested_button(const ProgramState& st, ThrOption o, int chamber) {
   const int family = st.model_code;
   const int mode = st.par.mode_idx;
   auto pick = [o](const Channel& ch) {
@@ -290,6 +289,9 @@ const char* tested_button(const ProgramState& st, ThrOption o, int chamber, bool
     case ThrGroup::Single:
     case ThrGroup::SingleRR:
       return pick(kAtrial);
+    case ThrGroup::Dual:
+      // Each test names its own value: the chamber's, as the step lowers it (or repeats it).
+      return pick(chamber == 0 ? kAtrial : kVentricular);
     case ThrGroup::DualRR:
     case ThrGroup::Plus:
       if (mode == kModeAAI || chamber == 0)
@@ -297,20 +299,19 @@ const char* tested_button(const ProgramState& st, ThrOption o, int chamber, bool
       if (mode == kModeVVI || chamber == 1) return pick(kVentricular);
       if (chamber == 2) return o == ThrOption::PulseWidth ? "lv_pulse_width_button" : "lv_amplitude_button";
       return nullptr;
-    default:
-      keep = true;
+    case ThrGroup::None:
       return nullptr;
   }
+  return nullptr;
 }
 
 }  // namespace
 
 void step_text_from_caption(ProgramState& st, const ThresholdHost& host, const ThresholdWindowModel& w) {
-  bool keep = false;
-  const char* button = tested_button(st, w.selected_option(), w.chamber, keep);
-  if (keep) return;
+  const char* button = tested_button(st, w.selected_option(), w.chamber);
   QString text = button ? host.main_caption(button) : QString();
-  if (is_plus_family(st.model_code) || thr_group(st.model_code) == ThrGroup::DualRR)
+  if (is_plus_family(st.model_code) || thr_group(st.model_code) == ThrGroup::DualRR ||
+      thr_group(st.model_code) == ThrGroup::Dual)
     text = text.trimmed();
   st.thr.step_text = text;
 }

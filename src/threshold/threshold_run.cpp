@@ -11,6 +11,7 @@
 #include "link/programming.h"
 #include "link/receive_event.h"
 #include "link/unknown_outcome.h"
+#include "logs/threshold_entries.h"
 #include "models/codecs.h"
 #include "models/field_labels.h"
 #include "models/param_twins.h"
@@ -26,7 +27,7 @@ constexpr int kLastReplyPosition = 97;  // rx_buf holds 0..100; a frame there ne
 // Texts of the string table.
 constexpr int kTxtStart = 86, kTxtEnd = 87, kTxtNext = 88, kTxtAutomatic = 89;
 constexpr int kTxtInProgress = 148, kTxtEndOk = 163, kTxtStepOk = 164;
-constexpr int kTxtAutoMeasure = 172, kTxtSelectOption = 173;
+constexpr int kTxtAutoMeasure = 172, kTxtSelectOption = 173, kTxtFound = 181;
 constexpr int kTxtEndOfLimit = 182, kTxtNotInterrogated = 193, kTxtError = 206;
 const QString kTestName = QStringLiteral("Threshold Test");
 
@@ -57,6 +58,9 @@ QString ThresholdRun::text(int n) const { return load_lang_string(st_, n); }
 void ThresholdRun::load() {
   if (host_.is_closing() || !st_.thr_test_open) return;
   st_.thr.auto_count = 3;
+  // The strip and the records name this test's steps only: nothing of an earlier test (or
+  // implant) until the first step names its value.
+  st_.thr.step_text.clear();
   // The test starts from what the implant holds: edits not programmed would go out with every
   // step of the row's values without being the implant's (and the test's end takes them back
   // anyway). Only what is changed from the window's row is a test value.
@@ -239,6 +243,7 @@ ThresholdRun::Exchange ThresholdRun::await_step_reply(std::uint8_t code) {
     // The interface went away with the step: it may have taken it, so the end is owed and the
     // values are unknown; the link-lost exit says the rest, with no Retry that cannot work.
     st_.thr_end_outstanding = true;
+    outcome_noted_ = true;
     note_unknown_outcome(st_, log_, unknown_step_name());
     st_.thr_left_unconfirmed = true;
     return Exchange::LinkLost;
@@ -296,20 +301,27 @@ ThresholdRun::Exchange ThresholdRun::await_step_reply(std::uint8_t code) {
     }
     st_.thr.running = true;
     st_.thr_end_outstanding = true;
+    outcome_noted_ = false;
+    if (st_.thr.auto_on) automatic_outcome_owed_ = true;
     return Exchange::Accepted;
   }
   return Exchange::NoDecision;
 }
 
-// The plus families' entries name the tested chamber too, so that the information panel can show
-// that chamber's value: the one channel of 16 and 19 is the atrium in AAI.
+// A plus family's step entry keeps the text without a chamber letter where what the entry stores
+// names the chamber: its image carries the test mode (AAI the atrium, VVI the ventricle), and 16
+// and 19 have one channel. In DDD and VDD on the two-chamber families only the chamber box says
+// which chamber the step tested; nothing stored with the entry does, so there the letter is the
+// only record of it.
 QString ThresholdRun::plus_chamber_letter() const {
   const int mode = st_.par.mode_idx;
-  if (is_plus_single_family(st_.model_code))
-    return mode == kModeAAI ? QStringLiteral("A ") : QStringLiteral("V ");
-  if (mode == kModeVVI || w_.chamber == 1) return QStringLiteral("V ");
-  if (mode == kModeAAI || w_.chamber == 0) return QStringLiteral("A ");
-  return w_.chamber == 2 ? QStringLiteral("LV ") : QString();
+  if (is_plus_single_family(st_.model_code) || mode == kModeAAI || mode == kModeVVI) return {};
+  switch (w_.chamber) {
+    case 0: return QStringLiteral("A ");
+    case 1: return QStringLiteral("V ");
+    case 2: return QStringLiteral("LV ");
+    default: return {};
+  }
 }
 
 QString ThresholdRun::unknown_step_name() const {
@@ -330,6 +342,7 @@ ThresholdRun::Exchange ThresholdRun::step_error(bool damaged) {
   w_[ThrCtl::automatic_box].enabled = !damaged;
   if (damaged) {
     // The implant may be on the step's test values or not.
+    outcome_noted_ = true;
     note_unknown_outcome(st_, log_, unknown_step_name());
     st_.thr_left_unconfirmed = true;
   } else {
@@ -354,9 +367,10 @@ void ThresholdRun::finish_step() {
 }
 
 StepEnd ThresholdRun::end_of_limit() {
-  QString msg = text(kTxtEndOfLimit);
-  if (st_.thr.auto_on)
-    msg += QStringLiteral(",") + st_.thr.found_txt + QStringLiteral("  Sens Threshold Found");
+  const QString msg = end_of_limit_text(text(kTxtEndOfLimit), st_.thr.auto_on, st_.thr.found_txt);
+  // The log says the test ended without a threshold: its last step is no result.
+  write_log_entry(c_, msg, 0, true, st_.model_code);
+  automatic_outcome_owed_ = false;
   host_.enable_ecg_off();
   on_end_test_clicked();
   release_port(c_);
@@ -404,9 +418,34 @@ void ThresholdRun::warn_test_values_kept() {
   ask(test_values_kept_text(), "OK", "", "crit");
 }
 
+void ThresholdRun::note_automatic_outcome() {
+  if (!automatic_outcome_owed_) return;
+  automatic_outcome_owed_ = false;
+  // The automatic test's own finding, or that it ended (End, the window closed) before one.
+  const QString& found = st_.thr.found_txt;
+  write_log_entry(c_,
+                  found != QStringLiteral("NO")
+                      ? text(kTxtFound) + QStringLiteral("(") + found + QStringLiteral(")")
+                      : automatic_not_found_text(found),
+                  0, true, st_.model_code);
+}
+
+void ThresholdRun::note_unknown() {
+  outcome_noted_ = true;
+  note_unknown_outcome(st_, log_, kTestName);
+  st_.thr_left_unconfirmed = true;
+}
+
+void ThresholdRun::end_unreachable() {
+  // The end cannot reach the interface: the implant stays on the test's values as far as anyone
+  // knows, as after a lost reply (unless that was said already).
+  if (!outcome_noted_) note_unknown();
+}
+
 void ThresholdRun::finish_test() {
   st_.thr_grid_refresh = 0;
   st_.thr.auto_on = false;
+  note_automatic_outcome();
   fx_.but_stat(true, true);
   // An accepted step leaves the implant on test values even when a Retry or a link trouble has
   // since cleared thr_state, and so does an end that an earlier window could not get through:
@@ -425,6 +464,7 @@ void ThresholdRun::finish_test() {
     st_.thr.running = false;
     if (link_lost_ || !port_.is_open()) {
       // Nothing can reach the interface; the working set still comes back.
+      end_unreachable();
       r = EndResult::LinkLost;
       break;
     }
@@ -480,10 +520,16 @@ ThresholdRun::EndResult ThresholdRun::end_exchange() {
       return EndResult::GaveUp;
     }
     code = kReqProgram;
-    if (!send_request(c_)) return EndResult::LinkLost;
+    if (!send_request(c_)) {
+      end_unreachable();
+      return EndResult::LinkLost;
+    }
   } else {
     on_cancel_clicked(c_);
-    if (!send_fixed(c_, kThrEndRequest)) return EndResult::LinkLost;
+    if (!send_fixed(c_, kThrEndRequest)) {
+      end_unreachable();
+      return EndResult::LinkLost;
+    }
   }
   const bool answered = wait_for_reply(c_, {code}, kReplyWaitMs) == WaitOutcome::Reply;
   const ReadOutcome r = read_reply(c_, false, kLastReplyPosition);
@@ -524,8 +570,7 @@ ThresholdRun::EndResult ThresholdRun::end_failed(bool ask_retry) {
   host_.enable_main_window();
   release_port(c_);
   // No whole answer to the end: the implant may be back on its programmed values or not.
-  note_unknown_outcome(st_, log_, kTestName);
-  st_.thr_left_unconfirmed = true;
+  note_unknown();
   if (ask_retry &&
       ask_retry_change(unknown_outcome_text(text(kTxtError), MayHaveHappened::ThresholdEnd),
                        "crit") == 1) {

@@ -78,6 +78,11 @@ class ThresholdRun {
   void finish_step();
   QString plus_chamber_letter() const;
   void finish_test();
+  // The log's record of how an automatic test ended: found, or not.
+  void note_automatic_outcome();
+  // "Threshold Test outcome unknown": the implant may be on test values.
+  void note_unknown();
+  void end_unreachable();
   enum class EndResult { Done, Retry, GaveUp, LinkLost };
   EndResult end_exchange();
   EndResult end_failed(bool ask_retry);
@@ -96,6 +101,8 @@ class ThresholdRun {
   bool ended_ = false;      // the window has unloaded: no further step
   bool link_lost_ = false;  // the port failed or the link-lost exit ran from inside this run
   bool last_try_ = false;   // the link-lost exit ends the test: one attempt, no Retry
+  bool outcome_noted_ = false;            // an unknown outcome was logged since the last accepted step
+  bool automatic_outcome_owed_ = false;   // an automatic step was accepted; its ending is not logged yet
 };
 
 // What the user is told when the end of a test did not reach the implant.

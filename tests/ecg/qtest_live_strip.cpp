@@ -1,6 +1,7 @@
 // The live strip's geometry, trace, ticks, view copy and heart rate, and the packet handler's
 // records, drawn offscreen.
 #include <QtTest>
+#include <map>
 
 #include "common/message_box.h"
 #include "ecg/ecg_stream.h"
@@ -219,7 +220,7 @@ class LiveStripTest : public QObject {
     t.st.thr.start_pending = true;
     t.st.thr.step_text = "2.5 V";
     t.st.thx_rec_no = 2;
-    t.st.mk.ticks_since_event = 1500;
+    t.st.thr_mk.ticks_since_event = 1500;
     t.feed(100, {0x51, 40});  // L 4: one event by timing -> start mark
     auto rec = ThresholdLogRecord::from_bytes(
         *record_file::read_record(t.files.path_for(".thx"), 3, kThresholdRecordLen));
@@ -230,7 +231,7 @@ class LiveStripTest : public QObject {
 
     t.st.thr.auto_on = true;
     t.st.thr.auto_count = 1;
-    t.st.mk.ticks_since_event = 200;  // 100 ms: sensed against 842 ms
+    t.st.thr_mk.ticks_since_event = 200;  // 100 ms: sensed against 842 ms
     t.feed(200, {0x51, 140});
     QCOMPARE(t.fx.ended, 1);
     QCOMPARE(box.asked.size(), std::size_t(1));
@@ -275,7 +276,7 @@ class LiveStripTest : public QObject {
     t.st.thr.auto_on = true;
     t.st.thr.auto_count = 1;
     t.st.thx_rec_no = 2;
-    t.st.mk.ticks_since_event = 2000;  // 1 s: paced against 842 ms
+    t.st.thr_mk.ticks_since_event = 2000;  // 1 s: paced against 842 ms
     t.feed(100, {0x51, 40});
     QCOMPARE(t.st.thr.auto_count, 0);
     QCOMPARE(t.fx.ended, 0);
@@ -285,6 +286,53 @@ class LiveStripTest : public QObject {
     QVERIFY(!threshold_step_due(t.st));
     QVERIFY(t.stream.start_threshold_recording());
     QCOMPARE(t.st.thx_rec_no, 4);  // 3 whole records in the file
+  }
+
+  // A recording that is on when a threshold test runs does not change what the test records:
+  // the same pairs give the same events and intervals with ECG recording on and off. Beats
+  // 857 ms apart against a basic interval of 1000 ms are sensed.
+  void thresholdRecordsTheSameWithRecordingOnOrOff() {
+    std::map<bool, std::vector<ThresholdLogRecord>> runs;
+    for (const bool recording : {false, true}) {
+      Stream t;
+      t.st.model_code = 2;
+      t.fx.in = {"1000 ms", "VVI", 1};
+      t.fx.chamber_visible = false;
+      t.st.ecg_rec_on = recording;
+      t.st.ecg_rec_no = 2;
+      t.st.thr.running = true;
+      t.st.thr.start_pending = true;  // as a step leaves it: the first beat is the start mark
+      t.st.thx_rec_no = 2;
+      // 100 ms packets (200 ticks); a beat every 1714 ticks, as a lone time pair.
+      long beat = 300;
+      for (long k = 1; k <= 60; ++k) {
+        const long end = 200 * k;
+        std::vector<std::uint8_t> markers;
+        if (beat <= end) {
+          markers = {0x51, std::uint8_t(beat % 256)};
+          beat += 1714;
+        }
+        t.feed(std::uint8_t(end % 256), markers);
+      }
+      for (int n = 3; n <= 62; ++n) {
+        const auto b = record_file::read_record(t.files.path_for(".thx"), n, kThresholdRecordLen);
+        QVERIFY(b);
+        runs[recording].push_back(*ThresholdLogRecord::from_bytes(*b));
+      }
+    }
+    int events = 0;
+    for (std::size_t i = 0; i < runs[false].size(); ++i) {
+      const ThresholdLogRecord& off = runs[false][i];
+      const ThresholdLogRecord& on = runs[true][i];
+      QCOMPARE(on.v_code, off.v_code);
+      QCOMPARE(on.v_pos, off.v_pos);
+      QCOMPARE(on.v_text, off.v_text);
+      if (off.v_code == 0) continue;
+      ++events;
+      QCOMPARE(int(off.v_code), 2);
+      QVERIFY2(off.v_text.trimmed() == "857", qPrintable(off.v_text));
+    }
+    QVERIFY(events >= 5);
   }
 
   void unwritableRecordingIsReportedOnce() {

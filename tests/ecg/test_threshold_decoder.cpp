@@ -23,14 +23,14 @@ TEST(ThresholdDecoder, DualFamiliesSenseOrPaceByBasicInterval) {
     for (int family : {5, 6, 7, 8, 10, 12, 24}) {
       SCOPED_TRACE(testing::Message() << family << " " << ticks);
       Thr t(family);
-      t.st.mk.ticks_since_event = ticks - 40;
+      t.st.thr_mk.ticks_since_event = ticks - 40;
       t.feed(100, 4, {0x51, 40, 0x35, 0x00});  // step of 40 ticks: column Int(40 / 19) = 2
-      EXPECT_EQ(t.st.mk.v_event_code, want);
-      EXPECT_EQ(t.st.mk.a_event_col, 2);
-      EXPECT_EQ(t.st.mk.v_event_col, 2);
+      EXPECT_EQ(t.st.thr_mk.v_event_code, want);
+      EXPECT_EQ(t.st.thr_mk.a_event_col, 2);
+      EXPECT_EQ(t.st.thr_mk.v_event_col, 2);
       EXPECT_EQ(t.st.ventricular_interval_text.toStdString(), std::to_string(ticks / 2));
       EXPECT_EQ(t.rec.v_text.toStdString(), std::to_string(ticks / 2));
-      EXPECT_EQ(t.st.mk.ticks_since_event, 60);  // the rest of the packet after the event
+      EXPECT_EQ(t.st.thr_mk.ticks_since_event, 60);  // the rest of the packet after the event
     }
   }
 }
@@ -39,9 +39,9 @@ TEST(ThresholdDecoder, FiftyTicksIsNotClassifiedFiftyOneIs) {
   for (long ticks : {50L, 51L}) {
     Thr t(1);
     t.in.lmo_caption = "VVI";
-    t.st.mk.ticks_since_event = ticks - 40;
+    t.st.thr_mk.ticks_since_event = ticks - 40;
     t.feed(100, 4, {0x51, 40, 0x35, 0x00});
-    EXPECT_EQ(t.st.mk.v_event_code, ticks == 51 ? 2 : 0);
+    EXPECT_EQ(t.st.thr_mk.v_event_code, ticks == 51 ? 2 : 0);
   }
 }
 
@@ -67,17 +67,17 @@ TEST(ThresholdDecoder, PlusFamiliesByEventByte) {
     t.st.par.biv_on = c.biv;
     t.st.pm.mode_idx = c.pm_mode;
     t.in.chamber_index = c.chamber;
-    t.st.mk.ticks_since_event = 200;
+    t.st.thr_mk.ticks_since_event = 200;
     t.feed(100, 7, {0x51, 40, 0x00, 0x00, c.b, 0x35, 0x00});
-    EXPECT_EQ(t.st.mk.a_event_code, c.a);
-    EXPECT_EQ(t.st.mk.v_event_code, c.v);
+    EXPECT_EQ(t.st.thr_mk.a_event_code, c.a);
+    EXPECT_EQ(t.st.thr_mk.v_event_code, c.v);
   }
 }
 
 TEST(ThresholdDecoder, AtrialModeSensedOnSixteenSetsBothCaptions) {
   Thr t(16);
   t.st.pm.mode_idx = 4;
-  t.st.mk.ticks_since_event = 160;
+  t.st.thr_mk.ticks_since_event = 160;
   t.feed(100, 7, {0x51, 40, 0x00, 0x00, 0x20, 0x35, 0x00});
   EXPECT_EQ(t.st.atrial_interval_text.toStdString(), "100");
   EXPECT_EQ(t.st.ventricular_interval_text.toStdString(), "100");
@@ -89,40 +89,40 @@ TEST(ThresholdDecoder, FrameLengthsWithoutEvent) {
   for (auto [family, len] : cases) {
     SCOPED_TRACE(testing::Message() << family << " L " << len);
     Thr t(family);
-    t.st.mk.ticks_since_event = 500;
+    t.st.thr_mk.ticks_since_event = 500;
     std::vector<std::uint8_t> data = {0x51, 40, 0x20, 0x20, 0x20, 0x20, 0x20};
     data.resize(std::size_t(len));
     t.feed(100, std::uint8_t(len), data);
-    EXPECT_EQ(t.st.mk.a_event_code, 0);
-    EXPECT_EQ(t.st.mk.v_event_code, 0);
-    EXPECT_EQ(t.st.mk.prev_pkt_stamp, 100);
+    EXPECT_EQ(t.st.thr_mk.a_event_code, 0);
+    EXPECT_EQ(t.st.thr_mk.v_event_code, 0);
+    EXPECT_EQ(t.st.thr_mk.prev_pkt_stamp, 100);
   }
 }
 
 TEST(ThresholdDecoder, LengthThreeWithoutTimePairUsesLastInterval) {
   Thr t(25);
   t.in.lmo_caption = "AAI";
-  t.st.mk.event_interval_ticks = 300;
-  t.st.mk.a_event_col = 5;
+  t.st.thr_mk.event_interval_ticks = 300;
+  t.st.thr_mk.a_event_col = 5;
   t.feed(100, 3, {0x10, 0x35, 0x00});
-  EXPECT_EQ(t.st.mk.a_event_code, 3);
+  EXPECT_EQ(t.st.thr_mk.a_event_code, 3);
   EXPECT_EQ(t.st.atrial_interval_text.toStdString(), "150");
-  EXPECT_EQ(t.st.mk.a_event_col, 5);
+  EXPECT_EQ(t.st.thr_mk.a_event_col, 5);
 }
 
 TEST(ThresholdDecoder, FrameShorterThanItsLengthIsAbandoned) {
   Thr t(21);
   EXPECT_EQ(t.feed(100, 7, {0x51, 40}), ThrDecodeResult::Abandoned);
-  EXPECT_EQ(t.st.mk.a_event_code, 0);
+  EXPECT_EQ(t.st.thr_mk.a_event_code, 0);
 }
 
 TEST(ThresholdDecoder, CaptionWithoutNumberCountsEveryEventPaced) {
   Thr t(1);
   t.in.lrms_caption = "......";
   t.in.lmo_caption = "VVI";
-  t.st.mk.ticks_since_event = 60;
+  t.st.thr_mk.ticks_since_event = 60;
   t.feed(100, 4, {0x51, 40, 0x35, 0x00});
-  EXPECT_EQ(t.st.mk.v_event_code, 4);
+  EXPECT_EQ(t.st.thr_mk.v_event_code, 4);
 }
 
 }  // namespace
@@ -153,10 +153,12 @@ TEST(StreamDecoders, ArbitraryFramesForEveryFamily) {
       decode_marker_frame(st, pair, mex);
       ThresholdLogRecord thx;
       decode_threshold_frame(st, pair, {"857 ms", "VVI", next() % 3}, thx);
-      const int a = st.mk.a_event_code, v = st.mk.v_event_code;
-      EXPECT_TRUE(a == 0 || a == 1 || a == 3 || a == 6 || a == 7) << family << " a " << a;
-      EXPECT_TRUE(v == 0 || v == 2 || v == 4 || v == 6 || v == 132) << family << " v " << v;
-      st.mk.a_event_code = st.mk.v_event_code = 0;  // the strip draws and clears them
+      for (MarkerDecodeState* d : {&st.mk, &st.thr_mk}) {
+        const int a = d->a_event_code, v = d->v_event_code;
+        EXPECT_TRUE(a == 0 || a == 1 || a == 3 || a == 6 || a == 7) << family << " a " << a;
+        EXPECT_TRUE(v == 0 || v == 2 || v == 4 || v == 6 || v == 132) << family << " v " << v;
+        d->a_event_code = d->v_event_code = 0;  // the strip draws and clears them
+      }
     }
   }
 }

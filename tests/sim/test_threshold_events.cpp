@@ -252,3 +252,66 @@ TEST(SimThresholdEvents, PacedBeatsAtTheSetPacingInterval)
         EXPECT_EQ(events, c.events);
     }
 }
+
+namespace {
+
+// A programming request: on families 5..8 and 10 the form every step of their threshold test,
+// and its end, take.
+Bytes programming(const sim::Implant& im, const Bytes& params)
+{
+    const auto n = static_cast<std::uint8_t>(params.size());
+    Bytes d{39, 3, 3, 5, 3, im.model_id(), im.sn_hi(), im.sn_lo(), 1, 1, 1, 244, 99, 1, n, 1, 244};
+    d.insert(d.end(), params.begin(), params.end());
+    const Bytes tail{3, n, 4, 17, n, 1, 1, 1, 244, 54, 3, 1, 5, 1, 6};
+    d.insert(d.end(), tail.begin(), tail.end());
+    return d;
+}
+
+}  // namespace
+
+// Families 5..8 and 10 step their test by programming, with the marker channel off: the
+// interface reports the implant's beats as a test's from the first such programming on, in the
+// chamber the programmed mode uses, counting the steps, until the marker channel is switched on
+// or another implant comes. Other families' programming starts no test.
+TEST(SimThresholdEvents, ATestThatStepsByProgrammingIsReportedAsATest)
+{
+    for (const int family : {5, 6, 7, 8, 10, 12, 2}) {
+        SCOPED_TRACE(family);
+        sim::Implant im;
+        std::string error;
+        ASSERT_TRUE(sim::make_implant(family, -1, {}, im, error)) << error;
+        sim::InterfaceModel m(im);
+        const bool by_programming = family <= 10 && family != 2;
+        EXPECT_FALSE(m.test_report().on);
+        const int n = m.implant().family->param_bytes;
+        Bytes params(m.implant().image.begin(), m.implant().image.begin() + n);
+        for (int step = 1; step <= 3; ++step) {
+            auto o = m.handle({4, programming(m.implant(), params)});
+            ASSERT_TRUE(o.reply);
+            ASSERT_EQ(o.reply->code, sim::kAccepted) << o.note;
+            const auto t = m.test_report();
+            EXPECT_EQ(t.on, by_programming);
+            EXPECT_EQ(t.steps, by_programming ? step : 0);
+        }
+        if (by_programming) {
+            // The chamber follows the programmed mode (element 24): DDD, VDD the ventricle, AAI (mode
+            // code 0) the atrium.
+            EXPECT_FALSE(m.test_report().atrium);
+            params[5] = static_cast<std::uint8_t>(params[5] & ~63);
+            ASSERT_EQ(m.handle({4, programming(m.implant(), params)}).reply->code, sim::kAccepted);
+            EXPECT_TRUE(m.test_report().atrium);
+        }
+        EXPECT_FALSE(m.threshold_running());  // no test request of its own
+        // The marker channel on: the implant's ordinary marker frames again.
+        const std::uint8_t four = family == 12 ? 4 : 3;
+        const Bytes on{39, 3, 3, 5, 3, m.implant().model_id(), m.implant().sn_hi(), m.implant().sn_lo(),
+                       1, 1, 1, 244, 60, 7, 0, 10, 40, 8, four, 9, 1, 137, 6, 17};
+        auto o = m.handle({17, on});
+        ASSERT_TRUE(o.reply);
+        ASSERT_EQ(o.reply->code, sim::kAccepted) << o.note;
+        EXPECT_FALSE(m.test_report().on);
+        // Programmed while the channel runs: an ordinary programming.
+        ASSERT_EQ(m.handle({4, programming(m.implant(), params)}).reply->code, sim::kAccepted);
+        EXPECT_FALSE(m.test_report().on);
+    }
+}

@@ -306,8 +306,10 @@ TEST_F(ThresholdTest, DualChamberAmplitudeRepeatsTheSameFrame) {
   EXPECT_EQ(port.writes[1], port.writes[2]);
 }
 
-TEST_F(ThresholdTest, PlusFamilyLogTextNamesTheTestedChamber) {
-  // So that the information panel can show that chamber's value.
+TEST_F(ThresholdTest, PlusFamilyLogTextNamesTheChamberOnlyWhereItsImageCannot) {
+  // The step's image carries its test mode: in AAI and VVI, and on the one-channel families 16
+  // and 19, that names the chamber and the text stays as other programs read it. In DDD only
+  // the chamber box tells the atrium, the ventricle and the left ventricle apart.
   struct Case {
     int family;
     int mode;
@@ -317,9 +319,10 @@ TEST_F(ThresholdTest, PlusFamilyLogTextNamesTheTestedChamber) {
   } cases[] = {{21, 8, 0, 1, "V Pace(PW) Threshold  OK"},
                {21, 8, 0, 0, "A Pace(PW) Threshold  OK"},
                {21, 8, -1, 2, "LV Pace(PW) Threshold  OK"},
-               {28, 0, 0, 1, "V Pace(PW) Threshold  OK"},
-               {16, 4, 0, 1, "A Pace(PW) Threshold  OK"},
-               {19, 0, 0, 1, "V Pace(PW) Threshold  OK"}};
+               {28, 0, 0, 1, "Pace(PW) Threshold  OK"},
+               {28, 4, 0, 0, "Pace(PW) Threshold  OK"},
+               {16, 4, 0, 1, "Pace(PW) Threshold  OK"},
+               {19, 0, 0, 1, "Pace(PW) Threshold  OK"}};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.text + std::string(" ") + std::to_string(c.family));
     implant(c.family);

@@ -58,7 +58,10 @@ struct EcgState {
   bool is_thx_view = false;    // the recording viewer shows a threshold log
 
   ThresholdStripState thr;
+  // The marker decoder's state, and the threshold test decoder's own: each counts time over the
+  // pairs it decodes, so a recording that runs into a test never lends the test its count.
   MarkerDecodeState mk;
+  MarkerDecodeState thr_mk;
   // Interval captions of the "Interval (ms)" frame: whole ms as text, "0" when cleared.
   QString atrial_interval_text = "0";
   QString ventricular_interval_text = "0";
