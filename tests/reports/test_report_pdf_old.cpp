@@ -1,6 +1,7 @@
 // The older families' report PDF and its strips: the written file checked with the PDF tools,
 // the strip canvas checked pixel by pixel.
 
+#include <QFontMetrics>
 #include <QGuiApplication>
 #include <QProcess>
 #include <QRegularExpression>
@@ -297,5 +298,36 @@ TEST_F(ReportPdfOld, DualChamberValuesInTheirChambersColumns) {
       EXPECT_EQ(l.at(0, x + c + half, x + 2 * c, label->y0 - 3, label->y1 + 3), r.rv)
           << family << r.label;
     }
+  }
+}
+
+// The interval text under a mark carries "ms" only when it is a number: a blank or dashed text
+// (no interval) and the "STAR" of a test's first event stand alone.
+TEST_F(ReportPdfOld, NoUnitAfterAnIntervalThatIsNoNumber) {
+  QFont font(QStringLiteral("Liberation Sans"));
+  font.setPixelSize(10);
+  const QFontMetrics metrics(font);
+  const struct {
+    const char* text;
+    bool unit;
+  } cases[] = {{" 800", true}, {"    ", false}, {"----", false}, {"STAR", false}};
+  for (const auto& c : cases) {
+    StripCanvas canvas;
+    canvas.x0 = 22;
+    QByteArray r = marker_record(128, 1, 0);
+    r.replace(37, 4, c.text);
+    canvas.draw_record(r, false);
+    // The atrial text's rows above the mark's own label.
+    int right = -1;
+    for (int y = canvas.M + 25; y < canvas.M + 35; ++y)
+      for (int x = 22; x < StripCanvas::W; ++x)
+        if (const QColor k = canvas.image().pixelColor(x, y);
+            k.red() > 160 && k.blue() > 160 && k.green() < 160)
+          right = std::max(right, x);
+    const int text_end = 22 + metrics.horizontalAdvance(QString::fromLatin1(c.text));
+    if (c.unit)
+      EXPECT_GT(right, text_end) << c.text;
+    else
+      EXPECT_LE(right, text_end) << c.text;
   }
 }
