@@ -331,3 +331,34 @@ TEST_F(ReportPdfOld, NoUnitAfterAnIntervalThatIsNoNumber) {
       EXPECT_LE(right, text_end) << c.text;
   }
 }
+
+// The statistics chart stands inside its section: its title never rises above the section's
+// heading into the parameter table's last row, whatever the number of counter rows.
+TEST_F(ReportPdfOld, ChartTitleBelowTheStatisticsHeading) {
+  for (int family : {2, 5, 12, 24}) {
+    SCOPED_TRACE(family);
+    ProgramState st;
+    st.model_code = family;
+    st.serial_no = 400 + family;
+    st.sn_hi = st.serial_no / 256;
+    st.sn_lo = st.serial_no % 256;
+    ImplantFile file;
+    ReportWindowData w;
+    MainWindowState mw;
+    mw.model_code = family;
+    mw.serial_text = QString::number(st.serial_no);
+    ReportStats stats;
+    const QString path = tmp_.path() + QStringLiteral("/chart%1.PDF").arg(family);
+    QString err;
+    set_message_box(nullptr);
+    ASSERT_TRUE(make_report_pdf(path, w, mw, st, file, stats, QDateTime::currentDateTime(),
+                                ReportFiles{pdf_afm::default_folder(), tmp_.path() + "/nologo.jpg"},
+                                &err))
+        << err.toStdString();
+    const PdfLayout l = pdf_layout(path);
+    const PdfWord* heading = l.find(QStringLiteral("STATISTICS"));
+    const PdfWord* title = l.find(QStringLiteral("Histogram"));
+    ASSERT_TRUE(heading && title);
+    EXPECT_GE(title->y0, heading->y0 - 0.5) << title->y0 << " " << heading->y0;
+  }
+}
