@@ -41,6 +41,34 @@ class ReportPdfOld : public ReportTreeTest {
     app_ = nullptr;
   }
   static QGuiApplication* app_;
+
+  // The implant in hand of a family (no log chosen).
+  static ProgramState implant(int family, int serial) {
+    ProgramState st;
+    st.model_code = family;
+    st.model_id = family;
+    st.serial_no = serial;
+    st.sn_hi = serial / 256;
+    st.sn_lo = serial % 256;
+    return st;
+  }
+  // Its report as written from an empty window; the path, or empty with the failure recorded.
+  QString report_of(ProgramState& st, const QString& name) {
+    ImplantFile file;
+    ReportWindowData w;
+    MainWindowState mw;
+    mw.model_code = st.model_code;
+    mw.serial_text = QString::number(st.serial_no);
+    ReportStats stats;
+    const QString path = tmp_.path() + QStringLiteral("/") + name;
+    QString err;
+    set_message_box(nullptr);
+    const bool made = make_report_pdf(path, w, mw, st, file, stats, QDateTime::currentDateTime(),
+                                      ReportFiles{pdf_afm::default_folder(), tmp_.path() + "/nologo.jpg"},
+                                      &err);
+    EXPECT_TRUE(made) << err.toStdString();
+    return made ? path : QString();
+  }
 };
 QGuiApplication* ReportPdfOld::app_ = nullptr;
 
@@ -55,13 +83,7 @@ int trace_y(const QImage& img, int x) {
 TEST_F(ReportPdfOld, DualRateResponsiveCountersUnderTheWindowsNames) {
   for (int family : {12, 24}) {
     SCOPED_TRACE(family);
-    ProgramState st;
-    st.model_code = family;
-    st.model_id = family;
-    st.serial_no = 300 + family;
-    st.sn_hi = st.serial_no / 256;
-    st.sn_lo = st.serial_no % 256;
-    ImplantFile file;
+    ProgramState st = implant(family, 300 + family);
     QByteArray header(149, '\0');
     header[0] = char(family);
     header[1] = char(st.sn_hi);
@@ -74,18 +96,8 @@ TEST_F(ReportPdfOld, DualRateResponsiveCountersUnderTheWindowsNames) {
     }
     entry[148] = 9;
     put_bytes(log_root() + "/Marvik/" + QString::number(st.serial_no) + ".iex", header + entry);
-    ReportWindowData w;
-    MainWindowState mw;
-    mw.model_code = family;
-    mw.serial_text = QString::number(st.serial_no);
-    ReportStats stats;
-    const QString path = tmp_.path() + QStringLiteral("/counters%1.PDF").arg(family);
-    QString err;
-    set_message_box(nullptr);
-    ASSERT_TRUE(make_report_pdf(path, w, mw, st, file, stats, QDateTime::currentDateTime(),
-                                ReportFiles{pdf_afm::default_folder(), tmp_.path() + "/nologo.jpg"},
-                                &err))
-        << err.toStdString();
+    const QString path = report_of(st, QStringLiteral("counters%1.PDF").arg(family));
+    ASSERT_FALSE(path.isEmpty());
     const QString txt = QString::fromUtf8(run("pdftotext", {"-raw", path, "-"}));
     EXPECT_TRUE(txt.contains(QRegularExpression("V Pace - +2000"))) << txt.toStdString();
     EXPECT_TRUE(txt.contains(QRegularExpression("AT Count - +2003")));
@@ -337,24 +349,9 @@ TEST_F(ReportPdfOld, NoUnitAfterAnIntervalThatIsNoNumber) {
 TEST_F(ReportPdfOld, ChartTitleBelowTheStatisticsHeading) {
   for (int family : {2, 5, 12, 24}) {
     SCOPED_TRACE(family);
-    ProgramState st;
-    st.model_code = family;
-    st.serial_no = 400 + family;
-    st.sn_hi = st.serial_no / 256;
-    st.sn_lo = st.serial_no % 256;
-    ImplantFile file;
-    ReportWindowData w;
-    MainWindowState mw;
-    mw.model_code = family;
-    mw.serial_text = QString::number(st.serial_no);
-    ReportStats stats;
-    const QString path = tmp_.path() + QStringLiteral("/chart%1.PDF").arg(family);
-    QString err;
-    set_message_box(nullptr);
-    ASSERT_TRUE(make_report_pdf(path, w, mw, st, file, stats, QDateTime::currentDateTime(),
-                                ReportFiles{pdf_afm::default_folder(), tmp_.path() + "/nologo.jpg"},
-                                &err))
-        << err.toStdString();
+    ProgramState st = implant(family, 400 + family);
+    const QString path = report_of(st, QStringLiteral("chart%1.PDF").arg(family));
+    ASSERT_FALSE(path.isEmpty());
     const PdfLayout l = pdf_layout(path);
     const PdfWord* heading = l.find(QStringLiteral("STATISTICS"));
     const PdfWord* title = l.find(QStringLiteral("Histogram"));
