@@ -848,6 +848,10 @@ void MainWindow::unload_all() {
   if (services_.unload_windows) services_.unload_windows();
 }
 
+bool MainWindow::close_report() {
+  return !services_.close_report || services_.close_report();
+}
+
 void MainWindow::end_running_tests() {
   if (services_.end_running_tests) services_.end_running_tests();
 }

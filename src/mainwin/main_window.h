@@ -63,6 +63,7 @@ class MainWindow : public QMainWindow,
     std::function<bool()> stop_marker_stream;
     std::function<void(const QString&)> billboard_closing;  // empty: a 1 s timer stands in
     std::function<void()> unload_windows;
+    std::function<bool()> close_report;  // empty: no report to close
     // Ends a running threshold test and temporary pacing through their windows (closing them).
     std::function<void()> end_running_tests;
     std::function<bool()> threshold_test_running;
@@ -186,6 +187,7 @@ class MainWindow : public QMainWindow,
   void show_billboard_closing(const QString& text) override;
   void open_report() override;
   void unload_all() override;
+  bool close_report() override;
   void end_running_tests() override;
   // ModelSelectHooks
   void stop_marker_stream() override;

@@ -74,7 +74,7 @@ FollowupRecord load_followup_record(ProgramState& st, ImplantFile& file, bool* h
 }
 
 bool save_followup_record(ProgramState& st, ImplantFile& file, const FollowupRecord& texts,
-                          QString* error) {
+                          QString* error, bool count_visit) {
   auto fail = [&](const QString& why) {
     if (error) *error = why;
     return false;
@@ -85,13 +85,13 @@ bool save_followup_record(ProgramState& st, ImplantFile& file, const FollowupRec
     return fail(file_access::failure(path, QStringLiteral("is not a regular file")));
   // The count and the spare field go on from what is stored, a damaged record's included.
   FollowupRecord r = read_followup(path).rec;
-  if (r.followup_count == std::numeric_limits<qint16>::max())
+  if (count_visit && r.followup_count == std::numeric_limits<qint16>::max())
     return fail(QStringLiteral("The follow-up count cannot grow beyond 32767"));
   r.patient_id = texts.patient_id;
   r.birth_date = texts.birth_date;
   r.cell_phone = texts.cell_phone;
   r.home_phone = texts.home_phone;
   r.email = texts.email;
-  ++r.followup_count;
+  if (count_visit) ++r.followup_count;
   return write_record_file(path, r.to_bytes(), FollowupRecord::kLength, error);
 }

@@ -37,6 +37,7 @@ FollowupRecord load_followup_record(ProgramState& st, ImplantFile& file, bool* h
 // The save of the follow-up window: reads the record, replaces the five texts, counts one more
 // save and writes it whole (aside, flushed, renamed; a damaged file is kept aside). At 32767
 // saves the count cannot grow: nothing is written. False with the reason in error on any
-// failure (the record then stays as it was).
+// failure (the record then stays as it was). Without count_visit only the texts change (contact
+// data kept when no sheet was made).
 bool save_followup_record(ProgramState& st, ImplantFile& file, const FollowupRecord& texts,
-                          QString* error = nullptr);
+                          QString* error = nullptr, bool count_visit = true);

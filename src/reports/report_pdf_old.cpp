@@ -1,5 +1,7 @@
 #include "reports/report_pdf_old.h"
 
+#include <algorithm>
+
 #include "common/families.h"
 #include "common/numbers.h"
 #include "logs/implant_file.h"
@@ -41,7 +43,10 @@ void statistics(ReportDoc& doc, int model_code, const ReportStats& s) {
                      QString::fromStdString(num::str(s.cnt[std::size_t(k)])),
                  x + 5, y + 25 + 15 * i++);
   }
-  statGraph(p, x + 5 + 150, p.current_y() - 20, model_code, s);
+  // The chart hangs from the last row; after a short list its title would rise above the
+  // section's heading into the parameter table's last row.
+  const double lowest = y + (is_old_two_chamber_family(model_code) ? 105.0 : 125.0);
+  statGraph(p, x + 5 + 150, std::max(double(p.current_y() - 20), lowest), model_code, s);
 }
 
 void strip_page(ReportDoc& doc, ProgramState& st, ImplantFile& file, bool thx) {

@@ -9,6 +9,7 @@
 #include "docwriters/jpeg_encoder.h"
 #include "logs/implant_file.h"
 #include "logs/log_paths.h"
+#include "reports/report_params.h"
 
 namespace {
 
@@ -31,6 +32,12 @@ QFont label_font() {
 void text_at(QPainter& g, int x, int y, const QString& t, const QColor& colour) {
   g.setPen(colour);
   g.drawText(QRect(x, y, 200, 12), Qt::AlignLeft | Qt::AlignTop, t);
+}
+
+// The interval under a mark in milliseconds; a blank or dashed text (no interval) and the "STAR"
+// of a test's first event carry no unit.
+QString interval_text(const QString& text) {
+  return text == QLatin1String("STAR") ? text : caption_with_unit(text, QStringLiteral("ms"));
 }
 
 void tick(QPainter& g, const QColor& pen, int x, int y1, int y2) {
@@ -99,7 +106,7 @@ void StripCanvas::draw_record(const QByteArray& rec, bool thx) {
         text_at(g, x, M + 35, label("AS"), kAtrialText);
         text_at(g, x, M - 35, label("AP"), kAtrialText);
       }
-      text_at(g, x, M + 25, a_text + QStringLiteral("ms"), kAtrialText);
+      text_at(g, x, M + 25, interval_text(a_text), kAtrialText);
       a_code = 0;
     }
     if (v_code != 0 && (v_pos & 0x0F) == c_) {
@@ -131,7 +138,7 @@ void StripCanvas::draw_record(const QByteArray& rec, bool thx) {
         if (!lv_only) text_at(g, x - 11, M - 20, QStringLiteral("VP"), k);
         text_at(g, x - 11 + 2 * n, M - 25, QStringLiteral("LV"), k);
       }
-      text_at(g, x, M - 35, v_text + QStringLiteral("ms"), k);
+      text_at(g, x, M - 35, interval_text(v_text), k);
       v_code = 0;
     }
     g.setPen(kGrid);

@@ -46,3 +46,31 @@ QString followup_title(const QString& design_title, qint16 followup_count) {
   // The 16-bit count tops out at 32767 saves; the number shown is one more, in a wider type.
   return design_title + QStringLiteral("- ") + QString::number(int(followup_count) + 1);
 }
+
+QString unsaved_typed_data_question(ReportCloseCause cause, const QString& implant,
+                                    bool patient_data, bool contact_data) {
+  static const struct {
+    ReportCloseCause cause;
+    const char* text;
+  } kWhat[] = {
+      {ReportCloseCause::other_implant, "Another pacemaker has been read."},
+      {ReportCloseCause::other_family, "Another pacemaker model has been chosen."},
+      {ReportCloseCause::log_opened, "A pacemaker log is being opened."},
+      {ReportCloseCause::program_exit, "The program is closing."},
+  };
+  QString what;
+  for (const auto& w : kWhat)
+    if (w.cause == cause) what = QString::fromLatin1(w.text);
+  QString typed;
+  if (patient_data && contact_data)
+    typed = QStringLiteral(" The patient data typed in the report of %1 and the contact data of "
+                           "its follow-up sheet have not been saved.\r\nSave them to the records "
+                           "of %1? No visit is counted.");
+  else if (contact_data)
+    typed = QStringLiteral(" The contact data typed in the follow-up sheet of %1 has not been "
+                           "saved.\r\nSave it to the follow-up record of %1? No visit is counted.");
+  else
+    typed = QStringLiteral(" The patient data typed in the report of %1 has not been saved.\r\n"
+                           "Save it to the record of %1?");
+  return what + typed.arg(implant);
+}

@@ -33,3 +33,13 @@ QString dd_mm_yy(const QDate& d);
 
 // The follow-up window's title with its visit number: title + "-" + " " + (count + 1).
 QString followup_title(const QString& design_title, qint16 followup_count);
+
+// Why the program, not the clinician, closes an open report window.
+enum class ReportCloseCause { other_implant, other_family, log_opened, program_exit };
+
+// The question asked when the program closes a report (and its follow-up sheet) that holds typed
+// data its implant's records do not: what happened, what was typed for which implant (named as
+// the main window named it), and whether to save it to that implant's records. Saving the
+// follow-up sheet's contact data this way counts no visit: no sheet was made.
+QString unsaved_typed_data_question(ReportCloseCause cause, const QString& implant,
+                                    bool patient_data, bool contact_data);

@@ -17,6 +17,7 @@
 
 #include "../reports/pdf_layout.h"
 #include "app_on_sim.h"
+#include "record_readers.h"
 #include "logs/implant_file.h"
 #include "reports/report_window_logic.h"
 #include "reports/ui/followup_window.h"
@@ -93,19 +94,6 @@ bool cell_colour(QColor c) {  // the grid's caption cells, rgb(192,192,255)
   return std::abs(c.red() - 192) < 24 && std::abs(c.green() - 192) < 24 && c.blue() > 225;
 }
 bool notice_red(QColor c) { return c.red() > 140 && c.green() < 110 && c.blue() < 110; }
-
-// The patient name of an implant's record as stored: the first 20 bytes, filling blanks off,
-// each byte then unscrambled with the key 0xAD.
-QString stored_patient_name(const QString& path) {
-  QFile f(path);
-  if (!f.open(QIODevice::ReadOnly)) return QStringLiteral("<no record>");
-  QByteArray field = f.read(20);
-  if (field.size() < 20) return QStringLiteral("<no record>");
-  while (!field.isEmpty() && field.endsWith(' ')) field.chop(1);
-  QString name;
-  for (char c : field) name += QChar(char16_t(static_cast<unsigned char>(c) ^ 0xAD));
-  return name;
-}
 
 }  // namespace
 
@@ -434,11 +422,11 @@ class ReportImplantValues : public QObject {
     }
     QVERIFY(closed);
     QCOMPARE(s.asked("has not been saved"), 1);
-    QCOMPARE(stored_patient_name(old_record),
+    QCOMPARE(e2e::stored_patient_name(old_record),
              answer == 1 ? QStringLiteral("Ada Lovelace") : QStringLiteral("<no record>"));
     ProgramState now = s.st();
     QVERIFY(names.name_file(now, ".imd", false) != old_record);
-    QVERIFY(stored_patient_name(names.name_file(now, ".imd", false)) != QStringLiteral("Ada Lovelace"));
+    QVERIFY(e2e::stored_patient_name(names.name_file(now, ".imd", false)) != QStringLiteral("Ada Lovelace"));
     // The report opened now is the new implant's, with its own values.
     s.app().open_report();
     ReportWindow* fresh = s.app().report_window();

@@ -30,8 +30,14 @@ class FakeExit : public ExitEffects {
   }
   void open_report() override { calls.push_back("report"); }
   void unload_all() override { calls.push_back("unload"); }
+  bool close_report() override {
+    ++report_closes;
+    return !report_kept;
+  }
 
   bool marker = false;
+  bool report_kept = false;  // the clinician keeps the report open (its question unanswered)
+  int report_closes = 0;
   bool marker_stops = true;
   bool port = true;
   std::vector<std::string> calls;
@@ -68,7 +74,19 @@ TEST_F(Exit, NormalCloseSendsTheClosingFrameAndClosesThePort) {
   EXPECT_EQ(fx.written[0], closing_frame());
   EXPECT_TRUE(st.tx_str.empty());
   EXPECT_EQ(fx.calls, (std::vector<std::string>{"close port", "unload"}));
+  EXPECT_EQ(fx.report_closes, 1);
   EXPECT_TRUE(box.asked.empty());
+}
+
+// The open report's typed data is offered before anything of the program ends; kept open, the
+// program goes on as it was: no closing frame, the port open, nothing unloaded.
+TEST_F(Exit, AReportKeptOpenHoldsTheExitBack) {
+  fx.report_kept = true;
+  EXPECT_EQ(close_main_window(st, cs, fx), CloseOutcome::Cancelled);
+  EXPECT_FALSE(st.is_closing);
+  EXPECT_TRUE(fx.written.empty());
+  EXPECT_TRUE(fx.calls.empty());
+  EXPECT_EQ(fx.report_closes, 1);
 }
 
 TEST_F(Exit, NoClosingFrameWhenTheInterfaceWasNeverFound) {

@@ -1,6 +1,7 @@
 // The older families' report PDF and its strips: the written file checked with the PDF tools,
 // the strip canvas checked pixel by pixel.
 
+#include <QFontMetrics>
 #include <QGuiApplication>
 #include <QProcess>
 #include <QRegularExpression>
@@ -40,6 +41,34 @@ class ReportPdfOld : public ReportTreeTest {
     app_ = nullptr;
   }
   static QGuiApplication* app_;
+
+  // The implant in hand of a family (no log chosen).
+  static ProgramState implant(int family, int serial) {
+    ProgramState st;
+    st.model_code = family;
+    st.model_id = family;
+    st.serial_no = serial;
+    st.sn_hi = serial / 256;
+    st.sn_lo = serial % 256;
+    return st;
+  }
+  // Its report as written from an empty window; the path, or empty with the failure recorded.
+  QString report_of(ProgramState& st, const QString& name) {
+    ImplantFile file;
+    ReportWindowData w;
+    MainWindowState mw;
+    mw.model_code = st.model_code;
+    mw.serial_text = QString::number(st.serial_no);
+    ReportStats stats;
+    const QString path = tmp_.path() + QStringLiteral("/") + name;
+    QString err;
+    set_message_box(nullptr);
+    const bool made = make_report_pdf(path, w, mw, st, file, stats, QDateTime::currentDateTime(),
+                                      ReportFiles{pdf_afm::default_folder(), tmp_.path() + "/nologo.jpg"},
+                                      &err);
+    EXPECT_TRUE(made) << err.toStdString();
+    return made ? path : QString();
+  }
 };
 QGuiApplication* ReportPdfOld::app_ = nullptr;
 
@@ -54,13 +83,7 @@ int trace_y(const QImage& img, int x) {
 TEST_F(ReportPdfOld, DualRateResponsiveCountersUnderTheWindowsNames) {
   for (int family : {12, 24}) {
     SCOPED_TRACE(family);
-    ProgramState st;
-    st.model_code = family;
-    st.model_id = family;
-    st.serial_no = 300 + family;
-    st.sn_hi = st.serial_no / 256;
-    st.sn_lo = st.serial_no % 256;
-    ImplantFile file;
+    ProgramState st = implant(family, 300 + family);
     QByteArray header(149, '\0');
     header[0] = char(family);
     header[1] = char(st.sn_hi);
@@ -73,18 +96,8 @@ TEST_F(ReportPdfOld, DualRateResponsiveCountersUnderTheWindowsNames) {
     }
     entry[148] = 9;
     put_bytes(log_root() + "/Marvik/" + QString::number(st.serial_no) + ".iex", header + entry);
-    ReportWindowData w;
-    MainWindowState mw;
-    mw.model_code = family;
-    mw.serial_text = QString::number(st.serial_no);
-    ReportStats stats;
-    const QString path = tmp_.path() + QStringLiteral("/counters%1.PDF").arg(family);
-    QString err;
-    set_message_box(nullptr);
-    ASSERT_TRUE(make_report_pdf(path, w, mw, st, file, stats, QDateTime::currentDateTime(),
-                                ReportFiles{pdf_afm::default_folder(), tmp_.path() + "/nologo.jpg"},
-                                &err))
-        << err.toStdString();
+    const QString path = report_of(st, QStringLiteral("counters%1.PDF").arg(family));
+    ASSERT_FALSE(path.isEmpty());
     const QString txt = QString::fromUtf8(run("pdftotext", {"-raw", path, "-"}));
     EXPECT_TRUE(txt.contains(QRegularExpression("V Pace - +2000"))) << txt.toStdString();
     EXPECT_TRUE(txt.contains(QRegularExpression("AT Count - +2003")));
@@ -297,5 +310,52 @@ TEST_F(ReportPdfOld, DualChamberValuesInTheirChambersColumns) {
       EXPECT_EQ(l.at(0, x + c + half, x + 2 * c, label->y0 - 3, label->y1 + 3), r.rv)
           << family << r.label;
     }
+  }
+}
+
+// The interval text under a mark carries "ms" only when it is a number: a blank or dashed text
+// (no interval) and the "STAR" of a test's first event stand alone.
+TEST_F(ReportPdfOld, NoUnitAfterAnIntervalThatIsNoNumber) {
+  QFont font(QStringLiteral("Liberation Sans"));
+  font.setPixelSize(10);
+  const QFontMetrics metrics(font);
+  const struct {
+    const char* text;
+    bool unit;
+  } cases[] = {{" 800", true}, {"    ", false}, {"----", false}, {"STAR", false}};
+  for (const auto& c : cases) {
+    StripCanvas canvas;
+    canvas.x0 = 22;
+    QByteArray r = marker_record(128, 1, 0);
+    r.replace(37, 4, c.text);
+    canvas.draw_record(r, false);
+    // The atrial text's rows above the mark's own label.
+    int right = -1;
+    for (int y = canvas.M + 25; y < canvas.M + 35; ++y)
+      for (int x = 22; x < StripCanvas::W; ++x)
+        if (const QColor k = canvas.image().pixelColor(x, y);
+            k.red() > 160 && k.blue() > 160 && k.green() < 160)
+          right = std::max(right, x);
+    const int text_end = 22 + metrics.horizontalAdvance(QString::fromLatin1(c.text));
+    if (c.unit)
+      EXPECT_GT(right, text_end) << c.text;
+    else
+      EXPECT_LE(right, text_end) << c.text;
+  }
+}
+
+// The statistics chart stands inside its section: its title never rises above the section's
+// heading into the parameter table's last row, whatever the number of counter rows.
+TEST_F(ReportPdfOld, ChartTitleBelowTheStatisticsHeading) {
+  for (int family : {2, 5, 12, 24}) {
+    SCOPED_TRACE(family);
+    ProgramState st = implant(family, 400 + family);
+    const QString path = report_of(st, QStringLiteral("chart%1.PDF").arg(family));
+    ASSERT_FALSE(path.isEmpty());
+    const PdfLayout l = pdf_layout(path);
+    const PdfWord* heading = l.find(QStringLiteral("STATISTICS"));
+    const PdfWord* title = l.find(QStringLiteral("Histogram"));
+    ASSERT_TRUE(heading && title);
+    EXPECT_GE(title->y0, heading->y0 - 0.5) << title->y0 << " " << heading->y0;
   }
 }

@@ -273,7 +273,7 @@ ProgrammerApp::ProgrammerApp(PortLister lister, QString splash_picture) {
   log_hooks_ = std::make_unique<AppLogHooks>(*w, link_);
   log_hooks_->leave = [this] {
     end_stream_and_recording();
-    close_implant_windows();
+    close_implant_windows(ReportCloseCause::log_opened);
   };
   log_hooks_->summary = [this](ProgramState& st, const std::vector<LogEntry>& entries, bool plus) {
     logs_->writer.show_summary(st, entries, plus);
@@ -449,7 +449,10 @@ void ProgrammerApp::wire_window() {
   s.level_slider = [this](int position) { level_slider_click(st_, position); };
   s.reload_longevity = [this] { reload_longevity(); };
   s.end_stream_and_recording = [this] { end_stream_and_recording(); };
-  s.close_implant_windows = [this] { close_implant_windows(); };
+  s.close_implant_windows = [this] { close_implant_windows(ReportCloseCause::other_family); };
+  s.close_report = [this] {
+    return !report_ || report_->close_by_program(ReportCloseCause::program_exit, true);
+  };
   // Every open window that talks to the implant offers what the main window offers.
   s.commands_shown = [this] {
     stats_opener_.show_offered_commands();
@@ -464,10 +467,10 @@ void ProgrammerApp::wire_window() {
     if (temp_window_) temp_window_->close();
   };
   s.unload_windows = [this] {
-    // The program ends: the report closes as it is (its closing question was the main window's).
+    // The program ends: the report's typed data was offered for saving before (close_report).
     for (QWidget* win : std::initializer_list<QWidget*>{longevity_, report_})
       if (win) win->close();
-    close_implant_windows();
+    close_implant_windows(ReportCloseCause::program_exit);
     if (splash_) splash_->unload();
     billboard_->unload();
   };
@@ -506,7 +509,7 @@ void ProgrammerApp::wire_handlers() {
     run();
     if (implant_identity(st_) == before) return;  // the command refreshed an open report
     end_ecg_recording_of_implant_before(st_, *marker_fx_, *ecg_files_);
-    close_implant_windows();
+    close_implant_windows(ReportCloseCause::other_implant);
     reload_longevity();
   };
   h.program = command("programming", 200, on_program_clicked);
@@ -650,7 +653,7 @@ void ProgrammerApp::end_stream_and_recording() {
     ecgrec_click(st_, logs_->writer, *marker_fx_, *ecg_files_);
 }
 
-void ProgrammerApp::close_implant_windows() {
+void ProgrammerApp::close_implant_windows(ReportCloseCause cause) {
   close_temp_pacing();
   marker_fx_->close_serial_box();
   for (QWidget* win : std::initializer_list<QWidget*>{thr_window_, clock_window_, implant_data_,
@@ -658,7 +661,7 @@ void ProgrammerApp::close_implant_windows() {
     if (win) win->close();
   if (QDialog* stats = stats_opener_.open_window()) stats->close();
   // The report and its follow-up sheet are the previous implant's.
-  if (report_) report_->close_for_other_implant();
+  if (report_) report_->close_by_program(cause);
   pickers_->close_all();
   static_cast<StatCounts&>(st_) = StatCounts{};
   static_cast<StatCounts_N&>(st_) = StatCounts_N{};
@@ -752,7 +755,13 @@ ReportContext ProgrammerApp::report_context() {
 }
 
 void ProgrammerApp::open_report() {
-  if (report_) report_->close();
+  // What was typed in the report open already stays in it.
+  if (report_ && report_->isVisible() && report_->is_report_of(st_)) {
+    report_->raise();
+    report_->activateWindow();
+    return;
+  }
+  if (report_) report_->close_by_program(ReportCloseCause::other_implant);
   report_ = new ReportWindow(report_context(), window_.get());
   report_->setAttribute(Qt::WA_DeleteOnClose);
   report_->show();

@@ -94,7 +94,8 @@ class ProgrammerApp {
   TempPacingWindow* temp_pacing_window() const { return temp_window_; }
   // What the patient report reads of the main window and the program state.
   ReportContext report_context();
-  // pinfo.Click: the patient report window, modeless.
+  // pinfo.Click: the patient report window, modeless; the report of the implant in hand already
+  // open comes to the front as it is.
   void open_report();
   ReportWindow* report_window() const { return report_; }
   // The open threshold window; none once it has unloaded, also before it is deleted.
@@ -111,7 +112,8 @@ class ProgrammerApp {
   // for the implant it found); the windows opened for it close through their own ending; the
   // statistics read from it are forgotten.
   void end_stream_and_recording();
-  void close_implant_windows();
+  // `cause` says why, in the open report's question about typed data not saved.
+  void close_implant_windows(ReportCloseCause cause);
   // The longevity window, when open, shows the implant in hand's estimate.
   void reload_longevity();
 

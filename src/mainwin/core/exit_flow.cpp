@@ -77,6 +77,11 @@ CloseOutcome close_main_window(ProgramState& st, CommandStates& cs, ExitEffects&
       return CloseOutcome::Cancelled;
     }
   }
+  if (!fx.close_report()) {
+    // The program goes on: nothing of it is closing.
+    st.is_closing = false;
+    return CloseOutcome::Cancelled;
+  }
 
   st.tx_str = closing_frame();
   if (st.link_seen) {

@@ -26,6 +26,9 @@ class ExitEffects {
   virtual void open_report() = 0;
   // Every secondary window, then the live strip's resources.
   virtual void unload_all() = 0;
+  // Closes an open report, offering its typed data for saving first; false when the clinician
+  // kept it open (the question closed without an answer).
+  virtual bool close_report() { return true; }
   // A running threshold test or temporary pacing ends through its own window, with its end
   // exchange, while the port is still open.
   virtual void end_running_tests() {}
@@ -33,7 +36,7 @@ class ExitEffects {
 
 enum class CloseOutcome {
   Postponed,  // waits for the billboard to close the window again
-  Cancelled,  // the report window opened instead, or the stream could not be ended
+  Cancelled,  // the report window opened or kept open instead, or the stream could not be ended
   Close,      // the program ends
 };
 

@@ -236,6 +236,7 @@ void FollowupWindow::load_followup() {
     boxes_[QStringLiteral("home_phone_box")]->setText(blank_controls(f.home_phone));
     boxes_[QStringLiteral("cell_phone_box")]->setText(blank_controls(f.cell_phone));
   }
+  stored_ = typed_contacts();
   QLabel* title = labels_[QStringLiteral("followup_title_label")];
   title->setText(followup_title(title->text(), f.followup_count));
   labels_[QStringLiteral("interrogation_date_value")]->setText(dd_mm_yy(QDate::currentDate()));
@@ -300,18 +301,39 @@ FollowupSheet FollowupWindow::sheet() const {
   return s;
 }
 
-bool FollowupWindow::save_followup_record() {
+FollowupRecord FollowupWindow::typed_contacts() const {
   FollowupRecord texts;
   texts.patient_id = text_of(QStringLiteral("patient_id_box"));
   texts.birth_date = birth_date_;  // never the "---" shown while no date is known
   texts.email = text_of(QStringLiteral("email_box"));
   texts.home_phone = text_of(QStringLiteral("home_phone_box"));
   texts.cell_phone = text_of(QStringLiteral("cell_phone_box"));
+  return texts;
+}
+
+bool FollowupWindow::contacts_unsaved() const {
+  const FollowupRecord now = typed_contacts();
+  for (QString FollowupRecord::*field : {&FollowupRecord::patient_id, &FollowupRecord::birth_date,
+                                         &FollowupRecord::email, &FollowupRecord::home_phone,
+                                         &FollowupRecord::cell_phone})
+    if ((now.*field).trimmed() != (stored_.*field).trimmed()) return true;
+  return false;
+}
+
+bool FollowupWindow::write_contacts(bool count_visit) {
+  const FollowupRecord texts = typed_contacts();
   QString error;
-  if (::save_followup_record(st_, file_, texts, &error)) return true;
+  if (::save_followup_record(st_, file_, texts, &error, count_visit)) {
+    stored_ = texts;
+    return true;
+  }
   message_box().ask(MessageRequest{error.toStdString(), "OK", "", "excl", "Follow-Up"});
   return false;
 }
+
+bool FollowupWindow::save_followup_record() { return write_contacts(true); }
+
+bool FollowupWindow::save_contacts_only() { return write_contacts(false); }
 
 bool FollowupWindow::save_followup_pdf() {
   LoadFileName(QStringLiteral("_followup.PDF"));

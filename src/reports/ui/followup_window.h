@@ -30,6 +30,10 @@ class FollowupWindow : public QDialog {
   bool save_followup_pdf();
   bool print_followup();
   bool save_followup_record();
+  // Whether the contact boxes (and the birth date) hold anything the follow-up record does not.
+  bool contacts_unsaved() const;
+  // The contact data into the follow-up record without counting a visit (no sheet was made).
+  bool save_contacts_only();
   void pick_birth_date(const QDate& day);
   QString followup_file_name() const { return followup_file_name_; }
   FollowupSheet sheet() const;
@@ -47,9 +51,12 @@ class FollowupWindow : public QDialog {
   QLineEdit* box(const char* name, int left, int top, int width, int height);
 
   void limit_boxes();
+  FollowupRecord typed_contacts() const;
+  bool write_contacts(bool count_visit);
 
   ProgramState& st_;
   QString birth_date_;  // the picked or stored birth date; empty while none is known
+  FollowupRecord stored_;  // the contact texts as last loaded from or saved to the record
   ImplantFile& file_;
   ReportWindow& report_;
   MainWindowTexts main_;

@@ -315,10 +315,7 @@ void ReportWindow::refresh_values(const ReportContext& now) {
   // The same implant, read or programmed again: its values, life and notice as it holds them
   // now; what was typed (patient and lead boxes) stays. Another implant's values never come in:
   // its report is its own.
-  const ProgramState& in_hand = *now.st;
-  if (in_hand.model_code != implant_.model_code || in_hand.model_id != implant_.model_id ||
-      in_hand.serial_no != implant_.serial_no || in_hand.is_log_chosen != implant_.is_log_chosen)
-    return;
+  if (!is_report_of(*now.st)) return;
   ctx_.main = now.main;
   ctx_.live = now.live;
   ctx_.pacer_info = now.pacer_info;
@@ -455,12 +452,8 @@ void tell(const QString& text) {
 }  // namespace
 
 void ReportWindow::mark_report_saved() {
-  const ProgramState& now = *ctx_.st;
   // Another implant in hand has a report of its own to save.
-  const bool same = now.model_code == implant_.model_code && now.serial_no == implant_.serial_no &&
-                    now.is_log_chosen == implant_.is_log_chosen &&
-                    (!now.is_log_chosen || now.log_base_path == implant_.log_base_path);
-  if (same) ctx_.st->is_report_saved = true;
+  if (is_report_of(*ctx_.st)) ctx_.st->is_report_saved = true;
   implant_.is_report_saved = true;
 }
 
@@ -478,22 +471,38 @@ bool ReportWindow::patient_data_unsaved() const {
   return false;
 }
 
-void ReportWindow::close_for_other_implant() {
-  if (followup_) followup_->close();
-  if (patient_data_unsaved()) {
-    const QString implant = ctx_.main.model.trimmed() + QStringLiteral(" #") + ctx_.main.serial_text.trimmed();
+bool ReportWindow::close_by_program(ReportCloseCause cause, bool may_stay) {
+  if (!isVisible()) return true;
+  FollowupWindow* sheet = followup_ && followup_->isVisible() ? followup_.data() : nullptr;
+  const bool patient = patient_data_unsaved();
+  const bool contacts = sheet && sheet->contacts_unsaved();
+  if (patient || contacts) {
+    const QString implant =
+        ctx_.main.model.trimmed() + QStringLiteral(" #") + ctx_.main.serial_text.trimmed();
     MessageRequest q;
-    q.text = (QStringLiteral("Another pacemaker has been read. The patient data typed in the "
-                             "report of %1 has not been saved.\r\nSave it to the record of %1?")
-                  .arg(implant))
-                 .toStdString();
+    q.text = unsaved_typed_data_question(cause, implant, patient, contacts).toStdString();
     q.button1 = "YES";
     q.button2 = "NO";
     q.icon = "excl";
     q.title = "Patient Information";
-    if (message_box().ask(q) == 1) save_record(true);
+    const int answer = message_box().ask(q);
+    if (answer == 0 && may_stay) return false;
+    if (answer == 1) {
+      bool saved = true;
+      if (patient) saved = save_record(true) && saved;
+      if (contacts) saved = sheet->save_contacts_only() && saved;
+      if (!saved && may_stay) return false;
+    }
   }
+  if (followup_) followup_->close();
   close();
+  return true;
+}
+
+bool ReportWindow::is_report_of(const ProgramState& now) const {
+  return now.model_code == implant_.model_code && now.model_id == implant_.model_id &&
+         now.serial_no == implant_.serial_no && now.is_log_chosen == implant_.is_log_chosen &&
+         (!now.is_log_chosen || now.log_base_path == implant_.log_base_path);
 }
 
 bool ReportWindow::save_record(bool mark_saved) {
@@ -603,13 +612,16 @@ bool ReportWindow::on_print_clicked() {
 }
 
 void ReportWindow::follow_up() {
-  FollowupWindow w(implant_, file_, *this, ctx_.main, ctx_.files, this);
-  followup_ = &w;
+  // A child on the heap: when the program closes this window while the sheet runs (another
+  // implant read by the wand's key), both end together and neither is deleted twice.
+  auto* w = new FollowupWindow(implant_, file_, *this, ctx_.main, ctx_.files, this);
+  w->setAttribute(Qt::WA_DeleteOnClose);
+  followup_ = w;
   if (parentWidget()) {
     const QWidget* main = parentWidget()->window();
-    w.move((main->width() - w.width()) / 2, (main->height() - w.height()) / 2);
+    w->move((main->width() - w->width()) / 2, (main->height() - w->height()) / 2);
   }
-  w.exec();
+  w->exec();  // this window may be gone once it returns
 }
 
 void ReportWindow::open_calendar(bool for_implant) {

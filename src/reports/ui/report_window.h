@@ -24,6 +24,7 @@ class QLineEdit;
 class QPlainTextEdit;
 class QRadioButton;
 class QToolBar;
+class FollowupWindow;
 
 struct ReportContext {
   ProgramState* st = nullptr;    // the program's state; the window keeps its own copy of it
@@ -85,10 +86,13 @@ class ReportWindow : public QDialog {
   // Marks the report saved for the main window, while it still shows this implant.
   void mark_report_saved();
 
-  // Another implant is in hand. Patient data typed here and not saved is offered for saving into
-  // this window's own implant's record (never the new implant's), then the window closes with
-  // its follow-up sheet.
-  void close_for_other_implant();
+  // The program closes the window with its follow-up sheet (another implant read, another family
+  // chosen, a log opened, the program ending). Typed data its implant's records do not hold is
+  // offered for saving into them, never into another implant's. With may_stay, a question closed
+  // without an answer (or a save that failed) keeps the window open: false is returned.
+  bool close_by_program(ReportCloseCause cause, bool may_stay = false);
+  // Whether the window is the report of that implant (the same files, the same family).
+  bool is_report_of(const ProgramState& st) const;
   // The same implant read or programmed again: the values, life and notice as it holds them now
   // (context built as at opening); typed boxes stay.
   void refresh_values(const ReportContext& now);
@@ -143,6 +147,6 @@ class ReportWindow : public QDialog {
   QString report_file_name_;
   bool cal_for_implant = false;
   PatientRecord stored_;  // the patient boxes as last loaded from or saved to the record
-  QPointer<QDialog> followup_;
+  QPointer<FollowupWindow> followup_;
   RemarkKeyCounter remark_keys_;
 };
