@@ -561,7 +561,11 @@ void MainWindow::activate_main() {
   WindowRegistry reg(view_.panel, *this, &windows_);
   const bool opened_by_this_click = presses_ > 0 && opened_at_press_ == presses_;
   opened_at_press_ = -1;
-  if (active_.active_frm != kNoWin && !opened_by_this_click) reg.unload_window(active_.active_frm);
+  // Nor does a box that hands the focus back: the user was in the secondary window, not here.
+  const bool box_handing_back = box_answered_at_press_ == presses_;
+  box_answered_at_press_ = -1;
+  if (active_.active_frm != kNoWin && !opened_by_this_click && !box_handing_back)
+    reg.unload_window(active_.active_frm);
   if (first_activation(st_, view_, active_, *this, *this, text())) refresh();
 }
 

@@ -124,6 +124,9 @@ class MainWindow : public QMainWindow,
   // A secondary window was just shown modeless (a value picker): it is remembered, and the one
   // remembered before is closed when it is another one.
   void set_active_window(QWidget* window);
+  // A program box was just answered: the main window's next activation is the box handing the
+  // focus back, not the user coming back, so the secondary window stays open.
+  void box_answered() { box_answered_at_press_ = presses_; }
   // Screen position of the top of the area below the toolbar, pixels (pickers open from it).
   double client_top_px() const;
   // Height of the area between the toolbar and the status bar, pixels.
@@ -256,6 +259,7 @@ class MainWindow : public QMainWindow,
   QTimer clock_;   // status bar clock
   int presses_ = 0;          // mouse presses inside the window so far
   int opened_at_press_ = -1;  // presses_ when the remembered secondary window was shown
+  int box_answered_at_press_ = -1;  // presses_ when a program box was last answered
   bool loaded_ = false;
   bool closed_ = false;
 };

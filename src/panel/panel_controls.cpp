@@ -352,30 +352,46 @@ std::optional<Opening> PanelControls::blanking_press(double x, double y) {
   return o;
 }
 
+// A box a click asks is part of the click: it goes on only when the box is answered with its OK
+// and the implant and its values are still the ones the click started from (a wand key may have
+// interrogated another implant while the box stood open).
+bool PanelControls::confirmed(int text, const Started& from) const {
+  if (message_box().ask({act_.text(text), "OK", "", "info", ""}) != 1) return false;
+  return st_.model_code == from.model_code && st_.serial_no == from.serial_no &&
+         st_.par == from.par && st_.pm == from.pm;
+}
+
+PanelControls::Started PanelControls::started() const {
+  return {st_.model_code, st_.serial_no, st_.par, st_.pm};
+}
+
 void PanelControls::toggle_am() {
-  ParamSet& w = st_.par;
+  // Worked on a copy: a box closed without its OK (Escape, the close button) leaves everything
+  // as it was before the click, flags, panel and pending mark included.
+  const Started from = started();
+  ParamSet w = st_.par;
   const int c = st_.model_code;
-  auto say = [&](int n) { message_box().ask({act_.text(n), "OK", "", "info", ""}); };
   if (w.am_on == -1) {
     w.am_on = 0;
-    say(140);
+    if (!confirmed(140, from)) return;
   } else {
     w.am_on = -1;
   }
   if (is_single_am_family(c) && w.amp_a_idx > 28) {
     w.am_on = 0;
-    say(142);
+    if (!confirmed(142, from)) return;
   }
   if (is_single_rr_family(c) && w.am_on == -1) {
     if (w.amp_a_idx > 28 || w.amp_a_idx < 16) {
       w.am_on = 0;
-      say(143);
+      if (!confirmed(143, from)) return;
     }
     if (in(w.mode_idx, {1, 3, 5, 7, 20, 23, 25})) {
       w.am_on = 0;
-      say(144);
+      if (!confirmed(144, from)) return;
     }
   }
+  st_.par = w;
   act_.update_screen();
 }
 
@@ -402,10 +418,17 @@ void PanelControls::check_box(Ctl box, int value) {
     case Ctl::pvc_box: w.pvc_on = on; break;
     case Ctl::ncap_box: w.ncap_on = on; break;
     case Ctl::vsp_box:
-      w.vsp_on = on;
-      if (w.am_a_on == 1 && in(w.mode_idx, {8, 11, 14, 17}) && w.vsp_on == 0) {
+      // With atrial AM on in a mode that paces the atrium VSP stays on, as the box says. Closed
+      // without its OK, the click is undone: the box shows the flag again and nothing repaints.
+      if (on == 0 && w.am_a_on == 1 && in(w.mode_idx, {8, 11, 14, 17})) {
+        const Started from = started();
+        if (!confirmed(145, from)) {
+          pm_[box].value = st_.par.vsp_on == 1 ? 1 : 0;
+          return;
+        }
         w.vsp_on = 1;
-        message_box().ask({act_.text(145), "OK", "", "info", ""});
+      } else {
+        w.vsp_on = on;
       }
       break;
     case Ctl::bivent_box:

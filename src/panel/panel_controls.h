@@ -46,6 +46,15 @@ class PanelControls {
  private:
   std::optional<Opening> open(Ctl button, pickers::OpenRequest req, double dy, double dx = 0);
   std::optional<Opening> open_rate(Ctl button, bool ms);
+  // What a click started from: the implant in hand and its values.
+  struct Started {
+    int model_code;
+    int serial_no;
+    ParamSet par;
+    ParamSet pm;
+  };
+  Started started() const;
+  bool confirmed(int text, const Started& from) const;
   void toggle_am();
   void show_hide(Ctl box, Ctl frame, int value);
   pickers::OpenRequest request(pickers::PickerKind kind, int selector) const;

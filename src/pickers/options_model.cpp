@@ -45,7 +45,25 @@ void clamp(int& idx, const Bounds& b) {
 
 }  // namespace
 
+const OptionsView& OptionsModel::open() {
+  user_chk1_ = -1;
+  user_chk2_ = -1;
+  return activate();
+}
+
+void OptionsModel::user_set(int box, int value) {
+  (box == 1 ? user_chk1_ : user_chk2_) = value == 1 ? 1 : 0;
+}
+
 const OptionsView& OptionsModel::activate() {
+  read_flags();
+  // Coming back to the dialog keeps what the user ticked in it; only OK stores it.
+  if (user_chk1_ != -1) view_.chk1 = user_chk1_;
+  if (user_chk2_ != -1) view_.chk2 = user_chk2_;
+  return view_;
+}
+
+void OptionsModel::read_flags() {
   const ParamSet& w = st_.par;
   const int c = st_.model_code;
   view_ = OptionsView{};
@@ -55,7 +73,7 @@ const OptionsView& OptionsModel::activate() {
     view_.chk2_caption = "Auto Pol SW";
     view_.chk1 = w.ldmon_only_on == 1;
     view_.chk2 = w.autopol_on == 1;
-    return view_;
+    return;
   }
 
   view_.title = "Auto Measure (AM)";
@@ -105,7 +123,6 @@ const OptionsView& OptionsModel::activate() {
     case Group::other: break;
   }
   view_.label_visible = true;
-  return view_;
 }
 
 bool OptionsModel::ok(int chk1, int chk2) {

@@ -411,7 +411,7 @@ OfferList hyst_offers(int c, bool av_hyst, double interval_ms) {
       const std::string ms = with_blank(is_old_single_family(c) ? hyst_ms_single(p, interval_ms)
                                                                  : hyst_ms_dual(p, interval_ms));
       Offer o{i, i <= 4 ? design_caption(List::fhy_shp, i) : ms + " ms", i <= 4 ? i : i - 5};
-      if (is_dual_family(c) && i <= 4) o.tooltip = ms;
+      o.tooltip = is_dual_family(c) && i <= 4 ? ms : std::string();
       l.offers.push_back(o);
     }
     return l;
@@ -422,10 +422,10 @@ OfferList hyst_offers(int c, bool av_hyst, double interval_ms) {
       if (i == 0) return std::string("OFF");
       return av_hyst ? with_blank(10 * i) + " ms" : with_blank(4 * i) + " bpm";
     });
-    return l;
-  }
-  if (is_single_rr_family(c))
+  } else if (is_single_rr_family(c)) {
     add_range(l, 0, 20, [](int i) { return i == 0 ? std::string("OFF") : with_blank(2 * i) + " bpm"; });
+  }
+  for (auto& o : l.offers) o.tooltip = std::string();
   return l;
 }
 

@@ -17,7 +17,8 @@ struct Offer {
   int stored = 0;         // the value a choice stores (an index, a code or an hour)
   int flag = -1;          // amplitude 3.5 V choice of families 7 and 8: amp35_*_on it stores; -1 none
   bool enabled = true;    // shown but disabled (amplitude list of families 3 and 4)
-  std::string tooltip{};  // hover text written for this opening; empty keeps the design one
+  // Hover text written for this opening ("": none); nullopt keeps the design one.
+  std::optional<std::string> tooltip{};
 };
 
 struct OfferList {
@@ -80,7 +81,8 @@ OfferList upper_mode_offers(int sel_param);
 // `av_hyst`: the AV hysteresis list of 12, 24, 16, 19, 21, 28 (else their rate hysteresis list).
 // On the single- and dual-chamber families a percentage the implant cannot hold at that
 // interval is not offered; on the dual-chamber families a percent button's hover text is the
-// milliseconds of its column neighbour, as a bare number.
+// milliseconds of its column neighbour, as a bare number. No other button of these lists has a
+// hover text: the design ones are numbers of no value shown here.
 OfferList hyst_offers(int model_code, bool av_hyst, double interval_ms);
 // The single- and dual-chamber conversions of a hysteresis percentage into shown milliseconds:
 // what the implant holds at the basic interval (a dual-chamber count that does not fit: 0).

@@ -339,7 +339,7 @@ const PickerView& PickerModel::open(const OpenRequest& req) {
     b.visible = true;
     b.enabled = o.enabled;
     b.caption = o.caption;
-    if (!o.tooltip.empty()) b.tooltip = o.tooltip;
+    if (o.tooltip) b.tooltip = *o.tooltip;
   }
   // The amplitude lists of families 3 and 4 show every other button disabled.
   if (req.kind == PickerKind::Fam && has_fixed_amplitudes(st_.model_code) && req.selector == 0)

@@ -1,11 +1,14 @@
 #pragma once
-// Steps a clinician takes with the value pickers of the real main window, shared by the picker
-// tests: open a picker from its panel button, and set the implant under the wand up first.
+// Steps a clinician takes with the value pickers and switches of the real main window, shared by
+// the picker and panel tests: open a picker from its panel button, answer the window's own
+// message boxes, Program, and set the implant under the wand up first.
 
 #include <QtTest>
 #include <functional>
+#include <vector>
 
 #include "app_on_sim.h"
+#include "link/ui/message_box_window.h"
 #include "pickers/ui/picker_windows.h"
 
 namespace e2e {
@@ -33,6 +36,56 @@ inline bool choose_where(AppOnSim& a, Ctl button, pickers::PickerKind kind,
     }
   }
   return false;
+}
+
+// How a question box is closed.
+enum class Close { ok, escape, close_box };
+
+// Answers the window's own message boxes as they come: the answers given, in turn, then OK; and
+// keeps their texts.
+class BoxHand {
+ public:
+  explicit BoxHand(AppOnSim& a) : a_(a) {
+    timer_.setInterval(10);
+    QObject::connect(&timer_, &QTimer::timeout, [this] { look(); });
+    timer_.start();
+  }
+  void answer(Close how) { answers_ = {how}; }
+  void answer(std::vector<Close> in_turn) { answers_ = std::move(in_turn); }
+  int asked(const QString& part) const {
+    int n = 0;
+    for (const QString& t : texts) n += t.contains(part);
+    return n;
+  }
+  QStringList texts;
+
+ private:
+  void look() {
+    MessageBoxDialog* box = a_.app().message_box_window().current();
+    if (!box || !box->isVisible()) return;
+    texts << box->text_label()->text();
+    const Close how = answers_.empty() ? Close::ok : answers_.front();
+    if (!answers_.empty()) answers_.erase(answers_.begin());
+    switch (how) {
+      case Close::ok: QTest::mouseClick(box->first_button(), Qt::LeftButton); break;
+      case Close::escape: QTest::keyClick(box, Qt::Key_Escape); break;
+      case Close::close_box: box->close(); break;
+    }
+  }
+
+  AppOnSim& a_;
+  QTimer timer_;
+  std::vector<Close> answers_;
+};
+
+// Program, waited for until the implant has answered it.
+inline bool program(AppOnSim& a) {
+  const int before = count_of(a.sim().log_text(), "rx 04");
+  if (!QTest::qWaitFor([&] { return a.w().command_button(Ctl::program_button)->isEnabled(); }, 3000))
+    return false;
+  a.program();
+  return QTest::qWaitFor(
+      [&] { return count_of(a.sim().log_text(), "rx 04") > before && !a.st().command_running; }, 8000);
 }
 
 // Sets image element e of the implant under the wand to (its value And keep) Or set.

@@ -9,7 +9,6 @@
 
 #include "app_on_sim.h"
 #include "picker_steps.h"
-#include "link/ui/message_box_window.h"
 #include "pickers/ui/options_window.h"
 
 using namespace e2e;
@@ -18,60 +17,11 @@ using pickers::PickerWindow;
 
 namespace {
 
-// How a question box is closed.
-enum class Close { ok, escape, close_box };
-
-// Answers the window's own message boxes as they come, in turn (the last answer stays), and
-// keeps their texts.
-class BoxHand {
- public:
-  explicit BoxHand(AppOnSim& a) : a_(a) {
-    timer_.setInterval(10);
-    QObject::connect(&timer_, &QTimer::timeout, [this] { look(); });
-    timer_.start();
-  }
-  void answer(Close how) { answers_ = {how}; }
-  int asked(const QString& part) const {
-    int n = 0;
-    for (const QString& t : texts) n += t.contains(part);
-    return n;
-  }
-  QStringList texts;
-
- private:
-  void look() {
-    MessageBoxDialog* box = a_.app().message_box_window().current();
-    if (!box || !box->isVisible()) return;
-    texts << box->text_label()->text();
-    const Close how = answers_.empty() ? Close::ok : answers_.front();
-    answers_.clear();
-    switch (how) {
-      case Close::ok: QTest::mouseClick(box->first_button(), Qt::LeftButton); break;
-      case Close::escape: QTest::keyClick(box, Qt::Key_Escape); break;
-      case Close::close_box: box->close(); break;
-    }
-  }
-
-  AppOnSim& a_;
-  QTimer timer_;
-  std::vector<Close> answers_;
-};
-
 // Opens the picker of `button` and clicks the value button captioned `caption` (blanks and unit
 // aside).
 bool choose(AppOnSim& a, Ctl button, PickerKind kind, const QString& caption) {
   return choose_where(a, button, kind,
                       [&](const QString& c) { return c.trimmed().section(' ', 0, 0) == caption; });
-}
-
-// Program, waited for until the implant has answered it.
-bool program(AppOnSim& a) {
-  const int before = count_of(a.sim().log_text(), "rx 04");
-  if (!QTest::qWaitFor([&] { return a.w().command_button(Ctl::program_button)->isEnabled(); }, 3000))
-    return false;
-  a.program();
-  return QTest::qWaitFor(
-      [&] { return count_of(a.sim().log_text(), "rx 04") > before && !a.st().command_running; }, 8000);
 }
 
 // The amplitude codes the implant holds, by the layout tables: the position of entry j in the

@@ -1,3 +1,5 @@
+#include <algorithm>
+
 #include <gtest/gtest.h>
 
 #include "common/lang_strings.h"
@@ -294,6 +296,94 @@ TEST_F(PanelTest, AutoMeasureToggleAndOptionsButtons) {
   EXPECT_EQ(st.sel_options, 0);
   EXPECT_EQ(act.options.size(), 2u);
   EXPECT_EQ(act.active_calls, 0);  // neither moves the highlight
+}
+
+// The boxes a switch asks are part of its click: closed without their OK (Escape, the close
+// button: answer 0) at any point, the click is undone whole and nothing repaints; all answered
+// with OK, the click does what it says.
+struct SwitchBoxCase {
+  const char* name;
+  int family;
+  Ctl control;
+  int am_on, amp_a_idx, mode_idx;  // the working set before the click
+  std::vector<int> answers;        // the boxes' answers in turn
+  std::size_t boxes;               // boxes asked
+  int am_on_after;                 // when every box has its OK
+};
+
+class SwitchBoxes : public PanelTest, public ::testing::WithParamInterface<SwitchBoxCase> {};
+
+TEST_P(SwitchBoxes, ClosedWithoutOkUndoesTheClick) {
+  const SwitchBoxCase& c = GetParam();
+  st.model_code = c.family;
+  st.par.am_on = c.am_on;
+  st.par.amp_a_idx = c.amp_a_idx;
+  st.par.mode_idx = c.mode_idx;
+  st.par.am_a_on = 1;
+  st.par.vsp_on = 1;
+  st.pm = st.par;
+  pm[Ctl::vsp_box].value = 1;
+  const ParamSet before = st.par;
+  box.answers.assign(c.answers.begin(), c.answers.end());
+  const int value = c.control == Ctl::vsp_box ? 0 : -1;
+  if (c.control == Ctl::vsp_box)
+    controls.check_box(Ctl::vsp_box, value);
+  else
+    controls.click(c.control);
+  EXPECT_EQ(box.asked.size(), c.boxes);
+  const bool all_ok = std::all_of(c.answers.begin(), c.answers.end(), [](int a) { return a == 1; });
+  if (all_ok) {
+    EXPECT_EQ(st.par.am_on, c.am_on_after);
+    EXPECT_EQ(act.updates, 1);
+  } else {
+    EXPECT_EQ(st.par, before);
+    EXPECT_EQ(act.updates, 0);
+  }
+  if (c.control == Ctl::vsp_box) {
+    EXPECT_EQ(st.par.vsp_on, 1);
+    EXPECT_EQ(pm[Ctl::vsp_box].value, all_ok ? 0 : 1);  // OK: the repaint ticks it again
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    PanelTest, SwitchBoxes,
+    ::testing::Values(
+        SwitchBoxCase{"am_off_9_ok", 9, Ctl::auto_measure_button, -1, 21, 0, {1}, 1, 0},
+        SwitchBoxCase{"am_off_9_escape", 9, Ctl::auto_measure_button, -1, 21, 0, {0}, 1, 0},
+        SwitchBoxCase{"am_off_9_high_ok", 9, Ctl::auto_measure_button, -1, 30, 0, {1, 1}, 2, 0},
+        SwitchBoxCase{"am_off_9_high_ok_then_escape", 9, Ctl::auto_measure_button, -1, 30, 0, {1, 0}, 2, 0},
+        SwitchBoxCase{"am_off_9_high_escape", 9, Ctl::auto_measure_button, -1, 30, 0, {0}, 1, 0},
+        SwitchBoxCase{"am_off_25_escape", 25, Ctl::auto_measure_button, -1, 21, 0, {0}, 1, 0},
+        SwitchBoxCase{"am_on_25_low_voo_ok", 25, Ctl::auto_measure_button, 0, 10, 1, {1, 1}, 2, 0},
+        SwitchBoxCase{"am_on_25_low_voo_ok_then_escape", 25, Ctl::auto_measure_button, 0, 10, 1, {1, 0}, 2, 0},
+        SwitchBoxCase{"am_on_13_voo_escape", 13, Ctl::auto_measure_button, 0, 21, 1, {0}, 1, 0},
+        SwitchBoxCase{"vsp_21_ddi_ok", 21, Ctl::vsp_box, 0, 0, 11, {1}, 1, 0},
+        SwitchBoxCase{"vsp_28_ddd_escape", 28, Ctl::vsp_box, 0, 0, 8, {0}, 1, 0}),
+    [](const ::testing::TestParamInfo<SwitchBoxCase>& i) { return std::string(i.param.name); });
+
+// A wand key may interrogate another implant while a switch's box stands open: the OK that
+// follows finishes nothing of the click, which was made on values that are gone.
+TEST_F(PanelTest, SwitchBoxOkAfterTheImplantChangedStoresNothing) {
+  struct Interrogating : MessageBoxService {
+    ProgramState* st = nullptr;
+    int ask(const MessageRequest&) override {
+      st->serial_no = 4321;
+      st->par.am_on = 0;
+      st->par.amp_a_idx = 12;
+      st->pm = st->par;
+      return 1;
+    }
+  } wand;
+  wand.st = &st;
+  set_message_box(&wand);
+  st.par.am_on = -1;
+  st.par.amp_a_idx = 21;
+  st.pm = st.par;
+  press(Ctl::auto_measure_button, 9);
+  EXPECT_EQ(st.par.am_on, 0);
+  EXPECT_EQ(st.par.amp_a_idx, 12);
+  EXPECT_EQ(st.par, st.pm);
+  EXPECT_EQ(act.updates, 0);
 }
 
 TEST_F(PanelTest, Switches) {

@@ -51,18 +51,23 @@ constexpr int kPatientRecordLen = 572;
 constexpr int kPatientNameLen = 20;
 constexpr int kTextError = 130;
 
-// A message box is a nested event loop: while an exchange asks it, the exchange waits.
+// A message box is a nested event loop: while an exchange asks it, the exchange waits. Once
+// answered, the box hands the focus back to the main window, which is told so.
 class GatedMessageBox : public MessageBoxService {
  public:
-  GatedMessageBox(MessageBoxService& box, CommandState& gate) : box_(box), gate_(gate) {}
+  GatedMessageBox(MessageBoxService& box, CommandState& gate, MainWindow& w)
+      : box_(box), gate_(gate), w_(w) {}
   int ask(const MessageRequest& request) override {
     const ExchangeWait waiting(&gate_);
-    return box_.ask(request);
+    const int answer = box_.ask(request);
+    w_.box_answered();
+    return answer;
   }
 
  private:
   MessageBoxService& box_;
   CommandState& gate_;
+  MainWindow& w_;
 };
 
 const char* end_name(CommandEnd e) {
@@ -187,7 +192,7 @@ ProgrammerApp::ProgrammerApp(PortLister lister, QString splash_picture) {
     // While a box is open the receive event runs, so the wand's keys can answer it.
     if (link_.is_open()) link_.set_receive_threshold(kReceiveThreshold);
   });
-  gated_box_ = std::make_unique<GatedMessageBox>(box_, st_);
+  gated_box_ = std::make_unique<GatedMessageBox>(box_, st_, *window_);
   set_message_box(gated_box_.get());
   link_.set_gate(&st_);
 

@@ -142,7 +142,14 @@ void PickerWindow::on_click(int i) {
   in_choice_ = true;
   const bool stored = model_.choose(i);
   in_choice_ = false;
-  if (!stored) return;
+  if (!stored) {
+    // Nothing chosen (a box closed without its OK): the picker stays, in front, to choose again.
+    if (model_.is_open() && isVisible()) {
+      raise();
+      activateWindow();
+    }
+    return;
+  }
   hide();
   emit chosen(i);
 }
