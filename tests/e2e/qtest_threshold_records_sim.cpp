@@ -389,6 +389,8 @@ class ThresholdRecordsSim : public QObject {
   void theInterfaceGoneDuringATestIsAnUnknownOutcome() {
     AppOnSim a(25, 1234);
     a.box.answer("save parameters", {2});
+    // Cancel: no search for an interface that has gone.
+    a.box.answer("Interface connection lost", {2});
     QVERIFY(a.started_and_interrogated(25));
     Bench b{a};
     ThresholdWindow* t = b.open(ThrOption::Amplitude);
