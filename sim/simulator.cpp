@@ -27,6 +27,8 @@ constexpr auto kStaleInput = milliseconds(200);
 constexpr auto kHangupCheck = milliseconds(10);
 // Stream bytes are not queued beyond this while the client does not read.
 constexpr std::size_t kMaxQueued = 8192;
+// A stream further behind than this many periods restarts at the present.
+constexpr double kCatchUpPeriods = 20.0;
 
 void write_all(int fd, const std::string& s)
 {
@@ -232,17 +234,9 @@ void Simulator::hang_up()
     reader_.drop_partial(dropped);
 }
 
-Bytes Simulator::next_pair(Clock::time_point now)
+Bytes Simulator::one_pair(double from, double to)
 {
-    double from = stream_ms(last_pair_end_);
-    double to = stream_ms(now);
-    if (to - from > 2.0 * options_.period_ms)
-        from = to - 2.0 * options_.period_ms;  // after a pause, only the recent stretch
-    if (to <= from)
-        to = from + 1.0;
-    last_pair_end_ = now;
     const MarkerGroup group = model_.implant().family->markers;
-    Bytes b;
     const InterfaceModel::TestReport test = model_.test_report();
     if (test.on) {
         // During a threshold test the stream carries the test's own event frames, whatever the
@@ -257,10 +251,31 @@ Bytes Simulator::next_pair(Clock::time_point now)
         const bool by_interval = group == MarkerGroup::Single || group == MarkerGroup::Dual;
         if (by_interval && !t.sensed && model_.threshold_paced_ms() > 0)
             t.interval_ms = model_.threshold_paced_ms();
-        b = heart_.pair_with(from, to, model_.gain(), heart_.threshold_marker_data(from, to, t));
-    } else {
-        b = heart_.pair(from, to, model_.gain(), model_.marker_on(), group);
+        return heart_.pair_with(from, to, model_.gain(), heart_.threshold_marker_data(from, to, t));
     }
+    return heart_.pair(from, to, model_.gain(), model_.marker_on(), group);
+}
+
+Bytes Simulator::next_pair(Clock::time_point now)
+{
+    const double period = options_.period_ms;
+    double from = stream_ms(last_pair_end_);
+    const double to = stream_ms(now);
+    if (to - from > kCatchUpPeriods * period)
+        from = to - period;  // after a pause, only the recent stretch
+    last_pair_end_ = now;
+    // When this thread runs late, the stretch since the last pair still goes out as pairs of at
+    // most one period each, back to back, as the device's own clock would have sent them: the
+    // one-byte stamps wrap every 128 ms, so a longer step between two stamps could not be told.
+    Bytes b;
+    do {
+        double end = std::min(to, from + period);
+        if (end <= from)
+            end = from + 1.0;
+        Bytes one = one_pair(from, end);
+        b.insert(b.end(), one.begin(), one.end());
+        from = end;
+    } while (from < to);
     if (model_.temp_pacing()) {
         // While temporary pacing lasts the interface reports it with every stream pair.
         Bytes running = encode_frame(3, {25, 1});

@@ -87,7 +87,8 @@ inline QByteArray file_bytes(const QString& path) {
 // again until the dialog has gone (a file dialog may still be reading its folder).
 template <class D, class F>
 void answer_next_dialog(F answer) {
-  auto* timer = new QTimer;
+  // Owned by the application, so a timer whose dialog came last in a test ends with it.
+  auto* timer = new QTimer(qApp);
   timer->setInterval(20);
   // The dialog answered: once it has gone this timer answers no other one.
   auto answered = std::make_shared<QPointer<D>>();

@@ -5,6 +5,7 @@
 // question about it (YES, NO, Escape). The records on disk are read by the test's own reader.
 
 #include <QLineEdit>
+#include <QPointer>
 #include <QTimer>
 #include <QToolBar>
 #include <QtTest>
@@ -214,14 +215,15 @@ class ReportClosing : public QObject {
     if (!name_too) r->findChild<QLineEdit*>("patient_name_line")->clear();
     bool read = false;
     QTimer::singleShot(0, r, [&] {
-      auto* sheet = qobject_cast<FollowupWindow*>(QApplication::activeModalWidget());
+      // The sheet is deleted with the report when another implant is read.
+      QPointer<FollowupWindow> sheet = qobject_cast<FollowupWindow*>(QApplication::activeModalWidget());
       QVERIFY(sheet);
       sheet->findChild<QLineEdit*>("patient_id_box")->setText(QStringLiteral("ID-77"));
       sheet->findChild<QLineEdit*>("cell_phone_box")->setText(QStringLiteral("0170 555"));
       QVERIFY(e2e::put_implant(s.sim(), 16, 4660));
       QVERIFY(e2e::control(s.sim(), "key interrogate"));
       QTRY_VERIFY_WITH_TIMEOUT(s.st().model_code == 16 && !s.st().command_running, 10000);
-      QTRY_VERIFY_WITH_TIMEOUT(!sheet->isVisible(), 3000);
+      QTRY_VERIFY_WITH_TIMEOUT(!sheet || !sheet->isVisible(), 3000);
       read = true;
     });
     report_command(r, QStringLiteral("Follow-Up"))->trigger();
