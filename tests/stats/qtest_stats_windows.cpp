@@ -176,7 +176,7 @@ class StatsWindows : public QObject {
 
   void plusWindowTabsReadAndCharts() {
     st.model_code = 16;
-    st.par.mode_idx = 0;
+    st.pm.mode_idx = 0;
     FstatNWindow w(st, *host);
     QVERIFY(!w.tabs()->isTabVisible(2));
     QVERIFY(!w.tabs()->isTabVisible(7));
@@ -202,7 +202,7 @@ class StatsWindows : public QObject {
 
     // Lead monitoring off: text 177 and nothing sent.
     const auto sent = host->port_.written.size();
-    st.par.ldmon_only_on = 0;
+    st.pm.ldmon_only_on = 0;
     w.read();
     QCOMPARE(box.asked.back().text, std::string("Lead Monitoring is not enabled"));
     QCOMPARE(host->port_.written.size(), sent);
