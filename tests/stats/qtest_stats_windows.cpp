@@ -121,6 +121,10 @@ class StatsWindows : public QObject {
     QCOMPARE(w.grid()->item(3, 9)->text(), QString("4"));
     QCOMPARE(w.bar_label("S80")->text(), QString("20%"));
     QCOMPARE(w.tabs()->currentIndex(), 0);
+    // Four rate bars in the dual layout: no fifth one standing as a line without caption.
+    QVERIFY(w.bar_shape("S160")->isHidden());
+    QVERIFY(w.bar_label("S160")->isHidden());
+    QVERIFY(!w.bar_shape("S140")->isHidden());
 
     fake::Bytes d(27, 0);
     d[3] = 30;  // V paced
