@@ -131,14 +131,11 @@ void OlderStatsModel::noise_bar(double noise, double divisor) {
 }
 
 void OlderStatsModel::dual_noise_pacing_bar(double noise_pace, double vp) {
-  StatBar& b = bars_["Np"];
-  double h = num::Round(noise_pace * 100.0 / (vp == 0 ? 1 : vp), 2);
-  h = std::min(h, double(kFrameHeight - 650));
-  b.height = h;
-  b.top = kFrameHeight - 375 - h;
-  b.label_top = b.top - 200;
-  b.label = q(num::cstr(h)) + "%";
-  b.drawn = true;
+  // The share of the ventricular paced beats, drawn to the scale of the bars beside it; its
+  // label is that share itself, never the height the bar was cut to. With no ventricular paced
+  // beat there is no share to tell, so the label shows the count, as the noise bar's does.
+  percent_bar("Np", noise_pace, vp > 0 ? vp : 1, 2, "t");
+  if (vp <= 0 && noise_pace > 0) bars_["Np"].label = q(num::cstr(noise_pace));
 }
 
 void OlderStatsModel::append_row(ProgramState& st, const QDateTime& now) {

@@ -222,7 +222,9 @@ void PlusStatsModel::fill_counts_grid(const ProgramState& st, const QDateTime& n
   for (int r = 4 * n - 3; r <= 4 * n; ++r) g.set(r, 0, date);
 
   const bool single = is_plus_single_family(model_code_);
-  const int m = st.par.mode_idx;
+  // The counts are the implant's, so the rows follow the mode it paces in, never an edit that
+  // is still waiting to be programmed.
+  const int m = st.pm.mode_idx;
   auto write = [&](int r, const QString& label, const std::array<std::int64_t, 5>& s) {
     g.set(r, 1, label);
     std::int64_t total = 0;
@@ -366,7 +368,8 @@ void PlusStatsModel::fill_imp_grid(const ProgramState& st, const QDateTime& now)
   if (is_plus_dual_family(model_code_)) imp.set(0, 2, "A Impd ");
   imp.set(0, 3, "V Impd ");
   if (is_plus_crt_family(model_code_)) imp.set(0, 4, "LV Impd ");
-  const int m = st.par.mode_idx;
+  // The leads the implant paces through, as it was last known to hold them.
+  const int m = st.pm.mode_idx;
   const bool plus_dual = is_plus_dual_family(model_code_);
   for (std::size_t i = 0; i < 6; ++i) {
     const int r = 6 * (n - 1) + 1 + int(i);
@@ -379,7 +382,7 @@ void PlusStatsModel::fill_imp_grid(const ProgramState& st, const QDateTime& now)
     imp.set(r, 1, QLocale::c().monthName(month) + "-" + QString::number(st.imp_trend_year[i]));
     if (plus_dual && paces_atrium(m)) imp.set(r, 2, imp_cell(st.imp_a_trend[i]));
     if (!plus_dual || paces_ventricle(m)) imp.set(r, 3, imp_cell(st.imp_v_trend[i]));
-    if (is_plus_crt_family(model_code_) && st.par.biv_on == -1) imp.set(r, 4, imp_cell(st.imp_lv_trend[i]));
+    if (is_plus_crt_family(model_code_) && st.pm.biv_on == -1) imp.set(r, 4, imp_cell(st.imp_lv_trend[i]));
   }
   scroll_to_end(imp);
 }
@@ -452,7 +455,7 @@ ChartDrawing PlusStatsModel::draw_imp_graph(ProgramState& st, int w, int h,
     const Rgb cv{20, 20, 20};
     if (plus_dual) d.push_back(text(1400 + 1200 * k, h - 500, "V", cv));
     bar(v[std::size_t(m)], 1400 + 1200 * k, 1100 + 1200 * k, cv);
-    if (st.par.biv_on == -1) {
+    if (st.pm.biv_on == -1) {
       const Rgb cl{120, 100, 120};
       d.push_back(text(1800 + 1200 * k, h - 500, "LV", cl));
       bar(lv[std::size_t(m)], 1800 + 1200 * k, 1500 + 1200 * k, cl);

@@ -176,7 +176,7 @@ void end_tab_read(CommandContext& c) {
 
 StatResult read_plus_statistics(CommandContext& c, int tab) {
   ProgramState& st = c.st;
-  if ((tab == 4 || tab == 5) && st.par.ldmon_only_on == 0) return StatResult::NotDone;
+  if ((tab == 4 || tab == 5) && st.pm.ldmon_only_on == 0) return StatResult::NotDone;
   const TabRead tr = tab_read(tab);
   if (tr.pages.empty()) return StatResult::NotDone;
   CommandGuard guard(st);

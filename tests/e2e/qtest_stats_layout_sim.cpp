@@ -210,9 +210,10 @@ class StatsLayout : public QObject {
     QFETCH(int, family);
     AppOnSim a(family, -1);
     a.box.answer("Lead Monitoring is not enabled", {1});
+    // The implant monitors its leads, so that the impedance trend is read and graphed.
+    QVERIFY(e2e::put_implant(a.sim(), family, e2e::sim_serial(a.sim()), {{36, 0xff & ~64, 64}}));
     QVERIFY(interrogated(a, family));
-    // Lead monitoring on, so that the impedance trend is read and graphed.
-    a.st().par.ldmon_only_on = -1;
+    QCOMPARE(a.st().pm.ldmon_only_on, 1);
     FstatNWindow* w = open_statistics<FstatNWindow>(a);
     QVERIFY(w);
     for (int t : {0, 2, 4, 6, 7, 8}) {

@@ -80,7 +80,7 @@ class StatsEndToEnd : public QObject {
     RunningSim sim(options_for(28), false);
     QVERIFY2(sim.opened(), sim.error().c_str());
     App app(sim, 28);
-    app.st.par.ldmon_only_on = 1;
+    app.st.pm.ldmon_only_on = 1;
     for (int tab : {0, 2, 4, 6, 7, 8}) QCOMPARE(read_plus_statistics(app.c, tab), StatResult::Done);
     QVERIFY(app.box.asked.empty());
     const auto& s = app.sample;
@@ -116,7 +116,7 @@ class StatsEndToEnd : public QObject {
     RunningSim sim(options_for(21), false);
     QVERIFY2(sim.opened(), sim.error().c_str());
     App app(sim, 21);
-    app.st.par.ldmon_only_on = 1;
+    app.st.pm.ldmon_only_on = 1;
     app.box.answers = {1};
     QCOMPARE(reset_statistics(app.c), StatResult::Done);
     QCOMPARE(app.log.entries.back().plus, true);

@@ -121,6 +121,10 @@ class StatsWindows : public QObject {
     QCOMPARE(w.grid()->item(3, 9)->text(), QString("4"));
     QCOMPARE(w.bar_label("S80")->text(), QString("20%"));
     QCOMPARE(w.tabs()->currentIndex(), 0);
+    // Four rate bars in the dual layout: no fifth one standing as a line without caption.
+    QVERIFY(w.bar_shape("S160")->isHidden());
+    QVERIFY(w.bar_label("S160")->isHidden());
+    QVERIFY(!w.bar_shape("S140")->isHidden());
 
     fake::Bytes d(27, 0);
     d[3] = 30;  // V paced
@@ -176,7 +180,7 @@ class StatsWindows : public QObject {
 
   void plusWindowTabsReadAndCharts() {
     st.model_code = 16;
-    st.par.mode_idx = 0;
+    st.pm.mode_idx = 0;
     FstatNWindow w(st, *host);
     QVERIFY(!w.tabs()->isTabVisible(2));
     QVERIFY(!w.tabs()->isTabVisible(7));
@@ -202,7 +206,7 @@ class StatsWindows : public QObject {
 
     // Lead monitoring off: text 177 and nothing sent.
     const auto sent = host->port_.written.size();
-    st.par.ldmon_only_on = 0;
+    st.pm.ldmon_only_on = 0;
     w.read();
     QCOMPARE(box.asked.back().text, std::string("Lead Monitoring is not enabled"));
     QCOMPARE(host->port_.written.size(), sent);

@@ -248,3 +248,38 @@ TEST(OlderStats, PrintoutIsTheShownRowsRead) {
   EXPECT_EQ(value("Pacing Counts"), " 25 %");
   EXPECT_EQ(value("Exe Systoles"), "7");
 }
+
+TEST(OlderStats, DualNoisePacingLabelIsTheShareOfVentricularPacedBeats) {
+  // Noise pacing over ventricular paced beats, the label read as the clinician reads it; the
+  // bar drawn to the scale of its neighbours (100 % = frame height less 650) and kept inside.
+  struct Case {
+    std::int64_t vp, np;
+    const char* label;
+    double height;
+  } const cases[] = {
+      {50, 5, "10%", 476},        // an ordinary share
+      {3, 1, "33.33%", 1588},     // rounded to two decimals
+      {1, 50, "5000%", 4765},     // more noise pacing than paced beats: the true ratio
+      {20, 1000, "5000%", 4765},  // the same above the bar's top
+      {0, 0, "0%", 0},            // nothing paced, nothing to share
+      {0, 50, "50", 4765},        // no paced beat: no share, the count itself
+  };
+  for (const Case& c : cases) {
+    ProgramState st;
+    OlderStatsModel m(12);
+    st.cnt_pace = c.vp;
+    st.cnt_sens_lt80 = 10;
+    st.cnt_noise_pace = c.np;
+    m.append_row(st, kNow);
+    EXPECT_EQ(m.bar("Np").label, c.label) << c.vp << "/" << c.np;
+    EXPECT_EQ(m.bar("Np").height, c.height) << c.vp << "/" << c.np;
+    EXPECT_GE(m.bar("Np").label_top, 0) << c.vp << "/" << c.np;
+    // A click on the row draws the same bar, and the printout prints the same text.
+    m.click(st, 3);
+    EXPECT_EQ(m.bar("Np").label, c.label) << "click " << c.vp << "/" << c.np;
+    const auto d = m.printout(st, "12345", "Model 12", kNow);
+    ASSERT_TRUE(d.has_value());
+    EXPECT_EQ(d->lines[15].texts[0].second, "Noise Pacing Counts");
+    EXPECT_EQ(d->lines[15].texts[1].second, c.label);
+  }
+}

@@ -30,7 +30,7 @@ TEST(PlusStats, CountsGridByFamilyAndMode) {
   st.hist_as = {1, 0, 0, 0, 0};
   st.hist_vp = {0, 0, 0, 0, 0};
   st.hist_vs = {0, 0, 0, 0, 0};
-  st.par.mode_idx = 8;  // DDD
+  st.pm.mode_idx = 8;  // DDD
   PlusStatsModel m(28);
   m.after_read(st, PlusStatsModel::Counts, kNow);
   EXPECT_EQ(m.counts.rows(), 5);
@@ -45,7 +45,7 @@ TEST(PlusStats, CountsGridByFamilyAndMode) {
   const ChartDrawing d = m.draw_rate_histogram(8895, 4935);
   EXPECT_TRUE(has_text(d, "33.33", 900, 4335 - 300 - int(std::lround(40.35 * 33.33))));
 
-  st.par.mode_idx = 0;  // VVI
+  st.pm.mode_idx = 0;  // VVI
   PlusStatsModel single(16);
   single.after_read(st, PlusStatsModel::Counts, kNow);
   EXPECT_EQ(single.counts.cell(3, 1), "Pace");
@@ -102,8 +102,8 @@ TEST(PlusStats, EpisodesAndTheirDurations) {
 
 TEST(PlusStats, ImpedanceCellsAndTheGraphReadBack) {
   ProgramState st;
-  st.par.mode_idx = 0;  // VVI: the atrial cells stay blank
-  st.par.biv_on = 0;
+  st.pm.mode_idx = 0;  // VVI: the atrial cells stay blank
+  st.pm.biv_on = 0;
   st.imp_trend_month = {3, 4, 0, 13, 5, 6};
   st.imp_trend_year = {24, 24, 0, 0, 24, 24};
   st.imp_v_trend = {250, 1500, 0, 0, 249, 1501};
@@ -147,7 +147,7 @@ TEST(PlusStats, ReplayAndPrintout) {
   file += entry("Statistics Read OK:\r06/12/09-1:2:3", 66, other);
   file += entry("Programming OK:\r06/12/09-1:2:4", 2, other);
   ProgramState st;
-  st.par.mode_idx = 0;
+  st.pm.mode_idx = 0;
   PlusStatsModel m(21);
   m.replay(st, file);
   EXPECT_EQ(m.counts.rows(), 9);
@@ -184,8 +184,8 @@ TEST(PlusStats, OtherCountsAndChannelsByFamily) {
   crt.after_read(st, PlusStatsModel::Others, kNow);
   EXPECT_EQ(crt.other.cell(0, 5), "AF Counts");
 
-  st.par.mode_idx = 4;  // AAI: the atrial cells only, and LV while biventricular pacing is on
-  st.par.biv_on = -1;
+  st.pm.mode_idx = 4;  // AAI: the atrial cells only, and LV while biventricular pacing is on
+  st.pm.biv_on = -1;
   st.imp_trend_month = {1, 0, 0, 0, 0, 0};
   st.imp_a_trend = {500, 0, 0, 0, 0, 0};
   st.imp_v_trend = {600, 0, 0, 0, 0, 0};
@@ -203,4 +203,45 @@ TEST(PlusStats, OtherCountsAndChannelsByFamily) {
   EXPECT_EQ(single_imp.imp.cell(0, 2), "");
   EXPECT_EQ(single_imp.imp.cell(1, 2), "");
   EXPECT_EQ(single_imp.imp.cell(1, 3), " 600");
+}
+
+TEST(PlusStats, RowsAndChannelsFollowTheImplantNotAPendingEdit) {
+  // The implant paces DDD (biventricular on family 21); the panel holds an edit not yet
+  // programmed. The implant's counts and trend are shown by the leads the implant uses.
+  struct Case {
+    int family;
+    int pending_mode;
+    int pending_biv;
+  } const cases[] = {{28, 0, 0}, {28, 4, 0}, {21, 0, 0}, {21, 25, 0}};
+  for (const Case& c : cases) {
+    ProgramState st;
+    st.pm.mode_idx = 8;
+    st.pm.biv_on = c.family == 21 ? -1 : 0;
+    st.par.mode_idx = c.pending_mode;
+    st.par.biv_on = c.pending_biv;
+    st.hist_ap = {1, 0, 0, 0, 0};
+    st.hist_as = {0, 2, 0, 0, 0};
+    st.hist_vp = {0, 0, 3, 0, 0};
+    st.hist_vs = {0, 0, 0, 4, 0};
+    st.imp_trend_month = {3, 0, 0, 0, 0, 0};
+    st.imp_trend_year = {24, 0, 0, 0, 0, 0};
+    st.imp_a_trend = {500, 0, 0, 0, 0, 0};
+    st.imp_v_trend = {600, 0, 0, 0, 0, 0};
+    st.imp_lv_trend = {700, 0, 0, 0, 0, 0};
+    PlusStatsModel m(c.family);
+    m.after_read(st, PlusStatsModel::Counts, kNow);
+    const std::string what = std::to_string(c.family) + "/" + std::to_string(c.pending_mode);
+    EXPECT_EQ(m.counts.cell(1, 1), "A Pace") << what;
+    EXPECT_EQ(m.counts.cell(2, 5), "2") << what;
+    EXPECT_EQ(m.counts.cell(3, 1), "V Pace") << what;
+    EXPECT_EQ(m.counts.cell(4, 7), "4") << what;
+    m.imp_read_no = 1;
+    m.fill_imp_grid(st, kNow);
+    EXPECT_EQ(m.imp.cell(1, 2), " 500") << what;
+    EXPECT_EQ(m.imp.cell(1, 3), " 600") << what;
+    EXPECT_EQ(m.imp.cell(1, 4), c.family == 21 ? " 700" : "") << what;
+    const ChartDrawing d = m.draw_imp_graph(st, 9015, 4935);
+    EXPECT_EQ(has_text(d, "LV", 1800, 4435), c.family == 21) << what;
+    EXPECT_TRUE(has_text(d, "A", 1000, 4435)) << what;
+  }
 }

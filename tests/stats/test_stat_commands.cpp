@@ -159,7 +159,7 @@ TEST_F(StatCommands, PlusReadStopsAtARefusedPageAndKeepsWhatWasDecoded) {
 
 TEST_F(StatCommands, LeadMonitoringOffSendsNothing) {
   st.model_code = 28;
-  st.par.ldmon_only_on = 0;
+  st.pm.ldmon_only_on = 0;
   EXPECT_EQ(read_plus_statistics(c, 4), StatResult::NotDone);
   EXPECT_TRUE(port.written.empty());
 }
@@ -266,4 +266,14 @@ TEST_F(StatCommands, AWriteThatFailsTakesTheLinkLostExit) {
   EXPECT_EQ(read_plus_statistics(c, 2), StatResult::LinkLost);
   EXPECT_EQ(fx.link_lost_count, 1);
   EXPECT_FALSE(st.command_running);
+}
+
+TEST_F(StatCommands, LeadMonitoringIsWhatTheImplantHoldsNotAPendingEdit) {
+  st.model_code = 28;
+  st.pm.ldmon_only_on = 0;
+  st.par.ldmon_only_on = 1;  // switched on in the panel, not yet programmed
+  port.answers[7] = {reply(5, {79})};  // were it asked, the implant would answer
+  box.answers = {2};
+  EXPECT_EQ(read_plus_statistics(c, 4), StatResult::NotDone);
+  EXPECT_TRUE(port.written.empty());
 }

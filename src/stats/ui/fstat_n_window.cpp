@@ -211,7 +211,7 @@ void FstatNWindow::read() {
   if (busy_ || !implant_commands_offered(st_)) return;
   const int tab = tabs_->currentIndex();
   if (tab == 5) return;
-  if ((tab == 4) && st_.par.ldmon_only_on == 0) {
+  if ((tab == 4) && st_.pm.ldmon_only_on == 0) {
     MessageRequest box;
     box.text = load_lang_string(st_, 177).toStdString();
     box.icon = "";

@@ -125,6 +125,9 @@ FstatWindow::FstatWindow(ProgramState& st, StatsHost& host, QWidget* parent)
   caption(histo2_, "Noise Count", 5040, true);
   caption(histo2_, "Noise Pacing", 6000, true);
   histo1_->setVisible(!dual);
+  // The dual layout has no fifth rate bar: its shape would stand as a stray line without caption.
+  shapes_["S160"]->setVisible(!dual);
+  labels_["S160"]->setVisible(!dual);
 
   const std::pair<QString, int> buttons[] = {{load_lang_string(st, 79), 480},
                                              {load_lang_string(st, 110), 1680},
