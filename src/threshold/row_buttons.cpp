@@ -9,9 +9,14 @@ namespace {
 
 bool chamber_family(int f) { return is_dual_rr_family(f) || is_plus_dual_family(f); }
 
-// The picker's selector for amplitude, pulse width and sensitivity: the chamber where the
-// family has chambers (the atrium in AAI), the single channel otherwise.
-int channel_selector(const ProgramState& st, int chamber, bool follows_chamber_on_6) {
+// The picker's selector for amplitude, pulse width and sensitivity: the channel of the main-window
+// button whose value the row button shows, so the picker edits the value the clinician sees (and
+// the test steps). A row not built yet: the chamber where the family has chambers (the atrium in
+// AAI), the single channel otherwise.
+int channel_selector(const ProgramState& st, std::string_view source, int chamber, bool follows_chamber_on_6) {
+  if (source.starts_with("ventricular_")) return 1;
+  if (source.starts_with("lv_")) return 2;
+  if (!source.empty()) return 0;
   const int f = st.model_code;
   const int ch = chamber < 0 ? 0 : chamber;  // a hidden, empty selector reads as the first
   if (chamber_family(f) || (is_dual_crt_family(f) && follows_chamber_on_6)) return st.par.mode_idx == 4 ? 0 : ch;
@@ -55,19 +60,19 @@ std::optional<PickerRequest> row_button_click(ProgramState& st, const ThresholdW
     case ThrCtl::pulse_width_row:
       r.picker = PickerKind::Fp;
       r.selector = PickerSelector::sel_pw;
-      r.selector_value = channel_selector(st, w.chamber, true);
+      r.selector_value = channel_selector(st, w[ThrCtl::pulse_width_row].source, w.chamber, true);
       r.bring_to_front = false;
       break;
     case ThrCtl::amplitude_row:
       r.picker = PickerKind::Fam;
       r.selector = PickerSelector::sel_amp;
-      r.selector_value = channel_selector(st, w.chamber, false);
+      r.selector_value = channel_selector(st, w[ThrCtl::amplitude_row].source, w.chamber, false);
       r.setup = PickerSetup::amplitude;
       break;
     case ThrCtl::sensitivity_row:
       r.picker = PickerKind::Fsn;
       r.selector = PickerSelector::sel_sens;
-      r.selector_value = channel_selector(st, w.chamber, false);
+      r.selector_value = channel_selector(st, w[ThrCtl::sensitivity_row].source, w.chamber, false);
       r.setup = PickerSetup::sensitivity;
       break;
     case ThrCtl::paced_av_delay_row:

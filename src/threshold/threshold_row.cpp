@@ -112,9 +112,29 @@ void single_row(ProgramState& st, CommandEffects& fx, const ThresholdHost& h, W&
   w[ThrCtl::automatic_box].visible = w[ThrCtl::sensitivity_option].value;
 }
 
+// The mode codes of 5..8 and 10 that pace and sense one chamber only: the test can only be of
+// that chamber, so the chamber box goes and its index follows the mode (the row, the step, its
+// text and the row's pickers all read the index).
+int single_chamber_of_mode_code(int code) {
+  switch (code) {
+    case 16:  // VVI
+    case 24:  // VOO
+      return 1;
+    case 0:  // AAI
+    case 8:  // AOO
+      return 0;
+    default:
+      return -1;
+  }
+}
+
 void dual_row(ProgramState& st, const ThresholdHost& h, W& w) {
+  const int code = st.param_buf[24] & 63;
+  const int only = single_chamber_of_mode_code(code);
+  if (only >= 0) w.chamber = only;
+  w[ThrCtl::chamber_list].visible = only < 0;
   const Channel& ch = w.chamber == 0 ? kAtrial : kVentricular;
-  switch (st.param_buf[24] & 63) {
+  switch (code) {
     case 16:  // VVI
       show_labels(w, {3, 4, 5});
       show_channel(w, h, kVentricular, true, true, true);

@@ -144,6 +144,55 @@ TEST_F(ThresholdTest, DualChamberRowFollowsTheImplantsProgrammedMode) {
   }
 }
 
+// 5..8, 10 programmed in a one-chamber mode: the chamber box goes, and the row, the value a step
+// lowers, the step's text and the row's pickers all name that chamber; in the two-chamber modes
+// they follow the box.
+TEST_F(ThresholdTest, DualChamberOneChamberModesNameTheirChamberEverywhere) {
+  struct Case {
+    int family;
+    int mode;     // programmed: VVI 0, VOO 1, AAI 4, AOO 5, DDD 8, DDI 11
+    int chamber;  // as the box leaves it after loading
+    bool box;
+  };
+  const Case cases[] = {{5, 4, 0, false}, {6, 5, 0, false}, {7, 4, 0, false}, {8, 4, 0, false},
+                        {10, 5, 0, false}, {7, 0, 1, false}, {8, 1, 1, false}, {6, 8, 1, true},
+                        {10, 11, 1, true}};
+  for (const Case& c : cases) {
+    for (ThrOption o : {ThrOption::PulseWidth, ThrOption::Sensitivity, ThrOption::Amplitude}) {
+      SCOPED_TRACE(c.family * 1000 + c.mode * 10 + int(o));
+      implant(c.family);
+      st.pm.mode_idx = c.mode;
+      w = ThresholdWindowModel();
+      open();
+      ThresholdWindowModel& win = w;
+      run.option_clicked(o);
+      EXPECT_EQ(win.chamber, c.chamber);
+      EXPECT_EQ(win[ThrCtl::chamber_list].visible, c.box);
+      const ThrCtl row = o == ThrOption::PulseWidth ? ThrCtl::pulse_width_row
+                         : o == ThrOption::Sensitivity ? ThrCtl::sensitivity_row
+                                                       : ThrCtl::amplitude_row;
+      if (!win[row].visible) continue;  // AOO, VOO: no sensitivity
+      const bool ventricle = c.chamber == 1;
+      const std::string shown(win[row].source);
+      EXPECT_EQ(shown.rfind("ventricular_", 0) == 0, ventricle) << shown;
+      // The value a step lowers is the one shown.
+      int* lowered = lowered_index(st, o, win.chamber);
+      if (o == ThrOption::PulseWidth) {
+        EXPECT_EQ(lowered, ventricle ? &st.par.pw_v_idx : &st.par.pw_a_idx);
+      }
+      if (o == ThrOption::Sensitivity) {
+        EXPECT_EQ(lowered, ventricle ? &st.par.sens_v_idx : &st.par.sens_a_idx);
+      }
+      step_text_from_caption(st, host, win);
+      EXPECT_EQ(st.thr.step_text, host.captions[shown].trimmed());
+      // Its picker edits the value shown.
+      const auto picker = row_button_click(st, win, row, "DDD", "Rate", {});
+      ASSERT_TRUE(picker);
+      EXPECT_EQ(picker->selector_value, ventricle ? 1 : 0);
+    }
+  }
+}
+
 TEST_F(ThresholdTest, PulseWidthAfterSensitivityHidesAndClearsAutomatic) {
   implant(2);
   open();

@@ -51,6 +51,14 @@ constexpr int kPatientRecordLen = 572;
 constexpr int kPatientNameLen = 20;
 constexpr int kTextError = 130;
 
+// An open window comes to the front; false when none is open.
+bool bring_to_front(QWidget* window) {
+  if (!window || !window->isVisible()) return false;
+  window->raise();
+  window->activateWindow();
+  return true;
+}
+
 // A message box is a nested event loop: while an exchange asks it, the exchange waits. Once
 // answered, the box hands the focus back to the main window, which is told so.
 class GatedMessageBox : public MessageBoxService {
@@ -588,13 +596,17 @@ void ProgrammerApp::wire_handlers() {
     longevity_->setAttribute(Qt::WA_DeleteOnClose);
     longevity_->show();
   };
+  // One clock window and one implant data window, as one of each is all the program tracks and
+  // closes when another implant is read: a second click brings the open one to the front.
   h.set_date_time = [this] {
+    if (bring_to_front(clock_window_)) return;
     clock_window_ =
         new ClockWindow(ToolContext{st_, link_, *tool_fx_, logs_->writer}, window_.get());
     clock_window_->setAttribute(Qt::WA_DeleteOnClose);
     clock_window_->show();
   };
   h.implant_data = [this] {
+    if (bring_to_front(implant_data_)) return;
     implant_data_ = new ImplantDataWindow(ToolContext{st_, link_, *tool_fx_, logs_->writer},
                                           window_->view().panel[Ctl::serial_label].caption, window_.get());
     implant_data_->setAttribute(Qt::WA_DeleteOnClose);
