@@ -299,6 +299,42 @@ class ThresholdEndings : public QObject {
     QVERIFY(e2e::in_threshold_test(a.sim()));
     QVERIFY(a.st().thr_end_outstanding);
   }
+  // A test whose end got no answer leaves that implant owing its end. Another implant read by
+  // the same serial number owes nothing: its threshold window opened and closed sends nothing.
+  void anEndOwedByOneImplantIsNotSentToTheNext_data() {
+    QTest::addColumn<int>("family");
+    QTest::addColumn<int>("next");
+    QTest::newRow("dual chamber 5, then 7") << 5 << 7;
+    QTest::newRow("plus 28, then 21") << 28 << 21;
+  }
+  void anEndOwedByOneImplantIsNotSentToTheNext() {
+    QFETCH(int, family);
+    QFETCH(int, next);
+    e2e::AppOnSim a(family, 4660);
+    a.box.answer("save parameters", {2});
+    QVERIFY(a.started_and_interrogated(family));
+    Bench b{a, e2e::sim_image(a.sim()), family == 5 ? ThrOption::PulseWidth : ThrOption::Amplitude};
+    ThresholdWindow* t = b.open();
+    QVERIFY(t);
+    Bench::step(t);
+    QVERIFY(e2e::control(a.sim(), "drop-reply"));
+    a.box.answer(kError, {2});
+    Bench::end(t);
+    QVERIFY(QTest::qWaitFor([&] { return !a.app().threshold_window() && !a.st().command_running; }, 5000));
+    QVERIFY(a.st().thr_end_outstanding);
+
+    QVERIFY(e2e::put_implant(a.sim(), next, 4660));
+    QVERIFY(a.interrogate(next, 4660));
+    QVERIFY(!a.st().thr_end_outstanding);
+    const int received = e2e::count_of(a.sim().log_text(), "rx ");
+    t = b.open();
+    QVERIFY(t);
+    t->close();
+    QVERIFY(QTest::qWaitFor([&] { return !a.app().threshold_window() && !a.st().command_running; }, 5000));
+    QTest::qWait(300);
+    QCOMPARE(e2e::count_of(a.sim().log_text(), "rx "), received);
+    QVERIFY(!e2e::in_threshold_test(a.sim()));
+  }
 };
 
 QTEST_MAIN(ThresholdEndings)

@@ -521,6 +521,10 @@ void ProgrammerApp::wire_handlers() {
     const ImplantIdentity before = implant_identity(st_);
     run();
     if (implant_identity(st_) == before) return;  // the command refreshed an open report
+    // An end the implant before still owes can no longer reach it; the one in hand owes none.
+    st_.thr_end_outstanding = false;
+    st_.thr_left_unconfirmed = false;
+    st_.temp_end_outstanding = false;
     end_ecg_recording_of_implant_before(st_, *marker_fx_, *ecg_files_);
     close_implant_windows(ReportCloseCause::other_implant);
     reload_longevity();
