@@ -35,30 +35,35 @@ class ScreenNotesSim : public QObject {
   Q_OBJECT
 
  private slots:
-  // A rate hysteresis read in DDD, where the hysteresis is the AV one: the screen clears it. The
-  // clinician goes to VVI, where it would be allowed, then to DDI, where it is not: the name
-  // follows, on the title and on Program, and Program sends what the panel shows.
+  // A rate hysteresis and ARC read in DDD, where the hysteresis is the AV one: the screen clears
+  // both. The clinician goes to VVI, where the hysteresis would be allowed, then to DDI and DDD,
+  // where it is not: the names follow, on the title and on Program, and Program sends what the
+  // panel shows.
   void theNameOfAScreenChangeFollowsTheMode() {
     AppOnSim a(12, 810);
     a.box.answer("save parameters", {2});
     QVERIFY(a.started());
-    QVERIFY(put_implant(a.sim(), 12, 810, {{23, 0xF0, 3}}));
+    QVERIFY(put_implant(a.sim(), 12, 810, {{23, 0xF0, 3}, {26, 0x7F, 0x80}}));
     QVERIFY(a.interrogate(12, 810));
     QCOMPARE(a.caption(Ctl::mode_button).trimmed(), QStringLiteral("DDD"));
     struct Step {
       const char* mode;
       const char* named;
     };
-    const Step steps[] = {{"VVI", "Hysteresis off: was not available in DDD"},
-                          {"DDI", "Hysteresis off: not available in DDI"},
-                          {"DDD", "Hysteresis off: not available in DDD"}};
+    // The simulated implant also holds ARC on, which no mode without rate response keeps.
+    const Step steps[] = {
+        {"VVI", "Hysteresis off: was not available in DDD; ARC off: not available in VVI"},
+        {"DDI", "Hysteresis off: not available in DDI; ARC off: not available in DDI"},
+        {"DDD", "Hysteresis off: not available in DDD; ARC off: not available in DDD"}};
     for (const Step& s : steps) {
       QVERIFY2(pick_mode(a, QString::fromLatin1(s.mode)), s.mode);
       QCOMPARE(title_note(a), QString::fromLatin1(s.named));
       QCOMPARE(a.w().command_button(Ctl::program_button)->toolTip(), QString::fromLatin1(s.named));
     }
     QVERIFY(program(a));
-    QCOMPARE(element(sim_image(a.sim()), 23) & 0x0F, 0);
+    const std::vector<int> image = sim_image(a.sim());
+    QCOMPARE(element(image, 23) & 0x0F, 0);
+    QCOMPARE(element(image, 26) & 0x80, 0);
     QTRY_VERIFY_WITH_TIMEOUT(title_note(a).isEmpty(), 3000);
     QVERIFY(a.w().command_button(Ctl::program_button)->toolTip().isEmpty());
   }
