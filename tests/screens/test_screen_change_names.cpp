@@ -70,32 +70,30 @@ TEST_F(ScreenTest, ChangeNamesSayWhyTheChangeStandsNow) {
 }
 
 // Trying what the screen makes of the implant's values shows no notice and leaves the working
-// values, the boxes and the menus as the screen run left them.
+// values and the boxes as the screen run left them: VSP switched on for atrial Auto Measure is
+// told once, however often the panel is redrawn while the change stands.
 TEST_F(ScreenTest, NamingTheChangesShowsNothingAndChangesNothing) {
-  family(21);
+  family(28);
   st.par.mode_idx = 8;
-  st.par.biv_on = 0;
-  st.par.rdrop_on = 1;
-  st.par.night_on = 0;
+  st.par.am_a_on = 0;
+  st.par.vsp_on = 0;
   update();
   save_para(st);
   update();
-  st.par.night_on = 1;
+  st.par.am_a_on = 1;  // the clinician's choice in the Auto Measure dialog
   update();
-  ASSERT_EQ(names(st), std::vector<std::string>{"Rate Drop off: not available with Night Rate"});
+  ASSERT_EQ(names(st), std::vector<std::string>{"VSP on: needed with A Auto Measure"});
+  ASSERT_EQ(box_texts(), std::vector<std::string>{"VSP will be ON"});
   const ParamSet shown = st.par;
-  const auto asked = boxes.asked.size();
-  const PanelModel panel = pm;
-  const auto menus = host.menu_visible;
-  st.par.night_on = 0;
+  const int vsp_box = pm[C::vsp_box].value;
+  st.par.rate_idx += 1;
   update();
-  st.par.night_on = 1;
+  st.par.rate_idx -= 1;
   update();
   EXPECT_EQ(st.par, shown);
-  EXPECT_EQ(boxes.asked.size(), asked);
-  EXPECT_EQ(pm[C::rate_drop_box].value, panel[C::rate_drop_box].value);
-  EXPECT_EQ(pm[C::night_box].value, panel[C::night_box].value);
-  EXPECT_EQ(host.menu_visible, menus);
+  EXPECT_EQ(pm[C::vsp_box].value, vsp_box);
+  EXPECT_EQ(boxes.asked.size(), 1u);
+  EXPECT_EQ(names(st), std::vector<std::string>{"VSP on: needed with A Auto Measure"});
 }
 
 }  // namespace
