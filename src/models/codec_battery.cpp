@@ -58,7 +58,14 @@ BatteryReading battery_rr(int batt_raw, int status_byte) {
   else if (status_byte & 4)
     s = BatteryStatus::ERI;
   BatteryReading r = make(v, s);
-  if (!r.plausible && s != BatteryStatus::OK) {
+  if (v < kCellVoltsMin) {
+    // Below what the cell can still give: past its end of life, whether or not the implant's
+    // own flag says so yet, and shown with its volts, never as no reading.
+    r.status = BatteryStatus::EOL;
+    r.plausible = true;
+    r.colour = colour_of(r.status);
+    r.caption = num::str(v) + " V " + status_word(r.status);
+  } else if (!r.plausible && s != BatteryStatus::OK) {
     // The implant's own flag stands without a voltage.
     r.colour = colour_of(s);
     r.caption = status_word(s);

@@ -1,6 +1,7 @@
 #include "screens/family_screen.h"
 
 #include "common/families.h"
+#include "common/message_box.h"
 #include "models/model_family.h"
 #include "screens/screen_changes.h"
 #include "screens/unread_captions.h"
@@ -47,6 +48,72 @@ bool family_screen(ProgramState& st, PanelModel& pm, ScreenHost& host) {
   return false;
 }
 
+// A screen run over copies, to learn what the screen does with given values: no notice is
+// shown, no menu or longevity text touched; a box the screen ticks stores its flag as its click
+// would, without the nested update (the copy's screen goes on with the flag set).
+class TrialHost : public ScreenHost, public MessageBoxService {
+ public:
+  TrialHost(ProgramState& st, PanelModel& pm, const ScreenHost& real)
+      : st_(st), pm_(pm), real_(real), boxes_before_(&message_box()) {
+    set_message_box(this);
+  }
+  ~TrialHost() override { set_message_box(boxes_before_); }
+  TrialHost(const TrialHost&) = delete;
+  TrialHost& operator=(const TrialHost&) = delete;
+
+  int ask(const MessageRequest&) override { return 0; }
+  void set_menu_visible(MenuEntry, bool) override {}
+  void set_menu_checked(MenuEntry, bool) override {}
+  void set_longevity_text(LifeText, const QString&) override {}
+  const LayoutValues& layout() const override { return real_.layout(); }
+  void check_box_changed(Ctl box) override {
+    ParamSet& p = st_.par;
+    const int v = pm_[box].value == 1 ? 1 : 0;
+    switch (box) {
+      case Ctl::rate_drop_box: p.rdrop_on = v; break;
+      case Ctl::night_box: p.night_on = v; break;
+      case Ctl::auto_day_rate_box: p.auto_day_on = v; break;
+      case Ctl::antitachy_box: p.at_on = v; break;
+      case Ctl::af_box: p.af_on = v; break;
+      case Ctl::auto_polarity_box: p.autopol_on = v; break;
+      case Ctl::pvc_box: p.pvc_on = v; break;
+      case Ctl::ncap_box: p.ncap_on = v; break;
+      case Ctl::vsp_box: p.vsp_on = v; break;
+      case Ctl::lv_only_box: p.lv_only_on = v; break;
+      case Ctl::lv_first_box: p.lv_first_on = v; break;
+      case Ctl::arc_box: p.arc_on = v == 1 ? -1 : 0; break;
+      case Ctl::bivent_box:
+        p.biv_on = v == 1 ? -1 : 0;
+        if (v == 0) p.lv_only_on = p.lv_first_on = 0;
+        break;
+      case Ctl::hysteresis_search_box:
+        p.hyst_search_on = p.av_hyst_search_on = 0;
+        if (v != 0 && st_.rate_hyst_on == -1) p.hyst_search_on = v;
+        else if (v != 0 && st_.av_hyst_on == -1) p.av_hyst_search_on = v;
+        break;
+      default: break;
+    }
+  }
+
+ private:
+  ProgramState& st_;
+  PanelModel& pm_;
+  const ScreenHost& real_;
+  MessageBoxService* boxes_before_;
+};
+
+// What the screen makes of the noted values started from the implant's: the values it sets
+// again are still forced by what is in hand now.
+ParamSet screen_again_from_implant(const ProgramState& st, const PanelModel& pm, const ScreenHost& host) {
+  ProgramState trial = st;
+  PanelModel trial_pm = pm;
+  trial.par = screens::with_noted_at_implant(st);
+  tick_feature_boxes(trial, trial_pm);
+  TrialHost quiet(trial, trial_pm, host);
+  family_screen(trial, trial_pm, quiet);
+  return trial.par;
+}
+
 }  // namespace
 
 bool run_family_screen(ProgramState& st, PanelModel& pm, ScreenHost& host) {
@@ -61,6 +128,10 @@ bool run_family_screen(ProgramState& st, PanelModel& pm, ScreenHost& host) {
   // What the screen switched itself (ARC in a mode without it, Rate Drop beside Bivent, ...)
   // goes out with Program: named now, where the pending mark shows, even when its control is
   // out of sight.
-  screens::note_screen_changes(st, before, pm[Ctl::mode_button].caption.trimmed());
+  const QString mode = pm[Ctl::mode_button].caption.trimmed();
+  screens::note_screen_changes(st, before, mode);
+  // A note says why its change stands now: the mode or feature that forced it may be gone.
+  if (!st.screen_changes.empty())
+    screens::rename_screen_changes(st, screen_again_from_implant(st, pm, host), mode);
   return true;
 }

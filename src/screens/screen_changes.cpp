@@ -80,6 +80,18 @@ QString why(const ProgramState& st, F field, const QString& mode) {
   return QStringLiteral("not available in ") + mode;
 }
 
+const char* label_of(F field) {
+  for (const Watched& w : kWatched)
+    if (w.field == field) return w.label;
+  return "";
+}
+
+std::string note_text(F field, int value, const QString& cause) {
+  const QString text = QString::fromLatin1(label_of(field)) +
+                       (value != 0 ? QStringLiteral(" on: ") : QStringLiteral(" off: ")) + cause;
+  return text.toStdString();
+}
+
 }  // namespace
 
 void note_screen_changes(ProgramState& st, const ParamSet& before, const QString& mode) {
@@ -94,11 +106,35 @@ void note_screen_changes(ProgramState& st, const ParamSet& before, const QString
     notes.erase(std::remove_if(notes.begin(), notes.end(), [&](const ScreenChange& c) { return c.field == w.field; }),
                 notes.end());
     if (!pending(w.field)) continue;
-    const QString text = QString::fromLatin1(w.label) + (now != 0 ? QStringLiteral(" on: ") : QStringLiteral(" off: ")) +
-                         why(st, w.field, mode);
-    notes.push_back({w.field, now, text.toStdString()});
+    const QString cause = why(st, w.field, mode);
+    notes.push_back({w.field, now, note_text(w.field, now, cause)});
   }
   if (!notes.empty()) st.params_changed = 1;
+}
+
+void rename_screen_changes(ProgramState& st, const ParamSet& again, const QString& mode) {
+  for (ScreenChange& c : st.screen_changes) {
+    if (again.*(c.field) == c.value) {
+      c.text = note_text(c.field, c.value, why(st, c.field, mode));
+      continue;
+    }
+    // The cause it was set for is what follows the label's ": ".
+    QString cause = QString::fromStdString(c.text);
+    cause = cause.mid(cause.indexOf(QStringLiteral(": ")) + 2);
+    if (!cause.startsWith(QStringLiteral("was "))) cause.prepend(QStringLiteral("was "));
+    c.text = note_text(c.field, c.value, cause);
+  }
+}
+
+ParamSet with_noted_at_implant(const ProgramState& st) {
+  ParamSet p = st.par;
+  for (const ScreenChange& c : st.screen_changes) {
+    const int twin = st.pm.*(c.field);
+    // The -1/0 flags hold 1/0 in their twins.
+    const bool flag = c.field == &ParamSet::arc_on || c.field == &ParamSet::dyn_avi_on;
+    p.*(c.field) = flag ? (twin == 1 ? -1 : 0) : twin;
+  }
+  return p;
 }
 
 }  // namespace screens

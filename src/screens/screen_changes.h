@@ -16,4 +16,14 @@ namespace screens {
 // Sets params_changed while any note remains.
 void note_screen_changes(ProgramState& st, const ParamSet& before, const QString& mode);
 
+// Names every standing change by why it stands now. `again` is the working set a screen run
+// left when each noted value started from the implant's value: a note whose value the screen
+// set again is named by what forbids the implant's value now (the mode, feature or model in
+// hand); one the screen would now leave alone stands only because nobody changed it back, and
+// is named by its cause then ("ARC off: was not available in VVI").
+void rename_screen_changes(ProgramState& st, const ParamSet& again, const QString& mode);
+
+// The working set with each noted value back at the implant's value, in working encoding.
+ParamSet with_noted_at_implant(const ProgramState& st);
+
 }  // namespace screens

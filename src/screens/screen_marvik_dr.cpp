@@ -106,13 +106,13 @@ void mode_step(Screen& s) {
       p.hyst_idx = 0;
     }
   } else if (mode == 17) {
+    // DDIR edits the AV hysteresis, as DDI and DVIR do: never the form a mode or an implant
+    // before left, which would show another value than the one Program sends.
     p.hyst_idx = 0;
     p.hyst_search_on = 0;
-    if (p.dyn_avi_on == -1) {
-      st.av_hyst_on = -1;
-      p.dyn_avi_on = 0;
-      st.rate_hyst_on = 0;
-    }
+    p.dyn_avi_on = 0;
+    st.av_hyst_on = -1;
+    st.rate_hyst_on = 0;
   } else {
     st.rate_hyst_on = 0;
     st.av_hyst_on = 0;

@@ -519,12 +519,13 @@ TEST_F(Codec, SingleRateResponsiveBattery) {
       {144, 6, 144, " 2.81 V EOL", BatteryColour::Red},
       {144, 4, 144, " 2.81 V ERI", BatteryColour::Blue},
       {144, 1, 144, " 2.81 V OK", BatteryColour::Green},
-      // No cell gives 312 V or 1.22 V: no reading, no status colour; the implant's own flag
-      // still shows.
+      // No cell holds 312 V: no reading, no status colour. A reading below what the cell can
+      // give (1.22 V, 1.79 V) is past its end of life, flag or no flag.
       {255, 0, 254, "---", BatteryColour::None},
-      {0, 0, 0, "---", BatteryColour::None},
-      {0, 2, 0, "EOL", BatteryColour::Red},
-      {81, 0, 81, "---", BatteryColour::None},  // 1.79 V
+      {0, 0, 0, " 1.22 V EOL", BatteryColour::Red},
+      {0, 2, 0, " 1.22 V EOL", BatteryColour::Red},
+      {81, 0, 81, " 1.79 V EOL", BatteryColour::Red},
+      {81, 4, 81, " 1.79 V EOL", BatteryColour::Red},
       {82, 0, 82, " 1.81 V OK", BatteryColour::Green},
       {157, 0, 157, " 3.19 V OK", BatteryColour::Green},
       {158, 0, 158, "---", BatteryColour::None},  // 3.22 V

@@ -1,5 +1,6 @@
 // Families 12 and 24.
 
+#include "models/param_twins.h"
 #include "pickers/value_lists.h"
 #include "screen_fixture.h"
 
@@ -200,5 +201,34 @@ TEST_F(ScreenTest, DualRrStatusReportedOnce) {
     EXPECT_EQ(r.button1, "OK");
     EXPECT_EQ(r.button2, "");
     EXPECT_EQ(r.icon, "info");
+  }
+}
+
+// An implant read in DDIR shows its AV hysteresis whatever the implant or mode before left: the
+// hysteresis group never shows the rate hysteresis form (or a caption left from before) while
+// Program sends the AV hysteresis.
+TEST_F(ScreenTest, DualRrDdirShowsTheAvHysteresisWhateverCameBefore) {
+  struct Before {
+    int family, mode, hyst_idx, dyn_avi_on;
+  };
+  for (const Before b : {Before{12, 0, 5, 0}, Before{24, 4, 3, 0}, Before{12, 10, 0, 0}, Before{12, 8, 0, -1}}) {
+    SCOPED_TRACE(b.mode);
+    family(b.family);
+    st.par.mode_idx = b.mode;
+    st.par.hyst_idx = b.hyst_idx;
+    st.par.dyn_avi_on = b.dyn_avi_on;
+    update();
+    family(12);  // the next implant: DDIR, no dynamic AV delay, AV hysteresis 30 ms
+    st.par.mode_idx = 17;
+    st.par.dyn_avi_on = 0;
+    st.par.av_hyst_idx = 3;
+    st.par.hyst_idx = 0;
+    save_para(st);
+    update();
+    EXPECT_EQ(st.av_hyst_on, -1);
+    EXPECT_EQ(st.rate_hyst_on, 0);
+    EXPECT_EQ(cap(C::hysteresis_frame), "AV Hysteresis");
+    EXPECT_EQ(cap(C::hysteresis_button), " 30 ms");
+    EXPECT_EQ(st.params_changed, 0);
   }
 }

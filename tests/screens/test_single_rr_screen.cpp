@@ -162,16 +162,19 @@ TEST_F(ScreenTest, SingleRrStatusSlopeAndMri) {
   }
 }
 
-// The decoder's battery reading, which the display update puts on the panel's label; a reading
-// no cell gives shows "---" with no status colour, the implant's own end-of-life flag still
-// shows.
+// The decoder's battery reading, which the display update puts on the panel's label. A reading
+// below what the cell can still give is past its end of life: its volts with EOL in red, with or
+// without the implant's own flag. A reading above what a cell holds shows "---" with no status
+// colour, the implant's own flag still shows.
 TEST_F(ScreenTest, SingleRrBatteryLabelFromTheDecoder) {
   struct Case {
     int e30, e31;
     const char* text;
     BatteryColour colour;
   };
-  for (const Case c : {Case{144, 0, " 2.81 V OK", BatteryColour::Green}, Case{0, 0, "---", BatteryColour::None},
+  for (const Case c : {Case{144, 0, " 2.81 V OK", BatteryColour::Green}, Case{0, 0, " 1.22 V EOL", BatteryColour::Red},
+                       Case{80, 4, " 1.78 V EOL", BatteryColour::Red}, Case{81, 0, " 1.79 V EOL", BatteryColour::Red},
+                       Case{82, 0, " 1.81 V OK", BatteryColour::Green}, Case{82, 2, " 1.81 V EOL", BatteryColour::Red},
                        Case{255, 0, "---", BatteryColour::None}, Case{255, 2, "EOL", BatteryColour::Red}}) {
     family(25);
     st.param_buf[30] = c.e30;

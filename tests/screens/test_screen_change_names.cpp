@@ -1,0 +1,99 @@
+// The names of the changes a screen makes itself follow the clinician's next choices: a name
+// says why the change stands now (the mode or feature in hand), and says "was ..." once nothing
+// in hand forbids the implant's value any more.
+
+#include "models/param_twins.h"
+#include "screen_fixture.h"
+
+namespace {
+
+using C = Ctl;
+
+std::vector<std::string> names(const ProgramState& st) {
+  std::vector<std::string> n;
+  for (const ScreenChange& c : st.screen_changes) n.push_back(c.text);
+  return n;
+}
+
+struct Step {
+  const char* what;
+  void (*edit)(ParamSet&);
+  std::vector<std::string> named;
+};
+
+struct Sequence {
+  int family;
+  void (*implant)(ParamSet&);
+  std::vector<Step> steps;
+};
+
+const Sequence kSequences[] = {
+    // ARC on in DDDR with a sensor rate that allows it.
+    {12,
+     [](ParamSet& p) { p.mode_idx = 14; p.rr_urate_idx = 20; p.arc_on = -1; },
+     {{"VVI", [](ParamSet& p) { p.mode_idx = 0; }, {"ARC off: not available in VVI"}},
+      {"DDD", [](ParamSet& p) { p.mode_idx = 8; }, {"ARC off: not available in DDD"}},
+      {"DDDR again", [](ParamSet& p) { p.mode_idx = 14; }, {"ARC off: was not available in DDD"}},
+      {"ARC ticked again", [](ParamSet& p) { p.arc_on = -1; }, {}}}},
+    // Rate hysteresis in VVI.
+    {12,
+     [](ParamSet& p) { p.mode_idx = 0; p.hyst_idx = 3; },
+     {{"DDD", [](ParamSet& p) { p.mode_idx = 8; }, {"Hysteresis off: not available in DDD"}},
+      {"VVI again", [](ParamSet& p) { p.mode_idx = 0; }, {"Hysteresis off: was not available in DDD"}},
+      {"DDI", [](ParamSet& p) { p.mode_idx = 11; }, {"Hysteresis off: not available in DDI"}}}},
+    // Rate Drop on, then Night Rate ticked and unticked.
+    {28,
+     [](ParamSet& p) { p.mode_idx = 8; p.rdrop_on = 1; p.night_on = 0; p.biv_on = 0; },
+     {{"Night Rate on", [](ParamSet& p) { p.night_on = 1; }, {"Rate Drop off: not available with Night Rate"}},
+      {"Night Rate off", [](ParamSet& p) { p.night_on = 0; }, {"Rate Drop off: was not available with Night Rate"}}}},
+};
+
+TEST_F(ScreenTest, ChangeNamesSayWhyTheChangeStandsNow) {
+  for (const Sequence& seq : kSequences) {
+    SCOPED_TRACE(seq.family);
+    st = ProgramState{};
+    pm = PanelModel{};
+    family(seq.family);
+    seq.implant(st.par);
+    update();
+    save_para(st);  // as read from the implant
+    update();
+    ASSERT_TRUE(st.screen_changes.empty()) << names(st).front();
+    for (const Step& step : seq.steps) {
+      SCOPED_TRACE(step.what);
+      step.edit(st.par);
+      update();
+      EXPECT_EQ(names(st), step.named);
+      EXPECT_EQ(st.params_changed, step.named.empty() ? 0 : 1);
+    }
+  }
+}
+
+// Trying what the screen makes of the implant's values shows no notice and leaves the working
+// values and the boxes as the screen run left them: VSP switched on for atrial Auto Measure is
+// told once, however often the panel is redrawn while the change stands.
+TEST_F(ScreenTest, NamingTheChangesShowsNothingAndChangesNothing) {
+  family(28);
+  st.par.mode_idx = 8;
+  st.par.am_a_on = 0;
+  st.par.vsp_on = 0;
+  update();
+  save_para(st);
+  update();
+  st.par.am_a_on = 1;  // the clinician's choice in the Auto Measure dialog
+  update();
+  ASSERT_EQ(names(st), std::vector<std::string>{"VSP on: needed with A Auto Measure"});
+  ASSERT_EQ(box_texts(), std::vector<std::string>{"VSP will be ON"});
+  const ParamSet shown = st.par;
+  const int vsp_box = pm[C::vsp_box].value;
+  st.par.rate_idx += 1;
+  update();
+  st.par.rate_idx -= 1;
+  update();
+  EXPECT_EQ(st.par, shown);
+  EXPECT_EQ(pm[C::vsp_box].value, vsp_box);
+  EXPECT_EQ(boxes.asked.size(), 1u);
+  EXPECT_EQ(names(st), std::vector<std::string>{"VSP on: needed with A Auto Measure"});
+}
+
+}  // namespace
