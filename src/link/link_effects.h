@@ -36,6 +36,10 @@ class LinkEffects : public GainEffects {
   virtual void commands_off_interrogate_on() = 0;      // but_stat: general off, Interrogate on
   virtual void disable_ecg_recording() = 0;            // button 15 and ecgrec off, ecgrec unticked
   virtual void clear_ecg_recording() = 0;              // ecg_rec_on := false
+  // The recordings the stream kept running (marker log, and the threshold log of the window
+  // just unloaded) end: their files are closed and unlocked now, not at a packet that may never
+  // come.
+  virtual void end_recordings() = 0;
   virtual bool main_window_visible() const = 0;
   virtual void show_main_window() = 0;
 

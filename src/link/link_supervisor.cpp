@@ -92,6 +92,7 @@ void LinkSupervisor::link_lost_exit() {
   fx_.commands_off_interrogate_on();
   fx_.disable_ecg_recording();
   fx_.clear_ecg_recording();
+  fx_.end_recordings();
   if (port_.is_open()) port_.close();
   if (message_box().ask(retry_cancel(st_, kTextConnectionLost, "excl")) == 1) {
     // A search that succeeds leaves the watchdog to the first receive event.

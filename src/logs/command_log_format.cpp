@@ -130,3 +130,5 @@ QString entry_stamp(const QDateTime& now, bool plus) {
   }
   return QStringLiteral(":\r") + date + QLatin1Char('-') + time;
 }
+
+qsizetype entry_stamp_at(const QString& text) { return text.lastIndexOf(QStringLiteral(":\r")); }

@@ -77,3 +77,6 @@ std::int64_t stat_counter_value(const QString& field);
 // The stamp that ends an entry text: ":" CR "dd/mm/yy" "-" and the time, "h:m:s AM/PM" on the
 // older families and "h:m:s" (0..23 hours) on the plus families, no leading zeros in the time.
 QString entry_stamp(const QDateTime& now, bool plus);
+// Where the stamp of a stored entry text begins: its last ":" CR (a message may hold colons,
+// and run over lines, itself); -1 when the text holds none.
+qsizetype entry_stamp_at(const QString& text);

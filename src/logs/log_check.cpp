@@ -57,7 +57,7 @@ std::optional<QString> entry_fault(const QString& text, int kind) {
   // over lines (the two chambers of an impedance measurement), so the stamp is what follows the
   // last ":" CR. A text cut at 60 characters may hold only the beginning of its stamp, or none
   // of it: a cut text whose last ":" CR belongs to its message is as good as any other.
-  const qsizetype stamp_at = text.lastIndexOf(QStringLiteral(":\r"));
+  const qsizetype stamp_at = entry_stamp_at(text);
   if (stamp_at >= 0 && !stamp_fits(text.mid(stamp_at + 2))) {
     qsizetype end = text.size();
     while (end > 0 && text[end - 1] == QLatin1Char(' ')) --end;

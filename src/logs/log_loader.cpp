@@ -216,10 +216,11 @@ std::optional<LogLoad> open_picked_recording(ProgramState& st, FileChooser& choo
 
 std::optional<LogLoad> openlog_click(ProgramState& st, FileChooser& chooser, ImplantFile& file,
                                      LogListModel& list, LogLoaderHooks& hooks) {
-  st.is_log_chosen = false;
   const QString picked = chooser.open_file({QStringLiteral("Open Pacemaker Log File"), log_root(),
                                             QStringLiteral("(*.iex)|*.iex"),
                                             QStringLiteral("*.iex")});
+  // A dialog closed without a file changes nothing: a log in use stays the one written to.
   if (picked.isEmpty()) return std::nullopt;
+  st.is_log_chosen = false;
   return load_picked(st, picked, file, list, hooks);
 }

@@ -194,10 +194,10 @@ QString initial_pacer_info() {
 }
 
 QString entry_text_stamp(const QString& text, bool* found) {
-  const qsizetype colon = text.indexOf(QLatin1Char(':'));
-  if (found) *found = colon >= 0;
-  if (colon < 0) return {};
-  return text.mid(colon + 2);
+  const qsizetype at = entry_stamp_at(text);
+  if (found) *found = at >= 0;
+  if (at < 0) return {};
+  return text.mid(at + 2);
 }
 
 QString build_pacer_info(ProgramState& st, const std::vector<LogEntry>& entries, bool plus,

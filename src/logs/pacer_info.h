@@ -39,8 +39,8 @@ class PacerSources {
   std::vector<LogEntry> kept_;  // oldest first
 };
 
-// The date and time part of a stored entry text: everything after its first ":" and the
-// character after it; nullopt-like empty flag through `found`.
+// The date and time part of a stored entry text: everything after its last ":" CR, as the
+// damage check reads it (a message may hold a colon itself); `found` false when it has none.
 QString entry_text_stamp(const QString& text, bool* found);
 
 // The panel label's caption, headless; the window shows `caption` and follows `changed`.

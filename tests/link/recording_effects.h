@@ -35,6 +35,7 @@ class RecordingLinkEffects : public LinkEffects {
   void commands_off_interrogate_on() override { calls.push_back("commands off, interrogate on"); }
   void disable_ecg_recording() override { calls.push_back("ecg recording disabled"); }
   void clear_ecg_recording() override { calls.push_back("ecg recording cleared"); }
+  void end_recordings() override { calls.push_back("recordings ended"); }
   bool main_window_visible() const override { return main_visible; }
   void show_main_window() override {
     main_visible = true;

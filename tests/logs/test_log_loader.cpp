@@ -354,12 +354,15 @@ class PickedFile : public FileChooser {
   FileDialogRequest last;
 };
 
-TEST_F(LogLoading, OpenDialogCancelledChangesOnlyTheChoiceFlag) {
+TEST_F(LogLoading, OpenDialogCancelledChangesNothing) {
   PickedFile chooser;
   st.is_log_chosen = true;
+  st.log_base_path = root() + "/Marvik/61-copy";
   st.model_code = 5;
   EXPECT_FALSE(openlog_click(st, chooser, file, list, hooks));
-  EXPECT_FALSE(st.is_log_chosen);
+  // The log in use stays the one the next entries go to.
+  EXPECT_TRUE(st.is_log_chosen);
+  EXPECT_EQ(st.log_base_path, root() + "/Marvik/61-copy");
   EXPECT_EQ(st.model_code, 5);
   EXPECT_EQ(chooser.last.title, "Open Pacemaker Log File");
   EXPECT_EQ(chooser.last.folder, root());

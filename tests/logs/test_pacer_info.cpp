@@ -1,4 +1,5 @@
 #include "logs/pacer_info.h"
+#include "logs/log_check.h"
 #include "models/codecs.h"
 #include "models/decode_dispatch.h"
 #include "pickers/value_lists.h"
@@ -29,10 +30,11 @@ ThrCode thr_code(int model_code, int element, std::string CodecState::*field,
 }
 
 // The stamp line of an entry written at `t` by the older families' writer, as the panel shows
-// it: the stored field's date and time with its trailing blanks.
+// it: the stored field's date and time with its trailing blanks (what follows the message and
+// the ":" CR the writer puts after it).
 QString stamp_of(const QString& msg, const QDateTime& t, bool plus) {
   const QString text = (msg + entry_stamp(t, plus)).left(60).leftJustified(60, ' ');
-  return text.mid(text.indexOf(':') + 2);
+  return text.mid(msg.size() + 2);
 }
 
 TEST_F(PacerInfo, InitialText) {
@@ -84,6 +86,34 @@ TEST_F(PacerInfo, ImpedanceTextsOfOneChamberAndOfAnError) {
     log(c.msg, 4);
     const QString stamp = stamp_of(c.msg, fx.clock, true);
     EXPECT_EQ(panel.caption, QString("* Life (Approx) 5 Yrs 4 Mon\r\r") + c.shown + stamp);
+  }
+}
+
+// A message that holds a colon itself: the panel shows the entry's own date and time, the
+// stamp the damage check reads too, never the rest of the message.
+TEST_F(PacerInfo, StampOfAMessageThatHoldsAColon) {
+  struct Case {
+    int family;
+    const char* msg;
+    int kind;
+    const char* shown;
+  } cases[] = {
+      {16, "Impedance 610ohms (lead: V)", 4, "* Impedance(Ohms)  610\r    "},
+      {12, "AImpedance 520ohms (lead: A)\rVImpedance 480ohms", 0,
+       "* Impedance(Ohms) A  520 V  480\r    "},
+      {21, "Threshold  OK (step: 2)", 8, "* Threshold   Value is   2v\r     "},
+  };
+  int serial = 300;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.msg);
+    implant(c.family, c.family, ++serial);
+    st.param_buf[22] = 8;  // 2.0 V on the plus families
+    fx.clock = QDateTime(QDate(2024, 7, 8), QTime(14, 5, 6));
+    log(c.msg, c.kind);
+    const QString stamp = stamp_of(c.msg, fx.clock, is_plus_family(c.family));
+    EXPECT_TRUE(stamp.startsWith("08/07/24-")) << stamp.toStdString();
+    EXPECT_TRUE(panel.caption.contains(QString(c.shown) + stamp)) << panel.caption.toStdString();
+    EXPECT_FALSE(entry_fault(QString(c.msg) + entry_stamp(fx.clock, false), c.kind));
   }
 }
 

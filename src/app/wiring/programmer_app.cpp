@@ -345,6 +345,11 @@ ProgrammerApp::ProgrammerApp(PortLister lister, QString splash_picture) {
           });
   auto open_threshold = [this] { return threshold_window(); };
   link_fx_->threshold = open_threshold;
+  link_fx_->end_recording = [this] {
+    ecg_files_->marker_recording.end();
+    ecg_files_->threshold_recording.end();
+    strip_widget_->show_unsaved(ecg_files_->unsaved_notice());
+  };
   command_fx_->threshold = open_threshold;
   draw_fx_->threshold = open_threshold;
   picker_host_->threshold = open_threshold;

@@ -58,6 +58,9 @@ class WindowLinkEffects : public LinkEffects {
   void commands_off_interrogate_on() override { w_.set_command_states(false, true); }
   void disable_ecg_recording() override;
   void clear_ecg_recording() override { w_.state().ecg_rec_on = false; }
+  void end_recordings() override {
+    if (end_recording) end_recording();
+  }
   bool main_window_visible() const override { return w_.isVisible(); }
   void show_main_window() override { w_.show(); }
   void release_threshold_button() override;
@@ -66,6 +69,9 @@ class WindowLinkEffects : public LinkEffects {
 
   // The open threshold window, if any.
   std::function<ThresholdWindow*()> threshold;
+  // Ends the marker and threshold logs' recordings (files closed and unlocked, the strip's
+  // notice gone).
+  std::function<void()> end_recording;
 
  private:
   MainWindow& w_;
