@@ -87,6 +87,7 @@ class PickerBoxWandSim : public QObject {
     // The box: once it shows, the wand's key; once the implant is read, OK.
     MessageBoxWindow& boxes = a.app().message_box_window();
     bool keyed = false, answered = false;
+    int waited = 0;  // looks at the open box since the key, while the reading has not come
     QTimer hand;
     hand.setInterval(10);
     QObject::connect(&hand, &QTimer::timeout, [&] {
@@ -101,7 +102,10 @@ class PickerBoxWandSim : public QObject {
         a.sim().command("key interrogate");
         return;
       }
-      if (a.st().command_running || count_of(a.sim().log_text(), "rx 01 ") == readings) return;
+      // The reading may run under the box or wait until it is answered; either way OK comes.
+      constexpr int kLooks = 300;
+      const bool read = !a.st().command_running && count_of(a.sim().log_text(), "rx 01 ") > readings;
+      if (!read && ++waited < kLooks) return;
       answered = true;
       QTest::mouseClick(box->first_button(), Qt::LeftButton);
     });
@@ -126,7 +130,9 @@ class PickerBoxWandSim : public QObject {
       picker = a.app().pickers().window(kind);
     }
     QTRY_VERIFY_WITH_TIMEOUT(answered, 15000);
-    QTRY_VERIFY_WITH_TIMEOUT(!boxes.visible() && !a.st().command_running, 5000);
+    QTRY_VERIFY_WITH_TIMEOUT(!boxes.visible() && !a.st().command_running &&
+                                 count_of(a.sim().log_text(), "rx 01 ") > readings,
+                             10000);
     QCOMPARE(a.st().model_code, next);
     QCOMPARE(a.st().serial_no, serial);
 
