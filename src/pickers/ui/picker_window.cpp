@@ -126,10 +126,9 @@ void PickerWindow::show_at(double left_twips, double top_twips) {
   show();
   raise();
   activateWindow();
-  // A frame learnt only now (the first showing) may still reach past an edge.
+  // Placed again with the frame the window system now tells (the assumed one may differ).
   if (screen) {
-    const QPoint again = place_on_screen(frameGeometry().topLeft(), frameGeometry().size(),
-                                         screen->availableGeometry());
+    const QPoint again = place_on_screen(click, frameGeometry().size(), screen->availableGeometry());
     if (again != frameGeometry().topLeft()) move(again);
   }
 }
