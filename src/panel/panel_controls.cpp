@@ -355,20 +355,14 @@ std::optional<Opening> PanelControls::blanking_press(double x, double y) {
 // A box a click asks is part of the click: it goes on only when the box is answered with its OK
 // and the implant and its values are still the ones the click started from (a wand key may have
 // interrogated another implant while the box stood open).
-bool PanelControls::confirmed(int text, const Started& from) const {
-  if (message_box().ask({act_.text(text), "OK", "", "info", ""}) != 1) return false;
-  return st_.model_code == from.model_code && st_.serial_no == from.serial_no &&
-         st_.par == from.par && st_.pm == from.pm;
-}
-
-PanelControls::Started PanelControls::started() const {
-  return {st_.model_code, st_.serial_no, st_.par, st_.pm};
+bool PanelControls::confirmed(int text, const ImplantInHand& from) const {
+  return message_box().ask({act_.text(text), "OK", "", "info", ""}) == 1 && from.still_in(st_);
 }
 
 void PanelControls::toggle_am() {
   // Worked on a copy: a box closed without its OK (Escape, the close button) leaves everything
   // as it was before the click, flags, panel and pending mark included.
-  const Started from = started();
+  const ImplantInHand from = ImplantInHand::of(st_);
   ParamSet w = st_.par;
   const int c = st_.model_code;
   if (w.am_on == -1) {
@@ -421,7 +415,7 @@ void PanelControls::check_box(Ctl box, int value) {
       // With atrial AM on in a mode that paces the atrium VSP stays on, as the box says. Closed
       // without its OK, the click is undone: the box shows the flag again and nothing repaints.
       if (on == 0 && w.am_a_on == 1 && in(w.mode_idx, {8, 11, 14, 17})) {
-        const Started from = started();
+        const ImplantInHand from = ImplantInHand::of(st_);
         if (!confirmed(145, from)) {
           pm_[box].value = st_.par.vsp_on == 1 ? 1 : 0;
           return;

@@ -9,6 +9,7 @@
 #include "mainwin/core/panel_model.h"
 #include "panel/panel_actions.h"
 #include "panel/placement.h"
+#include "pickers/implant_in_hand.h"
 
 namespace panel {
 
@@ -46,15 +47,7 @@ class PanelControls {
  private:
   std::optional<Opening> open(Ctl button, pickers::OpenRequest req, double dy, double dx = 0);
   std::optional<Opening> open_rate(Ctl button, bool ms);
-  // What a click started from: the implant in hand and its values.
-  struct Started {
-    int model_code;
-    int serial_no;
-    ParamSet par;
-    ParamSet pm;
-  };
-  Started started() const;
-  bool confirmed(int text, const Started& from) const;
+  bool confirmed(int text, const ImplantInHand& from) const;
   void toggle_am();
   void show_hide(Ctl box, Ctl frame, int value);
   pickers::OpenRequest request(pickers::PickerKind kind, int selector) const;

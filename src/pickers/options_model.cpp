@@ -134,7 +134,9 @@ bool OptionsModel::ok(int chk1, int chk2) {
     return true;
   }
   // Worked on a copy: the box that tells what OK did is part of it, and closed without its OK
-  // button it leaves flags and amplitudes as they were.
+  // button it leaves flags and amplitudes as they were; answered after the implant in hand or its
+  // values changed under it (a wand key), it stores nothing of the implant the ticks were for.
+  const ImplantInHand from = ImplantInHand::of(st_);
   ParamSet w = st_.par;
 
   const Bounds b = bounds_of(c);
@@ -181,7 +183,8 @@ bool OptionsModel::ok(int chk1, int chk2) {
     case Group::dual_no_atrial: ventricle(safe + "(V)", true); break;
     case Group::other: break;
   }
-  if (!t.empty() && message_box().ask({t, "OK", "", "info", ""}) != 1) return false;
+  if (!t.empty() && (message_box().ask({t, "OK", "", "info", ""}) != 1 || !from.still_in(st_)))
+    return false;
   st_.par = w;
   host_.update_screen();
   return true;

@@ -370,9 +370,11 @@ OfferList upper_mode_offers(int sel_param) {
   if (sel_param == 27) {
     add_range(l, 0, 2, [](int i) { return design_caption(List::Futr_Sutr, i); });
   } else if (sel_param == 28) {
-    static const char* kPol[] = {"Uni", "Bi", "LVTip-RVRing", "-"};
-    l.window_height = 1455;
-    add_range(l, 0, 3, [](int i) { return std::string(kPol[i]); });
+    // The three polarities, in the design window that holds exactly three rows: an outer
+    // height of 1455 twips with this platform's caption bar would cut "LVTip-RVRing" off, and
+    // the fourth button ("-") is no polarity.
+    static const char* kPol[] = {"Uni", "Bi", "LVTip-RVRing"};
+    add_range(l, 0, 2, [](int i) { return std::string(kPol[i]); });
   }
   return l;
 }
@@ -527,6 +529,9 @@ OfferList rate_drop_offers(int c) {
 OfferList blank_offers() {
   OfferList l;
   add_range(l, 0, 3, [](int i) { return design_caption(List::Fbl_sbl, i); });
+  // The design hover texts (24, 40, 56, 72) would read as the blanking of a button showing 21,
+  // 36, 52 or 68 ms: the buttons tell nothing on hover.
+  for (auto& o : l.offers) o.tooltip = std::string();
   return l;
 }
 

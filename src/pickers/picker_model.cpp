@@ -344,9 +344,37 @@ const PickerView& PickerModel::open(const OpenRequest& req) {
   // The amplitude lists of families 3 and 4 show every other button disabled.
   if (req.kind == PickerKind::Fam && has_fixed_amplitudes(st_.model_code) && req.selector == 0)
     for (auto& b : view_.buttons) b.visible = true;
+  hide_cut_rows();
   mark();
   open_ = true;
   return view_;
+}
+
+ClientTwips client_twips(const PickerView& v) {
+  const auto& lay = layout(v.kind);
+  ClientTwips c{v.width_twips ? v.width_twips : lay.client_width, lay.client_height};
+  if (v.height_twips) c.height = v.height_twips - kToolFrameTwips;
+  if (c.height <= 0) {
+    int last = 0;
+    for (int i = 0; i < static_cast<int>(v.buttons.size()); ++i)
+      if (v.buttons[static_cast<std::size_t>(i)].visible) last = i;
+    c.height = button_top(v.kind, last) + lay.button_height + 120;
+  }
+  return c;
+}
+
+// Some lists are filled beyond what their window shows and rely on its size to leave the rest
+// out. A button the window cannot show whole is not in view, so it is not offered either.
+void PickerModel::hide_cut_rows() {
+  const ClientTwips room = client_twips(view_);
+  const auto& lay = layout(view_.kind);
+  for (int i = 0; i < static_cast<int>(view_.buttons.size()); ++i) {
+    const bool moved = i == view_.moved_button;
+    const int left = moved ? view_.moved_left : button_left(view_.kind, i);
+    const int top = moved ? view_.moved_top : button_top(view_.kind, i);
+    if (left + lay.button_width > room.width || top + lay.button_height > room.height)
+      view_.buttons[static_cast<std::size_t>(i)].visible = false;
+  }
 }
 
 void PickerModel::refresh() {
@@ -362,7 +390,12 @@ void PickerModel::mark() {
   const Keys keys = keys_of(st_, k, sel);
   auto button = [&](int i) -> PickerButton& { return view_.buttons[static_cast<std::size_t>(i)]; };
 
+  // Only the offers that have a button in this picker's array are marked.
+  auto in_array = [&](const Offer& o) {
+    return o.button >= 0 && o.button < static_cast<int>(view_.buttons.size());
+  };
   for (const auto& o : view_.offers.offers) {
+    if (!in_array(o)) continue;
     PickerButton& b = button(o.button);
     b.ink = Ink::Blue;
     b.implant_mark = false;
@@ -430,7 +463,7 @@ void PickerModel::mark() {
   if (k == PickerKind::Fam && sel == 0 && is_single_m_family(c)) {
     const std::string shown = first_three(host_.opener_caption("amplitude_button"));
     for (const auto& o : view_.offers.offers)
-      if (o.button <= 31 && !shown.empty() && button(o.button).caption == shown)
+      if (in_array(o) && o.button <= 31 && !shown.empty() && button(o.button).caption == shown)
         button(o.button).selected = true;
   }
 
@@ -440,23 +473,30 @@ void PickerModel::mark() {
   if (energy && !req_.energy_partner.empty()) {
     const std::string partner = host_.opener_caption(req_.energy_partner);
     for (const auto& o : view_.offers.offers) {
+      if (!in_array(o)) continue;
       PickerButton& b = button(o.button);
       if (energy_too_high(partner, b.caption)) b.ink = Ink::Red;
     }
   }
 }
 
+bool PickerModel::offered(int button) const {
+  if (!open_ || button < 0 || button >= static_cast<int>(view_.buttons.size())) return false;
+  const PickerButton& b = view_.buttons[static_cast<std::size_t>(button)];
+  if (!b.visible || !b.enabled) return false;
+  return std::any_of(view_.offers.offers.begin(), view_.offers.offers.end(),
+                     [button](const Offer& o) { return o.button == button && o.enabled; });
+}
+
 bool PickerModel::choose(int button) {
-  if (!open_) return false;
-  const Offer* chosen = nullptr;
+  if (!offered(button)) return false;
+  Offer offer;
   for (const auto& o : view_.offers.offers)
-    if (o.button == button) chosen = &o;
-  if (!chosen || !chosen->enabled) return false;
-  if (button < 0 || button >= static_cast<int>(view_.buttons.size()) ||
-      !view_.buttons[static_cast<std::size_t>(button)].visible)
-    return false;
-  const Offer offer = *chosen;
-  return store(offer);
+    if (o.button == button) offer = o;
+  choice_from_ = ImplantInHand::of(st_);
+  const bool stored = store(offer);
+  choice_from_.reset();
+  return stored;
 }
 
 void PickerModel::close() {
@@ -568,9 +608,12 @@ bool PickerModel::store(const Offer& offer) {
 }
 
 // A box the choice asks is part of the choice: only its OK lets the choice go on. Closed
-// otherwise (Escape, the close button, the wand's program key), the choice is undone whole.
+// otherwise (Escape, the close button, the wand's program key), the choice is undone whole; so
+// is an OK given after the picker closed or the implant in hand or its values changed while the
+// box stood open.
 bool PickerModel::confirmed(const std::string& text, const char* icon) {
-  return message_box().ask({text, "OK", "", icon, ""}) == 1;
+  if (message_box().ask({text, "OK", "", icon, ""}) != 1) return false;
+  return open_ && choice_from_ && choice_from_->still_in(st_);
 }
 
 bool PickerModel::store_amplitude(const Offer& offer) {

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "common/program_state.h"
+#include "pickers/implant_in_hand.h"
 #include "pickers/picker_kind.h"
 #include "pickers/picker_lists.h"
 
@@ -41,6 +42,14 @@ struct PickerView {
   std::vector<PickerButton> buttons;  // the whole control array, design state first
   OfferList offers;                   // the buttons a choice may take, with what each stores
 };
+
+// The client area a view asks for, twips: its own width and height, or the design ones; a list
+// with no height of its own shows every row holding a visible button.
+struct ClientTwips {
+  int width = 0;
+  int height = 0;
+};
+ClientTwips client_twips(const PickerView& view);
 
 // What the main window answers and does for the pickers. Only update_screen is required.
 class PickerHost {
@@ -116,10 +125,16 @@ class PickerModel {
   bool is_open() const { return open_; }
   const PickerView& view() const { return view_; }
 
+  // Whether a choice of value button `button` would be taken: it is on the family's list,
+  // enabled and in view (a button the window's size leaves out is not offered).
+  bool offered(int button) const;
+
   // The user clicked value button `button`. Stores the value, repaints, closes. A button that
   // is not offered (hidden, disabled or outside the family's list) stores nothing and returns
   // false; the picker stays open. So does a choice whose question box is closed without OK
-  // (Escape, the close button): nothing of it is stored, the working set stays as it was.
+  // (Escape, the close button): nothing of it is stored, the working set stays as it was. A box
+  // answered after the implant or its values changed under it (a wand key read another implant
+  // or the same one again) stores nothing either: the choice was made for what is gone.
   bool choose(int button);
 
   // The picker closes without a choice (close box, another picker opens, program end).
@@ -140,6 +155,7 @@ class PickerModel {
   void mark();
   OfferList offers_for(const OpenRequest& req) const;
   std::string default_title(const OpenRequest& req) const;
+  void hide_cut_rows();
   bool store(const Offer& offer);
   bool confirmed(const std::string& text, const char* icon);
   bool store_amplitude(const Offer& offer);
@@ -157,6 +173,8 @@ class PickerModel {
   PickerView view_;
   OpenRequest req_;
   bool open_ = false;
+  // The implant and values the choice under way started from (see choose).
+  std::optional<ImplantInHand> choice_from_;
 };
 
 // The selector variable of a picker kind (nullptr for the pickers without one).

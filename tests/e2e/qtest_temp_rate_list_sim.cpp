@@ -97,8 +97,9 @@ class TempRateList : public QObject {
     const double top = b.top() + a.w().client_top_px() + panel.top + f.top() * 15 + click.y() * 15 + 600;
     const QRect room = list->screen()->availableGeometry();
     const QRect at = list->frameGeometry();
-    // Moved back from the screen's right edge where it would reach past it, as every picker is.
-    QVERIFY(within_one(at.left(), std::min(qRound(left / 15), room.right() - list->width())));
+    // Moved back from the screen's right edge where it would reach past it, its frame
+    // included, as every picker is.
+    QVERIFY(within_one(at.left(), std::min(qRound(left / 15), room.left() + room.width() - at.width())));
     QVERIFY(within_one(at.top(), qRound(top / 15)));
 
     // What it offers, the opening rate marked.

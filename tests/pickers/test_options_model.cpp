@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <functional>
+
 #include "common/lang_strings.h"
 #include "common/message_box.h"
 #include "pickers/options_model.h"
@@ -152,6 +154,40 @@ TEST_F(OptionsTest, WarningBoxClosedWithoutOkStoresNothing) {
       EXPECT_TRUE(st.par == before);
       EXPECT_EQ(host.updates, updates);
     }
+  }
+}
+
+// OK's box answered after the wand's key read an implant while it stood open (another one, or the
+// same one again): the ticks were for what is gone, nothing is stored.
+TEST_F(OptionsTest, WarningBoxOkAfterTheImplantWasReadStoresNothing) {
+  struct Reading : MessageBoxService {
+    std::function<void()> meanwhile;
+    int ask(const MessageRequest&) override {
+      meanwhile();
+      return 1;
+    }
+  } wand;
+  for (const int next : {28, 21}) {
+    st.par = ParamSet{};
+    st.par.amp_a_idx = 20;
+    st.par.amp_v_idx = 20;
+    st.pm = st.par;
+    st.serial_no = 4830;
+    am(21, 8);
+    ParamSet read;
+    read.amp_a_idx = 9;
+    read.mode_idx = 8;
+    wand.meanwhile = [&] {
+      st.model_code = next;
+      st.par = read;
+      st.pm = read;
+    };
+    set_message_box(&wand);
+    const int updates = host.updates;
+    EXPECT_FALSE(dlg.ok(1, 0)) << next;
+    set_message_box(&box);
+    EXPECT_TRUE(st.par == read) << next;
+    EXPECT_EQ(host.updates, updates) << next;
   }
 }
 

@@ -235,6 +235,60 @@ TEST_F(PickerModelTest, BoxedChoicesClosedWithoutOkLeaveTheWorkingSet) {
     }
 }
 
+// The box of a choice answered with OK after the wand's key read an implant while it stood open:
+// another implant (the picker closed under the box), or the same one with its values read again.
+// The choice was for what is gone: nothing of it is stored.
+TEST_F(PickerModelTest, BoxedChoiceOkAfterTheImplantWasReadStoresNothing) {
+  struct Reading : MessageBoxService {
+    std::function<void()> meanwhile;
+    int ask(const MessageRequest&) override {
+      meanwhile();
+      return 1;
+    }
+  } wand;
+  struct Case {
+    const char* what;
+    int family;
+    PickerKind kind;
+    int button;
+    std::function<void(ParamSet&)> set_up;
+    int next_family;  // read while the box is open
+    bool closes;      // the application closes the picker when another implant is read
+  };
+  const Case cases[] = {
+      {"9 amplitude, then 11", 9, PickerKind::Fam, 29, [](ParamSet& p) { p.am_on = -1; p.amp_a_idx = 21; }, 11, true},
+      {"9 amplitude, read again", 9, PickerKind::Fam, 29, [](ParamSet& p) { p.am_on = -1; p.amp_a_idx = 21; }, 9, false},
+      {"21 amplitude, then 28", 21, PickerKind::Fam, 20, [](ParamSet& p) { p.am_a_on = 1; p.amp_a_idx = 15; }, 28, true},
+      {"25 mode, then 27", 25, PickerKind::fmd, 1, [](ParamSet& p) { p.am_on = -1; p.mode_idx = 0; }, 27, true},
+      {"25 mode, read again", 25, PickerKind::fmd, 1, [](ParamSet& p) { p.am_on = -1; p.mode_idx = 0; }, 25, false},
+  };
+  for (const Case& c : cases) {
+    st.par = ParamSet{};
+    c.set_up(st.par);
+    st.pm = st.par;
+    st.serial_no = 4830;
+    open(c.kind, 0, c.family);
+    ParamSet read;  // what the implant read under the box holds
+    read.amp_a_idx = 7;
+    read.mode_idx = 3;
+    wand.meanwhile = [&] {
+      st.model_code = c.next_family;
+      st.par = read;
+      st.pm = read;
+      if (c.closes) model.close();
+    };
+    set_message_box(&wand);
+    const int updates = host.updates;
+    EXPECT_FALSE(model.choose(c.button)) << c.what;
+    set_message_box(&box);
+    EXPECT_TRUE(st.par == read) << c.what;
+    EXPECT_TRUE(st.pm == read) << c.what;
+    EXPECT_EQ(host.updates, updates) << c.what;
+    EXPECT_EQ(model.is_open(), !c.closes) << c.what;
+    model.close();
+  }
+}
+
 TEST(EnergyRule, ReadsThePartnersFirstThreeCharacters) {
   EXPECT_TRUE(energy_too_high("1.2 ms", "6.4"));    // 76.8
   EXPECT_FALSE(energy_too_high("1.2 ms", "6.3"));   // 75.6
@@ -364,8 +418,10 @@ TEST_F(PickerModelTest, AvDelayCouplingAndSelectors) {
   }
   st.par.dyn_avi1_idx = 1;
   st.pm.dyn_avi1_idx = 1;
+  // The window keeps its design height for these steps: the first four rows are in view.
   const auto& dyn = open(PickerKind::av_delay_picker, 6, 6);
-  EXPECT_EQ(shown(dyn).size(), 23u);
+  EXPECT_EQ(shown(dyn).size(), 16u);
+  EXPECT_FALSE(model.choose(16));
   EXPECT_EQ(count_selected(dyn), 0);  // these steps mark the implant's value only
   EXPECT_TRUE(dyn.buttons[1].implant_mark);
   EXPECT_EQ(dyn.buttons[0].caption, " 53");

@@ -59,19 +59,8 @@ FlatButton* PickerWindow::button(int i) const {
 }
 
 QSize PickerWindow::client_size() const {
-  const auto& lay = pickers::layout(kind_);
-  const PickerView& v = model_.view();
-  const int width = v.width_twips ? v.width_twips : lay.client_width;
-  int height = lay.client_height;
-  if (v.height_twips) height = v.height_twips - kToolFrameTwips;
-  if (height <= 0) {
-    // No height of its own: show every row holding a visible button.
-    int last = 0;
-    for (int i = 0; i < static_cast<int>(v.buttons.size()); ++i)
-      if (v.buttons[static_cast<std::size_t>(i)].visible) last = i;
-    height = button_top(kind_, last) + lay.button_height + 120;
-  }
-  return {px(width), px(height)};
+  const ClientTwips c = client_twips(model_.view());
+  return {px(c.width), px(c.height)};
 }
 
 void PickerWindow::render() {
@@ -105,29 +94,43 @@ void PickerWindow::render() {
     lv_only_->setVisible(vv);
     sync_lv_boxes();
   }
-  // A row that the window's height cuts is not offered: its buttons are hidden rather than shown
-  // in part.
-  const QSize client = client_size();
-  for (FlatButton* b : buttons_)
-    if (b->geometry().bottom() >= client.height()) b->setVisible(false);
-  setFixedSize(client);
+  // The model hides every button the window cannot show whole: what shows is what is offered.
+  setFixedSize(client_size());
+}
+
+QPoint place_on_screen(QPoint at, QSize outer, const QRect& room) {
+  at.setX(std::clamp(at.x(), room.left(), std::max(room.left(), room.left() + room.width() - outer.width())));
+  at.setY(std::clamp(at.y(), room.top(), std::max(room.top(), room.top() + room.height() - outer.height())));
+  return at;
+}
+
+QSize PickerWindow::outer_size() const {
+  // The window system's frame, once the window has been shown in it; before that, room for a
+  // tool window's caption bar and borders.
+  const QSize known = frameGeometry().size() - geometry().size();
+  const QSize frame = known.width() > 0 || known.height() > 0
+                          ? known
+                          : QSize(2 * kAssumedBorderPx, px(kToolFrameTwips) + kAssumedBorderPx);
+  return size() + frame;
 }
 
 void PickerWindow::show_at(double left_twips, double top_twips) {
   render();
-  // Placed beside the click, but kept on the screen: a picker opened near the screen's edge
-  // would show only part of its values.
-  QPoint at(px(left_twips), px(top_twips));
-  if (const QScreen* screen = QGuiApplication::screenAt(at) ? QGuiApplication::screenAt(at)
-                                                           : QGuiApplication::primaryScreen()) {
-    const QRect room = screen->availableGeometry();
-    at.setX(std::clamp(at.x(), room.left(), std::max(room.left(), room.right() - width())));
-    at.setY(std::clamp(at.y(), room.top(), std::max(room.top(), room.bottom() - height() - 30)));
-  }
+  // Placed beside the click, but kept on the screen with its frame: a picker opened near the
+  // screen's edge would show only part of its values.
+  const QPoint click(px(left_twips), px(top_twips));
+  const QScreen* screen = QGuiApplication::screenAt(click) ? QGuiApplication::screenAt(click)
+                                                           : QGuiApplication::primaryScreen();
+  const QPoint at = screen ? place_on_screen(click, outer_size(), screen->availableGeometry()) : click;
   move(at);
   show();
   raise();
   activateWindow();
+  // Placed again with the frame the window system now tells (the assumed one may differ).
+  if (screen) {
+    const QPoint again = place_on_screen(click, frameGeometry().size(), screen->availableGeometry());
+    if (again != frameGeometry().topLeft()) move(again);
+  }
 }
 
 void PickerWindow::sync_lv_boxes() {
@@ -143,8 +146,11 @@ void PickerWindow::on_click(int i) {
   const bool stored = model_.choose(i);
   in_choice_ = false;
   if (!stored) {
-    // Nothing chosen (a box closed without its OK): the picker stays, in front, to choose again.
+    // Nothing chosen (a box closed without its OK, or answered after the implant's values were
+    // read again): the picker stays, in front and set up from the values now, to choose again.
     if (model_.is_open() && isVisible()) {
+      model_.refresh();
+      render();
       raise();
       activateWindow();
     }

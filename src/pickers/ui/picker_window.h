@@ -33,6 +33,8 @@ class PickerWindow : public QWidget {
 
   // Client size the current view asks for, in pixels.
   QSize client_size() const;
+  // The size with the window system's frame (assumed until the window has been shown).
+  QSize outer_size() const;
 
  signals:
   // A value was stored and the picker unloaded itself.
@@ -57,5 +59,12 @@ class PickerWindow : public QWidget {
 };
 
 PanelColour panel_colour(Ink ink);
+
+// Frame border assumed on each side before the window system has told it, pixels.
+inline constexpr int kAssumedBorderPx = 4;
+
+// The top-left corner for a window of outer size `outer` (frame included) asked at `at`, moved
+// back inside `room`: from the right and bottom edges first, then the left and top edges win.
+QPoint place_on_screen(QPoint at, QSize outer, const QRect& room);
 
 }  // namespace pickers

@@ -3,6 +3,9 @@
 #include <QSignalSpy>
 #include <QtTest>
 
+#include <QScreen>
+
+#include "common/families.h"
 #include "common/lang_strings.h"
 #include "common/message_box.h"
 #include "pickers/ui/picker_windows.h"
@@ -22,6 +25,8 @@ struct Host : PickerHost {
     cleared << QString::fromUtf8(n.data(), static_cast<int>(n.size()));
   }
 };
+
+int frame_margin(const QWidget& w) { return w.frameGeometry().width() - w.width(); }
 
 int visible_buttons(const PickerWindow& w) {
   int n = 0;
@@ -115,6 +120,113 @@ class PickerWindowTest : public QObject {
       last_shown = i;
     }
     if (!last.isEmpty()) QCOMPARE(w->button(last_shown)->caption(), last);
+  }
+
+  // No picker takes a value its window does not show: over every picker, opener selector and
+  // family (and the serial-number series with lists of their own), a value button that is not
+  // in view is refused and stores nothing; one in view lies whole inside the window.
+  void noPickerTakesAButtonItsWindowHides() {
+    struct Opener {
+      PickerKind kind;
+      std::vector<int> selectors;
+    };
+    const std::vector<Opener> openers = {
+        {PickerKind::Fp, {0, 1, 2}},        {PickerKind::Fsn, {0, 1}},
+        {PickerKind::Fam, {0, 1, 2}},       {PickerKind::av_delay_picker, {0, 1, 2, 5, 6, 7, 8}},
+        {PickerKind::Fbl, {0}},             {PickerKind::fhy, {0}},
+        {PickerKind::fmd, {0}},             {PickerKind::frdrt, {8}},
+        {PickerKind::Frf, {0, 1, 2}},       {PickerKind::Frmbeats, {11, 12, 13, 14, 15, 16, 18, 19}},
+        {PickerKind::Frt, {0, 2, 3, 9, 10, 20, 21, 26}},
+        {PickerKind::Frtms, {0, 2}},        {PickerKind::Furd, {1, 5, 6, 7, 8, 17}},
+        {PickerKind::furs, {1, 22, 23, 24, 25}}, {PickerKind::Futr, {27, 28}},
+    };
+    struct Implant {
+      int family, serial;
+    };
+    std::vector<Implant> implants{{0, 65535}, {9, 9000}, {9, 9050}, {25, 1500}};
+    for (const auto& f : family_identities()) implants.push_back({f.model_code, 4321});
+    // The hysteresis picker's list follows which hysteresis is on.
+    const std::vector<std::pair<int, int>> hysteresis{{0, 0}, {-1, 0}, {0, -1}};
+    QStringList wrong;
+    int hidden_tried = 0;
+    for (const Implant& imp : implants)
+      for (const Opener& o : openers)
+        for (int sel : o.selectors)
+          for (const auto& [av, rate] : hysteresis) {
+            if (o.kind != PickerKind::fhy && (av || rate)) continue;
+            st = ProgramState{};
+            st.model_code = imp.family;
+            st.serial_no = imp.serial;
+            st.av_hyst_on = av;
+            st.rate_hyst_on = rate;
+            OpenRequest req(o.kind, sel);
+            req.mode_caption = "DDD";
+            const QString where = QStringLiteral("family %1 serial %2 %3 selector %4 hysteresis %5/%6")
+                                      .arg(imp.family).arg(imp.serial)
+                                      .arg(QString::fromLatin1(layout(o.kind).name.data(), int(layout(o.kind).name.size())))
+                                      .arg(sel).arg(av).arg(rate);
+            PickerWindow* w = windows->open(req, 0, 0);
+            for (int i = 0; i < w->button_count(); ++i) {
+              const FlatButton* b = w->button(i);
+              if (b->isVisibleTo(w)) {
+                if (!w->rect().contains(b->geometry())) wrong << where + QStringLiteral(": button %1 cut").arg(i);
+                continue;
+              }
+              const ParamSet before = st.par;
+              ++hidden_tried;
+              if (w->model().choose(i) || !(st.par == before)) {
+                wrong << where + QStringLiteral(": hidden button %1 taken").arg(i);
+                break;  // the choice closed the picker
+              }
+            }
+            w->close();
+          }
+    QVERIFY(hidden_tried > 1000);
+    QVERIFY2(wrong.isEmpty(), qPrintable(QStringLiteral("%1 faults, first: ").arg(wrong.size()) +
+                                         wrong.mid(0, 8).join(QStringLiteral("; "))));
+  }
+
+  // The blanking buttons tell nothing on hover: their design hover texts (24, 40, 56, 72) are no
+  // blanking any button shows.
+  void blankingButtonsTellNothingOnHover() {
+    for (int family : {5, 12, 16, 21, 25, 28}) {
+      st = ProgramState{};
+      st.model_code = family;
+      PickerWindow* w = windows->open(OpenRequest(PickerKind::Fbl, 0), 0, 0);
+      QStringList shown;
+      for (int i = 0; i < w->button_count(); ++i) {
+        if (!w->button(i)->isVisibleTo(w)) continue;
+        shown << w->button(i)->caption().trimmed();
+        QVERIFY2(w->button(i)->toolTip().isEmpty(), qPrintable(w->button(i)->toolTip()));
+      }
+      QCOMPARE(shown, (QStringList{"21", "36", "52", "68"}));
+    }
+  }
+
+  // A picker opened beside a click near the screen's right or bottom edge stays on the screen
+  // whole, its window frame included.
+  void pickerStaysOnScreenWithItsFrame_data() {
+    QTest::addColumn<int>("kind");
+    QTest::addColumn<int>("selector");
+    QTest::addRow("amplitude") << int(PickerKind::Fam) << 0;
+    QTest::addRow("rate") << int(PickerKind::Frt) << 20;
+    QTest::addRow("blanking") << int(PickerKind::Fbl) << 0;
+  }
+  void pickerStaysOnScreenWithItsFrame() {
+    QFETCH(int, kind);
+    QFETCH(int, selector);
+    st.model_code = 21;
+    const QRect room = QGuiApplication::primaryScreen()->availableGeometry();
+    // Opened twice: the first showing, then again once the frame is known.
+    for (int again = 0; again < 2; ++again) {
+      PickerWindow* w = windows->open(OpenRequest(PickerKind(kind), selector),
+                                      (room.right() - 2) * 15.0, (room.bottom() - 2) * 15.0);
+      QVERIFY(QTest::qWaitForWindowExposed(w));
+      QVERIFY2(frame_margin(*w) > 0, "the platform draws no frame: nothing to test");
+      QVERIFY2(room.contains(w->frameGeometry()),
+               qPrintable(QStringLiteral("%1,%2 %3x%4").arg(w->frameGeometry().x()).arg(w->frameGeometry().y())
+                              .arg(w->frameGeometry().width()).arg(w->frameGeometry().height())));
+    }
   }
 
   void closeBoxChangesNothing() {
