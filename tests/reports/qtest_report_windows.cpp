@@ -380,6 +380,26 @@ class ReportWindows : public QObject {
     QVERIFY(w.findChild<QLineEdit*>("lv_impedance")->isVisibleTo(&w));
     QVERIFY(w.findChild<QLineEdit*>("lv_lead_serial")->isVisibleTo(&w));
     QVERIFY(!w.findChild<QLineEdit*>("lv_sensing_threshold")->isVisibleTo(&w));
+    // Each LV box is captioned: it stands in the row of the caption that names it, beside the
+    // grid, under a heading "LV" of its own column.
+    const auto* lv_head = w.findChild<QLabel*>("lv_label");
+    QVERIFY(lv_head && lv_head->isVisibleTo(&w));
+    QCOMPARE(lv_head->text(), QString("LV"));
+    const std::pair<const char*, const char*> lv_rows[] = {
+        {"lv_impedance", "value_cell(24)"},
+        {"lv_stimulation_threshold", "value_cell(27)"},
+        {"lv_lead_serial", "value_cell(3)"}};
+    for (const auto& [box_name, caption_name] : lv_rows) {
+      const auto* b = w.findChild<QLineEdit*>(box_name);
+      const auto* c = w.findChild<QLabel*>(caption_name);
+      QVERIFY2(b && c && b->isVisibleTo(&w), box_name);
+      const int mid = b->geometry().center().y();
+      QVERIFY2(mid > c->geometry().top() && mid < c->geometry().bottom(), box_name);
+      QVERIFY2(b->geometry().right() < c->geometry().left(), box_name);
+      QVERIFY2(b->x() >= lv_head->x() && b->geometry().right() <= lv_head->geometry().right(),
+               box_name);
+      QVERIFY2(b->y() > lv_head->geometry().bottom(), box_name);
+    }
     QCOMPARE(w.text_of("serial_number_text"), QString("70"));
     QCOMPARE(w.text_of("caption_cell(3)"), QString("A Amplitude"));
     QCOMPARE(w.text_of("value_cell(19)"), QString("Bipolar"));
@@ -428,9 +448,12 @@ class ReportWindows : public QObject {
     QVERIFY(f.save_followup_pdf());
     const PdfLayout l = pdf_layout(path);
     QCOMPARE(l.outside(), QStringList());
-    for (const char* want : {"Plus Visit.", "3.5 V.", "2.5 V.", "0.6 mV.", "1.5 mV.", "170 ms.",
-                             "150 ms."})
+    for (const char* want : {"Plus Visit.", "3.5 V", "2.5 V", "0.6 mV", "1.5 mV", "170 ms",
+                             "150 ms"})
       QVERIFY2(l.text().contains(want), want);
+    // The grid's values stand as shown: no stop after a measurement.
+    for (const char* value : {"3.5 V.", "2.5 V.", "0.6 mV.", "1.5 mV.", "170 ms.", "150 ms."})
+      QVERIFY2(!l.text().contains(value), value);
     QCOMPARE(l.images.size(), std::size_t(1));  // the logo
     QVERIFY(box.asked.empty());
     QVERIFY(st.is_report_saved);

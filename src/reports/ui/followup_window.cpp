@@ -1,6 +1,7 @@
 #include "reports/ui/followup_window.h"
 
 #include <QCalendarWidget>
+#include <QFontMetrics>
 #include <QDateTime>
 #include <QFileInfo>
 #include <QLabel>
@@ -8,6 +9,7 @@
 #include <QPixmap>
 #include <QPlainTextEdit>
 #include <QToolBar>
+#include <algorithm>
 
 #include <QCoreApplication>
 
@@ -122,7 +124,19 @@ void FollowupWindow::build() {
   box("home_phone_box", 7440, 3240, 2655, 360);
   title(QStringLiteral("E Mail :"), 5520, 3720);
   box("email_box", 7440, 3720, 2655, 360);
-  title(QStringLiteral("Implant / Replacement Date :"), 5520, 4200, 1900)->setFixedHeight(px(720));
+  // The longest caption: two lines beside its value at most, in a smaller size where the
+  // font in use would break it into three.
+  QLabel* implant_date_title = title(QStringLiteral("Implant / Replacement Date :"), 5520, 4200, 1900);
+  implant_date_title->setObjectName(QStringLiteral("implant_date_title"));
+  QFont f = implant_date_title->font();
+  while (f.pointSizeF() > 6 &&
+         implant_date_title->heightForWidth(implant_date_title->width()) >
+             2 * QFontMetrics(f).lineSpacing()) {
+    f.setPointSizeF(f.pointSizeF() - 0.5);
+    implant_date_title->setFont(f);
+  }
+  implant_date_title->setFixedHeight(
+      std::max(px(360), implant_date_title->heightForWidth(implant_date_title->width())));
   value("implant_date_value", 7440, 4200, 2655, 360);
   QLabel* banner = value("interrogation_label", 720, 5280, 9375, 495);
   banner->setText(QStringLiteral("PACEMAKER INTERROGATION"));
