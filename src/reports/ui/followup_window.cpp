@@ -210,31 +210,31 @@ void FollowupWindow::LoadFileName(const QString& ending) {
                                                  st_.is_log_chosen ? QString() : st_.log_base_path);
 }
 
+void FollowupWindow::show_value(const char* label, const QString& text) {
+  labels_[QString::fromLatin1(label)]->setText(text.trimmed().isEmpty() ? kNone : text);
+}
+
 void FollowupWindow::load_followup() {
   // The patient and the implant are the report window's: the record it loaded and whatever was
   // typed there since, saved or not.
   const auto r = [this](const char* box) { return report_.text_of(QString::fromLatin1(box)); };
   const auto one_line = [](QString t) { return t.replace(QStringLiteral("\r\n"), QStringLiteral(" ")); };
   const auto filled = [](const QString& t) { return !t.trimmed().isEmpty(); };
-  const auto set = [this](const char* label, const QString& text) {
-    labels_[QString::fromLatin1(label)]->setText(text.trimmed().isEmpty() ? kNone : text);
-  };
   const QString hospital = one_line(r("hospital_box")), unit = one_line(r("unit_box"));
   // The sheet's heading: the hospital and its unit, as far as they are known.
   labels_[QStringLiteral("hospital_value")]->setText(
       filled(hospital) && filled(unit) ? hospital + " - " + unit : filled(hospital) ? hospital : unit);
   const auto stop = [&](const QString& t) { return filled(t) ? t + "." : QString(); };
-  set("patient_name_value", stop(r("patient_name_line")));
-  set("address_value", stop(r("address_box")));
-  set("doctor_name_value", stop(r("doctor_name_line")));
-  set("pacer_model_value", main_.model.trimmed() + " #" + main_.serial_text.trimmed());
+  show_value("patient_name_value", stop(r("patient_name_line")));
+  show_value("address_value", stop(r("address_box")));
+  show_value("doctor_name_value", stop(r("doctor_name_line")));
   const QString ra_lead = r("ra_lead_serial").trimmed(), rv_lead = r("rv_lead_serial").trimmed();
-  set("lead_model_value", filled(ra_lead) || filled(rv_lead)
+  show_value("lead_model_value", filled(ra_lead) || filled(rv_lead)
                           ? (filled(ra_lead) ? ra_lead : kNone) + " / " +
                                 (filled(rv_lead) ? rv_lead : kNone)
                           : QString());
-  set("implant_date_value", stop(r("implant_date_box")));
-  set("birth_date_value", QString());
+  show_value("implant_date_value", stop(r("implant_date_box")));
+  show_value("birth_date_value", QString());
   bool has = false;
   // A damaged patient record is told by the report window, which read it; the follow-up record
   // is this window's own.
@@ -254,7 +254,13 @@ void FollowupWindow::load_followup() {
   QLabel* title = labels_[QStringLiteral("followup_title_label")];
   title->setText(followup_title(title->text(), f.followup_count));
   labels_[QStringLiteral("interrogation_date_value")]->setText(dd_mm_yy(QDate::currentDate()));
+  show_implant_values();
+}
 
+void FollowupWindow::show_implant_values() {
+  // What the implant holds, as the report window shows it now: after the same implant was read
+  // or programmed again while the sheet is open, never the values of before.
+  show_value("pacer_model_value", main_.model.trimmed() + " #" + main_.serial_text.trimmed());
   FollowupSheet grid;
   fill_followup_grid(grid, st_.model_code, [this](const QString& name) {
     return report_.text_of(name);
@@ -267,7 +273,7 @@ void FollowupWindow::load_followup() {
       {"ra_sensitivity_value", &FollowupSheet::a_sens},        {"rv_sensitivity_value", &FollowupSheet::v_sens},
       {"av_delay_value", &FollowupSheet::av_delay},    {"pv_delay_value", &FollowupSheet::pv_delay},
       {"battery_life_value", &FollowupSheet::bat_life}};
-  for (const auto& [label, field] : cells) set(label, grid.*field);
+  for (const auto& [label, field] : cells) show_value(label, grid.*field);
   labels_[QStringLiteral("implant_values_notice")]->setText(grid.notice);
 }
 

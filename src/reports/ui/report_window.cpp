@@ -329,6 +329,8 @@ void ReportWindow::refresh_values(const ReportContext& now) {
   restore_from_twins(implant_);
   preview_ = ReportPreview();
   fill_values(false);
+  // The sheet open over the report prints what the implant holds now, as the report shows it.
+  if (followup_) followup_->show_implant_values();
 }
 
 void ReportWindow::fill_values(bool leads_too) {
