@@ -14,6 +14,7 @@
 
 #include "../common/type_text.h"
 #include <deque>
+#include <memory>
 
 #include "common/message_box.h"
 #include "common/ui/text_limit.h"
@@ -320,6 +321,52 @@ class ReportWindows : public QObject {
     w.pick_day(true, QDate(2026, 1, 5));
     QCOMPARE(w.text_of("implant_date_box"), QString("5-1-26"));
     QCOMPARE(w.text_of("replacement_date_box"), QDate::currentDate().toString("dd-MM-yy"));
+  }
+
+  // Escape with the date picker open closes the picker only: no date is written and the
+  // window, with what was typed in it, stays; the next Escape closes the window.
+  void escapeClosesTheOpenCalendarOnly_data() {
+    QTest::addColumn<bool>("followup");
+    QTest::newRow("report, implant date") << false;
+    QTest::newRow("follow-up sheet, birth date") << true;
+  }
+  void escapeClosesTheOpenCalendarOnly() {
+    QFETCH(bool, followup);
+    ReportWindow report(context());
+    std::unique_ptr<FollowupWindow> sheet;
+    QDialog* w = &report;
+    if (followup) {
+      sheet = std::make_unique<FollowupWindow>(report.implant(), report.implant_file(), report,
+                                               context().main, context().files);
+      w = sheet.get();
+    }
+    w->show();
+    QVERIFY(QTest::qWaitForWindowActive(w));
+    const char* typed_box = followup ? "cell_phone_box" : "patient_name_line";
+    const char* date_box = followup ? "birth_date_value" : "implant_date_box";
+    const auto text = [&](const char* name) {
+      return followup ? sheet->text_of(name) : report.text_of(name);
+    };
+    auto* typed = w->findChild<QLineEdit*>(typed_box);
+    typed->setFocus();
+    type_text(typed, "12345");
+    const QString date_before = text(date_box);
+    auto* button = w->findChild<QToolBar*>(followup ? "birth_date_button" : "implant_date_button");
+    QVERIFY(button && !button->actions().isEmpty());
+    button->actions().first()->trigger();
+    auto* calendar =
+        w->findChild<QWidget*>(followup ? "birth_date_calendar" : "calendar");
+    QVERIFY(calendar && calendar->isVisible());
+    calendar->setFocus();
+    QTest::keyClick(QApplication::focusWidget() ? QApplication::focusWidget() : w,
+                    Qt::Key_Escape);
+    QVERIFY(!calendar->isVisible());
+    QVERIFY(w->isVisible());
+    QCOMPARE(text(date_box), date_before);
+    QCOMPARE(text(typed_box), QString("12345"));
+    QTest::keyClick(QApplication::focusWidget() ? QApplication::focusWidget() : w,
+                    Qt::Key_Escape);
+    QVERIFY(!w->isVisible());
   }
 
   void followupCountsItsSaves() {

@@ -4,6 +4,7 @@
 #include <QFontMetrics>
 #include <QDateTime>
 #include <QFileInfo>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPixmap>
@@ -21,6 +22,7 @@
 #include "reports/patient_record.h"
 #include "reports/report_file_names.h"
 #include "reports/report_window_logic.h"
+#include "reports/ui/calendar_escape.h"
 #include "reports/ui/report_services.h"
 #include "reports/ui/report_window.h"
 
@@ -418,4 +420,9 @@ void FollowupWindow::showEvent(QShowEvent* e) {
 void FollowupWindow::mousePressEvent(QMouseEvent* e) {
   birth_date_calendar->hide();
   QDialog::mousePressEvent(e);
+}
+
+void FollowupWindow::keyPressEvent(QKeyEvent* e) {
+  // Escape with the calendar open closes the calendar only; a second one closes the window.
+  if (!escape_hides(birth_date_calendar, e)) QDialog::keyPressEvent(e);
 }

@@ -45,6 +45,7 @@ class FollowupWindow : public QDialog {
  protected:
   void showEvent(QShowEvent* e) override;
   void mousePressEvent(QMouseEvent* e) override;
+  void keyPressEvent(QKeyEvent* e) override;
 
  private:
   void build();

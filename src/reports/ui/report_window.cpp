@@ -22,6 +22,7 @@
 #include "reports/report_file_names.h"
 #include "reports/report_pdf_new.h"
 #include "reports/report_snapshot.h"
+#include "reports/ui/calendar_escape.h"
 #include "reports/ui/followup_window.h"
 #include "reports/ui/report_services.h"
 
@@ -674,4 +675,9 @@ void ReportWindow::mousePressEvent(QMouseEvent* e) {
   // A click on the window's background closes the calendar.
   calendar->hide();
   QDialog::mousePressEvent(e);
+}
+
+void ReportWindow::keyPressEvent(QKeyEvent* e) {
+  // Escape with the calendar open closes the calendar only; a second one closes the window.
+  if (!escape_hides(calendar, e)) QDialog::keyPressEvent(e);
 }
