@@ -102,10 +102,10 @@ void build(ReportDoc& doc, const FollowupSheet& s, const QString& logo_file) {
   box_row(QStringLiteral("Interrogation Date : ") + s.interrogation_date,
           QStringLiteral("Leads Model : ") + s.lead_model);
 
-  // A value ends with a full stop; a missing one prints "--", never a lone stop.
-  const auto dot = [](const QString& v) {
-    const QString t = v.trimmed();
-    return t.isEmpty() || t == QLatin1String("--") ? QStringLiteral("--") : v + QLatin1Char('.');
+  // A value stands as the sheet shows it: a stop after a measurement could be read as part of
+  // the number ("2.5." or "150."). A missing value prints "--", never a blank.
+  const auto as_shown = [](const QString& v) {
+    return v.trimmed().isEmpty() ? QStringLiteral("--") : v;
   };
   const auto cell = [&](const QString& text, int col, int row_y, bool bold, double width = 0,
                         double height = 15) {
@@ -126,16 +126,16 @@ void build(ReportDoc& doc, const FollowupSheet& s, const QString& logo_file) {
   for (std::size_t r = 0; r < values.size(); ++r) {
     row_y = p.current_y();
     cell(s.row_title[r], 0, row_y, true);
-    cell(dot(values[r][0]), 1, row_y, false);
-    cell(dot(values[r][1]), 2, row_y, false);
-    cell(dot(s.adjustments[r]), 3, row_y, false);
+    cell(as_shown(values[r][0]), 1, row_y, false);
+    cell(as_shown(values[r][1]), 2, row_y, false);
+    cell(as_shown(s.adjustments[r]), 3, row_y, false);
   }
   row_y = p.current_y();
   cell(s.row_title[6], 0, row_y, true);
-  cell(dot(s.bat_life), 1, row_y, false, 3 * c);
+  cell(as_shown(s.bat_life), 1, row_y, false, 3 * c);
   row_y = p.current_y();
   cell(s.row_title[7], 0, row_y, true, 0, 35);
-  cell(dot(s.comments), 1, row_y, false, 3 * c, 35);
+  cell(as_shown(s.comments), 1, row_y, false, 3 * c, 35);
 
   doc.page_end();
 }

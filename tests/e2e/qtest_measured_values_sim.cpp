@@ -258,7 +258,11 @@ class MeasuredValuesSim : public QObject {
       const PdfLayout s = pdf_layout(sheet);
       QCOMPARE(s.outside(), QStringList());
       QCOMPARE(overlapping_words(s), QStringList());
-      if (shows_result) QVERIFY(s.text().contains(thr_text + "."));
+      // The measured threshold as the sheet shows it, with no stop after it.
+      if (shows_result) {
+        QVERIFY(s.text().contains(thr_text));
+        QVERIFY(!s.text().contains(thr_text + "."));
+      }
       QVERIFY(!s.text().contains(" . "));
     }
     report->close();

@@ -211,7 +211,11 @@ class ReportSim : public QObject {
       QCOMPARE(fl.images.size(), std::size_t(1));
       for (const char* caption : {"PACEMAKER INTERROGATION", "Voltage:", "Adjustments:"})
         QVERIFY2(fl.text().contains(caption), caption);
-      QVERIFY(fl.text().contains(cap(family == 16 ? Ctl::ventricular_amplitude_button : Ctl::amplitude_button) + "."));
+      // The programmed amplitude as the panel shows it, with no stop after it.
+      const QString amplitude =
+          cap(family == 16 ? Ctl::ventricular_amplitude_button : Ctl::amplitude_button);
+      QVERIFY(fl.text().contains(amplitude));
+      QVERIFY(!fl.text().contains(amplitude + "."));
       QVERIFY(app.state().is_report_saved);
       QVERIFY(box.asked.empty());
 

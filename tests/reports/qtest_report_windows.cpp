@@ -14,6 +14,7 @@
 
 #include "../common/type_text.h"
 #include <deque>
+#include <memory>
 
 #include "common/message_box.h"
 #include "common/ui/text_limit.h"
@@ -322,6 +323,52 @@ class ReportWindows : public QObject {
     QCOMPARE(w.text_of("replacement_date_box"), QDate::currentDate().toString("dd-MM-yy"));
   }
 
+  // Escape with the date picker open closes the picker only: no date is written and the
+  // window, with what was typed in it, stays; the next Escape closes the window.
+  void escapeClosesTheOpenCalendarOnly_data() {
+    QTest::addColumn<bool>("followup");
+    QTest::newRow("report, implant date") << false;
+    QTest::newRow("follow-up sheet, birth date") << true;
+  }
+  void escapeClosesTheOpenCalendarOnly() {
+    QFETCH(bool, followup);
+    ReportWindow report(context());
+    std::unique_ptr<FollowupWindow> sheet;
+    QDialog* w = &report;
+    if (followup) {
+      sheet = std::make_unique<FollowupWindow>(report.implant(), report.implant_file(), report,
+                                               context().main, context().files);
+      w = sheet.get();
+    }
+    w->show();
+    QVERIFY(QTest::qWaitForWindowActive(w));
+    const char* typed_box = followup ? "cell_phone_box" : "patient_name_line";
+    const char* date_box = followup ? "birth_date_value" : "implant_date_box";
+    const auto text = [&](const char* name) {
+      return followup ? sheet->text_of(name) : report.text_of(name);
+    };
+    auto* typed = w->findChild<QLineEdit*>(typed_box);
+    typed->setFocus();
+    type_text(typed, "12345");
+    const QString date_before = text(date_box);
+    auto* button = w->findChild<QToolBar*>(followup ? "birth_date_button" : "implant_date_button");
+    QVERIFY(button && !button->actions().isEmpty());
+    button->actions().first()->trigger();
+    auto* calendar =
+        w->findChild<QWidget*>(followup ? "birth_date_calendar" : "calendar");
+    QVERIFY(calendar && calendar->isVisible());
+    calendar->setFocus();
+    QTest::keyClick(QApplication::focusWidget() ? QApplication::focusWidget() : w,
+                    Qt::Key_Escape);
+    QVERIFY(!calendar->isVisible());
+    QVERIFY(w->isVisible());
+    QCOMPARE(text(date_box), date_before);
+    QCOMPARE(text(typed_box), QString("12345"));
+    QTest::keyClick(QApplication::focusWidget() ? QApplication::focusWidget() : w,
+                    Qt::Key_Escape);
+    QVERIFY(!w->isVisible());
+  }
+
   void followupCountsItsSaves() {
     PatientRecord r;
     r[PatientRecord::PatientName] = "Anna Berg";
@@ -380,6 +427,26 @@ class ReportWindows : public QObject {
     QVERIFY(w.findChild<QLineEdit*>("lv_impedance")->isVisibleTo(&w));
     QVERIFY(w.findChild<QLineEdit*>("lv_lead_serial")->isVisibleTo(&w));
     QVERIFY(!w.findChild<QLineEdit*>("lv_sensing_threshold")->isVisibleTo(&w));
+    // Each LV box is captioned: it stands in the row of the caption that names it, beside the
+    // grid, under a heading "LV" of its own column.
+    const auto* lv_head = w.findChild<QLabel*>("lv_label");
+    QVERIFY(lv_head && lv_head->isVisibleTo(&w));
+    QCOMPARE(lv_head->text(), QString("LV"));
+    const std::pair<const char*, const char*> lv_rows[] = {
+        {"lv_impedance", "value_cell(24)"},
+        {"lv_stimulation_threshold", "value_cell(27)"},
+        {"lv_lead_serial", "value_cell(3)"}};
+    for (const auto& [box_name, caption_name] : lv_rows) {
+      const auto* b = w.findChild<QLineEdit*>(box_name);
+      const auto* c = w.findChild<QLabel*>(caption_name);
+      QVERIFY2(b && c && b->isVisibleTo(&w), box_name);
+      const int mid = b->geometry().center().y();
+      QVERIFY2(mid > c->geometry().top() && mid < c->geometry().bottom(), box_name);
+      QVERIFY2(b->geometry().right() < c->geometry().left(), box_name);
+      QVERIFY2(b->x() >= lv_head->x() && b->geometry().right() <= lv_head->geometry().right(),
+               box_name);
+      QVERIFY2(b->y() > lv_head->geometry().bottom(), box_name);
+    }
     QCOMPARE(w.text_of("serial_number_text"), QString("70"));
     QCOMPARE(w.text_of("caption_cell(3)"), QString("A Amplitude"));
     QCOMPARE(w.text_of("value_cell(19)"), QString("Bipolar"));
@@ -428,9 +495,12 @@ class ReportWindows : public QObject {
     QVERIFY(f.save_followup_pdf());
     const PdfLayout l = pdf_layout(path);
     QCOMPARE(l.outside(), QStringList());
-    for (const char* want : {"Plus Visit.", "3.5 V.", "2.5 V.", "0.6 mV.", "1.5 mV.", "170 ms.",
-                             "150 ms."})
+    for (const char* want : {"Plus Visit.", "3.5 V", "2.5 V", "0.6 mV", "1.5 mV", "170 ms",
+                             "150 ms"})
       QVERIFY2(l.text().contains(want), want);
+    // The grid's values stand as shown: no stop after a measurement.
+    for (const char* value : {"3.5 V.", "2.5 V.", "0.6 mV.", "1.5 mV.", "170 ms.", "150 ms."})
+      QVERIFY2(!l.text().contains(value), value);
     QCOMPARE(l.images.size(), std::size_t(1));  // the logo
     QVERIFY(box.asked.empty());
     QVERIFY(st.is_report_saved);

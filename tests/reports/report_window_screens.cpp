@@ -95,6 +95,20 @@ class ReportWindowScreens : public QObject {
     fits(f, QSize(10440 / 15, 11850 / 15));
     // The comments box, the lowest control, is on the page and reachable.
     QVERIFY(f.findChild<QWidget*>("comments_box"));
+    // The longest caption is whole, in two lines at most, beside its value.
+    const QLabel* caption = nullptr;
+    for (const QLabel* l : f.findChildren<QLabel*>())
+      if (l->text() == QLatin1String("Implant / Replacement Date :")) caption = l;
+    QVERIFY(caption);
+    const int needed = caption->heightForWidth(caption->width());
+    QVERIFY2(needed <= 2 * caption->fontMetrics().lineSpacing(),
+             qPrintable(QStringLiteral("%1 px for lines of %2 px")
+                            .arg(needed).arg(caption->fontMetrics().lineSpacing())));
+    QVERIFY(needed <= caption->height());
+    const auto* value = f.findChild<QLabel*>("implant_date_value");
+    QVERIFY(value);
+    QVERIFY(caption->geometry().right() < value->x());
+    QVERIFY(caption->geometry().bottom() < f.findChild<QLabel*>("interrogation_label")->y());
   }
 };
 

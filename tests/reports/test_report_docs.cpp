@@ -109,9 +109,48 @@ TEST_F(ReportDocs, FollowupSheetHoldsItsTexts) {
   const QString txt = QString::fromUtf8(run("pdftotext", {path, "-"}));
   for (const char* want :
        {"St. Olav (Cardio)", "Unit 7 \\ B", "Anna Berg.", "PACEMAKER INTERROGATION",
-        "Doctor : Dr Holm.", "Pacemaker Model : Model X #K512", "Stable.", "none.",
-        "Adjustments:", "Esimated Battery Life:", "anna@example.no", "7 Yrs 3 Mon."})
+        "Doctor : Dr Holm.", "Pacemaker Model : Model X #K512", "Stable", "none",
+        "Adjustments:", "Esimated Battery Life:", "anna@example.no", "7 Yrs 3 Mon"})
     EXPECT_TRUE(txt.contains(want)) << want;
+}
+
+// The grid's values stand as the sheet shows them: a stop after a measurement would read as a
+// decimal point ("2.5 V." or "150."), and a missing value says "--", never a lone stop.
+TEST_F(ReportDocs, FollowupGridValuesStandAsShown) {
+  FollowupSheet s;
+  s.sti_thr_rv = "2.5";
+  s.sen_thr_rv = "1.5 mV";
+  s.v_imp = "520";
+  s.av_delay = "150 ms";
+  s.bat_life = " 7 Yrs 3 Mon";
+  s.adjustments[0] = "none";
+  s.comments = "Stable";
+  const QString path = tmp.path() + "/grid_followup.PDF";
+  set_message_box(nullptr);
+  QString err;
+  ASSERT_TRUE(make_followup_pdf(s, path, afm, "", &err)) << err.toStdString();
+  const PdfLayout l = pdf_layout(path);
+  const double t = 595.28 / 15, c = 595.28 / 4.8;
+  const auto row_of = [&](const QString& title) -> const PdfWord* {
+    for (const PdfWord& w : l.words)
+      if (w.text == title && w.x0 >= t && w.x1 <= t + c) return &w;
+    return nullptr;
+  };
+  struct Cell { const char* row; int column; double width; const char* shown; };
+  const Cell cells[] = {{"Stimulation", 2, 1, "2.5"},  {"Stimulation", 1, 1, "--"},
+                        {"Sensitivity", 2, 1, "1.5 mV"}, {"Impedance:", 2, 1, "520"},
+                        {"Impedance:", 1, 1, "--"},    {"AV", 1, 1, "150 ms"},
+                        {"AV", 2, 1, "--"},            {"Stimulation", 3, 1, "none"},
+                        {"Sensitivity", 3, 1, "--"},   {"Esimated", 1, 3, "7 Yrs 3 Mon"},
+                        {"Comments:", 1, 3, "Stable"}};
+  for (const Cell& cell : cells) {
+    const PdfWord* title = row_of(QString::fromLatin1(cell.row));
+    ASSERT_TRUE(title) << cell.row;
+    const double x0 = t + cell.column * c;
+    EXPECT_EQ(l.at(0, x0, x0 + cell.width * c, title->y0 - 4, title->y1 + 4),
+              QString::fromLatin1(cell.shown))
+        << cell.row << " column " << cell.column;
+  }
 }
 
 TEST_F(ReportDocs, MissingMetricFolderFailsTheBuildAndLeavesNoFile) {

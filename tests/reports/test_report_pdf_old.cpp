@@ -229,8 +229,10 @@ TEST_F(ReportPdfOld, WholeReportWithStripPages) {
   const QString txt = QString::fromUtf8(run("pdftotext", {"-raw", path, "-"}));
   for (const char* want :
        {"Anna (Berg)", "Line one", "Line two", "Model X #70 Pacemaker", "LEADS DATA",
-        "PACEMAKER DATA #70", "70 bpm", "VVI", ".Stable", "Rate Histogram", "Marker/ECG Record", "04/03/2026 - 10:11:12"})
+        "PACEMAKER DATA #70", "70 bpm", "VVI", "Remark: Stable", "Rate Histogram", "Marker/ECG Record", "04/03/2026 - 10:11:12"})
     EXPECT_TRUE(txt.contains(want)) << want;
+  // The remark stands as typed: no stop in front of it.
+  EXPECT_FALSE(txt.contains(".Stable"));
   EXPECT_FALSE(txt.contains("Threshold Marker/ECG Record"));
   // One-chamber family: nine counter rows, the sign place a blank.
   EXPECT_TRUE(txt.contains(QRegularExpression("Pace Counts - +1234")));
@@ -310,6 +312,12 @@ TEST_F(ReportPdfOld, DualChamberValuesInTheirChambersColumns) {
       EXPECT_EQ(l.at(0, x + c + half, x + 2 * c, label->y0 - 3, label->y1 + 3), r.rv)
           << family << r.label;
     }
+    // No remark typed: its cell says so with "--", never a lone stop.
+    const PdfWord* remark = nullptr;
+    for (const PdfWord& wd : l.words)
+      if (wd.page == 0 && wd.text == QLatin1String("Remark:")) remark = &wd;
+    ASSERT_TRUE(remark) << family;
+    EXPECT_EQ(l.at(0, x + c, x + 4 * c, remark->y0 - 3, remark->y1 + 3), QString("--")) << family;
   }
 }
 

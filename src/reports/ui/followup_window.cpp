@@ -1,13 +1,16 @@
 #include "reports/ui/followup_window.h"
 
 #include <QCalendarWidget>
+#include <QFontMetrics>
 #include <QDateTime>
 #include <QFileInfo>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPixmap>
 #include <QPlainTextEdit>
 #include <QToolBar>
+#include <algorithm>
 
 #include <QCoreApplication>
 
@@ -19,6 +22,7 @@
 #include "reports/patient_record.h"
 #include "reports/report_file_names.h"
 #include "reports/report_window_logic.h"
+#include "reports/ui/calendar_escape.h"
 #include "reports/ui/report_services.h"
 #include "reports/ui/report_window.h"
 
@@ -122,7 +126,19 @@ void FollowupWindow::build() {
   box("home_phone_box", 7440, 3240, 2655, 360);
   title(QStringLiteral("E Mail :"), 5520, 3720);
   box("email_box", 7440, 3720, 2655, 360);
-  title(QStringLiteral("Implant / Replacement Date :"), 5520, 4200, 1900)->setFixedHeight(px(720));
+  // The longest caption: two lines beside its value at most, in a smaller size where the
+  // font in use would break it into three.
+  QLabel* implant_date_title = title(QStringLiteral("Implant / Replacement Date :"), 5520, 4200, 1900);
+  implant_date_title->setObjectName(QStringLiteral("implant_date_title"));
+  QFont f = implant_date_title->font();
+  while (f.pointSizeF() > 6 &&
+         implant_date_title->heightForWidth(implant_date_title->width()) >
+             2 * QFontMetrics(f).lineSpacing()) {
+    f.setPointSizeF(f.pointSizeF() - 0.5);
+    implant_date_title->setFont(f);
+  }
+  implant_date_title->setFixedHeight(
+      std::max(px(360), implant_date_title->heightForWidth(implant_date_title->width())));
   value("implant_date_value", 7440, 4200, 2655, 360);
   QLabel* banner = value("interrogation_label", 720, 5280, 9375, 495);
   banner->setText(QStringLiteral("PACEMAKER INTERROGATION"));
@@ -196,31 +212,31 @@ void FollowupWindow::LoadFileName(const QString& ending) {
                                                  st_.is_log_chosen ? QString() : st_.log_base_path);
 }
 
+void FollowupWindow::show_value(const char* label, const QString& text) {
+  labels_[QString::fromLatin1(label)]->setText(text.trimmed().isEmpty() ? kNone : text);
+}
+
 void FollowupWindow::load_followup() {
   // The patient and the implant are the report window's: the record it loaded and whatever was
   // typed there since, saved or not.
   const auto r = [this](const char* box) { return report_.text_of(QString::fromLatin1(box)); };
   const auto one_line = [](QString t) { return t.replace(QStringLiteral("\r\n"), QStringLiteral(" ")); };
   const auto filled = [](const QString& t) { return !t.trimmed().isEmpty(); };
-  const auto set = [this](const char* label, const QString& text) {
-    labels_[QString::fromLatin1(label)]->setText(text.trimmed().isEmpty() ? kNone : text);
-  };
   const QString hospital = one_line(r("hospital_box")), unit = one_line(r("unit_box"));
   // The sheet's heading: the hospital and its unit, as far as they are known.
   labels_[QStringLiteral("hospital_value")]->setText(
       filled(hospital) && filled(unit) ? hospital + " - " + unit : filled(hospital) ? hospital : unit);
   const auto stop = [&](const QString& t) { return filled(t) ? t + "." : QString(); };
-  set("patient_name_value", stop(r("patient_name_line")));
-  set("address_value", stop(r("address_box")));
-  set("doctor_name_value", stop(r("doctor_name_line")));
-  set("pacer_model_value", main_.model.trimmed() + " #" + main_.serial_text.trimmed());
+  show_value("patient_name_value", stop(r("patient_name_line")));
+  show_value("address_value", stop(r("address_box")));
+  show_value("doctor_name_value", stop(r("doctor_name_line")));
   const QString ra_lead = r("ra_lead_serial").trimmed(), rv_lead = r("rv_lead_serial").trimmed();
-  set("lead_model_value", filled(ra_lead) || filled(rv_lead)
+  show_value("lead_model_value", filled(ra_lead) || filled(rv_lead)
                           ? (filled(ra_lead) ? ra_lead : kNone) + " / " +
                                 (filled(rv_lead) ? rv_lead : kNone)
                           : QString());
-  set("implant_date_value", stop(r("implant_date_box")));
-  set("birth_date_value", QString());
+  show_value("implant_date_value", stop(r("implant_date_box")));
+  show_value("birth_date_value", QString());
   bool has = false;
   // A damaged patient record is told by the report window, which read it; the follow-up record
   // is this window's own.
@@ -240,7 +256,13 @@ void FollowupWindow::load_followup() {
   QLabel* title = labels_[QStringLiteral("followup_title_label")];
   title->setText(followup_title(title->text(), f.followup_count));
   labels_[QStringLiteral("interrogation_date_value")]->setText(dd_mm_yy(QDate::currentDate()));
+  show_implant_values();
+}
 
+void FollowupWindow::show_implant_values() {
+  // What the implant holds, as the report window shows it now: after the same implant was read
+  // or programmed again while the sheet is open, never the values of before.
+  show_value("pacer_model_value", main_.model.trimmed() + " #" + main_.serial_text.trimmed());
   FollowupSheet grid;
   fill_followup_grid(grid, st_.model_code, [this](const QString& name) {
     return report_.text_of(name);
@@ -253,7 +275,7 @@ void FollowupWindow::load_followup() {
       {"ra_sensitivity_value", &FollowupSheet::a_sens},        {"rv_sensitivity_value", &FollowupSheet::v_sens},
       {"av_delay_value", &FollowupSheet::av_delay},    {"pv_delay_value", &FollowupSheet::pv_delay},
       {"battery_life_value", &FollowupSheet::bat_life}};
-  for (const auto& [label, field] : cells) set(label, grid.*field);
+  for (const auto& [label, field] : cells) show_value(label, grid.*field);
   labels_[QStringLiteral("implant_values_notice")]->setText(grid.notice);
 }
 
@@ -398,4 +420,9 @@ void FollowupWindow::showEvent(QShowEvent* e) {
 void FollowupWindow::mousePressEvent(QMouseEvent* e) {
   birth_date_calendar->hide();
   QDialog::mousePressEvent(e);
+}
+
+void FollowupWindow::keyPressEvent(QKeyEvent* e) {
+  // Escape with the calendar open closes the calendar only; a second one closes the window.
+  if (!escape_hides(birth_date_calendar, e)) QDialog::keyPressEvent(e);
 }

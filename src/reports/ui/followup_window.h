@@ -38,14 +38,20 @@ class FollowupWindow : public QDialog {
   QString followup_file_name() const { return followup_file_name_; }
   FollowupSheet sheet() const;
   QString text_of(const QString& name) const;
+  // The implant's model, measurements, programmed values, life and values notice as the report
+  // window shows them now; typed boxes stay.
+  void show_implant_values();
 
  protected:
   void showEvent(QShowEvent* e) override;
   void mousePressEvent(QMouseEvent* e) override;
+  void keyPressEvent(QKeyEvent* e) override;
 
  private:
   void build();
   void load_followup();
+  // A value label's text, "--" for a value the sheet does not have.
+  void show_value(const char* label, const QString& text);
   void LoadFileName(const QString& ending);
   QLabel* value(const char* name, int left, int top, int width, int height);
   QLineEdit* box(const char* name, int left, int top, int width, int height);

@@ -22,6 +22,7 @@
 #include "reports/report_file_names.h"
 #include "reports/report_pdf_new.h"
 #include "reports/report_snapshot.h"
+#include "reports/ui/calendar_escape.h"
 #include "reports/ui/followup_window.h"
 #include "reports/ui/report_services.h"
 
@@ -243,13 +244,15 @@ void ReportWindow::build() {
   gcell("value_cell(3)", load_lang_string(ls, 69), 1950, 6);
   gbox("ra_lead_serial", 4680, 6, QStringLiteral(" "));
   gbox("rv_lead_serial", 7320, 6, QStringLiteral(" "));
-  // Left ventricle extras: shown for the CRT plus family only.
-  line("lv_impedance", 840, 7920, 735, 285, QStringLiteral(" "))
-      ->setStyleSheet(QStringLiteral("background: rgb(255,255,192);"));
-  line("lv_stimulation_threshold", 840, 8280, 735, 285);
-  label("lv_label", QStringLiteral("LV"), 360, 7560 + 480 * 2);
-  label("lv_serial_label", QStringLiteral("LV"), 13920, 2040);
-  line("lv_lead_serial", 14160, 2040, 735, 285, QStringLiteral(" "));
+  // Left ventricle extras, shown for the CRT plus family only: a column of their own beside the
+  // grid, headed "LV", each box in the row whose caption names it (impedance, stimulation
+  // threshold, lead serial number), as the printed lead table has them.
+  QLabel* lv_head = label("lv_label", QStringLiteral("LV"), 360, 7560, 1530, 420);
+  lv_head->setAlignment(Qt::AlignCenter);
+  lv_head->setStyleSheet(kCellStyle);
+  line("lv_impedance", 360, 7560 + 480 * 2, 1530, 420, QStringLiteral(" "));
+  line("lv_stimulation_threshold", 360, 7560 + 480 * 4, 1530, 420);
+  line("lv_lead_serial", 360, 7560 + 480 * 6, 1530, 420, QStringLiteral(" "));
   line("lv_sensing_threshold", 13320, 2040, 495, 285);
 
   // Pacemaker data grid.
@@ -297,7 +300,7 @@ void ReportWindow::build() {
 
 void ReportWindow::load() {
   remark_keys_ = {};
-  for (const char* n : {"lv_label", "lv_serial_label"}) findChild<QLabel*>(QString::fromLatin1(n))->hide();
+  findChild<QLabel*>(QStringLiteral("lv_label"))->hide();
   for (const char* n : {"lv_impedance", "lv_stimulation_threshold", "lv_sensing_threshold", "lv_lead_serial"}) lines_[n]->hide();
   const QDateTime now = QDateTime::currentDateTime();
   lines_[QStringLiteral("replacement_date_box")]->setText(dd_mm_yy(now.date()));
@@ -327,6 +330,8 @@ void ReportWindow::refresh_values(const ReportContext& now) {
   restore_from_twins(implant_);
   preview_ = ReportPreview();
   fill_values(false);
+  // The sheet open over the report prints what the implant holds now, as the report shows it.
+  if (followup_) followup_->show_implant_values();
 }
 
 void ReportWindow::fill_values(bool leads_too) {
@@ -353,7 +358,7 @@ void ReportWindow::fill_values(bool leads_too) {
     fill_plus_report(preview_, leads, st.report_para_tbl, in);
     if (leads_too) write_back_leads(leads);
     if (is_plus_crt_family(st.model_code)) {
-      for (const char* n : {"lv_label", "lv_serial_label"}) findChild<QLabel*>(QString::fromLatin1(n))->show();
+      findChild<QLabel*>(QStringLiteral("lv_label"))->show();
       for (const char* n : {"lv_impedance", "lv_stimulation_threshold", "lv_lead_serial"}) lines_[n]->show();
     }
   } else {
@@ -670,4 +675,9 @@ void ReportWindow::mousePressEvent(QMouseEvent* e) {
   // A click on the window's background closes the calendar.
   calendar->hide();
   QDialog::mousePressEvent(e);
+}
+
+void ReportWindow::keyPressEvent(QKeyEvent* e) {
+  // Escape with the calendar open closes the calendar only; a second one closes the window.
+  if (!escape_hides(calendar, e)) QDialog::keyPressEvent(e);
 }
