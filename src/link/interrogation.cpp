@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "common/diagnostics.h"
+#include "common/families.h"
 
 #include "link/implant_requests.h"
 #include "link/link_crc.h"
@@ -10,6 +11,8 @@
 #include "link/programming.h"
 #include "models/decode_dispatch.h"
 #include "models/identification.h"
+#include "models/model_family.h"
+#include "models/nominal_sets.h"
 #include "models/param_twins.h"
 
 namespace {
@@ -71,13 +74,14 @@ CommandEnd port_gone(CommandContext& c) {
 }
 
 // A failure with text t: logged as the implant in hand's, unless the interface has named another
-// implant, then the box. Retry starts a new attempt.
+// implant or the implant in hand has no log (no family takes it: the files named last are another
+// implant's), then the box. Retry starts a new attempt.
 Next fail_attempt(CommandContext& c, const InHand& before, int text_no, int log_family) {
   QString t = text(c, text_no);
   if (another_named(c.st, before)) {
     t += keep_implant_in_hand(c, before);
     c.fx.update_screen();
-  } else {
+  } else if (has_implant_files(c.st.model_code)) {
     write_log_entry(c, t, 0, true, log_family);
   }
   if (ask(t, "Retry", "Cancel") == 1) return Next::Retry;
@@ -250,6 +254,14 @@ CommandEnd run_interrogation(CommandContext& c) {
   };
   int previous_count = 0;
   bool failed = false;
+  // The byte the request is addressed to. One that names no family's read (an implant no family
+  // takes is in hand) would ask for no bytes at all: the request goes out as the day's first
+  // does, to the start-up family with its count, and the identification sequence names the
+  // implant under the wand. A byte the interface has named in this interrogation is asked as named.
+  bool named_here = false;
+  const auto address = [&] {
+    return named_here || interrogation_read(st.model_id) ? st.model_id : startup_model_id();
+  };
   for (;;) {
     fx.show_billboard(text(c, 148));
     fx.but_stat(false, false);
@@ -260,13 +272,14 @@ CommandEnd run_interrogation(CommandContext& c) {
     c.port.clear_input();
     c.port.clear_output();
 
-    previous_count = build_interrogation(st, st.model_id, previous_count);
+    previous_count = build_interrogation(st, address(), previous_count);
     complete_request_frame(st);  // L 13 always fits
     if (!send_request(c)) return link_gone();
 
     Next next = Next::Wait;
     while (next == Next::Wait) next = exchange_step(c, previous_count, before);
     if (next == Next::LinkLost) return link_gone();
+    if (next == Next::NewAttempt) named_here = true;
     if (next == Next::NewAttempt || next == Next::Retry) continue;
     failed = next != Next::Success;
     break;

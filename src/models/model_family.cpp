@@ -59,6 +59,11 @@ const ModelFamily* find_family(int model_code) {
   return nullptr;
 }
 
+bool has_implant_files(int model_code) {
+  const ModelFamily* f = find_family(model_code);
+  return f && !f->log_folder.empty();
+}
+
 const ModelFamily* family_of_menu(int menu_idx) {
   if (menu_idx < 0) return nullptr;
   for (const auto& f : kFamilies)

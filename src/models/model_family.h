@@ -39,6 +39,10 @@ std::span<const ModelFamily> model_families();
 // The row of a family code; nullptr for 0 and every code outside the table.
 const ModelFamily* find_family(int model_code);
 
+// Whether an implant of this family code has files of its own (a log folder); false for an
+// implant no family takes.
+bool has_implant_files(int model_code);
+
 // The row whose Models menu entry is `menu_idx`; nullptr when none.
 const ModelFamily* family_of_menu(int menu_idx);
 

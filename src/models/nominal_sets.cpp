@@ -276,7 +276,12 @@ void POR_ruvel(ModelState& st) { apply(st, 10); }
 void POR_MarvikDR(ModelState& st) { apply(st, 12); }
 void POR_MarvikDR_AM(ModelState& st) { apply(st, 24); }
 void POR_Nimb_R(ModelState& st) { apply(st, 13); }
-void POR_qorR(ModelState& st) { apply(st, 25); }
+namespace {
+constexpr int kStartupFamily = 25;
+}  // namespace
+
+void POR_qorR(ModelState& st) { apply(st, kStartupFamily); }
+int startup_model_id() { return family_row(kStartupFamily).model_id; }
 void POR_qorN5274AM(ModelState& st) { apply(st, 27); }
 void POR_BelvoroAM(ModelState& st) { apply(st, 29); }
 void POR_DovraAM(ModelState& st) { apply(st, 30); }

@@ -28,6 +28,10 @@ void POR_DovraAM(ModelState& st);      // family 30
 // Families 28, 21, 19, 16, chosen by model_menu_idx 14, 17, 18, 19.
 void POR_NEW_MODELS(ModelState& st);
 
+// The identification byte of the nominal set in force at start-up (POR_qorR): the address of
+// the day's first interrogation.
+int startup_model_id();
+
 // The stored nominal image of a family (elements 19 on); empty for a family without one.
 std::span<const int> nominal_image(int model_code);
 

@@ -275,6 +275,76 @@ TEST_F(Interrogation, NoFamilyWritesNoEntryAndKeepsTheTwins) {
   EXPECT_FALSE(program_allowed(st));
 }
 
+// An implant no family takes is in hand (read after a family-28 implant), and the clinician
+// interrogates again. The request goes out as the day's first does (the start-up family's
+// address and count, never a request for no bytes), the identification sequence names the
+// implant under the wand, and a failure writes nothing into the family-28 implant's log.
+TEST_F(Interrogation, AfterAnImplantOfNoFamilyTheNextInterrogationStartsAsTheFirst) {
+  struct Case {
+    const char* name;
+    std::vector<Bytes> no_family;  // the answers that put the implant of no family in hand
+    std::vector<Bytes> next;  // the answers to the second interrogation's writes
+    CommandEnd end;
+    std::vector<std::string> boxes;
+    int model_code;
+    std::vector<std::string> logged;
+  };
+  const Bytes identify99 = reply(kStatusAccepted, {kReqIdentify, 99, 0, 7});
+  const std::vector<Bytes> by99 = {refusal(kReqInterrogate, 'O'), identify99};
+  // Byte 5 ("Wuno") named by the interface, then read with the count of the request before.
+  const std::vector<Bytes> wuno = {refusal(kReqInterrogate, 'O'),
+                                   reply(kStatusAccepted, {kReqIdentify, 5, 0, 9}),
+                                   reply(kStatusAccepted, {kReqHandshake1}),
+                                   reply(kStatusAccepted, {kReqHandshake2}),
+                                   interrogation_reply(5, 0, 9, Bytes(25, 0))};
+  const std::vector<Bytes> family28 = {refusal(kReqInterrogate, 'O'),
+                                       reply(kStatusAccepted, {kReqIdentify, 28, 0x12, 0x34}),
+                                       reply(kStatusAccepted, {kReqHandshake1}),
+                                       reply(kStatusAccepted, {kReqHandshake2}),
+                                       interrogation_reply(28, 0x12, 0x34, image28())};
+  const Case cases[] = {
+      {"byte 99 still under the wand", by99,
+       {refusal(kReqInterrogate, 'O'), identify99}, CommandEnd::Failed, {}, 0, {}},
+      {"byte 99, then no reply", by99, {Bytes{}}, CommandEnd::Failed, {"Telemetry Error"}, 0, {}},
+      {"byte 99, then a refusal", by99, {refusal(kReqInterrogate, 3)}, CommandEnd::Failed,
+       {"Interrogation Error"}, 0, {}},
+      {"byte 99, then a family-28 implant", by99, family28, CommandEnd::Done, {}, 28,
+       {"Interrogation OK"}},
+      {"Wuno, then no reply", wuno, {Bytes{}}, CommandEnd::Failed, {"Telemetry Error"}, 0, {}},
+      {"Wuno, then a family-28 implant", wuno, family28, CommandEnd::Done, {}, 28, {"Interrogation OK"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    ProgramState fresh;
+    st = fresh;
+    POR_qorR(st);
+    fx = RecordingEffects();
+    port = FakePort();
+    // A family-28 implant read first, then the implant of no family.
+    port.replies = {family28.begin(), family28.end()};
+    ASSERT_EQ(on_interrogate_clicked(ctx), CommandEnd::Done);
+    ASSERT_EQ(st.model_code, 28);
+    port.replies = {c.no_family.begin(), c.no_family.end()};
+    port.writes.clear();
+    on_interrogate_clicked(ctx);
+    ASSERT_EQ(st.model_code, 0);
+    log.entries.clear();
+    box.asked.clear();
+
+    port.writes.clear();
+    port.replies = {c.next.begin(), c.next.end()};
+    box.answers = {2};  // Cancel
+    EXPECT_EQ(on_interrogate_clicked(ctx), c.end);
+    ASSERT_FALSE(port.writes.empty());
+    EXPECT_EQ(port.writes[0], request_wire(25));
+    EXPECT_EQ(box.texts(), c.boxes);
+    EXPECT_EQ(st.model_code, c.model_code);
+    std::vector<std::string> logged;
+    for (const auto& e : log.entries) logged.push_back(e.text);
+    EXPECT_EQ(logged, c.logged);
+  }
+}
+
 TEST_F(Interrogation, ShorterImageIsNotPaddedWithWhatFollowsTheFrame) {
   Bytes img(14, 0x11);
   port.replies = {cat({interrogation_reply(25, 0x01, 0x02, img), stream_pair()})};

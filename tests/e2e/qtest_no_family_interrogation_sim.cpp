@@ -1,0 +1,92 @@
+// Interrogating again while an implant no family takes is in hand, through the real main window
+// on the simulated interface. The request goes out as the day's first does (the start-up
+// family's address and read count), the identification sequence names the implant under the
+// wand, and nothing of the exchange lands in the command log of the implant read before. The
+// simulator's log of the frames it received is the oracle of what went out.
+
+#include <QSet>
+
+#include "app_on_sim.h"
+#include "logs/log_paths.h"
+
+using namespace e2e;
+
+namespace {
+
+// The interrogation request as the day's first goes out: request 1, L 13, addressed to the
+// start-up family's identification byte 25 (0x19), operation 28 (0x1C), read count 14 (0x0E).
+const std::string kFirstOfTheDay = "rx 01 0D 27 02 03 05 01 19 01 01 01 F4 1C 02 0E ";
+// Any interrogation request addressed to byte 99 (0x63), the implant of no family.
+const std::string kAddressedTo99 = "rx 01 0D 27 02 03 05 01 63 ";
+
+}  // namespace
+
+class NoFamilyInterrogationSim : public QObject {
+  Q_OBJECT
+
+ private:
+  DataFolder data_;
+
+ private slots:
+  void initTestCase() { QVERIFY(data_.valid()); }
+
+  void theNextInterrogationStartsAsTheFirstOfTheDay_data() {
+    QTest::addColumn<QString>("next");  // what lies under the wand at the next Interrogate
+    // The boxes it asks, answered Cancel. The first is the display update's at the start, which
+    // drops pending edits and redraws the panel of the implant no family takes.
+    QTest::addColumn<QStringList>("boxes");
+    const QString unknown = QStringLiteral("Unknown Pacemaker");
+    QTest::newRow("the same implant") << "same" << QStringList{unknown, unknown};
+    QTest::newRow("no implant answers") << "implant off" << QStringList{unknown, "Telemetry Error"};
+    QTest::newRow("the wand refuses") << "wand off" << QStringList{unknown, "Please Reposition Wand"};
+    QTest::newRow("a family-12 implant") << "swap 12 300" << QStringList{unknown};
+  }
+  void theNextInterrogationStartsAsTheFirstOfTheDay() {
+    QFETCH(QString, next);
+    QFETCH(QStringList, boxes);
+    AppOnSim a(28, 4660);
+    a.box.answer("save parameters", {2});
+    for (const char* t : {"Unknown Pacemaker", "Telemetry Error", "Interrogation Error", "Please Reposition Wand"})
+      a.box.answer(t, {2});
+    QVERIFY(a.started());
+    QVERIFY(a.interrogate(28, 4660));
+    const QString k4660 = log_root() + QStringLiteral("/Marvik/K4660.iex");
+    QVERIFY(QFile::exists(k4660));
+
+    // The implant under the wand now names itself with a byte no family takes.
+    QVERIFY(control(a.sim(), "id-byte 99"));
+    QTest::mouseClick(a.w().command_button(Ctl::interrogate_button), Qt::LeftButton);
+    QTRY_VERIFY_WITH_TIMEOUT(a.asked("Unknown Pacemaker") == 1 && !a.st().command_running, 10000);
+    QCOMPARE(a.st().model_code, 0);
+    const QByteArray log_before = file_bytes(k4660);
+    a.box.asked.clear();
+
+    if (next != u"same") QVERIFY(control(a.sim(), next.toStdString()));
+    const std::string sim_log = a.sim().log_text();
+    const int first_requests = count_of(sim_log, kFirstOfTheDay);
+    const int to_99 = count_of(sim_log, kAddressedTo99);
+    QTest::mouseClick(a.w().command_button(Ctl::interrogate_button), Qt::LeftButton);
+    QTRY_VERIFY_WITH_TIMEOUT(count_of(a.sim().log_text(), kFirstOfTheDay) > first_requests, 10000);
+    QTRY_VERIFY_WITH_TIMEOUT(!a.st().command_running, 10000);
+
+    QStringList asked;
+    for (const MessageRequest& r : a.box.asked) asked << QString::fromStdString(r.text);
+    QVERIFY2(asked == boxes, qPrintable(asked.join(u'|')));
+    // Never a request for no bytes addressed to the implant of no family.
+    QCOMPARE(count_of(a.sim().log_text(), kAddressedTo99), to_99);
+    // The implant read before keeps its log as it was.
+    QCOMPARE(file_bytes(k4660), log_before);
+    if (next.startsWith(u"swap")) {
+      QCOMPARE(a.st().model_code, 12);
+      QCOMPARE(a.st().serial_no, 300);
+      QTRY_VERIFY_WITH_TIMEOUT(a.w().command_button(Ctl::program_button)->isEnabled(), 3000);
+    } else {
+      QCOMPARE(a.st().model_code, 0);
+      QVERIFY(!a.w().command_button(Ctl::program_button)->isEnabled());
+      QVERIFY(a.w().command_button(Ctl::interrogate_button)->isEnabled());
+    }
+  }
+};
+
+QTEST_MAIN(NoFamilyInterrogationSim)
+#include "qtest_no_family_interrogation_sim.moc"
