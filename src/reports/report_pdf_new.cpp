@@ -38,7 +38,7 @@ bool make_report_pdf_N(const QString& path, const ReportWindowData& win,
     load_stored_stat_counts(st, file, st.is_log_chosen, stats);
     p.new_page();
     p.set_text_colour(QVariant(qint64(0)));
-    counts_block_N(p, 10, 20, mw.model_code, st.par.mode_idx, stats);
+    counts_block_N(p, 10, 20, mw.model_code, st.pm.mode_idx, stats);
     doc.page_end();
 
     // Every new page starts in black: the frame of the page before left the text white.
@@ -51,7 +51,7 @@ bool make_report_pdf_N(const QString& path, const ReportWindowData& win,
       p.set_unit(1);
       return 20.0;
     };
-    statistics_page_N(p, mw.model_code, st.par.mode_idx, stats, now, next_page);
+    statistics_page_N(p, mw.model_code, st.pm.mode_idx, stats, now, next_page);
     doc.page_end();
     strips(doc, st, file, false);
     strips(doc, st, file, true);

@@ -58,6 +58,10 @@ class NoFamilyInterrogationSim : public QObject {
     QTest::mouseClick(a.w().command_button(Ctl::interrogate_button), Qt::LeftButton);
     QTRY_VERIFY_WITH_TIMEOUT(a.asked("Unknown Pacemaker") == 1 && !a.st().command_running, 10000);
     QCOMPARE(a.st().model_code, 0);
+    // Nothing of the implant read before stays shown as this one's: no log listed, no summary.
+    QCOMPARE(a.app().logs().list.all_rows().size(), 0);
+    QVERIFY2(a.panel()[Ctl::implant_info_label].caption.contains(QStringLiteral("Life (Approx) --- yrs")),
+             qPrintable(a.panel()[Ctl::implant_info_label].caption));
     const QByteArray log_before = file_bytes(k4660);
     a.box.asked.clear();
 

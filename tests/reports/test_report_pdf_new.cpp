@@ -43,6 +43,7 @@ class ReportPdfNew : public ReportTreeTest {
     st.model_code = family;
     st.serial_no = 512;
     st.par.mode_idx = mode_idx;
+    st.pm.mode_idx = mode_idx;
     ReportWindowData w;
     w.model_line = "ABC";
     w.serial_number_text = "1234";
@@ -205,4 +206,24 @@ TEST_F(ReportPdfNew, RatePercentagesFromTheStoredEntry) {
     if (w.page == 0 && w.text == "RV" && w.x0 > kX + kC) head = &w;
   ASSERT_TRUE(head);
   EXPECT_EQ(l.outside(), QStringList());
+}
+
+// The counts are the implant's: a mode picked but not yet programmed hides none of its rows.
+TEST_F(ReportPdfNew, CountsFollowTheImplantsModeNotAPendingEdit) {
+  const QString path = build(28, 8, "DDD", ddd_texts(28));
+  st.par.mode_idx = 0;  // a ventricle-only mode, not programmed
+  const QString pending = tmp_.path() + "/pending.PDF";
+  MainWindowState mw{28, "1234", false, false};
+  ReportWindowData w;
+  w.model_line = "ABC";
+  QString err;
+  ASSERT_TRUE(make_report_pdf_N(pending, w, mw, st, file, stats,
+                                QDateTime(QDate(2026, 3, 4), QTime(10, 11, 12)),
+                                ReportFiles{pdf_afm::default_folder(), ""}, &err))
+      << err.toStdString();
+  for (const QString& pdf : {path, pending}) {
+    const QString counts = pdf_layout(pdf).page_text(1);
+    EXPECT_TRUE(counts.contains("A Pace")) << pdf.toStdString();
+    EXPECT_TRUE(counts.contains("V Pace")) << pdf.toStdString();
+  }
 }

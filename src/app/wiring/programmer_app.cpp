@@ -36,6 +36,7 @@
 #include "mainwin/core/display_update.h"
 #include "mainwin/param_panel.h"
 #include "models/identification.h"
+#include "models/model_family.h"
 #include "panel/panel_controls.h"
 #include "panel/picker_rules.h"
 #include "pickers/ui/picker_windows.h"
@@ -530,6 +531,12 @@ void ProgrammerApp::wire_handlers() {
     st_.thr_end_outstanding = false;
     st_.thr_left_unconfirmed = false;
     st_.temp_end_outstanding = false;
+    if (!has_implant_files(st_.model_code)) {
+      // An implant no family takes has no log: the list and summary of the one before go.
+      forget_listed_log(st_, logs_->list);
+      window_->reset_pacer_info();
+      window_->refresh();
+    }
     end_ecg_recording_of_implant_before(st_, *marker_fx_, *ecg_files_);
     close_implant_windows(ReportCloseCause::other_implant);
     reload_longevity();
