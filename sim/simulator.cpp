@@ -10,6 +10,7 @@
 #include <sstream>
 #include <sys/stat.h>
 #include <termios.h>
+#include <thread>
 #include <unistd.h>
 #include <vector>
 
@@ -27,6 +28,9 @@ constexpr auto kStaleInput = milliseconds(200);
 constexpr auto kHangupCheck = milliseconds(10);
 // Stream bytes are not queued beyond this while the client does not read.
 constexpr std::size_t kMaxQueued = 8192;
+// Pairs made up at most after this process was held up (5 s at the default period); beyond that
+// the stream has a gap, as after a pause.
+constexpr int kMostPairsCaughtUp = 50;
 
 void write_all(int fd, const std::string& s)
 {
@@ -236,8 +240,10 @@ Bytes Simulator::next_pair(Clock::time_point now)
 {
     double from = stream_ms(last_pair_end_);
     double to = stream_ms(now);
-    if (to - from > 2.0 * options_.period_ms)
-        from = to - 2.0 * options_.period_ms;  // after a pause, only the recent stretch
+    // After a pause, only the recent stretch: a pair never spans more than its period, or its
+    // stamps (0.5 ms ticks modulo 256) would wrap past 128 ms and its 33 samples stand for more.
+    if (to - from > options_.period_ms)
+        from = to - options_.period_ms;
     if (to <= from)
         to = from + 1.0;
     last_pair_end_ = now;
@@ -269,6 +275,21 @@ Bytes Simulator::next_pair(Clock::time_point now)
     b.insert(b.end(), pending_events_.begin(), pending_events_.end());
     pending_events_.clear();
     return b;
+}
+
+void Simulator::queue_due_pairs(Clock::time_point now)
+{
+    // The interface's own clock makes a pair every period, whatever holds this process up: the
+    // pairs due meanwhile go out now, each over its own period and stamped when it was due.
+    const auto period = milliseconds(options_.period_ms);
+    for (int due = 0; next_pair_ <= now && due < kMostPairsCaughtUp; ++due) {
+        Bytes pair = next_pair(next_pair_);
+        if (out_.size() < kMaxQueued)
+            queue_output(pair);
+        next_pair_ += period;
+    }
+    if (next_pair_ <= now)
+        next_pair_ = now + period;
 }
 
 void Simulator::queue_output(const Bytes& b)
@@ -570,6 +591,9 @@ bool Simulator::control(const std::string& line)
         ok = n < 3 || number(w[2], 0, 255, reason);
         if (ok)
             model_.refuse_next(static_cast<std::uint8_t>(v), static_cast<std::uint8_t>(reason));
+    } else if (c == "hold" && n == 2 && number(w[1], 1, 2000, v)) {
+        // This process held up, as on a busy host; the interface's clock goes on meanwhile.
+        std::this_thread::sleep_for(milliseconds(v));
     } else if (c == "rate" && n == 2 && number(w[1], 20, 250, v)) {
         heart_.set_rate(v, stream_ms(Clock::now()));
     } else if (c == "events" && n == 2 && (w[1] == "paced" || w[1] == "sensed")) {
@@ -630,21 +654,17 @@ void Simulator::run(int control_fd)
                 replies_.pop_front();
                 mid_reply_ = alone;
                 if (streaming_ && !options_.immediate && !alone) {
-                    // The reply and a stream pair in one write; the period restarts here.
+                    // The reply and a stream pair in one write; the period restarts here. The
+                    // pairs that were due before go out first.
+                    queue_due_pairs(now);
                     Bytes pair = next_pair(now);
                     out.insert(out.end(), pair.begin(), pair.end());
                     next_pair_ = now + milliseconds(options_.period_ms);
                 }
                 queue_output(out);
             }
-            if (streaming_ && now >= next_pair_ && !mid_reply_) {
-                Bytes pair = next_pair(now);
-                if (out_.size() < kMaxQueued)
-                    queue_output(pair);
-                next_pair_ += milliseconds(options_.period_ms);
-                if (next_pair_ <= now)
-                    next_pair_ = now + milliseconds(options_.period_ms);
-            }
+            if (streaming_ && now >= next_pair_ && !mid_reply_)
+                queue_due_pairs(now);
             flush_output(now);
         }
         if (reader_.has_partial() && now - last_input_ > kStaleInput) {
