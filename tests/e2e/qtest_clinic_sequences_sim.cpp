@@ -14,10 +14,12 @@
 // implant; Interrogate of the same implant; Program; the report (window and PDF).
 //
 // Cells left out, and why:
-// - The threshold test running x anything but its own end: Interrogate, Program and the report
-//   are not offered while a test runs, and the test's own endings are the threshold tests' table.
-// - The clock window and the reset confirmation: modal on the main window, so no command can come
-//   next but their own answer (their lost replies are the unknown-outcome table's).
+// - A threshold test running: its crossings (each way it ends, the interface gone, another
+//   implant read by the Models menu) are the threshold and implant-change programs' tables.
+// - The clock window and the reset confirmation x the next command: not run here; their lost
+//   replies are rows of the unknown-outcome table.
+// - A threshold test as the next step: it starts from the threshold window, whose crossing with
+//   another implant is a row here; its images are the threshold programs' oracle.
 // - Open question boxes of pickers and the Record ECG serial box x the wand's key, and Escape on
 //   every box: the picker-box, panel-box and ECG-recording programs run those crossings row by
 //   row; repeated here they would add time and no new fault.
@@ -39,6 +41,7 @@
 #include "app_on_sim.h"
 #include "command_log_entries.h"
 #include "command_log_file.h"
+#include "picker_steps.h"
 #include "reports/report_window_logic.h"
 #include "reports/ui/report_window.h"
 #include "scripted_save_dialog.h"
@@ -104,7 +107,13 @@ class Clinic {
     a.box.answer("not been saved", {2});
     a.box.answer("No whole answer came back", {2});
   }
-  bool ready() { return a.started_and_interrogated(kFirstFamily); }
+  // Start-up and the first implant read: its image and its log as they were then.
+  bool ready() {
+    if (!a.started_and_interrogated(kFirstFamily)) return false;
+    read_image = sim_image(a.sim());
+    log = a.st().listed_log_path;
+    return !read_image.empty();
+  }
 
   // The clinician raises the basic rate by 10 bpm (as the panel takes a picker's choice).
   bool edit_rate() {
@@ -114,7 +123,7 @@ class Clinic {
     return number_in(a.caption(Ctl::rate_bpm_button)) == shown + 10 && a.st().params_changed != 0;
   }
 
-  // Brings the state about; the first implant's image after it is kept in `held_image`.
+  // Brings the state about; the first implant's image and log after it are kept.
   bool hold(Held h) {
     switch (h) {
       case Held::pending_edit:
@@ -169,6 +178,7 @@ class Clinic {
         break;
     }
     held_image = sim_image(a.sim());
+    logged = int(read_stored_log(log).entries.size());
     return !held_image.empty();
   }
 
@@ -180,16 +190,6 @@ class Clinic {
     return QTest::qWaitFor(
         [&] { return a.st().model_code == family && a.st().serial_no == serial && !a.st().command_running; },
         10000);
-  }
-
-  // Program, waited for until the implant has answered.
-  bool program() {
-    const int before = count_of(a.sim().log_text(), "rx 04");
-    if (!QTest::qWaitFor([&] { return a.w().command_button(Ctl::program_button)->isEnabled(); }, 5000))
-      return false;
-    a.program();
-    return QTest::qWaitFor(
-        [&] { return count_of(a.sim().log_text(), "rx 04") > before && !a.st().command_running; }, 10000);
   }
 
   // The report of the implant in hand: its rate cell, its notice (empty when hidden) and the
@@ -215,7 +215,9 @@ class Clinic {
   }
 
   AppOnSim a;
-  std::vector<int> held_image;
+  std::vector<int> read_image, held_image;
+  QString log;     // the first implant's command log
+  int logged = 0;  // its entries once the state was brought about
   QString mex_;
 };
 
@@ -277,9 +279,9 @@ class ClinicSequences : public QObject {
     Clinic c;
     AppOnSim& a = c.a;
     QVERIFY(c.ready());
-    const QString first_log = a.st().listed_log_path;
     QVERIFY(c.hold(h));
-    const int first_entries = int(read_stored_log(first_log).entries.size());
+    const QString& first_log = c.log;
+    const int first_entries = c.logged;
 
     // Family 25 with its rate response's ARC off, which its power-on mode would have the
     // screen clear by itself (a change of its own, marked as one).
@@ -335,7 +337,7 @@ class ClinicSequences : public QObject {
     }
 
     // Program sends the second implant back what it holds, and its log names the outcome.
-    QVERIFY(c.program());
+    QVERIFY(program(a));
     QCOMPARE(sim_image(a.sim()), second);
     const QStringList programmed = entries_after(second_log, int(two_texts.size()));
     QCOMPARE(programmed, programming_entries(h == Held::marker_on, false));
@@ -373,11 +375,10 @@ class ClinicSequences : public QObject {
     Clinic c;
     AppOnSim& a = c.a;
     QVERIFY(c.ready());
-    const std::vector<int> read = sim_image(a.sim());
-    const int read_rate = implant_rate(read, kFirstFamily);
-    const QString log = a.st().listed_log_path;
     QVERIFY(c.hold(h));
-    const int entries = int(read_stored_log(log).entries.size());
+    const int read_rate = implant_rate(c.read_image, kFirstFamily);
+    const QString& log = c.log;
+    const int entries = c.logged;
     // What the implant holds now; what the panel shows (the clinician's choice).
     const int held_rate = implant_rate(c.held_image, kFirstFamily);
     const int shown_rate = number_in(a.caption(Ctl::rate_bpm_button));
@@ -421,7 +422,7 @@ class ClinicSequences : public QObject {
       return;
     }
     if (next == QLatin1String("program")) {
-      QVERIFY(c.program());
+      QVERIFY(program(a));
       // The implant holds what the panel showed, confirmed, and the log names it.
       const std::vector<int> image = sim_image(a.sim());
       QCOMPARE(implant_rate(image, kFirstFamily), shown_rate);
