@@ -651,12 +651,15 @@ void Simulator::run(int control_fd)
             while (!replies_.empty() && replies_.front().due <= now) {
                 Bytes out = std::move(replies_.front().bytes);
                 const bool alone = replies_.front().alone;
+                // The rest of a split reply: nothing goes out between its parts.
+                const bool rest_of_reply = mid_reply_;
                 replies_.pop_front();
                 mid_reply_ = alone;
                 if (streaming_ && !options_.immediate && !alone) {
                     // The reply and a stream pair in one write; the period restarts here. The
                     // pairs that were due before go out first.
-                    queue_due_pairs(now);
+                    if (!rest_of_reply)
+                        queue_due_pairs(now);
                     Bytes pair = next_pair(now);
                     out.insert(out.end(), pair.begin(), pair.end());
                     next_pair_ = now + milliseconds(options_.period_ms);
