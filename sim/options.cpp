@@ -155,6 +155,9 @@ Control commands on standard input, one a line:
                              ap-K, as-K, vp-K, vs-K (rate bin K 0..4), av-K (0..3), pvc
   refuse-next CODE [R]       the next request with this code is refused with reason R (default 100)
   element E V                set image element E (19..43) to V, e.g. a battery or status byte
+  hold MS                    the simulator itself is held up MS ms (1..2000), as on a busy host;
+                             the stream keeps the interface's own timing: the pairs due meanwhile
+                             come after it, each over one period
   rate BPM                   heart rate
   events paced | events sensed  kind of the marker events
   activity V                 activity value of the activity read

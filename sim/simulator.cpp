@@ -10,6 +10,7 @@
 #include <sstream>
 #include <sys/stat.h>
 #include <termios.h>
+#include <thread>
 #include <unistd.h>
 #include <vector>
 
@@ -27,8 +28,9 @@ constexpr auto kStaleInput = milliseconds(200);
 constexpr auto kHangupCheck = milliseconds(10);
 // Stream bytes are not queued beyond this while the client does not read.
 constexpr std::size_t kMaxQueued = 8192;
-// A stream further behind than this many periods restarts at the present.
-constexpr double kCatchUpPeriods = 20.0;
+// Pairs made up at most after this process was held up (5 s at the default period); beyond that
+// the stream has a gap, as after a pause.
+constexpr int kMostPairsCaughtUp = 50;
 
 void write_all(int fd, const std::string& s)
 {
@@ -234,9 +236,19 @@ void Simulator::hang_up()
     reader_.drop_partial(dropped);
 }
 
-Bytes Simulator::one_pair(double from, double to)
+Bytes Simulator::next_pair(Clock::time_point now)
 {
+    double from = stream_ms(last_pair_end_);
+    double to = stream_ms(now);
+    // After a pause, only the recent stretch: a pair never spans more than its period, or its
+    // stamps (0.5 ms ticks modulo 256) would wrap past 128 ms and its 33 samples stand for more.
+    if (to - from > options_.period_ms)
+        from = to - options_.period_ms;
+    if (to <= from)
+        to = from + 1.0;
+    last_pair_end_ = now;
     const MarkerGroup group = model_.implant().family->markers;
+    Bytes b;
     const InterfaceModel::TestReport test = model_.test_report();
     if (test.on) {
         // During a threshold test the stream carries the test's own event frames, whatever the
@@ -251,31 +263,10 @@ Bytes Simulator::one_pair(double from, double to)
         const bool by_interval = group == MarkerGroup::Single || group == MarkerGroup::Dual;
         if (by_interval && !t.sensed && model_.threshold_paced_ms() > 0)
             t.interval_ms = model_.threshold_paced_ms();
-        return heart_.pair_with(from, to, model_.gain(), heart_.threshold_marker_data(from, to, t));
+        b = heart_.pair_with(from, to, model_.gain(), heart_.threshold_marker_data(from, to, t));
+    } else {
+        b = heart_.pair(from, to, model_.gain(), model_.marker_on(), group);
     }
-    return heart_.pair(from, to, model_.gain(), model_.marker_on(), group);
-}
-
-Bytes Simulator::next_pair(Clock::time_point now)
-{
-    const double period = options_.period_ms;
-    double from = stream_ms(last_pair_end_);
-    const double to = stream_ms(now);
-    if (to - from > kCatchUpPeriods * period)
-        from = to - period;  // after a pause, only the recent stretch
-    last_pair_end_ = now;
-    // When this thread runs late, the stretch since the last pair still goes out as pairs of at
-    // most one period each, back to back, as the device's own clock would have sent them: the
-    // one-byte stamps wrap every 128 ms, so a longer step between two stamps could not be told.
-    Bytes b;
-    do {
-        double end = std::min(to, from + period);
-        if (end <= from)
-            end = from + 1.0;
-        Bytes one = one_pair(from, end);
-        b.insert(b.end(), one.begin(), one.end());
-        from = end;
-    } while (from < to);
     if (model_.temp_pacing()) {
         // While temporary pacing lasts the interface reports it with every stream pair.
         Bytes running = encode_frame(3, {25, 1});
@@ -284,6 +275,21 @@ Bytes Simulator::next_pair(Clock::time_point now)
     b.insert(b.end(), pending_events_.begin(), pending_events_.end());
     pending_events_.clear();
     return b;
+}
+
+void Simulator::queue_due_pairs(Clock::time_point now)
+{
+    // The interface's own clock makes a pair every period, whatever holds this process up: the
+    // pairs due meanwhile go out now, each over its own period and stamped when it was due.
+    const auto period = milliseconds(options_.period_ms);
+    for (int due = 0; next_pair_ <= now && due < kMostPairsCaughtUp; ++due) {
+        Bytes pair = next_pair(next_pair_);
+        if (out_.size() < kMaxQueued)
+            queue_output(pair);
+        next_pair_ += period;
+    }
+    if (next_pair_ <= now)
+        next_pair_ = now + period;
 }
 
 void Simulator::queue_output(const Bytes& b)
@@ -585,6 +591,9 @@ bool Simulator::control(const std::string& line)
         ok = n < 3 || number(w[2], 0, 255, reason);
         if (ok)
             model_.refuse_next(static_cast<std::uint8_t>(v), static_cast<std::uint8_t>(reason));
+    } else if (c == "hold" && n == 2 && number(w[1], 1, 2000, v)) {
+        // This process held up, as on a busy host; the interface's clock goes on meanwhile.
+        std::this_thread::sleep_for(milliseconds(v));
     } else if (c == "rate" && n == 2 && number(w[1], 20, 250, v)) {
         heart_.set_rate(v, stream_ms(Clock::now()));
     } else if (c == "events" && n == 2 && (w[1] == "paced" || w[1] == "sensed")) {
@@ -642,24 +651,23 @@ void Simulator::run(int control_fd)
             while (!replies_.empty() && replies_.front().due <= now) {
                 Bytes out = std::move(replies_.front().bytes);
                 const bool alone = replies_.front().alone;
+                // The rest of a split reply: nothing goes out between its parts.
+                const bool rest_of_reply = mid_reply_;
                 replies_.pop_front();
                 mid_reply_ = alone;
                 if (streaming_ && !options_.immediate && !alone) {
-                    // The reply and a stream pair in one write; the period restarts here.
+                    // The reply and a stream pair in one write; the period restarts here. The
+                    // pairs that were due before go out first.
+                    if (!rest_of_reply)
+                        queue_due_pairs(now);
                     Bytes pair = next_pair(now);
                     out.insert(out.end(), pair.begin(), pair.end());
                     next_pair_ = now + milliseconds(options_.period_ms);
                 }
                 queue_output(out);
             }
-            if (streaming_ && now >= next_pair_ && !mid_reply_) {
-                Bytes pair = next_pair(now);
-                if (out_.size() < kMaxQueued)
-                    queue_output(pair);
-                next_pair_ += milliseconds(options_.period_ms);
-                if (next_pair_ <= now)
-                    next_pair_ = now + milliseconds(options_.period_ms);
-            }
+            if (streaming_ && now >= next_pair_ && !mid_reply_)
+                queue_due_pairs(now);
             flush_output(now);
         }
         if (reader_.has_partial() && now - last_input_ > kStaleInput) {

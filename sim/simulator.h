@@ -52,7 +52,7 @@ private:
     Bytes reply_wire(const InterfaceModel::Outcome& o, bool& corrupt, std::string& faults);
     void send_event(const Bytes& data);
     Bytes next_pair(Clock::time_point now);
-    Bytes one_pair(double from, double to);
+    void queue_due_pairs(Clock::time_point now);
     void queue_output(const Bytes& b);
     void flush_output(Clock::time_point now);
     void hang_up();

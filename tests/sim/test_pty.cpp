@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 using wire::Bytes;
 using wire::Frame;
 
@@ -341,6 +343,29 @@ TEST(SimPty, StreamStopsAndStartsAndRepliesStillCome)
     EXPECT_EQ(plain(*ev), "08 01 0C");
     s.command("stream start");
     expect_streaming(s);
+}
+
+// A simulator held up, as on a busy host, keeps the interface's own timing: the pairs due
+// meanwhile come after it, each one period long by its stamps (0.5 ms ticks modulo 256), never
+// one pair over the whole stretch, whose stamps would wrap past 128 ms and lose the time between.
+TEST(SimPty, AHeldUpSimulatorSendsEveryPairItOwes)
+{
+    RunningSim s(options_for(25));
+    ASSERT_TRUE(s.opened()) << s.error();
+    const auto next_stamp = [&] {
+        auto p = s.client->wait_for(wire::is_packet, 2000);
+        return p ? int(p->data[33]) : -1;
+    };
+    std::vector<int> stamps{next_stamp()};
+    s.command("hold 450");
+    while (stamps.size() < 12)
+        stamps.push_back(next_stamp());
+    ASSERT_GE(*std::min_element(stamps.begin(), stamps.end()), 0);
+    for (std::size_t i = 1; i < stamps.size(); ++i) {
+        const int ticks = (stamps[i] - stamps[i - 1] + 256) % 256;
+        EXPECT_TRUE(ticks >= 199 && ticks <= 201) << "pair " << i << ": " << ticks << " ticks";
+    }
+    EXPECT_TRUE(s.log_has("control: hold 450", 1000));
 }
 
 TEST(SimPty, BadInputIsLoggedAndIgnored)
