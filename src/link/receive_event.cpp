@@ -92,6 +92,8 @@ void ReceiveEvent::scan(const std::vector<Frame>& frames) {
     const LinkEvent event = classify_event(f);
     if (event != LinkEvent::None) {
       handle_event(event, f);
+      // The scan ends at an event: what came behind it in this read is not drawn.
+      if (i + 1 < frames.size()) fx_.stream_gap();
       return;
     }
     if (f.code != kCodeEcgPacket || f.length != kEcgPacketLength) continue;

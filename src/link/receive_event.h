@@ -26,6 +26,8 @@ class ReceiveEffects {
   virtual void draw_ecg(const Frame& packet, const Frame& marker) = 0;
   // Runs the automatic threshold step when the threshold test waits for one.
   virtual void feed_threshold_test() = 0;
+  // Stream pairs of this read were not drawn: no interval may be counted across them.
+  virtual void stream_gap() {}
 
   // The program's message box, when one is open.
   virtual bool message_box_visible() const = 0;

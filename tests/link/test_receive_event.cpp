@@ -33,6 +33,7 @@ class RecordingEffects : public ReceiveEffects {
     calls.push_back("draw marker L" + std::to_string(marker.length));
   }
   void feed_threshold_test() override { calls.push_back("threshold_feed"); }
+  void stream_gap() override { calls.push_back("stream_gap"); }
   bool message_box_visible() const override { return box_open; }
   void press_message_box_first_button() override { calls.push_back("box_button1"); }
   void close_message_box_unanswered() override { calls.push_back("box_closed"); }
@@ -219,8 +220,13 @@ TEST_F(ReceiveEventTest, ADamagedEventFrameIsIgnored) {
   EXPECT_TRUE(fx.actions().empty());
 }
 
+// The pairs behind the event are not drawn, and the stream is told it has a gap there, so no
+// interval counts across them; an event last in its read leaves no gap.
 TEST_F(ReceiveEventTest, AnEventEndsTheScan) {
   receive(cat({packet(1), kIdleMarker, event(hex("0C")), packet(2), kIdleMarker}));
+  EXPECT_EQ(fx.actions(), (Calls{"draw marker L2", "threshold_feed", "program", "stream_gap"}));
+  fx.calls.clear();
+  receive(cat({packet(1), kIdleMarker, event(hex("0C"))}));
   EXPECT_EQ(fx.actions(), (Calls{"draw marker L2", "threshold_feed", "program"}));
 }
 

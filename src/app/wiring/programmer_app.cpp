@@ -278,6 +278,7 @@ ProgrammerApp::ProgrammerApp(PortLister lister, QString splash_picture) {
           });
       },
       [this](const QString& what) { report_error(load_lang_string(st_, kTextError), what, false); },
+      [this] { ecg_stream_->stream_gap(); },
   };
   receive_fx_ = std::make_unique<WindowReceiveEffects>(*w, *billboard_, box_, logs_->writer,
                                                        *link_fx_, std::move(link_side));

@@ -92,6 +92,7 @@ class WindowReceiveEffects : public ReceiveEffects {
     std::function<void()> feed_threshold_test;
     // Shows and logs an error of the receive event (from the event loop, not inside it).
     std::function<void(const QString&)> report_error;
+    std::function<void()> stream_gap;
   };
   WindowReceiveEffects(MainWindow& w, Billboard& bb, MessageBoxWindow& box, CommandLog& log,
                        LinkEffects& link_fx, Link link)
@@ -99,6 +100,9 @@ class WindowReceiveEffects : public ReceiveEffects {
 
   void stop_watchdog() override { link_.stop_watchdog(); }
   void start_watchdog(int ms) override { link_.start_watchdog(ms); }
+  void stream_gap() override {
+    if (link_.stream_gap) link_.stream_gap();
+  }
   void set_receive_threshold(int bytes) override { link_.set_receive_threshold(bytes); }
   void start_trouble_timer() override { link_.start_trouble_timer(); }
   void draw_ecg(const Frame& packet, const Frame& marker) override;
