@@ -497,7 +497,10 @@ class LinkGateSim : public QObject {
     QVERIFY(!s.program_enabled());
     QVERIFY(s.window().command_button(Ctl::interrogate_button)->isEnabled());
     QVERIFY(s.st().pm == twins);
-    QCOMPARE(read_rows(), read_before);  // nothing was read, nothing logged as read
+    // Nothing was read; the list of the implant before went with it, so nothing of that log
+    // stands as this implant's.
+    QVERIFY(read_before > 0);
+    QCOMPARE(read_rows(), 0);
 
     QVERIFY(s.control("swap 28 4660"));
     QVERIFY(s.interrogate());
