@@ -20,4 +20,19 @@ cd "$root/build-asan"
 export ASAN_OPTIONS=detect_leaks=1:abort_on_error=1:check_initialization_order=1:strict_init_order=1
 export LSAN_OPTIONS=suppressions=$root/scripts/lsan.supp:print_suppressions=0
 export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
-ctest --output-on-failure -j "$jobs" --timeout 900
+rc=0
+ctest --output-on-failure -j "$jobs" --timeout 900 || rc=$?
+((rc != 0)) || exit 0
+# LeakSanitizer's own tracer can crash while it stops the threads at exit ("LeakSanitizer has
+# encountered a fatal error"): that says nothing of the program, so such tests run once more.
+# Any other failure stands as it is.
+failed=$(sed 's/^[0-9]*://' Testing/Temporary/LastTestsFailed.log 2>/dev/null || true)
+[[ -n $failed ]] || exit "$rc"
+for t in $failed; do
+  awk -v t="$t" '$0 == "Testing: " t || $0 ~ ("/[0-9]+ Testing: " t "$") { f = 1 }
+                 f && /LeakSanitizer has encountered a fatal error/ { found = 1 }
+                 f && index($0, "\"" t "\" end time") == 1 { f = 0 }
+                 END { exit !found }' Testing/Temporary/LastTest.log || exit "$rc"
+done
+echo "sanitize.sh: LeakSanitizer's tracer failed in: $failed; running them once more"
+ctest --output-on-failure --rerun-failed --timeout 900
