@@ -44,7 +44,7 @@
 #include "picker_steps.h"
 #include "reports/report_window_logic.h"
 #include "reports/ui/report_window.h"
-#include "scripted_save_dialog.h"
+#include "document_bench.h"
 #include "stats/ui/fstat_n_window.h"
 #include "threshold/ui/threshold_window.h"
 #include "tools/ui/temp_pacing_window.h"
@@ -237,21 +237,11 @@ QStringList programming_entries(bool marker_on, bool mri) {
 
 class ClinicSequences : public QObject {
   Q_OBJECT
-  DataFolder data_;
-  QTemporaryDir out_;
-  ScriptedSaveDialog dialog_;
+  e2e::DocumentBench bench_;
 
  private slots:
-  void initTestCase() {
-    QVERIFY(data_.valid());
-    QVERIFY(out_.isValid());
-    set_report_save_dialog(&dialog_);
-  }
-  void cleanupTestCase() { set_report_save_dialog(nullptr); }
-  void init() {
-    QDir(log_root()).removeRecursively();
-    create_family_folders();
-  }
+  void initTestCase() { QVERIFY(bench_.valid()); }
+  void init() { e2e::fresh_log_tree(); }
 
   // A state of the first implant, then another implant under the wand read by the button or
   // the wand's key, then Program and the report of that implant: what the second implant
@@ -344,7 +334,7 @@ class ClinicSequences : public QObject {
 
     // The report and its PDF: the second implant's rate, no notice, nothing typed for the first.
     const Clinic::Report r =
-        c.report(dialog_, out_.path() + QStringLiteral("/%1.pdf").arg(QString::fromLatin1(QTest::currentDataTag()).size()));
+        c.report(bench_.dialog, bench_.out.path() + QStringLiteral("/%1.pdf").arg(QString::fromLatin1(QTest::currentDataTag()).size()));
     QVERIFY(r.ok);
     QCOMPARE(r.rate, implant_rate(second, family));
     QCOMPARE(r.notice, QString());
@@ -440,7 +430,7 @@ class ClinicSequences : public QObject {
 
     // The report: what the implant is known to hold, with the notice that says why the panel's
     // edit is not there or that the values are not confirmed.
-    const Clinic::Report r = c.report(dialog_, out_.path() + QStringLiteral("/same%1.pdf").arg(held));
+    const Clinic::Report r = c.report(bench_.dialog, bench_.out.path() + QStringLiteral("/same%1.pdf").arg(held));
     QVERIFY(r.ok);
     QCOMPARE(r.rate, read_rate);
     // The MRI flag is an edit waiting for Program like any other.

@@ -14,7 +14,7 @@
 #include "reports/ui/followup_window.h"
 #include "reports/ui/report_services.h"
 #include "reports/ui/report_window.h"
-#include "scripted_save_dialog.h"
+#include "document_bench.h"
 
 namespace {
 
@@ -31,17 +31,10 @@ struct SheetSeen {
 
 class FollowupSheetFollows : public QObject {
   Q_OBJECT
-  e2e::DataFolder data_;
-  QTemporaryDir out_;
-  e2e::ScriptedSaveDialog dialog_;
+  e2e::DocumentBench bench_;
 
  private slots:
-  void initTestCase() {
-    QVERIFY(data_.valid());
-    QVERIFY(out_.isValid());
-    set_report_save_dialog(&dialog_);
-  }
-  void cleanupTestCase() { set_report_save_dialog(nullptr); }
+  void initTestCase() { QVERIFY(bench_.valid()); }
 
   // An edit of the ventricular amplitude waits; the clinician opens the report and its sheet,
   // then presses the wand's program key. The implant takes the edit, or the programming gets no
@@ -65,7 +58,7 @@ class FollowupSheetFollows : public QObject {
     ReportWindow* r = s.app().report_window();
     QVERIFY(r && r->isVisible());
     SheetSeen seen;
-    const QString pdf = out_.path() + QStringLiteral("/sheet%1.pdf").arg(answered);
+    const QString pdf = bench_.out.path() + QStringLiteral("/sheet%1.pdf").arg(answered);
     QTimer::singleShot(0, r, [&] {
       auto* sheet = r->findChild<FollowupWindow*>();
       if (!sheet) return;
@@ -88,7 +81,7 @@ class FollowupSheetFollows : public QObject {
       seen.notice_after = sheet->text_of("implant_values_notice");
       seen.life_after = sheet->text_of("battery_life_value");
       seen.report_life_after = r->text_of("life_value_label");
-      dialog_.answers = {pdf};
+      bench_.dialog.answers = {pdf};
       if (sheet->save_followup_pdf()) seen.pdf_text = pdf_layout(pdf).text().simplified();
       sheet->close();
     });

@@ -16,7 +16,7 @@
 
 #include "../logs/file_size_limit.h"
 #include "app_on_sim.h"
-#include "scripted_save_dialog.h"
+#include "document_bench.h"
 #include "ecg/ui/ecg_viewer.h"
 #include "reports/ui/report_services.h"
 #include "reports/ui/report_window.h"
@@ -75,9 +75,7 @@ class ImplantFilesSim : public QObject {
   Q_OBJECT
 
  private:
-  DataFolder data_;
-  QTemporaryDir out_;
-  ScriptedSaveDialog dialog_;
+  e2e::DocumentBench bench_;
 
   // The statistics read of an older family through its window.
   static bool read_statistics(AppOnSim& a) {
@@ -102,24 +100,16 @@ class ImplantFilesSim : public QObject {
     if (shown_name) *shown_name = box->text();
     if (threshold) *threshold = r->text_of(QStringLiteral("rv_stimulation_threshold"));
     if (!name.isEmpty()) box->setText(name);
-    const QString pdf = out_.filePath(file);
-    dialog_.answers = {pdf};
+    const QString pdf = bench_.out.filePath(file);
+    bench_.dialog.answers = {pdf};
     const bool ok = r->on_save_pdf_clicked();
     r->close();
     return ok ? pdf_text(pdf) : QString();
   }
 
  private slots:
-  void initTestCase() {
-    QVERIFY(data_.valid());
-    QVERIFY(out_.isValid());
-    set_report_save_dialog(&dialog_);
-  }
-  void cleanupTestCase() { set_report_save_dialog(nullptr); }
-  void init() {
-    QDir(log_root()).removeRecursively();
-    create_family_folders();
-  }
+  void initTestCase() { QVERIFY(bench_.valid()); }
+  void init() { e2e::fresh_log_tree(); }
 
   // Implant A (family 12) and implant B (family 7) share the folder Marvik and the serial 1234.
   // Each has its own log, patient record, statistics and report; A's files are never touched
@@ -144,7 +134,7 @@ class ImplantFilesSim : public QObject {
     QVERIFY(read_statistics(a));
     QString a_threshold;
     const QString a_text = report(a, "a.pdf", "Patient A", nullptr, &a_threshold);
-    QCOMPARE(dialog_.proposed.last(), folder + "1234.PDF");
+    QCOMPARE(bench_.dialog.proposed.last(), folder + "1234.PDF");
     QVERIFY2(a_threshold.endsWith(QStringLiteral(" v")), qPrintable(a_threshold));
     const QRegularExpression pace(QStringLiteral("V Pace - +(\\d+)"));
     const QRegularExpressionMatch a_pace = pace.match(a_text);
@@ -176,7 +166,7 @@ class ImplantFilesSim : public QObject {
     QString b_shown, b_threshold;
     const QString b_text = report(a, "b.pdf", QString(), &b_shown, &b_threshold);
     // B's report is proposed beside B's own files, never under A's name.
-    QCOMPARE(dialog_.proposed.last(), folder + "1234-7.PDF");
+    QCOMPARE(bench_.dialog.proposed.last(), folder + "1234-7.PDF");
     QVERIFY(!b_text.isEmpty());
     QCOMPARE(b_shown, QString());
     // B never had a threshold test: none of A's.
@@ -223,8 +213,8 @@ class ImplantFilesSim : public QObject {
     AppOnSim a(9, 8500);
     QVERIFY(a.started());
     QVERIFY(a.interrogate(9, 8500));
-    const QString exported = out_.filePath("export/8600.mex");
-    QVERIFY(QDir().mkpath(out_.filePath("export")));
+    const QString exported = bench_.out.filePath("export/8600.mex");
+    QVERIFY(QDir().mkpath(bench_.out.filePath("export")));
     QByteArray rec(33, char(0x80));
     rec += QByteArray("\x00\x00\x02\x04", 4) + QByteArray(" 812   0", 8);
     QByteArray recording;
@@ -248,7 +238,7 @@ class ImplantFilesSim : public QObject {
         QFileInfo(log_root() + QStringLiteral("/Qorvane/8500.mex")).size() > 3 * 45, 5000);
     QVERIFY(a.marker(false));
     QCOMPARE(file_bytes(exported), recording);
-    QCOMPARE(QDir(out_.filePath("export")).entryList(QDir::Files), QStringList{"8600.mex"});
+    QCOMPARE(QDir(bench_.out.filePath("export")).entryList(QDir::Files), QStringList{"8600.mex"});
     QCOMPARE(int(read_log(log).kinds.size()), entries + 2);
   }
 
@@ -304,7 +294,7 @@ class ImplantFilesSim : public QObject {
       f.write(other);
     }
     // Serial 4660's log is a link to a file outside the data folder.
-    const QString outside = out_.filePath("outside.iex");
+    const QString outside = bench_.out.filePath("outside.iex");
     {
       QFile f(outside);
       QVERIFY(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
@@ -342,8 +332,8 @@ class ImplantFilesSim : public QObject {
       AppOnSim a(12, 4321);
       QVERIFY(a.started());
       QVERIFY(a.interrogate(12, 4321));
-      picked = out_.filePath("copy/4321.iex");
-      QVERIFY(QDir().mkpath(out_.filePath("copy")));
+      picked = bench_.out.filePath("copy/4321.iex");
+      QVERIFY(QDir().mkpath(bench_.out.filePath("copy")));
       QVERIFY(QFile::copy(log_root() + "/Marvik/4321.iex", picked));
     }
     QVERIFY(QFile::setPermissions(picked, QFileDevice::ReadOwner | QFileDevice::ReadGroup |
@@ -357,13 +347,13 @@ class ImplantFilesSim : public QObject {
     QCOMPARE(a.st().serial_no, 4321);
     QCOMPARE(a.st().model_code, 12);
     // The window's caption asks for the patient's name: nothing is made beside the log.
-    QCOMPARE(QDir(out_.filePath("copy")).entryList(QDir::Files), QStringList{"4321.iex"});
+    QCOMPARE(QDir(bench_.out.filePath("copy")).entryList(QDir::Files), QStringList{"4321.iex"});
     QCOMPARE(mode_of(picked), 0444u);
 
     QVERIFY(a.marker(true));
     QVERIFY(a.marker(false));
     QCOMPARE(file_bytes(picked), before);
-    QCOMPARE(QDir(out_.filePath("copy")).entryList(QDir::Files), QStringList{"4321.iex"});
+    QCOMPARE(QDir(bench_.out.filePath("copy")).entryList(QDir::Files), QStringList{"4321.iex"});
     QCOMPARE(a.asked("lies outside the log folder"), 0);
     const ReadLog own = read_log(log_root() + "/Marvik/4321.iex");
     QCOMPARE(own.serial, 4321);

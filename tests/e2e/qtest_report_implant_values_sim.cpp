@@ -23,7 +23,7 @@
 #include "reports/ui/followup_window.h"
 #include "reports/ui/report_services.h"
 #include "reports/ui/report_window.h"
-#include "scripted_save_dialog.h"
+#include "document_bench.h"
 
 namespace {
 
@@ -99,21 +99,11 @@ bool notice_red(QColor c) { return c.red() > 140 && c.green() < 110 && c.blue() 
 
 class ReportImplantValues : public QObject {
   Q_OBJECT
-  e2e::DataFolder data_;
-  QTemporaryDir out_;
-  e2e::ScriptedSaveDialog dialog_;
+  e2e::DocumentBench bench_;
 
  private slots:
-  void initTestCase() {
-    QVERIFY(data_.valid());
-    QVERIFY(out_.isValid());
-    set_report_save_dialog(&dialog_);
-  }
-  void cleanupTestCase() { set_report_save_dialog(nullptr); }
-  void init() {
-    QDir(log_root()).removeRecursively();
-    create_family_folders();
-  }
+  void initTestCase() { QVERIFY(bench_.valid()); }
+  void init() { e2e::fresh_log_tree(); }
 
   // An edit of the basic rate that is still pending, or was sent without an answer while the
   // implant was away (it never took it): the report and every document show the implant's rate
@@ -162,8 +152,8 @@ class ReportImplantValues : public QObject {
     QCOMPARE(notice->text(), said);
 
     // The PDF.
-    const QString pdf = out_.path() + QStringLiteral("/r%1%2.pdf").arg(family).arg(sent);
-    dialog_.answers = {pdf};
+    const QString pdf = bench_.out.path() + QStringLiteral("/r%1%2.pdf").arg(family).arg(sent);
+    bench_.dialog.answers = {pdf};
     QVERIFY(r->on_save_pdf_clicked());
     const PdfLayout l = pdf_layout(pdf);
     const QString page1 = l.page_text(0);
@@ -174,13 +164,13 @@ class ReportImplantValues : public QObject {
     QVERIFY(page1.contains(life_read.trimmed()));
 
     // The JPEG and the print show the notice in its red.
-    const QString jpg = out_.path() + QStringLiteral("/r%1%2.jpg").arg(family).arg(sent);
-    dialog_.answers = {jpg};
+    const QString jpg = bench_.out.path() + QStringLiteral("/r%1%2.jpg").arg(family).arg(sent);
+    bench_.dialog.answers = {jpg};
     QVERIFY(r->on_save_jpeg_clicked());
     const QWidget* page = notice->parentWidget();
     QVERIFY(share(djpeg(jpg), page, notice, notice_red) > 0.03);
     QtReportPrinter printer;
-    printer.output_file = out_.path() + QStringLiteral("/p%1%2.pdf").arg(family).arg(sent);
+    printer.output_file = bench_.out.path() + QStringLiteral("/p%1%2.pdf").arg(family).arg(sent);
     set_report_printer(&printer);
     QVERIFY(r->on_print_clicked());
     set_report_printer(nullptr);
@@ -192,8 +182,8 @@ class ReportImplantValues : public QObject {
     FollowupWindow f(r->implant(), r->implant_file(), *r, r->context().main, r->context().files);
     QCOMPARE(f.text_of("implant_values_notice"), said);
     QCOMPARE(f.text_of("battery_life_value").trimmed(), life_read.trimmed());
-    const QString fpdf = out_.path() + QStringLiteral("/f%1%2.pdf").arg(family).arg(sent);
-    dialog_.answers = {fpdf};
+    const QString fpdf = bench_.out.path() + QStringLiteral("/f%1%2.pdf").arg(family).arg(sent);
+    bench_.dialog.answers = {fpdf};
     QVERIFY(f.save_followup_pdf());
     const QString sheet = pdf_layout(fpdf).text().simplified();
     QVERIFY2(sheet.contains(said.simplified()), qPrintable(sheet));
@@ -308,11 +298,11 @@ class ReportImplantValues : public QObject {
     }
 
     const QString tag = QString::number(family);
-    const QString jpg = out_.path() + "/features" + tag + ".jpg";
-    dialog_.answers = {jpg};
+    const QString jpg = bench_.out.path() + "/features" + tag + ".jpg";
+    bench_.dialog.answers = {jpg};
     QVERIFY(r->on_save_jpeg_clicked());
     QtReportPrinter printer;
-    printer.output_file = out_.path() + "/features-print" + tag + ".pdf";
+    printer.output_file = bench_.out.path() + "/features-print" + tag + ".pdf";
     set_report_printer(&printer);
     QVERIFY(r->on_print_clicked());
     set_report_printer(nullptr);
@@ -325,8 +315,8 @@ class ReportImplantValues : public QObject {
                  qPrintable(name));
     }
 
-    const QString pdf = out_.path() + "/features" + tag + ".pdf";
-    dialog_.answers = {pdf};
+    const QString pdf = bench_.out.path() + "/features" + tag + ".pdf";
+    bench_.dialog.answers = {pdf};
     QVERIFY(r->on_save_pdf_clicked());
     const QString text = pdf_layout(pdf).page_text(0);
     if (rate_drop) {
@@ -361,8 +351,8 @@ class ReportImplantValues : public QObject {
     for (QLabel* cell : r->findChildren<QLabel*>())
       QVERIFY2(!unit_after_dashes.match(cell->text().trimmed()).hasMatch(),
                qPrintable(cell->objectName() + ": " + cell->text()));
-    const QString pdf = out_.path() + QStringLiteral("/at12.pdf");
-    dialog_.answers = {pdf};
+    const QString pdf = bench_.out.path() + QStringLiteral("/at12.pdf");
+    bench_.dialog.answers = {pdf};
     QVERIFY(r->on_save_pdf_clicked());
     const QString text = pdf_layout(pdf).page_text(0);
     QVERIFY2(text.contains(QStringLiteral("AT RT: --")), qPrintable(text));
