@@ -12,7 +12,9 @@ constexpr std::array<PickerLayout, kPickerKindCount> kLayouts = {{
     {"fhy", "Hysteresis", 21, 5, true, 975, 525, 1200, 720, 6015, 3690, 0, 12},
     {"fmd", "Mode", 26, 4, false, 975, 525, 1200, 720, 4830, 5055, 0, 12},
     {"Fp", "Pulse Width", 20, 4, false, 975, 525, 1200, 720, 4830, 3645, 0, 12},
-    {"frdrt", "Form1", 33, 9, false, 975, 525, 1200, 720, 10830, 0, 2910, 12},
+    // All four rows in view: an outer height of 2910 twips would leave the client area 2535 high
+    // and cut the last row (134 to 144 bpm) off.
+    {"frdrt", "Form1", 33, 9, false, 975, 525, 1200, 720, 10830, 2910, 0, 12},
     {"Frf", "Refractory", 21, 4, false, 975, 525, 1200, 720, 4800, 4350, 3255, 12},
     {"Frmbeats", "Form1", 30, 5, false, 975, 525, 1200, 720, 6000, 0, 0, 12},
     {"Frt", "Rate(BPM)", 99, 9, false, 975, 525, 1200, 720, 10845, 3630, 0, 12},

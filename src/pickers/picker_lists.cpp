@@ -25,6 +25,12 @@ std::string design_caption(List list, int i) { return text(*caption_text(list, 0
 std::string design_tag(List list, int i) { return text(*tag_text(list, 0, i)); }
 std::string design_tooltip(List list, int i) { return text(*tooltip_text(list, 0, i)); }
 
+// Where the captions are not the list's own, the buttons' design hover texts would read as
+// another value than the one shown (" 50" hovering "1156"): such buttons tell nothing on hover.
+void without_hover(OfferList& l) {
+  for (auto& o : l.offers) o.tooltip = std::string();
+}
+
 }  // namespace
 
 std::string shortest(double x) {
@@ -157,10 +163,14 @@ const std::vector<std::string>& amp_tbl_texts() {
 namespace {
 
 OfferList amp_two_choice() {
-  return {{{0, "2.5", 1}, {1, "5.0", 0}}, 0};
+  OfferList l{{{0, "2.5", 1}, {1, "5.0", 0}}, 0};
+  without_hover(l);
+  return l;
 }
 OfferList amp_three_choice() {
-  return {{{0, "2.5", 1, 0}, {1, "3.5", 0, 1}, {2, "5.0", 0, 0}}, 0};
+  OfferList l{{{0, "2.5", 1, 0}, {1, "3.5", 0, 1}, {2, "5.0", 0, 0}}, 0};
+  without_hover(l);
+  return l;
 }
 // Positions 0..31 with their design captions, then 32..35 showing the volts of 35, 39, 43, 47.
 OfferList amp_36(int last) {
@@ -168,11 +178,13 @@ OfferList amp_36(int last) {
   add_range(l, 0, last, [](int i) {
     return i < 32 ? design_caption(List::Fam_sa, i) : design_tooltip(List::Fam_sa, 4 * i - 93);
   });
+  without_hover(l);
   return l;
 }
 OfferList amp_tbl_list(int last) {
   OfferList l;
   add_range(l, 0, last, [](int i) { return amp_tbl_texts()[static_cast<std::size_t>(i)]; });
+  without_hover(l);
   return l;
 }
 
@@ -209,6 +221,7 @@ OfferList av_offers(int c, int sel_delay, bool mode_is_vdd) {
   OfferList l;
   if (sel_delay == 8) {
     add_range(l, 0, 7, [](int i) { return with_blank(10 * i); });
+    without_hover(l);
     return l;
   }
   if (sel_delay < 0 || sel_delay > 2) return l;  // the dynamic AV openers fill the buttons
@@ -228,6 +241,17 @@ OfferList av_offers(int c, int sel_delay, bool mode_is_vdd) {
   return l;
 }
 
+OfferList dynamic_av_offers(int c) {
+  OfferList l;
+  // The older dual-chamber families hold each step in four bits, indexes 0..14; buttons 15..22
+  // repeat earlier delays under indexes those fields cannot hold, so they are not offered.
+  const int last = is_dual_family(c) ? 14 : list_size(List::Fav_sav) - 1;
+  add_range(l, 0, last, [c](int i) {
+    return with_blank(static_cast<long long>(tag_value(List::Fav_sav, c, i).value_or(0)));
+  });
+  return l;
+}
+
 // ---- rate in bpm ----
 
 OfferList rate_bpm_offers(int c, int sel_param, int serial_no) {
@@ -237,16 +261,20 @@ OfferList rate_bpm_offers(int c, int sel_param, int serial_no) {
     return with_blank(static_cast<long long>(*tag_value(List::Frt_sp, 0, i)));
   };
   auto plus_rate = [](int i) { return with_blank(30 + 2 * i); };
+  // The lists captioned from the buttons' own tags or intervals keep the interval on hover.
+  bool own_captions = false;
   switch (sel_param) {
     case 0:
       // Family 9 from serial 9000 to 9050: the list is filled to 64, the window shows the first
       // five rows (in milliseconds the first four).
       if (single_last == 64) l.window_height = 3990;
       add_range(l, 0, single_last, tag_caption);
+      own_captions = true;
       break;
     case 2:
       if (single_last == 64) l.window_height = 3360;
       add_range(l, 0, single_last, [](int i) { return design_tooltip(List::Frt_sp, i); });
+      own_captions = true;
       break;
     case 20:
       l.window_height = 6885;
@@ -261,11 +289,13 @@ OfferList rate_bpm_offers(int c, int sel_param, int serial_no) {
       add_range(l, 1, 35, plus_rate);
       break;
     case 9:
-      if (is_single_am_family(c)) add_range(l, 9, 34, tag_caption);
+      own_captions = is_single_am_family(c);
+      if (own_captions) add_range(l, 9, 34, tag_caption);
       else add_range(l, 10, 35, plus_rate);
       break;
     case 10:
-      if (is_single_am_family(c)) add_range(l, 4, 24, tag_caption);
+      own_captions = is_single_am_family(c);
+      if (own_captions) add_range(l, 4, 24, tag_caption);
       else add_range(l, 5, 25, plus_rate);
       break;
     case 3:
@@ -279,6 +309,7 @@ OfferList rate_bpm_offers(int c, int sel_param, int serial_no) {
       break;
     default: break;
   }
+  if (!own_captions) without_hover(l);
   return l;
 }
 
@@ -346,6 +377,8 @@ OfferList urate_offers(int c, int sel_param) {
     for (int i = 0; i <= last; ++i)
       l.offers.push_back({i, design_caption(List::Furd_surd, i),
                           static_cast<int>(*tag_value(List::Furd_surd, c, i))});
+    // The design hover texts (80 + 2 i) are the other families' rates, not these buttons'.
+    without_hover(l);
     return l;
   }
   l.window_height = 6855;
@@ -390,6 +423,9 @@ int hyst_ms_single(int percent, double interval_ms) {
   return static_cast<int>((78 * n + 5) / 10 + 2 * k);
 }
 
+// The milliseconds of the count the encoder sends (15.625 ms steps), not a conversion of their
+// own: at a few rates the two would differ by one step, and the picker shows what the implant
+// receives.
 int hyst_ms_dual(int percent, double interval_ms) {
   const auto k = hyst_count_dual(percent, interval_ms);
   return k ? static_cast<int>(num::to_whole(15.625 * *k)) : 0;

@@ -52,6 +52,9 @@ const std::vector<std::string>& amp_tbl_texts();
 // AV interval (av_delay_picker): sel_delay 0 paced, 1 sensed, 2 A-LV, 8 VV delay. `mode_is_vdd`: the mode
 // button shows "VDD" (A-LV list of the older dual-chamber families).
 OfferList av_offers(int model_code, int sel_delay, bool mode_is_vdd);
+// The three dynamic AV steps (sel_delay 5, 6, 7): the AV delays captioned with their sensed
+// delay, as many as the family's step fields hold.
+OfferList dynamic_av_offers(int model_code);
 
 // Rate in bpm (Frt) by sel_param: 0/2 single-chamber bpm/ms, 20/26 plus bpm/ms, 21 night,
 // 9 and 10 rate-drop upper and lower limit, 3 temporary rate.

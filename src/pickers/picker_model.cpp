@@ -241,15 +241,7 @@ OfferList PickerModel::offers_for(const OpenRequest& req) const {
       return sens_offers(c, sel, st_.serial_no, req.mode_caption);
     case PickerKind::Fam: return amp_offers(c, sel);
     case PickerKind::av_delay_picker:
-      if (sel >= 5 && sel <= 7) {
-        // The dynamic AV steps: every delay of the list, captioned with its sensed delay.
-        OfferList l;
-        for (int i = 0; i < list_size(List::Fav_sav); ++i) {
-          const auto tag = tag_value(List::Fav_sav, c, i);
-          l.offers.push_back({i, with_blank(static_cast<long long>(tag.value_or(0))), i});
-        }
-        return l;
-      }
+      if (sel >= 5 && sel <= 7) return dynamic_av_offers(c);
       return av_offers(c, sel, req.mode_caption == "VDD");
     case PickerKind::Fbl: return is_single_am_family(c) ? OfferList{} : blank_offers();
     case PickerKind::fhy: {

@@ -43,6 +43,17 @@ constexpr Watched kWatched[] = {
 
 bool has_night_group(int code) { return is_plus_dual_family(code) || is_plus_rr_family(code); }
 
+// ARC goes with the sensor rate only where the screen lets it follow the sensor rate: the
+// rate-responsive modes, less the asynchronous DOOR, VOOR and AOOR outside the plus families
+// (which never allow it), and only while the sensor upper rate is below 120 bpm.
+bool arc_off_for_sensor_rate(const ProgramState& s, const QString& mode) {
+  if (!mode.endsWith(u'R')) return false;
+  const bool asynchronous = mode == u"DOOR" || mode == u"VOOR" || mode == u"AOOR";
+  if (asynchronous && !is_plus_family(s.model_code)) return false;
+  const int sensor_bpm = (is_single_rr_family(s.model_code) ? 32 : 80) + 2 * s.par.rr_urate_idx;
+  return sensor_bpm < 120;
+}
+
 // Why the screen changed a value, first match; otherwise the mode does not allow it.
 struct Cause {
   F field;
@@ -50,8 +61,7 @@ struct Cause {
   const char* why;
 };
 const Cause kCauses[] = {
-    {&ParamSet::arc_on, [](const ProgramState&, const QString& m) { return m.endsWith(u'R'); },
-     "not available below a sensor rate of 120"},
+    {&ParamSet::arc_on, arc_off_for_sensor_rate, "not available below a sensor rate of 120"},
     {&ParamSet::rdrop_on, [](const ProgramState& s, const QString&) { return s.par.biv_on == -1; },
      "not available with Bivent"},
     {&ParamSet::rdrop_on, [](const ProgramState& s, const QString&) { return s.par.night_on == 1; },

@@ -6,8 +6,11 @@
 #include <QRegularExpression>
 #include <QtTest>
 
+#include "../reports/pdf_layout.h"
 #include "app_on_sim.h"
+#include "document_bench.h"
 #include "picker_steps.h"
+#include "reports/ui/report_window.h"
 
 using namespace e2e;
 using pickers::PickerKind;
@@ -42,10 +45,11 @@ bool choose(AppOnSim& a, Ctl button, PickerKind kind, double value) {
 class PickerChoicesSim : public QObject {
   Q_OBJECT
 
-  DataFolder data_;
+  DocumentBench bench_;
 
  private slots:
-  void initTestCase() { QVERIFY(data_.valid()); }
+  void initTestCase() { QVERIFY(bench_.valid()); }
+  void init() { fresh_log_tree(); }
 
   // The dual-chamber families show each hysteresis twice, in percent and in milliseconds at the
   // basic rate; hovering a percent button tells its milliseconds too.
@@ -175,6 +179,220 @@ class PickerChoicesSim : public QObject {
       marked += b->isSelected();
     }
     QCOMPARE(marked, 1);
+  }
+
+  // An implant holding an intervention rate of the picker's last row: the panel names it, the
+  // picker shows every row with the implant's button marked, a choice from the last row reaches
+  // the implant as the layout table codes it and reads back the same after the wand's key.
+  // Layout tables: family 9 element 19 bit 0 Rate Drop, element 27 = 2 x (index + 25); plus
+  // families element 36 bit 0 Rate Drop, element 37 bits 4..0 the index.
+  void rateDropPickerShowsEveryRow_data() {
+    QTest::addColumn<int>("family");
+    QTest::addColumn<int>("held");    // the implant's index
+    QTest::addColumn<int>("shown");   // buttons in view
+    QTest::addColumn<QString>("held_bpm");
+    QTest::addRow("family 9 at 144") << 9 << 32 << 33 << QStringLiteral("144");
+    QTest::addRow("family 9 at 136") << 9 << 28 << 33 << QStringLiteral("136");
+    for (int f : {16, 19, 21, 28}) QTest::addRow("family %d at 140", f) << f << 30 << 31 << QStringLiteral("140");
+    QTest::addRow("family 28 at 134") << 28 << 27 << 31 << QStringLiteral("134");
+  }
+  void rateDropPickerShowsEveryRow() {
+    QFETCH(int, family);
+    QFETCH(int, held);
+    QFETCH(int, shown);
+    QFETCH(QString, held_bpm);
+    static const QStringList kRates{"80",  "82",  "84",  "86",  "88",  "90",  "93",  "94",  "96",
+                                    "99",  "100", "102", "104", "107", "108", "110", "111", "115",
+                                    "116", "118", "120", "122", "124", "126", "128", "130", "132",
+                                    "134", "136", "138", "140", "142", "144"};
+    const bool plus = family != 9;
+    AppOnSim a(family, 4400 + family);
+    // Limits that break no rule: above the basic rate, below the intervention rate.
+    if (plus) {
+      QVERIFY(put(a, 36, 0xFE, 1));
+      QVERIFY(put(a, 37, 0xE0, held));
+      QVERIFY(put(a, 38, 0xE0, 30 - 10));  // upper limit 90 bpm
+      QVERIFY(put(a, 39, 0xE0, 20 - 5));   // lower limit 70 bpm
+    } else {
+      QVERIFY(put(a, 19, 0xFE, 1));
+      QVERIFY(put(a, 27, 0, 2 * (held + 25)));
+      QVERIFY(put(a, 28, 0, 150));           // 150 beats (the factory image holds no duration)
+      QVERIFY(put(a, 29, 0, 2 * (28 + 1)));  // upper limit 88 bpm
+      QVERIFY(put(a, 30, 0, 2 * (22 + 1)));  // lower limit 76 bpm
+    }
+    QVERIFY(a.started_and_interrogated(family));
+    QVERIFY2(a.box.asked.empty(), a.box.asked.empty() ? "" : a.box.asked.front().text.c_str());
+    QCOMPARE(a.st().params_changed, 0);
+    QCOMPARE(a.caption(Ctl::rate_drop_rate_button), held_bpm + " BPM");
+
+    PickerWindow* p = open_picker(a, Ctl::rate_drop_rate_button, PickerKind::frdrt);
+    QVERIFY(p);
+    QStringList in_view;
+    int marked = -1;
+    for (int i = 0; i < p->button_count(); ++i) {
+      FlatButton* b = p->button(i);
+      if (!b->isVisible()) continue;
+      QVERIFY2(p->rect().contains(b->geometry()), qPrintable(b->caption()));
+      in_view << b->caption();
+      if (b->isImplantMark()) marked = i;
+    }
+    QCOMPARE(in_view, kRates.mid(0, shown));
+    QVERIFY(marked >= 0);
+    QCOMPARE(p->button(marked)->caption(), held_bpm);
+    QCOMPARE(p->button(marked)->foreColour(), PanelColour::Black);
+
+    // Another rate of the last row, then Program.
+    const int pick = held == 27 ? 29 : 27;
+    QTest::mouseClick(p->button(pick), Qt::LeftButton);
+    QTRY_COMPARE_WITH_TIMEOUT(a.caption(Ctl::rate_drop_rate_button), kRates[pick] + " BPM", 3000);
+    QVERIFY(program(a));
+    const std::vector<int> image = sim_image(a.sim());
+    if (plus)
+      QCOMPARE(element(image, 37) & 31, pick);
+    else
+      QCOMPARE(element(image, 27), 2 * (pick + 25));
+    QCOMPARE(a.st().params_changed, 0);
+
+    // The wand's key reads it back unchanged.
+    QVERIFY(control(a.sim(), "key interrogate"));
+    QTRY_VERIFY_WITH_TIMEOUT(!a.st().command_running && a.st().par.rdrop_rate_idx == pick, 8000);
+    QCOMPARE(a.caption(Ctl::rate_drop_rate_button), kRates[pick] + " BPM");
+    QCOMPARE(a.st().params_changed, 0);
+
+    // The report names the rate the implant now holds, on the page as pdftotext reads it.
+    a.app().open_report();
+    ReportWindow* r = a.app().report_window();
+    QVERIFY(r && r->isVisible());
+    const QString pdf = bench_.out.path() + QStringLiteral("/rate-drop-%1-%2.pdf").arg(family).arg(held);
+    bench_.dialog.answers = {pdf};
+    QVERIFY(r->on_save_pdf_clicked());
+    const QString page = pdf_layout(pdf).page_text(0).simplified();
+    QVERIFY2(page.contains(QStringLiteral("RD Rate")), qPrintable(page));
+    QVERIFY2(page.contains(kRates[pick] + " BPM"), qPrintable(page));
+    QVERIFY2(!page.contains(held_bpm + " BPM"), qPrintable(page));
+    r->close();
+  }
+
+  // The dynamic AV steps of the older dual-chamber families offer the fifteen delays their
+  // four-bit fields hold, each once, and every one offered is taken by Program. Layout table:
+  // element 19 high nibble the paced index + 1, low nibble the first step; element 20 the second
+  // (low) and third (high) steps. Sensed delays from the AV-delay table.
+  void dynamicAvStepsOfferWhatTheImplantHolds_data() {
+    QTest::addColumn<int>("family");
+    QTest::addColumn<int>("step");  // 0, 1, 2
+    for (int f : {5, 7, 8, 10})
+      for (int k = 0; k < 3; ++k) QTest::addRow("family %d step %d", f, k + 1) << f << k;
+  }
+  void dynamicAvStepsOfferWhatTheImplantHolds() {
+    QFETCH(int, family);
+    QFETCH(int, step);
+    static const QStringList kSensed{"53",  "69",  "84",  "100", "115", "131", "147", "162",
+                                     "178", "194", "209", "225", "240", "256", "272"};
+    AppOnSim a(family, family == 10 ? 41500 : 4500 + family);
+    // Paced index 6 (156 ms), steps 6, 5, 4: dynamic AV delay on.
+    QVERIFY(put(a, 19, 0, 16 * 7 + 6));
+    QVERIFY(put(a, 20, 0, 5 + 16 * 4));
+    const bool read = a.started_and_interrogated(family);
+    QVERIFY2(a.box.asked.empty(), a.box.asked.empty() ? "" : a.box.asked.front().text.c_str());
+    QVERIFY(read);
+    QCOMPARE(a.st().par.dyn_avi_on, -1);
+    const Ctl buttons[] = {Ctl::dynamic_av_delay_0, Ctl::dynamic_av_delay_1, Ctl::dynamic_av_delay_2};
+    const int held[] = {6, 5, 4};
+    PickerWindow* p = open_picker(a, buttons[step], PickerKind::av_delay_picker);
+    QVERIFY(p);
+    QStringList in_view;
+    for (int i = 0; i < p->button_count(); ++i)
+      if (p->button(i)->isVisible()) in_view << p->button(i)->caption().trimmed();
+    QCOMPARE(in_view, kSensed);
+    QVERIFY(p->button(held[step])->isImplantMark());
+
+    // The step set one lower (each step stays within its neighbours), then Program.
+    const int pick = held[step] - 1;
+    QVERIFY(p->button(pick)->foreColour() != PanelColour::Red);
+    QTest::mouseClick(p->button(pick), Qt::LeftButton);
+    QTRY_VERIFY_WITH_TIMEOUT(!p->isVisible(), 3000);
+    BoxHand hand(a);
+    QVERIFY(program(a));
+    QTRY_VERIFY_WITH_TIMEOUT(!a.st().command_running, 8000);
+    QCOMPARE(hand.texts, QStringList());
+    const std::vector<int> image = sim_image(a.sim());
+    const int steps[] = {element(image, 19) & 15, element(image, 20) & 15, element(image, 20) >> 4};
+    QCOMPARE(steps[step], pick);
+    QCOMPARE(a.st().params_changed, 0);
+  }
+
+  // Families 5, 7, 8 and 10 read a set polarity bit as bipolar: the factory image (every bit
+  // clear) shows unipolar, a click on a polarity button shows "Bi" and Program sets the bit the
+  // layout table names (element 24 bit 7 atrial, bit 6 ventricular pacing, element 25 bit 7
+  // sensing; family 8 codes its ventricular polarity in both bits of element 24).
+  void polarityBitSetIsBipolar_data() {
+    QTest::addColumn<int>("family");
+    QTest::addColumn<int>("button");  // Ctl
+    QTest::addColumn<QString>("before");
+    QTest::addColumn<QString>("after");
+    QTest::addColumn<int>("el");
+    QTest::addColumn<int>("bits");
+    for (int f : {5, 7, 10}) {
+      QTest::addRow("family %d atrial", f) << f << int(Ctl::atrial_polarity_button) << "A Uni" << "A Bi" << 24 << 0x80;
+      QTest::addRow("family %d ventricular", f) << f << int(Ctl::ventricular_polarity_button) << "V Uni" << "V Bi" << 24 << 0x40;
+      QTest::addRow("family %d sensing", f) << f << int(Ctl::sensing_polarity_button) << "Sens Uni" << "Sens Bi" << 25 << 0x80;
+    }
+    QTest::addRow("family 8 ventricular") << 8 << int(Ctl::ventricular_polarity_button) << "V Uni" << "V Bi" << 24 << 0xC0;
+    QTest::addRow("family 6 ventricular") << 6 << int(Ctl::ventricular_polarity_button) << "Uni" << "Bi" << 24 << 0x40;
+  }
+  void polarityBitSetIsBipolar() {
+    QFETCH(int, family);
+    QFETCH(int, button);
+    QFETCH(QString, before);
+    QFETCH(QString, after);
+    QFETCH(int, el);
+    QFETCH(int, bits);
+    AppOnSim a(family, family == 10 ? 41500 : 4600 + family);
+    QCOMPARE(element(sim_image(a.sim()), el) & bits, 0);
+    QVERIFY(a.started_and_interrogated(family));
+    QCOMPARE(a.caption(Ctl(button)).trimmed(), before);
+    QTest::mouseClick(a.w().panel()->button(Ctl(button)), Qt::LeftButton);
+    QTRY_COMPARE_WITH_TIMEOUT(a.caption(Ctl(button)).trimmed(), after, 3000);
+    QVERIFY(program(a));
+    QCOMPARE(element(sim_image(a.sim()), el) & bits, bits);
+    QVERIFY(control(a.sim(), "key interrogate"));
+    QTRY_VERIFY_WITH_TIMEOUT(!a.st().command_running, 8000);
+    QCOMPARE(a.caption(Ctl(button)).trimmed(), after);
+    QCOMPARE(a.st().params_changed, 0);
+  }
+
+  // ARC on in DDDR at a sensor rate of 120, then an asynchronous rate-responsive mode chosen in
+  // the mode picker: families 12 and 24 switch ARC off and name the mode, the plus families keep
+  // it. Layout tables: family 12/24 element 19 the mode code (DDDR 252, DOOR 228, VOOR 196, AOOR
+  // 132), element 26 bit 7 ARC, bits 5..0 the sensor rate index.
+  void arcOffIsNamedByTheMode_data() {
+    QTest::addColumn<int>("family");
+    QTest::addColumn<QString>("mode");
+    QTest::addColumn<int>("code");
+    QTest::addRow("family 12 DOOR") << 12 << "DOOR" << 228;
+    QTest::addRow("family 12 VOOR") << 12 << "VOOR" << 196;
+    QTest::addRow("family 24 AOOR") << 24 << "AOOR" << 132;
+  }
+  void arcOffIsNamedByTheMode() {
+    QFETCH(int, family);
+    QFETCH(QString, mode);
+    QFETCH(int, code);
+    AppOnSim a(family, 4700 + family);
+    QVERIFY(put(a, 19, 3, 252));
+    QVERIFY(put(a, 26, 0x40, 0x80 | 20));
+    QVERIFY(a.started_and_interrogated(family));
+    QCOMPARE(a.st().par.arc_on, -1);
+    QCOMPARE(a.st().params_changed, 0);
+    QVERIFY(choose_where(a, Ctl::mode_button, PickerKind::fmd,
+                         [&](const QString& c) { return c.trimmed() == mode; }));
+    QTRY_COMPARE_WITH_TIMEOUT(a.caption(Ctl::mode_button).trimmed(), mode, 3000);
+    const QString named = "ARC off: not available in " + mode;
+    QVERIFY2(a.w().windowTitle().contains(named), qPrintable(a.w().windowTitle()));
+    QVERIFY2(!a.w().windowTitle().contains("sensor rate"), qPrintable(a.w().windowTitle()));
+    QVERIFY(program(a));
+    const std::vector<int> image = sim_image(a.sim());
+    QCOMPARE(element(image, 19) & 0xFC, code);
+    QCOMPARE(element(image, 26) & 0xBF, 20);
   }
 };
 

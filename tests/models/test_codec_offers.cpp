@@ -56,6 +56,13 @@ const std::vector<Source>& sources() {
       {"sensor upper rate", [](int mc) { return urate_offers(mc, 8); }, &P::rr_urate_idx,
        [](int mc) { return dual_rr(mc) || single_rr(mc) || is_plus_family(mc); }},
       {"paced AV delay", [](int mc) { return av_offers(mc, 0, false); }, &P::pavi_idx, two_chambers},
+      // The three dynamic AV steps of the older dual-chamber families (family 6 has none).
+      {"dynamic AV step 1", [](int mc) { return dynamic_av_offers(mc); }, &P::savi_idx,
+       [](int mc) { return in(mc, {5, 7, 8, 10}); }},
+      {"dynamic AV step 2", [](int mc) { return dynamic_av_offers(mc); }, &P::dyn_avi1_idx,
+       [](int mc) { return in(mc, {5, 7, 8, 10}); }},
+      {"dynamic AV step 3", [](int mc) { return dynamic_av_offers(mc); }, &P::dyn_avi2_idx,
+       [](int mc) { return in(mc, {5, 7, 8, 10}); }},
       {"sensed AV delay", [](int mc) { return av_offers(mc, 1, false); }, &P::savi_idx,
        [](int mc) { return dual_rr(mc) || is_plus_family(mc); }},
       {"A-LV delay", [](int mc) { return av_offers(mc, 2, false); }, &P::alv_delay_idx,
@@ -129,7 +136,9 @@ TEST_P(OfferedValues, EveryOfferedButtonReachesTheImplant) {
       ProgramState st = base;
       st.par.*s.member = offer.stored;
       if (s.flag_member && offer.flag >= 0) st.par.*s.flag_member = offer.flag;
-      if (s.member == &ParamSet::savi_idx) st.par.dyn_avi_on = -1;
+      if (s.member == &ParamSet::savi_idx || s.member == &ParamSet::dyn_avi1_idx ||
+          s.member == &ParamSet::dyn_avi2_idx)
+        st.par.dyn_avi_on = -1;
       const std::string what =
           std::string(s.what) + " \"" + offer.caption + "\" (" + std::to_string(offer.stored) + ")";
       const CodecResult enc = encode(st);

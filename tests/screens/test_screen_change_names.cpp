@@ -35,6 +35,37 @@ const Sequence kSequences[] = {
       {"DDD", [](ParamSet& p) { p.mode_idx = 8; }, {"ARC off: not available in DDD"}},
       {"DDDR again", [](ParamSet& p) { p.mode_idx = 14; }, {"ARC off: was not available in DDD"}},
       {"ARC ticked again", [](ParamSet& p) { p.arc_on = -1; }, {}}}},
+    // ARC on in DDDR at a sensor rate of 120: the asynchronous rate-responsive modes of families
+    // 12 and 24 never allow it, whatever the sensor rate; that is named by the mode.
+    {12,
+     [](ParamSet& p) { p.mode_idx = 14; p.rr_urate_idx = 20; p.arc_on = -1; },
+     {{"DOOR", [](ParamSet& p) { p.mode_idx = 16; }, {"ARC off: not available in DOOR"}},
+      {"VOOR", [](ParamSet& p) { p.mode_idx = 20; }, {"ARC off: not available in VOOR"}},
+      {"AOOR", [](ParamSet& p) { p.mode_idx = 23; }, {"ARC off: not available in AOOR"}},
+      {"AAIR", [](ParamSet& p) { p.mode_idx = 22; }, {"ARC off: was not available in AOOR"}}}},
+    {24,
+     [](ParamSet& p) { p.mode_idx = 17; p.rr_urate_idx = 20; p.arc_on = -1; },
+     {{"sensor rate 118", [](ParamSet& p) { p.rr_urate_idx = 19; }, {"ARC off: not available below a sensor rate of 120"}},
+      {"VOOR", [](ParamSet& p) { p.mode_idx = 20; }, {"ARC off: not available in VOOR"}},
+      {"DDIR", [](ParamSet& p) { p.mode_idx = 17; }, {"ARC off: not available below a sensor rate of 120"}},
+      {"sensor rate 120", [](ParamSet& p) { p.rr_urate_idx = 20; }, {"ARC off: was not available below a sensor rate of 120"}}}},
+    // The plus families let ARC follow the sensor rate in DOOR, VOOR and AOOR too.
+    // (The implant is read in that mode: ARC still on then is what lets the sensor rate name the
+    // change.)
+    {28,
+     [](ParamSet& p) { p.mode_idx = 16; p.rr_urate_idx = 20; p.arc_on = -1; },
+     {{"sensor rate 118", [](ParamSet& p) { p.rr_urate_idx = 19; }, {"ARC off: not available below a sensor rate of 120"}},
+      {"sensor rate 120", [](ParamSet& p) { p.rr_urate_idx = 20; }, {"ARC off: was not available below a sensor rate of 120"}}}},
+    {16,
+     [](ParamSet& p) { p.mode_idx = 20; p.rr_urate_idx = 20; p.arc_on = -1; },
+     {{"sensor rate 118", [](ParamSet& p) { p.rr_urate_idx = 19; }, {"ARC off: not available below a sensor rate of 120"}}}},
+    {19,
+     [](ParamSet& p) { p.mode_idx = 22; p.rr_urate_idx = 20; p.arc_on = -1; },
+     {{"AOOR, sensor rate 118", [](ParamSet& p) { p.mode_idx = 23; p.rr_urate_idx = 19; }, {"ARC off: not available below a sensor rate of 120"}}}},
+    // The single-chamber rate-responsive families count the sensor rate from 32 bpm.
+    {25,
+     [](ParamSet& p) { p.mode_idx = 19; p.rr_urate_idx = 44; p.arc_on = -1; },
+     {{"sensor rate 118", [](ParamSet& p) { p.rr_urate_idx = 43; }, {"ARC off: not available below a sensor rate of 120"}}}},
     // Rate hysteresis in VVI.
     {12,
      [](ParamSet& p) { p.mode_idx = 0; p.hyst_idx = 3; },

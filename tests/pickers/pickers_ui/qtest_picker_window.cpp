@@ -97,6 +97,67 @@ class PickerWindowTest : public QObject {
                                              << QStringLiteral("500");
     QTest::newRow("no family, upper rate") << 0 << 65535 << int(PickerKind::furs) << 1 << 28
                                            << QString();
+    // The rate-drop intervention rates: all four rows, 80 to 144 bpm on family 9, 80 to 140 on
+    // the plus families, whose field stops at 140.
+    QTest::newRow("family 9 rate drop") << 9 << 1234 << int(PickerKind::frdrt) << 8 << 33 << QStringLiteral("144");
+    QTest::newRow("family 9 from 9000, rate drop") << 9 << 9020 << int(PickerKind::frdrt) << 8 << 33
+                                                   << QStringLiteral("144");
+    for (int f : {16, 19, 21, 28})
+      QTest::addRow("family %d rate drop", f) << f << 1234 << int(PickerKind::frdrt) << 8 << 31
+                                              << QStringLiteral("140");
+    // The dynamic AV steps of the older dual-chamber families: the fifteen delays their fields
+    // hold, the last one 272 ms sensed.
+    for (int f : {5, 7, 8, 10})
+      for (int sel : {5, 6, 7})
+        QTest::addRow("family %d dynamic AV step %d", f, sel - 4)
+            << f << 1234 << int(PickerKind::av_delay_picker) << sel << 15 << QStringLiteral(" 272");
+  }
+
+  // Hovering a value button tells nothing, or the value the button shows: never a value of
+  // another list (an amplitude "7.5" hovering "5.0", a rate " 50" hovering "1156").
+  void hoverTellsNoOtherValue_data() {
+    QTest::addColumn<int>("family");
+    QTest::addColumn<int>("kind");
+    QTest::addColumn<int>("selector");
+    struct Row {
+      const char* what;
+      std::vector<int> families;
+      PickerKind kind;
+      int selector;
+    };
+    const Row rows[] = {
+        {"amplitude", {5, 6, 7, 8, 10, 12, 13, 16, 19, 21, 24, 25, 27, 28, 29, 30}, PickerKind::Fam, 0},
+        {"ventricular amplitude", {5, 7, 12, 16, 21, 24, 28}, PickerKind::Fam, 1},
+        {"LV amplitude", {16, 21, 28}, PickerKind::Fam, 2},
+        {"VV interval", {21}, PickerKind::av_delay_picker, 8},
+        {"rate-drop upper limit", {16, 19, 21, 28}, PickerKind::Frt, 9},
+        {"rate-drop lower limit", {16, 19, 21, 28}, PickerKind::Frt, 10},
+        {"night rate", {16, 19, 21, 28}, PickerKind::Frt, 21},
+        {"plus rate bpm", {16, 19, 21, 28}, PickerKind::Frt, 20},
+        {"plus rate ms", {16, 19, 21, 28}, PickerKind::Frt, 26},
+        {"dynamic rate 1", {5, 6, 7, 8, 10}, PickerKind::Furd, 5},
+        {"dynamic rate 2", {5, 6, 7, 8, 10}, PickerKind::Furd, 6},
+        {"upper rate", {5, 6, 7, 8, 10}, PickerKind::Furd, 1},
+    };
+    for (const Row& r : rows)
+      for (int f : r.families) QTest::addRow("%s, family %d", r.what, f) << f << int(r.kind) << r.selector;
+  }
+  void hoverTellsNoOtherValue() {
+    QFETCH(int, family);
+    QFETCH(int, kind);
+    QFETCH(int, selector);
+    st.model_code = family;
+    st.serial_no = 1234;
+    PickerWindow* w = windows->open(OpenRequest(PickerKind(kind), selector), 0, 0);
+    QVERIFY(visible_buttons(*w) > 0);
+    QStringList wrong;
+    for (int i = 0; i < w->button_count(); ++i) {
+      const FlatButton* b = w->button(i);
+      if (!b->isVisibleTo(w) || b->toolTip().isEmpty()) continue;
+      if (b->toolTip().trimmed().toDouble() != b->caption().trimmed().toDouble())
+        wrong << b->caption() + QStringLiteral(" hovering ") + b->toolTip();
+    }
+    QVERIFY2(wrong.isEmpty(), qPrintable(wrong.join(QStringLiteral("; "))));
   }
 
   void everyOfferedValueShowsWhole() {
