@@ -289,15 +289,16 @@ class PickerChoicesSim : public QObject {
     static const QStringList kSensed{"53",  "69",  "84",  "100", "115", "131", "147", "162",
                                      "178", "194", "209", "225", "240", "256", "272"};
     AppOnSim a(family, family == 10 ? 41500 : 4500 + family);
-    // Paced index 6 (156 ms), steps 6, 5, 4: dynamic AV delay on.
-    QVERIFY(put(a, 19, 0, 16 * 7 + 6));
-    QVERIFY(put(a, 20, 0, 5 + 16 * 4));
+    // The factory paced index 5 (element 25's rate counts from it), steps 5, 4, 3: dynamic AV
+    // delay on.
+    QVERIFY(put(a, 19, 0, 16 * 6 + 5));
+    QVERIFY(put(a, 20, 0, 4 + 16 * 3));
     const bool read = a.started_and_interrogated(family);
     QVERIFY2(a.box.asked.empty(), a.box.asked.empty() ? "" : a.box.asked.front().text.c_str());
     QVERIFY(read);
     QCOMPARE(a.st().par.dyn_avi_on, -1);
     const Ctl buttons[] = {Ctl::dynamic_av_delay_0, Ctl::dynamic_av_delay_1, Ctl::dynamic_av_delay_2};
-    const int held[] = {6, 5, 4};
+    const int held[] = {5, 4, 3};
     PickerWindow* p = open_picker(a, buttons[step], PickerKind::av_delay_picker);
     QVERIFY(p);
     QStringList in_view;
