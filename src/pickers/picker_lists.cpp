@@ -78,7 +78,20 @@ OfferList pw_sixteen() {
 
 }  // namespace
 
+namespace {
+OfferList pw_list(int c, int sel_pw);
+}  // namespace
+
 OfferList pw_offers(int c, int sel_pw) {
+  // The design hover texts are the twelve-step widths of families 5 and 10 ("0.122" on a
+  // button showing "0.07"): no button tells them.
+  OfferList l = pw_list(c, sel_pw);
+  without_hover(l);
+  return l;
+}
+
+namespace {
+OfferList pw_list(int c, int sel_pw) {
   const bool sixteen_group = is_dual_rr_or_plus_family(c);
   switch (sel_pw) {
     case 0:
@@ -102,6 +115,7 @@ OfferList pw_offers(int c, int sel_pw) {
     default: return {};
   }
 }
+}  // namespace
 
 std::string pw_window_caption(int c, int sel_pw) {
   if (sel_pw == 2) return "LV PW";

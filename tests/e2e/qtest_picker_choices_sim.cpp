@@ -191,16 +191,19 @@ class PickerChoicesSim : public QObject {
     QTest::addColumn<int>("held");    // the implant's index
     QTest::addColumn<int>("shown");   // buttons in view
     QTest::addColumn<QString>("held_bpm");
-    QTest::addRow("family 9 at 144") << 9 << 32 << 33 << QStringLiteral("144");
-    QTest::addRow("family 9 at 136") << 9 << 28 << 33 << QStringLiteral("136");
-    for (int f : {16, 19, 21, 28}) QTest::addRow("family %d at 140", f) << f << 30 << 31 << QStringLiteral("140");
-    QTest::addRow("family 28 at 134") << 28 << 27 << 31 << QStringLiteral("134");
+    QTest::addColumn<bool>("by_key");  // Program by the wand's key, else by the button
+    QTest::addRow("family 9 at 144") << 9 << 32 << 33 << QStringLiteral("144") << false;
+    QTest::addRow("family 9 at 136, wand key") << 9 << 28 << 33 << QStringLiteral("136") << true;
+    for (int f : {16, 19, 21, 28})
+      QTest::addRow("family %d at 140%s", f, f % 2 ? ", wand key" : "") << f << 30 << 31 << QStringLiteral("140") << (f % 2 == 1);
+    QTest::addRow("family 28 at 134, wand key") << 28 << 27 << 31 << QStringLiteral("134") << true;
   }
   void rateDropPickerShowsEveryRow() {
     QFETCH(int, family);
     QFETCH(int, held);
     QFETCH(int, shown);
     QFETCH(QString, held_bpm);
+    QFETCH(bool, by_key);
     static const QStringList kRates{"80",  "82",  "84",  "86",  "88",  "90",  "93",  "94",  "96",
                                     "99",  "100", "102", "104", "107", "108", "110", "111", "115",
                                     "116", "118", "120", "122", "124", "126", "128", "130", "132",
@@ -245,7 +248,14 @@ class PickerChoicesSim : public QObject {
     const int pick = held == 27 ? 29 : 27;
     QTest::mouseClick(p->button(pick), Qt::LeftButton);
     QTRY_COMPARE_WITH_TIMEOUT(a.caption(Ctl::rate_drop_rate_button), kRates[pick] + " BPM", 3000);
-    QVERIFY(program(a));
+    if (by_key) {
+      const int before = count_of(a.sim().log_text(), "rx 04");
+      QVERIFY(control(a.sim(), "key program"));
+      QVERIFY(QTest::qWaitFor(
+          [&] { return count_of(a.sim().log_text(), "rx 04") > before && !a.st().command_running; }, 8000));
+    } else {
+      QVERIFY(program(a));
+    }
     const std::vector<int> image = sim_image(a.sim());
     if (plus)
       QCOMPARE(element(image, 37) & 31, pick);

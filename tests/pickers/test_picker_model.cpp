@@ -418,9 +418,12 @@ TEST_F(PickerModelTest, AvDelayCouplingAndSelectors) {
   }
   st.par.dyn_avi1_idx = 1;
   st.pm.dyn_avi1_idx = 1;
-  // The window keeps its design height for these steps: the first four rows are in view.
+  // The window keeps its design height for these steps; of its first four rows the fifteen
+  // delays the step fields hold are offered, not button 15, which repeats button 8's delays.
   const auto& dyn = open(PickerKind::av_delay_picker, 6, 6);
-  EXPECT_EQ(shown(dyn).size(), 16u);
+  EXPECT_EQ(shown(dyn).size(), 15u);
+  EXPECT_EQ(dyn.buttons[14].caption, " 272");
+  EXPECT_FALSE(model.choose(15));
   EXPECT_FALSE(model.choose(16));
   EXPECT_EQ(count_selected(dyn), 0);  // these steps mark the implant's value only
   EXPECT_TRUE(dyn.buttons[1].implant_mark);

@@ -126,6 +126,9 @@ class PickerWindowTest : public QObject {
       int selector;
     };
     const Row rows[] = {
+        {"pulse width", {0, 2, 5, 6, 7, 8, 9, 10, 11, 12, 13, 16, 21, 25, 28}, PickerKind::Fp, 0},
+        {"ventricular pulse width", {5, 6, 7, 12, 16, 21, 24, 28}, PickerKind::Fp, 1},
+        {"LV pulse width", {6, 21}, PickerKind::Fp, 2},
         {"amplitude", {5, 6, 7, 8, 10, 12, 13, 16, 19, 21, 24, 25, 27, 28, 29, 30}, PickerKind::Fam, 0},
         {"ventricular amplitude", {5, 7, 12, 16, 21, 24, 28}, PickerKind::Fam, 1},
         {"LV amplitude", {16, 21, 28}, PickerKind::Fam, 2},
