@@ -343,8 +343,10 @@ class PickerChoicesSim : public QObject {
     QTest::addColumn<QString>("after");
     QTest::addColumn<int>("el");
     QTest::addColumn<int>("bits");
+    // Family 10 comes up in VDD, where the atrial polarity is not shown.
     for (int f : {5, 7, 10}) {
-      QTest::addRow("family %d atrial", f) << f << int(Ctl::atrial_polarity_button) << "A Uni" << "A Bi" << 24 << 0x80;
+      if (f != 10)
+        QTest::addRow("family %d atrial", f) << f << int(Ctl::atrial_polarity_button) << "A Uni" << "A Bi" << 24 << 0x80;
       QTest::addRow("family %d ventricular", f) << f << int(Ctl::ventricular_polarity_button) << "V Uni" << "V Bi" << 24 << 0x40;
       QTest::addRow("family %d sensing", f) << f << int(Ctl::sensing_polarity_button) << "Sens Uni" << "Sens Bi" << 25 << 0x80;
     }
@@ -362,6 +364,7 @@ class PickerChoicesSim : public QObject {
     QCOMPARE(element(sim_image(a.sim()), el) & bits, 0);
     QVERIFY(a.started_and_interrogated(family));
     QCOMPARE(a.caption(Ctl(button)).trimmed(), before);
+    QVERIFY(a.w().panel()->button(Ctl(button))->isVisible());
     QTest::mouseClick(a.w().panel()->button(Ctl(button)), Qt::LeftButton);
     QTRY_COMPARE_WITH_TIMEOUT(a.caption(Ctl(button)).trimmed(), after, 3000);
     QVERIFY(program(a));
@@ -370,6 +373,19 @@ class PickerChoicesSim : public QObject {
     QTRY_VERIFY_WITH_TIMEOUT(!a.st().command_running, 8000);
     QCOMPARE(a.caption(Ctl(button)).trimmed(), after);
     QCOMPARE(a.st().params_changed, 0);
+
+    // The report's page says the same (family 6's bare "Bi" and "Uni" name no chamber to look for).
+    if (family == 6) return;
+    a.app().open_report();
+    ReportWindow* r = a.app().report_window();
+    QVERIFY(r && r->isVisible());
+    const QString pdf = bench_.out.path() + QStringLiteral("/polarity-%1-%2.pdf").arg(family).arg(button);
+    bench_.dialog.answers = {pdf};
+    QVERIFY(r->on_save_pdf_clicked());
+    const QString page = pdf_layout(pdf).page_text(0).simplified();
+    QVERIFY2(page.contains(after), qPrintable(page));
+    QVERIFY2(!page.contains(before), qPrintable(page));
+    r->close();
   }
 
   // ARC on in DDDR at a sensor rate of 120, then an asynchronous rate-responsive mode chosen in
