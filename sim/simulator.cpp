@@ -409,6 +409,12 @@ void Simulator::on_frame(const FrameReader::Result& r)
     if (!o.reply)
         return;
     bool corrupt = bad_crc_next_;
+    if (drop_after_ == 0) {
+        drop_after_ = -1;
+        drop_next_ = true;
+    } else if (drop_after_ > 0) {
+        --drop_after_;
+    }
     if (drop_next_) {
         drop_next_ = false;
         log("reply " + hex(encode_frame(o.reply->code, o.reply->data)) + " dropped on request");
@@ -541,6 +547,8 @@ bool Simulator::control(const std::string& line)
             delay_ms_.erase(static_cast<std::uint8_t>(v));
         else if (ok)
             delay_ms_[static_cast<std::uint8_t>(v)] = ms;
+    } else if (c == "drop-reply-after" && n == 2 && number(w[1], 0, 255, v)) {
+        drop_after_ = v;
     } else if (c == "stat-frame" && n == 3 && number(w[1], 1, 3, v) && (w[2] == "damage" || w[2] == "drop")) {
         stat_frame_next_ = v;
         stat_frame_drop_ = w[2] == "drop";

@@ -184,8 +184,14 @@ void OlderStatsModel::append_row(ProgramState& st, const QDateTime& now) {
   if (grid_.rows() - 2 > grid_.top_row + 11) grid_.top_row = grid_.rows() - 2 - 11;
 }
 
+bool OlderStatsModel::holds_read(int row) const {
+  // The two rows under the last one written are empty: no read to show or print.
+  return row >= grid_.fixed_rows && row < grid_.rows() - 2;
+}
+
 void OlderStatsModel::click(ProgramState& st, int row) {
-  if (row < grid_.fixed_rows || row >= grid_.rows()) return;
+  // An empty row is no read: the counters, the bars and the printout keep the read shown.
+  if (!holds_read(row)) return;
   shown_row_ = row;
   grid_.current_row = row;
   const auto v = [&](int c) { return cell_value(grid_, row, c); };
@@ -236,6 +242,8 @@ std::optional<PrintDoc> OlderStatsModel::printout(ProgramState& st, const QStrin
   st.prn_to_printer = true;
   // The page is the read the bars show: its date, its shares and its counts.
   if (serial_text == "65535" || serial_text == "......") return std::nullopt;
+  // Before any read there is no page to print: an undated page of zeros is no read.
+  if (!holds_read(shown_row_)) return std::nullopt;
   st.prn_to_printer = false;
   PrintDoc d;
   auto line = [&](std::vector<std::pair<int, QString>> t, int size = 12, bool bold = false) {

@@ -37,7 +37,10 @@ class OlderStatsModel {
 
   // Fstat.Timer1: one row from StatCounts and its bars; live rows are dated from `now`.
   void append_row(ProgramState& st, const QDateTime& now);
+  // Whether grid row `row` holds a read (live or replayed).
+  bool holds_read(int row) const;
   // MSFG1.Click on a data row: the row's numbers back into the counters, its bars redrawn.
+  // A row that holds no read changes nothing.
   void click(ProgramState& st, int row);
   // Fstat.Timer2: every kind-9 entry of the log file, oldest first.
   void replay(ProgramState& st, const QByteArray& log_file);

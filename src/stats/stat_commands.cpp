@@ -185,11 +185,18 @@ StatResult read_plus_statistics(CommandContext& c, int tab) {
   // The entry's data bytes are staged apart: the parameter image stays the implant's (the
   // marker channel and every later entry read it).
   st.stat_entry_data.fill(0);
+  // The pages' values are staged too and become the statistics only once every page of the
+  // tab has been read: a read that stops part-way leaves nothing a window or report would show
+  // as read (episodes with no end, counts of one page beside another read's).
+  StatCounts_N staged = st;
   for (int page : tr.pages) {
     const StatResult r = read_stat_page(c, page);
-    if (r == StatResult::LinkLost) return r;
+    if (r == StatResult::LinkLost) {
+      st.stat_entry_data.fill(0);
+      return r;
+    }
     if (r != StatResult::Done) {
-      // Values of the pages read before stay; no entry is written.
+      // No entry is written, and the statistics stay as they were before the read.
       st.stat_entry_data.fill(0);
       end_tab_read(c);
       return StatResult::NotDone;
@@ -197,10 +204,11 @@ StatResult read_plus_statistics(CommandContext& c, int tab) {
     const std::size_t at = *find_page_block(st.rx_buf, page);
     const int n = stat_page(page).n;
     const std::span<const std::uint8_t> bytes(st.rx_buf.data() + at + 3, std::size_t(n));
-    decode_page(bytes, page, st);
+    decode_page(bytes, page, staged);
     std::copy(bytes.begin(), bytes.end(),
               st.stat_entry_data.begin() + page_entry_offset(page));
   }
+  static_cast<StatCounts_N&>(st) = staged;
 
   c.fx.show_billboard(text(c, kTextReadOk));
   c.fx.but_stat(true, true);
@@ -228,6 +236,10 @@ StatResult reset_statistics(CommandContext& c) {
   if (message_box().ask(confirm) != 1) return StatResult::NotDone;
 
   StatResult result = StatResult::NotDone;
+  // Whether the values were confirmed before this reset: only a doubt this reset raised itself
+  // is taken back by its own confirmed outcome.
+  const bool confirmed_before = !st.implant_unconfirmed;
+  bool left_unknown = false;
   for (;;) {
     c.fx.stop_watchdog();
     c.port.set_receive_threshold(0);
@@ -246,6 +258,7 @@ StatResult reset_statistics(CommandContext& c) {
     const ResetReply block = crc_ok ? scan_reset_reply(st.rx_buf) : ResetReply::None;
     if (block == ResetReply::None) {
       note_unknown_outcome(st, c.log, kResetName);
+      left_unknown = true;
       release_port(c);
       if (ask_retry_change(
               unknown_outcome_text(text(c, kTextResetError), MayHaveHappened::CountersReset)) == 1)
@@ -254,6 +267,8 @@ StatResult reset_statistics(CommandContext& c) {
       break;
     }
     if (block == ResetReply::Done) {
+      // The implant confirms the reset: what a lost answer of an earlier try left open is known.
+      if (left_unknown && confirmed_before) st.implant_unconfirmed = false;
       c.fx.show_billboard(text(c, kTextResetOk));
       c.fx.but_stat(true, true);
       c.fx.start_billboard_close_timer();

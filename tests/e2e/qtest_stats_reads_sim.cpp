@@ -10,6 +10,7 @@
 #include <QProcess>
 #include <QPushButton>
 #include <QRegularExpression>
+#include <QTabBar>
 #include <QTabWidget>
 #include <QTableWidget>
 
@@ -18,6 +19,7 @@
 #include "mainwin/ecg_frames.h"
 #include "stats/ui/fstat_n_window.h"
 #include "stats/ui/fstat_window.h"
+#include "stats/ui/stat_views.h"
 #include "threshold/ui/threshold_window.h"
 #include "tools/ui/clock_window.h"
 #include "tools/ui/implant_data_window.h"
@@ -100,6 +102,14 @@ QString printed_value(const QString& page, const QString& caption) {
 }
 
 QString print_page(FstatWindow* w, const QString& path) {
+  QPrinter printer;
+  printer.setOutputFormat(QPrinter::PdfFormat);
+  printer.setOutputFileName(path);
+  if (!w->print_to(printer)) return {};
+  return pdf_text(path);
+}
+
+QString print_page(FstatNWindow* w, const QString& path) {
   QPrinter printer;
   printer.setOutputFormat(QPrinter::PdfFormat);
   printer.setOutputFileName(path);
@@ -229,6 +239,12 @@ class StatsReads : public QObject {
     QVERIFY(interrogated(a, family));
     FstatWindow* w = open_statistics<FstatWindow>(a);
     QVERIFY(w);
+    // Nothing read yet: the empty first row is no read, by key or by mouse, and prints no page.
+    w->grid()->setFocus();
+    QTest::keyClick(w->grid(), Qt::Key_Down);
+    QTest::mouseClick(w->grid()->viewport(), Qt::LeftButton, {},
+                      w->grid()->visualItemRect(w->grid()->item(4, 1)).center());
+    QVERIFY(print_page(w, out_.filePath(QStringLiteral("none-%1.pdf").arg(family))).isEmpty());
     auto read = [&](const QStringList& counters) {
       for (const QString& c : counters)
         if (!e2e::control(a.sim(), "stat-counter " + c.toStdString())) return -1;
@@ -271,6 +287,233 @@ class StatsReads : public QObject {
     page = print_page(w, out_.filePath(QStringLiteral("again-%1.pdf").arg(family)));
     QCOMPARE(printed_value(page, "Date"), date2);
     QCOMPARE(printed_value(page, lines[0]).remove(' '), QString(lines[2]).remove(' '));
+    const QString read2_bar = w->bar_label(shown)->text();
+
+    // The empty rows under the newest read are no read: the Down key and a click there leave
+    // read 2 current, shown and printed (its date, its shares, its counts).
+    const int empty_row = row2 + 1;
+    QVERIFY(w->grid()->item(empty_row, 1) && w->grid()->item(empty_row, 1)->text().isEmpty());
+    QTest::keyClick(w->grid(), Qt::Key_Down);
+    QCOMPARE(w->grid()->currentRow(), row2);
+    QCOMPARE(w->bar_label(shown)->text(), read2_bar);
+    QTest::keyClick(w->grid(), Qt::Key_PageDown);
+    QCOMPARE(w->grid()->currentRow(), row2);
+    QTest::mouseClick(w->grid()->viewport(), Qt::LeftButton, {},
+                      w->grid()->visualItemRect(w->grid()->item(empty_row, 1)).center());
+    QCOMPARE(w->grid()->currentRow(), row2);
+    QCOMPARE(w->bar_label(shown)->text(), read2_bar);
+    page = print_page(w, out_.filePath(QStringLiteral("below-%1.pdf").arg(family)));
+    QCOMPARE(printed_value(page, "Date"), date2);
+    for (int i = 0; i < lines.size(); i += 3)
+      QVERIFY2(printed_value(page, lines[i]).remove(' ') == QString(lines[i + 2]).remove(' '),
+               qPrintable(lines[i] + ": " + printed_value(page, lines[i])));
+    QCOMPARE(printed_value(page, "Serial No."), a.w().view().panel[Ctl::serial_label].caption.trimmed());
+  }
+
+  // A plus read cut part-way (a page's answer lost) and cancelled shows nothing as read: the
+  // episode tab chosen again, by mouse or by key, adds no row; its printout and the command log
+  // hold none of the pages read before the loss. A whole read afterwards shows every episode once.
+  void aPlusReadCutPartWayShowsNothing_data() {
+    QTest::addColumn<int>("family");
+    QTest::addColumn<int>("tab");
+    QTest::addColumn<int>("pages_before");  // pages answered before the lost one
+    QTest::addColumn<QStringList>("episodes");  // what the simulator's episodes show when whole
+    const QStringList at = {"5/3/24-9:7", "5/3/24-11:30", "31/12/24-23:50", "1/1/25-0:10"};
+    const QStringList af = {"28/2/24-23:0", "1/3/24-1:0"};
+    QTest::newRow("AT, first page lost") << 28 << 6 << 0 << at;
+    QTest::newRow("AT, third page lost") << 28 << 6 << 2 << at;
+    QTest::newRow("AT, last page lost") << 21 << 6 << 3 << at;
+    QTest::newRow("AF, second page lost") << 21 << 7 << 1 << af;
+  }
+  void aPlusReadCutPartWayShowsNothing() {
+    QFETCH(int, family);
+    QFETCH(int, tab);
+    QFETCH(int, pages_before);
+    QFETCH(QStringList, episodes);
+    // A log tree of its own: no read of an earlier row is replayed.
+    QDir(log_root()).removeRecursively();
+    create_family_folders();
+    AppOnSim a(family, -1);
+    QVERIFY(interrogated(a, family));
+    FstatNWindow* w = open_statistics<FstatNWindow>(a);
+    QVERIFY(w);
+    QTabBar* bar = w->tabs()->tabBar();
+    auto click_tab = [&](int t) {
+      QTest::mouseClick(bar, Qt::LeftButton, {}, bar->tabRect(t).center());
+      return w->tabs()->currentIndex() == t;
+    };
+    auto grid_text = [&] {
+      QStringList cells;
+      QTableWidget* g = w->grid(tab);
+      for (int r = 0; r < g->rowCount(); ++r)
+        for (int c = 0; c < g->columnCount(); ++c)
+          if (g->item(r, c)) cells << g->item(r, c)->text();
+      return cells;
+    };
+    auto entries_of_kind = [&] {
+      int n = 0;
+      for (const PlusEntry& e : plus_entries(a.st().log_base_path + ".iex")) n += e.kind == 58 + tab;
+      return n;
+    };
+    QVERIFY(click_tab(tab));
+    const QStringList before = grid_text();
+    const int rows = w->grid(tab)->rowCount();
+    for (const QString& e : episodes) QVERIFY2(!before.join('|').contains(e), qPrintable(e));
+
+    a.box.answer("Reading Statistics Error", {2});  // Cancel
+    QVERIFY(e2e::control(a.sim(), "drop-reply-after " + std::to_string(pages_before)));
+    QTest::mouseClick(w->read_button(), Qt::LeftButton);
+    QVERIFY(QTest::qWaitFor([&] { return !a.st().command_running && !w->busy(); }, 10000));
+    QCOMPARE(a.asked("Reading Statistics Error"), 1);
+    QCOMPARE(grid_text(), before);
+
+    // The tab again: by mouse, then by the keyboard from the tab beside it.
+    QVERIFY(click_tab(8));
+    QVERIFY(click_tab(tab));
+    QCOMPARE(grid_text(), before);
+    QVERIFY(click_tab(tab + 1));
+    bar->setFocus();
+    QTest::keyClick(bar, Qt::Key_Left);
+    QCOMPARE(w->tabs()->currentIndex(), tab);
+    QCOMPARE(grid_text(), before);
+    QCOMPARE(w->grid(tab)->rowCount(), rows);
+    for (const QString& e : episodes)
+      QVERIFY2(!grid_text().join('|').contains(e), qPrintable(e));
+    const QString page = print_page(w, out_.filePath(QStringLiteral("cut-%1-%2.pdf").arg(tab).arg(pages_before)));
+    QVERIFY(page.contains("Statistics"));
+    for (const QString& e : episodes) QVERIFY2(!page.contains(e), qPrintable(page));
+    QCOMPARE(entries_of_kind(), 0);
+
+    // A whole read shows each episode once, and is logged.
+    QTest::mouseClick(w->read_button(), Qt::LeftButton);
+    QVERIFY(QTest::qWaitFor([&] { return !a.st().command_running && !w->busy(); }, 10000));
+    QCOMPARE(a.asked("Reading Statistics Error"), 1);
+    const QString shown = grid_text().join('|');
+    for (const QString& e : episodes)
+      QVERIFY2(e2e::count_of(shown.toStdString(), e.toStdString() + "|") == 1, qPrintable(shown));
+    QCOMPARE(entries_of_kind(), 1);
+    QVERIFY(click_tab(8));
+    QVERIFY(click_tab(tab));
+    QCOMPARE(grid_text().join('|'), shown);
+  }
+
+  // The plus window follows the row made current by the arrow keys as it follows a click: the
+  // AV histogram and the printouts of the counts and AV tabs are that read's.
+  void plusWindowFollowsTheRowTheKeysMakeCurrent_data() {
+    QTest::addColumn<int>("family");
+    QTest::newRow("plus 28") << 28;
+    QTest::newRow("plus 21") << 21;
+  }
+  void plusWindowFollowsTheRowTheKeysMakeCurrent() {
+    QFETCH(int, family);
+    AppOnSim a(family, -1);
+    QVERIFY(interrogated(a, family));
+    FstatNWindow* w = open_statistics<FstatNWindow>(a);
+    QVERIFY(w);
+    QTabBar* bar = w->tabs()->tabBar();
+    auto click_tab = [&](int t) {
+      QTest::mouseClick(bar, Qt::LeftButton, {}, bar->tabRect(t).center());
+      return w->tabs()->currentIndex() == t;
+    };
+    auto read = [&](int t, const QStringList& counters) {
+      for (const QString& c : counters)
+        if (!e2e::control(a.sim(), "stat-counter " + c.toStdString())) return false;
+      if (!click_tab(t)) return false;
+      QTest::mouseClick(w->read_button(), Qt::LeftButton);
+      return QTest::qWaitFor([&] { return !a.st().command_running && !w->busy(); }, 10000);
+    };
+    auto chart_texts = [&](int t) {
+      QStringList texts;
+      for (const ChartOp& op : w->chart(t)->drawing())
+        if (op.kind == ChartOp::Text) texts << op.text.trimmed();
+      return texts;
+    };
+    auto date_of = [&](int t, int row) { return w->grid(t)->item(row, 0)->text().trimmed(); };
+
+    // Two reads of each tab, a second apart.
+    QVERIFY(read(2, {"av-0 1", "av-1 4", "av-2 0", "av-3 0"}));
+    QVERIFY(read(0, {"ap-0 11", "vp-0 13"}));
+    QVERIFY(next_second(QTime::currentTime()));
+    QVERIFY(read(2, {"av-0 3", "av-1 7"}));
+    QVERIFY(read(0, {"ap-0 21", "vp-0 23"}));
+    QCOMPARE(a.asked("Error"), 0);
+    QCOMPARE(w->grid(2)->rowCount(), 3);
+    QCOMPARE(w->grid(0)->rowCount(), 9);
+    QVERIFY(date_of(2, 1) != date_of(2, 2));
+
+    // AV: read 2 is current; the Up key makes read 1 current.
+    QVERIFY(click_tab(2));
+    QCOMPARE(w->grid(2)->currentRow(), 2);
+    w->grid(2)->setFocus();
+    QTest::keyClick(w->grid(2), Qt::Key_Up);
+    QCOMPARE(w->grid(2)->currentRow(), 1);
+    QString page = print_page(w, out_.filePath(QStringLiteral("av1-%1.pdf").arg(family)));
+    QVERIFY2(printed_value(page, "Date").contains(date_of(2, 1)), qPrintable(page));
+    QVERIFY(click_tab(3));
+    QStringList texts = chart_texts(3);
+    QVERIFY2(texts.contains("20.0") && texts.contains("80.0") && !texts.contains("30.0"),
+             qPrintable(texts.join(' ')));
+    // Down again: read 2's chart.
+    QVERIFY(click_tab(2));
+    w->grid(2)->setFocus();
+    QTest::keyClick(w->grid(2), Qt::Key_Down);
+    QVERIFY(click_tab(3));
+    texts = chart_texts(3);
+    QVERIFY2(texts.contains("30.0") && texts.contains("70.0") && !texts.contains("20.0"),
+             qPrintable(texts.join(' ')));
+
+    // Counts: read 2's rows 5 to 8 are current; Up goes into read 1, whose page is printed.
+    QVERIFY(click_tab(0));
+    QCOMPARE(w->grid(0)->currentRow(), 5);
+    w->grid(0)->setFocus();
+    QTest::keyClick(w->grid(0), Qt::Key_Up);
+    page = print_page(w, out_.filePath(QStringLiteral("counts1-%1.pdf").arg(family)));
+    QVERIFY2(printed_value(page, "Date").contains(date_of(0, 1)), qPrintable(page));
+    QVERIFY2(page.contains(" 11") && !page.contains(" 21"), qPrintable(page));
+    // A click on read 2's last row makes its first row current, and its page is printed.
+    QTest::mouseClick(w->grid(0)->viewport(), Qt::LeftButton, {},
+                      w->grid(0)->visualItemRect(w->grid(0)->item(8, 2)).center());
+    QCOMPARE(w->grid(0)->currentRow(), 5);
+    page = print_page(w, out_.filePath(QStringLiteral("counts2-%1.pdf").arg(family)));
+    QVERIFY2(printed_value(page, "Date").contains(date_of(0, 5)), qPrintable(page));
+    QVERIFY2(page.contains(" 21") && !page.contains(" 11"), qPrintable(page));
+  }
+
+  // A statistics reset whose first answer is lost, then Retried and confirmed by the implant
+  // ("Statistics Reset OK"): the doubt is gone without another interrogation; every window
+  // offers its commands again.
+  void aConfirmedRetryOfALostResetClearsTheDoubt_data() {
+    QTest::addColumn<int>("family");
+    QTest::newRow("plus family") << 28;
+    QTest::newRow("older family") << 25;
+    QTest::newRow("older dual family") << 24;
+  }
+  void aConfirmedRetryOfALostResetClearsTheDoubt() {
+    QFETCH(int, family);
+    AppOnSim a(family, -1);
+    a.box.answer("confirm to reset internal counters", {1});
+    a.box.answer("Statistics Reset Error", {1});  // Retry
+    QVERIFY(interrogated(a, family));
+    QDialog* stats = open_statistics<QDialog>(a);
+    QVERIFY(stats);
+    const QList<FlatButton*> buttons = stats->findChildren<FlatButton*>();
+    FlatButton* reset = nullptr;
+    for (FlatButton* b : buttons)
+      if (b->caption() == "Reset") reset = b;
+    QVERIFY(reset);
+    QVERIFY(e2e::control(a.sim(), "drop-reply"));
+    QTest::mouseClick(reset, Qt::LeftButton);
+    QVERIFY(QTest::qWaitFor([&] { return !a.st().command_running; }, 10000));
+    QCOMPARE(a.asked("No whole answer came back"), 1);
+
+    QVERIFY(!a.st().implant_unconfirmed);
+    QVERIFY(a.w().command_button(Ctl::program_button)->isEnabled());
+    QVERIFY(a.w().command_button(Ctl::cancel_button)->isEnabled());
+    QVERIFY(a.w().action(CommandStates::toolbar(5))->isEnabled());
+    QVERIFY(!a.w().windowTitle().contains("not confirmed"));
+    QVERIFY(QTest::qWaitFor([&] { return buttons.at(0)->isEnabled(); }, 3000));
+    for (FlatButton* b : buttons) QVERIFY2(b->isEnabled(), qPrintable(b->caption()));
+    QVERIFY(!stats->windowTitle().contains("not confirmed"));
   }
 
   // A statistics reset whose answer is lost: the box says the counters may have been reset, and

@@ -254,6 +254,83 @@ class ThresholdEndings : public QObject {
     QCOMPARE(a.asked("the implant may still hold test values"), 1);
   }
 
+  // While the implant is in its test, the main window's Cancel (the display update and its rule
+  // check behind it) offers nothing more than the test left offered: no Program, Marker,
+  // Statistics or any other command to the implant. Neither Program's button nor the wand's
+  // program key programs; the test's own End still ends it as it should.
+  void cancelDuringATestOffersNoCommand_data() {
+    QTest::addColumn<int>("family");
+    QTest::addColumn<bool>("edit_pending");  // a parameter edited before Cancel
+    QTest::newRow("single chamber 2") << 2 << false;
+    QTest::newRow("dual chamber 5, edit pending") << 5 << true;
+    QTest::newRow("dual rate-responsive 12") << 12 << false;
+    QTest::newRow("single rate-responsive 25, edit pending") << 25 << true;
+    QTest::newRow("plus 21") << 21 << false;
+    QTest::newRow("plus 28, edit pending") << 28 << true;
+  }
+  void cancelDuringATestOffersNoCommand() {
+    QFETCH(int, family);
+    QFETCH(bool, edit_pending);
+    e2e::AppOnSim a(family, -1);
+    a.box.answer("save parameters", {2});
+    QVERIFY(a.started_and_interrogated(family));
+    const bool dual = family == 5;
+    Bench b{a, e2e::sim_image(a.sim()), dual ? ThrOption::PulseWidth : ThrOption::Amplitude};
+    // Every command the implant hears from.
+    const QStringList commands = {"Tb1(3)", "Tb1(4)", "Tb1(5)", "Tb1(6)",   "Tb1(7)", "Tb1(8)",
+                                  "Tb1(9)", "Tb1(11)", "tbprog", "tbimpd", "tbmark", "tbstat",
+                                  "tbtemp", "tbthresh", "act"};
+    auto offered = [&] {
+      QStringList on;
+      for (const QString& n : commands)
+        if (QAction* act = a.w().action(n); act && act->isEnabled()) on << n;
+      if (a.w().command_button(Ctl::program_button)->isEnabled()) on << "Program";
+      return on;
+    };
+    const QStringList before_test = offered();
+    QVERIFY2(before_test.contains("Program") && before_test.contains("Tb1(5)"), qPrintable(before_test.join(" ")));
+    ThresholdWindow* t = b.open();
+    QVERIFY(t);
+    Bench::step(t);
+    Bench::step(t);
+    QVERIFY(b.on_test_values());
+    QVERIFY(a.st().thr.running);
+    if (edit_pending) {
+      ParamSet& p = a.st().par;
+      p.refr_a_idx = p.refr_a_idx == 0 ? 1 : p.refr_a_idx - 1;
+    }
+    const std::vector<int> on_test = e2e::sim_image(a.sim());
+    const int steps = dual ? -1 : e2e::threshold_steps(a.sim());
+
+    // As the test left them: all of them off.
+    QCOMPARE(offered(), QStringList());
+
+    QVERIFY(a.w().command_button(Ctl::cancel_button)->isEnabled());
+    QTest::mouseClick(a.w().command_button(Ctl::cancel_button), Qt::LeftButton);
+    QVERIFY(QTest::qWaitFor([&] { return !a.st().command_running; }, 3000));
+    QCOMPARE(offered(), QStringList());
+
+    // Program by its button and by the wand's key: nothing reaches the implant.
+    a.program();
+    QVERIFY(e2e::control(a.sim(), "key program"));
+    QTest::qWait(500);  // the key's event comes with the next stream pairs
+    QVERIFY(!a.st().command_running);
+    QCOMPARE(e2e::sim_image(a.sim()), on_test);
+    if (!dual) {
+      QVERIFY(e2e::in_threshold_test(a.sim()));
+      QCOMPARE(e2e::threshold_steps(a.sim()), steps);
+    }
+    QVERIFY(a.app().threshold_window() == t);
+    QVERIFY(a.st().thr.running);
+    QCOMPARE(a.asked("Programming"), 0);
+
+    // The test's End ends it; then the commands are offered as before the test.
+    Bench::end(t);
+    ENDED_WELL(b, "End after Cancel");
+    QVERIFY2(QTest::qWaitFor([&] { return offered() == before_test; }, 3000),
+             qPrintable(offered().join(' ')));
+  }
+
   void theLinkLostExitStillEndsTheTestWhileTheInterfaceAnswers_data() {
     QTest::addColumn<int>("family");
     QTest::newRow("dual chamber 5") << 5;

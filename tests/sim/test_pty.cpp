@@ -284,6 +284,12 @@ TEST(SimPty, ControlCommandsChangeTheAnswers)
     r = s.ask(14, {11});
     ASSERT_TRUE(r) << "only the next reply is dropped";
 
+    // Two replies go out, the third is dropped, the fourth goes out again.
+    s.command("drop-reply-after 2");
+    for (int k = 0; k < 2; ++k) EXPECT_TRUE(s.ask(14, {11})) << k;
+    EXPECT_FALSE(s.ask(14, {11}, 400)) << "the third reply is dropped";
+    EXPECT_TRUE(s.ask(14, {11})) << "only that one";
+
     s.command("activity 77");
     r = s.ask(101, {39, 3, 3, 5, 3, 25, 4, 210, 1, 1, 1, 244, 122, 2, 2});
     ASSERT_TRUE(r);

@@ -162,11 +162,19 @@ TEST(OlderStats, ClickReadsTheRowBack) {
   EXPECT_EQ(st.cnt_extra_sys, 9);  // the clicked read's, not the newest one's
   EXPECT_EQ(m.bar("Pace").label, " 75 %");
   EXPECT_EQ(m.shown_row(), 3);
-  m.click(st, 6);  // an empty row: every value 0
-  EXPECT_EQ(st.cnt_pace, 0);
-  EXPECT_EQ(st.cnt_noise, 0);
-  EXPECT_EQ(st.cnt_extra_sys, 0);
-  EXPECT_EQ(m.bar("Pace").height, 0);
+  // The header rows and the two empty rows under the reads hold no read: a click there (or the
+  // arrow keys) leaves the counters, the bars and the row shown as they were.
+  const StatCounts shown = st;
+  const double height = m.bar("Pace").height;
+  for (int row : {0, 2, 6, 7, 8}) {
+    m.click(st, row);
+    EXPECT_EQ(static_cast<const StatCounts&>(st), shown) << row;
+    EXPECT_EQ(m.bar("Pace").label, " 75 %") << row;
+    EXPECT_EQ(m.bar("Pace").height, height) << row;
+    EXPECT_EQ(m.shown_row(), 3) << row;
+    EXPECT_FALSE(m.holds_read(row)) << row;
+  }
+  for (int row : {3, 4, 5}) EXPECT_TRUE(m.holds_read(row)) << row;
 }
 
 TEST(OlderStats, DualClickMakesEveryCounterTheRowsOwn) {
@@ -206,6 +214,10 @@ TEST(OlderStats, PrintoutLines) {
   OlderStatsModel m(12);
   EXPECT_FALSE(m.printout(st, "......", "x", kNow).has_value());
   EXPECT_TRUE(st.prn_to_printer);
+  // No read yet: the empty first row is no page to print.
+  EXPECT_FALSE(m.printout(st, "12345", "Model X", kNow).has_value());
+  m.click(st, 3);
+  EXPECT_FALSE(m.printout(st, "12345", "Model X", kNow).has_value());
   st.cnt_pace = 10;
   st.cnt_extra_sys = 4;
   m.append_row(st, kNow);

@@ -145,16 +145,54 @@ TEST_F(StatCommands, PlusTabReadStagesThePagesAndLogsOneEntry) {
   EXPECT_TRUE(fx.called("watchdog 10000"));
 }
 
-TEST_F(StatCommands, PlusReadStopsAtARefusedPageAndKeepsWhatWasDecoded) {
-  st.model_code = 21;
-  Bytes p0(40, 0);
-  p0[3] = 77;  // hist_ap(0)
-  port.answers[7] = {reply(4, p0), reply(5, {79})};
-  box.answers = {2};
-  EXPECT_EQ(read_plus_statistics(c, 1), StatResult::NotDone);
-  EXPECT_EQ(st.hist_ap[0], 77);
-  EXPECT_TRUE(log.entries.empty());
-  EXPECT_EQ(port.receive_threshold(), 46);
+TEST_F(StatCommands, PlusReadStoppedPartWayLeavesTheStatisticsAsTheyWere) {
+  // A read that does not finish shows nothing as read: no page of it reaches the statistics,
+  // whichever page fails and however (refused, damaged, not answered).
+  struct Case {
+    const char* name;
+    int tab;
+    int pages_answered;  // pages answered whole before the one that fails
+    Bytes failing;       // the failing page's reply (empty: none comes)
+  };
+  Bytes damaged = reply(4, Bytes(36, 0));
+  damaged[6] ^= 1;
+  const Case cases[] = {
+      {"counts, second page refused", 0, 1, reply(5, {100})},
+      {"AT episodes, third page damaged", 6, 2, damaged},
+      {"AT episodes, last page unanswered", 6, 3, {}},
+      {"AF episodes, second page refused", 7, 1, reply(5, {100})},
+  };
+  for (const Case& k : cases) {
+    SCOPED_TRACE(k.name);
+    st = ProgramState{};
+    st.model_id_var = 0x1C;
+    st.sn_hi = 0x12;
+    st.sn_lo = 0x34;
+    st.model_code = 28;
+    st.at_start_day[3] = 9;  // a value the statistics held before the read
+    const StatCounts_N before = st;
+    port.written.clear();
+    log.entries.clear();
+    box.asked.clear();
+    // Pages full of 5s, as a whole read would show them: rate bins 40 bytes a page, episode
+    // dates 36 and times 24.
+    const std::size_t sizes[] = {40, 40};
+    const std::size_t episode_sizes[] = {36, 24, 36, 24};
+    std::vector<Bytes> answers;
+    for (int i = 0; i < k.pages_answered; ++i)
+      answers.push_back(reply(4, Bytes(k.tab == 0 ? sizes[i] : episode_sizes[i], 5)));
+    if (!k.failing.empty()) answers.push_back(k.failing);
+    port.answers[7] = answers;
+    box.answers = {2};  // Cancel
+    EXPECT_EQ(read_plus_statistics(c, k.tab), StatResult::NotDone);
+    EXPECT_EQ(port.written.size(), std::size_t(k.pages_answered + 1));
+    EXPECT_TRUE(static_cast<const StatCounts_N&>(st) == before);
+    ASSERT_EQ(log.entries.size(), 1u);  // the read error, no statistics entry
+    EXPECT_TRUE(log.entries[0].error);
+    EXPECT_EQ(log.entries[0].kind, 0);
+    for (std::uint8_t b : st.stat_entry_data) EXPECT_EQ(b, 0);
+    EXPECT_EQ(port.receive_threshold(), 46);
+  }
 }
 
 TEST_F(StatCommands, LeadMonitoringOffSendsNothing) {
@@ -231,6 +269,40 @@ TEST_F(StatCommands, PlusResetLogsToThePlusLog) {
   EXPECT_TRUE(log.entries[0].plus);
   EXPECT_EQ(log.entries[0].kind, 0);
   EXPECT_EQ(log.entries[0].text, "Statistics Reset OK");
+}
+
+TEST_F(StatCommands, AConfirmedResetTakesBackTheDoubtItsLostAnswerRaised) {
+  // A first try whose answer is damaged leaves the values not confirmed; what the Retry brings
+  // decides: the implant's "done" confirms, a refusal tells nothing of the first try. A doubt
+  // that was there before the reset is not this reset's to take back.
+  Bytes damaged = fake::wire(4, {8});
+  damaged[3] ^= 1;
+  struct Case {
+    const char* name;
+    bool unconfirmed_before;
+    Bytes retry_reply;
+    int retry_answer;  // to the refusal's box
+    bool unconfirmed_after;
+  };
+  const Case cases[] = {
+      {"lost, Retry done", false, fake::wire(4, {8}), 0, false},
+      {"lost, Retry refused, Cancel", false, fake::wire(5, {8, 100}), 2, true},
+      {"lost while already unconfirmed, Retry done", true, fake::wire(4, {8}), 0, true},
+  };
+  for (const Case& k : cases) {
+    SCOPED_TRACE(k.name);
+    st.model_code = 28;
+    st.implant_unconfirmed = k.unconfirmed_before;
+    log.entries.clear();
+    box.asked.clear();
+    port.answers[8] = {damaged, k.retry_reply};
+    box.answers = {1, 1};  // Yes to the question, Retry after the lost answer
+    if (k.retry_answer) box.answers.push_back(k.retry_answer);
+    reset_statistics(c);
+    EXPECT_EQ(st.implant_unconfirmed, k.unconfirmed_after);
+    ASSERT_GE(log.entries.size(), 2u);
+    EXPECT_EQ(log.entries[0].text, "Statistics Reset outcome unknown");
+  }
 }
 
 TEST_F(StatCommands, OneCommandAtATime) {

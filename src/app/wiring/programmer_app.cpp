@@ -401,7 +401,9 @@ void ProgrammerApp::wire_window() {
   };
   s.rule_check = [this] {
     // Program stays off for anything but an identified implant (program_allowed in refresh).
-    rules::check_rules(st_, window_->view().panel, false, *rule_sink_);
+    // While the implant is in a threshold test, a set without a broken rule leaves the commands
+    // as the test set them: Cancel or a picker choice must not offer Program during the test.
+    rules::check_rules(st_, window_->view().panel, st_.thr.running, *rule_sink_);
   };
   s.family_screen = [this](std::string_view) {
     run_family_screen(st_, window_->view().panel, *screen_host_);

@@ -5,6 +5,7 @@
 #include <QHeaderView>
 #include <QPrinter>
 #include <QScreen>
+#include <QSignalBlocker>
 #include <QTabBar>
 #include <QTabWidget>
 #include <QTableWidget>
@@ -61,6 +62,12 @@ FstatNWindow::FstatNWindow(ProgramState& st, StatsHost& host, QWidget* parent)
       grids_[t] = g;
     }
   }
+  // Whatever makes a row current (a click, the arrow keys, Page Up), the charts and the printout
+  // take the read it belongs to.
+  for (int t : {0, 2, 4, 6, 7, 8})
+    connect(grids_[t], &QTableWidget::currentCellChanged, this,
+            [this, t](int r, int, int, int) { follow_row(t, r); });
+  // A click into a grid of read groups makes the group's first row current.
   connect(grids_[0], &QTableWidget::cellClicked, this, [this](int r, int) {
     model_.click_counts(r);
     grids_[0]->setCurrentCell(model_.counts.current_row, 0);
@@ -69,13 +76,6 @@ FstatNWindow::FstatNWindow(ProgramState& st, StatsHost& host, QWidget* parent)
     model_.click_imp(r);
     grids_[4]->setCurrentCell(model_.imp.current_row, 0);
   });
-  // The other grids have no read groups: the row clicked becomes their current row, which the
-  // AV chart and the printout take.
-  for (int t : {2, 6, 7, 8})
-    connect(grids_[t], &QTableWidget::cellClicked, this, [this, t](int r, int) {
-      StatGrid& g = t == 2 ? model_.av : t == 6 ? model_.at : t == 7 ? model_.af : model_.other;
-      if (r >= g.fixed_rows && r < g.rows()) g.current_row = r;
-    });
 
   const std::pair<QString, int> buttons[] = {{load_lang_string(st, 79), 240},
                                              {load_lang_string(st, 110), 1320},
@@ -140,13 +140,31 @@ ChartBox* FstatNWindow::chart(int tab) const {
   return tab >= 0 && tab < 9 ? charts_[tab] : nullptr;
 }
 
+void FstatNWindow::follow_row(int tab, int row) {
+  switch (tab) {
+    case 0:
+      model_.click_counts(row);
+      break;
+    case 4:
+      model_.click_imp(row);
+      break;
+    default: {
+      // The other grids have no read groups: the current row is the read.
+      StatGrid& g = tab == 2 ? model_.av : tab == 6 ? model_.at : tab == 7 ? model_.af : model_.other;
+      if (row >= g.fixed_rows && row < g.rows()) g.current_row = row;
+    }
+  }
+}
+
 void FstatNWindow::refresh_grids() {
-  show_grid(grids_[0], model_.counts, false, true);
-  show_grid(grids_[2], model_.av, false, false);
-  show_grid(grids_[4], model_.imp, false, true);
-  show_grid(grids_[6], model_.at, false, true);
-  show_grid(grids_[7], model_.af, false, true);
-  show_grid(grids_[8], model_.other, false, false);
+  // Rebuilding a table moves its current cell on the way; the model's rows stay as they are.
+  const std::pair<int, const StatGrid*> shown[] = {{0, &model_.counts}, {2, &model_.av},
+                                                   {4, &model_.imp},    {6, &model_.at},
+                                                   {7, &model_.af},     {8, &model_.other}};
+  for (const auto& [t, g] : shown) {
+    const QSignalBlocker quiet(grids_[t]);
+    show_grid(grids_[t], *g, false, t == 0 || t == 4 || t == 6 || t == 7);
+  }
   widen_for_grids(this, tabs_, std::vector<QTableWidget*>(std::begin(grids_), std::end(grids_)));
 }
 
@@ -184,10 +202,12 @@ void FstatNWindow::tab_changed(int tab) {
       charts_[5]->set_drawing(
           model_.draw_imp_graph(st_, 9015, 4935, charts_[5]->text_size()));
       break;
-    case 6:
+    case 6: {
       model_.fill_at_grid(st_, QDateTime::currentDateTime());
+      const QSignalBlocker quiet(grids_[6]);
       show_grid(grids_[6], model_.at, false, true);
       break;
+    }
   }
 }
 

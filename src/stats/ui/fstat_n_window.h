@@ -44,6 +44,8 @@ class FstatNWindow : public QDialog {
   void tab_changed(int tab);
   void print();
   void refresh_grids();
+  // The read of grid `tab` that row `row` belongs to becomes the one charted and printed.
+  void follow_row(int tab, int row);
   void set_busy(bool on);
 
   ProgramState& st_;

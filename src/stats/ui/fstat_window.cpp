@@ -255,6 +255,8 @@ bool FstatWindow::print_to(QPrinter& printer) {
 
 void FstatWindow::print() {
   if (busy_ || !implant_commands_offered(st_)) return;
+  // No read shown (none read or replayed yet): nothing to print, so no printer to choose.
+  if (!model_.holds_read(model_.shown_row())) return;
   print_with_dialog(this, [this](QPrinter& p) { return print_to(p); });
 }
 
