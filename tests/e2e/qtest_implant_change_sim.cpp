@@ -175,8 +175,10 @@ class ImplantChangeSim : public QObject {
     QTest::addColumn<QString>("command");
     QTest::addColumn<bool>("by_key");
     QTest::addColumn<QStringList>("into_a");         // entries A's log gains
-    QTest::addColumn<QStringList>("into_no_family");  // the entries of the log root's 4660.iex
-    QTest::addColumn<QString>("told");               // a box the command shows, whole
+    // The entries of the log of the implant in hand at the end when it is not A: the log root's
+    // 4660.iex for the no-family implant.
+    QTest::addColumn<QStringList>("into_other");
+    QTest::addColumn<QString>("told");  // a box the command shows, whole (none: empty)
     const QString version = QStringLiteral("Interface Model=3\rVersion=12,Serial No.1234");
     const QString unknown = QStringLiteral("Unknown Pacemaker");
     for (bool key : {false, true}) {
@@ -189,9 +191,11 @@ class ImplantChangeSim : public QObject {
           << "no family" << "version" << key << QStringList{} << QStringList{version} << version;
       QTest::addRow("unreadable other implant, Record ECG (%s)", how)
           << "unreadable" << "record" << key << QStringList{} << QStringList{} << kRecordingOtherUnread;
+      // The unaddressed urgent set of family 28 goes to the implant under the wand, which the
+      // interrogation after it reads: the entry is that implant's.
       QTest::addRow("unreadable other implant, Urgent (%s)", how)
-          << "unreadable" << "urgent" << key << QStringList{} << QStringList{}
-          << QStringLiteral("Pacemaker is not Interrogated, Interrogate?");
+          << "unreadable" << "urgent" << key << QStringList{}
+          << QStringList{"Interrogation OK", "Urgent Programming OK"} << QString();
       QTest::addRow("unreadable other implant, Interface Version (%s)", how)
           << "unreadable" << "version" << key << QStringList{version} << QStringList{} << version;
     }
@@ -201,7 +205,7 @@ class ImplantChangeSim : public QObject {
     QFETCH(QString, command);
     QFETCH(bool, by_key);
     QFETCH(QStringList, into_a);
-    QFETCH(QStringList, into_no_family);
+    QFETCH(QStringList, into_other);
     QFETCH(QString, told);
     QTemporaryDir data;
     QVERIFY(data.isValid());
@@ -246,12 +250,15 @@ class ImplantChangeSim : public QObject {
     } else {
       a.w().action(QStringLiteral("iv"))->trigger();
     }
-    QTRY_VERIFY_WITH_TIMEOUT(!a.box.asked.empty() && !a.st().command_running, 10000);
+    QTRY_VERIFY_WITH_TIMEOUT((told.isEmpty() || !a.box.asked.empty()) && !a.st().command_running, 10000);
     QTest::qWait(300);  // stream pairs: a recording would write them
 
     QStringList asked;
     for (const MessageRequest& r : a.box.asked) asked << QString::fromStdString(r.text);
-    QVERIFY2(asked.contains(told), qPrintable(asked.join(u'|')));
+    if (told.isEmpty())
+      QVERIFY2(asked.isEmpty(), qPrintable(asked.join(u'|')));
+    else
+      QVERIFY2(asked.contains(told), qPrintable(asked.join(u'|')));
     for (const QString& t : asked)
       QVERIFY2(!t.contains(QStringLiteral("belongs to another pacemaker")), qPrintable(t));
     QVERIFY(!a.st().ecg_rec_on);
@@ -264,25 +271,32 @@ class ImplantChangeSim : public QObject {
     QCOMPARE(int(read_stored_log(k4660 + ".iex").entries.size() * 189 + 189),
              int(a_log.size()) + 189 * int(into_a.size()));
     QVERIFY(!QFileInfo::exists(k4660 + ".mex"));
-    // The no-family implant's own log: its header, its entries.
-    const StoredLog own = read_stored_log(no_family);
-    QCOMPARE(log_texts(no_family), into_no_family);
-    if (!into_no_family.isEmpty()) {
-      QCOMPARE(own.id_byte, 99);
-      QCOMPARE(own.serial, 4660);
-      QCOMPARE(own.entry_len, 149);
+    // The other implant's own log, which the list shows: its header, its entries.
+    const QString other_log = into_other.isEmpty() ? QString() : a.st().listed_log_path;
+    if (!into_other.isEmpty()) {
+      const StoredLog own = read_stored_log(other_log);
+      QCOMPARE(log_texts(other_log), into_other);
       QCOMPARE(own.stray, 0);
-      // The list shows the log the entries went to.
-      QCOMPARE(a.st().listed_log_path, no_family);
+      if (other == u"no family") {
+        QCOMPARE(other_log, no_family);
+        QCOMPARE(own.id_byte, 99);
+        QCOMPARE(own.serial, 4660);
+        QCOMPARE(own.entry_len, 149);
+      } else {
+        QCOMPARE(own.id_byte, 21);
+        QCOMPARE(own.serial, 4661);
+      }
     }
+    QVERIFY(!QFileInfo::exists(no_family) || other == u"no family");
     // No recording anywhere, no other file.
-    QStringList now = tree_files();
-    now.removeIf([&](const QString& f) { return f.startsWith(QStringLiteral("/4660.iex=")) ||
-                                                f.startsWith(QStringLiteral("/Marvik/K4660.iex=")); });
-    QStringList was = files;
-    was.removeIf([&](const QString& f) { return f.startsWith(QStringLiteral("/4660.iex=")) ||
-                                                f.startsWith(QStringLiteral("/Marvik/K4660.iex=")); });
-    QCOMPARE(now, was);
+    auto logs_left_out = [&](QStringList list) {
+      list.removeIf([&](const QString& f) {
+        return f.startsWith(QStringLiteral("/Marvik/K4660.iex=")) ||
+               (!other_log.isEmpty() && f.startsWith(other_log.mid(log_root().size()) + QLatin1Char('=')));
+      });
+      return list;
+    };
+    QCOMPARE(logs_left_out(tree_files()), logs_left_out(files));
     qunsetenv("XDG_DATA_HOME");
   }
 
@@ -319,7 +333,7 @@ class ImplantChangeSim : public QObject {
     const QString k4660 = log_root() + QStringLiteral("/Marvik/K4660.iex");
     const QByteArray a_log = file_bytes(k4660);
     const QStringList a_texts = log_texts(k4660);
-    QVERIFY2(a_texts.last().endsWith(QStringLiteral("Step OK")), qPrintable(a_texts.join(u'|')));
+    QCOMPARE(a_texts.last(), QStringLiteral("V Pace(Amplitude) Threshold  OK"));
 
     QVERIFY(put_implant(a.sim(), 12, 300));
     if (other == u"no family") QVERIFY(control(a.sim(), "id-byte 99"));

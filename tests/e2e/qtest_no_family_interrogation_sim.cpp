@@ -51,6 +51,10 @@ class NoFamilyInterrogationSim : public QObject {
     QFETCH(QString, next);
     QFETCH(QStringList, boxes);
     QFETCH(QStringList, entries);
+    // A log tree of the row's own: the no-family implant's log holds this row's entries only.
+    QTemporaryDir data;
+    QVERIFY(data.isValid());
+    qputenv("XDG_DATA_HOME", data.path().toUtf8());
     AppOnSim a(28, 4660);
     a.box.answer("save parameters", {2});
     for (const char* t : {"Unknown Pacemaker", "Telemetry Error", "Interrogation Error", "Please Reposition Wand"})

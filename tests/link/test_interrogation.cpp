@@ -347,7 +347,9 @@ TEST_F(Interrogation, AfterAnImplantOfNoFamilyTheNextInterrogationStartsAsTheFir
     for (const auto& e : log.entries) logged.push_back(e.text);
     EXPECT_EQ(logged, c.logged);
     // A failure's entry is written while the implant no family takes is in hand.
-    if (c.end == CommandEnd::Failed) EXPECT_NE(st.model_id, 28);
+    if (c.end == CommandEnd::Failed) {
+      EXPECT_NE(st.model_id, 28);
+    }
   }
 }
 
