@@ -357,7 +357,8 @@ class ImplantChangeSim : public QObject {
     QCOMPARE(asked, QStringList{step_refused_by(id_byte, 300)});
     // A's log as it was: the other implant's refusal is none of A's.
     QCOMPARE(file_bytes(k4660), a_log);
-    QCOMPARE(tree_files().filter(QStringLiteral("/Marvik/")).size(), 1);
+    // No file of the other implant beside A's.
+    for (const QString& f : tree_files()) QVERIFY2(f.startsWith(QStringLiteral("/Marvik/K4660.")), qPrintable(f));
     // The test window stays, so End can reach A once the wand is back.
     QVERIFY(a.app().threshold_window());
     QVERIFY(t->push(ThrCtl::end_button)->isEnabled());
