@@ -8,6 +8,7 @@
 #include "link/command_cycle.h"
 #include "logs/command_log_writer.h"
 #include "models/identification.h"
+#include "models/model_family.h"
 
 namespace {
 
@@ -25,6 +26,18 @@ QString recording_text(const ProgramState& st, int on_off) {
 }
 
 }  // namespace
+
+QString recording_refusal(const ProgramState& st) {
+  if (!has_implant_files(st.model_code))
+    return QStringLiteral("ECG Recording is not possible: no family of this program takes the "
+                          "pacemaker in hand, so its serial number cannot be checked. Nothing is "
+                          "recorded.");
+  if (st.other_implant_unread)
+    return QStringLiteral("ECG Recording is not possible: another pacemaker is under the wand and "
+                          "it could not be read, so the files of the pacemaker shown are not its "
+                          "patient's. Interrogate it first. Nothing is recorded.");
+  return {};
+}
 
 std::optional<int> serial_from_answer(const QString& answer) {
   QString rest = answer;
@@ -50,6 +63,13 @@ void ecgrec_click(ProgramState& st, CommandLog& log, EcgRecordingEffects& fx, Ec
     return;
   }
   if (st.marker_on) return;
+  // A recording is kept in the files of the implant in hand: with none identified, or another
+  // one under the wand that nobody read, there is no file that would be its patient's.
+  if (const QString why = recording_refusal(st); !why.isEmpty()) {
+    fx.press_recording_button(false);
+    ask(why, "OK", "", "info");
+    return;
+  }
   fx.press_recording_button(true);
   // The box confirms the serial number of the implant in hand when it opened: when another
   // implant was read meanwhile (the wand's key), or the channel was switched on, its answer

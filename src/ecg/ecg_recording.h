@@ -14,6 +14,10 @@
 // nullopt when the number is no serial number (negative or above 65535).
 std::optional<int> serial_from_answer(const QString& answer);
 
+// Why no ECG recording can start for the implant in hand (empty when one can): no family takes
+// it, or another implant under the wand could not be read.
+QString recording_refusal(const ProgramState& st);
+
 void ecgrec_click(ProgramState& st, CommandLog& log, EcgRecordingEffects& fx, EcgFiles& files);
 
 // Another implant is in hand: an ECG recording confirmed for the one before stops (button,

@@ -34,6 +34,12 @@ bool has_stream_header(const std::vector<std::uint8_t>& bytes) {
 
 }  // namespace
 
+QString interface_in_use_text(const QString& port) {
+  return QStringLiteral("The programming interface (%1) is in use by another program, perhaps "
+                        "another copy of this program. Close it, then press Retry.")
+      .arg(port);
+}
+
 bool InterfaceSearch::search_interface() {
   const CommandGuard guard(st_, "interface search");
   if (!guard.acquired()) return false;
@@ -45,7 +51,9 @@ bool InterfaceSearch::search_interface() {
     }
     failure_path();
     MessageRequest box;
-    box.text = load_lang_string(st_, kTextInterfaceNotFound).toStdString();
+    box.text = (held_elsewhere_ ? interface_in_use_text(tried_port_)
+                                : load_lang_string(st_, kTextInterfaceNotFound))
+                   .toStdString();
     box.button1 = load_lang_string(st_, kTextRetry).toStdString();
     box.button2 = load_lang_string(st_, kTextCancel).toStdString();
     box.icon = "info";
@@ -61,10 +69,15 @@ bool InterfaceSearch::attempt() {
     if (port_.is_open()) port_.close();
     st_.com_port.clear();
   }
+  held_elsewhere_ = false;
   const QString name = discover_interface_port(lister_);
   if (name.isEmpty()) return false;
   st_.com_port = name;
-  if (!port_.open(name)) return false;
+  tried_port_ = name;
+  if (!port_.open(name)) {
+    held_elsewhere_ = port_.held_elsewhere();
+    return false;
+  }
   port_.set_receive_threshold(0);
   port_.clear_input();
 

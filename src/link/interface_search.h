@@ -8,6 +8,9 @@
 #include "link/link_port.h"
 #include "link/port_discovery.h"
 
+// What the search says when the interface's port is held by another program.
+QString interface_in_use_text(const QString& port);
+
 class InterfaceSearch {
  public:
   InterfaceSearch(ProgramState& st, LinkPort& port, LinkEffects& fx,
@@ -27,4 +30,7 @@ class InterfaceSearch {
   LinkPort& port_;
   LinkEffects& fx_;
   PortLister lister_;
+  // The port the last attempt found, and whether another program held it.
+  QString tried_port_;
+  bool held_elsewhere_ = false;
 };

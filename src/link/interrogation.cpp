@@ -59,6 +59,7 @@ QString keep_implant_in_hand(CommandContext& c, const InHand& before) {
   st.sn_lo = before.sn_lo;
   st.serial_no = before.serial_no;
   st.implant_unconfirmed = true;
+  st.other_implant_unread = true;
   return said;
 }
 
@@ -73,15 +74,14 @@ CommandEnd port_gone(CommandContext& c) {
   return CommandEnd::LinkLost;
 }
 
-// A failure with text t: logged as the implant in hand's, unless the interface has named another
-// implant or the implant in hand has no log (no family takes it: the files named last are another
-// implant's), then the box. Retry starts a new attempt.
+// A failure with text t: logged as the implant in hand's (one no family takes has files of its
+// own), unless the interface has named another implant, then the box. Retry starts a new attempt.
 Next fail_attempt(CommandContext& c, const InHand& before, int text_no, int log_family) {
   QString t = text(c, text_no);
   if (another_named(c.st, before)) {
     t += keep_implant_in_hand(c, before);
     c.fx.update_screen();
-  } else if (has_implant_files(c.st.model_code)) {
+  } else {
     write_log_entry(c, t, 0, true, log_family);
   }
   if (ask(t, "Retry", "Cancel") == 1) return Next::Retry;
@@ -112,7 +112,9 @@ Next identified(CommandContext& c, const RxFrame& f) {
   st.sn_lo = f.data(2);
   st.serial_no = 256 * st.sn_hi + st.sn_lo;
   if (!switch_reply_accepts(id_byte)) {
+    // The implant under the wand is the one in hand now, though no family takes it.
     st.model_code = 0;
+    st.other_implant_unread = false;
     c.fx.update_screen();
     c.fx.but_stat(false, true);
     return Next::End;
@@ -132,6 +134,7 @@ Next interrogated(CommandContext& c, const RxFrame& f) {
   // Bytes the reply does not carry (the shorter images) are 0, not whatever follows the frame.
   for (int k = 0; k < kImageBytes; ++k) st.param_buf[19 + k] = std::max(f.data(3 + k), 0);
   const Identification id = apply_interrogation_identity(st, f.data(0), f.data(1), f.data(2));
+  st.other_implant_unread = false;  // what is under the wand has been read
 
   // The identification hid the main window while the families switched; every outcome shows
   // it again, the unknown model's too.
@@ -147,8 +150,8 @@ Next interrogated(CommandContext& c, const RxFrame& f) {
 
   if (id.outcome != IdOutcome::family) {
     // No family takes the implant: the display update shows the unknown pacemaker and leaves
-    // only Interrogate enabled. Nothing is decoded, no twin is overwritten, and no entry is
-    // written, since there is no log of this implant to write it to.
+    // only Interrogate enabled. Nothing is decoded, no twin is overwritten, and the reading is
+    // no success to log.
     c.fx.update_screen();
     return Next::End;
   }
@@ -234,6 +237,20 @@ void finish(CommandContext& c) {
   restore_link(c);
 }
 
+// Step 1's Cancel. With an implant no family takes in hand the panel shows nothing to take
+// back, and redrawing it would ask "Unknown Pacemaker" about an implant not read yet, before
+// anything is sent: the edits are dropped without the redraw.
+void drop_pending_edits(CommandContext& c) {
+  if (has_implant_files(c.st.model_code)) {
+    on_cancel_clicked(c);
+    return;
+  }
+  c.fx.clear_button_states(CommandButton::Cancel);
+  restore_from_twins(c.st);
+  c.fx.set_mri_menu_checked(c.st.par.mri_on == -1);
+  c.fx.unload_active_form();
+}
+
 }  // namespace
 
 CommandEnd run_interrogation(CommandContext& c) {
@@ -243,7 +260,7 @@ CommandEnd run_interrogation(CommandContext& c) {
   fx.maximise_main_window();
   fx.unload_temp_pacing_window();
   fx.unload_threshold_window();
-  on_cancel_clicked(c);
+  drop_pending_edits(c);
   fx.highlight_command_button(CommandButton::Interrogate);
 
   const InHand before = in_hand(st);

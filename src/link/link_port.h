@@ -10,4 +10,6 @@ class LinkPort : public PortIo {
   // Opens the named port (a port open before is closed first); false when it cannot be opened.
   virtual bool open(const QString& port_name) = 0;
   virtual void close() = 0;
+  // The last open failed because another program (another copy of this one) holds the port.
+  virtual bool held_elsewhere() const { return false; }
 };

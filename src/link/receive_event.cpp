@@ -129,7 +129,13 @@ void ReceiveEvent::handle_event(LinkEvent event, const Frame& f) {
         fx_.run_interrogate_after_command();
         break;
       }
-      if (fx_.message_box_visible()) fx_.press_message_box_first_button();
+      if (fx_.message_box_visible()) {
+        fx_.press_message_box_first_button();
+      } else if (!fx_.interrogate_enabled() && st_.thr_test_open) {
+        // Perhaps another implant is under the wand now: the test is not ended on it by itself.
+        fx_.interrogate_key_not_taken();
+        break;
+      }
       if (fx_.interrogate_enabled()) fx_.run_interrogate();
       break;
     case LinkEvent::ProgramKey:

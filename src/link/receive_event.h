@@ -41,6 +41,9 @@ class ReceiveEffects {
   // Interrogate once the command that holds the exchange has ended (when Interrogate is offered
   // then).
   virtual void run_interrogate_after_command() { run_interrogate(); }
+  // The wand's Interrogate key came while a threshold test holds the implant in hand (Interrogate
+  // not offered): the user is told, after the receive event, that the key was not taken.
+  virtual void interrogate_key_not_taken() {}
   virtual bool program_enabled() const = 0;
   virtual void run_program() = 0;
 

@@ -3,6 +3,9 @@
 #include <QEventLoop>
 #include <QTimer>
 #include <poll.h>
+#include <unistd.h>
+
+#include <QFile>
 
 #include "common/diagnostics.h"
 #include "link/exchange_gate.h"
@@ -26,7 +29,18 @@ SerialLink::~SerialLink() { port_.close(); }
 bool SerialLink::open(const QString& port_name) {
   close();
   port_.setPortName(port_name);
-  if (!port_.open(QIODevice::ReadWrite)) return false;
+  held_elsewhere_ = false;
+  if (!port_.open(QIODevice::ReadWrite)) {
+    // Refused although the device itself may be read and written: its lock (or exclusive use)
+    // is another program's.
+    const QString location =
+        port_name.startsWith(QLatin1Char('/')) ? port_name : QStringLiteral("/dev/") + port_name;
+    const QByteArray device = QFile::encodeName(location);
+    held_elsewhere_ = port_.error() == QSerialPort::PermissionError &&
+                      ::access(device.constData(), R_OK | W_OK) == 0;
+    qCWarning(lcLink).noquote() << "port" << port_name << "cannot be opened:" << port_.errorString();
+    return false;
+  }
   const bool set = port_.setBaudRate(QSerialPort::Baud19200) &&
                    port_.setDataBits(QSerialPort::Data8) && port_.setParity(QSerialPort::NoParity) &&
                    port_.setStopBits(QSerialPort::OneStop) &&

@@ -26,6 +26,7 @@ class SerialLink : public QObject, public LinkPort {
 
   // A port name ("ttyUSB0") or a device path ("/dev/pts/3").
   bool open(const QString& port_name) override;
+  bool held_elsewhere() const override { return held_elsewhere_; }
   void close() override;
   QString port_name() const;
 
@@ -63,6 +64,7 @@ class SerialLink : public QObject, public LinkPort {
   void deliver_if_due();
 
   mutable QSerialPort port_;
+  bool held_elsewhere_ = false;
   mutable std::vector<std::uint8_t> input_;
   int threshold_ = 0;
   ReceiveHandler handler_;

@@ -72,14 +72,19 @@ Next attempt(CommandContext& c, const ModelState& before) {
   for (const RxFrame& f : r.frames) {
     if (f.status == kStatusAccepted && f.echo == kReqUrgent) {
       if (f.length != kAcceptLength) return outcome_unknown(c);
-      if (fx.serial_label().trimmed() != QStringLiteral("......")) {
+      // An unaddressed set went to whatever implant is under the wand: when that is another one
+      // nobody has read, its entry waits until the interrogation below has named it.
+      const bool to_unread = n == 0 && st.other_implant_unread;
+      const auto log_urgent = [&] {
         fx.show_billboard(text(c, 159));
         fx.start_billboard_close_timer();
         const bool plus = is_plus_family(st.model_code);
         write_log_entry(c, text(c, 159), plus ? 3 : 0, false, st.model_code);
-      }
+      };
+      if (!to_unread && fx.serial_label().trimmed() != QStringLiteral("......")) log_urgent();
       wait_billboard_closed(c);
       const CommandEnd nested = run_interrogation(c);
+      if (to_unread && nested == CommandEnd::Done && !st.other_implant_unread) log_urgent();
       return nested == CommandEnd::LinkLost ? Next::LinkLostDone : Next::Accepted;
     }
     if (f.status == kStatusRefused && f.echo == kReqUrgent) {

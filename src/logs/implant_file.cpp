@@ -83,10 +83,12 @@ QString ImplantFile::name_file(ProgramState& st, const QString& ext, bool keep_p
     st.is_log_chosen = false;
   }
   if (!keep_path) {
-    if (const auto name = implant_log_name(st.model_code, st.serial_no)) {
-      st.log_base_path = own_base_path(st, name->base_path);
-      st.log_name = log_name_of(st.log_base_path);
-    }
+    // An implant no family takes has files of its own too: its entries never go to the files
+    // named for the implant before.
+    const auto name = implant_log_name(st.model_code, st.serial_no);
+    st.log_base_path =
+        own_base_path(st, name ? name->base_path : no_family_log_name(st.serial_no).base_path);
+    st.log_name = log_name_of(st.log_base_path);
   }
   st.log_path = st.log_base_path + ext;
   return st.log_base_path.isEmpty() ? QString() : st.log_path;

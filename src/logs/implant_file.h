@@ -25,7 +25,7 @@ enum class FileUse {
 class ImplantFile {
  public:
   // Rebuilds st.log_base_path and st.log_name from model_code and serial_no unless keep_path
-  // (a code without a family keeps both), closes the file opened before, sets st.log_path to
+  // (a code without a family: the log root's file of the serial number), closes the file opened before, sets st.log_path to
   // base path + ext and opens it with the given record length. False when the open failed (see
   // error()) or, for reading, when the file is missing (see missing()).
   bool open_log_file(ProgramState& st, const QString& ext, int rec_len, bool keep_path,

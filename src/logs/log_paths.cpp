@@ -137,6 +137,11 @@ std::optional<ImplantLogName> implant_log_name(int model_code, int serial_no) {
   return ImplantLogName{log_root() + QLatin1Char('/') + folder + QLatin1Char('/') + name, name};
 }
 
+ImplantLogName no_family_log_name(int serial_no) {
+  const QString serial = QString::fromStdString(num::cstr(serial_no)).trimmed();
+  return ImplantLogName{log_root() + QLatin1Char('/') + serial, serial};
+}
+
 QString base_path_of(const QString& path) {
   const qsizetype slash = path.lastIndexOf(QLatin1Char('/'));
   const qsizetype dot = path.lastIndexOf(QLatin1Char('.'));

@@ -36,6 +36,11 @@ struct ImplantLogName {
 // without a family (the caller keeps the previous path).
 std::optional<ImplantLogName> implant_log_name(int model_code, int serial_no);
 
+// The files of an implant that no family takes: no family folder is its, so they lie in the log
+// root itself, named by the serial number alone (the header names its identification byte). They
+// are never those of the implant read before.
+ImplantLogName no_family_log_name(int serial_no);
+
 // Extensions of the per-implant files.
 inline const QString kCommandLogExt = QStringLiteral(".iex");
 inline const QString kMarkerLogExt = QStringLiteral(".mex");

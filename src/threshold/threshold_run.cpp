@@ -46,6 +46,25 @@ QString test_values_kept_text() {
       "programmed values.");
 }
 
+QString step_refused_by_another_text(int id_byte, int serial, int serial_in_hand) {
+  return QStringLiteral(
+             "The step was refused by another pacemaker under the wand (identification byte %1, "
+             "serial number %2). The threshold test of the pacemaker in hand (serial number %3) "
+             "was not ended on it, which may still hold test values: put the wand back over it "
+             "and press End.")
+      .arg(id_byte)
+      .arg(serial)
+      .arg(serial_in_hand);
+}
+
+QString key_not_taken_during_test_text(const QString& serial_caption) {
+  return QStringLiteral(
+             "The threshold test of the pacemaker %1 is running: the wand's Interrogate key is "
+             "not taken. If the wand is over another pacemaker now, the test was not ended on %1: "
+             "put the wand back over it and press End, then interrogate the other pacemaker.")
+      .arg(serial_caption.trimmed());
+}
+
 ThresholdRun::ThresholdRun(ProgramState& st, PortIo& port, CommandEffects& fx, CommandLog& log,
                            ThresholdHost& host, ThresholdWindowModel& w)
     : st_(st), port_(port), fx_(fx), log_(log), c_{st, port, fx, log}, host_(host), w_(w) {}
@@ -265,7 +284,10 @@ ThresholdRun::Exchange ThresholdRun::await_step_reply(std::uint8_t code) {
       return Exchange::Interrogated;
     }
     if (f.status == kStatusReport) continue;
-    if (f.status == kStatusRefused) return step_error(false);
+    if (f.status == kStatusRefused) {
+      const Exchange other = refused_by_another_implant();
+      return other != Exchange::NoDecision ? other : step_error(false);
+    }
     if (f.status != kStatusAccepted) continue;
     if (code == kReqInterfaceControl) return Exchange::NextAccepted;
     release_port(c_);
@@ -355,6 +377,25 @@ ThresholdRun::Exchange ThresholdRun::step_error(bool damaged) {
   for (ThrCtl c : {ThrCtl::start_button, ThrCtl::end_button, ThrCtl::automatic_box}) w_[c].enabled = true;
   st_.thr.running = false;
   return Exchange::Retry;
+}
+
+ThresholdRun::Exchange ThresholdRun::refused_by_another_implant() {
+  if (!send_fixed(c_, kIdentifyFrame)) return Exchange::NoDecision;
+  if (wait_for_reply(c_, {kReqIdentify}, kReplyWaitMs) == WaitOutcome::Nothing)
+    return Exchange::NoDecision;
+  const ReadOutcome r = read_reply(c_, false, kLastReplyPosition);
+  const RxFrame* named = r.crc_ok ? find_frame(r, kStatusAccepted, kReqIdentify) : nullptr;
+  constexpr int kIdentifyReplyLength = 4;  // echo, identification byte, serial high and low
+  if (!named || named->length != kIdentifyReplyLength) return Exchange::NoDecision;
+  const int id_byte = named->data(0);
+  const int serial = 256 * named->data(1) + named->data(2);
+  if (id_byte == st_.model_id && serial == st_.serial_no) return Exchange::NoDecision;
+  fx_.but_stat(true, true);
+  host_.enable_main_window();
+  release_port(c_);
+  for (ThrCtl b : {ThrCtl::start_button, ThrCtl::end_button, ThrCtl::automatic_box}) w_[b].enabled = true;
+  ask(step_refused_by_another_text(id_byte, serial, st_.serial_no), "OK", "", "crit");
+  return Exchange::Cancel;
 }
 
 void ThresholdRun::finish_step() {

@@ -73,6 +73,10 @@ class ThresholdRun {
   StepEnd end_of_limit();
   Exchange await_step_reply(std::uint8_t code);
   Exchange step_error(bool damaged);
+  // A refused step: the interface is asked which implant is under the wand. Another one than the
+  // implant in hand refused it: nothing goes into this implant's log, and the user learns that
+  // its test was not ended on it. NoDecision when the implant in hand is there (or none says).
+  Exchange refused_by_another_implant();
   // The entry's name for a step whose outcome is unknown (the chamber's letter on 5..8, 10).
   QString unknown_step_name() const;
   void finish_step();
@@ -107,3 +111,10 @@ class ThresholdRun {
 
 // What the user is told when the end of a test did not reach the implant.
 QString test_values_kept_text();
+
+// A step refused by another implant under the wand (its identification byte and serial number)
+// than the one whose test runs (`serial_in_hand`).
+QString step_refused_by_another_text(int id_byte, int serial, int serial_in_hand);
+
+// The wand's Interrogate key while the test of the implant shown as `serial_caption` runs.
+QString key_not_taken_during_test_text(const QString& serial_caption);

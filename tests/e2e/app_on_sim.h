@@ -13,6 +13,7 @@
 #include <QTemporaryDir>
 #include <QTimer>
 #include <QtTest>
+#include <functional>
 #include <map>
 #include <memory>
 #include <sstream>
@@ -125,6 +126,7 @@ inline void accept_next_input_box() {
 class AnsweringBox : public ScriptedMessageBox {
  public:
   int ask(const MessageRequest& r) override {
+    if (on_ask) on_ask(r);
     for (auto& [text, in_turn] : rules_)
       if (r.text.find(text) != std::string::npos) {
         asked.push_back(r);
@@ -135,6 +137,8 @@ class AnsweringBox : public ScriptedMessageBox {
     return ScriptedMessageBox::ask(r);
   }
   void answer(const std::string& text, std::vector<int> in_turn) { rules_[text] = std::move(in_turn); }
+  // Called with each box as it is asked, before it is answered.
+  std::function<void(const MessageRequest&)> on_ask;
 
  private:
   std::map<std::string, std::vector<int>> rules_;

@@ -2,9 +2,15 @@
 // the simulated interface: what B shows, stores and sends owes nothing to A.
 
 #include <QCheckBox>
+#include <QDirIterator>
 #include <QLabel>
+#include <QPushButton>
+#include <QTemporaryDir>
 
 #include "app_on_sim.h"
+#include "command_log_entries.h"
+#include "command_log_file.h"
+#include "logs/log_paths.h"
 #include "pickers/ui/picker_windows.h"
 #include "stats/ui/fstat_n_window.h"
 #include "threshold/ui/threshold_window.h"
@@ -21,6 +27,47 @@ const Bits kRateDropLowerAboveBasicRate{39, 0xE0, 11};
 const std::string kMarkerOff = "rx 18 03 0C 00 00";
 const std::string kProgramRequest = "rx 04 ";
 const std::string kThresholdStep = "rx 1B ";
+
+// The texts the user is told, whole, as the clinic reads them.
+const QString kRecordingNoFamily = QStringLiteral(
+    "ECG Recording is not possible: no family of this program takes the pacemaker in hand, so its "
+    "serial number cannot be checked. Nothing is recorded.");
+const QString kRecordingOtherUnread = QStringLiteral(
+    "ECG Recording is not possible: another pacemaker is under the wand and it could not be read, "
+    "so the files of the pacemaker shown are not its patient's. Interrogate it first. Nothing is "
+    "recorded.");
+const QString kKeyDuringTest = QStringLiteral(
+    "The threshold test of the pacemaker K 4660 is running: the wand's Interrogate key is not "
+    "taken. If the wand is over another pacemaker now, the test was not ended on K 4660: put the "
+    "wand back over it and press End, then interrogate the other pacemaker.");
+QString step_refused_by(int id_byte, int serial) {
+  return QStringLiteral(
+             "The step was refused by another pacemaker under the wand (identification byte %1, "
+             "serial number %2). The threshold test of the pacemaker in hand (serial number 4660) "
+             "was not ended on it, which may still hold test values: put the wand back over it "
+             "and press End.")
+      .arg(id_byte)
+      .arg(serial);
+}
+
+// The entry texts of a command log as the test's own reader finds them (without their stamps);
+// none when it does not exist.
+QStringList log_texts(const QString& path) {
+  const StoredLog log = read_stored_log(path);
+  return log.exists ? read_command_log(path, log.entry_len).texts : QStringList{};
+}
+
+// Every file of the log tree with its size.
+QStringList tree_files() {
+  QStringList out;
+  QDirIterator it(log_root(), QDir::Files, QDirIterator::Subdirectories);
+  while (it.hasNext()) {
+    const QString f = it.next();
+    out << f.mid(log_root().size()) + QLatin1Char('=') + QString::number(QFileInfo(f).size());
+  }
+  out.sort();
+  return out;
+}
 
 }  // namespace
 
@@ -115,6 +162,208 @@ class ImplantChangeSim : public QObject {
     QVERIFY(!qobject_cast<QLabel*>(a.w().panel()->widget(Ctl::model_label))->text().contains(QStringLiteral("Marvik")));
     QVERIFY(!a.w().command_button(Ctl::program_button)->isEnabled());
     QVERIFY(a.w().isVisible());
+  }
+
+  // Implant A (family 28, serial 4660) read; then under the wand an implant no family takes
+  // (identification byte 99, read by Interrogate) or another implant the interface names but
+  // that cannot be read (its handshake refused); then a command. Nothing of it goes into A's
+  // files; the no-family implant's entries go to its own log in the log root, whose header names
+  // it, as the test's own reader decodes them; a recording is refused, saying why. Interrogate by
+  // the mouse or by the wand's key.
+  void anImplantNotReadOrOfNoFamilyKeepsToItsOwnFiles_data() {
+    QTest::addColumn<QString>("other");
+    QTest::addColumn<QString>("command");
+    QTest::addColumn<bool>("by_key");
+    QTest::addColumn<QStringList>("into_a");         // entries A's log gains
+    // The entries of the log of the implant in hand at the end when it is not A: the log root's
+    // 4660.iex for the no-family implant.
+    QTest::addColumn<QStringList>("into_other");
+    QTest::addColumn<QString>("told");  // a box the command shows, whole (none: empty)
+    const QString version = QStringLiteral("Interface Model=3\rVersion=12,Serial No.1234");
+    const QString unknown = QStringLiteral("Unknown Pacemaker");
+    for (bool key : {false, true}) {
+      const char* how = key ? "wand key" : "mouse";
+      QTest::addRow("no family, Record ECG (%s)", how)
+          << "no family" << "record" << key << QStringList{} << QStringList{} << kRecordingNoFamily;
+      QTest::addRow("no family, Urgent (%s)", how)
+          << "no family" << "urgent" << key << QStringList{} << QStringList{"Urgent Programming OK"} << unknown;
+      QTest::addRow("no family, Interface Version (%s)", how)
+          << "no family" << "version" << key << QStringList{} << QStringList{version} << version;
+      QTest::addRow("unreadable other implant, Record ECG (%s)", how)
+          << "unreadable" << "record" << key << QStringList{} << QStringList{} << kRecordingOtherUnread;
+      // The unaddressed urgent set of family 28 goes to the implant under the wand, which the
+      // interrogation after it reads: the entry is that implant's.
+      QTest::addRow("unreadable other implant, Urgent (%s)", how)
+          << "unreadable" << "urgent" << key << QStringList{}
+          << QStringList{"Interrogation OK", "Urgent Programming OK"} << QString();
+      QTest::addRow("unreadable other implant, Interface Version (%s)", how)
+          << "unreadable" << "version" << key << QStringList{version} << QStringList{} << version;
+    }
+  }
+  void anImplantNotReadOrOfNoFamilyKeepsToItsOwnFiles() {
+    QFETCH(QString, other);
+    QFETCH(QString, command);
+    QFETCH(bool, by_key);
+    QFETCH(QStringList, into_a);
+    QFETCH(QStringList, into_other);
+    QFETCH(QString, told);
+    QTemporaryDir data;
+    QVERIFY(data.isValid());
+    qputenv("XDG_DATA_HOME", data.path().toUtf8());
+    AppOnSim a(28, 4660);
+    a.box.answer("Unknown Pacemaker", {1});
+    a.box.answer("Error", {2});
+    a.box.answer("Pacemaker is not Interrogated", {2});
+    QVERIFY(a.started());
+    QVERIFY(a.interrogate(28, 4660));
+    const QString k4660 = log_root() + QStringLiteral("/Marvik/K4660");
+    const QString no_family = log_root() + QStringLiteral("/4660.iex");
+
+    if (other == u"no family") {
+      QVERIFY(control(a.sim(), "id-byte 99"));
+    } else {
+      QVERIFY(control(a.sim(), "swap 21 4661"));
+      QVERIFY(control(a.sim(), "refuse-next 6"));
+    }
+    if (by_key)
+      a.sim().command("key interrogate");
+    else
+      QTest::mouseClick(a.w().command_button(Ctl::interrogate_button), Qt::LeftButton);
+    QTRY_VERIFY_WITH_TIMEOUT(!a.box.asked.empty() && !a.st().command_running, 10000);
+    if (other == u"no family") {
+      QCOMPARE(a.st().model_code, 0);
+      QCOMPARE(a.panel()[Ctl::serial_label].caption.trimmed(), QStringLiteral("-----"));
+    } else {
+      QVERIFY(a.asked("Another pacemaker is under the wand") == 1);
+      QCOMPARE(a.st().serial_no, 4660);
+    }
+    const QByteArray a_log = file_bytes(k4660 + ".iex");
+    const QStringList files = tree_files();
+    a.box.asked.clear();
+
+    if (command == u"record") {
+      // An input box would be the serial question: answered, it would start a recording.
+      accept_next_input_box();
+      QVERIFY(a.toolbar(15));
+    } else if (command == u"urgent") {
+      QVERIFY(a.toolbar(12));
+    } else {
+      a.w().action(QStringLiteral("iv"))->trigger();
+    }
+    QTRY_VERIFY_WITH_TIMEOUT((told.isEmpty() || !a.box.asked.empty()) && !a.st().command_running, 10000);
+    QTest::qWait(300);  // stream pairs: a recording would write them
+
+    QStringList asked;
+    for (const MessageRequest& r : a.box.asked) asked << QString::fromStdString(r.text);
+    if (told.isEmpty())
+      QVERIFY2(asked.isEmpty(), qPrintable(asked.join(u'|')));
+    else
+      QVERIFY2(asked.contains(told), qPrintable(asked.join(u'|')));
+    for (const QString& t : asked)
+      QVERIFY2(!t.contains(QStringLiteral("belongs to another pacemaker")), qPrintable(t));
+    QVERIFY(!a.st().ecg_rec_on);
+    QVERIFY(!a.w().action(CommandStates::toolbar(15))->isChecked());
+
+    // A's log: what it had, and only what the interface did with A in hand.
+    QCOMPARE(file_bytes(k4660 + ".iex").left(a_log.size()), a_log);
+    QCOMPARE(log_texts(k4660 + ".iex").mid(read_stored_log(k4660 + ".iex").entries.size() - into_a.size()),
+             into_a);
+    QCOMPARE(int(read_stored_log(k4660 + ".iex").entries.size() * 189 + 189),
+             int(a_log.size()) + 189 * int(into_a.size()));
+    QVERIFY(!QFileInfo::exists(k4660 + ".mex"));
+    // The other implant's own log, which the list shows: its header, its entries.
+    const QString other_log = into_other.isEmpty() ? QString() : a.st().listed_log_path;
+    if (!into_other.isEmpty()) {
+      const StoredLog own = read_stored_log(other_log);
+      QCOMPARE(log_texts(other_log), into_other);
+      QCOMPARE(own.stray, 0);
+      if (other == u"no family") {
+        QCOMPARE(other_log, no_family);
+        QCOMPARE(own.id_byte, 99);
+        QCOMPARE(own.serial, 4660);
+        QCOMPARE(own.entry_len, 149);
+      } else {
+        QCOMPARE(own.id_byte, 21);
+        QCOMPARE(own.serial, 4661);
+      }
+    }
+    QVERIFY(!QFileInfo::exists(no_family) || other == u"no family");
+    // No recording anywhere, no other file.
+    auto logs_left_out = [&](QStringList list) {
+      list.removeIf([&](const QString& f) {
+        return f.startsWith(QStringLiteral("/Marvik/K4660.iex=")) ||
+               (!other_log.isEmpty() && f.startsWith(other_log.mid(log_root().size()) + QLatin1Char('=')));
+      });
+      return list;
+    };
+    QCOMPARE(logs_left_out(tree_files()), logs_left_out(files));
+    qunsetenv("XDG_DATA_HOME");
+  }
+
+  // A threshold test of implant A (family 28, serial 4660) running, a step taken; then another
+  // implant under the wand: family 12, or one no family takes. The wand's Interrogate key says
+  // it is not taken and why; the next step, by the mouse or the keyboard, is refused by the
+  // other implant, which the interface then names: the user is told A's test was not ended on
+  // A, and A's log gains nothing of the other implant's refusal.
+  void aThresholdTestMeetsAnotherImplant_data() {
+    QTest::addColumn<QString>("other");
+    QTest::addColumn<bool>("by_key");
+    QTest::addColumn<int>("id_byte");
+    for (bool key : {false, true}) {
+      QTest::addRow("family 12 under the wand (%s)", key ? "keyboard" : "mouse") << "family 12" << key << 12;
+      QTest::addRow("no family under the wand (%s)", key ? "keyboard" : "mouse") << "no family" << key << 99;
+    }
+  }
+  void aThresholdTestMeetsAnotherImplant() {
+    QFETCH(QString, other);
+    QFETCH(bool, by_key);
+    QFETCH(int, id_byte);
+    QTemporaryDir data;
+    QVERIFY(data.isValid());
+    qputenv("XDG_DATA_HOME", data.path().toUtf8());
+    AppOnSim a(28, 4660);
+    a.box.answer("save parameters", {2});
+    a.box.answer("Threshold Error", {2});
+    QVERIFY(a.started_and_interrogated(28));
+    QVERIFY(a.toolbar(9));
+    ThresholdWindow* t = a.app().threshold_window();
+    QVERIFY(t);
+    t->push(ThrCtl::start_button)->click();
+    QTRY_VERIFY_WITH_TIMEOUT(in_threshold_test(a.sim()) && !a.st().command_running, 5000);
+    const QString k4660 = log_root() + QStringLiteral("/Marvik/K4660.iex");
+    const QByteArray a_log = file_bytes(k4660);
+    const QStringList a_texts = log_texts(k4660);
+    QCOMPARE(a_texts.last(), QStringLiteral("V Pace(Amplitude) Threshold  OK"));
+
+    QVERIFY(put_implant(a.sim(), 12, 300));
+    if (other == u"no family") QVERIFY(control(a.sim(), "id-byte 99"));
+    a.box.asked.clear();
+    a.sim().command("key interrogate");
+    QTRY_VERIFY_WITH_TIMEOUT(a.box.asked.size() == 1, 5000);
+    QCOMPARE(QString::fromStdString(a.box.asked[0].text), kKeyDuringTest);
+    QCOMPARE(a.st().model_code, 28);
+    QVERIFY(a.app().threshold_window());
+
+    const int identify = count_of(a.sim().log_text(), "rx 02 ");
+    a.box.asked.clear();
+    if (by_key)
+      QTest::keyClick(t->push(ThrCtl::start_button), Qt::Key_Space);
+    else
+      QTest::mouseClick(t->push(ThrCtl::start_button), Qt::LeftButton);
+    QTRY_VERIFY_WITH_TIMEOUT(!a.box.asked.empty() && !a.st().command_running, 5000);
+    QVERIFY(count_of(a.sim().log_text(), "rx 02 ") > identify);  // the interface was asked
+    QStringList asked;
+    for (const MessageRequest& r : a.box.asked) asked << QString::fromStdString(r.text);
+    QCOMPARE(asked, QStringList{step_refused_by(id_byte, 300)});
+    // A's log as it was: the other implant's refusal is none of A's.
+    QCOMPARE(file_bytes(k4660), a_log);
+    // No file of the other implant beside A's.
+    for (const QString& f : tree_files()) QVERIFY2(f.startsWith(QStringLiteral("/Marvik/K4660.")), qPrintable(f));
+    // The test window stays, so End can reach A once the wand is back.
+    QVERIFY(a.app().threshold_window());
+    QVERIFY(t->push(ThrCtl::end_button)->isEnabled());
+    QVERIFY(a.st().thr_end_outstanding);
+    qunsetenv("XDG_DATA_HOME");
   }
 
   // A family chosen from the Models menu while the implant before has its marker stream

@@ -12,6 +12,7 @@
 
 #include "app_on_sim.h"
 #include "command_log_file.h"
+#include "logs/log_paths.h"
 #include "stats/ui/fstat_n_window.h"
 #include "stats/ui/fstat_window.h"
 #include "threshold/ui/threshold_window.h"
@@ -216,6 +217,85 @@ class LogRoundTrip : public QObject {
     QVERIFY2(panel.contains(impedance.mid(ce + 2, ohm - ce - 2)), qPrintable(panel));
     QVERIFY2(panel.contains(plus ? QStringLiteral("Value is") : QStringLiteral("* Pacing Threshold")),
              qPrintable(panel));
+  }
+
+  // The entries of an implant no family takes (identification byte 99), read after a family-28
+  // implant of the same serial: Urgent, Interface Version and a refusal at the wand each go to
+  // its own log in the log root, by the mouse and by the wand's key, whole as meant; the log
+  // read by this test's reader and opened again by the program lists them as stored; the log of
+  // the implant before is left as it was.
+  void theEntriesOfAnImplantOfNoFamilyReadBack_data() {
+    QTest::addColumn<bool>("by_key");
+    QTest::newRow("interrogated by the mouse") << false;
+    QTest::newRow("interrogated by the wand key") << true;
+  }
+  void theEntriesOfAnImplantOfNoFamilyReadBack() {
+    QFETCH(bool, by_key);
+    QTemporaryDir data;
+    QVERIFY(data.isValid());
+    qputenv("XDG_DATA_HOME", data.path().toUtf8());
+    AppOnSim a(28, 4660);
+    a.box.answer("save parameters", {2});
+    a.box.answer("Unknown Pacemaker", {1});
+    a.box.answer("Please Reposition Wand", {2});
+    QVERIFY(a.started_and_interrogated(28));
+    const QString before = a.st().log_base_path + QStringLiteral(".iex");
+    const QByteArray before_bytes = file_bytes(before);
+
+    QVERIFY(control(a.sim(), "id-byte 99"));
+    auto interrogate = [&] {
+      if (by_key)
+        a.sim().command("key interrogate");
+      else
+        a.w().handlers().interrogate();
+      return QTest::qWaitFor([&] { return a.st().model_code == 0 && a.asked("Unknown Pacemaker") > 0; }, 10000) &&
+             idle(a);
+    };
+    QVERIFY(interrogate());
+    QVERIFY(a.toolbar(12));  // Urgent
+    QVERIFY(idle(a));
+    a.w().action(QStringLiteral("iv"))->trigger();
+    QVERIFY(idle(a));
+    QVERIFY(control(a.sim(), "wand off"));
+    a.w().handlers().interrogate();
+    QVERIFY(idle(a));
+    QVERIFY(control(a.sim(), "wand on"));
+    QCOMPARE(a.asked("belongs to another pacemaker"), 0);
+
+    const QString own = log_root() + QStringLiteral("/4660.iex");
+    const StoredLog stored = read_stored_log(own);
+    QVERIFY2(stored.exists, qPrintable(own));
+    QCOMPARE(stored.id_byte, 99);
+    QCOMPARE(stored.serial, 4660);
+    QCOMPARE(stored.entry_len, 149);
+    QCOMPARE(stored.stray, qint64(0));
+    const QStringList meant{QStringLiteral("Urgent Programming OK"),
+                            QStringLiteral("Interface Model=3\rVersion=12,Serial No.1234"),
+                            QStringLiteral("Please Reposition Wand")};
+    QStringList texts;
+    for (const StoredEntry& e : stored.entries) {
+      texts << e.text.section(QStringLiteral(":\r"), 0, 0);
+      QCOMPARE(e.kind, 0);
+    }
+    QCOMPARE(texts, meant);
+    const QStringList shown = a.app().logs().list.all_rows();
+    QCOMPARE(shown.size(), int(stored.entries.size()));
+    for (int i = 0; i < shown.size(); ++i)
+      QCOMPARE(stored.entries[std::size_t(i)].text, without_outer_blanks(shown[i]).left(60));
+    QCOMPARE(file_bytes(before), before_bytes);
+
+    // Opened again by the program: every entry listed as stored, nothing called damaged.
+    a.box.asked.clear();
+    a.open_command_log(own);
+    QVERIFY(idle(a));
+    QCOMPARE(a.asked("damaged"), 0);
+    QCOMPARE(a.asked("cannot be read"), 0);
+    const QStringList listed = a.app().logs().list.all_rows();
+    QCOMPARE(listed.size(), int(stored.entries.size()));
+    for (int i = 0; i < listed.size(); ++i)
+      QCOMPARE(listed[i], stored.entries[std::size_t(i)].text.leftJustified(60, QLatin1Char(' ')));
+    QCOMPARE(file_bytes(before), before_bytes);
+    qunsetenv("XDG_DATA_HOME");
   }
 };
 

@@ -7,6 +7,8 @@
 #include <QSet>
 
 #include "app_on_sim.h"
+#include "command_log_entries.h"
+#include "command_log_file.h"
 #include "logs/log_paths.h"
 
 using namespace e2e;
@@ -32,18 +34,27 @@ class NoFamilyInterrogationSim : public QObject {
 
   void theNextInterrogationStartsAsTheFirstOfTheDay_data() {
     QTest::addColumn<QString>("next");  // what lies under the wand at the next Interrogate
-    // The boxes it asks, answered Cancel. The first is the display update's at the start, which
-    // drops pending edits and redraws the panel of the implant no family takes.
+    // The boxes it asks, answered Cancel: each about what the request found. None comes before
+    // the request goes out (no "Unknown Pacemaker" about an implant not read yet).
     QTest::addColumn<QStringList>("boxes");
+    // The entries of the no-family implant's own log (the log root's 4660.iex) afterwards.
+    QTest::addColumn<QStringList>("entries");
     const QString unknown = QStringLiteral("Unknown Pacemaker");
-    QTest::newRow("the same implant") << "same" << QStringList{unknown, unknown};
-    QTest::newRow("no implant answers") << "implant off" << QStringList{unknown, "Telemetry Error"};
-    QTest::newRow("the wand refuses") << "wand off" << QStringList{unknown, "Please Reposition Wand"};
-    QTest::newRow("a family-12 implant") << "swap 12 300" << QStringList{unknown};
+    QTest::newRow("the same implant") << "same" << QStringList{unknown} << QStringList{};
+    QTest::newRow("no implant answers")
+        << "implant off" << QStringList{"Telemetry Error"} << QStringList{"Telemetry Error"};
+    QTest::newRow("the wand refuses") << "wand off" << QStringList{"Please Reposition Wand"}
+                                      << QStringList{"Please Reposition Wand"};
+    QTest::newRow("a family-12 implant") << "swap 12 300" << QStringList{} << QStringList{};
   }
   void theNextInterrogationStartsAsTheFirstOfTheDay() {
     QFETCH(QString, next);
     QFETCH(QStringList, boxes);
+    QFETCH(QStringList, entries);
+    // A log tree of the row's own: the no-family implant's log holds this row's entries only.
+    QTemporaryDir data;
+    QVERIFY(data.isValid());
+    qputenv("XDG_DATA_HOME", data.path().toUtf8());
     AppOnSim a(28, 4660);
     a.box.answer("save parameters", {2});
     for (const char* t : {"Unknown Pacemaker", "Telemetry Error", "Interrogation Error", "Please Reposition Wand"})
@@ -69,17 +80,36 @@ class NoFamilyInterrogationSim : public QObject {
     const std::string sim_log = a.sim().log_text();
     const int first_requests = count_of(sim_log, kFirstOfTheDay);
     const int to_99 = count_of(sim_log, kAddressedTo99);
+    // Each box as it is asked: whether the request had gone out by then.
+    QStringList before_request;
+    a.box.on_ask = [&](const MessageRequest& r) {
+      if (count_of(a.sim().log_text(), kFirstOfTheDay) == first_requests)
+        before_request << QString::fromStdString(r.text);
+    };
     QTest::mouseClick(a.w().command_button(Ctl::interrogate_button), Qt::LeftButton);
     QTRY_VERIFY_WITH_TIMEOUT(count_of(a.sim().log_text(), kFirstOfTheDay) > first_requests, 10000);
     QTRY_VERIFY_WITH_TIMEOUT(!a.st().command_running, 10000);
+    a.box.on_ask = nullptr;
+    QVERIFY2(before_request.isEmpty(), qPrintable(before_request.join(u'|')));
 
     QStringList asked;
     for (const MessageRequest& r : a.box.asked) asked << QString::fromStdString(r.text);
     QVERIFY2(asked == boxes, qPrintable(asked.join(u'|')));
     // Never a request for no bytes addressed to the implant of no family.
     QCOMPARE(count_of(a.sim().log_text(), kAddressedTo99), to_99);
-    // The implant read before keeps its log as it was.
+    // The implant read before keeps its log as it was; the no-family implant's failures are in
+    // its own log, whose header names it (identification byte 99, serial 4660).
     QCOMPARE(file_bytes(k4660), log_before);
+    const QString own = log_root() + QStringLiteral("/4660.iex");
+    const StoredLog stored = read_stored_log(own);
+    QStringList texts;
+    if (stored.exists) texts = read_command_log(own, stored.entry_len).texts;
+    QCOMPARE(texts, entries);
+    if (!entries.isEmpty()) {
+      QCOMPARE(stored.id_byte, 99);
+      QCOMPARE(stored.serial, 4660);
+      QCOMPARE(stored.stray, 0);
+    }
     if (next.startsWith(u"swap")) {
       QCOMPARE(a.st().model_code, 12);
       QCOMPARE(a.st().serial_no, 300);

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "../link/recording_effects.h"
+#include "common/message_box.h"
 #include "ecg/ecg_recording.h"
 #include "ecg/ecg_records.h"
 #include "ecg_fakes.h"
@@ -53,6 +54,59 @@ TEST_F(Rec, StartWritesHeaderNumbersAndLogs) {
   EXPECT_FALSE(st.ecg_rec_on);
   EXPECT_FALSE(fx.recording_button);
   EXPECT_EQ(log.entries.back().text, "ECG Recording OFF");
+}
+
+// With no identified implant in hand nothing starts: no serial question, no file, no entry, the
+// button released, and the box says why, whole.
+TEST_F(Rec, NoRecordingWithoutAnIdentifiedImplant) {
+  const struct {
+    const char* name;
+    int model_code, model_id;
+    bool other_unread;
+    const char* told;  // empty: the recording starts
+  } cases[] = {
+      {"no family takes it", 0, 99, false,
+       "ECG Recording is not possible: no family of this program takes the pacemaker in hand, so "
+       "its serial number cannot be checked. Nothing is recorded."},
+      {"no family, another unread too", 0, 99, true,
+       "ECG Recording is not possible: no family of this program takes the pacemaker in hand, so "
+       "its serial number cannot be checked. Nothing is recorded."},
+      {"another implant under the wand unread", 28, 28, true,
+       "ECG Recording is not possible: another pacemaker is under the wand and it could not be "
+       "read, so the files of the pacemaker shown are not its patient's. Interrogate it first. "
+       "Nothing is recorded."},
+      {"a family-9 implant read", 9, 46, false, ""},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    ScriptedMessageBox box;
+    set_message_box(&box);
+    st.ecg_rec_on = false;
+    st.model_code = c.model_code;
+    st.model_id = c.model_id;
+    st.other_implant_unread = c.other_unread;
+    fx.asked_prompts.clear();
+    log.entries.clear();
+    QFile::remove(files.path_for(".iex"));
+    QFile::remove(files.path_for(".mex"));
+    fx.answer = "300";
+    click();
+    set_message_box(nullptr);
+    if (std::string(c.told).empty()) {
+      EXPECT_TRUE(st.ecg_rec_on);
+      EXPECT_TRUE(box.asked.empty());
+      click();
+      continue;
+    }
+    EXPECT_FALSE(st.ecg_rec_on);
+    EXPECT_FALSE(fx.recording_button);
+    EXPECT_TRUE(fx.asked_prompts.empty());
+    EXPECT_TRUE(log.entries.empty());
+    EXPECT_FALSE(QFile::exists(files.path_for(".iex")));
+    EXPECT_FALSE(QFile::exists(files.path_for(".mex")));
+    ASSERT_EQ(box.asked.size(), 1u);
+    EXPECT_EQ(box.asked[0].text, c.told);
+  }
 }
 
 TEST_F(Rec, TheHeaderNamesTheImplantByItsIdentificationByte) {

@@ -44,12 +44,22 @@ TEST_F(EcgFilesTest, MissingFamilyFolderFailsTheWriteNotTheProgram) {
   EXPECT_FALSE(record_file::write_record(path, 3, kMarkerRecordLen, r.bytes()));
 }
 
-TEST_F(EcgFilesTest, NoImplantFileNamedYetGivesNoPath) {
-  st.model_code = 0;  // no family: the base path stays empty
+TEST_F(EcgFilesTest, NoFamilyHasTheLogRootsFileAndNoPathIsEverRelative) {
+  // An implant no family takes: its own file in the log root, never the previous implant's.
+  st.model_code = 0;
+  st.serial_no = 4660;
+  const QString own = files.path_for(kMarkerLogExt);
+  EXPECT_EQ(own, root() + "/4660.mex");
+  MarkerLogRecord r;
+  EXPECT_TRUE(record_file::write_record(own, 1, kMarkerRecordLen, r.bytes()));
+  EXPECT_FALSE(QFile::exists(kMarkerLogExt));
+
+  // A picked log whose path is not named yet: no path at all, nothing written.
+  st.is_log_chosen = true;
+  st.log_base_path.clear();
   const QString path = files.path_for(kMarkerLogExt);
   EXPECT_TRUE(path.isEmpty());
   EXPECT_FALSE(record_file::size(path));
-  MarkerLogRecord r;
   EXPECT_FALSE(record_file::write_record(path, 1, kMarkerRecordLen, r.bytes()));
   EXPECT_FALSE(QFile::exists(kMarkerLogExt));
 }

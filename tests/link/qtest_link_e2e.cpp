@@ -75,6 +75,12 @@ bool received_in_order(const std::string& log, const std::vector<std::string>& f
   return true;
 }
 
+int count_of_frames(const std::string& log, const std::string& head) {
+  int n = 0;
+  for (std::size_t at = log.find(head); at != std::string::npos; at = log.find(head, at + 1)) ++n;
+  return n;
+}
+
 }  // namespace
 
 class LinkEndToEnd : public QObject {
@@ -98,6 +104,41 @@ class LinkEndToEnd : public QObject {
                                      "15 02 2C F2 94 C1"}),
              log.c_str());
     QVERIFY(log.find("rx 0E") == std::string::npos);
+  }
+
+  // A second copy of the program on the interface the first one holds: its search says the
+  // interface is in use, not that there is none, and sends nothing; once the first has let go,
+  // the second finds the interface.
+  void aSecondCopyIsToldTheInterfaceIsInUse() {
+    RunningSim sim(options_for(25), false);
+    QVERIFY2(sim.opened(), sim.error().c_str());
+    App first(sim);
+    first.sup.on_first_search_timer();
+    QVERIFY(first.st.link_seen);
+    QVERIFY(first.link.is_open());
+    const std::string received = sim.log_text();
+    {
+      App second(sim);
+      second.box.answers = {2};
+      second.sup.on_first_search_timer();
+      QVERIFY(!second.st.link_seen);
+      QVERIFY(!second.link.is_open());
+      QCOMPARE(second.box.asked.size(), std::size_t(1));
+      QCOMPARE(second.box.asked[0].text,
+               "The programming interface (" + sim.device() +
+                   ") is in use by another program, perhaps another copy of this program. Close "
+                   "it, then press Retry.");
+      QCOMPARE(second.box.asked[0].button1, std::string("Retry"));
+      QCOMPARE(second.box.asked[0].button2, std::string("Cancel"));
+      QCOMPARE(count_of_frames(sim.log_text(), "rx 06 "), count_of_frames(received, "rx 06 "));
+
+      first.link.close();
+      second.box.asked.clear();
+      second.sup.on_first_search_timer();
+      QVERIFY(second.box.asked.empty());
+      QVERIFY(second.st.link_seen);
+      QVERIFY(second.link.is_open());
+    }
   }
 
   void aStoppedStreamLetsTheWatchdogTakeTheLinkLostExit() {

@@ -278,7 +278,9 @@ TEST_F(Interrogation, NoFamilyWritesNoEntryAndKeepsTheTwins) {
 // An implant no family takes is in hand (read after a family-28 implant), and the clinician
 // interrogates again. The request goes out as the day's first does (the start-up family's
 // address and count, never a request for no bytes), the identification sequence names the
-// implant under the wand, and a failure writes nothing into the family-28 implant's log.
+// implant under the wand, and a failure is logged as the implant in hand's (one no family takes
+// has a log of its own; which file that is, the log file tests say), written with that implant,
+// never the family-28 one, in hand.
 TEST_F(Interrogation, AfterAnImplantOfNoFamilyTheNextInterrogationStartsAsTheFirst) {
   struct Case {
     const char* name;
@@ -305,12 +307,14 @@ TEST_F(Interrogation, AfterAnImplantOfNoFamilyTheNextInterrogationStartsAsTheFir
   const Case cases[] = {
       {"byte 99 still under the wand", by99,
        {refusal(kReqInterrogate, 'O'), identify99}, CommandEnd::Failed, {}, 0, {}},
-      {"byte 99, then no reply", by99, {Bytes{}}, CommandEnd::Failed, {"Telemetry Error"}, 0, {}},
+      {"byte 99, then no reply", by99, {Bytes{}}, CommandEnd::Failed, {"Telemetry Error"}, 0,
+       {"Telemetry Error"}},
       {"byte 99, then a refusal", by99, {refusal(kReqInterrogate, 3)}, CommandEnd::Failed,
-       {"Interrogation Error"}, 0, {}},
+       {"Interrogation Error"}, 0, {"Interrogation Error"}},
       {"byte 99, then a family-28 implant", by99, family28, CommandEnd::Done, {}, 28,
        {"Interrogation OK"}},
-      {"Wuno, then no reply", wuno, {Bytes{}}, CommandEnd::Failed, {"Telemetry Error"}, 0, {}},
+      {"Wuno, then no reply", wuno, {Bytes{}}, CommandEnd::Failed, {"Telemetry Error"}, 0,
+       {"Telemetry Error"}},
       {"Wuno, then a family-28 implant", wuno, family28, CommandEnd::Done, {}, 28, {"Interrogation OK"}},
   };
   for (const Case& c : cases) {
@@ -342,6 +346,10 @@ TEST_F(Interrogation, AfterAnImplantOfNoFamilyTheNextInterrogationStartsAsTheFir
     std::vector<std::string> logged;
     for (const auto& e : log.entries) logged.push_back(e.text);
     EXPECT_EQ(logged, c.logged);
+    // A failure's entry is written while the implant no family takes is in hand.
+    if (c.end == CommandEnd::Failed) {
+      EXPECT_NE(st.model_id, 28);
+    }
   }
 }
 

@@ -149,7 +149,7 @@ TEST_F(LogPaths, FoldersThatCannotBeMadeAreToldToTheUser) {
   EXPECT_TRUE(QFileInfo(root() + "/Marvik").isDir());
 }
 
-TEST_F(LogPaths, OpenKeepsThePathOfAPickedLogAndOfAnUnknownCode) {
+TEST_F(LogPaths, OpenKeepsThePathOfAPickedLogAndGivesAnUnknownCodeItsOwn) {
   ProgramState st;
   st.model_code = 28;
   st.serial_no = 77;
@@ -165,11 +165,31 @@ TEST_F(LogPaths, OpenKeepsThePathOfAPickedLogAndOfAnUnknownCode) {
   EXPECT_EQ(st.log_path, root() + "/Marvik/K77.mex");
   EXPECT_EQ(st.log_base_path, root() + "/Marvik/K77");
 
-  // A code without a family keeps the previous path.
-  st.model_code = 0;
-  ASSERT_TRUE(file.open_log_file(st, ".thx", 51, false));
-  EXPECT_EQ(st.log_path, root() + "/Marvik/K77.thx");
+  // A code without a family never takes the previous implant's files: the log root's file of
+  // its serial number is its own, whichever family was in hand before.
+  const struct {
+    int code_before, serial_before, code, serial;
+    const char* path;
+  } unknown[] = {
+      {28, 77, 0, 77, "/77.thx"},
+      {5, 1, 0, 4660, "/4660.thx"},
+      {25, 3390, 0, 65535, "/65535.thx"},
+      {28, 77, 200, 12, "/12.thx"},
+  };
+  for (const auto& u : unknown) {
+    st.model_code = u.code_before;
+    st.serial_no = u.serial_before;
+    ASSERT_TRUE(file.open_log_file(st, ".iex", 189, false));
+    const QString before = st.log_path;
+    st.model_code = u.code;
+    st.serial_no = u.serial;
+    ASSERT_TRUE(file.open_log_file(st, ".thx", 51, false)) << u.path;
+    EXPECT_EQ(st.log_path, root() + u.path) << before.toStdString();
+    EXPECT_EQ(st.log_name, QString::fromLatin1(u.path + 1).chopped(4));
+  }
+  file.close();
   st.model_code = 5;
+  st.serial_no = 1;
   ASSERT_TRUE(file.open_log_file(st, ".iex", 149, false));
   EXPECT_EQ(st.log_path, root() + "/Marvik/1.iex");
   EXPECT_EQ(st.log_name, "1");

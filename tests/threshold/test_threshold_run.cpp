@@ -3,6 +3,7 @@
 #include <functional>
 
 #include "common/lang_strings.h"
+#include "link/implant_requests.h"
 #include "threshold_fixture.h"
 
 namespace {
@@ -172,8 +173,14 @@ TEST_F(ThresholdTest, AFollowingStepRefusedOrDamagedThenRetryOrCancel) {
                       : c.damaged                                   ? damaged(accepted(27))
                                                                     : refused(27);
     box.answers = {c.answer};
-    port.replies = {accepted(6), bad, accepted(27)};
+    // A refusal asks the interface which implant is under the wand: here the one in hand.
+    const Bytes in_hand = reply(4, {kReqIdentify, std::uint8_t(st.model_id), 0x12, 0x34});
+    if (c.damaged)
+      port.replies = {accepted(6), bad, accepted(27)};
+    else
+      port.replies = {accepted(6), bad, in_hand, accepted(27)};
     const StepEnd end = run.on_start_step_clicked();
+    const std::size_t asked_which = c.damaged ? 0 : 1;
     EXPECT_EQ(st.par.amp_v_idx, amp - 1);
     ASSERT_GE(log.entries.size(), 2u);
     EXPECT_TRUE(log.entries[1].error);
@@ -192,18 +199,47 @@ TEST_F(ThresholdTest, AFollowingStepRefusedOrDamagedThenRetryOrCancel) {
     if (c.answer == 1) {
       // Sent again as a first step: the whole set, with the value already lowered.
       EXPECT_EQ(end, StepEnd::Accepted);
-      ASSERT_EQ(port.writes.size(), 4u);
-      EXPECT_EQ(port.writes[3][1], 57);
+      ASSERT_EQ(port.writes.size(), 4u + asked_which);
+      EXPECT_EQ(port.writes[3 + asked_which][1], 57);
       EXPECT_TRUE(st.thr.running);
     } else {
       EXPECT_EQ(end, StepEnd::Failed);
-      EXPECT_EQ(port.writes.size(), 3u);
+      EXPECT_EQ(port.writes.size(), 3u + asked_which);
       EXPECT_TRUE(st.thr.running);  // the test still runs
       EXPECT_TRUE(w[ThrCtl::start_button].enabled);
       EXPECT_TRUE(w[ThrCtl::end_button].enabled);
     }
     EXPECT_EQ(port.receive_threshold(), 46);
   }
+}
+
+// A following step refused by another implant under the wand, which the interface names when
+// asked: nothing of it goes into the log of the implant whose test runs, the user is told that
+// test was not ended on it, and End stays offered.
+TEST_F(ThresholdTest, AStepRefusedByAnotherImplantIsNotThisImplantsError) {
+  implant(12);
+  open();
+  port.replies = {accepted(27)};
+  ASSERT_EQ(run.on_start_step_clicked(), StepEnd::Accepted);
+  const std::size_t logged = log.entries.size();
+  box.asked.clear();
+  port.writes.clear();
+  port.replies = {accepted(6), refused(27, 69), reply(4, {kReqIdentify, 21, 0x12, 0x35})};
+  EXPECT_EQ(run.on_start_step_clicked(), StepEnd::Failed);
+  ASSERT_EQ(port.writes.size(), 3u);
+  EXPECT_EQ(port.writes[2], Bytes(kIdentifyFrame.begin(), kIdentifyFrame.end()));
+  EXPECT_EQ(log.entries.size(), logged);
+  ASSERT_EQ(box.asked.size(), 1u);
+  EXPECT_EQ(box.asked[0].text,
+            "The step was refused by another pacemaker under the wand (identification byte 21, "
+            "serial number 4661). The threshold test of the pacemaker in hand (serial number "
+            "4660) was not ended on it, which may still hold test values: put the wand back over "
+            "it and press End.");
+  EXPECT_EQ(box.asked[0].button2, "");
+  EXPECT_TRUE(st.thr_end_outstanding);
+  EXPECT_TRUE(w[ThrCtl::end_button].enabled);
+  EXPECT_FALSE(st.implant_unconfirmed);
+  EXPECT_EQ(port.receive_threshold(), 46);
 }
 
 TEST_F(ThresholdTest, NotInterrogatedAnsweredNo) {

@@ -529,6 +529,10 @@ void ProgrammerApp::wire_handlers() {
   h.interrogate = [this, run = command("interrogation", 201, on_interrogate_clicked)] {
     const ImplantIdentity before = implant_identity(st_);
     run();
+    // Another implant under the wand that could not be read: the recording of the one in hand
+    // stops before a packet of the other patient goes into it.
+    if (st_.other_implant_unread && st_.ecg_rec_on)
+      ecgrec_click(st_, logs_->writer, *marker_fx_, *ecg_files_);
     if (implant_identity(st_) == before) return;  // the command refreshed an open report
     // An end the implant before still owes can no longer reach it; the one in hand owes none.
     st_.thr_end_outstanding = false;

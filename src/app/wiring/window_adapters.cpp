@@ -4,6 +4,7 @@
 #include "common/message_box.h"
 #include "mainwin/core/panel_captions.h"
 #include "mainwin/core/screen_geometry.h"
+#include "threshold/threshold_run.h"
 
 namespace {
 
@@ -130,6 +131,19 @@ void WindowReceiveEffects::run_interrogate_after_command() {
     w_.refresh();
   });
   look->start();
+}
+
+void WindowReceiveEffects::interrogate_key_not_taken() {
+  if (key_notice_owed_) return;
+  key_notice_owed_ = true;
+  // Told once the receive event is over, so the stream runs on while the box is open.
+  QTimer::singleShot(0, &w_, [this] {
+    MessageRequest r;
+    r.text = key_not_taken_during_test_text(w_.view().panel[Ctl::serial_label].caption).toStdString();
+    r.icon = "info";
+    message_box().ask(r);
+    key_notice_owed_ = false;
+  });
 }
 
 bool WindowReceiveEffects::program_enabled() const { return w_.view().panel[Ctl::program_button].enabled; }

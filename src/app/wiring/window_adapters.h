@@ -116,6 +116,7 @@ class WindowReceiveEffects : public ReceiveEffects {
   bool interrogate_enabled() const override;
   void run_interrogate() override;
   void run_interrogate_after_command() override;
+  void interrogate_key_not_taken() override;
   bool program_enabled() const override;
   void run_program() override;
   void marker_stopped_by_interface() override;
@@ -133,6 +134,8 @@ class WindowReceiveEffects : public ReceiveEffects {
   Link link_;
   // A wand key's interrogation waits for the command whose box it closed.
   bool interrogation_owed_ = false;
+  // The box that says a wand key was not taken during a threshold test is open or due.
+  bool key_notice_owed_ = false;
 };
 
 // The command-log writer's window side.

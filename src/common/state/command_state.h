@@ -18,4 +18,8 @@ struct CommandState {
   // values on screen are not confirmed as the implant's. Only Interrogate and Urgent are offered
   // until an interrogation reads the implant again.
   bool implant_unconfirmed = false;
+  // The interface named another implant under the wand than the one in hand, and it could not
+  // be read: what streams now is that implant's patient. Cleared when an interrogation reads
+  // what is under the wand.
+  bool other_implant_unread = false;
 };
