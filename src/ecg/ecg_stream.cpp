@@ -125,6 +125,14 @@ void EcgStream::stream_gap() {
   marker_stream_gap(st_.thr_mk);
 }
 
+void EcgStream::stream_ended() {
+  stream_gap();
+  strip_.stream_ended();
+  st_.atrial_interval_text = "0";
+  st_.ventricular_interval_text = "0";
+  st_.av_interval_text = "0";
+}
+
 void EcgStream::draw_ecg(const Frame& packet, const Frame& marker) {
   const StreamPair pair = make_stream_pair(packet, marker);
   if (!pair.has_packet()) return;

@@ -51,6 +51,9 @@ class EcgStream {
   // Pairs were lost before the next one (a command read the port meanwhile): no heart rate or
   // interval is measured across the gap.
   void stream_gap();
+  // The stream has ended (the link is gone): the heart rate and the interval captions show no
+  // reading, and nothing is measured across to a later stream.
+  void stream_ended();
 
   // The threshold window's start of a test: the threshold log's write position past its
   // records. False when the file cannot be read.

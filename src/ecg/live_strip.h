@@ -100,6 +100,13 @@ class LiveStrip {
   // The stream had a gap: the packets counted since the last beat are not the time that passed,
   // so the next beat starts the count again and shows no rate.
   void forget_last_beat() { last_beat_known_ = false; }
+  // No more packets come (the link is gone): no rate is shown, the heart is hidden, and the first
+  // beat of a new stream starts the count again.
+  void stream_ended() {
+    hr_text_.clear();
+    heart_visible_ = false;
+    forget_last_beat();
+  }
 
   // Set while the view copy has started; the window closes a splash still showing.
   bool take_view_copy_started() {

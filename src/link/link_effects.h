@@ -40,6 +40,9 @@ class LinkEffects : public GainEffects {
   // just unloaded) end: their files are closed and unlocked now, not at a packet that may never
   // come.
   virtual void end_recordings() = 0;
+  // The port is closed and no packet follows: the readings taken from the stream (heart rate,
+  // intervals) stop showing as if live.
+  virtual void stream_ended() {}
   virtual bool main_window_visible() const = 0;
   virtual void show_main_window() = 0;
 

@@ -94,6 +94,7 @@ void LinkSupervisor::link_lost_exit() {
   fx_.clear_ecg_recording();
   fx_.end_recordings();
   if (port_.is_open()) port_.close();
+  fx_.stream_ended();
   if (message_box().ask(retry_cancel(st_, kTextConnectionLost, "excl")) == 1) {
     // A search that succeeds leaves the watchdog to the first receive event.
     search_interface();

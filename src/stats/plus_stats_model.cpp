@@ -57,8 +57,10 @@ ChartOp value_text(int x, int y, const QString& t, Rgb c) {
 // Where a text's ink lies: leading blanks are none.
 struct TextBox {
   int left, top, right, bottom;
-  bool meets(const TextBox& o) const {
-    return left < o.right && o.left < right && top < o.bottom && o.top < bottom;
+  // Two texts on one line need a blank's width between them, or they read as one word
+  // ("LOWLOW"); texts on different lines may touch.
+  bool meets(const TextBox& o, int gap) const {
+    return left < o.right + gap && o.left < right + gap && top < o.bottom && o.top < bottom;
   }
 };
 TextBox ink(const ChartOp& op, const ChartTextSize& size) {
@@ -72,6 +74,7 @@ TextBox ink(const ChartOp& op, const ChartTextSize& size) {
 // up over the one it meets, or down below it where there is no room above.
 void separate_texts(ChartDrawing& d, const ChartTextSize& size, int w, int h) {
   std::vector<TextBox> placed;
+  const int gap = std::max(15, size.width(QStringLiteral(" ")));
   auto keep_inside = [&](ChartOp& op) {
     const TextBox b = ink(op, size);
     if (b.right > w) op.x1 -= b.right - w;
@@ -91,13 +94,13 @@ void separate_texts(ChartDrawing& d, const ChartTextSize& size, int w, int h) {
       op.y1 = start;
       for (int tries = 0; tries < 64; ++tries) {
         const TextBox b = ink(op, size);
-        auto hit = std::find_if(placed.begin(), placed.end(), [&](const TextBox& o) { return b.meets(o); });
+        auto hit = std::find_if(placed.begin(), placed.end(), [&](const TextBox& o) { return b.meets(o, gap); });
         if (hit == placed.end()) break;
         op.y1 = up ? hit->top - size.height - 15 : hit->bottom + 15;
       }
       const TextBox b = ink(op, size);
       const bool clear = std::none_of(placed.begin(), placed.end(),
-                                      [&](const TextBox& o) { return b.meets(o); });
+                                      [&](const TextBox& o) { return b.meets(o, gap); });
       if (clear && op.y1 >= 0 && op.y1 + size.height <= h) break;
     }
     keep_inside(op);

@@ -3,11 +3,15 @@
 // a switch over a family variable with numbered cases, or a list of family codes compared one by
 // one. A behaviour that depends on the family gets a column or a named predicate of the table.
 // The detector itself is checked first against lines that must and must not be caught.
+// The same reading of the tree checks that each library declares exactly the project libraries
+// its sources include: one that includes another's header links it, and links no other.
 
 #include <gtest/gtest.h>
 
 #include <filesystem>
 #include <fstream>
+#include <optional>
+#include <map>
 #include <regex>
 #include <set>
 #include <sstream>
@@ -195,6 +199,133 @@ TEST(FamilyLists, NoneOutsideTheFamilyTable) {
   EXPECT_TRUE(found.empty()) << "a family list outside common/families.h; add a column or a "
                                 "named predicate there:\n"
                              << all.str();
+}
+
+// --- Library dependencies -----------------------------------------------------------------
+
+struct Library {
+  std::string name;
+  std::set<std::string> deps;  // project libraries only: imported targets (X11::X11) are left out
+};
+
+// pm_library(NAME [QT ...] [DEPS ...]) of one CMakeLists.txt text; no name when it has none.
+std::optional<Library> library_declared(const std::string& cmake) {
+  static const std::regex call(R"(pm_library\s*\(([^)]*)\))");
+  std::smatch m;
+  if (!std::regex_search(cmake, m, call)) return std::nullopt;
+  std::istringstream words(m[1].str());
+  Library lib;
+  words >> lib.name;
+  bool in_deps = false;
+  for (std::string w; words >> w;) {
+    if (w == "DEPS" || w == "QT") {
+      in_deps = w == "DEPS";
+      continue;
+    }
+    if (in_deps && w.find("::") == std::string::npos) lib.deps.insert(w);
+  }
+  return lib;
+}
+
+// The project header a line includes ("ecg/live_strip.h"), or "".
+std::string included_header(const std::string& line) {
+  static const std::regex inc(R"re(^\s*#\s*include\s*"([^"]+)")re");
+  std::smatch m;
+  return std::regex_search(line, m, inc) ? m[1].str() : std::string();
+}
+
+// The library a path below src/ belongs to: that of the deepest folder holding a library.
+std::string owner_of(const fs::path& rel, const std::map<fs::path, Library>& libs) {
+  for (fs::path dir = rel.parent_path(); !dir.empty(); dir = dir.parent_path()) {
+    auto it = libs.find(dir);
+    if (it != libs.end()) return it->second.name;
+  }
+  return {};
+}
+
+TEST(LibraryDeps, ReadsDeclarationsAndIncludes) {
+  const struct {
+    const char* cmake;
+    const char* name;
+    std::set<std::string> deps;
+  } decls[] = {
+      {"pm_library(common DEPS resources)", "common", {"resources"}},
+      {"pm_library(link_ui QT Widgets DEPS common)", "link_ui", {"common"}},
+      {"pm_library(mainwin QT Widgets DEPS common models link mainwin_core X11::X11)",
+       "mainwin",
+       {"common", "models", "link", "mainwin_core"}},
+      {"# all of them\npm_library(app_wiring QT Widgets DEPS\n  common models\n  ecg ecg_ui)",
+       "app_wiring",
+       {"common", "models", "ecg", "ecg_ui"}},
+      {"pm_library(resources)", "resources", {}},
+      {"pm_library(ecg_ui QT Widgets PrintSupport DEPS common logs ecg)\nset_target_properties(x)",
+       "ecg_ui",
+       {"common", "logs", "ecg"}},
+  };
+  for (const auto& d : decls) {
+    const auto lib = library_declared(d.cmake);
+    ASSERT_TRUE(lib) << d.cmake;
+    EXPECT_EQ(lib->name, d.name) << d.cmake;
+    EXPECT_EQ(lib->deps, d.deps) << d.cmake;
+  }
+  EXPECT_FALSE(library_declared("add_subdirectory(wiring)\nadd_executable(x main.cpp)"));
+
+  const struct {
+    const char* line;
+    const char* header;
+  } lines[] = {
+      {"#include \"models/identification.h\"", "models/identification.h"},
+      {"  #  include \"link/unknown_outcome.h\"  // why", "link/unknown_outcome.h"},
+      {"#include <QString>", ""},
+      {"// #include \"ecg/live_strip.h\"", ""},
+      {"const char* s = \"#include \\\"a.h\\\"\";", ""},
+  };
+  for (const auto& l : lines) EXPECT_EQ(included_header(l.line), l.header) << l.line;
+}
+
+TEST(LibraryDeps, EachLibraryDeclaresExactlyWhatItIncludes) {
+  const fs::path src = fs::path(PM_SOURCE_DIR) / "src";
+  std::map<fs::path, Library> libs;  // by folder below src/
+  for (const auto& e : fs::recursive_directory_iterator(src)) {
+    if (!e.is_regular_file() || e.path().filename() != "CMakeLists.txt") continue;
+    std::ifstream in(e.path());
+    std::stringstream text;
+    text << in.rdbuf();
+    if (auto lib = library_declared(text.str()))
+      libs[fs::relative(e.path().parent_path(), src)] = *lib;
+  }
+  ASSERT_GT(libs.size(), 20u);
+
+  std::map<std::string, std::map<std::string, std::string>> used;  // library -> dep -> first use
+  for (const auto& e : fs::recursive_directory_iterator(src)) {
+    const auto ext = e.path().extension();
+    if (!e.is_regular_file() || (ext != ".h" && ext != ".cpp")) continue;
+    const fs::path rel = fs::relative(e.path(), src);
+    const std::string lib = owner_of(rel, libs);
+    if (lib.empty()) continue;  // the program's own main.cpp
+    std::ifstream in(e.path());
+    std::string line;
+    for (int n = 1; std::getline(in, line); ++n) {
+      const std::string h = included_header(line);
+      if (h.empty() || !fs::exists(src / h)) continue;
+      const std::string dep = owner_of(fs::path(h), libs);
+      if (!dep.empty() && dep != lib)
+        used[lib].emplace(dep, rel.string() + ":" + std::to_string(n) + ": " + h);
+    }
+  }
+
+  std::ostringstream faults;
+  for (const auto& [dir, lib] : libs) {
+    const auto& uses = used[lib.name];
+    for (const auto& [dep, where] : uses)
+      if (!lib.deps.count(dep))
+        faults << lib.name << " includes " << dep << " without declaring it (" << where << ")\n";
+    for (const auto& dep : lib.deps)
+      if (!uses.count(dep))
+        faults << lib.name << " declares " << dep << " but includes none of its headers\n";
+  }
+  EXPECT_TRUE(faults.str().empty()) << "in src/*/CMakeLists.txt, DEPS of pm_library:\n"
+                                    << faults.str();
 }
 
 }  // namespace

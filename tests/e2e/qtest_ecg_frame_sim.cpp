@@ -1,15 +1,19 @@
 // The ECG settings and interval frames against the simulated interface: the gain slider's
-// requests and the labels the stream fills.
+// requests and the labels the stream fills, and what they show once the stream has ended.
 
 #include <QGroupBox>
 #include <QLabel>
 #include <QSlider>
 #include <QTemporaryDir>
+#include <QToolBar>
+#include <QToolButton>
 #include <QtTest>
 
 #include "../sim/sim_fixture.h"
 #include "app/wiring/programmer_app.h"
+#include "app_on_sim.h"
 #include "common/message_box.h"
+#include "link/ui/message_box_window.h"
 
 namespace {
 
@@ -18,6 +22,41 @@ int count_of(const std::string& text, const std::string& part) {
   for (std::size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + 1)) ++n;
   return n;
 }
+
+const char* const kConnectionLost = "Interface connection lost, please check connection";
+
+// The link-lost box is the window's own, answered by mouse or keyboard; every other box is
+// answered from the script.
+struct RealLinkLostBox : e2e::AnsweringBox {
+  int ask(const MessageRequest& r) override {
+    if (real && r.text.find(kConnectionLost) != std::string::npos) {
+      asked.push_back(r);
+      return real->ask(r);
+    }
+    return AnsweringBox::ask(r);
+  }
+  MessageBoxService* real = nullptr;
+};
+
+QToolButton* toolbar_button(MainWindow& w, int index) {
+  auto* bar = w.findChild<QToolBar*>();
+  return bar ? qobject_cast<QToolButton*>(bar->widgetForAction(w.action(CommandStates::toolbar(index))))
+             : nullptr;
+}
+
+// What the clinician reads beside the strip.
+struct Readings {
+  QString rate, a, v, av;
+  bool heart = false;
+  static Readings of(const EcgFrames& f) {
+    return {f.heart_rate->text(), f.a_interval->text(), f.v_interval->text(), f.av_interval->text(),
+            f.heart->isVisible()};
+  }
+  bool cleared() const { return rate.isEmpty() && !heart && a == "0" && v == "0" && av == "0"; }
+  QString text() const {
+    return QStringLiteral("rate \"%1\" heart %2 intervals %3/%4/%5").arg(rate).arg(heart).arg(a, v, av);
+  }
+};
 
 }  // namespace
 
@@ -116,6 +155,98 @@ class EcgFrameSim : public QObject {
     }
     set_message_box(nullptr);
     qunsetenv("PROGRAMMER_PORT");
+  }
+
+  // The stream ends while the marker channel or an ECG recording shows live readings (heart
+  // rate, intervals): the link-lost box already stands over cleared readings, and they stay
+  // cleared after it, whether Cancel is clicked or the box is closed with Escape. After Retry
+  // (Enter) finds the interface again, the readings come back only from the new stream.
+  void theReadingsClearWhenTheStreamEnds_data() {
+    QTest::addColumn<QString>("lasting");  // what shows the readings, and how it was started
+    QTest::addColumn<QString>("ending");   // the simulator's control line
+    QTest::addColumn<QString>("answer");   // to the link-lost box
+    QTest::newRow("marker by mouse, stream stops, Cancel clicked")
+        << "marker mouse" << "stream stop" << "cancel click";
+    QTest::newRow("marker by keyboard, interface unplugged, Escape")
+        << "marker keyboard" << "vanish" << "escape";
+    QTest::newRow("recording by mouse, stream stops, Retry by Enter")
+        << "recording mouse" << "stream stop" << "retry enter";
+    QTest::newRow("recording by keyboard, interface unplugged, Cancel by keyboard")
+        << "recording keyboard" << "vanish" << "cancel keyboard";
+  }
+  void theReadingsClearWhenTheStreamEnds() {
+    QFETCH(QString, lasting);
+    QFETCH(QString, ending);
+    QFETCH(QString, answer);
+    e2e::AppOnSim a(12, 4660);
+    QVERIFY(a.started_and_interrogated(12));
+    RunningSim& sim = a.sim();
+    const EcgFrames& f = a.w().ecg_frames();
+
+    const int button = lasting.startsWith(QLatin1String("marker")) ? 5 : 15;
+    if (button == 15) e2e::accept_next_input_box();
+    QToolButton* b = toolbar_button(a.w(), button);
+    QVERIFY(b);
+    QTRY_VERIFY_WITH_TIMEOUT(b->isEnabled(), 5000);
+    if (lasting.endsWith(QLatin1String("mouse")))
+      QTest::mouseClick(b, Qt::LeftButton);
+    else
+      QTest::keyClick(b, Qt::Key_Space);
+    QTRY_VERIFY_WITH_TIMEOUT(button == 5 ? a.st().marker_on : a.st().ecg_rec_on, 5000);
+    // The heart rate from the trace; the intervals from the marker channel's events (a
+    // recording alone has none).
+    QTRY_VERIFY_WITH_TIMEOUT(!f.heart_rate->text().isEmpty() && (button == 15 || f.v_interval->text() != "0"),
+                             10000);
+    const Readings live = Readings::of(f);
+
+    RealLinkLostBox box;
+    box.real = &a.app().message_box_window();
+    box.answer("Interface not Found", {2});
+    set_message_box(&box);
+    Readings in_box;
+    bool seen = false;
+    QTimer watch;
+    watch.setInterval(10);
+    QObject::connect(&watch, &QTimer::timeout, [&] {
+      MessageBoxDialog* d = a.app().message_box_window().current();
+      if (seen || !d || !d->isVisible()) return;
+      seen = true;
+      in_box = Readings::of(f);
+      if (answer == QLatin1String("cancel click"))
+        QTest::mouseClick(d->second_button(), Qt::LeftButton);
+      else if (answer == QLatin1String("cancel keyboard"))
+        QTest::keyClick(d->second_button(), Qt::Key_Space);
+      else if (answer == QLatin1String("escape"))
+        QTest::keyClick(d, Qt::Key_Escape);
+      else {
+        e2e::control(sim, "stream start");
+        QTest::keyClick(d, Qt::Key_Return);
+      }
+    });
+    watch.start();
+    QVERIFY(e2e::control(sim, ending.toStdString()));
+    const bool asked = QTest::qWaitFor([&] { return seen && !a.app().message_box_window().visible(); }, 15000);
+    watch.stop();
+    QVERIFY(asked);
+    QVERIFY2(in_box.cleared(), qPrintable("with the box open, live " + live.text() + ", then " + in_box.text()));
+    QCOMPARE(QString::fromStdString(box.asked.front().text), QString(kConnectionLost));
+
+    if (answer != QLatin1String("retry enter")) {
+      QTest::qWait(500);
+      QVERIFY2(Readings::of(f).cleared(), qPrintable(Readings::of(f).text()));
+      set_message_box(&a.box);
+      return;
+    }
+    // Found again: the marker channel is off, so the intervals stay cleared; the heart rate
+    // comes back from the new stream; Interrogate and the marker channel bring the intervals.
+    QTRY_VERIFY_WITH_TIMEOUT(a.st().link_seen && a.w().command_button(Ctl::interrogate_button)->isEnabled(), 10000);
+    QVERIFY(!a.st().marker_on && !a.st().ecg_rec_on);
+    QTRY_VERIFY_WITH_TIMEOUT(!f.heart_rate->text().isEmpty(), 10000);
+    QCOMPARE(f.v_interval->text(), QStringLiteral("0"));
+    QVERIFY(a.interrogate(12, e2e::sim_serial(sim)));
+    QVERIFY(a.marker(true));
+    QTRY_VERIFY_WITH_TIMEOUT(f.v_interval->text() != "0", 10000);
+    set_message_box(&a.box);
   }
 };
 

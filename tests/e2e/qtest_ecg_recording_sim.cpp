@@ -1,16 +1,21 @@
 // The marker channel and the ECG recordings through the real main window on the simulated
 // interface, as a clinic runs them: a refused or unanswered switch-on tried again, a recording
-// whose file cannot be written, two programs recording one implant, and the Record ECG serial
-// box left open while the wand reads another implant. What is sent is read from the
-// simulator's frame log, what is logged from the command log by the reader below (3-byte
-// header; 149-byte entries: 60 text bytes XOR 0xAD), what is recorded from the marker log as
-// 45-byte records.
+// whose file cannot be written and the strip's notice of it, two programs recording one
+// implant, and the Record ECG serial box left open while the wand reads another implant. What
+// is sent is read from the simulator's frame log, what is logged from the command log by the
+// reader below (3-byte header; 149-byte entries: 60 text bytes XOR 0xAD), what is recorded from
+// the marker log as 45-byte records. With PM_GRAB_DIR set, the window with the notice is saved
+// there as a picture.
 
 #include <QDir>
 #include <QDirIterator>
 #include <QLabel>
+#include <QToolBar>
+#include <QtMath>
+#include <QToolButton>
 
 #include "app_on_sim.h"
+#include "ecg/ui/live_strip_widget.h"
 
 using namespace e2e;
 
@@ -53,6 +58,15 @@ bool says_unsaved(AppOnSim& a) {
   QLabel* l = unsaved_label(a);
   return l && l->isVisible() && l->text().startsWith(QStringLiteral("NOT RECORDED"));
 }
+// Pixels of the strip's texts and ticks (black, magenta), not its light grid and marker line.
+int ink_in(const QImage& img, const QRect& r) {
+  int n = 0;
+  const QRect in = r.intersected(img.rect());
+  for (int y = in.top(); y <= in.bottom(); ++y)
+    for (int x = in.left(); x <= in.right(); ++x) n += qGray(img.pixel(x, y)) < 140;
+  return n;
+}
+
 bool marker_button(AppOnSim& a) { return a.w().view().cmds[CommandStates::toolbar(5)].pressed; }
 bool recording_button(AppOnSim& a) {
   return a.w().view().cmds[CommandStates::toolbar(15)].pressed;
@@ -154,6 +168,88 @@ class EcgRecordingSim : public QObject {
     QVERIFY(!says_unsaved(a));
     QCOMPARE(a.asked(".mex"), 2);
     QVERIFY(a.marker(false));
+  }
+
+  // While the strip says nothing is recorded, its notice hides no reading: the notice stands in
+  // a band along the strip's top and the strip is drawn whole below it, the first marker labels
+  // included; for the marker channel and for ECG recording, started by mouse or keyboard, on a
+  // strip of either size. When the recording saves again, the strip takes its whole picture back.
+  void theUnsavedNoticeHidesNoReading_data() {
+    QTest::addColumn<int>("family");
+    QTest::addColumn<int>("button");  // 5 marker channel, 15 ECG recording
+    QTest::addColumn<bool>("keyboard");
+    QTest::addColumn<bool>("big");  // the size button clicked first
+    QTest::newRow("dual-chamber, marker by mouse") << 12 << 5 << false << false;
+    QTest::newRow("dual-chamber, recording by keyboard") << 12 << 15 << true << false;
+    QTest::newRow("CRT, marker by keyboard, big strip") << 21 << 5 << true << true;
+    QTest::newRow("single-chamber plus, recording by mouse, big strip") << 16 << 15 << false << true;
+  }
+  void theUnsavedNoticeHidesNoReading() {
+    QFETCH(int, family);
+    QFETCH(int, button);
+    QFETCH(bool, keyboard);
+    QFETCH(bool, big);
+    AppOnSim a(family, -1);
+    QVERIFY(a.started_and_interrogated(family));
+    auto* strip = qobject_cast<LiveStripWidget*>(a.w().strip_widget());
+    QVERIFY(strip);
+    if (big) {
+      const int before = strip->height();
+      QTest::mouseClick(a.w().size_button(), Qt::LeftButton);
+      QTRY_VERIFY_WITH_TIMEOUT(strip->height() > before, 3000);
+    }
+    const QString mex = a.st().listed_log_path.chopped(4) + QStringLiteral(".mex");
+    QFile::remove(mex);  // an earlier row's recording
+    QVERIFY(QDir().mkpath(mex));
+    if (button == 15) accept_next_input_box();
+    auto* bar = a.w().findChild<QToolBar*>();
+    QVERIFY(bar);
+    auto* b = qobject_cast<QToolButton*>(bar->widgetForAction(a.w().action(CommandStates::toolbar(button))));
+    QVERIFY(b);
+    QTRY_VERIFY_WITH_TIMEOUT(b->isEnabled(), 5000);
+    if (keyboard)
+      QTest::keyClick(b, Qt::Key_Space);
+    else
+      QTest::mouseClick(b, Qt::LeftButton);
+    QTRY_VERIFY_WITH_TIMEOUT(says_unsaved(a), 5000);
+    QVERIFY(unsaved_label(a)->text().contains(QStringLiteral(".mex: is a folder")));
+
+    // The view's top rows under the notice, as the strip draws them unscaled: with the marker
+    // channel on, wait until they hold marker labels (the view trails the drawing).
+    const QRect label = unsaved_label(a)->geometry();
+    const QImage& view = strip->strip().view();
+    const QRect under(0, 0, strip->strip().width(), label.bottom() + 1);
+    if (button == 5)
+      QTRY_VERIFY_WITH_TIMEOUT(ink_in(view, QRect(label.left(), 0, label.width(), label.bottom() + 1)) > 20, 15000);
+
+    const QRect drawn = strip->view_rect();
+    QVERIFY2(!drawn.intersects(label), qPrintable(QStringLiteral("notice %1,%2 %3x%4 over the strip from y %5")
+                                                       .arg(label.x()).arg(label.y()).arg(label.width())
+                                                       .arg(label.height()).arg(drawn.top())));
+    QVERIFY(strip->rect().contains(label));
+    QCOMPARE(drawn.bottom(), strip->rect().bottom());
+    QCOMPARE(drawn.width(), strip->strip().width());
+    // On the screen, the view's top rows stand below the notice, inked as the view is.
+    const QImage shown = strip->grab().toImage();
+    // With PM_GRAB_DIR set, the window is saved for a person to look at.
+    if (const QByteArray dir = qgetenv("PM_GRAB_DIR"); !dir.isEmpty())
+      a.w().grab().save(QDir(QString::fromLocal8Bit(dir))
+                            .filePath(QStringLiteral("unsaved-notice-%1.png").arg(QTest::currentDataTag())));
+    const double scale = double(drawn.height()) / strip->strip().height();
+    const QRect mapped(0, drawn.top(), under.width(), qCeil(under.height() * scale) + 1);
+    QVERIFY(!mapped.intersects(label));
+    if (button == 5)
+      QVERIFY2(ink_in(shown, mapped) > 20, qPrintable(QString::number(ink_in(shown, mapped))));
+
+    // Recording again where it can: the notice goes and the strip fills its picture.
+    QVERIFY(QDir().rmdir(mex));
+    QTest::keyClick(b, Qt::Key_Space);
+    QTRY_VERIFY_WITH_TIMEOUT(!b->isChecked() && !a.st().command_running, 5000);
+    if (button == 15) accept_next_input_box();
+    QTest::mouseClick(b, Qt::LeftButton);
+    QTRY_VERIFY_WITH_TIMEOUT(records_in(mex).size() >= 3, 8000);
+    QVERIFY(!says_unsaved(a));
+    QCOMPARE(strip->view_rect(), QRect(0, 0, strip->strip().width(), strip->height()));
   }
 
   // Two programs on one data folder with the same implant under their wands: the second to

@@ -123,9 +123,11 @@ void check_grid(QTableWidget* g, const QString& where, Faults& f) {
     }
 }
 
-// A chart: its texts inside the box and apart from each other.
+// A chart: its texts inside the box and apart from each other; two texts on one line at least a
+// blank apart, or they read as one word ("LOWLOW").
 void check_chart(const ChartBox* box, const QString& where, Faults& f) {
   const QFontMetrics fm(box->font());
+  const int blank = std::max(1, fm.horizontalAdvance(QLatin1Char(' ')));
   std::vector<std::pair<QRect, QString>> texts;
   for (const ChartOp& op : box->drawing()) {
     if (op.kind != ChartOp::Text || op.text.trimmed().isEmpty()) continue;
@@ -135,7 +137,8 @@ void check_chart(const ChartBox* box, const QString& where, Faults& f) {
     const QRect r(x, int(twips_to_px(op.y1)), fm.horizontalAdvance(op.text.trimmed()), fm.height());
     if (!box->rect().contains(r)) f.add(where + ": \"" + op.text + "\" reaches out of the chart");
     for (const auto& [other, text] : texts)
-      if (r.intersects(other)) f.add(where + ": \"" + op.text + "\" lies over \"" + text + "\"");
+      if (r.adjusted(-blank, 0, blank, 0).intersects(other))
+        f.add(where + ": \"" + op.text + "\" lies over or runs into \"" + text + "\"");
     texts.emplace_back(r, op.text);
   }
 }
@@ -205,15 +208,20 @@ class StatsLayout : public QObject {
     QTest::addColumn<int>("family");
     QTest::newRow("dual-chamber") << 28;
     QTest::newRow("single-chamber") << 16;
+    QTest::newRow("CRT, biventricular pacing") << 21;
   }
   void plusWindow() {
     QFETCH(int, family);
     AppOnSim a(family, -1);
     a.box.answer("Lead Monitoring is not enabled", {1});
-    // The implant monitors its leads, so that the impedance trend is read and graphed.
-    QVERIFY(e2e::put_implant(a.sim(), family, e2e::sim_serial(a.sim()), {{36, 0xff & ~64, 64}}));
+    // The implant monitors its leads, so that the impedance trend is read and graphed; the CRT
+    // implant paces both ventricles (element 38, bit 7), so that the graph has its LV bars.
+    std::vector<e2e::Bits> bits = {{36, 0xff & ~64, 64}};
+    if (family == 21) bits.push_back({38, 0x7f, 128});
+    QVERIFY(e2e::put_implant(a.sim(), family, e2e::sim_serial(a.sim()), bits));
     QVERIFY(interrogated(a, family));
     QCOMPARE(a.st().pm.ldmon_only_on, 1);
+    if (family == 21) QCOMPARE(a.st().pm.biv_on, -1);
     FstatNWindow* w = open_statistics<FstatNWindow>(a);
     QVERIFY(w);
     for (int t : {0, 2, 4, 6, 7, 8}) {

@@ -45,7 +45,7 @@ struct Rig {
 const std::vector<std::string> kLinkLostEffects = {
     "toolbar released",       "threshold window unloaded", "marker off",
     "commands off, interrogate on", "ecg recording disabled", "ecg recording cleared",
-    "recordings ended",
+    "recordings ended",       "stream ended",
 };
 
 }  // namespace

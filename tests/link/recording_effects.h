@@ -36,6 +36,7 @@ class RecordingLinkEffects : public LinkEffects {
   void disable_ecg_recording() override { calls.push_back("ecg recording disabled"); }
   void clear_ecg_recording() override { calls.push_back("ecg recording cleared"); }
   void end_recordings() override { calls.push_back("recordings ended"); }
+  void stream_ended() override { calls.push_back("stream ended"); }
   bool main_window_visible() const override { return main_visible; }
   void show_main_window() override {
     main_visible = true;

@@ -245,3 +245,103 @@ TEST(PlusStats, RowsAndChannelsFollowTheImplantNotAPendingEdit) {
     EXPECT_TRUE(has_text(d, "A", 1000, 4435)) << what;
   }
 }
+
+// The impedance graph of every family and channel set, with the texts as wide as the window's
+// font draws them (about 26 pixels for "LOW"): every value, "LOW" and "HIGH" is drawn, inside the
+// picture, and two texts on one line keep at least a blank between them, so that neighbouring
+// channels and months never read as one word ("LOWLOW").
+TEST(PlusStats, ImpedanceGraphTextsStandApartForEveryFamily) {
+  constexpr int kW = 9015, kH = 4935, kBlank = 50;
+  ChartTextSize size;
+  size.width = [](const QString& t) {
+    int w = 0;
+    for (QChar c : t) w += c == QLatin1Char(' ') ? kBlank : 130;
+    return w;
+  };
+  size.height = 195;
+  using Six = std::array<int, 6>;
+  const struct Case {
+    const char* what;
+    int family, mode, biv;
+    Six a, v, lv;
+  } cases[] = {
+      {"CRT, all low", 21, 8, -1, {240, 100, 0, 0, 240, 249}, {0, 0, 10, 200, 249, 249},
+       {100, 100, 240, 0, 0, 249}},
+      {"CRT, all high", 21, 8, -1, {1501, 2000, 2000, 1600, 1501, 1700}, {2000, 2000, 2000, 2000, 2000, 2000},
+       {1501, 1501, 2000, 1999, 1600, 2000}},
+      {"CRT, equal values", 21, 8, -1, {1500, 1500, 1500, 1500, 1500, 1500},
+       {1500, 1500, 1500, 1500, 1500, 1500}, {1500, 1500, 1500, 1500, 1500, 1500}},
+      {"CRT, the interface's trend", 21, 8, -1, {241, 248, 115, 256, 241, 248},
+       {474, 495, 2000, 515, 474, 495}, {134, 138, 134, 142, 134, 138}},
+      {"CRT, low beside high", 21, 8, -1, {2000, 100, 2000, 100, 2000, 100},
+       {100, 2000, 100, 2000, 100, 2000}, {2000, 100, 2000, 100, 2000, 100}},
+      {"CRT in VVI", 21, 0, -1, {0, 0, 0, 0, 0, 0}, {100, 1500, 100, 1500, 100, 1500},
+       {200, 1500, 200, 1500, 200, 1500}},
+      {"CRT, biventricular pacing off", 21, 8, 0, {100, 100, 100, 100, 100, 100},
+       {100, 100, 100, 100, 100, 100}, {100, 100, 100, 100, 100, 100}},
+      {"dual-chamber, all low", 28, 8, 0, {100, 100, 100, 100, 100, 100},
+       {100, 100, 100, 100, 100, 100}, {}},
+      {"dual-chamber, all high", 28, 8, 0, {2000, 2000, 2000, 2000, 2000, 2000},
+       {2000, 2000, 2000, 2000, 2000, 2000}, {}},
+      {"single-chamber, low and high", 16, 0, 0, {}, {100, 2000, 100, 2000, 1500, 1500}, {}},
+      {"single-chamber, all low", 19, 0, 0, {}, {100, 100, 100, 100, 100, 100}, {}},
+  };
+  for (const Case& c : cases) {
+    ProgramState st;
+    st.pm.mode_idx = c.mode;
+    st.pm.biv_on = c.biv;
+    st.imp_trend_month = {1, 2, 3, 9, 11, 12};
+    st.imp_trend_year = {25, 25, 25, 24, 24, 24};
+    st.imp_a_trend = c.a;
+    st.imp_v_trend = c.v;
+    st.imp_lv_trend = c.lv;
+    PlusStatsModel m(c.family);
+    m.imp_read_no = 1;
+    m.fill_imp_grid(st, kNow);
+    const ChartDrawing d = m.draw_imp_graph(st, kW, kH, size);
+
+    // What the grid shows for each lead in use: a number, "LOW" or "HIGH", each one drawn.
+    QStringList expected;
+    for (int r = 1; r <= 6; ++r)
+      for (int col = 2; col <= 4; ++col) {
+        const QString cell = m.imp.cell(r, col).trimmed();
+        if (!cell.isEmpty()) expected << cell;
+      }
+    struct Ink {
+      QString text;
+      int left, top, right, bottom;
+    };
+    std::vector<Ink> inks;
+    for (const ChartOp& op : d) {
+      if (op.kind != ChartOp::Text || op.text.trimmed().isEmpty()) continue;
+      int lead = 0;
+      while (op.text[lead] == QLatin1Char(' ')) ++lead;
+      const int left = op.x1 + lead * kBlank;
+      inks.push_back({op.text, left, op.y1, left + size.width(op.text.trimmed()), op.y1 + size.height});
+    }
+    // The bars' texts, from the first one's place on (the scale's figures stand left of it).
+    QStringList bar_texts;
+    for (const Ink& i : inks)
+      if (i.left >= 700) {
+        const QString b = i.text.trimmed();
+        if (b == "LOW" || b == "HIGH" || b[0].isDigit()) bar_texts << b;
+      }
+    expected.sort();
+    bar_texts.sort();
+    EXPECT_EQ(bar_texts.join(u','), expected.join(u',')) << c.what;
+
+    for (std::size_t i = 0; i < inks.size(); ++i) {
+      const Ink& x = inks[i];
+      EXPECT_TRUE(x.left >= 0 && x.top >= 0 && x.right <= kW && x.bottom <= kH)
+          << c.what << ": \"" << x.text.toStdString() << "\" reaches out of the picture";
+      for (std::size_t j = i + 1; j < inks.size(); ++j) {
+        const Ink& y = inks[j];
+        const bool same_line = x.top < y.bottom && y.top < x.bottom;
+        const bool apart = x.right + kBlank <= y.left || y.right + kBlank <= x.left;
+        EXPECT_TRUE(!same_line || apart)
+            << c.what << ": \"" << x.text.toStdString() << "\" at " << x.left << "," << x.top
+            << " runs into \"" << y.text.toStdString() << "\" at " << y.left << "," << y.top;
+      }
+    }
+  }
+}

@@ -352,6 +352,10 @@ ProgrammerApp::ProgrammerApp(PortLister lister, QString splash_picture) {
     ecg_files_->threshold_recording.end();
     strip_widget_->show_unsaved(ecg_files_->unsaved_notice());
   };
+  link_fx_->end_stream = [this] {
+    ecg_stream_->stream_ended();
+    window_->show_ecg_readings(strip_.heart_rate_text(), strip_.heart_visible());
+  };
   command_fx_->threshold = open_threshold;
   draw_fx_->threshold = open_threshold;
   picker_host_->threshold = open_threshold;

@@ -61,6 +61,9 @@ class WindowLinkEffects : public LinkEffects {
   void end_recordings() override {
     if (end_recording) end_recording();
   }
+  void stream_ended() override {
+    if (end_stream) end_stream();
+  }
   bool main_window_visible() const override { return w_.isVisible(); }
   void show_main_window() override { w_.show(); }
   void release_threshold_button() override;
@@ -72,6 +75,8 @@ class WindowLinkEffects : public LinkEffects {
   // Ends the marker and threshold logs' recordings (files closed and unlocked, the strip's
   // notice gone).
   std::function<void()> end_recording;
+  // Clears the readings the stream left (heart rate, interval captions) and shows them.
+  std::function<void()> end_stream;
 
  private:
   MainWindow& w_;

@@ -2,6 +2,7 @@
 
 #include <QLabel>
 #include <QPainter>
+#include <algorithm>
 
 LiveStripWidget::LiveStripWidget(LiveStrip& strip, QWidget* parent)
     : QWidget(parent), strip_(strip) {
@@ -12,7 +13,7 @@ LiveStripWidget::LiveStripWidget(LiveStrip& strip, QWidget* parent)
   unsaved_->setStyleSheet(
       QStringLiteral("QLabel { color: red; background: white; border: 1px solid red; "
                      "font-weight: bold; padding: 1px 4px; }"));
-  unsaved_->move(2, 2);
+  unsaved_->move(2, 1);
   unsaved_->hide();
 }
 
@@ -21,6 +22,12 @@ void LiveStripWidget::show_unsaved(const QString& why) {
   unsaved_->setText(why);
   unsaved_->adjustSize();
   unsaved_->setVisible(!why.isEmpty());
+  update();
+}
+
+QRect LiveStripWidget::view_rect() const {
+  const int band = unsaved_->isHidden() ? 0 : std::min(height() / 2, unsaved_->height() + 2);
+  return {0, band, strip_.width(), std::max(1, height() - band)};
 }
 
 void LiveStripWidget::setup(ProgramState& st) {
@@ -38,9 +45,12 @@ void LiveStripWidget::paintEvent(QPaintEvent*) {
   p.fillRect(rect(), Qt::white);
   const QImage& view = strip_.view();
   if (view.isNull()) return;
-  // The view as set up, stretched to the picture's present height (the size button changes it).
-  p.drawImage(QRect(0, 0, strip_.width(), height()), view,
-              QRect(0, 0, strip_.width(), strip_.height()));
+  // The view as set up, stretched to the picture's present height (the size button changes it)
+  // less the notice's band.
+  const QRect target = view_rect();
+  // Squeezed below the notice, the view is resampled so that no row of a label is dropped.
+  if (target.height() < strip_.height()) p.setRenderHint(QPainter::SmoothPixmapTransform);
+  p.drawImage(target, view, QRect(0, 0, strip_.width(), strip_.height()));
   p.setPen(Qt::black);
-  p.drawLine(strip_.cursor_x(), 0, strip_.cursor_x(), contentsRect().height());
+  p.drawLine(strip_.cursor_x(), target.top(), strip_.cursor_x(), contentsRect().height());
 }

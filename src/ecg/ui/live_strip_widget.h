@@ -25,10 +25,12 @@ class LiveStripWidget : public QWidget {
   // After a packet: repaint unless the strip is frozen.
   void refresh(const ProgramState& st);
 
-  // The running recording saves nothing: `why` shows over the strip's top left corner until
-  // it is "" again.
+  // The running recording saves nothing: `why` shows in a band along the strip's top until it
+  // is "" again; the strip is drawn whole below the band, so the notice hides no reading.
   void show_unsaved(const QString& why);
   const LiveStrip& strip() const { return strip_; }
+  // Where the strip's view is drawn: the whole picture, or below the notice's band.
+  QRect view_rect() const;
 
   QSize sizeHint() const override { return {818, 161}; }
 
