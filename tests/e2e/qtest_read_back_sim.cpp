@@ -58,6 +58,9 @@ struct Bit {
   int element;
   int mask;
   int value;  // the field's bits as the flag's image sets them
+  // Families whose mode rules are not tabled here: the window names a flag the mode does not
+  // allow as "<note> off: ...", and Program clears exactly the flags it names.
+  const char* note = nullptr;
 };
 struct ModeCode {
   const char* name;  // as the mode button shows it
@@ -89,6 +92,54 @@ const std::vector<Bit> kSingleRrFlags = {{"Hysteresis", 21, 0x80, 0x80}, {"Hyste
                                          {"Hysteresis Search", 23, 0x20, 0x20}, {"ARC", 21, 0x40, 0x40},
                                          {"AM", 24, 0x80, 0x80}, {"Sensor rate 130", 27, 0xFF, 49}};
 
+const std::vector<ModeCode> kDualRrModes = {
+    {"VVI", 0, 84},    {"VOO", 1, 68},    {"VVT", 2, 92},    {"OVO", 3, 80},    {"AAI", 4, 20},
+    {"AOO", 5, 4},     {"AAT", 6, 28},    {"OAO", 7, 16},    {"DDD", 8, 124},   {"VDD", 9, 120},
+    {"DOO", 10, 100},  {"DDI", 11, 116},  {"ODO", 12, 48},   {"DVI", 13, 52},   {"DDDR", 14, 252},
+    {"VDDR", 15, 248}, {"DOOR", 16, 228}, {"DDIR", 17, 244}, {"DVIR", 18, 180}, {"VVIR", 19, 212},
+    {"VOOR", 20, 196}, {"VVTR", 21, 220}, {"AAIR", 22, 148}, {"AOOR", 23, 132}, {"AATR", 24, 156},
+    {"OFF", 25, 0}};
+// ARC and anti-tachycardia therapy (element 26), the two hysteresis searches (28), automatic
+// polarity (33 bit 7); family 24 also the ventricular automatic measurement and AF (33 bits 5, 3).
+const std::vector<Bit> kDualRrFlags = {{"ARC", 26, 0x80, 0x80, "ARC"},
+                                       {"AT", 26, 0x40, 0x40, "A - Tachy Therapy"},
+                                       {"Hysteresis Search", 28, 0x80, 0x80, "Hysteresis Search"},
+                                       {"AV Hysteresis Search", 28, 0x40, 0x40, "AV Hysteresis Search"},
+                                       {"Auto Pol", 33, 0x80, 0x80, "Auto Pol"}};
+std::vector<Bit> family24_flags() {
+  std::vector<Bit> flags = kDualRrFlags;
+  flags.push_back({"V Auto Measure", 33, 0x20, 0x20, "V Auto Measure"});
+  flags.push_back({"AF", 33, 0x08, 0x08, "AF"});
+  return flags;
+}
+
+// The dual-chamber plus families keep the same mode codes and every feature flag of the layout.
+const std::vector<Bit> kPlusFlags = {
+    {"ARC", 26, 0x80, 0x80, "ARC"},
+    {"AT", 26, 0x40, 0x40, "A - Tachy Therapy"},
+    {"Hysteresis Search", 28, 0x80, 0x80, "Hysteresis Search"},
+    {"Auto Pol", 33, 0x80, 0x80, "Auto Pol"},
+    {"AV Hysteresis Search", 33, 0x40, 0x40, "AV Hysteresis Search"},
+    {"Night Rate", 34, 0x80, 0x80, "Night Rate"},
+    {"Auto Day rate", 35, 0x80, 0x80, "Auto Day rate"},
+    {"V Auto Measure", 36, 0x80, 0x80, "V Auto Measure"},
+    {"Lead Monitor", 36, 0x40, 0x40, "Lead Monitor"},
+    {"PVC", 36, 0x20, 0x20, "PVC"},
+    {"VSP", 36, 0x10, 0x10, "VSP"},
+    {"NCAP", 36, 0x08, 0x08, "NCAP"},
+    {"A Auto Measure", 36, 0x04, 0x04, "A Auto Measure"},
+    {"AF", 36, 0x02, 0x02, "AF"},
+    {"Rate Drop", 36, 0x01, 0x01, "Rate Drop"},
+    {"Bivent", 38, 0x80, 0x80, "Bivent"}};
+
+// With Bivent the V-V delay counts in the target upper rate's period: a sensor rate of 100 bpm
+// leaves it room beside the power-on delays.
+std::vector<Bit> plus_crt_flags() {
+  std::vector<Bit> flags = kPlusFlags;
+  flags.push_back({"Sensor rate 100", 26, 0x3F, 10});
+  return flags;
+}
+
 const std::vector<FlagSweep>& flag_sweeps() {
   static const std::vector<FlagSweep> sweeps = {
       // Single chamber without automatic measurement or rate drop (those are family 9's).
@@ -108,6 +159,10 @@ const std::vector<FlagSweep>& flag_sweeps() {
        {{"Rate Drop", 19, 0x01, 0x01}, {"AM", 19, 0x80, 0x80}, {"Amplitude", 21, 0x3F, 21},
         {"Intervention Rate", 27, 0xFF, 90}, {"Intervention Beats", 28, 0xFF, 60}, {"Upper Limit", 29, 0xFF, 70},
         {"Lower Limit", 30, 0xFF, 50}}},
+      {12, 19, 0xFC, kDualRrModes, kDualRrFlags},
+      {24, 19, 0xFC, kDualRrModes, family24_flags()},
+      {28, 19, 0xFC, kDualRrModes, kPlusFlags},
+      {21, 19, 0xFC, kDualRrModes, plus_crt_flags()},
       {13, 19, 0xF8, kSingleRrModes, kSingleRrFlags},
       {25, 19, 0xF8, kSingleRrModes, kSingleRrFlags},
       {27, 19, 0xF8, kSingleRrModes, kSingleRrFlags},
@@ -328,7 +383,14 @@ class ReadBackSim : public QObject {
 
         std::vector<int> expected = read;
         bool pending = false;
-        for (auto [e, bits] : cleared_by_mode(family, m.mode, read)) {
+        std::vector<std::pair<int, int>> cleared = cleared_by_mode(family, m.mode, read);
+        const QString title = w.windowTitle();
+        for (const Bit& b : sweep.flags) {
+          const QString off = QString::fromLatin1(b.note ? b.note : "") + QStringLiteral(" off: ");
+          if (b.note && (title.contains(u'(' + off) || title.contains(QStringLiteral("; ") + off)))
+            cleared.push_back({b.element, b.mask});
+        }
+        for (auto [e, bits] : cleared) {
           pending = pending || (expected[std::size_t(e - 19)] & bits) != 0;
           expected[std::size_t(e - 19)] &= ~bits;
         }
