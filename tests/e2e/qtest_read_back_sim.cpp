@@ -132,6 +132,34 @@ const std::vector<Bit> kPlusFlags = {
     {"Rate Drop", 36, 0x01, 0x01, "Rate Drop"},
     {"Bivent", 38, 0x80, 0x80, "Bivent"}};
 
+// The single-chamber plus families: the plus layout's single-chamber modes and flags, and the
+// hysteresis values a mode without hysteresis clears.
+const std::vector<ModeCode> kPlusSingleModes = {
+    {"VVI", 0, 84},    {"VOO", 1, 68},    {"VVT", 2, 92},    {"OVO", 3, 80},    {"AAI", 4, 20},
+    {"AOO", 5, 4},     {"AAT", 6, 28},    {"OAO", 7, 16},    {"VVIR", 19, 212}, {"VOOR", 20, 196},
+    {"VVTR", 21, 220}, {"AAIR", 22, 148}, {"AOOR", 23, 132}, {"AATR", 24, 156}, {"OFF", 25, 0}};
+std::vector<Bit> plus_single_flags() {
+  std::vector<Bit> flags;
+  for (const Bit& b : kPlusFlags)
+    if (std::string(b.name) != "Bivent") flags.push_back(b);
+  flags.push_back({"Hysteresis", 23, 0x0F, 0x03, "Hysteresis"});
+  flags.push_back({"AV Hysteresis", 29, 0xE0, 0x00, "AV Hysteresis"});
+  return flags;
+}
+
+// Family 16 has no night rate to stand aside for, so Rate Drop stays on: its settings as its
+// rules take them beside a basic rate of 60 bpm (index 15): intervention rate index 20, limits
+// 100 and 80 bpm (indexes 35 and 25, stored less 10 and 5), detections 11 and 2 beats.
+std::vector<Bit> family16_flags() {
+  std::vector<Bit> flags = plus_single_flags();
+  flags.push_back({"Rate 60", 28, 0x7F, 15});
+  flags.push_back({"Intervention Rate", 37, 0x1F, 20});
+  flags.push_back({"Upper Limit", 38, 0x1F, 25});
+  flags.push_back({"Lower Limit", 39, 0x1F, 20});
+  flags.push_back({"Detections", 40, 0xFF, 0x20 | 10});
+  return flags;
+}
+
 // With Bivent the V-V delay counts in the target upper rate's period: a sensor rate of 100 bpm
 // leaves it room beside the power-on delays.
 std::vector<Bit> plus_crt_flags() {
@@ -163,6 +191,8 @@ const std::vector<FlagSweep>& flag_sweeps() {
       {24, 19, 0xFC, kDualRrModes, family24_flags()},
       {28, 19, 0xFC, kDualRrModes, kPlusFlags},
       {21, 19, 0xFC, kDualRrModes, plus_crt_flags()},
+      {19, 19, 0xFC, kPlusSingleModes, plus_single_flags()},
+      {16, 19, 0xFC, kPlusSingleModes, family16_flags()},
       {13, 19, 0xF8, kSingleRrModes, kSingleRrFlags},
       {25, 19, 0xF8, kSingleRrModes, kSingleRrFlags},
       {27, 19, 0xF8, kSingleRrModes, kSingleRrFlags},
@@ -401,7 +431,7 @@ class ReadBackSim : public QObject {
         for (int e = 0; e < f->param_bytes; ++e)
           QVERIFY2(held[std::size_t(e)] == expected[std::size_t(e)],
                    (which + " element " + QByteArray::number(19 + e) + ": " + QByteArray::number(held[std::size_t(e)]) +
-                    " for " + QByteArray::number(expected[std::size_t(e)]))
+                    " for " + QByteArray::number(expected[std::size_t(e)]) + "; named: " + title.toUtf8())
                        .constData());
         QVERIFY2(r.box.asked.empty(), (which + ": " + QByteArray::fromStdString(first_text(r.box.asked))).constData());
       }
