@@ -19,6 +19,11 @@ namespace {
 constexpr int kLastReplyPosition = 98;
 constexpr int kAcceptLength = 1;  // the acceptance carries the echo only
 
+// What the encoder makes its image from, and for which implant.
+RefusedSet set_in_hand(const ProgramState& st) {
+  return {st.model_code, st.serial_no, st.par, st.rate_hyst_on, st.av_hyst_on};
+}
+
 // LinkLostDone: a nested interrogation has already run the link-lost exit.
 // Unanswered: ended by the user after a request that got no reply; the implant may or may not
 // hold the values sent.
@@ -72,6 +77,7 @@ Next attempt(CommandContext& c) {
   const CodecResult coded = is_plus_family(st.model_code) ? encode_plus_params(st) : encode_params(st);
   if (!coded.ok()) {
     qCWarning(lcCommands) << "programming: image not made:" << coded.describe().c_str();
+    st.refused_set = set_in_hand(st);  // withheld until the clinician changes the set
     return local_error(c, issues_text(coded, st.model_code));
   }
   if (coded.show_activity) fx.show_activity_entry();
@@ -123,7 +129,8 @@ Next attempt(CommandContext& c) {
 
 bool program_allowed(const ProgramState& st) {
   return !is_unknown_model(st.model_code) && find_family(st.model_code) != nullptr && st.serial_no != 65535 &&
-         programming_byte_count(st.model_code) > 0;
+         programming_byte_count(st.model_code) > 0 && !st.rules_refuse &&
+         !(st.refused_set && *st.refused_set == set_in_hand(st));
 }
 
 CommandEnd on_program_clicked(CommandContext& c) {

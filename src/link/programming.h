@@ -5,6 +5,8 @@
 
 // Whether Program may be offered: an implant of a known family, identified by an interrogation
 // or a log (a real serial number, not the offline 65535), for which a programming layout exists.
+// Never while the rule check refuses the set (or its box is still up), nor while the working set
+// is one the encoder could not make an image of.
 // The main window enables program_button, its toolbar button and menu entry only when this holds.
 bool program_allowed(const ProgramState& st);
 

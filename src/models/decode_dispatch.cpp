@@ -53,8 +53,21 @@ DecodeOutcome decode_params(ProgramState& st, ImageSource source, UnreadNotice n
   return out;
 }
 
+namespace {
+
+// A value the implant does not use just now: the rate-drop settings while Rate Drop is off. It
+// is kept as read all the same, and shows "---" once Rate Drop is switched on.
+bool in_use(const ProgramState& st, const CodecIssue& issue) {
+  const bool rate_drop_value = issue.field.rfind("rdrop_", 0) == 0 && issue.field != "rdrop_on";
+  return !rate_drop_value || st.par.rdrop_on == 1;
+}
+
+}  // namespace
+
 std::string unread_notice(const ProgramState& st, const CodecResult& result, ImageSource source) {
-  const std::vector<std::string> labels = unread_labels(result, st.model_code);
+  CodecResult used = result;
+  std::erase_if(used.issues, [&](const CodecIssue& i) { return !in_use(st, i); });
+  const std::vector<std::string> labels = unread_labels(used, st.model_code);
   if (labels.empty()) return {};
   MessageRequest box;
   const bool urgent = result.urgent && source == ImageSource::implant;

@@ -49,7 +49,8 @@ DecodeOutcome decode_params(ProgramState& st, ImageSource source = ImageSource::
 // The one message after a decode that could not read every field: the fields by name, that they
 // show "---" and go back as read. An invalid mode byte of 12, 24 and the plus families read from
 // the implant puts the advice to press Urgent (text 135) first. Nothing is shown when every
-// field was read. Returns the message shown (empty: none).
+// field was read. The rate-drop settings are named only while Rate Drop is on (they are not in
+// use otherwise). Returns the message shown (empty: none).
 std::string unread_notice(const ProgramState& st, const CodecResult& result, ImageSource source);
 
 // The same for the threshold-test result texts; families without a threshold decoder leave the

@@ -1,5 +1,7 @@
 #include "models/param_twins.h"
 
+#include "common/families.h"
+
 namespace {
 
 // The three flags whose twins hold 1/0 for the working -1/0.
@@ -14,6 +16,8 @@ void save_para(ModelState& st) {
   st.pm.dyn_avi_on = twin_of_flag(st.par.dyn_avi_on);
   st.pm.arc_on = twin_of_flag(st.par.arc_on);
   st.pm.mri_on = twin_of_flag(st.par.mri_on);
+  st.pm_rate_hyst_on = st.rate_hyst_on;
+  st.hyst_held_by_mode.reset();
   st.params_reloaded = true;
   st.screen_changes.clear();  // nothing is pending any more
 }
@@ -23,6 +27,10 @@ void restore_from_twins(ModelState& st) {
   st.par.dyn_avi_on = st.pm.dyn_avi_on == 1 ? -1 : 0;
   st.par.arc_on = st.pm.arc_on == 1 ? -1 : 0;
   st.par.mri_on = st.pm.mri_on != 0 ? -1 : 0;
+  // Where it is the implant's hysteresis switch, it goes back with the rest; elsewhere the
+  // screens set it from the mode.
+  if (is_single_rr_family(st.model_code)) st.rate_hyst_on = st.pm_rate_hyst_on;
+  st.hyst_held_by_mode.reset();
   st.params_reloaded = true;
   st.screen_changes.clear();
 }

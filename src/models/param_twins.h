@@ -4,10 +4,12 @@
 
 #include "common/state/model_state.h"
 
-// Copies the 71 working values into their twins, in the fixed order; params_changed untouched.
+// Copies the 71 working values into their twins, in the fixed order, and rate_hyst_on into
+// pm_rate_hyst_on; params_changed untouched.
 // Both copies mark the working set as reloaded (params_reloaded).
 void save_para(ModelState& st);
 
 // Cancel's copy: every working value from its twin; the 1/0 twins of dyn_avi_on and arc_on
-// give -1 for 1 and 0 otherwise, the twin of mri_on gives -1 for any non-zero value.
+// give -1 for 1 and 0 otherwise, the twin of mri_on gives -1 for any non-zero value. On the
+// single-chamber rate-responsive families rate_hyst_on comes back from pm_rate_hyst_on.
 void restore_from_twins(ModelState& st);

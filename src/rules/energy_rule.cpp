@@ -29,19 +29,25 @@ Reading output_reading(const PanelModel& panel, Ctl c) {
   return leading_number(panel[c].caption.trimmed(), 3);
 }
 
-// E = a x w x 10 >= 76, exactly. A caption that is no number counts as 0 where it means no
-// output: the amplitude "OFF", or a control the family does not show. On a shown control any
-// other text is a reading the check cannot vouch for, and the pair counts as broken.
+// No number in the caption: 0 where it means no output (the amplitude "OFF", an empty caption:
+// a value the family does not hold, such as the LV amplitude of family 6, or a control the family
+// does not show). On a shown control any other text ("---") is a reading the check cannot vouch
+// for, and the pair counts as broken.
+bool reads_as_zero(const PanelModel& panel, Ctl c) {
+  return panel[c].caption.trimmed().isEmpty() || !shown(panel, c);
+}
+
+// E = a x w x 10 >= 76, exactly.
 bool pair_breaks(const PanelModel& panel, const OutputPair& p) {
   if (panel[p.amp].caption.trimmed().left(3) == u"OFF") return false;
   Reading a = output_reading(panel, p.amp);
   Reading w = output_reading(panel, p.pw);
   if (!a.ok) {
-    if (shown(panel, p.amp)) return true;
+    if (!reads_as_zero(panel, p.amp)) return true;
     a = Reading::whole(0);
   }
   if (!w.ok) {
-    if (shown(panel, p.pw)) return true;
+    if (!reads_as_zero(panel, p.pw)) return true;
     w = Reading::whole(0);
   }
   // a x w x 10 >= 76 with both held in ten-thousandths.

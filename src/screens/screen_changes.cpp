@@ -96,19 +96,42 @@ const char* label_of(F field) {
   return "";
 }
 
-std::string note_text(F field, int value, const QString& cause) {
-  const QString text = QString::fromLatin1(label_of(field)) +
+std::string note_text(const char* label, int value, const QString& cause) {
+  const QString text = QString::fromLatin1(label) +
                        (value != 0 ? QStringLiteral(" on: ") : QStringLiteral(" off: ")) + cause;
   return text.toStdString();
+}
+
+std::string note_text(F field, int value, const QString& cause) { return note_text(label_of(field), value, cause); }
+
+// The hysteresis switch of the single-chamber rate-responsive families is no working-set field:
+// its note has no field. A mode without hysteresis holds it off (given back by the next mode
+// that has it), so it stands only in such a mode.
+void note_hysteresis_switch(ProgramState& st, const QString& mode) {
+  auto& notes = st.screen_changes;
+  const auto at = std::find_if(notes.begin(), notes.end(), [](const ScreenChange& c) { return c.field == nullptr; });
+  if (!is_single_rr_family(st.model_code) || !st.hyst_held_by_mode || st.rate_hyst_on == st.pm_rate_hyst_on) {
+    if (at != notes.end()) notes.erase(at);
+    return;
+  }
+  ScreenChange note{nullptr, st.rate_hyst_on,
+                    note_text("Hysteresis", st.rate_hyst_on, QStringLiteral("not available in ") + mode)};
+  if (at != notes.end())
+    *at = std::move(note);  // where it was first named
+  else
+    notes.push_back(std::move(note));
 }
 
 }  // namespace
 
 void note_screen_changes(ProgramState& st, const ParamSet& before, const QString& mode) {
+  note_hysteresis_switch(st, mode);
   const ParamSet twins = as_twins(st.par);
   auto pending = [&](F f) { return twins.*f != st.pm.*f; };
   auto& notes = st.screen_changes;
-  auto gone = [&](const ScreenChange& c) { return st.par.*(c.field) != c.value || !pending(c.field); };
+  auto gone = [&](const ScreenChange& c) {
+    return c.field != nullptr && (st.par.*(c.field) != c.value || !pending(c.field));
+  };
   notes.erase(std::remove_if(notes.begin(), notes.end(), gone), notes.end());
   for (const Watched& w : kWatched) {
     const int now = st.par.*(w.field);
@@ -124,6 +147,7 @@ void note_screen_changes(ProgramState& st, const ParamSet& before, const QString
 
 void rename_screen_changes(ProgramState& st, const ParamSet& again, const QString& mode) {
   for (ScreenChange& c : st.screen_changes) {
+    if (c.field == nullptr) continue;  // named when made, by the mode that holds it
     if (again.*(c.field) == c.value) {
       c.text = note_text(c.field, c.value, why(st, c.field, mode));
       continue;
@@ -139,6 +163,7 @@ void rename_screen_changes(ProgramState& st, const ParamSet& again, const QStrin
 ParamSet with_noted_at_implant(const ProgramState& st) {
   ParamSet p = st.par;
   for (const ScreenChange& c : st.screen_changes) {
+    if (c.field == nullptr) continue;
     const int twin = st.pm.*(c.field);
     // The -1/0 flags hold 1/0 in their twins.
     const bool flag = c.field == &ParamSet::arc_on || c.field == &ParamSet::dyn_avi_on;

@@ -225,6 +225,9 @@ void MarvikDR_screen(ProgramState& st, PanelModel& pm, ScreenHost& host) {
   }
 
   mode_step(s);
+  // Family 24 measures no ventricular threshold in these modes, and Program sends its automatic
+  // measurement off: off here already, so it is pending and named like the mode's other changes.
+  if (code24 && in(p.mode_idx, {1, 3, 4, 5, 6, 7, 10, 12, 16, 20, 22, 23, 24, 25})) p.am_v_on = 0;
   toggle_antitachy_frame(pm);
   caption_step(s);
 

@@ -2,6 +2,7 @@
 // of buttons whatever the chamber; the atrial frames are hidden and the ventricular ones moved
 // up into their places. Mode rules apply in order, a later one overriding an earlier.
 
+#include "common/families.h"
 #include "common/numbers.h"
 #include "screens/family_screen.h"
 #include "screens/plus_groups.h"
@@ -209,6 +210,8 @@ void SSIR_N_screen(ProgramState& st, PanelModel& pm, ScreenHost& host) {
   s.disable({C::upper_rate_mode_button, C::arc_box});
   mode_rules(s);
   captions(s);
+  // Family 16 has no night rate: an implant holding it on has it switched off here, named.
+  if (!is_plus_rr_family(st.model_code)) st.par.night_on = st.par.auto_day_on = 0;
   night_group(s);
   feature_boxes(s);
   rate_drop_group(s);

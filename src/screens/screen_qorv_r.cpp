@@ -68,10 +68,19 @@ void mode_block(Screen& s) {
   for (Ctl c : row->hidden) s.pm[c].visible = false;
   for (Ctl c : row->shown) s.pm[c].visible = true;
   if (row->activity) s.menu_visible(MenuEntry::act, true);
+  auto& st = s.st;
   if (row->hyst_off) {
+    // Switched off here, not by the clinician: kept to be given back by the next mode that has
+    // hysteresis, and pending meanwhile where the implant holds it on.
+    if (!st.hyst_held_by_mode && (st.rate_hyst_on != 0 || p.hyst_search_on != 0))
+      st.hyst_held_by_mode = HeldHysteresis{st.rate_hyst_on, p.hyst_search_on};
     s.hide({C::hysteresis_search_box});
-    s.st.rate_hyst_on = 0;
+    st.rate_hyst_on = 0;
     p.hyst_search_on = 0;
+  } else if (st.hyst_held_by_mode) {
+    st.rate_hyst_on = st.hyst_held_by_mode->rate_hyst_on;
+    p.hyst_search_on = st.hyst_held_by_mode->hyst_search_on;
+    st.hyst_held_by_mode.reset();
   }
   if (row->mode == 25) {
     p.dyn_avi_on = 0;

@@ -492,10 +492,11 @@ class ImplantChangeSim : public QObject {
     QCOMPARE(colour, PanelColour::Red);
   }
 
-  // A family-9 implant at its nominal set holds rate-drop codes no list has: the box naming
-  // them stands over the implant's own panel, not over the screen of the start.
+  // A family-9 implant with Rate Drop on at its nominal set holds rate-drop codes no list has:
+  // the box naming them stands over the implant's own panel, not over the screen of the start.
   void theUnreadNoticeStandsOverTheImplantsValues() {
     AppOnSim a(9, 777, true);  // the window's own boxes
+    QVERIFY(put_implant(a.sim(), 9, 777, {{19, 0xFF, 0x01}}));
     QVERIFY(a.started());
     auto serial = [&] { return qobject_cast<QLabel*>(a.w().panel()->widget(Ctl::serial_label))->text(); };
     const QString start_serial = serial();

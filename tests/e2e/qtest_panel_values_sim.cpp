@@ -260,6 +260,107 @@ class PanelValuesSim : public QObject {
     QVERIFY(a.w().command_button(Ctl::program_button)->toolTip().isEmpty());
   }
 
+  // Single-chamber rate-responsive implants in VVI with hysteresis on (element 21 bit 7, 10 bpm):
+  // a mode without hysteresis picked switches it off, pending and named; VVI picked again gives
+  // it back as the implant holds it, and Program then sends the implant's own set. Programmed
+  // in the mode without it (by the wand's key), the implant's hysteresis goes off as named.
+  void hysteresisOverAModeWithoutItIsNamedOrGivenBack_data() {
+    QTest::addColumn<int>("family");
+    QTest::addColumn<QString>("then");
+    for (int family : {13, 25, 27, 29, 30}) {
+      QTest::newRow(qPrintable(QStringLiteral("%1, VVI again, Program").arg(family))) << family << "back";
+      QTest::newRow(qPrintable(QStringLiteral("%1, wand key in VOO").arg(family))) << family << "key";
+    }
+  }
+  void hysteresisOverAModeWithoutItIsNamedOrGivenBack() {
+    QFETCH(int, family);
+    QFETCH(QString, then);
+    AppOnSim a(family, 810);
+    a.box.answer("save parameters", {2});
+    QVERIFY(a.started());
+    QVERIFY(put_implant(a.sim(), family, 810, {{19, 0x07, 88}, {21, 0x3F, 0x80}, {22, 0, 5}}));
+    const std::vector<int> read = sim_image(a.sim());
+    QVERIFY(a.interrogate(family, 810));
+    QCOMPARE(a.caption(Ctl::hysteresis_button), QStringLiteral(" 10 bpm"));
+    QCOMPARE(a.st().params_changed, 0);
+
+    QVERIFY(pick(a, Ctl::mode_button, QStringLiteral("VOO")));
+    const QString named = QStringLiteral("Hysteresis off: not available in VOO");
+    QVERIFY2(a.w().windowTitle().contains(QStringLiteral("  * (") + named), qPrintable(a.w().windowTitle()));
+    QVERIFY2(a.w().command_button(Ctl::program_button)->toolTip().contains(named),
+             qPrintable(a.w().command_button(Ctl::program_button)->toolTip()));
+    QVERIFY(a.w().command_button(Ctl::program_button)->isEnabled());
+
+    std::vector<int> expected = read;
+    if (then == u"back") {
+      QVERIFY(pick(a, Ctl::mode_button, QStringLiteral("VVI")));
+      QCOMPARE(a.caption(Ctl::hysteresis_button), QStringLiteral(" 10 bpm"));
+      QCOMPARE(a.w().panel()->button(Ctl::hysteresis_button)->foreColour(), PanelColour::Black);
+      QCOMPARE(a.st().params_changed, 0);
+      QVERIFY2(!a.w().windowTitle().contains(u'*'), qPrintable(a.w().windowTitle()));
+      QVERIFY(program_sent(a));
+    } else {
+      const int before = count_of(a.sim().log_text(), kProgramRequest);
+      QVERIFY(control(a.sim(), "key program"));
+      QVERIFY(QTest::qWaitFor(
+          [&] { return count_of(a.sim().log_text(), kProgramRequest) > before && !a.st().command_running; }, 8000));
+      expected[0] = (expected[0] & 0x07) | 80;  // VOO
+      expected[2] &= ~0x80;
+      QTRY_VERIFY_WITH_TIMEOUT(!a.w().windowTitle().contains(named), 3000);
+    }
+    const std::vector<int> held = sim_image(a.sim());
+    for (int e = 19; e <= 29; ++e) QCOMPARE(element(held, e), element(expected, e));
+    QVERIFY2(other_boxes(a, {}).isEmpty(), qPrintable(other_boxes(a, {}).join(u'|')));
+  }
+
+  // Family 6 in each mode that paces the left ventricle: Bivent switched on by the clinician
+  // (the panel's Bivent button, by mouse) shows the LV group with no rule box and nothing red,
+  // and the wand's program key sends it; read again, it stands as sent.
+  void biventSwitchedOnIsProgrammedOnFamily6_data() {
+    QTest::addColumn<int>("mode_code");
+    QTest::addColumn<QString>("mode");
+    QTest::newRow("DDD") << 48 << "DDD";
+    QTest::newRow("VDD") << 33 << "VDD";
+    QTest::newRow("DOO") << 40 << "DOO";
+    QTest::newRow("DDI") << 34 << "DDI";
+  }
+  void biventSwitchedOnIsProgrammedOnFamily6() {
+    QFETCH(int, mode_code);
+    QFETCH(QString, mode);
+    AppOnSim a(6, 820);
+    a.box.answer("save parameters", {2});
+    QVERIFY(a.started());
+    QVERIFY(put_implant(a.sim(), 6, 820, {{24, 0x40, mode_code}}));
+    const std::vector<int> read = sim_image(a.sim());
+    QVERIFY(a.interrogate(6, 820));
+    QCOMPARE(a.caption(Ctl::mode_button).trimmed(), mode);
+    QCOMPARE(a.caption(Ctl::bivent_button).trimmed(), QStringLiteral("OFF"));
+    a.box.asked.clear();
+
+    QTest::mouseClick(a.w().panel()->button(Ctl::bivent_button), Qt::LeftButton, {}, QPoint(4, 4));
+    QCOMPARE(a.caption(Ctl::bivent_button).trimmed(), QStringLiteral("ON"));
+    for (Ctl c : {Ctl::lv_amplitude_button, Ctl::lv_pulse_width_button})
+      QVERIFY2(a.w().panel()->button(c)->isVisibleTo(a.w().panel()), PanelModel::key(c).toUtf8());
+    QVERIFY2(a.box.asked.empty(), a.box.asked.empty() ? "" : a.box.asked.front().text.c_str());
+    for (FlatButton* b : a.w().panel()->findChildren<FlatButton*>())
+      QVERIFY2(!b->isVisibleTo(a.w().panel()) || b->foreColour() != PanelColour::Red, qPrintable(b->objectName()));
+    QVERIFY(a.w().command_button(Ctl::program_button)->isEnabled());
+
+    const int before = count_of(a.sim().log_text(), kProgramRequest);
+    QVERIFY(control(a.sim(), "key program"));
+    QVERIFY(QTest::qWaitFor(
+        [&] { return count_of(a.sim().log_text(), kProgramRequest) > before && !a.st().command_running; }, 8000));
+    std::vector<int> expected = read;
+    expected[24 - 19] |= 0x80;
+    const std::vector<int> held = sim_image(a.sim());
+    for (int e = 19; e <= 29; ++e) QCOMPARE(element(held, e), element(expected, e));
+
+    QVERIFY(a.interrogate(6, 820));
+    QCOMPARE(a.caption(Ctl::bivent_button).trimmed(), QStringLiteral("ON"));
+    QCOMPARE(a.st().params_changed, 0);
+    QVERIFY2(a.box.asked.empty(), a.box.asked.empty() ? "" : a.box.asked.front().text.c_str());
+  }
+
   // Families 5 to 8 and 10: the atrial refractory period chosen above the PVARP in AAI, then DOO,
   // then Program. The rule refuses the pair in its own words, marks the two buttons where the
   // clinician can choose again, and nothing is sent; no box names an internal value.

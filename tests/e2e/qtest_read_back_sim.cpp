@@ -5,6 +5,8 @@
 #include <QDir>
 #include <QTemporaryDir>
 #include <QtTest>
+#include <algorithm>
+#include <initializer_list>
 #include <sstream>
 
 #include "../sim/sim_fixture.h"
@@ -48,6 +50,184 @@ bool arc_cleared(int family) {
 // Where the ARC bit lies: element 26 bit 7 on 12 and 24, element 21 bit 6 on 13..30.
 std::pair<int, int> arc_bit(int family) {
   return family == 12 || family == 24 ? std::pair{26, 128} : std::pair{21, 64};
+}
+
+// The image layouts' own tables: where a family keeps its mode and its feature flags.
+struct Bit {
+  const char* name;
+  int element;
+  int mask;
+  int value;  // the field's bits as the flag's image sets them
+  // Families whose mode rules are not tabled here: the window names a flag the mode does not
+  // allow as "<note> off: ...", and Program clears exactly the flags it names.
+  const char* note = nullptr;
+};
+struct ModeCode {
+  const char* name;  // as the mode button shows it
+  int mode;          // index in the mode list
+  int code;  // the mode field's bits
+};
+struct FlagSweep {
+  int family;
+  int mode_element, mode_mask;
+  std::vector<ModeCode> modes;
+  std::vector<Bit> flags;  // every feature flag of the family, all set in the flag image
+};
+
+const std::vector<ModeCode> kDualModes = {{"VVI", 0, 16},  {"VOO", 1, 24},  {"VVT", 2, 20}, {"ODO", 7, 36},
+                                          {"AAI", 4, 0},   {"AOO", 5, 8},   {"AAT", 6, 4},  {"DDD", 8, 48},
+                                          {"VDD", 9, 33},  {"DOO", 10, 40}, {"DDI", 11, 34}};
+const std::vector<ModeCode> kSingleModes = {{"VVI", 0, 88}, {"VOO", 1, 80}, {"VVT", 2, 120}, {"OVO", 3, 72},
+                                            {"AAI", 4, 24}, {"AOO", 5, 16}, {"AAT", 6, 56},  {"OAO", 7, 8}};
+const std::vector<ModeCode> kFamily11Modes = {{"VVI", 0, 91}, {"VOO", 1, 83}, {"VVT", 2, 123}, {"OVO", 3, 75},
+                                              {"AAI", 4, 27}, {"AOO", 5, 19}, {"AAT", 6, 59},  {"OAO", 7, 11}};
+const std::vector<ModeCode> kSingleRrModes = {
+    {"VVI", 0, 88},    {"VOO", 1, 80},    {"VVT", 2, 120},   {"OVO", 3, 72},    {"AAI", 4, 24},
+    {"AOO", 5, 16},    {"AAT", 6, 56},    {"OAO", 7, 8},     {"VVIR", 19, 216}, {"VOOR", 20, 208},
+    {"VVTR", 21, 248}, {"AAIR", 22, 152}, {"AOOR", 23, 144}, {"AATR", 24, 184}, {"OOO", 25, 0}};
+
+// Hysteresis on at 10 bpm with its search, ARC, automatic measurement (elements 21..24), and a
+// sensor rate of 130 bpm, at which ARC may work.
+const std::vector<Bit> kSingleRrFlags = {{"Hysteresis", 21, 0x80, 0x80}, {"Hysteresis 10 bpm", 22, 0x1F, 5},
+                                         {"Hysteresis Search", 23, 0x20, 0x20}, {"ARC", 21, 0x40, 0x40},
+                                         {"AM", 24, 0x80, 0x80}, {"Sensor rate 130", 27, 0xFF, 49}};
+
+const std::vector<ModeCode> kDualRrModes = {
+    {"VVI", 0, 84},    {"VOO", 1, 68},    {"VVT", 2, 92},    {"OVO", 3, 80},    {"AAI", 4, 20},
+    {"AOO", 5, 4},     {"AAT", 6, 28},    {"OAO", 7, 16},    {"DDD", 8, 124},   {"VDD", 9, 120},
+    {"DOO", 10, 100},  {"DDI", 11, 116},  {"ODO", 12, 48},   {"DVI", 13, 52},   {"DDDR", 14, 252},
+    {"VDDR", 15, 248}, {"DOOR", 16, 228}, {"DDIR", 17, 244}, {"DVIR", 18, 180}, {"VVIR", 19, 212},
+    {"VOOR", 20, 196}, {"VVTR", 21, 220}, {"AAIR", 22, 148}, {"AOOR", 23, 132}, {"AATR", 24, 156},
+    {"OFF", 25, 0}};
+// ARC and anti-tachycardia therapy (element 26), the two hysteresis searches (28), automatic
+// polarity (33 bit 7); family 24 also the ventricular automatic measurement and AF (33 bits 5, 3).
+const std::vector<Bit> kDualRrFlags = {{"ARC", 26, 0x80, 0x80, "ARC"},
+                                       {"AT", 26, 0x40, 0x40, "A - Tachy Therapy"},
+                                       {"Hysteresis Search", 28, 0x80, 0x80, "Hysteresis Search"},
+                                       {"AV Hysteresis Search", 28, 0x40, 0x40, "AV Hysteresis Search"},
+                                       {"Auto Pol", 33, 0x80, 0x80, "Auto Pol"}};
+std::vector<Bit> family24_flags() {
+  std::vector<Bit> flags = kDualRrFlags;
+  flags.push_back({"V Auto Measure", 33, 0x20, 0x20, "V Auto Measure"});
+  flags.push_back({"AF", 33, 0x08, 0x08, "AF"});
+  return flags;
+}
+
+// The dual-chamber plus families keep the same mode codes and every feature flag of the layout.
+const std::vector<Bit> kPlusFlags = {
+    {"ARC", 26, 0x80, 0x80, "ARC"},
+    {"AT", 26, 0x40, 0x40, "A - Tachy Therapy"},
+    {"Hysteresis Search", 28, 0x80, 0x80, "Hysteresis Search"},
+    {"Auto Pol", 33, 0x80, 0x80, "Auto Pol"},
+    {"AV Hysteresis Search", 33, 0x40, 0x40, "AV Hysteresis Search"},
+    {"Night Rate", 34, 0x80, 0x80, "Night Rate"},
+    {"Auto Day rate", 35, 0x80, 0x80, "Auto Day rate"},
+    {"V Auto Measure", 36, 0x80, 0x80, "V Auto Measure"},
+    {"Lead Monitor", 36, 0x40, 0x40, "Lead Monitor"},
+    {"PVC", 36, 0x20, 0x20, "PVC"},
+    {"VSP", 36, 0x10, 0x10, "VSP"},
+    {"NCAP", 36, 0x08, 0x08, "NCAP"},
+    {"A Auto Measure", 36, 0x04, 0x04, "A Auto Measure"},
+    {"AF", 36, 0x02, 0x02, "AF"},
+    {"Rate Drop", 36, 0x01, 0x01, "Rate Drop"},
+    {"Bivent", 38, 0x80, 0x80, "Bivent"}};
+
+// The single-chamber plus families: the plus layout's single-chamber modes and flags, and the
+// hysteresis values a mode without hysteresis clears.
+const std::vector<ModeCode> kPlusSingleModes = {
+    {"VVI", 0, 84},    {"VOO", 1, 68},    {"VVT", 2, 92},    {"OVO", 3, 80},    {"AAI", 4, 20},
+    {"AOO", 5, 4},     {"AAT", 6, 28},    {"OAO", 7, 16},    {"VVIR", 19, 212}, {"VOOR", 20, 196},
+    {"VVTR", 21, 220}, {"AAIR", 22, 148}, {"AOOR", 23, 132}, {"AATR", 24, 156}, {"OFF", 25, 0}};
+std::vector<Bit> plus_single_flags() {
+  std::vector<Bit> flags;
+  for (const Bit& b : kPlusFlags)
+    if (std::string(b.name) != "Bivent") flags.push_back(b);
+  flags.push_back({"Hysteresis", 23, 0x0F, 0x03, "Hysteresis"});
+  flags.push_back({"AV Hysteresis", 29, 0xE0, 0x00, "AV Hysteresis"});
+  return flags;
+}
+
+// Family 16 has no night rate to stand aside for, so Rate Drop stays on: its settings as its
+// rules take them beside a basic rate of 60 bpm (index 15): intervention rate index 20, limits
+// 100 and 80 bpm (indexes 35 and 25, stored less 10 and 5), detections 11 and 2 beats.
+std::vector<Bit> family16_flags() {
+  std::vector<Bit> flags = plus_single_flags();
+  flags.push_back({"Rate 60", 28, 0x7F, 15});
+  flags.push_back({"Intervention Rate", 37, 0x1F, 20});
+  flags.push_back({"Upper Limit", 38, 0x1F, 25});
+  flags.push_back({"Lower Limit", 39, 0x1F, 20});
+  flags.push_back({"Detections", 40, 0xFF, 0x20 | 10});
+  return flags;
+}
+
+// With Bivent the V-V delay counts in the target upper rate's period: a sensor rate of 100 bpm
+// leaves it room beside the power-on delays.
+std::vector<Bit> plus_crt_flags() {
+  std::vector<Bit> flags = kPlusFlags;
+  flags.push_back({"Sensor rate 100", 26, 0x3F, 10});
+  return flags;
+}
+
+const std::vector<FlagSweep>& flag_sweeps() {
+  static const std::vector<FlagSweep> sweeps = {
+      // Single chamber without automatic measurement or rate drop (those are family 9's).
+      {2, 19, 0x7E, kSingleModes, {}},
+      {3, 19, 0x7E, kSingleModes, {}},
+      {4, 19, 0x7E, kSingleModes, {}},
+      {11, 19, 0x7F, kFamily11Modes, {}},
+      // Dual chamber: family 7 has the 3.5 V outputs (element 29 bits 6 and 7).
+      {5, 24, 0x3F, kDualModes, {}},
+      {7, 24, 0x3F, kDualModes, {{"A 3.5 V", 29, 0x40, 0x40}, {"V 3.5 V", 29, 0x80, 0x80}}},
+      // Family 6: Bivent in element 24 bit 7, beside the mode.
+      {6, 24, 0x3F, kDualModes, {{"Bivent", 24, 0x80, 0x80}}},
+      // Family 9: Rate Drop (element 19 bit 0) with settings its rules take beside the basic
+      // rate of 70 bpm (intervention rate 120 bpm for 60 beats, limits 100 and 80 bpm), and
+      // automatic measurement (bit 7) at an amplitude that allows it (index 20).
+      {9, 19, 0x7E, kSingleModes,
+       {{"Rate Drop", 19, 0x01, 0x01}, {"AM", 19, 0x80, 0x80}, {"Amplitude", 21, 0x3F, 21},
+        {"Intervention Rate", 27, 0xFF, 90}, {"Intervention Beats", 28, 0xFF, 60}, {"Upper Limit", 29, 0xFF, 70},
+        {"Lower Limit", 30, 0xFF, 50}}},
+      {12, 19, 0xFC, kDualRrModes, kDualRrFlags},
+      {24, 19, 0xFC, kDualRrModes, family24_flags()},
+      {28, 19, 0xFC, kDualRrModes, kPlusFlags},
+      {21, 19, 0xFC, kDualRrModes, plus_crt_flags()},
+      {19, 19, 0xFC, kPlusSingleModes, plus_single_flags()},
+      {16, 19, 0xFC, kPlusSingleModes, family16_flags()},
+      {13, 19, 0xF8, kSingleRrModes, kSingleRrFlags},
+      {25, 19, 0xF8, kSingleRrModes, kSingleRrFlags},
+      {27, 19, 0xF8, kSingleRrModes, kSingleRrFlags},
+      {29, 19, 0xF8, kSingleRrModes, kSingleRrFlags},
+      {30, 19, 0xF8, kSingleRrModes, kSingleRrFlags},
+  };
+  return sweeps;
+}
+
+bool among(int v, std::initializer_list<int> set) { return std::find(set.begin(), set.end(), v) != set.end(); }
+
+std::string first_text(const std::vector<MessageRequest>& asked) { return asked.empty() ? std::string() : asked.front().text; }
+
+// The flags a mode does not allow, which the screen switches off (pending, named, and cleared by
+// Program): Bivent only in DDD, VDD, DOO and DDI; hysteresis only in VVI, VVT, AAI and AAT; ARC
+// only in VVIR, VVTR, AAIR and AATR with a sensor rate of 120 bpm or more.
+std::vector<std::pair<int, int>> cleared_by_mode(int family, int mode, const std::vector<int>& image) {
+  std::vector<std::pair<int, int>> cleared;  // element, bits
+  if (family == 6 && mode <= 7) cleared.push_back({24, 0x80});
+  if (family == 13 || family == 25 || family == 27 || family == 29 || family == 30) {
+    if (!among(mode, {0, 2, 4, 6})) {
+      cleared.push_back({21, 0x80});
+      cleared.push_back({23, 0x20});
+    }
+    if (!among(mode, {19, 21, 22, 24}) || 32 + 2 * image[27 - 19] < 120) cleared.push_back({21, 0x40});
+  }
+  return cleared;
+}
+
+// The shown parameter buttons and boxes painted red, by name.
+QStringList red_controls(MainWindow& w) {
+  QStringList red;
+  for (FlatButton* b : w.panel()->findChildren<FlatButton*>())
+    if (b->isVisibleTo(w.panel()) && b->foreColour() == PanelColour::Red) red << b->objectName() + "=" + b->caption();
+  return red;
 }
 
 }  // namespace
@@ -103,6 +283,22 @@ class ReadBackSim : public QObject {
         8000);
   }
 
+  // Interrogate and wait until the command has ended, whatever it found.
+  static bool interrogate_once(Running& r) {
+    const int before = count_of(r.sim.log_text(), "rx 01 ");
+    QTest::mouseClick(r.app->window().command_button(Ctl::interrogate_button), Qt::LeftButton);
+    return QTest::qWaitFor(
+        [&] { return count_of(r.sim.log_text(), "rx 01 ") > before && !r.app->state().command_running; }, 10000);
+  }
+
+  // A control line, taken by the simulator.
+  static bool control(Running& r, const std::string& line) {
+    const std::string logged = "control: " + line;
+    const int before = count_of(r.sim.log_text(), logged);
+    r.sim.command(line);
+    return QTest::qWaitFor([&] { return count_of(r.sim.log_text(), logged) > before; }, 3000);
+  }
+
   static void stop(Running& r) {
     r.app.reset();
     set_message_box(nullptr);
@@ -136,22 +332,16 @@ class ReadBackSim : public QObject {
 
       r.box.asked.clear();
       QVERIFY2(interrogate(r, family, f->default_serial), which);
-      // One message on family 9, whose stored rate-drop bytes name no entry: it names them, and
-      // gives no urgent advice (family 9 has none).
+      // No message, family 9 included: its stored rate-drop bytes name no entry, but Rate Drop
+      // is off, so they are not in use. They are kept as read, "---" where Rate Drop shows them.
+      const std::string first = r.box.asked.empty() ? std::string() : r.box.asked[0].text;
+      QVERIFY2(r.box.asked.empty(), (which + ": " + QByteArray::fromStdString(first)).constData());
       if (family == 9) {
-        QCOMPARE(r.box.asked.size(), std::size_t{1});
-        const QString text = QString::fromStdString(r.box.asked[0].text);
-        QVERIFY2(text.startsWith(QStringLiteral("Not readable: Rate Drop Intervention Rate, Rate Drop "
-                                                "Intervention Beats, Rate Drop Upper Limit.")),
-                 qPrintable(text));
-        QVERIFY(!text.contains(QStringLiteral("Urgent")));
+        QVERIFY(!w.panel()->button(Ctl::rate_drop_rate_button)->isVisibleTo(w.panel()));
         QCOMPARE(w.view().panel[Ctl::rate_drop_rate_button].caption, QStringLiteral("---"));
         QCOMPARE(w.view().panel[Ctl::rate_drop_duration_button].caption, QStringLiteral("---"));
         QCOMPARE(w.view().panel[Ctl::rate_drop_upper_button].caption, QStringLiteral("---"));
         QCOMPARE(w.view().panel[Ctl::rate_drop_lower_button].caption, QStringLiteral(" 60 BPM"));
-      } else {
-        const std::string first = r.box.asked.empty() ? std::string() : r.box.asked[0].text;
-        QVERIFY2(r.box.asked.empty(), (which + ": " + QByteArray::fromStdString(first)).constData());
       }
       QCOMPARE(r.app->state().params_changed, arc_cleared(family) ? 1 : 0);
       if (arc_cleared(family)) QCOMPARE(w.view().panel[Ctl::arc_box].colour, PanelColour::Blue);
@@ -166,14 +356,85 @@ class ReadBackSim : public QObject {
       }
       for (int e = 0; e < f->param_bytes; ++e)
         QVERIFY2(held[e] == expected[e], (which + " element " + QByteArray::number(19 + e)).constData());
-      QVERIFY2(r.box.asked.size() == (family == 9 ? 1u : 0u), which);
+      QVERIFY2(r.box.asked.empty(), which);
 
       // Read again: the same set, nothing pending, no message.
       r.box.asked.clear();
       QVERIFY2(interrogate(r, family, f->default_serial), which);
       QCOMPARE(r.app->state().params_changed, 0);
-      QVERIFY2(r.box.asked.size() == (family == 9 ? 1u : 0u), which);
+      QVERIFY2(r.box.asked.empty(), which);
     }
+    stop(r);
+  }
+
+  // Every mode the family offers, with its power-on flags and with every feature flag set: read
+  // through the window with no message and no red, then programmed back byte for byte, but for
+  // the flags the mode does not allow, which the screen switches off as a pending change that
+  // Program sends.
+  void everyModeWithEveryFlagReadsCleanAndProgramsBack_data() {
+    QTest::addColumn<int>("index");
+    for (std::size_t i = 0; i < flag_sweeps().size(); ++i)
+      QTest::newRow(qPrintable(QStringLiteral("family %1").arg(flag_sweeps()[i].family))) << int(i);
+  }
+  void everyModeWithEveryFlagReadsCleanAndProgramsBack() {
+    QFETCH(int, index);
+    const FlagSweep& sweep = flag_sweeps()[std::size_t(index)];
+    const int family = sweep.family;
+    const sim::Family* f = sim::find_family(family);
+    QVERIFY(f);
+    QDir(log_root()).removeRecursively();
+    create_family_folders();
+    Running r(family);
+    QVERIFY2(start(r), r.sim.error().c_str());
+    MainWindow& w = r.app->window();
+    for (const ModeCode& m : sweep.modes)
+      for (bool flags : {false, true}) {
+        if (flags && sweep.flags.empty()) continue;
+        const QByteArray which = QByteArray(m.name) + (flags ? " with every flag" : " as powered on");
+        QVERIFY2(control(r, "swap " + std::to_string(family)), which);
+        std::vector<int> image = sim_image(r.sim);
+        QVERIFY2(image.size() == 25, which);
+        auto put = [&](int e, int mask, int value) {
+          image[std::size_t(e - 19)] = (image[std::size_t(e - 19)] & ~mask) | value;
+          return control(r, "element " + std::to_string(e) + " " + std::to_string(image[std::size_t(e - 19)]));
+        };
+        QVERIFY2(put(sweep.mode_element, sweep.mode_mask, m.code), which);
+        if (flags)
+          for (const Bit& b : sweep.flags) QVERIFY2(put(b.element, b.mask, b.value), which + " " + b.name);
+        const std::vector<int> read = sim_image(r.sim);
+        QVERIFY2(read == image, which);
+
+        r.box.asked.clear();
+        QVERIFY2(interrogate_once(r), which);
+        QCOMPARE(r.app->state().serial_no, f->default_serial);
+        QVERIFY2(r.box.asked.empty(), (which + ": " + QByteArray::fromStdString(first_text(r.box.asked))).constData());
+        QVERIFY2(red_controls(w).isEmpty(), (which + ": " + red_controls(w).join(u' ').toUtf8()).constData());
+        QCOMPARE(w.view().panel[Ctl::mode_button].caption.trimmed(), QString::fromLatin1(m.name));
+
+        std::vector<int> expected = read;
+        bool pending = false;
+        std::vector<std::pair<int, int>> cleared = cleared_by_mode(family, m.mode, read);
+        const QString title = w.windowTitle();
+        for (const Bit& b : sweep.flags) {
+          const QString off = QString::fromLatin1(b.note ? b.note : "") + QStringLiteral(" off: ");
+          if (b.note && (title.contains(u'(' + off) || title.contains(QStringLiteral("; ") + off)))
+            cleared.push_back({b.element, b.mask});
+        }
+        for (auto [e, bits] : cleared) {
+          pending = pending || (expected[std::size_t(e - 19)] & bits) != 0;
+          expected[std::size_t(e - 19)] &= ~bits;
+        }
+        QVERIFY2(r.app->state().params_changed == (pending ? 1 : 0), which);
+        QVERIFY2(w.command_button(Ctl::program_button)->isEnabled(), which);
+        QVERIFY2(program(r), which);
+        const std::vector<int> held = sim_image(r.sim);
+        for (int e = 0; e < f->param_bytes; ++e)
+          QVERIFY2(held[std::size_t(e)] == expected[std::size_t(e)],
+                   (which + " element " + QByteArray::number(19 + e) + ": " + QByteArray::number(held[std::size_t(e)]) +
+                    " for " + QByteArray::number(expected[std::size_t(e)]) + "; named: " + title.toUtf8())
+                       .constData());
+        QVERIFY2(r.box.asked.empty(), (which + ": " + QByteArray::fromStdString(first_text(r.box.asked))).constData());
+      }
     stop(r);
   }
 

@@ -12,6 +12,35 @@
 
 using namespace e2e;
 
+namespace {
+
+// The panel button `opener` clicked, then the picker's value button that shows `caption`.
+bool pick(AppOnSim& a, Ctl opener, const QString& caption) {
+  QTest::mouseClick(a.w().panel()->button(opener), Qt::LeftButton, {}, QPoint(4, 4));
+  QWidget* picker = nullptr;
+  if (!QTest::qWaitFor(
+          [&] {
+            for (QWidget* top : QApplication::topLevelWidgets())
+              if (top->isVisible() && top->inherits("pickers::PickerWindow")) picker = top;
+            return picker != nullptr;
+          },
+          3000))
+    return false;
+  QStringList all;
+  for (FlatButton* b : picker->findChildren<FlatButton*>()) {
+    all << b->caption();
+    if (b->isVisible() && b->caption().trimmed() == caption) {
+      QTest::mouseClick(b, Qt::LeftButton, {}, QPoint(4, 4));
+      return QTest::qWaitFor([&] { return !picker->isVisible(); }, 3000);
+    }
+  }
+  qWarning("no %s in the picker: %s", qPrintable(caption), qPrintable(all.join(u'|')));
+  picker->close();
+  return false;
+}
+
+}  // namespace
+
 class WandKeyBoxes : public QObject {
   Q_OBJECT
 
@@ -99,6 +128,91 @@ class WandKeyBoxes : public QObject {
     QVERIFY(!a.st().implant_unconfirmed);
     QVERIFY(!a.w().windowTitle().contains(QStringLiteral("values not confirmed")));
     QVERIFY(a.w().command_button(Ctl::program_button)->isEnabled());
+  }
+
+  // A rule box up (basic rate 120 with upper rate 120 on family 12), closed by the wand's program
+  // key, its interrogate key, Escape, Enter or OK: nothing is programmed while the rules refuse
+  // the set, not by the key that closed the box, nor by Program after it. Once the clinician has
+  // changed the set so that it passes, Program sends it.
+  void nothingIsProgrammedWhileARuleRefusesTheSet_data() {
+    QTest::addColumn<QString>("closer");
+    QTest::newRow("the wand's program key") << "key program";
+    QTest::newRow("the wand's interrogate key") << "key interrogate";
+    QTest::newRow("Escape") << "escape";
+    QTest::newRow("Enter") << "enter";
+    QTest::newRow("OK by mouse") << "ok";
+  }
+  void nothingIsProgrammedWhileARuleRefusesTheSet() {
+    QFETCH(QString, closer);
+    AppOnSim a(12, 300, true);
+    QVERIFY(a.started());
+    QVERIFY(a.interrogate(12, 300));
+    const int pending_as_read = a.st().params_changed;  // ARC of the power-on image, off in DDD
+    RunningSim& sim = a.sim();
+    MessageBoxWindow& shown = a.app().message_box_window();
+    const std::vector<int> before = sim_image(sim);
+    const int programs = count_of(sim.log_text(), "rx 04 ");
+    const int interrogations = count_of(sim.log_text(), "rx 01 ");
+    const QString rule = QStringLiteral("Basic Rate should be less than Upper rate");
+    const QString shown_as_read = a.caption(Ctl::rate_bpm_button);
+
+    // The first box of the rule is closed as the row says; any later one with OK.
+    bool closed = false;
+    QTimer boxes;
+    boxes.setInterval(20);
+    QObject::connect(&boxes, &QTimer::timeout, [&] {
+      if (!shown.visible()) return;
+      MessageBoxDialog* box = shown.current();
+      if (closed || !box->text_label()->text().contains(rule)) {
+        box->press_first();
+        return;
+      }
+      closed = true;
+      if (closer.startsWith(u"key "))
+        sim.command(closer.toStdString());
+      else if (closer == u"escape")
+        QTest::keyClick(box, Qt::Key_Escape);
+      else if (closer == u"enter")
+        QTest::keyClick(box->first_button(), Qt::Key_Return);
+      else
+        QTest::mouseClick(box->first_button(), Qt::LeftButton);
+    });
+    boxes.start();
+    QVERIFY(pick(a, Ctl::upper_rate_button, QStringLiteral("120")));
+    QVERIFY(pick(a, Ctl::rate_bpm_button, QStringLiteral("120")) || closed);
+    QVERIFY(QTest::qWaitFor([&] { return closed && !shown.visible() && !a.st().command_running; }, 10000));
+    if (closer == u"key interrogate")
+      QVERIFY(QTest::qWaitFor(
+          [&] { return count_of(sim.log_text(), "rx 01 ") > interrogations && !a.st().command_running; }, 10000));
+    QTest::qWait(300);  // a key's program request would be on the wire by now
+
+    QCOMPARE(count_of(sim.log_text(), "rx 04 "), programs);
+    QCOMPARE(sim_image(sim), before);
+    if (closer == u"key interrogate") {
+      // The implant read again: its own set, which passes, and nothing was sent.
+      QCOMPARE(a.st().params_changed, pending_as_read);
+      QCOMPARE(a.caption(Ctl::rate_bpm_button), shown_as_read);
+      QVERIFY(a.w().command_button(Ctl::program_button)->isEnabled());
+      boxes.stop();
+      return;
+    }
+    QCOMPARE(a.panel()[Ctl::rate_bpm_button].colour, PanelColour::Red);
+    QVERIFY(!a.w().command_button(Ctl::program_button)->isEnabled());
+    QVERIFY(!a.w().action(QStringLiteral("tbprog"))->isEnabled());
+    // Neither the key again nor Program's own handler sends the refused set.
+    QVERIFY(control(sim, "key program"));
+    a.w().handlers().program();
+    QTest::qWait(300);
+    QCOMPARE(count_of(sim.log_text(), "rx 04 "), programs);
+
+    // The set changed so that it passes: Program sends it.
+    QVERIFY(pick(a, Ctl::rate_bpm_button, QStringLiteral("100")));
+    boxes.stop();
+    QTRY_VERIFY_WITH_TIMEOUT(a.w().command_button(Ctl::program_button)->isEnabled(), 3000);
+    a.program();
+    QTRY_VERIFY_WITH_TIMEOUT(count_of(sim.log_text(), "rx 04 ") == programs + 1 && !a.st().command_running, 8000);
+    QVERIFY(sim_image(sim) != before);
+    QCOMPARE(a.st().params_changed, 0);
   }
 };
 

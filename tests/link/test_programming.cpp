@@ -175,6 +175,31 @@ TEST_F(Programming, ValueOutsideItsListIsALocalErrorThatKeepsTheLink) {
   EXPECT_EQ(st.param_buf, image);
   EXPECT_EQ(fx.calls.back(), "watchdog 10000");
   EXPECT_EQ(fx.but_stats().back(), "but_stat 11");
+
+  // The same set again is refused before anything is made or asked; a changed set may go.
+  EXPECT_FALSE(program_allowed(st));
+  EXPECT_EQ(on_program_clicked(ctx), CommandEnd::NotAllowed);
+  EXPECT_EQ(box.asked.size(), 1u);
+  EXPECT_TRUE(port.writes.empty());
+  st.par.mode_idx = 0;
+  EXPECT_TRUE(program_allowed(st));
+  st.par.mode_idx = 999;
+  EXPECT_FALSE(program_allowed(st));
+  st.serial_no += 1;  // another implant: its own set
+  EXPECT_TRUE(program_allowed(st));
+}
+
+// While the rule check refuses the set, or its box is still up, Program sends nothing, whatever
+// calls it (the wand's key included).
+TEST_F(Programming, NothingWhileTheRulesRefuseTheSet) {
+  implant(11);
+  st.rules_refuse = true;
+  EXPECT_FALSE(program_allowed(st));
+  EXPECT_EQ(on_program_clicked(ctx), CommandEnd::NotAllowed);
+  EXPECT_TRUE(port.writes.empty());
+  EXPECT_TRUE(box.asked.empty());
+  st.rules_refuse = false;
+  EXPECT_TRUE(program_allowed(st));
 }
 
 TEST_F(Programming, TemporaryPacingWindowReopensAfterAcceptance) {

@@ -204,6 +204,7 @@ TEST(ChangeMarking, HysteresisRowsFollowTheSelectedHysteresis) {
     st.model_code = c.model_code;
     st.av_hyst_on = c.av_hyst_on;
     st.rate_hyst_on = c.rate_hyst_on;
+    st.pm_rate_hyst_on = c.rate_hyst_on;  // the implant holds the hysteresis shown
     c.edit(st.par);
     PanelModel pm = red_panel();
     mark_changed_params(st, pm);
@@ -211,6 +212,33 @@ TEST(ChangeMarking, HysteresisRowsFollowTheSelectedHysteresis) {
     EXPECT_EQ(pm[C::hysteresis_interval_button].colour, c.hysteresis_interval_button);
     EXPECT_EQ(pm[C::hysteresis_search_box].colour, c.hsrch);
     EXPECT_EQ(st.params_changed, 1);
+  }
+}
+
+// On the single-chamber rate-responsive families the hysteresis switch is the implant's: off
+// against the implant's on (or on against its off) is pending, its button blue; other families
+// choose the meaning of the hysteresis group by mode, which is no change.
+TEST(ChangeMarking, SingleRrHysteresisSwitchIsAChange) {
+  struct Case {
+    int model_code, rate_hyst_on, pm_rate_hyst_on;
+    PanelColour hysteresis_button;
+    int params_changed;
+  };
+  const Case cases[] = {
+      {13, 0, -1, PanelColour::Blue, 1},  {25, -1, 0, PanelColour::Blue, 1}, {27, 0, -1, PanelColour::Blue, 1},
+      {29, -1, -1, PanelColour::Black, 0}, {30, 0, 0, PanelColour::Black, 0}, {12, 0, -1, PanelColour::Black, 0},
+      {28, -1, 0, PanelColour::Black, 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.model_code);
+    ModelState st;
+    st.model_code = c.model_code;
+    st.rate_hyst_on = c.rate_hyst_on;
+    st.pm_rate_hyst_on = c.pm_rate_hyst_on;
+    PanelModel pm = red_panel();
+    mark_changed_params(st, pm);
+    EXPECT_EQ(pm[C::hysteresis_button].colour, c.hysteresis_button);
+    EXPECT_EQ(st.params_changed, c.params_changed);
   }
 }
 

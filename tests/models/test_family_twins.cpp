@@ -71,6 +71,23 @@ TEST(SavePara, LeavesTheUntwinnedValuesAlone) {
   EXPECT_EQ(st.model_code, 12);
 }
 
+// Where rate_hyst_on is the implant's own hysteresis switch (13, 25, 27, 29, 30), save_para
+// keeps the implant's value and Cancel puts it back; elsewhere Cancel leaves it to the screens.
+TEST(SavePara, TheHysteresisSwitchOfTheSingleRrFamiliesGoesBackWithCancel) {
+  for (int code : {13, 25, 27, 29, 30, 12, 28}) {
+    SCOPED_TRACE(code);
+    ModelState st;
+    st.model_code = code;
+    st.rate_hyst_on = -1;
+    save_para(st);
+    EXPECT_EQ(st.pm_rate_hyst_on, -1);
+    st.rate_hyst_on = 0;
+    restore_from_twins(st);
+    const bool single_rr = code != 12 && code != 28;
+    EXPECT_EQ(st.rate_hyst_on, single_rr ? -1 : 0);
+  }
+}
+
 TEST(Cancel, DropsEveryEdit) {
   ModelState st;
   st.par.mode_idx = 8;

@@ -45,9 +45,15 @@ INSTANTIATE_TEST_SUITE_P(
     Cases, UnreadNotice,
     ::testing::Values(
         NoticeCase{"PowerOnImageReadsCleanly", 25, {}, ImageSource::implant, "", ""},
-        NoticeCase{"Family9RateDropBytes", 9, {}, ImageSource::implant,
+        // Family 9's power-on rate-drop bytes name no entry: not in use while Rate Drop is off.
+        NoticeCase{"Family9RateDropOffNamesNothing", 9, {}, ImageSource::implant, "", ""},
+        NoticeCase{"Family9RateDropOffNamesWhatIsInUse", 9, {{20, 200}}, ImageSource::implant,
+                   "Not readable: Pulse Width" + kTail, "excl"},
+        NoticeCase{"Family9RateDropOnNamesItsValues", 9, {{19, 89}}, ImageSource::implant,
                    "Not readable: Rate Drop Intervention Rate, Rate Drop Intervention Beats, Rate Drop Upper "
                    "Limit" + kTail, "excl"},
+        NoticeCase{"Family9RateDropOnWithValuesReadNamesNothing", 9, {{19, 89}, {27, 60}, {28, 60}, {29, 50}},
+                   ImageSource::implant, "", ""},
         // Family 2's mode byte 0x02 is no mode of the list: named, and no urgent advice there.
         NoticeCase{"SingleChamberModeWithoutUrgentAdvice", 2, {{19, 2}, {20, 200}}, ImageSource::implant,
                    "Not readable: Mode, Pulse Width" + kTail, "excl"},

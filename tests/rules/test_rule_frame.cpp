@@ -76,7 +76,7 @@ TEST_F(FrameTest, EnergyTextOnceFirstWithoutCarriageReturnAndEveryBreakingPairRe
   EXPECT_FALSE(reds.count(Ctl::ventricular_amplitude_button));
 }
 
-TEST_F(FrameTest, UnreadableOutputCaptionOnAShownButtonIsReportedHiddenOneReadsZero) {
+TEST_F(FrameTest, UnreadableOutputCaptionOnAShownButtonIsReportedHiddenOrEmptyOneReadsZero) {
   cap(Ctl::ventricular_amplitude_button, "--");
   EXPECT_EQ(check().rule_msgs, kEnergy);
   EXPECT_EQ(red(), (Reds{Ctl::ventricular_amplitude_button, Ctl::ventricular_pulse_width_button}));
@@ -90,10 +90,20 @@ TEST_F(FrameTest, UnreadableOutputCaptionOnAShownButtonIsReportedHiddenOneReadsZ
   cap(Ctl::lv_amplitude_button, "");
   cap(Ctl::lv_pulse_width_button, "");
   EXPECT_EQ(check().rule_msgs, "");
-  // Shown again with an empty caption, it cannot be vouched for.
+  // Shown with an empty caption (the LV amplitude family 6 shows beside Bivent and holds no
+  // value for), it reads 0, however wide the pulse.
   panel[Ctl::lv_amplitude_frame].visible = true;
   panel[Ctl::lv_pulse_width_frame].visible = true;
-  EXPECT_EQ(check().rule_msgs, kEnergy);
+  cap(Ctl::lv_pulse_width_button, "1.5 ms");
+  EXPECT_EQ(check().rule_msgs, "");
+  EXPECT_TRUE(red().empty());
+  // "---" on a shown control is a value not read: it cannot be vouched for.
+  cap(Ctl::lv_amplitude_button, "---");
+  EXPECT_EQ(check().rule_msgs.rfind(kEnergy + "\rValues shown as --- were not read", 0), 0u);
+  EXPECT_EQ(red(), (Reds{Ctl::lv_amplitude_button, Ctl::lv_pulse_width_button}));
+  cap(Ctl::lv_amplitude_button, "  ");
+  cap(Ctl::lv_pulse_width_button, "---");
+  EXPECT_EQ(check().rule_msgs.rfind(kEnergy + "\rValues shown as --- were not read", 0), 0u);
   EXPECT_EQ(red(), (Reds{Ctl::lv_amplitude_button, Ctl::lv_pulse_width_button}));
 }
 

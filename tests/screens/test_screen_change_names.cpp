@@ -2,6 +2,8 @@
 // says why the change stands now (the mode or feature in hand), and says "was ..." once nothing
 // in hand forbids the implant's value any more.
 
+#include <iterator>
+
 #include "models/param_twins.h"
 #include "screen_fixture.h"
 
@@ -125,6 +127,77 @@ TEST_F(ScreenTest, NamingTheChangesShowsNothingAndChangesNothing) {
   EXPECT_EQ(pm[C::vsp_box].value, vsp_box);
   EXPECT_EQ(boxes.asked.size(), 1u);
   EXPECT_EQ(names(st), std::vector<std::string>{"VSP on: needed with A Auto Measure"});
+}
+
+// On the single-chamber rate-responsive families the hysteresis switch is the implant's own
+// value. A mode without hysteresis holds it off, pending and named; a mode with hysteresis gives
+// it back (search included) as the implant holds it. What the clinician chose is never given
+// back over: hysteresis switched off by the clinician stays off.
+TEST_F(ScreenTest, SingleRrHysteresisHeldOffByAModeComesBackWithTheNext) {
+  const int kWithout[] = {1, 3, 5, 7, 19, 20, 21, 22, 23, 24, 25};
+  const char* kNames[] = {"VOO", "OVO", "AOO", "OAO", "VVIR", "VOOR", "VVTR", "AAIR", "AOOR", "AATR", "OOO"};
+  for (int fam : {13, 25, 27, 29, 30})
+    for (int start : {0, 2, 4, 6})
+      for (std::size_t k = 0; k < std::size(kWithout); ++k) {
+        SCOPED_TRACE(std::to_string(fam) + " from " + std::to_string(start) + " over " + kNames[k]);
+        st = ProgramState{};
+        pm = PanelModel{};
+        family(fam);
+        st.par.mode_idx = start;
+        st.par.rr_urate_idx = 10;  // no ARC: nothing else the modes change
+        st.par.arc_on = 0;
+        st.par.hyst_idx = 5;
+        st.par.hyst_search_on = 1;
+        st.rate_hyst_on = -1;
+        save_para(st);  // as read from the implant
+        update();
+        ASSERT_TRUE(st.screen_changes.empty()) << names(st).front();
+        ASSERT_EQ(st.params_changed, 0);
+
+        st.par.mode_idx = kWithout[k];
+        update();
+        EXPECT_EQ(st.rate_hyst_on, 0);
+        EXPECT_EQ(names(st), (std::vector<std::string>{std::string("Hysteresis off: not available in ") + kNames[k],
+                                                       std::string("Hysteresis Search off: not available in ") + kNames[k]}));
+        EXPECT_EQ(st.params_changed, 1);
+
+        st.par.mode_idx = start;
+        update();
+        EXPECT_EQ(st.rate_hyst_on, -1);
+        EXPECT_EQ(st.par.hyst_search_on, 1);
+        EXPECT_EQ(cap(C::hysteresis_button), " 10 bpm");
+        EXPECT_EQ(pm[C::hysteresis_button].colour, PanelColour::Black);
+        EXPECT_TRUE(names(st).empty());
+        EXPECT_EQ(st.params_changed, 0);
+      }
+
+  // The clinician's own OFF stays off over a mode without hysteresis, and is pending blue.
+  st = ProgramState{};
+  pm = PanelModel{};
+  family(13);
+  st.par.mode_idx = 0;
+  st.par.arc_on = 0;
+  st.par.hyst_idx = 5;
+  st.rate_hyst_on = -1;
+  save_para(st);
+  update();
+  st.rate_hyst_on = 0;  // the hysteresis picker's "OFF"
+  update();
+  EXPECT_EQ(pm[C::hysteresis_button].colour, PanelColour::Blue);
+  EXPECT_EQ(st.params_changed, 1);
+  st.par.mode_idx = 1;
+  update();
+  st.par.mode_idx = 0;
+  update();
+  EXPECT_EQ(st.rate_hyst_on, 0);
+  EXPECT_EQ(cap(C::hysteresis_button), "OFF");
+  EXPECT_EQ(pm[C::hysteresis_button].colour, PanelColour::Blue);
+  EXPECT_EQ(st.params_changed, 1);
+  // Cancel puts the implant's hysteresis back.
+  restore_from_twins(st);
+  update();
+  EXPECT_EQ(st.rate_hyst_on, -1);
+  EXPECT_EQ(st.params_changed, 0);
 }
 
 }  // namespace

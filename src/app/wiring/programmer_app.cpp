@@ -403,11 +403,19 @@ void ProgrammerApp::wire_window() {
     panel_->mouse_down(button, x, y);
     if (button == Ctl::blanking_button) panel_->blanking_press(x, y);
   };
-  s.rule_check = [this] {
-    // Program stays off for anything but an identified implant (program_allowed in refresh).
-    // While the implant is in a threshold test, a set without a broken rule leaves the commands
-    // as the test set them: Cancel or a picker choice must not offer Program during the test.
-    rules::check_rules(st_, window_->view().panel, st_.thr.running, *rule_sink_);
+  s.rule_check = [this, checks = std::make_shared<int>(0)] {
+    // Program stays off for anything but an identified implant (program_allowed in refresh),
+    // and from the start of the check until it passes: a wand key that closes its box programs
+    // nothing. While the implant is in a threshold test, a set without a broken rule leaves the
+    // commands as the test set them: Cancel or a picker choice must not offer Program then.
+    const int this_check = ++*checks;
+    st_.rules_refuse = true;
+    const rules::RuleCheckResult r = rules::check_rules(st_, window_->view().panel, st_.thr.running);
+    // A display update while the box was up (the interrogate key read the implant) has checked
+    // the set shown now; this verdict is of a set no longer there.
+    if (*checks != this_check) return;
+    st_.rules_refuse = !r.rule_msgs.empty();
+    rules::apply_command_states(r.states, *rule_sink_);
   };
   s.family_screen = [this](std::string_view) {
     run_family_screen(st_, window_->view().panel, *screen_host_);

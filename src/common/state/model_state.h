@@ -2,6 +2,7 @@
 // Model variables, the working parameter set, the implant twins and the parameter image.
 
 #include <array>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -12,9 +13,26 @@
 // does not allow it) and that now differs from the implant: Program sends it like an edit, so
 // it is named where the pending mark shows.
 struct ScreenChange {
-  int ParamSet::*field = nullptr;
+  int ParamSet::*field = nullptr;  // none for the hysteresis switch rate_hyst_on
   int value = 0;     // the value the screen set
   std::string text;  // "ARC off: not available in DDD"
+};
+
+// The hysteresis a mode without it switched off, as it was, to be given back when a mode with
+// hysteresis is chosen again (single-chamber rate-responsive families).
+struct HeldHysteresis {
+  int rate_hyst_on = 0;
+  int hyst_search_on = 0;
+};
+
+// A working set the encoder could not make an image of, and whose implant it was for.
+struct RefusedSet {
+  int model_code = 0;
+  int serial_no = 0;
+  ParamSet par;
+  int rate_hyst_on = 0;
+  int av_hyst_on = 0;
+  bool operator==(const RefusedSet&) const = default;
 };
 
 struct ModelState : CodecState {
@@ -32,6 +50,16 @@ struct ModelState : CodecState {
 
   int rate_hyst_on = 0;  // -1/0, no twin
   int av_hyst_on = 0;    // -1/0, no twin
+  // rate_hyst_on as last read from or programmed into the implant (save_para). On the
+  // single-chamber rate-responsive families it is the implant's own hysteresis switch (element
+  // 21 bit 7): a change of it is pending, and Cancel puts it back.
+  int pm_rate_hyst_on = 0;
+  std::optional<HeldHysteresis> hyst_held_by_mode;
+  // The last rule check found a broken rule, or its box is still up: nothing is programmed until
+  // a check passes, whatever closes the box.
+  bool rules_refuse = false;
+  // Program is withheld while the working set is the one the encoder refused.
+  std::optional<RefusedSet> refused_set;
   int params_changed = 0;
   // The working set was replaced from outside the panel (decoded, a nominal set, the twins copied
   // either way): the next family screen ticks the feature boxes from the new values before it

@@ -36,6 +36,12 @@ constexpr auto rate_hyst = [](const ModelState& s) {
   return is_dual_rr_or_plus_family(s.model_code) && s.rate_hyst_on != 0;
 };
 
+// On the single-chamber rate-responsive families rate_hyst_on is the implant's hysteresis switch.
+constexpr auto hyst_switch = [](const ModelState& s) { return is_single_rr_family(s.model_code); };
+bool hyst_switch_differs(const ModelState& s) {
+  return hyst_switch(s) && s.rate_hyst_on != s.pm_rate_hyst_on;
+}
+
 const MarkRow kRows[] = {
     {PAIR(mode_idx), ONE(mode_button)},
     {PAIR(rate_idx), TWO(rate_bpm_button, rate_ms_button)},
@@ -87,6 +93,7 @@ const MarkRow kRows[] = {
     {PAIR(av_hyst_search_on), ONE(hysteresis_search_box), av_hyst},
     {PAIR(hyst_idx), TWO(hysteresis_button, hysteresis_interval_button), rate_hyst},
     {PAIR(hyst_search_on), ONE(hysteresis_search_box), rate_hyst},
+    {hyst_switch_differs, ONE(hysteresis_button), hyst_switch, true},
     {PAIR(rr_urate_idx), ONE(sensor_rate_button)},
     {PAIR(rr_up_idx), ONE(rate_up_time_button)},
     {PAIR(rr_down_idx), ONE(rate_down_time_button)},
@@ -141,7 +148,7 @@ void mark_changed_params(ModelState& st, PanelModel& pm) {
   }
   // Every pair counts, shown or not (the MRI flag, the automatic-measure flags, the lead
   // monitor, the LV code, a hysteresis the family does not display).
-  st.params_changed = as_twins(st.par) == st.pm ? 0 : 1;
+  st.params_changed = as_twins(st.par) == st.pm && !hyst_switch_differs(st) ? 0 : 1;
 }
 
 void mark_pending_changes(int params_changed, PanelModel& pm, QString& caption,

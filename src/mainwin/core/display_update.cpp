@@ -133,8 +133,7 @@ bool family_layout(ProgramState& st, MainView& view) {
       pm[C::av_delay_frame].visible = false;
       show(pm, {C::night_show_frame, C::night_rate_frame}, false);
       pm[C::night_show_box].value = 0;
-      st.par.night_on = 0;
-      st.par.auto_day_on = 0;
+      // The night flags go off in the family screen, where the change is named and pending.
       return true;
   }
   return false;
