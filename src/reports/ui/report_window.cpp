@@ -7,6 +7,7 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPainter>
 #include <QPixmap>
 #include <QPlainTextEdit>
 #include <QRadioButton>
@@ -575,7 +576,16 @@ bool ReportWindow::on_save_pdf_clicked() {
   return on_save_record_clicked();
 }
 
-QImage ReportWindow::snapshot() { return page_->grab().toImage(); }
+QImage ReportWindow::snapshot() {
+  // The whole client area at its design size: the band where the hidden toolbar stands shows
+  // the window's background (white on paper), the page below it.
+  const QImage page = page_->grab().toImage();
+  QImage whole(px(kClientWidth), px(kClientHeight), QImage::Format_RGB32);
+  whole.fill(page_->palette().color(page_->backgroundRole()));
+  QPainter painter(&whole);
+  painter.drawImage(0, whole.height() - page.height(), page);
+  return whole;
+}
 
 bool ReportWindow::on_save_jpeg_clicked() {
   if (ctx_.close_recording_viewer) ctx_.close_recording_viewer();
