@@ -484,6 +484,11 @@ class ReportImplantValues : public QObject {
     QVERIFY2(notice->text().contains(change), qPrintable(notice->text()));
     QVERIFY(notice->text() != implant_values_notice(false, true));
     QVERIFY(!notice->text().contains(QStringLiteral("Edits")));
+    // The whole text in view, not cut at the label's edge.
+    const QRect room = notice->contentsRect();
+    const QRect need = notice->fontMetrics().boundingRect(
+        room, notice->wordWrap() ? int(Qt::TextWordWrap) : 0, notice->text());
+    QVERIFY(need.width() <= room.width() && need.height() <= room.height());
 
     const QString pdf = bench_.out.path() + QStringLiteral("/held%1.pdf").arg(family);
     bench_.dialog.answers = {pdf};

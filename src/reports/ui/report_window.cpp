@@ -273,7 +273,11 @@ void ReportWindow::build() {
   QPlainTextEdit* remark = block("remark_box", 1950, 11040, 7980, 780);
 
   // Above the grid: what the values shown are, when they may not be all the implant holds.
-  notice_label = label("implant_values_notice", QString(), 10200, 2310, 8040, 300);
+  // Its last line sits right above the grid; the screen's own changes it names may take up to
+  // three lines, upwards into the free room beside the option buttons.
+  notice_label = label("implant_values_notice", QString(), 10200, 1830, 8040, 780);
+  notice_label->setWordWrap(true);
+  notice_label->setAlignment(Qt::AlignLeft | Qt::AlignBottom);
   QFont nf_bold = notice_label->font();
   nf_bold.setBold(true);
   notice_label->setFont(nf_bold);
