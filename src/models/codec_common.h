@@ -102,7 +102,8 @@ class Encoding {
 
 // Shows a battery reading on the label the decoders of the single-chamber groups write.
 inline void show_battery(ProgramState& st, const BatteryReading& r) {
-  st.batt_volts = r.volts;
+  // A count no cell gives is no voltage: nothing estimates a life from it.
+  st.batt_volts = r.plausible ? r.volts : 0;
   st.bats_caption = r.caption;
   st.bats_colour = r.colour;
 }

@@ -84,7 +84,9 @@ ReportHeaderCells plus_family_header_cells(const MainWindowTexts& mw, const Para
   tbl[25] = on_off(r.ticked("auto_day_rate_box"));
   tbl[26] = on_off(r.ticked("bivent_box"));
   tbl[27] = r.cap("lv_pulse_width_button");
-  tbl[28] = r.cap("a_lv_delay_button");
+  // The CRT family keeps its V-V delay on the button beside the AV delays; its A-LV delay
+  // button is never captioned there and may still hold another family's value.
+  tbl[28] = r.cap(is_plus_crt_family(model_code) ? "dynamic_av_delay_button" : "a_lv_delay_button");
   tbl[29] = r.cap("lv_amplitude_button");
   tbl[30] = r.cap("lv_polarity_button");
   tbl[31] = on_off(r.ticked("rate_drop_box"));

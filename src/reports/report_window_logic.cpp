@@ -16,11 +16,16 @@ QString life_from_pacer_info(const QString& full_caption) {
   return caption.mid(s - 1, n);
 }
 
-QString implant_values_notice(bool unconfirmed, bool edits_pending) {
+QString implant_values_notice(bool unconfirmed, bool edits_pending,
+                              const QStringList& screen_changes) {
   if (unconfirmed)
     return QStringLiteral("NOT CONFIRMED: values as last read; the pacemaker may hold others");
   if (edits_pending)
     return QStringLiteral("Edits not yet programmed are not shown: values the pacemaker holds");
+  // The screen's own changes are not the clinician's: named by what they are.
+  if (!screen_changes.isEmpty())
+    return QStringLiteral("Not yet programmed, not shown: ") +
+           screen_changes.join(QStringLiteral("; "));
   return {};
 }
 

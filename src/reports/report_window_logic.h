@@ -5,6 +5,7 @@
 
 #include <QDate>
 #include <QString>
+#include <QStringList>
 
 // The life text of the information panel's first line (" 7 Yrs 3 Mon"), or "--" while no
 // life has been estimated or the text is longer than 14 characters. Nothing past the first line
@@ -14,8 +15,11 @@ QString life_from_pacer_info(const QString& caption);
 // What the report and the follow-up sheet say on the page about the programmed values they
 // show, which are always the ones the implant was last read or programmed with: nothing while
 // those are confirmed and no edit waits; that the implant may hold others after an exchange
-// whose outcome is unknown; that edits not yet programmed are left out.
-QString implant_values_notice(bool unconfirmed, bool edits_pending);
+// whose outcome is unknown; that edits not yet programmed are left out; with no edit of the
+// clinician's, the changes the family screen made itself (`screen_changes`, as the main window
+// names them) are named as such.
+QString implant_values_notice(bool unconfirmed, bool edits_pending,
+                              const QStringList& screen_changes = {});
 
 // Counts keys pressed in the remark box: Delete and Backspace take one off (not below 0), any
 // other key adds one (not above 71). key() is true when the limit message is due.

@@ -131,7 +131,10 @@ LongevityResult estimate_longevity(const LongevityInputs& in_) {
     rest = 0;
   QString remaining = life_text(rest * 1000000 / (8760 * i));
   if (is_dual_family(c)) remaining = "--";
-  if (v != 0) {
+  if (in_.batt_unknown) {
+    r.remaining = "--";
+    r.voltage = "---";
+  } else if (v != 0) {
     r.voltage = QString::fromStdString(num::str(v)) + " V";
     r.remaining = remaining;
   } else {

@@ -23,6 +23,7 @@
 #include "reports/ui/followup_window.h"
 #include "reports/ui/report_services.h"
 #include "reports/ui/report_window.h"
+#include "tools/ui/longevity_window.h"
 #include "document_bench.h"
 
 namespace {
@@ -72,18 +73,19 @@ QImage printed_picture(const QString& pdf, const QString& dir) {
   return best;
 }
 
-// The share of a widget's area in a picture of the page (scaled to the picture) whose pixels
-// match `want`.
+// The share of a widget's area in a picture of the window (scaled to the picture) whose pixels
+// match `want`. The picture is the whole client area: the page lies at its bottom, below the
+// band where the toolbar stands.
 double share(const QImage& picture, const QWidget* page, const QWidget* w,
              const std::function<bool(QColor)>& want) {
   if (picture.isNull() || !page || !w) return 0;
   const double sx = double(picture.width()) / page->width();
-  const double sy = double(picture.height()) / page->height();
+  const double band = picture.height() - page->height() * sx;
   const QRect r(w->mapTo(page, QPoint(0, 0)), w->size());
   int all = 0, hit = 0;
   for (int y = r.top(); y <= r.bottom(); ++y)
     for (int x = r.left(); x <= r.right(); ++x) {
-      const int px = int(x * sx), py = int(y * sy);
+      const int px = int(x * sx), py = int(band + y * sx);
       if (px >= picture.width() || py >= picture.height()) continue;
       ++all;
       hit += want(picture.pixelColor(px, py));
@@ -96,6 +98,8 @@ bool cell_colour(QColor c) {  // the grid's caption cells, rgb(192,192,255)
 bool notice_red(QColor c) { return c.red() > 140 && c.green() < 110 && c.blue() < 110; }
 
 }  // namespace
+
+Q_DECLARE_METATYPE(std::vector<e2e::Bits>)
 
 class ReportImplantValues : public QObject {
   Q_OBJECT
@@ -146,6 +150,11 @@ class ReportImplantValues : public QObject {
     QVERIFY(r && r->isVisible());
     QCOMPARE(number_in(r->text_of("value_cell(4)")), held);
     QCOMPARE(r->text_of("life_value_label").trimmed(), life_read.trimmed());
+    // The main window's life line too: the programming's error entry rebuilt it, for what the
+    // implant is known to hold.
+    if (sent)
+      QCOMPARE(life_from_pacer_info(s.panel()[Ctl::implant_info_label].caption).trimmed(),
+               life_read.trimmed());
     const auto* notice = r->findChild<QLabel*>("implant_values_notice");
     QVERIFY(notice && notice->isVisible());
     const QString said = implant_values_notice(sent, !sent);
@@ -425,6 +434,192 @@ class ReportImplantValues : public QObject {
     QCOMPARE(fresh->text_of("patient_name_line"), QString());
     QCOMPARE(number_in(fresh->text_of("value_cell(4)")), implant_rate(s.sim(), 16));
     fresh->close();
+  }
+
+  // Implants holding two features the screens keep apart (rate drop beside night rate or beside
+  // biventricular pacing), and a nominal family 12 whose screen switches its ARC off in DDD: the
+  // report and its PDF print what the implant holds, and the page names the screen's own change
+  // as such, not as the clinician's edits. Programmed then by the wand's key, the implant takes
+  // the screen's change, and the documents follow the implant.
+  void documentsPrintFeaturesAsHeld_data() {
+    QTest::addColumn<int>("family");
+    QTest::addColumn<std::vector<e2e::Bits>>("bits");
+    QTest::addColumn<QStringList>("rows");
+    QTest::addColumn<QString>("change");
+    // Element 34 bit 7 night rate; 36 bit 0 rate drop; 38 bit 7 biventricular.
+    QTest::newRow("dual 28, rate drop with night rate")
+        << 28 << std::vector<e2e::Bits>{{34, 0x7F, 0x80}, {36, 0xFE, 0x01}, {38, 0x7F, 0}}
+        << QStringList{"lblNITRT", "lblNitTM", "lblDTM", "lblRD1st", "lblRD2nd"}
+        << QStringLiteral("Rate Drop off: not available with Night Rate");
+    QTest::newRow("CRT 21, rate drop with biventricular pacing")
+        << 21 << std::vector<e2e::Bits>{{34, 0x7F, 0}, {36, 0xFE, 0x01}, {38, 0x7F, 0x80}}
+        << QStringList{"lblLVAM", "lblLVPW", "lblLVVVD", "lblRD1st", "lblRD2nd"}
+        << QStringLiteral("Rate Drop off: not available with Bivent");
+    QTest::newRow("dual rate responsive 12, nominal")
+        << 12 << std::vector<e2e::Bits>{} << QStringList{}
+        << QStringLiteral("ARC off: not available in DDD");
+  }
+  void documentsPrintFeaturesAsHeld() {
+    QFETCH(int, family);
+    QFETCH(std::vector<e2e::Bits>, bits);
+    QFETCH(QStringList, rows);
+    QFETCH(QString, change);
+    e2e::AppOnSim s(family, 4660);
+    QVERIFY(s.started());
+    if (!bits.empty()) QVERIFY(e2e::put_implant(s.sim(), family, 4660, bits));
+    QVERIFY(s.interrogate(family, 4660));
+    const std::vector<int> image = e2e::sim_image(s.sim());
+    const bool plus = family != 12;
+    if (plus) QVERIFY(e2e::element(image, 36) & 0x01);
+
+    s.app().open_report();
+    ReportWindow* r = s.app().report_window();
+    QVERIFY(r && r->isVisible());
+    for (const QString& name : rows) {
+      const auto* cell = r->findChild<QLabel*>(name);
+      QVERIFY2(cell && cell->isVisible(), qPrintable(name));
+    }
+    const auto* notice = r->findChild<QLabel*>("implant_values_notice");
+    QVERIFY(notice && notice->isVisible());
+    QVERIFY2(notice->text().contains(change), qPrintable(notice->text()));
+    QVERIFY(notice->text() != implant_values_notice(false, true));
+    QVERIFY(!notice->text().contains(QStringLiteral("Edits")));
+    // The whole text in view, not cut at the label's edge.
+    const QRect room = notice->contentsRect();
+    const QRect need = notice->fontMetrics().boundingRect(
+        room, notice->wordWrap() ? int(Qt::TextWordWrap) : 0, notice->text());
+    QVERIFY(need.width() <= room.width() && need.height() <= room.height());
+
+    const QString pdf = bench_.out.path() + QStringLiteral("/held%1.pdf").arg(family);
+    bench_.dialog.answers = {pdf};
+    QVERIFY(r->on_save_pdf_clicked());
+    const QString text = pdf_layout(pdf).page_text(0);
+    QVERIFY2(text.simplified().contains(change), qPrintable(text));
+    if (plus) {
+      // The rate drop's rows, with the detection counts the implant holds.
+      const int first = (e2e::element(image, 40) & 31) + 1;
+      const int second = (e2e::element(image, 40) >> 5) + 1;
+      for (const QString& want : {QStringLiteral("RD Rate"),
+                                  QStringLiteral("RD 1st: %1 Beats").arg(first),
+                                  QStringLiteral("RD 2nd: %1 Beats").arg(second)})
+        QVERIFY2(text.contains(want), qPrintable(want + " in " + text));
+    }
+    r->close();
+
+    // The wand's Program key sends the screen's change; the documents follow the implant.
+    QVERIFY(e2e::control(s.sim(), "key program"));
+    QVERIFY(QTest::qWaitFor([&] { return s.st().params_changed == 0 && !s.st().command_running; },
+                            10000));
+    const std::vector<int> after = e2e::sim_image(s.sim());
+    s.app().open_report();
+    r = s.app().report_window();
+    QVERIFY(r);
+    QVERIFY(!r->findChild<QLabel*>("implant_values_notice")->isVisible());
+    if (plus) {
+      const bool rate_drop = e2e::element(after, 36) & 0x01;
+      QCOMPARE(r->findChild<QLabel*>("lblRD1st")->isVisible(), rate_drop);
+    }
+    r->close();
+  }
+
+  // The CRT family's V-V delay row after an implant of the family with an A-LV delay was read:
+  // the implant's own delay, in the window and on the page, whether read by the button or the
+  // wand's key.
+  void crtDelayRowIsTheImplantsOwn_data() {
+    QTest::addColumn<bool>("wand");
+    QTest::newRow("Interrogate button") << false;
+    QTest::newRow("wand key") << true;
+  }
+  void crtDelayRowIsTheImplantsOwn() {
+    QFETCH(bool, wand);
+    e2e::AppOnSim s(6, 4660);
+    QVERIFY(s.started_and_interrogated(6));
+    const int before = number_in(s.caption(Ctl::a_lv_delay_button));
+    // Element 38 bit 7 biventricular; 39 bits 7..5 the V-V delay index (10 ms steps).
+    QVERIFY(e2e::put_implant(s.sim(), 21, 4661,
+                             {{34, 0x7F, 0}, {36, 0xFE, 0}, {38, 0x7F, 0x80}, {39, 0x1F, 3 << 5}}));
+    if (wand) {
+      QVERIFY(e2e::control(s.sim(), "key interrogate"));
+      QVERIFY(QTest::qWaitFor(
+          [&] { return s.st().model_code == 21 && s.st().serial_no == 4661 && !s.st().command_running; },
+          10000));
+    } else {
+      QVERIFY(s.interrogate(21, 4661));
+    }
+    const int vv = 10 * (e2e::element(e2e::sim_image(s.sim()), 39) >> 5);
+    QCOMPARE(vv, 30);
+    QVERIFY(vv != before);
+    s.app().open_report();
+    ReportWindow* r = s.app().report_window();
+    QVERIFY(r);
+    QVERIFY(r->findChild<QLabel*>("lblLVVVDVal")->isVisible());
+    QCOMPARE(number_in(r->text_of("lblLVVVDVal")), vv);
+    const QString pdf = bench_.out.path() + QStringLiteral("/vv%1.pdf").arg(wand);
+    bench_.dialog.answers = {pdf};
+    QVERIFY(r->on_save_pdf_clicked());
+    const QString text = pdf_layout(pdf).page_text(0);
+    const qsizetype at = text.indexOf(QStringLiteral("VVD"));
+    QVERIFY2(at >= 0, qPrintable(text));
+    QCOMPARE(number_in(text.mid(at)), vv);
+    r->close();
+  }
+
+  // A battery byte no cell gives (above what it can hold, or a single-chamber count of 3.29 V or
+  // 312 V): the label says "---" and every life figure says the life is unknown: the
+  // information panel, the Life Calculation window (no voltage beside it), the report and its
+  // PDF. Programmed by the button, it stays unknown.
+  void noBatteryReadingLeavesTheLifeUnknown_data() {
+    QTest::addColumn<int>("family");
+    QTest::addColumn<std::vector<e2e::Bits>>("bits");
+    QTest::newRow("12, byte 200") << 12 << std::vector<e2e::Bits>{{34, 0, 200}};
+    QTest::newRow("24, byte 158") << 24 << std::vector<e2e::Bits>{{34, 0, 158}};
+    QTest::newRow("16, byte 230") << 16 << std::vector<e2e::Bits>{{43, 0, 230}};
+    QTest::newRow("19, byte 200") << 19 << std::vector<e2e::Bits>{{43, 0, 200}};
+    QTest::newRow("21, byte 158") << 21 << std::vector<e2e::Bits>{{43, 0, 158}};
+    QTest::newRow("28, byte 254") << 28 << std::vector<e2e::Bits>{{43, 0, 254}};
+    // Element 31 bits 1 and 2: the implant's own EOL and ERI flags, clear.
+    QTest::newRow("25, 3.29 V") << 25 << std::vector<e2e::Bits>{{30, 0, 160}, {31, 0xF9, 0}};
+    QTest::newRow("13, 312 V") << 13 << std::vector<e2e::Bits>{{30, 0, 254}, {31, 0xF9, 0}};
+  }
+  void noBatteryReadingLeavesTheLifeUnknown() {
+    QFETCH(int, family);
+    QFETCH(std::vector<e2e::Bits>, bits);
+    e2e::AppOnSim s(family, 4660);
+    QVERIFY(s.started());
+    QVERIFY(e2e::put_implant(s.sim(), family, 4660, bits));
+    QVERIFY(s.interrogate(family, 4660));
+    QCOMPARE(s.panel()[Ctl::battery_label].caption.trimmed(), QStringLiteral("---"));
+    const auto life_line = [&] {
+      const QString info = s.panel()[Ctl::implant_info_label].caption;
+      return info.left(info.indexOf(QLatin1Char('\r')));
+    };
+    QCOMPARE(life_line(), QStringLiteral("* Life (Approx) --"));
+
+    QVERIFY(s.toolbar(14));
+    auto* life = s.w().findChild<LongevityWindow*>();
+    QVERIFY(life);
+    QCOMPARE(life->remaining->text(), QStringLiteral("--"));
+    QCOMPARE(life->battery_caption_label->text(), QStringLiteral("---"));
+    // A full battery's life at the nominal voltage is still a figure of its own.
+    QVERIFY(life->estimated->text().contains(QStringLiteral("Yrs")));
+    life->close();
+
+    s.app().open_report();
+    ReportWindow* r = s.app().report_window();
+    QVERIFY(r);
+    QCOMPARE(r->text_of("life_value_label").trimmed(), QStringLiteral("--"));
+    const QString pdf = bench_.out.path() + QStringLiteral("/battery%1.pdf").arg(family);
+    bench_.dialog.answers = {pdf};
+    QVERIFY(r->on_save_pdf_clicked());
+    const QString text = pdf_layout(pdf).page_text(0);
+    QVERIFY2(!text.contains(QStringLiteral("Yrs")), qPrintable(text));
+    QVERIFY2(!text.contains(QStringLiteral("2.80")), qPrintable(text));
+    r->close();
+
+    s.program();
+    QVERIFY(QTest::qWaitFor([&] { return !s.st().command_running; }, 10000));
+    QCOMPARE(s.panel()[Ctl::battery_label].caption.trimmed(), QStringLiteral("---"));
+    QCOMPARE(life_line(), QStringLiteral("* Life (Approx) --"));
   }
 };
 

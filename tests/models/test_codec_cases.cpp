@@ -188,6 +188,30 @@ TEST_F(Codec, SingleChamberBattery) {
   EXPECT_EQ(st.param_buf[28], 15);
 }
 
+// The single-chamber rate-responsive families: Round(312.32 / (255 - count), 2) with the
+// implant's own flags (element 31: 2 end of life, 4 elective replacement). A count no cell gives
+// (3.29 V, 312 V) is no voltage: nothing behind the label's "---" or flag word holds one.
+TEST_F(Codec, SingleChamberRateResponsiveBattery) {
+  struct Case {
+    int mc, count, flags;
+    double volts;
+    const char* caption;
+  };
+  const Case cases[] = {
+      {25, 140, 0, 2.72, " 2.72 V OK"}, {13, 130, 4, 2.5, " 2.5 V ERI"},
+      {25, 160, 0, 0, "---"},          {13, 254, 0, 0, "---"},
+      {29, 160, 4, 0, "ERI"},          {30, 254, 2, 0, "EOL"},
+  };
+  for (const auto& c : cases) {
+    load(c.mc);
+    st.param_buf[30] = c.count;
+    st.param_buf[31] = (st.param_buf[31] & ~6) | c.flags;
+    decode(st);
+    EXPECT_DOUBLE_EQ(st.batt_volts, c.volts) << c.mc << " " << c.count;
+    EXPECT_EQ(st.bats_caption, c.caption) << c.mc << " " << c.count;
+  }
+}
+
 TEST_F(Codec, SingleChamberThresholdTexts) {
   load(2);
   st.param_buf[21] = 16;   // 5.0 V

@@ -4,6 +4,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QImage>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
@@ -247,9 +248,19 @@ class ReportWindows : public QObject {
     QVERIFY(w.on_save_jpeg_clicked());
     QVERIFY(!QFileInfo::exists(tmp.path() + "/K512_ 1.jpg"));
     const QByteArray pnm = run("djpeg", {"-pnm", path});
-    // The whole page below the toolbar, whatever room the screen gives the window.
+    // The whole client area at its design size, whatever room the screen gives the window:
+    // the band where the hidden toolbar stands shows the window's background.
     QVERIFY(pnm.startsWith("P6\n" + QByteArray::number(18375 / 15) + " " +
-                           QByteArray::number((12000 - 1080) / 15) + "\n"));
+                           QByteArray::number(12000 / 15) + "\n"));
+    QImage picture;
+    QVERIFY(picture.loadFromData(pnm, "PPM"));
+    const QColor ground = w.palette().color(QPalette::Window);
+    for (const QPoint at : {QPoint(5, 5), QPoint(600, 36), QPoint(1200, 66)}) {
+      const QColor c = picture.pixelColor(at);
+      QVERIFY2(std::abs(c.red() - ground.red()) < 8 && std::abs(c.green() - ground.green()) < 8 &&
+                   std::abs(c.blue() - ground.blue()) < 8,
+               qPrintable(QString("%1,%2: %3").arg(at.x()).arg(at.y()).arg(c.name())));
+    }
     QCOMPARE(QFileInfo(path).permissions(), QFileDevice::ReadOwner | QFileDevice::WriteOwner |
                                                 QFileDevice::ReadUser | QFileDevice::WriteUser);
     QVERIFY(st.is_report_saved);
@@ -304,6 +315,20 @@ class ReportWindows : public QObject {
     QVERIFY(m.hasMatch());
     QVERIFY(m.captured(1).toDouble() > m.captured(2).toDouble());
     QVERIFY(!st.is_report_saved);
+    // The picture on the page is the whole client area; the toolbar's band is white on paper.
+    QTemporaryDir images;
+    run("pdfimages", {"-png", printer.output_file, images.path() + "/img"});
+    QImage picture;
+    for (const QFileInfo& f : QDir(images.path()).entryInfoList({"img*.png"})) {
+      QImage i(f.filePath());
+      if (i.width() * i.height() > picture.width() * picture.height()) picture = i;
+    }
+    QVERIFY(!picture.isNull());
+    QCOMPARE(picture.height() * 18375, picture.width() * 12000);
+    for (const double x : {0.01, 0.5, 0.99}) {
+      const QColor c = picture.pixelColor(int(x * picture.width()), picture.height() * 36 / 800);
+      QVERIFY2(c.red() > 245 && c.green() > 245 && c.blue() > 245, qPrintable(c.name()));
+    }
   }
 
   void remarkLimitMessage() {
@@ -399,6 +424,17 @@ class ReportWindows : public QObject {
       QVERIFY(f.save_followup_pdf());
       QCOMPARE(dialog.proposed.last(), log_root() + "/Qorvane/70_followup.PDF");
       QVERIFY(run("pdftotext", {path, "-"}).contains("PACEMAKER INTERROGATION"));
+      // Saved again in the same opening (a second copy, a corrected comment): still this
+      // visit, numbered as the first sheet was, and counted once.
+      const QString second = tmp.path() + "/f2_followup.PDF";
+      dialog.answers = {second};
+      QVERIFY(f.save_followup_pdf());
+      for (const QString& sheet : {path, second})
+        QVERIFY2(run("pdftotext", {sheet, "-"}).simplified().contains("Follow Up- 1"),
+                 qPrintable(sheet));
+      ProgramState counted = st;
+      bool in_record = false;
+      QCOMPARE(int(load_followup_record(counted, file, &in_record).followup_count), 1);
     }
     QCOMPARE(QFileInfo(log_root() + "/Qorvane/70.flp").size(), 142);
     // No birth date was picked: none is stored (not the "--" the box shows meanwhile).

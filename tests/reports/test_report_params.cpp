@@ -113,3 +113,22 @@ TEST(ReportParams, PlusFamilySlotsAndAutomaticMeasurement) {
     EXPECT_EQ(tbl[38], c.text) << c.a << c.v;
   }
 }
+
+// The CRT family's V-V delay row is its own V-V delay button, never the A-LV delay button that
+// its screen does not caption (which may hold the caption an implant of another family left).
+TEST(ReportParams, CrtVvDelayComesFromItsOwnButton) {
+  FakeMain m = keyed_main();
+  m.caps["a_lv_delay_button"] = "141 ms";
+  m.caps["dynamic_av_delay_button"] = "30ms";
+  m.values["bivent_box"] = 1;
+  ParamSet par;
+  struct Case {
+    int family;
+    const char* slot28;
+  };
+  for (const Case& c : {Case{21, "30ms"}, Case{28, "141 ms"}, Case{16, "141 ms"}, Case{19, "141 ms"}}) {
+    ReportParaTable tbl;
+    plus_family_header_cells(m.texts(), par, c.family, tbl);
+    EXPECT_EQ(tbl[28], c.slot28) << c.family;
+  }
+}

@@ -171,3 +171,33 @@ TEST(Longevity, LoadingSetsTheFamilysCapacityOrKeepsTheLastOne) {
   load_longevity(cap, in);
   EXPECT_DOUBLE_EQ(cap, 1.75);
 }
+
+// An implant read without a battery voltage (a count no cell gives): the remaining life is
+// unknown and no voltage stands beside it, in every family group; the life of a full battery
+// still stands. A family chosen without an implant keeps the estimate at the nominal voltage.
+TEST(Longevity, NoBatteryReadingLeavesTheRemainingLifeUnknown) {
+  struct Case {
+    int code;
+    const char* mode;
+    double capacity;
+    const char* estimated;
+  };
+  const Case cases[] = {{1, "VVI", 1.26, "9 Yrs 5 Mon"},  {25, "VVIR", 1.26, ""},
+                        {5, "DDD", 1.55, "7 Yrs 0 Mon"},  {12, "DDDR", 1.26, "5 Yrs 0 Mon"},
+                        {21, "DDD", 1.26, ""},            {28, "DDD", 1.26, ""}};
+  for (const Case& c : cases) {
+    LongevityInputs in = base(c.code, c.mode, c.code == 12 ? 3.5 : 2.5, c.capacity);
+    in.batt_unknown = true;
+    const LongevityResult r = estimate_longevity(in);
+    EXPECT_EQ(r.remaining, "--") << c.code;
+    EXPECT_EQ(r.voltage, "---") << c.code;
+    EXPECT_TRUE(r.estimated.contains("Yrs")) << c.code;
+    if (*c.estimated) {
+      EXPECT_EQ(r.estimated, c.estimated) << c.code;
+    }
+    in.batt_unknown = false;
+    const LongevityResult planned = estimate_longevity(in);
+    EXPECT_EQ(planned.voltage, "2.80 V") << c.code;
+    EXPECT_EQ(planned.remaining, planned.estimated) << c.code;
+  }
+}

@@ -4,10 +4,13 @@
 
 #include "common/lang_strings.h"
 #include "common/message_box.h"
+#include "mainwin/core/change_marking.h"
 #include "models/param_twins.h"
 #include "panel/panel_actions.h"
 #include "panel/panel_controls.h"
+#include "reports/report_window_logic.h"
 #include "screens/family_screen.h"
+#include "screens/screen_changes.h"
 #include "screens/screen_host.h"
 #include "tools/ui/longevity_window.h"
 
@@ -101,11 +104,28 @@ ImplantPanel implant_panel(const ProgramState& st, const MainView& view) {
   MainView shown = view;
   restore_from_twins(held);
   held.params_changed = 0;
+  const ProgramState as_read = held;
   const BoxesSilenced quiet;
   CopyRender render(held, shown);
   render.run();
+  // A screen switches off what it does not allow beside another feature (rate drop beside
+  // Bivent or night rate, ARC in a mode without a sensor): that is a change Program would send,
+  // not what the implant holds. The boxes say what it holds, as read.
+  tick_feature_boxes(as_read, shown.panel);
   ImplantPanel out;
   out.life = loaded_remaining_life(held, render);
   out.panel = shown.panel;
   return out;
+}
+
+bool clinician_edits_pending(const ProgramState& st) {
+  if (st.params_changed != 1) return false;
+  // The screen's own changes put back at the implant's values: what still differs was chosen.
+  return as_twins(screens::with_noted_at_implant(st)) != st.pm;
+}
+
+QString implant_values_notice_of(const ProgramState& st) {
+  QStringList made;
+  for (const ScreenChange& c : st.screen_changes) made << QString::fromStdString(c.text);
+  return implant_values_notice(st.implant_unconfirmed, clinician_edits_pending(st), made);
 }

@@ -17,3 +17,10 @@ struct ImplantPanel {
 
 // Nothing of st or view changes, and no box is shown.
 ImplantPanel implant_panel(const ProgramState& st, const MainView& view);
+
+// Whether the working set holds values the clinician chose and did not program yet (the family
+// screen's own changes do not count).
+bool clinician_edits_pending(const ProgramState& st);
+
+// What the documents say about the values they print: why the main window may show others.
+QString implant_values_notice_of(const ProgramState& st);

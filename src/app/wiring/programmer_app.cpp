@@ -331,6 +331,9 @@ ProgrammerApp::ProgrammerApp(PortLister lister, QString splash_picture) {
     // A threshold test's steps put test values on the screens the estimate reads, while the
     // implant keeps its programmed set: its entries keep the estimate made when the test opened.
     if (st.thr_test_open && !life_before_test_.isEmpty()) return life_before_test_;
+    // Edits waiting or values not confirmed: the life is that of what the implant holds.
+    if ((st.params_changed == 1 || st.implant_unconfirmed) && find_family(st.model_code))
+      return implant_panel(st, window_->view()).life;
     return loaded_remaining_life(st, *longevity_host_);
   };
   stats_host_ =
@@ -772,7 +775,7 @@ ReportContext ProgrammerApp::report_context() {
     const auto ctl = PanelModel::find(key);
     return ctl ? held->panel[*ctl].value : 0;
   };
-  c.notice = implant_values_notice(st_.implant_unconfirmed, st_.params_changed == 1);
+  c.notice = implant_values_notice_of(st_);
   c.main.model = pm[Ctl::model_label].caption;
   c.main.serial_text = pm[Ctl::serial_label].caption;
   c.main.battery_text = pm[Ctl::battery_label].caption;

@@ -353,7 +353,13 @@ bool FollowupWindow::write_contacts(bool count_visit) {
   return false;
 }
 
-bool FollowupWindow::save_followup_record() { return write_contacts(true); }
+bool FollowupWindow::save_followup_record() {
+  // One opening of the sheet is one visit, however often its PDF is saved: the number it shows
+  // was counted once.
+  if (!write_contacts(!visit_counted_)) return false;
+  visit_counted_ = true;
+  return true;
+}
 
 bool FollowupWindow::save_contacts_only() { return write_contacts(false); }
 

@@ -63,6 +63,7 @@ class FollowupWindow : public QDialog {
   ProgramState& st_;
   QString birth_date_;  // the picked or stored birth date; empty while none is known
   FollowupRecord stored_;  // the contact texts as last loaded from or saved to the record
+  bool visit_counted_ = false;  // this opening's visit is in the record's count
   ImplantFile& file_;
   ReportWindow& report_;
   MainWindowTexts main_;

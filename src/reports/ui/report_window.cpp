@@ -7,6 +7,7 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPainter>
 #include <QPixmap>
 #include <QPlainTextEdit>
 #include <QRadioButton>
@@ -272,7 +273,11 @@ void ReportWindow::build() {
   QPlainTextEdit* remark = block("remark_box", 1950, 11040, 7980, 780);
 
   // Above the grid: what the values shown are, when they may not be all the implant holds.
-  notice_label = label("implant_values_notice", QString(), 10200, 2310, 8040, 300);
+  // Its last line sits right above the grid; the screen's own changes it names may take up to
+  // three lines, upwards into the free room beside the option buttons.
+  notice_label = label("implant_values_notice", QString(), 10200, 1830, 8040, 780);
+  notice_label->setWordWrap(true);
+  notice_label->setAlignment(Qt::AlignLeft | Qt::AlignBottom);
   QFont nf_bold = notice_label->font();
   nf_bold.setBold(true);
   notice_label->setFont(nf_bold);
@@ -575,7 +580,16 @@ bool ReportWindow::on_save_pdf_clicked() {
   return on_save_record_clicked();
 }
 
-QImage ReportWindow::snapshot() { return page_->grab().toImage(); }
+QImage ReportWindow::snapshot() {
+  // The whole client area at its design size: the band where the hidden toolbar stands shows
+  // the window's background (white on paper), the page below it.
+  const QImage page = page_->grab().toImage();
+  QImage whole(px(kClientWidth), px(kClientHeight), QImage::Format_RGB32);
+  whole.fill(page_->palette().color(page_->backgroundRole()));
+  QPainter painter(&whole);
+  painter.drawImage(0, whole.height() - page.height(), page);
+  return whole;
+}
 
 bool ReportWindow::on_save_jpeg_clicked() {
   if (ctx_.close_recording_viewer) ctx_.close_recording_viewer();
