@@ -17,6 +17,7 @@ constexpr int kTextCancel = 128;
 constexpr int kTextRetry = 129;
 constexpr int kTextConnectionLost = 196;
 constexpr int kTextCommunicationLost = 197;
+constexpr int kTextMarkerOffOk = 156;
 
 MessageRequest retry_cancel(const ProgramState& st, int text, const char* icon) {
   MessageRequest box;
@@ -88,6 +89,7 @@ void LinkSupervisor::link_lost_exit() {
   stop_watchdog();
   fx_.release_toolbar_buttons();
   if (fx_.threshold_window_loaded()) fx_.unload_threshold_window();
+  if (st_.marker_on) log_marker_lost();
   fx_.clear_marker_on();
   fx_.commands_off_interrogate_on();
   fx_.disable_ecg_recording();
@@ -99,6 +101,23 @@ void LinkSupervisor::link_lost_exit() {
     search_interface();
   }
   if (!fx_.main_window_visible()) fx_.show_main_window();
+}
+
+void LinkSupervisor::log_marker_lost() {
+  // The log's last word on the marker channel is not left at "Marker On OK": the recording ends
+  // here, and whether the implant's channel went off is not known. An entry a command was
+  // preparing when the link went is kept for it.
+  const QString pending = st_.log_msg;
+  const bool pending_err = st_.is_err_entry;
+  const int kind = st_.log_rec_type, kind_n = st_.log_rec_type_n;
+  write_log_entry(st_, log_,
+                  load_lang_string(st_, kTextMarkerOffOk).chopped(3) + QStringLiteral(" (") +
+                      load_lang_string(st_, kTextCommunicationLost) + QLatin1Char(')'),
+                  0, true, st_.model_code);
+  st_.log_msg = pending;
+  st_.is_err_entry = pending_err;
+  st_.log_rec_type = kind;
+  st_.log_rec_type_n = kind_n;
 }
 
 void LinkSupervisor::on_link_trouble_timer() {

@@ -78,6 +78,7 @@ bool load_stored_stat_counts(ProgramState& st, ImplantFile& file, bool keep_path
                                     c.cnt_extra_sys,    c.cnt_sens_lt80,    c.cnt_sens_80_100,
                                     c.cnt_sens_100_120, c.cnt_sens_120_140, c.cnt_sens_gt140};
     for (int k = 0; k < 9; ++k) stats.cnt[std::size_t(k)] = double(counts[k]);
+    stats.counts_read = true;
     return true;
   }
   // The latest entry of each kind.

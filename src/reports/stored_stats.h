@@ -16,6 +16,8 @@ struct ReportStats {
   // below 80, 80..100, 100..120, 120..140, above 140 per minute.
   std::array<double, 9> cnt{};
   enum { Pace, Noise, NoisePace, ExtraSys, Lt80, R80_100, R100_120, R120_140, Gt140 };
+  // The log holds a counter read of the older families: zeros are counts, not the absence of one.
+  bool counts_read = false;
 
   // The plus families.
   std::array<std::int64_t, 5> hist_ap{}, hist_as{}, hist_vp{}, hist_vs{};
