@@ -57,6 +57,9 @@ QStringList show_stored_values(ProgramState& st, const std::function<void()>& up
   HeldStatusBoxes boxes(st);
   update_screen();
   st.log_msg = next_message;
+  // The status the decoder found is told; none of it is left for a later display update to show
+  // as the implant's.
+  st.batt_flags = 0;
   return boxes.held;
 }
 
@@ -77,7 +80,6 @@ std::optional<QString> decode_stored_entry(ProgramState& st, const LogEntry& ent
     HeldBoxes held;
     out = decode_params(st, ImageSource::log);
   }
-  st.batt_flags = 0;
   if (out.fault)
     return QStringLiteral("The command log %1 holds an entry that cannot be read (%2). "
                           "The values shown are not all from the log.")

@@ -173,9 +173,10 @@ class ImplantFilesSim : public QObject {
     QVERIFY2(!b_threshold.contains(QStringLiteral(" v")), qPrintable(b_threshold));
     QVERIFY(a.st().thr_amp_v_text.isEmpty());
     QVERIFY(!b_text.contains(QStringLiteral("Patient A")));
-    // B's log holds no statistics: none of A's counts in B's report.
-    const QRegularExpressionMatch b_pace = pace.match(b_text);
-    QVERIFY(!b_pace.hasMatch() || b_pace.captured(1) == QStringLiteral("0"));
+    // B's log holds no statistics: none of A's counts in B's report, and no zeros as if read.
+    QVERIFY2(!pace.match(b_text).hasMatch(), qPrintable(b_text));
+    QVERIFY2(b_text.contains(QStringLiteral("Statistics not read")), qPrintable(b_text));
+    QVERIFY(!a_text.contains(QStringLiteral("Statistics not read")));
     QCOMPARE(file_bytes(folder + "1234.imd"), a_imd);
     QVERIFY(QFileInfo::exists(folder + "1234-7.imd"));
     QCOMPARE(patient_name_in(folder + "1234-7.imd"), QString());

@@ -165,7 +165,7 @@ TEST_F(CommandLogWriting, EveryEntryKeepsItsWholeStamp) {
       {"two-chamber impedance, family 5", 5, 5, 302, "AImpedance 668 ohms\rVImpedance 300 ohms",
        0, "AImpedance 668 ohms\rVImpedance 300 ohm" + older_stamp},
       {"clock read, family 28", 28, 28, 303, "Date & Time  Reading OK(13/12/26-22:45:59)", 0,
-       "Date & Time  Reading OK(13/12/26-22:45:5" + plus_stamp},
+       "Date & Time  Reading OK(13/12/26-22:45:59" + plus_stamp},
       {"clock set, family 16", 16, 16, 304, "Date & Time Set OK", 0,
        "Date & Time Set OK" + plus_stamp},
       {"threshold step, family 12", 12, 12, 305, "A Pace(Amplitude) Threshold  OK", 8,
@@ -198,8 +198,9 @@ TEST_F(CommandLogWriting, EveryEntryKeepsItsWholeStamp) {
     log("Reset OK", 0);
     ASSERT_EQ(list.rows(), 2);
     EXPECT_EQ(list.row(0), c.stored.leftJustified(60, QLatin1Char(' ')));
-    if (c.message.contains("Impedance"))
+    if (c.message.contains("Impedance")) {
       EXPECT_TRUE(panel.caption.contains("    " + stamp.mid(2))) << panel.caption.toStdString();
+    }
   }
 }
 
