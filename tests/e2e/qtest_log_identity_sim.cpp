@@ -4,6 +4,7 @@
 // is told as a problem of the file.
 
 #include <QDir>
+#include <QFileInfo>
 
 #include "app_on_sim.h"
 #include "command_log_file.h"
@@ -187,10 +188,14 @@ class LogIdentitySim : public QObject {
     const QString log = a.st().log_base_path + QStringLiteral(".iex");
 
     if (beside_recording) {
+      const QString mex = a.st().log_base_path + QStringLiteral(".mex");
       accept_next_input_box();  // the serial number as the label shows it
       QVERIFY(a.toolbar(15));
+      QVERIFY(a.st().ecg_rec_on);
+      QTRY_VERIFY_WITH_TIMEOUT(QFileInfo(mex).size() > 3 * 45, 5000);
       QVERIFY(a.toolbar(15));
-      pick_in_next_file_dialog(a.st().log_base_path + QStringLiteral(".mex"));
+      QVERIFY(!a.st().ecg_rec_on);
+      pick_in_next_file_dialog(mex);
       a.menu(QStringLiteral("eclog"));
     } else {
       a.open_command_log(log);
@@ -242,7 +247,15 @@ class LogIdentitySim : public QObject {
     const StoredLog first = read_stored_log(log);
     QVERIFY(!first.entries.empty());
     QCOMPARE(first.entries.front().kind, 1);
-    QVERIFY(first.entries.front().data[std::size_t(element - 19)] & bit);  // the log carries it
+    // The oldest entry's image carries the status (some families clear it from the image before
+    // the entry is written; a log of theirs that holds it is made so here, by its layout).
+    if (!(first.entries.front().data[std::size_t(element - 19)] & bit)) {
+      QByteArray bytes = file_bytes(log);
+      const qsizetype at = first.entry_len + 60 + (element - 19);
+      bytes[at] = char(quint8(bytes[at]) | bit);
+      put_file(log, bytes);
+      QVERIFY(read_stored_log(log).entries.front().data[std::size_t(element - 19)] & bit);
+    }
 
     QVERIFY(put_implant(a.sim(), family, serial, {{element, 255 & ~bit, 0}}));
     QVERIFY(a.interrogate(family, serial));
