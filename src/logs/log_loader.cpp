@@ -92,8 +92,8 @@ LogLoad OpenLogFile(ProgramState& st, ImplantFile& file, LogListModel& list,
   if (!header) return unreadable(log_file + QStringLiteral(" is shorter than its header"));
 
   // The log of the implant in hand: the twins hold what was read from it, and they keep it.
-  const bool implant_in_hand = st.model_code != 0 && header->model_id == st.model_id &&
-                               header->serial() == st.serial_no;
+  const bool implant_in_hand = st.model_code != 0 && st.serial_no != 65535 &&
+                               header->model_id == st.model_id && header->serial() == st.serial_no;
   const int family_in_hand = st.model_code;
   const ParamSet implant_twins = st.pm;
   st.sn_hi = header->serial_hi;

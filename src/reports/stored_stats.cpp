@@ -25,6 +25,7 @@ void copy_episodes(const EpisodeArrays& from, ReportStats::Episodes& to) {
 void load_plus(const PlusStatEntry& e, ReportStats& s) {
   StatCounts_N n;
   if (!decode_stat_entry(e.data, e.kind, n)) return;
+  if (e.kind >= 61 && e.kind <= 66) s.page_read[std::size_t(e.kind - 61)] = true;
   switch (e.kind) {
     case 61:
       s.rate_stat_time_text = e.date_txt;

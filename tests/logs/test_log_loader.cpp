@@ -528,6 +528,26 @@ TEST_F(LogLoading, DamageIsToldWithTheEntryAndTheGoodEntriesBeforeIt) {
   }
 }
 
+// A log written where the system's date separator is not "/" is the implant's log like any
+// other: listed whole, its oldest snapshot restored (never the family's nominal set), nothing
+// called damaged.
+TEST_F(LogLoading, DatesWithTheSystemsSeparatorReadBack) {
+  const QByteArray header = QByteArray("\x0c\x00\x07", 3).leftJustified(149, '\0');
+  for (const char* sep : {"/", ".", "-"}) {
+    SCOPED_TRACE(sep);
+    const QByteArray date = QByteArray("03") + sep + "03" + sep + "21";
+    const QString path = root() + "/Marvik/7.iex";
+    put_bytes(path, header + entry149("Interrogation OK:\r" + date + "-2:5:9 PM", 1, 0x11) +
+                        entry149("Programming OK:\r" + date + "-11:59:59 AM", 2, 0x22));
+    hooks.reports.clear();
+    EXPECT_EQ(load(path), LogLoad::snapshot);
+    for (const QString& r : hooks.reports) EXPECT_FALSE(r.contains("damaged")) << r.toStdString();
+    ASSERT_EQ(loaded_list.rows(), 2);
+    EXPECT_EQ(loaded_list.row(1).trimmed(), "Programming OK:\r" + QString::fromLatin1(date) + "-11:59:59 AM");
+    for (int i = 19; i <= 34; ++i) EXPECT_EQ(loaded.param_buf[std::size_t(i)], 0x11) << i;
+  }
+}
+
 // A log of only its header holds the identification byte: its family comes by the same rule as
 // an interrogation's (and the "Wuno" label for byte 5), never the byte taken as a family code.
 TEST_F(LogLoading, AHeaderOnlyLogIsItsImplantsFamily) {
