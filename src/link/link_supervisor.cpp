@@ -17,6 +17,9 @@ constexpr int kTextCancel = 128;
 constexpr int kTextRetry = 129;
 constexpr int kTextConnectionLost = 196;
 constexpr int kTextCommunicationLost = 197;
+constexpr int kTextMarkerOffOk = 156;
+constexpr int kTextEcgRecording = 112;
+constexpr int kTextOff = 132;
 
 MessageRequest retry_cancel(const ProgramState& st, int text, const char* icon) {
   MessageRequest box;
@@ -88,6 +91,7 @@ void LinkSupervisor::link_lost_exit() {
   stop_watchdog();
   fx_.release_toolbar_buttons();
   if (fx_.threshold_window_loaded()) fx_.unload_threshold_window();
+  if (st_.marker_on || st_.ecg_rec_on) log_recording_lost();
   fx_.clear_marker_on();
   fx_.commands_off_interrogate_on();
   fx_.disable_ecg_recording();
@@ -100,6 +104,25 @@ void LinkSupervisor::link_lost_exit() {
     search_interface();
   }
   if (!fx_.main_window_visible()) fx_.show_main_window();
+}
+
+void LinkSupervisor::log_recording_lost() {
+  // The log's last word on a recording is not left at "Marker On OK" or "ECG Recording ON": it
+  // ends here, and whether the implant's channel went off is not known. An entry a command was
+  // preparing when the link went is kept for it.
+  const QString pending = st_.log_msg;
+  const bool pending_err = st_.is_err_entry;
+  const int kind = st_.log_rec_type, kind_n = st_.log_rec_type_n;
+  const QString why = QStringLiteral(" (") + load_lang_string(st_, kTextCommunicationLost) +
+                      QLatin1Char(')');
+  const QString what = st_.marker_on ? load_lang_string(st_, kTextMarkerOffOk).chopped(3)
+                                     : load_lang_string(st_, kTextEcgRecording) +
+                                           QLatin1Char(' ') + load_lang_string(st_, kTextOff);
+  write_log_entry(st_, log_, what + why, 0, true, st_.model_code);
+  st_.log_msg = pending;
+  st_.is_err_entry = pending_err;
+  st_.log_rec_type = kind;
+  st_.log_rec_type_n = kind_n;
 }
 
 void LinkSupervisor::on_link_trouble_timer() {

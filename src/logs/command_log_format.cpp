@@ -1,5 +1,6 @@
 #include "logs/command_log_format.h"
 
+#include <algorithm>
 #include <cstring>
 
 #include "common/families.h"
@@ -129,6 +130,13 @@ QString entry_stamp(const QDateTime& now, bool plus) {
                .arg(t.hour() < 12 ? QStringLiteral("AM") : QStringLiteral("PM"));
   }
   return QStringLiteral(":\r") + date + QLatin1Char('-') + time;
+}
+
+QString stored_entry_text(const QString& message, const QString& stamp) {
+  qsizetype first = 0;
+  while (first < message.size() && message[first] == QLatin1Char(' ')) ++first;
+  const qsizetype room = std::max<qsizetype>(0, kLogTextLen - stamp.size());
+  return message.mid(first, room) + stamp;
 }
 
 qsizetype entry_stamp_at(const QString& text) { return text.lastIndexOf(QStringLiteral(":\r")); }

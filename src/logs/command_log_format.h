@@ -77,6 +77,11 @@ std::int64_t stat_counter_value(const QString& field);
 // The stamp that ends an entry text: ":" CR "dd/mm/yy" "-" and the time, "h:m:s AM/PM" on the
 // older families and "h:m:s" (0..23 hours) on the plus families, no leading zeros in the time.
 QString entry_stamp(const QDateTime& now, bool plus);
+// The text an entry stores in its 60 characters: the message and its stamp whole when they fit,
+// else the message cut so that the stamp stays whole (leading blanks go, as the field drops them).
+// The log list shows the whole text while the entry is new; every reader after it finds the date
+// and time.
+QString stored_entry_text(const QString& message, const QString& stamp);
 // Where the stamp of a stored entry text begins: its last ":" CR (a message may hold colons,
 // and run over lines, itself); -1 when the text holds none.
 qsizetype entry_stamp_at(const QString& text);

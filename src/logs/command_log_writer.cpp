@@ -93,7 +93,10 @@ void CommandLogWriter::follow_sources(const ProgramState& st, bool plus, qint64 
 void CommandLogWriter::write(ProgramState& st, bool plus) {
   ok_ = true;
   error_.clear();
-  st.log_msg += entry_stamp(fx_.now(), plus);
+  const QString stamp = entry_stamp(fx_.now(), plus);
+  // The list shows the whole text; the entry keeps its stamp whole whatever the message's length.
+  const QString stored_text = stored_entry_text(st.log_msg, stamp);
+  st.log_msg += stamp;
   const int len = plus ? kLogEntryLenN : kLogEntryLen;
   const int count = plus ? kLogDataCount : kLogParamCount;
   const int kind = plus ? st.log_rec_type_n : st.log_rec_type;
@@ -179,7 +182,7 @@ void CommandLogWriter::write(ProgramState& st, bool plus) {
   list_.set_bold(last, true);
   list_.set_word_wrap(true);
 
-  const QByteArray record = encode_entry(st.log_msg, bytes, st.rec_cnt, kind, plus);
+  const QByteArray record = encode_entry(stored_text, bytes, st.rec_cnt, kind, plus);
   follow_sources(st, plus, number - 2);
   if (!file_.write_record(number, record)) {
     list_.remove_last_row();

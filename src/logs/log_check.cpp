@@ -13,8 +13,9 @@ bool known_kind(int kind) {
 }
 
 // The stamp after ":" CR: "dd/mm/yy-h:m:s" and " AM"/" PM" on the older families; a text cut
-// at 60 characters may hold only its beginning. Read by hand: it is checked for every entry of a
-// log of any length.
+// at 60 characters may hold only its beginning. The date's separator is the system's where the
+// log was written ("03.03.21", "03-03-21"): any one sign that is no digit, blank or letter, the
+// same twice. Read by hand: it is checked for every entry of a log of any length.
 bool stamp_fits(const QString& after_cr) {
   const QString s = after_cr.trimmed();
   qsizetype i = 0;
@@ -30,7 +31,19 @@ bool stamp_fits(const QString& after_cr) {
     ++i;
     return true;
   };
-  if (!digits(2, 2) || !sep('/') || !digits(2, 2) || !sep('/') || !digits(2, 2) || !sep('-') ||
+  // The date separator is taken from its first use; the second must match it.
+  QChar date_sep = QLatin1Char('/');
+  if (i + 2 < s.size()) {
+    const QChar c = s[i + 2];
+    if (c.unicode() >= 0x21 && c.unicode() < 0x7f && !c.isLetterOrNumber()) date_sep = c;
+  }
+  const auto date_separator = [&] {
+    if (end()) return true;
+    if (s[i] != date_sep) return false;
+    ++i;
+    return true;
+  };
+  if (!digits(2, 2) || !date_separator() || !digits(2, 2) || !date_separator() || !digits(2, 2) || !sep('-') ||
       !digits(1, 2) || !sep(':') || !digits(1, 2) || !sep(':') || !digits(1, 2))
     return false;
   if (end()) return true;

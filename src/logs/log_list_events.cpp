@@ -71,8 +71,11 @@ LogRowOpen list1_dblclick(ProgramState& st, ImplantFile& file, LogListModel& lis
   LogRowOpen outcome = LogRowOpen::no_data;
   if (entry && is_snapshot_kind(entry->kind)) {
     const std::optional<QString> damaged = decode_stored_entry(st, *entry, plus, st.log_path);
-    hooks.update_screen();
-    if (damaged) hooks.report(*damaged);
+    const QStringList status = show_stored_values(st, [&] { hooks.update_screen(); });
+    QString text = damaged.value_or(QString());
+    if (const QString past = stored_status_text(status, st.log_path); !past.isEmpty())
+      text += (text.isEmpty() ? QString() : QStringLiteral("\n\n")) + past;
+    if (!text.isEmpty()) hooks.report(text);
     outcome = LogRowOpen::snapshot;
   } else if (entry && is_stat_kind(entry->kind, plus)) {
     hooks.show_statistics(plus);

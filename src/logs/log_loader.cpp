@@ -49,6 +49,18 @@ bool repeat_interface_handshake(ProgramState& st, PortIo& port) {
   return sent;
 }
 
+namespace {
+
+// The working set holds a log's values; the twins go back to the implant's own, so every value
+// that differs is pending and marked, and Program sends only what the clinician then chooses.
+void keep_implant_twins(ProgramState& st, const ParamSet& implant_twins) {
+  st.pm = implant_twins;
+  st.params_reloaded = true;
+  st.screen_changes.clear();
+}
+
+}  // namespace
+
 LogLoad OpenLogFile(ProgramState& st, ImplantFile& file, LogListModel& list,
                     LogLoaderHooks& hooks) {
   PortIo* port = hooks.port();
@@ -79,6 +91,11 @@ LogLoad OpenLogFile(ProgramState& st, ImplantFile& file, LogListModel& list,
   file.close();
   if (!header) return unreadable(log_file + QStringLiteral(" is shorter than its header"));
 
+  // The log of the implant in hand: the twins hold what was read from it, and they keep it.
+  const bool implant_in_hand = st.model_code != 0 && st.serial_no != 65535 &&
+                               header->model_id == st.model_id && header->serial() == st.serial_no;
+  const int family_in_hand = st.model_code;
+  const ParamSet implant_twins = st.pm;
   st.sn_hi = header->serial_hi;
   st.sn_lo = header->serial_lo;
   st.serial_no = header->serial();
@@ -121,10 +138,12 @@ LogLoad OpenLogFile(ProgramState& st, ImplantFile& file, LogListModel& list,
   // What a file problem is about is shown before the message: the panel first.
   auto shown = [&](LogLoad outcome, const std::optional<QString>& file_problem) {
     hooks.clear_model_menu_set();
-    hooks.update_screen();
+    const QStringList status = show_stored_values(st, [&] { hooks.update_screen(); });
     hooks.show_summary(st, entries, plus);
     QString text = damage.value_or(QString());
     if (file_problem) text += (text.isEmpty() ? QString() : QStringLiteral("\n\n")) + *file_problem;
+    if (const QString past = stored_status_text(status, log_file); !past.isEmpty())
+      text += (text.isEmpty() ? QString() : QStringLiteral("\n\n")) + past;
     if (!text.isEmpty()) hooks.report(text);
     return outcome;
   };
@@ -161,13 +180,19 @@ LogLoad OpenLogFile(ProgramState& st, ImplantFile& file, LogListModel& list,
     st.model_code = id.model_code;
     const std::optional<QString> damaged =
         decode_stored_entry(st, *oldest, plus, log_file);
-    save_para(st);
+    // A viewed log's values never become the implant's: where they differ from what the implant
+    // holds they show as pending, as a double-click on a row shows them.
+    if (implant_in_hand && family_in_hand == st.model_code)
+      keep_implant_twins(st, implant_twins);
+    else
+      save_para(st);
     return shown(LogLoad::snapshot, damaged);
   }
   if (id.outcome == IdOutcome::unknown_model || id.model_code == 0 ||
       !apply_family_nominal(st, id.model_code))
     return no_family();
   if (id.outcome == IdOutcome::wuno) hooks.show_model_name(QStringLiteral("Wuno"));
+  if (implant_in_hand && family_in_hand == st.model_code) keep_implant_twins(st, implant_twins);
   // The nominal set names its own family's identification byte; the log's implant keeps its own.
   st.model_id = id_byte;
   st.model_id_var = id_byte;

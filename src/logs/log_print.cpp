@@ -43,8 +43,10 @@ bool prtlog_click(LinePrinter& printer, const QString& model, const QString& ser
 
 QStringList report_files_to_open(const QString& chosen) {
   QStringList files;
-  if (chosen.contains(QStringLiteral(".jpg"), Qt::CaseInsensitive)) files << chosen;
-  if (chosen.contains(QStringLiteral(".PDF"), Qt::CaseInsensitive)) files << chosen;
+  // One document, one viewer: a name carrying both extensions is still one file.
+  if (chosen.contains(QStringLiteral(".jpg"), Qt::CaseInsensitive) ||
+      chosen.contains(QStringLiteral(".PDF"), Qt::CaseInsensitive))
+    files << chosen;
   return files;
 }
 

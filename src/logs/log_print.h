@@ -32,8 +32,8 @@ class DocumentOpener {
   virtual void open(const QString& path) = 0;
 };
 
-// The files Opn.Click hands to the viewer for a chosen name: once for ".jpg", then once for
-// ".pdf" (any case), so a name with both is opened twice and one with neither not at all.
+// The files Opn.Click hands to the viewer for a chosen name that contains ".jpg" or ".pdf" (any
+// case): the file once, even when its name holds both ("x.jpg.pdf"); none for a name with neither.
 QStringList report_files_to_open(const QString& chosen);
 
 // Opn.Click: the open dialog for a stored report, then the viewer.

@@ -4,9 +4,11 @@
 // a code that matches nothing or a decoder fault means the entry is damaged or belongs to
 // another family, and the clinician is told so, not to urgent-program the implant under the
 // wand. The status bits of a stored image (magnet, noise) are history, not the implant's present
-// state, and are not reported.
+// state: they are told as the log's, never as the implant's now.
 
 #include <QString>
+#include <QStringList>
+#include <functional>
 #include <optional>
 
 #include "common/program_state.h"
@@ -17,3 +19,12 @@
 // could not be read, nullopt when everything was.
 std::optional<QString> decode_stored_entry(ProgramState& st, const LogEntry& entry, bool plus,
                                            const QString& log_file);
+
+// Runs `update_screen` on values decoded from a command-log entry. The family screens tell the
+// status an image carries (magnet switch, noise) in a box as the implant's news and queue it for
+// the next entry; of a stored image it is the log's past: those boxes are held and their texts
+// returned, and the next entry's message stays as it was. Every other box is shown.
+QStringList show_stored_values(ProgramState& st, const std::function<void()>& update_screen);
+
+// The file message for the status a stored image carried; empty when it carried none.
+QString stored_status_text(const QStringList& status, const QString& log_file);

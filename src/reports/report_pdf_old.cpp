@@ -21,6 +21,11 @@ void statistics(ReportDoc& doc, int model_code, const ReportStats& s) {
   p.set_font(0, 12, 32);
   p.write_text(QStringLiteral("STATISTICS COUNTS"), x, y + 10);
   p.set_font(0, 10, 0);
+  // Never read from this implant: no counts and no chart pass for a reading of zero.
+  if (!s.counts_read) {
+    p.write_text(QStringLiteral("Statistics not read"), x + 5, y + 25);
+    return;
+  }
   using R = ReportStats;
   std::vector<std::pair<const char*, int>> rows;
   if (is_old_two_chamber_family(model_code)) {

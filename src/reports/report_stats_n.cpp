@@ -11,6 +11,9 @@ namespace {
 
 QString sn(double v) { return QString::fromStdString(num::str(v)); }
 
+// In place of the counts of a page the implant's log holds no read of.
+const QString kNotRead = QStringLiteral("Statistics not read");
+
 void heading(PdfWriter& p, const QString& t, double x, double y) {
   p.set_font(0, 10, 2);
   p.write_text(t, x, y);
@@ -113,6 +116,10 @@ void counts_block_N(PdfWriter& p, double, double yS, int model_code, int mode_id
   const double xs[] = {15, 45, 65, 85, 105, 125, 145, 165, 185};
   for (int i = 0; i < 9; ++i) p.write_text(QString::fromLatin1(heads[i]), xs[i], yS + 10);
   p.write_text(s.rate_stat_time_text, 15, yS + 15);
+  if (!s.read_page(61)) {
+    p.write_text(kNotRead, 45, yS + 15);
+    return;
+  }
   if (is_plus_dual_family(model_code)) {
     double y = yS + 15;
     double last = yS + 15;
@@ -150,8 +157,12 @@ void statistics_page_N(PdfWriter& p, int model_code, int mode_idx, ReportStats& 
     const double xs[] = {15, 45, 60, 75, 90};
     for (int i = 0; i < 5; ++i) p.write_text(QString::fromLatin1(heads[i]), xs[i], 30);
     p.write_text(s.av_stat_time_text, 15, 35);
-    for (int i = 0; i < 4; ++i) p.write_text(sn(double(s.av_cnts[std::size_t(i)])), xs[i + 1], 35);
-    AV_Histogram_N(p, 115, 37, model_code, s);
+    if (s.read_page(62)) {
+      for (int i = 0; i < 4; ++i) p.write_text(sn(double(s.av_cnts[std::size_t(i)])), xs[i + 1], 35);
+      AV_Histogram_N(p, 115, 37, model_code, s);
+    } else {
+      p.write_text(kNotRead, 45, 35);
+    }
     y = 35;
   }
   const double yL = y + 30;
@@ -214,6 +225,10 @@ void statistics_page_N(PdfWriter& p, int model_code, int mode_idx, ReportStats& 
     p.write_text(QStringLiteral("AF Counts"), 145, yO + 5);
   }
   p.write_text(s.other_stat_time_text, 15, yO + 10);
+  if (!s.read_page(66)) {
+    p.write_text(kNotRead, 45, yO + 10);
+    return;
+  }
   for (int i = 0; i < 5; ++i)
     p.write_text(sn(double(s.other_cnts[std::size_t(i)])), 45 + 25 * i, yO + 10);
 }

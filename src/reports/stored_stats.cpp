@@ -25,6 +25,7 @@ void copy_episodes(const EpisodeArrays& from, ReportStats::Episodes& to) {
 void load_plus(const PlusStatEntry& e, ReportStats& s) {
   StatCounts_N n;
   if (!decode_stat_entry(e.data, e.kind, n)) return;
+  if (e.kind >= 61 && e.kind <= 66) s.page_read[std::size_t(e.kind - 61)] = true;
   switch (e.kind) {
     case 61:
       s.rate_stat_time_text = e.date_txt;
@@ -78,6 +79,7 @@ bool load_stored_stat_counts(ProgramState& st, ImplantFile& file, bool keep_path
                                     c.cnt_extra_sys,    c.cnt_sens_lt80,    c.cnt_sens_80_100,
                                     c.cnt_sens_100_120, c.cnt_sens_120_140, c.cnt_sens_gt140};
     for (int k = 0; k < 9; ++k) stats.cnt[std::size_t(k)] = double(counts[k]);
+    stats.counts_read = true;
     return true;
   }
   // The latest entry of each kind.

@@ -16,6 +16,8 @@ struct ReportStats {
   // below 80, 80..100, 100..120, 120..140, above 140 per minute.
   std::array<double, 9> cnt{};
   enum { Pace, Noise, NoisePace, ExtraSys, Lt80, R80_100, R100_120, R120_140, Gt140 };
+  // The log holds a counter read of the older families: zeros are counts, not the absence of one.
+  bool counts_read = false;
 
   // The plus families.
   std::array<std::int64_t, 5> hist_ap{}, hist_as{}, hist_vp{}, hist_vs{};
@@ -29,6 +31,10 @@ struct ReportStats {
   Episodes at, af;
   std::array<std::int64_t, 5> other_cnts{};  // noise, noise pacing, PVC, AT, AF
   QString rate_stat_time_text, av_stat_time_text, other_stat_time_text;
+  // The plus families' pages the log holds a read of (kinds 61..66): a page never read prints
+  // no zeros as if counted.
+  std::array<bool, 6> page_read{};
+  bool read_page(int kind) const { return kind >= 61 && kind <= 66 && page_read[std::size_t(kind - 61)]; }
 };
 
 // Fills stats from the latest statistics entries of the implant's command log (path kept when

@@ -9,7 +9,9 @@
 #include <sys/stat.h>
 
 #include <QDir>
+#include <QDesktopServices>
 #include <QDirIterator>
+#include <QUrl>
 #include <QLineEdit>
 #include <QRegularExpression>
 #include <deque>
@@ -63,6 +65,19 @@ QString pdf_text(const QString& pdf) {
   p.waitForFinished(30000);
   return QString::fromUtf8(p.readAllStandardOutput());
 }
+
+// Stands in for the desktop's viewer: every document the program hands to it, in turn.
+class ViewerStandIn : public QObject {
+  Q_OBJECT
+
+ public:
+  ViewerStandIn() { QDesktopServices::setUrlHandler(QStringLiteral("file"), this, "open"); }
+  ~ViewerStandIn() override { QDesktopServices::unsetUrlHandler(QStringLiteral("file")); }
+  QStringList opened;
+
+ public slots:
+  void open(const QUrl& url) { opened << url.toLocalFile(); }
+};
 
 unsigned mode_of(const QString& path) {
   struct stat sb {};
@@ -173,9 +188,10 @@ class ImplantFilesSim : public QObject {
     QVERIFY2(!b_threshold.contains(QStringLiteral(" v")), qPrintable(b_threshold));
     QVERIFY(a.st().thr_amp_v_text.isEmpty());
     QVERIFY(!b_text.contains(QStringLiteral("Patient A")));
-    // B's log holds no statistics: none of A's counts in B's report.
-    const QRegularExpressionMatch b_pace = pace.match(b_text);
-    QVERIFY(!b_pace.hasMatch() || b_pace.captured(1) == QStringLiteral("0"));
+    // B's log holds no statistics: none of A's counts in B's report, and no zeros as if read.
+    QVERIFY2(!pace.match(b_text).hasMatch(), qPrintable(b_text));
+    QVERIFY2(b_text.contains(QStringLiteral("Statistics not read")), qPrintable(b_text));
+    QVERIFY(!a_text.contains(QStringLiteral("Statistics not read")));
     QCOMPARE(file_bytes(folder + "1234.imd"), a_imd);
     QVERIFY(QFileInfo::exists(folder + "1234-7.imd"));
     QCOMPARE(patient_name_in(folder + "1234-7.imd"), QString());
@@ -400,6 +416,34 @@ class ImplantFilesSim : public QObject {
     QVERIFY(after.kinds.size() >= 2);
     QCOMPARE(after.kinds.back(), 1);
     QCOMPARE(a.app().logs().list.rows(), int(after.kinds.size()));
+  }
+
+  // A report saved as PDF under a name that also holds ".jpg", then Open Patient Info on it from
+  // the File menu and from its toolbar button: the viewer gets the document once each time. The
+  // implant's statistics were never read: the report says so and prints no counts.
+  void aReportWhoseNameHoldsBothExtensionsOpensOnce() {
+    fresh_log_tree();
+    AppOnSim a(2, 4100);
+    QVERIFY(a.started_and_interrogated(2));
+    a.app().open_report();
+    ReportWindow* r = a.app().report_window();
+    QVERIFY(r);
+    const QString saved = bench_.out.filePath(QStringLiteral("x.jpg.pdf"));
+    bench_.dialog.answers = {saved};
+    QVERIFY(r->on_save_pdf_clicked());
+    r->close();
+    const QString text = pdf_text(saved);
+    QVERIFY2(text.contains(QStringLiteral("STATISTICS COUNTS")), qPrintable(text));
+    QVERIFY2(text.contains(QStringLiteral("Statistics not read")), qPrintable(text));
+    QVERIFY(!text.contains(QStringLiteral("Pace Counts -")));
+
+    ViewerStandIn viewer;
+    pick_in_next_file_dialog(saved);
+    QVERIFY(a.menu(QStringLiteral("Opn")));
+    QCOMPARE(viewer.opened, QStringList{saved});
+    pick_in_next_file_dialog(saved);
+    QVERIFY(a.toolbar(18));
+    QCOMPARE(viewer.opened, (QStringList{saved, saved}));
   }
 };
 

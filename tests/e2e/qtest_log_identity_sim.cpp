@@ -4,8 +4,10 @@
 // is told as a problem of the file.
 
 #include <QDir>
+#include <QFileInfo>
 
 #include "app_on_sim.h"
+#include "command_log_file.h"
 
 using namespace e2e;
 
@@ -154,6 +156,120 @@ class LogIdentitySim : public QObject {
     QCOMPARE(a.asked("6.iex"), 1);
     QCOMPARE(a.asked("A Amplitude, V Amplitude (shown as ---)"), 1);
     QCOMPARE(a.asked("Urgent"), 0);
+  }
+
+  // The implant's own log opened while it is in hand, as its command log or beside its own ECG
+  // recording: the panel shows the log's oldest values as pending and marked, never as the
+  // implant's; nothing is sent, and Interrogate shows the implant's own values again, unmarked.
+  void aViewedLogNeverBecomesTheImplantsValues_data() {
+    QTest::addColumn<int>("family");
+    QTest::addColumn<bool>("beside_recording");
+    for (const int family : {2, 12, 25, 28}) {
+      QTest::addRow("family %d, command log", family) << family << false;
+      QTest::addRow("family %d, ECG log", family) << family << true;
+    }
+  }
+  void aViewedLogNeverBecomesTheImplantsValues() {
+    QFETCH(int, family);
+    QFETCH(bool, beside_recording);
+    AppOnSim a(family, -1);
+    a.box.answer("save parameters", {2});
+    QVERIFY(a.started_and_interrogated(family));
+    const int serial = a.st().serial_no;
+    const QString logged_rate = a.caption(Ctl::rate_bpm_button);
+    // The clinician programs another rate: the implant holds it from now on.
+    a.st().par.rate_idx += a.st().par.rate_idx > 5 ? -1 : 1;
+    a.w().update_screen();
+    a.program();
+    QVERIFY(QTest::qWaitFor([&] { return !a.st().command_running; }, 15000));
+    const QString held_rate = a.caption(Ctl::rate_bpm_button);
+    QVERIFY(held_rate != logged_rate);
+    const std::vector<int> held_image = sim_image(a.sim());
+    const QString log = a.st().log_base_path + QStringLiteral(".iex");
+
+    if (beside_recording) {
+      const QString mex = a.st().log_base_path + QStringLiteral(".mex");
+      accept_next_input_box();  // the serial number as the label shows it
+      QVERIFY(a.toolbar(15));
+      QVERIFY(a.st().ecg_rec_on);
+      QTRY_VERIFY_WITH_TIMEOUT(QFileInfo(mex).size() > 3 * 45, 5000);
+      QVERIFY(a.toolbar(15));
+      QVERIFY(!a.st().ecg_rec_on);
+      pick_in_next_file_dialog(mex);
+      a.menu(QStringLiteral("eclog"));
+    } else {
+      a.open_command_log(log);
+    }
+    QTRY_COMPARE_WITH_TIMEOUT(a.caption(Ctl::rate_bpm_button), logged_rate, 5000);
+    QCOMPARE(a.panel()[Ctl::rate_bpm_button].colour, PanelColour::Blue);
+    QCOMPARE(a.st().serial_no, serial);
+    QCOMPARE(sim_image(a.sim()), held_image);  // nothing was sent
+
+    QVERIFY(a.interrogate(family, serial));
+    QCOMPARE(a.caption(Ctl::rate_bpm_button), held_rate);
+    QCOMPARE(a.panel()[Ctl::rate_bpm_button].colour, PanelColour::Black);
+    QCOMPARE(sim_image(a.sim()), held_image);
+  }
+
+  // A magnet over the implant at its first interrogation is told then, as the implant's state.
+  // Magnet gone, the implant's log opened: the oldest entry's status is told as the log's, in the
+  // file's message, never as a box of the implant's present state, and the next entry does not
+  // carry it.
+  void aStoredStatusIsTheLogsNotTheImplants_data() {
+    QTest::addColumn<int>("family");
+    QTest::addColumn<int>("element");
+    QTest::addColumn<int>("bit");
+    QTest::newRow("single chamber 2") << 2 << 26 << 128;
+    QTest::newRow("dual chamber 5") << 5 << 30 << 16;
+    QTest::newRow("dual chamber 7") << 7 << 27 << 64;
+    QTest::newRow("dual rate responsive 12") << 12 << 21 << 128;
+    QTest::newRow("single rate responsive 25") << 25 << 31 << 8;
+    QTest::newRow("plus dual 28") << 28 << 22 << 128;
+  }
+  void aStoredStatusIsTheLogsNotTheImplants() {
+    QFETCH(int, family);
+    QFETCH(int, element);
+    QFETCH(int, bit);
+    const QString magnet = QStringLiteral("Magnet Switch On");
+    AppOnSim a(family, -1);
+    a.box.answer("save parameters", {2});
+    const auto boxes_saying = [&](const QString& text) {
+      int n = 0;
+      for (const MessageRequest& r : a.box.asked) n += QString::fromStdString(r.text) == text;
+      return n;
+    };
+    QVERIFY(a.started());
+    const int serial = sim_serial(a.sim());
+    QVERIFY(put_implant(a.sim(), family, serial, {{element, 255 & ~bit, bit}}));
+    QVERIFY(a.interrogate(family, serial));
+    QCOMPARE(boxes_saying(magnet), 1);
+    const QString log = a.st().log_base_path + QStringLiteral(".iex");
+    const StoredLog first = read_stored_log(log);
+    QVERIFY(!first.entries.empty());
+    QCOMPARE(first.entries.front().kind, 1);
+    // The oldest entry's image carries the status (some families clear it from the image before
+    // the entry is written; a log of theirs that holds it is made so here, by its layout).
+    if (!(first.entries.front().data[std::size_t(element - 19)] & bit)) {
+      QByteArray bytes = file_bytes(log);
+      const qsizetype at = first.entry_len + 60 + (element - 19);
+      bytes[at] = char(quint8(bytes[at]) | bit);
+      put_file(log, bytes);
+      QVERIFY(read_stored_log(log).entries.front().data[std::size_t(element - 19)] & bit);
+    }
+
+    QVERIFY(put_implant(a.sim(), family, serial, {{element, 255 & ~bit, 0}}));
+    QVERIFY(a.interrogate(family, serial));
+    QCOMPARE(boxes_saying(magnet), 1);
+
+    a.box.asked.clear();
+    a.open_command_log(log);
+    QTRY_VERIFY_WITH_TIMEOUT(a.asked("stored with: Magnet Switch On") == 1, 5000);
+    QCOMPARE(boxes_saying(magnet), 0);
+    QCOMPARE(a.asked("not its state now"), 1);
+    QVERIFY(a.marker(true));
+    const StoredLog after = read_stored_log(log);
+    QVERIFY(after.entries.back().text.startsWith(QStringLiteral("Marker On OK:")));
+    QVERIFY(a.marker(false));
   }
 };
 

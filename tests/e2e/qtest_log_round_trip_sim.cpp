@@ -7,6 +7,7 @@
 // as stored, nothing is called damaged, and the information panel sums up the whole log.
 
 #include <QPushButton>
+#include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QtTest>
 
@@ -16,6 +17,7 @@
 #include "stats/ui/fstat_n_window.h"
 #include "stats/ui/fstat_window.h"
 #include "threshold/ui/threshold_window.h"
+#include "tools/implant_clock.h"
 #include "tools/ui/temp_pacing_window.h"
 
 using namespace e2e;
@@ -94,6 +96,34 @@ bool temporary_pacing(AppOnSim& a) {
   return ended && QTest::qWaitFor([&] { return !a.app().temp_pacing_window(); }, 5000);
 }
 
+// The plus families' implant clock: read, then set from the PC's time.
+bool clock_read_and_set(AppOnSim& a) {
+  QString clock;
+  if (tools::read_implant_clock(a.st(), a.app().link(), a.app().tool_effects(),
+                                a.app().logs().writer, clock) != tools::ClockOutcome::Done)
+    return false;
+  return tools::set_implant_clock(a.st(), a.app().link(), a.app().tool_effects(),
+                                  a.app().logs().writer, [] { return QDateTime::currentDateTime(); }) ==
+         tools::ClockOutcome::Done;
+}
+
+// What an entry shown whole in the list is meant to keep in its 60 characters: the whole stamp
+// (":" CR, "dd/mm/yy", "-", the time; " AM"/" PM" on the older families) and as much of the
+// message before it as the rest holds. Empty when the row carries no whole stamp.
+QString meant_stored_text(const QString& shown, bool plus) {
+  static const QRegularExpression older(
+      QStringLiteral("^:\r\\d\\d/\\d\\d/\\d\\d-\\d{1,2}:\\d{1,2}:\\d{1,2} [AP]M$"));
+  static const QRegularExpression newer(
+      QStringLiteral("^:\r\\d\\d/\\d\\d/\\d\\d-\\d{1,2}:\\d{1,2}:\\d{1,2}$"));
+  const qsizetype at = shown.lastIndexOf(QStringLiteral(":\r"));
+  if (at < 0) return {};
+  const QString stamp = shown.mid(at);
+  if (!(plus ? newer : older).match(stamp).hasMatch()) return {};
+  QString message = shown.left(at);
+  while (message.startsWith(QLatin1Char(' '))) message.remove(0, 1);
+  return message.left(60 - stamp.size()) + stamp;
+}
+
 bool ecg_recording(AppOnSim& a) {
   accept_next_input_box();  // the serial number as the label shows it
   if (!a.toolbar(15) || !a.st().ecg_rec_on) return false;
@@ -128,6 +158,7 @@ class LogRoundTrip : public QObject {
     QTest::newRow("single rate responsive 25") << 25 << false;
     QTest::newRow("plus single 16") << 16 << false;
     QTest::newRow("plus dual 28") << 28 << true;
+    QTest::newRow("plus dual 21") << 21 << true;
   }
 
   void everyEntryOfASessionReadsBack() {
@@ -156,6 +187,7 @@ class LogRoundTrip : public QObject {
     QVERIFY(statistics_read(a));
     QVERIFY(temporary_pacing(a));
     QVERIFY(ecg_recording(a));
+    if (plus) QVERIFY(clock_read_and_set(a));
     a.w().handlers().activity();
     QVERIFY(idle(a));
     // A refusal at the wand, and a programming whose answer was damaged, read again after.
@@ -176,10 +208,18 @@ class LogRoundTrip : public QObject {
     QCOMPARE(stored.serial, a.st().serial_no);
     QCOMPARE(stored.stray, qint64(0));
 
-    // Every entry the list showed is in the file, as the writer cuts it.
+    // Every entry the list showed is in the file with its whole date and time, and as much of
+    // its message as the 60 characters hold beside them.
     QCOMPARE(int(stored.entries.size()), shown.size());
-    for (int i = 0; i < shown.size(); ++i)
-      QCOMPARE(stored.entries[std::size_t(i)].text, without_outer_blanks(shown[i]).left(60));
+    for (int i = 0; i < shown.size(); ++i) {
+      const QString meant = meant_stored_text(without_outer_blanks(shown[i]), plus);
+      QVERIFY2(!meant.isEmpty(), qPrintable(shown[i]));
+      QCOMPARE(stored.entries[std::size_t(i)].text, meant);
+    }
+    if (plus) {
+      QVERIFY(has_entry(stored, QStringLiteral("Date & Time  Reading OK("), 0));
+      QVERIFY(has_entry(stored, QStringLiteral("Set Date/timeOK"), 0));
+    }
     QVERIFY(has_entry(stored, QStringLiteral("Interrogation OK"), 1));
     QVERIFY(has_entry(stored, QStringLiteral("Programming OK"), 2));
     QVERIFY(has_entry(stored, QStringLiteral("Marker Off OK"), plus ? 5 : 0));

@@ -14,6 +14,7 @@
 #include <unistd.h>
 
 #include "app_on_sim.h"
+#include "command_log_file.h"
 
 using namespace e2e;
 
@@ -99,8 +100,10 @@ class RecordingEndingsSim : public QObject {
 
     // What a second program would find while the link-lost box is open; then Cancel.
     LookingBox box;
+    QString last_entry;
     box.on_ask = [&](const MessageRequest& r) {
       if (r.text.find(kConnectionLost) == std::string::npos) return;
+      last_entry = a.app().logs().list.all_rows().value(a.app().logs().list.rows() - 1);
       box.flags_cleared = !a.st().marker_on && !a.st().ecg_rec_on;
       box.free_while_open = lock_free(mex);
       box.held_then = records_held(mex);
@@ -115,6 +118,14 @@ class RecordingEndingsSim : public QObject {
     QVERIFY(box.flags_cleared);
     QVERIFY(box.free_while_open);
     QVERIFY(box.held_then >= 3);
+    // The log tells the end, not the start, as its last word, in the list and in the file.
+    const QString ended = ecg_recording ? QStringLiteral("ECG Recording OFF (Communication Lost):\r")
+                                        : QStringLiteral("Marker Off (Communication Lost):\r");
+    QVERIFY2(last_entry.startsWith(ended), qPrintable(last_entry));
+    const StoredLog stored = read_stored_log(a.st().listed_log_path);
+    QVERIFY(!stored.entries.empty());
+    QVERIFY2(stored.entries.back().text.startsWith(ended), qPrintable(stored.entries.back().text));
+    QCOMPARE(stored.entries.back().kind, 0);
     const int held_then = box.held_then;
     QTest::qWait(300);
     QCOMPARE(records_held(mex), held_then);

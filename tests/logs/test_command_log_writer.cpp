@@ -1,3 +1,4 @@
+#include "common/families.h"
 #include "logs/command_log_reader.h"
 #include "logs/command_log_format.h"
 #include "writer_support.h"
@@ -141,18 +142,66 @@ TEST_F(CommandLogWriting, APickedLogKeepsItsOwnImplantInItsHeader) {
   EXPECT_EQ(f.size(), 3 * 189);
 }
 
-TEST_F(CommandLogWriting, LongMessageIsCutInTheFileButShownWhole) {
-  implant(5, 6, 10);
-  const QString msg = QString(55, QLatin1Char('m'));
-  log(msg, 0);
-  EXPECT_EQ(list.row(0), msg + ":\r03/03/21-2:5:9 PM");
-  const QByteArray f = file_bytes(root() + "/Marvik/10.iex");
-  EXPECT_EQ(f.mid(149, 60), scrambled_field(QByteArray(55, 'm') + ":\r03/", 60));
-  // The next reload shows what the file holds.
-  list.clear();
-  log("Reset OK", 0);
-  ASSERT_EQ(list.rows(), 2);
-  EXPECT_EQ(list.row(0), QString(55, QLatin1Char('m')) + ":\r03/");
+// Every entry keeps its whole date and time, however long its message: the list shows the
+// whole text while the entry is new; the file keeps the message as far as the 60 characters hold
+// it beside the whole stamp, and the list after a reload and the panel read that stamp. The
+// stamps are the longest each writer makes (two-digit hours).
+TEST_F(CommandLogWriting, EveryEntryKeepsItsWholeStamp) {
+  const QString older_stamp = ":\r13/12/26-10:45:59 PM";  // 22 characters
+  const QString plus_stamp = ":\r13/12/26-22:45:59";      // 19 characters
+  const struct {
+    const char* name;
+    int family, id, serial;
+    QString message;
+    int kind;
+    QString stored;  // what the entry's 60 characters hold
+  } cases[] = {
+      {"three-lead impedance above 1500, family 21", 21, 21, 300,
+       "AImpedance>1500 ohms\rVImpedance>1500 ohms\rLVImpedance>1500 ohms", 4,
+       "AImpedance>1500 ohms\rVImpedance>1500 ohms" + plus_stamp},
+      {"three-lead impedance in range, family 21", 21, 21, 301,
+       "AImpedance 330ohms\rVImpedance 330ohms\rLVImpedance 330ohms", 4,
+       "AImpedance 330ohms\rVImpedance 330ohms\rLVI" + plus_stamp},
+      {"two-chamber impedance, family 5", 5, 5, 302, "AImpedance 668 ohms\rVImpedance 300 ohms",
+       0, "AImpedance 668 ohms\rVImpedance 300 ohm" + older_stamp},
+      {"clock read, family 28", 28, 28, 303, "Date & Time  Reading OK(13/12/26-22:45:59)", 0,
+       "Date & Time  Reading OK(13/12/26-22:45:59" + plus_stamp},
+      {"clock set, family 16", 16, 16, 304, "Date & Time Set OK", 0,
+       "Date & Time Set OK" + plus_stamp},
+      {"threshold step, family 12", 12, 12, 305, "A Pace(Amplitude) Threshold  OK", 8,
+       "A Pace(Amplitude) Threshold  OK" + older_stamp},
+      {"threshold step, family 19", 19, 19, 306, "Threshold  OK", 8, "Threshold  OK" + plus_stamp},
+      {"temporary pacing, family 2", 2, 14, 307, "Temporary Programming ON", 0,
+       "Temporary Programming ON" + older_stamp},
+      {"statistics, family 28", 28, 28, 308, "Statistics Read OK", 61,
+       "Statistics Read OK" + plus_stamp},
+      {"a message of exactly the room, family 2", 2, 14, 309, QString(38, 'm'), 0,
+       QString(38, 'm') + older_stamp},
+      {"one character more, family 2", 2, 14, 310, QString(39, 'm'), 0,
+       QString(38, 'm') + older_stamp},
+  };
+  fx.clock = QDateTime(QDate(2026, 12, 13), QTime(22, 45, 59));
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    implant(c.family, c.id, c.serial);
+    const QString stamp = is_plus_family(c.family) ? plus_stamp : older_stamp;
+    ASSERT_LE(c.stored.size(), 60);
+    log(c.message, c.kind);
+    ASSERT_EQ(list.rows(), 1);
+    EXPECT_EQ(list.row(0), c.message + stamp);  // shown whole while new
+    const QByteArray f = file_bytes(st.log_base_path + ".iex");
+    const int len = is_plus_family(c.family) ? 189 : 149;
+    ASSERT_EQ(f.size(), 2 * len);
+    EXPECT_EQ(f.mid(len, 60), scrambled_field(c.stored.toLatin1(), 60));
+    // The list read again from the file, and the panel, find the whole stamp.
+    list.clear();
+    log("Reset OK", 0);
+    ASSERT_EQ(list.rows(), 2);
+    EXPECT_EQ(list.row(0), c.stored.leftJustified(60, QLatin1Char(' ')));
+    if (c.message.contains("Impedance")) {
+      EXPECT_TRUE(panel.caption.contains("    " + stamp.mid(2))) << panel.caption.toStdString();
+    }
+  }
 }
 
 TEST_F(CommandLogWriting, ListFollowsTheLogBeingWritten) {

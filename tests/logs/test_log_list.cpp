@@ -161,11 +161,20 @@ TEST(LogPrint, LinesOfTheLogList) {
 }
 
 TEST(LogPrint, ReportFilesByTheirNames) {
-  EXPECT_EQ(report_files_to_open("/r/a.JPG"), QStringList{"/r/a.JPG"});
-  EXPECT_EQ(report_files_to_open("/r/a.pdf"), QStringList{"/r/a.pdf"});
-  EXPECT_EQ(report_files_to_open("/r/x.jpg.pdf"), (QStringList{"/r/x.jpg.pdf", "/r/x.jpg.pdf"}));
-  EXPECT_TRUE(report_files_to_open("/r/a.txt").isEmpty());
-  EXPECT_TRUE(report_files_to_open("").isEmpty());
+  // Each chosen document opens exactly once, whatever extensions its name carries.
+  const struct {
+    const char* chosen;
+    QStringList opened;
+  } cases[] = {
+      {"/r/a.JPG", {"/r/a.JPG"}},
+      {"/r/a.pdf", {"/r/a.pdf"}},
+      {"/r/x.jpg.pdf", {"/r/x.jpg.pdf"}},  // a JPEG name saved as PDF
+      {"/r/x.PDF.jpg", {"/r/x.PDF.jpg"}},
+      {"/r/a.txt", {}},
+      {"", {}},
+  };
+  for (const auto& c : cases)
+    EXPECT_EQ(report_files_to_open(QString::fromLatin1(c.chosen)), c.opened) << c.chosen;
 }
 
 class FailingPrinter : public LinePrinter {

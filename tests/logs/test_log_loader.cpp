@@ -2,6 +2,7 @@
 
 #include "link/link_crc.h"
 #include "logs/log_loader.h"
+#include "models/codecs.h"
 #include "models/decode_dispatch.h"
 #include "models/nominal_sets.h"
 #include "models/param_twins.h"
@@ -128,6 +129,59 @@ TEST_F(LogLoading, WriterThenLoaderBringsBackModelSerialAndParameters) {
   ASSERT_EQ(loaded_list.rows(), 2);
   EXPECT_EQ(loaded_list.row(0), list.row(0).leftJustified(60, ' '));
   EXPECT_EQ(hooks.updates, 1);
+}
+
+// Opening the log of the implant in hand (its command log, or beside its own recording) shows the
+// log's oldest values as pending: the twins keep what the implant holds, so nothing reverts the
+// implant unless the clinician programs the marked values. Another implant's log, and a log with
+// no implant in hand, bring back their set as the implant's (nothing else was read).
+TEST_F(LogLoading, ALogOfTheImplantInHandNeverBecomesItsValues) {
+  implant(12, 12, 4321);
+  POR_MarvikDR(st);
+  st.par.rate_idx = 7;
+  save_para(st);
+  encode_params(st);
+  st.param_buf[7] = 12;
+  st.param_buf[8] = 4321 / 256;
+  st.param_buf[9] = 4321 % 256;
+  log("Interrogation OK", 1);  // the oldest entry: rate index 7
+
+  const struct {
+    const char* name;
+    int family, id, serial;
+    bool twins_kept;
+  } cases[] = {
+      {"the implant in hand", 12, 12, 4321, true},
+      {"another serial in hand", 12, 12, 4322, false},
+      {"another family in hand", 25, 25, 4321, false},
+      {"no implant in hand", 0, 0, 65535, false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    loaded = ProgramState{};
+    loaded.model_code = c.family;
+    loaded.model_id = c.id;
+    loaded.serial_no = c.serial;
+    loaded.sn_hi = c.serial / 256;
+    loaded.sn_lo = c.serial % 256;
+    if (c.family == 12) POR_MarvikDR(loaded);
+    loaded.par.rate_idx = 9;  // the implant now holds another rate
+    save_para(loaded);
+    const ParamSet held = loaded.pm;
+    loaded.log_path = root() + "/Marvik/4321.iex";
+    loaded.log_base_path = base_path_of(loaded.log_path);
+    loaded.is_log_chosen = true;
+    EXPECT_EQ(OpenLogFile(loaded, file, loaded_list, hooks), LogLoad::snapshot);
+    EXPECT_EQ(loaded.par.rate_idx, 7);  // the log's values are what the panel shows
+    if (c.twins_kept) {
+      EXPECT_EQ(loaded.pm, held);
+      EXPECT_NE(loaded.pm.rate_idx, loaded.par.rate_idx);  // pending and marked
+    } else {
+      ProgramState twins = loaded;
+      save_para(twins);
+      EXPECT_EQ(loaded.pm, twins.pm);
+    }
+  }
 }
 
 TEST_F(LogLoading, PlusFamilyRoundTripRestoresTwentyFiveBytes) {
@@ -446,6 +500,14 @@ TEST_F(LogLoading, DamageIsToldWithTheEntryAndTheGoodEntriesBeforeIt) {
        2, "entry 3 (bytes 447 to 595) its kind 77 is no kind of entry"},
       {"a stamp that is no date", header + good + entry149("Program OK:\rxx/03/21-2:5:9 PM", 2), 1,
        "entry 2 (bytes 298 to 446) its date and time cannot be read"},
+      // The system's date separator where the log was written.
+      {"dates with dots", header + entry149("Interrogation OK:\r03.03.21-2:5:9 PM", 1) +
+                              entry149("Reset OK:\r03.03.21-2:6:0 PM", 0), 2, ""},
+      {"dates with dashes", header + entry149("Interrogation OK:\r03-03-21-2:5:9 PM", 1), 1, ""},
+      {"a stamp cut after a dot", header + good + entry149(QByteArray(43, 'x') + ":\r03.03.2", 0), 2,
+       ""},
+      {"two separators in one date", header + good + entry149("Reset OK:\r03.03/21-2:5:9 PM", 0),
+       1, "entry 2 (bytes 298 to 446) its date and time cannot be read"},
       {"random entry bodies", header + noise + good, 0, "entry 1 (bytes 149 to 297)"},
   };
   for (const auto& c : cases) {
@@ -463,6 +525,26 @@ TEST_F(LogLoading, DamageIsToldWithTheEntryAndTheGoodEntriesBeforeIt) {
       EXPECT_TRUE(hooks.reports.isEmpty()) << hooks.reports.join("|").toStdString();
     }
     EXPECT_EQ(file_bytes(path), c.bytes);  // read, never changed
+  }
+}
+
+// A log written where the system's date separator is not "/" is the implant's log like any
+// other: listed whole, its oldest snapshot restored (never the family's nominal set), nothing
+// called damaged.
+TEST_F(LogLoading, DatesWithTheSystemsSeparatorReadBack) {
+  const QByteArray header = QByteArray("\x0c\x00\x07", 3).leftJustified(149, '\0');
+  for (const char* sep : {"/", ".", "-"}) {
+    SCOPED_TRACE(sep);
+    const QByteArray date = QByteArray("03") + sep + "03" + sep + "21";
+    const QString path = root() + "/Marvik/7.iex";
+    put_bytes(path, header + entry149("Interrogation OK:\r" + date + "-2:5:9 PM", 1, 0x11) +
+                        entry149("Programming OK:\r" + date + "-11:59:59 AM", 2, 0x22));
+    hooks.reports.clear();
+    EXPECT_EQ(load(path), LogLoad::snapshot);
+    for (const QString& r : hooks.reports) EXPECT_FALSE(r.contains("damaged")) << r.toStdString();
+    ASSERT_EQ(loaded_list.rows(), 2);
+    EXPECT_EQ(loaded_list.row(1).trimmed(), "Programming OK:\r" + QString::fromLatin1(date) + "-11:59:59 AM");
+    for (int i = 19; i <= 34; ++i) EXPECT_EQ(loaded.param_buf[std::size_t(i)], 0x11) << i;
   }
 }
 

@@ -29,12 +29,13 @@ ThrCode thr_code(int model_code, int element, std::string CodecState::*field,
   return {};
 }
 
-// The stamp line of an entry written at `t` by the older families' writer, as the panel shows
-// it: the stored field's date and time with its trailing blanks (what follows the message and
-// the ":" CR the writer puts after it).
+// The stamp line of an entry written at `t`, as the panel shows it: the stored field's whole
+// date and time with its trailing blanks (the field keeps the stamp whole and as much of the
+// message before it as the rest of its 60 characters holds).
 QString stamp_of(const QString& msg, const QDateTime& t, bool plus) {
-  const QString text = (msg + entry_stamp(t, plus)).left(60).leftJustified(60, ' ');
-  return text.mid(msg.size() + 2);
+  const QString stamp = entry_stamp(t, plus);
+  const QString text = (msg.left(60 - stamp.size()) + stamp).leftJustified(60, ' ');
+  return text.mid(std::min(msg.size(), 60 - stamp.size()) + 2);
 }
 
 TEST_F(PacerInfo, InitialText) {
@@ -99,7 +100,7 @@ TEST_F(PacerInfo, StampOfAMessageThatHoldsAColon) {
     const char* shown;
   } cases[] = {
       {16, "Impedance 610ohms (lead: V)", 4, "* Impedance(Ohms)  610\r    "},
-      {12, "AImpedance 520ohms (lead: A)\rVImpedance 480ohms", 0,
+      {12, "AImpedance 520ohms (A:)\rVImpedance 480ohms", 0,
        "* Impedance(Ohms) A  520 V  480\r    "},
       {21, "Threshold  OK (step: 2)", 8, "* Threshold   Value is   2v\r     "},
   };

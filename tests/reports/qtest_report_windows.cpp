@@ -720,7 +720,9 @@ class ReportWindows : public QObject {
     dialog.answers = {tmp.path() + "/b.pdf"};
     QVERIFY(for_b.on_save_pdf_clicked());
     const QString b_txt = QString::fromUtf8(run("pdftotext", {"-raw", tmp.path() + "/b.pdf", "-"}));
-    QVERIFY(b_txt.contains(QRegularExpression("Pace Counts - +0\\b")));
+    // B's statistics were never read: said so, with no count printed as if read.
+    QVERIFY(b_txt.contains("Statistics not read"));
+    QVERIFY(!b_txt.contains("Pace Counts -"));
     // (not a bare "42": the printed time of day may hold one)
     QVERIFY(!b_txt.contains(QRegularExpression("Counts - +42\\b")));
     QVERIFY(st.is_report_saved);

@@ -181,6 +181,41 @@ TEST_F(ReportPdfNew, TwelveEpisodesOfEachKindStayInsideThePages) {
   EXPECT_EQ(rc, 0);
 }
 
+// A page of counts the implant's log holds no read of says so, with neither zeros nor chart
+// bars as if counted; a page read (zeros included) prints its counts.
+TEST_F(ReportPdfNew, CountsNeverReadAreSaidNotRead) {
+  const struct {
+    const char* name;
+    int family, mode_idx;
+    const char* log;
+    bool other_read;
+    int not_read;  // sections that say so
+  } cases[] = {
+      {"dual, nothing read", 28, 8, "/Marvik/K512.iex", false, 3},
+      {"dual, other counts read", 28, 8, "/Marvik/K512.iex", true, 2},
+      {"single, nothing read", 16, 0, "/Qorvane/Q512.iex", false, 2},
+      {"single, other counts read", 16, 0, "/Qorvane/Q512.iex", true, 1},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    if (c.other_read)
+      write_log(c.log, {plus_entry(66, "Statistics:\r01/02/26-9:8:7", QByteArray(15, '\0'))});
+    else
+      write_log(c.log, {});
+    ReportParaTable t = c.family == 28 ? ddd_texts(28) : ReportParaTable{};
+    if (c.family == 16) t[46] = "16";
+    const QString path = build(c.family, c.mode_idx, c.family == 28 ? "DDD" : "VVI", t);
+    const PdfLayout l = pdf_layout(path);
+    const QString text = l.text();
+    EXPECT_EQ(text.count("Statistics not read"), c.not_read) << text.toStdString();
+    // The counts page's row names ("A Pace", "V Sens", "Pace") stand only beside counts read.
+    const QRegularExpression rows(QStringLiteral("(^|\\s)([AV] )?(Pace|Sens)(\\s|$)"),
+                                  QRegularExpression::MultilineOption);
+    EXPECT_FALSE(l.page_text(1).contains(rows)) << l.page_text(1).toStdString();
+    EXPECT_EQ(l.outside(), QStringList());
+  }
+}
+
 TEST_F(ReportPdfNew, RatePercentagesFromTheStoredEntry) {
   QByteArray rate(80, '\0');
   const int vp[5] = {10, 20, 30, 40, 0}, vs[5] = {0, 0, 0, 0, 100};
@@ -210,6 +245,8 @@ TEST_F(ReportPdfNew, RatePercentagesFromTheStoredEntry) {
 
 // The counts are the implant's: a mode picked but not yet programmed hides none of its rows.
 TEST_F(ReportPdfNew, CountsFollowTheImplantsModeNotAPendingEdit) {
+  // A rate read of zeros: the rows print for a page that was read.
+  write_log("/Marvik/K512.iex", {plus_entry(61, "Statistics:\r01/02/26", QByteArray(80, '\0'))});
   const QString path = build(28, 8, "DDD", ddd_texts(28));
   st.par.mode_idx = 0;  // a ventricle-only mode, not programmed
   const QString pending = tmp_.path() + "/pending.PDF";

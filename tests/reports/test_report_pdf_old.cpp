@@ -9,6 +9,7 @@
 #include "common/message_box.h"
 #include "docwriters/pdf_afm.h"
 #include "logs/implant_file.h"
+#include "logs/log_paths.h"
 #include "reports/report_doc.h"
 #include "reports/report_pdf_old.h"
 #include "reports/report_strips.h"
@@ -51,6 +52,22 @@ class ReportPdfOld : public ReportTreeTest {
     st.sn_hi = serial / 256;
     st.sn_lo = serial % 256;
     return st;
+  }
+  // The implant's command log by hand: an interrogation, then (when `read`) a statistics read of
+  // nine zero counters, under the header of the implant in hand.
+  static void put_counter_log(const ProgramState& st, bool read) {
+    QByteArray header(149, '\0');
+    header[0] = char(st.model_id);
+    header[1] = char(st.sn_hi);
+    header[2] = char(st.sn_lo);
+    QByteArray entry(149, ' ');
+    for (int i = 0; i < 9; ++i) entry[76 + 8 * i] = char('0' ^ 0xAD);
+    entry[148] = 9;
+    QByteArray other = entry;
+    other[148] = 1;
+    const auto name = implant_log_name(st.model_code, st.serial_no);
+    ASSERT_TRUE(name.has_value());
+    put_bytes(name->base_path + ".iex", header + other + (read ? entry : QByteArray()));
   }
   // Its report as written from an empty window; the path, or empty with the failure recorded.
   QString report_of(ProgramState& st, const QString& name) {
@@ -103,6 +120,31 @@ TEST_F(ReportPdfOld, DualRateResponsiveCountersUnderTheWindowsNames) {
     EXPECT_TRUE(txt.contains(QRegularExpression("AT Count - +2003")));
     EXPECT_EQ(txt.contains(QRegularExpression("AF Count - +2008")), family == 24);
     EXPECT_FALSE(txt.contains("Extra Systole"));
+  }
+}
+
+// Counts print only when the implant's log holds a counter read, zeros included; a log without
+// one says the statistics were not read, with neither rows nor chart, in every older group.
+TEST_F(ReportPdfOld, StatisticsNeverReadAreSaidNotRead) {
+  const struct {
+    int family, id;
+    const char* first_row;
+  } cases[] = {{2, 14, "Pace Counts - "}, {11, 9, "Pace Counts - "}, {25, 25, "Pace Counts - "},
+               {5, 5, "V Pace - "},       {12, 12, "V Pace - "},     {24, 24, "V Pace - "}};
+  for (const auto& c : cases) {
+    for (const bool read : {false, true}) {
+      SCOPED_TRACE(c.family * 10 + read);
+      ProgramState st = implant(c.family, 500 + c.family);
+      st.model_id = c.id;
+      put_counter_log(st, read);
+      const QString path = report_of(st, QStringLiteral("read%1%2.PDF").arg(c.family).arg(read));
+      ASSERT_FALSE(path.isEmpty());
+      const QString txt = QString::fromUtf8(run("pdftotext", {"-raw", path, "-"}));
+      EXPECT_TRUE(txt.contains("STATISTICS COUNTS"));
+      EXPECT_EQ(txt.contains("Statistics not read"), !read) << txt.toStdString();
+      EXPECT_EQ(txt.contains(QRegularExpression(QString::fromLatin1(c.first_row) + " *0")), read)
+          << txt.toStdString();
+    }
   }
 }
 
@@ -358,6 +400,7 @@ TEST_F(ReportPdfOld, ChartTitleBelowTheStatisticsHeading) {
   for (int family : {2, 5, 12, 24}) {
     SCOPED_TRACE(family);
     ProgramState st = implant(family, 400 + family);
+    put_counter_log(st, true);  // the chart stands for a read
     const QString path = report_of(st, QStringLiteral("chart%1.PDF").arg(family));
     ASSERT_FALSE(path.isEmpty());
     const PdfLayout l = pdf_layout(path);
