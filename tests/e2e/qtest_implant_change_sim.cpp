@@ -267,7 +267,7 @@ class ImplantChangeSim : public QObject {
     // A's log: what it had, and only what the interface did with A in hand.
     QCOMPARE(file_bytes(k4660 + ".iex").left(a_log.size()), a_log);
     QCOMPARE(log_texts(k4660 + ".iex").mid(read_stored_log(k4660 + ".iex").entries.size() - into_a.size()),
-             into_a);
+             kept_messages(k4660 + ".iex", read_stored_log(k4660 + ".iex").entry_len, into_a));
     QCOMPARE(int(read_stored_log(k4660 + ".iex").entries.size() * 189 + 189),
              int(a_log.size()) + 189 * int(into_a.size()));
     QVERIFY(!QFileInfo::exists(k4660 + ".mex"));
@@ -275,7 +275,7 @@ class ImplantChangeSim : public QObject {
     const QString other_log = into_other.isEmpty() ? QString() : a.st().listed_log_path;
     if (!into_other.isEmpty()) {
       const StoredLog own = read_stored_log(other_log);
-      QCOMPARE(log_texts(other_log), into_other);
+      QCOMPARE(log_texts(other_log), kept_messages(other_log, own.entry_len, into_other));
       QCOMPARE(own.stray, 0);
       if (other == u"no family") {
         QCOMPARE(other_log, no_family);

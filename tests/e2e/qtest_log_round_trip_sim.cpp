@@ -12,6 +12,7 @@
 #include <QtTest>
 
 #include "app_on_sim.h"
+#include "command_log_entries.h"
 #include "command_log_file.h"
 #include "logs/log_paths.h"
 #include "stats/ui/fstat_n_window.h"
@@ -317,11 +318,12 @@ class LogRoundTrip : public QObject {
       texts << e.text.section(QStringLiteral(":\r"), 0, 0);
       QCOMPARE(e.kind, 0);
     }
-    QCOMPARE(texts, meant);
+    QCOMPARE(texts, kept_messages(own, stored.entry_len, meant));
     const QStringList shown = a.app().logs().list.all_rows();
     QCOMPARE(shown.size(), int(stored.entries.size()));
     for (int i = 0; i < shown.size(); ++i)
-      QCOMPARE(stored.entries[std::size_t(i)].text, without_outer_blanks(shown[i]).left(60));
+      QCOMPARE(stored.entries[std::size_t(i)].text,
+               meant_stored_text(without_outer_blanks(shown[i]), stored.entry_len == 189));
     QCOMPARE(file_bytes(before), before_bytes);
 
     // Opened again by the program: every entry listed as stored, nothing called damaged.

@@ -297,6 +297,8 @@ class MeasuredValuesSim : public QObject {
     printer.setOutputFileName(pages.filePath("stats.pdf"));
     if (auto* older = a.w().findChild<FstatWindow*>()) {
       QTRY_VERIFY_WITH_TIMEOUT(!older->busy(), 8000);
+      older->read();  // the window prints a read, never an empty row
+      QTRY_VERIFY_WITH_TIMEOUT(!older->busy(), 8000);
       QVERIFY(older->print_to(printer));
       older->close();
     }
