@@ -125,6 +125,20 @@ QString meant_stored_text(const QString& shown, bool plus) {
   return message.left(60 - stamp.size()) + stamp;
 }
 
+// The log at `path` opened by the program: every entry listed as the test's reader found it
+// stored, nothing called damaged or unreadable.
+void reopen_lists_as_stored(AppOnSim& a, const QString& path, const StoredLog& stored) {
+  a.box.asked.clear();
+  a.open_command_log(path);
+  QVERIFY(idle(a));
+  QCOMPARE(a.asked("damaged"), 0);
+  QCOMPARE(a.asked("cannot be read"), 0);
+  const QStringList listed = a.app().logs().list.all_rows();
+  QCOMPARE(listed.size(), int(stored.entries.size()));
+  for (int i = 0; i < listed.size(); ++i)
+    QCOMPARE(listed[i], stored.entries[std::size_t(i)].text.leftJustified(60, QLatin1Char(' ')));
+}
+
 bool ecg_recording(AppOnSim& a) {
   accept_next_input_box();  // the serial number as the label shows it
   if (!a.toolbar(15) || !a.st().ecg_rec_on) return false;
@@ -239,15 +253,8 @@ class LogRoundTrip : public QObject {
              two_chambers);
 
     // Opened again: every entry listed as stored, nothing called damaged, the panel whole.
-    a.box.asked.clear();
-    a.open_command_log(path);
-    QVERIFY(idle(a));
-    QCOMPARE(a.asked("damaged"), 0);
-    QCOMPARE(a.asked("cannot be read"), 0);
-    const QStringList listed = a.app().logs().list.all_rows();
-    QCOMPARE(listed.size(), int(stored.entries.size()));
-    for (int i = 0; i < listed.size(); ++i)
-      QCOMPARE(listed[i], stored.entries[std::size_t(i)].text.leftJustified(60, QLatin1Char(' ')));
+    reopen_lists_as_stored(a, path, stored);
+    if (QTest::currentTestFailed()) return;
     const QString panel = a.panel()[Ctl::implant_info_label].caption;
     QVERIFY2(panel.contains(QStringLiteral("* Impedance(Ohms) ")), qPrintable(panel));
     QVERIFY2(!panel.contains(QStringLiteral("* Impedance(Ohms) ---")), qPrintable(panel));
@@ -327,15 +334,8 @@ class LogRoundTrip : public QObject {
     QCOMPARE(file_bytes(before), before_bytes);
 
     // Opened again by the program: every entry listed as stored, nothing called damaged.
-    a.box.asked.clear();
-    a.open_command_log(own);
-    QVERIFY(idle(a));
-    QCOMPARE(a.asked("damaged"), 0);
-    QCOMPARE(a.asked("cannot be read"), 0);
-    const QStringList listed = a.app().logs().list.all_rows();
-    QCOMPARE(listed.size(), int(stored.entries.size()));
-    for (int i = 0; i < listed.size(); ++i)
-      QCOMPARE(listed[i], stored.entries[std::size_t(i)].text.leftJustified(60, QLatin1Char(' ')));
+    reopen_lists_as_stored(a, own, stored);
+    if (QTest::currentTestFailed()) return;
     QCOMPARE(file_bytes(before), before_bytes);
     qunsetenv("XDG_DATA_HOME");
   }
