@@ -144,7 +144,8 @@ void statistics_page_N(PdfWriter& p, int model_code, int mode_idx, ReportStats& 
                        const QDateTime& now, const std::function<double()>& next_page) {
   // The tables go on a further page rather than below the page number.
   const auto place = [&](double y, double height) {
-    const double foot = p.page_height_points() - 15;
+    // y is in millimetres (the unit set below), the page height in points.
+    const double foot = p.page_height_points() * 25.4 / 72.0 - 15;
     return (y + height <= foot || !next_page) ? y : next_page();
   };
   p.set_unit(1);

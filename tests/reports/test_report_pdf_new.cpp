@@ -174,6 +174,10 @@ TEST_F(ReportPdfNew, TwelveEpisodesOfEachKindStayInsideThePages) {
   const QString path = build(21, 8, "DDD", ddd_texts(21));
   const PdfLayout l = pdf_layout(path);
   EXPECT_EQ(l.outside(), QStringList());
+  // Text drawn below the page's foot is cut off the page, so the reader sees none of it: every
+  // table's heading must be there to read.
+  for (const char* heading : {"AT Events", "AF Events", "Other Counts"})
+    EXPECT_TRUE(l.text().contains(QString::fromLatin1(heading))) << heading;
   // Every row's duration (1:30), beside the stop times that end in 11:30.
   EXPECT_EQ(l.text().count(QRegularExpression("(?<![0-9])1: 30")), 24);
   int rc = -1;
