@@ -60,7 +60,14 @@ class MainWindowTest : public QObject {
     ProgramState st;
     MainWindow w(st);
     bool searched = false;
-    w.services().start_interface_search = [&] { searched = true; };
+    // No implant: Interrogate offered when the first activation starts the interface search (the
+    // start-up timer takes it away 100 ms after load, which a loaded machine reaches before a
+    // poll after showing would look), Program not once the window is up.
+    bool interrogate_offered = false;
+    w.services().start_interface_search = [&] {
+      searched = true;
+      interrogate_offered = w.command_button(Ctl::interrogate_button)->isEnabled();
+    };
     start(w);
     QCOMPARE(w.status_panel(2)->text(), QStringLiteral("Korvani Medvolta Ltd."));
     QCOMPARE(w.status_panel(1)->text(), QStringLiteral("Ready"));
@@ -71,8 +78,7 @@ class MainWindowTest : public QObject {
     QVERIFY(w.action(CommandStates::model_entry(11))->isChecked());
     QVERIFY(w.action(CommandStates::model_entry(13))->isVisible());
     QVERIFY(!w.action(CommandStates::model_entry(5))->isVisible());
-    // No implant: Interrogate offered, Program not.
-    QVERIFY(w.command_button(Ctl::interrogate_button)->isEnabled());
+    QVERIFY(interrogate_offered);
     QVERIFY(!w.command_button(Ctl::program_button)->isEnabled());
     QCOMPARE(w.command_button(Ctl::interrogate_button)->caption(), QStringLiteral("Interrogate"));
     // The start-up timer then takes Interrogate away until the interface is found.
