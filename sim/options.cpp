@@ -163,6 +163,10 @@ Control commands on standard input, one a line:
   events paced | events sensed  kind of the marker events
   activity V                 activity value of the activity read
   impedance A V LV           raw impedance bytes of the atrial, ventricular and LV channels
+  interface M V S            the interface's model, version and serial number (0..255, 0..255,
+                             0..65535) that the version query answers
+  clock S MI H D MO Y        the implant's calendar clock (plus families) that a clock read
+                             answers: second, minute, hour, day, month, year, each 0..255
   temp-stop R                the interface stops temporary pacing with reason R (36 = normal end)
   help                       list these commands
   quit                       end the simulator

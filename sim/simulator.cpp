@@ -620,6 +620,20 @@ bool Simulator::control(const std::string& line)
         if (ok)
             model_.implant().impedance_raw = {static_cast<std::uint8_t>(a), static_cast<std::uint8_t>(vv),
                                               static_cast<std::uint8_t>(lv)};
+    } else if (c == "interface" && n == 4) {
+        int m = 0, ver = 0, serial = 0;
+        ok = number(w[1], 0, 255, m) && number(w[2], 0, 255, ver) && number(w[3], 0, 65535, serial);
+        if (ok)
+            model_.identity() = {static_cast<std::uint8_t>(m), static_cast<std::uint8_t>(ver),
+                                 static_cast<std::uint16_t>(serial)};
+    } else if (c == "clock" && n == 7) {
+        Bytes fields(6);
+        for (std::size_t i = 0; ok && i < 6; ++i) {
+            ok = number(w[i + 1], 0, 255, v);
+            fields[i] = static_cast<std::uint8_t>(v);
+        }
+        if (ok)
+            model_.implant().clock = fields;
     } else if (c == "activity" && n == 2 && number(w[1], 0, 255, v)) {
         model_.set_activity(static_cast<std::uint8_t>(v));
     } else if (c == "help" && n == 1) {

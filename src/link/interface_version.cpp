@@ -6,6 +6,7 @@
 #include "common/lang_strings.h"
 #include "common/message_box.h"
 #include "link/command_cycle.h"
+#include "link/entry_room.h"
 #include "link/extract_data.h"
 #include "link/frames.h"
 #include "link/link_timeouts.h"
@@ -33,6 +34,15 @@ QString interface_version_text(const LinkState& st, int model, int version, int 
   return load_lang_string(st, kTextInterfaceModel) + "=" + QString::number(model) + QChar(13) +
          load_lang_string(st, kTextVersion) + "=" + QString::number(version) + "," +
          load_lang_string(st, kTextSerialNo) + QString::number(256 * serial_hi + serial_lo);
+}
+
+QString interface_version_entry(const LinkState& st, int model, int version, int serial_hi,
+                                int serial_lo, int room) {
+  const QString whole = interface_version_text(st, model, version, serial_hi, serial_lo);
+  if (whole.size() <= room) return whole;
+  return load_lang_string(st, kTextInterfaceModel) + "=" + QString::number(model) + QChar(13) +
+         load_lang_string(st, kTextVersion) + "=" + QString::number(version) + "," +
+         QString::number(256 * serial_hi + serial_lo);
 }
 
 // The interface still streams: a whole ECG packet or marker frame came during the wait.
@@ -73,7 +83,10 @@ VersionQueryResult query_interface_version(ProgramState& st, PortIo& port, Comma
   if (reply && reply->length == kVersionReplyLength) {
     const auto& d = reply->data;
     const QString text = interface_version_text(st, d[1], d[2], d[3], d[4]);
-    write_log_entry(st, log, text, 0, true, st.model_code);
+    write_log_entry(st, log,
+                    interface_version_entry(st, d[1], d[2], d[3], d[4],
+                                            entry_message_room(st.model_code)),
+                    0, true, st.model_code);
     show(st, text);
     return VersionQueryResult::Shown;
   }

@@ -19,5 +19,10 @@ enum class VersionQueryResult {
 // "Interface Model=m" CR "Version=v,Serial No." and 256 * serial_hi + serial_lo.
 QString interface_version_text(const LinkState& st, int model, int version, int serial_hi,
                                int serial_lo);
+// The same answer as the command-log entry words it in `room` characters: the text above when
+// it fits, else without the label before the serial number ("Interface Model=3" CR
+// "Version=12,1234"), which every model, version and serial number fits.
+QString interface_version_entry(const LinkState& st, int model, int version, int serial_hi,
+                                int serial_lo, int room);
 
 VersionQueryResult query_interface_version(ProgramState& st, PortIo& port, CommandLog& log);

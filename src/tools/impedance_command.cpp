@@ -6,6 +6,7 @@
 #include "common/families.h"
 #include "common/lang_strings.h"
 #include "link/command_cycle.h"
+#include "link/entry_room.h"
 #include "link/link_crc.h"
 #include "link/link_timeouts.h"
 #include "link/receive_event.h"
@@ -226,7 +227,8 @@ ImpedanceOutcome on_impedance_clicked(ProgramState& st, PortIo& port, ToolEffect
       return ImpedanceOutcome::Failed;
     }
     const bool plus = impedance_group(st.model_code) == ImpGroup::Plus;
-    write_log_entry(st, log, t.log, plus ? 4 : 0, false, st.model_code);
+    write_log_entry(st, log, fitted_impedance_log(st, t.log, entry_message_room(st.model_code)),
+                    plus ? 4 : 0, false, st.model_code);
     port.set_receive_threshold(kReceiveThreshold);
     const QString box = own_box.isNull() ? t.box : own_box;
     if (ask(box, "Retry", "Cancel") == 1) continue;

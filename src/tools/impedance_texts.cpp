@@ -1,5 +1,7 @@
 #include "tools/impedance_texts.h"
 
+#include <QStringList>
+
 #include "common/families.h"
 #include "common/lang_strings.h"
 
@@ -156,6 +158,36 @@ void table_dual_ventricular_texts(ProgramState& st, ImpTexts& t, int z) {
     t.log += CR + "V" + t104 + value_text(z) + " ohms";
     st.imp_v_txt = value_text(z);
   }
+}
+
+namespace {
+QString without_unit(QString lead) {
+  if (lead.endsWith(QStringLiteral(" ohms")))
+    lead.chop(5);
+  else if (lead.endsWith(QStringLiteral("ohms")))
+    lead.chop(4);
+  return lead;
+}
+}  // namespace
+
+QString fitted_impedance_log(const ProgramState& st, const QString& log, int room) {
+  if (log.size() <= room) return log;
+  const QStringList leads = log.split(CR);
+  QStringList short_unit;
+  for (const QString& lead : leads)
+    short_unit << (without_unit(lead) == lead ? lead : without_unit(lead) + QStringLiteral("ohm"));
+  const QString shorter = short_unit.join(CR);
+  if (shorter.size() <= room) return shorter;
+  const QString t104 = load_lang_string(st, kTextImpedance);
+  QString joined = t104;
+  for (const QString& lead : leads) {
+    if (lead.isEmpty()) continue;  // a lead left out
+    QString value = without_unit(lead);
+    const qsizetype at = value.indexOf(t104);
+    if (at >= 0) value.remove(at, t104.size());
+    joined += QLatin1Char(' ') + value;
+  }
+  return joined + QStringLiteral(" ohms");
 }
 
 }  // namespace tools

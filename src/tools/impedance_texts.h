@@ -26,4 +26,12 @@ void formula_dual_ventricular_texts(ProgramState& st, ImpTexts& t, int z);
 void table_dual_atrial_texts(ProgramState& st, ImpTexts& t, int z);
 void table_dual_ventricular_texts(ProgramState& st, ImpTexts& t, int z);
 
+// The log text of a measurement worded to fit the `room` characters its entry keeps beside the
+// stamp, every lead's value whole. As it stands when it fits; else each lead's unit shortened to
+// "ohm" with no blank before it; else, for three leads, one "Impedance" before all the leads,
+// each its letter and value, and one unit at the end ("Impedance A 520 V>1500 LV<250 ohms").
+// Each wording keeps a value between a "ce" and the next "ohm", where the information panel
+// reads it: the first two for the first two leads, the last as one text of all three.
+QString fitted_impedance_log(const ProgramState& st, const QString& log, int room);
+
 }  // namespace tools

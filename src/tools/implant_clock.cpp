@@ -5,6 +5,7 @@
 #include "common/families.h"
 #include "common/lang_strings.h"
 #include "link/command_cycle.h"
+#include "link/entry_room.h"
 #include "link/link_crc.h"
 #include "link/link_timeouts.h"
 #include "link/receive_event.h"
@@ -102,6 +103,15 @@ QString implant_clock_text(const std::uint8_t* b) {
          ":" + blank_num(b[1]) + ":" + blank_num(b[0]);
 }
 
+QString implant_clock_entry(const ProgramState& st, const std::uint8_t* b, int room) {
+  const QString whole =
+      "Date & Time  " + load_lang_string(st, kTextReading) + " OK(" + implant_clock_text(b) + ")";
+  if (whole.size() <= room) return whole;
+  const auto n = [](int v) { return QString::number(v); };
+  return "Date & Time " + load_lang_string(st, kTextOk) + "(" + n(b[3]) + "/" + n(b[4]) + "/" +
+         n(b[5]) + "--" + n(b[2]) + ":" + n(b[1]) + ":" + n(b[0]) + ")";
+}
+
 QString pc_clock_text(const QDateTime& now) {
   return now.toString("dd/MM/yy") + "--" + now.toString("HH:mm:ss");
 }
@@ -170,9 +180,10 @@ ClockOutcome read_implant_clock(ProgramState& st, PortIo& port, ToolEffects& fx,
       break;
     }
     clock_text = implant_clock_text(&st.rx_buf[std::size_t(accepted) + 3]);
-    write_log_entry(
-        st, log, "Date & Time  " + load_lang_string(st, kTextReading) + " OK(" + clock_text + ")",
-        0, false, st.model_code);
+    write_log_entry(st, log,
+                    implant_clock_entry(st, &st.rx_buf[std::size_t(accepted) + 3],
+                                        entry_message_room(st.model_code)),
+                    0, false, st.model_code);
     break;
   }
   fx.start_watchdog(kWatchdogCommandMs);

@@ -26,6 +26,10 @@ std::optional<std::vector<std::uint8_t>> clock_set_request(const ModelState& st,
 
 // " d/ m/ y-- h: m: s" from the reply bytes second, minute, hour, day, month, year.
 QString implant_clock_text(const std::uint8_t* six);
+// The command-log entry of a clock read in `room` characters: "Date & Time  Reading OK(" the
+// clock text ")" when it fits (it does only with one-digit fields), else "Date & Time OK(" the
+// clock text without its sign blanks ")", which fits whatever the six bytes hold.
+QString implant_clock_entry(const ProgramState& st, const std::uint8_t* six, int room);
 // "DD/MM/YY--hh:mm:ss".
 QString pc_clock_text(const QDateTime& now);
 

@@ -1,4 +1,5 @@
 #include "common/families.h"
+#include "link/entry_room.h"
 #include "logs/command_log_reader.h"
 #include "logs/command_log_format.h"
 #include "writer_support.h"
@@ -202,6 +203,23 @@ TEST_F(CommandLogWriting, EveryEntryKeepsItsWholeStamp) {
       EXPECT_TRUE(panel.caption.contains("    " + stamp.mid(2))) << panel.caption.toStdString();
     }
   }
+}
+
+// The room the commands word their messages for is what the longest stamp of each writer
+// leaves of the 60 characters: no time of day gives a longer stamp.
+TEST(EntryRoom, IsWhatTheLongestStampLeaves) {
+  qsizetype older = 0, plus = 0;
+  for (int h = 0; h < 24; ++h) {
+    const QDateTime t(QDate(2026, 12, 13), QTime(h, 59, 59));
+    older = std::max(older, entry_stamp(t, false).size());
+    plus = std::max(plus, entry_stamp(t, true).size());
+  }
+  EXPECT_EQ(older, QString(":\r13/12/26-12:59:59 PM").size());
+  EXPECT_EQ(plus, QString(":\r13/12/26-23:59:59").size());
+  EXPECT_EQ(kEntryMessageRoom, 60 - older);
+  EXPECT_EQ(kPlusEntryMessageRoom, 60 - plus);
+  EXPECT_EQ(entry_message_room(5), kEntryMessageRoom);
+  EXPECT_EQ(entry_message_room(21), kPlusEntryMessageRoom);
 }
 
 TEST_F(CommandLogWriting, ListFollowsTheLogBeingWritten) {

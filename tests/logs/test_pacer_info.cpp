@@ -90,6 +90,37 @@ TEST_F(PacerInfo, ImpedanceTextsOfOneChamberAndOfAnError) {
   }
 }
 
+// Every wording an impedance entry has, stored beside the longest stamp of its writer: the panel
+// shows every value the entry holds and the whole date and time.
+TEST_F(PacerInfo, ImpedanceEntriesOfEveryWordingBesideTheLongestStamp) {
+  struct Case {
+    int family;
+    const char* msg;
+    const char* shown;
+  } cases[] = {
+      {5, "AImpedance>1500ohm\rVImpedance>1500ohm", "* Impedance(Ohms) A >1500 V >1500\r    "},
+      {5, "AImpedance 668ohm\rVImpedance 300ohm", "* Impedance(Ohms) A  668 V  300\r    "},
+      {7, "AImpedance 484ohms\rVImpedance 300ohms", "* Impedance(Ohms) A  484 V  300\r    "},
+      {28, "AImpedance>1500 ohms\rVImpedance>1500 ohms",
+       "* Impedance(Ohms) A >1500  V >1500 \r    "},
+      {28, "Impedance A>1500 V>1500 LV>1500 ohms",
+       "* Impedance(Ohms)  A>1500 V>1500 LV>1500 \r    "},
+      {21, "Impedance A 1499 V 1499 LV 1499 ohms", "* Impedance(Ohms)  A 1499 V 1499 LV 1499 \r    "},
+  };
+  int serial = 200;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.msg);
+    const bool plus = is_plus_family(c.family);
+    implant(c.family, c.family, ++serial);
+    fx.clock = QDateTime(QDate(2026, 12, 13), plus ? QTime(23, 59, 59) : QTime(12, 59, 59));
+    log(c.msg, plus ? 4 : 0);
+    const QString stamp = entry_stamp(fx.clock, plus);
+    ASSERT_LE(QString(c.msg).size() + stamp.size(), 60) << "the message fits beside the stamp";
+    EXPECT_TRUE(panel.caption.contains(QString(c.shown) + stamp.mid(2)))
+        << panel.caption.toStdString();
+  }
+}
+
 // A message that holds a colon itself: the panel shows the entry's own date and time, the
 // stamp the damage check reads too, never the rest of the message.
 TEST_F(PacerInfo, StampOfAMessageThatHoldsAColon) {

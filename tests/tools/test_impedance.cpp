@@ -164,6 +164,70 @@ TEST(ImpedanceTexts, OtherGroupsSets) {
   EXPECT_EQ(st.imp_a_txt, " 1490");
 }
 
+// The log text of a measurement in the room its entry keeps beside the longest stamp (41 on
+// the plus families, 38 on the others), built by the families' own text sets with the longest
+// values: as it stands when it fits, else shorter with every lead's value whole.
+TEST(ImpedanceTexts, TheLogTextKeepsEveryValueBesideTheStamp) {
+  struct Lead {
+    const char* channel;  // plus leads: "A", "V", "LV"; older sets: "A" or "V"
+    int z;
+  };
+  struct Case {
+    const char* name;
+    int family;
+    std::vector<Lead> leads;
+    QString meant;
+  };
+  const std::vector<Case> cases = {
+      {"plus A V high, fits", 28, {{"A", 2000}, {"V", 2000}},
+       "AImpedance>1500 ohms" + CR + "VImpedance>1500 ohms"},
+      {"plus V LV high", 28, {{"V", 2000}, {"LV", 2000}},
+       "VImpedance>1500ohm" + CR + "LVImpedance>1500ohm"},
+      {"plus three high", 21, {{"A", 2000}, {"V", 1500}, {"LV", 2000}},
+       "Impedance A>1500 V>1500 LV>1500 ohms"},
+      {"plus three in range", 28, {{"A", 1499}, {"V", 1499}, {"LV", 1499}},
+       "Impedance A 1499 V 1499 LV 1499 ohms"},
+      {"plus three mixed", 28, {{"A", 520}, {"V", 35}, {"LV", 1600}},
+       "Impedance A 520 V<250 LV>1500 ohms"},
+      {"plus one lead", 19, {{"V", 2000}}, "Impedance>1500 ohms"},
+      {"table dual high", 5, {{"A", 1550}, {"V", 1550}},
+       "AImpedance>1500ohm" + CR + "VImpedance>1500ohm"},
+      {"table dual in range", 10, {{"A", 1499}, {"V", 1499}},
+       "AImpedance 1499ohm" + CR + "VImpedance 1499ohm"},
+      {"table dual ventricle only", 5, {{"V", 1550}}, CR + "VImpedance>1500 ohms"},
+      {"formula dual in range", 7, {{"A", 1489}, {"V", 1499}},
+       "AImpedance 1489ohm" + CR + "VImpedance 1499ohm"},
+      {"formula dual low and high", 12, {{"A", 100}, {"V", 1600}},
+       "AImpedance<250ohm" + CR + "VImpedance>1500ohm"},
+      {"formula dual short, fits", 6, {{"A", 484}, {"V", 300}},
+       "AImpedance 484ohms" + CR + "VImpedance 300ohms"},
+      {"rate responsive high", 25, {{"V", 1600}}, "Impedance >> 1500 ohms"},
+  };
+  for (const Case& c : cases) {
+    ProgramState st = plus_state(c.family, 8);
+    ImpTexts t;
+    const bool plus = c.family == 16 || c.family == 19 || c.family == 21 || c.family == 28;
+    for (const Lead& l : c.leads) {
+      const QString ch = l.channel;
+      if (plus) {
+        QString channel = ch;
+        ImpDisp(st, t, l.z, channel);
+      } else if (c.family == 25) {
+        rate_single_texts(st, t, l.z);
+      } else if (c.family == 5 || c.family == 10) {
+        ch == "A" ? table_dual_atrial_texts(st, t, l.z) : table_dual_ventricular_texts(st, t, l.z);
+      } else {
+        ch == "A" ? formula_dual_atrial_texts(st, t, l.z)
+                  : formula_dual_ventricular_texts(st, t, l.z);
+      }
+    }
+    const int room = plus ? 41 : 38;
+    const QString fitted = fitted_impedance_log(st, t.log, room);
+    EXPECT_EQ(fitted, c.meant) << c.name;
+    EXPECT_LE(fitted.size(), room) << c.name;
+  }
+}
+
 TEST_F(Boxes, PlusFamilyMeasuresLogsAndShows) {
   ProgramState st = plus_state(19, 4);  // AAI on 19
   fake::Port port;

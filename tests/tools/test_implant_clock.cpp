@@ -43,6 +43,29 @@ TEST(ClockBytes, RequestsAndYearBytes) {
   EXPECT_EQ(pc_clock_text(kNow), "05/03/26--14:12:07");
 }
 
+// The entry of a read in the room its entry keeps beside the stamp: whole where it fits, else
+// the shorter wording, every field whole, with the longest fields too.
+TEST(ClockEntry, EveryFieldFitsBesideTheStamp) {
+  ProgramState st;
+  st.model_code = 28;
+  struct Case {
+    std::uint8_t six[6];
+    int room;
+    const char* meant;
+  };
+  const Case cases[] = {
+      {{7, 2, 1, 5, 3, 6}, 60, "Date & Time  Reading OK( 5/ 3/ 6-- 1: 2: 7)"},
+      {{7, 2, 1, 5, 3, 6}, 41, "Date & Time OK(5/3/6--1:2:7)"},
+      {{59, 59, 23, 31, 12, 26}, 41, "Date & Time OK(31/12/26--23:59:59)"},
+      {{255, 255, 255, 255, 255, 255}, 41, "Date & Time OK(255/255/255--255:255:255)"},
+  };
+  for (const Case& c : cases) {
+    const QString entry = implant_clock_entry(st, c.six, c.room);
+    EXPECT_EQ(entry, c.meant);
+    EXPECT_LE(entry.size(), c.room);
+  }
+}
+
 TEST_F(Clock, ReadShowsAndLogsTheImplantClock) {
   ProgramState st = plus28();
   port.answers[98] = {fake::wire(4, {98, 7, 12, 14, 5, 3, 26})};
@@ -50,7 +73,9 @@ TEST_F(Clock, ReadShowsAndLogsTheImplantClock) {
   EXPECT_EQ(read_implant_clock(st, port, fx, log, text), ClockOutcome::Done);
   EXPECT_EQ(text, " 5/ 3/ 26-- 14: 12: 7");
   ASSERT_EQ(log.entries.size(), 1u);
-  EXPECT_EQ(log.entries[0].text, "Date & Time  Reading OK( 5/ 3/ 26-- 14: 12: 7)");
+  // The whole wording would pass the 41 characters beside the stamp: the shorter one keeps
+  // every field.
+  EXPECT_EQ(log.entries[0].text, "Date & Time OK(5/3/26--14:12:7)");
   EXPECT_TRUE(log.entries[0].plus);
   EXPECT_EQ(port.threshold, 46);
   EXPECT_EQ(fx.calls.back(), "watchdog 10000");
