@@ -184,10 +184,17 @@ void statistics_page_N(PdfWriter& p, int model_code, int mode_idx, ReportStats& 
   }
   for (std::size_t c = 0; c < cols.size(); ++c)
     p.write_text(QString::fromLatin1(names[c]), 50 + 15 * double(c), yL + 5);
-  p.write_text(now.date().toString(QStringLiteral("dd/MM/yyyy")), 15, yL + 10);
-  p.write_text(now.time().toString(QStringLiteral("HH:mm:ss")), 15, yL + 13);
+  // An impedance trend the log holds no read of has no date and no rows: it says so, as the
+  // other tables do, rather than dating six empty rows today.
+  const bool trend_read = s.read_page(63);
+  if (trend_read) {
+    p.write_text(now.date().toString(QStringLiteral("dd/MM/yyyy")), 15, yL + 10);
+    p.write_text(now.time().toString(QStringLiteral("HH:mm:ss")), 15, yL + 13);
+  } else {
+    p.write_text(kNotRead, 35, yL + 10);
+  }
   const QLocale english(QLocale::English);
-  for (int i = 0; i < 6; ++i) {
+  for (int i = 0; i < 6 && trend_read; ++i) {
     const auto u = std::size_t(i);
     const double ry = yL + 10 + 5 * i;
     const int month = s.imp_trend_month[u];

@@ -180,6 +180,8 @@ class ImplantChangeSim : public QObject {
     QTest::addColumn<QStringList>("into_other");
     QTest::addColumn<QString>("told");  // a box the command shows, whole (none: empty)
     const QString version = QStringLiteral("Interface Model=3\rVersion=12,Serial No.1234");
+    // Its entry: every number whole beside the stamp, the serial's label left out.
+    const QString version_entry = QStringLiteral("Interface Model=3\rVersion=12,1234");
     const QString unknown = QStringLiteral("Unknown Pacemaker");
     for (bool key : {false, true}) {
       const char* how = key ? "wand key" : "mouse";
@@ -188,7 +190,7 @@ class ImplantChangeSim : public QObject {
       QTest::addRow("no family, Urgent (%s)", how)
           << "no family" << "urgent" << key << QStringList{} << QStringList{"Urgent Programming OK"} << unknown;
       QTest::addRow("no family, Interface Version (%s)", how)
-          << "no family" << "version" << key << QStringList{} << QStringList{version} << version;
+          << "no family" << "version" << key << QStringList{} << QStringList{version_entry} << version;
       QTest::addRow("unreadable other implant, Record ECG (%s)", how)
           << "unreadable" << "record" << key << QStringList{} << QStringList{} << kRecordingOtherUnread;
       // The unaddressed urgent set of family 28 goes to the implant under the wand, which the
@@ -197,7 +199,7 @@ class ImplantChangeSim : public QObject {
           << "unreadable" << "urgent" << key << QStringList{}
           << QStringList{"Interrogation OK", "Urgent Programming OK"} << QString();
       QTest::addRow("unreadable other implant, Interface Version (%s)", how)
-          << "unreadable" << "version" << key << QStringList{version} << QStringList{} << version;
+          << "unreadable" << "version" << key << QStringList{version_entry} << QStringList{} << version;
     }
   }
   void anImplantNotReadOrOfNoFamilyKeepsToItsOwnFiles() {

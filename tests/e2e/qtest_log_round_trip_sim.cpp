@@ -108,21 +108,25 @@ bool clock_read_and_set(AppOnSim& a) {
          tools::ClockOutcome::Done;
 }
 
-// What an entry shown whole in the list is meant to keep in its 60 characters: the whole stamp
-// (":" CR, "dd/mm/yy", "-", the time; " AM"/" PM" on the older families) and as much of the
-// message before it as the rest holds. Empty when the row carries no whole stamp.
-QString meant_stored_text(const QString& shown, bool plus) {
+// Whether `stamp` is a whole date and time as the writer of the family's entries stamps it:
+// ":" CR, "dd/mm/yy", "-", the time; " AM"/" PM" on the older families.
+bool whole_stamp(const QString& stamp, bool plus) {
   static const QRegularExpression older(
       QStringLiteral("^:\r\\d\\d/\\d\\d/\\d\\d-\\d{1,2}:\\d{1,2}:\\d{1,2} [AP]M$"));
   static const QRegularExpression newer(
       QStringLiteral("^:\r\\d\\d/\\d\\d/\\d\\d-\\d{1,2}:\\d{1,2}:\\d{1,2}$"));
+  return (plus ? newer : older).match(stamp).hasMatch();
+}
+
+// What an entry shown in the list is meant to keep: the whole row, message and stamp, with no
+// leading blanks. Every message the program writes fits its 60 characters beside the longest
+// stamp: empty when the row carries no whole stamp or would not fit.
+QString meant_stored_text(const QString& shown, bool plus) {
   const qsizetype at = shown.lastIndexOf(QStringLiteral(":\r"));
-  if (at < 0) return {};
-  const QString stamp = shown.mid(at);
-  if (!(plus ? newer : older).match(stamp).hasMatch()) return {};
-  QString message = shown.left(at);
-  while (message.startsWith(QLatin1Char(' '))) message.remove(0, 1);
-  return message.left(60 - stamp.size()) + stamp;
+  if (at < 0 || !whole_stamp(shown.mid(at), plus)) return {};
+  QString text = shown;
+  while (text.startsWith(QLatin1Char(' '))) text.remove(0, 1);
+  return text.size() <= 60 ? text : QString();
 }
 
 // The log at `path` opened by the program: every entry listed as the test's reader found it
@@ -223,8 +227,7 @@ class LogRoundTrip : public QObject {
     QCOMPARE(stored.serial, a.st().serial_no);
     QCOMPARE(stored.stray, qint64(0));
 
-    // Every entry the list showed is in the file with its whole date and time, and as much of
-    // its message as the 60 characters hold beside them.
+    // Every entry the list showed is in the file whole: its message and its date and time.
     QCOMPARE(int(stored.entries.size()), shown.size());
     for (int i = 0; i < shown.size(); ++i) {
       const QString meant = meant_stored_text(without_outer_blanks(shown[i]), plus);
@@ -232,7 +235,7 @@ class LogRoundTrip : public QObject {
       QCOMPARE(stored.entries[std::size_t(i)].text, meant);
     }
     if (plus) {
-      QVERIFY(has_entry(stored, QStringLiteral("Date & Time  Reading OK("), 0));
+      QVERIFY(has_entry(stored, QStringLiteral("Date & Time OK("), 0));
       QVERIFY(has_entry(stored, QStringLiteral("Set Date/timeOK"), 0));
     }
     QVERIFY(has_entry(stored, QStringLiteral("Interrogation OK"), 1));
@@ -265,6 +268,95 @@ class LogRoundTrip : public QObject {
     QVERIFY2(panel.contains(impedance.mid(ce + 2, ohm - ce - 2)), qPrintable(panel));
     QVERIFY2(panel.contains(plus ? QStringLiteral("Value is") : QStringLiteral("* Pacing Threshold")),
              qPrintable(panel));
+  }
+
+  // The longest values each entry can hold, written by the program against the simulated
+  // interface: every lead above 1500 ohms (three leads where the implant paces both ventricles),
+  // the interface's largest model, version and serial number, and the implant clock's longest
+  // fields. Each entry is stored whole, its message as this test words it and its whole stamp;
+  // opened again, the list shows it as stored and the information panel shows the measurement's
+  // values with the entry's date and time.
+  void theLongestValuesReadBackWhole_data() {
+    QTest::addColumn<int>("family");
+    QTest::addColumn<QString>("before");     // a control line before the interrogation
+    QTest::addColumn<QString>("impedance");  // the measurement's entry as meant
+    QTest::addColumn<QString>("shown");      // the panel's impedance line as meant
+    const QString cr(QChar(13));
+    const QString high_one = QStringLiteral("Impedance >> 1500 ohms");
+    const QString high_one_shown = QStringLiteral("* Impedance(Ohms)  >> 1500 ");
+    const QString high_two = "AImpedance>1500ohm" + cr + "VImpedance>1500ohm";
+    const QString high_two_shown = QStringLiteral("* Impedance(Ohms) A >1500 V >1500");
+    QTest::newRow("single chamber 2") << 2 << QString() << high_one << high_one_shown;
+    QTest::newRow("single chamber 11") << 11 << QString() << high_one << high_one_shown;
+    QTest::newRow("single rate responsive 25") << 25 << QString() << high_one << high_one_shown;
+    QTest::newRow("dual chamber 5") << 5 << QString() << high_two << high_two_shown;
+    QTest::newRow("dual rate responsive 12") << 12 << QString() << high_two << high_two_shown;
+    QTest::newRow("plus single 16") << 16 << QString() << QStringLiteral("Impedance>1500 ohms")
+                                    << QStringLiteral("* Impedance(Ohms) >1500 ");
+    QTest::newRow("plus dual 28") << 28 << QString()
+                                  << "AImpedance>1500 ohms" + cr + "VImpedance>1500 ohms"
+                                  << QStringLiteral("* Impedance(Ohms) A >1500  V >1500 ");
+    // Both ventricles paced (image element 38, bit 7): atrium, ventricle and left ventricle.
+    QTest::newRow("plus dual 21, three leads")
+        << 21 << QStringLiteral("element 38 135")
+        << QStringLiteral("Impedance A>1500 V>1500 LV>1500 ohms")
+        << QStringLiteral("* Impedance(Ohms)  A>1500 V>1500 LV>1500 ");
+  }
+
+  void theLongestValuesReadBackWhole() {
+    QFETCH(int, family);
+    QFETCH(QString, before);
+    QFETCH(QString, impedance);
+    QFETCH(QString, shown);
+    QTemporaryDir data;
+    QVERIFY(data.isValid());
+    qputenv("XDG_DATA_HOME", data.path().toUtf8());
+    AppOnSim a(family, -1);
+    a.box.answer("save parameters", {2});
+    a.box.answer("mpedance", {2});  // no second measurement
+    QVERIFY(a.started());
+    if (!before.isEmpty()) QVERIFY(control(a.sim(), before.toStdString()));
+    QVERIFY(a.interrogate(family, sim_serial(a.sim())));
+    QVERIFY(idle(a));
+    const bool plus = is_plus(family);
+
+    QVERIFY(control(a.sim(), "impedance 240 240 240"));  // every conversion above 1500 ohms
+    QVERIFY(a.toolbar(7));
+    QVERIFY(idle(a));
+    QVERIFY(control(a.sim(), "interface 255 255 65535"));
+    a.w().action(QStringLiteral("iv"))->trigger();
+    QVERIFY(idle(a));
+    QStringList meant{impedance, QStringLiteral("Interface Model=255\rVersion=255,65535")};
+    if (plus) {
+      QVERIFY(control(a.sim(), "clock 59 59 23 31 12 26"));
+      QVERIFY(clock_read_and_set(a));
+      meant << QStringLiteral("Date & Time OK(31/12/26--23:59:59)")
+            << QStringLiteral("Set Date/timeOK");
+    }
+
+    const QString path = a.st().log_base_path + QStringLiteral(".iex");
+    const StoredLog stored = read_stored_log(path);
+    QVERIFY2(stored.exists, qPrintable(path));
+    QVERIFY(int(stored.entries.size()) >= meant.size());
+    const QStringList shown_rows = a.app().logs().list.all_rows();
+    QCOMPARE(shown_rows.size(), int(stored.entries.size()));
+    // The last entries, each its whole message and its whole stamp, as the list showed them.
+    const std::size_t first = stored.entries.size() - std::size_t(meant.size());
+    for (qsizetype i = 0; i < meant.size(); ++i) {
+      const QString& text = stored.entries[first + std::size_t(i)].text;
+      QCOMPARE(text.left(meant[i].size() + 2), meant[i] + QStringLiteral(":\r"));
+      QVERIFY2(whole_stamp(text.mid(meant[i].size()), plus), qPrintable(text));
+      QCOMPARE(without_outer_blanks(shown_rows[int(first) + int(i)]), text);
+    }
+
+    // Opened again: listed as stored, and the panel shows the values with the entry's stamp.
+    reopen_lists_as_stored(a, path, stored);
+    if (QTest::currentTestFailed()) return;
+    const QString& measured = stored.entries[first].text;
+    const QString panel = a.panel()[Ctl::implant_info_label].caption;
+    QVERIFY2(panel.contains(shown + QStringLiteral("\r    ") + measured.mid(impedance.size() + 2)),
+             qPrintable(panel));
+    qunsetenv("XDG_DATA_HOME");
   }
 
   // The entries of an implant no family takes (identification byte 99), read after a family-28
@@ -317,15 +409,18 @@ class LogRoundTrip : public QObject {
     QCOMPARE(stored.serial, 4660);
     QCOMPARE(stored.entry_len, 149);
     QCOMPARE(stored.stray, qint64(0));
+    // Each whole: the interface's numbers beside the stamp, the serial's label left out.
     const QStringList meant{QStringLiteral("Urgent Programming OK"),
-                            QStringLiteral("Interface Model=3\rVersion=12,Serial No.1234"),
+                            QStringLiteral("Interface Model=3\rVersion=12,1234"),
                             QStringLiteral("Please Reposition Wand")};
     QStringList texts;
     for (const StoredEntry& e : stored.entries) {
-      texts << e.text.section(QStringLiteral(":\r"), 0, 0);
+      const qsizetype at = e.text.lastIndexOf(QStringLiteral(":\r"));
+      texts << e.text.left(at);
+      QVERIFY2(whole_stamp(e.text.mid(at), false), qPrintable(e.text));
       QCOMPARE(e.kind, 0);
     }
-    QCOMPARE(texts, kept_messages(own, stored.entry_len, meant));
+    QCOMPARE(texts, meant);
     const QStringList shown = a.app().logs().list.all_rows();
     QCOMPARE(shown.size(), int(stored.entries.size()));
     for (int i = 0; i < shown.size(); ++i)

@@ -186,26 +186,30 @@ TEST_F(ReportPdfNew, TwelveEpisodesOfEachKindStayInsideThePages) {
 }
 
 // A page of counts the implant's log holds no read of says so, with neither zeros nor chart
-// bars as if counted; a page read (zeros included) prints its counts.
+// bars as if counted; a page read (zeros included) prints its counts. The impedance trend never
+// read has no date of today and no empty month rows.
 TEST_F(ReportPdfNew, CountsNeverReadAreSaidNotRead) {
   const struct {
     const char* name;
     int family, mode_idx;
     const char* log;
-    bool other_read;
+    bool other_read, trend_read;
     int not_read;  // sections that say so
   } cases[] = {
-      {"dual, nothing read", 28, 8, "/Marvik/K512.iex", false, 3},
-      {"dual, other counts read", 28, 8, "/Marvik/K512.iex", true, 2},
-      {"single, nothing read", 16, 0, "/Qorvane/Q512.iex", false, 2},
-      {"single, other counts read", 16, 0, "/Qorvane/Q512.iex", true, 1},
+      {"dual, nothing read", 28, 8, "/Marvik/K512.iex", false, false, 4},
+      {"dual, other counts read", 28, 8, "/Marvik/K512.iex", true, false, 3},
+      {"dual, impedance trend read", 28, 8, "/Marvik/K512.iex", false, true, 3},
+      {"single, nothing read", 16, 0, "/Qorvane/Q512.iex", false, false, 3},
+      {"single, other counts read", 16, 0, "/Qorvane/Q512.iex", true, false, 2},
   };
+  const QString built_on = QStringLiteral("04/03/2026");  // the day the report is built
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
+    QList<QByteArray> entries;
     if (c.other_read)
-      write_log(c.log, {plus_entry(66, "Statistics:\r01/02/26-9:8:7", QByteArray(15, '\0'))});
-    else
-      write_log(c.log, {});
+      entries.push_back(plus_entry(66, "Statistics:\r01/02/26-9:8:7", QByteArray(15, '\0')));
+    if (c.trend_read) entries.push_back(plus_entry(63, "Imp:\r", QByteArray(30, '\0')));
+    write_log(c.log, entries);
     ReportParaTable t = c.family == 28 ? ddd_texts(28) : ReportParaTable{};
     if (c.family == 16) t[46] = "16";
     const QString path = build(c.family, c.mode_idx, c.family == 28 ? "DDD" : "VVI", t);
@@ -216,6 +220,13 @@ TEST_F(ReportPdfNew, CountsNeverReadAreSaidNotRead) {
     const QRegularExpression rows(QStringLiteral("(^|\\s)([AV] )?(Pace|Sens)(\\s|$)"),
                                   QRegularExpression::MultilineOption);
     EXPECT_FALSE(l.page_text(1).contains(rows)) << l.page_text(1).toStdString();
+    // The trend's rows and its date stand only beside a read (six months none of which holds
+    // a record, here).
+    EXPECT_EQ(text.count("No Rec"), c.trend_read ? 6 : 0);
+    const qsizetype trend = text.indexOf("Lead Impedance Values");
+    ASSERT_GE(trend, 0);
+    const QString section = text.mid(trend, text.indexOf("Other Counts", trend) - trend);
+    EXPECT_EQ(section.contains(built_on), c.trend_read) << section.toStdString();
     EXPECT_EQ(l.outside(), QStringList());
   }
 }
