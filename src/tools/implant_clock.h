@@ -27,8 +27,9 @@ std::optional<std::vector<std::uint8_t>> clock_set_request(const ModelState& st,
 // " d/ m/ y-- h: m: s" from the reply bytes second, minute, hour, day, month, year.
 QString implant_clock_text(const std::uint8_t* six);
 // The command-log entry of a clock read in `room` characters: "Date & Time  Reading OK(" the
-// clock text ")" when it fits (it does only with one-digit fields), else "Date & Time OK(" the
-// clock text without its sign blanks ")", which fits whatever the six bytes hold.
+// clock text ")" when it fits, else "Date & Time OK(" the clock text without its sign blanks
+// ")", which fits beside a plus family's stamp whatever the six bytes hold (the whole wording
+// never does: it is 44 characters with one-digit fields).
 QString implant_clock_entry(const ProgramState& st, const std::uint8_t* six, int room);
 // "DD/MM/YY--hh:mm:ss".
 QString pc_clock_text(const QDateTime& now);
