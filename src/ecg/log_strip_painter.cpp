@@ -5,6 +5,7 @@
 #include "common/numbers.h"
 #include "ecg/ecg_records.h"
 #include "ecg/record_file.h"
+#include "ecg/recording_check.h"
 
 namespace {
 
@@ -33,10 +34,18 @@ ViewRecord view_of(const Record& r) {
 
 }  // namespace
 
-std::optional<ViewRecord> read_view_record(const QString& path, long long n, bool thx) {
+std::optional<ViewRecord> read_view_record(const QString& path, long long n, bool thx,
+                                           bool* damaged) {
+  if (damaged) *damaged = false;
   const int len = thx ? kThresholdRecordLen : kMarkerRecordLen;
   const auto bytes = record_file::read_record(path, n, len);
   if (!bytes) return std::nullopt;
+  if (!is_recording_record(QByteArray(reinterpret_cast<const char*>(bytes->data()),
+                                      qsizetype(bytes->size())),
+                           thx)) {
+    if (damaged) *damaged = true;
+    return std::nullopt;
+  }
   if (thx) {
     const auto r = ThresholdLogRecord::from_bytes(*bytes);
     if (!r) return std::nullopt;

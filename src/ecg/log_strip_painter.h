@@ -17,8 +17,10 @@ struct ViewRecord {
   QString a_text, v_text, step_text;
 };
 
-// Record n (from 1) of the file in the viewer's format; nullopt past the end or unreadable.
-std::optional<ViewRecord> read_view_record(const QString& path, long long n, bool threshold_log);
+// Record n (from 1) of the file in the viewer's format; nullopt past the end or unreadable, and
+// for a whole record that is no recording's (then *damaged is set: its place is left blank).
+std::optional<ViewRecord> read_view_record(const QString& path, long long n, bool threshold_log,
+                                           bool* damaged = nullptr);
 // Whole records in the file (0 when missing, short or unreadable).
 long long view_record_count(const QString& path, bool threshold_log);
 

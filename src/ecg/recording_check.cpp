@@ -3,6 +3,9 @@
 #include "ecg/ecg_records.h"
 #include "logs/file_access.h"
 
+#include <QStringList>
+#include <algorithm>
+
 namespace {
 
 constexpr int kATextAt = 37;
@@ -10,8 +13,11 @@ constexpr int kVTextAt = 41;
 constexpr int kTextWidth = 4;
 constexpr int kStepAt = 45;
 constexpr int kStepWidth = 6;
-// Bigger files are checked by their first records: a viewer draws them a window at a time.
+// Bigger files are checked by their first records: a viewer draws them a window at a time, and
+// a damaged record among the rest is drawn blank as it comes.
 constexpr long long kCheckedRecords = 200000;
+// Damaged records named in the message; the rest are counted.
+constexpr qsizetype kNamedRecords = 10;
 
 bool interval_text(const QByteArray& t) {
   if (t == "STAR") return true;
@@ -56,29 +62,42 @@ RecordingCheck check_recording(const QString& path, const QByteArray& bytes, boo
                     .arg(len);
     return c;
   }
-  for (long long r = 0; r < whole && r < kCheckedRecords; ++r) {
+  QStringList named;
+  const long long checked = std::min(whole, kCheckedRecords);
+  for (long long r = 0; r < checked; ++r) {
     if (is_recording_record(bytes.mid(r * len, len), threshold_log)) continue;
-    c.usable = r;
-    c.problem =
-        r == 0 ? QStringLiteral("The file %1 is no %2 (its first record holds no interval "
-                                "texts): it cannot be shown.")
-                     .arg(path, kind)
-               : QStringLiteral("The %1 %2 is damaged at record %3 (bytes %4 to %5): the %6 "
-                                "records before it are shown.")
-                     .arg(kind, path)
-                     .arg(r + 1)
-                     .arg(r * len)
-                     .arg((r + 1) * len - 1)
-                     .arg(r);
+    ++c.damaged;
+    if (named.size() < kNamedRecords)
+      named << QStringLiteral("record %1 (bytes %2 to %3)")
+                   .arg(r + 1)
+                   .arg(r * len)
+                   .arg((r + 1) * len - 1);
+  }
+  if (c.damaged == checked) {
+    c.no_recording = true;
+    c.problem = QStringLiteral("The file %1 is no %2 (none of its records holds interval "
+                               "texts): it cannot be shown.")
+                    .arg(path, kind);
     return c;
   }
   c.usable = whole;
+  QStringList said;
+  if (c.damaged > 0) {
+    QString text = QStringLiteral("The %1 %2 is damaged at %3").arg(kind, path, named.join(", "));
+    if (c.damaged > named.size())
+      text += QStringLiteral(" and %1 more records").arg(c.damaged - named.size());
+    text += QStringLiteral(": %1 left blank; the %2 sound records are shown.")
+                .arg(c.damaged == 1 ? QStringLiteral("it is") : QStringLiteral("they are"))
+                .arg(checked - c.damaged + (whole - checked));
+    said << text;
+  }
   if (const long long rest = bytes.size() - whole * len; rest > 0)
-    c.problem = QStringLiteral("The %1 %2 ends in %3 bytes of a record that was not completely "
-                               "written: the %4 whole records are shown.")
-                    .arg(kind, path)
-                    .arg(rest)
-                    .arg(whole);
+    said << QStringLiteral("The %1 %2 ends in %3 bytes of a record that was not completely "
+                           "written: the %4 whole records are shown.")
+                .arg(kind, path)
+                .arg(rest)
+                .arg(whole);
+  c.problem = said.join(QStringLiteral("\n\n"));
   return c;
 }
 
@@ -94,7 +113,7 @@ RecordingCheck check_recording_file(const QString& path, bool threshold_log) {
   const qint64 read = std::min<qint64>(size, kCheckedRecords * len + len);
   QByteArray bytes = file_access::read_at(o.fd.get(), 0, read);
   RecordingCheck c = check_recording(path, bytes, threshold_log);
-  // The part beyond what was checked counts as it stands.
-  if (size > read && c.problem.isEmpty()) c.usable = size / len;
+  // The part beyond what was checked is shown as it stands.
+  if (size > read && !c.no_recording) c.usable = size / len;
   return c;
 }

@@ -3,15 +3,20 @@
 // threshold layout. A record whose interval texts are not the numbers (or the start mark) a
 // recording stores, or whose step text is not readable, is no recording record: a file of
 // random bytes or a command log under a recording's name. A zero-filled record is the gap
-// between two recordings and is good.
+// between two recordings and is good. A file shorter than one record is no damage: the viewer
+// shows its grid alone.
 
 #include <QByteArray>
 #include <QString>
 #include <optional>
 
+// A damaged record hides none of the others: the viewer shows every whole record, a damaged one
+// as a blank stretch of its 100 ms, and is told which are damaged.
 struct RecordingCheck {
-  long long usable = 0;  // records from the first that can be drawn
-  QString problem;       // what is wrong, naming the file; empty when nothing is
+  long long usable = 0;     // whole records the viewer shows; 0 when none is a recording's
+  long long damaged = 0;    // whole records that are no recording's (of those checked)
+  bool no_recording = false;  // whole records, none of them a recording's: nothing to show
+  QString problem;          // what is wrong, naming the file; empty when nothing is
 };
 
 // Whether one record of the layout (45 or 51 bytes) is a recording's.

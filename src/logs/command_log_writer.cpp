@@ -4,6 +4,7 @@
 
 #include "common/message_box.h"
 #include "logs/command_log_reader.h"
+#include "logs/log_check.h"
 #include "logs/log_paths.h"
 
 namespace {
@@ -23,6 +24,13 @@ QString command_log_failure_text(const QString& reason) {
 }
 
 void CommandLogEffects::report_failure(const QString& text) {
+  MessageRequest r;
+  r.text = text.toStdString();
+  r.icon = "excl";
+  message_box().ask(r);
+}
+
+void CommandLogEffects::report_damage(const QString& text) {
   MessageRequest r;
   r.text = text.toStdString();
   r.icon = "excl";
@@ -60,18 +68,18 @@ void CommandLogWriter::reload(ProgramState& st, bool plus) {
   list_.clear();
   list_.reserve(int(std::min<qint64>(file_.complete_records(), INT_MAX)));
   sources_.clear();
-  qint64 n = 0;
-  for_each_entry_record(file_, [&](qint64 number, const QByteArray& record) {
-    const QString text = entry_text_of(record.constData());
-    list_.add_row(text, number);
-    if (PacerSources::wanted(text))
-      if (const auto e = decode_entry(record, plus)) sources_.add(*e);
-    ++n;
-    return true;
-  });
+  // Listed as the log browser lists it: every sound entry, the damaged ones named.
+  const EntryScan scan = scan_checked_entries(
+      file_, [&](qint64 number, const QString& text, int, const QByteArray& record) {
+        list_.add_row(text, number);
+        if (PacerSources::wanted(text))
+          if (const auto e = decode_entry(record, plus)) sources_.add(*e);
+      });
+  list_.set_last_record(scan.last_record);
   sources_path_ = st.log_path;
-  sources_count_ = n;
+  sources_count_ = scan.last_record - 1;
   sources_plus_ = plus;
+  if (scan.damage) fx_.report_damage(*scan.damage);
 }
 
 void CommandLogWriter::follow_sources(const ProgramState& st, bool plus, qint64 entries) {
@@ -80,7 +88,9 @@ void CommandLogWriter::follow_sources(const ProgramState& st, bool plus, qint64 
   qint64 n = 0;
   for_each_entry_record(file_, [&](qint64, const QByteArray& record) {
     if (n == entries) return false;
-    if (PacerSources::wanted(entry_text_of(record.constData())))
+    const QString text = entry_text_of(record.constData());
+    // A damaged entry gives the panel nothing, as it gives the list nothing.
+    if (PacerSources::wanted(text) && !entry_fault(text, std::uint8_t(record.back())))
       if (const auto e = decode_entry(record, plus)) sources_.add(*e);
     ++n;
     return true;

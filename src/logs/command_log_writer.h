@@ -28,6 +28,9 @@ class CommandLogEffects {
   virtual void init_ecg() {}
   // A failure of the writer; the default shows it in the message box.
   virtual void report_failure(const QString& text);
+  // The log listed again holds damaged entries (named in `text`); the default shows it in the
+  // message box. The entry is written all the same.
+  virtual void report_damage(const QString& text);
 };
 
 class CommandLogWriter : public CommandLog {

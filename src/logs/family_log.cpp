@@ -43,12 +43,14 @@ bool open_family_log(ProgramState& st, ImplantFile& file, LogListModel& list, QS
     file.close();
     return false;
   }
-  // A blank entry is left out of the list; every row keeps the record it shows.
-  qint64 record = 1;
-  for (const LogEntry& e : read_checked_entries(file, plus).entries) {
-    ++record;
-    if (!e.text.startsWith(QStringLiteral("   "))) list.add_row(trim_blanks(e.text), record);
-  }
+  // A blank entry is left out of the list, and so is a damaged one (named in *error), as the
+  // log browser leaves it out; every row keeps the record it shows.
+  const EntryScan scan =
+      scan_checked_entries(file, [&](qint64 number, const QString& text, int, const QByteArray&) {
+        if (!text.startsWith(QStringLiteral("   "))) list.add_row(trim_blanks(text), number);
+      });
+  list.set_last_record(scan.last_record);
+  if (scan.damage && error) *error = *scan.damage;
   file.close();
   return true;
 }

@@ -10,8 +10,8 @@
 
 // Opens the family's command log with its entry length. An empty log gets the header of the
 // implant in hand (identification byte, sn_hi, sn_lo); otherwise its entries are listed (texts that begin with three
-// blanks left out, the others trimmed). False, with the reason in *error, when the log cannot
-// be opened or written.
+// blanks left out, the others trimmed; damaged entries left out and named in *error). False,
+// with the reason in *error, when the log cannot be opened or written.
 bool open_family_log(ProgramState& st, ImplantFile& file, LogListModel& list, QString* error);
 
 // The Models menu choice's part of the log list: the list cleared and no log named as listed,

@@ -2,15 +2,13 @@
 
 #include "logs/command_log_reader.h"
 
+#include <QStringList>
+
 namespace {
 
-bool known_kind(int kind) {
-  switch (kind) {
-    case 0: case 1: case 2: case 3: case 4: case 5: case 7: case 8: case 9:
-    case 61: case 62: case 63: case 64: case 65: case 66: return true;
-    default: return false;
-  }
-}
+// A long run of damage is named by its first entries and counted after them: the message stays
+// readable whatever the log's length.
+constexpr std::size_t kNamedDamage = 10;
 
 // The stamp after ":" CR: "dd/mm/yy-h:m:s" and " AM"/" PM" on the older families; a text cut
 // at 60 characters may hold only its beginning. The date's separator is the system's where the
@@ -61,8 +59,9 @@ bool stamp_fits(const QString& after_cr) {
 
 std::optional<QString> entry_fault(const LogEntry& e) { return entry_fault(e.text, e.kind); }
 
-std::optional<QString> entry_fault(const QString& text, int kind) {
-  if (!known_kind(kind)) return QStringLiteral("its kind %1 is no kind of entry").arg(kind);
+// Every kind is listed: readers take 1, 2, 8 as snapshots, 9 and 61..66 as statistics and any
+// other (60 and 67 among them) as text only.
+std::optional<QString> entry_fault(const QString& text, int /*kind*/) {
   for (const QChar c : text)
     if (c.unicode() < 0x20 && c != QLatin1Char('\r'))
       return QStringLiteral("its text holds control characters");
@@ -79,57 +78,65 @@ std::optional<QString> entry_fault(const QString& text, int kind) {
   return std::nullopt;
 }
 
-std::optional<QString> scan_checked_entries(
+EntryScan scan_checked_entries(
     ImplantFile& file,
-    const std::function<void(qint64, const QString&, int, const QByteArray&)>& each,
-    qint64* good) {
+    const std::function<void(qint64, const QString&, int, const QByteArray&)>& each) {
+  EntryScan scan;
   const int len = file.rec_len();
   const qint64 length = file.length();
   const qint64 records = length / len;
-  qint64 n = 0;
-  std::optional<QString> damage;
-  if (good) *good = 0;
+  QStringList named;
   for_each_entry_record(file, [&](qint64 r, const QByteArray& record) {
+    scan.last_record = r;
     const QString text = entry_text_of(record.constData());
     const int kind = std::uint8_t(record[len - 1]);
     if (const auto fault = entry_fault(text, kind)) {
-      damage = QStringLiteral("The command log %1 is damaged: entry %2 (bytes %3 to %4) %5. "
-                              "The %6 entries before it are listed; nothing after it is used.")
-                   .arg(file.path())
-                   .arg(r - 1)
-                   .arg((r - 1) * len)
-                   .arg(r * len - 1)
-                   .arg(*fault)
-                   .arg(r - 2);
-      return false;
+      scan.damaged.push_back(r - 1);
+      if (named.size() < qsizetype(kNamedDamage))
+        named << QStringLiteral("entry %1 (bytes %2 to %3) %4")
+                     .arg(r - 1)
+                     .arg((r - 1) * len)
+                     .arg(r * len - 1)
+                     .arg(*fault);
+      return true;
     }
     each(r, text, kind, record);
-    ++n;
+    ++scan.sound;
     return true;
   });
-  if (good) *good = n;
-  if (damage) return damage;
-  if (records >= 2 && n < records - 1)
-    return QStringLiteral("The command log %1 cannot be read at entry %2: %3")
-        .arg(file.path())
-        .arg(n + 1)
-        .arg(file.error());
+  QStringList said;
+  if (!scan.damaged.empty()) {
+    QString text = QStringLiteral("The command log %1 is damaged: %2")
+                       .arg(file.path(), named.join(QStringLiteral("; ")));
+    if (scan.damaged.size() > kNamedDamage)
+      text += QStringLiteral("; and %1 more damaged entries").arg(scan.damaged.size() - kNamedDamage);
+    text += QStringLiteral(". The %1 sound entries are listed; the damaged ones are left out.")
+                .arg(scan.sound);
+    said << text;
+  }
+  const qint64 gone_through = scan.last_record - 1;
+  if (records >= 2 && gone_through < records - 1)
+    said << QStringLiteral("The command log %1 cannot be read at entry %2: %3")
+                .arg(file.path())
+                .arg(gone_through + 1)
+                .arg(file.error());
   const qint64 rest = length - std::max<qint64>(records, 1) * len;
   if (length > len && rest > 0)
-    return QStringLiteral("The command log %1 ends in %2 bytes of an entry that was not "
-                          "completely written (after entry %3). The %4 entries before "
-                          "them are listed.")
-        .arg(file.path())
-        .arg(rest)
-        .arg(n)
-        .arg(n);
-  return std::nullopt;
+    said << QStringLiteral("The command log %1 ends in %2 bytes of an entry that was not "
+                           "completely written (after entry %3). The %4 entries before "
+                           "them are listed.")
+                .arg(file.path())
+                .arg(rest)
+                .arg(gone_through)
+                .arg(scan.sound);
+  if (!said.isEmpty()) scan.damage = said.join(QStringLiteral("\n\n"));
+  return scan;
 }
 
 CheckedLog read_checked_entries(ImplantFile& file, bool plus) {
   CheckedLog out;
   out.damage = scan_checked_entries(file, [&](qint64, const QString&, int, const QByteArray& record) {
     if (auto e = decode_entry(record, plus)) out.entries.push_back(std::move(*e));
-  });
+  }).damage;
   return out;
 }

@@ -1,7 +1,8 @@
 #pragma once
-// A command log read back with its damage found: an entry whose kind no writer uses, whose
-// text holds control characters or whose stamp is no date and time, or a last entry that was
-// only partly written. What lies before the damage is good and is used; nothing after it is.
+// A command log read back with its damage found: an entry whose text holds control characters
+// or whose stamp is no date and time, or a last entry that was only partly written. Every sound
+// entry is used, those after a damaged one included; the damaged ones are named, never used.
+// The kind decides nothing here: a kind no reader knows is an entry of text only.
 
 #include <QString>
 #include <functional>
@@ -16,18 +17,25 @@ std::optional<QString> entry_fault(const LogEntry& e);
 std::optional<QString> entry_fault(const QString& text, int kind);
 
 struct CheckedLog {
-  std::vector<LogEntry> entries;  // the good entries, oldest first, up to the damage
-  std::optional<QString> damage;  // names the file, the entry and what is wrong
+  std::vector<LogEntry> entries;  // the sound entries, oldest first
+  std::optional<QString> damage;  // names the file, each damaged entry and what is wrong
 };
 
 // The entries of the open file in its current view (149 or 189 bytes).
 CheckedLog read_checked_entries(ImplantFile& file, bool plus);
 
+// What one pass over a log found.
+struct EntryScan {
+  qint64 sound = 0;                // entries handed to `each`
+  std::vector<qint64> damaged;     // entry numbers (1 for the oldest) of the damaged entries
+  qint64 last_record = 1;          // the last complete record gone through (1: the header)
+  std::optional<QString> damage;   // names the file, each damaged entry and what is wrong
+};
+
 // The same, entry by entry, for a log of any length: each(number, text, kind, record) for every
-// good entry, oldest first (number the record's, 2 for the oldest; text as decode_entry gives
-// it; record the entry's bytes, for decode_entry when more is needed). Returns the damage, if
-// any; *good counts the entries.
-std::optional<QString> scan_checked_entries(
+// sound entry, oldest first (number the record's, 2 for the oldest; text as decode_entry gives
+// it; record the entry's bytes, for decode_entry when more is needed). The log browser, the
+// writer's reload and the start-up list all list a log through it, so they agree on one log.
+EntryScan scan_checked_entries(
     ImplantFile& file,
-    const std::function<void(qint64, const QString&, int, const QByteArray&)>& each,
-    qint64* good = nullptr);
+    const std::function<void(qint64, const QString&, int, const QByteArray&)>& each);

@@ -1,5 +1,7 @@
 #include "logs/log_list_model.h"
 
+#include <algorithm>
+
 void LogListModel::clear() {
   texts_.clear();
   texts_.squeeze();
@@ -7,6 +9,7 @@ void LogListModel::clear() {
   offsets_.shrink_to_fit();
   records_.clear();
   records_.shrink_to_fit();
+  read_to_ = 0;
   current_ = -1;
   top_ = 0;
   bold_.clear();
@@ -44,8 +47,8 @@ qint64 LogListModel::record_of(int r) const {
 
 qint64 LogListModel::last_record() const {
   for (auto it = records_.rbegin(); it != records_.rend(); ++it)
-    if (*it > 0) return *it;
-  return 1;
+    if (*it > 0) return std::max(*it, read_to_);
+  return std::max<qint64>(1, read_to_);
 }
 
 QStringList LogListModel::all_rows() const {

@@ -41,8 +41,12 @@ class LogListModel {
   QStringList all_rows() const;
   // The record behind row r; 0 when the log holds none (or there is no such row).
   qint64 record_of(int r) const;
-  // The last record listed: 1 (the header) when no entry is.
+  // The last record of the log the list has gone through: the last one listed, or a later one
+  // left out (a damaged entry is named, not listed); 1 (the header) when there is none. The
+  // next entry written follows it.
   qint64 last_record() const;
+  // The list has gone through the log up to this record, whether it listed it or not.
+  void set_last_record(qint64 record) { read_to_ = record; }
 
   int current_row() const { return current_; }
   void set_current_row(int r);
@@ -62,6 +66,7 @@ class LogListModel {
   QByteArray texts_;               // every row's text, UTF-8, one after the other
   std::vector<qsizetype> offsets_;  // where each row's text begins in texts_
   std::vector<qint64> records_;     // each row's record, 0 for none
+  qint64 read_to_ = 0;              // the last record gone through, listed or not
   int current_ = -1;
   int top_ = 0;
   std::set<int> bold_;

@@ -118,20 +118,25 @@ LogLoad OpenLogFile(ProgramState& st, ImplantFile& file, LogListModel& list,
                           FileUse::read))
     return unreadable(file.error());
   // Listed as it is read: the list keeps the texts, the oldest entry and the few the panel
-  // reads are kept whole, so a log of any length opens in one pass.
+  // reads are kept whole, so a log of any length opens in one pass. A damaged entry is named
+  // and left out; the sound ones after it are listed all the same.
   std::optional<LogEntry> oldest;
   PacerSources sources;
   list.reserve(int(std::min<qint64>(file.complete_records(), INT_MAX)));
   list.set_word_wrap(true);
-  const std::optional<QString> damage = scan_checked_entries(
+  const EntryScan scan = scan_checked_entries(
       file, [&](qint64 number, const QString& text, int, const QByteArray& record) {
         list.add_row(text, number);
-        if (oldest && !PacerSources::wanted(text)) return;
+        // The values come from the oldest entry only: a damaged one gives none, never a later.
+        const bool first = number == 2;
+        if (!first && !PacerSources::wanted(text)) return;
         if (auto e = decode_entry(record, plus)) {
-          if (!oldest) oldest = *e;
+          if (first) oldest = *e;
           sources.add(*e);
         }
       });
+  list.set_last_record(scan.last_record);
+  const std::optional<QString>& damage = scan.damage;
   file.close();
   const std::vector<LogEntry>& entries = sources.entries();
 
@@ -160,7 +165,8 @@ LogLoad OpenLogFile(ProgramState& st, ImplantFile& file, LogListModel& list,
                      .arg(st.serial_no));
   };
 
-  // A log of only its header has no oldest entry: it is taken as an entry without parameters.
+  // A log of only its header, or whose oldest entry is damaged, has no oldest entry: it is taken
+  // as an entry without parameters.
   const bool snapshot = oldest && is_snapshot_kind(oldest->kind);
   // The header holds the implant's identification byte: it is read by the identification rule
   // whatever the oldest entry holds.

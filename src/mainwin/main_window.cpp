@@ -2,6 +2,7 @@
 
 #include "link/unknown_outcome.h"
 
+#include <QMouseEvent>
 #include <QAction>
 #include <QApplication>
 #include <QCloseEvent>
@@ -378,6 +379,7 @@ void MainWindow::build_central() {
   blank->setStyleSheet(QStringLiteral("background: black;"));
   strip_ = blank;
   strip_->setObjectName(QStringLiteral("ecg_picture"));
+  watch_strip_clicks(strip_);
   ecg_ = std::make_unique<EcgFrames>(central_, load_lang_string(st_, kTxtGain),
                                      load_lang_string(st_, kTxtSensitivity));
   connect(ecg_->freeze, &FlatButton::clicked, this, &MainWindow::freeze_clicked);
@@ -473,6 +475,7 @@ void MainWindow::set_strip_widget(QWidget* strip) {
   strip->setObjectName(QStringLiteral("ecg_picture"));
   delete strip_;
   strip_ = strip;
+  watch_strip_clicks(strip_);
   if (loaded_) place_widgets();
   strip->show();
 }
@@ -616,6 +619,17 @@ void MainWindow::grid_clicked() {
   WindowRegistry reg(view_.panel, *this);
   chk_active_ctrl(reg, active_, ctrl_id(Ctl::command_log_list));
   refresh();
+}
+
+void MainWindow::strip_clicked() {
+  WindowRegistry reg(view_.panel, *this);
+  chk_active_ctrl(reg, active_, ctrl_id(Ctl::ecg_picture));
+  refresh();
+}
+
+void MainWindow::watch_strip_clicks(QWidget* strip) {
+  strip->setProperty("live_strip", true);
+  strip->installEventFilter(this);
 }
 
 void MainWindow::clear_command_button_states(Ctl button) {
@@ -882,6 +896,11 @@ void MainWindow::hide_ecg_settings() {
 }
 
 bool MainWindow::eventFilter(QObject* watched, QEvent* e) {
+  // A click on the live strip (press and release on it) only moves the highlight.
+  if (e->type() == QEvent::MouseButtonRelease && watched == strip_ &&
+      watched->property("live_strip").isValid() &&
+      strip_->rect().contains(static_cast<QMouseEvent*>(e)->position().toPoint()))
+    strip_clicked();
   if (e->type() == QEvent::MouseButtonPress && (watched->property("stbar_panel").isValid() ||
                                                  watched->property("keeps_highlight").isValid()))
     status_bar_clicked();

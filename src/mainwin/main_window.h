@@ -119,8 +119,10 @@ class MainWindow : public QMainWindow,
   // the button's selected and highlighted states.
   void highlight_command(Ctl button);
   void clear_command_button_states(Ctl button);
-  // A click into the log grid or the strip: the highlight leaves the last parameter button.
+  // A click into the log grid: the highlight leaves the last parameter button.
   void grid_clicked();
+  // A click on the live strip: the highlight leaves the last parameter button, nothing else.
+  void strip_clicked();
   // A secondary window was just shown modeless (a value picker): it is remembered, and the one
   // remembered before is closed when it is another one.
   void set_active_window(QWidget* window);
@@ -208,6 +210,7 @@ class MainWindow : public QMainWindow,
   void showEvent(QShowEvent* e) override;
   void closeEvent(QCloseEvent* e) override;
   bool eventFilter(QObject* watched, QEvent* e) override;
+  void watch_strip_clicks(QWidget* strip);
 
  signals:
   // The exit has completed: the application ends.

@@ -162,6 +162,19 @@ class MainWindowSim : public QObject {
       QCOMPARE(app.state().params_changed, 1);
       QCOMPARE(w.windowTitle(), title + QStringLiteral("  *"));
 
+      // A click on the live strip takes the highlight off the rate button and does nothing else:
+      // the choice stays pending, and the button the clinician sees is drawn plain again.
+      QVERIFY(w.view().panel[Ctl::rate_bpm_button].option_button);
+      QVERIFY(w.panel()->button(Ctl::rate_bpm_button)->optionButton());
+      QTest::mouseClick(w.strip_widget(), Qt::LeftButton, {}, QPoint(40, 20));
+      QVERIFY(!w.view().panel[Ctl::rate_bpm_button].option_button);
+      QVERIFY(!w.view().panel[Ctl::rate_bpm_button].but_sel);
+      QVERIFY(!w.panel()->button(Ctl::rate_bpm_button)->optionButton());
+      QVERIFY(!w.panel()->button(Ctl::rate_bpm_button)->butSel());
+      QCOMPARE(app.state().params_changed, 1);
+      QCOMPARE(w.windowTitle(), title + QStringLiteral("  *"));
+      QVERIFY(box.asked.empty());
+
       // Closing while the marker stream runs: the stream goes off first, the billboard's second
       // later the close runs again and asks its question.
       QTRY_VERIFY_WITH_TIMEOUT(w.action(CommandStates::toolbar(5))->isEnabled(), 5000);

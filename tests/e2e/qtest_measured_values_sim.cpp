@@ -418,6 +418,49 @@ class MeasuredValuesSim : public QObject {
     fresh->close();
   }
 
+  // An open Life Calculation window closes whenever a command writes the log (Program clicked
+  // with the mouse, the wand's interrogate key): it never goes on showing the values of before.
+  // Opened again, it shows the estimate the panel's life line shows.
+  void anOpenLifeWindowClosesWhenTheLogIsWritten_data() {
+    QTest::addColumn<QString>("command");
+    QTest::newRow("Program, mouse") << "program";
+    QTest::newRow("interrogate, wand key") << "key interrogate";
+  }
+  void anOpenLifeWindowClosesWhenTheLogIsWritten() {
+    QFETCH(QString, command);
+    AppOnSim a(2, -1);
+    a.box.answer("save parameters", {2});
+    QVERIFY(a.started_and_interrogated(2));
+    QVERIFY(a.toolbar(14));
+    QPointer<LongevityWindow> life = a.w().findChild<LongevityWindow*>();
+    QVERIFY(life && life->isVisible());
+    // The highest amplitude, picked from the window: a value the implant does not hold yet.
+    life->Flongamp->click();
+    pickers::PickerModel& amp = a.app().pickers().model(pickers::PickerKind::Fam);
+    QVERIFY(amp.is_open());
+    const pickers::Offer* highest = nullptr;
+    for (const pickers::Offer& o : amp.view().offers.offers)
+      if (o.enabled && (!highest || o.stored > highest->stored)) highest = &o;
+    QVERIFY(highest && highest->stored != a.st().par.amp_a_idx);
+    QVERIFY(amp.choose(highest->button));
+    const int entries = a.app().logs().list.rows();
+    if (command == "program") {
+      QTRY_VERIFY_WITH_TIMEOUT(a.w().command_button(Ctl::program_button)->isEnabled(), 5000);
+      a.program();
+    } else {
+      a.sim().command(command.toStdString());
+    }
+    QTRY_VERIFY_WITH_TIMEOUT(a.app().logs().list.rows() > entries && !a.st().command_running, 8000);
+    QTRY_VERIFY_WITH_TIMEOUT(!life || !life->isVisible(), 3000);
+    QTRY_VERIFY_WITH_TIMEOUT(a.w().findChildren<LongevityWindow*>().isEmpty(), 3000);
+    QVERIFY(a.toolbar(14));
+    auto* fresh = a.w().findChild<LongevityWindow*>();
+    QVERIFY(fresh);
+    QCOMPARE(after(a.panel()[Ctl::implant_info_label].caption, "* Life (Approx) "),
+             fresh->remaining->text());
+    fresh->close();
+  }
+
   // A recording viewer open beside the log list: a double-click on a log row, which brings back
   // that entry's parameters, closes the viewer first.
   void aLogRowDoubleClickClosesTheRecordingViewer() {

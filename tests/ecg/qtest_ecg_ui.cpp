@@ -248,7 +248,8 @@ class EcgUiTest : public QObject {
 
   // The opener checks the file before anything changes: random bytes open no viewer and leave
   // the implant in hand as it was; a recording with a half-written last record is shown whole
-  // up to it, and each says what is wrong, naming the file.
+  // up to it, one with damaged records is shown around them, an empty one shows its grid; each
+  // says what is wrong, naming the file.
   void openerSaysWhatIsWrongWithAFile() {
     QTemporaryDir data;
     qputenv("XDG_DATA_HOME", data.path().toUtf8());
@@ -296,6 +297,62 @@ class EcgUiTest : public QObject {
     QCOMPARE(int(box.asked.size()), 1);
     QVERIFY(QString::fromStdString(box.asked[0].text).contains("ends in 20 bytes"));
     delete v;
+
+    // Records 1 and 12 damaged (interval texts that are no numbers): the viewer opens all the
+    // same, every record keeps its place, the sound ones are drawn (the red trace) and the damaged
+    // ones left blank, and the message names them.
+    QTemporaryDir other;
+    const QString holes = write_marker_log(other, 30);
+    {
+      QFile f(holes);
+      QVERIFY(f.open(QIODevice::ReadWrite));
+      for (const qint64 record : {1, 12}) {
+        QVERIFY(f.seek((record - 1) * 45 + 37));
+        f.write("ab!?");
+      }
+    }
+    box.asked.clear();
+    chooser.path = holes;
+    EcgViewer* h = open_recording_viewer(st, chooser, logs, hooks, false, current, &owner);
+    QVERIFY(h);
+    QCOMPARE(h->window_state().count, 30LL);
+    QCOMPARE(int(box.asked.size()), 1);
+    const QString said = QString::fromStdString(box.asked[0].text);
+    QVERIFY2(said.contains("damaged at record 1 (bytes 0 to 44), record 12 (bytes 495 to 539): they "
+                           "are left blank; the 28 sound records are shown."),
+             qPrintable(said));
+    QVERIFY(said.contains(holes));
+    h->redraw();
+    QCOMPARE(h->first_record(), 1LL);
+    QCOMPARE(h->last_record(), 30LL);
+    const QImage& img = h->screen_image();
+    const auto traced = [&img](int record) {
+      // The columns of the record but its first, where the record before ends its line.
+      for (int x = (record - 1) * 11 + 1; x < record * 11; ++x)
+        for (int y = 0; y < img.height(); ++y)
+          if (img.pixelColor(x, y) == QColor(255, 0, 0)) return true;
+      return false;
+    };
+    QVERIFY(!traced(1));
+    QVERIFY(!traced(12));
+    for (int record : {2, 11, 13, 30}) QVERIFY2(traced(record), qPrintable(QString::number(record)));
+    delete h;
+
+    // An empty recording: the viewer shows its grid and no record, and says the file is empty.
+    const QString empty = other.filePath("8700.mex");
+    {
+      QFile f(empty);
+      QVERIFY(f.open(QIODevice::WriteOnly));
+    }
+    box.asked.clear();
+    chooser.path = empty;
+    EcgViewer* e = open_recording_viewer(st, chooser, logs, hooks, false, current, &owner);
+    QVERIFY(e);
+    QCOMPARE(e->window_state().count, 0LL);
+    QVERIFY(!e->scroll_bar()->isVisible());
+    QCOMPARE(int(box.asked.size()), 1);
+    QVERIFY(QString::fromStdString(box.asked[0].text).contains("is empty"));
+    delete e;
     set_message_box(nullptr);
   }
 

@@ -469,9 +469,10 @@ QByteArray entry149(const QByteArray& text, int kind, std::uint8_t image = 0) {
 
 }  // namespace
 
-// A damaged log is told as damaged: the file, the entry, what is wrong; the entries before the
-// damage are listed and nothing after it is used. Damage is length, kind or stamp: a whole
-// entry of the program's own is never called damaged.
+// A damaged log is told as damaged: the file, each damaged entry, what is wrong; every sound
+// entry is listed, those after the damage too. Damage is length, text or stamp, never the kind
+// (a kind no reader knows is an entry of text only): a whole entry of the program's own is
+// never called damaged.
 TEST_F(LogLoading, DamageIsToldWithTheEntryAndTheGoodEntriesBeforeIt) {
   const QByteArray header = QByteArray("\x0c\x00\x07", 3).leftJustified(149, '\0');
   const QByteArray good = entry149("Interrogation OK:\r03/03/21-2:5:9 PM", 1);
@@ -496,10 +497,15 @@ TEST_F(LogLoading, DamageIsToldWithTheEntryAndTheGoodEntriesBeforeIt) {
       {"a message cut before its stamp", header + cut_message + good, 2, ""},
       {"three entries and 50 stray bytes", header + good + good + good + QByteArray(50, 'x'), 3,
        "ends in 50 bytes of an entry that was not completely written (after entry 3)"},
-      {"a kind no writer uses", header + good + good + entry149("Program OK:\r03/03/21-2:5:9 PM", 77),
-       2, "entry 3 (bytes 447 to 595) its kind 77 is no kind of entry"},
+      {"kinds no reader takes for data", header + good + entry149("Program OK:\r03/03/21-2:5:9 PM", 60) +
+           entry149("Program OK:\r03/03/21-2:5:9 PM", 67) + entry149("Program OK:\r03/03/21-2:5:9 PM", 77),
+       4, ""},
       {"a stamp that is no date", header + good + entry149("Program OK:\rxx/03/21-2:5:9 PM", 2), 1,
        "entry 2 (bytes 298 to 446) its date and time cannot be read"},
+      {"sound entries after a damaged one",
+       header + good + entry149("Program OK:\rxx/03/21-2:5:9 PM", 2) + good + good, 3,
+       "entry 2 (bytes 298 to 446) its date and time cannot be read. The 3 sound entries are "
+       "listed"},
       // The system's date separator where the log was written.
       {"dates with dots", header + entry149("Interrogation OK:\r03.03.21-2:5:9 PM", 1) +
                               entry149("Reset OK:\r03.03.21-2:6:0 PM", 0), 2, ""},
@@ -508,7 +514,7 @@ TEST_F(LogLoading, DamageIsToldWithTheEntryAndTheGoodEntriesBeforeIt) {
        ""},
       {"two separators in one date", header + good + entry149("Reset OK:\r03.03/21-2:5:9 PM", 0),
        1, "entry 2 (bytes 298 to 446) its date and time cannot be read"},
-      {"random entry bodies", header + noise + good, 0, "entry 1 (bytes 149 to 297)"},
+      {"random entry bodies", header + noise + good, 1, "entry 1 (bytes 149 to 297)"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
@@ -526,6 +532,85 @@ TEST_F(LogLoading, DamageIsToldWithTheEntryAndTheGoodEntriesBeforeIt) {
     }
     EXPECT_EQ(file_bytes(path), c.bytes);  // read, never changed
   }
+}
+
+// One damaged log as the clinic meets it: the log browser lists it, the implant's next entries
+// are written to it, and the writer lists it again after another implant's. Browser and writer
+// show the same rows of the same records (every sound entry, kinds 60 and 67 among them), both
+// name the damaged entries, and each new entry goes after the last record, the damaged bytes
+// left as they are.
+TEST_F(LogLoading, BrowserAndWriterListADamagedLogAlike) {
+  const QByteArray header = QByteArray("\x0c\x00\x07", 3).leftJustified(149, '\0');
+  const QByteArray bad_stamp = entry149("Program OK:\rxx/03/21-2:5:9 PM", 2);
+  const QByteArray control = entry149("Reset\x01\x02 OK:\r03/03/21-2:6:0 PM", 0);
+  const QByteArray original = header + entry149("Interrogation OK:\r03/03/21-2:5:9 PM", 1, 0x11) +
+                              bad_stamp + entry149("Statistics A:\r03/03/21-2:5:10 PM", 60) +
+                              control + entry149("Statistics B:\r03/03/21-2:5:11 PM", 67);
+  const QString path = root() + "/Marvik/7.iex";
+  put_bytes(path, original);
+  const QStringList expected = {"Interrogation OK:\r03/03/21-2:5:9 PM", "Statistics A:\r03/03/21-2:5:10 PM",
+                                "Statistics B:\r03/03/21-2:5:11 PM"};
+  const std::vector<qint64> records = {2, 4, 6};
+  const auto rows_of = [](const LogListModel& l) {
+    QStringList out;
+    for (int r = 0; r < l.rows(); ++r) out << l.row(r).trimmed();
+    return out;
+  };
+  const auto names_both = [&](const QString& text) {
+    EXPECT_TRUE(text.contains(path)) << text.toStdString();
+    EXPECT_TRUE(text.contains("entry 2 (bytes 298 to 446) its date and time cannot be read"))
+        << text.toStdString();
+    EXPECT_TRUE(text.contains("entry 4 (bytes 596 to 744) its text holds control characters"))
+        << text.toStdString();
+  };
+
+  // The log browser, as the implant in hand.
+  implant(12, 12, 7);
+  st.log_path = path;
+  st.log_base_path = base_path_of(path);
+  st.is_log_chosen = true;
+  EXPECT_EQ(OpenLogFile(st, file, list, hooks), LogLoad::snapshot);
+  EXPECT_EQ(rows_of(list), expected);
+  for (int r = 0; r < 3; ++r) EXPECT_EQ(list.record_of(r), records[std::size_t(r)]) << r;
+  ASSERT_EQ(hooks.reports.size(), 1);
+  names_both(hooks.reports[0]);
+  for (int i = 19; i <= 34; ++i) EXPECT_EQ(st.param_buf[std::size_t(i)], 0x11) << i;
+
+  // The next entry follows the last record; the list is not read again.
+  st.param_buf[7] = 12;
+  st.param_buf[8] = 0;
+  st.param_buf[9] = 7;
+  log("Program OK", 2);
+  EXPECT_TRUE(fx.damages.isEmpty());
+  ASSERT_EQ(list.rows(), 4);
+  EXPECT_EQ(list.record_of(3), 7);
+  QByteArray after = file_bytes(path);
+  ASSERT_EQ(after.size(), 7 * 149);
+  EXPECT_EQ(after.left(original.size()), original);
+
+  // Another implant's entry, then this one's again: the writer lists the log as the browser did.
+  implant(12, 12, 8);
+  log("Interrogation OK", 1);
+  implant(12, 12, 7);
+  log("Reset OK", 0);
+  ASSERT_EQ(fx.damages.size(), 1);
+  names_both(fx.damages[0]);
+  ASSERT_EQ(list.rows(), 5);
+  EXPECT_EQ(rows_of(list).mid(0, 3), expected);
+  for (int r = 0; r < 3; ++r) EXPECT_EQ(list.record_of(r), records[std::size_t(r)]) << r;
+  EXPECT_TRUE(list.row(3).startsWith("Program OK:\r03/03/21-2:5:9 PM"));
+  EXPECT_TRUE(list.row(4).startsWith("Reset OK:\r03/03/21-2:5:9 PM"));
+  EXPECT_EQ(list.record_of(4), 8);
+  after = file_bytes(path);
+  ASSERT_EQ(after.size(), 8 * 149);
+  EXPECT_EQ(after.left(original.size()), original);
+
+  // The browser once more, on the grown log: the same rows again.
+  hooks.reports.clear();
+  load(path);
+  EXPECT_EQ(rows_of(loaded_list), rows_of(list));
+  ASSERT_EQ(hooks.reports.size(), 1);
+  names_both(hooks.reports[0]);
 }
 
 // A log written where the system's date separator is not "/" is the implant's log like any

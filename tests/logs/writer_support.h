@@ -11,11 +11,13 @@ class FixedEffects : public CommandLogEffects {
   QString longevity_text(ProgramState&) override { return life; }
   void init_ecg() override { ++ecg_inits; }
   void report_failure(const QString& text) override { failures << text; }
+  void report_damage(const QString& text) override { damages << text; }
 
   QDateTime clock{QDate(2021, 3, 3), QTime(14, 5, 9)};
   QString life = QStringLiteral("5 Yrs 4 Mon");
   int ecg_inits = 0;
   QStringList failures;
+  QStringList damages;
 };
 
 class WriterTest : public LogTreeTest {

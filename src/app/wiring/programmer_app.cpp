@@ -328,6 +328,9 @@ ProgrammerApp::ProgrammerApp(PortLister lister, QString splash_picture) {
   longevity_host_ = std::make_unique<WindowLongevityHost>(
       *w, *screen_host_, [this](Ctl button) { panel_->click(button); });
   log_fx_->longevity = [this](ProgramState& st) {
+    // The information panel's rebuild loads the Life Calculation window, reads its estimate and
+    // unloads it: an open one closes with every entry written, and never shows values of before.
+    if (longevity_) longevity_->close();
     // A threshold test's steps put test values on the screens the estimate reads, while the
     // implant keeps its programmed set: its entries keep the estimate made when the test opened.
     if (st.thr_test_open && !life_before_test_.isEmpty()) return life_before_test_;
@@ -428,12 +431,16 @@ void ProgrammerApp::wire_window() {
     QString error;
     if (!open_family_log(st_, logs_->file, logs_->list, &error))
       qCWarning(lcFiles).noquote() << "command log not listed:" << error;
+    else if (!error.isEmpty())
+      qCWarning(lcFiles).noquote() << error;
   };
   s.load_offline_log = [this] {
     forget_listed_log(st_, logs_->list);
     QString error;
     if (!open_family_log(st_, logs_->file, logs_->list, &error))
       qCWarning(lcFiles).noquote() << "command log not listed:" << error;
+    else if (!error.isEmpty())
+      qCWarning(lcFiles).noquote() << error;
   };
   s.clear_log_grid = [this] { logs_->list.clear(); };
   s.create_folders = [] { return prepare_log_folders(); };

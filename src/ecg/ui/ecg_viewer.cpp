@@ -18,7 +18,6 @@
 #include "common/message_box.h"
 #include "common/numbers.h"
 #include "common/state/link_state.h"
-#include "ecg/recording_check.h"
 
 namespace {
 
@@ -128,8 +127,8 @@ EcgViewer::EcgViewer(const QString& path, bool threshold_log, QWidget* parent)
   win_.span = kStripWidth / kRecordColumns;
   setWindowTitle(viewer_caption(path_, thx_));
   first_rec_ = 1;
-  // Only the records before any damage are drawn (the opener says what is wrong).
-  win_.count = std::min(view_record_count(path_, thx_), check_recording_file(path_, thx_).usable);
+  // Every whole record has its place; a damaged one is left blank (the opener says which).
+  win_.count = view_record_count(path_, thx_);
   scroll_->setVisible(win_.scroll_bar_visible());
   if (win_.scroll_bar_visible()) {
     scroll_->setRange(0, win_.scroll_max());
@@ -170,9 +169,11 @@ void EcgViewer::redraw() {
   painter.draw_grid(p);
   int strip_x = 0;
   for (long long r = first_rec_; r <= last_rec_; ++r) {
-    const std::optional<ViewRecord> rec = read_view_record(path_, r, thx_);
-    if (!rec) break;
-    painter.draw_record(p, strip_x, *rec);
+    bool damaged = false;
+    const std::optional<ViewRecord> rec = read_view_record(path_, r, thx_, &damaged);
+    if (!rec && !damaged) break;
+    // A damaged record keeps its 100 ms, blank, so the records after it stand where they were.
+    if (rec) painter.draw_record(p, strip_x, *rec);
     strip_x += kRecordColumns;
     if (strip_x >= img.width()) strip_x = 0;
   }
@@ -244,9 +245,10 @@ bool EcgViewer::print_to(QPrinter& printer, const QString& answer) {
   print_caption(page, lay.caption);
   int strip_x = 0;
   for (long long r = range.from; r <= range.to && r <= win_.count; ++r) {
-    const std::optional<ViewRecord> rec = read_view_record(path_, r, thx_);
-    if (!rec) continue;
-    {
+    bool damaged = false;
+    const std::optional<ViewRecord> rec = read_view_record(path_, r, thx_, &damaged);
+    if (!rec && !damaged) continue;
+    if (rec) {
       QPainter sp(&strip);
       painter.draw_record(sp, strip_x, *rec);
     }

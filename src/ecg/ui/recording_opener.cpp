@@ -6,8 +6,8 @@
 namespace {
 
 // Keeps the picked path: the loader opens the command log afterwards, which moves log_path. A
-// file that holds no recording the viewer can show is refused before anything is loaded: it
-// is told what is wrong, and nothing changes.
+// file none of whose records is a recording's is refused before anything is loaded: it is told
+// what is wrong, and nothing changes. Any other is shown, its damage said after.
 class RememberingChooser : public FileChooser {
  public:
   RememberingChooser(FileChooser& inner, bool threshold_log)
@@ -16,7 +16,7 @@ class RememberingChooser : public FileChooser {
     picked = inner_.open_file(request);
     if (picked.isEmpty()) return picked;
     check = check_recording_file(picked, threshold_log_);
-    if (check.usable == 0) {
+    if (check.no_recording) {
       tell(check.problem);
       picked.clear();
     }
