@@ -59,7 +59,8 @@ struct Bit {
   int mask;
   int value;  // the field's bits as the flag's image sets them
   // Families whose mode rules are not tabled here: the window names a flag the mode does not
-  // allow as "<note> off: ...", and Program clears exactly the flags it names.
+  // allow as "<note> off: ..." (a value as "<note> ..." where the note ends in ':'), and Program
+  // clears exactly the flags it names.
   const char* note = nullptr;
   int off = 0;  // the field's bits once the named flag is off
 };
@@ -237,6 +238,15 @@ const std::vector<FlagSweep>& flag_sweeps() {
       // The VDD families, last: their own group of rows.
       {8, 24, 0x3F, kVddModes, vdd_flags(8)},
       {10, 24, 0x3F, kVddModes, vdd_flags(10)},
+      // VDD with dynamic AV delay, the paced delay 156 ms (index 6) above the first sensing one
+      // (141 ms, index 5), the interval count 53 taken less the 147 ms paired with it: Program
+      // sends the first sensing delay as the paced one, so the window names it, and the count
+      // less the 131 ms paired with that: Int((1003 - 131) / 15.625) - 1 = 54.
+      {10, 24, 0x3F, {{"VDD", 9, 33}},
+       {{"Dynamic AVI", 20, 0xFF, 4 + 16 * 3},
+        {"Paced AV Delay", 19, 0xFF, 16 * 7 + 5, "Paced AV Delay 141 ms:", 16 * 6 + 5},
+        {"Interval count", 25, 0x7F, 53, "Paced AV Delay 141 ms:", 54}},
+       "family 10 VDD paced delay above the first sensed"},
   };
   return sweeps;
 }
@@ -460,7 +470,9 @@ class ReadBackSim : public QObject {
         std::vector<Cleared> cleared = cleared_by_mode(family, m.mode, read);
         const QString title = w.windowTitle();
         for (const Bit& b : sweep.flags) {
-          const QString off = QString::fromLatin1(b.note ? b.note : "") + QStringLiteral(" off: ");
+          // A note ending in ':' is a value's whole name, not a switch's.
+          const QString note = QString::fromLatin1(b.note ? b.note : "");
+          const QString off = note.endsWith(u':') ? note + u' ' : note + QStringLiteral(" off: ");
           if (b.note && (title.contains(u'(' + off) || title.contains(QStringLiteral("; ") + off)))
             cleared.push_back({b.element, b.mask, b.off});
         }
