@@ -41,6 +41,7 @@ constexpr Watched kWatched[] = {
     {&ParamSet::am_v_on, "V Auto Measure"},
     {&ParamSet::arc_on, "ARC"},
     {&ParamSet::pavi_idx, "Paced AV Delay"},
+    {&ParamSet::pol_a, "A Polarity"},
 };
 
 bool has_night_group(int code) { return is_plus_dual_family(code) || is_plus_rr_family(code); }
@@ -95,6 +96,8 @@ const Cause kCauses[] = {
      "needed with A Auto Measure"},
     {&ParamSet::pavi_idx, [](const ProgramState&, const QString&) { return true; },
      "taken from the first sensing AV delay in VDD"},
+    {&ParamSet::pol_a, [](const ProgramState&, const QString&) { return true; },
+     "set with the V polarity on this model"},
 };
 
 QString why(const ProgramState& st, F field, const QString& mode) {
@@ -122,6 +125,9 @@ std::string note_text(F field, int value, const QString& cause, int model_code) 
     const QString delay = ms ? QString::number(*ms) + QStringLiteral(" ms") : QStringLiteral("---");
     return (QString::fromLatin1(label_of(field)) + u' ' + delay + QStringLiteral(": ") + cause).toStdString();
   }
+  if (field == &ParamSet::pol_a)  // as its button shows it: 1 is bipolar
+    return (QString::fromLatin1(label_of(field)) + (value == 1 ? QStringLiteral(" Bi: ") : QStringLiteral(" Uni: ")) +
+            cause).toStdString();
   return note_text(label_of(field), value, cause);
 }
 

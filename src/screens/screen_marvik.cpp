@@ -319,6 +319,9 @@ void marvik_screen(ProgramState& st, PanelModel& pm, ScreenHost& host) {
   s.hide({C::rate_response_show_frame});
   s.check(C::rate_response_show_box, 0);
 
+  // Family 8 sends its one pacing polarity in both bits: an image whose atrial bit differs is
+  // shown as Program will send it, pending and named.
+  if (is_vdd_family(code) && has_35v_output(code)) st.par.pol_a = st.par.pol_v;
   mode_step(s);
   caption_step(s);
   delay_rate_step(s);

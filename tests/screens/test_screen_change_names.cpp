@@ -208,6 +208,34 @@ TEST_F(ScreenTest, VddPacedDelayFollowingTheFirstSensedIsNamedPending) {
   EXPECT_EQ(st.params_changed, 0);
 }
 
+// Family 8 holds one pacing polarity in both bits of its mode byte: an image whose atrial bit
+// differs shows the atrial polarity as Program will send it, pending and named.
+TEST_F(ScreenTest, Family8AtrialPolarityFollowingTheVentricularIsNamedPending) {
+  family(8);
+  update();
+  st.par.mode_idx = 4;  // AAI, where the atrial polarity shows
+  st.par.pol_v = 1;
+  st.par.pol_a = 0;
+  save_para(st);  // as read from the implant
+  update();
+  EXPECT_EQ(st.par.pol_a, 1);
+  EXPECT_EQ(cap(C::atrial_polarity_button), "A Bi");
+  EXPECT_TRUE(vis(C::atrial_polarity_button));
+  EXPECT_EQ(pm[C::atrial_polarity_button].colour, PanelColour::Blue);
+  EXPECT_EQ(names(st), std::vector<std::string>{"A Polarity Bi: set with the V polarity on this model"});
+  EXPECT_EQ(st.params_changed, 1);
+  // Family 7 keeps two polarities.
+  family(7);
+  update();
+  st.par.mode_idx = 4;
+  st.par.pol_v = 1;
+  st.par.pol_a = 0;
+  save_para(st);
+  update();
+  EXPECT_EQ(st.par.pol_a, 0);
+  EXPECT_TRUE(st.screen_changes.empty());
+}
+
 // Trying what the screen makes of the implant's values shows no notice and leaves the working
 // values and the boxes as the screen run left them: VSP switched on for atrial Auto Measure is
 // told once, however often the panel is redrawn while the change stands.
