@@ -168,7 +168,8 @@ CodecResult decode_qorN5274(ProgramState& st) {
     p.amp_a_idx = *i;
   else
     d.unread(p.amp_a_idx, "amp_a_idx", a);
-  if (is_single_am_family(mc) && p.amp_a_idx > 28) p.am_on = 0;
+  // Above 4.5 V (index 28) automatic measurement cannot work: the screen switches the flag off
+  // as a pending change, so the flag is read here as the implant holds it.
 
   decode_pw(d, auto_pol_range(st) ? d.b(20) & 127 : d.b(20));
   decode_sens(d);

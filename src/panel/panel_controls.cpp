@@ -330,6 +330,10 @@ std::optional<Opening> PanelControls::click(Ctl b) {
     case Ctl::ventricular_polarity_button: {
       int& flag = b == Ctl::sensing_polarity_button ? w.pol_sens : b == Ctl::atrial_polarity_button ? w.pol_a : w.pol_v;
       flag = flag == 0 ? 1 : 0;
+      // Family 8 holds one pacing polarity, sent in both bits: the atrial button sets it too,
+      // or Program would send the ventricular one and drop the choice.
+      if (is_vdd_family(st_.model_code) && has_35v_output(st_.model_code) && b != Ctl::sensing_polarity_button)
+        w.pol_a = w.pol_v = flag;
       act_.update_screen();
       return std::nullopt;
     }

@@ -4,6 +4,7 @@
 #include <iterator>
 
 #include "common/families.h"
+#include "pickers/value_lists.h"
 #include "mainwin/core/change_marking.h"
 
 namespace screens {
@@ -39,6 +40,8 @@ constexpr Watched kWatched[] = {
     {&ParamSet::am_a_on, "A Auto Measure"},
     {&ParamSet::am_v_on, "V Auto Measure"},
     {&ParamSet::arc_on, "ARC"},
+    {&ParamSet::pavi_idx, "Paced AV Delay"},
+    {&ParamSet::pol_a, "A Polarity"},
 };
 
 bool has_night_group(int code) { return is_plus_dual_family(code) || is_plus_rr_family(code); }
@@ -60,7 +63,16 @@ struct Cause {
   bool (*holds)(const ProgramState&, const QString& mode);
   const char* why;
 };
+bool old_single_without_am(const ProgramState& s, const QString&) {
+  return (family_group(s.model_code) == FamilyGroup::Single) && !is_single_am_family(s.model_code);
+}
+
 const Cause kCauses[] = {
+    {&ParamSet::am_on, old_single_without_am, "not available on this model"},
+    {&ParamSet::rdrop_on, old_single_without_am, "not available on this model"},
+    {&ParamSet::am_on,
+     [](const ProgramState& s, const QString&) { return is_single_am_family(s.model_code) && s.par.amp_a_idx > 28; },
+     "not available above 4.5 V"},
     {&ParamSet::arc_on, arc_off_for_sensor_rate, "not available below a sensor rate of 120"},
     {&ParamSet::rdrop_on, [](const ProgramState& s, const QString&) { return s.par.biv_on == -1; },
      "not available with Bivent"},
@@ -82,6 +94,10 @@ const Cause kCauses[] = {
      "not available without Night Rate"},
     {&ParamSet::vsp_on, [](const ProgramState& s, const QString&) { return s.par.vsp_on == 1 && s.par.am_a_on == 1; },
      "needed with A Auto Measure"},
+    {&ParamSet::pavi_idx, [](const ProgramState&, const QString&) { return true; },
+     "taken from the first sensing AV delay in VDD"},
+    {&ParamSet::pol_a, [](const ProgramState&, const QString&) { return true; },
+     "set with the V polarity on this model"},
 };
 
 QString why(const ProgramState& st, F field, const QString& mode) {
@@ -102,7 +118,18 @@ std::string note_text(const char* label, int value, const QString& cause) {
   return text.toStdString();
 }
 
-std::string note_text(F field, int value, const QString& cause) { return note_text(label_of(field), value, cause); }
+std::string note_text(F field, int value, const QString& cause, int model_code) {
+  if (field == &ParamSet::pavi_idx) {
+    // A delay, not a switch: named with the delay it becomes, as its button shows it.
+    const auto ms = pickers::tooltip_value(pickers::List::Fav_sav, model_code, value);
+    const QString delay = ms ? QString::number(*ms) + QStringLiteral(" ms") : QStringLiteral("---");
+    return (QString::fromLatin1(label_of(field)) + u' ' + delay + QStringLiteral(": ") + cause).toStdString();
+  }
+  if (field == &ParamSet::pol_a)  // as its button shows it: 1 is bipolar
+    return (QString::fromLatin1(label_of(field)) + (value == 1 ? QStringLiteral(" Bi: ") : QStringLiteral(" Uni: ")) +
+            cause).toStdString();
+  return note_text(label_of(field), value, cause);
+}
 
 // The hysteresis switch of the single-chamber rate-responsive families is no working-set field:
 // its note has no field. A mode without hysteresis holds it off (given back by the next mode
@@ -140,7 +167,7 @@ void note_screen_changes(ProgramState& st, const ParamSet& before, const QString
                 notes.end());
     if (!pending(w.field)) continue;
     const QString cause = why(st, w.field, mode);
-    notes.push_back({w.field, now, note_text(w.field, now, cause)});
+    notes.push_back({w.field, now, note_text(w.field, now, cause, st.model_code)});
   }
   if (!notes.empty()) st.params_changed = 1;
 }
@@ -149,14 +176,14 @@ void rename_screen_changes(ProgramState& st, const ParamSet& again, const QStrin
   for (ScreenChange& c : st.screen_changes) {
     if (c.field == nullptr) continue;  // named when made, by the mode that holds it
     if (again.*(c.field) == c.value) {
-      c.text = note_text(c.field, c.value, why(st, c.field, mode));
+      c.text = note_text(c.field, c.value, why(st, c.field, mode), st.model_code);
       continue;
     }
     // The cause it was set for is what follows the label's ": ".
     QString cause = QString::fromStdString(c.text);
     cause = cause.mid(cause.indexOf(QStringLiteral(": ")) + 2);
     if (!cause.startsWith(QStringLiteral("was "))) cause.prepend(QStringLiteral("was "));
-    c.text = note_text(c.field, c.value, cause);
+    c.text = note_text(c.field, c.value, cause, st.model_code);
   }
 }
 

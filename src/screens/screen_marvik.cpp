@@ -69,6 +69,8 @@ QString mode_caption(int code, int mode) {
   return name ? qs(*name) : QString();
 }
 
+void follow_first_sensed_delay(ParamSet& p);
+
 void mode_step(Screen& s) {
   auto& p = s.st.par;
   const int mode = p.mode_idx;
@@ -96,6 +98,17 @@ void mode_step(Screen& s) {
   } else if (mode == 10 || (mode == 11 && p.dyn_avi_on == -1)) {
     p.dyn_avi_on = 0;
   }
+  follow_first_sensed_delay(p);
+}
+
+// In VDD with dynamic AV delay the paced delay is the first sensing one: Program sends it so
+// (and the interval count taken less it). Done here, it is pending and named before Program;
+// when every step then equals it, the dynamic AV delay is off, as the implant will read.
+void follow_first_sensed_delay(ParamSet& p) {
+  if (p.mode_idx != 9 || p.dyn_avi_on != -1 || is_unread(p.pavi_idx) || is_unread(p.savi_idx)) return;
+  if (p.savi_idx < 0 || p.savi_idx > 14 || p.pavi_idx == p.savi_idx) return;
+  p.pavi_idx = p.savi_idx;
+  if (p.dyn_avi1_idx == p.savi_idx && p.dyn_avi2_idx == p.savi_idx) p.dyn_avi_on = 0;
 }
 
 QString amp_text(int idx, int amp35_on, int code) {
@@ -306,6 +319,9 @@ void marvik_screen(ProgramState& st, PanelModel& pm, ScreenHost& host) {
   s.hide({C::rate_response_show_frame});
   s.check(C::rate_response_show_box, 0);
 
+  // Family 8 sends its one pacing polarity in both bits: an image whose atrial bit differs is
+  // shown as Program will send it, pending and named.
+  if (is_vdd_family(code) && has_35v_output(code)) st.par.pol_a = st.par.pol_v;
   mode_step(s);
   caption_step(s);
   delay_rate_step(s);

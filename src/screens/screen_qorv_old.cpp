@@ -132,7 +132,17 @@ void qorvN5274_screen(ProgramState& st, PanelModel& pm, ScreenHost& host) {
     for (Ctl c : row.hidden) pm[c].visible = false;
     for (Ctl c : row.shown) pm[c].visible = true;
   }
-  if (is_single_am_family(st.model_code)) rate_drop(s);
+  if (is_single_am_family(st.model_code)) {
+    // Automatic measurement works up to 4.5 V (index 28): above it the flag the implant holds
+    // goes off, pending and named, with the amplitude in sight.
+    if (!is_unread(p.amp_a_idx) && p.amp_a_idx > 28) p.am_on = 0;
+    rate_drop(s);
+  } else if (!is_single_m_family(st.model_code)) {
+    // 2, 3 and 4 have neither automatic measurement nor rate drop, and Program never sends
+    // their bits: set in an image, they go off as a named pending change.
+    p.am_on = 0;
+    p.rdrop_on = 0;
+  }
   captions(s);
 
   if ((st.batt_flags & 64) == 64) {

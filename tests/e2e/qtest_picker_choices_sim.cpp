@@ -351,6 +351,8 @@ class PickerChoicesSim : public QObject {
       QTest::addRow("family %d sensing", f) << f << int(Ctl::sensing_polarity_button) << "Sens Uni" << "Sens Bi" << 25 << 0x80;
     }
     QTest::addRow("family 8 ventricular") << 8 << int(Ctl::ventricular_polarity_button) << "V Uni" << "V Bi" << 24 << 0xC0;
+    // Family 8 has one pacing polarity: its atrial button sets both bits, as Program sends them.
+    QTest::addRow("family 8 atrial") << 8 << int(Ctl::atrial_polarity_button) << "A Uni" << "A Bi" << 24 << 0xC0;
     QTest::addRow("family 6 ventricular") << 6 << int(Ctl::ventricular_polarity_button) << "Uni" << "Bi" << 24 << 0x40;
   }
   void polarityBitSetIsBipolar() {

@@ -59,8 +59,10 @@ struct Bit {
   int mask;
   int value;  // the field's bits as the flag's image sets them
   // Families whose mode rules are not tabled here: the window names a flag the mode does not
-  // allow as "<note> off: ...", and Program clears exactly the flags it names.
+  // allow as "<note> off: ..." (a value as "<note> ..." where the note ends in ':'), and Program
+  // clears exactly the flags it names.
   const char* note = nullptr;
+  int off = 0;  // the field's bits once the named flag is off
 };
 struct ModeCode {
   const char* name;  // as the mode button shows it
@@ -72,6 +74,7 @@ struct FlagSweep {
   int mode_element, mode_mask;
   std::vector<ModeCode> modes;
   std::vector<Bit> flags;  // every feature flag of the family, all set in the flag image
+  const char* tag = nullptr;  // the row's name where a family has more than one
 };
 
 const std::vector<ModeCode> kDualModes = {{"VVI", 0, 16},  {"VOO", 1, 24},  {"VVT", 2, 20}, {"ODO", 7, 36},
@@ -106,8 +109,14 @@ const std::vector<Bit> kDualRrFlags = {{"ARC", 26, 0x80, 0x80, "ARC"},
                                        {"Hysteresis Search", 28, 0x80, 0x80, "Hysteresis Search"},
                                        {"AV Hysteresis Search", 28, 0x40, 0x40, "AV Hysteresis Search"},
                                        {"Auto Pol", 33, 0x80, 0x80, "Auto Pol"}};
+// "MRI Safe", where the family has it: element 33 bit 6 on 12 and 24, 24 bit 6 on 25 and 27,
+// 38 bit 6 on the plus families.
+std::vector<Bit> with_mri(std::vector<Bit> flags, int element) {
+  flags.push_back({"MRI", element, 0x40, 0x40});
+  return flags;
+}
 std::vector<Bit> family24_flags() {
-  std::vector<Bit> flags = kDualRrFlags;
+  std::vector<Bit> flags = with_mri(kDualRrFlags, 33);
   flags.push_back({"V Auto Measure", 33, 0x20, 0x20, "V Auto Measure"});
   flags.push_back({"AF", 33, 0x08, 0x08, "AF"});
   return flags;
@@ -139,7 +148,7 @@ const std::vector<ModeCode> kPlusSingleModes = {
     {"AOO", 5, 4},     {"AAT", 6, 28},    {"OAO", 7, 16},    {"VVIR", 19, 212}, {"VOOR", 20, 196},
     {"VVTR", 21, 220}, {"AAIR", 22, 148}, {"AOOR", 23, 132}, {"AATR", 24, 156}, {"OFF", 25, 0}};
 std::vector<Bit> plus_single_flags() {
-  std::vector<Bit> flags;
+  std::vector<Bit> flags = {{"MRI", 38, 0x40, 0x40}};
   for (const Bit& b : kPlusFlags)
     if (std::string(b.name) != "Bivent") flags.push_back(b);
   flags.push_back({"Hysteresis", 23, 0x0F, 0x03, "Hysteresis"});
@@ -163,17 +172,41 @@ std::vector<Bit> family16_flags() {
 // With Bivent the V-V delay counts in the target upper rate's period: a sensor rate of 100 bpm
 // leaves it room beside the power-on delays.
 std::vector<Bit> plus_crt_flags() {
-  std::vector<Bit> flags = kPlusFlags;
+  std::vector<Bit> flags = with_mri(kPlusFlags, 38);
   flags.push_back({"Sensor rate 100", 26, 0x3F, 10});
   return flags;
 }
 
+const std::vector<Bit> kNoAmFlags = {{"AM", 19, 0x80, 0x80, "AM"}, {"Rate Drop", 19, 0x01, 0x01, "Rate Drop"}};
+
+// The VDD families offer VVI, VOO, VVT, ODO (mode 3), AAI and VDD.
+const std::vector<ModeCode> kVddModes = {{"VVI", 0, 16}, {"VOO", 1, 24}, {"VVT", 2, 20},
+                                         {"ODO", 3, 36}, {"AAI", 4, 0},  {"VDD", 9, 33}};
+// The pacing and sensing polarity bits (family 8 holds its ventricular polarity in both bits 6
+// and 7), and the dynamic AV delay: the paced and first sensed delay 141 ms (index 5), the
+// second and last sensed steps 125 and 109 ms. Modes without it switch it off: the steps then
+// follow the paced delay again.
+std::vector<Bit> vdd_flags(int family) {
+  std::vector<Bit> flags = {{"Polarity", 24, 0xC0, 0xC0},
+                            {"Sensing Polarity", 25, 0x80, 0x80},
+                            {"Dynamic AVI", 20, 0xFF, 4 + 16 * 3, "Dynamic AVI", 5 + 16 * 5}};
+  if (family == 8) {
+    flags.push_back({"A 3.5 V", 29, 0x40, 0x40});
+    flags.push_back({"V 3.5 V", 29, 0x80, 0x80});
+  }
+  return flags;
+}
+
+// Family 1 is not swept: it has a decoder and an encoder but no screen of its own, so no
+// implant of it is shown or programmed from the panel.
 const std::vector<FlagSweep>& flag_sweeps() {
   static const std::vector<FlagSweep> sweeps = {
       // Single chamber without automatic measurement or rate drop (those are family 9's).
-      {2, 19, 0x7E, kSingleModes, {}},
-      {3, 19, 0x7E, kSingleModes, {}},
-      {4, 19, 0x7E, kSingleModes, {}},
+      // Families 2, 3 and 4 have no automatic measurement or rate drop (element 19 bits 7 and
+      // 0, family 9's): set in an image, the window names them off and Program clears them.
+      {2, 19, 0x7E, kSingleModes, kNoAmFlags},
+      {3, 19, 0x7E, kSingleModes, kNoAmFlags},
+      {4, 19, 0x7E, kSingleModes, kNoAmFlags},
       {11, 19, 0x7F, kFamily11Modes, {}},
       // Dual chamber: family 7 has the 3.5 V outputs (element 29 bits 6 and 7).
       {5, 24, 0x3F, kDualModes, {}},
@@ -187,17 +220,38 @@ const std::vector<FlagSweep>& flag_sweeps() {
        {{"Rate Drop", 19, 0x01, 0x01}, {"AM", 19, 0x80, 0x80}, {"Amplitude", 21, 0x3F, 21},
         {"Intervention Rate", 27, 0xFF, 90}, {"Intervention Beats", 28, 0xFF, 60}, {"Upper Limit", 29, 0xFF, 70},
         {"Lower Limit", 30, 0xFF, 50}}},
-      {12, 19, 0xFC, kDualRrModes, kDualRrFlags},
+      // Family 9 at 5.0 V (amplitude code 16): automatic measurement works up to 4.5 V, so the
+      // window names it off and Program clears it.
+      {9, 19, 0x7E, kSingleModes, {{"AM", 19, 0x80, 0x80, "AM"}, {"Amplitude 5.0 V", 21, 0x3F, 16}},
+       "family 9 at 5.0 V"},
+      {12, 19, 0xFC, kDualRrModes, with_mri(kDualRrFlags, 33)},
       {24, 19, 0xFC, kDualRrModes, family24_flags()},
-      {28, 19, 0xFC, kDualRrModes, kPlusFlags},
+      {28, 19, 0xFC, kDualRrModes, with_mri(kPlusFlags, 38)},
       {21, 19, 0xFC, kDualRrModes, plus_crt_flags()},
       {19, 19, 0xFC, kPlusSingleModes, plus_single_flags()},
       {16, 19, 0xFC, kPlusSingleModes, family16_flags()},
       {13, 19, 0xF8, kSingleRrModes, kSingleRrFlags},
-      {25, 19, 0xF8, kSingleRrModes, kSingleRrFlags},
-      {27, 19, 0xF8, kSingleRrModes, kSingleRrFlags},
+      {25, 19, 0xF8, kSingleRrModes, with_mri(kSingleRrFlags, 24)},
+      {27, 19, 0xF8, kSingleRrModes, with_mri(kSingleRrFlags, 24)},
       {29, 19, 0xF8, kSingleRrModes, kSingleRrFlags},
       {30, 19, 0xF8, kSingleRrModes, kSingleRrFlags},
+      // The VDD families, last: their own group of rows.
+      {8, 24, 0x3F, kVddModes, vdd_flags(8)},
+      {10, 24, 0x3F, kVddModes, vdd_flags(10)},
+      // VDD with dynamic AV delay, the paced delay 156 ms (index 6) above the first sensing one
+      // (141 ms, index 5), the interval count 53 taken less the 147 ms paired with it: Program
+      // sends the first sensing delay as the paced one, so the window names it, and the count
+      // less the 131 ms paired with that: Int((1003 - 131) / 15.625) - 1 = 54.
+      {10, 24, 0x3F, {{"VDD", 9, 33}},
+       {{"Dynamic AVI", 20, 0xFF, 4 + 16 * 3},
+        {"Paced AV Delay", 19, 0xFF, 16 * 7 + 5, "Paced AV Delay 141 ms:", 16 * 6 + 5},
+        {"Interval count", 25, 0x7F, 53, "Paced AV Delay 141 ms:", 54}},
+       "family 10 VDD paced delay above the first sensed"},
+      // Family 8 with its ventricular polarity bit set and the atrial one clear: Program sends
+      // the one pacing polarity in both bits, so the window names the atrial one.
+      {8, 24, 0x3F, {{"AAI", 4, 0}, {"VDD", 9, 33}},
+       {{"V Polarity", 24, 0xC0, 0x40, "A Polarity Bi:", 0xC0}},
+       "family 8 atrial polarity bit apart"},
   };
   return sweeps;
 }
@@ -209,8 +263,11 @@ std::string first_text(const std::vector<MessageRequest>& asked) { return asked.
 // The flags a mode does not allow, which the screen switches off (pending, named, and cleared by
 // Program): Bivent only in DDD, VDD, DOO and DDI; hysteresis only in VVI, VVT, AAI and AAT; ARC
 // only in VVIR, VVTR, AAIR and AATR with a sensor rate of 120 bpm or more.
-std::vector<std::pair<int, int>> cleared_by_mode(int family, int mode, const std::vector<int>& image) {
-  std::vector<std::pair<int, int>> cleared;  // element, bits
+struct Cleared {
+  int element, bits, off = 0;
+};
+std::vector<Cleared> cleared_by_mode(int family, int mode, const std::vector<int>& image) {
+  std::vector<Cleared> cleared;
   if (family == 6 && mode <= 7) cleared.push_back({24, 0x80});
   if (family == 13 || family == 25 || family == 27 || family == 29 || family == 30) {
     if (!among(mode, {0, 2, 4, 6})) {
@@ -374,7 +431,9 @@ class ReadBackSim : public QObject {
   void everyModeWithEveryFlagReadsCleanAndProgramsBack_data() {
     QTest::addColumn<int>("index");
     for (std::size_t i = 0; i < flag_sweeps().size(); ++i)
-      QTest::newRow(qPrintable(QStringLiteral("family %1").arg(flag_sweeps()[i].family))) << int(i);
+      QTest::newRow(flag_sweeps()[i].tag ? flag_sweeps()[i].tag
+                                         : qPrintable(QStringLiteral("family %1").arg(flag_sweeps()[i].family)))
+          << int(i);
   }
   void everyModeWithEveryFlagReadsCleanAndProgramsBack() {
     QFETCH(int, index);
@@ -413,17 +472,27 @@ class ReadBackSim : public QObject {
 
         std::vector<int> expected = read;
         bool pending = false;
-        std::vector<std::pair<int, int>> cleared = cleared_by_mode(family, m.mode, read);
+        std::vector<Cleared> cleared = cleared_by_mode(family, m.mode, read);
         const QString title = w.windowTitle();
         for (const Bit& b : sweep.flags) {
-          const QString off = QString::fromLatin1(b.note ? b.note : "") + QStringLiteral(" off: ");
+          // A note ending in ':' is a value's whole name, not a switch's.
+          const QString note = QString::fromLatin1(b.note ? b.note : "");
+          const QString off = note.endsWith(u':') ? note + u' ' : note + QStringLiteral(" off: ");
           if (b.note && (title.contains(u'(' + off) || title.contains(QStringLiteral("; ") + off)))
-            cleared.push_back({b.element, b.mask});
+            cleared.push_back({b.element, b.mask, b.off});
         }
-        for (auto [e, bits] : cleared) {
-          pending = pending || (expected[std::size_t(e - 19)] & bits) != 0;
-          expected[std::size_t(e - 19)] &= ~bits;
+        for (auto [e, bits, off] : cleared) {
+          int& byte = expected[std::size_t(e - 19)];
+          const int now = (byte & ~bits) | off;
+          pending = pending || now != byte;
+          byte = now;
         }
+        // "MRI Safe" is ticked exactly while the implant holds it.
+        for (const Bit& b : sweep.flags)
+          if (std::string(b.name) == "MRI") {
+            QVERIFY2(w.view().cmds[u"MRI"].visible, which);
+            QVERIFY2(w.view().cmds[u"MRI"].checked == flags, which);
+          }
         QVERIFY2(r.app->state().params_changed == (pending ? 1 : 0), which);
         QVERIFY2(w.command_button(Ctl::program_button)->isEnabled(), which);
         QVERIFY2(program(r), which);

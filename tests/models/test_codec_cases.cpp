@@ -41,13 +41,20 @@ TEST_F(Codec, SingleChamberRateCodeZeroAndHalfSteps) {
   EXPECT_EQ(st.param_buf[24], 5);  // an untouched half step goes back as it came
 }
 
-TEST_F(Codec, Family9AmplitudeAbove28SwitchesAutoMeasureOff) {
+// Above 4.5 V the flag is read as the implant holds it: the screen switches it off as a named
+// pending change (screens tests), and Program sends what it then holds.
+TEST_F(Codec, Family9AmplitudeAbove28ReadsAutoMeasureAsHeld) {
   load(9);
   st.param_buf[21] = 30 + 192;
   st.param_buf[19] |= 128;
   decode(st);
   EXPECT_EQ(st.par.amp_a_idx, 29);
-  EXPECT_EQ(st.par.am_on, 0);
+  EXPECT_EQ(st.par.am_on, -1);
+  ASSERT_TRUE(encode_params(st).ok());
+  EXPECT_EQ(st.param_buf[19] & 128, 128);
+  st.par.am_on = 0;
+  ASSERT_TRUE(encode_params(st).ok());
+  EXPECT_EQ(st.param_buf[19] & 128, 0);
 }
 
 TEST_F(Codec, Family9AutoPolaritySwitchBySerialRange) {

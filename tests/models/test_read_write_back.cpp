@@ -54,12 +54,8 @@ std::vector<int> expected_back(int mc, std::vector<int> b, int element, int valu
     at(27) = 4;
     at(28) = 15;
   }
-  // Family 9: automatic measurement goes off above 4.5 V (amplitude index 28).
-  if (mc == 9) {
-    const int a = at(21) & 63;
-    const int idx = a == 0 ? 15 : a == 16 ? 31 : a == 32 ? 47 : a - 1;
-    if (a < 48 && idx > 28) at(19) &= 127;
-  }
+  // Family 9 reads automatic measurement as held at every amplitude: above 4.5 V the screen, not
+  // the decoder, switches it off, as a named pending change.
   if ((mc >= 5 && mc <= 8) || mc == 10) {
     // Family 8 sends its ventricular polarity in bit 7 as well.
     if (mc == 8) at(24) = (at(24) & 127) | ((at(24) & 64) << 1);

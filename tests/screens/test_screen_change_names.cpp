@@ -2,6 +2,7 @@
 // says why the change stands now (the mode or feature in hand), and says "was ..." once nothing
 // in hand forbids the implant's value any more.
 
+#include <algorithm>
 #include <iterator>
 
 #include "models/param_twins.h"
@@ -100,6 +101,139 @@ TEST_F(ScreenTest, ChangeNamesSayWhyTheChangeStandsNow) {
       EXPECT_EQ(st.params_changed, step.named.empty() ? 0 : 1);
     }
   }
+}
+
+// Flags an older single-chamber implant holds but Program cannot send as they are: read as
+// held, then switched off by the screen as a pending change that says why (families 2 to 4 have
+// no automatic measurement or rate drop; family 9 measures only up to 4.5 V).
+TEST_F(ScreenTest, OlderSingleFlagsProgramCannotKeepAreNamedPending) {
+  struct Case {
+    int family;
+    void (*implant)(ParamSet&);
+    std::vector<std::string> named;
+  };
+  const Case cases[] = {
+      {2, [](ParamSet& p) { p.am_on = -1; }, {"AM off: not available on this model"}},
+      {3, [](ParamSet& p) { p.rdrop_on = 1; }, {"Rate Drop off: not available on this model"}},
+      {4, [](ParamSet& p) { p.am_on = -1; p.rdrop_on = 1; },
+       {"Rate Drop off: not available on this model", "AM off: not available on this model"}},
+      {9, [](ParamSet& p) { p.amp_a_idx = 29; p.am_on = -1; }, {"AM off: not available above 4.5 V"}},
+      {9, [](ParamSet& p) { p.amp_a_idx = 28; p.am_on = -1; }, {}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.family);
+    st = ProgramState{};
+    pm = PanelModel{};
+    family(c.family);
+    update();
+    c.implant(st.par);
+    save_para(st);  // as read from the implant
+    update();
+    auto got = names(st);
+    auto want = c.named;
+    std::sort(got.begin(), got.end());
+    std::sort(want.begin(), want.end());
+    EXPECT_EQ(got, want);
+    EXPECT_EQ(st.params_changed, c.named.empty() ? 0 : 1);
+    EXPECT_EQ(st.par.am_on, c.family == 9 && c.named.empty() ? -1 : 0);
+    if (c.family == 9) {
+      EXPECT_EQ(cap(C::auto_measure_button), c.named.empty() ? "ON" : "OFF");
+    }
+  }
+  // Family 9 at 4.6 V: back to 4.5 V the implant's flag would be allowed again, so the change
+  // stands only because nobody set it back; ticking it again leaves nothing pending.
+  st.par.amp_a_idx = 29;
+  st.pm.amp_a_idx = 29;
+  update();
+  EXPECT_EQ(names(st), std::vector<std::string>{"AM off: not available above 4.5 V"});
+  st.par.amp_a_idx = 28;
+  update();
+  EXPECT_EQ(names(st), std::vector<std::string>{"AM off: was not available above 4.5 V"});
+  st.par.am_on = -1;
+  update();
+  EXPECT_TRUE(names(st).empty());
+}
+
+// A VDD implant with dynamic AV delay whose paced delay is not its first sensing one: Program
+// sends the paced delay as the first sensing one, so the screen sets it so, pending and named,
+// though its button is out of sight in VDD (delay list: index 5 is 141 ms, 6 is 156 ms).
+TEST_F(ScreenTest, VddPacedDelayFollowingTheFirstSensedIsNamedPending) {
+  for (int code : {10, 8}) {
+    SCOPED_TRACE(code);
+    st = ProgramState{};
+    pm = PanelModel{};
+    family(code);
+    update();
+    st.par.mode_idx = 9;
+    st.par.dyn_avi_on = -1;
+    st.par.pavi_idx = 6;
+    st.par.savi_idx = 5;
+    st.par.dyn_avi1_idx = 4;
+    st.par.dyn_avi2_idx = 3;
+    save_para(st);  // as read from the implant
+    update();
+    EXPECT_EQ(st.par.pavi_idx, 5);
+    EXPECT_EQ(st.par.dyn_avi_on, -1);
+    EXPECT_EQ(names(st), std::vector<std::string>{"Paced AV Delay 141 ms: taken from the first sensing AV delay in VDD"});
+    EXPECT_EQ(st.params_changed, 1);
+    EXPECT_FALSE(vis(C::paced_av_delay_button));
+    // In VVI the delay would stay as the implant holds it: the change stands only because
+    // nobody set it back.
+    st.par.mode_idx = 0;
+    update();
+    EXPECT_EQ(names(st), (std::vector<std::string>{"Paced AV Delay 141 ms: was taken from the first sensing AV delay in VDD",
+                                                   "Dynamic AVI off: not available in VVI"}));
+  }
+  // Every sensing step at the first: once the paced delay follows, no step differs, and the
+  // dynamic AV delay is off as the implant will read it.
+  st = ProgramState{};
+  pm = PanelModel{};
+  family(10);
+  update();
+  st.par.mode_idx = 9;
+  st.par.dyn_avi_on = -1;
+  st.par.pavi_idx = 6;
+  st.par.savi_idx = st.par.dyn_avi1_idx = st.par.dyn_avi2_idx = 5;
+  save_para(st);
+  update();
+  EXPECT_EQ(st.par.pavi_idx, 5);
+  EXPECT_EQ(st.par.dyn_avi_on, 0);
+  // The same implant whose paced delay is already the first sensing one: nothing to change.
+  st.par.pavi_idx = 5;
+  st.par.dyn_avi_on = -1;
+  st.par.dyn_avi1_idx = 4;
+  save_para(st);
+  update();
+  EXPECT_TRUE(st.screen_changes.empty());
+  EXPECT_EQ(st.params_changed, 0);
+}
+
+// Family 8 holds one pacing polarity in both bits of its mode byte: an image whose atrial bit
+// differs shows the atrial polarity as Program will send it, pending and named.
+TEST_F(ScreenTest, Family8AtrialPolarityFollowingTheVentricularIsNamedPending) {
+  family(8);
+  update();
+  st.par.mode_idx = 4;  // AAI, where the atrial polarity shows
+  st.par.pol_v = 1;
+  st.par.pol_a = 0;
+  save_para(st);  // as read from the implant
+  update();
+  EXPECT_EQ(st.par.pol_a, 1);
+  EXPECT_EQ(cap(C::atrial_polarity_button), "A Bi");
+  EXPECT_TRUE(vis(C::atrial_polarity_button));
+  EXPECT_EQ(pm[C::atrial_polarity_button].colour, PanelColour::Blue);
+  EXPECT_EQ(names(st), std::vector<std::string>{"A Polarity Bi: set with the V polarity on this model"});
+  EXPECT_EQ(st.params_changed, 1);
+  // Family 7 keeps two polarities.
+  family(7);
+  update();
+  st.par.mode_idx = 4;
+  st.par.pol_v = 1;
+  st.par.pol_a = 0;
+  save_para(st);
+  update();
+  EXPECT_EQ(st.par.pol_a, 0);
+  EXPECT_TRUE(st.screen_changes.empty());
 }
 
 // Trying what the screen makes of the implant's values shows no notice and leaves the working

@@ -102,6 +102,7 @@ TEST_F(ScreenTest, Family9AutoPolaritySerials) {
   EXPECT_EQ(cap(C::rate_drop_button), "OFF");
   for (Ctl f : {C::rate_drop_rate_frame, C::rate_drop_limits_frame, C::rate_drop_detection_frame}) EXPECT_FALSE(vis(f));
   st.par.am_on = -1;
+  st.par.amp_a_idx = 20;  // automatic measurement works up to 4.5 V
   update();
   EXPECT_EQ(cap(C::auto_measure_button), "ON");
 }
