@@ -2,8 +2,8 @@
 # Builds everything with AddressSanitizer and UndefinedBehaviorSanitizer and runs every test
 # under them, leak detection on: logic, window and end-to-end tests alike. The simulator those
 # start (in-process, or the interface-sim executable of the same build) is sanitized too.
-# The libraries are optimised lightly (-O1: the checks stay, the tests run several times faster
-# than at -O0); the tests' own code is not optimised, which compiles fastest.
+# The product's code is instrumented (see CMakeLists.txt); the tests' own code compiles as in the
+# plain build, so after test.sh the compiler cache holds it and only the product is compiled again.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 # The end-to-end tests spend most of their time waiting on the simulator's timing, so three run
@@ -14,8 +14,7 @@ jobs=$(($(nproc) * 3))
 jobs=${PM_TEST_JOBS:-$jobs}
 [[ $jobs =~ ^[1-9][0-9]*$ ]] || { echo "sanitize.sh: PM_TEST_JOBS must be a whole number above 0" >&2; exit 2; }
 "$root/scripts/deps.sh"
-PM_BUILD_DIR=$root/build-asan PM_BUILD_TYPE=Debug "$root/scripts/build.sh" \
-  -DPM_SANITIZE=ON -DPM_BENCH=OFF -DPM_WERROR=ON -DCMAKE_CXX_FLAGS_DEBUG="-O1 -g1" -DPM_TEST_FLAGS="-O0;-g1"
+PM_BUILD_DIR=$root/build-asan "$root/scripts/build.sh" -DPM_SANITIZE=ON -DPM_BENCH=OFF -DPM_WERROR=ON
 cd "$root/build-asan"
 export ASAN_OPTIONS=detect_leaks=1:abort_on_error=1:check_initialization_order=1:strict_init_order=1
 export LSAN_OPTIONS=suppressions=$root/scripts/lsan.supp:print_suppressions=0

@@ -12,7 +12,7 @@
 #include <QPointer>
 #include <QTemporaryDir>
 #include <QTimer>
-#include <QtTest>
+#include <QTest>
 #include <functional>
 #include <map>
 #include <memory>

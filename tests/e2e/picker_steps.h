@@ -3,7 +3,7 @@
 // the picker and panel tests: open a picker from its panel button, answer the window's own
 // message boxes, Program, and set the implant under the wand up first.
 
-#include <QtTest>
+#include <QTest>
 #include <functional>
 #include <vector>
 

@@ -35,7 +35,7 @@
 #include <QLineEdit>
 #include <QRegularExpression>
 #include <QTemporaryDir>
-#include <QtTest>
+#include <QTest>
 
 #include "../reports/pdf_layout.h"
 #include "app_on_sim.h"

@@ -7,7 +7,7 @@
 #include <QTemporaryDir>
 #include <QToolBar>
 #include <QToolButton>
-#include <QtTest>
+#include <QTest>
 
 #include "../sim/sim_fixture.h"
 #include "app/wiring/programmer_app.h"

@@ -6,7 +6,7 @@
 #include <QLabel>
 #include <QTemporaryDir>
 #include <QTimer>
-#include <QtTest>
+#include <QTest>
 
 #include "../reports/pdf_layout.h"
 #include "app_on_sim.h"

@@ -9,7 +9,7 @@
 #include <QPushButton>
 #include <QRegularExpression>
 #include <QTemporaryDir>
-#include <QtTest>
+#include <QTest>
 
 #include "app_on_sim.h"
 #include "command_log_entries.h"

@@ -5,7 +5,8 @@
 #include <QTableWidget>
 #include <QSignalSpy>
 #include <QTemporaryDir>
-#include <QtTest>
+#include <QSignalSpy>
+#include <QTest>
 
 #include "../sim/sim_fixture.h"
 #include "app/wiring/programmer_app.h"

@@ -11,7 +11,7 @@
 #include <QPrinter>
 #include <QRegularExpression>
 #include <QTableWidget>
-#include <QtTest>
+#include <QTest>
 #include <deque>
 
 #include "../reports/pdf_layout.h"

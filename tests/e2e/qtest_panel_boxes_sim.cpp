@@ -6,7 +6,7 @@
 // layout tables; another implant and Cancel follow as well. Also what the hysteresis buttons tell
 // on hover.
 
-#include <QtTest>
+#include <QTest>
 
 #include "app_on_sim.h"
 #include "picker_steps.h"

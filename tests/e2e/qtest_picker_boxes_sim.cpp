@@ -5,7 +5,7 @@
 // What Program then sends is read from the simulator's image of the implant, by the layout
 // tables; another implant and Cancel follow as well.
 
-#include <QtTest>
+#include <QTest>
 
 #include "app_on_sim.h"
 #include "picker_steps.h"

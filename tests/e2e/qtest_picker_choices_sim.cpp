@@ -4,7 +4,7 @@
 
 #include <QApplication>
 #include <QRegularExpression>
-#include <QtTest>
+#include <QTest>
 
 #include "../reports/pdf_layout.h"
 #include "app_on_sim.h"

@@ -8,7 +8,7 @@
 #include <QPointer>
 #include <QTimer>
 #include <QToolBar>
-#include <QtTest>
+#include <QTest>
 
 #include "app_on_sim.h"
 #include "logs/implant_file.h"

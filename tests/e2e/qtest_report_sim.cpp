@@ -7,7 +7,7 @@
 #include <QLineEdit>
 #include <QTabWidget>
 #include <QTemporaryDir>
-#include <QtTest>
+#include <QTest>
 #include <deque>
 
 #include "../reports/pdf_layout.h"

@@ -11,7 +11,7 @@
 #include <QComboBox>
 #include <QPushButton>
 #include <QRadioButton>
-#include <QtTest>
+#include <QTest>
 
 #include "app_on_sim.h"
 #include "mainwin/flat_button.h"

@@ -1,7 +1,7 @@
 // The threshold row's pickers are filled from the same request the main panel's buttons for the
 // same parameter and chamber send, and the opened picker becomes the secondary window.
 
-#include <QtTest>
+#include <QTest>
 
 #include "app/wiring/tool_adapters.h"
 #include "common/lang_strings.h"

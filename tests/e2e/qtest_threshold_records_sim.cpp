@@ -6,7 +6,7 @@
 #include <QDirIterator>
 #include <QPushButton>
 #include <QRadioButton>
-#include <QtTest>
+#include <QTest>
 #include <map>
 #include <set>
 

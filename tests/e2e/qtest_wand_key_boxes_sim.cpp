@@ -4,7 +4,7 @@
 // interrogates, as the box tells. Checked: the requests the simulator received, the command log
 // as a reader of this test's own reads it, and what the window shows.
 
-#include <QtTest>
+#include <QTest>
 
 #include "app_on_sim.h"
 #include "command_log_file.h"

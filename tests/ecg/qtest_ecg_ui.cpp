@@ -4,7 +4,7 @@
 #include <QPrinter>
 #include <QProcess>
 #include <QScrollBar>
-#include <QtTest>
+#include <QTest>
 
 #include "common/message_box.h"
 #include "ecg/ecg_records.h"

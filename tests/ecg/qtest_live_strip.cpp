@@ -1,6 +1,6 @@
 // The live strip's geometry, trace, ticks, view copy and heart rate, and the packet handler's
 // records, drawn offscreen.
-#include <QtTest>
+#include <QTest>
 #include <map>
 
 #include "common/message_box.h"

@@ -1,6 +1,6 @@
 // The marker toggle against the simulated interface: after switch-on the marker frames carry the
 // implant's events and decode into event codes; after switch-off the idle frame comes back.
-#include <QtTest>
+#include <QTest>
 
 #include "../link/recording_effects.h"
 #include "../sim/sim_fixture.h"

@@ -4,7 +4,7 @@
 #include <QFile>
 #include <QGuiApplication>
 #include <QScreen>
-#include <QtTest>
+#include <QTest>
 
 #include "link/ui/billboard.h"
 #include "link/ui/splash_window.h"

@@ -1,6 +1,6 @@
 // The implant commands end to end: SerialLink on the simulated interface's pseudo-terminal.
 
-#include <QtTest>
+#include <QTest>
 #include <memory>
 
 #include "command_recorders.h"

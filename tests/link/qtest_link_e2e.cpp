@@ -1,6 +1,6 @@
 // The link against the simulated interface over its pseudo-terminal: SerialLink, the search, the
 // receive event feeding the watchdog, the link-lost exit and the version query.
-#include <QtTest>
+#include <QTest>
 
 #include "../sim/sim_fixture.h"
 #include "common/message_box.h"

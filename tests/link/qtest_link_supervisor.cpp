@@ -1,6 +1,6 @@
 // The link timers over a simulated port: the first search, the link-lost exit in its order, the
 // link-trouble timer, and the commands that end in the link-lost exit.
-#include <QtTest>
+#include <QTest>
 
 #include "common/message_box.h"
 #include "fake_link_port.h"

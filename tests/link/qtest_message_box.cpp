@@ -6,7 +6,7 @@
 #include <QGuiApplication>
 #include <QLabel>
 #include <QScreen>
-#include <QtTest>
+#include <QTest>
 #include <functional>
 
 #include "link/ui/billboard.h"

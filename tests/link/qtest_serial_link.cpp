@@ -1,5 +1,5 @@
 // SerialLink over a pseudo-terminal: the test holds the other end.
-#include <QtTest>
+#include <QTest>
 
 #include <fcntl.h>
 #include <poll.h>

@@ -8,7 +8,7 @@
 #include <QLineEdit>
 #include <QFileInfo>
 #include <QApplication>
-#include <QtTest>
+#include <QTest>
 
 #include "logs/ui/log_list_view.h"
 #include "logs/ui/log_ui_services.h"

@@ -6,7 +6,7 @@
 #include <QLabel>
 #include <QMenuBar>
 #include <QSlider>
-#include <QtTest>
+#include <QTest>
 
 #include "common/message_box.h"
 #include "mainwin/flat_button.h"

@@ -2,7 +2,8 @@
 
 #include <QImage>
 #include <QSignalSpy>
-#include <QtTest>
+#include <QSignalSpy>
+#include <QTest>
 
 #include "mainwin/flat_button.h"
 

@@ -4,7 +4,8 @@
 #include <QLabel>
 #include <QMenu>
 #include <QSignalSpy>
-#include <QtTest>
+#include <QSignalSpy>
+#include <QTest>
 
 #include "common/message_box.h"
 #include "mainwin/flat_button.h"

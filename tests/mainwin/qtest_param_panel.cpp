@@ -4,7 +4,8 @@
 #include <QGroupBox>
 #include <QLabel>
 #include <QSignalSpy>
-#include <QtTest>
+#include <QSignalSpy>
+#include <QTest>
 
 #include "mainwin/core/panel_placement.h"
 #include "mainwin/core/screen_geometry.h"

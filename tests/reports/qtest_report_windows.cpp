@@ -11,7 +11,7 @@
 #include <QProcess>
 #include <QTemporaryDir>
 #include <QToolBar>
-#include <QtTest>
+#include <QTest>
 
 #include "../common/type_text.h"
 #include <deque>

@@ -7,7 +7,7 @@
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QTemporaryDir>
-#include <QtTest>
+#include <QTest>
 
 #include "common/message_box.h"
 #include "docwriters/pdf_afm.h"

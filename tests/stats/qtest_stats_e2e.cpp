@@ -1,5 +1,5 @@
 // Statistics read and reset against the simulated interface over its pseudo-terminal.
-#include <QtTest>
+#include <QTest>
 
 #include "../sim/sim_fixture.h"
 #include "common/message_box.h"

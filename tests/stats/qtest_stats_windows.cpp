@@ -6,7 +6,7 @@
 #include <QTabWidget>
 #include <QTableWidget>
 #include <QTemporaryDir>
-#include <QtTest>
+#include <QTest>
 
 #include "../link/fake_link_port.h"
 #include "../reports/pdf_layout.h"

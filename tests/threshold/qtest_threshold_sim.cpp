@@ -1,7 +1,7 @@
 // The threshold test end to end: SerialLink on the simulated interface's pseudo-terminal.
 
 #include <QTemporaryDir>
-#include <QtTest>
+#include <QTest>
 #include <memory>
 
 #include "../link/command_recorders.h"

@@ -1,7 +1,7 @@
 // The threshold window offscreen: it renders the run's model and hands clicks to the run.
 
 #include <QTemporaryDir>
-#include <QtTest>
+#include <QTest>
 
 #include "../link/command_recorders.h"
 #include "../link/fake_port.h"

@@ -3,7 +3,7 @@
 #include <QPointer>
 #include <QPushButton>
 #include <QRadioButton>
-#include <QtTest>
+#include <QTest>
 
 #include "sim_tools_app.h"
 #include "tools/ui/temp_pacing_window.h"

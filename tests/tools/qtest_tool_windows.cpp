@@ -6,7 +6,7 @@
 #include <QLineEdit>
 #include <QPointer>
 #include <QPushButton>
-#include <QtTest>
+#include <QTest>
 
 #include "../common/type_text.h"
 #include "common/message_box.h"

@@ -1,6 +1,6 @@
 // The implant tools against the simulated interface over its pseudo-terminal: impedance,
 // temporary pacing with its end, the implant clock and the patient record kept in the implant.
-#include <QtTest>
+#include <QTest>
 
 #include "sim_tools_app.h"
 #include "tools/impedance_command.h"

@@ -1,7 +1,8 @@
 // The picker windows render the model and hand clicks to it.
 
 #include <QSignalSpy>
-#include <QtTest>
+#include <QSignalSpy>
+#include <QTest>
 
 #include <QScreen>
 
