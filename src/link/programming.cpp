@@ -145,6 +145,13 @@ CommandEnd on_program_clicked(CommandContext& c) {
   fx.but_stat(false, false);
   fx.unload_temp_pacing_window();
   fx.unload_threshold_window();
+  // Closing a threshold test brings back the clinician's edits of before it: what goes out is
+  // checked as it stands now.
+  if (!program_allowed(st)) {
+    fx.but_stat(true, true);
+    fx.update_screen();
+    return CommandEnd::NotAllowed;
+  }
 
   Next next = Next::Retry;
   while (next == Next::Retry) next = attempt(c);

@@ -34,11 +34,9 @@ void text_at(QPainter& g, int x, int y, const QString& t, const QColor& colour) 
   g.drawText(QRect(x, y, 200, 12), Qt::AlignLeft | Qt::AlignTop, t);
 }
 
-// The interval under a mark in milliseconds; a blank or dashed text (no interval) and the "STAR"
-// of a test's first event carry no unit.
-QString interval_text(const QString& text) {
-  return text == QLatin1String("STAR") ? text : caption_with_unit(text, QStringLiteral("ms"));
-}
+// The interval under a mark: the record's four characters as they stand, "STAR" and dashes
+// included, then "ms".
+QString interval_text(const QString& text) { return text + QStringLiteral("ms"); }
 
 void tick(QPainter& g, const QColor& pen, int x, int y1, int y2) {
   g.setPen(pen);

@@ -12,7 +12,7 @@ QString life_from_pacer_info(const QString& full_caption) {
   const qsizetype s = caption.indexOf(QLatin1Char(')')) + 1 + 1;  // 1-based, after the ")"
   const qsizetype n = caption.indexOf(QLatin1Char('n')) + 1 - s + 1;
   // No "n" at all, or none after the ")", gives no length: no life to show.
-  if (n > 14 || n <= 0) return QStringLiteral("--");
+  if (n > 14 || n <= 0) return kLifeUnknown;
   return caption.mid(s - 1, n);
 }
 

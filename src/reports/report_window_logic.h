@@ -7,7 +7,11 @@
 #include <QString>
 #include <QStringList>
 
-// The life text of the information panel's first line (" 7 Yrs 3 Mon"), or "--" while no
+// What the report shows for a life it cannot take from the panel (no estimate, no battery
+// reading, a text too long for its cell).
+inline const QString kLifeUnknown = QStringLiteral("----");
+
+// The life text of the information panel's first line (" 7 Yrs 3 Mon"), or "----" while no
 // life has been estimated or the text is longer than 14 characters. Nothing past the first line
 // is read.
 QString life_from_pacer_info(const QString& caption);

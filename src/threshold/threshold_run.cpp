@@ -29,6 +29,7 @@ constexpr int kTxtStart = 86, kTxtEnd = 87, kTxtNext = 88, kTxtAutomatic = 89;
 constexpr int kTxtInProgress = 148, kTxtEndOk = 163, kTxtStepOk = 164;
 constexpr int kTxtAutoMeasure = 172, kTxtSelectOption = 173, kTxtFound = 181;
 constexpr int kTxtEndOfLimit = 182, kTxtNotInterrogated = 193, kTxtError = 206;
+constexpr int kTxtInitialValuesError = 207;
 const QString kTestName = QStringLiteral("Threshold Test");
 
 bool encode(ProgramState& st, const ThresholdWindowModel& w, StepSet set, std::string& what) {
@@ -80,13 +81,12 @@ void ThresholdRun::load() {
   // The strip and the records name this test's steps only: nothing of an earlier test (or
   // implant) until the first step names its value.
   st_.thr.step_text.clear();
-  // The test starts from what the implant holds: edits not programmed would go out with every
-  // step of the row's values without being the implant's (and the test's end takes them back
-  // anyway). Only what is changed from the window's row is a test value.
-  if (st_.params_changed) {
-    restore_from_twins(st_);
-    fx_.update_screen();
-  }
+  // The clinician's edits not yet programmed stay in the working set: the row shows them and the
+  // first step sends the values as the row shows them. The end brings the working set back from
+  // the implant; these edits then come back as they were, still pending.
+  pending_edits_.reset();
+  if (st_.params_changed)
+    pending_edits_ = PendingEdits{st_.par, st_.pm, st_.model_code, st_.serial_no};
   host_.start_threshold_recording();
   w_.chamber_items.clear();
   if (thr_has_chamber(st_.model_code)) {
@@ -493,6 +493,7 @@ void ThresholdRun::finish_test() {
   // the end exchange runs whenever one of them is outstanding, also while the program closes.
   if (!st_.thr.running && !st_.thr_end_outstanding) {
     on_cancel_clicked(c_);
+    restore_pending_edits();
     return;
   }
   const bool dual = thr_group(st_.model_code) == ThrGroup::Dual;
@@ -524,6 +525,7 @@ void ThresholdRun::finish_test() {
     if (st_.thr_left_unconfirmed) st_.implant_unconfirmed = false;
     st_.thr_left_unconfirmed = false;
   }
+  restore_pending_edits();
   fx_.start_billboard_close_timer();
   fx_.but_stat(true, true);
   release_port(c_);
@@ -532,13 +534,28 @@ void ThresholdRun::finish_test() {
   st_.av_interval_text = QStringLiteral("0");
   host_.zero_interval_labels();
   if (!last_try_ && !host_.is_closing() && port_.is_open()) fx_.start_watchdog(kWatchdogCommandMs);
-  if (r == EndResult::Done) return;
+  // A refused end was told with its own text.
+  if (r == EndResult::Done || r == EndResult::RefusedTold) return;
   // The user learns that the implant may still run on test values, and what to do.
   warn_test_values_kept();
   if (r == EndResult::LinkLost && !link_lost_ && !last_try_ && !host_.is_closing()) {
     link_lost_ = true;
     fx_.link_lost();
   }
+}
+
+void ThresholdRun::restore_pending_edits() {
+  if (!pending_edits_) return;
+  const PendingEdits kept = *pending_edits_;
+  pending_edits_.reset();
+  // Only over the same implant as it was then: an implant read since with other values (or
+  // another one) has its own working set.
+  if (host_.is_closing() || st_.model_code != kept.model_code || st_.serial_no != kept.serial_no ||
+      !(st_.pm == kept.twins))
+    return;
+  st_.par = kept.working;
+  fx_.set_mri_menu_checked(st_.par.mri_on == -1);
+  fx_.update_screen();
 }
 
 void ThresholdRun::restore_saved_values() {
@@ -586,7 +603,10 @@ ThresholdRun::EndResult ThresholdRun::end_exchange() {
       release_port(c_);
       if (!last_try_ && ask_retry_change(text(kTxtError), "crit") == 1)
         return EndResult::Retry;
-      return EndResult::GaveUp;
+      if (!dual) return EndResult::GaveUp;
+      // The implant refused its initial values: it still runs on the test's.
+      ask(text(kTxtInitialValuesError), "OK", "", "crit");
+      return EndResult::RefusedTold;
     }
     if (f.status == kStatusAccepted) {
       release_port(c_);

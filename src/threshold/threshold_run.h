@@ -4,6 +4,7 @@
 // end of the test, which gives the implant back its initial values.
 
 #include <functional>
+#include <optional>
 
 #include "common/reentry.h"
 #include "link/command_cycle.h"
@@ -87,11 +88,13 @@ class ThresholdRun {
   // "Threshold Test outcome unknown": the implant may be on test values.
   void note_unknown();
   void end_unreachable();
-  enum class EndResult { Done, Retry, GaveUp, LinkLost };
+  enum class EndResult { Done, Retry, GaveUp, RefusedTold, LinkLost };
   EndResult end_exchange();
   EndResult end_failed(bool ask_retry);
   void warn_test_values_kept();
   void restore_saved_values();
+  // The clinician's pending edits of before the window opened, back over the working set.
+  void restore_pending_edits();
   QString text(int n) const;
 
   ProgramState& st_;
@@ -107,6 +110,15 @@ class ThresholdRun {
   bool last_try_ = false;   // the link-lost exit ends the test: one attempt, no Retry
   bool outcome_noted_ = false;            // an unknown outcome was logged since the last accepted step
   bool automatic_outcome_owed_ = false;   // an automatic step was accepted; its ending is not logged yet
+  // The working set with the edits not yet programmed when the window opened, and the implant
+  // (twins, family, serial) they were made over.
+  struct PendingEdits {
+    ParamSet working;
+    ParamSet twins;
+    int model_code = 0;
+    int serial_no = 0;
+  };
+  std::optional<PendingEdits> pending_edits_;
 };
 
 // What the user is told when the end of a test did not reach the implant.

@@ -10,6 +10,8 @@
 
 #include "../reports/pdf_layout.h"
 #include "app_on_sim.h"
+#include "logs/implant_file.h"
+#include "reports/patient_record.h"
 #include "reports/report_window_logic.h"
 #include "reports/ui/followup_window.h"
 #include "reports/ui/report_services.h"
@@ -54,6 +56,14 @@ class FollowupSheetFollows : public QObject {
     const QString edited = s.caption(Ctl::ventricular_amplitude_button).trimmed();
     QVERIFY(edited != held);
 
+    // The implant's patient data, saved at an earlier visit: the sheet is made from it.
+    {
+      ProgramState names = s.st();
+      ImplantFile files;
+      PatientRecord rec;
+      rec[PatientRecord::PatientName] = QStringLiteral("Anna Berg");
+      QVERIFY(save_patient_record(names, files, rec, false));
+    }
     s.app().open_report();
     ReportWindow* r = s.app().report_window();
     QVERIFY(r && r->isVisible());

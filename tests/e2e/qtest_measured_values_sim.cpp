@@ -189,7 +189,9 @@ class MeasuredValuesSim : public QObject {
     a.app().open_report();
     ReportWindow* report = a.app().report_window();
     QVERIFY(report);
-    QCOMPARE(report->text_of("life_value_label").trimmed(), life.trimmed());
+    // A life the panel does not know (no remaining life on 5..8, 10) reads "----" there.
+    const QString report_life = life.trimmed() == QLatin1String("--") ? QStringLiteral("----") : life.trimmed();
+    QCOMPARE(report->text_of("life_value_label").trimmed(), report_life);
     const QString thr_box = atrial ? "ra_stimulation_threshold" : "rv_stimulation_threshold";
     QCOMPARE(report->text_of(thr_box).trimmed(), thr_text);
     const QString imp = after(panel, "* Impedance(Ohms) ");
@@ -226,7 +228,7 @@ class MeasuredValuesSim : public QObject {
     QCOMPARE(l.outside(), QStringList());
     QCOMPARE(overlapping_words(l), QStringList());
     const QString text = l.text();
-    QVERIFY2(text.contains(life.trimmed()), qPrintable(life));
+    QVERIFY2(text.contains(report_life), qPrintable(life));
     QVERIFY2(text.contains(shows_result ? thr_text : QStringLiteral("--")), qPrintable(number));
     QVERIFY2(text.contains(v_imp), qPrintable(v_imp));
     QVERIFY(!text.contains("DD-MM-YY"));
@@ -243,14 +245,14 @@ class MeasuredValuesSim : public QObject {
     QVERIFY(QFileInfo(pdf).permissions().testFlag(QFileDevice::ReadOwner));
     QVERIFY(!QFileInfo(pdf).permissions().testFlag(QFileDevice::ReadOther));
 
-    // The follow-up sheet: the report window's patient, the same measured values.
+    // The follow-up sheet: the patient data the report saved, the same measured values.
     {
       FollowupWindow f(report->implant(), report->implant_file(), *report,
                        report->context().main, report->context().files);
       QCOMPARE(f.text_of("patient_name_value"), QString(20, 'W') + ".");
       QCOMPARE(f.text_of(atrial ? "ra_stimulation_threshold_value" : "rv_stimulation_threshold_value").trimmed(),
-               shows_result ? thr_text : QStringLiteral("--"));
-      QCOMPARE(f.text_of("battery_life_value").trimmed(), life.trimmed());
+               shows_result ? thr_text : QString());  // the report's box as it stands
+      QCOMPARE(f.text_of("battery_life_value").trimmed(), report_life);
       QVERIFY(!f.text_of("pacer_model_value").contains("---"));
       const QString sheet = out + "/followup.pdf";
       dialog.answers = {sheet};
@@ -263,7 +265,10 @@ class MeasuredValuesSim : public QObject {
         QVERIFY(s.text().contains(thr_text));
         QVERIFY(!s.text().contains(thr_text + "."));
       }
-      QVERIFY(!s.text().contains(" . "));
+      // The saved texts as the sheet writes them, each with its stop; no implant date was
+      // picked, so its line is the stop alone.
+      QCOMPARE(f.text_of("doctor_name_value"), QString(20, 'W') + ".");
+      QCOMPARE(f.text_of("implant_date_value"), QStringLiteral("."));
     }
     report->close();
     set_report_save_dialog(nullptr);
@@ -312,14 +317,15 @@ class MeasuredValuesSim : public QObject {
   }
 
   // A rate changed on the main screen and not programmed: the threshold window's row shows the
-  // implant's rate, and the test's steps carry what they carry without the edit.
-  void theThresholdTestStartsFromWhatTheImplantHolds_data() {
+  // edited rate, the test's first step carries it (the values as the row shows them), and once
+  // the test has ended the edit is still pending.
+  void theThresholdTestRunsWithTheRateTheRowShows_data() {
     QTest::addColumn<int>("family");
     QTest::newRow("single chamber 2") << 2;
     QTest::newRow("dual rate responsive 12") << 12;
     QTest::newRow("plus dual 28") << 28;
   }
-  void theThresholdTestStartsFromWhatTheImplantHolds() {
+  void theThresholdTestRunsWithTheRateTheRowShows() {
     QFETCH(int, family);
     AppOnSim a(family, -1);
     a.box.answer("save parameters", {2});
@@ -353,10 +359,12 @@ class MeasuredValuesSim : public QObject {
     a.w().update_screen();
     QCOMPARE(a.st().params_changed, 1);
     QVERIFY(a.panel()[Ctl::rate_bpm_button].caption != programmed_rate);
+    const QString edited_rate = a.panel()[Ctl::rate_bpm_button].caption;
     const std::string edited = first_step(&row_rate);
-    QCOMPARE(row_rate, programmed_rate);
-    QCOMPARE(edited, unedited);
-    QCOMPARE(a.panel()[Ctl::rate_bpm_button].caption, programmed_rate);
+    QCOMPARE(row_rate, edited_rate);
+    QVERIFY(edited != unedited);
+    QCOMPARE(a.panel()[Ctl::rate_bpm_button].caption, edited_rate);
+    QCOMPARE(a.st().params_changed, 1);
   }
 
   // A threshold test's steps lower the amplitude on the screens the estimate reads, while the

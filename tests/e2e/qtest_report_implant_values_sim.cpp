@@ -607,13 +607,27 @@ class ReportImplantValues : public QObject {
     s.app().open_report();
     ReportWindow* r = s.app().report_window();
     QVERIFY(r);
-    QCOMPARE(r->text_of("life_value_label").trimmed(), QStringLiteral("--"));
+    // The report's own sign of an unknown life, on the window and on the page.
+    QCOMPARE(r->text_of("life_value_label"), QStringLiteral("----"));
     const QString pdf = bench_.out.path() + QStringLiteral("/battery%1.pdf").arg(family);
     bench_.dialog.answers = {pdf};
     QVERIFY(r->on_save_pdf_clicked());
     const QString text = pdf_layout(pdf).page_text(0);
     QVERIFY2(!text.contains(QStringLiteral("Yrs")), qPrintable(text));
     QVERIFY2(!text.contains(QStringLiteral("2.80")), qPrintable(text));
+    // The word printed right of "Estimated Life:" on its line.
+    const PdfLayout page = pdf_layout(pdf);
+    const PdfWord* life_title = nullptr;
+    for (const PdfWord& w : page.words)
+      if (w.page == 0 && w.text == QLatin1String("Life:")) life_title = &w;
+    QVERIFY(life_title);
+    const PdfWord* life_value = nullptr;
+    for (const PdfWord& w : page.words)
+      if (w.page == 0 && std::abs(w.y0 - life_title->y0) < 4 && w.x0 > life_title->x1 &&
+          (!life_value || w.x0 < life_value->x0))
+        life_value = &w;
+    QVERIFY(life_value);
+    QCOMPARE(life_value->text, QStringLiteral("----"));
     r->close();
 
     s.program();

@@ -107,6 +107,51 @@ class ThresholdChamberSim : public QObject {
   }
 
 
+  // The sensitivity test starts at index 7 of the channel it lowers. On the single-chamber
+  // families that channel is the one their image carries (element 23 bits 5..7 from the
+  // sensitivity list's codes on 1..4, element 24 bits 0..3 the index on 13, 25, 27, 29, 30):
+  // the first step's parameter bytes, as the simulator received them, carry index 7, whatever
+  // the implant held.
+  void sensitivityTestStartsAtIndexSevenOfTheTestedChannel_data() {
+    QTest::addColumn<int>("family");
+    QTest::addColumn<int>("element");
+    QTest::addColumn<int>("mask");
+    QTest::addColumn<int>("held");      // the implant's code before, in the field's bits
+    QTest::addColumn<int>("expected");  // index 7's code
+    // Codes of the list 224, 96, 160, 32, 192, 64, 128, 0: index 3 is 32, index 7 is 0.
+    QTest::newRow("single chamber 2") << 2 << 23 << 0xe0 << 32 << 0;
+    QTest::newRow("single rate-responsive 25") << 25 << 24 << 0x0f << 2 << 7;
+  }
+  void sensitivityTestStartsAtIndexSevenOfTheTestedChannel() {
+    QFETCH(int, family);
+    QFETCH(int, element);
+    QFETCH(int, mask);
+    QFETCH(int, held);
+    QFETCH(int, expected);
+    AppOnSim a(family, -1);
+    a.box.answer("save parameters", {2});
+    QVERIFY(a.started());
+    const int serial = sim_serial(a.sim());
+    QVERIFY(put_implant(a.sim(), family, serial, {{element, 0xff & ~mask, held}}));
+    QVERIFY(a.interrogate(family, serial));
+    QCOMPARE(e2e::element(sim_image(a.sim()), element) & mask, held);
+    QVERIFY(a.toolbar(9));
+    ThresholdWindow* t = a.app().threshold_window();
+    QVERIFY(t);
+    t->option(ThrOption::Sensitivity)->click();
+    QVERIFY(step(a, t));  // Start
+    // "threshold-params" followed by the bytes from image element 19 on, in hex.
+    const QStringList said = QString::fromStdString(sim_says(a.sim(), "threshold-params")).split(' ');
+    QVERIFY2(said.size() > element - 19 + 1, qPrintable(said.join(' ')));
+    bool ok = false;
+    const int carried = said[element - 19 + 1].toInt(&ok, 16);
+    QVERIFY(ok);
+    QCOMPARE(carried & mask, expected);
+    t->push(ThrCtl::end_button)->click();
+    QVERIFY(QTest::qWaitFor([&] { return !a.app().threshold_window() && !a.st().command_running; }, 20000));
+    QVERIFY(!in_threshold_test(a.sim()));
+  }
+
   void clockAndImplantDataWindowsAreOneEachAndCloseForAnotherImplant() {
     AppOnSim a(28, 1234);
     a.box.answer("save parameters", {2});

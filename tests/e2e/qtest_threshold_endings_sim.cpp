@@ -4,11 +4,13 @@
 
 #include <QPushButton>
 #include <QRadioButton>
+#include <QRegularExpression>
 #include <QSignalSpy>
 
 #include <QDir>
 
 #include "app_on_sim.h"
+#include "pickers/ui/picker_windows.h"
 #include "threshold/threshold_run.h"
 #include "threshold/ui/threshold_window.h"
 
@@ -112,6 +114,13 @@ class ThresholdEndings : public QObject {
     Bench::step(t);
     Bench::end(t);
     ENDED_WELL(b, "End with an edit pending");
+    // The edit is still pending after the test; Cancel drops it for the endings below.
+    QCOMPARE(a.st().params_changed, 1);
+    QVERIFY(dual ? p.mode_idx != a.st().pm.mode_idx : p.refr_a_idx != a.st().pm.refr_a_idx);
+    QTest::mouseClick(a.w().command_button(Ctl::cancel_button), Qt::LeftButton);
+    QVERIFY(QTest::qWaitFor([&] {
+      return dual ? p.mode_idx == a.st().pm.mode_idx : p.refr_a_idx == a.st().pm.refr_a_idx;
+    }, 3000));
 
     // The window closed while the test runs.
     t = b.open();
@@ -209,14 +218,17 @@ class ThresholdEndings : public QObject {
     QCOMPARE(a.asked(kError), 7);
     ENDED_WELL(b, "end damaged, Retry");
 
-    // The end refused, Cancel: the user is told, and a new window's End restores the implant.
+    // The end refused, Cancel: the user is told (on 5 that the initial values were not
+    // programmed), and a new window's End restores the implant.
+    const std::string told = dual ? "Initial values Programming Error, Please check parameters"
+                                  : "the implant may still hold test values";
     t = b.open();
     Bench::step(t);
     Bench::step(t);
     QVERIFY(e2e::control(a.sim(), "refuse-next " + end_code));
     a.box.answer(kError, {2});
     Bench::end(t);
-    QVERIFY(a.asked("the implant may still hold test values") > 0);
+    QCOMPARE(a.asked(told), 1);
     QVERIFY(b.on_test_values());
     QVERIFY(a.st().thr_end_outstanding);
     t = b.open();
@@ -251,7 +263,8 @@ class ThresholdEndings : public QObject {
       QCOMPARE(e2e::sim_image(a.sim()), b.programmed);
     QVERIFY(!e2e::in_threshold_test(a.sim()));
     // Only the refused end above ever left the implant in doubt.
-    QCOMPARE(a.asked("the implant may still hold test values"), 1);
+    QCOMPARE(a.asked(told), 1);
+    if (dual) QCOMPARE(a.asked("the implant may still hold test values"), 0);
   }
 
   // While the implant is in its test, the main window's Cancel (the display update and its rule
@@ -329,6 +342,107 @@ class ThresholdEndings : public QObject {
     ENDED_WELL(b, "End after Cancel");
     QVERIFY2(QTest::qWaitFor([&] { return offered() == before_test; }, 3000),
              qPrintable(offered().join(' ')));
+  }
+
+  // As a clinic runs it: a rate picked in the main window and not yet programmed, the
+  // threshold window opened (a step and End, or closed at once), then Program by its button or
+  // by the wand's key. The edit is still pending when the window has gone, and Program puts in
+  // the implant what programming the same edit without any test puts there.
+  void anEditPendingBeforeTheTestIsProgrammedAfterIt_data() {
+    QTest::addColumn<int>("family");
+    QTest::addColumn<bool>("stepped");
+    QTest::addColumn<bool>("by_key");
+    QTest::newRow("single chamber 2, step, button") << 2 << true << false;
+    QTest::newRow("dual chamber 5, step, key") << 5 << true << true;
+    QTest::newRow("dual rate-responsive 12, closed, button") << 12 << false << false;
+    QTest::newRow("single rate-responsive 25, step, key") << 25 << true << true;
+    QTest::newRow("plus 28, step, button") << 28 << true << false;
+  }
+  void anEditPendingBeforeTheTestIsProgrammedAfterIt() {
+    QFETCH(int, family);
+    QFETCH(bool, stepped);
+    QFETCH(bool, by_key);
+    e2e::AppOnSim a(family, -1);
+    a.box.answer("save parameters", {2});
+    QVERIFY(a.started_and_interrogated(family));
+    const std::vector<int> programmed = e2e::sim_image(a.sim());
+    const QString rate_before = a.caption(Ctl::rate_bpm_button);
+    // In the main window's own rate picker, the button that reads `from`'s number, or the one
+    // after it.
+    const auto lead = [](const QString& t) {
+      return QRegularExpression(QStringLiteral("\\d+(\\.\\d+)?")).match(t).captured();
+    };
+    const auto pick_rate = [&](const QString& from, int offset) {
+      QTest::mouseClick(a.w().panel()->button(Ctl::rate_bpm_button), Qt::LeftButton, {}, QPoint(5, 5));
+      pickers::PickerWindow* p = nullptr;
+      (void)QTest::qWaitFor([&] {
+        for (auto kind : {pickers::PickerKind::Frt, pickers::PickerKind::Frtms})
+          if (auto* w = a.app().pickers().window(kind); w && w->isVisible()) p = w;
+        return p != nullptr;
+      }, 3000);
+      if (!p) return false;
+      for (int i = 0; i + offset < p->button_count(); ++i) {
+        FlatButton* b = p->button(i);
+        FlatButton* chosen = p->button(i + offset);
+        if (b && b->isVisible() && lead(b->caption()) == lead(from) && chosen && chosen->isVisible()) {
+          QTest::mouseClick(chosen, Qt::LeftButton);
+          return true;
+        }
+      }
+      return false;
+    };
+    const auto program = [&](bool key) {
+      const int before = e2e::count_of(a.sim().log_text(), "rx 04");
+      if (key)
+        e2e::control(a.sim(), "key program");
+      else
+        a.program();
+      return QTest::qWaitFor(
+          [&] { return e2e::count_of(a.sim().log_text(), "rx 04") > before && !a.st().command_running; }, 8000);
+    };
+
+    // The oracle: the implant's image with the edit programmed directly, then programmed back.
+    QVERIFY(pick_rate(rate_before, 1));
+    const QString rate_edited = a.caption(Ctl::rate_bpm_button);
+    QVERIFY(rate_edited != rate_before);
+    QVERIFY(program(false));
+    const std::vector<int> with_edit = e2e::sim_image(a.sim());
+    QVERIFY(with_edit != programmed);
+    QVERIFY(pick_rate(rate_before, 0));
+    QVERIFY(program(false));
+    QCOMPARE(a.caption(Ctl::rate_bpm_button), rate_before);
+    // The image as programmed back (bits the first read held that programming does not write
+    // may differ from the first image): what every test ending must leave.
+    const std::vector<int> programmed_back = e2e::sim_image(a.sim());
+    QVERIFY(programmed_back != with_edit);
+
+    // The edit again, pending; then the threshold window.
+    QVERIFY(pick_rate(rate_before, 1));
+    QCOMPARE(a.caption(Ctl::rate_bpm_button), rate_edited);
+    QCOMPARE(a.st().params_changed, 1);
+    const ParamSet edited = a.st().par;
+    Bench b{a, programmed_back, family == 5 ? ThrOption::PulseWidth : ThrOption::Amplitude};
+    ThresholdWindow* t = b.open();
+    QVERIFY(t);
+    QCOMPARE(a.caption(Ctl::rate_bpm_button), rate_edited);  // not taken back by the opening
+    if (stepped) {
+      Bench::step(t);
+      QVERIFY(a.st().thr.running);
+      Bench::end(t);
+    } else {
+      t->close();
+    }
+    ENDED_WELL(b, "the test with an edit pending");
+    QVERIFY(a.box.asked.empty() || a.asked("save parameters") == int(a.box.asked.size()));
+    // The edit is pending as before: the working set, the real window's caption and its colour.
+    QVERIFY(a.st().par == edited);
+    QCOMPARE(a.st().params_changed, 1);
+    QCOMPARE(a.caption(Ctl::rate_bpm_button), rate_edited);
+    QCOMPARE(a.panel()[Ctl::rate_bpm_button].colour, PanelColour::Blue);
+
+    QVERIFY(program(by_key));
+    QCOMPARE(e2e::sim_image(a.sim()), with_edit);
+    QCOMPARE(a.st().params_changed, 0);
   }
 
   void theLinkLostExitStillEndsTheTestWhileTheInterfaceAnswers_data() {

@@ -60,7 +60,12 @@ class RecordingEffects : public CommandEffects {
   void clear_button_states(CommandButton b) override {
     calls.push_back("clear_states " + std::to_string(int(b)));
   }
-  void unload_threshold_window() override { calls.push_back("unload_thr"); }
+  void unload_threshold_window() override {
+    calls.push_back("unload_thr");
+    if (on_unload_threshold) on_unload_threshold();
+  }
+  // What the threshold window's closing does to the program state (its test's end).
+  std::function<void()> on_unload_threshold;
   void unload_temp_pacing_window() override { calls.push_back("unload_tfrm"); }
   bool temporary_button_pressed() const override { return temporary_pressed; }
   void show_temp_pacing_window() override { calls.push_back("show_tfrm"); }

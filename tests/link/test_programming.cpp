@@ -33,6 +33,19 @@ TEST_F(Programming, Family16SendsL56AndLogsThroughThePlusWriter) {
   EXPECT_EQ(fx.calls.back(), "watchdog 10000");
 }
 
+// Program closes a threshold window first, whose end brings back the clinician's edits of
+// before the test: a set that then breaks a rule is held back, nothing is sent.
+TEST_F(Programming, TheSetAThresholdTestsEndBringsBackIsCheckedBeforeItGoesOut) {
+  implant(11);  // family 25
+  st.par.rate_idx = st.par.rate_idx + 1;
+  fx.on_unload_threshold = [this] { st.rules_refuse = true; };
+  EXPECT_EQ(on_program_clicked(ctx), CommandEnd::NotAllowed);
+  EXPECT_TRUE(port.writes.empty());
+  EXPECT_TRUE(log.entries.empty());
+  EXPECT_EQ(fx.but_stats().back(), "but_stat 11");
+  EXPECT_NE(st.par, st.pm);  // still pending
+}
+
 TEST_F(Programming, SentValuesBecomeTheTwins) {
   implant(11);  // family 25
   st.par.rate_idx = st.par.rate_idx + 1;

@@ -23,6 +23,7 @@
 #include "logs/log_paths.h"
 #include "reports/followup_record.h"
 #include "reports/patient_record.h"
+#include "reports/report_window_logic.h"
 #include "reports/ui/followup_window.h"
 #include "reports/ui/report_services.h"
 #include "reports/ui/report_window.h"
@@ -119,7 +120,7 @@ class ReportWindows : public QObject {
     QVERIFY(!w.findChild<QLabel*>("wait_notice")->isVisibleTo(&w));
     QCOMPARE(w.findChild<QLineEdit*>("patient_name_line")->text(), QString("Anna Berg"));
     QCOMPARE(w.text_of("address_box"), QString("Line one\r\nLine two"));
-    QCOMPARE(w.text_of("life_value_label"), QString("--"));
+    QCOMPARE(w.text_of("life_value_label"), QString("----"));
     QCOMPARE(w.text_of("value_cell(4)"), QString("70 bpm"));
     QCOMPARE(w.text_of("value_cell(25)"), QString("VVI"));
     QCOMPARE(w.text_of("ventricular_impedance"), QString("540"));
@@ -293,9 +294,11 @@ class ReportWindows : public QObject {
     QCOMPARE(again.readAll(), QByteArray("implant file"));
     // The follow-up sheet is refused the same way.
     FollowupWindow fw(w.implant(), w.implant_file(), w, context().main, context().files);
+    const std::size_t asked = box.asked.size();  // with or without a patient data file
     dialog.answers = {path};
     QVERIFY(!fw.save_followup_pdf());
-    QCOMPARE(int(box.asked.size()), 2);
+    QCOMPARE(box.asked.size(), asked + 1);
+    QVERIFY(QString::fromStdString(box.asked.back().text).startsWith("Nothing was saved."));
     // What was put at the implant's path names no implant: the next tests start without it.
     QFile::remove(path);
   }
@@ -410,9 +413,9 @@ class ReportWindows : public QObject {
       QCOMPARE(f.text_of("hospital_value"), QString("City Hospital - Cardiology"));
       QCOMPARE(f.text_of("rv_impedance_value"), QString("540"));
       // A single-chamber implant in VVI: its amplitude is the ventricle's.
-      QCOMPARE(f.text_of("ra_amplitude_value"), QString("--"));
+      QCOMPARE(f.text_of("ra_amplitude_value"), QString());
       QCOMPARE(f.text_of("rv_amplitude_value"), QString("2.5 V"));
-      QCOMPARE(f.text_of("birth_date_value"), QString("--"));
+      QCOMPARE(f.text_of("birth_date_value"), QString("---"));
       // The phone box holds 15 characters, as the record does, and says so.
       QLineEdit* cell = f.findChild<QLineEdit*>("cell_phone_box");
       cell->setFocus();
@@ -437,7 +440,7 @@ class ReportWindows : public QObject {
       QCOMPARE(int(load_followup_record(counted, file, &in_record).followup_count), 1);
     }
     QCOMPARE(QFileInfo(log_root() + "/Qorvane/70.flp").size(), 142);
-    // No birth date was picked: none is stored (not the "--" the box shows meanwhile).
+    // No birth date was picked: none is stored (not the "---" the box shows meanwhile).
     ProgramState probe = st;
     bool has = false;
     QCOMPARE(load_followup_record(probe, file, &has).birth_date, QString());
@@ -446,11 +449,80 @@ class ReportWindows : public QObject {
                          context().files);
     QVERIFY(again.text_of("followup_title_label").endsWith("Follow Up- 2"));
     QCOMPARE(again.text_of("cell_phone_box"), QString("+47 123 456 789"));
-    QCOMPARE(again.text_of("birth_date_value"), QString("--"));
+    QCOMPARE(again.text_of("birth_date_value"), QString("---"));
     again.pick_birth_date(QDate(2005, 1, 1));
     dialog.answers = {tmp.path() + "/g_followup.PDF"};
     QVERIFY(again.save_followup_pdf());
     QCOMPARE(load_followup_record(probe, file, &has).birth_date, QString("1-1-05"));
+  }
+
+  // The sheet's patient and implant part is the implant's patient data file as saved: its
+  // texts as the sheet writes them; an empty file fills none of them; no file at all is told,
+  // and the sheet then keeps its design texts, reads no contact record and creates none.
+  void followupSheetFromThePatientDataFile_data() {
+    QTest::addColumn<int>("kind");  // 0 none, 1 empty, 2 a record
+    QTest::newRow("no patient data file") << 0;
+    QTest::newRow("empty patient data file") << 1;
+    QTest::newRow("patient data record") << 2;
+  }
+  void followupSheetFromThePatientDataFile() {
+    QFETCH(int, kind);
+    const QString imd = log_root() + "/Qorvane/70.imd", flp = log_root() + "/Qorvane/70.flp";
+    QFile::remove(imd);
+    QFile::remove(flp);
+    if (kind == 1) {
+      QFile f(imd);
+      QVERIFY(f.open(QIODevice::WriteOnly));
+    } else if (kind == 2) {
+      PatientRecord r;
+      r[PatientRecord::PatientName] = "Anna Berg";
+      r[PatientRecord::Address] = "Storgata 1";
+      r[PatientRecord::DoctorName] = "Dr. Lund";
+      r[PatientRecord::Hospital] = "City Hospital";
+      r[PatientRecord::Unit] = "Cardiology";
+      r[PatientRecord::RaLeadSerial] = "RA123";
+      r[PatientRecord::RvLeadSerial] = "RV456";
+      r[PatientRecord::ImplantDate] = "5-3-21";
+      QVERIFY(save_patient_record(st, file, r, false));
+    }
+    ReportWindow report(context());
+    box.asked.clear();
+    FollowupWindow f(report.implant(), report.implant_file(), report, context().main,
+                     context().files);
+    const QString title = "Medvolta  Pacemaker Patient Follow Up";
+    struct Expect {
+      const char* label;
+      QString none, empty, record;
+    };
+    const Expect expected[] = {
+        {"hospital_value", "---", "---", "City Hospital - Cardiology"},
+        {"patient_name_value", "---", "---", "Anna Berg."},
+        {"address_value", "---", "---", "Storgata 1."},
+        {"doctor_name_value", "---", "---", "Dr. Lund."},
+        {"lead_model_value", "---", "---", "RA123 / RV456"},
+        {"implant_date_value", "---", "---", "5-3-21."},
+        {"pacer_model_value", "---", "---", "Model X #70"},
+        {"birth_date_value", "---", "---", "---"},
+        {"interrogation_date_value", "---", dd_mm_yy(QDate::currentDate()), dd_mm_yy(QDate::currentDate())},
+        {"followup_title_label", title, title + "- 1", title + "- 1"},
+        {"rv_impedance_value", "", "540", "540"},
+        {"rv_amplitude_value", "", "2.5 V", "2.5 V"},
+        {"ra_amplitude_value", "", "", ""},
+    };
+    for (const Expect& e : expected)
+      QCOMPARE(f.text_of(e.label), kind == 0 ? e.none : kind == 1 ? e.empty : e.record);
+    if (kind == 0) {
+      QCOMPARE(int(box.asked.size()), 1);
+      QCOMPARE(QString::fromStdString(box.asked[0].text),
+               "No patient data file " + QDir::toNativeSeparators(imd) +
+                   ": the follow-up sheet shows no patient, implant or lead values. Save the "
+                   "patient data in the report window, then open the sheet again.");
+      QVERIFY(!QFileInfo::exists(flp));
+    } else {
+      QVERIFY(box.asked.empty());
+    }
+    QFile::remove(imd);
+    QFile::remove(flp);
   }
 
   void plusFamilyWindowAndReport() {
@@ -743,30 +815,40 @@ class ReportWindows : public QObject {
     QCOMPARE(dialog.proposed.last(), log_root() + "/Qorvane/1234.PDF");
   }
 
-  // Nothing saved yet: the sheet shows what the report window holds (typed, not saved) and the
-  // implant in hand, and opening it writes nothing.
-  void followupBeforeAnySaveShowsTheReportWindowsPatient() {
-    QFile::remove(log_root() + "/Qorvane/70.imd");
-    QFile::remove(log_root() + "/Qorvane/70.flp");
+  // Nothing saved yet: what is typed in the report window is not on the sheet, which says that
+  // the implant has no patient data file and writes nothing; once the report is saved, the
+  // sheet shows what was saved.
+  void followupShowsThePatientDataAsSaved() {
+    const QString imd = log_root() + "/Qorvane/70.imd", flp = log_root() + "/Qorvane/70.flp";
+    QFile::remove(imd);
+    QFile::remove(flp);
     ReportWindow report(context());
+    report.findChild<QLineEdit*>("patient_name_line")->setText("Typed Only");
+    report.findChild<QLineEdit*>("doctor_name_line")->setText("Dr Who");
+    box.asked.clear();
     {
       FollowupWindow f(report.implant(), report.implant_file(), report, context().main,
                        context().files);
-      QCOMPARE(f.text_of("followup_title_label"), QString("Medvolta  Pacemaker Patient Follow Up- 1"));
-      QCOMPARE(f.text_of("patient_name_value"), QString("--"));
-      QCOMPARE(f.text_of("birth_date_value"), QString("--"));
-      QCOMPARE(f.text_of("implant_date_value"), QString("--"));
-      QCOMPARE(f.text_of("pacer_model_value"),
-               context().main.model.trimmed() + " #" + context().main.serial_text.trimmed());
+      QCOMPARE(f.text_of("followup_title_label"), QString("Medvolta  Pacemaker Patient Follow Up"));
+      QCOMPARE(f.text_of("patient_name_value"), QString("---"));
+      QCOMPARE(f.text_of("doctor_name_value"), QString("---"));
+      QCOMPARE(f.text_of("pacer_model_value"), QString("---"));
+      QCOMPARE(int(box.asked.size()), 1);
+      QVERIFY(QString::fromStdString(box.asked[0].text).startsWith("No patient data file "));
     }
-    report.findChild<QLineEdit*>("patient_name_line")->setText("Typed Only");
-    report.findChild<QLineEdit*>("doctor_name_line")->setText("Dr Who");
+    QVERIFY(!QFileInfo::exists(flp));
+    QVERIFY(!QFileInfo::exists(imd));
+    dialog.answers = {tmp.path() + "/typed.pdf"};
+    QVERIFY(report.on_save_pdf_clicked());
     FollowupWindow f(report.implant(), report.implant_file(), report, context().main,
                      context().files);
+    QCOMPARE(f.text_of("followup_title_label"), QString("Medvolta  Pacemaker Patient Follow Up- 1"));
     QCOMPARE(f.text_of("patient_name_value"), QString("Typed Only."));
     QCOMPARE(f.text_of("doctor_name_value"), QString("Dr Who."));
-    QVERIFY(!QFileInfo::exists(log_root() + "/Qorvane/70.flp"));
-    QVERIFY(!QFileInfo::exists(log_root() + "/Qorvane/70.imd"));
+    QCOMPARE(f.text_of("pacer_model_value"),
+             context().main.model.trimmed() + " #" + context().main.serial_text.trimmed());
+    QFile::remove(imd);
+    QFile::remove(flp);
   }
 };
 

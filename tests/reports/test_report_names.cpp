@@ -76,12 +76,12 @@ TEST(ReportWindowRules, LifeFromTheInformationPanel) {
   const Case cases[] = {
       {"* Life (Approx) 7 Yrs 3 Mon\r\n* Impedance 500", " 7 Yrs 3 Mon"},
       {"* Life (Approx) 12 Yrs 11 Mon\r\n", " 12 Yrs 11 Mon"},   // 14 characters
-      {"* Life (Approx) 123 Yrs 11 Mon\r\n", "--"},            // 15 characters
-      {"* Life (Approx) --- yrs\r\n* Impedance: 500 ohm", "--"},
-      {"* Life (Approx) --- yrs", "--"},                        // no "n" at all
+      {"* Life (Approx) 123 Yrs 11 Mon\r\n", "----"},            // 15 characters
+      {"* Life (Approx) --- yrs\r\n* Impedance: 500 ohm", "----"},
+      {"* Life (Approx) --- yrs", "----"},                        // no "n" at all
       // The lines below the first one are never read, whatever letters they hold.
-      {"* Life (Approx) --- yrs\r\r* Impedance(Ohms) = ---\r\r* Threshold = ---", "--"},
-      {"* Life (Approx) -- \r\n* Pacing Threshold Value is  1v", "--"},
+      {"* Life (Approx) --- yrs\r\r* Impedance(Ohms) = ---\r\r* Threshold = ---", "----"},
+      {"* Life (Approx) -- \r\n* Pacing Threshold Value is  1v", "----"},
       {"* Life (Approx) 9 Yrs 1 Mon\r\r* Impedance(Ohms) = 500", " 9 Yrs 1 Mon"},
   };
   for (const Case& c : cases) EXPECT_EQ(life_from_pacer_info(c.caption), c.life) << c.caption;

@@ -363,16 +363,16 @@ TEST_F(ReportPdfOld, DualChamberValuesInTheirChambersColumns) {
   }
 }
 
-// The interval text under a mark carries "ms" only when it is a number: a blank or dashed text
-// (no interval) and the "STAR" of a test's first event stand alone.
-TEST_F(ReportPdfOld, NoUnitAfterAnIntervalThatIsNoNumber) {
+// The interval text under a mark is the record's four characters followed by "ms", whatever they
+// hold: a number, blanks, dashes or the "STAR" of a test's first event.
+TEST_F(ReportPdfOld, IntervalTextAlwaysEndsInMs) {
   QFont font(QStringLiteral("Liberation Sans"));
   font.setPixelSize(10);
   const QFontMetrics metrics(font);
   const struct {
     const char* text;
     bool unit;
-  } cases[] = {{" 800", true}, {"    ", false}, {"----", false}, {"STAR", false}};
+  } cases[] = {{" 800", true}, {"    ", true}, {"----", true}, {"STAR", true}};
   for (const auto& c : cases) {
     StripCanvas canvas;
     canvas.x0 = 22;

@@ -525,3 +525,65 @@ TEST_F(ThresholdTest, TheLinkLostExitTriesTheEndOnceThenTellsTheUser) {
 }
 
 }  // namespace
+
+// The clinician's edits not yet programmed stay pending through a test: the window opens on
+// them, and whether it closes before any step or after the end's exchange, the working set is
+// the edited one again (the test's own changes, the test mode included, are gone).
+TEST_F(ThresholdTest, EditsPendingBeforeTheTestAreStillPendingAfterIt) {
+  struct Case {
+    int family;
+    bool stepped;
+    std::uint8_t step_code;
+  } cases[] = {{2, true, 27}, {2, false, 27}, {12, true, 27}, {25, true, 27}, {28, true, 27},
+               {28, false, 27}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.family);
+    SCOPED_TRACE(c.stepped);
+    implant(c.family);
+    st.par.rate_idx += 2;
+    st.par.refr_a_idx = st.par.refr_a_idx == 0 ? 1 : 0;
+    st.params_changed = 1;
+    const ParamSet edited = st.par;
+    port.writes.clear();
+    box.asked.clear();
+    ThresholdRun& r = reopen();
+    EXPECT_EQ(st.par.rate_idx, edited.rate_idx);  // the row shows the edited rate
+    EXPECT_EQ(st.par.refr_a_idx, edited.refr_a_idx);
+    if (c.stepped) {
+      port.replies = {accepted(c.step_code)};
+      ASSERT_EQ(r.on_start_step_clicked(), StepEnd::Accepted);
+      port.replies = {accepted(6)};
+      r.on_end_test_clicked();
+      EXPECT_EQ(codes().back(), 6);
+    } else {
+      host.close_window();
+      EXPECT_TRUE(port.writes.empty());
+    }
+    EXPECT_EQ(st.par, edited);
+    EXPECT_TRUE(box.asked.empty());
+  }
+}
+
+// The dual-chamber group's end refused, and the user gives up: text 207 says the initial values
+// were not programmed back.
+TEST_F(ThresholdTest, ARefusedEndGivenUpOnTheDualChamberGroupShowsText207) {
+  for (int family : {5, 6, 7, 8, 10}) {
+    SCOPED_TRACE(family);
+    implant(family);
+    box.asked.clear();
+    ThresholdRun& r = reopen();
+    r.option_clicked(ThrOption::PulseWidth);
+    port.replies = {accepted(4)};
+    ASSERT_EQ(r.on_start_step_clicked(), StepEnd::Accepted);
+    port.replies = {refused(4)};
+    box.answers = {2, 1};  // Threshold Error: Cancel; then OK
+    r.on_end_test_clicked();
+    ASSERT_EQ(box.asked.size(), 2u);
+    EXPECT_EQ(box.asked[0].text, txt(st, 206));
+    EXPECT_EQ(box.asked[1].text, "Initial values Programming Error, Please check parameters");
+    EXPECT_EQ(box.asked[1].icon, "crit");
+    EXPECT_EQ(box.asked[1].button2, "");
+    EXPECT_TRUE(st.thr_end_outstanding);  // a later End still owes the implant its values
+    st.thr_end_outstanding = false;
+  }
+}

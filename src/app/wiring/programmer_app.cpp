@@ -801,7 +801,7 @@ ReportContext ProgrammerApp::report_context() {
   c.live.thr_sens_v_text = st_.thr_sens_v_text;
   c.pacer_info = window_->view().panel[Ctl::implant_info_label].caption;
   // Once a life was estimated, the report's is that of the values the implant holds.
-  if (family && life_from_pacer_info(c.pacer_info) != QLatin1String("--"))
+  if (family && life_from_pacer_info(c.pacer_info) != kLifeUnknown)
     c.life = life_from_pacer_info(QStringLiteral("* Life (Approx) ") + held->life);
   c.rate_response_frame_visible = pm[Ctl::rate_response_show_frame].visible;
   c.antitachy_ticked = pm[Ctl::antitachy_box].value != 0;

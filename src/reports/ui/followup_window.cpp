@@ -1,6 +1,7 @@
 #include "reports/ui/followup_window.h"
 
 #include <QCalendarWidget>
+#include <QDir>
 #include <QFontMetrics>
 #include <QDateTime>
 #include <QFileInfo>
@@ -30,8 +31,6 @@ namespace {
 int px(int twips) { return twips / 15; }
 const QString kTitle = QStringLiteral("Medvolta  Pacemaker Patient Follow Up");
 const QString kDash3 = QStringLiteral("---");
-// A value the sheet does not have.
-const QString kNone = QStringLiteral("--");
 }  // namespace
 
 FollowupWindow::FollowupWindow(ProgramState& st, ImplantFile& file, ReportWindow& report,
@@ -213,33 +212,42 @@ void FollowupWindow::LoadFileName(const QString& ending) {
 }
 
 void FollowupWindow::show_value(const char* label, const QString& text) {
-  labels_[QString::fromLatin1(label)]->setText(text.trimmed().isEmpty() ? kNone : text);
+  labels_[QString::fromLatin1(label)]->setText(text);
+}
+
+QString no_patient_data_text(const QString& path) {
+  return QStringLiteral(
+             "No patient data file %1: the follow-up sheet shows no patient, implant or lead "
+             "values. Save the patient data in the report window, then open the sheet again.")
+      .arg(QDir::toNativeSeparators(path));
 }
 
 void FollowupWindow::load_followup() {
-  // The patient and the implant are the report window's: the record it loaded and whatever was
-  // typed there since, saved or not.
-  const auto r = [this](const char* box) { return report_.text_of(QString::fromLatin1(box)); };
-  const auto one_line = [](QString t) { return t.replace(QStringLiteral("\r\n"), QStringLiteral(" ")); };
-  const auto filled = [](const QString& t) { return !t.trimmed().isEmpty(); };
-  const QString hospital = one_line(r("hospital_box")), unit = one_line(r("unit_box"));
-  // The sheet's heading: the hospital and its unit, as far as they are known.
-  labels_[QStringLiteral("hospital_value")]->setText(
-      filled(hospital) && filled(unit) ? hospital + " - " + unit : filled(hospital) ? hospital : unit);
-  const auto stop = [&](const QString& t) { return filled(t) ? t + "." : QString(); };
-  show_value("patient_name_value", stop(r("patient_name_line")));
-  show_value("address_value", stop(r("address_box")));
-  show_value("doctor_name_value", stop(r("doctor_name_line")));
-  const QString ra_lead = r("ra_lead_serial").trimmed(), rv_lead = r("rv_lead_serial").trimmed();
-  show_value("lead_model_value", filled(ra_lead) || filled(rv_lead)
-                          ? (filled(ra_lead) ? ra_lead : kNone) + " / " +
-                                (filled(rv_lead) ? rv_lead : kNone)
-                          : QString());
-  show_value("implant_date_value", stop(r("implant_date_box")));
-  show_value("birth_date_value", QString());
+  // The patient and the implant come from the implant's saved patient data record.
+  // The implant in hand's own record, under its default name.
+  LoadFileName(QStringLiteral(".imd"));
+  const QString imd = followup_file_name_;
+  if (!QFileInfo(imd).isFile()) {
+    // Nothing else is read or filled: the sheet keeps its design texts, and the clinician is
+    // told why rather than shown a sheet of empty values.
+    no_patient_data_ = true;
+    message_box().ask(
+        MessageRequest{no_patient_data_text(imd).toStdString(), "OK", "", "info", "Follow-Up"});
+    return;
+  }
+  // A damaged patient record is told by the report window, which read it too.
+  if (const std::optional<PatientRecord> rec = read_patient_record_file(imd)) {
+    const auto f = [&](PatientRecord::Field field) { return (*rec)[field]; };
+    labels_[QStringLiteral("hospital_value")]->setText(f(PatientRecord::Hospital) + " - " +
+                                                       f(PatientRecord::Unit));
+    show_value("patient_name_value", f(PatientRecord::PatientName) + ".");
+    show_value("address_value", f(PatientRecord::Address) + ".");
+    show_value("doctor_name_value", f(PatientRecord::DoctorName) + ".");
+    show_value("lead_model_value", f(PatientRecord::RaLeadSerial) + " / " + f(PatientRecord::RvLeadSerial));
+    show_value("implant_date_value", f(PatientRecord::ImplantDate) + ".");
+    patient_data_read_ = true;
+  }
   bool has = false;
-  // A damaged patient record is told by the report window, which read it; the follow-up record
-  // is this window's own.
   QString followup_damage;
   const FollowupRecord f = load_followup_record(st_, file_, &has, &followup_damage);
   if (!followup_damage.isEmpty())
@@ -261,8 +269,11 @@ void FollowupWindow::load_followup() {
 
 void FollowupWindow::show_implant_values() {
   // What the implant holds, as the report window shows it now: after the same implant was read
-  // or programmed again while the sheet is open, never the values of before.
-  show_value("pacer_model_value", main_.model.trimmed() + " #" + main_.serial_text.trimmed());
+  // or programmed again while the sheet is open, never the values of before. Without a patient
+  // data file the sheet shows none of it.
+  if (no_patient_data_) return;
+  if (patient_data_read_)
+    show_value("pacer_model_value", main_.model.trimmed() + " #" + main_.serial_text.trimmed());
   FollowupSheet grid;
   fill_followup_grid(grid, st_.model_code, [this](const QString& name) {
     return report_.text_of(name);

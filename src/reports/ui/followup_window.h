@@ -20,6 +20,9 @@ class QPlainTextEdit;
 class QToolBar;
 class ReportWindow;
 
+// What the clinician is told when the implant has no patient data file (at `path`).
+QString no_patient_data_text(const QString& path);
+
 class FollowupWindow : public QDialog {
   Q_OBJECT
  public:
@@ -50,7 +53,6 @@ class FollowupWindow : public QDialog {
  private:
   void build();
   void load_followup();
-  // A value label's text, "--" for a value the sheet does not have.
   void show_value(const char* label, const QString& text);
   void LoadFileName(const QString& ending);
   QLabel* value(const char* name, int left, int top, int width, int height);
@@ -64,6 +66,8 @@ class FollowupWindow : public QDialog {
   QString birth_date_;  // the picked or stored birth date; empty while none is known
   FollowupRecord stored_;  // the contact texts as last loaded from or saved to the record
   bool visit_counted_ = false;  // this opening's visit is in the record's count
+  bool no_patient_data_ = false;    // no patient data file: the sheet keeps its design texts
+  bool patient_data_read_ = false;  // the patient data record filled the sheet
   ImplantFile& file_;
   ReportWindow& report_;
   MainWindowTexts main_;
