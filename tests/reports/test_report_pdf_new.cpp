@@ -48,6 +48,9 @@ class ReportPdfNew : public ReportTreeTest {
     w.model_line = "ABC";
     w.serial_number_text = "1234";
     w.patient[PatientRecord::PatientName] = "Plus Patient";
+    w.patient[PatientRecord::Address] = "12 Long Street\r\nFlat 3\r\nSpringfield";
+    w.patient[PatientRecord::Hospital] = "Saint Bartholomew General Hospital of the County";
+    w.remark = "Paced well, no events. Next visit in 6 months Leads stable.";
     PreviewInputs in;
     in.model_code = family;
     in.mode_button = mode;
@@ -178,6 +181,20 @@ TEST_F(ReportPdfNew, FirstPageCopiesTheWindowThenTheCounts) {
       EXPECT_TRUE(page1.contains(v)) << v;
     // The patient's name and the leads as typed and measured; a box with nothing says so.
     EXPECT_TRUE(page1.contains("Plus Patient"));
+    // A box of several lines keeps its lines, a long text is wrapped within its box, and the
+    // remark runs in lines of 23 characters: every text whole.
+    for (const char* line : {"12 Long Street", "Flat 3", "Springfield"})
+      EXPECT_TRUE(l.caption_end(0, line)) << line;
+    EXPECT_TRUE(page1.simplified().contains("Saint Bartholomew General Hospital of the County"));
+    for (const char* line : {"Paced well, no events.", "Next visit in 6 months", "Leads stable."})
+      EXPECT_TRUE(l.caption_end(0, line)) << line;
+    const PdfWord* paced = l.find("Paced");
+    const PdfWord* next = l.find("Next");
+    const PdfWord* leads = l.find("Leads");
+    ASSERT_TRUE(paced && next && leads);
+    EXPECT_NEAR(paced->x0, next->x0, 0.5);
+    EXPECT_LT(paced->y1, next->y1);
+    EXPECT_LT(next->y1, leads->y1);
     EXPECT_TRUE(page1.contains("540"));
     EXPECT_TRUE(page1.contains("--"));
     // The left ventricle's column on the CRT family only; the company cell is not copied.
