@@ -1,5 +1,5 @@
 #pragma once
-// The first page of every patient report, older and plus families alike: logo, model line,
+// The first page of the older families' patient report: logo, model line,
 // implant kind, patient data, the leads table (with the left ventricle on the CRT family) and the
 // pacemaker data table, in which every value the report window's preview shows is printed in
 // its own chamber's column, and the remark. All of it is laid out in points and kept inside the

@@ -19,6 +19,7 @@ struct ReportWindowData {
   bool op_implant = false;
   bool op_replacement = false;
   QString model_line;          // model_heading(28)
+  QString summary_caption;     // patient_summary_label, with the date and time of opening
   QString serial_number_text;             // hidden serial box (plus families)
   QString battery;             // value_cell(26) is in the preview; kept here for the window
   QString life;                // life_value_label

@@ -1,8 +1,9 @@
 #pragma once
-// The patient report of the plus families as a PDF: the same first page as the older families'
-// report (patient data, leads with the left ventricle on the CRT family, every programmed
-// value in its chamber's column), then the stored statistics: the counts with their rate charts
-// on a page of their own, the statistics page, and the strip pages.
+// The patient report of the plus families as a PDF: page 1 opens with the summary framed across
+// the page and the model line, copies the report window as it shows the implant (patient data,
+// leads with the left ventricle on the CRT family, the parameter preview, the remark and what
+// the window says of the values shown), then the counts of the stored statistics with their
+// rate charts; page 2 is the statistics page; the strip pages follow. No page frame.
 
 #include <QDateTime>
 #include <QString>

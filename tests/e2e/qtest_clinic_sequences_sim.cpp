@@ -197,6 +197,7 @@ class Clinic {
   struct Report {
     int rate = -1;
     QString notice, pdf;
+    int pdf_rate = -1;  // the rate printed beside its caption on the first page
     bool ok = false;
   };
   Report report(ScriptedSaveDialog& dialog, const QString& pdf) {
@@ -209,7 +210,12 @@ class Clinic {
     if (notice && notice->isVisible()) out.notice = notice->text();
     dialog.answers = {pdf};
     out.ok = r->on_save_pdf_clicked();
-    out.pdf = pdf_layout(pdf).page_text(0).simplified();
+    const PdfLayout l = pdf_layout(pdf);
+    out.pdf = l.page_text(0).simplified();
+    // The older families' table captions its cells with a colon; the window copy as the window.
+    QStringList rate = l.beside(0, QStringLiteral("Rate:"));
+    if (rate.isEmpty()) rate = l.beside(0, QStringLiteral("Rate"));
+    out.pdf_rate = number_in(rate.value(0));
     r->close();
     return out;
   }
@@ -338,9 +344,7 @@ class ClinicSequences : public QObject {
     QVERIFY(r.ok);
     QCOMPARE(r.rate, implant_rate(second, family));
     QCOMPARE(r.notice, QString());
-    const qsizetype at = r.pdf.indexOf(QStringLiteral("Rate:"));
-    QVERIFY2(at >= 0, qPrintable(r.pdf));
-    QCOMPARE(number_in(r.pdf.mid(at)), implant_rate(second, family));
+    QCOMPARE(r.pdf_rate, implant_rate(second, family));
     QVERIFY(!r.pdf.contains(kTypedName));
     QVERIFY(!r.pdf.contains(QStringLiteral("not confirmed")));
   }
@@ -437,9 +441,7 @@ class ClinicSequences : public QObject {
     const QString said = h == Held::unknown_outcome ? implant_values_notice(true, false)
                                                     : implant_values_notice(false, true);
     QCOMPARE(r.notice, said);
-    const qsizetype at = r.pdf.indexOf(QStringLiteral("Rate:"));
-    QVERIFY2(at >= 0, qPrintable(r.pdf));
-    QCOMPARE(number_in(r.pdf.mid(at)), read_rate);
+    QCOMPARE(r.pdf_rate, read_rate);
     if (!said.isEmpty()) QVERIFY2(r.pdf.contains(said.simplified()), qPrintable(r.pdf));
     // Nothing went out for the report.
     QCOMPARE(sim_image(a.sim()), c.held_image);

@@ -18,6 +18,7 @@
 #include "../reports/pdf_layout.h"
 #include "app_on_sim.h"
 #include "record_readers.h"
+#include "common/families.h"
 #include "logs/implant_file.h"
 #include "reports/report_window_logic.h"
 #include "reports/ui/followup_window.h"
@@ -166,9 +167,9 @@ class ReportImplantValues : public QObject {
     QVERIFY(r->on_save_pdf_clicked());
     const PdfLayout l = pdf_layout(pdf);
     const QString page1 = l.page_text(0);
-    const qsizetype at = page1.indexOf(QStringLiteral("Rate:"));
-    QVERIFY(at >= 0);
-    QCOMPARE(number_in(page1.mid(at)), held);
+    // The older families' table captions its cells with a colon; the plus families' window copy
+    // as the window does.
+    QCOMPARE(number_in(l.beside(0, is_plus_family(family) ? "Rate" : "Rate:").value(0)), held);
     QVERIFY2(page1.simplified().contains(said.simplified()), qPrintable(page1));
     QVERIFY(page1.contains(life_read.trimmed()));
 
@@ -327,7 +328,8 @@ class ReportImplantValues : public QObject {
     const QString pdf = bench_.out.path() + "/features" + tag + ".pdf";
     bench_.dialog.answers = {pdf};
     QVERIFY(r->on_save_pdf_clicked());
-    const QString text = pdf_layout(pdf).page_text(0);
+    const PdfLayout l = pdf_layout(pdf);
+    const QString text = l.page_text(0);
     if (rate_drop) {
       // The detection counts as the implant holds them, in the window and on the page.
       const int first = (e2e::element(image, 40) & 31) + 1;
@@ -336,12 +338,11 @@ class ReportImplantValues : public QObject {
       QCOMPARE(r->text_of("lblRD2nd"), QStringLiteral("RD 2nd"));
       QCOMPARE(number_in(r->text_of("lblRD1stVal")), first);
       QCOMPARE(number_in(r->text_of("lblRD2ndVal")), second);
-      for (const QString& want : {QStringLiteral("RD 1st: %1 Beats").arg(first),
-                                  QStringLiteral("RD 2nd: %1 Beats").arg(second)})
-        QVERIFY2(text.contains(want), qPrintable(want + " in " + text));
+      QCOMPARE(l.beside(0, "RD 1st").value(0), QStringLiteral("%1 Beats").arg(first));
+      QCOMPARE(l.beside(0, "RD 2nd").value(0), QStringLiteral("%1 Beats").arg(second));
     }
-    for (const char* want : {"AF:", "NCAP:", "Leadmon:"})
-      QVERIFY2(text.contains(want), want);
+    for (const char* want : {"AF", "NCAP", "Leadmon"})
+      QVERIFY2(l.caption_end(0, want), want);
     r->close();
   }
 
@@ -493,16 +494,37 @@ class ReportImplantValues : public QObject {
     const QString pdf = bench_.out.path() + QStringLiteral("/held%1.pdf").arg(family);
     bench_.dialog.answers = {pdf};
     QVERIFY(r->on_save_pdf_clicked());
-    const QString text = pdf_layout(pdf).page_text(0);
+    const PdfLayout l = pdf_layout(pdf);
+    const QString text = l.page_text(0);
     QVERIFY2(text.simplified().contains(change), qPrintable(text));
+    QCOMPARE(l.outside(), QStringList());
     if (plus) {
-      // The rate drop's rows, with the detection counts the implant holds.
+      // Page 1 as the window shows the implant: the summary across the page's head, then the
+      // window's own texts, none over another, each value beside its caption as the implant
+      // holds it; the counts below say they were never read.
+      QVERIFY(text.startsWith(QStringLiteral("Patient Information Summary ")));
+      QCOMPARE(l.overlapping(), QStringList());
+      QCOMPARE(number_in(l.beside(0, "Rate").value(0)), implant_rate(s.sim(), family));
+      QVERIFY(l.caption_end(0, "PACEMAKER DATA"));
+      QVERIFY(l.caption_end(0, "LEADS DATA"));
+      QCOMPARE(l.caption_end(0, "LV") != nullptr, family == 21);
+      QVERIFY(l.caption_end(0, "RD Rate"));
       const int first = (e2e::element(image, 40) & 31) + 1;
       const int second = (e2e::element(image, 40) >> 5) + 1;
-      for (const QString& want : {QStringLiteral("RD Rate"),
-                                  QStringLiteral("RD 1st: %1 Beats").arg(first),
-                                  QStringLiteral("RD 2nd: %1 Beats").arg(second)})
-        QVERIFY2(text.contains(want), qPrintable(want + " in " + text));
+      QCOMPARE(l.beside(0, "RD 1st").value(0), QStringLiteral("%1 Beats").arg(first));
+      QCOMPARE(l.beside(0, "RD 2nd").value(0), QStringLiteral("%1 Beats").arg(second));
+      for (const QString& name : rows) {
+        const QString caption = r->text_of(name);
+        QVERIFY2(l.caption_end(0, caption), qPrintable(name + " " + caption));
+        const QString value = r->text_of(name + "Val").trimmed();
+        if (!value.isEmpty())
+          QCOMPARE(l.beside(0, caption).value(0), value.simplified());
+      }
+      const PdfWord* counts = l.find(QStringLiteral("STATISTICS"));
+      QVERIFY(counts && counts->page == 0);
+      QVERIFY(l.page_text(0).contains(QStringLiteral("Statistics not read")));
+      if (qEnvironmentVariableIsSet("PM_REPORT_OUT"))
+        QFile::copy(pdf, qEnvironmentVariable("PM_REPORT_OUT") + QStringLiteral("/held%1.pdf").arg(family));
     }
     r->close();
 
@@ -557,10 +579,7 @@ class ReportImplantValues : public QObject {
     const QString pdf = bench_.out.path() + QStringLiteral("/vv%1.pdf").arg(wand);
     bench_.dialog.answers = {pdf};
     QVERIFY(r->on_save_pdf_clicked());
-    const QString text = pdf_layout(pdf).page_text(0);
-    const qsizetype at = text.indexOf(QStringLiteral("VVD"));
-    QVERIFY2(at >= 0, qPrintable(text));
-    QCOMPARE(number_in(text.mid(at)), vv);
+    QCOMPARE(number_in(pdf_layout(pdf).beside(0, "VVD").value(0)), vv);
     r->close();
   }
 

@@ -13,6 +13,7 @@
 #include "../reports/pdf_layout.h"
 #include "../sim/sim_fixture.h"
 #include "app/wiring/programmer_app.h"
+#include "common/families.h"
 #include "common/message_box.h"
 #include "logs/log_paths.h"
 #include "mainwin/flat_button.h"
@@ -146,49 +147,71 @@ class ReportSim : public QObject {
       QVERIFY(fonts.contains("Helvetica"));
       const PdfLayout l = pdf_layout(pdf);
       QCOMPARE(l.outside(), QStringList());
-      QVERIFY(l.images.size() >= 1);  // the logo
-      QVERIFY(QString::fromUtf8(pdf_tool("pdfimages", {"-list", pdf})).contains("jpeg"));
+      const bool plus = is_plus_family(family);
       const QString page1 = l.page_text(0);
-      for (const char* caption : {"Patient Name:", "Doctor Name:", "Address:", "LEADS DATA",
-                                  "Impedance:", "Serial Number:", "PACEMAKER DATA", "Battery:",
-                                  "Rate:", "Mode:", "Amplitude:", "Sensitivity:", "Refractory:",
-                                  "Ada Lovelace"})
-        QVERIFY2(page1.contains(caption), caption);
       QVERIFY(page1.contains(cap(Ctl::rate_bpm_button)));
       QVERIFY(page1.contains(cap(Ctl::mode_button)));
       QVERIFY(l.text().contains("STATISTICS COUNTS"));
-
-      struct Row { const char* label; Ctl a, v; };
-      const Row rows[] = {{"Amplitude:", Ctl::amplitude_button, Ctl::ventricular_amplitude_button},
-                          {"Pulse Width:", Ctl::pulse_width_button, Ctl::ventricular_pulse_width_button},
-                          {"Sensitivity:", Ctl::sensitivity_button, Ctl::ventricular_sensitivity_button},
-                          {"Refractory:", Ctl::refractory_button, Ctl::ventricular_refractory_button}};
-      QStringList seen;
-      for (const Row& r : rows) {
-        const Columns c = row_values(l, QString::fromLatin1(r.label));
-        if (two) {
-          QCOMPARE(c.ra, cap(r.a));
-          QCOMPARE(c.rv, cap(r.v));
-        } else {
-          // One chamber: the plus families keep a ventricular mode's values on the
-          // ventricle's buttons, the older ones on the first buttons whatever the chamber.
-          const bool v_buttons = family == 16 && !cap(Ctl::mode_button).startsWith('A');
-          QCOMPARE(c.whole, cap(v_buttons ? r.v : r.a));
+      struct Row { const char* label; const char* cell; Ctl a, v; };
+      const Row rows[] = {
+          {"Amplitude:", "caption_cell(3)", Ctl::amplitude_button, Ctl::ventricular_amplitude_button},
+          {"Pulse Width:", "caption_cell(4)", Ctl::pulse_width_button, Ctl::ventricular_pulse_width_button},
+          {"Sensitivity:", "caption_cell(5)", Ctl::sensitivity_button, Ctl::ventricular_sensitivity_button},
+          {"Refractory:", "caption_cell(6)", Ctl::refractory_button, Ctl::ventricular_refractory_button}};
+      if (plus) {
+        // Page 1 copies the report window: its own captions, each value beside its caption in
+        // its chamber's column, no two texts over each other, and no logo.
+        QCOMPARE(l.overlapping(), QStringList());
+        QVERIFY(l.images.empty());
+        for (const char* caption : {"LEADS DATA", "PACEMAKER DATA", "Ada Lovelace"})
+          QVERIFY2(page1.contains(caption), caption);
+        for (const Row& r : rows) {
+          const QStringList after = l.beside(0, report->text_of(r.cell));
+          QVERIFY2(!after.isEmpty(), r.cell);
+          if (two) {
+            QCOMPARE(after.value(0), cap(r.a));
+            QCOMPARE(after.value(1), cap(r.v));
+          } else {
+            const bool v_buttons = !cap(Ctl::mode_button).startsWith('A');
+            QCOMPARE(after.value(0), cap(v_buttons ? r.v : r.a));
+          }
         }
-        seen << c.ra << c.rv;
-      }
-      if (two) {
-        QVERIFY(page1.contains(cap(Ctl::upper_rate_button)));   // upper rate
-        QVERIFY(page1.contains(cap(Ctl::paced_av_delay_button)));   // paced AV delay
+        if (two) {
+          QVERIFY(page1.contains(cap(Ctl::upper_rate_button)));
+          QVERIFY(page1.contains(cap(Ctl::paced_av_delay_button)));
+        }
+      } else {
+        QVERIFY(l.images.size() >= 1);  // the logo
+        QVERIFY(QString::fromUtf8(pdf_tool("pdfimages", {"-list", pdf})).contains("jpeg"));
+        for (const char* caption : {"Patient Name:", "Doctor Name:", "Address:", "LEADS DATA",
+                                    "Impedance:", "Serial Number:", "PACEMAKER DATA", "Battery:",
+                                    "Rate:", "Mode:", "Amplitude:", "Sensitivity:", "Refractory:",
+                                    "Ada Lovelace"})
+          QVERIFY2(page1.contains(caption), caption);
+        for (const Row& r : rows) {
+          const Columns c = row_values(l, QString::fromLatin1(r.label));
+          if (two) {
+            QCOMPARE(c.ra, cap(r.a));
+            QCOMPARE(c.rv, cap(r.v));
+          } else {
+            // One chamber: the older families keep the values on the first buttons whatever
+            // the chamber.
+            QCOMPARE(c.whole, cap(r.a));
+          }
+        }
+        if (two) {
+          QVERIFY(page1.contains(cap(Ctl::upper_rate_button)));   // upper rate
+          QVERIFY(page1.contains(cap(Ctl::paced_av_delay_button)));   // paced AV delay
+        }
+        if (!two) {
+          // The chamber heading names the paced chamber.
+          const QString mode = cap(Ctl::mode_button);
+          QVERIFY(page1.contains(mode.startsWith('A') ? " RA " : " RV "));
+        }
       }
       if (family == 28) {
         // The implant's ventricular sensitivity in the ventricle's column.
-        QCOMPARE(row_values(l, "Sensitivity:").rv, QString("1.5 mV"));
-      }
-      if (!two) {
-        // The chamber heading names the paced chamber.
-        const QString mode = cap(Ctl::mode_button);
-        QVERIFY(page1.contains(mode.startsWith('A') ? " RA " : " RV "));
+        QCOMPARE(l.beside(0, report->text_of("caption_cell(5)")).value(1), QString("1.5 mV"));
       }
 
       // The follow-up sheet of this visit, through its window.

@@ -8,6 +8,8 @@
 #include <QRegularExpression>
 #include <QString>
 #include <QStringList>
+#include <algorithm>
+#include <cmath>
 #include <vector>
 
 struct PdfWord {
@@ -58,6 +60,72 @@ struct PdfLayout {
           w.y1 <= y1 + 0.5)
         out << w.text;
     return out.join(QLatin1Char(' '));
+  }
+  // Pairs of words of one page whose boxes overlap, as readable lines; empty when none do.
+  QStringList overlapping() const {
+    QStringList bad;
+    for (std::size_t i = 0; i < words.size(); ++i)
+      for (std::size_t k = i + 1; k < words.size(); ++k) {
+        const PdfWord& a = words[i];
+        const PdfWord& b = words[k];
+        if (a.page != b.page) continue;
+        const double w = std::min(a.x1, b.x1) - std::max(a.x0, b.x0);
+        const double h = std::min(a.y1, b.y1) - std::max(a.y0, b.y0);
+        if (w > 0.2 && h > 0.2)
+          bad << QStringLiteral("'%1' and '%2' on page %3").arg(a.text, b.text).arg(a.page + 1);
+      }
+    return bad;
+  }
+  // The word right after w on its line (a blank's width away at most), or nullptr.
+  const PdfWord* next_on_line(const PdfWord& w) const {
+    for (const PdfWord& n : words)
+      if (n.page == w.page && &n != &w && n.x0 > w.x1 - 0.1 && n.x0 - w.x1 < 4 &&
+          std::abs(n.y1 - w.y1) < 0.5)
+        return &n;
+    return nullptr;
+  }
+  bool word_before(const PdfWord& w) const {
+    for (const PdfWord& n : words)
+      if (n.page == w.page && &n != &w && w.x0 > n.x1 - 0.1 && w.x0 - n.x1 < 4 &&
+          std::abs(n.y1 - w.y1) < 0.5)
+        return true;
+    return false;
+  }
+  // The caption's words side by side on a page, standing alone (no word joins it on its line):
+  // the last of them, or nullptr.
+  const PdfWord* caption_end(int page, const QString& caption) const {
+    const QStringList want = caption.simplified().split(QLatin1Char(' '));
+    for (const PdfWord& first : words) {
+      if (first.page != page || first.text != want[0] || word_before(first)) continue;
+      const PdfWord* last = &first;
+      bool whole = true;
+      for (qsizetype i = 1; i < want.size() && whole; ++i) {
+        const PdfWord* next = next_on_line(*last);
+        whole = next && next->text == want[i];
+        if (whole) last = next;
+      }
+      if (whole && !next_on_line(*last)) return last;
+    }
+    return nullptr;
+  }
+  // What stands right of a caption on its row, as groups of words: a gap wider than `gap`
+  // points starts the next group (the next cell of the row). Empty when the caption is not there.
+  QStringList beside(int page, const QString& caption, double gap = 4) const {
+    const PdfWord* end = caption_end(page, caption);
+    if (!end) return {};
+    std::vector<const PdfWord*> row;
+    const double mid = (end->y0 + end->y1) / 2;
+    for (const PdfWord& w : words)
+      if (w.page == page && w.x0 > end->x1 && w.y0 < mid && w.y1 > mid) row.push_back(&w);
+    std::sort(row.begin(), row.end(), [](auto* a, auto* b) { return a->x0 < b->x0; });
+    QStringList groups;
+    double right = -1;
+    for (const PdfWord* w : row) {
+      if (right < 0 || w->x0 - right > gap) groups << w->text;
+      else groups.last() += QLatin1Char(' ') + w->text;
+      right = w->x1;
+    }
+    return groups;
   }
   // The first word equal to text (on any page), or nullptr.
   const PdfWord* find(const QString& text) const {

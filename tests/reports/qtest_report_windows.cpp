@@ -26,6 +26,7 @@
 #include "reports/report_window_logic.h"
 #include "reports/ui/followup_window.h"
 #include "reports/ui/report_services.h"
+#include "reports/report_window_copy.h"
 #include "reports/ui/report_window.h"
 #include "pdf_layout.h"
 
@@ -569,15 +570,74 @@ class ReportWindows : public QObject {
     QVERIFY(txt.contains(QRegularExpression("Model X, +#70")));
     QVERIFY(txt.contains("STATISTICS COUNTS"));
     QVERIFY(!txt.contains("Korvani"));  // the company cell is never printed
-    // The captions are printed, and everything lies on the page.
-    for (const char* caption : {"Patient Name:", "LEADS DATA", "PACEMAKER DATA", "Left Ventricle (LV)",
-                                "Pace Polarity:", "Bipolar", "60 bpm"})
+    // The window's captions are printed, the left ventricle's column with them, and everything
+    // lies on the page, no text over another.
+    for (const char* caption : {"LEADS DATA", "PACEMAKER DATA", "LV", "Pace Polarity", "Bipolar",
+                                "60 bpm"})
       QVERIFY2(txt.contains(caption), caption);
-    QCOMPARE(pdf_layout(path).outside(), QStringList());
+    const PdfLayout layout = pdf_layout(path);
+    QCOMPARE(layout.outside(), QStringList());
+    QCOMPARE(layout.overlapping(), QStringList());
+    QCOMPARE(layout.beside(0, w.text_of("caption_cell(17)")).value(0), w.text_of("value_cell(19)"));
     QVERIFY(box.asked.empty());
     const auto rec = read_patient_record_file(log_root() + "/BiVent/W9.imd");
     QVERIFY(rec);
     QCOMPARE((*rec)[PatientRecord::PatientName], QString("Plus Patient"));
+  }
+
+  // What the plus report copies of the window is what the window shows: every label and text
+  // box at its place, shown or hidden as in the window, with the window's own text; every text
+  // the window shows in a label or box is among them.
+  void plusReportCopiesWhatTheWindowShows_data() {
+    QTest::addColumn<int>("family");
+    QTest::newRow("CRT 21") << 21;
+    QTest::newRow("dual 28") << 28;
+  }
+  void plusReportCopiesWhatTheWindowShows() {
+    QFETCH(int, family);
+    st.model_code = family;
+    st.serial_no = 9;
+    st.par.mode_idx = 8;  // DDD
+    caps = {{"mode_button", "DDD"}, {"rate_bpm_button", "60 bpm"}, {"polarity_button(2)", "Bipolar"}};
+    ReportWindow w(context());
+    w.findChild<QLineEdit*>("patient_name_line")->setText("Plus Patient");
+    w.findChild<QPlainTextEdit*>("address_box")->setPlainText("Line one\nLine two");
+    const auto controls = report_window_controls(w.window_data(), family, st);
+    auto* page = w.findChild<QWidget*>("page");
+    QVERIFY(page);
+    QStringList listed;
+    for (const WindowControl& c : controls) {
+      listed << c.name;
+      if (c.name == "pacerno") continue;  // the hidden serial box: its text is read, not shown
+      QWidget* widget = w.findChild<QWidget*>(c.name);
+      QVERIFY2(widget, qPrintable(c.name));
+      QCOMPARE(widget->isVisibleTo(&w), c.visible);
+      // Places on the design page below the toolbar, counted from the client area's top.
+      const QPoint at =
+          widget->mapTo(page, QPoint(0, 0)) + QPoint(0, kReportToolbarHeight / 15);
+      QVERIFY2(at == QPoint(c.left / 15, c.top / 15),
+               qPrintable(QStringLiteral("%1 at %2,%3").arg(c.name).arg(at.x()).arg(at.y())));
+      if (c.width > 0) QVERIFY2(widget->width() == c.width / 15, qPrintable(c.name));
+      if (auto* l = qobject_cast<QLabel*>(widget)) {
+        QVERIFY2(c.is_label, qPrintable(c.name));
+        QCOMPARE(c.text, l->text());
+      } else if (auto* e = qobject_cast<QLineEdit*>(widget)) {
+        QVERIFY2(!c.is_label, qPrintable(c.name));
+        QCOMPARE(c.text, e->text());
+      } else if (auto* b = qobject_cast<QPlainTextEdit*>(widget)) {
+        QVERIFY2(!c.is_label, qPrintable(c.name));
+        QCOMPARE(QString(c.text).replace("\r\n", "\n"), b->toPlainText());
+      }
+    }
+    for (QWidget* widget : w.findChildren<QWidget*>()) {
+      const bool text_control = qobject_cast<QLabel*>(widget) || qobject_cast<QLineEdit*>(widget) ||
+                                qobject_cast<QPlainTextEdit*>(widget);
+      if (!text_control || !widget->isVisibleTo(&w) || widget->objectName().isEmpty()) continue;
+      const QString name = widget->objectName();
+      if (name == "report_logo" || name == "wait_notice" || name.startsWith("qt_")) continue;
+      if (widget->parentWidget() && widget->parentWidget()->inherits("QCalendarWidget")) continue;
+      QVERIFY2(listed.contains(name), qPrintable(name));
+    }
   }
 
   void plusFamilyFollowupWritesItsSheetAndCountsTheVisit() {

@@ -1,7 +1,8 @@
-// The plus families' report PDF: the first page with every programmed value in its chamber's
-// column, the counts page and the statistics page from the stored statistics entries of the
+// The plus families' report PDF: the first page with the window's copy and the counts, the
+// statistics page from the stored statistics entries of the
 // implant's command log, all checked as pdftotext and the page content show them.
 
+#include <QImage>
 #include <QProcess>
 #include <QRegularExpression>
 
@@ -15,9 +16,7 @@
 
 namespace {
 
-// Page 1's pacemaker table columns (points): the value column split in RA and RV halves.
-constexpr double kW = 595.28;
-constexpr double kX = kW / 15, kC = kW / 4.8, kHalf = kW / 9.6;
+constexpr double kW = 595.28;  // the page's width in points
 
 // The parameter texts of a dual-chamber plus implant in DDD, as the main window shows them.
 ReportParaTable ddd_texts(int family) {
@@ -44,11 +43,14 @@ class ReportPdfNew : public ReportTreeTest {
     st.serial_no = 512;
     st.par.mode_idx = mode_idx;
     st.pm.mode_idx = mode_idx;
-    ReportWindowData w;
+    ReportWindowData& w = window;
+    w = ReportWindowData{};
     w.model_line = "ABC";
     w.serial_number_text = "1234";
     w.patient[PatientRecord::PatientName] = "Plus Patient";
-    w.leads.ventricular_impedance = "540";
+    w.patient[PatientRecord::Address] = "12 Long Street\r\nFlat 3\r\nSpringfield";
+    w.patient[PatientRecord::Hospital] = "Saint Bartholomew General Hospital of the County";
+    w.remark = "Paced well, no events. Next visit in 6 months Leads stable.";
     PreviewInputs in;
     in.model_code = family;
     in.mode_button = mode;
@@ -56,6 +58,8 @@ class ReportPdfNew : public ReportTreeTest {
     w.preview.v(25).caption = mode;
     w.preview.v(26).caption = "OK";
     fill_plus_report(w.preview, w.leads, texts, in);
+    w.leads.ventricular_impedance = "540";
+    w.leads.lv_impedance = lv_impedance;
     MainWindowState mw{family, "1234", false, false};
     const QString path = tmp_.path() + "/new.PDF";
     QString err;
@@ -69,6 +73,8 @@ class ReportPdfNew : public ReportTreeTest {
     return QString::fromLatin1(run("qpdf", {"--qdf", "--object-streams=disable", path, "-"}));
   }
   ProgramState st;
+  ReportWindowData window;  // the window as the last build printed it
+  QString lv_impedance;
   ImplantFile file;
   ReportStats stats;
   ScriptedMessageBox box;
@@ -76,47 +82,134 @@ class ReportPdfNew : public ReportTreeTest {
 
 }  // namespace
 
-TEST_F(ReportPdfNew, EveryProgrammedValueInItsChambersColumnInsideThePage) {
-  const QString path = build(28, 8, "DDD", ddd_texts(28));
-  int rc = -1;
-  run("qpdf", {"--check", path}, &rc);
-  EXPECT_EQ(rc, 0);
-  EXPECT_TRUE(QString::fromUtf8(run("pdfinfo", {path})).contains(QRegularExpression("Pages:\\s+3\\b")));
-  const PdfLayout l = pdf_layout(path);
-  EXPECT_EQ(l.outside(), QStringList());
-  const QString page1 = l.page_text(0);
-  for (const char* caption :
-       {"Patient Name:", "Doctor Name:", "LEADS DATA", "Impedance:", "PACEMAKER DATA #1234",
-        "Battery:", "Estimated Life:", "Mode:", "Amplitude:", "Pulse Width:", "Sensitivity:",
-        "Refractory:", "Pace Polarity:", "Upper Rate:", "Pace AVI:", "Sense AVI:", "PVARP:",
-        "ABC, #1234", "Plus Patient"})
-    EXPECT_TRUE(page1.contains(caption)) << caption;
-  struct Row { const char* label; const char* ra; const char* rv; };
-  const Row rows[] = {{"Amplitude:", "3.5 V", "2.5 V"},     {"Pulse Width:", "0.4 ms", "0.5 ms"},
-                      {"Sensitivity:", "0.6 mV", "1.5 mV"}, {"Refractory:", "250 ms", "300 ms"},
-                      {"Pace Polarity:", "Bipolar", "Unipolar"}};
-  for (const Row& r : rows) {
-    const QString label = QString::fromLatin1(r.label);
-    const PdfWord* first = nullptr;
-    for (const PdfWord& w : l.words)
-      if (w.page == 0 && label.startsWith(w.text) && w.x0 >= kX && w.x1 <= kX + kC) {
-        first = &w;
-        break;
+// Page 1: the summary framed across the page, the model line, then the report window copied as
+// it shows the implant (made to fit the page), then the counts; page 2 the statistics page. The
+// window's own texts are the oracle: every cell the preview shows is on the page, each value on
+// its caption's row in its chamber's column, and no two texts overlap.
+TEST_F(ReportPdfNew, FirstPageCopiesTheWindowThenTheCounts) {
+  const struct {
+    int family;
+    bool lv;
+  } cases[] = {{21, true}, {28, false}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.family);
+    lv_impedance = "610 Ohm";
+    const QString path = build(c.family, 8, "DDD", ddd_texts(c.family));
+    int rc = -1;
+    run("qpdf", {"--check", path}, &rc);
+    EXPECT_EQ(rc, 0);
+    EXPECT_TRUE(QString::fromUtf8(run("pdfinfo", {path})).contains(QRegularExpression("Pages:\\s+2\\b")));
+    const PdfLayout l = pdf_layout(path);
+    EXPECT_EQ(l.outside(), QStringList());
+    EXPECT_EQ(l.overlapping(), QStringList());
+
+    // The head: the summary centred in its frame across the page, the model line below it.
+    const QString summary = l.at(0, 0, kW, 0, 25);
+    EXPECT_EQ(summary, "Patient Information Summary 04/03/2026 - 10:11:12");
+    const PdfWord* first = l.find("Patient");
+    const PdfWord* time = l.find("10:11:12");
+    ASSERT_TRUE(first && time);
+    EXPECT_NEAR((first->x0 + time->x1) / 2, kW / 2, 5);
+    EXPECT_EQ(l.at(0, 0, kW, 29, 50), "ABC, #1234");
+    // The summary's frame as the page shows it (rendered at one pixel a point): its four sides
+    // across the page a few points inside its edges, 20 points high, the summary within; and no
+    // page frame.
+    const QString png = tmp_.path() + "/page1";
+    run("pdftoppm", {"-r", "72", "-gray", "-f", "1", "-l", "1", "-singlefile", "-png", path, png});
+    const QImage page(png + ".png");
+    ASSERT_FALSE(page.isNull());
+    const auto dark_share = [&](int x0, int y0, int x1, int y1) {
+      // The share of the run (x0,y0)-(x1,y1) that has a dark pixel within a pixel of it.
+      int n = 0, dark = 0;
+      for (int x = x0, y = y0; x <= x1 && y <= y1; x0 == x1 ? ++y : ++x, ++n) {
+        bool d = false;
+        for (int e = -1; e <= 1; ++e)
+          d |= qGray(page.pixel(x0 == x1 ? x + e : x, x0 == x1 ? y : y + e)) < 160;
+        dark += d;
       }
-    ASSERT_TRUE(first) << r.label;
-    EXPECT_EQ(l.at(0, kX + kC, kX + kC + kHalf, first->y0 - 3, first->y1 + 3), r.ra) << r.label;
-    EXPECT_EQ(l.at(0, kX + kC + kHalf, kX + 2 * kC, first->y0 - 3, first->y1 + 3), r.rv)
-        << r.label;
+      return n ? double(dark) / n : 0.0;
+    };
+    EXPECT_GT(dark_share(8, 5, 586, 5), 0.95);    // top
+    EXPECT_GT(dark_share(8, 25, 586, 25), 0.95);  // bottom
+    const auto side = [&](int from, int to) {
+      for (int x = from; x <= to; ++x)
+        if (dark_share(x, 7, x, 23) > 0.95) return x;
+      return -1;
+    };
+    const int left = side(1, 8), right = side(582, 593);
+    EXPECT_GE(left, 1);
+    EXPECT_GE(right, 582);
+    EXPECT_GT(first->x0, left);
+    EXPECT_LT(time->x1, right);
+    EXPECT_LT(dark_share(8, 15, 586, 15), 0.5);   // the summary's own row is no line
+    EXPECT_LT(dark_share(15, 100, 15, 800), 0.2); // where a page frame's side would run
+    // No page layout entry.
+    EXPECT_FALSE(uncompressed(path).contains("/PageLayout"));
+
+    // Every cell the preview shows, whole, below the head and above the counts.
+    const PdfWord* counts = l.find("STATISTICS");
+    ASSERT_TRUE(counts);
+    EXPECT_EQ(counts->page, 0);
+    const QString page1 = l.page_text(0);
+    for (const QString& name : window.preview.order()) {
+      const PreviewCell& cell = *window.preview.find(name);
+      if (!cell.visible || cell.caption.trimmed().isEmpty() || name == "value_cell(28)" ||
+          name == "life_value_label")
+        continue;
+      EXPECT_TRUE(l.caption_end(0, cell.caption)) << name.toStdString() << " "
+                                                   << cell.caption.toStdString();
+    }
+    for (const PdfWord& w : l.words) {
+      if (w.page != 0 || w.y0 < 50 || w.y0 >= counts->y0) continue;
+      EXPECT_LT(w.y1, counts->y0) << w.text.toStdString();
+    }
+    // Each chamber row as the window captions it: the atrium's value, then the ventricle's.
+    struct Row { const char* cell; const char* caption; const char* ra; const char* rv; };
+    const Row rows[] = {{"caption_cell(3)", "A Amplitude", "3.5 V", "2.5 V"},
+                        {"caption_cell(4)", "A Pulse Width", "0.4 ms", "0.5 ms"},
+                        {"caption_cell(5)", "A Sensitivity", "0.6 mV", "1.5 mV"},
+                        {"caption_cell(6)", "A Refractory", "250 ms", "300 ms"},
+                        {"caption_cell(17)", "Pace Polarity", "Bipolar", "Unipolar"}};
+    for (const Row& r : rows) {
+      EXPECT_EQ(window.preview.text(r.cell), r.caption);
+      const QStringList after = l.beside(0, r.caption);
+      ASSERT_GE(after.size(), 2) << r.caption;
+      EXPECT_EQ(after[0], r.ra) << r.caption;
+      EXPECT_EQ(after[1], r.rv) << r.caption;
+    }
+    for (const char* v : {"60 bpm", "130 bpm", "170 ms", "150 ms", "275 ms", "28 ms"})
+      EXPECT_TRUE(page1.contains(v)) << v;
+    // The patient's name and the leads as typed and measured; a box with nothing says so.
+    EXPECT_TRUE(page1.contains("Plus Patient"));
+    // A box of several lines keeps its lines, a long text is wrapped within its box, and the
+    // remark runs in lines of 23 characters: every text whole.
+    for (const char* line : {"12 Long Street", "Flat 3", "Springfield"})
+      EXPECT_TRUE(l.caption_end(0, line)) << line;
+    EXPECT_TRUE(page1.simplified().contains("Saint Bartholomew General Hospital of the County"));
+    for (const char* line : {"Paced well, no events.", "Next visit in 6 months", "Leads stable."})
+      EXPECT_TRUE(l.caption_end(0, line)) << line;
+    const PdfWord* paced = l.find("Paced");
+    const PdfWord* next = l.find("Next");
+    const PdfWord* leads = l.find("Leads");
+    ASSERT_TRUE(paced && next && leads);
+    EXPECT_NEAR(paced->x0, next->x0, 0.5);
+    EXPECT_LT(paced->y1, next->y1);
+    EXPECT_LT(next->y1, leads->y1);
+    EXPECT_TRUE(page1.contains("540"));
+    EXPECT_TRUE(page1.contains("--"));
+    // The left ventricle's column on the CRT family only; the company cell is not copied.
+    EXPECT_EQ(page1.contains("610 Ohm"), c.lv);
+    EXPECT_FALSE(page1.contains("Korvani"));
+
+    // Counts on page 1, the statistics on page 2.
+    for (const char* want : {"Lead Impedance Values (Ohms)", "AT Events", "AF Events",
+                             "Other Counts", "AV Conduction Counts"})
+      EXPECT_TRUE(l.page_text(1).contains(want)) << want;
+    EXPECT_TRUE(box.asked.empty());
+    if (qEnvironmentVariableIsSet("PM_REPORT_OUT"))
+      QFile::copy(path, qEnvironmentVariable("PM_REPORT_OUT") +
+                            QStringLiteral("/plus_report_%1.pdf").arg(c.family));
   }
-  // The pairs of the right-hand columns carry the values beside their captions.
-  for (const char* v : {"60 bpm", "130 bpm", "170 ms", "150 ms", "275 ms", "28 ms"})
-    EXPECT_TRUE(page1.contains(v)) << v;
-  // Counts and statistics pages.
-  EXPECT_TRUE(l.page_text(1).contains("STATISTICS COUNTS"));
-  for (const char* want : {"Lead Impedance Values (Ohms)", "AT Events", "AF Events",
-                           "Other Counts", "AV Conduction Counts"})
-    EXPECT_TRUE(l.page_text(2).contains(want)) << want;
-  EXPECT_TRUE(box.asked.empty());
 }
 
 TEST_F(ReportPdfNew, StoredEpisodesEachRowItsOwnDurationThenEmptied) {
@@ -219,7 +312,12 @@ TEST_F(ReportPdfNew, CountsNeverReadAreSaidNotRead) {
     // The counts page's row names ("A Pace", "V Sens", "Pace") stand only beside counts read.
     const QRegularExpression rows(QStringLiteral("(^|\\s)([AV] )?(Pace|Sens)(\\s|$)"),
                                   QRegularExpression::MultilineOption);
-    EXPECT_FALSE(l.page_text(1).contains(rows)) << l.page_text(1).toStdString();
+    const PdfWord* heading = l.find("STATISTICS");
+    ASSERT_TRUE(heading);
+    QStringList counts;
+    for (const PdfWord& w : l.words)
+      if (w.page == 0 && w.y0 > heading->y0) counts << w.text;
+    EXPECT_FALSE(counts.join(' ').contains(rows)) << counts.join(' ').toStdString();
     // The trend's rows and its date stand only beside a read (six months none of which holds
     // a record, here).
     EXPECT_EQ(text.count("No Rec"), c.trend_read ? 6 : 0);
@@ -251,10 +349,16 @@ TEST_F(ReportPdfNew, RatePercentagesFromTheStoredEntry) {
   EXPECT_FALSE(c.contains("(AT Events)"));
   // A single-chamber implant in VVI: its values stand in the ventricle's column.
   const PdfLayout l = pdf_layout(path);
-  const PdfWord* head = nullptr;
-  for (const PdfWord& w : l.words)
-    if (w.page == 0 && w.text == "RV" && w.x0 > kX + kC) head = &w;
-  ASSERT_TRUE(head);
+  // The preview's chamber headings stand in the right half of the page (the leads grid's in
+  // the left), as the window shows them.
+  for (const char* chamber : {"lblRA", "lblRV"}) {
+    const PreviewCell& cell = *window.preview.find(chamber);
+    const QString last = cell.caption.split(' ').last();
+    bool shown = false;
+    for (const PdfWord& w : l.words) shown |= w.page == 0 && w.text == last && w.x0 > kW / 2;
+    EXPECT_EQ(shown, cell.visible) << chamber;
+  }
+  EXPECT_EQ(l.beside(0, "Amplitude").value(0), "2.5 V");
   EXPECT_EQ(l.outside(), QStringList());
 }
 
@@ -274,7 +378,7 @@ TEST_F(ReportPdfNew, CountsFollowTheImplantsModeNotAPendingEdit) {
                                 ReportFiles{pdf_afm::default_folder(), ""}, &err))
       << err.toStdString();
   for (const QString& pdf : {path, pending}) {
-    const QString counts = pdf_layout(pdf).page_text(1);
+    const QString counts = pdf_layout(pdf).page_text(0);
     EXPECT_TRUE(counts.contains("A Pace")) << pdf.toStdString();
     EXPECT_TRUE(counts.contains("V Pace")) << pdf.toStdString();
   }

@@ -446,6 +446,7 @@ ReportWindowData ReportWindow::window_data() const {
   w.op_implant = implantation_option->isChecked();
   w.op_replacement = replacement_option->isChecked();
   w.model_line = model_heading->text();
+  w.summary_caption = patient_summary_label->text();
   w.serial_number_text = pacerno_;
   w.life = life_value_label->text();
   w.notice = notice_label->text();
