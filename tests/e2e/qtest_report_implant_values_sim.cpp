@@ -634,11 +634,13 @@ class ReportImplantValues : public QObject {
     const QString text = pdf_layout(pdf).page_text(0);
     QVERIFY2(!text.contains(QStringLiteral("Yrs")), qPrintable(text));
     QVERIFY2(!text.contains(QStringLiteral("2.80")), qPrintable(text));
-    // The word printed right of "Estimated Life:" on its line.
+    // The word printed right of "Estimated Life:" on its line (the plus families' first page
+    // copies the window's caption, "Estimated Life").
     const PdfLayout page = pdf_layout(pdf);
     const PdfWord* life_title = nullptr;
     for (const PdfWord& w : page.words)
-      if (w.page == 0 && w.text == QLatin1String("Life:")) life_title = &w;
+      if (w.page == 0 && (w.text == QLatin1String("Life:") || w.text == QLatin1String("Life")))
+        life_title = &w;
     QVERIFY(life_title);
     const PdfWord* life_value = nullptr;
     for (const PdfWord& w : page.words)
