@@ -2,13 +2,29 @@
 
 find_package(GTest REQUIRED)
 
-# pm_library(NAME [QT Core Widgets ...] [DEPS lib ...])
+# pm_unity(TARGET): compile the target's sources eight to a translation unit (PM_UNITY). The
+# sources of one library share most of their headers, which then are parsed once for eight.
+function(pm_unity target)
+  if(PM_UNITY)
+    set_target_properties(${target} PROPERTIES UNITY_BUILD ON UNITY_BUILD_BATCH_SIZE 8)
+  endif()
+endfunction()
+
+# pm_library(NAME [QT Core Widgets ...] [DEPS lib ...] [SEPARATE] [ALONE file.cpp ...])
+# SEPARATE: every source compiles alone (each holds its own tables under the same names).
 # A library of every .cpp file in the calling folder (not below it).
 function(pm_library name)
-  cmake_parse_arguments(A "" "" "QT;DEPS" ${ARGN})
+  cmake_parse_arguments(A "SEPARATE" "" "QT;DEPS;ALONE" ${ARGN})
   file(GLOB srcs CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp)
   file(GLOB hdrs CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.h)
   add_library(${name} STATIC ${srcs} ${hdrs})
+  if(NOT A_SEPARATE)
+    pm_unity(${name})
+  endif()
+  # Sources with file-local names that another source of the library uses too compile alone.
+  if(A_ALONE)
+    set_source_files_properties(${A_ALONE} PROPERTIES SKIP_UNITY_BUILD_INCLUSION ON)
+  endif()
   target_include_directories(${name} PUBLIC ${PROJECT_SOURCE_DIR}/src)
   foreach(q ${A_QT})
     target_link_libraries(${name} PUBLIC Qt6::${q})

@@ -6,6 +6,14 @@
 # plain build, so after test.sh the compiler cache holds it and only the product is compiled again.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
+# A fresh build folder has no record of how long each test takes, and ctest would then start the
+# end-to-end tests, declared last, last of all: the slowest would set the wall time alone. The
+# times of an earlier run (ctest keeps them up to date in the folder afterwards) start the
+# longest first.
+seed_test_times() {
+  local kept=Testing/Temporary/CTestCostData.txt
+  [[ -f $kept || ! -f $1 ]] || { mkdir -p Testing/Temporary && cp "$1" "$kept"; }
+}
 # The end-to-end tests spend most of their time waiting on the simulator's timing, so three run
 # a core (at most 16, which bounds the memory the sanitized ones take). On a shared machine
 # PM_TEST_JOBS sets how many run at once.
@@ -16,6 +24,7 @@ jobs=${PM_TEST_JOBS:-$jobs}
 "$root/scripts/deps.sh"
 PM_BUILD_DIR=$root/build-asan "$root/scripts/build.sh" -DPM_SANITIZE=ON -DPM_BENCH=OFF -DPM_WERROR=ON
 cd "$root/build-asan"
+seed_test_times "$root/tests/test_times_sanitized.txt"
 export ASAN_OPTIONS=detect_leaks=1:abort_on_error=1:check_initialization_order=1:strict_init_order=1
 export LSAN_OPTIONS=suppressions=$root/scripts/lsan.supp:print_suppressions=0
 export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1

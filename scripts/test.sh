@@ -3,13 +3,23 @@
 # machine); PM_BUILD_DIR and PM_JOBS are read as by build.sh.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
-# The end-to-end tests spend most of their time waiting on the simulator's timing, so three run
-# a core (at most 16).
-jobs=$(($(nproc) * 3))
+# A fresh build folder has no record of how long each test takes, and ctest would then start the
+# end-to-end tests, declared last, last of all: the slowest would set the wall time alone. The
+# times of an earlier run (ctest keeps them up to date in the folder afterwards) start the
+# longest first.
+seed_test_times() {
+  local kept=Testing/Temporary/CTestCostData.txt
+  [[ -f $kept || ! -f $1 ]] || { mkdir -p Testing/Temporary && cp "$1" "$kept"; }
+}
+# The end-to-end tests spend most of their time waiting on the simulator's timing, so six run a
+# core (at most 16): on two cores, six at once kept them busy a third of the time, twelve two
+# thirds.
+jobs=$(($(nproc) * 6))
 ((jobs <= 16)) || jobs=16
 jobs=${PM_TEST_JOBS:-$jobs}
 [[ $jobs =~ ^[1-9][0-9]*$ ]] || { echo "test.sh: PM_TEST_JOBS must be a whole number above 0" >&2; exit 2; }
 "$root/scripts/deps.sh"
 "$root/scripts/build.sh" -DPM_WERROR=ON
 cd "${PM_BUILD_DIR:-$root/build}"
+seed_test_times "$root/tests/test_times.txt"
 ctest --output-on-failure -j "$jobs" --timeout 600

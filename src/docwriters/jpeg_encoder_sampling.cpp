@@ -60,6 +60,11 @@ JpegPixelPlane ReadSource(const QImage& src, int w, int h, int left, int top, QI
   return {reinterpret_cast<const QRgb*>(store.constBits()), store.bytesPerLine() / 4, w, h};
 }
 
+}  // namespace
+
+// Named, not file-local: JpegPlaneRows (declared in the header) holds it.
+namespace jpeg_sampling {
+
 // Area-averaging weights of a subsampling by `step` source samples per output sample: for
 // each of the m output samples the source samples it covers and the share of each. Output
 // sample o covers [o x step, (o + 1) x step), so it sits where a decoder puts it; past the
@@ -83,7 +88,9 @@ struct AreaWeights {
   }
 };
 
-}  // namespace
+}  // namespace jpeg_sampling
+
+using jpeg_sampling::AreaWeights;
 
 // The rows of one component's plane, eight at a time (one row of blocks). A plane of the
 // source's size is read in place; a smaller one is area-averaged from the source into a strip

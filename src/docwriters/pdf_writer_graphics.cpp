@@ -3,12 +3,12 @@
 #include <algorithm>
 #include <cmath>
 
-#include "common/numbers.h"
+#include "docwriters/pdf_number.h"
 #include "docwriters/pdf_writer.h"
 
-namespace {
+using pdf_number::fn;
 
-QByteArray fn(double v, int d) { return QByteArray::fromStdString(num::fixed(v, d)); }
+namespace {
 
 int clamp_byte(long long v) { return static_cast<int>(std::clamp<long long>(v, 0, 255)); }
 

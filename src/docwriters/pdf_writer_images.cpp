@@ -2,12 +2,10 @@
 
 #include <QFile>
 
-#include "common/numbers.h"
+#include "docwriters/pdf_number.h"
 #include "docwriters/pdf_writer.h"
 
-namespace {
-QByteArray fn(double v, int d) { return QByteArray::fromStdString(num::fixed(v, d)); }
-}  // namespace
+using pdf_number::fn;
 
 bool PdfWriter::image_name_ok(const QString& name) {
   if (!name.contains('.')) {

@@ -2,13 +2,11 @@
 
 #include <cmath>
 
-#include "common/numbers.h"
-#include "docwriters/pdf_writer.h"
+#include "docwriters/pdf_number.h"
 #include "docwriters/pdf_text.h"
+#include "docwriters/pdf_writer.h"
 
-namespace {
-QByteArray fn(double v, int d) { return QByteArray::fromStdString(num::fixed(v, d)); }
-}  // namespace
+using pdf_number::fn;
 
 void PdfWriter::set_alignment(long value) {
   switch (value) {

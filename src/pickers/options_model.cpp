@@ -3,14 +3,13 @@
 #include <algorithm>
 
 #include "common/families.h"
+#include "common/in_list.h"
 #include "common/message_box.h"
 
 namespace pickers {
 namespace {
 
-bool in(int code, std::initializer_list<int> set) {
-  return std::find(set.begin(), set.end(), code) != set.end();
-}
+using sets::in;
 
 enum class Group { ventricular, atrial, dual_atrial, dual_no_atrial, other };
 

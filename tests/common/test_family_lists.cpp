@@ -218,7 +218,7 @@ std::optional<Library> library_declared(const std::string& cmake) {
   words >> lib.name;
   bool in_deps = false;
   for (std::string w; words >> w;) {
-    if (w == "DEPS" || w == "QT") {
+    if (w == "DEPS" || w == "QT" || w == "ALONE" || w == "SEPARATE") {
       in_deps = w == "DEPS";
       continue;
     }
@@ -258,6 +258,8 @@ TEST(LibraryDeps, ReadsDeclarationsAndIncludes) {
        "app_wiring",
        {"common", "models", "ecg", "ecg_ui"}},
       {"pm_library(resources)", "resources", {}},
+      {"pm_library(link QT SerialPort DEPS common models\n  ALONE a.cpp b.cpp)", "link", {"common", "models"}},
+      {"pm_library(rules DEPS common SEPARATE)", "rules", {"common"}},
       {"pm_library(ecg_ui QT Widgets PrintSupport DEPS common logs ecg)\nset_target_properties(x)",
        "ecg_ui",
        {"common", "logs", "ecg"}},
