@@ -5,6 +5,31 @@
 #include "common/families.h"
 #include "models/model_family.h"
 
+namespace {
+
+// Bits of the older families' images that carry nothing of this family's settings: the implant
+// may hold them set, and Program sends them back as read rather than clearing what it does not own.
+struct KeptBits {
+  int family, element, mask;
+};
+constexpr KeptBits kKeptBits[] = {
+    {11, 19, 0x80},                                   // beside the 7-bit mode code
+    {11, 21, 0x80},                                   // above the polarities and amplitude
+    {5, 29, 0xF0},  {10, 29, 0xF0},                   // above the PVARP or hysteresis count
+    {7, 29, 0x30},  {8, 29, 0x30},                    // between that count and the 3.5 V flags
+    {6, 25, 0x80},                                    // no sensing polarity on this family
+    {12, 33, 0x3F},                                   // below auto polarity and MRI
+    {13, 24, 0x40}, {29, 24, 0x40}, {30, 24, 0x40},  // the MRI place of 25 and 27
+};
+
+void keep_unowned_bits(codec::Encoding& e) {
+  for (const KeptBits& k : kKeptBits)
+    if (k.family == e.st.model_code)
+      e.set(k.element, (e.get(k.element) & ~k.mask) | (e.st.param_buf[static_cast<std::size_t>(k.element)] & k.mask));
+}
+
+}  // namespace
+
 CodecResult encode_params(ProgramState& st) {
   codec::Encoding e(st, 19, 34);
   const int mc = st.model_code;
@@ -18,6 +43,7 @@ CodecResult encode_params(ProgramState& st) {
     codec::encode_single_rr(e);
   else
     e.require(false, "model_code", mc);
+  keep_unowned_bits(e);
   return e.commit();
 }
 

@@ -177,6 +177,12 @@ std::vector<Bit> plus_crt_flags() {
   return flags;
 }
 
+// Bits no setting owns, beside the family's flags (whose notes name what the mode switches off).
+std::vector<Bit> with_unowned(std::vector<Bit> flags, const Bit& unowned) {
+  flags.push_back(unowned);
+  return flags;
+}
+
 const std::vector<Bit> kNoAmFlags = {{"AM", 19, 0x80, 0x80, "AM"}, {"Rate Drop", 19, 0x01, 0x01, "Rate Drop"}};
 
 // The VDD families offer VVI, VOO, VVT, ODO (mode 3), AAI and VDD.
@@ -252,6 +258,20 @@ const std::vector<FlagSweep>& flag_sweeps() {
       {8, 24, 0x3F, {{"AAI", 4, 0}, {"VDD", 9, 33}},
        {{"V Polarity", 24, 0xC0, 0x40, "A Polarity Bi:", 0xC0}},
        "family 8 atrial polarity bit apart"},
+      // Bits no setting of the family owns, set by the implant: they show nowhere, so nothing is
+      // pending, and Program sends them back as held.
+      {11, 19, 0x7F, {{"VVI", 0, 91}}, {{"19 bit 7", 19, 0x80, 0x80}, {"21 bit 7", 21, 0x80, 0x80}},
+       "family 11 unowned bits"},
+      {5, 24, 0x3F, {{"DDD", 8, 48}}, {{"29 bits 4-7", 29, 0xF0, 0xF0}}, "family 5 unowned bits"},
+      {10, 24, 0x3F, {{"VVI", 0, 16}}, {{"29 bits 4-7", 29, 0xF0, 0xF0}}, "family 10 unowned bits"},
+      {7, 24, 0x3F, {{"VVI", 0, 16}}, {{"29 bits 4-5", 29, 0x30, 0x30}}, "family 7 unowned bits"},
+      {8, 24, 0x3F, {{"VDD", 9, 33}}, {{"29 bits 4-5", 29, 0x30, 0x30}}, "family 8 unowned bits"},
+      {6, 24, 0x3F, {{"DDD", 8, 48}}, {{"25 bit 7", 25, 0x80, 0x80}}, "family 6 unowned bits"},
+      {12, 19, 0xFC, {{"DDD", 8, 124}}, with_unowned(with_mri(kDualRrFlags, 33), {"33 bits 0-5", 33, 0x3F, 0x3F}),
+       "family 12 unowned bits"},
+      {13, 19, 0xF8, {{"VVI", 0, 88}}, {{"24 bit 6", 24, 0x40, 0x40}}, "family 13 unowned bits"},
+      {29, 19, 0xF8, {{"AAI", 4, 24}}, {{"24 bit 6", 24, 0x40, 0x40}}, "family 29 unowned bits"},
+      {30, 19, 0xF8, {{"VVIR", 19, 216}}, {{"24 bit 6", 24, 0x40, 0x40}}, "family 30 unowned bits"},
   };
   return sweeps;
 }

@@ -2,7 +2,8 @@
 // of every byte of the programming request is decoded and encoded again, and the request comes
 // back unchanged. The only bits that may differ are stated below, each with its reason from the
 // image layouts: bits the implant sets and the request always sends as 0, the two aliases the
-// layouts define, and the settings a mode rule of the layouts ties to another value.
+// layouts define, and the settings a mode rule of the layouts ties to another value. Bits that
+// carry nothing of the family's settings go back as the implant holds them.
 
 #include <map>
 #include <string>
@@ -22,21 +23,16 @@ int request_bytes(int mc) {
   return 11;  // 13, 25, 27, 29, 30
 }
 
-// Bits the request always sends as 0, by element: flags the implant sets (noise, magnet), bits
-// no field uses, and bits of a field the family does not have.
+// Bits the request always sends as 0, by element: flags the implant sets (noise, magnet) and bits
+// of a field the family does not have. Bits no field of the family uses go back as read.
 std::map<int, int> zero_bits(int mc) {
   if (mc >= 2 && mc <= 4) return {{19, 128 + 1}};                    // AM and rate drop: family 9 only
-  if (mc == 9) return {};
-  if (mc == 11) return {{19, 128}, {21, 128}};
-  if (mc == 5 || mc == 10) return {{29, 240}};                        // no LV width, no 3.5 V
-  if (mc == 7 || mc == 8) return {{29, 48}};
-  if (mc == 6) return {{25, 128}};                                    // no sensing-polarity bit
-  if (mc == 12) return {{19, 3}, {21, 128}, {33, 32 + 16 + 8 + 7}};   // 12: no AM, no AF
+  if (mc == 9 || mc == 11) return {};
+  if ((mc >= 5 && mc <= 8) || mc == 10) return {};
+  if (mc == 12) return {{19, 3}, {21, 128}};
   if (mc == 24) return {{19, 3}, {21, 128}, {33, 16 + 7}};
   if (is_plus_family(mc)) return {{19, 3}, {22, 128}, {38, 32}};
-  std::map<int, int> rr = {{22, 224}, {23, 192}, {24, 48}};            // 13, 25, 27, 29, 30
-  if (mc != 25 && mc != 27) rr[24] |= 64;                             // MRI: 25 and 27 only
-  return rr;
+  return {{22, 224}, {23, 192}, {24, 48}};                            // 13, 25, 27, 29, 30
 }
 
 // The request as the layouts make it from `read`, where they do not send back what was read.
@@ -125,6 +121,43 @@ TEST_P(ReadWriteBack, EveryCodeOfEveryRequestByteGoesBackAsRead) {
     }
   }
   EXPECT_EQ(checked, 256 * n);
+}
+
+// The bits no setting of the family owns, all set at once in the power-on image: they go back set,
+// and every other byte of the request as the same image without them gives it.
+struct UnownedBits {
+  int model_code;
+  std::vector<std::pair<int, int>> bits;  // element, mask
+};
+const std::vector<UnownedBits> kUnowned = {
+    {11, {{19, 0x80}, {21, 0x80}}}, {5, {{29, 0xF0}}},  {10, {{29, 0xF0}}}, {7, {{29, 0x30}}},
+    {8, {{29, 0x30}}},              {6, {{25, 0x80}}},  {12, {{33, 0x3F}}}, {13, {{24, 0x40}}},
+    {29, {{24, 0x40}}},             {30, {{24, 0x40}}},
+};
+
+TEST_F(CodecTest, BitsNoSettingOwnsGoBackAsTheImplantHoldsThem) {
+  for (const UnownedBits& u : kUnowned) {
+    const StoredImage* img = nullptr;
+    for (const StoredImage& s : stored_images())
+      if (s.model_code == u.model_code) img = &s;
+    ASSERT_NE(img, nullptr) << "family " << u.model_code;
+    const int n = request_bytes(u.model_code);
+    load_image(st, *img);
+    decode(st);
+    screen_battery(st);
+    ASSERT_TRUE(encode(st).ok()) << "family " << u.model_code;
+    std::vector<int> want(st.param_buf.begin() + 19, st.param_buf.begin() + 19 + n);
+    for (auto [e, mask] : u.bits) want[static_cast<std::size_t>(e - 19)] |= mask;
+
+    load_image(st, *img);
+    for (auto [e, mask] : u.bits) st.param_buf[static_cast<std::size_t>(e)] |= mask;
+    decode(st);
+    screen_battery(st);
+    const CodecResult enc = encode(st);
+    ASSERT_TRUE(enc.ok()) << "family " << u.model_code << ": " << enc.describe();
+    const std::vector<int> sent(st.param_buf.begin() + 19, st.param_buf.begin() + 19 + n);
+    EXPECT_EQ(sent, want) << "family " << u.model_code;
+  }
 }
 
 INSTANTIATE_TEST_SUITE_P(EveryFamily, ReadWriteBack, ::testing::ValuesIn(stored_images()),
