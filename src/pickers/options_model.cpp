@@ -45,21 +45,12 @@ void clamp(int& idx, const Bounds& b) {
 
 }  // namespace
 
-const OptionsView& OptionsModel::open() {
-  user_chk1_ = -1;
-  user_chk2_ = -1;
-  return activate();
-}
-
-void OptionsModel::user_set(int box, int value) {
-  (box == 1 ? user_chk1_ : user_chk2_) = value == 1 ? 1 : 0;
-}
+const OptionsView& OptionsModel::open() { return activate(); }
 
 const OptionsView& OptionsModel::activate() {
+  // Only OK stores the ticks: coming back to the dialog shows the working values again, so a
+  // tick never confirmed is not mistaken for a pending setting.
   read_flags();
-  // Coming back to the dialog keeps what the user ticked in it; only OK stores it.
-  if (user_chk1_ != -1) view_.chk1 = user_chk1_;
-  if (user_chk2_ != -1) view_.chk2 = user_chk2_;
   return view_;
 }
 
