@@ -29,7 +29,8 @@ class OptionsModel {
   // An opener shows the dialog: it starts from the working values.
   const OptionsView& open();
   // Runs each time the dialog becomes active: captions, boxes and the AM text from the working
-  // values; a tick not confirmed with OK is dropped.
+  // values; a tick not confirmed with OK is dropped (those of an OK whose box was closed
+  // without its OK stay).
   const OptionsView& activate();
   const OptionsView& view() const { return view_; }
 
@@ -44,6 +45,9 @@ class OptionsModel {
   ProgramState& st_;
   PickerHost& host_;
   OptionsView view_;
+  // The ticks of an OK whose box was closed without its OK (-1: none).
+  int held_chk1_ = -1;
+  int held_chk2_ = -1;
 };
 
 }  // namespace pickers

@@ -41,7 +41,7 @@ OptionsWindow::OptionsWindow(OptionsModel& model, QWidget* owner)
       return;
     }
     // The box closed without its OK undoes the choice: nothing stored, the dialog stays in
-    // front and shows the working values again.
+    // front with the ticks its OK was given, to be confirmed again.
     render();
     raise();
     activateWindow();
