@@ -352,7 +352,7 @@ void MainWindow::build_central() {
   });
   connect(panel_, &ParamPanel::clicked, this, [this](Ctl c) {
     WindowRegistry reg(view_.panel, *this);
-    // The options dialog's openers leave the highlight where it is.
+    // Switches and the options dialog's openers leave the highlight where it is.
     if (!services_.keeps_highlight || !services_.keeps_highlight(c))
       chk_active_ctrl(reg, active_, ctrl_id(c));
     if (services_.panel_clicked) services_.panel_clicked(c);
@@ -362,9 +362,8 @@ void MainWindow::build_central() {
           [this](Ctl c, Qt::MouseButton, Qt::KeyboardModifiers, double x, double y) {
             if (services_.panel_mouse_down) services_.panel_mouse_down(c, x, y);
           });
+  // A check box switches its flag and leaves the mark on the parameter button last used.
   connect(panel_, &ParamPanel::checkClicked, this, [this](Ctl c, int value) {
-    WindowRegistry reg(view_.panel, *this);
-    chk_active_ctrl(reg, active_, ctrl_id(c));
     view_.panel[c].value = value;
     if (services_.check_box_clicked) services_.check_box_clicked(c);
     refresh();

@@ -33,6 +33,9 @@ bool clears_highlight(Ctl c) {
 }  // namespace
 
 void PanelControls::mouse_down(Ctl button, double x, double y) {
+  // The blanking button's press opens its picker at its own point; the stored point stays the
+  // one of the last value button pressed.
+  if (button == Ctl::blanking_button) return;
   st_.mouse_x = x;
   st_.mouse_y = y;
   if (clears_highlight(button)) pm_[button].highlighted = false;
@@ -63,6 +66,28 @@ std::optional<Opening> PanelControls::open_rate(Ctl button, bool ms) {
   if (is_plus_family(c) && !ms) r.height_twips = 6885;
   r.title = act_.text(5) + (ms ? " (ms)" : " (BPM)");
   return open(button, r, ms ? 200 : -200);
+}
+
+bool PanelControls::moves_highlight(Ctl b) const {
+  switch (b) {
+    // Switches change a flag and leave the mark on the parameter last edited; the options
+    // dialog's openers do the same.
+    case Ctl::auto_measure_button:
+    case Ctl::lead_monitor_button:
+    case Ctl::sensing_polarity_button:
+    case Ctl::atrial_polarity_button:
+    case Ctl::ventricular_polarity_button:
+    case Ctl::bivent_button:
+    case Ctl::rate_drop_button:
+      return false;
+    // Buttons that do nothing on this family leave everything as it was.
+    case Ctl::lv_amplitude_button: return is_plus_crt_family(st_.model_code);
+    case Ctl::upper_rate_mode_button: return !is_dual_rr_family(st_.model_code);
+    case Ctl::sensor_rate_button:
+      return is_dual_rr_or_plus_family(st_.model_code) || is_single_rr_family(st_.model_code);
+    default:
+      return true;
+  }
 }
 
 bool PanelControls::opens_options_dialog(Ctl b) const {

@@ -31,6 +31,9 @@ class PanelControls {
   // 24 and 28): their click moves no highlight, and the dialog is not closed by coming back to
   // the main window.
   bool opens_options_dialog(Ctl button) const;
+  // Whether a click on the button moves the active-button mark onto it: openers do, switches
+  // and buttons that do nothing on this family do not.
+  bool moves_highlight(Ctl button) const;
 
   // Click of a parameter button or toggle. Returns what was opened, if a picker was.
   std::optional<Opening> click(Ctl button);

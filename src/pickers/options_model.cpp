@@ -45,20 +45,18 @@ void clamp(int& idx, const Bounds& b) {
 }  // namespace
 
 const OptionsView& OptionsModel::open() {
-  user_chk1_ = -1;
-  user_chk2_ = -1;
+  held_chk1_ = -1;
+  held_chk2_ = -1;
   return activate();
 }
 
-void OptionsModel::user_set(int box, int value) {
-  (box == 1 ? user_chk1_ : user_chk2_) = value == 1 ? 1 : 0;
-}
-
 const OptionsView& OptionsModel::activate() {
+  // Coming back to the dialog shows the working values again, so a tick never confirmed with
+  // OK is not mistaken for a pending setting. Ticks the clinician did confirm, whose box was
+  // then closed without its OK, stay for the next OK.
   read_flags();
-  // Coming back to the dialog keeps what the user ticked in it; only OK stores it.
-  if (user_chk1_ != -1) view_.chk1 = user_chk1_;
-  if (user_chk2_ != -1) view_.chk2 = user_chk2_;
+  if (held_chk1_ != -1) view_.chk1 = held_chk1_;
+  if (held_chk2_ != -1) view_.chk2 = held_chk2_;
   return view_;
 }
 
@@ -126,6 +124,8 @@ void OptionsModel::read_flags() {
 
 bool OptionsModel::ok(int chk1, int chk2) {
   const int c = st_.model_code;
+  held_chk1_ = -1;
+  held_chk2_ = -1;
   if (st_.sel_options != 1) {
     st_.par.ldmon_only_on = chk1 == 1 ? 1 : 0;
     st_.par.autopol_on = chk2 == 1 ? 1 : 0;
@@ -182,8 +182,11 @@ bool OptionsModel::ok(int chk1, int chk2) {
     case Group::dual_no_atrial: ventricle(safe + "(V)", true); break;
     case Group::other: break;
   }
-  if (!t.empty() && (message_box().ask({t, "OK", "", "info", ""}) != 1 || !from.still_in(st_)))
+  if (!t.empty() && (message_box().ask({t, "OK", "", "info", ""}) != 1 || !from.still_in(st_))) {
+    held_chk1_ = view_.chk1_visible && chk1 == 1 ? 1 : 0;
+    held_chk2_ = view_.chk2_visible && chk2 == 1 ? 1 : 0;
     return false;
+  }
   st_.par = w;
   host_.update_screen();
   return true;

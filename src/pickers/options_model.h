@@ -26,14 +26,12 @@ class OptionsModel {
  public:
   OptionsModel(ProgramState& st, PickerHost& host) : st_(st), host_(host) {}
 
-  // An opener shows the dialog: it starts from the working values, with nothing ticked by the
-  // user yet.
+  // An opener shows the dialog: it starts from the working values.
   const OptionsView& open();
   // Runs each time the dialog becomes active: captions, boxes and the AM text from the working
-  // values; a box the user ticked or cleared since the dialog opened keeps what the user set.
+  // values; a tick not confirmed with OK is dropped (those of an OK whose box was closed
+  // without its OK stay).
   const OptionsView& activate();
-  // The user clicked box 1 or 2 of the dialog, leaving it at `value` (1 ticked).
-  void user_set(int box, int value);
   const OptionsView& view() const { return view_; }
 
   // OK with the boxes as the user left them (a hidden box counts as unticked); stores,
@@ -47,9 +45,9 @@ class OptionsModel {
   ProgramState& st_;
   PickerHost& host_;
   OptionsView view_;
-  // What the user set in each box while the dialog is open (-1: not touched).
-  int user_chk1_ = -1;
-  int user_chk2_ = -1;
+  // The ticks of an OK whose box was closed without its OK (-1: none).
+  int held_chk1_ = -1;
+  int held_chk2_ = -1;
 };
 
 }  // namespace pickers

@@ -260,6 +260,149 @@ class PickerBoxesSim : public QObject {
     QVERIFY(program(a));
     check(sim_image(a.sim()));
   }
+
+  // The mark of the last parameter button used, as the clinician clicks through the panel:
+  // switches, the options dialog's buttons, a button that does nothing on this family and every
+  // check box leave it where it is; the blanking button's press takes it without touching the
+  // stored click point; the LV amplitude opens its picker and takes it only on family 21.
+  void activeMarkFollowsOpenersOnly_data() {
+    QTest::addColumn<int>("family");
+    QTest::addColumn<int>("switches");  // at least this many switches shown and clicked
+    QTest::addColumn<int>("boxes");     // and check boxes
+    QTest::addRow("family 6") << 6 << 3 << 0;
+    QTest::addRow("family 12") << 12 << 2 << 1;
+    QTest::addRow("family 21") << 21 << 2 << 1;
+  }
+  void activeMarkFollowsOpenersOnly() {
+    QFETCH(int, family);
+    QFETCH(int, switches);
+    QFETCH(int, boxes);
+    AppOnSim a(family, 4600, true);
+    BoxHand hand(a);
+    QVERIFY(a.started_and_interrogated(family));
+    const auto marked = [&](Ctl c) {
+      return a.panel()[c].option_button && a.panel()[c].but_sel &&
+             a.w().panel()->button(c)->optionButton() && a.w().panel()->button(c)->butSel();
+    };
+    const auto unmarked = [&](Ctl c) {
+      return !a.panel()[c].option_button && !a.panel()[c].but_sel &&
+             !a.w().panel()->button(c)->optionButton();
+    };
+    const auto shown = [&](QWidget* wgt) { return wgt && wgt->isVisible() && wgt->isEnabled(); };
+    const auto close_pickers = [&] {
+      a.app().pickers().close_all();
+      QTRY_VERIFY_WITH_TIMEOUT(!a.app().message_box_window().visible(), 3000);
+    };
+
+    // The rate opener takes the mark; the press point is stored (7, 6 pixels: 105, 90 twips).
+    QTest::mouseClick(a.w().panel()->button(Ctl::rate_bpm_button), Qt::LeftButton, {}, QPoint(7, 6));
+    QVERIFY(marked(Ctl::rate_bpm_button));
+    QCOMPARE(a.st().mouse_x, 105.0);
+    QCOMPARE(a.st().mouse_y, 90.0);
+    close_pickers();
+
+    int clicked = 0;
+    std::vector<Ctl> keep = {Ctl::sensing_polarity_button, Ctl::atrial_polarity_button,
+                             Ctl::ventricular_polarity_button, Ctl::bivent_button,
+                             Ctl::rate_drop_button, Ctl::auto_measure_button,
+                             Ctl::lead_monitor_button};
+    if (family != 21) keep.push_back(Ctl::lv_amplitude_button);
+    for (Ctl c : keep) {
+      FlatButton* b = a.w().panel()->button(c);
+      if (!shown(b)) continue;
+      ++clicked;
+      QTest::mouseClick(b, Qt::LeftButton, {}, QPoint(5, 5));
+      QVERIFY2(marked(Ctl::rate_bpm_button), ctl_info(c).name);
+      QVERIFY2(unmarked(c), ctl_info(c).name);
+      close_pickers();
+    }
+    QVERIFY(clicked >= switches);
+    if (family != 21) {
+      // The LV amplitude opens nothing here.
+      const pickers::PickerWindow* fam = a.app().pickers().window(PickerKind::Fam);
+      QVERIFY(!fam || !fam->isVisible());
+    }
+
+    // Every check box the panel offers.
+    int ticked = 0;
+    for (std::size_t i = 0; i < kCtlCount; ++i) {
+      const Ctl c = static_cast<Ctl>(i);
+      if (ctl_info(c).kind != CtlKind::CheckBox) continue;
+      QWidget* box = a.w().panel()->widget(c);
+      if (!shown(box)) continue;
+      ++ticked;
+      QTest::mouseClick(box, Qt::LeftButton, {}, QPoint(6, box->height() / 2));
+      QVERIFY2(marked(Ctl::rate_bpm_button), ctl_info(c).name);
+      close_pickers();
+    }
+    QVERIFY(ticked >= boxes);
+
+    // The blanking button's press: the mark moves to it, the stored point stays the one of the
+    // last value button pressed.
+    QTest::mouseClick(a.w().panel()->button(Ctl::rate_bpm_button), Qt::LeftButton, {}, QPoint(7, 6));
+    close_pickers();
+    FlatButton* lbp = a.w().panel()->button(Ctl::blanking_button);
+    QVERIFY(shown(lbp));
+    QTest::mouseClick(lbp, Qt::LeftButton, {}, QPoint(3, 4));
+    QVERIFY(marked(Ctl::blanking_button));
+    QVERIFY(unmarked(Ctl::rate_bpm_button));
+    QCOMPARE(a.st().mouse_x, 105.0);
+    QCOMPARE(a.st().mouse_y, 90.0);
+    close_pickers();
+
+    if (family == 21) {
+      pickers::PickerWindow* fam = open_picker(a, Ctl::lv_amplitude_button, PickerKind::Fam);
+      QVERIFY(fam);
+      QVERIFY(marked(Ctl::lv_amplitude_button));
+      QCOMPARE(a.st().sel_amp, 2);
+    }
+  }
+
+  // A tick the clinician never confirmed with OK is not kept: the dialog closed with its close
+  // box or Cancel and opened again shows the working flags; OK stores the ticks.
+  void optionsDialogKeepsOnlyConfirmedTicks() {
+    AppOnSim a(21, 4601, true);
+    BoxHand hand(a);
+    QVERIFY(a.started_and_interrogated(21));
+    QVERIFY(a.panel()[Ctl::lead_monitor_button].visible && a.panel()[Ctl::lead_monitor_button].enabled);
+    const int only = a.st().par.ldmon_only_on;
+    const int autopol = a.st().par.autopol_on;
+    const auto open = [&]() -> pickers::OptionsWindow* {
+      QTest::mouseClick(a.w().panel()->button(Ctl::lead_monitor_button), Qt::LeftButton, {}, QPoint(5, 5));
+      pickers::OptionsWindow* o = a.app().pickers().options_window();
+      return o && QTest::qWaitFor([o] { return o->isVisible(); }, 3000) ? o : nullptr;
+    };
+    for (const char* how : {"close box", "Cancel"}) {
+      pickers::OptionsWindow* o = open();
+      QVERIFY2(o, how);
+      QCOMPARE(o->windowTitle(), QStringLiteral("Lead Monitor"));
+      QCOMPARE(o->chk1()->isChecked(), only == 1);
+      QTest::mouseClick(o->chk1(), Qt::LeftButton, {}, QPoint(6, o->chk1()->height() / 2));
+      QTest::mouseClick(o->chk2(), Qt::LeftButton, {}, QPoint(6, o->chk2()->height() / 2));
+      QCOMPARE(o->chk1()->isChecked(), only != 1);
+      if (QByteArray(how) == "Cancel") QTest::mouseClick(o->cancel_button(), Qt::LeftButton);
+      else o->close();
+      QTRY_VERIFY_WITH_TIMEOUT(!o->isVisible(), 3000);
+      QCOMPARE(a.st().par.ldmon_only_on, only);
+      QCOMPARE(a.st().par.autopol_on, autopol);
+      o = open();
+      QVERIFY2(o, how);
+      QCOMPARE(o->chk1()->isChecked(), only == 1);
+      QCOMPARE(o->chk2()->isChecked(), autopol == 1);
+      o->close();
+    }
+    // Confirmed: stored and shown at the next opening.
+    pickers::OptionsWindow* o = open();
+    QVERIFY(o);
+    QTest::mouseClick(o->chk1(), Qt::LeftButton, {}, QPoint(6, o->chk1()->height() / 2));
+    QTest::mouseClick(o->ok_button(), Qt::LeftButton);
+    QTRY_VERIFY_WITH_TIMEOUT(!o->isVisible(), 3000);
+    QCOMPARE(a.st().par.ldmon_only_on, only == 1 ? 0 : 1);
+    o = open();
+    QVERIFY(o);
+    QCOMPARE(o->chk1()->isChecked(), only != 1);
+    o->close();
+  }
 };
 
 QTEST_MAIN(PickerBoxesSim)

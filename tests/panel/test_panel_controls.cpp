@@ -463,3 +463,42 @@ TEST_F(PanelTest, Switches) {
 }
 
 }  // namespace
+
+// Which clicks move the active-button mark: openers do, switches, the options dialog's buttons
+// and buttons that do nothing on the family do not. The window asks `moves_highlight`; the
+// headless opener's own call must agree with it.
+TEST_F(PanelTest, OnlyOpenersMoveTheActiveMark) {
+  struct Case {
+    Ctl button;
+    int family;
+    bool moves;
+  };
+  const Case cases[] = {
+      {Ctl::amplitude_button, 21, true},          {Ctl::lv_amplitude_button, 21, true},
+      {Ctl::lv_amplitude_button, 28, false},      {Ctl::lv_amplitude_button, 6, false},
+      {Ctl::lv_polarity_button, 21, true},        {Ctl::mode_button, 6, true},
+      {Ctl::dynamic_av_delay_button, 6, true},    {Ctl::dynamic_av_delay_button, 21, true},
+      {Ctl::sensing_polarity_button, 12, false},  {Ctl::atrial_polarity_button, 6, false},
+      {Ctl::ventricular_polarity_button, 6, false}, {Ctl::bivent_button, 6, false},
+      {Ctl::rate_drop_button, 12, false},         {Ctl::auto_measure_button, 12, false},
+      {Ctl::auto_measure_button, 21, false},      {Ctl::lead_monitor_button, 21, false},
+  };
+  for (const Case& c : cases) {
+    act.active_calls = 0;
+    st.model_code = c.family;
+    const std::string what = PanelModel::key(c.button).toStdString() + " on " + std::to_string(c.family);
+    EXPECT_EQ(controls.moves_highlight(c.button), c.moves) << what;
+    press(c.button, c.family);
+    EXPECT_EQ(act.active_calls > 0, c.moves) << what;
+  }
+}
+
+// The blanking button has no mouse-down of its own: its press leaves the stored point alone.
+TEST_F(PanelTest, BlankingPressKeepsTheStoredPoint) {
+  st.model_code = 12;
+  controls.mouse_down(Ctl::rate_bpm_button, 105, 90);
+  controls.mouse_down(Ctl::blanking_button, 45, 60);
+  controls.blanking_press(45, 60);
+  EXPECT_EQ(st.mouse_x, 105);
+  EXPECT_EQ(st.mouse_y, 90);
+}

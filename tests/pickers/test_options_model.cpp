@@ -191,9 +191,9 @@ TEST_F(OptionsTest, WarningBoxOkAfterTheImplantWasReadStoresNothing) {
   }
 }
 
-// Coming back to the open dialog reads flags and amplitudes again but keeps what the user ticked
-// or cleared in it; the next opening starts from the flags.
-TEST_F(OptionsTest, UsersTicksStayWhileTheDialogIsOpen) {
+// Coming back to the open dialog reads flags and amplitudes again: what the dialog shows is
+// the working values, never a tick that OK did not store.
+TEST_F(OptionsTest, ComingBackShowsTheWorkingValuesAgain) {
   st.model_code = 21;
   st.par.mode_idx = 8;
   st.par.amp_a_idx = 20;
@@ -201,15 +201,15 @@ TEST_F(OptionsTest, UsersTicksStayWhileTheDialogIsOpen) {
   st.par.am_a_on = 0;
   st.par.am_v_on = 1;
   st.sel_options = 1;
-  dlg.open();
-  dlg.user_set(1, 1);
-  dlg.user_set(2, 0);
+  const OptionsView first = dlg.open();
+  EXPECT_EQ(first.chk1, 0);
+  EXPECT_EQ(first.chk2, 1);
+  EXPECT_EQ(first.am_text, "A Amplitude will be 4.4V \r");
   st.par.amp_a_idx = 12;  // changed in the main window meanwhile
+  st.par.am_a_on = 1;
+  st.par.am_v_on = 0;
   const OptionsView back = dlg.activate();
   EXPECT_EQ(back.chk1, 1);
   EXPECT_EQ(back.chk2, 0);
   EXPECT_EQ(back.am_text, "");  // the amplitudes as they are now
-  const OptionsView again = dlg.open();
-  EXPECT_EQ(again.chk1, 0);
-  EXPECT_EQ(again.chk2, 1);
 }

@@ -404,7 +404,7 @@ void ProgrammerApp::wire_window() {
     return true;
   };
   s.panel_clicked = [this](Ctl button) { panel_->click(button); };
-  s.keeps_highlight = [this](Ctl button) { return panel_->opens_options_dialog(button); };
+  s.keeps_highlight = [this](Ctl button) { return !panel_->moves_highlight(button); };
   s.panel_mouse_down = [this](Ctl button, double x, double y) {
     panel_->mouse_down(button, x, y);
     if (button == Ctl::blanking_button) panel_->blanking_press(x, y);

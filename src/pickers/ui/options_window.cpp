@@ -35,15 +35,14 @@ OptionsWindow::OptionsWindow(OptionsModel& model, QWidget* owner)
   label_->hide();
   setFixedSize(px(3540), px(2475));
 
-  // Clicked is the user's click only; the dialog's own writes are not the user's ticks.
-  connect(chk1_, &QCheckBox::clicked, this, [this](bool on) { model_.user_set(1, on ? 1 : 0); });
-  connect(chk2_, &QCheckBox::clicked, this, [this](bool on) { model_.user_set(2, on ? 1 : 0); });
   connect(ok_, &QPushButton::clicked, this, [this] {
     if (model_.ok(chk1_->isChecked() ? 1 : 0, chk2_->isChecked() ? 1 : 0)) {
       hide();
       return;
     }
-    // The box closed without its OK: the dialog stays in front, ticks as the user left them.
+    // The box closed without its OK undoes the choice: nothing stored, the dialog stays in
+    // front with the ticks its OK was given, to be confirmed again.
+    render();
     raise();
     activateWindow();
   });
@@ -77,8 +76,7 @@ void OptionsWindow::show_at(double left_twips, double top_twips) {
 }
 
 bool OptionsWindow::event(QEvent* e) {
-  // Returning to the dialog re-reads the flags and amplitudes; the user's ticks stay until OK,
-  // Cancel or the close box.
+  // Returning to the dialog re-reads the flags and amplitudes; ticks not confirmed are dropped.
   if (e->type() == QEvent::WindowActivate && isVisible()) render();
   return QWidget::event(e);
 }
