@@ -102,11 +102,8 @@ void build(ReportDoc& doc, const FollowupSheet& s, const QString& logo_file) {
   box_row(QStringLiteral("Interrogation Date : ") + s.interrogation_date,
           QStringLiteral("Leads Model : ") + s.lead_model);
 
-  // A value stands as the sheet shows it: a stop after a measurement could be read as part of
-  // the number ("2.5." or "150."). A missing value prints "--", never a blank.
-  const auto as_shown = [](const QString& v) {
-    return v.trimmed().isEmpty() ? QStringLiteral("--") : v;
-  };
+  // Every value cell ends with a stop; an empty value leaves the stop alone in its cell.
+  const auto as_shown = [](const QString& v) { return v + QLatin1Char('.'); };
   const auto cell = [&](const QString& text, int col, int row_y, bool bold, double width = 0,
                         double height = 15) {
     drawTextWithRectangle(p, text, kWhite, 2, t + col * c, row_y, width > 0 ? width : c, height,

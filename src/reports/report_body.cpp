@@ -217,11 +217,11 @@ void pacer_table(ReportDoc& doc, const ReportWindowData& w, const MainWindowStat
   }
   y = doc.room(p.current_y(), 25);
   t.label(w.remark_title + ":", x, y, c, 25);
-  // One line in its box: the remark's line breaks become blanks. The remark stands as typed,
-  // with no stop in front that could be read as part of a value; no remark prints "--".
+  // One line in its box: the remark's line breaks become blanks. The cell starts with a stop, so
+  // no remark prints a lone ".".
   QString remark = w.remark;
   remark.replace(QStringLiteral("\r\n"), QStringLiteral(" ")).replace(QLatin1Char('\n'), QLatin1Char(' '));
-  t.value(or_dashes(remark), x + c, y, 3 * c, 25);
+  t.value(QLatin1Char('.') + remark, x + c, y, 3 * c, 25);
 }
 
 }  // namespace

@@ -32,9 +32,7 @@ void statistics(ReportDoc& doc, int model_code, const ReportStats& s) {
     rows = {{"V Pace - ", R::Pace},         {"V Sens - ", R::Lt80},
             {"A Pace - ", R::R80_100},      {"A Sens - ", R::R100_120},
             {"Noise Count - ", R::Noise},   {"Noise Pace Count - ", R::NoisePace}};
-    // The counters the statistics window shows these families, under the names it gives them.
-    if (is_dual_rr_family(model_code)) rows.push_back({"AT Count - ", R::ExtraSys});
-    if (is_dual_rr_am_family(model_code)) rows.push_back({"AF Count - ", R::Gt140});
+    if (is_dual_rr_family(model_code)) rows.push_back({"Extra Systole - ", R::ExtraSys});
   } else {
     rows = {{"Pace Counts - ", R::Pace},       {"Sens <80 bpm - ", R::Lt80},
             {"Sens <100 bpm - ", R::R80_100},  {"Sens <120 bpm - ", R::R100_120},

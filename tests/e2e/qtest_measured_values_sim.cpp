@@ -260,11 +260,8 @@ class MeasuredValuesSim : public QObject {
       const PdfLayout s = pdf_layout(sheet);
       QCOMPARE(s.outside(), QStringList());
       QCOMPARE(overlapping_words(s), QStringList());
-      // The measured threshold as the sheet shows it, with no stop after it.
-      if (shows_result) {
-        QVERIFY(s.text().contains(thr_text));
-        QVERIFY(!s.text().contains(thr_text + "."));
-      }
+      // The measured threshold as the sheet shows it, followed by the cell's stop.
+      if (shows_result) QVERIFY2(s.text().contains(thr_text + "."), qPrintable(thr_text));
       // The saved texts as the sheet writes them, each with its stop; no implant date was
       // picked, so its line is the stop alone.
       QCOMPARE(f.text_of("doctor_name_value"), QString(20, 'W') + ".");

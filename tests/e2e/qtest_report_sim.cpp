@@ -234,11 +234,10 @@ class ReportSim : public QObject {
       QCOMPARE(fl.images.size(), std::size_t(1));
       for (const char* caption : {"PACEMAKER INTERROGATION", "Voltage:", "Adjustments:"})
         QVERIFY2(fl.text().contains(caption), caption);
-      // The programmed amplitude as the panel shows it, with no stop after it.
+      // The programmed amplitude as the panel shows it, followed by the cell's stop.
       const QString amplitude =
           cap(family == 16 ? Ctl::ventricular_amplitude_button : Ctl::amplitude_button);
-      QVERIFY(fl.text().contains(amplitude));
-      QVERIFY(!fl.text().contains(amplitude + "."));
+      QVERIFY2(fl.text().contains(amplitude + "."), qPrintable(amplitude));
       QVERIFY(app.state().is_report_saved);
       QVERIFY(box.asked.empty());
 

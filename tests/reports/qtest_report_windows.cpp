@@ -238,17 +238,54 @@ class ReportWindows : public QObject {
     QVERIFY(!st.is_report_saved);
   }
 
-  void saveAsJpgReplacesTheConfirmedFile() {
+  // An existing picture is never written over: the box says so and names the free numbered
+  // file the snapshot goes to; Cancel there writes nothing. A name the numbering cannot be cut
+  // from (an upper-case extension) saves nothing.
+  void saveAsJpgKeepsTheExistingFileAndTakesTheFirstFreeName() {
     ReportWindow w(context());
     w.show();
-    const QString path = tmp.path() + "/K512.jpg";
-    QFile f(path);
+    const QString existing = tmp.path() + "/K512.jpg";
+    QFile f(existing);
     QVERIFY(f.open(QIODevice::WriteOnly));
     f.write("old");
     f.close();
-    dialog.answers = {path};  // the dialog asked, and the user confirmed replacing it
-    QVERIFY(w.on_save_jpeg_clicked());
-    QVERIFY(!QFileInfo::exists(tmp.path() + "/K512_ 1.jpg"));
+    const auto old_kept = [&] {
+      QFile g(existing);
+      return g.open(QIODevice::ReadOnly) && g.readAll() == "old";
+    };
+    struct Step { int answer; const char* written; };
+    // OK, OK again (the first number is taken now), then Cancel.
+    const Step steps[] = {{1, "K512_ 1.jpg"}, {1, "K512_ 2.jpg"}, {2, nullptr}};
+    for (const Step& step : steps) {
+      box.asked.clear();
+      box.answers = {step.answer};
+      st.is_report_saved = false;
+      const QStringList before = QDir(tmp.path()).entryList(QDir::Files);
+      dialog.answers = {existing};
+      QCOMPARE(w.on_save_jpeg_clicked(), step.written != nullptr);
+      QVERIFY(!box.asked.empty());
+      const QString next = step.written ? QString::fromLatin1(step.written) : QString("K512_ 3.jpg");
+      QCOMPARE(QString::fromStdString(box.asked[0].text),
+               "K512.jpg already exists and is kept.\r\nThe picture will be saved as " + next + ".");
+      QCOMPARE(box.asked[0].button2, std::string("Cancel"));
+      QVERIFY(old_kept());
+      QCOMPARE(st.is_report_saved, step.written != nullptr);
+      QVERIFY(w.findChild<QToolBar*>("print_toolbar")->isVisibleTo(&w));
+      if (!step.written) QCOMPARE(QDir(tmp.path()).entryList(QDir::Files), before);
+    }
+    const QString upper = tmp.path() + "/UP.JPG";
+    QFile u(upper);
+    QVERIFY(u.open(QIODevice::WriteOnly));
+    u.write("old");
+    u.close();
+    box.asked.clear();
+    dialog.answers = {upper};
+    QVERIFY(!w.on_save_jpeg_clicked());
+    QCOMPARE(int(box.asked.size()), 1);
+    QVERIFY(QString::fromStdString(box.asked[0].text).startsWith("Nothing was saved."));
+    QVERIFY(!QFileInfo::exists(tmp.path() + "/UP_ 1.jpg"));
+    QCOMPARE(QFileInfo(upper).size(), qint64(3));
+    const QString path = tmp.path() + "/K512_ 1.jpg";
     const QByteArray pnm = run("djpeg", {"-pnm", path});
     // The whole client area at its design size, whatever room the screen gives the window:
     // the band where the hidden toolbar stands shows the window's background.
@@ -265,8 +302,6 @@ class ReportWindows : public QObject {
     }
     QCOMPARE(QFileInfo(path).permissions(), QFileDevice::ReadOwner | QFileDevice::WriteOwner |
                                                 QFileDevice::ReadUser | QFileDevice::WriteUser);
-    QVERIFY(st.is_report_saved);
-    QVERIFY(w.findChild<QToolBar*>("print_toolbar")->isVisibleTo(&w));
   }
 
   void saveAsNeverReplacesTheImplantsOwnFiles_data() {
@@ -666,9 +701,9 @@ class ReportWindows : public QObject {
     for (const char* want : {"Plus Visit.", "3.5 V", "2.5 V", "0.6 mV", "1.5 mV", "170 ms",
                              "150 ms"})
       QVERIFY2(l.text().contains(want), want);
-    // The grid's values stand as shown: no stop after a measurement.
+    // Each grid value is followed by its cell's stop.
     for (const char* value : {"3.5 V.", "2.5 V.", "0.6 mV.", "1.5 mV.", "170 ms.", "150 ms."})
-      QVERIFY2(!l.text().contains(value), value);
+      QVERIFY2(l.text().contains(value), value);
     QCOMPARE(l.images.size(), std::size_t(1));  // the logo
     QVERIFY(box.asked.empty());
     QVERIFY(st.is_report_saved);

@@ -114,9 +114,9 @@ TEST_F(ReportDocs, FollowupSheetHoldsItsTexts) {
     EXPECT_TRUE(txt.contains(want)) << want;
 }
 
-// The grid's values stand as the sheet shows them: a stop after a measurement would read as a
-// decimal point ("2.5 V." or "150."), and a missing value says "--", never a lone stop.
-TEST_F(ReportDocs, FollowupGridValuesStandAsShown) {
+// Every value cell of the grid shows its value followed by "."; an empty value leaves the "."
+// alone. Title cells stand unchanged.
+TEST_F(ReportDocs, FollowupGridValuesEndWithAStop) {
   FollowupSheet s;
   s.sti_thr_rv = "2.5";
   s.sen_thr_rv = "1.5 mV";
@@ -137,12 +137,12 @@ TEST_F(ReportDocs, FollowupGridValuesStandAsShown) {
     return nullptr;
   };
   struct Cell { const char* row; int column; double width; const char* shown; };
-  const Cell cells[] = {{"Stimulation", 2, 1, "2.5"},  {"Stimulation", 1, 1, "--"},
-                        {"Sensitivity", 2, 1, "1.5 mV"}, {"Impedance:", 2, 1, "520"},
-                        {"Impedance:", 1, 1, "--"},    {"AV", 1, 1, "150 ms"},
-                        {"AV", 2, 1, "--"},            {"Stimulation", 3, 1, "none"},
-                        {"Sensitivity", 3, 1, "--"},   {"Esimated", 1, 3, "7 Yrs 3 Mon"},
-                        {"Comments:", 1, 3, "Stable"}};
+  const Cell cells[] = {{"Stimulation", 2, 1, "2.5."},  {"Stimulation", 1, 1, "."},
+                        {"Sensitivity", 2, 1, "1.5 mV."}, {"Impedance:", 2, 1, "520."},
+                        {"Impedance:", 1, 1, "."},      {"AV", 1, 1, "150 ms."},
+                        {"AV", 2, 1, "."},              {"Stimulation", 3, 1, "none."},
+                        {"Sensitivity", 3, 1, "."},     {"Esimated", 1, 3, "7 Yrs 3 Mon."},
+                        {"Comments:", 1, 3, "Stable."}};
   for (const Cell& cell : cells) {
     const PdfWord* title = row_of(QString::fromLatin1(cell.row));
     ASSERT_TRUE(title) << cell.row;

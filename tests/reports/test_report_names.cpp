@@ -116,6 +116,48 @@ TEST(ReportWindowRules, DatesAndFollowupNumber) {
 
 #include "reports/report_snapshot.h"
 
+// The free-name rule: a table of the files present and the name the snapshot takes.
+TEST_F(ReportNames, SnapshotTakesTheFirstFreeNumberedName) {
+  struct Case { std::vector<QString> present; QString wanted; std::optional<QString> taken; };
+  const QString d = tmp_.path() + "/";
+  const QString long_folder = d + QString(250, 'f') + "/";
+  const Case cases[] = {
+      {{}, "K512.jpg", "K512.jpg"},
+      {{}, "noext", "noext"},  // a free name is used as it stands
+      {{"K512.jpg"}, "K512.jpg", "K512_ 1.jpg"},
+      {{"K512.jpg", "K512_ 1.jpg"}, "K512.jpg", "K512_ 2.jpg"},
+      {{"K512.jpg", "K512_ 2.jpg"}, "K512.jpg", "K512_ 1.jpg"},
+      {{"my_report.jpg", "my_report_ 1.jpg"}, "my_report.jpg", "my_report_ 2.jpg"},
+      {{"a b .jpg"}, "a b .jpg", "a b_ 1.jpg"},  // blanks before the cut are trimmed
+      {{"K512.JPG"}, "K512.JPG", std::nullopt},  // no ".jpg" in exact case
+      {{"K512.jpeg"}, "K512.jpeg", std::nullopt},
+  };
+  for (const Case& c : cases) {
+    QDir(tmp_.path()).removeRecursively();
+    QDir().mkpath(tmp_.path());
+    for (const QString& f : c.present) put_bytes(d + f, "old");
+    const auto got = free_snapshot_name(d + c.wanted);
+    ASSERT_EQ(got.has_value(), c.taken.has_value()) << c.wanted.toStdString();
+    if (got) {
+      EXPECT_EQ(*got, d + *c.taken) << c.wanted.toStdString();
+    }
+    for (const QString& f : c.present) EXPECT_EQ(QFileInfo(d + f).size(), 3);
+  }
+  // A folder of the name does not count as taken.
+  QDir().mkpath(d + "dir.jpg");
+  EXPECT_EQ(free_snapshot_name(d + "dir.jpg"), d + "dir.jpg");
+  // Every number up to 255 taken: no name.
+  put_bytes(d + "F.jpg", "old");
+  for (int n = 1; n <= 255; ++n) put_bytes(d + "F_ " + QString::number(n) + ".jpg", "old");
+  EXPECT_FALSE(free_snapshot_name(d + "F.jpg").has_value());
+  QFile::remove(d + "F_ 255.jpg");
+  EXPECT_EQ(free_snapshot_name(d + "F.jpg"), d + "F_ 255.jpg");
+  // The cut stands past position 255 of the whole name: no name.
+  QDir().mkpath(long_folder);
+  put_bytes(long_folder + "K.jpg", "old");
+  EXPECT_FALSE(free_snapshot_name(long_folder + "K.jpg").has_value());
+}
+
 TEST_F(ReportNames, SnapshotReplacesTheConfirmedFileWholeAndPrivately) {
   QImage img(1225, 732, QImage::Format_ARGB32);
   img.fill(QColor(200, 220, 255));
@@ -123,7 +165,7 @@ TEST_F(ReportNames, SnapshotReplacesTheConfirmedFileWholeAndPrivately) {
   put_bytes(wanted, "old");
   QString err;
   ASSERT_TRUE(SaveFormImageToFile(img, wanted, &err)) << err.toStdString();
-  // The name chosen and confirmed is the one written, never a numbered one beside it.
+  // The writer writes the name it is given (the command chose it free), never a numbered one.
   EXPECT_FALSE(QFileInfo::exists(tmp_.path() + "/K512_ 1.jpg"));
   EXPECT_EQ(QFileInfo(wanted).permissions(),
             QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ReadUser |

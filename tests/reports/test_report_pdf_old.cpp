@@ -95,9 +95,9 @@ int trace_y(const QImage& img, int x) {
   return -1;
 }
 
-// The dual chamber rate responsive families: every counter their statistics window shows is
-// printed under the window's name for it (AT Count; AF Count on family 24 only).
-TEST_F(ReportPdfOld, DualRateResponsiveCountersUnderTheWindowsNames) {
+// The dual chamber rate responsive families print the two-chamber list with its extra systoles
+// row, and no count the list does not name (no AT or AF count, on family 24 neither).
+TEST_F(ReportPdfOld, DualRateResponsiveCountsAreTheTwoChamberListWithExtraSystoles) {
   for (int family : {12, 24}) {
     SCOPED_TRACE(family);
     ProgramState st = implant(family, 300 + family);
@@ -116,10 +116,16 @@ TEST_F(ReportPdfOld, DualRateResponsiveCountersUnderTheWindowsNames) {
     const QString path = report_of(st, QStringLiteral("counters%1.PDF").arg(family));
     ASSERT_FALSE(path.isEmpty());
     const QString txt = QString::fromUtf8(run("pdftotext", {"-raw", path, "-"}));
-    EXPECT_TRUE(txt.contains(QRegularExpression("V Pace - +2000"))) << txt.toStdString();
-    EXPECT_TRUE(txt.contains(QRegularExpression("AT Count - +2003")));
-    EXPECT_EQ(txt.contains(QRegularExpression("AF Count - +2008")), family == 24);
-    EXPECT_FALSE(txt.contains("Extra Systole"));
+    const std::pair<const char*, int> rows[] = {
+        {"V Pace - ", 2000},     {"V Sens - ", 2004},           {"A Pace - ", 2005},
+        {"A Sens - ", 2006},     {"Noise Count - ", 2001},      {"Noise Pace Count - ", 2002},
+        {"Extra Systole - ", 2003}};
+    for (const auto& [label, value] : rows)
+      EXPECT_TRUE(txt.contains(QRegularExpression(
+          QRegularExpression::escape(QString(label).trimmed()) + " +" + QString::number(value) + "\\b")))
+          << label << txt.toStdString();
+    EXPECT_FALSE(txt.contains("AT Count"));
+    EXPECT_FALSE(txt.contains("AF Count"));
   }
 }
 
@@ -271,10 +277,10 @@ TEST_F(ReportPdfOld, WholeReportWithStripPages) {
   const QString txt = QString::fromUtf8(run("pdftotext", {"-raw", path, "-"}));
   for (const char* want :
        {"Anna (Berg)", "Line one", "Line two", "Model X #70 Pacemaker", "LEADS DATA",
-        "PACEMAKER DATA #70", "70 bpm", "VVI", "Remark: Stable", "Rate Histogram", "Marker/ECG Record", "04/03/2026 - 10:11:12"})
+        "PACEMAKER DATA #70", "70 bpm", "VVI", "Remark: .Stable", "Rate Histogram", "Marker/ECG Record", "04/03/2026 - 10:11:12"})
     EXPECT_TRUE(txt.contains(want)) << want;
-  // The remark stands as typed: no stop in front of it.
-  EXPECT_FALSE(txt.contains(".Stable"));
+  // The remark is shown with a full stop in front of it.
+  EXPECT_TRUE(txt.contains(".Stable"));
   EXPECT_FALSE(txt.contains("Threshold Marker/ECG Record"));
   // One-chamber family: nine counter rows, the sign place a blank.
   EXPECT_TRUE(txt.contains(QRegularExpression("Pace Counts - +1234")));
@@ -354,12 +360,12 @@ TEST_F(ReportPdfOld, DualChamberValuesInTheirChambersColumns) {
       EXPECT_EQ(l.at(0, x + c + half, x + 2 * c, label->y0 - 3, label->y1 + 3), r.rv)
           << family << r.label;
     }
-    // No remark typed: its cell says so with "--", never a lone stop.
+    // No remark typed: its cell holds the stop alone.
     const PdfWord* remark = nullptr;
     for (const PdfWord& wd : l.words)
       if (wd.page == 0 && wd.text == QLatin1String("Remark:")) remark = &wd;
     ASSERT_TRUE(remark) << family;
-    EXPECT_EQ(l.at(0, x + c, x + 4 * c, remark->y0 - 3, remark->y1 + 3), QString("--")) << family;
+    EXPECT_EQ(l.at(0, x + c, x + 4 * c, remark->y0 - 3, remark->y1 + 3), QString(".")) << family;
   }
 }
 

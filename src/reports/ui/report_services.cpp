@@ -14,6 +14,15 @@ std::optional<QString> QtReportSaveDialog::save_file(QWidget* parent, const QStr
   return path;
 }
 
+std::optional<QString> QtReportSaveDialog::save_file_keeping_existing(QWidget* parent,
+                                                                     const QString& proposed,
+                                                                     const QString& filter) {
+  const QString path = QFileDialog::getSaveFileName(parent, QString(), proposed, filter, nullptr,
+                                                    QFileDialog::DontConfirmOverwrite);
+  if (path.isEmpty()) return std::nullopt;
+  return path;
+}
+
 bool QtReportPrinter::print_page(QWidget* parent, const QImage& picture, bool landscape,
                                  QString* error) {
   QPrinter printer(QPrinter::HighResolution);

@@ -13,12 +13,21 @@ class ReportSaveDialog {
   // The chosen path, or nullopt on Cancel. The dialog asks before an existing file is replaced.
   virtual std::optional<QString> save_file(QWidget* parent, const QString& proposed,
                                            const QString& filter) = 0;
+  // As save_file, without the dialog's own question about an existing file: the caller asks
+  // it in words that say what will happen.
+  virtual std::optional<QString> save_file_keeping_existing(QWidget* parent,
+                                                            const QString& proposed,
+                                                            const QString& filter) {
+    return save_file(parent, proposed, filter);
+  }
 };
 
 class QtReportSaveDialog : public ReportSaveDialog {
  public:
   std::optional<QString> save_file(QWidget* parent, const QString& proposed,
                                    const QString& filter) override;
+  std::optional<QString> save_file_keeping_existing(QWidget* parent, const QString& proposed,
+                                                    const QString& filter) override;
 };
 
 class ReportPrinter {

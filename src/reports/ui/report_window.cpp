@@ -3,6 +3,7 @@
 #include <QCalendarWidget>
 #include <QCoreApplication>
 #include <QDateTime>
+#include <QDir>
 #include <QFileInfo>
 #include <QKeyEvent>
 #include <QLabel>
@@ -595,17 +596,35 @@ QImage ReportWindow::snapshot() {
 bool ReportWindow::on_save_jpeg_clicked() {
   if (ctx_.close_recording_viewer) ctx_.close_recording_viewer();
   LoadFileName(QStringLiteral(".jpg"));
-  const auto chosen =
-      report_save_dialog().save_file(this, report_file_name_, QStringLiteral("JPG Files (*.jpg)"));
+  const auto chosen = report_save_dialog().save_file_keeping_existing(
+      this, report_file_name_, QStringLiteral("JPG Files (*.jpg)"));
   if (!chosen) return false;
   const auto target = checked_target(*chosen, QStringLiteral(".jpg"));
   if (!target) return false;
   report_file_name_ = *target;
+  // An existing picture is kept: the snapshot goes to the first free numbered name beside it.
+  const auto free_name = free_snapshot_name(report_file_name_);
+  if (!free_name) {
+    tell(QStringLiteral("Nothing was saved.\r\n%1 already exists and is kept; no numbered name "
+                        "beside it is free.")
+             .arg(QDir::toNativeSeparators(report_file_name_)));
+    return false;
+  }
+  if (*free_name != report_file_name_) {
+    MessageRequest q;
+    q.text = QStringLiteral("%1 already exists and is kept.\r\nThe picture will be saved as %2.")
+                 .arg(QFileInfo(report_file_name_).fileName(), QFileInfo(*free_name).fileName())
+                 .toStdString();
+    q.button1 = "OK";
+    q.button2 = "Cancel";
+    q.icon = "excl";
+    q.title = "Save As JPG";
+    if (message_box().ask(q) != 1) return false;
+  }
   print_toolbar->hide();
   const QImage picture = snapshot();
   QString error;
-  // The save dialog asked before an existing file is replaced: the chosen name is used.
-  const bool written = SaveFormImageToFile(picture, report_file_name_, &error);
+  const bool written = SaveFormImageToFile(picture, *free_name, &error);
   bool ok = false;
   if (!written) tell(QStringLiteral("The picture could not be saved.\r\n") + error);
   if (written) ok = on_save_record_clicked();
