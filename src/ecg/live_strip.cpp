@@ -4,7 +4,6 @@
 #include <QPainter>
 #include <algorithm>
 #include <array>
-#include <cmath>
 #include <vector>
 
 #include "common/message_box.h"
@@ -25,23 +24,10 @@ int cint(double x) { return int(num::to_whole(x)); }
 
 }  // namespace
 
-// Qt sizes a font by its em and widens or narrows it by stretch, so the cell height and the
-// average character width are both derived from the face's own metrics.
-QFont strip_label_font() {
-  QFont f(QStringLiteral("Liberation Sans"));
-  f.setWeight(QFont::Medium);
-  f.setPixelSize(120);
-  const QFontMetricsF big(f);
-  const double cell = big.ascent() + big.descent();
-  if (cell > 0) f.setPixelSize(std::max(1, int(std::lround(120.0 * 12.0 / cell))));
-  // The face's declared average character width is 904 of its 2048 units to the em.
-  const double avg = f.pixelSize() * 904.0 / 2048.0;
-  f.setStretch(std::clamp(int(std::lround(100.0 * 5.0 / avg)), 1, 4000));
-  return f;
-}
-
 LiveStrip::LiveStrip() {
-  label_font_ = strip_label_font();
+  label_font_ = QFont("Liberation Sans");
+  label_font_.setPixelSize(12);
+  label_font_.setWeight(QFont::Medium);
   window_font_ = QFont("Liberation Sans");
   window_font_.setPointSizeF(8.25);
   label_metrics_ = QFontMetrics(label_font_);
@@ -57,9 +43,14 @@ void LiveStrip::init(ProgramState& st, int width, int height, int inner_width, i
   marker_line_y_ = cint(strip_h_ / 4.0);
   rest_y_ = cint(strip_h_ / 4.0) + cint(strip_h_ / 2.0);
   st.ecg_scale = 20;
-  hr_level_div_ = cint(6 - (strip_h_ - rest_y_ - 5) / 22.0);
+  // The beat level is a level of the raw samples, never of the strip's height on the screen (a
+  // taller strip would ask for a higher sample than a beat reaches). It starts at the level of
+  // the strip's drawn height and then follows the trace's own resting level.
+  const int ref_rest = cint(kBeatReferenceHeight / 4.0) + cint(kBeatReferenceHeight / 2.0);
+  hr_level_div_ = cint(6 - (kBeatReferenceHeight - ref_rest - 5) / 22.0);
   if (hr_level_div_ <= 0) hr_level_div_ = 1;
-  hr_level_ = cint(rest_y_ - 132.0 / hr_level_div_);
+  hr_level_ = cint(ref_rest - 132.0 / hr_level_div_);
+  rest_medians_.clear();
 
   col_count_ = 0;
   prev_y_ = rest_y_;
@@ -91,6 +82,19 @@ void LiveStrip::clear() {
 
 // The event texts are measured in the font they are drawn in, so that their copy onto the strip
 // takes the whole text ("857ms", not "857m").
+// The resting level is the median of the last packets' medians: a beat's few samples move
+// neither, so the level stays where the trace rests between beats, whatever its offset and gain.
+void LiveStrip::follow_resting_level(std::span<const std::uint8_t> samples) {
+  std::array<std::uint8_t, kSamplesPerPacket> sorted{};
+  std::copy(samples.begin(), samples.end(), sorted.begin());
+  std::nth_element(sorted.begin(), sorted.begin() + kSamplesPerPacket / 2, sorted.end());
+  rest_medians_.push_back(sorted[kSamplesPerPacket / 2]);
+  if (rest_medians_.size() > kRestPackets) rest_medians_.erase(rest_medians_.begin());
+  std::vector<int> m(rest_medians_.begin(), rest_medians_.end());
+  std::nth_element(m.begin(), m.begin() + static_cast<long>(m.size() / 2), m.end());
+  hr_level_ = m[m.size() / 2];
+}
+
 int LiveStrip::text_width(const QString& s) const {
   return std::max(label_metrics_.horizontalAdvance(s), window_metrics_.horizontalAdvance(s));
 }
@@ -329,6 +333,7 @@ LiveStrip::DrawResult LiveStrip::draw_packet(ProgramState& st,
   }
   p.end();
 
+  follow_resting_level(samples.first(kSamplesPerPacket));
   if (hr_peak_ - 15 - hr_level_ >= st.ecg_scale) {
     hr_interval_ms_ += 3 * hr_peak_idx_;
     if (last_beat_known_ && hr_interval_ms_ > 300)

@@ -32,10 +32,6 @@ struct StripBiv {
   int alv_delay_idx = 0;
 };
 
-// The event texts' font: 12 pixels from the top of the tallest letter to the bottom of the
-// lowest, characters 5 pixels wide on average, weight 500.
-QFont strip_label_font();
-
 class LiveStrip {
  public:
   static constexpr int kGridStep = 22;
@@ -43,6 +39,8 @@ class LiveStrip {
   static constexpr int kTextX = 400;       // staging area of the event texts
   static constexpr int kViewLag = 111;     // columns drawn before the view copy starts
   static constexpr int kColumnsBack = 11;  // a previous packet's event is drawn this far back
+  static constexpr int kBeatReferenceHeight = 161;  // strip height the first beat level is for
+  static constexpr std::size_t kRestPackets = 8;    // packets the resting level is taken over
 
   LiveStrip();
 
@@ -119,6 +117,7 @@ class LiveStrip {
 
  private:
   void tick(QPainter& p, int x, int from_y, int to_y);
+  void follow_resting_level(std::span<const std::uint8_t> samples);
   int text_width(const QString& s) const;
   int text_height() const;
   void stage_text(int y, const QString& first, const QString& second, int second_y,
@@ -155,6 +154,7 @@ class LiveStrip {
 
   int hr_peak_ = 0, hr_peak_idx_ = 0, hr_interval_ms_ = 0;
   bool last_beat_known_ = true;
+  std::vector<int> rest_medians_;
   QString hr_text_;
   bool heart_visible_ = false;
   bool copied_this_packet_ = false;
