@@ -33,22 +33,6 @@ using namespace e2e;
 
 namespace {
 
-// Words of one page whose boxes cross each other (more than a hair), as readable lines.
-QStringList overlapping_words(const PdfLayout& l) {
-  QStringList bad;
-  for (std::size_t i = 0; i < l.words.size(); ++i)
-    for (std::size_t k = i + 1; k < l.words.size(); ++k) {
-      const PdfWord& a = l.words[i];
-      const PdfWord& b = l.words[k];
-      if (a.page != b.page) continue;
-      const double w = std::min(a.x1, b.x1) - std::max(a.x0, b.x0);
-      const double h = std::min(a.y1, b.y1) - std::max(a.y0, b.y0);
-      if (w > 0.5 && h > 0.5)
-        bad << QStringLiteral("'%1' and '%2' on page %3").arg(a.text, b.text).arg(a.page + 1);
-    }
-  return bad;
-}
-
 // The text after `head` on the panel, up to the end of its line.
 QString after(const QString& text, const QString& head) {
   const qsizetype at = text.indexOf(head);
@@ -226,7 +210,7 @@ class MeasuredValuesSim : public QObject {
     QVERIFY(report->on_save_pdf_clicked());
     const PdfLayout l = pdf_layout(pdf);
     QCOMPARE(l.outside(), QStringList());
-    QCOMPARE(overlapping_words(l), QStringList());
+    QCOMPARE(l.overlapping(0.5), QStringList());
     const QString text = l.text();
     QVERIFY2(text.contains(report_life), qPrintable(life));
     QVERIFY2(text.contains(shows_result ? thr_text : QStringLiteral("--")), qPrintable(number));
@@ -259,7 +243,7 @@ class MeasuredValuesSim : public QObject {
       QVERIFY(f.save_followup_pdf());
       const PdfLayout s = pdf_layout(sheet);
       QCOMPARE(s.outside(), QStringList());
-      QCOMPARE(overlapping_words(s), QStringList());
+      QCOMPARE(s.overlapping(0.5), QStringList());
       // The measured threshold as the sheet shows it, followed by the cell's stop.
       if (shows_result) QVERIFY2(s.text().contains(thr_text + "."), qPrintable(thr_text));
       // The saved texts as the sheet writes them, each with its stop; no implant date was

@@ -61,8 +61,9 @@ struct PdfLayout {
         out << w.text;
     return out.join(QLatin1Char(' '));
   }
-  // Pairs of words of one page whose boxes overlap, as readable lines; empty when none do.
-  QStringList overlapping() const {
+  // Pairs of words of one page whose boxes overlap by more than `hair` points both ways, as
+  // readable lines; empty when none do.
+  QStringList overlapping(double hair = 0.2) const {
     QStringList bad;
     for (std::size_t i = 0; i < words.size(); ++i)
       for (std::size_t k = i + 1; k < words.size(); ++k) {
@@ -71,7 +72,7 @@ struct PdfLayout {
         if (a.page != b.page) continue;
         const double w = std::min(a.x1, b.x1) - std::max(a.x0, b.x0);
         const double h = std::min(a.y1, b.y1) - std::max(a.y0, b.y0);
-        if (w > 0.2 && h > 0.2)
+        if (w > hair && h > hair)
           bad << QStringLiteral("'%1' and '%2' on page %3").arg(a.text, b.text).arg(a.page + 1);
       }
     return bad;
