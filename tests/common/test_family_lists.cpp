@@ -8,6 +8,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+
 #include <filesystem>
 #include <fstream>
 #include <optional>
@@ -21,6 +23,13 @@
 namespace {
 
 namespace fs = std::filesystem;
+
+// The checkout under test, named by ctest (a path compiled in would make every clone's object
+// differ, and the compiler cache would never reuse it).
+fs::path source_tree() {
+  const char* dir = std::getenv("PM_SOURCE_DIR");
+  return dir ? fs::path(dir) : fs::path();
+}
 
 // Names that hold a family code or an identification byte, as a variable or a member.
 const char* const kFamilyNames =
@@ -176,7 +185,7 @@ TEST(FamilyLists, DetectorLeavesOtherNumbersAlone) {
 }
 
 TEST(FamilyLists, NoneOutsideTheFamilyTable) {
-  const fs::path src = fs::path(PM_SOURCE_DIR) / "src";
+  const fs::path src = source_tree() / "src";
   const fs::path table = src / "common" / "families.h";
   ASSERT_TRUE(fs::exists(table)) << table;
   std::vector<std::string> found;
@@ -286,7 +295,7 @@ TEST(LibraryDeps, ReadsDeclarationsAndIncludes) {
 }
 
 TEST(LibraryDeps, EachLibraryDeclaresExactlyWhatItIncludes) {
-  const fs::path src = fs::path(PM_SOURCE_DIR) / "src";
+  const fs::path src = source_tree() / "src";
   std::map<fs::path, Library> libs;  // by folder below src/
   for (const auto& e : fs::recursive_directory_iterator(src)) {
     if (!e.is_regular_file() || e.path().filename() != "CMakeLists.txt") continue;

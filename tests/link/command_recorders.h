@@ -14,6 +14,7 @@
 #include "common/program_state.h"
 #include "link/command_cycle.h"
 #include "link/link_crc.h"
+#include "command_log_recorder.h"
 #include "wire.h"
 
 class RecordingEffects : public CommandEffects {
@@ -111,27 +112,6 @@ class RecordingEffects : public CommandEffects {
     if (on_link_lost) on_link_lost();
   }
   std::function<void()> on_link_lost;  // what the link-lost exit does besides, where a test needs it
-};
-
-struct LogEntry {
-  std::string text;
-  int kind = 0;
-  bool error = false;
-  bool plus = false;  // written by show_plus_log_entry
-};
-
-class RecordingLog : public CommandLog {
- public:
-  std::vector<LogEntry> entries;
-  void show_log_entry(ProgramState& st) override { take(st, st.log_rec_type, false); }
-  void show_plus_log_entry(ProgramState& st) override { take(st, st.log_rec_type_n, true); }
-
- private:
-  void take(ProgramState& st, int kind, bool plus) {
-    entries.push_back({st.log_msg.toStdString(), kind, st.is_err_entry, plus});
-    st.is_err_entry = false;
-    st.log_msg.clear();
-  }
 };
 
 // Answers from a queue (1 when empty); `during` runs inside each box, as a user's other click.

@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-#include "link/command_log.h"
+#include "command_log_recorder.h"
 #include "link/link_effects.h"
 
 class RecordingLinkEffects : public LinkEffects {
@@ -45,25 +45,4 @@ class RecordingLinkEffects : public LinkEffects {
   void release_threshold_button() override { calls.push_back("threshold button released"); }
   void restart_threshold_test() override { calls.push_back("threshold test restarted"); }
   void end_threshold_test() override { calls.push_back("threshold test ended"); }
-};
-
-struct LogEntry {
-  bool plus = false;
-  std::string text;
-  int kind = -1;
-  bool error = false;
-};
-
-class RecordingLog : public CommandLog {
- public:
-  std::vector<LogEntry> entries;
-  void show_log_entry(ProgramState& st) override { take(st, false, st.log_rec_type); }
-  void show_plus_log_entry(ProgramState& st) override { take(st, true, st.log_rec_type_n); }
-
- private:
-  void take(ProgramState& st, bool plus, int kind) {
-    entries.push_back({plus, st.log_msg.toStdString(), kind, st.is_err_entry});
-    st.is_err_entry = false;
-    st.log_msg.clear();
-  }
 };

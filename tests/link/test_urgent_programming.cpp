@@ -78,7 +78,7 @@ TEST_F(Urgent, AcceptanceWithoutSerialWritesNoEntryButInterrogates) {
   box.answers = {2};
   on_urgent_program_clicked(ctx);
   EXPECT_EQ(port.writes.size(), 2u);
-  for (const LogEntry& e : log.entries) EXPECT_NE(e.text, "Urgent Programming OK");
+  for (const RecordedEntry& e : log.entries) EXPECT_NE(e.text, "Urgent Programming OK");
 }
 
 TEST_F(Urgent, MarkerStreamStaysOff) {
@@ -137,7 +137,7 @@ TEST_F(Urgent, RefusalPutsThePreviousSetBackAnUnknownOutcomeKeepsTheUrgentSet) {
     EXPECT_EQ(on_urgent_program_clicked(ctx), c.end);
     EXPECT_EQ(box.texts(), c.boxes);
     std::vector<std::string> entries;
-    for (const LogEntry& e : log.entries) {
+    for (const RecordedEntry& e : log.entries) {
       entries.push_back(e.text);
       EXPECT_TRUE(e.error);
     }

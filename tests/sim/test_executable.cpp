@@ -6,6 +6,7 @@ using wire::Bytes;
 #include <gtest/gtest.h>
 
 #include <csignal>
+#include <cstdlib>
 #include <cstdio>
 #include <string>
 #include <sys/stat.h>
@@ -13,6 +14,13 @@ using wire::Bytes;
 #include <thread>
 
 namespace {
+
+// The interface-sim of this build, named by ctest (a path compiled in would make the object
+// differ between build folders and checkouts, and the compiler cache would never reuse it).
+std::string sim_exe() {
+  const char* exe = std::getenv("INTERFACE_SIM_EXE");
+  return exe ? exe : "interface-sim-not-named";
+}
 
 struct Child {
     pid_t pid = -1;
@@ -98,7 +106,7 @@ int wait_exit(pid_t pid, int timeout_ms = 5000)
 TEST(SimExecutable, PrintsTheDeviceKeepsALinkAndQuitsOnCommand)
 {
     std::string link = "/tmp/simlink-" + std::to_string(::getpid());
-    Child c = spawn({INTERFACE_SIM_EXE, "--family", "28", "--serial", "4660", "--link", link, "--latency", "10"});
+    Child c = spawn({sim_exe(), "--family", "28", "--serial", "4660", "--link", link, "--latency", "10"});
     std::string device = read_line(c.out);
     ASSERT_EQ(device.rfind("/dev/pts/", 0), 0u) << device;
 
@@ -133,7 +141,7 @@ TEST(SimExecutable, PrintsTheDeviceKeepsALinkAndQuitsOnCommand)
 TEST(SimExecutable, KeepsRunningAfterEndOfInputAndStopsOnSigterm)
 {
     std::string link = "/tmp/simlink2-" + std::to_string(::getpid());
-    Child c = spawn({INTERFACE_SIM_EXE, "--link", link});
+    Child c = spawn({sim_exe(), "--link", link});
     ASSERT_EQ(read_line(c.out).rfind("/dev/pts/", 0), 0u);
     ::close(c.in);  // end of control input
     // Time for a simulator that wrongly stopped at the end of its input to be gone; the
@@ -154,7 +162,7 @@ TEST(SimExecutable, KeepsRunningAfterEndOfInputAndStopsOnSigterm)
 
 TEST(SimExecutable, HelpAndBadOptions)
 {
-    Child help = spawn({INTERFACE_SIM_EXE, "--help"});
+    Child help = spawn({sim_exe(), "--help"});
     EXPECT_EQ(wait_exit(help.pid), 0);
     std::string text = read_all(help.out);
     for (const char* word : {"--family", "--serial", "--image", "--period", "--latency", "--wire-rate", "--immediate",
@@ -163,7 +171,7 @@ TEST(SimExecutable, HelpAndBadOptions)
 
     for (std::vector<std::string> bad : {std::vector<std::string>{"--family", "14"}, {"--serial", "70000"},
                                          {"--image", "7C4"}, {"--bogus"}, {"--family", "10", "--serial", "5"}}) {
-        bad.insert(bad.begin(), INTERFACE_SIM_EXE);
+        bad.insert(bad.begin(), sim_exe());
         Child c = spawn(bad);
         EXPECT_NE(wait_exit(c.pid), 0) << bad[1];
         EXPECT_FALSE(read_all(c.err).empty()) << bad[1];

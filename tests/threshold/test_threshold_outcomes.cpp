@@ -11,7 +11,7 @@ std::string txt(const ProgramState& st, int n) { return load_lang_string(st, n).
 
 std::vector<std::string> texts(const RecordingLog& log) {
   std::vector<std::string> out;
-  for (const LogEntry& e : log.entries) out.push_back(e.text);
+  for (const RecordedEntry& e : log.entries) out.push_back(e.text);
   return out;
 }
 

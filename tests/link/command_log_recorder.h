@@ -1,0 +1,32 @@
+#pragma once
+// A CommandLog that records the entries it is asked to write, in order: what the command tests
+// of this folder read back.
+
+#include <string>
+#include <vector>
+
+#include "common/program_state.h"
+#include "link/command_log.h"
+
+// Not LogEntry: the command-log format has a type of that name, and two types of one name in one
+// program are one type to the linker.
+struct RecordedEntry {
+  std::string text;
+  int kind = 0;
+  bool error = false;
+  bool plus = false;  // written by show_plus_log_entry
+};
+
+class RecordingLog : public CommandLog {
+ public:
+  std::vector<RecordedEntry> entries;
+  void show_log_entry(ProgramState& st) override { take(st, st.log_rec_type, false); }
+  void show_plus_log_entry(ProgramState& st) override { take(st, st.log_rec_type_n, true); }
+
+ private:
+  void take(ProgramState& st, int kind, bool plus) {
+    entries.push_back({st.log_msg.toStdString(), kind, st.is_err_entry, plus});
+    st.is_err_entry = false;
+    st.log_msg.clear();
+  }
+};
