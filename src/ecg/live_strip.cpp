@@ -4,6 +4,7 @@
 #include <QPainter>
 #include <algorithm>
 #include <array>
+#include <cmath>
 #include <vector>
 
 #include "common/message_box.h"
@@ -22,12 +23,32 @@ constexpr int kMinDrawWidth = LiveStrip::kTextX + 160;
 
 int cint(double x) { return int(num::to_whole(x)); }
 
+// Arial's design, in its units: the em, the cell (ascent + descent) and the declared average
+// character width. Liberation Sans is drawn in its place and has the same metrics.
+constexpr double kArialEm = 2048;
+constexpr double kArialCell = 1854 + 434;
+constexpr double kArialAverageWidth = 904;
+
+// The strip's surfaces count in pixels, so the font's sizes are pixels: a cell 12 high, characters
+// 5 wide on average, weight 500, Arial. Qt sizes a font by its em and widens it by a stretch in
+// percent, so both come from the face's metrics: an em of 11 pixels, stretched by 103 %.
+QFont strip_label_font() {
+  constexpr double kCellPx = 12, kAverageWidthPx = 5;
+  const int em = int(std::lround(kCellPx * kArialEm / kArialCell));
+  QFont f(QStringLiteral("Liberation Sans"));
+  f.setStyleHint(QFont::SansSerif);
+  f.setPixelSize(em);
+  f.setStretch(int(std::lround(100 * kAverageWidthPx / (em * kArialAverageWidth / kArialEm))));
+  f.setWeight(QFont::Medium);  // 500
+  // The screen's text drawing sets letters at their own widths, without kerning pairs ("LV").
+  f.setKerning(false);
+  return f;
+}
+
 }  // namespace
 
 LiveStrip::LiveStrip() {
-  label_font_ = QFont("Liberation Sans");
-  label_font_.setPixelSize(12);
-  label_font_.setWeight(QFont::Medium);
+  label_font_ = strip_label_font();
   window_font_ = QFont("Liberation Sans");
   window_font_.setPointSizeF(8.25);
   label_metrics_ = QFontMetrics(label_font_);

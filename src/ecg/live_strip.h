@@ -73,6 +73,8 @@ class LiveStrip {
   void stage_start_mark(bool ventricular);
 
   const QImage& view() const { return view_; }
+  // The font the event texts and the start mark are drawn in.
+  const QFont& label_font() const { return label_font_; }
   const QImage& drawing() const { return draw_; }
   int cursor_x() const { return view_col_; }
   int width() const { return strip_w_; }

@@ -1,7 +1,12 @@
 // The live strip's geometry, trace, ticks, view copy and heart rate, and the packet handler's
 // records, drawn offscreen.
+#include <QFontInfo>
+#include <QPainter>
 #include <QTest>
+#include <climits>
+#include <cmath>
 #include <map>
+#include <utility>
 
 #include "common/message_box.h"
 #include "ecg/ecg_stream.h"
@@ -15,6 +20,70 @@ const QColor kRed(255, 0, 0);
 const QColor kMagenta(255, 0, 255);
 
 std::vector<std::uint8_t> flat(std::uint8_t v) { return std::vector<std::uint8_t>(33, v); }
+
+// The average character width of a face as a font declares it: the lowercase letters and the
+// blank, each weighted by how often it occurs in text, per thousand.
+double weighted_average_width(const QFontMetricsF& m) {
+  static const std::pair<char, int> kWeights[] = {
+      {'a', 64}, {'b', 14}, {'c', 27}, {'d', 35}, {'e', 100}, {'f', 20}, {'g', 14},
+      {'h', 42}, {'i', 63}, {'j', 3},  {'k', 6},  {'l', 35},  {'m', 20}, {'n', 56},
+      {'o', 56}, {'p', 17}, {'q', 4},  {'r', 49}, {'s', 56},  {'t', 71}, {'u', 31},
+      {'v', 10}, {'w', 18}, {'x', 3},  {'y', 18}, {'z', 2},   {' ', 166}};
+  double sum = 0;
+  for (const auto& [c, weight] : kWeights) sum += weight * m.horizontalAdvance(QChar(c));
+  return sum / 1000;
+}
+
+// The strip's event-text font worked out from Liberation Sans's own glyphs (drawn for Arial):
+// a cell (ascent + descent) 12 pixels high, characters 5 pixels wide on average, weight 500. The
+// strip's surfaces count in pixels, so no twips enter. Qt asks for an em in pixels and a stretch
+// in percent: em = 12 x (em units / cell units), stretch = 100 x 5 / (the em's average width).
+QFont expected_label_font() {
+  QFont design(QStringLiteral("Liberation Sans"));
+  design.setPixelSize(2048);  // about one pixel to a font unit
+  design.setHintingPreference(QFont::PreferNoHinting);
+  const QFontMetricsF units(design);
+  const double em_units = 2048;
+  const int em = qRound(12.0 * em_units / (units.ascent() + units.descent()));
+  const double natural_average = weighted_average_width(units) * em / em_units;
+  QFont f(QStringLiteral("Liberation Sans"));
+  f.setPixelSize(em);
+  f.setStretch(qRound(100.0 * 5.0 / natural_average));
+  f.setWeight(QFont::Weight(500));
+  f.setKerning(false);  // the screen's text drawing sets no kerning pairs
+  return f;
+}
+
+// The main window's text font (its panel captions), whose height spaces the two lines of an
+// event text.
+QFont window_font() {
+  QFont f(QStringLiteral("Liberation Sans"));
+  f.setPointSizeF(8.25);
+  return f;
+}
+
+// A text drawn alone on white in `colour` with its top at 0, as the strip stages it.
+QImage text_alone(const QFont& f, const QString& text, const QColor& colour) {
+  const QFontMetrics m(f);
+  QImage img(m.horizontalAdvance(text) + 6, m.height() + 2, QImage::Format_RGB32);
+  img.fill(Qt::white);
+  QPainter p(&img);
+  p.setFont(f);
+  p.setPen(colour);
+  p.drawText(QPoint(0, m.ascent()), text);
+  return img;
+}
+
+bool magenta_ink(const QColor& c) { return c.red() > 127 && c.green() < 128 && c.blue() > 127; }
+bool black_ink(const QColor& c) { return c.red() < 128 && c.green() < 128 && c.blue() < 128; }
+
+// Pixels of one kind of ink in the rows [top, bottom) of an image.
+int ink(const QImage& img, bool (*kind)(const QColor&), int top = 0, int bottom = INT_MAX) {
+  int n = 0;
+  for (int y = std::max(0, top); y < std::min(bottom, img.height()); ++y)
+    for (int x = 0; x < img.width(); ++x) n += kind(img.pixelColor(x, y)) ? 1 : 0;
+  return n;
+}
 
 class StreamFx : public DrawEcgEffects {
  public:
@@ -173,6 +242,89 @@ class LiveStripTest : public QObject {
     }
   }
 
+  // The event texts are drawn in Liberation Sans with an 11-pixel em stretched to 103 %: a cell of
+  // 12 pixels, an average width of 5 pixels, weight 500. The start mark staged on either line
+  // is, pixel for pixel, that font's word.
+  void labelFontIsATwelvePixelCellFivePixelsWide() {
+    ProgramState st;
+    LiveStrip s;
+    s.init(st, 818, 161, 818, 161);
+    const QFont& drawn = s.label_font();
+    const QFont want = expected_label_font();
+    QCOMPARE(QFontInfo(drawn).family(), QStringLiteral("Liberation Sans"));
+    QCOMPARE(drawn.pixelSize(), want.pixelSize());
+    QCOMPARE(drawn.stretch(), want.stretch());
+    QCOMPARE(drawn.weight(), QFont::Weight(500));
+    const QFontMetricsF m(drawn);
+    QVERIFY2(std::abs(m.ascent() + m.descent() - 12.0) < 0.5,
+             qPrintable(QString::number(m.ascent() + m.descent())));
+    QVERIFY2(std::abs(weighted_average_width(m) - 5.0) < 0.1,
+             qPrintable(QString::number(weighted_average_width(m))));
+    const QImage word = text_alone(want, QStringLiteral("START"), Qt::black);
+    for (const int y : {0, 70}) {
+      s.stage_start_mark(y == 70);
+      QCOMPARE(s.drawing().copy(LiveStrip::kTextX, y, word.width(), word.height()), word);
+    }
+  }
+
+  // Both lines of an atrial and a ventricular text (interval caption with "ms", then the event
+  // name) reach the strip whole, inside it, at the strip heights the main window has at
+  // 1280x1024 and 1024x768, with the size button up and down.
+  void eventTextsLieWholeInsideTheStrip_data() {
+    QTest::addColumn<int>("w");
+    QTest::addColumn<int>("h");
+    QTest::newRow("1280x1024") << 986 << 345;
+    QTest::newRow("1280x1024, tall strip") << 986 << 649;
+    QTest::newRow("1024x768") << 788 << 237;
+    QTest::newRow("1024x768, tall strip") << 788 << 455;
+  }
+  void eventTextsLieWholeInsideTheStrip() {
+    QFETCH(int, w);
+    QFETCH(int, h);
+    ProgramState st;
+    LiveStrip s;
+    s.init(st, w, h, w, h);
+    const QString a_cap = QStringLiteral("1000"), v_cap = QStringLiteral("1999");
+    StripEvents none;
+    // The trace runs along the middle line (samples of 255), below the texts.
+    for (int i = 0; i < 3; ++i) s.draw_packet(st, flat(255), none, {}, a_cap, v_cap);
+    StripEvents ev;
+    ev.a_code = 6;  // "AS-AP"
+    ev.v_code = 6;  // "VS-VP"
+    s.draw_packet(st, flat(255), ev, {}, a_cap, v_cap);
+
+    const QFont f = expected_label_font();
+    const QFontMetrics m(f);
+    const int t = std::max(m.height(), QFontMetrics(window_font()).height());
+    const int marker = qRound(h / 4.0);
+    const struct Line {
+      QString text;
+      int top;
+      QColor colour;
+    } lines[] = {{a_cap + "ms", marker + 20, kMagenta},
+                 {QStringLiteral("AS-AP"), marker + 20 + t + 2, kMagenta},
+                 {v_cap + "ms", 0, Qt::black},
+                 {QStringLiteral("VS-VP"), t + 2, Qt::black}};
+    int want_magenta = 0, want_black = 0;
+    for (const Line& l : lines) {
+      const QRect box = m.boundingRect(l.text).translated(33, l.top + m.ascent());
+      QVERIFY2(QRect(0, 0, w, h).contains(box), qPrintable(l.text));
+      const QImage alone = text_alone(f, l.text, l.colour);
+      (l.colour == kMagenta ? want_magenta : want_black) +=
+          ink(alone, l.colour == kMagenta ? magenta_ink : black_ink);
+    }
+    // The ticks stand within 15 pixels of the marker line, away from both texts.
+    const int a_top = marker + 16, v_bottom = marker - 15;
+    for (int i = 0; i < 10; ++i) s.draw_packet(st, flat(255), none, {}, a_cap, v_cap);
+    QCOMPARE(ink(s.drawing().copy(0, 0, LiveStrip::kStripCols + 1, h + 2), magenta_ink, a_top),
+             want_magenta);
+    QCOMPARE(ink(s.drawing().copy(0, 0, LiveStrip::kStripCols + 1, h + 2), black_ink, 0, v_bottom),
+             want_black);
+    for (int i = 0; i < 14; ++i) s.draw_packet(st, flat(255), none, {}, a_cap, v_cap);
+    QCOMPARE(ink(s.view(), magenta_ink, a_top), want_magenta);
+    QCOMPARE(ink(s.view(), black_ink, 0, v_bottom), want_black);
+  }
+
   void markerRecordsNumberFromThreeAndTakePreviousPacketEvents() {
     Stream t;
     t.st.model_code = 5;
@@ -241,7 +393,7 @@ class LiveStripTest : public QObject {
   }
 
   // The threshold test's start mark is copied onto the strip whole, on either line: as many
-  // columns as the word takes in the label font (Liberation Sans, 12 pixels).
+  // columns as the word takes in the label font.
   void startMarkIsDrawnWhole_data() {
     QTest::addColumn<bool>("ventricular");
     QTest::newRow("atrial line") << false;
@@ -253,9 +405,7 @@ class LiveStripTest : public QObject {
     t.st.model_code = 1;
     t.strip.stage_start_mark(ventricular);
     for (int k = 0; k < 8; ++k) t.feed(std::uint8_t(10 + k), {});
-    QFont f("Liberation Sans");
-    f.setPixelSize(12);
-    f.setWeight(QFont::Medium);
+    const QFont f = expected_label_font();
     const int word = QFontMetrics(f).horizontalAdvance(QStringLiteral("START"));
     const QImage& img = t.strip.drawing();
     int last_dark = -1;
