@@ -185,6 +185,8 @@ class PermissionsAsAUser {
     __user_cap_header_struct h{_LINUX_CAPABILITY_VERSION_3, 0};
     ::syscall(SYS_capset, &h, saved_);
   }
+  // Whether read-only files and folders hold this thread back now.
+  bool apply() const { return lowered_ || ::geteuid() != 0; }
   PermissionsAsAUser(const PermissionsAsAUser&) = delete;
   PermissionsAsAUser& operator=(const PermissionsAsAUser&) = delete;
 
@@ -433,6 +435,7 @@ class LogRoundTrip : public QObject {
     const QString path = log_root() + QLatin1Char('/') + log;
 
     PermissionsAsAUser user;
+    QVERIFY(user.apply());
     const QFileDevice::Permissions read_only = QFileDevice::ReadOwner | QFileDevice::ExeOwner;
     const QString parent = QFileInfo(path).absolutePath();
     // Writable again at the end, however the test ends, so the temporary folder goes.
