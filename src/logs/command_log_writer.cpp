@@ -19,8 +19,9 @@ std::optional<CommandLogHeader> implant_header(const ProgramState& st) {
                           std::uint8_t(st.sn_lo)};
 }
 
-QString command_log_failure_text(const QString& reason) {
-  return QStringLiteral("The command log entry was not stored: ") + reason;
+QString command_log_failure_text(const QString& reason, const QString& entry) {
+  const QString head = QStringLiteral("The command log entry was not stored: ") + reason;
+  return entry.isEmpty() ? head : head + QStringLiteral("\r\rThe entry:\r") + entry;
 }
 
 void CommandLogEffects::report_failure(const QString& text) {
@@ -50,7 +51,7 @@ void CommandLogWriter::show_summary(ProgramState& st, const std::vector<LogEntry
 void CommandLogWriter::fail(const QString& text) {
   ok_ = false;
   error_ = text;
-  fx_.report_failure(command_log_failure_text(text));
+  fx_.report_failure(command_log_failure_text(text, entry_));
 }
 
 bool CommandLogWriter::reload_needed(const ProgramState& st, bool plus) const {
@@ -107,6 +108,8 @@ void CommandLogWriter::write(ProgramState& st, bool plus) {
   // The list shows the whole text; the entry keeps its stamp whole whatever the message's length.
   const QString stored_text = stored_entry_text(st.log_msg, stamp);
   st.log_msg += stamp;
+  // The list would have shown it so; a failure below names it whole, since it is kept nowhere.
+  entry_ = st.log_msg;
   const int len = plus ? kLogEntryLenN : kLogEntryLen;
   const int count = plus ? kLogDataCount : kLogParamCount;
   const int kind = plus ? st.log_rec_type_n : st.log_rec_type;

@@ -66,6 +66,7 @@ class CommandLogWriter : public CommandLog {
   CommandLogEffects& fx_;
   bool ok_ = true;
   QString error_;
+  QString entry_;  // the entry being written, stamped
   // What the panel reads of the log being written, kept from entry to entry: a new entry costs
   // the same whatever the log's length.
   PacerSources sources_;
@@ -79,5 +80,6 @@ class CommandLogWriter : public CommandLog {
 // implant or a family code in place of the identification byte.
 std::optional<CommandLogHeader> implant_header(const ProgramState& st);
 
-// The message that heads a writer failure report.
-QString command_log_failure_text(const QString& reason);
+// A writer failure as the user is told it: the reason (the file and why), then the entry that
+// was not stored, whole with its stamp, when there is one.
+QString command_log_failure_text(const QString& reason, const QString& entry = {});

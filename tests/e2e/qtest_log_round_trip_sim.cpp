@@ -8,8 +8,13 @@
 
 #include <QPushButton>
 #include <QRegularExpression>
+#include <QScopeGuard>
 #include <QTemporaryDir>
 #include <QTest>
+
+#include <linux/capability.h>
+#include <sys/syscall.h>
+#include <unistd.h>
 
 #include "app_on_sim.h"
 #include "command_log_entries.h"
@@ -160,6 +165,35 @@ bool has_kind(const StoredLog& log, int lo, int hi) {
     if (e.kind >= lo && e.kind <= hi) return true;
   return false;
 }
+
+// Permissions as a user without root's override meets them, on this thread while it lives: run
+// as root (as in a CI container), the override would write any read-only file or folder. The
+// application writes its logs on this thread; the simulator's thread keeps its own.
+class PermissionsAsAUser {
+ public:
+  PermissionsAsAUser() {
+    if (::geteuid() != 0) return;
+    __user_cap_header_struct h{_LINUX_CAPABILITY_VERSION_3, 0};
+    if (::syscall(SYS_capget, &h, saved_) != 0) return;
+    __user_cap_data_struct lowered[2] = {saved_[0], saved_[1]};
+    for (unsigned cap : {CAP_DAC_OVERRIDE, CAP_DAC_READ_SEARCH, CAP_FOWNER})
+      lowered[cap / 32].effective &= ~(1u << (cap % 32));
+    lowered_ = ::syscall(SYS_capset, &h, lowered) == 0;
+  }
+  ~PermissionsAsAUser() {
+    if (!lowered_) return;
+    __user_cap_header_struct h{_LINUX_CAPABILITY_VERSION_3, 0};
+    ::syscall(SYS_capset, &h, saved_);
+  }
+  // Whether read-only files and folders hold this thread back now.
+  bool apply() const { return lowered_ || ::geteuid() != 0; }
+  PermissionsAsAUser(const PermissionsAsAUser&) = delete;
+  PermissionsAsAUser& operator=(const PermissionsAsAUser&) = delete;
+
+ private:
+  __user_cap_data_struct saved_[2]{};
+  bool lowered_ = false;
+};
 
 }  // namespace
 
@@ -356,6 +390,102 @@ class LogRoundTrip : public QObject {
     const QString panel = a.panel()[Ctl::implant_info_label].caption;
     QVERIFY2(panel.contains(shown + QStringLiteral("\r    ") + measured.mid(impedance.size() + 2)),
              qPrintable(panel));
+    qunsetenv("XDG_DATA_HOME");
+  }
+
+  // The longest entries again, with the log that cannot be written: the log file read-only, or
+  // the family's folder read-only before the log exists. Each entry the program could not store
+  // is told in a box that names the log file and the entry whole, its message as meant and its
+  // whole stamp; nothing of it is shown as stored: the list has no row for it, the file is as it
+  // was (or still missing), and the information panel shows no measurement from it.
+  void theLongestEntriesThatCannotBeStoredAreToldWhole_data() {
+    QTest::addColumn<int>("family");
+    QTest::addColumn<QString>("before");     // a control line before the interrogation
+    QTest::addColumn<bool>("folder");        // the folder read-only, else the file
+    QTest::addColumn<QString>("log");        // the log, in the log root
+    QTest::addColumn<QString>("impedance");  // the measurement's entry as meant
+    const QString cr(QChar(13));
+    QTest::newRow("dual chamber 5, read-only file")
+        << 5 << QString() << false << "Marvik/1234.iex"
+        << "AImpedance>1500ohm" + cr + "VImpedance>1500ohm";
+    QTest::newRow("single chamber 11, read-only folder")
+        << 11 << QString() << true << "DOVRA/1234.iex" << QStringLiteral("Impedance >> 1500 ohms");
+    QTest::newRow("plus dual 21, three leads, read-only file")
+        << 21 << QStringLiteral("element 38 135") << false << "BiVent/W1234.iex"
+        << QStringLiteral("Impedance A>1500 V>1500 LV>1500 ohms");
+    QTest::newRow("plus dual 28, read-only folder")
+        << 28 << QString() << true << "Marvik/K1234.iex"
+        << "AImpedance>1500 ohms" + cr + "VImpedance>1500 ohms";
+  }
+  void theLongestEntriesThatCannotBeStoredAreToldWhole() {
+    QFETCH(int, family);
+    QFETCH(QString, before);
+    QFETCH(bool, folder);
+    QFETCH(QString, log);
+    QFETCH(QString, impedance);
+    QTemporaryDir data;
+    QVERIFY(data.isValid());
+    qputenv("XDG_DATA_HOME", data.path().toUtf8());
+    AppOnSim a(family, -1);
+    a.box.answer("save parameters", {2});
+    a.box.answer("mpedance", {2});  // no second measurement
+    QVERIFY(a.started());
+    if (!before.isEmpty()) QVERIFY(control(a.sim(), before.toStdString()));
+    const bool plus = is_plus(family);
+    const QString path = log_root() + QLatin1Char('/') + log;
+
+    PermissionsAsAUser user;
+    QVERIFY(user.apply());
+    const QFileDevice::Permissions read_only = QFileDevice::ReadOwner | QFileDevice::ExeOwner;
+    const QString parent = QFileInfo(path).absolutePath();
+    // Writable again at the end, however the test ends, so the temporary folder goes.
+    const auto writable = qScopeGuard([&] {
+      QFile::setPermissions(parent, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+      QFile::setPermissions(path, QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+    });
+    if (folder) QVERIFY(QFile::setPermissions(parent, read_only));
+    QVERIFY(a.interrogate(family, sim_serial(a.sim())));
+    QVERIFY(idle(a));
+    QCOMPARE(a.st().log_base_path + QStringLiteral(".iex"), path);
+    if (!folder) QVERIFY(QFile::setPermissions(path, QFileDevice::ReadOwner));
+    const QByteArray file_before = file_bytes(path);
+    QCOMPARE(file_before.isEmpty(), folder);
+    const QStringList rows_before = a.app().logs().list.all_rows();
+    const QString panel_before = a.panel()[Ctl::implant_info_label].caption;
+
+    a.box.asked.clear();
+    QVERIFY(control(a.sim(), "impedance 240 240 240"));
+    QVERIFY(a.toolbar(7));
+    QVERIFY(idle(a));
+    QVERIFY(control(a.sim(), "interface 255 255 65535"));
+    a.w().action(QStringLiteral("iv"))->trigger();
+    QVERIFY(idle(a));
+    QStringList meant{impedance, QStringLiteral("Interface Model=255\rVersion=255,65535")};
+    if (plus) {
+      QVERIFY(control(a.sim(), "clock 59 59 23 31 12 26"));
+      QVERIFY(clock_read_and_set(a));
+      meant << QStringLiteral("Date & Time OK(31/12/26--23:59:59)") << QStringLiteral("Set Date/timeOK");
+    }
+
+    // One box for each entry, naming the file, the entry's message whole and its whole stamp.
+    QStringList told;
+    for (const MessageRequest& r : a.box.asked) {
+      const QString t = QString::fromStdString(r.text);
+      if (t.contains(QStringLiteral("not stored"))) told << t;
+    }
+    QCOMPARE(told.size(), meant.size());
+    for (qsizetype i = 0; i < meant.size(); ++i) {
+      const QString& t = told[i];
+      QVERIFY2(t.contains(path), qPrintable(t));
+      const qsizetype at = t.indexOf(meant[i] + QStringLiteral(":\r"));
+      QVERIFY2(at >= 0, qPrintable(t));
+      QVERIFY2(whole_stamp(t.mid(at + meant[i].size()), plus), qPrintable(t));
+    }
+    // Nothing of them stored or shown as stored.
+    QCOMPARE(file_bytes(path), file_before);
+    QCOMPARE(QFileInfo::exists(path), !folder);
+    QCOMPARE(a.app().logs().list.all_rows(), rows_before);
+    QCOMPARE(a.panel()[Ctl::implant_info_label].caption, panel_before);
     qunsetenv("XDG_DATA_HOME");
   }
 

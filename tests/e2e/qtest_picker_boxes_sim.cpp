@@ -5,6 +5,7 @@
 // What Program then sends is read from the simulator's image of the implant, by the layout
 // tables; another implant and Cancel follow as well.
 
+#include <QCheckBox>
 #include <QTest>
 
 #include "app_on_sim.h"
@@ -40,6 +41,29 @@ constexpr int kVspOn = 0x10;
 constexpr int k35V = 15;
 constexpr int k44V = 18;
 constexpr int k5V = 20;
+// Element 36 bit 6 "Monitor Only"; element 33 bit 7 the automatic polarity switch.
+constexpr int kMonitorOnly = 0x40;
+constexpr int kAutoPolarity = 0x80;
+
+// The active-button mark on a panel button, in the panel's model and on the real button.
+bool marked(AppOnSim& a, Ctl c) {
+  return a.panel()[c].option_button && a.panel()[c].but_sel &&
+         a.w().panel()->button(c)->optionButton() && a.w().panel()->button(c)->butSel();
+}
+bool unmarked(AppOnSim& a, Ctl c) {
+  return !a.panel()[c].option_button && !a.panel()[c].but_sel &&
+         !a.w().panel()->button(c)->optionButton();
+}
+
+// A key as the keyboard gives it: to the window, which hands it to its focus widget.
+void press(QWidget* window, Qt::Key key) { QTest::keyClick(window->windowHandle(), key); }
+
+// Tab in `window` until `target` has the focus; false when a whole round of `most` presses does
+// not reach it.
+bool tab_to(QWidget* window, QWidget* target, int most = 8) {
+  for (int i = 0; i < most && QApplication::focusWidget() != target; ++i) press(window, Qt::Key_Tab);
+  return QApplication::focusWidget() == target;
+}
 
 }  // namespace
 
@@ -368,6 +392,9 @@ class PickerBoxesSim : public QObject {
     const int only = a.st().par.ldmon_only_on;
     const int autopol = a.st().par.autopol_on;
     const auto open = [&]() -> pickers::OptionsWindow* {
+      // The click goes to the main window, which the window system makes active.
+      a.w().activateWindow();
+      if (!QTest::qWaitFor([&] { return QApplication::activeWindow() == &a.w(); }, 3000)) return nullptr;
       QTest::mouseClick(a.w().panel()->button(Ctl::lead_monitor_button), Qt::LeftButton, {}, QPoint(5, 5));
       pickers::OptionsWindow* o = a.app().pickers().options_window();
       return o && QTest::qWaitFor([o] { return o->isVisible(); }, 3000) ? o : nullptr;
@@ -402,6 +429,160 @@ class PickerBoxesSim : public QObject {
     QVERIFY(o);
     QCOMPARE(o->chk1()->isChecked(), only != 1);
     o->close();
+  }
+
+  // The options dialog as a keyboard user runs it, the active-button mark on the rate button
+  // from a click before. Opened by its panel button (the panel's buttons take the mouse only),
+  // it has the focus on its first offered box, and Tab goes round the boxes it shows, OK and
+  // Cancel. Space ticks a box and presses a button (Enter and Escape are no keys of this tool
+  // window); Escape stores nothing, and Cancel, reached by Tab, closes it unchanged: opened again
+  // it shows the stored flags. Ticked again and confirmed by Space on OK, the flags are stored
+  // and come back ticked at the next opening; a panel check box ticked and cleared by Space
+  // leaves the mark where it was; Program, by its button or the wand's key, puts in the implant
+  // the bits the ticks mean, the rest of its image as read.
+  void optionsDialogByTheKeyboard_data() {
+    QTest::addColumn<int>("family");
+    QTest::addColumn<bool>("auto_measure");  // the AM dialog, else the lead monitor dialog
+    QTest::addColumn<bool>("program_by_key");
+    QTest::newRow("lead monitor, family 21, Program button") << 21 << false << false;
+    QTest::newRow("Auto Measure, family 28, wand key") << 28 << true << true;
+    QTest::newRow("Auto Measure, family 16, Program button") << 16 << true << false;
+  }
+  void optionsDialogByTheKeyboard() {
+    QFETCH(int, family);
+    QFETCH(bool, auto_measure);
+    QFETCH(bool, program_by_key);
+    const bool two = family == 21 || family == 28;
+    AppOnSim a(family, 4602, true);
+    // DDD (mode code 124) on the two-chamber ones, VVI (84) on the others; 3.5 V, which Auto
+    // Measure takes as it is; AM, Monitor Only and the polarity switch off; VSP on already where
+    // the mode has it (atrial AM would switch it on, with a box).
+    QVERIFY(put(a, 19, 0, two ? 124 : 84));
+    QVERIFY(put(a, 21, 0xE0, k35V));
+    QVERIFY(put(a, 22, 0xE0, k35V));
+    QVERIFY(put(a, 33, ~kAutoPolarity & 0xFF, 0));
+    QVERIFY(put(a, 36, ~(kAmOn | kMonitorOnly | kVspOn) & 0xFF, two ? kVspOn : 0));
+    BoxHand hand(a);
+    QVERIFY(a.started_and_interrogated(family));
+    const std::vector<int> read = sim_image(a.sim());
+    QCOMPARE(a.st().params_changed, 0);
+    const Ctl opener = auto_measure ? Ctl::auto_measure_button : Ctl::lead_monitor_button;
+    QVERIFY(a.panel()[opener].visible && a.panel()[opener].enabled);
+    const auto flags = [&] {
+      const ParamSet& p = a.st().par;
+      return auto_measure ? std::pair{p.am_a_on, p.am_v_on} : std::pair{p.ldmon_only_on, p.autopol_on};
+    };
+    QCOMPARE(flags(), (std::pair{0, 0}));
+
+    // The mark on the rate button, from its click.
+    QTest::mouseClick(a.w().panel()->button(Ctl::rate_bpm_button), Qt::LeftButton, {}, QPoint(7, 6));
+    a.app().pickers().close_all();
+    QVERIFY(marked(a, Ctl::rate_bpm_button));
+
+    const auto open = [&]() -> pickers::OptionsWindow* {
+      // The click goes to the main window, which the window system makes active.
+      a.w().activateWindow();
+      if (!QTest::qWaitFor([&] { return QApplication::activeWindow() == &a.w(); }, 3000)) return nullptr;
+      QTest::mouseClick(a.w().panel()->button(opener), Qt::LeftButton, {}, QPoint(5, 5));
+      pickers::OptionsWindow* o = a.app().pickers().options_window();
+      const bool ok = o && QTest::qWaitFor([o] { return o->isVisible() && QApplication::activeWindow() == o; }, 3000);
+      return ok ? o : nullptr;
+    };
+    pickers::OptionsWindow* o = open();
+    QVERIFY(o);
+    QCOMPARE(o->windowTitle(), auto_measure ? QStringLiteral("Auto Measure (AM)") : QStringLiteral("Lead Monitor"));
+    // The boxes it offers: both, except the one channel of 16 in VVI.
+    std::vector<QCheckBox*> boxes;
+    if (!auto_measure || two) boxes.push_back(o->chk1());
+    boxes.push_back(o->chk2());
+    QCOMPARE(o->chk1()->isVisible(), !auto_measure || two);
+    // Tab order: the boxes, OK, Cancel, and round again.
+    std::vector<QWidget*> round(boxes.begin(), boxes.end());
+    round.push_back(o->ok_button());
+    round.push_back(o->cancel_button());
+    QCOMPARE(QApplication::focusWidget(), round.front());
+    for (std::size_t i = 1; i <= round.size(); ++i) {
+      press(o, Qt::Key_Tab);
+      QCOMPARE(QApplication::focusWidget(), round[i % round.size()]);
+    }
+    const auto tick_all = [&] {
+      for (QCheckBox* b : boxes) {
+        if (!tab_to(o, b)) return false;
+        press(o, Qt::Key_Space);
+        if (!b->isChecked()) return false;
+      }
+      return true;
+    };
+    const auto ticks = [&] {
+      std::vector<bool> t;
+      for (QCheckBox* b : boxes) t.push_back(b->isChecked());
+      return t;
+    };
+
+    // Ticked, then Escape and Cancel: nothing stored, nothing shown at the next opening.
+    const ParamSet before = a.st().par;
+    QVERIFY(tick_all());
+    press(o, Qt::Key_Escape);
+    QVERIFY(a.st().par == before);
+    if (o->isVisible()) {
+      QVERIFY(tab_to(o, o->cancel_button()));
+      press(o, Qt::Key_Space);
+    }
+    QTRY_VERIFY_WITH_TIMEOUT(!o->isVisible(), 3000);
+    QVERIFY(a.st().par == before);
+    QCOMPARE(a.st().params_changed, 0);
+    o = open();
+    QVERIFY(o);
+    QCOMPARE(ticks(), std::vector<bool>(boxes.size(), false));
+
+    // Ticked and confirmed by Space on OK: stored, and shown at the next opening.
+    QVERIFY(tick_all());
+    QVERIFY(tab_to(o, o->ok_button()));
+    press(o, Qt::Key_Space);
+    QTRY_VERIFY_WITH_TIMEOUT(!o->isVisible(), 3000);
+    const std::pair<int, int> meant{!auto_measure || two ? 1 : 0, 1};
+    QCOMPARE(flags(), meant);
+    QCOMPARE(hand.texts, QStringList{});  // nothing to warn of
+    o = open();
+    QVERIFY(o);
+    QCOMPARE(ticks(), std::vector<bool>(boxes.size(), true));
+    QVERIFY(tab_to(o, o->cancel_button()));
+    press(o, Qt::Key_Space);
+    QTRY_VERIFY_WITH_TIMEOUT(!o->isVisible(), 3000);
+    QCOMPARE(flags(), meant);
+
+    // A panel check box by the keyboard: ticked and cleared again.
+    auto* rate_drop = qobject_cast<QCheckBox*>(a.w().panel()->widget(Ctl::rate_drop_box));
+    QVERIFY(rate_drop && rate_drop->isVisible() && rate_drop->isEnabled());
+    a.w().activateWindow();
+    QTRY_VERIFY_WITH_TIMEOUT(QApplication::activeWindow() == &a.w(), 3000);
+    QVERIFY(tab_to(&a.w(), rate_drop, 300));
+    const bool drop = rate_drop->isChecked();
+    press(&a.w(), Qt::Key_Space);
+    QTRY_COMPARE_WITH_TIMEOUT(rate_drop->isChecked(), !drop, 3000);
+    press(&a.w(), Qt::Key_Space);
+    QTRY_COMPARE_WITH_TIMEOUT(rate_drop->isChecked(), drop, 3000);
+
+    // The mark stayed on the rate button through all of it.
+    QVERIFY(marked(a, Ctl::rate_bpm_button));
+    QVERIFY(unmarked(a, opener));
+    QVERIFY(!a.panel()[Ctl::rate_drop_box].option_button && !a.panel()[Ctl::rate_drop_box].but_sel);
+
+    // Program: the bits the ticks mean, the rest as read.
+    std::vector<int> expected = read;
+    if (auto_measure)
+      expected[36 - 19] |= two ? kAmOn : kVamOn;
+    else {
+      expected[36 - 19] |= kMonitorOnly;
+      expected[33 - 19] |= kAutoPolarity;
+    }
+    const int before_program = count_of(a.sim().log_text(), "rx 04");
+    if (program_by_key)
+      QVERIFY(control(a.sim(), "key program"));
+    else
+      a.program();
+    QTRY_VERIFY_WITH_TIMEOUT(count_of(a.sim().log_text(), "rx 04") > before_program && !a.st().command_running, 8000);
+    QCOMPARE(sim_image(a.sim()), expected);
   }
 };
 

@@ -2,6 +2,7 @@
 // program against the simulated interface: afterwards the implant holds its programmed image and
 // runs no test (the simulator's own report), or the user has been told plainly that it may not.
 
+#include <QCheckBox>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QRegularExpression>
@@ -52,6 +53,90 @@ struct Bench {
 
 const std::string kError = "Threshold Error";
 const std::string kTrouble = "Communication Lost";
+
+// The leading number of a caption.
+QString lead(const QString& t) {
+  return QRegularExpression(QStringLiteral("\\d+(\\.\\d+)?")).match(t).captured();
+}
+
+// In the main window's own rate picker, the button that reads `from`'s number, or the one
+// `offset` after it.
+bool pick_rate(e2e::AppOnSim& a, const QString& from, int offset) {
+  QTest::mouseClick(a.w().panel()->button(Ctl::rate_bpm_button), Qt::LeftButton, {}, QPoint(5, 5));
+  pickers::PickerWindow* p = nullptr;
+  (void)QTest::qWaitFor([&] {
+    for (auto kind : {pickers::PickerKind::Frt, pickers::PickerKind::Frtms})
+      if (auto* w = a.app().pickers().window(kind); w && w->isVisible()) p = w;
+    return p != nullptr;
+  }, 3000);
+  if (!p) return false;
+  for (int i = 0; i + offset < p->button_count(); ++i) {
+    FlatButton* b = p->button(i);
+    FlatButton* chosen = p->button(i + offset);
+    if (b && b->isVisible() && lead(b->caption()) == lead(from) && chosen && chosen->isVisible()) {
+      QTest::mouseClick(chosen, Qt::LeftButton);
+      return true;
+    }
+  }
+  return false;
+}
+
+// Program by its button or by the wand's key, waited for until the simulator has the request
+// and the command has ended.
+bool program(e2e::AppOnSim& a, bool key) {
+  const int before = e2e::count_of(a.sim().log_text(), "rx 04");
+  if (key)
+    e2e::control(a.sim(), "key program");
+  else
+    a.program();
+  return QTest::qWaitFor(
+      [&] { return e2e::count_of(a.sim().log_text(), "rx 04") > before && !a.st().command_running; }, 8000);
+}
+
+// Interrogate by its button or by the wand's key, waited for until `family`, `serial` is in hand.
+bool interrogate(e2e::AppOnSim& a, int family, int serial, bool key) {
+  if (!key) return a.interrogate(family, serial);
+  a.sim().command("key interrogate");
+  return QTest::qWaitFor(
+      [&] { return a.st().model_code == family && a.st().serial_no == serial && !a.st().command_running; },
+      10000);
+}
+
+// The implant `family`, `serial` under the wand, holding `image` (elements 19 on).
+bool put_image(e2e::AppOnSim& a, int family, int serial, const std::vector<int>& image) {
+  std::string hex;
+  for (int b : image) hex += QStringLiteral("%1").arg(b, 2, 16, QLatin1Char('0')).toStdString();
+  return e2e::control(a.sim(), "swap " + std::to_string(family) + " " + std::to_string(serial) + " " + hex) &&
+         e2e::sim_image(a.sim()) == image;
+}
+
+// The parameter bytes of the last programming request the simulator received, read from its
+// log with this test's own frame check: code 4, length, data, CRC; the bytes programmed stand
+// after the 17 bytes of address and command and before the 15 that close the request.
+std::vector<int> last_programmed_bytes(RunningSim& sim) {
+  const std::string log = sim.log_text();
+  const std::size_t at = log.rfind("rx 04 ");
+  if (at == std::string::npos) return {};
+  const std::size_t end = log.find(" : ", at);
+  const wire::Bytes f = wire::from_hex(log.substr(at + 3, end - at - 3));
+  if (f.size() < 4 || f[1] + 4u != f.size() || f[1] < 32) return {};
+  const std::uint16_t c = wire::crc(f, f.size() - 2);
+  if (f[f.size() - 2] != (c & 0xFF) || f[f.size() - 1] != (c >> 8)) return {};
+  return std::vector<int>(f.begin() + 2 + 17, f.end() - 2 - 15);
+}
+
+// The parameter panel as the clinician sees it: every shown button's caption and colour, every
+// shown check box's tick.
+QStringList panel_shown(e2e::AppOnSim& a) {
+  QStringList out;
+  QWidget* panel = a.w().panel();
+  for (FlatButton* b : panel->findChildren<FlatButton*>())
+    if (b->isVisibleTo(panel))
+      out << QStringLiteral("%1=%2 colour %3").arg(b->objectName(), b->caption()).arg(int(b->foreColour()));
+  for (QCheckBox* c : panel->findChildren<QCheckBox*>())
+    if (c->isVisibleTo(panel)) out << c->objectName() + QString::fromLatin1(c->isChecked() ? " ticked" : " clear");
+  return out;
+}
 
 }  // namespace
 
@@ -367,49 +452,15 @@ class ThresholdEndings : public QObject {
     QVERIFY(a.started_and_interrogated(family));
     const std::vector<int> programmed = e2e::sim_image(a.sim());
     const QString rate_before = a.caption(Ctl::rate_bpm_button);
-    // In the main window's own rate picker, the button that reads `from`'s number, or the one
-    // after it.
-    const auto lead = [](const QString& t) {
-      return QRegularExpression(QStringLiteral("\\d+(\\.\\d+)?")).match(t).captured();
-    };
-    const auto pick_rate = [&](const QString& from, int offset) {
-      QTest::mouseClick(a.w().panel()->button(Ctl::rate_bpm_button), Qt::LeftButton, {}, QPoint(5, 5));
-      pickers::PickerWindow* p = nullptr;
-      (void)QTest::qWaitFor([&] {
-        for (auto kind : {pickers::PickerKind::Frt, pickers::PickerKind::Frtms})
-          if (auto* w = a.app().pickers().window(kind); w && w->isVisible()) p = w;
-        return p != nullptr;
-      }, 3000);
-      if (!p) return false;
-      for (int i = 0; i + offset < p->button_count(); ++i) {
-        FlatButton* b = p->button(i);
-        FlatButton* chosen = p->button(i + offset);
-        if (b && b->isVisible() && lead(b->caption()) == lead(from) && chosen && chosen->isVisible()) {
-          QTest::mouseClick(chosen, Qt::LeftButton);
-          return true;
-        }
-      }
-      return false;
-    };
-    const auto program = [&](bool key) {
-      const int before = e2e::count_of(a.sim().log_text(), "rx 04");
-      if (key)
-        e2e::control(a.sim(), "key program");
-      else
-        a.program();
-      return QTest::qWaitFor(
-          [&] { return e2e::count_of(a.sim().log_text(), "rx 04") > before && !a.st().command_running; }, 8000);
-    };
-
     // The oracle: the implant's image with the edit programmed directly, then programmed back.
-    QVERIFY(pick_rate(rate_before, 1));
+    QVERIFY(pick_rate(a, rate_before, 1));
     const QString rate_edited = a.caption(Ctl::rate_bpm_button);
     QVERIFY(rate_edited != rate_before);
-    QVERIFY(program(false));
+    QVERIFY(program(a, false));
     const std::vector<int> with_edit = e2e::sim_image(a.sim());
     QVERIFY(with_edit != programmed);
-    QVERIFY(pick_rate(rate_before, 0));
-    QVERIFY(program(false));
+    QVERIFY(pick_rate(a, rate_before, 0));
+    QVERIFY(program(a, false));
     QCOMPARE(a.caption(Ctl::rate_bpm_button), rate_before);
     // The image as programmed back (bits the first read held that programming does not write
     // may differ from the first image): what every test ending must leave.
@@ -417,7 +468,7 @@ class ThresholdEndings : public QObject {
     QVERIFY(programmed_back != with_edit);
 
     // The edit again, pending; then the threshold window.
-    QVERIFY(pick_rate(rate_before, 1));
+    QVERIFY(pick_rate(a, rate_before, 1));
     QCOMPARE(a.caption(Ctl::rate_bpm_button), rate_edited);
     QCOMPARE(a.st().params_changed, 1);
     const ParamSet edited = a.st().par;
@@ -440,9 +491,80 @@ class ThresholdEndings : public QObject {
     QCOMPARE(a.caption(Ctl::rate_bpm_button), rate_edited);
     QCOMPARE(a.panel()[Ctl::rate_bpm_button].colour, PanelColour::Blue);
 
-    QVERIFY(program(by_key));
+    QVERIFY(program(a, by_key));
     QCOMPARE(e2e::sim_image(a.sim()), with_edit);
     QCOMPARE(a.st().params_changed, 0);
+  }
+
+  // As a clinic runs it: a rate picked on implant A and not yet programmed, the threshold window
+  // open, and before any step another implant B of the same family under the wand, holding the
+  // image A was read with, read by the Interrogate button or the wand's key. The window goes with
+  // A; B's panel is what the same image showed for A, nothing pending, and Program (button or
+  // wand key) sends B's image byte for byte. A read again shows its own values, nothing
+  // pending: an interrogation closes the test window first (its kept edits come back over A,
+  // still in hand) and then drops every edit not programmed, whichever implant it finds.
+  void anEditKeptByTheTestGoesToNoOtherImplant_data() {
+    QTest::addColumn<int>("family");
+    QTest::addColumn<bool>("read_by_key");
+    QTest::addColumn<bool>("program_by_key");
+    QTest::newRow("dual chamber 5, Interrogate button, Program key") << 5 << false << true;
+    QTest::newRow("single rate-responsive 25, wand key, Program button") << 25 << true << false;
+    QTest::newRow("plus 21, Interrogate button, Program button") << 21 << false << false;
+    QTest::newRow("plus 28, wand key, Program key") << 28 << true << true;
+  }
+  void anEditKeptByTheTestGoesToNoOtherImplant() {
+    QFETCH(int, family);
+    QFETCH(bool, read_by_key);
+    QFETCH(bool, program_by_key);
+    const int serial_a = 4660, serial_b = 4661;
+    e2e::AppOnSim a(family, serial_a);
+    a.box.answer("save parameters", {2});
+    // Family 25 with its rate response's ARC off, which its power-on mode would have the screen
+    // clear by itself (a change of its own, pending from the reading on).
+    if (family == 25) QVERIFY(e2e::put_implant(a.sim(), family, serial_a, {{21, 0xBF, 0}}));
+    QVERIFY(a.started_and_interrogated(family));
+    QCOMPARE(a.st().params_changed, 0);
+    const std::vector<int> image = e2e::sim_image(a.sim());
+    const QStringList shown = panel_shown(a);
+    const QString rate_read = a.caption(Ctl::rate_bpm_button);
+    QVERIFY(pick_rate(a, rate_read, 1));
+    const QString rate_edited = a.caption(Ctl::rate_bpm_button);
+    QVERIFY(rate_edited != rate_read);
+    QCOMPARE(a.st().params_changed, 1);
+    Bench b{a, image, family == 5 ? ThrOption::PulseWidth : ThrOption::Amplitude};
+    QVERIFY(b.open());
+    QCOMPARE(a.caption(Ctl::rate_bpm_button), rate_edited);
+
+    QVERIFY(put_image(a, family, serial_b, image));
+    const std::string before_b = a.sim().log_text();
+    QVERIFY(interrogate(a, family, serial_b, read_by_key));
+    QVERIFY(QTest::qWaitFor([&] { return !a.app().threshold_window() && !a.st().command_running; }, 5000));
+    QTest::qWait(300);  // stream pairs, and any late closing of A's window
+    // Nothing of A's test or edit went to B on the way.
+    const std::string since = a.sim().log_text().substr(before_b.size());
+    QCOMPARE(e2e::count_of(since, "rx 04 "), 0);
+    QCOMPARE(e2e::count_of(since, "rx 1B "), 0);
+    QCOMPARE(e2e::sim_image(a.sim()), image);
+    QCOMPARE(a.st().serial_no, serial_b);
+    QCOMPARE(panel_shown(a), shown);
+    QCOMPARE(a.caption(Ctl::rate_bpm_button), rate_read);
+    QCOMPARE(a.st().params_changed, 0);
+    QVERIFY2(!a.w().windowTitle().contains(QLatin1Char('*')), qPrintable(a.w().windowTitle()));
+
+    QVERIFY(program(a, program_by_key));
+    const std::vector<int> sent = last_programmed_bytes(a.sim());
+    QVERIFY(!sent.empty() && sent.size() <= image.size());
+    QCOMPARE(sent, std::vector<int>(image.begin(), image.begin() + std::ptrdiff_t(sent.size())));
+    QCOMPARE(e2e::sim_image(a.sim()), image);
+
+    // A again: its own reading, nothing pending.
+    QVERIFY(put_image(a, family, serial_a, image));
+    QVERIFY(interrogate(a, family, serial_a, read_by_key));
+    QCOMPARE(panel_shown(a), shown);
+    QCOMPARE(a.caption(Ctl::rate_bpm_button), rate_read);
+    QCOMPARE(a.st().params_changed, 0);
+    QVERIFY2(!a.w().windowTitle().contains(QLatin1Char('*')), qPrintable(a.w().windowTitle()));
+    QVERIFY(a.box.asked.empty() || a.asked("save parameters") == int(a.box.asked.size()));
   }
 
   void theLinkLostExitStillEndsTheTestWhileTheInterfaceAnswers_data() {

@@ -304,6 +304,8 @@ TEST_F(CommandLogWriting, AnUnwritableLogIsReportedAndTheListShowsOnlyWhatIsOnDi
   EXPECT_FALSE(writer.last_ok());
   ASSERT_EQ(fx.failures.size(), 1);
   EXPECT_TRUE(fx.failures[0].contains("Marvik/10.iex"));
+  // The entry kept nowhere else is named whole, with its stamp.
+  EXPECT_TRUE(fx.failures[0].endsWith("\rProgram OK:\r03/03/21-2:5:9 PM")) << fx.failures[0].toStdString();
   EXPECT_EQ(list.rows(), 1);
   EXPECT_TRUE(st.log_msg.isEmpty());
   EXPECT_EQ(fx.ecg_inits, 2);
