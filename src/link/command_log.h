@@ -14,4 +14,15 @@ class CommandLog {
   // sn_hi, sn_lo), clears st.is_err_entry and always empties st.log_msg.
   virtual void show_log_entry(ProgramState& st) = 0;
   virtual void show_plus_log_entry(ProgramState& st) = 0;
+  // The entry the same protocol prepares, for an implant that is not in hand: the one the
+  // interface named (`who`) and nobody read. It goes into that implant's own command log, the one
+  // an interrogation that reads it opens (family and entry length from its identification byte),
+  // whose header names it; the implant in hand's log, list and panel stay as they were. Empties
+  // st.log_msg and clears st.is_err_entry; true when the entry is on disk.
+  virtual bool store_for_named(ProgramState& st, const NamedImplant& who) {
+    (void)who;
+    st.log_msg.clear();
+    st.is_err_entry = false;
+    return false;
+  }
 };
