@@ -5,6 +5,13 @@
 #include "common/program_state.h"
 #include "models/model_family.h"
 
+// What the user is told when an entry went into the log of an implant the interface named and
+// nobody read (CommandLog::store_for_named), appended to the box or billboard of its command.
+inline QString stored_for_named_text(const NamedImplant& who) {
+  return QStringLiteral("\nThe entry was stored for the pacemaker with serial number %1.")
+      .arg(who.serial_no());
+}
+
 class CommandLog {
  public:
   virtual ~CommandLog() = default;

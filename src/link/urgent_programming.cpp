@@ -37,8 +37,7 @@ QString log_for_unread(CommandContext& c, const std::optional<NamedImplant>& who
   st.log_rec_type = 0;  // the kind of the older families' entries; the writer takes its family's
   st.log_rec_type_n = plus_kind;
   if (!c.log.store_for_named(st, *who)) return {};
-  return QStringLiteral("\nThe entry was stored for the pacemaker with serial number %1.")
-      .arg(who->serial_no());
+  return stored_for_named_text(*who);
 }
 
 // A refusal: the implant is unchanged. Logged; Retry sends again. An unaddressed set refused by

@@ -308,7 +308,7 @@ class ImplantChangeSim : public QObject {
   // Implant A (family 28, serial 4660) read; implant B put under the wand, which the interface
   // names but whose handshake is refused, so it is not read; then Urgent by its toolbar button.
   // A's family has no addressed urgent set: the unaddressed request reaches B, which takes it
-  // (or refuses it, or its answer is lost). The entry is B's: written whole into B's own command log (its family's
+  // (or refuses it, or its answer is lost); or the interface's own urgent key sets B. The entry is B's: written whole into B's own command log (its family's
   // folder and name, its header), as the test's own reader finds it, and said so in the billboard
   // or box; A's log stays byte for byte as it was, and the list and the information panel still
   // show A's. Once B is read its list holds that entry, once. Interrogate by the mouse or the
@@ -317,7 +317,7 @@ class ImplantChangeSim : public QObject {
     QTest::addColumn<bool>("by_key");
     QTest::addColumn<int>("family");    // B's, serial 4661
     QTest::addColumn<QString>("b_log");  // B's command log below the log root
-    // "taken, not read after", "taken, read after", "refused", "no answer"
+    // "taken, not read after", "taken, read after", "refused", "no answer", "interface key"
     QTest::addColumn<QString>("urgent");
     QTest::addColumn<QStringList>("into_b");  // B's entries after Urgent, stamps aside
     QTest::addColumn<QString>("told");  // the billboard's text, or the box's when refused or unanswered
@@ -335,6 +335,9 @@ class ImplantChangeSim : public QObject {
         << QStringList{QStringLiteral("Interrogation OK"), ok} << ok;
     QTest::addRow("family 25 refuses it (mouse)")
         << false << 25 << q4661 << "refused" << QStringList{error} << error + stored;
+    // The interface's own urgent key: its result event.
+    QTest::addRow("family 25 takes the interface's urgent set, not read after (mouse)")
+        << false << 25 << q4661 << "interface key" << QStringList{ok} << QString();
     QTest::addRow("family 21 gives no answer (wand key)")
         << true << 21 << w4661 << "no answer"
         << QStringList{QStringLiteral("Urgent Programming outcome unknown")}
@@ -383,21 +386,27 @@ class ImplantChangeSim : public QObject {
     QVERIFY(!QFileInfo::exists(b_log));
     a.box.asked.clear();
 
-    if (urgent == u"taken, not read after") QVERIFY(control(a.sim(), "refuse-next 6"));
+    if (urgent == u"taken, not read after" || urgent == u"interface key")
+      QVERIFY(control(a.sim(), "refuse-next 6"));
     if (urgent == u"refused") QVERIFY(control(a.sim(), "refuse-next 11 1"));
     if (urgent == u"no answer") QVERIFY(control(a.sim(), "drop-reply"));
-    auto* bar = a.w().findChild<QToolBar*>();
-    QVERIFY(bar);
-    QWidget* urgent_button = bar->widgetForAction(a.w().action(CommandStates::toolbar(12)));
-    QVERIFY(urgent_button && urgent_button->isEnabled());
-    QTest::mouseClick(urgent_button, Qt::LeftButton);
-    QTRY_VERIFY_WITH_TIMEOUT(count_of(a.sim().log_text(), "rx 0B 1E 10 ") == 1 && !a.st().command_running, 10000);
+    if (urgent == u"interface key") {
+      a.sim().command("urgent-result 16");
+      QTRY_VERIFY_WITH_TIMEOUT(a.asked("Another pacemaker is under the wand") == 1 && !a.st().command_running, 10000);
+    } else {
+      auto* bar = a.w().findChild<QToolBar*>();
+      QVERIFY(bar);
+      QWidget* urgent_button = bar->widgetForAction(a.w().action(CommandStates::toolbar(12)));
+      QVERIFY(urgent_button && urgent_button->isEnabled());
+      QTest::mouseClick(urgent_button, Qt::LeftButton);
+      QTRY_VERIFY_WITH_TIMEOUT(count_of(a.sim().log_text(), "rx 0B 1E 10 ") == 1 && !a.st().command_running, 10000);
+    }
 
     QStringList asked;
     for (const MessageRequest& r : a.box.asked) asked << QString::fromStdString(r.text);
     if (urgent == u"refused" || urgent == u"no answer")
       QVERIFY2(asked.contains(told), qPrintable(asked.join(u'|')));
-    else
+    else if (!told.isEmpty())  // the interface's result is shown only until the interrogation after it
       QCOMPARE(a.app().billboard().text(), told);
     QCOMPARE(a.asked("Pacemaker is not Interrogated"), 0);
 
