@@ -5,6 +5,13 @@
 #include "common/program_state.h"
 #include "models/model_family.h"
 
+// What the user is told when an entry went into the log of an implant the interface named and
+// nobody read (CommandLog::store_for_named), appended to the box or billboard of its command.
+inline QString stored_for_named_text(const NamedImplant& who) {
+  return QStringLiteral("\nThe entry was stored for the pacemaker with serial number %1.")
+      .arg(who.serial_no());
+}
+
 class CommandLog {
  public:
   virtual ~CommandLog() = default;
@@ -14,4 +21,15 @@ class CommandLog {
   // sn_hi, sn_lo), clears st.is_err_entry and always empties st.log_msg.
   virtual void show_log_entry(ProgramState& st) = 0;
   virtual void show_plus_log_entry(ProgramState& st) = 0;
+  // The entry the same protocol prepares, for an implant that is not in hand: the one the
+  // interface named (`who`) and nobody read. It goes into that implant's own command log, the one
+  // an interrogation that reads it opens (family and entry length from its identification byte),
+  // whose header names it; the implant in hand's log, list and panel stay as they were. Empties
+  // st.log_msg and clears st.is_err_entry; true when the entry is on disk.
+  virtual bool store_for_named(ProgramState& st, const NamedImplant& who) {
+    (void)who;
+    st.log_msg.clear();
+    st.is_err_entry = false;
+    return false;
+  }
 };

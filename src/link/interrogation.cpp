@@ -53,6 +53,8 @@ QString keep_implant_in_hand(CommandContext& c, const InHand& before) {
           .arg(st.serial_no);
   qCWarning(lcCommands).noquote() << "interrogation of another pacemaker failed: identification byte"
                                   << st.model_id << "serial number" << st.serial_no;
+  // Who it is, for an entry of what it does before it is read.
+  st.unread_implant_named = NamedImplant{st.model_id, st.sn_hi, st.sn_lo};
   st.model_id = before.model_id;
   st.model_id_var = before.model_id_var;
   st.sn_hi = before.sn_hi;
@@ -115,6 +117,7 @@ Next identified(CommandContext& c, const RxFrame& f) {
     // The implant under the wand is the one in hand now, though no family takes it.
     st.model_code = 0;
     st.other_implant_unread = false;
+    st.unread_implant_named.reset();
     c.fx.update_screen();
     c.fx.but_stat(false, true);
     return Next::End;
@@ -135,6 +138,7 @@ Next interrogated(CommandContext& c, const RxFrame& f) {
   for (int k = 0; k < kImageBytes; ++k) st.param_buf[19 + k] = std::max(f.data(3 + k), 0);
   const Identification id = apply_interrogation_identity(st, f.data(0), f.data(1), f.data(2));
   st.other_implant_unread = false;  // what is under the wand has been read
+  st.unread_implant_named.reset();
 
   // The identification hid the main window while the families switched; every outcome shows
   // it again, the unknown model's too.

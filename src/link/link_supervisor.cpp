@@ -88,6 +88,8 @@ void LinkSupervisor::watchdog_fired() {
 
 void LinkSupervisor::link_lost_exit() {
   qCWarning(lcLink) << "link lost";
+  // What the interface named under the wand is not known to be there once the link is back.
+  st_.unread_implant_named.reset();
   stop_watchdog();
   fx_.release_toolbar_buttons();
   if (fx_.threshold_window_loaded()) fx_.unload_threshold_window();

@@ -4,6 +4,7 @@
 
 #include "common/diagnostics.h"
 #include "common/families.h"
+#include "link/command_log.h"
 #include "common/lang_strings.h"
 #include "models/model_family.h"
 
@@ -117,7 +118,16 @@ void ReceiveEvent::handle_event(LinkEvent event, const Frame& f) {
   switch (event) {
     case LinkEvent::UrgentResult: {
       const bool ok = f.data[1] == kUrgentSucceeded;
-      write_log(load_lang_string(st_, ok ? kTextUrgentOk : kTextUrgentError), 3, !ok);
+      const QString text = load_lang_string(st_, ok ? kTextUrgentOk : kTextUrgentError);
+      if (!st_.other_implant_unread) {
+        write_log(text, 3, !ok);
+      } else if (st_.unread_implant_named &&
+                 fx_.store_for_named(*st_.unread_implant_named, text, 3, !ok)) {
+        // The interface's urgent set went to the implant under the wand, another one than the
+        // implant in hand, named and not read: the entry is that implant's. Never named, it is
+        // nobody's known, and nothing is written.
+        fx_.show_billboard_result(text + stored_for_named_text(*st_.unread_implant_named));
+      }
       fx_.run_interrogate();
       break;
     }

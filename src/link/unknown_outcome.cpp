@@ -6,7 +6,11 @@
 void note_unknown_outcome(ProgramState& st, CommandLog& log, const QString& command) {
   qCWarning(lcCommands).noquote() << command << "ended without a whole reply: outcome unknown";
   st.implant_unconfirmed = true;
-  write_log_entry(st, log, command + QStringLiteral(" outcome unknown"), 0, true, st.model_code);
+  write_log_entry(st, log, unknown_outcome_entry(command), 0, true, st.model_code);
+}
+
+QString unknown_outcome_entry(const QString& command) {
+  return command + QStringLiteral(" outcome unknown");
 }
 
 namespace {

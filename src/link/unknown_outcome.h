@@ -13,6 +13,8 @@
 // confirmed (st.implant_unconfirmed) until an interrogation reads the implant again.
 // `command` is at most 20 characters, so the entry keeps its date stamp.
 void note_unknown_outcome(ProgramState& st, CommandLog& log, const QString& command);
+// The text of that entry.
+QString unknown_outcome_entry(const QString& command);
 
 // What the implant may have done with a request whose answer did not come back whole.
 enum class MayHaveHappened {

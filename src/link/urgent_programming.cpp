@@ -23,19 +23,52 @@ enum class Next {
 
 const QString kCommandName = QStringLiteral("Urgent Programming");
 
-// A refusal: the implant is unchanged. Logged; Retry sends again.
-Next urgent_error(CommandContext& c) {
-  const QString t = text(c, 202);
-  write_log_entry(c, t, 0, true, c.st.model_code);
+// An entry of what an unaddressed set did to the implant under the wand when that is another one
+// than the implant in hand, named by the interface and not read: it goes into that implant's own
+// log, never the log of the implant in hand. Nothing is known of an implant never named, and
+// nothing is written. Returns the sentence that tells the user where the entry went ("" when it
+// was not stored).
+QString log_for_unread(CommandContext& c, const std::optional<NamedImplant>& who,
+                       const QString& msg, int plus_kind, bool is_err) {
+  if (!who) return {};
+  ProgramState& st = c.st;
+  st.log_msg = msg;
+  st.is_err_entry = is_err;
+  st.log_rec_type = 0;  // the kind of the older families' entries; the writer takes its family's
+  st.log_rec_type_n = plus_kind;
+  if (!c.log.store_for_named(st, *who)) return {};
+  return stored_for_named_text(*who);
+}
+
+// A refusal: the implant is unchanged. Logged; Retry sends again. An unaddressed set refused by
+// another implant under the wand is that implant's refusal.
+Next urgent_error(CommandContext& c, bool to_unread) {
+  QString t = text(c, 202);
+  if (to_unread)
+    t += log_for_unread(c, c.st.unread_implant_named, t, 0, true);
+  else
+    write_log_entry(c, t, 0, true, c.st.model_code);
   release_port(c);
   return ask_retry_change(t) == 1 ? Next::Retry : Next::GaveUp;
 }
 
+// The implant may hold the urgent set: its error entry, in the log of the implant under the wand
+// (see log_for_unread). Returns the sentence that says where it went when not in the usual log.
+QString note_unknown(CommandContext& c, bool to_unread) {
+  if (!to_unread) {
+    note_unknown_outcome(c.st, c.log, kCommandName);
+    return {};
+  }
+  c.st.implant_unconfirmed = true;
+  return log_for_unread(c, c.st.unread_implant_named, unknown_outcome_entry(kCommandName), 0, true);
+}
+
 // The request went out and no whole, positive reply came back while the interface streams.
-Next outcome_unknown(CommandContext& c) {
-  note_unknown_outcome(c.st, c.log, kCommandName);
+Next outcome_unknown(CommandContext& c, bool to_unread) {
+  const QString told = note_unknown(c, to_unread);
   release_port(c);
-  return ask_retry_change(unknown_outcome_text(text(c, 202), MayHaveHappened::UrgentValues)) == 1
+  return ask_retry_change(unknown_outcome_text(text(c, 202), MayHaveHappened::UrgentValues) +
+                          told) == 1
              ? Next::Retry
              : Next::Unanswered;
 }
@@ -58,23 +91,27 @@ Next attempt(CommandContext& c, const ModelState& before) {
     build_urgent_unaddressed(st);
   }
   complete_request_frame(st);  // at most L 45
+  // An unaddressed set goes to whatever implant is under the wand: when that is another one
+  // nobody has read, what it does is that implant's, not the one in hand's.
+  const bool to_unread = n == 0 && st.other_implant_unread;
+  const auto unknown = [&] { return outcome_unknown(c, to_unread); };
   if (!send_request(c)) return Next::LinkLost;
 
   if (wait_for_reply(c, {kReqUrgent}, kReplyWaitMs) == WaitOutcome::Nothing) {
     if (!c.port.is_open() || !interface_heard(c.port)) {
-      note_unknown_outcome(st, c.log, kCommandName);
+      note_unknown(c, to_unread);
       return Next::LinkLost;
     }
-    return outcome_unknown(c);
+    return unknown();
   }
   const ReadOutcome r = read_reply(c, false, kLastReplyPosition);
-  if (!r.crc_ok) return outcome_unknown(c);
+  if (!r.crc_ok) return unknown();
   for (const RxFrame& f : r.frames) {
     if (f.status == kStatusAccepted && f.echo == kReqUrgent) {
-      if (f.length != kAcceptLength) return outcome_unknown(c);
-      // An unaddressed set went to whatever implant is under the wand: when that is another one
-      // nobody has read, its entry waits until the interrogation below has named it.
-      const bool to_unread = n == 0 && st.other_implant_unread;
+      if (f.length != kAcceptLength) return unknown();
+      // Taken by an implant nobody has read: its entry waits until the interrogation below has
+      // read it, or, when it cannot, goes into the log of the implant the interface named.
+      const std::optional<NamedImplant> named_before = st.unread_implant_named;
       const auto log_urgent = [&] {
         fx.show_billboard(text(c, 159));
         fx.start_billboard_close_timer();
@@ -84,7 +121,19 @@ Next attempt(CommandContext& c, const ModelState& before) {
       if (!to_unread && fx.serial_label().trimmed() != QStringLiteral("......")) log_urgent();
       wait_billboard_closed(c);
       const CommandEnd nested = run_interrogation(c);
-      if (to_unread && nested == CommandEnd::Done && !st.other_implant_unread) log_urgent();
+      if (to_unread && nested == CommandEnd::Done && !st.other_implant_unread) {
+        log_urgent();
+      } else if (to_unread && st.other_implant_unread) {
+        // Still unread: the latest naming says who took the set (a lost link has cleared it;
+        // the naming the set went out under then stands).
+        const QString told =
+            log_for_unread(c, st.unread_implant_named ? st.unread_implant_named : named_before,
+                           text(c, 159), 3, false);
+        if (!told.isEmpty()) {
+          fx.show_billboard(text(c, 159) + told);
+          fx.start_billboard_close_timer();
+        }
+      }
       return nested == CommandEnd::LinkLost ? Next::LinkLostDone : Next::Accepted;
     }
     if (f.status == kStatusRefused && f.echo == kReqUrgent) {
@@ -96,10 +145,10 @@ Next attempt(CommandContext& c, const ModelState& before) {
         const CommandEnd nested = run_interrogation(c);
         return nested == CommandEnd::LinkLost ? Next::LinkLostDone : Next::Interrogated;
       }
-      return urgent_error(c);
+      return urgent_error(c, to_unread);
     }
   }
-  return outcome_unknown(c);
+  return unknown();
 }
 
 }  // namespace

@@ -2,10 +2,12 @@
 
 #include <climits>
 
+#include "common/families.h"
 #include "common/message_box.h"
 #include "logs/command_log_reader.h"
 #include "logs/log_check.h"
 #include "logs/log_paths.h"
+#include "models/identification.h"
 
 namespace {
 
@@ -211,4 +213,55 @@ void CommandLogWriter::write(ProgramState& st, bool plus) {
   sources_count_ = number - 1;
   panel_.set(build_pacer_info(st, sources_.entries(), plus, fx_.longevity_text(st)));
   finish();
+}
+
+bool CommandLogWriter::store_for_named(ProgramState& st, const NamedImplant& who) {
+  ok_ = true;
+  error_.clear();
+  // Its family as the interrogation that reads it will find it, and so its files and entries.
+  const int family = identify_interrogated(who.model_id, who.serial_no()).model_code;
+  const bool plus = is_plus_family(family);
+  const QString stored_text = stored_entry_text(st.log_msg, entry_stamp(fx_.now(), plus));
+  const int len = plus ? kLogEntryLenN : kLogEntryLen;
+  const int kind = plus ? st.log_rec_type_n : st.log_rec_type;
+  auto finish = [&] {
+    file_.close();
+    st.log_msg.clear();
+    st.is_err_entry = false;
+    return ok_;
+  };
+  if (!is_byte(who.model_id) || !is_byte(who.sn_hi) || !is_byte(who.sn_lo) || !is_byte(kind)) {
+    fail(QStringLiteral("the pacemaker's identification %1, %2, %3 or the entry kind %4 is not a byte")
+             .arg(who.model_id)
+             .arg(who.sn_hi)
+             .arg(who.sn_lo)
+             .arg(kind));
+    return finish();
+  }
+  const ImplantIdentity identity{family, who.model_id, who.serial_no()};
+  if (!file_.open_path(file_.own_files_of(identity) + kCommandLogExt, kLogHeaderLen)) {
+    fail(file_.error());
+    return finish();
+  }
+  if (const auto there = read_log_header_of(file_);
+      there && !header_names_implant(there->model_id, there->serial(), identity)) {
+    fail(file_.path() + QStringLiteral(" belongs to another pacemaker (identification byte %1, "
+                                       "serial number %2)")
+                            .arg(there->model_id)
+                            .arg(there->serial()));
+    return finish();
+  }
+  const CommandLogHeader header{std::uint8_t(who.model_id), std::uint8_t(who.sn_hi),
+                                std::uint8_t(who.sn_lo)};
+  if (!file_.write_record(1, encode_header(header))) {
+    fail(file_.error());
+    return finish();
+  }
+  // Nothing of its image was read: the entry carries none, and none of the implant in hand.
+  file_.set_rec_len(len);
+  const std::vector<std::uint8_t> no_image(std::size_t(plus ? kLogDataCount : kLogParamCount), 0);
+  const qint64 number = std::max<qint64>(1, file_.complete_records()) + 1;
+  if (!file_.write_record(number, encode_entry(stored_text, no_image, st.rec_cnt, kind, plus)))
+    fail(file_.error());
+  return finish();
 }

@@ -41,6 +41,7 @@ class CommandLogWriter : public CommandLog {
 
   void show_log_entry(ProgramState& st) override { write(st, false); }
   void show_plus_log_entry(ProgramState& st) override { write(st, true); }
+  bool store_for_named(ProgramState& st, const NamedImplant& who) override;
 
   // The information panel rebuilt from `entries`, the whole command log of the implant in hand
   // (or the entries of it the panel reads), which the log list shows: the next entry written to

@@ -17,15 +17,19 @@ constexpr int kOwnPathTries = 9;
 
 }  // namespace
 
-bool header_names_implant(int header_byte, int header_serial, const ProgramState& st) {
-  if (header_serial != st.serial_no) return false;
-  if (header_byte == st.model_id) return true;
+bool header_names_implant(int header_byte, int header_serial, const ImplantIdentity& who) {
+  if (header_serial != who.serial_no) return false;
+  if (header_byte == who.model_id) return true;
   // An older header may hold the family code in place of the identification byte.
   for (bool parameter_entry : {true, false}) {
     const Identification id = identify_from_log(header_byte, header_serial, parameter_entry);
-    if (id.model_code != 0 && id.model_code == st.model_code) return true;
+    if (id.model_code != 0 && id.model_code == who.model_code) return true;
   }
   return false;
+}
+
+bool header_names_implant(int header_byte, int header_serial, const ProgramState& st) {
+  return header_names_implant(header_byte, header_serial, implant_identity(st));
 }
 
 bool read_header_at(const QString& path, int* header_byte, int* header_serial, bool* exists) {
@@ -39,7 +43,7 @@ bool read_header_at(const QString& path, int* header_byte, int* header_serial, b
   return true;
 }
 
-QString ImplantFile::own_base_path(const ProgramState& st, const QString& usual) {
+QString ImplantFile::own_base_path(const ImplantIdentity& st, const QString& usual) {
   QString base = usual;
   for (int i = 0; i <= kOwnPathTries; ++i) {
     if (i == 1) base = usual + QLatin1Char('-') + QString::number(st.model_code);
@@ -85,27 +89,38 @@ QString ImplantFile::name_file(ProgramState& st, const QString& ext, bool keep_p
   if (!keep_path) {
     // An implant no family takes has files of its own too: its entries never go to the files
     // named for the implant before.
-    const auto name = implant_log_name(st.model_code, st.serial_no);
-    st.log_base_path =
-        own_base_path(st, name ? name->base_path : no_family_log_name(st.serial_no).base_path);
+    st.log_base_path = own_files_of(implant_identity(st));
     st.log_name = log_name_of(st.log_base_path);
   }
   st.log_path = st.log_base_path + ext;
   return st.log_base_path.isEmpty() ? QString() : st.log_path;
 }
 
+QString ImplantFile::own_files_of(const ImplantIdentity& who) {
+  const auto name = implant_log_name(who.model_code, who.serial_no);
+  return own_base_path(who, name ? name->base_path : no_family_log_name(who.serial_no).base_path);
+}
+
 bool ImplantFile::open_log_file(ProgramState& st, const QString& ext, int rec_len, bool keep_path,
                                 FileUse use) {
   name_file(st, ext, keep_path, use);
+  if (st.log_base_path.isEmpty()) {
+    close();
+    error_ = QStringLiteral("No implant file is named yet");
+    missing_ = false;
+    rec_len_ = rec_len > 0 ? rec_len : 1;
+    path_ = st.log_path;
+    return false;
+  }
+  return open_path(st.log_path, rec_len, use);
+}
+
+bool ImplantFile::open_path(const QString& path, int rec_len, FileUse use) {
   close();
   error_.clear();
   missing_ = false;
   rec_len_ = rec_len > 0 ? rec_len : 1;
-  path_ = st.log_path;
-  if (st.log_base_path.isEmpty()) {
-    error_ = QStringLiteral("No implant file is named yet");
-    return false;
-  }
+  path_ = path;
   file_access::Opened o = use == FileUse::write ? file_access::open_write(path_, true)
                                                 : file_access::open_read(path_);
   if (!o.fd.valid()) {

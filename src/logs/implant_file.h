@@ -16,6 +16,7 @@
 
 #include "common/program_state.h"
 #include "logs/file_access.h"
+#include "models/identification.h"
 
 enum class FileUse {
   write,  // read and write; a missing file is created
@@ -39,6 +40,13 @@ class ImplantFile {
   // (st.is_log_chosen false), so every later entry and recording goes there too.
   QString name_file(ProgramState& st, const QString& ext, bool keep_path,
                     FileUse use = FileUse::read);
+
+  // The base path of the files of `who` as open_log_file names them while `who` is in hand
+  // (keep flag off), for an implant that is not: one the interface named and nobody read.
+  QString own_files_of(const ImplantIdentity& who);
+  // Closes the file opened before and opens `path` with the given record length, as
+  // open_log_file opens the file it names.
+  bool open_path(const QString& path, int rec_len, FileUse use = FileUse::write);
 
   void close();
   bool is_open() const { return fd_.valid(); }
@@ -68,7 +76,7 @@ class ImplantFile {
   std::function<void(const QString&)> notice;
 
  private:
-  QString own_base_path(const ProgramState& st, const QString& usual);
+  QString own_base_path(const ImplantIdentity& who, const QString& usual);
 
   file_access::Fd fd_;
   QString path_;
@@ -81,6 +89,7 @@ class ImplantFile {
 // Whether a command-log header names the implant in hand (its identification byte, or a family
 // code an older header carried, and its serial number).
 bool header_names_implant(int header_byte, int header_serial, const ProgramState& st);
+bool header_names_implant(int header_byte, int header_serial, const ImplantIdentity& who);
 
 // The header of the command log at `path`, read-only; nullopt-like: *ok false when the file is
 // missing, shorter than a header or cannot be read. *exists tells whether anything is there.

@@ -5,7 +5,10 @@
 #include <QDirIterator>
 #include <QLabel>
 #include <QPushButton>
+#include <QRegularExpression>
 #include <QTemporaryDir>
+#include <QToolBar>
+#include <algorithm>
 
 #include "app_on_sim.h"
 #include "command_log_entries.h"
@@ -299,6 +302,164 @@ class ImplantChangeSim : public QObject {
       return list;
     };
     QCOMPARE(logs_left_out(tree_files()), logs_left_out(files));
+    qunsetenv("XDG_DATA_HOME");
+  }
+
+  // Implant A (family 28, serial 4660) read; implant B put under the wand, which the interface
+  // names but whose handshake is refused, so it is not read; then Urgent by its toolbar button.
+  // A's family has no addressed urgent set: the unaddressed request reaches B, which takes it
+  // (or refuses it, or its answer is lost); or the interface's own urgent key sets B. The entry is B's: written whole into B's own command log (its family's
+  // folder and name, its header), as the test's own reader finds it, and said so in the billboard
+  // or box; A's log stays byte for byte as it was, and the list and the information panel still
+  // show A's. Once B is read its list holds that entry, once. Interrogate by the mouse or the
+  // wand's key.
+  void anUrgentSetTakenByAnImplantNotReadIsLoggedAsItsOwn_data() {
+    QTest::addColumn<bool>("by_key");
+    QTest::addColumn<int>("family");    // B's, serial 4661
+    QTest::addColumn<QString>("b_log");  // B's command log below the log root
+    // "taken, not read after", "taken, read after", "refused", "no answer", "interface key"
+    QTest::addColumn<QString>("urgent");
+    QTest::addColumn<QStringList>("into_b");  // B's entries after Urgent, stamps aside
+    QTest::addColumn<QString>("told");  // the billboard's text, or the box's when refused or unanswered
+    const QString ok = QStringLiteral("Urgent Programming OK");
+    const QString error = QStringLiteral("Urgent Programming Error");
+    const QString stored = QStringLiteral("\nThe entry was stored for the pacemaker with serial number 4661.");
+    const QString w4661 = QStringLiteral("/BiVent/W4661.iex");
+    const QString q4661 = QStringLiteral("/QorvaneR/4661AM.iex");
+    QTest::addRow("family 21 takes it, not read after (mouse)")
+        << false << 21 << w4661 << "taken, not read after" << QStringList{ok} << ok + stored;
+    QTest::addRow("family 25 takes it, not read after (wand key)")
+        << true << 25 << q4661 << "taken, not read after" << QStringList{ok} << ok + stored;
+    QTest::addRow("family 21 takes it, read after (wand key)")
+        << true << 21 << w4661 << "taken, read after"
+        << QStringList{QStringLiteral("Interrogation OK"), ok} << ok;
+    QTest::addRow("family 25 refuses it (mouse)")
+        << false << 25 << q4661 << "refused" << QStringList{error} << error + stored;
+    // The interface's own urgent key: its result event.
+    QTest::addRow("family 25 takes the interface's urgent set, not read after (mouse)")
+        << false << 25 << q4661 << "interface key" << QStringList{ok} << QString();
+    QTest::addRow("family 21 gives no answer (wand key)")
+        << true << 21 << w4661 << "no answer"
+        << QStringList{QStringLiteral("Urgent Programming outcome unknown")}
+        << error + QStringLiteral("\nNo whole answer came back: the pacemaker may hold the urgent "
+                                  "programming values.\nInterrogate to read what it holds.") + stored;
+  }
+  void anUrgentSetTakenByAnImplantNotReadIsLoggedAsItsOwn() {
+    QFETCH(bool, by_key);
+    QFETCH(int, family);
+    QFETCH(QString, b_log);
+    QFETCH(QString, urgent);
+    QFETCH(QStringList, into_b);
+    QFETCH(QString, told);
+    QTemporaryDir data;
+    QVERIFY(data.isValid());
+    qputenv("XDG_DATA_HOME", data.path().toUtf8());
+    AppOnSim a(28, 4660);
+    a.box.answer("Error", {2});  // Telemetry Error, Urgent Programming Error: Cancel
+    QVERIFY(a.started());
+    const auto interrogate = [&](int id, int serial) {
+      if (by_key)
+        a.sim().command("key interrogate");
+      else
+        QTest::mouseClick(a.w().command_button(Ctl::interrogate_button), Qt::LeftButton);
+      return QTest::qWaitFor([&] {
+        return !a.st().command_running &&
+               ((a.st().model_code == id && a.st().serial_no == serial && a.st().log_msg.isEmpty()) ||
+                a.asked("Another pacemaker is under the wand") > 0);
+      }, 10000);
+    };
+    QVERIFY(interrogate(28, 4660));
+    QCOMPARE(a.asked("Another pacemaker is under the wand"), 0);
+    const QString a_log = log_root() + QStringLiteral("/Marvik/K4660.iex");
+    b_log = log_root() + b_log;
+
+    QVERIFY(control(a.sim(), "swap " + std::to_string(family) + " 4661"));
+    QVERIFY(control(a.sim(), "refuse-next 6"));
+    QVERIFY(interrogate(-1, -1));
+    QCOMPARE(a.asked("Another pacemaker is under the wand"), 1);
+    QCOMPARE(a.st().serial_no, 4660);
+    const QByteArray a_bytes = file_bytes(a_log);
+    const QStringList a_rows = a.app().logs().list.all_rows();
+    auto* info = a.w().findChild<QLabel*>(QStringLiteral("implant_info_label"));
+    QVERIFY(info);
+    const QString a_info = info->text();
+    QVERIFY(!QFileInfo::exists(b_log));
+    a.box.asked.clear();
+
+    if (urgent == u"taken, not read after" || urgent == u"interface key")
+      QVERIFY(control(a.sim(), "refuse-next 6"));
+    if (urgent == u"refused") QVERIFY(control(a.sim(), "refuse-next 11 1"));
+    if (urgent == u"no answer") QVERIFY(control(a.sim(), "drop-reply"));
+    if (urgent == u"interface key") {
+      a.sim().command("urgent-result 16");
+      QTRY_VERIFY_WITH_TIMEOUT(a.asked("Another pacemaker is under the wand") == 1 && !a.st().command_running, 10000);
+    } else {
+      auto* bar = a.w().findChild<QToolBar*>();
+      QVERIFY(bar);
+      QWidget* urgent_button = bar->widgetForAction(a.w().action(CommandStates::toolbar(12)));
+      QVERIFY(urgent_button && urgent_button->isEnabled());
+      QTest::mouseClick(urgent_button, Qt::LeftButton);
+      QTRY_VERIFY_WITH_TIMEOUT(count_of(a.sim().log_text(), "rx 0B 1E 10 ") == 1 && !a.st().command_running, 10000);
+    }
+
+    QStringList asked;
+    for (const MessageRequest& r : a.box.asked) asked << QString::fromStdString(r.text);
+    if (urgent == u"refused" || urgent == u"no answer")
+      QVERIFY2(asked.contains(told), qPrintable(asked.join(u'|')));
+    else if (!told.isEmpty())  // the interface's result is shown only until the interrogation after it
+      QCOMPARE(a.app().billboard().text(), told);
+    QCOMPARE(a.asked("Pacemaker is not Interrogated"), 0);
+
+    // B's own log, read apart from the program: its header, each entry whole with its stamp.
+    const bool plus = family == 21;
+    const StoredLog b = read_stored_log(b_log);
+    QVERIFY2(b.exists, qPrintable(b_log));
+    QCOMPARE(b.id_byte, family);
+    QCOMPARE(b.serial, 4661);
+    QCOMPARE(b.stray, 0);
+    QCOMPARE(int(b.entries.size()), int(into_b.size()));
+    const QString stamp = plus ? QStringLiteral(":\r\\d\\d/\\d\\d/\\d\\d-\\d{1,2}:\\d{1,2}:\\d{1,2}")
+                               : QStringLiteral(":\r\\d\\d/\\d\\d/\\d\\d-\\d{1,2}:\\d{1,2}:\\d{1,2} [AP]M");
+    for (std::size_t i = 0; i < b.entries.size(); ++i) {
+      const StoredEntry& e = b.entries[i];
+      const QString meant = into_b[qsizetype(i)];
+      QVERIFY2(QRegularExpression(QRegularExpression::anchoredPattern(QRegularExpression::escape(meant) + stamp))
+                   .match(e.text).hasMatch(),
+               qPrintable(e.text));
+      const int kind = meant == u"Interrogation OK" ? 1 : (plus && meant.endsWith(u"OK")) ? 3 : 0;
+      QCOMPARE(e.kind, kind);
+      // Read after it, the entry carries B's image as read; not read, it carries none (nothing
+      // of A's goes with it).
+      if (urgent == u"taken, read after")
+        QVERIFY(e.data == b.entries[0].data);
+      else
+        QVERIFY(std::all_of(e.data.begin(), e.data.end(), [](int v) { return v == 0; }));
+    }
+
+    // A's log as it was; with B still unread the list and the panel are A's.
+    QCOMPARE(file_bytes(a_log), a_bytes);
+    if (urgent == u"taken, read after") {
+      QCOMPARE(a.st().listed_log_path, b_log);
+      QVERIFY(!a.st().unread_implant_named);
+    } else {
+      QCOMPARE(a.st().listed_log_path, a_log);
+      QCOMPARE(a.app().logs().list.all_rows(), a_rows);
+      QCOMPARE(info->text(), a_info);
+      QCOMPARE(a.st().serial_no, 4660);
+      QVERIFY(a.st().unread_implant_named == (NamedImplant{family, 4661 / 256, 4661 % 256}));
+      // B read: its list holds the entry, once, before the interrogation's own.
+      a.box.asked.clear();
+      QVERIFY(interrogate(family, 4661));
+      QCOMPARE(a.asked("Another pacemaker is under the wand"), 0);
+      into_b << QStringLiteral("Interrogation OK");
+      QCOMPARE(file_bytes(a_log), a_bytes);
+    }
+    QCOMPARE(a.st().listed_log_path, b_log);
+    QVERIFY(!a.st().unread_implant_named);
+    QStringList listed;
+    for (const QString& row : a.app().logs().list.all_rows()) listed << row.section(QStringLiteral(":\r"), 0, 0);
+    QCOMPARE(listed, into_b);
+    QCOMPARE(read_stored_log(b_log).texts().size(), into_b.size());
     qunsetenv("XDG_DATA_HOME");
   }
 

@@ -3,6 +3,7 @@
 
 #include <QFile>
 #include <QGuiApplication>
+#include <QLabel>
 #include <QScreen>
 #include <QTest>
 
@@ -32,6 +33,30 @@ class BillboardSplashTest : public QObject {
       QCOMPARE(bb.x(), area.x() + (area.width() - bb.width()) / 2);
       QCOMPARE(bb.y(), area.y() + (area.height() - bb.height()) / 2);
     }
+  }
+
+  // A result that says where its entry went runs over the billboard's width: it wraps, and
+  // every line stands inside the billboard's frame.
+  void aResultWiderThanTheBillboardIsShownWhole() {
+    QWidget main;
+    main.resize(600, 400);
+    Billboard bb(&main);
+    const QString result = QStringLiteral(
+        "Urgent Programming OK\nThe entry was stored for the pacemaker with serial number 65535.");
+    bb.show_result(result);
+    QCOMPARE(bb.text(), result);
+    auto* label = bb.findChild<QLabel*>(QStringLiteral("bbord"));
+    QVERIFY(label);
+    QVERIFY(label->wordWrap());
+    const QRect inside = label->contentsRect();
+    const QRect drawn = label->fontMetrics().boundingRect(
+        inside, Qt::AlignCenter | Qt::TextWordWrap, result);
+    QVERIFY2(inside.contains(drawn), qPrintable(QStringLiteral("%1x%2 in %3x%4")
+                                                    .arg(drawn.width())
+                                                    .arg(drawn.height())
+                                                    .arg(inside.width())
+                                                    .arg(inside.height())));
+    QVERIFY(drawn.height() > 2 * label->fontMetrics().height());  // it did wrap
   }
 
   void resultClosesAfterItsTimerAndShowsTheMainWindow() {

@@ -82,8 +82,13 @@ class LinkSupervisorTest : public QObject {
     r.fx.threshold_loaded = true;
     r.fx.main_visible = false;
     r.box.answers = {2};
+    // Another implant the interface named under the wand: once the link is back nothing says it
+    // is still there.
+    r.st.other_implant_unread = true;
+    r.st.unread_implant_named = NamedImplant{21, 18, 53};
     r.sup.start_watchdog(4500);
     r.sup.link_lost_exit();
+    QVERIFY(!r.st.unread_implant_named);
 
     std::vector<std::string> expected = kLinkLostEffects;
     expected.push_back("main window shown");

@@ -48,6 +48,12 @@ class RecordingEffects : public ReceiveEffects {
   void show_log_entry(const QString& msg, int kind, bool err) override {
     calls.push_back("show_log_entry " + msg.toStdString() + " kind " + std::to_string(kind) + (err ? " error" : ""));
   }
+  bool store_for_named(const NamedImplant& who, const QString& msg, int kind, bool err) override {
+    calls.push_back("store_for_named " + std::to_string(who.model_id) + " " +
+                    std::to_string(who.serial_no()) + " " + msg.toStdString() + " kind " +
+                    std::to_string(kind) + (err ? " error" : ""));
+    return true;
+  }
   void show_plus_log_entry(const QString& msg, int kind, bool err) override {
     calls.push_back("show_plus_log_entry " + msg.toStdString() + " kind " + std::to_string(kind) + (err ? " error" : ""));
   }
@@ -235,6 +241,10 @@ struct UrgentCase {
   int model_code;
   std::uint8_t result;
   Calls expected;
+  // Another implant under the wand, not read; named by the interface (identification byte 25,
+  // serial 4661) or not.
+  bool other_unread = false;
+  bool named = false;
 };
 
 class UrgentResult : public testing::TestWithParam<UrgentCase> {};
@@ -243,6 +253,8 @@ TEST_P(UrgentResult, IsLoggedThenTheImplantIsInterrogated) {
   const UrgentCase& c = GetParam();
   ProgramState st;
   st.model_code = c.model_code;
+  st.other_implant_unread = c.other_unread;
+  if (c.named) st.unread_implant_named = NamedImplant{25, 18, 53};
   RecordingEffects fx;
   fx.interrogate_on = false;  // runs whatever the button state
   ReceiveEvent rx(st, fx);
@@ -256,7 +268,19 @@ INSTANTIATE_TEST_SUITE_P(
         UrgentCase{"ok_older_family", 5, 16, {"show_log_entry Urgent Programming OK kind 0", "interrogate"}},
         UrgentCase{"error_older_family", 12, 3, {"show_log_entry Urgent Programming Error kind 0 error", "interrogate"}},
         UrgentCase{"ok_plus_family", 28, 16, {"show_plus_log_entry Urgent Programming OK kind 3", "interrogate"}},
-        UrgentCase{"error_plus_family", 16, 0, {"show_plus_log_entry Urgent Programming Error kind 3 error", "interrogate"}}),
+        UrgentCase{"error_plus_family", 16, 0, {"show_plus_log_entry Urgent Programming Error kind 3 error", "interrogate"}},
+        // The set went to the implant under the wand: its entry, never the implant in hand's.
+        UrgentCase{"ok_other_implant_named", 28, 16,
+                   {"store_for_named 25 4661 Urgent Programming OK kind 3",
+                    "billboard Urgent Programming OK\nThe entry was stored for the pacemaker with serial number 4661.",
+                    "interrogate"},
+                   true, true},
+        UrgentCase{"error_other_implant_named", 5, 3,
+                   {"store_for_named 25 4661 Urgent Programming Error kind 3 error",
+                    "billboard Urgent Programming Error\nThe entry was stored for the pacemaker with serial number 4661.",
+                    "interrogate"},
+                   true, true},
+        UrgentCase{"ok_other_implant_never_named", 28, 16, {"interrogate"}, true, false}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(ReceiveEventTest, MarkerOffByTheInterfaceIsLoggedAndShown) {

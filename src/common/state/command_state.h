@@ -1,6 +1,18 @@
 #pragma once
 // Flags of the implant commands.
 
+#include <optional>
+
+// An implant as the interface named it (identification reply): identification byte and serial
+// bytes, nothing read from it.
+struct NamedImplant {
+  int model_id = 0;
+  int sn_hi = 0;
+  int sn_lo = 0;
+  int serial_no() const { return 256 * sn_hi + sn_lo; }
+  bool operator==(const NamedImplant&) const = default;
+};
+
 struct CommandState {
   // Set while the interrogation or programming has switched the marker stream off and will switch
   // it on again at its end; cleared there, and by a refusal (the stream then stays off).
@@ -22,4 +34,9 @@ struct CommandState {
   // be read: what streams now is that implant's patient. Cleared when an interrogation reads
   // what is under the wand.
   bool other_implant_unread = false;
+  // Who that implant is, as the latest naming gave it: an entry of what it did (an unaddressed
+  // urgent set it took or refused) belongs in its log. Kept only while it stays unread: cleared
+  // when an interrogation reads an implant or names one no family takes, and when the link is
+  // lost.
+  std::optional<NamedImplant> unread_implant_named;
 };

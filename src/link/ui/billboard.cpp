@@ -20,6 +20,8 @@ Billboard::Billboard(QWidget* owner)
   bbord_->setObjectName(QStringLiteral("bbord"));
   bbord_->setTextFormat(Qt::PlainText);
   bbord_->setAlignment(Qt::AlignCenter);
+  // A result that runs over its width (one that says where its entry went) is shown whole.
+  bbord_->setWordWrap(true);
   bbord_->setFont(ui_arial_font(8.25, true));
   bbord_->setGeometry(kEdge, kEdge, width() - 2 * kEdge, height() - 2 * kEdge);
   timer1_.setSingleShot(true);
