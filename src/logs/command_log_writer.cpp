@@ -13,6 +13,14 @@ namespace {
 
 bool is_byte(int v) { return v >= 0 && v <= 255; }
 
+// Why a log is not written: its header names another implant.
+QString names_another(const QString& path, const CommandLogHeader& there) {
+  return path + QStringLiteral(" belongs to another pacemaker (identification byte %1, "
+                               "serial number %2)")
+                    .arg(there.model_id)
+                    .arg(there.serial());
+}
+
 }  // namespace
 
 std::optional<CommandLogHeader> implant_header(const ProgramState& st) {
@@ -167,10 +175,7 @@ void CommandLogWriter::write(ProgramState& st, bool plus) {
   // A log that names another implant is never taken over (a picked one included).
   if (const auto there = read_log_header_of(file_);
       there && !header_names_implant(there->model_id, there->serial(), st)) {
-    fail(file_.path() + QStringLiteral(" belongs to another pacemaker (identification byte %1, "
-                                       "serial number %2)")
-                            .arg(there->model_id)
-                            .arg(there->serial()));
+    fail(names_another(file_.path(), *there));
     return finish();
   }
   if (!file_.write_record(1, encode_header(*header))) {
@@ -245,10 +250,7 @@ bool CommandLogWriter::store_for_named(ProgramState& st, const NamedImplant& who
   }
   if (const auto there = read_log_header_of(file_);
       there && !header_names_implant(there->model_id, there->serial(), identity)) {
-    fail(file_.path() + QStringLiteral(" belongs to another pacemaker (identification byte %1, "
-                                       "serial number %2)")
-                            .arg(there->model_id)
-                            .arg(there->serial()));
+    fail(names_another(file_.path(), *there));
     return finish();
   }
   const CommandLogHeader header{std::uint8_t(who.model_id), std::uint8_t(who.sn_hi),
