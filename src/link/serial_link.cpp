@@ -210,5 +210,9 @@ bool SerialLink::wait_until(const std::function<bool()>& done, int timeout_ms) {
   bound.start(timeout_ms);
   poll.start();
   loop.exec();
-  return done();
+  const bool met = done();
+  // Said apart from the other ends (met, or the device gone): an answer that never came in time.
+  if (!met && !bound.isActive() && !device_gone())
+    qCInfo(lcLink).noquote() << "no answer within" << timeout_ms << "ms";
+  return met;
 }

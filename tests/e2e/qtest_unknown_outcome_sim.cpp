@@ -4,6 +4,7 @@
 // does when only the answer is lost. Checked: the boxes shown, the command log, the commands
 // offered, and what the window claims against what the implant holds.
 
+#include <QLoggingCategory>
 #include <QPushButton>
 #include <QSlider>
 #include <QTest>
@@ -97,6 +98,32 @@ struct Session : AppOnSim {
 
   HookedBox hooked;
   int deliveries = 0;
+};
+
+// Counts the link's waits that ran their whole bound with no answer (the link says so on
+// pm.link at info level) while it lives.
+class BoundWatch {
+ public:
+  BoundWatch() {
+    count_ = 0;
+    QLoggingCategory::setFilterRules(QStringLiteral("pm.link.info=true"));
+    previous_ = qInstallMessageHandler(&BoundWatch::take);
+  }
+  ~BoundWatch() {
+    qInstallMessageHandler(previous_);
+    QLoggingCategory::setFilterRules(QString());
+  }
+  BoundWatch(const BoundWatch&) = delete;
+  BoundWatch& operator=(const BoundWatch&) = delete;
+  int ran_out() const { return count_; }
+
+ private:
+  static void take(QtMsgType type, const QMessageLogContext& context, const QString& message) {
+    if (message.startsWith(QStringLiteral("no answer within"))) ++count_;
+    if (previous_) previous_(type, context, message);
+  }
+  static inline int count_ = 0;
+  static inline QtMessageHandler previous_ = nullptr;
 };
 
 // Once an interrogation has read the implant, the image the window holds as the implant's is
@@ -396,8 +423,7 @@ class UnknownOutcome : public QObject {
     s.hooked.asked.clear();
     s.hooked.answers = {2, 2};
     QVERIFY(s.control(fault.toStdString()));
-    QElapsedTimer took;
-    took.start();
+    const BoundWatch waits;
     if (command == "interrogate") {
       s.w().handlers().interrogate();
     } else if (command == "activity") {
@@ -412,7 +438,7 @@ class UnknownOutcome : public QObject {
     }
     QVERIFY(QTest::qWaitFor([&] { return !s.st().command_running; }, 10000));
     // The wait ended with the port, not at its bound.
-    QVERIFY2(took.elapsed() < 1500, qPrintable(QString::number(took.elapsed())));
+    QCOMPARE(waits.ran_out(), 0);
     QCOMPARE(int(s.hooked.asked.size()), 1);
     QCOMPARE(s.hooked.asked[0].text, std::string(kLinkLost));
     QCOMPARE(int(s.rows().size()), rows);
