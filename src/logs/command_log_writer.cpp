@@ -226,7 +226,9 @@ bool CommandLogWriter::store_for_named(ProgramState& st, const NamedImplant& who
   // Its family as the interrogation that reads it will find it, and so its files and entries.
   const int family = identify_interrogated(who.model_id, who.serial_no()).model_code;
   const bool plus = is_plus_family(family);
-  const QString stored_text = stored_entry_text(st.log_msg, entry_stamp(fx_.now(), plus));
+  const QString stamp = entry_stamp(fx_.now(), plus);
+  const QString stored_text = stored_entry_text(st.log_msg, stamp);
+  entry_ = st.log_msg + stamp;  // named by a failure's box, not the entry written before
   const int len = plus ? kLogEntryLenN : kLogEntryLen;
   const int kind = plus ? st.log_rec_type_n : st.log_rec_type;
   auto finish = [&] {

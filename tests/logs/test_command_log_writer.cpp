@@ -311,6 +311,22 @@ TEST_F(CommandLogWriting, AnUnwritableLogIsReportedAndTheListShowsOnlyWhatIsOnDi
   EXPECT_EQ(fx.ecg_inits, 2);
 }
 
+TEST_F(CommandLogWriting, AnEntryForANamedImplantThatCannotBeStoredIsTheOneNamed) {
+  implant(5, 6, 10);
+  log("Interrogation OK", 1);
+  ASSERT_TRUE(QDir(root() + "/Marvik").removeRecursively());
+  st.log_msg = "Urgent Programming OK";
+  st.log_rec_type = 0;
+  EXPECT_FALSE(writer.store_for_named(st, NamedImplant{6, 0, 11}));
+  ASSERT_EQ(fx.failures.size(), 1);
+  EXPECT_TRUE(fx.failures[0].contains("Marvik/11.iex")) << fx.failures[0].toStdString();
+  // The entry that was lost, not the implant in hand's entry written before it.
+  EXPECT_TRUE(fx.failures[0].endsWith("\rUrgent Programming OK:\r03/03/21-2:5:9 PM"))
+      << fx.failures[0].toStdString();
+  EXPECT_EQ(list.rows(), 1);
+  EXPECT_TRUE(st.log_msg.isEmpty());
+}
+
 TEST_F(CommandLogWriting, EntriesGoToAPickedLogWhileItIsInUse) {
   implant(28, 28, 77);
   log("Interrogation OK", 1);
