@@ -14,6 +14,7 @@
 #include <QString>
 #include <QVariant>
 
+#include <array>
 #include <map>
 #include <memory>
 #include <optional>
@@ -225,6 +226,9 @@ class PdfWriter {
   std::unique_ptr<QFile> out_file_;
   QString out_path_;
   QStringList font_names_;
+  // Widths of each metric file read so far in this document: a report measures thousands of
+  // texts, and the files do not change while it is written.
+  std::map<QString, std::array<int, 256>> widths_read_;
   int font_index_ = 1;
   int page_index_ = 1;
   double scale_ = 72.0 / 2.54;

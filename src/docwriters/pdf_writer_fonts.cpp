@@ -52,10 +52,15 @@ void PdfWriter::load_metrics(const QString& afm_folder_path) {
 double PdfWriter::string_width(const QString& measured_text, QString& font_file_name, int size_points) {
   if (font_file_name.isEmpty()) font_file_name = font_name_;
   const QString path = afm_folder_ + "/" + font_file_name + ".afm";
-  const auto widths = pdf_afm::read_widths(path);
-  if (!widths) throw PdfError("metric file not found: " + path.toStdString());
+  auto known = widths_read_.find(path);
+  if (known == widths_read_.end()) {
+    const auto widths = pdf_afm::read_widths(path);
+    if (!widths) throw PdfError("metric file not found: " + path.toStdString());
+    known = widths_read_.emplace(path, *widths).first;
+  }
+  const std::array<int, 256>& widths = known->second;
   long long sum = 0;
-  for (char ch : pdf_text::bytes(measured_text)) sum += (*widths)[static_cast<unsigned char>(ch)];
+  for (char ch : pdf_text::bytes(measured_text)) sum += widths[static_cast<unsigned char>(ch)];
   return static_cast<double>(sum) * size_points / 1000.0;
 }
 

@@ -16,7 +16,7 @@ std::optional<int> index_of(std::span<const int> codes, int code, bool last) {
 }
 
 int IndexLists::read(Decoding& d, const char* field, int value) const {
-  const auto list = pickers::index_list(field, model_code_, serial_);
+  const pickers::OfferList* list = pickers::index_list(field, model_code_, serial_);
   if (list && !pickers::stores(*list, value)) d.unknown(field, value);
   return value;
 }

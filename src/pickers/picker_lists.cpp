@@ -1,7 +1,10 @@
 #include "pickers/picker_lists.h"
 
 #include <algorithm>
+#include <compare>
 #include <cstdio>
+#include <map>
+#include <mutex>
 
 #include "common/families.h"
 #include "common/numbers.h"
@@ -587,7 +590,9 @@ OfferList blank_offers() {
 
 // ---- index fields ----
 
-std::optional<OfferList> index_list(std::string_view f, int c, int serial_no) {
+namespace {
+
+std::optional<OfferList> build_index_list(std::string_view f, int c, int serial_no) {
   if (is_dual_family(c)) {
     if (f == "urate_mode_idx") return upper_mode_offers(27);
     return std::nullopt;
@@ -620,6 +625,27 @@ std::optional<OfferList> index_list(std::string_view f, int c, int serial_no) {
   if (f == "rdrop_det2_idx") return count_offers(c, 12);
   if (f == "amp_lv_idx") return amp_offers(c, 2);
   return std::nullopt;
+}
+
+}  // namespace
+
+const OfferList* index_list(std::string_view f, int c, int serial_no) {
+  // Every decode and every panel paint asks for these lists, and they are built from constant
+  // tables: each is built once. The serial number changes a list only through its variant.
+  struct Key {
+    std::string field;
+    int model_code;
+    bool fine_sensitivity, auto_polarity;
+    auto operator<=>(const Key&) const = default;
+  };
+  static std::mutex guard;
+  static std::map<Key, std::optional<OfferList>> built;
+  const Key key{std::string(f), c, has_variant(c, serial_no, SerialVariant::FineSensitivity),
+                has_variant(c, serial_no, SerialVariant::AutoPolaritySeries)};
+  const std::lock_guard lock(guard);
+  auto it = built.find(key);
+  if (it == built.end()) it = built.emplace(key, build_index_list(f, c, serial_no)).first;
+  return it->second ? &*it->second : nullptr;
 }
 
 }  // namespace pickers

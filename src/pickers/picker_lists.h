@@ -112,8 +112,9 @@ OfferList blank_offers();
 // The list an index field takes its values from, on the families whose image holds the index
 // itself (12, 24, 13, 25, 27, 29, 30, 16, 19, 21, 28; urate_mode_idx on 5, 6, 7, 8, 10): what its
 // picker offers. An index the list does not store names no value, though the image holds it.
-// nullopt where the field has no such list on the family (a code read through the codec's
+// nullptr where the field has no such list on the family (a code read through the codec's
 // tables, or every value of its bits named). `serial_no` picks family 25's sensitivity scale.
-std::optional<OfferList> index_list(std::string_view field, int model_code, int serial_no);
+// The list lives as long as the program.
+const OfferList* index_list(std::string_view field, int model_code, int serial_no);
 
 }  // namespace pickers

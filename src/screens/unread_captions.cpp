@@ -83,7 +83,7 @@ const std::vector<Shown>& table() {
 bool value_named(const ProgramState& st, std::string_view field, double value) {
   if (is_unread(value)) return false;
   const int serial = st.serial_no == 65535 ? 0 : st.serial_no;
-  const auto list = pickers::index_list(field, st.model_code, serial);
+  const pickers::OfferList* list = pickers::index_list(field, st.model_code, serial);
   return !list || pickers::stores(*list, static_cast<int>(value));
 }
 
