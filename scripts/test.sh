@@ -11,11 +11,10 @@ seed_test_times() {
   local kept=Testing/Temporary/CTestCostData.txt
   [[ -f $kept || ! -f $1 ]] || { mkdir -p Testing/Temporary && cp "$1" "$kept"; }
 }
-# The end-to-end tests spend most of their time waiting on the simulator's timing, so six run a
-# core (at most 16): on two cores, six at once kept them busy a third of the time, twelve two
-# thirds.
-jobs=$(($(nproc) * 6))
-((jobs <= 16)) || jobs=16
+# The end-to-end tests spend most of their time waiting on the simulator's timing, so nine run a
+# core (at most 24): on two cores, six at once kept them busy a third of the time, twelve 60 %.
+jobs=$(($(nproc) * 9))
+((jobs <= 24)) || jobs=24
 jobs=${PM_TEST_JOBS:-$jobs}
 [[ $jobs =~ ^[1-9][0-9]*$ ]] || { echo "test.sh: PM_TEST_JOBS must be a whole number above 0" >&2; exit 2; }
 "$root/scripts/deps.sh"
