@@ -147,6 +147,30 @@ class LiveStripTest : public QObject {
     }
   }
 
+  // Set up again (every command's log entry does), the strip starts blank and from its first
+  // column, as a fresh one does, whether its size stayed or changed.
+  void setUpAgainStartsBlank() {
+    const auto samples = flat(255);
+    StripEvents ev;
+    for (int h : {161, 241}) {
+      ProgramState st;
+      LiveStrip s;
+      s.init(st, 818, 161, 818, 161);
+      for (int i = 0; i < 40; ++i) s.draw_packet(st, samples, ev, {}, "0", "0");
+      QVERIFY(s.view_started());
+      s.init(st, 818, h, 818, h);
+      ProgramState fresh_st;
+      LiveStrip fresh;
+      fresh.init(fresh_st, 818, h, 818, h);
+      QCOMPARE(s.drawing(), fresh.drawing());
+      QCOMPARE(s.view(), fresh.view());
+      QVERIFY(!s.view_started());
+      QCOMPARE(s.draw_col(), 0);
+      QCOMPARE(s.cursor_x(), 0);
+      QCOMPARE(s.drawing().pixelColor(5, s.baseline_y()), QColor(Qt::white));
+    }
+  }
+
   void traceSpansTopToBottomOfItsBand() {
     ProgramState st;
     LiveStrip s;
