@@ -7,6 +7,7 @@
 #include <cmath>
 #include <vector>
 
+#include "common/cell_font.h"
 #include "common/message_box.h"
 #include "common/numbers.h"
 
@@ -23,27 +24,8 @@ constexpr int kMinDrawWidth = LiveStrip::kTextX + 160;
 
 int cint(double x) { return int(num::to_whole(x)); }
 
-// Arial's design, in its units: the em, the cell (ascent + descent) and the declared average
-// character width. Liberation Sans is drawn in its place and has the same metrics.
-constexpr double kArialEm = 2048;
-constexpr double kArialCell = 1854 + 434;
-constexpr double kArialAverageWidth = 904;
-
-// The strip's surfaces count in pixels, so the font's sizes are pixels: a cell 12 high, characters
-// 5 wide on average, weight 500, Arial. Qt sizes a font by its em and widens it by a stretch in
-// percent, so both come from the face's metrics: an em of 11 pixels, stretched by 103 %.
-QFont strip_label_font() {
-  constexpr double kCellPx = 12, kAverageWidthPx = 5;
-  const int em = int(std::lround(kCellPx * kArialEm / kArialCell));
-  QFont f(QStringLiteral("Liberation Sans"));
-  f.setStyleHint(QFont::SansSerif);
-  f.setPixelSize(em);
-  f.setStretch(int(std::lround(100 * kAverageWidthPx / (em * kArialAverageWidth / kArialEm))));
-  f.setWeight(QFont::Medium);  // 500
-  // The screen's text drawing sets letters at their own widths, without kerning pairs ("LV").
-  f.setKerning(false);
-  return f;
-}
+// The event texts: a cell 12 pixels high, characters 5 wide on average, weight 500, Arial.
+QFont strip_label_font() { return arial_by_cell(12, 5, 500); }
 
 }  // namespace
 
@@ -86,9 +68,13 @@ void LiveStrip::init(ProgramState& st, int width, int height, int inner_width, i
     m.text = text;
     message_box().ask(m);
   };
-  draw_ = QImage(std::max(strip_w_, kMinDrawWidth), strip_h_ + 2, QImage::Format_RGB32);
+  // Every command's log entry sets the strip up again: surfaces of the same size are kept (and
+  // cleared below) rather than made anew.
+  const QSize draw_size(std::max(strip_w_, kMinDrawWidth), strip_h_ + 2);
+  if (draw_.isNull() || draw_.size() != draw_size) draw_ = QImage(draw_size, QImage::Format_RGB32);
   if (draw_.isNull()) report("Bitmap Error");
-  view_ = QImage(strip_w_, strip_h_ + 2, QImage::Format_RGB32);
+  const QSize view_size(strip_w_, strip_h_ + 2);
+  if (view_.isNull() || view_.size() != view_size) view_ = QImage(view_size, QImage::Format_RGB32);
   if (view_.isNull()) report("ECG Bitmap Error");
   clear();
   view_started_ = false;

@@ -2,6 +2,7 @@
 
 #include <QFontMetrics>
 
+#include "common/cell_font.h"
 #include "common/numbers.h"
 #include "ecg/ecg_records.h"
 #include "ecg/record_file.h"
@@ -71,9 +72,8 @@ LogStripPainter::LogStripPainter(int strip_w, int strip_h, bool threshold_log)
   if (trace_div_ <= 0) trace_div_ = 1;
   trace_ofs_ = round_i(trace_base_y_ - 132.0 / trace_div_);
   trace_prev_y_ = trace_base_y_;
-  font_ = QFont("Liberation Sans");
-  font_.setPixelSize(12);
-  font_.setWeight(QFont::Medium);
+  // Every text on the strip: a cell 12 pixels high, characters 5 wide on average, weight 500.
+  font_ = arial_by_cell(12, 5, 500);
 }
 
 void LogStripPainter::draw_grid(QPainter& p) const {

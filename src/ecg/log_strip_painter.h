@@ -43,6 +43,8 @@ class LogStripPainter {
   // draw_record: one record at strip_x (11 columns).
   void draw_record(QPainter& p, int strip_x, ViewRecord rec);
   void restart_trace() { trace_prev_y_ = trace_base_y_; }
+  // The font of every text on the strip.
+  const QFont& font() const { return font_; }
 
  private:
   void text(QPainter& p, int x, int y, const QString& s) const;

@@ -4,6 +4,7 @@
 #include <QTemporaryDir>
 #include <cmath>
 
+#include "common/cell_font.h"
 #include "common/numbers.h"
 #include "docwriters/bitmap_holder.h"
 #include "docwriters/jpeg_encoder.h"
@@ -22,13 +23,6 @@ const QColor kVentricle(0, 0, 0);
 const QColor kAtrium(240, 0, 240);
 const QColor kAtrialText(255, 0, 255);
 
-QFont label_font() {
-  QFont f(QStringLiteral("Liberation Sans"));
-  f.setPixelSize(10);
-  f.setWeight(QFont::Normal);
-  return f;
-}
-
 void text_at(QPainter& g, int x, int y, const QString& t, const QColor& colour) {
   g.setPen(colour);
   g.drawText(QRect(x, y, 200, 12), Qt::AlignLeft | Qt::AlignTop, t);
@@ -44,6 +38,9 @@ void tick(QPainter& g, const QColor& pen, int x, int y1, int y2) {
 }
 
 }  // namespace
+
+// The labels: a cell 10 pixels high, characters 5 wide on average, weight 400.
+QFont StripCanvas::label_font() { return arial_by_cell(10, 5, 400); }
 
 StripCanvas::StripCanvas() : img_(W, H, QImage::Format_RGB32) { init_ecg(); }
 
@@ -69,7 +66,7 @@ void StripCanvas::draw_record(const QByteArray& rec, bool thx) {
   if (rec.size() < 45) return;
   QPainter g(&img_);
   g.setRenderHint(QPainter::Antialiasing, false);
-  g.setFont(label_font());
+  g.setFont(StripCanvas::label_font());
   const auto u8 = [&](int i) { return int(std::uint8_t(rec[i])); };
   int a_code = u8(33), a_pos = u8(34), v_code = u8(35), v_pos = u8(36);
   QString a_text = QString::fromLatin1(rec.mid(37, 4));

@@ -4,6 +4,7 @@
 // page, four strips a page.
 
 #include <QByteArray>
+#include <QFont>
 #include <QImage>
 #include <QString>
 
@@ -19,6 +20,8 @@ class StripCanvas {
   static constexpr int Wi = 629, Hi = 149;  // drawable area inside the border
 
   StripCanvas();
+  // The font of the strip's labels.
+  static QFont label_font();
   void init_ecg();
   void clear();
   // Draws one record (45 or 51 bytes) at the current strip column; thx: threshold log labels.

@@ -11,8 +11,10 @@
 #include "common/message_box.h"
 #include "ecg/ecg_stream.h"
 #include "ecg/live_strip.h"
+#include "ecg/log_strip_painter.h"
 #include "ecg_fakes.h"
 #include "pair_builder.h"
+#include "../common/average_width.h"
 
 namespace {
 
@@ -21,38 +23,7 @@ const QColor kMagenta(255, 0, 255);
 
 std::vector<std::uint8_t> flat(std::uint8_t v) { return std::vector<std::uint8_t>(33, v); }
 
-// The average character width of a face as a font declares it: the lowercase letters and the
-// blank, each weighted by how often it occurs in text, per thousand.
-double weighted_average_width(const QFontMetricsF& m) {
-  static const std::pair<char, int> kWeights[] = {
-      {'a', 64}, {'b', 14}, {'c', 27}, {'d', 35}, {'e', 100}, {'f', 20}, {'g', 14},
-      {'h', 42}, {'i', 63}, {'j', 3},  {'k', 6},  {'l', 35},  {'m', 20}, {'n', 56},
-      {'o', 56}, {'p', 17}, {'q', 4},  {'r', 49}, {'s', 56},  {'t', 71}, {'u', 31},
-      {'v', 10}, {'w', 18}, {'x', 3},  {'y', 18}, {'z', 2},   {' ', 166}};
-  double sum = 0;
-  for (const auto& [c, weight] : kWeights) sum += weight * m.horizontalAdvance(QChar(c));
-  return sum / 1000;
-}
-
-// The strip's event-text font worked out from Liberation Sans's own glyphs (drawn for Arial):
-// a cell (ascent + descent) 12 pixels high, characters 5 pixels wide on average, weight 500. The
-// strip's surfaces count in pixels, so no twips enter. Qt asks for an em in pixels and a stretch
-// in percent: em = 12 x (em units / cell units), stretch = 100 x 5 / (the em's average width).
-QFont expected_label_font() {
-  QFont design(QStringLiteral("Liberation Sans"));
-  design.setPixelSize(2048);  // about one pixel to a font unit
-  design.setHintingPreference(QFont::PreferNoHinting);
-  const QFontMetricsF units(design);
-  const double em_units = 2048;
-  const int em = qRound(12.0 * em_units / (units.ascent() + units.descent()));
-  const double natural_average = weighted_average_width(units) * em / em_units;
-  QFont f(QStringLiteral("Liberation Sans"));
-  f.setPixelSize(em);
-  f.setStretch(qRound(100.0 * 5.0 / natural_average));
-  f.setWeight(QFont::Weight(500));
-  f.setKerning(false);  // the screen's text drawing sets no kerning pairs
-  return f;
-}
+QFont expected_label_font() { return font_from_glyphs(12, 5, 500); }
 
 // The main window's text font (its panel captions), whose height spaces the two lines of an
 // event text.
@@ -288,6 +259,23 @@ class LiveStripTest : public QObject {
     for (const int y : {0, 70}) {
       s.stage_start_mark(y == 70);
       QCOMPARE(s.drawing().copy(LiveStrip::kTextX, y, word.width(), word.height()), word);
+    }
+  }
+
+  // The recording viewer draws every text of its strip in the same font as the live strip's
+  // event texts: a cell of 12 pixels, 5 pixels wide on average, weight 500.
+  void viewerStripFontIsTheLiveStripsLabelFont() {
+    for (bool thx : {false, true}) {
+      const LogStripPainter painter(818, 201, thx);
+      const QFont& drawn = painter.font();
+      const QFont want = expected_label_font();
+      QCOMPARE(QFontInfo(drawn).family(), QStringLiteral("Liberation Sans"));
+      QCOMPARE(drawn.pixelSize(), want.pixelSize());
+      QCOMPARE(drawn.stretch(), want.stretch());
+      QCOMPARE(drawn.weight(), QFont::Weight(500));
+      const QFontMetricsF m(drawn);
+      QVERIFY2(std::abs(m.ascent() + m.descent() - 12.0) < 0.5, qPrintable(QString::number(m.ascent() + m.descent())));
+      QVERIFY2(std::abs(weighted_average_width(m) - 5.0) < 0.1, qPrintable(QString::number(weighted_average_width(m))));
     }
   }
 

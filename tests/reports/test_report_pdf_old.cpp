@@ -2,6 +2,7 @@
 // the strip canvas checked pixel by pixel.
 
 #include <QFontMetrics>
+#include <QFontInfo>
 #include <QGuiApplication>
 #include <QProcess>
 #include <QRegularExpression>
@@ -15,6 +16,7 @@
 #include "reports/report_strips.h"
 #include "pdf_layout.h"
 #include "report_test_support.h"
+#include "../common/average_width.h"
 
 namespace {
 
@@ -177,6 +179,20 @@ TEST_F(ReportPdfOld, StripGeometryAndTrace) {
   EXPECT_EQ(c.prev_y, 145);
   // Grid lines of the strip's first record span the canvas.
   EXPECT_EQ(c.image().pixelColor(21, 2), QColor(238, 238, 238));
+}
+
+// The strip's labels: a cell 10 pixels high, characters 5 pixels wide on average, weight 400,
+// worked out from Liberation Sans's own glyphs.
+TEST_F(ReportPdfOld, StripLabelsAreATenPixelCellFivePixelsWide) {
+  const QFont drawn = StripCanvas::label_font();
+  const QFont want = font_from_glyphs(10, 5, 400);
+  EXPECT_EQ(QFontInfo(drawn).family(), QStringLiteral("Liberation Sans"));
+  EXPECT_EQ(drawn.pixelSize(), want.pixelSize());
+  EXPECT_EQ(drawn.stretch(), want.stretch());
+  EXPECT_EQ(drawn.weight(), QFont::Weight(400));
+  const QFontMetricsF m(drawn);
+  EXPECT_NEAR(m.ascent() + m.descent(), 10.0, 0.5);
+  EXPECT_NEAR(weighted_average_width(m), 5.0, 0.15);
 }
 
 TEST_F(ReportPdfOld, AtrialAndVentricularMarks) {
