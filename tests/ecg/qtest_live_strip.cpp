@@ -92,6 +92,19 @@ struct Stream {
   EcgStream stream;
 };
 
+// A strip's event-text font: Liberation Sans at the em and stretch worked out from its glyphs, a
+// cell of 12 pixels, 5 pixels wide on average, weight 500.
+void check_label_font(const QFont& drawn) {
+  const QFont want = expected_label_font();
+  QCOMPARE(QFontInfo(drawn).family(), QStringLiteral("Liberation Sans"));
+  QCOMPARE(drawn.pixelSize(), want.pixelSize());
+  QCOMPARE(drawn.stretch(), want.stretch());
+  QCOMPARE(drawn.weight(), QFont::Weight(500));
+  const QFontMetricsF m(drawn);
+  QVERIFY2(std::abs(m.ascent() + m.descent() - 12.0) < 0.5, qPrintable(QString::number(m.ascent() + m.descent())));
+  QVERIFY2(std::abs(weighted_average_width(m) - 5.0) < 0.1, qPrintable(QString::number(weighted_average_width(m))));
+}
+
 }  // namespace
 
 class LiveStripTest : public QObject {
@@ -244,17 +257,9 @@ class LiveStripTest : public QObject {
     ProgramState st;
     LiveStrip s;
     s.init(st, 818, 161, 818, 161);
-    const QFont& drawn = s.label_font();
+    check_label_font(s.label_font());
+    if (QTest::currentTestFailed()) return;
     const QFont want = expected_label_font();
-    QCOMPARE(QFontInfo(drawn).family(), QStringLiteral("Liberation Sans"));
-    QCOMPARE(drawn.pixelSize(), want.pixelSize());
-    QCOMPARE(drawn.stretch(), want.stretch());
-    QCOMPARE(drawn.weight(), QFont::Weight(500));
-    const QFontMetricsF m(drawn);
-    QVERIFY2(std::abs(m.ascent() + m.descent() - 12.0) < 0.5,
-             qPrintable(QString::number(m.ascent() + m.descent())));
-    QVERIFY2(std::abs(weighted_average_width(m) - 5.0) < 0.1,
-             qPrintable(QString::number(weighted_average_width(m))));
     const QImage word = text_alone(want, QStringLiteral("START"), Qt::black);
     for (const int y : {0, 70}) {
       s.stage_start_mark(y == 70);
@@ -266,16 +271,8 @@ class LiveStripTest : public QObject {
   // event texts: a cell of 12 pixels, 5 pixels wide on average, weight 500.
   void viewerStripFontIsTheLiveStripsLabelFont() {
     for (bool thx : {false, true}) {
-      const LogStripPainter painter(818, 201, thx);
-      const QFont& drawn = painter.font();
-      const QFont want = expected_label_font();
-      QCOMPARE(QFontInfo(drawn).family(), QStringLiteral("Liberation Sans"));
-      QCOMPARE(drawn.pixelSize(), want.pixelSize());
-      QCOMPARE(drawn.stretch(), want.stretch());
-      QCOMPARE(drawn.weight(), QFont::Weight(500));
-      const QFontMetricsF m(drawn);
-      QVERIFY2(std::abs(m.ascent() + m.descent() - 12.0) < 0.5, qPrintable(QString::number(m.ascent() + m.descent())));
-      QVERIFY2(std::abs(weighted_average_width(m) - 5.0) < 0.1, qPrintable(QString::number(weighted_average_width(m))));
+      check_label_font(LogStripPainter(818, 201, thx).font());
+      if (QTest::currentTestFailed()) return;
     }
   }
 
