@@ -101,6 +101,14 @@ QString printed_value(const QString& page, const QString& caption) {
   return QStringLiteral("<no line ") + caption + ">";
 }
 
+// Whether the printed page shows the count n as a number of its own, its dates and times left
+// out: a page printed, or a read taken, at 11 o'clock holds " 11" in its stamp.
+bool shows_count(const QString& page, int n) {
+  static const QRegularExpression stamp(R"(\d+/\d+/\d+\s+\d+:\d+(:\d+)?)");
+  const QRegularExpression number(QStringLiteral(R"((^|\s)%1(\s|$))").arg(n));
+  return QString(page).remove(stamp).contains(number);
+}
+
 QString print_page(FstatWindow* w, const QString& path) {
   QPrinter printer;
   printer.setOutputFormat(QPrinter::PdfFormat);
@@ -469,14 +477,14 @@ class StatsReads : public QObject {
     QTest::keyClick(w->grid(0), Qt::Key_Up);
     page = print_page(w, out_.filePath(QStringLiteral("counts1-%1.pdf").arg(family)));
     QVERIFY2(printed_value(page, "Date").contains(date_of(0, 1)), qPrintable(page));
-    QVERIFY2(page.contains(" 11") && !page.contains(" 21"), qPrintable(page));
+    QVERIFY2(shows_count(page, 11) && !shows_count(page, 21), qPrintable(page));
     // A click on read 2's last row makes its first row current, and its page is printed.
     QTest::mouseClick(w->grid(0)->viewport(), Qt::LeftButton, {},
                       w->grid(0)->visualItemRect(w->grid(0)->item(8, 2)).center());
     QCOMPARE(w->grid(0)->currentRow(), 5);
     page = print_page(w, out_.filePath(QStringLiteral("counts2-%1.pdf").arg(family)));
     QVERIFY2(printed_value(page, "Date").contains(date_of(0, 5)), qPrintable(page));
-    QVERIFY2(page.contains(" 21") && !page.contains(" 11"), qPrintable(page));
+    QVERIFY2(shows_count(page, 21) && !shows_count(page, 11), qPrintable(page));
   }
 
   // A statistics reset whose first answer is lost, then Retried and confirmed by the implant
