@@ -68,6 +68,10 @@ endfunction()
 # collection file is empty and skips the precompiled header.
 function(pm_test_target exe kind)
   target_link_libraries(${exe} PRIVATE pm_test_base)
+  # Each test starts its program anew, several hundred times a run: a program at a fixed address
+  # has no relocations of its own for the loader to apply at every start (a sixth of a sanitized
+  # start). The product's programs stay position-independent.
+  target_link_options(${exe} PRIVATE -no-pie)
   if(kind STREQUAL "gtest")
     set_target_properties(${exe} PROPERTIES AUTOMOC OFF)
   else()
