@@ -14,10 +14,11 @@ seed_test_times() {
   local kept=Testing/Temporary/CTestCostData.txt
   [[ -f $kept || ! -f $1 ]] || { mkdir -p Testing/Temporary && cp "$1" "$kept"; }
 }
-# The end-to-end tests spend most of their time waiting on the simulator's timing, so three run
-# a core (at most 16, which bounds the memory the sanitized ones take). On a shared machine
-# PM_TEST_JOBS sets how many run at once.
-jobs=$(($(nproc) * 3))
+# The end-to-end tests spend most of their time waiting on the simulator's timing, so five run
+# a core (at most 16, which bounds the memory the sanitized ones take): on two cores, three at
+# once kept them busy 60 % of the time. On a shared machine PM_TEST_JOBS sets how many run at
+# once.
+jobs=$(($(nproc) * 5))
 ((jobs <= 16)) || jobs=16
 jobs=${PM_TEST_JOBS:-$jobs}
 [[ $jobs =~ ^[1-9][0-9]*$ ]] || { echo "sanitize.sh: PM_TEST_JOBS must be a whole number above 0" >&2; exit 2; }
