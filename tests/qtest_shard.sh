@@ -6,7 +6,7 @@ exe=$1 k=$2 n=$3
 # The list of functions and rows is the same for every shard: the first shard to need it writes
 # it beside the program (one file per program and test environment), the others read it, and a
 # rebuilt program lists itself again. Listing runs no test, so it skips the leak check at exit.
-env_sum=$(env | grep -E '^(PM_|QT_)' | LC_ALL=C sort | cksum | cut -d' ' -f1)
+env_sum=$({ env | grep -E '^(PM_|QT_)' || true; } | LC_ALL=C sort | cksum | cut -d' ' -f1)
 listed=$exe.datatags.$env_sum
 if [[ -s $listed && $listed -nt $exe ]]; then
   listing=$(<"$listed")

@@ -58,6 +58,26 @@ TEST(PulseWidthLists, ByFamilyAndChamber) {
   EXPECT_EQ(pw_window_caption(10, 0), "A PW");
 }
 
+// The index lists are built once and kept: a list kept for one serial number is never the one
+// given for a serial of the other variant, asked for in any order.
+TEST(IndexLists, KeptListsFollowTheSerialsVariant) {
+  const std::vector<std::string> coarse{"0.5", "1.5", "2.5", "3.5", "4.5", "5.5", "6.5", "7.5"};
+  for (int round = 0; round < 2; ++round) {
+    const OfferList* high = index_list("sens_a_idx", 25, 3390);
+    const OfferList* low = index_list("sens_a_idx", 25, 3389);
+    const OfferList* low_too = index_list("sens_a_idx", 25, 100);
+    ASSERT_NE(high, nullptr);
+    ASSERT_NE(low, nullptr);
+    EXPECT_EQ(captions(*high), coarse);
+    ASSERT_EQ(low->offers.size(), 16u);
+    EXPECT_EQ(low->offers.front().caption, "0.4");
+    EXPECT_EQ(low->offers.back().caption, "6.4");
+    EXPECT_EQ(low_too, low);  // the same variant: the same kept list
+    EXPECT_EQ(index_list("sens_a_idx", 25, 65535), high);
+  }
+  EXPECT_EQ(index_list("sens_a_idx", 12, 0), nullptr);  // read through the codec's tables
+}
+
 TEST(SensitivityLists, ByFamilyChamberAndSerial) {
   EXPECT_EQ(captions(sens_offers(12, 0, 0, "")),
             (std::vector<std::string>{"0.2", "0.6", "1", "1.4", "2.2", "3", "3.8", "4.6"}));
