@@ -135,7 +135,8 @@ class Toggle {
         fx_.press_marker_button(false);
         if (reply->data.size() >= 2 && reply->data[1] == kRefusalNotIdentified) {
           port_.set_receive_threshold(kReceiveThreshold);
-          if (ask(text(kTextNotInterrogated), "Yes", "No") == 1) {
+          // Refused as addressed to another implant: the one under the wand is not the one shown.
+          if (ask(not_the_implant_shown_text(st_), "Yes", "No") == 1) {
             fx_.run_interrogate();
             if (retry()) continue;
           }

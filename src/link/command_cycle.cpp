@@ -3,6 +3,7 @@
 #include "common/families.h"
 #include "common/lang_strings.h"
 #include "common/message_box.h"
+#include "common/numbers.h"
 #include "link/extract_data.h"
 #include "link/frames.h"
 #include "link/link_crc.h"
@@ -11,6 +12,15 @@
 #include "link/reply_wait.h"
 
 QString text(const CommandContext& c, int n) { return load_lang_string(c.st, n); }
+
+QString not_the_implant_shown_text(const ProgramState& st) {
+  const QString serial = QString::fromLatin1(family_serial_letter(st.model_code)) +
+                         QString::fromStdString(num::str(st.serial_no));
+  return QStringLiteral("The pacemaker under the wand did not take the request for the one shown "
+                        "(serial number %1): it may be another pacemaker.\n")
+             .arg(serial.trimmed()) +
+         load_lang_string(st, 193);
+}
 
 namespace {
 int ask_box(const QString& body, const char* first, const char* second, const char* icon,

@@ -37,6 +37,11 @@ struct CommandContext {
 // Text n of the string table.
 QString text(const CommandContext& c, int n);
 
+// The question after a request the implant under the wand refused as not identified: it did not
+// take it for the implant the screen shows (its serial number named), so it may be another one;
+// then "Pacemaker is not Interrogated, Interrogate?".
+QString not_the_implant_shown_text(const ProgramState& st);
+
 // question_box(text, first, second, icon) -> 1, 2 or 0 (closed otherwise).
 int ask(const QString& body, const char* first, const char* second = "", const char* icon = "info");
 // The same for a question that confirms a change of the implant: 1 only from a click on the

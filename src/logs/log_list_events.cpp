@@ -46,6 +46,10 @@ LogRowOpen list1_dblclick(ProgramState& st, ImplantFile& file, LogListModel& lis
   const auto header = read_log_header(file);
   file.close();
   if (!header) return unreadable(st.log_path + QStringLiteral(" is shorter than its header"));
+  // The list shows the implant in hand's own log (a viewed log has its own rows, logs/log_view.h):
+  // a header that names another implant is a problem of the file, and nothing of it is taken.
+  if (!header_names_implant(header->model_id, header->serial(), st))
+    return unreadable(st.log_path + QStringLiteral(" belongs to another pacemaker"));
 
   st.model_id_var = header->model_id;
   st.sn_hi = header->serial_hi;

@@ -6,20 +6,13 @@
 #include "common/families.h"
 #include "common/lang_strings.h"
 #include "common/message_box.h"
-#include "common/numbers.h"
 #include "link/exchange_gate.h"
-#include "link/frames.h"
-#include "link/implant_requests.h"
-#include "link/link_timeouts.h"
-#include "link/receive_event.h"
-#include "link/reply_wait.h"
 #include "logs/command_log_format.h"
 #include "logs/command_log_reader.h"
 #include "logs/log_check.h"
 #include "logs/log_paths.h"
 #include "logs/pacer_info.h"
 #include "logs/stored_entry.h"
-#include "models/decode_dispatch.h"
 #include "models/identification.h"
 #include "models/model_family.h"
 #include "models/nominal_sets.h"
@@ -32,54 +25,40 @@ void LogLoaderHooks::report(const QString& text) {
   message_box().ask(r);
 }
 
-bool repeat_interface_handshake(ProgramState& st, PortIo& port) {
-  port.set_receive_threshold(0);
-  port.clear_input();
-  port.clear_output();
-  st.rx_buf.fill(0);
-  if (!port.write(kHandshakeStep1Frame)) return false;
-  st.tx_str.clear();
-  wait_for_reply(port, {kReqHandshake1}, kHandshakeWaitMs);
-  st.rx_raw = port.read_all();
-  st.n_rx = int(st.rx_raw.size()) - 1;
-  const FrameSplit split = parse_frames(st.rx_raw);
-  if (!find_reply(split.frames, kReqHandshake1, {kStatusAccepted})) return false;
-  const bool sent = port.write(kHandshakeStep2Frame);
-  st.tx_str.clear();
-  return sent;
-}
-
 namespace {
 
-// The working set holds a log's values; the twins go back to the implant's own, so every value
-// that differs is pending and marked, and Program sends only what the clinician then chooses.
-void keep_implant_twins(ProgramState& st, const ParamSet& implant_twins) {
-  st.pm = implant_twins;
-  st.params_reloaded = true;
-  st.screen_changes.clear();
+constexpr int kTextUnknownModel = 189;
+constexpr int kTextNoData = 151;
+
+QString joined(const QString& a, const QString& b) {
+  if (a.isEmpty()) return b;
+  if (b.isEmpty()) return a;
+  return a + QStringLiteral("\n\n") + b;
+}
+
+// The view shows its values: the window draws them, and what a stored image's status says is
+// told as the log's. Returns the file message of the status (empty: none).
+QString show_values(LogView& view, LogLoaderHooks& hooks) {
+  view.open = true;
+  const QStringList status = show_stored_values(view.values, [&] { hooks.show_view(view); });
+  return stored_status_text(status, view.log_file);
 }
 
 }  // namespace
 
-LogLoad OpenLogFile(ProgramState& st, ImplantFile& file, LogListModel& list,
-                    LogLoaderHooks& hooks) {
-  PortIo* port = hooks.port();
-  const bool port_open = port && port->is_open();
-  if (port_open) {
-    port->read_all();
-    port->clear_input();
-  }
-  st.listed_log_name = log_name_of(st.log_path);
+LogLoad OpenLogFile(const ProgramState& in_hand, ImplantFile& file, LogListModel& list,
+                    LogView& view, LogLoaderHooks& hooks) {
+  view.open = false;
   list.clear();
-
-  const QString log_file = st.log_base_path + kCommandLogExt;
+  view.log_file = base_path_of(view.picked) + kCommandLogExt;
+  const QString& log_file = view.log_file;
   auto unreadable = [&](const QString& why) {
     file.close();
     hooks.report(QStringLiteral("The command log cannot be read: ") + why);
     return LogLoad::unreadable;
   };
   // Viewing opens read-only: nothing is created or changed beside a picked file.
-  if (!file.open_log_file(st, kCommandLogExt, kLogHeaderLen, st.is_log_chosen, FileUse::read)) {
+  if (!file.open_path(log_file, kLogHeaderLen, FileUse::read)) {
     if (file.missing()) return LogLoad::no_log;
     return unreadable(file.error());
   }
@@ -91,36 +70,36 @@ LogLoad OpenLogFile(ProgramState& st, ImplantFile& file, LogListModel& list,
   file.close();
   if (!header) return unreadable(log_file + QStringLiteral(" is shorter than its header"));
 
-  // The log of the implant in hand: the twins hold what was read from it, and they keep it.
-  const bool implant_in_hand = st.model_code != 0 && st.serial_no != 65535 &&
-                               header->model_id == st.model_id && header->serial() == st.serial_no;
-  const int family_in_hand = st.model_code;
-  const ParamSet implant_twins = st.pm;
-  st.sn_hi = header->serial_hi;
-  st.sn_lo = header->serial_lo;
-  st.serial_no = header->serial();
-  hooks.show_serial(QString::fromStdString(num::str(st.serial_no)));
-  st.listed_serial = st.serial_no;
-  st.listed_log_path = log_file;
-
   const int id_byte = header->model_id;
-  if (id_byte != st.model_id) {
-    st.model_id = id_byte;
-    if (port_open) repeat_interface_handshake(st, *port);
-  }
-  // Requests from now on go to the log's implant, never to the one before with this serial.
-  st.model_id_var = id_byte;
-  if (port) port->set_receive_threshold(kReceiveThreshold);
-  st.model_code = id_byte;
+  view.header_byte = id_byte;
+  view.serial = header->serial();
+  view.plus = is_plus_family(id_byte);
+  view.of_implant_in_hand = in_hand.model_code != 0 && in_hand.serial_no != 65535 &&
+                            header_names_implant(id_byte, view.serial, in_hand);
+  view.record = 0;
+  view.entry_text.clear();
+  view.nominal = false;
+  view.no_values = false;
+  view.wuno = false;
+  start_view_values(view, in_hand);
+  ProgramState& v = view.values;
+  // The view's implant is the log's, by its header: requests are never made from it, but the
+  // screens caption by family and serial number.
+  v.model_id = id_byte;
+  v.model_id_var = id_byte;
+  v.sn_hi = header->serial_hi;
+  v.sn_lo = header->serial_lo;
+  v.serial_no = view.serial;
+  v.model_code = id_byte;
 
-  const bool plus = is_plus_family(id_byte);
-  if (!file.open_log_file(st, kCommandLogExt, log_entry_len(id_byte), st.is_log_chosen,
-                          FileUse::read))
+  const bool plus = view.plus;
+  if (!file.open_path(log_file, log_entry_len(id_byte), FileUse::read))
     return unreadable(file.error());
   // Listed as it is read: the list keeps the texts, the oldest entry and the few the panel
   // reads are kept whole, so a log of any length opens in one pass. A damaged entry is named
   // and left out; the sound ones after it are listed all the same.
   std::optional<LogEntry> oldest;
+  QString oldest_text;
   PacerSources sources;
   list.reserve(int(std::min<qint64>(file.complete_records(), INT_MAX)));
   list.set_word_wrap(true);
@@ -131,38 +110,36 @@ LogLoad OpenLogFile(ProgramState& st, ImplantFile& file, LogListModel& list,
         const bool first = number == 2;
         if (!first && !PacerSources::wanted(text)) return;
         if (auto e = decode_entry(record, plus)) {
-          if (first) oldest = *e;
+          if (first) {
+            oldest = *e;
+            oldest_text = text;
+          }
           sources.add(*e);
         }
       });
   list.set_last_record(scan.last_record);
+  view.last_record = scan.last_record;
   const std::optional<QString>& damage = scan.damage;
   file.close();
-  const std::vector<LogEntry>& entries = sources.entries();
+  view.summary_entries = sources.entries();
 
-  // What a file problem is about is shown before the message: the panel first.
   auto shown = [&](LogLoad outcome, const std::optional<QString>& file_problem) {
-    hooks.clear_model_menu_set();
-    const QStringList status = show_stored_values(st, [&] { hooks.update_screen(); });
-    hooks.show_summary(st, entries, plus);
-    QString text = damage.value_or(QString());
-    if (file_problem) text += (text.isEmpty() ? QString() : QStringLiteral("\n\n")) + *file_problem;
-    if (const QString past = stored_status_text(status, log_file); !past.isEmpty())
-      text += (text.isEmpty() ? QString() : QStringLiteral("\n\n")) + past;
+    const QString past = show_values(view, hooks);
+    const QString text = joined(joined(damage.value_or(QString()), file_problem.value_or(QString())), past);
     if (!text.isEmpty()) hooks.report(text);
     return outcome;
   };
-  // No family reads this log's values: nothing of it is decoded, and nothing of the log before
-  // becomes this one's (no twin copy); the panel shows no values.
+  // No family reads this log's values: nothing of it is decoded; the view shows no values.
   auto no_family = [&] {
-    st.model_code = 0;
+    v.model_code = 0;
+    view.no_values = true;
     return shown(LogLoad::no_family,
                  QStringLiteral("The command log %1 names no pacemaker family this program "
                                 "knows (identification byte %2, serial number %3): its values "
                                 "cannot be shown.")
                      .arg(log_file)
                      .arg(id_byte)
-                     .arg(st.serial_no));
+                     .arg(view.serial));
   };
 
   // A log of only its header, or whose oldest entry is damaged, has no oldest entry: it is taken
@@ -170,88 +147,122 @@ LogLoad OpenLogFile(ProgramState& st, ImplantFile& file, LogListModel& list,
   const bool snapshot = oldest && is_snapshot_kind(oldest->kind);
   // The header holds the implant's identification byte: it is read by the identification rule
   // whatever the oldest entry holds.
-  const Identification id = identify_from_log(id_byte, st.serial_no, true);
+  const Identification id = identify_from_log(id_byte, view.serial, true);
+  view.wuno = id.outcome == IdOutcome::wuno;
   if (snapshot) {
     if (id.outcome == IdOutcome::unknown_model) {
-      const QString text = load_lang_string(st, 189);
+      const QString text = load_lang_string(in_hand, kTextUnknownModel);
       MessageRequest r;
       r.text = text.toStdString();
       message_box().ask(r);
-      st.model_code = 1;
-      hooks.show_unknown_model(text);
+      v.model_code = 1;
+      view.no_values = true;
+      view.open = true;
+      hooks.show_view(view);
       return LogLoad::unknown_model;
     }
     if (id.model_code == 0) return no_family();
-    if (id.outcome == IdOutcome::wuno) hooks.show_model_name(QStringLiteral("Wuno"));
-    st.model_code = id.model_code;
-    const std::optional<QString> damaged =
-        decode_stored_entry(st, *oldest, plus, log_file);
-    // A viewed log's values never become the implant's: where they differ from what the implant
-    // holds they show as pending, as a double-click on a row shows them.
-    if (implant_in_hand && family_in_hand == st.model_code)
-      keep_implant_twins(st, implant_twins);
-    else
-      save_para(st);
+    v.model_code = id.model_code;
+    const std::optional<QString> damaged = decode_stored_entry(v, *oldest, plus, log_file);
+    // The log's values are the view's as they stand: nothing of them is pending.
+    save_para(v);
+    view.record = 2;
+    view.entry_text = oldest_text.trimmed();
     return shown(LogLoad::snapshot, damaged);
   }
   if (id.outcome == IdOutcome::unknown_model || id.model_code == 0 ||
-      !apply_family_nominal(st, id.model_code))
+      !apply_family_nominal(v, id.model_code))
     return no_family();
-  if (id.outcome == IdOutcome::wuno) hooks.show_model_name(QStringLiteral("Wuno"));
-  if (implant_in_hand && family_in_hand == st.model_code) keep_implant_twins(st, implant_twins);
   // The nominal set names its own family's identification byte; the log's implant keeps its own.
-  st.model_id = id_byte;
-  st.model_id_var = id_byte;
+  v.model_id = id_byte;
+  v.model_id_var = id_byte;
+  save_para(v);
+  view.nominal = true;
   return shown(LogLoad::nominal_set, std::nullopt);
+}
+
+ViewRowOpen open_view_row(const ProgramState& in_hand, LogView& view, ImplantFile& file,
+                          LogListModel& list, LogLoaderHooks& hooks) {
+  const int row = list.current_row();
+  if (!view.open || row < 0 || row >= list.rows()) return ViewRowOpen::no_row;
+  const qint64 number = list.record_of(row);
+  std::optional<LogEntry> entry;
+  if (number > 0) {
+    if (!file.open_path(view.log_file, log_entry_len(view.header_byte), FileUse::read)) {
+      hooks.report(QStringLiteral("The command log cannot be read: ") + file.error());
+      return ViewRowOpen::unreadable;
+    }
+    entry = decode_entry(file.read_record(number), view.plus);
+    file.close();
+    if (!entry) {
+      hooks.report(QStringLiteral("The command log cannot be read: ") + file.error());
+      return ViewRowOpen::unreadable;
+    }
+  }
+  auto tell = [&](const QString& text) {
+    MessageRequest r;
+    r.text = text.toStdString();
+    message_box().ask(r);
+  };
+  if (entry && is_snapshot_kind(entry->kind) && !view.no_values) {
+    ProgramState& v = view.values;
+    const std::optional<QString> damaged = decode_stored_entry(v, *entry, view.plus, view.log_file);
+    save_para(v);
+    view.record = number;
+    view.entry_text = list.row(row).trimmed();
+    view.nominal = false;
+    const QString text = joined(damaged.value_or(QString()), show_values(view, hooks));
+    if (!text.isEmpty()) hooks.report(text);
+    return ViewRowOpen::snapshot;
+  }
+  if (entry && is_stat_kind(entry->kind, view.plus)) {
+    // The statistics windows read and reset the implant in hand: a viewed log's counts are not
+    // shown as its.
+    tell(QStringLiteral("This statistics entry is of the viewed log; the statistics window shows "
+                        "the pacemaker in hand only."));
+    return ViewRowOpen::statistics;
+  }
+  tell(load_lang_string(in_hand, kTextNoData));
+  return ViewRowOpen::no_data;
 }
 
 namespace {
 
-LogLoad load_picked(ProgramState& st, const QString& picked, ImplantFile& file,
-                    LogListModel& list, LogLoaderHooks& hooks) {
-  // A loaded log replaces the implant in hand and talks to the interface: never while a
-  // command waits for its reply.
+std::optional<LogLoad> load_picked(ProgramState& st, const QString& picked, LogView::Source source,
+                                   ImplantFile& file, LogListModel& list, LogView& view,
+                                   LogLoaderHooks& hooks) {
+  // Not while a command waits for its reply: the window it would redraw belongs to it.
   const CommandGuard guard(st, "log loader");
   if (!guard.acquired()) {
     hooks.report(load_lang_string(st, 148));
     return LogLoad::busy;
   }
   hooks.leave_implant();
-  const QString path = st.log_path, base = st.log_base_path, name = st.log_name;
-  const bool chosen = st.is_log_chosen;
-  st.log_path = picked;
-  st.log_base_path = base_path_of(picked);
-  st.is_log_chosen = true;
-  const LogLoad outcome = OpenLogFile(st, file, list, hooks);
-  if (outcome == LogLoad::no_log || outcome == LogLoad::empty_log ||
-      outcome == LogLoad::unreadable) {
-    // No log of another implant was taken: the implant in hand keeps its own files, and the
-    // picked file is only viewed, never written.
-    st.log_path = path;
-    st.log_base_path = base;
-    st.log_name = name;
-    st.is_log_chosen = chosen;
-  }
-  return outcome;
+  view.picked = picked;
+  view.source = source;
+  return OpenLogFile(st, file, list, view, hooks);
 }
 
 }  // namespace
 
 std::optional<LogLoad> open_picked_recording(ProgramState& st, FileChooser& chooser,
                                              const QString& filter, ImplantFile& file,
-                                             LogListModel& list, LogLoaderHooks& hooks) {
+                                             LogListModel& list, LogView& view,
+                                             LogLoaderHooks& hooks) {
   const QString picked = chooser.open_file({QString(), log_root(), filter, QString()});
   if (picked.isEmpty()) return std::nullopt;
-  return load_picked(st, picked, file, list, hooks);
+  return load_picked(st, picked,
+                     filter == kThresholdLogFilter ? LogView::Source::threshold_log
+                                                   : LogView::Source::ecg_recording,
+                     file, list, view, hooks);
 }
 
 std::optional<LogLoad> openlog_click(ProgramState& st, FileChooser& chooser, ImplantFile& file,
-                                     LogListModel& list, LogLoaderHooks& hooks) {
+                                     LogListModel& list, LogView& view, LogLoaderHooks& hooks) {
   const QString picked = chooser.open_file({QStringLiteral("Open Pacemaker Log File"), log_root(),
                                             QStringLiteral("(*.iex)|*.iex"),
                                             QStringLiteral("*.iex")});
-  // A dialog closed without a file changes nothing: a log in use stays the one written to.
+  // A dialog closed without a file changes nothing.
   if (picked.isEmpty()) return std::nullopt;
-  st.is_log_chosen = false;
-  return load_picked(st, picked, file, list, hooks);
+  return load_picked(st, picked, LogView::Source::command_log, file, list, view, hooks);
 }

@@ -205,12 +205,13 @@ class EcgUiTest : public QObject {
     CommandLogEffects log_fx;
     ImplantLogs logs(log_fx);
     LogLoaderHooks hooks;
+    LogView view;
     PickedFile chooser;
     QPointer<EcgViewer> current;
     QWidget owner;
 
     chooser.path = "";
-    QVERIFY(!open_recording_viewer(st, chooser, logs, hooks, false, current, &owner));
+    QVERIFY(!open_recording_viewer(st, chooser, logs, view, hooks, false, current, &owner));
     QVERIFY(!st.is_log_chosen);
 
     QTemporaryDir dir;
@@ -222,7 +223,7 @@ class EcgUiTest : public QObject {
     QVERIFY(record_file::write_record(thx, 1, kThresholdRecordLen, t.bytes()));
 
     chooser.path = thx;
-    EcgViewer* first = open_recording_viewer(st, chooser, logs, hooks, true, current, &owner);
+    EcgViewer* first = open_recording_viewer(st, chooser, logs, view, hooks, true, current, &owner);
     QVERIFY(first);
     QVERIFY(st.is_thx_view);
     // No command log beside the recording: the implant in hand keeps its own files.
@@ -234,7 +235,7 @@ class EcgUiTest : public QObject {
 
     chooser.path = log_root() + "/Marvik/K77.mex";
     QPointer<EcgViewer> old = first;
-    EcgViewer* second = open_recording_viewer(st, chooser, logs, hooks, false, current, &owner);
+    EcgViewer* second = open_recording_viewer(st, chooser, logs, view, hooks, false, current, &owner);
     QVERIFY(second);
     QVERIFY(!old);
     QVERIFY(!st.is_thx_view);
@@ -262,6 +263,7 @@ class EcgUiTest : public QObject {
     CommandLogEffects log_fx;
     ImplantLogs logs(log_fx);
     LogLoaderHooks hooks;
+    LogView view;
     PickedFile chooser;
     QPointer<EcgViewer> current;
     QWidget owner;
@@ -276,7 +278,7 @@ class EcgUiTest : public QObject {
       f.write(b);
     }
     chooser.path = noise;
-    QVERIFY(!open_recording_viewer(st, chooser, logs, hooks, false, current, &owner));
+    QVERIFY(!open_recording_viewer(st, chooser, logs, view, hooks, false, current, &owner));
     QCOMPARE(int(box.asked.size()), 1);
     QVERIFY(QString::fromStdString(box.asked[0].text).contains("is no marker recording"));
     QVERIFY(QString::fromStdString(box.asked[0].text).contains(noise));
@@ -291,7 +293,7 @@ class EcgUiTest : public QObject {
     }
     box.asked.clear();
     chooser.path = cut;
-    EcgViewer* v = open_recording_viewer(st, chooser, logs, hooks, false, current, &owner);
+    EcgViewer* v = open_recording_viewer(st, chooser, logs, view, hooks, false, current, &owner);
     QVERIFY(v);
     QCOMPARE(v->window_state().count, 30LL);
     QCOMPARE(int(box.asked.size()), 1);
@@ -313,7 +315,7 @@ class EcgUiTest : public QObject {
     }
     box.asked.clear();
     chooser.path = holes;
-    EcgViewer* h = open_recording_viewer(st, chooser, logs, hooks, false, current, &owner);
+    EcgViewer* h = open_recording_viewer(st, chooser, logs, view, hooks, false, current, &owner);
     QVERIFY(h);
     QCOMPARE(h->window_state().count, 30LL);
     QCOMPARE(int(box.asked.size()), 1);
@@ -346,7 +348,7 @@ class EcgUiTest : public QObject {
     }
     box.asked.clear();
     chooser.path = empty;
-    EcgViewer* e = open_recording_viewer(st, chooser, logs, hooks, false, current, &owner);
+    EcgViewer* e = open_recording_viewer(st, chooser, logs, view, hooks, false, current, &owner);
     QVERIFY(e);
     QCOMPARE(e->window_state().count, 0LL);
     QVERIFY(!e->scroll_bar()->isVisible());

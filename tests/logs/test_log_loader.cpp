@@ -12,39 +12,12 @@ namespace {
 
 using Bytes = std::vector<std::uint8_t>;
 
-class FakePort : public PortIo {
- public:
-  bool is_open() const override { return open; }
-  bool write(std::span<const std::uint8_t> bytes) override {
-    written.emplace_back(bytes.begin(), bytes.end());
-    if (written.size() == 1) input.insert(input.end(), reply.begin(), reply.end());
-    return open;
-  }
-  int input_count() const override { return int(input.size()); }
-  std::vector<std::uint8_t> peek_input() const override { return input; }
-  std::vector<std::uint8_t> read_all() override { return std::exchange(input, {}); }
-  void clear_input() override { input.clear(); }
-  void clear_output() override {}
-  void set_receive_threshold(int bytes) override { threshold = bytes; }
-  int receive_threshold() const override { return threshold; }
-  bool wait_until(const std::function<bool()>& done, int) override { return done(); }
-
-  bool open = true;
-  Bytes input;
-  Bytes reply;  // arrives once the first frame is written
-  std::vector<Bytes> written;
-  int threshold = 99;
-};
-
 class RecordingHooks : public LogLoaderHooks {
  public:
-  PortIo* port() override { return port_; }
-  void show_serial(const QString& c) override { serial = c; }
-  void show_model_name(const QString& c) override { model_name = c; }
-  void show_unknown_model(const QString& c) override { unknown = c; }
-  void update_screen() override {
+  void show_view(LogView& v) override {
     ++updates;
     order << "update";
+    EXPECT_TRUE(v.open);
   }
   void report(const QString& text) override {
     reports << text;
@@ -52,8 +25,6 @@ class RecordingHooks : public LogLoaderHooks {
   }
   void leave_implant() override { order << "leave"; }
 
-  PortIo* port_ = nullptr;
-  QString serial, model_name, unknown;
   int updates = 0;
   QStringList reports;
   QStringList order;
@@ -67,17 +38,26 @@ class LogLoading : public WriterTest {
   }
   void TearDown() override { set_message_box(nullptr); }
 
-  // Picks a stored file as the open dialog does and runs the loader with a fresh program state
-  // whose implant is another one.
+  // Picks a stored file as the open dialog does and views it with a fresh program state whose
+  // implant is another one.
   LogLoad load(const QString& picked) {
-    loaded = ProgramState{};
-    loaded.model_code = 25;
-    loaded.model_id = 25;
-    loaded.serial_no = 3;
-    loaded.log_path = picked;
-    loaded.log_base_path = base_path_of(picked);
-    loaded.is_log_chosen = true;
-    return OpenLogFile(loaded, file, loaded_list, hooks);
+    in_hand = ProgramState{};
+    in_hand.model_code = 25;
+    in_hand.model_id = 25;
+    in_hand.serial_no = 3;
+    in_hand.sn_hi = 0;
+    in_hand.sn_lo = 3;
+    return load_with(picked);
+  }
+  // The same with the implant in hand as it stands. `loaded` is the view's model, or the implant
+  // in hand when no view opened.
+  LogLoad load_with(const QString& picked) {
+    view = LogView{};
+    view.picked = picked;
+    const LogLoad r = OpenLogFile(in_hand, file, loaded_list, view, hooks);
+    EXPECT_EQ(view.open, view_opened(r));
+    loaded = view.open ? view.values : in_hand;
+    return r;
   }
   // A log file made by hand: header and entries of the given kinds (bytes all `fill`).
   void hand_made(const QString& path, Bytes header, std::initializer_list<int> kinds, bool plus,
@@ -92,6 +72,8 @@ class LogLoading : public WriterTest {
   }
 
   ScriptedMessageBox box;
+  ProgramState in_hand;
+  LogView view;
   ProgramState loaded;
   LogListModel loaded_list;
   RecordingHooks hooks;
@@ -114,9 +96,9 @@ TEST_F(LogLoading, WriterThenLoaderBringsBackModelSerialAndParameters) {
   EXPECT_EQ(loaded.model_code, 12);
   EXPECT_EQ(loaded.model_id, 12);
   EXPECT_EQ(loaded.serial_no, 4321);
-  EXPECT_EQ(loaded.listed_serial, 4321);
-  EXPECT_EQ(loaded.listed_log_name, "4321");
-  EXPECT_EQ(hooks.serial, " 4321");
+  EXPECT_EQ(view.serial, 4321);
+  EXPECT_EQ(view.record, 2);  // the oldest entry
+  EXPECT_FALSE(view.of_implant_in_hand);
   for (int i = 19; i <= 34; ++i) EXPECT_EQ(loaded.param_buf[std::size_t(i)], image[std::size_t(i)]) << i;
   ProgramState expected;
   expected.model_code = 12;
@@ -131,11 +113,11 @@ TEST_F(LogLoading, WriterThenLoaderBringsBackModelSerialAndParameters) {
   EXPECT_EQ(hooks.updates, 1);
 }
 
-// Opening the log of the implant in hand (its command log, or beside its own recording) shows the
-// log's oldest values as pending: the twins keep what the implant holds, so nothing reverts the
-// implant unless the clinician programs the marked values. Another implant's log, and a log with
-// no implant in hand, bring back their set as the implant's (nothing else was read).
-TEST_F(LogLoading, ALogOfTheImplantInHandNeverBecomesItsValues) {
+// A log opened to look at is a view: whoever is in hand (the log's own implant, another serial,
+// another family, nobody), the view's model holds the log's oldest values as they stand, nothing
+// of them pending, and the implant in hand keeps its values, twins, identity and files. The
+// caption says whose log and which entry.
+TEST_F(LogLoading, AViewNeverWritesTheImplantInHand) {
   implant(12, 12, 4321);
   POR_MarvikDR(st);
   st.par.rate_idx = 7;
@@ -149,7 +131,7 @@ TEST_F(LogLoading, ALogOfTheImplantInHandNeverBecomesItsValues) {
   const struct {
     const char* name;
     int family, id, serial;
-    bool twins_kept;
+    bool own;
   } cases[] = {
       {"the implant in hand", 12, 12, 4321, true},
       {"another serial in hand", 12, 12, 4322, false},
@@ -158,29 +140,38 @@ TEST_F(LogLoading, ALogOfTheImplantInHandNeverBecomesItsValues) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
-    loaded = ProgramState{};
-    loaded.model_code = c.family;
-    loaded.model_id = c.id;
-    loaded.serial_no = c.serial;
-    loaded.sn_hi = c.serial / 256;
-    loaded.sn_lo = c.serial % 256;
-    if (c.family == 12) POR_MarvikDR(loaded);
-    loaded.par.rate_idx = 9;  // the implant now holds another rate
-    save_para(loaded);
-    const ParamSet held = loaded.pm;
-    loaded.log_path = root() + "/Marvik/4321.iex";
-    loaded.log_base_path = base_path_of(loaded.log_path);
-    loaded.is_log_chosen = true;
-    EXPECT_EQ(OpenLogFile(loaded, file, loaded_list, hooks), LogLoad::snapshot);
-    EXPECT_EQ(loaded.par.rate_idx, 7);  // the log's values are what the panel shows
-    if (c.twins_kept) {
-      EXPECT_EQ(loaded.pm, held);
-      EXPECT_NE(loaded.pm.rate_idx, loaded.par.rate_idx);  // pending and marked
-    } else {
-      ProgramState twins = loaded;
-      save_para(twins);
-      EXPECT_EQ(loaded.pm, twins.pm);
-    }
+    in_hand = ProgramState{};
+    in_hand.model_code = c.family;
+    in_hand.model_id = c.id;
+    in_hand.model_id_var = c.id;
+    in_hand.serial_no = c.serial;
+    in_hand.sn_hi = c.serial / 256;
+    in_hand.sn_lo = c.serial % 256;
+    if (c.family == 12) POR_MarvikDR(in_hand);
+    in_hand.par.rate_idx = 9;  // the implant now holds another rate
+    save_para(in_hand);
+    in_hand.par.rate_idx = 8;  // and the clinician has an edit pending
+    in_hand.log_base_path = root() + "/Marvik/in-hand";
+    const ProgramState before = in_hand;
+    EXPECT_EQ(load_with(root() + "/Marvik/4321.iex"), LogLoad::snapshot);
+    EXPECT_EQ(view.values.par.rate_idx, 7);  // the log's values are what the view shows
+    ProgramState twins = view.values;  // as they stand: nothing pending
+    save_para(twins);
+    EXPECT_EQ(view.values.pm, twins.pm);
+    EXPECT_EQ(view.values.serial_no, 4321);
+    EXPECT_EQ(view.of_implant_in_hand, c.own);
+    EXPECT_EQ(in_hand.par, before.par);
+    EXPECT_EQ(in_hand.pm, before.pm);
+    EXPECT_EQ(in_hand.model_code, before.model_code);
+    EXPECT_EQ(in_hand.model_id_var, before.model_id_var);
+    EXPECT_EQ(in_hand.serial_no, before.serial_no);
+    EXPECT_EQ(in_hand.log_base_path, before.log_base_path);
+    EXPECT_FALSE(in_hand.is_log_chosen);
+    const QString caption = log_view_caption(view, QStringLiteral(" 4321"));
+    EXPECT_TRUE(caption.startsWith(c.own ? "Viewed command log of 4321 (the pacemaker in hand)"
+                                         : "Viewed command log of 4321 (not the pacemaker in hand)"))
+        << caption.toStdString();
+    EXPECT_TRUE(caption.contains(" - values of entry 1: Interrogation OK: ")) << caption.toStdString();
   }
 }
 
@@ -194,7 +185,6 @@ TEST_F(LogLoading, PlusFamilyRoundTripRestoresTwentyFiveBytes) {
   log("Interrogation OK", 1);
   EXPECT_EQ(load(root() + "/Marvik/K77.iex"), LogLoad::snapshot);
   EXPECT_EQ(loaded.model_code, 28);
-  EXPECT_EQ(loaded.listed_log_name, "K77");
   for (int i = 19; i <= 43; ++i) EXPECT_EQ(loaded.param_buf[std::size_t(i)], st.param_buf[std::size_t(i)]) << i;
   EXPECT_EQ(loaded.param_buf[44], 0);
 }
@@ -253,8 +243,10 @@ TEST_F(LogLoading, UnknownModelAfterTheWholeLogIsListed) {
   EXPECT_EQ(box.asked[0].text, "Unknown Model");
   EXPECT_EQ(box.asked[0].button2, "");
   EXPECT_EQ(box.asked[0].icon, "info");
-  EXPECT_EQ(hooks.unknown, "Unknown Model");
-  EXPECT_EQ(hooks.updates, 0);
+  EXPECT_TRUE(view.no_values);
+  EXPECT_EQ(hooks.updates, 1);
+  EXPECT_EQ(log_view_caption(view, "......"),
+            "Viewed command log of ...... (not the pacemaker in hand) - its values cannot be shown");
 }
 
 TEST_F(LogLoading, ByteFiveShowsWuno) {
@@ -262,7 +254,7 @@ TEST_F(LogLoading, ByteFiveShowsWuno) {
   hand_made(path, {5, 0, 9}, {1}, false);
   EXPECT_EQ(load(path), LogLoad::snapshot);
   EXPECT_EQ(loaded.model_code, 5);
-  EXPECT_EQ(hooks.model_name, "Wuno");
+  EXPECT_TRUE(view.wuno);
 }
 
 TEST_F(LogLoading, MissingEmptyShortAndStrayFiles) {
@@ -272,7 +264,6 @@ TEST_F(LogLoading, MissingEmptyShortAndStrayFiles) {
   EXPECT_EQ(load(root() + "/Marvik/50.mex"), LogLoad::no_log);
   EXPECT_EQ(loaded.serial_no, 3);
   EXPECT_EQ(loaded_list.rows(), 0);
-  EXPECT_EQ(loaded.listed_log_name, "50");
 
   put_bytes(path, {});
   EXPECT_EQ(load(path), LogLoad::empty_log);
@@ -297,50 +288,9 @@ TEST_F(LogLoading, MissingEmptyShortAndStrayFiles) {
   EXPECT_EQ(loaded_list.rows(), 3);
 }
 
-TEST_F(LogLoading, HandshakeOnlyForAnotherImplantOnAnOpenPort) {
-  FakePort port;
-  hooks.port_ = &port;
-  // Stream bytes around the accepted reply that echoes the interface-control code.
-  const Bytes packet = build_frame(6, Bytes(34, 0x11));
-  const Bytes accepted = build_frame(4, Bytes{6, 0});
-  port.reply = packet;
-  port.reply.insert(port.reply.end(), accepted.begin(), accepted.end());
-  port.reply.insert(port.reply.end(), packet.begin(), packet.end());
-  port.reply.insert(port.reply.end(), packet.begin(), packet.end());
-  const QString path = root() + "/Marvik/60.iex";
-  hand_made(path, {12, 0, 60}, {1}, false);
-
-  load(path);
-  ASSERT_EQ(port.written.size(), 2u);
-  EXPECT_EQ(port.written[0], (Bytes{0x06, 0x03, 0x0C, 0x00, 0x00, 0x34, 0x32, 0xFF}));
-  EXPECT_EQ(port.written[1], (Bytes{0x12, 0x01, 0x0B, 0xC5, 0x63, 0xFF}));
-  EXPECT_EQ(port.threshold, 46);
-  EXPECT_EQ(loaded.model_id, 12);
-
-  // The same implant: no frame.
-  port.written.clear();
-  loaded.model_id = 12;
-  loaded.log_path = path;
-  OpenLogFile(loaded, file, loaded_list, hooks);
-  EXPECT_TRUE(port.written.empty());
-
-  // No accepted reply: the second frame is not sent and the load goes on.
-  port.reply = packet;
-  load(path);
-  EXPECT_EQ(port.written.size(), 1u);
-  EXPECT_EQ(loaded.model_code, 12);
-
-  // A closed port: the identification byte changes, nothing is sent.
-  port.written.clear();
-  port.open = false;
-  load(path);
-  EXPECT_TRUE(port.written.empty());
-  EXPECT_EQ(loaded.model_id, 12);
-}
-
-TEST_F(LogLoading, TheLogsImplantAddressesEveryRequestWhateverSetItGets) {
-  // The implant in hand was family 25's (model_id 25); requests after the load go to the log's
-  // identification byte with its serial number, also where a nominal set of another byte applies.
+TEST_F(LogLoading, TheViewNamesTheLogsImplantWhateverSetItGets) {
+  // The implant in hand is family 25's (model_id 25); the view names the log's identification
+  // byte with its serial number, also where a nominal set of another byte applies.
   struct Case {
     Bytes header;
     int first_kind;
@@ -361,6 +311,8 @@ TEST_F(LogLoading, TheLogsImplantAddressesEveryRequestWhateverSetItGets) {
     EXPECT_EQ(loaded.model_id, c.header[0]);
     EXPECT_EQ(loaded.model_id_var, c.header[0]);
     EXPECT_EQ(loaded.serial_no, 70);
+    EXPECT_EQ(in_hand.model_id, 25);
+    EXPECT_EQ(in_hand.serial_no, 3);
   }
 }
 
@@ -380,16 +332,16 @@ TEST_F(LogLoading, ALogOfNoFamilyTakesNothingOverFromTheLogBefore) {
   const ParamSet twins = loaded.pm;
   const QString odd = root() + "/Marvik/82.iex";
   hand_made(odd, {99, 0, 82}, {1, 0}, false);
-  // The same program state loads the second log.
-  loaded.log_path = odd;
-  loaded.log_base_path = base_path_of(odd);
+  // The same view loads the second log.
   hooks.order.clear();
-  loaded.params_reloaded = false;
-  EXPECT_EQ(OpenLogFile(loaded, file, loaded_list, hooks), LogLoad::no_family);
+  view.picked = odd;
+  EXPECT_EQ(OpenLogFile(in_hand, file, loaded_list, view, hooks), LogLoad::no_family);
+  loaded = view.values;
   EXPECT_EQ(loaded.model_code, 0);
   EXPECT_EQ(loaded.serial_no, 82);
-  EXPECT_EQ(loaded.pm, twins);  // the first log's values did not become this log's twins
-  EXPECT_FALSE(loaded.params_reloaded);
+  EXPECT_TRUE(view.no_values);
+  EXPECT_NE(loaded.pm, twins);  // the first log's values did not become this log's
+  EXPECT_EQ(loaded.pm, ParamSet{});
   EXPECT_EQ(loaded_list.rows(), 2);
   ASSERT_EQ(hooks.reports.size(), 1);
   EXPECT_TRUE(hooks.reports[0].contains("names no pacemaker family")) << hooks.reports[0].toStdString();
@@ -410,12 +362,11 @@ class PickedFile : public FileChooser {
 
 TEST_F(LogLoading, OpenDialogCancelledChangesNothing) {
   PickedFile chooser;
-  st.is_log_chosen = true;
   st.log_base_path = root() + "/Marvik/61-copy";
   st.model_code = 5;
-  EXPECT_FALSE(openlog_click(st, chooser, file, list, hooks));
-  // The log in use stays the one the next entries go to.
-  EXPECT_TRUE(st.is_log_chosen);
+  st.serial_no = 4;
+  EXPECT_FALSE(openlog_click(st, chooser, file, list, view, hooks));
+  EXPECT_FALSE(view.open);
   EXPECT_EQ(st.log_base_path, root() + "/Marvik/61-copy");
   EXPECT_EQ(st.model_code, 5);
   EXPECT_EQ(chooser.last.title, "Open Pacemaker Log File");
@@ -427,30 +378,36 @@ TEST_F(LogLoading, OpenDialogCancelledChangesNothing) {
   const QString path = root() + "/Marvik/61.iex";
   hand_made(path, {12, 0, 61}, {1}, false);
   chooser.answer = path;
-  EXPECT_EQ(openlog_click(st, chooser, file, list, hooks), LogLoad::snapshot);
-  // The implant before is left while its own log is still the one in hand.
+  EXPECT_EQ(openlog_click(st, chooser, file, list, view, hooks), LogLoad::snapshot);
+  // What was opened for the implant in hand goes before the view takes the window; the implant
+  // in hand and its files stay.
   ASSERT_FALSE(hooks.order.isEmpty());
   EXPECT_EQ(hooks.order.front(), "leave");
-  EXPECT_TRUE(st.is_log_chosen);
-  EXPECT_EQ(st.log_base_path, root() + "/Marvik/61");
-  EXPECT_EQ(st.serial_no, 61);
+  EXPECT_TRUE(view.open);
+  EXPECT_EQ(view.source, LogView::Source::command_log);
+  EXPECT_EQ(view.serial, 61);
+  EXPECT_FALSE(st.is_log_chosen);
+  EXPECT_EQ(st.log_base_path, root() + "/Marvik/61-copy");
+  EXPECT_EQ(st.serial_no, 4);
+  EXPECT_EQ(st.model_code, 5);
 }
 
 TEST_F(LogLoading, PickedThresholdRecordingListsItsCommandLog) {
   PickedFile chooser;
-  st.is_log_chosen = true;
-  EXPECT_FALSE(open_picked_recording(st, chooser, kThresholdLogFilter, file, list, hooks));
-  EXPECT_TRUE(st.is_log_chosen);  // a cancelled dialog changes nothing
+  EXPECT_FALSE(open_picked_recording(st, chooser, kThresholdLogFilter, file, list, view, hooks));
+  EXPECT_FALSE(view.open);  // a cancelled dialog changes nothing
   EXPECT_EQ(chooser.last.filter, "*.thx|*.thx");
 
   hand_made(root() + "/Marvik/K62.iex", {28, 0, 62}, {2}, true);
   put_bytes(root() + "/Marvik/K62.thx", QByteArray(51, '\0'));
   chooser.answer = root() + "/Marvik/K62.thx";
-  EXPECT_EQ(open_picked_recording(st, chooser, kThresholdLogFilter, file, list, hooks),
+  EXPECT_EQ(open_picked_recording(st, chooser, kThresholdLogFilter, file, list, view, hooks),
             LogLoad::snapshot);
-  EXPECT_EQ(st.log_base_path, root() + "/Marvik/K62");
-  EXPECT_EQ(st.listed_log_name, "K62");
-  EXPECT_EQ(st.model_code, 28);
+  EXPECT_EQ(view.source, LogView::Source::threshold_log);
+  EXPECT_EQ(view.log_file, root() + "/Marvik/K62.iex");
+  EXPECT_EQ(view.values.model_code, 28);
+  EXPECT_EQ(st.model_code, 0);  // nobody in hand, nobody after
+  EXPECT_FALSE(st.is_log_chosen);
   EXPECT_EQ(list.rows(), 1);
 }
 
@@ -564,24 +521,25 @@ TEST_F(LogLoading, BrowserAndWriterListADamagedLogAlike) {
         << text.toStdString();
   };
 
-  // The log browser, as the implant in hand.
+  // The log browser, with the log's implant in hand.
   implant(12, 12, 7);
-  st.log_path = path;
-  st.log_base_path = base_path_of(path);
-  st.is_log_chosen = true;
-  EXPECT_EQ(OpenLogFile(st, file, list, hooks), LogLoad::snapshot);
+  view.picked = path;
+  EXPECT_EQ(OpenLogFile(st, file, list, view, hooks), LogLoad::snapshot);
+  EXPECT_TRUE(view.of_implant_in_hand);
   EXPECT_EQ(rows_of(list), expected);
   for (int r = 0; r < 3; ++r) EXPECT_EQ(list.record_of(r), records[std::size_t(r)]) << r;
   ASSERT_EQ(hooks.reports.size(), 1);
   names_both(hooks.reports[0]);
-  for (int i = 19; i <= 34; ++i) EXPECT_EQ(st.param_buf[std::size_t(i)], 0x11) << i;
+  for (int i = 19; i <= 34; ++i) EXPECT_EQ(view.values.param_buf[std::size_t(i)], 0x11) << i;
 
-  // The next entry follows the last record; the list is not read again.
+  // The implant's next entry follows the last record; the writer lists its log itself, naming
+  // the damage as the browser did.
   st.param_buf[7] = 12;
   st.param_buf[8] = 0;
   st.param_buf[9] = 7;
   log("Program OK", 2);
-  EXPECT_TRUE(fx.damages.isEmpty());
+  ASSERT_EQ(fx.damages.size(), 1);
+  names_both(fx.damages[0]);
   ASSERT_EQ(list.rows(), 4);
   EXPECT_EQ(list.record_of(3), 7);
   QByteArray after = file_bytes(path);
@@ -593,8 +551,8 @@ TEST_F(LogLoading, BrowserAndWriterListADamagedLogAlike) {
   log("Interrogation OK", 1);
   implant(12, 12, 7);
   log("Reset OK", 0);
-  ASSERT_EQ(fx.damages.size(), 1);
-  names_both(fx.damages[0]);
+  ASSERT_EQ(fx.damages.size(), 2);
+  names_both(fx.damages[1]);
   ASSERT_EQ(list.rows(), 5);
   EXPECT_EQ(rows_of(list).mid(0, 3), expected);
   for (int r = 0; r < 3; ++r) EXPECT_EQ(list.record_of(r), records[std::size_t(r)]) << r;
@@ -652,12 +610,11 @@ TEST_F(LogLoading, AHeaderOnlyLogIsItsImplantsFamily) {
     h[2] = char(c.lo);
     put_bytes(path, h);
     hooks.reports.clear();
-    hooks.model_name.clear();
     EXPECT_EQ(load(path), LogLoad::nominal_set);
     EXPECT_EQ(loaded.model_code, c.family);
     EXPECT_EQ(loaded.model_id, c.id);
     EXPECT_EQ(loaded_list.rows(), 0);
     EXPECT_TRUE(hooks.reports.isEmpty()) << hooks.reports.join("|").toStdString();
-    EXPECT_EQ(hooks.model_name, c.id == 5 ? QString("Wuno") : QString());
+    EXPECT_EQ(view.wuno, c.id == 5);
   }
 }

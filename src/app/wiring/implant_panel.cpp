@@ -118,6 +118,15 @@ ImplantPanel implant_panel(const ProgramState& st, const MainView& view) {
   return out;
 }
 
+RenderedView render_values(const ProgramState& st, const MainView& view) {
+  ProgramState held = st;
+  RenderedView out{view, {}};
+  CopyRender render(held, out.view);
+  render.run();
+  out.life = loaded_remaining_life(held, render);
+  return out;
+}
+
 bool clinician_edits_pending(const ProgramState& st) {
   if (st.params_changed != 1) return false;
   // The screen's own changes put back at the implant's values: what still differs was chosen.

@@ -18,6 +18,15 @@ struct ImplantPanel {
 // Nothing of st or view changes, and no box is shown.
 ImplantPanel implant_panel(const ProgramState& st, const MainView& view);
 
+// The display update with the family screen over copies of `st` and `view`, for the values `st`
+// holds as they stand (a viewed log's model): the whole view drawn, and the remaining life of
+// those values. Headless; the boxes the screens ask go to the message box service.
+struct RenderedView {
+  MainView view;
+  QString life;
+};
+RenderedView render_values(const ProgramState& st, const MainView& view);
+
 // Whether the working set holds values the clinician chose and did not program yet (the family
 // screen's own changes do not count).
 bool clinician_edits_pending(const ProgramState& st);

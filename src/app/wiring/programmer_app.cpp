@@ -31,9 +31,12 @@
 #include "logs/log_loader.h"
 #include "logs/log_paths.h"
 #include "logs/log_print.h"
+#include "logs/pacer_info.h"
 #include "logs/ui/log_list_view.h"
 #include "logs/ui/log_ui_services.h"
 #include "mainwin/core/display_update.h"
+#include "mainwin/core/main_lifecycle.h"
+#include "common/numbers.h"
 #include "mainwin/param_panel.h"
 #include "models/identification.h"
 #include "models/model_family.h"
@@ -148,42 +151,14 @@ class WindowRuleSink : public rules::CommandStateSink {
 // The log loader's window side.
 class AppLogHooks : public LogLoaderHooks {
  public:
-  AppLogHooks(MainWindow& w, SerialLink& link) : w_(w), link_(link) {}
-  PortIo* port() override { return &link_; }
-  void show_serial(const QString& caption) override {
-    w_.view().panel[Ctl::serial_label].caption = caption;
-    w_.refresh();
-  }
-  void show_model_name(const QString& caption) override {
-    w_.view().panel[Ctl::model_label].caption = caption;
-    w_.refresh();
-  }
-  void show_unknown_model(const QString& caption) override {
-    MainView& v = w_.view();
-    for (Ctl c : {Ctl::serial_label, Ctl::mode_button}) v.panel[c].caption = QStringLiteral("......");
-    set_battery_caption(w_.state(), v.panel, QStringLiteral("......"));
-    for (int i = 1; i <= 9; ++i) v.cmds[CommandStates::toolbar(i)].enabled = false;
-    v.panel[Ctl::program_button].enabled = false;
-    v.cmds[u"tbprog"].enabled = false;
-    blank_para(v.panel);
-    v.caption_base = caption;
-    v.caption = caption;
-    w_.refresh();
-  }
-  void clear_model_menu_set() override { w_.state().model_menu_set = false; }
-  void update_screen() override { w_.update_screen(); }
   void leave_implant() override {
     if (leave) leave();
   }
-  void show_summary(ProgramState& st, const std::vector<LogEntry>& entries, bool plus) override {
-    if (summary) summary(st, entries, plus);
+  void show_view(LogView&) override {
+    if (show) show();
   }
   std::function<void()> leave;
-  std::function<void(ProgramState&, const std::vector<LogEntry>&, bool)> summary;
-
- private:
-  MainWindow& w_;
-  SerialLink& link_;
+  std::function<void()> show;
 };
 
 ProgrammerApp::ProgrammerApp(PortLister lister, QString splash_picture) {
@@ -285,14 +260,12 @@ ProgrammerApp::ProgrammerApp(PortLister lister, QString splash_picture) {
   receive_ = std::make_unique<ReceiveEvent>(st_, *receive_fx_);
   link_.set_receive_handler(
       [this](std::span<const std::uint8_t> bytes) { receive_->on_receive(bytes); });
-  log_hooks_ = std::make_unique<AppLogHooks>(*w, link_);
+  log_hooks_ = std::make_unique<AppLogHooks>();
   log_hooks_->leave = [this] {
     end_stream_and_recording();
     close_implant_windows(ReportCloseCause::log_opened);
   };
-  log_hooks_->summary = [this](ProgramState& st, const std::vector<LogEntry>& entries, bool plus) {
-    logs_->writer.show_summary(st, entries, plus);
-  };
+  log_hooks_->show = [this] { show_log_view(); };
   rule_sink_ = std::make_unique<WindowRuleSink>(*w);
   list_hooks_ = std::make_unique<AppListHooks>(
       *w, [this] { stats_opener_.show(st_, *stats_host_, window_.get()); });
@@ -394,11 +367,32 @@ void ProgrammerApp::wire_window() {
     list1_click(logs_->list, *list_hooks_);
   };
   grid->on_leave_cell = [this] { list1_leave_cell(logs_->list); };
-  grid->on_double_click = [this] { list1_dblclick(st_, logs_->file, logs_->list, *list_hooks_); };
-  logs_->panel.changed = [this] { window_->set_pacer_info(logs_->panel.caption); };
+  grid->on_double_click = [this] {
+    if (!view_.open) {
+      list1_dblclick(st_, logs_->file, logs_->list, *list_hooks_);
+      return;
+    }
+    // A list the implant in hand's entries have taken back is no longer the view's.
+    if (logs_->list.last_record() != view_.last_record) {
+      leave_log_view();
+      return;
+    }
+    if (viewer_) viewer_->close();
+    open_view_row(st_, view_, logs_->file, logs_->list, *log_hooks_);
+  };
+  logs_->panel.changed = [this] {
+    // The implant in hand's summary, rebuilt while a view is shown, comes back with it.
+    if (view_before_) {
+      pacer_info_changed_ = true;
+      return;
+    }
+    window_->set_pacer_info(logs_->panel.caption);
+  };
 
   MainWindow::Services& s = w.services();
-  s.program_allowed = [this] { return program_allowed(st_); };
+  // Never while a viewed log is shown: what Program sends is the implant in hand's, and the
+  // screen shows another's.
+  s.program_allowed = [this] { return !view_.open && program_allowed(st_); };
   s.check_box_clicked = [this](Ctl box) {
     panel_->check_box(box, window_->view().panel[box].value);
     return true;
@@ -427,13 +421,7 @@ void ProgrammerApp::wire_window() {
     run_family_screen(st_, window_->view().panel, *screen_host_);
   };
   s.patient_name = [this] { return read_patient_name(st_, logs_->file); };
-  s.list_command_log = [this] {
-    QString error;
-    if (!open_family_log(st_, logs_->file, logs_->list, &error))
-      qCWarning(lcFiles).noquote() << "command log not listed:" << error;
-    else if (!error.isEmpty())
-      qCWarning(lcFiles).noquote() << error;
-  };
+  s.list_command_log = [this] { list_implant_log(); };
   s.load_offline_log = [this] {
     forget_listed_log(st_, logs_->list);
     QString error;
@@ -593,24 +581,34 @@ void ProgrammerApp::wire_handlers() {
     DesktopDocumentOpener opener;
     opn_click(chooser, opener);
   };
-  // A log picked in a dialog becomes the implant in hand (its loader first leaves the implant
-  // before); not while a command exchanges with the implant in hand.
+  // A log picked in a dialog is viewed: the implant in hand stays what it is. Not while a command
+  // exchanges with the implant in hand. A load that opened no view gives the implant in hand's
+  // list back.
   auto loads_log = [this](std::function<void()> load) {
     return [this, load] {
       if (st_.command_running) return;
-      const ImplantIdentity before = implant_identity(st_);
       load();
-      if (implant_identity(st_) != before) reload_longevity();
+      if (view_.open) return;
+      // The loader may have emptied the list for a log it could not show.
+      list_taken_ = true;
+      leave_log_view();
     };
   };
-  h.open_threshold_log = loads_log([this] {
-    DialogFileChooser chooser(window_.get());
-    open_recording_viewer(st_, chooser, *logs_, *log_hooks_, true, viewer_, window_.get());
-  });
-  h.open_ecg_log = loads_log([this] {
-    DialogFileChooser chooser(window_.get());
-    open_recording_viewer(st_, chooser, *logs_, *log_hooks_, false, viewer_, window_.get());
-  });
+  auto opens_recording = [this](bool threshold_log) {
+    return [this, threshold_log] {
+      DialogFileChooser chooser(window_.get());
+      EcgViewer* viewer = open_recording_viewer(st_, chooser, *logs_, view_, *log_hooks_,
+                                                threshold_log, viewer_, window_.get());
+      if (!viewer || !view_.open) return;
+      // Closing the recording ends the view it was opened with, and only that one.
+      QObject::connect(viewer, &QObject::destroyed, window_.get(),
+                       [this, generation = view_generation_] {
+                         if (view_.open && view_generation_ == generation) leave_log_view();
+                       });
+    };
+  };
+  h.open_threshold_log = loads_log(opens_recording(true));
+  h.open_ecg_log = loads_log(opens_recording(false));
   h.marker = [this] { toggle_marker(); };
   h.patient_info = [this] { open_report(); };
   h.threshold = [this] {
@@ -660,8 +658,32 @@ void ProgrammerApp::wire_handlers() {
   h.ecg_record = [this] { ecgrec_click(st_, logs_->writer, *marker_fx_, *ecg_files_); };
   h.open_command_log = loads_log([this] {
     DialogFileChooser chooser(window_.get());
-    openlog_click(st_, chooser, logs_->file, logs_->list, *log_hooks_);
+    openlog_click(st_, chooser, logs_->file, logs_->list, view_, *log_hooks_);
   });
+
+  // Every command acts on the implant in hand: a view shown is left first, so the screen names
+  // the implant the command goes to. Program and Cancel, asked while the screen shows a viewed
+  // log, only leave it: what Program would send was never on the screen.
+  for (std::function<void()>* handler :
+       {&h.interrogate, &h.urgent, &h.reset, &h.activity, &h.marker, &h.threshold, &h.impedance,
+        &h.temporary, &h.statistics, &h.set_date_time, &h.implant_data, &h.ecg_record,
+        &h.patient_info, &h.patient_report, &h.life}) {
+    if (!*handler) continue;
+    *handler = [this, inner = std::move(*handler)] {
+      leave_log_view();
+      inner();
+    };
+  }
+  for (std::function<void()>* handler : {&h.program, &h.cancel}) {
+    if (!*handler) continue;
+    *handler = [this, inner = std::move(*handler)] {
+      if (view_.open || view_before_) {
+        leave_log_view();
+        return;
+      }
+      inner();
+    };
+  }
 
   // The other handlers: an error inside one reaches the user and the command log.
   for (std::function<void()>* handler :
@@ -704,6 +726,81 @@ void ProgrammerApp::report_error(const QString& context, const QString& what,
   message_box().ask(box);
 }
 
+void ProgrammerApp::list_implant_log() {
+  QString error;
+  if (!open_family_log(st_, logs_->file, logs_->list, &error))
+    qCWarning(lcFiles).noquote() << "command log not listed:" << error;
+  else if (!error.isEmpty())
+    qCWarning(lcFiles).noquote() << error;
+}
+
+void ProgrammerApp::show_log_view() {
+  if (!view_.open) return;
+  pickers_->close_all();
+  if (!view_before_) {
+    view_before_ = window_->view();
+    pacer_info_changed_ = false;
+  }
+  const ProgramState& v = view_.values;
+  const QString serial_text =
+      serial_letter(view_.header_byte) + QString::fromStdString(num::str(view_.serial));
+  MainView shown = window_->view();
+  QString pacer_info;
+  if (view_.no_values) {
+    blank_para(shown.panel);
+    for (Ctl c : {Ctl::serial_label, Ctl::mode_button}) shown.panel[c].caption = QStringLiteral("......");
+    ProgramState blank = v;
+    set_battery_caption(blank, shown.panel, QStringLiteral("......"));
+    pacer_info = pacer_info_blank();
+  } else {
+    RenderedView r = render_values(v, shown);
+    shown = std::move(r.view);
+    shown.panel[Ctl::serial_label].caption = serial_text;
+    if (view_.wuno) shown.panel[Ctl::model_label].caption = QStringLiteral("Wuno");
+    ProgramState summed = v;
+    pacer_info = build_pacer_info(summed, view_.summary_entries, view_.plus, r.life);
+  }
+  shown.panel[Ctl::implant_info_label].caption = pacer_info;
+  // A view is looked at, not edited: the panel takes no clicks, and only the commands of the
+  // implant in hand are offered, each of which leaves the view first.
+  shown.panel[Ctl::parameter_panel].enabled = false;
+  shown.caption = log_view_caption(view_, serial_text);
+  shown.status[0] = QStringLiteral("Viewing a log: a command gives the pacemaker in hand back");
+  // The commands stay as the implant in hand had them; Program is off while the view shows.
+  shown.cmds = view_before_->cmds;
+  for (Ctl c : {Ctl::interrogate_button, Ctl::program_button, Ctl::cancel_button})
+    shown.panel[c].enabled = view_before_->panel[c].enabled;
+  window_->view() = std::move(shown);
+  window_->refresh();
+}
+
+void ProgrammerApp::leave_log_view() {
+  const bool recording = view_.open && view_.source != LogView::Source::command_log;
+  const bool was_open = view_.open || view_before_.has_value();
+  view_.open = false;
+  ++view_generation_;
+  if (view_before_) {
+    MainView back = std::move(*view_before_);
+    view_before_.reset();
+    const MainView& now = window_->view();
+    // The strip's place is the window's, not the view's.
+    for (Ctl c : {Ctl::ecg_picture, Ctl::ecg_size_button}) {
+      back.panel[c].top = now.panel[c].top;
+      back.panel[c].height = now.panel[c].height;
+    }
+    if (pacer_info_changed_) back.panel[Ctl::implant_info_label].caption = logs_->panel.caption;
+    window_->view() = std::move(back);
+    window_->place_widgets();
+    window_->refresh();
+  }
+  if (was_open || list_taken_) {
+    list_taken_ = false;
+    logs_->list.clear();
+    if (has_implant_files(st_.model_code)) list_implant_log();
+  }
+  if (recording && viewer_) viewer_->close();
+}
+
 void ProgrammerApp::reload_longevity() {
   if (longevity_ && longevity_->isVisible()) longevity_->load_estimate();
 }
@@ -716,6 +813,7 @@ void ProgrammerApp::end_stream_and_recording() {
 }
 
 void ProgrammerApp::close_implant_windows(ReportCloseCause cause) {
+  leave_log_view();
   close_temp_pacing();
   marker_fx_->close_serial_box();
   for (QWidget* win : std::initializer_list<QWidget*>{thr_window_, clock_window_, implant_data_,

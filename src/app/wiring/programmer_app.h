@@ -21,6 +21,7 @@
 #include "link/ui/message_box_window.h"
 #include "link/ui/splash_window.h"
 #include "logs/implant_logs.h"
+#include "logs/log_view.h"
 #include "mainwin/main_window.h"
 #include "reports/stored_stats.h"
 #include "reports/ui/report_window.h"
@@ -116,10 +117,21 @@ class ProgrammerApp {
   void close_implant_windows(ReportCloseCause cause);
   // The longevity window, when open, shows the implant in hand's estimate.
   void reload_longevity();
+  // The log or recording viewed (open while the window shows it in place of the implant in hand).
+  const LogView& log_view() const { return view_; }
+  // The view ends: the window, the log list and the information panel show the implant in hand
+  // again, as they were before the view (the view wrote nothing of it), and a recording viewer
+  // opened with the view closes. Nothing when no view is open.
+  void leave_log_view();
 
  private:
   void wire_window();
   void wire_handlers();
+  // The view drawn in the main window: the log's values on the panel (not editable), the caption
+  // naming whose log and which entry, Program off.
+  void show_log_view();
+  // The implant in hand's command log listed again.
+  void list_implant_log();
 
   ProgramState st_;
   SerialLink link_;
@@ -166,6 +178,16 @@ class ProgrammerApp {
   QPointer<ReportWindow> report_;
   std::unique_ptr<WindowThresholdHost> threshold_host_;
   QPointer<ThresholdWindow> thr_window_;
+  LogView view_;
+  // What the main window showed of the implant in hand when the view took it; held while the
+  // view is shown.
+  std::optional<MainView> view_before_;
+  // The implant in hand's information panel changed while the view was shown.
+  bool pacer_info_changed_ = false;
+  // The log list shows a picked log, not the implant in hand's.
+  bool list_taken_ = false;
+  // Counts views: a recording viewer closing ends only the view it was opened with.
+  int view_generation_ = 0;
 };
 
 // read_patient_name: the patient's name from record 1 of the implant's patient-data file; nullopt when

@@ -39,12 +39,12 @@ class RememberingChooser : public FileChooser {
 }  // namespace
 
 EcgViewer* open_recording_viewer(ProgramState& st, FileChooser& chooser, ImplantLogs& logs,
-                                 LogLoaderHooks& hooks, bool threshold_log,
+                                 LogView& view, LogLoaderHooks& hooks, bool threshold_log,
                                  QPointer<EcgViewer>& current, QWidget* owner) {
   RememberingChooser remembering(chooser, threshold_log);
   const std::optional<LogLoad> loaded =
       open_picked_recording(st, remembering, threshold_log ? kThresholdLogFilter : kMarkerLogFilter,
-                            logs.file, logs.list, hooks);
+                            logs.file, logs.list, view, hooks);
   if (!loaded || remembering.picked.isEmpty()) return nullptr;
   if (current) {
     current->close();
