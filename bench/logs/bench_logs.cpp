@@ -43,9 +43,7 @@ class PaintCounter : public QObject {
 class Hooks : public LogLoaderHooks {
  public:
   explicit Hooks(CommandLogWriter& w) : w_(w) {}
-  void show_summary(ProgramState& st, const std::vector<LogEntry>& entries, bool plus) override {
-    w_.show_summary(st, entries, plus);
-  }
+  void show_view(LogView& v) override { w_.show_summary(v.values, v.summary_entries, v.plus); }
   void report(const QString& text) override { std::printf("told: %s\n", qPrintable(text)); }
 
  private:
@@ -109,14 +107,21 @@ int main(int argc, char** argv) {
   view.viewport()->installEventFilter(&counter);
   app.processEvents();
 
+  // The log's implant is in hand: its log is viewed, then its entries are appended to it.
   ProgramState st;
+  st.model_code = 12;
+  st.model_id = 12;
+  st.sn_hi = 0x04;
+  st.sn_lo = 0xD2;
+  st.serial_no = 1234;
+  st.listed_serial = 1234;
+  st.listed_log_path = path;
   Hooks hooks(logs.writer);
+  LogView log_view;
+  log_view.picked = path;
   QElapsedTimer t;
   t.start();
-  st.log_path = path;
-  st.log_base_path = base_path_of(path);
-  st.is_log_chosen = true;
-  const LogLoad outcome = OpenLogFile(st, logs.file, logs.list, hooks);
+  const LogLoad outcome = OpenLogFile(st, logs.file, logs.list, log_view, hooks);
   const qint64 loaded_ms = t.elapsed();
   const int painted_before = counter.paints;
   while (!(view.rowCount() == logs.list.rows() && counter.paints > painted_before))

@@ -104,7 +104,7 @@ class EcgRecordingSim : public QObject {
     QTest::newRow("refused") << "refuse-next 17 33" << "Marker Mode Error"
                              << QStringList{"Marker Mode Error", "Marker On OK"};
     QTest::newRow("not interrogated") << "refuse-next 17 79"
-                                      << "Pacemaker is not Interrogated, Interrogate?"
+                                      << "did not take the request for the one shown (serial number 4660)"
                                       << QStringList{"Marker On OK"};
     QTest::newRow("no answer") << "drop-reply" << "Marker Mode Error"
                                << QStringList{"Marker Mode Error", "Marker On OK"};

@@ -589,17 +589,21 @@ class ImplantChangeSim : public QObject {
     QVERIFY(a.app().logs().list.rows() == 0);
     QVERIFY(count_of(sim.log_text(), kThresholdStep) == 0);
 
-    // A family-28 log picked in the log browser, then the Models menu again: the picked log is
-    // no longer in use, neither read with the other family's record length nor written to.
+    // A family-28 log picked in the log browser (a view: family 27 stays in hand), then the
+    // Models menu again: the view ends, the picked log is neither read with the other family's
+    // record length nor written to.
     a.open_command_log(k4660);
-    QCOMPARE(a.st().model_code, 28);
-    QVERIFY(a.st().is_log_chosen);
+    QVERIFY(a.app().log_view().open);
+    QCOMPARE(a.app().log_view().values.model_code, 28);
+    QCOMPARE(a.st().model_code, 27);
+    QVERIFY(!a.st().is_log_chosen);
     const int k_rows = a.app().logs().list.rows();
     QVERIFY(k_rows >= 3);  // interrogation, marker on, marker off
     QCOMPARE(k_rows * 189 + 189, int(file_bytes(k4660).size()));
     const QByteArray k_before = file_bytes(k4660);
 
     a.models_menu(13);
+    QVERIFY(!a.app().log_view().open);
     QVERIFY(!a.st().is_log_chosen);
     QCOMPARE(a.st().model_code, 27);
     QVERIFY(a.st().log_path.endsWith(QStringLiteral("/Qorvane/65535AM.iex")));

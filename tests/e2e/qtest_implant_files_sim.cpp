@@ -287,7 +287,8 @@ class ImplantFilesSim : public QObject {
     QTRY_VERIFY_WITH_TIMEOUT(a.asked("is damaged") == 1, 5000);
     QVERIFY(a.asked("entry 1 (bytes 149 to 297)") == 1);
     QCOMPARE(a.app().logs().list.rows(), 0);
-    QCOMPARE(a.st().serial_no, 8501);
+    QCOMPARE(a.app().log_view().serial, 8501);
+    QCOMPARE(a.st().serial_no, 8500);  // viewed, never the implant in hand
     QCOMPARE(int(a.box.asked.size()), 1);  // nothing else: no rule box, no decoder notice
     QCOMPARE(file_bytes(damaged), noise);
   }
@@ -339,9 +340,9 @@ class ImplantFilesSim : public QObject {
     QCOMPARE(read_log(folder + "4660-12.iex").kinds, (std::vector<int>{1}));
   }
 
-  // A log picked outside the data folder, read-only: it is listed, and neither it nor anything
-  // beside it is created or changed; what the session logs afterwards goes to the implant's own
-  // log in the data folder, with nothing refused.
+  // A log picked outside the data folder, read-only: it is listed as a view, and neither it nor
+  // anything beside it is created or changed; what the session logs afterwards (the implant read,
+  // its marker on and off) goes to the implant's own log in the data folder, with nothing refused.
   void aPickedReadOnlyLogIsOnlyViewed() {
     QString picked;
     {
@@ -360,12 +361,14 @@ class ImplantFilesSim : public QObject {
     QVERIFY(a.started());
     a.open_command_log(picked);
     QTRY_COMPARE_WITH_TIMEOUT(a.app().logs().list.rows(), 1, 5000);
-    QCOMPARE(a.st().serial_no, 4321);
-    QCOMPARE(a.st().model_code, 12);
+    QCOMPARE(a.app().log_view().serial, 4321);
+    QCOMPARE(a.app().log_view().values.model_code, 12);
+    QCOMPARE(a.st().serial_no, 65535);  // nothing read yet: a view is no implant in hand
     // The window's caption asks for the patient's name: nothing is made beside the log.
     QCOMPARE(QDir(bench_.out.filePath("copy")).entryList(QDir::Files), QStringList{"4321.iex"});
     QCOMPARE(mode_of(picked), 0444u);
 
+    QVERIFY(a.interrogate(12, 4321));
     QVERIFY(a.marker(true));
     QVERIFY(a.marker(false));
     QCOMPARE(file_bytes(picked), before);
@@ -373,7 +376,8 @@ class ImplantFilesSim : public QObject {
     QCOMPARE(a.asked("lies outside the log folder"), 0);
     const ReadLog own = read_log(log_root() + "/Marvik/4321.iex");
     QCOMPARE(own.serial, 4321);
-    QCOMPARE(own.kinds, (std::vector<int>{1, 0, 0}));  // the interrogation, marker on and off
+    // The two sessions' interrogations, marker on and off.
+    QCOMPARE(own.kinds, (std::vector<int>{1, 1, 0, 0}));
   }
 
   // Under a file-size limit: a log entry that does not fit is reported (file and reason), the

@@ -1,7 +1,8 @@
 // A log and the implant it belongs to, through the real main window and log browser on the
 // simulated interface: a log keeps its own implant in its header whatever was interrogated
-// before, the requests made while it is open go to that implant, and a log that cannot be read
-// is told as a problem of the file.
+// before, a browsed log is a view that never becomes the implant in hand (requests made after it
+// go to the implant in hand, never to the log's), and a log that cannot be read is told as a
+// problem of the file.
 
 #include <QDir>
 #include <QFileInfo>
@@ -33,8 +34,10 @@ class LogIdentitySim : public QObject {
   void initTestCase() { QVERIFY(data_.valid()); }
 
   // Implant A (family 28, 4660) logged; implant B (family 9, 8500) interrogated; A's log browsed
-  // and A back under the wand: the marker stream reaches A, and A's log keeps A in its header.
-  // Then a fresh start, where no interrogation has filled anything yet.
+  // and A back under the wand: B stays the implant in hand, so the marker request goes to B's
+  // address, A refuses it, and the question says the pacemaker under the wand did not take it for
+  // the one shown. A's log keeps A in its header and gains nothing. Then a fresh start, where
+  // nothing was read: A's log viewed offers no implant command and sends nothing.
   void aBrowsedLogKeepsItsImplantAndAddressesIt() {
     RunningSim sim(options_for(28, 4660), false);
     QVERIFY2(sim.opened(), sim.error().c_str());
@@ -49,36 +52,56 @@ class LogIdentitySim : public QObject {
       QVERIFY(put_implant(sim, 9, 8500));
       QVERIFY(a.interrogate(9, 8500));
       a.open_command_log(k4660);
-      QCOMPARE(a.st().model_code, 28);
-      QCOMPARE(a.st().serial_no, 4660);
-      QCOMPARE(a.st().model_id, 28);
-      QCOMPARE(a.st().model_id_var, 28);
+      QVERIFY(a.app().log_view().open);
+      QCOMPARE(a.st().model_code, 9);
+      QCOMPARE(a.st().serial_no, 8500);
+      QCOMPARE(a.st().model_id, 46);
+      QCOMPARE(a.st().model_id_var, 46);
+      // The view names its own implant.
       QCOMPARE(a.panel()[Ctl::serial_label].caption, QStringLiteral("K 4660"));
+      QVERIFY(a.w().windowTitle().startsWith(
+          QStringLiteral("Viewed command log of K 4660 (not the pacemaker in hand)")));
 
       QVERIFY(put_implant(sim, 28, 4660));
-      QVERIFY(a.marker(true));
-      // The switch-on request carries A's identification byte and serial number.
-      QVERIFY(sim.log_has("05 03 1C 12 34"));
-      QCOMPARE(a.asked("not interrogated"), 0);
-      QVERIFY(a.marker(false));
+      a.box.answer("did not take the request", {2});
+      QVERIFY(a.toolbar(5));
+      QVERIFY(QTest::qWaitFor([&] { return a.asked("did not take the request") == 1 && !a.st().command_running; },
+                              5000));
+      QCOMPARE(a.asked("did not take the request for the one shown (serial number 8500): it may be "
+                       "another pacemaker.\nPacemaker is not Interrogated, Interrogate?"),
+               1);
+      QVERIFY(!a.st().marker_on);
+      QVERIFY(!a.app().log_view().open);
+      QCOMPARE(a.panel()[Ctl::serial_label].caption, QStringLiteral(" 8500"));
+      // The switch-on request carried B's address, never A's.
+      QVERIFY(!sim.log_has("05 03 1C 12 34"));
+      QVERIFY(sim.log_has("05 03 2E 21 34"));
       const QByteArray f = file_bytes(k4660);
       QCOMPARE(f.left(3), a_header);
-      QCOMPARE(f.size(), 4 * 189);  // header, interrogation, marker on, marker off
+      QCOMPARE(f.size(), 2 * 189);  // header, interrogation
     }
     {
       AppOnSim a(sim);
+      a.box.answer("Pacemaker is not Interrogated", {2});
       QVERIFY(a.started());
       a.open_command_log(k4660);
-      QVERIFY(a.marker(true));
-      QVERIFY(a.marker(false));
-      QCOMPARE(file_bytes(k4660).left(3), a_header);
-      // Opened again, the log is A's.
+      QVERIFY(QTest::qWaitFor([&] { return a.app().log_view().open; }, 5000));
+      QCOMPARE(a.app().logs().list.rows(), 1);
+      // Nothing read: the marker, Program and the other implant commands are not offered.
+      QVERIFY(!a.w().action(CommandStates::toolbar(5))->isEnabled());
+      QVERIFY(!a.w().command_button(Ctl::program_button)->isEnabled());
+      QVERIFY(!a.st().marker_on);
+      QCOMPARE(count_of(sim.log_text(), "05 03 1C 12 34"), 0);
+      QCOMPARE(file_bytes(k4660).size(), 2 * 189);
+      // Opened again, the log is A's, and says so.
       a.open_command_log(k4660);
-      QCOMPARE(a.st().model_code, 28);
-      QCOMPARE(a.st().serial_no, 4660);
-      QCOMPARE(a.w().windowTitle(),
-               QStringLiteral("Marvik-DR+ Dual Chamber Rate Responsive Pacemaker"));
-      QCOMPARE(a.app().logs().list.rows(), 5);
+      QVERIFY(QTest::qWaitFor([&] { return a.app().log_view().open; }, 5000));
+      QCOMPARE(a.app().log_view().serial, 4660);
+      QCOMPARE(a.st().serial_no, 65535);
+      QVERIFY2(a.w().windowTitle().startsWith(
+                   QStringLiteral("Viewed command log of K 4660 (not the pacemaker in hand) - values "
+                                  "of entry 1: Interrogation OK: ")),
+               qPrintable(a.w().windowTitle()));
     }
   }
 
@@ -136,11 +159,14 @@ class LogIdentitySim : public QObject {
     a.open_command_log(folder + "4321.iex");
     const QString rate = a.caption(Ctl::rate_bpm_button);
     QVERIFY(!rate.isEmpty() && rate != QStringLiteral("......"));
-    QVERIFY(a.w().command_button(Ctl::program_button)->isEnabled());
+    // A view: Program is not offered while it shows.
+    QVERIFY(a.app().log_view().open);
+    QVERIFY(!a.w().command_button(Ctl::program_button)->isEnabled());
 
     a.box.asked.clear();
     a.open_command_log(folder + "5.iex");
-    QCOMPARE(a.st().serial_no, 5);
+    QCOMPARE(a.app().log_view().serial, 5);
+    QCOMPARE(a.st().serial_no, 4321);
     QCOMPARE(a.caption(Ctl::rate_bpm_button), QStringLiteral("......"));
     QCOMPARE(a.caption(Ctl::amplitude_button), QStringLiteral("......"));
     QVERIFY(!a.w().command_button(Ctl::program_button)->isEnabled());
@@ -151,16 +177,17 @@ class LogIdentitySim : public QObject {
 
     a.box.asked.clear();
     a.open_command_log(folder + "6.iex");
-    QCOMPARE(a.st().model_code, 12);
-    QCOMPARE(a.st().serial_no, 6);
+    QCOMPARE(a.app().log_view().values.model_code, 12);
+    QCOMPARE(a.app().log_view().serial, 6);
+    QCOMPARE(a.st().serial_no, 4321);
     QCOMPARE(a.asked("6.iex"), 1);
     QCOMPARE(a.asked("A Amplitude, V Amplitude (shown as ---)"), 1);
     QCOMPARE(a.asked("Urgent"), 0);
   }
 
   // The implant's own log opened while it is in hand, as its command log or beside its own ECG
-  // recording: the panel shows the log's oldest values as pending and marked, never as the
-  // implant's; nothing is sent, and Interrogate shows the implant's own values again, unmarked.
+  // recording: a view shows the log's oldest values as they stand, never as the implant's or as
+  // its pending edits; nothing is sent, and Interrogate shows the implant's own values again.
   void aViewedLogNeverBecomesTheImplantsValues_data() {
     QTest::addColumn<int>("family");
     QTest::addColumn<bool>("beside_recording");
@@ -201,8 +228,11 @@ class LogIdentitySim : public QObject {
       a.open_command_log(log);
     }
     QTRY_COMPARE_WITH_TIMEOUT(a.caption(Ctl::rate_bpm_button), logged_rate, 5000);
-    QCOMPARE(a.panel()[Ctl::rate_bpm_button].colour, PanelColour::Blue);
+    QVERIFY(a.app().log_view().open);
+    QVERIFY(a.panel()[Ctl::rate_bpm_button].colour != PanelColour::Blue);
+    QCOMPARE(a.caption(Ctl::rate_bpm_button), logged_rate);
     QCOMPARE(a.st().serial_no, serial);
+    QCOMPARE(a.st().params_changed, 0);
     QCOMPARE(sim_image(a.sim()), held_image);  // nothing was sent
 
     QVERIFY(a.interrogate(family, serial));

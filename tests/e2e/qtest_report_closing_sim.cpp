@@ -114,7 +114,7 @@ class ReportClosing : public QObject {
         break;
       case Path::log_opened:
         s.open_command_log(other_log);
-        QTRY_VERIFY_WITH_TIMEOUT(s.st().model_code == 28 && s.st().is_log_chosen, 10000);
+        QTRY_VERIFY_WITH_TIMEOUT(s.app().log_view().open, 10000);
         break;
       case Path::program_exit:
         s.w().close();

@@ -250,13 +250,14 @@ class WalkthroughSim : public QObject {
     QVERIFY2(a_panel.contains(QStringLiteral("* Pacing Threshold  V- ")), qPrintable(a_panel));
     QVERIFY(!a.st().thr_amp_v_text.isEmpty());
 
-    // B's log opened: its implant is in hand, and so is its summary.
+    // B's log viewed: the view shows B's summary, nothing of A's test; A stays in hand with its
+    // own.
     a.open_command_log(b_log);
-    QTRY_VERIFY_WITH_TIMEOUT(a.st().serial_no == 2222 && a.st().model_code == 2, 10000);
+    QTRY_VERIFY_WITH_TIMEOUT(a.app().log_view().open, 10000);
+    QCOMPARE(a.app().log_view().serial, 2222);
     QCOMPARE(a.panel()[Ctl::implant_info_label].caption, b_panel);
-    for (const QString* text : {&a.st().thr_amp_a_text, &a.st().thr_sens_a_text,
-                                &a.st().thr_amp_v_text, &a.st().thr_sens_v_text})
-      QVERIFY2(text->isEmpty(), qPrintable(*text));
+    QCOMPARE(a.st().serial_no, 4321);
+    QVERIFY(!a.st().thr_amp_v_text.isEmpty());
 
     // Back to A, then B interrogated: again nothing of A's test.
     QVERIFY(a.interrogate(12, 4321));

@@ -171,7 +171,8 @@ TEST_F(Fixture, RetryRepeatsTheRefusedSwitchOn) {
   };
   const std::vector<Case> cases = {
       {"refused", {refused(17, 0x21)}, "Marker Mode Error", {"Marker Mode Error", "Marker On OK"}},
-      {"not interrogated", {refused(17, 'O')}, "Pacemaker is not Interrogated, Interrogate?",
+      {"not interrogated", {refused(17, 'O')},
+       "The pacemaker under the wand did not take the request for the one shown (serial number 4660)",
        {"Marker On OK"}},
       {"no answer", {fake::Bytes{}}, "Marker Mode Error", {"Marker Mode Error", "Marker On OK"}},
       {"another request's acceptance", {accepted(4)}, "Marker Mode Error",
@@ -224,7 +225,10 @@ TEST_F(Fixture, NotIdentifiedRefusalAsksToInterrogate) {
   box.answers = {2};  // No
   toggle();
   ASSERT_EQ(box.asked.size(), 1u);
-  EXPECT_EQ(box.asked[0].text, "Pacemaker is not Interrogated, Interrogate?");
+  // Refused as addressed to another implant: the one under the wand is not the one shown.
+  EXPECT_EQ(box.asked[0].text,
+            "The pacemaker under the wand did not take the request for the one shown (serial number "
+            "4660): it may be another pacemaker.\nPacemaker is not Interrogated, Interrogate?");
   EXPECT_TRUE(log.entries.empty());
   EXPECT_FALSE(st.marker_on);
   EXPECT_FALSE(fx.marker_button);

@@ -138,7 +138,9 @@ class CommandsAgainstSimulator : public QObject {
     b.box.asked.clear();
     b.box.answers = {2};
     QCOMPARE(int(on_program_clicked(*b.ctx)), int(CommandEnd::Failed));
-    QCOMPARE(b.texts(), std::vector<std::string>{"Pacemaker is not Interrogated, Interrogate?"});
+    QCOMPARE(b.texts(), std::vector<std::string>{"The pacemaker under the wand did not take the request for "
+                                                 "the one shown (serial number 500): it may be another "
+                                                 "pacemaker.\nPacemaker is not Interrogated, Interrogate?"});
 
     // No reply while the interface streams: the link is there, the implant may hold the values.
     b.control("drop-reply");

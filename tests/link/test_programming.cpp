@@ -106,7 +106,12 @@ TEST_F(Programming, RefusedNotIdentifiedAnsweredNo) {
   port.replies = {refused('O')};
   box.answers = {2};
   EXPECT_EQ(on_program_clicked(ctx), CommandEnd::Failed);
-  EXPECT_EQ(box.texts(), std::vector<std::string>{"Pacemaker is not Interrogated, Interrogate?"});
+  // The implant under the wand did not take the request for the one shown.
+  EXPECT_EQ(box.texts(),
+            std::vector<std::string>{"The pacemaker under the wand did not take the request for the one "
+                                     "shown (serial number " + std::to_string(st.serial_no) +
+                                     "): it may be another pacemaker.\nPacemaker is not "
+                                     "Interrogated, Interrogate?"});
   EXPECT_EQ(box.asked[0].button1, "Yes");
   EXPECT_EQ(box.asked[0].button2, "No");
   EXPECT_TRUE(log.entries.empty());

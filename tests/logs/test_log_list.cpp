@@ -290,3 +290,26 @@ TEST(FileFilter, OpenerFiltersInQtForm) {
 }
 
 }  // namespace
+
+namespace {
+
+// The list without a view is the implant in hand's own log: a header that names another implant
+// (the file changed behind the list's back) is a problem of the file; nothing of it is taken.
+TEST_F(LogListEvents, ARowOfAnotherImplantsLogIsNotTaken) {
+  implant(12, 12, 702);
+  POR_MarvikDR(st);
+  log("Interrogation OK", 1);
+  const QString path = root() + "/Marvik/702.iex";
+  QByteArray bytes = file_bytes(path);
+  bytes[2] = char(703 % 256);  // the header now names serial 703
+  put_bytes(path, bytes);
+  const ProgramState before = st;
+  EXPECT_EQ(open_row(0), LogRowOpen::unreadable);
+  ASSERT_EQ(hooks.reports.size(), 1);
+  EXPECT_TRUE(hooks.reports[0].startsWith("The command log cannot be read: ")) << hooks.reports[0].toStdString();
+  EXPECT_EQ(st.par, before.par);
+  EXPECT_EQ(st.serial_no, 702);
+  EXPECT_EQ(hooks.updates, 0);
+}
+
+}  // namespace

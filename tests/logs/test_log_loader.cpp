@@ -618,3 +618,56 @@ TEST_F(LogLoading, AHeaderOnlyLogIsItsImplantsFamily) {
     EXPECT_EQ(view.wuno, c.id == 5);
   }
 }
+
+namespace {
+
+// A double-click on a row of a viewed log shows that entry in the view: a snapshot becomes the
+// entry the view shows (its number and text in the caption), never the implant in hand's values;
+// a statistics entry is told as the viewed log's; any other has no data to show.
+TEST_F(LogLoading, ARowOfAViewedLogIsShownInTheView) {
+  implant(12, 12, 4321);
+  POR_MarvikDR(st);
+  st.param_buf[7] = 12;
+  st.param_buf[8] = 4321 / 256;
+  st.param_buf[9] = 4321 % 256;
+  st.param_buf[19] ^= 4;  // another mode in the oldest entry
+  log("Interrogation OK", 1);
+  st.param_buf[19] ^= 4;
+  log("Programming OK", 2);
+  log("Statistics Read OK", 9);
+  log("Marker On OK", 0);
+
+  EXPECT_EQ(load(root() + "/Marvik/4321.iex"), LogLoad::snapshot);
+  const int oldest_mode = view.values.par.mode_idx;
+  const ProgramState before = in_hand;
+  hooks.updates = 0;
+
+  loaded_list.set_current_row(1);
+  EXPECT_EQ(open_view_row(in_hand, view, file, loaded_list, hooks), ViewRowOpen::snapshot);
+  EXPECT_EQ(view.record, 3);
+  EXPECT_NE(view.values.par.mode_idx, oldest_mode);
+  EXPECT_EQ(view.values.param_buf[19], st.param_buf[19]);
+  EXPECT_EQ(hooks.updates, 1);
+  const QString caption = log_view_caption(view, " 4321");
+  EXPECT_TRUE(caption.contains(" - values of entry 2: Programming OK: ")) << caption.toStdString();
+
+  loaded_list.set_current_row(2);
+  EXPECT_EQ(open_view_row(in_hand, view, file, loaded_list, hooks), ViewRowOpen::statistics);
+  loaded_list.set_current_row(3);
+  EXPECT_EQ(open_view_row(in_hand, view, file, loaded_list, hooks), ViewRowOpen::no_data);
+  ASSERT_EQ(box.asked.size(), 2u);
+  EXPECT_EQ(box.asked[0].text,
+            "This statistics entry is of the viewed log; the statistics window shows the "
+            "pacemaker in hand only.");
+  EXPECT_EQ(box.asked[1].text, "No data to show");
+  EXPECT_EQ(view.record, 3);  // still the entry shown
+  EXPECT_EQ(hooks.updates, 1);
+
+  // The implant in hand is untouched throughout.
+  EXPECT_EQ(in_hand.par, before.par);
+  EXPECT_EQ(in_hand.pm, before.pm);
+  EXPECT_EQ(in_hand.serial_no, before.serial_no);
+  EXPECT_EQ(in_hand.model_id_var, before.model_id_var);
+}
+
+}  // namespace

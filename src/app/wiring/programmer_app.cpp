@@ -771,6 +771,7 @@ void ProgrammerApp::show_log_view() {
   for (Ctl c : {Ctl::interrogate_button, Ctl::program_button, Ctl::cancel_button})
     shown.panel[c].enabled = view_before_->panel[c].enabled;
   window_->view() = std::move(shown);
+  window_->place_widgets();
   window_->refresh();
 }
 
