@@ -2,6 +2,7 @@
 
 #include <array>
 
+#include "common/families.h"
 #include "common/lang_strings.h"
 #include "common/numbers.h"
 #include "ecg/ecg_records.h"
@@ -16,19 +17,40 @@ constexpr int kTextEcgRecording = 112;
 constexpr int kTextOn = 131;
 constexpr int kTextOff = 132;
 
-void log_text_entry(ProgramState& st, CommandLog& log, const QString& text) {
-  // A text entry of kind 0, marked as an error entry as the recording's switching always was.
-  write_log_entry(st, log, text, 0, true, st.model_code);
-}
+
 
 QString recording_text(const ProgramState& st, int on_off) {
   return load_lang_string(st, kTextEcgRecording) + " " + load_lang_string(st, on_off);
 }
 
+// A text entry of kind 0, marked as an error entry as the recording's switching always was, in
+// the log of the implant the recording records.
+void log_text_entry(ProgramState& st, CommandLog& log, const QString& text,
+                    const ImplantIdentity& who) {
+  st.log_msg = text;
+  st.is_err_entry = true;
+  const bool plus = is_plus_family(who.model_code);
+  (plus ? st.log_rec_type_n : st.log_rec_type) = 0;
+  log.file_for(st, who, plus);
+}
+
+// The recording ends: button, file and billboard as at a stop, and its end in its own log.
+void stop_recording(ProgramState& st, CommandLog& log, EcgRecordingEffects& fx, EcgFiles& files) {
+  fx.press_recording_button(false);
+  st.ecg_rec_on = false;
+  if (!st.marker_on) files.marker_recording.end();
+  const QString text = recording_text(st, kTextOff);
+  fx.show_billboard(text);
+  fx.start_billboard_close_timer();
+  const std::optional<ImplantIdentity> who = st.ecg_rec_implant;
+  st.ecg_rec_implant.reset();
+  if (who) log_text_entry(st, log, text, *who);
+}
+
 }  // namespace
 
 QString recording_refusal(const ProgramState& st) {
-  if (!has_implant_files(st.model_code))
+  if (!has_implant_files(st.answered_implant ? st.answered_implant->model_code : st.model_code))
     return QStringLiteral("ECG Recording is not possible: no family of this program takes the "
                           "pacemaker in hand, so its serial number cannot be checked. Nothing is "
                           "recorded.");
@@ -36,6 +58,10 @@ QString recording_refusal(const ProgramState& st) {
     return QStringLiteral("ECG Recording is not possible: another pacemaker is under the wand and "
                           "it could not be read, so the files of the pacemaker shown are not its "
                           "patient's. Interrogate it first. Nothing is recorded.");
+  if (!st.answered_implant)
+    return QStringLiteral("ECG Recording is not possible: no pacemaker under the wand has been "
+                          "read, so nothing tells whose files would take it. Interrogate it first. "
+                          "Nothing is recorded.");
   return {};
 }
 
@@ -52,52 +78,52 @@ std::optional<int> serial_from_answer(const QString& answer) {
 }
 
 void ecgrec_click(ProgramState& st, CommandLog& log, EcgRecordingEffects& fx, EcgFiles& files) {
-  if (st.ecg_rec_on) {
-    fx.press_recording_button(false);
-    st.ecg_rec_on = false;
-    if (!st.marker_on) files.marker_recording.end();
-    const QString text = recording_text(st, kTextOff);
-    fx.show_billboard(text);
-    fx.start_billboard_close_timer();
-    log_text_entry(st, log, text);
-    return;
-  }
+  if (st.ecg_rec_on) return stop_recording(st, log, fx, files);
   if (st.marker_on) return;
-  // A recording is kept in the files of the implant in hand: with none identified, or another
-  // one under the wand that nobody read, there is no file that would be its patient's.
+  // A recording is kept in the files of the implant the last read identified: with none, or
+  // another one under the wand that nobody read, there is no file that would be its patient's.
   if (const QString why = recording_refusal(st); !why.isEmpty()) {
     fx.press_recording_button(false);
     ask(why, "OK", "", "info");
     return;
   }
   fx.press_recording_button(true);
-  // The box confirms the serial number of the implant in hand when it opened: when another
+  // The box offers the serial number of the implant the read identified, never one the window
+  // shows of another (a log viewed), and the recording is filed under that implant. When another
   // implant was read meanwhile (the wand's key), or the channel was switched on, its answer
   // belongs to nothing and starts nothing.
-  const ImplantIdentity asked_for = implant_identity(st);
+  const ImplantIdentity who = *st.answered_implant;
+  const QString offered =
+      QString::fromLatin1(family_serial_letter(who.model_code)) + QString::fromStdString(num::str(who.serial_no));
   const QString answer =
-      fx.ask_text("Please check Serial No. and then press OK", "ECG Recording", fx.serial_label());
-  const bool same_implant = implant_identity(st) == asked_for && !st.marker_on;
+      fx.ask_text("Please check Serial No. and then press OK", "ECG Recording", offered);
+  const bool same_implant = st.answered_implant == who && !st.marker_on;
   const std::optional<int> serial =
       answer.isEmpty() || !same_implant ? std::nullopt : serial_from_answer(answer);
   if (!serial) {
     fx.press_recording_button(false);
     return;
   }
+  // Another serial number than the one read is no other implant's file to record into: the
+  // recording is this implant's or none.
+  if (*serial != who.serial_no) {
+    fx.press_recording_button(false);
+    ask(QStringLiteral("The serial number %1 is not that of the pacemaker read (%2). Nothing is "
+                       "recorded.")
+            .arg(*serial)
+            .arg(who.serial_no),
+        "OK", "", "info");
+    return;
+  }
   st.ecg_rec_on = true;
-  // Another serial number than the picked log's is another implant: its own files take the
-  // recording, not the log picked for the one before.
-  if (st.is_log_chosen && *serial != st.serial_no) st.is_log_chosen = false;
-  st.serial_no = *serial;
-  st.sn_hi = *serial / 256;
-  st.sn_lo = *serial % 256;
+  st.ecg_rec_implant = who;
 
   // The header names the implant by its identification byte, as every entry's header does: a
   // family code there would make the log another family's when it is opened again.
   // An empty log gets it; a log with a header is left as it is (the files are this implant's, or
   // another implant's that is never taken over).
   const QString iex = files.path_for(".iex");
-  const std::optional<CommandLogHeader> h = implant_header(st);
+  const std::optional<CommandLogHeader> h = header_of(who);
   const std::optional<long long> iex_size = record_file::size(iex);
   QString error = files.refusal(iex);
   if (!error.isEmpty()) {
@@ -122,15 +148,16 @@ void ecgrec_click(ProgramState& st, CommandLog& log, EcgRecordingEffects& fx, Ec
   const QString text = recording_text(st, kTextOn);
   fx.show_billboard(text);
   fx.start_billboard_close_timer();
-  log_text_entry(st, log, text);
+  log_text_entry(st, log, text, who);
 }
 
-void end_ecg_recording_of_implant_before(ProgramState& st, EcgRecordingEffects& fx,
-                                         EcgFiles& files) {
-  if (!st.ecg_rec_on) return;
-  st.ecg_rec_on = false;
-  fx.press_recording_button(false);
-  if (!st.marker_on) files.marker_recording.end();
-  fx.show_billboard(recording_text(st, kTextOff));
-  fx.start_billboard_close_timer();
+void end_recording_of_other_implant(ProgramState& st, CommandLog& log, EcgRecordingEffects& fx,
+                                    EcgFiles& files) {
+  if (!st.ecg_rec_on || st.answered_implant == st.ecg_rec_implant) return;
+  stop_recording(st, log, fx, files);
+}
+
+void end_recording_at_close(ProgramState& st, CommandLog& log, EcgRecordingEffects& fx,
+                            EcgFiles& files) {
+  if (st.ecg_rec_on) stop_recording(st, log, fx, files);
 }

@@ -20,8 +20,13 @@ QString recording_refusal(const ProgramState& st);
 
 void ecgrec_click(ProgramState& st, CommandLog& log, EcgRecordingEffects& fx, EcgFiles& files);
 
-// Another implant is in hand: an ECG recording confirmed for the one before stops (button,
-// file and billboard as at a stop). Its entry would land in the new implant's log, so none is
-// written.
-void end_ecg_recording_of_implant_before(ProgramState& st, EcgRecordingEffects& fx,
-                                         EcgFiles& files);
+// The last read identified another implant than the one the ECG recording records, or none
+// (another implant named under the wand and not read): the recording stops (button, file and
+// billboard as at a stop) before a packet of the other patient goes into it, and its end is
+// logged in its own implant's log.
+void end_recording_of_other_implant(ProgramState& st, CommandLog& log, EcgRecordingEffects& fx,
+                                    EcgFiles& files);
+
+// The program closes: a running ECG recording stops and logs its end in its own log.
+void end_recording_at_close(ProgramState& st, CommandLog& log, EcgRecordingEffects& fx,
+                            EcgFiles& files);

@@ -42,6 +42,12 @@ RecordingSink* EcgStream::recording(RecordingSink& sink, bool runs, bool due, co
   }
   if (!due) return nullptr;
   const QString path = files_.path_for(ext);
+  // No implant identified whose files would take it (or another one than a recording's own):
+  // nothing is recorded, and no file is opened.
+  if (path.isEmpty()) {
+    if (sink.running()) sink.end();
+    return nullptr;
+  }
   // A recording that no start opened, or one for another implant's file, starts here.
   if (!sink.running() || sink.path() != path) {
     if (const std::optional<int> n = sink.start(path, files_.refusal(path))) rec_no = *n;
@@ -223,8 +229,11 @@ void EcgStream::draw_ecg(const Frame& packet, const Frame& marker) {
     thx_rec_.step_text = st_.thr.step_text;
     if (drawn.a_code > 0) thx_rec_.a_text = st_.atrial_interval_text;
     if (drawn.v_code > 0) thx_rec_.v_text = st_.ventricular_interval_text;
-    if (const auto n = thx->append(st_.thx_rec_no + 1, thx_rec_.bytes())) st_.thx_rec_no = int(*n);
-    tell_failure(*thx);
+    if (thx) {
+      if (const auto n = thx->append(st_.thx_rec_no + 1, thx_rec_.bytes()))
+        st_.thx_rec_no = int(*n);
+      tell_failure(*thx);
+    }
   } else if (mex) {
     // During a threshold test the samples go to the threshold log only.
     std::optional<MarkerLogRecord> prev;

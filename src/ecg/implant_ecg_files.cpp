@@ -3,9 +3,19 @@
 #include "logs/file_access.h"
 
 QString ImplantEcgFiles::path_for(const QString& ext) {
-  // Only the name: nothing is created until a record is written. With no implant file named
-  // yet there is no path at all (never one relative to the working folder).
-  return file_.name_file(st_, ext, st_.is_log_chosen, FileUse::write);
+  // Only the name: nothing is created until a record is written. The files are those of the
+  // implant the last read identified (an ECG recording's marker log stays the recorded implant's);
+  // with none there is no path at all (never one relative to the working folder, never one of
+  // the implant the window shows).
+  std::optional<ImplantIdentity> who = st_.answered_implant;
+  if (st_.ecg_rec_on && ext == QStringLiteral(".mex")) {
+    // Another implant identified since the start, or none: no packet of its patient goes into
+    // the recording's file.
+    if (st_.ecg_rec_implant != who) return {};
+    who = st_.ecg_rec_implant;
+  }
+  if (!who) return {};
+  return file_.files_of(*who, st_) + ext;
 }
 
 QString ImplantEcgFiles::refusal(const QString& path) {

@@ -17,8 +17,9 @@ class CommandLog {
   virtual ~CommandLog() = default;
   // Older families (149-byte entries, kind st.log_rec_type) and the four plus families
   // (189-byte entries, kind st.log_rec_type_n). Each adds date and time, writes the entry with
-  // the parameter bytes of st.param_buf, makes the header name the implant in hand (model_id,
-  // sn_hi, sn_lo), clears st.is_err_entry and always empties st.log_msg.
+  // the parameter bytes of st.param_buf into the log of the implant the last read's reply
+  // identified (st.answered_implant), whose header names it, clears st.is_err_entry and always
+  // empties st.log_msg. With no implant identified the entry goes into no log.
   virtual void show_log_entry(ProgramState& st) = 0;
   virtual void show_plus_log_entry(ProgramState& st) = 0;
   // The entry the same protocol prepares, for an implant that is not in hand: the one the
@@ -28,6 +29,17 @@ class CommandLog {
   // st.log_msg and clears st.is_err_entry; true when the entry is on disk.
   virtual bool store_for_named(ProgramState& st, const NamedImplant& who) {
     (void)who;
+    st.log_msg.clear();
+    st.is_err_entry = false;
+    return false;
+  }
+  // The entry of the same protocol filed under `who`, an implant a reply identified (a recording
+  // logs its end under the implant it records): as show_log_entry / show_plus_log_entry when `who`
+  // is the implant the last read identified, else into its own log as store_for_named does.
+  // `plus` tells which kind field the caller set. True when the entry is on disk.
+  virtual bool file_for(ProgramState& st, const ImplantIdentity& who, bool plus) {
+    (void)who;
+    (void)plus;
     st.log_msg.clear();
     st.is_err_entry = false;
     return false;

@@ -62,6 +62,8 @@ QString keep_implant_in_hand(CommandContext& c, const InHand& before) {
   st.serial_no = before.serial_no;
   st.implant_unconfirmed = true;
   st.other_implant_unread = true;
+  // Nothing confirms that the implant in hand is under the wand: no entry is filed under it.
+  st.answered_implant.reset();
   return said;
 }
 
@@ -76,15 +78,16 @@ CommandEnd port_gone(CommandContext& c) {
   return CommandEnd::LinkLost;
 }
 
-// A failure with text t: logged as the implant in hand's (one no family takes has files of its
-// own), unless the interface has named another implant, then the box. Retry starts a new attempt.
-Next fail_attempt(CommandContext& c, const InHand& before, int text_no, int log_family) {
+// A failure with text t, and the box. No reply identified the implant under the wand (the wand
+// may have moved since the last read): the failure goes into no implant's log, and nothing is
+// filed under the implant in hand until a read names it again. When the interface has named
+// another implant, the box says so. Retry starts a new attempt.
+Next fail_attempt(CommandContext& c, const InHand& before, int text_no) {
   QString t = text(c, text_no);
+  c.st.answered_implant.reset();
   if (another_named(c.st, before)) {
     t += keep_implant_in_hand(c, before);
     c.fx.update_screen();
-  } else {
-    write_log_entry(c, t, 0, true, log_family);
   }
   if (ask(t, "Retry", "Cancel") == 1) return Next::Retry;
   c.fx.but_stat(false, true);
@@ -94,7 +97,7 @@ Next fail_attempt(CommandContext& c, const InHand& before, int text_no, int log_
 // Step 8: a failure with text t. Retry starts a new attempt.
 Next failure(CommandContext& c, const InHand& before, int text_no) {
   if (!c.fx.main_window_visible()) c.fx.set_main_window_visible(true);
-  return fail_attempt(c, before, text_no, c.st.model_id);
+  return fail_attempt(c, before, text_no);
 }
 
 // No reply to the request: the telemetry error; a port that has gone is the lost link, not the
@@ -102,7 +105,7 @@ Next failure(CommandContext& c, const InHand& before, int text_no) {
 Next no_reply(CommandContext& c, const InHand& before) {
   if (!c.port.is_open()) return Next::LinkLost;
   release_port(c);
-  return fail_attempt(c, before, 199, c.st.model_code);
+  return fail_attempt(c, before, 199);
 }
 
 // Case C: the interface names the implant under the wand.
@@ -118,6 +121,9 @@ Next identified(CommandContext& c, const RxFrame& f) {
     st.model_code = 0;
     st.other_implant_unread = false;
     st.unread_implant_named.reset();
+    // The reply named it: its entries go into its own files.
+    st.answered_implant = implant_identity(st);
+    st.batt_volts = 0;  // nothing of it was read, its battery neither
     c.fx.update_screen();
     c.fx.but_stat(false, true);
     return Next::End;
@@ -139,6 +145,11 @@ Next interrogated(CommandContext& c, const RxFrame& f) {
   const Identification id = apply_interrogation_identity(st, f.data(0), f.data(1), f.data(2));
   st.other_implant_unread = false;  // what is under the wand has been read
   st.unread_implant_named.reset();
+  // Every entry and recording from here on is this implant's, whichever family takes it.
+  st.answered_implant = implant_identity(st);
+  // No battery reading of the implant before stands for this one: a family's display update
+  // reads its own; the unknown model and an implant no family takes have none.
+  st.batt_volts = 0;
 
   // The identification hid the main window while the families switched; every outcome shows
   // it again, the unknown model's too.

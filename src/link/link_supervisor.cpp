@@ -1,6 +1,7 @@
 #include "link/link_supervisor.h"
 
 #include "common/diagnostics.h"
+#include "common/families.h"
 #include "common/lang_strings.h"
 #include "common/message_box.h"
 #include "link/command_cycle.h"
@@ -120,7 +121,16 @@ void LinkSupervisor::log_recording_lost() {
   const QString what = st_.marker_on ? load_lang_string(st_, kTextMarkerOffOk).chopped(3)
                                      : load_lang_string(st_, kTextEcgRecording) +
                                            QLatin1Char(' ') + load_lang_string(st_, kTextOff);
-  write_log_entry(st_, log_, what + why, 0, true, st_.model_code);
+  if (!st_.marker_on && st_.ecg_rec_implant) {
+    // An ECG recording's end goes into the log of the implant it records.
+    st_.log_msg = what + why;
+    st_.is_err_entry = true;
+    const bool plus = is_plus_family(st_.ecg_rec_implant->model_code);
+    (plus ? st_.log_rec_type_n : st_.log_rec_type) = 0;
+    log_.file_for(st_, *st_.ecg_rec_implant, plus);
+  } else {
+    write_log_entry(st_, log_, what + why, 0, true, st_.model_code);
+  }
   st_.log_msg = pending;
   st_.is_err_entry = pending_err;
   st_.log_rec_type = kind;

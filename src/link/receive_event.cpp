@@ -119,16 +119,12 @@ void ReceiveEvent::handle_event(LinkEvent event, const Frame& f) {
     case LinkEvent::UrgentResult: {
       const bool ok = f.data[1] == kUrgentSucceeded;
       const QString text = load_lang_string(st_, ok ? kTextUrgentOk : kTextUrgentError);
-      if (!st_.other_implant_unread) {
-        write_log(text, 3, !ok);
-      } else if (st_.unread_implant_named &&
-                 fx_.store_for_named(*st_.unread_implant_named, text, 3, !ok)) {
-        // The interface's urgent set went to the implant under the wand, another one than the
-        // implant in hand, named and not read: the entry is that implant's. Never named, it is
-        // nobody's known, and nothing is written.
-        fx_.show_billboard_result(text + stored_for_named_text(*st_.unread_implant_named));
-      }
-      fx_.run_interrogate();
+      // Who took the set is known once the interrogation it starts has read what is under the
+      // wand: the entry is filed then.
+      fx_.run_interrogate_then(
+          [this, text, ok, named_before = st_.unread_implant_named] {
+            file_urgent_result(text, ok, named_before);
+          });
       break;
     }
     case LinkEvent::InterrogateKey:
@@ -169,6 +165,21 @@ void ReceiveEvent::handle_event(LinkEvent event, const Frame& f) {
 
 // The plus families write with show_plus_log_entry and their own kind byte; the others with show_log_entry
 // and kind 0 (a text entry).
+void ReceiveEvent::file_urgent_result(const QString& text, bool ok,
+                                      const std::optional<NamedImplant>& named_before) {
+  if (!st_.other_implant_unread) {
+    // The read named the implant that took the set: its log. With nothing read, no implant's.
+    if (st_.answered_implant) write_log(text, 3, !ok);
+    return;
+  }
+  // The interface named another implant and it could not be read: the entry is that implant's
+  // (the latest naming, or the one the set went out under). Never named, nothing is written.
+  const std::optional<NamedImplant> who =
+      st_.unread_implant_named ? st_.unread_implant_named : named_before;
+  if (who && fx_.store_for_named(*who, text, 3, !ok))
+    fx_.show_billboard_result(text + stored_for_named_text(*who));
+}
+
 void ReceiveEvent::write_log(const QString& text, int plus_kind, bool is_err) {
   if (is_plus_family(st_.model_code))
     fx_.show_plus_log_entry(text, plus_kind, is_err);

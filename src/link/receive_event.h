@@ -6,6 +6,8 @@
 
 #include <QString>
 #include <cstdint>
+#include <functional>
+#include <optional>
 #include <span>
 #include <vector>
 
@@ -38,6 +40,11 @@ class ReceiveEffects {
 
   virtual bool interrogate_enabled() const = 0;
   virtual void run_interrogate() = 0;
+  // Runs the interrogation as run_interrogate does, then `after` once it has ended.
+  virtual void run_interrogate_then(std::function<void()> after) {
+    run_interrogate();
+    if (after) after();
+  }
   // Interrogate once the command that holds the exchange has ended (when Interrogate is offered
   // then).
   virtual void run_interrogate_after_command() { run_interrogate(); }
@@ -94,6 +101,9 @@ class ReceiveEvent {
   void scan(const std::vector<Frame>& frames);
   void handle_event(LinkEvent event, const Frame& frame);
   void write_log(const QString& text, int plus_kind, bool is_err);
+  // The interface's urgent result, filed once the interrogation after it has ended.
+  void file_urgent_result(const QString& text, bool ok,
+                          const std::optional<NamedImplant>& named_before);
 
   ProgramState& st_;
   ReceiveEffects& fx_;

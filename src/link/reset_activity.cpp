@@ -69,8 +69,13 @@ Next reset_exchange(CommandContext& c) {
   const ReadOutcome r = read_command_reply(c);
   if (!r.crc_ok) return confirming ? reset_unknown(c) : reset_error(c, true);
   for (const RxFrame& f : r.frames) {
-    if (f.status == kStatusRefused && (f.echo == kReqReset || f.echo == kReqResetConfirm))
+    if (f.status == kStatusRefused && (f.echo == kReqReset || f.echo == kReqResetConfirm)) {
+      // Refused by another implant than the one addressed: nothing confirms who is under the
+      // wand, so neither this refusal nor anything after it is filed under the implant in hand
+      // until a read names it.
+      if (f.data(0) == kRefusedNotIdentified) st.answered_implant.reset();
       return reset_error(c, true);
+    }
     if (f.status == kStatusAccepted && f.echo == kReqReset) {
       release_port(c);
       if (confirm_change(text(c, 152), "Ok", "Cancel") != 1) return Next::Failed;

@@ -109,21 +109,19 @@ Next attempt(CommandContext& c, const ModelState& before) {
   for (const RxFrame& f : r.frames) {
     if (f.status == kStatusAccepted && f.echo == kReqUrgent) {
       if (f.length != kAcceptLength) return unknown();
-      // Taken by an implant nobody has read: its entry waits until the interrogation below has
-      // read it, or, when it cannot, goes into the log of the implant the interface named.
+      // Taken by whatever implant is under the wand: its entry waits until the interrogation
+      // below has said which. Its log when the read names it (the implant in hand's only when
+      // the read confirms it is that one); when the interface names one it cannot read, that
+      // implant's own log; with nobody identified, no implant's.
       const std::optional<NamedImplant> named_before = st.unread_implant_named;
-      const auto log_urgent = [&] {
-        fx.show_billboard(text(c, 159));
-        fx.start_billboard_close_timer();
-        const bool plus = is_plus_family(st.model_code);
-        write_log_entry(c, text(c, 159), plus ? 3 : 0, false, st.model_code);
-      };
-      if (!to_unread && fx.serial_label().trimmed() != QStringLiteral("......")) log_urgent();
+      fx.show_billboard(text(c, 159));
+      fx.start_billboard_close_timer();
       wait_billboard_closed(c);
       const CommandEnd nested = run_interrogation(c);
-      if (to_unread && nested == CommandEnd::Done && !st.other_implant_unread) {
-        log_urgent();
-      } else if (to_unread && st.other_implant_unread) {
+      if (nested != CommandEnd::LinkLost && st.answered_implant && !st.other_implant_unread) {
+        const bool plus = is_plus_family(st.answered_implant->model_code);
+        write_log_entry(c, text(c, 159), plus ? 3 : 0, false, st.answered_implant->model_code);
+      } else if (st.other_implant_unread) {
         // Still unread: the latest naming says who took the set (a lost link has cleared it;
         // the naming the set went out under then stands).
         const QString told =

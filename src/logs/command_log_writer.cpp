@@ -2,6 +2,7 @@
 
 #include <climits>
 
+#include "common/diagnostics.h"
 #include "common/families.h"
 #include "common/message_box.h"
 #include "logs/command_log_reader.h"
@@ -22,6 +23,12 @@ QString names_another(const QString& path, const CommandLogHeader& there) {
 }
 
 }  // namespace
+
+std::optional<CommandLogHeader> header_of(const ImplantIdentity& who) {
+  if (!is_byte(who.model_id) || who.serial_no < 0 || who.serial_no > 65535) return std::nullopt;
+  return CommandLogHeader{std::uint8_t(who.model_id), std::uint8_t(who.serial_no / 256),
+                          std::uint8_t(who.serial_no % 256)};
+}
 
 std::optional<CommandLogHeader> implant_header(const ProgramState& st) {
   if (!is_byte(st.model_id) || !is_byte(st.sn_hi) || !is_byte(st.sn_lo)) return std::nullopt;
@@ -64,16 +71,17 @@ void CommandLogWriter::fail(const QString& text) {
   fx_.report_failure(command_log_failure_text(text, entry_));
 }
 
-bool CommandLogWriter::reload_needed(const ProgramState& st, bool plus) const {
+bool CommandLogWriter::reload_needed(const ProgramState& st, const ImplantIdentity& who,
+                                     bool plus) const {
   const bool other_log =
-      plus ? st.log_name != st.listed_log_name : st.listed_serial != 256 * st.sn_hi + st.sn_lo;
+      plus ? st.log_name != st.listed_log_name : st.listed_serial != who.serial_no;
   // The list ends at the log's last entry (record 1 is the header): the next entry follows it.
   const qint64 last = std::max<qint64>(1, file_.complete_records());
   return other_log || st.listed_log_path != st.log_path || list_.last_record() != last;
 }
 
-void CommandLogWriter::reload(ProgramState& st, bool plus) {
-  st.listed_serial = 256 * st.sn_hi + st.sn_lo;
+void CommandLogWriter::reload(ProgramState& st, const ImplantIdentity& who, bool plus) {
+  st.listed_serial = who.serial_no;
   st.listed_log_path = st.log_path;
   if (plus) st.listed_log_name = st.log_name;
   list_.clear();
@@ -112,8 +120,39 @@ void CommandLogWriter::follow_sources(const ProgramState& st, bool plus, qint64 
 }
 
 void CommandLogWriter::write(ProgramState& st, bool plus) {
+  // Filed under the implant the last read's reply identified, never under what the window shows;
+  // with none, the entry blames no implant.
+  if (!st.answered_implant) return drop(st, plus);
+  write_for(st, *st.answered_implant, plus);
+}
+
+bool CommandLogWriter::file_for(ProgramState& st, const ImplantIdentity& who, bool plus) {
+  if (st.answered_implant == who) {
+    write_for(st, who, plus);
+    return ok_;
+  }
+  // Not the implant in hand: its own log, as for an implant named and not read.
+  return store_apart(st, who, plus ? st.log_rec_type_n : st.log_rec_type);
+}
+
+void CommandLogWriter::drop(ProgramState& st, bool plus) {
+  ok_ = false;
+  error_ = QStringLiteral("no pacemaker identified");
+  qCInfo(lcFiles).noquote() << "no pacemaker has been identified by a reply: the entry"
+                            << st.log_msg << "of kind" << (plus ? st.log_rec_type_n : st.log_rec_type)
+                            << "goes into no log";
+  st.log_msg.clear();
+  st.is_err_entry = false;
+  fx_.init_ecg();
+}
+
+void CommandLogWriter::write_for(ProgramState& st, const ImplantIdentity& who, bool caller_plus) {
   ok_ = true;
   error_.clear();
+  // The entry's length is its log's: the family of the implant it is filed under. Its kind is
+  // the one the caller set.
+  const bool plus = is_plus_family(who.model_code);
+  const int kind = caller_plus ? st.log_rec_type_n : st.log_rec_type;
   const QString stamp = entry_stamp(fx_.now(), plus);
   // The list shows the whole text; the entry keeps its stamp whole whatever the message's length.
   const QString stored_text = stored_entry_text(st.log_msg, stamp);
@@ -122,7 +161,6 @@ void CommandLogWriter::write(ProgramState& st, bool plus) {
   entry_ = st.log_msg;
   const int len = plus ? kLogEntryLenN : kLogEntryLen;
   const int count = plus ? kLogDataCount : kLogParamCount;
-  const int kind = plus ? st.log_rec_type_n : st.log_rec_type;
 
   auto finish = [&] {
     file_.close();
@@ -151,30 +189,27 @@ void CommandLogWriter::write(ProgramState& st, bool plus) {
   }
 
   // The header names the implant whose log this is, for every entry (an error entry included,
-  // so a log begun by one still has its header): the implant in hand, never the bytes some
-  // other reply left in param_buf.
-  const std::optional<CommandLogHeader> header = implant_header(st);
+  // so a log begun by one still has its header).
+  const std::optional<CommandLogHeader> header = header_of(who);
   if (!header) {
-    fail(QStringLiteral("the implant's identification %1, %2, %3 is not three bytes")
-             .arg(st.model_id)
-             .arg(st.sn_hi)
-             .arg(st.sn_lo));
+    fail(QStringLiteral("the implant's identification %1, %2 is not a byte and a serial number")
+             .arg(who.model_id)
+             .arg(who.serial_no));
     return finish();
   }
-  // A picked log that names another implant stays that implant's: the one in hand gets its own.
-  if (st.is_log_chosen) {
-    int byte = 0, serial = 0;
-    if (read_header_at(st.log_base_path + kCommandLogExt, &byte, &serial, nullptr) &&
-        !header_names_implant(byte, serial, st))
-      st.is_log_chosen = false;
-  }
-  if (!file_.open_log_file(st, kCommandLogExt, kLogHeaderLen, st.is_log_chosen)) {
+  // A picked log that names another implant stays that implant's: this one gets its own.
+  const QString base = file_.files_of(who, st);
+  if (st.is_log_chosen && base != st.log_base_path) st.is_log_chosen = false;
+  st.log_base_path = base;
+  st.log_name = log_name_of(base);
+  st.log_path = base + kCommandLogExt;
+  if (!file_.open_path(st.log_path, kLogHeaderLen)) {
     fail(file_.error());
     return finish();
   }
   // A log that names another implant is never taken over (a picked one included).
   if (const auto there = read_log_header_of(file_);
-      there && !header_names_implant(there->model_id, there->serial(), st)) {
+      there && !header_names_implant(there->model_id, there->serial(), who)) {
     fail(names_another(file_.path(), *there));
     return finish();
   }
@@ -185,11 +220,11 @@ void CommandLogWriter::write(ProgramState& st, bool plus) {
   file_.close();
   st.is_err_entry = false;
 
-  if (!file_.open_log_file(st, kCommandLogExt, len, st.is_log_chosen)) {
+  if (!file_.open_path(st.log_path, len)) {
     fail(file_.error());
     return finish();
   }
-  if (reload_needed(st, plus)) reload(st, plus);
+  if (reload_needed(st, who, plus)) reload(st, who, plus);
 
   fx_.raise_billboard();
   const int previous = list_.current_row();
@@ -221,31 +256,46 @@ void CommandLogWriter::write(ProgramState& st, bool plus) {
 }
 
 bool CommandLogWriter::store_for_named(ProgramState& st, const NamedImplant& who) {
-  ok_ = true;
-  error_.clear();
   // Its family as the interrogation that reads it will find it, and so its files and entries.
   const int family = identify_interrogated(who.model_id, who.serial_no()).model_code;
+  if (!is_byte(who.sn_hi) || !is_byte(who.sn_lo)) {
+    ok_ = true;
+    entry_ = st.log_msg;
+    fail(QStringLiteral("the pacemaker's identification %1, %2, %3 is not a byte")
+             .arg(who.model_id)
+             .arg(who.sn_hi)
+             .arg(who.sn_lo));
+    st.log_msg.clear();
+    st.is_err_entry = false;
+    return false;
+  }
   const bool plus = is_plus_family(family);
+  return store_apart(st, ImplantIdentity{family, who.model_id, who.serial_no()},
+                     plus ? st.log_rec_type_n : st.log_rec_type);
+}
+
+bool CommandLogWriter::store_apart(ProgramState& st, const ImplantIdentity& identity, int kind) {
+  ok_ = true;
+  error_.clear();
+  const bool plus = is_plus_family(identity.model_code);
   const QString stamp = entry_stamp(fx_.now(), plus);
   const QString stored_text = stored_entry_text(st.log_msg, stamp);
   entry_ = st.log_msg + stamp;  // named by a failure's box, not the entry written before
   const int len = plus ? kLogEntryLenN : kLogEntryLen;
-  const int kind = plus ? st.log_rec_type_n : st.log_rec_type;
   auto finish = [&] {
     file_.close();
     st.log_msg.clear();
     st.is_err_entry = false;
     return ok_;
   };
-  if (!is_byte(who.model_id) || !is_byte(who.sn_hi) || !is_byte(who.sn_lo) || !is_byte(kind)) {
-    fail(QStringLiteral("the pacemaker's identification %1, %2, %3 or the entry kind %4 is not a byte")
-             .arg(who.model_id)
-             .arg(who.sn_hi)
-             .arg(who.sn_lo)
+  const std::optional<CommandLogHeader> header = header_of(identity);
+  if (!header || !is_byte(kind)) {
+    fail(QStringLiteral("the pacemaker's identification %1, %2 or the entry kind %3 is not a byte")
+             .arg(identity.model_id)
+             .arg(identity.serial_no)
              .arg(kind));
     return finish();
   }
-  const ImplantIdentity identity{family, who.model_id, who.serial_no()};
   if (!file_.open_path(file_.own_files_of(identity) + kCommandLogExt, kLogHeaderLen)) {
     fail(file_.error());
     return finish();
@@ -255,9 +305,7 @@ bool CommandLogWriter::store_for_named(ProgramState& st, const NamedImplant& who
     fail(names_another(file_.path(), *there));
     return finish();
   }
-  const CommandLogHeader header{std::uint8_t(who.model_id), std::uint8_t(who.sn_hi),
-                                std::uint8_t(who.sn_lo)};
-  if (!file_.write_record(1, encode_header(header))) {
+  if (!file_.write_record(1, encode_header(*header))) {
     fail(file_.error());
     return finish();
   }

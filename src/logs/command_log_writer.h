@@ -42,6 +42,7 @@ class CommandLogWriter : public CommandLog {
   void show_log_entry(ProgramState& st) override { write(st, false); }
   void show_plus_log_entry(ProgramState& st) override { write(st, true); }
   bool store_for_named(ProgramState& st, const NamedImplant& who) override;
+  bool file_for(ProgramState& st, const ImplantIdentity& who, bool plus) override;
 
   // The information panel rebuilt from `entries`, the whole command log of the implant in hand
   // (or the entries of it the panel reads), which the log list shows: the next entry written to
@@ -53,9 +54,18 @@ class CommandLogWriter : public CommandLog {
   const QString& last_error() const { return error_; }
 
  private:
+  // An entry of the implant in hand: filed under the implant the last read identified, or
+  // under none.
   void write(ProgramState& st, bool plus);
-  bool reload_needed(const ProgramState& st, bool plus) const;
-  void reload(ProgramState& st, bool plus);
+  // The entry into the log of `who`, the implant a reply identified and the one in hand: its
+  // log, its list and the panel. Nothing of the window's idea of the implant is read.
+  void write_for(ProgramState& st, const ImplantIdentity& who, bool plus);
+  // The entry into the own log of `who`, an implant not in hand, without its image.
+  bool store_apart(ProgramState& st, const ImplantIdentity& who, int kind);
+  // No reply has identified an implant: the entry blames none.
+  void drop(ProgramState& st, bool plus);
+  bool reload_needed(const ProgramState& st, const ImplantIdentity& who, bool plus) const;
+  void reload(ProgramState& st, const ImplantIdentity& who, bool plus);
   // The panel's entries of the open log, read again unless they are the ones of its first
   // `entries` entries already.
   void follow_sources(const ProgramState& st, bool plus, qint64 entries);
@@ -80,6 +90,9 @@ class CommandLogWriter : public CommandLog {
 // when one of them is no byte. Every writer of a header uses it, so a log never names another
 // implant or a family code in place of the identification byte.
 std::optional<CommandLogHeader> implant_header(const ProgramState& st);
+// The header of the log of `who`; nullopt when its identification byte is no byte or its serial
+// number no serial number.
+std::optional<CommandLogHeader> header_of(const ImplantIdentity& who);
 
 // A writer failure as the user is told it: the reason (the file and why), then the entry that
 // was not stored, whole with its stamp, when there is one.

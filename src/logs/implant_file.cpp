@@ -96,6 +96,17 @@ QString ImplantFile::name_file(ProgramState& st, const QString& ext, bool keep_p
   return st.log_base_path.isEmpty() ? QString() : st.log_path;
 }
 
+QString ImplantFile::files_of(const ImplantIdentity& who, const ProgramState& st) {
+  if (st.is_log_chosen && !st.log_base_path.isEmpty()) {
+    const QString picked = st.log_base_path + QStringLiteral(".iex");
+    int byte = 0, serial = 0;
+    if (file_access::inside_log_tree(picked) && read_header_at(picked, &byte, &serial, nullptr) &&
+        header_names_implant(byte, serial, who))
+      return st.log_base_path;
+  }
+  return own_files_of(who);
+}
+
 QString ImplantFile::own_files_of(const ImplantIdentity& who) {
   const auto name = implant_log_name(who.model_code, who.serial_no);
   return own_base_path(who, name ? name->base_path : no_family_log_name(who.serial_no).base_path);

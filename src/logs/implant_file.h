@@ -44,6 +44,10 @@ class ImplantFile {
   // The base path of the files of `who` as open_log_file names them while `who` is in hand
   // (keep flag off), for an implant that is not: one the interface named and nobody read.
   QString own_files_of(const ImplantIdentity& who);
+  // The base path of the files of `who`, the implant a reply identified: the log picked in the
+  // Log Browser (st.log_base_path while st.is_log_chosen) when its header names `who` and it lies
+  // in the log tree, else its own files. Nothing of the window's idea of the implant is read.
+  QString files_of(const ImplantIdentity& who, const ProgramState& st);
   // Closes the file opened before and opens `path` with the given record length, as
   // open_log_file opens the file it names.
   bool open_path(const QString& path, int rec_len, FileUse use = FileUse::write);

@@ -1,6 +1,7 @@
 #pragma once
 // Which family an implant belongs to, from its identification byte and serial number.
 
+#include "common/state/command_state.h"
 #include "common/state/model_state.h"
 
 enum class IdOutcome {
@@ -10,14 +11,7 @@ enum class IdOutcome {
   unknown_model,  // byte 14 with a serial number above 50000: "Unknown Model", model_code 1
 };
 
-// Who the implant in hand is: family, identification byte and serial number. Whatever was opened
-// or read for one identity does not carry over to another.
-struct ImplantIdentity {
-  int model_code = 0;
-  int model_id = 0;
-  int serial_no = 0;
-  bool operator==(const ImplantIdentity&) const = default;
-};
+// Who the implant in hand is (common/state/command_state.h holds the struct).
 inline ImplantIdentity implant_identity(const ModelState& st) {
   return {st.model_code, st.model_id, st.serial_no};
 }

@@ -1,7 +1,8 @@
 // How a marker or ECG recording ends, through the real main window on the simulated interface:
 // the interface gone while it runs (the file is closed and free for another program at once,
 // not at some later packet), and the Record ECG serial box answered with a typed serial number
-// and then closed without OK (nothing changes) or with OK (the recording is filed under it).
+// and then closed without OK or with OK: a serial number other than the one read names no file,
+// so nothing changes, and OK says why.
 // The lock is tried as a second program would (flock on a descriptor of its own); the records
 // are read as 45-byte blocks.
 
@@ -133,9 +134,9 @@ class RecordingEndingsSim : public QObject {
     QVERIFY(!a.w().view().cmds[CommandStates::toolbar(5)].pressed);
   }
 
-  // The Record ECG serial box with another serial number typed in: Escape and the close button
-  // change nothing (serial number, button, files, log); only OK files the recording under the
-  // typed number.
+  // The Record ECG serial box with another serial number typed in: Escape, the close button and
+  // OK change nothing (serial number, button, files, log); the recording is the read implant's or
+  // none, and OK is told so.
   void theSerialBoxFilesOnlyOnOk_data() {
     QTest::addColumn<QString>("how");
     QTest::newRow("Escape") << "escape";
@@ -168,24 +169,19 @@ class RecordingEndingsSim : public QObject {
     QVERIFY(a.toolbar(15));
     QTRY_VERIFY_WITH_TIMEOUT(!QApplication::activeModalWidget(), 5000);
     QVERIFY(typed);
-    QCOMPARE(a.st().ecg_rec_on, ok);
-    QCOMPARE(a.w().view().cmds[CommandStates::toolbar(15)].pressed, ok);
-    QCOMPARE(a.st().serial_no, ok ? 999 : 4660);
-    QCOMPARE(a.st().sn_hi * 256 + a.st().sn_lo, ok ? 999 : 4660);
-    if (ok) {
-      QTRY_VERIFY_WITH_TIMEOUT(!files_named(QStringLiteral("999.mex")).isEmpty(), 5000);
-      const QString mex = files_named(QStringLiteral("999.mex")).first();
-      QTRY_VERIFY_WITH_TIMEOUT(records_held(mex) >= 3, 5000);
-      QVERIFY(a.toolbar(15));
-      QVERIFY(!a.st().ecg_rec_on);
-    } else {
-      QTest::qWait(300);  // packets go on arriving
-      QVERIFY2(files_named(QStringLiteral("999")).isEmpty(),
-               qPrintable(files_named(QStringLiteral("999")).join(u' ')));
-      QVERIFY(files_named(QStringLiteral(".mex")).isEmpty());
-      QCOMPARE(file_bytes(iex), log_before);
-      QCOMPARE(a.st().listed_log_path, iex);
-    }
+    QVERIFY(!a.st().ecg_rec_on);
+    QVERIFY(!a.w().view().cmds[CommandStates::toolbar(15)].pressed);
+    QCOMPARE(a.st().serial_no, 4660);
+    QCOMPARE(a.st().sn_hi * 256 + a.st().sn_lo, 4660);
+    QCOMPARE(a.asked("The serial number 999 is not that of the pacemaker read (4660). Nothing is "
+                     "recorded."),
+             ok ? 1 : 0);
+    QTest::qWait(300);  // packets go on arriving
+    QVERIFY2(files_named(QStringLiteral("999")).isEmpty(),
+             qPrintable(files_named(QStringLiteral("999")).join(u' ')));
+    QVERIFY(files_named(QStringLiteral(".mex")).isEmpty());
+    QCOMPARE(file_bytes(iex), log_before);
+    QCOMPARE(a.st().listed_log_path, iex);
   }
 };
 

@@ -267,11 +267,13 @@ TEST_F(Fixture, UnknownImplantStopsRecordingThenAsks) {
   st.sn_hi = st.sn_lo = 255;
   st.serial_no = 65535;
   st.ecg_rec_on = true;
+  st.ecg_rec_implant = ImplantIdentity{28, 28, 77};  // the implant the recording records
   box.answers = {1};
   toggle();
   EXPECT_FALSE(st.ecg_rec_on);
   ASSERT_EQ(log.entries.size(), 1u);
   EXPECT_EQ(log.entries[0].text, "ECG Recording OFF");
+  EXPECT_EQ(log.entries[0].filed_for, (ImplantIdentity{28, 28, 77}));
   EXPECT_EQ(box.asked.back().text, "Pacemaker is not Interrogated, Interrogate?");
   EXPECT_EQ(fx.calls.back(), "billboard closing");
   EXPECT_NE(std::find(fx.calls.begin(), fx.calls.end(), "interrogate"), fx.calls.end());

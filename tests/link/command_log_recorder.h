@@ -2,6 +2,7 @@
 // A CommandLog that records the entries it is asked to write, in order: what the command tests
 // of this folder read back.
 
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -15,6 +16,8 @@ struct RecordedEntry {
   int kind = 0;
   bool error = false;
   bool plus = false;  // written by show_plus_log_entry
+  // Filed under this implant by file_for; none for the writers of the implant in hand.
+  std::optional<ImplantIdentity> filed_for;
 };
 
 class RecordingLog : public CommandLog {
@@ -22,10 +25,15 @@ class RecordingLog : public CommandLog {
   std::vector<RecordedEntry> entries;
   void show_log_entry(ProgramState& st) override { take(st, st.log_rec_type, false); }
   void show_plus_log_entry(ProgramState& st) override { take(st, st.log_rec_type_n, true); }
+  bool file_for(ProgramState& st, const ImplantIdentity& who, bool plus) override {
+    take(st, plus ? st.log_rec_type_n : st.log_rec_type, plus);
+    entries.back().filed_for = who;
+    return true;
+  }
 
  private:
   void take(ProgramState& st, int kind, bool plus) {
-    entries.push_back({st.log_msg.toStdString(), kind, st.is_err_entry, plus});
+    entries.push_back({st.log_msg.toStdString(), kind, st.is_err_entry, plus, std::nullopt});
     st.is_err_entry = false;
     st.log_msg.clear();
   }

@@ -147,11 +147,11 @@ TEST_F(Interrogation, FailuresShowTheirTextLogAnErrorAndRetry) {
     ASSERT_EQ(box.texts(), std::vector<std::string>{c.text});
     EXPECT_EQ(box.asked[0].button1, "Retry");
     EXPECT_EQ(box.asked[0].button2, "Cancel");
-    ASSERT_EQ(log.entries.size(), 2u);
-    EXPECT_EQ(log.entries[0].text, c.text);
-    EXPECT_TRUE(log.entries[0].error);
-    EXPECT_EQ(log.entries[0].kind, 0);
-    EXPECT_EQ(log.entries[1].text, "Interrogation OK");
+    // No reply identified the implant that failed (the wand may have moved since the last
+    // read): the failure blames none; the read that follows is filed under what it names.
+    ASSERT_EQ(log.entries.size(), 1u);
+    EXPECT_EQ(log.entries[0].text, "Interrogation OK");
+    EXPECT_EQ(st.answered_implant, (ImplantIdentity{28, 28, 0x1234}));
     ASSERT_EQ(port.writes.size(), 2u);
     EXPECT_EQ(port.writes[1], port.writes[0]);  // the request sent again
     EXPECT_EQ(st.model_code, 28);
@@ -177,9 +177,9 @@ TEST_P(InterrogationNotWhole, TakesTheErrorPathAndKeepsTheSetInForce) {
   box.answers = {2};  // Cancel
   EXPECT_EQ(on_interrogate_clicked(ctx), CommandEnd::Failed);
   EXPECT_EQ(box.texts(), std::vector<std::string>{"Interrogation Error"});
-  ASSERT_EQ(log.entries.size(), 1u);
-  EXPECT_EQ(log.entries[0].text, "Interrogation Error");
-  EXPECT_TRUE(log.entries[0].error);
+  // Nothing whole identified an implant: no entry, and none filed under anyone until a read.
+  EXPECT_TRUE(log.entries.empty());
+  EXPECT_FALSE(st.answered_implant);
   EXPECT_EQ(st.model_code, 25);
   EXPECT_EQ(st.pm, twins);
   EXPECT_EQ(st.par, twins) << "the pending edit was dropped, nothing read was applied";
@@ -307,14 +307,12 @@ TEST_F(Interrogation, AfterAnImplantOfNoFamilyTheNextInterrogationStartsAsTheFir
   const Case cases[] = {
       {"byte 99 still under the wand", by99,
        {refusal(kReqInterrogate, 'O'), identify99}, CommandEnd::Failed, {}, 0, {}},
-      {"byte 99, then no reply", by99, {Bytes{}}, CommandEnd::Failed, {"Telemetry Error"}, 0,
-       {"Telemetry Error"}},
+      {"byte 99, then no reply", by99, {Bytes{}}, CommandEnd::Failed, {"Telemetry Error"}, 0, {}},
       {"byte 99, then a refusal", by99, {refusal(kReqInterrogate, 3)}, CommandEnd::Failed,
-       {"Interrogation Error"}, 0, {"Interrogation Error"}},
+       {"Interrogation Error"}, 0, {}},
       {"byte 99, then a family-28 implant", by99, family28, CommandEnd::Done, {}, 28,
        {"Interrogation OK"}},
-      {"Wuno, then no reply", wuno, {Bytes{}}, CommandEnd::Failed, {"Telemetry Error"}, 0,
-       {"Telemetry Error"}},
+      {"Wuno, then no reply", wuno, {Bytes{}}, CommandEnd::Failed, {"Telemetry Error"}, 0, {}},
       {"Wuno, then a family-28 implant", wuno, family28, CommandEnd::Done, {}, 28, {"Interrogation OK"}},
   };
   for (const Case& c : cases) {
@@ -346,7 +344,7 @@ TEST_F(Interrogation, AfterAnImplantOfNoFamilyTheNextInterrogationStartsAsTheFir
     std::vector<std::string> logged;
     for (const auto& e : log.entries) logged.push_back(e.text);
     EXPECT_EQ(logged, c.logged);
-    // A failure's entry is written while the implant no family takes is in hand.
+    // A failure leaves the implant no family takes in hand.
     if (c.end == CommandEnd::Failed) {
       EXPECT_NE(st.model_id, 28);
     }

@@ -245,16 +245,22 @@ struct UrgentCase {
   // serial 4661) or not.
   bool other_unread = false;
   bool named = false;
+  // The interrogation the result starts identified the implant (the fake's interrogation leaves
+  // the state as the test sets it).
+  bool read = true;
 };
 
 class UrgentResult : public testing::TestWithParam<UrgentCase> {};
 
-TEST_P(UrgentResult, IsLoggedThenTheImplantIsInterrogated) {
+// The result is filed once the interrogation it starts has said who took the set: the implant it
+// read, the one the interface named and could not read, or none.
+TEST_P(UrgentResult, TheImplantIsInterrogatedThenTheResultIsFiled) {
   const UrgentCase& c = GetParam();
   ProgramState st;
   st.model_code = c.model_code;
   st.other_implant_unread = c.other_unread;
   if (c.named) st.unread_implant_named = NamedImplant{25, 18, 53};
+  if (c.read && !c.other_unread) st.answered_implant = ImplantIdentity{c.model_code, c.model_code, 4660};
   RecordingEffects fx;
   fx.interrogate_on = false;  // runs whatever the button state
   ReceiveEvent rx(st, fx);
@@ -265,20 +271,21 @@ TEST_P(UrgentResult, IsLoggedThenTheImplantIsInterrogated) {
 INSTANTIATE_TEST_SUITE_P(
     Cases, UrgentResult,
     testing::Values(
-        UrgentCase{"ok_older_family", 5, 16, {"show_log_entry Urgent Programming OK kind 0", "interrogate"}},
-        UrgentCase{"error_older_family", 12, 3, {"show_log_entry Urgent Programming Error kind 0 error", "interrogate"}},
-        UrgentCase{"ok_plus_family", 28, 16, {"show_plus_log_entry Urgent Programming OK kind 3", "interrogate"}},
-        UrgentCase{"error_plus_family", 16, 0, {"show_plus_log_entry Urgent Programming Error kind 3 error", "interrogate"}},
+        UrgentCase{"ok_older_family", 5, 16, {"interrogate", "show_log_entry Urgent Programming OK kind 0"}},
+        UrgentCase{"error_older_family", 12, 3, {"interrogate", "show_log_entry Urgent Programming Error kind 0 error"}},
+        UrgentCase{"ok_plus_family", 28, 16, {"interrogate", "show_plus_log_entry Urgent Programming OK kind 3"}},
+        UrgentCase{"error_plus_family", 16, 0, {"interrogate", "show_plus_log_entry Urgent Programming Error kind 3 error"}},
+        // Nothing read identified an implant (nothing read since start-up, the read failed): the
+        // result blames none.
+        UrgentCase{"ok_none_identified", 25, 16, {"interrogate"}, false, false, false},
         // The set went to the implant under the wand: its entry, never the implant in hand's.
         UrgentCase{"ok_other_implant_named", 28, 16,
-                   {"store_for_named 25 4661 Urgent Programming OK kind 3",
-                    "billboard Urgent Programming OK\nThe entry was stored for the pacemaker with serial number 4661.",
-                    "interrogate"},
+                   {"interrogate", "store_for_named 25 4661 Urgent Programming OK kind 3",
+                    "billboard Urgent Programming OK\nThe entry was stored for the pacemaker with serial number 4661."},
                    true, true},
         UrgentCase{"error_other_implant_named", 5, 3,
-                   {"store_for_named 25 4661 Urgent Programming Error kind 3 error",
-                    "billboard Urgent Programming Error\nThe entry was stored for the pacemaker with serial number 4661.",
-                    "interrogate"},
+                   {"interrogate", "store_for_named 25 4661 Urgent Programming Error kind 3 error",
+                    "billboard Urgent Programming Error\nThe entry was stored for the pacemaker with serial number 4661."},
                    true, true},
         UrgentCase{"ok_other_implant_never_named", 28, 16, {"interrogate"}, true, false}),
     [](const auto& info) { return std::string(info.param.name); });

@@ -43,11 +43,13 @@ TEST_F(Urgent, Family24SendsItsNominalSetAndInterrogates) {
   EXPECT_EQ(w[1], 45);
   for (int k = 0; k < 15; ++k) EXPECT_EQ(w[17 + k], img[k]) << k;
   EXPECT_EQ(port.writes[1][0], kReqInterrogate);
+  // The entry waits for the read after it, which names the implant that took the set.
   ASSERT_EQ(log.entries.size(), 2u);
-  EXPECT_EQ(log.entries[0].text, "Urgent Programming OK");
-  EXPECT_EQ(log.entries[0].kind, 0);
-  EXPECT_FALSE(log.entries[0].plus);
-  EXPECT_EQ(log.entries[1].text, "Interrogation OK");
+  EXPECT_EQ(log.entries[0].text, "Interrogation OK");
+  EXPECT_EQ(log.entries[1].text, "Urgent Programming OK");
+  EXPECT_EQ(log.entries[1].kind, 0);
+  EXPECT_FALSE(log.entries[1].plus);
+  EXPECT_EQ(st.answered_implant, (ImplantIdentity{24, 24, 0x1234}));
   EXPECT_TRUE(fx.called("billboard Urgent Programming"));
 }
 
@@ -56,24 +58,28 @@ TEST_F(Urgent, Family28SendsTheFixedRequestAndKeepsTheWorkingSet) {
   ASSERT_EQ(st.model_code, 28);
   st.par.rate_idx = st.par.rate_idx + 1;
   const ParamSet before = st.par;
-  port.replies = {accepted()};  // the interrogation after it gets no answer
+  const auto img = nominal_image(28);
+  Bytes image(img.begin(), img.end());
+  image.resize(25, 0);
+  port.replies = {accepted(), interrogated(28, image)};
   box.answers = {2};
   on_urgent_program_clicked(ctx);
   ASSERT_GE(port.writes.size(), 1u);
   EXPECT_EQ(port.writes[0], hex("0B 1E 10 4B 01 01 01 F4 4C 01 01 01 F4 36 03 01 25 43 16 05 01 06 06 "
                                 "1B 1E 01 05 01 06 13 00 00 28 8A FF"));
-  ASSERT_GE(log.entries.size(), 1u);
-  EXPECT_EQ(log.entries[0].text, "Urgent Programming OK");
-  EXPECT_EQ(log.entries[0].kind, 3);
-  EXPECT_TRUE(log.entries[0].plus);
+  ASSERT_EQ(log.entries.size(), 2u);
+  EXPECT_EQ(log.entries[1].text, "Urgent Programming OK");
+  EXPECT_EQ(log.entries[1].kind, 3);
+  EXPECT_TRUE(log.entries[1].plus);
   EXPECT_EQ(st.model_code, 28);
-  // the interrogation's Cancel drops the edit; the urgent request itself changed nothing
+  // the urgent request itself changed nothing; the read after it shows the implant.s own values
   EXPECT_EQ(st.par.mode_idx, before.mode_idx);
 }
 
-TEST_F(Urgent, AcceptanceWithoutSerialWritesNoEntryButInterrogates) {
+// Taken, and the read after it names no implant (no answer): nothing confirms who took the set,
+// so the entry blames none, whatever the window shows.
+TEST_F(Urgent, AnAcceptanceNoReadConfirmsIsFiledUnderNone) {
   implant(14);
-  fx.serial_text = "......";
   port.replies = {accepted()};
   box.answers = {2};
   on_urgent_program_clicked(ctx);

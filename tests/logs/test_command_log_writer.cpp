@@ -121,15 +121,17 @@ TEST_F(CommandLogWriting, EveryEntryHeadsTheLogWithTheImplantInHand) {
   EXPECT_EQ(list.top_row(), 3);
 }
 
-TEST_F(CommandLogWriting, APickedLogKeepsItsOwnImplantInItsHeader) {
-  // Implant 1234 of family 9 interrogated; then the log of implant K4660 is browsed (the loader
-  // makes its header the implant in hand) and an entry is written to it.
-  implant(9, 46, 1234);
-  log("Interrogation OK", 1);
+// An entry goes under the implant the last read identified, never under a log the window shows:
+// implant 1234 of family 9 read, then the log of implant K4660 browsed (the window shows K4660);
+// the entry is 1234's, and K4660's log stays as it was. A picked log of the implant read is
+// written.
+TEST_F(CommandLogWriting, AnEntryGoesUnderTheImplantReadNotTheLogShown) {
   implant(28, 28, 4660);
   log("Interrogation OK", 1);
   implant(9, 46, 1234);
-  log("Interrogation OK", 1);  // param_buf 7..9 now hold implant 1234's reply
+  log("Interrogation OK", 1);
+  const QString k4660 = root() + "/Marvik/K4660.iex";
+  const QByteArray before = file_bytes(k4660);
   st.is_log_chosen = true;
   st.log_base_path = root() + "/Marvik/K4660";
   st.model_code = 28;
@@ -138,9 +140,22 @@ TEST_F(CommandLogWriting, APickedLogKeepsItsOwnImplantInItsHeader) {
   st.sn_lo = 0x34;
   st.serial_no = 4660;
   log("Marker On OK", 5);
-  const QByteArray f = file_bytes(root() + "/Marvik/K4660.iex");
-  EXPECT_EQ(f.left(3), QByteArray("\x1c\x12\x34", 3));
-  EXPECT_EQ(f.size(), 3 * 189);
+  EXPECT_EQ(file_bytes(k4660), before);
+  EXPECT_EQ(before.size(), 2 * 189);
+  EXPECT_FALSE(st.is_log_chosen);
+  const QByteArray own = file_bytes(st.log_path);
+  EXPECT_EQ(own.left(3), QByteArray("\x2e\x04\xd2", 3));
+  EXPECT_EQ(own.size(), 3 * 149);
+  EXPECT_EQ(list.rows(), 2);
+  EXPECT_TRUE(list.row(1).startsWith("Marker On OK"));
+
+  // K4660 read again, its log picked: the entry goes there.
+  implant(28, 28, 4660);
+  st.is_log_chosen = true;
+  st.log_base_path = root() + "/Marvik/K4660";
+  log("Marker On OK", 5);
+  EXPECT_TRUE(st.is_log_chosen);
+  EXPECT_EQ(file_bytes(k4660).size(), 3 * 189);
 }
 
 // Every entry keeps its whole date and time, however long its message: the list shows the
@@ -290,7 +305,7 @@ TEST_F(CommandLogWriting, AValueThatIsNoByteStoresNothingAndIsReported) {
   EXPECT_TRUE(fx.failures[0].contains("element 25"));
   EXPECT_TRUE(st.log_msg.isEmpty());
   st.param_buf[25] = 0;
-  st.sn_hi = -1;  // the header's serial byte
+  st.answered_implant->model_id = 256;  // the header's identification byte
   log("Program OK", 2);
   EXPECT_EQ(file_bytes(path), before);
   EXPECT_EQ(fx.failures.size(), 2);

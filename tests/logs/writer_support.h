@@ -33,6 +33,7 @@ class WriterTest : public LogTreeTest {
     st.param_buf[7] = id_byte;
     st.param_buf[8] = st.sn_hi;
     st.param_buf[9] = st.sn_lo;
+    st.answered_implant = ImplantIdentity{model_code, id_byte, serial};
   }
   // Writes one entry through the writer of the family in hand.
   void log(const QString& msg, int kind, bool error = false) {

@@ -216,6 +216,26 @@ TEST_F(DisplayUpdate, NoFamilyAndUnknownCodesShowTheirBoxEveryTime) {
   for (const std::string& c : svc.calls) EXPECT_EQ(c.find("_screen"), std::string::npos) << c;
 }
 
+// The unknown model read after a dual-chamber implant: each display update, the second too, keeps
+// the two-chamber frames its screen hides.
+TEST_F(DisplayUpdate, TheUnknownModelKeepsTheTwoChamberFramesHidden) {
+  activate();
+  st.model_code = 28;
+  update();
+  ASSERT_TRUE(view.panel[C::av_delay_frame].visible);
+  st.model_code = 1;
+  st.model_id = 14;
+  st.serial_no = 60001;
+  for (int pass : {1, 2}) {
+    SCOPED_TRACE(pass);
+    update();
+    for (C c : {C::ventricular_amplitude_frame, C::ventricular_pulse_width_frame, C::ventricular_sensing_frame,
+                C::ventricular_refractory_frame, C::av_delay_frame, C::blanking_frame, C::pvarp_frame,
+                C::dynamic_av_delay_frame, C::upper_rate_button})
+      EXPECT_FALSE(view.panel[c].visible) << PanelModel::key(c).toStdString();
+  }
+}
+
 TEST_F(DisplayUpdate, WithoutAFamilyNoButtonKeepsTheValueOfTheImplantBefore) {
   activate();
   const C buttons[] = {C::rate_bpm_button, C::rate_ms_button, C::amplitude_button, C::pulse_width_button, C::sensitivity_button, C::refractory_button, C::hysteresis_button};

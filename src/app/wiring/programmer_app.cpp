@@ -506,7 +506,11 @@ void ProgrammerApp::wire_window() {
     if (splash_) splash_->unload();
     billboard_->unload();
   };
-  QObject::connect(&w, &MainWindow::closed, &w, [this] { supervisor_->stop_watchdog(); });
+  QObject::connect(&w, &MainWindow::closed, &w, [this] {
+    supervisor_->stop_watchdog();
+    // The program closes: a running ECG recording logs its end in its own log.
+    end_recording_at_close(st_, logs_->writer, *marker_fx_, *ecg_files_);
+  });
 }
 
 CommandEffects& ProgrammerApp::command_effects() { return *command_fx_; }
@@ -528,6 +532,10 @@ void ProgrammerApp::wire_handlers() {
         CommandContext c{st_, link_, *command_fx_, logs_->writer};
         const CommandEnd end = run(c);
         qCInfo(lcCommands) << name << end_name(end);
+        // A read inside the command (its own, or the one after an urgent set or a reset) may
+        // have named another implant: the recording of the one before stops before a packet of
+        // the other patient goes into it, and logs its end in its own log.
+        end_recording_of_other_implant(st_, logs_->writer, *marker_fx_, *ecg_files_);
       } catch (const std::exception& e) {
         report_error(load_lang_string(st_, error_text), QString::fromUtf8(e.what()), true);
       }
@@ -539,22 +547,18 @@ void ProgrammerApp::wire_handlers() {
   h.interrogate = [this, run = command("interrogation", 201, on_interrogate_clicked)] {
     const ImplantIdentity before = implant_identity(st_);
     run();
-    // Another implant under the wand that could not be read: the recording of the one in hand
-    // stops before a packet of the other patient goes into it.
-    if (st_.other_implant_unread && st_.ecg_rec_on)
-      ecgrec_click(st_, logs_->writer, *marker_fx_, *ecg_files_);
     if (implant_identity(st_) == before) return;  // the command refreshed an open report
     // An end the implant before still owes can no longer reach it; the one in hand owes none.
     st_.thr_end_outstanding = false;
     st_.thr_left_unconfirmed = false;
     st_.temp_end_outstanding = false;
-    if (!has_implant_files(st_.model_code)) {
-      // An implant no family takes has no log: the list and summary of the one before go.
+    if (!has_implant_files(st_.model_code) || is_unknown_model(st_.model_code)) {
+      // An implant no family takes, or the unknown model, whose read writes no entry: the list
+      // and summary of the one before go (its own log is listed with its first entry).
       forget_listed_log(st_, logs_->list);
       window_->reset_pacer_info();
       window_->refresh();
     }
-    end_ecg_recording_of_implant_before(st_, *marker_fx_, *ecg_files_);
     close_implant_windows(ReportCloseCause::other_implant);
     reload_longevity();
   };

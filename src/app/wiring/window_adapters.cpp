@@ -115,6 +115,14 @@ void WindowReceiveEffects::run_interrogate() {
   });
 }
 
+void WindowReceiveEffects::run_interrogate_then(std::function<void()> after) {
+  QTimer::singleShot(0, &w_, [this, after = std::move(after)] {
+    if (w_.handlers().interrogate) w_.handlers().interrogate();
+    if (after) after();
+    w_.refresh();
+  });
+}
+
 void WindowReceiveEffects::run_interrogate_after_command() {
   if (interrogation_owed_) return;
   interrogation_owed_ = true;

@@ -57,7 +57,10 @@ class WindowLinkEffects : public LinkEffects {
   void clear_marker_on() override { w_.state().marker_on = false; }
   void commands_off_interrogate_on() override { w_.set_command_states(false, true); }
   void disable_ecg_recording() override;
-  void clear_ecg_recording() override { w_.state().ecg_rec_on = false; }
+  void clear_ecg_recording() override {
+    w_.state().ecg_rec_on = false;
+    w_.state().ecg_rec_implant.reset();
+  }
   void end_recordings() override {
     if (end_recording) end_recording();
   }
@@ -120,6 +123,7 @@ class WindowReceiveEffects : public ReceiveEffects {
   bool message_box_retry_changes_implant() const override { return box_.retry_changes_implant(); }
   bool interrogate_enabled() const override;
   void run_interrogate() override;
+  void run_interrogate_then(std::function<void()> after) override;
   void run_interrogate_after_command() override;
   void interrogate_key_not_taken() override;
   bool program_enabled() const override;

@@ -13,6 +13,15 @@ struct NamedImplant {
   bool operator==(const NamedImplant&) const = default;
 };
 
+// An implant by family, identification byte and serial number. Whatever was opened or read for
+// one identity does not carry over to another.
+struct ImplantIdentity {
+  int model_code = 0;
+  int model_id = 0;
+  int serial_no = 0;
+  bool operator==(const ImplantIdentity&) const = default;
+};
+
 struct CommandState {
   // Set while the interrogation or programming has switched the marker stream off and will switch
   // it on again at its end; cleared there, and by a refusal (the stream then stays off).
@@ -39,4 +48,10 @@ struct CommandState {
   // when an interrogation reads an implant or names one no family takes, and when the link is
   // lost.
   std::optional<NamedImplant> unread_implant_named;
+  // The implant the last read's own reply identified (its identification byte and serial number,
+  // and the family they give): every command-log entry and recording is filed under it, never
+  // under what the window shows. None until a read names an implant, and none again once an
+  // exchange shows that another implant may be under the wand (one named and not read, a read
+  // that failed, a refusal addressed to another): an entry then blames no implant.
+  std::optional<ImplantIdentity> answered_implant;
 };

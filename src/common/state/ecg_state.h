@@ -3,6 +3,9 @@
 
 #include <QString>
 #include <cstdint>
+#include <optional>
+
+#include "common/state/command_state.h"
 
 // Timing and event state of the marker decoders, kept from packet to packet. Stamps are 8-bit
 // ticks of 0.5 ms; flags are true where the implant software keeps -1.
@@ -50,6 +53,9 @@ struct ThresholdStripState {
 struct EcgState {
   bool marker_on = false;      // the implant's marker channel is on
   bool ecg_rec_on = false;     // ECG recording is on
+  // The implant the ECG recording records, as the read before its start identified it: its
+  // files take the recording and its entries, whatever is read or shown while it runs.
+  std::optional<ImplantIdentity> ecg_rec_implant;
   int ecg_rec_no = 0;          // record written last in the marker log's recording
   int thx_rec_no = 0;          // record written last in the threshold log's recording
   bool ecg_freeze_on = false;  // the live strip is frozen

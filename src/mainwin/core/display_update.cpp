@@ -69,6 +69,9 @@ bool family_layout(ProgramState& st, MainView& view) {
   switch (panel_layout(st.model_code)) {
     case PanelLayout::Unknown:
       hide_at_and_night(st, pm);
+      // The unknown model's screen hides the two-chamber frames at its read; every later update
+      // keeps them hidden.
+      hide_dual_chamber_group(pm);
       return true;
     case PanelLayout::Single:
       hide_dual_chamber_group(pm);

@@ -1,0 +1,320 @@
+// Where entries and recordings are filed, through the real main window on the simulated
+// interface: under the implant the exchange's own reply identified, or under none. Whatever the
+// window shows (nothing read since start-up, an implant read, another implant's log viewed, an
+// Unknown Model, an implant no family takes), what happened to implant B under the wand is in
+// B's files and nowhere else, and an entry no reply confirms blames no implant. The oracles are
+// the simulator's image of B, each log as the test's own reader decodes it, and every file of the
+// log tree byte for byte.
+
+#include <QDirIterator>
+#include <QInputDialog>
+#include <QTemporaryDir>
+#include <map>
+
+#include "app_on_sim.h"
+#include "command_log_entries.h"
+#include "command_log_file.h"
+#include "logs/log_paths.h"
+
+using namespace e2e;
+
+namespace {
+
+// Implant A (family 28), another implant C in hand while A's log is viewed (family 25), implant
+// B under the wand (family 21, a plus family with 189-byte entries), the Unknown Model U
+// (identification byte 14, serial above 50000) and N, which no family takes (byte 99).
+constexpr int kA = 4660, kB = 4661, kC = 4662, kU = 60001, kN = 4663;
+const QString kALog = QStringLiteral("/Marvik/K4660");
+const QString kBLog = QStringLiteral("/BiVent/W4661");
+const QString kCLog = QStringLiteral("/QorvaneR/4662AM");
+const QString kULog = QStringLiteral("/Qorvane/60001");
+const QString kNLog = QStringLiteral("/4663");
+
+const QString kRecordingNothingRead = QStringLiteral(
+    "ECG Recording is not possible: no pacemaker under the wand has been read, so nothing tells "
+    "whose files would take it. Interrogate it first. Nothing is recorded.");
+const QString kRecordingNoFamily = QStringLiteral(
+    "ECG Recording is not possible: no family of this program takes the pacemaker in hand, so its "
+    "serial number cannot be checked. Nothing is recorded.");
+
+// Every file of the log tree with its bytes.
+std::map<QString, QByteArray> tree() {
+  std::map<QString, QByteArray> out;
+  QDirIterator it(log_root(), QDir::Files, QDirIterator::Subdirectories);
+  while (it.hasNext()) {
+    const QString f = it.next();
+    out[f.mid(log_root().size())] = file_bytes(f);
+  }
+  return out;
+}
+
+// The files that differ between two snapshots (added, removed or changed).
+QStringList changed(const std::map<QString, QByteArray>& before,
+                    const std::map<QString, QByteArray>& after) {
+  QStringList out;
+  for (const auto& [name, bytes] : after) {
+    const auto it = before.find(name);
+    if (it == before.end() || it->second != bytes) out << name;
+  }
+  for (const auto& [name, bytes] : before)
+    if (!after.count(name)) out << name + QStringLiteral(" (gone)");
+  out.sort();
+  return out;
+}
+
+// The entries a command log gained over `before`, stamps aside.
+QStringList gained(const QString& path, const QByteArray& before) {
+  const StoredLog log = read_stored_log(path);
+  if (!log.exists) return {};
+  const QStringList all = read_command_log(path, log.entry_len).texts;
+  const qsizetype had = before.size() < log.entry_len ? 0 : before.size() / log.entry_len - 1;
+  return all.mid(had);
+}
+
+}  // namespace
+
+class FilingSim : public QObject {
+  Q_OBJECT
+
+  // The state before the action; false when it could not be reached.
+  bool reach(AppOnSim& a, const QString& state) {
+    if (!a.started()) return false;
+    if (state == u"nothing read") return true;
+    if (state == u"Unknown Model") {
+      if (!put_implant(a.sim(), 1, kU)) return false;
+      QTest::mouseClick(a.w().command_button(Ctl::interrogate_button), Qt::LeftButton);
+      return QTest::qWaitFor([&] { return a.asked("Unknown Model") == 1 && !a.st().command_running; },
+                             10000);
+    }
+    if (state == u"no family") {
+      if (!put_implant(a.sim(), 28, kN) || !control(a.sim(), "id-byte 99")) return false;
+      QTest::mouseClick(a.w().command_button(Ctl::interrogate_button), Qt::LeftButton);
+      return QTest::qWaitFor(
+          [&] { return a.st().model_code == 0 && a.st().serial_no == kN && !a.st().command_running; },
+          10000);
+    }
+    if (!a.interrogate(28, kA)) return false;
+    if (state == u"A read") return true;
+    // A's log viewed while C is in hand.
+    if (!put_implant(a.sim(), 25, kC) || !a.interrogate(25, kC)) return false;
+    a.open_command_log(log_root() + kALog + QStringLiteral(".iex"));
+    return QTest::qWaitFor([&] { return !a.st().command_running; }, 5000);
+  }
+
+ private slots:
+  // {the state} x {Urgent by its button, the interface's urgent result, Record ECG, Interrogate
+  // with B under the wand, a damaged reply to the first read after the wand moved to B}.
+  void everyEntryGoesUnderTheImplantThatAnswered_data() {
+    QTest::addColumn<QString>("state");
+    QTest::addColumn<QString>("action");
+    for (const char* state : {"nothing read", "A read", "A's log viewed", "Unknown Model", "no family"})
+      for (const char* action : {"urgent button", "urgent event", "record ECG", "interrogate B", "damaged reply"})
+        QTest::addRow("%s, %s", state, action) << QString::fromLatin1(state) << QString::fromLatin1(action);
+  }
+  void everyEntryGoesUnderTheImplantThatAnswered() {
+    QFETCH(QString, state);
+    QFETCH(QString, action);
+    QTemporaryDir data;
+    QVERIFY(data.isValid());
+    qputenv("XDG_DATA_HOME", data.path().toUtf8());
+    AppOnSim a(28, kA);
+    a.box.answer("Unknown", {1});
+    a.box.answer("Error", {2});  // Telemetry Error: Cancel
+    QVERIFY(reach(a, state));
+    const std::map<QString, QByteArray> before = tree();
+    a.box.asked.clear();
+
+    // The implant the last read identified: a recording is its own.
+    const std::map<QString, QString> own_log = {{"A read", kALog}, {"A's log viewed", kCLog},
+                                               {"Unknown Model", kULog}};
+    const std::map<QString, QString> offered = {
+        {"A read", "K 4660"}, {"A's log viewed", " 4662"}, {"Unknown Model", " 60001"}};
+
+    QStringList expect_changed;
+    if (action == u"record ECG") {
+      QString asked_with;
+      answer_next_dialog<QInputDialog>([&](QInputDialog* d) {
+        asked_with = d->textValue();
+        d->accept();
+      });
+      QVERIFY(a.toolbar(15));
+      QTRY_VERIFY_WITH_TIMEOUT(a.st().ecg_rec_on || !a.box.asked.empty(), 5000);
+      if (!own_log.count(state)) {
+        QCOMPARE(a.box.asked.size(), std::size_t(1));
+        QCOMPARE(QString::fromStdString(a.box.asked[0].text),
+                 state == u"no family" ? kRecordingNoFamily : kRecordingNothingRead);
+        QTest::qWait(300);  // stream pairs: a recording would write them
+        QVERIFY(!a.st().ecg_rec_on);
+      } else {
+        QCOMPARE(asked_with, offered.at(state));
+        QTest::qWait(500);
+        QVERIFY(a.toolbar(15));
+        QTRY_VERIFY_WITH_TIMEOUT(!a.st().ecg_rec_on, 5000);
+        const QString base = log_root() + own_log.at(state);
+        QCOMPARE(gained(base + ".iex", before.count(own_log.at(state) + ".iex")
+                                           ? before.at(own_log.at(state) + ".iex")
+                                           : QByteArray()),
+                 (QStringList{"ECG Recording ON", "ECG Recording OFF"}));
+        QVERIFY(file_bytes(base + ".mex").size() >= 45 * 2);
+        expect_changed << own_log.at(state) + ".iex" << own_log.at(state) + ".mex";
+      }
+    } else {
+      QVERIFY(put_implant(a.sim(), 21, kB));
+      const auto b_read = [&] {
+        return QTest::qWaitFor(
+            [&] { return a.st().model_code == 21 && a.st().serial_no == kB && !a.st().command_running; },
+            10000);
+      };
+      if (action == u"urgent button") {
+        QVERIFY(a.toolbar(12));
+        QVERIFY(b_read());
+      } else if (action == u"urgent event") {
+        a.sim().command("urgent-result 16");
+        QVERIFY(b_read());
+        QTest::qWait(200);  // the entry follows the interrogation's end
+      } else if (action == u"interrogate B") {
+        QTest::mouseClick(a.w().command_button(Ctl::interrogate_button), Qt::LeftButton);
+        QVERIFY(b_read());
+      } else {
+        QVERIFY(control(a.sim(), "bad-crc"));
+        QTest::mouseClick(a.w().command_button(Ctl::interrogate_button), Qt::LeftButton);
+        QTRY_VERIFY_WITH_TIMEOUT(a.asked("Interrogation Error") == 1 && !a.st().command_running, 10000);
+      }
+      if (action != u"damaged reply") {
+        // B's own log: its header, the read, and what the urgent set did, each with B's image.
+        const QString b = log_root() + kBLog + ".iex";
+        const StoredLog log = read_stored_log(b);
+        QCOMPARE(log.id_byte, 21);
+        QCOMPARE(log.serial, kB);
+        QCOMPARE(log.stray, 0);
+        QStringList meant{"Interrogation OK"};
+        if (action.startsWith(u"urgent")) meant << "Urgent Programming OK";
+        QCOMPARE(read_command_log(b, 189).texts, meant);
+        const std::vector<int> image = sim_image(a.sim());
+        for (const StoredEntry& e : log.entries) {
+          for (std::size_t i = 0; i < image.size(); ++i)
+            QVERIFY2(e.data[i] == image[i], qPrintable(e.text + " byte " + QString::number(i)));
+        }
+        if (action.startsWith(u"urgent")) QCOMPARE(log.entries.back().kind, 3);
+        expect_changed << kBLog + ".iex";
+      }
+    }
+    // Nothing else in the log tree moved: no log of what the window showed, no serial 0, no
+    // start-up model's file.
+    QCOMPARE(changed(before, tree()), expect_changed);
+    QCOMPARE(a.asked("belongs to another pacemaker"), 0);
+    qunsetenv("XDG_DATA_HOME");
+  }
+
+  // A's ECG recording runs; then another implant B is named under the wand and cannot be read,
+  // or B is read, or the program is closed. The recording ends at once (no packet of B's
+  // patient goes into A's marker log) and its end is the last entry of A's own log; B's files
+  // hold only what B did.
+  void aRecordingEndsInItsOwnLog_data() {
+    QTest::addColumn<QString>("ending");
+    QTest::newRow("another implant named, not read") << "named";
+    QTest::newRow("another implant read") << "read";
+    QTest::newRow("the program closed") << "closed";
+  }
+  void aRecordingEndsInItsOwnLog() {
+    QFETCH(QString, ending);
+    QTemporaryDir data;
+    QVERIFY(data.isValid());
+    qputenv("XDG_DATA_HOME", data.path().toUtf8());
+    const QString a_log = log_root() + kALog + ".iex", a_mex = log_root() + kALog + ".mex";
+    const QString b_log = log_root() + kBLog + ".iex";
+    {
+      AppOnSim a(28, kA);
+      a.box.answer("Another pacemaker is under the wand", {2});  // Cancel
+      a.box.answer("Do you want to save parameters", {2});     // NO
+      QVERIFY(a.started());
+      QVERIFY(a.interrogate(28, kA));
+      accept_next_input_box();
+      QVERIFY(a.toolbar(15));
+      QTRY_VERIFY_WITH_TIMEOUT(a.st().ecg_rec_on, 5000);
+      QTRY_VERIFY_WITH_TIMEOUT(file_bytes(a_mex).size() >= 3 * 45, 5000);
+
+      if (ending == u"closed") {
+        a.w().close();
+        QTRY_VERIFY_WITH_TIMEOUT(!a.w().isVisible(), 5000);
+      } else {
+        QVERIFY(put_implant(a.sim(), 21, kB));
+        if (ending == u"named") QVERIFY(control(a.sim(), "refuse-next 6"));
+        QTest::mouseClick(a.w().command_button(Ctl::interrogate_button), Qt::LeftButton);
+        QTRY_VERIFY_WITH_TIMEOUT(
+            !a.st().command_running && (a.asked("Another pacemaker is under the wand") == 1 ||
+                                        a.st().serial_no == kB),
+            10000);
+        QCOMPARE(a.asked("Another pacemaker is under the wand"), ending == u"named" ? 1 : 0);
+      }
+      QVERIFY(!a.st().ecg_rec_on);
+      const QByteArray mex = file_bytes(a_mex);
+      QTest::qWait(400);  // stream pairs of B's patient
+      QCOMPARE(file_bytes(a_mex), mex);
+      QVERIFY(!QFileInfo::exists(log_root() + kBLog + ".mex"));
+      QCOMPARE(read_command_log(b_log, 189).texts,
+               ending == u"read" ? QStringList{"Interrogation OK"} : QStringList{});
+      QVERIFY(!QFileInfo::exists(b_log) || ending == u"read");
+    }
+    QCOMPARE(read_command_log(a_log, 189).texts,
+             (QStringList{"Interrogation OK", "ECG Recording ON", "ECG Recording OFF"}));
+    qunsetenv("XDG_DATA_HOME");
+  }
+
+  // A read, then an Unknown Model U: nothing of A stays on the side panel (A's log rows, A's
+  // life estimate); Urgent with U still under the wand is U's, in U's own log under its own
+  // identification byte and serial number, and A's files stay as they were.
+  void theUnknownModelKeepsToItsOwnLog() {
+    QTemporaryDir data;
+    QVERIFY(data.isValid());
+    qputenv("XDG_DATA_HOME", data.path().toUtf8());
+    AppOnSim a(28, kA);
+    a.box.answer("Unknown", {1});
+    QVERIFY(a.started());
+    QVERIFY(a.interrogate(28, kA));
+    QVERIFY(a.app().logs().list.rows() > 0);
+    const QString a_info = a.panel()[Ctl::implant_info_label].caption;
+    QVERIFY(put_implant(a.sim(), 1, kU));
+    QTest::mouseClick(a.w().command_button(Ctl::interrogate_button), Qt::LeftButton);
+    QTRY_VERIFY_WITH_TIMEOUT(a.asked("Unknown Model") == 1 && !a.st().command_running, 10000);
+    QCOMPARE(a.app().logs().list.rows(), 0);
+    QVERIFY(a.panel()[Ctl::implant_info_label].caption != a_info);
+    QVERIFY(!a.panel()[Ctl::implant_info_label].caption.contains(QStringLiteral("Yrs")));
+    const std::map<QString, QByteArray> before = tree();
+
+    QVERIFY(a.toolbar(12));
+    QTRY_VERIFY_WITH_TIMEOUT(a.asked("Unknown Model") == 2 && !a.st().command_running, 10000);
+    const QString u = log_root() + kULog + ".iex";
+    const StoredLog log = read_stored_log(u);
+    QCOMPARE(log.id_byte, 14);
+    QCOMPARE(log.serial, kU);
+    QCOMPARE(read_command_log(u, 149).texts, QStringList{"Urgent Programming OK"});
+    QCOMPARE(changed(before, tree()), QStringList{kULog + ".iex"});
+    QVERIFY(!QFileInfo::exists(log_root() + "/0.iex") && !QFileInfo::exists(log_root() + "/0.mex"));
+    // The list shows U's own log now.
+    QCOMPARE(a.app().logs().list.rows(), 1);
+    qunsetenv("XDG_DATA_HOME");
+  }
+
+  // A read, then B (another family) under the wand, not read: a reset addressed to A is refused
+  // by B, and a Retry is refused again. Neither refusal blames A: nothing goes into any log.
+  void aResetRefusedByAnotherImplantBlamesNone() {
+    QTemporaryDir data;
+    QVERIFY(data.isValid());
+    qputenv("XDG_DATA_HOME", data.path().toUtf8());
+    AppOnSim a(28, kA);
+    a.box.answer("Pacemaker Reset Error", {1, 2});  // Retry, then Cancel
+    QVERIFY(a.started());
+    QVERIFY(a.interrogate(28, kA));
+    const std::map<QString, QByteArray> before = tree();
+    QVERIFY(put_implant(a.sim(), 21, kB));
+    QVERIFY(a.menu(QStringLiteral("rst")));
+    QTRY_VERIFY_WITH_TIMEOUT(a.asked("Pacemaker Reset Error") == 2 && !a.st().command_running, 10000);
+    QCOMPARE(count_of(a.sim().log_text(), "rx 0A "), 2);
+    QCOMPARE(changed(before, tree()), QStringList{});
+    qunsetenv("XDG_DATA_HOME");
+  }
+};
+
+QTEST_MAIN(FilingSim)
+#include "qtest_filing_sim.moc"
