@@ -8,12 +8,14 @@
 #include <QCheckBox>
 #include <QDir>
 #include <QDirIterator>
+#include <QLabel>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QRegularExpression>
 
 #include "app_on_sim.h"
 #include "command_log_file.h"
+#include "mainwin/ecg_frames.h"
 #include "pickers/ui/picker_windows.h"
 #include "threshold/ui/threshold_window.h"
 
@@ -414,6 +416,23 @@ class ThresholdOutcomes : public QObject {
         break;
       }
     }
+  }
+
+  // The interface itself switches the marker channel off: the intervals the markers gave go from
+  // the screen, as when the clinician switches it off or the link is lost, and stay cleared.
+  void theInterfacesMarkerOffClearsTheIntervals() {
+    AppOnSim a(12, kSerialA);
+    a.box.answer("save parameters", {2});
+    QVERIFY(a.started_and_interrogated(12));
+    const EcgFrames& f = a.w().ecg_frames();
+    QVERIFY(a.marker(true));
+    QTRY_VERIFY_WITH_TIMEOUT(f.v_interval->text() != QStringLiteral("0"), 10000);
+    QVERIFY(e2e::control(a.sim(), "marker-off-event"));
+    QTRY_VERIFY_WITH_TIMEOUT(!a.st().marker_on, 5000);
+    for (const QLabel* l : {f.a_interval, f.v_interval, f.av_interval})
+      QTRY_COMPARE_WITH_TIMEOUT(l->text(), QStringLiteral("0"), 3000);
+    QTest::qWait(500);
+    for (const QLabel* l : {f.a_interval, f.v_interval, f.av_interval}) QCOMPARE(l->text(), QStringLiteral("0"));
   }
 };
 

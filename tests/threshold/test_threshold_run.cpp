@@ -681,7 +681,7 @@ TEST_F(ThresholdTest, TheEndLeavesTheClinicianEditsAsTheyNowAre) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.family * 10 + c.cancel);
     implant(c.family);
-    st.par.mode_idx = st.pm.mode_idx = 14;  // DDDR: on 12 the test runs in DDD
+    if (c.family == 12) st.par.mode_idx = st.pm.mode_idx = 14;  // DDDR: the test runs in DDD
     st.thr.running = false;
     st.thr_end_outstanding = false;
     st.thr_left_unconfirmed = false;
