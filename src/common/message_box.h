@@ -20,6 +20,8 @@ struct MessageRequest {
   // interrogate after one: a wand key never presses it. The interrogate key closes the box as
   // Cancel does and interrogates once the command has ended.
   bool retry_changes_implant = false;
+  // The question asks about closing the program: neither wand key answers it or closes it.
+  bool about_closing = false;
 };
 
 class MessageBoxService {

@@ -128,6 +128,8 @@ void ReceiveEvent::handle_event(LinkEvent event, const Frame& f) {
       break;
     }
     case LinkEvent::InterrogateKey:
+      // The question about closing the program is the clinician's to answer.
+      if (fx_.message_box_visible() && fx_.message_box_about_closing()) break;
       if (fx_.message_box_visible() && fx_.message_box_retry_changes_implant()) {
         // Never the Retry of a change: the box goes as Cancel takes it, and the key interrogates
         // once that command has ended, as such a box tells.
@@ -145,7 +147,14 @@ void ReceiveEvent::handle_event(LinkEvent event, const Frame& f) {
       if (fx_.interrogate_enabled()) fx_.run_interrogate();
       break;
     case LinkEvent::ProgramKey:
-      if (fx_.message_box_visible()) fx_.close_message_box_unanswered();
+      if (fx_.message_box_visible() && fx_.message_box_about_closing()) break;
+      if (fx_.message_box_visible()) {
+        fx_.close_message_box_unanswered();
+      } else if (!fx_.program_enabled() && st_.thr_test_open) {
+        // As the Interrogate key: perhaps another implant is under the wand now.
+        fx_.program_key_not_taken();
+        break;
+      }
       if (fx_.program_enabled()) fx_.run_program();
       break;
     case LinkEvent::MarkerOff: {

@@ -37,6 +37,8 @@ class ReceiveEffects {
   virtual void close_message_box_unanswered() = 0;     // result stays 0
   // The open box's first button sends again a command that changes the implant.
   virtual bool message_box_retry_changes_implant() const { return false; }
+  // The open box asks about closing the program: a wand key neither answers nor closes it.
+  virtual bool message_box_about_closing() const { return false; }
 
   virtual bool interrogate_enabled() const = 0;
   virtual void run_interrogate() = 0;
@@ -51,6 +53,8 @@ class ReceiveEffects {
   // The wand's Interrogate key came while a threshold test holds the implant in hand (Interrogate
   // not offered): the user is told, after the receive event, that the key was not taken.
   virtual void interrogate_key_not_taken() {}
+  // The same for the wand's program key (Program not offered while the test runs).
+  virtual void program_key_not_taken() {}
   virtual bool program_enabled() const = 0;
   virtual void run_program() = 0;
 

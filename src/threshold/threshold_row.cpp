@@ -226,6 +226,9 @@ void update_test_rows(ProgramState& st, CommandEffects& fx, const ThresholdHost&
     // The row follows the implant's programmed mode, in which the test runs.
     encode_step_image(st, w, StepSet::Programmed);
     dual_row(st, host, w);
+    // An amplitude step on these families programs the same values again: it lowers nothing,
+    // so it is no test to offer.
+    w[ThrCtl::amplitude_option].visible = false;
   }
   if (!w[ThrCtl::sensitivity_option].value) {
     st.thr.auto_on = false;

@@ -31,6 +31,14 @@ constexpr int kTxtAutoMeasure = 172, kTxtSelectOption = 173, kTxtFound = 181;
 constexpr int kTxtEndOfLimit = 182, kTxtNotInterrogated = 193, kTxtError = 206;
 constexpr int kTxtInitialValuesError = 207;
 const QString kTestName = QStringLiteral("Threshold Test");
+// The entry in the log of the implant whose test another implant under the wand interrupted.
+const QString kNotEndedEntry = QStringLiteral("Threshold Test not ended");
+
+// The working values a threshold test sets itself.
+constexpr int ParamSet::*kTestFields[] = {
+    &ParamSet::mode_idx,  &ParamSet::lv_only_on, &ParamSet::amp_a_idx,  &ParamSet::amp_v_idx,
+    &ParamSet::amp_lv_idx, &ParamSet::pw_a_idx,  &ParamSet::pw_v_idx,   &ParamSet::pw_lv_idx,
+    &ParamSet::sens_a_idx, &ParamSet::sens_v_idx};
 
 bool encode(ProgramState& st, const ThresholdWindowModel& w, StepSet set, std::string& what) {
   const CodecResult r = encode_step_image(st, w, set);
@@ -47,7 +55,16 @@ QString test_values_kept_text() {
       "programmed values.");
 }
 
-QString step_refused_by_another_text(int id_byte, int serial, int serial_in_hand) {
+QString step_refused_by_another_text(int id_byte, int serial, int serial_in_hand,
+                                    bool test_values) {
+  if (!test_values)
+    return QStringLiteral(
+               "The step was refused by another pacemaker under the wand (identification byte "
+               "%1, serial number %2). No step of the threshold test of the pacemaker in hand "
+               "(serial number %3) was taken: put the wand back over it to test it.")
+        .arg(id_byte)
+        .arg(serial)
+        .arg(serial_in_hand);
   return QStringLiteral(
              "The step was refused by another pacemaker under the wand (identification byte %1, "
              "serial number %2). The threshold test of the pacemaker in hand (serial number %3) "
@@ -58,12 +75,12 @@ QString step_refused_by_another_text(int id_byte, int serial, int serial_in_hand
       .arg(serial_in_hand);
 }
 
-QString key_not_taken_during_test_text(const QString& serial_caption) {
+QString key_not_taken_during_test_text(const QString& serial_caption, const QString& key) {
   return QStringLiteral(
-             "The threshold test of the pacemaker %1 is running: the wand's Interrogate key is "
+             "The threshold test of the pacemaker %1 is running: the wand's %2 key is "
              "not taken. If the wand is over another pacemaker now, the test was not ended on %1: "
              "put the wand back over it and press End, then interrogate the other pacemaker.")
-      .arg(serial_caption.trimmed());
+      .arg(serial_caption.trimmed(), key);
 }
 
 ThresholdRun::ThresholdRun(ProgramState& st, PortIo& port, CommandEffects& fx, CommandLog& log,
@@ -84,11 +101,12 @@ void ThresholdRun::load() {
   // The clinician's edits not yet programmed stay in the working set: the row shows them and the
   // first step sends the values as the row shows them. The end brings the working set back from
   // the implant; these edits then come back as they were, still pending.
-  pending_edits_.reset();
-  if (st_.params_changed)
-    pending_edits_ = PendingEdits{st_.par, st_.pm, st_.model_code, st_.serial_no};
+  pending_edits_ = PendingEdits{st_.par, st_.par, st_.pm, st_.model_code, st_.serial_no};
+  const Writes writes(*this);
   host_.start_threshold_recording();
   w_.chamber_items.clear();
+  // 5..8 and 10 offer no amplitude test (their row hides it): the pulse width is the first test.
+  if (thr_group(st_.model_code) == ThrGroup::Dual) w_.select_option(ThrOption::PulseWidth);
   if (thr_has_chamber(st_.model_code)) {
     w_[ThrCtl::chamber_list].visible = true;
     w_.chamber_items << QStringLiteral("Atrium") << QStringLiteral("Ventricle");
@@ -129,10 +147,14 @@ void ThresholdRun::Form_update() {
   w_[ThrCtl::start_button].caption = text(kTxtStart);
 }
 
-void ThresholdRun::update_test_rows() { ::update_test_rows(st_, fx_, host_, w_); }
+void ThresholdRun::update_test_rows() {
+  const Writes writes(*this);
+  ::update_test_rows(st_, fx_, host_, w_);
+}
 
 void ThresholdRun::option_clicked(ThrOption o) {
   if (busy()) return;
+  const Writes writes(*this);
   w_.select_option(o);
   if (o == ThrOption::Sensitivity) set_starting_sensitivity(st_, w_.chamber);
   ::update_test_rows(st_, fx_, host_, w_);
@@ -140,6 +162,7 @@ void ThresholdRun::option_clicked(ThrOption o) {
 
 void ThresholdRun::chamber_clicked(int index) {
   if (busy()) return;
+  const Writes writes(*this);
   if (index >= -1 && index < w_.chamber_items.size()) w_.chamber = index;
   ::update_test_rows(st_, fx_, host_, w_);
 }
@@ -158,6 +181,39 @@ void ThresholdRun::disable_buttons() {
     w_[c].enabled = false;
 }
 
+void ThresholdRun::take_clinician_edits() {
+  if (!pending_edits_) return;
+  for (auto f : kTestFields)
+    if (st_.par.*f != pending_edits_->left.*f) {
+      pending_edits_->own.*f = st_.par.*f;
+      pending_edits_->left.*f = st_.par.*f;
+    }
+}
+
+void ThresholdRun::test_wrote() {
+  if (pending_edits_) pending_edits_->left = st_.par;
+}
+
+void ThresholdRun::edits_cancelled() {
+  if (!pending_edits_) return;
+  PendingEdits& e = *pending_edits_;
+  for (auto f : kTestFields) {
+    // A value the test set (its mode, a lowered value, the starting sensitivity) stays: the
+    // Cancel drops the clinician's edits, not the test's step.
+    const bool test_value = e.left.*f != e.own.*f;
+    e.own.*f = st_.par.*f;
+    if (test_value) st_.par.*f = e.left.*f;
+  }
+  e.left = st_.par;
+}
+
+ParamSet ThresholdRun::clinician_set() const {
+  ParamSet p = st_.par;
+  if (pending_edits_)
+    for (auto f : kTestFields) p.*f = pending_edits_->own.*f;
+  return p;
+}
+
 // ---------------------------------------------------------------- a step
 
 StepEnd ThresholdRun::on_start_step_clicked() {
@@ -165,6 +221,7 @@ StepEnd ThresholdRun::on_start_step_clicked() {
   CommandGuard guard(st_);
   if (!guard.acquired()) return StepEnd::Busy;
   ReentryCount::Scope busy(reentry_);
+  const Writes writes(*this);
   return step();
 }
 
@@ -192,6 +249,7 @@ StepEnd ThresholdRun::step() {
       if (int* idx = lowered_index(st_, w_.selected_option(), w_.chamber)) {
         if (*idx <= 0) return end_of_limit();
         --*idx;
+        test_wrote();
       }
       send_frame = dual;
     }
@@ -206,6 +264,7 @@ StepEnd ThresholdRun::step() {
       bool local_error = false;
       fx_.update_screen();
       ::update_test_rows(st_, fx_, host_, w_);
+      test_wrote();
       std::string what;
       StepFrameResult built;
       if (encode(st_, w_, StepSet::Test, what)) {
@@ -273,6 +332,11 @@ ThresholdRun::Exchange ThresholdRun::await_step_reply(std::uint8_t code) {
   for (const RxFrame& f : r.frames) {
     if (f.echo != code) continue;  // only the reply to this request counts
     if (f.status == kStatusRefused && f.data(0) == kRefusedNotIdentified) {
+      // Addressed to the implant in hand and refused as unknown: perhaps another implant is
+      // under the wand now (the programmed steps of 5..8 and 10 are addressed, and so is every
+      // first step). The interface names it; only the implant in hand itself is offered the
+      // interrogation.
+      if (refused_by_another_implant() == Exchange::Cancel) return Exchange::Cancel;
       fx_.but_stat(true, true);
       if (ask(text(kTxtNotInterrogated), "Yes", "No", "info") != 1) return Exchange::Cancel;
       if (run_interrogation(c_) == CommandEnd::LinkLost) {
@@ -394,7 +458,14 @@ ThresholdRun::Exchange ThresholdRun::refused_by_another_implant() {
   host_.enable_main_window();
   release_port(c_);
   for (ThrCtl b : {ThrCtl::start_button, ThrCtl::end_button, ThrCtl::automatic_box}) w_[b].enabled = true;
-  ask(step_refused_by_another_text(id_byte, serial, st_.serial_no), "OK", "", "crit");
+  // The implant in hand may be on test values only once a step of it was (or may have been)
+  // taken; then its own log says that its test was not ended, and End stays owed and offered.
+  const bool test_values = st_.thr.running || st_.thr_end_outstanding;
+  if (test_values) {
+    write_log_entry(c_, kNotEndedEntry, 0, true, st_.model_code);
+    st_.thr_left_unconfirmed = true;
+  }
+  ask(step_refused_by_another_text(id_byte, serial, st_.serial_no, test_values), "OK", "", "crit");
   return Exchange::Cancel;
 }
 
@@ -486,6 +557,9 @@ void ThresholdRun::end_unreachable() {
 void ThresholdRun::finish_test() {
   st_.thr_grid_refresh = 0;
   st_.thr.auto_on = false;
+  // What the clinician's working set is now, before the end puts the implant's values back.
+  take_clinician_edits();
+  const ParamSet clinician = clinician_set();
   note_automatic_outcome();
   fx_.but_stat(true, true);
   // An accepted step leaves the implant on test values even when a Retry or a link trouble has
@@ -493,7 +567,7 @@ void ThresholdRun::finish_test() {
   // the end exchange runs whenever one of them is outstanding, also while the program closes.
   if (!st_.thr.running && !st_.thr_end_outstanding) {
     on_cancel_clicked(c_);
-    restore_pending_edits();
+    restore_pending_edits(clinician);
     return;
   }
   const bool dual = thr_group(st_.model_code) == ThrGroup::Dual;
@@ -524,8 +598,12 @@ void ThresholdRun::finish_test() {
     // unknown is known again.
     if (st_.thr_left_unconfirmed) st_.implant_unconfirmed = false;
     st_.thr_left_unconfirmed = false;
+  } else if (r == EndResult::RefusedTold || r == EndResult::GaveUp) {
+    // The end did not reach the implant: it may hold the test's values. Named as unknown on the
+    // screen and in the log; the end stays owed and offered.
+    end_unreachable();
   }
-  restore_pending_edits();
+  restore_pending_edits(clinician);
   fx_.start_billboard_close_timer();
   fx_.but_stat(true, true);
   release_port(c_);
@@ -544,17 +622,17 @@ void ThresholdRun::finish_test() {
   }
 }
 
-void ThresholdRun::restore_pending_edits() {
-  if (!pending_edits_) return;
+void ThresholdRun::restore_pending_edits(const ParamSet& clinician) {
+  if (!pending_edits_ || host_.is_closing()) return;
   const PendingEdits kept = *pending_edits_;
   pending_edits_.reset();
   // Only over the same implant as it was then: an implant read since with other values (or
   // another one) has its own working set.
-  if (host_.is_closing() || st_.model_code != kept.model_code || st_.serial_no != kept.serial_no ||
-      !(st_.pm == kept.twins))
-    return;
-  st_.par = kept.working;
-  fx_.set_mri_menu_checked(st_.par.mri_on == -1);
+  if (st_.model_code == kept.model_code && st_.serial_no == kept.serial_no && st_.pm == kept.twins) {
+    st_.par = clinician;
+    fx_.set_mri_menu_checked(st_.par.mri_on == -1);
+  }
+  // The screen shows the working set as it now is: never a test value as an edit.
   fx_.update_screen();
 }
 
@@ -610,6 +688,9 @@ ThresholdRun::EndResult ThresholdRun::end_exchange() {
     }
     if (f.status == kStatusAccepted) {
       release_port(c_);
+      // The log said that the implant may be on test values (or that its test was not ended):
+      // it says that the end reached it.
+      if (st_.thr_left_unconfirmed) write_log_entry(c_, text(kTxtEndOk), 0, false, st_.model_code);
       if (dual) {
         fx_.show_billboard(text(kTxtEndOk));
         fx_.start_billboard_close_timer();

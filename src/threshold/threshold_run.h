@@ -63,6 +63,11 @@ class ThresholdRun {
   // Disables the row and the test choices (after the first reply).
   void disable_buttons();
 
+  // The main window's Cancel has just put the working set back to the implant's values: the
+  // clinician's edits are gone, and the end of the test does not bring them back. The values
+  // the test itself set stay in the working set.
+  void edits_cancelled();
+
   // The link-lost exit is about to unload the window: the end gets one attempt while the port is
   // still open, without a Retry; if the interface does not take it the user is told that the
   // implant may still hold test values and what to do.
@@ -93,8 +98,25 @@ class ThresholdRun {
   EndResult end_failed(bool ask_retry);
   void warn_test_values_kept();
   void restore_saved_values();
-  // The clinician's pending edits of before the window opened, back over the working set.
-  void restore_pending_edits();
+  // The clinician's edits, as they stand when the test ends, back over the working set.
+  void restore_pending_edits(const ParamSet& clinician);
+  // The working values the test sets itself (the test mode, the tested values, the starting
+  // sensitivity, the LV-only flag): the clinician's own value of each is kept apart. A field
+  // that differs from what the test last left in it was set by the clinician since
+  // (take_clinician_edits); the test's own writes are noted after each handler (test_wrote).
+  void take_clinician_edits();
+  void test_wrote();
+  // The clinician's working set: the working set with the clinician's own values of the fields
+  // the test sets.
+  ParamSet clinician_set() const;
+  // Takes the clinician's edits before a handler, notes the test's writes after it.
+  struct Writes {
+    explicit Writes(ThresholdRun& r) : r_(r) { r_.take_clinician_edits(); }
+    ~Writes() { r_.test_wrote(); }
+    Writes(const Writes&) = delete;
+    Writes& operator=(const Writes&) = delete;
+    ThresholdRun& r_;
+  };
   QString text(int n) const;
 
   ProgramState& st_;
@@ -110,10 +132,12 @@ class ThresholdRun {
   bool last_try_ = false;   // the link-lost exit ends the test: one attempt, no Retry
   bool outcome_noted_ = false;            // an unknown outcome was logged since the last accepted step
   bool automatic_outcome_owed_ = false;   // an automatic step was accepted; its ending is not logged yet
-  // The working set with the edits not yet programmed when the window opened, and the implant
-  // (twins, family, serial) they were made over.
+  // The implant (twins, family, serial) the clinician's edits are made over, and the clinician's
+  // own values of the fields the test sets (`own`) beside those fields as the test last left
+  // them in the working set (`left`).
   struct PendingEdits {
-    ParamSet working;
+    ParamSet own;
+    ParamSet left;
     ParamSet twins;
     int model_code = 0;
     int serial_no = 0;
@@ -125,8 +149,12 @@ class ThresholdRun {
 QString test_values_kept_text();
 
 // A step refused by another implant under the wand (its identification byte and serial number)
-// than the one whose test runs (`serial_in_hand`).
-QString step_refused_by_another_text(int id_byte, int serial, int serial_in_hand);
+// than the one whose test runs (`serial_in_hand`); `test_values`: a step of the implant in hand
+// was (or may have been) taken, so it may still hold test values.
+QString step_refused_by_another_text(int id_byte, int serial, int serial_in_hand,
+                                    bool test_values = true);
 
-// The wand's Interrogate key while the test of the implant shown as `serial_caption` runs.
-QString key_not_taken_during_test_text(const QString& serial_caption);
+// The wand's `key` ("Interrogate" or "Program") while the test of the implant shown as
+// `serial_caption` runs.
+QString key_not_taken_during_test_text(const QString& serial_caption,
+                                       const QString& key = QStringLiteral("Interrogate"));

@@ -467,7 +467,8 @@ class ImplantChangeSim : public QObject {
   // implant under the wand: family 12, or one no family takes. The wand's Interrogate key says
   // it is not taken and why; the next step, by the mouse or the keyboard, is refused by the
   // other implant, which the interface then names: the user is told A's test was not ended on
-  // A, and A's log gains nothing of the other implant's refusal.
+  // A, and A's log gains nothing of the other implant's refusal, only that A's test was not
+  // ended.
   void aThresholdTestMeetsAnotherImplant_data() {
     QTest::addColumn<QString>("other");
     QTest::addColumn<bool>("by_key");
@@ -518,8 +519,9 @@ class ImplantChangeSim : public QObject {
     QStringList asked;
     for (const MessageRequest& r : a.box.asked) asked << QString::fromStdString(r.text);
     QCOMPARE(asked, QStringList{step_refused_by(id_byte, 300)});
-    // A's log as it was: the other implant's refusal is none of A's.
-    QCOMPARE(file_bytes(k4660), a_log);
+    // A's log: nothing of the other implant's refusal, only that A's own test was not ended.
+    QCOMPARE(file_bytes(k4660).left(a_log.size()), a_log);
+    QCOMPARE(log_texts(k4660), a_texts + QStringList{QStringLiteral("Threshold Test not ended")});
     // No file of the other implant beside A's.
     for (const QString& f : tree_files()) QVERIFY2(f.startsWith(QStringLiteral("/Marvik/K4660.")), qPrintable(f));
     // The test window stays, so End can reach A once the wand is back.

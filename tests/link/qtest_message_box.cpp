@@ -183,8 +183,24 @@ class MessageBoxTest : public QObject {
                      }),
              0);
     QVERIFY(told);
+    // The question about closing the program: neither key answers it nor closes it; the
+    // clinician's own click does.
+    MessageRequest closing = request("Do you want to save parameters ?", "YES", "NO", "info");
+    closing.about_closing = true;
+    bool said = false;
+    QCOMPARE(ask_and(w, closing,
+                     [&](MessageBoxDialog& box) {
+                       said = w.about_closing();
+                       w.press_first_button();
+                       w.close_unanswered();
+                       QVERIFY(box.isVisible());
+                       QTest::mouseClick(box.second_button(), Qt::LeftButton);
+                     }),
+             2);
+    QVERIFY(said);
     // Without a box the keys do nothing.
     QVERIFY(!w.retry_changes_implant());
+    QVERIFY(!w.about_closing());
     w.press_first_button();
     w.close_unanswered();
     QVERIFY(!w.visible());

@@ -19,6 +19,7 @@ class RecordingEffects : public ReceiveEffects {
   bool interrogate_on = true;
   bool program_on = true;
   bool box_retry_changes = false;  // the open box's Retry sends a change again
+  bool box_about_closing = false;  // the open box asks about closing the program
   std::vector<Bytes> drawn;  // packet data of each drawn pair
   bool draw_fails = false;     // the strip drawer throws
   std::vector<std::string> reported;
@@ -38,9 +39,12 @@ class RecordingEffects : public ReceiveEffects {
   void press_message_box_first_button() override { calls.push_back("box_button1"); }
   void close_message_box_unanswered() override { calls.push_back("box_closed"); }
   bool message_box_retry_changes_implant() const override { return box_retry_changes; }
+  bool message_box_about_closing() const override { return box_about_closing; }
   bool interrogate_enabled() const override { return interrogate_on; }
   void run_interrogate() override { calls.push_back("interrogate"); }
   void run_interrogate_after_command() override { calls.push_back("interrogate after the command"); }
+  void interrogate_key_not_taken() override { calls.push_back("interrogate key not taken"); }
+  void program_key_not_taken() override { calls.push_back("program key not taken"); }
   bool program_enabled() const override { return program_on; }
   void run_program() override { calls.push_back("program"); }
   void marker_stopped_by_interface() override { calls.push_back("marker_stopped"); }
@@ -171,6 +175,8 @@ struct KeyCase {
   bool enabled;
   Calls expected;
   bool retry_changes = false;  // the box's first button sends a change of the implant again
+  bool about_closing = false;  // the box asks about closing the program
+  bool threshold_window = false;  // a threshold window is open
 };
 
 class WandKeys : public testing::TestWithParam<KeyCase> {};
@@ -181,6 +187,8 @@ TEST_P(WandKeys, AnswerTheBoxAndRunTheCommandWhenEnabled) {
   RecordingEffects fx;
   fx.box_open = c.box_open;
   fx.box_retry_changes = c.retry_changes;
+  fx.box_about_closing = c.about_closing;
+  st.thr_test_open = c.threshold_window;
   fx.interrogate_on = fx.program_on = c.enabled;
   ReceiveEvent rx(st, fx);
   rx.on_receive(cat({packet(), kIdleMarker, event(hex(c.data))}));
@@ -204,7 +212,16 @@ INSTANTIATE_TEST_SUITE_P(
                             {"box_closed", "interrogate after the command"}, true},
                     KeyCase{"interrogate_0D_box_retry_changes", "0D", true, true,
                             {"box_closed", "interrogate after the command"}, true},
-                    KeyCase{"program_box_retry_changes", "0C", true, false, {"box_closed"}, true}),
+                    KeyCase{"program_box_retry_changes", "0C", true, false, {"box_closed"}, true},
+                    // The question about closing the program is the clinician's alone: no key
+                    // answers it, closes it or starts a command under it.
+                    KeyCase{"interrogate_box_about_closing", "06", true, true, {}, false, true},
+                    KeyCase{"interrogate_0D_box_about_closing", "0D", true, true, {}, false, true},
+                    KeyCase{"program_box_about_closing", "0C", true, true, {}, false, true},
+                    // During a threshold test neither key is taken, and the user is told so.
+                    KeyCase{"interrogate_during_test", "0D", false, false, {"interrogate key not taken"}, false, false, true},
+                    KeyCase{"program_during_test", "0C", false, false, {"program key not taken"}, false, false, true},
+                    KeyCase{"program_test_window_offered", "0C", false, true, {"program"}, false, false, true}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(ReceiveEventTest, KeyBytesInsideStreamSamplesNeverStartACommand) {

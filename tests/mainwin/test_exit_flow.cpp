@@ -105,9 +105,11 @@ TEST_F(Exit, SaveQuestionYesOpensTheReportNoCloses) {
   EXPECT_EQ(box.asked[0].text, "Do you want to save parameters ?");
   EXPECT_EQ(box.asked[0].button1, "YES");
   EXPECT_EQ(box.asked[0].button2, "NO");
+  EXPECT_TRUE(box.asked[0].about_closing);  // no wand key answers it
   EXPECT_EQ(fx.calls, (std::vector<std::string>{"report"}));
   EXPECT_TRUE(fx.written.empty());
-  EXPECT_TRUE(st.is_closing);
+  // The program keeps running with the report open: nothing of it is closing.
+  EXPECT_FALSE(st.is_closing);
 
   // Unsaved report alone asks too; "NO" goes on to the close.
   st.params_changed = 0;

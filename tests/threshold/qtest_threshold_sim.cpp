@@ -141,14 +141,21 @@ class ThresholdAgainstSimulator : public QObject {
     QCOMPARE(b.threshold().rfind("threshold idle", 0), std::size_t(0));
   }
 
-  void anotherImplantIsNotInterrogated() {
+  // Another implant under the wand refuses the first step as addressed to an implant it is not:
+  // the interface names it, and no interrogation of it is offered in the middle of this test.
+  void anotherImplantIsNamedAndNotInterrogated() {
     Bench b;
     QVERIFY(b.start(2, 1234));
     b.control("swap 2 1300");
     b.box.answers = {2};
     QCOMPARE(int(b.run->on_start_step_clicked()), int(StepEnd::Failed));
-    QCOMPARE(b.box.texts(),
-             std::vector<std::string>{"Pacemaker is not Interrogated, Interrogate?"});
+    const std::vector<std::string> told = b.box.texts();
+    QCOMPARE(told.size(), std::size_t(1));
+    QVERIFY2(told[0].rfind("The step was refused by another pacemaker under the wand (identification byte ", 0) == 0, told[0].c_str());
+    QVERIFY2(told[0].find(", serial number 1300). No step of the threshold test of the pacemaker in hand "
+                          "(serial number 1234) was taken: put the wand back over it to test it.") !=
+                 std::string::npos,
+             told[0].c_str());
     QCOMPARE(b.threshold().rfind("threshold idle", 0), std::size_t(0));
     b.host.close_window();
   }

@@ -4,6 +4,7 @@
 
 #include "common/lang_strings.h"
 #include "link/implant_requests.h"
+#include "models/param_twins.h"
 #include "threshold_fixture.h"
 
 namespace {
@@ -15,7 +16,7 @@ std::string txt(const ProgramState& st, int n) { return load_lang_string(st, n).
 
 TEST_F(ThresholdTest, ManualAmplitudeTestOnASingleChamberImplant) {
   implant(2);
-  st.par.mode_idx = 22;  // AAIR: the test runs in AAI
+  st.par.mode_idx = st.pm.mode_idx = 22;  // AAIR: the test runs in AAI
   const ParamSet before = st.pm;
   const int amp = st.par.amp_a_idx;
   ASSERT_GT(amp, 1);
@@ -214,8 +215,8 @@ TEST_F(ThresholdTest, AFollowingStepRefusedOrDamagedThenRetryOrCancel) {
 }
 
 // A following step refused by another implant under the wand, which the interface names when
-// asked: nothing of it goes into the log of the implant whose test runs, the user is told that
-// test was not ended on it, and End stays offered.
+// asked: nothing of the other implant's refusal goes into the log of the implant whose test
+// runs, only that its test was not ended; the user is told so, and End stays offered.
 TEST_F(ThresholdTest, AStepRefusedByAnotherImplantIsNotThisImplantsError) {
   implant(12);
   open();
@@ -228,7 +229,8 @@ TEST_F(ThresholdTest, AStepRefusedByAnotherImplantIsNotThisImplantsError) {
   EXPECT_EQ(run.on_start_step_clicked(), StepEnd::Failed);
   ASSERT_EQ(port.writes.size(), 3u);
   EXPECT_EQ(port.writes[2], Bytes(kIdentifyFrame.begin(), kIdentifyFrame.end()));
-  EXPECT_EQ(log.entries.size(), logged);
+  ASSERT_EQ(log.entries.size(), logged + 1);
+  EXPECT_EQ(log.entries.back().text, "Threshold Test not ended");
   ASSERT_EQ(box.asked.size(), 1u);
   EXPECT_EQ(box.asked[0].text,
             "The step was refused by another pacemaker under the wand (identification byte 21, "
@@ -240,6 +242,59 @@ TEST_F(ThresholdTest, AStepRefusedByAnotherImplantIsNotThisImplantsError) {
   EXPECT_TRUE(w[ThrCtl::end_button].enabled);
   EXPECT_FALSE(st.implant_unconfirmed);
   EXPECT_EQ(port.receive_threshold(), 46);
+}
+
+// The programmed steps of 5..8 and 10, and every first step, are addressed: another implant
+// under the wand refuses them as unknown. The interface is asked which implant is there before
+// any interrogation is offered; before a step of the implant in hand was taken the box says
+// nothing of test values and its log gains nothing.
+TEST_F(ThresholdTest, AnAddressedStepRefusedByAnotherImplantNamesIt) {
+  struct Case {
+    int family;
+    bool step_taken;
+  } cases[] = {{5, true}, {5, false}, {28, false}, {7, true}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.family * 10 + c.step_taken);
+    implant(c.family);
+    st.thr.running = false;
+    st.thr_end_outstanding = false;
+    st.thr_left_unconfirmed = false;
+    ThresholdRun& r = reopen();
+    const std::uint8_t code = thr_group(c.family) == ThrGroup::Dual ? 4 : 27;
+    if (c.step_taken) {
+      port.replies = {accepted(code)};
+      ASSERT_EQ(r.on_start_step_clicked(), StepEnd::Accepted);
+    }
+    const std::size_t logged = log.entries.size();
+    box.asked.clear();
+    port.writes.clear();
+    port.replies = {refused(code, 79), reply(4, {kReqIdentify, 21, 0x12, 0x35})};
+    EXPECT_EQ(r.on_start_step_clicked(), StepEnd::Failed);
+    ASSERT_EQ(port.writes.size(), 2u);
+    EXPECT_EQ(port.writes[1], Bytes(kIdentifyFrame.begin(), kIdentifyFrame.end()));
+    ASSERT_EQ(box.asked.size(), 1u);
+    if (c.step_taken) {
+      EXPECT_EQ(box.asked[0].text,
+                "The step was refused by another pacemaker under the wand (identification byte "
+                "21, serial number 4661). The threshold test of the pacemaker in hand (serial "
+                "number 4660) was not ended on it, which may still hold test values: put the wand "
+                "back over it and press End.");
+      ASSERT_EQ(log.entries.size(), logged + 1);
+      EXPECT_EQ(log.entries.back().text, "Threshold Test not ended");
+      EXPECT_TRUE(log.entries.back().error);
+      EXPECT_TRUE(st.thr_end_outstanding);
+    } else {
+      EXPECT_EQ(box.asked[0].text,
+                "The step was refused by another pacemaker under the wand (identification byte "
+                "21, serial number 4661). No step of the threshold test of the pacemaker in hand "
+                "(serial number 4660) was taken: put the wand back over it to test it.");
+      EXPECT_EQ(log.entries.size(), logged);
+      EXPECT_FALSE(st.thr_end_outstanding);
+    }
+    EXPECT_EQ(st.model_code, c.family);  // nothing interrogated
+    EXPECT_TRUE(r.window()[ThrCtl::end_button].enabled);
+    EXPECT_FALSE(st.implant_unconfirmed);
+  }
 }
 
 TEST_F(ThresholdTest, NotInterrogatedAnsweredNo) {
@@ -333,13 +388,35 @@ TEST_F(ThresholdTest, DualChamberStepsAreProgrammingFramesAndTheEndRestoresTheSa
   EXPECT_EQ(st.par.pw_v_idx, saved.pw_v_idx);
 }
 
-TEST_F(ThresholdTest, DualChamberAmplitudeRepeatsTheSameFrame) {
-  implant(5);
+// An amplitude step on 5..8 and 10 would program the same frame again and again, lowering
+// nothing: the test is not offered there. The window opens on the pulse width, and an amplitude
+// test chosen all the same is refused before anything is sent, with the reason.
+TEST_F(ThresholdTest, DualChamberOffersNoAmplitudeTestThatLowersNothing) {
+  for (int family : {5, 6, 7, 8, 10}) {
+    SCOPED_TRACE(family);
+    implant(family);
+    w = ThresholdWindowModel();
+    port.writes.clear();
+    box.asked.clear();
+    open();
+    EXPECT_FALSE(w[ThrCtl::amplitude_option].visible);
+    EXPECT_EQ(w.selected_option(), ThrOption::PulseWidth);
+    EXPECT_TRUE(w.any_option_counts());
+    run.chamber_clicked(0);
+    EXPECT_FALSE(w[ThrCtl::amplitude_option].visible);
+    w.select_option(ThrOption::Amplitude);
+    EXPECT_EQ(run.on_start_step_clicked(), StepEnd::Refused);
+    EXPECT_TRUE(port.writes.empty());
+    ASSERT_EQ(box.asked.size(), 1u);
+    EXPECT_EQ(box.asked[0].text, txt(st, 173));
+    st.thr_test_open = false;
+  }
+  // The families the interface steps keep Amplitude, first.
+  implant(12);
+  w = ThresholdWindowModel();
   open();
-  port.replies = {accepted(4), accepted(4), accepted(4)};
-  for (int k = 0; k < 3; ++k) ASSERT_EQ(run.on_start_step_clicked(), StepEnd::Accepted);
-  EXPECT_EQ(port.writes[0], port.writes[1]);
-  EXPECT_EQ(port.writes[1], port.writes[2]);
+  EXPECT_TRUE(w[ThrCtl::amplitude_option].visible);
+  EXPECT_EQ(w.selected_option(), ThrOption::Amplitude);
 }
 
 TEST_F(ThresholdTest, PlusFamilyLogTextNamesTheChamberOnlyWhereItsImageCannot) {
@@ -584,6 +661,80 @@ TEST_F(ThresholdTest, ARefusedEndGivenUpOnTheDualChamberGroupShowsText207) {
     EXPECT_EQ(box.asked[1].icon, "crit");
     EXPECT_EQ(box.asked[1].button2, "");
     EXPECT_TRUE(st.thr_end_outstanding);  // a later End still owes the implant its values
+    // The implant may be on the test's values: named as unknown, in the log and on the screen.
+    EXPECT_EQ(log.entries.back().text, "Threshold Test outcome unknown");
+    EXPECT_TRUE(st.implant_unconfirmed);
     st.thr_end_outstanding = false;
+    st.implant_unconfirmed = false;
+  }
+}
+
+// The clinician's edits as they are when the test ends come back over the working set: an edit
+// made while the window is open is not replaced by an older one, and the main window's Cancel
+// during the test is not undone. The values the test set itself (its mode, the lowered value)
+// go, also when the end does not reach the implant, whose values are then named as unknown.
+TEST_F(ThresholdTest, TheEndLeavesTheClinicianEditsAsTheyNowAre) {
+  struct Case {
+    int family;
+    bool cancel;
+  } cases[] = {{12, false}, {12, true}, {5, false}, {5, true}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.family * 10 + c.cancel);
+    implant(c.family);
+    if (c.family == 12) st.par.mode_idx = st.pm.mode_idx = 14;  // DDDR: the test runs in DDD
+    st.thr.running = false;
+    st.thr_end_outstanding = false;
+    st.thr_left_unconfirmed = false;
+    st.implant_unconfirmed = false;
+    ProgramState as_read = st;
+    restore_from_twins(as_read);
+    // An edit before the window opens.
+    st.par.refr_a_idx = as_read.par.refr_a_idx == 0 ? 1 : 0;
+    st.params_changed = 1;
+    box.asked.clear();
+    box.answers.clear();
+    ThresholdRun& r = reopen();
+    const bool dual = c.family == 5;
+    const std::uint8_t code = dual ? 4 : 27;
+    int* tested = dual ? &st.par.pw_v_idx : &st.par.amp_v_idx;
+    const int from = *tested;
+    port.replies = {accepted(code)};
+    ASSERT_EQ(r.on_start_step_clicked(), StepEnd::Accepted);
+    if (dual)
+      port.replies = {accepted(4)};
+    else
+      port.replies = {accepted(6), accepted(27)};
+    ASSERT_EQ(r.on_start_step_clicked(), StepEnd::Accepted);
+    ASSERT_EQ(*tested, from - 1);
+    // A rate picked in the main window while the window is open; the row follows.
+    st.par.rate_idx = as_read.par.rate_idx + 1;
+    r.update_test_rows();
+    ParamSet expected = as_read.par;
+    expected.refr_a_idx = st.par.refr_a_idx;
+    expected.rate_idx = st.par.rate_idx;
+    if (c.cancel) {
+      // The main window's Cancel: the working set is the implant's; the test's own values stay
+      // while it runs. Then another edit.
+      restore_from_twins(st);
+      r.edits_cancelled();
+      r.update_test_rows();
+      EXPECT_EQ(*tested, from - 1);
+      if (!dual) {
+        EXPECT_EQ(st.par.mode_idx, 8);
+      }
+      st.par.hyst_idx = as_read.par.hyst_idx == 0 ? 1 : 0;
+      expected = as_read.par;
+      expected.hyst_idx = st.par.hyst_idx;
+    }
+    // The end: accepted on 12; refused on 5 and given up.
+    port.replies = {dual ? refused(4) : accepted(6)};
+    box.answers = {2, 1, 1};
+    r.on_end_test_clicked();
+    EXPECT_EQ(st.par, expected);
+    EXPECT_EQ(st.implant_unconfirmed, dual);
+    if (dual) {
+      EXPECT_EQ(log.entries.back().text, "Threshold Test outcome unknown");
+      EXPECT_TRUE(st.thr_end_outstanding);
+    }
   }
 }

@@ -571,6 +571,12 @@ void ProgrammerApp::wire_handlers() {
     if (st_.implant_unconfirmed) return;
     CommandContext c{st_, link_, *command_fx_, logs_->writer};
     on_cancel_clicked(c);
+    // An open threshold test keeps the Cancel: its end does not bring the edits back, and its
+    // row shows the values put back (in the test's mode).
+    if (ThresholdWindow* t = threshold_window()) {
+      t->run().edits_cancelled();
+      t->refresh_row();
+    }
     refresh_report();
   };
   h.interface_version = [this] { supervisor_->on_interface_version_clicked(); };

@@ -141,13 +141,14 @@ void WindowReceiveEffects::run_interrogate_after_command() {
   look->start();
 }
 
-void WindowReceiveEffects::interrogate_key_not_taken() {
+void WindowReceiveEffects::key_not_taken(const QString& key) {
   if (key_notice_owed_) return;
   key_notice_owed_ = true;
   // Told once the receive event is over, so the stream runs on while the box is open.
-  QTimer::singleShot(0, &w_, [this] {
+  QTimer::singleShot(0, &w_, [this, key] {
     MessageRequest r;
-    r.text = key_not_taken_during_test_text(w_.view().panel[Ctl::serial_label].caption).toStdString();
+    r.text = key_not_taken_during_test_text(w_.view().panel[Ctl::serial_label].caption, key)
+                 .toStdString();
     r.icon = "info";
     message_box().ask(r);
     key_notice_owed_ = false;
@@ -171,6 +172,8 @@ void WindowReceiveEffects::report_error(const QString& what) {
 void WindowReceiveEffects::marker_stopped_by_interface() {
   w_.state().marker_on = false;
   w_.view().cmds[CommandStates::toolbar(5)].pressed = false;
+  // No more markers come: the intervals and the heart rate they gave are not shown as current.
+  link_fx_.stream_ended();
   w_.refresh();
 }
 

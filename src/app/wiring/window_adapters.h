@@ -121,11 +121,13 @@ class WindowReceiveEffects : public ReceiveEffects {
   void press_message_box_first_button() override { box_.press_first_button(); }
   void close_message_box_unanswered() override { box_.close_unanswered(); }
   bool message_box_retry_changes_implant() const override { return box_.retry_changes_implant(); }
+  bool message_box_about_closing() const override { return box_.about_closing(); }
   bool interrogate_enabled() const override;
   void run_interrogate() override;
   void run_interrogate_then(std::function<void()> after) override;
   void run_interrogate_after_command() override;
-  void interrogate_key_not_taken() override;
+  void interrogate_key_not_taken() override { key_not_taken(QStringLiteral("Interrogate")); }
+  void program_key_not_taken() override { key_not_taken(QStringLiteral("Program")); }
   bool program_enabled() const override;
   void run_program() override;
   void marker_stopped_by_interface() override;
@@ -146,6 +148,7 @@ class WindowReceiveEffects : public ReceiveEffects {
   // A wand key's interrogation waits for the command whose box it closed.
   bool interrogation_owed_ = false;
   // The box that says a wand key was not taken during a threshold test is open or due.
+  void key_not_taken(const QString& key);
   bool key_notice_owed_ = false;
 };
 
@@ -266,7 +269,12 @@ class WindowPanelActions : public panel::PanelActions {
 class WindowPickerHost : public panel::PanelPickerHost {
  public:
   explicit WindowPickerHost(MainWindow& w) : PanelPickerHost(w.view().panel), w_(w) {}
-  void update_screen() override { w_.update_screen(); }
+  void update_screen() override {
+    w_.update_screen();
+    // A value picked in either window shows in the threshold window's row, which is what the
+    // test sends.
+    refresh_threshold_grid();
+  }
   std::string text(int n) const override;
   void clear_opener(std::string_view name) override;
   void set_opener_highlighted(std::string_view name) override;

@@ -35,6 +35,7 @@ MessageBoxDialog::MessageBoxDialog(const MessageRequest& request, QWidget* owner
 
   confirms_change_ = request.confirms_change && !request.button2.empty();
   retry_changes_implant_ = request.retry_changes_implant;
+  about_closing_ = request.about_closing;
   cretry_ = new QPushButton(this);
   cretry_->setObjectName(QStringLiteral("Cretry"));
   ccncl_ = new QPushButton(this);
@@ -195,14 +196,17 @@ int MessageBoxWindow::ask(const MessageRequest& request) {
 bool MessageBoxWindow::visible() const { return current_ && current_->isVisible(); }
 
 void MessageBoxWindow::press_first_button() {
-  if (visible() && !current_->confirms_change() && !current_->retry_changes_implant())
+  if (visible() && !current_->confirms_change() && !current_->retry_changes_implant() &&
+      !current_->about_closing())
     current_->press_first();
 }
+
+bool MessageBoxWindow::about_closing() const { return visible() && current_->about_closing(); }
 
 bool MessageBoxWindow::retry_changes_implant() const {
   return visible() && current_->retry_changes_implant();
 }
 
 void MessageBoxWindow::close_unanswered() {
-  if (visible()) current_->reject();
+  if (visible() && !current_->about_closing()) current_->reject();
 }

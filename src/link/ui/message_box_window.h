@@ -43,6 +43,8 @@ class MessageBoxDialog : public QDialog {
   bool confirms_change() const { return confirms_change_; }
   // Whether its first button sends again a command that changes the implant.
   bool retry_changes_implant() const { return retry_changes_implant_; }
+  // Whether it asks about closing the program (no wand key answers it).
+  bool about_closing() const { return about_closing_; }
 
  protected:
   void showEvent(QShowEvent* e) override;
@@ -60,6 +62,7 @@ class MessageBoxDialog : public QDialog {
   int answer_ = 0;
   bool confirms_change_ = false;
   bool retry_changes_implant_ = false;
+  bool about_closing_ = false;
 };
 
 class MessageBoxWindow : public MessageBoxService {
@@ -82,6 +85,8 @@ class MessageBoxWindow : public MessageBoxService {
   void press_first_button();
   // The box on screen sends a change again with its first button (no wand key presses it).
   bool retry_changes_implant() const;
+  // The box on screen asks about closing the program: no wand key answers or closes it.
+  bool about_closing() const;
   // The wand's program key: the box goes away unanswered (result 0).
   void close_unanswered();
   // The box on screen, if any (tests look at its layout).

@@ -39,6 +39,7 @@ CloseOutcome close_main_window(ProgramState& st, CommandStates& cs, ExitEffects&
     st.exit_pending = true;
     if (!fx.switch_marker_off()) {
       st.exit_pending = false;
+      st.is_closing = false;
       return CloseOutcome::Cancelled;
     }
     return CloseOutcome::Postponed;
@@ -72,7 +73,10 @@ CloseOutcome close_main_window(ProgramState& st, CommandStates& cs, ExitEffects&
     q.button1 = "YES";
     q.button2 = "NO";
     q.icon = "info";
+    q.about_closing = true;
     if (message_box().ask(q) == 1) {
+      // The report opens and the program goes on: nothing of it is closing.
+      st.is_closing = false;
       fx.open_report();
       return CloseOutcome::Cancelled;
     }

@@ -249,7 +249,8 @@ void ThresholdWindow::refresh() {
 }
 
 void ThresholdWindow::refresh_row() {
-  if (unloaded_) return;
+  // Not while a step or the end exchanges: the step rebuilds the row itself.
+  if (unloaded_ || run_->busy()) return;
   run_->update_test_rows();
   refresh();
 }

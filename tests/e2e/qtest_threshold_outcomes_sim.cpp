@@ -1,0 +1,440 @@
+// A threshold test ends with the implant as programmed and the screen saying so, whatever ends
+// it: a table of endings for a family the interface steps (28) and one whose steps are
+// programmed (5), through the real windows against the simulated interface. At the end of each
+// row the simulator's image of each implant, the panel, the title and each implant's command
+// log (read by this test's own reader) agree: the implant holds its programmed values, or the
+// screen and the log say that it may not and End is offered again.
+
+#include <QCheckBox>
+#include <QDir>
+#include <QDirIterator>
+#include <QLabel>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QRegularExpression>
+
+#include "app_on_sim.h"
+#include "command_log_file.h"
+#include "mainwin/ecg_frames.h"
+#include "pickers/ui/picker_windows.h"
+#include "threshold/ui/threshold_window.h"
+
+namespace {
+
+using e2e::AppOnSim;
+
+constexpr int kSerialA = 4660, kSerialB = 4661;
+const std::string kError = "Threshold Error";
+const QString kNotConfirmed = QStringLiteral("values not confirmed");
+const QString kUnknown = QStringLiteral("Threshold Test outcome unknown");
+const QString kNotEnded = QStringLiteral("Threshold Test not ended");
+const QString kEndOk = QStringLiteral("Threshold End OK");
+
+enum class Ending {
+  EndAccepted,
+  EndRefusedGivenUp,
+  EndLost,
+  CancelThenEnd,
+  RatePickedWhileOpen,
+  WandMoved,
+  ExitYesThenNewTest,
+  LinkLost,
+  DefaultOption,
+};
+
+// The leading number of a caption.
+QString lead(const QString& t) {
+  return QRegularExpression(QStringLiteral("\\d+(\\.\\d+)?")).match(t).captured();
+}
+
+// In the main window's own rate picker, the button `offset` after the one that reads `from`.
+bool pick_rate(AppOnSim& a, const QString& from, int offset) {
+  QTest::mouseClick(a.w().panel()->button(Ctl::rate_bpm_button), Qt::LeftButton, {}, QPoint(5, 5));
+  pickers::PickerWindow* p = nullptr;
+  (void)QTest::qWaitFor([&] {
+    for (auto kind : {pickers::PickerKind::Frt, pickers::PickerKind::Frtms})
+      if (auto* w = a.app().pickers().window(kind); w && w->isVisible()) p = w;
+    return p != nullptr;
+  }, 3000);
+  if (!p) return false;
+  for (int i = 0; i + offset < p->button_count(); ++i) {
+    FlatButton* b = p->button(i);
+    FlatButton* chosen = p->button(i + offset);
+    if (b && b->isVisible() && lead(b->caption()) == lead(from) && chosen && chosen->isVisible()) {
+      QTest::mouseClick(chosen, Qt::LeftButton);
+      return true;
+    }
+  }
+  return false;
+}
+
+// The parameter panel as the clinician sees it: every shown button's caption and colour.
+QStringList panel_shown(AppOnSim& a) {
+  QStringList out;
+  QWidget* panel = a.w().panel();
+  for (FlatButton* b : panel->findChildren<FlatButton*>())
+    if (b->isVisibleTo(panel))
+      out << QStringLiteral("%1=%2 colour %3").arg(b->objectName(), b->caption()).arg(int(b->foreColour()));
+  return out;
+}
+
+// The command log of the implant with `serial`, found by its header in the log tree; the entry
+// texts without their stamps.
+QStringList log_of(int serial) {
+  QDirIterator it(log_root(), {QStringLiteral("*.iex")}, QDir::Files, QDirIterator::Subdirectories);
+  while (it.hasNext()) {
+    const e2e::StoredLog log = e2e::read_stored_log(it.next());
+    if (log.serial != serial) continue;
+    QStringList texts;
+    for (const QString& t : log.texts()) texts << t.section(QStringLiteral(":\r"), 0, 0).trimmed();
+    return texts;
+  }
+  return {};
+}
+
+// The entries added to a log since it held `before`.
+QStringList added(const QStringList& now, const QStringList& before) {
+  return now.mid(before.size());
+}
+
+struct Row {
+  AppOnSim& a;
+  bool dual;
+  std::vector<int> programmed;  // the implant's image as read
+  QStringList shown;            // the panel as read
+
+  ThresholdWindow* open() {
+    if (!a.toolbar(9)) return nullptr;
+    return a.app().threshold_window();
+  }
+  static void step(ThresholdWindow* t) { t->push(ThrCtl::start_button)->click(); }
+  static void end(ThresholdWindow* t) { t->push(ThrCtl::end_button)->click(); }
+  bool window_gone() {
+    return QTest::qWaitFor([&] { return !a.app().threshold_window() && !a.st().command_running; }, 8000);
+  }
+  // The implant under the wand runs on test values.
+  bool on_test_values() {
+    return e2e::in_threshold_test(a.sim()) || e2e::sim_image(a.sim()) != programmed;
+  }
+  // The step entry of this family's test as its log keeps it.
+  QString step_entry() const {
+    return dual ? QStringLiteral("Threshold  OK") : QStringLiteral("V Pace(Amplitude) Threshold  OK");
+  }
+  // The entries an accepted end adds: that it reached the implant, where the log had said it
+  // may not have (`owed`); on 5 the implant read back.
+  QStringList end_entries(bool owed) const {
+    QStringList out;
+    if (owed) out << kEndOk;
+    if (dual) out << QStringLiteral("Interrogation OK");
+    return out;
+  }
+  // The implant back on its programmed values, and the screen showing them as the implant's.
+  void check_programmed(const char* path) {
+    const QByteArray why = QByteArray("after ") + path;
+    QVERIFY2(window_gone(), why);
+    QVERIFY2(e2e::sim_image(a.sim()) == programmed, why);
+    QVERIFY2(!e2e::in_threshold_test(a.sim()), why);
+    QVERIFY2(!a.st().thr.running && !a.st().thr_end_outstanding, why);
+    QVERIFY2(!a.w().windowTitle().contains(kNotConfirmed), why + " " + a.w().windowTitle().toUtf8());
+    QVERIFY2(panel_shown(a) == shown, why + " " + panel_shown(a).join(' ').toUtf8());
+    QVERIFY2(a.st().params_changed == 0, why);
+  }
+  // The implant may be on test values (it is, when `on_test` is set): the screen says so, the
+  // panel shows no test value as an edit or as the implant's, and End is offered again.
+  void check_unknown(const char* path, bool on_test) {
+    const QByteArray why = QByteArray("after ") + path;
+    QVERIFY2(window_gone(), why);
+    if (on_test) QVERIFY2(on_test_values(), why);
+    QVERIFY2(a.w().windowTitle().contains(kNotConfirmed), why + " " + a.w().windowTitle().toUtf8());
+    QVERIFY2(panel_shown(a) == shown, why + " " + panel_shown(a).join(' ').toUtf8());
+    QVERIFY2(a.st().thr_end_outstanding, why);
+    QVERIFY2(a.w().action(CommandStates::toolbar(9))->isEnabled(), why);
+    QVERIFY2(!a.w().command_button(Ctl::program_button)->isEnabled(), why);
+    QVERIFY2(!a.w().command_button(Ctl::cancel_button)->isEnabled(), why);
+  }
+};
+
+}  // namespace
+
+class ThresholdOutcomes : public QObject {
+  Q_OBJECT
+  e2e::DataFolder data_;
+
+ private slots:
+  void init() {
+    QDir(log_root()).removeRecursively();
+    create_family_folders();
+  }
+
+  void aTestEndsWithTheImplantAsTheScreenSays_data() {
+    QTest::addColumn<int>("family");
+    QTest::addColumn<int>("ending");
+    const struct {
+      const char* name;
+      Ending e;
+    } endings[] = {{"End accepted", Ending::EndAccepted},
+                   {"End refused, given up", Ending::EndRefusedGivenUp},
+                   {"End lost", Ending::EndLost},
+                   {"Cancel in the main window, End", Ending::CancelThenEnd},
+                   {"rate picked while open", Ending::RatePickedWhileOpen},
+                   {"wand moved to another implant", Ending::WandMoved},
+                   {"exit question YES, new test", Ending::ExitYesThenNewTest},
+                   {"link lost", Ending::LinkLost},
+                   {"default test option", Ending::DefaultOption}};
+    for (int family : {28, 5})
+      for (const auto& e : endings)
+        QTest::addRow("%s, family %d", e.name, family) << family << int(e.e);
+  }
+
+  void aTestEndsWithTheImplantAsTheScreenSays() {
+    QFETCH(int, family);
+    QFETCH(int, ending);
+    const Ending e = Ending(ending);
+    AppOnSim a(family, kSerialA);
+    a.box.answer("save parameters", {e == Ending::ExitYesThenNewTest ? 1 : 2, 2});
+    QVERIFY(a.started_and_interrogated(family));
+    Row r{a, family == 5, e2e::sim_image(a.sim()), panel_shown(a)};
+    const QStringList log_before = log_of(kSerialA);
+    QVERIFY(!log_before.isEmpty());
+    const std::string end_code = r.dual ? "4" : "6";
+    const QString rate_read = a.caption(Ctl::rate_bpm_button);
+
+    switch (e) {
+      case Ending::EndAccepted: {
+        ThresholdWindow* t = r.open();
+        QVERIFY(t);
+        Row::step(t);
+        Row::step(t);
+        QVERIFY(r.on_test_values());
+        Row::end(t);
+        r.check_programmed("End");
+        QCOMPARE(added(log_of(kSerialA), log_before),
+                 QStringList({r.step_entry(), r.step_entry()}) + r.end_entries(false));
+        QVERIFY(a.box.asked.empty());
+        break;
+      }
+      case Ending::EndRefusedGivenUp:
+      case Ending::EndLost: {
+        const bool refused = e == Ending::EndRefusedGivenUp;
+        ThresholdWindow* t = r.open();
+        QVERIFY(t);
+        Row::step(t);
+        Row::step(t);
+        QVERIFY(e2e::control(a.sim(), refused ? "refuse-next " + end_code : "drop-reply"));
+        a.box.answer(kError, {2});
+        Row::end(t);
+        // Refused, the implant is still on the test's values; lost, it took the end but the
+        // program cannot know.
+        r.check_unknown(refused ? "End refused, given up" : "End lost", refused);
+        if (refused && r.dual)
+          QCOMPARE(a.asked("Initial values Programming Error, Please check parameters"), 1);
+        QCOMPARE(added(log_of(kSerialA), log_before),
+                 QStringList({r.step_entry(), r.step_entry(), kUnknown}));
+        // End again, from a new window, once the interface answers: the implant is back.
+        t = r.open();
+        QVERIFY(t);
+        QVERIFY(!t->push(ThrCtl::start_button)->isEnabled());
+        QVERIFY(t->push(ThrCtl::end_button)->isEnabled());
+        Row::end(t);
+        r.check_programmed("End again");
+        QCOMPARE(added(log_of(kSerialA), log_before),
+                 QStringList({r.step_entry(), r.step_entry(), kUnknown}) + r.end_entries(true));
+        break;
+      }
+      case Ending::CancelThenEnd: {
+        // An edit pending before the test, Cancel in the main window during it: the test's end
+        // brings nothing of it back.
+        QVERIFY(pick_rate(a, rate_read, 1));
+        QCOMPARE(a.st().params_changed, 1);
+        ThresholdWindow* t = r.open();
+        QVERIFY(t);
+        Row::step(t);
+        Row::step(t);
+        QTest::mouseClick(a.w().command_button(Ctl::cancel_button), Qt::LeftButton);
+        QVERIFY(QTest::qWaitFor([&] { return !a.st().command_running; }, 3000));
+        QCOMPARE(a.caption(Ctl::rate_bpm_button), rate_read);
+        QCOMPARE(t->flat(ThrCtl::rate_row)->caption(), rate_read);
+        QVERIFY(a.st().thr.running);
+        Row::end(t);
+        r.check_programmed("Cancel, End");
+        QCOMPARE(a.caption(Ctl::rate_bpm_button), rate_read);
+        QCOMPARE(added(log_of(kSerialA), log_before),
+                 QStringList({r.step_entry(), r.step_entry()}) + r.end_entries(false));
+        break;
+      }
+      case Ending::RatePickedWhileOpen: {
+        // The oracle: the first step with the rate picked before the window opened.
+        QVERIFY(pick_rate(a, rate_read, 1));
+        const QString rate_edited = a.caption(Ctl::rate_bpm_button);
+        QVERIFY(rate_edited != rate_read);
+        ThresholdWindow* t = r.open();
+        QVERIFY(t);
+        QCOMPARE(t->flat(ThrCtl::rate_row)->caption(), rate_edited);
+        Row::step(t);
+        const std::string sent_before = r.dual ? std::string() : e2e::sim_says(a.sim(), "threshold-params");
+        const std::vector<int> image_before = e2e::sim_image(a.sim());
+        Row::end(t);
+        QVERIFY(r.window_gone());
+        QTest::mouseClick(a.w().command_button(Ctl::cancel_button), Qt::LeftButton);
+        QCOMPARE(a.caption(Ctl::rate_bpm_button), rate_read);
+        QCOMPARE(a.st().params_changed, 0);
+
+        // The same rate picked in the main window while the window is open: the row shows it,
+        // the test runs at it, and it stays pending after the test.
+        t = r.open();
+        QVERIFY(t);
+        QCOMPARE(t->flat(ThrCtl::rate_row)->caption(), rate_read);
+        QVERIFY(pick_rate(a, rate_read, 1));
+        QCOMPARE(a.caption(Ctl::rate_bpm_button), rate_edited);
+        QCOMPARE(t->flat(ThrCtl::rate_row)->caption(), rate_edited);
+        Row::step(t);
+        if (r.dual)
+          QCOMPARE(e2e::sim_image(a.sim()), image_before);
+        else
+          QCOMPARE(e2e::sim_says(a.sim(), "threshold-params"), sent_before);
+        Row::end(t);
+        QVERIFY(r.window_gone());
+        QCOMPARE(e2e::sim_image(a.sim()), r.programmed);
+        QVERIFY(!e2e::in_threshold_test(a.sim()));
+        QCOMPARE(a.caption(Ctl::rate_bpm_button), rate_edited);
+        QCOMPARE(a.panel()[Ctl::rate_bpm_button].colour, PanelColour::Blue);
+        QCOMPARE(a.st().params_changed, 1);
+        QVERIFY(!a.w().windowTitle().contains(kNotConfirmed));
+        QTest::mouseClick(a.w().command_button(Ctl::cancel_button), Qt::LeftButton);
+        r.check_programmed("rate picked while open, End, Cancel");
+        break;
+      }
+      case Ending::WandMoved: {
+        ThresholdWindow* t = r.open();
+        QVERIFY(t);
+        Row::step(t);
+        Row::step(t);
+        const std::vector<int> a_on_test = e2e::sim_image(a.sim());
+        // Another implant under the wand; Next meets it. The programmed steps are addressed, so
+        // another implant of the same family refuses them; the interface's own steps are not, so
+        // there another family's implant refuses the step it cannot take.
+        const int other_family = r.dual ? family : 12;
+        QVERIFY(e2e::put_implant(a.sim(), other_family, kSerialB));
+        const std::vector<int> b_image = e2e::sim_image(a.sim());
+        a.box.asked.clear();
+        a.box.answer(kError, {2});
+        Row::step(t);
+        QVERIFY(QTest::qWaitFor([&] { return !a.box.asked.empty() && !a.st().command_running; }, 5000));
+        QCOMPARE(a.box.asked.size(), std::size_t(1));
+        QCOMPARE(a.st().model_code, family);
+        const QString told = QString::fromStdString(a.box.asked[0].text);
+        QVERIFY2(told.contains(QStringLiteral("refused by another pacemaker under the wand")) &&
+                     told.contains(QStringLiteral("serial number %1)").arg(kSerialB)) &&
+                     told.contains(QStringLiteral("(serial number %1)").arg(kSerialA)) &&
+                     told.contains(QStringLiteral("may still hold test values")),
+                 qPrintable(told));
+        QCOMPARE(a.asked("Pacemaker is not Interrogated"), 0);
+        // B holds what it held; A's log says its test was not ended; B has no log.
+        QCOMPARE(e2e::sim_image(a.sim()), b_image);
+        QCOMPARE(added(log_of(kSerialA), log_before), QStringList({r.step_entry(), r.step_entry(), kNotEnded}));
+        QVERIFY(log_of(kSerialB).isEmpty());
+        QCOMPARE(a.st().serial_no, kSerialA);
+        QVERIFY(a.app().threshold_window() == t);
+        QVERIFY(t->push(ThrCtl::end_button)->isEnabled());
+        QVERIFY(a.st().thr_end_outstanding);
+
+        // A back under the wand, as it was left: End restores it.
+        std::string hex;
+        for (int b : a_on_test) hex += QStringLiteral("%1").arg(b, 2, 16, QLatin1Char('0')).toStdString();
+        QVERIFY(e2e::control(a.sim(), "swap " + std::to_string(family) + " " + std::to_string(kSerialA) + " " + hex));
+        QCOMPARE(e2e::sim_image(a.sim()), a_on_test);
+        Row::end(t);
+        r.check_programmed("wand moved, back, End");
+        QCOMPARE(added(log_of(kSerialA), log_before),
+                 QStringList({r.step_entry(), r.step_entry(), kNotEnded}) + r.end_entries(true));
+        QVERIFY(log_of(kSerialB).isEmpty());
+        break;
+      }
+      case Ending::ExitYesThenNewTest: {
+        // The exit question answered YES opens the report; the program goes on.
+        a.w().close();
+        QVERIFY(QTest::qWaitFor([&] { return a.asked("save parameters") == 1; }, 5000));
+        QVERIFY(a.w().isVisible());
+        QVERIFY(!a.st().is_closing);
+        QVERIFY(QTest::qWaitFor([&] { return a.app().report_window() && a.app().report_window()->isVisible(); }, 5000));
+        a.app().report_window()->close();
+        ThresholdWindow* t = r.open();
+        QVERIFY(t);
+        for (ThrOption o : {ThrOption::PulseWidth, ThrOption::Sensitivity})
+          QVERIFY(t->option(o)->isEnabled());
+        QCOMPARE(t->push(ThrCtl::start_button)->text(), QStringLiteral("Start"));
+        QVERIFY(t->flat(ThrCtl::rate_row)->caption() == rate_read);
+        Row::step(t);
+        Row::step(t);
+        QVERIFY(r.on_test_values());
+        Row::end(t);
+        r.check_programmed("exit question YES, a test");
+        QCOMPARE(added(log_of(kSerialA), log_before),
+                 QStringList({r.step_entry(), r.step_entry()}) + r.end_entries(false));
+        break;
+      }
+      case Ending::LinkLost: {
+        ThresholdWindow* t = r.open();
+        QVERIFY(t);
+        Row::step(t);
+        Row::step(t);
+        QVERIFY(r.on_test_values());
+        a.box.answer("Interface connection lost", {2});
+        QVERIFY(e2e::control(a.sim(), "stream stop"));
+        QVERIFY(QTest::qWaitFor([&] { return a.asked("Interface connection lost") > 0; }, 20000));
+        QVERIFY(r.window_gone());
+        // The end got its one attempt while the interface still answered.
+        QCOMPARE(e2e::sim_image(a.sim()), r.programmed);
+        QVERIFY(!e2e::in_threshold_test(a.sim()));
+        QVERIFY(!a.st().thr_end_outstanding);
+        QCOMPARE(a.asked("may still hold test values"), 0);
+        QVERIFY(!a.w().windowTitle().contains(kNotConfirmed));
+        QCOMPARE(added(log_of(kSerialA), log_before).mid(0, 2), QStringList({r.step_entry(), r.step_entry()}));
+        QVERIFY(!added(log_of(kSerialA), log_before).contains(kUnknown));
+        break;
+      }
+      case Ending::DefaultOption: {
+        ThresholdWindow* t = r.open();
+        QVERIFY(t);
+        // 5..8 and 10 offer no amplitude test, which would lower nothing: pulse width is the
+        // first; the families the interface steps keep Amplitude first.
+        QCOMPARE(t->option(ThrOption::Amplitude)->isVisible(), !r.dual);
+        QVERIFY(t->option(r.dual ? ThrOption::PulseWidth : ThrOption::Amplitude)->isChecked());
+        Row::step(t);
+        const std::vector<int> first = e2e::sim_image(a.sim());
+        const int steps = r.dual ? 0 : e2e::threshold_steps(a.sim());
+        Row::step(t);
+        // The second step lowers the value under test.
+        if (r.dual)
+          QVERIFY(e2e::sim_image(a.sim()) != first);
+        else
+          QCOMPARE(e2e::threshold_steps(a.sim()), steps + 1);
+        Row::end(t);
+        r.check_programmed("the default test");
+        QCOMPARE(added(log_of(kSerialA), log_before),
+                 QStringList({r.step_entry(), r.step_entry()}) + r.end_entries(false));
+        break;
+      }
+    }
+  }
+
+  // The interface itself switches the marker channel off: the intervals the markers gave go from
+  // the screen, as when the clinician switches it off or the link is lost, and stay cleared.
+  void theInterfacesMarkerOffClearsTheIntervals() {
+    AppOnSim a(12, kSerialA);
+    a.box.answer("save parameters", {2});
+    QVERIFY(a.started_and_interrogated(12));
+    const EcgFrames& f = a.w().ecg_frames();
+    QVERIFY(a.marker(true));
+    QTRY_VERIFY_WITH_TIMEOUT(f.v_interval->text() != QStringLiteral("0"), 10000);
+    QVERIFY(e2e::control(a.sim(), "marker-off-event"));
+    QTRY_VERIFY_WITH_TIMEOUT(!a.st().marker_on, 5000);
+    for (const QLabel* l : {f.a_interval, f.v_interval, f.av_interval})
+      QTRY_COMPARE_WITH_TIMEOUT(l->text(), QStringLiteral("0"), 3000);
+    QTest::qWait(500);
+    for (const QLabel* l : {f.a_interval, f.v_interval, f.av_interval}) QCOMPARE(l->text(), QStringLiteral("0"));
+  }
+};
+
+QTEST_MAIN(ThresholdOutcomes)
+#include "qtest_threshold_outcomes_sim.moc"
