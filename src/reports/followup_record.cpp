@@ -67,19 +67,19 @@ ReadBack read_followup(const QString& path) {
 
 FollowupRecord load_followup_record(ProgramState& st, ImplantFile& file, bool* has_record,
                                     QString* damage) {
-  const ReadBack r = read_followup(file.name_file(st, kFollowupExt, true));
+  const ReadBack r = read_followup(implant_record_path(st, file, kFollowupExt, true));
   if (has_record) *has_record = r.present;
   if (damage) *damage = r.damage;
   return r.rec;
 }
 
 bool save_followup_record(ProgramState& st, ImplantFile& file, const FollowupRecord& texts,
-                          QString* error, bool count_visit) {
+                          QString* error, bool count_visit, const std::array<bool, 5>* changed) {
   auto fail = [&](const QString& why) {
     if (error) *error = why;
     return false;
   };
-  const QString path = file.name_file(st, kFollowupExt, true);
+  const QString path = implant_record_path(st, file, kFollowupExt, true);
   if (path.isEmpty()) return fail(QStringLiteral("No implant file is named yet"));
   if (QFileInfo(path).exists() && !QFileInfo(path).isFile())
     return fail(file_access::failure(path, QStringLiteral("is not a regular file")));
@@ -87,11 +87,8 @@ bool save_followup_record(ProgramState& st, ImplantFile& file, const FollowupRec
   FollowupRecord r = read_followup(path).rec;
   if (count_visit && r.followup_count == std::numeric_limits<qint16>::max())
     return fail(QStringLiteral("The follow-up count cannot grow beyond 32767"));
-  r.patient_id = texts.patient_id;
-  r.birth_date = texts.birth_date;
-  r.cell_phone = texts.cell_phone;
-  r.home_phone = texts.home_phone;
-  r.email = texts.email;
+  for (std::size_t i = 0; i < kContactFields.size(); ++i)
+    if (!changed || (*changed)[i]) r.*kContactFields[i] = texts.*kContactFields[i];
   if (count_visit) ++r.followup_count;
   return write_record_file(path, r.to_bytes(), FollowupRecord::kLength, error);
 }

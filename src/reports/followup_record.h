@@ -5,6 +5,7 @@
 
 #include <QByteArray>
 #include <QString>
+#include <array>
 #include <optional>
 
 #include "common/program_state.h"
@@ -34,10 +35,18 @@ struct FollowupRecord {
 FollowupRecord load_followup_record(ProgramState& st, ImplantFile& file, bool* has_record,
                                     QString* damage = nullptr);
 
-// The save of the follow-up window: reads the record, replaces the five texts, counts one more
-// save and writes it whole (aside, flushed, renamed; a damaged file is kept aside). At 32767
-// saves the count cannot grow: nothing is written. False with the reason in error on any
-// failure (the record then stays as it was). Without count_visit only the texts change (contact
-// data kept when no sheet was made).
+// The five contact texts in record order of the window's boxes: ID, birth date, cell phone,
+// home phone, e-mail.
+inline constexpr std::array<QString FollowupRecord::*, 5> kContactFields = {
+    &FollowupRecord::patient_id, &FollowupRecord::birth_date, &FollowupRecord::cell_phone,
+    &FollowupRecord::home_phone, &FollowupRecord::email};
+
+// The save of the follow-up window: reads the record, replaces the five texts (only those
+// marked in `changed`, in kContactFields order, when it is given: the others keep what is
+// stored), counts one more save and writes it whole (aside, flushed, renamed; a damaged file is
+// kept aside). At 32767 saves the count cannot grow: nothing is written. False with the reason
+// in error on any failure (the record then stays as it was). Without count_visit only the texts
+// change (contact data kept when no sheet was made, or a sheet with no values).
 bool save_followup_record(ProgramState& st, ImplantFile& file, const FollowupRecord& texts,
-                          QString* error = nullptr, bool count_visit = true);
+                          QString* error = nullptr, bool count_visit = true,
+                          const std::array<bool, 5>* changed = nullptr);

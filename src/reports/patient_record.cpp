@@ -8,6 +8,7 @@
 
 #include "logs/implant_file.h"
 #include "logs/log_paths.h"
+#include "models/identification.h"
 #include "reports/aside_file.h"
 #include "reports/record_fields.h"
 
@@ -87,9 +88,19 @@ bool write_record_file(const QString& path, const QByteArray& bytes, int length,
   return write_whole_file(path, bytes, error);
 }
 
+QString implant_record_path(ProgramState& st, ImplantFile& file, const QString& ext,
+                            bool keep_path) {
+  if (keep_path && !st.log_base_path.isEmpty() &&
+      !file_access::inside_log_tree(st.log_base_path + ext)) {
+    const QString own = file.own_files_of(implant_identity(st));
+    return own.isEmpty() ? QString() : own + ext;
+  }
+  return file.name_file(st, ext, keep_path);
+}
+
 bool save_patient_record(ProgramState& st, ImplantFile& file, const PatientRecord& rec,
                          bool keep_path, QString* error) {
-  const QString path = file.name_file(st, kPatientDataExt, keep_path);
+  const QString path = implant_record_path(st, file, kPatientDataExt, keep_path);
   if (path.isEmpty()) {
     if (error) *error = QStringLiteral("No implant file is named yet");
     return false;
@@ -112,7 +123,7 @@ std::optional<PatientRecord> read_patient_record_file(const QString& path, QStri
 
 std::optional<PatientRecord> load_patient_record(ProgramState& st, ImplantFile& file,
                                                  bool keep_path, QString* damage) {
-  const QString path = file.name_file(st, kPatientDataExt, keep_path);
+  const QString path = implant_record_path(st, file, kPatientDataExt, keep_path);
   if (path.isEmpty()) return std::nullopt;
   return read_patient_record_file(path, damage);
 }

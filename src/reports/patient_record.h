@@ -53,6 +53,14 @@ struct PatientRecord {
   static std::optional<PatientRecord> from_bytes(const QByteArray& bytes);
 };
 
+// The path of the implant's record file with extension ext (".imd", ".flp"): beside the log in
+// use when keep_path names one in the log folder (st's paths then set as the open-file routine
+// sets them); the implant's own file when the log in use was picked from outside the folder, a
+// copy that is only viewed (st left as it is), so its records are read and written where the
+// report and the follow-up sheet find them. Empty when no implant file is named yet.
+QString implant_record_path(ProgramState& st, ImplantFile& file, const QString& ext,
+                            bool keep_path);
+
 // Writes the record as the implant's ".imd" file (path kept when keep_path): written aside,
 // flushed and put in place whole. A damaged file there is kept aside (see
 // damaged_record_path). False with the reason in error when it cannot be written.

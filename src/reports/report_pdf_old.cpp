@@ -32,7 +32,10 @@ void statistics(ReportDoc& doc, int model_code, const ReportStats& s) {
     rows = {{"V Pace - ", R::Pace},         {"V Sens - ", R::Lt80},
             {"A Pace - ", R::R80_100},      {"A Sens - ", R::R100_120},
             {"Noise Count - ", R::Noise},   {"Noise Pace Count - ", R::NoisePace}};
-    if (is_dual_rr_family(model_code)) rows.push_back({"Extra Systole - ", R::ExtraSys});
+    // On these two the extra systoles counter holds the AT count, and on 24 the sensed >140
+    // counter the AF count: named as the statistics window heads them.
+    if (is_dual_rr_family(model_code)) rows.push_back({"AT Count - ", R::ExtraSys});
+    if (is_dual_rr_am_family(model_code)) rows.push_back({"AF Count - ", R::Gt140});
   } else {
     rows = {{"Pace Counts - ", R::Pace},       {"Sens <80 bpm - ", R::Lt80},
             {"Sens <100 bpm - ", R::R80_100},  {"Sens <120 bpm - ", R::R100_120},

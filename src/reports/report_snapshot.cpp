@@ -34,16 +34,24 @@ std::optional<QString> free_snapshot_name(const QString& wanted) {
     const QFileInfo fi(name);
     return (fi.exists() || fi.isSymLink()) && !fi.isDir();
   };
-  QString name = wanted;
-  int counter = 0;
-  while (taken(name)) {
-    const qsizetype cut = counter == 0 ? name.indexOf(QLatin1String(".jpg"))
-                                       : name.lastIndexOf(QLatin1Char('_'));
-    // Positions count from 1 and are held in 8 bits.
-    if (cut < 0 || cut + 1 > 255 || counter >= 255) return std::nullopt;
-    ++counter;
-    name = name.left(cut).trimmed() + QStringLiteral("_ ") + QString::number(counter) +
-           QStringLiteral(".jpg");
+  if (!taken(wanted)) return wanted;
+  // The numbered names stand in the folder chosen, made from the file's own name: a folder's
+  // name is never cut, and the suffix stays as it was written (".JPG", ".jpeg").
+  const qsizetype slash = wanted.lastIndexOf(QLatin1Char('/'));
+  const QString folder = wanted.left(slash + 1);
+  const QString file = wanted.mid(slash + 1);
+  QString suffix = QStringLiteral(".jpg");
+  QString stem = file;
+  for (const QLatin1String own : {QLatin1String(".jpg"), QLatin1String(".jpeg")}) {
+    if (file.endsWith(own, Qt::CaseInsensitive)) {
+      suffix = file.right(own.size());
+      stem = file.left(file.size() - own.size());
+    }
   }
-  return name;
+  stem = stem.trimmed();
+  for (int counter = 1; counter <= 255; ++counter) {
+    const QString name = folder + stem + QStringLiteral("_ ") + QString::number(counter) + suffix;
+    if (!taken(name)) return name;
+  }
+  return std::nullopt;
 }

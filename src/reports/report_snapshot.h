@@ -10,7 +10,7 @@
 bool SaveFormImageToFile(const QImage& picture, const QString& path, QString* error = nullptr);
 
 // The name a snapshot goes to: the wanted one when no file stands there, else the first free
-// "stem_ n.jpg" (n 1..255, stem cut at the first ".jpg" of the name, exact case, and after that
-// at its last "_", blanks trimmed). An existing file is never written over: nullopt when no such
-// name can be made (no ".jpg" in the name, a cut past position 255, all 255 numbers taken).
+// "stem_ n" + suffix beside it (n 1..255): the stem is the file name without its own ".jpg" or
+// ".jpeg" suffix (any case, kept as written; ".jpg" when it has neither), blanks trimmed. An
+// existing file is never written over: nullopt when all 255 numbers are taken.
 std::optional<QString> free_snapshot_name(const QString& wanted);

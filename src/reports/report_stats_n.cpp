@@ -56,13 +56,21 @@ int episode_count(const ReportStats::Episodes& e) {
 
 int full_year(int yy) { return yy < 30 ? 2000 + yy : 1900 + yy; }
 
-void episodes(PdfWriter& p, const char* title, double yE, ReportStats::Episodes& e, double* y_after) {
+void episodes(PdfWriter& p, const char* title, double yE, bool read, ReportStats::Episodes& e,
+              double* y_after) {
   heading(p, QString::fromLatin1(title), 15, yE);
   small(p);
   p.write_text(QStringLiteral("Date/Time"), 15, yE + 5);
   p.write_text(QStringLiteral("Start"), 45, yE + 5);
   p.write_text(QStringLiteral("Stop"), 75, yE + 5);
   p.write_text(QStringLiteral("Duration"), 105, yE + 5);
+  if (!read) {
+    // A table the log holds no read of says so, as the other tables do.
+    p.write_text(kNotRead, 45, yE + 10);
+    e = ReportStats::Episodes{};
+    *y_after = yE + 15;
+    return;
+  }
   const int n = episode_count(e);
   const auto stamp = [](int d, int m, int y, int h, int mi) {
     return sn(d) + "/" + sn(m) + "/" + sn(y) + "-" + sn(h) + ":" + sn(mi);
@@ -217,8 +225,11 @@ void statistics_page_N(PdfWriter& p, int model_code, int mode_idx, ReportStats& 
   y = yL + 75;
   if (two) {
     double after = 0;
-    episodes(p, "AT Events", place(y, 10 + 5 * episode_count(s.at)), s.at, &after);
-    episodes(p, "AF Events", place(after + 15, 10 + 5 * episode_count(s.af)), s.af, &after);
+    const bool at_read = s.read_page(64), af_read = s.read_page(65);
+    episodes(p, "AT Events", place(y, 10 + 5 * (at_read ? episode_count(s.at) : 1)),
+             at_read, s.at, &after);
+    episodes(p, "AF Events", place(after + 15, 10 + 5 * (af_read ? episode_count(s.af) : 1)),
+             af_read, s.af, &after);
     y = after;
   }
   const double yO = place(y + 15, 12);

@@ -52,7 +52,7 @@ double pitch_mm(int size) { return (size + 1) * kMmPerPoint; }
 // at which all its lines fit the box, the lines centred on the box's height. Returns the lowest
 // baseline written.
 double text_in_box(PdfWriter& p, const QString& text, double x, double top, double width,
-                   double height) {
+                   double height, bool underlined = false) {
   int size = kFontSize;
   QStringList lines;
   for (;; --size) {
@@ -65,6 +65,8 @@ double text_in_box(PdfWriter& p, const QString& text, double x, double top, doub
              0.5 * kMmPerPoint;
   double last = y;
   for (const QString& line : lines) {
+    // The writer underlines the one text written after the style is set.
+    if (underlined) p.set_font(0, size, 3);
     p.write_text(line, x, y);
     last = y;
     y += pitch_mm(size);
@@ -75,7 +77,7 @@ double text_in_box(PdfWriter& p, const QString& text, double x, double top, doub
 
 bool written(const WindowControl& c) {
   if (c.is_label)
-    return c.name != QLatin1String("company_cell") && c.name != QLatin1String("value_cell(28)");
+    return c.name != QLatin1String("company_cell");
   return c.name != QLatin1String("pacerno");
 }
 
@@ -110,6 +112,11 @@ std::vector<WindowControl> report_window_controls(const ReportWindowData& w, int
                               ? QStringLiteral("Patient Information Summary:")
                               : w.summary_caption;
   label("model_heading(28)", w.model_line, 1920, 1200, 0, 435);
+  // The implant kind as chosen: both options, the chosen one underlined.
+  label("implantation_option", QStringLiteral("Implantation"), 9360, 1200, 2535, 555);
+  c.back().underlined = w.op_implant;
+  label("replacement_option", QStringLiteral("Replacement"), 12480, 1200, 2895, 555);
+  c.back().underlined = w.op_replacement;
   label("patient_summary_label", summary, 1920, 1920, 0, 360);
   box("pacerno", w.serial_number_text, 17280, 1320, 1215, 285, false);
 
@@ -233,7 +240,7 @@ WindowCopyPlace write_window_copy(PdfWriter& p, const std::vector<WindowControl>
       room = std::min(room, copy_x(W, o.left) - kGap * s);
     }
     room = std::min(room, right_edge);
-    const double y = text_in_box(p, text, x, top, room - x, h);
+    const double y = text_in_box(p, text, x, top, room - x, h, c.underlined);
     at.lowest_text = std::max(at.lowest_text, y);
   }
   return at;

@@ -21,6 +21,7 @@ struct WindowControl {
   int left = 0, top = 0;
   int width = 0, height = 0;  // 0: a label that takes the width of its text
   QString text;
+  bool underlined = false;  // an option button's caption, when it is the option chosen
 };
 
 // The report window's client area (twips) and the toolbar across its top.
@@ -30,8 +31,9 @@ inline constexpr int kReportToolbarHeight = 1080;
 
 // The report window's labels and text boxes in its control order, as the window shows them
 // for an implant of model_code: captions, typed boxes, the lead values, the parameter preview,
-// the remark and the values notice. Option buttons, pictures and buttons write nothing and are
-// not listed. lang is the implant's link state (the string table block of its captions).
+// the remark and the values notice; the option buttons Implantation and Replacement as their
+// captions, the chosen one underlined (as the older families' report marks it). Pictures and
+// buttons write nothing and are not listed. lang is the implant's link state (the string table block of its captions).
 std::vector<WindowControl> report_window_controls(const ReportWindowData& w, int model_code,
                                                   const LinkState& lang);
 

@@ -540,6 +540,28 @@ void PlusStatsModel::fill_other_grid(const ProgramState& st, const QDateTime& no
   scroll_to_end(other);
 }
 
+bool PlusStatsModel::holds_read(int tab) const {
+  const StatGrid* g = nullptr;
+  switch (tab) {
+    case Counts:
+    case RateHist: g = &counts; break;
+    case AvGrid:
+    case AvHist: g = &av; break;
+    case ImpGrid:
+    case ImpGraph: g = &imp; break;
+    case AtGrid: g = &at; break;
+    case AfGrid: g = &af; break;
+    case Others: g = &other; break;
+    default: return false;
+  }
+  const int r = g->current_row;
+  if (r < g->fixed_rows || r >= g->rows()) return false;
+  // Every row of a read carries its date, the rows a mode leaves without counts included.
+  for (int c = 0; c < g->cols(); ++c)
+    if (!g->cell(r, c).trimmed().isEmpty()) return true;
+  return false;
+}
+
 std::optional<PrintDoc> PlusStatsModel::printout(ProgramState& st, int tab,
                                                  const QString& tab_caption, const QString& serial_text,
                                                  const QString& caption,
@@ -547,6 +569,8 @@ std::optional<PrintDoc> PlusStatsModel::printout(ProgramState& st, int tab,
   st.prn_to_printer = true;
   if (serial_text == "65535" || serial_text == "......") return std::nullopt;
   st.prn_to_printer = false;
+  // A page of headings only, undated, would look like a read of nothing.
+  if (!holds_read(tab)) return std::nullopt;
   PrintDoc d;
   auto add = [&](std::vector<std::pair<int, QString>> t) {
     d.lines.push_back({std::move(t), 11, false});

@@ -73,6 +73,11 @@ class PlusStatsModel {
   ChartDrawing draw_imp_graph(ProgramState& st, int w, int h,
                               const ChartTextSize& size = {}) const;
 
+  // Whether the tab shows a read at its grid's current row (a chart tab: at its grid's): none
+  // before any read, nor on an empty row below the last one.
+  bool holds_read(int tab) const;
+
+  // Nothing when no implant is identified or the tab shows no read (see holds_read).
   std::optional<PrintDoc> printout(ProgramState& st, int tab, const QString& tab_caption,
                                    const QString& serial_text, const QString& caption,
                                    const QDateTime& now) const;

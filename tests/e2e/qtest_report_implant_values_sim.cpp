@@ -544,6 +544,71 @@ class ReportImplantValues : public QObject {
     r->close();
   }
 
+  // Switches the family screen turns off itself because of another value the implant holds
+  // (Auto Measure above 4.5 V on family 9; rate hysteresis in VOO on family 25): the report
+  // window and its PDF print what the implant holds, read from the simulator's image, and the
+  // page names the screen's own change as not shown.
+  void switchesPrintAsHeld_data() {
+    QTest::addColumn<int>("family");
+    QTest::addColumn<std::vector<e2e::Bits>>("bits");
+    QTest::addColumn<QString>("cell");     // the report window's value cell
+    QTest::addColumn<QString>("caption");  // its caption on the page
+    QTest::addColumn<QString>("change");
+    // Family 9: element 19 bit 7 Auto Measure, element 21 bits 5..0 the amplitude code (30:
+    // index 29, above 4.5 V).
+    QTest::newRow("single AM 9, Auto Measure above 4.5 V")
+        << 9 << std::vector<e2e::Bits>{{19, 0x7F, 0x80}, {21, 0xC0, 30}}
+        << QStringLiteral("value_cell(11)") << QStringLiteral("AM")
+        << QStringLiteral("AM off: not available above 4.5 V");
+    // Family 25: element 19 bits 7..3 the mode (80 VOO), element 21 bit 7 rate hysteresis,
+    // element 22 bits 4..0 its index (2 bpm a step).
+    QTest::newRow("single rate responsive 25, hysteresis in VOO")
+        << 25 << std::vector<e2e::Bits>{{19, 0x07, 80}, {21, 0x7F, 0x80}, {22, 0xE0, 5}}
+        << QStringLiteral("value_cell(9)") << QStringLiteral("Hysteresis")
+        << QStringLiteral("Hysteresis off: not available in VOO");
+  }
+  void switchesPrintAsHeld() {
+    QFETCH(int, family);
+    QFETCH(std::vector<e2e::Bits>, bits);
+    QFETCH(QString, cell);
+    QFETCH(QString, caption);
+    QFETCH(QString, change);
+    e2e::AppOnSim s(family, 4660);
+    QVERIFY(s.started());
+    QVERIFY(e2e::put_implant(s.sim(), family, 4660, bits));
+    QVERIFY(s.interrogate(family, 4660));
+    const std::vector<int> image = e2e::sim_image(s.sim());
+    // What the implant holds, by the test's own reading of the image.
+    QString held;
+    if (family == 9) {
+      QVERIFY((e2e::element(image, 21) & 63) - 1 > 28);
+      held = (e2e::element(image, 19) & 0x80) ? QStringLiteral("ON") : QStringLiteral("OFF");
+    } else {
+      QCOMPARE(e2e::element(image, 19) & 248, 80);
+      held = (e2e::element(image, 21) & 0x80)
+                 ? QStringLiteral("%1 bpm").arg(2 * (e2e::element(image, 22) & 31))
+                 : QStringLiteral("OFF");
+    }
+    QVERIFY(held != QStringLiteral("OFF"));
+
+    s.app().open_report();
+    ReportWindow* r = s.app().report_window();
+    QVERIFY(r && r->isVisible());
+    QCOMPARE(r->text_of(cell).trimmed(), held);
+    const auto* notice = r->findChild<QLabel*>("implant_values_notice");
+    QVERIFY(notice && notice->isVisible());
+    QVERIFY2(notice->text().contains(change), qPrintable(notice->text()));
+
+    const QString pdf = bench_.out.path() + QStringLiteral("/switch%1.pdf").arg(family);
+    bench_.dialog.answers = {pdf};
+    QVERIFY(r->on_save_pdf_clicked());
+    const PdfLayout l = pdf_layout(pdf);
+    QVERIFY2(l.caption_end(0, caption + ":"), qPrintable(l.page_text(0)));
+    QCOMPARE(l.beside(0, caption + ":").value(0), held);
+    QVERIFY2(l.page_text(0).simplified().contains(change), qPrintable(l.page_text(0)));
+    r->close();
+  }
+
   // The CRT family's V-V delay row after an implant of the family with an A-LV delay was read:
   // the implant's own delay, in the window and on the page, whether read by the button or the
   // wand's key.

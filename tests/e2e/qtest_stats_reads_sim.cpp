@@ -5,6 +5,7 @@
 // here, the marker labels on screen, the printed page as pdftotext reads it.
 
 #include <QDir>
+#include <QFileInfo>
 #include <QLabel>
 #include <QPrinter>
 #include <QProcess>
@@ -387,9 +388,11 @@ class StatsReads : public QObject {
     QCOMPARE(w->grid(tab)->rowCount(), rows);
     for (const QString& e : episodes)
       QVERIFY2(!grid_text().join('|').contains(e), qPrintable(e));
-    const QString page = print_page(w, out_.filePath(QStringLiteral("cut-%1-%2.pdf").arg(tab).arg(pages_before)));
-    QVERIFY(page.contains("Statistics"));
-    for (const QString& e : episodes) QVERIFY2(!page.contains(e), qPrintable(page));
+    // Nothing read: nothing to print (no undated page of headings), as the older window.
+    const QString cut = out_.filePath(QStringLiteral("cut-%1-%2.pdf").arg(tab).arg(pages_before));
+    const QString page = print_page(w, cut);
+    QVERIFY2(page.isEmpty(), qPrintable(page));
+    QVERIFY(!QFileInfo::exists(cut) || QFileInfo(cut).size() == 0);
     QCOMPARE(entries_of_kind(), 0);
 
     // A whole read shows each episode once, and is logged.

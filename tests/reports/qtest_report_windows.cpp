@@ -239,8 +239,7 @@ class ReportWindows : public QObject {
   }
 
   // An existing picture is never written over: the box says so and names the free numbered
-  // file the snapshot goes to; Cancel there writes nothing. A name the numbering cannot be cut
-  // from (an upper-case extension) saves nothing.
+  // file the snapshot goes to; Cancel there writes nothing.
   void saveAsJpgKeepsTheExistingFileAndTakesTheFirstFreeName() {
     ReportWindow w(context());
     w.show();
@@ -273,18 +272,34 @@ class ReportWindows : public QObject {
       QVERIFY(w.findChild<QToolBar*>("print_toolbar")->isVisibleTo(&w));
       if (!step.written) QCOMPARE(QDir(tmp.path()).entryList(QDir::Files), before);
     }
-    const QString upper = tmp.path() + "/UP.JPG";
-    QFile u(upper);
-    QVERIFY(u.open(QIODevice::WriteOnly));
-    u.write("old");
-    u.close();
-    box.asked.clear();
-    dialog.answers = {upper};
-    QVERIFY(!w.on_save_jpeg_clicked());
-    QCOMPARE(int(box.asked.size()), 1);
-    QVERIFY(QString::fromStdString(box.asked[0].text).startsWith("Nothing was saved."));
-    QVERIFY(!QFileInfo::exists(tmp.path() + "/UP_ 1.jpg"));
-    QCOMPARE(QFileInfo(upper).size(), qint64(3));
+    // The numbered name is made from the picked file's own name and suffix, in its own folder:
+    // an upper-case suffix, a .jpeg, a folder whose name holds ".jpg".
+    struct Named { const char* existing; const char* written; };
+    const Named named[] = {{"UP.JPG", "UP_ 1.JPG"},
+                           {"x.jpeg", "x_ 1.jpeg"},
+                           {"pics.jpg.d/K512.jpg", "pics.jpg.d/K512_ 1.jpg"}};
+    QVERIFY(QDir(tmp.path()).mkpath("pics.jpg.d"));
+    for (const Named& n : named) {
+      const QString picked = tmp.path() + "/" + QString::fromLatin1(n.existing);
+      QFile e(picked);
+      QVERIFY(e.open(QIODevice::WriteOnly));
+      e.write("old");
+      e.close();
+      const QStringList parent_before = QDir(tmp.path()).entryList(QDir::Files);
+      box.asked.clear();
+      box.answers = {1};
+      dialog.answers = {picked};
+      QVERIFY2(w.on_save_jpeg_clicked(), n.existing);
+      QCOMPARE(int(box.asked.size()), 1);
+      QCOMPARE(QString::fromStdString(box.asked[0].text),
+               QFileInfo(picked).fileName() + " already exists and is kept.\r\nThe picture will be saved as " +
+                   QFileInfo(QString::fromLatin1(n.written)).fileName() + ".");
+      QCOMPARE(QFileInfo(picked).size(), qint64(3));
+      const QString written = tmp.path() + "/" + QString::fromLatin1(n.written);
+      QVERIFY2(run("djpeg", {"-pnm", written}).startsWith("P6\n"), n.written);
+      if (QString::fromLatin1(n.existing).contains('/'))  // nothing lands in the parent folder
+        QCOMPARE(QDir(tmp.path()).entryList(QDir::Files), parent_before);
+    }
     const QString path = tmp.path() + "/K512_ 1.jpg";
     const QByteArray pnm = run("djpeg", {"-pnm", path});
     // The whole client area at its design size, whatever room the screen gives the window:
@@ -494,7 +509,8 @@ class ReportWindows : public QObject {
 
   // The sheet's patient and implant part is the implant's patient data file as saved: its
   // texts as the sheet writes them; an empty file fills none of them; no file at all is told,
-  // and the sheet then keeps its design texts, reads no contact record and creates none.
+  // and the sheet then keeps its design texts. The contact record is the sheet's own: read in
+  // every case (its visit number in the title), and never changed by an opening.
   void followupSheetFromThePatientDataFile_data() {
     QTest::addColumn<int>("kind");  // 0 none, 1 empty, 2 a record
     QTest::newRow("no patient data file") << 0;
@@ -506,6 +522,7 @@ class ReportWindows : public QObject {
     const QString imd = log_root() + "/Qorvane/70.imd", flp = log_root() + "/Qorvane/70.flp";
     QFile::remove(imd);
     QFile::remove(flp);
+    st.log_base_path = log_root() + "/Qorvane/70";  // as the implant's interrogation leaves it
     if (kind == 1) {
       QFile f(imd);
       QVERIFY(f.open(QIODevice::WriteOnly));
@@ -521,6 +538,17 @@ class ReportWindows : public QObject {
       r[PatientRecord::ImplantDate] = "5-3-21";
       QVERIFY(save_patient_record(st, file, r, false));
     }
+    // The contact record of two earlier visits: the sheet's own, read whatever the patient
+    // data file.
+    FollowupRecord earlier;
+    earlier.patient_id = "P-1";
+    earlier.cell_phone = "0171 555";
+    earlier.followup_count = 2;
+    QVERIFY(write_record_file(flp, earlier.to_bytes(), FollowupRecord::kLength, nullptr));
+    const QByteArray stored = [&] {
+      QFile g(flp);
+      return g.open(QIODevice::ReadOnly) ? g.readAll() : QByteArray();
+    }();
     ReportWindow report(context());
     box.asked.clear();
     FollowupWindow f(report.implant(), report.implant_file(), report, context().main,
@@ -540,20 +568,27 @@ class ReportWindows : public QObject {
         {"pacer_model_value", "---", "---", "Model X #70"},
         {"birth_date_value", "---", "---", "---"},
         {"interrogation_date_value", "---", dd_mm_yy(QDate::currentDate()), dd_mm_yy(QDate::currentDate())},
-        {"followup_title_label", title, title + "- 1", title + "- 1"},
+        {"followup_title_label", title + "- 3", title + "- 3", title + "- 3"},
         {"rv_impedance_value", "", "540", "540"},
         {"rv_amplitude_value", "", "2.5 V", "2.5 V"},
         {"ra_amplitude_value", "", "", ""},
     };
     for (const Expect& e : expected)
       QCOMPARE(f.text_of(e.label), kind == 0 ? e.none : kind == 1 ? e.empty : e.record);
+    QCOMPARE(f.text_of("patient_id_box"), QString("P-1"));
+    QCOMPARE(f.text_of("cell_phone_box"), QString("0171 555"));
+    QCOMPARE(f.text_of("email_box"), QString());
     if (kind == 0) {
       QCOMPARE(int(box.asked.size()), 1);
       QCOMPARE(QString::fromStdString(box.asked[0].text),
                "No patient data file " + QDir::toNativeSeparators(imd) +
                    ": the follow-up sheet shows no patient, implant or lead values. Save the "
                    "patient data in the report window, then open the sheet again.");
-      QVERIFY(!QFileInfo::exists(flp));
+      const QByteArray after = [&] {
+        QFile g(flp);
+        return g.open(QIODevice::ReadOnly) ? g.readAll() : QByteArray();
+      }();
+      QCOMPARE(after, stored);
     } else {
       QVERIFY(box.asked.empty());
     }
@@ -911,8 +946,8 @@ class ReportWindows : public QObject {
   }
 
   // Nothing saved yet: what is typed in the report window is not on the sheet, which says that
-  // the implant has no patient data file and writes nothing; once the report is saved, the
-  // sheet shows what was saved.
+  // the implant has no patient data file (its visit number is that of a new record) and writes
+  // nothing; once the report is saved, the sheet shows what was saved.
   void followupShowsThePatientDataAsSaved() {
     const QString imd = log_root() + "/Qorvane/70.imd", flp = log_root() + "/Qorvane/70.flp";
     QFile::remove(imd);
@@ -924,7 +959,7 @@ class ReportWindows : public QObject {
     {
       FollowupWindow f(report.implant(), report.implant_file(), report, context().main,
                        context().files);
-      QCOMPARE(f.text_of("followup_title_label"), QString("Medvolta  Pacemaker Patient Follow Up"));
+      QCOMPARE(f.text_of("followup_title_label"), QString("Medvolta  Pacemaker Patient Follow Up- 1"));
       QCOMPARE(f.text_of("patient_name_value"), QString("---"));
       QCOMPARE(f.text_of("doctor_name_value"), QString("---"));
       QCOMPARE(f.text_of("pacer_model_value"), QString("---"));

@@ -2,7 +2,9 @@
 // saves through the implant's file.
 
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
+#include <QTemporaryDir>
 
 #include "common/text_scramble.h"
 #include "logs/implant_file.h"
@@ -297,4 +299,41 @@ TEST_F(FollowupRecordFile, ADamagedRecordKeepsItsTextsAndCount) {
   expected.followup_count = 6;
   EXPECT_EQ(file_bytes(path), expected.to_bytes());
   EXPECT_EQ(file_bytes(path + ".damaged"), cut);
+}
+
+// A save given the boxes it changed writes those and keeps every other contact as stored; a
+// save that counts no visit keeps the count. The implant's own record also while a copy of its
+// log, picked outside the log folder, is in use: nothing beside the copy.
+TEST_F(FollowupRecordFile, OnlyChangedContactsAreWrittenToTheImplantsOwnRecord) {
+  for (const bool outside_copy : {false, true}) {
+    SCOPED_TRACE(outside_copy);
+    ProgramState st;
+    st.model_code = 5;
+    st.serial_no = 1234;
+    st.model_id = 5;
+    const QString path = log_root() + "/Marvik/1234.flp";
+    QTemporaryDir elsewhere;
+    ASSERT_TRUE(elsewhere.isValid());
+    st.log_base_path = outside_copy ? elsewhere.path() + "/1234" : log_root() + "/Marvik/1234";
+    st.is_log_chosen = outside_copy;
+    FollowupRecord stored;
+    stored.patient_id = "ID 42";
+    stored.cell_phone = "0171";
+    stored.email = "a@b.no";
+    stored.followup_count = 3;
+    put_bytes(path, stored.to_bytes());
+    ImplantFile file;
+    FollowupRecord typed;  // what a sheet that read nothing would hold: empty boxes
+    typed.home_phone = "040 9876";
+    const std::array<bool, 5> changed = {false, false, false, true, false};
+    ASSERT_TRUE(save_followup_record(st, file, typed, nullptr, false, &changed));
+    FollowupRecord expected = stored;
+    expected.home_phone = "040 9876";
+    EXPECT_EQ(file_bytes(path), expected.to_bytes());
+    bool has = false;
+    EXPECT_EQ(load_followup_record(st, file, &has).home_phone, "040 9876");
+    EXPECT_TRUE(has);
+    EXPECT_TRUE(QDir(elsewhere.path()).entryList(QDir::Files).isEmpty());
+    QFile::remove(path);
+  }
 }

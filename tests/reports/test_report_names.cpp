@@ -116,11 +116,11 @@ TEST(ReportWindowRules, DatesAndFollowupNumber) {
 
 #include "reports/report_snapshot.h"
 
-// The free-name rule: a table of the files present and the name the snapshot takes.
+// The free-name rule: a table of the files present and the name the snapshot takes. The numbered
+// name is made from the file's own name and suffix (any case, .jpg or .jpeg) in the folder chosen.
 TEST_F(ReportNames, SnapshotTakesTheFirstFreeNumberedName) {
   struct Case { std::vector<QString> present; QString wanted; std::optional<QString> taken; };
   const QString d = tmp_.path() + "/";
-  const QString long_folder = d + QString(250, 'f') + "/";
   const Case cases[] = {
       {{}, "K512.jpg", "K512.jpg"},
       {{}, "noext", "noext"},  // a free name is used as it stands
@@ -128,14 +128,25 @@ TEST_F(ReportNames, SnapshotTakesTheFirstFreeNumberedName) {
       {{"K512.jpg", "K512_ 1.jpg"}, "K512.jpg", "K512_ 2.jpg"},
       {{"K512.jpg", "K512_ 2.jpg"}, "K512.jpg", "K512_ 1.jpg"},
       {{"my_report.jpg", "my_report_ 1.jpg"}, "my_report.jpg", "my_report_ 2.jpg"},
-      {{"a b .jpg"}, "a b .jpg", "a b_ 1.jpg"},  // blanks before the cut are trimmed
-      {{"K512.JPG"}, "K512.JPG", std::nullopt},  // no ".jpg" in exact case
-      {{"K512.jpeg"}, "K512.jpeg", std::nullopt},
+      {{"a b .jpg"}, "a b .jpg", "a b_ 1.jpg"},  // blanks before the suffix are trimmed
+      {{"UP.JPG"}, "UP.JPG", "UP_ 1.JPG"},
+      {{"UP.JPG", "UP_ 1.JPG"}, "UP.JPG", "UP_ 2.JPG"},
+      {{"x.jpeg"}, "x.jpeg", "x_ 1.jpeg"},
+      {{"x.JPeg", "x_ 1.JPeg"}, "x.JPeg", "x_ 2.JPeg"},
+      {{"a.jpg.jpg"}, "a.jpg.jpg", "a.jpg_ 1.jpg"},  // the suffix is the last one
+      {{"pics.jpg.d/K512.jpg"}, "pics.jpg.d/K512.jpg", "pics.jpg.d/K512_ 1.jpg"},
+      {{"pics.jpg.d/K512.jpg", "pics.jpg.d/K512_ 1.jpg", "pics_ 1.jpg"},
+       "pics.jpg.d/K512.jpg", "pics.jpg.d/K512_ 2.jpg"},
+      {{"a_b.jpg.d/c.JPEG"}, "a_b.jpg.d/c.JPEG", "a_b.jpg.d/c_ 1.JPEG"},
+      {{"noext"}, "noext", "noext_ 1.jpg"},
   };
   for (const Case& c : cases) {
     QDir(tmp_.path()).removeRecursively();
     QDir().mkpath(tmp_.path());
-    for (const QString& f : c.present) put_bytes(d + f, "old");
+    for (const QString& f : c.present) {
+      QDir().mkpath(QFileInfo(d + f).path());
+      put_bytes(d + f, "old");
+    }
     const auto got = free_snapshot_name(d + c.wanted);
     ASSERT_EQ(got.has_value(), c.taken.has_value()) << c.wanted.toStdString();
     if (got) {
@@ -152,10 +163,11 @@ TEST_F(ReportNames, SnapshotTakesTheFirstFreeNumberedName) {
   EXPECT_FALSE(free_snapshot_name(d + "F.jpg").has_value());
   QFile::remove(d + "F_ 255.jpg");
   EXPECT_EQ(free_snapshot_name(d + "F.jpg"), d + "F_ 255.jpg");
-  // The cut stands past position 255 of the whole name: no name.
+  // A long folder name does not limit the numbering.
+  const QString long_folder = d + QString(250, 'f') + "/";
   QDir().mkpath(long_folder);
   put_bytes(long_folder + "K.jpg", "old");
-  EXPECT_FALSE(free_snapshot_name(long_folder + "K.jpg").has_value());
+  EXPECT_EQ(free_snapshot_name(long_folder + "K.jpg"), long_folder + "K_ 1.jpg");
 }
 
 TEST_F(ReportNames, SnapshotReplacesTheConfirmedFileWholeAndPrivately) {

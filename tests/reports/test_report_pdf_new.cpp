@@ -45,6 +45,7 @@ class ReportPdfNew : public ReportTreeTest {
     st.pm.mode_idx = mode_idx;
     ReportWindowData& w = window;
     w = ReportWindowData{};
+    w.op_replacement = replacement;
     w.model_line = "ABC";
     w.serial_number_text = "1234";
     w.patient[PatientRecord::PatientName] = "Plus Patient";
@@ -75,6 +76,7 @@ class ReportPdfNew : public ReportTreeTest {
   ProgramState st;
   ReportWindowData window;  // the window as the last build printed it
   QString lv_impedance;
+  bool replacement = false;  // the implant kind chosen in the window
   ImplantFile file;
   ReportStats stats;
   ScriptedMessageBox box;
@@ -153,8 +155,7 @@ TEST_F(ReportPdfNew, FirstPageCopiesTheWindowThenTheCounts) {
     const QString page1 = l.page_text(0);
     for (const QString& name : window.preview.order()) {
       const PreviewCell& cell = *window.preview.find(name);
-      if (!cell.visible || cell.caption.trimmed().isEmpty() || name == "value_cell(28)" ||
-          name == "life_value_label")
+      if (!cell.visible || cell.caption.trimmed().isEmpty() || name == "life_value_label")
         continue;
       EXPECT_TRUE(l.caption_end(0, cell.caption)) << name.toStdString() << " "
                                                    << cell.caption.toStdString();
@@ -169,7 +170,9 @@ TEST_F(ReportPdfNew, FirstPageCopiesTheWindowThenTheCounts) {
                         {"caption_cell(4)", "A Pulse Width", "0.4 ms", "0.5 ms"},
                         {"caption_cell(5)", "A Sensitivity", "0.6 mV", "1.5 mV"},
                         {"caption_cell(6)", "A Refractory", "250 ms", "300 ms"},
-                        {"caption_cell(17)", "Pace Polarity", "Bipolar", "Unipolar"}};
+                        {"caption_cell(17)", "Pace Polarity", "Bipolar", "Unipolar"},
+                        // One sensing polarity for both chambers: both its cells.
+                        {"caption_cell(18)", "Sens Polarity", "Bipolar", "Bipolar"}};
     for (const Row& r : rows) {
       EXPECT_EQ(window.preview.text(r.cell), r.caption);
       const QStringList after = l.beside(0, r.caption);
@@ -209,6 +212,34 @@ TEST_F(ReportPdfNew, FirstPageCopiesTheWindowThenTheCounts) {
     if (qEnvironmentVariableIsSet("PM_REPORT_OUT"))
       QFile::copy(path, qEnvironmentVariable("PM_REPORT_OUT") +
                             QStringLiteral("/plus_report_%1.pdf").arg(c.family));
+  }
+}
+
+// The implant kind the window offers, on the copy beside the model line: both options, the one
+// chosen underlined, none when none is chosen.
+TEST_F(ReportPdfNew, FirstPageKeepsTheImplantKind) {
+  for (bool chosen : {false, true}) {
+    SCOPED_TRACE(chosen);
+    replacement = chosen;
+    const QString path = build(28, 8, "DDD", ddd_texts(28));
+    const PdfLayout l = pdf_layout(path);
+    const PdfWord* implantation = l.caption_end(0, "Implantation");
+    const PdfWord* repl = l.caption_end(0, "Replacement");
+    ASSERT_TRUE(implantation && repl);
+    EXPECT_LT(implantation->x1, repl->x0);
+    EXPECT_NEAR(implantation->y1, repl->y1, 0.5);
+    const QString c = uncompressed(path);
+    const auto underlined = [&](const char* word) {
+      const qsizetype at = c.indexOf(QStringLiteral("(%1) Tj").arg(QLatin1String(word)));
+      EXPECT_GE(at, 0) << word;
+      const QString after = c.mid(at, 160);
+      // Up to the next text written.
+      const qsizetype next_text = after.indexOf(QStringLiteral(" Tj"), after.indexOf(" Tj") + 3);
+      return after.left(next_text < 0 ? after.size() : next_text).contains(QStringLiteral(" re f"));
+    };
+    EXPECT_FALSE(underlined("Implantation"));
+    EXPECT_EQ(underlined("Replacement"), chosen);
+    EXPECT_EQ(l.overlapping(), QStringList());
   }
 }
 
@@ -287,13 +318,15 @@ TEST_F(ReportPdfNew, CountsNeverReadAreSaidNotRead) {
     int family, mode_idx;
     const char* log;
     bool other_read, trend_read;
-    int not_read;  // sections that say so
+    bool episodes_read = false;  // AT and AF events read, none of them an episode
+    int not_read = 0;            // sections that say so
   } cases[] = {
-      {"dual, nothing read", 28, 8, "/Marvik/K512.iex", false, false, 4},
-      {"dual, other counts read", 28, 8, "/Marvik/K512.iex", true, false, 3},
-      {"dual, impedance trend read", 28, 8, "/Marvik/K512.iex", false, true, 3},
-      {"single, nothing read", 16, 0, "/Qorvane/Q512.iex", false, false, 3},
-      {"single, other counts read", 16, 0, "/Qorvane/Q512.iex", true, false, 2},
+      {"dual, nothing read", 28, 8, "/Marvik/K512.iex", false, false, false, 6},
+      {"dual, other counts read", 28, 8, "/Marvik/K512.iex", true, false, false, 5},
+      {"dual, impedance trend read", 28, 8, "/Marvik/K512.iex", false, true, false, 5},
+      {"dual, AT and AF events read", 28, 8, "/Marvik/K512.iex", false, false, true, 4},
+      {"single, nothing read", 16, 0, "/Qorvane/Q512.iex", false, false, false, 3},
+      {"single, other counts read", 16, 0, "/Qorvane/Q512.iex", true, false, false, 2},
   };
   const QString built_on = QStringLiteral("04/03/2026");  // the day the report is built
   for (const auto& c : cases) {
@@ -302,6 +335,10 @@ TEST_F(ReportPdfNew, CountsNeverReadAreSaidNotRead) {
     if (c.other_read)
       entries.push_back(plus_entry(66, "Statistics:\r01/02/26-9:8:7", QByteArray(15, '\0')));
     if (c.trend_read) entries.push_back(plus_entry(63, "Imp:\r", QByteArray(30, '\0')));
+    if (c.episodes_read) {
+      entries.push_back(plus_entry(64, "AT", QByteArray(128, '\0')));
+      entries.push_back(plus_entry(65, "AF", QByteArray(128, '\0')));
+    }
     write_log(c.log, entries);
     ReportParaTable t = c.family == 28 ? ddd_texts(28) : ReportParaTable{};
     if (c.family == 16) t[46] = "16";

@@ -97,9 +97,10 @@ int trace_y(const QImage& img, int x) {
   return -1;
 }
 
-// The dual chamber rate responsive families print the two-chamber list with its extra systoles
-// row, and no count the list does not name (no AT or AF count, on family 24 neither).
-TEST_F(ReportPdfOld, DualRateResponsiveCountsAreTheTwoChamberListWithExtraSystoles) {
+// The dual chamber rate responsive families print the two-chamber list; the counter the
+// single-chamber list calls extra systoles holds their AT count, and on family 24 the >140 bin
+// the AF count: each printed once, under the name the statistics window gives it.
+TEST_F(ReportPdfOld, DualRateResponsiveCountsNameTheAtAndAfCounts) {
   for (int family : {12, 24}) {
     SCOPED_TRACE(family);
     ProgramState st = implant(family, 300 + family);
@@ -118,16 +119,23 @@ TEST_F(ReportPdfOld, DualRateResponsiveCountsAreTheTwoChamberListWithExtraSystol
     const QString path = report_of(st, QStringLiteral("counters%1.PDF").arg(family));
     ASSERT_FALSE(path.isEmpty());
     const QString txt = QString::fromUtf8(run("pdftotext", {"-raw", path, "-"}));
-    const std::pair<const char*, int> rows[] = {
+    std::vector<std::pair<const char*, int>> rows = {
         {"V Pace - ", 2000},     {"V Sens - ", 2004},           {"A Pace - ", 2005},
         {"A Sens - ", 2006},     {"Noise Count - ", 2001},      {"Noise Pace Count - ", 2002},
-        {"Extra Systole - ", 2003}};
+        {"AT Count - ", 2003}};
+    if (family == 24) rows.push_back({"AF Count - ", 2008});
     for (const auto& [label, value] : rows)
-      EXPECT_TRUE(txt.contains(QRegularExpression(
-          QRegularExpression::escape(QString(label).trimmed()) + " +" + QString::number(value) + "\\b")))
+      EXPECT_EQ(txt.count(QRegularExpression(
+                    QRegularExpression::escape(QString(label).trimmed()) + " +" + QString::number(value) + "\\b")),
+                1)
           << label << txt.toStdString();
-    EXPECT_FALSE(txt.contains("AT Count"));
-    EXPECT_FALSE(txt.contains("AF Count"));
+    EXPECT_FALSE(txt.contains("Extra Systole"));
+    EXPECT_EQ(txt.contains("AF Count"), family == 24);
+    // The bins a two-chamber implant does not fill print nowhere.
+    EXPECT_FALSE(txt.contains("2007"));
+    if (family == 12) {
+      EXPECT_FALSE(txt.contains("2008"));
+    }
   }
 }
 

@@ -100,6 +100,38 @@ TEST(PlusStats, EpisodesAndTheirDurations) {
   EXPECT_EQ(m.at.rows(), 8);
 }
 
+// Print prints a read: before any read nothing on any tab (chart tabs included), and on the
+// episode tables' empty bottom row or their heading nothing, as the older window.
+TEST(PlusStats, PrintoutOnlyOfARowThatHoldsARead) {
+  ProgramState st;
+  PlusStatsModel m(28);
+  for (int tab = 0; tab <= 8; ++tab) {
+    EXPECT_FALSE(m.holds_read(tab)) << tab;
+    EXPECT_FALSE(m.printout(st, tab, "t", "S1234", "Model", kNow).has_value()) << tab;
+  }
+  for (auto e : {at_episodes(st), af_episodes(st)}) {
+    e.start_day[0] = 5, e.start_month[0] = 3, e.start_year[0] = 24, e.start_hour[0] = 9;
+    e.end_day[0] = 5, e.end_month[0] = 3, e.end_year[0] = 24, e.end_hour[0] = 11;
+  }
+  m.after_read(st, PlusStatsModel::AtGrid, kNow);
+  m.after_read(st, PlusStatsModel::AfGrid, kNow);
+  for (auto [tab, grid] : {std::pair{int(PlusStatsModel::AtGrid), &m.at},
+                           std::pair{int(PlusStatsModel::AfGrid), &m.af}}) {
+    ASSERT_EQ(grid->rows(), 3) << tab;  // heading, the episode, the empty bottom row
+    grid->current_row = 1;
+    const auto d = m.printout(st, tab, "AT Duration", "S1234", "Model", kNow);
+    ASSERT_TRUE(d.has_value()) << tab;
+    EXPECT_EQ(d->lines.back().texts[0].second, "5/3/24-9:0") << tab;
+    for (int empty : {0, 2}) {
+      grid->current_row = empty;
+      EXPECT_FALSE(m.holds_read(tab)) << tab << " " << empty;
+      EXPECT_FALSE(m.printout(st, tab, "AT Duration", "S1234", "Model", kNow).has_value());
+    }
+  }
+  // The counts still unread: neither their grid nor their chart prints.
+  EXPECT_FALSE(m.printout(st, PlusStatsModel::RateHist, "Rate Histogram", "S1", "M", kNow).has_value());
+}
+
 TEST(PlusStats, ImpedanceCellsAndTheGraphReadBack) {
   ProgramState st;
   st.pm.mode_idx = 0;  // VVI: the atrial cells stay blank

@@ -2,6 +2,7 @@
 
 #include <array>
 
+#include "common/families.h"
 #include "common/lang_strings.h"
 #include "common/message_box.h"
 #include "mainwin/core/change_marking.h"
@@ -12,6 +13,7 @@
 #include "screens/family_screen.h"
 #include "screens/screen_changes.h"
 #include "screens/screen_host.h"
+#include "screens/unread_captions.h"
 #include "tools/ui/longevity_window.h"
 
 namespace {
@@ -97,6 +99,24 @@ class CopyRender : public ScreenHost,
   int depth_ = 0;
 };
 
+// Switches a screen turns off in the copy because the values held do not allow them (Auto
+// Measure above 4.5 V, rate hysteresis in a mode without it) are a change Program would send:
+// their buttons say what the implant holds, as read, as the feature boxes do.
+void caption_held_switches(const ProgramState& as_read, const ProgramState& rendered,
+                           PanelModel& pm) {
+  const int code = as_read.model_code;
+  const auto on_off = [&](bool on) { return load_lang_string(as_read, on ? 131 : 132); };
+  if (is_single_am_family(code) && rendered.par.am_on != as_read.par.am_on)
+    pm[Ctl::auto_measure_button].caption = on_off(as_read.par.am_on == -1);
+  if (is_single_rr_family(code) && rendered.rate_hyst_on != as_read.rate_hyst_on) {
+    const int idx = as_read.par.hyst_idx;
+    pm[Ctl::hysteresis_button].caption =
+        as_read.rate_hyst_on != -1 ? on_off(false)
+        : screens::value_named(as_read, "hyst_idx", idx) ? QString::number(2 * idx) + QStringLiteral(" bpm")
+                                                          : QStringLiteral("---");
+  }
+}
+
 }  // namespace
 
 ImplantPanel implant_panel(const ProgramState& st, const MainView& view) {
@@ -112,6 +132,7 @@ ImplantPanel implant_panel(const ProgramState& st, const MainView& view) {
   // Bivent or night rate, ARC in a mode without a sensor): that is a change Program would send,
   // not what the implant holds. The boxes say what it holds, as read.
   tick_feature_boxes(as_read, shown.panel);
+  caption_held_switches(as_read, held, shown.panel);
   ImplantPanel out;
   out.life = loaded_remaining_life(held, render);
   out.panel = shown.panel;

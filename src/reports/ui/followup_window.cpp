@@ -223,20 +223,17 @@ QString no_patient_data_text(const QString& path) {
 }
 
 void FollowupWindow::load_followup() {
-  // The patient and the implant come from the implant's saved patient data record.
-  // The implant in hand's own record, under its default name.
-  LoadFileName(QStringLiteral(".imd"));
-  const QString imd = followup_file_name_;
+  // The patient and the implant come from the implant's saved patient data record, where the
+  // report window reads and saves it.
+  const QString imd = implant_record_path(st_, file_, QStringLiteral(".imd"), true);
   if (!QFileInfo(imd).isFile()) {
-    // Nothing else is read or filled: the sheet keeps its design texts, and the clinician is
-    // told why rather than shown a sheet of empty values.
+    // No patient or implant values: the clinician is told why rather than shown a sheet of
+    // empty values. The contact record is the sheet's own and is read all the same.
     no_patient_data_ = true;
     message_box().ask(
         MessageRequest{no_patient_data_text(imd).toStdString(), "OK", "", "info", "Follow-Up"});
-    return;
-  }
-  // A damaged patient record is told by the report window, which read it too.
-  if (const std::optional<PatientRecord> rec = read_patient_record_file(imd)) {
+  } else if (const std::optional<PatientRecord> rec = read_patient_record_file(imd)) {
+    // A damaged patient record is told by the report window, which read it too.
     const auto f = [&](PatientRecord::Field field) { return (*rec)[field]; };
     labels_[QStringLiteral("hospital_value")]->setText(f(PatientRecord::Hospital) + " - " +
                                                        f(PatientRecord::Unit));
@@ -263,7 +260,8 @@ void FollowupWindow::load_followup() {
   stored_ = typed_contacts();
   QLabel* title = labels_[QStringLiteral("followup_title_label")];
   title->setText(followup_title(title->text(), f.followup_count));
-  labels_[QStringLiteral("interrogation_date_value")]->setText(dd_mm_yy(QDate::currentDate()));
+  if (!no_patient_data_)
+    labels_[QStringLiteral("interrogation_date_value")]->setText(dd_mm_yy(QDate::currentDate()));
   show_implant_values();
 }
 
@@ -346,29 +344,50 @@ FollowupRecord FollowupWindow::typed_contacts() const {
 
 bool FollowupWindow::contacts_unsaved() const {
   const FollowupRecord now = typed_contacts();
-  for (QString FollowupRecord::*field : {&FollowupRecord::patient_id, &FollowupRecord::birth_date,
-                                         &FollowupRecord::email, &FollowupRecord::home_phone,
-                                         &FollowupRecord::cell_phone})
+  for (QString FollowupRecord::*field : kContactFields)
     if ((now.*field).trimmed() != (stored_.*field).trimmed()) return true;
   return false;
 }
 
 bool FollowupWindow::write_contacts(bool count_visit) {
   const FollowupRecord texts = typed_contacts();
+  // Only the boxes changed since the record was read go to it: a box the sheet did not fill
+  // never writes over a contact stored at an earlier visit.
+  std::array<bool, 5> changed{};
+  std::size_t i = 0;
+  for (QString FollowupRecord::*field : kContactFields)
+    changed[i++] = (texts.*field).trimmed() != (stored_.*field).trimmed();
   QString error;
-  if (::save_followup_record(st_, file_, texts, &error, count_visit)) {
-    stored_ = texts;
+  if (::save_followup_record(st_, file_, texts, &error, count_visit, &changed)) {
+    for (std::size_t k = 0; k < kContactFields.size(); ++k)
+      if (changed[k]) stored_.*kContactFields[k] = texts.*kContactFields[k];
     return true;
   }
   message_box().ask(MessageRequest{error.toStdString(), "OK", "", "excl", "Follow-Up"});
   return false;
 }
 
+bool FollowupWindow::sheet_has_values() const {
+  // A visit is a sheet with something of the patient or the implant on it, or typed for it:
+  // the contacts as they were stored are not this visit's.
+  if (patient_data_read_ || contacts_unsaved()) return true;
+  const FollowupSheet s = sheet();
+  const QString* values[] = {&s.sti_thr_ra, &s.sti_thr_rv, &s.sen_thr_ra, &s.sen_thr_rv, &s.a_imp,
+                             &s.v_imp,      &s.a_amp,      &s.v_amp,      &s.a_sens,     &s.v_sens,
+                             &s.av_delay,   &s.pv_delay,   &s.bat_life,   &s.comments};
+  for (const QString* v : values)
+    if (!v->trimmed().isEmpty()) return true;
+  for (const QString& a : s.adjustments)
+    if (!a.trimmed().isEmpty()) return true;
+  return false;
+}
+
 bool FollowupWindow::save_followup_record() {
   // One opening of the sheet is one visit, however often its PDF is saved: the number it shows
-  // was counted once.
-  if (!write_contacts(!visit_counted_)) return false;
-  visit_counted_ = true;
+  // was counted once. A sheet with no values counts none.
+  const bool visit = !visit_counted_ && sheet_has_values();
+  if (!write_contacts(visit)) return false;
+  if (visit) visit_counted_ = true;
   return true;
 }
 

@@ -61,6 +61,9 @@ class FollowupWindow : public QDialog {
   void limit_boxes();
   FollowupRecord typed_contacts() const;
   bool write_contacts(bool count_visit);
+  // Whether the sheet carries anything of this visit (patient data, implant values, typed
+  // contacts, adjustments or comments).
+  bool sheet_has_values() const;
 
   ProgramState& st_;
   QString birth_date_;  // the picked or stored birth date; empty while none is known

@@ -271,6 +271,9 @@ bool FstatNWindow::print_to(QPrinter& printer) {
 
 void FstatNWindow::print() {
   if (busy_ || !implant_commands_offered(st_)) return;
+  // No read shown (none read or replayed yet, or an empty row): nothing to print, so no printer
+  // to choose.
+  if (!model_.holds_read(tabs_->currentIndex())) return;
   print_with_dialog(this, [this](QPrinter& p) { return print_to(p); });
 }
 
