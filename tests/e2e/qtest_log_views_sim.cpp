@@ -193,6 +193,7 @@ class LogViewsSim : public QObject {
     QVERIFY2(a.w().windowTitle().startsWith(whose), qPrintable(a.w().windowTitle()));
     QVERIFY2(a.w().windowTitle().contains(QStringLiteral(" - values of entry 1: Interrogation OK: ")),
              qPrintable(a.w().windowTitle()));
+    QVERIFY(a.w().status_panel(1)->text().startsWith(whose));
     QCOMPARE(a.caption(Ctl::rate_bpm_button), viewed_rate);
     QVERIFY(a.panel()[Ctl::rate_bpm_button].colour != PanelColour::Blue);
     QVERIFY(!a.w().command_button(Ctl::program_button)->isEnabled());
@@ -209,6 +210,7 @@ class LogViewsSim : public QObject {
     auto a_back = [&] {
       QVERIFY(!a.app().log_view().open);
       QVERIFY2(!a.w().windowTitle().startsWith(QStringLiteral("Viewed")), qPrintable(a.w().windowTitle()));
+      QVERIFY(!a.w().status_panel(1)->text().startsWith(QStringLiteral("Viewed")));
       QCOMPARE(a.panel()[Ctl::serial_label].caption, QStringLiteral("K 4660"));
     };
     switch (n) {

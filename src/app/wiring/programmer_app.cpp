@@ -765,7 +765,8 @@ void ProgrammerApp::show_log_view() {
   // implant in hand are offered, each of which leaves the view first.
   shown.panel[Ctl::parameter_panel].enabled = false;
   shown.caption = log_view_caption(view_, serial_text);
-  shown.status[0] = QStringLiteral("Viewing a log: a command gives the pacemaker in hand back");
+  // Said inside the window too, where no window manager cuts it short.
+  shown.status[0] = shown.caption + QStringLiteral("; a command gives the pacemaker in hand back");
   // The commands stay as the implant in hand had them; Program is off while the view shows.
   shown.cmds = view_before_->cmds;
   for (Ctl c : {Ctl::interrogate_button, Ctl::program_button, Ctl::cancel_button})
