@@ -377,7 +377,11 @@ void ProgrammerApp::wire_window() {
       leave_log_view();
       return;
     }
-    if (viewer_) viewer_->close();
+    // The recording viewer closes, as a double-click closes it; the view goes on with the entry.
+    if (viewer_) {
+      ++view_generation_;
+      viewer_->close();
+    }
     open_view_row(st_, view_, logs_->file, logs_->list, *log_hooks_);
   };
   logs_->panel.changed = [this] {
