@@ -360,6 +360,23 @@ class LogViewsSim : public QObject {
     QCOMPARE(count_of(a.sim().log_text(), "rx 04"), 1);
     QVERIFY(count_of(a.sim().log_text(), "rx ") > sent);
   }
+  // The program closed while a recording and its log are viewed: it ends as the exit ends it,
+  // the view with it.
+  void theProgramClosesWithARecordingViewed() {
+    AppOnSim a(kFamilyA, kSerialA);
+    a.box.answer("save parameters", {2});
+    QVERIFY(a.started_and_interrogated(kFamilyA));
+    const QString base = a.st().listed_log_path.chopped(4);
+    accept_next_input_box();
+    QVERIFY(a.toolbar(15));
+    QVERIFY(QTest::qWaitFor([&] { return QFileInfo(base + ".mex").size() >= 4 * 45; }, 5000));
+    QVERIFY(a.toolbar(15));
+    QVERIFY(QTest::qWaitFor([&] { return !a.st().ecg_rec_on && !a.st().command_running; }, 5000));
+    pick_in_next_file_dialog(base + ".mex");
+    QVERIFY(a.menu(QStringLiteral("eclog")));
+    QVERIFY(QTest::qWaitFor([&] { return a.app().log_view().open; }, 5000));
+    QTRY_VERIFY_WITH_TIMEOUT(a.w().findChild<EcgViewer*>() != nullptr, 5000);
+  }
 };
 
 QTEST_MAIN(LogViewsSim)

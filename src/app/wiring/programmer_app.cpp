@@ -353,6 +353,10 @@ ProgrammerApp::~ProgrammerApp() {
   set_message_box(nullptr);
   pickers_->close_all();
   link_.set_receive_handler({});
+  // A recording viewer deleted with the window ends no view: the window is going.
+  view_.open = false;
+  view_before_.reset();
+  ++view_generation_;
   // The windows go first: the log grid lets go of the log list it shows.
   splash_.reset();
   window_.reset();
