@@ -11,6 +11,7 @@
 #include <QLabel>
 #include <QProcess>
 #include <QRegularExpression>
+#include <QTableView>
 #include <QTest>
 
 #include "../reports/pdf_layout.h"
@@ -19,6 +20,7 @@
 #include "document_bench.h"
 #include "reports/ui/report_window.h"
 #include "threshold/threshold_run.h"
+#include "ecg/ui/ecg_viewer.h"
 #include "threshold/ui/threshold_window.h"
 
 using namespace e2e;
@@ -82,6 +84,14 @@ bool program(AppOnSim& a, bool key) {
 void edit_rate(AppOnSim& a, int steps) {
   a.st().par.rate_idx += steps;
   a.w().update_screen();
+}
+
+void double_click_row(AppOnSim& a, int row) {
+  QTableView* grid = a.w().log_grid();
+  QTRY_VERIFY_WITH_TIMEOUT(grid->model()->rowCount() > row, 5000);
+  const QRect cell = grid->visualRect(grid->model()->index(row, 0));
+  QTest::mouseClick(grid->viewport(), Qt::LeftButton, {}, cell.center());
+  QTest::mouseDClick(grid->viewport(), Qt::LeftButton, {}, cell.center());
 }
 
 QString pdf_text(const QString& pdf) {
@@ -193,6 +203,7 @@ class LogViewsSim : public QObject {
     QVERIFY2(a.w().windowTitle().startsWith(whose), qPrintable(a.w().windowTitle()));
     QVERIFY2(a.w().windowTitle().contains(QStringLiteral(" - values of entry 1: Interrogation OK: ")),
              qPrintable(a.w().windowTitle()));
+    QVERIFY(a.w().status_panel(1)->text().startsWith(whose));
     QCOMPARE(a.caption(Ctl::rate_bpm_button), viewed_rate);
     QVERIFY(a.panel()[Ctl::rate_bpm_button].colour != PanelColour::Blue);
     QVERIFY(!a.w().command_button(Ctl::program_button)->isEnabled());
@@ -209,6 +220,7 @@ class LogViewsSim : public QObject {
     auto a_back = [&] {
       QVERIFY(!a.app().log_view().open);
       QVERIFY2(!a.w().windowTitle().startsWith(QStringLiteral("Viewed")), qPrintable(a.w().windowTitle()));
+      QVERIFY(!a.w().status_panel(1)->text().startsWith(QStringLiteral("Viewed")));
       QCOMPARE(a.panel()[Ctl::serial_label].caption, QStringLiteral("K 4660"));
     };
     switch (n) {
@@ -292,6 +304,78 @@ class LogViewsSim : public QObject {
       QCOMPARE(b.serial, kSerialB);
     }
     QCOMPARE(read_stored_log(log_a).serial, kSerialA);
+  }
+  // A's ECG recording viewed, then a row of the listed log double-clicked: the view shows that
+  // entry (its number and text in the title, its values on the panel) and goes on after the
+  // recording viewer closed; a row without values has no data to show. Nothing of A changes,
+  // nothing is sent; Interrogate gives A back.
+  void aRowOfAViewIsShownInTheView() {
+    AppOnSim a(kFamilyA, kSerialA);
+    a.box.answer("save parameters", {2});
+    a.box.answer("No data to show", {1});
+    QVERIFY(a.started_and_interrogated(kFamilyA));
+    const QString logged_rate = a.caption(Ctl::rate_bpm_button);
+    const QString base = a.st().listed_log_path.chopped(4);
+    edit_rate(a, 5);
+    QVERIFY(program(a, false));
+    const QString programmed_rate = a.caption(Ctl::rate_bpm_button);
+    QVERIFY(programmed_rate != logged_rate);
+    const std::vector<int> held = sim_image(a.sim());
+    accept_next_input_box();
+    QVERIFY(a.toolbar(15));
+    QVERIFY(QTest::qWaitFor([&] { return QFileInfo(base + ".mex").size() >= 4 * 45; }, 5000));
+    QVERIFY(a.toolbar(15));
+    QVERIFY(QTest::qWaitFor([&] { return !a.st().ecg_rec_on && !a.st().command_running; }, 5000));
+    const ParamSet par = a.st().par, pm = a.st().pm;
+    const int sent = count_of(a.sim().log_text(), "rx ");
+
+    pick_in_next_file_dialog(base + ".mex");
+    QVERIFY(a.menu(QStringLiteral("eclog")));
+    QVERIFY(QTest::qWaitFor([&] { return a.app().log_view().open; }, 5000));
+    QTRY_VERIFY_WITH_TIMEOUT(a.w().findChild<EcgViewer*>() != nullptr, 5000);
+    QCOMPARE(a.caption(Ctl::rate_bpm_button), logged_rate);
+
+    // Row 1: the programming, entry 2.
+    double_click_row(a, 1);
+    QTRY_VERIFY_WITH_TIMEOUT(a.w().windowTitle().contains(QStringLiteral(" - values of entry 2: Programming OK: ")),
+                             5000);
+    QCOMPARE(a.caption(Ctl::rate_bpm_button), programmed_rate);
+    QVERIFY(a.panel()[Ctl::rate_bpm_button].colour != PanelColour::Blue);
+    QTRY_VERIFY_WITH_TIMEOUT(a.w().findChild<EcgViewer*>() == nullptr, 5000);
+    QTest::qWait(200);
+    QVERIFY(a.app().log_view().open);  // the viewer's end is not the view's
+    // Row 2: the recording's start, no values.
+    double_click_row(a, 2);
+    QTRY_COMPARE_WITH_TIMEOUT(a.asked("No data to show"), 1, 5000);
+    QVERIFY(a.w().windowTitle().contains(QStringLiteral(" - values of entry 2: ")));
+    QCOMPARE(a.st().par, par);
+    QCOMPARE(a.st().pm, pm);
+    QVERIFY(!a.w().command_button(Ctl::program_button)->isEnabled());
+
+    QVERIFY(a.interrogate(kFamilyA, kSerialA));
+    QVERIFY(!a.app().log_view().open);
+    QCOMPARE(a.caption(Ctl::rate_bpm_button), programmed_rate);
+    QCOMPARE(sim_image(a.sim()), held);
+    // Only the interrogation went out since the view opened.
+    QCOMPARE(count_of(a.sim().log_text(), "rx 04"), 1);
+    QVERIFY(count_of(a.sim().log_text(), "rx ") > sent);
+  }
+  // The program closed while a recording and its log are viewed: it ends as the exit ends it,
+  // the view with it.
+  void theProgramClosesWithARecordingViewed() {
+    AppOnSim a(kFamilyA, kSerialA);
+    a.box.answer("save parameters", {2});
+    QVERIFY(a.started_and_interrogated(kFamilyA));
+    const QString base = a.st().listed_log_path.chopped(4);
+    accept_next_input_box();
+    QVERIFY(a.toolbar(15));
+    QVERIFY(QTest::qWaitFor([&] { return QFileInfo(base + ".mex").size() >= 4 * 45; }, 5000));
+    QVERIFY(a.toolbar(15));
+    QVERIFY(QTest::qWaitFor([&] { return !a.st().ecg_rec_on && !a.st().command_running; }, 5000));
+    pick_in_next_file_dialog(base + ".mex");
+    QVERIFY(a.menu(QStringLiteral("eclog")));
+    QVERIFY(QTest::qWaitFor([&] { return a.app().log_view().open; }, 5000));
+    QTRY_VERIFY_WITH_TIMEOUT(a.w().findChild<EcgViewer*>() != nullptr, 5000);
   }
 };
 

@@ -139,6 +139,13 @@ class ReportClosing : public QObject {
       QVERIFY(!s.w().isVisible());
       return;
     }
+    // A viewed log leaves the implant in hand as it was: the report was its own, its record holds
+    // what YES saved.
+    if (path == Path::log_opened) {
+      QCOMPARE(record_of(s.st(), ".imd"), record);
+      QVERIFY(s.app().log_view().open);
+      return;
+    }
     // The implant in hand now: its record holds nothing typed for the one before, and its
     // report opens empty.
     const QString now = record_of(s.st(), ".imd");

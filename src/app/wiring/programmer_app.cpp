@@ -353,6 +353,10 @@ ProgrammerApp::~ProgrammerApp() {
   set_message_box(nullptr);
   pickers_->close_all();
   link_.set_receive_handler({});
+  // A recording viewer deleted with the window ends no view: the window is going.
+  view_.open = false;
+  view_before_.reset();
+  ++view_generation_;
   // The windows go first: the log grid lets go of the log list it shows.
   splash_.reset();
   window_.reset();
@@ -377,7 +381,11 @@ void ProgrammerApp::wire_window() {
       leave_log_view();
       return;
     }
-    if (viewer_) viewer_->close();
+    // The recording viewer closes, as a double-click closes it; the view goes on with the entry.
+    if (viewer_) {
+      ++view_generation_;
+      viewer_->close();
+    }
     open_view_row(st_, view_, logs_->file, logs_->list, *log_hooks_);
   };
   logs_->panel.changed = [this] {
@@ -775,7 +783,8 @@ void ProgrammerApp::show_log_view() {
   // implant in hand are offered, each of which leaves the view first.
   shown.panel[Ctl::parameter_panel].enabled = false;
   shown.caption = log_view_caption(view_, serial_text);
-  shown.status[0] = QStringLiteral("Viewing a log: a command gives the pacemaker in hand back");
+  // Said inside the window too, where no window manager cuts it short.
+  shown.status[0] = shown.caption + QStringLiteral("; a command gives the pacemaker in hand back");
   // The commands stay as the implant in hand had them; Program is off while the view shows.
   shown.cmds = view_before_->cmds;
   for (Ctl c : {Ctl::interrogate_button, Ctl::program_button, Ctl::cancel_button})
