@@ -48,6 +48,20 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   LogLoaderHooks hooks;
   OpenLogFile(st, file, list, hooks);
 
+  // The loader checks and lists each entry from its bytes: its list is the one the check of each
+  // entry's text gives, row for row and record for record.
+  if (bytes.size() >= kLogHeaderLen) {
+    const int len = log_entry_len(std::uint8_t(bytes[0]));
+    QStringList meant;
+    for (qint64 r = 2; r * len <= bytes.size(); ++r) {
+      const QString text = entry_text_of(bytes.constData() + (r - 1) * len);
+      if (entry_fault(text, 0)) continue;
+      if (list.record_of(int(meant.size())) != r) std::abort();
+      meant << text;
+    }
+    if (list.all_rows() != meant) std::abort();
+  }
+
   // The same bytes as entries of either length, as the panel reads them.
   for (const bool plus : {false, true}) {
     const int len = plus ? kLogEntryLenN : kLogEntryLen;

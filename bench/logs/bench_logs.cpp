@@ -3,7 +3,7 @@
 // log browser and shown in the log grid, then 100 entries appended through the command-log
 // writer with the grid following. Prints the time to the first painted list, the time per
 // appended entry (slowest and mean) and the peak memory of the process.
-// Targets: open at most 2 s, at most 20 ms an entry, at most 150 MB.
+// Targets: open at most 1 s, at most 5 ms an entry, at most 100 MB.
 // Usage: bench_logs [size in MB, default 100]
 
 #include <sys/resource.h>
@@ -13,6 +13,7 @@
 #include <QEvent>
 #include <QFile>
 #include <QTemporaryDir>
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 
@@ -128,11 +129,12 @@ int main(int argc, char** argv) {
     app.processEvents(QEventLoop::AllEvents, 50);
   const qint64 open_ms = t.elapsed();
   std::printf("opened (outcome %d, %d rows): read in %lld ms, first painted list after %lld ms "
-              "(target 2000)\n",
+              "(target 1000)\n",
               int(outcome), logs.list.rows(), (long long)loaded_ms, (long long)open_ms);
 
-  // 100 entries appended, each until the grid has painted it.
-  qint64 worst = 0, total = 0;
+  // 100 entries appended, each until the grid has painted it; the writer's own part apart.
+  qint64 worst = 0, total = 0, worst_write = 0, total_write = 0;
+  std::vector<qint64> each;
   for (int i = 0; i < 100; ++i) {
     st.log_msg = QStringLiteral("Program OK");
     st.log_rec_type = 2;
@@ -141,18 +143,25 @@ int main(int argc, char** argv) {
     const int rows = logs.list.rows();
     const int paints = counter.paints;
     logs.writer.show_log_entry(st);
+    const qint64 written = e.nsecsElapsed();
     while (!(view.rowCount() == rows + 1 && counter.paints > paints))
       app.processEvents(QEventLoop::AllEvents, 50);
     const qint64 ns = e.nsecsElapsed();
     worst = std::max(worst, ns);
     total += ns;
+    worst_write = std::max(worst_write, written);
+    total_write += written;
+    each.push_back(ns);
     if (!logs.writer.last_ok()) std::printf("entry %d not stored: %s\n", i, qPrintable(logs.writer.last_error()));
   }
-  std::printf("append: mean %.2f ms, slowest %.2f ms an entry (target 20)\n", total / 100 / 1e6,
-              worst / 1e6);
+  std::sort(each.begin(), each.end());
+  std::printf("append: mean %.2f ms, median %.2f ms, slowest %.2f ms an entry (target 5); "
+              "the writer alone: mean %.2f ms, slowest %.2f ms\n",
+              total / 100 / 1e6, each[50] / 1e6, worst / 1e6, total_write / 100 / 1e6,
+              worst_write / 1e6);
   std::printf("log now %lld bytes, %d rows\n", (long long)QFileInfo(path).size(),
               logs.list.rows());
-  std::printf("peak memory: %.1f MB (target 150)\n", peak_kb() / 1024.0);
+  std::printf("peak memory: %.1f MB (target 100)\n", peak_kb() / 1024.0);
   std::printf("panel: %s\n", qPrintable(QString(logs.panel.caption).replace('\r', " | ")));
   return 0;
 }

@@ -5,7 +5,9 @@
 #include "common/diagnostics.h"
 #include "common/families.h"
 
+#include "link/entry_room.h"
 #include "link/implant_requests.h"
+#include "link/interrogation_entry.h"
 #include "link/link_crc.h"
 #include "link/link_timeouts.h"
 #include "link/programming.h"
@@ -179,7 +181,7 @@ Next interrogated(CommandContext& c, const RxFrame& f) {
   // Asked over the implant's own values, now on the screen.
   if (decoded.decoded) unread_notice(st, decoded.result, ImageSource::implant);
   // The family screen may have left a note in log_msg during the display update.
-  const QString msg = text(c, 160) + st.log_msg;
+  const QString msg = interrogation_entry(st, st.log_msg, entry_message_room(st.model_code));
   c.fx.show_billboard(text(c, 160));
   // The display update's rule check has set the commands: all of them, or only the panel and
   // Interrogate when a rule is broken. Enabling everything here would offer Program for values

@@ -69,15 +69,16 @@ QString entry_text_of(const char* record) {
 std::optional<LogEntry> decode_entry(const QByteArray& record, bool plus) {
   if (record.size() != (plus ? kLogEntryLenN : kLogEntryLen)) return std::nullopt;
   LogEntry e;
-  e.text = read_text_field(record.left(kLogTextLen), kLogTextLen);
+  e.text = entry_text_of(record.constData());
   const int n = plus ? kLogDataCount : kLogParamCount;
-  e.bytes.reserve(std::size_t(n));
-  for (int i = 0; i < n; ++i) e.bytes.push_back(std::uint8_t(record[kLogTextLen + i]));
+  const QByteArrayView data = QByteArrayView(record).sliced(kLogTextLen, n);
+  e.bytes.assign(data.begin(), data.end());
   if (!plus) {
     for (int c = 0; c < kLogCounterCount; ++c) {
-      const QByteArray f = record.mid(kLogTextLen + kLogParamCount + c * kLogCounterLen,
-                                      kLogCounterLen);
-      e.counters[std::size_t(c)] = unscramble_text(win1252::decode(f));
+      const char* f = record.constData() + kLogTextLen + kLogParamCount + c * kLogCounterLen;
+      // Only a statistics entry stores counters; the blanks of any other read as none.
+      if (std::all_of(f, f + kLogCounterLen, [](char b) { return b == ' '; })) continue;
+      e.counters[std::size_t(c)] = unscramble_text(win1252::decode(QByteArray(f, kLogCounterLen)));
     }
   }
   e.kind = std::uint8_t(record[record.size() - 1]);

@@ -88,12 +88,11 @@ void CommandLogWriter::reload(ProgramState& st, const ImplantIdentity& who, bool
   list_.reserve(int(std::min<qint64>(file_.complete_records(), INT_MAX)));
   sources_.clear();
   // Listed as the log browser lists it: every sound entry, the damaged ones named.
-  const EntryScan scan = scan_checked_entries(
-      file_, [&](qint64 number, const QString& text, int, const QByteArray& record) {
-        list_.add_row(text, number);
-        if (PacerSources::wanted(text))
-          if (const auto e = decode_entry(record, plus)) sources_.add(*e);
-      });
+  const EntryScan scan = scan_log_entries(file_, [&](const ListedEntry& entry) {
+    add_listed_row(list_, entry);
+    if (panel_reads(entry))
+      if (const auto e = decode_entry(entry.record.toByteArray(), plus)) sources_.add(*e);
+  });
   list_.set_last_record(scan.last_record);
   sources_path_ = st.log_path;
   sources_count_ = scan.last_record - 1;

@@ -8,8 +8,10 @@
 // row added at the end is announced as that, so the window adds one row, whatever the length.
 
 #include <QByteArray>
+#include <QByteArrayView>
 #include <QString>
 #include <QStringList>
+#include <cstdint>
 #include <functional>
 #include <set>
 #include <vector>
@@ -31,6 +33,9 @@ class LogListModel {
   // `record`: the number of the log record that holds the entry (2 for the oldest); 0 for a row
   // the log does not hold.
   void add_row(const QString& text, qint64 record = 0);
+  // The same for a text all of whose bytes are ASCII, padded with blanks to `pad_to`
+  // characters: a log of any length is listed without a conversion per row.
+  void add_ascii_row(QByteArrayView text, int pad_to, qint64 record);
   // Removes the last row (an entry that could not be stored).
   void remove_last_row();
   // Room for this many rows more (a log about to be listed).
@@ -63,9 +68,12 @@ class LogListModel {
   void set_listener(Listener* l) { listener_ = l; }
 
  private:
+  void row_added();
+
   QByteArray texts_;               // every row's text, UTF-8, one after the other
   std::vector<qsizetype> offsets_;  // where each row's text begins in texts_
   std::vector<qint64> records_;     // each row's record, 0 for none
+  std::vector<std::uint8_t> pads_;  // the width each row's text is padded to with blanks, 0 none
   qint64 read_to_ = 0;              // the last record gone through, listed or not
   int current_ = -1;
   int top_ = 0;

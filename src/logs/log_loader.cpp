@@ -103,20 +103,19 @@ LogLoad OpenLogFile(const ProgramState& in_hand, ImplantFile& file, LogListModel
   PacerSources sources;
   list.reserve(int(std::min<qint64>(file.complete_records(), INT_MAX)));
   list.set_word_wrap(true);
-  const EntryScan scan = scan_checked_entries(
-      file, [&](qint64 number, const QString& text, int, const QByteArray& record) {
-        list.add_row(text, number);
-        // The values come from the oldest entry only: a damaged one gives none, never a later.
-        const bool first = number == 2;
-        if (!first && !PacerSources::wanted(text)) return;
-        if (auto e = decode_entry(record, plus)) {
-          if (first) {
-            oldest = *e;
-            oldest_text = text;
-          }
-          sources.add(*e);
-        }
-      });
+  const EntryScan scan = scan_log_entries(file, [&](const ListedEntry& entry) {
+    add_listed_row(list, entry);
+    // The values come from the oldest entry only: a damaged one gives none, never a later.
+    const bool first = entry.number == 2;
+    if (!first && !panel_reads(entry)) return;
+    if (auto e = decode_entry(entry.record.toByteArray(), plus)) {
+      if (first) {
+        oldest = *e;
+        oldest_text = entry.text();
+      }
+      sources.add(*e);
+    }
+  });
   list.set_last_record(scan.last_record);
   view.last_record = scan.last_record;
   const std::optional<QString>& damage = scan.damage;
@@ -142,8 +141,17 @@ LogLoad OpenLogFile(const ProgramState& in_hand, ImplantFile& file, LogListModel
                      .arg(view.serial));
   };
 
-  // A log of only its header, or whose oldest entry is damaged, has no oldest entry: it is taken
-  // as an entry without parameters.
+  // The oldest entry held the values the log opens with: when it is damaged they are unknown.
+  // No values are shown, never the family's nominal set under this implant's serial number.
+  if (!scan.damaged.empty() && scan.damaged.front() == 1) {
+    v.model_code = 0;
+    view.no_values = true;
+    return shown(LogLoad::no_values,
+                 QStringLiteral("The oldest entry of the command log %1 is damaged: the values "
+                                "it held cannot be shown.")
+                     .arg(log_file));
+  }
+  // A log of only its header has no oldest entry: it is taken as an entry without parameters.
   const bool snapshot = oldest && is_snapshot_kind(oldest->kind);
   // The header holds the implant's identification byte: it is read by the identification rule
   // whatever the oldest entry holds.

@@ -35,6 +35,7 @@ enum class LogLoad {
   snapshot,       // the view shows the parameters of the oldest entry
   nominal_set,    // the view shows the family's nominal set
   no_family,      // the header names no family: no values are shown, a file message says why
+  no_values,      // the oldest entry is damaged: no values are shown, the damage message says why
   unknown_model,  // the "Unknown Model" path
   busy,           // an exchange with the interface waits: nothing was loaded
 };

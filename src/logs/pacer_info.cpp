@@ -245,53 +245,72 @@ bool PacerSources::wanted(const QString& text) {
          text.startsWith(QStringLiteral("End of Limit"));
 }
 
+bool PacerSources::wanted(QByteArrayView ascii_text) {
+  return ascii_text.contains("Impedance") || ascii_text.contains("Threshold") ||
+         ascii_text.startsWith("End of Limit");
+}
+
+void PacerSources::clear() {
+  kept_.clear();
+  facts_.clear();
+}
+
 void PacerSources::add(const LogEntry& e) {
-  if (!e.text.contains(QStringLiteral("Impedance")) && threshold_entry(e) == ThresholdEntry::Other)
-    return;
+  // What the panel reads of an entry, found once when it comes: a log of any length costs the
+  // same for each entry.
+  const bool impedance = e.text.contains(QStringLiteral("Impedance"));
+  const ThresholdEntry role = threshold_entry(e);
+  if (!impedance && role == ThresholdEntry::Other) return;
   kept_.push_back(e);
+  facts_.push_back({impedance, role, role == ThresholdEntry::Step ? threshold_kinds(e) : 0u});
+  const std::size_t n = kept_.size();
   // Newest first: an entry stays while it is the newest of something the panel reads.
-  std::vector<bool> keep(kept_.size(), false);
+  std::vector<bool> keep(n, false);
   unsigned seen = 0;
-  bool impedance = false;
+  bool newest_impedance = false;
   int oldest_step = -1;
-  for (int i = int(kept_.size()) - 1; i >= 0; --i) {
-    const LogEntry& k = kept_[std::size_t(i)];
-    if (k.text.contains(QStringLiteral("Impedance")) && !impedance) {
-      impedance = true;
+  for (int i = int(n) - 1; i >= 0; --i) {
+    const Facts& k = facts_[std::size_t(i)];
+    if (k.impedance && !newest_impedance) {
+      newest_impedance = true;
       keep[std::size_t(i)] = true;
     }
-    if (threshold_entry(k) != ThresholdEntry::Step) continue;
+    if (k.role != ThresholdEntry::Step) continue;
     oldest_step = i;
-    const unsigned kinds = threshold_kinds(k);
-    if (kinds & ~seen) keep[std::size_t(i)] = true;
-    seen |= kinds;
+    if (k.kinds & ~seen) keep[std::size_t(i)] = true;
+    seen |= k.kinds;
   }
   if (oldest_step >= 0) keep[std::size_t(oldest_step)] = true;
   // Whether a kept step's test found its threshold is read from the entries after it up to the
   // next step: an ending there stays with it. Without one, the next step stays too where an
   // ending kept further on would otherwise be read as this test's.
-  std::vector<ThresholdEntry> role(kept_.size());
-  std::vector<bool> bounds(kept_.size(), false);
+  std::vector<bool> bounds(n, false);
   bool open = false, ended = false;
-  for (std::size_t i = 0; i < kept_.size(); ++i) {
-    role[i] = threshold_entry(kept_[i]);
-    if (role[i] == ThresholdEntry::Unfound && open) {
+  for (std::size_t i = 0; i < n; ++i) {
+    const ThresholdEntry r = facts_[i].role;
+    if (r == ThresholdEntry::Unfound && open) {
       keep[i] = true;
       ended = true;
-    } else if (role[i] == ThresholdEntry::Step) {
+    } else if (r == ThresholdEntry::Step) {
       bounds[i] = open && !ended;
       open = keep[i];
       ended = false;
     }
   }
   bool ending_later = false;
-  for (std::size_t i = kept_.size(); i-- > 0;) {
-    if (role[i] == ThresholdEntry::Unfound && keep[i]) ending_later = true;
+  for (std::size_t i = n; i-- > 0;) {
+    if (facts_[i].role == ThresholdEntry::Unfound && keep[i]) ending_later = true;
     if (bounds[i] && ending_later) keep[i] = true;
   }
-  std::vector<LogEntry> kept;
-  kept.reserve(kept_.size());
-  for (std::size_t i = 0; i < kept_.size(); ++i)
-    if (keep[i]) kept.push_back(std::move(kept_[i]));
-  kept_ = std::move(kept);
+  std::size_t to = 0;
+  for (std::size_t i = 0; i < n; ++i) {
+    if (!keep[i]) continue;
+    if (to != i) {
+      kept_[to] = std::move(kept_[i]);
+      facts_[to] = facts_[i];
+    }
+    ++to;
+  }
+  kept_.resize(to);
+  facts_.resize(to);
 }

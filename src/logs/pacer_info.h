@@ -3,12 +3,14 @@
 // the estimated battery life, the newest impedance measurement and the newest accepted
 // threshold results, each with the date and time of its entry.
 
+#include <QByteArrayView>
 #include <QString>
 #include <functional>
 #include <vector>
 
 #include "common/program_state.h"
 #include "logs/command_log_format.h"
+#include "logs/threshold_entries.h"
 
 // The panel's text at start and after a choice from the Models menu.
 QString initial_pacer_info();
@@ -28,15 +30,23 @@ QString build_pacer_info(ProgramState& st, const std::vector<LogEntry>& entries,
 // found a threshold. build_pacer_info over entries() gives what it gives over the whole log.
 class PacerSources {
  public:
-  void clear() { kept_.clear(); }
+  void clear();
   // Whether the panel could read an entry of this text (an impedance, a threshold step, the end
-  // of a test that found none); add() takes only those it reads.
+  // of a test that found none); add() takes only those it reads. The second form takes a text
+  // all of whose bytes are ASCII.
   static bool wanted(const QString& text);
+  static bool wanted(QByteArrayView ascii_text);
   void add(const LogEntry& e);
   const std::vector<LogEntry>& entries() const { return kept_; }
 
  private:
+  struct Facts {
+    bool impedance;
+    ThresholdEntry role;
+    unsigned kinds;  // of a step: what it is the newest of
+  };
   std::vector<LogEntry> kept_;  // oldest first
+  std::vector<Facts> facts_;    // one for each kept entry
 };
 
 // The date and time part of a stored entry text: everything after its last ":" CR, as the

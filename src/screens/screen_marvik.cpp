@@ -265,15 +265,18 @@ void status_step(Screen& s) {
   auto& st = s.st;
   auto& b = st.param_buf;
   const QString noise = s.text(186);
+  // Every status the image reports is noted for the entry; a later note never replaces one.
   if (count_battery(st.model_code)) {
-    if (b[27] & 64) {
+    const bool magnet = b[27] & 64;
+    if (magnet) {
       s.info(s.text(136));
       st.log_msg = QStringLiteral("(") + s.text(136) + QStringLiteral(")");
     }
     b[27] &= 191;
     if (b[30] & 128) {
       s.info(QStringLiteral("V ") + s.text(137));
-      st.log_msg = QStringLiteral("(V ") + noise + QStringLiteral(")");
+      const QString note = QStringLiteral("(V ") + noise + QStringLiteral(")");
+      st.log_msg = magnet ? st.log_msg + note : note;
     }
     if (b[30] & 64) {
       s.info(QStringLiteral("A ") + s.text(137));
@@ -282,14 +285,16 @@ void status_step(Screen& s) {
     b[30] &= 63;
     return;
   }
-  if (b[30] & 16) {
+  const bool magnet = b[30] & 16;
+  if (magnet) {
     s.info(s.text(136));
     st.log_msg = QStringLiteral("(") + s.text(136) + QStringLiteral(")");
   }
   b[30] &= 239;
   if (b[30] & 1) {
     s.info(QStringLiteral("A ") + s.text(137));
-    st.log_msg = QStringLiteral("(A ") + noise + QStringLiteral(")");
+    const QString note = QStringLiteral("(A ") + noise + QStringLiteral(")");
+    st.log_msg = magnet ? st.log_msg + note : note;
   }
   if (b[30] & 2) {
     s.info(QStringLiteral("V ") + s.text(137));

@@ -240,14 +240,17 @@ void MarvikDR_screen(ProgramState& st, PanelModel& pm, ScreenHost& host) {
   }
 
   auto& b = st.param_buf;
-  if (b[21] & 128) {
+  // Every status the image reports is noted for the entry; a later note never replaces one.
+  const bool magnet = b[21] & 128;
+  if (magnet) {
     s.info(s.text(136));
     st.log_msg = QStringLiteral("(") + s.text(136) + QStringLiteral(")");
   }
   b[21] &= 127;
   if (b[19] & 1) {
     s.info(QStringLiteral("V ") + s.text(137));
-    st.log_msg = QStringLiteral("(V ") + s.text(186) + QStringLiteral(")");
+    const QString note = QStringLiteral("(V ") + s.text(186) + QStringLiteral(")");
+    st.log_msg = magnet ? st.log_msg + note : note;
   }
   if (b[19] & 2) {
     s.info(QStringLiteral("A ") + s.text(137));

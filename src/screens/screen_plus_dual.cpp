@@ -342,6 +342,8 @@ void MarvikDR_N_screen(ProgramState& st, PanelModel& pm, ScreenHost& host) {
   using namespace screens;
   Screen s{st, pm, host};
   auto& p = st.par;
+  // The captions note the magnet switch; the noise notes below go after it, never in its place.
+  const bool magnet = (st.batt_flags & 128) == 128;
 
   if (is_plus_crt_family(st.model_code))
     s.show({C::bivent_box});
@@ -378,7 +380,8 @@ void MarvikDR_N_screen(ProgramState& st, PanelModel& pm, ScreenHost& host) {
 
   if ((st.batt_flags & 1) == 1) {
     s.info(QStringLiteral("V ") + s.text(137));
-    st.log_msg = QStringLiteral("(V ") + s.text(186) + QStringLiteral(")");
+    const QString note = QStringLiteral("(V ") + s.text(186) + QStringLiteral(")");
+    st.log_msg = magnet ? st.log_msg + note : note;
   }
   if ((st.batt_flags & 2) == 2) {
     s.info(QStringLiteral("A ") + s.text(137));

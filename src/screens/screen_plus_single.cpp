@@ -202,6 +202,8 @@ void captions(Screen& s) {
 void SSIR_N_screen(ProgramState& st, PanelModel& pm, ScreenHost& host) {
   using namespace screens;
   Screen s{st, pm, host};
+  // The captions note the magnet switch; the noise notes below go after it, never in its place.
+  const bool magnet = (st.batt_flags & 128) != 0;
   fixed_layout(s);
   exclude_biv_rate_drop(s);
   if (auto name = pickers::mode_name(st.par.mode_idx)) s.caption(C::mode_button, qs(*name));
@@ -223,7 +225,7 @@ void SSIR_N_screen(ProgramState& st, PanelModel& pm, ScreenHost& host) {
     if (st.batt_flags & bit) {
       s.info(s.text(137));
       const QString note = QStringLiteral("( ") + s.text(186) + QStringLiteral(")");
-      if (bit == 1)
+      if (bit == 1 && !magnet)
         st.log_msg = note;
       else
         st.log_msg += note;

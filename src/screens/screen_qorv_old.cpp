@@ -145,12 +145,14 @@ void qorvN5274_screen(ProgramState& st, PanelModel& pm, ScreenHost& host) {
   }
   captions(s);
 
+  // Every status the image reports is noted for the entry; a later note never replaces one.
   if ((st.batt_flags & 64) == 64) {
     st.log_msg = QStringLiteral("(") + s.text(186) + QStringLiteral(")");
     s.info(s.text(137));
   }
   if ((st.batt_flags & 128) == 128) {
-    st.log_msg = QStringLiteral("(") + s.text(136) + QStringLiteral(")");
+    const QString note = QStringLiteral("(") + s.text(136) + QStringLiteral(")");
+    st.log_msg = (st.batt_flags & 64) == 64 ? st.log_msg + note : note;
     s.info(s.text(136));
   }
   if (is_single_m_family(st.model_code)) st.param_buf[29] &= 63;

@@ -106,14 +106,17 @@ int amp_entry(int i) { return (i > 31 && i < 47) ? i + 3 * (i - 31) : i; }
 void status(Screen& s) {
   auto& st = s.st;
   int& b = st.param_buf[31];
-  if ((b & 8) == 8) {
+  // Every status the image reports is noted for the entry; a later note never replaces one.
+  const bool magnet = (b & 8) == 8;
+  if (magnet) {
     s.info(s.text(136));
     st.log_msg = QStringLiteral("(") + s.text(136) + QStringLiteral(")");
   }
   b &= 247;
   if ((b & 1) == 1) {
     s.info(s.text(137));
-    st.log_msg = QStringLiteral("(") + s.text(186) + QStringLiteral(")");
+    const QString note = QStringLiteral("(") + s.text(186) + QStringLiteral(")");
+    st.log_msg = magnet ? st.log_msg + note : note;
   }
   b &= 254;
 }

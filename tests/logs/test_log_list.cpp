@@ -313,3 +313,28 @@ TEST_F(LogListEvents, ARowOfAnotherImplantsLogIsNotTaken) {
 }
 
 }  // namespace
+
+// Rows listed from a log's bytes and rows of new entries read back alike: an ASCII text padded
+// to its width when read (the list holds only the text), any other text as given, each with its
+// record; the last row taken back leaves the others whole.
+TEST(LogListRows, BytesAndTextsReadBackAlike) {
+  LogListModel list;
+  list.reserve(3);
+  list.add_ascii_row("Interrogation OK:\r03/03/21-2:5:9 PM", 60, 2);
+  list.add_row(QStringLiteral("V Impedance 520 ohms: \u00e9t\u00e9"), 3);
+  list.add_ascii_row(QByteArray(60, 'x'), 60, 4);
+  list.add_row(QStringLiteral("Program OK:\r03/03/21-2:5:10 PM"), 5);
+  ASSERT_EQ(list.rows(), 4);
+  EXPECT_EQ(list.row(0), QStringLiteral("Interrogation OK:\r03/03/21-2:5:9 PM").leftJustified(60, ' '));
+  EXPECT_EQ(list.row(1), QStringLiteral("V Impedance 520 ohms: \u00e9t\u00e9"));
+  EXPECT_EQ(list.row(2), QString(60, 'x'));
+  EXPECT_EQ(list.row(3), QStringLiteral("Program OK:\r03/03/21-2:5:10 PM"));
+  EXPECT_EQ(list.record_of(2), 4);
+  list.remove_last_row();
+  list.add_ascii_row("Reset OK", 60, 6);
+  EXPECT_EQ(list.all_rows(),
+            (QStringList{QStringLiteral("Interrogation OK:\r03/03/21-2:5:9 PM").leftJustified(60, ' '),
+                         QStringLiteral("V Impedance 520 ohms: \u00e9t\u00e9"), QString(60, 'x'),
+                         QStringLiteral("Reset OK").leftJustified(60, ' ')}));
+  EXPECT_EQ(list.last_record(), 6);
+}

@@ -472,6 +472,20 @@ TEST_F(LogLoading, DamageIsToldWithTheEntryAndTheGoodEntriesBeforeIt) {
       {"two separators in one date", header + good + entry149("Reset OK:\r03.03/21-2:5:9 PM", 0),
        1, "entry 2 (bytes 298 to 446) its date and time cannot be read"},
       {"random entry bodies", header + noise + good, 1, "entry 1 (bytes 149 to 297)"},
+      // What a crash leaves (zero bytes) and what an erased medium holds (0xFF): never rows of
+      // soft hyphens or of "R".
+      {"a zero-filled entry", header + good + QByteArray(149, '\0') + good, 2,
+       "entry 2 (bytes 298 to 446) it holds only zero bytes. The 2 sound entries are listed"},
+      {"an erased entry", header + good + QByteArray(149, '\xff') + good, 2,
+       "entry 2 (bytes 298 to 446) it holds only bytes 0xFF (erased)"},
+      {"a zero-filled text", header + good + QByteArray(60, '\0') + good.mid(60), 1,
+       "entry 2 (bytes 298 to 446) it holds only zero bytes"},
+      {"zero bytes to the end", header + good + QByteArray(3 * 149, '\0'), 1,
+       "entry 2 (bytes 298 to 446) it holds only zero bytes; entry 3 (bytes 447 to 595) it holds "
+       "only zero bytes; entry 4 (bytes 596 to 744) it holds only zero bytes. The 1 sound "
+       "entries are listed"},
+      {"erased to the end", header + good + good + QByteArray(149 + 20, '\xff'), 2,
+       "entry 3 (bytes 447 to 595) it holds only bytes 0xFF (erased)"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
@@ -488,6 +502,41 @@ TEST_F(LogLoading, DamageIsToldWithTheEntryAndTheGoodEntriesBeforeIt) {
       EXPECT_TRUE(hooks.reports.isEmpty()) << hooks.reports.join("|").toStdString();
     }
     EXPECT_EQ(file_bytes(path), c.bytes);  // read, never changed
+  }
+}
+
+// A damaged oldest entry held the values the log opens with: the panel shows none, never the
+// family's nominal set under the implant's serial number, whatever the damage; the sound entries
+// are listed and the damage named.
+TEST_F(LogLoading, ADamagedOldestEntryGivesNoValues) {
+  const QByteArray header = QByteArray("\x0c\x00\x07", 3).leftJustified(149, '\0');
+  // Rate index 39 (108 BPM) in the entries after it: neither they nor the nominal 120 BPM show.
+  const QByteArray later = entry149("Programming OK:\r03/03/21-2:5:9 PM", 2, 0x27);
+  QByteArray noise(149, '\0');
+  for (int i = 0; i < noise.size(); ++i) noise[i] = char((i * 7919 + 5) % 253);
+  const struct {
+    const char* name;
+    QByteArray oldest;
+  } cases[] = {{"zero bytes", QByteArray(149, '\0')},
+               {"0xFF", QByteArray(149, '\xff')},
+               {"random bytes", noise},
+               {"a stamp that is no date", entry149("Interrogation OK:\rxx/03/21-2:5:9 PM", 1, 0x27)}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    const QString path = root() + "/Marvik/7.iex";
+    put_bytes(path, header + c.oldest + later + later);
+    hooks.reports.clear();
+    EXPECT_EQ(load(path), LogLoad::no_values);
+    EXPECT_EQ(loaded.model_code, 0);
+    EXPECT_EQ(loaded.serial_no, 7);
+    EXPECT_TRUE(loaded.par == ProgramState{}.par);  // neither the nominal set nor a later entry
+    ASSERT_EQ(loaded_list.rows(), 2);
+    EXPECT_EQ(loaded_list.record_of(0), 3);
+    ASSERT_EQ(hooks.reports.size(), 1);
+    EXPECT_TRUE(hooks.reports[0].contains("entry 1 (bytes 149 to 297)")) << hooks.reports[0].toStdString();
+    EXPECT_TRUE(hooks.reports[0].contains("The oldest entry of the command log " + path +
+                                          " is damaged: the values it held cannot be shown."))
+        << hooks.reports[0].toStdString();
   }
 }
 

@@ -230,14 +230,15 @@ TEST_F(ScreenTest, BatteryStateBitsAndStatusOnceOnFamilies5And10) {
   EXPECT_EQ(st.bats_caption, "---");
 }
 
-TEST_F(ScreenTest, StatusOnFamilies678ReplacesTheMagnetNote) {
+// Every status is noted for the entry, the magnet note kept before the noise notes.
+TEST_F(ScreenTest, StatusOnFamilies678KeepsEveryNote) {
   family(8);
   st.param_buf[30] = 128 + 64 + 50;
   st.param_buf[27] = 64 + 3;
   update();
   EXPECT_EQ(box_texts(),
             (std::vector<std::string>{"Magnet Switch On", "V Noise Detected", "A Noise Detected"}));
-  EXPECT_EQ(st.log_msg, "(V Noise)(A Noise)");
+  EXPECT_EQ(st.log_msg, "(Magnet Switch On)(V Noise)(A Noise)");
   EXPECT_EQ(st.param_buf[30], 50);
   EXPECT_EQ(st.param_buf[27], 3);
 }

@@ -192,7 +192,7 @@ TEST_F(ScreenTest, DualRrStatusReportedOnce) {
   update();
   EXPECT_EQ(box_texts(),
             (std::vector<std::string>{"Magnet Switch On", "V Noise Detected", "A Noise Detected"}));
-  EXPECT_EQ(st.log_msg, "(V Noise)(A Noise)");
+  EXPECT_EQ(st.log_msg, "(Magnet Switch On)(V Noise)(A Noise)");
   EXPECT_EQ(st.param_buf[21], 5);
   EXPECT_EQ(st.param_buf[19], 8);
   update();

@@ -194,13 +194,13 @@ TEST_F(ScreenTest, PlusBatteryAndStatusBits) {
   st.batt_flags = 129;
   update();
   EXPECT_EQ(box_texts(), (std::vector<std::string>{"Magnet Switch On", "V Noise Detected"}));
-  EXPECT_EQ(st.log_msg, "(V Noise)");
+  EXPECT_EQ(st.log_msg, "(Magnet Switch On)(V Noise)");
   EXPECT_EQ(st.batt_flags, 0);
   st.batt_flags = 131;
   boxes.asked.clear();
   update();
   EXPECT_EQ(box_texts().size(), 3u);
-  EXPECT_EQ(st.log_msg, "(V Noise)(A Noise)");
+  EXPECT_EQ(st.log_msg, "(Magnet Switch On)(V Noise)(A Noise)");
   update();
   EXPECT_EQ(box_texts().size(), 3u);
 }

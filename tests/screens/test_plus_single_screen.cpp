@@ -95,7 +95,7 @@ TEST_F(ScreenTest, PlusSingleCaptionsAndNoise) {
   st.batt_flags = 128 + 1;
   update();
   EXPECT_EQ(box_texts(), (std::vector<std::string>{"Magnet Switch On", "Noise Detected"}));
-  EXPECT_EQ(st.log_msg, "( Noise)");
+  EXPECT_EQ(st.log_msg, "(Magnet Switch On)( Noise)");
   st.batt_flags = 3;
   boxes.asked.clear();
   update();

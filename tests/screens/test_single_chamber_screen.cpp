@@ -112,7 +112,7 @@ TEST_F(ScreenTest, OldestStatusAndTheBatteryByteOfFamily11) {
   st.batt_flags = 64 + 128;
   update();
   EXPECT_EQ(box_texts(), (std::vector<std::string>{"Noise Detected", "Magnet Switch On"}));
-  EXPECT_EQ(st.log_msg, "(Magnet Switch On)");
+  EXPECT_EQ(st.log_msg, "(Noise)(Magnet Switch On)");
   EXPECT_EQ(st.batt_flags, 0);
   update();
   EXPECT_EQ(boxes.asked.size(), 2u);

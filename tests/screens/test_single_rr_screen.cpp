@@ -134,7 +134,7 @@ TEST_F(ScreenTest, SingleRrStatusSlopeAndMri) {
   st.param_buf[31] = 8 + 1 + 64;
   update();
   EXPECT_EQ(box_texts(), (std::vector<std::string>{"Magnet Switch On", "Noise Detected"}));
-  EXPECT_EQ(st.log_msg, "(Noise)");
+  EXPECT_EQ(st.log_msg, "(Magnet Switch On)(Noise)");
   EXPECT_EQ(st.param_buf[31], 64);
   update();
   EXPECT_EQ(boxes.asked.size(), 2u);
