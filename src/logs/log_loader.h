@@ -43,7 +43,8 @@ enum class LogLoad {
 // Whether the outcome opened a view.
 inline bool view_opened(LogLoad outcome) {
   return outcome == LogLoad::snapshot || outcome == LogLoad::nominal_set ||
-         outcome == LogLoad::no_family || outcome == LogLoad::unknown_model;
+         outcome == LogLoad::no_family || outcome == LogLoad::unknown_model ||
+         outcome == LogLoad::no_values;
 }
 
 // OpenLogFile: view.picked and view.source name the picked file. The list shows the command log
