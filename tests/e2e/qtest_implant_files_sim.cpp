@@ -340,8 +340,8 @@ class ImplantFilesSim : public QObject {
   }
 
   // A log picked outside the data folder, read-only: it is listed, and neither it nor anything
-  // beside it is created or changed; what the session logs afterwards goes to the implant's own
-  // log in the data folder, with nothing refused.
+  // beside it is created or changed; with nothing read since start-up what the session does
+  // afterwards blames no implant, and nothing is refused.
   void aPickedReadOnlyLogIsOnlyViewed() {
     QString picked;
     {
@@ -373,7 +373,7 @@ class ImplantFilesSim : public QObject {
     QCOMPARE(a.asked("lies outside the log folder"), 0);
     const ReadLog own = read_log(log_root() + "/Marvik/4321.iex");
     QCOMPARE(own.serial, 4321);
-    QCOMPARE(own.kinds, (std::vector<int>{1, 0, 0}));  // the interrogation, marker on and off
+    QCOMPARE(own.kinds, (std::vector<int>{1}));  // the interrogation of the session before
   }
 
   // Under a file-size limit: a log entry that does not fit is reported (file and reason), the

@@ -63,7 +63,9 @@ class LogIdentitySim : public QObject {
       QVERIFY(a.marker(false));
       const QByteArray f = file_bytes(k4660);
       QCOMPARE(f.left(3), a_header);
-      QCOMPARE(f.size(), 4 * 189);  // header, interrogation, marker on, marker off
+      // Header and interrogation: the log viewed takes no entry, since no read has identified
+      // A under the wand since B's.
+      QCOMPARE(f.size(), 2 * 189);
     }
     {
       AppOnSim a(sim);
@@ -71,6 +73,8 @@ class LogIdentitySim : public QObject {
       a.open_command_log(k4660);
       QVERIFY(a.marker(true));
       QVERIFY(a.marker(false));
+      // Nothing read since start-up: the marker's entries blame no implant.
+      QCOMPARE(file_bytes(k4660).size(), 2 * 189);
       QCOMPARE(file_bytes(k4660).left(3), a_header);
       // Opened again, the log is A's.
       a.open_command_log(k4660);
@@ -78,7 +82,7 @@ class LogIdentitySim : public QObject {
       QCOMPARE(a.st().serial_no, 4660);
       QCOMPARE(a.w().windowTitle(),
                QStringLiteral("Marvik-DR+ Dual Chamber Rate Responsive Pacemaker"));
-      QCOMPARE(a.app().logs().list.rows(), 5);
+      QCOMPARE(a.app().logs().list.rows(), 1);
     }
   }
 
