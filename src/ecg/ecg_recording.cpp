@@ -17,8 +17,6 @@ constexpr int kTextEcgRecording = 112;
 constexpr int kTextOn = 131;
 constexpr int kTextOff = 132;
 
-
-
 QString recording_text(const ProgramState& st, int on_off) {
   return load_lang_string(st, kTextEcgRecording) + " " + load_lang_string(st, on_off);
 }

@@ -81,12 +81,10 @@ CommandEnd port_gone(CommandContext& c) {
 }
 
 // A failure with text t, and the box. No reply identified the implant under the wand (the wand
-// may have moved since the last read): the failure goes into no implant's log, and nothing is
-// filed under the implant in hand until a read names it again. When the interface has named
-// another implant, the box says so. Retry starts a new attempt.
+// may have moved since the last read): the failure goes into no implant's log. When the
+// interface has named another implant, the box says so. Retry starts a new attempt.
 Next fail_attempt(CommandContext& c, const InHand& before, int text_no) {
   QString t = text(c, text_no);
-  c.st.answered_implant.reset();
   if (another_named(c.st, before)) {
     t += keep_implant_in_hand(c, before);
     c.fx.update_screen();

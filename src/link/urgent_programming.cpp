@@ -119,6 +119,8 @@ Next attempt(CommandContext& c, const ModelState& before) {
       wait_billboard_closed(c);
       const CommandEnd nested = run_interrogation(c);
       if (nested != CommandEnd::LinkLost && st.answered_implant && !st.other_implant_unread) {
+        fx.show_billboard(text(c, 159));
+        fx.start_billboard_close_timer();
         const bool plus = is_plus_family(st.answered_implant->model_code);
         write_log_entry(c, text(c, 159), plus ? 3 : 0, false, st.answered_implant->model_code);
       } else if (st.other_implant_unread) {

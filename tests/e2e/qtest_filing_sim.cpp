@@ -8,6 +8,7 @@
 
 #include <QDirIterator>
 #include <QInputDialog>
+#include <QPointer>
 #include <QTemporaryDir>
 #include <map>
 
@@ -15,6 +16,7 @@
 #include "command_log_entries.h"
 #include "command_log_file.h"
 #include "logs/log_paths.h"
+#include "tools/ui/longevity_window.h"
 
 using namespace e2e;
 
@@ -294,6 +296,41 @@ class FilingSim : public QObject {
     // The list shows U's own log now.
     QCOMPARE(a.app().logs().list.rows(), 1);
     qunsetenv("XDG_DATA_HOME");
+  }
+
+  // A read (its battery at 2.80 V), then an Unknown Model or an implant no family takes: neither
+  // reported a battery voltage, so the Life Calculation window gives no remaining life and no
+  // voltage for it.
+  void noLifeFigureWithoutABatteryReading_data() {
+    QTest::addColumn<QString>("state");
+    QTest::newRow("Unknown Model") << "Unknown Model";
+    QTest::newRow("no family") << "no family";
+  }
+  void noLifeFigureWithoutABatteryReading() {
+    QFETCH(QString, state);
+    AppOnSim a(28, kA);
+    a.box.answer("Unknown", {1});
+    QVERIFY(a.started());
+    QVERIFY(a.interrogate(28, kA));
+    QVERIFY(a.toolbar(14));
+    QPointer<LongevityWindow> life = a.w().findChild<LongevityWindow*>();
+    QVERIFY(life);
+    QVERIFY2(life->battery_caption_label->text().contains(QStringLiteral("2.8")), qPrintable(life->battery_caption_label->text()));
+    life->close();
+    if (state == u"Unknown Model") {
+      QVERIFY(put_implant(a.sim(), 1, kU));
+    } else {
+      QVERIFY(put_implant(a.sim(), 28, kN));
+      QVERIFY(control(a.sim(), "id-byte 99"));
+    }
+    QTest::mouseClick(a.w().command_button(Ctl::interrogate_button), Qt::LeftButton);
+    QTRY_VERIFY_WITH_TIMEOUT(a.st().serial_no == (state == u"no family" ? kN : kU) &&
+                                 !a.st().command_running,
+                             10000);
+    QVERIFY(a.toolbar(14));
+    QTRY_VERIFY_WITH_TIMEOUT((life = a.w().findChild<LongevityWindow*>()) && life->isVisible(), 3000);
+    QCOMPARE(life->remaining->text(), QStringLiteral("--"));
+    QCOMPARE(life->battery_caption_label->text(), QStringLiteral("---"));
   }
 
   // A read, then B (another family) under the wand, not read: a reset addressed to A is refused

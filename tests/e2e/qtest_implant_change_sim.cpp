@@ -201,8 +201,10 @@ class ImplantChangeSim : public QObject {
       QTest::addRow("unreadable other implant, Urgent (%s)", how)
           << "unreadable" << "urgent" << key << QStringList{}
           << QStringList{"Interrogation OK", "Urgent Programming OK"} << QString();
+      // The interface's answer names no implant, and nothing confirms that A is still under the
+      // wand: the entry blames none.
       QTest::addRow("unreadable other implant, Interface Version (%s)", how)
-          << "unreadable" << "version" << key << QStringList{version_entry} << QStringList{} << version;
+          << "unreadable" << "version" << key << QStringList{} << QStringList{} << version;
     }
   }
   void anImplantNotReadOrOfNoFamilyKeepsToItsOwnFiles() {

@@ -241,12 +241,13 @@ class LinkGateSim : public QObject {
       bool implant_changed;
     };
     const Case cases[] = {
+        // No whole reply identified the implant: the failure goes into no log.
         {"interrogation one byte short", Cmd::Interrogate, "short-reply 1", "Interrogation Error",
-         "Interrogation Error", false},
+         "", false},
         {"interrogation without its image", Cmd::Interrogate, "short-reply 14",
-         "Interrogation Error", "Interrogation Error", false},
+         "Interrogation Error", "", false},
         {"interrogation two bytes long", Cmd::Interrogate, "long-reply 2", "Interrogation Error",
-         "Interrogation Error", false},
+         "", false},
         {"interrogation after noise", Cmd::Interrogate, "noise 11 22 5C", "", "Interrogation OK",
          false},
         {"interrogation split", Cmd::Interrogate, "split-reply 300", "", "Interrogation OK", false},
@@ -444,7 +445,8 @@ class LinkGateSim : public QObject {
     QCOMPARE(QString::fromStdString(s.box.asked[0].text),
              QStringLiteral("Interrogation Error: screen fault"));
     QCOMPARE(s.box.asked[0].icon, std::string("crit"));
-    QVERIFY(s.last_row().startsWith(QStringLiteral("Interrogation Error: screen fault")));
+    // Nothing read since start-up: the error blames no implant's log.
+    QVERIFY(!s.app().logs().list.all_rows().join(u'|').contains(QStringLiteral("screen fault")));
     QVERIFY(!s.st().command_running);
     QVERIFY(!s.program_enabled());
     QVERIFY(s.window().command_button(Ctl::interrogate_button)->isEnabled());

@@ -280,7 +280,8 @@ class LogRoundTrip : public QObject {
     QVERIFY(has_entry(stored, QStringLiteral("Temporary Programming ON"), plus ? 7 : 0));
     QVERIFY(has_entry(stored, QStringLiteral("ECG Recording OFF"), 0));
     QVERIFY(has_entry(stored, QStringLiteral("Activity"), 0));
-    QVERIFY(has_entry(stored, QStringLiteral("Please Reposition Wand"), 0));
+    // The refusal at the wand identified no implant: it blames none.
+    QVERIFY(!has_entry(stored, QStringLiteral("Please Reposition Wand"), 0));
     QVERIFY(has_entry(stored, QStringLiteral("Programming outcome unknown"), 0));
     QString impedance;
     for (const StoredEntry& e : stored.entries)
@@ -540,9 +541,9 @@ class LogRoundTrip : public QObject {
     QCOMPARE(stored.entry_len, 149);
     QCOMPARE(stored.stray, qint64(0));
     // Each whole: the interface's numbers beside the stamp, the serial's label left out.
+    // The refusal at the wand identified no implant: it blames none.
     const QStringList meant{QStringLiteral("Urgent Programming OK"),
-                            QStringLiteral("Interface Model=3\rVersion=12,1234"),
-                            QStringLiteral("Please Reposition Wand")};
+                            QStringLiteral("Interface Model=3\rVersion=12,1234")};
     QStringList texts;
     for (const StoredEntry& e : stored.entries) {
       const qsizetype at = e.text.lastIndexOf(QStringLiteral(":\r"));

@@ -41,10 +41,11 @@ class NoFamilyInterrogationSim : public QObject {
     QTest::addColumn<QStringList>("entries");
     const QString unknown = QStringLiteral("Unknown Pacemaker");
     QTest::newRow("the same implant") << "same" << QStringList{unknown} << QStringList{};
+    // A failure no reply identified blames no implant: it goes into no log.
     QTest::newRow("no implant answers")
-        << "implant off" << QStringList{"Telemetry Error"} << QStringList{"Telemetry Error"};
+        << "implant off" << QStringList{"Telemetry Error"} << QStringList{};
     QTest::newRow("the wand refuses") << "wand off" << QStringList{"Please Reposition Wand"}
-                                      << QStringList{"Please Reposition Wand"};
+                                      << QStringList{};
     QTest::newRow("a family-12 implant") << "swap 12 300" << QStringList{} << QStringList{};
   }
   void theNextInterrogationStartsAsTheFirstOfTheDay() {
@@ -97,8 +98,8 @@ class NoFamilyInterrogationSim : public QObject {
     QVERIFY2(asked == boxes, qPrintable(asked.join(u'|')));
     // Never a request for no bytes addressed to the implant of no family.
     QCOMPARE(count_of(a.sim().log_text(), kAddressedTo99), to_99);
-    // The implant read before keeps its log as it was; the no-family implant's failures are in
-    // its own log, whose header names it (identification byte 99, serial 4660).
+    // The implant read before keeps its log as it was, and so does the no-family implant: a
+    // failed read blames neither.
     QCOMPARE(file_bytes(k4660), log_before);
     const QString own = log_root() + QStringLiteral("/4660.iex");
     const StoredLog stored = read_stored_log(own);

@@ -295,7 +295,8 @@ class UnknownOutcome : public QObject {
   }
 
   // The commands that only read, against the faults that spoil their answer: the failure is
-  // named in a box and in an error entry, nothing from the spoiled answer is shown as the
+  // named in a box and in an error entry (a failed interrogation's in none: no reply identified
+  // the implant), nothing from the spoiled answer is shown as the
   // implant's, and the implant holds what it held. A late answer lands in the wait of the
   // interrogation that follows and is not taken for its answer.
   void readsLeaveTheImplantAsItWas_data() {
@@ -303,15 +304,17 @@ class UnknownOutcome : public QObject {
     QTest::addColumn<QString>("command");
     QTest::addColumn<QString>("fault");
     QTest::addColumn<QString>("box");       // the first box is this text
-    QTest::addColumn<QString>("row");       // the command log's newest row starts so
+    QTest::addColumn<QString>("row");       // the command log's newest row starts so ("": none added)
     QTest::addColumn<bool>("program");      // Program is offered afterwards
     const QString tel = QStringLiteral("Telemetry Error");
     const QString ie = QStringLiteral("Interrogation Error");
-    QTest::newRow("interrogation, reply lost") << 25 << "interrogate" << "drop-reply" << tel << tel << false;
-    QTest::newRow("interrogation, reply damaged") << 25 << "interrogate" << "bad-crc" << ie << ie << false;
-    QTest::newRow("interrogation, reply short") << 25 << "interrogate" << "short-reply 1" << ie << ie << false;
-    QTest::newRow("interrogation, reply long") << 28 << "interrogate" << "long-reply 2" << ie << ie << false;
-    QTest::newRow("interrogation, reply late") << 25 << "interrogate" << "delay 1 5400" << tel << tel << false;
+    // A failed read identified no implant (the wand may be over another): no entry blames one.
+    const QString none;
+    QTest::newRow("interrogation, reply lost") << 25 << "interrogate" << "drop-reply" << tel << none << false;
+    QTest::newRow("interrogation, reply damaged") << 25 << "interrogate" << "bad-crc" << ie << none << false;
+    QTest::newRow("interrogation, reply short") << 25 << "interrogate" << "short-reply 1" << ie << none << false;
+    QTest::newRow("interrogation, reply long") << 28 << "interrogate" << "long-reply 2" << ie << none << false;
+    QTest::newRow("interrogation, reply late") << 25 << "interrogate" << "delay 1 5400" << tel << none << false;
     const QString ver = QStringLiteral("Interface Version Error");
     QTest::newRow("version query, reply lost") << 25 << "version" << "drop-reply" << ver << ver << true;
     QTest::newRow("version query, reply damaged") << 25 << "version" << "bad-crc" << ver << ver << true;
@@ -386,9 +389,12 @@ class UnknownOutcome : public QObject {
     for (const MessageRequest& r : s.hooked.asked) texts << QString::fromStdString(r.text);
     QVERIFY2(!texts.isEmpty() && texts.first() == box, qPrintable(texts.join(" | ")));
     QVERIFY2(!texts.join("|").contains("Port write failed"), qPrintable(texts.join(" | ")));
-    // One error entry names the failure; none claims a read.
+    // One error entry names the failure (none for a failed read); none claims a read.
     const QStringList added = s.rows().mid(rows_before);
-    QVERIFY2(added.size() == 1 && added.first().startsWith(row), qPrintable(added.join(" | ")));
+    if (row.isEmpty())
+      QVERIFY2(added.isEmpty(), qPrintable(added.join(" | ")));
+    else
+      QVERIFY2(added.size() == 1 && added.first().startsWith(row), qPrintable(added.join(" | ")));
     QVERIFY(s.app().link().is_open());
     QVERIFY(!s.st().implant_unconfirmed);
     QVERIFY(!s.marked_unconfirmed());

@@ -51,7 +51,7 @@ struct CommandState {
   // The implant the last read's own reply identified (its identification byte and serial number,
   // and the family they give): every command-log entry and recording is filed under it, never
   // under what the window shows. None until a read names an implant, and none again once an
-  // exchange shows that another implant may be under the wand (one named and not read, a read
-  // that failed, a refusal addressed to another): an entry then blames no implant.
+  // exchange shows that another implant is under the wand (one named and not read, a refusal
+  // of a request addressed to the implant in hand): an entry then blames no implant.
   std::optional<ImplantIdentity> answered_implant;
 };

@@ -151,7 +151,14 @@ void LongevityWindow::load_estimate() {
   mode_caption_label->setText(host_.mode_caption());
   update_longevity_params();
   const int idx = tools::battery_index(st_.model_code);
-  if (idx >= 0) set_battery_capacity(idx);
+  if (idx >= 0) {
+    set_battery_capacity(idx);
+  } else {
+    // No family, no battery and no reading: no figure, and none of the implant before.
+    estimated->setText(QStringLiteral("--"));
+    remaining->setText(QStringLiteral("--"));
+    battery_caption_label->setText(QStringLiteral("---"));
+  }
   const auto layout = tools::longevity_layout(st_.model_code, host_.mode_caption(),
                                               host_.biv_caption(), host_.biv_ticked());
   if (layout.dual) {
