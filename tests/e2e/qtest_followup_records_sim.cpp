@@ -97,7 +97,7 @@ class FollowupRecords : public QObject {
       const QString copy = outside.path() + QStringLiteral("/4660.iex");
       QVERIFY(QFile::copy(own + ".iex", copy));
       s.open_command_log(copy);
-      QVERIFY(QTest::qWaitFor([&] { return s.st().is_log_chosen && !s.st().command_running; },
+      QVERIFY(QTest::qWaitFor([&] { return s.app().log_view().open && !s.st().command_running; },
                               5000));
     }
     if (patient_data != PatientData::none) {
