@@ -26,6 +26,9 @@ class CommandEffects : public OrderEffects {
 
   // ---- main window ----
   virtual void update_screen() = 0;
+  // The display update with no box of a family screen or of the rule check shown (each question
+  // answered as a box closed unanswered): the panel drawn again over values about to be replaced.
+  virtual void redraw_quietly();
   virtual void chk_model_menu() = 0;
   virtual void set_mri_menu_checked(bool checked) = 0;  // Tools entry "MRI Safe"
   // Shows the Tools entry "Activity" (the plus encoder asks for it while the automatic day

@@ -4,6 +4,7 @@
 
 #include "common/diagnostics.h"
 #include "common/families.h"
+#include "common/message_box.h"
 
 #include "link/entry_room.h"
 #include "link/implant_requests.h"
@@ -170,6 +171,8 @@ Next interrogated(CommandContext& c, const RxFrame& f) {
     c.fx.update_screen();
     return Next::End;
   }
+  // Nothing of the implant or family read before goes into this implant's values.
+  start_read_clean(st);
   const DecodeOutcome decoded = decode_params(st, ImageSource::implant, UnreadNotice::caller_asks);
   save_para(st);
   // What is shown is what was just read.
@@ -252,21 +255,37 @@ void finish(CommandContext& c) {
   restore_link(c);
 }
 
-// Step 1's Cancel. With an implant no family takes in hand the panel shows nothing to take
-// back, and redrawing it would ask "Unknown Pacemaker" about an implant not read yet, before
-// anything is sent: the edits are dropped without the redraw.
+// Step 1's Cancel, without its redraw: the edits are dropped, the panel is drawn again over the
+// implant in hand's values with no rule check and no box of a family screen (they would ask
+// about values, and an implant, that the read is about to replace, before anything is sent).
 void drop_pending_edits(CommandContext& c) {
-  if (has_implant_files(c.st.model_code)) {
-    on_cancel_clicked(c);
-    return;
-  }
   c.fx.clear_button_states(CommandButton::Cancel);
   restore_from_twins(c.st);
   c.fx.set_mri_menu_checked(c.st.par.mri_on == -1);
   c.fx.unload_active_form();
+  if (has_implant_files(c.st.model_code)) c.fx.redraw_quietly();
 }
 
 }  // namespace
+
+namespace {
+
+class UnansweredBoxes : public MessageBoxService {
+ public:
+  int ask(const MessageRequest&) override { return 0; }
+};
+
+}  // namespace
+
+void CommandEffects::redraw_quietly() {
+  struct Quiet {
+    MessageBoxService* before = &message_box();
+    UnansweredBoxes none;
+    Quiet() { set_message_box(&none); }
+    ~Quiet() { set_message_box(before); }
+  } quiet;
+  update_screen();
+}
 
 CommandEnd run_interrogation(CommandContext& c) {
   ProgramState& st = c.st;

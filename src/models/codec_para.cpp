@@ -18,6 +18,8 @@ constexpr KeptBits kKeptBits[] = {
     {5, 29, 0xF0},  {10, 29, 0xF0},                   // above the PVARP or hysteresis count
     {7, 29, 0x30},  {8, 29, 0x30},                    // between that count and the 3.5 V flags
     {6, 25, 0x80},                                    // no sensing polarity on this family
+    {5, 27, 0xC0},  {6, 27, 0xC0},  {7, 27, 0xC0},   // above the first dynamic rate
+    {8, 27, 0xC0},  {10, 27, 0xC0},
     {12, 33, 0x3F},                                   // below auto polarity and MRI
     {13, 24, 0x40}, {29, 24, 0x40}, {30, 24, 0x40},  // the MRI place of 25 and 27
 };

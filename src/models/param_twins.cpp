@@ -18,6 +18,7 @@ void save_para(ModelState& st) {
   st.pm.mri_on = twin_of_flag(st.par.mri_on);
   st.pm_rate_hyst_on = st.rate_hyst_on;
   st.hyst_held_by_mode.reset();
+  st.arc_held_by_mode.reset();
   st.params_reloaded = true;
   st.screen_changes.clear();  // nothing is pending any more
 }
@@ -31,6 +32,22 @@ void restore_from_twins(ModelState& st) {
   // screens set it from the mode.
   if (is_single_rr_family(st.model_code)) st.rate_hyst_on = st.pm_rate_hyst_on;
   st.hyst_held_by_mode.reset();
+  st.arc_held_by_mode.reset();
   st.params_reloaded = true;
   st.screen_changes.clear();
+}
+
+void start_read_clean(ModelState& st) {
+  st.par = ParamSet{};
+  st.pm = ParamSet{};
+  st.rate_hyst_on = 0;
+  st.av_hyst_on = 0;
+  st.pm_rate_hyst_on = 0;
+  st.hyst_held_by_mode.reset();
+  st.arc_held_by_mode.reset();
+  st.screen_changes.clear();
+  st.refused_set.reset();
+  st.rules_refuse = false;
+  st.params_changed = 0;
+  st.params_reloaded = true;
 }

@@ -13,3 +13,9 @@ void save_para(ModelState& st);
 // give -1 for 1 and 0 otherwise, the twin of mri_on gives -1 for any non-zero value. On the
 // single-chamber rate-responsive families rate_hyst_on comes back from pm_rate_hyst_on.
 void restore_from_twins(ModelState& st);
+
+// A read begins here: the working set, its twins and what goes with them (the hysteresis
+// switches, the screen's own changes, a refused set, the pending flag) hold nothing of the
+// implant or family before, so what the family's decoder does not set is the same whatever was
+// read before, and a screen change is named only against the new implant's own twin.
+void start_read_clean(ModelState& st);

@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdlib>
+#include <optional>
 
 #include "common/families.h"
 #include "common/message_box.h"
@@ -11,6 +13,31 @@
 
 namespace pickers {
 namespace {
+
+// The number a button text spells, when it starts with one.
+std::optional<double> leading_value(const std::string& text) {
+  const char* begin = text.c_str();
+  char* end = nullptr;
+  const double v = std::strtod(begin, &end);
+  if (end == begin) return std::nullopt;
+  return v;
+}
+
+// Whether a design hover text may stay beside the caption a button shows: it says the same
+// value, or on a rate list the interval of the rate shown, or on the hysteresis list the
+// interval of the percentage; or it is no number. A hover text written for another caption than
+// the one shown would read as another value: none then.
+bool hover_fits(PickerKind kind, const std::string& caption, const std::string& hover) {
+  const auto c = leading_value(caption), h = leading_value(hover);
+  if (!c || !h) return true;
+  if (std::abs(*c - *h) < 1e-9) return true;
+  if (kind == PickerKind::fhy) return true;
+  const bool rate_list = kind == PickerKind::Frt || kind == PickerKind::Frtms ||
+                         kind == PickerKind::Furd || kind == PickerKind::furs ||
+                         kind == PickerKind::frdrt;
+  return rate_list && *c > 0 && *h > 0 &&
+         (std::abs(60000.0 / *c - *h) <= 1.0 || std::abs(60000.0 / *h - *c) <= 1.0);
+}
 
 using sets::in;
 
@@ -331,7 +358,10 @@ const PickerView& PickerModel::open(const OpenRequest& req) {
     b.visible = true;
     b.enabled = o.enabled;
     b.caption = o.caption;
-    if (o.tooltip) b.tooltip = *o.tooltip;
+    if (o.tooltip)
+      b.tooltip = *o.tooltip;
+    else if (!hover_fits(req.kind, b.caption, b.tooltip))
+      b.tooltip.clear();
   }
   // The amplitude lists of families 3 and 4 show every other button disabled.
   if (req.kind == PickerKind::Fam && has_fixed_amplitudes(st_.model_code) && req.selector == 0)
@@ -824,7 +854,8 @@ bool PickerModel::store_mode(int i) {
   const bool am_off = (family_group(c) == FamilyGroup::SingleM || is_single_rr_family(c)) &&
                       in(i, {1, 3, 5, 7, 20, 23, 25}) && st_.par.am_on == -1;
   if (am_off && !confirmed(host_.text(141), "info")) return false;
-  if (am_off) st_.par.am_on = 0;
+  // The rate-responsive single-chamber screen switches it off itself, where the change is named.
+  if (am_off && !is_single_rr_family(c)) st_.par.am_on = 0;
   st_.par.mode_idx = i;
   return true;
 }

@@ -124,10 +124,17 @@ void mode_step(Screen& s) {
     s.hide({C::hysteresis_search_box});
   }
   if (mode <= 7 || mode == 10 || mode == 12 || mode >= 19) p.dyn_avi_on = 0;
-  if (mode <= 13 || in(mode, {16, 20, 23, 25}))
+  if (mode <= 13 || in(mode, {16, 20, 23, 25})) {
+    // Not used in this mode: kept, as the single-chamber screens keep hysteresis, to be given
+    // back by the next mode (and sensor rate) that has it.
+    if (!st.arc_held_by_mode && p.arc_on == -1) st.arc_held_by_mode = p.arc_on;
     p.arc_on = 0;
-  else if (!sensor_fast)
+  } else if (!sensor_fast) {
     p.arc_on = 0;
+  } else if (st.arc_held_by_mode) {
+    p.arc_on = *st.arc_held_by_mode;
+    st.arc_held_by_mode.reset();
+  }
   if (in(mode, {3, 7, 12, 25})) p.autopol_on = 0;
 
   if (!in(mode, {8, 9, 14, 15})) {

@@ -82,6 +82,10 @@ void mode_block(Screen& s) {
     p.hyst_search_on = st.hyst_held_by_mode->hyst_search_on;
     st.hyst_held_by_mode.reset();
   }
+  // A mode without sensing chosen has no automatic measurement: switched off here, as the other
+  // families' screens switch off what a mode does not have, so the change is named. An implant
+  // read in such a mode keeps what it holds.
+  if (in(row->mode, {1, 3, 5, 7, 20, 23, 25}) && p.mode_idx != st.pm.mode_idx) p.am_on = 0;
   if (row->mode == 25) {
     p.dyn_avi_on = 0;
     p.autopol_on = 0;
@@ -89,14 +93,18 @@ void mode_block(Screen& s) {
     s.check(C::rate_response_show_box, 0);
   }
   if (row->arc == Arc::off) {
-    // Not used in this mode: cleared, and where the implant holds it on, a pending change.
+    // Not used in this mode: cleared, and where the implant holds it on, a pending change. Kept,
+    // as hysteresis is, to be given back by the next mode that has it.
     s.disable({C::arc_box});
+    if (!st.arc_held_by_mode && p.arc_on == -1) st.arc_held_by_mode = p.arc_on;
     p.arc_on = 0;
   } else if (32 + 2 * p.rr_urate_idx < 120) {
     s.disable({C::arc_box});
     p.arc_on = 0;
   } else {
     s.enable({C::arc_box});
+    if (st.arc_held_by_mode) p.arc_on = *st.arc_held_by_mode;
+    st.arc_held_by_mode.reset();
   }
 }
 

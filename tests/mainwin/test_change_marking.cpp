@@ -194,9 +194,10 @@ TEST(ChangeMarking, HysteresisRowsFollowTheSelectedHysteresis) {
        PanelColour::Black, PanelColour::Blue},
       {28, 0, -1, [](ParamSet& p) { p.av_hyst_idx = 3; }, PanelColour::Black, PanelColour::Black,
        PanelColour::Black},
-      // A family without these rows leaves hysteresis_search_box as it was.
+      // A family without these rows: hysteresis_search_box black, not the colour another
+      // family's pending value left on it.
       {25, -1, -1, [](ParamSet& p) { p.av_hyst_idx = 3; }, PanelColour::Black,
-       PanelColour::Black, PanelColour::Red},
+       PanelColour::Black, PanelColour::Black},
   };
   for (const HystCase& c : cases) {
     SCOPED_TRACE(c.model_code);

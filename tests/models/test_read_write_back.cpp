@@ -62,7 +62,7 @@ std::vector<int> expected_back(int mc, std::vector<int> b, int element, int valu
     const int urate = at(26) & 63;
     const bool urate_code = urate >= 25;
     if ((mc == 6 || !dyn_on) && urate_code) {
-      at(27) = std::min(urate + 1, 63);
+      at(27) = (at(27) & 192) + std::min(urate + 1, 63);
       at(28) = (at(28) & 192) + std::min(urate + 1, 63);
     }
     // Family 6 has no dynamic AV delay: its sensed index follows the paced one.
@@ -75,7 +75,7 @@ std::vector<int> expected_back(int mc, std::vector<int> b, int element, int valu
       at(25) = -1;
       // Steps all equal to it: dynamic AV delay off, the rates follow the upper rate.
       if (d1 == savi && d2 == savi && urate_code) {
-        at(27) = std::min(urate + 1, 63);
+        at(27) = (at(27) & 192) + std::min(urate + 1, 63);
         at(28) = (at(28) & 192) + std::min(urate + 1, 63);
       }
     }
@@ -130,8 +130,9 @@ struct UnownedBits {
   std::vector<std::pair<int, int>> bits;  // element, mask
 };
 const std::vector<UnownedBits> kUnowned = {
-    {11, {{19, 0x80}, {21, 0x80}}}, {5, {{29, 0xF0}}},  {10, {{29, 0xF0}}}, {7, {{29, 0x30}}},
-    {8, {{29, 0x30}}},              {6, {{25, 0x80}}},  {12, {{33, 0x3F}}}, {13, {{24, 0x40}}},
+    {11, {{19, 0x80}, {21, 0x80}}}, {5, {{29, 0xF0}, {27, 0xC0}}},  {10, {{29, 0xF0}, {27, 0xC0}}},
+    {7, {{29, 0x30}, {27, 0xC0}}},  {8, {{29, 0x30}, {27, 0xC0}}},  {6, {{25, 0x80}, {27, 0xC0}}},
+    {12, {{33, 0x3F}}}, {13, {{24, 0x40}}},
     {29, {{24, 0x40}}},             {30, {{24, 0x40}}},
 };
 

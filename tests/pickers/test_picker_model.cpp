@@ -209,8 +209,9 @@ TEST_F(PickerModelTest, BoxedChoicesClosedWithoutOkLeaveTheWorkingSet) {
        [](const ParamSet& p) { return p.amp_a_idx == 15 && p.am_on == 0; }},
       {"19 one channel", 19, PickerKind::Fam, 1, 20, [](ParamSet& p) { p.am_v_on = 1; p.amp_v_idx = 15; },
        [](const ParamSet& p) { return p.amp_v_idx == 20 && p.am_v_on == 0; }},
+      // AM goes off in the family screen's run that follows, where the change is named.
       {"25 mode VOO", 25, PickerKind::fmd, 0, 1, [](ParamSet& p) { p.am_on = -1; p.mode_idx = 0; },
-       [](const ParamSet& p) { return p.mode_idx == 1 && p.am_on == 0; }},
+       [](const ParamSet& p) { return p.mode_idx == 1; }},
   };
   for (const Case& c : cases)
     for (int answer : {0, 1}) {
@@ -540,7 +541,10 @@ TEST_F(PickerModelTest, ModeChoiceWarnsWhenAutoMeasureGoesOff) {
   open(PickerKind::fmd, 0, 25);
   ASSERT_TRUE(model.choose(1));
   EXPECT_EQ(st.par.mode_idx, 1);
-  EXPECT_EQ(st.par.am_on, 0);
+  // The rate-responsive single-chamber screen switches it off in the update that follows, where
+  // the change is named (screens_test_screen_change_names).
+  EXPECT_EQ(st.par.am_on, -1);
+  EXPECT_EQ(host.updates, 1);
   ASSERT_EQ(box.asked.size(), 1u);
   EXPECT_EQ(box.asked[0].text, "AM will be OFF, Please check Amplitude is at safe value");
 

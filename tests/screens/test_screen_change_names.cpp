@@ -31,21 +31,42 @@ struct Sequence {
 };
 
 const Sequence kSequences[] = {
-    // ARC on in DDDR with a sensor rate that allows it.
+    // ARC on in DDDR with a sensor rate that allows it: a mode without it switches it off, and
+    // the next mode that has it gives it back, as hysteresis is given back.
     {12,
      [](ParamSet& p) { p.mode_idx = 14; p.rr_urate_idx = 20; p.arc_on = -1; },
      {{"VVI", [](ParamSet& p) { p.mode_idx = 0; }, {"ARC off: not available in VVI"}},
       {"DDD", [](ParamSet& p) { p.mode_idx = 8; }, {"ARC off: not available in DDD"}},
-      {"DDDR again", [](ParamSet& p) { p.mode_idx = 14; }, {"ARC off: was not available in DDD"}},
-      {"ARC ticked again", [](ParamSet& p) { p.arc_on = -1; }, {}}}},
+      {"DDDR again", [](ParamSet& p) { p.mode_idx = 14; }, {}}}},
+    {24,
+     [](ParamSet& p) { p.mode_idx = 17; p.rr_urate_idx = 20; p.arc_on = -1; },
+     {{"DDI", [](ParamSet& p) { p.mode_idx = 11; }, {"ARC off: not available in DDI"}},
+      {"DDIR again", [](ParamSet& p) { p.mode_idx = 17; }, {}}}},
+    {13,
+     [](ParamSet& p) { p.mode_idx = 19; p.rr_urate_idx = 44; p.arc_on = -1; },
+     {{"VVI", [](ParamSet& p) { p.mode_idx = 0; }, {"ARC off: not available in VVI"}},
+      {"VVIR again", [](ParamSet& p) { p.mode_idx = 19; }, {}}}},
+    {25,
+     [](ParamSet& p) { p.mode_idx = 22; p.rr_urate_idx = 44; p.arc_on = -1; },
+     {{"AOOR", [](ParamSet& p) { p.mode_idx = 23; }, {"ARC off: not available in AOOR"}},
+      {"AAIR again", [](ParamSet& p) { p.mode_idx = 22; }, {}}}},
+    // AM on the single-chamber rate-responsive families: a mode without sensing switches it off,
+    // named as the other families' screens name what a mode does not have.
+    {13,
+     [](ParamSet& p) { p.mode_idx = 0; p.am_on = -1; },
+     {{"VOO", [](ParamSet& p) { p.mode_idx = 1; }, {"AM off: not available in VOO"}},
+      {"VVI again", [](ParamSet& p) { p.mode_idx = 0; }, {"AM off: was not available in VOO"}},
+      {"AM ticked again", [](ParamSet& p) { p.am_on = -1; }, {}}}},
+    {30,
+     [](ParamSet& p) { p.mode_idx = 4; p.am_on = -1; },
+     {{"OAO", [](ParamSet& p) { p.mode_idx = 7; }, {"AM off: not available in OAO"}}}},
     // ARC on in DDDR at a sensor rate of 120: the asynchronous rate-responsive modes of families
     // 12 and 24 never allow it, whatever the sensor rate; that is named by the mode.
     {12,
      [](ParamSet& p) { p.mode_idx = 14; p.rr_urate_idx = 20; p.arc_on = -1; },
      {{"DOOR", [](ParamSet& p) { p.mode_idx = 16; }, {"ARC off: not available in DOOR"}},
       {"VOOR", [](ParamSet& p) { p.mode_idx = 20; }, {"ARC off: not available in VOOR"}},
-      {"AOOR", [](ParamSet& p) { p.mode_idx = 23; }, {"ARC off: not available in AOOR"}},
-      {"AAIR", [](ParamSet& p) { p.mode_idx = 22; }, {"ARC off: was not available in AOOR"}}}},
+      {"AOOR", [](ParamSet& p) { p.mode_idx = 23; }, {"ARC off: not available in AOOR"}}}},
     {24,
      [](ParamSet& p) { p.mode_idx = 17; p.rr_urate_idx = 20; p.arc_on = -1; },
      {{"sensor rate 118", [](ParamSet& p) { p.rr_urate_idx = 19; }, {"ARC off: not available below a sensor rate of 120"}},

@@ -552,9 +552,13 @@ void ProgrammerApp::wire_handlers() {
   };
   // An interrogation that finds another implant than the one in hand: the windows opened for the
   // implant before close once the command has ended.
+  // An open picker marks the implant's values and the working ones: after a read or a
+  // programming both may be others, so it is set up again from them (another implant's read
+  // closes it below).
   h.interrogate = [this, run = command("interrogation", 201, on_interrogate_clicked)] {
     const ImplantIdentity before = implant_identity(st_);
     run();
+    if (!st_.command_running) pickers_->refresh_open();
     if (implant_identity(st_) == before) return;  // the command refreshed an open report
     // An end the implant before still owes can no longer reach it; the one in hand owes none.
     st_.thr_end_outstanding = false;
@@ -570,7 +574,10 @@ void ProgrammerApp::wire_handlers() {
     close_implant_windows(ReportCloseCause::other_implant);
     reload_longevity();
   };
-  h.program = command("programming", 200, on_program_clicked);
+  h.program = [this, run = command("programming", 200, on_program_clicked)] {
+    run();
+    if (!st_.command_running) pickers_->refresh_open();
+  };
   h.urgent = command("urgent programming", 202, on_urgent_program_clicked);
   h.reset = command("reset", 190, on_reset_activity_clicked);
   h.activity = command("activity read", 188, on_read_activity_clicked);

@@ -55,6 +55,9 @@ struct ModelState : CodecState {
   // 21 bit 7): a change of it is pending, and Cancel puts it back.
   int pm_rate_hyst_on = 0;
   std::optional<HeldHysteresis> hyst_held_by_mode;
+  // ARC as a mode without it switched it off, to be given back as hysteresis is: by the next mode
+  // (and sensor rate) that has it (dual-chamber and single-chamber rate-responsive families).
+  std::optional<int> arc_held_by_mode;
   // The last rule check found a broken rule, or its box is still up: nothing is programmed until
   // a check passes, whatever closes the box.
   bool rules_refuse = false;

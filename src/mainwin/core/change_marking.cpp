@@ -135,6 +135,10 @@ ParamSet as_twins(const ParamSet& working) {
 
 void mark_changed_params(ModelState& st, PanelModel& pm) {
   std::array<bool, kCtlCount> blue{};
+  // A control whose rows do not apply to the family in hand is not marked by them: black, not
+  // the blue another family's pending value left on it.
+  for (const MarkRow& row : kRows)
+    for (int i = 0; i < row.n_ctls; ++i) pm[row.ctls[i]].colour = PanelColour::Black;
   for (const MarkRow& row : kRows) {
     if (row.applies && !row.applies(st)) continue;
     const bool differs = row.differs(st);

@@ -1,6 +1,7 @@
 #include "mainwin/core/panel_captions.h"
 
 #include <initializer_list>
+#include <vector>
 
 #include "common/families.h"
 #include "common/numbers.h"
@@ -40,7 +41,42 @@ QString sno_text(int model_code, int serial_no) {
   return QString::fromLatin1(family_serial_letter(model_code)) + QString::fromStdString(num::str(serial_no));
 }
 
+namespace {
+
+// Every control inside the parameter panel, frames and what they hold.
+const std::vector<Ctl>& panel_controls() {
+  static const std::vector<Ctl> all = [] {
+    std::vector<Ctl> out;
+    for (Ctl c : PanelModel::all()) {
+      Ctl p = c;
+      while (p != Ctl::parameter_panel && ctl_info(p).parent != p) p = ctl_info(p).parent;
+      if (p == Ctl::parameter_panel && c != p) out.push_back(c);
+    }
+    return out;
+  }();
+  return all;
+}
+
+// The detail frames shown by their "Show" boxes.
+struct ShownByBox {
+  Ctl box, frame;
+};
+constexpr ShownByBox kShownByBox[] = {{Ctl::antitachy_show_box, Ctl::atrial_tachy_frame},
+                                      {Ctl::night_show_box, Ctl::night_rate_frame},
+                                      {Ctl::rate_response_show_box, Ctl::rate_response_frame}};
+
+}  // namespace
+
 void reset_panel_common(PanelModel& pm, const LayoutValues& lay, const TextLookup& text) {
+  // A family screen hides or disables what its family, mode and features do not have; the common
+  // layout gives every control of the panel back as drawn (shown, enabled), so that nothing one
+  // family or mode hid or disabled stays so for the next. The detail frames follow their boxes.
+  for (Ctl c : panel_controls()) {
+    if (c == C::model_name_frame) continue;
+    pm[c].visible = true;
+    pm[c].enabled = true;
+  }
+  for (const ShownByBox& s : kShownByBox) pm[s.frame].visible = pm[s.box].value != 0;
   enable(pm, {C::rate_ms_button, C::upper_rate_mode_button}, true);
   enable(pm, {C::sensed_av_delay_button}, false);
   show(pm,
@@ -58,6 +94,9 @@ void reset_panel_common(PanelModel& pm, const LayoutValues& lay, const TextLooku
   pm[C::lv_amplitude_button].width = lay.lay_w6;
   pm[C::av_delay_frame].caption = QStringLiteral("AVI (Pace/Sen)");
   pm[C::rate_drop_button].caption = text(132);
+  // Off unless the family screen says otherwise: the rules read it, and a family without Bivent
+  // does not caption it (never the "ON" of a CRT implant before).
+  pm[C::bivent_button].caption = text(132);
 }
 
 void reset_panel_after_marking(PanelModel& pm, const TextLookup& text) {

@@ -50,6 +50,16 @@ void PickerWindows::close(PickerKind kind) {
   }
 }
 
+void PickerWindows::refresh_open() {
+  for (int k = 0; k < kPickerKindCount; ++k) {
+    PickerWindow* w = window(static_cast<PickerKind>(k));
+    PickerModel* m = models_[static_cast<std::size_t>(k)].get();
+    if (!w || !m || !w->isVisible() || !m->is_open()) continue;
+    m->refresh();
+    w->render();
+  }
+}
+
 void PickerWindows::close_all() {
   for (int k = 0; k < kPickerKindCount; ++k) close(static_cast<PickerKind>(k));
   if (options_window_) options_window_->hide();

@@ -36,6 +36,9 @@ class PickerWindows {
   void close(PickerKind kind);
   // Program end: unloads every open picker.
   void close_all();
+  // Every open picker set up again from the values now (its marks follow a read or a
+  // programming); it stays where it is.
+  void refresh_open();
 
  private:
   ProgramState& st_;

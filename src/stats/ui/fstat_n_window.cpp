@@ -171,7 +171,13 @@ void FstatNWindow::refresh_grids() {
 void FstatNWindow::activate() {
   const QSize main = host_.main_window_size();
   move((main.width() - width()) / 2, (main.height() - height()) / 2);
-  for (int t = 0; t < 9; ++t) tabs_->setTabVisible(t, model_.tab_visible(t));
+  // A tab the family lacks is hidden and disabled: the tab bar's keys and wheel step over
+  // disabled tabs only, so a hidden one that stayed enabled could still be reached by them.
+  for (int t = 0; t < 9; ++t) {
+    tabs_->setTabVisible(t, model_.tab_visible(t));
+    tabs_->setTabEnabled(t, model_.tab_visible(t));
+  }
+  if (!model_.tab_visible(tabs_->currentIndex())) tabs_->setCurrentIndex(0);
 }
 
 void FstatNWindow::showEvent(QShowEvent* event) {
@@ -188,6 +194,10 @@ void FstatNWindow::tab_changed(int tab) {
   // While a request waits, the tab that decides what it fills stays current.
   if (busy_) {
     if (tab != busy_tab_) tabs_->setCurrentIndex(busy_tab_);
+    return;
+  }
+  if (!model_.tab_visible(tab)) {
+    tabs_->setCurrentIndex(0);
     return;
   }
   show_offered_commands();
@@ -230,7 +240,8 @@ void FstatNWindow::show_offered_commands() {
 void FstatNWindow::read() {
   if (busy_ || !implant_commands_offered(st_)) return;
   const int tab = tabs_->currentIndex();
-  if (tab == 5) return;
+  // Nothing is read for a page the family does not have.
+  if (tab == 5 || !model_.tab_visible(tab)) return;
   if ((tab == 4) && st_.pm.ldmon_only_on == 0) {
     MessageRequest box;
     box.text = load_lang_string(st_, 177).toStdString();
@@ -263,6 +274,7 @@ void FstatNWindow::reset() {
 
 bool FstatNWindow::print_to(QPrinter& printer) {
   const int tab = tabs_->currentIndex();
+  if (!model_.tab_visible(tab)) return false;
   const auto doc = model_.printout(st_, tab, kTabCaptions[tab], host_.serial_label(),
                                    host_.main_caption(), QDateTime::currentDateTime());
   if (!doc) return false;
