@@ -12,6 +12,7 @@
 #include <QPointer>
 #include <QTemporaryDir>
 #include <QTimer>
+#include <QTableView>
 #include <QTest>
 #include <functional>
 #include <map>
@@ -287,5 +288,14 @@ class DataFolder {
  private:
   QTemporaryDir dir_;
 };
+
+// A double-click on a row of the main window's log list, as the clinician opens an entry.
+inline void double_click_row(AppOnSim& a, int row) {
+  QTableView* grid = a.w().log_grid();
+  QTRY_VERIFY_WITH_TIMEOUT(grid->model()->rowCount() > row, 5000);
+  const QRect cell = grid->visualRect(grid->model()->index(row, 0));
+  QTest::mouseClick(grid->viewport(), Qt::LeftButton, {}, cell.center());
+  QTest::mouseDClick(grid->viewport(), Qt::LeftButton, {}, cell.center());
+}
 
 }  // namespace e2e

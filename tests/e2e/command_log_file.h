@@ -7,12 +7,23 @@
 
 #include <QByteArray>
 #include <QFile>
+#include <QRegularExpression>
 #include <QString>
 #include <QStringList>
 #include <cstdint>
 #include <vector>
 
 namespace e2e {
+
+// Whether `stamp` is a whole date and time as the writer of the family's entries stamps it:
+// ":" CR, "dd/mm/yy", "-", the time; " AM"/" PM" on the older families.
+inline bool whole_stamp(const QString& stamp, bool plus) {
+  static const QRegularExpression older(
+      QStringLiteral("^:\r\\d\\d/\\d\\d/\\d\\d-\\d{1,2}:\\d{1,2}:\\d{1,2} [AP]M$"));
+  static const QRegularExpression newer(
+      QStringLiteral("^:\r\\d\\d/\\d\\d/\\d\\d-\\d{1,2}:\\d{1,2}:\\d{1,2}$"));
+  return (plus ? newer : older).match(stamp).hasMatch();
+}
 
 struct StoredEntry {
   QString text;  // as stored, without its padding

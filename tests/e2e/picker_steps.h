@@ -3,6 +3,7 @@
 // the picker and panel tests: open a picker from its panel button, answer the window's own
 // message boxes, Program, and set the implant under the wand up first.
 
+#include <QRegularExpression>
 #include <QTest>
 #include <functional>
 #include <vector>
@@ -12,6 +13,34 @@
 #include "pickers/ui/picker_windows.h"
 
 namespace e2e {
+
+// The leading number of a caption.
+inline QString leading_number(const QString& t) {
+  return QRegularExpression(QStringLiteral("\\d+(\\.\\d+)?")).match(t).captured();
+}
+
+// In the main window's own rate picker, the button that reads `from`'s number, or the one
+// `offset` after it.
+inline bool pick_rate(AppOnSim& a, const QString& from, int offset) {
+  QTest::mouseClick(a.w().panel()->button(Ctl::rate_bpm_button), Qt::LeftButton, {}, QPoint(5, 5));
+  pickers::PickerWindow* p = nullptr;
+  (void)QTest::qWaitFor([&] {
+    for (auto kind : {pickers::PickerKind::Frt, pickers::PickerKind::Frtms})
+      if (auto* w = a.app().pickers().window(kind); w && w->isVisible()) p = w;
+    return p != nullptr;
+  }, 3000);
+  if (!p) return false;
+  for (int i = 0; i + offset < p->button_count(); ++i) {
+    FlatButton* b = p->button(i);
+    FlatButton* chosen = p->button(i + offset);
+    if (b && b->isVisible() && leading_number(b->caption()) == leading_number(from) && chosen &&
+        chosen->isVisible()) {
+      QTest::mouseClick(chosen, Qt::LeftButton);
+      return true;
+    }
+  }
+  return false;
+}
 
 // The picker a panel button opens, once it shows; nullptr when it does not.
 inline pickers::PickerWindow* open_picker(AppOnSim& a, Ctl button, pickers::PickerKind kind) {

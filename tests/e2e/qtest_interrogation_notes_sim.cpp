@@ -20,14 +20,6 @@ struct Status {
   int element, bit;
 };
 
-bool whole_stamp(const QString& stamp, bool plus) {
-  static const QRegularExpression older(
-      QStringLiteral("^:\r\\d\\d/\\d\\d/\\d\\d-\\d{1,2}:\\d{1,2}:\\d{1,2} [AP]M$"));
-  static const QRegularExpression newer(
-      QStringLiteral("^:\r\\d\\d/\\d\\d/\\d\\d-\\d{1,2}:\\d{1,2}:\\d{1,2}$"));
-  return (plus ? newer : older).match(stamp).hasMatch();
-}
-
 }  // namespace
 
 class InterrogationNotesSim : public QObject {

@@ -113,16 +113,6 @@ bool clock_read_and_set(AppOnSim& a) {
          tools::ClockOutcome::Done;
 }
 
-// Whether `stamp` is a whole date and time as the writer of the family's entries stamps it:
-// ":" CR, "dd/mm/yy", "-", the time; " AM"/" PM" on the older families.
-bool whole_stamp(const QString& stamp, bool plus) {
-  static const QRegularExpression older(
-      QStringLiteral("^:\r\\d\\d/\\d\\d/\\d\\d-\\d{1,2}:\\d{1,2}:\\d{1,2} [AP]M$"));
-  static const QRegularExpression newer(
-      QStringLiteral("^:\r\\d\\d/\\d\\d/\\d\\d-\\d{1,2}:\\d{1,2}:\\d{1,2}$"));
-  return (plus ? newer : older).match(stamp).hasMatch();
-}
-
 // What an entry shown in the list is meant to keep: the whole row, message and stamp, with no
 // leading blanks. Every message the program writes fits its 60 characters beside the longest
 // stamp: empty when the row carries no whole stamp or would not fit.

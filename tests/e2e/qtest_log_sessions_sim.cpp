@@ -38,14 +38,6 @@ bool idle(AppOnSim& a) {
   return QTest::qWaitFor([&] { return !a.st().command_running; }, 15000);
 }
 
-void double_click_row(AppOnSim& a, int row) {
-  QTableView* grid = a.w().log_grid();
-  QTRY_VERIFY_WITH_TIMEOUT(grid->model()->rowCount() > row, 5000);
-  const QRect cell = grid->visualRect(grid->model()->index(row, 0));
-  QTest::mouseClick(grid->viewport(), Qt::LeftButton, {}, cell.center());
-  QTest::mouseDClick(grid->viewport(), Qt::LeftButton, {}, cell.center());
-}
-
 QString hex_image(const std::vector<int>& image) {
   QString s;
   for (int b : image) s += QStringLiteral("%1").arg(b, 2, 16, QLatin1Char('0'));

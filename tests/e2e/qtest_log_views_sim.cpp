@@ -86,14 +86,6 @@ void edit_rate(AppOnSim& a, int steps) {
   a.w().update_screen();
 }
 
-void double_click_row(AppOnSim& a, int row) {
-  QTableView* grid = a.w().log_grid();
-  QTRY_VERIFY_WITH_TIMEOUT(grid->model()->rowCount() > row, 5000);
-  const QRect cell = grid->visualRect(grid->model()->index(row, 0));
-  QTest::mouseClick(grid->viewport(), Qt::LeftButton, {}, cell.center());
-  QTest::mouseDClick(grid->viewport(), Qt::LeftButton, {}, cell.center());
-}
-
 QString pdf_text(const QString& pdf) {
   QProcess p;
   p.start(QStringLiteral("pdftotext"), {QStringLiteral("-layout"), pdf, QStringLiteral("-")});

@@ -11,6 +11,7 @@
 #include <QDir>
 
 #include "app_on_sim.h"
+#include "picker_steps.h"
 #include "pickers/ui/picker_windows.h"
 #include "threshold/threshold_run.h"
 #include "threshold/ui/threshold_window.h"
@@ -53,33 +54,6 @@ struct Bench {
 
 const std::string kError = "Threshold Error";
 const std::string kTrouble = "Communication Lost";
-
-// The leading number of a caption.
-QString lead(const QString& t) {
-  return QRegularExpression(QStringLiteral("\\d+(\\.\\d+)?")).match(t).captured();
-}
-
-// In the main window's own rate picker, the button that reads `from`'s number, or the one
-// `offset` after it.
-bool pick_rate(e2e::AppOnSim& a, const QString& from, int offset) {
-  QTest::mouseClick(a.w().panel()->button(Ctl::rate_bpm_button), Qt::LeftButton, {}, QPoint(5, 5));
-  pickers::PickerWindow* p = nullptr;
-  (void)QTest::qWaitFor([&] {
-    for (auto kind : {pickers::PickerKind::Frt, pickers::PickerKind::Frtms})
-      if (auto* w = a.app().pickers().window(kind); w && w->isVisible()) p = w;
-    return p != nullptr;
-  }, 3000);
-  if (!p) return false;
-  for (int i = 0; i + offset < p->button_count(); ++i) {
-    FlatButton* b = p->button(i);
-    FlatButton* chosen = p->button(i + offset);
-    if (b && b->isVisible() && lead(b->caption()) == lead(from) && chosen && chosen->isVisible()) {
-      QTest::mouseClick(chosen, Qt::LeftButton);
-      return true;
-    }
-  }
-  return false;
-}
 
 // Program by its button or by the wand's key, waited for until the simulator has the request
 // and the command has ended.

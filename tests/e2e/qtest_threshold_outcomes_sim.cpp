@@ -14,6 +14,7 @@
 #include <QRegularExpression>
 
 #include "app_on_sim.h"
+#include "picker_steps.h"
 #include "command_log_file.h"
 #include "mainwin/ecg_frames.h"
 #include "pickers/ui/picker_windows.h"
@@ -41,32 +42,6 @@ enum class Ending {
   LinkLost,
   DefaultOption,
 };
-
-// The leading number of a caption.
-QString lead(const QString& t) {
-  return QRegularExpression(QStringLiteral("\\d+(\\.\\d+)?")).match(t).captured();
-}
-
-// In the main window's own rate picker, the button `offset` after the one that reads `from`.
-bool pick_rate(AppOnSim& a, const QString& from, int offset) {
-  QTest::mouseClick(a.w().panel()->button(Ctl::rate_bpm_button), Qt::LeftButton, {}, QPoint(5, 5));
-  pickers::PickerWindow* p = nullptr;
-  (void)QTest::qWaitFor([&] {
-    for (auto kind : {pickers::PickerKind::Frt, pickers::PickerKind::Frtms})
-      if (auto* w = a.app().pickers().window(kind); w && w->isVisible()) p = w;
-    return p != nullptr;
-  }, 3000);
-  if (!p) return false;
-  for (int i = 0; i + offset < p->button_count(); ++i) {
-    FlatButton* b = p->button(i);
-    FlatButton* chosen = p->button(i + offset);
-    if (b && b->isVisible() && lead(b->caption()) == lead(from) && chosen && chosen->isVisible()) {
-      QTest::mouseClick(chosen, Qt::LeftButton);
-      return true;
-    }
-  }
-  return false;
-}
 
 // The parameter panel as the clinician sees it: every shown button's caption and colour.
 QStringList panel_shown(AppOnSim& a) {
