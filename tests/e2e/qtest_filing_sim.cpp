@@ -11,6 +11,7 @@
 #include <QPointer>
 #include <QTemporaryDir>
 #include <map>
+#include <memory>
 
 #include "app_on_sim.h"
 #include "command_log_entries.h"
@@ -134,11 +135,14 @@ class FilingSim : public QObject {
 
     QStringList expect_changed;
     if (action == u"record ECG") {
-      QString asked_with;
-      answer_next_dialog<QInputDialog>([&](QInputDialog* d) {
-        asked_with = d->textValue();
-        d->accept();
-      });
+      // Armed only where the serial box is to come: a timer left armed outlives this row and
+      // would answer the next row's box. Its answer is kept apart from this frame for that reason.
+      auto asked_with = std::make_shared<QString>();
+      if (own_log.count(state))
+        answer_next_dialog<QInputDialog>([asked_with](QInputDialog* d) {
+          *asked_with = d->textValue();
+          d->accept();
+        });
       QVERIFY(a.toolbar(15));
       QTRY_VERIFY_WITH_TIMEOUT(a.st().ecg_rec_on || !a.box.asked.empty(), 5000);
       if (!own_log.count(state)) {
@@ -148,7 +152,7 @@ class FilingSim : public QObject {
         QTest::qWait(300);  // stream pairs: a recording would write them
         QVERIFY(!a.st().ecg_rec_on);
       } else {
-        QCOMPARE(asked_with, offered.at(state));
+        QCOMPARE(*asked_with, offered.at(state));
         QTest::qWait(500);
         QVERIFY(a.toolbar(15));
         QTRY_VERIFY_WITH_TIMEOUT(!a.st().ecg_rec_on, 5000);
