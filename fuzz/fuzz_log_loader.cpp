@@ -16,6 +16,7 @@
 #include "logs/log_list_model.h"
 #include "logs/log_loader.h"
 #include "logs/log_paths.h"
+#include "logs/log_view.h"
 #include "logs/pacer_info.h"
 
 namespace {
@@ -39,14 +40,13 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     if (!f.open(QIODevice::WriteOnly | QIODevice::Truncate)) return 0;
     f.write(bytes);
   }
-  ProgramState st;
-  st.log_path = path;
-  st.log_base_path = base_path_of(path);
-  st.is_log_chosen = true;
+  const ProgramState in_hand;
+  LogView view;
+  view.picked = path;
   ImplantFile file;
   LogListModel list;
   LogLoaderHooks hooks;
-  OpenLogFile(st, file, list, hooks);
+  OpenLogFile(in_hand, file, list, view, hooks);
 
   // The loader checks and lists each entry from its bytes: its list is the one the check of each
   // entry's text gives, row for row and record for record.
