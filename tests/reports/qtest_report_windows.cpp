@@ -9,6 +9,7 @@
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QProcess>
+#include <QScrollArea>
 #include <QTemporaryDir>
 #include <QToolBar>
 #include <QTest>
@@ -675,6 +676,9 @@ class ReportWindows : public QObject {
     const auto controls = report_window_controls(w.window_data(), family, st);
     auto* page = w.findChild<QWidget*>("page");
     QVERIFY(page);
+    const auto* scroll = w.findChild<QScrollArea*>("pageScroll");
+    QVERIFY(scroll);
+    const bool narrower_than_page = scroll->width() < page->width();
     QStringList listed;
     for (const WindowControl& c : controls) {
       listed << c.name;
@@ -685,9 +689,13 @@ class ReportWindows : public QObject {
       // Places on the design page below the toolbar, counted from the client area's top.
       const QPoint at =
           widget->mapTo(page, QPoint(0, 0)) + QPoint(0, kReportToolbarHeight / 15);
-      QVERIFY2(at == QPoint(c.left / 15, c.top / 15),
-               qPrintable(QStringLiteral("%1 at %2,%3").arg(c.name).arg(at.x()).arg(at.y())));
-      if (c.width > 0) QVERIFY2(widget->width() == c.width / 15, qPrintable(c.name));
+      // On a screen narrower than the page the notice moves into view (report_window_screens);
+      // the page copied keeps it at its design place.
+      if (c.name != "implant_values_notice" || !narrower_than_page) {
+        QVERIFY2(at == QPoint(c.left / 15, c.top / 15),
+                 qPrintable(QStringLiteral("%1 at %2,%3").arg(c.name).arg(at.x()).arg(at.y())));
+        if (c.width > 0) QVERIFY2(widget->width() == c.width / 15, qPrintable(c.name));
+      }
       if (auto* l = qobject_cast<QLabel*>(widget)) {
         QVERIFY2(c.is_label, qPrintable(c.name));
         QCOMPARE(c.text, l->text());

@@ -13,6 +13,7 @@
 #include "docwriters/pdf_afm.h"
 #include "logs/log_paths.h"
 #include "reports/ui/followup_window.h"
+#include "reports/report_window_logic.h"
 #include "reports/ui/report_window.h"
 
 class ReportWindowScreens : public QObject {
@@ -84,6 +85,39 @@ class ReportWindowScreens : public QObject {
     w.show();
     QVERIFY(QTest::qWaitForWindowExposed(&w));
     fits(w, QSize(18375 / 15, 12000 / 15));  // a row below the grid, the remark below the leads
+  }
+
+  // The notice that the values shown may not be all the implant holds is seen without scrolling,
+  // whole, clear of the summary line and of the data grid below it, on either screen.
+  void reportNoticeIsSeenWithoutScrolling_data() {
+    QTest::addColumn<QString>("notice");
+    QTest::newRow("edits") << implant_values_notice(false, true);
+    QTest::newRow("unconfirmed") << implant_values_notice(true, false);
+    QTest::newRow("screen changes") << implant_values_notice(
+        false, false, {"Rate hysteresis off in VOO", "Auto Measure on above 4.5 V"});
+  }
+  void reportNoticeIsSeenWithoutScrolling() {
+    QFETCH(QString, notice);
+    ReportContext c = context();
+    c.notice = notice;
+    ReportWindow w(c);
+    w.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&w));
+    auto* scroll = w.findChild<QScrollArea*>("pageScroll");
+    const auto* label = w.findChild<QLabel*>("implant_values_notice");
+    QVERIFY(scroll && label && label->isVisible());
+    QCOMPARE(label->text(), notice);
+    const QRect at(label->mapTo(scroll->viewport(), QPoint(0, 0)), label->size());
+    QVERIFY2(scroll->viewport()->rect().contains(at),
+             qPrintable(QStringLiteral("notice at %1,%2 %3x%4 in a view %5 wide")
+                            .arg(at.x()).arg(at.y()).arg(at.width()).arg(at.height())
+                            .arg(scroll->viewport()->width())));
+    QVERIFY(label->heightForWidth(label->width()) <= label->height());
+    for (const char* other : {"patient_summary_label", "pacemaker_heading", "implantation_option",
+                              "replacement_option", "doctor_name_line"}) {
+      const auto* o = w.findChild<QWidget*>(other);
+      QVERIFY2(o && !label->geometry().intersects(o->geometry()), other);
+    }
   }
 
   void followupWindowFits() {

@@ -12,6 +12,8 @@
 #include <QPixmap>
 #include <QPlainTextEdit>
 #include <QRadioButton>
+#include <QScrollArea>
+#include <QStyle>
 #include <QToolBar>
 
 #include "common/families.h"
@@ -68,10 +70,28 @@ ReportWindow::ReportWindow(const ReportContext& ctx, QWidget* parent)
   setFixedSize(px(kClientWidth), px(kClientHeight));
   build();
   // On a small screen the page scrolls below the toolbar; pictures are of the whole page.
-  page_ = fit_in_screen(*this, QSize(px(kClientWidth), px(kClientHeight)), print_toolbar,
-                        {wait_notice}).page;
+  const FittedWindow fitted = fit_in_screen(*this, QSize(px(kClientWidth), px(kClientHeight)),
+                                            print_toolbar, {wait_notice});
+  page_ = fitted.page;
   limit_patient_boxes();
   load();
+  keep_notice_in_view(*fitted.scroll);
+}
+
+void ReportWindow::keep_notice_in_view(const QScrollArea& scroll) {
+  // The notice says the values shown may not be all the implant holds: on a screen narrower than
+  // the page it must not sit in the part that only the horizontal scroll shows. It moves left
+  // into the free room beside the summary line, and wraps narrower only where that is not enough.
+  const bool scrolls_down = page_->height() > scroll.height();
+  const int bar = scrolls_down ? scroll.style()->pixelMetric(QStyle::PM_ScrollBarExtent) : 0;
+  const int visible_right = scroll.width() - bar - px(120);
+  QRect g = notice_label->geometry();
+  if (g.right() <= visible_right) return;
+  const int leftmost = patient_summary_label->geometry().right() + px(180);
+  const int left = std::max(leftmost, visible_right - g.width());
+  g.setLeft(left);
+  g.setRight(std::max(visible_right, left + px(3600)));
+  notice_label->setGeometry(g);
 }
 
 void ReportWindow::limit_patient_boxes() {

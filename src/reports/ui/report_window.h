@@ -23,6 +23,7 @@ class QLabel;
 class QLineEdit;
 class QPlainTextEdit;
 class QRadioButton;
+class QScrollArea;
 class QToolBar;
 class FollowupWindow;
 
@@ -117,6 +118,7 @@ class ReportWindow : public QDialog {
   void write_back_leads(const LeadBoxes& leads);
   void open_calendar(bool for_implant);
   void limit_patient_boxes();
+  void keep_notice_in_view(const QScrollArea& scroll);
   // The checked file for a document the user chose, or nullopt after saying why not.
   std::optional<QString> checked_target(const QString& chosen, const QString& ext);
   QLineEdit* line(const char* name, int left, int top, int width, int height,
