@@ -53,6 +53,14 @@ inline bool view_opened(LogLoad outcome) {
 LogLoad OpenLogFile(const ProgramState& in_hand, ImplantFile& file, LogListModel& list,
                     LogView& view, LogLoaderHooks& hooks);
 
+// A double-click on a parameter snapshot of the implant in hand's own log, `log_file`, listed in
+// `list`: the log is viewed as OpenLogFile views it, showing the values of entry `record`; the
+// list, its rows and its current row stay as they are. The implant in hand is not touched (`st` only for the exchange gate: not while a
+// command waits for its reply). Nothing of the implant in hand is closed or ended.
+LogLoad view_own_log_entry(ProgramState& st, const QString& log_file, qint64 record,
+                           ImplantFile& file, LogListModel& list, LogView& view,
+                           LogLoaderHooks& hooks);
+
 // A double-click on a row of a viewed log: a parameter snapshot becomes the entry the view shows
 // (the implant in hand is not touched); a statistics entry or any other is told in a box.
 enum class ViewRowOpen { snapshot, statistics, no_data, unreadable, no_row };
