@@ -226,6 +226,12 @@ LogLoad view_own_log_entry(ProgramState& st, const QString& log_file, qint64 rec
     hooks.report(load_lang_string(st, 148));
     return LogLoad::busy;
   }
+  // As for any view: what is open for the implant in hand and would draw on the window the view
+  // takes goes first.
+  const int row = list.current_row();
+  hooks.leave_implant();
+  // An entry that ending a stream wrote is listed; the row clicked stays the current one.
+  list.set_current_row(row);
   view.picked = log_file;
   view.source = LogView::Source::command_log;
   return view_log(st, file, list, view, hooks, record, true);

@@ -55,8 +55,9 @@ LogLoad OpenLogFile(const ProgramState& in_hand, ImplantFile& file, LogListModel
 
 // A double-click on a parameter snapshot of the implant in hand's own log, `log_file`, listed in
 // `list`: the log is viewed as OpenLogFile views it, showing the values of entry `record`; the
-// list, its rows and its current row stay as they are. The implant in hand is not touched (`st` only for the exchange gate: not while a
-// command waits for its reply). Nothing of the implant in hand is closed or ended.
+// list is not listed again and its current row stays. The implant in hand is not touched (`st`
+// only for the exchange gate: not while a command waits for its reply). As for a log picked in
+// the Log Browser, what is open for the implant in hand goes first (leave_implant).
 LogLoad view_own_log_entry(ProgramState& st, const QString& log_file, qint64 record,
                            ImplantFile& file, LogListModel& list, LogView& view,
                            LogLoaderHooks& hooks);

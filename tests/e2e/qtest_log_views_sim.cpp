@@ -473,6 +473,31 @@ class LogViewsSim : public QObject {
     QVERIFY(a.interrogate(family, serial));
     QCOMPARE(a.caption(Ctl::rate_bpm_button), shown_rate);
   }
+  // A row of the implant's own log double-clicked while its marker stream runs: as for any view,
+  // the stream ends first (its end logged in its own log), and the row clicked is the entry shown.
+  void anOwnLogRowWhileTheStreamRuns() {
+    AppOnSim a(kFamilyA, kSerialA);
+    a.box.answer("save parameters", {2});
+    QVERIFY(a.started_and_interrogated(kFamilyA));
+    const QString log = a.st().listed_log_path;
+    QVERIFY(a.marker(true));
+    const std::vector<int> held = sim_image(a.sim());
+    double_click_row(a, 0);
+    QVERIFY(QTest::qWaitFor([&] { return a.app().log_view().open && !a.st().command_running; }, 5000));
+    QVERIFY(!a.st().marker_on);
+    QVERIFY2(a.w().windowTitle().startsWith(
+                 QStringLiteral("Viewed command log of K 4660 (the pacemaker in hand) - values of entry 1: Interrogation OK: ")),
+             qPrintable(a.w().windowTitle()));
+    QCOMPARE(a.app().logs().list.current_row(), 0);
+    const StoredLog stored = read_stored_log(log);
+    QCOMPARE(stored.texts().size(), 3);
+    QVERIFY(stored.entries[1].text.startsWith(QStringLiteral("Marker On OK")));
+    QVERIFY(stored.entries[2].text.startsWith(QStringLiteral("Marker Off OK")));
+    QTest::mouseClick(a.w().command_button(Ctl::cancel_button), Qt::LeftButton);
+    QVERIFY(!a.app().log_view().open);
+    QCOMPARE(a.app().logs().list.rows(), 3);
+    QCOMPARE(sim_image(a.sim()), held);
+  }
   // The program closed while a recording and its log are viewed: it ends as the exit ends it,
   // the view with it.
   void theProgramClosesWithARecordingViewed() {

@@ -119,7 +119,7 @@ TEST_F(LogListEvents, OlderFamilyEntriesByKind) {
   EXPECT_EQ(list.rows(), 4);
   expect_implant_untouched(before);
   EXPECT_EQ(view_hooks.updates, 1);
-  EXPECT_EQ(view_hooks.left, 0);  // the implant's stream and windows are not ended for a look
+  EXPECT_EQ(view_hooks.left, 1);  // as for any view, the implant's stream and windows go first
   EXPECT_TRUE(view_hooks.reports.isEmpty());
   EXPECT_EQ(hooks.viewer_closed, 1);
 
