@@ -150,6 +150,10 @@ void ReceiveEvent::handle_event(LinkEvent event, const Frame& f) {
       if (fx_.message_box_visible() && fx_.message_box_about_closing()) break;
       if (fx_.message_box_visible()) {
         fx_.close_message_box_unanswered();
+      } else if (!fx_.program_enabled() && fx_.log_view_shown()) {
+        // The screen shows a viewed log, which is never programmed: the user is told why.
+        fx_.program_key_in_view();
+        break;
       } else if (!fx_.program_enabled() && st_.thr_test_open) {
         // As the Interrogate key: perhaps another implant is under the wand now.
         fx_.program_key_not_taken();

@@ -55,6 +55,10 @@ class ReceiveEffects {
   virtual void interrogate_key_not_taken() {}
   // The same for the wand's program key (Program not offered while the test runs).
   virtual void program_key_not_taken() {}
+  // The main window shows a viewed log (Program not offered): the wand's program key is told,
+  // after the receive event, that nothing of a view is programmed.
+  virtual bool log_view_shown() const { return false; }
+  virtual void program_key_in_view() {}
   virtual bool program_enabled() const = 0;
   virtual void run_program() = 0;
 

@@ -3,11 +3,9 @@
 #include "common/families.h"
 #include "common/lang_strings.h"
 #include "common/message_box.h"
-#include "common/numbers.h"
 #include "logs/command_log_format.h"
 #include "logs/command_log_reader.h"
 #include "logs/log_paths.h"
-#include "logs/stored_entry.h"
 #include "models/model_family.h"
 
 void LogListHooks::report(const QString& text) {
@@ -30,7 +28,7 @@ void list1_click(LogListModel& list, LogListHooks& hooks) {
 void list1_leave_cell(LogListModel& list) { list.set_bold(list.current_row(), false); }
 
 LogRowOpen list1_dblclick(ProgramState& st, ImplantFile& file, LogListModel& list,
-                          LogListHooks& hooks) {
+                          LogView& view, LogListHooks& hooks, LogLoaderHooks& view_hooks) {
   hooks.close_recording_viewer();
   const int row = list.current_row();
   if (row < 0 || row >= list.rows()) return LogRowOpen::no_row;
@@ -43,20 +41,14 @@ LogRowOpen list1_dblclick(ProgramState& st, ImplantFile& file, LogListModel& lis
   if (!file.open_log_file(st, kCommandLogExt, kLogHeaderLen, st.is_log_chosen,
                           FileUse::read))
     return unreadable(file.error());
+  const QString log_file = st.log_path;
   const auto header = read_log_header(file);
   file.close();
-  if (!header) return unreadable(st.log_path + QStringLiteral(" is shorter than its header"));
+  if (!header) return unreadable(log_file + QStringLiteral(" is shorter than its header"));
   // The list shows the implant in hand's own log (a viewed log has its own rows, logs/log_view.h):
   // a header that names another implant is a problem of the file, and nothing of it is taken.
   if (!header_names_implant(header->model_id, header->serial(), st))
-    return unreadable(st.log_path + QStringLiteral(" belongs to another pacemaker"));
-
-  st.model_id_var = header->model_id;
-  st.sn_hi = header->serial_hi;
-  st.sn_lo = header->serial_lo;
-  st.serial_no = header->serial();
-  hooks.show_serial(serial_letter(header->model_id) +
-                    QString::fromStdString(num::str(st.serial_no)));
+    return unreadable(log_file + QStringLiteral(" belongs to another pacemaker"));
 
   const bool plus = is_plus_family(header->model_id);
   // The row's own record: the list may leave entries out (blank texts), and a row the log does
@@ -72,23 +64,20 @@ LogRowOpen list1_dblclick(ProgramState& st, ImplantFile& file, LogListModel& lis
     if (!entry) return unreadable(file.error());
   }
 
-  LogRowOpen outcome = LogRowOpen::no_data;
   if (entry && is_snapshot_kind(entry->kind)) {
-    const std::optional<QString> damaged = decode_stored_entry(st, *entry, plus, st.log_path);
-    const QStringList status = show_stored_values(st, [&] { hooks.update_screen(); });
-    QString text = damaged.value_or(QString());
-    if (const QString past = stored_status_text(status, st.log_path); !past.isEmpty())
-      text += (text.isEmpty() ? QString() : QStringLiteral("\n\n")) + past;
-    if (!text.isEmpty()) hooks.report(text);
-    outcome = LogRowOpen::snapshot;
-  } else if (entry && is_stat_kind(entry->kind, plus)) {
-    hooks.show_statistics(plus);
-    outcome = LogRowOpen::statistics;
-  } else {
-    MessageRequest r;
-    r.text = load_lang_string(st, 151).toStdString();
-    message_box().ask(r);
+    // A past entry is looked at, never taken up: it is shown as a view of the log, and the
+    // implant in hand (its values, pending edits, twins and identity) stays as it is.
+    const LogLoad outcome =
+        view_own_log_entry(st, log_file, number, file, list, view, view_hooks);
+    if (outcome == LogLoad::busy) return LogRowOpen::busy;
+    return view_opened(outcome) ? LogRowOpen::snapshot : LogRowOpen::unreadable;
   }
-  hooks.but_stat(st.serial_no == st.listed_serial, true);
-  return outcome;
+  if (entry && is_stat_kind(entry->kind, plus)) {
+    hooks.show_statistics(plus);
+    return LogRowOpen::statistics;
+  }
+  MessageRequest r;
+  r.text = load_lang_string(st, 151).toStdString();
+  message_box().ask(r);
+  return LogRowOpen::no_data;
 }

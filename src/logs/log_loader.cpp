@@ -46,10 +46,16 @@ QString show_values(LogView& view, LogLoaderHooks& hooks) {
 
 }  // namespace
 
-LogLoad OpenLogFile(const ProgramState& in_hand, ImplantFile& file, LogListModel& list,
-                    LogView& view, LogLoaderHooks& hooks) {
+namespace {
+
+// The view of the log beside view.picked, showing the values of record `shown_record` (2 the
+// oldest). OpenLogFile lists the log and shows its oldest entry; view_own_log_entry shows the
+// entry `chosen` in the list, which already lists this log and stays as it is.
+LogLoad view_log(const ProgramState& in_hand, ImplantFile& file, LogListModel& list, LogView& view,
+                 LogLoaderHooks& hooks, qint64 shown_record, bool chosen) {
   view.open = false;
-  list.clear();
+  // A row chosen in the list opens the log the list already shows: its rows stay as they are.
+  if (!chosen) list.clear();
   view.log_file = base_path_of(view.picked) + kCommandLogExt;
   const QString& log_file = view.log_file;
   auto unreadable = [&](const QString& why) {
@@ -95,30 +101,35 @@ LogLoad OpenLogFile(const ProgramState& in_hand, ImplantFile& file, LogListModel
   const bool plus = view.plus;
   if (!file.open_path(log_file, log_entry_len(id_byte), FileUse::read))
     return unreadable(file.error());
-  // Listed as it is read: the list keeps the texts, the oldest entry and the few the panel
-  // reads are kept whole, so a log of any length opens in one pass. A damaged entry is named
-  // and left out; the sound ones after it are listed all the same.
-  std::optional<LogEntry> oldest;
-  QString oldest_text;
+  // Listed as it is read: the list keeps the texts, the shown entry and the few the panel reads
+  // are kept whole, so a log of any length opens in one pass. A damaged entry is named and left
+  // out; the sound ones after it are listed all the same.
+  std::optional<LogEntry> shown_entry;
+  QString shown_text;
   PacerSources sources;
-  list.reserve(int(std::min<qint64>(file.complete_records(), INT_MAX)));
-  list.set_word_wrap(true);
+  if (!chosen) {
+    list.reserve(int(std::min<qint64>(file.complete_records(), INT_MAX)));
+    list.set_word_wrap(true);
+  }
   const EntryScan scan = scan_log_entries(file, [&](const ListedEntry& entry) {
-    add_listed_row(list, entry);
-    // The values come from the oldest entry only: a damaged one gives none, never a later.
-    const bool first = entry.number == 2;
-    if (!first && !panel_reads(entry)) return;
+    if (!chosen) add_listed_row(list, entry);
+    // The values come from the shown entry only: a damaged one gives none, never another.
+    const bool first = entry.number == shown_record;
+    // The panel's summary is the log's whichever entry is shown: the oldest and those it reads.
+    const bool summed = entry.number == 2 || panel_reads(entry);
+    if (!first && !summed) return;
     if (auto e = decode_entry(entry.record.toByteArray(), plus)) {
       if (first) {
-        oldest = *e;
-        oldest_text = entry.text();
+        shown_entry = *e;
+        shown_text = entry.text();
       }
-      sources.add(*e);
+      if (summed) sources.add(*e);
     }
   });
-  list.set_last_record(scan.last_record);
-  view.last_record = scan.last_record;
-  const std::optional<QString>& damage = scan.damage;
+  if (!chosen) list.set_last_record(scan.last_record);
+  view.last_record = chosen ? list.last_record() : scan.last_record;
+  // The list told the damage of the log it shows when it listed it.
+  const std::optional<QString> damage = chosen ? std::nullopt : scan.damage;
   file.close();
   view.summary_entries = sources.entries();
 
@@ -143,7 +154,7 @@ LogLoad OpenLogFile(const ProgramState& in_hand, ImplantFile& file, LogListModel
 
   // The oldest entry held the values the log opens with: when it is damaged they are unknown.
   // No values are shown, never the family's nominal set under this implant's serial number.
-  if (!scan.damaged.empty() && scan.damaged.front() == 1) {
+  if (!chosen && !scan.damaged.empty() && scan.damaged.front() == 1) {
     v.model_code = 0;
     view.no_values = true;
     return shown(LogLoad::no_values,
@@ -151,8 +162,18 @@ LogLoad OpenLogFile(const ProgramState& in_hand, ImplantFile& file, LogListModel
                                 "it held cannot be shown.")
                      .arg(log_file));
   }
+  // An entry chosen in the list is shown, or none: never the nominal set in its place.
+  if (chosen && !shown_entry) {
+    v.model_code = 0;
+    view.no_values = true;
+    return shown(LogLoad::no_values,
+                 QStringLiteral("Entry %2 of the command log %1 is damaged: the values it held "
+                                "cannot be shown.")
+                     .arg(log_file)
+                     .arg(shown_record - 1));
+  }
   // A log of only its header has no oldest entry: it is taken as an entry without parameters.
-  const bool snapshot = oldest && is_snapshot_kind(oldest->kind);
+  const bool snapshot = shown_entry && is_snapshot_kind(shown_entry->kind);
   // The header holds the implant's identification byte: it is read by the identification rule
   // whatever the oldest entry holds.
   const Identification id = identify_from_log(id_byte, view.serial, true);
@@ -171,11 +192,11 @@ LogLoad OpenLogFile(const ProgramState& in_hand, ImplantFile& file, LogListModel
     }
     if (id.model_code == 0) return no_family();
     v.model_code = id.model_code;
-    const std::optional<QString> damaged = decode_stored_entry(v, *oldest, plus, log_file);
+    const std::optional<QString> damaged = decode_stored_entry(v, *shown_entry, plus, log_file);
     // The log's values are the view's as they stand: nothing of them is pending.
     save_para(v);
-    view.record = 2;
-    view.entry_text = oldest_text.trimmed();
+    view.record = shown_record;
+    view.entry_text = shown_text.trimmed();
     return shown(LogLoad::snapshot, damaged);
   }
   if (id.outcome == IdOutcome::unknown_model || id.model_code == 0 ||
@@ -187,6 +208,33 @@ LogLoad OpenLogFile(const ProgramState& in_hand, ImplantFile& file, LogListModel
   save_para(v);
   view.nominal = true;
   return shown(LogLoad::nominal_set, std::nullopt);
+}
+
+}  // namespace
+
+LogLoad OpenLogFile(const ProgramState& in_hand, ImplantFile& file, LogListModel& list,
+                    LogView& view, LogLoaderHooks& hooks) {
+  return view_log(in_hand, file, list, view, hooks, 2, false);
+}
+
+LogLoad view_own_log_entry(ProgramState& st, const QString& log_file, qint64 record,
+                           ImplantFile& file, LogListModel& list, LogView& view,
+                           LogLoaderHooks& hooks) {
+  // Not while a command waits for its reply: the window it would redraw belongs to it.
+  const CommandGuard guard(st, "log loader");
+  if (!guard.acquired()) {
+    hooks.report(load_lang_string(st, 148));
+    return LogLoad::busy;
+  }
+  // As for any view: what is open for the implant in hand and would draw on the window the view
+  // takes goes first.
+  const int row = list.current_row();
+  hooks.leave_implant();
+  // An entry that ending a stream wrote is listed; the row clicked stays the current one.
+  list.set_current_row(row);
+  view.picked = log_file;
+  view.source = LogView::Source::command_log;
+  return view_log(st, file, list, view, hooks, record, true);
 }
 
 ViewRowOpen open_view_row(const ProgramState& in_hand, LogView& view, ImplantFile& file,

@@ -53,6 +53,15 @@ inline bool view_opened(LogLoad outcome) {
 LogLoad OpenLogFile(const ProgramState& in_hand, ImplantFile& file, LogListModel& list,
                     LogView& view, LogLoaderHooks& hooks);
 
+// A double-click on a parameter snapshot of the implant in hand's own log, `log_file`, listed in
+// `list`: the log is viewed as OpenLogFile views it, showing the values of entry `record`; the
+// list is not listed again and its current row stays. The implant in hand is not touched (`st`
+// only for the exchange gate: not while a command waits for its reply). As for a log picked in
+// the Log Browser, what is open for the implant in hand goes first (leave_implant).
+LogLoad view_own_log_entry(ProgramState& st, const QString& log_file, qint64 record,
+                           ImplantFile& file, LogListModel& list, LogView& view,
+                           LogLoaderHooks& hooks);
+
 // A double-click on a row of a viewed log: a parameter snapshot becomes the entry the view shows
 // (the implant in hand is not touched); a statistics entry or any other is told in a box.
 enum class ViewRowOpen { snapshot, statistics, no_data, unreadable, no_row };

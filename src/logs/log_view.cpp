@@ -14,6 +14,12 @@ void start_view_values(LogView& view, const ProgramState& in_hand) {
   v.thr_test_open = false;
 }
 
+QString program_key_in_view_text() {
+  return QStringLiteral(
+      "A viewed log is shown, and nothing of it is programmed: the wand's Program key is not "
+      "taken. Close the view with Cancel to program the pacemaker in hand.");
+}
+
 QString log_view_caption(const LogView& view, const QString& serial_text) {
   QString kind;
   switch (view.source) {

@@ -46,6 +46,9 @@ struct LogView {
 // implant: no family, serial, values, twins or status.
 void start_view_values(LogView& view, const ProgramState& in_hand);
 
+// What the wand's program key is told while a view is shown.
+QString program_key_in_view_text();
+
 // What the window caption says while the view is shown: whose log (the serial label's text,
 // `serial_text`), whether it is the implant in hand's, and which entry's values are on the panel.
 QString log_view_caption(const LogView& view, const QString& serial_text);

@@ -56,8 +56,8 @@ class LogSessions : public QObject {
 
   // The log of the family in hand before any implant is read, from an earlier session: its
   // oldest entry has a blank text and is left out of the list at start. Each row opens its own
-  // entry: the snapshot row puts that snapshot's values up as pending, the error row has no
-  // data; nothing is sent and the log is not touched.
+  // entry: the snapshot row is viewed (its values shown, nothing of them pending or taken by the
+  // implant in hand), the error row has no data; nothing is sent and the log is not touched.
   void aRowOpensTheEntryItShows() {
     RunningSim sim(options_for(25, 1234), false);
     QVERIFY2(sim.opened(), sim.error().c_str());
@@ -78,13 +78,24 @@ class LogSessions : public QObject {
     QVERIFY(a.started());
     QCOMPARE(a.app().logs().list.rows(), 2);
     const int requests = frames(sim, "rx ");
+    const std::array<int, 151> param_buf = a.st().param_buf;
+    const QString rate_in_hand = a.caption(Ctl::rate_bpm_button);
 
     double_click_row(a, 0);
     QVERIFY(idle(a));
+    QVERIFY(a.app().log_view().open);
     QCOMPARE(a.asked("No data to show"), 0);
-    for (int i = 0; i < 16; ++i) QCOMPARE(a.st().param_buf[std::size_t(19 + i)], second[std::size_t(i)]);
+    // Entry 2 (record 3), not the blank first one; the list is the one clicked.
+    QCOMPARE(a.w().windowTitle(),
+             QStringLiteral("Viewed command log of 65535 (not the pacemaker in hand) - values of entry 2: "
+                            "Interrogation OK: 03/03/21-2:5:9 PM"));
+    QCOMPARE(a.app().logs().list.rows(), 2);
+    for (int i = 0; i < 16; ++i)
+      QCOMPARE(a.app().log_view().values.param_buf[std::size_t(19 + i)], second[std::size_t(i)]);
     const QString rate = a.caption(Ctl::rate_bpm_button);
-    QCOMPARE(a.st().params_changed, 1);  // pending against what is in hand
+    QVERIFY(rate != rate_in_hand);
+    QCOMPARE(a.st().param_buf, param_buf);
+    QCOMPARE(a.st().params_changed, 0);  // nothing of the entry is pending
 
     double_click_row(a, 1);
     QVERIFY(idle(a));
@@ -92,6 +103,7 @@ class LogSessions : public QObject {
     QCOMPARE(a.caption(Ctl::rate_bpm_button), rate);
     QCOMPARE(frames(sim, "rx "), requests);
     QCOMPARE(file_bytes(path), log);
+    QCOMPARE(a.st().param_buf, param_buf);
 
     // The implant holding that snapshot, read: it shows the rate the row showed.
     QVERIFY(control(sim, "swap 25 1234 " + hex_image(second).toStdString()));

@@ -53,6 +53,11 @@ const char* name_of(Next n) {
   return "";
 }
 
+// What the wand's program key is told while a view is shown.
+const std::string kKeyInView =
+    "A viewed log is shown, and nothing of it is programmed: the wand's Program key is not "
+    "taken. Close the view with Cancel to program the pacemaker in hand.";
+
 int number_in(const QString& text) {
   const QRegularExpressionMatch m = QRegularExpression(QStringLiteral("\\d+")).match(text);
   return m.hasMatch() ? m.captured(0).toInt() : -1;
@@ -227,6 +232,8 @@ class LogViewsSim : public QObject {
         QTest::qWait(400);
         QCOMPARE(count_of(a.sim().log_text(), "rx 04"), sent);
         QVERIFY(a.app().log_view().open);
+        // The key is told why nothing went out; the button is not offered.
+        QCOMPARE(a.asked(kKeyInView), key ? 1 : 0);
         // Cancel ends the view; A's edit is still the one pending, and Program sends it to A.
         QTest::mouseClick(a.w().command_button(Ctl::cancel_button), Qt::LeftButton);
         a_back();
@@ -351,6 +358,145 @@ class LogViewsSim : public QObject {
     // Only the interrogation went out since the view opened.
     QCOMPARE(count_of(a.sim().log_text(), "rx 04"), 1);
     QVERIFY(count_of(a.sim().log_text(), "rx ") > sent);
+  }
+  // A row of the implant's own log double-clicked with no view open: the log is viewed with that
+  // entry's values, the implant in hand stays as it was. Program by its button or by the wand's
+  // key while the view shows sends nothing (the key says why); Cancel gives the implant back, and
+  // Program then sends the implant's values with the clinician's edit made before the view, if
+  // any, and nothing of the entry.
+  void anOwnLogRowIsAView_data() {
+    QTest::addColumn<int>("family");
+    QTest::addColumn<int>("serial");
+    QTest::addColumn<bool>("key");
+    QTest::addColumn<bool>("pending");
+    for (auto [family, serial] : {std::pair{28, 4660}, std::pair{12, 4321}, std::pair{3, 21234}})
+      for (bool key : {false, true})
+        for (bool pending : {false, true})
+          QTest::addRow("family %d, Program by %s, %s", family, key ? "the wand's key" : "its button",
+                        pending ? "an edit pending before" : "no edit pending")
+              << family << serial << key << pending;
+  }
+  void anOwnLogRowIsAView() {
+    QFETCH(int, family);
+    QFETCH(int, serial);
+    QFETCH(bool, key);
+    QFETCH(bool, pending);
+    AppOnSim a(family, serial);
+    a.box.answer("save parameters", {2});
+    a.box.answer("not been saved", {2});
+    QVERIFY(a.started_and_interrogated(family));
+    QCOMPARE(a.st().serial_no, serial);
+    const QString logged_rate = a.caption(Ctl::rate_bpm_button);
+    const QString log = a.st().listed_log_path;
+    // Programmed to another rate: the implant holds it from now on, the log's first entry not.
+    edit_rate(a, 3);
+    QVERIFY(program(a, false));
+    const std::vector<int> held = sim_image(a.sim());
+    const QString held_rate = a.caption(Ctl::rate_bpm_button);
+    QVERIFY(held_rate != logged_rate);
+    const StoredLog before = read_stored_log(log);
+    QCOMPARE(int(before.entries.size()), 2);
+    const StoredEntry first = before.entries.front();
+    QVERIFY(first.text.startsWith(QStringLiteral("Interrogation OK:")));
+    const std::size_t n = family == 28 ? 24 : family == 12 ? 15 : 7;  // the image's parameter bytes
+    auto params_of = [n](const std::vector<int>& v) { return std::vector<int>(v.begin(), v.begin() + long(std::min(n, v.size()))); };
+    QVERIFY(params_of(first.data) != params_of(held));
+
+    if (pending) edit_rate(a, 2);
+    const QString shown_rate = a.caption(Ctl::rate_bpm_button);
+    QCOMPARE(a.panel()[Ctl::rate_bpm_button].colour, pending ? PanelColour::Blue : PanelColour::Black);
+    const ProgramState st = a.st();
+    const QString title = a.w().windowTitle();
+    const QString status = a.w().status_panel(1)->text();
+    const int sent = count_of(a.sim().log_text(), "rx 04");
+
+    // Row 0, the first entry: a view of the log, named whole in the title and the status bar.
+    double_click_row(a, 0);
+    QVERIFY(QTest::qWaitFor([&] { return a.app().log_view().open; }, 5000));
+    const QString serial_text = a.panel()[Ctl::serial_label].caption.trimmed();
+    QCOMPARE(serial_text, (family == 28 ? QStringLiteral("K ") : QString()) + QString::number(serial));
+    QString entry = first.text;
+    entry.replace(QLatin1Char('\r'), QLatin1Char(' '));
+    const QString whole = QStringLiteral("Viewed command log of %1 (the pacemaker in hand) - values of entry 1: %2")
+                              .arg(serial_text, entry.simplified());
+    QCOMPARE(a.w().windowTitle(), whole);
+    QCOMPARE(a.w().status_panel(1)->text(), whole + QStringLiteral("; a command gives the pacemaker in hand back"));
+    QCOMPARE(a.caption(Ctl::rate_bpm_button), logged_rate);
+    QVERIFY(a.panel()[Ctl::rate_bpm_button].colour != PanelColour::Blue);
+    QVERIFY(!a.w().command_button(Ctl::program_button)->isEnabled());
+    QVERIFY(!a.w().panel()->isEnabled());
+    auto implant_as_before = [&] {
+      QCOMPARE(a.st().par, st.par);
+      QCOMPARE(a.st().pm, st.pm);
+      QCOMPARE(a.st().params_changed, st.params_changed);
+      QCOMPARE(a.st().serial_no, st.serial_no);
+      QCOMPARE(a.st().model_id_var, st.model_id_var);
+      QCOMPARE(a.st().sn_hi, st.sn_hi);
+      QCOMPARE(a.st().sn_lo, st.sn_lo);
+    };
+    implant_as_before();
+
+    // Program asked while the view shows: nothing goes out.
+    if (key)
+      QVERIFY(control(a.sim(), "key program"));
+    else
+      a.program();
+    QTest::qWait(400);
+    QCOMPARE(count_of(a.sim().log_text(), "rx 04"), sent);
+    QCOMPARE(a.asked(kKeyInView), key ? 1 : 0);
+    QVERIFY(a.app().log_view().open);
+    QCOMPARE(sim_image(a.sim()), held);
+
+    // Cancel gives the implant in hand back as it was, its edit (if any) still pending.
+    QTest::mouseClick(a.w().command_button(Ctl::cancel_button), Qt::LeftButton);
+    QVERIFY(!a.app().log_view().open);
+    QCOMPARE(a.w().windowTitle(), title);
+    QCOMPARE(a.w().status_panel(1)->text(), status);
+    QCOMPARE(a.caption(Ctl::rate_bpm_button), shown_rate);
+    QCOMPARE(a.panel()[Ctl::rate_bpm_button].colour, pending ? PanelColour::Blue : PanelColour::Black);
+    implant_as_before();
+
+    // Program: the implant's values and the edit made before, nothing of the entry.
+    QVERIFY(program(a, key));
+    if (pending) {
+      QVERIFY(sim_image(a.sim()) != held);
+    } else {
+      QCOMPARE(sim_image(a.sim()), held);
+    }
+    QVERIFY(params_of(sim_image(a.sim())) != params_of(first.data));
+    const StoredLog after = read_stored_log(log);
+    QCOMPARE(int(after.entries.size()), 3);
+    QVERIFY(after.entries.back().text.startsWith(QStringLiteral("Programming OK:")));
+    for (const StoredEntry& e : after.entries)
+      if (e.text.startsWith(QStringLiteral("Programming OK:"))) QVERIFY(params_of(e.data) != params_of(first.data));
+    // Read back, the implant holds what the screen showed before the view.
+    QVERIFY(a.interrogate(family, serial));
+    QCOMPARE(a.caption(Ctl::rate_bpm_button), shown_rate);
+  }
+  // A row of the implant's own log double-clicked while its marker stream runs: as for any view,
+  // the stream ends first (its end logged in its own log), and the row clicked is the entry shown.
+  void anOwnLogRowWhileTheStreamRuns() {
+    AppOnSim a(kFamilyA, kSerialA);
+    a.box.answer("save parameters", {2});
+    QVERIFY(a.started_and_interrogated(kFamilyA));
+    const QString log = a.st().listed_log_path;
+    QVERIFY(a.marker(true));
+    const std::vector<int> held = sim_image(a.sim());
+    double_click_row(a, 0);
+    QVERIFY(QTest::qWaitFor([&] { return a.app().log_view().open && !a.st().command_running; }, 5000));
+    QVERIFY(!a.st().marker_on);
+    QVERIFY2(a.w().windowTitle().startsWith(
+                 QStringLiteral("Viewed command log of K 4660 (the pacemaker in hand) - values of entry 1: Interrogation OK: ")),
+             qPrintable(a.w().windowTitle()));
+    QCOMPARE(a.app().logs().list.current_row(), 0);
+    const StoredLog stored = read_stored_log(log);
+    QCOMPARE(stored.texts().size(), 3);
+    QVERIFY(stored.entries[1].text.startsWith(QStringLiteral("Marker On OK")));
+    QVERIFY(stored.entries[2].text.startsWith(QStringLiteral("Marker Off OK")));
+    QTest::mouseClick(a.w().command_button(Ctl::cancel_button), Qt::LeftButton);
+    QVERIFY(!a.app().log_view().open);
+    QCOMPARE(a.app().logs().list.rows(), 3);
+    QCOMPARE(sim_image(a.sim()), held);
   }
   // The program closed while a recording and its log are viewed: it ends as the exit ends it,
   // the view with it.

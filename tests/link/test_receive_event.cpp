@@ -45,6 +45,9 @@ class RecordingEffects : public ReceiveEffects {
   void run_interrogate_after_command() override { calls.push_back("interrogate after the command"); }
   void interrogate_key_not_taken() override { calls.push_back("interrogate key not taken"); }
   void program_key_not_taken() override { calls.push_back("program key not taken"); }
+  bool view_shown = false;  // the main window shows a viewed log
+  bool log_view_shown() const override { return view_shown; }
+  void program_key_in_view() override { calls.push_back("program key in view"); }
   bool program_enabled() const override { return program_on; }
   void run_program() override { calls.push_back("program"); }
   void marker_stopped_by_interface() override { calls.push_back("marker_stopped"); }
@@ -177,6 +180,7 @@ struct KeyCase {
   bool retry_changes = false;  // the box's first button sends a change of the implant again
   bool about_closing = false;  // the box asks about closing the program
   bool threshold_window = false;  // a threshold window is open
+  bool view_shown = false;        // a viewed log is shown
 };
 
 class WandKeys : public testing::TestWithParam<KeyCase> {};
@@ -190,6 +194,7 @@ TEST_P(WandKeys, AnswerTheBoxAndRunTheCommandWhenEnabled) {
   fx.box_about_closing = c.about_closing;
   st.thr_test_open = c.threshold_window;
   fx.interrogate_on = fx.program_on = c.enabled;
+  fx.view_shown = c.view_shown;
   ReceiveEvent rx(st, fx);
   rx.on_receive(cat({packet(), kIdleMarker, event(hex(c.data))}));
   Calls expected = {"draw marker L2", "threshold_feed"};
@@ -221,7 +226,13 @@ INSTANTIATE_TEST_SUITE_P(
                     // During a threshold test neither key is taken, and the user is told so.
                     KeyCase{"interrogate_during_test", "0D", false, false, {"interrogate key not taken"}, false, false, true},
                     KeyCase{"program_during_test", "0C", false, false, {"program key not taken"}, false, false, true},
-                    KeyCase{"program_test_window_offered", "0C", false, true, {"program"}, false, false, true}),
+                    KeyCase{"program_test_window_offered", "0C", false, true, {"program"}, false, false, true},
+                    // A viewed log shown: nothing of it is programmed, and the key is told so;
+                    // a box open is closed as ever, and the Interrogate key is the command's.
+                    KeyCase{"program_in_view", "0C", false, false, {"program key in view"}, false, false, false, true},
+                    KeyCase{"program_in_view_during_test", "0C", false, false, {"program key in view"}, false, false, true, true},
+                    KeyCase{"program_in_view_box_open", "0C", true, false, {"box_closed"}, false, false, false, true},
+                    KeyCase{"interrogate_in_view", "0D", false, true, {"interrogate"}, false, false, false, true}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(ReceiveEventTest, KeyBytesInsideStreamSamplesNeverStartACommand) {

@@ -3,6 +3,7 @@
 #include "logs/log_print.h"
 #include "models/decode_dispatch.h"
 #include "models/nominal_sets.h"
+#include "models/param_twins.h"
 #include "writer_support.h"
 
 namespace {
@@ -10,21 +11,26 @@ namespace {
 class RecordingListHooks : public LogListHooks {
  public:
   void close_recording_viewer() override { ++viewer_closed; }
-  void show_serial(const QString& c) override { serial = c; }
-  void update_screen() override { ++updates; }
   void show_statistics(bool plus) override { stats << plus; }
-  void but_stat(bool enable, bool interrogate) override {
-    enabled = enable;
-    interrogate_enabled = interrogate;
-  }
   void report(const QString& t) override { reports << t; }
 
   int viewer_closed = 0;
-  QString serial;
-  int updates = 0;
   QList<bool> stats;
-  bool enabled = false;
-  bool interrogate_enabled = false;
+  QStringList reports;
+};
+
+// The view's side: how often the window was asked to show it, and what it was told.
+class RecordingViewHooks : public LogLoaderHooks {
+ public:
+  void leave_implant() override { ++left; }
+  void show_view(LogView& v) override {
+    ++updates;
+    EXPECT_TRUE(v.open);
+  }
+  void report(const QString& t) override { reports << t; }
+
+  int left = 0;
+  int updates = 0;
   QStringList reports;
 };
 
@@ -37,10 +43,25 @@ class LogListEvents : public WriterTest {
   void TearDown() override { set_message_box(nullptr); }
   LogRowOpen open_row(int row) {
     list.set_current_row(row);
-    return list1_dblclick(st, file, list, hooks);
+    return list1_dblclick(st, file, list, view, hooks, view_hooks);
+  }
+  // Nothing of the implant in hand changed since `before`: values, pending edits, twins,
+  // identification and serial number.
+  void expect_implant_untouched(const ProgramState& before) {
+    EXPECT_EQ(st.par, before.par);
+    EXPECT_EQ(st.pm, before.pm);
+    EXPECT_EQ(st.param_buf, before.param_buf);
+    EXPECT_EQ(st.params_changed, before.params_changed);
+    EXPECT_EQ(st.model_code, before.model_code);
+    EXPECT_EQ(st.model_id_var, before.model_id_var);
+    EXPECT_EQ(st.sn_hi, before.sn_hi);
+    EXPECT_EQ(st.sn_lo, before.sn_lo);
+    EXPECT_EQ(st.serial_no, before.serial_no);
   }
   ScriptedMessageBox box;
   RecordingListHooks hooks;
+  RecordingViewHooks view_hooks;
+  LogView view;
 };
 
 TEST_F(LogListEvents, ClickMarksTheRowAndLeavingUnmarksIt) {
@@ -70,22 +91,36 @@ TEST_F(LogListEvents, OlderFamilyEntriesByKind) {
   log("Marker On OK", 61);
   log("Activity", 0);
   st.listed_serial = 700;
+  // The implant in hand as read, with the clinician's edit pending (another rate).
+  decode_params(st);
+  save_para(st);
+  st.par.rate_idx += 2;
+  st.params_changed = 1;
+  st.model_id_var = 12;
+  const ProgramState before = st;
 
-  // Row 0 is record 2, the oldest entry: its bytes become the pending set, twins untouched.
-  const ParamSet twins = st.pm;
-  st.model_id_var = 0;
+  // Row 0 is record 2, the oldest entry: a view of the log shows its values, as they stand (none
+  // pending); the implant in hand and its pending edit stay as they were.
   EXPECT_EQ(open_row(0), LogRowOpen::snapshot);
-  EXPECT_EQ(st.param_buf[19], nominal[19] ^ 4);
+  ASSERT_TRUE(view.open);
+  EXPECT_EQ(view.record, 2);
+  EXPECT_TRUE(view.of_implant_in_hand);
+  EXPECT_EQ(view.values.param_buf[19], nominal[19] ^ 4);
   ProgramState expected;
   expected.model_code = 12;
-  expected.param_buf = st.param_buf;
+  expected.param_buf = view.values.param_buf;
   decode_params(expected);
-  EXPECT_EQ(st.par.mode_idx, expected.par.mode_idx);
-  EXPECT_EQ(st.pm, twins);
-  EXPECT_EQ(st.model_id_var, 12);
-  EXPECT_EQ(hooks.serial, " 700");
-  EXPECT_EQ(hooks.updates, 1);
-  EXPECT_TRUE(hooks.enabled);
+  EXPECT_EQ(view.values.par.mode_idx, expected.par.mode_idx);
+  EXPECT_NE(view.values.par.mode_idx, st.par.mode_idx);
+  EXPECT_EQ(log_view_caption(view, " 700"),
+            "Viewed command log of 700 (the pacemaker in hand) - values of entry 1: "
+            "Interrogation OK: 03/03/21-2:5:9 PM");
+  EXPECT_EQ(list.current_row(), 0);
+  EXPECT_EQ(list.rows(), 4);
+  expect_implant_untouched(before);
+  EXPECT_EQ(view_hooks.updates, 1);
+  EXPECT_EQ(view_hooks.left, 1);  // as for any view, the implant's stream and windows go first
+  EXPECT_TRUE(view_hooks.reports.isEmpty());
   EXPECT_EQ(hooks.viewer_closed, 1);
 
   EXPECT_EQ(open_row(1), LogRowOpen::statistics);
@@ -96,13 +131,8 @@ TEST_F(LogListEvents, OlderFamilyEntriesByKind) {
   EXPECT_EQ(box.asked[0].text, "No data to show");
   EXPECT_EQ(box.asked[0].icon, "info");
   EXPECT_EQ(hooks.viewer_closed, 4);
-  EXPECT_EQ(hooks.updates, 1);
-
-  // A log of another implant than the one listed: Program off, Interrogate on.
-  st.listed_serial = 1;
-  open_row(3);
-  EXPECT_FALSE(hooks.enabled);
-  EXPECT_TRUE(hooks.interrogate_enabled);
+  EXPECT_EQ(view_hooks.updates, 1);
+  expect_implant_untouched(before);
 }
 
 TEST_F(LogListEvents, PlusFamilyEntriesByKind) {
@@ -111,9 +141,14 @@ TEST_F(LogListEvents, PlusFamilyEntriesByKind) {
   const LogRowOpen expected[] = {LogRowOpen::no_data,    LogRowOpen::no_data,
                                  LogRowOpen::statistics, LogRowOpen::statistics,
                                  LogRowOpen::no_data,    LogRowOpen::snapshot};
+  const ProgramState before = st;
   for (int r = 0; r < 6; ++r) EXPECT_EQ(open_row(r), expected[r]) << r;
   EXPECT_EQ(hooks.stats, (QList<bool>{true, true}));
-  EXPECT_EQ(hooks.serial, "K 1234");
+  EXPECT_EQ(view.record, 7);
+  EXPECT_EQ(log_view_caption(view, serial_letter(28) + " 1234"),
+            "Viewed command log of K 1234 (the pacemaker in hand) - values of entry 6: Entry: "
+            "03/03/21-14:5:9");
+  expect_implant_untouched(before);
 }
 
 TEST_F(LogListEvents, ASnapshotThatCannotBeReadIsAProblemOfTheFile) {
@@ -125,8 +160,9 @@ TEST_F(LogListEvents, ASnapshotThatCannotBeReadIsAProblemOfTheFile) {
   log("Interrogation OK", 1);
   st.batt_flags = 0;
   EXPECT_EQ(open_row(0), LogRowOpen::snapshot);
-  expect_file_problem(box, hooks.reports, st, "701.iex", "A Amplitude");
-  EXPECT_EQ(hooks.updates, 1);
+  expect_file_problem(box, view_hooks.reports, view.values, "701.iex", "A Amplitude");
+  EXPECT_EQ(st.batt_flags, 0);
+  EXPECT_EQ(view_hooks.updates, 1);
 }
 
 TEST_F(LogListEvents, AnUnreadableLogIsReportedAndChangesNothing) {
@@ -140,9 +176,10 @@ TEST_F(LogListEvents, AnUnreadableLogIsReportedAndChangesNothing) {
   EXPECT_EQ(open_row(1), LogRowOpen::unreadable);
   ASSERT_EQ(hooks.reports.size(), 1);
   EXPECT_EQ(st.par, before);
-  EXPECT_EQ(hooks.updates, 0);
+  EXPECT_EQ(view_hooks.updates, 0);
+  EXPECT_FALSE(view.open);
   list.clear();
-  EXPECT_EQ(list1_dblclick(st, file, list, hooks), LogRowOpen::no_row);
+  EXPECT_EQ(list1_dblclick(st, file, list, view, hooks, view_hooks), LogRowOpen::no_row);
 }
 
 TEST(LogPrint, LinesOfTheLogList) {
@@ -263,10 +300,14 @@ TEST_F(LogListEvents, ARowOpensItsOwnEntryWhenBlankEntriesAreLeftOut) {
 
   st.param_buf[21] = 0;
   EXPECT_EQ(open_row(0), LogRowOpen::snapshot);  // record 3, not the blank record 2
-  EXPECT_EQ(st.param_buf[21], snapshot);
+  EXPECT_EQ(view.record, 3);
+  EXPECT_EQ(view.values.param_buf[21], snapshot);
+  EXPECT_EQ(st.param_buf[21], 0);
+  EXPECT_EQ(list.rows(), 2);
+  EXPECT_EQ(list.current_row(), 0);
   EXPECT_TRUE(box.asked.empty());
-  st.param_buf[21] = 0;
   EXPECT_EQ(open_row(1), LogRowOpen::no_data);  // record 4, not the snapshot of record 3
+  EXPECT_EQ(view.record, 3);
   EXPECT_EQ(st.param_buf[21], 0);
   ASSERT_EQ(box.asked.size(), 1u);
   EXPECT_EQ(box.asked[0].text, "No data to show");
@@ -307,9 +348,10 @@ TEST_F(LogListEvents, ARowOfAnotherImplantsLogIsNotTaken) {
   EXPECT_EQ(open_row(0), LogRowOpen::unreadable);
   ASSERT_EQ(hooks.reports.size(), 1);
   EXPECT_TRUE(hooks.reports[0].startsWith("The command log cannot be read: ")) << hooks.reports[0].toStdString();
-  EXPECT_EQ(st.par, before.par);
+  expect_implant_untouched(before);
   EXPECT_EQ(st.serial_no, 702);
-  EXPECT_EQ(hooks.updates, 0);
+  EXPECT_EQ(view_hooks.updates, 0);
+  EXPECT_FALSE(view.open);
 }
 
 }  // namespace

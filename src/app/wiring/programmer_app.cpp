@@ -121,14 +121,6 @@ class AppListHooks : public LogListHooks {
     if (close_viewer) close_viewer();
   }
   std::function<void()> close_viewer;
-  void show_serial(const QString& caption) override {
-    w_.view().panel[Ctl::serial_label].caption = caption;
-    w_.refresh();
-  }
-  void update_screen() override { w_.update_screen(); }
-  void but_stat(bool enable, bool enable_interrogate) override {
-    w_.set_command_states(enable, enable_interrogate);
-  }
   void chk_active_ctrl() override { w_.grid_clicked(); }
 
  private:
@@ -254,6 +246,7 @@ ProgrammerApp::ProgrammerApp(PortLister lister, QString splash_picture) {
       },
       [this](const QString& what) { report_error(load_lang_string(st_, kTextError), what, false); },
       [this] { ecg_stream_->stream_gap(); },
+      [this] { return view_.open; },
   };
   receive_fx_ = std::make_unique<WindowReceiveEffects>(*w, *billboard_, box_, logs_->writer,
                                                        *link_fx_, std::move(link_side));
@@ -373,7 +366,14 @@ void ProgrammerApp::wire_window() {
   grid->on_leave_cell = [this] { list1_leave_cell(logs_->list); };
   grid->on_double_click = [this] {
     if (!view_.open) {
-      list1_dblclick(st_, logs_->file, logs_->list, *list_hooks_);
+      // A snapshot of the implant's own log is viewed as any log is; a view that did not open
+      // may have left the list emptied.
+      if (list1_dblclick(st_, logs_->file, logs_->list, view_, *list_hooks_, *log_hooks_) ==
+              LogRowOpen::unreadable &&
+          !view_.open) {
+        list_taken_ = true;
+        leave_log_view();
+      }
       return;
     }
     // A list the implant in hand's entries have taken back is no longer the view's.

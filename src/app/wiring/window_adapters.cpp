@@ -2,6 +2,7 @@
 
 #include "common/lang_strings.h"
 #include "common/message_box.h"
+#include "logs/log_view.h"
 #include "mainwin/core/panel_captions.h"
 #include "mainwin/core/screen_geometry.h"
 #include "threshold/threshold_run.h"
@@ -149,6 +150,18 @@ void WindowReceiveEffects::key_not_taken(const QString& key) {
     MessageRequest r;
     r.text = key_not_taken_during_test_text(w_.view().panel[Ctl::serial_label].caption, key)
                  .toStdString();
+    r.icon = "info";
+    message_box().ask(r);
+    key_notice_owed_ = false;
+  });
+}
+
+void WindowReceiveEffects::program_key_in_view() {
+  if (key_notice_owed_) return;
+  key_notice_owed_ = true;
+  QTimer::singleShot(0, &w_, [this] {
+    MessageRequest r;
+    r.text = program_key_in_view_text().toStdString();
     r.icon = "info";
     message_box().ask(r);
     key_notice_owed_ = false;

@@ -101,6 +101,8 @@ class WindowReceiveEffects : public ReceiveEffects {
     // Shows and logs an error of the receive event (from the event loop, not inside it).
     std::function<void(const QString&)> report_error;
     std::function<void()> stream_gap;
+    // The main window shows a viewed log.
+    std::function<bool()> log_view_shown;
   };
   WindowReceiveEffects(MainWindow& w, Billboard& bb, MessageBoxWindow& box, CommandLog& log,
                        LinkEffects& link_fx, Link link)
@@ -128,6 +130,8 @@ class WindowReceiveEffects : public ReceiveEffects {
   void run_interrogate_after_command() override;
   void interrogate_key_not_taken() override { key_not_taken(QStringLiteral("Interrogate")); }
   void program_key_not_taken() override { key_not_taken(QStringLiteral("Program")); }
+  bool log_view_shown() const override { return link_.log_view_shown && link_.log_view_shown(); }
+  void program_key_in_view() override;
   bool program_enabled() const override;
   void run_program() override;
   void marker_stopped_by_interface() override;
