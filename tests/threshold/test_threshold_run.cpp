@@ -182,7 +182,9 @@ TEST_F(ThresholdTest, AFollowingStepRefusedOrDamagedThenRetryOrCancel) {
       port.replies = {accepted(6), bad, in_hand, accepted(27)};
     const StepEnd end = run.on_start_step_clicked();
     const std::size_t asked_which = c.damaged ? 0 : 1;
-    EXPECT_EQ(st.par.amp_v_idx, amp - 1);
+    // A refusal given up leaves the value the implant took last, which the next step lowers; a
+    // Retry sends the lowered value again, and a damaged answer may have been taken.
+    EXPECT_EQ(st.par.amp_v_idx, !c.damaged && c.answer == 2 ? amp : amp - 1);
     ASSERT_GE(log.entries.size(), 2u);
     EXPECT_TRUE(log.entries[1].error);
     EXPECT_EQ(log.entries[1].kind, 0);

@@ -609,9 +609,18 @@ void ProgrammerApp::wire_handlers() {
   // A log picked in a dialog is viewed: the implant in hand stays what it is. Not while a command
   // exchanges with the implant in hand. A load that opened no view gives the implant in hand's
   // list back.
+  // Opening a log leaves the implant in hand's screen, which ends what runs on it: a threshold
+  // test, which would end without a word, and an ECG recording, which would be cut short where
+  // the clinician did not put its end. Neither is ended for a log: the clinician ends it first.
   auto loads_log = [this](std::function<void()> load) {
     return [this, load] {
       if (st_.command_running) return;
+      if (const QString busy = log_opening_refused(); !busy.isEmpty()) {
+        MessageRequest box;
+        box.text = busy.toStdString();
+        message_box().ask(box);
+        return;
+      }
       load();
       if (view_.open) return;
       // The loader may have emptied the list for a log it could not show.
@@ -725,6 +734,18 @@ void ProgrammerApp::wire_handlers() {
       }
     };
   }
+}
+
+QString ProgrammerApp::log_opening_refused() const {
+  if (threshold_window())
+    return QStringLiteral(
+        "The threshold test is open: press End in the threshold window to end it, then open the "
+        "log.");
+  if (st_.ecg_rec_on)
+    return QStringLiteral(
+        "An ECG recording is running: end the recording first (ECG Recording), then open the "
+        "log.");
+  return {};
 }
 
 void ProgrammerApp::report_error(const QString& context, const QString& what,
