@@ -299,6 +299,52 @@ TEST_F(ThresholdTest, AnAddressedStepRefusedByAnotherImplantNamesIt) {
   }
 }
 
+// The end meets another implant under the wand: on 5..8 and 10 the initial values, addressed to
+// the implant in hand, are refused by it and the interface names it; on the other families, once
+// another implant was met during the test, the end (which names no implant) is not sent while it
+// is there. Either way the user is told once, with no error box, the implant in hand's log says
+// that its test was not ended and that its outcome is unknown, and its end stays owed.
+TEST_F(ThresholdTest, AnEndThatMeetsAnotherImplantStaysOwed) {
+  for (int family : {5, 28}) {
+    SCOPED_TRACE(family);
+    implant(family);
+    st.thr.running = false;
+    st.thr_end_outstanding = false;
+    st.thr_left_unconfirmed = false;
+    st.implant_unconfirmed = false;
+    ThresholdRun& r = reopen();
+    const bool dual = family == 5;
+    port.replies = {accepted(dual ? 4 : 27)};
+    ASSERT_EQ(r.on_start_step_clicked(), StepEnd::Accepted);
+    const Bytes other = reply(4, {kReqIdentify, 21, 0x12, 0x35});
+    const std::size_t logged = log.entries.size();
+    if (!dual) {
+      port.replies = {accepted(6), refused(27, 69), other};
+      ASSERT_EQ(r.on_start_step_clicked(), StepEnd::Failed);
+    }
+    box.asked.clear();
+    port.writes.clear();
+    if (dual)
+      port.replies = {refused(4, 79), other};
+    else
+      port.replies = {other};
+    host.close_window();
+    EXPECT_EQ(codes(), dual ? std::vector<int>({4, 2}) : std::vector<int>({2}));
+    ASSERT_EQ(box.asked.size(), 1u);
+    EXPECT_EQ(box.asked[0].text,
+              "Another pacemaker is under the wand (identification byte 21, serial number 4661): "
+              "the end of the threshold test was not taken. The threshold test of the pacemaker "
+              "in hand (serial number 4660) was not ended on it, which may still hold test "
+              "values: put the wand back over it, open the threshold test and press End.");
+    std::vector<std::string> added;
+    for (std::size_t i = logged; i < log.entries.size(); ++i) added.push_back(log.entries[i].text);
+    EXPECT_EQ(added, std::vector<std::string>({"Threshold Test not ended", "Threshold Test outcome unknown"}));
+    EXPECT_TRUE(st.thr_end_outstanding);
+    EXPECT_TRUE(st.implant_unconfirmed);
+    EXPECT_EQ(port.receive_threshold(), 46);
+  }
+}
+
 TEST_F(ThresholdTest, NotInterrogatedAnsweredNo) {
   implant(13);
   open();
