@@ -745,7 +745,7 @@ class ThresholdOutcomes : public QObject {
       QCOMPARE(pick.answered, 0);  // no log was asked for
     }
     const QString told =
-        recording ? QStringLiteral("An ECG recording is running: end the recording first (ECG Recording), then open the log.")
+        recording ? QStringLiteral("An ECG recording is running: end it first (Record ECG), then open the log.")
                   : QStringLiteral("The threshold test is open: press End in the threshold window to end it, then open the log.");
     QCOMPARE(boxes(a), QStringList({told}));
     QVERIFY(!a.app().log_view().open);

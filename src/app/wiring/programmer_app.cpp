@@ -607,11 +607,10 @@ void ProgrammerApp::wire_handlers() {
     opn_click(chooser, opener);
   };
   // A log picked in a dialog is viewed: the implant in hand stays what it is. Not while a command
-  // exchanges with the implant in hand. A load that opened no view gives the implant in hand's
-  // list back.
-  // Opening a log leaves the implant in hand's screen, which ends what runs on it: a threshold
-  // test, which would end without a word, and an ECG recording, which would be cut short where
-  // the clinician did not put its end. Neither is ended for a log: the clinician ends it first.
+  // exchanges with the implant in hand, nor while a threshold test or an ECG recording runs on
+  // it: leaving its screen would end the test without a word, or cut the recording short where
+  // the clinician did not put its end; the clinician ends it first. A load that opened no view
+  // gives the implant in hand's list back.
   auto loads_log = [this](std::function<void()> load) {
     return [this, load] {
       if (st_.command_running) return;
@@ -743,8 +742,7 @@ QString ProgrammerApp::log_opening_refused() const {
         "log.");
   if (st_.ecg_rec_on)
     return QStringLiteral(
-        "An ECG recording is running: end the recording first (ECG Recording), then open the "
-        "log.");
+        "An ECG recording is running: end it first (Record ECG), then open the log.");
   return {};
 }
 
