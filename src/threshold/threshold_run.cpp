@@ -75,6 +75,17 @@ QString step_refused_by_another_text(int id_byte, int serial, int serial_in_hand
       .arg(serial_in_hand);
 }
 
+QString end_meets_another_text(int id_byte, int serial, int serial_in_hand) {
+  return QStringLiteral(
+             "Another pacemaker is under the wand (identification byte %1, serial number %2): the "
+             "end of the threshold test was not taken. The threshold test of the pacemaker in hand "
+             "(serial number %3) was not ended on it, which may still hold test values: put the "
+             "wand back over it, open the threshold test and press End.")
+      .arg(id_byte)
+      .arg(serial)
+      .arg(serial_in_hand);
+}
+
 QString key_not_taken_during_test_text(const QString& serial_caption, const QString& key) {
   return QStringLiteral(
              "The threshold test of the pacemaker %1 is running: the wand's %2 key is "
@@ -239,6 +250,9 @@ StepEnd ThresholdRun::step() {
     return StepEnd::Refused;
   }
   const bool dual = thr_group(st_.model_code) == ThrGroup::Dual;
+  // The value this step lowered, and what it was: the implant's value of the last accepted step.
+  int* lowered = nullptr;
+  int last_accepted = 0;
   for (;;) {
     w_[ThrCtl::start_button].caption = text(kTxtNext);
     for (ThrCtl c : {ThrCtl::end_button, ThrCtl::start_button, ThrCtl::automatic_box}) w_[c].enabled = false;
@@ -248,6 +262,8 @@ StepEnd ThresholdRun::step() {
     if (st_.thr.running) {
       if (int* idx = lowered_index(st_, w_.selected_option(), w_.chamber)) {
         if (*idx <= 0) return end_of_limit();
+        lowered = idx;
+        last_accepted = *idx;
         --*idx;
         test_wrote();
       }
@@ -298,6 +314,18 @@ StepEnd ThresholdRun::step() {
         return StepEnd::Accepted;
       case Exchange::Interrogated:
         return StepEnd::Interrogated;
+      case Exchange::Refused:
+        // The implant did not take the step: the screens show the value it holds, and the next
+        // step lowers that one.
+        if (lowered) {
+          *lowered = last_accepted;
+          fx_.update_screen();
+          ::update_test_rows(st_, fx_, host_, w_);
+          step_text_from_caption(st_, host_, w_);
+          test_wrote();
+        }
+        finish_step();
+        return StepEnd::Failed;
       default:
         finish_step();
         return StepEnd::Failed;
@@ -336,9 +364,10 @@ ThresholdRun::Exchange ThresholdRun::await_step_reply(std::uint8_t code) {
       // under the wand now (the programmed steps of 5..8 and 10 are addressed, and so is every
       // first step). The interface names it; only the implant in hand itself is offered the
       // interrogation.
-      if (refused_by_another_implant() == Exchange::Cancel) return Exchange::Cancel;
+      if (const Exchange other = refused_by_another_implant(); other != Exchange::NoDecision)
+        return other;
       fx_.but_stat(true, true);
-      if (ask(text(kTxtNotInterrogated), "Yes", "No", "info") != 1) return Exchange::Cancel;
+      if (ask(text(kTxtNotInterrogated), "Yes", "No", "info") != 1) return Exchange::Refused;
       if (run_interrogation(c_) == CommandEnd::LinkLost) {
         link_lost_ = true;  // the interrogation has run the link-lost exit
         return Exchange::LinkLost;
@@ -388,6 +417,7 @@ ThresholdRun::Exchange ThresholdRun::await_step_reply(std::uint8_t code) {
     st_.thr.running = true;
     st_.thr_end_outstanding = true;
     outcome_noted_ = false;
+    not_ended_noted_ = false;
     if (st_.thr.auto_on) automatic_outcome_owed_ = true;
     return Exchange::Accepted;
   }
@@ -437,36 +467,52 @@ ThresholdRun::Exchange ThresholdRun::step_error(bool damaged) {
   const QString box = damaged
                           ? unknown_outcome_text(text(kTxtError), MayHaveHappened::ThresholdStep)
                           : text(kTxtError);
-  if (ask_retry_change(box, "crit") != 1) return Exchange::Cancel;
+  if (ask_retry_change(box, "crit") != 1) return damaged ? Exchange::Cancel : Exchange::Refused;
   for (ThrCtl c : {ThrCtl::start_button, ThrCtl::end_button, ThrCtl::automatic_box}) w_[c].enabled = true;
   st_.thr.running = false;
   return Exchange::Retry;
 }
 
-ThresholdRun::Exchange ThresholdRun::refused_by_another_implant() {
-  if (!send_fixed(c_, kIdentifyFrame)) return Exchange::NoDecision;
-  if (wait_for_reply(c_, {kReqIdentify}, kReplyWaitMs) == WaitOutcome::Nothing)
-    return Exchange::NoDecision;
+std::optional<ThresholdRun::OtherImplant> ThresholdRun::other_implant_under_wand() {
+  if (!send_fixed(c_, kIdentifyFrame)) return std::nullopt;
+  if (wait_for_reply(c_, {kReqIdentify}, kReplyWaitMs) == WaitOutcome::Nothing) return std::nullopt;
   const ReadOutcome r = read_reply(c_, false, kLastReplyPosition);
   const RxFrame* named = r.crc_ok ? find_frame(r, kStatusAccepted, kReqIdentify) : nullptr;
   constexpr int kIdentifyReplyLength = 4;  // echo, identification byte, serial high and low
-  if (!named || named->length != kIdentifyReplyLength) return Exchange::NoDecision;
-  const int id_byte = named->data(0);
-  const int serial = 256 * named->data(1) + named->data(2);
-  if (id_byte == st_.model_id && serial == st_.serial_no) return Exchange::NoDecision;
-  fx_.but_stat(true, true);
-  host_.enable_main_window();
+  if (!named || named->length != kIdentifyReplyLength) return std::nullopt;
+  const OtherImplant other{named->data(0), 256 * named->data(1) + named->data(2)};
+  if (other.id_byte == st_.model_id && other.serial == st_.serial_no) return std::nullopt;
+  another_seen_ = true;
+  return other;
+}
+
+void ThresholdRun::note_not_ended() {
+  if (not_ended_noted_) return;
+  not_ended_noted_ = true;
+  write_log_entry(c_, kNotEndedEntry, 0, true, st_.model_code);
+}
+
+ThresholdRun::Exchange ThresholdRun::refused_by_another_implant() {
+  const std::optional<OtherImplant> other = other_implant_under_wand();
+  if (!other) return Exchange::NoDecision;
   release_port(c_);
   for (ThrCtl b : {ThrCtl::start_button, ThrCtl::end_button, ThrCtl::automatic_box}) w_[b].enabled = true;
   // The implant in hand may be on test values only once a step of it was (or may have been)
   // taken; then its own log says that its test was not ended, and End stays owed and offered.
   const bool test_values = st_.thr.running || st_.thr_end_outstanding;
   if (test_values) {
-    write_log_entry(c_, kNotEndedEntry, 0, true, st_.model_code);
+    note_not_ended();
     st_.thr_left_unconfirmed = true;
+  } else {
+    // Nothing of the test is in any implant: the main window offers what it offered before.
+    fx_.but_stat(true, true);
+    host_.enable_main_window();
   }
-  ask(step_refused_by_another_text(id_byte, serial, st_.serial_no, test_values), "OK", "", "crit");
-  return Exchange::Cancel;
+  // While the implant in hand holds test values the main window's commands stay as the test
+  // set them: Program would send its values to the implant under the wand.
+  ask(step_refused_by_another_text(other->id_byte, other->serial, st_.serial_no, test_values),
+      "OK", "", "crit");
+  return Exchange::Refused;
 }
 
 void ThresholdRun::finish_step() {
@@ -598,7 +644,7 @@ void ThresholdRun::finish_test() {
     // unknown is known again.
     if (st_.thr_left_unconfirmed) st_.implant_unconfirmed = false;
     st_.thr_left_unconfirmed = false;
-  } else if (r == EndResult::RefusedTold || r == EndResult::GaveUp) {
+  } else if (r == EndResult::RefusedTold || r == EndResult::GaveUp || r == EndResult::OtherImplant) {
     // The end did not reach the implant: it may hold the test's values. Named as unknown on the
     // screen and in the log; the end stays owed and offered.
     end_unreachable();
@@ -612,8 +658,8 @@ void ThresholdRun::finish_test() {
   st_.av_interval_text = QStringLiteral("0");
   host_.zero_interval_labels();
   if (!last_try_ && !host_.is_closing() && port_.is_open()) fx_.start_watchdog(kWatchdogCommandMs);
-  // A refused end was told with its own text.
-  if (r == EndResult::Done || r == EndResult::RefusedTold) return;
+  // A refused end, or one another implant under the wand was not sent, was told with its own text.
+  if (r == EndResult::Done || r == EndResult::RefusedTold || r == EndResult::OtherImplant) return;
   // The user learns that the implant may still run on test values, and what to do.
   warn_test_values_kept();
   if (r == EndResult::LinkLost && !link_lost_ && !last_try_ && !host_.is_closing()) {
@@ -645,6 +691,11 @@ void ThresholdRun::restore_saved_values() {
 
 ThresholdRun::EndResult ThresholdRun::end_exchange() {
   const bool dual = thr_group(st_.model_code) == ThrGroup::Dual;
+  // Another implant was under the wand during the test: the end goes out only once the implant
+  // in hand is back (the interface's own end names no implant).
+  if (another_seen_)
+    if (const std::optional<OtherImplant> other = other_implant_under_wand())
+      return end_meets_another(*other);
   std::uint8_t code = kReqInterfaceControl;
   if (dual) {
     restore_saved_values();
@@ -678,6 +729,11 @@ ThresholdRun::EndResult ThresholdRun::end_exchange() {
   for (const RxFrame& f : r.frames) {
     if (f.echo != code || f.status == kStatusReport) continue;
     if (f.status == kStatusRefused) {
+      // The initial values of 5..8 and 10 are addressed: another implant under the wand refuses
+      // them.
+      if (dual)
+        if (const std::optional<OtherImplant> other = other_implant_under_wand())
+          return end_meets_another(*other);
       release_port(c_);
       if (!last_try_ && ask_retry_change(text(kTxtError), "crit") == 1)
         return EndResult::Retry;
@@ -705,6 +761,13 @@ ThresholdRun::EndResult ThresholdRun::end_exchange() {
     }
   }
   return end_failed(!last_try_);
+}
+
+ThresholdRun::EndResult ThresholdRun::end_meets_another(const OtherImplant& other) {
+  release_port(c_);
+  note_not_ended();
+  ask(end_meets_another_text(other.id_byte, other.serial, st_.serial_no), "OK", "", "crit");
+  return EndResult::OtherImplant;
 }
 
 ThresholdRun::EndResult ThresholdRun::end_failed(bool ask_retry) {

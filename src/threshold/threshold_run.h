@@ -74,15 +74,27 @@ class ThresholdRun {
   void link_gone() { last_try_ = true; }
 
  private:
-  enum class Exchange { Accepted, NextAccepted, Retry, Cancel, Interrogated, LinkLost, NoDecision };
+  // Refused: the interface said plainly that the step was not taken (the implant holds the
+  // value of the last accepted step); Cancel: the user gave up a step whose outcome may be unknown.
+  enum class Exchange { Accepted, NextAccepted, Retry, Cancel, Refused, Interrogated, LinkLost, NoDecision };
   StepEnd step();
   StepEnd end_of_limit();
   Exchange await_step_reply(std::uint8_t code);
   Exchange step_error(bool damaged);
+  // The implant under the wand as the interface names it, when that is another one than the
+  // implant in hand; none when it is the implant in hand, or nothing says.
+  struct OtherImplant {
+    int id_byte = 0;
+    int serial = 0;
+  };
+  std::optional<OtherImplant> other_implant_under_wand();
   // A refused step: the interface is asked which implant is under the wand. Another one than the
-  // implant in hand refused it: nothing goes into this implant's log, and the user learns that
-  // its test was not ended on it. NoDecision when the implant in hand is there (or none says).
+  // implant in hand refused it: the user learns that the test of the implant in hand was not
+  // ended on it (its own log says so), and the main window's commands stay as during the test.
+  // NoDecision when the implant in hand is there (or none says).
   Exchange refused_by_another_implant();
+  // The first log entry since the last accepted step that says that the test was not ended.
+  void note_not_ended();
   // The entry's name for a step whose outcome is unknown (the chamber's letter on 5..8, 10).
   QString unknown_step_name() const;
   void finish_step();
@@ -93,8 +105,10 @@ class ThresholdRun {
   // "Threshold Test outcome unknown": the implant may be on test values.
   void note_unknown();
   void end_unreachable();
-  enum class EndResult { Done, Retry, GaveUp, RefusedTold, LinkLost };
+  enum class EndResult { Done, Retry, GaveUp, RefusedTold, OtherImplant, LinkLost };
   EndResult end_exchange();
+  // Another implant under the wand: the end is not for it. Told, and owed to the implant in hand.
+  EndResult end_meets_another(const OtherImplant& other);
   EndResult end_failed(bool ask_retry);
   void warn_test_values_kept();
   void restore_saved_values();
@@ -131,6 +145,10 @@ class ThresholdRun {
   bool link_lost_ = false;  // the port failed or the link-lost exit ran from inside this run
   bool last_try_ = false;   // the link-lost exit ends the test: one attempt, no Retry
   bool outcome_noted_ = false;            // an unknown outcome was logged since the last accepted step
+  bool not_ended_noted_ = false;          // "not ended" was logged since the last accepted step
+  // Another implant was found under the wand during this test: before the end goes out, the
+  // implant under the wand is asked for (the interface's own end is not addressed).
+  bool another_seen_ = false;
   bool automatic_outcome_owed_ = false;   // an automatic step was accepted; its ending is not logged yet
   // The implant (twins, family, serial) the clinician's edits are made over, and the clinician's
   // own values of the fields the test sets (`own`) beside those fields as the test last left
@@ -153,6 +171,10 @@ QString test_values_kept_text();
 // was (or may have been) taken, so it may still hold test values.
 QString step_refused_by_another_text(int id_byte, int serial, int serial_in_hand,
                                     bool test_values = true);
+
+// The end of the test of the implant in hand (`serial_in_hand`) not sent or refused because
+// another implant (its identification byte and serial number) is under the wand.
+QString end_meets_another_text(int id_byte, int serial, int serial_in_hand);
 
 // The wand's `key` ("Interrogate" or "Program") while the test of the implant shown as
 // `serial_caption` runs.

@@ -8,6 +8,10 @@
 #include <QCheckBox>
 #include <QDir>
 #include <QDirIterator>
+#include <QFileDialog>
+#include <QFileInfo>
+#include <QLineEdit>
+#include <QTimer>
 #include <QLabel>
 #include <QPushButton>
 #include <QRadioButton>
@@ -71,6 +75,66 @@ QStringList log_of(int serial) {
 QStringList added(const QStringList& now, const QStringList& before) {
   return now.mid(before.size());
 }
+
+
+// The commands the main window offers the implant in hand (its toolbar, menus and Program).
+QStringList offered(AppOnSim& a) {
+  static const QStringList commands = {"Tb1(2)", "Tb1(3)", "Tb1(5)", "Tb1(6)", "Tb1(7)",
+                                       "Tb1(8)", "Tb1(9)", "TBint",  "tbprog", "tbimpd",
+                                       "tbmark", "tbstat", "tbtemp", "tbthresh", "act"};
+  QStringList on;
+  for (const QString& n : commands)
+    if (QAction* act = a.w().action(n); act && act->isEnabled()) on << n;
+  for (Ctl c : {Ctl::interrogate_button, Ctl::program_button})
+    if (a.w().command_button(c)->isEnabled()) on << (c == Ctl::program_button ? "Program" : "Interrogate");
+  return on;
+}
+
+// The threshold window's row as shown: each shown button's caption.
+QStringList row_shown(ThresholdWindow* t) {
+  QStringList out;
+  for (ThrCtl c : {ThrCtl::rate_row, ThrCtl::mode_row, ThrCtl::pulse_width_row, ThrCtl::amplitude_row,
+                   ThrCtl::sensitivity_row})
+    if (t->flat(c)->isVisibleTo(t)) out << t->flat(c)->caption();
+  return out;
+}
+
+// The texts of the boxes asked so far.
+QStringList boxes(const AppOnSim& a) {
+  QStringList out;
+  for (const MessageRequest& r : a.box.asked) out << QString::fromStdString(r.text);
+  return out;
+}
+
+// The frames the simulator received since its log held `mark` characters, by their first bytes.
+int received_since(RunningSim& sim, std::size_t mark, const std::string& start) {
+  const std::string log = sim.log_text();
+  return mark < log.size() ? e2e::count_of(log.substr(mark), "rx " + start) : 0;
+}
+
+// A file dialog answered with `path` while this lives (and only then: no later row's dialog).
+class FileDialogAnswer {
+ public:
+  explicit FileDialogAnswer(const QString& path) {
+    timer_.setInterval(20);
+    QObject::connect(&timer_, &QTimer::timeout, [this, path] {
+      auto* d = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
+      if (!d || !d->isVisible()) return;
+      d->selectFile(path);
+      if (auto* name = d->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"))) name->setText(path);
+      static_cast<QDialog*>(d)->accept();
+      ++answered;
+    });
+    timer_.start();
+  }
+  int answered = 0;
+
+ private:
+  QTimer timer_;
+};
+
+// What the wand moved to another implant meets during a test.
+enum class Moved { Next, End, ProgramButton, ProgramKey, InterrogateOther, BackThenEnd };
 
 struct Row {
   AppOnSim& a;
@@ -391,6 +455,323 @@ class ThresholdOutcomes : public QObject {
         break;
       }
     }
+  }
+
+  // The wand moved from the implant A in a test (two steps taken) to another implant B, for two
+  // families whose steps are programmed (5, 10) and one the interface steps (28, where B is of
+  // another family, which refuses the interface's unaddressed step), then Next, End, Program
+  // (button, wand key), B interrogated, or A back and End. Whatever comes: the implant under the
+  // wand is named, A's log says that its test was not ended, the main window offers nothing
+  // while A is on test values, the windows show the value A took last, B receives nothing of A,
+  // and A ends on its programmed values once its End is taken.
+  void theWandMovedToAnotherImplant_data() {
+    QTest::addColumn<int>("family");
+    QTest::addColumn<int>("moved");
+    const struct {
+      const char* name;
+      Moved m;
+    } rows[] = {{"Next", Moved::Next},
+                {"End", Moved::End},
+                {"Program by button", Moved::ProgramButton},
+                {"Program by wand key", Moved::ProgramKey},
+                {"the other implant interrogated", Moved::InterrogateOther},
+                {"the first implant back, End", Moved::BackThenEnd}};
+    for (int family : {5, 10, 28})
+      for (const auto& r : rows) QTest::addRow("family %d, %s", family, r.name) << family << int(r.m);
+  }
+
+  void theWandMovedToAnotherImplant() {
+    QFETCH(int, family);
+    QFETCH(int, moved);
+    const Moved m = Moved(moved);
+    const bool dual = family != 28;
+    const int serial_a = family == 10 ? 41234 : kSerialA, serial_b = serial_a + 1;
+    // B: of the same family where the steps are addressed, else of family 12 (identification
+    // byte 12); 5 and 10 share the identification byte 6.
+    const int family_b = dual ? family : 12, id_b = dual ? 6 : 12;
+    AppOnSim a(family, serial_a);
+    a.box.answer("save parameters", {2});
+    QVERIFY(a.started_and_interrogated(family));
+    QCOMPARE(a.st().serial_no, serial_a);
+    Row r{a, dual, e2e::sim_image(a.sim()), panel_shown(a)};
+    const QStringList log_before = log_of(serial_a);
+    const QStringList offered_read = offered(a);
+    QVERIFY2(offered_read.contains("Program"), qPrintable(offered_read.join(' ')));
+    const QString serial_caption = a.panel()[Ctl::serial_label].caption.trimmed();
+
+    ThresholdWindow* t = r.open();
+    QVERIFY(t);
+    Row::step(t);
+    const std::vector<int> first = e2e::sim_image(a.sim());
+    Row::step(t);
+    QVERIFY(r.on_test_values());
+    const std::vector<int> a_on_test = e2e::sim_image(a.sim());
+    const int value_on_test = dual ? 0 : e2e::sim_number(a.sim(), "threshold", " value ");
+    const QStringList row_on_test = row_shown(t), panel_on_test = panel_shown(a);
+    // While A runs on test values the main window offers nothing.
+    QCOMPARE(offered(a), QStringList());
+    const QStringList steps = {r.step_entry(), r.step_entry()};
+
+    QVERIFY(e2e::put_implant(a.sim(), family_b, serial_b));
+    const std::vector<int> b_image = e2e::sim_image(a.sim());
+    a.box.asked.clear();
+    // Were an error box offered, its Retry would send the same again: it is given up.
+    a.box.answer(kError, {2});
+    const QString step_told =
+        QStringLiteral(
+            "The step was refused by another pacemaker under the wand (identification byte %1, "
+            "serial number %2). The threshold test of the pacemaker in hand (serial number %3) "
+            "was not ended on it, which may still hold test values: put the wand back over it "
+            "and press End.")
+            .arg(id_b)
+            .arg(serial_b)
+            .arg(serial_a);
+    const QString end_told =
+        QStringLiteral(
+            "Another pacemaker is under the wand (identification byte %1, serial number %2): the "
+            "end of the threshold test was not taken. The threshold test of the pacemaker in "
+            "hand (serial number %3) was not ended on it, which may still hold test values: put "
+            "the wand back over it, open the threshold test and press End.")
+            .arg(id_b)
+            .arg(serial_b)
+            .arg(serial_a);
+    const QString key_told =
+        QStringLiteral(
+            "The threshold test of the pacemaker %1 is running: the wand's Program key is not "
+            "taken. If the wand is over another pacemaker now, the test was not ended on %1: put "
+            "the wand back over it and press End, then interrogate the other pacemaker.")
+            .arg(serial_caption);
+
+    // Next meets B: told, and everything stays as A's test left it.
+    auto next_refused = [&](const char* path) {
+      const QByteArray why = QByteArray(path) + ": ";
+      const std::size_t told_before = a.box.asked.size();
+      Row::step(t);
+      QVERIFY2(QTest::qWaitFor([&] { return a.box.asked.size() > told_before && !a.st().command_running; }, 5000),
+               why);
+      QTest::qWait(200);
+      QCOMPARE(boxes(a).mid(int(told_before)), QStringList({step_told}));
+      QCOMPARE(a.st().model_code, family);
+      QCOMPARE(a.st().serial_no, serial_a);
+      QVERIFY2(a.app().threshold_window() == t, why);
+      QVERIFY2(t->push(ThrCtl::start_button)->isEnabled() && t->push(ThrCtl::end_button)->isEnabled(), why);
+      QVERIFY2(offered(a).isEmpty(), why + offered(a).join(' ').toUtf8());
+      // The value A took last, not the one B refused.
+      QCOMPARE(row_shown(t), row_on_test);
+      QCOMPARE(panel_shown(a), panel_on_test);
+      QVERIFY2(!a.w().windowTitle().contains(kNotConfirmed), why);
+      QCOMPARE(added(log_of(serial_a), log_before), steps + QStringList({kNotEnded}));
+      QVERIFY(log_of(serial_b).isEmpty());
+      QCOMPARE(e2e::sim_image(a.sim()), b_image);
+      QVERIFY(a.st().thr_end_outstanding);
+    };
+    auto a_back = [&] {
+      std::string hex;
+      for (int b : a_on_test) hex += QStringLiteral("%1").arg(b, 2, 16, QLatin1Char('0')).toStdString();
+      return e2e::control(a.sim(), "swap " + std::to_string(family) + " " + std::to_string(serial_a) + " " + hex) &&
+             e2e::sim_image(a.sim()) == a_on_test;
+    };
+    // The window's End with B under the wand: told once, no error box; A may be on test values,
+    // its log says so, and End is offered again.
+    auto end_refused = [&](const QStringList& told_before, const QStringList& log_then) {
+      Row::end(t);
+      QVERIFY(r.window_gone());
+      QCOMPARE(boxes(a), told_before + QStringList({end_told}));
+      r.check_unknown("End with the other implant under the wand", false);
+      QCOMPARE(added(log_of(serial_a), log_before), log_then);
+      QVERIFY(log_of(serial_b).isEmpty());
+      QCOMPARE(e2e::sim_image(a.sim()), b_image);
+    };
+    // A back under the wand, as it was left; End from a new window restores it.
+    auto back_and_end = [&](const QStringList& log_then) {
+      QVERIFY(a_back());
+      ThresholdWindow* again = a.app().threshold_window();
+      if (!again) {
+        again = r.open();
+        QVERIFY(again);
+        QVERIFY(!again->push(ThrCtl::start_button)->isEnabled());
+      }
+      QVERIFY(again->push(ThrCtl::end_button)->isEnabled());
+      Row::end(again);
+      r.check_programmed("A back, End");
+      QCOMPARE(added(log_of(serial_a), log_before), log_then + r.end_entries(true));
+      QVERIFY(log_of(serial_b).isEmpty());
+      QVERIFY2(QTest::qWaitFor([&] { return offered(a) == offered_read; }, 3000), qPrintable(offered(a).join(' ')));
+    };
+
+    switch (m) {
+      case Moved::Next: {
+        next_refused("Next");
+        if (QTest::currentTestFailed()) return;
+        // Again, B still there: told again; A's log said it once.
+        next_refused("Next again");
+        if (QTest::currentTestFailed()) return;
+        QCOMPARE(boxes(a), QStringList({step_told, step_told}));
+        break;
+      }
+      case Moved::End: {
+        // 5 and 10 address their end to A, which B refuses; 28 has met B at a Next first, and its
+        // end (which names no implant) does not go out while B is there.
+        QStringList told;
+        if (!dual) {
+          next_refused("Next");
+          if (QTest::currentTestFailed()) return;
+          told << step_told;
+        }
+        const std::size_t mark = a.sim().log_text().size();
+        end_refused(told, steps + QStringList({kNotEnded, kUnknown}));
+        if (QTest::currentTestFailed()) return;
+        if (!dual) QCOMPARE(received_since(a.sim(), mark, "06 03 0D"), 0);
+        QCOMPARE(a.asked(kError), 0);
+        QCOMPARE(a.asked("Initial values Programming Error"), 0);
+        back_and_end(steps + QStringList({kNotEnded, kUnknown}));
+        break;
+      }
+      case Moved::ProgramButton:
+      case Moved::ProgramKey: {
+        next_refused("Next");
+        if (QTest::currentTestFailed()) return;
+        const std::size_t mark = a.sim().log_text().size();
+        QVERIFY(!a.w().command_button(Ctl::program_button)->isEnabled());
+        if (m == Moved::ProgramButton)
+          a.program();
+        else
+          QVERIFY(e2e::control(a.sim(), "key program"));
+        QTest::qWait(700);  // the key's event comes with the next stream pairs
+        QVERIFY(!a.st().command_running);
+        QCOMPARE(boxes(a), m == Moved::ProgramKey ? QStringList({step_told, key_told}) : QStringList({step_told}));
+        // Nothing went out: B holds its own values; A's test is as it was.
+        for (const char* code : {"04", "1B", "06", "01"}) QCOMPARE(received_since(a.sim(), mark, code), 0);
+        QCOMPARE(e2e::sim_image(a.sim()), b_image);
+        QVERIFY(a.app().threshold_window() == t);
+        QVERIFY(offered(a).isEmpty());
+        QVERIFY(!a.w().windowTitle().contains(kNotConfirmed));
+        QCOMPARE(added(log_of(serial_a), log_before), steps + QStringList({kNotEnded}));
+        back_and_end(steps + QStringList({kNotEnded}));
+        break;
+      }
+      case Moved::InterrogateOther: {
+        next_refused("Next");
+        if (QTest::currentTestFailed()) return;
+        const std::size_t mark = a.sim().log_text().size();
+        // Interrogate is not offered while the test runs: its End first.
+        QVERIFY(!a.w().command_button(Ctl::interrogate_button)->isEnabled());
+        end_refused({step_told}, steps + QStringList({kNotEnded, kUnknown}));
+        if (QTest::currentTestFailed()) return;
+        QVERIFY(a.interrogate(family_b, serial_b));
+        // Nothing of A's test went to B: no step, end or programming since B refused the step,
+        // B's image as it was, B's log only its reading.
+        for (const char* code : {"04", "1B", "06 03 0D"}) QCOMPARE(received_since(a.sim(), mark, code), 0);
+        QCOMPARE(e2e::sim_image(a.sim()), b_image);
+        QVERIFY(!e2e::in_threshold_test(a.sim()) || !dual);
+        QCOMPARE(log_of(serial_b), QStringList({QStringLiteral("Interrogation OK")}));
+        // A's log: its test not ended, its outcome unknown.
+        QCOMPARE(added(log_of(serial_a), log_before), steps + QStringList({kNotEnded, kUnknown}));
+        QVERIFY(!a.w().windowTitle().contains(kNotConfirmed));
+        QVERIFY(!a.st().thr_end_outstanding);
+        QCOMPARE(boxes(a), QStringList({step_told, end_told}));
+        break;
+      }
+      case Moved::BackThenEnd: {
+        next_refused("Next");
+        if (QTest::currentTestFailed()) return;
+        QVERIFY(a_back());
+        // The next step lowers the value A took last by one: the one B refused is not skipped.
+        Row::step(t);
+        QCOMPARE(boxes(a), QStringList({step_told}));
+        const std::vector<int> third = e2e::sim_image(a.sim());
+        if (dual) {
+          QCOMPARE(third.size(), a_on_test.size());
+          for (std::size_t i = 0; i < third.size(); ++i)
+            QVERIFY2(third[i] - a_on_test[i] == a_on_test[i] - first[i], qPrintable(QString::number(i + 19)));
+        } else {
+          QCOMPARE(e2e::sim_number(a.sim(), "threshold", " value "), value_on_test - 1);
+        }
+        QCOMPARE(added(log_of(serial_a), log_before), steps + QStringList({kNotEnded, r.step_entry()}));
+        back_and_end(steps + QStringList({kNotEnded, r.step_entry()}));
+        break;
+      }
+    }
+  }
+
+  // Opening a log from the Log Browser while a threshold test or an ECG recording runs on the
+  // implant in hand: refused with a box that says what to end first; nothing is sent, the test or
+  // the recording runs on, and ends as it ends without the log.
+  void aLogIsNotOpenedOverARunningTestOrRecording_data() {
+    QTest::addColumn<int>("family");
+    QTest::addColumn<bool>("recording");  // else a threshold test of two steps
+    QTest::addColumn<QString>("menu");
+    QTest::addColumn<QString>("extension");
+    QTest::newRow("threshold test 28, Open Command Log") << 28 << false << "openlog" << ".iex";
+    QTest::newRow("threshold test 5, Open Threshold Log") << 5 << false << "thrlog" << ".thx";
+    QTest::newRow("ECG recording 12, Open ECG Log") << 12 << true << "eclog" << ".mex";
+    QTest::newRow("ECG recording 28, Open Command Log") << 28 << true << "openlog" << ".iex";
+  }
+
+  void aLogIsNotOpenedOverARunningTestOrRecording() {
+    QFETCH(int, family);
+    QFETCH(bool, recording);
+    QFETCH(QString, menu);
+    QFETCH(QString, extension);
+    AppOnSim a(family, kSerialA);
+    a.box.answer("save parameters", {2});
+    QVERIFY(a.started_and_interrogated(family));
+    Row r{a, family == 5, e2e::sim_image(a.sim()), panel_shown(a)};
+    const QStringList log_before = log_of(kSerialA);
+    const QString base = a.st().listed_log_path.chopped(4);
+    ThresholdWindow* t = nullptr;
+    if (recording) {
+      e2e::accept_next_input_box();
+      QVERIFY(a.toolbar(15));
+      QVERIFY(QTest::qWaitFor([&] { return a.st().ecg_rec_on && !a.st().command_running; }, 5000));
+      QVERIFY(QTest::qWaitFor([&] { return QFileInfo(base + ".mex").size() >= 4 * 45; }, 5000));
+    } else {
+      t = r.open();
+      QVERIFY(t);
+      Row::step(t);
+      Row::step(t);
+      QVERIFY(r.on_test_values());
+      QVERIFY(QTest::qWaitFor([&] { return QFileInfo(base + ".thx").size() >= 2 * 51; }, 5000));
+    }
+    const std::size_t mark = a.sim().log_text().size();
+    const std::vector<int> image = e2e::sim_image(a.sim());
+    const qint64 recorded = QFileInfo(base + ".mex").size();
+    const QStringList log_then = log_of(kSerialA);
+    a.box.asked.clear();
+    {
+      FileDialogAnswer pick(base + extension);
+      QVERIFY(a.menu(menu));
+      QTest::qWait(1000);
+      QCOMPARE(pick.answered, 0);  // no log was asked for
+    }
+    const QString told =
+        recording ? QStringLiteral("An ECG recording is running: end it first (Record ECG), then open the log.")
+                  : QStringLiteral("The threshold test is open: press End in the threshold window to end it, then open the log.");
+    QCOMPARE(boxes(a), QStringList({told}));
+    QVERIFY(!a.app().log_view().open);
+    // Nothing went out; the test or the recording runs on, and the log says nothing new.
+    QCOMPARE(received_since(a.sim(), mark, ""), 0);
+    QCOMPARE(e2e::sim_image(a.sim()), image);
+    QCOMPARE(log_of(kSerialA), log_then);
+    if (recording) {
+      QVERIFY(a.st().ecg_rec_on);
+      QVERIFY(a.w().view().cmds[CommandStates::toolbar(15)].pressed);
+      QVERIFY(QTest::qWaitFor([&] { return QFileInfo(base + ".mex").size() > recorded; }, 3000));
+      // Ended by its own button: its end in the log.
+      QVERIFY(a.toolbar(15));
+      QVERIFY(QTest::qWaitFor([&] { return !a.st().ecg_rec_on && !a.st().command_running; }, 5000));
+      QCOMPARE(added(log_of(kSerialA), log_before),
+               QStringList({QStringLiteral("ECG Recording ON"), QStringLiteral("ECG Recording OFF")}));
+    } else {
+      QVERIFY(a.app().threshold_window() == t);
+      QVERIFY(a.st().thr.running);
+      QVERIFY(r.on_test_values());
+      Row::end(t);
+      r.check_programmed("End after the log was refused");
+      QCOMPARE(added(log_of(kSerialA), log_before),
+               QStringList({r.step_entry(), r.step_entry()}) + r.end_entries(false));
+    }
+    QCOMPARE(boxes(a), QStringList({told}));
   }
 
   // The interface itself switches the marker channel off: the intervals the markers gave go from

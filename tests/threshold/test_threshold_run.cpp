@@ -182,7 +182,9 @@ TEST_F(ThresholdTest, AFollowingStepRefusedOrDamagedThenRetryOrCancel) {
       port.replies = {accepted(6), bad, in_hand, accepted(27)};
     const StepEnd end = run.on_start_step_clicked();
     const std::size_t asked_which = c.damaged ? 0 : 1;
-    EXPECT_EQ(st.par.amp_v_idx, amp - 1);
+    // A refusal given up leaves the value the implant took last, which the next step lowers; a
+    // Retry sends the lowered value again, and a damaged answer may have been taken.
+    EXPECT_EQ(st.par.amp_v_idx, !c.damaged && c.answer == 2 ? amp : amp - 1);
     ASSERT_GE(log.entries.size(), 2u);
     EXPECT_TRUE(log.entries[1].error);
     EXPECT_EQ(log.entries[1].kind, 0);
@@ -294,6 +296,52 @@ TEST_F(ThresholdTest, AnAddressedStepRefusedByAnotherImplantNamesIt) {
     EXPECT_EQ(st.model_code, c.family);  // nothing interrogated
     EXPECT_TRUE(r.window()[ThrCtl::end_button].enabled);
     EXPECT_FALSE(st.implant_unconfirmed);
+  }
+}
+
+// The end meets another implant under the wand: on 5..8 and 10 the initial values, addressed to
+// the implant in hand, are refused by it and the interface names it; on the other families, once
+// another implant was met during the test, the end (which names no implant) is not sent while it
+// is there. Either way the user is told once, with no error box, the implant in hand's log says
+// that its test was not ended and that its outcome is unknown, and its end stays owed.
+TEST_F(ThresholdTest, AnEndThatMeetsAnotherImplantStaysOwed) {
+  for (int family : {5, 28}) {
+    SCOPED_TRACE(family);
+    implant(family);
+    st.thr.running = false;
+    st.thr_end_outstanding = false;
+    st.thr_left_unconfirmed = false;
+    st.implant_unconfirmed = false;
+    ThresholdRun& r = reopen();
+    const bool dual = family == 5;
+    port.replies = {accepted(dual ? 4 : 27)};
+    ASSERT_EQ(r.on_start_step_clicked(), StepEnd::Accepted);
+    const Bytes other = reply(4, {kReqIdentify, 21, 0x12, 0x35});
+    const std::size_t logged = log.entries.size();
+    if (!dual) {
+      port.replies = {accepted(6), refused(27, 69), other};
+      ASSERT_EQ(r.on_start_step_clicked(), StepEnd::Failed);
+    }
+    box.asked.clear();
+    port.writes.clear();
+    if (dual)
+      port.replies = {refused(4, 79), other};
+    else
+      port.replies = {other};
+    host.close_window();
+    EXPECT_EQ(codes(), dual ? std::vector<int>({4, 2}) : std::vector<int>({2}));
+    ASSERT_EQ(box.asked.size(), 1u);
+    EXPECT_EQ(box.asked[0].text,
+              "Another pacemaker is under the wand (identification byte 21, serial number 4661): "
+              "the end of the threshold test was not taken. The threshold test of the pacemaker "
+              "in hand (serial number 4660) was not ended on it, which may still hold test "
+              "values: put the wand back over it, open the threshold test and press End.");
+    std::vector<std::string> added;
+    for (std::size_t i = logged; i < log.entries.size(); ++i) added.push_back(log.entries[i].text);
+    EXPECT_EQ(added, std::vector<std::string>({"Threshold Test not ended", "Threshold Test outcome unknown"}));
+    EXPECT_TRUE(st.thr_end_outstanding);
+    EXPECT_TRUE(st.implant_unconfirmed);
+    EXPECT_EQ(port.receive_threshold(), 46);
   }
 }
 

@@ -607,11 +607,19 @@ void ProgrammerApp::wire_handlers() {
     opn_click(chooser, opener);
   };
   // A log picked in a dialog is viewed: the implant in hand stays what it is. Not while a command
-  // exchanges with the implant in hand. A load that opened no view gives the implant in hand's
-  // list back.
+  // exchanges with the implant in hand, nor while a threshold test or an ECG recording runs on
+  // it: leaving its screen would end the test without a word, or cut the recording short where
+  // the clinician did not put its end; the clinician ends it first. A load that opened no view
+  // gives the implant in hand's list back.
   auto loads_log = [this](std::function<void()> load) {
     return [this, load] {
       if (st_.command_running) return;
+      if (const QString busy = log_opening_refused(); !busy.isEmpty()) {
+        MessageRequest box;
+        box.text = busy.toStdString();
+        message_box().ask(box);
+        return;
+      }
       load();
       if (view_.open) return;
       // The loader may have emptied the list for a log it could not show.
@@ -725,6 +733,17 @@ void ProgrammerApp::wire_handlers() {
       }
     };
   }
+}
+
+QString ProgrammerApp::log_opening_refused() const {
+  if (threshold_window())
+    return QStringLiteral(
+        "The threshold test is open: press End in the threshold window to end it, then open the "
+        "log.");
+  if (st_.ecg_rec_on)
+    return QStringLiteral(
+        "An ECG recording is running: end it first (Record ECG), then open the log.");
+  return {};
 }
 
 void ProgrammerApp::report_error(const QString& context, const QString& what,

@@ -89,6 +89,9 @@ class ProgrammerApp {
   // command log and shown in a box; the link is set back for the next exchange. `context` is
   // the failing command's own error text (for example "Interrogation Error").
   void report_error(const QString& context, const QString& what, bool implant_command);
+  // Why a log cannot be opened from the Log Browser now (a threshold test or an ECG recording
+  // runs on the implant in hand); empty when it can.
+  QString log_opening_refused() const;
   // tbtemp.Click past its Auto Measure refusal: the family's rate preset, then the window.
   void open_temp_pacing();
   void close_temp_pacing();
