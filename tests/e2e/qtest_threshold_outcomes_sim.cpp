@@ -706,6 +706,9 @@ class ThresholdOutcomes : public QObject {
     QTest::newRow("threshold test 5, Open Threshold Log") << 5 << false << "thrlog" << ".thx";
     QTest::newRow("ECG recording 12, Open ECG Log") << 12 << true << "eclog" << ".mex";
     QTest::newRow("ECG recording 28, Open Command Log") << 28 << true << "openlog" << ".iex";
+    // An entry of the implant's own list is viewed as a log is: not over a test or a recording.
+    QTest::newRow("threshold test 5, own entry double-clicked") << 5 << false << "" << "";
+    QTest::newRow("ECG recording 28, own entry double-clicked") << 28 << true << "" << "";
   }
 
   void aLogIsNotOpenedOverARunningTestOrRecording() {
@@ -738,7 +741,10 @@ class ThresholdOutcomes : public QObject {
     const qint64 recorded = QFileInfo(base + ".mex").size();
     const QStringList log_then = log_of(kSerialA);
     a.box.asked.clear();
-    {
+    if (menu.isEmpty()) {
+      e2e::double_click_row(a, 0);  // the interrogation's snapshot
+      QTest::qWait(1000);
+    } else {
       FileDialogAnswer pick(base + extension);
       QVERIFY(a.menu(menu));
       QTest::qWait(1000);

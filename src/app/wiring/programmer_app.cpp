@@ -366,6 +366,14 @@ void ProgrammerApp::wire_window() {
   grid->on_leave_cell = [this] { list1_leave_cell(logs_->list); };
   grid->on_double_click = [this] {
     if (!view_.open) {
+      // A view leaves the implant's screen: not over a running test or recording, as for a log
+      // opened from the Log Browser.
+      if (const QString busy = log_opening_refused(); !busy.isEmpty()) {
+        MessageRequest box;
+        box.text = busy.toStdString();
+        message_box().ask(box);
+        return;
+      }
       // A snapshot of the implant's own log is viewed as any log is; a view that did not open
       // may have left the list emptied.
       if (list1_dblclick(st_, logs_->file, logs_->list, view_, *list_hooks_, *log_hooks_) ==
