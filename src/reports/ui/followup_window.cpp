@@ -216,6 +216,10 @@ void FollowupWindow::show_value(const char* label, const QString& text) {
 }
 
 QString no_patient_data_text(const QString& path) {
+  // No implant in hand: there is no patient data file to name.
+  if (path.isEmpty())
+    return QStringLiteral("No pacemaker has been read: the follow-up sheet shows no patient, "
+                          "implant or lead values.");
   return QStringLiteral(
              "No patient data file %1: the follow-up sheet shows no patient, implant or lead "
              "values. Save the patient data in the report window, then open the sheet again.")
@@ -383,6 +387,8 @@ bool FollowupWindow::sheet_has_values() const {
 }
 
 bool FollowupWindow::save_followup_record() {
+  // With no implant in hand the sheet is kept as a document only: no visit or contact is filed.
+  if (no_implant_in_hand(st_)) return true;
   // One opening of the sheet is one visit, however often its PDF is saved: the number it shows
   // was counted once. A sheet with no values counts none.
   const bool visit = !visit_counted_ && sheet_has_values();
