@@ -55,9 +55,7 @@ struct PatientRecord {
 
 // No implant is in hand: nothing was read since start-up or since a family was chosen from the
 // Models menu (serial number 65535, which no implant has).
-inline bool no_implant_in_hand(const ProgramState& st) {
-  return st.sn_hi == 255 && st.sn_lo == 255;
-}
+inline bool no_implant_in_hand(const ProgramState& st) { return st.serial_no == 65535; }
 
 // The path of the implant's record file with extension ext (".imd", ".flp"): beside the log in
 // use when keep_path names one in the log folder (st's paths then set as the open-file routine

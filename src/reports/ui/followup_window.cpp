@@ -216,10 +216,6 @@ void FollowupWindow::show_value(const char* label, const QString& text) {
 }
 
 QString no_patient_data_text(const QString& path) {
-  // No implant in hand: there is no patient data file to name.
-  if (path.isEmpty())
-    return QStringLiteral("No pacemaker has been read: the follow-up sheet shows no patient, "
-                          "implant or lead values.");
   return QStringLiteral(
              "No patient data file %1: the follow-up sheet shows no patient, implant or lead "
              "values. Save the patient data in the report window, then open the sheet again.")
@@ -234,8 +230,13 @@ void FollowupWindow::load_followup() {
     // No patient or implant values: the clinician is told why rather than shown a sheet of
     // empty values. The contact record is the sheet's own and is read all the same.
     no_patient_data_ = true;
-    message_box().ask(
-        MessageRequest{no_patient_data_text(imd).toStdString(), "OK", "", "info", "Follow-Up"});
+    // With no implant in hand there is no patient data file to name.
+    const QString why =
+        no_implant_in_hand(st_)
+            ? QStringLiteral("No pacemaker has been read: the follow-up sheet shows no patient, "
+                             "implant or lead values.")
+            : no_patient_data_text(imd);
+    message_box().ask(MessageRequest{why.toStdString(), "OK", "", "info", "Follow-Up"});
   } else if (const std::optional<PatientRecord> rec = read_patient_record_file(imd)) {
     // A damaged patient record is told by the report window, which read it too.
     const auto f = [&](PatientRecord::Field field) { return (*rec)[field]; };
