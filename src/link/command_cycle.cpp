@@ -14,6 +14,8 @@
 QString text(const CommandContext& c, int n) { return load_lang_string(c.st, n); }
 
 QString not_the_implant_shown_text(const ProgramState& st) {
+  // With no implant in hand (serial number 65535) there is none shown to name.
+  if (st.serial_no == 65535) return load_lang_string(st, 193);
   const QString serial = QString::fromLatin1(family_serial_letter(st.model_code)) +
                          QString::fromStdString(num::str(st.serial_no));
   return QStringLiteral("The pacemaker under the wand did not take the request for the one shown "

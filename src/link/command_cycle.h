@@ -39,7 +39,8 @@ QString text(const CommandContext& c, int n);
 
 // The question after a request the implant under the wand refused as not identified: it did not
 // take it for the implant the screen shows (its serial number named), so it may be another one;
-// then "Pacemaker is not Interrogated, Interrogate?".
+// then "Pacemaker is not Interrogated, Interrogate?". With no implant in hand, that question
+// alone.
 QString not_the_implant_shown_text(const ProgramState& st);
 
 // question_box(text, first, second, icon) -> 1, 2 or 0 (closed otherwise).

@@ -141,7 +141,7 @@ Next attempt(CommandContext& c, const ModelState& before) {
         release_port(c);
         static_cast<ModelState&>(st) = before;
         fx.update_screen();
-        if (ask(text(c, 193), "Yes", "Cancel") != 1) return Next::GaveUp;
+        if (ask(not_the_implant_shown_text(st), "Yes", "Cancel") != 1) return Next::GaveUp;
         const CommandEnd nested = run_interrogation(c);
         return nested == CommandEnd::LinkLost ? Next::LinkLostDone : Next::Interrogated;
       }

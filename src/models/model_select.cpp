@@ -13,6 +13,9 @@ bool select_model(ProgramState& st, int index, ModelSelectHooks& hooks) {
   hooks.close_implant_windows();
   hooks.clear_panel_and_log_grid();
 
+  // No implant is in hand from here on: nothing is filed under the one read before (a recording,
+  // an entry, the serial box's offer) until a read names the implant under the wand.
+  st.answered_implant.reset();
   st.sn_hi = 255;
   st.sn_lo = 255;
   st.serial_no = 65535;

@@ -34,6 +34,7 @@ class ModelSelectHooks {
 
 // Models menu entry `index` chosen (mod0.Click). A log picked in the log browser is no longer in
 // use (is_log_chosen := 0): the family's files are found by family and serial number from now
-// on. An index outside 0..20 applies no nominal set; the other steps run with the family in
-// force. Returns whether a nominal set was applied.
+// on. The implant read before is no longer in hand: no read identifies one (answered_implant
+// none) until the next interrogation. An index outside 0..20 applies no nominal set; the other
+// steps run with the family in force. Returns whether a nominal set was applied.
 bool select_model(ProgramState& st, int index, ModelSelectHooks& hooks);

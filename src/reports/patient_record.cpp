@@ -90,6 +90,9 @@ bool write_record_file(const QString& path, const QByteArray& bytes, int length,
 
 QString implant_record_path(ProgramState& st, ImplantFile& file, const QString& ext,
                             bool keep_path) {
+  // No implant in hand (start-up, a family chosen from the Models menu): 65535 is no serial
+  // number, and no patient is kept under it.
+  if (no_implant_in_hand(st)) return {};
   if (keep_path && !st.log_base_path.isEmpty() &&
       !file_access::inside_log_tree(st.log_base_path + ext)) {
     const QString own = file.own_files_of(implant_identity(st));
@@ -102,7 +105,11 @@ bool save_patient_record(ProgramState& st, ImplantFile& file, const PatientRecor
                          bool keep_path, QString* error) {
   const QString path = implant_record_path(st, file, kPatientDataExt, keep_path);
   if (path.isEmpty()) {
-    if (error) *error = QStringLiteral("No implant file is named yet");
+    if (error)
+      *error = no_implant_in_hand(st)
+                   ? QStringLiteral("No pacemaker has been read: the patient data has no "
+                                    "pacemaker to be kept with.")
+                   : QStringLiteral("No implant file is named yet");
     return false;
   }
   return write_record_file(path, rec.to_bytes(), PatientRecord::kLength, error);

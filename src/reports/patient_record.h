@@ -53,11 +53,16 @@ struct PatientRecord {
   static std::optional<PatientRecord> from_bytes(const QByteArray& bytes);
 };
 
+// No implant is in hand: nothing was read since start-up or since a family was chosen from the
+// Models menu (serial number 65535, which no implant has).
+inline bool no_implant_in_hand(const ProgramState& st) { return st.serial_no == 65535; }
+
 // The path of the implant's record file with extension ext (".imd", ".flp"): beside the log in
 // use when keep_path names one in the log folder (st's paths then set as the open-file routine
 // sets them); the implant's own file when the log in use was picked from outside the folder, a
 // copy that is only viewed (st left as it is), so its records are read and written where the
-// report and the follow-up sheet find them. Empty when no implant file is named yet.
+// report and the follow-up sheet find them. Empty when no implant file is named yet, and with no
+// implant in hand.
 QString implant_record_path(ProgramState& st, ImplantFile& file, const QString& ext,
                             bool keep_path);
 

@@ -7,6 +7,8 @@
 
 QString default_report_file_name(int model_code, int serial_no, const QString& ending,
                                  const QString& own_base) {
+  // 65535 is no implant's serial number (nothing in hand): no name is proposed under it.
+  if (serial_no == 65535) return log_root() + QLatin1Char('/');
   if (const auto name = implant_log_name(model_code, serial_no)) {
     const QString& usual = name->base_path;
     if (own_base.startsWith(usual + QLatin1Char('-'))) return own_base + ending;

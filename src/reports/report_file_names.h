@@ -5,9 +5,10 @@
 #include <QString>
 
 // The implant's base path (the folder and name of its command log) + ending; the bare log
-// root folder with a trailing "/" for a family code without files. own_base is the base path
-// the implant's files were given when they could not take the usual one (another implant of
-// the folder has the same serial number): its documents are proposed beside its own files.
+// root folder with a trailing "/" for a family code without files and for serial number 65535
+// (no implant in hand). own_base is the base path the implant's files were given when they
+// could not take the usual one (another implant of the folder has the same serial number): its
+// documents are proposed beside its own files.
 QString default_report_file_name(int model_code, int serial_no, const QString& ending,
                                  const QString& own_base = QString());
 

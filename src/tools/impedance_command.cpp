@@ -22,7 +22,6 @@ constexpr int kTextReading = 167;
 constexpr int kTextCannotMeasure = 155;
 constexpr int kTextImpedanceError = 191;
 constexpr int kTextImpedanceTimeout = 192;
-constexpr int kTextNotInterrogated = 193;
 constexpr int kLastPosition = 96;
 
 void end_sequence(ProgramState& st, PortIo& port, ToolEffects& fx) {
@@ -203,7 +202,7 @@ ImpedanceOutcome on_impedance_clicked(ProgramState& st, PortIo& port, ToolEffect
       port.set_receive_threshold(kReceiveThreshold);
       st.marker_paused = false;
       if (b[found + 3] == 79) {
-        if (ask(load_lang_string(st, kTextNotInterrogated), "Yes", "No", "crit") == 1)
+        if (ask(not_the_implant_shown_text(st), "Yes", "No", "crit") == 1)
           fx.interrogate();
         end_sequence(st, port, fx);
         return ImpedanceOutcome::NotInterrogated;

@@ -15,8 +15,9 @@ struct LongevityInputs {
   int model_code = 0;
   double batt_volts = 0;
   double batt_capacity = 0;
-  // An implant was read and gave no battery voltage: its remaining life is unknown, and no
-  // voltage stands beside it (0 V alone means none was read: the estimate at 2.80 V stands).
+  // No battery voltage was read (an implant that gave none, or no implant in hand): the
+  // remaining life is unknown, and no voltage stands beside it. Unset with 0 V, the remaining
+  // life is the estimate at 2.80 V.
   bool batt_unknown = false;
 };
 

@@ -337,6 +337,58 @@ class FilingSim : public QObject {
     QCOMPARE(life->battery_caption_label->text(), QStringLiteral("---"));
   }
 
+  // A request addressed to the implant in hand, refused by the implant under the wand as not the
+  // one it names: Urgent (family 12 addresses its set) with the Unknown Model U under the wand,
+  // and an impedance measurement retried from its result box once B is under the wand. The box
+  // says that the pacemaker under the wand may be another one before it asks; nothing of it goes
+  // into any log.
+  void aRefusalByAnotherImplantNamesTheOneShown_data() {
+    QTest::addColumn<QString>("request");
+    QTest::newRow("urgent, Unknown Model under the wand") << "urgent";
+    QTest::newRow("impedance retried, B under the wand") << "impedance";
+  }
+  void aRefusalByAnotherImplantNamesTheOneShown() {
+    QFETCH(QString, request);
+    QTemporaryDir data;
+    QVERIFY(data.isValid());
+    qputenv("XDG_DATA_HOME", data.path().toUtf8());
+    constexpr int kD = 4321;  // family 12
+    AppOnSim a(12, kD);
+    a.box.answer("did not take the request", {2});
+    QVERIFY(a.started());
+    QVERIFY(a.interrogate(12, kD));
+    std::map<QString, QByteArray> before = tree();
+    const QString d_log = QStringLiteral("/Marvik/4321.iex");
+    if (request == u"urgent") {
+      QVERIFY(put_implant(a.sim(), 1, kU));
+      QVERIFY(a.toolbar(12));
+    } else {
+      // The measurement's own box is answered Retry, as the wand's key answers it, once B is
+      // under the wand; the retry is B's to refuse.
+      bool swapped = false;
+      a.box.on_ask = [&](const MessageRequest& r) {
+        if (swapped || r.text.find("mpedance") == std::string::npos) return;
+        swapped = true;
+        before = tree();
+        QVERIFY(put_implant(a.sim(), 21, kB));
+      };
+      a.box.answer("mpedance", {1});
+      QVERIFY(a.toolbar(7));
+    }
+    QTRY_VERIFY_WITH_TIMEOUT(a.asked("did not take the request") == 1 && !a.st().command_running, 10000);
+    a.box.on_ask = nullptr;
+    QCOMPARE(QString::fromStdString(a.box.asked.back().text),
+             QStringLiteral("The pacemaker under the wand did not take the request for the one "
+                            "shown (serial number 4321): it may be another pacemaker.\nPacemaker "
+                            "is not Interrogated, Interrogate?"));
+    QCOMPARE(a.st().serial_no, kD);
+    QCOMPARE(changed(before, tree()), QStringList{});
+    QVERIFY(!QFileInfo::exists(log_root() + kBLog + ".iex"));
+    QVERIFY(!QFileInfo::exists(log_root() + kULog + ".iex"));
+    QVERIFY(QFileInfo::exists(log_root() + d_log));
+    qunsetenv("XDG_DATA_HOME");
+  }
+
   // A read, then B (another family) under the wand, not read: a reset addressed to A is refused
   // by B, and a Retry is refused again. Neither refusal blames A: nothing goes into any log.
   void aResetRefusedByAnotherImplantBlamesNone() {

@@ -115,7 +115,10 @@ TEST_F(Urgent, RefusalPutsThePreviousSetBackAnUnknownOutcomeKeepsTheUrgentSet) {
   const Case cases[] = {
       {"refused", refused(3), {"Urgent Programming Error"}, {"Urgent Programming Error"},
        CommandEnd::Failed, false},
-      {"not identified", refused('O'), {"Pacemaker is not Interrogated, Interrogate?"}, {},
+      {"not identified", refused('O'),
+       {"The pacemaker under the wand did not take the request for the one shown (serial number "
+        "4660): it may be another pacemaker.\nPacemaker is not Interrogated, Interrogate?"},
+       {},
        CommandEnd::Failed, false},
       {"bad crc", damaged(accepted()), {unknown_box}, {"Urgent Programming outcome unknown"},
        CommandEnd::Failed, true},

@@ -57,8 +57,9 @@ class ToolWindows : public QObject {
     Host host;
     LongevityWindow w(st, host);
     QCOMPARE(w.estimated->text(), QString("9 Yrs 5 Mon"));
-    QCOMPARE(w.remaining->text(), QString("9 Yrs 5 Mon"));
-    QCOMPARE(w.battery_caption_label->text(), QString("2.80 V"));
+    // No implant in hand, no battery measured: no remaining life, no voltage beside it.
+    QCOMPARE(w.remaining->text(), QString("--"));
+    QCOMPARE(w.battery_caption_label->text(), QString("---"));
     QCOMPARE(st.batt_capacity, 1.26);
     QCOMPARE(host.updates, 1);
     w.battery_list->setCurrentText("0%");

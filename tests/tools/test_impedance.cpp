@@ -289,6 +289,7 @@ TEST_F(Boxes, DamagedReplyOffersRetryWhichRepeatsTheRequest) {
 
 TEST_F(Boxes, RefusalForAnUninterrogatedImplantOffersInterrogationAndKeepsTheMarkerOff) {
   ProgramState st = plus_state(5, 8);
+  st.serial_no = 258;
   fake::Port port;
   fake::Effects fx;
   fake::Log log;
@@ -296,7 +297,11 @@ TEST_F(Boxes, RefusalForAnUninterrogatedImplantOffersInterrogationAndKeepsTheMar
   port.answers[100] = {fake::wire(5, {100, 79})};
   box.answers = {1};
   EXPECT_EQ(on_impedance_clicked(st, port, fx, log), ImpedanceOutcome::NotInterrogated);
-  EXPECT_EQ(box.asked[0].text, "Pacemaker is not Interrogated, Interrogate?");
+  // The implant under the wand is not the one shown.
+  EXPECT_EQ(box.asked[0].text,
+            "The pacemaker under the wand did not take the request for the one shown (serial "
+            "number 258): it may be another pacemaker.\nPacemaker is not Interrogated, "
+            "Interrogate?");
   EXPECT_EQ(box.asked[0].icon, "crit");
   EXPECT_NE(std::find(fx.calls.begin(), fx.calls.end(), "interrogate"), fx.calls.end());
   EXPECT_FALSE(fx.marker);

@@ -230,8 +230,13 @@ void FollowupWindow::load_followup() {
     // No patient or implant values: the clinician is told why rather than shown a sheet of
     // empty values. The contact record is the sheet's own and is read all the same.
     no_patient_data_ = true;
-    message_box().ask(
-        MessageRequest{no_patient_data_text(imd).toStdString(), "OK", "", "info", "Follow-Up"});
+    // With no implant in hand there is no patient data file to name.
+    const QString why =
+        no_implant_in_hand(st_)
+            ? QStringLiteral("No pacemaker has been read: the follow-up sheet shows no patient, "
+                             "implant or lead values.")
+            : no_patient_data_text(imd);
+    message_box().ask(MessageRequest{why.toStdString(), "OK", "", "info", "Follow-Up"});
   } else if (const std::optional<PatientRecord> rec = read_patient_record_file(imd)) {
     // A damaged patient record is told by the report window, which read it too.
     const auto f = [&](PatientRecord::Field field) { return (*rec)[field]; };
@@ -383,6 +388,8 @@ bool FollowupWindow::sheet_has_values() const {
 }
 
 bool FollowupWindow::save_followup_record() {
+  // With no implant in hand the sheet is kept as a document only: no visit or contact is filed.
+  if (no_implant_in_hand(st_)) return true;
   // One opening of the sheet is one visit, however often its PDF is saved: the number it shows
   // was counted once. A sheet with no values counts none.
   const bool visit = !visit_counted_ && sheet_has_values();

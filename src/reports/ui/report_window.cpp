@@ -551,6 +551,15 @@ bool ReportWindow::save_record(bool mark_saved) {
 
 bool ReportWindow::on_save_record_clicked() { return save_record(true); }
 
+bool ReportWindow::save_record_with_document() {
+  // With no implant in hand the document is the nominal set's alone: no patient is kept.
+  if (no_implant_in_hand(implant_)) {
+    mark_report_saved();
+    return true;
+  }
+  return on_save_record_clicked();
+}
+
 std::optional<QString> ReportWindow::checked_target(const QString& chosen, const QString& ext) {
   const DocumentTarget t =
       document_target(chosen, ext, QCoreApplication::applicationDirPath());
@@ -596,10 +605,10 @@ bool ReportWindow::on_save_pdf_clicked() {
     // The typed patient data is kept; the report is not counted as saved.
     tell(QStringLiteral("The report could not be written to %1.\r\n").arg(report_file_name_) +
          error);
-    save_record(false);
+    if (!no_implant_in_hand(implant_)) save_record(false);
     return false;
   }
-  return on_save_record_clicked();
+  return save_record_with_document();
 }
 
 QImage ReportWindow::snapshot() {
@@ -647,7 +656,7 @@ bool ReportWindow::on_save_jpeg_clicked() {
   const bool written = SaveFormImageToFile(picture, *free_name, &error);
   bool ok = false;
   if (!written) tell(QStringLiteral("The picture could not be saved.\r\n") + error);
-  if (written) ok = on_save_record_clicked();
+  if (written) ok = save_record_with_document();
   print_toolbar->show();
   return ok;
 }

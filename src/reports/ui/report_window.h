@@ -111,6 +111,9 @@ class ReportWindow : public QDialog {
   void load();
   void fill_values(bool leads_too);
   bool save_record(bool mark_saved);
+  // After a document is written: the typed record is saved with it (nothing to keep, and no
+  // record written, with no implant in hand).
+  bool save_record_with_document();
   PatientRecord typed_record() const;
   void show_patient_info();
   void LoadFileName(const QString& ending);

@@ -24,8 +24,9 @@ tools::LongevityInputs inputs_from(const ProgramState& st, const LongevityHost& 
   in.biv_ticked = host.biv_ticked();
   in.model_code = st.model_code;
   in.batt_volts = st.batt_volts;
-  // Read from an implant (not a family chosen from the menu) and no voltage came with it.
-  in.batt_unknown = !(st.sn_hi == 255 && st.sn_lo == 255) && st.batt_volts == 0;
+  // No voltage read: from an implant that gave none, or from none at all (start-up, a family
+  // chosen from the Models menu). A remaining life needs a battery that was measured.
+  in.batt_unknown = st.batt_volts == 0;
   in.batt_capacity = st.batt_capacity;
   return in;
 }
