@@ -5,6 +5,7 @@
 #include "common/message_box.h"
 #include "link/extract_data.h"
 #include "link/frames.h"
+#include "link/command_cycle.h"
 #include "link/interrogation.h"
 #include "link/link_crc.h"
 #include "link/link_timeouts.h"
@@ -17,7 +18,7 @@ constexpr int kTextOrderInProgress = 148;
 constexpr int kTextReadOk = 165;
 constexpr int kTextResetOk = 166;
 constexpr int kTextConfirmReset = 176;
-constexpr int kTextNotInterrogated = 193;
+
 constexpr int kTextReadError = 209;
 constexpr int kTextResetError = 210;
 
@@ -47,7 +48,7 @@ bool exchange(CommandContext& c, std::uint8_t code, int frames, bool last_index,
 }
 
 void ask_interrogation(CommandContext& c) {
-  if (ask(text(c, kTextNotInterrogated), "Yes", "No") == 1) run_interrogation(c);
+  if (ask(not_the_implant_shown_text(c.st), "Yes", "No") == 1) run_interrogation(c);
 }
 
 // Each try of a read: the button held, the order shown, the stream and watchdog stopped, and

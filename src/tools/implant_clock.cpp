@@ -17,7 +17,7 @@ namespace tools {
 namespace {
 constexpr std::uint8_t kReadCode = 98, kSetCode = 97;
 constexpr int kTextSetDateTime = 114, kTextOk = 127, kTextOrder = 148, kTextReading = 167;
-constexpr int kTextNotInterrogatedQ = 193, kTextNotInterrogated = 194;
+constexpr int kTextNotInterrogated = 194;
 constexpr int kTextReadError = 211, kTextSetError = 212;
 constexpr std::uint8_t kClockReplyLength = 7;  // echo and six fields
 constexpr std::uint8_t kSetAcceptLength = 1;   // the acceptance of a set carries the echo only
@@ -246,7 +246,7 @@ ClockOutcome set_implant_clock(ProgramState& st, PortIo& port, ToolEffects& fx, 
       write_log_entry(st, log, load_lang_string(st, kTextNotInterrogated), 0, true, st.model_code);
       port.clear_input();
       port.set_receive_threshold(kReceiveThreshold);
-      if (ask(load_lang_string(st, kTextNotInterrogatedQ), "Yes", "No") == 1) fx.interrogate();
+      if (ask(not_the_implant_shown_text(st), "Yes", "No") == 1) fx.interrogate();
       outcome = ClockOutcome::NotInterrogated;
       break;
     }

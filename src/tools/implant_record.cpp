@@ -18,7 +18,7 @@ namespace {
 constexpr std::uint8_t kReadCode = 1, kWriteCode = 4;
 constexpr int kReadOp1 = 216, kWriteOp1 = 219;
 constexpr int kTextError = 130, kTextOrder = 148, kTextWritingOk = 162, kTextReading = 167;
-constexpr int kTextNotInterrogatedQ = 193, kTextReadError = 203, kTextWriteError = 214;
+constexpr int kTextReadError = 203, kTextWriteError = 214;
 constexpr std::uint8_t kWriteAcceptLength = 1;  // the acceptance of a block carries the echo only
 const QString kWriteName = QStringLiteral("Writing Info");
 const char* const kInvalidValue = "Invalid Value";
@@ -218,7 +218,7 @@ bool read_record_block(ProgramState& st, PortIo& port, ToolEffects& fx, CommandL
         port.clear_input();
         port.set_receive_threshold(kReceiveThreshold);
         if (b[i + 3] == 79) {
-          if (ask(load_lang_string(st, kTextNotInterrogatedQ), "Yes", "No") == 1) fx.interrogate();
+          if (ask(not_the_implant_shown_text(st), "Yes", "No") == 1) fx.interrogate();
           end_exchange(port, fx);
           return false;
         }
@@ -301,7 +301,7 @@ bool write_record_block(ProgramState& st, PortIo& port, ToolEffects& fx, Command
       break;
     }
     if (refused->data(0) == 79) {
-      if (ask(load_lang_string(st, kTextNotInterrogatedQ) + ":", "Yes", "No") == 1)
+      if (ask(not_the_implant_shown_text(st) + ":", "Yes", "No") == 1)
         fx.interrogate();
       break;
     }

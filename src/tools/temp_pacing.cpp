@@ -19,7 +19,7 @@ namespace {
 constexpr std::uint8_t kStartCode = 25;
 constexpr int kToolbarTemporary = 8;
 constexpr int kTextProgram = 102, kTextTemporary = 107, kTextEnd = 147, kTextOn = 174;
-constexpr int kTextModeRefused = 175, kTextNotInterrogatedQ = 193, kTextError = 208;
+constexpr int kTextModeRefused = 175, kTextError = 208;
 constexpr int kEndPauseMs = 500;
 
 // A whole, CRC-valid block that echoes the start request, whatever its status.
@@ -296,7 +296,7 @@ void TempPacing::on_start_temp_pacing_clicked() {
         if (r1 == 79) {
           port_.clear_input();
           port_.set_receive_threshold(kReceiveThreshold);
-          if (ask(load_lang_string(st_, kTextNotInterrogatedQ), "Yes", "No", "crit") == 1)
+          if (ask(not_the_implant_shown_text(st_), "Yes", "No", "crit") == 1)
             fx_.interrogate();
         } else if (r2 == 36) {
           end_pacing_caption = "Exit";

@@ -20,6 +20,7 @@ struct App {
     st.model_id_var = im.model_id();
     st.sn_hi = im.sn_hi();
     st.sn_lo = im.sn_lo();
+    st.serial_no = 256 * st.sn_hi + st.sn_lo;  // as its interrogation shows it
   }
   ~App() { set_message_box(nullptr); }
 
@@ -150,11 +151,15 @@ class StatsEndToEnd : public QObject {
     RunningSim sim(options_for(12), false);
     QVERIFY2(sim.opened(), sim.error().c_str());
     App app(sim, 12);
-    app.st.sn_lo ^= 1;
+    const int shown = app.st.serial_no;
+    app.st.sn_lo ^= 1;  // the request names another implant than the one under the wand
     app.box.answers = {2};
     QCOMPARE(read_statistics(app.c), StatResult::NotDone);
     QCOMPARE(app.box.asked.size(), std::size_t(1));
-    QCOMPARE(app.box.asked[0].text, std::string("Pacemaker is not Interrogated, Interrogate?"));
+    QCOMPARE(QString::fromStdString(app.box.asked[0].text),
+             QStringLiteral("The pacemaker under the wand did not take the request for the one shown "
+                            "(serial number %1): it may be another pacemaker.\nPacemaker is not "
+                            "Interrogated, Interrogate?").arg(shown));
     QVERIFY(app.log.entries.empty());
   }
 };

@@ -20,6 +20,7 @@ class StatCommands : public ::testing::Test {
     st.model_id_var = 0x1C;
     st.sn_hi = 0x12;
     st.sn_lo = 0x34;
+    st.serial_no = 0x1234;
   }
   void TearDown() override { set_message_box(nullptr); }
 
@@ -88,7 +89,9 @@ TEST_F(StatCommands, RefusalsAndDamagedReplies) {
   box.answers = {2};
   EXPECT_EQ(read_statistics(c), StatResult::NotDone);
   ASSERT_EQ(box.asked.size(), 1u);
-  EXPECT_EQ(box.asked[0].text, "Pacemaker is not Interrogated, Interrogate?");
+  EXPECT_EQ(box.asked[0].text,
+            "The pacemaker under the wand did not take the request for the one shown (serial "
+            "number 4660): it may be another pacemaker.\nPacemaker is not Interrogated, Interrogate?");
   EXPECT_TRUE(log.entries.empty());
   EXPECT_EQ(port.receive_threshold(), 46);
 

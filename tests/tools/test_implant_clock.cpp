@@ -14,6 +14,7 @@ ProgramState plus28() {
   st.model_id_var = 60;
   st.sn_hi = 0x12;
   st.sn_lo = 0x34;
+  st.serial_no = 0x1234;
   return st;
 }
 class Clock : public ToolTest {};
@@ -125,7 +126,10 @@ TEST_F(Clock, SetRefusalsOfferInterrogationOrRetry) {
   box.answers = {2};
   EXPECT_EQ(set_implant_clock(st, port, fx, log, [] { return kNow; }),
             ClockOutcome::NotInterrogated);
-  EXPECT_EQ(box.asked.back().text, "Pacemaker is not Interrogated, Interrogate?");
+  EXPECT_EQ(box.asked.back().text,
+            "The pacemaker under the wand did not take the request for the one shown (serial "
+            "number K 4660): it may be another pacemaker.\nPacemaker is not Interrogated, "
+            "Interrogate?");
   EXPECT_EQ(log.entries.back().text, "Pacemaker is not Interrogated");
   EXPECT_TRUE(log.entries.back().error);  // a failure is an error entry
 
