@@ -3,6 +3,7 @@
 // folder for the documents it saves, and the save dialog the reports ask while it lives.
 
 #include <QDir>
+#include <QProcess>
 #include <QTemporaryDir>
 
 #include "app_on_sim.h"
@@ -27,6 +28,14 @@ struct DocumentBench {
 inline void fresh_log_tree() {
   QDir(log_root()).removeRecursively();
   create_family_folders();
+}
+
+// A saved PDF as pdftotext reads it, its layout kept (an independent reader of the document).
+inline QString pdf_text(const QString& pdf) {
+  QProcess p;
+  p.start(QStringLiteral("pdftotext"), {QStringLiteral("-layout"), pdf, QStringLiteral("-")});
+  p.waitForFinished(10000);
+  return QString::fromUtf8(p.readAllStandardOutput());
 }
 
 }  // namespace e2e

@@ -14,6 +14,7 @@
 #include <memory>
 
 #include "app_on_sim.h"
+#include "log_tree.h"
 #include "command_log_entries.h"
 #include "command_log_file.h"
 #include "logs/log_paths.h"
@@ -39,31 +40,6 @@ const QString kRecordingNothingRead = QStringLiteral(
 const QString kRecordingNoFamily = QStringLiteral(
     "ECG Recording is not possible: no family of this program takes the pacemaker in hand, so its "
     "serial number cannot be checked. Nothing is recorded.");
-
-// Every file of the log tree with its bytes.
-std::map<QString, QByteArray> tree() {
-  std::map<QString, QByteArray> out;
-  QDirIterator it(log_root(), QDir::Files, QDirIterator::Subdirectories);
-  while (it.hasNext()) {
-    const QString f = it.next();
-    out[f.mid(log_root().size())] = file_bytes(f);
-  }
-  return out;
-}
-
-// The files that differ between two snapshots (added, removed or changed).
-QStringList changed(const std::map<QString, QByteArray>& before,
-                    const std::map<QString, QByteArray>& after) {
-  QStringList out;
-  for (const auto& [name, bytes] : after) {
-    const auto it = before.find(name);
-    if (it == before.end() || it->second != bytes) out << name;
-  }
-  for (const auto& [name, bytes] : before)
-    if (!after.count(name)) out << name + QStringLiteral(" (gone)");
-  out.sort();
-  return out;
-}
 
 // The entries a command log gained over `before`, stamps aside.
 QStringList gained(const QString& path, const QByteArray& before) {
@@ -124,7 +100,7 @@ class FilingSim : public QObject {
     a.box.answer("Unknown", {1});
     a.box.answer("Error", {2});  // Telemetry Error: Cancel
     QVERIFY(reach(a, state));
-    const std::map<QString, QByteArray> before = tree();
+    const std::map<QString, QByteArray> before = e2e::log_tree();
     a.box.asked.clear();
 
     // The implant the last read identified: a recording is its own.
@@ -207,7 +183,7 @@ class FilingSim : public QObject {
     }
     // Nothing else in the log tree moved: no log of what the window showed, no serial 0, no
     // start-up model's file.
-    QCOMPARE(changed(before, tree()), expect_changed);
+    QCOMPARE(e2e::changed_files(before, e2e::log_tree()), expect_changed);
     QCOMPARE(a.asked("belongs to another pacemaker"), 0);
     qunsetenv("XDG_DATA_HOME");
   }
@@ -286,7 +262,7 @@ class FilingSim : public QObject {
     QCOMPARE(a.app().logs().list.rows(), 0);
     QVERIFY(a.panel()[Ctl::implant_info_label].caption != a_info);
     QVERIFY(!a.panel()[Ctl::implant_info_label].caption.contains(QStringLiteral("Yrs")));
-    const std::map<QString, QByteArray> before = tree();
+    const std::map<QString, QByteArray> before = e2e::log_tree();
 
     QVERIFY(a.toolbar(12));
     QTRY_VERIFY_WITH_TIMEOUT(a.asked("Unknown Model") == 2 && !a.st().command_running, 10000);
@@ -295,7 +271,7 @@ class FilingSim : public QObject {
     QCOMPARE(log.id_byte, 14);
     QCOMPARE(log.serial, kU);
     QCOMPARE(read_command_log(u, 149).texts, QStringList{"Urgent Programming OK"});
-    QCOMPARE(changed(before, tree()), QStringList{kULog + ".iex"});
+    QCOMPARE(e2e::changed_files(before, e2e::log_tree()), QStringList{kULog + ".iex"});
     QVERIFY(!QFileInfo::exists(log_root() + "/0.iex") && !QFileInfo::exists(log_root() + "/0.mex"));
     // The list shows U's own log now.
     QCOMPARE(a.app().logs().list.rows(), 1);
@@ -357,7 +333,7 @@ class FilingSim : public QObject {
     a.box.answer("did not take the request", {2});
     QVERIFY(a.started());
     QVERIFY(a.interrogate(12, kD));
-    std::map<QString, QByteArray> before = tree();
+    std::map<QString, QByteArray> before = e2e::log_tree();
     const QString d_log = QStringLiteral("/Marvik/4321.iex");
     if (request == u"urgent") {
       QVERIFY(put_implant(a.sim(), 1, kU));
@@ -369,7 +345,7 @@ class FilingSim : public QObject {
       a.box.on_ask = [&](const MessageRequest& r) {
         if (swapped || r.text.find("mpedance") == std::string::npos) return;
         swapped = true;
-        before = tree();
+        before = e2e::log_tree();
         QVERIFY(put_implant(a.sim(), 21, kB));
       };
       a.box.answer("mpedance", {1});
@@ -382,7 +358,7 @@ class FilingSim : public QObject {
                             "shown (serial number 4321): it may be another pacemaker.\nPacemaker "
                             "is not Interrogated, Interrogate?"));
     QCOMPARE(a.st().serial_no, kD);
-    QCOMPARE(changed(before, tree()), QStringList{});
+    QCOMPARE(e2e::changed_files(before, e2e::log_tree()), QStringList{});
     QVERIFY(!QFileInfo::exists(log_root() + kBLog + ".iex"));
     QVERIFY(!QFileInfo::exists(log_root() + kULog + ".iex"));
     QVERIFY(QFileInfo::exists(log_root() + d_log));
@@ -399,12 +375,12 @@ class FilingSim : public QObject {
     a.box.answer("Pacemaker Reset Error", {1, 2});  // Retry, then Cancel
     QVERIFY(a.started());
     QVERIFY(a.interrogate(28, kA));
-    const std::map<QString, QByteArray> before = tree();
+    const std::map<QString, QByteArray> before = e2e::log_tree();
     QVERIFY(put_implant(a.sim(), 21, kB));
     QVERIFY(a.menu(QStringLiteral("rst")));
     QTRY_VERIFY_WITH_TIMEOUT(a.asked("Pacemaker Reset Error") == 2 && !a.st().command_running, 10000);
     QCOMPARE(count_of(a.sim().log_text(), "rx 0A "), 2);
-    QCOMPARE(changed(before, tree()), QStringList{});
+    QCOMPARE(e2e::changed_files(before, e2e::log_tree()), QStringList{});
     qunsetenv("XDG_DATA_HOME");
   }
 };

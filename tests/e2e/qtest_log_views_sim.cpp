@@ -91,13 +91,6 @@ void edit_rate(AppOnSim& a, int steps) {
   a.w().update_screen();
 }
 
-QString pdf_text(const QString& pdf) {
-  QProcess p;
-  p.start(QStringLiteral("pdftotext"), {QStringLiteral("-layout"), pdf, QStringLiteral("-")});
-  p.waitForFinished(10000);
-  return QString::fromUtf8(p.readAllStandardOutput());
-}
-
 }  // namespace
 
 class LogViewsSim : public QObject {
@@ -260,7 +253,7 @@ class LogViewsSim : public QObject {
         QVERIFY(r->on_save_pdf_clicked());
         QVERIFY2(bench_.dialog.proposed.back().contains(QStringLiteral("4660")),
                  qPrintable(bench_.dialog.proposed.back()));
-        const QString text = pdf_text(pdf);
+        const QString text = e2e::pdf_text(pdf);
         QVERIFY2(text.contains(QStringLiteral("4660")), qPrintable(text));
         QVERIFY2(!text.contains(QStringLiteral("4321")), qPrintable(text));
         const PdfLayout l = pdf_layout(pdf);

@@ -16,6 +16,7 @@
 #include <memory>
 
 #include "app_on_sim.h"
+#include "log_tree.h"
 #include "command_log_entries.h"
 #include "command_log_file.h"
 #include "document_bench.h"
@@ -43,41 +44,11 @@ const QString kRecordNotSaved = QStringLiteral(
     "The patient data could not be saved.\r\nNo pacemaker has been read: the patient data has no "
     "pacemaker to be kept with.");
 
-std::map<QString, QByteArray> tree() {
-  std::map<QString, QByteArray> out;
-  QDirIterator it(log_root(), QDir::Files, QDirIterator::Subdirectories);
-  while (it.hasNext()) {
-    const QString f = it.next();
-    out[f.mid(log_root().size())] = file_bytes(f);
-  }
-  return out;
-}
-
-QStringList changed(const std::map<QString, QByteArray>& before,
-                    const std::map<QString, QByteArray>& after) {
-  QStringList out;
-  for (const auto& [name, bytes] : after) {
-    const auto it = before.find(name);
-    if (it == before.end() || it->second != bytes) out << name;
-  }
-  for (const auto& [name, bytes] : before)
-    if (!after.count(name)) out << name + QStringLiteral(" (gone)");
-  out.sort();
-  return out;
-}
-
 // The entries a command log gained over `before`.
 QStringList gained(const QString& path, const QByteArray& before, int entry_len) {
   const QStringList all = read_command_log(path, entry_len).texts;
   const qsizetype had = before.size() < entry_len ? 0 : before.size() / entry_len - 1;
   return all.mid(had);
-}
-
-QString pdf_text(const QString& pdf) {
-  QProcess p;
-  p.start(QStringLiteral("pdftotext"), {QStringLiteral("-layout"), pdf, QStringLiteral("-")});
-  p.waitForFinished(10000);
-  return QString::fromUtf8(p.readAllStandardOutput());
 }
 
 }  // namespace
@@ -128,7 +99,7 @@ class OfflineModelSim : public QObject {
       a.w().update_screen();
       QVERIFY2(a.w().windowTitle().contains(QStringLiteral("Anna Berg")), qPrintable(a.w().windowTitle()));
     }
-    const std::map<QString, QByteArray> before = tree();
+    const std::map<QString, QByteArray> before = e2e::log_tree();
     QVERIFY(!a.panel()[Ctl::implant_info_label].caption.isEmpty());
 
     QVERIFY(a.models_menu(entry));
@@ -193,7 +164,7 @@ class OfflineModelSim : public QObject {
       bench_.dialog.answers = {pdf};
       QVERIFY(r->on_save_pdf_clicked());
       QCOMPARE(bench_.dialog.proposed.back(), log_root() + QStringLiteral("/"));
-      const QString text = pdf_text(pdf);
+      const QString text = e2e::pdf_text(pdf);
       QVERIFY2(text.contains(QStringLiteral("PACEMAKER DATA")), qPrintable(text));
       for (const char* not_there : {"2424", "Anna Berg"})
         QVERIFY2(!text.contains(QLatin1String(not_there)), qPrintable(text));
@@ -263,8 +234,8 @@ class OfflineModelSim : public QObject {
       QCOMPARE(a.app().logs().list.rows(), 0);
     }
     // Nothing else in the log tree moved, and nothing carries the made-up serial number.
-    QCOMPARE(changed(before, tree()), expect_changed);
-    for (const auto& [name, bytes] : tree())
+    QCOMPARE(e2e::changed_files(before, e2e::log_tree()), expect_changed);
+    for (const auto& [name, bytes] : e2e::log_tree())
       QVERIFY2(!name.contains(QStringLiteral("65535")), qPrintable(name));
     // A, still under the wand, holds what it held unless it took the urgent set.
     if (!next.endsWith(u" B") && next != u"urgent A") QCOMPARE(sim_image(a.sim()), a_image);
