@@ -20,9 +20,9 @@ ThresholdEntry threshold_entry(const LogEntry& e) {
   const QString& t = e.text;
   if (e.kind == kStepKind && t.contains(QStringLiteral("Threshold")) && t.contains(QStringLiteral("OK")))
     return ThresholdEntry::Step;
-  if (t.startsWith(QStringLiteral("End of Limit")) ||
-      t.contains(QStringLiteral("NO") + kNoneFound) ||
-      t.contains(QStringLiteral("Threshold Test outcome unknown")))
+  // A test cut off ("outcome unknown", "not ended"), ended or refused says nothing of the steps
+  // accepted before: only a test that ran out names its last step no result.
+  if (t.startsWith(QStringLiteral("End of Limit")) || t.contains(QStringLiteral("NO") + kNoneFound))
     return ThresholdEntry::Unfound;
   return ThresholdEntry::Other;
 }

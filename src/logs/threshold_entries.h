@@ -2,9 +2,9 @@
 // What a command log says of threshold tests. An accepted step writes an entry of kind 8 whose
 // text names the test ("Sens Threshold  OK", "V Pace(Amplitude) Threshold  OK", ...) and whose
 // image carries the values the step sent. The newest step of a kind is that kind's result; it
-// is a threshold found unless its test ended without one: an entry between it and the next
-// step (of any test) says "End of Limit", "NO  Sens Threshold Found" or that the test's outcome
-// is unknown.
+// is a threshold found unless its test ran out without one: an entry between it and the next
+// step (of any test) says "End of Limit" or "NO  Sens Threshold Found". Entries that carry no
+// value (the test's end, an error, a test cut off or not ended) leave the last step its result.
 
 #include <QString>
 #include <vector>
@@ -14,7 +14,7 @@
 enum class ThresholdEntry {
   Other,
   Step,     // an accepted step: a result
-  Unfound,  // the test of the step before it found nothing, or its outcome is unknown
+  Unfound,  // the test of the step before it found nothing
 };
 ThresholdEntry threshold_entry(const LogEntry& e);
 

@@ -83,6 +83,7 @@ int events_in(const std::vector<ThxRecord>& records) {
 // An entry of a command log: its text (before the stamp), kind and data bytes.
 struct IexEntry {
   QString text;
+  QString stamp;  // the date and time after ":" CR, with the field's padding blanks
   int kind = 0;
   QByteArray data;
 };
@@ -105,7 +106,9 @@ std::vector<IexEntry> log_entries(RunningSim& sim, bool plus) {
       while (t.endsWith(' ')) t.chop(1);
       for (char& c : t) c = char(quint8(c) ^ 0xAD);
       IexEntry e;
-      e.text = QString::fromLatin1(t);
+      e.text = QString::fromLatin1(t).leftJustified(60, QLatin1Char(' '));
+      const qsizetype colon = e.text.indexOf(QStringLiteral(":\r"));
+      if (colon >= 0) e.stamp = e.text.mid(colon + 2);
       e.text = e.text.left(e.text.indexOf(QLatin1Char(':')));
       e.kind = quint8(b[at + len - 1]);
       e.data = b.mid(at + 60, plus ? 128 : 16);
@@ -259,8 +262,9 @@ class ThresholdRecordsSim : public QObject {
     }
   }
 
-  // A test that found no threshold, or was cut off, is no result: the panel, the report window,
-  // the report PDF and the follow-up sheet say "not found"; a test ended by End is one. The
+  // A test that found no threshold is no result: the panel, the report window, the report PDF
+  // and the follow-up sheet say "not found"; a test ended by End, or cut off after its accepted
+  // steps, is one. The
   // command log (read here) holds the steps and how the test ended; a plus family's step names
   // its chamber only where its image (the test mode) does not.
   void aTestThatFoundNoneIsNoResult_data() {
@@ -279,13 +283,13 @@ class ThresholdRecordsSim : public QObject {
         << "End of Limit,NO  Sens Threshold Found" << "rv_sensing_threshold" << false;
     QTest::newRow("single chamber 2, pacing cut off")
         << 2 << 0 << amp << -1 << "cut off" << "Pace(Amplitude) Threshold  OK"
-        << "Threshold Test outcome unknown" << "rv_stimulation_threshold" << false;
+        << "Threshold Test outcome unknown" << "rv_stimulation_threshold" << true;
     QTest::newRow("plus 28 in VVI, pacing, End")
         << 28 << 84 << amp << -1 << "end" << "Pace(Amplitude) Threshold  OK" << ""
         << "rv_stimulation_threshold" << true;
     QTest::newRow("plus 28 in AAI, pacing cut off")
         << 28 << 20 << amp << -1 << "cut off" << "Pace(Amplitude) Threshold  OK"
-        << "Threshold Test outcome unknown" << "ra_stimulation_threshold" << false;
+        << "Threshold Test outcome unknown" << "ra_stimulation_threshold" << true;
     QTest::newRow("plus 28 in DDD, atrial sensing, End")
         << 28 << 0 << sens << 0 << "end" << "A Sens Threshold  OK" << ""
         << "ra_sensing_threshold" << true;
@@ -380,6 +384,50 @@ class ThresholdRecordsSim : public QObject {
                        report->context().main, report->context().files);
       QCOMPARE(f.text_of(cell + "_value").trimmed(), shown);
     }
+    report->close();
+    set_report_save_dialog(nullptr);
+  }
+
+  // The end of a test lost on its way back: the log says the outcome is unknown, and the panel
+  // and the report still show the last step's threshold, with that step's date and time.
+  void aLostEndKeepsTheLastMeasuredThreshold() {
+    AppOnSim a(25, 2468);
+    a.box.answer("save parameters", {2});
+    a.box.answer("Threshold Error", {2});
+    QVERIFY(a.started_and_interrogated(25));
+    const QString before = a.panel()[Ctl::implant_info_label].caption;
+    const QString life = before.section(QLatin1Char('\r'), 0, 0);
+    QVERIFY2(life.startsWith("* Life (Approx) "), qPrintable(before));
+    Bench b{a};
+    ThresholdWindow* t = b.open(ThrOption::Amplitude);
+    QVERIFY(t);
+    QVERIFY(b.step(t));
+    QVERIFY(b.step(t));
+    // The amplitude of the last step, as the window's row named it ("4.9 V").
+    const QString row = t->flat(ThrCtl::amplitude_row)->caption().trimmed();
+    const QString value = row.section(QLatin1Char(' '), 0, 0);
+    QVERIFY2(!value.isEmpty(), qPrintable(row));
+    QVERIFY(control(a.sim(), "drop-reply"));
+    QVERIFY(b.end(t));
+    QCOMPARE(a.asked("Threshold Error"), 1);
+
+    const std::vector<IexEntry> entries = log_entries(a.sim(), false);
+    QVERIFY(entries.size() >= 3);
+    QCOMPARE(entries.back().text, QStringLiteral("Threshold Test outcome unknown"));
+    const IexEntry& step = entries[entries.size() - 2];
+    QCOMPARE(step.text, QStringLiteral("Pace(Amplitude) Threshold  OK"));
+    QCOMPARE(step.kind, 8);
+    QVERIFY(!step.stamp.trimmed().isEmpty());
+    QCOMPARE(a.panel()[Ctl::implant_info_label].caption,
+             life + "\r\r* Pacing Threshold " + value + "v\r     " + step.stamp +
+                 "\r\r* Sensing Threshold \r     ");
+
+    ScriptedSaveDialog dialog;
+    set_report_save_dialog(&dialog);
+    a.app().open_report();
+    ReportWindow* report = a.app().report_window();
+    QVERIFY(report);
+    QCOMPARE(report->text_of("rv_stimulation_threshold").trimmed(), value + " v");
     report->close();
     set_report_save_dialog(nullptr);
   }

@@ -281,6 +281,75 @@ TEST_F(PacerInfo, PlusFamilyThresholdTextsOfEachChamberForTheReport) {
   EXPECT_EQ(st.thr_sens_v_text, shown["V Sens Threshold  OK"].chopped(2) + " mv");
 }
 
+// Entries of a test that carry no threshold (its outcome unknown, not ended, a refused step)
+// leave the last accepted step the result, on the panel with that step's stamp and in the
+// report's text; a log with no step at all shows none. An older and a plus family.
+TEST_F(PacerInfo, EntriesWithoutAValueLeaveTheLastMeasuredThreshold) {
+  const ThrCode older = thr_code(25, 21, &CodecState::thr_amp_v);
+  const ThrCode last = thr_code(25, 21, &CodecState::thr_amp_v, older.text);
+  ASSERT_GE(older.code, 0);
+  ASSERT_GE(last.code, 0);
+  struct Family {
+    int code;
+    const char* step;
+    int older_code, last_code;  // image element 21 (25) or 22 (28)
+    QString value;              // of the last step, as the report prints it
+  } families[] = {
+      {25, "Pace(Amplitude) Threshold  OK", older.code, last.code, last.text + " v"},
+      {28, "V Pace(Amplitude) Threshold  OK", 8, 13, " 3.1 v"},  // 2 V, then 3.1 V
+  };
+  struct Case {
+    const char* name;
+    bool steps;          // the log holds an older test and a last step
+    const char* after;   // the entry after them (nullptr: none)
+  } cases[] = {
+      {"a step", true, nullptr},
+      {"a step, then outcome unknown", true, "Threshold Test outcome unknown"},
+      {"a step, then not ended", true, "Threshold Test not ended"},
+      {"a step, then an error", true, "Threshold Error"},
+      {"only an unknown outcome", false, "Threshold Test outcome unknown"},
+  };
+  const QString life = QStringLiteral("* Life (Approx) 5 Yrs 4 Mon");
+  int serial = 2460;
+  for (const Family& f : families) {
+    const bool plus = is_plus_family(f.code);
+    const std::size_t element = plus ? 22 : 21;
+    for (const Case& c : cases) {
+      SCOPED_TRACE(std::to_string(f.code) + " " + c.name);
+      implant(f.code, f.code, ++serial);
+      fx.clock = QDateTime(QDate(2026, 12, 14), QTime(9, 0, 0));
+      log("Interrogation OK", 1);
+      const QDateTime step_time(QDate(2026, 12, 14), QTime(9, 10, 20));
+      if (c.steps) {
+        fx.clock = QDateTime(QDate(2026, 12, 14), QTime(9, 5, 0));
+        st.param_buf[element] = f.older_code;
+        log(f.step, 8);
+        log("Threshold End OK", 0);
+        fx.clock = step_time;
+        st.param_buf[element] = f.last_code;
+        log(f.step, 8);
+        st.param_buf[element] = 0;
+      }
+      if (c.after) {
+        fx.clock = QDateTime(QDate(2026, 12, 14), QTime(9, 30, 40));
+        log(c.after, 0, true);
+      }
+      const QString stamp = stamp_of(f.step, step_time, plus);
+      QString expected;
+      if (!plus) {
+        expected = life + "\r\r* Pacing Threshold " +
+                   (c.steps ? last.text + "v\r     " + stamp : QString("\r     ")) +
+                   "\r\r* Sensing Threshold \r     ";
+      } else {
+        expected = life + (c.steps ? "\r\r* V Pace(Amplitude) Threshold   Value is   3.1v\r     " + stamp
+                                   : QString());
+      }
+      EXPECT_EQ(panel.caption, expected);
+      EXPECT_EQ(st.thr_amp_v_text, c.steps ? f.value : QString());
+    }
+  }
+}
+
 // Family 11 keeps its amplitude in its own field: the result is the amplitude the family's
 // parameter decoder reads from the same byte, never a unit without its number.
 TEST_F(PacerInfo, Family11ThresholdCarriesItsNumber) {

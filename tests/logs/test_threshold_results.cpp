@@ -1,6 +1,6 @@
 // A threshold test's result on the information panel and in the report's texts: a found
-// threshold shows its value, a test that ended without one says "not found", whatever its last
-// step was; a plus family's step names its chamber by the test mode its image carries when its
+// threshold shows its value, a test that ran out without one says "not found", whatever its
+// last step was, and one cut off keeps its last step's; a plus family's step names its chamber by the test mode its image carries when its
 // text has no chamber letter.
 
 #include <map>
@@ -40,8 +40,10 @@ const std::vector<EndingCase> kEndings = {
     {"end of limit", {{"End of Limit", 0}}, false},
     {"automatic, end of limit", {{"End of Limit,NO  Sens Threshold Found", 0}}, false},
     {"automatic, ended before a finding", {{"NO  Sens Threshold Found", 0}}, false},
-    {"cut off: outcome unknown", {{"Threshold Test outcome unknown", 0}}, false},
-    {"cut off after a refused step", {{"Threshold Error", 0}, {"Threshold Test outcome unknown", 0}}, false},
+    // A test cut off says nothing of its steps accepted before: the last one is the result.
+    {"cut off: outcome unknown", {{"Threshold Test outcome unknown", 0}}, true},
+    {"cut off after a refused step", {{"Threshold Error", 0}, {"Threshold Test outcome unknown", 0}}, true},
+    {"not ended", {{"Threshold Test not ended", 0}, {"Threshold Test outcome unknown", 0}}, true},
     {"a refused step, then End", {{"Threshold Error", 0}}, true},
 };
 
@@ -132,7 +134,7 @@ TEST_F(ThresholdResults, PlusFamiliesNameTheChamberAndWhetherFound) {
       {28, 20, "Sens Threshold  OK", nullptr, "sens_a", " 1.4 mv"},
       {28, 84, "Sens Threshold  OK", "End of Limit,NO  Sens Threshold Found", "sens_v", "not found"},
       {28, 124, "A Pace(Amplitude) Threshold  OK", nullptr, "amp_a", " 2 v"},
-      {28, 124, "V Sens Threshold  OK", "Threshold Test outcome unknown", "sens_v", "not found"},
+      {28, 124, "V Sens Threshold  OK", "Threshold Test outcome unknown", "sens_v", " 2.5 mv"},
       {21, 124, "V Pace(Amplitude) Threshold  OK", nullptr, "amp_v", " 3.1 v"},
       // One channel, kept in the ventricular fields: an atrial test is the atrium's result.
       {16, 20, "Pace(Amplitude) Threshold  OK", nullptr, "amp_a", " 3.1 v"},
@@ -159,7 +161,7 @@ TEST_F(ThresholdResults, PlusFamiliesNameTheChamberAndWhetherFound) {
       EXPECT_EQ(text.toStdString(), name == c.cell ? c.shown : "") << name;
     const QString head = QStringLiteral("* ") + QString(c.text).left(QString(c.text).indexOf("OK"));
     const std::string line = line_of(panel.caption, head);
-    if (c.ending) {
+    if (QString(c.shown) == "not found") {
       EXPECT_EQ(line, (head + " not found").toStdString());
     } else {
       // The panel writes the unit without the blank the report puts before it.
