@@ -222,6 +222,8 @@ class LogViewsSim : public QObject {
           QVERIFY(control(a.sim(), "key program"));
         else
           a.program();
+        // The key's box comes after the receive event: waited for, however loaded the machine.
+        if (key) QTRY_COMPARE_WITH_TIMEOUT(a.asked(kKeyInView), 1, 10000);
         QTest::qWait(400);
         QCOMPARE(count_of(a.sim().log_text(), "rx 04"), sent);
         QVERIFY(a.app().log_view().open);
@@ -434,6 +436,8 @@ class LogViewsSim : public QObject {
       QVERIFY(control(a.sim(), "key program"));
     else
       a.program();
+    // The key's box comes after the receive event: waited for, however loaded the machine.
+    if (key) QTRY_COMPARE_WITH_TIMEOUT(a.asked(kKeyInView), 1, 10000);
     QTest::qWait(400);
     QCOMPARE(count_of(a.sim().log_text(), "rx 04"), sent);
     QCOMPARE(a.asked(kKeyInView), key ? 1 : 0);
