@@ -44,10 +44,19 @@ void encode(ProgramState& st) {
     encode_params(st);
 }
 
-void rate_responsive_row(ProgramState& st, CommandEffects& fx, const ThresholdHost& h, W& w) {
-  st.par.mode_idx = thr_test_mode(st.model_code, st.par.mode_idx);
+// The test mode set, and the display update (with its rule check) run, unless the screen shows
+// the set already (a value just picked was shown and checked): one rule box per choice.
+void set_test_mode(ProgramState& st, CommandEffects& fx, bool screen_current) {
+  const int mode = thr_test_mode(st.model_code, st.par.mode_idx);
+  const bool changed = mode != st.par.mode_idx;
+  st.par.mode_idx = mode;
+  if (changed || !screen_current) fx.update_screen();
+}
+
+void rate_responsive_row(ProgramState& st, CommandEffects& fx, const ThresholdHost& h, W& w,
+                         bool screen_current) {
   if (w.chamber == 2) w[ThrCtl::sensitivity_option].visible = false;
-  fx.update_screen();
+  set_test_mode(st, fx, screen_current);
   encode(st);
   const int family = st.model_code;
   const bool atrial = w.chamber == 0;
@@ -103,9 +112,9 @@ void rate_responsive_row(ProgramState& st, CommandEffects& fx, const ThresholdHo
   w[ThrCtl::automatic_box].visible = w[ThrCtl::sensitivity_option].value;
 }
 
-void single_row(ProgramState& st, CommandEffects& fx, const ThresholdHost& h, W& w) {
-  st.par.mode_idx = thr_test_mode(st.model_code, st.par.mode_idx);
-  fx.update_screen();
+void single_row(ProgramState& st, CommandEffects& fx, const ThresholdHost& h, W& w,
+                bool screen_current) {
+  set_test_mode(st, fx, screen_current);
   encode(st);
   show_labels(w, {3, 4, 5});
   show_channel(w, h, kAtrial, true, true, true);
@@ -206,7 +215,8 @@ int thr_test_mode(int model_code, int mode_idx) {
   return kModeVVI;
 }
 
-void update_test_rows(ProgramState& st, CommandEffects& fx, const ThresholdHost& host, W& w) {
+void update_test_rows(ProgramState& st, CommandEffects& fx, const ThresholdHost& host, W& w,
+                      bool screen_current) {
   for (int n = 3; n <= 8; ++n) w[W::label(n)].visible = false;
   w[ThrCtl::rate_row].visible = true;
   w[ThrCtl::rate_label].visible = true;
@@ -219,9 +229,9 @@ void update_test_rows(ProgramState& st, CommandEffects& fx, const ThresholdHost&
 
   const ThrGroup g = thr_group(st.model_code);
   if (g == ThrGroup::DualRR || g == ThrGroup::Plus) {
-    rate_responsive_row(st, fx, host, w);
+    rate_responsive_row(st, fx, host, w, screen_current);
   } else if (g == ThrGroup::Single || g == ThrGroup::SingleRR || st.model_code <= 0) {
-    single_row(st, fx, host, w);
+    single_row(st, fx, host, w, screen_current);
   } else if (g == ThrGroup::Dual) {
     // The row follows the implant's programmed mode, in which the test runs.
     encode_step_image(st, w, StepSet::Programmed);

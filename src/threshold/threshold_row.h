@@ -15,9 +15,10 @@ int thr_test_mode(int model_code, int mode_idx);
 
 // update_test_rows: sets the test mode (an ordinary pending change), runs the display update and the
 // encoder, and rebuilds the row from the family, the test mode (or the image's mode code on
-// 5..8, 10) and the chamber.
+// 5..8, 10) and the chamber. `screen_current`: the display update has just shown (and checked)
+// the working set; it runs again only when the test mode changes it.
 void update_test_rows(ProgramState& st, CommandEffects& fx, const ThresholdHost& host,
-                ThresholdWindowModel& w);
+                ThresholdWindowModel& w, bool screen_current = false);
 
 // The working index a following step lowers by one; nullptr where the test lowers nothing
 // (amplitude on 5..8, 10: the step repeats the values).

@@ -158,9 +158,9 @@ void ThresholdRun::Form_update() {
   w_[ThrCtl::start_button].caption = text(kTxtStart);
 }
 
-void ThresholdRun::update_test_rows() {
+void ThresholdRun::update_test_rows(bool screen_current) {
   const Writes writes(*this);
-  ::update_test_rows(st_, fx_, host_, w_);
+  ::update_test_rows(st_, fx_, host_, w_, screen_current);
 }
 
 void ThresholdRun::option_clicked(ThrOption o) {
@@ -237,6 +237,9 @@ StepEnd ThresholdRun::on_start_step_clicked() {
 }
 
 StepEnd ThresholdRun::step() {
+  // A set that breaks a rule is never sent, whatever asks for the step (Start, an automatic step,
+  // a retry): its box has been shown, and the step waits until the set passes.
+  if (st_.rules_refuse) return StepEnd::Refused;
   stop_marker_stream(c_);
   fx_.stop_watchdog();
   if (st_.pm.am_on == -1 && is_single_am_family(st_.model_code)) {
@@ -253,6 +256,10 @@ StepEnd ThresholdRun::step() {
   // The value this step lowered, and what it was: the implant's value of the last accepted step.
   int* lowered = nullptr;
   int last_accepted = 0;
+  // Start, End and Automatic as they were: a step the rules refuse leaves them so.
+  const ThrControl start_before = w_[ThrCtl::start_button], end_before = w_[ThrCtl::end_button],
+                   auto_before = w_[ThrCtl::automatic_box];
+  const bool start_pending_before = st_.thr.start_pending;
   for (;;) {
     w_[ThrCtl::start_button].caption = text(kTxtNext);
     for (ThrCtl c : {ThrCtl::end_button, ThrCtl::start_button, ThrCtl::automatic_box}) w_[c].enabled = false;
@@ -279,8 +286,25 @@ StepEnd ThresholdRun::step() {
     while (ex == Exchange::NextAccepted) {
       bool local_error = false;
       fx_.update_screen();
-      ::update_test_rows(st_, fx_, host_, w_);
+      ::update_test_rows(st_, fx_, host_, w_, true);
       test_wrote();
+      // The display update's rule check refused the set (its box is answered, perhaps by a wand
+      // key): nothing is sent, and a lowered value goes back to the one the implant holds.
+      if (st_.rules_refuse) {
+        if (lowered) {
+          *lowered = last_accepted;
+          fx_.update_screen();
+          ::update_test_rows(st_, fx_, host_, w_, true);
+          test_wrote();
+        }
+        w_[ThrCtl::start_button] = start_before;
+        w_[ThrCtl::end_button] = end_before;
+        w_[ThrCtl::automatic_box] = auto_before;
+        st_.thr.start_pending = start_pending_before;
+        release_port(c_);
+        fx_.start_watchdog(kWatchdogCommandMs);
+        return StepEnd::Refused;
+      }
       std::string what;
       StepFrameResult built;
       if (encode(st_, w_, StepSet::Test, what)) {

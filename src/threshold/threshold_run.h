@@ -34,8 +34,9 @@ class ThresholdRun {
   void load();
   // Form_update: initial state, saved values, row.
   void Form_update();
-  // update_test_rows on this window's row (a picker opened from the row has closed).
-  void update_test_rows();
+  // update_test_rows on this window's row (a picker opened from the row has closed, or a value
+  // was picked: then `screen_current`, the display update has just shown it).
+  void update_test_rows(bool screen_current = false);
 
   // The window's clicks. The choices are ignored while an exchange runs.
   void option_clicked(ThrOption o);

@@ -290,7 +290,8 @@ class WindowPickerHost : public panel::PanelPickerHost {
     return t && t->isVisible();
   }
   void refresh_threshold_grid() override {
-    if (ThresholdWindow* t = threshold ? threshold() : nullptr) t->refresh_row();
+    // The picker has shown its choice (and its rule box) in the main window already.
+    if (ThresholdWindow* t = threshold ? threshold() : nullptr) t->refresh_row(true);
   }
   void clear_threshold_button(std::string_view name) override;
   void recalc_longevity() override {

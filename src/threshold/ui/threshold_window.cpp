@@ -192,10 +192,14 @@ void ThresholdWindow::row_click(ThrCtl c) {
   if (req) host_.open_picker(*req);
 }
 
+bool ThresholdWindow::step_offered() const {
+  return implant_commands_offered(st_) && !st_.rules_refuse;
+}
+
 void ThresholdWindow::show_offered_commands() {
   for (std::size_t k = 0; k < 5; ++k)
     if (kPush[k] == ThrCtl::start_button)
-      pushes_[k]->setEnabled(model_[kPush[k]].enabled && implant_commands_offered(st_));
+      pushes_[k]->setEnabled(model_[kPush[k]].enabled && step_offered());
 }
 
 void ThresholdWindow::refresh() {
@@ -210,10 +214,9 @@ void ThresholdWindow::refresh() {
     const ThrControl& m = model_[kPush[k]];
     pushes_[k]->setText(m.caption);
     pushes_[k]->setVisible(m.visible);
-    // While the implant's values are not confirmed no new step is offered, as in the main
-    // window; an owed End stays.
-    pushes_[k]->setEnabled(m.enabled &&
-                           (kPush[k] != ThrCtl::start_button || implant_commands_offered(st_)));
+    // While the implant's values are not confirmed, or a rule refuses the set, no new step is
+    // offered, as Program is not in the main window; an owed End stays.
+    pushes_[k]->setEnabled(m.enabled && (kPush[k] != ThrCtl::start_button || step_offered()));
   }
   for (int n = 1; n <= 8; ++n) {
     const ThrControl& m = model_[ThresholdWindowModel::label(n)];
@@ -248,10 +251,10 @@ void ThresholdWindow::refresh() {
   rendering_ = false;
 }
 
-void ThresholdWindow::refresh_row() {
+void ThresholdWindow::refresh_row(bool screen_current) {
   // Not while a step or the end exchanges: the step rebuilds the row itself.
   if (unloaded_ || run_->busy()) return;
-  run_->update_test_rows();
+  run_->update_test_rows(screen_current);
   refresh();
 }
 

@@ -36,8 +36,9 @@ class ThresholdWindow : public QWidget {
   void refresh();
   // Start as the main window offers its commands.
   void show_offered_commands();
-  // A picker opened from the row has closed: the row is rebuilt and drawn.
-  void refresh_row();
+  // A picker opened from the row has closed: the row is rebuilt and drawn. `screen_current`: the
+  // main window has just shown (and checked) the working set.
+  void refresh_row(bool screen_current = false);
   // The unload asked for by the test itself (End, End of Limit, found, Cancel after trouble).
   void close_by_test();
   // False once the window has unloaded (its test ended), also while it waits to be deleted.
@@ -58,6 +59,8 @@ class ThresholdWindow : public QWidget {
 
  private:
   void row_click(ThrCtl c);
+  // Start or Next may be offered: the implant's values are confirmed and no rule refuses the set.
+  bool step_offered() const;
   void after(const std::function<void()>& action);
 
   ProgramState& st_;
