@@ -226,11 +226,6 @@ void pacer_table(ReportDoc& doc, const ReportWindowData& w, const MainWindowStat
 
 }  // namespace
 
-bool report_atrial_mode(const QString& mode) {
-  const QString m = mode.trimmed();
-  return m.startsWith(QLatin1Char('A')) || m == QLatin1String("OAO");
-}
-
 void report_first_page(ReportDoc& doc, const ReportWindowData& w, const MainWindowState& mw,
                        const ReportFiles& files, const QDateTime& now) {
   PdfWriter& p = doc.pdf();

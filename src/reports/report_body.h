@@ -20,6 +20,3 @@ struct ReportFiles {
 void report_first_page(ReportDoc& doc, const ReportWindowData& w, const MainWindowState& mw,
                        const ReportFiles& files, const QDateTime& now);
 
-
-// A single-chamber implant paces the atrium in this mode (the mode button's caption).
-bool report_atrial_mode(const QString& mode);

@@ -228,6 +228,11 @@ bool one_of(const QString& s, std::initializer_list<const char*> list) {
 
 }  // namespace
 
+bool report_atrial_mode(const QString& mode) {
+  const QString m = mode.trimmed();
+  return m.startsWith(QLatin1Char('A')) || m == QLatin1String("OAO");
+}
+
 void fill_report(ReportPreview& pv, LeadBoxes& leads, const ReportParaTable& tbl,
                  const PreviewInputs& in) {
   Filler f{pv, tbl};
@@ -421,10 +426,18 @@ void fill_plus_report(ReportPreview& pv, LeadBoxes& leads, const ReportParaTable
     f.show_v_range(11, 18);
     f.show_c_range(12, 19);
     for (int n = 3; n <= 6; ++n) pv.c(n).caption = QStringLiteral("A ") + pv.c(n).caption;
+    f.show_v({21});
   } else {
     f.show_c({16, 17, 18});
+    // One chamber: its values stand in the first column, headed by the chamber the mode paces
+    // as every other report of the implant heads it; the second column has nothing to show.
+    pv[QStringLiteral("lblRA")].caption = report_atrial_mode(mode)
+                                              ? QStringLiteral("Right Atrium (RA)")
+                                              : QStringLiteral("Right Ventricle (RV)");
+    pv[QStringLiteral("lblRV")].visible = false;
+    pv.v(28).visible = false;
   }
-  f.show_v({21, 33});
+  f.show_v({33});
 
   if (key == "AAT" || key == "AAI") {
     f.set(19, 0);

@@ -60,6 +60,9 @@ struct LeadBoxes {
   QString atrial_impedance, ventricular_impedance, lv_impedance, ra_stimulation_threshold, ra_sensing_threshold, rv_stimulation_threshold, rv_sensing_threshold;
 };
 
+// A single-chamber implant paces the atrium in this mode (the mode button's caption).
+bool report_atrial_mode(const QString& mode);
+
 // The older families' preview.
 void fill_report(ReportPreview& pv, LeadBoxes& leads, const ReportParaTable& tbl,
                  const PreviewInputs& in);

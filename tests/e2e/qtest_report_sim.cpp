@@ -4,6 +4,7 @@
 
 #include <QDir>
 #include <QFileInfo>
+#include <QLabel>
 #include <QLineEdit>
 #include <QTabWidget>
 #include <QTemporaryDir>
@@ -179,6 +180,18 @@ class ReportSim : public QObject {
         if (two) {
           QVERIFY(page1.contains(cap(Ctl::upper_rate_button)));
           QVERIFY(page1.contains(cap(Ctl::paced_av_delay_button)));
+        } else {
+          // One column, headed in the window and on the page by the chamber the mode paces.
+          const QString mode = cap(Ctl::mode_button);
+          const QString heading = mode.startsWith('A') || mode == "OAO"
+                                      ? QStringLiteral("Right Atrium (RA)")
+                                      : QStringLiteral("Right Ventricle (RV)");
+          QCOMPARE(report->text_of("lblRA"), heading);
+          QVERIFY(report->findChild<QLabel*>("lblRA")->isVisible());
+          QVERIFY(!report->findChild<QLabel*>("lblRV")->isVisible());
+          // The leads grid heads both chambers; the parameter grid only the paced one.
+          QCOMPARE(page1.count(heading), 2);
+          QCOMPARE(page1.count("Right"), 3);
         }
       } else {
         QVERIFY(l.images.size() >= 1);  // the logo

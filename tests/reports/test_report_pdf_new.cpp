@@ -12,6 +12,7 @@
 #include "pdf_layout.h"
 #include "reports/report_pdf_new.h"
 #include "reports/report_stats_n.h"
+#include "reports/report_window_copy.h"
 #include "report_test_support.h"
 
 namespace {
@@ -386,17 +387,56 @@ TEST_F(ReportPdfNew, RatePercentagesFromTheStoredEntry) {
   EXPECT_FALSE(c.contains("(AT Events)"));
   // A single-chamber implant in VVI: its values stand in the ventricle's column.
   const PdfLayout l = pdf_layout(path);
-  // The preview's chamber headings stand in the right half of the page (the leads grid's in
-  // the left), as the window shows them.
-  for (const char* chamber : {"lblRA", "lblRV"}) {
-    const PreviewCell& cell = *window.preview.find(chamber);
-    const QString last = cell.caption.split(' ').last();
-    bool shown = false;
-    for (const PdfWord& w : l.words) shown |= w.page == 0 && w.text == last && w.x0 > kW / 2;
-    EXPECT_EQ(shown, cell.visible) << chamber;
-  }
   EXPECT_EQ(l.beside(0, "Amplitude").value(0), "2.5 V");
   EXPECT_EQ(l.outside(), QStringList());
+}
+
+// The parameter grid's chamber headings as the page shows them: a single-chamber implant's one
+// column is headed by the chamber its mode paces, in every mode its family offers; the
+// two-chamber families head both columns.
+TEST_F(ReportPdfNew, ChamberHeadingOfTheParameterGridByMode) {
+  ReportParaTable t;
+  t[3] = "70 bpm";
+  t[4] = "3.5 V";  t[5] = "0.5 ms";  t[6] = "0.6 mV";  t[7] = "250 ms";
+  t[9] = "5 V";    t[10] = "0.4 ms"; t[11] = "1.5 mV"; t[12] = "325 ms";
+  const struct {
+    int family;
+    int mode_idx;
+    const char* mode;
+    int ra, rv;             // the grid's "Right Atrium (RA)" and "Right Ventricle (RV)" headings
+    const char* amplitude;  // beside the amplitude caption, the first column's
+  } cases[] = {
+      {16, 0, "VVI", 0, 1, "5 V"},       {16, 1, "VOO", 0, 1, "5 V"},
+      {16, 2, "VVT", 0, 1, "5 V"},       {16, 3, "OVO", 0, 1, "-----"},
+      {16, 4, "AAI", 1, 0, "3.5 V"},     {16, 5, "AOO", 1, 0, "3.5 V"},
+      {16, 6, "AAT", 1, 0, "3.5 V"},     {16, 7, "OAO", 1, 0, "-----"},
+      {16, 25, "OFF", 0, 1, "-----"},
+      {19, 0, "VVI", 0, 1, "5 V"},       {19, 1, "VOO", 0, 1, "5 V"},
+      {19, 2, "VVT", 0, 1, "5 V"},       {19, 3, "OVO", 0, 1, "-----"},
+      {19, 4, "AAI", 1, 0, "3.5 V"},     {19, 5, "AOO", 1, 0, "3.5 V"},
+      {19, 6, "AAT", 1, 0, "3.5 V"},     {19, 7, "OAO", 1, 0, "-----"},
+      {19, 19, "VVIR", 0, 1, "5 V"},     {19, 20, "VOOR", 0, 1, "5 V"},
+      {19, 21, "VVTR", 0, 1, "5 V"},     {19, 22, "AAIR", 1, 0, "3.5 V"},
+      {19, 23, "AOOR", 1, 0, "3.5 V"},   {19, 24, "AATR", 1, 0, "3.5 V"},
+      {19, 25, "OFF", 0, 1, "-----"},
+      {28, 0, "VVI", 1, 1, "-----"},     {28, 4, "AAI", 1, 1, "3.5 V"},
+  };
+  // The parameter grid starts right of the leads grid, whose own headings stand left of it.
+  const double grid_left = copy_x(kW * 25.4 / 72, 10200) * 72 / 25.4 - 1;
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::to_string(c.family) + " " + c.mode);
+    t[46] = QString::number(c.family);
+    const PdfLayout l = pdf_layout(build(c.family, c.mode_idx, c.mode, t));
+    QStringList grid;
+    for (const PdfWord& w : l.words)
+      if (w.page == 0 && w.x0 >= grid_left) grid << w.text;
+    const QString text = grid.join(' ');
+    EXPECT_EQ(text.count("Right Atrium (RA)"), c.ra) << text.toStdString();
+    EXPECT_EQ(text.count("Right Ventricle (RV)"), c.rv) << text.toStdString();
+    EXPECT_EQ(text.count("Right"), c.ra + c.rv);
+    const char* amplitude = c.family == 28 ? "A Amplitude" : "Amplitude";
+    EXPECT_EQ(l.beside(0, amplitude).value(0), c.amplitude);
+  }
 }
 
 // The counts are the implant's: a mode picked but not yet programmed hides none of its rows.

@@ -211,6 +211,44 @@ TEST(ReportPreviewPlus, ModesAndFeatureRows) {
   }
 }
 
+// A single-chamber implant's values stand in the preview's first column, headed by the chamber
+// its mode paces; the second column is not shown. The two-chamber families keep both headings.
+TEST(ReportPreviewPlus, ChamberHeadingsByMode) {
+  const QString ra = "Right Atrium (RA)", rv = "Right Ventricle (RV)";
+  const struct {
+    int family;
+    const char* mode;
+    QString first;   // the first column's heading
+    QString second;  // the second column's heading, empty when it is not shown
+    const char* amplitude;  // the first column's amplitude
+  } cases[] = {
+      {16, "VVI", rv, "", "s9"},   {16, "VOO", rv, "", "s9"},   {16, "VVT", rv, "", "s9"},
+      {16, "OVO", rv, "", "-----"}, {16, "AAI", ra, "", "s4"},  {16, "AOO", ra, "", "s4"},
+      {16, "AAT", ra, "", "s4"},   {16, "OAO", ra, "", "-----"}, {16, "OFF", rv, "", "-----"},
+      {19, "VVI", rv, "", "s9"},   {19, "VOO", rv, "", "s9"},   {19, "VVT", rv, "", "s9"},
+      {19, "OVO", rv, "", "-----"}, {19, "AAI", ra, "", "s4"},  {19, "AOO", ra, "", "s4"},
+      {19, "AAT", ra, "", "s4"},   {19, "OAO", ra, "", "-----"}, {19, "VVIR", rv, "", "s9"},
+      {19, "VOOR", rv, "", "s9"},  {19, "VVTR", rv, "", "s9"},  {19, "AAIR", ra, "", "s4"},
+      {19, "AOOR", ra, "", "s4"},  {19, "AATR", ra, "", "s4"},  {19, "OFF", rv, "", "-----"},
+      {21, "VVI", ra, rv, "-----"}, {21, "AAI", ra, rv, "s4"},  {21, "DDD", ra, rv, "s4"},
+      {28, "VVIR", ra, rv, "-----"}, {28, "AATR", ra, rv, "s4"}, {28, "DDDR", ra, rv, "s4"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::to_string(c.family) + " " + c.mode);
+    Filled r = plus(c.family, c.mode);
+    EXPECT_TRUE(r.pv.shown("lblRA"));
+    EXPECT_EQ(r.pv.text("lblRA"), c.first);
+    EXPECT_EQ(r.pv.shown("lblRV"), !c.second.isEmpty());
+    if (!c.second.isEmpty()) {
+      EXPECT_EQ(r.pv.text("lblRV"), c.second);
+    }
+    // Nothing stands under a heading that is not shown.
+    EXPECT_EQ(r.pv.v(21).visible, !c.second.isEmpty());
+    EXPECT_EQ(r.pv.v(28).visible, !c.second.isEmpty());
+    EXPECT_EQ(r.pv.v(5).caption, c.amplitude);
+  }
+}
+
 // The rate drop's detection counts have cells of their own, shown whenever rate drop is on, so
 // that they stand beside the night rate rows instead of in their cells.
 TEST(ReportPreviewPlus, RateDropDetectionCountsBesideNightRate) {
