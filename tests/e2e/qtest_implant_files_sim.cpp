@@ -59,7 +59,7 @@ QString patient_name_in(const QString& imd) {
   return QString::fromLatin1(t).trimmed();
 }
 
-QString pdf_text(const QString& pdf) {
+QString pdf_raw_text(const QString& pdf) {
   QProcess p;
   p.start(QStringLiteral("pdftotext"), {QStringLiteral("-raw"), pdf, QStringLiteral("-")});
   p.waitForFinished(30000);
@@ -119,7 +119,7 @@ class ImplantFilesSim : public QObject {
     bench_.dialog.answers = {pdf};
     const bool ok = r->on_save_pdf_clicked();
     r->close();
-    return ok ? pdf_text(pdf) : QString();
+    return ok ? pdf_raw_text(pdf) : QString();
   }
 
  private slots:
@@ -436,7 +436,7 @@ class ImplantFilesSim : public QObject {
     bench_.dialog.answers = {saved};
     QVERIFY(r->on_save_pdf_clicked());
     r->close();
-    const QString text = pdf_text(saved);
+    const QString text = pdf_raw_text(saved);
     QVERIFY2(text.contains(QStringLiteral("STATISTICS COUNTS")), qPrintable(text));
     QVERIFY2(text.contains(QStringLiteral("Statistics not read")), qPrintable(text));
     QVERIFY(!text.contains(QStringLiteral("Pace Counts -")));
