@@ -124,6 +124,7 @@ Next identified(CommandContext& c, const RxFrame& f) {
     st.unread_implant_named.reset();
     // The reply named it: its entries go into its own files.
     st.answered_implant = implant_identity(st);
+    ++st.replies_identified;
     st.batt_volts = 0;  // nothing of it was read, its battery neither
     c.fx.update_screen();
     c.fx.but_stat(false, true);
@@ -148,6 +149,7 @@ Next interrogated(CommandContext& c, const RxFrame& f) {
   st.unread_implant_named.reset();
   // Every entry and recording from here on is this implant's, whichever family takes it.
   st.answered_implant = implant_identity(st);
+  ++st.replies_identified;
   // No battery reading of the implant before stands for this one: a family's display update
   // reads its own; the unknown model and an implant no family takes have none.
   st.batt_volts = 0;

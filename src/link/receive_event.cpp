@@ -122,8 +122,9 @@ void ReceiveEvent::handle_event(LinkEvent event, const Frame& f) {
       // Who took the set is known once the interrogation it starts has read what is under the
       // wand: the entry is filed then.
       fx_.run_interrogate_then(
-          [this, text, ok, named_before = st_.unread_implant_named] {
-            file_urgent_result(text, ok, named_before);
+          [this, text, ok, named_before = st_.unread_implant_named,
+           identified = st_.replies_identified] {
+            file_urgent_result(text, ok, named_before, identified);
           });
       break;
     }
@@ -179,10 +180,12 @@ void ReceiveEvent::handle_event(LinkEvent event, const Frame& f) {
 // The plus families write with show_plus_log_entry and their own kind byte; the others with show_log_entry
 // and kind 0 (a text entry).
 void ReceiveEvent::file_urgent_result(const QString& text, bool ok,
-                                      const std::optional<NamedImplant>& named_before) {
+                                      const std::optional<NamedImplant>& named_before,
+                                      int identified) {
   if (!st_.other_implant_unread) {
-    // The read named the implant that took the set: its log. With nothing read, no implant's.
-    if (st_.answered_implant) write_log(text, 3, !ok);
+    // The read's own reply named the implant that took the set: its log. With no reply that
+    // identified one since the result came (the read failed), no implant's.
+    if (st_.answered_implant && st_.replies_identified != identified) write_log(text, 3, !ok);
     return;
   }
   // The interface named another implant and it could not be read: the entry is that implant's

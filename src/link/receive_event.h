@@ -110,8 +110,9 @@ class ReceiveEvent {
   void handle_event(LinkEvent event, const Frame& frame);
   void write_log(const QString& text, int plus_kind, bool is_err);
   // The interface's urgent result, filed once the interrogation after it has ended.
+  // `identified`: st.replies_identified when the result came.
   void file_urgent_result(const QString& text, bool ok,
-                          const std::optional<NamedImplant>& named_before);
+                          const std::optional<NamedImplant>& named_before, int identified);
 
   ProgramState& st_;
   ReceiveEffects& fx_;

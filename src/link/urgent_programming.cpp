@@ -8,6 +8,9 @@
 #include "link/unknown_outcome.h"
 #include "models/nominal_sets.h"
 
+#include <optional>
+#include <vector>
+
 namespace {
 
 constexpr int kLastReplyPosition = 97;
@@ -40,12 +43,57 @@ QString log_for_unread(CommandContext& c, const std::optional<NamedImplant>& who
   return stored_for_named_text(*who);
 }
 
+// An entry of this command that waits for the read after it to say whose it is.
+struct OwedEntry {
+  QString text;
+  bool is_err;
+  int plus_kind;
+};
+using Owed = std::vector<OwedEntry>;
+
+// The read after the urgent set, and the implant its own reply identified (none when no reply
+// did). A failed read keeps the implant in hand as any failed read does, but confirms nobody.
+std::optional<ImplantIdentity> read_who_is_there(CommandContext& c, CommandEnd& nested) {
+  ProgramState& st = c.st;
+  const int identified = st.replies_identified;
+  nested = run_interrogation(c);
+  if (nested == CommandEnd::LinkLost || st.other_implant_unread ||
+      st.replies_identified == identified)
+    return std::nullopt;
+  return st.answered_implant;
+}
+
+// Files the owed entries as the read after the set found things: the implant its reply
+// identified; when the interface named one it cannot read, that implant's own log (the latest
+// naming, or the one the set went out under; a lost link has cleared it); with nobody
+// identified, no implant's. Returns the sentence that tells where they went when stored for an
+// unread implant ("" otherwise).
+QString file_owed(CommandContext& c, const std::optional<ImplantIdentity>& who,
+                  const std::optional<NamedImplant>& named_before, const Owed& owed) {
+  ProgramState& st = c.st;
+  if (who) {
+    const bool plus = is_plus_family(who->model_code);
+    for (const OwedEntry& e : owed)
+      write_log_entry(c, e.text, plus ? e.plus_kind : 0, e.is_err, who->model_code);
+    return {};
+  }
+  if (!st.other_implant_unread) return {};
+  QString told;
+  for (const OwedEntry& e : owed)
+    told = log_for_unread(c, st.unread_implant_named ? st.unread_implant_named : named_before,
+                          e.text, e.plus_kind, e.is_err);
+  return told;
+}
+
 // A refusal: the implant is unchanged. Logged; Retry sends again. An unaddressed set refused by
-// another implant under the wand is that implant's refusal.
-Next urgent_error(CommandContext& c, bool to_unread) {
+// another implant under the wand is that implant's refusal; one refused by whatever implant is
+// under the wand, nobody named, is owed until a read says which (`owed` given).
+Next urgent_error(CommandContext& c, bool to_unread, Owed* owed) {
   QString t = text(c, 202);
   if (to_unread)
     t += log_for_unread(c, c.st.unread_implant_named, t, 0, true);
+  else if (owed)
+    owed->push_back({t, true, 0});
   else
     write_log_entry(c, t, 0, true, c.st.model_code);
   release_port(c);
@@ -53,19 +101,24 @@ Next urgent_error(CommandContext& c, bool to_unread) {
 }
 
 // The implant may hold the urgent set: its error entry, in the log of the implant under the wand
-// (see log_for_unread). Returns the sentence that says where it went when not in the usual log.
-QString note_unknown(CommandContext& c, bool to_unread) {
-  if (!to_unread) {
+// (see log_for_unread), or owed as urgent_error's. Returns the sentence that says where it went
+// when not in the usual log.
+QString note_unknown(CommandContext& c, bool to_unread, Owed* owed) {
+  if (!to_unread && !owed) {
     note_unknown_outcome(c.st, c.log, kCommandName);
     return {};
   }
   c.st.implant_unconfirmed = true;
+  if (owed) {
+    owed->push_back({unknown_outcome_entry(kCommandName), true, 0});
+    return {};
+  }
   return log_for_unread(c, c.st.unread_implant_named, unknown_outcome_entry(kCommandName), 0, true);
 }
 
 // The request went out and no whole, positive reply came back while the interface streams.
-Next outcome_unknown(CommandContext& c, bool to_unread) {
-  const QString told = note_unknown(c, to_unread);
+Next outcome_unknown(CommandContext& c, bool to_unread, Owed* owed) {
+  const QString told = note_unknown(c, to_unread, owed);
   release_port(c);
   return ask_retry_change(unknown_outcome_text(text(c, 202), MayHaveHappened::UrgentValues) +
                           told) == 1
@@ -73,7 +126,7 @@ Next outcome_unknown(CommandContext& c, bool to_unread) {
              : Next::Unanswered;
 }
 
-Next attempt(CommandContext& c, const ModelState& before) {
+Next attempt(CommandContext& c, const ModelState& before, Owed& owed) {
   ProgramState& st = c.st;
   CommandEffects& fx = c.fx;
   c.port.set_receive_threshold(0);
@@ -94,12 +147,15 @@ Next attempt(CommandContext& c, const ModelState& before) {
   // An unaddressed set goes to whatever implant is under the wand: when that is another one
   // nobody has read, what it does is that implant's, not the one in hand's.
   const bool to_unread = n == 0 && st.other_implant_unread;
-  const auto unknown = [&] { return outcome_unknown(c, to_unread); };
+  // Nobody named: whatever implant is under the wand took it, refused it or left it unanswered,
+  // and only a read after it can say which.
+  Owed* const defer = n == 0 && !to_unread ? &owed : nullptr;
+  const auto unknown = [&] { return outcome_unknown(c, to_unread, defer); };
   if (!send_request(c)) return Next::LinkLost;
 
   if (wait_for_reply(c, {kReqUrgent}, kReplyWaitMs) == WaitOutcome::Nothing) {
     if (!c.port.is_open() || !interface_heard(c.port)) {
-      note_unknown(c, to_unread);
+      note_unknown(c, to_unread, defer);  // with no read after it, an owed entry blames nobody
       return Next::LinkLost;
     }
     return unknown();
@@ -109,30 +165,20 @@ Next attempt(CommandContext& c, const ModelState& before) {
   for (const RxFrame& f : r.frames) {
     if (f.status == kStatusAccepted && f.echo == kReqUrgent) {
       if (f.length != kAcceptLength) return unknown();
-      // Taken by whatever implant is under the wand: its entry waits until the interrogation
-      // below has said which. Its log when the read names it (the implant in hand's only when
-      // the read confirms it is that one); when the interface names one it cannot read, that
-      // implant's own log; with nobody identified, no implant's.
+      // Taken by whatever implant is under the wand: its entry (after any owed by an earlier
+      // attempt) waits until the interrogation below has said which (see file_owed).
       const std::optional<NamedImplant> named_before = st.unread_implant_named;
       fx.show_billboard(text(c, 159));
       fx.start_billboard_close_timer();
       wait_billboard_closed(c);
-      const CommandEnd nested = run_interrogation(c);
-      if (nested != CommandEnd::LinkLost && st.answered_implant && !st.other_implant_unread) {
-        fx.show_billboard(text(c, 159));
+      owed.push_back({text(c, 159), false, 3});
+      CommandEnd nested = CommandEnd::Done;
+      const std::optional<ImplantIdentity> who = read_who_is_there(c, nested);
+      const QString told = file_owed(c, who, named_before, owed);
+      owed.clear();
+      if (who || !told.isEmpty()) {
+        fx.show_billboard(text(c, 159) + told);
         fx.start_billboard_close_timer();
-        const bool plus = is_plus_family(st.answered_implant->model_code);
-        write_log_entry(c, text(c, 159), plus ? 3 : 0, false, st.answered_implant->model_code);
-      } else if (st.other_implant_unread) {
-        // Still unread: the latest naming says who took the set (a lost link has cleared it;
-        // the naming the set went out under then stands).
-        const QString told =
-            log_for_unread(c, st.unread_implant_named ? st.unread_implant_named : named_before,
-                           text(c, 159), 3, false);
-        if (!told.isEmpty()) {
-          fx.show_billboard(text(c, 159) + told);
-          fx.start_billboard_close_timer();
-        }
       }
       return nested == CommandEnd::LinkLost ? Next::LinkLostDone : Next::Accepted;
     }
@@ -145,7 +191,7 @@ Next attempt(CommandContext& c, const ModelState& before) {
         const CommandEnd nested = run_interrogation(c);
         return nested == CommandEnd::LinkLost ? Next::LinkLostDone : Next::Interrogated;
       }
-      return urgent_error(c, to_unread);
+      return urgent_error(c, to_unread, defer);
     }
   }
   return unknown();
@@ -163,8 +209,23 @@ CommandEnd on_urgent_program_clicked(CommandContext& c) {
   stop_marker_stream(c);  // stays off afterwards
 
   const ModelState before = st;
+  const std::optional<NamedImplant> named_before = st.unread_implant_named;
+  Owed owed;
   Next next = Next::Retry;
-  while (next == Next::Retry) next = attempt(c, before);
+  while (next == Next::Retry) next = attempt(c, before, owed);
+  if (!owed.empty() && (next == Next::GaveUp || next == Next::Unanswered)) {
+    // An unaddressed set refused or left unanswered by an implant nobody identified: the
+    // entries go under the implant a read now identifies, which also shows what it holds.
+    CommandEnd nested = CommandEnd::Done;
+    const std::optional<ImplantIdentity> who = read_who_is_there(c, nested);
+    const QString told = file_owed(c, who, named_before, owed);
+    if (!told.isEmpty()) {
+      fx.show_billboard(owed.back().text + told);
+      fx.start_billboard_close_timer();
+    }
+    if (nested == CommandEnd::LinkLost) return CommandEnd::LinkLost;
+    next = Next::Interrogated;
+  }
   // Without a whole reply the urgent set the implant may hold is what the window shows, marked
   // as not confirmed.
   if (next == Next::Unanswered || (next == Next::LinkLost && st.implant_unconfirmed))

@@ -365,6 +365,106 @@ class FilingSim : public QObject {
     qunsetenv("XDG_DATA_HOME");
   }
 
+  // An unaddressed urgent set, by the Urgent button or the interface's own urgent key, after
+  // implant A was read (family 13 or 19, serial 1234), with A still under the wand or another
+  // implant B (family 25, serial 5555) put there unnoticed; the answer lost, or the set refused
+  // (the key's result an error). Nothing in the urgent exchange names an implant: its entry goes
+  // under the implant the read after it identifies, and with no reply identifying one (the key's
+  // read lost) under none. A's log is unchanged byte for byte when B was there.
+  void anUrgentNoReplyConfirmedGoesUnderTheImplantReadAfter_data() {
+    QTest::addColumn<int>("family");   // A's
+    QTest::addColumn<bool>("swapped");  // B under the wand
+    QTest::addColumn<QString>("fault");
+    QTest::addColumn<bool>("by_key");
+    for (int family : {13, 19})
+      for (bool swapped : {false, true})
+        for (const char* fault : {"drop-reply", "refused"})
+          for (bool by_key : {false, true})
+            QTest::addRow("family %d, %s, %s, %s", family, swapped ? "B swapped in" : "A under the wand",
+                          fault, by_key ? "interface key" : "button")
+                << family << swapped << QString::fromLatin1(fault) << by_key;
+  }
+  void anUrgentNoReplyConfirmedGoesUnderTheImplantReadAfter() {
+    QFETCH(int, family);
+    QFETCH(bool, swapped);
+    QFETCH(QString, fault);
+    QFETCH(bool, by_key);
+    QTemporaryDir data;
+    QVERIFY(data.isValid());
+    qputenv("XDG_DATA_HOME", data.path().toUtf8());
+    AppOnSim a(family, 1234);
+    a.box.answer("Error", {2});  // Urgent Programming Error, Telemetry Error: Cancel
+    QVERIFY(a.started());
+    QVERIFY(a.interrogate(family, 1234));
+    const std::map<QString, QByteArray> before = tree();
+    QCOMPARE(int(before.size()), 1);  // A's command log
+    const QString a_name = before.begin()->first;
+    const int b_id = swapped ? 25 : family, b_serial = swapped ? 5555 : 1234;
+    if (swapped) QVERIFY(put_implant(a.sim(), 25, 5555));
+    a.box.asked.clear();
+
+    const bool refused = fault == u"refused";
+    const int reads = count_of(a.sim().log_text(), "rx 01 ");
+    if (by_key) {
+      if (!refused) QVERIFY(control(a.sim(), "drop-reply"));  // the read after the result
+      a.sim().command(refused ? "urgent-result 0" : "urgent-result 16");
+    } else {
+      QVERIFY(control(a.sim(), refused ? "refuse-next 11 1" : "drop-reply"));
+      QVERIFY(a.toolbar(12));
+    }
+    QTRY_VERIFY_WITH_TIMEOUT(count_of(a.sim().log_text(), "rx 01 ") > reads, 10000);
+    QTRY_VERIFY_WITH_TIMEOUT(!a.st().command_running, 10000);
+    QTest::qWait(300);  // the key's entry follows the read's end
+
+    // The boxes, whole.
+    QStringList asked;
+    for (const MessageRequest& r : a.box.asked) asked << QString::fromStdString(r.text);
+    const bool read_lost = by_key && !refused;
+    QString entry;
+    if (by_key) {
+      QCOMPARE(asked, read_lost ? QStringList{"Telemetry Error"} : QStringList{});
+      entry = refused ? "Urgent Programming Error" : "Urgent Programming OK";
+    } else if (refused) {
+      QCOMPARE(asked, QStringList{"Urgent Programming Error"});
+      entry = "Urgent Programming Error";
+    } else {
+      QCOMPARE(asked, QStringList{"Urgent Programming Error\nNo whole answer came back: the "
+                                  "pacemaker may hold the urgent programming values.\n"
+                                  "Interrogate to read what it holds."});
+      entry = "Urgent Programming outcome unknown";
+    }
+
+    // Each implant's log as the test's own reader finds it.
+    const std::map<QString, QByteArray> after = tree();
+    if (read_lost) {
+      QCOMPARE(changed(before, after), QStringList{});
+    } else if (swapped) {
+      QCOMPARE(after.at(a_name), before.at(a_name));
+      const QStringList moved = changed(before, after);
+      QCOMPARE(moved.size(), 1);
+      const QString b = log_root() + moved.first();
+      const StoredLog log = read_stored_log(b);
+      QCOMPARE(log.id_byte, b_id);
+      QCOMPARE(log.serial, b_serial);
+      QCOMPARE(log.stray, 0);
+      QCOMPARE(read_command_log(b, log.entry_len).texts, (QStringList{"Interrogation OK", entry}));
+    } else {
+      QCOMPARE(changed(before, after), QStringList{a_name});
+      QCOMPARE(gained(log_root() + a_name, before.at(a_name)), (QStringList{"Interrogation OK", entry}));
+    }
+    // The implant read last is the one under the wand, with the simulator's image of it.
+    if (!read_lost) {
+      QCOMPARE(a.st().serial_no, b_serial);
+      const StoredLog log = read_stored_log(log_root() + (swapped ? changed(before, after).first() : a_name));
+      const std::vector<int> image = sim_image(a.sim());
+      QVERIFY(!image.empty());
+      const StoredEntry& e = log.entries.back();
+      for (std::size_t i = 0; i < image.size() && i < e.data.size(); ++i)
+        QVERIFY2(e.data[i] == image[i], qPrintable(e.text + " byte " + QString::number(i)));
+    }
+    qunsetenv("XDG_DATA_HOME");
+  }
+
   // A read, then B (another family) under the wand, not read: a reset addressed to A is refused
   // by B, and a Retry is refused again. Neither refusal blames A: nothing goes into any log.
   void aResetRefusedByAnotherImplantBlamesNone() {

@@ -177,12 +177,15 @@ class UnknownOutcome : public QObject {
                                               << "Programming outcome unknown" << true << true << false;
     QTest::newRow("programming, refused") << "program" << "refuse-next 4 77" << "Programming Error"
                                           << "Programming Error" << false << false << true;
+    // Family 25's urgent set is unaddressed: whatever implant is under the wand takes it, so the
+    // read after the box says whose the entry is, and shows what the implant holds. With the link
+    // gone nothing says so: the entry blames no implant ("" row).
     QTest::newRow("urgent, reply lost") << "urgent" << "drop-reply" << urg
-                                        << "Urgent Programming outcome unknown" << true << true << true;
+                                        << "Urgent Programming outcome unknown" << false << true << true;
     QTest::newRow("urgent, reply damaged") << "urgent" << "bad-crc" << urg
-                                           << "Urgent Programming outcome unknown" << true << true << true;
+                                           << "Urgent Programming outcome unknown" << false << true << true;
     QTest::newRow("urgent, port closed") << "urgent" << "vanish-after 11" << kLinkLost
-                                         << "Urgent Programming outcome unknown" << true << true << false;
+                                         << "" << true << true << false;
     QTest::newRow("urgent, refused") << "urgent" << "refuse-next 11 77" << "Urgent Programming Error"
                                      << "Urgent Programming Error" << false << false << true;
     // The reset request changes nothing; the fault meets its confirmation.
@@ -193,7 +196,7 @@ class UnknownOutcome : public QObject {
     QTest::newRow("reset confirmation, reply late") << "reset" << "delay 9 2600" << rst
                                                     << "Pacemaker Reset outcome unknown" << true << true << true;
     QTest::newRow("urgent, reply late") << "urgent" << "delay 11 2600" << urg
-                                        << "Urgent Programming outcome unknown" << true << true << true;
+                                        << "Urgent Programming outcome unknown" << false << true << true;
     QTest::newRow("reset confirmation, port closed") << "reset" << "vanish-after 9" << kLinkLost
                                                      << "Pacemaker Reset outcome unknown" << true << true << false;
     QTest::newRow("reset confirmation, refused") << "reset" << "refuse-next 9 77" << "Pacemaker Reset Error"
@@ -260,7 +263,10 @@ class UnknownOutcome : public QObject {
     QVERIFY2(!texts.join("|").contains("Port write failed"), qPrintable(texts.join(" | ")));
     QVERIFY2(!s.rows().join("|").contains("Telemetry Error"), trace);
     // The entry names the command; an unknown outcome is an error entry that says so.
-    QVERIFY2(s.rows().join("|").contains(row), qPrintable(s.rows().join(" | ")));
+    if (row.isEmpty())
+      QVERIFY2(!s.rows().join("|").contains("outcome unknown"), qPrintable(s.rows().join(" | ")));
+    else
+      QVERIFY2(s.rows().join("|").contains(row), qPrintable(s.rows().join(" | ")));
     QCOMPARE(s.app().link().is_open(), link_kept);
 
     // What the implant holds, and what the window claims about it.
@@ -278,6 +284,10 @@ class UnknownOutcome : public QObject {
       const ParamSet shown = s.st().par;
       s.w().handlers().cancel();
       QVERIFY(s.st().par == shown);
+    } else if (changed) {
+      // Read after the box: the window shows what the implant now holds.
+      QVERIFY(s.program_offered());
+      QVERIFY2(window_matches_implant(s), trace);
     } else {
       QVERIFY(s.program_offered());
       QVERIFY(s.st().pm == shown_before);  // a refusal leaves the implant's values as they were

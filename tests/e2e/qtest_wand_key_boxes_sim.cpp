@@ -109,8 +109,9 @@ class WandKeyBoxes : public QObject {
       a.w().handlers().urgent();
     QVERIFY(QTest::qWaitFor(
         [&] {
+          // An unaddressed urgent set is read after inside the command too.
           return seen && !shown.visible() && !a.st().command_running &&
-                 count_of(sim.log_text(), "rx 01 ") > interrogations;
+                 count_of(sim.log_text(), "rx 01 ") > interrogations + (command == "urgent" ? 1 : 0);
         },
         20000));
     QVERIFY(QTest::qWaitFor([&] { return !a.st().command_running; }, 10000));
@@ -119,9 +120,11 @@ class WandKeyBoxes : public QObject {
     // Sent once, never again; the implant read after.
     QCOMPARE(count_of(sim.log_text(), req), sent + 1);
     const StoredLog stored = read_stored_log(log_path);
-    QVERIFY(int(stored.entries.size()) >= entries + 2);
-    QVERIFY2(stored.entries[std::size_t(entries)].text.startsWith(entry),
-             qPrintable(stored.entries[std::size_t(entries)].text));
+    QVERIFY(int(stored.entries.size()) >= entries + (command == "urgent" ? 3 : 2));
+    // Programming's entry comes first; an unaddressed urgent set's follows the read that says
+    // whose it is.
+    const std::size_t at = std::size_t(entries) + (command == "urgent" ? 1 : 0);
+    QVERIFY2(stored.entries[at].text.startsWith(entry), qPrintable(stored.entries[at].text));
     QVERIFY(stored.entries.back().text.startsWith(QStringLiteral("Interrogation OK")));
     for (std::size_t i = std::size_t(entries); i < stored.entries.size(); ++i)
       QVERIFY(!stored.entries[i].text.startsWith(QStringLiteral("Programming OK")));

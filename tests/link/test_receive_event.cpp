@@ -273,9 +273,21 @@ struct UrgentCase {
   // serial 4661) or not.
   bool other_unread = false;
   bool named = false;
-  // The interrogation the result starts identified the implant (the fake's interrogation leaves
-  // the state as the test sets it).
+  // The interrogation the result starts identified the implant by its reply; when it does not,
+  // the implant read before (when not another one unread) stays in hand, confirmed by nobody.
   bool read = true;
+};
+
+// An interrogation whose reply identifies `reads`, or fails (none).
+struct ReadingEffects : RecordingEffects {
+  ProgramState* st = nullptr;
+  std::optional<ImplantIdentity> reads;
+  void run_interrogate() override {
+    RecordingEffects::run_interrogate();
+    if (!reads) return;
+    st->answered_implant = reads;
+    ++st->replies_identified;
+  }
 };
 
 class UrgentResult : public testing::TestWithParam<UrgentCase> {};
@@ -288,8 +300,10 @@ TEST_P(UrgentResult, TheImplantIsInterrogatedThenTheResultIsFiled) {
   st.model_code = c.model_code;
   st.other_implant_unread = c.other_unread;
   if (c.named) st.unread_implant_named = NamedImplant{25, 18, 53};
-  if (c.read && !c.other_unread) st.answered_implant = ImplantIdentity{c.model_code, c.model_code, 4660};
-  RecordingEffects fx;
+  if (!c.other_unread) st.answered_implant = ImplantIdentity{c.model_code, c.model_code, 4660};
+  ReadingEffects fx;
+  fx.st = &st;
+  if (c.read && !c.other_unread) fx.reads = ImplantIdentity{c.model_code, c.model_code, 4661};
   fx.interrogate_on = false;  // runs whatever the button state
   ReceiveEvent rx(st, fx);
   rx.on_receive(event(Bytes{75, c.result}));
@@ -303,8 +317,8 @@ INSTANTIATE_TEST_SUITE_P(
         UrgentCase{"error_older_family", 12, 3, {"interrogate", "show_log_entry Urgent Programming Error kind 0 error"}},
         UrgentCase{"ok_plus_family", 28, 16, {"interrogate", "show_plus_log_entry Urgent Programming OK kind 3"}},
         UrgentCase{"error_plus_family", 16, 0, {"interrogate", "show_plus_log_entry Urgent Programming Error kind 3 error"}},
-        // Nothing read identified an implant (nothing read since start-up, the read failed): the
-        // result blames none.
+        // The read after the result failed: nothing confirms who took the set, not even the
+        // implant read before it; the result blames none.
         UrgentCase{"ok_none_identified", 25, 16, {"interrogate"}, false, false, false},
         // The set went to the implant under the wand: its entry, never the implant in hand's.
         UrgentCase{"ok_other_implant_named", 28, 16,

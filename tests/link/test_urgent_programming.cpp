@@ -80,6 +80,7 @@ TEST_F(Urgent, Family28SendsTheFixedRequestAndKeepsTheWorkingSet) {
 // so the entry blames none, whatever the window shows.
 TEST_F(Urgent, AnAcceptanceNoReadConfirmsIsFiledUnderNone) {
   implant(14);
+  st.answered_implant = ImplantIdentity{28, st.model_id, 0x1234};  // read before, not confirmed now
   port.replies = {accepted()};
   box.answers = {2};
   on_urgent_program_clicked(ctx);
@@ -91,7 +92,7 @@ TEST_F(Urgent, MarkerStreamStaysOff) {
   implant(14);
   fx.marker_on = true;
   port.replies = {refused(3)};
-  box.answers = {2};
+  box.answers = {2, 2};  // Cancel, and Cancel to the read after it
   on_urgent_program_clicked(ctx);
   EXPECT_FALSE(fx.marker_on);
   EXPECT_EQ(fx.marker_toggles, 1);
@@ -178,4 +179,49 @@ TEST_F(Urgent, RetryAppliesTheNominalSetAgain) {
   on_urgent_program_clicked(ctx);
   ASSERT_GE(port.writes.size(), 2u);
   EXPECT_EQ(port.writes[0], port.writes[1]);
+}
+
+// An unaddressed set refused or left unanswered: nothing in the exchange says which implant was
+// under the wand, so after the box its entry waits for a read, and goes under the implant that
+// read's own reply identifies; when the read fails, under none, not even the implant read before.
+TEST_F(Urgent, AnUnaddressedSetNotTakenIsFiledUnderTheImplantTheReadAfterIdentifies) {
+  const auto img = nominal_image(28);
+  Bytes image(img.begin(), img.end());
+  image.resize(25, 0);
+  struct Case {
+    const char* name;
+    Bytes answer;
+    bool read;
+    std::vector<std::string> entries;
+  };
+  const Case cases[] = {
+      {"refused, read", refused(1), true, {"Interrogation OK", "Urgent Programming Error"}},
+      {"damaged, read", damaged(accepted()), true,
+       {"Interrogation OK", "Urgent Programming outcome unknown"}},
+      {"refused, read fails", refused(1), false, {}},
+      {"damaged, read fails", damaged(accepted()), false, {}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    ProgramState fresh;
+    st = fresh;
+    implant(14);  // family 28: its set is unaddressed
+    st.answered_implant = ImplantIdentity{28, st.model_id, 0x1234};  // read before
+    port = FakePort();
+    port.replies = {c.answer};
+    if (c.read) port.replies.push_back(interrogated(st.model_id, image));
+    box.asked.clear();
+    box.answers = {2, 2};  // Cancel
+    log.entries.clear();
+    fx = RecordingEffects();
+
+    on_urgent_program_clicked(ctx);
+    EXPECT_EQ(port.writes.size(), 2u);  // the set, then the read
+    std::vector<std::string> entries;
+    for (const RecordedEntry& e : log.entries) entries.push_back(e.text);
+    EXPECT_EQ(entries, c.entries);
+    if (c.read) {
+      EXPECT_FALSE(st.implant_unconfirmed);
+    }
+  }
 }

@@ -54,4 +54,8 @@ struct CommandState {
   // exchange shows that another implant is under the wand (one named and not read, a refusal
   // of a request addressed to the implant in hand): an entry then blames no implant.
   std::optional<ImplantIdentity> answered_implant;
+  // How many replies have identified an implant (answered_implant set from a reply). An entry
+  // that waits for a read to say whose it is compares it: a failed read keeps answered_implant
+  // but confirms nobody.
+  int replies_identified = 0;
 };
