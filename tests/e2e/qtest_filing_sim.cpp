@@ -396,7 +396,7 @@ class FilingSim : public QObject {
     a.box.answer("Error", {2});  // Urgent Programming Error, Telemetry Error: Cancel
     QVERIFY(a.started());
     QVERIFY(a.interrogate(family, 1234));
-    const std::map<QString, QByteArray> before = tree();
+    const std::map<QString, QByteArray> before = e2e::log_tree();
     QCOMPARE(int(before.size()), 1);  // A's command log
     const QString a_name = before.begin()->first;
     const int b_id = swapped ? 25 : family, b_serial = swapped ? 5555 : 1234;
@@ -435,12 +435,12 @@ class FilingSim : public QObject {
     }
 
     // Each implant's log as the test's own reader finds it.
-    const std::map<QString, QByteArray> after = tree();
+    const std::map<QString, QByteArray> after = e2e::log_tree();
     if (read_lost) {
-      QCOMPARE(changed(before, after), QStringList{});
+      QCOMPARE(e2e::changed_files(before, after), QStringList{});
     } else if (swapped) {
       QCOMPARE(after.at(a_name), before.at(a_name));
-      const QStringList moved = changed(before, after);
+      const QStringList moved = e2e::changed_files(before, after);
       QCOMPARE(moved.size(), 1);
       const QString b = log_root() + moved.first();
       const StoredLog log = read_stored_log(b);
@@ -449,13 +449,13 @@ class FilingSim : public QObject {
       QCOMPARE(log.stray, 0);
       QCOMPARE(read_command_log(b, log.entry_len).texts, (QStringList{"Interrogation OK", entry}));
     } else {
-      QCOMPARE(changed(before, after), QStringList{a_name});
+      QCOMPARE(e2e::changed_files(before, after), QStringList{a_name});
       QCOMPARE(gained(log_root() + a_name, before.at(a_name)), (QStringList{"Interrogation OK", entry}));
     }
     // The implant read last is the one under the wand, with the simulator's image of it.
     if (!read_lost) {
       QCOMPARE(a.st().serial_no, b_serial);
-      const StoredLog log = read_stored_log(log_root() + (swapped ? changed(before, after).first() : a_name));
+      const StoredLog log = read_stored_log(log_root() + (swapped ? e2e::changed_files(before, after).first() : a_name));
       const std::vector<int> image = sim_image(a.sim());
       QVERIFY(!image.empty());
       const StoredEntry& e = log.entries.back();
