@@ -100,14 +100,20 @@ QString stat_counter_field(std::int64_t count) {
   return QStringLiteral("#") + digits;
 }
 
-std::int64_t stat_counter_value(const QString& field) {
+std::optional<std::int64_t> stat_counter_value(const QString& field) {
   const QString t = field.trimmed();
-  if (!t.startsWith(QLatin1Char('#'))) return std::int64_t(num::val(t.toStdString()));
+  const bool based = t.startsWith(QLatin1Char('#'));
+  const QStringView digits = QStringView(t).sliced(based ? 1 : 0);
+  // The field's 8 characters hold at most 8 decimal digits or 7 of base 62 (below 2^42).
+  if (based ? digits.isEmpty() || digits.size() > kLogCounterLen - 1 : digits.size() > kLogCounterLen)
+    return std::nullopt;
+  const int base = based ? 62 : 10;
   std::int64_t v = 0;
-  for (qsizetype i = 1; i < t.size(); ++i) {
-    const char* at = std::strchr(kBase62, t[i].toLatin1());
-    if (t[i].unicode() > 127 || !at || !*at) break;
-    v = 62 * v + (at - kBase62);
+  for (const QChar c : digits) {
+    const char16_t u = c.unicode();
+    const char* at = u > 0 && u < 128 ? std::strchr(kBase62, char(u)) : nullptr;
+    if (!at || at - kBase62 >= base) return std::nullopt;
+    v = base * v + (at - kBase62);
   }
   return v;
 }

@@ -70,9 +70,10 @@ std::optional<LogEntry> decode_entry(const QByteArray& record, bool plus);
 // so that no digit of any count a reply carries (up to 40 bits) is lost. Negative counts do not
 // occur and are stored as 0.
 QString stat_counter_field(std::int64_t count);
-// The count of a stored counter field, in either form: the leading number of a plain field (an
-// empty one reads 0), the base-62 digits after "#".
-std::int64_t stat_counter_value(const QString& field);
+// The count of a stored counter field, in either form: a plain field's decimal digits (an empty
+// one reads 0), the base-62 digits after "#". nullopt when the field holds anything else (a sign,
+// an exponent, a letter, a blank between digits, too many digits): it is damaged, and no count.
+std::optional<std::int64_t> stat_counter_value(const QString& field);
 
 // The stamp that ends an entry text: ":" CR "dd/mm/yy" "-" and the time, "h:m:s AM/PM" on the
 // older families and "h:m:s" (0..23 hours) on the plus families, no leading zeros in the time.

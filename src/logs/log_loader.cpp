@@ -51,30 +51,39 @@ namespace {
 // The view of the log beside view.picked, showing the values of record `shown_record` (2 the
 // oldest). OpenLogFile lists the log and shows its oldest entry; view_own_log_entry shows the
 // entry `chosen` in the list, which already lists this log and stays as it is.
+// `leave_first`: what is open for the implant in hand goes once the log is found to hold a
+// header, so that a log that shows nothing (missing, empty, unreadable) ends nothing.
 LogLoad view_log(const ProgramState& in_hand, ImplantFile& file, LogListModel& list, LogView& view,
-                 LogLoaderHooks& hooks, qint64 shown_record, bool chosen) {
+                 LogLoaderHooks& hooks, qint64 shown_record, bool chosen, bool leave_first) {
   view.open = false;
-  // A row chosen in the list opens the log the list already shows: its rows stay as they are.
-  if (!chosen) list.clear();
   view.log_file = base_path_of(view.picked) + kCommandLogExt;
   const QString& log_file = view.log_file;
+  // A row chosen in the list opens the log the list already shows: its rows stay as they are.
+  // A log picked elsewhere takes the list, also when it shows nothing.
+  auto none = [&](LogLoad outcome) {
+    if (!chosen) list.clear();
+    return outcome;
+  };
   auto unreadable = [&](const QString& why) {
     file.close();
     hooks.report(QStringLiteral("The command log cannot be read: ") + why);
-    return LogLoad::unreadable;
+    return none(LogLoad::unreadable);
   };
   // Viewing opens read-only: nothing is created or changed beside a picked file.
   if (!file.open_path(log_file, kLogHeaderLen, FileUse::read)) {
-    if (file.missing()) return LogLoad::no_log;
+    if (file.missing()) return none(LogLoad::no_log);
     return unreadable(file.error());
   }
   if (file.length() == 0) {
     file.close();
-    return LogLoad::empty_log;
+    return none(LogLoad::empty_log);
   }
   const auto header = read_log_header(file);
   file.close();
   if (!header) return unreadable(log_file + QStringLiteral(" is shorter than its header"));
+  // An entry that ending a stream writes goes to the implant in hand's list before it is taken.
+  if (leave_first) hooks.leave_implant();
+  if (!chosen) list.clear();
 
   const int id_byte = header->model_id;
   view.header_byte = id_byte;
@@ -86,6 +95,8 @@ LogLoad view_log(const ProgramState& in_hand, ImplantFile& file, LogListModel& l
   view.entry_text.clear();
   view.nominal = false;
   view.no_values = false;
+  view.family = 0;
+  view.damaged_record = 0;
   view.wuno = false;
   start_view_values(view, in_hand);
   ProgramState& v = view.values;
@@ -143,6 +154,7 @@ LogLoad view_log(const ProgramState& in_hand, ImplantFile& file, LogListModel& l
   auto no_family = [&] {
     v.model_code = 0;
     view.no_values = true;
+    view.family = 0;
     return shown(LogLoad::no_family,
                  QStringLiteral("The command log %1 names no pacemaker family this program "
                                 "knows (identification byte %2, serial number %3): its values "
@@ -152,32 +164,44 @@ LogLoad view_log(const ProgramState& in_hand, ImplantFile& file, LogListModel& l
                      .arg(view.serial));
   };
 
+  // The header holds the implant's identification byte: it is read by the identification rule
+  // whatever the oldest entry holds.
+  const Identification id = identify_from_log(id_byte, view.serial, true);
+  // The family that reads the log's entries: every sound one can be shown, whichever is damaged.
+  const int family = id.outcome == IdOutcome::unknown_model ? 0 : id.model_code;
+  view.wuno = id.outcome == IdOutcome::wuno;
+  const QString rows_still_shown =
+      family != 0 ? QStringLiteral(" The values of the sound entries show when their rows are "
+                                   "double-clicked.")
+                  : QString();
   // The oldest entry held the values the log opens with: when it is damaged they are unknown.
   // No values are shown, never the family's nominal set under this implant's serial number.
   if (!chosen && !scan.damaged.empty() && scan.damaged.front() == 1) {
     v.model_code = 0;
     view.no_values = true;
+    view.family = family;
+    view.damaged_record = 2;
     return shown(LogLoad::no_values,
                  QStringLiteral("The oldest entry of the command log %1 is damaged: the values "
                                 "it held cannot be shown.")
-                     .arg(log_file));
+                         .arg(log_file) +
+                     rows_still_shown);
   }
   // An entry chosen in the list is shown, or none: never the nominal set in its place.
   if (chosen && !shown_entry) {
     v.model_code = 0;
     view.no_values = true;
+    view.family = family;
+    view.damaged_record = shown_record;
     return shown(LogLoad::no_values,
                  QStringLiteral("Entry %2 of the command log %1 is damaged: the values it held "
                                 "cannot be shown.")
-                     .arg(log_file)
-                     .arg(shown_record - 1));
+                         .arg(log_file)
+                         .arg(shown_record - 1) +
+                     rows_still_shown);
   }
   // A log of only its header has no oldest entry: it is taken as an entry without parameters.
   const bool snapshot = shown_entry && is_snapshot_kind(shown_entry->kind);
-  // The header holds the implant's identification byte: it is read by the identification rule
-  // whatever the oldest entry holds.
-  const Identification id = identify_from_log(id_byte, view.serial, true);
-  view.wuno = id.outcome == IdOutcome::wuno;
   if (snapshot) {
     if (id.outcome == IdOutcome::unknown_model) {
       const QString text = load_lang_string(in_hand, kTextUnknownModel);
@@ -192,6 +216,7 @@ LogLoad view_log(const ProgramState& in_hand, ImplantFile& file, LogListModel& l
     }
     if (id.model_code == 0) return no_family();
     v.model_code = id.model_code;
+    view.family = id.model_code;
     const std::optional<QString> damaged = decode_stored_entry(v, *shown_entry, plus, log_file);
     // The log's values are the view's as they stand: nothing of them is pending.
     save_para(v);
@@ -202,6 +227,7 @@ LogLoad view_log(const ProgramState& in_hand, ImplantFile& file, LogListModel& l
   if (id.outcome == IdOutcome::unknown_model || id.model_code == 0 ||
       !apply_family_nominal(v, id.model_code))
     return no_family();
+  view.family = v.model_code;
   // The nominal set names its own family's identification byte; the log's implant keeps its own.
   v.model_id = id_byte;
   v.model_id_var = id_byte;
@@ -214,7 +240,7 @@ LogLoad view_log(const ProgramState& in_hand, ImplantFile& file, LogListModel& l
 
 LogLoad OpenLogFile(const ProgramState& in_hand, ImplantFile& file, LogListModel& list,
                     LogView& view, LogLoaderHooks& hooks) {
-  return view_log(in_hand, file, list, view, hooks, 2, false);
+  return view_log(in_hand, file, list, view, hooks, 2, false, false);
 }
 
 LogLoad view_own_log_entry(ProgramState& st, const QString& log_file, qint64 record,
@@ -234,7 +260,7 @@ LogLoad view_own_log_entry(ProgramState& st, const QString& log_file, qint64 rec
   list.set_current_row(row);
   view.picked = log_file;
   view.source = LogView::Source::command_log;
-  return view_log(st, file, list, view, hooks, record, true);
+  return view_log(st, file, list, view, hooks, record, true, false);
 }
 
 ViewRowOpen open_view_row(const ProgramState& in_hand, LogView& view, ImplantFile& file,
@@ -260,8 +286,13 @@ ViewRowOpen open_view_row(const ProgramState& in_hand, LogView& view, ImplantFil
     r.text = text.toStdString();
     message_box().ask(r);
   };
-  if (entry && is_snapshot_kind(entry->kind) && !view.no_values) {
+  // A sound snapshot shows whenever a family reads the log, also in a view that opened with no
+  // values because its oldest entry is damaged.
+  if (entry && is_snapshot_kind(entry->kind) && view.family != 0) {
     ProgramState& v = view.values;
+    v.model_code = view.family;
+    view.no_values = false;
+    view.damaged_record = 0;
     const std::optional<QString> damaged = decode_stored_entry(v, *entry, view.plus, view.log_file);
     save_para(v);
     view.record = number;
@@ -293,10 +324,18 @@ std::optional<LogLoad> load_picked(ProgramState& st, const QString& picked, LogV
     hooks.report(load_lang_string(st, 148));
     return LogLoad::busy;
   }
-  hooks.leave_implant();
+  // A recording is shown whatever its command log holds: what is open for the implant in hand goes
+  // first. A command log ends nothing unless it has something to show.
+  const bool command_log = source == LogView::Source::command_log;
+  if (!command_log) hooks.leave_implant();
   view.picked = picked;
   view.source = source;
-  return OpenLogFile(st, file, list, view, hooks);
+  const LogLoad outcome = view_log(st, file, list, view, hooks, 2, false, command_log);
+  if (command_log && outcome == LogLoad::empty_log)
+    hooks.report(QStringLiteral("The command log %1 is empty (0 bytes): it names no pacemaker and "
+                                "holds no entries. Nothing was opened.")
+                     .arg(view.log_file));
+  return outcome;
 }
 
 }  // namespace

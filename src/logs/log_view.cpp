@@ -31,6 +31,10 @@ QString log_view_caption(const LogView& view, const QString& serial_text) {
                      .arg(kind, serial_text.trimmed(),
                           view.of_implant_in_hand ? QStringLiteral("the pacemaker in hand")
                                                   : QStringLiteral("not the pacemaker in hand"));
+  if (view.no_values && view.damaged_record >= 2)
+    return text + QStringLiteral(" - entry %1 is damaged: no values shown; double-click an entry "
+                                 "to show its values")
+                      .arg(view.damaged_record - 1);
   if (view.no_values) return text + QStringLiteral(" - its values cannot be shown");
   if (view.nominal || view.record < 2)
     return text + QStringLiteral(" - no entry shown: the family's nominal values");

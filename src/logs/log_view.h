@@ -31,8 +31,14 @@ struct LogView {
   bool nominal = false;
   // Identification byte 5: the model label shows "Wuno".
   bool wuno = false;
-  // No family reads the log's values ("Unknown Model", or a header no family takes).
+  // No values are shown: no family reads the log's values ("Unknown Model", or a header no family
+  // takes), or the entry they would come from is damaged.
   bool no_values = false;
+  // The family that reads the log's entries, by its header (0: none). A view whose oldest entry
+  // is damaged shows no values, but each sound entry's on a double-click on its row.
+  int family = 0;
+  // The damaged record the view would have shown (2 the oldest entry); 0 when none.
+  qint64 damaged_record = 0;
   // The last record listed: the list is the view's while it ends there.
   qint64 last_record = 0;
   // The entries the information panel sums up for this log.

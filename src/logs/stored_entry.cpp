@@ -89,8 +89,9 @@ std::optional<QString> decode_stored_entry(ProgramState& st, const LogEntry& ent
     std::string names;
     for (const std::string& l : unread_labels(out.result, st.model_code)) names += (names.empty() ? "" : ", ") + l;
     // Codes the implant itself may hold: told as the interrogation tells them, not as damage.
-    return QStringLiteral("Not readable in the command log %1: %2 (shown as ---). They are kept "
-                          "as read and programmed back unchanged until a new value is chosen.")
+    return QStringLiteral("Not readable in the command log %1: %2 (shown as ---). These are the "
+                          "codes the log holds; a viewed log is only looked at, and nothing of it "
+                          "is programmed.")
         .arg(log_file, QString::fromStdString(names));
   }
   return std::nullopt;

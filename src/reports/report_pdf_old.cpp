@@ -9,6 +9,7 @@
 #include "reports/report_doc.h"
 #include "reports/report_strips.h"
 #include "reports/stat_chart.h"
+#include "stats/stat_log_entries.h"
 
 namespace {
 
@@ -45,10 +46,18 @@ void statistics(ReportDoc& doc, int model_code, const ReportStats& s) {
   }
   int i = 0;
   for (const auto& [label, k] : rows) {
-    p.write_text(QString::fromLatin1(label) +
-                     QString::fromStdString(num::str(s.cnt[std::size_t(k)])),
-                 x + 5, y + 25 + 15 * i++);
+    const QString value = s.cnt_damaged[std::size_t(k)]
+                              ? QStringLiteral(" ") + QString::fromLatin1(kDamagedCountText)
+                              : QString::fromStdString(num::str(s.cnt[std::size_t(k)]));
+    p.write_text(QString::fromLatin1(label) + value, x + 5, y + 25 + 15 * i++);
   }
+  // A share of a count the log does not hold is no share: no chart is drawn of it.
+  const std::vector<int> charted = is_old_two_chamber_family(model_code)
+                                       ? std::vector<int>{R::Pace, R::Lt80, R::R80_100, R::R100_120}
+                                       : std::vector<int>{R::Pace, R::Lt80, R::R80_100, R::R100_120,
+                                                          R::R120_140, R::Gt140};
+  for (int k : charted)
+    if (s.cnt_damaged[std::size_t(k)]) return;
   // The chart hangs from the last row; after a short list its title would rise above the
   // section's heading into the parameter table's last row.
   const double lowest = y + (is_old_two_chamber_family(model_code) ? 105.0 : 125.0);

@@ -74,11 +74,12 @@ bool load_stored_stat_counts(ProgramState& st, ImplantFile& file, bool keep_path
     // The latest counter read.
     const std::vector<OlderStatEntry> entries = older_stat_entries(*log);
     if (entries.empty()) return true;
-    const StatCounts& c = entries.back().counts;
-    const std::int64_t counts[9] = {c.cnt_pace,         c.cnt_noise,        c.cnt_noise_pace,
-                                    c.cnt_extra_sys,    c.cnt_sens_lt80,    c.cnt_sens_80_100,
-                                    c.cnt_sens_100_120, c.cnt_sens_120_140, c.cnt_sens_gt140};
-    for (int k = 0; k < 9; ++k) stats.cnt[std::size_t(k)] = double(counts[k]);
+    // The report's counters are in the order the entry stores them.
+    const OlderStatEntry& latest = entries.back();
+    for (std::size_t k = 0; k < 9; ++k) {
+      stats.cnt[k] = double(latest.counts.*kStoredCounters[k]);
+      stats.cnt_damaged[k] = latest.damaged[k];
+    }
     stats.counts_read = true;
     return true;
   }

@@ -18,6 +18,8 @@ struct ReportStats {
   enum { Pace, Noise, NoisePace, ExtraSys, Lt80, R80_100, R100_120, R120_140, Gt140 };
   // The log holds a counter read of the older families: zeros are counts, not the absence of one.
   bool counts_read = false;
+  // Counters whose stored field holds no count (damaged): printed as damaged, never as a count.
+  std::array<bool, 9> cnt_damaged{};
 
   // The plus families.
   std::array<std::int64_t, 5> hist_ap{}, hist_as{}, hist_vp{}, hist_vs{};

@@ -184,6 +184,28 @@ void OlderStatsModel::append_row(ProgramState& st, const QDateTime& now) {
   if (grid_.rows() - 2 > grid_.top_row + 11) grid_.top_row = grid_.rows() - 2 - 11;
 }
 
+void OlderStatsModel::damaged_bars() {
+  for (auto& [name, b] : bars_) {
+    b = StatBar{};
+    b.height = 0;
+    b.top = kFrameHeight - 375;
+    b.label_top = b.top - 200;
+    b.label = QString::fromLatin1(kDamagedCountText);
+    b.drawn = true;
+  }
+}
+
+bool OlderStatsModel::bars_use(int column) const {
+  // The AT and AF columns of the dual layout and the single layout's extra systoles have no bar.
+  return column >= 2 && (dual_ ? column <= 7 : column != 11);
+}
+
+bool OlderStatsModel::row_damaged(int row) const {
+  for (int c = 2; c < grid_.cols(); ++c)
+    if (bars_use(c) && grid_.cell(row, c) == QLatin1String(kDamagedCountText)) return true;
+  return false;
+}
+
 bool OlderStatsModel::holds_read(int row) const {
   // The two rows under the last one written are empty: no read to show or print.
   return row >= grid_.fixed_rows && row < grid_.rows() - 2;
@@ -199,6 +221,10 @@ void OlderStatsModel::click(ProgramState& st, int row) {
   // then tell of the read the bars show, never of a mix of two reads.
   for (const CounterColumn& c : counter_columns(dual_, model_code_))
     st.*c.counter = std::int64_t(v(c.column));
+  if (row_damaged(row)) {
+    damaged_bars();
+    return;
+  }
   if (dual_) {
     double at = v(2) + v(3);
     if (at == 0) at = 1;
@@ -231,8 +257,20 @@ void OlderStatsModel::replay(ProgramState& st, const QByteArray& log_file) {
     st.is_stat_replay = true;
     st.replay_date_txt = e.date_txt;
     static_cast<StatCounts&>(st) = e.counts;
+    const int row = grid_.rows() - 2;
     append_row(st, QDateTime::currentDateTime());
     st.is_stat_replay = false;
+    if (!e.any_damaged()) continue;
+    // A field that holds no count is shown as damaged, never as the 0 it was read as; the
+    // single layout's sensed total is no sum of it either.
+    bool sensed_damaged = false;
+    for (const CounterColumn& c : counter_columns(dual_, model_code_)) {
+      if (!e.is_damaged(c.counter)) continue;
+      grid_.set(row, c.column, QString::fromLatin1(kDamagedCountText));
+      sensed_damaged = sensed_damaged || (c.column >= 4 && c.column <= 8);
+    }
+    if (!dual_ && sensed_damaged) grid_.set(row, 3, QString::fromLatin1(kDamagedCountText));
+    if (row_damaged(row)) damaged_bars();
   }
   st.is_stat_replay = false;
 }

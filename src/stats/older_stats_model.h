@@ -54,6 +54,10 @@ class OlderStatsModel {
                    const QString& label_form);
   void noise_bar(double noise, double divisor);
   void dual_noise_pacing_bar(double noise_pace, double vp);
+  // A read with a damaged count has no shares: every bar says so and draws nothing.
+  void damaged_bars();
+  bool row_damaged(int row) const;
+  bool bars_use(int column) const;
 
   int model_code_;
   bool dual_;

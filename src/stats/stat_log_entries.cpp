@@ -11,7 +11,7 @@ QString field(const QByteArray& file, qsizetype at, qsizetype length) {
   return unscramble_text(win1252::decode(file.mid(at, length)));
 }
 
-std::int64_t count_field(const QByteArray& file, qsizetype at) {
+std::optional<std::int64_t> count_field(const QByteArray& file, qsizetype at) {
   return stat_counter_value(field(file, at, kLogCounterLen));
 }
 
@@ -31,11 +31,11 @@ std::vector<OlderStatEntry> older_stat_entries(const QByteArray& file) {
     if (std::uint8_t(file[at + 148]) != 9) continue;
     OlderStatEntry e;
     e.date_txt = entry_date_text(field(file, at, 60));
-    StatCounts& c = e.counts;
-    std::int64_t* dst[9] = {&c.cnt_pace,         &c.cnt_noise,        &c.cnt_noise_pace,
-                            &c.cnt_extra_sys,    &c.cnt_sens_lt80,    &c.cnt_sens_80_100,
-                            &c.cnt_sens_100_120, &c.cnt_sens_120_140, &c.cnt_sens_gt140};
-    for (int k = 0; k < 9; ++k) *dst[k] = count_field(file, at + 76 + 8 * k);
+    for (std::size_t k = 0; k < 9; ++k) {
+      const auto count = count_field(file, at + 76 + 8 * qsizetype(k));
+      e.counts.*kStoredCounters[k] = count.value_or(0);
+      e.damaged[k] = !count;
+    }
     out.push_back(e);
   }
   return out;

@@ -17,10 +17,33 @@ inline constexpr int kPlusRecordLength = 189;
 // single blank when there is none.
 QString entry_date_text(const QString& unscrambled_text);
 
+// The nine counters in the order the entry stores them (pace, noise, noise pacing, extra
+// systoles, the five sensed-rate bins).
+inline constexpr std::int64_t StatCounts::* kStoredCounters[9] = {
+    &StatCounts::cnt_pace,         &StatCounts::cnt_noise,        &StatCounts::cnt_noise_pace,
+    &StatCounts::cnt_extra_sys,    &StatCounts::cnt_sens_lt80,    &StatCounts::cnt_sens_80_100,
+    &StatCounts::cnt_sens_100_120, &StatCounts::cnt_sens_120_140, &StatCounts::cnt_sens_gt140};
+
+// What stands in place of a count a damaged field held (a grid cell, a bar label, a report line).
+inline constexpr char kDamagedCountText[] = "damaged";
+
 // One kind-9 entry of an older family's log.
 struct OlderStatEntry {
   QString date_txt;
+  // A damaged counter field (one that holds no count) reads 0 here and is marked in `damaged`,
+  // by its place in kStoredCounters: it is shown as damaged, never as a count.
   StatCounts counts;
+  std::array<bool, 9> damaged{};
+  bool any_damaged() const {
+    for (bool d : damaged)
+      if (d) return true;
+    return false;
+  }
+  bool is_damaged(std::int64_t StatCounts::* counter) const {
+    for (std::size_t k = 0; k < 9; ++k)
+      if (kStoredCounters[k] == counter) return damaged[k];
+    return false;
+  }
 };
 // Every kind-9 entry of a 149-byte log, oldest first (record 1 is the header).
 std::vector<OlderStatEntry> older_stat_entries(const QByteArray& log_file);

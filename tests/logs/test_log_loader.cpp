@@ -540,6 +540,132 @@ TEST_F(LogLoading, ADamagedOldestEntryGivesNoValues) {
   }
 }
 
+// Whichever entry of a log is damaged, every sound one shows: the view opens (with no values
+// when the oldest is the damaged one, named and numbered as any log is), and a double-click on
+// each sound snapshot's row shows that entry's values. The texts are the whole ones the
+// clinician reads: the caption and the box.
+TEST_F(LogLoading, EverySoundEntryOfADamagedLogShows) {
+  const QString path = root() + "/Marvik/7.iex";
+  const QByteArray header = QByteArray("\x0c\x00\x07", 3).leftJustified(149, '\0');
+  // Three interrogations, family 12's nominal image each, told apart by their stamps.
+  QByteArray image;
+  for (int b : nominal_image(12).first(16)) image += char(b);
+  const auto interrogation = [&](int second) {
+    QByteArray t = QByteArray("Interrogation OK:\r03/03/21-2:5:") + QByteArray::number(second) + " PM";
+    for (char& c : t) c = char(quint8(c) ^ 0xAD);
+    return t.leftJustified(60, ' ') + image + QByteArray(72, ' ') + QByteArray(1, '\1');
+  };
+  const struct {
+    const char* name;
+    int damaged;  // entry number, 1 the oldest
+  } cases[] = {{"the oldest", 1}, {"a middle one", 2}, {"the newest", 3}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    QByteArray bytes = header;
+    for (int e = 1; e <= 3; ++e) bytes += e == c.damaged ? QByteArray(149, '\0') : interrogation(e);
+    put_bytes(path, bytes);
+    hooks.reports.clear();
+    box.asked.clear();
+    const LogLoad outcome = load(path);
+    const QString damage = QStringLiteral("The command log %1 is damaged: entry %2 (bytes %3 to %4) "
+                                          "it holds only zero bytes. The 2 sound entries are "
+                                          "listed; the damaged ones are left out.")
+                               .arg(path)
+                               .arg(c.damaged)
+                               .arg(149 * c.damaged)
+                               .arg(149 * c.damaged + 148);
+    ASSERT_EQ(hooks.reports.size(), 1);
+    const QString first_sound = c.damaged == 1 ? "2" : "1";
+    if (c.damaged == 1) {
+      EXPECT_EQ(outcome, LogLoad::no_values);
+      EXPECT_EQ(hooks.reports[0],
+                damage + "\n\nThe oldest entry of the command log " + path +
+                    " is damaged: the values it held cannot be shown. The values of the sound "
+                    "entries show when their rows are double-clicked.");
+      EXPECT_EQ(log_view_caption(view, " 7"),
+                "Viewed command log of 7 (not the pacemaker in hand) - entry 1 is damaged: no "
+                "values shown; double-click an entry to show its values");
+    } else {
+      EXPECT_EQ(outcome, LogLoad::snapshot);
+      EXPECT_EQ(hooks.reports[0], damage);
+      EXPECT_EQ(log_view_caption(view, " 7"),
+                "Viewed command log of 7 (not the pacemaker in hand) - values of entry 1: "
+                "Interrogation OK: 03/03/21-2:5:1 PM");
+    }
+    EXPECT_TRUE(view.open);
+    EXPECT_EQ(view.family, 12);
+    // Each sound row, double-clicked, shows its entry's values.
+    ASSERT_EQ(loaded_list.rows(), 2);
+    for (int row = 0; row < 2; ++row) {
+      const qint64 record = loaded_list.record_of(row);
+      SCOPED_TRACE(record);
+      loaded_list.set_current_row(row);
+      hooks.reports.clear();
+      EXPECT_EQ(open_view_row(in_hand, view, file, loaded_list, hooks), ViewRowOpen::snapshot);
+      EXPECT_TRUE(hooks.reports.isEmpty()) << hooks.reports.join("|").toStdString();
+      EXPECT_FALSE(view.no_values);
+      EXPECT_EQ(view.values.model_code, 12);
+      for (int i = 0; i < 16; ++i) EXPECT_EQ(view.values.param_buf[std::size_t(19 + i)], quint8(image[i])) << i;
+      EXPECT_EQ(log_view_caption(view, " 7"),
+                QStringLiteral("Viewed command log of 7 (not the pacemaker in hand) - values of "
+                               "entry %1: Interrogation OK: 03/03/21-2:5:%1 PM")
+                    .arg(record - 1));
+    }
+    EXPECT_TRUE(box.asked.empty());  // never "No data to show"
+    EXPECT_EQ(in_hand.model_code, 25);
+    EXPECT_EQ(in_hand.serial_no, 3);
+    EXPECT_EQ(file_bytes(path), bytes);
+  }
+}
+
+// A log picked in the Log Browser that shows nothing (empty, shorter than its header) says why
+// and ends nothing of the implant in hand (its marker stream, its windows); a log of its header
+// alone shows its family's nominal set, so what is open for the implant in hand goes first.
+TEST_F(LogLoading, ALogThatShowsNothingEndsNothing) {
+  PickedFile chooser;
+  const QString path = root() + "/Marvik/63.iex";
+  chooser.answer = path;
+  const struct {
+    const char* name;
+    QByteArray bytes;
+    LogLoad outcome;
+    bool leaves;
+    QString said;
+  } cases[] = {
+      {"0 bytes", {}, LogLoad::empty_log, false,
+       "The command log " + path + " is empty (0 bytes): it names no pacemaker and holds no "
+       "entries. Nothing was opened."},
+      {"2 bytes", QByteArray("\x0c\x00", 2), LogLoad::unreadable, false,
+       "The command log cannot be read: " + path + " is shorter than its header"},
+      {"the header alone", QByteArray("\x0c\x00\x3f", 3), LogLoad::nominal_set, true, {}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    put_bytes(path, c.bytes);
+    hooks.order.clear();
+    hooks.reports.clear();
+    EXPECT_EQ(openlog_click(st, chooser, file, list, view, hooks), c.outcome);
+    EXPECT_EQ(hooks.order.contains("leave"), c.leaves) << hooks.order.join(",").toStdString();
+    EXPECT_EQ(hooks.reports, c.said.isEmpty() ? QStringList{} : QStringList{c.said});
+    EXPECT_EQ(view.open, c.leaves);
+    EXPECT_EQ(file_bytes(path), c.bytes);
+  }
+}
+
+// Codes of a viewed entry that match no value are told as what they are: the log's, shown and
+// never programmed.
+TEST_F(LogLoading, UnreadableFieldsOfAViewAreNotSaidToBeProgrammed) {
+  const QString path = root() + "/Marvik/84.iex";
+  hand_made(path, {12, 0, 84}, {1}, false, 0xFF);
+  EXPECT_EQ(load(path), LogLoad::snapshot);
+  ASSERT_EQ(hooks.reports.size(), 1);
+  const QString said = hooks.reports[0];
+  EXPECT_TRUE(said.startsWith("Not readable in the command log " + path + ": ")) << said.toStdString();
+  EXPECT_TRUE(said.endsWith(" (shown as ---). These are the codes the log holds; a viewed log is "
+                            "only looked at, and nothing of it is programmed."))
+      << said.toStdString();
+}
+
 // One damaged log as the clinic meets it: the log browser lists it, the implant's next entries
 // are written to it, and the writer lists it again after another implant's. Browser and writer
 // show the same rows of the same records (every sound entry, kinds 60 and 67 among them), both

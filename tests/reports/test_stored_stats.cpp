@@ -149,3 +149,19 @@ TEST_F(StoredStats, PlusFamilyTakesEachKindFromItsLatestEntry) {
   EXPECT_EQ(stats.imp_lv_trend[0], 2000);
   EXPECT_EQ(stats.hist_ap[0], 0);  // no kind-61 entry: nothing left from before
 }
+
+// The report takes a damaged count field as damaged, never as the number its text began with.
+TEST_F(StoredStats, DamagedCountFieldsAreMarkedNotCounted) {
+  st.model_code = 1;
+  st.serial_no = 73;
+  const std::array<QString, 9> counts = {"-5", "9E99", "12abc", "#", "40", "", "#zzzzzzz", "7", "8"};
+  write_log("/Qorvane/73.iex", {old_entry(9, counts)});
+  ASSERT_TRUE(load_stored_stat_counts(st, file, false, stats));
+  EXPECT_TRUE(stats.counts_read);
+  const std::array<bool, 9> damaged = {true, true, true, true, false, false, false, false, false};
+  EXPECT_EQ(stats.cnt_damaged, damaged);
+  for (std::size_t k = 0; k < 4; ++k) EXPECT_EQ(stats.cnt[k], 0) << k;
+  EXPECT_EQ(stats.cnt[ReportStats::Lt80], 40);
+  EXPECT_EQ(stats.cnt[ReportStats::R80_100], 0);
+  EXPECT_EQ(stats.cnt[ReportStats::R100_120], 3521614606207.0);
+}

@@ -178,6 +178,69 @@ class StatsWindows : public QObject {
     QCOMPARE(failed.grid()->rowCount(), 5);
   }
 
+  // Print pressed with nothing to print says why and asks for no printer: no read shown (none
+  // read, none stored in the log) or no pacemaker identified, on both windows.
+  void printOfNothingSaysSo_data() {
+    QTest::addColumn<int>("family");
+    QTest::addColumn<QString>("serial");
+    QTest::addColumn<QString>("said");
+    const QString no_read = QStringLiteral(
+        "No statistics have been read or replayed from the log: there is nothing to print. Read "
+        "the statistics first.");
+    const QString no_implant =
+        QStringLiteral("No pacemaker has been identified: there are no statistics to print.");
+    for (int family : {1, 24, 16, 28}) {
+      QTest::addRow("family %d, nothing read", family) << family << QStringLiteral("4660") << no_read;
+      QTest::addRow("family %d, no pacemaker", family) << family << QStringLiteral("......") << no_implant;
+      QTest::addRow("family %d, serial 65535", family) << family << QStringLiteral("65535") << no_implant;
+    }
+  }
+  void printOfNothingSaysSo() {
+    QFETCH(int, family);
+    QFETCH(QString, serial);
+    QFETCH(QString, said);
+    st.model_code = family;
+    const bool plus = family == 16 || family == 28;
+    host->log_file = QByteArray(plus ? 189 : 149, '\0');  // the header alone
+    host->serial_text = serial;
+    std::unique_ptr<QWidget> w;
+    if (plus)
+      w = std::make_unique<FstatNWindow>(st, *host);
+    else
+      w = std::make_unique<FstatWindow>(st, *host);
+    w->show();
+    FlatButton* print = nullptr;
+    for (FlatButton* b : w->findChildren<FlatButton*>())
+      if (b->caption() == QStringLiteral("Print")) print = b;
+    QVERIFY(print);
+    QVERIFY(print->isEnabled());
+    box.asked.clear();
+    QTest::mousePress(print, Qt::LeftButton, {}, QPoint(5, 5));
+    QTest::mouseRelease(print, Qt::LeftButton, {}, QPoint(5, 5));
+    QCOMPARE(box.asked.size(), std::size_t(1));
+    QCOMPARE(QString::fromStdString(box.asked[0].text), said);
+  }
+
+  // A stored read whose counts are damaged shows as damaged in the window: its cells and the
+  // bars of its shares, never a negative or overflowed number.
+  void olderWindowShowsDamagedCountsAsDamaged() {
+    st.model_code = 1;
+    QByteArray file(149, '\0');
+    file += older_record("Statistics Read OK:\r01/02/23-9:5:3 AM",
+                         {"-5", "1", "2", "3", "9E99", "20", "80", "0", "4"});
+    host->log_file = file;
+    FstatWindow w(st, *host);
+    QCOMPARE(w.grid()->rowCount(), 6);
+    QCOMPARE(w.grid()->item(3, 1)->text(), QString("01/02/23-9:5:3 AM"));
+    QCOMPARE(w.grid()->item(3, 2)->text(), QString("damaged"));   // paced
+    QCOMPARE(w.grid()->item(3, 3)->text(), QString("damaged"));   // the sensed total
+    QCOMPARE(w.grid()->item(3, 4)->text(), QString("damaged"));   // sensed below 80
+    QCOMPARE(w.grid()->item(3, 5)->text(), QString("20"));
+    QCOMPARE(w.grid()->item(3, 9)->text(), QString("1"));         // noise
+    for (const char* bar : {"Pace", "Sense", "S80", "S160", "Np"})
+      QCOMPARE(w.bar_label(bar)->text(), QString("damaged"));
+  }
+
   void plusWindowTabsReadAndCharts() {
     st.model_code = 16;
     st.pm.mode_idx = 0;

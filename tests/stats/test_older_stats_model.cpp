@@ -20,6 +20,14 @@ QByteArray record(const QString& text, const std::array<QString, 9>& counts, int
   return r;
 }
 
+// A text field as the log holds it, laid out here: each character XOR 0xAD, padded with plain
+// blanks to `width`.
+QByteArray xored(const QByteArray& text, int width) {
+  QByteArray t = text;
+  for (char& c : t) c = char(quint8(c) ^ 0xAD);
+  return t.leftJustified(width, ' ');
+}
+
 }  // namespace
 
 TEST(OlderStats, SingleLayoutAllZeroRow) {
@@ -207,6 +215,79 @@ TEST(OlderStats, ReplayAddsOneRowPerStatisticsEntry) {
   EXPECT_EQ(m.grid().cell(4, 1), "");
   EXPECT_EQ(st.cnt_pace, 7);
   EXPECT_FALSE(st.is_stat_replay);
+}
+
+// A count field that holds no count (a sign, an exponent, letters, a blank inside it, a "#"
+// without base-62 digits) is damaged: the replay shows it as damaged, never as a count (not the
+// -5, 0 or -9223372036854775808 the text read as), and the shares that need it are no shares.
+// Sound fields beside it keep their counts. The entry's bytes are laid out by this test.
+TEST(OlderStats, DamagedCountFieldsReplayAsDamaged) {
+  const struct {
+    const char* field;
+    const char* cell;  // what the grid shows for it
+  } fields[] = {{"-5", "damaged"},       {"9E99", "damaged"},     {"1E+300", "damaged"},
+                {"abc", "damaged"},      {"12abc", "damaged"},    {"1 2", "damaged"},
+                {"#", "damaged"},        {"#-1", "damaged"},      {"+7", "damaged"},
+                {"0x10", "damaged"},     {"99999999", "99999999"}, {"#zzzzzzz", "3521614606207"},
+                {"", "0"},               {"00000042", "42"}};
+  // Single layout (family 1): the paced count is field 1, column 2; dual layout (family 24): the
+  // paced count shows in column 4.
+  for (const auto& f : fields) {
+    SCOPED_TRACE(f.field);
+    const bool damaged = QByteArray(f.cell) == "damaged";
+    // The paced count damaged or sound, the sensed <80 count 30 beside it.
+    QByteArray entry = xored("Statistics Read OK:\r01/02/23-9:5:3 AM", 60) + QByteArray(16, '\0');
+    for (const QByteArray& c : {QByteArray(f.field), QByteArray("1"), QByteArray("2"), QByteArray("3"),
+                                QByteArray("30"), QByteArray("5"), QByteArray("6"), QByteArray("7"),
+                                QByteArray("8")})
+      entry += xored(c, 8);
+    entry += char(9);
+    ASSERT_EQ(entry.size(), 149);
+    const QByteArray file = QByteArray(149, '\0') + entry;
+
+    ProgramState st;
+    OlderStatsModel single(1);
+    single.replay(st, file);
+    ASSERT_EQ(single.grid().rows(), 6);
+    EXPECT_EQ(single.grid().cell(3, 1), "01/02/23-9:5:3 AM");
+    EXPECT_EQ(single.grid().cell(3, 2), f.cell);
+    EXPECT_EQ(single.grid().cell(3, 4), "30");
+    for (const char* bar : {"Pace", "Sense", "S80", "Np"})
+      EXPECT_EQ(single.bar(bar).label == "damaged", damaged) << bar;
+    if (damaged) {
+      EXPECT_EQ(single.bar("Pace").height, 0);
+      // The printout of that read says so too.
+      const auto page = single.printout(st, "70", "Model 1", kNow);
+      ASSERT_TRUE(page.has_value());
+      EXPECT_EQ(page->lines[10].texts[1].second, "damaged");  // Pacing Counts
+    }
+    // A click on the row shows it again as it was replayed.
+    single.click(st, 3);
+    EXPECT_EQ(single.bar("Pace").label == "damaged", damaged);
+
+    ProgramState dual_st;
+    OlderStatsModel dual(24);
+    dual.replay(dual_st, file);
+    EXPECT_EQ(dual.grid().cell(3, 4), f.cell);
+    EXPECT_EQ(dual.grid().cell(3, 5), "30");
+    EXPECT_EQ(dual.bar("S120").label == "damaged", damaged);
+    for (int r = 0; r < dual.grid().rows(); ++r)
+      for (int c = 0; c < dual.grid().cols(); ++c)
+        EXPECT_FALSE(dual.grid().cell(r, c).startsWith('-')) << r << "," << c;
+  }
+}
+
+// A damaged count in a field that draws no bar (the single layout's extra systoles) leaves the
+// read's shares standing.
+TEST(OlderStats, ADamagedExtraSystoleCountLeavesTheShares) {
+  QByteArray entry = xored("Statistics Read OK:\r01/02/23-9:5:3 AM", 60) + QByteArray(16, '\0');
+  for (const char* c : {"10", "0", "0", "-1", "10", "0", "0", "0", "0"}) entry += xored(c, 8);
+  entry += char(9);
+  ProgramState st;
+  OlderStatsModel m(1);
+  m.replay(st, QByteArray(149, '\0') + entry);
+  EXPECT_EQ(m.grid().cell(3, 11), "damaged");
+  EXPECT_EQ(m.bar("Pace").label, "50%");
 }
 
 TEST(OlderStats, PrintoutLines) {

@@ -801,6 +801,13 @@ void ProgrammerApp::show_log_view() {
   if (view_.no_values) {
     blank_para(shown.panel);
     for (Ctl c : {Ctl::serial_label, Ctl::mode_button}) shown.panel[c].caption = QStringLiteral("......");
+    // A log a family reads (its oldest entry damaged) is named as any log is.
+    if (view_.family != 0) {
+      shown.panel[Ctl::serial_label].caption = serial_text;
+      const auto titles =
+          family_titles(view_.family, view_.serial, [this](int n) { return load_lang_string(st_, n); });
+      if (titles) shown.panel[Ctl::model_label].caption = view_.wuno ? QStringLiteral("Wuno") : titles->model_label;
+    }
     ProgramState blank = v;
     set_battery_caption(blank, shown.panel, QStringLiteral("......"));
     pacer_info = pacer_info_blank();

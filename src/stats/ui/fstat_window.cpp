@@ -18,6 +18,7 @@
 #include "mainwin/flat_button.h"
 #include "stats/stat_commands.h"
 #include "stats/stat_log_entries.h"
+#include "stats/print_refusal.h"
 #include "stats/ui/stat_views.h"
 
 namespace {
@@ -255,8 +256,14 @@ bool FstatWindow::print_to(QPrinter& printer) {
 
 void FstatWindow::print() {
   if (busy_ || !implant_commands_offered(st_)) return;
-  // No read shown (none read or replayed yet): nothing to print, so no printer to choose.
-  if (!model_.holds_read(model_.shown_row())) return;
+  // No pacemaker identified, or no read shown (none read or replayed yet, or an empty row):
+  // nothing to print, so no printer to choose; the box says why.
+  if (const QString why = nothing_to_print(host_.serial_label(), model_.holds_read(model_.shown_row())); !why.isEmpty()) {
+    MessageRequest box;
+    box.text = why.toStdString();
+    message_box().ask(box);
+    return;
+  }
   print_with_dialog(this, [this](QPrinter& p) { return print_to(p); });
 }
 
