@@ -5,10 +5,13 @@
 // appended entry (slowest and mean) and the peak memory of the process.
 // Targets: open at most 1 s, at most 5 ms an entry, at most 100 MB.
 // Usage: bench_logs [size in MB, default 100]
+// Ends with an error (exit status 1) when the log does not open, an entry is not stored or the
+// grid does not show it: a run that measures nothing says so.
 
 #include <sys/resource.h>
 
 #include <QApplication>
+#include <QDeadlineTimer>
 #include <QElapsedTimer>
 #include <QEvent>
 #include <QFile>
@@ -51,6 +54,23 @@ class Hooks : public LogLoaderHooks {
   CommandLogWriter& w_;
 };
 
+// Runs the event loop until `done`; false when it is not done within a minute (the grid never
+// shows what it waits for), so the run ends instead of hanging.
+template <class Done>
+bool run_until(QApplication& app, Done done) {
+  const QDeadlineTimer deadline(60'000);
+  while (!done()) {
+    if (deadline.hasExpired()) return false;
+    app.processEvents(QEventLoop::AllEvents, 50);
+  }
+  return true;
+}
+
+int fail(const char* what) {
+  std::fprintf(stderr, "bench_logs: %s\n", what);
+  return 1;
+}
+
 struct Kind {
   const char* text;
   int kind;
@@ -59,11 +79,14 @@ struct Kind {
 }  // namespace
 
 int main(int argc, char** argv) {
+  // Each figure is seen when it is printed, also through a pipe.
+  std::setvbuf(stdout, nullptr, _IOLBF, 0);
   if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
   QTemporaryDir data;
   qputenv("XDG_DATA_HOME", data.path().toUtf8());
   QApplication app(argc, argv);
   const long mb = argc > 1 ? std::atol(argv[1]) : 100;
+  if (mb < 1) return fail("the size is a whole number of MB, at least 1");
   create_family_folders();
 
   // The log, written in blocks.
@@ -71,7 +94,7 @@ int main(int argc, char** argv) {
   const long long entries = mb * 1024 * 1024 / kLogEntryLen;
   {
     QFile f(path);
-    if (!f.open(QIODevice::WriteOnly)) return 1;
+    if (!f.open(QIODevice::WriteOnly)) return fail("the log cannot be written");
     f.write(encode_header({12, 0x04, 0xD2}).leftJustified(kLogEntryLen, '\0'));
     const Kind kinds[] = {{"Interrogation OK", 1},
                           {"Program OK", 2},
@@ -117,6 +140,11 @@ int main(int argc, char** argv) {
   st.serial_no = 1234;
   st.listed_serial = 1234;
   st.listed_log_path = path;
+  // The identity a read's reply confirmed: the writer files every entry under it.
+  st.param_buf[7] = 12;
+  st.param_buf[8] = 0x04;
+  st.param_buf[9] = 0xD2;
+  st.answered_implant = ImplantIdentity{12, 12, 1234};
   Hooks hooks(logs.writer);
   LogView log_view;
   log_view.picked = path;
@@ -124,9 +152,11 @@ int main(int argc, char** argv) {
   t.start();
   const LogLoad outcome = OpenLogFile(st, logs.file, logs.list, log_view, hooks);
   const qint64 loaded_ms = t.elapsed();
+  if (outcome != LogLoad::snapshot || logs.list.rows() != entries)
+    return fail("the log did not open with all its entries listed");
   const int painted_before = counter.paints;
-  while (!(view.rowCount() == logs.list.rows() && counter.paints > painted_before))
-    app.processEvents(QEventLoop::AllEvents, 50);
+  if (!run_until(app, [&] { return view.rowCount() == logs.list.rows() && counter.paints > painted_before; }))
+    return fail("the grid never showed the opened log");
   const qint64 open_ms = t.elapsed();
   std::printf("opened (outcome %d, %d rows): read in %lld ms, first painted list after %lld ms "
               "(target 1000)\n",
@@ -144,15 +174,18 @@ int main(int argc, char** argv) {
     const int paints = counter.paints;
     logs.writer.show_log_entry(st);
     const qint64 written = e.nsecsElapsed();
-    while (!(view.rowCount() == rows + 1 && counter.paints > paints))
-      app.processEvents(QEventLoop::AllEvents, 50);
+    if (!logs.writer.last_ok()) {
+      std::fprintf(stderr, "bench_logs: entry %d not stored: %s\n", i, qPrintable(logs.writer.last_error()));
+      return 1;
+    }
+    if (!run_until(app, [&] { return view.rowCount() == rows + 1 && counter.paints > paints; }))
+      return fail("the grid never showed an appended entry");
     const qint64 ns = e.nsecsElapsed();
     worst = std::max(worst, ns);
     total += ns;
     worst_write = std::max(worst_write, written);
     total_write += written;
     each.push_back(ns);
-    if (!logs.writer.last_ok()) std::printf("entry %d not stored: %s\n", i, qPrintable(logs.writer.last_error()));
   }
   std::sort(each.begin(), each.end());
   std::printf("append: mean %.2f ms, median %.2f ms, slowest %.2f ms an entry (target 5); "

@@ -118,6 +118,12 @@ std::optional<QString> entry_fault(const QString& text, int /*kind*/) {
   return text_fault(WideText{text});
 }
 
+QString damaged_row_text(const QString& log_file, qint64 record, const QString& fault) {
+  return QStringLiteral("Entry %1 of the command log %2 is damaged: %3. It has nothing to show.")
+      .arg(record - 1)
+      .arg(log_file, fault);
+}
+
 QString ListedEntry::text() const {
   if (ascii_) return QString::fromLatin1(text_bytes.data(), text_bytes.size()).leftJustified(kLogTextLen, QLatin1Char(' '));
   return entry_text_of(record.data());

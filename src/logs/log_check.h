@@ -19,6 +19,9 @@
 std::optional<QString> entry_fault(const LogEntry& e);
 std::optional<QString> entry_fault(const QString& text, int kind);
 
+// What a double-click on the row of an entry found damaged says (record 2 the oldest entry).
+QString damaged_row_text(const QString& log_file, qint64 record, const QString& fault);
+
 struct CheckedLog {
   std::vector<LogEntry> entries;  // the sound entries, oldest first
   std::optional<QString> damage;  // names the file, each damaged entry and what is wrong

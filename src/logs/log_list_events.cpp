@@ -5,6 +5,7 @@
 #include "common/message_box.h"
 #include "logs/command_log_format.h"
 #include "logs/command_log_reader.h"
+#include "logs/log_check.h"
 #include "logs/log_paths.h"
 #include "models/model_family.h"
 
@@ -62,6 +63,11 @@ LogRowOpen list1_dblclick(ProgramState& st, ImplantFile& file, LogListModel& lis
     entry = decode_entry(file.read_record(number), plus);
     file.close();
     if (!entry) return unreadable(file.error());
+    // Listed sound, damaged since: said as such, never "No data to show".
+    if (const auto fault = entry_fault(*entry)) {
+      hooks.report(damaged_row_text(log_file, number, *fault));
+      return LogRowOpen::unreadable;
+    }
   }
 
   if (entry && is_snapshot_kind(entry->kind)) {

@@ -280,6 +280,11 @@ ViewRowOpen open_view_row(const ProgramState& in_hand, LogView& view, ImplantFil
       hooks.report(QStringLiteral("The command log cannot be read: ") + file.error());
       return ViewRowOpen::unreadable;
     }
+    // Listed sound, damaged since: said as such, never "No data to show".
+    if (const auto fault = entry_fault(*entry)) {
+      hooks.report(damaged_row_text(view.log_file, number, *fault));
+      return ViewRowOpen::unreadable;
+    }
   }
   auto tell = [&](const QString& text) {
     MessageRequest r;

@@ -182,6 +182,43 @@ TEST_F(LogListEvents, AnUnreadableLogIsReportedAndChangesNothing) {
   EXPECT_EQ(list1_dblclick(st, file, list, view, hooks, view_hooks), LogRowOpen::no_row);
 }
 
+// An entry listed sound and damaged on disk since (a crash's zero bytes, an erased medium's
+// 0xFF, a text of control characters), double-clicked, is said to be damaged, whatever kind its
+// last byte now names: never "No data to show", never values.
+TEST_F(LogListEvents, ARowDamagedSinceItWasListedSaysSo) {
+  const struct {
+    const char* name;
+    QByteArray bytes;
+    const char* fault;
+  } cases[] = {{"zero bytes", QByteArray(149, '\0'), "it holds only zero bytes"},
+               {"0xFF", QByteArray(149, '\xff'), "it holds only bytes 0xFF (erased)"},
+               {"control characters", QByteArray(60, char(0xAD ^ 0x01)) + QByteArray(88, ' ') + '\1',
+                "its text holds control characters"}};
+  int serial = 702;
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    // Each case its own implant and log.
+    implant(12, 12, ++serial);
+    log("Interrogation OK", 1);
+    log("Program OK", 2);
+    const QString path = root() + QStringLiteral("/Marvik/%1.iex").arg(serial);
+    QByteArray bytes = file_bytes(path);
+    ASSERT_EQ(bytes.size(), 3 * 149);
+    bytes.replace(149, 149, c.bytes);
+    put_bytes(path, bytes);
+    hooks.reports.clear();
+    box.asked.clear();
+    const ProgramState before = st;
+    EXPECT_EQ(open_row(0), LogRowOpen::unreadable);
+    EXPECT_EQ(hooks.reports, QStringList{"Entry 1 of the command log " + path + " is damaged: " +
+                                         c.fault + ". It has nothing to show."});
+    EXPECT_TRUE(box.asked.empty());
+    EXPECT_FALSE(view.open);
+    expect_implant_untouched(before);
+    EXPECT_EQ(file_bytes(path), bytes);
+  }
+}
+
 TEST(LogPrint, LinesOfTheLogList) {
   const QStringList empty = log_print_lines("Marvik DR", "  700", "Battery OK", {});
   EXPECT_EQ(empty, (QStringList{"", "    MODEL - Marvik DR  Sr No. -   700", "    Battery OK", ""}));

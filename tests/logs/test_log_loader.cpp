@@ -618,6 +618,26 @@ TEST_F(LogLoading, EverySoundEntryOfADamagedLogShows) {
   }
 }
 
+// A row of a view whose entry was damaged after the view listed it says so when double-clicked.
+TEST_F(LogLoading, AViewRowDamagedSinceItWasListedSaysSo) {
+  const QString path = root() + "/Marvik/8.iex";
+  QByteArray bytes = QByteArray("\x0c\x00\x08", 3).leftJustified(149, '\0') +
+                     entry149("Interrogation OK:\r03/03/21-2:5:1 PM", 1) +
+                     entry149("Interrogation OK:\r03/03/21-2:5:2 PM", 1);
+  put_bytes(path, bytes);
+  EXPECT_EQ(load(path), LogLoad::snapshot);
+  bytes.replace(2 * 149, 149, QByteArray(149, '\xff'));
+  put_bytes(path, bytes);
+  hooks.reports.clear();
+  loaded_list.set_current_row(1);
+  EXPECT_EQ(open_view_row(in_hand, view, file, loaded_list, hooks), ViewRowOpen::unreadable);
+  EXPECT_EQ(hooks.reports, QStringList{"Entry 2 of the command log " + path +
+                                       " is damaged: it holds only bytes 0xFF (erased). It has "
+                                       "nothing to show."});
+  EXPECT_TRUE(box.asked.empty());
+  EXPECT_EQ(view.record, 2);  // the view still shows the entry it showed
+}
+
 // A log picked in the Log Browser that shows nothing (empty, shorter than its header) says why
 // and ends nothing of the implant in hand (its marker stream, its windows); a log of its header
 // alone shows its family's nominal set, so what is open for the implant in hand goes first.
