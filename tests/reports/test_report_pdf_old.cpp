@@ -424,6 +424,52 @@ TEST_F(ReportPdfOld, IntervalTextAlwaysEndsInMs) {
   }
 }
 
+// A stored count field that holds no count prints as damaged, never as the number its text
+// began with (-5, 0, -9223372036854775808); a chart of shares that need it is not drawn.
+TEST_F(ReportPdfOld, DamagedCountsPrintAsDamaged) {
+  const struct {
+    int family;
+    int field;          // pace, noise, noise pacing, extra systoles, five bins
+    const char* text;   // what the field holds
+    const char* label;  // the report's row of it
+    bool chart;
+  } cases[] = {{2, 0, "-5", "Pace Counts -", false},
+               {2, 1, "12abc", "Noise Count -", true},
+               {2, 4, "1E+300", "Sens <80 bpm -", false},
+               {12, 0, "9E99", "V Pace -", false},
+               {12, 3, "abc", "AT Count -", true}};
+  int serial = 600;
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::string(c.label) + " " + c.text);
+    ProgramState st = implant(c.family, ++serial);
+    QByteArray header(149, '\0');
+    header[0] = char(c.family);
+    header[1] = char(st.sn_hi);
+    header[2] = char(st.sn_lo);
+    QByteArray entry(149, ' ');
+    for (int i = 0; i < 9; ++i) {
+      QByteArray t = i == c.field ? QByteArray(c.text) : QByteArray::number(3000 + i);
+      for (char& ch : t) ch = char(quint8(ch) ^ 0xAD);
+      entry.replace(76 + 8 * i, 8, t.leftJustified(8, ' '));
+    }
+    entry[148] = 9;
+    const auto name = implant_log_name(st.model_code, st.serial_no);
+    ASSERT_TRUE(name.has_value());
+    put_bytes(name->base_path + ".iex", header + entry);
+    const QString path = report_of(st, QStringLiteral("damaged%1.PDF").arg(serial));
+    ASSERT_FALSE(path.isEmpty());
+    const QString txt = QString::fromUtf8(run("pdftotext", {"-raw", path, "-"}));
+    EXPECT_EQ(txt.count(QRegularExpression(QRegularExpression::escape(QString::fromLatin1(c.label)) +
+                                           " +damaged\\b")),
+              1)
+        << txt.toStdString();
+    EXPECT_EQ(txt.count(QStringLiteral("damaged")), 1) << txt.toStdString();
+    EXPECT_FALSE(txt.contains(QStringLiteral("-9223372036854775808")));
+    EXPECT_FALSE(txt.contains(QRegularExpression(QStringLiteral("- +-5\\b"))));
+    EXPECT_EQ(pdf_layout(path).find(QStringLiteral("Histogram")) != nullptr, c.chart);
+  }
+}
+
 // The statistics chart stands inside its section: its title never rises above the section's
 // heading into the parameter table's last row, whatever the number of counter rows.
 TEST_F(ReportPdfOld, ChartTitleBelowTheStatisticsHeading) {
