@@ -55,10 +55,6 @@ QByteArray interrogation(const std::vector<int>& image, int second) {
 
 QString stamp_of(int entry) { return QStringLiteral("Interrogation OK: 01/02/21-9:0:%1 AM").arg(entry); }
 
-QByteArray bytes_of(const QString& path) {
-  QFile f(path);
-  return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
-}
 bool put(const QString& path, const QByteArray& bytes) {
   QFile f(path);
   return f.open(QIODevice::WriteOnly) && f.write(bytes) == bytes.size();
@@ -147,7 +143,7 @@ class DamagedLogsSim : public QObject {
       // The marker stream runs: a log that shows nothing does not end it.
       QVERIFY(a.marker(true));
     }
-    const QByteArray before = bytes_of(path);
+    const QByteArray before = file_bytes(path);
     a.box.asked.clear();
 
     // The first row of an interrogation: the oldest sound entry of the file.
@@ -164,7 +160,7 @@ class DamagedLogsSim : public QObject {
         QVERIFY(a.st().marker_on);
         QCOMPARE(a.w().windowTitle(), title_in_hand);
         QCOMPARE(a.caption(Ctl::rate_bpm_button), rate);
-        QCOMPARE(bytes_of(path), before);
+        QCOMPARE(file_bytes(path), before);
         return;
       }
       QTRY_VERIFY_WITH_TIMEOUT(a.app().log_view().open, 5000);
@@ -174,7 +170,7 @@ class DamagedLogsSim : public QObject {
         QCOMPARE(a.w().windowTitle(), title);
         QCOMPARE(a.w().status_panel(1)->text(), title + kBack);
         QVERIFY(a.box.asked.empty());
-        QCOMPARE(bytes_of(path), before);
+        QCOMPARE(file_bytes(path), before);
         return;
       }
       QTRY_COMPARE_WITH_TIMEOUT(int(a.box.asked.size()), 1, 5000);
@@ -217,7 +213,7 @@ class DamagedLogsSim : public QObject {
     QCOMPARE(serial_shown(a), QStringLiteral("4321"));
     QTest::qWait(100);
     for (const MessageRequest& r : a.box.asked) QVERIFY2(false, r.text.c_str());  // no box at all
-    QCOMPARE(bytes_of(path), before);
+    QCOMPARE(file_bytes(path), before);
   }
 };
 
