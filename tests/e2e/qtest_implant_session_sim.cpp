@@ -342,6 +342,47 @@ class ImplantSessionSim : public QObject {
     }
   }
 
+  // The clock window's Read and Set, another pacemaker under the wand: each refusal is said the
+  // same way and filed in A's log as the test's own reader finds it; Yes reads the pacemaker
+  // under the wand, and A's clock window closes once the clock's exchange has ended.
+  void theClockRefusedByAnotherPacemakerSaysSoAndReadsIt_data() {
+    QTest::addColumn<bool>("read");
+    QTest::newRow("Read") << true;
+    QTest::newRow("Set") << false;
+  }
+  void theClockRefusedByAnotherPacemakerSaysSoAndReadsIt() {
+    QFETCH(bool, read);
+    AppOnSim a(28, 4660);
+    a.box.answer("save parameters", {2});
+    a.box.answer("Date & Time Read Error", {2});  // Cancel, never Retry
+    QVERIFY(a.started_and_interrogated(28));
+    const QString a_log = a.st().listed_log_path;
+    QVERIFY(a.menu(QStringLiteral("stDTTM")));
+    QPointer<ClockWindow> clock = a.w().findChild<ClockWindow*>();
+    QVERIFY(clock);
+    QVERIFY(put_implant(a.sim(), 16, 4661));
+    a.box.asked.clear();
+    if (read)
+      clock->on_read_implant_clock_clicked();
+    else
+      clock->on_set_implant_clock_clicked();
+    QTRY_VERIFY_WITH_TIMEOUT(a.st().model_code == 16 && a.st().serial_no == 4661 &&
+                                 !a.st().command_running,
+                             10000);
+    QVERIFY(!a.box.asked.empty());
+    QCOMPARE(QString::fromStdString(a.box.asked.front().text),
+             QStringLiteral("The pacemaker under the wand did not take the request for the one "
+                            "shown (serial number K 4660): it may be another pacemaker.\n"
+                            "Pacemaker is not Interrogated, Interrogate?"));
+    QCOMPARE(a.asked("Date & Time Read Error"), 0);
+    const StoredLog log = read_stored_log(a_log);
+    QVERIFY(log.exists);
+    QCOMPARE(log.serial, 4660);
+    QCOMPARE(log.texts().filter(QStringLiteral("Pacemaker is not Interrogated")).size(), 1);
+    QCOMPARE(log.texts().filter(QStringLiteral("Date & Time")).size(), 0);
+    QTRY_VERIFY_WITH_TIMEOUT(!window_open(clock), 3000);
+  }
+
   // A log viewed (A's own, or another implant's) is no change of implant: when the view ends,
   // A's impedances, patient record and contact record are A's as they were.
   void aViewEndsNothingOfTheImplantInHand_data() {
