@@ -5,6 +5,15 @@
 #include "common/diagnostics.h"
 
 namespace {
+struct EndListener {
+  const CommandState* st = nullptr;
+  std::function<void()> told;
+};
+EndListener& end_listener() {
+  static EndListener listener;
+  return listener;
+}
+
 // Nested event loops running on this thread just now (a modal dialog, a wait, a box).
 int loop_level() { return QThread::currentThread()->loopLevel(); }
 }  // namespace
@@ -33,6 +42,8 @@ CommandGuard::~CommandGuard() {
     st_.command_running = false;
     // A wait left behind by an exception is over with the exchange.
     st_.exchange_waits = 0;
+    const EndListener& l = end_listener();
+    if (l.st == &st_ && l.told) l.told();
   }
   if (role_ != Role::Refused) qCDebug(lcCommands) << what_ << "ended";
 }
@@ -43,4 +54,10 @@ ExchangeWait::ExchangeWait(CommandState* st) : st_(st) {
 
 ExchangeWait::~ExchangeWait() {
   if (st_ && st_->exchange_waits > 0) --st_->exchange_waits;
+}
+
+void listen_for_exchange_end(const CommandState& st, std::function<void()> listener) {
+  EndListener& l = end_listener();
+  l.st = listener ? &st : nullptr;
+  l.told = std::move(listener);
 }

@@ -14,6 +14,8 @@
 // its waits, the application's message box marks its boxes); a loop that is not (a modal dialog
 // a window opens) is still recognised by its nesting level, so nothing joins by chance.
 
+#include <functional>
+
 #include "common/state/command_state.h"
 
 class CommandGuard {
@@ -52,3 +54,8 @@ class ExchangeWait {
 inline bool exchange_waiting(const CommandState& st) {
   return st.command_running && st.exchange_waits > 0;
 }
+
+// Told each time the holder's exchange on `st` has ended and the gate is free again (after the
+// holder's guard has gone, before its caller's code goes on). One listener per state, the
+// application's; an empty one removes it. It must not throw.
+void listen_for_exchange_end(const CommandState& st, std::function<void()> listener);

@@ -14,6 +14,7 @@
 #include "link/programming.h"
 #include "models/decode_dispatch.h"
 #include "models/identification.h"
+#include "models/implant_session.h"
 #include "models/model_family.h"
 #include "models/nominal_sets.h"
 #include "models/param_twins.h"
@@ -122,8 +123,10 @@ Next identified(CommandContext& c, const RxFrame& f) {
     st.model_code = 0;
     st.other_implant_unread = false;
     st.unread_implant_named.reset();
-    // The reply named it: its entries go into its own files.
+    // The reply named it: its entries go into its own files, and nothing of the implant before
+    // stays in hand.
     st.answered_implant = implant_identity(st);
+    confirm_implant_in_hand(st);
     ++st.replies_identified;
     st.batt_volts = 0;  // nothing of it was read, its battery neither
     c.fx.update_screen();
@@ -147,8 +150,10 @@ Next interrogated(CommandContext& c, const RxFrame& f) {
   const Identification id = apply_interrogation_identity(st, f.data(0), f.data(1), f.data(2));
   st.other_implant_unread = false;  // what is under the wand has been read
   st.unread_implant_named.reset();
-  // Every entry and recording from here on is this implant's, whichever family takes it.
+  // Every entry and recording from here on is this implant's, whichever family takes it; a
+  // reply naming another implant than the one in hand ends all of the one before.
   st.answered_implant = implant_identity(st);
+  confirm_implant_in_hand(st);
   ++st.replies_identified;
   // No battery reading of the implant before stands for this one: a family's display update
   // reads its own; the unknown model and an implant no family takes have none.

@@ -1,6 +1,7 @@
 #include "models/model_select.h"
 
 #include "common/families.h"
+#include "models/implant_session.h"
 #include "models/model_family.h"
 #include "models/nominal_sets.h"
 #include "models/param_twins.h"
@@ -10,6 +11,8 @@ void ModelSelectHooks::cancel(ProgramState& st) { restore_from_twins(st); }
 bool select_model(ProgramState& st, int index, ModelSelectHooks& hooks) {
   st.is_log_chosen = false;
   hooks.stop_marker_stream();
+  // The implant read before is no longer in hand: its session ends here.
+  leave_implant_in_hand(st);
   hooks.close_implant_windows();
   hooks.clear_panel_and_log_grid();
 

@@ -190,11 +190,17 @@ StatResult read_plus_statistics(CommandContext& c, int tab) {
   // tab has been read: a read that stops part-way leaves nothing a window or report would show
   // as read (episodes with no end, counts of one page beside another read's).
   StatCounts_N staged = st;
+  const int session = st.implant_session;
   for (int page : tr.pages) {
     const StatResult r = read_stat_page(c, page);
     if (r == StatResult::LinkLost) {
       st.stat_entry_data.fill(0);
       return r;
+    }
+    // Its "Interrogate?" read another implant: the commands are the ones its read set.
+    if (st.implant_session != session) {
+      st.stat_entry_data.fill(0);
+      return StatResult::NotDone;
     }
     if (r != StatResult::Done) {
       // No entry is written, and the statistics stay as they were before the read.

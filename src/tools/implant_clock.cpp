@@ -45,6 +45,18 @@ void put(ProgramState& st, const std::vector<std::uint8_t>& req) {
 }
 
 QString blank_num(int n) { return " " + QString::number(n); }
+
+constexpr std::uint8_t kRefusedByAnother = 79;  // 'O': the implant under the wand is not the one addressed
+
+// A read or set refused by another pacemaker than the one addressed: the implant in hand's log
+// says it was not interrogated, and the box offers to read the one under the wand.
+ClockOutcome refused_by_another(ProgramState& st, PortIo& port, ToolEffects& fx, CommandLog& log) {
+  write_log_entry(st, log, load_lang_string(st, kTextNotInterrogated), 0, true, st.model_code);
+  port.clear_input();
+  port.set_receive_threshold(kReceiveThreshold);
+  if (ask(not_the_implant_shown_text(st), "Yes", "No") == 1) fx.interrogate();
+  return ClockOutcome::NotInterrogated;
+}
 }  // namespace
 
 std::optional<int> clock_year_byte(int y) {
@@ -162,6 +174,10 @@ ClockOutcome read_implant_clock(ProgramState& st, PortIo& port, ToolEffects& fx,
     const bool refusal = refused >= 0 && (accepted < 0 || refused < accepted);
     const bool not_whole =
         !refusal && accepted >= 0 && st.rx_buf[std::size_t(accepted) + 1] != kClockReplyLength;
+    if (refusal && st.rx_buf[std::size_t(refused) + 3] == kRefusedByAnother) {
+      outcome = refused_by_another(st, port, fx, log);
+      break;
+    }
     if (refusal || not_whole) {
       port.clear_input();
       port.set_receive_threshold(kReceiveThreshold);
@@ -242,12 +258,8 @@ ClockOutcome set_implant_clock(ProgramState& st, PortIo& port, ToolEffects& fx, 
       break;
     }
     st.marker_paused = false;
-    if (st.rx_buf[std::size_t(refused) + 3] == 79) {
-      write_log_entry(st, log, load_lang_string(st, kTextNotInterrogated), 0, true, st.model_code);
-      port.clear_input();
-      port.set_receive_threshold(kReceiveThreshold);
-      if (ask(not_the_implant_shown_text(st), "Yes", "No") == 1) fx.interrogate();
-      outcome = ClockOutcome::NotInterrogated;
+    if (st.rx_buf[std::size_t(refused) + 3] == kRefusedByAnother) {
+      outcome = refused_by_another(st, port, fx, log);
       break;
     }
     write_log_entry(st, log, load_lang_string(st, kTextSetError), 0, true, st.model_code);

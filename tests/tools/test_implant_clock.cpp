@@ -4,6 +4,8 @@
 #include "tool_test_fixture.h"
 #include "tools/implant_clock.h"
 
+#include <algorithm>
+
 using namespace tools;
 using fake::Bytes;
 
@@ -152,4 +154,45 @@ TEST_F(Clock, SetWithAYearWithoutByteSendsNothing) {
             ClockOutcome::NotSent);
   EXPECT_TRUE(port.written.empty());
   EXPECT_EQ(port.threshold, 46);
+}
+
+// Read and Set refused by another pacemaker under the wand: each says so the same way, in its
+// box and as the implant in hand's error entry, and Yes reads the pacemaker under the wand.
+TEST_F(Clock, ReadAndSetRefusedByAnotherPacemakerOfferInterrogation) {
+  struct Case {
+    const char* command;
+    std::uint8_t code;
+    int answer;
+    bool interrogates;
+  };
+  const Case cases[] = {
+      {"read", 98, 1, true}, {"read", 98, 2, false}, {"set", 97, 1, true}, {"set", 97, 2, false}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.command) + (c.answer == 1 ? ", Yes" : ", No"));
+    ProgramState st = plus28();
+    fake::Port p;
+    fake::Effects f;
+    fake::Log l;
+    ScriptedMessageBox b;
+    set_message_box(&b);
+    p.answers[c.code] = {fake::wire(5, {c.code, 79})};
+    b.answers = {c.answer};
+    QString text;
+    const ClockOutcome outcome = c.code == 98
+                                     ? read_implant_clock(st, p, f, l, text)
+                                     : set_implant_clock(st, p, f, l, [] { return kNow; });
+    EXPECT_EQ(outcome, ClockOutcome::NotInterrogated);
+    EXPECT_TRUE(text.isEmpty());
+    ASSERT_EQ(b.asked.size(), 1u);
+    EXPECT_EQ(b.asked[0].text,
+              "The pacemaker under the wand did not take the request for the one shown (serial "
+              "number K 4660): it may be another pacemaker.\nPacemaker is not Interrogated, "
+              "Interrogate?");
+    ASSERT_EQ(l.entries.size(), 1u);
+    EXPECT_EQ(l.entries[0].text, "Pacemaker is not Interrogated");
+    EXPECT_TRUE(l.entries[0].error);
+    EXPECT_EQ(std::count(f.calls.begin(), f.calls.end(), "interrogate"), c.interrogates ? 1 : 0);
+    EXPECT_EQ(p.written.size(), 1u);  // never sent again
+    set_message_box(&box);
+  }
 }

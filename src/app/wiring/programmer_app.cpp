@@ -338,11 +338,20 @@ ProgrammerApp::ProgrammerApp(PortLister lister, QString splash_picture) {
     if (temp_window_) temp_window_->model().rate_picked();
   };
   w->set_port(&link_);
+  // A read inside an exchange may have named another implant: the session of the one before
+  // ends once the exchange has ended. Whoever started the exchange finishes its own code first
+  // (a window of the implant before does nothing more once its session has ended), then the
+  // session's windows close, before any other event reaches them.
+  listen_for_exchange_end(st_, [this] {
+    if (st_.session_end_owed)
+      QTimer::singleShot(0, window_.get(), [this] { end_owed_session(); });
+  });
   wire_window();
   wire_handlers();
 }
 
 ProgrammerApp::~ProgrammerApp() {
+  listen_for_exchange_end(st_, {});
   set_message_box(nullptr);
   pickers_->close_all();
   link_.set_receive_handler({});
@@ -497,7 +506,8 @@ void ProgrammerApp::wire_window() {
   s.level_slider = [this](int position) { level_slider_click(st_, position); };
   s.reload_longevity = [this] { reload_longevity(); };
   s.end_stream_and_recording = [this] { end_stream_and_recording(); };
-  s.close_implant_windows = [this] { close_implant_windows(ReportCloseCause::other_family); };
+  // The Models menu has ended the session of the implant in hand.
+  s.close_implant_windows = [this] { end_implant_session(ReportCloseCause::other_family); };
   s.close_report = [this] {
     return !report_ || report_->close_by_program(ReportCloseCause::program_exit, true);
   };
@@ -555,32 +565,18 @@ void ProgrammerApp::wire_handlers() {
       } catch (const std::exception& e) {
         report_error(load_lang_string(st_, error_text), QString::fromUtf8(e.what()), true);
       }
+      // The command has ended: a read inside it that named another implant ends the session
+      // of the one before now, before the report of the one in hand is refreshed.
+      end_owed_session();
       refresh_report();
     };
   };
-  // An interrogation that finds another implant than the one in hand: the windows opened for the
-  // implant before close once the command has ended.
   // An open picker marks the implant's values and the working ones: after a read or a
   // programming both may be others, so it is set up again from them (another implant's read
-  // closes it below).
+  // closes it as its session ends).
   h.interrogate = [this, run = command("interrogation", 201, on_interrogate_clicked)] {
-    const ImplantIdentity before = implant_identity(st_);
     run();
     if (!st_.command_running) pickers_->refresh_open();
-    if (implant_identity(st_) == before) return;  // the command refreshed an open report
-    // An end the implant before still owes can no longer reach it; the one in hand owes none.
-    st_.thr_end_outstanding = false;
-    st_.thr_left_unconfirmed = false;
-    st_.temp_end_outstanding = false;
-    if (!has_implant_files(st_.model_code) || is_unknown_model(st_.model_code)) {
-      // An implant no family takes, or the unknown model, whose read writes no entry: the list
-      // and summary of the one before go (its own log is listed with its first entry).
-      forget_listed_log(st_, logs_->list);
-      window_->reset_pacer_info();
-      window_->refresh();
-    }
-    close_implant_windows(ReportCloseCause::other_implant);
-    reload_longevity();
   };
   h.program = [this, run = command("programming", 200, on_program_clicked)] {
     run();
@@ -884,12 +880,33 @@ void ProgrammerApp::close_implant_windows(ReportCloseCause cause) {
   // The report and its follow-up sheet are the previous implant's.
   if (report_) report_->close_by_program(cause);
   pickers_->close_all();
-  static_cast<StatCounts&>(st_) = StatCounts{};
-  static_cast<StatCounts_N&>(st_) = StatCounts_N{};
-  // A lead impedance measured on it is that implant's: no report of another one shows it.
-  st_.imp_a_txt.clear();
-  st_.imp_v_txt.clear();
-  st_.imp_lv_txt.clear();
+}
+
+void ProgrammerApp::end_owed_session() {
+  if (!st_.session_end_owed || st_.command_running) return;
+  end_implant_session(ReportCloseCause::other_implant);
+}
+
+void ProgrammerApp::end_implant_session(ReportCloseCause cause) {
+  st_.session_end_owed = false;
+  if (st_.session_implant) {
+    // An end the implant before still owes can no longer reach it; the one in hand owes none.
+    st_.thr_end_outstanding = false;
+    st_.thr_left_unconfirmed = false;
+    st_.temp_end_outstanding = false;
+    if (!has_implant_files(st_.model_code) || is_unknown_model(st_.model_code)) {
+      // An implant no family takes, or the unknown model, whose read writes no entry: the list
+      // and summary of the one before go (its own log is listed with its first entry).
+      forget_listed_log(st_, logs_->list);
+      window_->reset_pacer_info();
+      window_->refresh();
+    }
+  }
+  close_implant_windows(cause);
+  // The records of the implant in hand are its own files, also when its read wrote no entry.
+  if (st_.session_implant && st_.log_base_path.isEmpty())
+    logs_->file.name_file(st_, kCommandLogExt, false);
+  reload_longevity();
 }
 
 void ProgrammerApp::toggle_marker() {

@@ -116,8 +116,15 @@ class ProgrammerApp {
   // for the implant it found); the windows opened for it close through their own ending; the
   // statistics read from it are forgotten.
   void end_stream_and_recording();
-  // `cause` says why, in the open report's question about typed data not saved.
+  // `cause` says why, in the open report's question about typed data not saved. A view closes
+  // them too (they would draw on or act beside the view) but ends nothing of the implant's data.
   void close_implant_windows(ReportCloseCause cause);
+  // The implant in hand's session has ended (models/implant_session.h): its windows close, the
+  // list and summary of an implant whose read wrote no entry go, the records are the new
+  // implant's own. The one place where what has windows ends with the session.
+  void end_implant_session(ReportCloseCause cause);
+  // The same for a session that ended inside an exchange, once no exchange runs.
+  void end_owed_session();
   // The longevity window, when open, shows the implant in hand's estimate.
   void reload_longevity();
   // The log or recording viewed (open while the window shows it in place of the implant in hand).

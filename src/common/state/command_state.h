@@ -58,4 +58,13 @@ struct CommandState {
   // that waits for a read to say whose it is compares it: a failed read keeps answered_implant
   // but confirms nobody.
   int replies_identified = 0;
+  // The implant in hand's session (models/implant_session.h): the identity a reply confirmed that
+  // whatever belongs to the implant in hand (its windows, statistics counts, measured impedances,
+  // record paths) belongs to. None before the first read and after the Models menu.
+  std::optional<ImplantIdentity> session_implant;
+  // Counts the sessions: a window or command of one that has ended does nothing more for it.
+  int implant_session = 0;
+  // The session changed inside an exchange: what it has on screen ends once the exchange has
+  // ended (windows are not closed under the code of an exchange that still runs).
+  bool session_end_owed = false;
 };

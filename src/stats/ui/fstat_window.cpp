@@ -211,9 +211,13 @@ void FstatWindow::read() {
   if (busy_ || !implant_commands_offered(st_)) return;
   set_busy(true);
   CommandContext c{st_, host_.port(), host_.effects(), host_.command_log()};
+  const int session = st_.implant_session;
   const StatResult r = read_statistics(c);
   set_busy(false);
   if (r == StatResult::LinkLost || r == StatResult::Busy) return;
+  // The read's "Interrogate?" read another implant: this window was the one before's, and the
+  // interrogation has set the commands for the one in hand.
+  if (st_.implant_session != session) return;
   if (r == StatResult::Done) {
     show();
     raise();

@@ -1,0 +1,42 @@
+#include "models/implant_session.h"
+
+#include "models/identification.h"
+
+namespace {
+
+// What the state holds of the implant in hand, gone with its session.
+void end_session_data(ProgramState& st) {
+  static_cast<StatCounts&>(st) = StatCounts{};
+  static_cast<StatCounts_N&>(st) = StatCounts_N{};
+  st.stat_entry_data.fill(0);
+  st.rec_cnt = {};
+  // A lead impedance measured on it is that implant's: no report of another one shows it.
+  st.imp_a_txt.clear();
+  st.imp_v_txt.clear();
+  st.imp_lv_txt.clear();
+  for (QString* t : {&st.thr_amp_a_text, &st.thr_sens_a_text, &st.thr_amp_v_text,
+                     &st.thr_sens_v_text})
+    t->clear();
+  // Its record paths: the patient and follow-up records of the next implant are never read or
+  // written through them. The next implant's own entry or the application names its own.
+  st.log_base_path.clear();
+  st.log_path.clear();
+  st.log_name.clear();
+  ++st.implant_session;
+  st.session_end_owed = true;
+}
+
+}  // namespace
+
+bool confirm_implant_in_hand(ProgramState& st) {
+  const ImplantIdentity who = implant_identity(st);
+  if (st.session_implant == who) return false;
+  end_session_data(st);
+  st.session_implant = who;
+  return true;
+}
+
+void leave_implant_in_hand(ProgramState& st) {
+  end_session_data(st);
+  st.session_implant.reset();
+}
