@@ -120,6 +120,45 @@ class ReportWindowScreens : public QObject {
     }
   }
 
+  // The estimated life stands at the grid's right edge: on either screen its value is seen
+  // whole without scrolling, after its caption and clear of the battery value before them.
+  void lifeValueIsSeenWithoutScrolling_data() {
+    QTest::addColumn<QString>("panel");
+    QTest::addColumn<QString>("life");
+    QTest::newRow("years and months") << "* Life (Approx) 7 Yrs 3 Mon" << "7 Yrs 3 Mon";
+    QTest::newRow("two-digit years and months") << "* Life (Approx) 12 Yrs 11 Mon" << "12 Yrs 11 Mon";
+    QTest::newRow("no estimate") << "* Life (Approx) --- yrs" << "----";
+  }
+  void lifeValueIsSeenWithoutScrolling() {
+    QFETCH(QString, panel);
+    QFETCH(QString, life);
+    ReportContext c = context();
+    c.pacer_info = panel;
+    c.main.battery_text = "2.78 V  BOL";
+    ReportWindow w(c);
+    w.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&w));
+    auto* scroll = w.findChild<QScrollArea*>("pageScroll");
+    const auto* value = w.findChild<QLabel*>("life_value_label");
+    const auto* caption = w.findChild<QLabel*>("lblLife");
+    const auto* battery = w.findChild<QLabel*>("value_cell(26)");
+    QVERIFY(scroll && value && caption && battery && value->isVisible() && caption->isVisible());
+    QCOMPARE(value->text().trimmed(), life);
+    QCOMPARE(battery->text(), QStringLiteral("2.78 V  BOL"));
+    for (const QLabel* l : {value, caption, battery}) {
+      const QRect at(l->mapTo(scroll->viewport(), QPoint(0, 0)), l->size());
+      QVERIFY2(scroll->viewport()->rect().contains(at),
+               qPrintable(QStringLiteral("%1 at %2..%3 in a view %4 wide")
+                              .arg(l->objectName()).arg(at.left()).arg(at.right())
+                              .arg(scroll->viewport()->width())));
+      QVERIFY2(l->fontMetrics().horizontalAdvance(l->text()) <= l->contentsRect().width(),
+               qPrintable(l->objectName()));
+    }
+    QVERIFY(battery->geometry().right() < caption->x());
+    QVERIFY(caption->geometry().right() < value->x());
+    QCOMPARE(caption->y(), value->y());
+  }
+
   void followupWindowFits() {
     ReportWindow report(context());
     FollowupWindow f(report.implant(), report.implant_file(), report, context().main,
