@@ -29,7 +29,7 @@ QString implant_values_notice(bool unconfirmed, bool edits_pending,
 // for planning: its heading, grid heading and notice say so, and no serial number is shown.
 inline const QString kNoPacemakerReadNotice =
     QStringLiteral("No pacemaker read: these are the model's nominal values, for planning");
-inline const QString kNominalValuesHeading = QStringLiteral("NOMINAL VALUES OF THE MODEL");
+inline const QString kNominalValuesHeading = QStringLiteral("NOMINAL VALUES");
 // "Marvik-DR (no pacemaker read)".
 QString no_pacemaker_model_line(const QString& model);
 // The parameter grid's heading: "PACEMAKER DATA", or kNominalValuesHeading with none read.

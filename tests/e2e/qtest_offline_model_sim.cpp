@@ -160,7 +160,7 @@ class OfflineModelSim : public QObject {
                                              : QStringLiteral("Qorvane-R (no pacemaker read)");
       const QString notice =
           QStringLiteral("No pacemaker read: these are the model's nominal values, for planning");
-      const QString heading = QStringLiteral("NOMINAL VALUES OF THE MODEL");
+      const QString heading = QStringLiteral("NOMINAL VALUES");
       QCOMPARE(r->findChild<QLabel*>("model_heading(28)")->text(), model_line);
       QCOMPARE(r->findChild<QLabel*>("implant_values_notice")->text(), notice);
       QVERIFY(r->findChild<QLabel*>("implant_values_notice")->isVisible());

@@ -159,6 +159,36 @@ class ReportWindowScreens : public QObject {
     QCOMPARE(caption->y(), value->y());
   }
 
+  // No pacemaker read (the Models menu's model): the window says so, whole and in view on
+  // either screen, clear of the controls beside it, and heads its grid and its model line with
+  // what the values are.
+  void nominalReportSaysNoPacemakerWasRead() {
+    st.serial_no = 65535;
+    ReportWindow w(context());
+    st.serial_no = 70;
+    w.setObjectName("Fprin_nominal");
+    w.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&w));
+    fits(w, QSize(18375 / 15, 12000 / 15));
+    auto* scroll = w.findChild<QScrollArea*>("pageScroll");
+    const auto* notice = w.findChild<QLabel*>("implant_values_notice");
+    const auto* model = w.findChild<QLabel*>("model_heading(28)");
+    QVERIFY(scroll && notice && model && notice->isVisible());
+    QCOMPARE(notice->text(),
+             QStringLiteral("No pacemaker read: these are the model's nominal values, for planning"));
+    QCOMPARE(model->text(), QStringLiteral("Model X (no pacemaker read)"));
+    QCOMPARE(w.findChild<QLabel*>("pacemaker_heading")->text(), QStringLiteral("NOMINAL VALUES"));
+    const QRect at(notice->mapTo(scroll->viewport(), QPoint(0, 0)), notice->size());
+    QVERIFY(scroll->viewport()->rect().contains(at));
+    QVERIFY(notice->heightForWidth(notice->width()) <= notice->height());
+    for (const char* other : {"patient_summary_label", "pacemaker_heading", "implantation_option",
+                              "replacement_option", "model_heading(28)"}) {
+      const auto* o = w.findChild<QWidget*>(other);
+      QVERIFY2(o && !notice->geometry().intersects(o->geometry()), other);
+    }
+    QVERIFY(model->geometry().right() < w.findChild<QWidget*>("implantation_option")->x());
+  }
+
   void followupWindowFits() {
     ReportWindow report(context());
     FollowupWindow f(report.implant(), report.implant_file(), report, context().main,
