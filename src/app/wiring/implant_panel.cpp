@@ -136,9 +136,9 @@ class QuietHost : public ScreenHost {
 // from the ventricular one, the paced AV delay of VDD taken from the first sensing one, the
 // dynamic AV delay outside the modes that have it) is a change Program would send: the buttons
 // the report reads say what the implant holds, as read, captioned by the screens' own steps.
-// On 12 and 24 a mode that gives the hysteresis neither meaning leaves its frame and button as
-// the screen found them: they say the hysteresis the implant holds (the rate one, or the AV one
-// when only that is on).
+// On 12, 24 and the plus families a mode that gives the hysteresis neither meaning leaves its
+// frame and button as the screen found them: they say the hysteresis the implant holds (the rate
+// one, or the AV one when only that is on).
 void caption_held_dual_values(const ProgramState& as_read, const ProgramState& rendered,
                               PanelModel& pm, const LayoutValues& lay) {
   using screens::Screen;
@@ -168,7 +168,7 @@ void caption_held_dual_values(const ProgramState& as_read, const ProgramState& r
       }
     }
   }
-  if (is_dual_rr_family(code) && rendered.rate_hyst_on != -1 && rendered.av_hyst_on != -1) {
+  if (is_dual_rr_or_plus_family(code) && rendered.rate_hyst_on != -1 && rendered.av_hyst_on != -1) {
     if (held.hyst_idx == 0 && held.av_hyst_idx != 0)
       screens::av_hyst_form(s);
     else
