@@ -869,6 +869,10 @@ bool MainWindow::close_report() {
   return !services_.close_report || services_.close_report();
 }
 
+bool MainWindow::report_holds_typed_data() const {
+  return services_.report_holds_typed_data && services_.report_holds_typed_data();
+}
+
 void MainWindow::end_running_tests() {
   if (services_.end_running_tests) services_.end_running_tests();
 }

@@ -64,6 +64,7 @@ class MainWindow : public QMainWindow,
     std::function<void(const QString&)> billboard_closing;  // empty: a 1 s timer stands in
     std::function<void()> unload_windows;
     std::function<bool()> close_report;  // empty: no report to close
+    std::function<bool()> report_holds_typed_data;  // empty: none does
     // Ends a running threshold test and temporary pacing through their windows (closing them).
     std::function<void()> end_running_tests;
     std::function<bool()> threshold_test_running;
@@ -193,6 +194,7 @@ class MainWindow : public QMainWindow,
   void open_report() override;
   void unload_all() override;
   bool close_report() override;
+  bool report_holds_typed_data() const override;
   void end_running_tests() override;
   // ModelSelectHooks
   void stop_marker_stream() override;

@@ -146,7 +146,9 @@ void pacer_table(ReportDoc& doc, const ReportWindowData& w, const MainWindowStat
     const double y = doc.room(p.current_y(), row_h);
     return y;
   };
-  t.red(QStringLiteral("PACEMAKER DATA #") + mw.serial_text.trimmed(), x, next_row() + 10, W / 1.2);
+  t.red(w.no_pacemaker_read ? w.data_heading
+                            : w.data_heading + QStringLiteral(" #") + mw.serial_text.trimmed(),
+        x, next_row() + 10, W / 1.2);
   // Values that may not be all the implant holds say so, above them.
   if (!w.notice.isEmpty()) drawTextWithRectangle(p, w.notice, kWhite, 2, x, next_row(), W / 1.2, 15, true);
   printed.insert(QStringLiteral("life_value_label"));
@@ -236,7 +238,8 @@ void report_first_page(ReportDoc& doc, const ReportWindowData& w, const MainWind
   p.set_alignment(1);
   const double text_width = W - kRightEdge - (L + 55);
   QString model_line = w.model_line;
-  if (is_plus_family(mw.model_code)) model_line += QStringLiteral(",  #") + w.serial_number_text;
+  if (is_plus_family(mw.model_code) && !w.no_pacemaker_read)
+    model_line += QStringLiteral(",  #") + w.serial_number_text;
   text_within(p, model_line, L + 55, 35, text_width);
   p.set_font(0, 20, 0);
   const int ky = p.current_y() + 10;

@@ -24,6 +24,10 @@ struct ReportWindowData {
   QString battery;             // value_cell(26) is in the preview; kept here for the window
   QString life;                // life_value_label
   QString notice;              // what the page says about the values shown (empty: nothing)
+  // The heading of the parameter grid: "PACEMAKER DATA", or what the values are when no
+  // pacemaker was read (see report_grid_heading).
+  QString data_heading = QStringLiteral("PACEMAKER DATA");
+  bool no_pacemaker_read = false;  // the values are a model's nominal set: no implant, no serial
   ReportPreview preview;
 };
 

@@ -50,8 +50,10 @@ bool make_report_pdf_N(const QString& path, const ReportWindowData& win,
                  5, 5, doc.W() - 10, 20);
     p.set_alignment(1);
     p.set_border(0);
-    p.write_cell(win.model_line + QStringLiteral(",  #") + win.serial_number_text, 10, 30, 250,
-                 20);
+    p.write_cell(win.no_pacemaker_read
+                     ? win.model_line
+                     : win.model_line + QStringLiteral(",  #") + win.serial_number_text,
+                 10, 30, 250, 20);
 
     // The report window as it shows this implant, made to fit the page's width.
     const WindowCopyPlace copy =

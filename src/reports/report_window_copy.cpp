@@ -182,7 +182,7 @@ std::vector<WindowControl> report_window_controls(const ReportWindowData& w, int
   box("lv_stimulation_threshold", w.lv_thrimpl, 360, row(4), 1530, 420, lv);
   box("lv_lead_serial", w.patient[F::LvLeadSerial], 360, row(6), 1530, 420, lv);
 
-  label("pacemaker_heading", QStringLiteral("PACEMAKER DATA"), 10200, 2640, 7680, 375);
+  label("pacemaker_heading", w.data_heading, 10200, 2640, 7680, 375);
   for (const QString& name : w.preview.order()) {
     const PreviewCell& p = *w.preview.find(name);
     const bool life = name == QLatin1String("life_value_label");

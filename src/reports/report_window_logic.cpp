@@ -1,5 +1,8 @@
 #include "reports/report_window_logic.h"
 
+#include "common/families.h"
+#include "models/model_family.h"
+
 QString life_from_pacer_info(const QString& full_caption) {
   // Only the panel's first line holds the life; the lines below (impedance, pacing threshold)
   // have letters of their own that must not be taken for its end.
@@ -62,6 +65,8 @@ QString unsaved_typed_data_question(ReportCloseCause cause, const QString& impla
       {ReportCloseCause::other_family, "Another pacemaker model has been chosen."},
       {ReportCloseCause::log_opened, "A pacemaker log is being opened."},
       {ReportCloseCause::program_exit, "The program is closing."},
+      {ReportCloseCause::report_closed, "The report is closing."},
+      {ReportCloseCause::sheet_closed, "The follow-up sheet is closing."},
   };
   QString what;
   for (const auto& w : kWhat)
@@ -78,4 +83,29 @@ QString unsaved_typed_data_question(ReportCloseCause cause, const QString& impla
     typed = QStringLiteral(" The patient data typed in the report of %1 has not been saved.\r\n"
                            "Save it to the record of %1?");
   return what + typed.arg(implant);
+}
+
+QString no_pacemaker_model_line(const QString& model) {
+  return model.trimmed() + QStringLiteral(" (no pacemaker read)");
+}
+
+QString report_grid_heading(bool no_pacemaker_read) {
+  return no_pacemaker_read ? kNominalValuesHeading : QStringLiteral("PACEMAKER DATA");
+}
+
+QString report_model_name(int model_code, const QString& model_label) {
+  const ModelFamily* own = find_family(model_code);
+  if (!own || own->menu_caption.empty()) return model_label;
+  const QString label = model_label.trimmed();
+  // A serial series' own title is the one it shows: named as the main window names it.
+  if (label != QString::fromLatin1(family_row(model_code).title.label).trimmed()) return model_label;
+  const auto is_label = [&](const char* other) { return QString::fromLatin1(other).trimmed() == label; };
+  bool shared = false;
+  for (const FamilyIdentity& f : family_identities())
+    shared = shared || (f.model_code != model_code && is_label(f.title.label));
+  // A serial series of another family may carry this label too.
+  for (const SerialVariantRow& v : kSerialVariants)
+    shared = shared || (v.model_code != model_code && is_label(v.title.label));
+  if (!shared) return model_label;
+  return QString::fromLatin1(own->menu_caption.data(), qsizetype(own->menu_caption.size())).trimmed();
 }

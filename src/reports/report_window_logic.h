@@ -25,6 +25,22 @@ QString life_from_pacer_info(const QString& caption);
 QString implant_values_notice(bool unconfirmed, bool edits_pending,
                               const QStringList& screen_changes = {});
 
+// With no pacemaker read (the Models menu's choice) the report shows a model's nominal values,
+// for planning: its heading, grid heading and notice say so, and no serial number is shown.
+inline const QString kNoPacemakerReadNotice =
+    QStringLiteral("No pacemaker read: these are the model's nominal values, for planning");
+inline const QString kNominalValuesHeading = QStringLiteral("NOMINAL VALUES");
+// "Marvik-DR (no pacemaker read)".
+QString no_pacemaker_model_line(const QString& model);
+// The parameter grid's heading: "PACEMAKER DATA", or kNominalValuesHeading with none read.
+QString report_grid_heading(bool no_pacemaker_read);
+
+// The model name that heads an implant's report: the main window's model label, or, where
+// another family shares that label, the family's own name from the Models menu, so that two
+// implants of different families with one serial number get reports headed apart (their log
+// files are apart too).
+QString report_model_name(int model_code, const QString& model_label);
+
 // Counts keys pressed in the remark box: Delete and Backspace take one off (not below 0), any
 // other key adds one (not above 71). key() is true when the limit message is due.
 struct RemarkKeyCounter {
@@ -42,11 +58,13 @@ QString dd_mm_yy(const QDate& d);
 // The follow-up window's title with its visit number: title + "-" + " " + (count + 1).
 QString followup_title(const QString& design_title, qint16 followup_count);
 
-// Why the program, not the clinician, closes an open report window.
-enum class ReportCloseCause { other_implant, other_family, log_opened, program_exit };
+// Why an open report window (or its follow-up sheet) closes: the program closes it, or the
+// clinician does (Escape, Close or the close box of the report, or of the follow-up sheet).
+enum class ReportCloseCause { other_implant, other_family, log_opened, program_exit, report_closed,
+                              sheet_closed };
 
-// The question asked when the program closes a report (and its follow-up sheet) that holds typed
-// data its implant's records do not: what happened, what was typed for which implant (named as
+// The question asked when a report (and its follow-up sheet) that holds typed data its
+// implant's records do not is closed, by the program or by the clinician: what happened, what was typed for which implant (named as
 // the main window named it), and whether to save it to that implant's records. Saving the
 // follow-up sheet's contact data this way counts no visit: no sheet was made.
 QString unsaved_typed_data_question(ReportCloseCause cause, const QString& implant,

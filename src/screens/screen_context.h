@@ -67,6 +67,10 @@ struct Screen {
   void battery(const QString& caption, std::optional<BatteryColour> colour);
 };
 
+// Caption of the upper-rate list entry whose tag holds the 6-bit rate code; the last match wins
+// (the dual-chamber families' upper rate and dynamic AV delay rates).
+std::optional<QString> urate_caption(const Screen& s, int code);
+
 // Groups the screens of several families share.
 
 // The hysteresis group as rate hysteresis (4 i bpm) and as AV hysteresis (10 i ms).

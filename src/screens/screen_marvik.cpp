@@ -204,18 +204,6 @@ void caption_step(Screen& s) {
   }
 }
 
-// Caption of the upper-rate list entry whose tag holds the 6-bit rate code; the last match wins.
-std::optional<QString> urate_caption(const Screen& s, int code) {
-  std::optional<QString> found;
-  const int n = pickers::list_size(List::Furd_surd);
-  for (int i = 0; i < n; ++i) {
-    auto v = pickers::tag_value(List::Furd_surd, s.st.model_code, i);
-    auto t = pickers::tag_text(List::Furd_surd, s.st.model_code, i);
-    if (v && t && !t->empty() && *v == code) found = s.caption_of(List::Furd_surd, i);
-  }
-  return found;
-}
-
 void delay_rate_step(Screen& s) {
   const auto& p = s.st.par;
   s.pm[C::dynamic_av_delay_button].implant_mark = false;
@@ -304,6 +292,18 @@ void status_step(Screen& s) {
 }
 
 }  // namespace
+
+std::optional<QString> urate_caption(const Screen& s, int code) {
+  std::optional<QString> found;
+  const int n = pickers::list_size(List::Furd_surd);
+  for (int i = 0; i < n; ++i) {
+    auto v = pickers::tag_value(List::Furd_surd, s.st.model_code, i);
+    auto t = pickers::tag_text(List::Furd_surd, s.st.model_code, i);
+    if (v && t && !t->empty() && *v == code) found = s.caption_of(List::Furd_surd, i);
+  }
+  return found;
+}
+
 }  // namespace screens
 
 void marvik_screen(ProgramState& st, PanelModel& pm, ScreenHost& host) {

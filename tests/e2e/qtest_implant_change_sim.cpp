@@ -143,7 +143,8 @@ class ImplantChangeSim : public QObject {
   }
 
   // After a dual-chamber plus implant, one no family of this program takes (identification
-  // byte 14, serial above 50000): the panel keeps nothing of the implant before.
+  // byte 14, serial above 50000): the panel keeps nothing of the implant before, and shows the
+  // serial number read.
   void anUnknownModelAfterAnImplantShowsNothingOfIt() {
     AppOnSim a(28, 4660);
     QVERIFY(a.started());
@@ -165,6 +166,11 @@ class ImplantChangeSim : public QObject {
     QVERIFY(!qobject_cast<QLabel*>(a.w().panel()->widget(Ctl::model_label))->text().contains(QStringLiteral("Marvik")));
     QVERIFY(!a.w().command_button(Ctl::program_button)->isEnabled());
     QVERIFY(a.w().isVisible());
+    // Its serial number was read: shown at once, and the same after the next redraw.
+    const auto* serial = qobject_cast<QLabel*>(a.w().panel()->widget(Ctl::serial_label));
+    QCOMPARE(serial->text(), QStringLiteral(" 60001"));
+    a.w().update_screen();
+    QCOMPARE(serial->text(), QStringLiteral(" 60001"));
   }
 
   // Implant A (family 28, serial 4660) read; then under the wand an implant no family takes

@@ -8,6 +8,7 @@
 
 #include <QDirIterator>
 #include <QInputDialog>
+#include <QLabel>
 #include <QLineEdit>
 #include <QPointer>
 #include <QProcess>
@@ -153,6 +154,17 @@ class OfflineModelSim : public QObject {
       QVERIFY(QTest::qWaitForWindowExposed(r));
       auto* name = r->findChild<QLineEdit*>("patient_name_line");
       QCOMPARE(name->text(), QString());
+      // No pacemaker was read: the page says so and what the values are, names no serial
+      // number and no change waiting for an implant.
+      const QString model_line = entry == 20 ? QStringLiteral("Marvik DR AM/AF (no pacemaker read)")
+                                             : QStringLiteral("Qorvane-R (no pacemaker read)");
+      const QString notice =
+          QStringLiteral("No pacemaker read: these are the model's nominal values, for planning");
+      const QString heading = QStringLiteral("NOMINAL VALUES");
+      QCOMPARE(r->findChild<QLabel*>("model_heading(28)")->text(), model_line);
+      QCOMPARE(r->findChild<QLabel*>("implant_values_notice")->text(), notice);
+      QVERIFY(r->findChild<QLabel*>("implant_values_notice")->isVisible());
+      QCOMPARE(r->findChild<QLabel*>("pacemaker_heading")->text(), heading);
       // The record has no implant to be kept with: it is not saved, and the clinician is told.
       name->setText(QStringLiteral("Bert Olsen"));
       QVERIFY(!r->on_save_record_clicked());
@@ -165,8 +177,12 @@ class OfflineModelSim : public QObject {
       QVERIFY(r->on_save_pdf_clicked());
       QCOMPARE(bench_.dialog.proposed.back(), log_root() + QStringLiteral("/"));
       const QString text = e2e::pdf_text(pdf);
-      QVERIFY2(text.contains(QStringLiteral("PACEMAKER DATA")), qPrintable(text));
-      for (const char* not_there : {"2424", "Anna Berg"})
+      QStringList lines;
+      for (const QString& l : text.split(u'\n')) lines << l.simplified();
+      QVERIFY2(lines.contains(model_line), qPrintable(text));
+      QVERIFY2(lines.contains(heading), qPrintable(text));
+      QVERIFY2(text.simplified().contains(notice), qPrintable(text));
+      for (const char* not_there : {"2424", "Anna Berg", "65535", "PACEMAKER DATA", "Not yet programmed"})
         QVERIFY2(!text.contains(QLatin1String(not_there)), qPrintable(text));
       // The follow-up sheet over it: no patient data file to name, and nothing kept.
       {

@@ -157,9 +157,9 @@ class ReportClosing : public QObject {
     s.app().report_window()->close();
   }
 
-  // What the clinician asked for while the report is open with typed data: Patient Info again,
-  // YES to the exit's save question (which opens Patient Info) or the toolbar's Patient Info.
-  // The same window comes to the front with what was typed; nothing is asked or filed.
+  // What the clinician asked for while the report is open: Patient Info again, YES to the exit's
+  // save question (which opens Patient Info) or the toolbar's Patient Info. The same window comes
+  // to the front with what was typed; nothing is asked about it or filed.
   void reopeningKeepsTheOpenReport_data() {
     QTest::addColumn<int>("way");  // 0 Patient Info menu, 1 exit question YES, 2 toolbar
     QTest::newRow("Patient Info menu") << 0;
@@ -175,6 +175,10 @@ class ReportClosing : public QObject {
     const QString record = record_of(s.st(), ".imd");
     QPointer<ReportWindow> open = report_with_name(s);
     QVERIFY(open);
+    // With typed data open the exit asks about that data instead (everyCloseAsksOnce...): the
+    // save question comes with nothing typed.
+    const QString name = way == 1 ? QString() : kTyped;
+    if (way == 1) open->findChild<QLineEdit*>("patient_name_line")->clear();
     if (way == 0) QVERIFY(s.menu(QStringLiteral("pinfo")));
     if (way == 1) {
       s.w().close();
@@ -186,10 +190,123 @@ class ReportClosing : public QObject {
     QVERIFY(open);
     QCOMPARE(s.app().report_window(), open.data());
     QVERIFY(open->isVisible());
-    QCOMPARE(open->text_of("patient_name_line"), kTyped);
+    QCOMPARE(open->text_of("patient_name_line"), name);
     QCOMPARE(s.asked(kUnsaved), 0);
     QCOMPARE(e2e::stored_patient_name(record), QStringLiteral("<no record>"));
     open->close();
+  }
+
+  // Every way the clinician or the program closes the report or its follow-up sheet, crossed
+  // with what was typed: not saved, saved, nothing. Typed data not saved is asked about once,
+  // in the words the program uses when it closes the report itself, and the answer is kept
+  // (NO closes and files nothing); saved or untyped data asks nothing about typed data. The
+  // boxes are compared whole, in order.
+  void everyCloseAsksOnceAboutTypedData_data() {
+    QTest::addColumn<QString>("way");
+    QTest::addColumn<QString>("typed");  // "unsaved", "saved", "none"
+    QTest::addColumn<int>("answer");     // to the typed-data question: 1 YES, 2 NO, 0 no answer
+    for (const char* way : {"report Escape", "report Close", "report close box", "sheet Escape",
+                            "sheet Close", "program exit"})
+      for (const char* typed : {"unsaved", "saved", "none"})
+        QTest::newRow(qPrintable(QStringLiteral("%1, %2").arg(way, typed)))
+            << QString::fromLatin1(way) << QString::fromLatin1(typed) << 2;
+    QTest::newRow("report Escape, unsaved, YES") << "report Escape" << "unsaved" << 1;
+    QTest::newRow("report Close, unsaved, no answer") << "report Close" << "unsaved" << 0;
+    QTest::newRow("sheet Close, unsaved, YES") << "sheet Close" << "unsaved" << 1;
+    QTest::newRow("sheet Escape, unsaved, no answer") << "sheet Escape" << "unsaved" << 0;
+  }
+  void everyCloseAsksOnceAboutTypedData() {
+    QFETCH(QString, way);
+    QFETCH(QString, typed);
+    QFETCH(int, answer);
+    const QString implant = QStringLiteral("Marvik-DR+ #K 4660");  // as the main window names it
+    const QString report_q = QStringLiteral("The report is closing. The patient data typed in the "
+                                            "report of %1 has not been saved.\r\nSave it to the "
+                                            "record of %1?").arg(implant);
+    const QString sheet_q = QStringLiteral("The follow-up sheet is closing. The contact data typed "
+                                           "in the follow-up sheet of %1 has not been saved.\r\n"
+                                           "Save it to the follow-up record of %1? No visit is "
+                                           "counted.").arg(implant);
+    const QString exit_q = QStringLiteral("The program is closing. The patient data typed in the "
+                                          "report of %1 has not been saved.\r\nSave it to the "
+                                          "record of %1?").arg(implant);
+    const QString save_q = QStringLiteral("Do you want to save parameters ?");
+    e2e::AppOnSim s(28, 4660);
+    QVERIFY(s.started_and_interrogated(28));
+    s.box.answer("save parameters", {2});
+    s.box.answer(kUnsaved, {answer});
+    const QString record = record_of(s.st(), ".imd");
+    const QString contacts = record_of(s.st(), ".flp");
+    s.app().open_report();
+    QPointer<ReportWindow> r = s.app().report_window();
+    QVERIFY(r && r->isVisible());
+    const bool sheet = way.startsWith(u"sheet");
+    const bool unsaved = typed == u"unsaved";
+    if (!sheet && typed != u"none") {
+      r->findChild<QLineEdit*>("patient_name_line")->setText(kTyped);
+      if (typed == u"saved") QVERIFY(r->on_save_record_clicked());
+    }
+    s.box.asked.clear();
+
+    QStringList expected;
+    bool stays = false;
+    if (sheet) {
+      bool ran = false;
+      QTimer::singleShot(0, r, [&] {
+        QPointer<FollowupWindow> f = qobject_cast<FollowupWindow*>(QApplication::activeModalWidget());
+        QVERIFY(f);
+        if (typed != u"none") {
+          f->findChild<QLineEdit*>("patient_id_box")->setText(QStringLiteral("ID-77"));
+          if (typed == u"saved") QVERIFY(f->save_contacts_only());
+        }
+        s.box.asked.clear();
+        if (way == u"sheet Escape")
+          QTest::keyClick(f, Qt::Key_Escape);
+        else
+          for (QAction* a : f->findChild<QToolBar*>("followup_tool_bar")->actions())
+            if (a->text() == u"Close") a->trigger();
+        if (unsaved) expected << sheet_q;
+        stays = unsaved && answer == 0;
+        QCOMPARE(f && f->isVisible(), stays);
+        if (f && f->isVisible()) f->close_without_asking();
+        ran = true;
+      });
+      report_command(r, QStringLiteral("Follow-Up"))->trigger();
+      QVERIFY(ran);
+      QVERIFY(r && r->isVisible());  // the sheet closes alone
+      const auto stored = e2e::stored_contacts(contacts);
+      QCOMPARE(stored && stored->patient_id == u"ID-77", typed == u"saved" || (unsaved && answer == 1));
+      if (stored) QCOMPARE(stored->saves, 0);
+      r->close_by_program(ReportCloseCause::other_implant);
+    } else if (way == u"program exit") {
+      s.w().close();
+      // The typed data is asked about once; the save question is asked only without it.
+      expected << (unsaved ? exit_q : save_q);
+      if (typed == u"saved") expected.clear();
+      QTRY_VERIFY_WITH_TIMEOUT(!s.w().isVisible(), 5000);
+    } else {
+      if (way == u"report Escape")
+        QTest::keyClick(r, Qt::Key_Escape);
+      else if (way == u"report Close")
+        report_command(r, QStringLiteral("Close"))->trigger();
+      else
+        r->close();  // the close box
+      if (unsaved) expected << report_q;
+      stays = unsaved && answer == 0;
+      QCOMPARE(r && r->isVisible(), stays);
+      if (!sheet)
+        QCOMPARE(e2e::stored_patient_name(record),
+                 typed == u"saved" || (unsaved && answer == 1) ? kTyped : QStringLiteral("<no record>"));
+      if (stays) {
+        QCOMPARE(r->text_of("patient_name_line"), kTyped);
+        r->close_by_program(ReportCloseCause::other_implant, false);
+        expected << QString(report_q).replace(QStringLiteral("The report is closing."),
+                                              QStringLiteral("Another pacemaker has been read."));
+      }
+    }
+    QStringList asked;
+    for (const MessageRequest& q : s.box.asked) asked << QString::fromStdString(q.text);
+    QCOMPARE(asked, expected);
   }
 
   // The follow-up sheet open over the report, contact data typed in it (and a name in the

@@ -98,9 +98,44 @@ bool cell_colour(QColor c) {  // the grid's caption cells, rgb(192,192,255)
 }
 bool notice_red(QColor c) { return c.red() > 140 && c.green() < 110 && c.blue() < 110; }
 
+// What the implant holds of the settings the older two-chamber screens switch by mode, read from
+// the simulator's image by this test's own table (elements by number, as the image lays them).
+enum class Held {
+  atrial_polarity,     // families 5..10: element 24 bit 7, set for bipolar
+  sensed_of_paced,     // families 5..10: the sensing delay of the paced index, hi(19) - 1
+  dynamic_av,          // families 5, 7, 8, 10: on when a step differs from the paced index
+  first_dynamic_step,  // ... its first step, lo(19)
+  hysteresis,          // 12, 24, 28: rate 4 x (23 & 15) bpm, else AV 10 x (29 >> 5) ms, else OFF
+};
+// The AV delay list's sensing delays (the paced delay less 9 or 10 ms), index 0..14.
+constexpr int kSensingDelay[15] = {53, 69, 84, 100, 115, 131, 147, 162, 178, 194, 209, 225, 240, 256, 272};
+
+QString held_text(Held h, const std::vector<int>& image) {
+  const auto e = [&](int n) { return e2e::element(image, n); };
+  const int paced = (e(19) >> 4) - 1;
+  switch (h) {
+    case Held::atrial_polarity:
+      return (e(24) & 0x80) ? QStringLiteral("A Bi") : QStringLiteral("A Uni");
+    case Held::sensed_of_paced:
+      return QStringLiteral("%1 ms").arg(kSensingDelay[paced]);
+    case Held::dynamic_av:
+      return (e(19) & 15) != paced || (e(20) & 15) != paced || (e(20) >> 4) != paced
+                 ? QStringLiteral("ON")
+                 : QStringLiteral("OFF");
+    case Held::first_dynamic_step:
+      return QStringLiteral("%1 ms").arg(kSensingDelay[e(19) & 15]);
+    case Held::hysteresis:
+      if (e(23) & 15) return QStringLiteral("%1 bpm").arg(4 * (e(23) & 15));
+      if (e(29) >> 5) return QStringLiteral("%1 ms").arg(10 * (e(29) >> 5));
+      return QStringLiteral("OFF");
+  }
+  return {};
+}
+
 }  // namespace
 
 Q_DECLARE_METATYPE(std::vector<e2e::Bits>)
+Q_DECLARE_METATYPE(Held)
 
 class ReportImplantValues : public QObject {
   Q_OBJECT
@@ -607,6 +642,125 @@ class ReportImplantValues : public QObject {
     QCOMPARE(l.beside(0, caption + ":").value(0), held);
     QVERIFY2(l.page_text(0).simplified().contains(change), qPrintable(l.page_text(0)));
     r->close();
+  }
+
+  // Settings the older two-chamber screens switch by mode, held otherwise by the implant: family
+  // 8's atrial polarity (it sends the ventricular one in both bits), VDD's paced delay (taken
+  // from the first sensing one), the dynamic AV delay in a mode without it, and on 12, 24 and 28
+  // the hysteresis in a mode that gives it no meaning. The report window and its PDF print what the
+  // implant holds, read from the simulator's image.
+  void modeSwitchedSettingsPrintAsHeld_data() {
+    QTest::addColumn<int>("family");
+    QTest::addColumn<std::vector<e2e::Bits>>("bits");
+    QTest::addColumn<QString>("cell");
+    QTest::addColumn<QString>("caption");  // its caption on the page, whole
+    QTest::addColumn<Held>("held");
+    // Element 24: bit 7 A polarity, bit 6 V polarity, bits 5..0 the mode (0 AAI, 48 DDD, 33
+    // VDD, 34 DDI). Elements 19 and 20: paced index + 1 and first step, second and third step.
+    QTest::newRow("8 AAI, A bipolar, V unipolar")
+        << 8 << std::vector<e2e::Bits>{{24, 0, 0x80 | 0}} << "value_cell(19)" << "Pace Polarity:"
+        << Held::atrial_polarity;
+    QTest::newRow("8 DDD, A bipolar, V unipolar")
+        << 8 << std::vector<e2e::Bits>{{24, 0, 0x80 | 48}} << "value_cell(19)" << "Pace Polarity:"
+        << Held::atrial_polarity;
+    // VDD takes the paced delay from the first sensing one; with every step there, the dynamic
+    // AV delay goes off with it.
+    QTest::newRow("10 VDD, every step at the first sensing delay")
+        << 10 << std::vector<e2e::Bits>{{19, 0, 16 * 7 + 5}, {20, 0, 5 + 16 * 5}, {24, 0xC0, 33}}
+        << "value_cell(33)" << "Dynamic AVD:" << Held::dynamic_av;
+    QTest::newRow("8 VDD, every step at the first sensing delay")
+        << 8 << std::vector<e2e::Bits>{{19, 0, 16 * 10 + 4}, {20, 0, 4 + 16 * 4}, {24, 0, 33}}
+        << "value_cell(33)" << "Dynamic AVD:" << Held::dynamic_av;
+    QTest::newRow("7 DDD, paced delay's sensing delay")
+        << 7 << std::vector<e2e::Bits>{{19, 0, 16 * 7 + 6}, {20, 0, 6 + 16 * 6}, {24, 0xC0, 48}}
+        << "value_cell(33)" << "Sense AVI:" << Held::sensed_of_paced;
+    QTest::newRow("7 DDI, dynamic AV delay")
+        << 7 << std::vector<e2e::Bits>{{19, 0, 16 * 7 + 5}, {20, 0, 4 + 16 * 3}, {24, 0xC0, 34}}
+        << "value_cell(33)" << "Dynamic AVD:" << Held::dynamic_av;
+    QTest::newRow("5 DDI, dynamic AV delay's first step")
+        << 5 << std::vector<e2e::Bits>{{19, 0, 16 * 7 + 5}, {20, 0, 4 + 16 * 3}, {24, 0xC0, 34}}
+        << "value_cell(36)" << "AV1:" << Held::first_dynamic_step;
+    // 12 and 24: element 19 bits 7..2 the mode (212 VVIR, 100 DOO, 156 AATR), element 23 bits
+    // 3..0 the rate hysteresis index, element 29 bits 7..5 the AV hysteresis index.
+    QTest::newRow("12 VVIR, rate hysteresis")
+        << 12 << std::vector<e2e::Bits>{{19, 0x03, 212}, {23, 0xF0, 3}} << "value_cell(9)"
+        << "Hysteresis:" << Held::hysteresis;
+    QTest::newRow("24 DOO, AV hysteresis only")
+        << 24 << std::vector<e2e::Bits>{{19, 0x03, 100}, {23, 0xF0, 0}, {29, 0x1F, 3 << 5}}
+        << "value_cell(9)" << "AV Hysteresis:" << Held::hysteresis;
+    QTest::newRow("24 AATR, no hysteresis")
+        << 24 << std::vector<e2e::Bits>{{19, 0x03, 156}, {23, 0xF0, 0}, {29, 0x1F, 0}}
+        << "value_cell(9)" << "Hysteresis:" << Held::hysteresis;
+    // The dual-chamber plus family keeps the same elements; its page captions the row with the
+    // frame's first seven letters.
+    QTest::newRow("28 DOO, rate hysteresis")
+        << 28 << std::vector<e2e::Bits>{{19, 0x03, 100}, {23, 0xF0, 3}} << "value_cell(9)"
+        << "Hystere" << Held::hysteresis;
+  }
+  void modeSwitchedSettingsPrintAsHeld() {
+    QFETCH(int, family);
+    QFETCH(std::vector<e2e::Bits>, bits);
+    QFETCH(QString, cell);
+    QFETCH(QString, caption);
+    QFETCH(Held, held);
+    // Family 10's serial numbers lie above 41000 (below, the identification byte names 5).
+    const int serial = family == 10 ? 41999 : 4660;
+    e2e::AppOnSim s(family, serial);
+    QVERIFY(s.started());
+    QVERIFY(e2e::put_implant(s.sim(), family, serial, bits));
+    QVERIFY(s.interrogate(family, serial));
+    const QString want = held_text(held, e2e::sim_image(s.sim()));
+
+    s.app().open_report();
+    ReportWindow* r = s.app().report_window();
+    QVERIFY(r && r->isVisible());
+    const auto* value = r->findChild<QLabel*>(cell);
+    QVERIFY(value && value->isVisible());
+    QCOMPARE(r->text_of(cell).trimmed(), want);
+
+    const QString pdf = bench_.out.path() + QStringLiteral("/mode%1.pdf").arg(family);
+    bench_.dialog.answers = {pdf};
+    QVERIFY(r->on_save_pdf_clicked());
+    const PdfLayout l = pdf_layout(pdf);
+    QVERIFY2(l.caption_end(0, caption), qPrintable(l.page_text(0)));
+    QCOMPARE(l.beside(0, caption).value(0), want);
+    r->close();
+  }
+
+  // Two implants of families that share a log folder and a model label, with one serial number,
+  // read in turn: each report is headed by its own model name and the serial, in the window and
+  // on the page, as their files lie apart.
+  void reportsOfOneSerialInTwoFamiliesAreHeadedApart_data() {
+    QTest::addColumn<int>("serial");
+    QTest::addColumn<QList<int>>("families");
+    QTest::addColumn<QStringList>("headings");
+    QTest::newRow("12 then 24") << 70 << QList<int>{12, 24}
+                                << QStringList{"Marvik DR # 70 Pacemaker", "Marvik DR AM/AF # 70 Pacemaker"};
+    QTest::newRow("7 then 5") << 42000 << QList<int>{7, 5}
+                              << QStringList{"Marvik N561+(with 3.5V) # 42000 Pacemaker",
+                                             "Marvik N561+ # 42000 Pacemaker"};
+  }
+  void reportsOfOneSerialInTwoFamiliesAreHeadedApart() {
+    QFETCH(int, serial);
+    QFETCH(QList<int>, families);
+    QFETCH(QStringList, headings);
+    e2e::AppOnSim s(families[0], serial);
+    QVERIFY(s.started());
+    for (int k = 0; k < families.size(); ++k) {
+      if (k > 0) QVERIFY(e2e::put_implant(s.sim(), families[k], serial));
+      QVERIFY(s.interrogate(families[k], serial));
+      s.app().open_report();
+      ReportWindow* r = s.app().report_window();
+      QVERIFY(r && r->isVisible());
+      QCOMPARE(r->findChild<QLabel*>("model_heading(28)")->text(), headings[k]);
+      const QString pdf = bench_.out.path() + QStringLiteral("/heading%1.pdf").arg(families[k]);
+      bench_.dialog.answers = {pdf};
+      QVERIFY(r->on_save_pdf_clicked());
+      QStringList lines;
+      for (const QString& l : e2e::pdf_text(pdf).split(u'\n')) lines << l.simplified();
+      QVERIFY2(lines.contains(headings[k]), qPrintable(lines.join(u'|')));
+      r->close();
+    }
   }
 
   // The CRT family's V-V delay row after an implant of the family with an A-LV delay was read:

@@ -34,7 +34,9 @@ class FakeExit : public ExitEffects {
     ++report_closes;
     return !report_kept;
   }
+  bool report_holds_typed_data() const override { return typed; }
 
+  bool typed = false;        // the open report holds typed data not yet saved
   bool marker = false;
   bool report_kept = false;  // the clinician keeps the report open (its question unanswered)
   int report_closes = 0;
@@ -119,6 +121,25 @@ TEST_F(Exit, SaveQuestionYesOpensTheReportNoCloses) {
   EXPECT_EQ(close_main_window(st, cs, fx), CloseOutcome::Close);
   EXPECT_EQ(box.asked.size(), 2u);
   EXPECT_EQ(fx.written.size(), 1u);
+}
+
+// An open report with typed data not yet saved asks about that data as it closes: the save
+// question is not asked before it about the same data, whatever the report and edits are.
+TEST_F(Exit, TypedDataInTheOpenReportIsAskedAboutOnce) {
+  for (const auto& [saved, changed] : {std::pair{false, 0}, {true, 1}, {false, 1}}) {
+    st.is_report_saved = saved;
+    st.params_changed = changed;
+    box.asked.clear();
+    fx.calls.clear();
+    fx.written.clear();
+    fx.port = true;
+    fx.report_closes = 0;
+    fx.typed = true;
+    EXPECT_EQ(close_main_window(st, cs, fx), CloseOutcome::Close);
+    EXPECT_TRUE(box.asked.empty());
+    EXPECT_EQ(fx.report_closes, 1);
+    EXPECT_EQ(fx.calls, (std::vector<std::string>{"close port", "unload"}));
+  }
 }
 
 TEST_F(Exit, MarkerStreamIsStoppedFirstAndTheCloseWaits) {

@@ -404,7 +404,8 @@ class ReportWindows : public QObject {
   }
 
   // Escape with the date picker open closes the picker only: no date is written and the
-  // window, with what was typed in it, stays; the next Escape closes the window.
+  // window, with what was typed in it, stays; the next Escape closes the window, once the
+  // question about the typed data is answered.
   void escapeClosesTheOpenCalendarOnly_data() {
     QTest::addColumn<bool>("followup");
     QTest::newRow("report, implant date") << false;
@@ -444,9 +445,20 @@ class ReportWindows : public QObject {
     QVERIFY(w->isVisible());
     QCOMPARE(text(date_box), date_before);
     QCOMPARE(text(typed_box), QString("12345"));
+    // The typed data is not saved: the second Escape asks about it once, and NO closes.
+    box.asked.clear();
+    box.answers = {2};
     QTest::keyClick(QApplication::focusWidget() ? QApplication::focusWidget() : w,
                     Qt::Key_Escape);
     QVERIFY(!w->isVisible());
+    QCOMPARE(int(box.asked.size()), 1);
+    QCOMPARE(QString::fromStdString(box.asked[0].text),
+             followup ? QString("The follow-up sheet is closing. The contact data typed in the "
+                                "follow-up sheet of Model X #70 has not been saved.\r\nSave it to "
+                                "the follow-up record of Model X #70? No visit is counted.")
+                      : QString("The report is closing. The patient data typed in the report of "
+                                "Model X #70 has not been saved.\r\nSave it to the record of "
+                                "Model X #70?"));
   }
 
   void followupCountsItsSaves() {
@@ -689,9 +701,11 @@ class ReportWindows : public QObject {
       // Places on the design page below the toolbar, counted from the client area's top.
       const QPoint at =
           widget->mapTo(page, QPoint(0, 0)) + QPoint(0, kReportToolbarHeight / 15);
-      // On a screen narrower than the page the notice moves into view (report_window_screens);
-      // the page copied keeps it at its design place.
-      if (c.name != "implant_values_notice" || !narrower_than_page) {
+      // On a screen narrower than the page the notice and the estimated life move into view
+      // (report_window_screens); the page copied keeps them at their design places.
+      const bool moves_into_view = c.name == "implant_values_notice" || c.name == "lblLife" ||
+                                   c.name == "life_value_label";
+      if (!moves_into_view || !narrower_than_page) {
         QVERIFY2(at == QPoint(c.left / 15, c.top / 15),
                  qPrintable(QStringLiteral("%1 at %2,%3").arg(c.name).arg(at.x()).arg(at.y())));
         if (c.width > 0) QVERIFY2(widget->width() == c.width / 15, qPrintable(c.name));

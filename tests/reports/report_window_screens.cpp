@@ -120,6 +120,75 @@ class ReportWindowScreens : public QObject {
     }
   }
 
+  // The estimated life stands at the grid's right edge: on either screen its value is seen
+  // whole without scrolling, after its caption and clear of the battery value before them.
+  void lifeValueIsSeenWithoutScrolling_data() {
+    QTest::addColumn<QString>("panel");
+    QTest::addColumn<QString>("life");
+    QTest::newRow("years and months") << "* Life (Approx) 7 Yrs 3 Mon" << "7 Yrs 3 Mon";
+    QTest::newRow("two-digit years and months") << "* Life (Approx) 12 Yrs 11 Mon" << "12 Yrs 11 Mon";
+    QTest::newRow("no estimate") << "* Life (Approx) --- yrs" << "----";
+  }
+  void lifeValueIsSeenWithoutScrolling() {
+    QFETCH(QString, panel);
+    QFETCH(QString, life);
+    ReportContext c = context();
+    c.pacer_info = panel;
+    c.main.battery_text = "2.78 V  BOL";
+    ReportWindow w(c);
+    w.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&w));
+    auto* scroll = w.findChild<QScrollArea*>("pageScroll");
+    const auto* value = w.findChild<QLabel*>("life_value_label");
+    const auto* caption = w.findChild<QLabel*>("lblLife");
+    const auto* battery = w.findChild<QLabel*>("value_cell(26)");
+    QVERIFY(scroll && value && caption && battery && value->isVisible() && caption->isVisible());
+    QCOMPARE(value->text().trimmed(), life);
+    QCOMPARE(battery->text(), QStringLiteral("2.78 V  BOL"));
+    for (const QLabel* l : {value, caption, battery}) {
+      const QRect at(l->mapTo(scroll->viewport(), QPoint(0, 0)), l->size());
+      QVERIFY2(scroll->viewport()->rect().contains(at),
+               qPrintable(QStringLiteral("%1 at %2..%3 in a view %4 wide")
+                              .arg(l->objectName()).arg(at.left()).arg(at.right())
+                              .arg(scroll->viewport()->width())));
+      QVERIFY2(l->fontMetrics().horizontalAdvance(l->text()) <= l->contentsRect().width(),
+               qPrintable(l->objectName()));
+    }
+    QVERIFY(battery->geometry().right() < caption->x());
+    QVERIFY(caption->geometry().right() < value->x());
+    QCOMPARE(caption->y(), value->y());
+  }
+
+  // No pacemaker read (the Models menu's model): the window says so, whole and in view on
+  // either screen, clear of the controls beside it, and heads its grid and its model line with
+  // what the values are.
+  void nominalReportSaysNoPacemakerWasRead() {
+    st.serial_no = 65535;
+    ReportWindow w(context());
+    st.serial_no = 70;
+    w.setObjectName("Fprin_nominal");
+    w.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&w));
+    fits(w, QSize(18375 / 15, 12000 / 15));
+    auto* scroll = w.findChild<QScrollArea*>("pageScroll");
+    const auto* notice = w.findChild<QLabel*>("implant_values_notice");
+    const auto* model = w.findChild<QLabel*>("model_heading(28)");
+    QVERIFY(scroll && notice && model && notice->isVisible());
+    QCOMPARE(notice->text(),
+             QStringLiteral("No pacemaker read: these are the model's nominal values, for planning"));
+    QCOMPARE(model->text(), QStringLiteral("Model X (no pacemaker read)"));
+    QCOMPARE(w.findChild<QLabel*>("pacemaker_heading")->text(), QStringLiteral("NOMINAL VALUES"));
+    const QRect at(notice->mapTo(scroll->viewport(), QPoint(0, 0)), notice->size());
+    QVERIFY(scroll->viewport()->rect().contains(at));
+    QVERIFY(notice->heightForWidth(notice->width()) <= notice->height());
+    for (const char* other : {"patient_summary_label", "pacemaker_heading", "implantation_option",
+                              "replacement_option", "model_heading(28)"}) {
+      const auto* o = w.findChild<QWidget*>(other);
+      QVERIFY2(o && !notice->geometry().intersects(o->geometry()), other);
+    }
+    QVERIFY(model->geometry().right() < w.findChild<QWidget*>("implantation_option")->x());
+  }
+
   void followupWindowFits() {
     ReportWindow report(context());
     FollowupWindow f(report.implant(), report.implant_file(), report, context().main,

@@ -87,6 +87,30 @@ TEST(ReportWindowRules, LifeFromTheInformationPanel) {
   for (const Case& c : cases) EXPECT_EQ(life_from_pacer_info(c.caption), c.life) << c.caption;
 }
 
+// Families that share a log folder and a model label get reports headed apart (their files lie
+// apart): each by its own model name; a label no other family shows stays as the main window
+// shows it.
+TEST(ReportWindowRules, ReportsOfFamiliesSharingALabelAreHeadedApart) {
+  const struct {
+    int family;
+    const char* label;
+    const char* heading;
+  } cases[] = {
+      {5, "Marvik", "Marvik N561+"},          {7, "Marvik", "Marvik N561+(with 3.5V)"},
+      {8, "Ruvel", "Ruvel VDD(with 3.5V)"},    {10, "Ruvel", "Ruvel VDD"},
+      {12, "Marvik-DR", "Marvik DR"},          {24, "Marvik-DR", "Marvik DR AM/AF"},
+      {11, "Dovra", "DOVRA"},                  {30, "Dovra", "Dovra (AM)"},
+      {28, "Marvik-DR+", "Marvik-DR+"},        {6, "Tesvora", "Tesvora"},
+      {21, "Tesvora+", "Tesvora+"},            {25, "Qorvane-R", "Qorvane-R"},
+      {11, "Qorvane +", "Qorvane +"},  // a serial series' own title
+      {0, "-----", "-----"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.family);
+    EXPECT_EQ(report_model_name(c.family, QString::fromLatin1(c.label)), QString::fromLatin1(c.heading));
+  }
+}
+
 TEST(ReportWindowRules, RemarkKeyCounter) {
   RemarkKeyCounter k;
   EXPECT_FALSE(k.key(kBackspaceKeyCode));

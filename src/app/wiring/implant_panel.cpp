@@ -12,6 +12,7 @@
 #include "reports/report_window_logic.h"
 #include "screens/family_screen.h"
 #include "screens/screen_changes.h"
+#include "screens/screen_context.h"
 #include "screens/screen_host.h"
 #include "screens/unread_captions.h"
 #include "tools/ui/longevity_window.h"
@@ -117,6 +118,64 @@ void caption_held_switches(const ProgramState& as_read, const ProgramState& rend
   }
 }
 
+// Runs the screens' shared caption steps over copies: no box, menu, life text or handler.
+class QuietHost : public ScreenHost {
+ public:
+  explicit QuietHost(const LayoutValues& lay) : lay_(lay) {}
+  void set_menu_visible(MenuEntry, bool) override {}
+  void set_menu_checked(MenuEntry, bool) override {}
+  void set_longevity_text(LifeText, const QString&) override {}
+  const LayoutValues& layout() const override { return lay_; }
+  void check_box_changed(Ctl) override {}
+
+ private:
+  const LayoutValues& lay_;
+};
+
+// What the older two-chamber screens switch themselves by mode (family 8's atrial polarity taken
+// from the ventricular one, the paced AV delay of VDD taken from the first sensing one, the
+// dynamic AV delay outside the modes that have it) is a change Program would send: the buttons
+// the report reads say what the implant holds, as read, captioned by the screens' own steps.
+// On 12, 24 and the plus families a mode that gives the hysteresis neither meaning leaves its
+// frame and button as the screen found them: they say the hysteresis the implant holds (the rate
+// one, or the AV one when only that is on).
+void caption_held_dual_values(const ProgramState& as_read, const ProgramState& rendered,
+                              PanelModel& pm, const LayoutValues& lay) {
+  using screens::Screen;
+  const int code = as_read.model_code;
+  const ParamSet& held = as_read.par;
+  const ParamSet& shown = rendered.par;
+  ProgramState values = as_read;
+  QuietHost host(lay);
+  Screen s{values, pm, host};
+  const auto ms = [](const std::optional<QString>& t) { return t ? *t + QStringLiteral(" ms") : screens::kNoValue; };
+  if (is_dual_family(code) && !is_dual_crt_family(code)) {
+    if (shown.pol_a != held.pol_a)
+      s.caption(Ctl::atrial_polarity_button, held.pol_a == 1 ? QStringLiteral("A Bi") : QStringLiteral("A Uni"));
+    if (shown.pavi_idx != held.pavi_idx) {
+      s.caption(Ctl::paced_av_delay_button, ms(s.tooltip_of(pickers::List::Fav_sav, held.pavi_idx)));
+      s.caption(Ctl::sensed_av_delay_button, ms(s.tag_number(pickers::List::Fav_sav, held.pavi_idx)));
+    }
+    if (shown.dyn_avi_on != held.dyn_avi_on) {
+      s.caption(Ctl::dynamic_av_delay_button, s.text(held.dyn_avi_on == -1 ? 131 : 132));
+      if (held.dyn_avi_on == -1) {
+        const std::pair<Ctl, int> delays[] = {{Ctl::dynamic_av_delay_0, held.savi_idx},
+                                              {Ctl::dynamic_av_delay_1, held.dyn_avi1_idx},
+                                              {Ctl::dynamic_av_delay_2, held.dyn_avi2_idx}};
+        for (const auto& [ctl, idx] : delays) s.caption(ctl, ms(s.tag_number(pickers::List::Fav_sav, idx)));
+        s.caption(Ctl::dynamic_rate1_button, screens::urate_caption(s, held.dyn_rate1).value_or(screens::kNoValue));
+        s.caption(Ctl::dynamic_rate2_button, screens::urate_caption(s, held.dyn_rate2).value_or(screens::kNoValue));
+      }
+    }
+  }
+  if (is_dual_rr_or_plus_family(code) && rendered.rate_hyst_on != -1 && rendered.av_hyst_on != -1) {
+    if (held.hyst_idx == 0 && held.av_hyst_idx != 0)
+      screens::av_hyst_form(s);
+    else
+      screens::rate_hyst_form(s);
+  }
+}
+
 }  // namespace
 
 ImplantPanel implant_panel(const ProgramState& st, const MainView& view) {
@@ -133,6 +192,7 @@ ImplantPanel implant_panel(const ProgramState& st, const MainView& view) {
   // not what the implant holds. The boxes say what it holds, as read.
   tick_feature_boxes(as_read, shown.panel);
   caption_held_switches(as_read, held, shown.panel);
+  caption_held_dual_values(as_read, held, shown.panel, shown.lay);
   ImplantPanel out;
   out.life = loaded_remaining_life(held, render);
   out.panel = shown.panel;

@@ -511,6 +511,7 @@ void ProgrammerApp::wire_window() {
   s.close_report = [this] {
     return !report_ || report_->close_by_program(ReportCloseCause::program_exit, true);
   };
+  s.report_holds_typed_data = [this] { return report_ && report_->holds_unsaved_typed_data(); };
   // Every open window that talks to the implant offers what the main window offers.
   s.commands_shown = [this] {
     stats_opener_.show_offered_commands();
@@ -959,7 +960,7 @@ ReportContext ProgrammerApp::report_context() {
     return ctl ? held->panel[*ctl].value : 0;
   };
   c.notice = implant_values_notice_of(st_);
-  c.main.model = pm[Ctl::model_label].caption;
+  c.main.model = report_model_name(st_.model_code, pm[Ctl::model_label].caption);
   c.main.serial_text = pm[Ctl::serial_label].caption;
   c.main.battery_text = pm[Ctl::battery_label].caption;
   c.live.model_code = st_.model_code;

@@ -273,7 +273,9 @@ void WindowCommandEffects::show_unknown_model() {
   reset_panel_common(v.panel, v.lay, [this](int n) { return load_lang_string(w_.state(), n); });
   hide_dual_chamber_group(v.panel);
   v.panel[Ctl::model_label].caption.clear();
-  for (Ctl c : {Ctl::serial_label, Ctl::mode_button}) v.panel[c].caption = QStringLiteral("......");
+  // Its serial number was read: shown at once, as every later redraw shows it.
+  v.panel[Ctl::serial_label].caption = sno_text(w_.state().model_code, w_.state().serial_no);
+  v.panel[Ctl::mode_button].caption = QStringLiteral("......");
   set_battery_caption(w_.state(), v.panel, QStringLiteral("......"));
   v.caption_base = QStringLiteral("Unknown Model");
   v.caption = v.caption_base;

@@ -67,7 +67,8 @@ CloseOutcome close_main_window(ProgramState& st, CommandStates& cs, ExitEffects&
     return CloseOutcome::Postponed;
   }
 
-  if (!st.is_report_saved || st.params_changed == 1) {
+  // An open report with typed data asks about it as it closes (close_report): one question.
+  if ((!st.is_report_saved || st.params_changed == 1) && !fx.report_holds_typed_data()) {
     MessageRequest q;
     q.text = (load_lang_string(st, 187) + QStringLiteral(" ?")).toStdString();
     q.button1 = "YES";

@@ -29,6 +29,9 @@ class ExitEffects {
   // Closes an open report, offering its typed data for saving first; false when the clinician
   // kept it open (the question closed without an answer).
   virtual bool close_report() { return true; }
+  // Whether an open report holds typed data not yet saved: closing it asks about that data, and
+  // the save question is not asked before it as well.
+  virtual bool report_holds_typed_data() const { return false; }
   // A running threshold test or temporary pacing ends through its own window, with its end
   // exchange, while the port is still open.
   virtual void end_running_tests() {}

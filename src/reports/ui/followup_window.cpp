@@ -465,6 +465,31 @@ void FollowupWindow::mousePressEvent(QMouseEvent* e) {
   QDialog::mousePressEvent(e);
 }
 
+void FollowupWindow::close_without_asking() {
+  closing_asked_ = true;
+  close();
+}
+
+void FollowupWindow::reject() {
+  // Escape, Close and the close box: contact data not yet saved is offered as the report offers
+  // its patient data; a question closed without an answer (or a save that failed) keeps the
+  // sheet open.
+  if (!closing_asked_ && isVisible() && !no_implant_in_hand(st_) && contacts_unsaved()) {
+    MessageRequest q;
+    q.text = unsaved_typed_data_question(ReportCloseCause::sheet_closed, report_.implant_name(),
+                                         false, true)
+                 .toStdString();
+    q.button1 = "YES";
+    q.button2 = "NO";
+    q.icon = "excl";
+    q.title = "Follow-Up";
+    const int answer = message_box().ask(q);
+    if (answer == 0) return;
+    if (answer == 1 && !save_contacts_only()) return;
+  }
+  QDialog::reject();
+}
+
 void FollowupWindow::keyPressEvent(QKeyEvent* e) {
   // Escape with the calendar open closes the calendar only; a second one closes the window.
   if (!escape_hides(birth_date_calendar, e)) QDialog::keyPressEvent(e);

@@ -44,6 +44,11 @@ class FollowupWindow : public QDialog {
   // The implant's model, measurements, programmed values, life and values notice as the report
   // window shows them now; typed boxes stay.
   void show_implant_values();
+  // Closed with its report, which asked about the typed data already.
+  void close_without_asking();
+
+ public slots:
+  void reject() override;
 
  protected:
   void showEvent(QShowEvent* e) override;
@@ -68,6 +73,7 @@ class FollowupWindow : public QDialog {
   ProgramState& st_;
   QString birth_date_;  // the picked or stored birth date; empty while none is known
   FollowupRecord stored_;  // the contact texts as last loaded from or saved to the record
+  bool closing_asked_ = false;  // the report asked about the typed data and closes the sheet
   bool visit_counted_ = false;  // this opening's visit is in the record's count
   bool no_patient_data_ = false;    // no patient data file: the sheet keeps its design texts
   bool patient_data_read_ = false;  // the patient data record filled the sheet

@@ -73,6 +73,7 @@ ReportWindow::ReportWindow(const ReportContext& ctx, QWidget* parent)
   const FittedWindow fitted = fit_in_screen(*this, QSize(px(kClientWidth), px(kClientHeight)),
                                             print_toolbar, {wait_notice});
   page_ = fitted.page;
+  scroll_ = fitted.scroll;
   limit_patient_boxes();
   load();
   keep_notice_in_view(*fitted.scroll);
@@ -92,6 +93,28 @@ void ReportWindow::keep_notice_in_view(const QScrollArea& scroll) {
   g.setLeft(left);
   g.setRight(std::max(visible_right, left + px(3600)));
   notice_label->setGeometry(g);
+}
+
+void ReportWindow::keep_life_in_view() {
+  // On a screen narrower than the page the life value, at the grid's right edge, would be cut
+  // at the window's edge: it moves left beside its caption, and the pair into the room after
+  // the battery value where that is not enough. On a screen wide enough both stay as designed.
+  QLabel* caption = cells_[QStringLiteral("lblLife")];
+  QLabel* value = life_value_label;
+  const QLabel* battery = cells_[QStringLiteral("value_cell(26)")];
+  caption->move(px(preview_.find(QStringLiteral("lblLife"))->left), caption->y());
+  value->move(px(preview_.find(QStringLiteral("life_value_label"))->left), value->y());
+  if (!scroll_) return;
+  const bool scrolls_down = page_->height() > scroll_->height();
+  const int bar = scrolls_down ? scroll_->style()->pixelMetric(QStyle::PM_ScrollBarExtent) : 0;
+  const int visible_right = scroll_->width() - bar - 2 * scroll_->frameWidth() - px(60);
+  if (value->geometry().right() <= visible_right) return;
+  const int gap = px(120);
+  value->move(std::max(caption->geometry().right() + gap, visible_right - value->width()), value->y());
+  const int over = value->geometry().right() - visible_right;
+  if (over <= 0) return;
+  caption->move(std::max(battery->geometry().right() + gap, caption->x() - over), caption->y());
+  value->move(caption->geometry().right() + gap, value->y());
 }
 
 void ReportWindow::limit_patient_boxes() {
@@ -363,8 +386,12 @@ void ReportWindow::refresh_values(const ReportContext& now) {
 void ReportWindow::fill_values(bool leads_too) {
   ProgramState& st = implant_;
   life_value_label->setText(ctx_.life.isEmpty() ? life_from_pacer_info(ctx_.pacer_info) : ctx_.life);
-  notice_label->setText(ctx_.notice);
-  notice_label->setVisible(!ctx_.notice.isEmpty());
+  // No pacemaker read: a model's nominal values, said so, not an implant's pending changes.
+  const bool nominal = no_implant_in_hand(st);
+  const QString notice = nominal ? kNoPacemakerReadNotice : ctx_.notice;
+  notice_label->setText(notice);
+  notice_label->setVisible(!notice.isEmpty());
+  findChild<QLabel*>(QStringLiteral("pacemaker_heading"))->setText(report_grid_heading(nominal));
   preview_[QStringLiteral("life_value_label")].caption = life_value_label->text();
   PreviewInputs in = ctx_.live;
   in.model_code = st.model_code;
@@ -377,6 +404,10 @@ void ReportWindow::fill_values(bool leads_too) {
   }
   preview_.v(26).caption = head.battery;
   preview_.v(25).caption = head.mode;
+  if (nominal) {
+    head.model_line = no_pacemaker_model_line(ctx_.main.model);
+    head.serial_number_text.clear();
+  }
   model_heading->setText(head.model_line);
   model_heading->adjustSize();
   pacerno_ = head.serial_number_text;
@@ -392,6 +423,7 @@ void ReportWindow::fill_values(bool leads_too) {
     if (leads_too) write_back_leads(leads);
   }
   apply_preview();
+  keep_life_in_view();
 }
 
 void ReportWindow::write_back_leads(const LeadBoxes& leads) {
@@ -471,6 +503,8 @@ ReportWindowData ReportWindow::window_data() const {
   w.serial_number_text = pacerno_;
   w.life = life_value_label->text();
   w.notice = notice_label->text();
+  w.no_pacemaker_read = no_implant_in_hand(implant_);
+  w.data_heading = report_grid_heading(w.no_pacemaker_read);
   w.preview = preview_;
   return w;
 }
@@ -503,32 +537,56 @@ bool ReportWindow::patient_data_unsaved() const {
   return false;
 }
 
-bool ReportWindow::close_by_program(ReportCloseCause cause, bool may_stay) {
-  if (!isVisible()) return true;
+bool ReportWindow::offer_typed_data(ReportCloseCause cause, bool may_stay) {
+  // Without an implant in hand there is no record to keep typed data in: nothing to offer.
+  if (no_implant_in_hand(implant_)) return true;
   FollowupWindow* sheet = followup_ && followup_->isVisible() ? followup_.data() : nullptr;
   const bool patient = patient_data_unsaved();
   const bool contacts = sheet && sheet->contacts_unsaved();
-  if (patient || contacts) {
-    const QString implant =
-        ctx_.main.model.trimmed() + QStringLiteral(" #") + ctx_.main.serial_text.trimmed();
-    MessageRequest q;
-    q.text = unsaved_typed_data_question(cause, implant, patient, contacts).toStdString();
-    q.button1 = "YES";
-    q.button2 = "NO";
-    q.icon = "excl";
-    q.title = "Patient Information";
-    const int answer = message_box().ask(q);
-    if (answer == 0 && may_stay) return false;
-    if (answer == 1) {
-      bool saved = true;
-      if (patient) saved = save_record(true) && saved;
-      if (contacts) saved = sheet->save_contacts_only() && saved;
-      if (!saved && may_stay) return false;
-    }
+  if (!patient && !contacts) return true;
+  MessageRequest q;
+  q.text = unsaved_typed_data_question(cause, implant_name(), patient, contacts).toStdString();
+  q.button1 = "YES";
+  q.button2 = "NO";
+  q.icon = "excl";
+  q.title = "Patient Information";
+  const int answer = message_box().ask(q);
+  if (answer == 0 && may_stay) return false;
+  if (answer == 1) {
+    bool saved = true;
+    if (patient) saved = save_record(true) && saved;
+    if (contacts) saved = sheet->save_contacts_only() && saved;
+    if (!saved && may_stay) return false;
   }
-  if (followup_) followup_->close();
-  close();
   return true;
+}
+
+QString ReportWindow::implant_name() const {
+  return ctx_.main.model.trimmed() + QStringLiteral(" #") + ctx_.main.serial_text.trimmed();
+}
+
+bool ReportWindow::close_by_program(ReportCloseCause cause, bool may_stay) {
+  if (!isVisible()) return true;
+  if (!offer_typed_data(cause, may_stay)) return false;
+  // Asked once: the sheet and the window close without asking again.
+  closing_asked_ = true;
+  if (followup_) followup_->close_without_asking();
+  close();
+  closing_asked_ = false;
+  return true;
+}
+
+void ReportWindow::reject() {
+  // Escape, Close and the close box: typed data not yet saved is offered as the program offers
+  // it when it closes the window; a question closed without an answer keeps the window open.
+  if (!closing_asked_ && isVisible() && !offer_typed_data(ReportCloseCause::report_closed, true))
+    return;
+  QDialog::reject();
+}
+
+bool ReportWindow::holds_unsaved_typed_data() const {
+  if (!isVisible() || no_implant_in_hand(implant_)) return false;
+  return patient_data_unsaved() || (followup_ && followup_->isVisible() && followup_->contacts_unsaved());
 }
 
 bool ReportWindow::is_report_of(const ProgramState& now) const {

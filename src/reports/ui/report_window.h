@@ -99,6 +99,13 @@ class ReportWindow : public QDialog {
   void refresh_values(const ReportContext& now);
   // Whether the patient boxes hold anything the implant's record does not.
   bool patient_data_unsaved() const;
+  // Whether closing the open window now would ask about typed data (its own or its sheet's).
+  bool holds_unsaved_typed_data() const;
+  // The implant as the main window named it when the report opened ("Marvik-DR #70").
+  QString implant_name() const;
+
+ public slots:
+  void reject() override;
 
  protected:
   bool eventFilter(QObject* watched, QEvent* event) override;
@@ -107,6 +114,9 @@ class ReportWindow : public QDialog {
   void keyPressEvent(QKeyEvent* e) override;
 
  private:
+  // Offers typed data the implant's records do not hold for saving, once; false when the
+  // window is to stay open (with may_stay: no answer, or a save that failed).
+  bool offer_typed_data(ReportCloseCause cause, bool may_stay);
   void build();
   void load();
   void fill_values(bool leads_too);
@@ -122,6 +132,7 @@ class ReportWindow : public QDialog {
   void open_calendar(bool for_implant);
   void limit_patient_boxes();
   void keep_notice_in_view(const QScrollArea& scroll);
+  void keep_life_in_view();
   // The checked file for a document the user chose, or nullopt after saying why not.
   std::optional<QString> checked_target(const QString& chosen, const QString& ext);
   QLineEdit* line(const char* name, int left, int top, int width, int height,
@@ -140,6 +151,7 @@ class ReportWindow : public QDialog {
   std::map<QString, QPlainTextEdit*> blocks_;
   QToolBar* print_toolbar = nullptr;
   QWidget* page_ = nullptr;  // everything below the toolbar, at its design size
+  QScrollArea* scroll_ = nullptr;  // shows the page below the toolbar
   QLabel* model_heading = nullptr;
   QLabel* patient_summary_label = nullptr;
   QLabel* life_value_label = nullptr;
@@ -152,6 +164,7 @@ class ReportWindow : public QDialog {
   QString pacerno_;
   QString report_file_name_;
   bool cal_for_implant = false;
+  bool closing_asked_ = false;  // the program asked about the typed data and closes the window
   PatientRecord stored_;  // the patient boxes as last loaded from or saved to the record
   QPointer<FollowupWindow> followup_;
   RemarkKeyCounter remark_keys_;
