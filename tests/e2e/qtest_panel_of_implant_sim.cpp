@@ -57,16 +57,6 @@ QStringList panel_lines(const PanelModel& pm) {
   return out;
 }
 
-QString differences(const QStringList& fresh, const QStringList& after) {
-  QStringList d;
-  for (qsizetype i = 0; i < std::max(fresh.size(), after.size()); ++i) {
-    const QString f = fresh.value(i), g = after.value(i);
-    if (f != g) d << "  fresh: " + f + "\n  after: " + g;
-    if (d.size() == 8) break;
-  }
-  return d.join('\n');
-}
-
 // The main window's view without its widgets, read as the interrogation reads an implant: the
 // simulator's power-on image of the family, identified, decoded from a clean start and drawn by
 // the display update with the family screen.
@@ -125,37 +115,6 @@ class HeadlessReads {
   ProgramState st_;
   MainView view_;
 };
-
-// Interrogate by the button or the wand's key; true once `family`, `serial` is in hand and the
-// command has ended.
-bool read_by(AppOnSim& a, int family, int serial, bool by_key) {
-  const int before = count_of(a.sim().log_text(), "rx 01 ");
-  if (by_key) {
-    if (!control(a.sim(), "key interrogate")) return false;
-  } else {
-    QTest::mouseClick(a.w().command_button(Ctl::interrogate_button), Qt::LeftButton);
-  }
-  return QTest::qWaitFor(
-      [&] {
-        return count_of(a.sim().log_text(), "rx 01 ") > before && a.st().model_code == family &&
-               a.st().serial_no == serial && !a.st().command_running;
-      },
-      10000);
-}
-
-// Program by the button or the wand's key; true once a programming request went out and ended.
-bool program_by(AppOnSim& a, bool by_key) {
-  const int before = count_of(a.sim().log_text(), "rx 04 ");
-  if (!QTest::qWaitFor([&] { return a.w().command_button(Ctl::program_button)->isEnabled(); }, 3000))
-    return false;
-  if (by_key) {
-    if (!control(a.sim(), "key program")) return false;
-  } else {
-    a.program();
-  }
-  return QTest::qWaitFor([&] { return count_of(a.sim().log_text(), "rx 04 ") > before; }, 5000) &&
-         QTest::qWaitFor([&] { return !a.st().command_running; }, 5000);
-}
 
 // Ticks a "Show" box of the real panel when it shows.
 void tick(AppOnSim& a, Ctl box) {
