@@ -49,6 +49,7 @@ OpenRequest PanelControls::request(PickerKind kind, int selector) const {
 
 std::optional<Opening> PanelControls::open(Ctl button, OpenRequest req, double dy, double dx) {
   Opening o;
+  req.opener = PanelModel::key(button).toStdString();
   o.place = picker_place(pm_, button, act_.toolbar_height_px(), st_.mouse_x, st_.mouse_y, dy, dx);
   o.request = std::move(req);
   act_.open_picker(o.request, o.place.left, o.place.top);
@@ -94,9 +95,16 @@ bool PanelControls::opens_options_dialog(Ctl b) const {
   return b == Ctl::lead_monitor_button || (b == Ctl::auto_measure_button && has_am_options_dialog(st_.model_code));
 }
 
+bool PanelControls::values_to_edit() const {
+  return panel_layout(st_.model_code) != PanelLayout::Unknown;
+}
+
 std::optional<Opening> PanelControls::click(Ctl b) {
   const int c = st_.model_code;
   ParamSet& w = st_.par;
+  // No family reads or programs these values: a choice would be a made-up value marked as the
+  // implant's, and an edit no Program could ever send.
+  if (!values_to_edit()) return std::nullopt;
   switch (b) {
     // ---- pulse width and sensitivity ----
     case Ctl::pulse_width_button:
@@ -372,10 +380,12 @@ std::optional<Opening> PanelControls::click(Ctl b) {
 }
 
 std::optional<Opening> PanelControls::blanking_press(double x, double y) {
+  if (!values_to_edit()) return std::nullopt;
   act_.chk_active_ctrl();
   if (is_single_am_family(st_.model_code)) return std::nullopt;
   Opening o;
   o.request = request(PickerKind::Fbl, 0);
+  o.request.opener = PanelModel::key(Ctl::blanking_button).toStdString();
   o.place = picker_place(pm_, Ctl::blanking_button, act_.toolbar_height_px(), x, y, 200);
   act_.open_picker(o.request, o.place.left, o.place.top);
   return o;

@@ -35,7 +35,12 @@ class PanelControls {
   // and buttons that do nothing on this family do not.
   bool moves_highlight(Ctl button) const;
 
-  // Click of a parameter button or toggle. Returns what was opened, if a picker was.
+  // Whether the implant in hand has values to edit: a family takes it (not the unknown model,
+  // not an implant no family takes, not before any read).
+  bool values_to_edit() const;
+
+  // Click of a parameter button or toggle. Returns what was opened, if a picker was; nothing
+  // opens or changes without values to edit.
   std::optional<Opening> click(Ctl button);
 
   // The blanking button's press, which opens its picker at its own click point.

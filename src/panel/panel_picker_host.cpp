@@ -27,6 +27,15 @@ std::string PanelPickerHost::opener_caption(std::string_view name) const {
   return c ? pm_[*c].caption.toStdString() : std::string();
 }
 
+bool PanelPickerHost::opener_offered(std::string_view name) const {
+  const auto c = PanelModel::find(QString::fromUtf8(name.data(), static_cast<qsizetype>(name.size())));
+  if (!c) return true;
+  if (!pm_[*c].enabled) return false;
+  for (Ctl at = *c; at != Ctl::parameter_panel && ctl_info(at).parent != at; at = ctl_info(at).parent)
+    if (!pm_[at].visible) return false;
+  return true;
+}
+
 void PanelPickerHost::set_opener_blue(std::string_view name) {
   if (PanelControl* c = control(name)) c->colour = PanelColour::Blue;
 }

@@ -17,6 +17,7 @@ class PanelPickerHost : public pickers::PickerHost {
   void set_opener_caption(std::string_view name, const std::string& caption) override;
   void set_opener_blue(std::string_view name) override;
   std::string opener_caption(std::string_view name) const override;
+  bool opener_offered(std::string_view name) const override;
 
  protected:
   PanelModel& pm_;

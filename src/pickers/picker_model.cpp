@@ -197,6 +197,8 @@ Keys keys_of(const ProgramState& st, PickerKind k, int sel) {
   return {};
 }
 
+ImplantIdentity in_hand(const ProgramState& st) { return {st.model_code, st.model_id, st.serial_no}; }
+
 // The first three characters of a caption with its blanks trimmed: the number a rule reads.
 std::string first_three(std::string_view s) {
   while (!s.empty() && s.front() == ' ') s.remove_prefix(1);
@@ -321,6 +323,7 @@ std::string PickerModel::default_title(const OpenRequest& req) const {
 const PickerView& PickerModel::open(const OpenRequest& req) {
   // Every opening starts from the design state, also when the window is still open.
   req_ = req;
+  opened_for_ = in_hand(st_);
   if (int* s = selector_of(st_, req.kind)) *s = req.selector;
   view_ = PickerView{};
   view_.kind = req.kind;
@@ -401,8 +404,20 @@ void PickerModel::hide_cut_rows() {
 
 void PickerModel::refresh() {
   if (!open_) return;
-  const OpenRequest req = req_;
+  if (!(in_hand(st_) == opened_for_)) {
+    close();
+    return;
+  }
+  OpenRequest req = req_;
+  // The lists that follow the mode take the one the panel shows now, not the one opened in.
+  if (const std::string mode = host_.opener_caption("mode_button"); !mode.empty())
+    req.mode_caption = mode;
+  if (!req.opener.empty() && !host_.opener_offered(req.opener)) {
+    close();
+    return;
+  }
   open(req);
+  if (!req.offers && view_.offers.offers.empty()) close();
 }
 
 void PickerModel::mark() {
@@ -511,6 +526,10 @@ bool PickerModel::offered(int button) const {
 }
 
 bool PickerModel::choose(int button) {
+  if (open_ && !(in_hand(st_) == opened_for_)) {
+    close();
+    return false;
+  }
   if (!offered(button)) return false;
   Offer offer;
   for (const auto& o : view_.offers.offers)
@@ -640,7 +659,7 @@ bool PickerModel::confirmed(const std::string& text, const char* icon) {
 
 bool PickerModel::store_amplitude(const Offer& offer) {
   const int c = st_.model_code;
-  const int sel = st_.sel_amp;
+  const int sel = view_.selector;
   const int index = offer.button;
   // The choice is made on a copy and stored only once every box it asks has its OK.
   ParamSet w = st_.par;
@@ -784,33 +803,28 @@ void PickerModel::store_upper(const Offer& offer) {
   const int c = st_.model_code;
   ParamSet& w = st_.par;
   const int i = offer.button;
+  // By the selector this picker was opened with: another picker opened since may have set the
+  // shared one to its own parameter.
+  const int sel = view_.selector;
   if (view_.kind == PickerKind::Furd) {
-    // Each test reads the selector as the steps before left it.
-    if (st_.sel_param == 1) w.urate_idx = offer.stored;
-    if (st_.sel_param == 5) {
-      w.dyn_rate1 = offer.stored;
-      st_.sel_param = 0;
+    switch (sel) {
+      case 1: w.urate_idx = offer.stored; break;
+      case 5: w.dyn_rate1 = offer.stored; break;
+      case 6: w.dyn_rate2 = offer.stored; break;
+      case 7:
+        if (is_dual_rr_or_plus_family(c) || is_single_rr_family(c)) w.urate_idx = offer.stored;
+        break;
+      case 8:
+        if (is_dual_rr_or_plus_family(c) || is_single_rr_family(c)) w.rr_urate_idx = offer.stored;
+        break;
+      case 17: w.at_rate_idx = i; break;
+      default: break;
     }
-    if (st_.sel_param == 6) {
-      w.dyn_rate2 = offer.stored;
-      st_.sel_param = 0;
-    }
-    if (st_.sel_param == 7) {
-      if (is_dual_rr_or_plus_family(c) || is_single_rr_family(c)) w.urate_idx = offer.stored;
-      st_.sel_param = 0;
-    }
-    if (st_.sel_param == 8) {
-      if (is_dual_rr_or_plus_family(c) || is_single_rr_family(c)) w.rr_urate_idx = offer.stored;
-      st_.sel_param = 0;
-    }
-    if (st_.sel_param == 17) {
-      w.at_rate_idx = i;
-      st_.sel_param = 0;
-    }
+    if (sel != 1) st_.sel_param = 0;
     return;  // the unload clears upper_rate_button, dynamic_rate1_button and dynamic_rate2_button
   }
   if (view_.kind == PickerKind::furs) {
-    switch (st_.sel_param) {
+    switch (sel) {
       case 22: w.night_hour = offer.stored; break;
       case 23: w.night_min_idx = offer.stored; break;
       case 24: w.day_hour = offer.stored; break;
@@ -820,10 +834,10 @@ void PickerModel::store_upper(const Offer& offer) {
     return;
   }
   // Futr
-  if (st_.sel_param == 27) {
+  if (sel == 27) {
     host_.set_opener_caption("upper_rate_mode_button", view_.buttons[static_cast<std::size_t>(i)].caption);
     w.urate_mode_idx = offer.stored;
-  } else if (st_.sel_param == 28) {
+  } else if (sel == 28) {
     w.pol_lv_idx = offer.stored;
   }
 }
@@ -862,7 +876,7 @@ bool PickerModel::store_mode(int i) {
 
 void PickerModel::store_counts(const Offer& offer) {
   ParamSet& w = st_.par;
-  switch (st_.sel_param) {
+  switch (view_.selector) {
     case 11: w.rdrop_det1_idx = offer.stored; break;
     case 12: w.rdrop_det2_idx = offer.stored; break;
     case 13: w.rdrop_dur_idx = offer.stored; break;

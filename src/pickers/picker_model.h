@@ -75,6 +75,9 @@ class PickerHost {
   virtual void set_temp_rate_caption(const std::string& /*caption*/) {}
   // The program is ending (pickers that guard their unload do nothing).
   virtual bool is_closing() const { return false; }
+  // Whether a main-window button, named as the panel names it, is shown and enabled, its
+  // frames too (true for a name the host does not know).
+  virtual bool opener_offered(std::string_view /*name*/) const { return true; }
 };
 
 // How a broken rule paints a candidate: `over_implant` red covers the implant's black,
@@ -108,6 +111,9 @@ struct OpenRequest {
   // set-up, so a picker set up again rates its values against what the panel shows then.
   // Empty: no energy rule.
   std::string energy_partner;
+  // The main-window button that opened the picker, named as the panel names it (empty for the
+  // other windows' openers): a picker set up again closes when its opener is no longer offered.
+  std::string opener;
 };
 
 class PickerModel {
@@ -118,8 +124,11 @@ class PickerModel {
   // optional when the family has nothing to offer for this picker.
   const PickerView& open(const OpenRequest& req);
 
-  // The picker becomes the active window again: the set-up reruns from the current working
-  // values on the same request (the pulse-width, rate and hour lists set up on activation).
+  // The picker becomes the active window again, or the implant's values were read or put back:
+  // the set-up reruns from the values and the mode the panel shows now (the pulse-width, rate
+  // and hour lists set up on activation). A picker whose list no longer applies (none for this
+  // mode, its opener hidden or off) closes; so does one opened for another implant than the one
+  // in hand, which is never refilled with this one's values.
   void refresh();
 
   bool is_open() const { return open_; }
@@ -131,7 +140,8 @@ class PickerModel {
 
   // The user clicked value button `button`. Stores the value, repaints, closes. A button that
   // is not offered (hidden, disabled or outside the family's list) stores nothing and returns
-  // false; the picker stays open. So does a choice whose question box is closed without OK
+  // false; the picker stays open. A picker opened for another implant than the one in hand
+  // stores nothing and closes. So does a choice whose question box is closed without OK
   // (Escape, the close button): nothing of it is stored, the working set stays as it was. A box
   // answered after the implant or its values changed under it (a wand key read another implant
   // or the same one again) stores nothing either: the choice was made for what is gone.
@@ -175,6 +185,8 @@ class PickerModel {
   bool open_ = false;
   // The implant and values the choice under way started from (see choose).
   std::optional<ImplantInHand> choice_from_;
+  // The implant the picker was opened for.
+  ImplantIdentity opened_for_;
 };
 
 // The selector variable of a picker kind (nullptr for the pickers without one).

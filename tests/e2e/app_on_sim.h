@@ -289,6 +289,49 @@ class DataFolder {
   QTemporaryDir dir_;
 };
 
+// Interrogate by the button or the wand's key; true once a request went out and the implant
+// `family`, `serial` is in hand with the command ended.
+inline bool read_by(AppOnSim& a, int family, int serial, bool by_key) {
+  const auto requests = [&] { return count_of(a.sim().log_text(), "rx 01 "); };
+  const int before = requests();
+  if (by_key) {
+    if (!control(a.sim(), "key interrogate")) return false;
+  } else {
+    QTest::mouseClick(a.w().command_button(Ctl::interrogate_button), Qt::LeftButton);
+  }
+  return QTest::qWaitFor(
+      [&] {
+        return requests() > before && a.st().model_code == family && a.st().serial_no == serial &&
+               !a.st().command_running;
+      },
+      10000);
+}
+
+// Program by the button or the wand's key; true once a programming request went out and ended.
+inline bool program_by(AppOnSim& a, bool by_key) {
+  const int before = count_of(a.sim().log_text(), "rx 04 ");
+  if (!QTest::qWaitFor([&] { return a.w().command_button(Ctl::program_button)->isEnabled(); }, 3000))
+    return false;
+  if (by_key) {
+    if (!control(a.sim(), "key program")) return false;
+  } else {
+    a.program();
+  }
+  return QTest::qWaitFor([&] { return count_of(a.sim().log_text(), "rx 04 ") > before; }, 5000) &&
+         QTest::qWaitFor([&] { return !a.st().command_running; }, 5000);
+}
+
+// The first lines (at most 12) where two line lists differ, each as "fresh" and "after".
+inline QString differences(const QStringList& fresh, const QStringList& after) {
+  QStringList d;
+  for (qsizetype i = 0; i < std::max(fresh.size(), after.size()); ++i) {
+    const QString f = fresh.value(i), g = after.value(i);
+    if (f != g) d << "  fresh: " + f + "\n  after: " + g;
+    if (d.size() == 12) break;
+  }
+  return d.join('\n');
+}
+
 // A double-click on a row of the main window's log list, as the clinician opens an entry.
 inline void double_click_row(AppOnSim& a, int row) {
   QTableView* grid = a.w().log_grid();

@@ -96,34 +96,7 @@ pickers::PickerWindow* open_any_picker(AppOnSim& a, Ctl button) {
 // Interrogate by the button or the wand's key; true once the implant is in hand and the command
 // has ended.
 bool read_implant(AppOnSim& a, int family, bool by_key) {
-  // The interrogation requests the simulator has received: one more once this read has begun.
-  const auto replies = [&] { return count_of(a.sim().log_text(), "rx 01 "); };
-  const int before = replies();
-  if (by_key) {
-    if (!control(a.sim(), "key interrogate")) return false;
-  } else {
-    QTest::mouseClick(a.w().command_button(Ctl::interrogate_button), Qt::LeftButton);
-  }
-  return QTest::qWaitFor(
-      [&] {
-        return replies() > before && a.st().model_code == family &&
-               a.st().serial_no == default_serial(family) && !a.st().command_running;
-      },
-      10000);
-}
-
-// Program by the button or the wand's key; true once a programming request went out and ended.
-bool program_implant(AppOnSim& a, bool by_key) {
-  const int before = count_of(a.sim().log_text(), "rx 04 ");
-  if (!QTest::qWaitFor([&] { return a.w().command_button(Ctl::program_button)->isEnabled(); }, 3000))
-    return false;
-  if (by_key) {
-    if (!control(a.sim(), "key program")) return false;
-  } else {
-    a.program();
-  }
-  return QTest::qWaitFor([&] { return count_of(a.sim().log_text(), "rx 04 ") > before; }, 5000) &&
-         QTest::qWaitFor([&] { return !a.st().command_running; }, 5000);
+  return read_by(a, family, default_serial(family), by_key);
 }
 
 QString widget_text(QWidget* w) {
@@ -184,16 +157,6 @@ QStringList marks(AppOnSim& a, pickers::PickerKind kind) {
 // The number a panel button shows first ("60 BPM": "60").
 QString shown_number(AppOnSim& a, Ctl c) { return a.caption(c).split(' ', Qt::SkipEmptyParts).value(0); }
 
-QString differences(const QStringList& fresh, const QStringList& after) {
-  QStringList d;
-  for (qsizetype i = 0; i < std::max(fresh.size(), after.size()); ++i) {
-    const QString f = i < fresh.size() ? fresh[i] : QString();
-    const QString g = i < after.size() ? after[i] : QString();
-    if (f != g) d << "  fresh: " + f + "\n  after: " + g;
-    if (d.size() == 12) break;
-  }
-  return d.join('\n');
-}
 
 struct Fresh {
   QStringList shown;
@@ -216,7 +179,7 @@ class CrossReadsSim : public QObject {
     if (!a.started() || !put_plain(a.sim(), family) || !read_implant(a, family, false)) return f;
     f.shown = shown(a);
     f.offered = a.w().command_button(Ctl::program_button)->isEnabled();
-    if (f.offered && program_implant(a, false)) f.programmed = sim_image(a.sim());
+    if (f.offered && program_by(a, false)) f.programmed = sim_image(a.sim());
     return f;
   }
 
@@ -365,7 +328,7 @@ class CrossReadsSim : public QObject {
     QVERIFY(open_picker(a, Ctl::upper_rate_button, pickers::PickerKind::Furd));
     QCOMPARE(marks(a, pickers::PickerKind::Furd), QStringList({"implant " + implant_rate, "working " + chosen}));
     // By the wand's key: a click on the window's Program would close the picker first.
-    QVERIFY(program_implant(a, true));
+    QVERIFY(program_by(a, true));
     QCOMPARE(marks(a, pickers::PickerKind::Furd), QStringList({"implant " + chosen, "working " + chosen}));
     a.app().pickers().close_all();
 
@@ -421,7 +384,7 @@ class CrossReadsSim : public QObject {
       }
 
       if (!fresh.offered) continue;  // the shown state compared says Program is not offered
-      QVERIFY2(program_implant(a, by_key), trace);
+      QVERIFY2(program_by(a, by_key), trace);
       QVERIFY2(sim_image(a.sim()) == fresh.programmed, trace + ": the image Program left");
     }
   }

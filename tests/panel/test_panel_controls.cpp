@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include "common/families.h"
 #include "common/lang_strings.h"
 #include "common/message_box.h"
 #include "panel/panel_controls.h"
@@ -502,3 +503,32 @@ TEST_F(PanelTest, BlankingPressKeepsTheStoredPoint) {
   EXPECT_EQ(st.mouse_x, 105);
   EXPECT_EQ(st.mouse_y, 90);
 }
+
+namespace {
+
+// No family reads the values of these implants (none read yet, the unknown model, a code no
+// family takes): no button of the panel opens a picker or the options dialog, or changes a
+// value Program could never send.
+TEST_F(PanelTest, NothingOpensOrChangesWithoutAFamily) {
+  for (int code : {0, kUnknownModelFamily, 77}) {
+    for (Ctl b : PanelModel::all()) {
+      if (ctl_info(b).kind != CtlKind::FlatButton) continue;
+      st = ProgramState{};
+      act.opened.clear();
+      act.options.clear();
+      act.updates = 0;
+      const ParamSet before = st.par;
+      const std::string what = PanelModel::key(b).toStdString() + " on " + std::to_string(code);
+      EXPECT_FALSE(press(b, code)) << what;
+      EXPECT_TRUE(act.opened.empty()) << what;
+      EXPECT_TRUE(act.options.empty()) << what;
+      EXPECT_EQ(act.updates, 0) << what;
+      EXPECT_TRUE(st.par == before) << what;
+    }
+    st.model_code = code;
+    EXPECT_FALSE(controls.blanking_press(5, 5)) << code;
+    EXPECT_TRUE(act.opened.empty()) << code;
+  }
+}
+
+}  // namespace

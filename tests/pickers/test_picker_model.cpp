@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
 #include <map>
 
@@ -43,6 +44,11 @@ struct FakeHost : PickerHost {
   void clear_threshold_button(std::string_view n) override { cleared.emplace_back(n); }
   void set_temp_rate_caption(const std::string& c) override { temp_caption = c; }
   bool is_closing() const override { return closing; }
+  // The panel's buttons hidden or off now.
+  std::vector<std::string> not_offered;
+  bool opener_offered(std::string_view n) const override {
+    return std::find(not_offered.begin(), not_offered.end(), n) == not_offered.end();
+  }
 };
 
 class PickerModelTest : public ::testing::Test {
@@ -676,6 +682,126 @@ TEST_F(PickerModelTest, CountsStoreBySelector) {
   // The second detection offers 1..7 only.
   open(PickerKind::Frmbeats, 12, 9);
   EXPECT_FALSE(model.choose(7));
+}
+
+// Two pickers open at once (a restored main window leaves the first one open): a choice in
+// either is stored by the selector it was opened with, whatever the later opener set the shared
+// one to.
+TEST_F(PickerModelTest, TwoOpenPickersEachStoreByTheirOwnSelector) {
+  struct Case {
+    const char* what;
+    int family;
+    PickerKind first;
+    int first_sel;
+    PickerKind second;
+    int second_sel;
+    int button;
+    int ParamSet::*stored;
+    int want;
+    int ParamSet::*untouched;
+  };
+  const Case cases[] = {
+      {"AT entry count, then the upper rate opened", 16, PickerKind::Frmbeats, 18, PickerKind::Furd, 7, 2,
+       &ParamSet::at_entry_idx, 2, &ParamSet::urate_idx},
+      {"upper rate, then the rate-drop rate opened", 28, PickerKind::Furd, 7, PickerKind::frdrt, 8, 3,
+       &ParamSet::urate_idx, 3, &ParamSet::rr_urate_idx},
+      {"sensor upper rate, then the night hour opened", 19, PickerKind::Furd, 8, PickerKind::furs, 22, 4,
+       &ParamSet::rr_urate_idx, 4, &ParamSet::night_hour},
+      {"LV polarity, then the AT exit count opened", 21, PickerKind::Futr, 28, PickerKind::Frmbeats, 19, 1,
+       &ParamSet::pol_lv_idx, 1, &ParamSet::at_exit_idx},
+      {"night minute, then the upper rate behaviour opened", 28, PickerKind::furs, 23, PickerKind::Futr, 27, 2,
+       &ParamSet::night_min_idx, 2, &ParamSet::urate_mode_idx},
+  };
+  for (const Case& c : cases) {
+    st = ProgramState{};
+    st.model_code = c.family;
+    st.par.*c.untouched = 7;
+    st.par.*c.stored = 0;
+    PickerModel second{st, host};
+    model.open(OpenRequest(c.first, c.first_sel));
+    second.open(OpenRequest(c.second, c.second_sel));
+    ASSERT_TRUE(model.choose(c.button)) << c.what;
+    EXPECT_EQ(st.par.*c.stored, c.want) << c.what;
+    EXPECT_EQ(st.par.*c.untouched, 7) << c.what;
+    second.close();
+  }
+}
+
+// The amplitude picker opened for one chamber keeps storing for it when another opener (the
+// threshold window's row) set the shared selector since.
+TEST_F(PickerModelTest, AmplitudeStoresForTheChamberItWasOpenedFor) {
+  st.model_code = 21;
+  st.par.amp_v_idx = 10;
+  st.par.amp_lv_idx = 10;
+  open(PickerKind::Fam, 2, 21);
+  st.sel_amp = 1;
+  ASSERT_TRUE(model.choose(12));
+  EXPECT_EQ(st.par.amp_lv_idx, 12);
+  EXPECT_EQ(st.par.amp_v_idx, 10);
+}
+
+// Family 9, serials 9000..9050, lists the sensitivity by the chamber the mode senses. A picker
+// opened in AAI and set up again after the implant was read back in VVI shows the ventricular
+// list, marks the implant's value on it, and its "1.0" stores the index of 1.0 mV there.
+TEST_F(PickerModelTest, SetUpAgainTheSensitivityListFollowsTheModeReadBack) {
+  st.model_code = 9;
+  st.serial_no = 9020;
+  st.par.sens_a_idx = st.pm.sens_a_idx = 2;  // AAI: 0.5 mV
+  host.shown["mode_button"] = "AAI";
+  OpenRequest r(PickerKind::Fsn, 0);
+  r.mode_caption = "AAI";
+  const PickerView& v = model.open(r);
+  ASSERT_EQ(shown(v).front(), "0.25");
+
+  // Read back in VVI holding 2.0 mV (index 2 of the ventricular list).
+  host.shown["mode_button"] = "VVI";
+  model.refresh();
+  ASSERT_TRUE(model.is_open());
+  EXPECT_EQ(shown(model.view()),
+            (std::vector<std::string>{"1.0", "1.4", "2.0", "2.8", "4.0", "5.6", "8.0", "11.2"}));
+  const PickerButton& held = model.view().buttons[2];
+  EXPECT_TRUE(held.implant_mark);
+  EXPECT_EQ(held.caption, "2.0");
+  ASSERT_TRUE(model.choose(0));
+  EXPECT_EQ(st.par.sens_a_idx, 0);
+}
+
+// A picker set up again closes where what it was opened for is gone: another implant in hand,
+// its opener hidden or off in the mode read back, or no list for that mode. Nothing is stored
+// by a click on it.
+TEST_F(PickerModelTest, SetUpAgainClosesWhereItsListNoLongerApplies) {
+  struct Case {
+    const char* what;
+    std::function<void()> change;
+  };
+  const Case cases[] = {
+      {"another serial", [&] { st.serial_no = 2400; }},
+      {"another family", [&] { st.model_code = 24; }},
+      {"another identification byte", [&] { st.model_id = 7; }},
+      {"opener hidden", [&] { host.not_offered = {"ventricular_sensitivity_button"}; }},
+  };
+  for (const Case& c : cases) {
+    st = ProgramState{};
+    st.model_code = 12;
+    st.serial_no = 1234;
+    host.not_offered.clear();
+    OpenRequest r(PickerKind::Fsn, 1);
+    r.opener = "ventricular_sensitivity_button";
+    model.open(r);
+    c.change();
+    model.refresh();
+    EXPECT_FALSE(model.is_open()) << c.what;
+  }
+  // A click on a picker of the implant before, without a set-up in between.
+  st = ProgramState{};
+  st.model_code = 12;
+  st.serial_no = 1234;
+  st.par.sens_v_idx = 1;
+  model.open(OpenRequest(PickerKind::Fsn, 1));
+  st.serial_no = 1235;
+  EXPECT_FALSE(model.choose(3));
+  EXPECT_FALSE(model.is_open());
+  EXPECT_EQ(st.par.sens_v_idx, 1);
 }
 
 }  // namespace

@@ -583,7 +583,10 @@ void ProgrammerApp::wire_handlers() {
     run();
     if (!st_.command_running) pickers_->refresh_open();
   };
-  h.urgent = command("urgent programming", 202, on_urgent_program_clicked);
+  h.urgent = [this, run = command("urgent programming", 202, on_urgent_program_clicked)] {
+    run();
+    if (!st_.command_running) pickers_->refresh_open();
+  };
   h.reset = command("reset", 190, on_reset_activity_clicked);
   h.activity = command("activity read", 188, on_read_activity_clicked);
   h.cancel = [this, refresh_report] {
@@ -591,6 +594,7 @@ void ProgrammerApp::wire_handlers() {
     if (st_.implant_unconfirmed) return;
     CommandContext c{st_, link_, *command_fx_, logs_->writer};
     on_cancel_clicked(c);
+    pickers_->refresh_open();
     // An open threshold test keeps the Cancel: its end does not bring the edits back, and its
     // row shows the values put back (in the test's mode).
     if (ThresholdWindow* t = threshold_window()) {

@@ -268,9 +268,11 @@ void WindowCommandEffects::blank_para() {
 
 void WindowCommandEffects::show_unknown_model() {
   MainView& v = w_.view();
-  // Nothing of the implant before stays: the common layout without any family's own frames,
-  // and no model name.
-  reset_panel_common(v.panel, v.lay, [this](int n) { return load_lang_string(w_.state(), n); });
+  // Nothing of the implant before stays: the panel as drawn before any implant, the common
+  // layout without any family's own frames, and no model name.
+  const TextLookup text = [this](int n) { return load_lang_string(w_.state(), n); };
+  start_panel_of(w_.state(), v, text);
+  reset_panel_common(v.panel, v.lay, text);
   hide_dual_chamber_group(v.panel);
   v.panel[Ctl::model_label].caption.clear();
   // Its serial number was read: shown at once, as every later redraw shows it.

@@ -8,6 +8,7 @@
 #include "mainwin/core/change_marking.h"
 #include "mainwin/core/panel_placement.h"
 #include "mainwin/core/twips.h"
+#include "models/identification.h"
 #include "models/model_family.h"
 
 namespace {
@@ -185,8 +186,18 @@ void states_without_broken_rules(MainView& view, bool threshold_test_running) {
   but_stat(view.panel, view.cmds, implant, true);
 }
 
+void start_panel_of(const ProgramState& st, MainView& view, const TextLookup& text) {
+  const ImplantIdentity now = implant_identity(st);
+  if (view.panel_of == now) return;
+  // The first update draws over the panel as designed: nothing to take back.
+  const bool drawn_before = view.panel_of.has_value();
+  view.panel_of = now;
+  if (drawn_before) reset_panel_to_design(view.panel, text);
+}
+
 void update_screen(ProgramState& st, MainView& view, DisplayServices& svc, const TextLookup& text) {
   PanelModel& pm = view.panel;
+  start_panel_of(st, view, text);
   // 1, 2: placement and serial label.
   place_panel_controls(pm, view.lay, view.screen);
   pm[C::serial_label].caption = sno_text(st.model_code, st.serial_no);

@@ -26,6 +26,9 @@ struct MainView {
   QString caption = QStringLiteral("ZEL");
   // Status bar panels 1 to 6: hint, company name, caps lock, num lock, date, clock.
   std::array<QString, 6> status{QStringLiteral("Ready")};
+  // The implant the panel was last drawn for (none before the first update): another one
+  // starts from the panel as drawn, before any implant.
+  std::optional<ImplantIdentity> panel_of;
 };
 
 class DisplayServices {
@@ -45,6 +48,12 @@ class DisplayServices {
 // a serial label that names an implant (not empty, not "65535"); left alone during a threshold
 // test.
 void states_without_broken_rules(MainView& view, bool threshold_test_running);
+
+// The panel of another implant than the one it was last drawn for starts as drawn before any implant:
+// every caption, tick, colour, hover text and button state a family screen or a click may have
+// left in the parameter panel goes, so nothing of the implant before is shown, ruled on or
+// programmed. The serial, model and battery labels are the update's own.
+void start_panel_of(const ProgramState& st, MainView& view, const TextLookup& text);
 
 // Runs the update in its fixed order: placement, serial label, common reset, change marking,
 // family branch and screen, window shown, pending mark, rule check, patient name.

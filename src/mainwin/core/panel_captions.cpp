@@ -99,6 +99,28 @@ void reset_panel_common(PanelModel& pm, const LayoutValues& lay, const TextLooku
   pm[C::bivent_button].caption = text(132);
 }
 
+void reset_panel_to_design(PanelModel& pm, const TextLookup& text) {
+  static const PanelModel design;
+  PanelModel drawn = design;
+  show_frame_captions(drawn, text);
+  for (Ctl c : panel_controls()) {
+    if (c == C::serial_label || c == C::model_label || c == C::battery_label) continue;
+    PanelControl& now = pm[c];
+    const PanelControl& d = drawn[c];
+    now.caption = d.caption;
+    now.visible = d.visible;
+    now.enabled = d.enabled;
+    now.colour = d.colour;
+    now.tag = d.tag;
+    now.tooltip = d.tooltip;
+    now.value = d.value;
+    now.word_wrap = d.word_wrap;
+    now.selected = d.selected;
+    now.highlighted = d.highlighted;
+    now.implant_mark = d.implant_mark;
+  }
+}
+
 void reset_panel_after_marking(PanelModel& pm, const TextLookup& text) {
   enable(pm, {C::hysteresis_button, C::pulse_width_button, C::refractory_button, C::sensing_polarity_button, C::ventricular_polarity_button}, true);
   pm[C::hysteresis_frame].caption = text(9);

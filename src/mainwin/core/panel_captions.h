@@ -20,6 +20,11 @@ QString sno_text(int model_code, int serial_no);
 void reset_panel_common(PanelModel& pm, const LayoutValues& lay, const TextLookup& text);
 void reset_panel_after_marking(PanelModel& pm, const TextLookup& text);
 
+// Every control inside the parameter panel back to its design state with the frame captions
+// (texts, ticks, colours, hover texts, button states, shown and enabled), its place and size
+// kept; the serial, model and battery labels are left as they are.
+void reset_panel_to_design(PanelModel& pm, const TextLookup& text);
+
 // The group the single-chamber families hide.
 void hide_dual_chamber_group(PanelModel& pm);
 

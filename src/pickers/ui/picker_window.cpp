@@ -150,9 +150,15 @@ void PickerWindow::on_click(int i) {
     // read again): the picker stays, in front and set up from the values now, to choose again.
     if (model_.is_open() && isVisible()) {
       model_.refresh();
+      if (!model_.is_open()) {
+        hide();
+        return;
+      }
       render();
       raise();
       activateWindow();
+    } else if (!model_.is_open()) {
+      hide();
     }
     return;
   }
@@ -175,6 +181,10 @@ bool PickerWindow::event(QEvent* e) {
     if (kind_ == PickerKind::Fp || kind_ == PickerKind::Frtms || kind_ == PickerKind::furs ||
         rate_list) {
       model_.refresh();
+      if (!model_.is_open()) {
+        hide();
+        return QWidget::event(e);
+      }
       render();
     } else if (kind_ == PickerKind::av_delay_picker) {
       sync_lv_boxes();

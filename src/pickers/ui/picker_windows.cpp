@@ -56,7 +56,8 @@ void PickerWindows::refresh_open() {
     PickerModel* m = models_[static_cast<std::size_t>(k)].get();
     if (!w || !m || !w->isVisible() || !m->is_open()) continue;
     m->refresh();
-    w->render();
+    if (m->is_open()) w->render();
+    else w->hide();
   }
 }
 

@@ -36,8 +36,9 @@ class PickerWindows {
   void close(PickerKind kind);
   // Program end: unloads every open picker.
   void close_all();
-  // Every open picker set up again from the values now (its marks follow a read or a
-  // programming); it stays where it is.
+  // Every open picker set up again from the values now (its marks and list follow a read, a
+  // programming, an urgent set or a Cancel); it stays where it is. One whose list no longer
+  // applies, or opened for another implant than the one in hand, closes instead.
   void refresh_open();
 
  private:
