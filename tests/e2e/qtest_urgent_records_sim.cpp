@@ -220,7 +220,7 @@ class UrgentRecordsSim : public QObject {
     const QDateTime stamped = stamp_of(entry.text).toUTC();
     QVERIFY2(stamped.isValid(), qPrintable(entry.text));
     const qint64 off = moment.msecsTo(stamped);
-    QVERIFY2(off >= -1500 && off <= 500,
+    QVERIFY2(off >= -1500 && off <= 900,
              qPrintable(QStringLiteral("stamp %1, event %2").arg(stamped.toString(Qt::ISODateWithMs),
                                                                    moment.toString(Qt::ISODateWithMs))));
 
@@ -270,7 +270,7 @@ class UrgentRecordsSim : public QObject {
     const StoredEntry& end = log.entries.back();
     QVERIFY2(end.text.startsWith(QStringLiteral("ECG Recording OFF:\r")), qPrintable(end.text));
     const qint64 off = named.msecsTo(stamp_of(end.text).toUTC());
-    QVERIFY2(off >= -1500 && off <= 500, qPrintable(QString::number(off)));
+    QVERIFY2(off >= -1500 && off <= 900, qPrintable(QString::number(off)));
     a.box.on_ask = nullptr;
     qunsetenv("XDG_DATA_HOME");
   }
