@@ -42,7 +42,14 @@ void stop_recording(ProgramState& st, CommandLog& log, EcgRecordingEffects& fx, 
   fx.start_billboard_close_timer();
   const std::optional<ImplantIdentity> who = st.ecg_rec_implant;
   st.ecg_rec_implant.reset();
-  if (who) log_text_entry(st, log, text, *who);
+  // Cut short by another implant's read: the end is when it stopped recording, not when the
+  // command that read it (and its boxes) ended.
+  const QDateTime cut = st.ecg_rec_cut_at;
+  st.ecg_rec_cut_at = QDateTime();
+  if (!who) return;
+  st.log_msg_time = cut;
+  log_text_entry(st, log, text, *who);
+  st.log_msg_time = QDateTime();
 }
 
 }  // namespace
@@ -115,6 +122,7 @@ void ecgrec_click(ProgramState& st, CommandLog& log, EcgRecordingEffects& fx, Ec
   }
   st.ecg_rec_on = true;
   st.ecg_rec_implant = who;
+  st.ecg_rec_cut_at = QDateTime();
 
   // The header names the implant by its identification byte, as every entry's header does: a
   // family code there would make the log another family's when it is opened again.

@@ -11,7 +11,11 @@ QString ImplantEcgFiles::path_for(const QString& ext) {
   if (st_.ecg_rec_on && ext == QStringLiteral(".mex")) {
     // Another implant identified since the start, or none: no packet of its patient goes into
     // the recording's file.
-    if (st_.ecg_rec_implant != who) return {};
+    if (st_.ecg_rec_implant != who) {
+      if (!st_.ecg_rec_cut_at.isValid()) st_.ecg_rec_cut_at = QDateTime::currentDateTime();
+      return {};
+    }
+    st_.ecg_rec_cut_at = QDateTime();  // its implant is the one read again: it goes on
     who = st_.ecg_rec_implant;
   }
   if (!who) return {};

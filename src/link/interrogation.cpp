@@ -11,6 +11,7 @@
 #include "link/interrogation_entry.h"
 #include "link/link_crc.h"
 #include "link/link_timeouts.h"
+#include "link/owed_urgent_entries.h"
 #include "link/programming.h"
 #include "models/decode_dispatch.h"
 #include "models/identification.h"
@@ -91,6 +92,8 @@ Next fail_attempt(CommandContext& c, const InHand& before, int text_no) {
     t += keep_implant_in_hand(c, before);
     c.fx.update_screen();
   }
+  // An urgent set's entry that this read was to file: the clinician learns it is not lost.
+  if (urgent_entries_wait(c.st)) t += urgent_entries_wait_text();
   if (ask(t, "Retry", "Cancel") == 1) return Next::Retry;
   c.fx.but_stat(false, true);
   return Next::End;
@@ -305,6 +308,7 @@ CommandEnd run_interrogation(CommandContext& c) {
   fx.highlight_command_button(CommandButton::Interrogate);
 
   const InHand before = in_hand(st);
+  const int identified_before = st.replies_identified;
   // A lost link leaves the implant in hand too, not one the interface named and nobody read.
   const auto link_gone = [&] {
     if (another_named(st, before)) keep_implant_in_hand(c, before);
@@ -342,6 +346,10 @@ CommandEnd run_interrogation(CommandContext& c) {
     failed = next != Next::Success;
     break;
   }
+  // Urgent entries owed to the implant under the wand go into its log once this read says who it
+  // is (after its own entry); with nobody identified they wait for the next read.
+  if (const QString told = file_owed_urgent_entries(st, c.log, identified_before); !told.isEmpty())
+    fx.show_billboard(told);
   finish(c);
   return failed ? CommandEnd::Failed : CommandEnd::Done;
 }

@@ -10,6 +10,7 @@
 #include "link/interface_search.h"
 #include "link/interface_version.h"
 #include "link/link_timeouts.h"
+#include "link/owed_urgent_entries.h"
 #include "link/receive_event.h"
 
 namespace {
@@ -102,7 +103,10 @@ void LinkSupervisor::link_lost_exit() {
   fx_.end_recordings();
   if (port_.is_open()) port_.close();
   fx_.stream_ended();
-  if (message_box().ask(retry_cancel(st_, kTextConnectionLost, "excl")) == 1) {
+  MessageRequest box = retry_cancel(st_, kTextConnectionLost, "excl");
+  // An urgent set's entry still waits for its read: the clinician learns it is not lost.
+  if (urgent_entries_wait(st_)) box.text += urgent_entries_wait_text().toStdString();
+  if (message_box().ask(box) == 1) {
     // A search that succeeds leaves the watchdog to the first receive event.
     search_interface();
   }

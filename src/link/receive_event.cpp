@@ -4,7 +4,7 @@
 
 #include "common/diagnostics.h"
 #include "common/families.h"
-#include "link/command_log.h"
+#include "link/owed_urgent_entries.h"
 #include "common/lang_strings.h"
 #include "models/model_family.h"
 
@@ -118,14 +118,10 @@ void ReceiveEvent::handle_event(LinkEvent event, const Frame& f) {
   switch (event) {
     case LinkEvent::UrgentResult: {
       const bool ok = f.data[1] == kUrgentSucceeded;
-      const QString text = load_lang_string(st_, ok ? kTextUrgentOk : kTextUrgentError);
-      // Who took the set is known once the interrogation it starts has read what is under the
-      // wand: the entry is filed then.
-      fx_.run_interrogate_then(
-          [this, text, ok, named_before = st_.unread_implant_named,
-           identified = st_.replies_identified] {
-            file_urgent_result(text, ok, named_before, identified);
-          });
+      // Who took the set is known once a read identifies the implant under the wand: the entry,
+      // stamped now, waits for that read (the one it starts, or a later one when that fails).
+      owe_urgent_entry(st_, load_lang_string(st_, ok ? kTextUrgentOk : kTextUrgentError), !ok, 3);
+      fx_.run_interrogate();
       break;
     }
     case LinkEvent::InterrogateKey:
@@ -177,25 +173,8 @@ void ReceiveEvent::handle_event(LinkEvent event, const Frame& f) {
   }
 }
 
-// The plus families write with show_plus_log_entry and their own kind byte; the others with show_log_entry
-// and kind 0 (a text entry).
-void ReceiveEvent::file_urgent_result(const QString& text, bool ok,
-                                      const std::optional<NamedImplant>& named_before,
-                                      int identified) {
-  if (!st_.other_implant_unread) {
-    // The read's own reply named the implant that took the set: its log. With no reply that
-    // identified one since the result came (the read failed), no implant's.
-    if (st_.answered_implant && st_.replies_identified != identified) write_log(text, 3, !ok);
-    return;
-  }
-  // The interface named another implant and it could not be read: the entry is that implant's
-  // (the latest naming, or the one the set went out under). Never named, nothing is written.
-  const std::optional<NamedImplant> who =
-      st_.unread_implant_named ? st_.unread_implant_named : named_before;
-  if (who && fx_.store_for_named(*who, text, 3, !ok))
-    fx_.show_billboard_result(text + stored_for_named_text(*who));
-}
-
+// The plus families write with show_plus_log_entry and their own kind byte; the others with
+// show_log_entry and kind 0 (a text entry).
 void ReceiveEvent::write_log(const QString& text, int plus_kind, bool is_err) {
   if (is_plus_family(st_.model_code))
     fx_.show_plus_log_entry(text, plus_kind, is_err);

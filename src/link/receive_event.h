@@ -70,15 +70,6 @@ class ReceiveEffects {
   // Command-log writers of the older families and of the four plus families.
   virtual void show_log_entry(const QString& log_msg, int log_rec_type, bool is_err_entry) = 0;
   virtual void show_plus_log_entry(const QString& log_msg, int log_rec_type_n, bool is_err_entry) = 0;
-  // The entry, of kind 0 on the older families and log_rec_type_n on the plus families, for the
-  // implant the interface named and nobody read (CommandLog::store_for_named); true when it is
-  // on disk.
-  virtual bool store_for_named(const NamedImplant& who, const QString& log_msg, int log_rec_type_n,
-                               bool is_err_entry) {
-    (void)who, (void)log_msg, (void)log_rec_type_n, (void)is_err_entry;
-    return false;
-  }
-
   // A step of the receive event failed; the event went on with the next. The application
   // shows it and writes it to the command log; by default it goes to the link diagnostics.
   virtual void report_error(const QString& what);
@@ -109,10 +100,6 @@ class ReceiveEvent {
   void scan(const std::vector<Frame>& frames);
   void handle_event(LinkEvent event, const Frame& frame);
   void write_log(const QString& text, int plus_kind, bool is_err);
-  // The interface's urgent result, filed once the interrogation after it has ended.
-  // `identified`: st.replies_identified when the result came.
-  void file_urgent_result(const QString& text, bool ok,
-                          const std::optional<NamedImplant>& named_before, int identified);
 
   ProgramState& st_;
   ReceiveEffects& fx_;

@@ -24,6 +24,12 @@ QString names_another(const QString& path, const CommandLogHeader& there) {
 
 }  // namespace
 
+QDateTime CommandLogWriter::stamp_time(ProgramState& st) {
+  const QDateTime at = st.log_msg_time.isValid() ? st.log_msg_time : fx_.now();
+  st.log_msg_time = QDateTime();
+  return at;
+}
+
 std::optional<CommandLogHeader> header_of(const ImplantIdentity& who) {
   if (!is_byte(who.model_id) || who.serial_no < 0 || who.serial_no > 65535) return std::nullopt;
   return CommandLogHeader{std::uint8_t(who.model_id), std::uint8_t(who.serial_no / 256),
@@ -141,6 +147,7 @@ void CommandLogWriter::drop(ProgramState& st, bool plus) {
                             << st.log_msg << "of kind" << (plus ? st.log_rec_type_n : st.log_rec_type)
                             << "goes into no log";
   st.log_msg.clear();
+  st.log_msg_time = QDateTime();
   st.is_err_entry = false;
   fx_.init_ecg();
 }
@@ -152,7 +159,7 @@ void CommandLogWriter::write_for(ProgramState& st, const ImplantIdentity& who, b
   // the one the caller set.
   const bool plus = is_plus_family(who.model_code);
   const int kind = caller_plus ? st.log_rec_type_n : st.log_rec_type;
-  const QString stamp = entry_stamp(fx_.now(), plus);
+  const QString stamp = entry_stamp(stamp_time(st), plus);
   // The list shows the whole text; the entry keeps its stamp whole whatever the message's length.
   const QString stored_text = stored_entry_text(st.log_msg, stamp);
   st.log_msg += stamp;
@@ -265,6 +272,7 @@ bool CommandLogWriter::store_for_named(ProgramState& st, const NamedImplant& who
              .arg(who.sn_hi)
              .arg(who.sn_lo));
     st.log_msg.clear();
+    st.log_msg_time = QDateTime();
     st.is_err_entry = false;
     return false;
   }
@@ -277,7 +285,7 @@ bool CommandLogWriter::store_apart(ProgramState& st, const ImplantIdentity& iden
   ok_ = true;
   error_.clear();
   const bool plus = is_plus_family(identity.model_code);
-  const QString stamp = entry_stamp(fx_.now(), plus);
+  const QString stamp = entry_stamp(stamp_time(st), plus);
   const QString stored_text = stored_entry_text(st.log_msg, stamp);
   entry_ = st.log_msg + stamp;  // named by a failure's box, not the entry written before
   const int len = plus ? kLogEntryLenN : kLogEntryLen;

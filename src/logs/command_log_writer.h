@@ -70,6 +70,9 @@ class CommandLogWriter : public CommandLog {
   // `entries` entries already.
   void follow_sources(const ProgramState& st, bool plus, qint64 entries);
   void fail(const QString& text);
+  // The time the entry is stamped with: the event's, when the caller gave it, else now; the
+  // caller's time is used once.
+  QDateTime stamp_time(ProgramState& st);
 
   ImplantFile& file_;
   LogListModel& list_;

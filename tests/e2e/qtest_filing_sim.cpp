@@ -370,7 +370,7 @@ class FilingSim : public QObject {
   // implant B (family 25, serial 5555) put there unnoticed; the answer lost, or the set refused
   // (the key's result an error). Nothing in the urgent exchange names an implant: its entry goes
   // under the implant the read after it identifies, and with no reply identifying one (the key's
-  // read lost) under none. A's log is unchanged byte for byte when B was there.
+  // read lost) it waits, in no log yet. A's log is unchanged byte for byte when B was there.
   void anUrgentNoReplyConfirmedGoesUnderTheImplantReadAfter_data() {
     QTest::addColumn<int>("family");   // A's
     QTest::addColumn<bool>("swapped");  // B under the wand
@@ -422,7 +422,10 @@ class FilingSim : public QObject {
     const bool read_lost = by_key && !refused;
     QString entry;
     if (by_key) {
-      QCOMPARE(asked, read_lost ? QStringList{"Telemetry Error"} : QStringList{});
+      // With the read lost the entry waits for a later read, and the read's box says so.
+      QCOMPARE(asked, read_lost ? QStringList{"Telemetry Error\nThe urgent programming entry is "
+                                              "written once a read identifies the pacemaker."}
+                                : QStringList{});
       entry = refused ? "Urgent Programming Error" : "Urgent Programming OK";
     } else if (refused) {
       QCOMPARE(asked, QStringList{"Urgent Programming Error"});

@@ -18,6 +18,11 @@ struct RecordedEntry {
   bool plus = false;  // written by show_plus_log_entry
   // Filed under this implant by file_for; none for the writers of the implant in hand.
   std::optional<ImplantIdentity> filed_for;
+  // The moment of the event the entry records, when the caller gave one (else it is stamped
+  // when written), and the implant it is filed under (the last read's) for the writers of the
+  // implant in hand.
+  QDateTime at;
+  std::optional<ImplantIdentity> answered;
 };
 
 class RecordingLog : public CommandLog {
@@ -33,8 +38,10 @@ class RecordingLog : public CommandLog {
 
  private:
   void take(ProgramState& st, int kind, bool plus) {
-    entries.push_back({st.log_msg.toStdString(), kind, st.is_err_entry, plus, std::nullopt});
+    entries.push_back({st.log_msg.toStdString(), kind, st.is_err_entry, plus, std::nullopt,
+                       st.log_msg_time, st.answered_implant});
     st.is_err_entry = false;
     st.log_msg.clear();
+    st.log_msg_time = QDateTime();
   }
 };

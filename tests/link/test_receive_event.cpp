@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "link/link_crc.h"
+#include "link/owed_urgent_entries.h"
 #include "link/receive_event.h"
 #include "wire.h"
 
@@ -54,12 +55,6 @@ class RecordingEffects : public ReceiveEffects {
   void show_billboard_result(const QString& t) override { calls.push_back("billboard " + t.toStdString()); }
   void show_log_entry(const QString& msg, int kind, bool err) override {
     calls.push_back("show_log_entry " + msg.toStdString() + " kind " + std::to_string(kind) + (err ? " error" : ""));
-  }
-  bool store_for_named(const NamedImplant& who, const QString& msg, int kind, bool err) override {
-    calls.push_back("store_for_named " + std::to_string(who.model_id) + " " +
-                    std::to_string(who.serial_no()) + " " + msg.toStdString() + " kind " +
-                    std::to_string(kind) + (err ? " error" : ""));
-    return true;
   }
   void show_plus_log_entry(const QString& msg, int kind, bool err) override {
     calls.push_back("show_plus_log_entry " + msg.toStdString() + " kind " + std::to_string(kind) + (err ? " error" : ""));
@@ -278,22 +273,46 @@ struct UrgentCase {
   bool read = true;
 };
 
-// An interrogation whose reply identifies `reads`, or fails (none).
-struct ReadingEffects : RecordingEffects {
+// An interrogation whose reply identifies `reads`, or fails (none); at its end it files the
+// urgent entries owed to the implant it identified, as every read does (the receive event's
+// own effects write the lines).
+struct ReadingEffects : RecordingEffects, CommandLog {
   ProgramState* st = nullptr;
   std::optional<ImplantIdentity> reads;
   void run_interrogate() override {
     RecordingEffects::run_interrogate();
-    if (!reads) return;
-    st->answered_implant = reads;
-    ++st->replies_identified;
+    const int before = st->replies_identified;
+    if (reads) {
+      st->answered_implant = reads;
+      ++st->replies_identified;
+    }
+    const QString told = file_owed_urgent_entries(*st, *this, before);
+    if (!told.isEmpty()) show_billboard_result(told);
   }
+  void show_log_entry(ProgramState& s) override {
+    RecordingEffects::show_log_entry(s.log_msg, s.log_rec_type, s.is_err_entry);
+    s.log_msg.clear();
+  }
+  void show_plus_log_entry(ProgramState& s) override {
+    RecordingEffects::show_plus_log_entry(s.log_msg, s.log_rec_type_n, s.is_err_entry);
+    s.log_msg.clear();
+  }
+  bool store_for_named(ProgramState& s, const NamedImplant& who) override {
+    calls.push_back("store_for_named " + std::to_string(who.model_id) + " " +
+                    std::to_string(who.serial_no()) + " " + s.log_msg.toStdString() + " kind " +
+                    std::to_string(s.log_rec_type_n) + (s.is_err_entry ? " error" : ""));
+    s.log_msg.clear();
+    return true;
+  }
+  using RecordingEffects::show_log_entry;
+  using RecordingEffects::show_plus_log_entry;
 };
 
 class UrgentResult : public testing::TestWithParam<UrgentCase> {};
 
-// The result is filed once the interrogation it starts has said who took the set: the implant it
-// read, the one the interface named and could not read, or none.
+// The result is owed, stamped when it came, and filed once the interrogation it starts has said
+// who took the set: the implant it read, the one the interface named and could not read; with
+// nobody identified it stays owed for a later read.
 TEST_P(UrgentResult, TheImplantIsInterrogatedThenTheResultIsFiled) {
   const UrgentCase& c = GetParam();
   ProgramState st;
@@ -306,8 +325,17 @@ TEST_P(UrgentResult, TheImplantIsInterrogatedThenTheResultIsFiled) {
   if (c.read && !c.other_unread) fx.reads = ImplantIdentity{c.model_code, c.model_code, 4661};
   fx.interrogate_on = false;  // runs whatever the button state
   ReceiveEvent rx(st, fx);
+  const QDateTime came = QDateTime::currentDateTime();
   rx.on_receive(event(Bytes{75, c.result}));
   EXPECT_EQ(fx.actions(), c.expected);
+  const bool filed = c.expected.size() > 1;
+  ASSERT_EQ(st.owed_urgent_entries.size(), filed ? 0u : 1u);
+  if (!filed) {
+    const OwedUrgentEntry& e = st.owed_urgent_entries[0];
+    EXPECT_EQ(e.text, QStringLiteral("Urgent Programming OK"));
+    EXPECT_LE(came, e.at);
+    EXPECT_LE(e.at, QDateTime::currentDateTime());
+  }
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -318,7 +346,7 @@ INSTANTIATE_TEST_SUITE_P(
         UrgentCase{"ok_plus_family", 28, 16, {"interrogate", "show_plus_log_entry Urgent Programming OK kind 3"}},
         UrgentCase{"error_plus_family", 16, 0, {"interrogate", "show_plus_log_entry Urgent Programming Error kind 3 error"}},
         // The read after the result failed: nothing confirms who took the set, not even the
-        // implant read before it; the result blames none.
+        // implant read before it; the result waits for a later read.
         UrgentCase{"ok_none_identified", 25, 16, {"interrogate"}, false, false, false},
         // The set went to the implant under the wand: its entry, never the implant in hand's.
         UrgentCase{"ok_other_implant_named", 28, 16,

@@ -1,5 +1,6 @@
 #include "command_fixture.h"
 #include "link/implant_requests.h"
+#include "link/owed_urgent_entries.h"
 #include "link/urgent_programming.h"
 #include "models/nominal_sets.h"
 #include "models/param_twins.h"
@@ -83,9 +84,18 @@ TEST_F(Urgent, AnAcceptanceNoReadConfirmsIsFiledUnderNone) {
   st.answered_implant = ImplantIdentity{28, st.model_id, 0x1234};  // read before, not confirmed now
   port.replies = {accepted()};
   box.answers = {2};
+  const QDateTime sent = QDateTime::currentDateTime();
   on_urgent_program_clicked(ctx);
   EXPECT_EQ(port.writes.size(), 2u);
   for (const RecordedEntry& e : log.entries) EXPECT_NE(e.text, "Urgent Programming OK");
+  // It waits for a later read, with the moment the implant took the set; the failed read's box
+  // says so.
+  ASSERT_EQ(st.owed_urgent_entries.size(), 1u);
+  EXPECT_EQ(st.owed_urgent_entries[0].text, QStringLiteral("Urgent Programming OK"));
+  EXPECT_LE(sent, st.owed_urgent_entries[0].at);
+  EXPECT_EQ(box.texts(), (std::vector<std::string>{
+                             "Telemetry Error\nThe urgent programming entry is written once a read "
+                             "identifies the pacemaker."}));
 }
 
 TEST_F(Urgent, MarkerStreamStaysOff) {
@@ -100,29 +110,35 @@ TEST_F(Urgent, MarkerStreamStaysOff) {
 
 // A refusal leaves the implant unchanged: the set it held comes back on screen. Any other
 // ending after the request went out may have left the urgent set in the implant: that set stays
-// in force, marked as not confirmed, and only Interrogate and Urgent are offered.
+// in force, marked as not confirmed, and only Interrogate and Urgent are offered. The addressed
+// set's address is only the family byte: the entry of a refusal or an unknown outcome waits for
+// the read after the box to say which implant it was (here that read gets no answer, and the
+// entry waits on, said in its box).
 TEST_F(Urgent, RefusalPutsThePreviousSetBackAnUnknownOutcomeKeepsTheUrgentSet) {
   const std::string unknown_box =
       "Urgent Programming Error\nNo whole answer came back: the pacemaker may hold the urgent "
       "programming values.\nInterrogate to read what it holds.";
+  const std::string read_failed =
+      "Telemetry Error\nThe urgent programming entry is written once a read identifies the "
+      "pacemaker.";
   struct Case {
     const char* name;
     Bytes answer;
     std::vector<std::string> boxes;
-    std::vector<std::string> entries;
+    std::vector<std::string> owed;
     CommandEnd end;
     bool unknown;
   };
   const Case cases[] = {
-      {"refused", refused(3), {"Urgent Programming Error"}, {"Urgent Programming Error"},
-       CommandEnd::Failed, false},
+      {"refused", refused(3), {"Urgent Programming Error", read_failed},
+       {"Urgent Programming Error"}, CommandEnd::Failed, false},
       {"not identified", refused('O'),
        {"The pacemaker under the wand did not take the request for the one shown (serial number "
         "4660): it may be another pacemaker.\nPacemaker is not Interrogated, Interrogate?"},
        {},
        CommandEnd::Failed, false},
-      {"bad crc", damaged(accepted()), {unknown_box}, {"Urgent Programming outcome unknown"},
-       CommandEnd::Failed, true},
+      {"bad crc", damaged(accepted()), {unknown_box, read_failed},
+       {"Urgent Programming outcome unknown"}, CommandEnd::Failed, true},
       // A port that stays silent is a lost link, after the request went out.
       {"no reply", Bytes{}, {}, {"Urgent Programming outcome unknown"}, CommandEnd::LinkLost,
        true},
@@ -140,18 +156,19 @@ TEST_F(Urgent, RefusalPutsThePreviousSetBackAnUnknownOutcomeKeepsTheUrgentSet) {
     port = FakePort();
     port.replies = {c.answer};
     box.asked.clear();
-    box.answers = {2};
+    box.answers = {2, 2};
     log.entries.clear();
     fx = RecordingEffects();
 
     EXPECT_EQ(on_urgent_program_clicked(ctx), c.end);
     EXPECT_EQ(box.texts(), c.boxes);
-    std::vector<std::string> entries;
-    for (const RecordedEntry& e : log.entries) {
-      entries.push_back(e.text);
-      EXPECT_TRUE(e.error);
+    EXPECT_TRUE(log.entries.empty());
+    std::vector<std::string> owed;
+    for (const OwedUrgentEntry& e : st.owed_urgent_entries) {
+      owed.push_back(e.text.toStdString());
+      EXPECT_TRUE(e.is_err);
     }
-    EXPECT_EQ(entries, c.entries);
+    EXPECT_EQ(owed, c.owed);
     EXPECT_EQ(st.model_code, 24);
     EXPECT_EQ(st.implant_unconfirmed, c.unknown);
     if (c.unknown) {
@@ -162,13 +179,74 @@ TEST_F(Urgent, RefusalPutsThePreviousSetBackAnUnknownOutcomeKeepsTheUrgentSet) {
       if (c.end != CommandEnd::LinkLost) {
         EXPECT_EQ(fx.but_stats().back(), "but_stat 01");
       }
-    } else {
+    } else if (c.owed.empty()) {
       EXPECT_EQ(st.par, before.par);
       EXPECT_EQ(st.pm, before.pm);
       EXPECT_EQ(st.param_buf, before.param_buf);
       EXPECT_EQ(fx.calls.back(), "watchdog 10000");
       EXPECT_EQ(fx.but_stats().back(), "but_stat 11");
+    } else {
+      // The implant's own values, not the nominal set, are the implant's on screen while the
+      // read after the refusal is tried (the edit pending before goes with that read).
+      EXPECT_EQ(st.pm, before.pm);
+      EXPECT_EQ(port.writes.size(), 2u);
+      EXPECT_EQ(fx.calls.back(), "watchdog 10000");
     }
+  }
+}
+
+// The addressed set (family 12) refused, or its answer lost: the read after the box names the
+// implant under the wand, another one of the family (serial 0x4321) or the one in hand, and the
+// entry goes under it, after its read, with the moment of the refusal or of the lost answer.
+TEST_F(Urgent, AnAddressedSetNotTakenIsFiledUnderTheImplantTheReadAfterIdentifies) {
+  struct Case {
+    const char* name;
+    Bytes answer;
+    int serial_read;
+    std::string entry;
+  };
+  const Case cases[] = {
+      {"refused, another implant", refused(3), 0x4321, "Urgent Programming Error"},
+      {"refused, the implant in hand", refused(3), 0x1234, "Urgent Programming Error"},
+      {"answer damaged, another implant", damaged(accepted()), 0x4321,
+       "Urgent Programming outcome unknown"},
+      {"answer damaged, the implant in hand", damaged(accepted()), 0x1234,
+       "Urgent Programming outcome unknown"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    ProgramState fresh;
+    st = fresh;
+    implant(10);  // family 12
+    ASSERT_EQ(st.model_code, 12);
+    st.answered_implant = ImplantIdentity{12, st.model_id, 0x1234};
+    const auto img = nominal_image(12);
+    Bytes image(img.begin(), img.end());
+    image.resize(16, 0x80);
+    Bytes read = {kReqInterrogate, std::uint8_t(st.model_id), std::uint8_t(c.serial_read >> 8),
+                  std::uint8_t(c.serial_read & 0xFF)};
+    read.insert(read.end(), image.begin(), image.end());
+    port = FakePort();
+    port.replies = {c.answer, reply(kStatusAccepted, read)};
+    box.asked.clear();
+    box.answers = {2};
+    log.entries.clear();
+    fx = RecordingEffects();
+
+    const QDateTime sent = QDateTime::currentDateTime();
+    on_urgent_program_clicked(ctx);
+    ASSERT_EQ(log.entries.size(), 2u);
+    EXPECT_EQ(log.entries[0].text, "Interrogation OK");
+    EXPECT_EQ(log.entries[1].text, c.entry);
+    EXPECT_TRUE(log.entries[1].error);
+    const ImplantIdentity who{12, st.model_id, c.serial_read};
+    EXPECT_EQ(log.entries[1].answered, who);
+    EXPECT_EQ(st.answered_implant, who);
+    // Stamped with the moment the box came, not when it was answered.
+    EXPECT_TRUE(log.entries[1].at.isValid());
+    EXPECT_LE(sent, log.entries[1].at);
+    EXPECT_TRUE(st.owed_urgent_entries.empty());
+    EXPECT_FALSE(st.implant_unconfirmed);
   }
 }
 
@@ -183,7 +261,8 @@ TEST_F(Urgent, RetryAppliesTheNominalSetAgain) {
 
 // An unaddressed set refused or left unanswered: nothing in the exchange says which implant was
 // under the wand, so after the box its entry waits for a read, and goes under the implant that
-// read's own reply identifies; when the read fails, under none, not even the implant read before.
+// read's own reply identifies; when the read fails, under none, not even the implant read before:
+// it waits for a later read.
 TEST_F(Urgent, AnUnaddressedSetNotTakenIsFiledUnderTheImplantTheReadAfterIdentifies) {
   const auto img = nominal_image(28);
   Bytes image(img.begin(), img.end());
@@ -223,5 +302,6 @@ TEST_F(Urgent, AnUnaddressedSetNotTakenIsFiledUnderTheImplantTheReadAfterIdentif
     if (c.read) {
       EXPECT_FALSE(st.implant_unconfirmed);
     }
+    EXPECT_EQ(st.owed_urgent_entries.size(), c.read ? 0u : 1u);
   }
 }

@@ -395,3 +395,47 @@ TEST_F(CommandLogWriting, TwoProgramsLoggingOneImplantLoseNothing) {
 }
 
 }  // namespace
+
+// An entry written after the event it records (an urgent set's, once a read said whose it is; a
+// recording's end after the box in front of it) is stamped with the event's moment, given with
+// it, in the log of the implant in hand and in a named implant's own log; the moment serves that
+// one entry, the next is stamped when written.
+TEST_F(CommandLogWriting, AnEntryIsStampedWithTheMomentOfItsEvent) {
+  const QDateTime event(QDate(2021, 3, 3), QTime(14, 4, 41));  // 28 s before the clock
+  const struct {
+    const char* name;
+    int family, id;
+    bool named;  // into the own log of an implant named and not read
+    QString at_event, at_write;
+  } cases[] = {
+      {"older family, in hand", 5, 6, false, ":\r03/03/21-2:4:41 PM", ":\r03/03/21-2:5:9 PM"},
+      {"plus family, in hand", 28, 28, false, ":\r03/03/21-14:4:41", ":\r03/03/21-14:5:9"},
+      {"older family, named", 5, 6, true, ":\r03/03/21-2:4:41 PM", ":\r03/03/21-2:5:9 PM"},
+      {"plus family, named", 28, 28, true, ":\r03/03/21-14:4:41", ":\r03/03/21-14:5:9"},
+  };
+  int serial = 200;  // below 256: the named implant's serial is its low byte
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    implant(c.family, c.id, ++serial);
+    const NamedImplant other{c.id, 0, ++serial};
+    for (const QDateTime& at : {event, QDateTime()}) {
+      st.log_msg = QStringLiteral("Urgent Programming OK");
+      st.log_rec_type = 0;
+      st.log_rec_type_n = 3;
+      st.log_msg_time = at;
+      if (!c.named)
+        log(st.log_msg, 3);  // `log` keeps the moment set above
+      else
+        ASSERT_TRUE(writer.store_for_named(st, other)) << fx.failures.join(" / ").toStdString();
+      EXPECT_FALSE(st.log_msg_time.isValid());
+    }
+    const QString path = c.named ? file.own_files_of(ImplantIdentity{c.family, c.id, other.serial_no()}) + ".iex"
+                                 : st.log_base_path + ".iex";
+    const QByteArray f = file_bytes(path);
+    const int len = is_plus_family(c.family) ? 189 : 149;
+    ASSERT_EQ(f.size(), 3 * len);  // the header and the two entries
+    const qsizetype first = f.size() - 2 * len, second = f.size() - len;
+    EXPECT_EQ(f.mid(first, 60), scrambled_field(("Urgent Programming OK" + c.at_event).toLatin1(), 60));
+    EXPECT_EQ(f.mid(second, 60), scrambled_field(("Urgent Programming OK" + c.at_write).toLatin1(), 60));
+  }
+}

@@ -207,16 +207,6 @@ void WindowReceiveEffects::show_plus_log_entry(const QString& log_msg, int log_r
   log_.show_plus_log_entry(st);
 }
 
-bool WindowReceiveEffects::store_for_named(const NamedImplant& who, const QString& log_msg,
-                                           int log_rec_type_n, bool is_err_entry) {
-  ProgramState& st = w_.state();
-  st.log_msg = log_msg;
-  st.log_rec_type = 0;
-  st.log_rec_type_n = log_rec_type_n;
-  st.is_err_entry = is_err_entry;
-  return log_.store_for_named(st, who);
-}
-
 namespace {
 
 Ctl button_of(CommandButton b) {

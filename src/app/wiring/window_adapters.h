@@ -138,8 +138,6 @@ class WindowReceiveEffects : public ReceiveEffects {
   void show_billboard_result(const QString& text) override { bb_.show_result(text); }
   void show_log_entry(const QString& log_msg, int log_rec_type, bool is_err_entry) override;
   void show_plus_log_entry(const QString& log_msg, int log_rec_type_n, bool is_err_entry) override;
-  bool store_for_named(const NamedImplant& who, const QString& log_msg, int log_rec_type_n,
-                       bool is_err_entry) override;
   void report_error(const QString& what) override;
 
  private:

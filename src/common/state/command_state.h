@@ -1,7 +1,10 @@
 #pragma once
 // Flags of the implant commands.
 
+#include <QDateTime>
+#include <QString>
 #include <optional>
+#include <vector>
 
 // An implant as the interface named it (identification reply): identification byte and serial
 // bytes, nothing read from it.
@@ -20,6 +23,17 @@ struct ImplantIdentity {
   int model_id = 0;
   int serial_no = 0;
   bool operator==(const ImplantIdentity&) const = default;
+};
+
+// An urgent programming entry that waits for a read to say whose it is: the urgent set went to
+// whatever implant was under the wand, and no reply since has identified it.
+struct OwedUrgentEntry {
+  QString text;
+  bool is_err = false;
+  int plus_kind = 0;  // the kind on the plus families; the older families' is 0
+  QDateTime at;       // when the implant took, refused or left unanswered the set
+  // The implant the interface had named under the wand, not read, when the set went out.
+  std::optional<NamedImplant> named_when_sent;
 };
 
 struct CommandState {
@@ -67,4 +81,8 @@ struct CommandState {
   // The session changed inside an exchange: what it has on screen ends once the exchange has
   // ended (windows are not closed under the code of an exchange that still runs).
   bool session_end_owed = false;
+  // Urgent programming entries owed to the log of the implant the next read identifies, oldest
+  // first. Kept across failed reads and a lost link; filed by the read that identifies an
+  // implant (link/owed_urgent_entries.h).
+  std::vector<OwedUrgentEntry> owed_urgent_entries;
 };

@@ -1,6 +1,7 @@
 #pragma once
 // Marker channel, stream decoding and recording state.
 
+#include <QDateTime>
 #include <QString>
 #include <cstdint>
 #include <optional>
@@ -56,6 +57,9 @@ struct EcgState {
   // The implant the ECG recording records, as the read before its start identified it: its
   // files take the recording and its entries, whatever is read or shown while it runs.
   std::optional<ImplantIdentity> ecg_rec_implant;
+  // When the recording stopped taking packets because the last read identified another implant
+  // than its own, or none: its end is logged with that time.
+  QDateTime ecg_rec_cut_at;
   int ecg_rec_no = 0;          // record written last in the marker log's recording
   int thx_rec_no = 0;          // record written last in the threshold log's recording
   bool ecg_freeze_on = false;  // the live strip is frozen

@@ -1,6 +1,7 @@
 #pragma once
 // Command-log fields a caller sets before it runs a writer, and the per-implant path state.
 
+#include <QDateTime>
 #include <QString>
 #include <array>
 
@@ -9,6 +10,9 @@ struct LogState {
   int log_rec_type = 0;    // kind byte of an older family's entry
   int log_rec_type_n = 0;  // kind byte of a plus family's entry
   bool is_err_entry = false;  // the next entry reports a failure
+  // When the event the next entry records happened (an entry written after a box or a read
+  // that followed it); unset, the entry is stamped when it is written. The writer clears it.
+  QDateTime log_msg_time;
   bool is_log_chosen = false;  // a log picked in a file dialog is in use: keep its path
   QString log_base_path;   // the implant's files without extension
   QString log_path;        // the chosen file with its extension

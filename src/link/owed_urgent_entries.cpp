@@ -1,0 +1,73 @@
+#include "link/owed_urgent_entries.h"
+
+#include "common/diagnostics.h"
+#include "common/families.h"
+#include "link/command_cycle.h"
+
+namespace {
+
+// The implant an entry goes to when the interface named one under the wand that was not read.
+std::optional<NamedImplant> unread_owner(const ProgramState& st, const OwedUrgentEntry& e) {
+  if (!st.other_implant_unread) return std::nullopt;
+  return st.unread_implant_named ? st.unread_implant_named : e.named_when_sent;
+}
+
+}  // namespace
+
+void owe_urgent_entry(ProgramState& st, const QString& text, bool is_err, int plus_kind,
+                      const QDateTime& at) {
+  qCInfo(lcCommands).noquote() << "entry" << text << "waits for a read that identifies the pacemaker";
+  st.owed_urgent_entries.push_back({text, is_err, plus_kind, at, st.unread_implant_named});
+}
+
+QString file_owed_urgent_entries(ProgramState& st, CommandLog& log, int identified_before) {
+  if (st.owed_urgent_entries.empty()) return {};
+  std::vector<OwedUrgentEntry> owed;
+  owed.swap(st.owed_urgent_entries);
+  if (!st.other_implant_unread && st.answered_implant &&
+      st.replies_identified != identified_before) {
+    const ImplantIdentity who = *st.answered_implant;
+    const bool plus = is_plus_family(who.model_code);
+    for (const OwedUrgentEntry& e : owed) {
+      st.log_msg_time = e.at;
+      write_log_entry(st, log, e.text, plus ? e.plus_kind : 0, e.is_err, who.model_code);
+      st.log_msg_time = QDateTime();  // used once, whatever the writer did
+    }
+    return {};
+  }
+  QString told;
+  for (const OwedUrgentEntry& e : owed) {
+    const std::optional<NamedImplant> who = unread_owner(st, e);
+    if (!who) {
+      st.owed_urgent_entries.push_back(e);
+      continue;
+    }
+    const QString where = store_urgent_for_named(st, log, *who, e.text, e.is_err, e.plus_kind, e.at);
+    if (!where.isEmpty()) told = e.text + where;
+  }
+  return told;
+}
+
+QString store_urgent_for_named(ProgramState& st, CommandLog& log, const NamedImplant& who,
+                               const QString& text, bool is_err, int plus_kind,
+                               const QDateTime& at) {
+  st.log_msg = text;
+  st.is_err_entry = is_err;
+  st.log_rec_type = 0;  // the kind of the older families' entries; the writer takes its family's
+  st.log_rec_type_n = plus_kind;
+  st.log_msg_time = at;
+  const bool stored = log.store_for_named(st, who);
+  st.log_msg_time = QDateTime();  // used once, whatever the writer did
+  return stored ? stored_for_named_text(who) : QString();
+}
+
+bool urgent_entries_wait(const ProgramState& st) {
+  for (const OwedUrgentEntry& e : st.owed_urgent_entries)
+    if (!unread_owner(st, e)) return true;
+  return false;
+}
+
+QString urgent_entries_wait_text() {
+  return QStringLiteral("\nThe urgent programming entry is written once a read identifies the "
+                        "pacemaker.");
+}
