@@ -74,6 +74,12 @@ class ThresholdRun {
   // implant may still hold test values and what to do.
   void link_gone() { last_try_ = true; }
 
+  // An urgent programming is about to go out (or the interface has put its urgent set in): the
+  // test ends without giving the implant its values from before the test, which would go out
+  // over the urgent set. Logged, and the billboard says that the urgent set replaces the test.
+  // Runs while no exchange holds the gate.
+  void end_for_urgent();
+
  private:
   // Refused: the interface said plainly that the step was not taken (the implant holds the
   // value of the last accepted step); Cancel: the user gave up a step whose outcome may be unknown.
@@ -163,6 +169,11 @@ class ThresholdRun {
   };
   std::optional<PendingEdits> pending_edits_;
 };
+
+// The log entry (it fits beside the entry's date and time) and the billboard of a test ended for
+// an urgent programming.
+QString ended_for_urgent_entry();
+QString ended_for_urgent_text();
 
 // What the user is told when the end of a test did not reach the implant.
 QString test_values_kept_text();

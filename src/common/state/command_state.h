@@ -58,4 +58,9 @@ struct CommandState {
   // that waits for a read to say whose it is compares it: a failed read keeps answered_implant
   // but confirms nobody.
   int replies_identified = 0;
+  // Urgent comes first: an urgent programming (its button's, or the read the interface's urgent
+  // result asks for) waits for the exchange that holds the gate. The holder ends in the way that
+  // leaves the urgent set in force (temporary pacing ends, a box goes as Cancel takes it) and no
+  // older command sends its set again with Retry (link/urgent_first.h).
+  bool urgent_waits = false;
 };
