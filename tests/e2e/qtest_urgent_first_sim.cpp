@@ -17,6 +17,7 @@
 #include "log_tree.h"
 #include "link/ui/message_box_window.h"
 #include "threshold/ui/threshold_window.h"
+#include "tools/temp_pacing.h"
 #include "tools/ui/temp_pacing_window.h"
 
 namespace {
@@ -70,6 +71,17 @@ std::map<QString, int> entries_by_implant(const QString& text) {
 const QString kUrgentOk = QStringLiteral("Urgent Programming OK");
 const QString kTestEnded = QStringLiteral("Threshold Test replaced by Urgent");
 
+// The whole text of every message box shown while it is installed.
+class BoxTexts : public QObject {
+ public:
+  QStringList texts;
+  bool eventFilter(QObject* o, QEvent* e) override {
+    if (e->type() == QEvent::Show)
+      if (auto* d = qobject_cast<MessageBoxDialog*>(o)) texts << d->text_label()->text();
+    return false;
+  }
+};
+
 }  // namespace
 
 class UrgentFirst : public QObject {
@@ -78,13 +90,15 @@ class UrgentFirst : public QObject {
   struct Row {
     int family;
     QString state;
+    QString fault = {};  // "end refused" (temporary pacing's), "reply lost" (the command's)
   };
 
   // Brings the program into `state` on the implant `family`, serial kA; `under` names the
   // implant that is under the wand afterwards ("id/serial" as its log header names it). A state
   // that holds the exchange is only made ready: `hold` starts it (and returns once it is over),
   // `held` tells when it stands.
-  bool reach(AppOnSim& a, int family, const QString& state, QString& under, QString& why,
+  bool reach(AppOnSim& a, int family, const QString& state, const QString& fault, QString& under,
+             QString& why,
              std::function<void()>& hold, std::function<bool()>& held,
              std::vector<int>& power_on) {
     if (!a.started_and_interrogated(family)) return why = "not read", false;
@@ -115,7 +129,8 @@ class UrgentFirst : public QObject {
       return true;
     }
     if (state == u"waiting for a reply") {
-      if (!e2e::control(a.sim(), "delay 4 1500")) return why = "sim", false;
+      if (!e2e::control(a.sim(), fault == u"reply lost" ? "drop-reply" : "delay 4 1500"))
+        return why = "sim", false;
       hold = [&a] { a.program(); };
       held = [&a] {
         return a.st().command_running && a.sim().log_text().find("rx 04 ") != std::string::npos;
@@ -151,20 +166,25 @@ class UrgentFirst : public QObject {
   void urgentComesFirst_data() {
     QTest::addColumn<int>("family");
     QTest::addColumn<QString>("state");
+    QTest::addColumn<QString>("fault");
     QTest::addColumn<bool>("key");
     const std::vector<Row> rows = {
         {28, "idle"},          {12, "temporary pacing"},           {30, "temporary pacing"},
         {28, "threshold test"}, {5, "threshold test"},             {28, "Retry box"},
-        {28, "waiting for a reply"}, {28, "another implant's log viewed"}, {28, "ECG recording"}};
+        {28, "waiting for a reply"}, {28, "another implant's log viewed"}, {28, "ECG recording"},
+        {12, "temporary pacing", "end refused"}, {28, "waiting for a reply", "reply lost"}};
     for (const Row& r : rows)
       for (const bool key : {false, true})
-        QTest::addRow("%d %s, %s", r.family, qPrintable(r.state), key ? "urgent key" : "button")
-            << r.family << r.state << key;
+        QTest::addRow("%d %s%s, %s", r.family, qPrintable(r.state),
+                      qPrintable(r.fault.isEmpty() ? QString() : ", " + r.fault),
+                      key ? "urgent key" : "button")
+            << r.family << r.state << r.fault << key;
   }
 
   void urgentComesFirst() {
     QFETCH(int, family);
     QFETCH(QString, state);
+    QFETCH(QString, fault);
     QFETCH(bool, key);
     QTemporaryDir data;
     QVERIFY(data.isValid());
@@ -174,22 +194,21 @@ class UrgentFirst : public QObject {
     QString under, why;
     std::function<void()> hold;
     std::function<bool()> held;
-    QVERIFY2(reach(a, family, state, under, why, hold, held, power_on), qPrintable(why));
+    QVERIFY2(reach(a, family, state, fault, under, why, hold, held, power_on), qPrintable(why));
     std::size_t frames_before = 0;
-    // The boxes shown from here on, with their whole texts.
-    QStringList boxes;
     bool asked = false, urgent_went = false;
     const auto urgent = [&] {
       asked = true;
+      // Temporary pacing's end, which the urgent call sends first, is refused.
+      if (fault == u"end refused" && !e2e::control(a.sim(), "refuse-next 26 7")) return;
       frames_before = received(a.sim().log_text()).frames.size();
       urgent_went = key ? e2e::control(a.sim(), "urgent-key") : a.toolbar(12);
     };
+    BoxTexts shown;
+    qApp->installEventFilter(&shown);
     QTimer watch;
     watch.setInterval(5);
     QObject::connect(&watch, &QTimer::timeout, [&] {
-      MessageBoxDialog* d = a.app().message_box_window().current();
-      if (d && d->isVisible() && (boxes.isEmpty() || boxes.back() != d->text_label()->text()))
-        boxes << d->text_label()->text();
       // Urgent while the state holds the exchange (once).
       if (!asked && held && held()) urgent();
     });
@@ -207,11 +226,13 @@ class UrgentFirst : public QObject {
                           !a.app().message_box_window().visible();
                  },
                  15000),
-             qPrintable(boxes.join(" | ") + " / " + e2e::changed_files({}, e2e::log_tree()).join(", ") +
+             qPrintable(shown.texts.join(" | ") + " / " + e2e::changed_files({}, e2e::log_tree()).join(", ") +
                         " / " + QString::fromStdString(a.sim().log_text().substr(
                                     a.sim().log_text().size() > 3000 ? a.sim().log_text().size() - 3000 : 0))));
     QTest::qWait(300);
     watch.stop();
+    qApp->removeEventFilter(&shown);
+    const QStringList boxes = shown.texts;
 
     // What the interface took after the urgent call: the urgent set (or the key's result), then
     // no set of parameters (programming, urgent programming) and no threshold step, only reads
@@ -258,8 +279,13 @@ class UrgentFirst : public QObject {
     // No box stood in the urgent call's way; a Retry box of the older command went as Cancel.
     for (const QString& b : boxes) QVERIFY2(!b.startsWith(QStringLiteral("Urgent")), qPrintable(b));
     // The Retry box of the refused programming was the only one, and went as Cancel takes it.
-    if (state == u"Retry box") QCOMPARE(boxes, QStringList{QStringLiteral("Programming Error")});
-    else QCOMPARE(boxes, QStringList{});
+    // A notice that temporary pacing may go on went the same way, before the urgent set.
+    if (state == u"Retry box")
+      QCOMPARE(boxes, QStringList{QStringLiteral("Programming Error")});
+    else if (fault == u"end refused")
+      QCOMPARE(boxes, QStringList{tools::temp_pacing_kept_text()});
+    else
+      QCOMPARE(boxes, QStringList{});
     qunsetenv("XDG_DATA_HOME");
   }
 

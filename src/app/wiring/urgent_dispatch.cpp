@@ -18,6 +18,8 @@ void UrgentDispatch::urgent_asked() {
   owe([this] {
     if (hooks_.urgent) hooks_.urgent();
   });
+  // The clinician's click: with the gate free it runs now, as any command does.
+  if (!st_.command_running) look();
 }
 
 void UrgentDispatch::result_came(std::function<void()> file) {
