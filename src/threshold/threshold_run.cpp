@@ -634,6 +634,11 @@ void ThresholdRun::end_for_urgent() {
   pending_edits_.reset();
   write_log_entry(c_, ended_for_urgent_entry(), 0, false, st_.model_code);
   fx_.show_billboard(ended_for_urgent_text());
+  leave_test();
+  host_.close_window();
+}
+
+void ThresholdRun::leave_test() {
   fx_.start_billboard_close_timer();
   fx_.but_stat(true, true);
   release_port(c_);
@@ -641,7 +646,6 @@ void ThresholdRun::end_for_urgent() {
   st_.ventricular_interval_text = QStringLiteral("0");
   st_.av_interval_text = QStringLiteral("0");
   host_.zero_interval_labels();
-  host_.close_window();
 }
 
 void ThresholdRun::warn_test_values_kept() {
@@ -722,13 +726,7 @@ void ThresholdRun::finish_test() {
     end_unreachable();
   }
   restore_pending_edits(clinician);
-  fx_.start_billboard_close_timer();
-  fx_.but_stat(true, true);
-  release_port(c_);
-  st_.atrial_interval_text = QStringLiteral("0");
-  st_.ventricular_interval_text = QStringLiteral("0");
-  st_.av_interval_text = QStringLiteral("0");
-  host_.zero_interval_labels();
+  leave_test();
   if (!last_try_ && !host_.is_closing() && port_.is_open()) fx_.start_watchdog(kWatchdogCommandMs);
   // A refused end, or one another implant under the wand was not sent, was told with its own text.
   if (r == EndResult::Done || r == EndResult::RefusedTold || r == EndResult::OtherImplant) return;

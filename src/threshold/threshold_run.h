@@ -107,6 +107,9 @@ class ThresholdRun {
   void finish_step();
   QString plus_chamber_letter() const;
   void finish_test();
+  // The end's last steps: the billboard closes, the commands and the port are given back, the
+  // interval labels are cleared.
+  void leave_test();
   // The log's record of how an automatic test ended: found, or not.
   void note_automatic_outcome();
   // "Threshold Test outcome unknown": the implant may be on test values.
