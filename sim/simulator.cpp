@@ -493,6 +493,11 @@ bool Simulator::control(const std::string& line)
         send_event({12});
     } else if (c == "urgent-result" && n == 2 && number(w[1], 0, 255, v)) {
         send_event({75, static_cast<std::uint8_t>(v)});
+    } else if (c == "urgent-key" && n == 1) {
+        // The interface's own urgent key: it puts the power-on set into the implant under the
+        // wand, then reports the result.
+        model_.implant().power_on_reset();
+        send_event({75, 16});
     } else if (c == "marker-off-event" && n == 1) {
         model_.set_marker_on(false);
         send_event({40, 17});

@@ -10,6 +10,7 @@
 #include "link/link_timeouts.h"
 #include "link/receive_event.h"
 #include "link/reply_wait.h"
+#include "link/urgent_first.h"
 
 QString text(const CommandContext& c, int n) { return load_lang_string(c.st, n); }
 
@@ -47,6 +48,8 @@ int confirm_change(const QString& body, const char* first, const char* second, c
 }
 
 int ask_retry_change(const QString& body, const char* icon) {
+  // An urgent programming waits for this command to end: its change never goes out again.
+  if (retry_dropped_for_urgent()) return 0;
   return ask_box(body, "Retry", "Cancel", icon, false, true);
 }
 

@@ -137,13 +137,17 @@ std::vector<std::uint8_t> SerialLink::read_all() {
   std::vector<std::uint8_t> out;
   out.swap(input_);
   if (!out.empty()) ++input_taken_;
+  if (taken_ && !out.empty()) taken_(out);
   return out;
 }
 
 void SerialLink::clear_input() {
   ++input_taken_;
+  // What waited is looked at before it goes: an event among it is not the receive event's now.
+  pull();
   if (port_.isOpen()) port_.clear(QSerialPort::Input);
   pull();
+  if (taken_ && !input_.empty()) taken_(input_);
   input_.clear();
 }
 

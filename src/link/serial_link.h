@@ -38,6 +38,12 @@ class SerialLink : public QObject, public LinkPort {
     arrival_ = std::move(observer);
   }
 
+  // Sees the bytes a reader other than the receive handler takes off the port (read or cleared):
+  // the receive event never sees them.
+  void set_taken_observer(std::function<void(std::span<const std::uint8_t>)> observer) {
+    taken_ = std::move(observer);
+  }
+
   bool is_open() const override;
   bool write(std::span<const std::uint8_t> bytes) override;
   int input_count() const override;
@@ -71,6 +77,7 @@ class SerialLink : public QObject, public LinkPort {
   bool delivering_ = false;
   CommandState* gate_ = nullptr;
   std::function<void(std::span<const std::uint8_t>)> arrival_;
+  std::function<void(std::span<const std::uint8_t>)> taken_;
   mutable std::vector<std::uint8_t> rx_log_;  // a frame still arriving, for the diagnostics
   mutable bool rx_log_escape_ = false;
   std::uint64_t input_taken_ = 0;

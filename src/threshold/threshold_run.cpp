@@ -48,6 +48,12 @@ bool encode(ProgramState& st, const ThresholdWindowModel& w, StepSet set, std::s
 
 }  // namespace
 
+QString ended_for_urgent_entry() { return QStringLiteral("Threshold Test replaced by Urgent"); }
+
+QString ended_for_urgent_text() {
+  return QStringLiteral("Threshold Test ended: Urgent Programming replaces the test values");
+}
+
 QString test_values_kept_text() {
   return QStringLiteral(
       "The threshold test could not be ended: the implant may still hold test values. When the "
@@ -229,6 +235,8 @@ ParamSet ThresholdRun::clinician_set() const {
 
 StepEnd ThresholdRun::on_start_step_clicked() {
   if (ended_) return StepEnd::Refused;
+  // An urgent programming waits for the gate: no further step goes out before it.
+  if (st_.urgent_waits) return StepEnd::Busy;
   CommandGuard guard(st_);
   if (!guard.acquired()) return StepEnd::Busy;
   ReentryCount::Scope busy(reentry_);
@@ -596,6 +604,50 @@ void ThresholdRun::unload() {
   finish_test();
 }
 
+void ThresholdRun::end_for_urgent() {
+  if (!st_.thr_test_open) return;
+  const bool dual = thr_group(st_.model_code) == ThrGroup::Dual;
+  if (!dual || (!st_.thr.running && !st_.thr_end_outstanding)) {
+    // The interface's own end (or no end at all) takes nothing of the implant's values: the test
+    // ends as End ends it, before the urgent set goes out.
+    on_end_test_clicked();
+    write_log_entry(c_, ended_for_urgent_entry(), 0, false, st_.model_code);
+    fx_.show_billboard(ended_for_urgent_text());
+    fx_.start_billboard_close_timer();
+    return;
+  }
+  // The end of 5..8 and 10 programs the values from before the test: sent now it would undo the
+  // urgent set that is about to go out (or that the interface has already put in). The urgent
+  // set and the read after it replace the test's values; no end stays owed.
+  st_.thr_test_open = false;
+  ended_ = true;
+  ReentryCount::Scope busy(reentry_);
+  CommandGuard guard(st_);
+  st_.thr_grid_refresh = 0;
+  st_.thr.auto_on = false;
+  st_.thr.running = false;
+  note_automatic_outcome();
+  st_.thr_end_outstanding = false;
+  st_.thr_left_unconfirmed = false;
+  // The working set leaves the test's values; the urgent programming sets what follows.
+  restore_saved_values();
+  pending_edits_.reset();
+  write_log_entry(c_, ended_for_urgent_entry(), 0, false, st_.model_code);
+  fx_.show_billboard(ended_for_urgent_text());
+  leave_test();
+  host_.close_window();
+}
+
+void ThresholdRun::leave_test() {
+  fx_.start_billboard_close_timer();
+  fx_.but_stat(true, true);
+  release_port(c_);
+  st_.atrial_interval_text = QStringLiteral("0");
+  st_.ventricular_interval_text = QStringLiteral("0");
+  st_.av_interval_text = QStringLiteral("0");
+  host_.zero_interval_labels();
+}
+
 void ThresholdRun::warn_test_values_kept() {
   ask(test_values_kept_text(), "OK", "", "crit");
 }
@@ -674,13 +726,7 @@ void ThresholdRun::finish_test() {
     end_unreachable();
   }
   restore_pending_edits(clinician);
-  fx_.start_billboard_close_timer();
-  fx_.but_stat(true, true);
-  release_port(c_);
-  st_.atrial_interval_text = QStringLiteral("0");
-  st_.ventricular_interval_text = QStringLiteral("0");
-  st_.av_interval_text = QStringLiteral("0");
-  host_.zero_interval_labels();
+  leave_test();
   if (!last_try_ && !host_.is_closing() && port_.is_open()) fx_.start_watchdog(kWatchdogCommandMs);
   // A refused end, or one another implant under the wand was not sent, was told with its own text.
   if (r == EndResult::Done || r == EndResult::RefusedTold || r == EndResult::OtherImplant) return;

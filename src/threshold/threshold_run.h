@@ -74,6 +74,12 @@ class ThresholdRun {
   // implant may still hold test values and what to do.
   void link_gone() { last_try_ = true; }
 
+  // An urgent programming is about to go out (or the interface has put its urgent set in): the
+  // test ends without giving the implant its values from before the test, which would go out
+  // over the urgent set. Logged, and the billboard says that the urgent set replaces the test.
+  // Runs while no exchange holds the gate.
+  void end_for_urgent();
+
  private:
   // Refused: the interface said plainly that the step was not taken (the implant holds the
   // value of the last accepted step); Cancel: the user gave up a step whose outcome may be unknown.
@@ -101,6 +107,9 @@ class ThresholdRun {
   void finish_step();
   QString plus_chamber_letter() const;
   void finish_test();
+  // The end's last steps: the billboard closes, the commands and the port are given back, the
+  // interval labels are cleared.
+  void leave_test();
   // The log's record of how an automatic test ended: found, or not.
   void note_automatic_outcome();
   // "Threshold Test outcome unknown": the implant may be on test values.
@@ -163,6 +172,11 @@ class ThresholdRun {
   };
   std::optional<PendingEdits> pending_edits_;
 };
+
+// The log entry (it fits beside the entry's date and time) and the billboard of a test ended for
+// an urgent programming.
+QString ended_for_urgent_entry();
+QString ended_for_urgent_text();
 
 // What the user is told when the end of a test did not reach the implant.
 QString test_values_kept_text();

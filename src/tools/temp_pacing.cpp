@@ -268,8 +268,14 @@ void TempPacing::on_start_temp_pacing_clicked() {
     bool retry = false;
     for (;;) {
       port_.wait_until(
-          [&] { return ended_ || end_requested_ || has_start_block(port_.peek_input()); },
+          [&] {
+            return ended_ || end_requested_ || st_.urgent_waits ||
+                   has_start_block(port_.peek_input());
+          },
           kReplyWaitMs);
+      // Urgent comes first: pacing ends as the clinician's Cancel ends it (its end logged), then
+      // the urgent set goes out.
+      if (st_.urgent_waits) end_requested_ = true;
       if (ended_ || end_requested_) break;  // Cancel or the window closed while this wait ran
       std::uint8_t r1 = 0, r2 = 0;
       const Batch b = scan_batch(port_.read_all(), r1, r2);

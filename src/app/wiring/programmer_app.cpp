@@ -24,6 +24,7 @@
 #include "link/link_timeouts.h"
 #include "link/programming.h"
 #include "link/reset_activity.h"
+#include "link/urgent_first.h"
 #include "link/urgent_programming.h"
 #include "logs/command_log_format.h"
 #include "logs/family_log.h"
@@ -247,12 +248,20 @@ ProgrammerApp::ProgrammerApp(PortLister lister, QString splash_picture) {
       [this](const QString& what) { report_error(load_lang_string(st_, kTextError), what, false); },
       [this] { ecg_stream_->stream_gap(); },
       [this] { return view_.open; },
+      [this](std::function<void()> file) {
+        if (urgent_) urgent_->result_came(std::move(file));
+      },
   };
   receive_fx_ = std::make_unique<WindowReceiveEffects>(*w, *billboard_, box_, logs_->writer,
                                                        *link_fx_, std::move(link_side));
   receive_ = std::make_unique<ReceiveEvent>(st_, *receive_fx_);
   link_.set_receive_handler(
       [this](std::span<const std::uint8_t> bytes) { receive_->on_receive(bytes); });
+  // An urgent result a command read with its reply is never lost with the reply's bytes.
+  link_.set_taken_observer([this](std::span<const std::uint8_t> bytes) {
+    if (urgent_) urgent_->bytes_taken(bytes);
+  });
+  watch_urgent_for_retries(&st_);
   log_hooks_ = std::make_unique<AppLogHooks>();
   log_hooks_->leave = [this] {
     end_stream_and_recording();
@@ -355,6 +364,8 @@ ProgrammerApp::~ProgrammerApp() {
   set_message_box(nullptr);
   pickers_->close_all();
   link_.set_receive_handler({});
+  link_.set_taken_observer({});
+  watch_urgent_for_retries(nullptr);
   // A recording viewer deleted with the window ends no view: the window is going.
   view_.open = false;
   view_before_.reset();
@@ -726,6 +737,25 @@ void ProgrammerApp::wire_handlers() {
       inner();
     };
   }
+
+  // Urgent comes first: it runs at once when the gate is free, else once the holder has ended.
+  UrgentDispatch::Hooks urgent;
+  urgent.urgent = std::move(h.urgent);
+  urgent.interrogate_then = [this](const std::function<void()>& file) {
+    MainWindow::Handlers& handlers = window_->handlers();
+    if (handlers.interrogate) handlers.interrogate();
+    if (file) file();
+    window_->refresh();
+  };
+  urgent.receive = [this](std::span<const std::uint8_t> frame) { receive_->on_receive(frame); };
+  urgent.end_open_tests = [this] {
+    if (ThresholdWindow* t = threshold_window()) t->run().end_for_urgent();
+    close_temp_pacing();
+  };
+  urgent.box_open = [this] { return box_.visible() && !box_.about_closing(); };
+  urgent.close_box = [this] { box_.close_unanswered(); };
+  urgent_ = std::make_unique<UrgentDispatch>(st_, std::move(urgent));
+  h.urgent = [this] { urgent_->urgent_asked(); };
 
   // The other handlers: an error inside one reaches the user and the command log.
   for (std::function<void()>* handler :

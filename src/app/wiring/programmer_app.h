@@ -27,6 +27,7 @@
 #include "reports/ui/report_window.h"
 #include "stats/ui/stats_window_opener.h"
 #include "threshold/ui/threshold_window.h"
+#include "app/wiring/urgent_dispatch.h"
 #include "tools/ui/clock_window.h"
 #include "tools/ui/implant_data_window.h"
 #include "tools/ui/longevity_window.h"
@@ -158,6 +159,7 @@ class ProgrammerApp {
   std::unique_ptr<LinkSupervisor> supervisor_;
   std::unique_ptr<WindowReceiveEffects> receive_fx_;
   std::unique_ptr<ReceiveEvent> receive_;
+  std::unique_ptr<UrgentDispatch> urgent_;
   std::unique_ptr<AppLogHooks> log_hooks_;
   std::unique_ptr<WindowCommandEffects> command_fx_;
   std::unique_ptr<WindowRuleSink> rule_sink_;

@@ -103,6 +103,8 @@ class WindowReceiveEffects : public ReceiveEffects {
     std::function<void()> stream_gap;
     // The main window shows a viewed log.
     std::function<bool()> log_view_shown;
+    // The read and filing the interface's urgent result asks for, owed until the gate frees.
+    std::function<void(std::function<void()>)> urgent_result;
   };
   WindowReceiveEffects(MainWindow& w, Billboard& bb, MessageBoxWindow& box, CommandLog& log,
                        LinkEffects& link_fx, Link link)

@@ -85,4 +85,9 @@ struct CommandState {
   // first. Kept across failed reads and a lost link; filed by the read that identifies an
   // implant (link/owed_urgent_entries.h).
   std::vector<OwedUrgentEntry> owed_urgent_entries;
+  // Urgent comes first: an urgent programming (its button's, or the read the interface's urgent
+  // result asks for) waits for the exchange that holds the gate. The holder ends in the way that
+  // leaves the urgent set in force (temporary pacing ends, a box goes as Cancel takes it) and no
+  // older command sends its set again with Retry (link/urgent_first.h).
+  bool urgent_waits = false;
 };

@@ -1,0 +1,78 @@
+#include "app/wiring/urgent_dispatch.h"
+
+#include <vector>
+
+#include "common/diagnostics.h"
+
+namespace {
+// How often an owed urgent call looks whether the gate has freed.
+constexpr int kLookAgainMs = 50;
+}  // namespace
+
+UrgentDispatch::UrgentDispatch(CommandState& st, Hooks hooks) : st_(st), hooks_(std::move(hooks)) {
+  look_.setInterval(kLookAgainMs);
+  connect(&look_, &QTimer::timeout, this, [this] { look(); });
+}
+
+void UrgentDispatch::urgent_asked() {
+  owe([this] {
+    if (hooks_.urgent) hooks_.urgent();
+  });
+  // The clinician's click: with the gate free it runs now, as any command does.
+  if (!st_.command_running) look();
+}
+
+void UrgentDispatch::result_came(std::function<void()> file) {
+  owe([this, file = std::move(file)] {
+    if (hooks_.interrogate_then) hooks_.interrogate_then(file);
+  });
+}
+
+void UrgentDispatch::bytes_taken(std::span<const std::uint8_t> bytes) {
+  for (std::vector<std::uint8_t>& frame : watch_.feed(bytes)) {
+    qCInfo(lcCommands) << "urgent result read with a command's reply: owed to the receive event";
+    owe([this, frame = std::move(frame)] {
+      if (hooks_.receive) hooks_.receive(frame);
+    });
+  }
+}
+
+void UrgentDispatch::owe(std::function<void()> task) {
+  owed_.push_back(std::move(task));
+  st_.urgent_waits = true;
+  if (st_.command_running) qCInfo(lcCommands) << "urgent call owed: the exchange that holds the gate ends first";
+  // From the event loop: never inside the receive event or the caller's own handler.
+  look_.start(0);
+}
+
+void UrgentDispatch::look() {
+  if (owed_.empty()) {
+    look_.stop();
+    return;
+  }
+  if (look_.interval() != kLookAgainMs) look_.start(kLookAgainMs);
+  if (st_.command_running) {
+    // The holder waits on a box: it goes as Cancel takes it (a Retry would send an older change
+    // after the urgent set).
+    if (st_.urgent_waits && hooks_.box_open && hooks_.box_open() && hooks_.close_box)
+      hooks_.close_box();
+    return;
+  }
+  if (running_) return;  // an urgent call runs: the next follows it
+  running_ = true;
+  look_.stop();
+  while (!owed_.empty() && !st_.command_running) {
+    // Still owed while the tests end: their Retry boxes are answered as Cancel.
+    st_.urgent_waits = true;
+    if (hooks_.end_open_tests) hooks_.end_open_tests();
+    if (st_.command_running) break;
+    std::function<void()> task = std::move(owed_.front());
+    owed_.pop_front();
+    // The urgent call's own boxes are the clinician's to answer.
+    st_.urgent_waits = false;
+    task();
+  }
+  st_.urgent_waits = !owed_.empty();
+  running_ = false;
+  if (!owed_.empty()) look_.start(kLookAgainMs);
+}

@@ -1,0 +1,56 @@
+#pragma once
+// Urgent comes first. The urgent programming the toolbar (or the Tools menu) asks for, and the
+// read and filing the interface's own urgent result asks for, run at once when no exchange holds
+// the gate. Otherwise they are owed: CommandState::urgent_waits makes the holder end (temporary
+// pacing sends its end, a step of the threshold test is the last one, an older command's Retry
+// is answered as Cancel) and a box the holder waits on goes as Cancel takes it; they run, in the
+// order they came, as soon as the gate is free. Before each, what is open on the implant ends in
+// the way that leaves the urgent set in force (the threshold test without its restore, temporary
+// pacing with its end).
+
+#include <QObject>
+#include <QTimer>
+#include <cstdint>
+#include <deque>
+#include <functional>
+#include <span>
+
+#include "common/state/command_state.h"
+#include "link/urgent_first.h"
+
+class UrgentDispatch : public QObject {
+ public:
+  struct Hooks {
+    // The urgent programming command, as the toolbar runs it.
+    std::function<void()> urgent;
+    // The interrogation after the interface's urgent result, then `after` (its filing).
+    std::function<void(std::function<void()>)> interrogate_then;
+    // The receive event, given the bytes of a result frame a command read with its reply.
+    std::function<void(std::span<const std::uint8_t>)> receive;
+    // Ends the threshold test and temporary pacing for the urgent set.
+    std::function<void()> end_open_tests;
+    // The program's message box on screen (not the question about closing), and its Cancel.
+    std::function<bool()> box_open;
+    std::function<void()> close_box;
+  };
+  UrgentDispatch(CommandState& st, Hooks hooks);
+
+  // The toolbar's Urgent.
+  void urgent_asked();
+  // The receive event met the interface's urgent result: the read after it, then `file`.
+  void result_came(std::function<void()> file);
+  // Bytes a command took off the port itself: an urgent result among them is the receive
+  // event's once the gate is free.
+  void bytes_taken(std::span<const std::uint8_t> bytes);
+
+ private:
+  void owe(std::function<void()> task);
+  void look();
+
+  CommandState& st_;
+  Hooks hooks_;
+  std::deque<std::function<void()>> owed_;
+  UrgentResultWatch watch_;
+  QTimer look_;
+  bool running_ = false;
+};

@@ -1,0 +1,297 @@
+// Urgent comes first, through the real program against the simulated interface: whatever holds
+// the implant or the exchange (temporary pacing, a threshold test, a command waiting for its
+// reply, a command's Retry box, a viewed log, an ECG recording), Urgent by its button and the
+// interface's own urgent key both end with the urgent set in the implant, nothing sent after it
+// but the read, and exactly one urgent entry, in the log of the implant that took it.
+
+#include <QInputDialog>
+#include <QLabel>
+#include <QPointer>
+#include <QPushButton>
+#include <QTemporaryDir>
+#include <sstream>
+
+#include "app_on_sim.h"
+#include "command_log_entries.h"
+#include "command_log_file.h"
+#include "log_tree.h"
+#include "link/ui/message_box_window.h"
+#include "threshold/ui/threshold_window.h"
+#include "tools/temp_pacing.h"
+#include "tools/ui/temp_pacing_window.h"
+
+namespace {
+
+using e2e::AppOnSim;
+
+constexpr int kA = 4660, kC = 4662;
+
+// The frames the simulator received, in order, as byte lists (its "rx" log lines); a control
+// line is kept as an empty frame with its text in `controls`.
+struct Received {
+  std::vector<std::vector<int>> frames;
+  std::vector<std::string> controls;
+};
+Received received(const std::string& log) {
+  Received out;
+  std::istringstream in(log);
+  std::string line;
+  while (std::getline(in, line)) {
+    const std::size_t rx = line.find("rx ");
+    const std::size_t control = line.find("control: ");
+    if (control != std::string::npos) {
+      out.frames.emplace_back();
+      out.controls.push_back(line.substr(control + 9));
+      continue;
+    }
+    if (rx == std::string::npos) continue;
+    std::istringstream bytes(line.substr(rx + 3, line.find(" : ", rx) - rx - 3));
+    std::vector<int> frame;
+    std::string b;
+    while (bytes >> b) frame.push_back(std::stoi(b, nullptr, 16));
+    out.frames.push_back(frame);
+    out.controls.emplace_back();
+  }
+  return out;
+}
+
+// Every command-log entry of the log tree whose text is `text`, by the implant its file's header
+// names ("id/serial").
+std::map<QString, int> entries_by_implant(const QString& text) {
+  std::map<QString, int> out;
+  for (const auto& [name, bytes] : e2e::log_tree()) {
+    if (!name.endsWith(QStringLiteral(".iex"))) continue;
+    const e2e::StoredLog log = e2e::read_stored_log(log_root() + name);
+    for (const QString& t : e2e::read_command_log(log_root() + name, log.entry_len).texts)
+      if (t == text) ++out[QString::number(log.id_byte) + "/" + QString::number(log.serial)];
+  }
+  return out;
+}
+
+const QString kUrgentOk = QStringLiteral("Urgent Programming OK");
+const QString kTestEnded = QStringLiteral("Threshold Test replaced by Urgent");
+
+// The whole text of every message box shown while it is installed.
+class BoxTexts : public QObject {
+ public:
+  QStringList texts;
+  bool eventFilter(QObject* o, QEvent* e) override {
+    if (e->type() == QEvent::Show)
+      if (auto* d = qobject_cast<MessageBoxDialog*>(o)) texts << d->text_label()->text();
+    return false;
+  }
+};
+
+}  // namespace
+
+class UrgentFirst : public QObject {
+  Q_OBJECT
+
+  struct Row {
+    int family;
+    QString state;
+    QString fault = {};  // "end refused" (temporary pacing's), "reply lost" (the command's)
+  };
+
+  // Brings the program into `state` on the implant `family`, serial kA; `under` names the
+  // implant that is under the wand afterwards ("id/serial" as its log header names it). A state
+  // that holds the exchange is only made ready: `hold` starts it (and returns once it is over),
+  // `held` tells when it stands.
+  bool reach(AppOnSim& a, int family, const QString& state, const QString& fault, QString& under,
+             QString& why,
+             std::function<void()>& hold, std::function<bool()>& held,
+             std::vector<int>& power_on) {
+    if (!a.started_and_interrogated(family)) return why = "not read", false;
+    under = QString::number(a.st().model_id) + "/" + QString::number(kA);
+    if (state == u"idle") return true;
+    if (state == u"temporary pacing") {
+      if (!a.toolbar(8)) return why = "no temporary pacing", false;
+      QPointer<TempPacingWindow> t = a.app().temp_pacing_window();
+      hold = [t] { t->start_pacing_button->click(); };
+      held = [t] {
+        return t && t->end_pacing_button->text() == "Cancel" && t->end_pacing_button->isEnabled();
+      };
+      return true;
+    }
+    if (state == u"threshold test") {
+      if (!a.toolbar(9)) return why = "no threshold window", false;
+      ThresholdWindow* t = a.app().threshold_window();
+      if (family == 5) t->option(ThrOption::PulseWidth)->click();
+      t->push(ThrCtl::start_button)->click();
+      t->push(ThrCtl::start_button)->click();
+      return QTest::qWaitFor([&] { return a.st().thr.running && !a.st().command_running; }, 5000) ||
+             (why = "no test running", false);
+    }
+    if (state == u"Retry box") {
+      if (!e2e::control(a.sim(), "refuse-next 4 7")) return why = "sim", false;
+      hold = [&a] { a.program(); };
+      held = [&a] { return a.app().message_box_window().visible(); };
+      return true;
+    }
+    if (state == u"waiting for a reply") {
+      if (!e2e::control(a.sim(), fault == u"reply lost" ? "drop-reply" : "delay 4 1500"))
+        return why = "sim", false;
+      hold = [&a] { a.program(); };
+      held = [&a] {
+        return a.st().command_running && a.sim().log_text().find("rx 04 ") != std::string::npos;
+      };
+      return true;
+    }
+    if (state == u"another implant's log viewed") {
+      // A's log viewed while C is in hand: the urgent set goes to C.
+      if (!e2e::put_implant(a.sim(), 25, kC) || !a.interrogate(25, kC)) return why = "C not read", false;
+      under = QString::number(a.st().model_id) + "/" + QString::number(kC);
+      power_on = e2e::sim_image(a.sim());
+      QString a_log;
+      for (const auto& [name, bytes] : e2e::log_tree())
+        if (name.endsWith(QStringLiteral("4660.iex"))) a_log = log_root() + name;
+      a.open_command_log(a_log);
+      return QTest::qWaitFor([&] { return a.app().log_view().open && !a.st().command_running; }, 5000) ||
+             (why = "no view", false);
+    }
+    if (state == u"ECG recording") {
+      e2e::accept_next_input_box();
+      if (!a.toolbar(15)) return why = "no recording", false;
+      return QTest::qWaitFor([&] { return a.st().ecg_rec_on; }, 5000) || (why = "not recording", false);
+    }
+    return why = "unknown state", false;
+  }
+
+ private slots:
+  void initTestCase() { QVERIFY(data_.valid()); }
+
+  // {idle, temporary pacing (12, 30), a threshold test (28, 5), a Retry box, a command waiting
+  // for its reply, another implant's log viewed, an ECG recording} x {Urgent by its button, the
+  // interface's urgent key}.
+  void urgentComesFirst_data() {
+    QTest::addColumn<int>("family");
+    QTest::addColumn<QString>("state");
+    QTest::addColumn<QString>("fault");
+    QTest::addColumn<bool>("key");
+    const std::vector<Row> rows = {
+        {28, "idle"},          {12, "temporary pacing"},           {30, "temporary pacing"},
+        {28, "threshold test"}, {5, "threshold test"},             {28, "Retry box"},
+        {28, "waiting for a reply"}, {28, "another implant's log viewed"}, {28, "ECG recording"},
+        {12, "temporary pacing", "end refused"}, {28, "waiting for a reply", "reply lost"}};
+    for (const Row& r : rows)
+      for (const bool key : {false, true})
+        QTest::addRow("%d %s%s, %s", r.family, qPrintable(r.state),
+                      qPrintable(r.fault.isEmpty() ? QString() : ", " + r.fault),
+                      key ? "urgent key" : "button")
+            << r.family << r.state << r.fault << key;
+  }
+
+  void urgentComesFirst() {
+    QFETCH(int, family);
+    QFETCH(QString, state);
+    QFETCH(QString, fault);
+    QFETCH(bool, key);
+    QTemporaryDir data;
+    QVERIFY(data.isValid());
+    qputenv("XDG_DATA_HOME", data.path().toUtf8());
+    AppOnSim a(family, kA, /*real_boxes=*/true);
+    std::vector<int> power_on = e2e::sim_image(a.sim());
+    QString under, why;
+    std::function<void()> hold;
+    std::function<bool()> held;
+    QVERIFY2(reach(a, family, state, fault, under, why, hold, held, power_on), qPrintable(why));
+    std::size_t frames_before = 0;
+    bool asked = false, urgent_went = false;
+    const auto urgent = [&] {
+      asked = true;
+      // Temporary pacing's end, which the urgent call sends first, is refused.
+      if (fault == u"end refused" && !e2e::control(a.sim(), "refuse-next 26 7")) return;
+      frames_before = received(a.sim().log_text()).frames.size();
+      urgent_went = key ? e2e::control(a.sim(), "urgent-key") : a.toolbar(12);
+    };
+    BoxTexts shown;
+    qApp->installEventFilter(&shown);
+    QTimer watch;
+    watch.setInterval(5);
+    QObject::connect(&watch, &QTimer::timeout, [&] {
+      // Urgent while the state holds the exchange (once).
+      if (!asked && held && held()) urgent();
+    });
+    watch.start();
+    if (hold)
+      hold();
+    else
+      urgent();
+    QVERIFY(asked);
+    QVERIFY(urgent_went);
+    // The urgent set and the read after it; then nothing runs.
+    QVERIFY2(QTest::qWaitFor(
+                 [&] {
+                   return !entries_by_implant(kUrgentOk).empty() && !a.st().command_running &&
+                          !a.app().message_box_window().visible();
+                 },
+                 15000),
+             qPrintable(shown.texts.join(" | ") + " / " + e2e::changed_files({}, e2e::log_tree()).join(", ") +
+                        " / " + QString::fromStdString(a.sim().log_text().substr(
+                                    a.sim().log_text().size() > 3000 ? a.sim().log_text().size() - 3000 : 0))));
+    QTest::qWait(300);
+    watch.stop();
+    qApp->removeEventFilter(&shown);
+    const QStringList boxes = shown.texts;
+
+    // What the interface took after the urgent call: the urgent set (or the key's result), then
+    // no set of parameters (programming, urgent programming) and no threshold step, only reads
+    // and the end of temporary pacing or of the interface's test.
+    const Received got = received(a.sim().log_text());
+    std::size_t urgent_at = 0;
+    for (std::size_t i = frames_before; i < got.frames.size(); ++i) {
+      const std::vector<int>& f = got.frames[i];
+      if ((!f.empty() && f[0] == 0x0B) || got.controls[i] == "urgent-key") urgent_at = i;
+    }
+    QVERIFY(urgent_at > 0);
+    for (std::size_t i = urgent_at + 1; i < got.frames.size(); ++i) {
+      const std::vector<int>& f = got.frames[i];
+      QVERIFY2(f.empty() || (f[0] != 0x04 && f[0] != 0x0B),
+               qPrintable(QString("frame %1 after the urgent set").arg(f[0], 2, 16, QChar('0'))));
+    }
+    QVERIFY(!e2e::in_threshold_test(a.sim()));
+    // The urgent set stands: the power-on set (the unaddressed request, the interface's key),
+    // or the addressed request's own bytes.
+    const std::vector<int> image = e2e::sim_image(a.sim());
+    const std::vector<int>& u = got.frames[urgent_at];
+    if (!u.empty() && u.size() > 3 && u[2] != 0x10) {
+      const std::size_t n = std::size_t(u[1]) - 30;
+      for (std::size_t i = 0; i < n; ++i)
+        QVERIFY2(image[i] == u[2 + 15 + i], qPrintable(QString("element %1").arg(19 + i)));
+    } else {
+      QCOMPARE(image, power_on);
+    }
+
+    // Exactly one urgent entry, in the log of the implant that took it.
+    const std::map<QString, int> urgent_entries = entries_by_implant(kUrgentOk);
+    QCOMPARE(urgent_entries.size(), std::size_t(1));
+    QCOMPARE(urgent_entries.begin()->first, under);
+    QCOMPARE(urgent_entries.begin()->second, 1);
+    if (state == u"temporary pacing") {
+      QVERIFY(!e2e::temp_pacing(a.sim()));
+      QCOMPARE(entries_by_implant(QStringLiteral("Temporary Programming End")).count(under), std::size_t(1));
+    }
+    if (state == u"threshold test") {
+      QVERIFY(!e2e::in_threshold_test(a.sim()));
+      QVERIFY(!a.app().threshold_window());
+      QCOMPARE(entries_by_implant(kTestEnded)[under], 1);
+    }
+    // No box stood in the urgent call's way; a Retry box of the older command went as Cancel.
+    for (const QString& b : boxes) QVERIFY2(!b.startsWith(QStringLiteral("Urgent")), qPrintable(b));
+    // The Retry box of the refused programming was the only one, and went as Cancel takes it.
+    // A notice that temporary pacing may go on went the same way, before the urgent set.
+    if (state == u"Retry box")
+      QCOMPARE(boxes, QStringList{QStringLiteral("Programming Error")});
+    else if (fault == u"end refused")
+      QCOMPARE(boxes, QStringList{tools::temp_pacing_kept_text()});
+    else
+      QCOMPARE(boxes, QStringList{});
+    qunsetenv("XDG_DATA_HOME");
+  }
+
+ private:
+  e2e::DataFolder data_;
+};
+
+QTEST_MAIN(UrgentFirst)
+#include "qtest_urgent_first_sim.moc"
