@@ -94,6 +94,8 @@ class ThresholdRun {
   // ended on it (its own log says so), and the main window's commands stay as during the test.
   // NoDecision when the implant in hand is there (or none says).
   Exchange refused_by_another_implant();
+  // Another implant is under the wand (asked before a step, or after a refusal): told, as above.
+  Exchange another_implant_there(const OtherImplant& other);
   // The first log entry since the last accepted step that says that the test was not ended.
   void note_not_ended();
   // The entry's name for a step whose outcome is unknown (the chamber's letter on 5..8, 10).
@@ -162,6 +164,8 @@ class ThresholdRun {
     int serial_no = 0;
   };
   std::optional<PendingEdits> pending_edits_;
+  // The implant's values the end gives back (on 5..8 and 10, the values a step lowers).
+  OwedThresholdEnd start_;
 };
 
 // What the user is told when the end of a test did not reach the implant.

@@ -568,9 +568,7 @@ void ProgrammerApp::wire_handlers() {
     run();
     if (!st_.command_running) pickers_->refresh_open();
     if (implant_identity(st_) == before) return;  // the command refreshed an open report
-    // An end the implant before still owes can no longer reach it; the one in hand owes none.
-    st_.thr_end_outstanding = false;
-    st_.thr_left_unconfirmed = false;
+    // Temporary pacing's end that the implant before still owes can no longer reach it.
     st_.temp_end_outstanding = false;
     if (!has_implant_files(st_.model_code) || is_unknown_model(st_.model_code)) {
       // An implant no family takes, or the unknown model, whose read writes no entry: the list
