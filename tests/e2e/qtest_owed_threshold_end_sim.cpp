@@ -6,7 +6,6 @@
 // Oracles: the simulator's image of each implant and the frames it received, each implant's
 // command log by this test's own reader, the window's title, panel and boxes as texts.
 
-#include <QDirIterator>
 
 #include "app_on_sim.h"
 #include "command_log_file.h"
@@ -23,31 +22,6 @@ const QString kUnknown = QStringLiteral("Threshold Test outcome unknown");
 const QString kNotEnded = QStringLiteral("Threshold Test not ended");
 const QString kEndOk = QStringLiteral("Threshold End OK");
 const QString kRead = QStringLiteral("Interrogation OK");
-
-// The entry texts, stamps cut off, of the command log whose header names `serial`.
-QStringList log_of(int serial) {
-  QDirIterator it(log_root(), {QStringLiteral("*.iex")}, QDir::Files, QDirIterator::Subdirectories);
-  while (it.hasNext()) {
-    const e2e::StoredLog log = e2e::read_stored_log(it.next());
-    if (log.serial != serial) continue;
-    QStringList texts;
-    for (const QString& t : log.texts()) texts << t.section(QStringLiteral(":\r"), 0, 0).trimmed();
-    return texts;
-  }
-  return {};
-}
-
-QStringList boxes(const AppOnSim& a) {
-  QStringList out;
-  for (const MessageRequest& r : a.box.asked) out << QString::fromStdString(r.text);
-  return out;
-}
-
-// Frames the simulator received since its log held `mark` characters that start with `start`.
-int received_since(RunningSim& sim, std::size_t mark, const std::string& start) {
-  const std::string log = sim.log_text();
-  return mark < log.size() ? e2e::count_of(log.substr(mark), "rx " + start) : 0;
-}
 
 // The implant `family`, `serial` under the wand again, holding `image`.
 bool put_back(RunningSim& sim, int family, int serial, const std::vector<int>& image) {
@@ -131,7 +105,7 @@ class OwedEnds : public QObject {
     QVERIFY(a.started_and_interrogated(family));
     Bench bench{a, family == 5};
     const std::vector<int> programmed = e2e::sim_image(a.sim());
-    const QStringList log_before = log_of(serial_a);
+    const QStringList log_before = e2e::entry_texts_of_serial(serial_a);
     const QString caption_read = a.w().windowTitle();
 
     ThresholdWindow* t = bench.open();
@@ -147,7 +121,7 @@ class OwedEnds : public QObject {
     QVERIFY2(a.w().windowTitle().endsWith(kNotConfirmed), qPrintable(a.w().windowTitle()));
     QVERIFY(bench.dual ? e2e::sim_image(a.sim()) == on_test : e2e::in_threshold_test(a.sim()));
     const QStringList steps = {bench.step_entry(), bench.step_entry()};
-    QCOMPARE(log_of(serial_a).mid(log_before.size()), steps + QStringList({kUnknown}));
+    QCOMPARE(e2e::entry_texts_of_serial(serial_a).mid(log_before.size()), steps + QStringList({kUnknown}));
     a.box.asked.clear();
 
     QStringList a_reads;
@@ -158,7 +132,7 @@ class OwedEnds : public QObject {
       const std::vector<int> b_image = e2e::sim_image(a.sim());
       const std::size_t mark = a.sim().log_text().size();
       QVERIFY(a.interrogate(family, serial_b));
-      QVERIFY(boxes(a).isEmpty());
+      QVERIFY(e2e::box_texts(a).isEmpty());
       QVERIFY2(!a.w().windowTitle().contains(kEndOwed) && !a.w().windowTitle().contains(kNotConfirmed),
                qPrintable(a.w().windowTitle()));
       ThresholdWindow* tb = bench.open();
@@ -166,10 +140,10 @@ class OwedEnds : public QObject {
       Bench::end(tb);
       QVERIFY(bench.window_gone());
       for (const std::string& code : {std::string("04"), std::string("1B"), std::string("06 03 0D")})
-        QCOMPARE(received_since(a.sim(), mark, code), 0);
+        QCOMPARE(e2e::received_since(a.sim(), mark, code), 0);
       QCOMPARE(e2e::sim_image(a.sim()), b_image);
-      QCOMPARE(log_of(serial_b), QStringList({kRead}));
-      QVERIFY(boxes(a).isEmpty());
+      QCOMPARE(e2e::entry_texts_of_serial(serial_b), QStringList({kRead}));
+      QVERIFY(e2e::box_texts(a).isEmpty());
       QVERIFY(put_back(a.sim(), family, serial_a, on_test));
     } else if (b == Between::ModelsMenu) {
       QVERIFY(a.models_menu(11));
@@ -180,10 +154,10 @@ class OwedEnds : public QObject {
     // A read again: what it owes is said, in a box and in the title, and End is offered.
     QVERIFY(a.interrogate(family, serial_a));
     a_reads << kRead;
-    QCOMPARE(boxes(a), QStringList({owed_read_text(serial_a)}));
+    QCOMPARE(e2e::box_texts(a), QStringList({owed_read_text(serial_a)}));
     QCOMPARE(a.w().windowTitle(), caption_read + kEndOwed);
     QVERIFY(a.w().action(CommandStates::toolbar(9))->isEnabled());
-    QCOMPARE(log_of(serial_a).mid(log_before.size()), steps + QStringList({kUnknown}) + a_reads);
+    QCOMPARE(e2e::entry_texts_of_serial(serial_a).mid(log_before.size()), steps + QStringList({kUnknown}) + a_reads);
 
     // End from a new window: A back on its start values, never the test value read back.
     t = bench.open();
@@ -192,19 +166,19 @@ class OwedEnds : public QObject {
     const std::size_t mark = a.sim().log_text().size();
     Bench::end(t);
     QVERIFY(bench.window_gone());
-    QCOMPARE(received_since(a.sim(), mark, bench.end_frame()), 1);
+    QCOMPARE(e2e::received_since(a.sim(), mark, bench.end_frame()), 1);
     QCOMPARE(e2e::sim_image(a.sim()), programmed);
     QVERIFY(!e2e::in_threshold_test(a.sim()));
     QCOMPARE(a.w().windowTitle(), caption_read);
-    QCOMPARE(boxes(a), QStringList({owed_read_text(serial_a)}));
+    QCOMPARE(e2e::box_texts(a), QStringList({owed_read_text(serial_a)}));
     QStringList ended = {kEndOk};
     if (bench.dual) ended << kRead;
-    QCOMPARE(log_of(serial_a).mid(log_before.size()), steps + QStringList({kUnknown}) + a_reads + ended);
-    if (b == Between::AnotherImplant) QCOMPARE(log_of(serial_b), QStringList({kRead}));
+    QCOMPARE(e2e::entry_texts_of_serial(serial_a).mid(log_before.size()), steps + QStringList({kUnknown}) + a_reads + ended);
+    if (b == Between::AnotherImplant) QCOMPARE(e2e::entry_texts_of_serial(serial_b), QStringList({kRead}));
 
     // Nothing is owed any more: read again, nothing is said.
     QVERIFY(a.interrogate(family, serial_a));
-    QCOMPARE(boxes(a).size(), 1);
+    QCOMPARE(e2e::box_texts(a).size(), 1);
     QCOMPARE(a.w().windowTitle(), caption_read);
   }
 
@@ -230,7 +204,7 @@ class OwedEnds : public QObject {
     Bench bench{a, false};
     const int id_byte = a.st().model_id;
     const std::vector<int> programmed = e2e::sim_image(a.sim());
-    const QStringList log_before = log_of(serial_a);
+    const QStringList log_before = e2e::entry_texts_of_serial(serial_a);
     ThresholdWindow* t = bench.open();
     QVERIFY(t);
     QVERIFY(bench.step(t));
@@ -247,7 +221,7 @@ class OwedEnds : public QObject {
     if (Meets(meets) == Meets::Next) {
       QVERIFY(bench.step(t));
       QTRY_VERIFY_WITH_TIMEOUT(!a.box.asked.empty() && !a.st().command_running, 5000);
-      QCOMPARE(boxes(a), QStringList({QStringLiteral(
+      QCOMPARE(e2e::box_texts(a), QStringList({QStringLiteral(
                                           "The step was refused by another pacemaker under the wand "
                                           "(identification byte %1, serial number %2). The threshold "
                                           "test of the pacemaker in hand (serial number %3) was not "
@@ -262,7 +236,7 @@ class OwedEnds : public QObject {
     } else {
       Bench::end(t);
       QVERIFY(bench.window_gone());
-      QCOMPARE(boxes(a), QStringList({QStringLiteral(
+      QCOMPARE(e2e::box_texts(a), QStringList({QStringLiteral(
                                           "Another pacemaker is under the wand (identification byte "
                                           "%1, serial number %2): the end of the threshold test was "
                                           "not taken. The threshold test of the pacemaker in hand "
@@ -277,11 +251,11 @@ class OwedEnds : public QObject {
     }
     // Nothing of A's test went to B: no next request, step or end.
     for (const std::string& code : {std::string("06 03 0C"), std::string("1B"), std::string("06 03 0D")})
-      QCOMPARE(received_since(a.sim(), mark, code), 0);
+      QCOMPARE(e2e::received_since(a.sim(), mark, code), 0);
     QCOMPARE(e2e::threshold_steps(a.sim()), steps_taken);
     QCOMPARE(e2e::sim_image(a.sim()), b_image);
-    QCOMPARE(log_of(serial_a).mid(log_before.size()), a_log);
-    QVERIFY(log_of(serial_b).isEmpty());
+    QCOMPARE(e2e::entry_texts_of_serial(serial_a).mid(log_before.size()), a_log);
+    QVERIFY(e2e::entry_texts_of_serial(serial_b).isEmpty());
     QCOMPARE(a.st().serial_no, serial_a);
 
     // A back: End (from the window, or a new one) ends its test.
@@ -293,8 +267,8 @@ class OwedEnds : public QObject {
     QVERIFY(bench.window_gone());
     QVERIFY(!e2e::in_threshold_test(a.sim()));
     QCOMPARE(e2e::sim_image(a.sim()), programmed);
-    QCOMPARE(log_of(serial_a).mid(log_before.size()), a_log + QStringList({kEndOk}));
-    QVERIFY(log_of(serial_b).isEmpty());
+    QCOMPARE(e2e::entry_texts_of_serial(serial_a).mid(log_before.size()), a_log + QStringList({kEndOk}));
+    QVERIFY(e2e::entry_texts_of_serial(serial_b).isEmpty());
     QVERIFY2(!a.w().windowTitle().contains(kNotConfirmed) && !a.w().windowTitle().contains(kEndOwed),
              qPrintable(a.w().windowTitle()));
   }

@@ -4,13 +4,12 @@
 
 #include <map>
 #include <memory>
-#include <optional>
 #include <string>
 #include <vector>
 
 #include "../link/command_fixture.h"
 #include "fake_host.h"
-#include "link/implant_requests.h"
+#include "identify_answer.h"
 #include "models/nominal_sets.h"
 #include "threshold/step_frame.h"
 #include "threshold/threshold_run.h"
@@ -35,20 +34,7 @@ class ThresholdTest : public CommandTest {
     st.sn_lo = 0x34;
     st.serial_no = 0x1234;
     write_captions();
-    answer_identify_as_in_hand();
-  }
-
-  // The interface names the implant in hand when asked which implant is under the wand, unless
-  // the script answers that itself (its next reply is to the identify request).
-  void answer_identify_as_in_hand() {
-    port.answer_unscripted = [this](const Bytes& written, const Bytes* next) -> std::optional<Bytes> {
-      const Bytes identify(kIdentifyFrame.begin(), kIdentifyFrame.end());
-      if (written != identify) return std::nullopt;
-      // A scripted reply: status, length, then the echo of the request it answers.
-      if (next && next->size() > 2 && (*next)[2] == kReqIdentify) return std::nullopt;
-      return reply(4, {kReqIdentify, std::uint8_t(st.model_id), std::uint8_t(st.sn_hi),
-                       std::uint8_t(st.sn_lo)});
-    };
+    answer_identify_as_in_hand(port, st);
   }
 
   // What a family screen writes: each button names its working index.
