@@ -130,6 +130,7 @@ Control commands on standard input, one a line:
   bad-crc                    the next reply goes out with a wrong CRC
   drop-reply                 the next reply is not sent
   drop-reply-after N         N more replies go out, the one after them is not sent
+  bad-crc-after N            N more replies go out whole, the one after them with a wrong CRC
   short-reply N              the next reply carries N data bytes fewer (its CRC fits)
   long-reply N               the next reply carries N data bytes more (its CRC fits)
   split-reply MS             the next reply goes out in two writes, MS ms apart

@@ -408,6 +408,12 @@ void Simulator::on_frame(const FrameReader::Result& r)
     }
     if (!o.reply)
         return;
+    if (bad_crc_after_ == 0) {
+        bad_crc_after_ = -1;
+        bad_crc_next_ = true;
+    } else if (bad_crc_after_ > 0) {
+        --bad_crc_after_;
+    }
     bool corrupt = bad_crc_next_;
     if (drop_after_ == 0) {
         drop_after_ = -1;
@@ -554,6 +560,8 @@ bool Simulator::control(const std::string& line)
             delay_ms_[static_cast<std::uint8_t>(v)] = ms;
     } else if (c == "drop-reply-after" && n == 2 && number(w[1], 0, 255, v)) {
         drop_after_ = v;
+    } else if (c == "bad-crc-after" && n == 2 && number(w[1], 0, 255, v)) {
+        bad_crc_after_ = v;
     } else if (c == "stat-frame" && n == 3 && number(w[1], 1, 3, v) && (w[2] == "damage" || w[2] == "drop")) {
         stat_frame_next_ = v;
         stat_frame_drop_ = w[2] == "drop";

@@ -5,6 +5,7 @@
 #include "common/diagnostics.h"
 #include "common/families.h"
 #include "common/message_box.h"
+#include "common/owed_threshold_end.h"
 
 #include "link/entry_room.h"
 #include "link/implant_requests.h"
@@ -13,6 +14,7 @@
 #include "link/link_timeouts.h"
 #include "link/owed_urgent_entries.h"
 #include "link/programming.h"
+#include "link/unknown_outcome.h"
 #include "models/decode_dispatch.h"
 #include "models/identification.h"
 #include "models/implant_session.h"
@@ -131,6 +133,7 @@ Next identified(CommandContext& c, const RxFrame& f) {
     st.answered_implant = implant_identity(st);
     confirm_implant_in_hand(st);
     ++st.replies_identified;
+    take_up_owed_threshold_end(st);
     st.batt_volts = 0;  // nothing of it was read, its battery neither
     c.fx.update_screen();
     c.fx.but_stat(false, true);
@@ -158,6 +161,9 @@ Next interrogated(CommandContext& c, const RxFrame& f) {
   st.answered_implant = implant_identity(st);
   confirm_implant_in_hand(st);
   ++st.replies_identified;
+  // An end a threshold test owes this implant comes back with it; one owed to another stays
+  // with that one.
+  const bool owes_end = take_up_owed_threshold_end(st);
   // No battery reading of the implant before stands for this one: a family's display update
   // reads its own; the unknown model and an implant no family takes have none.
   st.batt_volts = 0;
@@ -187,7 +193,6 @@ Next interrogated(CommandContext& c, const RxFrame& f) {
   save_para(st);
   // What is shown is what was just read.
   st.implant_unconfirmed = false;
-  st.thr_left_unconfirmed = false;
   c.fx.update_screen();
   // Asked over the implant's own values, now on the screen.
   if (decoded.decoded) unread_notice(st, decoded.result, ImageSource::implant);
@@ -199,6 +204,8 @@ Next interrogated(CommandContext& c, const RxFrame& f) {
   // the rule check has just held back.
   c.fx.chk_model_menu();
   write_log_entry(c, msg, 1, false, st.model_code);
+  // What was read may be a test value: the clinician learns that the test was not ended.
+  if (owes_end) ask(owed_end_read_text(st.serial_no), "OK", "", "crit");
   return Next::Success;
 }
 

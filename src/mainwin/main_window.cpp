@@ -674,8 +674,14 @@ void MainWindow::refresh() {
     }
   }
   view_.panel[Ctl::cancel_button].enabled = !st_.implant_unconfirmed;
-  setWindowTitle(st_.implant_unconfirmed ? view_.caption + unconfirmed_caption_mark()
-                                         : view_.caption);
+  // An end the implant in hand owes is said until one is taken, once its values are read (until
+  // then the title asks for the read).
+  QString title = view_.caption;
+  if (st_.implant_unconfirmed)
+    title += unconfirmed_caption_mark();
+  else if (st_.thr_end_outstanding && !st_.thr_test_open)
+    title += owed_end_caption_mark();
+  setWindowTitle(title);
   panel_->setEnabled(view_.panel[Ctl::parameter_panel].enabled);
   panel_->refresh();
   for (Ctl c : {Ctl::interrogate_button, Ctl::program_button, Ctl::cancel_button})

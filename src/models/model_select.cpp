@@ -1,6 +1,7 @@
 #include "models/model_select.h"
 
 #include "common/families.h"
+#include "common/owed_threshold_end.h"
 #include "models/implant_session.h"
 #include "models/model_family.h"
 #include "models/nominal_sets.h"
@@ -23,6 +24,8 @@ bool select_model(ProgramState& st, int index, ModelSelectHooks& hooks) {
   st.sn_lo = 255;
   st.serial_no = 65535;
   st.batt_volts = 0;
+  // No implant owes an end here; the one read before keeps its own.
+  take_up_owed_threshold_end(st);
   hooks.show_no_implant();
 
   st.model_menu_idx = index;

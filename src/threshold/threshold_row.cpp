@@ -233,6 +233,10 @@ void update_test_rows(ProgramState& st, CommandEffects& fx, const ThresholdHost&
   } else if (g == ThrGroup::Single || g == ThrGroup::SingleRR || st.model_code <= 0) {
     single_row(st, fx, host, w, screen_current);
   } else if (g == ThrGroup::Dual) {
+    // The main window shows the working values first, as the other groups' test mode does: the
+    // row reads its captions, and a test value the working set keeps (after the main window's
+    // Cancel) is what the implant holds.
+    if (!screen_current) fx.update_screen();
     // The row follows the implant's programmed mode, in which the test runs.
     encode_step_image(st, w, StepSet::Programmed);
     dual_row(st, host, w);

@@ -4,6 +4,7 @@
 
 #include "common/families.h"
 #include "common/lang_strings.h"
+#include "common/owed_threshold_end.h"
 #include "ecg/ecg_stream.h"
 #include "link/implant_requests.h"
 #include "link/interrogation.h"
@@ -119,6 +120,13 @@ void ThresholdRun::load() {
   // first step sends the values as the row shows them. The end brings the working set back from
   // the implant; these edits then come back as they were, still pending.
   pending_edits_ = PendingEdits{st_.par, st_.par, st_.pm, st_.model_code, st_.serial_no};
+  // What the end gives back: the implant's values as this test begins, or, when an earlier test
+  // left it on test values (which a read since may show as its own), as that test began.
+  if (const OwedThresholdEnd* owed = owed_threshold_end(st_))
+    start_ = *owed;
+  else
+    start_ = OwedThresholdEnd{st_.model_id, st_.serial_no, st_.pm.pw_a_idx, st_.pm.sens_a_idx,
+                              st_.pm.pw_v_idx, st_.pm.sens_v_idx};
   const Writes writes(*this);
   host_.start_threshold_recording();
   w_.chamber_items.clear();
@@ -287,8 +295,14 @@ StepEnd ThresholdRun::step() {
     Exchange ex = Exchange::NextAccepted;
     if (!send_frame) {
       port_.set_receive_threshold(0);
-      if (!send_fixed(c_, kThrNextRequest)) break;
-      ex = await_step_reply(kReqInterfaceControl);
+      // The interface's next step names no implant: whichever is under the wand would take it.
+      // Asked first; another one is told as a refusal of the addressed steps is.
+      if (const std::optional<OtherImplant> other = other_implant_under_wand()) {
+        ex = another_implant_there(*other);
+      } else {
+        if (!send_fixed(c_, kThrNextRequest)) break;
+        ex = await_step_reply(kReqInterfaceControl);
+      }
     }
     // After the interface accepted ThrNextRequest, the step frame follows.
     while (ex == Exchange::NextAccepted) {
@@ -380,7 +394,7 @@ ThresholdRun::Exchange ThresholdRun::await_step_reply(std::uint8_t code) {
   if (!answered && !port_.is_open()) {
     // The interface went away with the step: it may have taken it, so the end is owed and the
     // values are unknown; the link-lost exit says the rest, with no Retry that cannot work.
-    st_.thr_end_outstanding = true;
+    owe_threshold_end(st_, start_);
     outcome_noted_ = true;
     note_unknown_outcome(st_, log_, unknown_step_name());
     st_.thr_left_unconfirmed = true;
@@ -447,7 +461,7 @@ ThresholdRun::Exchange ThresholdRun::await_step_reply(std::uint8_t code) {
       fx_.but_stat(false, false);
     }
     st_.thr.running = true;
-    st_.thr_end_outstanding = true;
+    owe_threshold_end(st_, start_);
     outcome_noted_ = false;
     not_ended_noted_ = false;
     if (st_.thr.auto_on) automatic_outcome_owed_ = true;
@@ -481,7 +495,7 @@ QString ThresholdRun::unknown_step_name() const {
 ThresholdRun::Exchange ThresholdRun::step_error(bool damaged) {
   // A damaged or missing reply says nothing of what the interface did with the step: it may
   // have started the test (or, on 5..8 and 10, programmed the step), so the end is owed.
-  if (damaged) st_.thr_end_outstanding = true;
+  if (damaged) owe_threshold_end(st_, start_);
   fx_.but_stat(true, true);
   host_.enable_main_window();
   release_port(c_);
@@ -527,6 +541,10 @@ void ThresholdRun::note_not_ended() {
 ThresholdRun::Exchange ThresholdRun::refused_by_another_implant() {
   const std::optional<OtherImplant> other = other_implant_under_wand();
   if (!other) return Exchange::NoDecision;
+  return another_implant_there(*other);
+}
+
+ThresholdRun::Exchange ThresholdRun::another_implant_there(const OtherImplant& other) {
   release_port(c_);
   for (ThrCtl b : {ThrCtl::start_button, ThrCtl::end_button, ThrCtl::automatic_box}) w_[b].enabled = true;
   // The implant in hand may be on test values only once a step of it was (or may have been)
@@ -542,7 +560,7 @@ ThresholdRun::Exchange ThresholdRun::refused_by_another_implant() {
   }
   // While the implant in hand holds test values the main window's commands stay as the test
   // set them: Program would send its values to the implant under the wand.
-  ask(step_refused_by_another_text(other->id_byte, other->serial, st_.serial_no, test_values),
+  ask(step_refused_by_another_text(other.id_byte, other.serial, st_.serial_no, test_values),
       "OK", "", "crit");
   return Exchange::Refused;
 }
@@ -715,7 +733,7 @@ void ThresholdRun::finish_test() {
       on_cancel_clicked(c_);
   }
   if (r == EndResult::Done) {
-    st_.thr_end_outstanding = false;
+    settle_threshold_end(st_);
     // The accepted end puts the implant back on its programmed values: what a test left
     // unknown is known again.
     if (st_.thr_left_unconfirmed) st_.implant_unconfirmed = false;
@@ -761,9 +779,9 @@ void ThresholdRun::restore_saved_values() {
 
 ThresholdRun::EndResult ThresholdRun::end_exchange() {
   const bool dual = thr_group(st_.model_code) == ThrGroup::Dual;
-  // Another implant was under the wand during the test: the end goes out only once the implant
-  // in hand is back (the interface's own end names no implant).
-  if (another_seen_)
+  // The interface's own end names no implant: it goes out only while the implant in hand is
+  // under the wand. The addressed end of 5..8 and 10 asks once another implant was met.
+  if (another_seen_ || !dual)
     if (const std::optional<OtherImplant> other = other_implant_under_wand())
       return end_meets_another(*other);
   std::uint8_t code = kReqInterfaceControl;
@@ -771,8 +789,17 @@ ThresholdRun::EndResult ThresholdRun::end_exchange() {
     restore_saved_values();
     // The implant's programmed values, whatever the working set holds besides.
     std::string what;
-    if (!encode(st_, w_, StepSet::Programmed, what) ||
-        !crcheck(st_, w_.selected_option(), w_.chamber).ok) {
+    // The values the test lowers go back as the implant held them when the test began, not as
+    // a read since the test may have found them (a test value).
+    const ParamSet twins = st_.pm;
+    st_.pm.pw_a_idx = start_.pw_a;
+    st_.pm.sens_a_idx = start_.sens_a;
+    st_.pm.pw_v_idx = start_.pw_v;
+    st_.pm.sens_v_idx = start_.sens_v;
+    const bool built = encode(st_, w_, StepSet::Programmed, what) &&
+                       crcheck(st_, w_.selected_option(), w_.chamber).ok;
+    st_.pm = twins;
+    if (!built) {
       release_port(c_);
       return EndResult::GaveUp;
     }
@@ -817,6 +844,8 @@ ThresholdRun::EndResult ThresholdRun::end_exchange() {
       // The log said that the implant may be on test values (or that its test was not ended):
       // it says that the end reached it.
       if (st_.thr_left_unconfirmed) write_log_entry(c_, text(kTxtEndOk), 0, false, st_.model_code);
+      // Taken: the read that follows finds the implant owing nothing.
+      settle_threshold_end(st_);
       if (dual) {
         fx_.show_billboard(text(kTxtEndOk));
         fx_.start_billboard_close_timer();

@@ -100,6 +100,8 @@ class ThresholdRun {
   // ended on it (its own log says so), and the main window's commands stay as during the test.
   // NoDecision when the implant in hand is there (or none says).
   Exchange refused_by_another_implant();
+  // Another implant is under the wand (asked before a step, or after a refusal): told, as above.
+  Exchange another_implant_there(const OtherImplant& other);
   // The first log entry since the last accepted step that says that the test was not ended.
   void note_not_ended();
   // The entry's name for a step whose outcome is unknown (the chamber's letter on 5..8, 10).
@@ -171,6 +173,8 @@ class ThresholdRun {
     int serial_no = 0;
   };
   std::optional<PendingEdits> pending_edits_;
+  // The implant's values the end gives back (on 5..8 and 10, the values a step lowers).
+  OwedThresholdEnd start_;
 };
 
 // The log entry (it fits beside the entry's date and time) and the billboard of a test ended for

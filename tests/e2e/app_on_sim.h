@@ -277,6 +277,26 @@ class AppOnSim {
   std::unique_ptr<ProgrammerApp> app_;
 };
 
+// A fault ("bad-crc" or "drop-reply") on the reply to a threshold test's next Next or End. The
+// families the interface steps (`asks_first`) first ask which implant is under the wand: that
+// reply goes out whole, and the fault falls on the one after it.
+inline bool fault_on_next_step(RunningSim& sim, const std::string& fault, bool asks_first) {
+  return control(sim, asks_first ? fault + "-after 1" : fault);
+}
+
+// The texts of the boxes asked so far.
+inline QStringList box_texts(const AppOnSim& a) {
+  QStringList out;
+  for (const MessageRequest& r : a.box.asked) out << QString::fromStdString(r.text);
+  return out;
+}
+
+// The frames the simulator received since its log held `mark` characters, by their first bytes.
+inline int received_since(RunningSim& sim, std::size_t mark, const std::string& start) {
+  const std::string log = sim.log_text();
+  return mark < log.size() ? count_of(log.substr(mark), "rx " + start) : 0;
+}
+
 // The log tree of a test: a temporary folder as the data location, for the whole test run.
 class DataFolder {
  public:

@@ -6,12 +6,15 @@
 // the last byte.
 
 #include <QByteArray>
+#include <QDirIterator>
 #include <QFile>
 #include <QRegularExpression>
 #include <QString>
 #include <QStringList>
 #include <cstdint>
 #include <vector>
+
+#include "logs/log_paths.h"
 
 namespace e2e {
 
@@ -71,6 +74,20 @@ inline StoredLog read_stored_log(const QString& path) {
   }
   log.stray = b.size() > len ? b.size() - at : 0;
   return log;
+}
+
+// The entry texts, stamps cut off, of the command log in the log tree whose header names
+// `serial`; none when there is no such log.
+inline QStringList entry_texts_of_serial(int serial) {
+  QDirIterator it(log_root(), {QStringLiteral("*.iex")}, QDir::Files, QDirIterator::Subdirectories);
+  while (it.hasNext()) {
+    const StoredLog log = read_stored_log(it.next());
+    if (log.serial != serial) continue;
+    QStringList texts;
+    for (const QString& t : log.texts()) texts << t.section(QStringLiteral(":\r"), 0, 0).trimmed();
+    return texts;
+  }
+  return {};
 }
 
 }  // namespace e2e

@@ -202,7 +202,7 @@ class ThresholdEndings : public QObject {
     // A damaged reply, Retry (a new first step), then End.
     t = b.open();
     Bench::step(t);
-    QVERIFY(e2e::control(a.sim(), "bad-crc"));
+    QVERIFY(e2e::fault_on_next_step(a.sim(), "bad-crc", !dual));
     a.box.answer(kError, {1});
     Bench::step(t);
     QCOMPARE(a.asked(kError), 2);
@@ -213,7 +213,7 @@ class ThresholdEndings : public QObject {
     // An unanswered step, Cancel, then the window closed.
     t = b.open();
     Bench::step(t);
-    QVERIFY(e2e::control(a.sim(), "drop-reply"));
+    QVERIFY(e2e::fault_on_next_step(a.sim(), "drop-reply", !dual));
     a.box.answer(kError, {2});
     Bench::step(t);
     QCOMPARE(a.asked(kError), 3);
@@ -271,7 +271,7 @@ class ThresholdEndings : public QObject {
     t = b.open();
     Bench::step(t);
     Bench::step(t);
-    QVERIFY(e2e::control(a.sim(), "bad-crc"));
+    QVERIFY(e2e::fault_on_next_step(a.sim(), "bad-crc", !dual));
     a.box.answer(kError, {1});
     Bench::end(t);
     QCOMPARE(a.asked(kError), 7);
@@ -604,7 +604,7 @@ class ThresholdEndings : public QObject {
     ThresholdWindow* t = b.open();
     QVERIFY(t);
     Bench::step(t);
-    QVERIFY(e2e::control(a.sim(), "drop-reply"));
+    QVERIFY(e2e::fault_on_next_step(a.sim(), "drop-reply", family != 5));
     a.box.answer(kError, {2});
     Bench::end(t);
     QVERIFY(QTest::qWaitFor([&] { return !a.app().threshold_window() && !a.st().command_running; }, 5000));

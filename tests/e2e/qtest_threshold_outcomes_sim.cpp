@@ -57,19 +57,6 @@ QStringList panel_shown(AppOnSim& a) {
   return out;
 }
 
-// The command log of the implant with `serial`, found by its header in the log tree; the entry
-// texts without their stamps.
-QStringList log_of(int serial) {
-  QDirIterator it(log_root(), {QStringLiteral("*.iex")}, QDir::Files, QDirIterator::Subdirectories);
-  while (it.hasNext()) {
-    const e2e::StoredLog log = e2e::read_stored_log(it.next());
-    if (log.serial != serial) continue;
-    QStringList texts;
-    for (const QString& t : log.texts()) texts << t.section(QStringLiteral(":\r"), 0, 0).trimmed();
-    return texts;
-  }
-  return {};
-}
 
 // The entries added to a log since it held `before`.
 QStringList added(const QStringList& now, const QStringList& before) {
@@ -99,18 +86,7 @@ QStringList row_shown(ThresholdWindow* t) {
   return out;
 }
 
-// The texts of the boxes asked so far.
-QStringList boxes(const AppOnSim& a) {
-  QStringList out;
-  for (const MessageRequest& r : a.box.asked) out << QString::fromStdString(r.text);
-  return out;
-}
 
-// The frames the simulator received since its log held `mark` characters, by their first bytes.
-int received_since(RunningSim& sim, std::size_t mark, const std::string& start) {
-  const std::string log = sim.log_text();
-  return mark < log.size() ? e2e::count_of(log.substr(mark), "rx " + start) : 0;
-}
 
 // A file dialog answered with `path` while this lives (and only then: no later row's dialog).
 class FileDialogAnswer {
@@ -233,7 +209,7 @@ class ThresholdOutcomes : public QObject {
     a.box.answer("save parameters", {e == Ending::ExitYesThenNewTest ? 1 : 2, 2});
     QVERIFY(a.started_and_interrogated(family));
     Row r{a, family == 5, e2e::sim_image(a.sim()), panel_shown(a)};
-    const QStringList log_before = log_of(kSerialA);
+    const QStringList log_before = e2e::entry_texts_of_serial(kSerialA);
     QVERIFY(!log_before.isEmpty());
     const std::string end_code = r.dual ? "4" : "6";
     const QString rate_read = a.caption(Ctl::rate_bpm_button);
@@ -247,7 +223,7 @@ class ThresholdOutcomes : public QObject {
         QVERIFY(r.on_test_values());
         Row::end(t);
         r.check_programmed("End");
-        QCOMPARE(added(log_of(kSerialA), log_before),
+        QCOMPARE(added(e2e::entry_texts_of_serial(kSerialA), log_before),
                  QStringList({r.step_entry(), r.step_entry()}) + r.end_entries(false));
         QVERIFY(a.box.asked.empty());
         break;
@@ -259,7 +235,8 @@ class ThresholdOutcomes : public QObject {
         QVERIFY(t);
         Row::step(t);
         Row::step(t);
-        QVERIFY(e2e::control(a.sim(), refused ? "refuse-next " + end_code : "drop-reply"));
+        QVERIFY(refused ? e2e::control(a.sim(), "refuse-next " + end_code)
+                        : e2e::fault_on_next_step(a.sim(), "drop-reply", !r.dual));
         a.box.answer(kError, {2});
         Row::end(t);
         // Refused, the implant is still on the test's values; lost, it took the end but the
@@ -267,7 +244,7 @@ class ThresholdOutcomes : public QObject {
         r.check_unknown(refused ? "End refused, given up" : "End lost", refused);
         if (refused && r.dual)
           QCOMPARE(a.asked("Initial values Programming Error, Please check parameters"), 1);
-        QCOMPARE(added(log_of(kSerialA), log_before),
+        QCOMPARE(added(e2e::entry_texts_of_serial(kSerialA), log_before),
                  QStringList({r.step_entry(), r.step_entry(), kUnknown}));
         // End again, from a new window, once the interface answers: the implant is back.
         t = r.open();
@@ -276,7 +253,7 @@ class ThresholdOutcomes : public QObject {
         QVERIFY(t->push(ThrCtl::end_button)->isEnabled());
         Row::end(t);
         r.check_programmed("End again");
-        QCOMPARE(added(log_of(kSerialA), log_before),
+        QCOMPARE(added(e2e::entry_texts_of_serial(kSerialA), log_before),
                  QStringList({r.step_entry(), r.step_entry(), kUnknown}) + r.end_entries(true));
         break;
       }
@@ -297,7 +274,7 @@ class ThresholdOutcomes : public QObject {
         Row::end(t);
         r.check_programmed("Cancel, End");
         QCOMPARE(a.caption(Ctl::rate_bpm_button), rate_read);
-        QCOMPARE(added(log_of(kSerialA), log_before),
+        QCOMPARE(added(e2e::entry_texts_of_serial(kSerialA), log_before),
                  QStringList({r.step_entry(), r.step_entry()}) + r.end_entries(false));
         break;
       }
@@ -370,8 +347,8 @@ class ThresholdOutcomes : public QObject {
         QCOMPARE(a.asked("Pacemaker is not Interrogated"), 0);
         // B holds what it held; A's log says its test was not ended; B has no log.
         QCOMPARE(e2e::sim_image(a.sim()), b_image);
-        QCOMPARE(added(log_of(kSerialA), log_before), QStringList({r.step_entry(), r.step_entry(), kNotEnded}));
-        QVERIFY(log_of(kSerialB).isEmpty());
+        QCOMPARE(added(e2e::entry_texts_of_serial(kSerialA), log_before), QStringList({r.step_entry(), r.step_entry(), kNotEnded}));
+        QVERIFY(e2e::entry_texts_of_serial(kSerialB).isEmpty());
         QCOMPARE(a.st().serial_no, kSerialA);
         QVERIFY(a.app().threshold_window() == t);
         QVERIFY(t->push(ThrCtl::end_button)->isEnabled());
@@ -384,9 +361,9 @@ class ThresholdOutcomes : public QObject {
         QCOMPARE(e2e::sim_image(a.sim()), a_on_test);
         Row::end(t);
         r.check_programmed("wand moved, back, End");
-        QCOMPARE(added(log_of(kSerialA), log_before),
+        QCOMPARE(added(e2e::entry_texts_of_serial(kSerialA), log_before),
                  QStringList({r.step_entry(), r.step_entry(), kNotEnded}) + r.end_entries(true));
-        QVERIFY(log_of(kSerialB).isEmpty());
+        QVERIFY(e2e::entry_texts_of_serial(kSerialB).isEmpty());
         break;
       }
       case Ending::ExitYesThenNewTest: {
@@ -408,7 +385,7 @@ class ThresholdOutcomes : public QObject {
         QVERIFY(r.on_test_values());
         Row::end(t);
         r.check_programmed("exit question YES, a test");
-        QCOMPARE(added(log_of(kSerialA), log_before),
+        QCOMPARE(added(e2e::entry_texts_of_serial(kSerialA), log_before),
                  QStringList({r.step_entry(), r.step_entry()}) + r.end_entries(false));
         break;
       }
@@ -428,8 +405,8 @@ class ThresholdOutcomes : public QObject {
         QVERIFY(!a.st().thr_end_outstanding);
         QCOMPARE(a.asked("may still hold test values"), 0);
         QVERIFY(!a.w().windowTitle().contains(kNotConfirmed));
-        QCOMPARE(added(log_of(kSerialA), log_before).mid(0, 2), QStringList({r.step_entry(), r.step_entry()}));
-        QVERIFY(!added(log_of(kSerialA), log_before).contains(kUnknown));
+        QCOMPARE(added(e2e::entry_texts_of_serial(kSerialA), log_before).mid(0, 2), QStringList({r.step_entry(), r.step_entry()}));
+        QVERIFY(!added(e2e::entry_texts_of_serial(kSerialA), log_before).contains(kUnknown));
         break;
       }
       case Ending::DefaultOption: {
@@ -450,7 +427,7 @@ class ThresholdOutcomes : public QObject {
           QCOMPARE(e2e::threshold_steps(a.sim()), steps + 1);
         Row::end(t);
         r.check_programmed("the default test");
-        QCOMPARE(added(log_of(kSerialA), log_before),
+        QCOMPARE(added(e2e::entry_texts_of_serial(kSerialA), log_before),
                  QStringList({r.step_entry(), r.step_entry()}) + r.end_entries(false));
         break;
       }
@@ -494,7 +471,7 @@ class ThresholdOutcomes : public QObject {
     QVERIFY(a.started_and_interrogated(family));
     QCOMPARE(a.st().serial_no, serial_a);
     Row r{a, dual, e2e::sim_image(a.sim()), panel_shown(a)};
-    const QStringList log_before = log_of(serial_a);
+    const QStringList log_before = e2e::entry_texts_of_serial(serial_a);
     const QStringList offered_read = offered(a);
     QVERIFY2(offered_read.contains("Program"), qPrintable(offered_read.join(' ')));
     const QString serial_caption = a.panel()[Ctl::serial_label].caption.trimmed();
@@ -550,7 +527,7 @@ class ThresholdOutcomes : public QObject {
       QVERIFY2(QTest::qWaitFor([&] { return a.box.asked.size() > told_before && !a.st().command_running; }, 5000),
                why);
       QTest::qWait(200);
-      QCOMPARE(boxes(a).mid(int(told_before)), QStringList({step_told}));
+      QCOMPARE(e2e::box_texts(a).mid(int(told_before)), QStringList({step_told}));
       QCOMPARE(a.st().model_code, family);
       QCOMPARE(a.st().serial_no, serial_a);
       QVERIFY2(a.app().threshold_window() == t, why);
@@ -560,8 +537,8 @@ class ThresholdOutcomes : public QObject {
       QCOMPARE(row_shown(t), row_on_test);
       QCOMPARE(panel_shown(a), panel_on_test);
       QVERIFY2(!a.w().windowTitle().contains(kNotConfirmed), why);
-      QCOMPARE(added(log_of(serial_a), log_before), steps + QStringList({kNotEnded}));
-      QVERIFY(log_of(serial_b).isEmpty());
+      QCOMPARE(added(e2e::entry_texts_of_serial(serial_a), log_before), steps + QStringList({kNotEnded}));
+      QVERIFY(e2e::entry_texts_of_serial(serial_b).isEmpty());
       QCOMPARE(e2e::sim_image(a.sim()), b_image);
       QVERIFY(a.st().thr_end_outstanding);
     };
@@ -576,10 +553,10 @@ class ThresholdOutcomes : public QObject {
     auto end_refused = [&](const QStringList& told_before, const QStringList& log_then) {
       Row::end(t);
       QVERIFY(r.window_gone());
-      QCOMPARE(boxes(a), told_before + QStringList({end_told}));
+      QCOMPARE(e2e::box_texts(a), told_before + QStringList({end_told}));
       r.check_unknown("End with the other implant under the wand", false);
-      QCOMPARE(added(log_of(serial_a), log_before), log_then);
-      QVERIFY(log_of(serial_b).isEmpty());
+      QCOMPARE(added(e2e::entry_texts_of_serial(serial_a), log_before), log_then);
+      QVERIFY(e2e::entry_texts_of_serial(serial_b).isEmpty());
       QCOMPARE(e2e::sim_image(a.sim()), b_image);
     };
     // A back under the wand, as it was left; End from a new window restores it.
@@ -594,8 +571,8 @@ class ThresholdOutcomes : public QObject {
       QVERIFY(again->push(ThrCtl::end_button)->isEnabled());
       Row::end(again);
       r.check_programmed("A back, End");
-      QCOMPARE(added(log_of(serial_a), log_before), log_then + r.end_entries(true));
-      QVERIFY(log_of(serial_b).isEmpty());
+      QCOMPARE(added(e2e::entry_texts_of_serial(serial_a), log_before), log_then + r.end_entries(true));
+      QVERIFY(e2e::entry_texts_of_serial(serial_b).isEmpty());
       QVERIFY2(QTest::qWaitFor([&] { return offered(a) == offered_read; }, 3000), qPrintable(offered(a).join(' ')));
     };
 
@@ -606,7 +583,7 @@ class ThresholdOutcomes : public QObject {
         // Again, B still there: told again; A's log said it once.
         next_refused("Next again");
         if (QTest::currentTestFailed()) return;
-        QCOMPARE(boxes(a), QStringList({step_told, step_told}));
+        QCOMPARE(e2e::box_texts(a), QStringList({step_told, step_told}));
         break;
       }
       case Moved::End: {
@@ -621,7 +598,7 @@ class ThresholdOutcomes : public QObject {
         const std::size_t mark = a.sim().log_text().size();
         end_refused(told, steps + QStringList({kNotEnded, kUnknown}));
         if (QTest::currentTestFailed()) return;
-        if (!dual) QCOMPARE(received_since(a.sim(), mark, "06 03 0D"), 0);
+        if (!dual) QCOMPARE(e2e::received_since(a.sim(), mark, "06 03 0D"), 0);
         QCOMPARE(a.asked(kError), 0);
         QCOMPARE(a.asked("Initial values Programming Error"), 0);
         back_and_end(steps + QStringList({kNotEnded, kUnknown}));
@@ -639,14 +616,14 @@ class ThresholdOutcomes : public QObject {
           QVERIFY(e2e::control(a.sim(), "key program"));
         QTest::qWait(700);  // the key's event comes with the next stream pairs
         QVERIFY(!a.st().command_running);
-        QCOMPARE(boxes(a), m == Moved::ProgramKey ? QStringList({step_told, key_told}) : QStringList({step_told}));
+        QCOMPARE(e2e::box_texts(a), m == Moved::ProgramKey ? QStringList({step_told, key_told}) : QStringList({step_told}));
         // Nothing went out: B holds its own values; A's test is as it was.
-        for (const char* code : {"04", "1B", "06", "01"}) QCOMPARE(received_since(a.sim(), mark, code), 0);
+        for (const char* code : {"04", "1B", "06", "01"}) QCOMPARE(e2e::received_since(a.sim(), mark, code), 0);
         QCOMPARE(e2e::sim_image(a.sim()), b_image);
         QVERIFY(a.app().threshold_window() == t);
         QVERIFY(offered(a).isEmpty());
         QVERIFY(!a.w().windowTitle().contains(kNotConfirmed));
-        QCOMPARE(added(log_of(serial_a), log_before), steps + QStringList({kNotEnded}));
+        QCOMPARE(added(e2e::entry_texts_of_serial(serial_a), log_before), steps + QStringList({kNotEnded}));
         back_and_end(steps + QStringList({kNotEnded}));
         break;
       }
@@ -661,15 +638,15 @@ class ThresholdOutcomes : public QObject {
         QVERIFY(a.interrogate(family_b, serial_b));
         // Nothing of A's test went to B: no step, end or programming since B refused the step,
         // B's image as it was, B's log only its reading.
-        for (const char* code : {"04", "1B", "06 03 0D"}) QCOMPARE(received_since(a.sim(), mark, code), 0);
+        for (const char* code : {"04", "1B", "06 03 0D"}) QCOMPARE(e2e::received_since(a.sim(), mark, code), 0);
         QCOMPARE(e2e::sim_image(a.sim()), b_image);
         QVERIFY(!e2e::in_threshold_test(a.sim()) || !dual);
-        QCOMPARE(log_of(serial_b), QStringList({QStringLiteral("Interrogation OK")}));
+        QCOMPARE(e2e::entry_texts_of_serial(serial_b), QStringList({QStringLiteral("Interrogation OK")}));
         // A's log: its test not ended, its outcome unknown.
-        QCOMPARE(added(log_of(serial_a), log_before), steps + QStringList({kNotEnded, kUnknown}));
+        QCOMPARE(added(e2e::entry_texts_of_serial(serial_a), log_before), steps + QStringList({kNotEnded, kUnknown}));
         QVERIFY(!a.w().windowTitle().contains(kNotConfirmed));
         QVERIFY(!a.st().thr_end_outstanding);
-        QCOMPARE(boxes(a), QStringList({step_told, end_told}));
+        QCOMPARE(e2e::box_texts(a), QStringList({step_told, end_told}));
         break;
       }
       case Moved::BackThenEnd: {
@@ -678,7 +655,7 @@ class ThresholdOutcomes : public QObject {
         QVERIFY(a_back());
         // The next step lowers the value A took last by one: the one B refused is not skipped.
         Row::step(t);
-        QCOMPARE(boxes(a), QStringList({step_told}));
+        QCOMPARE(e2e::box_texts(a), QStringList({step_told}));
         const std::vector<int> third = e2e::sim_image(a.sim());
         if (dual) {
           QCOMPARE(third.size(), a_on_test.size());
@@ -687,7 +664,7 @@ class ThresholdOutcomes : public QObject {
         } else {
           QCOMPARE(e2e::sim_number(a.sim(), "threshold", " value "), value_on_test - 1);
         }
-        QCOMPARE(added(log_of(serial_a), log_before), steps + QStringList({kNotEnded, r.step_entry()}));
+        QCOMPARE(added(e2e::entry_texts_of_serial(serial_a), log_before), steps + QStringList({kNotEnded, r.step_entry()}));
         back_and_end(steps + QStringList({kNotEnded, r.step_entry()}));
         break;
       }
@@ -720,7 +697,7 @@ class ThresholdOutcomes : public QObject {
     a.box.answer("save parameters", {2});
     QVERIFY(a.started_and_interrogated(family));
     Row r{a, family == 5, e2e::sim_image(a.sim()), panel_shown(a)};
-    const QStringList log_before = log_of(kSerialA);
+    const QStringList log_before = e2e::entry_texts_of_serial(kSerialA);
     const QString base = a.st().listed_log_path.chopped(4);
     ThresholdWindow* t = nullptr;
     if (recording) {
@@ -739,7 +716,7 @@ class ThresholdOutcomes : public QObject {
     const std::size_t mark = a.sim().log_text().size();
     const std::vector<int> image = e2e::sim_image(a.sim());
     const qint64 recorded = QFileInfo(base + ".mex").size();
-    const QStringList log_then = log_of(kSerialA);
+    const QStringList log_then = e2e::entry_texts_of_serial(kSerialA);
     a.box.asked.clear();
     if (menu.isEmpty()) {
       e2e::double_click_row(a, 0);  // the interrogation's snapshot
@@ -753,12 +730,12 @@ class ThresholdOutcomes : public QObject {
     const QString told =
         recording ? QStringLiteral("An ECG recording is running: end it first (Record ECG), then open the log.")
                   : QStringLiteral("The threshold test is open: press End in the threshold window to end it, then open the log.");
-    QCOMPARE(boxes(a), QStringList({told}));
+    QCOMPARE(e2e::box_texts(a), QStringList({told}));
     QVERIFY(!a.app().log_view().open);
     // Nothing went out; the test or the recording runs on, and the log says nothing new.
-    QCOMPARE(received_since(a.sim(), mark, ""), 0);
+    QCOMPARE(e2e::received_since(a.sim(), mark, ""), 0);
     QCOMPARE(e2e::sim_image(a.sim()), image);
-    QCOMPARE(log_of(kSerialA), log_then);
+    QCOMPARE(e2e::entry_texts_of_serial(kSerialA), log_then);
     if (recording) {
       QVERIFY(a.st().ecg_rec_on);
       QVERIFY(a.w().view().cmds[CommandStates::toolbar(15)].pressed);
@@ -766,7 +743,7 @@ class ThresholdOutcomes : public QObject {
       // Ended by its own button: its end in the log.
       QVERIFY(a.toolbar(15));
       QVERIFY(QTest::qWaitFor([&] { return !a.st().ecg_rec_on && !a.st().command_running; }, 5000));
-      QCOMPARE(added(log_of(kSerialA), log_before),
+      QCOMPARE(added(e2e::entry_texts_of_serial(kSerialA), log_before),
                QStringList({QStringLiteral("ECG Recording ON"), QStringLiteral("ECG Recording OFF")}));
     } else {
       QVERIFY(a.app().threshold_window() == t);
@@ -774,10 +751,10 @@ class ThresholdOutcomes : public QObject {
       QVERIFY(r.on_test_values());
       Row::end(t);
       r.check_programmed("End after the log was refused");
-      QCOMPARE(added(log_of(kSerialA), log_before),
+      QCOMPARE(added(e2e::entry_texts_of_serial(kSerialA), log_before),
                QStringList({r.step_entry(), r.step_entry()}) + r.end_entries(false));
     }
-    QCOMPARE(boxes(a), QStringList({told}));
+    QCOMPARE(e2e::box_texts(a), QStringList({told}));
   }
 
   // The interface itself switches the marker channel off: the intervals the markers gave go from

@@ -327,7 +327,7 @@ class ThresholdRecordsSim : public QObject {
       QVERIFY(b.step(t));
       QVERIFY(b.step(t));
       if (ending == "cut off") {
-        QVERIFY(control(a.sim(), "drop-reply"));
+        QVERIFY(e2e::fault_on_next_step(a.sim(), "drop-reply", true));
         QVERIFY(b.step(t));
         QCOMPARE(a.asked("Threshold Error"), 1);
       }
@@ -407,7 +407,7 @@ class ThresholdRecordsSim : public QObject {
     const QString row = t->flat(ThrCtl::amplitude_row)->caption().trimmed();
     const QString value = row.section(QLatin1Char(' '), 0, 0);
     QVERIFY2(!value.isEmpty(), qPrintable(row));
-    QVERIFY(control(a.sim(), "drop-reply"));
+    QVERIFY(e2e::fault_on_next_step(a.sim(), "drop-reply", true));
     QVERIFY(b.end(t));
     QCOMPARE(a.asked("Threshold Error"), 1);
 

@@ -732,7 +732,10 @@ class UnknownOutcome : public QObject {
       QVERIFY(QTest::qWaitFor([&] { return !s.st().command_running; }, 10000));
       QVERIFY(e2e::in_threshold_test(s.sim()));
       QVERIFY(s.hooked.asked.empty());
-      QVERIFY(s.control(fault.toStdString()));
+      // A reply fault falls on the end's own reply, after the implant under the wand was named.
+      const bool reply_fault = fault == u"bad-crc" || fault == u"drop-reply";
+      QVERIFY(reply_fault ? e2e::fault_on_next_step(s.sim(), fault.toStdString(), true)
+                          : s.control(fault.toStdString()));
       t->push(ThrCtl::end_button)->click();
       QVERIFY(QTest::qWaitFor([&] { return !s.st().command_running; }, 10000));
       // The interface took the end; only its answer was spoiled.
@@ -815,7 +818,7 @@ class UnknownOutcome : public QObject {
     QVERIFY(t);
     t->push(ThrCtl::start_button)->click();
     QVERIFY(e2e::in_threshold_test(s.sim()));
-    QVERIFY(s.control("drop-reply"));
+    QVERIFY(e2e::fault_on_next_step(s.sim(), "drop-reply", true));
     t->push(ThrCtl::end_button)->click();
     QVERIFY(QTest::qWaitFor([&] { return !s.app().threshold_window() && !s.st().command_running; },
                             10000));

@@ -4,6 +4,7 @@
 
 #include <deque>
 #include <functional>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -25,10 +26,24 @@ class FakePort : public PortIo {
   std::function<void()> on_wait;  // runs once per wait, before done() is tested
   // The exchange gate: as the serial link, a wait marks the exchange as waiting.
   CommandState* gate = nullptr;
+  // When set, the implant under the wand answers a request that the script does not answer
+  // itself (its next reply is none to that request): `answer_unscripted` gives the answer, or
+  // nothing when the script goes on. Such exchanges are counted in `unscripted`, not in `writes`.
+  std::function<std::optional<Bytes>(const Bytes& written, const Bytes* next_reply)> answer_unscripted;
+  int unscripted = 0;
 
   bool is_open() const override { return open; }
   bool write(std::span<const std::uint8_t> bytes) override {
     if (!open || fail_writes || writes_allowed == int(writes.size())) return false;
+    if (answer_unscripted) {
+      const Bytes written(bytes.begin(), bytes.end());
+      if (const std::optional<Bytes> a =
+              answer_unscripted(written, replies.empty() ? nullptr : &replies.front())) {
+        ++unscripted;
+        input.insert(input.end(), a->begin(), a->end());
+        return true;
+      }
+    }
     writes.emplace_back(bytes.begin(), bytes.end());
     events.push_back("write");
     if (!replies.empty()) {

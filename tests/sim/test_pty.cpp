@@ -279,6 +279,18 @@ TEST(SimPty, ControlCommandsChangeTheAnswers)
     ASSERT_TRUE(r);
     EXPECT_TRUE(r->valid) << "only the next reply is spoiled";
 
+    // One reply goes out whole, the second is spoiled, the third is whole again.
+    s.command("bad-crc-after 1");
+    r = s.ask(1, ask25);
+    ASSERT_TRUE(r);
+    EXPECT_TRUE(r->valid) << "the first reply is whole";
+    r = s.ask(1, ask25);
+    ASSERT_TRUE(r);
+    EXPECT_FALSE(r->valid) << "the second reply is spoiled";
+    r = s.ask(1, ask25);
+    ASSERT_TRUE(r);
+    EXPECT_TRUE(r->valid) << "only that one";
+
     s.command("drop-reply");
     EXPECT_FALSE(s.ask(14, {11}, 400));
     r = s.ask(14, {11});

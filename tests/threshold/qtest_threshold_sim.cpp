@@ -127,7 +127,8 @@ class ThresholdAgainstSimulator : public QObject {
     Bench b;
     QVERIFY(b.start(12, 1234));
     QCOMPARE(int(b.run->on_start_step_clicked()), int(StepEnd::Accepted));
-    b.control("bad-crc");
+    // The reply to the question which implant is under the wand goes out whole.
+    b.control("bad-crc-after 1");
     b.box.answers = {1};
     // ThrNextRequest's reply is damaged: Retry sends the whole set again.
     QCOMPARE(int(b.run->on_start_step_clicked()), int(StepEnd::Accepted));

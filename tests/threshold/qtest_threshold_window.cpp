@@ -6,6 +6,7 @@
 #include "../link/command_recorders.h"
 #include "../link/fake_port.h"
 #include "fake_host.h"
+#include "identify_answer.h"
 #include "models/nominal_sets.h"
 #include "threshold/step_frame.h"
 #include "threshold/ui/show_thr_form.h"
@@ -29,6 +30,7 @@ struct FormBench {
     qputenv("XDG_DATA_HOME", data.path().toUtf8());
     set_message_box(&box);
     apply_family_nominal(st, family);
+    answer_identify_as_in_hand(port, st);
   }
   ~FormBench() { set_message_box(nullptr); }
   ThresholdWindow* show() {

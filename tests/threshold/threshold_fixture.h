@@ -9,6 +9,7 @@
 
 #include "../link/command_fixture.h"
 #include "fake_host.h"
+#include "identify_answer.h"
 #include "models/nominal_sets.h"
 #include "threshold/step_frame.h"
 #include "threshold/threshold_run.h"
@@ -33,6 +34,7 @@ class ThresholdTest : public CommandTest {
     st.sn_lo = 0x34;
     st.serial_no = 0x1234;
     write_captions();
+    answer_identify_as_in_hand(port, st);
   }
 
   // What a family screen writes: each button names its working index.

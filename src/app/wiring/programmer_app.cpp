@@ -925,9 +925,8 @@ void ProgrammerApp::end_owed_session() {
 void ProgrammerApp::end_implant_session(ReportCloseCause cause) {
   st_.session_end_owed = false;
   if (st_.session_implant) {
-    // An end the implant before still owes can no longer reach it; the one in hand owes none.
-    st_.thr_end_outstanding = false;
-    st_.thr_left_unconfirmed = false;
+    // Temporary pacing's end that the implant before still owes can no longer reach it. A
+    // threshold test's owed end stays with its own implant (taken up by the read).
     st_.temp_end_outstanding = false;
     if (!has_implant_files(st_.model_code) || is_unknown_model(st_.model_code)) {
       // An implant no family takes, or the unknown model, whose read writes no entry: the list

@@ -2,6 +2,20 @@
 // State of the threshold window that other windows read; the test's running state, step text and
 // automatic stepping live with the strip (EcgState::thr), which reads them on every packet.
 
+#include <vector>
+
+// An end that a threshold test still owes an implant, kept with that implant (its
+// identification byte and serial number) until an end it takes: on 5..8 and 10 the end programs
+// back the values the test lowers as the implant held them when the test began.
+struct OwedThresholdEnd {
+  int model_id = 0;
+  int serial_no = 0;
+  int pw_a = 0;
+  int sens_a = 0;
+  int pw_v = 0;
+  int sens_v = 0;
+};
+
 struct ThresholdState {
   // show_thr_form has asked for the window; cleared by its unload.
   bool thr_test_open = false;
@@ -16,4 +30,7 @@ struct ThresholdState {
   // A step or end of a threshold test ended without a whole answer and left the implant's values
   // unconfirmed; an end the interface accepts later (in any window) confirms them again.
   bool thr_left_unconfirmed = false;
+  // Every implant met in this session that a test left on test values, with its start values;
+  // the two flags above are the implant in hand's (owed_threshold_end.h).
+  std::vector<OwedThresholdEnd> thr_ends_owed;
 };
