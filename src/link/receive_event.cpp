@@ -121,7 +121,8 @@ void ReceiveEvent::handle_event(LinkEvent event, const Frame& f) {
       // Who took the set is known once a read identifies the implant under the wand: the entry,
       // stamped now, waits for that read (the one it starts, or a later one when that fails).
       owe_urgent_entry(st_, load_lang_string(st_, ok ? kTextUrgentOk : kTextUrgentError), !ok, 3);
-      fx_.run_interrogate();
+      // The read goes first of all: it waits for whatever holds the gate, never dropped.
+      fx_.run_interrogate_then({});
       break;
     }
     case LinkEvent::InterrogateKey:

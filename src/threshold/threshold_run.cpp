@@ -645,7 +645,9 @@ void ThresholdRun::end_for_urgent() {
   st_.thr.auto_on = false;
   st_.thr.running = false;
   note_automatic_outcome();
-  st_.thr_end_outstanding = false;
+  // Nor is one owed later: an end given then would restore the values before the test over
+  // the urgent set.
+  settle_threshold_end(st_);
   st_.thr_left_unconfirmed = false;
   // The working set leaves the test's values; the urgent programming sets what follows.
   restore_saved_values();
