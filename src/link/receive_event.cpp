@@ -122,7 +122,7 @@ void ReceiveEvent::handle_event(LinkEvent event, const Frame& f) {
       // stamped now, waits for that read (the one it starts, or a later one when that fails).
       owe_urgent_entry(st_, load_lang_string(st_, ok ? kTextUrgentOk : kTextUrgentError), !ok, 3);
       // The read goes first of all: it waits for whatever holds the gate, never dropped.
-      fx_.run_interrogate_then({});
+      fx_.run_urgent_read();
       break;
     }
     case LinkEvent::InterrogateKey:

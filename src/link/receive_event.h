@@ -42,11 +42,9 @@ class ReceiveEffects {
 
   virtual bool interrogate_enabled() const = 0;
   virtual void run_interrogate() = 0;
-  // Runs the interrogation as run_interrogate does, then `after` once it has ended.
-  virtual void run_interrogate_then(std::function<void()> after) {
-    run_interrogate();
-    if (after) after();
-  }
+  // The read the interface's urgent result asks for: it files the urgent entry, and it waits for
+  // whatever holds the exchange rather than being dropped. By default as run_interrogate.
+  virtual void run_urgent_read() { run_interrogate(); }
   // Interrogate once the command that holds the exchange has ended (when Interrogate is offered
   // then).
   virtual void run_interrogate_after_command() { run_interrogate(); }

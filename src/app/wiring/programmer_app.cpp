@@ -248,8 +248,8 @@ ProgrammerApp::ProgrammerApp(PortLister lister, QString splash_picture) {
       [this](const QString& what) { report_error(load_lang_string(st_, kTextError), what, false); },
       [this] { ecg_stream_->stream_gap(); },
       [this] { return view_.open; },
-      [this](std::function<void()> file) {
-        if (urgent_) urgent_->result_came(std::move(file));
+      [this] {
+        if (urgent_) urgent_->result_came();
       },
   };
   receive_fx_ = std::make_unique<WindowReceiveEffects>(*w, *billboard_, box_, logs_->writer,
@@ -741,10 +741,9 @@ void ProgrammerApp::wire_handlers() {
   // Urgent comes first: it runs at once when the gate is free, else once the holder has ended.
   UrgentDispatch::Hooks urgent;
   urgent.urgent = std::move(h.urgent);
-  urgent.interrogate_then = [this](const std::function<void()>& file) {
+  urgent.interrogate = [this] {
     MainWindow::Handlers& handlers = window_->handlers();
     if (handlers.interrogate) handlers.interrogate();
-    if (file) file();
     window_->refresh();
   };
   urgent.receive = [this](std::span<const std::uint8_t> frame) { receive_->on_receive(frame); };

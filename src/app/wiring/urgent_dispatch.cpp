@@ -22,9 +22,9 @@ void UrgentDispatch::urgent_asked() {
   if (!st_.command_running) look();
 }
 
-void UrgentDispatch::result_came(std::function<void()> file) {
-  owe([this, file = std::move(file)] {
-    if (hooks_.interrogate_then) hooks_.interrogate_then(file);
+void UrgentDispatch::result_came() {
+  owe([this] {
+    if (hooks_.interrogate) hooks_.interrogate();
   });
 }
 

@@ -23,8 +23,8 @@ class UrgentDispatch : public QObject {
   struct Hooks {
     // The urgent programming command, as the toolbar runs it.
     std::function<void()> urgent;
-    // The interrogation after the interface's urgent result, then `after` (its filing).
-    std::function<void(std::function<void()>)> interrogate_then;
+    // The interrogation after the interface's urgent result (the read files its entry).
+    std::function<void()> interrogate;
     // The receive event, given the bytes of a result frame a command read with its reply.
     std::function<void(std::span<const std::uint8_t>)> receive;
     // Ends the threshold test and temporary pacing for the urgent set.
@@ -37,8 +37,8 @@ class UrgentDispatch : public QObject {
 
   // The toolbar's Urgent.
   void urgent_asked();
-  // The receive event met the interface's urgent result: the read after it, then `file`.
-  void result_came(std::function<void()> file);
+  // The receive event met the interface's urgent result: the read after it.
+  void result_came();
   // Bytes a command took off the port itself: an urgent result among them is the receive
   // event's once the gate is free.
   void bytes_taken(std::span<const std::uint8_t> bytes);

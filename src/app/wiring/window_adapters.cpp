@@ -116,17 +116,12 @@ void WindowReceiveEffects::run_interrogate() {
   });
 }
 
-void WindowReceiveEffects::run_interrogate_then(std::function<void()> after) {
+void WindowReceiveEffects::run_urgent_read() {
   // The interface's urgent result: never dropped, whatever holds the gate now.
-  if (link_.urgent_result) {
-    link_.urgent_result(std::move(after));
-    return;
-  }
-  QTimer::singleShot(0, &w_, [this, after = std::move(after)] {
-    if (w_.handlers().interrogate) w_.handlers().interrogate();
-    if (after) after();
-    w_.refresh();
-  });
+  if (link_.urgent_result)
+    link_.urgent_result();
+  else
+    run_interrogate();
 }
 
 void WindowReceiveEffects::run_interrogate_after_command() {

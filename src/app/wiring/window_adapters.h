@@ -103,8 +103,8 @@ class WindowReceiveEffects : public ReceiveEffects {
     std::function<void()> stream_gap;
     // The main window shows a viewed log.
     std::function<bool()> log_view_shown;
-    // The read and filing the interface's urgent result asks for, owed until the gate frees.
-    std::function<void(std::function<void()>)> urgent_result;
+    // The read the interface's urgent result asks for, owed until the gate frees.
+    std::function<void()> urgent_result;
   };
   WindowReceiveEffects(MainWindow& w, Billboard& bb, MessageBoxWindow& box, CommandLog& log,
                        LinkEffects& link_fx, Link link)
@@ -128,7 +128,7 @@ class WindowReceiveEffects : public ReceiveEffects {
   bool message_box_about_closing() const override { return box_.about_closing(); }
   bool interrogate_enabled() const override;
   void run_interrogate() override;
-  void run_interrogate_then(std::function<void()> after) override;
+  void run_urgent_read() override;
   void run_interrogate_after_command() override;
   void interrogate_key_not_taken() override { key_not_taken(QStringLiteral("Interrogate")); }
   void program_key_not_taken() override { key_not_taken(QStringLiteral("Program")); }
