@@ -48,30 +48,28 @@ bool another_named(const ProgramState& st, const InHand& before) {
 
 // An interrogation that failed after the interface named another implant: that implant was not
 // read, so it has no family, no log and no values here. Its failure is not the previous
-// implant's and goes into no log; the implant in hand stays the one whose values are shown,
-// marked as not the one under the wand (only Interrogate and Urgent until an interrogation
-// reads it). Returns the sentence the box adds.
-QString keep_implant_in_hand(CommandContext& c, const InHand& before) {
+// implant's and goes into no log. The identity changed at the naming: the session of the implant
+// before ends there, and no implant is in hand until a read confirms one. The panel keeps the
+// values of the one before only as a view (only Interrogate and Urgent until a read). Returns
+// the sentence the box adds.
+QString end_implant_before(CommandContext& c, const InHand& before) {
   ProgramState& st = c.st;
-  const QString said =
-      QStringLiteral("\nAnother pacemaker is under the wand (identification byte %1, serial number "
-                     "%2) and it could not be read: the values shown are not its values.")
-          .arg(st.model_id)
-          .arg(st.serial_no);
+  const NamedImplant named{st.model_id, st.sn_hi, st.sn_lo};
   qCWarning(lcCommands).noquote() << "interrogation of another pacemaker failed: identification byte"
                                   << st.model_id << "serial number" << st.serial_no;
   // Who it is, for an entry of what it does before it is read.
-  st.unread_implant_named = NamedImplant{st.model_id, st.sn_hi, st.sn_lo};
+  st.unread_implant_named = named;
+  // The values the panel goes on showing, greyed, are the ones of the implant before.
   st.model_id = before.model_id;
   st.model_id_var = before.model_id_var;
   st.sn_hi = before.sn_hi;
   st.sn_lo = before.sn_lo;
   st.serial_no = before.serial_no;
-  st.implant_unconfirmed = true;
   st.other_implant_unread = true;
-  // Nothing confirms that the implant in hand is under the wand: no entry is filed under it.
+  // Nothing confirms that the implant before is under the wand: no entry is filed under it.
   st.answered_implant.reset();
-  return said;
+  end_implant_in_hand_unread(st, named);
+  return QStringLiteral("\n") + unread_implant_notice(st);
 }
 
 bool is(const RxFrame& f, std::uint8_t status, std::uint8_t echo) {
@@ -91,7 +89,7 @@ CommandEnd port_gone(CommandContext& c) {
 Next fail_attempt(CommandContext& c, const InHand& before, int text_no) {
   QString t = text(c, text_no);
   if (another_named(c.st, before)) {
-    t += keep_implant_in_hand(c, before);
+    t += end_implant_before(c, before);
     c.fx.update_screen();
   }
   // An urgent set's entry that this read was to file: the clinician learns it is not lost.
@@ -318,7 +316,7 @@ CommandEnd run_interrogation(CommandContext& c) {
   const int identified_before = st.replies_identified;
   // A lost link leaves the implant in hand too, not one the interface named and nobody read.
   const auto link_gone = [&] {
-    if (another_named(st, before)) keep_implant_in_hand(c, before);
+    if (another_named(st, before)) end_implant_before(c, before);
     return port_gone(c);
   };
   int previous_count = 0;

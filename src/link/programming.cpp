@@ -129,7 +129,8 @@ Next attempt(CommandContext& c) {
 }  // namespace
 
 bool program_allowed(const ProgramState& st) {
-  return !is_unknown_model(st.model_code) && find_family(st.model_code) != nullptr && st.serial_no != 65535 &&
+  return !st.in_hand_ended_by && !is_unknown_model(st.model_code) &&
+         find_family(st.model_code) != nullptr && st.serial_no != 65535 &&
          programming_byte_count(st.model_code) > 0 && !st.rules_refuse &&
          !(st.refused_set && *st.refused_set == set_in_hand(st));
 }

@@ -11,6 +11,7 @@ void start_view_values(LogView& view, const ProgramState& in_hand) {
   // Nothing of the implant in hand's exchanges or windows is the view's.
   v.implant_unconfirmed = false;
   v.other_implant_unread = false;
+  v.in_hand_ended_by.reset();
   v.thr_test_open = false;
 }
 

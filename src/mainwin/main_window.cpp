@@ -33,6 +33,7 @@
 #include "mainwin/lock_key_state.h"
 #include "mainwin/param_panel.h"
 #include "mainwin/toolbar_icons.h"
+#include "models/implant_session.h"
 #include "models/model_family.h"
 #include "models/param_twins.h"
 
@@ -377,6 +378,14 @@ void MainWindow::build_central() {
   blank->setFrameStyle(QFrame::Box);
   blank->setStyleSheet(QStringLiteral("background: black;"));
   strip_ = blank;
+  unread_notice_ = new QLabel(central_);
+  unread_notice_->setObjectName(QStringLiteral("unread_implant_notice"));
+  unread_notice_->setWordWrap(true);
+  unread_notice_->setAlignment(Qt::AlignCenter);
+  unread_notice_->setFrameStyle(QFrame::Box);
+  unread_notice_->setStyleSheet(
+      QStringLiteral("background: #FFF4C0; color: #A00000; font-weight: bold; padding: 4px;"));
+  unread_notice_->hide();
   strip_->setObjectName(QStringLiteral("ecg_picture"));
   watch_strip_clicks(strip_);
   ecg_ = std::make_unique<EcgFrames>(central_, load_lang_string(st_, kTxtGain),
@@ -492,6 +501,11 @@ void MainWindow::place_widgets() {
   list1_->setColumnWidth(0, qRound(twips_to_px(pm.list1_col0_width)));
   for (Ctl c : {Ctl::interrogate_button, Ctl::program_button, Ctl::cancel_button})
     command_button(c)->setGeometry(window_rect(pm, c));
+  // The notice lies over the foot of the parameter panel, below the model and serial labels.
+  const QRect panel_rect = window_rect(pm, Ctl::parameter_panel);
+  const int notice_height = 3 * unread_notice_->fontMetrics().lineSpacing() + 12;
+  unread_notice_->setGeometry(panel_rect.left() + 8, panel_rect.bottom() - notice_height - 8,
+                              std::max(0, panel_rect.width() - 16), notice_height);
   pacer_frame_->setGeometry(window_rect(pm, Ctl::implant_info_frame));
   ecg_->place(pm);
   size_button_->setGeometry(window_rect(pm, Ctl::ecg_size_button));
@@ -674,6 +688,9 @@ void MainWindow::refresh() {
     }
   }
   view_.panel[Ctl::cancel_button].enabled = !st_.implant_unconfirmed;
+  // No implant in hand since another was named and not read: the panel's values are only a
+  // view, greyed with the notice over it, and only what needs no implant is offered.
+  const bool no_implant = st_.in_hand_ended_by.has_value();
   // An end the implant in hand owes is said until one is taken, once its values are read (until
   // then the title asks for the read).
   QString title = view_.caption;
@@ -682,7 +699,10 @@ void MainWindow::refresh() {
   else if (st_.thr_end_outstanding && !st_.thr_test_open)
     title += owed_end_caption_mark();
   setWindowTitle(title);
-  panel_->setEnabled(view_.panel[Ctl::parameter_panel].enabled);
+  panel_->setEnabled(view_.panel[Ctl::parameter_panel].enabled && !no_implant);
+  unread_notice_->setText(unread_implant_notice(st_));
+  unread_notice_->setVisible(no_implant);
+  if (no_implant) unread_notice_->raise();
   panel_->refresh();
   for (Ctl c : {Ctl::interrogate_button, Ctl::program_button, Ctl::cancel_button})
     command_button(c)->apply(view_.panel[c]);
@@ -691,7 +711,10 @@ void MainWindow::refresh() {
     if (!a) continue;
     const CommandItem& s = view_.cmds[name];
     if (!name.startsWith(u"Tb1(")) a->setText(s.caption);
-    a->setEnabled(s.enabled);
+    // A recording running when the implant ended can still be stopped.
+    const bool kept = !no_implant || offered_without_implant(name) ||
+                      (name == CommandStates::toolbar(15) && st_.ecg_rec_on);
+    a->setEnabled(s.enabled && kept);
     a->setVisible(s.visible);
     if (a->isCheckable()) a->setChecked(name.startsWith(u"Tb1(") ? s.pressed : s.checked);
   }

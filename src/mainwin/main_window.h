@@ -249,6 +249,8 @@ class MainWindow : public QMainWindow,
   QWidget* strip_ = nullptr;
   QFrame* pacer_frame_ = nullptr;
   QLabel* pacer_info_ = nullptr;
+  // Over the parameter panel while no implant is in hand after another was named and not read.
+  QLabel* unread_notice_ = nullptr;
   std::array<FlatButton*, 3> command_buttons_{};
   std::unique_ptr<EcgFrames> ecg_;
   FlatButton* size_button_ = nullptr;  // ecg_size_button

@@ -30,6 +30,7 @@ void end_session_data(ProgramState& st) {
 
 bool confirm_implant_in_hand(ProgramState& st) {
   const ImplantIdentity who = implant_identity(st);
+  st.in_hand_ended_by.reset();
   if (st.session_implant == who) return false;
   end_session_data(st);
   st.session_implant = who;
@@ -39,4 +40,22 @@ bool confirm_implant_in_hand(ProgramState& st) {
 void leave_implant_in_hand(ProgramState& st) {
   end_session_data(st);
   st.session_implant.reset();
+  st.in_hand_ended_by.reset();
+}
+
+void end_implant_in_hand_unread(ProgramState& st, const NamedImplant& named) {
+  if (!st.in_hand_ended_by) end_session_data(st);
+  st.session_implant.reset();
+  st.in_hand_ended_by = named;
+  // Nothing the panel shows is any implant's values: only a read may offer commands again.
+  st.implant_unconfirmed = true;
+}
+
+QString unread_implant_notice(const ProgramState& st) {
+  if (!st.in_hand_ended_by) return {};
+  return QStringLiteral(
+             "Another pacemaker is under the wand (identification byte %1, serial number %2) and "
+             "it could not be read: the values shown are not its values.")
+      .arg(st.in_hand_ended_by->model_id)
+      .arg(st.in_hand_ended_by->serial_no());
 }

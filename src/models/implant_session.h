@@ -18,3 +18,12 @@ bool confirm_implant_in_hand(ProgramState& st);
 // No implant is in hand any more (the Models menu): the session ends, and none starts until a
 // read names an implant.
 void leave_implant_in_hand(ProgramState& st);
+
+// The interface has named another implant than the one in hand and it was not read (the read
+// failed by any path after the naming): the session of the one before ends as at any change of
+// implant, and none starts, since no reply read the one named. Until a read confirms an implant,
+// what the panel shows of the one before is a view (st.in_hand_ended_by).
+void end_implant_in_hand_unread(ProgramState& st, const NamedImplant& named);
+
+// The panel's notice while no implant is in hand after such a naming; empty otherwise.
+QString unread_implant_notice(const ProgramState& st);

@@ -96,7 +96,8 @@ bool PanelControls::opens_options_dialog(Ctl b) const {
 }
 
 bool PanelControls::values_to_edit() const {
-  return panel_layout(st_.model_code) != PanelLayout::Unknown;
+  // Values of an implant no longer in hand are only shown: no edit of them could be sent.
+  return panel_layout(st_.model_code) != PanelLayout::Unknown && !st_.in_hand_ended_by;
 }
 
 std::optional<Opening> PanelControls::click(Ctl b) {

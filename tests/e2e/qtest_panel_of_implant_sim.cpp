@@ -17,6 +17,7 @@
 #include "models/identification.h"
 #include "models/nominal_sets.h"
 #include "models/param_twins.h"
+#include "panel_lines.h"
 #include "picker_steps.h"
 #include "pickers/ui/picker_windows.h"
 
@@ -29,33 +30,6 @@ const std::vector<int> kFamilies = {2,  3,  4,  5,  6,  7,  8,  9,  10, 11, 12,
                                     13, 16, 19, 21, 24, 25, 27, 28, 29, 30};
 
 int default_serial(int family) { return sim::find_family(family)->default_serial; }
-
-bool in_parameter_panel(Ctl c) {
-  for (Ctl at = c; ctl_info(at).parent != at; at = ctl_info(at).parent)
-    if (ctl_info(at).parent == Ctl::parameter_panel) return true;
-  return false;
-}
-
-// What the panel model holds for each control of the parameter panel, one line each, places
-// and sizes aside (the window's size sets them).
-QStringList panel_lines(const PanelModel& pm) {
-  QStringList out;
-  for (Ctl c : PanelModel::all()) {
-    if (!in_parameter_panel(c)) continue;
-    const PanelControl& m = pm[c];
-    out << QStringLiteral("%1 '%2' shown %3 enabled %4 ticked %5 colour %6 tip '%7' marks %8%9%10")
-               .arg(PanelModel::key(c), m.caption)
-               .arg(m.visible)
-               .arg(m.enabled)
-               .arg(m.value)
-               .arg(int(m.colour))
-               .arg(m.tooltip)
-               .arg(m.selected)
-               .arg(m.highlighted)
-               .arg(m.implant_mark);
-  }
-  return out;
-}
 
 // The main window's view without its widgets, read as the interrogation reads an implant: the
 // simulator's power-on image of the family, identified, decoded from a clean start and drawn by

@@ -738,6 +738,19 @@ void ProgrammerApp::wire_handlers() {
     };
   }
 
+  // No implant in hand since another was named and not read: nothing acts on, reports or
+  // prints the values shown, which are only a view, whatever way the command is asked.
+  for (std::function<void()>* handler :
+       {&h.program, &h.cancel, &h.reset, &h.activity, &h.marker, &h.threshold, &h.impedance,
+        &h.temporary, &h.statistics, &h.set_date_time, &h.implant_data, &h.patient_info,
+        &h.patient_report, &h.life}) {
+    if (!*handler) continue;
+    *handler = [this, inner = std::move(*handler)] {
+      if (st_.in_hand_ended_by) return;
+      inner();
+    };
+  }
+
   // Urgent comes first: it runs at once when the gate is free, else once the holder has ended.
   UrgentDispatch::Hooks urgent;
   urgent.urgent = std::move(h.urgent);
@@ -934,6 +947,13 @@ void ProgrammerApp::end_implant_session(ReportCloseCause cause) {
       window_->reset_pacer_info();
       window_->refresh();
     }
+  }
+  if (st_.in_hand_ended_by) {
+    // Another implant was named and not read: the one before is no longer in hand, and what is
+    // drawn of it is a view. Its temporary pacing's owed end can no longer reach it; the next
+    // read draws the panel afresh, the one before's too.
+    st_.temp_end_outstanding = false;
+    window_->view().panel_of = ImplantIdentity{-1, -1, -1};
   }
   close_implant_windows(cause);
   // The records of the implant in hand are its own files, also when its read wrote no entry.

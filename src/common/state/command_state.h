@@ -81,6 +81,11 @@ struct CommandState {
   // The session changed inside an exchange: what it has on screen ends once the exchange has
   // ended (windows are not closed under the code of an exchange that still runs).
   bool session_end_owed = false;
+  // The interface named another implant than the one in hand, and it was not read: the session
+  // of the one before ended there, and no implant is in hand until a read confirms one. Holds
+  // who was named. The panel still shows the values of the one before, greyed, only as a view:
+  // nothing of it may be programmed, reported or printed as an implant's.
+  std::optional<NamedImplant> in_hand_ended_by;
   // Urgent programming entries owed to the log of the implant the next read identifies, oldest
   // first. Kept across failed reads and a lost link; filed by the read that identifies an
   // implant (link/owed_urgent_entries.h).

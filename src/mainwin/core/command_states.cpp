@@ -126,6 +126,20 @@ void but_stat(PanelModel& pm, CommandStates& cs, bool enable, bool enable_interr
   cs[CommandStates::toolbar(2)].enabled = enable_interrogate;
 }
 
+bool offered_without_implant(QStringView name) {
+  static const QStringList kOffered = {
+      QStringLiteral("file"),    QStringLiteral("Opn"),     QStringLiteral("tbtool"),
+      QStringLiteral("TBint"),   QStringLiteral("ugp"),     QStringLiteral("iv"),
+      QStringLiteral("Slog"),    QStringLiteral("openlog"), QStringLiteral("prtlog"),
+      QStringLiteral("eclog"),   QStringLiteral("thrlog"),  QStringLiteral("ab"),
+      QStringLiteral("TBECG"),   QStringLiteral("ecgon"),   QStringLiteral("ecgoff"),
+      QStringLiteral("models"),
+      // Interrogate, Models, Urgent, Open Patient Info, Tools, Log Browser.
+      CommandStates::toolbar(2), CommandStates::toolbar(10), CommandStates::toolbar(12),
+      CommandStates::toolbar(18), CommandStates::toolbar(19), CommandStates::toolbar(20)};
+  return kOffered.contains(name) || name.startsWith(u"mod0(");
+}
+
 void show_menu_captions(CommandStates& cs, const TextLookup& text) {
   for (const MenuItemInfo& e : menu_entries()) {
     if (e.text > 0) cs[QString::fromLatin1(e.name)].caption = text(e.text);

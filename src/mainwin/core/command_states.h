@@ -68,6 +68,12 @@ class CommandStates {
 // Interrogate and the parameter panel.
 void but_stat(PanelModel& pm, CommandStates& cs, bool enable, bool enable_interrogate);
 
+// Whether the command `name` (a menu entry or toolbar button) stays offered while no implant is
+// in hand: reading one (Interrogate, Urgent), the logs, the Models menu, documents opened from a
+// file, the interface's version, the ECG display. Everything that acts on, reports or prints the
+// implant in hand's values is not.
+bool offered_without_implant(QStringView name);
+
 // Captions of the menu entries that carry a string number.
 void show_menu_captions(CommandStates& cs, const TextLookup& text);
 
