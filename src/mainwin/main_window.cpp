@@ -711,10 +711,7 @@ void MainWindow::refresh() {
     if (!a) continue;
     const CommandItem& s = view_.cmds[name];
     if (!name.startsWith(u"Tb1(")) a->setText(s.caption);
-    // A recording running when the implant ended can still be stopped.
-    const bool kept = !no_implant || offered_without_implant(name) ||
-                      (name == CommandStates::toolbar(15) && st_.ecg_rec_on);
-    a->setEnabled(s.enabled && kept);
+    a->setEnabled(s.enabled && (!no_implant || offered_without_implant(name)));
     a->setVisible(s.visible);
     if (a->isCheckable()) a->setChecked(name.startsWith(u"Tb1(") ? s.pressed : s.checked);
   }

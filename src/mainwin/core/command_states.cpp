@@ -134,9 +134,12 @@ bool offered_without_implant(QStringView name) {
       QStringLiteral("eclog"),   QStringLiteral("thrlog"),  QStringLiteral("ab"),
       QStringLiteral("TBECG"),   QStringLiteral("ecgon"),   QStringLiteral("ecgoff"),
       QStringLiteral("models"),
-      // Interrogate, Models, Urgent, Open Patient Info, Tools, Log Browser.
+      // ECG recording, which says why it records nothing of an implant not read.
+      QStringLiteral("ecgrec"),
+      // Interrogate, Models, Urgent, ECG recording, Open Patient Info, Tools, Log Browser.
       CommandStates::toolbar(2), CommandStates::toolbar(10), CommandStates::toolbar(12),
-      CommandStates::toolbar(18), CommandStates::toolbar(19), CommandStates::toolbar(20)};
+      CommandStates::toolbar(15), CommandStates::toolbar(18), CommandStates::toolbar(19),
+      CommandStates::toolbar(20)};
   return kOffered.contains(name) || name.startsWith(u"mod0(");
 }
 

@@ -70,7 +70,7 @@ void but_stat(PanelModel& pm, CommandStates& cs, bool enable, bool enable_interr
 
 // Whether the command `name` (a menu entry or toolbar button) stays offered while no implant is
 // in hand: reading one (Interrogate, Urgent), the logs, the Models menu, documents opened from a
-// file, the interface's version, the ECG display. Everything that acts on, reports or prints the
+// file, the interface's version, the ECG display and recording. Everything that acts on, reports or prints the
 // implant in hand's values is not.
 bool offered_without_implant(QStringView name);
 
