@@ -93,3 +93,53 @@ TEST(ImplantSession, TheModelsMenuEndsTheSessionAndTheNextReadStartsOne) {
   EXPECT_TRUE(confirm_implant_in_hand(st));
   EXPECT_TRUE(ended(st));
 }
+
+// Another implant named and not read, once or twice (a Retry that fails again): the session of
+// the one in hand ends once, no implant is in hand, and the panel's notice names the last one
+// named. Whatever is read next, the one before included, starts a session of its own; the Models
+// menu leaves no notice.
+TEST(ImplantSession, AnotherImplantNamedAndNotReadEndsTheOneInHand) {
+  struct Case {
+    const char* what;
+    int namings;
+    bool then_models_menu;
+    int family, id_byte, serial;  // read next
+  };
+  const Case cases[] = {
+      {"named once, the one before read again", 1, false, 28, 28, 512},
+      {"named twice, the one before read again", 2, false, 28, 28, 512},
+      {"named once, the one named read", 1, false, 21, 21, 100},
+      {"named once, the Models menu, the one before read", 1, true, 28, 28, 512},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    ProgramState st;
+    hand(st, 28, 28, 512);
+    confirm_implant_in_hand(st);
+    st.session_end_owed = false;
+    const int session = st.implant_session;
+    work_on(st);
+    for (int i = 0; i < c.namings; ++i) end_implant_in_hand_unread(st, NamedImplant{21, 0, 100});
+    EXPECT_EQ(st.implant_session, session + 1);
+    EXPECT_TRUE(st.session_end_owed);
+    EXPECT_FALSE(st.session_implant);
+    EXPECT_TRUE(st.implant_unconfirmed);
+    EXPECT_EQ(unread_implant_notice(st),
+              QStringLiteral("Another pacemaker is under the wand (identification byte 21, serial "
+                             "number 100) and it could not be read: the values shown are not its "
+                             "values."));
+    st.session_end_owed = false;
+    if (c.then_models_menu) {
+      leave_implant_in_hand(st);
+      EXPECT_TRUE(unread_implant_notice(st).isEmpty());
+      st.session_end_owed = false;
+    }
+    work_on(st);
+    hand(st, c.family, c.id_byte, c.serial);
+    EXPECT_TRUE(confirm_implant_in_hand(st));
+    EXPECT_TRUE(ended(st));
+    EXPECT_TRUE(st.session_end_owed);
+    EXPECT_TRUE(unread_implant_notice(st).isEmpty());
+    EXPECT_EQ(st.session_implant, (ImplantIdentity{c.family, c.id_byte, c.serial}));
+  }
+}
