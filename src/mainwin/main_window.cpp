@@ -31,6 +31,7 @@
 #include "mainwin/core/twips.h"
 #include "mainwin/flat_button.h"
 #include "mainwin/lock_key_state.h"
+#include "mainwin/panel_colours.h"
 #include "mainwin/param_panel.h"
 #include "mainwin/toolbar_icons.h"
 #include "models/implant_session.h"
@@ -383,8 +384,10 @@ void MainWindow::build_central() {
   unread_notice_->setWordWrap(true);
   unread_notice_->setAlignment(Qt::AlignCenter);
   unread_notice_->setFrameStyle(QFrame::Box);
-  unread_notice_->setStyleSheet(
-      QStringLiteral("background: #FFF4C0; color: #A00000; font-weight: bold; padding: 4px;"));
+  // In the panel's red, as a warning over the greyed values.
+  unread_notice_->setStyleSheet(QStringLiteral("color: %1; font-weight: bold; padding: 4px;")
+                                    .arg(colour_of(PanelColour::Red).name()));
+  unread_notice_->setAutoFillBackground(true);
   unread_notice_->hide();
   strip_->setObjectName(QStringLiteral("ecg_picture"));
   watch_strip_clicks(strip_);
