@@ -19,6 +19,7 @@
 #include "picker_steps.h"
 #include "pickers/ui/picker_windows.h"
 #include "reports/ui/report_window.h"
+#include "stats/ui/fstat_n_window.h"
 #include "tools/ui/clock_window.h"
 
 using namespace e2e;
@@ -31,7 +32,10 @@ constexpr int kOldSerial = 4660;
 const QString kName = QStringLiteral("Anna Berg");
 const QString kLinkLost = QStringLiteral("Interface connection lost, please check connection");
 
-enum class Failure { reply_lost, implant_off, urgent_key, link_lost };
+// How the read that names the other implant starts and fails. The last three are requests
+// addressed to K4660 that the other implant refuses, "Interrogate?" answered Yes, and the read's
+// values lost.
+enum class Failure { reply_lost, implant_off, urgent_key, link_lost, stats_read, clock_read, program_refused };
 
 // An image as the simulator's swap takes it.
 std::string image_hex(const std::vector<int>& image) {
@@ -99,6 +103,14 @@ class UnreadImplantSim : public QObject {
     for (const auto& [family, serial] : {std::pair{21, 100}, std::pair{13, 1235}})
       for (const auto& f : failures)
         QTest::addRow("%d/%d, %s", family, serial, f.name) << family << serial << f.f;
+    // The windows' own requests and Program, whose refusal leads to the read.
+    const struct {
+      const char* name;
+      Failure f;
+    } refused[] = {{"statistics Read refused, read fails", Failure::stats_read},
+                   {"clock Read refused, read fails", Failure::clock_read},
+                   {"Program refused, read fails", Failure::program_refused}};
+    for (const auto& f : refused) QTest::addRow("21/100, %s", f.name) << 21 << 100 << f.f;
   }
   void aReadThatNamesAnotherImplantAndFailsEndsTheOneBefore() {
     QFETCH(int, family);
@@ -176,6 +188,22 @@ class UnreadImplantSim : public QObject {
         case Failure::link_lost:
           QVERIFY(control(a.sim(), "vanish-after 6"));
           QTest::mouseClick(a.w().command_button(Ctl::interrogate_button), Qt::LeftButton);
+          break;
+        case Failure::stats_read:
+        case Failure::clock_read:
+        case Failure::program_refused:
+          // The refusal, then the read's refusal, identification and handshake steps.
+          a.box.answer("Interrogate?", {1});
+          QVERIFY(control(a.sim(), "drop-reply-after 5"));
+          if (failure == Failure::stats_read) {
+            auto* plus = qobject_cast<FstatNWindow*>(stats.data());
+            QVERIFY(plus);
+            plus->read();
+          } else if (failure == Failure::clock_read) {
+            clock->on_read_implant_clock_clicked();
+          } else {
+            a.program();
+          }
           break;
       }
       QTRY_VERIFY_WITH_TIMEOUT(received_since(a.sim(), from, "02 ") > 0, 10000);
