@@ -83,9 +83,9 @@ class WandKeysInTests : public QObject {
   }
 
  private slots:
-  // Failed on the old code: "pacing 12, wand Interrogate key", "pacing 30, wand Interrogate key"
-  // (the key was lost among the pacing batches, or ended the pacing without a read), and both
-  // "wand Program key" rows (no word that the key was not taken).
+  // Failed on the old code: "pacing 12, wand Interrogate key" (the key was lost among the pacing
+  // batches: no read, the pacing went on) and "pacing 12, wand Program key" (no word that the key
+  // was not taken).
   void duringTemporaryPacing_data() {
     QTest::addColumn<int>("family");
     QTest::addColumn<int>("command");
