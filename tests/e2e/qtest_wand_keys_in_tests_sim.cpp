@@ -31,6 +31,14 @@ std::size_t received_at(RunningSim& sim, std::size_t mark, const std::string& st
   return sim.log_text().find("rx " + start, mark);
 }
 
+// A log tree of the row's own and the program on the implant `family`; the question about
+// saving parameters answered No.
+struct Session {
+  e2e::DataFolder data;
+  e2e::AppOnSim a;
+  explicit Session(int family) : a(family, -1) { a.box.answer("save parameters", {2}); }
+};
+
 struct Run {
   e2e::AppOnSim& a;
   Command command;
@@ -94,9 +102,8 @@ class WandKeysInTests : public QObject {
   void duringTemporaryPacing() {
     QFETCH(int, family);
     QFETCH(int, command);
-    e2e::DataFolder data;  // a log tree of this row's own
-    e2e::AppOnSim a(family, -1);
-    a.box.answer("save parameters", {2});
+    Session session(family);
+    e2e::AppOnSim& a = session.a;
     QVERIFY(a.started_and_interrogated(family));
     const int serial = a.st().serial_no;
     Run run{a, Command(command)};
@@ -185,9 +192,8 @@ class WandKeysInTests : public QObject {
   void duringThresholdTest() {
     QFETCH(int, family);
     QFETCH(int, command);
-    e2e::DataFolder data;  // a log tree of this row's own
-    e2e::AppOnSim a(family, -1);
-    a.box.answer("save parameters", {2});
+    Session session(family);
+    e2e::AppOnSim& a = session.a;
     QVERIFY(a.started_and_interrogated(family));
     const int serial = a.st().serial_no;
     const std::vector<int> programmed = e2e::sim_image(a.sim());
