@@ -114,6 +114,11 @@ void ReceiveEvent::scan(const std::vector<Frame>& frames) {
   }
 }
 
+void ReceiveEvent::wand_key_read(const Frame& frame) {
+  const LinkEvent event = frame.crc_ok ? classify_event(frame) : LinkEvent::None;
+  if (event == LinkEvent::InterrogateKey || event == LinkEvent::ProgramKey) handle_event(event, frame);
+}
+
 void ReceiveEvent::handle_event(LinkEvent event, const Frame& f) {
   switch (event) {
     case LinkEvent::UrgentResult: {
@@ -141,6 +146,9 @@ void ReceiveEvent::handle_event(LinkEvent event, const Frame& f) {
         // Perhaps another implant is under the wand now: the test is not ended on it by itself.
         fx_.interrogate_key_not_taken();
         break;
+      } else if (!fx_.interrogate_enabled() && fx_.temp_pacing_runs()) {
+        fx_.end_temp_pacing_and_interrogate();
+        break;
       }
       if (fx_.interrogate_enabled()) fx_.run_interrogate();
       break;
@@ -155,6 +163,9 @@ void ReceiveEvent::handle_event(LinkEvent event, const Frame& f) {
       } else if (!fx_.program_enabled() && st_.thr_test_open) {
         // As the Interrogate key: perhaps another implant is under the wand now.
         fx_.program_key_not_taken();
+        break;
+      } else if (!fx_.program_enabled() && fx_.temp_pacing_runs()) {
+        fx_.program_key_during_pacing();
         break;
       }
       if (fx_.program_enabled()) fx_.run_program();

@@ -53,6 +53,14 @@ class ReceiveEffects {
   virtual void interrogate_key_not_taken() {}
   // The same for the wand's program key (Program not offered while the test runs).
   virtual void program_key_not_taken() {}
+  // Temporary pacing runs (from its Program until its run has ended): the main window's commands
+  // are not offered meanwhile.
+  virtual bool temp_pacing_runs() const { return false; }
+  // The wand's Interrogate key during temporary pacing does what Interrogate does there: the
+  // pacing ends and its window closes, then the implant is read.
+  virtual void end_temp_pacing_and_interrogate() {}
+  // The wand's program key during temporary pacing (Program not offered): the user is told.
+  virtual void program_key_during_pacing() {}
   // The main window shows a viewed log (Program not offered): the wand's program key is told,
   // after the receive event, that nothing of a view is programmed.
   virtual bool log_view_shown() const { return false; }
@@ -92,6 +100,10 @@ class ReceiveEvent {
   void clear();
 
   std::size_t pending_bytes() const { return carry_.size(); }
+
+  // A wand key a command read off the port itself (the temporary pacing loop reads the port
+  // while the receive event is off): acted on as the receive event acts on it.
+  void wand_key_read(const Frame& frame);
 
  private:
   // Acts on one frame list; returns when an event ended the scan.

@@ -135,6 +135,12 @@ namespace {
 const QString kPacingName = QStringLiteral("Temporary Pacing");
 }  // namespace
 
+QString temp_pacing_program_key_text() {
+  return QStringLiteral(
+      "Temporary pacing is running: the wand's Program key is not taken. Press Cancel in the "
+      "temporary pacing window to end pacing, then program.");
+}
+
 QString temp_rate_not_offered_text() {
   return QStringLiteral(
       "The temporary rate shown is not one this pacemaker offers: nothing was sent. "
@@ -205,6 +211,19 @@ TempPacing::Batch TempPacing::scan_batch(const std::vector<std::uint8_t>& batch,
   return Batch::None;
 }
 
+void TempPacing::pass_wand_keys(const std::vector<std::uint8_t>& batch) {
+  // Beyond this a cut-off tail cannot be a frame still arriving.
+  constexpr std::size_t kLongestCarry = 2 * (255 + 4) + 1;
+  key_carry_.insert(key_carry_.end(), batch.begin(), batch.end());
+  const FrameSplit split = parse_frames(key_carry_);
+  for (const Frame& f : split.frames) {
+    const LinkEvent e = f.crc_ok ? classify_event(f) : LinkEvent::None;
+    if (e == LinkEvent::InterrogateKey || e == LinkEvent::ProgramKey) fx_.wand_key_read(f);
+  }
+  key_carry_.erase(key_carry_.begin(), key_carry_.begin() + std::ptrdiff_t(split.consumed));
+  if (key_carry_.size() > kLongestCarry) key_carry_.clear();
+}
+
 void TempPacing::end_run() {
   temprt_enabled = tempprg_enabled = true;
   end_pacing_enabled = true;
@@ -229,6 +248,7 @@ void TempPacing::on_start_temp_pacing_clicked() {
   on_entry_ = false;
   ended_ = false;
   end_requested_ = false;
+  key_carry_.clear();
   for (;;) {
     fx_.stop_watchdog();
     port_.set_receive_threshold(0);
@@ -278,7 +298,9 @@ void TempPacing::on_start_temp_pacing_clicked() {
       if (st_.urgent_waits) end_requested_ = true;
       if (ended_ || end_requested_) break;  // Cancel or the window closed while this wait ran
       std::uint8_t r1 = 0, r2 = 0;
-      const Batch b = scan_batch(port_.read_all(), r1, r2);
+      const std::vector<std::uint8_t> batch = port_.read_all();
+      pass_wand_keys(batch);
+      const Batch b = scan_batch(batch, r1, r2);
       if (b == Batch::Pacing) {
         st_.temp_reply_seen = true;
         if (!on_entry_) {

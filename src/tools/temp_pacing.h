@@ -103,6 +103,9 @@ class TempPacing {
   enum class Batch { Pacing, Stop, None };
   Batch scan_batch(const std::vector<std::uint8_t>& batch, std::uint8_t& reason1,
                    std::uint8_t& reason2);
+  // Hands the wand keys among the batches read to the receive event's handling; a frame cut at
+  // the end of one batch is completed by the next.
+  void pass_wand_keys(const std::vector<std::uint8_t>& batch);
   void end_run();   // step 11
   void send_end();  // the end exchange, retried while the user asks for it
 
@@ -117,10 +120,13 @@ class TempPacing {
   bool ended_ = false;  // the end exchange ran while the keep-alive loop waited
   bool end_requested_ = false;  // Cancel or the window's close came while the start waited
   ReentryCount reentry_;
+  std::vector<std::uint8_t> key_carry_;
 };
 
 // What the user is told when the end of temporary pacing did not reach the implant.
 QString temp_pacing_kept_text();
+// What the user is told when the wand's program key comes while temporary pacing runs.
+QString temp_pacing_program_key_text();
 // What the user is told when the rate shown is not this implant's to send.
 QString temp_rate_not_offered_text();
 

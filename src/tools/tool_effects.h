@@ -4,6 +4,7 @@
 
 #include <QString>
 
+#include "link/frames.h"
 #include "link/order_effects.h"
 
 class ToolEffects : public OrderEffects {
@@ -29,4 +30,8 @@ class ToolEffects : public OrderEffects {
   // Before the implant's patient record is read: the temporary pacing window and the threshold
   // window are unloaded (their unload ends a running pacing or test).
   virtual void unload_temp_and_threshold_windows() {}
+
+  // A wand key that temporary pacing read off the port with its batches: the key's command is
+  // decided as the receive event decides it.
+  virtual void wand_key_read(const Frame& /*frame*/) {}
 };

@@ -24,6 +24,7 @@
 #include "reports/ui/report_window.h"
 #include "stats/ui/fstat_n_window.h"
 #include "stats/ui/fstat_window.h"
+#include "threshold/ui/threshold_window.h"
 #include "tools/ui/clock_window.h"
 
 using namespace e2e;
@@ -35,7 +36,16 @@ const QString kContactId = QStringLiteral("ID-512");
 const QString kNewContactId = QStringLiteral("ID-NEXT");
 constexpr int kUnknownSerial = 60001;  // with identification byte 14: the Unknown Model
 
-enum class Path { button, wand_key, stats_read, program_refused, urgent, urgent_result };
+enum class Path {
+  button,
+  wand_key,
+  stats_read,
+  program_refused,
+  urgent,
+  urgent_result,
+  stats_reset,
+  threshold_interrogate
+};
 enum class Next { same_family, other_family, unknown_model, no_family, same_implant };
 
 QString record_of(ProgramState st, const char* ext) {
@@ -206,6 +216,16 @@ class ImplantSessionSim : public QObject {
         << Path::button << 28 << 4660 << Next::same_implant << 28 << 4660 << false;
     QTest::newRow("wand key, same implant")
         << Path::wand_key << 13 << 1234 << Next::same_implant << 13 << 1234 << false;
+
+    // The statistics window's Reset refused by the other implant, and the threshold window's
+    // first step refused with the interface's naming of the implant under the wand lost: each
+    // answered "Interrogate?" Yes.
+    QTest::newRow("statistics Reset, other family")
+        << Path::stats_reset << 13 << 1234 << Next::other_family << 24 << 2400 << false;
+    QTest::newRow("statistics Reset, same family")
+        << Path::stats_reset << 28 << 4660 << Next::same_family << 28 << 4661 << false;
+    QTest::newRow("threshold window's Interrogate, same family")
+        << Path::threshold_interrogate << 13 << 1234 << Next::same_family << 13 << 1235 << false;
   }
   void anotherImplantReadEndsAllOfTheOneBefore() {
     QFETCH(Path, path);
@@ -263,6 +283,23 @@ class ImplantSessionSim : public QObject {
       case Path::urgent_result:
         a.sim().command("urgent-result 16");
         break;
+      case Path::stats_reset:
+        if (auto* plus = qobject_cast<FstatNWindow*>(before.stats.data())) plus->reset();
+        if (auto* older = qobject_cast<FstatWindow*>(before.stats.data())) older->reset();
+        QTRY_VERIFY_WITH_TIMEOUT(a.asked("Interrogate?") == 1, 10000);
+        break;
+      case Path::threshold_interrogate: {
+        QVERIFY(a.toolbar(9));
+        ThresholdWindow* t = a.app().threshold_window();
+        QVERIFY(t);
+        // The step's refusal goes out; the answer naming the implant under the wand is lost.
+        QVERIFY(control(a.sim(), "drop-reply-after 1"));
+        t->push(ThrCtl::start_button)->click();
+        QTRY_VERIFY2_WITH_TIMEOUT(a.asked("Interrogate?") == 1,
+                                  qPrintable(box_texts(a).join(QStringLiteral(" | "))), 10000);
+        QTRY_VERIFY_WITH_TIMEOUT(!a.app().threshold_window(), 10000);
+        break;
+      }
     }
     const int read_family = next == Next::unknown_model ? 1 : b_family;
     QTRY_VERIFY_WITH_TIMEOUT(a.st().serial_no == b_serial && a.st().model_code == read_family &&

@@ -101,6 +101,12 @@ class UrgentFirst : public QObject {
              QString& why,
              std::function<void()>& hold, std::function<bool()>& held,
              std::vector<int>& power_on) {
+    if (state == u"before any read") {
+      // No implant in hand yet: the urgent set goes to whatever is under the wand, and the read
+      // after it names the implant (its identification byte is its family's).
+      under = QString::number(family) + "/" + QString::number(kA);
+      return a.started() || (why = "not started", false);
+    }
     if (!a.started_and_interrogated(family)) return why = "not read", false;
     under = QString::number(a.st().model_id) + "/" + QString::number(kA);
     if (state == u"idle") return true;
@@ -172,7 +178,9 @@ class UrgentFirst : public QObject {
         {28, "idle"},          {12, "temporary pacing"},           {30, "temporary pacing"},
         {28, "threshold test"}, {5, "threshold test"},             {28, "Retry box"},
         {28, "waiting for a reply"}, {28, "another implant's log viewed"}, {28, "ECG recording"},
-        {12, "temporary pacing", "end refused"}, {28, "waiting for a reply", "reply lost"}};
+        {12, "temporary pacing", "end refused"}, {28, "waiting for a reply", "reply lost"},
+        // Nothing read since start-up.
+        {28, "before any read"}, {12, "before any read"}};
     for (const Row& r : rows)
       for (const bool key : {false, true})
         QTest::addRow("%d %s%s, %s", r.family, qPrintable(r.state),

@@ -49,6 +49,10 @@ class RecordingEffects : public ReceiveEffects {
   bool view_shown = false;  // the main window shows a viewed log
   bool log_view_shown() const override { return view_shown; }
   void program_key_in_view() override { calls.push_back("program key in view"); }
+  bool pacing = false;  // temporary pacing runs
+  bool temp_pacing_runs() const override { return pacing; }
+  void end_temp_pacing_and_interrogate() override { calls.push_back("end pacing, interrogate"); }
+  void program_key_during_pacing() override { calls.push_back("program key during pacing"); }
   bool program_enabled() const override { return program_on; }
   void run_program() override { calls.push_back("program"); }
   void marker_stopped_by_interface() override { calls.push_back("marker_stopped"); }
@@ -176,6 +180,7 @@ struct KeyCase {
   bool about_closing = false;  // the box asks about closing the program
   bool threshold_window = false;  // a threshold window is open
   bool view_shown = false;        // a viewed log is shown
+  bool pacing = false;            // temporary pacing runs
 };
 
 class WandKeys : public testing::TestWithParam<KeyCase> {};
@@ -190,6 +195,7 @@ TEST_P(WandKeys, AnswerTheBoxAndRunTheCommandWhenEnabled) {
   st.thr_test_open = c.threshold_window;
   fx.interrogate_on = fx.program_on = c.enabled;
   fx.view_shown = c.view_shown;
+  fx.pacing = c.pacing;
   ReceiveEvent rx(st, fx);
   rx.on_receive(cat({packet(), kIdleMarker, event(hex(c.data))}));
   Calls expected = {"draw marker L2", "threshold_feed"};
@@ -227,8 +233,31 @@ INSTANTIATE_TEST_SUITE_P(
                     KeyCase{"program_in_view", "0C", false, false, {"program key in view"}, false, false, false, true},
                     KeyCase{"program_in_view_during_test", "0C", false, false, {"program key in view"}, false, false, true, true},
                     KeyCase{"program_in_view_box_open", "0C", true, false, {"box_closed"}, false, false, false, true},
-                    KeyCase{"interrogate_in_view", "0D", false, true, {"interrogate"}, false, false, false, true}),
+                    KeyCase{"interrogate_in_view", "0D", false, true, {"interrogate"}, false, false, false, true},
+                    // Temporary pacing runs (no command offered): the Interrogate key ends it and
+                    // reads, as Interrogate does; the program key is not taken, and says so. A box
+                    // open is the key's to answer first.
+                    KeyCase{"interrogate_during_pacing", "06", false, false, {"end pacing, interrogate"}, false, false, false, false, true},
+                    KeyCase{"interrogate_0D_during_pacing", "0D", false, false, {"end pacing, interrogate"}, false, false, false, false, true},
+                    KeyCase{"program_during_pacing", "0C", false, false, {"program key during pacing"}, false, false, false, false, true},
+                    KeyCase{"interrogate_pacing_box_open", "06", true, false, {"box_button1"}, false, false, false, false, true},
+                    KeyCase{"program_pacing_box_open", "0C", true, false, {"box_closed"}, false, false, false, false, true},
+                    KeyCase{"interrogate_pacing_ended", "06", false, true, {"interrogate"}, false, false, false, false, true}),
     [](const auto& info) { return std::string(info.param.name); });
+
+// A frame a command read off the port itself: a wand key is acted on as from the stream; any
+// other event is not (the urgent result has its own watch) and nothing of the stream's set-up
+// runs.
+TEST_F(ReceiveEventTest, AWandKeyReadByACommandIsActedOnAsTheStreamsKey) {
+  fx.interrogate_on = fx.program_on = false;
+  fx.pacing = true;
+  for (const char* data : {"06", "0C", "4B 10", "28 11"}) {
+    const FrameSplit split = parse_frames(event(hex(data)));
+    ASSERT_EQ(split.frames.size(), 1u);
+    rx.wand_key_read(split.frames[0]);
+  }
+  EXPECT_EQ(fx.calls, (Calls{"end pacing, interrogate", "program key during pacing"}));
+}
 
 TEST_F(ReceiveEventTest, KeyBytesInsideStreamSamplesNeverStartACommand) {
   Bytes samples(34, 0x40);

@@ -162,9 +162,17 @@ class ReportWindowScreens : public QObject {
   // No pacemaker read (the Models menu's model): the window says so, whole and in view on
   // either screen, clear of the controls beside it, and heads its grid and its model line with
   // what the values are.
+  void nominalReportSaysNoPacemakerWasRead_data() {
+    QTest::addColumn<QString>("model_name");
+    QTest::newRow("short model name") << "Model X";
+    QTest::newRow("longest model name") << "Marvik DR AM/AF";
+  }
   void nominalReportSaysNoPacemakerWasRead() {
+    QFETCH(QString, model_name);
     st.serial_no = 65535;
-    ReportWindow w(context());
+    ReportContext c = context();
+    c.main.model = model_name;
+    ReportWindow w(c);
     st.serial_no = 70;
     w.setObjectName("Fprin_nominal");
     w.show();
@@ -176,7 +184,7 @@ class ReportWindowScreens : public QObject {
     QVERIFY(scroll && notice && model && notice->isVisible());
     QCOMPARE(notice->text(),
              QStringLiteral("No pacemaker read: these are the model's nominal values, for planning"));
-    QCOMPARE(model->text(), QStringLiteral("Model X (no pacemaker read)"));
+    QCOMPARE(model->text(), model_name + QStringLiteral(" (no pacemaker read)"));
     QCOMPARE(w.findChild<QLabel*>("pacemaker_heading")->text(), QStringLiteral("NOMINAL VALUES"));
     const QRect at(notice->mapTo(scroll->viewport(), QPoint(0, 0)), notice->size());
     QVERIFY(scroll->viewport()->rect().contains(at));
@@ -186,7 +194,16 @@ class ReportWindowScreens : public QObject {
       const auto* o = w.findChild<QWidget*>(other);
       QVERIFY2(o && !notice->geometry().intersects(o->geometry()), other);
     }
-    QVERIFY(model->geometry().right() < w.findChild<QWidget*>("implantation_option")->x());
+    // The model line, whole and readable, ends before the implant kind's options, which stand
+    // where they always stand.
+    const auto* implantation = w.findChild<QWidget*>("implantation_option");
+    QVERIFY(!model->geometry().intersects(implantation->geometry()));
+    QVERIFY(model->geometry().right() < implantation->x());
+    // Places on the page, below the 1080-twip toolbar.
+    QCOMPARE(implantation->geometry(), QRect(9360 / 15, (1200 - 1080) / 15, 2535 / 15, 555 / 15));
+    QCOMPARE(model->pos(), QPoint(1920 / 15, (1200 - 1080) / 15));
+    QVERIFY(model->fontMetrics().horizontalAdvance(model->text()) <= model->contentsRect().width());
+    QVERIFY(model->font().pointSizeF() >= 9);
   }
 
   void followupWindowFits() {

@@ -251,6 +251,8 @@ ProgrammerApp::ProgrammerApp(PortLister lister, QString splash_picture) {
       [this] {
         if (urgent_) urgent_->result_came();
       },
+      [this] { return temp_window_ && temp_window_->model().running(); },
+      [this] { close_temp_pacing(); },
   };
   receive_fx_ = std::make_unique<WindowReceiveEffects>(*w, *billboard_, box_, logs_->writer,
                                                        *link_fx_, std::move(link_side));
@@ -299,6 +301,7 @@ ProgrammerApp::ProgrammerApp(PortLister lister, QString splash_picture) {
           [this] { supervisor_->link_lost_exit(); },
           [this](const QString& text) { logs_->list.add_row(text); },
           [this] { close_temp_pacing(); },
+          [this](const Frame& key) { receive_->wand_key_read(key); },
       });
   longevity_host_ = std::make_unique<WindowLongevityHost>(
       *w, *screen_host_, [this](Ctl button) { panel_->click(button); });

@@ -19,6 +19,7 @@ class WindowToolEffects : public ToolEffects {
     std::function<void()> link_lost;
     std::function<void(const QString&)> add_log_row;
     std::function<void()> unload_temp_and_threshold;
+    std::function<void(const Frame&)> wand_key_read;
   };
   WindowToolEffects(MainWindow& w, Billboard& bb, App app) : w_(w), bb_(bb), app_(std::move(app)) {}
   void but_stat(bool enable, bool enable_interrogate) override {
@@ -41,6 +42,9 @@ class WindowToolEffects : public ToolEffects {
   void add_log_grid_row(const QString& text) override { app_.add_log_row(text); }
   void unload_temp_and_threshold_windows() override {
     if (app_.unload_temp_and_threshold) app_.unload_temp_and_threshold();
+  }
+  void wand_key_read(const Frame& frame) override {
+    if (app_.wand_key_read) app_.wand_key_read(frame);
   }
 
  private:

@@ -6,6 +6,7 @@
 #include "mainwin/core/panel_captions.h"
 #include "mainwin/core/screen_geometry.h"
 #include "threshold/threshold_run.h"
+#include "tools/temp_pacing.h"
 
 namespace {
 
@@ -142,30 +143,36 @@ void WindowReceiveEffects::run_interrogate_after_command() {
   look->start();
 }
 
-void WindowReceiveEffects::key_not_taken(const QString& key) {
+void WindowReceiveEffects::key_notice(const QString& text) {
   if (key_notice_owed_) return;
   key_notice_owed_ = true;
   // Told once the receive event is over, so the stream runs on while the box is open.
-  QTimer::singleShot(0, &w_, [this, key] {
+  QTimer::singleShot(0, &w_, [this, text] {
     MessageRequest r;
-    r.text = key_not_taken_during_test_text(w_.view().panel[Ctl::serial_label].caption, key)
-                 .toStdString();
+    r.text = text.toStdString();
     r.icon = "info";
     message_box().ask(r);
     key_notice_owed_ = false;
   });
 }
 
-void WindowReceiveEffects::program_key_in_view() {
-  if (key_notice_owed_) return;
-  key_notice_owed_ = true;
+void WindowReceiveEffects::key_not_taken(const QString& key) {
+  key_notice(key_not_taken_during_test_text(w_.view().panel[Ctl::serial_label].caption, key));
+}
+
+void WindowReceiveEffects::program_key_in_view() { key_notice(program_key_in_view_text()); }
+
+void WindowReceiveEffects::program_key_during_pacing() {
+  key_notice(tools::temp_pacing_program_key_text());
+}
+
+void WindowReceiveEffects::end_temp_pacing_and_interrogate() {
+  // As Interrogate: the window's closing ends the pacing with its end exchange, and the read
+  // follows once that exchange has let the gate go.
   QTimer::singleShot(0, &w_, [this] {
-    MessageRequest r;
-    r.text = program_key_in_view_text().toStdString();
-    r.icon = "info";
-    message_box().ask(r);
-    key_notice_owed_ = false;
+    if (link_.close_temp_pacing) link_.close_temp_pacing();
   });
+  run_interrogate_after_command();
 }
 
 bool WindowReceiveEffects::program_enabled() const { return w_.view().panel[Ctl::program_button].enabled; }

@@ -105,6 +105,9 @@ class WindowReceiveEffects : public ReceiveEffects {
     std::function<bool()> log_view_shown;
     // The read the interface's urgent result asks for, owed until the gate frees.
     std::function<void()> urgent_result;
+    // Temporary pacing runs; its window closed (which ends a running pacing first).
+    std::function<bool()> temp_pacing_runs;
+    std::function<void()> close_temp_pacing;
   };
   WindowReceiveEffects(MainWindow& w, Billboard& bb, MessageBoxWindow& box, CommandLog& log,
                        LinkEffects& link_fx, Link link)
@@ -134,6 +137,9 @@ class WindowReceiveEffects : public ReceiveEffects {
   void program_key_not_taken() override { key_not_taken(QStringLiteral("Program")); }
   bool log_view_shown() const override { return link_.log_view_shown && link_.log_view_shown(); }
   void program_key_in_view() override;
+  bool temp_pacing_runs() const override { return link_.temp_pacing_runs && link_.temp_pacing_runs(); }
+  void end_temp_pacing_and_interrogate() override;
+  void program_key_during_pacing() override;
   bool program_enabled() const override;
   void run_program() override;
   void marker_stopped_by_interface() override;
@@ -153,6 +159,8 @@ class WindowReceiveEffects : public ReceiveEffects {
   bool interrogation_owed_ = false;
   // The box that says a wand key was not taken during a threshold test is open or due.
   void key_not_taken(const QString& key);
+  // Tells `text` once the receive event is over; one such notice at a time.
+  void key_notice(const QString& text);
   bool key_notice_owed_ = false;
 };
 

@@ -34,6 +34,11 @@ namespace {
 
 int px(int twips) { return twips / 15; }
 
+// The heading's design size; a longer model line is drawn smaller than this.
+constexpr double kModelHeadingPoints = 18;
+constexpr double kModelHeadingLeastPoints = 9;
+
+
 // The client area: the design's width; its height leaves a row below the grid for the rate
 // drop's detection counts and room for the remark box below the leads grid, where it hides no
 // cell of the grid.
@@ -409,7 +414,7 @@ void ReportWindow::fill_values(bool leads_too) {
     head.serial_number_text.clear();
   }
   model_heading->setText(head.model_line);
-  model_heading->adjustSize();
+  fit_model_heading();
   pacerno_ = head.serial_number_text;
   if (is_plus_family(st.model_code)) {
     fill_plus_report(preview_, leads, st.report_para_tbl, in);
@@ -801,4 +806,17 @@ void ReportWindow::mousePressEvent(QMouseEvent* e) {
 void ReportWindow::keyPressEvent(QKeyEvent* e) {
   // Escape with the calendar open closes the calendar only; a second one closes the window.
   if (!escape_hides(calendar, e)) QDialog::keyPressEvent(e);
+}
+
+void ReportWindow::fit_model_heading() {
+  // The implant kind's options keep their place: a model line too long for the room before them
+  // is drawn smaller, whole, rather than under them.
+  QFont f = model_heading->font();
+  f.setPointSizeF(kModelHeadingPoints);
+  const int room = implantation_option->x() - model_heading->x() - px(120);
+  while (f.pointSizeF() > kModelHeadingLeastPoints &&
+         QFontMetrics(f).horizontalAdvance(model_heading->text()) > room)
+    f.setPointSizeF(f.pointSizeF() - 1);
+  model_heading->setFont(f);
+  model_heading->adjustSize();
 }

@@ -153,6 +153,8 @@ class ReportWindow : public QDialog {
   QWidget* page_ = nullptr;  // everything below the toolbar, at its design size
   QScrollArea* scroll_ = nullptr;  // shows the page below the toolbar
   QLabel* model_heading = nullptr;
+  // Sizes the model line to the room before the Implantation option.
+  void fit_model_heading();
   QLabel* patient_summary_label = nullptr;
   QLabel* life_value_label = nullptr;
   QLabel* remark_label = nullptr;
