@@ -74,8 +74,9 @@ RecordingSink* EcgStream::recording(RecordingSink& sink, bool runs, bool due, co
   if (!sink.running() || sink.path() != path) {
     if (const std::optional<int> n = sink.start(path, files_.refusal(path))) {
       rec_no = *n;
+      // The threshold record of this packet is filled already (its texts are blanked with each
+      // packet); the marker record is filled after this.
       if (&sink == &files_.marker_recording) clear_carried_marker();
-      if (&sink == &files_.threshold_recording) clear_carried_threshold();
     }
   }
   return &sink;

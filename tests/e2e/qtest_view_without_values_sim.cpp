@@ -3,12 +3,12 @@
 // parameter snapshot (it shows its family's nominal set) and a log whose header names no family.
 // Oracles: the window's own label texts and title; the logs are written here byte by byte.
 
+#include <QDir>
 #include <QFile>
 #include <QLabel>
-#include <QTemporaryDir>
 #include <QTableView>
+#include <QTemporaryDir>
 #include <QTest>
-#include <QDir>
 
 #include "app_on_sim.h"
 #include "document_bench.h"
@@ -74,12 +74,18 @@ class ViewWithoutValuesSim : public QObject {
     QTest::addColumn<QString>("serial_shown");
     QTest::addColumn<QString>("battery");
     QTest::addColumn<bool>("model_blank");
-    QTest::newRow("28/77, a marker entry first") << 28 << 77 << true << "K 77" << "---" << false;
-    QTest::newRow("12/101, a marker entry first") << 12 << 101 << true << "101" << "---" << false;
-    QTest::newRow("21/700, a marker entry first") << 21 << 700 << true << "W 700" << "---" << false;
-    QTest::newRow("14/8000, no family, snapshot first") << 14 << 8000 << false << "......" << "......" << true;
-    QTest::newRow("14/8000, no family, marker first") << 14 << 8000 << true << "......" << "......" << true;
-    QTest::newRow("14/9999, no family, snapshot first") << 14 << 9999 << false << "......" << "......" << true;
+    QTest::newRow("28/77, a marker entry first") << 28 << 77 << true << "K 77"
+                                                 << "---" << false;
+    QTest::newRow("12/101, a marker entry first") << 12 << 101 << true << "101"
+                                                  << "---" << false;
+    QTest::newRow("21/700, a marker entry first") << 21 << 700 << true << "W 700"
+                                                  << "---" << false;
+    QTest::newRow("14/8000, no family, snapshot first") << 14 << 8000 << false << "......"
+                                                        << "......" << true;
+    QTest::newRow("14/8000, no family, marker first") << 14 << 8000 << true << "......"
+                                                      << "......" << true;
+    QTest::newRow("14/9999, no family, snapshot first") << 14 << 9999 << false << "......"
+                                                        << "......" << true;
   }
   void viewShowsNothingTheLogDoesNotHold() {
     QFETCH(int, id);
@@ -108,7 +114,8 @@ class ViewWithoutValuesSim : public QObject {
     QCOMPARE(label_text(a, Ctl::battery_label).trimmed(), battery);
     // The information panel's text as the window sets it.
     const QString info = a.panel()[Ctl::implant_info_label].caption;
-    QVERIFY2(!info.contains(QStringLiteral("Yrs")) && !info.contains(QStringLiteral("Mon")), qPrintable(info));
+    QVERIFY2(!info.contains(QStringLiteral("Yrs")) && !info.contains(QStringLiteral("Mon")),
+             qPrintable(info));
     QVERIFY2(info.startsWith(QStringLiteral("* Life (Approx) --")), qPrintable(info));
     const QString model = label_text(a, Ctl::model_label);
     if (model_blank)
@@ -119,9 +126,21 @@ class ViewWithoutValuesSim : public QObject {
 
   // Cancel after a view gives the implant's own list back with its newest entry current, bold
   // and in view, its log longer than the list shows at once.
+  void cancelledViewGivesTheNewestRowBack_data() {
+    QTest::addColumn<QSize>("window");
+    QTest::newRow("1280x1024") << QSize(1280, 1024);
+    QTest::newRow("1024x768") << QSize(1024, 768);
+  }
   void cancelledViewGivesTheNewestRowBack() {
+    QFETCH(QSize, window);
+    // Entries of one, two and three lines.
     std::vector<std::pair<QByteArray, int>> own;
-    for (int i = 0; i < 30; ++i) own.push_back({"Marker On OK:\r14/12/26-9:0:" + QByteArray::number(i), 5});
+    for (int i = 0; i < 30; ++i) {
+      const QByteArray stamp = "14/12/26-9:0:" + QByteArray::number(i);
+      if (i % 3 == 0) own.push_back({"Marker On OK:\r" + stamp, 5});
+      if (i % 3 == 1) own.push_back({"AImpedance 253ohms\rVImpedance 335ohms:\r" + stamp, 7});
+      if (i % 3 == 2) own.push_back({"Marker Off OK", 5});
+    }
     QVERIFY(QDir().mkpath(log_root() + QStringLiteral("/Marvik")));
     QVERIFY(write_log(log_root() + QStringLiteral("/Marvik/4321.iex"), log_of(kFamily, kSerial, own)));
     QTemporaryDir dir;
@@ -132,6 +151,8 @@ class ViewWithoutValuesSim : public QObject {
     a.box.answer("save parameters", {2});
     QVERIFY(a.started());
     QVERIFY(a.interrogate(kFamily, kSerial));
+    a.w().showNormal();
+    a.w().resize(window);
     a.open_command_log(path);
     QTRY_VERIFY_WITH_TIMEOUT(a.app().log_view().open, 5000);
 
@@ -145,6 +166,17 @@ class ViewWithoutValuesSim : public QObject {
     QVERIFY(grid->model()->index(last, 0).data(Qt::FontRole).value<QFont>().bold());
     QVERIFY(!grid->model()->index(0, 0).data(Qt::FontRole).value<QFont>().bold());
     QVERIFY(grid->viewport()->rect().intersects(grid->visualRect(grid->model()->index(last, 0))));
+
+    // Every row is as high as its text needs at the grid's width, lines wrapped and all.
+    for (int r = 0; r <= last; ++r) {
+      const QModelIndex i = grid->model()->index(r, 0);
+      const QFontMetrics fm(i.data(Qt::FontRole).value<QFont>());
+      const QString text = i.data().toString();
+      const int needed =
+          fm.boundingRect(QRect(0, 0, grid->columnWidth(0) - 8, 10000), Qt::TextWordWrap, text).height();
+      QVERIFY2(grid->rowHeight(r) >= needed + fm.height() / 2,
+               qPrintable(QStringLiteral("row %1 '%2': %3 px for %4").arg(r).arg(text).arg(grid->rowHeight(r)).arg(needed)));
+    }
   }
 };
 

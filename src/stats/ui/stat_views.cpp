@@ -222,8 +222,7 @@ int text_width(const QFontMetrics& fm, const QString& text) {
 // One grid for the lines of a table: every column starts at its print column, or a blank past
 // the widest text of the columns before it on any of the lines, so a heading and the values
 // under it start at one place. A grid wider than the page is set smaller until it fits.
-TableGrid table_grid(QPrinter& printer, const std::vector<const PrintLine*>& lines, QFont f,
-                     int page_width) {
+TableGrid table_grid(QPrinter& printer, const std::vector<const PrintLine*>& lines, QFont f, int page_width) {
   TableGrid g;
   std::set<int> cols;
   for (const PrintLine* l : lines)
@@ -291,28 +290,28 @@ bool print_page(QPrinter& printer, const PrintDoc& doc, QWidget* picture) {
         lines_needed = std::max(lines_needed, int(parts.size()));
       }
     } else {
-    // Each text starts at its column, or a blank after the text before it when that one is
-    // wider: a row stays one line. A row wider than the page is set smaller until it fits.
-    // The lines of a text of several lines stand under its first, at its column.
-    for (int tries = 0; tries < 8; ++tries) {
-      const QFontMetrics fm(f, &printer);
-      const int cw = fm.averageCharWidth();
-      const int gap = fm.horizontalAdvance(QLatin1Char(' '));
-      placed.clear();
-      lines_needed = 1;
-      int x = 0, right = 0;
-      for (const auto& [col, text] : line.texts) {
-        const QStringList parts = text.split("\r\n");
-        const int at = std::max((col - 1) * cw, x == 0 ? 0 : x + gap);
-        const int widest = text_width(fm, text);
-        placed.push_back({at, parts});
-        x = at + widest;
-        right = std::max(right, x);
-        lines_needed = std::max(lines_needed, int(parts.size()));
+      // Each text starts at its column, or a blank after the text before it when that one is
+      // wider: a row stays one line. A row wider than the page is set smaller until it fits.
+      // The lines of a text of several lines stand under its first, at its column.
+      for (int tries = 0; tries < 8; ++tries) {
+        const QFontMetrics fm(f, &printer);
+        const int cw = fm.averageCharWidth();
+        const int gap = fm.horizontalAdvance(QLatin1Char(' '));
+        placed.clear();
+        lines_needed = 1;
+        int x = 0, right = 0;
+        for (const auto& [col, text] : line.texts) {
+          const QStringList parts = text.split("\r\n");
+          const int at = std::max((col - 1) * cw, x == 0 ? 0 : x + gap);
+          const int widest = text_width(fm, text);
+          placed.push_back({at, parts});
+          x = at + widest;
+          right = std::max(right, x);
+          lines_needed = std::max(lines_needed, int(parts.size()));
+        }
+        if (right <= area.width() || f.pointSizeF() <= 6) break;
+        f.setPointSizeF(std::max(6.0, f.pointSizeF() * area.width() / right - 0.5));
       }
-      if (right <= area.width() || f.pointSizeF() <= 6) break;
-      f.setPointSizeF(std::max(6.0, f.pointSizeF() * area.width() / right - 0.5));
-    }
     }
     p.setFont(f);
     const QFontMetrics fm(f, &printer);
