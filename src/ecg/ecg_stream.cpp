@@ -29,7 +29,29 @@ bool EcgStream::start_threshold_recording() {
   tell_failure(files_.threshold_recording);
   if (!n) return false;
   st_.thx_rec_no = *n;
+  clear_carried_threshold();
   return true;
+}
+
+void EcgStream::clear_carried_marker() {
+  mex_rec_.a_code = mex_rec_.a_pos = mex_rec_.v_code = mex_rec_.v_pos = 0;
+  mex_rec_.a_text.clear();
+  mex_rec_.v_text.clear();
+  last_mex_.reset();
+}
+
+void EcgStream::clear_carried_threshold() {
+  thx_rec_.a_code = thx_rec_.a_pos = thx_rec_.v_code = thx_rec_.v_pos = 0;
+  thx_rec_.a_text.clear();
+  thx_rec_.v_text.clear();
+}
+
+void EcgStream::implant_changed() {
+  clear_carried_marker();
+  clear_carried_threshold();
+  st_.atrial_interval_text = QStringLiteral("0");
+  st_.ventricular_interval_text = QStringLiteral("0");
+  st_.av_interval_text = QStringLiteral("0");
 }
 
 RecordingSink* EcgStream::recording(RecordingSink& sink, bool runs, bool due, const QString& ext,
@@ -50,7 +72,12 @@ RecordingSink* EcgStream::recording(RecordingSink& sink, bool runs, bool due, co
   }
   // A recording that no start opened, or one for another implant's file, starts here.
   if (!sink.running() || sink.path() != path) {
-    if (const std::optional<int> n = sink.start(path, files_.refusal(path))) rec_no = *n;
+    if (const std::optional<int> n = sink.start(path, files_.refusal(path))) {
+      rec_no = *n;
+      // The threshold record of this packet is filled already (its texts are blanked with each
+      // packet); the marker record is filled after this.
+      if (&sink == &files_.marker_recording) clear_carried_marker();
+    }
   }
   return &sink;
 }
@@ -182,10 +209,11 @@ void EcgStream::draw_ecg(const Frame& packet, const Frame& marker) {
       strip_.stage_start_mark(false);
       thx_rec_.a_text = "STAR";
     }
+    // A place only where there is an event: no column of an earlier one.
     thx_rec_.a_code = byte_of(d.a_event_code);
-    thx_rec_.a_pos = byte_of(d.a_event_col);
+    thx_rec_.a_pos = byte_of(d.a_event_code > 0 ? d.a_event_col : 0);
     thx_rec_.v_code = byte_of(d.v_event_code);
-    thx_rec_.v_pos = byte_of(d.v_event_col);
+    thx_rec_.v_pos = byte_of(d.v_event_code > 0 ? d.v_event_col : 0);
     if (st_.thr.auto_on) {
       if (d.a_event_code > 0 || d.v_event_code > 0) --st_.thr.auto_count;
       if (st_.thr.auto_count == 0 && (d.a_event_code == 1 || d.v_event_code == 2) &&

@@ -59,6 +59,10 @@ class EcgStream {
   // records. False when the file cannot be read.
   bool start_threshold_recording();
 
+  // Another implant is in hand: nothing the stream carries from record to record (the interval
+  // texts and the event places) is the previous implant's.
+  void implant_changed();
+
   const MarkerLogRecord& marker_record() const { return mex_rec_; }
   const ThresholdLogRecord& thx_rec() const { return thx_rec_; }
 
@@ -73,6 +77,9 @@ class EcgStream {
                            int& rec_no);
   // A recording that saves nothing is told once, with the file and the reason.
   void tell_failure(RecordingSink& sink);
+  // A recording starts with no interval text or event place of an earlier one.
+  void clear_carried_marker();
+  void clear_carried_threshold();
 
   ProgramState& st_;
   LiveStrip& strip_;

@@ -299,8 +299,10 @@ std::optional<PrintDoc> OlderStatsModel::printout(ProgramState& st, const QStrin
   line({});
   line({{5, "Serial No. "}, {26, serial_text}});
   line({{5, "Date"}, {26, grid_.cell(shown_row_, 1)}});
+  // The counts stand in one column however long a caption before them runs.
   auto value = [&](const char* caption_text, const QString& v) {
     line({{5, caption_text}, {38, v}});
+    d.lines.back().table = 1;
   };
   const auto lbl = [&](const char* b) { return bars_.at(b).label; };
   if (dual_) {
@@ -313,8 +315,10 @@ std::optional<PrintDoc> OlderStatsModel::printout(ProgramState& st, const QStrin
     // The AT and AF counts of the row whose date is printed.
     const bool at = is_dual_rr_family(model_code_);
     line({{5, at ? "AT Count" : "        "}, {38, at ? grid_.cell(shown_row_, 8) : QString()}});
+    d.lines.back().table = 1;
     line({{5, is_dual_rr_am_family(model_code_) ? "AF Count" : "        "},
           {38, is_dual_rr_am_family(model_code_) ? grid_.cell(shown_row_, 9) : QString()}});
+    d.lines.back().table = 1;
   } else {
     value("Pacing Counts", lbl("Pace"));
     value("Sensing Counts", lbl("Sense"));

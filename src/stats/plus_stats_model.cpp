@@ -613,12 +613,15 @@ std::optional<PrintDoc> PlusStatsModel::printout(ProgramState& st, int tab,
   add({{5, "Date         - " + g->cell(r, 0)}});
   std::vector<std::pair<int, QString>> head;
   for (int c = 1; c < g->cols(); ++c) head.push_back({5 + 12 * (c - 1), g->cell(0, c)});
+  // The heading and the rows share one grid: each value stands under its heading.
   add(head);
+  d.lines.back().table = 1;
   // Never past the grid's last row.
   for (int k = 0; k < rows && r + k < g->rows(); ++k) {
     std::vector<std::pair<int, QString>> row;
     for (int c = 1; c < g->cols(); ++c) row.push_back({5 + 12 * (c - 1), g->cell(r + k, c)});
     add(row);
+    d.lines.back().table = 1;
   }
   return d;
 }

@@ -11,6 +11,9 @@ struct PrintLine {
   std::vector<std::pair<int, QString>> texts;  // column (1-based), text
   int point_size = 0;                          // 0: the printer's font as it stands
   bool bold = false;
+  // Lines with the same nonzero table share one grid: each column starts at one place on all of
+  // them (moved on as far as its widest text before it needs), in one font that fits the page.
+  int table = 0;
 };
 
 struct PrintDoc {

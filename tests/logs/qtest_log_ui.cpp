@@ -50,6 +50,47 @@ class LogUiTest : public QObject {
     QTRY_COMPARE(view.rowCount(), 0);
   }
 
+  // Every row is as high as its entry's lines need, with room past the cell's margins: an
+  // impedance entry of three lines shows its stamp. Rows listed at once and rows added later
+  // alike; rows of one and two lines keep the list's even height.
+  void rowsAreAsHighAsTheirLines_data() {
+    QTest::addColumn<QStringList>("texts");
+    QTest::newRow("one, two, three lines") << QStringList{
+        "Interrogation OK", "Program OK:\r15/12/26-1:2:3",
+        "AImpedance 253ohms\rVImpedance 335ohms:\r15/12/26-1:2:4"};
+    QTest::newRow("three lines first, four lines") << QStringList{
+        "AImpedance 253ohms\rVImpedance 335ohms:\r15/12/26-1:2:4", "Marker On OK:\r15/12/26-1:2:5",
+        "a\rb\rc\r15/12/26-1:2:6"};
+  }
+  void rowsAreAsHighAsTheirLines() {
+    QFETCH(QStringList, texts);
+    for (bool later : {false, true}) {
+      LogListModel model;
+      if (!later)
+        for (const QString& t : texts) model.add_row(t);
+      LogListView view(model);
+      view.resize(300, 600);
+      view.show();
+      QVERIFY(QTest::qWaitForWindowExposed(&view));
+      if (later)
+        for (const QString& t : texts) model.add_row(t);
+      QTRY_COMPARE(view.rowCount(), int(texts.size()));
+      const QFontMetrics fm(view.font());
+      int even = 0;
+      for (int r = 0; r < texts.size(); ++r) {
+        const int lines = int(texts[r].count(QLatin1Char('\r'))) + 1;
+        const int h = view.row_rect(r).height();
+        // The lines, and a margin of a quarter line above and below them at the least.
+        QVERIFY2(h >= lines * fm.lineSpacing() + fm.height() / 2,
+                 qPrintable(QStringLiteral("row %1 (%2 lines): %3 px").arg(r).arg(lines).arg(h)));
+        if (lines <= 2) {
+          if (even == 0) even = h;
+          QCOMPARE(h, even);
+        }
+      }
+    }
+  }
+
   void clicksReachTheListEvents() {
     LogListModel model;
     LogListView view(model);

@@ -7,6 +7,8 @@
 #include <QTableWidget>
 #include <QTemporaryDir>
 #include <QTest>
+#include <algorithm>
+#include <array>
 
 #include "../link/fake_link_port.h"
 #include "../reports/pdf_layout.h"
@@ -239,6 +241,104 @@ class StatsWindows : public QObject {
     QCOMPARE(w.grid()->item(3, 9)->text(), QString("1"));         // noise
     for (const char* bar : {"Pace", "Sense", "S80", "S160", "Np"})
       QCOMPARE(w.bar_label(bar)->text(), QString("damaged"));
+  }
+
+  // The printed rate bins: every count, of any width from 1 to 10 digits, stands under its own
+  // heading on every row of the read, the label and the total too, inside the page.
+  void ratePrintoutKeepsEachCountUnderItsHeading_data() {
+    QTest::addColumn<int>("family");
+    QTest::addColumn<int>("mode");
+    QTest::addColumn<QList<int>>("widths");  // digits of the 20 counts: A P, A S, V P, V S x 5 bins
+    QTest::addColumn<bool>("high_resolution");
+    QList<int> ones, cycle, back, tens, nine_first;
+    for (int i = 0; i < 20; ++i) {
+      ones << 1;
+      cycle << i % 10 + 1;
+      back << 10 - i % 10;
+      tens << 10;
+      nine_first << (i == 0 ? 9 : 1);
+    }
+    // The print dialog's printer works at screen resolution; a high-resolution one lays out alike.
+    for (bool high : {false, true}) {
+      const char* res = high ? "high resolution" : "screen resolution";
+      QTest::addRow("21 dual, one digit, %s", res) << 21 << 8 << ones << high;
+      QTest::addRow("21 dual, 1..10 digits, %s", res) << 21 << 8 << cycle << high;
+      QTest::addRow("28 dual, 10..1 digits, %s", res) << 28 << 8 << back << high;
+      QTest::addRow("21 dual, 10 digits, %s", res) << 21 << 8 << tens << high;
+      QTest::addRow("28 dual, a 9-digit first count, %s", res) << 28 << 8 << nine_first << high;
+      QTest::addRow("19 single, 1..10 digits, %s", res) << 19 << 0 << cycle << high;
+    }
+  }
+  void ratePrintoutKeepsEachCountUnderItsHeading() {
+    QFETCH(int, family);
+    QFETCH(int, mode);
+    QFETCH(QList<int>, widths);
+    QFETCH(bool, high_resolution);
+    st.model_code = family;
+    st.pm.mode_idx = mode;
+    FstatNWindow w(st, *host);
+    // Count i of width n: its digits run from (i % 9) + 1 on, so each is a number of its own.
+    std::array<std::array<std::uint32_t, 5>, 4> counts{};
+    fake::Bytes pages[2] = {fake::Bytes(40, 0), fake::Bytes(40, 0)};
+    for (int i = 0; i < 20; ++i) {
+      QString digits;
+      for (int k = 0; k < widths[i]; ++k) digits += QChar('0' + (i % 9 + 1 + k) % 10);
+      const std::uint32_t v = std::min<std::uint64_t>(digits.toULongLong(), 4294967295u);
+      counts[std::size_t(i / 5)][std::size_t(i % 5)] = v;
+      const std::size_t at = (i / 5 % 2) * 20 + std::size_t(i % 5) * 4;
+      fake::Bytes& page = pages[i / 10];
+      for (int b = 0; b < 4; ++b) page[at + std::size_t(b)] = std::uint8_t(v >> (24 - 8 * b));
+    }
+    host->port_.answers[7] = {reply7(pages[0]), reply7(pages[1])};
+    w.tabs()->setCurrentIndex(0);
+    w.read();
+    QTemporaryDir dir;
+    QPrinter printer(high_resolution ? QPrinter::HighResolution : QPrinter::ScreenResolution);
+    to_pdf(printer, dir.filePath("bins.pdf"));
+    QVERIFY(w.print_to(printer));
+    const PdfLayout l = pdf_layout(dir.filePath("bins.pdf"));
+    QCOMPARE(l.outside(), QStringList());
+    // The headings' left edges cut the page into columns.
+    const QStringList heads = {"P/S", "Total", "%", "<=80", "80..100", "100..120", "120..140", ">140"};
+    std::vector<const PdfWord*> head;
+    for (const QString& h : heads) {
+      const PdfWord* hw = l.find(h);
+      QVERIFY2(hw, qPrintable(h));
+      head.push_back(hw);
+    }
+    for (std::size_t c = 1; c < head.size(); ++c) QVERIFY(head[c]->x0 > head[c - 1]->x1);
+    const double page_w = l.pages[0].first;
+    const auto column = [&](std::size_t c, const PdfWord& row) {
+      const double right = c + 1 < head.size() ? head[c + 1]->x0 - 0.5 : page_w;
+      return l.at(0, head[c]->x0 - 0.5, right, row.y0, row.y1);
+    };
+    const bool single = family == 19;
+    const char* labels[4][2] = {{"A", "Pace"}, {"A", "Sens"}, {"V", "Pace"}, {"V", "Sens"}};
+    int row_no = 0;
+    for (int s = single ? 2 : 0; s < 4; ++s, ++row_no) {
+      // The row's label word: the n-th "Pace" or "Sens" from the top.
+      std::vector<const PdfWord*> same;
+      for (const PdfWord& pw : l.words)
+        if (pw.text == labels[s][1]) same.push_back(&pw);
+      std::sort(same.begin(), same.end(), [](auto* a, auto* b) { return a->y0 < b->y0; });
+      const std::size_t nth = single ? 0 : std::size_t(s / 2);
+      QVERIFY2(same.size() > nth, labels[s][1]);
+      const PdfWord& row = *same[nth];
+      const QString label = single ? QString(labels[s][1]) : QString(labels[s][0]) + " " + labels[s][1];
+      QCOMPARE(column(0, row), label);
+      std::uint64_t total = 0;
+      for (int k = 0; k < 5; ++k) {
+        const std::uint32_t v = counts[std::size_t(s)][std::size_t(k)];
+        total += v;
+        QVERIFY2(column(3 + std::size_t(k), row) == QString::number(v),
+                 qPrintable(QStringLiteral("%1 bin %2: '%3', wanted %4")
+                                .arg(label).arg(k).arg(column(3 + std::size_t(k), row)).arg(v)));
+      }
+      QCOMPARE(column(1, row), QString::number(total));
+      bool number = false;
+      const double pct = column(2, row).toDouble(&number);
+      QVERIFY2(number && pct >= 0 && pct <= 100, qPrintable(column(2, row)));
+    }
   }
 
   void plusWindowTabsReadAndCharts() {

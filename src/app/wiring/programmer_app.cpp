@@ -853,6 +853,9 @@ void ProgrammerApp::show_log_view() {
       const auto titles =
           family_titles(view_.family, view_.serial, [this](int n) { return load_lang_string(st_, n); });
       if (titles) shown.panel[Ctl::model_label].caption = view_.wuno ? QStringLiteral("Wuno") : titles->model_label;
+    } else {
+      // A log no family takes names no model: never the model of the implant in hand.
+      shown.panel[Ctl::model_label].caption = QStringLiteral("......");
     }
     ProgramState blank = v;
     set_battery_caption(blank, shown.panel, QStringLiteral("......"));
@@ -862,8 +865,15 @@ void ProgrammerApp::show_log_view() {
     shown = std::move(r.view);
     shown.panel[Ctl::serial_label].caption = serial_text;
     if (view_.wuno) shown.panel[Ctl::model_label].caption = QStringLiteral("Wuno");
+    QString life = r.life;
+    if (view_.nominal) {
+      // The family's nominal set is no reading of this implant: no battery, no life figure.
+      ProgramState blank = v;
+      set_battery_caption(blank, shown.panel, QStringLiteral("---"));
+      life = QStringLiteral("--- yrs");
+    }
     ProgramState summed = v;
-    pacer_info = build_pacer_info(summed, view_.summary_entries, view_.plus, r.life);
+    pacer_info = build_pacer_info(summed, view_.summary_entries, view_.plus, life);
   }
   shown.panel[Ctl::implant_info_label].caption = pacer_info;
   // A view is looked at, not edited: the panel takes no clicks, and only the commands of the
@@ -903,7 +913,16 @@ void ProgrammerApp::leave_log_view() {
   if (was_open || list_taken_) {
     list_taken_ = false;
     logs_->list.clear();
-    if (has_implant_files(st_.model_code)) list_implant_log();
+    if (has_implant_files(st_.model_code)) {
+      list_implant_log();
+      // The newest entry current, bold and in view again, as its writing left it.
+      LogListModel& list = logs_->list;
+      if (const int last = list.rows() - 1; last >= 0) {
+        list.set_current_row(last);
+        list.set_top_row(last);
+        list.set_bold(last, true);
+      }
+    }
   }
   if (recording && viewer_) viewer_->close();
 }
@@ -943,6 +962,7 @@ void ProgrammerApp::end_implant_session(ReportCloseCause cause) {
     // Temporary pacing's end that the implant before still owes can no longer reach it. A
     // threshold test's owed end stays with its own implant (taken up by the read).
     st_.temp_end_outstanding = false;
+    if (ecg_stream_) ecg_stream_->implant_changed();
     if (!has_implant_files(st_.model_code) || is_unknown_model(st_.model_code)) {
       // An implant no family takes, or the unknown model, whose read writes no entry: the list
       // and summary of the one before go (its own log is listed with its first entry).

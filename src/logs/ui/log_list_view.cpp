@@ -57,17 +57,22 @@ void LogGridModel::sync() {
     beginResetModel();
     shown_ = rows;
     endResetModel();
+    view_.fit_rows(0, rows - 1);
   } else if (rows > shown_) {
+    const int first = shown_;
     beginInsertRows({}, shown_, rows - 1);
     shown_ = rows;
     endInsertRows();
+    view_.fit_rows(first, rows - 1);
   } else if (rows < shown_) {
     beginRemoveRows({}, rows, shown_ - 1);
     shown_ = rows;
     endRemoveRows();
   }
-  if (changed_lo_ >= 0 && changed_lo_ < shown_)
+  if (changed_lo_ >= 0 && changed_lo_ < shown_) {
     emit dataChanged(index(changed_lo_, 0), index(std::min(changed_hi_, shown_ - 1), 0));
+    view_.fit_rows(changed_lo_, std::min(changed_hi_, shown_ - 1));
+  }
   changed_lo_ = changed_hi_ = -1;
   view_.follow_cursor();
 }
@@ -84,10 +89,11 @@ LogListView::LogListView(LogListModel& model, QWidget* parent)
   setSelectionMode(QAbstractItemView::SingleSelection);
   setSelectionBehavior(QAbstractItemView::SelectRows);
   setEditTriggers(QAbstractItemView::NoEditTriggers);
-  // One and a half times the height of an entry's two lines (message and stamp), the same for
-  // every row: a log of any length is laid out at once.
+  // One and a half times the height of an entry's two lines (message and stamp) for most rows,
+  // so a log of any length is laid out at once; an entry of more lines gets a row of its own
+  // height (fit_rows).
   verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
-  verticalHeader()->setDefaultSectionSize((3 * 2 * QFontMetrics(f).height() + 1) / 2);
+  verticalHeader()->setDefaultSectionSize(row_height(2));
   verticalHeader()->setMinimumSectionSize(1);
 
   connect(selectionModel(), &QItemSelectionModel::currentRowChanged, this,
@@ -105,6 +111,7 @@ LogListView::LogListView(LogListModel& model, QWidget* parent)
     if (on_double_click) on_double_click();
   });
   refresh();
+  fit_rows(0, model_.rows() - 1);  // the rows the list held before the grid
 }
 
 LogListView::~LogListView() { model_.set_listener(nullptr); }
@@ -119,6 +126,19 @@ void LogListView::follow_cursor() {
     setCurrentIndex(grid_->index(model_.current_row(), 0));
   if (model_.top_row() < rows) scrollTo(grid_->index(model_.top_row(), 0), PositionAtTop);
   refreshing_ = false;
+}
+
+int LogListView::row_height(int lines) const {
+  // Its lines and half a line above and below them, past the cell's margins.
+  return (lines + 1) * QFontMetrics(font()).height();
+}
+
+void LogListView::fit_rows(int first, int last) {
+  for (int r = std::max(0, first); r <= last && r < model_.rows(); ++r) {
+    const int lines = int(model_.row(r).count(QLatin1Char('\r'))) + 1;
+    const int h = std::max(row_height(2), row_height(lines));
+    if (verticalHeader()->sectionSize(r) != h) verticalHeader()->resizeSection(r, h);
+  }
 }
 
 int LogListView::rowCount() const { return grid_->rowCount(); }

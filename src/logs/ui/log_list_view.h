@@ -74,6 +74,10 @@ class LogListView : public QTableView {
  private:
   friend class LogGridModel;
   void follow_cursor();
+  // The height of a row of `lines` lines, and every row from `first` to `last` made as high as
+  // its entry's lines need (never lower than two lines' row).
+  int row_height(int lines) const;
+  void fit_rows(int first, int last);
 
   LogListModel& model_;
   LogGridModel* grid_;

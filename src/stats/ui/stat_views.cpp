@@ -7,6 +7,8 @@
 #include <QPrinter>
 #include <QScreen>
 #include <QStyle>
+#include <map>
+#include <set>
 
 #include "common/message_box.h"
 #include "common/program_state.h"
@@ -203,42 +205,113 @@ void ChartBox::paintEvent(QPaintEvent*) {
   }
 }
 
+namespace {
+
+struct TableGrid {
+  QFont font;
+  std::map<int, int> x;  // column -> left edge on the printable area
+};
+
+// The widest of the lines of a text of several lines.
+int text_width(const QFontMetrics& fm, const QString& text) {
+  int widest = 0;
+  for (const QString& part : text.split("\r\n")) widest = std::max(widest, fm.horizontalAdvance(part));
+  return widest;
+}
+
+// One grid for the lines of a table: every column starts at its print column, or a blank past
+// the widest text of the columns before it on any of the lines, so a heading and the values
+// under it start at one place. A grid wider than the page is set smaller until it fits.
+TableGrid table_grid(QPrinter& printer, const std::vector<const PrintLine*>& lines, QFont f, int page_width) {
+  TableGrid g;
+  std::set<int> cols;
+  for (const PrintLine* l : lines)
+    for (const auto& t : l->texts) cols.insert(t.first);
+  for (int tries = 0; tries < 8; ++tries) {
+    const QFontMetrics fm(f, &printer);
+    const int cw = fm.averageCharWidth();
+    const int gap = fm.horizontalAdvance(QLatin1Char(' '));
+    g.x.clear();
+    int reach = 0;  // right edge of the widest text placed so far, over all lines
+    for (int col : cols) {
+      const int at = std::max((col - 1) * cw, reach == 0 ? 0 : reach + gap);
+      g.x[col] = at;
+      for (const PrintLine* l : lines)
+        for (const auto& [c, text] : l->texts)
+          if (c == col) reach = std::max(reach, at + text_width(fm, text));
+    }
+    g.font = f;
+    if (reach <= page_width || f.pointSizeF() <= 6) break;
+    f.setPointSizeF(std::max(6.0, f.pointSizeF() * page_width / reach - 0.5));
+  }
+  return g;
+}
+
+}  // namespace
+
 bool print_page(QPrinter& printer, const PrintDoc& doc, QWidget* picture) {
   QPainter p;
   if (!p.begin(&printer)) return false;
   const QRect area = p.viewport();
   QFont base = p.font();
-  int y = 0;
+  // The font each line starts from, as the lines before it leave it.
+  std::vector<QFont> line_font;
   for (const PrintLine& line : doc.lines) {
     QFont f = base;
     if (line.point_size > 0) f.setPointSize(line.point_size);
     f.setBold(line.bold);
+    line_font.push_back(f);
+    base = f;
+  }
+  std::map<int, TableGrid> grids;
+  for (std::size_t i = 0; i < doc.lines.size(); ++i) {
+    const int t = doc.lines[i].table;
+    if (t == 0 || grids.count(t)) continue;
+    std::vector<const PrintLine*> members;
+    for (const PrintLine& l : doc.lines)
+      if (l.table == t) members.push_back(&l);
+    grids[t] = table_grid(printer, members, line_font[i], area.width());
+  }
+  base = p.font();
+  int y = 0;
+  for (std::size_t i = 0; i < doc.lines.size(); ++i) {
+    const PrintLine& line = doc.lines[i];
+    QFont f = line_font[i];
     const QFont wanted = f;  // the next line goes on from this size, not from a shrunk one
-    // Each text starts at its column, or a blank after the text before it when that one is
-    // wider: a row stays one line. A row wider than the page is set smaller until it fits.
-    // The lines of a text of several lines stand under its first, at its column.
     struct Placed { int x; QStringList parts; };
     std::vector<Placed> placed;
     int lines_needed = 1;
-    for (int tries = 0; tries < 8; ++tries) {
-      const QFontMetrics fm(f, &printer);
-      const int cw = fm.averageCharWidth();
-      const int gap = fm.horizontalAdvance(QLatin1Char(' '));
-      placed.clear();
-      lines_needed = 1;
-      int x = 0, right = 0;
+    if (line.table != 0) {
+      const TableGrid& g = grids.at(line.table);
+      f = g.font;
       for (const auto& [col, text] : line.texts) {
         const QStringList parts = text.split("\r\n");
-        const int at = std::max((col - 1) * cw, x == 0 ? 0 : x + gap);
-        int widest = 0;
-        for (const QString& part : parts) widest = std::max(widest, fm.horizontalAdvance(part));
-        placed.push_back({at, parts});
-        x = at + widest;
-        right = std::max(right, x);
+        placed.push_back({g.x.at(col), parts});
         lines_needed = std::max(lines_needed, int(parts.size()));
       }
-      if (right <= area.width() || f.pointSizeF() <= 6) break;
-      f.setPointSizeF(std::max(6.0, f.pointSizeF() * area.width() / right - 0.5));
+    } else {
+      // Each text starts at its column, or a blank after the text before it when that one is
+      // wider: a row stays one line. A row wider than the page is set smaller until it fits.
+      // The lines of a text of several lines stand under its first, at its column.
+      for (int tries = 0; tries < 8; ++tries) {
+        const QFontMetrics fm(f, &printer);
+        const int cw = fm.averageCharWidth();
+        const int gap = fm.horizontalAdvance(QLatin1Char(' '));
+        placed.clear();
+        lines_needed = 1;
+        int x = 0, right = 0;
+        for (const auto& [col, text] : line.texts) {
+          const QStringList parts = text.split("\r\n");
+          const int at = std::max((col - 1) * cw, x == 0 ? 0 : x + gap);
+          const int widest = text_width(fm, text);
+          placed.push_back({at, parts});
+          x = at + widest;
+          right = std::max(right, x);
+          lines_needed = std::max(lines_needed, int(parts.size()));
+        }
+        if (right <= area.width() || f.pointSizeF() <= 6) break;
+        f.setPointSizeF(std::max(6.0, f.pointSizeF() * area.width() / right - 0.5));
+      }
     }
     p.setFont(f);
     const QFontMetrics fm(f, &printer);
