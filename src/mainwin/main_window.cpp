@@ -824,10 +824,20 @@ void MainWindow::status_bar_clicked() {
 // Services of the display update and the start-up
 
 void MainWindow::run_family_screen(std::string_view screen) {
+  struct Running {
+    int& n;
+    explicit Running(int& count) : n(count) { ++n; }
+    ~Running() { --n; }
+    Running(const Running&) = delete;
+    Running& operator=(const Running&) = delete;
+  } running(screens_running_);
   if (services_.family_screen) services_.family_screen(screen);
 }
 
 void MainWindow::check_rules() {
+  // A box the screen ticks updates the panel inside the screen: the update that ran the screen
+  // checks the set once the screen is done, so one change shows one rule box.
+  if (screens_running_ > 0) return;
   if (services_.rule_check) {
     services_.rule_check();
     return;

@@ -265,6 +265,7 @@ class MainWindow : public QMainWindow,
   QTimer timer1_;  // first command states, 100 ms after load
   QTimer clock_;   // status bar clock
   int presses_ = 0;          // mouse presses inside the window so far
+  int screens_running_ = 0;  // family screens under way (a box they tick updates inside them)
   int opened_at_press_ = -1;  // presses_ when the remembered secondary window was shown
   int box_answered_at_press_ = -1;  // presses_ when a program box was last answered
   bool loaded_ = false;

@@ -445,7 +445,7 @@ void PanelControls::check_box(Ctl box, int value) {
     case Ctl::night_box: w.night_on = on; break;
     case Ctl::auto_day_rate_box: w.auto_day_on = on; break;
     case Ctl::antitachy_box: w.at_on = on; break;
-    case Ctl::af_box: w.af_on = on; return;  // the next update marks it
+    case Ctl::af_box: w.af_on = on; break;
     case Ctl::auto_polarity_box:
       if (is_dual_rr_or_plus_family(c)) w.autopol_on = on;
       break;
@@ -474,7 +474,7 @@ void PanelControls::check_box(Ctl box, int value) {
         w.lv_first_on = 0;
       }
       break;
-    case Ctl::arc_box: w.arc_on = value == 1 ? -1 : 0; return;  // the next update marks it
+    case Ctl::arc_box: w.arc_on = value == 1 ? -1 : 0; break;
     case Ctl::hysteresis_search_box:
       w.hyst_search_on = 0;
       w.av_hyst_search_on = 0;
@@ -488,6 +488,8 @@ void PanelControls::check_box(Ctl box, int value) {
     case Ctl::rate_response_show_box: show_hide(box, Ctl::rate_response_frame, value); return;
     default: return;
   }
+  // Every change of the set is marked and checked at once: Program is offered only for a set
+  // the rules let through.
   act_.update_screen();
 }
 

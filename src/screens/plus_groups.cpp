@@ -63,6 +63,8 @@ void feature_boxes(Screen& s) {
   s.check(C::ncap_box, s.st.par.ncap_on);
   s.check(C::af_box, s.st.par.af_on);
   s.check(C::rate_drop_box, s.st.par.rdrop_on);
+  // The Lead Monitor window and the mode blocks set it too: the box shows what Program sends.
+  s.check(C::auto_polarity_box, s.st.par.autopol_on);
 }
 
 void rate_drop_group(Screen& s) {

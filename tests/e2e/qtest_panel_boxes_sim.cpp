@@ -81,7 +81,7 @@ class PanelBoxesSim : public QObject {
   void initTestCase() { QVERIFY(data_.valid()); }
 
   // A switch whose box comes after the change: the Auto Measure toggle switching AM off, and VSP
-  // cleared while atrial AM is on, after an AF tick that waits unmarked for the next repaint. OK does the whole change; a box closed otherwise,
+  // cleared while atrial AM is on, after an AF tick (marked at once). OK does the whole change; a box closed otherwise,
   // at any point, leaves the implant's values, the panel and the title as they were.
   void switchBoxes_data() {
     QTest::addColumn<QString>("setup");
@@ -129,15 +129,15 @@ class PanelBoxesSim : public QObject {
     const std::vector<int> held = sim_image(a.sim());
     QCOMPARE(a.st().params_changed, 0);
     if (vsp) {
-      // AF ticked: stored at once, marked only by the next repaint.
+      // AF ticked: stored and marked at once.
       QCheckBox* af = box_of(a, Ctl::af_box);
       QVERIFY(af && af->isVisible() && af->isEnabled() && !af->isChecked());
       click_box(af);
       QTRY_COMPARE_WITH_TIMEOUT(a.st().par.af_on, 1, 3000);
-      QCOMPARE(a.st().params_changed, 0);
+      QCOMPARE(a.st().params_changed, 1);
     }
     const Shown before = shown(a);
-    QVERIFY(!before.title.contains(QLatin1String("*")));
+    QCOMPARE(before.title.contains(QLatin1String("*")), vsp);
 
     const int boxes_before = int(hand.texts.size());  // the interrogation's notices aside
     std::vector<Close> in_turn;
@@ -158,7 +158,7 @@ class PanelBoxesSim : public QObject {
     const Shown after = shown(a);
     if (ok) {
       if (vsp) {
-        // VSP stays on, as the box said; the repaint now marks the AF tick.
+        // VSP stays on, as the box said; the AF tick stays marked.
         QCOMPARE(after.par.vsp_on, 1);
         QCOMPARE(after.vsp, Qt::Checked);
         QCOMPARE(after.changed, 1);

@@ -239,6 +239,39 @@ class LayoutScreens : public QObject {
     f.removeDuplicates();
     QVERIFY2(f.isEmpty(), qPrintable(f.join(u'\n')));
   }
+
+  // The anti-tachy group folds out beside the polarity column: on the plus families, whose
+  // column holds the Lead Monitor button, every button of the column stays where a click reaches
+  // it.
+  void foldOutGroupsLeaveThePolarityColumnReachable_data() {
+    QTest::addColumn<int>("family");
+    for (int f : {28, 21, 19, 16}) QTest::addRow("family %d", f) << f;
+  }
+  void foldOutGroupsLeaveThePolarityColumnReachable() {
+    QFETCH(int, family);
+    interrogate(family);
+    QList<Ctl> shown;
+    for (Ctl t : {Ctl::rate_response_show_box, Ctl::antitachy_show_box, Ctl::night_show_box}) {
+      QWidget* box = w().panel()->widget(t);
+      if (box->isVisible() && box->isEnabled() && !qobject_cast<QCheckBox*>(box)->isChecked()) {
+        click_box(t);
+        shown << t;
+      }
+    }
+    QStringList hidden;
+    QWidget* central = w().centralWidget();
+    for (Ctl c : {Ctl::atrial_polarity_button, Ctl::ventricular_polarity_button, Ctl::sensing_polarity_button,
+                  Ctl::lead_monitor_button, Ctl::auto_polarity_box}) {
+      QWidget* b = w().panel()->widget(c);
+      if (!b->isVisible()) continue;
+      QWidget* top = central->childAt(b->mapTo(central, b->rect().center()));
+      if (top != b && !b->isAncestorOf(top))
+        hidden << PanelModel::key(c) + QStringLiteral(" under ") + (top ? top->objectName() : QStringLiteral("nothing"));
+    }
+    // Folded in again, as the other checks of this run expect the panel.
+    for (Ctl t : shown) click_box(t);
+    QVERIFY2(hidden.isEmpty(), qPrintable(hidden.join(u'\n')));
+  }
 };
 
 QTEST_MAIN(LayoutScreens)

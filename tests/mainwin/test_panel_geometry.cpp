@@ -315,6 +315,7 @@ TEST_F(Placement, DetailFramesStackWithoutGaps) {
     m[C::rate_response_frame].visible = c.rr;
     m[C::atrial_tachy_frame].visible = c.at;
     m[C::night_rate_frame].visible = c.night;
+    m[C::lead_monitor_button].visible = false;  // a polarity column that ends above the toggles
     align_antitachy_and_night_frames(m);
     const std::string at = c.at_top, night = c.night_top;
     const double at_expect = at == "rr" ? m.bottom(C::rate_response_frame) : at == "toggle" ? m[C::antitachy_show_frame].top : -1;
@@ -323,6 +324,20 @@ TEST_F(Placement, DetailFramesStackWithoutGaps) {
                                                     : -1;
     EXPECT_DOUBLE_EQ(m[C::atrial_tachy_frame].top, at_expect) << c.rr << c.at << c.night;
     EXPECT_DOUBLE_EQ(m[C::night_rate_frame].top, night_expect) << c.rr << c.at << c.night;
+  }
+  // The plus families' polarity column reaches below the toggles with its Lead Monitor button:
+  // the anti-tachy frame folds out under the column, the night frame under it; below the
+  // rate-response frame it stays where it was.
+  for (const bool rr : {false, true}) {
+    PanelModel m = pm;
+    m[C::polarity_frame].visible = m[C::lead_monitor_button].visible = true;
+    m[C::lead_monitor_button].top = (m[C::antitachy_show_frame].top - m[C::polarity_frame].top) * 15 + 30;
+    m[C::rate_response_frame].visible = rr;
+    m[C::atrial_tachy_frame].visible = m[C::night_rate_frame].visible = true;
+    align_antitachy_and_night_frames(m);
+    EXPECT_DOUBLE_EQ(m[C::atrial_tachy_frame].top,
+                     rr ? m.bottom(C::rate_response_frame) : m.bottom(C::polarity_frame) + 5);
+    EXPECT_DOUBLE_EQ(m[C::night_rate_frame].top, m.bottom(C::atrial_tachy_frame));
   }
 }
 

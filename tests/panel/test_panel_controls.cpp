@@ -437,7 +437,7 @@ TEST_F(PanelTest, Switches) {
   controls.check_box(Ctl::af_box, 1);
   EXPECT_EQ(st.par.arc_on, -1);
   EXPECT_EQ(st.par.af_on, 1);
-  EXPECT_EQ(act.updates, updates);  // the next update marks them
+  EXPECT_EQ(act.updates, updates + 2);  // each marked and ruled on at once
 
   controls.check_box(Ctl::night_box, 1);
   controls.check_box(Ctl::rate_drop_box, 0);

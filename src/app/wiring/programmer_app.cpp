@@ -52,6 +52,34 @@
 
 namespace {
 
+// While a rule check runs, the text of its report box (the first box it asks) is kept, as the
+// box shows it, until the box is closed: a later check knows the box as the report of a set
+// gone.
+class RuleReportNoted : public MessageBoxService {
+ public:
+  explicit RuleReportNoted(QStringList& up) : inner_(&message_box()), up_(up) { set_message_box(this); }
+  ~RuleReportNoted() override { set_message_box(inner_); }
+  RuleReportNoted(const RuleReportNoted&) = delete;
+  RuleReportNoted& operator=(const RuleReportNoted&) = delete;
+
+  int ask(const MessageRequest& request) override {
+    if (asked_) return inner_->ask(request);
+    asked_ = true;
+    QString shown = QString::fromStdString(request.text);
+    shown.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
+    shown.replace(QLatin1Char('\r'), QLatin1Char('\n'));
+    up_.append(shown);
+    const int answer = inner_->ask(request);
+    up_.removeOne(shown);
+    return answer;
+  }
+
+ private:
+  MessageBoxService* inner_;
+  QStringList& up_;
+  bool asked_ = false;
+};
+
 constexpr int kPatientRecordLen = 572;
 constexpr int kPatientNameLen = 20;
 constexpr int kTextError = 130;
@@ -442,13 +470,20 @@ void ProgrammerApp::wire_window() {
     panel_->mouse_down(button, x, y);
     if (button == Ctl::blanking_button) panel_->blanking_press(x, y);
   };
-  s.rule_check = [this, checks = std::make_shared<int>(0)] {
+  s.rule_check = [this, checks = std::make_shared<int>(0),
+                  reports_up = std::make_shared<QStringList>()] {
     // Program stays off for anything but an identified implant (program_allowed in refresh),
     // and from the start of the check until it passes: a wand key that closes its box programs
     // nothing. While the implant is in a threshold test, a set without a broken rule leaves the
     // commands as the test set them: Cancel or a picker choice must not offer Program then.
     const int this_check = ++*checks;
+    // A rule box still up speaks of a set no longer shown (a read replaced it while the box
+    // stood open): it goes as its OK takes it, and this check speaks of the set shown now.
+    if (MessageBoxDialog* up = box_.current();
+        up && up->isVisible() && reports_up->contains(up->text_label()->text()))
+      box_.press_first_button();
     st_.rules_refuse = true;
+    RuleReportNoted noted(*reports_up);
     const rules::RuleCheckResult r = rules::check_rules(st_, window_->view().panel, st_.thr.running);
     // A display update while the box was up (the interrogate key read the implant) has checked
     // the set shown now; this verdict is of a set no longer there.

@@ -143,5 +143,14 @@ void align_antitachy_and_night_frames(PanelModel& pm) {
   const bool at = pm[Ctl::atrial_tachy_frame].visible;
   const bool night = pm[Ctl::night_rate_frame].visible;
   if (at) pm[Ctl::atrial_tachy_frame].top = rr ? pm.bottom(Ctl::rate_response_frame) : pm[Ctl::antitachy_show_frame].top;
+  // Where the polarity column holds the Lead Monitor button (the plus families), the column
+  // reaches below the toggles: the anti-tachy frame folds out under it, not over its buttons.
+  const PanelControl& pol = pm[Ctl::polarity_frame];
+  PanelControl& tachy = pm[Ctl::atrial_tachy_frame];
+  const PanelControl& monitor = pm[Ctl::lead_monitor_button];
+  const double monitor_bottom = pol.top + (monitor.top + monitor.height) / kTwipsPerPixel;
+  if (at && !rr && pol.visible && monitor.visible && monitor_bottom > tachy.top &&
+      tachy.left < pol.left + pol.width && pol.left < tachy.left + tachy.width)
+    tachy.top = std::max(tachy.top, pm.bottom(Ctl::polarity_frame) + 5);
   if (night) pm[Ctl::night_rate_frame].top = at ? pm.bottom(Ctl::atrial_tachy_frame) : pm[Ctl::night_show_frame].top;
 }
