@@ -100,10 +100,16 @@ const Cause kCauses[] = {
      "set with the V polarity on this model"},
 };
 
-QString why(const ProgramState& st, F field, const QString& mode) {
+// The first cause that holds; none when the mode is why.
+const Cause* cause_of(const ProgramState& st, F field, const QString& mode) {
   for (const Cause& c : kCauses)
-    if (c.field == field && c.holds(st, mode)) return QString::fromLatin1(c.why);
-  return QStringLiteral("not available in ") + mode;
+    if (c.field == field && c.holds(st, mode)) return &c;
+  return nullptr;
+}
+
+QString why(const ProgramState& st, F field, const QString& mode) {
+  const Cause* c = cause_of(st, field, mode);
+  return c ? QString::fromLatin1(c->why) : QStringLiteral("not available in ") + mode;
 }
 
 const char* label_of(F field) {
@@ -125,8 +131,8 @@ std::string note_text(F field, int value, const QString& cause, int model_code) 
     const QString delay = ms ? QString::number(*ms) + QStringLiteral(" ms") : QStringLiteral("---");
     return (QString::fromLatin1(label_of(field)) + u' ' + delay + QStringLiteral(": ") + cause).toStdString();
   }
-  if (field == &ParamSet::pol_a)  // as its button shows it: 1 is bipolar
-    return (QString::fromLatin1(label_of(field)) + (value == 1 ? QStringLiteral(" Bi: ") : QStringLiteral(" Uni: ")) +
+  if (field == &ParamSet::pol_a)  // as its button shows it: 0 is bipolar
+    return (QString::fromLatin1(label_of(field)) + (value == 0 ? QStringLiteral(" Bi: ") : QStringLiteral(" Uni: ")) +
             cause).toStdString();
   return note_text(label_of(field), value, cause);
 }
@@ -187,15 +193,56 @@ void rename_screen_changes(ProgramState& st, const ParamSet& again, const QStrin
   }
 }
 
+namespace {
+
+// The implant's value of `field` in working encoding: the -1/0 flags hold 1/0 in their twins.
+int implant_value(const ProgramState& st, F field) {
+  const int twin = st.pm.*field;
+  const bool flag = field == &ParamSet::arc_on || field == &ParamSet::dyn_avi_on;
+  return flag ? (twin == 1 ? -1 : 0) : twin;
+}
+
+// What the screen changes even of the implant's own values and must still send, as the implant
+// will hold it after Program: family 8's one pacing polarity goes out in both bits, and in VDD
+// with dynamic AV delay the paced delay goes out as the first sensing one (the dynamic delay off
+// when every step is that one); the auto-measure flag of the older single-chamber models is not
+// sent where the model lacks it or above 4.5 V. The rules keep VSP with A Auto Measure and Rate
+// Drop apart from Bivent and the night rate.
+bool needed_by_implant_or_rules(const ProgramState& st, const ParamSet& held, F field) {
+  if (field == &ParamSet::pol_a || field == &ParamSet::pavi_idx || field == &ParamSet::am_on) return true;
+  if (field == &ParamSet::dyn_avi_on)
+    return held.mode_idx == 9 && held.dyn_avi1_idx == held.savi_idx && held.dyn_avi2_idx == held.savi_idx;
+  if (field == &ParamSet::vsp_on) return held.am_a_on == 1 && held.vsp_on == 0;
+  if (field == &ParamSet::rdrop_on)
+    return old_single_without_am(st, {}) || (held.rdrop_on == 1 && (held.biv_on == -1 || held.night_on == 1));
+  return false;
+}
+
+}  // namespace
+
+std::vector<int ParamSet::*> keep_as_read(ProgramState& st, const ParamSet& before, const QString& mode,
+                                          const ParamSet& held, const ProgramState& from_implant,
+                                          const QString& read_mode) {
+  std::vector<F> kept;
+  for (const Watched& w : kWatched) {
+    const F f = w.field;
+    // Chosen by the clinician, or left alone by the screen: nothing to put back.
+    if (before.*f != held.*f || st.par.*f == before.*f) continue;
+    // Changed because of what the clinician chose (the implant's values leave it alone, or
+    // forbid it for another reason than the values now do): a change, named as such. A value
+    // that no mode of the two uses stays as read.
+    if (from_implant.par.*f == held.*f || cause_of(from_implant, f, read_mode) != cause_of(st, f, mode)) continue;
+    if (needed_by_implant_or_rules(st, held, f)) continue;
+    st.par.*f = held.*f;
+    kept.push_back(f);
+  }
+  return kept;
+}
+
 ParamSet with_noted_at_implant(const ProgramState& st) {
   ParamSet p = st.par;
-  for (const ScreenChange& c : st.screen_changes) {
-    if (c.field == nullptr) continue;
-    const int twin = st.pm.*(c.field);
-    // The -1/0 flags hold 1/0 in their twins.
-    const bool flag = c.field == &ParamSet::arc_on || c.field == &ParamSet::dyn_avi_on;
-    p.*(c.field) = flag ? (twin == 1 ? -1 : 0) : twin;
-  }
+  for (const ScreenChange& c : st.screen_changes)
+    if (c.field != nullptr) p.*(c.field) = implant_value(st, c.field);
   return p;
 }
 
