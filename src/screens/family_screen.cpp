@@ -122,32 +122,17 @@ ParamSet screen_again_from_implant(const ProgramState& st, const PanelModel& pm,
   return screen_run_over(trial, pm, host);
 }
 
-// The feature boxes that show a 1/0 (ARC -1/0) flag as it stands.
-struct FlagBox {
-  int ParamSet::*field;
-  Ctl box;
-};
-constexpr FlagBox kFlagBoxes[] = {
-    {&ParamSet::rdrop_on, Ctl::rate_drop_box},  {&ParamSet::night_on, Ctl::night_box},
-    {&ParamSet::auto_day_on, Ctl::auto_day_rate_box}, {&ParamSet::at_on, Ctl::antitachy_box},
-    {&ParamSet::af_on, Ctl::af_box},            {&ParamSet::autopol_on, Ctl::auto_polarity_box},
-    {&ParamSet::pvc_on, Ctl::pvc_box},          {&ParamSet::ncap_on, Ctl::ncap_box},
-    {&ParamSet::vsp_on, Ctl::vsp_box},          {&ParamSet::lv_only_on, Ctl::lv_only_box},
-    {&ParamSet::lv_first_on, Ctl::lv_first_box}, {&ParamSet::arc_on, Ctl::arc_box},
-};
-
-// What the screen would have switched of the implant's own values stays as read; its box says
-// so (greyed or hidden where the screen put it).
-void keep_implant_values(ProgramState& st, PanelModel& pm, const ScreenHost& host, const ParamSet& before,
+// What the screen would have switched of the implant's own values stays as read. Its box stays
+// as the screen left it, greyed or out of sight: ticked again, the next screen run would untick
+// it and take that for a click.
+void keep_implant_values(ProgramState& st, const PanelModel& pm, const ScreenHost& host, const ParamSet& before,
                          const QString& mode) {
   ProgramState as_read = st;
   restore_from_twins(as_read);
   const ParamSet held = as_read.par;
   QString read_mode;
   screen_run_over(as_read, pm, host, &read_mode);
-  for (int ParamSet::*f : screens::keep_as_read(st, before, mode, held, as_read, read_mode))
-    for (const FlagBox& b : kFlagBoxes)
-      if (b.field == f) pm[b.box].value = st.par.*f != 0 ? 1 : 0;
+  screens::keep_as_read(st, before, mode, held, as_read, read_mode);
 }
 
 }  // namespace

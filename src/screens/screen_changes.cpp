@@ -202,41 +202,27 @@ int implant_value(const ProgramState& st, F field) {
   return flag ? (twin == 1 ? -1 : 0) : twin;
 }
 
-// What the screen changes even of the implant's own values and must still send, as the implant
-// will hold it after Program: family 8's one pacing polarity goes out in both bits, and in VDD
-// with dynamic AV delay the paced delay goes out as the first sensing one (the dynamic delay off
-// when every step is that one); the auto-measure flag of the older single-chamber models is not
-// sent where the model lacks it or above 4.5 V. The rules keep VSP with A Auto Measure and Rate
-// Drop apart from Bivent and the night rate.
-bool needed_by_implant_or_rules(const ProgramState& st, const ParamSet& held, F field) {
-  if (field == &ParamSet::pol_a || field == &ParamSet::pavi_idx || field == &ParamSet::am_on) return true;
-  if (field == &ParamSet::dyn_avi_on)
-    return held.mode_idx == 9 && held.dyn_avi1_idx == held.savi_idx && held.dyn_avi2_idx == held.savi_idx;
-  if (field == &ParamSet::vsp_on) return held.am_a_on == 1 && held.vsp_on == 0;
-  if (field == &ParamSet::rdrop_on)
-    return old_single_without_am(st, {}) || (held.rdrop_on == 1 && (held.biv_on == -1 || held.night_on == 1));
-  return false;
-}
+// The switches of the night-rate and feature groups, which a mode or a group switched off only
+// hides: they go back as read. (The other values the screens switch by mode, ARC, hysteresis,
+// Bivent, AM, the dynamic and paced AV delays, polarity, Rate Drop, stay named changes.)
+constexpr F kKeptAsRead[] = {&ParamSet::night_on, &ParamSet::auto_day_on, &ParamSet::vsp_on,   &ParamSet::af_on,
+                             &ParamSet::ncap_on,  &ParamSet::pvc_on,      &ParamSet::ldmon_only_on};
 
 }  // namespace
 
-std::vector<int ParamSet::*> keep_as_read(ProgramState& st, const ParamSet& before, const QString& mode,
-                                          const ParamSet& held, const ProgramState& from_implant,
-                                          const QString& read_mode) {
-  std::vector<F> kept;
-  for (const Watched& w : kWatched) {
-    const F f = w.field;
+void keep_as_read(ProgramState& st, const ParamSet& before, const QString& mode, const ParamSet& held,
+                  const ProgramState& from_implant, const QString& read_mode) {
+  for (const F f : kKeptAsRead) {
     // Chosen by the clinician, or left alone by the screen: nothing to put back.
     if (before.*f != held.*f || st.par.*f == before.*f) continue;
     // Changed because of what the clinician chose (the implant's values leave it alone, or
     // forbid it for another reason than the values now do): a change, named as such. A value
     // that no mode of the two uses stays as read.
     if (from_implant.par.*f == held.*f || cause_of(from_implant, f, read_mode) != cause_of(st, f, mode)) continue;
-    if (needed_by_implant_or_rules(st, held, f)) continue;
+    // VSP goes with atrial Auto Measure: switched on for it, it is sent.
+    if (f == &ParamSet::vsp_on && held.am_a_on == 1 && held.vsp_on == 0) continue;
     st.par.*f = held.*f;
-    kept.push_back(f);
   }
-  return kept;
 }
 
 ParamSet with_noted_at_implant(const ProgramState& st) {

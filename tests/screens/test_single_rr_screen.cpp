@@ -85,16 +85,16 @@ TEST_F(ScreenTest, SingleRrArcByModeAndSensorRate) {
   EXPECT_EQ(st.par.arc_on, -1);
   EXPECT_EQ(pm[C::arc_box].value, 1);
 
-  // ARC unused in VVI, the mode the implant was read in: it stays as the implant holds it (its
-  // box greyed, ticked as held) and Program sends it back unchanged: nothing pending.
+  // ARC unused in VVI: the working value is cleared. The implant holds it on, so Program will
+  // clear it there: a pending change, marked at once.
   st.par.mode_idx = st.pm.mode_idx = 0;
   update();
-  EXPECT_EQ(st.par.arc_on, -1);
+  EXPECT_EQ(st.par.arc_on, 0);
   EXPECT_EQ(st.pm.arc_on, 1);
   EXPECT_FALSE(ena(C::arc_box));
-  EXPECT_EQ(pm[C::arc_box].value, 1);
-  EXPECT_EQ(pm[C::arc_box].colour, PanelColour::Black);
-  EXPECT_EQ(st.params_changed, 0);
+  EXPECT_EQ(pm[C::arc_box].value, 0);
+  EXPECT_EQ(pm[C::arc_box].colour, PanelColour::Blue);
+  EXPECT_EQ(st.params_changed, 1);
 }
 
 TEST_F(ScreenTest, SingleRrOffModeAndHysteresis) {
