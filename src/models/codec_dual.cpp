@@ -197,9 +197,8 @@ CodecResult decode_marvik(ProgramState& st) {
   }
 
   p.blank_idx = d.b(23) >> 6;
-  // On these families a set polarity bit is bipolar, the reverse of the other groups: the screen
-  // captions it "Bi", and the factory image (all three bits clear) comes up unipolar, the
-  // setting every other group's factory image holds too. The bits travel unchanged either way.
+  // A clear polarity bit is bipolar, a set one unipolar, as on every other group. The bits
+  // travel unchanged.
   p.pol_v = d.bit(24, 6);
   if (!is_dual_crt_family(mc)) {
     p.pol_a = d.bit(24, 7);

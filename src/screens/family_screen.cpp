@@ -1,8 +1,11 @@
 #include "screens/family_screen.h"
 
+#include <utility>
+
 #include "common/families.h"
 #include "common/message_box.h"
 #include "models/model_family.h"
+#include "models/param_twins.h"
 #include "screens/screen_changes.h"
 #include "screens/unread_captions.h"
 
@@ -104,14 +107,32 @@ class TrialHost : public ScreenHost, public MessageBoxService {
 
 // What the screen makes of the noted values started from the implant's: the values it sets
 // again are still forced by what is in hand now.
-ParamSet screen_again_from_implant(const ProgramState& st, const PanelModel& pm, const ScreenHost& host) {
-  ProgramState trial = st;
-  PanelModel trial_pm = pm;
-  trial.par = screens::with_noted_at_implant(st);
+// What the screen makes of `trial`'s values, over copies; `mode` the mode caption it wrote.
+ParamSet screen_run_over(ProgramState& trial, PanelModel trial_pm, const ScreenHost& host, QString* mode = nullptr) {
   tick_feature_boxes(trial, trial_pm);
   TrialHost quiet(trial, trial_pm, host);
   family_screen(trial, trial_pm, quiet);
+  if (mode) *mode = trial_pm[Ctl::mode_button].caption.trimmed();
   return trial.par;
+}
+
+ParamSet screen_again_from_implant(const ProgramState& st, const PanelModel& pm, const ScreenHost& host) {
+  ProgramState trial = st;
+  trial.par = screens::with_noted_at_implant(st);
+  return screen_run_over(trial, pm, host);
+}
+
+// What the screen would have switched of the implant's own values stays as read. Its box stays
+// as the screen left it, greyed or out of sight: ticked again, the next screen run would untick
+// it and take that for a click.
+void keep_implant_values(ProgramState& st, const PanelModel& pm, const ScreenHost& host, const ParamSet& before,
+                         const QString& mode) {
+  ProgramState as_read = st;
+  restore_from_twins(as_read);
+  const ParamSet held = as_read.par;
+  QString read_mode;
+  screen_run_over(as_read, pm, host, &read_mode);
+  screens::keep_as_read(st, before, mode, held, as_read, read_mode);
 }
 
 }  // namespace
@@ -123,12 +144,13 @@ bool run_family_screen(ProgramState& st, PanelModel& pm, ScreenHost& host) {
   }
   const ParamSet before = st.par;
   if (!family_screen(st, pm, host)) return false;
+  const QString mode = pm[Ctl::mode_button].caption.trimmed();
+  keep_implant_values(st, pm, host, before, mode);
   screens::Screen s{st, pm, host};
   screens::unread_captions(s);
   // What the screen switched itself (ARC in a mode without it, Rate Drop beside Bivent, ...)
-  // goes out with Program: named now, where the pending mark shows, even when its control is
-  // out of sight.
-  const QString mode = pm[Ctl::mode_button].caption.trimmed();
+  // because of the clinician's choice goes out with Program: named now, where the pending mark
+  // shows, even when its control is out of sight.
   screens::note_screen_changes(st, before, mode);
   // A note says why its change stands now: the mode or feature that forced it may be gone.
   if (!st.screen_changes.empty())

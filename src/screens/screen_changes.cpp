@@ -100,10 +100,16 @@ const Cause kCauses[] = {
      "set with the V polarity on this model"},
 };
 
-QString why(const ProgramState& st, F field, const QString& mode) {
+// The first cause that holds; none when the mode is why.
+const Cause* cause_of(const ProgramState& st, F field, const QString& mode) {
   for (const Cause& c : kCauses)
-    if (c.field == field && c.holds(st, mode)) return QString::fromLatin1(c.why);
-  return QStringLiteral("not available in ") + mode;
+    if (c.field == field && c.holds(st, mode)) return &c;
+  return nullptr;
+}
+
+QString why(const ProgramState& st, F field, const QString& mode) {
+  const Cause* c = cause_of(st, field, mode);
+  return c ? QString::fromLatin1(c->why) : QStringLiteral("not available in ") + mode;
 }
 
 const char* label_of(F field) {
@@ -125,8 +131,8 @@ std::string note_text(F field, int value, const QString& cause, int model_code) 
     const QString delay = ms ? QString::number(*ms) + QStringLiteral(" ms") : QStringLiteral("---");
     return (QString::fromLatin1(label_of(field)) + u' ' + delay + QStringLiteral(": ") + cause).toStdString();
   }
-  if (field == &ParamSet::pol_a)  // as its button shows it: 1 is bipolar
-    return (QString::fromLatin1(label_of(field)) + (value == 1 ? QStringLiteral(" Bi: ") : QStringLiteral(" Uni: ")) +
+  if (field == &ParamSet::pol_a)  // as its button shows it: 0 is bipolar
+    return (QString::fromLatin1(label_of(field)) + (value == 0 ? QStringLiteral(" Bi: ") : QStringLiteral(" Uni: ")) +
             cause).toStdString();
   return note_text(label_of(field), value, cause);
 }
@@ -187,15 +193,42 @@ void rename_screen_changes(ProgramState& st, const ParamSet& again, const QStrin
   }
 }
 
+namespace {
+
+// The implant's value of `field` in working encoding: the -1/0 flags hold 1/0 in their twins.
+int implant_value(const ProgramState& st, F field) {
+  const int twin = st.pm.*field;
+  const bool flag = field == &ParamSet::arc_on || field == &ParamSet::dyn_avi_on;
+  return flag ? (twin == 1 ? -1 : 0) : twin;
+}
+
+// The switches of the night-rate and feature groups, which a mode or a group switched off only
+// hides: they go back as read. (The other values the screens switch by mode, ARC, hysteresis,
+// Bivent, AM, the dynamic and paced AV delays, polarity, Rate Drop, stay named changes.)
+constexpr F kKeptAsRead[] = {&ParamSet::night_on, &ParamSet::auto_day_on, &ParamSet::vsp_on,   &ParamSet::af_on,
+                             &ParamSet::ncap_on,  &ParamSet::pvc_on,      &ParamSet::ldmon_only_on};
+
+}  // namespace
+
+void keep_as_read(ProgramState& st, const ParamSet& before, const QString& mode, const ParamSet& held,
+                  const ProgramState& from_implant, const QString& read_mode) {
+  for (const F f : kKeptAsRead) {
+    // Chosen by the clinician, or left alone by the screen: nothing to put back.
+    if (before.*f != held.*f || st.par.*f == before.*f) continue;
+    // Changed because of what the clinician chose (the implant's values leave it alone, or
+    // forbid it for another reason than the values now do): a change, named as such. A value
+    // that no mode of the two uses stays as read.
+    if (from_implant.par.*f == held.*f || cause_of(from_implant, f, read_mode) != cause_of(st, f, mode)) continue;
+    // VSP goes with atrial Auto Measure: switched on for it, it is sent.
+    if (f == &ParamSet::vsp_on && held.am_a_on == 1 && held.vsp_on == 0) continue;
+    st.par.*f = held.*f;
+  }
+}
+
 ParamSet with_noted_at_implant(const ProgramState& st) {
   ParamSet p = st.par;
-  for (const ScreenChange& c : st.screen_changes) {
-    if (c.field == nullptr) continue;
-    const int twin = st.pm.*(c.field);
-    // The -1/0 flags hold 1/0 in their twins.
-    const bool flag = c.field == &ParamSet::arc_on || c.field == &ParamSet::dyn_avi_on;
-    p.*(c.field) = flag ? (twin == 1 ? -1 : 0) : twin;
-  }
+  for (const ScreenChange& c : st.screen_changes)
+    if (c.field != nullptr) p.*(c.field) = implant_value(st, c.field);
   return p;
 }
 

@@ -230,11 +230,11 @@ void delay_rate_step(Screen& s) {
     s.caption(C::blanking_button, *t + QStringLiteral("ms"));
 
   if (is_dual_crt_family(s.st.model_code)) {
-    s.caption(C::ventricular_polarity_button, p.pol_v == 1 ? QStringLiteral("Bi") : QStringLiteral("Uni"));
+    s.caption(C::ventricular_polarity_button, p.pol_v == 0 ? QStringLiteral("Bi") : QStringLiteral("Uni"));
   } else {
-    s.caption(C::atrial_polarity_button, p.pol_a == 1 ? QStringLiteral("A Bi") : QStringLiteral("A Uni"));
-    s.caption(C::ventricular_polarity_button, p.pol_v == 1 ? QStringLiteral("V Bi") : QStringLiteral("V Uni"));
-    s.caption(C::sensing_polarity_button, p.pol_sens == 0 ? QStringLiteral("Sens Uni") : QStringLiteral("Sens Bi"));
+    s.caption(C::atrial_polarity_button, p.pol_a == 0 ? QStringLiteral("A Bi") : QStringLiteral("A Uni"));
+    s.caption(C::ventricular_polarity_button, p.pol_v == 0 ? QStringLiteral("V Bi") : QStringLiteral("V Uni"));
+    s.caption(C::sensing_polarity_button, p.pol_sens == 1 ? QStringLiteral("Sens Uni") : QStringLiteral("Sens Bi"));
   }
 }
 

@@ -332,64 +332,6 @@ class PickerChoicesSim : public QObject {
     QCOMPARE(a.st().params_changed, 0);
   }
 
-  // Families 5, 7, 8 and 10 read a set polarity bit as bipolar: the factory image (every bit
-  // clear) shows unipolar, a click on a polarity button shows "Bi" and Program sets the bit the
-  // layout table names (element 24 bit 7 atrial, bit 6 ventricular pacing, element 25 bit 7
-  // sensing; family 8 codes its ventricular polarity in both bits of element 24).
-  void polarityBitSetIsBipolar_data() {
-    QTest::addColumn<int>("family");
-    QTest::addColumn<int>("button");  // Ctl
-    QTest::addColumn<QString>("before");
-    QTest::addColumn<QString>("after");
-    QTest::addColumn<int>("el");
-    QTest::addColumn<int>("bits");
-    // Family 10 comes up in VDD, where the atrial polarity is not shown.
-    for (int f : {5, 7, 10}) {
-      if (f != 10)
-        QTest::addRow("family %d atrial", f) << f << int(Ctl::atrial_polarity_button) << "A Uni" << "A Bi" << 24 << 0x80;
-      QTest::addRow("family %d ventricular", f) << f << int(Ctl::ventricular_polarity_button) << "V Uni" << "V Bi" << 24 << 0x40;
-      QTest::addRow("family %d sensing", f) << f << int(Ctl::sensing_polarity_button) << "Sens Uni" << "Sens Bi" << 25 << 0x80;
-    }
-    QTest::addRow("family 8 ventricular") << 8 << int(Ctl::ventricular_polarity_button) << "V Uni" << "V Bi" << 24 << 0xC0;
-    // Family 8 has one pacing polarity: its atrial button sets both bits, as Program sends them.
-    QTest::addRow("family 8 atrial") << 8 << int(Ctl::atrial_polarity_button) << "A Uni" << "A Bi" << 24 << 0xC0;
-    QTest::addRow("family 6 ventricular") << 6 << int(Ctl::ventricular_polarity_button) << "Uni" << "Bi" << 24 << 0x40;
-  }
-  void polarityBitSetIsBipolar() {
-    QFETCH(int, family);
-    QFETCH(int, button);
-    QFETCH(QString, before);
-    QFETCH(QString, after);
-    QFETCH(int, el);
-    QFETCH(int, bits);
-    AppOnSim a(family, family == 10 ? 41500 : 4600 + family);
-    QCOMPARE(element(sim_image(a.sim()), el) & bits, 0);
-    QVERIFY(a.started_and_interrogated(family));
-    QCOMPARE(a.caption(Ctl(button)).trimmed(), before);
-    QVERIFY(a.w().panel()->button(Ctl(button))->isVisible());
-    QTest::mouseClick(a.w().panel()->button(Ctl(button)), Qt::LeftButton);
-    QTRY_COMPARE_WITH_TIMEOUT(a.caption(Ctl(button)).trimmed(), after, 3000);
-    QVERIFY(program(a));
-    QCOMPARE(element(sim_image(a.sim()), el) & bits, bits);
-    QVERIFY(control(a.sim(), "key interrogate"));
-    QTRY_VERIFY_WITH_TIMEOUT(!a.st().command_running, 8000);
-    QCOMPARE(a.caption(Ctl(button)).trimmed(), after);
-    QCOMPARE(a.st().params_changed, 0);
-
-    // The report's page says the same (family 6's bare "Bi" and "Uni" name no chamber to look for).
-    if (family == 6) return;
-    a.app().open_report();
-    ReportWindow* r = a.app().report_window();
-    QVERIFY(r && r->isVisible());
-    const QString pdf = bench_.out.path() + QStringLiteral("/polarity-%1-%2.pdf").arg(family).arg(button);
-    bench_.dialog.answers = {pdf};
-    QVERIFY(r->on_save_pdf_clicked());
-    const QString page = pdf_layout(pdf).page_text(0).simplified();
-    QVERIFY2(page.contains(after), qPrintable(page));
-    QVERIFY2(!page.contains(before), qPrintable(page));
-    r->close();
-  }
-
   // ARC on in DDDR at a sensor rate of 120, then an asynchronous rate-responsive mode chosen in
   // the mode picker: families 12 and 24 switch ARC off and name the mode, the plus families keep
   // it. Layout tables: family 12/24 element 19 the mode code (DDDR 252, DOOR 228, VOOR 196, AOOR

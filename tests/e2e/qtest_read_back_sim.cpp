@@ -253,10 +253,10 @@ const std::vector<FlagSweep>& flag_sweeps() {
         {"Paced AV Delay", 19, 0xFF, 16 * 7 + 5, "Paced AV Delay 141 ms:", 16 * 6 + 5},
         {"Interval count", 25, 0x7F, 53, "Paced AV Delay 141 ms:", 54}},
        "family 10 VDD paced delay above the first sensed"},
-      // Family 8 with its ventricular polarity bit set and the atrial one clear: Program sends
-      // the one pacing polarity in both bits, so the window names the atrial one.
+      // Family 8 with its ventricular polarity bit set (unipolar) and the atrial one clear: Program
+      // sends the one pacing polarity in both bits, so the window names the atrial one.
       {8, 24, 0x3F, {{"AAI", 4, 0}, {"VDD", 9, 33}},
-       {{"V Polarity", 24, 0xC0, 0x40, "A Polarity Bi:", 0xC0}},
+       {{"V Polarity", 24, 0xC0, 0x40, "A Polarity Uni:", 0xC0}},
        "family 8 atrial polarity bit apart"},
       // Bits no setting of the family owns, set by the implant: they show nowhere, so nothing is
       // pending, and Program sends them back as held.

@@ -101,7 +101,7 @@ bool notice_red(QColor c) { return c.red() > 140 && c.green() < 110 && c.blue() 
 // What the implant holds of the settings the older two-chamber screens switch by mode, read from
 // the simulator's image by this test's own table (elements by number, as the image lays them).
 enum class Held {
-  atrial_polarity,     // families 5..10: element 24 bit 7, set for bipolar
+  atrial_polarity,     // families 5..10: element 24 bit 7, set for unipolar
   sensed_of_paced,     // families 5..10: the sensing delay of the paced index, hi(19) - 1
   dynamic_av,          // families 5, 7, 8, 10: on when a step differs from the paced index
   first_dynamic_step,  // ... its first step, lo(19)
@@ -115,7 +115,7 @@ QString held_text(Held h, const std::vector<int>& image) {
   const int paced = (e(19) >> 4) - 1;
   switch (h) {
     case Held::atrial_polarity:
-      return (e(24) & 0x80) ? QStringLiteral("A Bi") : QStringLiteral("A Uni");
+      return (e(24) & 0x80) ? QStringLiteral("A Uni") : QStringLiteral("A Bi");
     case Held::sensed_of_paced:
       return QStringLiteral("%1 ms").arg(kSensingDelay[paced]);
     case Held::dynamic_av:
@@ -657,10 +657,10 @@ class ReportImplantValues : public QObject {
     QTest::addColumn<Held>("held");
     // Element 24: bit 7 A polarity, bit 6 V polarity, bits 5..0 the mode (0 AAI, 48 DDD, 33
     // VDD, 34 DDI). Elements 19 and 20: paced index + 1 and first step, second and third step.
-    QTest::newRow("8 AAI, A bipolar, V unipolar")
+    QTest::newRow("8 AAI, A unipolar, V bipolar")
         << 8 << std::vector<e2e::Bits>{{24, 0, 0x80 | 0}} << "value_cell(19)" << "Pace Polarity:"
         << Held::atrial_polarity;
-    QTest::newRow("8 DDD, A bipolar, V unipolar")
+    QTest::newRow("8 DDD, A unipolar, V bipolar")
         << 8 << std::vector<e2e::Bits>{{24, 0, 0x80 | 48}} << "value_cell(19)" << "Pace Polarity:"
         << Held::atrial_polarity;
     // VDD takes the paced delay from the first sensing one; with every step there, the dynamic

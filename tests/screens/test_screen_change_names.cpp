@@ -240,10 +240,10 @@ TEST_F(ScreenTest, Family8AtrialPolarityFollowingTheVentricularIsNamedPending) {
   save_para(st);  // as read from the implant
   update();
   EXPECT_EQ(st.par.pol_a, 1);
-  EXPECT_EQ(cap(C::atrial_polarity_button), "A Bi");
+  EXPECT_EQ(cap(C::atrial_polarity_button), "A Uni");  // a set bit is unipolar
   EXPECT_TRUE(vis(C::atrial_polarity_button));
   EXPECT_EQ(pm[C::atrial_polarity_button].colour, PanelColour::Blue);
-  EXPECT_EQ(names(st), std::vector<std::string>{"A Polarity Bi: set with the V polarity on this model"});
+  EXPECT_EQ(names(st), std::vector<std::string>{"A Polarity Uni: set with the V polarity on this model"});
   EXPECT_EQ(st.params_changed, 1);
   // Family 7 keeps two polarities.
   family(7);

@@ -151,7 +151,7 @@ void caption_held_dual_values(const ProgramState& as_read, const ProgramState& r
   const auto ms = [](const std::optional<QString>& t) { return t ? *t + QStringLiteral(" ms") : screens::kNoValue; };
   if (is_dual_family(code) && !is_dual_crt_family(code)) {
     if (shown.pol_a != held.pol_a)
-      s.caption(Ctl::atrial_polarity_button, held.pol_a == 1 ? QStringLiteral("A Bi") : QStringLiteral("A Uni"));
+      s.caption(Ctl::atrial_polarity_button, held.pol_a == 0 ? QStringLiteral("A Bi") : QStringLiteral("A Uni"));
     if (shown.pavi_idx != held.pavi_idx) {
       s.caption(Ctl::paced_av_delay_button, ms(s.tooltip_of(pickers::List::Fav_sav, held.pavi_idx)));
       s.caption(Ctl::sensed_av_delay_button, ms(s.tag_number(pickers::List::Fav_sav, held.pavi_idx)));
