@@ -49,6 +49,15 @@ QToolButton* toolbar_button(MainWindow& w, int index) {
              : nullptr;
 }
 
+// A mouse click on `w` as the window system delivers it: to its window, at its place. (The
+// widget overload of QTest::mouseClick hands the event to the widget itself, past the checks a
+// modal window makes on the way, so it would reach a control no clinician could click.)
+void click(QWidget* w, QPoint at = {}) {
+  QWidget* top = w->window();
+  if (at.isNull()) at = w->rect().center();
+  QTest::mouseClick(top->windowHandle(), Qt::LeftButton, {}, w->mapTo(top, at));
+}
+
 // The value pickers on screen, by name.
 QStringList open_pickers() {
   QStringList out;
@@ -112,6 +121,11 @@ class UrgentOverBoxes : public QObject {
     QToolButton* interrogate_tool = toolbar_button(a.w(), 2);
     QVERIFY(urgent && interrogate_tool);
     QTRY_VERIFY_WITH_TIMEOUT(urgent->isEnabled() && !a.st().command_running, 5000);
+    // Such a click reaches a control while nothing blocks it: the rate's picker opens.
+    click(a.w().panel()->button(Ctl::rate_bpm_button), QPoint(5, 5));
+    QTRY_VERIFY_WITH_TIMEOUT(!open_pickers().isEmpty(), 3000);
+    for (QWidget* top : QApplication::topLevelWidgets())
+      if (top->isVisible() && top->inherits("pickers::PickerWindow")) top->close();
     QTest::qWait(200);
     const QStringList enabled_before = enabled_states(a.w());
 
@@ -196,9 +210,9 @@ class UrgentOverBoxes : public QObject {
         pickers_at_clicks = open_pickers();
         // Other controls of the main window: the toolbar's Interrogate, the Interrogate button,
         // a parameter button of the panel.
-        QTest::mouseClick(interrogate_tool, Qt::LeftButton);
-        QTest::mouseClick(a.w().command_button(Ctl::interrogate_button), Qt::LeftButton);
-        QTest::mouseClick(a.w().panel()->button(Ctl::rate_bpm_button), Qt::LeftButton, {}, QPoint(5, 5));
+        click(interrogate_tool);
+        click(a.w().command_button(Ctl::interrogate_button));
+        click(a.w().panel()->button(Ctl::rate_bpm_button), QPoint(5, 5));
         phase = 1;
         return;
       }
@@ -210,7 +224,7 @@ class UrgentOverBoxes : public QObject {
         frames_before_urgent = e2e::received(a.sim().log_text()).frames.size();
         answers_before_urgent = texts.answers.size();
         phase = 2;
-        QTest::mouseClick(urgent, Qt::LeftButton);
+        click(urgent);
         return;
       }
       if (phase == 2 && !entries_by_implant_empty() && !a.st().command_running && !shown.visible()) {
