@@ -17,6 +17,7 @@
 #include "app_on_sim.h"
 #include "link/ui/message_box_window.h"
 #include "picker_steps.h"
+#include "record_readers.h"
 #include "reports/ui/followup_window.h"
 #include "reports/ui/report_window.h"
 #include "threshold/ui/threshold_window.h"
@@ -28,6 +29,10 @@ using e2e::AppOnSim;
 
 constexpr int kSerial = 4660;
 const QString kUrgentOk = QStringLiteral("Urgent Programming OK");
+// The question the session's end asks about the name typed in the report of the implant before.
+const QString kOfferedFor4660 = QStringLiteral(
+    "Another pacemaker has been read. The patient data typed in the report of Marvik-DR+ #K 4660 "
+    "has not been saved.\nSave it to the record of Marvik-DR+ #K 4660?");
 
 // Every named control and every action of the main window with whether it is enabled (widgets
 // of other windows, such as a box parented to it, and Qt's own inner parts left out).
@@ -269,6 +274,73 @@ class UrgentOverBoxes : public QObject {
     QVERIFY2(texts.texts == boxes, qPrintable(texts.texts.join(QStringLiteral(" | ")).replace('\n', QStringLiteral("\\n"))));
     // Every control of the main window as it was before the box.
     QCOMPARE(enabled_states(a.w()), enabled_before);
+    qunsetenv("XDG_DATA_HOME");
+  }
+
+  // The report of A open with a patient name typed and not saved, B of the same family under the
+  // wand: Urgent by the mouse sets B, the read names B, and the session's end closes A's report,
+  // offering the typed name for A's record, where YES keeps it; B's record gets nothing.
+  void aReportOfTheImplantBeforeClosesOfferingItsTypedData() {
+    constexpr int kOther = 4661;
+    QTemporaryDir data;
+    QVERIFY(data.isValid());
+    qputenv("XDG_DATA_HOME", data.path().toUtf8());
+    AppOnSim a(28, kSerial, /*real_boxes=*/true);
+    QVERIFY(a.started_and_interrogated(28));
+    const QString a_record = a.st().log_base_path + QStringLiteral(".imd");
+    MessageBoxWindow& shown = a.app().message_box_window();
+    QToolButton* urgent = toolbar_button(a.w(), 12);
+    QVERIFY(urgent);
+    QVERIFY(e2e::put_implant(a.sim(), 28, kOther));
+    const std::vector<int> power_on = e2e::sim_image(a.sim());
+
+    e2e::BoxTexts texts;
+    qApp->installEventFilter(&texts);
+    int phase = 0;
+    QString other_record;
+    QElapsedTimer since;
+    since.start();
+    QTimer watch;
+    watch.setInterval(100);
+    QObject::connect(&watch, &QTimer::timeout, [&] {
+      ReportWindow* r = a.app().report_window();
+      if (since.elapsed() > 20000) {
+        shown.close_unanswered();
+        if (r) r->close();
+        return;
+      }
+      if (phase == 0 && r && r->isVisible()) {
+        r->findChild<QLineEdit*>(QStringLiteral("patient_name_line"))->setText(QStringLiteral("Ada Test"));
+        phase = 1;
+        // From a timer of its own: the urgent call runs inside the click, and this watch answers
+        // the question it brings.
+        QTimer::singleShot(0, urgent, [urgent] { click(urgent); });
+        return;
+      }
+      if (phase == 1 && shown.visible()) {
+        phase = 2;
+        other_record = a.st().log_base_path + QStringLiteral(".imd");
+        shown.current()->press_first();
+      }
+    });
+    watch.start();
+    QVERIFY(a.toolbar(17));
+    QTRY_VERIFY_WITH_TIMEOUT(!a.st().command_running && !shown.visible(), 10000);
+    watch.stop();
+    qApp->removeEventFilter(&texts);
+
+    QCOMPARE(phase, 2);
+    QVERIFY(!a.app().report_window() || !a.app().report_window()->isVisible());
+    QCOMPARE(a.st().serial_no, kOther);
+    const std::map<QString, int> entries = e2e::entries_by_implant(kUrgentOk);
+    QCOMPARE(entries.size(), std::size_t(1));
+    QCOMPARE(entries.begin()->first, QString::number(a.st().model_id) + "/" + QString::number(kOther));
+    QCOMPARE(e2e::sim_image(a.sim()), power_on);
+    QCOMPARE(texts.texts.size(), 1);
+    QVERIFY2(texts.texts[0] == kOfferedFor4660, qPrintable(QString(texts.texts[0]).replace(QChar(10), QStringLiteral("\\n"))));
+    QCOMPARE(e2e::stored_patient_name(a_record).trimmed(), QStringLiteral("Ada Test"));
+    QVERIFY(other_record != a_record);
+    QCOMPARE(e2e::stored_patient_name(other_record), QStringLiteral("<no record>"));
     qunsetenv("XDG_DATA_HOME");
   }
 

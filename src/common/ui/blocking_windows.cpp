@@ -18,11 +18,13 @@ class InputBlock : public QObject {
   std::vector<QPointer<QWidget>> stack;  // the blocking windows, the last one on top
   QPointer<QWidget> through;
 
+  // The last one opened that is still on screen: one taken away by the box that replaced it
+  // (its loop ends once the new one's has) blocks nothing.
   QWidget* top() {
-    stack.erase(std::remove_if(stack.begin(), stack.end(),
-                               [](const QPointer<QWidget>& w) { return w.isNull(); }),
-                stack.end());
-    return stack.empty() ? nullptr : stack.back().data();
+    std::erase_if(stack, [](const QPointer<QWidget>& w) { return w.isNull(); });
+    for (auto it = stack.rbegin(); it != stack.rend(); ++it)
+      if ((*it)->isVisible()) return it->data();
+    return nullptr;
   }
 
   // Whether `w` belongs to the window on top: the window itself, its children and the windows
