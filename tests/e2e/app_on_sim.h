@@ -23,6 +23,7 @@
 
 #include "../sim/sim_fixture.h"
 #include "app/wiring/programmer_app.h"
+#include "common/ui/blocking_windows.h"
 #include "common/message_box.h"
 #include "logs/log_paths.h"
 #include "mainwin/flat_button.h"
@@ -96,7 +97,9 @@ void answer_next_dialog(F answer) {
   auto answered = std::make_shared<QPointer<D>>();
   auto started = std::make_shared<bool>(false);
   QObject::connect(timer, &QTimer::timeout, [timer, answer, answered, started] {
-    auto* d = qobject_cast<D*>(QApplication::activeModalWidget());
+    // A dialog of Qt's own modality, or a window of the program that blocks the rest by hand.
+    QWidget* open = QApplication::activeModalWidget();
+    auto* d = qobject_cast<D*>(open ? open : blocking::top());
     if (*started && (answered->isNull() || d != answered->data() || !d->isVisible())) {
       timer->stop();
       timer->deleteLater();

@@ -15,6 +15,7 @@
 #include <QToolBar>
 
 #include "app_on_sim.h"
+#include "common/ui/blocking_windows.h"
 #include "command_log_file.h"
 #include "document_bench.h"
 #include "logs/implant_file.h"
@@ -63,7 +64,7 @@ QAction* report_command(ReportWindow* r, const QString& text) {
 bool save_sheet_contacts(ReportWindow* r, const QString& id) {
   bool saved = false;
   QTimer::singleShot(0, r, [&] {
-    auto* sheet = qobject_cast<FollowupWindow*>(QApplication::activeModalWidget());
+    auto* sheet = qobject_cast<FollowupWindow*>(blocking::top());
     if (!sheet) return;
     sheet->findChild<QLineEdit*>("patient_id_box")->setText(id);
     saved = sheet->save_contacts_only();

@@ -11,6 +11,7 @@
 #include <QTest>
 
 #include "app_on_sim.h"
+#include "common/ui/blocking_windows.h"
 #include "logs/implant_file.h"
 #include "record_readers.h"
 #include "reports/ui/followup_window.h"
@@ -253,7 +254,7 @@ class ReportClosing : public QObject {
     if (sheet) {
       bool ran = false;
       QTimer::singleShot(0, r, [&] {
-        QPointer<FollowupWindow> f = qobject_cast<FollowupWindow*>(QApplication::activeModalWidget());
+        QPointer<FollowupWindow> f = qobject_cast<FollowupWindow*>(blocking::top());
         QVERIFY(f);
         if (typed != u"none") {
           f->findChild<QLineEdit*>("patient_id_box")->setText(QStringLiteral("ID-77"));
@@ -340,7 +341,7 @@ class ReportClosing : public QObject {
     bool read = false;
     QTimer::singleShot(0, r, [&] {
       // The sheet is deleted with the report when another implant is read.
-      QPointer<FollowupWindow> sheet = qobject_cast<FollowupWindow*>(QApplication::activeModalWidget());
+      QPointer<FollowupWindow> sheet = qobject_cast<FollowupWindow*>(blocking::top());
       QVERIFY(sheet);
       sheet->findChild<QLineEdit*>("patient_id_box")->setText(QStringLiteral("ID-77"));
       sheet->findChild<QLineEdit*>("cell_phone_box")->setText(QStringLiteral("0170 555"));

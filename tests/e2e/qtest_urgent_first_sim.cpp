@@ -12,9 +12,8 @@
 #include <sstream>
 
 #include "app_on_sim.h"
-#include "command_log_entries.h"
-#include "command_log_file.h"
 #include "log_tree.h"
+#include "urgent_checks.h"
 #include "link/ui/message_box_window.h"
 #include "threshold/ui/threshold_window.h"
 #include "tools/temp_pacing.h"
@@ -26,61 +25,13 @@ using e2e::AppOnSim;
 
 constexpr int kA = 4660, kC = 4662;
 
-// The frames the simulator received, in order, as byte lists (its "rx" log lines); a control
-// line is kept as an empty frame with its text in `controls`.
-struct Received {
-  std::vector<std::vector<int>> frames;
-  std::vector<std::string> controls;
-};
-Received received(const std::string& log) {
-  Received out;
-  std::istringstream in(log);
-  std::string line;
-  while (std::getline(in, line)) {
-    const std::size_t rx = line.find("rx ");
-    const std::size_t control = line.find("control: ");
-    if (control != std::string::npos) {
-      out.frames.emplace_back();
-      out.controls.push_back(line.substr(control + 9));
-      continue;
-    }
-    if (rx == std::string::npos) continue;
-    std::istringstream bytes(line.substr(rx + 3, line.find(" : ", rx) - rx - 3));
-    std::vector<int> frame;
-    std::string b;
-    while (bytes >> b) frame.push_back(std::stoi(b, nullptr, 16));
-    out.frames.push_back(frame);
-    out.controls.emplace_back();
-  }
-  return out;
-}
-
-// Every command-log entry of the log tree whose text is `text`, by the implant its file's header
-// names ("id/serial").
-std::map<QString, int> entries_by_implant(const QString& text) {
-  std::map<QString, int> out;
-  for (const auto& [name, bytes] : e2e::log_tree()) {
-    if (!name.endsWith(QStringLiteral(".iex"))) continue;
-    const e2e::StoredLog log = e2e::read_stored_log(log_root() + name);
-    for (const QString& t : e2e::read_command_log(log_root() + name, log.entry_len).texts)
-      if (t == text) ++out[QString::number(log.id_byte) + "/" + QString::number(log.serial)];
-  }
-  return out;
-}
+using e2e::BoxTexts;
+using e2e::entries_by_implant;
+using e2e::Received;
+using e2e::received;
 
 const QString kUrgentOk = QStringLiteral("Urgent Programming OK");
 const QString kTestEnded = QStringLiteral("Threshold Test replaced by Urgent");
-
-// The whole text of every message box shown while it is installed.
-class BoxTexts : public QObject {
- public:
-  QStringList texts;
-  bool eventFilter(QObject* o, QEvent* e) override {
-    if (e->type() == QEvent::Show)
-      if (auto* d = qobject_cast<MessageBoxDialog*>(o)) texts << d->text_label()->text();
-    return false;
-  }
-};
 
 }  // namespace
 
@@ -246,29 +197,16 @@ class UrgentFirst : public QObject {
     // no set of parameters (programming, urgent programming) and no threshold step, only reads
     // and the end of temporary pacing or of the interface's test.
     const Received got = received(a.sim().log_text());
-    std::size_t urgent_at = 0;
-    for (std::size_t i = frames_before; i < got.frames.size(); ++i) {
-      const std::vector<int>& f = got.frames[i];
-      if ((!f.empty() && f[0] == 0x0B) || got.controls[i] == "urgent-key") urgent_at = i;
-    }
+    const std::size_t urgent_at = e2e::last_urgent_at(got, frames_before);
     QVERIFY(urgent_at > 0);
-    for (std::size_t i = urgent_at + 1; i < got.frames.size(); ++i) {
-      const std::vector<int>& f = got.frames[i];
-      QVERIFY2(f.empty() || (f[0] != 0x04 && f[0] != 0x0B),
-               qPrintable(QString("frame %1 after the urgent set").arg(f[0], 2, 16, QChar('0'))));
-    }
+    const QString sent_after = e2e::set_after(got, urgent_at);
+    QVERIFY2(sent_after.isEmpty(), qPrintable(sent_after));
     QVERIFY(!e2e::in_threshold_test(a.sim()));
     // The urgent set stands: the power-on set (the unaddressed request, the interface's key),
     // or the addressed request's own bytes.
-    const std::vector<int> image = e2e::sim_image(a.sim());
-    const std::vector<int>& u = got.frames[urgent_at];
-    if (!u.empty() && u.size() > 3 && u[2] != 0x10) {
-      const std::size_t n = std::size_t(u[1]) - 30;
-      for (std::size_t i = 0; i < n; ++i)
-        QVERIFY2(image[i] == u[2 + 15 + i], qPrintable(QString("element %1").arg(19 + i)));
-    } else {
-      QCOMPARE(image, power_on);
-    }
+    const QString differs =
+        e2e::urgent_set_differs(e2e::sim_image(a.sim()), got.frames[urgent_at], power_on);
+    QVERIFY2(differs.isEmpty(), qPrintable(differs));
 
     // Exactly one urgent entry, in the log of the implant that took it.
     const std::map<QString, int> urgent_entries = entries_by_implant(kUrgentOk);

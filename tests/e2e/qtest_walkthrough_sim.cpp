@@ -91,17 +91,22 @@ class WalkthroughSim : public QObject {
     report->close();
 
     // The toolbar's Patient Info button: a modal report window.
-    bool modal_seen = false, modal_on_screen = false, modal_toolbar = false;
+    bool modal_seen = false, modal_on_screen = false, modal_toolbar = false, urgent_in_sight = false;
+    const QToolBar* main_bar = a.w().findChild<QToolBar*>(QString(), Qt::FindDirectChildrenOnly);
+    QVERIFY(main_bar);
     answer_next_dialog<ReportWindow>([&](ReportWindow* r) {
       modal_seen = true;
       modal_on_screen = top_left_on_screen(r);
       modal_toolbar = toolbar_on_screen(r);
+      // The main window's toolbar, with its Urgent, stays uncovered.
+      urgent_in_sight = r->frameGeometry().top() > main_bar->mapToGlobal(QPoint(0, main_bar->height() - 1)).y();
       r->reject();
     });
     a.toolbar(17);
     QVERIFY(modal_seen);
     QVERIFY2(modal_on_screen, "report window opened from the toolbar");
     QVERIFY(modal_toolbar);
+    QVERIFY(urgent_in_sight);
   }
 
   // The heart rate and the marker intervals shown after a command are the patient's (the

@@ -5,6 +5,7 @@
 #include <QDebug>
 #include <QSignalBlocker>
 #include <QSlider>
+#include <QToolBar>
 #include <QTimer>
 
 #include "app/wiring/ecg_adapters.h"
@@ -24,6 +25,8 @@
 #include "link/link_timeouts.h"
 #include "link/programming.h"
 #include "link/reset_activity.h"
+#include "common/ui/blocking_windows.h"
+#include "common/ui/fit_screen.h"
 #include "link/urgent_first.h"
 #include "link/urgent_programming.h"
 #include "logs/command_log_format.h"
@@ -717,9 +720,9 @@ void ProgrammerApp::wire_handlers() {
     }
     ReportWindow report(report_context(), window_.get());
     report_ = &report;
-    report.move(window_->x() + (window_->width() - report.width()) / 2,
-                window_->y() + (window_->height() - report.height()) / 2);
-    report.exec();
+    place_report(report);
+    // It blocks the rest of the program as a box does; the toolbar's Urgent still takes a click.
+    blocking::run(report);
   };
   h.impedance = [this] { tools::on_impedance_clicked(st_, link_, *tool_fx_, logs_->writer); };
   h.temporary = [this] { open_temp_pacing(); };
@@ -805,6 +808,10 @@ void ProgrammerApp::wire_handlers() {
   urgent.box_open = [this] { return box_.visible() && !box_.about_closing(); };
   urgent.close_box = [this] { box_.close_unanswered(); };
   urgent_ = std::make_unique<UrgentDispatch>(st_, std::move(urgent));
+  // While a box or the report blocks the rest of the program, the toolbar's Urgent still takes
+  // a click (a patient may need the emergency set whatever stands open).
+  if (QToolBar* bar = toolbar())
+    blocking::let_through(bar->widgetForAction(window_->action(CommandStates::toolbar(12))));
   h.urgent = [this] { urgent_->urgent_asked(); };
 
   // The other handlers: an error inside one reaches the user and the command log.
@@ -1100,7 +1107,24 @@ ReportContext ProgrammerApp::report_context() {
   };
   c.show_billboard = [this](const QString& text) { billboard_->show_text(text); };
   c.unload_billboard = [this] { billboard_->unload(); };
+  c.toolbar_bottom = [this] { return toolbar_bottom(); };
   return c;
+}
+
+QToolBar* ProgrammerApp::toolbar() const {
+  return window_->findChild<QToolBar*>(QString(), Qt::FindDirectChildrenOnly);
+}
+
+int ProgrammerApp::toolbar_bottom() const {
+  const QToolBar* bar = toolbar();
+  return bar ? bar->mapToGlobal(QPoint(0, bar->height())).y() - 1 : window_->y();
+}
+
+void ProgrammerApp::place_report(ReportWindow& report) {
+  // Centred on the main window; on a screen too small for that, below the toolbar, whose Urgent
+  // stays in sight and in reach while the report is open.
+  centre_clear_of(report, *window_, toolbar_bottom(),
+                  [&report](const QRect& room) { report.fit_in(room); });
 }
 
 void ProgrammerApp::open_report() {
@@ -1113,6 +1137,7 @@ void ProgrammerApp::open_report() {
   if (report_) report_->close_by_program(ReportCloseCause::other_implant);
   report_ = new ReportWindow(report_context(), window_.get());
   report_->setAttribute(Qt::WA_DeleteOnClose);
+  place_report(*report_);
   report_->show();
   report_->raise();
 }

@@ -33,6 +33,7 @@
 #include "tools/ui/longevity_window.h"
 #include "tools/ui/temp_pacing_window.h"
 
+class QToolBar;
 class WindowLogEffects;
 class WindowScreenHost;
 class WindowLinkEffects;
@@ -138,6 +139,11 @@ class ProgrammerApp {
  private:
   void wire_window();
   void wire_handlers();
+  // The main window's toolbar, and the global y of its bottom edge.
+  QToolBar* toolbar() const;
+  int toolbar_bottom() const;
+  // The report centred on the main window, clear of its toolbar.
+  void place_report(ReportWindow& report);
   // The view drawn in the main window: the log's values on the panel (not editable), the caption
   // naming whose log and which entry, Program off.
   void show_log_view();

@@ -15,9 +15,11 @@ UrgentDispatch::UrgentDispatch(CommandState& st, Hooks hooks) : st_(st), hooks_(
 }
 
 void UrgentDispatch::urgent_asked() {
-  owe([this] {
-    if (hooks_.urgent) hooks_.urgent();
-  });
+  owe(
+      [this] {
+        if (hooks_.urgent) hooks_.urgent();
+      },
+      true);
   // The clinician's click: with the gate free it runs now, as any command does.
   if (!st_.command_running) look();
 }
@@ -37,8 +39,8 @@ void UrgentDispatch::bytes_taken(std::span<const std::uint8_t> bytes) {
   }
 }
 
-void UrgentDispatch::owe(std::function<void()> task) {
-  owed_.push_back(std::move(task));
+void UrgentDispatch::owe(std::function<void()> task, bool clicked) {
+  owed_.push_back(Owed{std::move(task), clicked});
   st_.urgent_waits = true;
   if (st_.command_running) qCInfo(lcCommands) << "urgent call owed: the exchange that holds the gate ends first";
   // From the event loop: never inside the receive event or the caller's own handler.
@@ -59,6 +61,12 @@ void UrgentDispatch::look() {
     return;
   }
   if (running_) return;  // an urgent call runs: the next follows it
+  // A box that no exchange waits on (a rule's, a tool's result) goes as Cancel takes it; the
+  // clinician's urgent call runs once the code that asked it has gone on, from the event loop.
+  if (owed_.front().clicked && hooks_.box_open && hooks_.box_open()) {
+    if (hooks_.close_box) hooks_.close_box();
+    return;
+  }
   running_ = true;
   look_.stop();
   while (!owed_.empty() && !st_.command_running) {
@@ -66,7 +74,7 @@ void UrgentDispatch::look() {
     st_.urgent_waits = true;
     if (hooks_.end_open_tests) hooks_.end_open_tests();
     if (st_.command_running) break;
-    std::function<void()> task = std::move(owed_.front());
+    std::function<void()> task = std::move(owed_.front().task);
     owed_.pop_front();
     // The urgent call's own boxes are the clinician's to answer.
     st_.urgent_waits = false;

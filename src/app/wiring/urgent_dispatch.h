@@ -4,7 +4,8 @@
 // the gate. Otherwise they are owed: CommandState::urgent_waits makes the holder end (temporary
 // pacing sends its end, a step of the threshold test is the last one, an older command's Retry
 // is answered as Cancel) and a box the holder waits on goes as Cancel takes it; they run, in the
-// order they came, as soon as the gate is free. Before each, what is open on the implant ends in
+// order they came, as soon as the gate is free. The toolbar's Urgent also takes away a box no
+// exchange waits on (a rule's, a tool's result), as Cancel takes it. Before each, what is open on the implant ends in
 // the way that leaves the urgent set in force (the threshold test without its restore, temporary
 // pacing with its end).
 
@@ -44,12 +45,17 @@ class UrgentDispatch : public QObject {
   void bytes_taken(std::span<const std::uint8_t> bytes);
 
  private:
-  void owe(std::function<void()> task);
+  // `clicked`: the clinician's Urgent, which no box stands in front of, whoever asked it.
+  void owe(std::function<void()> task, bool clicked = false);
   void look();
 
+  struct Owed {
+    std::function<void()> task;
+    bool clicked = false;
+  };
   CommandState& st_;
   Hooks hooks_;
-  std::deque<std::function<void()>> owed_;
+  std::deque<Owed> owed_;
   UrgentResultWatch watch_;
   QTimer look_;
   bool running_ = false;

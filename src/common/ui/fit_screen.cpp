@@ -16,7 +16,10 @@ constexpr int kFrameHeight = 40;
 QSize fitted_size(const QWidget& window, QSize design) {
   const QScreen* screen = window.screen() ? window.screen() : QGuiApplication::primaryScreen();
   if (!screen) return design;
-  const QRect room = screen->availableGeometry();
+  return fitted_size(window, design, screen->availableGeometry());
+}
+
+QSize fitted_size(const QWidget& window, QSize design, const QRect& room) {
   const int max_w = room.width() - kFrameWidth, max_h = room.height() - kFrameHeight;
   QSize size(std::min(design.width(), max_w), std::min(design.height(), max_h));
   // A scroll bar in one direction takes room from the other: the window grows by it where the
@@ -54,4 +57,29 @@ FittedWindow fit_in_screen(QWidget& window, QSize design, QWidget* top_bar,
   if (top_bar) top_bar->raise();
   for (QWidget* w : stay) w->raise();
   return f;
+}
+
+void refit_in(QWidget& window, const FittedWindow& fitted, QSize design, const QRect& room) {
+  if (!fitted.scroll) return;
+  const QSize size = fitted_size(window, design, room);
+  const int bar = fitted.scroll->y();
+  window.setFixedSize(size);
+  fitted.scroll->setGeometry(0, bar, size.width(), size.height() - bar);
+}
+
+void centre_clear_of(QWidget& window, const QWidget& over, int clear_below,
+                     const std::function<void(const QRect&)>& fit) {
+  const QRect area = over.frameGeometry();
+  QPoint at(area.x() + (area.width() - window.width()) / 2,
+            area.y() + (area.height() - window.height()) / 2);
+  if (at.y() <= clear_below) {
+    const QScreen* screen = over.screen() ? over.screen() : QGuiApplication::primaryScreen();
+    if (screen && fit) {
+      QRect room = screen->availableGeometry();
+      room.setTop(clear_below + 1);
+      fit(room);
+    }
+    at = QPoint(area.x() + (area.width() - window.width()) / 2, clear_below + 1);
+  }
+  window.move(at);
 }

@@ -9,6 +9,7 @@
 #include <QScreen>
 #include <QStyle>
 
+#include "common/ui/blocking_windows.h"
 #include "link/ui/billboard.h"
 #include "link/ui/ui_fonts.h"
 
@@ -31,7 +32,8 @@ MessageBoxDialog::MessageBoxDialog(const MessageRequest& request, QWidget* owner
   setObjectName(QStringLiteral("fmsg"));
   setWindowTitle(request.title.empty() ? QStringLiteral("Information")
                                        : QString::fromStdString(request.title));
-  setModal(true);
+  // Shown blocking the rest of the program by hand (common/ui/blocking_windows.h): the toolbar's
+  // Urgent still takes a click while the box is open.
 
   confirms_change_ = request.confirms_change && !request.button2.empty();
   retry_changes_implant_ = request.retry_changes_implant;
@@ -182,14 +184,17 @@ int MessageBoxWindow::ask(const MessageRequest& request) {
 
   if (before_show_) before_show_();
   current_ = &box;
-  box.exec();
+  blocking::run(box);
   if (current_ == &box) current_ = nullptr;
   const int answer = box.answer();
 
-  if (owner_) {
-    owner_->setEnabled(true);
+  if (owner_) owner_->setEnabled(true);
+  // The focus goes back to the window the box stood over: a blocking window still open under it,
+  // or the main window.
+  if (QWidget* under = blocking::top())
+    under->activateWindow();
+  else if (owner_)
     owner_->activateWindow();
-  }
   return answer;
 }
 

@@ -1,5 +1,5 @@
 #pragma once
-// The program's own message box: a text, one or two buttons and an icon, modal over the main
+// The program's own message box: a text, one or two buttons and an icon, blocking the main
 // window. Each question gets a fresh box; the service keeps the one on screen so that the
 // wand's keys (through the receive event) can answer it.
 

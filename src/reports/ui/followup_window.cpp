@@ -43,9 +43,15 @@ FollowupWindow::FollowupWindow(ProgramState& st, ImplantFile& file, ReportWindow
   setFixedSize(px(10440), px(11850));
   build();
   // On a small screen the sheet scrolls below the toolbar; the printout is the whole sheet.
-  page_ = fit_in_screen(*this, QSize(px(10440), px(11850)), followup_tool_bar).page;
+  const FittedWindow fitted = fit_in_screen(*this, QSize(px(10440), px(11850)), followup_tool_bar);
+  page_ = fitted.page;
+  scroll_ = fitted.scroll;
   limit_boxes();
   load_followup();
+}
+
+void FollowupWindow::fit_in(const QRect& room) {
+  refit_in(*this, FittedWindow{page_, scroll_}, QSize(px(10440), px(11850)), room);
 }
 
 void FollowupWindow::limit_boxes() {

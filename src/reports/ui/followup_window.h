@@ -23,6 +23,8 @@ class ReportWindow;
 // What the clinician is told when the implant has no patient data file (at `path`).
 QString no_patient_data_text(const QString& path);
 
+class QScrollArea;
+
 class FollowupWindow : public QDialog {
   Q_OBJECT
  public:
@@ -46,6 +48,8 @@ class FollowupWindow : public QDialog {
   void show_implant_values();
   // Closed with its report, which asked about the typed data already.
   void close_without_asking();
+  // Sizes the sheet again for `room` (global pixels, a part of the screen).
+  void fit_in(const QRect& room);
 
  public slots:
   void reject() override;
@@ -84,6 +88,7 @@ class FollowupWindow : public QDialog {
   QString followup_file_name_;
   QToolBar* followup_tool_bar = nullptr;
   QWidget* page_ = nullptr;  // the sheet below the toolbar, at its design size
+  QScrollArea* scroll_ = nullptr;  // shows the sheet below the toolbar
   QCalendarWidget* birth_date_calendar = nullptr;
   std::map<QString, QLabel*> labels_;
   std::map<QString, QLineEdit*> boxes_;

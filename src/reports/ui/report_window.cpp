@@ -20,6 +20,7 @@
 #include "common/lang_strings.h"
 #include "common/message_box.h"
 #include "common/ui/fit_screen.h"
+#include "common/ui/blocking_windows.h"
 #include "common/ui/keep_on_screen.h"
 #include "common/ui/text_limit.h"
 #include "models/param_twins.h"
@@ -82,6 +83,12 @@ ReportWindow::ReportWindow(const ReportContext& ctx, QWidget* parent)
   limit_patient_boxes();
   load();
   keep_notice_in_view(*fitted.scroll);
+}
+
+void ReportWindow::fit_in(const QRect& room) {
+  refit_in(*this, FittedWindow{page_, scroll_}, QSize(px(kClientWidth), px(kClientHeight)), room);
+  keep_notice_in_view(*scroll_);
+  keep_life_in_view();
 }
 
 void ReportWindow::keep_notice_in_view(const QScrollArea& scroll) {
@@ -750,9 +757,12 @@ void ReportWindow::follow_up() {
   followup_ = w;
   if (parentWidget()) {
     const QWidget* main = parentWidget()->window();
-    w->move((main->width() - w->width()) / 2, (main->height() - w->height()) / 2);
+    if (ctx_.toolbar_bottom)
+      centre_clear_of(*w, *main, ctx_.toolbar_bottom(), [w](const QRect& room) { w->fit_in(room); });
+    else
+      w->move((main->width() - w->width()) / 2, (main->height() - w->height()) / 2);
   }
-  w->exec();  // this window may be gone once it returns
+  blocking::run(*w);  // this window may be gone once it returns
 }
 
 void ReportWindow::open_calendar(bool for_implant) {

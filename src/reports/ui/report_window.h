@@ -47,6 +47,9 @@ struct ReportContext {
   // The main window's billboard, the wait notice of the plus families' and the follow-up builds.
   std::function<void(const QString&)> show_billboard;
   std::function<void()> unload_billboard;
+  // The global y of the main window's toolbar's bottom: the report and the sheet opened over it
+  // stay below it, so that its Urgent can be clicked while they are open. Empty: no such line.
+  std::function<int()> toolbar_bottom;
 };
 
 class ReportWindow : public QDialog {
@@ -60,6 +63,9 @@ class ReportWindow : public QDialog {
   bool on_save_jpeg_clicked();
   bool on_print_clicked();
   void follow_up();
+  // Sizes the window again for `room` (global pixels, a part of the screen): the page scrolls
+  // where the room is smaller than it.
+  void fit_in(const QRect& room);
   // The record save (the window's hidden Save).
   bool on_save_record_clicked();
 

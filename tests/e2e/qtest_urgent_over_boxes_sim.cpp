@@ -1,0 +1,352 @@
+// The toolbar's Urgent, clicked with the mouse on its real button while a box or window of the
+// program blocks the rest of it (a command's Retry box, the threshold test's error box, the
+// impedance result, a rule's box, the patient report opened from the toolbar, the follow-up sheet
+// over it), through the real program against the simulated interface. Every other control of
+// the main window stays deaf while the box is open; the urgent click goes through: the box goes
+// as Cancel takes it, the urgent set stands in the implant with nothing sent after it but the
+// read, exactly one urgent entry is filed, and every control of the main window is enabled as it
+// was before the box once it has gone.
+
+#include <QElapsedTimer>
+#include <QPointer>
+#include <QPushButton>
+#include <QTemporaryDir>
+#include <QToolBar>
+#include <QToolButton>
+
+#include "app_on_sim.h"
+#include "link/ui/message_box_window.h"
+#include "picker_steps.h"
+#include "record_readers.h"
+#include "reports/ui/followup_window.h"
+#include "reports/ui/report_window.h"
+#include "threshold/ui/threshold_window.h"
+#include "urgent_checks.h"
+
+namespace {
+
+using e2e::AppOnSim;
+
+constexpr int kSerial = 4660;
+const QString kUrgentOk = QStringLiteral("Urgent Programming OK");
+// The question the session's end asks about the name typed in the report of the implant before.
+const QString kOfferedFor4660 = QStringLiteral(
+    "Another pacemaker has been read. The patient data typed in the report of Marvik-DR+ #K 4660 "
+    "has not been saved.\nSave it to the record of Marvik-DR+ #K 4660?");
+
+// Every named control and every action of the main window with whether it is enabled (widgets
+// of other windows, such as a box parented to it, and Qt's own inner parts left out).
+QStringList enabled_states(MainWindow& w) {
+  QStringList out;
+  for (QWidget* c : w.findChildren<QWidget*>())
+    if (c->window() == &w && !c->objectName().isEmpty() && !c->objectName().startsWith(u"qt_"))
+      out << QStringLiteral("%1 %2 %3")
+                 .arg(QString::fromLatin1(c->metaObject()->className()), c->objectName())
+                 .arg(c->isEnabled());
+  for (QAction* a : w.findChildren<QAction*>())
+    out << QStringLiteral("action %1 %2").arg(a->text()).arg(a->isEnabled());
+  return out;
+}
+
+QToolButton* toolbar_button(MainWindow& w, int index) {
+  auto* bar = w.findChild<QToolBar*>(QString(), Qt::FindDirectChildrenOnly);
+  return bar ? qobject_cast<QToolButton*>(bar->widgetForAction(w.action(CommandStates::toolbar(index))))
+             : nullptr;
+}
+
+// A mouse click on `w` as the window system delivers it: to its window, at its place. (The
+// widget overload of QTest::mouseClick hands the event to the widget itself, past the checks a
+// modal window makes on the way, so it would reach a control no clinician could click.)
+void click(QWidget* w, QPoint at = {}) {
+  QWidget* top = w->window();
+  if (at.isNull()) at = w->rect().center();
+  QTest::mouseClick(top->windowHandle(), Qt::LeftButton, {}, w->mapTo(top, at));
+}
+
+// The value pickers on screen, by name.
+QStringList open_pickers() {
+  QStringList out;
+  for (QWidget* top : QApplication::topLevelWidgets())
+    if (top->isVisible() && top->inherits("pickers::PickerWindow")) out << top->objectName();
+  return out;
+}
+
+FollowupWindow* open_sheet(ReportWindow* report) {
+  if (!report) return nullptr;
+  for (FollowupWindow* f : report->findChildren<FollowupWindow*>())
+    if (f->isVisible()) return f;
+  return nullptr;
+}
+
+}  // namespace
+
+class UrgentOverBoxes : public QObject {
+  Q_OBJECT
+
+  e2e::DataFolder data_;
+
+ private slots:
+  void initTestCase() { QVERIFY(data_.valid()); }
+
+  // {a command's Retry box (the interrogation's reply dropped), the threshold test's error box,
+  // the impedance result, a rule's box, the report from the toolbar, the follow-up sheet over
+  // it} x {a mouse click on the toolbar's Urgent, after clicks on other controls}.
+  void urgentClickGoesThrough_data() {
+    QTest::addColumn<int>("family");
+    QTest::addColumn<QString>("open");
+    QTest::addColumn<QStringList>("boxes");  // the whole texts of the boxes shown, in turn
+    QTest::newRow("Telemetry Error box")
+        << 28 << "telemetry error" << QStringList{QStringLiteral("Telemetry Error")};
+    QTest::newRow("threshold error box")
+        << 28 << "threshold error"
+        << QStringList{QStringLiteral("Threshold Error\nNo whole answer came back: the pacemaker may "
+                                      "be on the test step's values.\nInterrogate to read what it holds.")};
+    QTest::newRow("impedance result box")
+        << 28 << "impedance"
+        << QStringList{QStringLiteral("AImpedance << 250 ohms\nVImpedance is 762 ohms ")};
+    QTest::newRow("rule box") << 12 << "rule"
+                              << QStringList{QStringLiteral("\nBasic Rate should be less than Upper rate")};
+    QTest::newRow("report window") << 28 << "report" << QStringList{};
+    QTest::newRow("follow-up sheet over the report") << 28 << "sheet" << QStringList{};
+  }
+
+  void urgentClickGoesThrough() {
+    QFETCH(int, family);
+    QFETCH(QString, open);
+    QFETCH(QStringList, boxes);
+    QTemporaryDir data;
+    QVERIFY(data.isValid());
+    qputenv("XDG_DATA_HOME", data.path().toUtf8());
+    AppOnSim a(family, kSerial, /*real_boxes=*/true);
+    const std::vector<int> power_on = e2e::sim_image(a.sim());
+    QVERIFY(a.started_and_interrogated(family));
+    const QString under = QString::number(a.st().model_id) + "/" + QString::number(kSerial);
+    MessageBoxWindow& shown = a.app().message_box_window();
+    QToolButton* urgent = toolbar_button(a.w(), 12);
+    QToolButton* interrogate_tool = toolbar_button(a.w(), 2);
+    QVERIFY(urgent && interrogate_tool);
+    QTRY_VERIFY_WITH_TIMEOUT(urgent->isEnabled() && !a.st().command_running, 5000);
+    // Such a click reaches a control while nothing blocks it: the rate's picker opens.
+    click(a.w().panel()->button(Ctl::rate_bpm_button), QPoint(5, 5));
+    QTRY_VERIFY_WITH_TIMEOUT(!open_pickers().isEmpty(), 3000);
+    for (QWidget* top : QApplication::topLevelWidgets())
+      if (top->isVisible() && top->inherits("pickers::PickerWindow")) top->close();
+    QTest::qWait(200);
+    const QStringList enabled_before = enabled_states(a.w());
+
+    // What opens the box (it returns once the box has gone), and what tells that it stands.
+    std::function<void()> hold;
+    std::function<bool()> held;
+    const auto box_open = [&shown] { return shown.visible(); };
+    if (open == u"telemetry error") {
+      QVERIFY(e2e::control(a.sim(), "drop-reply"));
+      hold = [&a] { QTest::mouseClick(a.w().command_button(Ctl::interrogate_button), Qt::LeftButton); };
+      held = box_open;
+    } else if (open == u"threshold error") {
+      QVERIFY(a.toolbar(9));
+      ThresholdWindow* t = a.app().threshold_window();
+      QVERIFY(t);
+      t->push(ThrCtl::start_button)->click();
+      QTRY_VERIFY_WITH_TIMEOUT(a.st().thr.running && !a.st().command_running, 5000);
+      QVERIFY(e2e::fault_on_next_step(a.sim(), "drop-reply", true));
+      QPointer<ThresholdWindow> tw = t;
+      hold = [tw] {
+        if (tw) tw->push(ThrCtl::start_button)->click();
+      };
+      held = box_open;
+    } else if (open == u"impedance") {
+      QVERIFY(e2e::control(a.sim(), "impedance 100 150 76"));
+      hold = [&a] { a.toolbar(7); };
+      held = box_open;
+    } else if (open == u"rule") {
+      // Upper rate 120, then the basic rate 120: the rule's box.
+      QVERIFY(e2e::choose_where(a, Ctl::upper_rate_button, pickers::PickerKind::Furd,
+                                [](const QString& c) { return e2e::leading_number(c) == u"120"; }));
+      QTRY_VERIFY_WITH_TIMEOUT(!shown.visible(), 3000);
+      hold = [&a] { e2e::pick_rate(a, QStringLiteral("120"), 0); };
+      held = box_open;
+    } else {
+      hold = [&a] { a.toolbar(17); };
+      held = [&a, open] {
+        ReportWindow* r = a.app().report_window();
+        return r && r->isVisible() && (open == u"report" || open_sheet(r));
+      };
+    }
+
+    e2e::BoxTexts texts;
+    qApp->installEventFilter(&texts);
+    // 0: waiting for the box; 1: other controls clicked; 2: Urgent clicked; 3: done.
+    int phase = 0;
+    std::size_t frames_at_clicks = 0, frames_before_urgent = 0;
+    QString deaf;  // what another control did while the box was open
+    QPointer<QWidget> blocker;
+    std::size_t answers_before_urgent = 0;
+    bool sheet_asked = false;
+    QStringList pickers_at_clicks;
+    // A row that never gets so far closes what it opened, so that the test ends and says where.
+    QElapsedTimer since;
+    since.start();
+    QTimer watch;
+    watch.setInterval(100);
+    QObject::connect(&watch, &QTimer::timeout, [&] {
+      if (phase < 3 && since.elapsed() > 20000) {
+        deaf += QStringLiteral("stuck in phase %1; ").arg(phase);
+        phase = 3;
+        shown.close_unanswered();
+        if (ReportWindow* r = a.app().report_window()) QTimer::singleShot(0, r, [r] { r->close_by_program(ReportCloseCause::other_implant); });
+        return;
+      }
+      if (phase == 0 && open == u"sheet" && !sheet_asked && a.app().report_window() &&
+          a.app().report_window()->isVisible()) {
+        sheet_asked = true;
+        // The patient's data saved first, as the sheet asks, then the sheet opened.
+        QPointer<ReportWindow> r = a.app().report_window();
+        QTimer::singleShot(0, r, [r] {
+          r->findChild<QLineEdit*>(QStringLiteral("patient_name_line"))->setText(QStringLiteral("Ada Test"));
+          if (r->on_save_record_clicked()) r->follow_up();
+        });
+        return;
+      }
+      if (phase == 0 && held()) {
+        blocker = shown.visible() ? static_cast<QWidget*>(shown.current())
+                                  : open == u"sheet" ? static_cast<QWidget*>(open_sheet(a.app().report_window()))
+                                                     : static_cast<QWidget*>(a.app().report_window());
+        frames_at_clicks = e2e::received(a.sim().log_text()).frames.size();
+        pickers_at_clicks = open_pickers();
+        // Other controls of the main window: the toolbar's Interrogate, the Interrogate button,
+        // a parameter button of the panel.
+        click(interrogate_tool);
+        click(a.w().command_button(Ctl::interrogate_button));
+        click(a.w().panel()->button(Ctl::rate_bpm_button), QPoint(5, 5));
+        phase = 1;
+        return;
+      }
+      if (phase == 1) {
+        if (e2e::received(a.sim().log_text()).frames.size() != frames_at_clicks)
+          deaf += "a frame went out; ";
+        if (!blocker || !blocker->isVisible()) deaf += "the box went; ";
+        if (open_pickers() != pickers_at_clicks) deaf += "a picker opened; ";
+        frames_before_urgent = e2e::received(a.sim().log_text()).frames.size();
+        answers_before_urgent = texts.answers.size();
+        phase = 2;
+        click(urgent);
+        return;
+      }
+      if (phase == 2 && !entries_by_implant_empty() && !a.st().command_running && !shown.visible()) {
+        phase = 3;
+        // The report and the sheet stay open over the urgent set: the clinician closes them.
+        if (ReportWindow* r = a.app().report_window(); r && r->isVisible()) {
+          if (FollowupWindow* f = open_sheet(r)) f->close_without_asking();
+          QTimer::singleShot(0, r, [r] { r->close_by_program(ReportCloseCause::other_implant); });
+        }
+      }
+    });
+    watch.start();
+    hold();
+    QVERIFY2(QTest::qWaitFor([&] { return phase == 3; }, 20000),
+             qPrintable(QStringLiteral("phase %1; boxes: %2").arg(phase).arg(texts.texts.join(" | "))));
+    QTRY_VERIFY_WITH_TIMEOUT(!a.app().report_window() || !a.app().report_window()->isVisible(), 5000);
+    QTRY_VERIFY_WITH_TIMEOUT(!a.st().command_running && !shown.visible(), 5000);
+    QTest::qWait(300);
+    watch.stop();
+    qApp->removeEventFilter(&texts);
+
+    QVERIFY2(deaf.isEmpty(), qPrintable(deaf));
+    // The urgent set went out after the click, and nothing but reads after it.
+    const e2e::Received got = e2e::received(a.sim().log_text());
+    const std::size_t urgent_at = e2e::last_urgent_at(got, frames_before_urgent);
+    QVERIFY(urgent_at > 0);
+    const QString sent_after = e2e::set_after(got, urgent_at);
+    QVERIFY2(sent_after.isEmpty(), qPrintable(sent_after));
+    const QString differs = e2e::urgent_set_differs(e2e::sim_image(a.sim()), got.frames[urgent_at], power_on);
+    QVERIFY2(differs.isEmpty(), qPrintable(differs));
+    QVERIFY(!e2e::in_threshold_test(a.sim()));
+    // Exactly one urgent entry, in the log of the implant under the wand.
+    const std::map<QString, int> entries = e2e::entries_by_implant(kUrgentOk);
+    QCOMPARE(entries.size(), std::size_t(1));
+    QCOMPARE(entries.begin()->first, under);
+    QCOMPARE(entries.begin()->second, 1);
+    // The box open at the click went unanswered, as Cancel takes it (never its first button).
+    if (open != u"report" && open != u"sheet") {
+      QVERIFY(texts.answers.size() > answers_before_urgent);
+      QCOMPARE(texts.answers[answers_before_urgent], 0);
+    }
+    QVERIFY2(texts.texts == boxes, qPrintable(texts.texts.join(QStringLiteral(" | ")).replace('\n', QStringLiteral("\\n"))));
+    // Every control of the main window as it was before the box.
+    QCOMPARE(enabled_states(a.w()), enabled_before);
+    qunsetenv("XDG_DATA_HOME");
+  }
+
+  // The report of A open with a patient name typed and not saved, B of the same family under the
+  // wand: Urgent by the mouse sets B, the read names B, and the session's end closes A's report,
+  // offering the typed name for A's record, where YES keeps it; B's record gets nothing.
+  void aReportOfTheImplantBeforeClosesOfferingItsTypedData() {
+    constexpr int kOther = 4661;
+    QTemporaryDir data;
+    QVERIFY(data.isValid());
+    qputenv("XDG_DATA_HOME", data.path().toUtf8());
+    AppOnSim a(28, kSerial, /*real_boxes=*/true);
+    QVERIFY(a.started_and_interrogated(28));
+    const QString a_record = a.st().log_base_path + QStringLiteral(".imd");
+    MessageBoxWindow& shown = a.app().message_box_window();
+    QToolButton* urgent = toolbar_button(a.w(), 12);
+    QVERIFY(urgent);
+    QVERIFY(e2e::put_implant(a.sim(), 28, kOther));
+    const std::vector<int> power_on = e2e::sim_image(a.sim());
+
+    e2e::BoxTexts texts;
+    qApp->installEventFilter(&texts);
+    int phase = 0;
+    QString other_record;
+    QElapsedTimer since;
+    since.start();
+    QTimer watch;
+    watch.setInterval(100);
+    QObject::connect(&watch, &QTimer::timeout, [&] {
+      ReportWindow* r = a.app().report_window();
+      if (since.elapsed() > 20000) {
+        shown.close_unanswered();
+        if (r) r->close();
+        return;
+      }
+      if (phase == 0 && r && r->isVisible()) {
+        r->findChild<QLineEdit*>(QStringLiteral("patient_name_line"))->setText(QStringLiteral("Ada Test"));
+        phase = 1;
+        // From a timer of its own: the urgent call runs inside the click, and this watch answers
+        // the question it brings.
+        QTimer::singleShot(0, urgent, [urgent] { click(urgent); });
+        return;
+      }
+      if (phase == 1 && shown.visible()) {
+        phase = 2;
+        other_record = a.st().log_base_path + QStringLiteral(".imd");
+        shown.current()->press_first();
+      }
+    });
+    watch.start();
+    QVERIFY(a.toolbar(17));
+    QTRY_VERIFY_WITH_TIMEOUT(!a.st().command_running && !shown.visible(), 10000);
+    watch.stop();
+    qApp->removeEventFilter(&texts);
+
+    QCOMPARE(phase, 2);
+    QVERIFY(!a.app().report_window() || !a.app().report_window()->isVisible());
+    QCOMPARE(a.st().serial_no, kOther);
+    const std::map<QString, int> entries = e2e::entries_by_implant(kUrgentOk);
+    QCOMPARE(entries.size(), std::size_t(1));
+    QCOMPARE(entries.begin()->first, QString::number(a.st().model_id) + "/" + QString::number(kOther));
+    QCOMPARE(e2e::sim_image(a.sim()), power_on);
+    QCOMPARE(texts.texts.size(), 1);
+    QVERIFY2(texts.texts[0] == kOfferedFor4660, qPrintable(QString(texts.texts[0]).replace(QChar(10), QStringLiteral("\\n"))));
+    QCOMPARE(e2e::stored_patient_name(a_record).trimmed(), QStringLiteral("Ada Test"));
+    QVERIFY(other_record != a_record);
+    QCOMPARE(e2e::stored_patient_name(other_record), QStringLiteral("<no record>"));
+    qunsetenv("XDG_DATA_HOME");
+  }
+
+ private:
+  static bool entries_by_implant_empty() { return e2e::entries_by_implant(kUrgentOk).empty(); }
+};
+
+QTEST_MAIN(UrgentOverBoxes)
+#include "qtest_urgent_over_boxes_sim.moc"

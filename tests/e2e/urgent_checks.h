@@ -1,0 +1,112 @@
+#pragma once
+// What the urgent tests read back by their own readers: the frames the simulator received (its
+// "rx" log lines), the command-log entries of the whole log tree by the implant each file's
+// header names, and the whole text of every message box the window showed.
+
+#include <QEvent>
+#include <QLabel>
+#include <QObject>
+#include <QStringList>
+#include <map>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "command_log_entries.h"
+#include "command_log_file.h"
+#include "link/ui/message_box_window.h"
+#include "log_tree.h"
+
+namespace e2e {
+
+// The frames the simulator received, in order, as byte lists (its "rx" log lines); a control
+// line is kept as an empty frame with its text in `controls`.
+struct Received {
+  std::vector<std::vector<int>> frames;
+  std::vector<std::string> controls;
+};
+inline Received received(const std::string& log) {
+  Received out;
+  std::istringstream in(log);
+  std::string line;
+  while (std::getline(in, line)) {
+    const std::size_t rx = line.find("rx ");
+    const std::size_t control = line.find("control: ");
+    if (control != std::string::npos) {
+      out.frames.emplace_back();
+      out.controls.push_back(line.substr(control + 9));
+      continue;
+    }
+    if (rx == std::string::npos) continue;
+    std::istringstream bytes(line.substr(rx + 3, line.find(" : ", rx) - rx - 3));
+    std::vector<int> frame;
+    std::string b;
+    while (bytes >> b) frame.push_back(std::stoi(b, nullptr, 16));
+    out.frames.push_back(frame);
+    out.controls.emplace_back();
+  }
+  return out;
+}
+
+// Every command-log entry of the log tree whose text is `text`, by the implant its file's header
+// names ("id/serial").
+inline std::map<QString, int> entries_by_implant(const QString& text) {
+  std::map<QString, int> out;
+  for (const auto& [name, bytes] : log_tree()) {
+    if (!name.endsWith(QStringLiteral(".iex"))) continue;
+    const StoredLog log = read_stored_log(log_root() + name);
+    for (const QString& t : read_command_log(log_root() + name, log.entry_len).texts)
+      if (t == text) ++out[QString::number(log.id_byte) + "/" + QString::number(log.serial)];
+  }
+  return out;
+}
+
+// The whole text of every message box shown while it is installed on the application, and how
+// each was answered when it went (1 first button, 2 second, 0 closed unanswered).
+class BoxTexts : public QObject {
+ public:
+  QStringList texts;
+  std::vector<int> answers;
+  bool eventFilter(QObject* o, QEvent* e) override {
+    if (auto* d = qobject_cast<MessageBoxDialog*>(o)) {
+      if (e->type() == QEvent::Show) texts << d->text_label()->text();
+      if (e->type() == QEvent::Hide) answers.push_back(d->answer());
+    }
+    return false;
+  }
+};
+
+// The index of the last urgent request (code 0B) or interface urgent key at or after `from`, 0
+// when none; and whether any parameter set (04 or 0B) was received after it.
+inline std::size_t last_urgent_at(const Received& got, std::size_t from) {
+  std::size_t at = 0;
+  for (std::size_t i = from; i < got.frames.size(); ++i) {
+    const std::vector<int>& f = got.frames[i];
+    if ((!f.empty() && f[0] == 0x0B) || got.controls[i] == "urgent-key") at = i;
+  }
+  return at;
+}
+inline QString set_after(const Received& got, std::size_t urgent_at) {
+  for (std::size_t i = urgent_at + 1; i < got.frames.size(); ++i) {
+    const std::vector<int>& f = got.frames[i];
+    if (!f.empty() && (f[0] == 0x04 || f[0] == 0x0B))
+      return QStringLiteral("frame %1 after the urgent set").arg(f[0], 2, 16, QChar('0'));
+  }
+  return {};
+}
+
+// Where the image (elements 19 on) differs from the urgent set the request `u` carried: the
+// power-on set for the unaddressed request and the interface's key, the request's own bytes for
+// the addressed one. Empty when the set stands.
+inline QString urgent_set_differs(const std::vector<int>& image, const std::vector<int>& u,
+                                  const std::vector<int>& power_on) {
+  if (!u.empty() && u.size() > 3 && u[2] != 0x10) {
+    const std::size_t n = std::size_t(u[1]) - 30;
+    for (std::size_t i = 0; i < n; ++i)
+      if (i >= image.size() || image[i] != u[2 + 15 + i]) return QStringLiteral("element %1").arg(19 + i);
+    return {};
+  }
+  return image == power_on ? QString() : QStringLiteral("not the power-on set");
+}
+
+}  // namespace e2e

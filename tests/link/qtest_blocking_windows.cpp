@@ -1,0 +1,109 @@
+// Windows that block the rest of the program by hand: while one runs, a click reaches only it
+// (and the one control let through); nested, only the last one opened; once each closes, the
+// window below it takes clicks again, and once all have closed every window does. Clicks are
+// given as the window system delivers them, to the window at the control's place.
+
+#include <QDialog>
+#include <QPushButton>
+#include <QTest>
+#include <QTimer>
+
+#include "common/ui/blocking_windows.h"
+
+namespace {
+
+void click(QWidget* w) {
+  QWidget* top = w->window();
+  QTest::mouseClick(top->windowHandle(), Qt::LeftButton, {}, w->mapTo(top, w->rect().center()));
+}
+
+struct Counted {
+  QPushButton* button;
+  int clicks = 0;
+  Counted(QWidget* parent, const char* name) : button(new QPushButton(QString::fromLatin1(name), parent)) {
+    QObject::connect(button, &QPushButton::clicked, [this] { ++clicks; });
+  }
+};
+
+}  // namespace
+
+class BlockingWindows : public QObject {
+  Q_OBJECT
+
+ private slots:
+  // {one window, a window over another} x the controls clicked while the top one runs.
+  void onlyTheTopWindowAndTheControlLetThroughTakeClicks_data() {
+    QTest::addColumn<bool>("nested");
+    QTest::newRow("one window") << false;
+    QTest::newRow("a window over another") << true;
+  }
+  void onlyTheTopWindowAndTheControlLetThroughTakeClicks() {
+    QFETCH(bool, nested);
+    QWidget main;
+    main.resize(300, 200);
+    Counted urgent(&main, "Urgent");
+    Counted other(&main, "Other");
+    other.button->move(0, 100);
+    main.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&main));
+    blocking::let_through(urgent.button);
+
+    QDialog below(&main);
+    Counted below_ok(&below, "OK below");
+    QDialog above(&main);
+    Counted above_ok(&above, "OK above");
+    QDialog& first = nested ? below : above;
+    QStringList steps;
+    QTimer::singleShot(50, &main, [&] {
+      if (nested) {
+        QTimer::singleShot(50, &main, [&] {
+          QCOMPARE(blocking::top(), static_cast<QWidget*>(&above));
+          click(other.button);
+          click(below_ok.button);
+          click(urgent.button);
+          click(above_ok.button);
+          steps << QStringLiteral("above: other %1, below %2, urgent %3, above %4")
+                       .arg(other.clicks).arg(below_ok.clicks).arg(urgent.clicks).arg(above_ok.clicks);
+          above.accept();
+        });
+        blocking::run(above);
+        // The window below takes clicks again; the main window still does not.
+        click(other.button);
+        click(below_ok.button);
+        steps << QStringLiteral("below: other %1, below %2").arg(other.clicks).arg(below_ok.clicks);
+        below.reject();
+        return;
+      }
+      click(other.button);
+      click(urgent.button);
+      click(above_ok.button);
+      steps << QStringLiteral("above: other %1, urgent %2, above %3")
+                   .arg(other.clicks).arg(urgent.clicks).arg(above_ok.clicks);
+      above.reject();
+    });
+    const int result = blocking::run(first);
+    QCOMPARE(result, int(QDialog::Rejected));
+    QVERIFY(!blocking::top());
+    click(other.button);
+    if (nested)
+      QCOMPARE(steps, (QStringList{QStringLiteral("above: other 0, below 0, urgent 1, above 1"),
+                                   QStringLiteral("below: other 0, below 1")}));
+    else
+      QCOMPARE(steps, QStringList{QStringLiteral("above: other 0, urgent 1, above 1")});
+    QCOMPARE(other.clicks, 1);
+    blocking::let_through(nullptr);
+  }
+
+  // A blocking window deleted while it runs ends its loop and counts as rejected.
+  void aWindowDeletedWhileOpenEndsAsRejected() {
+    QWidget main;
+    main.show();
+    auto* d = new QDialog(&main);
+    QTimer::singleShot(50, &main, [d] { delete d; });
+    QCOMPARE(blocking::run(*d), int(QDialog::Rejected));
+    QVERIFY(!blocking::top());
+  }
+};
+
+QTEST_MAIN(BlockingWindows)
+#include "qtest_blocking_windows.moc"
