@@ -139,12 +139,16 @@ const char* plus_threshold_unit(const QString& t) {
 
 // The report's threshold texts of a plus family: the newest accepted amplitude and sensitivity
 // result of each chamber the lead table has (atrium, ventricle).
-// Which of those four cells a step gives: bit 1 sensitivity, bit 2 atrium; -1 for none.
+// Which of those cells a step gives: bit 1 sensitivity, bit 2 atrium; 4 the left ventricle's
+// amplitude (CRT families); -1 for none.
+constexpr int kLvAmplitudeCell = 4;
 int plus_report_cell(const LogEntry& e) {
   if (threshold_entry(e) != ThresholdEntry::Step) return -1;
   const QString& t = e.text;
   const PlusChamber c = plus_step_chamber(e);
-  if (c == PlusChamber::LeftVentricle || t.contains(QStringLiteral("PW"))) return -1;
+  if (t.contains(QStringLiteral("PW"))) return -1;
+  if (c == PlusChamber::LeftVentricle)
+    return t.contains(QStringLiteral("Sens")) ? -1 : kLvAmplitudeCell;
   return (c == PlusChamber::Atrium ? 2 : 0) + (t.contains(QStringLiteral("Sens")) ? 1 : 0);
 }
 
@@ -155,8 +159,9 @@ void plus_report_texts(ProgramState& st, const std::vector<LogEntry>& entries) {
     if (cell < 0) continue;
     const bool a = cell & 2;
     const bool sens = cell & 1;
-    QString& text = sens ? (a ? st.thr_sens_a_text : st.thr_sens_v_text)
-                         : (a ? st.thr_amp_a_text : st.thr_amp_v_text);
+    QString& text = cell == kLvAmplitudeCell ? st.thr_amp_lv_text
+                    : sens                   ? (a ? st.thr_sens_a_text : st.thr_sens_v_text)
+                                             : (a ? st.thr_amp_a_text : st.thr_amp_v_text);
     if (!text.isEmpty()) continue;  // a newer entry gave this one
     decode_entry_result(st, e, true);
     if (!threshold_step_found(entries, i)) {
@@ -207,7 +212,7 @@ QString build_pacer_info(ProgramState& st, const std::vector<LogEntry>& entries,
   // Rebuilt from scratch: a threshold text the report prints is this log's or none, never one
   // an implant before left.
   for (QString* t : {&st.thr_amp_a_text, &st.thr_sens_a_text, &st.thr_amp_v_text,
-                     &st.thr_sens_v_text})
+                     &st.thr_sens_v_text, &st.thr_amp_lv_text})
     t->clear();
   QString text = QStringLiteral("* Life (Approx) ") + life_text;
   text += impedance_section(entries);

@@ -997,7 +997,7 @@ void MainWindow::reset_pacer_info() {
   view_.panel[Ctl::implant_info_label].caption = pacer_info_blank();
   // The threshold texts the report prints come from the panel's summary: they go with it.
   for (QString* t : {&st_.thr_amp_a_text, &st_.thr_sens_a_text, &st_.thr_amp_v_text,
-                     &st_.thr_sens_v_text})
+                     &st_.thr_sens_v_text, &st_.thr_amp_lv_text})
     t->clear();
 }
 

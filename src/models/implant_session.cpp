@@ -15,7 +15,7 @@ void end_session_data(ProgramState& st) {
   st.imp_v_txt.clear();
   st.imp_lv_txt.clear();
   for (QString* t : {&st.thr_amp_a_text, &st.thr_sens_a_text, &st.thr_amp_v_text,
-                     &st.thr_sens_v_text})
+                     &st.thr_sens_v_text, &st.thr_amp_lv_text})
     t->clear();
   // Its record paths: the patient and follow-up records of the next implant are never read or
   // written through them. The next implant's own entry or the application names its own.

@@ -540,6 +540,7 @@ void fill_plus_report(ReportPreview& pv, LeadBoxes& leads, const ReportParaTable
   leads.ra_sensing_threshold = in.thr_sens_a_text;
   leads.rv_stimulation_threshold = in.thr_amp_v_text;
   leads.rv_sensing_threshold = in.thr_sens_v_text;
+  leads.lv_stimulation_threshold = in.thr_amp_lv_text;
 
   const auto show_pair = [&](const char* a, const char* b, bool on) {
     pv[QString::fromLatin1(a)].visible = on;

@@ -52,12 +52,13 @@ struct PreviewInputs {
   QString bivent_button;      // biventricular button caption
   QString rate_drop_button;   // rate drop button caption
   QString imp_a_txt, imp_v_txt, imp_lv_txt;
-  QString thr_amp_a_text, thr_sens_a_text, thr_amp_v_text, thr_sens_v_text;
+  QString thr_amp_a_text, thr_sens_a_text, thr_amp_v_text, thr_sens_v_text, thr_amp_lv_text;
 };
 
 // The lead grid's text boxes the fillers write.
 struct LeadBoxes {
   QString atrial_impedance, ventricular_impedance, lv_impedance, ra_stimulation_threshold, ra_sensing_threshold, rv_stimulation_threshold, rv_sensing_threshold;
+  QString lv_stimulation_threshold;  // CRT families
 };
 
 // A single-chamber implant paces the atrium in this mode (the mode button's caption).

@@ -116,10 +116,18 @@ void ThresholdRun::load() {
   // The strip and the records name this test's steps only: nothing of an earlier test (or
   // implant) until the first step names its value.
   st_.thr.step_text.clear();
-  // The clinician's edits not yet programmed stay in the working set: the row shows them and the
-  // first step sends the values as the row shows them. The end brings the working set back from
-  // the implant; these edits then come back as they were, still pending.
-  pending_edits_ = PendingEdits{st_.par, st_.par, st_.pm, st_.model_code, st_.serial_no};
+  // The clinician's edits not yet programmed are kept aside: the test starts from what the implant
+  // holds, so the row shows the programmed values and no step carries a value the implant never
+  // held. The end gives these edits back, still pending.
+  pending_edits_ = PendingEdits{st_.par,       st_.rate_hyst_on,      st_.av_hyst_on,
+                                st_.hyst_held_by_mode, st_.arc_held_by_mode, st_.screen_changes,
+                                st_.par,       st_.pm,                st_.model_code,
+                                st_.serial_no};
+  if (st_.params_changed == 1 || !st_.screen_changes.empty()) {
+    restore_from_twins(st_);
+    fx_.set_mri_menu_checked(st_.par.mri_on == -1);
+    fx_.update_screen();
+  }
   // What the end gives back: the implant's values as this test begins, or, when an earlier test
   // left it on test values (which a read since may show as its own), as that test began.
   if (const OwedThresholdEnd* owed = owed_threshold_end(st_))
@@ -206,15 +214,6 @@ void ThresholdRun::disable_buttons() {
     w_[c].enabled = false;
 }
 
-void ThresholdRun::take_clinician_edits() {
-  if (!pending_edits_) return;
-  for (auto f : kTestFields)
-    if (st_.par.*f != pending_edits_->left.*f) {
-      pending_edits_->own.*f = st_.par.*f;
-      pending_edits_->left.*f = st_.par.*f;
-    }
-}
-
 void ThresholdRun::test_wrote() {
   if (pending_edits_) pending_edits_->left = st_.par;
 }
@@ -222,21 +221,17 @@ void ThresholdRun::test_wrote() {
 void ThresholdRun::edits_cancelled() {
   if (!pending_edits_) return;
   PendingEdits& e = *pending_edits_;
-  for (auto f : kTestFields) {
-    // A value the test set (its mode, a lowered value, the starting sensitivity) stays: the
-    // Cancel drops the clinician's edits, not the test's step.
-    const bool test_value = e.left.*f != e.own.*f;
-    e.own.*f = st_.par.*f;
-    if (test_value) st_.par.*f = e.left.*f;
-  }
+  // The Cancel drops the clinician's kept edits: the end gives back the implant's values.
+  e.par = st_.par;
+  e.rate_hyst_on = st_.rate_hyst_on;
+  e.av_hyst_on = st_.av_hyst_on;
+  e.hyst_held_by_mode = st_.hyst_held_by_mode;
+  e.arc_held_by_mode = st_.arc_held_by_mode;
+  e.screen_changes = st_.screen_changes;
+  // A value the test set (its mode, a lowered value, the starting sensitivity) stays: the
+  // Cancel drops edits, not the test's step.
+  for (auto f : kTestFields) st_.par.*f = e.left.*f;
   e.left = st_.par;
-}
-
-ParamSet ThresholdRun::clinician_set() const {
-  ParamSet p = st_.par;
-  if (pending_edits_)
-    for (auto f : kTestFields) p.*f = pending_edits_->own.*f;
-  return p;
 }
 
 // ---------------------------------------------------------------- a step
@@ -270,8 +265,10 @@ StepEnd ThresholdRun::step() {
   }
   const bool dual = thr_group(st_.model_code) == ThrGroup::Dual;
   // The value this step lowered, and what it was: the implant's value of the last accepted step.
-  int* lowered = nullptr;
-  int last_accepted = 0;
+  lowered_ = nullptr;
+  last_accepted_ = 0;
+  int*& lowered = lowered_;
+  int& last_accepted = last_accepted_;
   // Start, End and Automatic as they were: a step the rules refuse leaves them so.
   const ThrControl start_before = w_[ThrCtl::start_button], end_before = w_[ThrCtl::end_button],
                    auto_before = w_[ThrCtl::automatic_box];
@@ -363,13 +360,7 @@ StepEnd ThresholdRun::step() {
       case Exchange::Refused:
         // The implant did not take the step: the screens show the value it holds, and the next
         // step lowers that one.
-        if (lowered) {
-          *lowered = last_accepted;
-          fx_.update_screen();
-          ::update_test_rows(st_, fx_, host_, w_);
-          step_text_from_caption(st_, host_, w_);
-          test_wrote();
-        }
+        if (lowered) show_lowered(last_accepted);
         finish_step();
         return StepEnd::Failed;
       default:
@@ -492,6 +483,14 @@ QString ThresholdRun::unknown_step_name() const {
   return kTestName;
 }
 
+void ThresholdRun::show_lowered(int value) {
+  *lowered_ = value;
+  fx_.update_screen();
+  ::update_test_rows(st_, fx_, host_, w_);
+  step_text_from_caption(st_, host_, w_);
+  test_wrote();
+}
+
 ThresholdRun::Exchange ThresholdRun::step_error(bool damaged) {
   // A damaged or missing reply says nothing of what the interface did with the step: it may
   // have started the test (or, on 5..8 and 10, programmed the step), so the end is owed.
@@ -513,7 +512,13 @@ ThresholdRun::Exchange ThresholdRun::step_error(bool damaged) {
   const QString box = damaged
                           ? unknown_outcome_text(text(kTxtError), MayHaveHappened::ThresholdStep)
                           : text(kTxtError);
+  // Refused: while the box is open the screens and the strip show the value the implant holds,
+  // not the one it refused; a Retry sends the lowered value again.
+  int* const lowered = damaged ? nullptr : lowered_;
+  const int refused_value = lowered ? *lowered : 0;
+  if (lowered) show_lowered(last_accepted_);
   if (ask_retry_change(box, "crit") != 1) return damaged ? Exchange::Cancel : Exchange::Refused;
+  if (lowered) show_lowered(refused_value);
   for (ThrCtl c : {ThrCtl::start_button, ThrCtl::end_button, ThrCtl::automatic_box}) w_[c].enabled = true;
   st_.thr.running = false;
   return Exchange::Retry;
@@ -699,9 +704,6 @@ void ThresholdRun::end_unreachable() {
 void ThresholdRun::finish_test() {
   st_.thr_grid_refresh = 0;
   st_.thr.auto_on = false;
-  // What the clinician's working set is now, before the end puts the implant's values back.
-  take_clinician_edits();
-  const ParamSet clinician = clinician_set();
   note_automatic_outcome();
   fx_.but_stat(true, true);
   // An accepted step leaves the implant on test values even when a Retry or a link trouble has
@@ -709,7 +711,7 @@ void ThresholdRun::finish_test() {
   // the end exchange runs whenever one of them is outstanding, also while the program closes.
   if (!st_.thr.running && !st_.thr_end_outstanding) {
     on_cancel_clicked(c_);
-    restore_pending_edits(clinician);
+    restore_pending_edits();
     return;
   }
   const bool dual = thr_group(st_.model_code) == ThrGroup::Dual;
@@ -745,7 +747,7 @@ void ThresholdRun::finish_test() {
     // screen and in the log; the end stays owed and offered.
     end_unreachable();
   }
-  restore_pending_edits(clinician);
+  restore_pending_edits();
   leave_test();
   if (!last_try_ && !host_.is_closing() && port_.is_open()) fx_.start_watchdog(kWatchdogCommandMs);
   // A refused end, or one another implant under the wand was not sent, was told with its own text.
@@ -758,14 +760,20 @@ void ThresholdRun::finish_test() {
   }
 }
 
-void ThresholdRun::restore_pending_edits(const ParamSet& clinician) {
+void ThresholdRun::restore_pending_edits() {
   if (!pending_edits_ || host_.is_closing()) return;
   const PendingEdits kept = *pending_edits_;
   pending_edits_.reset();
   // Only over the same implant as it was then: an implant read since with other values (or
   // another one) has its own working set.
   if (st_.model_code == kept.model_code && st_.serial_no == kept.serial_no && st_.pm == kept.twins) {
-    st_.par = clinician;
+    st_.par = kept.par;
+    st_.rate_hyst_on = kept.rate_hyst_on;
+    st_.av_hyst_on = kept.av_hyst_on;
+    st_.hyst_held_by_mode = kept.hyst_held_by_mode;
+    st_.arc_held_by_mode = kept.arc_held_by_mode;
+    st_.screen_changes = kept.screen_changes;
+    st_.params_reloaded = true;
     fx_.set_mri_menu_checked(st_.par.mri_on == -1);
   }
   // The screen shows the working set as it now is: never a test value as an edit.

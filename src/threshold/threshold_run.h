@@ -88,6 +88,8 @@ class ThresholdRun {
   StepEnd end_of_limit();
   Exchange await_step_reply(std::uint8_t code);
   Exchange step_error(bool damaged);
+  // The value the step lowers set to `value`, and shown on the screens, the row and the strip.
+  void show_lowered(int value);
   // The implant under the wand as the interface names it, when that is another one than the
   // implant in hand; none when it is the implant in hand, or nothing says.
   struct OtherImplant {
@@ -124,20 +126,12 @@ class ThresholdRun {
   EndResult end_failed(bool ask_retry);
   void warn_test_values_kept();
   void restore_saved_values();
-  // The clinician's edits, as they stand when the test ends, back over the working set.
-  void restore_pending_edits(const ParamSet& clinician);
-  // The working values the test sets itself (the test mode, the tested values, the starting
-  // sensitivity, the LV-only flag): the clinician's own value of each is kept apart. A field
-  // that differs from what the test last left in it was set by the clinician since
-  // (take_clinician_edits); the test's own writes are noted after each handler (test_wrote).
-  void take_clinician_edits();
+  // The clinician's edits kept aside when the test began, back over the working set.
+  void restore_pending_edits();
+  // The working set as the test (and its window) last left it, noted after each handler.
   void test_wrote();
-  // The clinician's working set: the working set with the clinician's own values of the fields
-  // the test sets.
-  ParamSet clinician_set() const;
-  // Takes the clinician's edits before a handler, notes the test's writes after it.
   struct Writes {
-    explicit Writes(ThresholdRun& r) : r_(r) { r_.take_clinician_edits(); }
+    explicit Writes(ThresholdRun& r) : r_(r) {}
     ~Writes() { r_.test_wrote(); }
     Writes(const Writes&) = delete;
     Writes& operator=(const Writes&) = delete;
@@ -162,17 +156,26 @@ class ThresholdRun {
   // implant under the wand is asked for (the interface's own end is not addressed).
   bool another_seen_ = false;
   bool automatic_outcome_owed_ = false;   // an automatic step was accepted; its ending is not logged yet
-  // The implant (twins, family, serial) the clinician's edits are made over, and the clinician's
-  // own values of the fields the test sets (`own`) beside those fields as the test last left
-  // them in the working set (`left`).
+  // The clinician's edits pending when the test began (the working set and the switches and
+  // screen changes that go with it), kept aside while the test runs on the implant's values;
+  // the working set as the test last left it (`left`); and the implant (twins, family, serial)
+  // the edits were made over.
   struct PendingEdits {
-    ParamSet own;
+    ParamSet par;
+    int rate_hyst_on = 0;
+    int av_hyst_on = 0;
+    std::optional<HeldHysteresis> hyst_held_by_mode;
+    std::optional<int> arc_held_by_mode;
+    std::vector<ScreenChange> screen_changes;
     ParamSet left;
     ParamSet twins;
     int model_code = 0;
     int serial_no = 0;
   };
   std::optional<PendingEdits> pending_edits_;
+  // The value the running step lowers (none on a first step), and the implant's value of it.
+  int* lowered_ = nullptr;
+  int last_accepted_ = 0;
   // The implant's values the end gives back (on 5..8 and 10, the values a step lowers).
   OwedThresholdEnd start_;
 };

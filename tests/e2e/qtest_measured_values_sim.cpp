@@ -298,8 +298,8 @@ class MeasuredValuesSim : public QObject {
   }
 
   // A rate changed on the main screen and not programmed: the threshold window's row shows the
-  // edited rate, the test's first step carries it (the values as the row shows them), and once
-  // the test has ended the edit is still pending.
+  // implant's rate, the test's first step carries what it carries with nothing pending (the
+  // values as the row shows them), and once the test has ended the edit is still pending.
   void theThresholdTestRunsWithTheRateTheRowShows_data() {
     QTest::addColumn<int>("family");
     QTest::newRow("single chamber 2") << 2;
@@ -342,8 +342,8 @@ class MeasuredValuesSim : public QObject {
     QVERIFY(a.panel()[Ctl::rate_bpm_button].caption != programmed_rate);
     const QString edited_rate = a.panel()[Ctl::rate_bpm_button].caption;
     const std::string edited = first_step(&row_rate);
-    QCOMPARE(row_rate, edited_rate);
-    QVERIFY(edited != unedited);
+    QCOMPARE(row_rate, programmed_rate);
+    QCOMPARE(edited, unedited);
     QCOMPARE(a.panel()[Ctl::rate_bpm_button].caption, edited_rate);
     QCOMPARE(a.st().params_changed, 1);
   }

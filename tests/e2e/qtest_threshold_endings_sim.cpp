@@ -449,7 +449,8 @@ class ThresholdEndings : public QObject {
     Bench b{a, programmed_back, family == 5 ? ThrOption::PulseWidth : ThrOption::Amplitude};
     ThresholdWindow* t = b.open();
     QVERIFY(t);
-    QCOMPARE(a.caption(Ctl::rate_bpm_button), rate_edited);  // not taken back by the opening
+    // Kept aside while the test runs on the implant's values: the screen shows what it holds.
+    QCOMPARE(a.caption(Ctl::rate_bpm_button), rate_before);
     if (stepped) {
       Bench::step(t);
       QVERIFY(a.st().thr.running);
@@ -507,7 +508,7 @@ class ThresholdEndings : public QObject {
     QCOMPARE(a.st().params_changed, 1);
     Bench b{a, image, family == 5 ? ThrOption::PulseWidth : ThrOption::Amplitude};
     QVERIFY(b.open());
-    QCOMPARE(a.caption(Ctl::rate_bpm_button), rate_edited);
+    QCOMPARE(a.caption(Ctl::rate_bpm_button), rate_read);  // the edit kept aside during the test
 
     QVERIFY(put_image(a, family, serial_b, image));
     const std::string before_b = a.sim().log_text();

@@ -279,45 +279,37 @@ class ThresholdOutcomes : public QObject {
         break;
       }
       case Ending::RatePickedWhileOpen: {
-        // The oracle: the first step with the rate picked before the window opened.
+        // A rate picked before the window opened is kept aside: the row shows the implant's
+        // rate and the first step carries what it carries with nothing pending.
+        ThresholdWindow* t = r.open();
+        QVERIFY(t);
+        Row::step(t);
+        const std::string sent_held = r.dual ? std::string() : e2e::sim_says(a.sim(), "threshold-params");
+        const std::vector<int> image_held = e2e::sim_image(a.sim());
+        Row::end(t);
+        QVERIFY(r.window_gone());
         QVERIFY(pick_rate(a, rate_read, 1));
         const QString rate_edited = a.caption(Ctl::rate_bpm_button);
         QVERIFY(rate_edited != rate_read);
-        ThresholdWindow* t = r.open();
-        QVERIFY(t);
-        QCOMPARE(t->flat(ThrCtl::rate_row)->caption(), rate_edited);
-        Row::step(t);
-        const std::string sent_before = r.dual ? std::string() : e2e::sim_says(a.sim(), "threshold-params");
-        const std::vector<int> image_before = e2e::sim_image(a.sim());
-        Row::end(t);
-        QVERIFY(r.window_gone());
-        QTest::mouseClick(a.w().command_button(Ctl::cancel_button), Qt::LeftButton);
-        QCOMPARE(a.caption(Ctl::rate_bpm_button), rate_read);
-        QCOMPARE(a.st().params_changed, 0);
-
-        // The same rate picked in the main window while the window is open: the row shows it,
-        // the test runs at it, and it stays pending after the test.
         t = r.open();
         QVERIFY(t);
         QCOMPARE(t->flat(ThrCtl::rate_row)->caption(), rate_read);
-        QVERIFY(pick_rate(a, rate_read, 1));
-        QCOMPARE(a.caption(Ctl::rate_bpm_button), rate_edited);
-        QCOMPARE(t->flat(ThrCtl::rate_row)->caption(), rate_edited);
         Row::step(t);
         if (r.dual)
-          QCOMPARE(e2e::sim_image(a.sim()), image_before);
+          QCOMPARE(e2e::sim_image(a.sim()), image_held);
         else
-          QCOMPARE(e2e::sim_says(a.sim(), "threshold-params"), sent_before);
+          QCOMPARE(e2e::sim_says(a.sim(), "threshold-params"), sent_held);
         Row::end(t);
         QVERIFY(r.window_gone());
         QCOMPARE(e2e::sim_image(a.sim()), r.programmed);
         QVERIFY(!e2e::in_threshold_test(a.sim()));
+        // The edit is still pending after the test.
         QCOMPARE(a.caption(Ctl::rate_bpm_button), rate_edited);
         QCOMPARE(a.panel()[Ctl::rate_bpm_button].colour, PanelColour::Blue);
         QCOMPARE(a.st().params_changed, 1);
         QVERIFY(!a.w().windowTitle().contains(kNotConfirmed));
         QTest::mouseClick(a.w().command_button(Ctl::cancel_button), Qt::LeftButton);
-        r.check_programmed("rate picked while open, End, Cancel");
+        r.check_programmed("rate picked before the window, End, Cancel");
         break;
       }
       case Ending::WandMoved: {

@@ -198,9 +198,9 @@ class ThresholdRuleHold : public QObject {
     hand.stop();
   }
 
-  // The window closed with the rule broken in its row: the main window does not offer the test
-  // again until the set passes.
-  void theTestIsNotOfferedAgainWhileARuleRefusesTheSet() {
+  // The window closed with the rule broken in its row: the row's value was a test value and
+  // goes with the test, so the set the main window holds passes and the test is offered again.
+  void aRuleBrokenInTheRowGoesWithTheTest() {
     AppOnSim a(12, 1234, true);
     QVERIFY(a.started());
     QVERIFY(a.interrogate(12, 1234));
@@ -218,9 +218,9 @@ class ThresholdRuleHold : public QObject {
     t->push(ThrCtl::end_button)->click();
     QVERIFY(QTest::qWaitFor([&] { return !a.app().threshold_window() && !a.st().command_running; }, 8000));
     QTest::qWait(200);
-    QCOMPARE(a.panel()[Ctl::upper_rate_button].colour, PanelColour::Red);
-    QVERIFY(!a.w().action(CommandStates::toolbar(9))->isEnabled());
-    QVERIFY(!a.w().action(QStringLiteral("tbthresh"))->isEnabled());
+    QCOMPARE(a.panel()[Ctl::upper_rate_button].colour, PanelColour::Black);
+    QVERIFY(!a.st().rules_refuse);
+    QTRY_VERIFY_WITH_TIMEOUT(a.w().action(CommandStates::toolbar(9))->isEnabled(), 3000);
     hand.stop();
   }
 };

@@ -651,9 +651,10 @@ TEST_F(ThresholdTest, TheLinkLostExitTriesTheEndOnceThenTellsTheUser) {
 
 }  // namespace
 
-// The clinician's edits not yet programmed stay pending through a test: the window opens on
-// them, and whether it closes before any step or after the end's exchange, the working set is
-// the edited one again (the test's own changes, the test mode included, are gone).
+// The clinician's edits not yet programmed stay pending through a test: the window opens on the
+// implant's values (the edits kept aside), and whether it closes before any step or after the
+// end's exchange, the working set is the edited one again (the test's own changes, the test
+// mode included, are gone).
 TEST_F(ThresholdTest, EditsPendingBeforeTheTestAreStillPendingAfterIt) {
   struct Case {
     int family;
@@ -672,8 +673,8 @@ TEST_F(ThresholdTest, EditsPendingBeforeTheTestAreStillPendingAfterIt) {
     port.writes.clear();
     box.asked.clear();
     ThresholdRun& r = reopen();
-    EXPECT_EQ(st.par.rate_idx, edited.rate_idx);  // the row shows the edited rate
-    EXPECT_EQ(st.par.refr_a_idx, edited.refr_a_idx);
+    EXPECT_EQ(st.par.rate_idx, st.pm.rate_idx);  // the row shows the implant's rate
+    EXPECT_EQ(st.par.refr_a_idx, st.pm.refr_a_idx);
     if (c.stepped) {
       port.replies = {accepted(c.step_code)};
       ASSERT_EQ(r.on_start_step_clicked(), StepEnd::Accepted);
@@ -717,10 +718,11 @@ TEST_F(ThresholdTest, ARefusedEndGivenUpOnTheDualChamberGroupShowsText207) {
   }
 }
 
-// The clinician's edits as they are when the test ends come back over the working set: an edit
-// made while the window is open is not replaced by an older one, and the main window's Cancel
-// during the test is not undone. The values the test set itself (its mode, the lowered value)
-// go, also when the end does not reach the implant, whose values are then named as unknown.
+// The clinician's edits pending when the test began come back over the working set when it
+// ends; a value changed while the test runs is a test value and goes with the test, and the
+// main window's Cancel during the test drops the kept edits. The values the test set itself
+// (its mode, the lowered value) go, also when the end does not reach the implant, whose values
+// are then named as unknown.
 TEST_F(ThresholdTest, TheEndLeavesTheClinicianEditsAsTheyNowAre) {
   struct Case {
     int family;
@@ -758,8 +760,7 @@ TEST_F(ThresholdTest, TheEndLeavesTheClinicianEditsAsTheyNowAre) {
     st.par.rate_idx = as_read.par.rate_idx + 1;
     r.update_test_rows();
     ParamSet expected = as_read.par;
-    expected.refr_a_idx = st.par.refr_a_idx;
-    expected.rate_idx = st.par.rate_idx;
+    expected.refr_a_idx = as_read.par.refr_a_idx == 0 ? 1 : 0;
     if (c.cancel) {
       // The main window's Cancel: the working set is the implant's; the test's own values stay
       // while it runs. Then another edit.
@@ -772,7 +773,6 @@ TEST_F(ThresholdTest, TheEndLeavesTheClinicianEditsAsTheyNowAre) {
       }
       st.par.hyst_idx = as_read.par.hyst_idx == 0 ? 1 : 0;
       expected = as_read.par;
-      expected.hyst_idx = st.par.hyst_idx;
     }
     // The end: accepted on 12; refused on 5 and given up.
     port.replies = {dual ? refused(4) : accepted(6)};

@@ -1093,6 +1093,7 @@ ReportContext ProgrammerApp::report_context() {
   c.live.thr_sens_a_text = st_.thr_sens_a_text;
   c.live.thr_amp_v_text = st_.thr_amp_v_text;
   c.live.thr_sens_v_text = st_.thr_sens_v_text;
+  c.live.thr_amp_lv_text = st_.thr_amp_lv_text;
   c.pacer_info = window_->view().panel[Ctl::implant_info_label].caption;
   // Once a life was estimated, the report's is that of the values the implant holds.
   if (family && life_from_pacer_info(c.pacer_info) != kLifeUnknown)

@@ -36,4 +36,5 @@ struct LogState {
   QString thr_amp_v_text;
   QString thr_sens_a_text;
   QString thr_sens_v_text;
+  QString thr_amp_lv_text;  // the left ventricle's amplitude (CRT families)
 };

@@ -446,6 +446,7 @@ void ReportWindow::write_back_leads(const LeadBoxes& leads) {
   lines_[QStringLiteral("ra_sensing_threshold")]->setText(leads.ra_sensing_threshold);
   lines_[QStringLiteral("rv_stimulation_threshold")]->setText(leads.rv_stimulation_threshold);
   lines_[QStringLiteral("rv_sensing_threshold")]->setText(leads.rv_sensing_threshold);
+  lines_[QStringLiteral("lv_stimulation_threshold")]->setText(leads.lv_stimulation_threshold);
 }
 
 void ReportWindow::apply_preview() {
