@@ -121,6 +121,35 @@ class NoFamilyInterrogationSim : public QObject {
       QVERIFY(a.w().command_button(Ctl::interrogate_button)->isEnabled());
     }
   }
+
+  // An implant no family takes can be programmed with nothing: no change of the implant read
+  // before stays pending on it, whether the clinician's edit or one its family screen made.
+  void nothingOfTheImplantBeforeStaysPending_data() {
+    QTest::addColumn<int>("family");
+    QTest::addColumn<int>("serial");
+    QTest::newRow("a screen's own change (24 in DDD)") << 24 << 1234;
+    QTest::newRow("no change (28)") << 28 << 4660;
+  }
+  void nothingOfTheImplantBeforeStaysPending() {
+    QFETCH(int, family);
+    QFETCH(int, serial);
+    QTemporaryDir data;
+    QVERIFY(data.isValid());
+    qputenv("XDG_DATA_HOME", data.path().toUtf8());
+    AppOnSim a(family, serial);
+    a.box.answer("save parameters", {2});
+    a.box.answer("Unknown Pacemaker", {2});
+    QVERIFY(a.started());
+    QVERIFY(a.interrogate(family, serial));
+
+    QVERIFY(control(a.sim(), "id-byte 99"));
+    QTest::mouseClick(a.w().command_button(Ctl::interrogate_button), Qt::LeftButton);
+    QTRY_VERIFY_WITH_TIMEOUT(a.asked("Unknown Pacemaker") == 1 && !a.st().command_running, 10000);
+    QCOMPARE(a.st().model_code, 0);
+    QVERIFY2(!a.w().windowTitle().contains(QLatin1Char('*')), qPrintable(a.w().windowTitle()));
+    QVERIFY(!a.panel()[Ctl::program_button].implant_mark);
+    QCOMPARE(a.st().params_changed, 0);
+  }
 };
 
 QTEST_MAIN(NoFamilyInterrogationSim)
