@@ -903,4 +903,8 @@ std::pair<int, int> PickerModel::lv_boxes_on_activate() {
   return {st_.par.lv_first_on, st_.par.lv_only_on};
 }
 
+std::pair<bool, bool> PickerModel::lv_boxes_changed() const {
+  return {st_.par.lv_first_on != st_.pm.lv_first_on, st_.par.lv_only_on != st_.pm.lv_only_on};
+}
+
 }  // namespace pickers

@@ -156,6 +156,8 @@ class PickerModel {
   // The AV interval picker becoming active: the boxes take the working flags (LV First,
   // LV Only). Writing them is not a user's click, so it stores nothing and repaints nothing.
   std::pair<int, int> lv_boxes_on_activate();
+  // Whether each box differs from the implant's value as last read (its change is pending).
+  std::pair<bool, bool> lv_boxes_changed() const;
 
   // The design state of a picker's buttons.
   static std::vector<PickerButton> design_buttons(PickerKind kind);

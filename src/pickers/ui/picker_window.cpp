@@ -7,6 +7,7 @@
 #include <algorithm>
 
 #include "mainwin/core/twips.h"
+#include "mainwin/panel_colours.h"
 
 namespace pickers {
 namespace {
@@ -47,9 +48,15 @@ PickerWindow::PickerWindow(PickerKind kind, PickerModel& model, QWidget* owner)
     lv_only_->setObjectName(QStringLiteral("lv_only_box"));
     // Clicked is the user's click only; the picker's own writes store nothing.
     connect(lv_first_, &QCheckBox::clicked, this,
-            [this](bool on) { model_.lv_box_clicked(true, on ? 1 : 0); });
+            [this](bool on) {
+              model_.lv_box_clicked(true, on ? 1 : 0);
+              paint_lv_boxes();
+            });
     connect(lv_only_, &QCheckBox::clicked, this,
-            [this](bool on) { model_.lv_box_clicked(false, on ? 1 : 0); });
+            [this](bool on) {
+              model_.lv_box_clicked(false, on ? 1 : 0);
+              paint_lv_boxes();
+            });
   }
 }
 
@@ -138,6 +145,22 @@ void PickerWindow::sync_lv_boxes() {
   const auto [first, only] = model_.lv_boxes_on_activate();
   lv_first_->setChecked(first == 1);
   lv_only_->setChecked(only == 1);
+  paint_lv_boxes();
+}
+
+void PickerWindow::paint_lv_boxes() {
+  if (!lv_first_) return;
+  // Blue while the box differs from the implant, as the panel marks a pending change.
+  const auto [first, only] = model_.lv_boxes_changed();
+  const auto paint = [](QCheckBox* box, bool changed) {
+    QPalette p = box->palette();
+    const QColor c = colour_of(changed ? PanelColour::Blue : PanelColour::Black);
+    p.setColor(QPalette::WindowText, c);
+    p.setColor(QPalette::ButtonText, c);
+    box->setPalette(p);
+  };
+  paint(lv_first_, first);
+  paint(lv_only_, only);
 }
 
 void PickerWindow::on_click(int i) {

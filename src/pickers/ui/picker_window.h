@@ -49,6 +49,7 @@ class PickerWindow : public QWidget {
  private:
   void on_click(int i);
   void sync_lv_boxes();
+  void paint_lv_boxes();
 
   PickerKind kind_;
   PickerModel& model_;

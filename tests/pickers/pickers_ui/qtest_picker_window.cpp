@@ -349,9 +349,14 @@ class PickerWindowTest : public QObject {
     QVERIFY(w->lv_first_box()->isVisible());
     QVERIFY(w->lv_first_box()->isChecked());
     QCOMPARE(host->updates, 0);  // writing the boxes is no click
+    // Blue while it differs from the implant as read, black where it is the implant's.
+    const QColor blue(0, 0, 255), black(0, 0, 0);
+    QCOMPARE(w->lv_first_box()->palette().color(QPalette::WindowText), blue);
+    QCOMPARE(w->lv_only_box()->palette().color(QPalette::WindowText), black);
     QTest::mouseClick(w->lv_only_box(), Qt::LeftButton, {}, QPoint(5, 5));
     QCOMPARE(st.par.lv_only_on, 1);
     QCOMPARE(host->updates, 1);
+    QCOMPARE(w->lv_only_box()->palette().color(QPalette::WindowText), blue);
     QVERIFY(w->isVisible());  // the boxes leave the picker open
 
     PickerWindow* w2 = windows->open(OpenRequest(PickerKind::av_delay_picker, 0), 0, 0);
