@@ -260,9 +260,10 @@ void update_screen(ProgramState& st, MainView& view, DisplayServices& svc, const
   // 7: shown again (a model switch at interrogation hides it).
   if (!svc.main_visible()) svc.show_main();
 
-  // 8: the caption from its base, then the pending mark. Without a family screen no value is
-  // shown and nothing can be programmed: nothing is pending, whatever the implant before left.
-  if (!screen_runs) st.params_changed = 0;
+  // 8: the caption from its base, then the pending mark. With no family (or a code without a
+  // branch) no value is shown and nothing can be programmed: nothing is pending, whatever the
+  // implant before left.
+  if (st.model_code == 0 || !known) st.params_changed = 0;
   view.caption = view.caption_base;
   mark_pending_changes(st.params_changed, pm, view.caption, st.is_report_saved);
   // A change the family screen made itself is named beside the mark and on Program.
