@@ -577,9 +577,11 @@ void ProgrammerApp::wire_window() {
   };
   s.end_running_tests = [this] {
     // Refused while one of the test's exchanges runs; the close then waits for it.
+    // An open window's end has had its own try (and its own boxes): not a second one here.
+    const bool window_ended = threshold_window() != nullptr;
     if (ThresholdWindow* t = threshold_window()) t->close();
     if (temp_window_) temp_window_->close();
-    return end_owed_threshold_at_close();
+    return window_ended || end_owed_threshold_at_close();
   };
   s.unload_windows = [this] {
     // The program ends: the report's typed data was offered for saving before (close_report).
