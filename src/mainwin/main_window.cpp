@@ -912,8 +912,8 @@ bool MainWindow::report_holds_typed_data() const {
   return services_.report_holds_typed_data && services_.report_holds_typed_data();
 }
 
-void MainWindow::end_running_tests() {
-  if (services_.end_running_tests) services_.end_running_tests();
+bool MainWindow::end_running_tests() {
+  return !services_.end_running_tests || services_.end_running_tests();
 }
 
 void MainWindow::closeEvent(QCloseEvent* e) {

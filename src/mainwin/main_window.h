@@ -65,8 +65,9 @@ class MainWindow : public QMainWindow,
     std::function<void()> unload_windows;
     std::function<bool()> close_report;  // empty: no report to close
     std::function<bool()> report_holds_typed_data;  // empty: none does
-    // Ends a running threshold test and temporary pacing through their windows (closing them).
-    std::function<void()> end_running_tests;
+    // Ends a running threshold test and temporary pacing through their windows (closing them),
+    // and tries an end the implant in hand still owes; false: not taken, the program stays open.
+    std::function<bool()> end_running_tests;
     std::function<bool()> threshold_test_running;
     std::function<void()> close_port;
     std::function<void()> clear_log_grid;  // empty: the plain grid is cleared
@@ -195,7 +196,7 @@ class MainWindow : public QMainWindow,
   void unload_all() override;
   bool close_report() override;
   bool report_holds_typed_data() const override;
-  void end_running_tests() override;
+  bool end_running_tests() override;
   // ModelSelectHooks
   void stop_marker_stream() override;
   void close_implant_windows() override;

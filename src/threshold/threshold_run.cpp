@@ -93,6 +93,24 @@ QString end_meets_another_text(int id_byte, int serial, int serial_in_hand) {
       .arg(serial_in_hand);
 }
 
+QString owed_end_not_taken_at_close_text(const QString& implant, int serial,
+                                         std::optional<std::pair<int, int>> other) {
+  const QString which = QStringLiteral("the pacemaker %1 (serial number %2)").arg(implant).arg(serial);
+  const QString what =
+      other ? QStringLiteral("Another pacemaker is under the wand (identification byte %1, serial "
+                             "number %2): the threshold test of %3 was not ended.")
+                  .arg(other->first)
+                  .arg(other->second)
+                  .arg(which)
+            : QStringLiteral("The threshold test of %1 could not be ended: the end was refused "
+                             "or not answered.")
+                  .arg(which);
+  return what + QStringLiteral(
+                    " It may still run at its test value. The program stays open: put the wand "
+                    "over %1 and press Close again, or open the threshold test and press End.")
+                    .arg(which);
+}
+
 QString key_not_taken_during_test_text(const QString& serial_caption, const QString& key) {
   return QStringLiteral(
              "The threshold test of the pacemaker %1 is running: the wand's %2 key is "
@@ -674,6 +692,7 @@ void ThresholdRun::leave_test() {
 }
 
 void ThresholdRun::warn_test_values_kept() {
+  if (at_close_) return;
   ask(test_values_kept_text(), "OK", "", "crit");
 }
 
@@ -846,7 +865,7 @@ ThresholdRun::EndResult ThresholdRun::end_exchange() {
         return EndResult::Retry;
       if (!dual) return EndResult::GaveUp;
       // The implant refused its initial values: it still runs on the test's.
-      ask(text(kTxtInitialValuesError), "OK", "", "crit");
+      if (!at_close_) ask(text(kTxtInitialValuesError), "OK", "", "crit");
       return EndResult::RefusedTold;
     }
     if (f.status == kStatusAccepted) {
@@ -875,6 +894,10 @@ ThresholdRun::EndResult ThresholdRun::end_exchange() {
 ThresholdRun::EndResult ThresholdRun::end_meets_another(const OtherImplant& other) {
   release_port(c_);
   note_not_ended();
+  if (at_close_) {
+    met_at_close_ = std::make_pair(other.id_byte, other.serial);
+    return EndResult::OtherImplant;
+  }
   ask(end_meets_another_text(other.id_byte, other.serial, st_.serial_no), "OK", "", "crit");
   return EndResult::OtherImplant;
 }

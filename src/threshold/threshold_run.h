@@ -5,6 +5,7 @@
 
 #include <functional>
 #include <optional>
+#include <utility>
 
 #include "common/reentry.h"
 #include "link/command_cycle.h"
@@ -73,6 +74,17 @@ class ThresholdRun {
   // still open, without a Retry; if the interface does not take it the user is told that the
   // implant may still hold test values and what to do.
   void link_gone() { last_try_ = true; }
+
+  // The program is closing with an end owed by the implant in hand: the window was opened only
+  // to give it. One attempt, the implant under the wand asked for first, no Retry and no box of
+  // its own; the close says what became of it (ended_at_close, implant_met_at_close).
+  void end_at_close() {
+    last_try_ = true;
+    at_close_ = true;
+    another_seen_ = true;
+  }
+  // Another implant (identification byte, serial number) that the end at close met under the wand.
+  std::optional<std::pair<int, int>> implant_met_at_close() const { return met_at_close_; }
 
   // An urgent programming is about to go out (or the interface has put its urgent set in): the
   // test ends without giving the implant its values from before the test, which would go out
@@ -155,6 +167,8 @@ class ThresholdRun {
   // Another implant was found under the wand during this test: before the end goes out, the
   // implant under the wand is asked for (the interface's own end is not addressed).
   bool another_seen_ = false;
+  bool at_close_ = false;  // end_at_close: the close tells the outcome, not this run
+  std::optional<std::pair<int, int>> met_at_close_;
   bool automatic_outcome_owed_ = false;   // an automatic step was accepted; its ending is not logged yet
   // The clinician's edits pending when the test began (the working set and the switches and
   // screen changes that go with it), kept aside while the test runs on the implant's values;
@@ -197,6 +211,12 @@ QString step_refused_by_another_text(int id_byte, int serial, int serial_in_hand
 // The end of the test of the implant in hand (`serial_in_hand`) not sent or refused because
 // another implant (its identification byte and serial number) is under the wand.
 QString end_meets_another_text(int id_byte, int serial, int serial_in_hand);
+
+// The program was to close, and the end owed by the implant in hand (`implant`, `serial`) was
+// not taken: refused or unanswered, or `other` (identification byte, serial number) was under
+// the wand.
+QString owed_end_not_taken_at_close_text(const QString& implant, int serial,
+                                         std::optional<std::pair<int, int>> other);
 
 // The wand's `key` ("Interrogate" or "Program") while the test of the implant shown as
 // `serial_caption` runs.

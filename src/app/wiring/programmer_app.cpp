@@ -51,6 +51,9 @@
 #include "screens/family_screen.h"
 #include "screens/group_toggles.h"
 #include "threshold/ui/show_thr_form.h"
+#include "common/owed_threshold_end.h"
+#include "common/message_box.h"
+#include "threshold/threshold_run.h"
 #include "tools/impedance_command.h"
 
 namespace {
@@ -574,8 +577,11 @@ void ProgrammerApp::wire_window() {
   };
   s.end_running_tests = [this] {
     // Refused while one of the test's exchanges runs; the close then waits for it.
+    // An open window's end has had its own try (and its own boxes): not a second one here.
+    const bool window_ended = threshold_window() != nullptr;
     if (ThresholdWindow* t = threshold_window()) t->close();
     if (temp_window_) temp_window_->close();
+    return window_ended || end_owed_threshold_at_close();
   };
   s.unload_windows = [this] {
     // The program ends: the report's typed data was offered for saving before (close_report).
@@ -590,6 +596,37 @@ void ProgrammerApp::wire_window() {
     // The program closes: a running ECG recording logs its end in its own log.
     end_recording_at_close(st_, logs_->writer, *marker_fx_, *ecg_files_);
   });
+}
+
+bool ProgrammerApp::end_owed_threshold_at_close() {
+  // Only the end the implant in hand (as last read) owes, and only while nothing else runs and
+  // the interface can be reached.
+  if (threshold_window() || st_.command_running || !link_.is_open() || !owed_threshold_end(st_))
+    return true;
+  const bool told_before = owed_end_told_at_close_ == std::make_pair(st_.model_id, st_.serial_no);
+  // The implant owes it: the window's End is what gives it.
+  st_.thr_end_outstanding = true;
+  ThresholdWindow* t = show_thr_form(thr_window_, st_, link_, *command_fx_, logs_->writer,
+                                     *threshold_host_, window_.get(),
+                                     window_->panel()->mapToGlobal(QPoint(0, 0)));
+  t->run().end_at_close();
+  // Deleted later (on close), never within it.
+  const QPointer<ThresholdWindow> held(t);
+  t->close();
+  const std::optional<std::pair<int, int>> met =
+      held ? held->run().implant_met_at_close() : std::nullopt;
+  if (!owed_threshold_end(st_)) return true;
+  // Told once: a second close goes on, and the end stays owed to be asked for at the next read.
+  if (told_before) return true;
+  owed_end_told_at_close_ = std::make_pair(st_.model_id, st_.serial_no);
+  MessageRequest box;
+  box.text = owed_end_not_taken_at_close_text(
+                 window_->view().panel[Ctl::model_label].caption.trimmed(), st_.serial_no, met)
+                 .toStdString();
+  box.button1 = "OK";
+  box.icon = "crit";
+  message_box().ask(box);
+  return false;
 }
 
 CommandEffects& ProgrammerApp::command_effects() { return *command_fx_; }

@@ -196,6 +196,12 @@ class ProgrammerApp {
   QPointer<ReportWindow> report_;
   std::unique_ptr<WindowThresholdHost> threshold_host_;
   QPointer<ThresholdWindow> thr_window_;
+  // At close, tries once the end the implant in hand owes (its threshold window's End); false
+  // when it was not taken and the close stops, told in a box. A second close of the same
+  // implant tries again and goes on whatever comes of it.
+  bool end_owed_threshold_at_close();
+  // The implant (identification byte, serial number) whose owed end a close could not give.
+  std::optional<std::pair<int, int>> owed_end_told_at_close_;
   LogView view_;
   // What the main window showed of the implant in hand when the view took it; held while the
   // view is shown.

@@ -25,7 +25,7 @@ std::vector<std::uint8_t> closing_frame() { return control_frame(6); }
 CloseOutcome close_main_window(ProgramState& st, CommandStates& cs, ExitEffects& fx) {
   // The implant must not be left on test values: a test or temporary pacing ends with its own
   // exchange before the closing frame goes out.
-  fx.end_running_tests();
+  if (!fx.end_running_tests()) return CloseOutcome::Cancelled;
   if (st.command_running) {
     // An exchange is still on the stack (its window has just ended it): the billboard's second
     // brings the close back once it has returned.

@@ -33,8 +33,9 @@ class ExitEffects {
   // the save question is not asked before it as well.
   virtual bool report_holds_typed_data() const { return false; }
   // A running threshold test or temporary pacing ends through its own window, with its end
-  // exchange, while the port is still open.
-  virtual void end_running_tests() {}
+  // exchange, while the port is still open; so does an end the implant in hand still owes.
+  // False when that owed end was not taken and the program stays open (the user was told).
+  virtual bool end_running_tests() { return true; }
 };
 
 enum class CloseOutcome {
