@@ -135,7 +135,8 @@ class OwedEndAtClose : public QObject {
       QVERIFY(closed);
       QCOMPARE(e2e::received_since(a.sim(), mark, kIdentify), 1);
       QCOMPARE(e2e::received_since(a.sim(), mark, end_frame), 1);
-      QCOMPARE(e2e::received_since(a.sim(), mark, kClosing), 1);
+      // The closing frame has no reply: the simulator may log it after the close returns.
+      QTRY_COMPARE_WITH_TIMEOUT(e2e::received_since(a.sim(), mark, kClosing), 1, 3000);
       QVERIFY(received_at(a.sim(), mark, kIdentify) < received_at(a.sim(), mark, end_frame));
       QVERIFY(received_at(a.sim(), mark, end_frame) < received_at(a.sim(), mark, kClosing));
       if (!dual) QVERIFY(!e2e::in_threshold_test(a.sim()));
@@ -185,7 +186,7 @@ class OwedEndAtClose : public QObject {
     mark = a.sim().log_text().size();
     QVERIFY(a.w().close());
     QCOMPARE(boxes_since(a, boxes_after), QStringList());
-    QCOMPARE(e2e::received_since(a.sim(), mark, kClosing), 1);
+    QTRY_COMPARE_WITH_TIMEOUT(e2e::received_since(a.sim(), mark, kClosing), 1, 3000);
     if (c == AtClose::AnotherImplant) {
       for (const std::string& code : {std::string("04"), std::string("06 03 0D")})
         QCOMPARE(e2e::received_since(a.sim(), mark, code), 0);
