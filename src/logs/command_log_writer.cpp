@@ -237,10 +237,7 @@ void CommandLogWriter::write_for(ProgramState& st, const ImplantIdentity& who, b
   if (previous >= 0) list_.set_bold(previous, false);
   const qint64 number = list_.last_record() + 1;
   list_.add_row(st.log_msg, number);
-  const int last = list_.rows() - 1;
-  list_.set_current_row(last);
-  list_.set_top_row(last);
-  list_.set_bold(last, true);
+  list_.show_newest();
   list_.set_word_wrap(true);
 
   const QByteArray record = encode_entry(stored_text, bytes, st.rec_cnt, kind, plus);

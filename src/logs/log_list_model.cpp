@@ -145,6 +145,14 @@ void LogListModel::set_bold(int r, bool bold) {
   if (listener_) listener_->row_changed(r);
 }
 
+void LogListModel::show_newest() {
+  const int last = rows() - 1;
+  if (last < 0) return;
+  set_current_row(last);
+  set_top_row(last);
+  set_bold(last, true);
+}
+
 void LogListModel::set_word_wrap(bool on) {
   if (word_wrap_ == on) return;
   word_wrap_ = on;

@@ -61,6 +61,9 @@ class LogListModel {
   bool is_bold(int r) const { return bold_.count(r) != 0; }
   void set_bold(int r, bool bold);
 
+  // The newest row current, at the top and bold, as writing an entry leaves the list.
+  void show_newest();
+
   bool word_wrap() const { return word_wrap_; }
   void set_word_wrap(bool on);
 

@@ -995,12 +995,7 @@ void ProgrammerApp::leave_log_view() {
     if (has_implant_files(st_.model_code)) {
       list_implant_log();
       // The newest entry current, bold and in view again, as its writing left it.
-      LogListModel& list = logs_->list;
-      if (const int last = list.rows() - 1; last >= 0) {
-        list.set_current_row(last);
-        list.set_top_row(last);
-        list.set_bold(last, true);
-      }
+      logs_->list.show_newest();
     }
   }
   if (recording && viewer_) viewer_->close();
