@@ -26,6 +26,10 @@
 namespace {
 
 using e2e::AppOnSim;
+using e2e::click;
+using e2e::enabled_states;
+using e2e::open_pickers;
+using e2e::toolbar_button;
 
 constexpr int kSerial = 4660;
 const QString kUrgentOk = QStringLiteral("Urgent Programming OK");
@@ -33,43 +37,6 @@ const QString kUrgentOk = QStringLiteral("Urgent Programming OK");
 const QString kOfferedFor4660 = QStringLiteral(
     "Another pacemaker has been read. The patient data typed in the report of Marvik-DR+ #K 4660 "
     "has not been saved.\nSave it to the record of Marvik-DR+ #K 4660?");
-
-// Every named control and every action of the main window with whether it is enabled (widgets
-// of other windows, such as a box parented to it, and Qt's own inner parts left out).
-QStringList enabled_states(MainWindow& w) {
-  QStringList out;
-  for (QWidget* c : w.findChildren<QWidget*>())
-    if (c->window() == &w && !c->objectName().isEmpty() && !c->objectName().startsWith(u"qt_"))
-      out << QStringLiteral("%1 %2 %3")
-                 .arg(QString::fromLatin1(c->metaObject()->className()), c->objectName())
-                 .arg(c->isEnabled());
-  for (QAction* a : w.findChildren<QAction*>())
-    out << QStringLiteral("action %1 %2").arg(a->text()).arg(a->isEnabled());
-  return out;
-}
-
-QToolButton* toolbar_button(MainWindow& w, int index) {
-  auto* bar = w.findChild<QToolBar*>(QString(), Qt::FindDirectChildrenOnly);
-  return bar ? qobject_cast<QToolButton*>(bar->widgetForAction(w.action(CommandStates::toolbar(index))))
-             : nullptr;
-}
-
-// A mouse click on `w` as the window system delivers it: to its window, at its place. (The
-// widget overload of QTest::mouseClick hands the event to the widget itself, past the checks a
-// modal window makes on the way, so it would reach a control no clinician could click.)
-void click(QWidget* w, QPoint at = {}) {
-  QWidget* top = w->window();
-  if (at.isNull()) at = w->rect().center();
-  QTest::mouseClick(top->windowHandle(), Qt::LeftButton, {}, w->mapTo(top, at));
-}
-
-// The value pickers on screen, by name.
-QStringList open_pickers() {
-  QStringList out;
-  for (QWidget* top : QApplication::topLevelWidgets())
-    if (top->isVisible() && top->inherits("pickers::PickerWindow")) out << top->objectName();
-  return out;
-}
 
 FollowupWindow* open_sheet(ReportWindow* report) {
   if (!report) return nullptr;

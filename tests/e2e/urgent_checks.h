@@ -1,12 +1,17 @@
 #pragma once
-// What the urgent tests read back by their own readers: the frames the simulator received (its
-// "rx" log lines), the command-log entries of the whole log tree by the implant each file's
-// header names, and the whole text of every message box the window showed.
+// How the urgent tests click (as the window system delivers a click), and what they read back by
+// their own readers: the frames the simulator received (its "rx" log lines), the command-log
+// entries of the whole log tree by the implant each file's header names, and the whole text of
+// every message box the window showed.
 
+#include <QApplication>
 #include <QEvent>
 #include <QLabel>
 #include <QObject>
 #include <QStringList>
+#include <QTest>
+#include <QToolBar>
+#include <QToolButton>
 #include <map>
 #include <sstream>
 #include <string>
@@ -16,8 +21,48 @@
 #include "command_log_file.h"
 #include "link/ui/message_box_window.h"
 #include "log_tree.h"
+#include "mainwin/main_window.h"
 
 namespace e2e {
+
+// A mouse click on `w` as the window system delivers it: to its window, at its place. (The
+// widget overload of QTest::mouseClick hands the event to the widget itself, past the checks a
+// blocking or modal window makes on the way, so it would reach a control no clinician could
+// click.)
+inline void click(QWidget* w, QPoint at = {}) {
+  QWidget* top = w->window();
+  if (at.isNull()) at = w->rect().center();
+  QTest::mouseClick(top->windowHandle(), Qt::LeftButton, {}, w->mapTo(top, at));
+}
+
+// The main window's toolbar button `index` (12: Urgent).
+inline QToolButton* toolbar_button(MainWindow& w, int index) {
+  auto* bar = w.findChild<QToolBar*>(QString(), Qt::FindDirectChildrenOnly);
+  return bar ? qobject_cast<QToolButton*>(bar->widgetForAction(w.action(CommandStates::toolbar(index))))
+             : nullptr;
+}
+
+// Every named control and every action of the main window with whether it is enabled (widgets
+// of other windows, such as a box parented to it, and Qt's own inner parts left out).
+inline QStringList enabled_states(MainWindow& w) {
+  QStringList out;
+  for (QWidget* c : w.findChildren<QWidget*>())
+    if (c->window() == &w && !c->objectName().isEmpty() && !c->objectName().startsWith(u"qt_"))
+      out << QStringLiteral("%1 %2 %3")
+                 .arg(QString::fromLatin1(c->metaObject()->className()), c->objectName())
+                 .arg(c->isEnabled());
+  for (QAction* a : w.findChildren<QAction*>())
+    out << QStringLiteral("action %1 %2").arg(a->text()).arg(a->isEnabled());
+  return out;
+}
+
+// The value pickers on screen, by name.
+inline QStringList open_pickers() {
+  QStringList out;
+  for (QWidget* top : QApplication::topLevelWidgets())
+    if (top->isVisible() && top->inherits("pickers::PickerWindow")) out << top->objectName();
+  return out;
+}
 
 // The frames the simulator received, in order, as byte lists (its "rx" log lines); a control
 // line is kept as an empty frame with its text in `controls`.
