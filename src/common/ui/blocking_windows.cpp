@@ -37,7 +37,7 @@ class InputBlock : public QObject {
   }
 
   // Whether `w` belongs to the window on top: the window itself, its children and the windows
-  // it opened (a calendar, a combo box's list, its own file dialog).
+  // it opened (a calendar, a combo box's list, its own boxes).
   static bool belongs_to(const QWidget* w, const QWidget* top) {
     for (const QWidget* p = w; p; p = p->parentWidget())
       if (p == top) return true;
@@ -51,9 +51,13 @@ class InputBlock : public QObject {
   bool blocks(const QWidget* w, bool mouse) {
     QWidget* t = top();
     if (!t || !w) return false;
-    // A window Qt itself keeps modal (a file or print dialog) blocks more than this does.
+    // A window Qt itself keeps modal (a file dialog's question about replacing a file) blocks
+    // more than this does.
     if (QApplication::activeModalWidget()) return false;
     if (belongs_to(w, t)) return false;
+    // A popup open now was opened by the window that takes input (a completer's list, which
+    // Qt opens without a parent): it takes input too, and hands the keys on to its field.
+    if (w->window()->windowType() == Qt::Popup) return false;
     return !(mouse && is_through(w));
   }
 
