@@ -155,19 +155,12 @@ class UrgentOverDialogs : public QObject {
           click(urgent_button);
           return;
         }
-        // Other controls of the main window: the toolbar's Interrogate, the Interrogate button,
-        // a parameter button of the panel.
-        click(e2e::toolbar_button(a.w(), 2));
-        click(a.w().command_button(Ctl::interrogate_button));
-        click(a.w().panel()->button(Ctl::rate_bpm_button), QPoint(5, 5));
+        e2e::click_other_controls(a.w());
         phase = 1;
         return;
       }
       if (phase == 1) {
-        if (e2e::received(a.sim().log_text()).frames.size() != frames_at_open)
-          wrong += "a frame went out; ";
-        if (!dialog || !dialog->isVisible()) wrong += "the dialog went; ";
-        if (e2e::open_pickers() != pickers_at_open) wrong += "a picker opened; ";
+        wrong += e2e::what_got_through(a.sim().log_text(), frames_at_open, dialog, pickers_at_open);
         // The dialog's own controls still work.
         QPushButton* cancel = dialog ? cancel_button(dialog) : nullptr;
         if (!cancel) {
@@ -217,14 +210,11 @@ class UrgentOverDialogs : public QObject {
       QVERIFY(got.frames.size() > frames_at_open);
       const std::size_t urgent_at = e2e::last_urgent_at(got, frames_at_open);
       QCOMPARE(urgent_at, frames_at_open);
-      const QString sent_after = e2e::set_after(got, urgent_at);
-      QVERIFY2(sent_after.isEmpty(), qPrintable(sent_after));
-      const QString differs = e2e::urgent_set_differs(e2e::sim_image(a.sim()), got.frames[urgent_at], power_on);
-      QVERIFY2(differs.isEmpty(), qPrintable(differs));
+      const QString stands = e2e::urgent_set_stands(got, urgent_at, e2e::sim_image(a.sim()), power_on);
+      QVERIFY2(stands.isEmpty(), qPrintable(stands));
       // Exactly one urgent entry, in the log of the implant under the wand.
-      QCOMPARE(entries.size(), std::size_t(1));
-      QCOMPARE(entries.begin()->first, under);
-      QCOMPARE(entries.begin()->second, 1);
+      const QString filed = e2e::one_urgent_entry_for(under);
+      QVERIFY2(filed.isEmpty(), qPrintable(filed));
     } else {
       // Nothing went out for the clicks, nor for the dialog's Cancel.
       QCOMPARE(got.frames.size(), frames_at_open);

@@ -22,6 +22,7 @@
 #include "link/ui/message_box_window.h"
 #include "log_tree.h"
 #include "mainwin/main_window.h"
+#include "mainwin/param_panel.h"
 
 namespace e2e {
 
@@ -64,6 +65,14 @@ inline QStringList open_pickers() {
   return out;
 }
 
+// Clicks on controls of the main window other than Urgent: the toolbar's Interrogate, the
+// Interrogate button, a parameter button of the panel.
+inline void click_other_controls(MainWindow& w) {
+  click(toolbar_button(w, 2));
+  click(w.command_button(Ctl::interrogate_button));
+  click(w.panel()->button(Ctl::rate_bpm_button), QPoint(5, 5));
+}
+
 // The frames the simulator received, in order, as byte lists (its "rx" log lines); a control
 // line is kept as an empty frame with its text in `controls`.
 struct Received {
@@ -104,6 +113,28 @@ inline std::map<QString, int> entries_by_implant(const QString& text) {
       if (t == text) ++out[QString::number(log.id_byte) + "/" + QString::number(log.serial)];
   }
   return out;
+}
+
+// What got through to the main window while `blocker` stood, since the simulator had received
+// `frames_before` frames and `pickers_before` were open: a frame sent, the blocker gone, a picker
+// opened. Empty: nothing.
+inline QString what_got_through(const std::string& sim_log, std::size_t frames_before,
+                                const QWidget* blocker, const QStringList& pickers_before) {
+  QString out;
+  if (received(sim_log).frames.size() != frames_before) out += "a frame went out; ";
+  if (!blocker || !blocker->isVisible()) out += "the box went; ";
+  if (open_pickers() != pickers_before) out += "a picker opened; ";
+  return out;
+}
+
+// Whether exactly one "Urgent Programming OK" entry is filed, in the log of the implant
+// `under` ("id/serial"); empty when it is, else what was filed.
+inline QString one_urgent_entry_for(const QString& under) {
+  const std::map<QString, int> entries = entries_by_implant(QStringLiteral("Urgent Programming OK"));
+  if (entries.size() == 1 && entries.begin()->first == under && entries.begin()->second == 1) return {};
+  QStringList filed;
+  for (const auto& [who, n] : entries) filed << QStringLiteral("%1 x%2").arg(who).arg(n);
+  return QStringLiteral("urgent entries: %1").arg(filed.join(QStringLiteral(", ")));
 }
 
 // The whole text of every message box shown while it is installed on the application, and how
@@ -152,6 +183,15 @@ inline QString urgent_set_differs(const std::vector<int>& image, const std::vect
     return {};
   }
   return image == power_on ? QString() : QStringLiteral("not the power-on set");
+}
+
+// Where the urgent set sent as frame `urgent_at` does not stand alone: no urgent request went out
+// (0), a set was received after it, or the implant's image does not hold it. Empty: it stands.
+inline QString urgent_set_stands(const Received& got, std::size_t urgent_at,
+                                 const std::vector<int>& image, const std::vector<int>& power_on) {
+  if (urgent_at == 0 || urgent_at >= got.frames.size()) return QStringLiteral("no urgent request went out");
+  if (const QString after = set_after(got, urgent_at); !after.isEmpty()) return after;
+  return urgent_set_differs(image, got.frames[urgent_at], power_on);
 }
 
 }  // namespace e2e
