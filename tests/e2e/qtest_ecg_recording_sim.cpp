@@ -316,8 +316,8 @@ class EcgRecordingSim : public QObject {
     bool opened = false, open_after = false, read = false;
     QTimer::singleShot(0, [&] {
       opened = QTest::qWaitFor(
-          [] { return qobject_cast<QInputDialog*>(QApplication::activeModalWidget()); }, 5000);
-      QPointer<QInputDialog> box = qobject_cast<QInputDialog*>(QApplication::activeModalWidget());
+          [] { return qobject_cast<QInputDialog*>(blocking::top()); }, 5000);
+      QPointer<QInputDialog> box = qobject_cast<QInputDialog*>(blocking::top());
       QTest::qWait(1500);  // the box stays open for a while
       sim.command("key interrogate");
       read = QTest::qWaitFor(

@@ -466,7 +466,7 @@ class MeasuredValuesSim : public QObject {
     QTimer answer;
     answer.setInterval(20);
     connect(&answer, &QTimer::timeout, [&] {
-      auto* d = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
+      auto* d = qobject_cast<QFileDialog*>(blocking::top());
       if (!d || !d->isVisible()) return;
       answer.stop();
       d->selectFile(mex);

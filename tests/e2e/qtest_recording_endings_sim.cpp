@@ -167,7 +167,7 @@ class RecordingEndingsSim : public QObject {
         QTest::keyClick(edit, Qt::Key_Return);
     });
     QVERIFY(a.toolbar(15));
-    QTRY_VERIFY_WITH_TIMEOUT(!QApplication::activeModalWidget(), 5000);
+    QTRY_VERIFY_WITH_TIMEOUT(!blocking::top(), 5000);
     QVERIFY(typed);
     QVERIFY(!a.st().ecg_rec_on);
     QVERIFY(!a.w().view().cmds[CommandStates::toolbar(15)].pressed);

@@ -94,7 +94,7 @@ class FileDialogAnswer {
   explicit FileDialogAnswer(const QString& path) {
     timer_.setInterval(20);
     QObject::connect(&timer_, &QTimer::timeout, [this, path] {
-      auto* d = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
+      auto* d = qobject_cast<QFileDialog*>(blocking::top());
       if (!d || !d->isVisible()) return;
       d->selectFile(path);
       if (auto* name = d->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"))) name->setText(path);

@@ -26,6 +26,10 @@
 namespace {
 
 using e2e::AppOnSim;
+using e2e::click;
+using e2e::enabled_states;
+using e2e::open_pickers;
+using e2e::toolbar_button;
 
 constexpr int kSerial = 4660;
 const QString kUrgentOk = QStringLiteral("Urgent Programming OK");
@@ -33,43 +37,6 @@ const QString kUrgentOk = QStringLiteral("Urgent Programming OK");
 const QString kOfferedFor4660 = QStringLiteral(
     "Another pacemaker has been read. The patient data typed in the report of Marvik-DR+ #K 4660 "
     "has not been saved.\nSave it to the record of Marvik-DR+ #K 4660?");
-
-// Every named control and every action of the main window with whether it is enabled (widgets
-// of other windows, such as a box parented to it, and Qt's own inner parts left out).
-QStringList enabled_states(MainWindow& w) {
-  QStringList out;
-  for (QWidget* c : w.findChildren<QWidget*>())
-    if (c->window() == &w && !c->objectName().isEmpty() && !c->objectName().startsWith(u"qt_"))
-      out << QStringLiteral("%1 %2 %3")
-                 .arg(QString::fromLatin1(c->metaObject()->className()), c->objectName())
-                 .arg(c->isEnabled());
-  for (QAction* a : w.findChildren<QAction*>())
-    out << QStringLiteral("action %1 %2").arg(a->text()).arg(a->isEnabled());
-  return out;
-}
-
-QToolButton* toolbar_button(MainWindow& w, int index) {
-  auto* bar = w.findChild<QToolBar*>(QString(), Qt::FindDirectChildrenOnly);
-  return bar ? qobject_cast<QToolButton*>(bar->widgetForAction(w.action(CommandStates::toolbar(index))))
-             : nullptr;
-}
-
-// A mouse click on `w` as the window system delivers it: to its window, at its place. (The
-// widget overload of QTest::mouseClick hands the event to the widget itself, past the checks a
-// modal window makes on the way, so it would reach a control no clinician could click.)
-void click(QWidget* w, QPoint at = {}) {
-  QWidget* top = w->window();
-  if (at.isNull()) at = w->rect().center();
-  QTest::mouseClick(top->windowHandle(), Qt::LeftButton, {}, w->mapTo(top, at));
-}
-
-// The value pickers on screen, by name.
-QStringList open_pickers() {
-  QStringList out;
-  for (QWidget* top : QApplication::topLevelWidgets())
-    if (top->isVisible() && top->inherits("pickers::PickerWindow")) out << top->objectName();
-  return out;
-}
 
 FollowupWindow* open_sheet(ReportWindow* report) {
   if (!report) return nullptr;
@@ -213,19 +180,12 @@ class UrgentOverBoxes : public QObject {
                                                      : static_cast<QWidget*>(a.app().report_window());
         frames_at_clicks = e2e::received(a.sim().log_text()).frames.size();
         pickers_at_clicks = open_pickers();
-        // Other controls of the main window: the toolbar's Interrogate, the Interrogate button,
-        // a parameter button of the panel.
-        click(interrogate_tool);
-        click(a.w().command_button(Ctl::interrogate_button));
-        click(a.w().panel()->button(Ctl::rate_bpm_button), QPoint(5, 5));
+        e2e::click_other_controls(a.w());
         phase = 1;
         return;
       }
       if (phase == 1) {
-        if (e2e::received(a.sim().log_text()).frames.size() != frames_at_clicks)
-          deaf += "a frame went out; ";
-        if (!blocker || !blocker->isVisible()) deaf += "the box went; ";
-        if (open_pickers() != pickers_at_clicks) deaf += "a picker opened; ";
+        deaf += e2e::what_got_through(a.sim().log_text(), frames_at_clicks, blocker, pickers_at_clicks);
         frames_before_urgent = e2e::received(a.sim().log_text()).frames.size();
         answers_before_urgent = texts.answers.size();
         phase = 2;
@@ -255,17 +215,12 @@ class UrgentOverBoxes : public QObject {
     // The urgent set went out after the click, and nothing but reads after it.
     const e2e::Received got = e2e::received(a.sim().log_text());
     const std::size_t urgent_at = e2e::last_urgent_at(got, frames_before_urgent);
-    QVERIFY(urgent_at > 0);
-    const QString sent_after = e2e::set_after(got, urgent_at);
-    QVERIFY2(sent_after.isEmpty(), qPrintable(sent_after));
-    const QString differs = e2e::urgent_set_differs(e2e::sim_image(a.sim()), got.frames[urgent_at], power_on);
-    QVERIFY2(differs.isEmpty(), qPrintable(differs));
+    const QString stands = e2e::urgent_set_stands(got, urgent_at, e2e::sim_image(a.sim()), power_on);
+    QVERIFY2(stands.isEmpty(), qPrintable(stands));
     QVERIFY(!e2e::in_threshold_test(a.sim()));
     // Exactly one urgent entry, in the log of the implant under the wand.
-    const std::map<QString, int> entries = e2e::entries_by_implant(kUrgentOk);
-    QCOMPARE(entries.size(), std::size_t(1));
-    QCOMPARE(entries.begin()->first, under);
-    QCOMPARE(entries.begin()->second, 1);
+    const QString filed = e2e::one_urgent_entry_for(under);
+    QVERIFY2(filed.isEmpty(), qPrintable(filed));
     // The box open at the click went unanswered, as Cancel takes it (never its first button).
     if (open != u"report" && open != u"sheet") {
       QVERIFY(texts.answers.size() > answers_before_urgent);

@@ -1,12 +1,17 @@
 #pragma once
-// What the urgent tests read back by their own readers: the frames the simulator received (its
-// "rx" log lines), the command-log entries of the whole log tree by the implant each file's
-// header names, and the whole text of every message box the window showed.
+// How the urgent tests click (as the window system delivers a click), and what they read back by
+// their own readers: the frames the simulator received (its "rx" log lines), the command-log
+// entries of the whole log tree by the implant each file's header names, and the whole text of
+// every message box the window showed.
 
+#include <QApplication>
 #include <QEvent>
 #include <QLabel>
 #include <QObject>
 #include <QStringList>
+#include <QTest>
+#include <QToolBar>
+#include <QToolButton>
 #include <map>
 #include <sstream>
 #include <string>
@@ -16,8 +21,57 @@
 #include "command_log_file.h"
 #include "link/ui/message_box_window.h"
 #include "log_tree.h"
+#include "mainwin/main_window.h"
+#include "mainwin/param_panel.h"
 
 namespace e2e {
+
+// A mouse click on `w` as the window system delivers it: to its window, at its place. (The
+// widget overload of QTest::mouseClick hands the event to the widget itself, past the checks a
+// blocking or modal window makes on the way, so it would reach a control no clinician could
+// click.)
+inline void click(QWidget* w, QPoint at = {}) {
+  QWidget* top = w->window();
+  if (at.isNull()) at = w->rect().center();
+  QTest::mouseClick(top->windowHandle(), Qt::LeftButton, {}, w->mapTo(top, at));
+}
+
+// The main window's toolbar button `index` (12: Urgent).
+inline QToolButton* toolbar_button(MainWindow& w, int index) {
+  auto* bar = w.findChild<QToolBar*>(QString(), Qt::FindDirectChildrenOnly);
+  return bar ? qobject_cast<QToolButton*>(bar->widgetForAction(w.action(CommandStates::toolbar(index))))
+             : nullptr;
+}
+
+// Every named control and every action of the main window with whether it is enabled (widgets
+// of other windows, such as a box parented to it, and Qt's own inner parts left out).
+inline QStringList enabled_states(MainWindow& w) {
+  QStringList out;
+  for (QWidget* c : w.findChildren<QWidget*>())
+    if (c->window() == &w && !c->objectName().isEmpty() && !c->objectName().startsWith(u"qt_"))
+      out << QStringLiteral("%1 %2 %3")
+                 .arg(QString::fromLatin1(c->metaObject()->className()), c->objectName())
+                 .arg(c->isEnabled());
+  for (QAction* a : w.findChildren<QAction*>())
+    out << QStringLiteral("action %1 %2").arg(a->text()).arg(a->isEnabled());
+  return out;
+}
+
+// The value pickers on screen, by name.
+inline QStringList open_pickers() {
+  QStringList out;
+  for (QWidget* top : QApplication::topLevelWidgets())
+    if (top->isVisible() && top->inherits("pickers::PickerWindow")) out << top->objectName();
+  return out;
+}
+
+// Clicks on controls of the main window other than Urgent: the toolbar's Interrogate, the
+// Interrogate button, a parameter button of the panel.
+inline void click_other_controls(MainWindow& w) {
+  click(toolbar_button(w, 2));
+  click(w.command_button(Ctl::interrogate_button));
+  click(w.panel()->button(Ctl::rate_bpm_button), QPoint(5, 5));
+}
 
 // The frames the simulator received, in order, as byte lists (its "rx" log lines); a control
 // line is kept as an empty frame with its text in `controls`.
@@ -59,6 +113,28 @@ inline std::map<QString, int> entries_by_implant(const QString& text) {
       if (t == text) ++out[QString::number(log.id_byte) + "/" + QString::number(log.serial)];
   }
   return out;
+}
+
+// What got through to the main window while `blocker` stood, since the simulator had received
+// `frames_before` frames and `pickers_before` were open: a frame sent, the blocker gone, a picker
+// opened. Empty: nothing.
+inline QString what_got_through(const std::string& sim_log, std::size_t frames_before,
+                                const QWidget* blocker, const QStringList& pickers_before) {
+  QString out;
+  if (received(sim_log).frames.size() != frames_before) out += "a frame went out; ";
+  if (!blocker || !blocker->isVisible()) out += "the box went; ";
+  if (open_pickers() != pickers_before) out += "a picker opened; ";
+  return out;
+}
+
+// Whether exactly one "Urgent Programming OK" entry is filed, in the log of the implant
+// `under` ("id/serial"); empty when it is, else what was filed.
+inline QString one_urgent_entry_for(const QString& under) {
+  const std::map<QString, int> entries = entries_by_implant(QStringLiteral("Urgent Programming OK"));
+  if (entries.size() == 1 && entries.begin()->first == under && entries.begin()->second == 1) return {};
+  QStringList filed;
+  for (const auto& [who, n] : entries) filed << QStringLiteral("%1 x%2").arg(who).arg(n);
+  return QStringLiteral("urgent entries: %1").arg(filed.join(QStringLiteral(", ")));
 }
 
 // The whole text of every message box shown while it is installed on the application, and how
@@ -107,6 +183,15 @@ inline QString urgent_set_differs(const std::vector<int>& image, const std::vect
     return {};
   }
   return image == power_on ? QString() : QStringLiteral("not the power-on set");
+}
+
+// Where the urgent set sent as frame `urgent_at` does not stand alone: no urgent request went out
+// (0), a set was received after it, or the implant's image does not hold it. Empty: it stands.
+inline QString urgent_set_stands(const Received& got, std::size_t urgent_at,
+                                 const std::vector<int>& image, const std::vector<int>& power_on) {
+  if (urgent_at == 0 || urgent_at >= got.frames.size()) return QStringLiteral("no urgent request went out");
+  if (const QString after = set_after(got, urgent_at); !after.isEmpty()) return after;
+  return urgent_set_differs(image, got.frames[urgent_at], power_on);
 }
 
 }  // namespace e2e

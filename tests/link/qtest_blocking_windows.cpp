@@ -3,7 +3,10 @@
 // window below it takes clicks again, and once all have closed every window does. Clicks are
 // given as the window system delivers them, to the window at the control's place.
 
+#include <QAbstractItemView>
+#include <QCompleter>
 #include <QDialog>
+#include <QLineEdit>
 #include <QPushButton>
 #include <QTest>
 #include <QTimer>
@@ -102,6 +105,47 @@ class BlockingWindows : public QObject {
     QTimer::singleShot(50, &main, [d] { delete d; });
     QCOMPARE(blocking::run(*d), int(QDialog::Rejected));
     QVERIFY(!blocking::top());
+  }
+
+  // A list the window on top opens as a popup of its own (a completer's, which Qt opens without
+  // a parent) takes the mouse and the keys: typing goes on into the field while it shows, and a
+  // click on one of its entries picks it.
+  void aPopupOfTheWindowOnTopTakesKeysAndClicks() {
+    QWidget main;
+    main.resize(300, 200);
+    main.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&main));
+    QDialog box(&main);
+    auto* field = new QLineEdit(&box);
+    auto* completer = new QCompleter(QStringList{QStringLiteral("report.pdf"), QStringLiteral("record.iex")}, field);
+    field->setCompleter(completer);
+    QString typed, picked;
+    QTimer::singleShot(50, &main, [&] {
+      QVERIFY(QTest::qWaitForWindowExposed(&box));
+      box.activateWindow();
+      field->setFocus();
+      QTest::keyClicks(field, QStringLiteral("re"));
+      QAbstractItemView* list = completer->popup();
+      const bool shown = QTest::qWaitFor([list] { return list->isVisible(); }, 2000);
+      // The keys go to the popup while it shows, which hands them to the field.
+      QWidget* popup_window = list->window();
+      QTest::keyClick(popup_window->windowHandle(), 'p');
+      typed = field->text() + (shown ? QString() : QStringLiteral(" (no popup)"));
+      QTest::keyClick(popup_window->windowHandle(), Qt::Key_Escape);
+      field->setText(QStringLiteral("re"));
+      completer->complete();
+      if (!QTest::qWaitFor([list] { return list->isVisible(); }, 2000)) picked = QStringLiteral("(no popup)");
+      const QModelIndex first = list->model()->index(0, 0);
+      const QRect at = list->visualRect(first);
+      QWidget* vp = list->viewport();
+      QTest::mouseClick(popup_window->windowHandle(), Qt::LeftButton, {},
+                        vp->mapTo(popup_window, at.center()));
+      picked += field->text();
+      box.accept();
+    });
+    QCOMPARE(blocking::run(box, blocking::OnUrgent::cancels), int(QDialog::Accepted));
+    QCOMPARE(typed, QStringLiteral("rep"));
+    QCOMPARE(picked, QStringLiteral("report.pdf"));
   }
 };
 

@@ -11,6 +11,7 @@
 #include <QTest>
 
 #include "logs/ui/log_list_view.h"
+#include "common/ui/blocking_windows.h"
 #include "logs/ui/log_ui_services.h"
 
 class LogUiTest : public QObject {
@@ -151,7 +152,7 @@ class LogUiTest : public QObject {
     QTimer answer;
     answer.setInterval(20);
     connect(&answer, &QTimer::timeout, [&] {
-      auto* d = qobject_cast<QPrintDialog*>(QApplication::activeModalWidget());
+      auto* d = qobject_cast<QPrintDialog*>(blocking::top());
       if (!d || !d->isVisible()) return;
       offered = true;
       answer.stop();
@@ -172,7 +173,7 @@ class LogUiTest : public QObject {
     // Cancelled: nothing printed, and no failure to report.
     offered = false;
     connect(&answer, &QTimer::timeout, [&] {
-      if (auto* d = qobject_cast<QPrintDialog*>(QApplication::activeModalWidget())) d->reject();
+      if (auto* d = qobject_cast<QPrintDialog*>(blocking::top())) d->reject();
     });
     answer.start();
     QVERIFY(lp.print_lines({"x"}));

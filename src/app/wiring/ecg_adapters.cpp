@@ -1,8 +1,7 @@
 #include "app/wiring/ecg_adapters.h"
 
-#include <QInputDialog>
-
 #include "common/message_box.h"
+#include "common/ui/text_box.h"
 
 namespace {
 
@@ -44,14 +43,8 @@ void WindowMarkerEffects::press_recording_button(bool pressed) {
 QString WindowMarkerEffects::ask_text(const QString& prompt, const QString& title,
                                       const QString& default_text) {
   // Kept while open, so that an implant change can close it; closed, it answers as Cancel.
-  QInputDialog box(&w_);
-  box.setWindowTitle(title);
-  box.setLabelText(prompt);
-  box.setTextValue(default_text);
-  serial_box_ = &box;
-  const bool ok = box.exec() == QDialog::Accepted;
-  serial_box_ = nullptr;
-  return ok ? box.textValue() : QString();
+  // The toolbar's Urgent ends it as Cancel: no recording starts with a half-typed serial.
+  return ask_in_text_box(&w_, title, prompt, default_text, &serial_box_).value_or(QString());
 }
 
 void WindowMarkerEffects::report_file_error(const QString& path) { file_not_written(path); }

@@ -844,6 +844,8 @@ void ProgrammerApp::wire_handlers() {
   };
   urgent.box_open = [this] { return box_.visible() && !box_.about_closing(); };
   urgent.close_box = [this] { box_.close_unanswered(); };
+  urgent.top_ends_for_urgent = [] { return blocking::urgent_cancels_top(); };
+  urgent.end_top = [] { blocking::cancel_top_for_urgent(); };
   urgent_ = std::make_unique<UrgentDispatch>(st_, std::move(urgent));
   // While a box or the report blocks the rest of the program, the toolbar's Urgent still takes
   // a click (a patient may need the emergency set whatever stands open).

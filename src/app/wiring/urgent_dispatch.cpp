@@ -61,10 +61,11 @@ void UrgentDispatch::look() {
     return;
   }
   if (running_) return;  // an urgent call runs: the next follows it
-  // A box that no exchange waits on (a rule's, a tool's result) goes as Cancel takes it; the
-  // clinician's urgent call runs once the code that asked it has gone on, from the event loop.
-  if (owed_.front().clicked && hooks_.box_open && hooks_.box_open()) {
-    if (hooks_.close_box) hooks_.close_box();
+  // A box that no exchange waits on (a rule's, a tool's result) or a dialog (a file name, a
+  // printer, a serial number) goes as its Cancel takes it, one at a time from the top; the
+  // clinician's urgent call runs once the code that opened it has gone on, from the event loop.
+  if (owed_.front().clicked && hooks_.top_ends_for_urgent && hooks_.top_ends_for_urgent()) {
+    if (hooks_.end_top) hooks_.end_top();
     return;
   }
   running_ = true;

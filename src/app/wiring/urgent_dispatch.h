@@ -5,7 +5,8 @@
 // pacing sends its end, a step of the threshold test is the last one, an older command's Retry
 // is answered as Cancel) and a box the holder waits on goes as Cancel takes it; they run, in the
 // order they came, as soon as the gate is free. The toolbar's Urgent also takes away a box no
-// exchange waits on (a rule's, a tool's result), as Cancel takes it. Before each, what is open on the implant ends in
+// exchange waits on (a rule's, a tool's result) and a dialog open over the program (a file, print
+// or text dialog), each as its Cancel takes it. Before each, what is open on the implant ends in
 // the way that leaves the urgent set in force (the threshold test without its restore, temporary
 // pacing with its end).
 
@@ -30,9 +31,14 @@ class UrgentDispatch : public QObject {
     std::function<void(std::span<const std::uint8_t>)> receive;
     // Ends the threshold test and temporary pacing for the urgent set.
     std::function<void()> end_open_tests;
-    // The program's message box on screen (not the question about closing), and its Cancel.
+    // The program's message box on screen (not the question about closing), and its Cancel: the
+    // box an exchange that holds the gate waits on.
     std::function<bool()> box_open;
     std::function<void()> close_box;
+    // Whether the blocking window on top is one the clinician's Urgent ends as Cancel (a box, a
+    // file, print or text dialog; not the report the clinician works in), and that end.
+    std::function<bool()> top_ends_for_urgent;
+    std::function<void()> end_top;
   };
   UrgentDispatch(CommandState& st, Hooks hooks);
 

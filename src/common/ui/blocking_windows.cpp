@@ -13,22 +13,31 @@
 
 namespace {
 
+struct Blocker {
+  QPointer<QDialog> window;
+  blocking::OnUrgent on_urgent;
+};
+
 class InputBlock : public QObject {
  public:
-  std::vector<QPointer<QWidget>> stack;  // the blocking windows, the last one on top
+  std::vector<Blocker> stack;  // the blocking windows, the last one on top
   QPointer<QWidget> through;
 
   // The last one opened that is still on screen: one taken away by the box that replaced it
   // (its loop ends once the new one's has) blocks nothing.
-  QWidget* top() {
-    std::erase_if(stack, [](const QPointer<QWidget>& w) { return w.isNull(); });
+  Blocker* top_entry() {
+    std::erase_if(stack, [](const Blocker& b) { return b.window.isNull(); });
     for (auto it = stack.rbegin(); it != stack.rend(); ++it)
-      if ((*it)->isVisible()) return it->data();
+      if (it->window->isVisible()) return &*it;
     return nullptr;
+  }
+  QWidget* top() {
+    Blocker* b = top_entry();
+    return b ? b->window.data() : nullptr;
   }
 
   // Whether `w` belongs to the window on top: the window itself, its children and the windows
-  // it opened (a calendar, a combo box's list, its own file dialog).
+  // it opened (a calendar, a combo box's list, its own boxes).
   static bool belongs_to(const QWidget* w, const QWidget* top) {
     for (const QWidget* p = w; p; p = p->parentWidget())
       if (p == top) return true;
@@ -42,9 +51,13 @@ class InputBlock : public QObject {
   bool blocks(const QWidget* w, bool mouse) {
     QWidget* t = top();
     if (!t || !w) return false;
-    // A window Qt itself keeps modal (a file or print dialog) blocks more than this does.
+    // A window Qt itself keeps modal (a file dialog's question about replacing a file) blocks
+    // more than this does.
     if (QApplication::activeModalWidget()) return false;
     if (belongs_to(w, t)) return false;
+    // A popup open now was opened by the window that takes input (a completer's list, which
+    // Qt opens without a parent): it takes input too, and hands the keys on to its field.
+    if (w->window()->windowType() == Qt::Popup) return false;
     return !(mouse && is_through(w));
   }
 
@@ -124,12 +137,12 @@ class HideWatch : public QObject {
 
 namespace blocking {
 
-int run(QDialog& dialog) {
+int run(QDialog& dialog, OnUrgent on_urgent) {
   InputBlock& block = input_block();
   dialog.setWindowModality(Qt::NonModal);
   dialog.setResult(0);
   QPointer<QDialog> open(&dialog);
-  block.stack.emplace_back(&dialog);
+  block.stack.push_back(Blocker{open, on_urgent});
   QEventLoop loop;
   HideWatch watch(loop);
   dialog.installEventFilter(&watch);
@@ -140,8 +153,8 @@ int run(QDialog& dialog) {
   if (open && dialog.isVisible()) loop.exec(QEventLoop::DialogExec);
   if (open) dialog.removeEventFilter(&watch);
   // Taken off wherever it stands: a window below may close before the one above it.
-  std::erase_if(block.stack, [&](const QPointer<QWidget>& w) {
-    return w.isNull() || (open && w.data() == open.data());
+  std::erase_if(block.stack, [&](const Blocker& b) {
+    return b.window.isNull() || (open && b.window.data() == open.data());
   });
   return open ? open->result() : QDialog::Rejected;
 }
@@ -149,6 +162,17 @@ int run(QDialog& dialog) {
 void let_through(QWidget* control) { input_block().through = control; }
 
 QWidget* top() { return input_block().top(); }
+
+bool urgent_cancels_top() {
+  const Blocker* b = input_block().top_entry();
+  return b && b->on_urgent == OnUrgent::cancels;
+}
+
+bool cancel_top_for_urgent() {
+  if (!urgent_cancels_top()) return false;
+  input_block().top_entry()->window->reject();
+  return true;
+}
 
 bool blocked(const QWidget* widget) { return input_block().blocks(widget, true); }
 

@@ -13,9 +13,21 @@ class QWidget;
 
 namespace blocking {
 
+// What the toolbar's Urgent does to a blocking window on top when it is clicked: a box or a
+// dialog that asks for something (a file name, a printer, a text) ends as its Cancel ends it;
+// a window the clinician works in (the report, the follow-up sheet) stays open under the urgent
+// call.
+enum class OnUrgent { stays, cancels };
+
 // Shows `dialog` and runs its own event loop until it hides (QDialog::exec without the
 // modality). Returns the dialog's result; Rejected when it was deleted while open.
-int run(QDialog& dialog);
+int run(QDialog& dialog, OnUrgent on_urgent = OnUrgent::stays);
+
+// Whether the blocking window on top is one the urgent call ends as Cancel.
+bool urgent_cancels_top();
+// Ends the blocking window on top as its Cancel would (rejected), when it is one the urgent
+// call ends; false when there is none such.
+bool cancel_top_for_urgent();
 
 // The control (the main window's Urgent button) that still takes a click while a blocking
 // window is open; nullptr: none.

@@ -7,7 +7,8 @@
 
 class QWidget;
 
-// Shows the print dialog for `printer`; false when it was cancelled.
+// Shows the print dialog for `printer`; false when it was cancelled (or ended by the toolbar's
+// Urgent, as Cancel ends it).
 bool choose_printer(QPrinter& printer, QWidget* parent);
 
 // After printing: a PDF file the printer wrote is made readable and writable by its owner only.

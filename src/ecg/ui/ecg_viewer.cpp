@@ -1,13 +1,13 @@
 #include "ecg/ui/ecg_viewer.h"
 
 #include <QGuiApplication>
-#include <QInputDialog>
 #include <QLabel>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPrintDialog>
 
 #include "common/ui/print_target.h"
+#include "common/ui/text_box.h"
 #include <QPrinter>
 #include <QPushButton>
 #include <QScreen>
@@ -29,9 +29,7 @@ constexpr int kStripsPerPage = 3;
 
 QString default_ask(QWidget* parent, const QString& prompt, const QString& title,
                     const QString& def) {
-  bool ok = false;
-  const QString s = QInputDialog::getText(parent, title, prompt, QLineEdit::Normal, def, &ok);
-  return ok ? s : QString();
+  return ask_in_text_box(parent, title, prompt, def).value_or(QString());
 }
 
 }  // namespace

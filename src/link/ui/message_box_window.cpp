@@ -184,7 +184,8 @@ int MessageBoxWindow::ask(const MessageRequest& request) {
 
   if (before_show_) before_show_();
   current_ = &box;
-  blocking::run(box);
+  // The toolbar's Urgent takes it away unanswered, as Cancel; never the question about closing.
+  blocking::run(box, box.about_closing() ? blocking::OnUrgent::stays : blocking::OnUrgent::cancels);
   if (current_ == &box) current_ = nullptr;
   const int answer = box.answer();
 

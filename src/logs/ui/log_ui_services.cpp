@@ -1,9 +1,9 @@
 #include "logs/ui/log_ui_services.h"
 
+#include "common/ui/file_name_dialog.h"
 #include "common/ui/print_target.h"
 
 #include <QDesktopServices>
-#include <QFileDialog>
 #include <QFontMetrics>
 #include <QPainter>
 #include <QUrl>
@@ -11,8 +11,7 @@
 #include "logs/file_filter.h"
 
 QString DialogFileChooser::open_file(const FileDialogRequest& request) {
-  return QFileDialog::getOpenFileName(parent_, request.title, request.folder,
-                                      qt_file_filter(request.filter));
+  return open_file_name(parent_, request.title, request.folder, qt_file_filter(request.filter));
 }
 
 bool PrinterLinePrinter::print_lines(const QStringList& lines) {

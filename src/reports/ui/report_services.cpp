@@ -1,15 +1,15 @@
 #include "reports/ui/report_services.h"
 
-#include <QFileDialog>
 #include <QPainter>
 #include <QPrintDialog>
 #include <QPrinter>
 
+#include "common/ui/file_name_dialog.h"
 #include "common/ui/print_target.h"
 
 std::optional<QString> QtReportSaveDialog::save_file(QWidget* parent, const QString& proposed,
                                                      const QString& filter) {
-  const QString path = QFileDialog::getSaveFileName(parent, QString(), proposed, filter);
+  const QString path = save_file_name(parent, QString(), proposed, filter);
   if (path.isEmpty()) return std::nullopt;
   return path;
 }
@@ -17,8 +17,8 @@ std::optional<QString> QtReportSaveDialog::save_file(QWidget* parent, const QStr
 std::optional<QString> QtReportSaveDialog::save_file_keeping_existing(QWidget* parent,
                                                                      const QString& proposed,
                                                                      const QString& filter) {
-  const QString path = QFileDialog::getSaveFileName(parent, QString(), proposed, filter, nullptr,
-                                                    QFileDialog::DontConfirmOverwrite);
+  const QString path =
+      save_file_name(parent, QString(), proposed, filter, ExistingFile::leave_to_caller);
   if (path.isEmpty()) return std::nullopt;
   return path;
 }

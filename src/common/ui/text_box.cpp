@@ -1,0 +1,18 @@
+#include "common/ui/text_box.h"
+
+#include <QInputDialog>
+
+#include "common/ui/blocking_windows.h"
+
+std::optional<QString> ask_in_text_box(QWidget* parent, const QString& title, const QString& label,
+                                       const QString& text, QPointer<QInputDialog>* open) {
+  QInputDialog box(parent);
+  box.setWindowTitle(title);
+  box.setLabelText(label);
+  box.setTextValue(text);
+  if (open) *open = &box;
+  const bool ok = blocking::run(box, blocking::OnUrgent::cancels) == QDialog::Accepted;
+  if (open) *open = nullptr;
+  if (!ok) return std::nullopt;
+  return box.textValue();
+}
