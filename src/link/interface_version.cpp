@@ -28,10 +28,6 @@ constexpr std::uint8_t kVersionReplyLength = 5;
 // Code 14, L 1, data 11.
 constexpr std::array<std::uint8_t, 6> kVersionRequest = {0x0E, 0x01, 0x0B, 0xC7, 0x55, 0xFF};
 
-}  // namespace
-
-namespace {
-
 QString version_text(const LinkState& st, int model_text, int model, int version, int serial_hi,
                      int serial_lo) {
   return load_lang_string(st, model_text) + "=" + QString::number(model) + QChar(13) +
