@@ -16,6 +16,7 @@
 namespace {
 
 constexpr int kTextSerialNo = 1;
+constexpr int kTextModel = 3;
 constexpr int kTextInterfaceVersion = 113;
 constexpr int kTextOk = 127;
 constexpr int kTextError = 130;
@@ -27,22 +28,28 @@ constexpr std::uint8_t kVersionReplyLength = 5;
 // Code 14, L 1, data 11.
 constexpr std::array<std::uint8_t, 6> kVersionRequest = {0x0E, 0x01, 0x0B, 0xC7, 0x55, 0xFF};
 
+QString version_text(const LinkState& st, int model_text, int model, int version, int serial_hi,
+                     int serial_lo) {
+  return load_lang_string(st, model_text) + "=" + QString::number(model) + QChar(13) +
+         load_lang_string(st, kTextVersion) + "=" + QString::number(version) + "," +
+         load_lang_string(st, kTextSerialNo) + QString::number(256 * serial_hi + serial_lo);
+}
+
 }  // namespace
 
 QString interface_version_text(const LinkState& st, int model, int version, int serial_hi,
                                int serial_lo) {
-  return load_lang_string(st, kTextInterfaceModel) + "=" + QString::number(model) + QChar(13) +
-         load_lang_string(st, kTextVersion) + "=" + QString::number(version) + "," +
-         load_lang_string(st, kTextSerialNo) + QString::number(256 * serial_hi + serial_lo);
+  return version_text(st, kTextInterfaceModel, model, version, serial_hi, serial_lo);
 }
 
 QString interface_version_entry(const LinkState& st, int model, int version, int serial_hi,
                                 int serial_lo, int room) {
   const QString whole = interface_version_text(st, model, version, serial_hi, serial_lo);
   if (whole.size() <= room) return whole;
-  return load_lang_string(st, kTextInterfaceModel) + "=" + QString::number(model) + QChar(13) +
-         load_lang_string(st, kTextVersion) + "=" + QString::number(version) + "," +
-         QString::number(256 * serial_hi + serial_lo);
+  // Every value keeps its label (a bare serial after the version reads as part of it): the
+  // first line's "Interface Model" gives way to "Model", which the longest values fit beside
+  // the stamp (37 characters).
+  return version_text(st, kTextModel, model, version, serial_hi, serial_lo);
 }
 
 // The interface still streams: a whole ECG packet or marker frame came during the wait.

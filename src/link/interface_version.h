@@ -20,8 +20,8 @@ enum class VersionQueryResult {
 QString interface_version_text(const LinkState& st, int model, int version, int serial_hi,
                                int serial_lo);
 // The same answer as the command-log entry words it in `room` characters: the text above when
-// it fits, else without the label before the serial number ("Interface Model=3" CR
-// "Version=12,1234"), which every model, version and serial number fits.
+// it fits, else with "Model" for "Interface Model" ("Model=3" CR "Version=12,Serial No.1234"),
+// which every model, version and serial number fits; every value keeps its label.
 QString interface_version_entry(const LinkState& st, int model, int version, int serial_hi,
                                 int serial_lo, int room);
 

@@ -97,6 +97,10 @@ QFont FlatButton::drawnFont() const {
   return f;
 }
 
+QColor FlatButton::captionColour() const {
+  return isEnabled() ? colour_of(fore_) : disabled_colour_of(fore_);
+}
+
 void FlatButton::paintEvent(QPaintEvent*) {
   QPainter p(this);
   p.setRenderHint(QPainter::Antialiasing, false);
@@ -138,7 +142,7 @@ void FlatButton::paintEvent(QPaintEvent*) {
   }
 
   p.setFont(drawnFont());
-  p.setPen(isEnabled() ? colour_of(fore_) : pal.color(QPalette::Disabled, QPalette::WindowText));
+  p.setPen(captionColour());
   const QRect text = rect().adjusted(2, 1, -2, -1).translated(sunken ? 1 : 0, sunken ? 1 : 0);
   p.drawText(text, Qt::AlignCenter | Qt::TextWordWrap, caption_);
 }

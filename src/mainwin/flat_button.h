@@ -42,6 +42,8 @@ class FlatButton : public QWidget {
   // The font the caption is drawn in: the button's own, made smaller (never below 8 pt) while
   // the caption would not fit on one line between the edges.
   QFont drawnFont() const;
+  // The colour the caption is drawn in: the text colour, paler while the button is disabled.
+  QColor captionColour() const;
 
  signals:
   void clicked();

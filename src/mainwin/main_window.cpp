@@ -843,7 +843,7 @@ void MainWindow::check_rules() {
     return;
   }
   const bool thr = services_.threshold_test_running && services_.threshold_test_running();
-  states_without_broken_rules(view_, thr);
+  states_without_broken_rules(st_, view_, thr);
 }
 
 std::optional<QString> MainWindow::patient_name() {

@@ -22,7 +22,8 @@ bool select_model(ProgramState& st, int index, ModelSelectHooks& hooks) {
   st.answered_implant.reset();
   st.sn_hi = 255;
   st.sn_lo = 255;
-  st.serial_no = 65535;
+  st.serial_no = kNoImplantSerial;
+  st.family_from_menu = true;
   st.batt_volts = 0;
   // No implant owes an end here; the one read before keeps its own.
   take_up_owed_threshold_end(st);

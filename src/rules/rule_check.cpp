@@ -22,18 +22,7 @@ void apply_command_states(CommandStates states, CommandStateSink& sink) {
 
 namespace {
 
-enum class SerialTest { Whole, LastFive };
-
-// The serial label tells whether an implant is in hand: empty or 65535 means none.
-bool no_implant(const QString& serial_text, SerialTest how) {
-  const QString whole = serial_text.trimmed();
-  if (whole.isEmpty()) return true;
-  if (how == SerialTest::Whole) return whole == u"65535";
-  return serial_text.right(5).trimmed() == u"65535";
-}
-
-RuleCheckResult end_decision(const ProgramState& st, PanelModel& panel, bool threshold_running,
-                             RuleReport& report, SerialTest how) {
+RuleCheckResult end_decision(const ProgramState& st, bool threshold_running, RuleReport& report) {
   RuleCheckResult r;
   r.rule_msgs = report.rule_msgs;
   if (report.unread_terms)
@@ -49,9 +38,10 @@ RuleCheckResult end_decision(const ProgramState& st, PanelModel& panel, bool thr
     r.states = CommandStates::PanelAndInterrogate;
     return r;
   }
-  // Without a known family there is no encoder to program with: the panel may be shown, but
-  // Program stays off whatever the serial label holds.
-  if (no_implant(panel[Ctl::serial_label].caption, how) || find_family(st.model_code) == nullptr) {
+  // Only an implant a read put in hand can take the commands: the serial number tells, not the
+  // serial label (" 65535" at start-up, "-----" after the Models menu). Without a known family
+  // there is no encoder to program with: the panel may be shown, but Program stays off.
+  if (st.no_implant() || find_family(st.model_code) == nullptr) {
     r.states = CommandStates::PanelAndInterrogate;
     return r;
   }
@@ -77,7 +67,7 @@ RuleCheckResult check_rules(const ProgramState& st, PanelModel& panel, bool thre
       if (st.model_code <= 0) single_chamber_rules(report);
       break;
   }
-  return end_decision(st, panel, threshold_running, report, SerialTest::Whole);
+  return end_decision(st, threshold_running, report);
 }
 
 RuleCheckResult check_rules(const ProgramState& st, PanelModel& panel, bool threshold_running,
@@ -91,7 +81,7 @@ RuleCheckResult check_plus_rules(const ProgramState& st, PanelModel& panel, bool
   RuleReport report(st, panel);
   amplitude_energy_rule(report);
   plus_rules(report);
-  return end_decision(st, panel, threshold_running, report, SerialTest::LastFive);
+  return end_decision(st, threshold_running, report);
 }
 
 }  // namespace rules

@@ -311,6 +311,8 @@ void lv_group(Screen& s) {
     pm[C::lv_polarity_button].font_size = lay.base_font_size;
     s.show({C::lv_polarity_button});
     pm[C::lv_polarity_button].left = pm[C::lv_amplitude_button].left + pm[C::lv_amplitude_button].width + lay.lay_gap + 20;
+    // Beside the amplitude button it belongs to: on its row, not at the frame's top edge.
+    pm[C::lv_polarity_button].top = pm[C::lv_amplitude_button].top;
 
     s.show({C::lv_amplitude_frame, C::lv_pulse_width_frame});
     s.check(C::bivent_box, 1);

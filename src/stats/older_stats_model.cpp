@@ -9,6 +9,7 @@
 #include "common/text_scramble.h"
 #include "stats/stat_log_entries.h"
 #include "stats/stat_protocol.h"
+#include "stats/print_refusal.h"
 
 namespace {
 
@@ -279,7 +280,7 @@ std::optional<PrintDoc> OlderStatsModel::printout(ProgramState& st, const QStrin
                                                   const QString& caption, const QDateTime& now) {
   st.prn_to_printer = true;
   // The page is the read the bars show: its date, its shares and its counts.
-  if (serial_text == "65535" || serial_text == "......") return std::nullopt;
+  if (names_no_implant(serial_text)) return std::nullopt;
   // Before any read there is no page to print: an undated page of zeros is no read.
   if (!holds_read(shown_row_)) return std::nullopt;
   st.prn_to_printer = false;

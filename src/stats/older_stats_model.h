@@ -45,7 +45,7 @@ class OlderStatsModel {
   // Fstat.Timer2: every kind-9 entry of the log file, oldest first.
   void replay(ProgramState& st, const QByteArray& log_file);
 
-  // printout: nothing when no implant is identified (serial_label "65535" or "......").
+  // printout: nothing when no implant is identified (names_no_implant of the serial label).
   std::optional<PrintDoc> printout(ProgramState& st, const QString& serial_text, const QString& caption,
                                    const QDateTime& now);
 

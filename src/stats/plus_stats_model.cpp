@@ -9,6 +9,7 @@
 #include "common/text_scramble.h"
 #include "stats/stat_log_entries.h"
 #include "stats/stat_protocol.h"
+#include "stats/print_refusal.h"
 
 namespace {
 
@@ -567,7 +568,7 @@ std::optional<PrintDoc> PlusStatsModel::printout(ProgramState& st, int tab,
                                                  const QString& caption,
                                                  const QDateTime& now) const {
   st.prn_to_printer = true;
-  if (serial_text == "65535" || serial_text == "......") return std::nullopt;
+  if (names_no_implant(serial_text)) return std::nullopt;
   st.prn_to_printer = false;
   // A page of headings only, undated, would look like a read of nothing.
   if (!holds_read(tab)) return std::nullopt;

@@ -190,7 +190,7 @@ class ImplantChangeSim : public QObject {
     QTest::addColumn<QString>("told");  // a box the command shows, whole (none: empty)
     const QString version = QStringLiteral("Interface Model=3\rVersion=12,Serial No.1234");
     // Its entry: every number whole beside the stamp, the serial's label left out.
-    const QString version_entry = QStringLiteral("Interface Model=3\rVersion=12,1234");
+    const QString version_entry = QStringLiteral("Model=3\rVersion=12,Serial No.1234");
     const QString unknown = QStringLiteral("Unknown Pacemaker");
     for (bool key : {false, true}) {
       const char* how = key ? "wand key" : "mouse";

@@ -263,7 +263,7 @@ class LinkGateSim : public QObject {
         {"version one byte short", Cmd::Version, "short-reply 1", "Interface Version Error",
          "Interface Version Error", false},
         {"version after noise", Cmd::Version, "noise 33", "Interface Model=3\rVersion=12,Serial No.1234",
-         "Interface Model=3", false},
+         "Model=3\rVersion=12,Serial No.1234:", false},
         {"activity without its value", Cmd::Activity, "short-reply 1", "Activity Read Error", "",
          false},
         {"statistics second frame damaged", Cmd::Statistics, "stat-frame 2 damage",

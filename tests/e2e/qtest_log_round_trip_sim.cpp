@@ -351,7 +351,7 @@ class LogRoundTrip : public QObject {
     QVERIFY(control(a.sim(), "interface 255 255 65535"));
     a.w().action(QStringLiteral("iv"))->trigger();
     QVERIFY(idle(a));
-    QStringList meant{impedance, QStringLiteral("Interface Model=255\rVersion=255,65535")};
+    QStringList meant{impedance, QStringLiteral("Model=255\rVersion=255,Serial No.65535")};
     if (plus) {
       QVERIFY(control(a.sim(), "clock 59 59 23 31 12 26"));
       QVERIFY(clock_read_and_set(a));
@@ -451,7 +451,7 @@ class LogRoundTrip : public QObject {
     QVERIFY(control(a.sim(), "interface 255 255 65535"));
     a.w().action(QStringLiteral("iv"))->trigger();
     QVERIFY(idle(a));
-    QStringList meant{impedance, QStringLiteral("Interface Model=255\rVersion=255,65535")};
+    QStringList meant{impedance, QStringLiteral("Model=255\rVersion=255,Serial No.65535")};
     if (plus) {
       QVERIFY(control(a.sim(), "clock 59 59 23 31 12 26"));
       QVERIFY(clock_read_and_set(a));
@@ -533,7 +533,7 @@ class LogRoundTrip : public QObject {
     // Each whole: the interface's numbers beside the stamp, the serial's label left out.
     // The refusal at the wand identified no implant: it blames none.
     const QStringList meant{QStringLiteral("Urgent Programming OK"),
-                            QStringLiteral("Interface Model=3\rVersion=12,1234")};
+                            QStringLiteral("Model=3\rVersion=12,Serial No.1234")};
     QStringList texts;
     for (const StoredEntry& e : stored.entries) {
       const qsizetype at = e.text.lastIndexOf(QStringLiteral(":\r"));

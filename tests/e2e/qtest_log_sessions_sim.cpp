@@ -111,6 +111,36 @@ class LogSessions : public QObject {
     QCOMPARE(a.caption(Ctl::rate_bpm_button), rate);
   }
 
+  // A family chosen from the Models menu lists that family's own offline log (serial 65535)
+  // as it is on disk, blank entries left out; the log is read, not written, and no log is made
+  // for a family that has none.
+  void theModelsMenuListsTheFamilysOfflineLog() {
+    AppOnSim a(25, 1234);
+    QVERIFY(a.started());
+    const auto offline = implant_log_name(24, 65535);
+    QVERIFY(offline);
+    const QString path = offline->base_path + kCommandLogExt;
+    QVERIFY(path.startsWith(log_root()));
+    const QByteArray log = QByteArray("\x18\xff\xff", 3).leftJustified(149, '\0') +
+                           entry149(QByteArray(), {}, 0) +
+                           entry149("Telemetry Error:\r03/03/21-2:5:9 PM", {}, 0);
+    put_file(path, log);
+    const auto none = implant_log_name(27, 65535);
+    QVERIFY(none);
+    QVERIFY(!QFile::exists(none->base_path + kCommandLogExt));
+
+    QVERIFY(a.models_menu(20));  // family 24
+    QCOMPARE(a.st().model_code, 24);
+    QCOMPARE(a.panel()[Ctl::serial_label].caption, QStringLiteral("-----"));
+    QCOMPARE(a.app().logs().list.all_rows(), QStringList{QStringLiteral("Telemetry Error:\r03/03/21-2:5:9 PM")});
+    QCOMPARE(file_bytes(path), log);
+
+    QVERIFY(a.models_menu(13));  // family 27: no offline log
+    QCOMPARE(a.st().model_code, 27);
+    QCOMPARE(a.app().logs().list.rows(), 0);
+    QVERIFY(!QFile::exists(none->base_path + kCommandLogExt));
+  }
+
   // A copy of the implant's log kept outside the log folder, opened in the log browser: it is
   // viewed as it is. What the session does then (marker on and off, an ECG recording) goes to
   // the implant's own files in the log folder, the copy stays as it was, and nothing fails.

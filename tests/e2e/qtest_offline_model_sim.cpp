@@ -106,6 +106,11 @@ class OfflineModelSim : public QObject {
     QVERIFY(a.models_menu(entry));
     QTRY_VERIFY_WITH_TIMEOUT(a.st().serial_no == 65535 && !a.st().command_running, 5000);
     QCOMPARE(a.st().model_code, entry == 20 ? 24 : 25);
+    // No implant in hand: the serial label says so as drawn, and nothing needs an implant.
+    QCOMPARE(a.panel()[Ctl::serial_label].caption, QStringLiteral("-----"));
+    QCOMPARE(qobject_cast<QLabel*>(a.w().panel()->widget(Ctl::serial_label))->text(), QStringLiteral("-----"));
+    QVERIFY(!a.w().command_button(Ctl::program_button)->isEnabled());
+    QVERIFY(a.w().command_button(Ctl::interrogate_button)->isEnabled());
     a.box.asked.clear();
 
     QStringList expect_changed;
@@ -237,6 +242,8 @@ class OfflineModelSim : public QObject {
       QVERIFY(a.interrogate(b ? 21 : 24, b ? kB : kA));
       QVERIFY(a.st().answered_implant);
       QCOMPARE(a.st().answered_implant->serial_no, b ? kB : kA);
+      QCOMPARE(a.panel()[Ctl::serial_label].caption,
+               (b ? QStringLiteral("W ") : QStringLiteral(" ")) + QString::number(b ? kB : kA));
       const QString log = b ? kBLog : kALog;
       QCOMPARE(gained(log_root() + log + ".iex",
                       before.count(log + ".iex") ? before.at(log + ".iex") : QByteArray(), b ? 189 : 149),

@@ -285,6 +285,58 @@ class PanelSwitchRulesSim : public QObject {
     QVERIFY(!program_offered(a));
   }
 
+  // An implant read holding a set the rules forbid: one box for the read, however many updates
+  // the read and the screens run (the window's own box, whose wait runs the event loop, as well
+  // as a scripted one), and Program not offered.
+  void oneReadOneRuleBox_data() {
+    QTest::addColumn<int>("family");
+    QTest::addColumn<QList<int>>("bits");
+    QTest::addColumn<QString>("rule");
+    QTest::addColumn<QString>("read");
+    // Rate drop on; upper limit 10 (element 38 bits 4..0 + 10), lower limit 15 (element 39
+    // bits 4..0 + 5); 1st detection 1 below 2nd detection 3 (element 40).
+    const QString limits = QStringLiteral("Upper limit should be greater than Lower limit of rate drop");
+    const QString detections = QStringLiteral("1st detection beats should be greater than 2nd detection beats");
+    const QList<int> broken_limits{36, 0xFE, kRateDrop, 38, 0xE0, 0, 39, 0xE0, 10};
+    for (const char* read : {"button", "wand key"}) {
+      QTest::addRow("16 limits, %s", read) << 16 << broken_limits << limits << QString::fromLatin1(read);
+      QTest::addRow("28 limits, %s", read) << 28 << broken_limits << limits << QString::fromLatin1(read);
+    }
+    QTest::newRow("16 detections, button") << 16 << QList<int>{36, 0xFE, kRateDrop, 40, 0, 3 * 32 + 1}
+                                           << detections << QStringLiteral("button");
+  }
+  void oneReadOneRuleBox() {
+    QFETCH(int, family);
+    QFETCH(QList<int>, bits);
+    QFETCH(QString, rule);
+    QFETCH(QString, read);
+    AppOnSim a(family, 5140, true);
+    QVERIFY(put_all(a, bits));
+    QVERIFY(a.started());
+    // Every box the window shows, by its text, answered with its first button.
+    QStringList shown;
+    QTimer watch;
+    watch.setInterval(20);
+    QObject::connect(&watch, &QTimer::timeout, [&] {
+      MessageBoxWindow& boxes = a.app().message_box_window();
+      if (!boxes.visible() || !boxes.current()) return;
+      shown << boxes.current()->text_label()->text();
+      boxes.press_first_button();
+    });
+    watch.start();
+    if (read == u"button")
+      QTest::mouseClick(a.w().command_button(Ctl::interrogate_button), Qt::LeftButton);
+    else
+      a.sim().command("key interrogate");
+    QTRY_COMPARE_WITH_TIMEOUT(a.st().serial_no, sim_serial(a.sim()), 8000);
+    QTRY_VERIFY_WITH_TIMEOUT(!a.st().command_running, 5000);
+    QTRY_VERIFY_WITH_TIMEOUT(!shown.filter(rule).isEmpty(), 5000);
+    QTest::qWait(300);  // a box queued behind the read would come here
+    QCOMPARE(shown.filter(rule).size(), 1);
+    QCOMPARE(shown.size(), 1);
+    QVERIFY(!program_offered(a));
+  }
+
   // A rule box left open while a read replaces the set: the read closes it, and Program is
   // offered for the set read.
   void ruleBoxGoesWithRead_data() {

@@ -96,6 +96,57 @@ class PanelValuesSim : public QObject {
  private slots:
   void initTestCase() { QVERIFY(data_.valid()); }
 
+  // A pending change behind a disabled button is seen: the button's caption is a paler blue
+  // while the value differs from the implant's, grey when it does not; its enabled partner keeps
+  // the plain blue, and Cancel gives both back. The disabled button takes no click.
+  void aPendingChangeShowsOnADisabledButton_data() {
+    QTest::addColumn<int>("family");
+    QTest::addColumn<QString>("field");
+    QTest::addColumn<int>("disabled");
+    QTest::addColumn<int>("enabled");
+    QTest::newRow("19 rate in ms") << 19 << "rate" << int(Ctl::rate_ms_button) << int(Ctl::rate_bpm_button);
+    QTest::newRow("16 rate in ms") << 16 << "rate" << int(Ctl::rate_ms_button) << int(Ctl::rate_bpm_button);
+    QTest::newRow("5 sensed AV delay") << 5 << "pavi" << int(Ctl::sensed_av_delay_button)
+                                       << int(Ctl::paced_av_delay_button);
+  }
+  void aPendingChangeShowsOnADisabledButton() {
+    QFETCH(int, family);
+    QFETCH(QString, field);
+    QFETCH(int, disabled);
+    QFETCH(int, enabled);
+    const QColor grey(128, 128, 128), pale_blue(120, 150, 255), blue(0, 0, 255);
+    AppOnSim a(family, 5150);
+    QVERIFY(a.started_and_interrogated(family));
+    FlatButton* off = a.w().panel()->button(Ctl(disabled));
+    FlatButton* on = a.w().panel()->button(Ctl(enabled));
+    QVERIFY(off && on && off->isVisible() && on->isVisible());
+    QVERIFY(!off->isEnabled());
+    QVERIFY(on->isEnabled());
+    QCOMPARE(off->captionColour(), grey);
+    QCOMPARE(on->captionColour(), kBlack);
+
+    ParamSet& p = a.st().par;
+    if (field == u"rate")
+      p.rate_idx += p.rate_idx > 0 ? -1 : 1;
+    else
+      p.pavi_idx += p.pavi_idx > 0 ? -1 : 1;
+    a.w().update_screen();
+    QCOMPARE(a.panel()[Ctl(disabled)].colour, PanelColour::Blue);
+    QVERIFY(!off->isEnabled());
+    QCOMPARE(off->captionColour(), pale_blue);
+    QCOMPARE(on->captionColour(), blue);
+    const QString caption = off->caption();
+    QTest::mouseClick(off, Qt::LeftButton, {}, QPoint(4, 4));
+    QTest::qWait(100);
+    for (QWidget* top : QApplication::topLevelWidgets())
+      QVERIFY2(!qobject_cast<PickerWindow*>(top) || !top->isVisible(), "a disabled button opened a picker");
+
+    QTest::mouseClick(a.w().command_button(Ctl::cancel_button), Qt::LeftButton);
+    QTRY_COMPARE_WITH_TIMEOUT(off->captionColour(), grey, 3000);
+    QCOMPARE(on->captionColour(), kBlack);
+    QVERIFY(off->caption() != caption);
+  }
+
   // A dual-chamber plus implant, then one whose identification byte no family takes, then what
   // the clinic does next. The panel keeps no value of the implant before (mode and battery
   // included), no rule is checked over the blanks, and Program is not offered.

@@ -193,7 +193,7 @@ class LinkEndToEnd : public QObject {
     QCOMPARE(app.box.asked[0].text, text);
     QCOMPARE(app.log.entries.size(), std::size_t(1));
     // The entry keeps every number beside its stamp: the serial's label gives way.
-    QCOMPARE(app.log.entries[0].text, std::string("Interface Model=3\rVersion=12,1234"));
+    QCOMPARE(app.log.entries[0].text, std::string("Model=3\rVersion=12,Serial No.1234"));
     QVERIFY(app.log.entries[0].plus);
     QCOMPARE(app.link.receive_threshold(), 46);
     // The stream goes on to the receive event afterwards.

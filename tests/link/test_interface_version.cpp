@@ -46,8 +46,8 @@ TEST_F(VersionTest, TheReplyBetweenTwoPacketsIsShownAndLogged) {
   const std::string text = "Interface Model=3\rVersion=12,Serial No.1234";
   ASSERT_EQ(log.entries.size(), 1u);
   EXPECT_FALSE(log.entries[0].plus);
-  // The entry keeps every value beside its stamp: the serial's label gives way.
-  EXPECT_EQ(log.entries[0].text, "Interface Model=3\rVersion=12,1234");
+  // The entry keeps every value and its label beside its stamp: "Interface Model" gives way.
+  EXPECT_EQ(log.entries[0].text, "Model=3\rVersion=12,Serial No.1234");
   EXPECT_EQ(log.entries[0].kind, 0);
   EXPECT_TRUE(log.entries[0].error) << "the log header is not rewritten";
   ASSERT_EQ(box.asked.size(), 1u);
@@ -65,7 +65,7 @@ TEST_F(VersionTest, TheFourPlusFamiliesLogWithTheirOwnWriter) {
   ASSERT_EQ(log.entries.size(), 1u);
   EXPECT_TRUE(log.entries[0].plus);
   EXPECT_EQ(log.entries[0].kind, 0);
-  EXPECT_EQ(log.entries[0].text, "Interface Model=1\rVersion=2,65535");
+  EXPECT_EQ(log.entries[0].text, "Model=1\rVersion=2,Serial No.65535");
   ASSERT_EQ(box.asked.size(), 1u);
   EXPECT_EQ(box.asked[0].text, "Interface Model=1\rVersion=2,Serial No.65535");
 }
@@ -147,8 +147,8 @@ TEST(VersionText, NumbersInDecimalWithoutBlanks) {
 }
 
 // The entry's wording in the characters an entry keeps beside its longest stamp: 38 on the
-// older families, 41 on the plus families. Whole when it fits, else without the serial's label;
-// never longer than the room.
+// older families, 41 on the plus families. Whole when it fits, else "Model" for "Interface Model";
+// never longer than the room, and every value with its label.
 TEST(VersionText, TheEntryKeepsEveryValueInItsRoom) {
   LinkState st;
   struct Case {
@@ -157,11 +157,12 @@ TEST(VersionText, TheEntryKeepsEveryValueInItsRoom) {
   };
   const Case cases[] = {
       {0, 0, 0, 0, 41, "Interface Model=0\rVersion=0,Serial No.0"},
-      {0, 0, 0, 0, 38, "Interface Model=0\rVersion=0,0"},
-      {3, 12, 0x04, 0xD2, 41, "Interface Model=3\rVersion=12,1234"},
-      {3, 12, 0x04, 0xD2, 38, "Interface Model=3\rVersion=12,1234"},
-      {255, 255, 0xFF, 0xFF, 38, "Interface Model=255\rVersion=255,65535"},
-      {255, 255, 0xFF, 0xFF, 41, "Interface Model=255\rVersion=255,65535"},
+      {0, 0, 0, 0, 38, "Model=0\rVersion=0,Serial No.0"},
+      {3, 12, 0x04, 0xD2, 44, "Interface Model=3\rVersion=12,Serial No.1234"},
+      {3, 12, 0x04, 0xD2, 41, "Model=3\rVersion=12,Serial No.1234"},
+      {3, 12, 0x04, 0xD2, 38, "Model=3\rVersion=12,Serial No.1234"},
+      {255, 255, 0xFF, 0xFF, 38, "Model=255\rVersion=255,Serial No.65535"},
+      {255, 255, 0xFF, 0xFF, 41, "Model=255\rVersion=255,Serial No.65535"},
   };
   for (const Case& c : cases) {
     const QString entry = interface_version_entry(st, c.model, c.version, c.hi, c.lo, c.room);

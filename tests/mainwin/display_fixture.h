@@ -13,7 +13,7 @@
 
 class RecordingServices : public DisplayServices {
  public:
-  explicit RecordingServices(MainView& view) : view_(view) {}
+  RecordingServices(const ProgramState& st, MainView& view) : st_(st), view_(view) {}
   void run_family_screen(std::string_view screen) override {
     calls.push_back(std::string(screen));
     if (on_screen) on_screen();
@@ -21,7 +21,7 @@ class RecordingServices : public DisplayServices {
   void check_rules() override {
     calls.push_back("check_rules");
     captions_at_chkpara = view_.caption;
-    states_without_broken_rules(view_, false);
+    states_without_broken_rules(st_, view_, false);
   }
   std::optional<QString> patient_name() override {
     calls.push_back("read_patient_name");
@@ -40,6 +40,7 @@ class RecordingServices : public DisplayServices {
   std::function<void()> on_screen;
 
  private:
+  const ProgramState& st_;
   MainView& view_;
 };
 
@@ -66,6 +67,6 @@ struct MainFixture {
   MainView view;
   ActiveState active;
   ScriptedMessageBox box;
-  RecordingServices svc{view};
+  RecordingServices svc{st, view};
   StartupEffects fx;
 };

@@ -224,13 +224,18 @@ class LayoutScreens : public QObject {
     interrogate(family);
     QStringList f = faults();
     // Each fold-out group shown on its own, then all that the family offers at once.
-    const Ctl toggles[] = {Ctl::rate_response_show_box, Ctl::antitachy_show_box, Ctl::night_show_box, Ctl::rate_drop_button, Ctl::rate_drop_box};
+    const Ctl toggles[] = {Ctl::rate_response_show_box, Ctl::antitachy_show_box, Ctl::night_show_box, Ctl::rate_drop_button, Ctl::rate_drop_box, Ctl::bivent_box};
     QList<Ctl> offered;
     for (Ctl t : toggles)
       if (w().panel()->widget(t)->isVisible() && w().panel()->widget(t)->isEnabled()) offered << t;
     for (Ctl t : offered) {
       click_box(t);
       for (const QString& line : faults()) f << PanelModel::key(t) + QStringLiteral(": ") + line;
+      // The LV polarity button stands beside the LV amplitude button it belongs to.
+      QWidget* lv_pol = w().panel()->widget(Ctl::lv_polarity_button);
+      QWidget* lv_amp = w().panel()->widget(Ctl::lv_amplitude_button);
+      if (lv_pol->isVisible() && lv_pol->y() != lv_amp->y())
+        f << QStringLiteral("lv_polarity_button at y %1 beside lv_amplitude_button at y %2").arg(lv_pol->y()).arg(lv_amp->y());
       click_box(t);
     }
     for (Ctl t : offered) click_box(t);

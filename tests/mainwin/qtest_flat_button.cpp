@@ -7,6 +7,8 @@
 
 #include "mainwin/flat_button.h"
 
+Q_DECLARE_METATYPE(PanelColour)
+
 class FlatButtonTest : public QObject {
   Q_OBJECT
 
@@ -85,6 +87,46 @@ class FlatButtonTest : public QObject {
       for (int j = i + 1; j < 7; ++j) QVERIFY2(all[i] != all[j], qPrintable(QStringLiteral("%1 %2").arg(i).arg(j)));
     b.setForeColour(PanelColour::Black);
     QCOMPARE(grab(b), plain);
+  }
+
+  // The change marking stays on a disabled button, paler: blue (changed) and black (unchanged)
+  // are told apart there too, an enabled button draws as before, and a disabled one takes no click.
+  void aDisabledButtonKeepsItsChangeMarking_data() {
+    QTest::addColumn<PanelColour>("colour");
+    QTest::addColumn<bool>("enabled");
+    QTest::addColumn<QColor>("drawn");
+    QTest::addRow("enabled, unchanged") << PanelColour::Black << true << QColor(0, 0, 0);
+    QTest::addRow("enabled, changed") << PanelColour::Blue << true << QColor(0, 0, 255);
+    QTest::addRow("enabled, rule broken") << PanelColour::Red << true << QColor(255, 0, 0);
+    QTest::addRow("disabled, unchanged") << PanelColour::Black << false << QColor(128, 128, 128);
+    QTest::addRow("disabled, changed") << PanelColour::Blue << false << QColor(120, 150, 255);
+    QTest::addRow("disabled, rule broken") << PanelColour::Red << false << QColor(240, 130, 130);
+  }
+  void aDisabledButtonKeepsItsChangeMarking() {
+    QFETCH(PanelColour, colour);
+    QFETCH(bool, enabled);
+    QFETCH(QColor, drawn);
+    FlatButton b(QStringLiteral("500 ms"));
+    b.resize(100, 30);
+    b.setForeColour(colour);
+    b.setEnabled(enabled);
+    b.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&b));
+    QCOMPARE(b.captionColour(), drawn);
+    // The caption is drawn in it: some pixel of the text has that colour.
+    const QImage image = grab(b);
+    bool seen = false;
+    for (int y = 0; y < image.height() && !seen; ++y)
+      for (int x = 0; x < image.width() && !seen; ++x) seen = image.pixelColor(x, y) == drawn;
+    QVERIFY(seen);
+    // Disabled, changed and unchanged look different.
+    if (!enabled) {
+      b.setForeColour(colour == PanelColour::Black ? PanelColour::Blue : PanelColour::Black);
+      QVERIFY(grab(b) != image);
+    }
+    QSignalSpy click(&b, &FlatButton::clicked);
+    QTest::mouseClick(&b, Qt::LeftButton, {}, QPoint(10, 10));
+    QCOMPARE(click.count(), enabled ? 1 : 0);
   }
 
   void takesItsLookFromTheModel() {

@@ -119,7 +119,27 @@ class MainWindowTest : public QObject {
     QCOMPARE(w.windowTitle(), QStringLiteral("Marvik-DR Dual Chamber Rate Responsive Pacemaker"));
     QVERIFY(w.action(CommandStates::model_entry(20))->isChecked());
     QVERIFY(!w.action(CommandStates::model_entry(11))->isChecked());
-    QCOMPARE(w.view().panel[Ctl::serial_label].caption, QStringLiteral(" 65535"));
+  }
+
+  // The serial label of a family chosen from the Models menu says that no implant is in hand:
+  // "-----" on every family (no letter), through the redraws that follow, where start-up shows
+  // " 65535"; the commands that need an implant stay off either way.
+  void modelsMenuShowsNoSerialNumber() {
+    ProgramState st;
+    MainWindow w(st);
+    start(w);
+    auto* label = w.findChild<QLabel*>(QStringLiteral("serial_label"));
+    QVERIFY(label);
+    QCOMPARE(label->text(), QStringLiteral(" 65535"));
+    for (const int entry : {20, 17, 14, 11}) {
+      w.action(CommandStates::model_entry(entry))->trigger();
+      QCOMPARE(st.serial_no, 65535);
+      w.update_screen();
+      QCOMPARE(w.view().panel[Ctl::serial_label].caption, QStringLiteral("-----"));
+      QTRY_COMPARE(label->text(), QStringLiteral("-----"));
+      QVERIFY(!w.command_button(Ctl::program_button)->isEnabled());
+      QVERIFY(w.command_button(Ctl::interrogate_button)->isEnabled());
+    }
   }
 
   void aboutShowsTheVersionText() {

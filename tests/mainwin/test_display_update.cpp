@@ -146,12 +146,8 @@ TEST_F(DisplayUpdate, FamiliesChosenFromTheModelsMenu) {
     EXPECT_EQ(svc.calls.front(), c.screen);
     EXPECT_EQ(view.panel[C::ventricular_amplitude_frame].visible, c.dual_shown);
     EXPECT_EQ(st.params_changed, 0);
-    const QString letter = c.family == 28   ? "K"
-                           : c.family == 21 ? "W"
-                           : c.family == 19 ? "R"
-                           : c.family == 16 ? "Q"
-                                            : "";
-    EXPECT_EQ(view.panel[C::serial_label].caption, letter + " 65535");
+    // No implant is in hand: "-----" on every family, no letter, as at the choice itself.
+    EXPECT_EQ(view.panel[C::serial_label].caption, "-----");
   }
   EXPECT_TRUE(box.asked.empty());
 }

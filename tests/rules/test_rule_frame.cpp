@@ -119,17 +119,21 @@ TEST_F(FrameTest, ReportOfRuleLinesOnlyBeginsWithACarriageReturn) {
 struct EndCase {
   const char* name;
   int model_code;
-  const char* serial_text;
+  int serial_no;
+  const char* serial_text;  // as the display update writes it
   bool threshold;
   CommandStates states;
 };
 
 class EndDecision : public FrameTest, public ::testing::WithParamInterface<EndCase> {};
 
-TEST_P(EndDecision, SerialLabelThresholdAndFamily) {
+// Whether an implant is in hand is the serial number's to say, whatever the label shows: " 65535"
+// at start-up and "-----" after a Models menu choice are both no implant.
+TEST_P(EndDecision, ImplantInHandThresholdAndFamily) {
   const EndCase& c = GetParam();
   st.model_code = c.model_code;
   st.par.mode_idx = 25;  // OFF on every group: no timing rule
+  st.serial_no = c.serial_no;
   cap(Ctl::serial_label, c.serial_text);
   const auto r = check(c.threshold);
   EXPECT_EQ(r.rule_msgs, "");
@@ -140,20 +144,19 @@ TEST_P(EndDecision, SerialLabelThresholdAndFamily) {
 INSTANTIATE_TEST_SUITE_P(
     Cases, EndDecision,
     ::testing::Values(
-        EndCase{"ImplantInHand", 2, " 12345", false, CommandStates::All},
-        EndCase{"ModelsMenuWithoutImplant", 25, " 65535", false, CommandStates::PanelAndInterrogate},
-        EndCase{"BareSerial", 25, "65535", false, CommandStates::PanelAndInterrogate},
-        EndCase{"EmptyLabel", 25, "   ", false, CommandStates::PanelAndInterrogate},
-        EndCase{"ThresholdTestRuns", 25, " 12345", true, CommandStates::Unchanged},
-        EndCase{"NoImplantDuringThresholdTest", 25, " 65535", true, CommandStates::PanelAndInterrogate},
-        EndCase{"PlusLastFiveCharacters", 28, "K 65535", false, CommandStates::PanelAndInterrogate},
-        EndCase{"PlusImplant", 21, "W 1234", false, CommandStates::All},
-        EndCase{"PlusEmpty", 16, " ", false, CommandStates::PanelAndInterrogate},
-        // The whole-label test of the older families: a letter before 65535 is a serial.
-        EndCase{"OlderFamilyWholeLabel", 12, "Q 65535", false, CommandStates::All},
-        // No family: nothing to program with, whatever the label shows.
-        EndCase{"UnknownPacemaker", 0, "-----", false, CommandStates::PanelAndInterrogate},
-        EndCase{"UnknownModel", 14, " 5000", false, CommandStates::PanelAndInterrogate}),
+        EndCase{"ImplantInHand", 2, 12345, " 12345", false, CommandStates::All},
+        EndCase{"StartUpWithoutImplant", 25, 65535, " 65535", false, CommandStates::PanelAndInterrogate},
+        EndCase{"ModelsMenuWithoutImplant", 25, 65535, "-----", false, CommandStates::PanelAndInterrogate},
+        EndCase{"PlusModelsMenuWithoutImplant", 21, 65535, "-----", false, CommandStates::PanelAndInterrogate},
+        EndCase{"ThresholdTestRuns", 25, 12345, " 12345", true, CommandStates::Unchanged},
+        EndCase{"NoImplantDuringThresholdTest", 25, 65535, " 65535", true, CommandStates::PanelAndInterrogate},
+        EndCase{"ModelsMenuDuringThresholdTest", 12, 65535, "-----", true, CommandStates::PanelAndInterrogate},
+        EndCase{"PlusStartUpWithoutImplant", 28, 65535, "K 65535", false, CommandStates::PanelAndInterrogate},
+        EndCase{"PlusImplant", 21, 1234, "W 1234", false, CommandStates::All},
+        EndCase{"OlderFamilyImplant", 12, 4000, " 4000", false, CommandStates::All},
+        // No family: nothing to program with, whatever the serial number.
+        EndCase{"UnknownPacemaker", 0, 4000, "-----", false, CommandStates::PanelAndInterrogate},
+        EndCase{"UnknownModel", 14, 5000, " 5000", false, CommandStates::PanelAndInterrogate}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(FrameTest, BrokenRuleShowsOneBoxAndHoldsProgramBackEvenDuringAThresholdTest) {
@@ -169,7 +172,7 @@ TEST_F(FrameTest, BrokenRuleShowsOneBoxAndHoldsProgramBackEvenDuringAThresholdTe
     EXPECT_EQ(box.asked[0].icon, "info");
   }
   // Without an implant as well.
-  cap(Ctl::serial_label, " 65535");
+  implant(65535);
   EXPECT_EQ(check().states, CommandStates::PanelAndInterrogate);
   EXPECT_EQ(box.asked.size(), 1u);
 }
@@ -204,7 +207,7 @@ struct Recorder : rules::CommandStateSink {
 TEST_F(FrameTest, SinkReceivesButStat) {
   Recorder sink;
   rules::check_rules(st, panel, false, sink);
-  cap(Ctl::serial_label, " 65535");
+  implant(65535);
   rules::check_rules(st, panel, false, sink);
   implant(4000);
   rules::check_rules(st, panel, true, sink);  // unchanged: no call

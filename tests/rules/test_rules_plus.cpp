@@ -172,7 +172,7 @@ INSTANTIATE_TEST_SUITE_P(
         Case{"OdoNoModeRow", 12, [](T&, P& p) { p.rate_idx = 80; p.urate_idx = 0; p.pavi_idx = 22; }, {}, {}}),
     [](const auto& info) { return std::string(info.param.name); });
 
-TEST_F(PlusRules, EveryPlusFamilyUsesThisSetAndTheLastFiveCharacters) {
+TEST_F(PlusRules, EveryPlusFamilyUsesThisSetAndTheSerialNumber) {
   st.par.mode_idx = 10;
   st.par.rate_idx = 65;
   st.par.pavi_idx = 7;
@@ -181,9 +181,9 @@ TEST_F(PlusRules, EveryPlusFamilyUsesThisSetAndTheLastFiveCharacters) {
     EXPECT_EQ(lines(), (Lines{k217})) << code;
   }
   st.par.pavi_idx = 6;
-  cap(Ctl::serial_label, "K 65535");
+  implant(65535, "K");
   EXPECT_EQ(check().states, rules::CommandStates::PanelAndInterrogate);
-  cap(Ctl::serial_label, "K 12345");
+  implant(12345, "K");
   EXPECT_EQ(check().states, rules::CommandStates::All);
 }
 

@@ -135,6 +135,9 @@ TEST_F(ScreenTest, PlusDualLeftVentricularGroup) {
   EXPECT_EQ(cap(C::lv_polarity_button), "LrR");
   EXPECT_EQ(cap(C::av_delay_frame), "AVI (P/S/V-V Del)");
   EXPECT_DOUBLE_EQ(pm[C::lv_polarity_button].left, pm[C::lv_amplitude_button].left + 300 + 4 + 20);
+  // On the amplitude button's row, below the frame's title.
+  EXPECT_GT(pm[C::lv_amplitude_button].top, 0);
+  EXPECT_DOUBLE_EQ(pm[C::lv_polarity_button].top, pm[C::lv_amplitude_button].top);
 
   // Bivent switched off: the LV group hides and the Bivent box's handler clears the two
   // delay options.

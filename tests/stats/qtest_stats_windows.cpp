@@ -195,6 +195,8 @@ class StatsWindows : public QObject {
       QTest::addRow("family %d, nothing read", family) << family << QStringLiteral("4660") << no_read;
       QTest::addRow("family %d, no pacemaker", family) << family << QStringLiteral("......") << no_implant;
       QTest::addRow("family %d, serial 65535", family) << family << QStringLiteral("65535") << no_implant;
+      QTest::addRow("family %d, start-up", family) << family << QStringLiteral(" 65535") << no_implant;
+      QTest::addRow("family %d, Models menu", family) << family << QStringLiteral("-----") << no_implant;
     }
   }
   void printOfNothingSaysSo() {

@@ -35,6 +35,8 @@ struct RefusedSet {
   bool operator==(const RefusedSet&) const = default;
 };
 
+inline constexpr int kNoImplantSerial = 65535;
+
 struct ModelState : CodecState {
   int model_code = 0;      // family of the implant in hand (0 none)
   int model_id = 0;        // identification byte; addresses the interrogation
@@ -44,6 +46,9 @@ struct ModelState : CodecState {
   int sn_hi = 255;
   int sn_lo = 255;
   int serial_no = 65535;  // 256 * sn_hi + sn_lo; 65535 means no implant
+  // A family was chosen from the Models menu: while no implant is in hand (serial_no 65535) the
+  // serial label shows "-----", not the start-up's " 65535".
+  bool family_from_menu = false;
 
   ParamSet par;  // working values
   ParamSet pm;   // implant twins (pm_ + working name)
@@ -58,6 +63,10 @@ struct ModelState : CodecState {
   // ARC as a mode without it switched it off, to be given back as hysteresis is: by the next mode
   // (and sensor rate) that has it (dual-chamber and single-chamber rate-responsive families).
   std::optional<int> arc_held_by_mode;
+
+  // No implant is in hand (start-up, a family chosen from the Models menu): decided by the
+  // serial number a read set, never by what a label shows.
+  bool no_implant() const { return serial_no == kNoImplantSerial; }
   // The last rule check found a broken rule, or its box is still up: nothing is programmed until
   // a check passes, whatever closes the box.
   bool rules_refuse = false;

@@ -179,11 +179,9 @@ void fit_polarity_column(PanelModel& pm, const LayoutValues& lay) {
 
 }  // namespace
 
-void states_without_broken_rules(MainView& view, bool threshold_test_running) {
+void states_without_broken_rules(const ModelState& st, MainView& view, bool threshold_test_running) {
   if (threshold_test_running) return;
-  const QString s = view.panel[Ctl::serial_label].caption.trimmed();
-  const bool implant = !(s.isEmpty() || s == QStringLiteral("65535"));
-  but_stat(view.panel, view.cmds, implant, true);
+  but_stat(view.panel, view.cmds, !st.no_implant(), true);
 }
 
 void start_panel_of(const ProgramState& st, MainView& view, const TextLookup& text) {
@@ -200,7 +198,7 @@ void update_screen(ProgramState& st, MainView& view, DisplayServices& svc, const
   start_panel_of(st, view, text);
   // 1, 2: placement and serial label.
   place_panel_controls(pm, view.lay, view.screen);
-  pm[C::serial_label].caption = sno_text(st.model_code, st.serial_no);
+  pm[C::serial_label].caption = serial_label_text(st);
   // 3, 4, 5: common reset, change marking, what follows it.
   common_reset(view, text);
   // "MRI Safe" is offered only for an implant that has the mode.

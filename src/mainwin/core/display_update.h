@@ -44,10 +44,9 @@ class DisplayServices {
   virtual void show_main() = 0;
 };
 
-// The command states the rule check sets when no rule is broken: the general commands only for
-// a serial label that names an implant (not empty, not "65535"); left alone during a threshold
-// test.
-void states_without_broken_rules(MainView& view, bool threshold_test_running);
+// The command states the rule check sets when no rule is broken: the general commands only with
+// an implant in hand (a serial number a read set); left alone during a threshold test.
+void states_without_broken_rules(const ModelState& st, MainView& view, bool threshold_test_running);
 
 // The panel of another implant than the one it was last drawn for starts as drawn before any implant:
 // every caption, tick, colour, hover text and button state a family screen or a click may have

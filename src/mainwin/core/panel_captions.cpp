@@ -41,6 +41,11 @@ QString sno_text(int model_code, int serial_no) {
   return QString::fromLatin1(family_serial_letter(model_code)) + QString::fromStdString(num::str(serial_no));
 }
 
+QString serial_label_text(const ModelState& st) {
+  if (st.no_implant() && st.family_from_menu) return QStringLiteral("-----");
+  return sno_text(st.model_code, st.serial_no);
+}
+
 namespace {
 
 // Every control inside the parameter panel, frames and what they hold.

@@ -6,6 +6,7 @@
 #include <QString>
 #include <functional>
 
+#include "common/state/model_state.h"
 #include "mainwin/core/layout_values.h"
 #include "mainwin/core/panel_model.h"
 
@@ -14,6 +15,9 @@ using TextLookup = std::function<QString(int)>;
 // The serial label: the family letter (K 28, W 21, R 19, Q 16, none otherwise), then the serial
 // number as a plain number text (" 65535").
 QString sno_text(int model_code, int serial_no);
+// The serial label of the implant in hand: sno_text, or "-----" for a family chosen from the
+// Models menu while no implant is read.
+QString serial_label_text(const ModelState& st);
 
 // The panel part of the display update's common reset (menu entries excluded), and the
 // enabling and hysteresis caption that follow the change marking.
