@@ -35,6 +35,10 @@ struct FrameSplit {
                               // frame still arriving
 };
 
+// A frame cut off at the end of one read is kept for the next; a kept tail longer than this (a
+// whole frame of 255 data bytes, every byte escaped) cannot be a frame still arriving.
+inline constexpr std::size_t kLongestFrameCarry = 2 * (255 + 4) + 1;
+
 // Splits raw port bytes into frames. Bytes before the first terminator of a stream joined in the
 // middle of a frame come out as one invalid frame. An escape byte takes the next byte literally.
 FrameSplit parse_frames(std::span<const std::uint8_t> bytes);

@@ -23,10 +23,6 @@ constexpr int kTextMarkerOffOk = 156;
 constexpr int kTextUrgentOk = 159;
 constexpr int kTextUrgentError = 202;
 
-// A frame cut off at the end of a read is kept for the next one; beyond this it cannot be a
-// frame still arriving and is dropped.
-constexpr std::size_t kLongestCarry = 2 * (255 + 4) + 1;
-
 }  // namespace
 
 void ReceiveEffects::report_error(const QString& what) {
@@ -69,7 +65,7 @@ void ReceiveEvent::on_receive(std::span<const std::uint8_t> input) {
       }
     }
     carry_.erase(carry_.begin(), carry_.begin() + std::ptrdiff_t(done));
-    if (carry_.size() > kLongestCarry) carry_.clear();
+    if (carry_.size() > kLongestFrameCarry) carry_.clear();
     scan(split.frames);
   } catch (const std::exception& e) {
     fx_.report_error(QString::fromUtf8(e.what()));

@@ -7,9 +7,6 @@ namespace {
 
 const CommandState* watched = nullptr;
 
-// Beyond this a cut-off tail cannot be a frame still arriving.
-constexpr std::size_t kLongestCarry = 2 * (255 + 4) + 1;
-
 }  // namespace
 
 void watch_urgent_for_retries(const CommandState* st) { watched = st; }
@@ -26,6 +23,6 @@ std::vector<std::vector<std::uint8_t>> UrgentResultWatch::feed(
       found.emplace_back(carry_.begin() + std::ptrdiff_t(f.begin),
                          carry_.begin() + std::ptrdiff_t(f.end));
   carry_.erase(carry_.begin(), carry_.begin() + std::ptrdiff_t(split.consumed));
-  if (carry_.size() > kLongestCarry) carry_.clear();
+  if (carry_.size() > kLongestFrameCarry) carry_.clear();
   return found;
 }

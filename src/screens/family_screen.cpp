@@ -127,6 +127,8 @@ ParamSet screen_again_from_implant(const ProgramState& st, const PanelModel& pm,
 // it and take that for a click.
 void keep_implant_values(ProgramState& st, const PanelModel& pm, const ScreenHost& host, const ParamSet& before,
                          const QString& mode) {
+  // Most updates switch none of them: no second screen run then.
+  if (!screens::switched_a_kept_value(st.par, before)) return;
   ProgramState as_read = st;
   restore_from_twins(as_read);
   const ParamSet held = as_read.par;

@@ -210,6 +210,12 @@ constexpr F kKeptAsRead[] = {&ParamSet::night_on, &ParamSet::auto_day_on, &Param
 
 }  // namespace
 
+bool switched_a_kept_value(const ParamSet& now, const ParamSet& before) {
+  for (const F f : kKeptAsRead)
+    if (now.*f != before.*f) return true;
+  return false;
+}
+
 void keep_as_read(ProgramState& st, const ParamSet& before, const QString& mode, const ParamSet& held,
                   const ProgramState& from_implant, const QString& read_mode) {
   for (const F f : kKeptAsRead) {

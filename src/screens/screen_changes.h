@@ -30,6 +30,10 @@ void rename_screen_changes(ProgramState& st, const ParamSet& again, const QStrin
 // `from_implant` the state a screen run left from them and `read_mode` the mode caption it
 // wrote; `before` and `mode` the same of the run just made over `st`. A change an edit of the
 // clinician's brings about stands, named.
+// Whether a screen run that made `now` of `before` changed one of the switches keep_as_read
+// looks at (nothing to put back otherwise).
+bool switched_a_kept_value(const ParamSet& now, const ParamSet& before);
+
 void keep_as_read(ProgramState& st, const ParamSet& before, const QString& mode, const ParamSet& held,
                   const ProgramState& from_implant, const QString& read_mode);
 

@@ -137,10 +137,7 @@ void ThresholdRun::load() {
   // The clinician's edits not yet programmed are kept aside: the test starts from what the implant
   // holds, so the row shows the programmed values and no step carries a value the implant never
   // held. The end gives these edits back, still pending.
-  pending_edits_ = PendingEdits{st_.par,       st_.rate_hyst_on,      st_.av_hyst_on,
-                                st_.hyst_held_by_mode, st_.arc_held_by_mode, st_.screen_changes,
-                                st_.par,       st_.pm,                st_.model_code,
-                                st_.serial_no};
+  pending_edits_ = PendingEdits{WorkingEdits::of(st_), st_.par, st_.pm, st_.model_code, st_.serial_no};
   if (st_.params_changed == 1 || !st_.screen_changes.empty()) {
     restore_from_twins(st_);
     fx_.set_mri_menu_checked(st_.par.mri_on == -1);
@@ -240,12 +237,7 @@ void ThresholdRun::edits_cancelled() {
   if (!pending_edits_) return;
   PendingEdits& e = *pending_edits_;
   // The Cancel drops the clinician's kept edits: the end gives back the implant's values.
-  e.par = st_.par;
-  e.rate_hyst_on = st_.rate_hyst_on;
-  e.av_hyst_on = st_.av_hyst_on;
-  e.hyst_held_by_mode = st_.hyst_held_by_mode;
-  e.arc_held_by_mode = st_.arc_held_by_mode;
-  e.screen_changes = st_.screen_changes;
+  e.edits = WorkingEdits::of(st_);
   // A value the test set (its mode, a lowered value, the starting sensitivity) stays: the
   // Cancel drops edits, not the test's step.
   for (auto f : kTestFields) st_.par.*f = e.left.*f;
@@ -285,8 +277,6 @@ StepEnd ThresholdRun::step() {
   // The value this step lowered, and what it was: the implant's value of the last accepted step.
   lowered_ = nullptr;
   last_accepted_ = 0;
-  int*& lowered = lowered_;
-  int& last_accepted = last_accepted_;
   // Start, End and Automatic as they were: a step the rules refuse leaves them so.
   const ThrControl start_before = w_[ThrCtl::start_button], end_before = w_[ThrCtl::end_button],
                    auto_before = w_[ThrCtl::automatic_box];
@@ -300,8 +290,8 @@ StepEnd ThresholdRun::step() {
     if (st_.thr.running) {
       if (int* idx = lowered_index(st_, w_.selected_option(), w_.chamber)) {
         if (*idx <= 0) return end_of_limit();
-        lowered = idx;
-        last_accepted = *idx;
+        lowered_ = idx;
+        last_accepted_ = *idx;
         --*idx;
         test_wrote();
       }
@@ -328,8 +318,8 @@ StepEnd ThresholdRun::step() {
       // The display update's rule check refused the set (its box is answered, perhaps by a wand
       // key): nothing is sent, and a lowered value goes back to the one the implant holds.
       if (st_.rules_refuse) {
-        if (lowered) {
-          *lowered = last_accepted;
+        if (lowered_) {
+          *lowered_ = last_accepted_;
           fx_.update_screen();
           ::update_test_rows(st_, fx_, host_, w_, true);
           test_wrote();
@@ -378,7 +368,7 @@ StepEnd ThresholdRun::step() {
       case Exchange::Refused:
         // The implant did not take the step: the screens show the value it holds, and the next
         // step lowers that one.
-        if (lowered) show_lowered(last_accepted);
+        if (lowered_) show_lowered(last_accepted_);
         finish_step();
         return StepEnd::Failed;
       default:
@@ -786,12 +776,7 @@ void ThresholdRun::restore_pending_edits() {
   // Only over the same implant as it was then: an implant read since with other values (or
   // another one) has its own working set.
   if (st_.model_code == kept.model_code && st_.serial_no == kept.serial_no && st_.pm == kept.twins) {
-    st_.par = kept.par;
-    st_.rate_hyst_on = kept.rate_hyst_on;
-    st_.av_hyst_on = kept.av_hyst_on;
-    st_.hyst_held_by_mode = kept.hyst_held_by_mode;
-    st_.arc_held_by_mode = kept.arc_held_by_mode;
-    st_.screen_changes = kept.screen_changes;
+    kept.edits.put_into(st_);
     st_.params_reloaded = true;
     fx_.set_mri_menu_checked(st_.par.mri_on == -1);
   }

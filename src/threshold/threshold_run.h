@@ -170,17 +170,31 @@ class ThresholdRun {
   bool at_close_ = false;  // end_at_close: the close tells the outcome, not this run
   std::optional<std::pair<int, int>> met_at_close_;
   bool automatic_outcome_owed_ = false;   // an automatic step was accepted; its ending is not logged yet
-  // The clinician's edits pending when the test began (the working set and the switches and
-  // screen changes that go with it), kept aside while the test runs on the implant's values;
-  // the working set as the test last left it (`left`); and the implant (twins, family, serial)
-  // the edits were made over.
-  struct PendingEdits {
+  // The working set and the switches and screen changes that go with it.
+  struct WorkingEdits {
     ParamSet par;
     int rate_hyst_on = 0;
     int av_hyst_on = 0;
     std::optional<HeldHysteresis> hyst_held_by_mode;
     std::optional<int> arc_held_by_mode;
     std::vector<ScreenChange> screen_changes;
+    static WorkingEdits of(const ProgramState& st) {
+      return {st.par, st.rate_hyst_on, st.av_hyst_on, st.hyst_held_by_mode, st.arc_held_by_mode, st.screen_changes};
+    }
+    void put_into(ProgramState& st) const {
+      st.par = par;
+      st.rate_hyst_on = rate_hyst_on;
+      st.av_hyst_on = av_hyst_on;
+      st.hyst_held_by_mode = hyst_held_by_mode;
+      st.arc_held_by_mode = arc_held_by_mode;
+      st.screen_changes = screen_changes;
+    }
+  };
+  // The clinician's edits pending when the test began, kept aside while the test runs on the
+  // implant's values; the working set as the test last left it (`left`); and the implant
+  // (twins, family, serial) the edits were made over.
+  struct PendingEdits {
+    WorkingEdits edits;
     ParamSet left;
     ParamSet twins;
     int model_code = 0;

@@ -212,8 +212,6 @@ TempPacing::Batch TempPacing::scan_batch(const std::vector<std::uint8_t>& batch,
 }
 
 void TempPacing::pass_wand_keys(const std::vector<std::uint8_t>& batch) {
-  // Beyond this a cut-off tail cannot be a frame still arriving.
-  constexpr std::size_t kLongestCarry = 2 * (255 + 4) + 1;
   key_carry_.insert(key_carry_.end(), batch.begin(), batch.end());
   const FrameSplit split = parse_frames(key_carry_);
   for (const Frame& f : split.frames) {
@@ -221,7 +219,7 @@ void TempPacing::pass_wand_keys(const std::vector<std::uint8_t>& batch) {
     if (e == LinkEvent::InterrogateKey || e == LinkEvent::ProgramKey) fx_.wand_key_read(f);
   }
   key_carry_.erase(key_carry_.begin(), key_carry_.begin() + std::ptrdiff_t(split.consumed));
-  if (key_carry_.size() > kLongestCarry) key_carry_.clear();
+  if (key_carry_.size() > kLongestFrameCarry) key_carry_.clear();
 }
 
 void TempPacing::end_run() {

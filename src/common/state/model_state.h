@@ -45,7 +45,7 @@ struct ModelState : CodecState {
   int checked_model_item = 0;  // Models menu entry that carries the tick
   int sn_hi = 255;
   int sn_lo = 255;
-  int serial_no = 65535;  // 256 * sn_hi + sn_lo; 65535 means no implant
+  int serial_no = kNoImplantSerial;  // 256 * sn_hi + sn_lo; 65535 means no implant
   // A family was chosen from the Models menu: while no implant is in hand (serial_no 65535) the
   // serial label shows "-----", not the start-up's " 65535".
   bool family_from_menu = false;

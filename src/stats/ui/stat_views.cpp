@@ -278,40 +278,19 @@ bool print_page(QPrinter& printer, const PrintDoc& doc, QWidget* picture) {
     const PrintLine& line = doc.lines[i];
     QFont f = line_font[i];
     const QFont wanted = f;  // the next line goes on from this size, not from a shrunk one
+    // A line of no table is a grid of its own: each text at its column, or a blank after the
+    // text before it when that one is wider, set smaller where the row is wider than the page.
+    const TableGrid g = line.table != 0 ? grids.at(line.table)
+                                        : table_grid(printer, {&line}, f, area.width());
+    f = g.font;
+    // The lines of a text of several lines stand under its first, at its column.
     struct Placed { int x; QStringList parts; };
     std::vector<Placed> placed;
     int lines_needed = 1;
-    if (line.table != 0) {
-      const TableGrid& g = grids.at(line.table);
-      f = g.font;
-      for (const auto& [col, text] : line.texts) {
-        const QStringList parts = text.split("\r\n");
-        placed.push_back({g.x.at(col), parts});
-        lines_needed = std::max(lines_needed, int(parts.size()));
-      }
-    } else {
-      // Each text starts at its column, or a blank after the text before it when that one is
-      // wider: a row stays one line. A row wider than the page is set smaller until it fits.
-      // The lines of a text of several lines stand under its first, at its column.
-      for (int tries = 0; tries < 8; ++tries) {
-        const QFontMetrics fm(f, &printer);
-        const int cw = fm.averageCharWidth();
-        const int gap = fm.horizontalAdvance(QLatin1Char(' '));
-        placed.clear();
-        lines_needed = 1;
-        int x = 0, right = 0;
-        for (const auto& [col, text] : line.texts) {
-          const QStringList parts = text.split("\r\n");
-          const int at = std::max((col - 1) * cw, x == 0 ? 0 : x + gap);
-          const int widest = text_width(fm, text);
-          placed.push_back({at, parts});
-          x = at + widest;
-          right = std::max(right, x);
-          lines_needed = std::max(lines_needed, int(parts.size()));
-        }
-        if (right <= area.width() || f.pointSizeF() <= 6) break;
-        f.setPointSizeF(std::max(6.0, f.pointSizeF() * area.width() / right - 0.5));
-      }
+    for (const auto& [col, text] : line.texts) {
+      const QStringList parts = text.split("\r\n");
+      placed.push_back({g.x.at(col), parts});
+      lines_needed = std::max(lines_needed, int(parts.size()));
     }
     p.setFont(f);
     const QFontMetrics fm(f, &printer);
