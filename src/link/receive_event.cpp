@@ -127,8 +127,8 @@ void ReceiveEvent::handle_event(LinkEvent event, const Frame& f) {
       break;
     }
     case LinkEvent::InterrogateKey:
-      // The question about closing the program is the clinician's to answer.
-      if (fx_.message_box_visible() && fx_.message_box_about_closing()) break;
+      // A question (about closing the program, a change, YES/NO) is the clinician's to answer.
+      if (fx_.message_box_visible() && fx_.message_box_question()) break;
       if (fx_.message_box_visible() && fx_.message_box_retry_changes_implant()) {
         // Never the Retry of a change: the box goes as Cancel takes it, and the key interrogates
         // once that command has ended, as such a box tells.
@@ -149,9 +149,13 @@ void ReceiveEvent::handle_event(LinkEvent event, const Frame& f) {
       if (fx_.interrogate_enabled()) fx_.run_interrogate();
       break;
     case LinkEvent::ProgramKey:
-      if (fx_.message_box_visible() && fx_.message_box_about_closing()) break;
+      if (fx_.message_box_visible() && fx_.message_box_question()) break;
       if (fx_.message_box_visible()) {
+        // The box goes; the key is not lost with it: Program follows the command the box
+        // belonged to.
         fx_.close_message_box_unanswered();
+        fx_.run_program_after_command();
+        break;
       } else if (!fx_.program_enabled() && fx_.log_view_shown()) {
         // The screen shows a viewed log, which is never programmed: the user is told why.
         fx_.program_key_in_view();

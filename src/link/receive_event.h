@@ -39,6 +39,9 @@ class ReceiveEffects {
   virtual bool message_box_retry_changes_implant() const { return false; }
   // The open box asks about closing the program: a wand key neither answers nor closes it.
   virtual bool message_box_about_closing() const { return false; }
+  // The open box is a question the clinician answers himself (closing the program, a change,
+  // YES/NO): a wand key neither answers nor closes it.
+  virtual bool message_box_question() const { return message_box_about_closing(); }
 
   virtual bool interrogate_enabled() const = 0;
   virtual void run_interrogate() = 0;
@@ -67,6 +70,11 @@ class ReceiveEffects {
   virtual void program_key_in_view() {}
   virtual bool program_enabled() const = 0;
   virtual void run_program() = 0;
+  // The program key closed a box (a read's or a command's): Program runs once the command the
+  // box belonged to has ended, when it is offered then. By default as run_program, if offered.
+  virtual void run_program_after_command() {
+    if (program_enabled()) run_program();
+  }
 
   // The interface switched the marker stream off: clear marker_on, release the Marker button.
   virtual void marker_stopped_by_interface() = 0;

@@ -2,6 +2,7 @@
 
 #include "link/unknown_outcome.h"
 
+#include <algorithm>
 #include <QMouseEvent>
 #include <QAction>
 #include <QApplication>
@@ -158,6 +159,15 @@ FlatButton* MainWindow::command_button(Ctl c) const {
 }
 
 void MainWindow::run(const std::function<void()>& handler) {
+  if (std::find(running_handlers_.begin(), running_handlers_.end(), &handler) !=
+      running_handlers_.end())
+    return;
+  running_handlers_.push_back(&handler);
+  struct Done {
+    std::vector<const std::function<void()>*>& running;
+    const std::function<void()>* handler;
+    ~Done() { std::erase(running, handler); }
+  } done{running_handlers_, &handler};
   if (handler) handler();
   refresh();
 }

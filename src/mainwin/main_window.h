@@ -230,6 +230,8 @@ class MainWindow : public QMainWindow,
   void build_central();
   void toolbar_clicked(int index);
   void gain_slider_moved(int position);
+  // Runs a command's handler. One press, one command: a press that arrives while the same
+  // handler still runs (its exchange waits, or its first box is open) is dropped.
   void run(const std::function<void()>& handler);
   void status_bar_clicked();
   // as_legend and ecgExt: the settings frame hides until the next layout pass.
@@ -271,4 +273,6 @@ class MainWindow : public QMainWindow,
   int box_answered_at_press_ = -1;  // presses_ when a program box was last answered
   bool loaded_ = false;
   bool closed_ = false;
+  // The handlers running now (a press arrives in the nested loop of the one before).
+  std::vector<const std::function<void()>*> running_handlers_;
 };

@@ -7,6 +7,7 @@
 #include <QCompleter>
 #include <QDialog>
 #include <QLineEdit>
+#include <QPointer>
 #include <QPushButton>
 #include <QTest>
 #include <QTimer>
@@ -105,6 +106,133 @@ class BlockingWindows : public QObject {
     QTimer::singleShot(50, &main, [d] { delete d; });
     QCOMPARE(blocking::run(*d), int(QDialog::Rejected));
     QVERIFY(!blocking::top());
+  }
+
+  // A window deleted on close (or by deleteLater) while a box of its own runs inside one of its
+  // methods: it is destroyed only once the box's loop has returned and the method has gone on,
+  // never under them; the box stays for its answer while deferred deletions are delivered.
+  void aWindowIsDestroyedOnlyOnceNoLoopRunsInIt_data() {
+    QTest::addColumn<bool>("close");
+    QTest::newRow("closed, deleted on close") << true;
+    QTest::newRow("deleteLater") << false;
+  }
+  void aWindowIsDestroyedOnlyOnceNoLoopRunsInIt() {
+    QFETCH(bool, close);
+    const QStringList steps{QStringLiteral("the window ends while its box is open"),
+                            QStringLiteral("box still here"),
+                            QStringLiteral("box returned 1, window alive")};
+    QWidget main;
+    main.show();
+    auto* window = new QDialog(&main);
+    window->setAttribute(Qt::WA_DeleteOnClose);
+    window->setObjectName(QStringLiteral("alive"));
+    window->show();
+    QPointer<QDialog> alive(window);
+    QStringList seen;
+    // A method of the window with a box of its own (as a print question is asked).
+    auto method = [&seen, window, close] {
+      QDialog box(window);
+      QTimer::singleShot(0, &box, [&seen, &box, window, close] {
+        seen << QStringLiteral("the window ends while its box is open");
+        if (close)
+          window->close();
+        else
+          window->deleteLater();
+        // Deferred deletions posted in this loop are delivered while the box stays open.
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        seen << QStringLiteral("box still here");
+        box.accept();
+      });
+      const int result = blocking::run(box, blocking::OnUrgent::cancels);
+      seen << QStringLiteral("box returned %1, window %2").arg(result).arg(window->objectName());
+    };
+    QTimer::singleShot(0, window, method);
+    QVERIFY(QTest::qWaitFor([&] { return alive.isNull(); }, 5000));
+    QCOMPARE(seen, steps);
+    QCOMPARE(blocking::loops_running(), 0);
+  }
+
+  // A task deferred while boxes are open runs only once every box loop has returned, from the
+  // event loop, one after the other in the order they were deferred; deferred with none open, it
+  // runs from the event loop too, never inside the caller; a window the clinician works in holds
+  // nothing back.
+  void deferredTasksRunOnlyOnceNoBoxLoopRuns() {
+    QWidget main;
+    main.show();
+    QStringList ran;
+    QDialog outer(&main);
+    QDialog inner(&main);
+    QTimer::singleShot(0, &outer, [&] {
+      blocking::defer(&main, [&] { ran << QStringLiteral("first, loops %1").arg(blocking::loops_running()); });
+      QTimer::singleShot(0, &inner, [&] {
+        blocking::defer(&main, [&] { ran << QStringLiteral("second, loops %1").arg(blocking::loops_running()); });
+        QTimer::singleShot(0, &inner, [&] {
+          ran << QStringLiteral("inner answered");
+          inner.accept();
+        });
+      });
+      blocking::run(inner, blocking::OnUrgent::question);
+      QTimer::singleShot(0, &outer, [&] {
+        ran << QStringLiteral("outer answered");
+        outer.accept();
+      });
+    });
+    blocking::run(outer, blocking::OnUrgent::cancels);
+    QCOMPARE(ran, (QStringList{QStringLiteral("inner answered"), QStringLiteral("outer answered")}));
+    QVERIFY(QTest::qWaitFor([&] { return ran.size() == 4; }, 5000));
+    QCOMPARE(ran.mid(2), (QStringList{QStringLiteral("first, loops 0"), QStringLiteral("second, loops 0")}));
+    bool now = false;
+    blocking::defer(&main, [&] { now = true; });
+    QVERIFY(!now);
+    QVERIFY(QTest::qWaitFor([&] { return now; }, 5000));
+    QDialog report(&main);
+    bool in_window = false;
+    QTimer::singleShot(0, &report, [&] {
+      blocking::defer(&main, [&] {
+        in_window = report.isVisible();
+        report.accept();
+      });
+    });
+    blocking::run(report);
+    QVERIFY(in_window);
+    // A task whose context has gone is dropped.
+    bool dropped_ran = false;
+    {
+      QObject context;
+      blocking::defer(&context, [&] { dropped_ran = true; });
+    }
+    bool after = false;
+    blocking::defer(&main, [&] { after = true; });
+    QVERIFY(QTest::qWaitFor([&] { return after; }, 5000));
+    QVERIFY(!dropped_ran);
+  }
+
+  // What ends a window waits for the loops running in it (a dialog inside it, or a box nested
+  // in the window's own loop); with none it runs at once.
+  void whatEndsAWindowWaitsForTheLoopsInIt() {
+    QWidget main;
+    main.show();
+    QDialog window(&main);
+    QStringList ran;
+    blocking::when_free(&window, [&] { ran << QStringLiteral("at once"); });
+    QCOMPARE(ran, QStringList{QStringLiteral("at once")});
+    QDialog over(&main);  // a box over the window, not its child
+    QTimer::singleShot(0, &window, [&] {
+      QTimer::singleShot(0, &over, [&] {
+        QVERIFY(blocking::loop_runs_in(&window));
+        blocking::when_free(&window, [&] {
+          ran << QStringLiteral("window free: %1").arg(blocking::loop_runs_in(&window));
+          window.reject();
+        });
+        ran << QStringLiteral("over still open: %1").arg(over.isVisible());
+        over.accept();
+      });
+      blocking::run(over, blocking::OnUrgent::question);
+    });
+    // A window the clinician works in: its own loop holds nothing back.
+    blocking::run(window);
+    QCOMPARE(ran, (QStringList{QStringLiteral("at once"), QStringLiteral("over still open: 1"),
+                               QStringLiteral("window free: 0")}));
   }
 
   // A list the window on top opens as a popup of its own (a completer's, which Qt opens without

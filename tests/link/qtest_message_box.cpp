@@ -226,18 +226,91 @@ class MessageBoxTest : public QObject {
     });
   }
 
-  void aSecondQuestionReplacesTheOpenBoxWhichAnswersZero() {
+  // Boxes stack: a box asked while another is open stands above it and leaves it standing; the
+  // one below stays visible, takes its own answer once the one above has gone, and is the box
+  // on screen again. {a Retry box, a YES/NO question, the question about closing} x each answer.
+  void aBoxAskedOverAnotherLeavesItStanding_data() {
+    QTest::addColumn<QString>("below");
+    QTest::addColumn<int>("answer");
+    for (const char* below : {"retry", "question", "closing"})
+      for (int answer : {1, 2}) QTest::addRow("%s, answered %d", below, answer) << below << answer;
+  }
+  void aBoxAskedOverAnotherLeavesItStanding() {
+    QFETCH(QString, below);
+    QFETCH(int, answer);
     MessageBoxWindow w;
+    MessageRequest first = below == u"retry" ? request("first", "Retry", "Cancel", "excl")
+                                             : request("first", "YES", "NO", "info");
+    first.about_closing = below == u"closing";
     int inner = -1;
-    const int outer =
-        ask_and(w, request("first", "Retry", "Cancel", "excl"), [&](MessageBoxDialog&) {
-          inner = ask_and(w, request("second", "OK", "", "info"), [](MessageBoxDialog& box) {
-            QCOMPARE(box.text_label()->text(), QStringLiteral("second"));
-            box.first_button()->click();
-          });
-        });
+    bool below_stood = false;
+    bool below_on_screen_again = false;
+    const int outer = ask_and(w, first, [&](MessageBoxDialog& lower) {
+      inner = ask_and(w, request("second", "OK", "", "info"), [&](MessageBoxDialog& box) {
+        QCOMPARE(box.text_label()->text(), QStringLiteral("second"));
+        below_stood = lower.isVisible();
+        box.first_button()->click();
+      });
+      below_on_screen_again = w.current() == &lower && w.visible();
+      QTest::mouseClick(answer == 1 ? lower.first_button() : lower.second_button(), Qt::LeftButton);
+    });
     QCOMPARE(inner, 1);
-    QCOMPARE(outer, 0);
+    QVERIFY(below_stood);
+    QVERIFY(below_on_screen_again);
+    QCOMPARE(outer, answer);
+    QVERIFY(!w.visible());
+  }
+
+  // A YES/NO question is the clinician's to answer: neither wand key answers or closes it.
+  void wandKeysLeaveAYesNoQuestion() {
+    MessageBoxWindow w;
+    bool question = false;
+    QCOMPARE(ask_and(w, request("Save it to the record?", "YES", "NO", "excl"),
+                     [&](MessageBoxDialog& box) {
+                       question = w.question_open();
+                       w.press_first_button();
+                       QVERIFY(box.isVisible());
+                       QTest::mouseClick(box.second_button(), Qt::LeftButton);
+                     }),
+             2);
+    QVERIFY(question);
+    QCOMPARE(ask_and(w, request("Retry?", "Retry", "Cancel", "excl"),
+                     [&](MessageBoxDialog&) {
+                       question = w.question_open();
+                       w.press_first_button();
+                     }),
+             1);
+    QVERIFY(!question);
+  }
+
+  // While notices are held (the urgent set goes out first), a one-button box answers at once as
+  // closed unanswered and is shown once asked for and no box loop runs; a question is asked at
+  // once all the same.
+  void heldNoticesShowAfterwards() {
+    QWidget main;
+    main.show();
+    MessageBoxWindow w(&main);
+    QStringList shown;
+    w.hold_notices(true);
+    QCOMPARE(w.ask(request("Another pacemaker is under the wand", "OK", "", "info")), 0);
+    QVERIFY(!w.visible());
+    QCOMPARE(ask_and(w, request("question", "YES", "NO", "info"),
+                     [&](MessageBoxDialog& box) { QTest::mouseClick(box.first_button(), Qt::LeftButton); }),
+             1);
+    w.hold_notices(false);
+    w.show_held_notices();
+    QVERIFY(!w.visible());
+    // Answered as the clinician does, once it shows (it runs its own loop).
+    QTimer answer;
+    answer.setInterval(10);
+    connect(&answer, &QTimer::timeout, [&] {
+      if (!w.visible()) return;
+      shown << w.current()->text_label()->text();
+      w.current()->press_first();
+    });
+    answer.start();
+    QVERIFY(QTest::qWaitFor([&] { return !shown.isEmpty() && !w.visible(); }, 5000));
+    QCOMPARE(shown, QStringList{QStringLiteral("Another pacemaker is under the wand")});
   }
 };
 

@@ -55,6 +55,7 @@ class RecordingEffects : public ReceiveEffects {
   void program_key_during_pacing() override { calls.push_back("program key during pacing"); }
   bool program_enabled() const override { return program_on; }
   void run_program() override { calls.push_back("program"); }
+  void run_program_after_command() override { calls.push_back("program after the command"); }
   void marker_stopped_by_interface() override { calls.push_back("marker_stopped"); }
   void show_billboard_result(const QString& t) override { calls.push_back("billboard " + t.toStdString()); }
   void show_log_entry(const QString& msg, int kind, bool err) override {
@@ -205,8 +206,10 @@ TEST_P(WandKeys, AnswerTheBoxAndRunTheCommandWhenEnabled) {
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, WandKeys,
-    testing::Values(KeyCase{"program_box_open_enabled", "0C", true, true, {"box_closed", "program"}},
-                    KeyCase{"program_box_open_disabled", "0C", true, false, {"box_closed"}},
+    testing::Values(// The program key closes a box (a read's, a command's) and is not lost with it: Program
+                    // follows once the box's command has ended, if it is offered then.
+                    KeyCase{"program_box_open_enabled", "0C", true, true, {"box_closed", "program after the command"}},
+                    KeyCase{"program_box_open_disabled", "0C", true, false, {"box_closed", "program after the command"}},
                     KeyCase{"program_no_box", "0C", false, true, {"program"}},
                     KeyCase{"interrogate_06_box_open", "06", true, true, {"box_button1", "interrogate"}},
                     KeyCase{"interrogate_0D_disabled", "0D", false, false, {}},
@@ -218,7 +221,7 @@ INSTANTIATE_TEST_SUITE_P(
                             {"box_closed", "interrogate after the command"}, true},
                     KeyCase{"interrogate_0D_box_retry_changes", "0D", true, true,
                             {"box_closed", "interrogate after the command"}, true},
-                    KeyCase{"program_box_retry_changes", "0C", true, false, {"box_closed"}, true},
+                    KeyCase{"program_box_retry_changes", "0C", true, false, {"box_closed", "program after the command"}, true},
                     // The question about closing the program is the clinician's alone: no key
                     // answers it, closes it or starts a command under it.
                     KeyCase{"interrogate_box_about_closing", "06", true, true, {}, false, true},
@@ -232,7 +235,7 @@ INSTANTIATE_TEST_SUITE_P(
                     // a box open is closed as ever, and the Interrogate key is the command's.
                     KeyCase{"program_in_view", "0C", false, false, {"program key in view"}, false, false, false, true},
                     KeyCase{"program_in_view_during_test", "0C", false, false, {"program key in view"}, false, false, true, true},
-                    KeyCase{"program_in_view_box_open", "0C", true, false, {"box_closed"}, false, false, false, true},
+                    KeyCase{"program_in_view_box_open", "0C", true, false, {"box_closed", "program after the command"}, false, false, false, true},
                     KeyCase{"interrogate_in_view", "0D", false, true, {"interrogate"}, false, false, false, true},
                     // Temporary pacing runs (no command offered): the Interrogate key ends it and
                     // reads, as Interrogate does; the program key is not taken, and says so. A box
@@ -241,7 +244,7 @@ INSTANTIATE_TEST_SUITE_P(
                     KeyCase{"interrogate_0D_during_pacing", "0D", false, false, {"end pacing, interrogate"}, false, false, false, false, true},
                     KeyCase{"program_during_pacing", "0C", false, false, {"program key during pacing"}, false, false, false, false, true},
                     KeyCase{"interrogate_pacing_box_open", "06", true, false, {"box_button1"}, false, false, false, false, true},
-                    KeyCase{"program_pacing_box_open", "0C", true, false, {"box_closed"}, false, false, false, false, true},
+                    KeyCase{"program_pacing_box_open", "0C", true, false, {"box_closed", "program after the command"}, false, false, false, false, true},
                     KeyCase{"interrogate_pacing_ended", "06", false, true, {"interrogate"}, false, false, false, false, true}),
     [](const auto& info) { return std::string(info.param.name); });
 

@@ -123,6 +123,35 @@ TEST_F(Exit, SaveQuestionYesOpensTheReportNoCloses) {
   EXPECT_EQ(fx.written.size(), 1u);
 }
 
+// Each answer to the save question, as the clinician gives it: only NO ends the program; the
+// question closed without an answer (its close button, Escape) leaves everything as it was.
+TEST_F(Exit, OnlyNoToTheSaveQuestionEndsTheProgram) {
+  struct Case {
+    int answer;
+    CloseOutcome outcome;
+    std::vector<std::string> calls;
+    std::size_t frames;
+  };
+  const Case cases[] = {
+      {1, CloseOutcome::Cancelled, {"report"}, 0},
+      {2, CloseOutcome::Close, {"close port", "unload"}, 1},
+      {0, CloseOutcome::Cancelled, {}, 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.answer);
+    FakeExit fresh;
+    ProgramState s;
+    s.link_seen = true;
+    s.is_report_saved = false;
+    box.answers = {c.answer};
+    EXPECT_EQ(close_main_window(s, cs, fresh), c.outcome);
+    EXPECT_EQ(fresh.calls, c.calls);
+    EXPECT_EQ(fresh.written.size(), c.frames);
+    EXPECT_EQ(s.is_closing, c.outcome == CloseOutcome::Close);
+    EXPECT_TRUE(fresh.port == (c.outcome != CloseOutcome::Close));
+  }
+}
+
 // An open report with typed data not yet saved asks about that data as it closes: the save
 // question is not asked before it about the same data, whatever the report and edits are.
 TEST_F(Exit, TypedDataInTheOpenReportIsAskedAboutOnce) {

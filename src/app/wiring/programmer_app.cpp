@@ -846,6 +846,9 @@ void ProgrammerApp::wire_handlers() {
   urgent.close_box = [this] { box_.close_unanswered(); };
   urgent.top_ends_for_urgent = [] { return blocking::urgent_cancels_top(); };
   urgent.end_top = [] { blocking::cancel_top_for_urgent(); };
+  urgent.loops_running = [] { return blocking::loops_running(); };
+  urgent.hold_notices = [this](bool on) { box_.hold_notices(on); };
+  urgent.show_held_notices = [this] { box_.show_held_notices(); };
   urgent_ = std::make_unique<UrgentDispatch>(st_, std::move(urgent));
   // While a box or the report blocks the rest of the program, the toolbar's Urgent still takes
   // a click (a patient may need the emergency set whatever stands open).
@@ -1018,12 +1021,21 @@ void ProgrammerApp::close_implant_windows(ReportCloseCause cause) {
   leave_log_view();
   close_temp_pacing();
   marker_fx_->close_serial_box();
+  // A window with a box or dialog still open in it closes once the clinician has answered it.
+  const auto close_when_free = [](QWidget* win) {
+    if (win) blocking::when_free(win, [win = QPointer<QWidget>(win)] {
+      if (win) win->close();
+    });
+  };
   for (QWidget* win : std::initializer_list<QWidget*>{thr_window_, clock_window_, implant_data_,
                                                       viewer_})
-    if (win) win->close();
-  if (QDialog* stats = stats_opener_.open_window()) stats->close();
+    close_when_free(win);
+  close_when_free(stats_opener_.open_window());
   // The report and its follow-up sheet are the previous implant's.
-  if (report_) report_->close_by_program(cause);
+  if (report_)
+    blocking::when_free(report_, [report = report_, cause] {
+      if (report) report->close_by_program(cause);
+    });
   pickers_->close_all();
 }
 

@@ -1,5 +1,6 @@
 #include "app/wiring/urgent_dispatch.h"
 
+#include <algorithm>
 #include <vector>
 
 #include "common/diagnostics.h"
@@ -15,6 +16,11 @@ UrgentDispatch::UrgentDispatch(CommandState& st, Hooks hooks) : st_(st), hooks_(
 }
 
 void UrgentDispatch::urgent_asked() {
+  if (clicked_running_ ||
+      std::any_of(owed_.begin(), owed_.end(), [](const Owed& o) { return o.clicked; })) {
+    qCInfo(lcCommands) << "urgent press dropped: the urgent call asked before has not ended";
+    return;
+  }
   owe(
       [this] {
         if (hooks_.urgent) hooks_.urgent();
@@ -61,26 +67,44 @@ void UrgentDispatch::look() {
     return;
   }
   if (running_) return;  // an urgent call runs: the next follows it
+  const auto clicked = std::find_if(owed_.begin(), owed_.end(), [](const Owed& o) { return o.clicked; });
   // A box that no exchange waits on (a rule's, a tool's result) or a dialog (a file name, a
   // printer, a serial number) goes as its Cancel takes it, one at a time from the top; the
   // clinician's urgent call runs once the code that opened it has gone on, from the event loop.
-  if (owed_.front().clicked && hooks_.top_ends_for_urgent && hooks_.top_ends_for_urgent()) {
+  if (clicked != owed_.end() && hooks_.top_ends_for_urgent && hooks_.top_ends_for_urgent()) {
     if (hooks_.end_top) hooks_.end_top();
     return;
   }
+  const auto boxes_open = [this] { return hooks_.loops_running && hooks_.loops_running() > 0; };
+  // A read never runs inside a box's loop (it could end the window or the question the box
+  // stands in): it waits for the clinician's answers. The clinician's urgent set does not wait:
+  // it stacks above the questions left.
+  if (boxes_open() && clicked == owed_.end()) return;
   running_ = true;
   look_.stop();
   while (!owed_.empty() && !st_.command_running) {
-    // Still owed while the tests end: their Retry boxes are answered as Cancel.
+    auto next = owed_.begin();
+    if (boxes_open()) {
+      next = std::find_if(owed_.begin(), owed_.end(), [](const Owed& o) { return o.clicked; });
+      if (next == owed_.end()) break;
+    }
+    // Still owed while the tests end: their Retry boxes are answered as Cancel, and their
+    // notices wait until the urgent set has gone out.
     st_.urgent_waits = true;
+    if (hooks_.hold_notices) hooks_.hold_notices(true);
     if (hooks_.end_open_tests) hooks_.end_open_tests();
+    if (hooks_.hold_notices) hooks_.hold_notices(false);
     if (st_.command_running) break;
-    std::function<void()> task = std::move(owed_.front().task);
-    owed_.pop_front();
+    Owed owed = std::move(*next);
+    owed_.erase(next);
     // The urgent call's own boxes are the clinician's to answer.
     st_.urgent_waits = false;
-    task();
+    clicked_running_ = owed.clicked;
+    owed.task();
+    clicked_running_ = false;
+    if (hooks_.show_held_notices) hooks_.show_held_notices();
   }
+  if (hooks_.show_held_notices) hooks_.show_held_notices();
   st_.urgent_waits = !owed_.empty();
   running_ = false;
   if (!owed_.empty()) look_.start(kLookAgainMs);

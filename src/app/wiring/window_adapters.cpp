@@ -1,6 +1,7 @@
 #include "app/wiring/window_adapters.h"
 
 #include "common/lang_strings.h"
+#include "common/ui/blocking_windows.h"
 #include "common/message_box.h"
 #include "logs/log_view.h"
 #include "mainwin/core/panel_captions.h"
@@ -107,11 +108,11 @@ bool WindowReceiveEffects::interrogate_enabled() const {
   return w_.view().panel[Ctl::interrogate_button].enabled;
 }
 
-// A wand key's command runs from the event loop once the receive event is over: inside the
-// receive event no further receive event could run, so the command's boxes could not be
-// answered by the keys and the strip would stop while they are open.
+// A wand key's command runs from the event loop once the receive event is over and no box or
+// dialog loop runs: inside the receive event no further receive event could run, and inside a
+// box's loop the read could end the window or the question the box stands in.
 void WindowReceiveEffects::run_interrogate() {
-  QTimer::singleShot(0, &w_, [this] {
+  blocking::defer(&w_, [this] {
     if (w_.handlers().interrogate) w_.handlers().interrogate();
     w_.refresh();
   });
@@ -125,29 +126,48 @@ void WindowReceiveEffects::run_urgent_read() {
     run_interrogate();
 }
 
-void WindowReceiveEffects::run_interrogate_after_command() {
-  if (interrogation_owed_) return;
-  interrogation_owed_ = true;
-  // Looked at again until the command has ended; then Interrogate runs if it is offered.
+void WindowReceiveEffects::after_command(std::function<void()> task) {
+  // Looked at again until the command has ended and its boxes have gone.
   constexpr int kLookAgainMs = 50;
   auto* look = new QTimer(&w_);
   look->setInterval(kLookAgainMs);
-  QObject::connect(look, &QTimer::timeout, &w_, [this, look] {
-    if (w_.state().command_running) return;
+  QObject::connect(look, &QTimer::timeout, &w_, [this, look, task] {
+    if (w_.state().command_running || blocking::loops_running() > 0) return;
     look->stop();
     look->deleteLater();
+    blocking::defer(&w_, task);
+  });
+  look->start();
+}
+
+void WindowReceiveEffects::run_interrogate_after_command() {
+  if (interrogation_owed_) return;
+  interrogation_owed_ = true;
+  after_command([this] {
     interrogation_owed_ = false;
+    if (w_.state().command_running) return;
     if (interrogate_enabled() && w_.handlers().interrogate) w_.handlers().interrogate();
     w_.refresh();
   });
-  look->start();
+}
+
+void WindowReceiveEffects::run_program_after_command() {
+  if (program_owed_) return;
+  program_owed_ = true;
+  after_command([this] {
+    program_owed_ = false;
+    if (w_.state().command_running) return;
+    if (program_enabled() && w_.handlers().program) w_.handlers().program();
+    w_.refresh();
+  });
 }
 
 void WindowReceiveEffects::key_notice(const QString& text) {
   if (key_notice_owed_) return;
   key_notice_owed_ = true;
-  // Told once the receive event is over, so the stream runs on while the box is open.
-  QTimer::singleShot(0, &w_, [this, text] {
+  // Told once the receive event is over, so the stream runs on while the box is open; never
+  // inside another box's loop.
+  blocking::defer(&w_, [this, text] {
     MessageRequest r;
     r.text = text.toStdString();
     r.icon = "info";
@@ -169,7 +189,7 @@ void WindowReceiveEffects::program_key_during_pacing() {
 void WindowReceiveEffects::end_temp_pacing_and_interrogate() {
   // As Interrogate: the window's closing ends the pacing with its end exchange, and the read
   // follows once that exchange has let the gate go.
-  QTimer::singleShot(0, &w_, [this] {
+  blocking::defer(&w_, [this] {
     if (link_.close_temp_pacing) link_.close_temp_pacing();
   });
   run_interrogate_after_command();
@@ -178,7 +198,7 @@ void WindowReceiveEffects::end_temp_pacing_and_interrogate() {
 bool WindowReceiveEffects::program_enabled() const { return w_.view().panel[Ctl::program_button].enabled; }
 
 void WindowReceiveEffects::run_program() {
-  QTimer::singleShot(0, &w_, [this] {
+  blocking::defer(&w_, [this] {
     if (w_.handlers().program) w_.handlers().program();
     w_.refresh();
   });
@@ -186,7 +206,7 @@ void WindowReceiveEffects::run_program() {
 
 void WindowReceiveEffects::report_error(const QString& what) {
   ReceiveEffects::report_error(what);
-  if (link_.report_error) QTimer::singleShot(0, &w_, [this, what] { link_.report_error(what); });
+  if (link_.report_error) blocking::defer(&w_, [this, what] { link_.report_error(what); });
 }
 
 void WindowReceiveEffects::marker_stopped_by_interface() {

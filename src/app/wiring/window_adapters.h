@@ -129,10 +129,12 @@ class WindowReceiveEffects : public ReceiveEffects {
   void close_message_box_unanswered() override { box_.close_unanswered(); }
   bool message_box_retry_changes_implant() const override { return box_.retry_changes_implant(); }
   bool message_box_about_closing() const override { return box_.about_closing(); }
+  bool message_box_question() const override { return box_.question_open(); }
   bool interrogate_enabled() const override;
   void run_interrogate() override;
   void run_urgent_read() override;
   void run_interrogate_after_command() override;
+  void run_program_after_command() override;
   void interrogate_key_not_taken() override { key_not_taken(QStringLiteral("Interrogate")); }
   void program_key_not_taken() override { key_not_taken(QStringLiteral("Program")); }
   bool log_view_shown() const override { return link_.log_view_shown && link_.log_view_shown(); }
@@ -157,6 +159,9 @@ class WindowReceiveEffects : public ReceiveEffects {
   Link link_;
   // A wand key's interrogation waits for the command whose box it closed.
   bool interrogation_owed_ = false;
+  bool program_owed_ = false;
+  // Runs `task` once the command that holds the exchange has ended and no box loop runs.
+  void after_command(std::function<void()> task);
   // The box that says a wand key was not taken during a threshold test is open or due.
   void key_not_taken(const QString& key);
   // Tells `text` once the receive event is over; one such notice at a time.

@@ -9,6 +9,8 @@
 #include <QTimer>
 #include <QWidget>
 #include <algorithm>
+#include <deque>
+#include <functional>
 #include <vector>
 
 namespace {
@@ -18,10 +20,126 @@ struct Blocker {
   blocking::OnUrgent on_urgent;
 };
 
+struct Deferred {
+  QPointer<QObject> context;
+  std::function<void()> task;
+};
+
 class InputBlock : public QObject {
  public:
   std::vector<Blocker> stack;  // the blocking windows, the last one on top
   QPointer<QWidget> through;
+  // The dialogs whose loop runs now, innermost last (one taken away stays until its loop ends);
+  // `box`: a box or dialog, not a window the clinician works in.
+  struct Looping {
+    QPointer<QDialog> dialog;
+    bool box;
+  };
+  std::vector<Looping> looping;
+
+  bool box_loops() const {
+    return std::any_of(looping.begin(), looping.end(),
+                       [](const Looping& l) { return l.box && !l.dialog.isNull(); });
+  }
+  // Windows whose deletion waits for the loops running in them.
+  std::vector<QPointer<QObject>> held_deletes;
+  std::deque<Deferred> deferred;
+  bool task_running = false;
+  bool flush_posted = false;
+
+  // Whether a loop runs in `window`: the loop of a dialog inside it, or one nested in the
+  // window's own loop (a box opened over it, whoever owns the box). With `own`, the window's own
+  // loop and those of the windows the clinician works in count too; without, only boxes and
+  // dialogs do (such a window ends with the one it stands over).
+  bool loop_runs_in(const QObject* window, bool own) const {
+    if (!window || !window->isWidgetType()) return false;
+    const auto* w = static_cast<const QWidget*>(window);
+    for (std::size_t i = 0; i < looping.size(); ++i) {
+      const QDialog* d = looping[i].dialog.data();
+      if (!d) continue;
+      if (d == w) {
+        if (own) return true;
+        for (std::size_t j = i + 1; j < looping.size(); ++j)
+          if (looping[j].dialog && looping[j].box) return true;
+        continue;
+      }
+      if ((own || looping[i].box) && belongs_to(d, w)) return true;
+    }
+    return false;
+  }
+
+  struct WhenFree {
+    QPointer<QWidget> window;
+    std::function<void()> task;
+  };
+  std::vector<WhenFree> waiting_free;
+
+  void run_when_free(QWidget* window, std::function<void()> task) {
+    if (!loop_runs_in(window, false)) {
+      task();
+      return;
+    }
+    waiting_free.push_back(WhenFree{QPointer<QWidget>(window), std::move(task)});
+  }
+
+  void post_flush() {
+    if (flush_posted) return;
+    flush_posted = true;
+    QTimer::singleShot(0, this, [this] {
+      flush_posted = false;
+      flush();
+    });
+  }
+
+  // One deferred task, from the event loop, when no box loop runs and no task before it runs.
+  void flush() {
+    if (box_loops() || task_running) return;  // the loop's return or the task's end posts again
+    while (!deferred.empty() && deferred.front().context.isNull()) deferred.pop_front();
+    if (deferred.empty()) return;
+    Deferred next = std::move(deferred.front());
+    deferred.pop_front();
+    struct Running {
+      InputBlock& b;
+      ~Running() {
+        b.task_running = false;
+        if (!b.deferred.empty()) b.post_flush();
+      }
+    } running{*this};
+    task_running = true;
+    next.task();
+  }
+
+  // A loop has returned: the deletions it held back go ahead once no loop runs in their window
+  // (from the event loop that posted them, so never under a method of the window still running).
+  void loop_returned() {
+    std::erase_if(looping, [](const Looping& l) { return l.dialog.isNull(); });
+    std::vector<WhenFree> free_now;
+    std::erase_if(waiting_free, [&](WhenFree& f) {
+      if (!f.window) return true;
+      if (loop_runs_in(f.window.data(), false)) return false;
+      free_now.push_back(std::move(f));
+      return true;
+    });
+    // From the event loop, once the code that ran the loop has gone on; looked at again then.
+    for (WhenFree& f : free_now)
+      QTimer::singleShot(0, f.window.data(), [this, w = f.window, task = std::move(f.task)] {
+        if (w) run_when_free(w.data(), task);
+      });
+    std::vector<QPointer<QObject>> still;
+    for (QPointer<QObject>& o : held_deletes) {
+      if (!o) continue;
+      if (loop_runs_in(o.data(), true)) {
+        still.push_back(o);
+        continue;
+      }
+      // Events already posted to it go first, so that the new deletion is not merged into the
+      // one held back.
+      QCoreApplication::sendPostedEvents(o.data(), 0);
+      if (o) o->deleteLater();
+    }
+    held_deletes = std::move(still);
+    if (!box_loops() && !deferred.empty()) post_flush();
+  }
 
   // The last one opened that is still on screen: one taken away by the box that replaced it
   // (its loop ends once the new one's has) blocks nothing.
@@ -72,6 +190,13 @@ class InputBlock : public QObject {
   }
 
   bool eventFilter(QObject* o, QEvent* e) override {
+    if (e->type() == QEvent::DeferredDelete) {
+      // A window is not destroyed while a loop runs in it: the loop's dialog (and the code that
+      // runs it, on the stack) would go with it.
+      if (!loop_runs_in(o, true)) return false;
+      held_deletes.emplace_back(o);
+      return true;
+    }
     if (stack.empty()) return false;
     bool mouse = false;
     switch (e->type()) {
@@ -143,6 +268,7 @@ int run(QDialog& dialog, OnUrgent on_urgent) {
   dialog.setResult(0);
   QPointer<QDialog> open(&dialog);
   block.stack.push_back(Blocker{open, on_urgent});
+  block.looping.push_back({open, on_urgent != OnUrgent::stays});
   QEventLoop loop;
   HideWatch watch(loop);
   dialog.installEventFilter(&watch);
@@ -156,7 +282,33 @@ int run(QDialog& dialog, OnUrgent on_urgent) {
   std::erase_if(block.stack, [&](const Blocker& b) {
     return b.window.isNull() || (open && b.window.data() == open.data());
   });
-  return open ? open->result() : QDialog::Rejected;
+  const int result = open ? open->result() : QDialog::Rejected;
+  // The innermost entry of this dialog (a dialog is not run twice at once).
+  for (auto it = block.looping.rbegin(); it != block.looping.rend(); ++it)
+    if (it->dialog.data() == open.data()) {
+      block.looping.erase(std::next(it).base());
+      break;
+    }
+  block.loop_returned();
+  return result;
+}
+
+int loops_running() {
+  InputBlock& block = input_block();
+  return int(std::count_if(block.looping.begin(), block.looping.end(),
+                           [](const InputBlock::Looping& l) { return l.box && !l.dialog.isNull(); }));
+}
+
+bool loop_runs_in(const QWidget* window) { return input_block().loop_runs_in(window, false); }
+
+void defer(QObject* context, std::function<void()> task) {
+  InputBlock& block = input_block();
+  block.deferred.push_back(Deferred{QPointer<QObject>(context), std::move(task)});
+  block.post_flush();
+}
+
+void when_free(QWidget* window, std::function<void()> task) {
+  if (window) input_block().run_when_free(window, std::move(task));
 }
 
 void let_through(QWidget* control) { input_block().through = control; }

@@ -8,7 +8,10 @@
 // windows below keep the enabled states their own code gives them. Nested windows count: only
 // the one opened last takes input, and the one below it again once it closes.
 
+#include <functional>
+
 class QDialog;
+class QObject;
 class QWidget;
 
 namespace blocking {
@@ -16,12 +19,35 @@ namespace blocking {
 // What the toolbar's Urgent does to a blocking window on top when it is clicked: a box or a
 // dialog that asks for something (a file name, a printer, a text) ends as its Cancel ends it;
 // a window the clinician works in (the report, the follow-up sheet) stays open under the urgent
-// call.
-enum class OnUrgent { stays, cancels };
+// call, and so does a question, which only the clinician answers. Boxes, dialogs and questions
+// hold back what is deferred (`defer`); a window the clinician works in does not.
+enum class OnUrgent { stays, cancels, question };
 
 // Shows `dialog` and runs its own event loop until it hides (QDialog::exec without the
-// modality). Returns the dialog's result; Rejected when it was deleted while open.
+// modality). Returns the dialog's result; Rejected when it was deleted while open. While the
+// loop runs, no window it lies in is destroyed: a deleteLater or a close of a window deleted on
+// close waits until the loop has returned.
 int run(QDialog& dialog, OnUrgent on_urgent = OnUrgent::stays);
+
+// How many box, dialog and question loops run now (nested ones each count; the loops of the
+// windows the clinician works in do not).
+int loops_running();
+
+// Whether a box, dialog or question loop runs in `window`: one inside it, or one nested in the
+// window's own loop (a box opened over it, whoever owns the box).
+bool loop_runs_in(const QWidget* window);
+
+// Runs `task` from the event loop once no box, dialog or question loop runs: a command, a read, a session end
+// or a window close asked for while boxes are open never runs inside a box's loop, where it
+// could end the window or the question the box stands in. Tasks run one at a time, in the order
+// they were deferred; each runs only after the one before has returned. Dropped when `context`
+// is destroyed first.
+void defer(QObject* context, std::function<void()> task);
+
+// Runs `task` (a close of `window`, or what ends it) now when no box loop runs in `window`,
+// else from the event loop once the last of them has returned: the question or dialog the window
+// holds is never taken away from under the clinician. Dropped when the window goes first.
+void when_free(QWidget* window, std::function<void()> task);
 
 // Whether the blocking window on top is one the urgent call ends as Cancel.
 bool urgent_cancels_top();

@@ -1,7 +1,9 @@
 #include "common/ui/file_name_dialog.h"
 
 #include <QFileDialog>
+#include <QFileInfo>
 
+#include "common/message_box.h"
 #include "common/ui/blocking_windows.h"
 
 namespace {
@@ -28,7 +30,25 @@ QString save_file_name(QWidget* parent, const QString& caption, const QString& p
   QFileDialog dialog(parent, caption, proposed, filter);
   dialog.setFileMode(QFileDialog::AnyFile);
   dialog.setAcceptMode(QFileDialog::AcceptSave);
-  if (existing == ExistingFile::leave_to_caller)
-    dialog.setOption(QFileDialog::DontConfirmOverwrite);
-  return run_file_dialog(dialog);
+  // The toolkit's own question about replacing a file would be a modal box of its own that the
+  // toolbar's Urgent cannot pass: the program's own box asks instead.
+  dialog.setOption(QFileDialog::DontConfirmOverwrite);
+  for (;;) {
+    const QString picked = run_file_dialog(dialog);
+    if (picked.isEmpty() || existing == ExistingFile::leave_to_caller) return picked;
+    const QFileInfo file(picked);
+    if (!file.exists() || file.isDir()) return picked;
+    MessageRequest q;
+    q.text = replace_question_text(file.fileName()).toStdString();
+    q.button1 = "YES";
+    q.button2 = "NO";
+    q.icon = "excl";
+    q.title = dialog.windowTitle().toStdString();
+    if (message_box().ask(q) == 1) return picked;
+    // Not replaced: the dialog comes back for another name, as the toolkit's question did.
+  }
+}
+
+QString replace_question_text(const QString& file_name) {
+  return QStringLiteral("%1 already exists.\nDo you want to replace it?").arg(file_name);
 }

@@ -1,8 +1,9 @@
 #pragma once
 // The toolkit's own file dialog (never the desktop's native one, which would block the whole
 // program), blocking the rest of the program by hand (blocking_windows.h): the toolbar's Urgent
-// still takes a click, and ends the dialog as Cancel. The dialog's own boxes (the question about
-// replacing a file) work as they always do.
+// still takes a click, and ends the dialog as Cancel. The question about replacing a file is the
+// program's own box (a YES/NO question the urgent call stacks above and never answers); NO brings
+// the dialog back for another name.
 
 #include <QString>
 
@@ -19,3 +20,6 @@ enum class ExistingFile { ask_before_replacing, leave_to_caller };
 QString save_file_name(QWidget* parent, const QString& caption, const QString& proposed,
                        const QString& filter,
                        ExistingFile existing = ExistingFile::ask_before_replacing);
+
+// The text of the question about replacing an existing file.
+QString replace_question_text(const QString& file_name);

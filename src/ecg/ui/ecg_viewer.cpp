@@ -6,6 +6,7 @@
 #include <QPainter>
 #include <QPrintDialog>
 
+#include "common/ui/blocking_windows.h"
 #include "common/ui/print_target.h"
 #include "common/ui/text_box.h"
 #include <QPrinter>
@@ -177,6 +178,11 @@ void EcgViewer::redraw() {
   }
   p.end();
   strip_->update();
+}
+
+void EcgViewer::reject() {
+  if (blocking::loop_runs_in(this)) return;
+  QDialog::reject();
 }
 
 void EcgViewer::print_clicked() {

@@ -35,6 +35,9 @@ class EcgViewer : public QDialog {
   void redraw();
   // ecgPrint.Click: the range question, the printer dialog, then printing.
   void print_clicked();
+  // Escape, the close button and the program's close: not while the print question or the print
+  // dialog is open over it (the window is deleted on close and they would return into it).
+  void reject() override;
   // Prints the range the answer names on this printer; false when nothing was printed
   // (cancelled, or a range message was shown).
   bool print_to(QPrinter& printer, const QString& answer);

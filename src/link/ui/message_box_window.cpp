@@ -24,6 +24,12 @@ QLabel* make_icon(QWidget* parent, QStyle::StandardPixmap which) {
   return icon;
 }
 
+// A box of a question the clinician answers himself: the urgent call stacks above it and never
+// takes it away. Retry boxes and notices go as Cancel takes them.
+bool asks_a_question(const MessageRequest& r) {
+  return r.about_closing || r.confirms_change || (!r.button2.empty() && r.button2 != "Cancel");
+}
+
 }  // namespace
 
 MessageBoxDialog::MessageBoxDialog(const MessageRequest& request, QWidget* owner)
@@ -38,6 +44,7 @@ MessageBoxDialog::MessageBoxDialog(const MessageRequest& request, QWidget* owner
   confirms_change_ = request.confirms_change && !request.button2.empty();
   retry_changes_implant_ = request.retry_changes_implant;
   about_closing_ = request.about_closing;
+  question_ = asks_a_question(request);
   cretry_ = new QPushButton(this);
   cretry_->setObjectName(QStringLiteral("Cretry"));
   ccncl_ = new QPushButton(this);
@@ -158,10 +165,25 @@ bool MessageBoxDialog::event(QEvent* e) {
   return QDialog::event(e);
 }
 
+void MessageBoxWindow::hold_notices(bool on) { notices_held_ = on; }
+
+void MessageBoxWindow::show_held_notices() {
+  if (held_.empty()) return;
+  std::vector<MessageRequest> shown = std::move(held_);
+  held_.clear();
+  blocking::defer(owner_ ? static_cast<QObject*>(owner_) : qApp, [this, shown] {
+    for (const MessageRequest& r : shown) ask(r);
+  });
+}
+
 int MessageBoxWindow::ask(const MessageRequest& request) {
+  if (notices_held_ && request.button2.empty() && !request.about_closing) {
+    held_.push_back(request);
+    return 0;
+  }
   if (billboard_ && billboard_->isVisible()) billboard_->unload();
-  // A box already open is taken away unanswered; the new question takes its place.
-  if (current_ && current_->isVisible()) current_->hide();
+  // A box already open stays open under the new one and gets its own answer later.
+  const QPointer<MessageBoxDialog> below = current_;
 
   MessageBoxDialog box(request, owner_);
   const QSize size = box.size();
@@ -184,9 +206,9 @@ int MessageBoxWindow::ask(const MessageRequest& request) {
 
   if (before_show_) before_show_();
   current_ = &box;
-  // The toolbar's Urgent takes it away unanswered, as Cancel; never the question about closing.
-  blocking::run(box, box.about_closing() ? blocking::OnUrgent::stays : blocking::OnUrgent::cancels);
-  if (current_ == &box) current_ = nullptr;
+  // The toolbar's Urgent takes it away unanswered, as Cancel; never a question.
+  blocking::run(box, asks_a_question(request) ? blocking::OnUrgent::question : blocking::OnUrgent::cancels);
+  if (current_ == &box) current_ = below && below->isVisible() ? below : nullptr;
   const int answer = box.answer();
 
   if (owner_) owner_->setEnabled(true);
@@ -203,11 +225,13 @@ bool MessageBoxWindow::visible() const { return current_ && current_->isVisible(
 
 void MessageBoxWindow::press_first_button() {
   if (visible() && !current_->confirms_change() && !current_->retry_changes_implant() &&
-      !current_->about_closing())
+      !current_->is_question())
     current_->press_first();
 }
 
 bool MessageBoxWindow::about_closing() const { return visible() && current_->about_closing(); }
+
+bool MessageBoxWindow::question_open() const { return visible() && current_->is_question(); }
 
 bool MessageBoxWindow::retry_changes_implant() const {
   return visible() && current_->retry_changes_implant();

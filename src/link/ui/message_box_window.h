@@ -6,6 +6,7 @@
 #include <QDialog>
 #include <QPointer>
 #include <functional>
+#include <vector>
 
 #include "common/message_box.h"
 
@@ -45,6 +46,9 @@ class MessageBoxDialog : public QDialog {
   bool retry_changes_implant() const { return retry_changes_implant_; }
   // Whether it asks about closing the program (no wand key answers it).
   bool about_closing() const { return about_closing_; }
+  // Whether it is a question the clinician answers himself (closing, a change, YES/NO): no wand
+  // key answers or closes it, and the urgent call stacks above it.
+  bool is_question() const { return question_; }
 
  protected:
   void showEvent(QShowEvent* e) override;
@@ -63,6 +67,7 @@ class MessageBoxDialog : public QDialog {
   bool confirms_change_ = false;
   bool retry_changes_implant_ = false;
   bool about_closing_ = false;
+  bool question_ = false;
 };
 
 class MessageBoxWindow : public MessageBoxService {
@@ -87,8 +92,16 @@ class MessageBoxWindow : public MessageBoxService {
   bool retry_changes_implant() const;
   // The box on screen asks about closing the program: no wand key answers or closes it.
   bool about_closing() const;
+  // The box on screen is a question: no wand key answers or closes it.
+  bool question_open() const;
   // The wand's program key: the box goes away unanswered (result 0).
   void close_unanswered();
+  // While held (the urgent call ends the tests open on the implant), a notice (a box with one
+  // button) does not stop the urgent set: it answers at once as a box closed unanswered (0) and
+  // waits for show_held_notices.
+  void hold_notices(bool on);
+  // The notices held, shown in turn once no box loop runs.
+  void show_held_notices();
   // The box on screen, if any (tests look at its layout).
   MessageBoxDialog* current() const { return current_; }
 
@@ -96,5 +109,9 @@ class MessageBoxWindow : public MessageBoxService {
   QWidget* owner_;
   Billboard* billboard_ = nullptr;
   std::function<void()> before_show_;
+  // The box on top; boxes stack: one asked while another is open stands above it and leaves it
+  // standing, so a question is only ever answered by the clinician.
   QPointer<MessageBoxDialog> current_;
+  bool notices_held_ = false;
+  std::vector<MessageRequest> held_;
 };

@@ -75,10 +75,17 @@ CloseOutcome close_main_window(ProgramState& st, CommandStates& cs, ExitEffects&
     q.button2 = "NO";
     q.icon = "info";
     q.about_closing = true;
-    if (message_box().ask(q) == 1) {
+    const int answer = message_box().ask(q);
+    if (answer == 1) {
       // The report opens and the program goes on: nothing of it is closing.
       st.is_closing = false;
       fx.open_report();
+      return CloseOutcome::Cancelled;
+    }
+    if (answer != 2) {
+      // Closed without an answer (its close button, Escape): only the clinician's NO ends the
+      // program, so it goes on as it was.
+      st.is_closing = false;
       return CloseOutcome::Cancelled;
     }
   }

@@ -53,4 +53,6 @@ std::vector<std::uint8_t> closing_frame();
 // an exchange is still on its way the close is postponed until it has returned. Temporary pacing
 // is on while toolbar button 8 is pressed. A close postponed for a command that fails is not
 // left pending: `exit_pending` is cleared so that no later billboard closes the window unasked.
+// The save question ends the program on NO only: YES opens the report, and a question closed
+// without an answer leaves the program as it was.
 CloseOutcome close_main_window(ProgramState& st, CommandStates& cs, ExitEffects& fx);

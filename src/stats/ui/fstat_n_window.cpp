@@ -1,5 +1,6 @@
 #include "stats/ui/fstat_n_window.h"
 
+
 #include <QCloseEvent>
 #include <QGuiApplication>
 #include <QHeaderView>
@@ -11,6 +12,7 @@
 #include <QTableWidget>
 #include <algorithm>
 
+#include "common/ui/blocking_windows.h"
 #include "common/lang_strings.h"
 #include "common/message_box.h"
 #include "link/unknown_outcome.h"
@@ -297,10 +299,22 @@ void FstatNWindow::print() {
 
 void FstatNWindow::closeEvent(QCloseEvent* event) {
   // A read still waiting for its pages must not fill a closed window.
-  if (busy_) {
+  if (!may_close()) {
     event->ignore();
     return;
   }
   release_stats_button(st_, host_);
   event->accept();
+}
+
+bool FstatNWindow::may_close() const {
+  // A read or reset still waiting for its reply, or a box or dialog of this window still open
+  // (its loop runs in it), keeps the window: it would be deleted under them.
+  return !busy_ && !blocking::loop_runs_in(this);
+}
+
+void FstatNWindow::reject() {
+  if (!may_close()) return;
+  // As the close button: the statistics button comes up with the window.
+  close();
 }

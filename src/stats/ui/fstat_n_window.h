@@ -37,6 +37,8 @@ class FstatNWindow : public QDialog {
   void showEvent(QShowEvent* event) override;
   void changeEvent(QEvent* event) override;
   void closeEvent(QCloseEvent* event) override;
+  // Escape and the program's reject: the same guard as the close button.
+  void reject() override;
 
  private:
   void fit_tabs();
@@ -56,6 +58,7 @@ class FstatNWindow : public QDialog {
   ChartBox* charts_[9] = {};
   FlatButton* read_ = nullptr;
   std::vector<FlatButton*> buttons_;
+  bool may_close() const;
   bool busy_ = false;
   int busy_tab_ = 0;
 };

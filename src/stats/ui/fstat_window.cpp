@@ -1,5 +1,6 @@
 #include "stats/ui/fstat_window.h"
 
+
 #include <QCloseEvent>
 #include <QFrame>
 #include <QHeaderView>
@@ -9,6 +10,7 @@
 #include <QTabWidget>
 #include <QTableWidget>
 
+#include "common/ui/blocking_windows.h"
 #include "common/lang_strings.h"
 #include "common/message_box.h"
 #include "link/link_timeouts.h"
@@ -273,10 +275,22 @@ void FstatWindow::print() {
 
 void FstatWindow::closeEvent(QCloseEvent* event) {
   // A read or reset still waiting for its reply keeps the window open.
-  if (busy_) {
+  if (!may_close()) {
     event->ignore();
     return;
   }
   release_stats_button(st_, host_);
   event->accept();
+}
+
+bool FstatWindow::may_close() const {
+  // A read or reset still waiting for its reply, or a box or dialog of this window still open
+  // (its loop runs in it), keeps the window: it would be deleted under them.
+  return !busy_ && !blocking::loop_runs_in(this);
+}
+
+void FstatWindow::reject() {
+  if (!may_close()) return;
+  // As the close button: the statistics button comes up with the window.
+  close();
 }

@@ -40,6 +40,8 @@ class FstatWindow : public QDialog {
 
  protected:
   void closeEvent(QCloseEvent* event) override;
+  // Escape and the program's reject: the same guard as the close button.
+  void reject() override;
 
  private:
   void print();
@@ -60,5 +62,6 @@ class FstatWindow : public QDialog {
   std::map<QString, QFrame*> shapes_;
   std::map<QString, QLabel*> labels_;
   std::vector<FlatButton*> buttons_;
+  bool may_close() const;
   bool busy_ = false;
 };

@@ -6,6 +6,7 @@
 #include <QPushButton>
 
 #include "common/lang_strings.h"
+#include "common/ui/blocking_windows.h"
 #include "link/unknown_outcome.h"
 #include "tools/implant_clock.h"
 
@@ -60,7 +61,18 @@ void ClockWindow::on_set_implant_clock_clicked() {
   show_offered_commands();
 }
 
+bool ClockWindow::may_close() const { return !busy_ && !blocking::loop_runs_in(this); }
+
 void ClockWindow::closeEvent(QCloseEvent* e) {
+  if (!may_close()) {
+    e->ignore();
+    return;
+  }
   pc_clock_timer.stop();
   QDialog::closeEvent(e);
+}
+
+void ClockWindow::reject() {
+  if (!may_close()) return;
+  QDialog::reject();
 }

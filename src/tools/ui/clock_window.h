@@ -35,8 +35,13 @@ class ClockWindow : public QDialog {
 
  protected:
   void closeEvent(QCloseEvent* e) override;  // frmDTTM.Unload: the PC clock stops
+  // Escape and the program's reject: the same guard as the close button.
+  void reject() override;
 
  private:
   ToolContext ctx_;
   bool busy_ = false;  // one clock command at a time
+  // Not while a clock command waits for its reply, nor while a box of this window is open: the
+  // window is deleted on close, and the command or the box would return into it.
+  bool may_close() const;
 };

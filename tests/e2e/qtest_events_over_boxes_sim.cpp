@@ -1,0 +1,467 @@
+// Every kind of box and window with a loop of its own, open over the real program against the
+// simulated interface, while something from outside arrives: the wand's keys, the interface's
+// urgent result, the toolbar's Urgent clicked once or twice, Escape, another implant named by a
+// read. Nothing runs inside the box's loop: a question stays open until the test answers it, a
+// key's command waits until the clinician has answered (and a question is no key's to answer),
+// one Urgent press sends one urgent set, and the program lives on. Oracles: the simulator's
+// received frames and its image, the command logs and the patient record as this test's own
+// readers read them, the window's own boxes as they stand.
+
+#include <QDialogButtonBox>
+#include <QElapsedTimer>
+#include <QFileDialog>
+#include <QInputDialog>
+#include <QLineEdit>
+#include <QPointer>
+#include <QPrintDialog>
+#include <QPushButton>
+#include <QTemporaryDir>
+#include <QToolBar>
+
+#include "app_on_sim.h"
+#include "ecg/ecg_records.h"
+#include "ecg/record_file.h"
+#include "ecg/ui/ecg_viewer.h"
+#include "logs/implant_file.h"
+#include "record_readers.h"
+#include "reports/ui/report_window.h"
+#include "threshold/ui/threshold_window.h"
+#include "urgent_checks.h"
+
+namespace {
+
+using e2e::AppOnSim;
+
+constexpr int kFamily = 28;
+constexpr int kSerial = 4660;
+constexpr int kOtherSerial = 4661;
+const QString kTyped = QStringLiteral("Grace Hopper");
+
+enum class Kind {
+  notice,            // a message box with one button
+  closing_question,  // "Do you want to save parameters ?"
+  text_box,          // the recording's serial number
+  open_dialog,       // the command log to open
+  report,            // the patient report itself
+  report_print,      // the report's print dialog
+  replace_question,  // the save dialog's question about replacing a file
+  typed_question,    // the report's question about its typed data
+  viewer_question,   // the recording viewer's print question
+  viewer_print,      // the recording viewer's print dialog
+};
+
+enum class Event { interrogate_key, program_key, urgent_result, urgent_click, urgent_double, escape, other_implant };
+
+bool is_question(Kind k) {
+  return k == Kind::closing_question || k == Kind::replace_question || k == Kind::typed_question;
+}
+// Ended as Cancel by the clinician's Urgent (a notice, a dialog that asks for something).
+bool urgent_ends(Kind k) {
+  return !is_question(k) && k != Kind::report;
+}
+// A box or dialog holds back every command and read until it has gone; the report is a window
+// the clinician works in, under which the wand's commands run as ever.
+bool holds_commands(Kind k) { return k != Kind::report; }
+bool in_report(Kind k) {
+  return k == Kind::report || k == Kind::report_print || k == Kind::replace_question ||
+         k == Kind::typed_question;
+}
+bool in_viewer(Kind k) { return k == Kind::viewer_question || k == Kind::viewer_print; }
+
+QString report_text(ReportWindow* r, const QString& text) {
+  auto* bar = r->findChild<QToolBar*>(QStringLiteral("print_toolbar"));
+  if (!bar) return {};
+  for (QAction* a : bar->actions())
+    if (a->text() == text) {
+      QTimer::singleShot(0, bar->widgetForAction(a), [w = bar->widgetForAction(a)] { e2e::click(w); });
+      return text;
+    }
+  return {};
+}
+
+// Whether the kind stands open on top now.
+bool kind_open(Kind k, AppOnSim& a) {
+  MessageBoxWindow& box = a.app().message_box_window();
+  QWidget* top = blocking::top();
+  const auto box_says = [&](const char* part) {
+    return box.visible() && box.current()->text_label()->text().contains(QString::fromLatin1(part));
+  };
+  switch (k) {
+    case Kind::notice:
+      return box.visible() && !box.current()->second_button()->isVisible();
+    case Kind::closing_question:
+      return box_says("save parameters");
+    case Kind::text_box:
+    case Kind::viewer_question:
+      return qobject_cast<QInputDialog*>(top) && top->isVisible();
+    case Kind::open_dialog:
+      return qobject_cast<QFileDialog*>(top) && top->isVisible();
+    case Kind::report:
+      return qobject_cast<ReportWindow*>(top) && top->isVisible();
+    case Kind::report_print:
+    case Kind::viewer_print:
+      return qobject_cast<QPrintDialog*>(top) && top->isVisible();
+    case Kind::replace_question:
+      return box_says("already exists");
+    case Kind::typed_question:
+      return box_says("Save it to the record");
+  }
+  return false;
+}
+
+// The clinician's answer to whatever stands on top: YES to the save question (the program goes
+// on with the report) and to the typed data, NO to replacing a file, OK to a notice, Cancel to a
+// dialog, Close to the report. False when nothing blocks any more.
+bool answer_top(AppOnSim& a) {
+  MessageBoxWindow& box = a.app().message_box_window();
+  if (box.visible()) {
+    MessageBoxDialog* d = box.current();
+    const QString text = d->text_label()->text();
+    if (text.contains(u"save parameters") || text.contains(u"Save it to the record") ||
+        !d->second_button()->isVisible())
+      d->press_first();
+    else
+      d->press_second();
+    return true;
+  }
+  QWidget* top = blocking::top();
+  if (auto* d = qobject_cast<QDialog*>(top)) {
+    QTimer::singleShot(0, d, [d] { d->reject(); });
+    return true;
+  }
+  return false;
+}
+
+
+}  // namespace
+
+Q_DECLARE_METATYPE(Kind)
+Q_DECLARE_METATYPE(Event)
+
+class EventsOverBoxes : public QObject {
+  Q_OBJECT
+
+ private slots:
+  void nothingRunsInsideABoxAndOnlyTheClinicianAnswers_data() {
+    QTest::addColumn<Kind>("kind");
+    QTest::addColumn<Event>("event");
+    const std::pair<Kind, const char*> kinds[] = {
+        {Kind::notice, "notice"},
+        {Kind::closing_question, "closing question"},
+        {Kind::text_box, "text box"},
+        {Kind::open_dialog, "open dialog"},
+        {Kind::report, "report"},
+        {Kind::report_print, "report print dialog"},
+        {Kind::replace_question, "replace question"},
+        {Kind::typed_question, "typed-data question"},
+        {Kind::viewer_question, "viewer print question"},
+        {Kind::viewer_print, "viewer print dialog"},
+    };
+    const std::pair<Event, const char*> events[] = {
+        {Event::interrogate_key, "Interrogate key"}, {Event::program_key, "Program key"},
+        {Event::urgent_result, "interface urgent"}, {Event::urgent_click, "Urgent click"},
+        {Event::urgent_double, "Urgent double click"}, {Event::escape, "Escape"},
+        {Event::other_implant, "another implant read"},
+    };
+    for (const auto& [kind, kname] : kinds)
+      for (const auto& [event, ename] : events) QTest::addRow("%s, %s", kname, ename) << kind << event;
+  }
+
+  void nothingRunsInsideABoxAndOnlyTheClinicianAnswers() {
+    QFETCH(Kind, kind);
+    QFETCH(Event, event);
+    QTemporaryDir data;
+    QVERIFY(data.isValid());
+    qputenv("XDG_DATA_HOME", data.path().toUtf8());
+    AppOnSim a(kFamily, kSerial, /*real_boxes=*/true);
+    const std::vector<int> power_on = e2e::sim_image(a.sim());
+    QVERIFY(a.started_and_interrogated(kFamily));
+    const QString under = QString::number(a.st().model_id) + "/" + QString::number(kSerial);
+    const QString record = ImplantFile().name_file(a.st(), ".imd", false);
+    QToolButton* urgent_button = e2e::toolbar_button(a.w(), 12);
+    QVERIFY(urgent_button);
+    // A file the save dialog is pointed at, so that it asks about replacing it.
+    const QString existing = data.path() + "/kept.pdf";
+    {
+      QFile f(existing);
+      QVERIFY(f.open(QIODevice::WriteOnly));
+      f.write("kept");
+    }
+    // A recording for the viewer, written record by record as the program writes one.
+    const QString mex = a.st().listed_log_path.chopped(4) + ".mex";
+    if (in_viewer(kind))
+      for (int r = 1; r <= 40; ++r) {
+        MarkerLogRecord rec;
+        for (int i = 0; i < 33; ++i) rec.samples[std::size_t(i)] = std::uint8_t(128 + (i * 3 + r) % 50);
+        QVERIFY(record_file::write_record(mex, r, kMarkerRecordLen, rec.bytes()));
+      }
+    // Packets drawn on the live strip: each is a turn of the event loop with the stream read.
+    int drawn = 0;
+    int last_x = a.app().strip().cursor_x();
+    QTimer strip_watch;
+    strip_watch.setInterval(5);
+    QObject::connect(&strip_watch, &QTimer::timeout, [&] {
+      if (a.app().strip().cursor_x() != last_x) {
+        last_x = a.app().strip().cursor_x();
+        ++drawn;
+      }
+    });
+    strip_watch.start();
+
+    // 0 opening; 1 open, the event fired; 2 taken, checked; 3 answering; 4 settling; 5 done.
+    int phase = 0;
+    int step = 0;  // within the opening
+    QString wrong;
+    QPointer<QWidget> opened;
+    std::size_t mark = 0;
+    std::size_t frames_at_open = 0;
+    int drawn_at = 0;
+    int controls_before = 0;
+    bool question_stood = false;
+    QElapsedTimer since;
+    since.start();
+    QTimer watch;
+    watch.setInterval(20);
+    QObject::connect(&watch, &QTimer::timeout, [&] {
+      if (phase < 5 && since.elapsed() > 30000) {
+        QWidget* top = blocking::top();
+        wrong += QStringLiteral("stuck in phase %1.%2 (command running %3, on top %4, urgent at %5); ")
+                     .arg(phase)
+                     .arg(step)
+                     .arg(a.st().command_running)
+                     .arg(top ? QString::fromLatin1(top->metaObject()->className()) : QStringLiteral("nothing"))
+                     .arg(e2e::last_urgent_at(e2e::received(a.sim().log_text()), frames_at_open));
+        phase = 3;
+        since.restart();
+      }
+      switch (phase) {
+        case 0: {
+          ReportWindow* r = a.app().report_window();
+          if (in_report(kind) && kind != Kind::report && step == 1 && r && r->isVisible()) {
+            step = 2;
+            if (kind == Kind::report_print) report_text(r, QStringLiteral("Print"));
+            if (kind == Kind::replace_question) {
+              e2e::pick_in_next_file_dialog(existing);
+              report_text(r, QStringLiteral("Save As PDF"));
+            }
+            if (kind == Kind::typed_question) {
+              r->findChild<QLineEdit*>(QStringLiteral("patient_name_line"))->setText(kTyped);
+              QTimer::singleShot(0, r, [r] { r->reject(); });
+            }
+            return;
+          }
+          if (in_viewer(kind) && step == 1) {
+            auto* v = a.w().findChild<EcgViewer*>();
+            if (!v || !v->isVisible()) return;
+            step = 2;
+            if (kind == Kind::viewer_print) e2e::accept_next_input_box();
+            QTimer::singleShot(0, v, [v] { v->print_clicked(); });
+            return;
+          }
+          if (!kind_open(kind, a)) return;
+          opened = blocking::top();
+          frames_at_open = e2e::received(a.sim().log_text()).frames.size();
+          mark = a.sim().log_text().size();
+          controls_before = e2e::count_of(a.sim().log_text(), "control: ");
+          phase = 1;
+          switch (event) {
+            case Event::interrogate_key:
+              a.sim().command("key interrogate");
+              break;
+            case Event::program_key:
+              a.sim().command("key program");
+              break;
+            case Event::urgent_result:
+              a.sim().command("urgent-key");
+              break;
+            case Event::other_implant:
+              a.sim().command("swap " + std::to_string(kFamily) + " " + std::to_string(kOtherSerial));
+              a.sim().command("key interrogate");
+              break;
+            case Event::urgent_click:
+              e2e::click(urgent_button);
+              break;
+            case Event::urgent_double:
+              // The second press arrives while the first one's call is on its way.
+              QTimer::singleShot(0, urgent_button, [urgent_button] { e2e::click(urgent_button); });
+              e2e::click(urgent_button);
+              break;
+            case Event::escape:
+              if (opened) QTest::keyClick(opened, Qt::Key_Escape);
+              break;
+          }
+          drawn_at = drawn;
+          return;
+        }
+        case 1: {
+          const std::string log = a.sim().log_text();
+          const bool urgent = event == Event::urgent_click || event == Event::urgent_double;
+          const int controls = event == Event::other_implant ? 2
+                               : (urgent || event == Event::escape) ? 0
+                                                                    : 1;
+          if (e2e::count_of(log, "control: ") < controls_before + controls) return;
+          if (urgent && (e2e::last_urgent_at(e2e::received(log), frames_at_open) == 0 ||
+                         a.st().command_running))
+            return;
+          if (drawn < drawn_at + 4) return;
+          // Taken: what stands now.
+          const bool open_now = opened && opened->isVisible();
+          if (is_question(kind) && event != Event::escape) {
+            question_stood = open_now;
+            if (!open_now) wrong += "the question went; ";
+          }
+          if (urgent && urgent_ends(kind) && open_now) wrong += "Urgent left the dialog; ";
+          if (event == Event::escape && open_now) wrong += "Escape left it open; ";
+          if (!urgent && open_now && holds_commands(kind) &&
+              e2e::received(log).frames.size() - frames_at_open != std::size_t(controls))
+            wrong += "a frame went out under the box; ";
+          phase = 3;
+          return;
+        }
+        case 3:
+          if (answer_top(a)) return;
+          if (a.st().command_running) return;
+          phase = 4;
+          drawn_at = drawn;
+          return;
+        case 4:
+          if (a.st().command_running || blocking::top() || a.app().message_box_window().visible()) {
+            drawn_at = drawn;
+            answer_top(a);
+            return;
+          }
+          if (drawn < drawn_at + 8) return;
+          phase = 5;
+          return;
+        default:
+          return;
+      }
+    });
+    watch.start();
+    // The kind opened as the clinician opens it.
+    QTimer::singleShot(0, &a.w(), [&] {
+      step = 1;
+      switch (kind) {
+        case Kind::notice:
+          a.w().action(QStringLiteral("ab"))->trigger();
+          break;
+        case Kind::closing_question:
+          a.w().close();
+          break;
+        case Kind::text_box:
+          a.toolbar(15);
+          break;
+        case Kind::open_dialog:
+          a.menu(QStringLiteral("openlog"));
+          break;
+        case Kind::report:
+        case Kind::report_print:
+        case Kind::replace_question:
+        case Kind::typed_question:
+          a.toolbar(17);
+          break;
+        case Kind::viewer_question:
+        case Kind::viewer_print:
+          e2e::pick_in_next_file_dialog(mex);
+          a.menu(QStringLiteral("eclog"));
+          break;
+      }
+    });
+    QVERIFY2(QTest::qWaitFor([&] { return phase == 5; }, 60000),
+             qPrintable(QStringLiteral("phase %1.%2; %3").arg(phase).arg(step).arg(wrong)));
+    watch.stop();
+    strip_watch.stop();
+    if (auto* v = a.w().findChild<EcgViewer*>()) v->close();
+    QVERIFY2(wrong.isEmpty(), qPrintable(wrong));
+
+    // The program lives on, with nothing left open.
+    QVERIFY(a.w().isVisible());
+    QVERIFY(!blocking::top());
+    const std::string log = a.sim().log_text();
+    const e2e::Received got = e2e::received(log);
+    const std::string after = log.substr(mark);
+    const bool urgent = event == Event::urgent_click || event == Event::urgent_double ||
+                        event == Event::urgent_result;
+    // Exactly one urgent set for one press (or the interface's own), standing in the implant,
+    // and exactly one urgent entry, under the implant that took it.
+    int urgent_sets = 0;
+    for (std::size_t i = frames_at_open; i < got.frames.size(); ++i)
+      urgent_sets += (!got.frames[i].empty() && got.frames[i][0] == 0x0B) || got.controls[i] == "urgent-key";
+    QCOMPARE(urgent_sets, urgent ? 1 : 0);
+    // The program key's Program came once the clinician had answered; never under a question,
+    // nor while a recording is viewed (nothing of a view is programmed).
+    QCOMPARE(e2e::count_of(after, "rx 04 "),
+             event == Event::program_key && !is_question(kind) && !in_viewer(kind) ? 1 : 0);
+    if (urgent) {
+      const std::size_t at = e2e::last_urgent_at(got, frames_at_open);
+      const QString stands = e2e::urgent_set_stands(got, at, e2e::sim_image(a.sim()), power_on);
+      QVERIFY2(stands.isEmpty(), qPrintable(stands));
+      const QString filed = e2e::one_urgent_entry_for(under);
+      QVERIFY2(filed.isEmpty(), qPrintable(filed));
+    } else {
+      QVERIFY(e2e::entries_by_implant(QStringLiteral("Urgent Programming OK")).empty());
+    }
+    // A wand key's read came once the clinician had answered, unless a question stood (no key
+    // answers one, nor starts a command under it).
+    const bool key_read = (event == Event::interrogate_key || event == Event::other_implant);
+    QCOMPARE(e2e::count_of(after, "rx 01 ") > 0, (key_read && !is_question(kind)) || urgent);
+    QCOMPARE(a.st().serial_no,
+             event == Event::other_implant && !is_question(kind) ? kOtherSerial : kSerial);
+    if (is_question(kind) && event != Event::escape) QVERIFY(question_stood);
+    // The typed name, answered YES, is in the implant's record.
+    if (kind == Kind::typed_question) QCOMPARE(e2e::stored_patient_name(record), kTyped);
+    qunsetenv("XDG_DATA_HOME");
+  }
+
+  // A threshold test runs and another implant of the family is under the wand: the first click
+  // on Urgent sends the urgent set at once; the box that tells the test's end was not taken on
+  // the other implant comes after it, never before.
+  void urgentDuringATestOverAnotherImplantGoesOutBeforeItsBox() {
+    QTemporaryDir data;
+    QVERIFY(data.isValid());
+    qputenv("XDG_DATA_HOME", data.path().toUtf8());
+    AppOnSim a(kFamily, kSerial, /*real_boxes=*/true);
+    QVERIFY(a.started_and_interrogated(kFamily));
+    QVERIFY(a.toolbar(9));
+    ThresholdWindow* t = a.app().threshold_window();
+    QVERIFY(t);
+    t->push(ThrCtl::start_button)->click();
+    QTRY_VERIFY_WITH_TIMEOUT(a.st().thr.running && !a.st().command_running, 5000);
+    QVERIFY(e2e::put_implant(a.sim(), kFamily, kOtherSerial));
+    const std::size_t frames_before = e2e::received(a.sim().log_text()).frames.size();
+    MessageBoxWindow& shown = a.app().message_box_window();
+    QStringList boxes;
+    QStringList urgent_sent_when_shown;
+    QTimer answer;
+    answer.setInterval(20);
+    connect(&answer, &QTimer::timeout, [&] {
+      if (!shown.visible()) return;
+      boxes << shown.current()->text_label()->text();
+      const e2e::Received got = e2e::received(a.sim().log_text());
+      urgent_sent_when_shown << (e2e::last_urgent_at(got, frames_before) > 0 ? "sent" : "not sent");
+      shown.current()->press_first();
+    });
+    answer.start();
+    QToolButton* urgent_button = e2e::toolbar_button(a.w(), 12);
+    QVERIFY(urgent_button);
+    e2e::click(urgent_button);
+    QVERIFY(QTest::qWaitFor(
+        [&] {
+          return boxes.filter(QStringLiteral("Another pacemaker is under the wand")).size() == 1 &&
+                 !a.st().command_running && !shown.visible();
+        },
+        20000));
+    answer.stop();
+    const int at = int(boxes.indexOf(boxes.filter(QStringLiteral("Another pacemaker is under the wand")).first()));
+    QCOMPARE(urgent_sent_when_shown.at(at), QStringLiteral("sent"));
+    int urgent_sets = 0;
+    const e2e::Received got = e2e::received(a.sim().log_text());
+    for (std::size_t i = frames_before; i < got.frames.size(); ++i)
+      urgent_sets += !got.frames[i].empty() && got.frames[i][0] == 0x0B;
+    QCOMPARE(urgent_sets, 1);
+    qunsetenv("XDG_DATA_HOME");
+  }
+};
+
+QTEST_MAIN(EventsOverBoxes)
+#include "qtest_events_over_boxes_sim.moc"
