@@ -290,10 +290,11 @@ class EcgRecordingSim : public QObject {
     QVERIFY(second.marker(false));
   }
 
-  // The Record ECG serial box left open for seconds while the wand's key reads another
-  // implant (another family with another serial, another family with the same serial): the
-  // box closes unanswered, nothing is recorded and no file is made for an implant that exists
-  // nowhere. Read again, the same implant keeps the box, and its answer starts the recording.
+  // The Record ECG serial box left open for seconds while the wand's key arrives to read another
+  // implant (another family with another serial, another family with the same serial) or the
+  // same one again: nothing is read under the box, which stays open for the clinician's answer.
+  // Answered, the recording starts for the implant in hand and the key's read follows: another
+  // implant ends the recording (no file is made for it), the same implant keeps it.
   void theSerialBoxOfOneImplantEndsWhenAnotherIsRead_data() {
     QTest::addColumn<int>("family");
     QTest::addColumn<int>("serial");
@@ -313,28 +314,41 @@ class EcgRecordingSim : public QObject {
     QVERIFY(put_implant(sim, family, serial));
     const int reads = count_of(sim.log_text(), kInterrogated);
 
-    bool opened = false, open_after = false, read = false;
+    bool opened = false, open_after = false, read_under_box = true, read = false, key_taken = false;
     QTimer::singleShot(0, [&] {
       opened = QTest::qWaitFor(
           [] { return qobject_cast<QInputDialog*>(blocking::top()); }, 5000);
       QPointer<QInputDialog> box = qobject_cast<QInputDialog*>(blocking::top());
       QTest::qWait(1500);  // the box stays open for a while
       sim.command("key interrogate");
-      read = QTest::qWaitFor(
+      // The key taken: the live strip has drawn a few packets since the simulator sent it.
+      const int x0 = a.app().strip().cursor_x();
+      int moved = 0, x = x0;
+      key_taken = QTest::qWaitFor(
           [&] {
-            return count_of(sim.log_text(), kInterrogated) > reads &&
-                   a.st().model_code == family && a.st().serial_no == serial &&
-                   !a.st().command_running;
+            if (a.app().strip().cursor_x() != x) {
+              x = a.app().strip().cursor_x();
+              ++moved;
+            }
+            return count_of(sim.log_text(), "control: key interrogate") > 0 && moved >= 4;
           },
           10000);
-      QTest::qWait(300);
+      read_under_box = count_of(sim.log_text(), kInterrogated) > reads || a.st().command_running;
       open_after = box && box->isVisible();
       if (box) box->accept();  // the serial number as the box shows it
     });
     QVERIFY(a.toolbar(15));
     QVERIFY(opened);
+    QVERIFY(key_taken);
+    QVERIFY(!read_under_box);
+    QVERIFY(open_after);
+    read = QTest::qWaitFor(
+        [&] {
+          return count_of(sim.log_text(), kInterrogated) > reads && a.st().model_code == family &&
+                 a.st().serial_no == serial && !a.st().command_running;
+        },
+        10000);
     QVERIFY(read);
-    QCOMPARE(open_after, same);
     QCOMPARE(a.st().ecg_rec_on, same);
     QCOMPARE(recording_button(a), same);
     const QString base = a.st().listed_log_path.chopped(4);

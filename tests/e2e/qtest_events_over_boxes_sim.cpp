@@ -55,7 +55,7 @@ enum class Event { interrogate_key, program_key, urgent_result, urgent_click, ur
 bool is_question(Kind k) {
   return k == Kind::closing_question || k == Kind::replace_question || k == Kind::typed_question;
 }
-// Ended as Cancel by the clinician's Urgent (a notice, a dialog that asks for something).
+// Ended as Cancel by an urgent call (a notice, a dialog that asks for something).
 bool urgent_ends(Kind k) {
   return !is_question(k) && k != Kind::report;
 }
@@ -310,9 +310,12 @@ class EventsOverBoxes : public QObject {
             question_stood = open_now;
             if (!open_now) wrong += "the question went; ";
           }
-          if (urgent && urgent_ends(kind) && open_now) wrong += "Urgent left the dialog; ";
+          // The urgent call, the clinician's or the read after the interface's own, ends as
+          // Cancel what it may end, and runs above the rest.
+          const bool urgent_call = urgent || event == Event::urgent_result;
+          if (urgent_call && urgent_ends(kind) && open_now) wrong += "Urgent left the dialog; ";
           if (event == Event::escape && open_now) wrong += "Escape left it open; ";
-          if (!urgent && open_now && holds_commands(kind) &&
+          if (!urgent_call && open_now && holds_commands(kind) &&
               e2e::received(log).frames.size() - frames_at_open != std::size_t(controls))
             wrong += "a frame went out under the box; ";
           phase = 3;

@@ -846,7 +846,6 @@ void ProgrammerApp::wire_handlers() {
   urgent.close_box = [this] { box_.close_unanswered(); };
   urgent.top_ends_for_urgent = [] { return blocking::urgent_cancels_top(); };
   urgent.end_top = [] { blocking::cancel_top_for_urgent(); };
-  urgent.loops_running = [] { return blocking::loops_running(); };
   urgent.hold_notices = [this](bool on) { box_.hold_notices(on); };
   urgent.show_held_notices = [this] { box_.show_held_notices(); };
   urgent_ = std::make_unique<UrgentDispatch>(st_, std::move(urgent));

@@ -67,27 +67,19 @@ void UrgentDispatch::look() {
     return;
   }
   if (running_) return;  // an urgent call runs: the next follows it
-  const auto clicked = std::find_if(owed_.begin(), owed_.end(), [](const Owed& o) { return o.clicked; });
   // A box that no exchange waits on (a rule's, a tool's result) or a dialog (a file name, a
   // printer, a serial number) goes as its Cancel takes it, one at a time from the top; the
-  // clinician's urgent call runs once the code that opened it has gone on, from the event loop.
-  if (clicked != owed_.end() && hooks_.top_ends_for_urgent && hooks_.top_ends_for_urgent()) {
+  // urgent call (the clinician's, or the read after the interface's own) runs once the code that
+  // opened it has gone on, from the event loop. It stacks above a question and a window the
+  // clinician works in, which stay for the clinician.
+  if (hooks_.top_ends_for_urgent && hooks_.top_ends_for_urgent()) {
     if (hooks_.end_top) hooks_.end_top();
     return;
   }
-  const auto boxes_open = [this] { return hooks_.loops_running && hooks_.loops_running() > 0; };
-  // A read never runs inside a box's loop (it could end the window or the question the box
-  // stands in): it waits for the clinician's answers. The clinician's urgent set does not wait:
-  // it stacks above the questions left.
-  if (boxes_open() && clicked == owed_.end()) return;
   running_ = true;
   look_.stop();
   while (!owed_.empty() && !st_.command_running) {
-    auto next = owed_.begin();
-    if (boxes_open()) {
-      next = std::find_if(owed_.begin(), owed_.end(), [](const Owed& o) { return o.clicked; });
-      if (next == owed_.end()) break;
-    }
+    const auto next = owed_.begin();
     // Still owed while the tests end: their Retry boxes are answered as Cancel, and their
     // notices wait until the urgent set has gone out.
     st_.urgent_waits = true;

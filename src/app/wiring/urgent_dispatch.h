@@ -8,9 +8,9 @@
 // exchange waits on (a rule's, a tool's result) and a dialog open over the program (a file, print
 // or text dialog), each as its Cancel takes it. Before each, what is open on the implant ends in
 // the way that leaves the urgent set in force (the threshold test without its restore, temporary
-// pacing with its end). No read runs inside a box's loop: the read after the interface's result
-// waits until every box and dialog has returned; the clinician's urgent set stacks above a
-// question it must not end (the question stays open for the clinician's own answer).
+// pacing with its end). Neither runs inside the loop of a box it may end: the urgent call stacks
+// only above a question (which stays open for the clinician's own answer) and a window the
+// clinician works in.
 
 #include <QObject>
 #include <QTimer>
@@ -41,8 +41,6 @@ class UrgentDispatch : public QObject {
     // file, print or text dialog; not the report the clinician works in), and that end.
     std::function<bool()> top_ends_for_urgent;
     std::function<void()> end_top;
-    // How many box or dialog loops run now: a read waits until none does.
-    std::function<int()> loops_running;
     // While on, a notice (a one-button box) of the tests ending does not stop the urgent set: it
     // is shown once the urgent call has run (show_held_notices).
     std::function<void(bool)> hold_notices;
