@@ -3,6 +3,7 @@
 #include "link/unknown_outcome.h"
 
 #include <algorithm>
+#include <utility>
 #include <QMouseEvent>
 #include <QAction>
 #include <QApplication>
@@ -157,6 +158,11 @@ FlatButton* MainWindow::command_button(Ctl c) const {
       return nullptr;
   }
 }
+
+namespace {
+// Interrogate and Program exchange with the implant; Cancel (the third) does not.
+bool exchanges_with_implant(int command_button) { return command_button < 2; }
+}  // namespace
 
 void MainWindow::run(const std::function<void()>& handler) {
   if (std::find(running_handlers_.begin(), running_handlers_.end(), &handler) !=
@@ -455,7 +461,14 @@ void MainWindow::build_central() {
     b->setObjectName(PanelModel::key(buttons[i]));
     command_buttons_[i] = b;
     const Ctl c = buttons[i];
-    connect(b, &FlatButton::clicked, this, [this, c] {
+    connect(b, &FlatButton::mouseDown, this, [this, i](Qt::MouseButton, Qt::KeyboardModifiers, double, double) {
+      // Cancel only puts back the edits: it exchanges nothing and is taken at any time.
+      pressed_while_busy_[std::size_t(i)] =
+          exchanges_with_implant(i) && (!running_handlers_.empty() || st_.command_running);
+    });
+    connect(b, &FlatButton::clicked, this, [this, c, i] {
+      // One press, one command.
+      if (std::exchange(pressed_while_busy_[std::size_t(i)], false)) return;
       if (c == Ctl::interrogate_button) {
         run(handlers_.interrogate);
       } else if (c == Ctl::program_button) {

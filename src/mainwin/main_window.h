@@ -255,6 +255,9 @@ class MainWindow : public QMainWindow,
   // Over the parameter panel while no implant is in hand after another was named and not read.
   QLabel* unread_notice_ = nullptr;
   std::array<FlatButton*, 3> command_buttons_{};
+  // A command button pressed while a command ran: its release starts nothing (the press of a
+  // double or triple click that came while the first click's command was on its way).
+  std::array<bool, 3> pressed_while_busy_{};
   std::unique_ptr<EcgFrames> ecg_;
   FlatButton* size_button_ = nullptr;  // ecg_size_button
   std::array<QLabel*, 6> status_{};

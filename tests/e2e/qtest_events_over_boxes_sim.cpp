@@ -17,6 +17,7 @@
 #include <QPushButton>
 #include <QTemporaryDir>
 #include <QToolBar>
+#include <QWindow>
 
 #include "app_on_sim.h"
 #include "ecg/ecg_records.h"
@@ -24,7 +25,10 @@
 #include "ecg/ui/ecg_viewer.h"
 #include "logs/implant_file.h"
 #include "record_readers.h"
+#include "reports/ui/followup_window.h"
 #include "reports/ui/report_window.h"
+#include "stats/ui/fstat_n_window.h"
+#include "stats/ui/fstat_window.h"
 #include "threshold/ui/threshold_window.h"
 #include "urgent_checks.h"
 
@@ -43,6 +47,7 @@ enum class Kind {
   text_box,          // the recording's serial number
   open_dialog,       // the command log to open
   report,            // the patient report itself
+  sheet,             // the follow-up sheet over the report
   report_print,      // the report's print dialog
   replace_question,  // the save dialog's question about replacing a file
   typed_question,    // the report's question about its typed data
@@ -57,14 +62,14 @@ bool is_question(Kind k) {
 }
 // Ended as Cancel by an urgent call (a notice, a dialog that asks for something).
 bool urgent_ends(Kind k) {
-  return !is_question(k) && k != Kind::report;
+  return !is_question(k) && k != Kind::report && k != Kind::sheet;
 }
 // A box or dialog holds back every command and read until it has gone; the report is a window
 // the clinician works in, under which the wand's commands run as ever.
-bool holds_commands(Kind k) { return k != Kind::report; }
+bool holds_commands(Kind k) { return k != Kind::report && k != Kind::sheet; }
 bool in_report(Kind k) {
-  return k == Kind::report || k == Kind::report_print || k == Kind::replace_question ||
-         k == Kind::typed_question;
+  return k == Kind::report || k == Kind::sheet || k == Kind::report_print ||
+         k == Kind::replace_question || k == Kind::typed_question;
 }
 bool in_viewer(Kind k) { return k == Kind::viewer_question || k == Kind::viewer_print; }
 
@@ -98,6 +103,8 @@ bool kind_open(Kind k, AppOnSim& a) {
       return qobject_cast<QFileDialog*>(top) && top->isVisible();
     case Kind::report:
       return qobject_cast<ReportWindow*>(top) && top->isVisible();
+    case Kind::sheet:
+      return qobject_cast<FollowupWindow*>(top) && top->isVisible();
     case Kind::report_print:
     case Kind::viewer_print:
       return qobject_cast<QPrintDialog*>(top) && top->isVisible();
@@ -151,6 +158,7 @@ class EventsOverBoxes : public QObject {
         {Kind::text_box, "text box"},
         {Kind::open_dialog, "open dialog"},
         {Kind::report, "report"},
+        {Kind::sheet, "follow-up sheet"},
         {Kind::report_print, "report print dialog"},
         {Kind::replace_question, "replace question"},
         {Kind::typed_question, "typed-data question"},
@@ -240,6 +248,7 @@ class EventsOverBoxes : public QObject {
           if (in_report(kind) && kind != Kind::report && step == 1 && r && r->isVisible()) {
             step = 2;
             if (kind == Kind::report_print) report_text(r, QStringLiteral("Print"));
+            if (kind == Kind::sheet) report_text(r, QStringLiteral("Follow-Up"));
             if (kind == Kind::replace_question) {
               e2e::pick_in_next_file_dialog(existing);
               report_text(r, QStringLiteral("Save As PDF"));
@@ -248,6 +257,11 @@ class EventsOverBoxes : public QObject {
               r->findChild<QLineEdit*>(QStringLiteral("patient_name_line"))->setText(kTyped);
               QTimer::singleShot(0, r, [r] { r->reject(); });
             }
+            return;
+          }
+          // No patient record yet: the sheet says so before it opens.
+          if (kind == Kind::sheet && step == 2 && a.app().message_box_window().visible()) {
+            a.app().message_box_window().current()->press_first();
             return;
           }
           if (in_viewer(kind) && step == 1) {
@@ -358,6 +372,7 @@ class EventsOverBoxes : public QObject {
           a.menu(QStringLiteral("openlog"));
           break;
         case Kind::report:
+        case Kind::sheet:
         case Kind::report_print:
         case Kind::replace_question:
         case Kind::typed_question:
@@ -462,6 +477,128 @@ class EventsOverBoxes : public QObject {
     for (std::size_t i = frames_before; i < got.frames.size(); ++i)
       urgent_sets += !got.frames[i].empty() && got.frames[i][0] == 0x0B;
     QCOMPARE(urgent_sets, 1);
+    qunsetenv("XDG_DATA_HOME");
+  }
+
+  // A statistics window whose Read waits for a late reply: Escape, the close button and the
+  // program's reject keep it open (it would be deleted under the read that returns into it);
+  // once the read has returned, it closes as ever. {older family, plus family} x {Escape, close,
+  // reject}.
+  void aStatisticsWindowStaysWhileItsReadWaits_data() {
+    QTest::addColumn<int>("family");
+    QTest::addColumn<QString>("how");
+    for (int family : {24, 28})
+      for (const char* how : {"Escape", "close", "reject"})
+        QTest::addRow("family %d, %s", family, how) << family << QString::fromLatin1(how);
+  }
+  void aStatisticsWindowStaysWhileItsReadWaits() {
+    QFETCH(int, family);
+    QFETCH(QString, how);
+    QTemporaryDir data;
+    QVERIFY(data.isValid());
+    qputenv("XDG_DATA_HOME", data.path().toUtf8());
+    AppOnSim a(family, kSerial);
+    a.box.answer("save parameters", {2});
+    QVERIFY(a.started_and_interrogated(family));
+    QVERIFY(a.toolbar(6));
+    QVERIFY(QTest::qWaitFor([&] { return a.app().stats_window_open(); }, 5000));
+    QPointer<QDialog> w = a.app().stats_window();
+    QVERIFY(w);
+    const auto busy = [&] {
+      if (auto* plus = qobject_cast<FstatNWindow*>(w.data())) return plus->busy();
+      if (auto* older = qobject_cast<FstatWindow*>(w.data())) return older->busy();
+      return false;
+    };
+    QVERIFY(QTest::qWaitFor([&] { return w && !busy() && !a.st().command_running; }, 8000));
+    QVERIFY(e2e::control(a.sim(), "delay 7 1500"));
+    bool stood = false;
+    bool asked = false;
+    QTimer::singleShot(0, w, [&] {
+      asked = true;
+      if (auto* plus = qobject_cast<FstatNWindow*>(w.data())) plus->read();
+      if (auto* older = qobject_cast<FstatWindow*>(w.data())) older->read();
+    });
+    QTimer act;
+    act.setInterval(10);
+    connect(&act, &QTimer::timeout, [&] {
+      if (!w || !busy()) return;
+      act.stop();
+      if (how == u"Escape")
+        QTest::keyClick(w, Qt::Key_Escape);
+      else if (how == u"close")
+        w->close();
+      else
+        w->reject();
+      stood = w && w->isVisible();
+    });
+    act.start();
+    QVERIFY(QTest::qWaitFor([&] { return asked && !act.isActive() && w && !busy() && !a.st().command_running; },
+                            15000));
+    QVERIFY(stood);
+    QVERIFY(w && w->isVisible());
+    QVERIFY(e2e::control(a.sim(), "delay 7 0"));
+    // Over, it closes as the clinician closes it.
+    QTest::keyClick(w, Qt::Key_Escape);
+    QVERIFY(QTest::qWaitFor([&] { return w.isNull(); }, 5000));
+    QVERIFY(a.w().isVisible());
+    qunsetenv("XDG_DATA_HOME");
+  }
+
+  // A double or triple click on Interrogate or Program: a press that came while the first
+  // click's command was on its way starts nothing, also when it is released after that command
+  // has ended. One press, one command: one set, one entry.
+  void aPressWhileItsCommandRunsStartsNothing_data() {
+    QTest::addColumn<bool>("program");
+    QTest::newRow("Program") << true;
+    QTest::newRow("Interrogate") << false;
+  }
+  void aPressWhileItsCommandRunsStartsNothing() {
+    QFETCH(bool, program);
+    QTemporaryDir data;
+    QVERIFY(data.isValid());
+    qputenv("XDG_DATA_HOME", data.path().toUtf8());
+    AppOnSim a(kFamily, kSerial);
+    a.box.answer("save parameters", {2});
+    QVERIFY(a.started_and_interrogated(kFamily));
+    QWidget* b = a.w().command_button(program ? Ctl::program_button : Ctl::interrogate_button);
+    QVERIFY(QTest::qWaitFor([&] { return b->isEnabled() && !a.st().command_running; }, 5000));
+    const std::string request = program ? "rx 04 " : "rx 01 ";
+    const std::size_t mark = a.sim().log_text().size();
+    const int entries_before = a.app().logs().list.rows();
+    QWindow* window = b->window()->windowHandle();
+    const QPoint at = b->mapTo(b->window(), b->rect().center());
+    bool pressed_during = false;
+    // The next press comes while the first click's command waits for its reply.
+    QTimer::singleShot(0, b, [&] {
+      pressed_during = a.st().command_running;
+      QTest::mousePress(window, Qt::LeftButton, {}, at);
+    });
+    e2e::click(b);
+    QVERIFY(QTest::qWaitFor([&] { return !a.st().command_running; }, 10000));
+    QVERIFY(pressed_during);
+    const int requests = e2e::count_of(a.sim().log_text().substr(mark), request);
+    const int entries = a.app().logs().list.rows();
+    QVERIFY(requests > 0);
+    QVERIFY(entries > entries_before);
+    QTest::mouseRelease(window, Qt::LeftButton, {}, at);
+    // Settled: the live strip has drawn on for a while with no command running.
+    int moved = 0, x = a.app().strip().cursor_x();
+    QVERIFY(QTest::qWaitFor(
+        [&] {
+          if (a.app().strip().cursor_x() != x) {
+            x = a.app().strip().cursor_x();
+            moved = a.st().command_running ? 0 : moved + 1;
+          }
+          return moved >= 8;
+        },
+        10000));
+    QCOMPARE(e2e::count_of(a.sim().log_text().substr(mark), request), requests);
+    QCOMPARE(a.app().logs().list.rows(), entries);
+    // A press once the command has ended is a command of its own.
+    e2e::click(b);
+    QVERIFY(QTest::qWaitFor(
+        [&] { return e2e::count_of(a.sim().log_text().substr(mark), request) > requests && !a.st().command_running; },
+        10000));
     qunsetenv("XDG_DATA_HOME");
   }
 };
