@@ -319,6 +319,9 @@ StepEnd ThresholdRun::step() {
         ex = another_implant_there(u.other);
       } else if (u.is == UnderWand::Is::Unknown) {
         ex = unknown_under_wand_retry(false) ? Exchange::AskAgain : Exchange::Refused;
+      } else if (u.is == UnderWand::Is::Refused) {
+        // No implant is reached: the step would be refused as well, and is told as such.
+        ex = step_error(false);
       } else {
         if (!send_fixed(c_, kThrNextRequest)) break;
         ex = await_step_reply(kReqInterfaceControl);
@@ -565,7 +568,11 @@ ThresholdRun::UnderWand ThresholdRun::ask_under_wand() {
   const ReadOutcome r = read_reply(c_, false, kLastReplyPosition);
   const RxFrame* named = r.crc_ok ? find_frame(r, kStatusAccepted, kReqIdentify) : nullptr;
   constexpr int kIdentifyReplyLength = 4;  // echo, identification byte, serial high and low
-  if (!named || named->length != kIdentifyReplyLength) return u;  // unknown
+  if (!named) {
+    if (r.crc_ok && find_frame(r, kStatusRefused, kReqIdentify)) u.is = UnderWand::Is::Refused;
+    return u;
+  }
+  if (named->length != kIdentifyReplyLength) return u;  // unknown
   u.other = OtherImplant{named->data(0), 256 * named->data(1) + named->data(2)};
   if (u.other.id_byte == st_.model_id && u.other.serial == st_.serial_no) {
     u.is = UnderWand::Is::InHand;
@@ -857,6 +864,14 @@ ThresholdRun::EndResult ThresholdRun::end_exchange() {
       if (!last_try_ && unknown_under_wand_retry(true)) return EndResult::Retry;
       release_port(c_);
       return EndResult::NotSent;
+    }
+    if (u.is == UnderWand::Is::Refused) {
+      // No implant is reached: told as a refused end.
+      release_port(c_);
+      if (!last_try_ && ask_retry_change(text(kTxtError), "crit") == 1) return EndResult::Retry;
+      if (!dual) return EndResult::GaveUp;
+      if (!at_close_) ask(text(kTxtInitialValuesError), "OK", "", "crit");
+      return EndResult::RefusedTold;
     }
   }
   std::uint8_t code = kReqInterfaceControl;

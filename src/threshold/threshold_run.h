@@ -110,10 +110,11 @@ class ThresholdRun {
     int serial = 0;
   };
   std::optional<OtherImplant> other_implant_under_wand();
-  // The same, told apart: the implant in hand is there, another one is, or no whole answer came
-  // (nothing is known: nothing that depends on it may be sent), or the port has gone.
+  // The same, told apart: the implant in hand is there, another one is, the interface refused
+  // to say (the wand reaches no implant), no whole answer came (nothing is known: nothing that
+  // depends on it may be sent), or the port has gone.
   struct UnderWand {
-    enum class Is { InHand, Other, Unknown, PortGone } is = Is::Unknown;
+    enum class Is { InHand, Other, Refused, Unknown, PortGone } is = Is::Unknown;
     OtherImplant other;
   };
   UnderWand ask_under_wand();
