@@ -295,8 +295,11 @@ class UrgentUnderWand : public QObject {
     ThresholdWindow* t = a.app().threshold_window();
     QVERIFY(t);
     if (dual) t->option(ThrOption::PulseWidth)->click();
-    t->push(ThrCtl::start_button)->click();
-    QVERIFY(QTest::qWaitFor([&] { return !a.st().command_running; }, 5000));
+    // Two steps: on 5 the second programs a lowered pulse width.
+    for (int k = 0; k < 2; ++k) {
+      t->push(ThrCtl::start_button)->click();
+      QVERIFY(QTest::qWaitFor([&] { return !a.st().command_running; }, 5000));
+    }
     QVERIFY(dual ? sim_image(a.sim()) != programmed : in_threshold_test(a.sim()));
     const std::size_t frames_from = received(a.sim().log_text()).frames.size();
     const std::size_t boxes_from = a.box.asked.size();
@@ -363,10 +366,16 @@ class UrgentUnderWand : public QObject {
       a.box.answer("Threshold Error", {2});
       a.w().close();
       QTRY_VERIFY_WITH_TIMEOUT(!a.st().command_running && !a.app().threshold_window(), 8000);
-      const std::size_t before_second = a.box.asked.size();
-      QVERIFY(before_second > before_close);
-      QVERIFY(a.w().close());
-      QCOMPARE(asked_since(a, before_second), QStringList{owed_close});
+      // An open window's End had its try in the first close, which went on; else the first close
+      // stayed after its box and the second goes.
+      if (a.w().isVisible()) {
+        // The second close tries the End once more; the implant refuses it again.
+        QVERIFY(control(a.sim(), "refuse-next " + std::string(dual ? "4" : "6")));
+        a.w().close();
+      }
+      QTRY_VERIFY_WITH_TIMEOUT(!a.w().isVisible(), 8000);
+      const QStringList boxes = asked_since(a, before_close);
+      QVERIFY2(boxes.contains(owed_close), qPrintable(boxes.join(" | ")));
       QCOMPARE(int(owed_files().size()), 1);
     }
     if (then == "close") {
