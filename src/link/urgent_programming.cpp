@@ -115,7 +115,16 @@ QString record(CommandContext& c, const Aim& aim, bool to_unread, const QString&
     st.is_err_entry = is_err;
     st.log_rec_type = 0;
     st.log_rec_type_n = plus_kind;
+    // The entry's parameter bytes are its own implant's: for another implant than the one in
+    // hand, the safe set it took (its family's nominal bytes), none for a set it did not take.
+    const auto in_hand_image = st.param_buf;
+    if (!aim.in_hand) {
+      ModelState own;
+      const bool took = !is_err && apply_family_nominal(own, aim.family);
+      for (std::size_t k = 19; k < st.param_buf.size(); ++k) st.param_buf[k] = took ? own.param_buf[k] : 0;
+    }
     const bool filed = c.log.file_for(st, aim.identity(), is_plus_family(aim.family));
+    st.param_buf = in_hand_image;
     return filed && !aim.in_hand ? stored_for_named_text(*aim.who) : QString();
   }
   if (to_unread) {
@@ -220,14 +229,30 @@ Next attempt(CommandContext& c, const ModelState& before) {
   for (const RxFrame& f : r.frames) {
     if (f.status == kStatusAccepted && f.echo == kReqUrgent) {
       if (f.length != kAcceptLength) return unknown();
-      // Taken now: filed under the implant named (stamped now), or owed to the read below (or,
-      // when that fails, a later one).
+      // Taken now: the entry, stamped now, goes under the implant named once the read below has
+      // read it (with what it holds), or as the set it took when that read names nobody else;
+      // nobody named, it is owed to the read below (or, when that fails, a later one).
       urgent_set_replaces_test(st, aim);
-      const QString told = record(c, aim, false, text(c, 159), false, 3);
-      fx.show_billboard(text(c, 159) + told);
+      const QDateTime taken = QDateTime::currentDateTime();
+      if (!aim.who) owe_urgent_entry(st, text(c, 159), false, 3, taken);
+      fx.show_billboard(text(c, 159));
       fx.start_billboard_close_timer();
       wait_billboard_closed(c);
+      const int identified_before = st.replies_identified;
       const CommandEnd nested = run_interrogation(c);
+      if (aim.who) {
+        const bool read_it = st.replies_identified != identified_before && st.answered_implant &&
+                             st.answered_implant->model_id == aim.who->model_id &&
+                             st.answered_implant->serial_no == aim.who->serial_no();
+        Aim filed = aim;
+        filed.in_hand = filed.in_hand || read_it;
+        st.log_msg_time = taken;
+        if (const QString told = record(c, filed, false, text(c, 159), false, 3); !told.isEmpty()) {
+          fx.show_billboard(text(c, 159) + told);
+          fx.start_billboard_close_timer();
+        }
+        st.log_msg_time = QDateTime();
+      }
       if (nested == CommandEnd::LinkLost) return Next::LinkLostDone;
       if (st.owed_urgent_entries.empty() && !st.other_implant_unread) {
         fx.show_billboard(text(c, 159));
