@@ -339,8 +339,21 @@ class FilingSim : public QObject {
     std::map<QString, QByteArray> before = e2e::log_tree();
     const QString d_log = QStringLiteral("/Marvik/4321.iex");
     if (request == u"urgent") {
+      // Urgent asks which implant is under the wand first: U gets the unaddressed set of its own
+      // family, and nothing is refused.
       QVERIFY(put_implant(a.sim(), 1, kU));
+      a.box.when_empty = 2;
+      const std::size_t from = a.sim().log_text().size();
       QVERIFY(a.toolbar(12));
+      QTRY_VERIFY_WITH_TIMEOUT(count_of(a.sim().log_text().substr(from), "rx 0B 1E 10 ") == 1 &&
+                                   !a.st().command_running,
+                               10000);
+      QCOMPARE(a.asked("did not take the request"), 0);
+      QCOMPARE(count_of(a.sim().log_text().substr(from), "rx 0B "), 1);
+      QVERIFY(!QFileInfo::exists(log_root() + kBLog + ".iex"));
+      QCOMPARE(file_bytes(log_root() + d_log), before.at(d_log));
+      qunsetenv("XDG_DATA_HOME");
+      return;
     } else {
       // The measurement's own box is answered Retry, as the wand's key answers it, once B is
       // under the wand; the retry is B's to refuse.
