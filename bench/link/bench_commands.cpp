@@ -3,7 +3,9 @@
 // directions with no added latency. Measures, per command, from the key event's last byte
 // arriving at the port to the command's end (display updated, command logged, next command
 // accepted) and prints that time over the wire time of the request and the reply at 10 bits a
-// byte.
+// byte. Then Urgent: from the click to the urgent set received whole by the interface (its log's
+// stamp), beside the wire time of the two exchanges that stand between them: the identification
+// (request and reply) and the urgent request itself.
 //
 //   bench_commands [rounds]
 
@@ -12,6 +14,7 @@
 #include <QEventLoop>
 #include <QTemporaryDir>
 #include <algorithm>
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <fcntl.h>
@@ -61,6 +64,27 @@ bool last_exchange(const std::string& log, const std::string& rx_prefix, std::si
   while (!wire.empty() && wire.back() == ' ') wire.pop_back();
   reply = hex_bytes(wire);
   return true;
+}
+
+// Milliseconds since midnight UTC of the first log line at or after `from` that holds `what`
+// (lines are stamped "HH:MM:SS.mmm", UTC); -1 when none.
+long long stamp_of(const std::string& log, const std::string& what, std::size_t from) {
+  const std::size_t at = log.find(what, from);
+  if (at == std::string::npos) return -1;
+  const std::size_t line = log.rfind('\n', at);
+  const std::size_t b = line == std::string::npos ? 0 : line + 1;
+  if (log.size() < b + 12) return -1;
+  const std::string s = log.substr(b, 12);
+  return ((std::stoll(s.substr(0, 2)) * 60 + std::stoll(s.substr(3, 2))) * 60 + std::stoll(s.substr(6, 2))) *
+             1000 +
+         std::stoll(s.substr(9, 3));
+}
+
+long long now_of_day_ms() {
+  const auto ms = std::chrono::duration_cast<std::chrono::milliseconds>(
+                      std::chrono::system_clock::now().time_since_epoch())
+                      .count();
+  return ms % (24LL * 3600 * 1000);
 }
 
 bool wait_for(QApplication& app, const std::function<bool()>& done, int timeout_ms) {
@@ -188,6 +212,42 @@ int main(int argc, char** argv) {
                    w.update_screen();
                  },
                  programming);
+
+  // Urgent by its click: the identification, then the set; the read after it is not measured.
+  if (ok) {
+    std::vector<double> to_wire;
+    std::size_t id_req = 0, id_reply = 0, set_req = 0, set_reply = 0;
+    for (int k = 0; k < rounds && ok; ++k) {
+      const std::size_t from = read_file(log_path).size();
+      const long long clicked = now_of_day_ms();
+      w.handlers().urgent();
+      if (!wait_for(app, [&] { return !st.command_running; }, 20000)) {
+        std::fprintf(stderr, "urgent: round %d did not end\n", k);
+        ok = false;
+        break;
+      }
+      const std::string log = read_file(log_path);
+      const long long set_at = stamp_of(log, "rx 0B ", from);
+      if (set_at < 0 || stamp_of(log, "rx 02 ", from) < 0) {
+        std::fprintf(stderr, "urgent: round %d sent no identification or no set\n", k);
+        ok = false;
+        break;
+      }
+      const long long day = 24LL * 3600 * 1000;
+      to_wire.push_back(double(((set_at - clicked) % day + day) % day));
+      ok = last_exchange(log, "rx 02 ", id_req, id_reply) && last_exchange(log, "rx 0B ", set_req, set_reply);
+    }
+    if (ok) {
+      std::sort(to_wire.begin(), to_wire.end());
+      double sum = 0;
+      for (double v : to_wire) sum += v;
+      const double wire = wire_ms(id_req) + wire_ms(id_reply) + wire_ms(set_req);
+      std::printf("%-14s %3d rounds  identification %zu + %zu B  set %3zu B  wire %6.1f ms  click to set"
+                  " mean %6.1f ms  median %6.1f ms  min %6.1f ms  max %6.1f ms (log stamps, 1 ms)\n",
+                  "urgent", rounds, id_req, id_reply, set_req, wire, sum / double(to_wire.size()),
+                  to_wire[to_wire.size() / 2], to_wire.front(), to_wire.back());
+    }
+  }
   if (!box.asked.empty())
     std::fprintf(stderr, "a box was shown: %s\n", box.asked.front().text.c_str());
   set_message_box(nullptr);

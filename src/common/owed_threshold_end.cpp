@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include "common/owed_store.h"
+
 namespace {
 
 auto find_owed(std::vector<OwedThresholdEnd>& owed, int model_id, int serial_no) {
@@ -25,12 +27,28 @@ void owe_threshold_end(ProgramState& st, const OwedThresholdEnd& start) {
   o.model_id = st.model_id;
   o.serial_no = st.serial_no;
   st.thr_ends_owed.push_back(o);
+  // On disk at once: a close or a crash before the End does not lose it.
+  save_owed(st);
 }
 
 void settle_threshold_end(ProgramState& st) {
   st.thr_end_outstanding = false;
-  const auto at = find_owed(st.thr_ends_owed, st.model_id, st.serial_no);
-  if (at != st.thr_ends_owed.end()) st.thr_ends_owed.erase(at);
+  settle_threshold_end_of(st, st.model_id, st.serial_no);
+}
+
+bool settle_threshold_end_of(ProgramState& st, int model_id, int serial_no) {
+  const auto at = find_owed(st.thr_ends_owed, model_id, serial_no);
+  if (at == st.thr_ends_owed.end()) return false;
+  st.thr_ends_owed.erase(at);
+  if (model_id == st.model_id && serial_no == st.serial_no) st.thr_end_outstanding = false;
+  save_owed(st);
+  return true;
+}
+
+bool owes_threshold_end(const ProgramState& st, int model_id, int serial_no) {
+  return std::any_of(st.thr_ends_owed.begin(), st.thr_ends_owed.end(), [&](const OwedThresholdEnd& o) {
+    return o.model_id == model_id && o.serial_no == serial_no;
+  });
 }
 
 bool take_up_owed_threshold_end(ProgramState& st) {

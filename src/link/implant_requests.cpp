@@ -72,13 +72,21 @@ int urgent_byte_count(int model_code) {
 }
 
 bool build_urgent_addressed(ProgramState& st, int n) {
-  if (n <= 0 || !params_are_bytes(st, n) || !is_byte(st.model_id_var)) return false;
+  if (n <= 0 || !params_are_bytes(st, n)) return false;
+  return build_urgent_set(st, st.model_id_var, std::span<const int>(st.param_buf).subspan(19, std::size_t(n)));
+}
+
+bool build_urgent_set(LinkState& st, int model_id, std::span<const int> params) {
+  const int n = int(params.size());
+  if (n <= 0 || n + 30 > 45 || !is_byte(model_id)) return false;
+  for (int v : params)
+    if (!is_byte(v)) return false;
   TxWriter w(st);
   w.put({kReqUrgent, n + 30});
-  w.put({39, 3, 3, 5, 1, st.model_id_var});
+  w.put({39, 3, 3, 5, 1, model_id});
   w.put({1, 1, 1, 244, 99});
   w.put({1, n, 1, 244});
-  for (int k = 19; k < 19 + n; ++k) w.put(st.param_buf[k]);
+  for (int v : params) w.put(v);
   w.put({3, n, 4, 15, n});
   w.put({1, 1, 1, 244, 54});
   w.put({3, 1, 5, 1, 6});

@@ -5,6 +5,7 @@
 
 #include <array>
 #include <cstdint>
+#include <span>
 
 #include "common/program_state.h"
 
@@ -29,6 +30,10 @@ inline constexpr std::array<std::uint8_t, 8> kIdentifyFrame = {0x02, 0x03, 0x27,
                                                               0x03, 0x04, 0x9B, 0xFF};
 inline constexpr std::array<std::uint8_t, 8> kHandshakeStep1Frame = {0x06, 0x03, 0x0C, 0x00,
                                                                     0x00, 0x34, 0x32, 0xFF};
+// Request 6 with data 13, 16, 0: the interface ends its threshold test (urgent programming sends
+// it too, before its set, when a test may still run).
+inline constexpr std::array<std::uint8_t, 8> kInterfaceTestEndFrame = {6, 3, 13, 16, 0, 119, 6, 255};
+inline constexpr std::uint8_t kReqInterfaceControl = 6;
 inline constexpr std::array<std::uint8_t, 6> kHandshakeStep2Frame = {0x12, 0x01, 0x0B,
                                                                     0xC5, 0x63, 0xFF};
 
@@ -56,6 +61,9 @@ bool build_programming(ProgramState& st);
 int urgent_byte_count(int model_code);
 // Addressed urgent request (code 11, L n + 30) from param_buf elements 19 .. n + 18.
 bool build_urgent_addressed(ProgramState& st, int n);
+// The same request addressed to `model_id` with these parameter bytes (an implant's own safe
+// set); false, nothing written, for a value that is not a byte or more than 15 bytes.
+bool build_urgent_set(LinkState& st, int model_id, std::span<const int> params);
 // The fixed unaddressed urgent request (code 11, L 30).
 void build_urgent_unaddressed(LinkState& st);
 

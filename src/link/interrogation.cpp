@@ -159,6 +159,8 @@ Next interrogated(CommandContext& c, const RxFrame& f) {
   st.answered_implant = implant_identity(st);
   confirm_implant_in_hand(st);
   ++st.replies_identified;
+  // An urgent set that waits for this read may be in this implant: no End is given over it.
+  urgent_settles_owed_end(st);
   // An end a threshold test owes this implant comes back with it; one owed to another stays
   // with that one.
   const bool owes_end = take_up_owed_threshold_end(st);

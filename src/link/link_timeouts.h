@@ -6,5 +6,8 @@ inline constexpr int kFirstStreamWaitMs = 300;   // stream seen after the port o
 inline constexpr int kHandshakeWaitMs = 2000;    // each step of the interface handshake
 inline constexpr int kReplyWaitMs = 2000;        // most implant and interface commands
 inline constexpr int kInterrogationWaitMs = 5000;
+// Urgent programming first asks which implant is under the wand: a short wait, so that an
+// interface that does not answer it delays the urgent set little.
+inline constexpr int kUrgentIdentifyWaitMs = 1000;
 inline constexpr int kBillboardWaitMs = 3000;    // a wait for the billboard to close
 inline constexpr int kWatchdogCommandMs = 10000; // watchdog after a search or a command

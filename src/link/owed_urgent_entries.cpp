@@ -1,8 +1,13 @@
 #include "link/owed_urgent_entries.h"
 
+#include <algorithm>
+
 #include "common/diagnostics.h"
 #include "common/families.h"
+#include "common/owed_store.h"
+#include "common/owed_threshold_end.h"
 #include "link/command_cycle.h"
+#include "link/unknown_outcome.h"
 
 namespace {
 
@@ -12,12 +17,29 @@ std::optional<NamedImplant> unread_owner(const ProgramState& st, const OwedUrgen
   return st.unread_implant_named ? st.unread_implant_named : e.named_when_sent;
 }
 
+// The implant may hold the urgent set the entry records: taken, or its answer lost.
+bool set_may_be_in(const OwedUrgentEntry& e) {
+  return !e.is_err || e.text == unknown_outcome_entry(urgent_command_name());
+}
+
 }  // namespace
 
 void owe_urgent_entry(ProgramState& st, const QString& text, bool is_err, int plus_kind,
                       const QDateTime& at) {
   qCInfo(lcCommands).noquote() << "entry" << text << "waits for a read that identifies the pacemaker";
   st.owed_urgent_entries.push_back({text, is_err, plus_kind, at, st.unread_implant_named});
+  // On disk at once: a close or a crash before the read does not lose it.
+  save_owed(st);
+}
+
+QString urgent_command_name() { return QStringLiteral("Urgent Programming"); }
+
+QString unidentified_urgent_note() { return QStringLiteral("Urgent set not identified when sent"); }
+
+void urgent_settles_owed_end(ProgramState& st) {
+  if (st.other_implant_unread) return;
+  if (std::any_of(st.owed_urgent_entries.begin(), st.owed_urgent_entries.end(), set_may_be_in))
+    settle_threshold_end_of(st, st.model_id, st.serial_no);
 }
 
 QString file_owed_urgent_entries(ProgramState& st, CommandLog& log, int identified_before) {
@@ -28,11 +50,16 @@ QString file_owed_urgent_entries(ProgramState& st, CommandLog& log, int identifi
       st.replies_identified != identified_before) {
     const ImplantIdentity who = *st.answered_implant;
     const bool plus = is_plus_family(who.model_code);
+    // No reply named the implant when the set went out: the log says that this read filed it.
+    st.log_msg_time = owed.front().at;
+    write_log_entry(st, log, unidentified_urgent_note(), 0, false, who.model_code);
+    st.log_msg_time = QDateTime();
     for (const OwedUrgentEntry& e : owed) {
       st.log_msg_time = e.at;
       write_log_entry(st, log, e.text, plus ? e.plus_kind : 0, e.is_err, who.model_code);
       st.log_msg_time = QDateTime();  // used once, whatever the writer did
     }
+    save_owed(st);
     return {};
   }
   QString told;
@@ -45,6 +72,7 @@ QString file_owed_urgent_entries(ProgramState& st, CommandLog& log, int identifi
     const QString where = store_urgent_for_named(st, log, *who, e.text, e.is_err, e.plus_kind, e.at);
     if (!where.isEmpty()) told = e.text + where;
   }
+  save_owed(st);
   return told;
 }
 

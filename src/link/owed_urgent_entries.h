@@ -3,7 +3,8 @@
 // is under the wand (an unaddressed set to any, an addressed one to any of the family), so its
 // entry (taken, refused, outcome unknown) belongs to the implant a read identifies after it. The
 // entry is owed from the moment of the event it records, stamped with that moment, and kept
-// across reads that identify nobody and a lost link, until a read says whose it is.
+// across reads that identify nobody, a lost link, a close and a crash (on disk,
+// common/owed_store.h), until a read says whose it is.
 
 #include <QDateTime>
 #include <QString>
@@ -30,6 +31,17 @@ QString file_owed_urgent_entries(ProgramState& st, CommandLog& log, int identifi
 QString store_urgent_for_named(ProgramState& st, CommandLog& log, const NamedImplant& who,
                                const QString& text, bool is_err, int plus_kind,
                                const QDateTime& at = QDateTime());
+
+// The name the entries of urgent programming give the command ("Urgent Programming").
+QString urgent_command_name();
+// The entry written before urgent entries a later read files: no reply named the implant when
+// the set went out.
+QString unidentified_urgent_note();
+
+// A read has just named the implant in hand: an urgent set that waits for this read to say whose
+// it is may be in it, and it replaced whatever test values the implant held. The End a threshold
+// test owed it is settled, never given over the urgent set.
+void urgent_settles_owed_end(ProgramState& st);
 
 // Whether an owed entry waits for a read that identifies an implant, no implant named under the
 // wand being there to take it: the box of a failed read or of a lost link then adds

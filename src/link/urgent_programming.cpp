@@ -1,12 +1,15 @@
 #include "link/urgent_programming.h"
 
+#include "common/diagnostics.h"
 #include "common/families.h"
+#include "common/owed_threshold_end.h"
 #include "link/implant_requests.h"
 #include "link/interrogation.h"
 #include "link/link_crc.h"
 #include "link/link_timeouts.h"
 #include "link/owed_urgent_entries.h"
 #include "link/unknown_outcome.h"
+#include "models/identification.h"
 #include "models/nominal_sets.h"
 
 #include <optional>
@@ -16,6 +19,7 @@ namespace {
 constexpr int kLastReplyPosition = 97;
 
 constexpr int kAcceptLength = 1;  // the acceptance carries the echo only
+constexpr int kIdentifyReplyLength = 4;  // echo, identification byte, serial high and low
 
 // LinkLostDone: a nested interrogation has already run the link-lost exit.
 // Unanswered: ended by the user after a request without a whole, positive reply; the implant
@@ -24,53 +28,154 @@ enum class Next {
   Retry, Accepted, GaveUp, Unanswered, Interrogated, LinkLost, LinkLostDone, LocalError
 };
 
-const QString kCommandName = QStringLiteral("Urgent Programming");
+// Where the urgent set goes: the implant the interface named under the wand just before it, or,
+// when nothing answered, whatever is there (the set of the family in hand, as without asking).
+struct Aim {
+  std::optional<NamedImplant> who;
+  int family = 0;        // who's family by the identification rule (0: none takes it)
+  bool in_hand = false;  // who is the implant in hand
+  ImplantIdentity identity() const { return {family, who->model_id, who->serial_no()}; }
+};
 
-// An entry of what an unaddressed set did to the implant under the wand when that is another one
-// than the implant in hand, named by the interface and not read: it goes into that implant's own
-// log, never the log of the implant in hand. Nothing is known of an implant never named, and
-// nothing is written. Returns the sentence that tells the user where the entry went ("" when it
-// was not stored).
-QString log_for_unread(CommandContext& c, const std::optional<NamedImplant>& who,
-                       const QString& msg, int plus_kind, bool is_err) {
-  if (!who) return {};
-  return store_urgent_for_named(c.st, c.log, *who, msg, is_err, plus_kind);
+// The identification exchange: which implant is under the wand. Nothing, when no whole answer
+// came within the short bound (a refusal, a damaged or a missing reply).
+struct WandAnswer {
+  std::optional<NamedImplant> who;
+  bool port_gone = false;
+};
+WandAnswer ask_under_wand(CommandContext& c) {
+  WandAnswer a;
+  if (!send_fixed(c, kIdentifyFrame)) {
+    a.port_gone = true;
+    return a;
+  }
+  if (wait_for_reply(c, {kReqIdentify}, kUrgentIdentifyWaitMs) == WaitOutcome::Nothing) {
+    a.port_gone = !c.port.is_open();
+    return a;
+  }
+  const ReadOutcome r = read_reply(c, false, kLastReplyPosition);
+  const RxFrame* named = r.crc_ok ? find_frame(r, kStatusAccepted, kReqIdentify) : nullptr;
+  if (named && named->length == kIdentifyReplyLength)
+    a.who = NamedImplant{named->data(0), named->data(1), named->data(2)};
+  return a;
 }
 
-// A refusal: the implant is unchanged. Logged; Retry sends again. An unaddressed set refused by
-// another implant under the wand is that implant's refusal; otherwise whichever implant is
-// under the wand refused it (an addressed set's address is only its family byte), and the entry
-// waits for a read to say which.
-Next urgent_error(CommandContext& c, bool to_unread) {
+Aim aim_at(const ProgramState& st, const std::optional<NamedImplant>& who) {
+  Aim aim;
+  aim.who = who;
+  if (!who) return aim;
+  aim.family = identify_interrogated(who->model_id, who->serial_no()).model_code;
+  aim.in_hand = !st.no_implant() && !st.other_implant_unread && !st.in_hand_ended_by &&
+                who->model_id == st.model_id && who->serial_no() == st.serial_no;
+  return aim;
+}
+
+// The implant whose test obligations the set settles: the one named, else the one in hand.
+std::pair<int, int> settled_implant(const ProgramState& st, const Aim& aim) {
+  if (aim.who) return {aim.who->model_id, aim.who->serial_no()};
+  return {st.model_id, st.serial_no};
+}
+
+// An implant on a threshold test the interface runs (every family but 5..8 and 10, whose test is
+// programmed): the interface's own end goes out before the urgent set, so no test runs on over
+// it. Not taken, the End stays owed: it gives nothing back over the urgent set on these families.
+void end_interface_test(CommandContext& c, const Aim& aim) {
+  ProgramState& st = c.st;
+  const auto [id, serial] = settled_implant(st, aim);
+  if (!owes_threshold_end(st, id, serial)) return;
+  const int family = aim.who ? aim.family : st.model_code;
+  if (is_dual_family(family)) return;
+  if (!send_fixed(c, kInterfaceTestEndFrame)) return;
+  if (wait_for_reply(c, {kReqInterfaceControl}, kUrgentIdentifyWaitMs) == WaitOutcome::Nothing)
+    return;
+  const ReadOutcome r = read_reply(c, false, kLastReplyPosition);
+  if (r.crc_ok && find_frame(r, kStatusAccepted, kReqInterfaceControl)) {
+    qCInfo(lcCommands) << "the interface's threshold test ended before the urgent set";
+    settle_threshold_end_of(st, id, serial);
+  }
+}
+
+// The set may be in the implant now (taken, or its answer lost): a threshold test's End owed to
+// it would give back the values before the test over it, so it is owed no more.
+void urgent_set_replaces_test(ProgramState& st, const Aim& aim) {
+  if (!aim.who) return;  // settled by the read that says who took it
+  settle_threshold_end_of(st, aim.who->model_id, aim.who->serial_no());
+  if (aim.in_hand) st.thr_left_unconfirmed = false;
+}
+
+// The entry of what the set did, under the implant the identification named, now; under the
+// implant the interface named and nobody read for an unaddressed set (log_for_unread); otherwise
+// owed to the read that says who it was. Returns the sentence that tells the user where it went
+// when that is not the implant in hand's log ("" otherwise).
+QString record(CommandContext& c, const Aim& aim, bool to_unread, const QString& msg, bool is_err,
+               int plus_kind) {
+  ProgramState& st = c.st;
+  if (aim.who) {
+    st.log_msg = msg;
+    st.is_err_entry = is_err;
+    st.log_rec_type = 0;
+    st.log_rec_type_n = plus_kind;
+    // The entry's parameter bytes are its own implant's: for another implant than the one in
+    // hand, the safe set it took (its family's nominal bytes), none for a set it did not take.
+    const auto in_hand_image = st.param_buf;
+    if (!aim.in_hand) {
+      ModelState own;
+      const bool took = !is_err && apply_family_nominal(own, aim.family);
+      for (std::size_t k = 19; k < st.param_buf.size(); ++k) st.param_buf[k] = took ? own.param_buf[k] : 0;
+    }
+    const bool filed = c.log.file_for(st, aim.identity(), is_plus_family(aim.family));
+    st.param_buf = in_hand_image;
+    return filed && !aim.in_hand ? stored_for_named_text(*aim.who) : QString();
+  }
+  if (to_unread) {
+    if (!st.unread_implant_named) return {};
+    return store_urgent_for_named(st, c.log, *st.unread_implant_named, msg, is_err, plus_kind);
+  }
+  owe_urgent_entry(st, msg, is_err, plus_kind);
+  return {};
+}
+
+// A refusal: the implant is unchanged. Logged; Retry sends again.
+Next urgent_error(CommandContext& c, const Aim& aim, bool to_unread) {
   QString t = text(c, 202);
-  if (to_unread)
-    t += log_for_unread(c, c.st.unread_implant_named, t, 0, true);
-  else
-    owe_urgent_entry(c.st, t, true, 0);
+  t += record(c, aim, to_unread, t, true, 0);
   release_port(c);
   return ask_retry_change(t) == 1 ? Next::Retry : Next::GaveUp;
 }
 
-// The implant may hold the urgent set: its error entry, in the log of the implant under the wand
-// (see log_for_unread), or owed as urgent_error's. Returns the sentence that says where it went
-// when not owed.
-QString note_unknown(CommandContext& c, bool to_unread) {
+// The implant may hold the urgent set: its error entry (see record). Returns the sentence that
+// says where it went when that is not the log of the implant in hand.
+QString note_unknown(CommandContext& c, const Aim& aim, bool to_unread) {
   c.st.implant_unconfirmed = true;
-  if (!to_unread) {
-    owe_urgent_entry(c.st, unknown_outcome_entry(kCommandName), true, 0);
-    return {};
-  }
-  return log_for_unread(c, c.st.unread_implant_named, unknown_outcome_entry(kCommandName), 0, true);
+  urgent_set_replaces_test(c.st, aim);
+  return record(c, aim, to_unread, unknown_outcome_entry(urgent_command_name()), true, 0);
 }
 
 // The request went out and no whole, positive reply came back while the interface streams.
-Next outcome_unknown(CommandContext& c, bool to_unread) {
-  const QString told = note_unknown(c, to_unread);
+Next outcome_unknown(CommandContext& c, const Aim& aim, bool to_unread) {
+  const QString told = note_unknown(c, aim, to_unread);
   release_port(c);
   return ask_retry_change(unknown_outcome_text(text(c, 202), MayHaveHappened::UrgentValues) +
                           told) == 1
              ? Next::Retry
              : Next::Unanswered;
+}
+
+// The set of an implant the identification named that is not the implant in hand: its own
+// family's stored nominal bytes, addressed to it, when its family takes an addressed set; the
+// unaddressed set otherwise. The working set of the implant in hand is not touched: the read
+// after the set shows what the named implant holds.
+bool build_for_named(ProgramState& st, const Aim& aim) {
+  const int n = urgent_byte_count(aim.family);
+  if (n == 0) {
+    build_urgent_unaddressed(st);
+    return true;
+  }
+  // The stored bytes as the Models menu applies them (a byte the stored image leaves out is 0).
+  ModelState own;
+  if (!apply_family_nominal(own, aim.family)) return false;
+  return build_urgent_set(st, aim.who->model_id,
+                          std::span<const int>(own.param_buf).subspan(19, std::size_t(n)));
 }
 
 Next attempt(CommandContext& c, const ModelState& before) {
@@ -81,27 +186,40 @@ Next attempt(CommandContext& c, const ModelState& before) {
   fx.show_billboard(text(c, 103));
   fx.start_billboard_close_timer();
 
-  const int n = urgent_byte_count(st.model_code);
-  if (n > 0) {
-    // A retry starts again from the set in force before the command.
+  // Which implant is under the wand, asked again at every attempt: the wand may have moved.
+  const WandAnswer answer = ask_under_wand(c);
+  if (answer.port_gone) {
     static_cast<ModelState&>(st) = before;
-    if (!apply_nominal_no_presets(st, st.model_code) || !build_urgent_addressed(st, n))
-      return Next::LocalError;
+    return Next::LinkLost;  // nothing went out that could change an implant
+  }
+  const Aim aim = aim_at(st, answer.who);
+  end_interface_test(c, aim);
+
+  // A retry starts again from the set in force before the command.
+  static_cast<ModelState&>(st) = before;
+  int n = 0;
+  if (aim.who && !aim.in_hand) {
+    n = urgent_byte_count(aim.family);
+    if (!build_for_named(st, aim)) return Next::LocalError;
   } else {
-    build_urgent_unaddressed(st);
+    n = urgent_byte_count(st.model_code);
+    if (n > 0) {
+      if (!apply_nominal_no_presets(st, st.model_code) || !build_urgent_addressed(st, n))
+        return Next::LocalError;
+    } else {
+      build_urgent_unaddressed(st);
+    }
   }
   complete_request_frame(st);  // at most L 45
-  // An unaddressed set goes to whatever implant is under the wand: when that is another one
-  // nobody has read, what it does is that implant's, not the one in hand's. Otherwise nothing in
-  // the exchange names the implant that took, refused or left unanswered the set (an addressed
-  // set's address is only the family byte): its entry waits for a read to say which.
-  const bool to_unread = n == 0 && st.other_implant_unread;
-  const auto unknown = [&] { return outcome_unknown(c, to_unread); };
+  // Nobody named: an unaddressed set goes to whatever implant is under the wand; when that is
+  // one the interface named before and nobody read, what it does is that implant's.
+  const bool to_unread = !aim.who && n == 0 && st.other_implant_unread;
+  const auto unknown = [&] { return outcome_unknown(c, aim, to_unread); };
   if (!send_request(c)) return Next::LinkLost;
 
   if (wait_for_reply(c, {kReqUrgent}, kReplyWaitMs) == WaitOutcome::Nothing) {
     if (!c.port.is_open() || !interface_heard(c.port)) {
-      note_unknown(c, to_unread);  // owed, it waits for a read once the link is back
+      note_unknown(c, aim, to_unread);  // owed when nobody was named: it waits for a read
       return Next::LinkLost;
     }
     return unknown();
@@ -111,14 +229,30 @@ Next attempt(CommandContext& c, const ModelState& before) {
   for (const RxFrame& f : r.frames) {
     if (f.status == kStatusAccepted && f.echo == kReqUrgent) {
       if (f.length != kAcceptLength) return unknown();
-      // Taken by whatever implant is under the wand, now: its entry (after any owed by an earlier
-      // attempt) waits until a read has said which, the one below or, when that fails, a later
-      // one.
-      owe_urgent_entry(st, text(c, 159), false, 3);
+      // Taken now: the entry, stamped now, goes under the implant named once the read below has
+      // read it (with what it holds), or as the set it took when that read names nobody else;
+      // nobody named, it is owed to the read below (or, when that fails, a later one).
+      urgent_set_replaces_test(st, aim);
+      const QDateTime taken = QDateTime::currentDateTime();
+      if (!aim.who) owe_urgent_entry(st, text(c, 159), false, 3, taken);
       fx.show_billboard(text(c, 159));
       fx.start_billboard_close_timer();
       wait_billboard_closed(c);
+      const int identified_before = st.replies_identified;
       const CommandEnd nested = run_interrogation(c);
+      if (aim.who) {
+        const bool read_it = st.replies_identified != identified_before && st.answered_implant &&
+                             st.answered_implant->model_id == aim.who->model_id &&
+                             st.answered_implant->serial_no == aim.who->serial_no();
+        Aim filed = aim;
+        filed.in_hand = filed.in_hand || read_it;
+        st.log_msg_time = taken;
+        if (const QString told = record(c, filed, false, text(c, 159), false, 3); !told.isEmpty()) {
+          fx.show_billboard(text(c, 159) + told);
+          fx.start_billboard_close_timer();
+        }
+        st.log_msg_time = QDateTime();
+      }
       if (nested == CommandEnd::LinkLost) return Next::LinkLostDone;
       if (st.owed_urgent_entries.empty() && !st.other_implant_unread) {
         fx.show_billboard(text(c, 159));
@@ -127,7 +261,7 @@ Next attempt(CommandContext& c, const ModelState& before) {
       return Next::Accepted;
     }
     if (f.status == kStatusRefused && f.echo == kReqUrgent) {
-      if (f.data(0) == kRefusedNotIdentified) {
+      if (f.data(0) == kRefusedNotIdentified && !aim.who) {
         release_port(c);
         static_cast<ModelState&>(st) = before;
         fx.update_screen();
@@ -135,7 +269,7 @@ Next attempt(CommandContext& c, const ModelState& before) {
         const CommandEnd nested = run_interrogation(c);
         return nested == CommandEnd::LinkLost ? Next::LinkLostDone : Next::Interrogated;
       }
-      return urgent_error(c, to_unread);
+      return urgent_error(c, aim, to_unread);
     }
   }
   return unknown();

@@ -7,15 +7,15 @@
 #include <string>
 
 #include "common/program_state.h"
+#include "link/implant_requests.h"
 #include "threshold/thr_groups.h"
 
 inline constexpr std::uint8_t kReqThresholdStep = 27;
-inline constexpr std::uint8_t kReqInterfaceControl = 6;
 
 // Request 6 with data 12, 0, 0: the interface gets ready for the next step.
 inline constexpr std::array<std::uint8_t, 8> kThrNextRequest = {6, 3, 12, 0, 0, 52, 50, 255};
 // Request 6 with data 13, 16, 0: the interface ends the test.
-inline constexpr std::array<std::uint8_t, 8> kThrEndRequest = {6, 3, 13, 16, 0, 119, 6, 255};
+inline constexpr std::array<std::uint8_t, 8> kThrEndRequest = kInterfaceTestEndFrame;
 
 // Register codes of the follow-up forms.
 inline constexpr int kRegAmplitude = 45;

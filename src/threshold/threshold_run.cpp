@@ -62,6 +62,16 @@ QString test_values_kept_text() {
       "programmed values.");
 }
 
+QString under_wand_unknown_text(bool for_end) {
+  if (for_end)
+    return QStringLiteral(
+        "The interface did not say which pacemaker is under the wand: the end of the threshold "
+        "test was not sent, and the pacemaker may still hold test values. Retry asks again.");
+  return QStringLiteral(
+      "The interface did not say which pacemaker is under the wand: the step was not sent, and "
+      "the pacemaker holds the value of the last step. Retry asks again.");
+}
+
 QString step_refused_by_another_text(int id_byte, int serial, int serial_in_hand,
                                     bool test_values) {
   if (!test_values)
@@ -302,8 +312,16 @@ StepEnd ThresholdRun::step() {
       port_.set_receive_threshold(0);
       // The interface's next step names no implant: whichever is under the wand would take it.
       // Asked first; another one is told as a refusal of the addressed steps is.
-      if (const std::optional<OtherImplant> other = other_implant_under_wand()) {
-        ex = another_implant_there(*other);
+      // No whole answer says nothing: the step is not sent to whichever implant is there.
+      const UnderWand u = ask_under_wand();
+      if (u.is == UnderWand::Is::PortGone) break;
+      if (u.is == UnderWand::Is::Other) {
+        ex = another_implant_there(u.other);
+      } else if (u.is == UnderWand::Is::Unknown) {
+        ex = unknown_under_wand_retry(false) ? Exchange::AskAgain : Exchange::Refused;
+      } else if (u.is == UnderWand::Is::Refused) {
+        // No implant is reached: the step would be refused as well, and is told as such.
+        ex = step_error(false);
       } else {
         if (!send_fixed(c_, kThrNextRequest)) break;
         ex = await_step_reply(kReqInterfaceControl);
@@ -358,6 +376,11 @@ StepEnd ThresholdRun::step() {
     switch (ex) {
       case Exchange::Retry:
         continue;  // again, as a first step
+      case Exchange::AskAgain:
+        // The value this step lowers is lowered again at the top: it goes back first.
+        if (lowered_) *lowered_ = last_accepted_;
+        test_wrote();
+        continue;
       case Exchange::LinkLost:
         break;
       case Exchange::Accepted:
@@ -532,17 +555,44 @@ ThresholdRun::Exchange ThresholdRun::step_error(bool damaged) {
   return Exchange::Retry;
 }
 
-std::optional<ThresholdRun::OtherImplant> ThresholdRun::other_implant_under_wand() {
-  if (!send_fixed(c_, kIdentifyFrame)) return std::nullopt;
-  if (wait_for_reply(c_, {kReqIdentify}, kReplyWaitMs) == WaitOutcome::Nothing) return std::nullopt;
+ThresholdRun::UnderWand ThresholdRun::ask_under_wand() {
+  UnderWand u;
+  if (!send_fixed(c_, kIdentifyFrame)) {
+    u.is = UnderWand::Is::PortGone;
+    return u;
+  }
+  if (wait_for_reply(c_, {kReqIdentify}, kReplyWaitMs) == WaitOutcome::Nothing) {
+    u.is = port_.is_open() ? UnderWand::Is::Unknown : UnderWand::Is::PortGone;
+    return u;
+  }
   const ReadOutcome r = read_reply(c_, false, kLastReplyPosition);
   const RxFrame* named = r.crc_ok ? find_frame(r, kStatusAccepted, kReqIdentify) : nullptr;
   constexpr int kIdentifyReplyLength = 4;  // echo, identification byte, serial high and low
-  if (!named || named->length != kIdentifyReplyLength) return std::nullopt;
-  const OtherImplant other{named->data(0), 256 * named->data(1) + named->data(2)};
-  if (other.id_byte == st_.model_id && other.serial == st_.serial_no) return std::nullopt;
+  if (!named) {
+    if (r.crc_ok && find_frame(r, kStatusRefused, kReqIdentify)) u.is = UnderWand::Is::Refused;
+    return u;
+  }
+  if (named->length != kIdentifyReplyLength) return u;  // unknown
+  u.other = OtherImplant{named->data(0), 256 * named->data(1) + named->data(2)};
+  if (u.other.id_byte == st_.model_id && u.other.serial == st_.serial_no) {
+    u.is = UnderWand::Is::InHand;
+    return u;
+  }
+  u.is = UnderWand::Is::Other;
   another_seen_ = true;
-  return other;
+  return u;
+}
+
+std::optional<ThresholdRun::OtherImplant> ThresholdRun::other_implant_under_wand() {
+  const UnderWand u = ask_under_wand();
+  if (u.is != UnderWand::Is::Other) return std::nullopt;
+  return u.other;
+}
+
+bool ThresholdRun::unknown_under_wand_retry(bool for_end) {
+  release_port(c_);
+  for (ThrCtl b : {ThrCtl::start_button, ThrCtl::end_button}) w_[b].enabled = true;
+  return ask_retry_change(under_wand_unknown_text(for_end), "crit") == 1;
 }
 
 void ThresholdRun::note_not_ended() {
@@ -755,12 +805,19 @@ void ThresholdRun::finish_test() {
     // The end did not reach the implant: it may hold the test's values. Named as unknown on the
     // screen and in the log; the end stays owed and offered.
     end_unreachable();
+  } else if (r == EndResult::NotSent) {
+    // Nothing went out: the implant holds the test's values. The log says the test was not
+    // ended; the end stays owed and offered.
+    note_not_ended();
+    st_.thr_left_unconfirmed = true;
   }
   restore_pending_edits();
   leave_test();
   if (!last_try_ && !host_.is_closing() && port_.is_open()) fx_.start_watchdog(kWatchdogCommandMs);
   // A refused end, or one another implant under the wand was not sent, was told with its own text.
-  if (r == EndResult::Done || r == EndResult::RefusedTold || r == EndResult::OtherImplant) return;
+  if (r == EndResult::Done || r == EndResult::RefusedTold || r == EndResult::OtherImplant ||
+      r == EndResult::NotSent)
+    return;
   // The user learns that the implant may still run on test values, and what to do.
   warn_test_values_kept();
   if (r == EndResult::LinkLost && !link_lost_ && !last_try_ && !host_.is_closing()) {
@@ -795,9 +852,28 @@ ThresholdRun::EndResult ThresholdRun::end_exchange() {
   const bool dual = thr_group(st_.model_code) == ThrGroup::Dual;
   // The interface's own end names no implant: it goes out only while the implant in hand is
   // under the wand. The addressed end of 5..8 and 10 asks once another implant was met.
-  if (another_seen_ || !dual)
-    if (const std::optional<OtherImplant> other = other_implant_under_wand())
-      return end_meets_another(*other);
+  if (another_seen_ || !dual) {
+    const UnderWand u = ask_under_wand();
+    if (u.is == UnderWand::Is::PortGone) {
+      end_unreachable();
+      return EndResult::LinkLost;
+    }
+    if (u.is == UnderWand::Is::Other) return end_meets_another(u.other);
+    if (u.is == UnderWand::Is::Unknown) {
+      // Nothing says which implant would take the end: it is not sent, and stays owed.
+      if (!last_try_ && unknown_under_wand_retry(true)) return EndResult::Retry;
+      release_port(c_);
+      return EndResult::NotSent;
+    }
+    if (u.is == UnderWand::Is::Refused) {
+      // No implant is reached: told as a refused end.
+      release_port(c_);
+      if (!last_try_ && ask_retry_change(text(kTxtError), "crit") == 1) return EndResult::Retry;
+      if (!dual) return EndResult::GaveUp;
+      if (!at_close_) ask(text(kTxtInitialValuesError), "OK", "", "crit");
+      return EndResult::RefusedTold;
+    }
+  }
   std::uint8_t code = kReqInterfaceControl;
   if (dual) {
     restore_saved_values();

@@ -95,7 +95,8 @@ class ThresholdRun {
  private:
   // Refused: the interface said plainly that the step was not taken (the implant holds the
   // value of the last accepted step); Cancel: the user gave up a step whose outcome may be unknown.
-  enum class Exchange { Accepted, NextAccepted, Retry, Cancel, Refused, Interrogated, LinkLost, NoDecision };
+  // AskAgain: the identification before the step is asked again, the step not yet sent.
+  enum class Exchange { Accepted, NextAccepted, Retry, AskAgain, Cancel, Refused, Interrogated, LinkLost, NoDecision };
   StepEnd step();
   StepEnd end_of_limit();
   Exchange await_step_reply(std::uint8_t code);
@@ -109,6 +110,17 @@ class ThresholdRun {
     int serial = 0;
   };
   std::optional<OtherImplant> other_implant_under_wand();
+  // The same, told apart: the implant in hand is there, another one is, the interface refused
+  // to say (the wand reaches no implant), no whole answer came (nothing is known: nothing that
+  // depends on it may be sent), or the port has gone.
+  struct UnderWand {
+    enum class Is { InHand, Other, Refused, Unknown, PortGone } is = Is::Unknown;
+    OtherImplant other;
+  };
+  UnderWand ask_under_wand();
+  // No whole answer to the identification before a step or the end: nothing was sent. The user
+  // is told, with Retry (ask again) and Cancel. True for Retry.
+  bool unknown_under_wand_retry(bool for_end);
   // A refused step: the interface is asked which implant is under the wand. Another one than the
   // implant in hand refused it: the user learns that the test of the implant in hand was not
   // ended on it (its own log says so), and the main window's commands stay as during the test.
@@ -131,7 +143,9 @@ class ThresholdRun {
   // "Threshold Test outcome unknown": the implant may be on test values.
   void note_unknown();
   void end_unreachable();
-  enum class EndResult { Done, Retry, GaveUp, RefusedTold, OtherImplant, LinkLost };
+  // NotSent: the identification before it got no whole answer and the user gave up: the end did
+  // not go out, and stays owed.
+  enum class EndResult { Done, Retry, GaveUp, RefusedTold, OtherImplant, NotSent, LinkLost };
   EndResult end_exchange();
   // Another implant under the wand: the end is not for it. Told, and owed to the implant in hand.
   EndResult end_meets_another(const OtherImplant& other);
@@ -215,6 +229,10 @@ QString ended_for_urgent_text();
 
 // What the user is told when the end of a test did not reach the implant.
 QString test_values_kept_text();
+
+// The identification before a step (`for_end` false) or the end got no whole answer: nothing was
+// sent.
+QString under_wand_unknown_text(bool for_end);
 
 // A step refused by another implant under the wand (its identification byte and serial number)
 // than the one whose test runs (`serial_in_hand`); `test_values`: a step of the implant in hand

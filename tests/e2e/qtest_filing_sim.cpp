@@ -169,8 +169,11 @@ class FilingSim : public QObject {
         QCOMPARE(log.id_byte, 21);
         QCOMPARE(log.serial, kB);
         QCOMPARE(log.stray, 0);
+        // The button's entry goes under B (the question before the set named it) after the read;
+        // the interface's own result waits for the read too, after a note that nothing named B.
         QStringList meant{"Interrogation OK"};
-        if (action.startsWith(u"urgent")) meant << "Urgent Programming OK";
+        if (action == u"urgent button") meant << "Urgent Programming OK";
+        if (action == u"urgent event") meant << "Urgent set not identified when sent" << "Urgent Programming OK";
         QCOMPARE(read_command_log(b, 189).texts, meant);
         const std::vector<int> image = sim_image(a.sim());
         for (const StoredEntry& e : log.entries) {
@@ -336,8 +339,21 @@ class FilingSim : public QObject {
     std::map<QString, QByteArray> before = e2e::log_tree();
     const QString d_log = QStringLiteral("/Marvik/4321.iex");
     if (request == u"urgent") {
+      // Urgent asks which implant is under the wand first: U gets the unaddressed set of its own
+      // family, and nothing is refused.
       QVERIFY(put_implant(a.sim(), 1, kU));
+      a.box.when_empty = 2;
+      const std::size_t from = a.sim().log_text().size();
       QVERIFY(a.toolbar(12));
+      QTRY_VERIFY_WITH_TIMEOUT(count_of(a.sim().log_text().substr(from), "rx 0B 1E 10 ") == 1 &&
+                                   !a.st().command_running,
+                               10000);
+      QCOMPARE(a.asked("did not take the request"), 0);
+      QCOMPARE(count_of(a.sim().log_text().substr(from), "rx 0B "), 1);
+      QVERIFY(!QFileInfo::exists(log_root() + kBLog + ".iex"));
+      QCOMPARE(file_bytes(log_root() + d_log), before.at(d_log));
+      qunsetenv("XDG_DATA_HOME");
+      return;
     } else {
       // The measurement's own box is answered Retry, as the wand's key answers it, once B is
       // under the wand; the retry is B's to refuse.
@@ -409,7 +425,9 @@ class FilingSim : public QObject {
       if (!refused) QVERIFY(control(a.sim(), "drop-reply"));  // the read after the result
       a.sim().command(refused ? "urgent-result 0" : "urgent-result 16");
     } else {
-      QVERIFY(control(a.sim(), refused ? "refuse-next 11 1" : "drop-reply"));
+      // The question which implant is under the wand is answered too late: nothing names it.
+      QVERIFY(control(a.sim(), "delay 2 1500"));
+      QVERIFY(control(a.sim(), refused ? "refuse-next 11 1" : "drop-reply-after 1"));
       QVERIFY(a.toolbar(12));
     }
     QTRY_VERIFY_WITH_TIMEOUT(count_of(a.sim().log_text(), "rx 01 ") > reads, 10000);
@@ -450,10 +468,12 @@ class FilingSim : public QObject {
       QCOMPARE(log.id_byte, b_id);
       QCOMPARE(log.serial, b_serial);
       QCOMPARE(log.stray, 0);
-      QCOMPARE(read_command_log(b, log.entry_len).texts, (QStringList{"Interrogation OK", entry}));
+      QCOMPARE(read_command_log(b, log.entry_len).texts,
+               (QStringList{"Interrogation OK", "Urgent set not identified when sent", entry}));
     } else {
       QCOMPARE(e2e::changed_files(before, after), QStringList{a_name});
-      QCOMPARE(gained(log_root() + a_name, before.at(a_name)), (QStringList{"Interrogation OK", entry}));
+      QCOMPARE(gained(log_root() + a_name, before.at(a_name)),
+               (QStringList{"Interrogation OK", "Urgent set not identified when sent", entry}));
     }
     // The implant read last is the one under the wand, with the simulator's image of it.
     if (!read_lost) {

@@ -397,7 +397,8 @@ class ImplantChangeSim : public QObject {
     if (urgent == u"taken, not read after" || urgent == u"interface key")
       QVERIFY(control(a.sim(), "refuse-next 6"));
     if (urgent == u"refused") QVERIFY(control(a.sim(), "refuse-next 11 1"));
-    if (urgent == u"no answer") QVERIFY(control(a.sim(), "drop-reply"));
+    // The question which implant is under the wand is answered; the set's answer is lost.
+    if (urgent == u"no answer") QVERIFY(control(a.sim(), "drop-reply-after 1"));
     if (urgent == u"interface key") {
       a.sim().command("urgent-result 16");
       QTRY_VERIFY_WITH_TIMEOUT(a.asked("Another pacemaker is under the wand") == 1 && !a.st().command_running, 10000);
@@ -414,7 +415,9 @@ class ImplantChangeSim : public QObject {
     for (const MessageRequest& r : a.box.asked) asked << QString::fromStdString(r.text);
     if (urgent == u"refused" || urgent == u"no answer")
       QVERIFY2(asked.contains(told), qPrintable(asked.join(u'|')));
-    else if (!told.isEmpty())  // the interface's result is shown only until the interrogation after it
+    // The interface's result is shown only until the interrogation after it; the button's set,
+    // named before it went out, is told as it is taken, before the read.
+    else if (!told.isEmpty() && urgent != u"taken, not read after")
       QCOMPARE(a.app().billboard().text(), told);
     QCOMPARE(a.asked("Pacemaker is not Interrogated"), 0);
 

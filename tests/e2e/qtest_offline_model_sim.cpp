@@ -212,8 +212,8 @@ class OfflineModelSim : public QObject {
       QVERIFY(a.toolbar(12));
       QTRY_VERIFY_WITH_TIMEOUT(
           a.st().model_code == family && a.st().serial_no == serial && !a.st().command_running, 10000);
-      // Family 24 addresses its set, which B refuses; family 25's set is taken by any implant.
-      const bool taken = !to_b || entry == 11;
+      // Urgent asks which implant is under the wand and sends it its own set: taken by A and B.
+      const bool taken = true;
       QStringList meant{"Interrogation OK"};
       if (taken) meant << "Urgent Programming OK";
       const QString log = to_b ? kBLog : kALog;

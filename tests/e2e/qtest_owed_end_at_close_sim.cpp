@@ -7,6 +7,7 @@
 // main window closed.
 
 #include "app_on_sim.h"
+#include "common/owed_store.h"
 #include "command_log_file.h"
 #include "threshold/ui/threshold_window.h"
 
@@ -66,6 +67,8 @@ class OwedEndAtClose : public QObject {
   void init() {
     QDir(log_root()).removeRecursively();
     create_family_folders();
+    // What an earlier row left owed is that row's.
+    QDir(data_owed_folder()).removeRecursively();
   }
 
   void theOwedEndIsTriedBeforeTheClosingFrame_data() {
@@ -181,11 +184,20 @@ class OwedEndAtClose : public QObject {
     }
     QCOMPARE(e2e::entry_texts_of_serial(serial_a).mid(log_before.size()), log_a);
 
-    // A second close goes on, with no further box; the closing frame goes out after any end.
+    // A second close goes on: its one box names the implant still owed its end, if any (kept for
+    // its next read); the closing frame goes out after any end.
     const qsizetype boxes_after = qsizetype(a.box.asked.size());
+    const int id_a = a.st().model_id;
     mark = a.sim().log_text().size();
     QVERIFY(a.w().close());
-    QCOMPARE(boxes_since(a, boxes_after), QStringList());
+    QStringList second;
+    // The second close tries the end again: with another implant under the wand it stays owed.
+    if (c == AtClose::AnotherImplant)
+      second << QStringLiteral("Still owed, kept until the pacemaker is read again:\n- serial number %1 "
+                               "(identification byte %2): the end of its threshold test")
+                    .arg(serial_a)
+                    .arg(id_a);
+    QCOMPARE(boxes_since(a, boxes_after), second);
     QTRY_COMPARE_WITH_TIMEOUT(e2e::received_since(a.sim(), mark, kClosing), 1, 3000);
     if (c == AtClose::AnotherImplant) {
       for (const std::string& code : {std::string("04"), std::string("06 03 0D")})

@@ -177,15 +177,16 @@ class UnknownOutcome : public QObject {
                                               << "Programming outcome unknown" << true << true << false;
     QTest::newRow("programming, refused") << "program" << "refuse-next 4 77" << "Programming Error"
                                           << "Programming Error" << false << false << true;
-    // Family 25's urgent set is unaddressed: whatever implant is under the wand takes it, so the
-    // read after the box says whose the entry is, and shows what the implant holds. With the link
-    // gone nothing says so: the entry blames no implant ("" row).
-    QTest::newRow("urgent, reply lost") << "urgent" << "drop-reply" << urg
-                                        << "Urgent Programming outcome unknown" << false << true << true;
-    QTest::newRow("urgent, reply damaged") << "urgent" << "bad-crc" << urg
-                                           << "Urgent Programming outcome unknown" << false << true << true;
+    // Urgent first asks which implant is under the wand: its entry goes under the implant named,
+    // and an unknown outcome is told as programming's is (the values are not confirmed until a
+    // read). With the link gone the entry is the implant's too.
+    // The identification's reply goes out whole; the fault falls on the set's.
+    QTest::newRow("urgent, reply lost") << "urgent" << "drop-reply-after 1" << urg
+                                        << "Urgent Programming outcome unknown" << true << true << true;
+    QTest::newRow("urgent, reply damaged") << "urgent" << "bad-crc-after 1" << urg
+                                           << "Urgent Programming outcome unknown" << true << true << true;
     QTest::newRow("urgent, port closed") << "urgent" << "vanish-after 11" << kLinkLost
-                                         << "" << true << true << false;
+                                         << "Urgent Programming outcome unknown" << true << true << false;
     QTest::newRow("urgent, refused") << "urgent" << "refuse-next 11 77" << "Urgent Programming Error"
                                      << "Urgent Programming Error" << false << false << true;
     // The reset request changes nothing; the fault meets its confirmation.
@@ -196,7 +197,7 @@ class UnknownOutcome : public QObject {
     QTest::newRow("reset confirmation, reply late") << "reset" << "delay 9 2600" << rst
                                                     << "Pacemaker Reset outcome unknown" << true << true << true;
     QTest::newRow("urgent, reply late") << "urgent" << "delay 11 2600" << urg
-                                        << "Urgent Programming outcome unknown" << false << true << true;
+                                        << "Urgent Programming outcome unknown" << true << true << true;
     QTest::newRow("reset confirmation, port closed") << "reset" << "vanish-after 9" << kLinkLost
                                                      << "Pacemaker Reset outcome unknown" << true << true << false;
     QTest::newRow("reset confirmation, refused") << "reset" << "refuse-next 9 77" << "Pacemaker Reset Error"

@@ -206,10 +206,12 @@ class UrgentOverDialogs : public QObject {
     const e2e::Received got = e2e::received(a.sim().log_text());
     const std::map<QString, int> entries = e2e::entries_by_implant(kUrgentOk);
     if (urgent) {
-      // The urgent set was the first frame after the click, and nothing but reads after it.
-      QVERIFY(got.frames.size() > frames_at_open);
+      // The urgent set followed the question which implant is under the wand, the first frame
+      // after the click, and nothing but reads came after it.
+      QVERIFY(got.frames.size() > frames_at_open + 1);
+      QCOMPARE(got.frames[frames_at_open], (std::vector<int>{0x02, 0x03, 0x27, 0x02, 0x03, 0x04, 0x9B}));
       const std::size_t urgent_at = e2e::last_urgent_at(got, frames_at_open);
-      QCOMPARE(urgent_at, frames_at_open);
+      QCOMPARE(urgent_at, frames_at_open + 1);
       const QString stands = e2e::urgent_set_stands(got, urgent_at, e2e::sim_image(a.sim()), power_on);
       QVERIFY2(stands.isEmpty(), qPrintable(stands));
       // Exactly one urgent entry, in the log of the implant under the wand.

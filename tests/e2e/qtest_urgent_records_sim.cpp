@@ -145,17 +145,24 @@ class UrgentRecordsSim : public QObject {
     a.box.answer(kLinkLost.toStdString(), {1});
 
     const std::size_t log_from = a.sim().log_text().size();
-    if (read_fails) QVERIFY(control(a.sim(), by_key ? "drop-reply" : "drop-reply-after 1"));
+    // The button's urgent first asks which implant is under the wand: a fault meant for the set
+    // or the read after it falls on a later reply.
+    if (read_fails) QVERIFY(control(a.sim(), by_key ? "drop-reply" : "drop-reply-after 2"));
     if (link_lost) QVERIFY(control(a.sim(), "vanish-after 1"));
     if (by_key) {
       a.sim().command(refused ? "urgent-result 0" : "urgent-result 16");
     } else {
-      if (reply_lost) QVERIFY(control(a.sim(), "drop-reply"));
+      if (reply_lost) QVERIFY(control(a.sim(), "drop-reply-after 1"));
       if (refused) QVERIFY(control(a.sim(), "refuse-next 11 1"));
       QVERIFY(a.toolbar(12));
     }
-    // The urgent exchange and what follows it end; with the link lost, the interface is back.
-    QTRY_VERIFY_WITH_TIMEOUT(count_of(a.sim().log_text().substr(log_from), "rx 01 ") > 0, 10000);
+    // The urgent exchange and what follows it end (a read, unless the button's set was not
+    // taken: the implant named is known); with the link lost, the interface is back.
+    const bool read_follows = by_key || (!refused && !reply_lost);
+    if (read_follows)
+      QTRY_VERIFY_WITH_TIMEOUT(count_of(a.sim().log_text().substr(log_from), "rx 01 ") > 0, 10000);
+    else
+      QTRY_VERIFY_WITH_TIMEOUT(count_of(a.sim().log_text().substr(log_from), "rx 0B ") > 0, 10000);
     QTRY_VERIFY_WITH_TIMEOUT(!a.st().command_running && (!link_lost || (back && a.app().link().is_open())),
                              20000);
     QTest::qWait(200);
@@ -163,11 +170,18 @@ class UrgentRecordsSim : public QObject {
     // The boxes, whole.
     QStringList asked;
     for (const MessageRequest& r : a.box.asked) asked << QString::fromStdString(r.text);
+    // The button's entry went under the implant the identification named, at once: nothing waits
+    // for a read, and another implant than the one in hand is named where it went. The interface's
+    // own result waits for the read after it.
+    const QString waits = by_key ? kWaits : QString();
+    const QString elsewhere =
+        swapped ? QStringLiteral("\nThe entry was stored for the pacemaker with serial number %1.").arg(kB)
+                : QString();
     QStringList meant;
-    if (!by_key && refused) meant << "Urgent Programming Error";
-    if (reply_lost) meant << kUnknownBox;
-    if (read_fails) meant << "Telemetry Error" + kWaits;
-    if (link_lost) meant << kLinkLost + kWaits;
+    if (!by_key && refused) meant << "Urgent Programming Error" + elsewhere;
+    if (reply_lost) meant << kUnknownBox + elsewhere;
+    if (read_fails) meant << "Telemetry Error" + waits;
+    if (link_lost) meant << kLinkLost + waits;
     QCOMPARE(asked, meant);
 
     // Then a read of whatever is under the wand (on the interface back after a lost link).

@@ -65,7 +65,7 @@ class WandKeyBoxes : public QObject {
     QTest::newRow("programming, refused")
         << "program" << "refuse-next 4 77" << "Programming Error" << "rx 04 " << "Programming Error";
     QTest::newRow("urgent programming, reply damaged")
-        << "urgent" << "bad-crc" << QStringLiteral("Urgent Programming Error") + unknown << "rx 0B "
+        << "urgent" << "bad-crc-after 1" << QStringLiteral("Urgent Programming Error") + unknown << "rx 0B "
         << "Urgent Programming outcome unknown";
   }
 
@@ -109,9 +109,8 @@ class WandKeyBoxes : public QObject {
       a.w().handlers().urgent();
     QVERIFY(QTest::qWaitFor(
         [&] {
-          // An unaddressed urgent set is read after inside the command too.
           return seen && !shown.visible() && !a.st().command_running &&
-                 count_of(sim.log_text(), "rx 01 ") > interrogations + (command == "urgent" ? 1 : 0);
+                 count_of(sim.log_text(), "rx 01 ") > interrogations;
         },
         20000));
     QVERIFY(QTest::qWaitFor([&] { return !a.st().command_running; }, 10000));
@@ -120,10 +119,10 @@ class WandKeyBoxes : public QObject {
     // Sent once, never again; the implant read after.
     QCOMPARE(count_of(sim.log_text(), req), sent + 1);
     const StoredLog stored = read_stored_log(log_path);
-    QVERIFY(int(stored.entries.size()) >= entries + (command == "urgent" ? 3 : 2));
-    // Programming's entry comes first; an unaddressed urgent set's follows the read that says
-    // whose it is.
-    const std::size_t at = std::size_t(entries) + (command == "urgent" ? 1 : 0);
+    QVERIFY(int(stored.entries.size()) >= entries + 2);
+    // The command's entry comes first (urgent programming asked which implant is under the wand
+    // before its set: the entry is that implant's at once).
+    const std::size_t at = std::size_t(entries);
     QVERIFY2(stored.entries[at].text.startsWith(entry), qPrintable(stored.entries[at].text));
     QVERIFY(stored.entries.back().text.startsWith(QStringLiteral("Interrogation OK")));
     for (std::size_t i = std::size_t(entries); i < stored.entries.size(); ++i)

@@ -168,7 +168,8 @@ class CommandsAgainstSimulator : public QObject {
     QCOMPARE(int(on_interrogate_clicked(*b.ctx)), int(CommandEnd::Done));
 
     QCOMPARE(int(on_urgent_program_clicked(*b.ctx)), int(CommandEnd::Done));
-    // Filed once the read after it has named the implant that took it.
+    // The identification before the set named the implant: its entry goes under it after the
+    // read that shows what it holds.
     QCOMPARE(b.log.entries[1].text, std::string("Interrogation OK"));
     QCOMPARE(b.log.entries[2].text, std::string("Urgent Programming OK"));
     QCOMPARE(b.log.entries[2].kind, 3);

@@ -78,7 +78,13 @@ TEST_P(Filing, TheReadThatIdentifiesAnImplantFilesEachEntryAtItsTime) {
   EXPECT_EQ(file_owed_urgent_entries(st, log, before).toStdString(), c.billboard);
   EXPECT_EQ(log.lines, c.lines);
   if (!c.lines.empty()) {
-    EXPECT_EQ(log.times, (std::vector<QDateTime>{kRefused, kTaken}));
+    // Filed by the read that identified the implant, after the note that no reply named it when
+    // the sets went out, stamped as the first of them.
+    if (c.lines.size() == 3) {
+      EXPECT_EQ(log.times, (std::vector<QDateTime>{kRefused, kRefused, kTaken}));
+    } else {
+      EXPECT_EQ(log.times, (std::vector<QDateTime>{kRefused, kTaken}));
+    }
   }
   EXPECT_EQ(st.owed_urgent_entries.size(), c.still_owed);
   EXPECT_FALSE(st.log_msg_time.isValid());
@@ -94,10 +100,12 @@ INSTANTIATE_TEST_SUITE_P(
     Cases, Filing,
     testing::Values(
         FilingCase{"older_family_read", ImplantIdentity{12, 12, 4661}, false, {}, {},
-                   {"older Urgent Programming Error kind 0 error", "older Urgent Programming OK kind 0"},
+                   {"older Urgent set not identified when sent kind 0",
+                    "older Urgent Programming Error kind 0 error", "older Urgent Programming OK kind 0"},
                    "", 0, true},
         FilingCase{"plus_family_read", ImplantIdentity{28, 28, 4661}, false, {}, {},
-                   {"plus Urgent Programming Error kind 0 error", "plus Urgent Programming OK kind 3"},
+                   {"plus Urgent set not identified when sent kind 0",
+                    "plus Urgent Programming Error kind 0 error", "plus Urgent Programming OK kind 3"},
                    "", 0, true},
         // The implant read before is still answered_implant, but this read confirmed nobody.
         FilingCase{"read_failed", std::nullopt, false, {}, {}, {}, "", 2, true},

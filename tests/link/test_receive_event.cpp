@@ -373,10 +373,10 @@ TEST_P(UrgentResult, TheImplantIsInterrogatedThenTheResultIsFiled) {
 INSTANTIATE_TEST_SUITE_P(
     Cases, UrgentResult,
     testing::Values(
-        UrgentCase{"ok_older_family", 5, 16, {"interrogate", "show_log_entry Urgent Programming OK kind 0"}},
-        UrgentCase{"error_older_family", 12, 3, {"interrogate", "show_log_entry Urgent Programming Error kind 0 error"}},
-        UrgentCase{"ok_plus_family", 28, 16, {"interrogate", "show_plus_log_entry Urgent Programming OK kind 3"}},
-        UrgentCase{"error_plus_family", 16, 0, {"interrogate", "show_plus_log_entry Urgent Programming Error kind 3 error"}},
+        UrgentCase{"ok_older_family", 5, 16, {"interrogate", "show_log_entry Urgent set not identified when sent kind 0", "show_log_entry Urgent Programming OK kind 0"}},
+        UrgentCase{"error_older_family", 12, 3, {"interrogate", "show_log_entry Urgent set not identified when sent kind 0", "show_log_entry Urgent Programming Error kind 0 error"}},
+        UrgentCase{"ok_plus_family", 28, 16, {"interrogate", "show_plus_log_entry Urgent set not identified when sent kind 0", "show_plus_log_entry Urgent Programming OK kind 3"}},
+        UrgentCase{"error_plus_family", 16, 0, {"interrogate", "show_plus_log_entry Urgent set not identified when sent kind 0", "show_plus_log_entry Urgent Programming Error kind 3 error"}},
         // The read after the result failed: nothing confirms who took the set, not even the
         // implant read before it; the result waits for a later read.
         UrgentCase{"ok_none_identified", 25, 16, {"interrogate"}, false, false, false},

@@ -1,4 +1,6 @@
 #include "command_fixture.h"
+#include "common/owed_threshold_end.h"
+#include "link/frames.h"
 #include "link/implant_requests.h"
 #include "link/owed_urgent_entries.h"
 #include "link/urgent_programming.h"
@@ -16,7 +18,35 @@ Bytes interrogated(int id, const Bytes& image) {
   return reply(kStatusAccepted, data);
 }
 
-class Urgent : public CommandTest {};
+// The identification urgent programming asks first is answered by the implant under the wand
+// (`under_wand`), or by nothing (`under_wand` none): the tests that script no identification
+// describe the set that goes out when nothing answers it, as before the question was asked. The
+// identification is not counted in port.writes.
+class Urgent : public CommandTest {
+ protected:
+  void SetUp() override {
+    CommandTest::SetUp();
+    answer_identification();
+  }
+  void reset_port() {
+    identifications = 0;
+    port = FakePort();
+    port.gate = &st;
+    answer_identification();
+  }
+  void answer_identification() {
+    port.answer_unscripted = [this](const Bytes& w, const Bytes*) -> std::optional<Bytes> {
+      if (w != Bytes(kIdentifyFrame.begin(), kIdentifyFrame.end())) return std::nullopt;
+      ++identifications;
+      if (!under_wand) return Bytes{};
+      const NamedImplant& who = *under_wand;
+      return reply(kStatusAccepted, {kReqIdentify, std::uint8_t(who.model_id), std::uint8_t(who.sn_hi),
+                                     std::uint8_t(who.sn_lo)});
+    };
+  }
+  std::optional<NamedImplant> under_wand;
+  int identifications = 0;
+};
 
 // The family's nominal set applied over the state before the command.
 ProgramState before_nominal(const ModelState& before) {
@@ -44,12 +74,14 @@ TEST_F(Urgent, Family24SendsItsNominalSetAndInterrogates) {
   EXPECT_EQ(w[1], 45);
   for (int k = 0; k < 15; ++k) EXPECT_EQ(w[17 + k], img[k]) << k;
   EXPECT_EQ(port.writes[1][0], kReqInterrogate);
-  // The entry waits for the read after it, which names the implant that took the set.
-  ASSERT_EQ(log.entries.size(), 2u);
+  // Nothing answered the identification: the entry waits for the read after it, which names the
+  // implant that took the set, after a note that says so.
+  ASSERT_EQ(log.entries.size(), 3u);
   EXPECT_EQ(log.entries[0].text, "Interrogation OK");
-  EXPECT_EQ(log.entries[1].text, "Urgent Programming OK");
-  EXPECT_EQ(log.entries[1].kind, 0);
-  EXPECT_FALSE(log.entries[1].plus);
+  EXPECT_EQ(log.entries[1].text, "Urgent set not identified when sent");
+  EXPECT_EQ(log.entries[2].text, "Urgent Programming OK");
+  EXPECT_EQ(log.entries[2].kind, 0);
+  EXPECT_FALSE(log.entries[2].plus);
   EXPECT_EQ(st.answered_implant, (ImplantIdentity{24, 24, 0x1234}));
   EXPECT_TRUE(fx.called("billboard Urgent Programming"));
 }
@@ -68,10 +100,10 @@ TEST_F(Urgent, Family28SendsTheFixedRequestAndKeepsTheWorkingSet) {
   ASSERT_GE(port.writes.size(), 1u);
   EXPECT_EQ(port.writes[0], hex("0B 1E 10 4B 01 01 01 F4 4C 01 01 01 F4 36 03 01 25 43 16 05 01 06 06 "
                                 "1B 1E 01 05 01 06 13 00 00 28 8A FF"));
-  ASSERT_EQ(log.entries.size(), 2u);
-  EXPECT_EQ(log.entries[1].text, "Urgent Programming OK");
-  EXPECT_EQ(log.entries[1].kind, 3);
-  EXPECT_TRUE(log.entries[1].plus);
+  ASSERT_EQ(log.entries.size(), 3u);
+  EXPECT_EQ(log.entries[2].text, "Urgent Programming OK");
+  EXPECT_EQ(log.entries[2].kind, 3);
+  EXPECT_TRUE(log.entries[2].plus);
   EXPECT_EQ(st.model_code, 28);
   // the urgent request itself changed nothing; the read after it shows the implant.s own values
   EXPECT_EQ(st.par.mode_idx, before.mode_idx);
@@ -153,7 +185,7 @@ TEST_F(Urgent, RefusalPutsThePreviousSetBackAnUnknownOutcomeKeepsTheUrgentSet) {
     st.par.pw_v_idx = st.par.pw_v_idx + 1;  // and an edit is pending
     st.param_buf[21] = 0x5A;
     const ModelState before = st;
-    port = FakePort();
+    reset_port();
     port.replies = {c.answer};
     box.asked.clear();
     box.answers = {2, 2};
@@ -226,7 +258,7 @@ TEST_F(Urgent, AnAddressedSetNotTakenIsFiledUnderTheImplantTheReadAfterIdentifie
     Bytes read = {kReqInterrogate, std::uint8_t(st.model_id), std::uint8_t(c.serial_read >> 8),
                   std::uint8_t(c.serial_read & 0xFF)};
     read.insert(read.end(), image.begin(), image.end());
-    port = FakePort();
+    reset_port();
     port.replies = {c.answer, reply(kStatusAccepted, read)};
     box.asked.clear();
     box.answers = {2};
@@ -235,16 +267,17 @@ TEST_F(Urgent, AnAddressedSetNotTakenIsFiledUnderTheImplantTheReadAfterIdentifie
 
     const QDateTime sent = QDateTime::currentDateTime();
     on_urgent_program_clicked(ctx);
-    ASSERT_EQ(log.entries.size(), 2u);
+    ASSERT_EQ(log.entries.size(), 3u);
     EXPECT_EQ(log.entries[0].text, "Interrogation OK");
-    EXPECT_EQ(log.entries[1].text, c.entry);
-    EXPECT_TRUE(log.entries[1].error);
+    EXPECT_EQ(log.entries[1].text, "Urgent set not identified when sent");
+    EXPECT_EQ(log.entries[2].text, c.entry);
+    EXPECT_TRUE(log.entries[2].error);
     const ImplantIdentity who{12, st.model_id, c.serial_read};
-    EXPECT_EQ(log.entries[1].answered, who);
+    EXPECT_EQ(log.entries[2].answered, who);
     EXPECT_EQ(st.answered_implant, who);
     // Stamped with the moment the box came, not when it was answered.
-    EXPECT_TRUE(log.entries[1].at.isValid());
-    EXPECT_LE(sent, log.entries[1].at);
+    EXPECT_TRUE(log.entries[2].at.isValid());
+    EXPECT_LE(sent, log.entries[2].at);
     EXPECT_TRUE(st.owed_urgent_entries.empty());
     EXPECT_FALSE(st.implant_unconfirmed);
   }
@@ -274,9 +307,10 @@ TEST_F(Urgent, AnUnaddressedSetNotTakenIsFiledUnderTheImplantTheReadAfterIdentif
     std::vector<std::string> entries;
   };
   const Case cases[] = {
-      {"refused, read", refused(1), true, {"Interrogation OK", "Urgent Programming Error"}},
+      {"refused, read", refused(1), true,
+       {"Interrogation OK", "Urgent set not identified when sent", "Urgent Programming Error"}},
       {"damaged, read", damaged(accepted()), true,
-       {"Interrogation OK", "Urgent Programming outcome unknown"}},
+       {"Interrogation OK", "Urgent set not identified when sent", "Urgent Programming outcome unknown"}},
       {"refused, read fails", refused(1), false, {}},
       {"damaged, read fails", damaged(accepted()), false, {}},
   };
@@ -286,7 +320,7 @@ TEST_F(Urgent, AnUnaddressedSetNotTakenIsFiledUnderTheImplantTheReadAfterIdentif
     st = fresh;
     implant(14);  // family 28: its set is unaddressed
     st.answered_implant = ImplantIdentity{28, st.model_id, 0x1234};  // read before
-    port = FakePort();
+    reset_port();
     port.replies = {c.answer};
     if (c.read) port.replies.push_back(interrogated(st.model_id, image));
     box.asked.clear();
@@ -303,5 +337,205 @@ TEST_F(Urgent, AnUnaddressedSetNotTakenIsFiledUnderTheImplantTheReadAfterIdentif
       EXPECT_FALSE(st.implant_unconfirmed);
     }
     EXPECT_EQ(st.owed_urgent_entries.size(), c.read ? 0u : 1u);
+  }
+}
+
+namespace {
+
+// The addressed urgent request's data as the request layout gives it, for `id` and `params`.
+Bytes addressed_set(int id, std::span<const int> params) {
+  const auto n = std::uint8_t(params.size());
+  Bytes d = {39, 3, 3, 5, 1, std::uint8_t(id), 1, 1, 1, 244, 99, 1, n, 1, 244};
+  for (int v : params) d.push_back(std::uint8_t(v));
+  for (int v : {3, int(n), 4, 15, int(n), 1, 1, 1, 244, 54, 3, 1, 5, 1, 6}) d.push_back(std::uint8_t(v));
+  return d;
+}
+
+const Bytes kUnaddressedSet = hex(
+    "10 4B 01 01 01 F4 4C 01 01 01 F4 36 03 01 25 43 16 05 01 06 06 1B 1E 01 05 01 06 13 00 00");
+
+// The request code and data of a written frame.
+std::pair<int, Bytes> request_of(const Bytes& wire) {
+  const FrameSplit split = parse_frames(wire);
+  if (split.frames.empty()) return {-1, {}};
+  return {split.frames[0].code, split.frames[0].data};
+}
+
+}  // namespace
+
+// Urgent asks which implant is under the wand and sends that implant's own safe set, whatever
+// implant the program last read: its family's stored nominal bytes addressed to it when its family
+// takes an addressed set (5 and 10 share their identification byte, so the serial number decides),
+// the unaddressed set otherwise. Its entry goes under the implant named, at once, whatever the
+// read after it does (here it gets no answer).
+TEST_F(Urgent, TheImplantUnderTheWandGetsItsOwnSet) {
+  struct Case {
+    const char* name;
+    int in_hand_menu;  // -1: no implant in hand
+    int in_hand_serial;
+    NamedImplant wand;
+    int wand_family;
+    bool in_hand;  // the wand names the implant in hand
+  };
+  const Case cases[] = {
+      {"5 in hand, a 10 under the wand", 4, 0x1234, {6, 0xA2, 0x1C}, 10, false},
+      {"10 in hand, a 5 under the wand", 6, 41500, {6, 0x12, 0x34}, 5, false},
+      {"12 in hand, a 28 under the wand", 10, 0x1234, {28, 0x12, 0x34}, 28, false},
+      {"28 in hand, a 12 under the wand", 14, 0x1234, {12, 0x43, 0x21}, 12, false},
+      {"24 in hand, another 24 under the wand", 20, 0x1234, {24, 0x12, 0x35}, 24, false},
+      {"nothing read yet, a 24 under the wand", -1, 0, {24, 0x01, 0x02}, 24, false},
+      {"12 in hand and under the wand", 10, 0x1234, {12, 0x12, 0x34}, 12, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    ProgramState fresh;
+    st = fresh;
+    if (c.in_hand_menu >= 0) {
+      implant(c.in_hand_menu, c.in_hand_serial);
+      st.answered_implant = ImplantIdentity{st.model_code, st.model_id, st.serial_no};
+    }
+    const ModelState before = st;
+    under_wand = c.wand;
+    reset_port();
+    port.replies = {accepted()};  // the read after it gets no answer
+    box.asked.clear();
+    box.answers = {2};
+    log.entries.clear();
+    fx = RecordingEffects();
+
+    on_urgent_program_clicked(ctx);
+    EXPECT_EQ(box.texts(), std::vector<std::string>{"Telemetry Error"});
+    EXPECT_EQ(identifications, 1);
+    ASSERT_GE(port.writes.size(), 1u);
+    const auto [code, data] = request_of(port.writes[0]);
+    EXPECT_EQ(code, kReqUrgent);
+    Bytes expected;
+    if (c.in_hand) {
+      ProgramState nominal = before_nominal(before);
+      expected = addressed_set(c.wand.model_id, std::span<const int>(nominal.param_buf).subspan(19, 15));
+    } else if (const int n = urgent_byte_count(c.wand_family); n > 0) {
+      // The family's stored nominal bytes; a byte its stored image leaves out (element 29 of
+      // family 10) is 0.
+      std::vector<int> bytes(nominal_image(c.wand_family).begin(), nominal_image(c.wand_family).end());
+      bytes.resize(std::size_t(n), 0);
+      expected = addressed_set(c.wand.model_id, std::span<const int>(bytes).first(std::size_t(n)));
+    } else {
+      expected = kUnaddressedSet;
+    }
+    EXPECT_EQ(data, expected);
+    // Exactly one urgent entry, under the implant named, stamped when it took the set.
+    std::vector<std::string> urgent;
+    for (const RecordedEntry& e : log.entries)
+      if (e.text.rfind("Urgent", 0) == 0) {
+        urgent.push_back(e.text);
+        ASSERT_TRUE(e.filed_for.has_value());
+        EXPECT_EQ(*e.filed_for, (ImplantIdentity{c.wand_family, c.wand.model_id, c.wand.serial_no()}));
+      }
+    EXPECT_EQ(urgent, std::vector<std::string>{"Urgent Programming OK"});
+    EXPECT_TRUE(st.owed_urgent_entries.empty());
+    // The box of the failed read says nothing of an entry that waits.
+    EXPECT_EQ(box.texts(), std::vector<std::string>{"Telemetry Error"});
+  }
+}
+
+// The implant named refuses the set, or its answer is lost: the entry goes under it at once (no
+// read is needed to say whose it is), and the box of another implant than the one in hand says
+// where it went.
+TEST_F(Urgent, WhatTheNamedImplantDidIsFiledUnderItAtOnce) {
+  const std::string unknown_box =
+      "Urgent Programming Error\nNo whole answer came back: the pacemaker may hold the urgent "
+      "programming values.\nInterrogate to read what it holds.";
+  const std::string elsewhere = "\nThe entry was stored for the pacemaker with serial number 17185.";
+  struct Case {
+    const char* name;
+    Bytes answer;
+    bool other;
+    std::string entry;
+    std::string box;
+  };
+  const Case cases[] = {
+      {"refused, the implant in hand", refused(3), false, "Urgent Programming Error", "Urgent Programming Error"},
+      {"refused, another implant", refused(3), true, "Urgent Programming Error",
+       "Urgent Programming Error" + elsewhere},
+      {"damaged, the implant in hand", damaged(accepted()), false, "Urgent Programming outcome unknown", unknown_box},
+      {"damaged, another implant", damaged(accepted()), true, "Urgent Programming outcome unknown",
+       unknown_box + elsewhere},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    ProgramState fresh;
+    st = fresh;
+    implant(10);  // family 12
+    st.answered_implant = ImplantIdentity{12, st.model_id, 0x1234};
+    under_wand = c.other ? NamedImplant{12, 0x43, 0x21} : NamedImplant{12, 0x12, 0x34};
+    reset_port();
+    port.replies = {c.answer};
+    box.asked.clear();
+    box.answers = {2};
+    log.entries.clear();
+    fx = RecordingEffects();
+    on_urgent_program_clicked(ctx);
+    EXPECT_EQ(port.writes.size(), 1u);  // the set only: no read follows
+    ASSERT_EQ(log.entries.size(), 1u);
+    EXPECT_EQ(log.entries[0].text, c.entry);
+    EXPECT_TRUE(log.entries[0].error);
+    ASSERT_TRUE(log.entries[0].filed_for.has_value());
+    EXPECT_EQ(log.entries[0].filed_for->serial_no, c.other ? 0x4321 : 0x1234);
+    EXPECT_EQ(box.texts(), std::vector<std::string>{c.box});
+    EXPECT_TRUE(st.owed_urgent_entries.empty());
+  }
+}
+
+// An End a threshold test owes the implant the set goes to: on 5..8 and 10 the urgent set settles
+// it (the End would give back the values before the test over it); on the families whose test the
+// interface runs, the interface's end goes out first. A refused set settles nothing.
+TEST_F(Urgent, TheSetSettlesTheTestObligationsOfItsImplant) {
+  struct Case {
+    const char* name;
+    int menu;  // the implant in hand, which owes the End
+    bool other_owes;  // another implant (under the wand) owes it instead
+    Bytes answer;
+    bool interface_end;  // the interface's end precedes the set
+    bool settled;
+  };
+  const Case cases[] = {
+      {"5, taken", 4, false, accepted(), false, true},
+      {"5, answer lost", 4, false, damaged(accepted()), false, true},
+      {"5, refused", 4, false, refused(3), false, false},
+      {"12, taken", 10, false, accepted(), true, true},
+      {"28, refused", 14, false, refused(3), true, true},
+      {"28 in hand, another 28 under the wand owes it", 14, true, accepted(), true, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    ProgramState fresh;
+    st = fresh;
+    implant(c.menu);
+    st.answered_implant = ImplantIdentity{st.model_code, st.model_id, st.serial_no};
+    const NamedImplant wand{st.model_id, c.other_owes ? 0x55 : 0x12, c.other_owes ? 0x55 : 0x34};
+    {
+      // The End is owed to the implant under the wand.
+      const int serial = st.serial_no;
+      st.serial_no = wand.serial_no();
+      owe_threshold_end(st, OwedThresholdEnd{});
+      st.serial_no = serial;
+      take_up_owed_threshold_end(st);
+    }
+    under_wand = wand;
+    reset_port();
+    port.replies.clear();
+    if (c.interface_end) port.replies.push_back(reply(kStatusAccepted, {kReqInterfaceControl}));
+    port.replies.push_back(c.answer);
+    box.answers = {2, 2};
+    fx = RecordingEffects();
+    on_urgent_program_clicked(ctx);
+    ASSERT_GE(port.writes.size(), c.interface_end ? 2u : 1u);
+    if (c.interface_end) {
+      EXPECT_EQ(port.writes[0], Bytes(kInterfaceTestEndFrame.begin(), kInterfaceTestEndFrame.end()));
+      EXPECT_EQ(request_of(port.writes[1]).first, kReqUrgent);
+    } else {
+      EXPECT_EQ(request_of(port.writes[0]).first, kReqUrgent);
+    }
+    EXPECT_EQ(owes_threshold_end(st, wand.model_id, wand.serial_no()), !c.settled);
   }
 }

@@ -51,6 +51,7 @@
 #include "screens/family_screen.h"
 #include "screens/group_toggles.h"
 #include "threshold/ui/show_thr_form.h"
+#include "common/owed_store.h"
 #include "common/owed_threshold_end.h"
 #include "common/message_box.h"
 #include "threshold/threshold_run.h"
@@ -206,6 +207,9 @@ ProgrammerApp::ProgrammerApp(PortLister lister, QString splash_picture) {
   gated_box_ = std::make_unique<GatedMessageBox>(box_, st_, *window_);
   set_message_box(gated_box_.get());
   link_.set_gate(&st_);
+  // What implants were owed when the program last ended, closed or not, comes back with them.
+  set_owed_folder(data_owed_folder());
+  load_owed(st_);
 
   MainWindow* w = window_.get();
   splash_ = std::make_unique<SplashWindow>(

@@ -3,6 +3,7 @@
 #include "common/families.h"
 #include "common/lang_strings.h"
 #include "common/message_box.h"
+#include "common/owed_store.h"
 #include "link/exchange_gate.h"
 #include "link/link_crc.h"
 
@@ -93,6 +94,16 @@ CloseOutcome close_main_window(ProgramState& st, CommandStates& cs, ExitEffects&
     // The program goes on: nothing of it is closing.
     st.is_closing = false;
     return CloseOutcome::Cancelled;
+  }
+
+  // What is owed outlives the program (it is on disk): the close names every implant owed, not
+  // only the one in hand.
+  if (const QString owed = owed_at_close_text(st); !owed.isEmpty()) {
+    MessageRequest told;
+    told.text = owed.toStdString();
+    told.button1 = "OK";
+    told.icon = "info";
+    message_box().ask(told);
   }
 
   st.tx_str = closing_frame();

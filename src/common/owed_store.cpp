@@ -1,0 +1,315 @@
+#include "common/owed_store.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QSaveFile>
+#include <QStandardPaths>
+#include <algorithm>
+#include <map>
+#include <unistd.h>
+
+#include "common/diagnostics.h"
+
+namespace {
+
+constexpr char kMagic[] = "OWED";
+constexpr int kVersion = 1;
+const QString kExt = QStringLiteral(".owe");
+const QString kUnidentified = QStringLiteral("unidentified");
+
+QString& folder_path() {
+  static QString path;
+  return path;
+}
+
+// The files of the folder this program has read or written: only these are removed once their
+// implant owes nothing. A file it could not read stays for whoever can.
+QStringList& known_files() {
+  static QStringList names;
+  return names;
+}
+
+class Writer {
+ public:
+  void u8(int v) { out_.append(char(v & 0xFF)); }
+  void u16(int v) {
+    u8(v);
+    u8(v >> 8);
+  }
+  void i64(qint64 v) {
+    for (int k = 0; k < 8; ++k) u8(int((quint64(v) >> (8 * k)) & 0xFF));
+  }
+  void bytes(const QByteArray& b) { out_.append(b); }
+  QByteArray take() { return std::move(out_); }
+
+ private:
+  QByteArray out_;
+};
+
+class Reader {
+ public:
+  explicit Reader(const QByteArray& in) : in_(in) {}
+  bool u8(int& v) {
+    if (at_ >= in_.size()) return false;
+    v = static_cast<unsigned char>(in_[at_++]);
+    return true;
+  }
+  bool u16(int& v) {
+    int lo = 0, hi = 0;
+    if (!u8(lo) || !u8(hi)) return false;
+    v = lo | (hi << 8);
+    return true;
+  }
+  bool s16(int& v) {
+    if (!u16(v)) return false;
+    if (v >= 0x8000) v -= 0x10000;
+    return true;
+  }
+  bool i64(qint64& v) {
+    quint64 u = 0;
+    for (int k = 0; k < 8; ++k) {
+      int b = 0;
+      if (!u8(b)) return false;
+      u |= quint64(b) << (8 * k);
+    }
+    v = qint64(u);
+    return true;
+  }
+  bool bytes(qsizetype n, QByteArray& out) {
+    if (n < 0 || in_.size() - at_ < n) return false;
+    out = in_.mid(at_, n);
+    at_ += n;
+    return true;
+  }
+  bool at_end() const { return at_ == in_.size(); }
+
+ private:
+  const QByteArray& in_;
+  qsizetype at_ = 0;
+};
+
+bool flag(Reader& r, bool& out) {
+  int v = 0;
+  if (!r.u8(v) || v > 1) return false;
+  out = v == 1;
+  return true;
+}
+
+bool write_file(const QString& path, const QByteArray& bytes) {
+  QSaveFile f(path);
+  if (!f.open(QIODevice::WriteOnly)) {
+    qCWarning(lcFiles).noquote() << "cannot write" << path << ":" << f.errorString();
+    return false;
+  }
+  f.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+  const bool written = f.write(bytes) == bytes.size() && f.flush() && ::fsync(f.handle()) == 0;
+  if (!written) {
+    qCWarning(lcFiles).noquote() << "cannot write" << path << ":" << f.errorString();
+    f.cancelWriting();
+    return false;
+  }
+  if (!f.commit()) {
+    qCWarning(lcFiles).noquote() << "cannot write" << path << ":" << f.errorString();
+    return false;
+  }
+  return true;
+}
+
+bool make_folder(const QString& path) {
+  if (!QDir().mkpath(path)) {
+    qCWarning(lcFiles).noquote() << "cannot make the folder" << path;
+    return false;
+  }
+  QFile::setPermissions(path, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+  return true;
+}
+
+}  // namespace
+
+QByteArray encode_owed_record(const OwedRecord& r) {
+  Writer w;
+  w.bytes(QByteArray(kMagic, 4));
+  w.u8(kVersion);
+  w.u8(r.implant ? 1 : 0);
+  w.u8(r.implant ? r.implant->model_id : 0);
+  w.u16(r.implant ? r.implant->serial_no : 0);
+  w.u8(r.end ? 1 : 0);
+  const OwedThresholdEnd end = r.end.value_or(OwedThresholdEnd{});
+  for (int v : {end.pw_a, end.sens_a, end.pw_v, end.sens_v}) w.u16(v & 0xFFFF);
+  w.u16(int(r.urgent.size()));
+  for (const OwedUrgentEntry& e : r.urgent) {
+    w.u8(e.is_err ? 1 : 0);
+    w.u8(e.plus_kind);
+    w.i64(e.at.isValid() ? e.at.toMSecsSinceEpoch() : -1);
+    w.u8(e.named_when_sent ? 1 : 0);
+    const NamedImplant named = e.named_when_sent.value_or(NamedImplant{});
+    w.u8(named.model_id);
+    w.u8(named.sn_hi);
+    w.u8(named.sn_lo);
+    const QByteArray text = e.text.toUtf8();
+    w.u16(int(text.size()));
+    w.bytes(text);
+  }
+  return w.take();
+}
+
+std::optional<OwedRecord> decode_owed_record(const QByteArray& bytes) {
+  Reader r(bytes);
+  QByteArray magic;
+  int version = 0;
+  if (!r.bytes(4, magic) || magic != QByteArray(kMagic, 4) || !r.u8(version) || version != kVersion)
+    return std::nullopt;
+  OwedRecord out;
+  bool named = false, owes_end = false;
+  int id = 0, serial = 0;
+  if (!flag(r, named) || !r.u8(id) || !r.u16(serial)) return std::nullopt;
+  if (named) out.implant = OwedImplant{id, serial};
+  OwedThresholdEnd end;
+  if (!flag(r, owes_end) || !r.s16(end.pw_a) || !r.s16(end.sens_a) || !r.s16(end.pw_v) ||
+      !r.s16(end.sens_v))
+    return std::nullopt;
+  // An End is owed to an implant, never to nobody.
+  if (owes_end && !named) return std::nullopt;
+  if (owes_end) {
+    end.model_id = id;
+    end.serial_no = serial;
+    out.end = end;
+  }
+  int count = 0;
+  if (!r.u16(count)) return std::nullopt;
+  for (int k = 0; k < count; ++k) {
+    OwedUrgentEntry e;
+    bool has_named = false;
+    int kind = 0, n_id = 0, hi = 0, lo = 0, length = 0;
+    qint64 at = 0;
+    QByteArray text;
+    if (!flag(r, e.is_err) || !r.u8(kind) || !r.i64(at) || !flag(r, has_named) || !r.u8(n_id) ||
+        !r.u8(hi) || !r.u8(lo) || !r.u16(length) || !r.bytes(length, text))
+      return std::nullopt;
+    e.plus_kind = kind;
+    if (at != -1) e.at = QDateTime::fromMSecsSinceEpoch(at);
+    if (has_named) e.named_when_sent = NamedImplant{n_id, hi, lo};
+    e.text = QString::fromUtf8(text);
+    out.urgent.push_back(std::move(e));
+  }
+  if (!r.at_end() || out.owes_nothing()) return std::nullopt;
+  return out;
+}
+
+QString owed_file_name(const OwedRecord& r) {
+  if (!r.implant) return kUnidentified + kExt;
+  return QStringLiteral("%1-%2").arg(r.implant->model_id).arg(r.implant->serial_no) + kExt;
+}
+
+std::vector<OwedRecord> owed_records(const ProgramState& st) {
+  std::map<std::pair<int, int>, OwedRecord> by_implant;
+  for (const OwedThresholdEnd& o : st.thr_ends_owed) {
+    OwedRecord& r = by_implant[{o.model_id, o.serial_no}];
+    r.implant = OwedImplant{o.model_id, o.serial_no};
+    r.end = o;
+  }
+  std::vector<OwedRecord> out;
+  for (auto& [key, r] : by_implant) out.push_back(std::move(r));
+  if (!st.owed_urgent_entries.empty()) {
+    OwedRecord nobody;
+    nobody.urgent = st.owed_urgent_entries;
+    out.push_back(std::move(nobody));
+  }
+  return out;
+}
+
+QString data_owed_folder() {
+  return QStandardPaths::writableLocation(QStandardPaths::AppDataLocation) + QStringLiteral("/Owed");
+}
+
+void set_owed_folder(const QString& folder) {
+  folder_path() = folder;
+  known_files().clear();
+}
+
+QString owed_folder() { return folder_path(); }
+
+bool save_owed(const ProgramState& st) {
+  const QString folder = owed_folder();
+  if (folder.isEmpty()) return true;
+  if (!make_folder(folder)) return false;
+  bool ok = true;
+  QStringList kept;
+  for (const OwedRecord& r : owed_records(st)) {
+    const QString name = owed_file_name(r);
+    kept << name;
+    const QString path = folder + QLatin1Char('/') + name;
+    const QByteArray bytes = encode_owed_record(r);
+    QFile current(path);
+    if (current.open(QIODevice::ReadOnly) && current.readAll() == bytes) {
+      if (!known_files().contains(name)) known_files() << name;
+      continue;
+    }
+    current.close();
+    if (write_file(path, bytes)) {
+      if (!known_files().contains(name)) known_files() << name;
+    } else {
+      ok = false;
+    }
+  }
+  const QStringList known = known_files();
+  for (const QString& name : known) {
+    if (kept.contains(name)) continue;
+    const QString path = folder + QLatin1Char('/') + name;
+    if (QFile::exists(path) && !QFile::remove(path)) {
+      qCWarning(lcFiles).noquote() << "cannot remove" << path;
+      ok = false;
+      continue;
+    }
+    known_files().removeAll(name);
+  }
+  return ok;
+}
+
+QStringList load_owed(ProgramState& st) {
+  QStringList unread;
+  const QString folder = owed_folder();
+  if (folder.isEmpty() || !QFileInfo(folder).isDir()) return unread;
+  for (const QString& name : QDir(folder).entryList({QStringLiteral("*") + kExt}, QDir::Files, QDir::Name)) {
+    const QString path = folder + QLatin1Char('/') + name;
+    QFile f(path);
+    std::optional<OwedRecord> r;
+    if (f.open(QIODevice::ReadOnly)) r = decode_owed_record(f.readAll());
+    if (!r || owed_file_name(*r) != name) {
+      qCWarning(lcFiles).noquote() << "cannot read what is owed from" << path;
+      unread << path;
+      continue;
+    }
+    if (!known_files().contains(name)) known_files() << name;
+    if (r->end) {
+      const bool known = std::any_of(st.thr_ends_owed.begin(), st.thr_ends_owed.end(), [&](const OwedThresholdEnd& o) {
+        return o.model_id == r->end->model_id && o.serial_no == r->end->serial_no;
+      });
+      if (!known) st.thr_ends_owed.push_back(*r->end);
+    }
+    for (OwedUrgentEntry& e : r->urgent) st.owed_urgent_entries.push_back(std::move(e));
+  }
+  return unread;
+}
+
+QString owed_at_close_text(const ProgramState& st) {
+  const std::vector<OwedRecord> records = owed_records(st);
+  if (records.empty()) return {};
+  QStringList lines;
+  for (const OwedRecord& r : records) {
+    if (!r.implant) {
+      lines << QStringLiteral("- %1 urgent programming entr%2 of a pacemaker not yet identified: "
+                              "written by the next read")
+                   .arg(r.urgent.size())
+                   .arg(r.urgent.size() == 1 ? QStringLiteral("y") : QStringLiteral("ies"));
+      continue;
+    }
+    lines << QStringLiteral("- serial number %1 (identification byte %2): the end of its threshold "
+                            "test")
+                 .arg(r.implant->serial_no)
+                 .arg(r.implant->model_id);
+  }
+  return QStringLiteral("Still owed, kept until the pacemaker is read again:\n") +
+         lines.join(QLatin1Char('\n'));
+}

@@ -1,0 +1,66 @@
+#pragma once
+// What implants are owed, kept on disk from the moment it is owed: a threshold test's End with
+// the values it gives back, and the urgent programming entries that wait for a read to say
+// whose they are. One file per implant (by identification byte and serial number) and one for
+// the entries of urgent sets no reply identified, in a folder of the data folder; each file is
+// written whole, aside, and renamed over the old one, so a close, a crash or a power cut leaves
+// the last state whole. Read back at start: what an implant is owed comes back with it.
+
+#include <QByteArray>
+#include <QString>
+#include <QStringList>
+#include <optional>
+#include <vector>
+
+#include "common/program_state.h"
+
+// An implant by identification byte and serial number.
+struct OwedImplant {
+  int model_id = 0;
+  int serial_no = 0;
+  bool operator==(const OwedImplant&) const = default;
+};
+
+// What one implant is owed (or, with no implant, the urgent entries nobody identified).
+struct OwedRecord {
+  std::optional<OwedImplant> implant;
+  // The End a threshold test owes it; model_id and serial_no are the implant's.
+  std::optional<OwedThresholdEnd> end;
+  std::vector<OwedUrgentEntry> urgent;
+  bool owes_nothing() const { return !end && urgent.empty(); }
+};
+
+// The file format, field by field, little-endian: "OWED", version 1; whether an implant is named,
+// its identification byte (1 byte) and serial number (2 bytes); whether an End is owed and its
+// four values (2 bytes each, signed); the number of urgent entries (2 bytes), each with its error
+// flag, plus-family kind, moment (8 bytes, ms since 1970 UTC, -1 none), the implant named when it
+// was sent (flag, identification byte, serial high, serial low) and its text (2-byte length, UTF-8).
+QByteArray encode_owed_record(const OwedRecord& r);
+// The record of a file's bytes; none when they are not a whole record of this format.
+std::optional<OwedRecord> decode_owed_record(const QByteArray& bytes);
+// The file name of a record: "<id>-<serial>.owe", "unidentified.owe" for no implant.
+QString owed_file_name(const OwedRecord& r);
+
+// The records of what `st` owes, one per implant (in order of identification byte and serial),
+// the unidentified entries last.
+std::vector<OwedRecord> owed_records(const ProgramState& st);
+
+// The application's folder for them: the data folder + "/Owed", beside the log tree.
+QString data_owed_folder();
+// The folder the files go to; empty (the default) keeps nothing on disk.
+void set_owed_folder(const QString& folder);
+QString owed_folder();
+
+// Writes what `st` owes now: each implant's file that changed, and removes the file of an implant
+// that owes nothing any more. A file that cannot be written is told on standard error and
+// returns false; the state in memory stays.
+bool save_owed(const ProgramState& st);
+
+// At start: what the folder's files say is owed, into st.thr_ends_owed and
+// st.owed_urgent_entries (what is already there stays). Returns the files that could not be read
+// (left where they are, told on standard error).
+QStringList load_owed(ProgramState& st);
+
+// What the close tells when anything is owed: every implant owed something, by serial number and
+// identification byte, and what it is owed; "" when nothing is.
+QString owed_at_close_text(const ProgramState& st);

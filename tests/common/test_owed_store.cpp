@@ -1,0 +1,250 @@
+// What implants are owed is on disk from the moment it is owed, one file per implant, and comes
+// back whole in a program started later; a file that is not whole is never taken for one.
+
+#include <gtest/gtest.h>
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QTemporaryDir>
+
+#include "common/owed_store.h"
+#include "common/owed_threshold_end.h"
+
+namespace {
+
+// The folder of the test, set for the store while it lives, and unset after.
+struct Folder {
+  QTemporaryDir dir;
+  QString path() const { return dir.path() + QStringLiteral("/Owed"); }
+  Folder() { set_owed_folder(path()); }
+  ~Folder() { set_owed_folder(QString()); }
+  QStringList files() const { return QDir(path()).entryList(QDir::Files, QDir::Name); }
+  QByteArray bytes(const QString& name) const {
+    QFile f(path() + QLatin1Char('/') + name);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+  }
+  void put(const QString& name, const QByteArray& b) const {
+    QFile f(path() + QLatin1Char('/') + name);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write(b);
+  }
+};
+
+void in_hand(ProgramState& st, int id, int serial) {
+  st.model_id = id;
+  st.serial_no = serial;
+  take_up_owed_threshold_end(st);
+}
+
+OwedUrgentEntry entry(const char* text, bool err, int kind, qint64 ms,
+                      std::optional<NamedImplant> named = std::nullopt) {
+  OwedUrgentEntry e;
+  e.text = QString::fromUtf8(text);
+  e.is_err = err;
+  e.plus_kind = kind;
+  if (ms >= 0) e.at = QDateTime::fromMSecsSinceEpoch(ms);
+  e.named_when_sent = named;
+  return e;
+}
+
+bool same(const OwedUrgentEntry& a, const OwedUrgentEntry& b) {
+  return a.text == b.text && a.is_err == b.is_err && a.plus_kind == b.plus_kind &&
+         a.at.isValid() == b.at.isValid() &&
+         (!a.at.isValid() || a.at.toMSecsSinceEpoch() == b.at.toMSecsSinceEpoch()) &&
+         a.named_when_sent == b.named_when_sent;
+}
+
+}  // namespace
+
+// The layout, byte by byte, as the test writes it from the format's description.
+TEST(OwedStore, FileLayoutFieldByField) {
+  OwedRecord r;
+  r.implant = OwedImplant{28, 0x1234};
+  r.end = OwedThresholdEnd{28, 0x1234, 3, -2, 0x0105, 7};
+  r.urgent.push_back(entry("OK", false, 3, 0x0102030405060708LL, NamedImplant{6, 0xA0, 0x28}));
+  const QByteArray expected = QByteArray("OWED", 4) +
+                              QByteArray::fromHex("01"          // version
+                                                  "01" "1c" "3412"  // implant 28, serial 0x1234
+                                                  "01" "0300" "feff" "0501" "0700"  // End
+                                                  "0100"        // one entry
+                                                  "00" "03" "0807060504030201"  // taken, kind 3, moment
+                                                  "01" "06" "a0" "28"  // named when sent
+                                                  "0200") +
+                              QByteArray("OK");
+  EXPECT_EQ(encode_owed_record(r).toHex(), expected.toHex());
+  EXPECT_EQ(owed_file_name(r), QStringLiteral("28-4660.owe"));
+  OwedRecord nobody;
+  nobody.urgent.push_back(entry("x", true, 0, -1));
+  EXPECT_EQ(owed_file_name(nobody), QStringLiteral("unidentified.owe"));
+  // No moment is -1.
+  EXPECT_EQ(encode_owed_record(nobody).mid(22, 8).toHex(), QByteArray("ffffffffffffffff"));
+}
+
+TEST(OwedStore, RecordsComeBackAsWritten) {
+  struct Case {
+    const char* name;
+    OwedRecord r;
+  };
+  std::vector<Case> cases;
+  {
+    OwedRecord r;
+    r.implant = OwedImplant{6, 41234};
+    r.end = OwedThresholdEnd{6, 41234, 5, 2, 4, 9};
+    cases.push_back({"an End only", r});
+  }
+  {
+    OwedRecord r;
+    r.urgent.push_back(entry("Urgent Programming OK", false, 3, 1700000000123LL));
+    r.urgent.push_back(entry("Urgent Programming outcome unknown", true, 0, -1, NamedImplant{12, 0, 255}));
+    r.urgent.push_back(entry("Zürich \xE2\x80\x93 test", true, 0, 5));
+    cases.push_back({"entries of nobody identified", r});
+  }
+  {
+    OwedRecord r;
+    r.implant = OwedImplant{255, 65535};
+    r.end = OwedThresholdEnd{255, 65535, 0, 0, 0, 0};
+    cases.push_back({"the largest identity", r});
+  }
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const std::optional<OwedRecord> back = decode_owed_record(encode_owed_record(c.r));
+    ASSERT_TRUE(back.has_value());
+    EXPECT_EQ(back->implant, c.r.implant);
+    ASSERT_EQ(back->end.has_value(), c.r.end.has_value());
+    if (c.r.end) {
+      EXPECT_EQ(back->end->model_id, c.r.end->model_id);
+      EXPECT_EQ(back->end->serial_no, c.r.end->serial_no);
+      EXPECT_EQ(back->end->pw_a, c.r.end->pw_a);
+      EXPECT_EQ(back->end->sens_a, c.r.end->sens_a);
+      EXPECT_EQ(back->end->pw_v, c.r.end->pw_v);
+      EXPECT_EQ(back->end->sens_v, c.r.end->sens_v);
+    }
+    ASSERT_EQ(back->urgent.size(), c.r.urgent.size());
+    for (std::size_t k = 0; k < c.r.urgent.size(); ++k) EXPECT_TRUE(same(back->urgent[k], c.r.urgent[k])) << k;
+  }
+}
+
+TEST(OwedStore, NoPartOfARecordIsTakenForOne) {
+  OwedRecord r;
+  r.implant = OwedImplant{21, 100};
+  r.end = OwedThresholdEnd{21, 100, 1, 2, 3, 4};
+  r.urgent.push_back(entry("Urgent Programming OK", false, 3, 10));
+  const QByteArray whole = encode_owed_record(r);
+  for (qsizetype n = 0; n < whole.size(); ++n)
+    EXPECT_FALSE(decode_owed_record(whole.left(n)).has_value()) << n << " bytes";
+  struct Bad {
+    const char* name;
+    QByteArray bytes;
+  };
+  QByteArray magic = whole, version = whole, flag = whole, end_of_nobody = whole;
+  magic[0] = 'X';
+  version[4] = 2;
+  flag[5] = 2;
+  end_of_nobody[5] = 0;  // an End owed to no implant
+  OwedRecord empty;
+  empty.implant = OwedImplant{21, 100};
+  const Bad bad[] = {{"a byte after it", whole + QByteArray(1, '\0')},
+                     {"another format", magic},
+                     {"another version", version},
+                     {"a flag neither 0 nor 1", flag},
+                     {"an End owed to nobody", end_of_nobody},
+                     {"nothing owed", encode_owed_record(empty)}};
+  for (const Bad& b : bad) EXPECT_FALSE(decode_owed_record(b.bytes).has_value()) << b.name;
+}
+
+// Owed, settled and read back as a program does it: at once on disk, per implant.
+TEST(OwedStore, WhatIsOwedIsOnDiskAtOnceAndComesBack) {
+  Folder folder;
+  ASSERT_TRUE(folder.dir.isValid());
+  ProgramState st;
+  in_hand(st, 28, 4660);
+  owe_threshold_end(st, OwedThresholdEnd{0, 0, 4, 5, 6, 7});
+  EXPECT_EQ(folder.files(), QStringList{QStringLiteral("28-4660.owe")});
+  in_hand(st, 6, 41001);
+  owe_threshold_end(st, OwedThresholdEnd{0, 0, 1, 2, 3, 4});
+  st.owed_urgent_entries.push_back(entry("Urgent Programming OK", false, 3, 99));
+  ASSERT_TRUE(save_owed(st));
+  EXPECT_EQ(folder.files(), (QStringList{QStringLiteral("28-4660.owe"), QStringLiteral("6-41001.owe"),
+                                         QStringLiteral("unidentified.owe")}));
+  const QFileInfo file(folder.path() + QStringLiteral("/28-4660.owe"));
+  EXPECT_EQ(file.permissions() & (QFileDevice::ReadGroup | QFileDevice::ReadOther), 0);
+
+  // A program started later: each implant's End, and only its own, comes back at its read.
+  ProgramState later;
+  set_owed_folder(folder.path());
+  EXPECT_TRUE(load_owed(later).isEmpty());
+  in_hand(later, 28, 4661);
+  EXPECT_FALSE(later.thr_end_outstanding);
+  in_hand(later, 28, 4660);
+  ASSERT_NE(owed_threshold_end(later), nullptr);
+  EXPECT_EQ(owed_threshold_end(later)->pw_a, 4);
+  EXPECT_EQ(owed_threshold_end(later)->sens_v, 7);
+  ASSERT_EQ(later.owed_urgent_entries.size(), 1u);
+  EXPECT_EQ(later.owed_urgent_entries[0].text, QStringLiteral("Urgent Programming OK"));
+
+  // Settled: its file goes, the others stay.
+  settle_threshold_end(later);
+  EXPECT_EQ(folder.files(), (QStringList{QStringLiteral("6-41001.owe"), QStringLiteral("unidentified.owe")}));
+  EXPECT_TRUE(settle_threshold_end_of(later, 6, 41001));
+  EXPECT_FALSE(settle_threshold_end_of(later, 6, 41001));
+  later.owed_urgent_entries.clear();
+  ASSERT_TRUE(save_owed(later));
+  EXPECT_TRUE(folder.files().isEmpty());
+}
+
+TEST(OwedStore, AFileThatIsNotWholeStaysAndIsNamed) {
+  Folder folder;
+  ASSERT_TRUE(QDir().mkpath(folder.path()));
+  OwedRecord r;
+  r.implant = OwedImplant{12, 7};
+  r.end = OwedThresholdEnd{12, 7, 1, 1, 1, 1};
+  const QByteArray whole = encode_owed_record(r);
+  folder.put(QStringLiteral("12-7.owe"), whole.left(whole.size() - 1));
+  // A whole record under another implant's name is not that implant's.
+  folder.put(QStringLiteral("12-8.owe"), whole);
+  ProgramState st;
+  const QStringList unread = load_owed(st);
+  EXPECT_EQ(unread.size(), 2);
+  EXPECT_TRUE(st.thr_ends_owed.empty());
+  // Nothing owed now: the files this program could not read are not its to remove.
+  ASSERT_TRUE(save_owed(st));
+  EXPECT_EQ(folder.files().size(), 2);
+}
+
+TEST(OwedStore, AFolderThatCannotBeWrittenIsReported) {
+  QTemporaryDir dir;
+  ASSERT_TRUE(dir.isValid());
+  // A file stands where the folder should be.
+  const QString blocked = dir.path() + QStringLiteral("/Owed");
+  {
+    QFile f(blocked);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+  }
+  set_owed_folder(blocked);
+  ProgramState st;
+  in_hand(st, 28, 1);
+  owe_threshold_end(st, OwedThresholdEnd{});
+  EXPECT_FALSE(save_owed(st));
+  // The state in memory stays.
+  EXPECT_EQ(st.thr_ends_owed.size(), 1u);
+  set_owed_folder(QString());
+}
+
+TEST(OwedStore, TheCloseNamesEveryImplantOwed) {
+  ProgramState st;
+  EXPECT_EQ(owed_at_close_text(st), QString());
+  in_hand(st, 28, 4660);
+  owe_threshold_end(st, OwedThresholdEnd{});
+  in_hand(st, 12, 77);
+  owe_threshold_end(st, OwedThresholdEnd{});
+  st.owed_urgent_entries.push_back(entry("Urgent Programming OK", false, 3, 1));
+  st.owed_urgent_entries.push_back(entry("Urgent Programming Error", true, 0, 2));
+  // The implant in hand (12/77) is named as every other one is.
+  EXPECT_EQ(owed_at_close_text(st),
+            QStringLiteral("Still owed, kept until the pacemaker is read again:\n"
+                           "- serial number 77 (identification byte 12): the end of its threshold test\n"
+                           "- serial number 4660 (identification byte 28): the end of its threshold test\n"
+                           "- 2 urgent programming entries of a pacemaker not yet identified: written by "
+                           "the next read"));
+}
