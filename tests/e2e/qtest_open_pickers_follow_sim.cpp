@@ -71,6 +71,14 @@ const Row kRows[] = {
 
 bool has_reset(int family) { return family == 28; }
 
+// Where the picker closes on the way, as the panel is drawn then: a read by the button in a
+// maximised window unloads the active secondary window first; Reset and Urgent draw the implant's
+// VVI set before they read, where the upper rate's opener is hidden.
+bool closes_on_the_way(const Row& row, Change c, bool restored) {
+  if (c == Change::read_by_button && !restored) return true;
+  return row.opener == Ctl::upper_rate_button && (c == Change::reset || c == Change::urgent);
+}
+
 // An open picker: its title and the buttons it shows, one line each (caption, ink, marks, enabled).
 QStringList picker_state(AppOnSim& a, PickerKind kind) {
   pickers::PickerWindow* w = a.app().pickers().window(kind);
@@ -144,8 +152,11 @@ bool make_change(AppOnSim& a, const Row& row, Change c) {
              QTest::qWaitFor([&] { return !a.st().command_running; }, 10000);
     }
     case Change::cancel:
+      // The mode chosen goes back to the implant's (a change the screen itself makes on a read
+      // may stay pending).
       QTest::mouseClick(a.w().command_button(Ctl::cancel_button), Qt::LeftButton);
-      return QTest::qWaitFor([&] { return a.st().params_changed == 0; }, 3000);
+      return QTest::qWaitFor(
+          [&] { return a.caption(Ctl::mode_button).trimmed() == QLatin1String(row.mode.base); }, 3000);
   }
   return false;
 }
@@ -217,11 +228,19 @@ class OpenPickersFollowSim : public QObject {
     const Change c = Change(change);
     const Outcome across = run(r, c, restored, true);
     QVERIFY2(!across.image.empty(), "the run with the picker open did not get through");
+    if (closes_on_the_way(r, c, restored)) {
+      // Closed, it stores nothing: Program leaves what the same change leaves without it.
+      QCOMPARE(across.picker, QStringList{QStringLiteral("(closed)")});
+      const Outcome fresh = run(r, c, restored, false, QString());
+      QVERIFY2(!fresh.image.empty(), "the reference run did not get through");
+      QCOMPARE(across.image, fresh.image);
+      return;
+    }
     const Outcome fresh = run(r, c, restored, false, across.clicked);
     QVERIFY2(!fresh.image.empty(), "the reference run did not get through");
     QVERIFY2(across.picker == fresh.picker,
-             qPrintable(QStringLiteral("set up again:\n  ") + across.picker.join("\n  ") +
-                        QStringLiteral("\nopened afresh:\n  ") + fresh.picker.join("\n  ")));
+             qPrintable(QStringLiteral("set up again: ") + across.picker.join(" | ") +
+                        QStringLiteral(" -- opened afresh: ") + fresh.picker.join(" | ")));
     QCOMPARE(across.programmed, fresh.programmed);
     QCOMPARE(across.image, fresh.image);
   }
@@ -248,7 +267,7 @@ class OpenPickersFollowSim : public QObject {
     QVERIFY(t);
     t->option(ThrOption::PulseWidth)->click();
     t->push(ThrCtl::start_button)->click();
-    QVERIFY(QTest::qWaitFor([&] { return in_threshold_test(a.sim()) && !a.st().command_running; }, 8000));
+    QVERIFY(QTest::qWaitFor([&] { return a.st().thr.running && !a.st().command_running; }, 8000));
     const ParamSet working = a.st().par;
     if (p->isVisible()) {
       QVERIFY(click_caption(a, kind, value));

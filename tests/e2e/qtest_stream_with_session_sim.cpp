@@ -136,7 +136,11 @@ class StreamWithSessionSim : public QObject {
       QTRY_VERIFY_WITH_TIMEOUT(a.st().serial_no == kBSerial && a.st().model_code == kB && !a.st().command_running,
                                15000);
     const QStringList asked = box_texts(a);
-    QCOMPARE(a.asked("Interrogate?"), path == Path::stats_read || path == Path::program_refused ? 1 : 0);
+    // The requests addressed to A that B refuses ask once whether to read it (Urgent too, on the
+    // families whose urgent set is addressed); nothing else asks.
+    const int questions = path == Path::stats_read || path == Path::program_refused ? 1 : 0;
+    const int asked_now = a.asked("Interrogate?");
+    QVERIFY2(asked_now == questions || (path == Path::urgent && asked_now == 1), qPrintable(asked.join(" | ")));
     QVERIFY2(a.asked("could not be written") == 0, qPrintable(asked.join(" | ")));
 
     // Nothing of A runs on: the recording has ended (its end in A's own log), and the stream is
@@ -162,7 +166,7 @@ class StreamWithSessionSim : public QObject {
     QTRY_VERIFY_WITH_TIMEOUT(records_in(b_mex) >= 3, 8000);
     QCOMPARE(records_in(a_mex), a_records);
     QVERIFY(a.marker(false));
-    QCOMPARE(a.asked("Interrogate?"), path == Path::stats_read || path == Path::program_refused ? 1 : 0);
+    QCOMPARE(a.asked("Interrogate?"), asked_now);
   }
 };
 
