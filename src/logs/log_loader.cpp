@@ -89,7 +89,10 @@ LogLoad view_log(const ProgramState& in_hand, ImplantFile& file, LogListModel& l
   view.header_byte = id_byte;
   view.serial = header->serial();
   view.plus = is_plus_family(id_byte);
+  // After another implant was named and not read, none is in hand: the one the window still
+  // names is only shown.
   view.of_implant_in_hand = in_hand.model_code != 0 && in_hand.serial_no != 65535 &&
+                            !in_hand.in_hand_ended_by &&
                             header_names_implant(id_byte, view.serial, in_hand);
   view.record = 0;
   view.entry_text.clear();

@@ -875,6 +875,10 @@ std::optional<QString> MainWindow::patient_name() {
 
 void MainWindow::show_main() { show(); }
 
+void MainWindow::set_up_open_windows() {
+  if (services_.set_up_open_windows) services_.set_up_open_windows();
+}
+
 void MainWindow::init_ecg() {
   if (services_.init_ecg) services_.init_ecg();
 }

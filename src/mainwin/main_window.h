@@ -96,6 +96,8 @@ class MainWindow : public QMainWindow,
     std::function<void(int)> gain_slider, level_slider;
     // The commands just shown: the other open windows offer their implant commands alike.
     std::function<void()> commands_shown;
+    // The end of every display update: the open windows derived from the panel follow it.
+    std::function<void()> set_up_open_windows;
   };
 
   explicit MainWindow(ProgramState& st, QWidget* parent = nullptr);
@@ -179,6 +181,7 @@ class MainWindow : public QMainWindow,
   std::optional<QString> patient_name() override;
   bool main_visible() const override { return isVisible(); }
   void show_main() override;
+  void set_up_open_windows() override;
   // StartupEffects
   void init_ecg() override;
   void list_command_log() override;

@@ -39,6 +39,8 @@ bool confirm_implant_in_hand(ProgramState& st) {
 
 void leave_implant_in_hand(ProgramState& st) {
   end_session_data(st);
+  // No implant is in hand for a stream a command paused to come back to.
+  st.marker_paused = false;
   st.session_implant.reset();
   st.in_hand_ended_by.reset();
 }
@@ -46,6 +48,9 @@ void leave_implant_in_hand(ProgramState& st) {
 void end_implant_in_hand_unread(ProgramState& st, const NamedImplant& named) {
   if (!st.in_hand_ended_by) end_session_data(st);
   st.session_implant.reset();
+  // The marker stream a command paused was the implant before's: it does not come back for an
+  // implant that nobody read (its request would name the one no longer in hand).
+  st.marker_paused = false;
   st.in_hand_ended_by = named;
   // Nothing the panel shows is any implant's values: only a read may offer commands again.
   st.implant_unconfirmed = true;

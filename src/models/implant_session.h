@@ -5,8 +5,10 @@
 // started the read. A log or recording viewed is no change.
 //
 // What the program state holds of the implant (statistics counts, measured impedances, the
-// record paths, threshold texts) ends here at once; what has windows is ended by the
-// application once the exchange that changed the identity has ended (session_end_owed).
+// record paths, threshold texts) ends here at once; what has windows (and an ECG recording,
+// which is the implant's file) is ended by the application once the exchange that changed the
+// identity has ended (session_end_owed). A marker stream a command paused comes back only for
+// an implant a read confirmed.
 
 #include "common/program_state.h"
 

@@ -5,16 +5,14 @@
 #include "common/families.h"
 #include "common/message_box.h"
 #include "common/in_list.h"
+#include "panel/opener_request.h"
 
 namespace panel {
 namespace {
 
-using pickers::OpenRequest;
 using pickers::PickerKind;
 
 using sets::in;
-
-std::string caption_of(const PanelModel& pm, Ctl c) { return pm[c].caption.toStdString(); }
 
 // Buttons whose mouse-down also clears their own highlight.
 bool clears_highlight(Ctl c) {
@@ -41,32 +39,14 @@ void PanelControls::mouse_down(Ctl button, double x, double y) {
   if (clears_highlight(button)) pm_[button].highlighted = false;
 }
 
-OpenRequest PanelControls::request(PickerKind kind, int selector) const {
-  OpenRequest r(kind, selector);
-  r.mode_caption = caption_of(pm_, Ctl::mode_button);
-  return r;
-}
-
-std::optional<Opening> PanelControls::open(Ctl button, OpenRequest req, double dy, double dx) {
+std::optional<Opening> PanelControls::open(Ctl button) {
+  const auto r = opener_request(st_, pm_, button, [this](int n) { return act_.text(n); });
+  if (!r) return std::nullopt;
   Opening o;
-  req.opener = PanelModel::key(button).toStdString();
-  o.place = picker_place(pm_, button, act_.toolbar_height_px(), st_.mouse_x, st_.mouse_y, dy, dx);
-  o.request = std::move(req);
+  o.place = picker_place(pm_, button, act_.toolbar_height_px(), st_.mouse_x, st_.mouse_y, r->dy, r->dx);
+  o.request = r->request;
   act_.open_picker(o.request, o.place.left, o.place.top);
   return o;
-}
-
-std::optional<Opening> PanelControls::open_rate(Ctl button, bool ms) {
-  const int c = st_.model_code;
-  const bool frtms = is_dual_family(c) || is_dual_rr_family(c) || is_single_rr_family(c);
-  if (!ms) act_.chk_active_ctrl();
-  st_.sel_param = ms ? 2 : 0;
-  if (ms) act_.chk_active_ctrl();
-  if (is_plus_family(c)) st_.sel_param = ms ? 26 : 20;
-  OpenRequest r = request(frtms ? PickerKind::Frtms : PickerKind::Frt, st_.sel_param);
-  if (is_plus_family(c) && !ms) r.height_twips = 6885;
-  r.title = act_.text(5) + (ms ? " (ms)" : " (BPM)");
-  return open(button, r, ms ? 200 : -200);
 }
 
 bool PanelControls::moves_highlight(Ctl b) const {
@@ -109,115 +89,83 @@ std::optional<Opening> PanelControls::click(Ctl b) {
   switch (b) {
     // ---- pulse width and sensitivity ----
     case Ctl::pulse_width_button:
-    case Ctl::ventricular_pulse_width_button: {
-      const bool v = b == Ctl::ventricular_pulse_width_button;
-      st_.sel_pw = v ? 1 : 0;
+    case Ctl::ventricular_pulse_width_button:
+      st_.sel_pw = b == Ctl::ventricular_pulse_width_button ? 1 : 0;
       act_.chk_active_ctrl();
-      OpenRequest r = request(PickerKind::Fp, st_.sel_pw);
-      r.energy_partner = v ? "ventricular_amplitude_button" : "amplitude_button";
-      return open(b, r, -200);
-    }
-    case Ctl::lv_pulse_width_button: {
+      return open(b);
+    case Ctl::lv_pulse_width_button:
       act_.chk_active_ctrl();
       pm_[b].highlighted = true;
       pm_[b].selected = true;
       st_.sel_pw = 2;
-      OpenRequest r = request(PickerKind::Fp, 2);
-      r.energy_partner = "lv_amplitude_button";
-      return open(b, r, 200);
-    }
+      return open(b);
     case Ctl::sensitivity_button:
     case Ctl::ventricular_sensitivity_button:
       st_.sel_sens = b == Ctl::ventricular_sensitivity_button ? 1 : 0;
       act_.chk_active_ctrl();
-      return open(b, request(PickerKind::Fsn, st_.sel_sens), -200);
+      return open(b);
 
     // ---- basic rate ----
-    case Ctl::rate_bpm_button: return open_rate(b, false);
-    case Ctl::rate_ms_button: return open_rate(b, true);
+    case Ctl::rate_bpm_button:
+    case Ctl::rate_ms_button: {
+      const bool ms = b == Ctl::rate_ms_button;
+      if (!ms) act_.chk_active_ctrl();
+      st_.sel_param = ms ? 2 : 0;
+      if (ms) act_.chk_active_ctrl();
+      if (is_plus_family(c)) st_.sel_param = ms ? 26 : 20;
+      return open(b);
+    }
 
     // ---- refractory periods ----
     case Ctl::refractory_button:
-    case Ctl::ventricular_refractory_button: {
+    case Ctl::ventricular_refractory_button:
       act_.chk_active_ctrl();
-      const bool v = b == Ctl::ventricular_refractory_button;
-      st_.sel_refr = v ? 1 : 0;
-      OpenRequest r = request(PickerKind::Frf, st_.sel_refr);
-      if (v) r.title = (is_plus_single_family(c) ? "" : "V ") + act_.text(10);
-      else r.title = (is_dual_family(c) ? "A " : "") + act_.text(10);
-      return open(b, r, -200);
-    }
-    case Ctl::pvarp_button: {
+      st_.sel_refr = b == Ctl::ventricular_refractory_button ? 1 : 0;
+      return open(b);
+    case Ctl::pvarp_button:
       st_.sel_refr = 2;
       act_.chk_active_ctrl();
-      OpenRequest r = request(PickerKind::Frf, 2);
-      r.title = act_.text(14);
-      return open(b, r, 200);
-    }
+      return open(b);
 
     // ---- upper rates ----
-    case Ctl::upper_rate_button: {
+    case Ctl::upper_rate_button:
       act_.chk_active_ctrl();
       st_.sel_param = 1;
       if (is_dual_rr_or_plus_family(c) || is_single_rr_family(c)) st_.sel_param = 7;
-      const PickerKind k = (is_dual_family(c) || is_dual_rr_or_plus_family(c) || is_single_rr_family(c)) ? PickerKind::Furd
-                                                                                : PickerKind::furs;
-      return open(b, request(k, st_.sel_param), -1000);
-    }
+      return open(b);
     case Ctl::upper_rate_mode_button:
       st_.sel_param = 27;
       if (is_dual_rr_family(c)) return std::nullopt;
       act_.chk_active_ctrl();
-      return open(b, request(PickerKind::Futr, 27), -200);
+      return open(b);
     case Ctl::sensor_rate_button:
       // Only the families that show the rate-response frame have a sensor upper rate.
       if (!(is_dual_rr_or_plus_family(c) || is_single_rr_family(c))) return std::nullopt;
       act_.chk_active_ctrl();
       st_.sel_param = 8;
-      return open(b, request(PickerKind::Furd, 8), 200);
+      return open(b);
 
     // ---- hysteresis and mode ----
-    case Ctl::hysteresis_button: {
+    case Ctl::hysteresis_button:
       act_.chk_active_ctrl();
       st_.sel_hyst = 0;
-      OpenRequest r = request(PickerKind::fhy, 0);
-      r.width_twips = 2535;
-      if (is_dual_rr_or_plus_family(c)) {
-        if (st_.av_hyst_on == -1) {
-          r.title = "AV Hysteresis ms";
-        } else if (st_.rate_hyst_on == -1) {
-          r.title = "Hysteresis BPM";
-          r.width_twips = 4905;
-        } else {
-          return std::nullopt;  // no hysteresis in this mode: nothing to offer
-        }
-      } else if (is_single_rr_family(c)) {
-        r.title = "Hysteresis BPM";
-        r.width_twips = 6105;
-      }
-      return open(b, r, 200);
-    }
+      return open(b);
     case Ctl::mode_button:
       act_.chk_active_ctrl();
-      return open(b, request(PickerKind::fmd, 0), -200);
+      return open(b);
 
     // ---- amplitudes and LV polarity ----
     case Ctl::amplitude_button:
     case Ctl::ventricular_amplitude_button:
-    case Ctl::lv_amplitude_button: {
+    case Ctl::lv_amplitude_button:
       if (b == Ctl::lv_amplitude_button && !is_plus_crt_family(c)) return std::nullopt;
       st_.sel_amp = b == Ctl::amplitude_button ? 0 : b == Ctl::ventricular_amplitude_button ? 1 : 2;
       act_.chk_active_ctrl();
-      OpenRequest r = request(PickerKind::Fam, st_.sel_amp);
-      r.energy_partner = b == Ctl::amplitude_button               ? "pulse_width_button"
-                         : b == Ctl::ventricular_amplitude_button ? "ventricular_pulse_width_button"
-                                                                  : "lv_pulse_width_button";
-      return open(b, r, b == Ctl::lv_amplitude_button ? 200 : -200);
-    }
+      return open(b);
     case Ctl::lv_polarity_button:
       st_.sel_param = 28;
       act_.chk_active_ctrl();
-      return open(b, request(PickerKind::Futr, 28), 200);
+      return open(b);
 
     // ---- AV delays ----
     case Ctl::paced_av_delay_button:
@@ -225,17 +173,17 @@ std::optional<Opening> PanelControls::click(Ctl b) {
       st_.sel_delay = b == Ctl::sensed_av_delay_button ? 1 : 0;
       act_.chk_active_ctrl();
       act_.unload_picker(PickerKind::av_delay_picker);
-      return open(b, request(PickerKind::av_delay_picker, st_.sel_delay), -500);
+      return open(b);
     case Ctl::a_lv_delay_button:
       st_.sel_delay = 2;
       act_.chk_active_ctrl();
-      return open(b, request(PickerKind::av_delay_picker, 2), 200);
+      return open(b);
     case Ctl::dynamic_av_delay_button:
       if (is_plus_crt_family(c)) {
         st_.sel_delay = 8;
         act_.chk_active_ctrl();
         act_.unload_picker(PickerKind::av_delay_picker);
-        auto o = open(b, request(PickerKind::av_delay_picker, 8), 200);
+        auto o = open(b);
         act_.chk_active_ctrl();
         return o;
       }
@@ -246,42 +194,29 @@ std::optional<Opening> PanelControls::click(Ctl b) {
       return std::nullopt;
     case Ctl::dynamic_av_delay_0:
     case Ctl::dynamic_av_delay_1:
-    case Ctl::dynamic_av_delay_2: {
-      const int k = b == Ctl::dynamic_av_delay_0 ? 0 : b == Ctl::dynamic_av_delay_1 ? 1 : 2;
-      st_.sel_delay = 5 + k;
+    case Ctl::dynamic_av_delay_2:
+      st_.sel_delay = 5 + (b == Ctl::dynamic_av_delay_0 ? 0 : b == Ctl::dynamic_av_delay_1 ? 1 : 2);
       act_.chk_active_ctrl();
-      OpenRequest r = request(PickerKind::av_delay_picker, st_.sel_delay);
-      r.title = "A V Interval";
-      return open(b, r, -1000);
-    }
+      return open(b);
 
     // ---- rate drop ----
     case Ctl::rate_drop_detection1_button:
     case Ctl::rate_drop_detection2_button:
-    case Ctl::rate_drop_duration_button: {
+    case Ctl::rate_drop_duration_button:
       act_.chk_active_ctrl();
-      const int sel = b == Ctl::rate_drop_detection1_button ? 11 : b == Ctl::rate_drop_detection2_button ? 12 : 13;
-      st_.sel_param = sel;
-      OpenRequest r = request(PickerKind::Frmbeats, sel);
-      r.title = act_.text(sel == 11 ? 38 : sel == 12 ? 39 : 41);
-      return open(b, r, sel == 11 ? -1500 : -200);
-    }
-    case Ctl::rate_drop_rate_button: {
+      st_.sel_param = b == Ctl::rate_drop_detection1_button   ? 11
+                      : b == Ctl::rate_drop_detection2_button ? 12
+                                                              : 13;
+      return open(b);
+    case Ctl::rate_drop_rate_button:
       act_.chk_active_ctrl();
       st_.sel_param = 8;
-      OpenRequest r = request(PickerKind::frdrt, 8);
-      r.title = act_.text(90) + act_.text(5) + " BPM";
-      return open(b, r, -200);
-    }
+      return open(b);
     case Ctl::rate_drop_upper_button:
-    case Ctl::rate_drop_lower_button: {
+    case Ctl::rate_drop_lower_button:
       act_.chk_active_ctrl();
-      const bool up = b == Ctl::rate_drop_upper_button;
-      st_.sel_param = up ? 9 : 10;
-      OpenRequest r = request(PickerKind::Frt, st_.sel_param);
-      r.title = act_.text(up ? 43 : 40) + " (BPM)";
-      return open(b, r, -200);
-    }
+      st_.sel_param = b == Ctl::rate_drop_upper_button ? 9 : 10;
+      return open(b);
     case Ctl::rate_drop_button:
       if (has_no_rate_drop_switch(c)) return std::nullopt;
       w.rdrop_on = w.rdrop_on == 1 ? 0 : 1;
@@ -289,59 +224,44 @@ std::optional<Opening> PanelControls::click(Ctl b) {
       return std::nullopt;
 
     // ---- night and day ----
-    case Ctl::night_rate_button: {
+    case Ctl::night_rate_button:
       act_.chk_active_ctrl();
       st_.sel_param = 21;
-      OpenRequest r = request(PickerKind::Frt, 21);
-      r.title = act_.text(5) + "(BPM)";
-      return open(b, r, -200, -500);
-    }
+      return open(b);
     case Ctl::night_hour_button:
     case Ctl::night_minute_button:
     case Ctl::day_hour_button:
-    case Ctl::day_minute_button: {
+    case Ctl::day_minute_button:
       act_.chk_active_ctrl();
-      const int sel = b == Ctl::night_hour_button ? 22 : b == Ctl::night_minute_button ? 23 : b == Ctl::day_hour_button ? 24 : 25;
-      st_.sel_param = sel;
-      OpenRequest r = request(PickerKind::furs, sel);
-      r.title = act_.text(sel == 22 ? 46 : sel == 23 ? 47 : sel == 24 ? 44 : 45);
-      return open(b, r, sel == 25 ? 200 : -200);
-    }
+      st_.sel_param = b == Ctl::night_hour_button     ? 22
+                      : b == Ctl::night_minute_button ? 23
+                      : b == Ctl::day_hour_button     ? 24
+                                                      : 25;
+      return open(b);
 
     // ---- anti-tachy and dynamic rates ----
-    case Ctl::at_rate_button: {
+    case Ctl::at_rate_button:
       act_.chk_active_ctrl();
-      OpenRequest r = request(PickerKind::Furd, 17);
-      r.title = act_.text(37);
-      r.height_twips = 6855;
       st_.sel_param = 17;
-      return open(b, r, -500);
-    }
+      return open(b);
     case Ctl::dynamic_rate1_button:
     case Ctl::dynamic_rate2_button:
       st_.sel_param = b == Ctl::dynamic_rate1_button ? 5 : 6;
       act_.chk_active_ctrl();
-      return open(b, request(PickerKind::Furd, st_.sel_param), -1600);
+      return open(b);
     case Ctl::at_entry_button:
-    case Ctl::at_exit_button: {
+    case Ctl::at_exit_button:
       act_.chk_active_ctrl();
       st_.sel_param = b == Ctl::at_entry_button ? 18 : 19;
-      OpenRequest r = request(PickerKind::Frmbeats, st_.sel_param);
-      r.title = act_.text(b == Ctl::at_entry_button ? 48 : 49);
-      return open(b, r, 200);
-    }
+      return open(b);
 
     // ---- rate response ----
     case Ctl::rate_up_time_button:
     case Ctl::rate_down_time_button:
-    case Ctl::rate_slope_button: {
-      const int sel = b == Ctl::rate_up_time_button ? 16 : b == Ctl::rate_down_time_button ? 15 : 14;
-      st_.sel_param = sel;
+    case Ctl::rate_slope_button:
+      st_.sel_param = b == Ctl::rate_up_time_button ? 16 : b == Ctl::rate_down_time_button ? 15 : 14;
       act_.chk_active_ctrl();
-      OpenRequest r = request(PickerKind::Frmbeats, sel);
-      r.title = act_.text(sel == 16 ? 53 : sel == 15 ? 54 : 55);
-      return open(b, r, 200);
-    }
+      return open(b);
 
     // ---- automatic measurement, lead monitor and switches ----
     case Ctl::auto_measure_button:
@@ -384,10 +304,11 @@ std::optional<Opening> PanelControls::blanking_press(double x, double y) {
   if (!values_to_edit()) return std::nullopt;
   act_.chk_active_ctrl();
   if (is_single_am_family(st_.model_code)) return std::nullopt;
+  const auto r = opener_request(st_, pm_, Ctl::blanking_button, [this](int n) { return act_.text(n); });
+  if (!r) return std::nullopt;
   Opening o;
-  o.request = request(PickerKind::Fbl, 0);
-  o.request.opener = PanelModel::key(Ctl::blanking_button).toStdString();
-  o.place = picker_place(pm_, Ctl::blanking_button, act_.toolbar_height_px(), x, y, 200);
+  o.request = r->request;
+  o.place = picker_place(pm_, Ctl::blanking_button, act_.toolbar_height_px(), x, y, r->dy);
   act_.open_picker(o.request, o.place.left, o.place.top);
   return o;
 }

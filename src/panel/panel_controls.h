@@ -53,12 +53,11 @@ class PanelControls {
   bool af_menu_clicked(bool ticked_before);
 
  private:
-  std::optional<Opening> open(Ctl button, pickers::OpenRequest req, double dy, double dx = 0);
-  std::optional<Opening> open_rate(Ctl button, bool ms);
+  // Opens the picker of `button` with the request it makes now, beside the click point.
+  std::optional<Opening> open(Ctl button);
   bool confirmed(int text, const ImplantInHand& from) const;
   void toggle_am();
   void show_hide(Ctl box, Ctl frame, int value);
-  pickers::OpenRequest request(pickers::PickerKind kind, int selector) const;
 
   ProgramState& st_;
   PanelModel& pm_;

@@ -1,5 +1,7 @@
 #include "panel/panel_picker_host.h"
 
+#include "panel/opener_request.h"
+
 namespace panel {
 
 PanelControl* PanelPickerHost::control(std::string_view name) {
@@ -34,6 +36,15 @@ bool PanelPickerHost::opener_offered(std::string_view name) const {
   for (Ctl at = *c; at != Ctl::parameter_panel && ctl_info(at).parent != at; at = ctl_info(at).parent)
     if (!pm_[at].visible) return false;
   return true;
+}
+
+std::optional<pickers::OpenRequest> PanelPickerHost::request_now(const pickers::OpenRequest& was) const {
+  if (!st_ || was.opener.empty()) return was;
+  const auto c = PanelModel::find(QString::fromStdString(was.opener));
+  if (!c) return was;
+  const auto now = opener_request(*st_, pm_, *c, [this](int n) { return text(n); });
+  if (!now) return std::nullopt;
+  return now->request;
 }
 
 void PanelPickerHost::set_opener_blue(std::string_view name) {

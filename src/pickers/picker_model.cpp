@@ -404,27 +404,42 @@ void PickerModel::hide_cut_rows() {
 
 void PickerModel::refresh() {
   if (!open_) return;
+  // A choice under way ends with its own unload; its view stays the one it was made in.
+  if (choice_from_) return;
   if (!(in_hand(st_) == opened_for_)) {
     close();
     return;
   }
-  OpenRequest req = req_;
-  // The lists that follow the mode take the one the panel shows now, not the one opened in.
-  if (const std::string mode = host_.opener_caption("mode_button"); !mode.empty())
-    req.mode_caption = mode;
-  if (!req.opener.empty() && !host_.opener_offered(req.opener)) {
+  if (!req_.opener.empty() && !host_.opener_offered(req_.opener)) {
     close();
     return;
   }
-  open(req);
-  if (!req.offers && view_.offers.offers.empty()) close();
+  // The opener's request as it would make it now: list, title and size follow the panel.
+  std::optional<OpenRequest> req = host_.request_now(req_);
+  if (!req || req->kind != req_.kind) {
+    close();
+    return;
+  }
+  // The lists that follow the mode take the one the panel shows now, not the one opened in.
+  if (const std::string mode = host_.opener_caption("mode_button"); !mode.empty())
+    req->mode_caption = mode;
+  open(*req);
+  if (!req->offers && view_.offers.offers.empty()) close();
+}
+
+bool PickerModel::held_by_test() const {
+  return st_.thr.running && !req_.opener.empty();
 }
 
 void PickerModel::mark() {
   const int c = st_.model_code;
   const PickerKind k = view_.kind;
   const int sel = view_.selector;
-  const Keys keys = keys_of(st_, k, sel);
+  Keys keys = keys_of(st_, k, sel);
+  // With no implant read (the start-up's or a Models menu family's nominal set) no value is the
+  // implant's: nothing is marked as held.
+  const bool implant_read = !st_.no_implant();
+  if (!implant_read) keys.twin.reset();
   auto button = [&](int i) -> PickerButton& { return view_.buttons[static_cast<std::size_t>(i)]; };
 
   // Only the offers that have a button in this picker's array are marked.
@@ -476,16 +491,16 @@ void PickerModel::mark() {
                                            v ? st_.pm.amp35_v_on : st_.pm.amp35_a_on);
       for (int i = 0; i < 3; ++i) {
         button(i).selected = i == work;
-        button(i).implant_mark = i == twin;
-        button(i).ink = i == twin ? Ink::Black : Ink::Blue;
+        button(i).implant_mark = implant_read && i == twin;
+        button(i).ink = implant_read && i == twin ? Ink::Black : Ink::Blue;
       }
     } else if (is_dual_family(c) && !has_35v_output(c) && sel != 2) {
       const int work = (v ? st_.par.amp_v_idx : st_.par.amp_a_idx) == 1 ? 0 : 1;
       const int twin = (v ? st_.pm.amp_v_idx : st_.pm.amp_a_idx) == 1 ? 0 : 1;
       for (int i = 0; i < 2; ++i) {
         button(i).selected = i == work;
-        button(i).implant_mark = i == twin;
-        button(i).ink = i == twin ? Ink::Black : Ink::Blue;
+        button(i).implant_mark = implant_read && i == twin;
+        button(i).ink = implant_read && i == twin ? Ink::Black : Ink::Blue;
       }
     } else if (has_fixed_amplitudes(c) && sel == 0) {
       // These lists mark the pending value only.
@@ -504,6 +519,10 @@ void PickerModel::mark() {
         button(o.button).selected = true;
   }
 
+  // While a test holds the implant the main window's values are the test's: nothing is chosen.
+  if (held_by_test())
+    for (auto& b : view_.buttons) b.enabled = false;
+
   // The energy rule of the pulse-width and amplitude pickers: red when the pulse energy
   // measure reaches the limit, read from the caption the partner button shows now.
   const bool energy = k == PickerKind::Fp || (k == PickerKind::Fam && !is_dual_family(c));
@@ -519,6 +538,7 @@ void PickerModel::mark() {
 
 bool PickerModel::offered(int button) const {
   if (!open_ || button < 0 || button >= static_cast<int>(view_.buttons.size())) return false;
+  if (held_by_test()) return false;
   const PickerButton& b = view_.buttons[static_cast<std::size_t>(button)];
   if (!b.visible || !b.enabled) return false;
   return std::any_of(view_.offers.offers.begin(), view_.offers.offers.end(),

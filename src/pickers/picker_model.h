@@ -51,6 +51,30 @@ struct ClientTwips {
 };
 ClientTwips client_twips(const PickerView& view);
 
+// What an opener hands to the picker on top of the program state.
+struct OpenRequest {
+  OpenRequest() = default;
+  OpenRequest(PickerKind k, int sel) : kind(k), selector(sel) {}
+
+  PickerKind kind = PickerKind::Fp;
+  int selector = 0;                  // written into the picker's selector variable
+  std::optional<std::string> title;  // the opener's window caption, where it writes one
+  std::optional<int> height_twips;   // the opener's window height, where it sets one
+  std::optional<int> width_twips;    // the opener's window width, where it sets one
+  // The opener fills the buttons itself (dynamic AV steps): these offers replace the list.
+  std::optional<OfferList> offers;
+  // Main-window captions some lists and rules read.
+  std::string mode_caption;     // mode_button
+  // The energy rule's partner, named as the panel names it: the chamber's amplitude button
+  // (pulse-width picker) or pulse-width button (amplitude picker). Its caption is read at every
+  // set-up, so a picker set up again rates its values against what the panel shows then.
+  // Empty: no energy rule.
+  std::string energy_partner;
+  // The main-window button that opened the picker, named as the panel names it (empty for the
+  // other windows' openers): a picker set up again closes when its opener is no longer offered.
+  std::string opener;
+};
+
 // What the main window answers and does for the pickers. Only update_screen is required.
 class PickerHost {
  public:
@@ -78,6 +102,10 @@ class PickerHost {
   // Whether a main-window button, named as the panel names it, is shown and enabled, its
   // frames too (true for a name the host does not know).
   virtual bool opener_offered(std::string_view /*name*/) const { return true; }
+  // The request the opener of `was` makes now, from the panel and the values as they are (its
+  // list, title and size follow the mode and the switches); nullopt when the opener opens no
+  // picker now. Requests of no main-window opener stay as they were.
+  virtual std::optional<OpenRequest> request_now(const OpenRequest& was) const { return was; }
 };
 
 // How a broken rule paints a candidate: `over_implant` red covers the implant's black,
@@ -92,30 +120,6 @@ class PickerRules {
   virtual RuleMark mark(const ProgramState& st, const PickerView& view, const Offer& offer) const = 0;
 };
 
-// What an opener hands to the picker on top of the program state.
-struct OpenRequest {
-  OpenRequest() = default;
-  OpenRequest(PickerKind k, int sel) : kind(k), selector(sel) {}
-
-  PickerKind kind = PickerKind::Fp;
-  int selector = 0;                  // written into the picker's selector variable
-  std::optional<std::string> title;  // the opener's window caption, where it writes one
-  std::optional<int> height_twips;   // the opener's window height, where it sets one
-  std::optional<int> width_twips;    // the opener's window width, where it sets one
-  // The opener fills the buttons itself (dynamic AV steps): these offers replace the list.
-  std::optional<OfferList> offers;
-  // Main-window captions some lists and rules read.
-  std::string mode_caption;     // mode_button
-  // The energy rule's partner, named as the panel names it: the chamber's amplitude button
-  // (pulse-width picker) or pulse-width button (amplitude picker). Its caption is read at every
-  // set-up, so a picker set up again rates its values against what the panel shows then.
-  // Empty: no energy rule.
-  std::string energy_partner;
-  // The main-window button that opened the picker, named as the panel names it (empty for the
-  // other windows' openers): a picker set up again closes when its opener is no longer offered.
-  std::string opener;
-};
-
 class PickerModel {
  public:
   PickerModel(ProgramState& st, PickerHost& host, const PickerRules* rules = nullptr);
@@ -124,11 +128,11 @@ class PickerModel {
   // optional when the family has nothing to offer for this picker.
   const PickerView& open(const OpenRequest& req);
 
-  // The picker becomes the active window again, or the implant's values were read or put back:
-  // the set-up reruns from the values and the mode the panel shows now (the pulse-width, rate
-  // and hour lists set up on activation). A picker whose list no longer applies (none for this
-  // mode, its opener hidden or off) closes; so does one opened for another implant than the one
-  // in hand, which is never refilled with this one's values.
+  // The picker becomes the active window again, or a display update ran (a read, a reset, a
+  // mode chosen, Urgent, Cancel, a test's step): the set-up reruns from the request its opener
+  // makes now and the values and mode the panel shows now. A picker whose list no longer
+  // applies (none for this mode, its opener hidden or off) closes; so does one opened for
+  // another implant than the one in hand, which is never refilled with this one's values.
   void refresh();
 
   bool is_open() const { return open_; }
@@ -137,6 +141,9 @@ class PickerModel {
   // Whether a choice of value button `button` would be taken: it is on the family's list,
   // enabled and in view (a button the window's size leaves out is not offered).
   bool offered(int button) const;
+  // A threshold test runs: a picker of the main window's panel takes no choice (the panel
+  // shows the test's values, and the test's next step or End would send or drop the choice).
+  bool held_by_test() const;
 
   // The user clicked value button `button`. Stores the value, repaints, closes. A button that
   // is not offered (hidden, disabled or outside the family's list) stores nothing and returns

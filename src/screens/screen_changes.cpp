@@ -218,16 +218,21 @@ bool switched_a_kept_value(const ParamSet& now, const ParamSet& before) {
 
 void keep_as_read(ProgramState& st, const ParamSet& before, const QString& mode, const ParamSet& held,
                   const ProgramState& from_implant, const QString& read_mode) {
+  // The implant's values as the screen leaves them, with what is kept as read so far put back:
+  // a switch that depends on another (Auto Day on Night Rate) is judged beside the other as
+  // kept, as it is in the working set.
+  ProgramState implant_kept = from_implant;
   for (const F f : kKeptAsRead) {
     // Chosen by the clinician, or left alone by the screen: nothing to put back.
     if (before.*f != held.*f || st.par.*f == before.*f) continue;
     // Changed because of what the clinician chose (the implant's values leave it alone, or
     // forbid it for another reason than the values now do): a change, named as such. A value
     // that no mode of the two uses stays as read.
-    if (from_implant.par.*f == held.*f || cause_of(from_implant, f, read_mode) != cause_of(st, f, mode)) continue;
+    if (from_implant.par.*f == held.*f || cause_of(implant_kept, f, read_mode) != cause_of(st, f, mode)) continue;
     // VSP goes with atrial Auto Measure: switched on for it, it is sent.
     if (f == &ParamSet::vsp_on && held.am_a_on == 1 && held.vsp_on == 0) continue;
     st.par.*f = held.*f;
+    implant_kept.par.*f = held.*f;
   }
 }
 

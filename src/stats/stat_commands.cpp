@@ -90,7 +90,9 @@ StatResult read_statistics(CommandContext& c) {
       refusal = StatRefusal::ReadError;
     // A reply without the counters is no read: the counters would be logged again as new.
     if (refusal == StatRefusal::None) {
-      StatCounts decoded = st;
+      // Only what this reply holds: a counter the family's layout never sends is no count of
+      // an earlier read (or replayed entry) carried into this read's entry.
+      StatCounts decoded{};
       if (decode_stat_reply(st.rx_buf, st.model_code, decoded) == StatLayout::None)
         refusal = StatRefusal::ReadError;
       else

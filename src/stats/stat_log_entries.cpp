@@ -31,11 +31,17 @@ std::vector<OlderStatEntry> older_stat_entries(const QByteArray& file) {
     if (std::uint8_t(file[at + 148]) != 9) continue;
     OlderStatEntry e;
     e.date_txt = entry_date_text(field(file, at, 60));
+    bool all_blank = true;
     for (std::size_t k = 0; k < 9; ++k) {
-      const auto count = count_field(file, at + 76 + 8 * qsizetype(k));
+      const qsizetype field_at = at + 76 + 8 * qsizetype(k);
+      const auto count = count_field(file, field_at);
       e.counts.*kStoredCounters[k] = count.value_or(0);
       e.damaged[k] = !count;
+      all_blank = all_blank && field(file, field_at, kLogCounterLen).trimmed().isEmpty();
     }
+    // An entry that holds no count at all is no read of zeros: every field is shown as holding
+    // nothing.
+    if (all_blank) e.damaged.fill(true);
     out.push_back(e);
   }
   return out;

@@ -24,6 +24,8 @@ struct Host : pickers::PickerHost {
 
 class RulesTest : public ::testing::Test {
  protected:
+  // An implant read: its values are marked as held.
+  RulesTest() { st.serial_no = 4660; }
   // Opens the picker and returns the buttons painted red.
   std::set<int> red(PickerKind k, int sel, int family, int mode) {
     st.model_code = family;

@@ -53,7 +53,11 @@ struct FakeHost : PickerHost {
 
 class PickerModelTest : public ::testing::Test {
  protected:
-  void SetUp() override { set_message_box(&box); }
+  void SetUp() override {
+    set_message_box(&box);
+    // An implant read: its values are marked as held.
+    st.serial_no = 4660;
+  }
   void TearDown() override { set_message_box(nullptr); }
 
   const PickerView& open(PickerKind k, int sel, int family) {
@@ -805,3 +809,145 @@ TEST_F(PickerModelTest, SetUpAgainClosesWhereItsListNoLongerApplies) {
 }
 
 }  // namespace
+
+namespace {
+
+// A host whose openers make another request once the panel has changed (another mode switched
+// the hysteresis opener from AV delay to rate), or none (the opener opens nothing now).
+struct ReopeningHost : FakeHost {
+  using FakeHost::FakeHost;
+  std::optional<std::optional<OpenRequest>> now;  // unset: the request as opened
+  std::optional<OpenRequest> request_now(const OpenRequest& was) const override {
+    return now ? *now : std::optional<OpenRequest>(was);
+  }
+};
+
+}  // namespace
+
+// A picker set up again takes the request its opener makes now: title and size follow the
+// panel; an opener that opens nothing now, or another kind of picker, closes it. A picker of
+// no opener keeps its request.
+TEST(PickerModelSetUpAgain, TakesTheRequestItsOpenerMakesNow) {
+  ScriptedMessageBox box;
+  set_message_box(&box);
+  const struct {
+    const char* name;
+    std::string opener;
+    std::optional<std::optional<OpenRequest>> now;
+    bool open_after;
+    std::string title_after;
+  } cases[] = {
+      {"opener's title now", "hysteresis_button",
+       std::optional<OpenRequest>([] {
+         OpenRequest r(PickerKind::fhy, 0);
+         r.title = "Hysteresis BPM";
+         r.width_twips = 4905;
+         r.opener = "hysteresis_button";
+         return r;
+       }()),
+       true, "Hysteresis BPM"},
+      {"opener opens nothing now", "hysteresis_button", std::optional<OpenRequest>(), false, ""},
+      {"another kind now", "hysteresis_button", std::optional<OpenRequest>(OpenRequest(PickerKind::Frt, 0)), false,
+       ""},
+      {"no opener keeps its request", "", std::nullopt, true, "AV Hysteresis ms"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    ProgramState st;
+    st.model_code = 28;
+    st.serial_no = 4660;
+    st.av_hyst_on = -1;
+    ReopeningHost host(st);
+    PickerModel model(st, host);
+    OpenRequest r(PickerKind::fhy, 0);
+    r.title = "AV Hysteresis ms";
+    r.width_twips = 2535;
+    r.opener = c.opener;
+    model.open(r);
+    ASSERT_EQ(model.view().title, "AV Hysteresis ms");
+    st.av_hyst_on = 0;
+    st.rate_hyst_on = -1;
+    host.now = c.now;
+    model.refresh();
+    EXPECT_EQ(model.is_open(), c.open_after);
+    if (c.open_after) {
+      EXPECT_EQ(model.view().title, c.title_after);
+    }
+  }
+  set_message_box(nullptr);
+}
+
+// While a threshold test runs a picker of the main window's panel takes no choice and shows its
+// values off; the threshold window's own pickers (no panel opener) still take one. Once the test
+// has ended, the panel's picker takes a choice again.
+TEST(PickerModelSetUpAgain, ATestHoldsThePanelsPickers) {
+  ScriptedMessageBox box;
+  set_message_box(&box);
+  const struct {
+    const char* name;
+    std::string opener;
+    bool running;
+    bool taken;
+  } cases[] = {{"panel picker, test running", "rate_bpm_button", true, false},
+               {"panel picker, no test", "rate_bpm_button", false, true},
+               {"threshold window's picker, test running", "", true, true}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    ProgramState st;
+    st.model_code = 5;
+    st.serial_no = 500;
+    st.thr.running = c.running;
+    FakeHost host(st);
+    PickerModel model(st, host);
+    OpenRequest r(PickerKind::Frtms, 0);
+    r.opener = c.opener;
+    const PickerView& v = model.open(r);
+    int button = -1;
+    for (const Offer& o : v.offers.offers)
+      if (o.enabled && o.stored != st.par.rate_idx) {
+        button = o.button;
+        break;
+      }
+    ASSERT_GE(button, 0);
+    EXPECT_EQ(v.buttons[std::size_t(button)].enabled, c.taken);
+    const ParamSet before = st.par;
+    EXPECT_EQ(model.choose(button), c.taken);
+    EXPECT_EQ(st.par == before, !c.taken);
+    if (!c.taken) {
+      st.thr.running = false;
+      model.refresh();
+      EXPECT_TRUE(model.choose(button));
+      EXPECT_FALSE(st.par == before);
+    }
+  }
+  set_message_box(nullptr);
+}
+
+// With no implant read (the start-up's nominal set, a Models menu family) no value is marked as
+// the implant's; once an implant is read its value is.
+TEST(PickerModelSetUpAgain, NoValueIsTheImplantsBeforeARead) {
+  ScriptedMessageBox box;
+  set_message_box(&box);
+  for (const int serial : {65535, 4660}) {
+    SCOPED_TRACE(serial);
+    for (const auto& [kind, family] : {std::pair{PickerKind::Frtms, 5}, std::pair{PickerKind::Fam, 5},
+                                       std::pair{PickerKind::Frt, 28}, std::pair{PickerKind::fmd, 28}}) {
+      ProgramState st;
+      st.model_code = family;
+      st.serial_no = serial;
+      FakeHost host(st);
+      PickerModel model(st, host);
+      const PickerView& v = model.open(OpenRequest(kind, kind == PickerKind::Frt ? 20 : 0));
+      int marked = 0, black = 0;
+      for (const PickerButton& b : v.buttons) {
+        marked += b.visible && b.implant_mark;
+        black += b.visible && b.ink == Ink::Black;
+      }
+      EXPECT_EQ(marked, serial == 65535 ? 0 : 1) << int(kind);
+      if (serial == 65535) {
+        EXPECT_EQ(black, 0) << int(kind);
+      }
+    }
+  }
+  set_message_box(nullptr);
+}

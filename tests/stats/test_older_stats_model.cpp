@@ -376,3 +376,33 @@ TEST(OlderStats, DualNoisePacingLabelIsTheShareOfVentricularPacedBeats) {
     EXPECT_EQ(d->lines[15].texts[1].second, c.label);
   }
 }
+
+// An entry whose nine counter fields are all blank holds no read: each cell shows the field as
+// holding nothing, on the single and the dual layout, never a read of zeros. One blank field
+// beside counts stays the 0 it always read as.
+TEST(OlderStats, AnEntryOfBlankCountersIsNoReadOfZeros) {
+  const struct {
+    const char* name;
+    std::array<QString, 9> counts;
+    bool damaged;
+  } cases[] = {
+      {"all blank", {"", "", "", "", "", "", "", "", ""}, true},
+      {"all blanks typed", {"        ", " ", "  ", "", "", "", "", "", "   "}, true},
+      {"one blank beside counts", {"", "1", "2", "3", "30", "5", "6", "7", "8"}, false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    const QByteArray file = QByteArray(149, '\0') + record("Statistics Read OK:\r01/02/23-9:5:3 AM", c.counts, 9);
+    const auto entries = older_stat_entries(file);
+    ASSERT_EQ(entries.size(), 1u);
+    EXPECT_EQ(entries[0].any_damaged(), c.damaged);
+    for (int layout : {1, 24}) {
+      SCOPED_TRACE(layout);
+      ProgramState st;
+      OlderStatsModel model(layout);
+      model.replay(st, file);
+      const int pace_column = layout == 1 ? 2 : 4;
+      EXPECT_EQ(model.grid().cell(3, pace_column), c.damaged ? QStringLiteral("damaged") : QStringLiteral("0"));
+    }
+  }
+}

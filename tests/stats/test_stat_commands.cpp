@@ -352,3 +352,29 @@ TEST_F(StatCommands, LeadMonitoringIsWhatTheImplantHoldsNotAPendingEdit) {
   EXPECT_EQ(read_plus_statistics(c, 4), StatResult::NotDone);
   EXPECT_TRUE(port.written.empty());
 }
+
+// The dual layout sends no counts for fields 8 and 9 (the sensed rate bins 120..140 and >140 of
+// the single layout): a read logs them as this read's (0), never as counts an earlier read or a
+// replayed entry left in memory. Counters it sends are its own either way.
+TEST_F(StatCommands, ADualReadLogsOnlyTheCountsItReceived) {
+  const struct {
+    const char* name;
+    int family;
+  } cases[] = {{"family 5", 5}, {"family 7", 7}};
+  for (const auto& k : cases) {
+    SCOPED_TRACE(k.name);
+    st.model_code = k.family;
+    // Left by an earlier read of the single layout, or by the statistics window's replay.
+    st.cnt_sens_120_140 = 777;
+    st.cnt_sens_gt140 = 888;
+    st.cnt_pace = 555;
+    log.entries.clear();
+    port.answers[7] = {reply(4, dual_block())};
+    ASSERT_EQ(read_statistics(c), StatResult::Done);
+    ASSERT_EQ(log.entries.size(), 1u);
+    EXPECT_EQ(log.entries[0].counters[0], "9");
+    EXPECT_EQ(log.entries[0].counters[7], "0");
+    EXPECT_EQ(log.entries[0].counters[8], "0");
+    EXPECT_EQ(st.cnt_sens_120_140, 0);
+  }
+}

@@ -347,6 +347,9 @@ ProgrammerApp::ProgrammerApp(PortLister lister, QString splash_picture) {
     // The information panel's rebuild loads the Life Calculation window, reads its estimate and
     // unloads it: an open one closes with every entry written, and never shows values of before.
     if (longevity_) longevity_->close();
+    // No values to estimate from: the Unknown Model's are blanks, and after another implant was
+    // named and not read the values shown are no implant's in hand.
+    if (is_unknown_model(st.model_code) || st.in_hand_ended_by) return QStringLiteral("--- yrs");
     // A threshold test's steps put test values on the screens the estimate reads, while the
     // implant keeps its programmed set: its entries keep the estimate made when the test opened.
     if (st.thr_test_open && !life_before_test_.isEmpty()) return life_before_test_;
@@ -505,6 +508,8 @@ void ProgrammerApp::wire_window() {
     run_family_screen(st_, window_->view().panel, *screen_host_);
   };
   s.patient_name = [this] { return read_patient_name(st_, logs_->file); };
+  // Open pickers follow every update, whatever change it ends.
+  s.set_up_open_windows = [this] { pickers_->refresh_open(); };
   s.list_command_log = [this] { list_implant_log(); };
   s.load_offline_log = [this] {
     forget_listed_log(st_, logs_->list);
@@ -573,7 +578,7 @@ void ProgrammerApp::wire_window() {
   s.report_holds_typed_data = [this] { return report_ && report_->holds_unsaved_typed_data(); };
   // Every open window that talks to the implant offers what the main window offers.
   s.commands_shown = [this] {
-    stats_opener_.show_offered_commands();
+    stats_opener_.show_offered_commands(window_->view().cmds[CommandStates::toolbar(6)].enabled);
     if (temp_window_) temp_window_->show_offered_commands();
     if (clock_window_) clock_window_->show_offered_commands();
     if (implant_data_) implant_data_->show_offered_commands();
@@ -652,10 +657,6 @@ void ProgrammerApp::wire_handlers() {
         CommandContext c{st_, link_, *command_fx_, logs_->writer};
         const CommandEnd end = run(c);
         qCInfo(lcCommands) << name << end_name(end);
-        // A read inside the command (its own, or the one after an urgent set or a reset) may
-        // have named another implant: the recording of the one before stops before a packet of
-        // the other patient goes into it, and logs its end in its own log.
-        end_recording_of_other_implant(st_, logs_->writer, *marker_fx_, *ecg_files_);
       } catch (const std::exception& e) {
         report_error(load_lang_string(st_, error_text), QString::fromUtf8(e.what()), true);
       }
@@ -665,21 +666,9 @@ void ProgrammerApp::wire_handlers() {
       refresh_report();
     };
   };
-  // An open picker marks the implant's values and the working ones: after a read or a
-  // programming both may be others, so it is set up again from them (another implant's read
-  // closes it as its session ends).
-  h.interrogate = [this, run = command("interrogation", 201, on_interrogate_clicked)] {
-    run();
-    if (!st_.command_running) pickers_->refresh_open();
-  };
-  h.program = [this, run = command("programming", 200, on_program_clicked)] {
-    run();
-    if (!st_.command_running) pickers_->refresh_open();
-  };
-  h.urgent = [this, run = command("urgent programming", 202, on_urgent_program_clicked)] {
-    run();
-    if (!st_.command_running) pickers_->refresh_open();
-  };
+  h.interrogate = command("interrogation", 201, on_interrogate_clicked);
+  h.program = command("programming", 200, on_program_clicked);
+  h.urgent = command("urgent programming", 202, on_urgent_program_clicked);
   h.reset = command("reset", 190, on_reset_activity_clicked);
   h.activity = command("activity read", 188, on_read_activity_clicked);
   h.cancel = [this, refresh_report] {
@@ -687,7 +676,6 @@ void ProgrammerApp::wire_handlers() {
     if (st_.implant_unconfirmed) return;
     CommandContext c{st_, link_, *command_fx_, logs_->writer};
     on_cancel_clicked(c);
-    pickers_->refresh_open();
     // An open threshold test keeps the Cancel: its end does not bring the edits back, and its
     // row shows the values put back (in the test's mode).
     if (ThresholdWindow* t = threshold_window()) {
@@ -1062,6 +1050,9 @@ void ProgrammerApp::end_implant_session(ReportCloseCause cause) {
       window_->refresh();
     }
   }
+  // An ECG recording is its implant's file: it ends with the session, whichever read named
+  // another implant, and logs its end in its own log.
+  end_recording_of_other_implant(st_, logs_->writer, *marker_fx_, *ecg_files_);
   if (st_.in_hand_ended_by) {
     // Another implant was named and not read: the one before is no longer in hand, and what is
     // drawn of it is a view. Its temporary pacing's owed end can no longer reach it; the next

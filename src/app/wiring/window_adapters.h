@@ -285,7 +285,7 @@ class WindowPanelActions : public panel::PanelActions {
 // The pickers' effects on the main window: the panel's opener marks, then a repaint.
 class WindowPickerHost : public panel::PanelPickerHost {
  public:
-  explicit WindowPickerHost(MainWindow& w) : PanelPickerHost(w.view().panel), w_(w) {}
+  explicit WindowPickerHost(MainWindow& w) : PanelPickerHost(w.view().panel, &w.state()), w_(w) {}
   void update_screen() override {
     w_.update_screen();
     // A value picked in either window shows in the threshold window's row, which is what the

@@ -278,6 +278,9 @@ void update_screen(ProgramState& st, MainView& view, DisplayServices& svc, const
   else
     but_stat(pm, view.cmds, false, true);
   if (const auto name = svc.patient_name()) view.caption += QStringLiteral(" - ") + *name;
+
+  // 11: what open windows derive from the panel follows it, whichever change this was.
+  svc.set_up_open_windows();
 }
 
 void keep_frames_in_panel(PanelModel& pm) {

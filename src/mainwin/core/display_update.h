@@ -42,6 +42,10 @@ class DisplayServices {
   virtual std::optional<QString> patient_name() = 0;
   virtual bool main_visible() const = 0;
   virtual void show_main() = 0;
+  // Every open window that shows something derived from the panel or the implant in hand (a
+  // picker's list, marks and title) is set up again from the panel as it is now, whatever
+  // change this update ends; one that no longer applies closes.
+  virtual void set_up_open_windows() {}
 };
 
 // The command states the rule check sets when no rule is broken: the general commands only with
@@ -55,7 +59,8 @@ void states_without_broken_rules(const ModelState& st, MainView& view, bool thre
 void start_panel_of(const ProgramState& st, MainView& view, const TextLookup& text);
 
 // Runs the update in its fixed order: placement, serial label, common reset, change marking,
-// family branch and screen, window shown, pending mark, rule check, patient name.
+// family branch and screen, window shown, pending mark, rule check, patient name; then the open
+// windows derived from the panel are set up again.
 void update_screen(ProgramState& st, MainView& view, DisplayServices& svc, const TextLookup& text);
 
 // The model label and the window caption a family gives the main window; nullopt for family 1,

@@ -3,6 +3,7 @@
 #include <QCloseEvent>
 #include <QEvent>
 #include <QGuiApplication>
+#include <QMouseEvent>
 #include <QScreen>
 #include <algorithm>
 
@@ -39,6 +40,7 @@ PickerWindow::PickerWindow(PickerKind kind, PickerModel& model, QWidget* owner)
                    px(lay.button_height));
     b->setFontSize(lay.font_size);
     connect(b, &FlatButton::clicked, this, [this, i] { on_click(i); });
+    b->installEventFilter(this);
     buttons_.push_back(b);
   }
   if (kind == PickerKind::av_delay_picker) {
@@ -186,7 +188,18 @@ void PickerWindow::on_click(int i) {
     return;
   }
   hide();
+  // The second click of a double click on the value acts on nothing beneath the closed picker.
+  second_click_.arm(released_at_, released_where_);
   emit chosen(i);
+}
+
+bool PickerWindow::eventFilter(QObject* watched, QEvent* e) {
+  if (e->type() == QEvent::MouseButtonRelease) {
+    const auto* m = static_cast<QMouseEvent*>(e);
+    released_at_ = m->timestamp();
+    released_where_ = m->globalPosition();
+  }
+  return QWidget::eventFilter(watched, e);
 }
 
 void PickerWindow::closeEvent(QCloseEvent* e) {

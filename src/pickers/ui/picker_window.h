@@ -9,6 +9,7 @@
 
 #include "mainwin/flat_button.h"
 #include "pickers/picker_model.h"
+#include "pickers/ui/second_click_guard.h"
 
 namespace pickers {
 
@@ -45,6 +46,7 @@ class PickerWindow : public QWidget {
  protected:
   void closeEvent(QCloseEvent* e) override;
   bool event(QEvent* e) override;
+  bool eventFilter(QObject* watched, QEvent* e) override;
 
  private:
   void on_click(int i);
@@ -57,6 +59,10 @@ class PickerWindow : public QWidget {
   QCheckBox* lv_first_ = nullptr;
   QCheckBox* lv_only_ = nullptr;
   bool in_choice_ = false;
+  // The release of the last click on a value button: where a choice's double click ends.
+  quint64 released_at_ = 0;
+  QPointF released_where_;
+  SecondClickGuard second_click_;
 };
 
 PanelColour panel_colour(Ink ink);

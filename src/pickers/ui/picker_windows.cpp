@@ -51,6 +51,13 @@ void PickerWindows::close(PickerKind kind) {
 }
 
 void PickerWindows::refresh_open() {
+  // A picker closing may redraw a window whose own update asks for this again: once is enough.
+  if (refreshing_) return;
+  refreshing_ = true;
+  struct Done {
+    bool& flag;
+    ~Done() { flag = false; }
+  } done{refreshing_};
   for (int k = 0; k < kPickerKindCount; ++k) {
     PickerWindow* w = window(static_cast<PickerKind>(k));
     PickerModel* m = models_[static_cast<std::size_t>(k)].get();

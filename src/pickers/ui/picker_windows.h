@@ -36,9 +36,9 @@ class PickerWindows {
   void close(PickerKind kind);
   // Program end: unloads every open picker.
   void close_all();
-  // Every open picker set up again from the values now (its marks and list follow a read, a
-  // programming, an urgent set or a Cancel); it stays where it is. One whose list no longer
-  // applies, or opened for another implant than the one in hand, closes instead.
+  // Every open picker set up again from the panel and the values now (its list, marks and title
+  // follow whatever changed them); it stays where it is. One whose list no longer applies, whose
+  // opener is hidden or off, or opened for another implant than the one in hand, closes instead.
   void refresh_open();
 
  private:
@@ -50,6 +50,7 @@ class PickerWindows {
   std::array<QPointer<PickerWindow>, kPickerKindCount> windows_{};
   OptionsModel options_model_;
   QPointer<OptionsWindow> options_window_;
+  bool refreshing_ = false;
 };
 
 }  // namespace pickers

@@ -232,16 +232,24 @@ void FstatNWindow::set_busy(bool on) {
   show_offered_commands();
 }
 
+void FstatNWindow::show_offered_commands(bool main_offers) {
+  main_offers_ = main_offers;
+  show_offered_commands();
+}
+
 void FstatNWindow::show_offered_commands() {
   const bool offered = implant_commands_offered(st_);
   for (FlatButton* b : buttons_) b->setEnabled(!busy_ && (offered || b == buttons_[2]));
+  // Read and Reset are implant commands: not offered while the main window offers none.
+  for (FlatButton* b : {buttons_[0], buttons_[1]})
+    if (!main_offers_) b->setEnabled(false);
   // The impedance graph is drawn from the grid's reads: it has nothing to read itself.
   if (tabs_->currentIndex() == 5) read_->setEnabled(false);
   setWindowTitle(load_lang_string(st_, 106) + (offered ? QString() : unconfirmed_caption_mark()));
 }
 
 void FstatNWindow::read() {
-  if (busy_ || !implant_commands_offered(st_)) return;
+  if (busy_ || !main_offers_ || !implant_commands_offered(st_)) return;
   const int tab = tabs_->currentIndex();
   // Nothing is read for a page the family does not have.
   if (tab == 5 || !model_.tab_visible(tab)) return;
@@ -268,7 +276,7 @@ void FstatNWindow::read() {
 }
 
 void FstatNWindow::reset() {
-  if (busy_ || !implant_commands_offered(st_)) return;
+  if (busy_ || !main_offers_ || !implant_commands_offered(st_)) return;
   set_busy(true);
   CommandContext c{st_, host_.port(), host_.effects(), host_.command_log()};
   reset_statistics(c);

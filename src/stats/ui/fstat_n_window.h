@@ -30,8 +30,10 @@ class FstatNWindow : public QDialog {
   void reset();
   bool print_to(QPrinter& printer);
   // The buttons as the main window offers its commands: while the implant's values are not
-  // confirmed, none of Read, Reset and Print.
+  // confirmed, none of Read, Reset and Print; while the main window offers no implant command
+  // (an exchange holds the interface, temporary pacing runs), neither Read nor Reset.
   void show_offered_commands();
+  void show_offered_commands(bool main_offers);
 
  protected:
   void showEvent(QShowEvent* event) override;
@@ -60,5 +62,6 @@ class FstatNWindow : public QDialog {
   std::vector<FlatButton*> buttons_;
   bool may_close() const;
   bool busy_ = false;
+  bool main_offers_ = true;
   int busy_tab_ = 0;
 };

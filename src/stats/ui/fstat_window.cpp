@@ -202,15 +202,23 @@ void FstatWindow::set_busy(bool on) {
   show_offered_commands();
 }
 
+void FstatWindow::show_offered_commands(bool main_offers) {
+  main_offers_ = main_offers;
+  show_offered_commands();
+}
+
 void FstatWindow::show_offered_commands() {
   const bool offered = implant_commands_offered(st_);
   for (FlatButton* b : buttons_) b->setEnabled(!busy_ && (offered || b == buttons_[2]));
+  // Read and Reset are implant commands: not offered while the main window offers none.
+  for (FlatButton* b : {buttons_[0], buttons_[1]})
+    if (!main_offers_) b->setEnabled(false);
   grid_->setEnabled(!busy_);
   setWindowTitle(load_lang_string(st_, 106) + (offered ? QString() : unconfirmed_caption_mark()));
 }
 
 void FstatWindow::read() {
-  if (busy_ || !implant_commands_offered(st_)) return;
+  if (busy_ || !main_offers_ || !implant_commands_offered(st_)) return;
   set_busy(true);
   CommandContext c{st_, host_.port(), host_.effects(), host_.command_log()};
   const int session = st_.implant_session;
@@ -235,7 +243,7 @@ void FstatWindow::read() {
 }
 
 void FstatWindow::reset() {
-  if (busy_ || !implant_commands_offered(st_)) return;
+  if (busy_ || !main_offers_ || !implant_commands_offered(st_)) return;
   set_busy(true);
   CommandContext c{st_, host_.port(), host_.effects(), host_.command_log()};
   reset_statistics(c);

@@ -35,8 +35,10 @@ class FstatWindow : public QDialog {
   // Prints the page on the given printer; false when nothing was printed.
   bool print_to(QPrinter& printer);
   // The buttons as the main window offers its commands: while the implant's values are not
-  // confirmed, none of Read, Reset and Print.
+  // confirmed, none of Read, Reset and Print; while the main window offers no implant command
+  // (an exchange holds the interface, temporary pacing runs), neither Read nor Reset.
   void show_offered_commands();
+  void show_offered_commands(bool main_offers);
 
  protected:
   void closeEvent(QCloseEvent* event) override;
@@ -64,4 +66,5 @@ class FstatWindow : public QDialog {
   std::vector<FlatButton*> buttons_;
   bool may_close() const;
   bool busy_ = false;
+  bool main_offers_ = true;
 };

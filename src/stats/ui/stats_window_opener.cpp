@@ -27,7 +27,7 @@ QDialog* StatsWindowOpener::open_window() const {
   return older_;
 }
 
-void StatsWindowOpener::show_offered_commands() {
-  if (plus_) plus_->show_offered_commands();
-  if (older_) older_->show_offered_commands();
+void StatsWindowOpener::show_offered_commands(bool main_offers) {
+  if (plus_) plus_->show_offered_commands(main_offers);
+  if (older_) older_->show_offered_commands(main_offers);
 }

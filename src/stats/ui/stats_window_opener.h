@@ -17,8 +17,9 @@ class StatsWindowOpener {
  public:
   QDialog* show(ProgramState& st, StatsHost& host, QWidget* owner);
   QDialog* open_window() const;
-  // The open window's buttons follow the commands the main window offers.
-  void show_offered_commands();
+  // The open window's buttons follow the commands the main window offers (`main_offers`: its
+  // statistics command is offered).
+  void show_offered_commands(bool main_offers);
 
  private:
   QPointer<FstatWindow> older_;

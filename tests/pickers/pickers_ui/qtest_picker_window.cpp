@@ -43,6 +43,8 @@ class PickerWindowTest : public QObject {
  private slots:
   void init() {
     st = ProgramState{};
+    // An implant read: its values are marked as held.
+    st.serial_no = 4660;
     host = std::make_unique<Host>(st);
     windows = std::make_unique<PickerWindows>(st, *host, nullptr, nullptr);
     set_message_box(&box);
