@@ -137,11 +137,15 @@ Control commands on standard input, one a line:
   vanish-after CODE          after the implant has acted on the next request CODE, the device
                              closes, as an interface unplugged before its reply
   vanish                     the device closes now
+  reappear                   after vanish: a new device, the --link name pointing at it again,
+                             as an interface plugged back in
   noise HEX                  these bytes go out just before the next reply
   delay CODE MS              replies to request CODE go out MS ms later (0: no delay)
   stat-frame K damage|drop   the next multi-frame reply's frame K (1..3): CRC spoiled, or left out
   id-byte V                  the implant identifies itself with V (0: its family's byte)
   swap FAMILY [SERIAL|- [HEX]]  put another implant under the wand
+  swap-kept FAMILY SERIAL    put back the implant of this family and serial as it left the wand
+                             (what was programmed into it kept); a new one when none left it
   image                      print the implant: family, model_id, serial, image
   threshold                  print the threshold test: running or idle, steps, last register and value
   programmed-test            print the test of a family that steps it by programming (5..8, 10): the

@@ -97,7 +97,38 @@ bool Simulator::open(std::string& error)
     if (!make_implant(options_.family, options_.serial, options_.image, implant, error))
         return false;
     model_.swap_implant(std::move(implant));
+    if (!open_device(error))
+        return false;
+    start_ = Clock::now();
+    heart_.set_rate(options_.heart_rate, 0.0);
+    log("device " + device_path_ + ", " + describe_implant());
+    return true;
+}
 
+bool Simulator::reappear(std::string& error)
+{
+    if (master_ >= 0) {
+        error = "the device is still there";
+        return false;
+    }
+    if (!open_device(error))
+        return false;
+    hang_up();
+    link_made_ = link_made_ || !options_.link_path.empty();
+    log("device " + device_path_ + " is back, " + describe_implant());
+    return true;
+}
+
+void Simulator::put_under_wand(Implant implant)
+{
+    const Implant& was = model_.implant();
+    if (was.family)
+        shelf_[{was.family->code, was.serial}] = was;
+    model_.swap_implant(std::move(implant));
+}
+
+bool Simulator::open_device(std::string& error)
+{
     master_ = ::posix_openpt(O_RDWR | O_NOCTTY | O_CLOEXEC);
     if (master_ < 0 || ::grantpt(master_) != 0 || ::unlockpt(master_) != 0) {
         error = std::string("cannot open a pseudo-terminal: ") + std::strerror(errno);
@@ -131,7 +162,7 @@ bool Simulator::open(std::string& error)
     }
     ::fcntl(master_, F_SETFL, ::fcntl(master_, F_GETFL) | O_NONBLOCK);
 
-    if (::pipe(wake_) != 0) {
+    if (wake_[0] < 0 && ::pipe(wake_) != 0) {
         error = "cannot make a pipe";
         return false;
     }
@@ -155,9 +186,6 @@ bool Simulator::open(std::string& error)
         }
         link_made_ = true;
     }
-    start_ = Clock::now();
-    heart_.set_rate(options_.heart_rate, 0.0);
-    log("device " + device_path_ + ", " + describe_implant());
     return true;
 }
 
@@ -576,12 +604,36 @@ bool Simulator::control(const std::string& line)
         std::string error;
         Implant im;
         if (ok && make_implant(family, serial, image, im, error)) {
-            model_.swap_implant(std::move(im));
+            put_under_wand(std::move(im));
         } else {
             ok = false;
             if (!error.empty())
                 log("swap refused: " + error);
         }
+    } else if (c == "swap-kept" && n == 3) {
+        // The implant of this family and serial as it last left the wand; a new one when none did.
+        int family = 0;
+        int serial = 0;
+        ok = number(w[1], 0, 255, family) && number(w[2], 0, 65534, serial);
+        if (ok) {
+            auto kept = shelf_.find({family, serial});
+            std::string error;
+            Implant im;
+            if (kept != shelf_.end()) {
+                im = kept->second;
+                shelf_.erase(kept);
+            } else if (!make_implant(family, serial, {}, im, error)) {
+                ok = false;
+                log("swap refused: " + error);
+            }
+            if (ok)
+                put_under_wand(std::move(im));
+        }
+    } else if (c == "reappear" && n == 1) {
+        std::string error;
+        ok = reappear(error);
+        if (!ok)
+            log("reappear refused: " + error);
     } else if (c == "element" && n == 3 && number(w[1], kImageFirstElement, kImageFirstElement + kImageBytes - 1, v)) {
         int value = 0;
         ok = number(w[2], 0, 255, value);
@@ -658,7 +710,7 @@ bool Simulator::control(const std::string& line)
         ok = false;
     }
     log("control: " + line + (ok ? "" : " : not understood (try help)"));
-    if (ok && c == "swap")
+    if (ok && (c == "swap" || c == "swap-kept" || c == "id-byte"))
         log("now " + describe_implant());
     return ok;
 }

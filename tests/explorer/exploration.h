@@ -1,0 +1,43 @@
+#pragma once
+// A seeded exploration, the replay of a sequence file, and the shrinking of a sequence that
+// breaks an invariant to a shorter one that still breaks it.
+
+#include <QString>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "session.h"
+
+namespace explorer {
+
+struct Sequence {
+  int family = 28;
+  int serial = 4660;
+  std::vector<std::string> events;
+};
+
+bool read_sequence(const QString& path, Sequence& out, QString& why);
+bool write_sequence(const QString& path, const Sequence& s, const QString& note);
+
+struct Outcome {
+  bool broke = false;
+  std::size_t at = 0;  // the event after which it broke
+  std::vector<Break> breaks;
+  QString infra;  // the run could not be made (not a break)
+};
+
+struct Options {
+  QString bin, work;
+  bool verbose = false;
+};
+
+// Plays `s` from a fresh data folder and simulator; stops at the first break.
+Outcome play(const Options& o, const Sequence& s, const QString& name);
+// A generated run: `events` events of `families` from `seed`. `played` gets what was played.
+Outcome explore(const Options& o, std::uint64_t seed, int events, const std::set<std::string>& families,
+                Sequence& played);
+// The shortest sequence found within `seconds` that still breaks invariant `invariant`.
+Sequence shrink(const Options& o, const Sequence& s, int invariant, int seconds);
+
+}  // namespace explorer
