@@ -8,6 +8,7 @@
 #include <cstdio>
 #include <exception>
 #include <functional>
+#include <span>
 #include <unistd.h>
 
 #include "app/wiring/programmer_app.h"
@@ -44,21 +45,27 @@ void say(const QJsonObject& o) {
 }
 
 // Waits, on the event loop, until the program is idle, then reports. Idle: no exchange waits
-// for a reply (one waiting on a box waits for the clinician), and the live strip has drawn two
-// more packets since, so what the interface sent meanwhile (a key, an event) has been taken.
-// Where nothing is drawn (no stream, the port closed, the strip frozen) it is quiet for 1.5 s.
+// for a reply (one waiting on a box waits for the clinician), and two more stream pairs have
+// arrived since, so what the interface sent meanwhile (a key, an event) has been taken. Where
+// nothing streams (the stream stopped, the port closed) it is quiet for 0.8 s.
 class IdleReporter : public QObject {
  public:
   IdleReporter(ProgrammerApp& app, int bound_ms) : app_(app), bound_ms_(bound_ms) {
     timer_.setInterval(20);
     connect(&timer_, &QTimer::timeout, this, [this] { look(); });
+    // Frames that arrive, by their terminators (a stuffed 0xFF is preceded by 0x5C).
+    app_.link().set_arrival_observer([this](std::span<const std::uint8_t> bytes) {
+      for (std::uint8_t b : bytes) {
+        if (b == 0xFF && !escaped_) ++frames_;
+        escaped_ = !escaped_ && b == 0x5C;
+      }
+    });
   }
   // `ready`: what else must hold before the report (the start: the interface found).
   void start(const QString& done, std::function<bool()> ready = {}) {
     done_ = done;
     ready_ = std::move(ready);
     started_.start();
-    packets_ = 0;
     quiet_.invalidate();
     timer_.start();
   }
@@ -81,16 +88,14 @@ class IdleReporter : public QObject {
     return blocking::top() || QApplication::activeModalWidget();
   }
   void look() {
-    const std::pair<int, int> drawn{app_.strip().draw_col(), app_.strip().cursor_x()};
-    const bool moved = drawn != drawn_;
-    drawn_ = drawn;
     if (!quiet()) {
-      packets_ = 0;
       quiet_.invalidate();
     } else {
-      if (!quiet_.isValid()) quiet_.start();
-      packets_ += moved;
-      if (packets_ >= 3 || quiet_.elapsed() >= 1500) return finish(true);
+      if (!quiet_.isValid()) {
+        quiet_.start();
+        frames_at_quiet_ = frames_;
+      }
+      if (frames_ >= frames_at_quiet_ + 4 || quiet_.elapsed() >= 800) return finish(true);
     }
     if (started_.elapsed() > bound_ms_) finish(false);
   }
@@ -99,9 +104,10 @@ class IdleReporter : public QObject {
   QTimer timer_;
   QElapsedTimer started_;
   std::function<bool()> ready_;
-  int packets_ = 0;
   QElapsedTimer quiet_;
-  std::pair<int, int> drawn_{-1, -1};
+  std::uint64_t frames_ = 0;
+  std::uint64_t frames_at_quiet_ = 0;
+  bool escaped_ = false;
 };
 
 }  // namespace
@@ -153,7 +159,9 @@ int run_driver(int argc, char** argv) {
       const int number = ++events;
       QTimer::singleShot(0, &qapp, [&, line, number] {
         if (exited) return;
-        const QString did = perform(programmer, line, scratch);
+        const QString did = perform(programmer, line, scratch, [&, line, number](const QString& what) {
+          if (reporter.running() && number == events) reporter.done_ = line + ": " + what + " ...";
+        });
         // Told only while this event's report is still to come (a box may have held it).
         if (reporter.running() && number == events) reporter.done_ = line + ": " + did;
       });

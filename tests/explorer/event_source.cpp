@@ -79,7 +79,7 @@ std::string EventSource::of_family(const std::string& family, const Scene& scene
   if (family == "faults") {
     static const int codes[] = {1, 2, 4, 11, 27, 6, 17, 24, 7, 25};
     const std::string code = std::to_string(codes[below(10)]);
-    switch (below(14)) {
+    switch (below(13)) {
       case 0: return "sim drop-reply";
       case 1: return "sim bad-crc";
       case 2: return "sim delay " + code + " " + std::to_string(below(2) ? 800 : 6000);
@@ -92,8 +92,7 @@ std::string EventSource::of_family(const std::string& family, const Scene& scene
       case 9: return std::string("sim implant ") + (scene.implant_on ? "off" : "on");
       case 10: return std::string("sim stream ") + (scene.streaming ? "stop" : "start");
       case 11: return "sim link-trouble";
-      case 12: return "sim marker-off-event";
-      default: return "sim urgent-result 16";
+      default: return "sim marker-off-event";
     }
   }
   if (family == "implants") {

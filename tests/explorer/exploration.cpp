@@ -83,7 +83,7 @@ Outcome explore(const Options& o, std::uint64_t seed, int events, const std::set
   const std::vector<int>& fam = implant_families();
   played = Sequence{};
   played.family = fam[std::size_t(seed % fam.size())];
-  played.serial = 4660;
+  played.serial = -1;
   Session session(config_for(o, played, QStringLiteral("seed-%1").arg(seed)));
   if (!session.open(out.infra)) return out;
   EventSource source(seed, families);

@@ -13,7 +13,7 @@ namespace explorer {
 
 struct Sequence {
   int family = 28;
-  int serial = 4660;
+  int serial = -1;  // below 0: the family's own
   std::vector<std::string> events;
 };
 

@@ -186,8 +186,10 @@ std::vector<Break> Session::check(const std::string& event, const QJsonObject& b
     check_pickers(after, out);
     check_tests(after, out);
   }
-  if (event != "kill") check_boxes(event, before, after, out);
-  if (event == "urgent") check_urgent(before, log_mark, out);
+  // A toolbar click that reached Urgent is Urgent.
+  const bool urgent = event == "urgent" || after["did"].toString().contains("QToolButton  'Urgent'");
+  if (event != "kill" && !urgent) check_boxes(event, before, after, out);
+  if (urgent) check_urgent(before, log_mark, out);
   return out;
 }
 
@@ -276,7 +278,7 @@ void Session::check_entries(std::vector<Break>& out) {
 // 4: a question box goes only by the clinician's answer to it (Urgent may end boxes as Cancel).
 void Session::check_boxes(const std::string& event, const QJsonObject& before, const QJsonObject& after,
                           std::vector<Break>& out) {
-  if (event == "urgent" || after["exited"].toBool()) return;
+  if (after["exited"].toBool()) return;
   std::set<int> now;
   for (const QJsonValue& b : after["boxes"].toArray()) now.insert(b["n"].toInt());
   const QJsonArray was = before["boxes"].toArray();

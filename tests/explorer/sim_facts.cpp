@@ -73,7 +73,8 @@ void SimFacts::line(const std::string& l) {
   if (t == "control: wand on") wand_on = true;
   if (t == "control: implant off") implant_on = false;
   if (t == "control: implant on") implant_on = true;
-  if (t == "control: urgent-key") ++accepted[who].urgent;
+  // The interface's own urgent key, or its report of an urgent set it says it made.
+  if (t == "control: urgent-key" || t == "control: urgent-result 16") ++accepted[who].urgent;
 }
 
 }  // namespace explorer

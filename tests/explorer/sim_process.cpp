@@ -22,8 +22,10 @@ bool SimProcess::start(const QString& program, const QString& folder, int family
   log_path_ = folder + "/interface-sim.log";
   QFile::remove(log_path_);
   proc_.setStandardErrorFile(log_path_);
-  proc_.start(program, {"--family", QString::number(family), "--serial", QString::number(serial), "--link",
-                        link, "--latency", "10-40"});
+  // A serial below 0: the family's own default serial number.
+  QStringList args{"--family", QString::number(family), "--link", link, "--latency", "10-40"};
+  if (serial >= 0) args << "--serial" << QString::number(serial);
+  proc_.start(program, args);
   if (!proc_.waitForStarted(kAnswerMs)) {
     error = "interface-sim did not start: " + proc_.errorString();
     return false;

@@ -24,6 +24,8 @@ namespace explorer {
 
 namespace {
 
+std::function<void(const QString&)> g_about;
+
 int pick(long long n, int count) { return count > 0 ? int(((n % count) + count) % count) : -1; }
 
 // A mouse click as the window system delivers it: to the control's window, at its place.
@@ -35,8 +37,10 @@ QString click(QWidget* w, QPoint at = {}) {
   QString caption;
   if (auto* b = qobject_cast<QAbstractButton*>(w)) caption = b->text();
   if (auto* f = qobject_cast<FlatButton*>(w)) caption = f->caption();
+  const QString did = "clicked " + what + " '" + caption + "'";
+  if (g_about) g_about(did);
   QTest::mouseClick(top->windowHandle(), Qt::LeftButton, {}, w->mapTo(top, at));
-  return "clicked " + what + " '" + caption + "'";
+  return did;
 }
 
 QToolBar* toolbar_of(MainWindow& w) {
@@ -106,7 +110,9 @@ QString answer_dialog(QWidget* w, long long m, const QString& scratch) {
 
 }  // namespace
 
-QString perform(ProgrammerApp& app, const QString& event, const QString& scratch) {
+QString perform(ProgrammerApp& app, const QString& event, const QString& scratch,
+                const std::function<void(const QString&)>& about) {
+  g_about = about;
   const QStringList w = event.split(' ', Qt::SkipEmptyParts);
   if (w.isEmpty()) return QStringLiteral("empty");
   const QString& what = w[0];
