@@ -3,6 +3,7 @@
 #include <QDateTime>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QRegularExpression>
 #include <QTextStream>
 #include <cstdio>
 
@@ -102,6 +103,8 @@ Outcome explore(const Options& o, std::uint64_t seed, int events, const std::set
     if ((i + 1) % 100 == 0)
       say(QStringLiteral("seed %1: %2 events, %3 s").arg(seed).arg(i + 1).arg(t.elapsed() / 1000));
     if (!b.empty()) {
+      for (const Break& x : b)
+        say(QStringLiteral("seed %1 broke invariant %2 after event %3: %4").arg(seed).arg(x.invariant).arg(i + 1).arg(x.what));
       out.broke = true;
       out.at = std::size_t(i);
       out.breaks = b;
@@ -111,14 +114,22 @@ Outcome explore(const Options& o, std::uint64_t seed, int events, const std::set
   return out;
 }
 
-Sequence shrink(const Options& o, const Sequence& s, int invariant, int seconds) {
+QString signature(const Break& b) {
+  QString t = b.what;
+  t.remove(QRegularExpression(QStringLiteral("[0-9]")));
+  return QString::number(b.invariant) + ":" + t.left(60);
+}
+
+Sequence shrink(const Options& o, const Sequence& s, const Break& broken, int seconds) {
   QElapsedTimer t;
   t.start();
   int tries = 0;
+  const QString wanted = signature(broken);
+  // The same break: the same invariant, told alike (numbers aside).
   const auto breaks = [&](const Sequence& c) {
     const Outcome r = play(o, c, QStringLiteral("shrink-%1").arg(++tries));
     for (const Break& b : r.breaks)
-      if (b.invariant == invariant) return true;
+      if (signature(b) == wanted) return true;
     return false;
   };
   Sequence best = s;

@@ -37,7 +37,9 @@ Outcome play(const Options& o, const Sequence& s, const QString& name);
 // A generated run: `events` events of `families` from `seed`. `played` gets what was played.
 Outcome explore(const Options& o, std::uint64_t seed, int events, const std::set<std::string>& families,
                 Sequence& played);
-// The shortest sequence found within `seconds` that still breaks invariant `invariant`.
-Sequence shrink(const Options& o, const Sequence& s, int invariant, int seconds);
+// The shortest sequence found within `seconds` that still breaks as `broken` did.
+Sequence shrink(const Options& o, const Sequence& s, const Break& broken, int seconds);
+// A break as shrinking compares it: its invariant and its text without numbers.
+QString signature(const Break& b);
 
 }  // namespace explorer

@@ -147,7 +147,7 @@ int main(int argc, char** argv) {
       tell(r);
       played.events.resize(r.at + 1);
       explorer::Sequence best = played;
-      if (shrink_seconds > 0) best = explorer::shrink(o, played, r.breaks.front().invariant, shrink_seconds);
+      if (shrink_seconds > 0) best = explorer::shrink(o, played, r.breaks.front(), shrink_seconds);
       if (out.isEmpty()) out = o.work + QStringLiteral("/seed-%1.events").arg(seed);
       QString note = QStringLiteral("seed %1, invariant %2: %3").arg(seed).arg(r.breaks.front().invariant).arg(r.breaks.front().what);
       explorer::write_sequence(out, best, note);
