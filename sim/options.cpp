@@ -121,7 +121,8 @@ Control commands on standard input, one a line:
   key program                the wand's program key (event 08 01 0C)
   urgent-result V            urgent programming result event, V 0..255 (16 = OK)
   urgent-key                 the interface's urgent key: the power-on set goes into the implant,
-                             then the result event 08 02 4B 10
+                             then the result event 08 02 4B 10 (with the wand or the implant off:
+                             nothing changes, and the result is 08 02 4B 00, a failure)
   marker-off-event           the interface switched the marker stream off
   link-trouble               the link-trouble event
   stream stop | stream start stop or restart the ECG and marker stream

@@ -529,9 +529,14 @@ bool Simulator::control(const std::string& line)
         send_event({75, static_cast<std::uint8_t>(v)});
     } else if (c == "urgent-key" && n == 1) {
         // The interface's own urgent key: it puts the power-on set into the implant under the
-        // wand, then reports the result.
-        model_.implant().power_on_reset();
-        send_event({75, 16});
+        // wand, then reports the result; with no implant to reach (the wand off, none there) it
+        // reports a failure and nothing changes.
+        if (model_.wand_on() && model_.implant_present()) {
+            model_.implant().power_on_reset();
+            send_event({75, 16});
+        } else {
+            send_event({75, 0});
+        }
     } else if (c == "marker-off-event" && n == 1) {
         model_.set_marker_on(false);
         send_event({40, 17});

@@ -3,6 +3,7 @@
 #include <QDateTime>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QJsonArray>
 #include <QRegularExpression>
 #include <QTextStream>
 #include <cstdio>
@@ -65,9 +66,20 @@ Outcome play(const Options& o, const Sequence& s, const QString& name) {
   if (!session.open(out.infra)) return out;
   for (std::size_t i = 0; i < s.events.size(); ++i) {
     std::vector<Break> b = session.step(s.events[i]);
-    if (o.verbose)
-      say(QStringLiteral("%1 %2 -> %3").arg(i + 1).arg(QString::fromStdString(s.events[i]),
-                                                      session.last_report()["did"].toString()));
+    if (o.verbose) {
+      const QJsonObject& r = session.last_report();
+      say(QStringLiteral("%1 %2 -> %3").arg(i + 1).arg(QString::fromStdString(s.events[i]), r["did"].toString()));
+      // What is open after it: the title, the boxes with their buttons, the other windows.
+      QStringList open;
+      for (const QJsonValue& b : r["boxes"].toArray())
+        open << QStringLiteral("box %1 [%2] \"%3\"")
+                    .arg(b["n"].toInt())
+                    .arg(b["buttons"].toVariant().toStringList().join("|"), b["text"].toString().replace('\n', ' ').left(120));
+      for (const char* k : {"windows", "pickers"})
+        for (const QJsonValue& w : r[k].toArray()) open << w["class"].toString() + " " + w["title"].toString();
+      say("    title: " + r["title"].toString() + (r["idle"].toBool() ? "" : " (not idle)") +
+          (open.isEmpty() ? QString() : "\n    " + open.join("\n    ")));
+    }
     if (!b.empty()) {
       out.broke = true;
       out.at = i;

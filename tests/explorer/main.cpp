@@ -151,6 +151,12 @@ int main(int argc, char** argv) {
       if (out.isEmpty()) out = o.work + QStringLiteral("/seed-%1.events").arg(seed);
       QString note = QStringLiteral("seed %1, invariant %2: %3").arg(seed).arg(r.breaks.front().invariant).arg(r.breaks.front().what);
       explorer::write_sequence(out, best, note);
+      explorer::write_sequence(out + ".whole", played, note + "\nthe whole sequence played, up to the break");
+      // A fault at a seam of timing may not show on every replay: how often the short one does.
+      int again = 0;
+      for (int k = 0; k < 2 && shrink_seconds > 0; ++k)
+        again += explorer::play(o, best, QStringLiteral("again-%1").arg(k)).broke;
+      if (shrink_seconds > 0) std::printf("the short sequence broke again in %d of 2 replays\n", again);
       std::printf("shortest sequence found (%zu events), replay with --replay %s:\n", best.events.size(), qPrintable(out));
       std::printf("start %d %d\n", best.family, best.serial);
       for (const std::string& e : best.events) std::printf("%s\n", e.c_str());

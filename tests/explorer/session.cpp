@@ -289,7 +289,10 @@ void Session::check_boxes(const std::string& event, const QJsonObject& before, c
     const long long n = std::stoll(event.substr(4));
     answered = w.empty() ? -1 : w[std::size_t(n % (long long)w.size())]["n"].toInt();
   }
-  const bool answers = starts(event, "box ") || starts(event, "key ") || event == "close-top" || starts(event, "win ");
+  // The wand's keys answer the box on top too: Program closes it, Interrogate presses its first
+  // button.
+  const bool answers = starts(event, "box ") || starts(event, "key ") || event == "close-top" ||
+                       starts(event, "win ") || starts(event, "sim key ");
   for (const QJsonValue& b : was) {
     if (question_buttons(b) < 2 || now.count(b["n"].toInt())) continue;
     if (answers && b["n"].toInt() == answered) continue;

@@ -73,8 +73,10 @@ void SimFacts::line(const std::string& l) {
   if (t == "control: wand on") wand_on = true;
   if (t == "control: implant off") implant_on = false;
   if (t == "control: implant on") implant_on = true;
-  // The interface's own urgent key, or its report of an urgent set it says it made.
-  if (t == "control: urgent-key" || t == "control: urgent-result 16") ++accepted[who].urgent;
+  // The interface's own urgent key (when it reaches an implant), or its report of an urgent set
+  // it says it made.
+  if ((t == "control: urgent-key" && wand_on && implant_on) || t == "control: urgent-result 16")
+    ++accepted[who].urgent;
 }
 
 }  // namespace explorer
