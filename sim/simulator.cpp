@@ -243,6 +243,15 @@ bool Simulator::client_present()
 
 void Simulator::vanish()
 {
+    // An unplugged interface has no device name any more: the link goes with the device, so a
+    // program that opens it again finds nothing (not another pseudo-terminal that took the
+    // number over).
+    if (link_made_) {
+        char target[512];
+        ssize_t n = ::readlink(options_.link_path.c_str(), target, sizeof target - 1);
+        if (n > 0 && std::string(target, static_cast<std::size_t>(n)) == device_path_)
+            ::unlink(options_.link_path.c_str());
+    }
     if (master_ >= 0)
         ::close(master_);
     master_ = -1;

@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace {
@@ -100,6 +101,8 @@ TEST(SimShelf, AnUnpluggedInterfaceComesBackUnderItsLinkName)
             s.command("vanish");
             ASSERT_TRUE(s.log_has("device closed: the interface is gone", 10000));
         }
+        struct stat gone {};
+        EXPECT_NE(::lstat(link.c_str(), &gone), 0) << "an unplugged interface leaves no name to open";
         s.command("reappear");
         ASSERT_TRUE(s.log_has(" is back, family 25 ", 10000)) << s.log_text();
         wire::Client after(link);
