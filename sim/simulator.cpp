@@ -629,7 +629,10 @@ bool Simulator::control(const std::string& line)
         int family = 0;
         int serial = 0;
         ok = number(w[1], 0, 255, family) && number(w[2], 0, 65534, serial);
-        if (ok) {
+        const Implant& now = model_.implant();
+        if (ok && now.family && now.family->code == family && now.serial == serial) {
+            // The implant asked for is the one under the wand: it stays as it is.
+        } else if (ok) {
             auto kept = shelf_.find({family, serial});
             std::string error;
             Implant im;

@@ -95,14 +95,13 @@ QJsonObject probe_window(ProgrammerApp& app) {
       o["text"] = box->text_label()->text();
       o["buttons"] = button_texts(w);
       boxes.append(o);
-    } else if (auto* p = qobject_cast<pickers::PickerWindow*>(w)) {
+    } else if (qobject_cast<pickers::PickerWindow*>(w)) {
       o["name"] = w->objectName();
       o["buttons"] = button_texts(w);
       // Whose panel the picker was opened over.
       if (!w->property("explorer_opened_for").isValid())
         w->setProperty("explorer_opened_for", QStringLiteral("%1/%2").arg(st.model_id).arg(st.serial_no));
       o["opened_for"] = w->property("explorer_opened_for").toString();
-      (void)p;
       pickers.append(o);
     } else {
       o["buttons"] = button_texts(w);
