@@ -175,8 +175,11 @@ QString perform(ProgrammerApp& app, const QString& event, const QString& scratch
     QWidget* top = top_window(app);
     if (!top->windowHandle()) return QStringLiteral("no window");
     const bool escape = w.value(1) == "escape";
+    // Told before: the key may close the window, and its loop's end delete it.
+    const QString did = QStringLiteral("%1 to %2").arg(w.value(1), QString::fromLatin1(top->metaObject()->className()));
+    if (g_about) g_about(did);
     QTest::keyClick(top->windowHandle(), escape ? Qt::Key_Escape : Qt::Key_Return);
-    return QStringLiteral("%1 to %2").arg(w.value(1), QString::fromLatin1(top->metaObject()->className()));
+    return did;
   }
   if (what == "close-top") {
     QWidget* top = top_window(app);
@@ -185,9 +188,10 @@ QString perform(ProgrammerApp& app, const QString& event, const QString& scratch
       if (o.isEmpty()) return QStringLiteral("nothing on top");
       top = o.last();
     }
-    const QString name = QString::fromLatin1(top->metaObject()->className());
+    const QString name = "closed " + QString::fromLatin1(top->metaObject()->className());
+    if (g_about) g_about(name);
     top->close();
-    return "closed " + name;
+    return name;
   }
   if (what == "close-main") {
     if (main_blocked()) return QStringLiteral("close out of reach: a window blocks the main one");
