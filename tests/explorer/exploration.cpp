@@ -6,6 +6,7 @@
 #include <QJsonArray>
 #include <QRegularExpression>
 #include <QTextStream>
+#include <algorithm>
 #include <cstdio>
 
 namespace explorer {
@@ -103,7 +104,12 @@ Outcome explore(const Options& o, std::uint64_t seed, int events, const std::set
   QElapsedTimer t;
   t.start();
   for (int i = 0; i < events; ++i) {
-    const std::string e = source.next(session.scene());
+    std::string e = source.next(session.scene());
+    for (int k = 0; k < 100 && std::any_of(o.leave_out.begin(), o.leave_out.end(), [&](const QString& p) {
+                      return QString::fromStdString(e).startsWith(p);
+                    });
+         ++k)
+      e = source.next(session.scene());
     played.events.push_back(e);
     std::vector<Break> b = session.step(e);
     if (o.verbose)

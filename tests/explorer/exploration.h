@@ -3,6 +3,7 @@
 // breaks an invariant to a shorter one that still breaks it.
 
 #include <QString>
+#include <QStringList>
 #include <set>
 #include <string>
 #include <vector>
@@ -30,6 +31,9 @@ struct Outcome {
 struct Options {
   QString bin, work;
   bool verbose = false;
+  // Generated events that start with one of these are drawn again (a fault already found and
+  // not yet mended, left out so that a run reaches further).
+  QStringList leave_out;
 };
 
 // Plays `s` from a fresh data folder and simulator; stops at the first break.

@@ -37,6 +37,8 @@ Options:
   --work DIR            where the runs' folders go (default: a new folder in the temporary folder)
   --out FILE            the replay file of a break (default: DIR/seed-N.events)
   --shrink-seconds S    time given to shrinking (default 900; 0: no shrinking)
+  --leave-out LIST      generated events starting with one of these (comma-separated, e.g.
+                        "sim link-trouble") are drawn again: a known fault left out
   --keep                keep the work folder
   --verbose             every event and what it did, on standard error
 )";
@@ -94,6 +96,9 @@ int main(int argc, char** argv) {
       ++i;
     } else if (a == "--shrink-seconds") {
       shrink_seconds = v.toInt();
+      ++i;
+    } else if (a == "--leave-out") {
+      o.leave_out = v.split(',', Qt::SkipEmptyParts);
       ++i;
     } else if (a == "--keep") {
       keep = true;
