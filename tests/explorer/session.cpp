@@ -119,7 +119,9 @@ std::vector<Break> Session::step(const std::string& event) {
   const QJsonObject before = report_;
   const std::size_t log_mark = sim_.log().size();
   const Identity in_hand{before["model_id"].toInt(), before["serial"].toInt()};
-  const Accepted before_accepted = facts_.accepted[in_hand];
+  // What every implant had taken before this event (the log is read up to now first).
+  facts_.take(sim_.log());
+  const std::map<Identity, Accepted> accepted_before = facts_.accepted;
   QString why;
   QJsonObject after;
   bool reported = true;
@@ -165,6 +167,9 @@ std::vector<Break> Session::step(const std::string& event) {
   facts_.take(sim_.log());
   refresh_image();
   report_ = after;
+  const Identity now_in_hand{after["model_id"].toInt(), after["serial"].toInt()};
+  const auto was = accepted_before.find(now_in_hand);
+  const Accepted before_accepted = was == accepted_before.end() ? Accepted{} : was->second;
   std::vector<Break> found = check(event, before, after, before_accepted, log_mark);
   out.insert(out.end(), found.begin(), found.end());
   return out;
