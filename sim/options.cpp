@@ -121,7 +121,8 @@ Control commands on standard input, one a line:
   key program                the wand's program key (event 08 01 0C)
   urgent-result V            urgent programming result event, V 0..255 (16 = OK)
   urgent-key                 the interface's urgent key: the power-on set goes into the implant,
-                             then the result event 08 02 4B 10
+                             then the result event 08 02 4B 10 (with the wand or the implant off:
+                             nothing changes, and the result is 08 02 4B 00, a failure)
   marker-off-event           the interface switched the marker stream off
   link-trouble               the link-trouble event
   stream stop | stream start stop or restart the ECG and marker stream
@@ -137,11 +138,15 @@ Control commands on standard input, one a line:
   vanish-after CODE          after the implant has acted on the next request CODE, the device
                              closes, as an interface unplugged before its reply
   vanish                     the device closes now
+  reappear                   after vanish: a new device, the --link name pointing at it again,
+                             as an interface plugged back in
   noise HEX                  these bytes go out just before the next reply
   delay CODE MS              replies to request CODE go out MS ms later (0: no delay)
   stat-frame K damage|drop   the next multi-frame reply's frame K (1..3): CRC spoiled, or left out
   id-byte V                  the implant identifies itself with V (0: its family's byte)
   swap FAMILY [SERIAL|- [HEX]]  put another implant under the wand
+  swap-kept FAMILY SERIAL    put back the implant of this family and serial as it left the wand
+                             (what was programmed into it kept); a new one when none left it
   image                      print the implant: family, model_id, serial, image
   threshold                  print the threshold test: running or idle, steps, last register and value
   programmed-test            print the test of a family that steps it by programming (5..8, 10): the

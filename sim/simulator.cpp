@@ -97,7 +97,38 @@ bool Simulator::open(std::string& error)
     if (!make_implant(options_.family, options_.serial, options_.image, implant, error))
         return false;
     model_.swap_implant(std::move(implant));
+    if (!open_device(error))
+        return false;
+    start_ = Clock::now();
+    heart_.set_rate(options_.heart_rate, 0.0);
+    log("device " + device_path_ + ", " + describe_implant());
+    return true;
+}
 
+bool Simulator::reappear(std::string& error)
+{
+    if (master_ >= 0) {
+        error = "the device is still there";
+        return false;
+    }
+    if (!open_device(error))
+        return false;
+    hang_up();
+    link_made_ = link_made_ || !options_.link_path.empty();
+    log("device " + device_path_ + " is back, " + describe_implant());
+    return true;
+}
+
+void Simulator::put_under_wand(Implant implant)
+{
+    const Implant& was = model_.implant();
+    if (was.family)
+        shelf_[{was.family->code, was.serial}] = was;
+    model_.swap_implant(std::move(implant));
+}
+
+bool Simulator::open_device(std::string& error)
+{
     master_ = ::posix_openpt(O_RDWR | O_NOCTTY | O_CLOEXEC);
     if (master_ < 0 || ::grantpt(master_) != 0 || ::unlockpt(master_) != 0) {
         error = std::string("cannot open a pseudo-terminal: ") + std::strerror(errno);
@@ -131,7 +162,7 @@ bool Simulator::open(std::string& error)
     }
     ::fcntl(master_, F_SETFL, ::fcntl(master_, F_GETFL) | O_NONBLOCK);
 
-    if (::pipe(wake_) != 0) {
+    if (wake_[0] < 0 && ::pipe(wake_) != 0) {
         error = "cannot make a pipe";
         return false;
     }
@@ -155,9 +186,6 @@ bool Simulator::open(std::string& error)
         }
         link_made_ = true;
     }
-    start_ = Clock::now();
-    heart_.set_rate(options_.heart_rate, 0.0);
-    log("device " + device_path_ + ", " + describe_implant());
     return true;
 }
 
@@ -215,6 +243,15 @@ bool Simulator::client_present()
 
 void Simulator::vanish()
 {
+    // An unplugged interface has no device name any more: the link goes with the device, so a
+    // program that opens it again finds nothing (not another pseudo-terminal that took the
+    // number over).
+    if (link_made_) {
+        char target[512];
+        ssize_t n = ::readlink(options_.link_path.c_str(), target, sizeof target - 1);
+        if (n > 0 && std::string(target, static_cast<std::size_t>(n)) == device_path_)
+            ::unlink(options_.link_path.c_str());
+    }
     if (master_ >= 0)
         ::close(master_);
     master_ = -1;
@@ -501,9 +538,14 @@ bool Simulator::control(const std::string& line)
         send_event({75, static_cast<std::uint8_t>(v)});
     } else if (c == "urgent-key" && n == 1) {
         // The interface's own urgent key: it puts the power-on set into the implant under the
-        // wand, then reports the result.
-        model_.implant().power_on_reset();
-        send_event({75, 16});
+        // wand, then reports the result; with no implant to reach (the wand off, none there) it
+        // reports a failure and nothing changes.
+        if (model_.wand_on() && model_.implant_present()) {
+            model_.implant().power_on_reset();
+            send_event({75, 16});
+        } else {
+            send_event({75, 0});
+        }
     } else if (c == "marker-off-event" && n == 1) {
         model_.set_marker_on(false);
         send_event({40, 17});
@@ -576,12 +618,39 @@ bool Simulator::control(const std::string& line)
         std::string error;
         Implant im;
         if (ok && make_implant(family, serial, image, im, error)) {
-            model_.swap_implant(std::move(im));
+            put_under_wand(std::move(im));
         } else {
             ok = false;
             if (!error.empty())
                 log("swap refused: " + error);
         }
+    } else if (c == "swap-kept" && n == 3) {
+        // The implant of this family and serial as it last left the wand; a new one when none did.
+        int family = 0;
+        int serial = 0;
+        ok = number(w[1], 0, 255, family) && number(w[2], 0, 65534, serial);
+        const Implant& now = model_.implant();
+        if (ok && now.family && now.family->code == family && now.serial == serial) {
+            // The implant asked for is the one under the wand: it stays as it is.
+        } else if (ok) {
+            auto kept = shelf_.find({family, serial});
+            std::string error;
+            Implant im;
+            if (kept != shelf_.end()) {
+                im = kept->second;
+                shelf_.erase(kept);
+            } else if (!make_implant(family, serial, {}, im, error)) {
+                ok = false;
+                log("swap refused: " + error);
+            }
+            if (ok)
+                put_under_wand(std::move(im));
+        }
+    } else if (c == "reappear" && n == 1) {
+        std::string error;
+        ok = reappear(error);
+        if (!ok)
+            log("reappear refused: " + error);
     } else if (c == "element" && n == 3 && number(w[1], kImageFirstElement, kImageFirstElement + kImageBytes - 1, v)) {
         int value = 0;
         ok = number(w[2], 0, 255, value);
@@ -658,7 +727,7 @@ bool Simulator::control(const std::string& line)
         ok = false;
     }
     log("control: " + line + (ok ? "" : " : not understood (try help)"));
-    if (ok && c == "swap")
+    if (ok && (c == "swap" || c == "swap-kept" || c == "id-byte"))
         log("now " + describe_implant());
     return ok;
 }

@@ -25,6 +25,9 @@ public:
 
     // Builds the implant, opens the pseudo-terminal in raw mode and makes the link.
     bool open(std::string& error);
+    // After "vanish": a new pseudo-terminal, and the fixed link name pointing at it again, as an
+    // interface plugged back in. False with a reason when it cannot be made.
+    bool reappear(std::string& error);
     const std::string& device_path() const { return device_path_; }
 
     // Runs until stop() or the control command "quit". control_fd -1: no control input.
@@ -64,6 +67,9 @@ private:
     void say(const std::string& text);
     void read_control(int fd, bool& open);
     std::string describe_implant() const;
+    bool open_device(std::string& error);
+    // Puts another implant under the wand; the one there goes to the shelf, as it is.
+    void put_under_wand(Implant implant);
 
     Options options_;
     int log_fd_;
@@ -106,6 +112,9 @@ private:
     Clock::time_point rx_wire_done_;
     std::minstd_rand rng_{20261212};
     std::string control_buf_;
+    // The implants that have left the wand, as they left it, by family code and serial number:
+    // "swap-kept" brings one back with what was programmed into it.
+    std::map<std::pair<int, int>, Implant> shelf_;
 };
 
 }  // namespace sim

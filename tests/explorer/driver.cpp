@@ -1,0 +1,180 @@
+#include "driver.h"
+
+#include <QApplication>
+#include <QElapsedTimer>
+#include <QJsonDocument>
+#include <QSocketNotifier>
+#include <QTimer>
+#include <cstdio>
+#include <exception>
+#include <functional>
+#include <span>
+#include <unistd.h>
+
+#include "app/wiring/programmer_app.h"
+#include "common/lang_strings.h"
+#include "common/ui/blocking_windows.h"
+#include "link/exchange_gate.h"
+#include "window_actions.h"
+#include "window_order.h"
+#include "window_probe.h"
+
+namespace explorer {
+
+namespace {
+
+// As the program's own main: an error no handler reported still reaches the user and the log.
+class DrivenApplication : public QApplication {
+ public:
+  using QApplication::QApplication;
+  std::function<void(const QString&)> on_error;
+  bool notify(QObject* receiver, QEvent* event) override {
+    try {
+      return QApplication::notify(receiver, event);
+    } catch (const std::exception& e) {
+      if (on_error) on_error(QString::fromUtf8(e.what()));
+    }
+    return false;
+  }
+};
+
+void say(const QJsonObject& o) {
+  const QByteArray line = "R " + QJsonDocument(o).toJson(QJsonDocument::Compact) + "\n";
+  ssize_t ignored = ::write(1, line.constData(), size_t(line.size()));
+  (void)ignored;
+}
+
+// Waits, on the event loop, until the program is idle, then reports. Idle: no exchange waits
+// for a reply (one waiting on a box waits for the clinician), and two more stream pairs have
+// arrived since, so what the interface sent meanwhile (a key, an event) has been taken. Where
+// nothing streams (the stream stopped, the port closed) it is quiet for 0.8 s.
+class IdleReporter : public QObject {
+ public:
+  IdleReporter(ProgrammerApp& app, int bound_ms) : app_(app), bound_ms_(bound_ms) {
+    timer_.setInterval(20);
+    connect(&timer_, &QTimer::timeout, this, [this] { look(); });
+    // Frames that arrive, by their terminators (a stuffed 0xFF is preceded by 0x5C).
+    app_.link().set_arrival_observer([this](std::span<const std::uint8_t> bytes) {
+      for (std::uint8_t b : bytes) {
+        if (b == 0xFF && !escaped_) ++frames_;
+        escaped_ = !escaped_ && b == 0x5C;
+      }
+    });
+  }
+  // `ready`: what else must hold before the report (the start: the interface found).
+  void start(const QString& done, std::function<bool()> ready = {}) {
+    done_ = done;
+    ready_ = std::move(ready);
+    started_.start();
+    quiet_.invalidate();
+    timer_.start();
+  }
+  bool running() const { return timer_.isActive(); }
+  void finish(bool idle) {
+    timer_.stop();
+    QJsonObject r = probe_window(app_);
+    r["idle"] = idle;
+    r["did"] = done_;
+    say(r);
+  }
+  QString done_;
+
+ private:
+  bool quiet() {
+    if (ready_ && !ready_()) return false;
+    const CommandState& st = app_.state();
+    if (!exchange_waiting(st)) return true;
+    // An exchange that waits on a box or a blocking window waits for the clinician.
+    return blocking::top() || QApplication::activeModalWidget();
+  }
+  void look() {
+    if (!quiet()) {
+      quiet_.invalidate();
+    } else {
+      if (!quiet_.isValid()) {
+        quiet_.start();
+        frames_at_quiet_ = frames_;
+      }
+      if (frames_ >= frames_at_quiet_ + 4 || quiet_.elapsed() >= 800) return finish(true);
+    }
+    if (started_.elapsed() > bound_ms_) finish(false);
+  }
+  ProgrammerApp& app_;
+  int bound_ms_;
+  QTimer timer_;
+  QElapsedTimer started_;
+  std::function<bool()> ready_;
+  QElapsedTimer quiet_;
+  std::uint64_t frames_ = 0;
+  std::uint64_t frames_at_quiet_ = 0;
+  bool escaped_ = false;
+};
+
+}  // namespace
+
+int run_driver(int argc, char** argv) {
+  DrivenApplication qapp(argc, argv);
+  QApplication::setApplicationName(QStringLiteral("pacemaker-programmer"));
+  QApplication::setQuitOnLastWindowClosed(false);
+  const QString scratch = qEnvironmentVariable("EXPLORER_SCRATCH", QStringLiteral("/tmp"));
+  const int bound_ms = qEnvironmentVariableIntValue("EXPLORER_IDLE_BOUND_MS") > 0
+                           ? qEnvironmentVariableIntValue("EXPLORER_IDLE_BOUND_MS")
+                           : 20000;
+
+  ProgrammerApp programmer;
+  qapp.on_error = [&programmer](const QString& what) {
+    programmer.report_error(load_lang_string(programmer.state(), 130), what, false);
+  };
+  bool exited = false;
+  QObject::connect(&programmer.window(), &MainWindow::closed, &qapp, [&] {
+    exited = true;
+    QJsonObject r;
+    r["exited"] = true;
+    say(r);
+    QCoreApplication::quit();
+  });
+  IdleReporter reporter(programmer, bound_ms);
+
+  // Events one line at a time; each is performed from the event loop running when it comes, so
+  // an answer to a box reaches the box whose loop is waiting for it.
+  QSocketNotifier input(0, QSocketNotifier::Read);
+  QByteArray pending;
+  int events = 0;
+  QObject::connect(&input, &QSocketNotifier::activated, &qapp, [&] {
+    char buf[4096];
+    const ssize_t n = ::read(0, buf, sizeof buf);
+    if (n <= 0) {
+      input.setEnabled(false);
+      QCoreApplication::exit(0);
+      return;
+    }
+    pending.append(buf, n);
+    qsizetype nl;
+    while ((nl = pending.indexOf('\n')) >= 0) {
+      const QString line = QString::fromUtf8(pending.left(nl)).trimmed();
+      pending.remove(0, nl + 1);
+      if (line.isEmpty()) continue;
+      if (reporter.running()) reporter.finish(false);  // the parent gave up on the last one
+      reporter.start(line + ": ...");
+      const int number = ++events;
+      QTimer::singleShot(0, &qapp, [&, line, number] {
+        if (exited) return;
+        const QString did = perform(programmer, line, scratch, [&, line, number](const QString& what) {
+          if (reporter.running() && number == events) reporter.done_ = line + ": " + what + " ...";
+        });
+        // Told only while this event's report is still to come (a box may have held it).
+        if (reporter.running() && number == events) reporter.done_ = line + ": " + did;
+      });
+    }
+  });
+
+  programmer.start();
+  // The first report once the program has started (the interface found, or the bound reached).
+  reporter.start(QStringLiteral("start"), [&programmer] {
+    return programmer.state().link_seen && !(programmer.splash() && programmer.splash()->isVisible());
+  });
+  const int rc = qapp.exec();
+  return exited ? 0 : rc;
+}
+
+}  // namespace explorer

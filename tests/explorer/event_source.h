@@ -1,0 +1,46 @@
+#pragma once
+// The explorer's events: one line each, so a sequence is a file that replays. The lines the
+// program's window performs ("tool N", "panel N", "win N M", "box N", "key escape", ...), the
+// simulator's controls ("sim LINE") and the program's life ("kill") are drawn from a seeded
+// generator, family by family.
+
+#include <cstdint>
+#include <random>
+#include <set>
+#include <string>
+#include <vector>
+
+namespace explorer {
+
+// Every family of events, by name.
+const std::vector<std::string>& event_families();
+
+// What the generator leans on: what the window showed after the last event.
+struct Scene {
+  int boxes = 0;
+  int pickers = 0;
+  int windows = 0;
+  bool device = true;
+  bool wand_on = true;
+  bool implant_on = true;
+  bool streaming = true;
+  int family = 28;  // of the implant under the wand
+  int serial = 4660;
+};
+
+class EventSource {
+ public:
+  EventSource(std::uint64_t seed, std::set<std::string> families);
+  std::string next(const Scene& scene);
+
+ private:
+  std::string of_family(const std::string& family, const Scene& scene);
+  int below(int n) { return std::uniform_int_distribution<int>(0, n - 1)(rng_); }
+  std::mt19937_64 rng_;
+  std::vector<std::string> families_;
+};
+
+// The implant families the simulator holds (a swap draws from them).
+const std::vector<int>& implant_families();
+
+}  // namespace explorer

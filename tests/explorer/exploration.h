@@ -1,0 +1,49 @@
+#pragma once
+// A seeded exploration, the replay of a sequence file, and the shrinking of a sequence that
+// breaks an invariant to a shorter one that still breaks it.
+
+#include <QString>
+#include <QStringList>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "session.h"
+
+namespace explorer {
+
+struct Sequence {
+  int family = 28;
+  int serial = -1;  // below 0: the family's own
+  std::vector<std::string> events;
+};
+
+bool read_sequence(const QString& path, Sequence& out, QString& why);
+bool write_sequence(const QString& path, const Sequence& s, const QString& note);
+
+struct Outcome {
+  bool broke = false;
+  std::size_t at = 0;  // the event after which it broke
+  std::vector<Break> breaks;
+  QString infra;  // the run could not be made (not a break)
+};
+
+struct Options {
+  QString bin, work;
+  bool verbose = false;
+  // Generated events that start with one of these are drawn again (a fault already found and
+  // not yet mended, left out so that a run reaches further).
+  QStringList leave_out;
+};
+
+// Plays `s` from a fresh data folder and simulator; stops at the first break.
+Outcome play(const Options& o, const Sequence& s, const QString& name);
+// A generated run: `events` events of `families` from `seed`. `played` gets what was played.
+Outcome explore(const Options& o, std::uint64_t seed, int events, const std::set<std::string>& families,
+                Sequence& played);
+// The shortest sequence found within `seconds` that still breaks as `broken` did.
+Sequence shrink(const Options& o, const Sequence& s, const Break& broken, int seconds);
+// A break as shrinking compares it: its invariant and its text without numbers.
+QString signature(const Break& b);
+
+}  // namespace explorer

@@ -1,0 +1,64 @@
+#include "reference_read.h"
+
+#include <QDir>
+#include <QJsonArray>
+
+namespace explorer {
+
+PanelCaptions panel_captions(const QJsonObject& report) {
+  PanelCaptions out;
+  for (const QJsonValue& v : report["panel"].toArray()) {
+    const QJsonArray c = v.toArray();
+    out[c[0].toString()] = c[1].toString();
+  }
+  return out;
+}
+
+bool ReferenceRead::ready() {
+  if (sim_ && sim_->running() && app_ && app_->running()) return true;
+  if (++starts_ > 5) return false;  // a reference that keeps failing serves no check
+  app_.reset();
+  sim_.reset();
+  QDir().mkpath(folder_ + "/data");
+  QDir().mkpath(folder_ + "/home");
+  sim_ = std::make_unique<SimProcess>();
+  QString why;
+  if (!sim_->start(bin_ + "/interface-sim", folder_, 28, 4660, folder_ + "/device", why)) return false;
+  QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+  env.insert("QT_QPA_PLATFORM", "offscreen");
+  env.insert("XDG_DATA_HOME", folder_ + "/data");
+  env.insert("HOME", folder_ + "/home");
+  env.insert("PROGRAMMER_PORT", folder_ + "/device");
+  env.insert("EXPLORER_SCRATCH", folder_ + "/home");
+  app_ = std::make_unique<AppProcess>();
+  QJsonObject r;
+  return app_->start(bin_ + "/clinic-explorer", env, folder_ + "/program.err", r, why);
+}
+
+std::optional<PanelCaptions> ReferenceRead::read(const SimImplant& implant) {
+  const std::string key = std::to_string(implant.family) + " " + std::to_string(implant.model_id) + " " +
+                          std::to_string(implant.serial) + " " + implant.image;
+  if (auto it = cache_.find(key); it != cache_.end()) return it->second;
+  if (!ready()) return std::nullopt;
+  std::optional<PanelCaptions> out;
+  // Hex bytes without blanks for the control line.
+  std::string packed;
+  for (char c : implant.image)
+    if (c != ' ') packed += c;
+  QJsonObject r;
+  QString why;
+  if (sim_->control("swap " + std::to_string(implant.family) + " " + std::to_string(implant.serial) + " " + packed) &&
+      sim_->control("id-byte " + std::to_string(implant.model_id)) && app_->event("interrogate", r, why)) {
+    const bool clean = r["idle"].toBool() && r["boxes"].toArray().isEmpty() &&
+                       r["serial"].toInt() == implant.serial && r["model_id"].toInt() == implant.model_id &&
+                       !r["title"].toString().contains("not confirmed");
+    if (clean) out = panel_captions(r);
+    // Whatever a box asked, it is answered before the next read.
+    for (int i = 0; i < 4 && !r["boxes"].toArray().isEmpty(); ++i)
+      if (!app_->event("key escape", r, why)) break;
+  }
+  cache_[key] = out;
+  return out;
+}
+
+}  // namespace explorer

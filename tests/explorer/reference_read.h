@@ -1,0 +1,39 @@
+#pragma once
+// What a fresh program shows for an implant: a second simulator and a second program, each
+// implant read by Interrogate into a program that holds nothing of the run under exploration.
+// The panel of such a read is the oracle of what the panel shows as the implant's. Reads are
+// kept by implant and image, so each is made once.
+
+#include <QJsonObject>
+#include <QString>
+#include <map>
+#include <memory>
+#include <optional>
+
+#include "app_process.h"
+#include "sim_facts.h"
+#include "sim_process.h"
+
+namespace explorer {
+
+using PanelCaptions = std::map<QString, QString>;  // control name: caption (check boxes: text=on/off)
+
+PanelCaptions panel_captions(const QJsonObject& report);
+
+class ReferenceRead {
+ public:
+  ReferenceRead(QString bin, QString folder) : bin_(std::move(bin)), folder_(std::move(folder)) {}
+  // The panel a fresh read of `implant` shows; nullopt when no clean read was had (a box, a
+  // failed read): the check it serves is skipped.
+  std::optional<PanelCaptions> read(const SimImplant& implant);
+
+ private:
+  bool ready();
+  QString bin_, folder_;
+  std::unique_ptr<SimProcess> sim_;
+  std::unique_ptr<AppProcess> app_;
+  std::map<std::string, std::optional<PanelCaptions>> cache_;
+  int starts_ = 0;
+};
+
+}  // namespace explorer

@@ -1,0 +1,359 @@
+#include "session.h"
+
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QJsonArray>
+#include <QThread>
+
+#include "stored_logs.h"
+
+namespace explorer {
+
+namespace {
+
+bool starts(const std::string& s, const char* p) { return s.rfind(p, 0) == 0; }
+
+// What a sanitizer writes when it finds a fault.
+bool sanitizer_report(const QByteArray& err, QString& line) {
+  for (const char* mark : {"ERROR: AddressSanitizer", "ERROR: LeakSanitizer", "runtime error:",
+                           "AddressSanitizer:DEADLYSIGNAL"}) {
+    const qsizetype at = err.indexOf(mark);
+    if (at >= 0) {
+      const qsizetype start = err.lastIndexOf('\n', at) + 1;
+      line = QString::fromUtf8(err.mid(start, err.indexOf('\n', at) - start));
+      return true;
+    }
+  }
+  return false;
+}
+
+QString title(const QJsonObject& r) { return r["title"].toString(); }
+bool says_unconfirmed(const QJsonObject& r) { return title(r).contains("values not confirmed"); }
+bool says_test_owed(const QJsonObject& r) { return title(r).contains("not ended"); }
+
+// A window of the program that runs a test on the implant (its class name).
+bool shows_test_window(const QJsonObject& r) {
+  for (const QJsonValue& w : r["windows"].toArray()) {
+    const QString c = w["class"].toString();
+    if (c.contains("Threshold") || c.contains("TempPacing")) return true;
+  }
+  return false;
+}
+
+int question_buttons(const QJsonValue& box) { return int(box["buttons"].toArray().size()); }
+
+// The windows of a report in the order the program's own list has them (boxes, pickers and the
+// rest, by the number each got when first seen).
+std::vector<QJsonObject> all_windows(const QJsonObject& r) {
+  std::vector<QJsonObject> out;
+  for (const char* k : {"boxes", "windows", "pickers"})
+    for (const QJsonValue& v : r[k].toArray()) out.push_back(v.toObject());
+  std::sort(out.begin(), out.end(), [](const QJsonObject& a, const QJsonObject& b) { return a["n"].toInt() < b["n"].toInt(); });
+  return out;
+}
+
+}  // namespace
+
+Session::Session(SessionConfig config) : config_(std::move(config)) {}
+
+Session::~Session() {
+  app_.reset();
+  reference_.reset();
+  sim_.stop();
+}
+
+QProcessEnvironment Session::program_env() const {
+  QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+  if (!env.contains("QT_QPA_PLATFORM")) env.insert("QT_QPA_PLATFORM", "offscreen");
+  env.insert("XDG_DATA_HOME", config_.folder + "/data");
+  env.insert("HOME", config_.folder + "/home");
+  env.insert("PROGRAMMER_PORT", config_.folder + "/device");
+  env.insert("EXPLORER_SCRATCH", config_.folder + "/home");
+  return env;
+}
+
+bool Session::open(QString& why) {
+  QDir(config_.folder).removeRecursively();
+  QDir().mkpath(config_.folder + "/data");
+  QDir().mkpath(config_.folder + "/home");
+  if (!sim_.start(config_.bin + "/interface-sim", config_.folder, config_.family, config_.serial,
+                  config_.folder + "/device", why))
+    return false;
+  reference_ = std::make_unique<ReferenceRead>(config_.bin, config_.folder + "/reference");
+  facts_.take(sim_.log());
+  if (!start_program(report_, why)) return false;
+  refresh_image();
+  return true;
+}
+
+bool Session::start_program(QJsonObject& report, QString& why) {
+  app_ = std::make_unique<AppProcess>();
+  ++programs_;
+  program_ended_ = false;
+  return app_->start(config_.bin + "/clinic-explorer", program_env(),
+                     config_.folder + QStringLiteral("/program-%1.err").arg(programs_), report, why);
+}
+
+void Session::refresh_image() {
+  SimImplant im;
+  if (SimFacts::parse_implant(sim_.ask("image"), im)) facts_.set_image(im);
+}
+
+Scene Session::scene() const {
+  Scene s;
+  s.boxes = int(report_["boxes"].toArray().size());
+  s.pickers = int(report_["pickers"].toArray().size());
+  s.windows = int(report_["windows"].toArray().size());
+  s.device = facts_.device;
+  s.wand_on = facts_.wand_on;
+  s.implant_on = facts_.implant_on;
+  s.streaming = streaming_;
+  s.family = facts_.under_wand.family;
+  s.serial = facts_.under_wand.serial;
+  return s;
+}
+
+std::vector<Break> Session::step(const std::string& event) {
+  std::vector<Break> out;
+  const QJsonObject before = report_;
+  const std::size_t log_mark = sim_.log().size();
+  const Identity in_hand{before["model_id"].toInt(), before["serial"].toInt()};
+  // What every implant had taken before this event (the log is read up to now first).
+  facts_.take(sim_.log());
+  const std::map<Identity, Accepted> accepted_before = facts_.accepted;
+  QString why;
+  QJsonObject after;
+  bool reported = true;
+
+  if (program_ended_ || !app_ || !app_->running()) {
+    if (!start_program(report_, why)) {
+      out.push_back({1, "the program did not start again: " + why});
+      return out;
+    }
+  }
+  if (starts(event, "sim ")) {
+    const std::string line = event.substr(4);
+    sim_.control(line);
+    if (starts(line, "stream ")) streaming_ = line == "stream start";
+    if (starts(line, "delay ")) {
+      const int code = std::stoi(line.substr(6));
+      if (line.substr(line.rfind(' ') + 1) == "0") delayed_codes_.erase(code);
+      else delayed_codes_.insert(code);
+    }
+    reported = app_->event("look", after, why);
+  } else if (event == "kill") {
+    // Whatever programming was in flight may have been taken without its entry.
+    slack_[in_hand] += 1;
+    app_->kill();
+    reported = start_program(after, why);
+  } else {
+    reported = app_->event(QString::fromStdString(event), after, why);
+  }
+  recent_.push_back(event);
+  if (recent_.size() > 6) recent_.erase(recent_.begin());
+
+  if (!reported) {
+    out.push_back({1, why});
+    report_ = QJsonObject();
+    check_alive(out);
+    return out;
+  }
+  if (after["exited"].toBool()) {
+    program_ended_ = true;
+    const int rc = app_->wait_end();
+    if (rc != 0) out.push_back({1, QStringLiteral("the program ended with exit code %1 after closing").arg(rc)});
+  }
+  facts_.take(sim_.log());
+  refresh_image();
+  report_ = after;
+  const Identity now_in_hand{after["model_id"].toInt(), after["serial"].toInt()};
+  const auto was = accepted_before.find(now_in_hand);
+  const Accepted before_accepted = was == accepted_before.end() ? Accepted{} : was->second;
+  std::vector<Break> found = check(event, before, after, before_accepted, log_mark);
+  out.insert(out.end(), found.begin(), found.end());
+  return out;
+}
+
+std::vector<Break> Session::check(const std::string& event, const QJsonObject& before, const QJsonObject& after,
+                                  const Accepted& before_accepted, std::size_t log_mark) {
+  std::vector<Break> out;
+  check_alive(out);
+  if (after["exited"].toBool()) {
+    check_entries(out);
+    return out;
+  }
+  const Identity in_hand{after["model_id"].toInt(), after["serial"].toInt()};
+  const bool programmed = facts_.accepted[in_hand].programming > before_accepted.programming;
+  if (after["idle"].toBool()) {
+    check_panel(before, after, programmed, out);
+    check_entries(out);
+    check_pickers(after, out);
+    check_tests(after, out);
+  }
+  // A toolbar click that reached Urgent is Urgent.
+  const bool urgent = event == "urgent" || after["did"].toString().contains("QToolButton  'Urgent'");
+  if (event != "kill" && !urgent) check_boxes(event, before, after, out);
+  if (urgent) check_urgent(before, log_mark, out);
+  return out;
+}
+
+// 1: the program runs (or closed itself when asked), and no sanitizer has reported.
+void Session::check_alive(std::vector<Break>& out) {
+  QFile f(app_ ? app_->stderr_path() : QString());
+  if (!f.open(QIODevice::ReadOnly)) return;
+  const QByteArray err = f.readAll();
+  QString line;
+  if (sanitizer_report(err, line)) out.push_back({1, "sanitizer: " + line});
+}
+
+// 2: what the panel shows as the implant's is what a fresh read of that implant's image shows,
+// unless the window says the values are not confirmed (or shows something else than the implant
+// in hand: a log view, a test on test values, edits waiting).
+void Session::check_panel(const QJsonObject& before, const QJsonObject& after, bool programmed,
+                          std::vector<Break>& out) {
+  if (!after["boxes"].toArray().isEmpty() || after["view"].toBool() || !after["link"].toBool() ||
+      after["busy"].toBool() || says_unconfirmed(after) || says_test_owed(after) || shows_test_window(after))
+    return;
+  const int serial = after["serial"].toInt();
+  if (after["model_code"].toInt() == 0 || serial == 65535) return;
+  for (const QJsonValue& c : after["panel"].toArray())
+    if (c.toArray()[2].toString() == "blue") return;  // edits waiting: not the implant's values
+  auto im = facts_.implants.find({after["model_id"].toInt(), serial});
+  if (im == facts_.implants.end()) return;
+  const std::optional<PanelCaptions> expected = reference_->read(im->second);
+  if (!expected) return;
+  const PanelCaptions shown = panel_captions(after);
+  QStringList diff;
+  for (const auto& [name, caption] : *expected) {
+    auto s = shown.find(name);
+    const QString got = s == shown.end() ? QStringLiteral("(not shown)") : s->second;
+    if (got != caption) diff << QStringLiteral("%1 '%2' where a read shows '%3'").arg(name, got, caption);
+  }
+  for (const auto& [name, caption] : shown)
+    if (!expected->count(name)) diff << QStringLiteral("%1 '%2' shown, not by a read").arg(name, caption);
+  if (!diff.isEmpty())
+    out.push_back({2, QStringLiteral("panel of %1/%2 differs from its image: ").arg(after["model_id"].toInt()).arg(serial) +
+                          diff.mid(0, 6).join("; ")});
+  // 5: the values chosen and programmed are what the implant now holds.
+  if (programmed) {
+    QStringList lost;
+    for (const QJsonValue& c : before["panel"].toArray()) {
+      const QJsonArray a = c.toArray();
+      if (a[2].toString() != "blue") continue;
+      auto e = expected->find(a[0].toString());
+      if (e != expected->end() && e->second != a[1].toString())
+        lost << QStringLiteral("%1 chose '%2', the implant holds '%3'").arg(a[0].toString(), a[1].toString(), e->second);
+    }
+    if (!lost.isEmpty()) out.push_back({5, "after Program: " + lost.mid(0, 6).join("; ")});
+  }
+}
+
+// 3: every programming and urgent set the implant took has one entry in its own log (an entry
+// saying the outcome is unknown counts for one whose answer was lost), never more; and no log
+// carries another implant's name.
+void Session::check_entries(std::vector<Break>& out) {
+  const LogTree tree = read_log_tree(config_.folder + "/data/pacemaker-programmer/LogFiles");
+  for (const QString& m : tree.misfiled) out.push_back({3, "a log in another implant's file: " + m});
+  std::set<Identity> who;
+  for (const auto& [id, a] : facts_.accepted) who.insert(id);
+  for (const auto& [id, e] : tree.by_implant) who.insert(id);
+  for (const Identity& id : who) {
+    const Accepted a = facts_.accepted.count(id) ? facts_.accepted.at(id) : Accepted{};
+    const auto e = tree.by_implant.find(id);
+    const ImplantEntries none;
+    const ImplantEntries& entries = e == tree.by_implant.end() ? none : e->second;
+    const int ok = entries.starting("Programming OK");
+    const int unknown = entries.starting("Programming outcome unknown");
+    const int urgent_ok = entries.starting("Urgent Programming OK");
+    const QString name = QStringLiteral("%1/%2").arg(id.first).arg(id.second);
+    if (ok > a.programming)
+      out.push_back({3, QStringLiteral("%1: %2 'Programming OK' entries, the implant took %3 programmings")
+                            .arg(name).arg(ok).arg(a.programming)});
+    const int slack = slack_.count(id) ? slack_.at(id) : 0;
+    if (a.programming > ok + unknown + slack)
+      out.push_back({3, QStringLiteral("%1: the implant took %2 programmings, its log has %3 OK and %4 unknown")
+                            .arg(name).arg(a.programming).arg(ok).arg(unknown)});
+    if (urgent_ok > a.urgent)
+      out.push_back({3, QStringLiteral("%1: %2 'Urgent Programming OK' entries, the implant took %3 urgent sets")
+                            .arg(name).arg(urgent_ok).arg(a.urgent)});
+  }
+}
+
+// 4: a question box goes only by the clinician's answer to it (Urgent may end boxes as Cancel).
+void Session::check_boxes(const std::string& event, const QJsonObject& before, const QJsonObject& after,
+                          std::vector<Break>& out) {
+  if (after["exited"].toBool()) return;
+  std::set<int> now;
+  for (const QJsonValue& b : after["boxes"].toArray()) now.insert(b["n"].toInt());
+  const QJsonArray was = before["boxes"].toArray();
+  // The box the event answered: the top one, or the window a "win" event chose.
+  int answered = was.isEmpty() ? -1 : was.last()["n"].toInt();
+  if (starts(event, "win ")) {
+    const std::vector<QJsonObject> w = all_windows(before);
+    const long long n = std::stoll(event.substr(4));
+    answered = w.empty() ? -1 : w[std::size_t(n % (long long)w.size())]["n"].toInt();
+  }
+  // The wand's keys answer the box on top too: Program closes it, Interrogate presses its first
+  // button.
+  const bool answers = starts(event, "box ") || starts(event, "key ") || event == "close-top" ||
+                       starts(event, "win ") || starts(event, "sim key ");
+  for (const QJsonValue& b : was) {
+    if (question_buttons(b) < 2 || now.count(b["n"].toInt())) continue;
+    if (answers && b["n"].toInt() == answered) continue;
+    out.push_back({4, QStringLiteral("the box \"%1\" closed without an answer (event %2)")
+                          .arg(b["text"].toString().left(200), QString::fromStdString(event))});
+  }
+}
+
+// 5: a picker belongs to the implant in hand: none stays open across a change of implant.
+void Session::check_pickers(const QJsonObject& after, std::vector<Break>& out) {
+  const QString in_hand = QStringLiteral("%1/%2").arg(after["model_id"].toInt()).arg(after["serial"].toInt());
+  for (const QJsonValue& p : after["pickers"].toArray())
+    if (p["opened_for"].toString() != in_hand)
+      out.push_back({5, QStringLiteral("picker %1 opened for %2 still open with %3 in hand")
+                            .arg(p["name"].toString(), p["opened_for"].toString(), in_hand)});
+}
+
+// 6: an implant in a running test or on temporary pacing is one the program says is so.
+void Session::check_tests(const QJsonObject& after, std::vector<Break>& out) {
+  if (!after["boxes"].toArray().isEmpty() || shows_test_window(after) || says_test_owed(after)) return;
+  if (facts_.under_wand.model_id != after["model_id"].toInt() || facts_.under_wand.serial != after["serial"].toInt())
+    return;
+  const std::string threshold = sim_.ask("threshold");
+  const std::string temp = sim_.ask("temp");
+  if (starts(threshold, "threshold running"))
+    out.push_back({6, "the implant in hand is in a running threshold test, and the program shows none: " +
+                          QString::fromStdString(threshold)});
+  if (starts(temp, "temp-pacing on"))
+    out.push_back({6, "the implant in hand is on temporary pacing, and the program shows none"});
+}
+
+bool Session::urgent_may_be_held(const QJsonObject& before) const {
+  if (!facts_.device || !before["link"].toBool() || !facts_.wand_on || !facts_.implant_on || !streaming_) return true;
+  if (delayed_codes_.count(2) || delayed_codes_.count(11)) return true;
+  // A fault armed on the next replies may end the identification that goes first.
+  for (const std::string& e : recent_)
+    if (starts(e, "sim ") && (e.find("drop") != std::string::npos || e.find("bad-crc") != std::string::npos ||
+                              e.find("short") != std::string::npos || e.find("refuse") != std::string::npos ||
+                              e.find("vanish") != std::string::npos || e.find("reappear") != std::string::npos))
+      return true;
+  return false;
+}
+
+// 7: a click on Urgent puts an urgent set on the wire within a bound, whatever the program does.
+void Session::check_urgent(const QJsonObject& before, std::size_t log_mark, std::vector<Break>& out) {
+  if (urgent_may_be_held(before)) return;
+  QElapsedTimer t;
+  t.start();
+  // Bound: generous for a loaded machine under the sanitizers; a set that goes ends the wait.
+  while (t.elapsed() < 30000) {
+    const std::string& log = sim_.log();
+    if (log.find("rx 0B ", log_mark) != std::string::npos) return;
+    QThread::msleep(20);
+  }
+  out.push_back({7, "Urgent was clicked and no urgent set reached the interface in 30 s (program: " +
+                        before["title"].toString() + ")"});
+}
+
+}  // namespace explorer

@@ -1,0 +1,82 @@
+#include "sim_facts.h"
+
+#include <sstream>
+
+namespace explorer {
+
+bool SimFacts::parse_implant(const std::string& text, SimImplant& out) {
+  const std::size_t at = text.find("family ");
+  if (at == std::string::npos) return false;
+  std::istringstream in(text.substr(at));
+  std::string w;
+  SimImplant im;
+  while (in >> w) {
+    if (w == "family") in >> im.family;
+    else if (w == "model_id") in >> im.model_id;
+    else if (w == "serial") in >> im.serial;
+    else if (w == "image") {
+      std::getline(in, im.image);
+      const std::size_t s = im.image.find_first_not_of(' ');
+      im.image = s == std::string::npos ? std::string() : im.image.substr(s);
+      break;
+    }
+  }
+  if (im.family == 0) return false;
+  out = im;
+  return true;
+}
+
+void SimFacts::set_image(const SimImplant& im) {
+  under_wand = im;
+  implants[{im.model_id, im.serial}] = im;
+}
+
+void SimFacts::take(const std::string& log) {
+  while (read_ < log.size()) {
+    const std::size_t nl = log.find('\n', read_);
+    if (nl == std::string::npos) break;
+    line(log.substr(read_, nl - read_));
+    read_ = nl + 1;
+  }
+}
+
+void SimFacts::line(const std::string& l) {
+  // "HH:MM:SS.mmm " then the text.
+  const std::string t = l.size() > 13 ? l.substr(13) : l;
+  SimImplant im;
+  if ((t.rfind("device ", 0) == 0 || t.rfind("now ", 0) == 0) && parse_implant(t, im)) {
+    set_image(im);
+    if (t.rfind("device ", 0) == 0) device = true;
+    return;
+  }
+  const Identity who{under_wand.model_id, under_wand.serial};
+  if (t.rfind("rx ", 0) == 0) {
+    const std::size_t c = t.find(" : ");
+    const std::string note = c == std::string::npos ? std::string() : t.substr(c + 3);
+    if (note.rfind("programming: ", 0) == 0) ++accepted[who].programming;
+    else if (note.rfind("urgent programming: ", 0) == 0 || note.rfind("urgent programming (unaddressed)", 0) == 0)
+      ++accepted[who].urgent;
+    else if (note.rfind("threshold step ", 0) == 0 && note.find("register") != std::string::npos)
+      ++accepted[who].steps;
+    else if (note.rfind("threshold test started", 0) == 0)
+      ++accepted[who].steps;
+    else if (note == "refused on request") ++faults_fired;
+    return;
+  }
+  if (t.find("dropped on request") != std::string::npos || t.find("spoiled") != std::string::npos ||
+      t.find(" delayed ") != std::string::npos || t.find("data bytes fewer") != std::string::npos ||
+      t.find("data bytes more") != std::string::npos || t.find(" split after ") != std::string::npos ||
+      t.find("after noise") != std::string::npos)
+    ++faults_fired;
+  if (t == "device closed: the interface is gone") device = false;
+  if (t == "control: wand off") wand_on = false;
+  if (t == "control: wand on") wand_on = true;
+  if (t == "control: implant off") implant_on = false;
+  if (t == "control: implant on") implant_on = true;
+  // The interface's own urgent key (when it reaches an implant), or its report of an urgent set
+  // it says it made.
+  if ((t == "control: urgent-key" && wand_on && implant_on) || t == "control: urgent-result 16")
+    ++accepted[who].urgent;
+}
+
+}  // namespace explorer

@@ -1,0 +1,20 @@
+#pragma once
+// The windows of the program a person sees, and which one takes input.
+
+#include <QList>
+#include <QWidget>
+
+class ProgrammerApp;
+
+namespace explorer {
+
+// The shown top-level windows other than the main window and the splash, in the order they
+// were first seen (boxes stack in that order).
+QList<QWidget*> open_windows(ProgrammerApp& app);
+// The window that takes input now: the blocking window on top, Qt's modal window, else the
+// main window.
+QWidget* top_window(ProgrammerApp& app);
+// The shown, enabled buttons of window `w` itself (not of windows inside it), in a fixed order.
+QList<QWidget*> clickables(QWidget* w);
+
+}  // namespace explorer

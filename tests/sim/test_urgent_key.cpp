@@ -1,0 +1,53 @@
+// The interface's own urgent key: the power-on set goes into an implant it reaches and the
+// result says so; with the wand or the implant off nothing changes and the result is a failure.
+// Seen by a raw client (the event frame) and the simulator's printout of the implant.
+#include "sim_fixture.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+std::string printed_image(RunningSim& s)
+{
+    s.command("image");
+    const std::string line = s.printed_line();
+    const std::size_t at = line.find(" image ");
+    return at == std::string::npos ? std::string() : line.substr(at + 7);
+}
+
+struct UrgentKeyCase {
+    const char* name;
+    const char* before;  // a control line before the key ("" none)
+    int result;          // the event's value
+    bool power_on;       // the image is the power-on one after
+};
+
+TEST(SimUrgentKey, ResultAndImageFollowWhatTheWandReaches)
+{
+    const UrgentKeyCase cases[] = {
+        {"implant reached", "", 16, true},
+        {"wand off", "wand off", 0, false},
+        {"no implant", "implant off", 0, false},
+    };
+    for (const UrgentKeyCase& c : cases) {
+        RunningSim s(options_for(25));
+        ASSERT_TRUE(s.opened()) << s.error();
+        const std::string power_on = printed_image(s);
+        s.command("element 19 0xA7");
+        ASSERT_TRUE(s.log_has("control: element 19 0xA7", 10000));
+        const std::string changed = printed_image(s);
+        ASSERT_NE(changed, power_on);
+        if (*c.before) {
+            s.command(c.before);
+            ASSERT_TRUE(s.log_has(std::string("control: ") + c.before, 10000)) << c.name;
+        }
+        s.client->clear();
+        s.command("urgent-key");
+        auto ev = s.client->wait_for(wire::is_event);
+        ASSERT_TRUE(ev) << c.name;
+        EXPECT_EQ(wire::to_hex(ev->data), wire::to_hex(wire::Bytes{75, std::uint8_t(c.result)})) << c.name;
+        EXPECT_EQ(printed_image(s), c.power_on ? power_on : changed) << c.name;
+    }
+}
+
+}  // namespace
