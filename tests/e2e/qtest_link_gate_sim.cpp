@@ -419,7 +419,7 @@ class LinkGateSim : public QObject {
          [&] { s.sim().command("key program"); }},
         {[&] { return !box.visible() && !s.st().command_running; }, [] {}},
     });
-    QVERIFY2(QTest::qWaitFor([&] { return script.done(); }, 20000),
+    QVERIFY2(QTest::qWaitFor([&] { return script.done(); }, kLoadedWaitMs),
              qPrintable(QStringLiteral("stopped before step %1").arg(script.step())));
     QVERIFY(after_interrogation.startsWith(QStringLiteral("Interrogation OK")));
     QCOMPARE(s.st().serial_no, 1234);
@@ -441,7 +441,7 @@ class LinkGateSim : public QObject {
     const auto real_screen = screen;
     screen = [](std::string_view) { throw std::runtime_error("screen fault"); };
     s.sim().command("key interrogate");
-    QVERIFY(QTest::qWaitFor([&] { return !s.box.asked.empty(); }, 8000));
+    QVERIFY(QTest::qWaitFor([&] { return !s.box.asked.empty(); }, kLoadedWaitMs));
     QCOMPARE(QString::fromStdString(s.box.asked[0].text),
              QStringLiteral("Interrogation Error: screen fault"));
     QCOMPARE(s.box.asked[0].icon, std::string("crit"));
@@ -456,7 +456,7 @@ class LinkGateSim : public QObject {
     screen = real_screen;
     s.box.asked.clear();
     s.sim().command("key interrogate");
-    QVERIFY(QTest::qWaitFor([&] { return s.program_enabled(); }, 8000));
+    QVERIFY(QTest::qWaitFor([&] { return s.program_enabled(); }, kLoadedWaitMs));
     QVERIFY(s.box.asked.empty());
   }
 
@@ -476,7 +476,7 @@ class LinkGateSim : public QObject {
     QVERIFY(s.interrogate());
     QVERIFY(s.app().splash()->isVisible());
     hold_stream = false;
-    QVERIFY(QTest::qWaitFor([&] { return !s.app().splash()->isVisible(); }, 15000));
+    QVERIFY(QTest::qWaitFor([&] { return !s.app().splash()->isVisible(); }, kLoadedWaitMs));
     QVERIFY(s.program_enabled());
     QVERIFY(s.window().action(CommandStates::toolbar(5))->isEnabled());
   }
