@@ -41,6 +41,59 @@ function(pm_unity target)
   target_include_directories(${target} PRIVATE ${PROJECT_SOURCE_DIR})
 endfunction()
 
+# pm_pch_checksum(TARGET HEADER): the compiler writes a different precompiled header at every
+# build, so the compiler cache, which hashes it, would never reuse an object compiled with it.
+# With CCACHE_PCH_EXTERNAL_CHECKSUM (scripts/build.sh) it reads a checksum beside the header
+# instead: one of the header's preprocessed text, which changes exactly when what the header holds
+# changes. TARGET_checksum makes it; whoever uses the header waits for it.
+function(pm_pch_checksum target header)
+  if(CMAKE_CXX_COMPILER_ID STREQUAL "Clang")
+    set(made ${CMAKE_CURRENT_BINARY_DIR}/CMakeFiles/${target}.dir/cmake_pch.hxx.pch)
+  else()
+    set(made ${CMAKE_CURRENT_BINARY_DIR}/CMakeFiles/${target}.dir/cmake_pch.hxx.gch)
+  endif()
+  set(flags ${CMAKE_CURRENT_BINARY_DIR}/${target}.flags)
+  set(defs "$<TARGET_PROPERTY:${target},COMPILE_DEFINITIONS>")
+  set(dirs "$<TARGET_PROPERTY:${target},INCLUDE_DIRECTORIES>")
+  file(GENERATE OUTPUT ${flags}
+       CONTENT "-std=c++20\n-D$<JOIN:${defs},\n-D>\n-I$<JOIN:${dirs},\n-I>\n")
+  add_custom_command(OUTPUT ${made}.sum
+    COMMAND ${CMAKE_COMMAND} -DCXX=${CMAKE_CXX_COMPILER} -DFLAGS=${flags} -DHEADER=${header}
+            -DOUT=${made}.sum -P ${PROJECT_SOURCE_DIR}/cmake/pch_checksum.cmake
+    DEPENDS ${target} ${header} ${PROJECT_SOURCE_DIR}/cmake/pch_checksum.cmake ${flags})
+  add_custom_target(${target}_checksum DEPENDS ${made}.sum)
+endfunction()
+
+# pm_product_pch(): two precompiled headers that the program's libraries share (PM_PCH), one of
+# Qt Core and the C++ library (cmake/pch/core_pch.h), one with the widgets besides
+# (widgets_pch.h). Each library parsed those headers anew in every translation unit, more than
+# half of its compile time. Called where the libraries' compile options are in force, so that the
+# headers are compiled with the same ones (plain, sanitizer or fuzz build).
+function(pm_product_pch)
+  if(NOT PM_PCH)
+    return()
+  endif()
+  set(kinds core)
+  if(PM_GUI)
+    list(APPEND kinds widgets)
+  endif()
+  foreach(kind ${kinds})
+    add_library(pm_${kind}_product_pch STATIC ${PROJECT_SOURCE_DIR}/cmake/pch/anchor.cpp)
+    set_target_properties(pm_${kind}_product_pch PROPERTIES AUTOMOC OFF)
+    # The library itself holds nothing: its one source needs no header.
+    set_source_files_properties(${PROJECT_SOURCE_DIR}/cmake/pch/anchor.cpp
+                                PROPERTIES SKIP_PRECOMPILE_HEADERS ON)
+    if(kind STREQUAL "widgets")
+      target_link_libraries(pm_${kind}_product_pch PRIVATE Qt6::Widgets)
+    else()
+      target_link_libraries(pm_${kind}_product_pch PRIVATE Qt6::Core)
+    endif()
+    set(header ${PROJECT_SOURCE_DIR}/cmake/pch/${kind}_pch.h)
+    target_precompile_headers(pm_${kind}_product_pch PRIVATE ${header})
+    pm_pch_checksum(pm_${kind}_product_pch ${header})
+  endforeach()
+endfunction()
+
 # pm_library(NAME [QT Core Widgets ...] [DEPS lib ...] [SEPARATE] [ALONE file.cpp ...])
 # SEPARATE: every source compiles alone (each holds its own tables under the same names).
 # A library of every .cpp file in the calling folder (not below it).
@@ -61,6 +114,14 @@ function(pm_library name)
     target_link_libraries(${name} PUBLIC Qt6::${q})
   endforeach()
   target_link_libraries(${name} PUBLIC Qt6::Core ${A_DEPS})
+  set(pch pm_core_product_pch)
+  if("Widgets" IN_LIST A_QT)
+    set(pch pm_widgets_product_pch)
+  endif()
+  if(TARGET ${pch})
+    target_precompile_headers(${name} REUSE_FROM ${pch})
+    add_dependencies(${name} ${pch}_checksum)
+  endif()
 endfunction()
 
 # pm_test_target(EXE gtest|qtest): the settings every test program shares (tests/pch).

@@ -1,0 +1,29 @@
+// What the window libraries include besides core_pch.h, compiled once for all of them. The
+// classes are named one by one: the whole QtWidgets and QtGui modules make a far larger header.
+#pragma once
+#include "core_pch.h"
+#include <QApplication>
+#include <QCheckBox>
+#include <QCloseEvent>
+#include <QDialog>
+#include <QEvent>
+#include <QFont>
+#include <QFontMetrics>
+#include <QGridLayout>
+#include <QGroupBox>
+#include <QGuiApplication>
+#include <QHeaderView>
+#include <QImage>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QPixmap>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QScreen>
+#include <QStyle>
+#include <QTableWidget>
+#include <QToolBar>
+#include <QWidget>
