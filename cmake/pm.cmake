@@ -80,9 +80,6 @@ function(pm_product_pch)
   foreach(kind ${kinds})
     add_library(pm_${kind}_product_pch STATIC ${PROJECT_SOURCE_DIR}/cmake/pch/anchor.cpp)
     set_target_properties(pm_${kind}_product_pch PROPERTIES AUTOMOC OFF)
-    # The library itself holds nothing: its one source needs no header.
-    set_source_files_properties(${PROJECT_SOURCE_DIR}/cmake/pch/anchor.cpp
-                                PROPERTIES SKIP_PRECOMPILE_HEADERS ON)
     if(kind STREQUAL "widgets")
       target_link_libraries(pm_${kind}_product_pch PRIVATE Qt6::Widgets)
     else()
