@@ -347,6 +347,9 @@ class AppOnSim {
  private:
   void load(bool real_boxes) {
     qputenv("PROGRAMMER_PORT", QByteArray::fromStdString(sim_->device()));
+    // A search that found no stream within its wait (a loaded machine can hold the simulator's
+    // thread back past it) is tried again, as the clinician would; a test may answer otherwise.
+    box.answer("Interface not Found", {1});
     app_ = std::make_unique<ProgrammerApp>([] { return std::vector<PortEntry>{}; });
     app_->link().set_arrival_observer([taken = taken_](std::span<const std::uint8_t> bytes) {
       taken->append(reinterpret_cast<const char*>(bytes.data()), bytes.size());

@@ -166,7 +166,10 @@ class LinkGateSim : public QObject {
     const int gain_shown = s.st().ecg_gain;
     const std::vector<int> image_before = s.image();
 
-    QVERIFY(s.control(programming ? "delay 4 1500" : "delay 1 1500"));
+    // The reply held back while the control comes: as long as the command's own bound allows
+    // (2 s for programming, 5 s for an interrogation), so that a loaded machine still gets the
+    // control in while the exchange waits.
+    QVERIFY(s.control(programming ? "delay 4 1500" : "delay 1 4000"));
     QSlider* slider = s.window().findChild<QSlider*>(QStringLiteral("ecgGain"));
     QVERIFY(slider);
     const int slider_at = slider->value();

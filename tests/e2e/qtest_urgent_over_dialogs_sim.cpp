@@ -109,6 +109,7 @@ class UrgentOverDialogs : public QObject {
     int phase = 0;
     bool stuck = false;
     bool report_command_asked = false;
+    bool box_before_urgent = false;  // a box stood before the urgent call was done
     QPointer<QDialog> dialog;
     std::size_t frames_at_open = 0;
     QStringList pickers_at_open;
@@ -176,12 +177,16 @@ class UrgentOverDialogs : public QObject {
         return;
       }
       if (phase == 2) {
-        if (!urgent && shown.visible()) {
-          // The program's own answer to the cancelled dialog, answered as the clinician would.
+        const bool urgent_done = !e2e::entries_by_implant(kUrgentOk).empty();
+        if (urgent && !urgent_done && shown.visible()) box_before_urgent = true;
+        // The program's own answer to the cancelled dialog, answered as the clinician would.
+        // With Urgent, the urgent call ends it as Cancel when it stands when the call comes;
+        // when the call came first (between the dialog's end and the box), the box follows it.
+        if (shown.visible() &&
+            (!urgent || (urgent_done && !a.st().command_running && !box_before_urgent))) {
           shown.current()->press_first();
           return;
         }
-        const bool urgent_done = !e2e::entries_by_implant(kUrgentOk).empty();
         if ((urgent && !urgent_done) || a.st().command_running || shown.visible() || dialog) return;
         phase = 3;
         // The report stays open over the urgent set: the clinician closes it.
