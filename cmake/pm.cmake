@@ -64,31 +64,23 @@ function(pm_pch_checksum target header)
   add_custom_target(${target}_checksum DEPENDS ${made}.sum)
 endfunction()
 
-# pm_product_pch(): two precompiled headers that the program's libraries share (PM_PCH), one of
-# Qt Core and the C++ library (cmake/pch/core_pch.h), one with the widgets besides
-# (widgets_pch.h). Each library parsed those headers anew in every translation unit, more than
-# half of its compile time. Called where the libraries' compile options are in force, so that the
-# headers are compiled with the same ones (plain, sanitizer or fuzz build).
+# pm_product_pch(): a precompiled header of Qt Core and the C++ library (cmake/pch/core_pch.h)
+# that the libraries without windows share (PM_PCH). Each parsed those headers anew in every
+# translation unit: a third of a unit's compile time (CPU, one core: a screen's source 6.6 s
+# with it, 9.9 s without). The window libraries have none: one with the widget classes besides
+# cost their units more to load than it saved (the main window's first batch 18.5 s with it,
+# 15.9 s without). Called where the libraries' compile options are in force, so that the header
+# is compiled with the same ones (plain, sanitizer or fuzz build).
 function(pm_product_pch)
   if(NOT PM_PCH)
     return()
   endif()
-  set(kinds core)
-  if(PM_GUI)
-    list(APPEND kinds widgets)
-  endif()
-  foreach(kind ${kinds})
-    add_library(pm_${kind}_product_pch STATIC ${PROJECT_SOURCE_DIR}/cmake/pch/anchor.cpp)
-    set_target_properties(pm_${kind}_product_pch PROPERTIES AUTOMOC OFF)
-    if(kind STREQUAL "widgets")
-      target_link_libraries(pm_${kind}_product_pch PRIVATE Qt6::Widgets)
-    else()
-      target_link_libraries(pm_${kind}_product_pch PRIVATE Qt6::Core)
-    endif()
-    set(header ${PROJECT_SOURCE_DIR}/cmake/pch/${kind}_pch.h)
-    target_precompile_headers(pm_${kind}_product_pch PRIVATE ${header})
-    pm_pch_checksum(pm_${kind}_product_pch ${header})
-  endforeach()
+  add_library(pm_core_product_pch STATIC ${PROJECT_SOURCE_DIR}/cmake/pch/anchor.cpp)
+  set_target_properties(pm_core_product_pch PROPERTIES AUTOMOC OFF)
+  target_link_libraries(pm_core_product_pch PRIVATE Qt6::Core)
+  set(header ${PROJECT_SOURCE_DIR}/cmake/pch/core_pch.h)
+  target_precompile_headers(pm_core_product_pch PRIVATE ${header})
+  pm_pch_checksum(pm_core_product_pch ${header})
 endfunction()
 
 # pm_library(NAME [QT Core Widgets ...] [DEPS lib ...] [SEPARATE] [ALONE file.cpp ...])
@@ -111,13 +103,9 @@ function(pm_library name)
     target_link_libraries(${name} PUBLIC Qt6::${q})
   endforeach()
   target_link_libraries(${name} PUBLIC Qt6::Core ${A_DEPS})
-  set(pch pm_core_product_pch)
-  if("Widgets" IN_LIST A_QT)
-    set(pch pm_widgets_product_pch)
-  endif()
-  if(TARGET ${pch})
-    target_precompile_headers(${name} REUSE_FROM ${pch})
-    add_dependencies(${name} ${pch}_checksum)
+  if(TARGET pm_core_product_pch AND NOT "Widgets" IN_LIST A_QT)
+    target_precompile_headers(${name} REUSE_FROM pm_core_product_pch)
+    add_dependencies(${name} pm_core_product_pch_checksum)
   endif()
 endfunction()
 

@@ -1,4 +1,4 @@
-// What nearly every library of the program includes of Qt Core and the C++ library, compiled once
+// What nearly every library without windows includes of Qt Core and the C++ library, compiled once
 // for all of them (see pm_product_pch in cmake/pm.cmake).
 #pragma once
 #include <QByteArray>

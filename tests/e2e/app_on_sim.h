@@ -5,8 +5,6 @@
 // oracle of what the implant holds.
 
 #include <QApplication>
-#include <algorithm>
-#include <span>
 #include <QFile>
 #include <QFileDialog>
 #include <QInputDialog>
@@ -16,9 +14,11 @@
 #include <QTimer>
 #include <QTableView>
 #include <QTest>
+#include <algorithm>
 #include <functional>
 #include <map>
 #include <memory>
+#include <span>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -39,7 +39,6 @@ inline int count_of(const std::string& text, const std::string& part) {
   for (std::size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + 1)) ++n;
   return n;
 }
-
 
 // A control line for the simulator, waited for until the simulator has taken it.
 inline bool control(RunningSim& sim, const std::string& line) {
