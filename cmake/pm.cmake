@@ -212,7 +212,11 @@ function(pm_qtests)
       add_test(NAME ${exe} COMMAND ${exe})
       set(names ${exe})
     endif()
-    set_tests_properties(${names} PROPERTIES LABELS "qt" ENVIRONMENT "QT_QPA_PLATFORM=offscreen;${A_ENV}")
+    # QtTest ends a test function after 5 minutes of its own; a long table under the sanitizers
+    # on a loaded machine takes longer. ctest's own time-out (scripts/test.sh, sanitize.sh) is
+    # the bound.
+    set_tests_properties(${names} PROPERTIES LABELS "qt"
+                         ENVIRONMENT "QT_QPA_PLATFORM=offscreen;QTEST_FUNCTION_TIMEOUT=3600000;${A_ENV}")
   endforeach()
 endfunction()
 
