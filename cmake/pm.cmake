@@ -41,6 +41,48 @@ function(pm_unity target)
   target_include_directories(${target} PRIVATE ${PROJECT_SOURCE_DIR})
 endfunction()
 
+# pm_pch_checksum(TARGET HEADER): the compiler writes a different precompiled header at every
+# build, so the compiler cache, which hashes it, would never reuse an object compiled with it.
+# With CCACHE_PCH_EXTERNAL_CHECKSUM (scripts/build.sh) it reads a checksum beside the header
+# instead: one of the header's preprocessed text, which changes exactly when what the header holds
+# changes. TARGET_checksum makes it; whoever uses the header waits for it.
+function(pm_pch_checksum target header)
+  if(CMAKE_CXX_COMPILER_ID STREQUAL "Clang")
+    set(made ${CMAKE_CURRENT_BINARY_DIR}/CMakeFiles/${target}.dir/cmake_pch.hxx.pch)
+  else()
+    set(made ${CMAKE_CURRENT_BINARY_DIR}/CMakeFiles/${target}.dir/cmake_pch.hxx.gch)
+  endif()
+  set(flags ${CMAKE_CURRENT_BINARY_DIR}/${target}.flags)
+  set(defs "$<TARGET_PROPERTY:${target},COMPILE_DEFINITIONS>")
+  set(dirs "$<TARGET_PROPERTY:${target},INCLUDE_DIRECTORIES>")
+  file(GENERATE OUTPUT ${flags}
+       CONTENT "-std=c++20\n-D$<JOIN:${defs},\n-D>\n-I$<JOIN:${dirs},\n-I>\n")
+  add_custom_command(OUTPUT ${made}.sum
+    COMMAND ${CMAKE_COMMAND} -DCXX=${CMAKE_CXX_COMPILER} -DFLAGS=${flags} -DHEADER=${header}
+            -DOUT=${made}.sum -P ${PROJECT_SOURCE_DIR}/cmake/pch_checksum.cmake
+    DEPENDS ${target} ${header} ${PROJECT_SOURCE_DIR}/cmake/pch_checksum.cmake ${flags})
+  add_custom_target(${target}_checksum DEPENDS ${made}.sum)
+endfunction()
+
+# pm_product_pch(): a precompiled header of Qt Core and the C++ library (cmake/pch/core_pch.h)
+# that the libraries without windows share (PM_PCH). Each parsed those headers anew in every
+# translation unit: a third of a unit's compile time (CPU, one core: a screen's source 6.6 s
+# with it, 9.9 s without). The window libraries have none: one with the widget classes besides
+# cost their units more to load than it saved (the main window's first batch 18.5 s with it,
+# 15.9 s without). Called where the libraries' compile options are in force, so that the header
+# is compiled with the same ones (plain, sanitizer or fuzz build).
+function(pm_product_pch)
+  if(NOT PM_PCH)
+    return()
+  endif()
+  add_library(pm_core_product_pch STATIC ${PROJECT_SOURCE_DIR}/cmake/pch/anchor.cpp)
+  set_target_properties(pm_core_product_pch PROPERTIES AUTOMOC OFF)
+  target_link_libraries(pm_core_product_pch PRIVATE Qt6::Core)
+  set(header ${PROJECT_SOURCE_DIR}/cmake/pch/core_pch.h)
+  target_precompile_headers(pm_core_product_pch PRIVATE ${header})
+  pm_pch_checksum(pm_core_product_pch ${header})
+endfunction()
+
 # pm_library(NAME [QT Core Widgets ...] [DEPS lib ...] [SEPARATE] [ALONE file.cpp ...])
 # SEPARATE: every source compiles alone (each holds its own tables under the same names).
 # A library of every .cpp file in the calling folder (not below it).
@@ -61,6 +103,10 @@ function(pm_library name)
     target_link_libraries(${name} PUBLIC Qt6::${q})
   endforeach()
   target_link_libraries(${name} PUBLIC Qt6::Core ${A_DEPS})
+  if(TARGET pm_core_product_pch AND NOT "Widgets" IN_LIST A_QT)
+    target_precompile_headers(${name} REUSE_FROM pm_core_product_pch)
+    add_dependencies(${name} pm_core_product_pch_checksum)
+  endif()
 endfunction()
 
 # pm_test_target(EXE gtest|qtest): the settings every test program shares (tests/pch).
@@ -166,7 +212,11 @@ function(pm_qtests)
       add_test(NAME ${exe} COMMAND ${exe})
       set(names ${exe})
     endif()
-    set_tests_properties(${names} PROPERTIES LABELS "qt" ENVIRONMENT "QT_QPA_PLATFORM=offscreen;${A_ENV}")
+    # QtTest ends a test function after 5 minutes of its own; a long table under the sanitizers
+    # on a loaded machine takes longer. ctest's own time-out (scripts/test.sh, sanitize.sh) is
+    # the bound.
+    set_tests_properties(${names} PROPERTIES LABELS "qt"
+                         ENVIRONMENT "QT_QPA_PLATFORM=offscreen;QTEST_FUNCTION_TIMEOUT=3600000;${A_ENV}")
   endforeach()
 endfunction()
 

@@ -4,8 +4,13 @@ set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 "$root/scripts/deps.sh"
 dir=$root/build-fuzz
-CC=clang CXX=clang++ PM_BUILD_DIR=$dir "$root/scripts/build.sh" -DPM_FUZZ=ON -DPM_WERROR=ON
 shopt -s nullglob
+# Only the fuzz targets and what they link: the libraries no target reads stay unbuilt.
+names=()
+for src in "$root"/fuzz/fuzz_*.cpp; do names+=("$(basename "$src" .cpp)"); done
+CC=clang CXX=clang++ PM_BUILD_DIR=$dir PM_TARGETS="${names[*]}" "$root/scripts/build.sh" -DPM_FUZZ=ON -DPM_WERROR=ON
+# PM_PREBUILD=1: the build only.
+[[ ${PM_PREBUILD:-} != 1 ]] || exit 0
 # Each target runs on one core, so as many run at once as there are cores; each one's output is
 # printed whole, in order, and any failure fails the run.
 out=$(mktemp -d)

@@ -23,7 +23,14 @@ jobs=$(($(nproc) * 5))
 jobs=${PM_TEST_JOBS:-$jobs}
 [[ $jobs =~ ^[1-9][0-9]*$ ]] || { echo "sanitize.sh: PM_TEST_JOBS must be a whole number above 0" >&2; exit 2; }
 "$root/scripts/deps.sh"
-PM_BUILD_DIR=$root/build-asan "$root/scripts/build.sh" -DPM_SANITIZE=ON -DPM_BENCH=OFF -DPM_WERROR=ON
+build() { PM_BUILD_DIR=$root/build-asan "$root/scripts/build.sh" -DPM_SANITIZE=ON -DPM_BENCH=OFF -DPM_WERROR=ON; }
+# PM_PREBUILD=1: only what is instrumented (every library, the application and the simulator),
+# then stop. The tests' own objects are left out: the plain build's compiler cache gives them.
+if [[ ${PM_PREBUILD:-} == 1 ]]; then
+  PM_TARGETS="pacemaker-programmer interface-sim" build
+  exit 0
+fi
+build
 cd "$root/build-asan"
 seed_test_times "$root/tests/test_times_sanitized.txt"
 export ASAN_OPTIONS=detect_leaks=1:abort_on_error=1:check_initialization_order=1:strict_init_order=1

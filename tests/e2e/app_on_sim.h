@@ -14,14 +14,17 @@
 #include <QTimer>
 #include <QTableView>
 #include <QTest>
+#include <algorithm>
 #include <functional>
 #include <map>
 #include <memory>
+#include <span>
 #include <sstream>
 #include <string>
 #include <vector>
 
 #include "../sim/sim_fixture.h"
+#include "../wait_bound.h"
 #include "app/wiring/programmer_app.h"
 #include "common/ui/blocking_windows.h"
 #include "common/message_box.h"
@@ -42,13 +45,36 @@ inline bool control(RunningSim& sim, const std::string& line) {
   const std::string logged = "control: " + line;
   const int before = count_of(sim.log_text(), logged);
   sim.command(line);
-  return QTest::qWaitFor([&] { return count_of(sim.log_text(), logged) > before; }, 3000);
+  return QTest::qWaitFor([&] { return count_of(sim.log_text(), logged) > before; }, kLoadedWaitMs);
+}
+
+// A control line that changes nothing: it marks a point in the simulator's log.
+inline const std::string kMarkLine = "delay 255 0";
+
+// Returns once the simulator has read whatever the program wrote to it before the call: two
+// control lines that change nothing, each waited for in its log. The simulator reads its control
+// input and then its port in one turn of its loop, so the second line is logged only after a turn
+// that began when the program's bytes were long in the port.
+inline bool sim_caught_up(RunningSim& sim) {
+  return control(sim, kMarkLine) && control(sim, kMarkLine);
+}
+
+// Returns once the event loop has taken `turns` turns, each a call posted behind whatever the
+// program had posted before it (a deferred close or deletion, a queued box): for a program with no
+// stream coming in, whose port is closed.
+inline bool loop_turns(int turns = 3) {
+  for (int i = 0; i < turns; ++i) {
+    bool ran = false;
+    QMetaObject::invokeMethod(qApp, [&ran] { ran = true; }, Qt::QueuedConnection);
+    if (!QTest::qWaitFor([&ran] { return ran; }, kLoadedWaitMs)) return false;
+  }
+  return true;
 }
 
 // The simulator's image of the implant, elements 19 on; empty when it printed none.
 inline std::vector<int> sim_image(RunningSim& sim) {
   sim.command("image");
-  const std::string line = sim.printed_line(3000);
+  const std::string line = sim.printed_line(kLoadedWaitMs);
   const std::size_t at = line.find(" image ");
   std::vector<int> image;
   if (at == std::string::npos) return image;
@@ -151,7 +177,7 @@ class AnsweringBox : public ScriptedMessageBox {
 // What the simulator prints for a control line.
 inline std::string sim_says(RunningSim& sim, const std::string& line) {
   sim.command(line);
-  return sim.printed_line(3000);
+  return sim.printed_line(kLoadedWaitMs);
 }
 // Whether the interface runs a threshold test, and how many steps it has taken.
 inline bool in_threshold_test(RunningSim& sim) {
@@ -213,7 +239,7 @@ class AppOnSim {
           return app_->state().link_seen && w().command_button(Ctl::interrogate_button)->isEnabled() &&
                  (!until_splash_gone || !app_->splash()->isVisible());
         },
-        10000);
+        kLoadedWaitMs);
   }
   // The Interrogate button; true when the implant `family`, `serial` is the one in hand after.
   bool interrogate(int family, int serial) {
@@ -222,12 +248,12 @@ class AppOnSim {
         [&] {
           return st().model_code == family && st().serial_no == serial && !st().command_running;
         },
-        10000);
+        kLoadedWaitMs);
   }
   void program() { QTest::mouseClick(w().command_button(Ctl::program_button), Qt::LeftButton); }
   // A toolbar button or menu entry, clicked once it is enabled (a disabled action ignores the
   // click, so a test that went on would test nothing); false when it stays disabled.
-  static bool trigger_when_enabled(QAction* action, int timeout_ms = 5000) {
+  static bool trigger_when_enabled(QAction* action, int timeout_ms = kLoadedWaitMs) {
     if (!action || !QTest::qWaitFor([action] { return action->isEnabled(); }, timeout_ms))
       return false;
     action->trigger();
@@ -246,11 +272,11 @@ class AppOnSim {
   // Start-up and an interrogation of the implant the simulator holds, whatever its serial.
   bool started_and_interrogated(int family) {
     return started() && interrogate(family, sim_serial(*sim_)) &&
-           QTest::qWaitFor([&] { return w().command_button(Ctl::program_button)->isEnabled(); }, 5000);
+           QTest::qWaitFor([&] { return w().command_button(Ctl::program_button)->isEnabled(); }, kLoadedWaitMs);
   }
   bool marker(bool on) {
     if (st().marker_on != on) toolbar(5);
-    return QTest::qWaitFor([&] { return st().marker_on == on && !st().command_running; }, 5000);
+    return QTest::qWaitFor([&] { return st().marker_on == on && !st().command_running; }, kLoadedWaitMs);
   }
 
   RunningSim& sim() { return *sim_; }
@@ -266,18 +292,101 @@ class AppOnSim {
     return n;
   }
 
+  // Where the bytes the program has taken off its port stand now (see frames_taken_since).
+  std::size_t taken_mark() const { return taken_->size(); }
+  // The frames the program has taken off its port since `mark` (each frame ends with the one
+  // unescaped 0xFF of the link).
+  int frames_taken_since(std::size_t mark) const {
+    return int(std::count(taken_->begin() + std::ptrdiff_t(std::min(mark, taken_->size())), taken_->end(), '\xFF'));
+  }
+  // Waits until `frames` more frames (stream pairs are two each) have reached the program from
+  // now on. The program reads and handles its port on the window's thread, one read at a time, so
+  // what it took before them has been handled by then, and the work that left for the event
+  // loop has had its turns. The stream must run.
+  bool frames_taken(int frames = 6) {
+    const std::size_t mark = taken_mark();
+    return QTest::qWaitFor([&] { return frames_taken_since(mark) >= frames; }, kLoadedWaitMs);
+  }
+  // Waits until the program has taken, after `mark`, the frame that begins with `start` (its code
+  // and length, e.g. the wand's Program key "\x08\x01\x0C") and then `then` frames more.
+  bool took_frame(const QByteArray& start, std::size_t mark, int then = 4) {
+    const QByteArray at_frame = '\xFF' + start;
+    const auto done = [&] {
+      const std::size_t from = std::min(mark, taken_->size());
+      const std::size_t at = taken_->find(at_frame.toStdString(), from > 0 ? from - 1 : 0);
+      return at != std::string::npos && frames_taken_since(at + 1) > then;
+    };
+    return QTest::qWaitFor(done, kLoadedWaitMs);
+  }
+  // A control line that makes the simulator send an event to the program (a wand key, the
+  // interface's urgent result), waited for until the program has taken and handled the event
+  // frame that begins with `start`, and the simulator has read whatever the program answered.
+  // `via`: the simulator the program is on now, when not its first (an interface plugged in
+  // again).
+  bool event_handled(const std::string& line, const QByteArray& start, RunningSim* via = nullptr) {
+    RunningSim& s = via ? *via : *sim_;
+    const std::size_t mark = taken_mark();
+    return control(s, line) && took_frame(start, mark) && sim_caught_up(s);
+  }
+  // The wand's key ("interrogate" or "program"), handled.
+  bool key_handled(const std::string& key, RunningSim* via = nullptr) {
+    return event_handled("key " + key,
+                         key == "program" ? QByteArrayLiteral("\x08\x01\x0C") : QByteArrayLiteral("\x08\x01\x06"),
+                         via);
+  }
+  // Waits until the program has taken `frames` more frames and the simulator has read whatever
+  // the program wrote meanwhile: what a click or an event before the call would have sent has
+  // reached the simulator's log by then.
+  bool settled(int frames = 6, RunningSim* via = nullptr) {
+    return frames_taken(frames) && sim_caught_up(via ? *via : *sim_);
+  }
+
   AnsweringBox box;
 
  private:
   void load(bool real_boxes) {
     qputenv("PROGRAMMER_PORT", QByteArray::fromStdString(sim_->device()));
+    // A search that found no stream within its wait (a loaded machine can hold the simulator's
+    // thread back past it) is tried again, as the clinician would; a test may answer otherwise.
+    box.answer("Interface not Found", {1});
     app_ = std::make_unique<ProgrammerApp>([] { return std::vector<PortEntry>{}; });
+    app_->link().set_arrival_observer([taken = taken_](std::span<const std::uint8_t> bytes) {
+      taken->append(reinterpret_cast<const char*>(bytes.data()), bytes.size());
+    });
     if (!real_boxes) set_message_box(&box);
   }
 
   std::unique_ptr<RunningSim> own_sim_;  // declared first: it outlives the application
   RunningSim* sim_;
   std::unique_ptr<ProgrammerApp> app_;
+  std::shared_ptr<std::string> taken_ = std::make_shared<std::string>();
+};
+
+// AppOnSim::settled() for a test driven from a timer's ticks, which must not wait inside a tick:
+// start() once, then done() at each tick until it is true.
+class Settling {
+ public:
+  explicit Settling(AppOnSim& a) : a_(a) {}
+  void start() {
+    mark_ = a_.taken_mark();
+    sent_ = 0;
+  }
+  bool done() {
+    if (a_.frames_taken_since(mark_) < 6) return false;
+    const int logged = count_of(a_.sim().log_text(), "control: " + kMarkLine);
+    if (sent_ > 0 && logged < first_ + sent_) return false;
+    if (sent_ == 2) return true;
+    if (sent_ == 0) first_ = logged;
+    a_.sim().command(kMarkLine);
+    ++sent_;
+    return false;
+  }
+
+ private:
+  AppOnSim& a_;
+  std::size_t mark_ = 0;
+  int sent_ = 0;
+  int first_ = 0;
 };
 
 // A fault ("bad-crc" or "drop-reply") on the reply to a threshold test's next Next or End. The
@@ -327,21 +436,21 @@ inline bool read_by(AppOnSim& a, int family, int serial, bool by_key) {
         return requests() > before && a.st().model_code == family && a.st().serial_no == serial &&
                !a.st().command_running;
       },
-      10000);
+      kLoadedWaitMs);
 }
 
 // Program by the button or the wand's key; true once a programming request went out and ended.
 inline bool program_by(AppOnSim& a, bool by_key) {
   const int before = count_of(a.sim().log_text(), "rx 04 ");
-  if (!QTest::qWaitFor([&] { return a.w().command_button(Ctl::program_button)->isEnabled(); }, 3000))
+  if (!QTest::qWaitFor([&] { return a.w().command_button(Ctl::program_button)->isEnabled(); }, kLoadedWaitMs))
     return false;
   if (by_key) {
     if (!control(a.sim(), "key program")) return false;
   } else {
     a.program();
   }
-  return QTest::qWaitFor([&] { return count_of(a.sim().log_text(), "rx 04 ") > before; }, 5000) &&
-         QTest::qWaitFor([&] { return !a.st().command_running; }, 5000);
+  return QTest::qWaitFor([&] { return count_of(a.sim().log_text(), "rx 04 ") > before; }, kLoadedWaitMs) &&
+         QTest::qWaitFor([&] { return !a.st().command_running; }, kLoadedWaitMs);
 }
 
 // The first lines (at most 12) where two line lists differ, each as "fresh" and "after".
@@ -358,7 +467,7 @@ inline QString differences(const QStringList& fresh, const QStringList& after) {
 // A double-click on a row of the main window's log list, as the clinician opens an entry.
 inline void double_click_row(AppOnSim& a, int row) {
   QTableView* grid = a.w().log_grid();
-  QTRY_VERIFY_WITH_TIMEOUT(grid->model()->rowCount() > row, 5000);
+  QTRY_VERIFY_WITH_TIMEOUT(grid->model()->rowCount() > row, kLoadedWaitMs);
   const QRect cell = grid->visualRect(grid->model()->index(row, 0));
   QTest::mouseClick(grid->viewport(), Qt::LeftButton, {}, cell.center());
   QTest::mouseDClick(grid->viewport(), Qt::LeftButton, {}, cell.center());

@@ -8,6 +8,7 @@
 #include <functional>
 #include <vector>
 
+#include "../wait_bound.h"
 #include "app_on_sim.h"
 #include "link/ui/message_box_window.h"
 #include "pickers/ui/picker_windows.h"
@@ -28,7 +29,7 @@ inline bool pick_rate(AppOnSim& a, const QString& from, int offset) {
     for (auto kind : {pickers::PickerKind::Frt, pickers::PickerKind::Frtms})
       if (auto* w = a.app().pickers().window(kind); w && w->isVisible()) p = w;
     return p != nullptr;
-  }, 3000);
+  }, kLoadedWaitMs);
   if (!p) return false;
   for (int i = 0; i + offset < p->button_count(); ++i) {
     FlatButton* b = p->button(i);
@@ -48,7 +49,7 @@ inline pickers::PickerWindow* open_picker(AppOnSim& a, Ctl button, pickers::Pick
   if (!b || !b->isVisible()) return nullptr;
   QTest::mouseClick(b, Qt::LeftButton, {}, QPoint(5, 5));
   pickers::PickerWindow* p = a.app().pickers().window(kind);
-  return p && QTest::qWaitFor([p] { return p->isVisible(); }, 3000) ? p : nullptr;
+  return p && QTest::qWaitFor([p] { return p->isVisible(); }, kLoadedWaitMs) ? p : nullptr;
 }
 
 // Opens the picker of `button` and clicks its first visible value button whose caption `reads`
@@ -110,11 +111,11 @@ class BoxHand {
 // Program, waited for until the implant has answered it.
 inline bool program(AppOnSim& a) {
   const int before = count_of(a.sim().log_text(), "rx 04");
-  if (!QTest::qWaitFor([&] { return a.w().command_button(Ctl::program_button)->isEnabled(); }, 3000))
+  if (!QTest::qWaitFor([&] { return a.w().command_button(Ctl::program_button)->isEnabled(); }, kLoadedWaitMs))
     return false;
   a.program();
   return QTest::qWaitFor(
-      [&] { return count_of(a.sim().log_text(), "rx 04") > before && !a.st().command_running; }, 8000);
+      [&] { return count_of(a.sim().log_text(), "rx 04") > before && !a.st().command_running; }, kLoadedWaitMs);
 }
 
 // Sets image element e of the implant under the wand to (its value And keep) Or set.

@@ -133,7 +133,7 @@ class Clinic {
         if (!edit_rate() || !control(a.sim(), "drop-reply")) return false;
         a.program();
         if (!QTest::qWaitFor([&] { return a.asked("No whole answer came back") == 1 && !a.st().command_running; },
-                             15000))
+                             kLoadedWaitMs))
           return false;
         if (!a.st().implant_unconfirmed) return false;
         break;
@@ -143,20 +143,20 @@ class Clinic {
         break;
       case Held::recording:
         accept_next_input_box();
-        if (!a.toolbar(15) || !QTest::qWaitFor([&] { return a.st().ecg_rec_on; }, 5000)) return false;
+        if (!a.toolbar(15) || !QTest::qWaitFor([&] { return a.st().ecg_rec_on; }, kLoadedWaitMs)) return false;
         mex_ = a.st().listed_log_path.chopped(4) + QStringLiteral(".mex");
-        if (!QTest::qWaitFor([&] { return file_bytes(mex_).size() >= 4 * 45; }, 5000)) return false;
+        if (!QTest::qWaitFor([&] { return file_bytes(mex_).size() >= 4 * 45; }, kLoadedWaitMs)) return false;
         break;
       case Held::threshold_window:
         if (!a.toolbar(9) || !a.app().threshold_window()) return false;
         break;
       case Held::stats_read: {
-        if (!a.toolbar(6) || !QTest::qWaitFor([&] { return a.app().stats_window_open(); }, 5000))
+        if (!a.toolbar(6) || !QTest::qWaitFor([&] { return a.app().stats_window_open(); }, kLoadedWaitMs))
           return false;
         auto* stats = qobject_cast<FstatNWindow*>(a.app().stats_window());
         if (!stats) return false;
         QTest::mouseClick(stats->read_button(), Qt::LeftButton);
-        if (!QTest::qWaitFor([&] { return !(static_cast<StatCounts_N&>(a.st()) == StatCounts_N{}); }, 5000))
+        if (!QTest::qWaitFor([&] { return !(static_cast<StatCounts_N&>(a.st()) == StatCounts_N{}); }, kLoadedWaitMs))
           return false;
         break;
       }
@@ -189,7 +189,7 @@ class Clinic {
     a.sim().command("key interrogate");
     return QTest::qWaitFor(
         [&] { return a.st().model_code == family && a.st().serial_no == serial && !a.st().command_running; },
-        10000);
+        kLoadedWaitMs);
   }
 
   // The report of the implant in hand: its rate cell, its notice (empty when hidden) and the
@@ -284,7 +284,7 @@ class ClinicSequences : public QObject {
     QVERIFY(put_implant(a.sim(), family, serial, family == 25 ? std::vector<Bits>{{21, 0xBF, 0}} : std::vector<Bits>{}));
     const std::vector<int> second = sim_image(a.sim());
     QVERIFY(c.read(family, serial, by_key));
-    QTest::qWait(300);  // stream pairs and late closings of the first implant's windows
+    QVERIFY(a.settled());  // stream pairs and late closings of the first implant's windows
 
     // Nothing of the first implant is in hand, shown or open.
     QCOMPARE(sim_image(a.sim()), second);
@@ -327,7 +327,7 @@ class ClinicSequences : public QObject {
     // The first implant's recording ends with it: no more records, none for the second.
     if (h == Held::recording) {
       const qint64 size = file_bytes(c.mex_).size();
-      QTest::qWait(500);
+      QVERIFY(a.frames_taken(10));
       QCOMPARE(file_bytes(c.mex_).size(), size);
       QVERIFY(!QFileInfo::exists(a.st().listed_log_path.chopped(4) + QStringLiteral(".mex")));
     }
@@ -410,7 +410,7 @@ class ClinicSequences : public QObject {
       QVERIFY(a.w().command_button(Ctl::interrogate_button)->isEnabled());
       const int sent = count_of(a.sim().log_text(), "rx 04");
       a.program();
-      QTest::qWait(300);
+      QVERIFY(a.settled());
       QCOMPARE(count_of(a.sim().log_text(), "rx 04"), sent);
       QCOMPARE(sim_image(a.sim()), c.held_image);
       return;
@@ -426,7 +426,7 @@ class ClinicSequences : public QObject {
       QVERIFY(!a.w().windowTitle().contains(QLatin1Char('*')));
       const bool mri = h == Held::mri_flag;
       QCOMPARE(bool(element(image, kMriElement) & 0x40), mri);
-      if (h == Held::marker_on) QTRY_VERIFY_WITH_TIMEOUT(a.st().marker_on, 5000);
+      if (h == Held::marker_on) QTRY_VERIFY_WITH_TIMEOUT(a.st().marker_on, kLoadedWaitMs);
       const QStringList logged = entries_after(log, entries);
       QCOMPARE(logged, programming_entries(h == Held::marker_on, mri));
       return;

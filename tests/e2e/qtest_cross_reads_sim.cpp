@@ -89,7 +89,7 @@ pickers::PickerWindow* open_any_picker(AppOnSim& a, Ctl button) {
             shown = p;
         return shown != nullptr;
       },
-      3000);
+      kLoadedWaitMs);
   return shown;
 }
 
@@ -212,7 +212,7 @@ class CrossReadsSim : public QObject {
       QVERIFY(put_plain(a.sim(), family));
       QVERIFY(read_implant(a, family, before == 21));
       // It belonged to the implant before: closed, and gone before the next one opens.
-      QVERIFY(QTest::qWaitFor([&] { return gone.isNull(); }, 5000));
+      QVERIFY(QTest::qWaitFor([&] { return gone.isNull(); }, kLoadedWaitMs));
     } else {
       QVERIFY(put_plain(a.sim(), family));
       QVERIFY(read_implant(a, family, false));
@@ -247,7 +247,7 @@ class CrossReadsSim : public QObject {
     QTest::mouseClick(bar, Qt::LeftButton, {}, bar->tabRect(0).center());
     for (int k = 0; k < 9; ++k) {
       QTest::mouseClick(w->read_button(), Qt::LeftButton);
-      QVERIFY(QTest::qWaitFor([&] { return !a.st().command_running && !w->busy(); }, 10000));
+      QVERIFY(QTest::qWaitFor([&] { return !a.st().command_running && !w->busy(); }, kLoadedWaitMs));
       QVERIFY2(!two_chamber.contains(w->tabs()->tabText(w->tabs()->currentIndex())),
                qPrintable(w->tabs()->tabText(w->tabs()->currentIndex())));
       bar->setFocus();
@@ -324,7 +324,7 @@ class CrossReadsSim : public QObject {
     }));
     QVERIFY(a.st().params_changed == 1);
     const QString chosen = shown_number(a, Ctl::upper_rate_button);
-    QVERIFY(QTest::qWaitFor([&] { return !a.app().pickers().window(pickers::PickerKind::Furd)->isVisible(); }, 3000));
+    QVERIFY(QTest::qWaitFor([&] { return !a.app().pickers().window(pickers::PickerKind::Furd)->isVisible(); }, kLoadedWaitMs));
     QVERIFY(open_picker(a, Ctl::upper_rate_button, pickers::PickerKind::Furd));
     QCOMPARE(marks(a, pickers::PickerKind::Furd), QStringList({"implant " + implant_rate, "working " + chosen}));
     // By the wand's key: a click on the window's Program would close the picker first.

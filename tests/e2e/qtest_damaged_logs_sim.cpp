@@ -132,7 +132,7 @@ class DamagedLogsSim : public QObject {
     const QString title_in_hand = a.w().windowTitle();
     // The implant's own log, listed again by its interrogation, told its damage.
     if (three)
-      QTRY_COMPARE_WITH_TIMEOUT(a.asked(damage_text(own, damaged, 2).toStdString()), 1, 5000);
+      QTRY_COMPARE_WITH_TIMEOUT(a.asked(damage_text(own, damaged, 2).toStdString()), 1, kLoadedWaitMs);
     const StoredLog stored = read_stored_log(own);
     QCOMPARE(stored.id_byte, kFamily);
     QCOMPARE(stored.serial, kSerial);
@@ -151,7 +151,7 @@ class DamagedLogsSim : public QObject {
     if (browser) {
       a.open_command_log(path);
       if (d == Damage::empty_file) {
-        QTRY_COMPARE_WITH_TIMEOUT(int(a.box.asked.size()), 1, 5000);
+        QTRY_COMPARE_WITH_TIMEOUT(int(a.box.asked.size()), 1, kLoadedWaitMs);
         QCOMPARE(QString::fromStdString(a.box.asked[0].text),
                  QStringLiteral("The command log %1 is empty (0 bytes): it names no pacemaker and "
                                 "holds no entries. Nothing was opened.")
@@ -163,7 +163,7 @@ class DamagedLogsSim : public QObject {
         QCOMPARE(file_bytes(path), before);
         return;
       }
-      QTRY_VERIFY_WITH_TIMEOUT(a.app().log_view().open, 5000);
+      QTRY_VERIFY_WITH_TIMEOUT(a.app().log_view().open, kLoadedWaitMs);
       if (d == Damage::header_only) {
         const QString title = QStringLiteral("Viewed command log of 77 (not the pacemaker in hand) - "
                                              "no entry shown: the family's nominal values");
@@ -173,7 +173,7 @@ class DamagedLogsSim : public QObject {
         QCOMPARE(file_bytes(path), before);
         return;
       }
-      QTRY_COMPARE_WITH_TIMEOUT(int(a.box.asked.size()), 1, 5000);
+      QTRY_COMPARE_WITH_TIMEOUT(int(a.box.asked.size()), 1, kLoadedWaitMs);
       const QString damage = damage_text(own, damaged, 3);
       if (d == Damage::oldest) {
         QCOMPARE(QString::fromStdString(a.box.asked[0].text),
@@ -205,13 +205,13 @@ class DamagedLogsSim : public QObject {
     const QString title =
         three ? kInHand + QStringLiteral(" - values of entry %1: ").arg(entry) + stamp_of(entry)
               : kInHand + QStringLiteral(" - values of entry 1: Interrogation OK: ");
-    QTRY_VERIFY_WITH_TIMEOUT(a.w().windowTitle().startsWith(title), 5000);
+    QTRY_VERIFY_WITH_TIMEOUT(a.w().windowTitle().startsWith(title), kLoadedWaitMs);
     if (three) QCOMPARE(a.w().windowTitle(), title);
     QCOMPARE(a.w().status_panel(1)->text(), a.w().windowTitle() + kBack);
     QCOMPARE(a.caption(Ctl::rate_bpm_button), rate);
     QCOMPARE(a.caption(Ctl::mode_button), mode);
     QCOMPARE(serial_shown(a), QStringLiteral("4321"));
-    QTest::qWait(100);
+    QVERIFY(a.settled());
     for (const MessageRequest& r : a.box.asked) QVERIFY2(false, r.text.c_str());  // no box at all
     QCOMPARE(file_bytes(path), before);
   }

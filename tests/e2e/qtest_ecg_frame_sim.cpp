@@ -83,11 +83,11 @@ class EcgFrameSim : public QObject {
       app.start();
       MainWindow& w = app.window();
       const EcgFrames& f = w.ecg_frames();
-      QTRY_VERIFY_WITH_TIMEOUT(app.state().link_seen, 5000);
-      QTRY_VERIFY_WITH_TIMEOUT(w.command_button(Ctl::interrogate_button)->isEnabled(), 3000);
+      QTRY_VERIFY_WITH_TIMEOUT(app.state().link_seen, kLoadedWaitMs);
+      QTRY_VERIFY_WITH_TIMEOUT(w.command_button(Ctl::interrogate_button)->isEnabled(), kLoadedWaitMs);
       // The splash, when it goes, leaves the implant commands off: it must be gone before an
       // interrogation turns them on.
-      QTRY_VERIFY_WITH_TIMEOUT(!app.splash()->isVisible(), 10000);
+      QTRY_VERIFY_WITH_TIMEOUT(!app.splash()->isVisible(), kLoadedWaitMs);
       // The search stepped the gain down twice.
       QVERIFY(sim.log_has("gain down, gain 0"));
       QCOMPARE(f.gain_value->text(), QStringLiteral("0"));
@@ -97,7 +97,7 @@ class EcgFrameSim : public QObject {
       f.gain->setValue(2);
       // The steps run once the slider's own event is over.
       QTRY_VERIFY_WITH_TIMEOUT(app.state().gain_slider_pos == 2 && !app.state().command_running,
-                               5000);
+                               kLoadedWaitMs);
       QVERIFY(sim.log_has("gain up, gain 2"));
       QCOMPARE(count_of(sim.log_text(), "gain up, gain"), 2);
       QCOMPARE(f.gain_value->text(), QStringLiteral("2"));
@@ -110,7 +110,7 @@ class EcgFrameSim : public QObject {
       // One position down: one request; the level goes back to the gain's base, its slider to 0.
       f.gain->setValue(1);
       QTRY_VERIFY_WITH_TIMEOUT(app.state().gain_slider_pos == 1 && !app.state().command_running,
-                               5000);
+                               kLoadedWaitMs);
       QVERIFY(sim.log_has("gain down, gain 1"));
       QCOMPARE(count_of(sim.log_text(), "gain down, gain"), 3);
       QCOMPARE(f.gain_value->text(), QStringLiteral("1"));
@@ -121,15 +121,15 @@ class EcgFrameSim : public QObject {
       // With the marker channel on over an interrogated implant, the interval labels show what
       // the decoder made of the stream.
       sim.command("key interrogate");
-      QTRY_COMPARE_WITH_TIMEOUT(app.state().serial_no, 1234, 5000);
+      QTRY_COMPARE_WITH_TIMEOUT(app.state().serial_no, 1234, kLoadedWaitMs);
       // The interrogation enables the marker button when it is done, some time after it has
       // read the serial number: a trigger before then would be ignored.
       QAction* marker = w.action(CommandStates::toolbar(5));
-      QTRY_VERIFY_WITH_TIMEOUT(marker->isEnabled(), 5000);
+      QTRY_VERIFY_WITH_TIMEOUT(marker->isEnabled(), kLoadedWaitMs);
       marker->trigger();
-      QTRY_VERIFY_WITH_TIMEOUT(app.state().marker_on, 3000);
+      QTRY_VERIFY_WITH_TIMEOUT(app.state().marker_on, kLoadedWaitMs);
       QTRY_VERIFY2_WITH_TIMEOUT(f.v_interval->text() != QStringLiteral("0"),
-                                qPrintable(QStringLiteral("ventricular_interval_text ") + app.state().ventricular_interval_text), 8000);
+                                qPrintable(QStringLiteral("ventricular_interval_text ") + app.state().ventricular_interval_text), kLoadedWaitMs);
       QCOMPARE(f.a_interval->text(), app.state().atrial_interval_text);
       QCOMPARE(f.v_interval->text(), app.state().ventricular_interval_text);
       QCOMPARE(f.av_interval->text(), app.state().av_interval_text);
@@ -139,16 +139,16 @@ class EcgFrameSim : public QObject {
       // The heart rate follows the beats found in the stream.
       QTRY_VERIFY2_WITH_TIMEOUT(
           !f.heart_rate->text().isEmpty(),
-          qPrintable(QStringLiteral("ecg_scale %1").arg(app.state().ecg_scale)), 8000);
+          qPrintable(QStringLiteral("ecg_scale %1").arg(app.state().ecg_scale)), kLoadedWaitMs);
       const int rate = f.heart_rate->text().toInt(&whole);
       QVERIFY2(whole && rate > 0 && rate < 200, qPrintable(f.heart_rate->text()));
 
       // Switching the marker channel off clears the intervals on screen too.
-      QTRY_VERIFY_WITH_TIMEOUT(marker->isEnabled(), 5000);
+      QTRY_VERIFY_WITH_TIMEOUT(marker->isEnabled(), kLoadedWaitMs);
       marker->trigger();
-      QTRY_VERIFY_WITH_TIMEOUT(!app.state().marker_on, 3000);
+      QTRY_VERIFY_WITH_TIMEOUT(!app.state().marker_on, kLoadedWaitMs);
       for (const QLabel* l : {f.a_interval, f.v_interval, f.av_interval})
-        QTRY_COMPARE_WITH_TIMEOUT(l->text(), QStringLiteral("0"), 2000);
+        QTRY_COMPARE_WITH_TIMEOUT(l->text(), QStringLiteral("0"), kLoadedWaitMs);
 
       box.answers = {2};
       w.close();
@@ -187,16 +187,16 @@ class EcgFrameSim : public QObject {
     if (button == 15) e2e::accept_next_input_box();
     QToolButton* b = toolbar_button(a.w(), button);
     QVERIFY(b);
-    QTRY_VERIFY_WITH_TIMEOUT(b->isEnabled(), 5000);
+    QTRY_VERIFY_WITH_TIMEOUT(b->isEnabled(), kLoadedWaitMs);
     if (lasting.endsWith(QLatin1String("mouse")))
       QTest::mouseClick(b, Qt::LeftButton);
     else
       QTest::keyClick(b, Qt::Key_Space);
-    QTRY_VERIFY_WITH_TIMEOUT(button == 5 ? a.st().marker_on : a.st().ecg_rec_on, 5000);
+    QTRY_VERIFY_WITH_TIMEOUT(button == 5 ? a.st().marker_on : a.st().ecg_rec_on, kLoadedWaitMs);
     // The heart rate from the trace; the intervals from the marker channel's events (a
     // recording alone has none).
     QTRY_VERIFY_WITH_TIMEOUT(!f.heart_rate->text().isEmpty() && (button == 15 || f.v_interval->text() != "0"),
-                             10000);
+                             kLoadedWaitMs);
     const Readings live = Readings::of(f);
 
     RealLinkLostBox box;
@@ -225,27 +225,28 @@ class EcgFrameSim : public QObject {
     });
     watch.start();
     QVERIFY(e2e::control(sim, ending.toStdString()));
-    const bool asked = QTest::qWaitFor([&] { return seen && !a.app().message_box_window().visible(); }, 15000);
+    const bool asked = QTest::qWaitFor([&] { return seen && !a.app().message_box_window().visible(); }, kLoadedWaitMs);
     watch.stop();
     QVERIFY(asked);
     QVERIFY2(in_box.cleared(), qPrintable("with the box open, live " + live.text() + ", then " + in_box.text()));
     QCOMPARE(QString::fromStdString(box.asked.front().text), QString(kConnectionLost));
 
     if (answer != QLatin1String("retry enter")) {
-      QTest::qWait(500);
+      // Nothing comes in any more: whatever was left for the event loop has run.
+      QVERIFY(e2e::loop_turns());
       QVERIFY2(Readings::of(f).cleared(), qPrintable(Readings::of(f).text()));
       set_message_box(&a.box);
       return;
     }
     // Found again: the marker channel is off, so the intervals stay cleared; the heart rate
     // comes back from the new stream; Interrogate and the marker channel bring the intervals.
-    QTRY_VERIFY_WITH_TIMEOUT(a.st().link_seen && a.w().command_button(Ctl::interrogate_button)->isEnabled(), 10000);
+    QTRY_VERIFY_WITH_TIMEOUT(a.st().link_seen && a.w().command_button(Ctl::interrogate_button)->isEnabled(), kLoadedWaitMs);
     QVERIFY(!a.st().marker_on && !a.st().ecg_rec_on);
-    QTRY_VERIFY_WITH_TIMEOUT(!f.heart_rate->text().isEmpty(), 10000);
+    QTRY_VERIFY_WITH_TIMEOUT(!f.heart_rate->text().isEmpty(), kLoadedWaitMs);
     QCOMPARE(f.v_interval->text(), QStringLiteral("0"));
     QVERIFY(a.interrogate(12, e2e::sim_serial(sim)));
     QVERIFY(a.marker(true));
-    QTRY_VERIFY_WITH_TIMEOUT(f.v_interval->text() != "0", 10000);
+    QTRY_VERIFY_WITH_TIMEOUT(f.v_interval->text() != "0", kLoadedWaitMs);
     set_message_box(&a.box);
   }
 };

@@ -146,25 +146,25 @@ class EcgRecordingSim : public QObject {
     QVERIFY(QDir().mkpath(mex));
     QVERIFY(!says_unsaved(a));
     QVERIFY(a.marker(true));
-    QTRY_VERIFY_WITH_TIMEOUT(a.asked("4660.mex: is a folder") == 1, 3000);
-    QTRY_VERIFY_WITH_TIMEOUT(says_unsaved(a), 3000);
+    QTRY_VERIFY_WITH_TIMEOUT(a.asked("4660.mex: is a folder") == 1, kLoadedWaitMs);
+    QTRY_VERIFY_WITH_TIMEOUT(says_unsaved(a), kLoadedWaitMs);
     QVERIFY(unsaved_label(a)->text().contains(QStringLiteral("4660.mex: is a folder")));
     QVERIFY(marker_button(a));  // the channel itself runs on
 
     // Program pauses the channel and switches it on again: a new recording, told again.
     const int programs = count_of(sim.log_text(), kProgramRequest);
     a.program();
-    QTRY_VERIFY_WITH_TIMEOUT(count_of(sim.log_text(), kProgramRequest) > programs, 5000);
-    QTRY_VERIFY_WITH_TIMEOUT(!a.st().command_running && a.st().marker_on, 5000);
-    QTRY_VERIFY_WITH_TIMEOUT(a.asked("4660.mex: is a folder") == 2, 3000);
-    QTRY_VERIFY_WITH_TIMEOUT(says_unsaved(a), 3000);
+    QTRY_VERIFY_WITH_TIMEOUT(count_of(sim.log_text(), kProgramRequest) > programs, kLoadedWaitMs);
+    QTRY_VERIFY_WITH_TIMEOUT(!a.st().command_running && a.st().marker_on, kLoadedWaitMs);
+    QTRY_VERIFY_WITH_TIMEOUT(a.asked("4660.mex: is a folder") == 2, kLoadedWaitMs);
+    QTRY_VERIFY_WITH_TIMEOUT(says_unsaved(a), kLoadedWaitMs);
 
     QVERIFY(a.marker(false));
-    QTRY_VERIFY_WITH_TIMEOUT(!says_unsaved(a), 3000);
+    QTRY_VERIFY_WITH_TIMEOUT(!says_unsaved(a), kLoadedWaitMs);
 
     QVERIFY(QDir().rmdir(mex));
     QVERIFY(a.marker(true));
-    QTRY_VERIFY_WITH_TIMEOUT(records_in(mex).size() >= 5, 5000);
+    QTRY_VERIFY_WITH_TIMEOUT(records_in(mex).size() >= 5, kLoadedWaitMs);
     QVERIFY(!says_unsaved(a));
     QCOMPARE(a.asked(".mex"), 2);
     QVERIFY(a.marker(false));
@@ -196,7 +196,7 @@ class EcgRecordingSim : public QObject {
     if (big) {
       const int before = strip->height();
       QTest::mouseClick(a.w().size_button(), Qt::LeftButton);
-      QTRY_VERIFY_WITH_TIMEOUT(strip->height() > before, 3000);
+      QTRY_VERIFY_WITH_TIMEOUT(strip->height() > before, kLoadedWaitMs);
     }
     const QString mex = a.st().listed_log_path.chopped(4) + QStringLiteral(".mex");
     QFile::remove(mex);  // an earlier row's recording
@@ -206,12 +206,12 @@ class EcgRecordingSim : public QObject {
     QVERIFY(bar);
     auto* b = qobject_cast<QToolButton*>(bar->widgetForAction(a.w().action(CommandStates::toolbar(button))));
     QVERIFY(b);
-    QTRY_VERIFY_WITH_TIMEOUT(b->isEnabled(), 5000);
+    QTRY_VERIFY_WITH_TIMEOUT(b->isEnabled(), kLoadedWaitMs);
     if (keyboard)
       QTest::keyClick(b, Qt::Key_Space);
     else
       QTest::mouseClick(b, Qt::LeftButton);
-    QTRY_VERIFY_WITH_TIMEOUT(says_unsaved(a), 5000);
+    QTRY_VERIFY_WITH_TIMEOUT(says_unsaved(a), kLoadedWaitMs);
     QVERIFY(unsaved_label(a)->text().contains(QStringLiteral(".mex: is a folder")));
 
     // The view's top rows under the notice, as the strip draws them unscaled: with the marker
@@ -220,7 +220,7 @@ class EcgRecordingSim : public QObject {
     const QImage& view = strip->strip().view();
     const QRect under(0, 0, strip->strip().width(), label.bottom() + 1);
     if (button == 5)
-      QTRY_VERIFY_WITH_TIMEOUT(ink_in(view, QRect(label.left(), 0, label.width(), label.bottom() + 1)) > 20, 15000);
+      QTRY_VERIFY_WITH_TIMEOUT(ink_in(view, QRect(label.left(), 0, label.width(), label.bottom() + 1)) > 20, kLoadedWaitMs);
 
     const QRect drawn = strip->view_rect();
     QVERIFY2(!drawn.intersects(label), qPrintable(QStringLiteral("notice %1,%2 %3x%4 over the strip from y %5")
@@ -244,10 +244,10 @@ class EcgRecordingSim : public QObject {
     // Recording again where it can: the notice goes and the strip fills its picture.
     QVERIFY(QDir().rmdir(mex));
     QTest::keyClick(b, Qt::Key_Space);
-    QTRY_VERIFY_WITH_TIMEOUT(!b->isChecked() && !a.st().command_running, 5000);
+    QTRY_VERIFY_WITH_TIMEOUT(!b->isChecked() && !a.st().command_running, kLoadedWaitMs);
     if (button == 15) accept_next_input_box();
     QTest::mouseClick(b, Qt::LeftButton);
-    QTRY_VERIFY_WITH_TIMEOUT(records_in(mex).size() >= 3, 8000);
+    QTRY_VERIFY_WITH_TIMEOUT(records_in(mex).size() >= 3, kLoadedWaitMs);
     QVERIFY(!says_unsaved(a));
     QCOMPARE(strip->view_rect(), QRect(0, 0, strip->strip().width(), strip->height()));
   }
@@ -269,10 +269,10 @@ class EcgRecordingSim : public QObject {
     QVERIFY(first.marker(true));
     const int start = first.st().ecg_rec_no;
     QVERIFY(second.marker(true));
-    QTRY_VERIFY_WITH_TIMEOUT(second.asked("4660.mex: is in use by another program") == 1, 3000);
-    QTRY_VERIFY_WITH_TIMEOUT(says_unsaved(second), 3000);
+    QTRY_VERIFY_WITH_TIMEOUT(second.asked("4660.mex: is in use by another program") == 1, kLoadedWaitMs);
+    QTRY_VERIFY_WITH_TIMEOUT(says_unsaved(second), kLoadedWaitMs);
     QVERIFY(!says_unsaved(first));
-    QTRY_VERIFY_WITH_TIMEOUT(first.st().ecg_rec_no >= start + 15, 5000);
+    QTRY_VERIFY_WITH_TIMEOUT(first.st().ecg_rec_no >= start + 15, kLoadedWaitMs);
     QVERIFY(first.marker(false));
     const int last = first.st().ecg_rec_no;
     // The first one's records, one after the other from its start, and nothing else.
@@ -284,7 +284,7 @@ class EcgRecordingSim : public QObject {
 
     QVERIFY(second.marker(false));
     QVERIFY(second.marker(true));
-    QTRY_VERIFY_WITH_TIMEOUT(int(records_in(mex).size()) >= last + 5, 5000);
+    QTRY_VERIFY_WITH_TIMEOUT(int(records_in(mex).size()) >= last + 5, kLoadedWaitMs);
     QVERIFY(!says_unsaved(second));
     QCOMPARE(second.asked("4660.mex"), 1);
     QVERIFY(second.marker(false));
@@ -317,9 +317,9 @@ class EcgRecordingSim : public QObject {
     bool opened = false, open_after = false, read_under_box = true, read = false, key_taken = false;
     QTimer::singleShot(0, [&] {
       opened = QTest::qWaitFor(
-          [] { return qobject_cast<QInputDialog*>(blocking::top()); }, 5000);
+          [] { return qobject_cast<QInputDialog*>(blocking::top()); }, kLoadedWaitMs);
       QPointer<QInputDialog> box = qobject_cast<QInputDialog*>(blocking::top());
-      QTest::qWait(1500);  // the box stays open for a while
+      QVERIFY(a.frames_taken(30));  // the box stays open while the stream goes on
       sim.command("key interrogate");
       // The key taken: the live strip has drawn a few packets since the simulator sent it.
       const int x0 = a.app().strip().cursor_x();
@@ -332,7 +332,7 @@ class EcgRecordingSim : public QObject {
             }
             return count_of(sim.log_text(), "control: key interrogate") > 0 && moved >= 4;
           },
-          10000);
+          kLoadedWaitMs);
       read_under_box = count_of(sim.log_text(), kInterrogated) > reads || a.st().command_running;
       open_after = box && box->isVisible();
       if (box) box->accept();  // the serial number as the box shows it
@@ -359,10 +359,10 @@ class EcgRecordingSim : public QObject {
       QVERIFY(!log_texts(base + QStringLiteral(".iex")).contains(QStringLiteral("ECG Recording ON")));
       QCOMPARE(a.st().serial_no, serial);
       // The implant in hand records nothing, also after a while.
-      QTest::qWait(300);
+      QVERIFY(a.frames_taken());
       QVERIFY(!QFileInfo::exists(base + QStringLiteral(".mex")));
     } else {
-      QTRY_VERIFY_WITH_TIMEOUT(records_in(base + QStringLiteral(".mex")).size() >= 4, 5000);
+      QTRY_VERIFY_WITH_TIMEOUT(records_in(base + QStringLiteral(".mex")).size() >= 4, kLoadedWaitMs);
       QVERIFY(a.toolbar(15));
       QVERIFY(!a.st().ecg_rec_on);
     }
@@ -380,20 +380,20 @@ class EcgRecordingSim : public QObject {
     accept_next_input_box();
     QVERIFY(a.toolbar(15));
     QVERIFY(a.st().ecg_rec_on);
-    QTRY_VERIFY_WITH_TIMEOUT(records_in(first_mex).size() >= 4, 5000);
+    QTRY_VERIFY_WITH_TIMEOUT(records_in(first_mex).size() >= 4, kLoadedWaitMs);
 
     QVERIFY(put_implant(sim, 12, 4660));
     const int reads = count_of(sim.log_text(), kInterrogated);
     sim.command("key interrogate");
     QTRY_VERIFY_WITH_TIMEOUT(count_of(sim.log_text(), kInterrogated) > reads &&
                                  a.st().model_code == 12 && !a.st().command_running,
-                             10000);
+                             kLoadedWaitMs);
     QVERIFY(!a.st().ecg_rec_on);
     QVERIFY(!recording_button(a));
     const QString mex = a.st().listed_log_path.chopped(4) + QStringLiteral(".mex");
     QVERIFY(mex != first_mex);
     const std::size_t first_records = records_in(first_mex).size();
-    QTest::qWait(500);  // packets go on arriving
+    QVERIFY(a.frames_taken(10));  // packets go on arriving
     QVERIFY(!QFileInfo::exists(mex));
     QCOMPARE(records_in(first_mex).size(), first_records);
     QVERIFY(!says_unsaved(a));

@@ -63,21 +63,21 @@ class FilingSim : public QObject {
       if (!put_implant(a.sim(), 1, kU)) return false;
       QTest::mouseClick(a.w().command_button(Ctl::interrogate_button), Qt::LeftButton);
       return QTest::qWaitFor([&] { return a.asked("Unknown Model") == 1 && !a.st().command_running; },
-                             10000);
+                             kLoadedWaitMs);
     }
     if (state == u"no family") {
       if (!put_implant(a.sim(), 28, kN) || !control(a.sim(), "id-byte 99")) return false;
       QTest::mouseClick(a.w().command_button(Ctl::interrogate_button), Qt::LeftButton);
       return QTest::qWaitFor(
           [&] { return a.st().model_code == 0 && a.st().serial_no == kN && !a.st().command_running; },
-          10000);
+          kLoadedWaitMs);
     }
     if (!a.interrogate(28, kA)) return false;
     if (state == u"A read") return true;
     // A's log viewed while C is in hand.
     if (!put_implant(a.sim(), 25, kC) || !a.interrogate(25, kC)) return false;
     a.open_command_log(log_root() + kALog + QStringLiteral(".iex"));
-    return QTest::qWaitFor([&] { return !a.st().command_running; }, 5000);
+    return QTest::qWaitFor([&] { return !a.st().command_running; }, kLoadedWaitMs);
   }
 
  private slots:
@@ -120,18 +120,18 @@ class FilingSim : public QObject {
           d->accept();
         });
       QVERIFY(a.toolbar(15));
-      QTRY_VERIFY_WITH_TIMEOUT(a.st().ecg_rec_on || !a.box.asked.empty(), 5000);
+      QTRY_VERIFY_WITH_TIMEOUT(a.st().ecg_rec_on || !a.box.asked.empty(), kLoadedWaitMs);
       if (!own_log.count(state)) {
         QCOMPARE(a.box.asked.size(), std::size_t(1));
         QCOMPARE(QString::fromStdString(a.box.asked[0].text),
                  state == u"no family" ? kRecordingNoFamily : kRecordingNothingRead);
-        QTest::qWait(300);  // stream pairs: a recording would write them
+        QVERIFY(a.frames_taken());  // stream pairs: a recording would write them
         QVERIFY(!a.st().ecg_rec_on);
       } else {
         QCOMPARE(*asked_with, offered.at(state));
-        QTest::qWait(500);
+        QVERIFY(a.frames_taken());  // stream pairs recorded
         QVERIFY(a.toolbar(15));
-        QTRY_VERIFY_WITH_TIMEOUT(!a.st().ecg_rec_on, 5000);
+        QTRY_VERIFY_WITH_TIMEOUT(!a.st().ecg_rec_on, kLoadedWaitMs);
         const QString base = log_root() + own_log.at(state);
         QCOMPARE(gained(base + ".iex", before.count(own_log.at(state) + ".iex")
                                            ? before.at(own_log.at(state) + ".iex")
@@ -145,7 +145,7 @@ class FilingSim : public QObject {
       const auto b_read = [&] {
         return QTest::qWaitFor(
             [&] { return a.st().model_code == 21 && a.st().serial_no == kB && !a.st().command_running; },
-            10000);
+            kLoadedWaitMs);
       };
       if (action == u"urgent button") {
         QVERIFY(a.toolbar(12));
@@ -153,14 +153,14 @@ class FilingSim : public QObject {
       } else if (action == u"urgent event") {
         a.sim().command("urgent-result 16");
         QVERIFY(b_read());
-        QTest::qWait(200);  // the entry follows the interrogation's end
+        QVERIFY(a.settled());  // the entry follows the interrogation's end
       } else if (action == u"interrogate B") {
         QTest::mouseClick(a.w().command_button(Ctl::interrogate_button), Qt::LeftButton);
         QVERIFY(b_read());
       } else {
         QVERIFY(control(a.sim(), "bad-crc"));
         QTest::mouseClick(a.w().command_button(Ctl::interrogate_button), Qt::LeftButton);
-        QTRY_VERIFY_WITH_TIMEOUT(a.asked("Interrogation Error") == 1 && !a.st().command_running, 10000);
+        QTRY_VERIFY_WITH_TIMEOUT(a.asked("Interrogation Error") == 1 && !a.st().command_running, kLoadedWaitMs);
       }
       if (action != u"damaged reply") {
         // B's own log: its header, the read, and what the urgent set did, each with B's image.
@@ -216,12 +216,12 @@ class FilingSim : public QObject {
       QVERIFY(a.interrogate(28, kA));
       accept_next_input_box();
       QVERIFY(a.toolbar(15));
-      QTRY_VERIFY_WITH_TIMEOUT(a.st().ecg_rec_on, 5000);
-      QTRY_VERIFY_WITH_TIMEOUT(file_bytes(a_mex).size() >= 3 * 45, 5000);
+      QTRY_VERIFY_WITH_TIMEOUT(a.st().ecg_rec_on, kLoadedWaitMs);
+      QTRY_VERIFY_WITH_TIMEOUT(file_bytes(a_mex).size() >= 3 * 45, kLoadedWaitMs);
 
       if (ending == u"closed") {
         a.w().close();
-        QTRY_VERIFY_WITH_TIMEOUT(!a.w().isVisible(), 5000);
+        QTRY_VERIFY_WITH_TIMEOUT(!a.w().isVisible(), kLoadedWaitMs);
       } else {
         QVERIFY(put_implant(a.sim(), 21, kB));
         if (ending == u"named") QVERIFY(control(a.sim(), "refuse-next 6"));
@@ -229,12 +229,13 @@ class FilingSim : public QObject {
         QTRY_VERIFY_WITH_TIMEOUT(
             !a.st().command_running && (a.asked("Another pacemaker is under the wand") == 1 ||
                                         a.st().serial_no == kB),
-            10000);
+            kLoadedWaitMs);
         QCOMPARE(a.asked("Another pacemaker is under the wand"), ending == u"named" ? 1 : 0);
       }
       QVERIFY(!a.st().ecg_rec_on);
       const QByteArray mex = file_bytes(a_mex);
-      QTest::qWait(400);  // stream pairs of B's patient
+      // Stream pairs of B's patient, or, the program closed, whatever it had left to do.
+      QVERIFY(ending == u"closed" ? loop_turns() : a.frames_taken());
       QCOMPARE(file_bytes(a_mex), mex);
       QVERIFY(!QFileInfo::exists(log_root() + kBLog + ".mex"));
       QCOMPARE(read_command_log(b_log, 189).texts,
@@ -261,14 +262,14 @@ class FilingSim : public QObject {
     const QString a_info = a.panel()[Ctl::implant_info_label].caption;
     QVERIFY(put_implant(a.sim(), 1, kU));
     QTest::mouseClick(a.w().command_button(Ctl::interrogate_button), Qt::LeftButton);
-    QTRY_VERIFY_WITH_TIMEOUT(a.asked("Unknown Model") == 1 && !a.st().command_running, 10000);
+    QTRY_VERIFY_WITH_TIMEOUT(a.asked("Unknown Model") == 1 && !a.st().command_running, kLoadedWaitMs);
     QCOMPARE(a.app().logs().list.rows(), 0);
     QVERIFY(a.panel()[Ctl::implant_info_label].caption != a_info);
     QVERIFY(!a.panel()[Ctl::implant_info_label].caption.contains(QStringLiteral("Yrs")));
     const std::map<QString, QByteArray> before = e2e::log_tree();
 
     QVERIFY(a.toolbar(12));
-    QTRY_VERIFY_WITH_TIMEOUT(a.asked("Unknown Model") == 2 && !a.st().command_running, 10000);
+    QTRY_VERIFY_WITH_TIMEOUT(a.asked("Unknown Model") == 2 && !a.st().command_running, kLoadedWaitMs);
     const QString u = log_root() + kULog + ".iex";
     const StoredLog log = read_stored_log(u);
     QCOMPARE(log.id_byte, 14);
@@ -309,9 +310,9 @@ class FilingSim : public QObject {
     QTest::mouseClick(a.w().command_button(Ctl::interrogate_button), Qt::LeftButton);
     QTRY_VERIFY_WITH_TIMEOUT(a.st().serial_no == (state == u"no family" ? kN : kU) &&
                                  !a.st().command_running,
-                             10000);
+                             kLoadedWaitMs);
     QVERIFY(a.toolbar(14));
-    QTRY_VERIFY_WITH_TIMEOUT((life = a.w().findChild<LongevityWindow*>()) && life->isVisible(), 3000);
+    QTRY_VERIFY_WITH_TIMEOUT((life = a.w().findChild<LongevityWindow*>()) && life->isVisible(), kLoadedWaitMs);
     QCOMPARE(life->remaining->text(), QStringLiteral("--"));
     QCOMPARE(life->battery_caption_label->text(), QStringLiteral("---"));
   }
@@ -367,7 +368,7 @@ class FilingSim : public QObject {
       a.box.answer("mpedance", {1});
       QVERIFY(a.toolbar(7));
     }
-    QTRY_VERIFY_WITH_TIMEOUT(a.asked("did not take the request") == 1 && !a.st().command_running, 10000);
+    QTRY_VERIFY_WITH_TIMEOUT(a.asked("did not take the request") == 1 && !a.st().command_running, kLoadedWaitMs);
     a.box.on_ask = nullptr;
     QCOMPARE(QString::fromStdString(a.box.asked.back().text),
              QStringLiteral("The pacemaker under the wand did not take the request for the one "
@@ -430,9 +431,9 @@ class FilingSim : public QObject {
       QVERIFY(control(a.sim(), refused ? "refuse-next 11 1" : "drop-reply-after 1"));
       QVERIFY(a.toolbar(12));
     }
-    QTRY_VERIFY_WITH_TIMEOUT(count_of(a.sim().log_text(), "rx 01 ") > reads, 10000);
-    QTRY_VERIFY_WITH_TIMEOUT(!a.st().command_running, 10000);
-    QTest::qWait(300);  // the key's entry follows the read's end
+    QTRY_VERIFY_WITH_TIMEOUT(count_of(a.sim().log_text(), "rx 01 ") > reads, kLoadedWaitMs);
+    QTRY_VERIFY_WITH_TIMEOUT(!a.st().command_running, kLoadedWaitMs);
+    QVERIFY(a.settled());  // the key's entry follows the read's end
 
     // The boxes, whole.
     QStringList asked;
@@ -501,7 +502,7 @@ class FilingSim : public QObject {
     const std::map<QString, QByteArray> before = e2e::log_tree();
     QVERIFY(put_implant(a.sim(), 21, kB));
     QVERIFY(a.menu(QStringLiteral("rst")));
-    QTRY_VERIFY_WITH_TIMEOUT(a.asked("Pacemaker Reset Error") == 2 && !a.st().command_running, 10000);
+    QTRY_VERIFY_WITH_TIMEOUT(a.asked("Pacemaker Reset Error") == 2 && !a.st().command_running, kLoadedWaitMs);
     QCOMPARE(count_of(a.sim().log_text(), "rx 0A "), 2);
     QCOMPARE(e2e::changed_files(before, e2e::log_tree()), QStringList{});
     qunsetenv("XDG_DATA_HOME");

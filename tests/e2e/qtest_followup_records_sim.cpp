@@ -98,7 +98,7 @@ class FollowupRecords : public QObject {
       QVERIFY(QFile::copy(own + ".iex", copy));
       s.open_command_log(copy);
       QVERIFY(QTest::qWaitFor([&] { return s.app().log_view().open && !s.st().command_running; },
-                              5000));
+                              kLoadedWaitMs));
     }
     if (patient_data != PatientData::none) {
       // The report of the implant saved with a patient name: the patient data record.

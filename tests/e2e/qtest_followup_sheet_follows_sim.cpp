@@ -85,7 +85,7 @@ class FollowupSheetFollows : public QObject {
             return !s.st().command_running &&
                    (answered ? !s.st().params_changed : s.asked("may hold") > 0);
           },
-          15000);
+          kLoadedWaitMs);
       if (!answered) e2e::control(s.sim(), "implant on");
       seen.amplitude_after = sheet->text_of("rv_amplitude_value").trimmed();
       seen.notice_after = sheet->text_of("implant_values_notice");

@@ -99,11 +99,11 @@ class HeldValuesSim : public QObject {
 
     QTest::mouseClick(a.w().panel()->button(Ctl(button)), Qt::LeftButton);
     const QString chosen = polarity_caption(button, family, !set);
-    QTRY_COMPARE_WITH_TIMEOUT(a.caption(Ctl(button)).trimmed(), chosen, 3000);
+    QTRY_COMPARE_WITH_TIMEOUT(a.caption(Ctl(button)).trimmed(), chosen, kLoadedWaitMs);
     QVERIFY(program(a));
     QCOMPARE(element(sim_image(a.sim()), el) & bits, set ? 0 : bits);
     QVERIFY(control(a.sim(), "key interrogate"));
-    QTRY_VERIFY_WITH_TIMEOUT(!a.st().command_running, 8000);
+    QTRY_VERIFY_WITH_TIMEOUT(!a.st().command_running, kLoadedWaitMs);
     QCOMPARE(a.caption(Ctl(button)).trimmed(), chosen);
     QCOMPARE(a.st().params_changed, 0);
 
@@ -168,7 +168,7 @@ class HeldValuesSim : public QObject {
     QStringList said;
     for (const MessageRequest& r : a.box.asked) said << QString::fromStdString(r.text);
     for (const ScreenChange& c : a.st().screen_changes) said << QString::fromStdString(c.text);
-    QTRY_VERIFY2_WITH_TIMEOUT(a.w().command_button(Ctl::program_button)->isEnabled(), qPrintable(said.join(u'|')), 5000);
+    QTRY_VERIFY2_WITH_TIMEOUT(a.w().command_button(Ctl::program_button)->isEnabled(), qPrintable(said.join(u'|')), kLoadedWaitMs);
     QVERIFY2(a.st().params_changed == 0, qPrintable(said.join(u'|')));
     QVERIFY2(!a.w().windowTitle().endsWith(QStringLiteral("*")), qPrintable(a.w().windowTitle()));
     QVERIFY(!a.panel()[Ctl::program_button].implant_mark);
@@ -203,7 +203,7 @@ class HeldValuesSim : public QObject {
     QVERIFY(a.interrogate(family, serial));
     QVERIFY(a.interrogate(family, serial));  // a second entry
     if (programmed) QVERIFY(program(a));
-    QTRY_VERIFY_WITH_TIMEOUT(listed_rows(a) >= 2, 5000);
+    QTRY_VERIFY_WITH_TIMEOUT(listed_rows(a) >= 2, kLoadedWaitMs);
     QVERIFY2(!info_text(a).contains(QStringLiteral("Life (Approx) --- yrs")), qPrintable(info_text(a)));
 
     QVERIFY(control(a.sim(), "id-byte 99"));
@@ -211,12 +211,12 @@ class HeldValuesSim : public QObject {
       a.sim().command("key interrogate");
     else
       QTest::mouseClick(a.w().command_button(Ctl::interrogate_button), Qt::LeftButton);
-    QTRY_VERIFY_WITH_TIMEOUT(a.asked("Unknown Pacemaker") == 1 && !a.st().command_running, 10000);
+    QTRY_VERIFY_WITH_TIMEOUT(a.asked("Unknown Pacemaker") == 1 && !a.st().command_running, kLoadedWaitMs);
     QCOMPARE(a.st().model_code, 0);
     // The grid follows its list at the next turn of the event loop.
-    QTRY_COMPARE_WITH_TIMEOUT(listed_rows(a), 0, 2000);
+    QTRY_COMPARE_WITH_TIMEOUT(listed_rows(a), 0, kLoadedWaitMs);
     QVERIFY2(a.app().logs().list.all_rows().isEmpty(), qPrintable(a.app().logs().list.all_rows().join(u'|')));
-    QTRY_VERIFY2_WITH_TIMEOUT(info_text(a).startsWith(QStringLiteral("* Life (Approx) --- yrs")), qPrintable(info_text(a)), 2000);
+    QTRY_VERIFY2_WITH_TIMEOUT(info_text(a).startsWith(QStringLiteral("* Life (Approx) --- yrs")), qPrintable(info_text(a)), kLoadedWaitMs);
   }
 };
 

@@ -102,7 +102,7 @@ class ImplantChangeSim : public QObject {
       if (last) {
         // A's statistics window: it belongs to A.
         a.toolbar(6);
-        QTRY_VERIFY_WITH_TIMEOUT(a.app().stats_window_open(), 5000);
+        QTRY_VERIFY_WITH_TIMEOUT(a.app().stats_window_open(), kLoadedWaitMs);
       }
 
       QVERIFY(put_implant(sim, b.family, b.serial, {kRateDropOn, kRateDropLowerAboveBasicRate, kBiventOff}));
@@ -122,8 +122,8 @@ class ImplantChangeSim : public QObject {
       QVERIFY2(a.w().command_button(Ctl::program_button)->isEnabled(), trace);
       const int programs = count_of(sim.log_text(), kProgramRequest);
       a.program();
-      QTRY_VERIFY_WITH_TIMEOUT(count_of(sim.log_text(), kProgramRequest) > programs, 5000);
-      QTRY_VERIFY_WITH_TIMEOUT(!a.st().command_running, 5000);
+      QTRY_VERIFY_WITH_TIMEOUT(count_of(sim.log_text(), kProgramRequest) > programs, kLoadedWaitMs);
+      QTRY_VERIFY_WITH_TIMEOUT(!a.st().command_running, kLoadedWaitMs);
       const std::vector<int> image = sim_image(sim);
       QVERIFY2(element(image, 36) & 1, trace);
       QVERIFY2((element(image, 38) & 0x80) == 0, trace);
@@ -154,7 +154,7 @@ class ImplantChangeSim : public QObject {
       if (b->isVisibleTo(a.w().panel())) before << b->caption();
     QVERIFY(put_implant(a.sim(), 1, 60001, {}));
     QTest::mouseClick(a.w().command_button(Ctl::interrogate_button), Qt::LeftButton);
-    QTRY_VERIFY_WITH_TIMEOUT(a.asked("Unknown Model") == 1 && !a.st().command_running, 10000);
+    QTRY_VERIFY_WITH_TIMEOUT(a.asked("Unknown Model") == 1 && !a.st().command_running, kLoadedWaitMs);
     QStringList left;
     for (FlatButton* b : a.w().panel()->findChildren<FlatButton*>()) {
       if (!b->isVisibleTo(a.w().panel()) || b->caption() == QStringLiteral("......")) continue;
@@ -242,7 +242,7 @@ class ImplantChangeSim : public QObject {
       a.sim().command("key interrogate");
     else
       QTest::mouseClick(a.w().command_button(Ctl::interrogate_button), Qt::LeftButton);
-    QTRY_VERIFY_WITH_TIMEOUT(!a.box.asked.empty() && !a.st().command_running, 10000);
+    QTRY_VERIFY_WITH_TIMEOUT(!a.box.asked.empty() && !a.st().command_running, kLoadedWaitMs);
     if (other == u"no family") {
       QCOMPARE(a.st().model_code, 0);
       QCOMPARE(a.panel()[Ctl::serial_label].caption.trimmed(), QStringLiteral("-----"));
@@ -263,8 +263,8 @@ class ImplantChangeSim : public QObject {
     } else {
       a.w().action(QStringLiteral("iv"))->trigger();
     }
-    QTRY_VERIFY_WITH_TIMEOUT((told.isEmpty() || !a.box.asked.empty()) && !a.st().command_running, 10000);
-    QTest::qWait(300);  // stream pairs: a recording would write them
+    QTRY_VERIFY_WITH_TIMEOUT((told.isEmpty() || !a.box.asked.empty()) && !a.st().command_running, kLoadedWaitMs);
+    QVERIFY(a.frames_taken());  // stream pairs: a recording would write them
 
     QStringList asked;
     for (const MessageRequest& r : a.box.asked) asked << QString::fromStdString(r.text);
@@ -374,7 +374,7 @@ class ImplantChangeSim : public QObject {
         return !a.st().command_running &&
                ((a.st().model_code == id && a.st().serial_no == serial && a.st().log_msg.isEmpty()) ||
                 a.asked("Another pacemaker is under the wand") > 0);
-      }, 10000);
+      }, kLoadedWaitMs);
     };
     QVERIFY(interrogate(28, 4660));
     QCOMPARE(a.asked("Another pacemaker is under the wand"), 0);
@@ -401,14 +401,14 @@ class ImplantChangeSim : public QObject {
     if (urgent == u"no answer") QVERIFY(control(a.sim(), "drop-reply-after 1"));
     if (urgent == u"interface key") {
       a.sim().command("urgent-result 16");
-      QTRY_VERIFY_WITH_TIMEOUT(a.asked("Another pacemaker is under the wand") == 1 && !a.st().command_running, 10000);
+      QTRY_VERIFY_WITH_TIMEOUT(a.asked("Another pacemaker is under the wand") == 1 && !a.st().command_running, kLoadedWaitMs);
     } else {
       auto* bar = a.w().findChild<QToolBar*>();
       QVERIFY(bar);
       QWidget* urgent_button = bar->widgetForAction(a.w().action(CommandStates::toolbar(12)));
       QVERIFY(urgent_button && urgent_button->isEnabled());
       QTest::mouseClick(urgent_button, Qt::LeftButton);
-      QTRY_VERIFY_WITH_TIMEOUT(count_of(a.sim().log_text(), "rx 0B 1E 10 ") == 1 && !a.st().command_running, 10000);
+      QTRY_VERIFY_WITH_TIMEOUT(count_of(a.sim().log_text(), "rx 0B 1E 10 ") == 1 && !a.st().command_running, kLoadedWaitMs);
     }
 
     QStringList asked;
@@ -504,7 +504,7 @@ class ImplantChangeSim : public QObject {
     ThresholdWindow* t = a.app().threshold_window();
     QVERIFY(t);
     t->push(ThrCtl::start_button)->click();
-    QTRY_VERIFY_WITH_TIMEOUT(in_threshold_test(a.sim()) && !a.st().command_running, 5000);
+    QTRY_VERIFY_WITH_TIMEOUT(in_threshold_test(a.sim()) && !a.st().command_running, kLoadedWaitMs);
     const QString k4660 = log_root() + QStringLiteral("/Marvik/K4660.iex");
     const QByteArray a_log = file_bytes(k4660);
     const QStringList a_texts = log_texts(k4660);
@@ -514,7 +514,7 @@ class ImplantChangeSim : public QObject {
     if (other == u"no family") QVERIFY(control(a.sim(), "id-byte 99"));
     a.box.asked.clear();
     a.sim().command("key interrogate");
-    QTRY_VERIFY_WITH_TIMEOUT(a.box.asked.size() == 1, 5000);
+    QTRY_VERIFY_WITH_TIMEOUT(a.box.asked.size() == 1, kLoadedWaitMs);
     QCOMPARE(QString::fromStdString(a.box.asked[0].text), kKeyDuringTest);
     QCOMPARE(a.st().model_code, 28);
     QVERIFY(a.app().threshold_window());
@@ -525,7 +525,7 @@ class ImplantChangeSim : public QObject {
       QTest::keyClick(t->push(ThrCtl::start_button), Qt::Key_Space);
     else
       QTest::mouseClick(t->push(ThrCtl::start_button), Qt::LeftButton);
-    QTRY_VERIFY_WITH_TIMEOUT(!a.box.asked.empty() && !a.st().command_running, 5000);
+    QTRY_VERIFY_WITH_TIMEOUT(!a.box.asked.empty() && !a.st().command_running, kLoadedWaitMs);
     QVERIFY(count_of(a.sim().log_text(), "rx 02 ") > identify);  // the interface was asked
     QStringList asked;
     for (const MessageRequest& r : a.box.asked) asked << QString::fromStdString(r.text);
@@ -574,13 +574,13 @@ class ImplantChangeSim : public QObject {
 
     // The statistics read from this implant.
     a.toolbar(6);
-    QTRY_VERIFY_WITH_TIMEOUT(a.app().stats_window_open(), 5000);
+    QTRY_VERIFY_WITH_TIMEOUT(a.app().stats_window_open(), kLoadedWaitMs);
     FstatNWindow* stats = nullptr;
     for (QWidget* top : QApplication::topLevelWidgets())
       if (auto* s = qobject_cast<FstatNWindow*>(top); s && s->isVisible()) stats = s;
     QVERIFY(stats);
     QTest::mouseClick(stats->read_button(), Qt::LeftButton);
-    QTRY_VERIFY_WITH_TIMEOUT(!(static_cast<StatCounts_N&>(a.st()) == StatCounts_N{}), 5000);
+    QTRY_VERIFY_WITH_TIMEOUT(!(static_cast<StatCounts_N&>(a.st()) == StatCounts_N{}), kLoadedWaitMs);
 
     QVERIFY(a.marker(true));
     QVERIFY(a.w().action(CommandStates::toolbar(5))->isChecked());
@@ -594,7 +594,7 @@ class ImplantChangeSim : public QObject {
     QVERIFY(!a.st().marker_on);
     QVERIFY(count_of(sim.log_text(), kMarkerOff) > offs);
     QVERIFY(!a.w().action(CommandStates::toolbar(5))->isChecked());
-    QTRY_VERIFY_WITH_TIMEOUT(!a.app().threshold_window(), 3000);
+    QTRY_VERIFY_WITH_TIMEOUT(!a.app().threshold_window(), kLoadedWaitMs);
     QVERIFY(!a.app().stats_window_open());
     QVERIFY(static_cast<StatCounts_N&>(a.st()) == StatCounts_N{});
     QVERIFY(a.st().log_path.endsWith(QStringLiteral("/Qorvane/65535AM.iex")));
@@ -650,7 +650,7 @@ class ImplantChangeSim : public QObject {
     auto pick_last = [&](Ctl button, pickers::PickerKind kind) {
       QTest::mouseClick(a.w().panel()->button(button), Qt::LeftButton, {}, QPoint(5, 5));
       pickers::PickerWindow* picker = a.app().pickers().window(kind);
-      if (!picker || !QTest::qWaitFor([&] { return picker->isVisible(); }, 3000)) return false;
+      if (!picker || !QTest::qWaitFor([&] { return picker->isVisible(); }, kLoadedWaitMs)) return false;
       for (int i = picker->button_count() - 1; i >= 0; --i) {
         FlatButton* b = picker->button(i);
         if (b && b->isVisible() && b->isEnabled()) {
@@ -666,7 +666,7 @@ class ImplantChangeSim : public QObject {
     QCOMPARE(asked, 0);
     const QString before = a.caption(Ctl::refractory_button);
     QVERIFY(pick_last(Ctl::refractory_button, pickers::PickerKind::Frf));
-    QTRY_VERIFY_WITH_TIMEOUT(asked > 0, 5000);
+    QTRY_VERIFY_WITH_TIMEOUT(asked > 0, kLoadedWaitMs);
     QVERIFY(shown != before);
     QCOMPARE(shown, a.panel()[Ctl::refractory_button].caption);
     QCOMPARE(colour, PanelColour::Red);
@@ -696,7 +696,7 @@ class ImplantChangeSim : public QObject {
     });
     watch.start();
     QVERIFY(a.interrogate(9, 777));
-    QTRY_VERIFY_WITH_TIMEOUT(notices == 1, 5000);
+    QTRY_VERIFY_WITH_TIMEOUT(notices == 1, kLoadedWaitMs);
     QVERIFY(serial_under_box != start_serial);
     QCOMPARE(serial_under_box, serial());
     QVERIFY(serial_under_box.contains(QStringLiteral("777")));

@@ -95,12 +95,12 @@ class ImplantFilesSim : public QObject {
   // The statistics read of an older family through its window.
   static bool read_statistics(AppOnSim& a) {
     a.toolbar(6);
-    if (!QTest::qWaitFor([&] { return a.app().stats_window_open(); }, 5000)) return false;
+    if (!QTest::qWaitFor([&] { return a.app().stats_window_open(); }, kLoadedWaitMs)) return false;
     auto* older = a.w().findChild<FstatWindow*>();
     if (!older) return false;
-    if (!QTest::qWaitFor([&] { return !older->busy(); }, 8000)) return false;
+    if (!QTest::qWaitFor([&] { return !older->busy(); }, kLoadedWaitMs)) return false;
     older->read();
-    const bool done = QTest::qWaitFor([&] { return !older->busy(); }, 8000);
+    const bool done = QTest::qWaitFor([&] { return !older->busy(); }, kLoadedWaitMs);
     older->close();
     return done;
   }
@@ -167,7 +167,7 @@ class ImplantFilesSim : public QObject {
 
     QVERIFY(put_implant(a.sim(), 7, 1234));
     QVERIFY(a.interrogate(7, 1234));
-    QTRY_COMPARE_WITH_TIMEOUT(a.asked("kept beside it"), 1, 3000);
+    QTRY_COMPARE_WITH_TIMEOUT(a.asked("kept beside it"), 1, kLoadedWaitMs);
     QCOMPARE(file_bytes(folder + "1234.iex"), a_iex);
     const ReadLog b_log = read_log(folder + "1234-7.iex");
     QCOMPARE(b_log.id, 7);
@@ -242,7 +242,7 @@ class ImplantFilesSim : public QObject {
     }
     pick_in_next_file_dialog(exported);
     a.menu(QStringLiteral("eclog"));
-    QTRY_VERIFY_WITH_TIMEOUT(a.w().findChild<EcgViewer*>() != nullptr, 5000);
+    QTRY_VERIFY_WITH_TIMEOUT(a.w().findChild<EcgViewer*>() != nullptr, kLoadedWaitMs);
     QVERIFY(!a.st().is_log_chosen);
     QCOMPARE(a.st().serial_no, 8500);
 
@@ -251,7 +251,7 @@ class ImplantFilesSim : public QObject {
     QVERIFY(a.marker(true));
     // The stream is recorded in 8500's own recording.
     QTRY_VERIFY_WITH_TIMEOUT(
-        QFileInfo(log_root() + QStringLiteral("/Qorvane/8500.mex")).size() > 3 * 45, 5000);
+        QFileInfo(log_root() + QStringLiteral("/Qorvane/8500.mex")).size() > 3 * 45, kLoadedWaitMs);
     QVERIFY(a.marker(false));
     QCOMPARE(file_bytes(exported), recording);
     QCOMPARE(QDir(bench_.out.filePath("export")).entryList(QDir::Files), QStringList{"8600.mex"});
@@ -268,7 +268,7 @@ class ImplantFilesSim : public QObject {
     const QString log = log_root() + QStringLiteral("/Qorvane/8500.iex");
     a.box.asked.clear();
     a.open_command_log(log);
-    QTRY_COMPARE_WITH_TIMEOUT(a.app().logs().list.rows(), 1, 5000);
+    QTRY_COMPARE_WITH_TIMEOUT(a.app().logs().list.rows(), 1, kLoadedWaitMs);
     QCOMPARE(a.asked("damaged"), 0);
     QCOMPARE(a.asked("Not readable in the command log"), 1);
     QCOMPARE(a.asked("Rate Drop"), 1);
@@ -284,7 +284,7 @@ class ImplantFilesSim : public QObject {
     }
     a.box.asked.clear();
     a.open_command_log(damaged);
-    QTRY_VERIFY_WITH_TIMEOUT(a.asked("is damaged") == 1, 5000);
+    QTRY_VERIFY_WITH_TIMEOUT(a.asked("is damaged") == 1, kLoadedWaitMs);
     QVERIFY(a.asked("entry 1 (bytes 149 to 297)") == 1);
     QCOMPARE(a.app().logs().list.rows(), 0);
     QCOMPARE(a.app().log_view().serial, 8501);
@@ -324,7 +324,7 @@ class ImplantFilesSim : public QObject {
     AppOnSim a(12, 1234);
     QVERIFY(a.started());
     QVERIFY(a.interrogate(12, 1234));
-    QTRY_COMPARE_WITH_TIMEOUT(a.asked("kept beside it"), 1, 3000);
+    QTRY_COMPARE_WITH_TIMEOUT(a.asked("kept beside it"), 1, kLoadedWaitMs);
     QCOMPARE(file_bytes(folder + "1234.iex"), other);
     QCOMPARE(read_log(folder + "1234-12.iex").id, 12);
     QCOMPARE(read_log(folder + "1234-12.iex").kinds, (std::vector<int>{1}));
@@ -332,7 +332,7 @@ class ImplantFilesSim : public QObject {
 
     QVERIFY(put_implant(a.sim(), 12, 4660));
     QVERIFY(a.interrogate(12, 4660));
-    QTRY_COMPARE_WITH_TIMEOUT(a.asked("kept beside it"), 2, 3000);
+    QTRY_COMPARE_WITH_TIMEOUT(a.asked("kept beside it"), 2, kLoadedWaitMs);
     QCOMPARE(file_bytes(outside), QByteArray("not a log"));
     QCOMPARE(mode_of(outside), 0644u);
     QVERIFY(QFileInfo(folder + "4660.iex").isSymLink());
@@ -360,7 +360,7 @@ class ImplantFilesSim : public QObject {
     AppOnSim a(12, 4321);
     QVERIFY(a.started());
     a.open_command_log(picked);
-    QTRY_COMPARE_WITH_TIMEOUT(a.app().logs().list.rows(), 1, 5000);
+    QTRY_COMPARE_WITH_TIMEOUT(a.app().logs().list.rows(), 1, kLoadedWaitMs);
     QCOMPARE(a.app().log_view().serial, 4321);
     QCOMPARE(a.app().log_view().values.model_code, 12);
     QCOMPARE(a.st().serial_no, 65535);  // nothing read yet: a view is no implant in hand
@@ -396,7 +396,7 @@ class ImplantFilesSim : public QObject {
       FileSizeLimit limit(2 * 149 + 10);
       a.box.asked.clear();
       QVERIFY(a.interrogate(12, 4660));
-      QTRY_VERIFY_WITH_TIMEOUT(a.asked("was not stored") >= 1, 3000);
+      QTRY_VERIFY_WITH_TIMEOUT(a.asked("was not stored") >= 1, kLoadedWaitMs);
       QVERIFY(a.asked("4660.iex") >= 1);
       QVERIFY(a.asked("file size limit") >= 1);
       QCOMPARE(file_bytes(log), log_before);
@@ -404,11 +404,12 @@ class ImplantFilesSim : public QObject {
 
       a.box.asked.clear();
       QVERIFY(a.marker(true));
-      QTRY_VERIFY_WITH_TIMEOUT(a.asked("4660.mex") >= 1, 3000);
+      QTRY_VERIFY_WITH_TIMEOUT(a.asked("4660.mex") >= 1, kLoadedWaitMs);
       // Packets go on arriving: the failure is told once, the file never grows past the limit
       // and holds whole records only.
       const int told = a.asked("4660.mex");
-      QVERIFY(!QTest::qWaitFor([&] { return a.asked("4660.mex") > told; }, 1000));
+      QVERIFY(a.frames_taken(20));  // ten more stream pairs
+      QCOMPARE(a.asked("4660.mex"), told);
       QVERIFY(QFileInfo(mex).size() <= 2 * 149 + 10);
       QCOMPARE(QFileInfo(mex).size() % 45, 0);
       QVERIFY(a.marker(false));

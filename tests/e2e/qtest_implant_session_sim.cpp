@@ -92,16 +92,16 @@ QStringList stored_counters(const QString& log_path, int entry) {
 
 // The statistics window open, a Read through it; false when it did not read.
 bool read_statistics_window(AppOnSim& a) {
-  if (!a.toolbar(6) || !QTest::qWaitFor([&] { return a.app().stats_window_open(); }, 5000))
+  if (!a.toolbar(6) || !QTest::qWaitFor([&] { return a.app().stats_window_open(); }, kLoadedWaitMs))
     return false;
   if (auto* plus = qobject_cast<FstatNWindow*>(a.app().stats_window())) {
     plus->read();
-    return QTest::qWaitFor([&] { return !plus->busy() && !a.st().command_running; }, 8000);
+    return QTest::qWaitFor([&] { return !plus->busy() && !a.st().command_running; }, kLoadedWaitMs);
   }
   if (auto* older = qobject_cast<FstatWindow*>(a.app().stats_window())) {
-    if (!QTest::qWaitFor([&] { return !older->busy(); }, 8000)) return false;
+    if (!QTest::qWaitFor([&] { return !older->busy(); }, kLoadedWaitMs)) return false;
     older->read();
-    return QTest::qWaitFor([&] { return !older->busy() && !a.st().command_running; }, 8000);
+    return QTest::qWaitFor([&] { return !older->busy() && !a.st().command_running; }, kLoadedWaitMs);
   }
   return false;
 }
@@ -122,7 +122,7 @@ struct ImplantA {
 bool work_on_a(AppOnSim& a, ImplantA& out, const char* counter) {
   if (!control(a.sim(), std::string("stat-counter ") + counter + " 777")) return false;
   if (!control(a.sim(), "impedance 100 150 76")) return false;
-  if (!a.toolbar(7) || !QTest::qWaitFor([&] { return !a.st().command_running; }, 10000))
+  if (!a.toolbar(7) || !QTest::qWaitFor([&] { return !a.st().command_running; }, kLoadedWaitMs))
     return false;
   if (!read_statistics_window(a)) return false;
   out.stats = a.app().stats_window();
@@ -248,7 +248,7 @@ class ImplantSessionSim : public QObject {
     QVERIFY(work_on_a(a, before, a_plus ? "pvc" : "sensed-120"));
     if (stats_closed_first) {
       before.stats->close();
-      QTRY_VERIFY_WITH_TIMEOUT(!a.app().stats_window_open(), 3000);
+      QTRY_VERIFY_WITH_TIMEOUT(!a.app().stats_window_open(), kLoadedWaitMs);
     }
     a.box.asked.clear();
 
@@ -271,7 +271,7 @@ class ImplantSessionSim : public QObject {
       case Path::program_refused:
         QVERIFY(a.w().command_button(Ctl::program_button)->isEnabled());
         a.program();
-        QTRY_VERIFY_WITH_TIMEOUT(a.asked("Interrogate?") == 1, 10000);
+        QTRY_VERIFY_WITH_TIMEOUT(a.asked("Interrogate?") == 1, kLoadedWaitMs);
         break;
       case Path::urgent: {
         auto* bar = a.w().findChild<QToolBar*>();
@@ -287,7 +287,7 @@ class ImplantSessionSim : public QObject {
       case Path::stats_reset:
         if (auto* plus = qobject_cast<FstatNWindow*>(before.stats.data())) plus->reset();
         if (auto* older = qobject_cast<FstatWindow*>(before.stats.data())) older->reset();
-        QTRY_VERIFY_WITH_TIMEOUT(a.asked("Interrogate?") == 1, 10000);
+        QTRY_VERIFY_WITH_TIMEOUT(a.asked("Interrogate?") == 1, kLoadedWaitMs);
         break;
       case Path::threshold_interrogate: {
         QVERIFY(a.toolbar(9));
@@ -297,21 +297,21 @@ class ImplantSessionSim : public QObject {
         QVERIFY(control(a.sim(), "drop-reply-after 1"));
         t->push(ThrCtl::start_button)->click();
         QTRY_VERIFY2_WITH_TIMEOUT(a.asked("Interrogate?") == 1,
-                                  qPrintable(box_texts(a).join(QStringLiteral(" | "))), 10000);
-        QTRY_VERIFY_WITH_TIMEOUT(!a.app().threshold_window(), 10000);
+                                  qPrintable(box_texts(a).join(QStringLiteral(" | "))), kLoadedWaitMs);
+        QTRY_VERIFY_WITH_TIMEOUT(!a.app().threshold_window(), kLoadedWaitMs);
         break;
       }
     }
     const int read_family = next == Next::unknown_model ? 1 : b_family;
     QTRY_VERIFY_WITH_TIMEOUT(a.st().serial_no == b_serial && a.st().model_code == read_family &&
                                  !a.st().command_running,
-                             15000);
+                             kLoadedWaitMs);
     if (next == Next::unknown_model) QCOMPARE(a.asked("Unknown Model"), 1);
     QCOMPARE(a.asked("not been saved"), 0);  // the name was saved
 
     if (next == Next::same_implant) {
       // Nothing of A ends: its windows stay open, what it measured and read stays with it.
-      QTest::qWait(50);
+      QVERIFY(a.frames_taken());
       QVERIFY(window_open(before.stats));
       QVERIFY(window_open(before.report));
       if (before.clock) QVERIFY(window_open(before.clock));
@@ -327,12 +327,12 @@ class ImplantSessionSim : public QObject {
     }
 
     // Every window of A has closed, once the exchange that read B has ended.
-    QTRY_VERIFY_WITH_TIMEOUT(!a.app().stats_window_open(), 3000);
-    QTRY_VERIFY_WITH_TIMEOUT(!window_open(before.report), 3000);
+    QTRY_VERIFY_WITH_TIMEOUT(!a.app().stats_window_open(), kLoadedWaitMs);
+    QTRY_VERIFY_WITH_TIMEOUT(!window_open(before.report), kLoadedWaitMs);
     QVERIFY(!window_open(before.clock));
     // The Unknown Model and an implant no family takes have no statistics: the button is off.
     if (next == Next::unknown_model || next == Next::no_family) {
-      QTest::qWait(50);
+      QVERIFY(a.frames_taken());
       QVERIFY(!a.w().action(CommandStates::toolbar(6))->isEnabled());
       QVERIFY(!a.w().command_button(Ctl::program_button)->isEnabled());
     }
@@ -406,7 +406,7 @@ class ImplantSessionSim : public QObject {
       clock->on_set_implant_clock_clicked();
     QTRY_VERIFY_WITH_TIMEOUT(a.st().model_code == 16 && a.st().serial_no == 4661 &&
                                  !a.st().command_running,
-                             10000);
+                             kLoadedWaitMs);
     QVERIFY(!a.box.asked.empty());
     QCOMPARE(QString::fromStdString(a.box.asked.front().text),
              QStringLiteral("The pacemaker under the wand did not take the request for the one "
@@ -418,7 +418,7 @@ class ImplantSessionSim : public QObject {
     QCOMPARE(log.serial, 4660);
     QCOMPARE(log.texts().filter(QStringLiteral("Pacemaker is not Interrogated")).size(), 1);
     QCOMPARE(log.texts().filter(QStringLiteral("Date & Time")).size(), 0);
-    QTRY_VERIFY_WITH_TIMEOUT(!window_open(clock), 3000);
+    QTRY_VERIFY_WITH_TIMEOUT(!window_open(clock), kLoadedWaitMs);
   }
 
   // A log viewed (A's own, or another implant's) is no change of implant: when the view ends,
@@ -446,7 +446,7 @@ class ImplantSessionSim : public QObject {
     if (before.clock) before.clock->close();
 
     a.open_command_log(own_log ? before.log : other_log);
-    QTRY_VERIFY_WITH_TIMEOUT(a.app().log_view().open, 10000);
+    QTRY_VERIFY_WITH_TIMEOUT(a.app().log_view().open, kLoadedWaitMs);
     a.app().leave_log_view();
     QVERIFY(!a.app().log_view().open);
     QCOMPARE(a.st().serial_no, 4660);

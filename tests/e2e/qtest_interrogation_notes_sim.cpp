@@ -96,7 +96,7 @@ class InterrogationNotesSim : public QObject {
       QVERIFY(a.interrogate(family, serial));
       // The entry of this interrogation, not the one before it.
       QTRY_VERIFY_WITH_TIMEOUT(
-          read_stored_log(log_path()).entries.size() > before && !a.st().command_running, 10000);
+          read_stored_log(log_path()).entries.size() > before && !a.st().command_running, kLoadedWaitMs);
       const StoredLog stored = read_stored_log(log_path());
       QCOMPARE(stored.entries.size(), before + 1);
       const StoredEntry& e = stored.entries.back();
@@ -112,12 +112,12 @@ class InterrogationNotesSim : public QObject {
     a.box.asked.clear();
     a.open_command_log(log);
     QTRY_VERIFY_WITH_TIMEOUT(a.app().logs().list.rows() == int(read_stored_log(log).entries.size()),
-                             5000);
-    QVERIFY(QTest::qWaitFor([&] { return !a.st().command_running; }, 5000));
+                             kLoadedWaitMs);
+    QVERIFY(QTest::qWaitFor([&] { return !a.st().command_running; }, kLoadedWaitMs));
     QCOMPARE(a.asked("damaged"), 0);
     const StoredLog stored = read_stored_log(log);
     QAbstractItemModel* grid = a.w().log_grid()->model();
-    QTRY_COMPARE_WITH_TIMEOUT(grid->rowCount(), int(stored.entries.size()), 5000);
+    QTRY_COMPARE_WITH_TIMEOUT(grid->rowCount(), int(stored.entries.size()), kLoadedWaitMs);
     QStringList interrogations;
     for (int r = 0; r < grid->rowCount(); ++r) {
       const QString shown = grid->data(grid->index(r, 0)).toString();

@@ -166,7 +166,10 @@ class LinkGateSim : public QObject {
     const int gain_shown = s.st().ecg_gain;
     const std::vector<int> image_before = s.image();
 
-    QVERIFY(s.control(programming ? "delay 4 1500" : "delay 1 1500"));
+    // The reply held back while the control comes: as long as the command's own bound allows
+    // (2 s for programming, 5 s for an interrogation), so that a loaded machine still gets the
+    // control in while the exchange waits.
+    QVERIFY(s.control(programming ? "delay 4 1500" : "delay 1 4000"));
     QSlider* slider = s.window().findChild<QSlider*>(QStringLiteral("ecgGain"));
     QVERIFY(slider);
     const int slider_at = slider->value();
@@ -419,7 +422,7 @@ class LinkGateSim : public QObject {
          [&] { s.sim().command("key program"); }},
         {[&] { return !box.visible() && !s.st().command_running; }, [] {}},
     });
-    QVERIFY2(QTest::qWaitFor([&] { return script.done(); }, 20000),
+    QVERIFY2(QTest::qWaitFor([&] { return script.done(); }, kLoadedWaitMs),
              qPrintable(QStringLiteral("stopped before step %1").arg(script.step())));
     QVERIFY(after_interrogation.startsWith(QStringLiteral("Interrogation OK")));
     QCOMPARE(s.st().serial_no, 1234);
@@ -441,7 +444,7 @@ class LinkGateSim : public QObject {
     const auto real_screen = screen;
     screen = [](std::string_view) { throw std::runtime_error("screen fault"); };
     s.sim().command("key interrogate");
-    QVERIFY(QTest::qWaitFor([&] { return !s.box.asked.empty(); }, 8000));
+    QVERIFY(QTest::qWaitFor([&] { return !s.box.asked.empty(); }, kLoadedWaitMs));
     QCOMPARE(QString::fromStdString(s.box.asked[0].text),
              QStringLiteral("Interrogation Error: screen fault"));
     QCOMPARE(s.box.asked[0].icon, std::string("crit"));
@@ -456,7 +459,7 @@ class LinkGateSim : public QObject {
     screen = real_screen;
     s.box.asked.clear();
     s.sim().command("key interrogate");
-    QVERIFY(QTest::qWaitFor([&] { return s.program_enabled(); }, 8000));
+    QVERIFY(QTest::qWaitFor([&] { return s.program_enabled(); }, kLoadedWaitMs));
     QVERIFY(s.box.asked.empty());
   }
 
@@ -476,7 +479,7 @@ class LinkGateSim : public QObject {
     QVERIFY(s.interrogate());
     QVERIFY(s.app().splash()->isVisible());
     hold_stream = false;
-    QVERIFY(QTest::qWaitFor([&] { return !s.app().splash()->isVisible(); }, 15000));
+    QVERIFY(QTest::qWaitFor([&] { return !s.app().splash()->isVisible(); }, kLoadedWaitMs));
     QVERIFY(s.program_enabled());
     QVERIFY(s.window().action(CommandStates::toolbar(5))->isEnabled());
   }

@@ -66,7 +66,7 @@ class LogIdentitySim : public QObject {
       a.box.answer("did not take the request", {2});
       QVERIFY(a.toolbar(5));
       QVERIFY(QTest::qWaitFor([&] { return a.asked("did not take the request") == 1 && !a.st().command_running; },
-                              5000));
+                              kLoadedWaitMs));
       QCOMPARE(a.asked("did not take the request for the one shown (serial number 8500): it may be "
                        "another pacemaker.\nPacemaker is not Interrogated, Interrogate?"),
                1);
@@ -74,8 +74,8 @@ class LogIdentitySim : public QObject {
       QVERIFY(!a.app().log_view().open);
       QCOMPARE(a.panel()[Ctl::serial_label].caption, QStringLiteral(" 8500"));
       // The switch-on request carried B's address, never A's.
-      QVERIFY(!sim.log_has("05 03 1C 12 34"));
       QVERIFY(sim.log_has("05 03 2E 21 34"));
+      QVERIFY(sim.log_text().find("05 03 1C 12 34") == std::string::npos);
       const QByteArray f = file_bytes(k4660);
       QCOMPARE(f.left(3), a_header);
       QCOMPARE(f.size(), 2 * 189);  // header, interrogation
@@ -85,7 +85,7 @@ class LogIdentitySim : public QObject {
       a.box.answer("Pacemaker is not Interrogated", {2});
       QVERIFY(a.started());
       a.open_command_log(k4660);
-      QVERIFY(QTest::qWaitFor([&] { return a.app().log_view().open; }, 5000));
+      QVERIFY(QTest::qWaitFor([&] { return a.app().log_view().open; }, kLoadedWaitMs));
       QCOMPARE(a.app().logs().list.rows(), 1);
       // Nothing read: the marker, Program and the other implant commands are not offered.
       QVERIFY(!a.w().action(CommandStates::toolbar(5))->isEnabled());
@@ -95,7 +95,7 @@ class LogIdentitySim : public QObject {
       QCOMPARE(file_bytes(k4660).size(), 2 * 189);
       // Opened again, the log is A's, and says so.
       a.open_command_log(k4660);
-      QVERIFY(QTest::qWaitFor([&] { return a.app().log_view().open; }, 5000));
+      QVERIFY(QTest::qWaitFor([&] { return a.app().log_view().open; }, kLoadedWaitMs));
       QCOMPARE(a.app().log_view().serial, 4660);
       QCOMPARE(a.st().serial_no, 65535);
       QVERIFY2(a.w().windowTitle().startsWith(
@@ -208,7 +208,7 @@ class LogIdentitySim : public QObject {
     a.st().par.rate_idx += a.st().par.rate_idx > 5 ? -1 : 1;
     a.w().update_screen();
     a.program();
-    QVERIFY(QTest::qWaitFor([&] { return !a.st().command_running; }, 15000));
+    QVERIFY(QTest::qWaitFor([&] { return !a.st().command_running; }, kLoadedWaitMs));
     const QString held_rate = a.caption(Ctl::rate_bpm_button);
     QVERIFY(held_rate != logged_rate);
     const std::vector<int> held_image = sim_image(a.sim());
@@ -219,7 +219,7 @@ class LogIdentitySim : public QObject {
       accept_next_input_box();  // the serial number as the label shows it
       QVERIFY(a.toolbar(15));
       QVERIFY(a.st().ecg_rec_on);
-      QTRY_VERIFY_WITH_TIMEOUT(QFileInfo(mex).size() > 3 * 45, 5000);
+      QTRY_VERIFY_WITH_TIMEOUT(QFileInfo(mex).size() > 3 * 45, kLoadedWaitMs);
       QVERIFY(a.toolbar(15));
       QVERIFY(!a.st().ecg_rec_on);
       pick_in_next_file_dialog(mex);
@@ -227,7 +227,7 @@ class LogIdentitySim : public QObject {
     } else {
       a.open_command_log(log);
     }
-    QTRY_COMPARE_WITH_TIMEOUT(a.caption(Ctl::rate_bpm_button), logged_rate, 5000);
+    QTRY_COMPARE_WITH_TIMEOUT(a.caption(Ctl::rate_bpm_button), logged_rate, kLoadedWaitMs);
     QVERIFY(a.app().log_view().open);
     QVERIFY(a.panel()[Ctl::rate_bpm_button].colour != PanelColour::Blue);
     QCOMPARE(a.caption(Ctl::rate_bpm_button), logged_rate);
@@ -293,7 +293,7 @@ class LogIdentitySim : public QObject {
 
     a.box.asked.clear();
     a.open_command_log(log);
-    QTRY_VERIFY_WITH_TIMEOUT(a.asked("stored with: Magnet Switch On") == 1, 5000);
+    QTRY_VERIFY_WITH_TIMEOUT(a.asked("stored with: Magnet Switch On") == 1, kLoadedWaitMs);
     QCOMPARE(boxes_saying(magnet), 0);
     QCOMPARE(a.asked("not its state now"), 1);
     QVERIFY(a.marker(true));

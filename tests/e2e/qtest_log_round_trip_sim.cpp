@@ -39,7 +39,7 @@ QString without_outer_blanks(QString t) {
 }
 
 bool idle(AppOnSim& a) {
-  return QTest::qWaitFor([&] { return !a.st().command_running; }, 15000);
+  return QTest::qWaitFor([&] { return !a.st().command_running; }, kLoadedWaitMs);
 }
 
 // A pending edit of the basic rate, programmed.
@@ -59,22 +59,22 @@ bool threshold_step(AppOnSim& a) {
   if (!idle(a)) return false;
   if (a.app().threshold_window()) t->push(ThrCtl::end_button)->click();
   return QTest::qWaitFor([&] { return !a.app().threshold_window() && !a.st().command_running; },
-                         10000);
+                         kLoadedWaitMs);
 }
 
 bool statistics_read(AppOnSim& a) {
-  if (!a.toolbar(6) || !QTest::qWaitFor([&] { return a.app().stats_window_open(); }, 5000))
+  if (!a.toolbar(6) || !QTest::qWaitFor([&] { return a.app().stats_window_open(); }, kLoadedWaitMs))
     return false;
   if (auto* plus = a.w().findChild<FstatNWindow*>()) {
     plus->read();
-    const bool done = QTest::qWaitFor([&] { return !plus->busy(); }, 10000);
+    const bool done = QTest::qWaitFor([&] { return !plus->busy(); }, kLoadedWaitMs);
     plus->close();
     return done;
   }
   auto* older = a.w().findChild<FstatWindow*>();
-  if (!older || !QTest::qWaitFor([&] { return !older->busy(); }, 10000)) return false;
+  if (!older || !QTest::qWaitFor([&] { return !older->busy(); }, kLoadedWaitMs)) return false;
   older->read();
-  const bool done = QTest::qWaitFor([&] { return !older->busy(); }, 10000);
+  const bool done = QTest::qWaitFor([&] { return !older->busy(); }, kLoadedWaitMs);
   older->close();
   return done;
 }
@@ -96,10 +96,10 @@ bool temporary_pacing(AppOnSim& a) {
   });
   poll.start();
   t->start_pacing_button->click();
-  const bool ended = QTest::qWaitFor([&] { return cancelled && !a.st().command_running; }, 10000);
+  const bool ended = QTest::qWaitFor([&] { return cancelled && !a.st().command_running; }, kLoadedWaitMs);
   poll.stop();
   t->close();
-  return ended && QTest::qWaitFor([&] { return !a.app().temp_pacing_window(); }, 5000);
+  return ended && QTest::qWaitFor([&] { return !a.app().temp_pacing_window(); }, kLoadedWaitMs);
 }
 
 // The plus families' implant clock: read, then set from the PC's time.
@@ -509,7 +509,7 @@ class LogRoundTrip : public QObject {
         a.sim().command("key interrogate");
       else
         a.w().handlers().interrogate();
-      return QTest::qWaitFor([&] { return a.st().model_code == 0 && a.asked("Unknown Pacemaker") > 0; }, 10000) &&
+      return QTest::qWaitFor([&] { return a.st().model_code == 0 && a.asked("Unknown Pacemaker") > 0; }, kLoadedWaitMs) &&
              idle(a);
     };
     QVERIFY(interrogate());

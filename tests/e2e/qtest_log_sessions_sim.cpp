@@ -35,7 +35,7 @@ QByteArray entry149(const QByteArray& text, const std::vector<int>& image, int k
 int frames(RunningSim& sim, const char* head) { return count_of(sim.log_text(), head); }
 
 bool idle(AppOnSim& a) {
-  return QTest::qWaitFor([&] { return !a.st().command_running; }, 15000);
+  return QTest::qWaitFor([&] { return !a.st().command_running; }, kLoadedWaitMs);
 }
 
 QString hex_image(const std::vector<int>& image) {
@@ -167,7 +167,7 @@ class LogSessions : public QObject {
     accept_next_input_box();
     QVERIFY(a.toolbar(15));
     QVERIFY(a.st().ecg_rec_on);
-    QVERIFY(QTest::qWaitFor([&] { return file_bytes(own + ".mex").size() >= 3 * 45; }, 5000));
+    QVERIFY(QTest::qWaitFor([&] { return file_bytes(own + ".mex").size() >= 3 * 45; }, kLoadedWaitMs));
     QVERIFY(a.toolbar(15));
     QVERIFY(!a.st().ecg_rec_on);
 

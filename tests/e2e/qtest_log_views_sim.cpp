@@ -82,7 +82,7 @@ bool program(AppOnSim& a, bool key) {
   else
     a.program();
   return QTest::qWaitFor(
-      [&] { return count_of(a.sim().log_text(), "rx 04") > before && !a.st().command_running; }, 8000);
+      [&] { return count_of(a.sim().log_text(), "rx 04") > before && !a.st().command_running; }, kLoadedWaitMs);
 }
 
 // The clinician raises the basic rate by `steps` list steps (as the panel takes a picker's choice).
@@ -140,10 +140,10 @@ class LogViewsSim : public QObject {
       picked = base_a + QStringLiteral(".mex");
       accept_next_input_box();  // the serial number as the label shows it
       QVERIFY(a.toolbar(15));
-      QVERIFY(QTest::qWaitFor([&] { return a.st().ecg_rec_on; }, 5000));
-      QVERIFY(QTest::qWaitFor([&] { return QFileInfo(picked).size() >= 4 * 45; }, 5000));
+      QVERIFY(QTest::qWaitFor([&] { return a.st().ecg_rec_on; }, kLoadedWaitMs));
+      QVERIFY(QTest::qWaitFor([&] { return QFileInfo(picked).size() >= 4 * 45; }, kLoadedWaitMs));
       QVERIFY(a.toolbar(15));
-      QVERIFY(QTest::qWaitFor([&] { return !a.st().ecg_rec_on && !a.st().command_running; }, 5000));
+      QVERIFY(QTest::qWaitFor([&] { return !a.st().ecg_rec_on && !a.st().command_running; }, kLoadedWaitMs));
       whose = QStringLiteral("Viewed ECG recording of K 4660 (the pacemaker in hand)");
     } else if (v == Viewed::a_threshold_log) {
       // A threshold test of one step, ended: its recording, and A back on its programmed set.
@@ -152,9 +152,9 @@ class LogViewsSim : public QObject {
       ThresholdWindow* t = a.app().threshold_window();
       QVERIFY(t);
       t->push(ThrCtl::start_button)->click();
-      QVERIFY(QTest::qWaitFor([&] { return QFileInfo(picked).size() >= 2 * 51; }, 5000));
+      QVERIFY(QTest::qWaitFor([&] { return QFileInfo(picked).size() >= 2 * 51; }, kLoadedWaitMs));
       t->push(ThrCtl::end_button)->click();
-      QVERIFY(QTest::qWaitFor([&] { return !a.app().threshold_window() && !a.st().command_running; }, 8000));
+      QVERIFY(QTest::qWaitFor([&] { return !a.app().threshold_window() && !a.st().command_running; }, kLoadedWaitMs));
       QCOMPARE(sim_image(a.sim()), held_a);
       whose = QStringLiteral("Viewed threshold log of K 4660 (the pacemaker in hand)");
     } else if (v == Viewed::b_command_log) {
@@ -189,7 +189,7 @@ class LogViewsSim : public QObject {
     QVERIFY(a.menu(v == Viewed::a_ecg_recording   ? QStringLiteral("eclog")
                    : v == Viewed::a_threshold_log ? QStringLiteral("thrlog")
                                                   : QStringLiteral("openlog")));
-    QVERIFY(QTest::qWaitFor([&] { return a.app().log_view().open; }, 5000));
+    QVERIFY(QTest::qWaitFor([&] { return a.app().log_view().open; }, kLoadedWaitMs));
     QVERIFY2(a.w().windowTitle().startsWith(whose), qPrintable(a.w().windowTitle()));
     QVERIFY2(a.w().windowTitle().contains(QStringLiteral(" - values of entry 1: Interrogation OK: ")),
              qPrintable(a.w().windowTitle()));
@@ -223,8 +223,8 @@ class LogViewsSim : public QObject {
         else
           a.program();
         // The key's box comes after the receive event: waited for, however loaded the machine.
-        if (key) QTRY_COMPARE_WITH_TIMEOUT(a.asked(kKeyInView), 1, 10000);
-        QTest::qWait(400);
+        if (key) QTRY_COMPARE_WITH_TIMEOUT(a.asked(kKeyInView), 1, kLoadedWaitMs);
+        QVERIFY(a.settled());
         QCOMPARE(count_of(a.sim().log_text(), "rx 04"), sent);
         QVERIFY(a.app().log_view().open);
         // The key is told why nothing went out; the button is not offered.
@@ -273,11 +273,11 @@ class LogViewsSim : public QObject {
         QVERIFY(t);
         // The step reaches A, the implant under the wand and in hand; none is refused.
         t->push(ThrCtl::start_button)->click();
-        QVERIFY(QTest::qWaitFor([&] { return in_threshold_test(a.sim()); }, 5000));
+        QVERIFY(QTest::qWaitFor([&] { return in_threshold_test(a.sim()); }, kLoadedWaitMs));
         QCOMPARE(a.asked("another"), 0);
         QCOMPARE(a.st().serial_no, kSerialA);
         t->push(ThrCtl::end_button)->click();
-        QVERIFY(QTest::qWaitFor([&] { return !a.app().threshold_window() && !a.st().command_running; }, 8000));
+        QVERIFY(QTest::qWaitFor([&] { return !a.app().threshold_window() && !a.st().command_running; }, kLoadedWaitMs));
         QVERIFY(!in_threshold_test(a.sim()));
         QCOMPARE(sim_image(a.sim()), held_a);
         break;
@@ -317,30 +317,30 @@ class LogViewsSim : public QObject {
     const std::vector<int> held = sim_image(a.sim());
     accept_next_input_box();
     QVERIFY(a.toolbar(15));
-    QVERIFY(QTest::qWaitFor([&] { return QFileInfo(base + ".mex").size() >= 4 * 45; }, 5000));
+    QVERIFY(QTest::qWaitFor([&] { return QFileInfo(base + ".mex").size() >= 4 * 45; }, kLoadedWaitMs));
     QVERIFY(a.toolbar(15));
-    QVERIFY(QTest::qWaitFor([&] { return !a.st().ecg_rec_on && !a.st().command_running; }, 5000));
+    QVERIFY(QTest::qWaitFor([&] { return !a.st().ecg_rec_on && !a.st().command_running; }, kLoadedWaitMs));
     const ParamSet par = a.st().par, pm = a.st().pm;
     const int sent = count_of(a.sim().log_text(), "rx ");
 
     pick_in_next_file_dialog(base + ".mex");
     QVERIFY(a.menu(QStringLiteral("eclog")));
-    QVERIFY(QTest::qWaitFor([&] { return a.app().log_view().open; }, 5000));
-    QTRY_VERIFY_WITH_TIMEOUT(a.w().findChild<EcgViewer*>() != nullptr, 5000);
+    QVERIFY(QTest::qWaitFor([&] { return a.app().log_view().open; }, kLoadedWaitMs));
+    QTRY_VERIFY_WITH_TIMEOUT(a.w().findChild<EcgViewer*>() != nullptr, kLoadedWaitMs);
     QCOMPARE(a.caption(Ctl::rate_bpm_button), logged_rate);
 
     // Row 1: the programming, entry 2.
     double_click_row(a, 1);
     QTRY_VERIFY_WITH_TIMEOUT(a.w().windowTitle().contains(QStringLiteral(" - values of entry 2: Programming OK: ")),
-                             5000);
+                             kLoadedWaitMs);
     QCOMPARE(a.caption(Ctl::rate_bpm_button), programmed_rate);
     QVERIFY(a.panel()[Ctl::rate_bpm_button].colour != PanelColour::Blue);
-    QTRY_VERIFY_WITH_TIMEOUT(a.w().findChild<EcgViewer*>() == nullptr, 5000);
-    QTest::qWait(200);
+    QTRY_VERIFY_WITH_TIMEOUT(a.w().findChild<EcgViewer*>() == nullptr, kLoadedWaitMs);
+    QVERIFY(a.settled());
     QVERIFY(a.app().log_view().open);  // the viewer's end is not the view's
     // Row 2: the recording's start, no values.
     double_click_row(a, 2);
-    QTRY_COMPARE_WITH_TIMEOUT(a.asked("No data to show"), 1, 5000);
+    QTRY_COMPARE_WITH_TIMEOUT(a.asked("No data to show"), 1, kLoadedWaitMs);
     QVERIFY(a.w().windowTitle().contains(QStringLiteral(" - values of entry 2: ")));
     QCOMPARE(a.st().par, par);
     QCOMPARE(a.st().pm, pm);
@@ -407,7 +407,7 @@ class LogViewsSim : public QObject {
 
     // Row 0, the first entry: a view of the log, named whole in the title and the status bar.
     double_click_row(a, 0);
-    QVERIFY(QTest::qWaitFor([&] { return a.app().log_view().open; }, 5000));
+    QVERIFY(QTest::qWaitFor([&] { return a.app().log_view().open; }, kLoadedWaitMs));
     const QString serial_text = a.panel()[Ctl::serial_label].caption.trimmed();
     QCOMPARE(serial_text, (family == 28 ? QStringLiteral("K ") : QString()) + QString::number(serial));
     QString entry = first.text;
@@ -437,8 +437,8 @@ class LogViewsSim : public QObject {
     else
       a.program();
     // The key's box comes after the receive event: waited for, however loaded the machine.
-    if (key) QTRY_COMPARE_WITH_TIMEOUT(a.asked(kKeyInView), 1, 10000);
-    QTest::qWait(400);
+    if (key) QTRY_COMPARE_WITH_TIMEOUT(a.asked(kKeyInView), 1, kLoadedWaitMs);
+    QVERIFY(a.settled());
     QCOMPARE(count_of(a.sim().log_text(), "rx 04"), sent);
     QCOMPARE(a.asked(kKeyInView), key ? 1 : 0);
     QVERIFY(a.app().log_view().open);
@@ -480,7 +480,7 @@ class LogViewsSim : public QObject {
     QVERIFY(a.marker(true));
     const std::vector<int> held = sim_image(a.sim());
     double_click_row(a, 0);
-    QVERIFY(QTest::qWaitFor([&] { return a.app().log_view().open && !a.st().command_running; }, 5000));
+    QVERIFY(QTest::qWaitFor([&] { return a.app().log_view().open && !a.st().command_running; }, kLoadedWaitMs));
     QVERIFY(!a.st().marker_on);
     QVERIFY2(a.w().windowTitle().startsWith(
                  QStringLiteral("Viewed command log of K 4660 (the pacemaker in hand) - values of entry 1: Interrogation OK: ")),
@@ -504,13 +504,13 @@ class LogViewsSim : public QObject {
     const QString base = a.st().listed_log_path.chopped(4);
     accept_next_input_box();
     QVERIFY(a.toolbar(15));
-    QVERIFY(QTest::qWaitFor([&] { return QFileInfo(base + ".mex").size() >= 4 * 45; }, 5000));
+    QVERIFY(QTest::qWaitFor([&] { return QFileInfo(base + ".mex").size() >= 4 * 45; }, kLoadedWaitMs));
     QVERIFY(a.toolbar(15));
-    QVERIFY(QTest::qWaitFor([&] { return !a.st().ecg_rec_on && !a.st().command_running; }, 5000));
+    QVERIFY(QTest::qWaitFor([&] { return !a.st().ecg_rec_on && !a.st().command_running; }, kLoadedWaitMs));
     pick_in_next_file_dialog(base + ".mex");
     QVERIFY(a.menu(QStringLiteral("eclog")));
-    QVERIFY(QTest::qWaitFor([&] { return a.app().log_view().open; }, 5000));
-    QTRY_VERIFY_WITH_TIMEOUT(a.w().findChild<EcgViewer*>() != nullptr, 5000);
+    QVERIFY(QTest::qWaitFor([&] { return a.app().log_view().open; }, kLoadedWaitMs));
+    QTRY_VERIFY_WITH_TIMEOUT(a.w().findChild<EcgViewer*>() != nullptr, kLoadedWaitMs);
   }
 };
 

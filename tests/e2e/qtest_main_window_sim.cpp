@@ -8,6 +8,7 @@
 #include <QSignalSpy>
 #include <QTest>
 
+#include "../wait_bound.h"
 #include "../sim/sim_fixture.h"
 #include "app/wiring/programmer_app.h"
 #include "common/message_box.h"
@@ -51,12 +52,12 @@ class MainWindowSim : public QObject {
       app.start();
       MainWindow& w = app.window();
       // The splash shows the main window a second later; its first activation searches.
-      QTRY_VERIFY_WITH_TIMEOUT(w.isVisible(), 3000);
-      QTRY_VERIFY_WITH_TIMEOUT(app.state().link_seen, 5000);
+      QTRY_VERIFY_WITH_TIMEOUT(w.isVisible(), kLoadedWaitMs);
+      QTRY_VERIFY_WITH_TIMEOUT(app.state().link_seen, kLoadedWaitMs);
       QCOMPARE(w.status_panel(2)->text(), QStringLiteral("Korvani Medvolta Ltd."));
       // Once the stream runs the splash goes and Interrogate is offered.
-      QTRY_VERIFY_WITH_TIMEOUT(w.command_button(Ctl::interrogate_button)->isEnabled(), 3000);
-      QTRY_VERIFY_WITH_TIMEOUT(!app.splash()->isVisible(), 3000);
+      QTRY_VERIFY_WITH_TIMEOUT(w.command_button(Ctl::interrogate_button)->isEnabled(), kLoadedWaitMs);
+      QTRY_VERIFY_WITH_TIMEOUT(!app.splash()->isVisible(), kLoadedWaitMs);
       QVERIFY(!w.command_button(Ctl::program_button)->isEnabled());
       QCOMPARE(w.windowTitle(),
                QStringLiteral("Qorvane-R Single Chamber Rate Responsive Pacemaker"));
@@ -72,7 +73,7 @@ class MainWindowSim : public QObject {
       box.answers = {2};                                     // "NO" to the save question
       QVERIFY(w.close());
       QVERIFY(!app.link().is_open());
-      QTRY_COMPARE_WITH_TIMEOUT(count_of(sim.log_text(), kClosingFrame), 2, 2000);
+      QTRY_COMPARE_WITH_TIMEOUT(count_of(sim.log_text(), kClosingFrame), 2, kLoadedWaitMs);
       QCOMPARE(QString::fromStdString(box.asked.back().text),
                QStringLiteral("Do you want to save parameters ?"));
     }
@@ -94,14 +95,14 @@ class MainWindowSim : public QObject {
       set_message_box(&box);
       app.start();
       MainWindow& w = app.window();
-      QTRY_VERIFY_WITH_TIMEOUT(app.state().link_seen, 5000);
-      QTRY_VERIFY_WITH_TIMEOUT(!app.splash()->isVisible(), 3000);
+      QTRY_VERIFY_WITH_TIMEOUT(app.state().link_seen, kLoadedWaitMs);
+      QTRY_VERIFY_WITH_TIMEOUT(!app.splash()->isVisible(), kLoadedWaitMs);
       QVERIFY(w.command_button(Ctl::interrogate_button)->isEnabled());
       QVERIFY(!w.command_button(Ctl::program_button)->isEnabled());
 
       sim.command("key interrogate");
-      QTRY_COMPARE_WITH_TIMEOUT(app.state().serial_no, 1234, 5000);
-      QTRY_VERIFY_WITH_TIMEOUT(w.command_button(Ctl::program_button)->isEnabled(), 3000);
+      QTRY_COMPARE_WITH_TIMEOUT(app.state().serial_no, 1234, kLoadedWaitMs);
+      QTRY_VERIFY_WITH_TIMEOUT(w.command_button(Ctl::program_button)->isEnabled(), kLoadedWaitMs);
       QCOMPARE(app.state().model_code, 25);
       QCOMPARE(w.view().panel[Ctl::serial_label].caption, QStringLiteral(" 1234"));
       QCOMPARE(app.state().params_changed, 0);
@@ -109,7 +110,7 @@ class MainWindowSim : public QObject {
                QStringLiteral("Qorvane-R Single Chamber Rate Responsive Pacemaker"));
       QVERIFY(w.action(CommandStates::toolbar(5))->isEnabled());
       // The entry is in the implant's command log and in the log grid.
-      QTRY_VERIFY_WITH_TIMEOUT(app.logs().list.rows() > 0, 2000);
+      QTRY_VERIFY_WITH_TIMEOUT(app.logs().list.rows() > 0, kLoadedWaitMs);
       QVERIFY(app.logs().list.all_rows().last().startsWith(QStringLiteral("Interrogation OK")));
       QVERIFY(box.asked.empty());
 
@@ -145,7 +146,7 @@ class MainWindowSim : public QObject {
       const double programmed = app.state().par.rate_idx;
       w.update_screen();
       QTest::mouseClick(w.command_button(Ctl::program_button), Qt::LeftButton);
-      QTRY_COMPARE_WITH_TIMEOUT(app.state().pm.rate_idx, programmed, 5000);
+      QTRY_COMPARE_WITH_TIMEOUT(app.state().pm.rate_idx, programmed, kLoadedWaitMs);
       QCOMPARE(app.state().params_changed, 0);
       QCOMPARE(w.windowTitle(), title);
       QVERIFY(sim.log_has("rx 04"));
@@ -155,7 +156,7 @@ class MainWindowSim : public QObject {
       QTest::mouseClick(w.panel()->button(Ctl::rate_bpm_button), Qt::LeftButton, {}, QPoint(5, 5));
       pickers::PickerWindow* picker = app.pickers().window(pickers::PickerKind::Frtms);
       QVERIFY(picker);
-      QTRY_VERIFY_WITH_TIMEOUT(picker->isVisible(), 2000);
+      QTRY_VERIFY_WITH_TIMEOUT(picker->isVisible(), kLoadedWaitMs);
       QVERIFY(w.view().panel[Ctl::rate_bpm_button].option_button);
       const double before = app.state().par.rate_idx;
       QTest::mouseClick(picker->button(2), Qt::LeftButton);
@@ -178,9 +179,9 @@ class MainWindowSim : public QObject {
 
       // Closing while the marker stream runs: the stream goes off first, the billboard's second
       // later the close runs again and asks its question.
-      QTRY_VERIFY_WITH_TIMEOUT(w.action(CommandStates::toolbar(5))->isEnabled(), 5000);
+      QTRY_VERIFY_WITH_TIMEOUT(w.action(CommandStates::toolbar(5))->isEnabled(), kLoadedWaitMs);
       w.action(CommandStates::toolbar(5))->trigger();
-      QTRY_VERIFY_WITH_TIMEOUT(app.state().marker_on, 3000);
+      QTRY_VERIFY_WITH_TIMEOUT(app.state().marker_on, kLoadedWaitMs);
       QVERIFY(w.action(CommandStates::toolbar(5))->isChecked());
       // The marker-off request unanswered: the close is dropped, not left pending for some
       // later billboard.
@@ -191,9 +192,9 @@ class MainWindowSim : public QObject {
       QVERIFY(!app.state().exit_pending);
       QVERIFY(w.isVisible());
       if (!app.state().marker_on) {
-        QTRY_VERIFY_WITH_TIMEOUT(w.action(CommandStates::toolbar(5))->isEnabled(), 5000);
+        QTRY_VERIFY_WITH_TIMEOUT(w.action(CommandStates::toolbar(5))->isEnabled(), kLoadedWaitMs);
         w.action(CommandStates::toolbar(5))->trigger();
-        QTRY_VERIFY_WITH_TIMEOUT(app.state().marker_on, 3000);
+        QTRY_VERIFY_WITH_TIMEOUT(app.state().marker_on, kLoadedWaitMs);
       }
 
       QSignalSpy closed(&w, &MainWindow::closed);
@@ -201,7 +202,7 @@ class MainWindowSim : public QObject {
       QVERIFY(!w.close());
       QVERIFY(!app.state().marker_on);
       QVERIFY(app.state().exit_pending);
-      QTRY_COMPARE_WITH_TIMEOUT(closed.count(), 1, 4000);
+      QTRY_COMPARE_WITH_TIMEOUT(closed.count(), 1, kLoadedWaitMs);
       QCOMPARE(QString::fromStdString(box.asked.back().text),
                QStringLiteral("Do you want to save parameters ?"));
     }
@@ -219,42 +220,42 @@ class MainWindowSim : public QObject {
       set_message_box(&box);
       app.start();
       MainWindow& w = app.window();
-      QTRY_VERIFY_WITH_TIMEOUT(app.state().link_seen, 5000);
-      QTRY_VERIFY_WITH_TIMEOUT(w.command_button(Ctl::interrogate_button)->isEnabled(), 3000);
+      QTRY_VERIFY_WITH_TIMEOUT(app.state().link_seen, kLoadedWaitMs);
+      QTRY_VERIFY_WITH_TIMEOUT(w.command_button(Ctl::interrogate_button)->isEnabled(), kLoadedWaitMs);
       // The splash, when it goes, leaves the implant commands off: it must be gone before an
       // interrogation turns them on.
-      QTRY_VERIFY_WITH_TIMEOUT(!app.splash()->isVisible(), 10000);
+      QTRY_VERIFY_WITH_TIMEOUT(!app.splash()->isVisible(), kLoadedWaitMs);
       QTest::mouseClick(w.command_button(Ctl::interrogate_button), Qt::LeftButton);
       // From model 25 through the identification sequence to family 28.
-      QTRY_COMPARE_WITH_TIMEOUT(app.state().model_code, 28, 8000);
+      QTRY_COMPARE_WITH_TIMEOUT(app.state().model_code, 28, kLoadedWaitMs);
       QCOMPARE(w.view().panel[Ctl::serial_label].caption, QStringLiteral("K 4660"));
-      QTRY_VERIFY_WITH_TIMEOUT(w.command_button(Ctl::program_button)->isEnabled(), 3000);
+      QTRY_VERIFY_WITH_TIMEOUT(w.command_button(Ctl::program_button)->isEnabled(), kLoadedWaitMs);
       for (int i = 0; i < 20; ++i) box.answers.push_back(2);
 
       // Statistics: the plus families' window, its toolbar button down while it is open.
-      QTRY_VERIFY_WITH_TIMEOUT(w.action(CommandStates::toolbar(6))->isEnabled(), 5000);
+      QTRY_VERIFY_WITH_TIMEOUT(w.action(CommandStates::toolbar(6))->isEnabled(), kLoadedWaitMs);
       w.action(CommandStates::toolbar(6))->trigger();
-      QTRY_VERIFY_WITH_TIMEOUT(app.stats_window_open(), 5000);
+      QTRY_VERIFY_WITH_TIMEOUT(app.stats_window_open(), kLoadedWaitMs);
       QVERIFY(w.action(CommandStates::toolbar(6))->isChecked());
 
       // Temporary pacing: its window, button 8 down.
-      QTRY_VERIFY_WITH_TIMEOUT(w.action(CommandStates::toolbar(8))->isEnabled(), 5000);
+      QTRY_VERIFY_WITH_TIMEOUT(w.action(CommandStates::toolbar(8))->isEnabled(), kLoadedWaitMs);
       w.action(CommandStates::toolbar(8))->trigger();
       QVERIFY(app.temp_pacing_window() && app.temp_pacing_window()->isVisible());
       QVERIFY(w.view().cmds[CommandStates::toolbar(8)].pressed);
       app.temp_pacing_window()->close();
-      QTRY_VERIFY_WITH_TIMEOUT(!w.view().cmds[CommandStates::toolbar(8)].pressed, 3000);
+      QTRY_VERIFY_WITH_TIMEOUT(!w.view().cmds[CommandStates::toolbar(8)].pressed, kLoadedWaitMs);
 
       // The threshold window opens below the panel and closes again.
-      QTRY_VERIFY_WITH_TIMEOUT(w.action(CommandStates::toolbar(9))->isEnabled(), 5000);
+      QTRY_VERIFY_WITH_TIMEOUT(w.action(CommandStates::toolbar(9))->isEnabled(), kLoadedWaitMs);
       w.action(CommandStates::toolbar(9))->trigger();
       QVERIFY(app.threshold_window() && app.threshold_window()->isVisible());
       QVERIFY(app.state().thr_test_open);
       app.threshold_window()->close();
-      QTRY_VERIFY_WITH_TIMEOUT(!app.threshold_window(), 3000);
+      QTRY_VERIFY_WITH_TIMEOUT(!app.threshold_window(), kLoadedWaitMs);
 
       // Longevity and the Tools entries of this family.
-      QTRY_VERIFY_WITH_TIMEOUT(w.action(CommandStates::toolbar(14))->isEnabled(), 5000);
+      QTRY_VERIFY_WITH_TIMEOUT(w.action(CommandStates::toolbar(14))->isEnabled(), kLoadedWaitMs);
       w.action(CommandStates::toolbar(14))->trigger();
       QVERIFY(w.action(QStringLiteral("stDTTM"))->isVisible());
       QVERIFY(w.action(QStringLiteral("rst"))->isVisible());

@@ -58,7 +58,7 @@ class MarkerRecordsCarrySim : public QObject {
     QVERIFY(a.started_and_interrogated(12));
     const QString first = marker_log_of(a);
     QVERIFY(a.marker(true));
-    QTRY_VERIFY_WITH_TIMEOUT(has_atrial_text(first), 10000);
+    QTRY_VERIFY_WITH_TIMEOUT(has_atrial_text(first), kLoadedWaitMs);
     QVERIFY(a.marker(false));
 
     QVERIFY(control(a.sim(), "swap 2 2222"));
@@ -66,7 +66,7 @@ class MarkerRecordsCarrySim : public QObject {
     const QString second = marker_log_of(a);
     QVERIFY(second != first);
     QVERIFY(a.marker(true));
-    QTRY_VERIFY_WITH_TIMEOUT(atrial_fields(second).size() >= 20, 10000);
+    QTRY_VERIFY_WITH_TIMEOUT(atrial_fields(second).size() >= 20, kLoadedWaitMs);
     QVERIFY(a.marker(false));
     const std::vector<AtrialField> fields = atrial_fields(second);
     for (std::size_t i = 2; i < fields.size(); ++i) {

@@ -59,18 +59,18 @@ bool run_threshold_test(AppOnSim& a, int more_steps) {
   a.toolbar(9);
   ThresholdWindow* t = a.app().threshold_window();
   if (!t) return false;
-  const auto idle = [&] { return QTest::qWaitFor([&] { return !a.st().command_running; }, 10000); };
+  const auto idle = [&] { return QTest::qWaitFor([&] { return !a.st().command_running; }, kLoadedWaitMs); };
   t->push(ThrCtl::start_button)->click();
   if (!idle()) return false;
   for (int step = 0; step < more_steps && a.app().threshold_window(); ++step) {
-    if (!QTest::qWaitFor([&] { return t->push(ThrCtl::start_button)->isEnabled(); }, 5000))
+    if (!QTest::qWaitFor([&] { return t->push(ThrCtl::start_button)->isEnabled(); }, kLoadedWaitMs))
       return false;
     t->push(ThrCtl::start_button)->click();
     if (!idle()) return false;
   }
   if (a.app().threshold_window()) t->push(ThrCtl::end_button)->click();
   return QTest::qWaitFor(
-      [&] { return !a.app().threshold_window() && !a.st().command_running; }, 10000);
+      [&] { return !a.app().threshold_window() && !a.st().command_running; }, kLoadedWaitMs);
 }
 
 }  // namespace
@@ -112,7 +112,7 @@ class MeasuredValuesSim : public QObject {
     // Impedance measured, then a threshold test: one step accepted and ended.
     QVERIFY(control(a.sim(), "impedance 100 150 76"));
     a.toolbar(7);
-    QTRY_VERIFY_WITH_TIMEOUT(!a.st().command_running, 10000);
+    QTRY_VERIFY_WITH_TIMEOUT(!a.st().command_running, kLoadedWaitMs);
     QVERIFY(run_threshold_test(a, 0));
 
     // The statistics read, of counts as long as the implant holds.
@@ -122,18 +122,18 @@ class MeasuredValuesSim : public QObject {
     QVERIFY(control(a.sim(), std::string("stat-counter ") +
                                  (plus ? "vp-0 " : dual ? "v-paced " : "paced ") + big));
     a.toolbar(6);
-    QTRY_VERIFY_WITH_TIMEOUT(a.app().stats_window_open(), 5000);
+    QTRY_VERIFY_WITH_TIMEOUT(a.app().stats_window_open(), kLoadedWaitMs);
     if (auto* plus = a.w().findChild<FstatNWindow*>()) {
       plus->read();
-      QTRY_VERIFY_WITH_TIMEOUT(!plus->busy(), 8000);
+      QTRY_VERIFY_WITH_TIMEOUT(!plus->busy(), kLoadedWaitMs);
       plus->close();
     } else if (auto* older = a.w().findChild<FstatWindow*>()) {
-      QTRY_VERIFY_WITH_TIMEOUT(!older->busy(), 8000);
+      QTRY_VERIFY_WITH_TIMEOUT(!older->busy(), kLoadedWaitMs);
       older->read();
-      QTRY_VERIFY_WITH_TIMEOUT(!older->busy(), 8000);
+      QTRY_VERIFY_WITH_TIMEOUT(!older->busy(), kLoadedWaitMs);
       older->close();
     }
-    QTRY_VERIFY_WITH_TIMEOUT(!a.st().command_running, 5000);
+    QTRY_VERIFY_WITH_TIMEOUT(!a.st().command_running, kLoadedWaitMs);
 
     // The panel's life line is what the Life Calculation window computes for this implant.
     const QString panel = a.panel()[Ctl::implant_info_label].caption;
@@ -276,15 +276,15 @@ class MeasuredValuesSim : public QObject {
     QCOMPARE(a.w().command_button(Ctl::program_button)->toolTip(), named);
     // A printed statistics page is no pending edit: its title carries neither mark nor notice.
     a.toolbar(6);
-    QTRY_VERIFY_WITH_TIMEOUT(a.app().stats_window_open(), 5000);
+    QTRY_VERIFY_WITH_TIMEOUT(a.app().stats_window_open(), kLoadedWaitMs);
     QTemporaryDir pages;
     QPrinter printer(QPrinter::HighResolution);
     printer.setOutputFormat(QPrinter::PdfFormat);
     printer.setOutputFileName(pages.filePath("stats.pdf"));
     if (auto* older = a.w().findChild<FstatWindow*>()) {
-      QTRY_VERIFY_WITH_TIMEOUT(!older->busy(), 8000);
+      QTRY_VERIFY_WITH_TIMEOUT(!older->busy(), kLoadedWaitMs);
       older->read();  // the window prints a read, never an empty row
-      QTRY_VERIFY_WITH_TIMEOUT(!older->busy(), 8000);
+      QTRY_VERIFY_WITH_TIMEOUT(!older->busy(), kLoadedWaitMs);
       QVERIFY(older->print_to(printer));
       older->close();
     }
@@ -292,7 +292,7 @@ class MeasuredValuesSim : public QObject {
     QVERIFY2(printed.contains("Pacemaker Statistics"), qPrintable(printed));
     QVERIFY2(!printed.contains("*") && !printed.contains("ARC off"), qPrintable(printed));
     a.program();
-    QTRY_VERIFY_WITH_TIMEOUT(a.st().params_changed == 0 && !a.st().command_running, 8000);
+    QTRY_VERIFY_WITH_TIMEOUT(a.st().params_changed == 0 && !a.st().command_running, kLoadedWaitMs);
     QVERIFY2(!a.w().windowTitle().contains("ARC off"), qPrintable(a.w().windowTitle()));
     QVERIFY(a.w().command_button(Ctl::program_button)->toolTip().isEmpty());
   }
@@ -313,7 +313,7 @@ class MeasuredValuesSim : public QObject {
     QVERIFY(a.started_and_interrogated(family));
     if (a.st().params_changed) {  // a display rule's own change (ARC): programmed first
       a.program();
-      QTRY_VERIFY_WITH_TIMEOUT(a.st().params_changed == 0 && !a.st().command_running, 8000);
+      QTRY_VERIFY_WITH_TIMEOUT(a.st().params_changed == 0 && !a.st().command_running, kLoadedWaitMs);
     }
     const QString programmed_rate = a.panel()[Ctl::rate_bpm_button].caption;
     const auto first_step = [&](QString* row_rate) {
@@ -323,12 +323,12 @@ class MeasuredValuesSim : public QObject {
       *row_rate = t->model()[ThrCtl::rate_row].caption;
       t->push(ThrCtl::start_button)->click();
       if (!QTest::qWaitFor([&] { return in_threshold_test(a.sim()) && !a.st().command_running; },
-                           8000))
+                           kLoadedWaitMs))
         return std::string("no test running");
       const std::string params = sim_says(a.sim(), "threshold-params");
       if (a.app().threshold_window()) t->push(ThrCtl::end_button)->click();
       if (!QTest::qWaitFor([&] { return !a.app().threshold_window() && !a.st().command_running; },
-                           10000))
+                           kLoadedWaitMs))
         return std::string("test not ended");
       return params;
     };
@@ -400,7 +400,7 @@ class MeasuredValuesSim : public QObject {
     const QString after = life->remaining->text();
     QVERIFY2(after != before, qPrintable(before + " / " + after));
     a.toolbar(14);
-    QTRY_VERIFY_WITH_TIMEOUT(a.w().findChildren<LongevityWindow*>().size() == 1, 3000);
+    QTRY_VERIFY_WITH_TIMEOUT(a.w().findChildren<LongevityWindow*>().size() == 1, kLoadedWaitMs);
     auto* fresh = a.w().findChild<LongevityWindow*>();
     QVERIFY(fresh && fresh != life);
     QCOMPARE(fresh->remaining->text(), after);
@@ -434,14 +434,14 @@ class MeasuredValuesSim : public QObject {
     QVERIFY(amp.choose(highest->button));
     const int entries = a.app().logs().list.rows();
     if (command == "program") {
-      QTRY_VERIFY_WITH_TIMEOUT(a.w().command_button(Ctl::program_button)->isEnabled(), 5000);
+      QTRY_VERIFY_WITH_TIMEOUT(a.w().command_button(Ctl::program_button)->isEnabled(), kLoadedWaitMs);
       a.program();
     } else {
       a.sim().command(command.toStdString());
     }
-    QTRY_VERIFY_WITH_TIMEOUT(a.app().logs().list.rows() > entries && !a.st().command_running, 8000);
-    QTRY_VERIFY_WITH_TIMEOUT(!life || !life->isVisible(), 3000);
-    QTRY_VERIFY_WITH_TIMEOUT(a.w().findChildren<LongevityWindow*>().isEmpty(), 3000);
+    QTRY_VERIFY_WITH_TIMEOUT(a.app().logs().list.rows() > entries && !a.st().command_running, kLoadedWaitMs);
+    QTRY_VERIFY_WITH_TIMEOUT(!life || !life->isVisible(), kLoadedWaitMs);
+    QTRY_VERIFY_WITH_TIMEOUT(a.w().findChildren<LongevityWindow*>().isEmpty(), kLoadedWaitMs);
     QVERIFY(a.toolbar(14));
     auto* fresh = a.w().findChild<LongevityWindow*>();
     QVERIFY(fresh);
@@ -477,14 +477,14 @@ class MeasuredValuesSim : public QObject {
     a.menu(QStringLiteral("eclog"));
     QTRY_VERIFY_WITH_TIMEOUT(!a.w().findChildren<EcgViewer*>().isEmpty() &&
                                  a.w().findChild<EcgViewer*>()->isVisible(),
-                             10000);
+                             kLoadedWaitMs);
     QPointer<EcgViewer> viewer = a.w().findChild<EcgViewer*>();
     QTableView* grid = a.w().log_grid();
-    QTRY_VERIFY_WITH_TIMEOUT(grid->model()->rowCount() > 0, 5000);
+    QTRY_VERIFY_WITH_TIMEOUT(grid->model()->rowCount() > 0, kLoadedWaitMs);
     const QRect cell = grid->visualRect(grid->model()->index(0, 0));
     QTest::mouseClick(grid->viewport(), Qt::LeftButton, {}, cell.center());
     QTest::mouseDClick(grid->viewport(), Qt::LeftButton, {}, cell.center());
-    QTRY_VERIFY_WITH_TIMEOUT(!viewer || !viewer->isVisible(), 5000);
+    QTRY_VERIFY_WITH_TIMEOUT(!viewer || !viewer->isVisible(), kLoadedWaitMs);
   }
 };
 

@@ -37,12 +37,12 @@ struct Implant {
   QString program() {
     const QString path = log_path();
     const qsizetype before = log().size();
-    if (!QTest::qWaitFor([&] { return a.w().command_button(Ctl::program_button)->isEnabled(); }, 5000))
+    if (!QTest::qWaitFor([&] { return a.w().command_button(Ctl::program_button)->isEnabled(); }, kLoadedWaitMs))
       return "Program not offered";
     a.program();
-    if (!QTest::qWaitFor([&] { return entry_texts(path, plus(family) ? 189 : 149).size() > before; }, 8000))
+    if (!QTest::qWaitFor([&] { return entry_texts(path, plus(family) ? 189 : 149).size() > before; }, kLoadedWaitMs))
       return "no entry";
-    if (!QTest::qWaitFor([&] { return !a.st().command_running; }, 5000)) return "still running";
+    if (!QTest::qWaitFor([&] { return !a.st().command_running; }, kLoadedWaitMs)) return "still running";
     return entry_texts(path, plus(family) ? 189 : 149).last();
   }
   // The rate changed as a clinician changes it: its button, then the next value in the list.

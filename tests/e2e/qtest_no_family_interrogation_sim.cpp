@@ -68,7 +68,7 @@ class NoFamilyInterrogationSim : public QObject {
     // The implant under the wand now names itself with a byte no family takes.
     QVERIFY(control(a.sim(), "id-byte 99"));
     QTest::mouseClick(a.w().command_button(Ctl::interrogate_button), Qt::LeftButton);
-    QTRY_VERIFY_WITH_TIMEOUT(a.asked("Unknown Pacemaker") == 1 && !a.st().command_running, 10000);
+    QTRY_VERIFY_WITH_TIMEOUT(a.asked("Unknown Pacemaker") == 1 && !a.st().command_running, kLoadedWaitMs);
     QCOMPARE(a.st().model_code, 0);
     // Nothing of the implant read before stays shown as this one's: no log listed, no summary.
     QCOMPARE(a.app().logs().list.all_rows().size(), 0);
@@ -88,8 +88,8 @@ class NoFamilyInterrogationSim : public QObject {
         before_request << QString::fromStdString(r.text);
     };
     QTest::mouseClick(a.w().command_button(Ctl::interrogate_button), Qt::LeftButton);
-    QTRY_VERIFY_WITH_TIMEOUT(count_of(a.sim().log_text(), kFirstOfTheDay) > first_requests, 10000);
-    QTRY_VERIFY_WITH_TIMEOUT(!a.st().command_running, 10000);
+    QTRY_VERIFY_WITH_TIMEOUT(count_of(a.sim().log_text(), kFirstOfTheDay) > first_requests, kLoadedWaitMs);
+    QTRY_VERIFY_WITH_TIMEOUT(!a.st().command_running, kLoadedWaitMs);
     a.box.on_ask = nullptr;
     QVERIFY2(before_request.isEmpty(), qPrintable(before_request.join(u'|')));
 
@@ -114,7 +114,7 @@ class NoFamilyInterrogationSim : public QObject {
     if (next.startsWith(u"swap")) {
       QCOMPARE(a.st().model_code, 12);
       QCOMPARE(a.st().serial_no, 300);
-      QTRY_VERIFY_WITH_TIMEOUT(a.w().command_button(Ctl::program_button)->isEnabled(), 3000);
+      QTRY_VERIFY_WITH_TIMEOUT(a.w().command_button(Ctl::program_button)->isEnabled(), kLoadedWaitMs);
     } else {
       QCOMPARE(a.st().model_code, 0);
       QVERIFY(!a.w().command_button(Ctl::program_button)->isEnabled());
@@ -144,7 +144,7 @@ class NoFamilyInterrogationSim : public QObject {
 
     QVERIFY(control(a.sim(), "id-byte 99"));
     QTest::mouseClick(a.w().command_button(Ctl::interrogate_button), Qt::LeftButton);
-    QTRY_VERIFY_WITH_TIMEOUT(a.asked("Unknown Pacemaker") == 1 && !a.st().command_running, 10000);
+    QTRY_VERIFY_WITH_TIMEOUT(a.asked("Unknown Pacemaker") == 1 && !a.st().command_running, kLoadedWaitMs);
     QCOMPARE(a.st().model_code, 0);
     QVERIFY2(!a.w().windowTitle().contains(QLatin1Char('*')), qPrintable(a.w().windowTitle()));
     QVERIFY(!a.panel()[Ctl::program_button].implant_mark);

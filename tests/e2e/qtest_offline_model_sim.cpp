@@ -85,8 +85,8 @@ class OfflineModelSim : public QObject {
     if (next == u"recording running") {
       accept_next_input_box();
       QVERIFY(a.toolbar(15));
-      QTRY_VERIFY_WITH_TIMEOUT(a.st().ecg_rec_on, 5000);
-      QTRY_VERIFY_WITH_TIMEOUT(file_bytes(a_mex).size() >= 3 * 45, 5000);
+      QTRY_VERIFY_WITH_TIMEOUT(a.st().ecg_rec_on, kLoadedWaitMs);
+      QTRY_VERIFY_WITH_TIMEOUT(file_bytes(a_mex).size() >= 3 * 45, kLoadedWaitMs);
     }
     if (next == u"patient info") {
       // A's patient, kept with A.
@@ -96,7 +96,7 @@ class OfflineModelSim : public QObject {
       r->findChild<QLineEdit*>("patient_name_line")->setText(QStringLiteral("Anna Berg"));
       QVERIFY(r->on_save_record_clicked());
       r->close();
-      QTRY_VERIFY_WITH_TIMEOUT(!a.app().report_window() || !a.app().report_window()->isVisible(), 5000);
+      QTRY_VERIFY_WITH_TIMEOUT(!a.app().report_window() || !a.app().report_window()->isVisible(), kLoadedWaitMs);
       a.w().update_screen();
       QVERIFY2(a.w().windowTitle().contains(QStringLiteral("Anna Berg")), qPrintable(a.w().windowTitle()));
     }
@@ -104,7 +104,7 @@ class OfflineModelSim : public QObject {
     QVERIFY(!a.panel()[Ctl::implant_info_label].caption.isEmpty());
 
     QVERIFY(a.models_menu(entry));
-    QTRY_VERIFY_WITH_TIMEOUT(a.st().serial_no == 65535 && !a.st().command_running, 5000);
+    QTRY_VERIFY_WITH_TIMEOUT(a.st().serial_no == 65535 && !a.st().command_running, kLoadedWaitMs);
     QCOMPARE(a.st().model_code, entry == 20 ? 24 : 25);
     // No implant in hand: the serial label says so as drawn, and nothing needs an implant.
     QCOMPARE(a.panel()[Ctl::serial_label].caption, QStringLiteral("-----"));
@@ -122,17 +122,17 @@ class OfflineModelSim : public QObject {
         d->accept();
       });
       QVERIFY(a.toolbar(15));
-      QTRY_VERIFY_WITH_TIMEOUT(a.st().ecg_rec_on || !a.box.asked.empty(), 5000);
+      QTRY_VERIFY_WITH_TIMEOUT(a.st().ecg_rec_on || !a.box.asked.empty(), kLoadedWaitMs);
       QCOMPARE(a.box.asked.size(), std::size_t(1));
       QCOMPARE(QString::fromStdString(a.box.asked[0].text), kRecordingNothingRead);
-      QTest::qWait(400);  // stream pairs: a recording would write them
+      QVERIFY(a.frames_taken());  // stream pairs: a recording would write them
       QVERIFY(!a.st().ecg_rec_on);
       QCOMPARE(*offered, QString());
     } else if (next == u"recording running") {
       // A's recording ended with the choice, and said so in A's own log.
       QVERIFY(!a.st().ecg_rec_on);
       const QByteArray mex = file_bytes(a_mex);
-      QTest::qWait(400);
+      QVERIFY(a.frames_taken());  // stream pairs: a recording would write them
       QCOMPARE(file_bytes(a_mex), mex);
       QCOMPARE(gained(a_iex, before.at(kALog + ".iex"), 149), QStringList{"ECG Recording OFF"});
       expect_changed << kALog + ".iex";
@@ -141,14 +141,14 @@ class OfflineModelSim : public QObject {
       // No battery was read: no remaining life and no voltage beside it.
       QVERIFY(a.toolbar(14));
       QPointer<LongevityWindow> life;
-      QTRY_VERIFY_WITH_TIMEOUT((life = a.w().findChild<LongevityWindow*>()) && life->isVisible(), 3000);
+      QTRY_VERIFY_WITH_TIMEOUT((life = a.w().findChild<LongevityWindow*>()) && life->isVisible(), kLoadedWaitMs);
       QCOMPARE(life->remaining->text(), QStringLiteral("--"));
       QCOMPARE(life->battery_caption_label->text(), QStringLiteral("---"));
       life->close();
     } else if (next == u"side panel") {
       QCOMPARE(a.panel()[Ctl::implant_info_label].caption, kPanelBlank);
       QCOMPARE(a.app().logs().list.rows(), 0);
-      QTest::qWait(1500);  // the stream and the watchdog come and go: the panel stays blank
+      QVERIFY(a.frames_taken(30));  // the stream comes and goes: the panel stays blank
       QCOMPARE(a.panel()[Ctl::implant_info_label].caption, kPanelBlank);
       QCOMPARE(a.app().logs().list.rows(), 0);
     } else if (next == u"patient info") {
@@ -211,7 +211,7 @@ class OfflineModelSim : public QObject {
       const int family = to_b ? 21 : 24, serial = to_b ? kB : kA;
       QVERIFY(a.toolbar(12));
       QTRY_VERIFY_WITH_TIMEOUT(
-          a.st().model_code == family && a.st().serial_no == serial && !a.st().command_running, 10000);
+          a.st().model_code == family && a.st().serial_no == serial && !a.st().command_running, kLoadedWaitMs);
       // Urgent asks which implant is under the wand and sends it its own set: taken by A and B.
       const bool taken = true;
       QStringList meant{"Interrogation OK"};

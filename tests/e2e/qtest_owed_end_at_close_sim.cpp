@@ -112,12 +112,12 @@ class OwedEndAtClose : public QObject {
     ThresholdWindow* t = a.app().threshold_window();
     QVERIFY(t);
     t->push(ThrCtl::start_button)->click();
-    QVERIFY(QTest::qWaitFor([&] { return !a.st().command_running; }, 5000));
+    QVERIFY(QTest::qWaitFor([&] { return !a.st().command_running; }, kLoadedWaitMs));
     QVERIFY(test_runs(a.sim(), dual));
     QVERIFY(e2e::control(a.sim(), "refuse-next " + std::string(dual ? "4" : "6")));
     a.box.answer(kError, {2});
     t->push(ThrCtl::end_button)->click();
-    QVERIFY(QTest::qWaitFor([&] { return !a.app().threshold_window() && !a.st().command_running; }, 8000));
+    QVERIFY(QTest::qWaitFor([&] { return !a.app().threshold_window() && !a.st().command_running; }, kLoadedWaitMs));
     QVERIFY(test_runs(a.sim(), dual));
     QStringList log_a = {step_entry, kUnknown};
     QCOMPARE(e2e::entry_texts_of_serial(serial_a).mid(log_before.size()), log_a);
@@ -132,14 +132,14 @@ class OwedEndAtClose : public QObject {
     std::size_t mark = a.sim().log_text().size();
     a.box.when_empty = 2;  // No to the save question
     const bool closed = a.w().close();
-    QTRY_VERIFY_WITH_TIMEOUT(!a.st().command_running, 8000);
+    QTRY_VERIFY_WITH_TIMEOUT(!a.st().command_running, kLoadedWaitMs);
 
     if (c == AtClose::Accepted) {
       QVERIFY(closed);
       QCOMPARE(e2e::received_since(a.sim(), mark, kIdentify), 1);
       QCOMPARE(e2e::received_since(a.sim(), mark, end_frame), 1);
       // The closing frame has no reply: the simulator may log it after the close returns.
-      QTRY_COMPARE_WITH_TIMEOUT(e2e::received_since(a.sim(), mark, kClosing), 1, 3000);
+      QTRY_COMPARE_WITH_TIMEOUT(e2e::received_since(a.sim(), mark, kClosing), 1, kLoadedWaitMs);
       QVERIFY(received_at(a.sim(), mark, kIdentify) < received_at(a.sim(), mark, end_frame));
       QVERIFY(received_at(a.sim(), mark, end_frame) < received_at(a.sim(), mark, kClosing));
       if (!dual) QVERIFY(!e2e::in_threshold_test(a.sim()));
@@ -198,7 +198,7 @@ class OwedEndAtClose : public QObject {
                     .arg(serial_a)
                     .arg(id_a);
     QCOMPARE(boxes_since(a, boxes_after), second);
-    QTRY_COMPARE_WITH_TIMEOUT(e2e::received_since(a.sim(), mark, kClosing), 1, 3000);
+    QTRY_COMPARE_WITH_TIMEOUT(e2e::received_since(a.sim(), mark, kClosing), 1, kLoadedWaitMs);
     if (c == AtClose::AnotherImplant) {
       for (const std::string& code : {std::string("04"), std::string("06 03 0D")})
         QCOMPARE(e2e::received_since(a.sim(), mark, code), 0);

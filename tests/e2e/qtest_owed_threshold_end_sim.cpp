@@ -49,11 +49,11 @@ struct Bench {
   }
   bool step(ThresholdWindow* t) {
     t->push(ThrCtl::start_button)->click();
-    return QTest::qWaitFor([&] { return !a.st().command_running; }, 5000);
+    return QTest::qWaitFor([&] { return !a.st().command_running; }, kLoadedWaitMs);
   }
   static void end(ThresholdWindow* t) { t->push(ThrCtl::end_button)->click(); }
   bool window_gone() {
-    return QTest::qWaitFor([&] { return !a.app().threshold_window() && !a.st().command_running; }, 8000);
+    return QTest::qWaitFor([&] { return !a.app().threshold_window() && !a.st().command_running; }, kLoadedWaitMs);
   }
   QString step_entry() const {
     return dual ? QStringLiteral("Threshold  OK") : QStringLiteral("V Pace(Amplitude) Threshold  OK");
@@ -147,7 +147,7 @@ class OwedEnds : public QObject {
       QVERIFY(put_back(a.sim(), family, serial_a, on_test));
     } else if (b == Between::ModelsMenu) {
       QVERIFY(a.models_menu(11));
-      QTRY_VERIFY_WITH_TIMEOUT(a.st().serial_no == 65535 && !a.st().command_running, 5000);
+      QTRY_VERIFY_WITH_TIMEOUT(a.st().serial_no == 65535 && !a.st().command_running, kLoadedWaitMs);
       QVERIFY2(!a.w().windowTitle().contains(kEndOwed), qPrintable(a.w().windowTitle()));
     }
 
@@ -220,7 +220,7 @@ class OwedEnds : public QObject {
     QStringList a_log = steps;
     if (Meets(meets) == Meets::Next) {
       QVERIFY(bench.step(t));
-      QTRY_VERIFY_WITH_TIMEOUT(!a.box.asked.empty() && !a.st().command_running, 5000);
+      QTRY_VERIFY_WITH_TIMEOUT(!a.box.asked.empty() && !a.st().command_running, kLoadedWaitMs);
       QCOMPARE(e2e::box_texts(a), QStringList({QStringLiteral(
                                           "The step was refused by another pacemaker under the wand "
                                           "(identification byte %1, serial number %2). The threshold "
@@ -305,7 +305,7 @@ class OwedEnds : public QObject {
     QCOMPARE(t->flat(ThrCtl::pulse_width_row)->caption(), pw_held);
 
     QTest::mouseClick(a.w().command_button(Ctl::cancel_button), Qt::LeftButton);
-    QVERIFY(QTest::qWaitFor([&] { return !a.st().command_running; }, 3000));
+    QVERIFY(QTest::qWaitFor([&] { return !a.st().command_running; }, kLoadedWaitMs));
     // The implant still holds the second step's value: the screen says so, as during the test.
     QCOMPARE(e2e::sim_image(a.sim()), second);
     QCOMPARE(a.caption(pw), pw_held);

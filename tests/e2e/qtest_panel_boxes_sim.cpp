@@ -133,7 +133,7 @@ class PanelBoxesSim : public QObject {
       QCheckBox* af = box_of(a, Ctl::af_box);
       QVERIFY(af && af->isVisible() && af->isEnabled() && !af->isChecked());
       click_box(af);
-      QTRY_COMPARE_WITH_TIMEOUT(a.st().par.af_on, 1, 3000);
+      QTRY_COMPARE_WITH_TIMEOUT(a.st().par.af_on, 1, kLoadedWaitMs);
       QCOMPARE(a.st().params_changed, 1);
     }
     const Shown before = shown(a);
@@ -148,13 +148,13 @@ class PanelBoxesSim : public QObject {
       QCheckBox* box = box_of(a, Ctl::vsp_box);
       QVERIFY(box && box->isChecked());
       click_box(box);
-      QTRY_COMPARE_WITH_TIMEOUT(hand.asked(QStringLiteral("If A AM is ON then VSP should be ON")), 1, 3000);
+      QTRY_COMPARE_WITH_TIMEOUT(hand.asked(QStringLiteral("If A AM is ON then VSP should be ON")), 1, kLoadedWaitMs);
     } else {
       QTest::mouseClick(a.w().panel()->button(Ctl::auto_measure_button), Qt::LeftButton, {}, QPoint(5, 5));
       QTRY_COMPARE_WITH_TIMEOUT(hand.asked(QStringLiteral("Please make sure that Amplitude is at safe value")), 1,
-                                3000);
+                                kLoadedWaitMs);
     }
-    QTRY_VERIFY_WITH_TIMEOUT(!a.app().message_box_window().visible(), 3000);
+    QTRY_VERIFY_WITH_TIMEOUT(!a.app().message_box_window().visible(), kLoadedWaitMs);
     const Shown after = shown(a);
     if (ok) {
       if (vsp) {
@@ -199,7 +199,7 @@ class PanelBoxesSim : public QObject {
       QCOMPARE(sim_image(a.sim()), other_held);
     } else {
       QTest::mouseClick(a.w().command_button(Ctl::cancel_button), Qt::LeftButton);
-      QTRY_COMPARE_WITH_TIMEOUT(a.st().params_changed, 0, 3000);
+      QTRY_COMPARE_WITH_TIMEOUT(a.st().params_changed, 0, kLoadedWaitMs);
       QCOMPARE(a.st().par.am_on, -1);
       QCOMPARE(a.caption(Ctl::auto_measure_button).trimmed(), QStringLiteral("ON"));
     }
@@ -232,15 +232,15 @@ class PanelBoxesSim : public QObject {
     QTest::mouseClick(a.w().panel()->button(Ctl::auto_measure_button), Qt::LeftButton, {}, QPoint(5, 5));
     pickers::OptionsWindow* options = a.app().pickers().options_window();
     QVERIFY(options);
-    QTRY_VERIFY_WITH_TIMEOUT(options->isVisible(), 3000);
+    QTRY_VERIFY_WITH_TIMEOUT(options->isVisible(), kLoadedWaitMs);
     QVERIFY(options->chk1()->isVisible() && !options->chk1()->isChecked());
     click_box(options->chk1());
     QVERIFY(options->chk1()->isChecked());
 
     hand.answer(Close(answer));
     QTest::mouseClick(options->ok_button(), Qt::LeftButton);
-    QTRY_COMPARE_WITH_TIMEOUT(hand.asked(QStringLiteral("VSP will be ON")), 1, 3000);
-    QTRY_VERIFY_WITH_TIMEOUT(!a.app().message_box_window().visible(), 3000);
+    QTRY_COMPARE_WITH_TIMEOUT(hand.asked(QStringLiteral("VSP will be ON")), 1, kLoadedWaitMs);
+    QTRY_VERIFY_WITH_TIMEOUT(!a.app().message_box_window().visible(), kLoadedWaitMs);
     QVERIFY(options->isVisible());
     QVERIFY(a.st().par == before);
     // The clinician looks at the main window and comes back to the dialog.
@@ -253,8 +253,8 @@ class PanelBoxesSim : public QObject {
     QVERIFY(!options->chk2()->isChecked());
 
     QTest::mouseClick(options->ok_button(), Qt::LeftButton);
-    QTRY_COMPARE_WITH_TIMEOUT(hand.asked(QStringLiteral("VSP will be ON")), 2, 3000);
-    QTRY_VERIFY_WITH_TIMEOUT(!options->isVisible(), 3000);
+    QTRY_COMPARE_WITH_TIMEOUT(hand.asked(QStringLiteral("VSP will be ON")), 2, kLoadedWaitMs);
+    QTRY_VERIFY_WITH_TIMEOUT(!options->isVisible(), kLoadedWaitMs);
     QCOMPARE(a.st().par.am_a_on, 1);
     QCOMPARE(a.st().par.vsp_on, 1);
     QVERIFY(program(a));
@@ -320,17 +320,17 @@ class PanelBoxesSim : public QObject {
 
     hand.answer(Close(answer));
     QVERIFY(choose(a, opener, kind, first));
-    QTRY_COMPARE_WITH_TIMEOUT(hand.asked(says), 1, 3000);
-    QTRY_VERIFY_WITH_TIMEOUT(!a.app().message_box_window().visible(), 3000);
+    QTRY_COMPARE_WITH_TIMEOUT(hand.asked(says), 1, kLoadedWaitMs);
+    QTRY_VERIFY_WITH_TIMEOUT(!a.app().message_box_window().visible(), kLoadedWaitMs);
     PickerWindow* p = a.app().pickers().window(kind);
     QVERIFY(p);
     if (ok) {
-      QTRY_VERIFY_WITH_TIMEOUT(!p->isVisible(), 3000);
+      QTRY_VERIFY_WITH_TIMEOUT(!p->isVisible(), kLoadedWaitMs);
       QVERIFY(!(a.st().par == before));
       return;
     }
     // The box has handed the focus back and the picker has taken it: it is still open, unchanged.
-    QTRY_VERIFY_WITH_TIMEOUT(QApplication::activeWindow() == p, 3000);
+    QTRY_VERIFY_WITH_TIMEOUT(QApplication::activeWindow() == p, kLoadedWaitMs);
     QVERIFY(p->isVisible() && p->model().is_open());
     QVERIFY(a.st().par == before);
     QCOMPARE(a.st().params_changed, 0);
@@ -339,12 +339,12 @@ class PanelBoxesSim : public QObject {
       // Another implant under the wand: the picker was the previous implant's and closes.
       QVERIFY(put_implant(a.sim(), 13, 4820, {{21, 0xBF, 0}}));
       QVERIFY(a.interrogate(13, 4820));
-      QTRY_VERIFY_WITH_TIMEOUT(!p->isVisible(), 3000);
+      QTRY_VERIFY_WITH_TIMEOUT(!p->isVisible(), kLoadedWaitMs);
       QCOMPARE(a.st().params_changed, 0);
       return;
     }
     QVERIFY(choose_in(p, second));
-    QTRY_VERIFY_WITH_TIMEOUT(!p->isVisible(), 3000);
+    QTRY_VERIFY_WITH_TIMEOUT(!p->isVisible(), kLoadedWaitMs);
     QCOMPARE(int(hand.texts.size()) - boxes_before, 1);
     QCOMPARE(a.st().params_changed, 1);
     QVERIFY(program(a));

@@ -266,7 +266,7 @@ class PanelOfImplantSim : public QObject {
     QVERIFY(read_by(a, 9, serial, true));
     QCOMPARE(a.caption(Ctl::mode_button).trimmed(), QStringLiteral("AAI"));
     a.w().showNormal();
-    QVERIFY(QTest::qWaitFor([&] { return !a.w().isMaximized(); }, 3000));
+    QVERIFY(QTest::qWaitFor([&] { return !a.w().isMaximized(); }, kLoadedWaitMs));
     QVERIFY(open_picker(a, Ctl::sensitivity_button, PickerKind::Fsn));
     const QStringList in_aai = picker_lines(a, PickerKind::Fsn);
 
@@ -313,19 +313,19 @@ class PanelOfImplantSim : public QObject {
     QVERIFY(pick_rate(a, a.caption(Ctl::rate_bpm_button), 2));
     QCOMPARE(a.st().params_changed, 1);
     a.w().showNormal();
-    QVERIFY(QTest::qWaitFor([&] { return !a.w().isMaximized(); }, 3000));
+    QVERIFY(QTest::qWaitFor([&] { return !a.w().isMaximized(); }, kLoadedWaitMs));
     PickerKind kind = PickerKind::Frtms;
     QTest::mouseClick(a.w().panel()->button(Ctl::rate_bpm_button), Qt::LeftButton, {}, QPoint(5, 5));
-    QVERIFY(QTest::qWaitFor([&] { return picker_shown(a, PickerKind::Frtms) || picker_shown(a, PickerKind::Frt); }, 3000));
+    QVERIFY(QTest::qWaitFor([&] { return picker_shown(a, PickerKind::Frtms) || picker_shown(a, PickerKind::Frt); }, kLoadedWaitMs));
     if (picker_shown(a, PickerKind::Frt)) kind = PickerKind::Frt;
     const QStringList before = picker_lines(a, kind);
 
     if (path == u"urgent") {
       QVERIFY(a.toolbar(12));
-      QVERIFY(QTest::qWaitFor([&] { return !a.st().command_running; }, 10000));
+      QVERIFY(QTest::qWaitFor([&] { return !a.st().command_running; }, kLoadedWaitMs));
     } else if (path == u"cancel") {
       QTest::mouseClick(a.w().command_button(Ctl::cancel_button), Qt::LeftButton);
-      QVERIFY(QTest::qWaitFor([&] { return a.st().params_changed == 0; }, 3000));
+      QVERIFY(QTest::qWaitFor([&] { return a.st().params_changed == 0; }, kLoadedWaitMs));
     } else if (path.startsWith(u"read by")) {
       QVERIFY(read_by(a, family, serial, path.endsWith(u"key")));
     } else {
@@ -333,7 +333,7 @@ class PanelOfImplantSim : public QObject {
       if (path.endsWith(u"Program")) {
         a.box.answer("Interrogate?", {1});
         a.program();
-        QVERIFY(QTest::qWaitFor([&] { return a.st().serial_no == other && !a.st().command_running; }, 10000));
+        QVERIFY(QTest::qWaitFor([&] { return a.st().serial_no == other && !a.st().command_running; }, kLoadedWaitMs));
       } else {
         QVERIFY(read_by(a, family, other, path.endsWith(u"key")));
       }
@@ -364,12 +364,12 @@ class PanelOfImplantSim : public QObject {
     if (unknown_model) {
       QVERIFY(put_implant(a.sim(), 1, 60001));
       QTest::mouseClick(a.w().command_button(Ctl::interrogate_button), Qt::LeftButton);
-      QVERIFY(QTest::qWaitFor([&] { return a.st().serial_no == 60001 && !a.st().command_running; }, 10000));
+      QVERIFY(QTest::qWaitFor([&] { return a.st().serial_no == 60001 && !a.st().command_running; }, kLoadedWaitMs));
     } else {
       QVERIFY(put_implant(a.sim(), 28, 777));
       QVERIFY(control(a.sim(), "id-byte 99"));
       QTest::mouseClick(a.w().command_button(Ctl::interrogate_button), Qt::LeftButton);
-      QVERIFY(QTest::qWaitFor([&] { return a.st().model_code == 0 && a.st().serial_no == 777 && !a.st().command_running; }, 10000));
+      QVERIFY(QTest::qWaitFor([&] { return a.st().model_code == 0 && a.st().serial_no == 777 && !a.st().command_running; }, kLoadedWaitMs));
     }
     const ParamSet held = a.st().par;
     int clicked = 0;
@@ -429,7 +429,7 @@ class PanelOfImplantSim : public QObject {
         return out;
       // The window restored (a read maximises it).
       a.w().showNormal();
-      if (!QTest::qWaitFor([&] { return !a.w().isMaximized(); }, 3000)) return out;
+      if (!QTest::qWaitFor([&] { return !a.w().isMaximized(); }, kLoadedWaitMs)) return out;
       if (!open_picker(a, Ctl(first), PickerKind(first_kind))) return out;
       if (second_open && !open_picker(a, Ctl(second), PickerKind(second_kind))) return out;
       if (second_open && !picker_shown(a, PickerKind(first_kind))) return out;

@@ -165,8 +165,7 @@ class PanelSwitchRulesSim : public QObject {
       // Program refused, by the button (off) and by the key; the switch back gives the set as
       // read, which is valid, and that is what goes out.
       if (by_key) {
-        QVERIFY(control(a.sim(), "key program"));
-        QTest::qWait(300);  // the key reaches the window with the next stream pair
+        QVERIFY(a.key_handled("program"));
       } else {
         QTest::mouseClick(a.w().command_button(Ctl::program_button), Qt::LeftButton);
       }
@@ -237,12 +236,12 @@ class PanelSwitchRulesSim : public QObject {
     QTest::mouseClick(open, Qt::LeftButton, {}, QPoint(5, 5));
     pickers::OptionsWindow* options = a.app().pickers().options_window();
     QVERIFY(options);
-    QTRY_VERIFY_WITH_TIMEOUT(options->isVisible(), 3000);
+    QTRY_VERIFY_WITH_TIMEOUT(options->isVisible(), kLoadedWaitMs);
     QCheckBox* tick = which == 1 ? options->chk1() : options->chk2();
     QVERIFY(tick->isVisible());
     click_box(tick);
     QTest::mouseClick(options->ok_button(), Qt::LeftButton);
-    QTRY_VERIFY_WITH_TIMEOUT(!options->isVisible(), 3000);
+    QTRY_VERIFY_WITH_TIMEOUT(!options->isVisible(), kLoadedWaitMs);
     if (panel_box >= 0) {
       QCheckBox* shown = box_of(a, Ctl(panel_box));
       QVERIFY(shown && shown->isVisible());
@@ -270,14 +269,14 @@ class PanelSwitchRulesSim : public QObject {
     QVERIFY(choose_where(a, Ctl::paced_av_delay_button, PickerKind::av_delay_picker,
                          [](const QString& c) { return c.trimmed().startsWith(QLatin1String("125")); }));
     QTRY_VERIFY_WITH_TIMEOUT(a.caption(Ctl::paced_av_delay_button).trimmed().startsWith(QLatin1String("125")),
-                             3000);
+                             kLoadedWaitMs);
     const qsizetype asked = box_texts(a).size();
     QTest::mouseClick(a.w().panel()->button(Ctl::auto_measure_button), Qt::LeftButton, {}, QPoint(5, 5));
     pickers::OptionsWindow* options = a.app().pickers().options_window();
-    QTRY_VERIFY_WITH_TIMEOUT(options && options->isVisible(), 3000);
+    QTRY_VERIFY_WITH_TIMEOUT(options && options->isVisible(), kLoadedWaitMs);
     click_box(options->chk1());
     QTest::mouseClick(options->ok_button(), Qt::LeftButton);
-    QTRY_VERIFY_WITH_TIMEOUT(!options->isVisible(), 3000);
+    QTRY_VERIFY_WITH_TIMEOUT(!options->isVisible(), kLoadedWaitMs);
     const QStringList said = texts_since(a, asked);
     QCOMPARE(said.size(), 2);
     QVERIFY2(said[0].startsWith(QLatin1String("VSP will be ON")), qPrintable(said.join(" | ")));
@@ -328,10 +327,10 @@ class PanelSwitchRulesSim : public QObject {
       QTest::mouseClick(a.w().command_button(Ctl::interrogate_button), Qt::LeftButton);
     else
       a.sim().command("key interrogate");
-    QTRY_COMPARE_WITH_TIMEOUT(a.st().serial_no, sim_serial(a.sim()), 8000);
-    QTRY_VERIFY_WITH_TIMEOUT(!a.st().command_running, 5000);
-    QTRY_VERIFY_WITH_TIMEOUT(!shown.filter(rule).isEmpty(), 5000);
-    QTest::qWait(300);  // a box queued behind the read would come here
+    QTRY_COMPARE_WITH_TIMEOUT(a.st().serial_no, sim_serial(a.sim()), kLoadedWaitMs);
+    QTRY_VERIFY_WITH_TIMEOUT(!a.st().command_running, kLoadedWaitMs);
+    QTRY_VERIFY_WITH_TIMEOUT(!shown.filter(rule).isEmpty(), kLoadedWaitMs);
+    QVERIFY(a.settled());  // a box queued behind the read would come here
     QCOMPARE(shown.filter(rule).size(), 1);
     QCOMPARE(shown.size(), 1);
     QVERIFY(!program_offered(a));
@@ -375,11 +374,11 @@ class PanelSwitchRulesSim : public QObject {
     watch.start();
     QVERIFY(choose_where(a, Ctl::paced_av_delay_button, PickerKind::av_delay_picker,
                          [](const QString& c) { return c.trimmed().startsWith(QLatin1String("80")); }));
-    QTRY_COMPARE_WITH_TIMEOUT(int(step), int(done), 15000);
+    QTRY_COMPARE_WITH_TIMEOUT(int(step), int(done), kLoadedWaitMs);
     QCOMPARE(rule_text, QStringLiteral("\nAV/SAV Delay should be Greater than Blanking period"));
     QVERIFY(!stood_after_read);
     QVERIFY(!a.caption(Ctl::paced_av_delay_button).trimmed().startsWith(QLatin1String("80")));
-    QTRY_VERIFY_WITH_TIMEOUT(program_offered(a), 3000);
+    QTRY_VERIFY_WITH_TIMEOUT(program_offered(a), kLoadedWaitMs);
   }
 };
 

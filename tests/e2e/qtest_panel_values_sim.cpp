@@ -49,7 +49,7 @@ bool program_sent(AppOnSim& a) {
   const int before = count_of(a.sim().log_text(), kProgramRequest);
   a.program();
   return QTest::qWaitFor(
-      [&] { return count_of(a.sim().log_text(), kProgramRequest) > before && !a.st().command_running; }, 8000);
+      [&] { return count_of(a.sim().log_text(), kProgramRequest) > before && !a.st().command_running; }, kLoadedWaitMs);
 }
 
 // The panel button `opener` clicked: the picker it opens, nullptr when none shows.
@@ -62,7 +62,7 @@ PickerWindow* open_picker(AppOnSim& a, Ctl opener) {
           if (auto* p = qobject_cast<PickerWindow*>(top); p && p->isVisible()) picker = p;
         return picker != nullptr;
       },
-      3000);
+      kLoadedWaitMs);
   return shown ? picker : nullptr;
 }
 
@@ -73,7 +73,7 @@ bool pick(AppOnSim& a, Ctl opener, const QString& caption) {
   for (FlatButton* b : picker->findChildren<FlatButton*>())
     if (b->isVisible() && b->caption().trimmed() == caption) {
       QTest::mouseClick(b, Qt::LeftButton, {}, QPoint(4, 4));
-      return QTest::qWaitFor([&] { return !picker->isVisible(); }, 3000);
+      return QTest::qWaitFor([&] { return !picker->isVisible(); }, kLoadedWaitMs);
     }
   qWarning("no %s in the picker: %s", qPrintable(caption),
            qPrintable([&] {
@@ -137,12 +137,12 @@ class PanelValuesSim : public QObject {
     QCOMPARE(on->captionColour(), blue);
     const QString caption = off->caption();
     QTest::mouseClick(off, Qt::LeftButton, {}, QPoint(4, 4));
-    QTest::qWait(100);
+    QVERIFY(a.frames_taken());  // a picker would be open by now
     for (QWidget* top : QApplication::topLevelWidgets())
       QVERIFY2(!qobject_cast<PickerWindow*>(top) || !top->isVisible(), "a disabled button opened a picker");
 
     QTest::mouseClick(a.w().command_button(Ctl::cancel_button), Qt::LeftButton);
-    QTRY_COMPARE_WITH_TIMEOUT(off->captionColour(), grey, 3000);
+    QTRY_COMPARE_WITH_TIMEOUT(off->captionColour(), grey, kLoadedWaitMs);
     QCOMPARE(on->captionColour(), kBlack);
     QVERIFY(off->caption() != caption);
   }
@@ -169,7 +169,7 @@ class PanelValuesSim : public QObject {
 
     QVERIFY(control(a.sim(), "id-byte 99"));
     QTest::mouseClick(a.w().command_button(Ctl::interrogate_button), Qt::LeftButton);
-    QTRY_VERIFY_WITH_TIMEOUT(a.asked("Unknown Pacemaker") >= 1 && !a.st().command_running, 10000);
+    QTRY_VERIFY_WITH_TIMEOUT(a.asked("Unknown Pacemaker") >= 1 && !a.st().command_running, kLoadedWaitMs);
     QCOMPARE(a.w().windowTitle(), QStringLiteral("Unknown Model"));
     QCOMPARE(label(a, Ctl::model_label)->text(), QStringLiteral("Unknown Model"));
     QStringList kept;
@@ -190,7 +190,7 @@ class PanelValuesSim : public QObject {
       a.box.answer("Telemetry Error", {2});
       const int asked = a.asked("Unknown Pacemaker");
       QTest::mouseClick(a.w().command_button(Ctl::interrogate_button), Qt::LeftButton);
-      QTRY_VERIFY_WITH_TIMEOUT(a.asked("Unknown Pacemaker") > asked && !a.st().command_running, 10000);
+      QTRY_VERIFY_WITH_TIMEOUT(a.asked("Unknown Pacemaker") > asked && !a.st().command_running, kLoadedWaitMs);
       QCOMPARE(a.caption(Ctl::mode_button), QStringLiteral("......"));
       QVERIFY(!a.w().command_button(Ctl::program_button)->isEnabled());
     } else if (next == u"program") {
@@ -207,7 +207,7 @@ class PanelValuesSim : public QObject {
       QVERIFY(a.interrogate(12, 300));
       QVERIFY(a.caption(Ctl::mode_button).trimmed() != QStringLiteral("......"));
       QVERIFY(label(a, Ctl::battery_label)->text().endsWith(QStringLiteral(" V")));
-      QTRY_VERIFY_WITH_TIMEOUT(a.w().command_button(Ctl::program_button)->isEnabled(), 3000);
+      QTRY_VERIFY_WITH_TIMEOUT(a.w().command_button(Ctl::program_button)->isEnabled(), kLoadedWaitMs);
     }
     QVERIFY2(other_boxes(a, unknown).isEmpty(), qPrintable(other_boxes(a, unknown).join(u'|')));
   }
@@ -269,7 +269,7 @@ class PanelValuesSim : public QObject {
     const std::vector<int> image = sim_image(a.sim());
     QCOMPARE(element(image, 38) & 0x80, 0x80);
     QCOMPARE(element(image, 36) & 0x01, 0);
-    QTRY_VERIFY_WITH_TIMEOUT(!a.w().windowTitle().contains(named), 3000);
+    QTRY_VERIFY_WITH_TIMEOUT(!a.w().windowTitle().contains(named), kLoadedWaitMs);
     QVERIFY(a.w().command_button(Ctl::program_button)->toolTip().isEmpty());
     QVERIFY(bivent->isChecked());
   }
@@ -307,7 +307,7 @@ class PanelValuesSim : public QObject {
     QVERIFY(a.w().command_button(Ctl::program_button)->isEnabled());
     QVERIFY(program_sent(a));
     QCOMPARE(::e2e::element(sim_image(a.sim()), element) & sent_mask, 0);
-    QTRY_VERIFY_WITH_TIMEOUT(!a.w().windowTitle().contains(named), 3000);
+    QTRY_VERIFY_WITH_TIMEOUT(!a.w().windowTitle().contains(named), kLoadedWaitMs);
     QVERIFY(a.w().command_button(Ctl::program_button)->toolTip().isEmpty());
   }
 
@@ -354,10 +354,10 @@ class PanelValuesSim : public QObject {
       const int before = count_of(a.sim().log_text(), kProgramRequest);
       QVERIFY(control(a.sim(), "key program"));
       QVERIFY(QTest::qWaitFor(
-          [&] { return count_of(a.sim().log_text(), kProgramRequest) > before && !a.st().command_running; }, 8000));
+          [&] { return count_of(a.sim().log_text(), kProgramRequest) > before && !a.st().command_running; }, kLoadedWaitMs));
       expected[0] = (expected[0] & 0x07) | 80;  // VOO
       expected[2] &= ~0x80;
-      QTRY_VERIFY_WITH_TIMEOUT(!a.w().windowTitle().contains(named), 3000);
+      QTRY_VERIFY_WITH_TIMEOUT(!a.w().windowTitle().contains(named), kLoadedWaitMs);
     }
     const std::vector<int> held = sim_image(a.sim());
     for (int e = 19; e <= 29; ++e) QCOMPARE(element(held, e), element(expected, e));
@@ -400,7 +400,7 @@ class PanelValuesSim : public QObject {
     const int before = count_of(a.sim().log_text(), kProgramRequest);
     QVERIFY(control(a.sim(), "key program"));
     QVERIFY(QTest::qWaitFor(
-        [&] { return count_of(a.sim().log_text(), kProgramRequest) > before && !a.st().command_running; }, 8000));
+        [&] { return count_of(a.sim().log_text(), kProgramRequest) > before && !a.st().command_running; }, kLoadedWaitMs));
     std::vector<int> expected = read;
     expected[24 - 19] |= 0x80;
     const std::vector<int> held = sim_image(a.sim());
@@ -444,7 +444,7 @@ class PanelValuesSim : public QObject {
       if (b->isVisible() && b->isEnabled() && (!longest || b->caption().toInt() > longest->caption().toInt())) longest = b;
     QVERIFY(longest && longest->caption().toInt() > pvarp_ms);
     QTest::mouseClick(longest, Qt::LeftButton, {}, QPoint(4, 4));
-    QTRY_VERIFY_WITH_TIMEOUT(!picker->isVisible(), 3000);
+    QTRY_VERIFY_WITH_TIMEOUT(!picker->isVisible(), kLoadedWaitMs);
     a.box.asked.clear();
     QVERIFY(pick(a, Ctl::mode_button, then));
 

@@ -115,30 +115,30 @@ class PickerBoxesSim : public QObject {
     QTest::mouseClick(a.w().panel()->button(Ctl::auto_measure_button), Qt::LeftButton, {}, QPoint(5, 5));
     pickers::OptionsWindow* options = a.app().pickers().options_window();
     QVERIFY(options);
-    QTRY_VERIFY_WITH_TIMEOUT(options->isVisible(), 3000);
+    QTRY_VERIFY_WITH_TIMEOUT(options->isVisible(), kLoadedWaitMs);
     QCOMPARE(options->chk1()->isVisible(), two);
     QVERIFY(options->chk2()->isVisible());
     if (two) options->chk1()->setChecked(true);
     options->chk2()->setChecked(true);
     QTest::mouseClick(options->ok_button(), Qt::LeftButton);
-    QTRY_VERIFY_WITH_TIMEOUT(!options->isVisible(), 3000);
-    QTRY_COMPARE_WITH_TIMEOUT(a.caption(chosen).trimmed(), QStringLiteral("4.4 V"), 3000);
+    QTRY_VERIFY_WITH_TIMEOUT(!options->isVisible(), kLoadedWaitMs);
+    QTRY_COMPARE_WITH_TIMEOUT(a.caption(chosen).trimmed(), QStringLiteral("4.4 V"), kLoadedWaitMs);
 
     // A pending 3.5 V: on the ventricle, or on the one amplitude before it is chosen again.
     QVERIFY(choose(a, Ctl::ventricular_amplitude_button, PickerKind::Fam, QStringLiteral("3.5")));
-    QTRY_COMPARE_WITH_TIMEOUT(a.caption(Ctl::ventricular_amplitude_button).trimmed(), QStringLiteral("3.5 V"), 3000);
+    QTRY_COMPARE_WITH_TIMEOUT(a.caption(Ctl::ventricular_amplitude_button).trimmed(), QStringLiteral("3.5 V"), kLoadedWaitMs);
     QCOMPARE(hand.asked(QStringLiteral("AM will be OFF")), 0);
     const ParamSet before = a.st().par;
 
     hand.answer(Close(answer));
     QVERIFY(choose(a, chosen, PickerKind::Fam, QStringLiteral("5")));
-    QTRY_COMPARE_WITH_TIMEOUT(hand.asked(two ? QStringLiteral("A AM will be OFF") : QStringLiteral("V AM will be OFF")), 1, 3000);
+    QTRY_COMPARE_WITH_TIMEOUT(hand.asked(two ? QStringLiteral("A AM will be OFF") : QStringLiteral("V AM will be OFF")), 1, kLoadedWaitMs);
     const bool ok = Close(answer) == Close::ok;
     if (ok) {
-      QTRY_COMPARE_WITH_TIMEOUT(a.caption(chosen).trimmed(), QStringLiteral("5 V"), 3000);
+      QTRY_COMPARE_WITH_TIMEOUT(a.caption(chosen).trimmed(), QStringLiteral("5 V"), kLoadedWaitMs);
     } else {
       // Undone whole: the pending 3.5 V, the atrium's 4.4 V and both AM flags as before.
-      QTRY_VERIFY_WITH_TIMEOUT(!a.app().message_box_window().visible(), 3000);
+      QTRY_VERIFY_WITH_TIMEOUT(!a.app().message_box_window().visible(), kLoadedWaitMs);
       QVERIFY(a.st().par == before);
       QCOMPARE(a.caption(Ctl::ventricular_amplitude_button).trimmed(), QStringLiteral("3.5 V"));
       if (two) QCOMPARE(a.caption(Ctl::amplitude_button).trimmed(), QStringLiteral("4.4 V"));
@@ -172,7 +172,7 @@ class PickerBoxesSim : public QObject {
       for (int e : {21, 22, 36}) QCOMPARE(element(image, e), element(held, e));
     } else {
       QTest::mouseClick(a.w().command_button(Ctl::cancel_button), Qt::LeftButton);
-      QTRY_COMPARE_WITH_TIMEOUT(a.st().params_changed, 0, 3000);
+      QTRY_COMPARE_WITH_TIMEOUT(a.st().params_changed, 0, kLoadedWaitMs);
       QCOMPARE(a.caption(chosen).trimmed(), QStringLiteral("5 V"));
       QCOMPARE(a.panel()[chosen].colour, PanelColour::Black);
       QCOMPARE(a.st().par.am_v_on, 0);
@@ -258,7 +258,7 @@ class PickerBoxesSim : public QObject {
       choose_it = [&] {
         QTest::mouseClick(a.w().panel()->button(Ctl::auto_measure_button), Qt::LeftButton, {}, QPoint(5, 5));
         pickers::OptionsWindow* options = a.app().pickers().options_window();
-        if (!options || !QTest::qWaitFor([&] { return options->isVisible(); }, 3000)) return false;
+        if (!options || !QTest::qWaitFor([&] { return options->isVisible(); }, kLoadedWaitMs)) return false;
         options->chk1()->setChecked(true);
         QTest::mouseClick(options->ok_button(), Qt::LeftButton);
         return true;
@@ -275,10 +275,10 @@ class PickerBoxesSim : public QObject {
     const ParamSet before = a.st().par;
     hand.answer(Close(answer));
     QVERIFY(choose_it());
-    QTRY_COMPARE_WITH_TIMEOUT(hand.asked(says), 1, 3000);
-    QTRY_VERIFY_WITH_TIMEOUT(!a.app().message_box_window().visible(), 3000);
+    QTRY_COMPARE_WITH_TIMEOUT(hand.asked(says), 1, kLoadedWaitMs);
+    QTRY_VERIFY_WITH_TIMEOUT(!a.app().message_box_window().visible(), kLoadedWaitMs);
     if (ok)
-      QTRY_VERIFY_WITH_TIMEOUT(!(a.st().par == before), 3000);
+      QTRY_VERIFY_WITH_TIMEOUT(!(a.st().par == before), kLoadedWaitMs);
     else
       QVERIFY(a.st().par == before);
     QVERIFY(program(a));
@@ -315,7 +315,7 @@ class PickerBoxesSim : public QObject {
     const auto shown = [&](QWidget* wgt) { return wgt && wgt->isVisible() && wgt->isEnabled(); };
     const auto close_pickers = [&] {
       a.app().pickers().close_all();
-      QTRY_VERIFY_WITH_TIMEOUT(!a.app().message_box_window().visible(), 3000);
+      QTRY_VERIFY_WITH_TIMEOUT(!a.app().message_box_window().visible(), kLoadedWaitMs);
     };
 
     // The rate opener takes the mark; the press point is stored (7, 6 pixels: 105, 90 twips).
@@ -394,10 +394,10 @@ class PickerBoxesSim : public QObject {
     const auto open = [&]() -> pickers::OptionsWindow* {
       // The click goes to the main window, which the window system makes active.
       a.w().activateWindow();
-      if (!QTest::qWaitFor([&] { return QApplication::activeWindow() == &a.w(); }, 3000)) return nullptr;
+      if (!QTest::qWaitFor([&] { return QApplication::activeWindow() == &a.w(); }, kLoadedWaitMs)) return nullptr;
       QTest::mouseClick(a.w().panel()->button(Ctl::lead_monitor_button), Qt::LeftButton, {}, QPoint(5, 5));
       pickers::OptionsWindow* o = a.app().pickers().options_window();
-      return o && QTest::qWaitFor([o] { return o->isVisible(); }, 3000) ? o : nullptr;
+      return o && QTest::qWaitFor([o] { return o->isVisible(); }, kLoadedWaitMs) ? o : nullptr;
     };
     for (const char* how : {"close box", "Cancel"}) {
       pickers::OptionsWindow* o = open();
@@ -409,7 +409,7 @@ class PickerBoxesSim : public QObject {
       QCOMPARE(o->chk1()->isChecked(), only != 1);
       if (QByteArray(how) == "Cancel") QTest::mouseClick(o->cancel_button(), Qt::LeftButton);
       else o->close();
-      QTRY_VERIFY_WITH_TIMEOUT(!o->isVisible(), 3000);
+      QTRY_VERIFY_WITH_TIMEOUT(!o->isVisible(), kLoadedWaitMs);
       QCOMPARE(a.st().par.ldmon_only_on, only);
       QCOMPARE(a.st().par.autopol_on, autopol);
       o = open();
@@ -423,7 +423,7 @@ class PickerBoxesSim : public QObject {
     QVERIFY(o);
     QTest::mouseClick(o->chk1(), Qt::LeftButton, {}, QPoint(6, o->chk1()->height() / 2));
     QTest::mouseClick(o->ok_button(), Qt::LeftButton);
-    QTRY_VERIFY_WITH_TIMEOUT(!o->isVisible(), 3000);
+    QTRY_VERIFY_WITH_TIMEOUT(!o->isVisible(), kLoadedWaitMs);
     QCOMPARE(a.st().par.ldmon_only_on, only == 1 ? 0 : 1);
     o = open();
     QVERIFY(o);
@@ -482,10 +482,10 @@ class PickerBoxesSim : public QObject {
     const auto open = [&]() -> pickers::OptionsWindow* {
       // The click goes to the main window, which the window system makes active.
       a.w().activateWindow();
-      if (!QTest::qWaitFor([&] { return QApplication::activeWindow() == &a.w(); }, 3000)) return nullptr;
+      if (!QTest::qWaitFor([&] { return QApplication::activeWindow() == &a.w(); }, kLoadedWaitMs)) return nullptr;
       QTest::mouseClick(a.w().panel()->button(opener), Qt::LeftButton, {}, QPoint(5, 5));
       pickers::OptionsWindow* o = a.app().pickers().options_window();
-      const bool ok = o && QTest::qWaitFor([o] { return o->isVisible() && QApplication::activeWindow() == o; }, 3000);
+      const bool ok = o && QTest::qWaitFor([o] { return o->isVisible() && QApplication::activeWindow() == o; }, kLoadedWaitMs);
       return ok ? o : nullptr;
     };
     pickers::OptionsWindow* o = open();
@@ -528,7 +528,7 @@ class PickerBoxesSim : public QObject {
       QVERIFY(tab_to(o, o->cancel_button()));
       press(o, Qt::Key_Space);
     }
-    QTRY_VERIFY_WITH_TIMEOUT(!o->isVisible(), 3000);
+    QTRY_VERIFY_WITH_TIMEOUT(!o->isVisible(), kLoadedWaitMs);
     QVERIFY(a.st().par == before);
     QCOMPARE(a.st().params_changed, 0);
     o = open();
@@ -539,7 +539,7 @@ class PickerBoxesSim : public QObject {
     QVERIFY(tick_all());
     QVERIFY(tab_to(o, o->ok_button()));
     press(o, Qt::Key_Space);
-    QTRY_VERIFY_WITH_TIMEOUT(!o->isVisible(), 3000);
+    QTRY_VERIFY_WITH_TIMEOUT(!o->isVisible(), kLoadedWaitMs);
     const std::pair<int, int> meant{!auto_measure || two ? 1 : 0, 1};
     QCOMPARE(flags(), meant);
     QCOMPARE(hand.texts, QStringList{});  // nothing to warn of
@@ -548,20 +548,20 @@ class PickerBoxesSim : public QObject {
     QCOMPARE(ticks(), std::vector<bool>(boxes.size(), true));
     QVERIFY(tab_to(o, o->cancel_button()));
     press(o, Qt::Key_Space);
-    QTRY_VERIFY_WITH_TIMEOUT(!o->isVisible(), 3000);
+    QTRY_VERIFY_WITH_TIMEOUT(!o->isVisible(), kLoadedWaitMs);
     QCOMPARE(flags(), meant);
 
     // A panel check box by the keyboard: ticked and cleared again.
     auto* rate_drop = qobject_cast<QCheckBox*>(a.w().panel()->widget(Ctl::rate_drop_box));
     QVERIFY(rate_drop && rate_drop->isVisible() && rate_drop->isEnabled());
     a.w().activateWindow();
-    QTRY_VERIFY_WITH_TIMEOUT(QApplication::activeWindow() == &a.w(), 3000);
+    QTRY_VERIFY_WITH_TIMEOUT(QApplication::activeWindow() == &a.w(), kLoadedWaitMs);
     QVERIFY(tab_to(&a.w(), rate_drop, 300));
     const bool drop = rate_drop->isChecked();
     press(&a.w(), Qt::Key_Space);
-    QTRY_COMPARE_WITH_TIMEOUT(rate_drop->isChecked(), !drop, 3000);
+    QTRY_COMPARE_WITH_TIMEOUT(rate_drop->isChecked(), !drop, kLoadedWaitMs);
     press(&a.w(), Qt::Key_Space);
-    QTRY_COMPARE_WITH_TIMEOUT(rate_drop->isChecked(), drop, 3000);
+    QTRY_COMPARE_WITH_TIMEOUT(rate_drop->isChecked(), drop, kLoadedWaitMs);
 
     // The mark stayed on the rate button through all of it.
     QVERIFY(marked(a, Ctl::rate_bpm_button));
@@ -581,7 +581,7 @@ class PickerBoxesSim : public QObject {
       QVERIFY(control(a.sim(), "key program"));
     else
       a.program();
-    QTRY_VERIFY_WITH_TIMEOUT(count_of(a.sim().log_text(), "rx 04") > before_program && !a.st().command_running, 8000);
+    QTRY_VERIFY_WITH_TIMEOUT(count_of(a.sim().log_text(), "rx 04") > before_program && !a.st().command_running, kLoadedWaitMs);
     QCOMPARE(sim_image(a.sim()), expected);
   }
 };

@@ -74,7 +74,7 @@ class PickerChoicesSim : public QObject {
     QVERIFY(put(a, 24, 0xC0, 16));
     QVERIFY(a.started_and_interrogated(family));
     QVERIFY(choose(a, Ctl::rate_bpm_button, PickerKind::Frtms, bpm));
-    QTRY_COMPARE_WITH_TIMEOUT(hundredths(a.caption(Ctl::rate_bpm_button)), 100 * bpm, 3000);
+    QTRY_COMPARE_WITH_TIMEOUT(hundredths(a.caption(Ctl::rate_bpm_button)), 100 * bpm, kLoadedWaitMs);
 
     PickerWindow* p = open_picker(a, Ctl::hysteresis_button, PickerKind::fhy);
     QVERIFY(p);
@@ -136,7 +136,7 @@ class PickerChoicesSim : public QObject {
     };
 
     QVERIFY(choose(a, amp, PickerKind::Fam, high));
-    QTRY_COMPARE_WITH_TIMEOUT(hundredths(a.caption(amp)), qRound(high * 100), 3000);
+    QTRY_COMPARE_WITH_TIMEOUT(hundredths(a.caption(amp)), qRound(high * 100), kLoadedWaitMs);
     PickerWindow* p = open_picker(a, Ctl(pulse_width), PickerKind::Fp);
     QVERIFY(p);
     QString why;
@@ -145,7 +145,7 @@ class PickerChoicesSim : public QObject {
 
     // The wand's key: the implant is read again and the panel shows its own amplitude.
     QVERIFY(control(a.sim(), "key interrogate"));
-    QTRY_VERIFY_WITH_TIMEOUT(a.caption(amp) == implants && !a.st().command_running, 8000);
+    QTRY_VERIFY_WITH_TIMEOUT(a.caption(amp) == implants && !a.st().command_running, kLoadedWaitMs);
     QVERIFY(p->isVisible());
     // The picker becomes the active window again.
     QEvent activate(QEvent::WindowActivate);
@@ -167,7 +167,7 @@ class PickerChoicesSim : public QObject {
     AppOnSim a(11, 4311);
     QVERIFY(a.started_and_interrogated(11));
     QVERIFY(choose(a, Ctl::amplitude_button, PickerKind::Fam, volts));
-    QTRY_COMPARE_WITH_TIMEOUT(hundredths(a.caption(Ctl::amplitude_button)), qRound(volts * 100), 3000);
+    QTRY_COMPARE_WITH_TIMEOUT(hundredths(a.caption(Ctl::amplitude_button)), qRound(volts * 100), kLoadedWaitMs);
     PickerWindow* p = open_picker(a, Ctl::amplitude_button, PickerKind::Fam);
     QVERIFY(p);
     const QString shown = a.caption(Ctl::amplitude_button).trimmed().left(3);
@@ -247,12 +247,12 @@ class PickerChoicesSim : public QObject {
     // Another rate of the last row, then Program.
     const int pick = held == 27 ? 29 : 27;
     QTest::mouseClick(p->button(pick), Qt::LeftButton);
-    QTRY_COMPARE_WITH_TIMEOUT(a.caption(Ctl::rate_drop_rate_button), kRates[pick] + " BPM", 3000);
+    QTRY_COMPARE_WITH_TIMEOUT(a.caption(Ctl::rate_drop_rate_button), kRates[pick] + " BPM", kLoadedWaitMs);
     if (by_key) {
       const int before = count_of(a.sim().log_text(), "rx 04");
       QVERIFY(control(a.sim(), "key program"));
       QVERIFY(QTest::qWaitFor(
-          [&] { return count_of(a.sim().log_text(), "rx 04") > before && !a.st().command_running; }, 8000));
+          [&] { return count_of(a.sim().log_text(), "rx 04") > before && !a.st().command_running; }, kLoadedWaitMs));
     } else {
       QVERIFY(program(a));
     }
@@ -265,7 +265,7 @@ class PickerChoicesSim : public QObject {
 
     // The wand's key reads it back unchanged.
     QVERIFY(control(a.sim(), "key interrogate"));
-    QTRY_VERIFY_WITH_TIMEOUT(!a.st().command_running && a.st().par.rdrop_rate_idx == pick, 8000);
+    QTRY_VERIFY_WITH_TIMEOUT(!a.st().command_running && a.st().par.rdrop_rate_idx == pick, kLoadedWaitMs);
     QCOMPARE(a.caption(Ctl::rate_drop_rate_button), kRates[pick] + " BPM");
     QCOMPARE(a.st().params_changed, 0);
 
@@ -321,10 +321,10 @@ class PickerChoicesSim : public QObject {
     const int pick = held[step] - 1;
     QVERIFY(p->button(pick)->foreColour() != PanelColour::Red);
     QTest::mouseClick(p->button(pick), Qt::LeftButton);
-    QTRY_VERIFY_WITH_TIMEOUT(!p->isVisible(), 3000);
+    QTRY_VERIFY_WITH_TIMEOUT(!p->isVisible(), kLoadedWaitMs);
     BoxHand hand(a);
     QVERIFY(program(a));
-    QTRY_VERIFY_WITH_TIMEOUT(!a.st().command_running, 8000);
+    QTRY_VERIFY_WITH_TIMEOUT(!a.st().command_running, kLoadedWaitMs);
     QCOMPARE(hand.texts, QStringList());
     const std::vector<int> image = sim_image(a.sim());
     const int steps[] = {element(image, 19) & 15, element(image, 20) & 15, element(image, 20) >> 4};
@@ -356,7 +356,7 @@ class PickerChoicesSim : public QObject {
     QCOMPARE(a.st().params_changed, 0);
     QVERIFY(choose_where(a, Ctl::mode_button, PickerKind::fmd,
                          [&](const QString& c) { return c.trimmed() == mode; }));
-    QTRY_COMPARE_WITH_TIMEOUT(a.caption(Ctl::mode_button).trimmed(), mode, 3000);
+    QTRY_COMPARE_WITH_TIMEOUT(a.caption(Ctl::mode_button).trimmed(), mode, kLoadedWaitMs);
     const QString named = "ARC off: not available in " + mode;
     QVERIFY2(a.w().windowTitle().contains(named), qPrintable(a.w().windowTitle()));
     QVERIFY2(!a.w().windowTitle().contains("sensor rate"), qPrintable(a.w().windowTitle()));

@@ -9,6 +9,7 @@
 #include <initializer_list>
 #include <sstream>
 
+#include "../wait_bound.h"
 #include "../sim/sim_fixture.h"
 #include "app/wiring/programmer_app.h"
 #include "common/message_box.h"
@@ -330,9 +331,9 @@ class ReadBackSim : public QObject {
     set_message_box(&r.box);
     r.app->start();
     MainWindow& w = r.app->window();
-    if (!QTest::qWaitFor([&] { return r.app->state().link_seen; }, 5000)) return false;
+    if (!QTest::qWaitFor([&] { return r.app->state().link_seen; }, kLoadedWaitMs)) return false;
     return QTest::qWaitFor([&] { return w.command_button(Ctl::interrogate_button)->isEnabled() && !r.app->splash()->isVisible(); },
-                           5000);
+                           kLoadedWaitMs);
   }
 
   // Interrogate and wait until the command has ended with the implant read.
@@ -344,7 +345,7 @@ class ReadBackSim : public QObject {
           return r.app->state().model_code == family && r.app->state().serial_no == serial &&
                  w.command_button(Ctl::program_button)->isEnabled();
         },
-        10000);
+        kLoadedWaitMs);
   }
 
   // Program and wait until the implant has taken it and the command has ended.
@@ -357,7 +358,7 @@ class ReadBackSim : public QObject {
           return count_of(r.sim.log_text(), "programming: ") > before &&
                  w.command_button(Ctl::program_button)->isEnabled() && r.app->state().params_changed == 0;
         },
-        8000);
+        kLoadedWaitMs);
   }
 
   // Interrogate and wait until the command has ended, whatever it found.
@@ -365,7 +366,7 @@ class ReadBackSim : public QObject {
     const int before = count_of(r.sim.log_text(), "rx 01 ");
     QTest::mouseClick(r.app->window().command_button(Ctl::interrogate_button), Qt::LeftButton);
     return QTest::qWaitFor(
-        [&] { return count_of(r.sim.log_text(), "rx 01 ") > before && !r.app->state().command_running; }, 10000);
+        [&] { return count_of(r.sim.log_text(), "rx 01 ") > before && !r.app->state().command_running; }, kLoadedWaitMs);
   }
 
   // A control line, taken by the simulator.
@@ -373,7 +374,7 @@ class ReadBackSim : public QObject {
     const std::string logged = "control: " + line;
     const int before = count_of(r.sim.log_text(), logged);
     r.sim.command(line);
-    return QTest::qWaitFor([&] { return count_of(r.sim.log_text(), logged) > before; }, 3000);
+    return QTest::qWaitFor([&] { return count_of(r.sim.log_text(), logged) > before; }, kLoadedWaitMs);
   }
 
   static void stop(Running& r) {
@@ -534,13 +535,14 @@ class ReadBackSim : public QObject {
   void unreadValuesInTimingRulesWaitForAChoice() {
     Running r(5);
     r.sim.command("element 19 5");  // paced AV index + 1 = 0, sensed AV index 5
+    QVERIFY(r.sim.log_has("control: element 19 5", kLoadedWaitMs));
     QVERIFY2(start(r), r.sim.error().c_str());
     MainWindow& w = r.app->window();
     const std::vector<int> read = sim_image(r.sim);
     r.box.answers = {1, 1, 1, 1};
     QTest::mouseClick(w.command_button(Ctl::interrogate_button), Qt::LeftButton);
-    QTRY_COMPARE_WITH_TIMEOUT(r.app->state().serial_no, sim::find_family(5)->default_serial, 10000);
-    QTRY_VERIFY_WITH_TIMEOUT(r.box.asked.size() >= 2, 5000);
+    QTRY_COMPARE_WITH_TIMEOUT(r.app->state().serial_no, sim::find_family(5)->default_serial, kLoadedWaitMs);
+    QTRY_VERIFY_WITH_TIMEOUT(r.box.asked.size() >= 2, kLoadedWaitMs);
     // The rule check's box comes with the display update, the list of unread fields over the
     // values then shown.
     QCOMPARE(r.box.asked[1].text, std::string("Not readable: Paced AV Delay, Rate.\nShown as ---, kept as read and "
@@ -560,7 +562,7 @@ class ReadBackSim : public QObject {
     QTest::mouseClick(w.panel()->button(Ctl::paced_av_delay_button), Qt::LeftButton, {}, QPoint(5, 5));
     pickers::PickerWindow* av = r.app->pickers().window(pickers::PickerKind::av_delay_picker);
     QVERIFY(av);
-    QTRY_VERIFY_WITH_TIMEOUT(av->isVisible(), 2000);
+    QTRY_VERIFY_WITH_TIMEOUT(av->isVisible(), kLoadedWaitMs);
     QTest::mouseClick(av->button(5), Qt::LeftButton);
     QCOMPARE(r.app->state().par.pavi_idx, 5);
     QCOMPARE(w.view().panel[Ctl::paced_av_delay_button].caption, QStringLiteral("141 ms"));
@@ -573,11 +575,11 @@ class ReadBackSim : public QObject {
     QTest::mouseClick(w.panel()->button(Ctl::rate_bpm_button), Qt::LeftButton, {}, QPoint(5, 5));
     pickers::PickerWindow* rate = r.app->pickers().window(pickers::PickerKind::Frtms);
     QVERIFY(rate);
-    QTRY_VERIFY_WITH_TIMEOUT(rate->isVisible(), 2000);
+    QTRY_VERIFY_WITH_TIMEOUT(rate->isVisible(), kLoadedWaitMs);
     QTest::mouseClick(rate->button(15), Qt::LeftButton);
     QCOMPARE(r.app->state().par.rate_idx, 15.0);
     QCOMPARE(r.app->state().params_changed, 1);
-    QTRY_VERIFY_WITH_TIMEOUT(w.command_button(Ctl::program_button)->isEnabled(), 2000);
+    QTRY_VERIFY_WITH_TIMEOUT(w.command_button(Ctl::program_button)->isEnabled(), kLoadedWaitMs);
     QVERIFY(program(r));
     const std::vector<int> held = sim_image(r.sim);
     QCOMPARE(held[0], 16 * 6 + 5);   // paced index 5 + 1, sensed 5
@@ -591,6 +593,7 @@ class ReadBackSim : public QObject {
   void invalidModeOfAPlusImplantAdvisesUrgent() {
     Running r(28);
     r.sim.command("element 19 8");
+    QVERIFY(r.sim.log_has("control: element 19 8", kLoadedWaitMs));
     QVERIFY2(start(r), r.sim.error().c_str());
     MainWindow& w = r.app->window();
     QVERIFY(interrogate(r, 28, sim::find_family(28)->default_serial));
@@ -622,7 +625,7 @@ class ReadBackSim : public QObject {
     QTest::mouseClick(w.panel()->button(Ctl::hysteresis_button), Qt::LeftButton, {}, QPoint(5, 5));
     pickers::PickerWindow* hy = r.app->pickers().window(pickers::PickerKind::fhy);
     QVERIFY(hy);
-    QTRY_VERIFY_WITH_TIMEOUT(hy->isVisible(), 2000);
+    QTRY_VERIFY_WITH_TIMEOUT(hy->isVisible(), kLoadedWaitMs);
     // 15 % (14 steps, 219 ms) fits; 20 % (19 steps) does not and is not offered.
     QVERIFY(hy->button(3)->isVisible());
     QVERIFY(!hy->button(4)->isVisible());

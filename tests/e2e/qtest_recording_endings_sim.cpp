@@ -96,7 +96,7 @@ class RecordingEndingsSim : public QObject {
     } else {
       QVERIFY(a.marker(true));
     }
-    QTRY_VERIFY_WITH_TIMEOUT(records_held(mex) >= 3, 5000);
+    QTRY_VERIFY_WITH_TIMEOUT(records_held(mex) >= 3, kLoadedWaitMs);
     QVERIFY(!lock_free(mex));  // held while it records
 
     // What a second program would find while the link-lost box is open; then Cancel.
@@ -112,7 +112,7 @@ class RecordingEndingsSim : public QObject {
     box.answer(kConnectionLost, {2});
     set_message_box(&box);
     sim.command("stream stop");
-    const bool asked = QTest::qWaitFor([&] { return box.asked.size() > 0; }, 15000);
+    const bool asked = QTest::qWaitFor([&] { return box.asked.size() > 0; }, kLoadedWaitMs);
     set_message_box(&a.box);
     QVERIFY(asked);
     QCOMPARE(QString::fromStdString(box.asked.front().text), QString(kConnectionLost));
@@ -128,7 +128,7 @@ class RecordingEndingsSim : public QObject {
     QVERIFY2(stored.entries.back().text.startsWith(ended), qPrintable(stored.entries.back().text));
     QCOMPARE(stored.entries.back().kind, 0);
     const int held_then = box.held_then;
-    QTest::qWait(300);
+    QVERIFY(e2e::loop_turns());  // what the link took before it was lost has been handled
     QCOMPARE(records_held(mex), held_then);
     QVERIFY(!a.w().view().cmds[CommandStates::toolbar(15)].pressed);
     QVERIFY(!a.w().view().cmds[CommandStates::toolbar(5)].pressed);
@@ -167,7 +167,7 @@ class RecordingEndingsSim : public QObject {
         QTest::keyClick(edit, Qt::Key_Return);
     });
     QVERIFY(a.toolbar(15));
-    QTRY_VERIFY_WITH_TIMEOUT(!blocking::top(), 5000);
+    QTRY_VERIFY_WITH_TIMEOUT(!blocking::top(), kLoadedWaitMs);
     QVERIFY(typed);
     QVERIFY(!a.st().ecg_rec_on);
     QVERIFY(!a.w().view().cmds[CommandStates::toolbar(15)].pressed);
@@ -176,7 +176,7 @@ class RecordingEndingsSim : public QObject {
     QCOMPARE(a.asked("The serial number 999 is not that of the pacemaker read (4660). Nothing is "
                      "recorded."),
              ok ? 1 : 0);
-    QTest::qWait(300);  // packets go on arriving
+    QVERIFY(a.frames_taken());  // packets go on arriving
     QVERIFY2(files_named(QStringLiteral("999")).isEmpty(),
              qPrintable(files_named(QStringLiteral("999")).join(u' ')));
     QVERIFY(files_named(QStringLiteral(".mex")).isEmpty());

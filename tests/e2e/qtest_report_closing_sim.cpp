@@ -115,13 +115,13 @@ class ReportClosing : public QObject {
         break;
       case Path::log_opened:
         s.open_command_log(other_log);
-        QTRY_VERIFY_WITH_TIMEOUT(s.app().log_view().open, 10000);
+        QTRY_VERIFY_WITH_TIMEOUT(s.app().log_view().open, kLoadedWaitMs);
         break;
       case Path::program_exit:
         s.w().close();
         break;
     }
-    QTRY_VERIFY_WITH_TIMEOUT(s.asked(kUnsaved) == 1, 5000);
+    QTRY_VERIFY_WITH_TIMEOUT(s.asked(kUnsaved) == 1, kLoadedWaitMs);
     QVERIFY2(s.box.asked.back().text.find(why.toStdString()) == 0, s.box.asked.back().text.c_str());
     QCOMPARE(e2e::stored_patient_name(record),
              answer == 1 ? kTyped : QStringLiteral("<no record>"));
@@ -135,7 +135,7 @@ class ReportClosing : public QObject {
       s.app().report_window()->close();
       return;
     }
-    QTRY_VERIFY_WITH_TIMEOUT(!report_open(s), 3000);
+    QTRY_VERIFY_WITH_TIMEOUT(!report_open(s), kLoadedWaitMs);
     if (path == Path::program_exit) {
       QVERIFY(!s.w().isVisible());
       return;
@@ -187,7 +187,7 @@ class ReportClosing : public QObject {
       QVERIFY(s.w().isVisible());
     }
     if (way == 2) QVERIFY(s.toolbar(17));
-    QTest::qWait(50);  // a window closed is deleted once the loop runs
+    QVERIFY(s.frames_taken());  // a window closed is deleted once the loop runs
     QVERIFY(open);
     QCOMPARE(s.app().report_window(), open.data());
     QVERIFY(open->isVisible());
@@ -284,7 +284,7 @@ class ReportClosing : public QObject {
       // The typed data is asked about once; the save question is asked only without it.
       expected << (unsaved ? exit_q : save_q);
       if (typed == u"saved") expected.clear();
-      QTRY_VERIFY_WITH_TIMEOUT(!s.w().isVisible(), 5000);
+      QTRY_VERIFY_WITH_TIMEOUT(!s.w().isVisible(), kLoadedWaitMs);
     } else {
       if (way == u"report Escape")
         QTest::keyClick(r, Qt::Key_Escape);
@@ -347,13 +347,13 @@ class ReportClosing : public QObject {
       sheet->findChild<QLineEdit*>("cell_phone_box")->setText(QStringLiteral("0170 555"));
       QVERIFY(e2e::put_implant(s.sim(), 16, 4660));
       QVERIFY(e2e::control(s.sim(), "key interrogate"));
-      QTRY_VERIFY_WITH_TIMEOUT(s.st().model_code == 16 && !s.st().command_running, 10000);
-      QTRY_VERIFY_WITH_TIMEOUT(!sheet || !sheet->isVisible(), 3000);
+      QTRY_VERIFY_WITH_TIMEOUT(s.st().model_code == 16 && !s.st().command_running, kLoadedWaitMs);
+      QTRY_VERIFY_WITH_TIMEOUT(!sheet || !sheet->isVisible(), kLoadedWaitMs);
       read = true;
     });
     report_command(r, QStringLiteral("Follow-Up"))->trigger();
     QVERIFY(read);
-    QTRY_VERIFY_WITH_TIMEOUT(!report_open(s), 3000);
+    QTRY_VERIFY_WITH_TIMEOUT(!report_open(s), kLoadedWaitMs);
     QCOMPARE(s.asked(kUnsaved), 1);
     QVERIFY2(QString::fromStdString(s.box.asked.back().text).contains(said),
              s.box.asked.back().text.c_str());

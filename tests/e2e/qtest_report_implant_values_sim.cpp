@@ -175,7 +175,7 @@ class ReportImplantValues : public QObject {
       QVERIFY(e2e::control(s.sim(), "implant off"));
       s.box.answer("may hold", {2});
       s.program();
-      QVERIFY(QTest::qWaitFor([&] { return !s.st().command_running; }, 10000));
+      QVERIFY(QTest::qWaitFor([&] { return !s.st().command_running; }, kLoadedWaitMs));
       QVERIFY(e2e::control(s.sim(), "implant on"));
       QVERIFY(s.st().implant_unconfirmed);
       QCOMPARE(implant_rate(s.sim(), family), held);
@@ -243,7 +243,7 @@ class ReportImplantValues : public QObject {
     s.st().par.rate_idx += 5;
     s.w().update_screen();
     s.program();
-    QVERIFY(QTest::qWaitFor([&] { return !s.st().command_running; }, 10000));
+    QVERIFY(QTest::qWaitFor([&] { return !s.st().command_running; }, kLoadedWaitMs));
     QVERIFY(!s.st().implant_unconfirmed);
     const int held = implant_rate(s.sim(), 28);
     s.app().open_report();
@@ -269,7 +269,7 @@ class ReportImplantValues : public QObject {
       s.st().par.rate_idx += 5;
       s.w().update_screen();
       s.program();
-      return QTest::qWaitFor([&] { return !s.st().command_running; }, 10000);
+      return QTest::qWaitFor([&] { return !s.st().command_running; }, kLoadedWaitMs);
     };
     QVERIFY(edit_and_program());
     const int programmed = implant_rate(s.sim(), 28);
@@ -443,9 +443,9 @@ class ReportImplantValues : public QObject {
       else
         QTest::mouseClick(s.w().command_button(Ctl::interrogate_button), Qt::LeftButton);
       QVERIFY(QTest::qWaitFor([&] { return s.st().model_code == 16 && !s.st().command_running; },
-                              10000));
+                              kLoadedWaitMs));
       QVERIFY(QTest::qWaitFor([&] { return !s.app().report_window() || !s.app().report_window()->isVisible(); },
-                              3000));
+                              kLoadedWaitMs));
       closed = true;
     };
     if (modal) {
@@ -566,7 +566,7 @@ class ReportImplantValues : public QObject {
     // The wand's Program key sends the screen's change; the documents follow the implant.
     QVERIFY(e2e::control(s.sim(), "key program"));
     QVERIFY(QTest::qWaitFor([&] { return s.st().params_changed == 0 && !s.st().command_running; },
-                            10000));
+                            kLoadedWaitMs));
     const std::vector<int> after = e2e::sim_image(s.sim());
     s.app().open_report();
     r = s.app().report_window();
@@ -783,7 +783,7 @@ class ReportImplantValues : public QObject {
       QVERIFY(e2e::control(s.sim(), "key interrogate"));
       QVERIFY(QTest::qWaitFor(
           [&] { return s.st().model_code == 21 && s.st().serial_no == 4661 && !s.st().command_running; },
-          10000));
+          kLoadedWaitMs));
     } else {
       QVERIFY(s.interrogate(21, 4661));
     }
@@ -871,7 +871,7 @@ class ReportImplantValues : public QObject {
     r->close();
 
     s.program();
-    QVERIFY(QTest::qWaitFor([&] { return !s.st().command_running; }, 10000));
+    QVERIFY(QTest::qWaitFor([&] { return !s.st().command_running; }, kLoadedWaitMs));
     QCOMPARE(s.panel()[Ctl::battery_label].caption.trimmed(), QStringLiteral("---"));
     QCOMPARE(life_line(), QStringLiteral("* Life (Approx) --"));
   }

@@ -11,6 +11,7 @@
 #include <QTest>
 #include <deque>
 
+#include "../wait_bound.h"
 #include "../reports/pdf_layout.h"
 #include "../sim/sim_fixture.h"
 #include "app/wiring/programmer_app.h"
@@ -90,14 +91,14 @@ class ReportSim : public QObject {
       set_message_box(&box);
       app.start();
       MainWindow& w = app.window();
-      QTRY_VERIFY_WITH_TIMEOUT(app.state().link_seen, 5000);
-      QTRY_VERIFY_WITH_TIMEOUT(w.command_button(Ctl::interrogate_button)->isEnabled(), 3000);
+      QTRY_VERIFY_WITH_TIMEOUT(app.state().link_seen, kLoadedWaitMs);
+      QTRY_VERIFY_WITH_TIMEOUT(w.command_button(Ctl::interrogate_button)->isEnabled(), kLoadedWaitMs);
       // The splash, when it goes, leaves the implant commands off: it must be gone before an
       // interrogation turns them on.
-      QTRY_VERIFY_WITH_TIMEOUT(!app.splash()->isVisible(), 10000);
+      QTRY_VERIFY_WITH_TIMEOUT(!app.splash()->isVisible(), kLoadedWaitMs);
       QTest::mouseClick(w.command_button(Ctl::interrogate_button), Qt::LeftButton);
-      QTRY_COMPARE_WITH_TIMEOUT(app.state().model_code, family, 8000);
-      QTRY_VERIFY_WITH_TIMEOUT(w.command_button(Ctl::program_button)->isEnabled(), 3000);
+      QTRY_COMPARE_WITH_TIMEOUT(app.state().model_code, family, kLoadedWaitMs);
+      QTRY_VERIFY_WITH_TIMEOUT(w.command_button(Ctl::program_button)->isEnabled(), kLoadedWaitMs);
       // The interrogation's own notices are the decoder's (family 9's stored image holds a
       // value outside its list); from here on, the statistics, the report and the sheet raise
       // none.
@@ -105,7 +106,7 @@ class ReportSim : public QObject {
 
       // The statistics read, through the statistics window.
       w.action(CommandStates::toolbar(6))->trigger();
-      QTRY_VERIFY_WITH_TIMEOUT(app.stats_window_open(), 5000);
+      QTRY_VERIFY_WITH_TIMEOUT(app.stats_window_open(), kLoadedWaitMs);
       if (auto* plus = w.findChild<FstatNWindow*>()) {
         for (int tab : {0, 2, 4, 6, 7, 8}) {
           if (!plus->tabs()->isTabVisible(tab)) continue;
@@ -113,15 +114,15 @@ class ReportSim : public QObject {
           if (tab == 4 && app.state().par.ldmon_only_on != 1) continue;
           plus->tabs()->setCurrentIndex(tab);
           plus->read();
-          QTRY_VERIFY_WITH_TIMEOUT(!plus->busy(), 8000);
+          QTRY_VERIFY_WITH_TIMEOUT(!plus->busy(), kLoadedWaitMs);
         }
         plus->close();
       } else {
         auto* older = w.findChild<FstatWindow*>();
         QVERIFY(older);
-        if (older->busy()) QTRY_VERIFY_WITH_TIMEOUT(!older->busy(), 8000);
+        if (older->busy()) QTRY_VERIFY_WITH_TIMEOUT(!older->busy(), kLoadedWaitMs);
         older->read();
-        QTRY_VERIFY_WITH_TIMEOUT(!older->busy(), 8000);
+        QTRY_VERIFY_WITH_TIMEOUT(!older->busy(), kLoadedWaitMs);
         older->close();
       }
       QVERIFY2(box.asked.empty(), box.asked.empty() ? "" : box.asked[0].text.c_str());

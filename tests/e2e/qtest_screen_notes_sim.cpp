@@ -20,7 +20,7 @@ QLabel* label(AppOnSim& a, Ctl c) { return qobject_cast<QLabel*>(a.w().panel()->
 bool pick_mode(AppOnSim& a, const QString& mode) {
   return choose_where(a, Ctl::mode_button, pickers::PickerKind::fmd,
                       [&](const QString& c) { return c.trimmed() == mode; }) &&
-         QTest::qWaitFor([&] { return a.caption(Ctl::mode_button).trimmed() == mode; }, 3000);
+         QTest::qWaitFor([&] { return a.caption(Ctl::mode_button).trimmed() == mode; }, kLoadedWaitMs);
 }
 
 QString title_note(AppOnSim& a) {
@@ -64,7 +64,7 @@ class ScreenNotesSim : public QObject {
     const std::vector<int> image = sim_image(a.sim());
     QCOMPARE(element(image, 23) & 0x0F, 0);
     QCOMPARE(element(image, 26) & 0x80, 0);
-    QTRY_VERIFY_WITH_TIMEOUT(title_note(a).isEmpty(), 3000);
+    QTRY_VERIFY_WITH_TIMEOUT(title_note(a).isEmpty(), kLoadedWaitMs);
     QVERIFY(a.w().command_button(Ctl::program_button)->toolTip().isEmpty());
   }
 

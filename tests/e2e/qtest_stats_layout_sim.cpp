@@ -16,6 +16,7 @@
 #include <QTableWidget>
 #include <cstdlib>
 
+#include "../wait_bound.h"
 #include "stats_on_sim.h"
 #include "mainwin/core/twips.h"
 #include "stats/ui/fstat_n_window.h"
@@ -228,7 +229,7 @@ class StatsLayout : public QObject {
       if (!w->tabs()->isTabVisible(t)) continue;
       w->tabs()->setCurrentIndex(t);
       w->read();
-      QVERIFY(QTest::qWaitFor([&] { return !a.st().command_running; }, 10000));
+      QVERIFY(QTest::qWaitFor([&] { return !a.st().command_running; }, kLoadedWaitMs));
     }
     Faults f;
     const QTabBar* bar = w->tabs()->tabBar();

@@ -13,7 +13,7 @@ namespace {
 
 FstatWindow* open_statistics(e2e::AppOnSim& a) {
   if (!a.toolbar(6)) return nullptr;
-  if (!QTest::qWaitFor([&] { return a.app().stats_window_open(); }, 5000)) return nullptr;
+  if (!QTest::qWaitFor([&] { return a.app().stats_window_open(); }, kLoadedWaitMs)) return nullptr;
   return qobject_cast<FstatWindow*>(a.app().stats_window());
 }
 
@@ -63,7 +63,7 @@ class StatsThroughTheLog : public QObject {
     QCOMPARE(w->bar_label("S120")->text(), QString("0%"));
     QCOMPARE(w->bar_label("S80")->text(), QString("0%"));
     w->close();
-    QVERIFY(QTest::qWaitFor([&] { return !a.app().stats_window_open(); }, 5000));
+    QVERIFY(QTest::qWaitFor([&] { return !a.app().stats_window_open(); }, kLoadedWaitMs));
 
     // Opened again, the window replays both reads from the command log, every digit kept.
     w = open_statistics(a);
@@ -77,16 +77,16 @@ class StatsThroughTheLog : public QObject {
     QCOMPARE(cell(w, first + 1, 2), QString("0"));
     QVERIFY(!first_date.isEmpty());
     w->close();
-    QVERIFY(QTest::qWaitFor([&] { return !a.app().stats_window_open(); }, 5000));
+    QVERIFY(QTest::qWaitFor([&] { return !a.app().stats_window_open(); }, kLoadedWaitMs));
 
     // A double-click on a statistics entry of the log list opens the window.
     const int row = newest_row(a, QStringLiteral("Statistics Read OK"));
     QVERIFY(row >= 0);
     QTableView* grid = a.w().log_grid();
     QVERIFY(grid);
-    QVERIFY(QTest::qWaitFor([&] { return grid->model()->rowCount() > row; }, 3000));
+    QVERIFY(QTest::qWaitFor([&] { return grid->model()->rowCount() > row; }, kLoadedWaitMs));
     emit grid->doubleClicked(grid->model()->index(row, 0));
-    QVERIFY(QTest::qWaitFor([&] { return a.app().stats_window_open(); }, 5000));
+    QVERIFY(QTest::qWaitFor([&] { return a.app().stats_window_open(); }, kLoadedWaitMs));
     QCOMPARE(a.asked("No data to show"), 0);
   }
 };

@@ -15,6 +15,7 @@
 #include <QTabWidget>
 #include <QTableWidget>
 
+#include "../wait_bound.h"
 #include "stats_on_sim.h"
 #include "link/implant_requests.h"
 #include "mainwin/ecg_frames.h"
@@ -85,7 +86,7 @@ bool data_is_image(const std::vector<int>& data, const std::vector<int>& image, 
 bool intervals_shown(AppOnSim& a) {
   const EcgFrames& f = a.w().ecg_frames();
   return QTest::qWaitFor(
-      [&] { return f.v_interval->text() != "0" && f.av_interval->text() != "0"; }, 8000);
+      [&] { return f.v_interval->text() != "0" && f.av_interval->text() != "0"; }, kLoadedWaitMs);
 }
 
 QString pdf_text(const QString& path) {
@@ -128,7 +129,7 @@ QString print_page(FstatNWindow* w, const QString& path) {
 
 // Waits until the clock has passed the second of `t`, so two reads carry two dates.
 bool next_second(const QTime& t) {
-  return QTest::qWaitFor([&] { return QTime::currentTime().second() != t.second(); }, 2500);
+  return QTest::qWaitFor([&] { return QTime::currentTime().second() != t.second(); }, kLoadedWaitMs);
 }
 
 }  // namespace
@@ -161,7 +162,7 @@ class StatsReads : public QObject {
     for (int tab : {0, 6}) {  // Pace/Sens Counts, AT Duration
       w->tabs()->setCurrentIndex(tab);
       w->read();
-      QVERIFY(QTest::qWaitFor([&] { return !a.st().command_running; }, 10000));
+      QVERIFY(QTest::qWaitFor([&] { return !a.st().command_running; }, kLoadedWaitMs));
       QString why;
       QVERIFY2(image_is_implants(a, why), qPrintable(QStringLiteral("tab %1: ").arg(tab) + why));
     }
@@ -195,17 +196,17 @@ class StatsReads : public QObject {
 
     // The statistics entry opened from the log list: its window replays it, the image stays.
     w->close();
-    QVERIFY(QTest::qWaitFor([&] { return !a.app().stats_window_open(); }, 5000));
+    QVERIFY(QTest::qWaitFor([&] { return !a.app().stats_window_open(); }, kLoadedWaitMs));
     const QStringList rows = a.app().logs().list.all_rows();
     int row = -1;
     for (int r = 0; r < int(rows.size()); ++r)
       if (rows[r].startsWith("Statistics Read OK")) row = r;
     QVERIFY(row >= 0);
     QTableView* grid = a.w().log_grid();
-    QVERIFY(QTest::qWaitFor([&] { return grid->model()->rowCount() > row; }, 3000));
+    QVERIFY(QTest::qWaitFor([&] { return grid->model()->rowCount() > row; }, kLoadedWaitMs));
     grid->setCurrentIndex(grid->model()->index(row, 0));
     emit grid->doubleClicked(grid->model()->index(row, 0));
-    QVERIFY(QTest::qWaitFor([&] { return a.app().stats_window_open(); }, 5000));
+    QVERIFY(QTest::qWaitFor([&] { return a.app().stats_window_open(); }, kLoadedWaitMs));
     w = qobject_cast<FstatNWindow*>(a.app().stats_window());
     QVERIFY(w);
     bool found = false;
@@ -372,7 +373,7 @@ class StatsReads : public QObject {
     a.box.answer("Reading Statistics Error", {2});  // Cancel
     QVERIFY(e2e::control(a.sim(), "drop-reply-after " + std::to_string(pages_before)));
     QTest::mouseClick(w->read_button(), Qt::LeftButton);
-    QVERIFY(QTest::qWaitFor([&] { return !a.st().command_running && !w->busy(); }, 10000));
+    QVERIFY(QTest::qWaitFor([&] { return !a.st().command_running && !w->busy(); }, kLoadedWaitMs));
     QCOMPARE(a.asked("Reading Statistics Error"), 1);
     QCOMPARE(grid_text(), before);
 
@@ -397,7 +398,7 @@ class StatsReads : public QObject {
 
     // A whole read shows each episode once, and is logged.
     QTest::mouseClick(w->read_button(), Qt::LeftButton);
-    QVERIFY(QTest::qWaitFor([&] { return !a.st().command_running && !w->busy(); }, 10000));
+    QVERIFY(QTest::qWaitFor([&] { return !a.st().command_running && !w->busy(); }, kLoadedWaitMs));
     QCOMPARE(a.asked("Reading Statistics Error"), 1);
     const QString shown = grid_text().join('|');
     for (const QString& e : episodes)
@@ -431,7 +432,7 @@ class StatsReads : public QObject {
         if (!e2e::control(a.sim(), "stat-counter " + c.toStdString())) return false;
       if (!click_tab(t)) return false;
       QTest::mouseClick(w->read_button(), Qt::LeftButton);
-      return QTest::qWaitFor([&] { return !a.st().command_running && !w->busy(); }, 10000);
+      return QTest::qWaitFor([&] { return !a.st().command_running && !w->busy(); }, kLoadedWaitMs);
     };
     auto chart_texts = [&](int t) {
       QStringList texts;
@@ -514,7 +515,7 @@ class StatsReads : public QObject {
     QVERIFY(reset);
     QVERIFY(e2e::control(a.sim(), "drop-reply"));
     QTest::mouseClick(reset, Qt::LeftButton);
-    QVERIFY(QTest::qWaitFor([&] { return !a.st().command_running; }, 10000));
+    QVERIFY(QTest::qWaitFor([&] { return !a.st().command_running; }, kLoadedWaitMs));
     QCOMPARE(a.asked("No whole answer came back"), 1);
 
     QVERIFY(!a.st().implant_unconfirmed);
@@ -522,7 +523,7 @@ class StatsReads : public QObject {
     QVERIFY(a.w().command_button(Ctl::cancel_button)->isEnabled());
     QVERIFY(a.w().action(CommandStates::toolbar(5))->isEnabled());
     QVERIFY(!a.w().windowTitle().contains("not confirmed"));
-    QVERIFY(QTest::qWaitFor([&] { return buttons.at(0)->isEnabled(); }, 3000));
+    QVERIFY(QTest::qWaitFor([&] { return buttons.at(0)->isEnabled(); }, kLoadedWaitMs));
     for (FlatButton* b : buttons) QVERIFY2(b->isEnabled(), qPrintable(b->caption()));
     QVERIFY(!stats->windowTitle().contains("not confirmed"));
   }
@@ -557,11 +558,11 @@ class StatsReads : public QObject {
     QPointer<QAbstractButton> start;
     if (test_window == "temporary pacing") {
       QVERIFY(a.toolbar(8));
-      QVERIFY(QTest::qWaitFor([&] { return a.app().temp_pacing_window() != nullptr; }, 3000));
+      QVERIFY(QTest::qWaitFor([&] { return a.app().temp_pacing_window() != nullptr; }, kLoadedWaitMs));
       start = a.app().temp_pacing_window()->start_pacing_button;
     } else {
       QVERIFY(a.toolbar(9));
-      QVERIFY(QTest::qWaitFor([&] { return a.app().threshold_window() != nullptr; }, 3000));
+      QVERIFY(QTest::qWaitFor([&] { return a.app().threshold_window() != nullptr; }, kLoadedWaitMs));
       start = a.app().threshold_window()->push(ThrCtl::start_button);
     }
     QVERIFY(start && start->isEnabled());
@@ -572,7 +573,7 @@ class StatsReads : public QObject {
       older->reset();
     else
       qobject_cast<FstatNWindow*>(stats)->reset();
-    QVERIFY(QTest::qWaitFor([&] { return !a.st().command_running; }, 10000));
+    QVERIFY(QTest::qWaitFor([&] { return !a.st().command_running; }, kLoadedWaitMs));
     QStringList said;
     for (const MessageRequest& r : a.box.asked) said << QString::fromStdString(r.text);
     QVERIFY2(said.filter("Statistics Reset Error\nNo whole answer came back: the pacemaker's "
@@ -599,8 +600,8 @@ class StatsReads : public QObject {
     // An interrogation confirms the implant again: every window offers its commands again.
     a.w().handlers().interrogate();
     QVERIFY(QTest::qWaitFor([&] { return !a.st().command_running && !a.st().implant_unconfirmed; },
-                            10000));
-    QVERIFY(QTest::qWaitFor([&] { return buttons.at(0)->isEnabled(); }, 3000));
+                            kLoadedWaitMs));
+    QVERIFY(QTest::qWaitFor([&] { return buttons.at(0)->isEnabled(); }, kLoadedWaitMs));
     for (FlatButton* b : buttons) QVERIFY(b->isEnabled());
     QVERIFY(!stats->windowTitle().contains("not confirmed"));
     QVERIFY(clock->read_clock_button->isEnabled() && clock->set_clock_button->isEnabled());

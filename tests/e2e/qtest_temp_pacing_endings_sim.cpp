@@ -40,7 +40,7 @@ struct Bench {
   }
   // Nothing paces, nothing runs, the window has let go of the program.
   bool check(QString& why) {
-    if (!QTest::qWaitFor([&] { return !a.st().command_running; }, 8000)) why += "a command runs; ";
+    if (!QTest::qWaitFor([&] { return !a.st().command_running; }, kLoadedWaitMs)) why += "a command runs; ";
     if (e2e::temp_pacing(a.sim())) why += "still pacing; ";
     if (a.st().temp_end_outstanding) why += "an end is outstanding; ";
     if (a.w().view().cmds[CommandStates::toolbar(8)].pressed) why += "button 8 down; ";
@@ -85,7 +85,7 @@ class TempPacingEndings : public QObject {
     // The window closed while pacing runs: the end goes out first.
     b.program(t, [&] { return b.pacing_shown(t); }, [&] { t->close(); });
     ENDED_WELL(b, "window closed while pacing");
-    QVERIFY(QTest::qWaitFor([&] { return !a.app().temp_pacing_window(); }, 5000));
+    QVERIFY(QTest::qWaitFor([&] { return !a.app().temp_pacing_window(); }, kLoadedWaitMs));
 
     // The window closed just after Program, before the interface's first answer.
     t = b.open();
@@ -93,7 +93,7 @@ class TempPacingEndings : public QObject {
     QPointer<TempPacingWindow> guard(t);
     b.program(t, [&] { return a.st().command_running; }, [&] { t->close(); });
     ENDED_WELL(b, "window closed at once");
-    QVERIFY(QTest::qWaitFor([&] { return guard.isNull(); }, 5000));
+    QVERIFY(QTest::qWaitFor([&] { return guard.isNull(); }, kLoadedWaitMs));
 
     // The interface stops on its own: normal end, then an error end cancelled.
     t = b.open();
@@ -121,7 +121,8 @@ class TempPacingEndings : public QObject {
     a.box.answer(kError, {1});
     const std::string end_code = family == 7 ? "29" : "26";
     b.program(t, [&] { return b.pacing_shown(t); }, [&] {
-      a.sim().command("refuse-next " + end_code);
+      // Taken by the simulator before the end goes out.
+      QVERIFY(e2e::control(a.sim(), "refuse-next " + end_code));
       t->end_pacing_button->click();
     });
     QCOMPARE(a.asked(kError), 2);
@@ -130,7 +131,8 @@ class TempPacingEndings : public QObject {
     // The end refused, Cancel: the user is told; the window offers the end again, also anew.
     a.box.answer(kError, {2});
     b.program(t, [&] { return b.pacing_shown(t); }, [&] {
-      a.sim().command("refuse-next " + end_code);
+      // Taken by the simulator before the end goes out.
+      QVERIFY(e2e::control(a.sim(), "refuse-next " + end_code));
       t->end_pacing_button->click();
     });
     QVERIFY(a.asked(kKept) > 0);
@@ -143,7 +145,7 @@ class TempPacingEndings : public QObject {
     t = b.open();
     QSignalSpy closed(&a.w(), &MainWindow::closed);
     b.program(t, [&] { return b.pacing_shown(t) && e2e::temp_pacing(a.sim()); }, [&] { a.w().close(); });
-    QVERIFY(QTest::qWaitFor([&] { return closed.count() == 1; }, 8000));
+    QVERIFY(QTest::qWaitFor([&] { return closed.count() == 1; }, kLoadedWaitMs));
       QVERIFY(!e2e::temp_pacing(a.sim()));
     QCOMPARE(a.asked(kKept), 1);
   }

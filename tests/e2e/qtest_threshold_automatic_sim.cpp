@@ -23,7 +23,7 @@ ThresholdWindow* open_sensitivity_test(e2e::AppOnSim& a) {
 }
 
 bool ended_as_programmed(e2e::AppOnSim& a, const std::vector<int>& programmed) {
-  return QTest::qWaitFor([&] { return !a.app().threshold_window() && !a.st().command_running; }, 5000) &&
+  return QTest::qWaitFor([&] { return !a.app().threshold_window() && !a.st().command_running; }, kLoadedWaitMs) &&
          !e2e::in_threshold_test(a.sim()) && e2e::sim_image(a.sim()) == programmed;
 }
 
@@ -72,7 +72,7 @@ class ThresholdAutomatic : public QObject {
     QCOMPARE(*tested, family == 28 ? 15 : 7);
     t->push(ThrCtl::start_button)->click();
     QVERIFY(e2e::in_threshold_test(a.sim()));
-    QVERIFY(QTest::qWaitFor([&] { return a.asked("Threshold Found(") > 0; }, 30000));
+    QVERIFY(QTest::qWaitFor([&] { return a.asked("Threshold Found(") > 0; }, kLoadedWaitMs));
     QVERIFY(ended_as_programmed(a, programmed));
     QCOMPARE(e2e::threshold_steps(a.sim()), sensed_from);
     // The box names the sensitivity of the step the implant first sensed at.
@@ -100,7 +100,7 @@ class ThresholdAutomatic : public QObject {
     ThresholdWindow* t = open_sensitivity_test(a);
     QVERIFY(t);
     t->push(ThrCtl::start_button)->click();
-    QVERIFY(QTest::qWaitFor([&] { return (a.asked("End of Limit") > 0); }, 30000));
+    QVERIFY(QTest::qWaitFor([&] { return (a.asked("End of Limit") > 0); }, kLoadedWaitMs));
     QCOMPARE(a.box.asked.back().text, std::string("End of Limit,NO  Sens Threshold Found"));
     QVERIFY(ended_as_programmed(a, programmed));
     QCOMPARE(e2e::threshold_steps(a.sim()), 8);  // from 7 down to 0

@@ -29,9 +29,9 @@ struct Field {
 int bits(const std::vector<int>& image, Field f) { return element(image, f.element) & f.mask; }
 
 bool step(AppOnSim& a, ThresholdWindow* t) {
-  if (!QTest::qWaitFor([&] { return t->push(ThrCtl::start_button)->isEnabled(); }, 5000)) return false;
+  if (!QTest::qWaitFor([&] { return t->push(ThrCtl::start_button)->isEnabled(); }, kLoadedWaitMs)) return false;
   t->push(ThrCtl::start_button)->click();
-  return QTest::qWaitFor([&] { return !a.st().command_running; }, 10000);
+  return QTest::qWaitFor([&] { return !a.st().command_running; }, kLoadedWaitMs);
 }
 
 }  // namespace
@@ -81,7 +81,7 @@ class ThresholdChamberSim : public QObject {
     // The row names that chamber's value.
     const ThrCtl row = ThrOption(option) == ThrOption::PulseWidth ? ThrCtl::pulse_width_row : ThrCtl::sensitivity_row;
     t->option(ThrOption(option))->click();
-    QVERIFY(QTest::qWaitFor([&] { return t->model().selected_option() == ThrOption(option); }, 2000));
+    QVERIFY(QTest::qWaitFor([&] { return t->model().selected_option() == ThrOption(option); }, kLoadedWaitMs));
     // What the main window shows for that value.
     const auto panel_caption = [&] { return a.w().view().panel[Ctl(panel_button)].caption.trimmed(); };
     QCOMPARE(t->flat(row)->caption().trimmed(), panel_caption());
@@ -100,7 +100,7 @@ class ThresholdChamberSim : public QObject {
     QVERIFY(!t->chamber()->isVisible());
 
     t->push(ThrCtl::end_button)->click();
-    QVERIFY(QTest::qWaitFor([&] { return !a.app().threshold_window() && !a.st().command_running; }, 20000));
+    QVERIFY(QTest::qWaitFor([&] { return !a.app().threshold_window() && !a.st().command_running; }, kLoadedWaitMs));
     // The end programs the values the implant held before.
     const std::vector<int> after = sim_image(a.sim());
     QCOMPARE(bits(after, tested_f), bits(before, tested_f));
@@ -148,7 +148,7 @@ class ThresholdChamberSim : public QObject {
     QVERIFY(ok);
     QCOMPARE(carried & mask, expected);
     t->push(ThrCtl::end_button)->click();
-    QVERIFY(QTest::qWaitFor([&] { return !a.app().threshold_window() && !a.st().command_running; }, 20000));
+    QVERIFY(QTest::qWaitFor([&] { return !a.app().threshold_window() && !a.st().command_running; }, kLoadedWaitMs));
     QVERIFY(!in_threshold_test(a.sim()));
   }
 
@@ -173,7 +173,7 @@ class ThresholdChamberSim : public QObject {
     QVERIFY(a.interrogate(21, 1234));
     QVERIFY(QTest::qWaitFor([&] {
       return shown(static_cast<ClockWindow*>(nullptr)) == 0 && shown(static_cast<ImplantDataWindow*>(nullptr)) == 0;
-    }, 3000));
+    }, kLoadedWaitMs));
   }
 };
 

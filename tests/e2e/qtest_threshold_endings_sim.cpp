@@ -40,7 +40,7 @@ struct Bench {
   // What every ending must leave: the window gone, the implant's image as programmed, no test
   // running in the interface, and the screen showing the implant's values.
   bool check(QString& why) {
-    if (!QTest::qWaitFor([&] { return !a.app().threshold_window(); }, 5000)) why += "window still open; ";
+    if (!QTest::qWaitFor([&] { return !a.app().threshold_window(); }, kLoadedWaitMs)) why += "window still open; ";
     const std::vector<int> image = e2e::sim_image(a.sim());
     if (image != programmed) why += "image differs from the programmed one; ";
     if (e2e::in_threshold_test(a.sim())) why += "still in a test; ";
@@ -64,7 +64,7 @@ bool program(e2e::AppOnSim& a, bool key) {
   else
     a.program();
   return QTest::qWaitFor(
-      [&] { return e2e::count_of(a.sim().log_text(), "rx 04") > before && !a.st().command_running; }, 8000);
+      [&] { return e2e::count_of(a.sim().log_text(), "rx 04") > before && !a.st().command_running; }, kLoadedWaitMs);
 }
 
 // Interrogate by its button or by the wand's key, waited for until `family`, `serial` is in hand.
@@ -73,7 +73,7 @@ bool interrogate(e2e::AppOnSim& a, int family, int serial, bool key) {
   a.sim().command("key interrogate");
   return QTest::qWaitFor(
       [&] { return a.st().model_code == family && a.st().serial_no == serial && !a.st().command_running; },
-      10000);
+      kLoadedWaitMs);
 }
 
 // The implant `family`, `serial` under the wand, holding `image` (elements 19 on).
@@ -179,7 +179,7 @@ class ThresholdEndings : public QObject {
     QTest::mouseClick(a.w().command_button(Ctl::cancel_button), Qt::LeftButton);
     QVERIFY(QTest::qWaitFor([&] {
       return dual ? p.mode_idx == a.st().pm.mode_idx : p.refr_a_idx == a.st().pm.refr_a_idx;
-    }, 3000));
+    }, kLoadedWaitMs));
 
     // The window closed while the test runs.
     t = b.open();
@@ -236,7 +236,7 @@ class ThresholdEndings : public QObject {
     Bench::step(t);
     a.box.answer(kTrouble, {1});
     QVERIFY(e2e::control(a.sim(), "link-trouble"));
-    QVERIFY(QTest::qWaitFor([&] { return a.asked(kTrouble) == 1 && !a.st().command_running; }, 5000));
+    QVERIFY(QTest::qWaitFor([&] { return a.asked(kTrouble) == 1 && !a.st().command_running; }, kLoadedWaitMs));
     QVERIFY(a.app().threshold_window());
     QVERIFY(b.on_test_values() || dual);
     Bench::end(a.app().threshold_window());
@@ -253,7 +253,7 @@ class ThresholdEndings : public QObject {
     a.box.answer(kError, {1});
     QVERIFY(e2e::control(a.sim(), "refuse-next " + end_code));
     QVERIFY(e2e::control(a.sim(), "link-trouble"));
-    QVERIFY(QTest::qWaitFor([&] { return a.asked(kTrouble) == 2; }, 5000));
+    QVERIFY(QTest::qWaitFor([&] { return a.asked(kTrouble) == 2; }, kLoadedWaitMs));
     ENDED_WELL(b, "link trouble, Cancel");
     QCOMPARE(a.asked(kError), errors + 1);
 
@@ -318,7 +318,7 @@ class ThresholdEndings : public QObject {
     QVERIFY(b.on_test_values() || dual);
     QSignalSpy closed(&a.w(), &MainWindow::closed);
     a.w().close();
-    QVERIFY(QTest::qWaitFor([&] { return closed.count() == 1; }, 8000));
+    QVERIFY(QTest::qWaitFor([&] { return closed.count() == 1; }, kLoadedWaitMs));
       QCOMPARE(e2e::sim_image(a.sim()), b.programmed);
     QVERIFY(!e2e::in_threshold_test(a.sim()));
     // Only the refused end above ever left the implant in doubt.
@@ -379,13 +379,13 @@ class ThresholdEndings : public QObject {
 
     QVERIFY(a.w().command_button(Ctl::cancel_button)->isEnabled());
     QTest::mouseClick(a.w().command_button(Ctl::cancel_button), Qt::LeftButton);
-    QVERIFY(QTest::qWaitFor([&] { return !a.st().command_running; }, 3000));
+    QVERIFY(QTest::qWaitFor([&] { return !a.st().command_running; }, kLoadedWaitMs));
     QCOMPARE(offered(), QStringList());
 
     // Program by its button and by the wand's key: nothing reaches the implant.
     a.program();
-    QVERIFY(e2e::control(a.sim(), "key program"));
-    QTest::qWait(500);  // the key's event comes with the next stream pairs
+    QVERIFY(a.settled());
+    QVERIFY(a.key_handled("program"));
     QVERIFY(!a.st().command_running);
     QCOMPARE(e2e::sim_image(a.sim()), on_test);
     if (!dual) {
@@ -399,7 +399,7 @@ class ThresholdEndings : public QObject {
     // The test's End ends it; then the commands are offered as before the test.
     Bench::end(t);
     ENDED_WELL(b, "End after Cancel");
-    QVERIFY2(QTest::qWaitFor([&] { return offered() == before_test; }, 3000),
+    QVERIFY2(QTest::qWaitFor([&] { return offered() == before_test; }, kLoadedWaitMs),
              qPrintable(offered().join(' ')));
   }
 
@@ -513,8 +513,8 @@ class ThresholdEndings : public QObject {
     QVERIFY(put_image(a, family, serial_b, image));
     const std::string before_b = a.sim().log_text();
     QVERIFY(interrogate(a, family, serial_b, read_by_key));
-    QVERIFY(QTest::qWaitFor([&] { return !a.app().threshold_window() && !a.st().command_running; }, 5000));
-    QTest::qWait(300);  // stream pairs, and any late closing of A's window
+    QVERIFY(QTest::qWaitFor([&] { return !a.app().threshold_window() && !a.st().command_running; }, kLoadedWaitMs));
+    QVERIFY(a.settled());  // stream pairs, and any late closing of A's window
     // Nothing of A's test or edit went to B on the way.
     const std::string since = a.sim().log_text().substr(before_b.size());
     QCOMPARE(e2e::count_of(since, "rx 04 "), 0);
@@ -563,7 +563,7 @@ class ThresholdEndings : public QObject {
     QVERIFY(b.on_test_values());
     a.box.answer("Interface connection lost", {2});
     QVERIFY(e2e::control(a.sim(), "stream stop"));
-    QVERIFY(QTest::qWaitFor([&] { return a.asked("Interface connection lost") > 0; }, 20000));
+    QVERIFY(QTest::qWaitFor([&] { return a.asked("Interface connection lost") > 0; }, kLoadedWaitMs));
     ENDED_WELL(b, "link-lost exit");
     QCOMPARE(a.asked("the implant may still hold test values"), 0);
     QVERIFY(!a.app().link().is_open());
@@ -581,7 +581,7 @@ class ThresholdEndings : public QObject {
     a.box.answer("Interface connection lost", {2});
     QVERIFY(e2e::control(a.sim(), "stream stop"));
     QVERIFY(e2e::control(a.sim(), "refuse-next 6"));
-    QVERIFY(QTest::qWaitFor([&] { return (a.asked("Interface connection lost") > 0); }, 20000));
+    QVERIFY(QTest::qWaitFor([&] { return (a.asked("Interface connection lost") > 0); }, kLoadedWaitMs));
     QCOMPARE(a.asked("the implant may still hold test values"), 1);
     QCOMPARE(a.asked(kError), 0);  // no Retry offered on a link that is gone
     QVERIFY(e2e::in_threshold_test(a.sim()));
@@ -608,7 +608,7 @@ class ThresholdEndings : public QObject {
     QVERIFY(e2e::fault_on_next_step(a.sim(), "drop-reply", family != 5));
     a.box.answer(kError, {2});
     Bench::end(t);
-    QVERIFY(QTest::qWaitFor([&] { return !a.app().threshold_window() && !a.st().command_running; }, 5000));
+    QVERIFY(QTest::qWaitFor([&] { return !a.app().threshold_window() && !a.st().command_running; }, kLoadedWaitMs));
     QVERIFY(a.st().thr_end_outstanding);
 
     QVERIFY(e2e::put_implant(a.sim(), next, 4660));
@@ -618,8 +618,8 @@ class ThresholdEndings : public QObject {
     t = b.open();
     QVERIFY(t);
     t->close();
-    QVERIFY(QTest::qWaitFor([&] { return !a.app().threshold_window() && !a.st().command_running; }, 5000));
-    QTest::qWait(300);
+    QVERIFY(QTest::qWaitFor([&] { return !a.app().threshold_window() && !a.st().command_running; }, kLoadedWaitMs));
+    QVERIFY(a.settled());
     QCOMPARE(e2e::count_of(a.sim().log_text(), "rx "), received);
     QVERIFY(!e2e::in_threshold_test(a.sim()));
   }

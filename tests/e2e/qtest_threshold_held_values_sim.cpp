@@ -75,7 +75,7 @@ class ThresholdHeldValues : public QObject {
     t->push(ThrCtl::start_button)->click();
     t->push(ThrCtl::start_button)->click();
     t->push(ThrCtl::end_button)->click();
-    QVERIFY(QTest::qWaitFor([&] { return !a.app().threshold_window() && !a.st().command_running; }, 8000));
+    QVERIFY(QTest::qWaitFor([&] { return !a.app().threshold_window() && !a.st().command_running; }, kLoadedWaitMs));
     const QString panel = a.panel()[Ctl::implant_info_label].caption;
     const QRegularExpressionMatch m =
         QRegularExpression(QStringLiteral("LV Pace\\(Amplitude\\) Threshold +Value is +([0-9.]+)v")).match(panel);
@@ -128,7 +128,7 @@ class ThresholdHeldValues : public QObject {
     QCOMPARE(a.caption(Ctl::pulse_width_button), held);
     QCOMPARE(a.st().thr.step_text, strip);
     t->push(ThrCtl::end_button)->click();
-    QVERIFY(QTest::qWaitFor([&] { return !a.app().threshold_window() && !a.st().command_running; }, 8000));
+    QVERIFY(QTest::qWaitFor([&] { return !a.app().threshold_window() && !a.st().command_running; }, kLoadedWaitMs));
     QVERIFY(!e2e::in_threshold_test(a.sim()));
   }
 
@@ -168,7 +168,7 @@ class ThresholdHeldValues : public QObject {
       return t;
     };
     const auto ended = [&] {
-      return QTest::qWaitFor([&] { return !a.app().threshold_window() && !a.st().command_running; }, 8000);
+      return QTest::qWaitFor([&] { return !a.app().threshold_window() && !a.st().command_running; }, kLoadedWaitMs);
     };
     const auto run = [&](bool refuse_end) {
       Seen s;

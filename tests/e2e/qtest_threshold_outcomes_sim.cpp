@@ -125,7 +125,7 @@ struct Row {
   static void step(ThresholdWindow* t) { t->push(ThrCtl::start_button)->click(); }
   static void end(ThresholdWindow* t) { t->push(ThrCtl::end_button)->click(); }
   bool window_gone() {
-    return QTest::qWaitFor([&] { return !a.app().threshold_window() && !a.st().command_running; }, 8000);
+    return QTest::qWaitFor([&] { return !a.app().threshold_window() && !a.st().command_running; }, kLoadedWaitMs);
   }
   // The implant under the wand runs on test values.
   bool on_test_values() {
@@ -267,7 +267,7 @@ class ThresholdOutcomes : public QObject {
         Row::step(t);
         Row::step(t);
         QTest::mouseClick(a.w().command_button(Ctl::cancel_button), Qt::LeftButton);
-        QVERIFY(QTest::qWaitFor([&] { return !a.st().command_running; }, 3000));
+        QVERIFY(QTest::qWaitFor([&] { return !a.st().command_running; }, kLoadedWaitMs));
         QCOMPARE(a.caption(Ctl::rate_bpm_button), rate_read);
         QCOMPARE(t->flat(ThrCtl::rate_row)->caption(), rate_read);
         QVERIFY(a.st().thr.running);
@@ -327,7 +327,7 @@ class ThresholdOutcomes : public QObject {
         a.box.asked.clear();
         a.box.answer(kError, {2});
         Row::step(t);
-        QVERIFY(QTest::qWaitFor([&] { return !a.box.asked.empty() && !a.st().command_running; }, 5000));
+        QVERIFY(QTest::qWaitFor([&] { return !a.box.asked.empty() && !a.st().command_running; }, kLoadedWaitMs));
         QCOMPARE(a.box.asked.size(), std::size_t(1));
         QCOMPARE(a.st().model_code, family);
         const QString told = QString::fromStdString(a.box.asked[0].text);
@@ -361,10 +361,10 @@ class ThresholdOutcomes : public QObject {
       case Ending::ExitYesThenNewTest: {
         // The exit question answered YES opens the report; the program goes on.
         a.w().close();
-        QVERIFY(QTest::qWaitFor([&] { return a.asked("save parameters") == 1; }, 5000));
+        QVERIFY(QTest::qWaitFor([&] { return a.asked("save parameters") == 1; }, kLoadedWaitMs));
         QVERIFY(a.w().isVisible());
         QVERIFY(!a.st().is_closing);
-        QVERIFY(QTest::qWaitFor([&] { return a.app().report_window() && a.app().report_window()->isVisible(); }, 5000));
+        QVERIFY(QTest::qWaitFor([&] { return a.app().report_window() && a.app().report_window()->isVisible(); }, kLoadedWaitMs));
         a.app().report_window()->close();
         ThresholdWindow* t = r.open();
         QVERIFY(t);
@@ -389,7 +389,7 @@ class ThresholdOutcomes : public QObject {
         QVERIFY(r.on_test_values());
         a.box.answer("Interface connection lost", {2});
         QVERIFY(e2e::control(a.sim(), "stream stop"));
-        QVERIFY(QTest::qWaitFor([&] { return a.asked("Interface connection lost") > 0; }, 20000));
+        QVERIFY(QTest::qWaitFor([&] { return a.asked("Interface connection lost") > 0; }, kLoadedWaitMs));
         QVERIFY(r.window_gone());
         // The end got its one attempt while the interface still answered.
         QCOMPARE(e2e::sim_image(a.sim()), r.programmed);
@@ -516,9 +516,9 @@ class ThresholdOutcomes : public QObject {
       const QByteArray why = QByteArray(path) + ": ";
       const std::size_t told_before = a.box.asked.size();
       Row::step(t);
-      QVERIFY2(QTest::qWaitFor([&] { return a.box.asked.size() > told_before && !a.st().command_running; }, 5000),
+      QVERIFY2(QTest::qWaitFor([&] { return a.box.asked.size() > told_before && !a.st().command_running; }, kLoadedWaitMs),
                why);
-      QTest::qWait(200);
+      QVERIFY2(a.settled(), why);  // a second box would have come by now
       QCOMPARE(e2e::box_texts(a).mid(int(told_before)), QStringList({step_told}));
       QCOMPARE(a.st().model_code, family);
       QCOMPARE(a.st().serial_no, serial_a);
@@ -565,7 +565,7 @@ class ThresholdOutcomes : public QObject {
       r.check_programmed("A back, End");
       QCOMPARE(added(e2e::entry_texts_of_serial(serial_a), log_before), log_then + r.end_entries(true));
       QVERIFY(e2e::entry_texts_of_serial(serial_b).isEmpty());
-      QVERIFY2(QTest::qWaitFor([&] { return offered(a) == offered_read; }, 3000), qPrintable(offered(a).join(' ')));
+      QVERIFY2(QTest::qWaitFor([&] { return offered(a) == offered_read; }, kLoadedWaitMs), qPrintable(offered(a).join(' ')));
     };
 
     switch (m) {
@@ -602,11 +602,12 @@ class ThresholdOutcomes : public QObject {
         if (QTest::currentTestFailed()) return;
         const std::size_t mark = a.sim().log_text().size();
         QVERIFY(!a.w().command_button(Ctl::program_button)->isEnabled());
-        if (m == Moved::ProgramButton)
+        if (m == Moved::ProgramButton) {
           a.program();
-        else
-          QVERIFY(e2e::control(a.sim(), "key program"));
-        QTest::qWait(700);  // the key's event comes with the next stream pairs
+          QVERIFY(a.settled());
+        } else {
+          QVERIFY(a.key_handled("program"));
+        }
         QVERIFY(!a.st().command_running);
         QCOMPARE(e2e::box_texts(a), m == Moved::ProgramKey ? QStringList({step_told, key_told}) : QStringList({step_told}));
         // Nothing went out: B holds its own values; A's test is as it was.
@@ -695,15 +696,15 @@ class ThresholdOutcomes : public QObject {
     if (recording) {
       e2e::accept_next_input_box();
       QVERIFY(a.toolbar(15));
-      QVERIFY(QTest::qWaitFor([&] { return a.st().ecg_rec_on && !a.st().command_running; }, 5000));
-      QVERIFY(QTest::qWaitFor([&] { return QFileInfo(base + ".mex").size() >= 4 * 45; }, 5000));
+      QVERIFY(QTest::qWaitFor([&] { return a.st().ecg_rec_on && !a.st().command_running; }, kLoadedWaitMs));
+      QVERIFY(QTest::qWaitFor([&] { return QFileInfo(base + ".mex").size() >= 4 * 45; }, kLoadedWaitMs));
     } else {
       t = r.open();
       QVERIFY(t);
       Row::step(t);
       Row::step(t);
       QVERIFY(r.on_test_values());
-      QVERIFY(QTest::qWaitFor([&] { return QFileInfo(base + ".thx").size() >= 2 * 51; }, 5000));
+      QVERIFY(QTest::qWaitFor([&] { return QFileInfo(base + ".thx").size() >= 2 * 51; }, kLoadedWaitMs));
     }
     const std::size_t mark = a.sim().log_text().size();
     const std::vector<int> image = e2e::sim_image(a.sim());
@@ -712,11 +713,14 @@ class ThresholdOutcomes : public QObject {
     a.box.asked.clear();
     if (menu.isEmpty()) {
       e2e::double_click_row(a, 0);  // the interrogation's snapshot
-      QTest::qWait(1000);
+      // The refusal, and nothing after it.
+      QVERIFY(QTest::qWaitFor([&] { return !a.box.asked.empty(); }, kLoadedWaitMs));
+      QVERIFY(a.settled());
     } else {
       FileDialogAnswer pick(base + extension);
       QVERIFY(a.menu(menu));
-      QTest::qWait(1000);
+      QVERIFY(QTest::qWaitFor([&] { return !a.box.asked.empty(); }, kLoadedWaitMs));
+      QVERIFY(a.settled());
       QCOMPARE(pick.answered, 0);  // no log was asked for
     }
     const QString told =
@@ -731,10 +735,10 @@ class ThresholdOutcomes : public QObject {
     if (recording) {
       QVERIFY(a.st().ecg_rec_on);
       QVERIFY(a.w().view().cmds[CommandStates::toolbar(15)].pressed);
-      QVERIFY(QTest::qWaitFor([&] { return QFileInfo(base + ".mex").size() > recorded; }, 3000));
+      QVERIFY(QTest::qWaitFor([&] { return QFileInfo(base + ".mex").size() > recorded; }, kLoadedWaitMs));
       // Ended by its own button: its end in the log.
       QVERIFY(a.toolbar(15));
-      QVERIFY(QTest::qWaitFor([&] { return !a.st().ecg_rec_on && !a.st().command_running; }, 5000));
+      QVERIFY(QTest::qWaitFor([&] { return !a.st().ecg_rec_on && !a.st().command_running; }, kLoadedWaitMs));
       QCOMPARE(added(e2e::entry_texts_of_serial(kSerialA), log_before),
                QStringList({QStringLiteral("ECG Recording ON"), QStringLiteral("ECG Recording OFF")}));
     } else {
@@ -757,12 +761,12 @@ class ThresholdOutcomes : public QObject {
     QVERIFY(a.started_and_interrogated(12));
     const EcgFrames& f = a.w().ecg_frames();
     QVERIFY(a.marker(true));
-    QTRY_VERIFY_WITH_TIMEOUT(f.v_interval->text() != QStringLiteral("0"), 10000);
+    QTRY_VERIFY_WITH_TIMEOUT(f.v_interval->text() != QStringLiteral("0"), kLoadedWaitMs);
     QVERIFY(e2e::control(a.sim(), "marker-off-event"));
-    QTRY_VERIFY_WITH_TIMEOUT(!a.st().marker_on, 5000);
+    QTRY_VERIFY_WITH_TIMEOUT(!a.st().marker_on, kLoadedWaitMs);
     for (const QLabel* l : {f.a_interval, f.v_interval, f.av_interval})
-      QTRY_COMPARE_WITH_TIMEOUT(l->text(), QStringLiteral("0"), 3000);
-    QTest::qWait(500);
+      QTRY_COMPARE_WITH_TIMEOUT(l->text(), QStringLiteral("0"), kLoadedWaitMs);
+    QVERIFY(a.frames_taken(10));  // five more stream pairs drawn
     for (const QLabel* l : {f.a_interval, f.v_interval, f.av_interval}) QCOMPARE(l->text(), QStringLiteral("0"));
   }
 };

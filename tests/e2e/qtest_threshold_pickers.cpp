@@ -3,6 +3,7 @@
 
 #include <QTest>
 
+#include "../wait_bound.h"
 #include "app/wiring/tool_adapters.h"
 #include "common/lang_strings.h"
 #include "common/message_box.h"
@@ -67,7 +68,7 @@ class ThresholdPickersTest : public QObject {
       MainWindow w(st);
       w.load();
       w.showMaximized();
-      QTRY_VERIFY_WITH_TIMEOUT(w.state().activated_once, 2000);
+      QTRY_VERIFY_WITH_TIMEOUT(w.state().activated_once, kLoadedWaitMs);
       // The family in hand, set after the start-up's own model choice.
       st.model_code = c.family;
       st.par.mode_idx = 0;

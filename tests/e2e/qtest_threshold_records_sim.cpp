@@ -131,17 +131,17 @@ struct Bench {
       // As the user picks it from the list.
       t->chamber()->setCurrentIndex(chamber);
       emit t->chamber()->activated(chamber);
-      if (!QTest::qWaitFor([&] { return t->model().chamber == chamber; }, 2000)) return nullptr;
+      if (!QTest::qWaitFor([&] { return t->model().chamber == chamber; }, kLoadedWaitMs)) return nullptr;
     }
     if (option != ThrOption::Amplitude) t->option(option)->click();
     return t;
   }
   bool idle() {
-    return QTest::qWaitFor([&] { return !a.st().command_running; }, 10000);
+    return QTest::qWaitFor([&] { return !a.st().command_running; }, kLoadedWaitMs);
   }
   // Start or Next, to its end.
   bool step(ThresholdWindow* t) {
-    if (!QTest::qWaitFor([&] { return t->push(ThrCtl::start_button)->isEnabled(); }, 5000))
+    if (!QTest::qWaitFor([&] { return t->push(ThrCtl::start_button)->isEnabled(); }, kLoadedWaitMs))
       return false;
     t->push(ThrCtl::start_button)->click();
     return idle();
@@ -152,11 +152,11 @@ struct Bench {
   }
   bool closed() {
     return QTest::qWaitFor([&] { return !a.app().threshold_window() && !a.st().command_running; },
-                           20000);
+                           kLoadedWaitMs);
   }
   // Waits until the test's recording holds `n` events.
   bool events(const std::map<QString, QByteArray>& before, int n) {
-    return QTest::qWaitFor([&] { return events_in(records_added(before)) >= n; }, 20000);
+    return QTest::qWaitFor([&] { return events_in(records_added(before)) >= n; }, kLoadedWaitMs);
   }
 };
 
@@ -190,7 +190,7 @@ class ThresholdRecordsSim : public QObject {
       if (recording) {
         accept_next_input_box();
         QVERIFY(a.toolbar(15));
-        QVERIFY(QTest::qWaitFor([&] { return a.st().ecg_rec_on; }, 5000));
+        QVERIFY(QTest::qWaitFor([&] { return a.st().ecg_rec_on; }, kLoadedWaitMs));
       }
       const auto before = files_with(".thx");
       ThresholdWindow* t = b.open(ThrOption::Amplitude);
@@ -321,7 +321,7 @@ class ThresholdRecordsSim : public QObject {
       QVERIFY(control(a.sim(), "events paced"));
       t->automatic()->click();
       QVERIFY(b.step(t));
-      QVERIFY(QTest::qWaitFor([&] { return a.asked("End of Limit") > 0; }, 30000));
+      QVERIFY(QTest::qWaitFor([&] { return a.asked("End of Limit") > 0; }, kLoadedWaitMs));
       QVERIFY(b.closed());
     } else {
       QVERIFY(b.step(t));
@@ -447,7 +447,7 @@ class ThresholdRecordsSim : public QObject {
     QVERIFY(b.step(t));
     QVERIFY(in_threshold_test(a.sim()));
     QVERIFY(control(a.sim(), "vanish"));
-    QVERIFY(QTest::qWaitFor([&] { return a.asked("Interface connection lost") > 0; }, 20000));
+    QVERIFY(QTest::qWaitFor([&] { return a.asked("Interface connection lost") > 0; }, kLoadedWaitMs));
     QVERIFY(b.closed());
     QCOMPARE(a.asked("The threshold test could not be ended"), 1);
     const std::vector<IexEntry> entries = log_entries(a.sim(), false);

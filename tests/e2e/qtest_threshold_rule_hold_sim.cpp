@@ -41,7 +41,7 @@ pickers::PickerWindow* shown_picker() {
             if (auto* w = qobject_cast<pickers::PickerWindow*>(top)) p = w;
         return p != nullptr;
       },
-      3000);
+      kLoadedWaitMs);
   return p;
 }
 
@@ -54,7 +54,7 @@ bool pick_upper_rate_in_row(ThresholdWindow* t, const QString& value) {
     FlatButton* b = p->button(i);
     if (b && b->isVisible() && leading_number(b->caption()) == value) {
       QTest::mouseClick(b, Qt::LeftButton);
-      return QTest::qWaitFor([&] { return !p->isVisible(); }, 3000);
+      return QTest::qWaitFor([&] { return !p->isVisible(); }, kLoadedWaitMs);
     }
   }
   p->close();
@@ -129,10 +129,10 @@ class ThresholdRuleHold : public QObject {
     QVERIFY(a.toolbar(9));
     ThresholdWindow* t = a.app().threshold_window();
     QVERIFY(t);
-    QVERIFY(QTest::qWaitFor([&] { return t->push(ThrCtl::upper_rate_row)->isVisible(); }, 3000));
+    QVERIFY(QTest::qWaitFor([&] { return t->push(ThrCtl::upper_rate_row)->isVisible(); }, kLoadedWaitMs));
     QVERIFY(pick_upper_rate_in_row(t, QStringLiteral("150")));
-    QVERIFY(QTest::qWaitFor([&] { return !boxes.isEmpty() && !shown.visible(); }, 3000));
-    QTest::qWait(200);
+    QVERIFY(QTest::qWaitFor([&] { return !boxes.isEmpty() && !shown.visible(); }, kLoadedWaitMs));
+    QVERIFY(a.settled());  // a second box would have come by now
     const QStringList choice_boxes = boxes;
     const bool start_offered = t->push(ThrCtl::start_button)->isEnabled();
     QCOMPARE(a.panel()[Ctl::upper_rate_button].colour, PanelColour::Red);
@@ -149,18 +149,17 @@ class ThresholdRuleHold : public QObject {
       case Asker::KeyTwice:
         keys_pressed = how == Asker::KeyTwice ? 2 : 1;
         for (int i = 0; i < keys_pressed; ++i) {
-          QVERIFY(control(sim, "key interrogate"));
-          QTest::qWait(300);
-          QVERIFY(QTest::qWaitFor([&] { return !shown.visible() && !a.st().command_running; }, 8000));
+          QVERIFY(a.key_handled("interrogate"));
+          QVERIFY(QTest::qWaitFor([&] { return !shown.visible() && !a.st().command_running; }, kLoadedWaitMs));
         }
         break;
       case Asker::BoxAnsweredByKey:
         keys_answer = true;
         (void)t->run().on_start_step_clicked();
-        QVERIFY(QTest::qWaitFor([&] { return !shown.visible() && !a.st().command_running; }, 8000));
+        QVERIFY(QTest::qWaitFor([&] { return !shown.visible() && !a.st().command_running; }, kLoadedWaitMs));
         break;
     }
-    QTest::qWait(300);  // a step request would be on the wire by now
+    QVERIFY(a.settled());  // a step request would be on the wire by now
     keys_answer = false;
 
     // Nothing went to the implant; no step is logged.
@@ -183,16 +182,16 @@ class ThresholdRuleHold : public QObject {
       QVERIFY(!t->push(ThrCtl::start_button)->isEnabled());
       boxes.clear();
       QVERIFY(pick_upper_rate_in_row(t, leading_number(upper_read)));
-      QTest::qWait(200);
+      QVERIFY(a.settled());  // a box would have come by now
       QCOMPARE(boxes, QStringList());
-      QTRY_VERIFY_WITH_TIMEOUT(t->push(ThrCtl::start_button)->isEnabled(), 3000);
+      QTRY_VERIFY_WITH_TIMEOUT(t->push(ThrCtl::start_button)->isEnabled(), kLoadedWaitMs);
       QTest::mouseClick(t->push(ThrCtl::start_button), Qt::LeftButton);
-      QTRY_VERIFY_WITH_TIMEOUT(count_of(sim.log_text(), kStepRequest) == steps_before + 1, 5000);
-      QVERIFY(QTest::qWaitFor([&] { return !a.st().command_running; }, 5000));
+      QTRY_VERIFY_WITH_TIMEOUT(count_of(sim.log_text(), kStepRequest) == steps_before + 1, kLoadedWaitMs);
+      QVERIFY(QTest::qWaitFor([&] { return !a.st().command_running; }, kLoadedWaitMs));
       const QStringList logged = log_texts(a).mid(log_before.size());
       QVERIFY2(!logged.isEmpty() && logged.first().endsWith(kStepEntry), qPrintable(logged.join(u'|')));
       t->push(ThrCtl::end_button)->click();
-      QVERIFY(QTest::qWaitFor([&] { return !a.app().threshold_window() && !a.st().command_running; }, 8000));
+      QVERIFY(QTest::qWaitFor([&] { return !a.app().threshold_window() && !a.st().command_running; }, kLoadedWaitMs));
       QCOMPARE(sim_image(sim), image);
     }
     hand.stop();
@@ -216,11 +215,11 @@ class ThresholdRuleHold : public QObject {
     QVERIFY(t);
     QVERIFY(pick_upper_rate_in_row(t, QStringLiteral("150")));
     t->push(ThrCtl::end_button)->click();
-    QVERIFY(QTest::qWaitFor([&] { return !a.app().threshold_window() && !a.st().command_running; }, 8000));
-    QTest::qWait(200);
+    QVERIFY(QTest::qWaitFor([&] { return !a.app().threshold_window() && !a.st().command_running; }, kLoadedWaitMs));
+    QVERIFY(a.settled());
     QCOMPARE(a.panel()[Ctl::upper_rate_button].colour, PanelColour::Black);
     QVERIFY(!a.st().rules_refuse);
-    QTRY_VERIFY_WITH_TIMEOUT(a.w().action(CommandStates::toolbar(9))->isEnabled(), 3000);
+    QTRY_VERIFY_WITH_TIMEOUT(a.w().action(CommandStates::toolbar(9))->isEnabled(), kLoadedWaitMs);
     hand.stop();
   }
 };

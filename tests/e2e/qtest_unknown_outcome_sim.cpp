@@ -129,7 +129,7 @@ class BoundWatch {
 // Once an interrogation has read the implant, the image the window holds as the implant's is
 // the simulator's, and the window offers its commands again.
 bool window_matches_implant(Session& s) {
-  if (!QTest::qWaitFor([&] { return !s.st().command_running; }, 10000)) return false;
+  if (!QTest::qWaitFor([&] { return !s.st().command_running; }, kLoadedWaitMs)) return false;
   s.w().handlers().interrogate();
   if (s.st().implant_unconfirmed || !s.program_offered() || s.marked_unconfirmed() ||
       !s.last_row().startsWith(QStringLiteral("Interrogation OK")))
@@ -220,7 +220,7 @@ class UnknownOutcome : public QObject {
     // to the power-on values) change it.
     s.edit_rate();
     s.program();
-    QVERIFY(QTest::qWaitFor([&] { return !s.st().command_running && s.program_offered(); }, 5000));
+    QVERIFY(QTest::qWaitFor([&] { return !s.st().command_running && s.program_offered(); }, kLoadedWaitMs));
     QVERIFY(s.last_row().startsWith(QStringLiteral("Programming OK")));
     const std::vector<int> before = s.image();
     const ParamSet shown_before = s.st().pm;
@@ -242,7 +242,7 @@ class UnknownOutcome : public QObject {
     } else {
       s.w().handlers().reset();
     }
-    QVERIFY(QTest::qWaitFor([&] { return !s.st().command_running; }, 10000));
+    QVERIFY(QTest::qWaitFor([&] { return !s.st().command_running; }, kLoadedWaitMs));
 
     const QByteArray trace = QTest::currentDataTag();
     QVERIFY2(!s.hooked.asked.empty(), trace);
@@ -374,7 +374,7 @@ class UnknownOutcome : public QObject {
     } else if (command == "statistics") {
       // The statistics window's Read, as the clinician clicks it.
       QVERIFY(s.toolbar(6));
-      QVERIFY(QTest::qWaitFor([&] { return s.app().stats_window_open(); }, 5000));
+      QVERIFY(QTest::qWaitFor([&] { return s.app().stats_window_open(); }, kLoadedWaitMs));
       auto* stats = qobject_cast<FstatWindow*>(s.app().stats_window());
       QVERIFY(stats);
       stats->read();
@@ -394,7 +394,7 @@ class UnknownOutcome : public QObject {
                                           s.app().logs().writer, record, fields));
       QCOMPARE(fields.patient_name, QStringLiteral("unchanged"));
     }
-    QVERIFY(QTest::qWaitFor([&] { return !s.st().command_running; }, 10000));
+    QVERIFY(QTest::qWaitFor([&] { return !s.st().command_running; }, kLoadedWaitMs));
 
     QStringList texts;
     for (const MessageRequest& r : s.hooked.asked) texts << QString::fromStdString(r.text);
@@ -453,7 +453,7 @@ class UnknownOutcome : public QObject {
     } else {
       s.w().handlers().interface_version();
     }
-    QVERIFY(QTest::qWaitFor([&] { return !s.st().command_running; }, 10000));
+    QVERIFY(QTest::qWaitFor([&] { return !s.st().command_running; }, kLoadedWaitMs));
     // The wait ended with the port, not at its bound.
     QCOMPARE(waits.ran_out(), 0);
     QCOMPARE(int(s.hooked.asked.size()), 1);
@@ -528,7 +528,7 @@ class UnknownOutcome : public QObject {
       CommandContext ctx{s.st(), s.app().link(), s.app().command_effects(), s.app().logs().writer};
       reset_statistics(ctx);
     }
-    QVERIFY(QTest::qWaitFor([&] { return step == 3 && !s.st().command_running; }, 20000));
+    QVERIFY(QTest::qWaitFor([&] { return step == 3 && !s.st().command_running; }, kLoadedWaitMs));
     QVERIFY(default_is_safe);
     QVERIFY(after_key);
     QVERIFY(after_enter_answer);
@@ -553,7 +553,7 @@ class UnknownOutcome : public QObject {
       CommandContext ctx{s.st(), s.app().link(), s.app().command_effects(), s.app().logs().writer};
       reset_statistics(ctx);
     }
-    QVERIFY(QTest::qWaitFor([&] { return !s.st().command_running; }, 20000));
+    QVERIFY(QTest::qWaitFor([&] { return !s.st().command_running; }, kLoadedWaitMs));
     clicker.stop();
     QVERIFY(count_of(s.sim().log_text(), request.toStdString()) > sent_before);
   }
@@ -627,7 +627,7 @@ class UnknownOutcome : public QObject {
       tools::write_implant_record(s.st(), s.app().link(), s.app().tool_effects(),
                                   s.app().logs().writer, fields);
     }
-    QVERIFY(QTest::qWaitFor([&] { return !s.st().command_running; }, 10000));
+    QVERIFY(QTest::qWaitFor([&] { return !s.st().command_running; }, kLoadedWaitMs));
     QStringList texts;
     for (const MessageRequest& r : s.hooked.asked)
       if (r.text.find("confirm to reset") == std::string::npos) texts << QString::fromStdString(r.text);
@@ -722,7 +722,7 @@ class UnknownOutcome : public QObject {
       QVERIFY(t);
       QVERIFY(s.control(fault.toStdString()));
       t->push(ThrCtl::start_button)->click();
-      QVERIFY(QTest::qWaitFor([&] { return !s.st().command_running; }, 10000));
+      QVERIFY(QTest::qWaitFor([&] { return !s.st().command_running; }, kLoadedWaitMs));
       // The interface took the first step: the implant runs the test.
       QVERIFY(e2e::in_threshold_test(s.sim()));
     } else if (command == "threshold end") {
@@ -730,7 +730,7 @@ class UnknownOutcome : public QObject {
       ThresholdWindow* t = s.app().threshold_window();
       QVERIFY(t);
       t->push(ThrCtl::start_button)->click();
-      QVERIFY(QTest::qWaitFor([&] { return !s.st().command_running; }, 10000));
+      QVERIFY(QTest::qWaitFor([&] { return !s.st().command_running; }, kLoadedWaitMs));
       QVERIFY(e2e::in_threshold_test(s.sim()));
       QVERIFY(s.hooked.asked.empty());
       // A reply fault falls on the end's own reply, after the implant under the wand was named.
@@ -738,7 +738,7 @@ class UnknownOutcome : public QObject {
       QVERIFY(reply_fault ? e2e::fault_on_next_step(s.sim(), fault.toStdString(), true)
                           : s.control(fault.toStdString()));
       t->push(ThrCtl::end_button)->click();
-      QVERIFY(QTest::qWaitFor([&] { return !s.st().command_running; }, 10000));
+      QVERIFY(QTest::qWaitFor([&] { return !s.st().command_running; }, kLoadedWaitMs));
       // The interface took the end; only its answer was spoiled.
       QVERIFY(!e2e::in_threshold_test(s.sim()));
     } else {
@@ -761,7 +761,7 @@ class UnknownOutcome : public QObject {
       clicks.start();
       if (command == "pacing start") QVERIFY(s.control(fault.toStdString()));
       t->start_pacing_button->click();
-      QVERIFY(QTest::qWaitFor([&] { return !s.st().command_running; }, 10000));
+      QVERIFY(QTest::qWaitFor([&] { return !s.st().command_running; }, kLoadedWaitMs));
       clicks.stop();
     }
     const QStringList texts = said();
@@ -796,7 +796,7 @@ class UnknownOutcome : public QObject {
       QVERIFY(t);
       t->push(ThrCtl::end_button)->click();
       QVERIFY(QTest::qWaitFor([&] { return !s.app().threshold_window() && !s.st().command_running; },
-                              10000));
+                              kLoadedWaitMs));
       QVERIFY(!e2e::in_threshold_test(s.sim()));
     }
     QVERIFY(!e2e::temp_pacing(s.sim()));
@@ -822,7 +822,7 @@ class UnknownOutcome : public QObject {
     QVERIFY(e2e::fault_on_next_step(s.sim(), "drop-reply", true));
     t->push(ThrCtl::end_button)->click();
     QVERIFY(QTest::qWaitFor([&] { return !s.app().threshold_window() && !s.st().command_running; },
-                            10000));
+                            kLoadedWaitMs));
     QVERIFY(s.last_row().startsWith("Threshold Test outcome unknown"));
     QCOMPARE(s.asked_of("Threshold Error\nNo whole answer came back"), 1);
     QCOMPARE(s.asked_of("open the threshold test and press End"), 1);
@@ -838,7 +838,7 @@ class UnknownOutcome : public QObject {
     QVERIFY(t);
     t->push(ThrCtl::end_button)->click();
     QVERIFY(QTest::qWaitFor([&] { return !s.app().threshold_window() && !s.st().command_running; },
-                            10000));
+                            kLoadedWaitMs));
     QVERIFY(!e2e::in_threshold_test(s.sim()));
     QCOMPARE(s.image(), programmed);
     QVERIFY(!s.st().implant_unconfirmed);
@@ -856,7 +856,7 @@ class UnknownOutcome : public QObject {
     s.hooked.answers = {2, 2};
     QVERIFY(s.control("drop-reply"));
     s.toolbar(5);  // Marker on
-    QVERIFY(QTest::qWaitFor([&] { return !s.st().command_running; }, 5000));
+    QVERIFY(QTest::qWaitFor([&] { return !s.st().command_running; }, kLoadedWaitMs));
     QVERIFY(!s.st().marker_on);
     QVERIFY(!s.w().view().cmds[CommandStates::toolbar(5)].pressed);
     QVERIFY(!s.w().action(CommandStates::toolbar(5))->isChecked());
@@ -871,7 +871,7 @@ class UnknownOutcome : public QObject {
     s.hooked.asked.clear();
     QVERIFY(s.control("drop-reply"));
     slider->setValue(to);
-    QVERIFY(QTest::qWaitFor([&] { return !s.st().command_running && !s.hooked.asked.empty(); }, 5000));
+    QVERIFY(QTest::qWaitFor([&] { return !s.st().command_running && !s.hooked.asked.empty(); }, kLoadedWaitMs));
     QVERIFY(s.hooked.asked[0].text.rfind("ECG Gain Error\nNo whole answer came back", 0) == 0);
     QVERIFY(s.last_row().startsWith("ECG Gain Error"));
     // Label, slider and program agree on the gain last confirmed.
@@ -909,7 +909,7 @@ class UnknownOutcome : public QObject {
     QVERIFY(s.control(fault.toStdString()));
     if (control == "marker") s.toolbar(5);
     else slider->setValue(to);
-    QVERIFY(QTest::qWaitFor([&] { return !s.st().command_running && !s.hooked.asked.empty(); }, 5000));
+    QVERIFY(QTest::qWaitFor([&] { return !s.st().command_running && !s.hooked.asked.empty(); }, kLoadedWaitMs));
     const QString error = control == "marker" ? QStringLiteral("Marker Mode Error")
                                               : QStringLiteral("ECG Gain Error");
     const QString said = QString::fromStdString(s.hooked.asked[0].text);
@@ -978,7 +978,7 @@ class UnknownOutcome : public QObject {
     driver.start();
     t->push(ThrCtl::start_button)->click();
     QVERIFY(QTest::qWaitFor([&] { return kept && !box.visible() && !s.st().command_running; },
-                            40000));
+                            kLoadedWaitMs));
     QVERIFY(s.app().link().is_open());
     QVERIFY(s.interrogate_offered());
     QVERIFY(!s.rows().join("|").contains("Communication Lost"));
@@ -995,11 +995,11 @@ class UnknownOutcome : public QObject {
     bool timeout_said = false;
     s.hooked.before("ohms", [&] {
       // The result box stays open past the timer's ten seconds.
-      timeout_said = QTest::qWaitFor([&] { return s.asked_of("Timeout") > 0; }, 11000);
+      timeout_said = QTest::qWaitFor([&] { return s.asked_of("Timeout") > 0; }, kLoadedWaitMs);
     });
     s.hooked.answers = {2, 2, 2, 2};
     s.w().handlers().impedance();
-    QVERIFY(QTest::qWaitFor([&] { return !s.st().command_running; }, 20000));
+    QVERIFY(QTest::qWaitFor([&] { return !s.st().command_running; }, kLoadedWaitMs));
     QVERIFY(!timeout_said);
     QCOMPARE(s.asked_of("Timeout"), 0);
     QVERIFY(!s.rows().join("|").contains("Timeout"));

@@ -60,7 +60,7 @@ bool read_on(AppOnSim& a, RunningSim& now, int family, int serial) {
         return received_since(now, from, "01 ") > 0 && a.st().model_code == family &&
                a.st().serial_no == serial && !a.st().command_running;
       },
-      10000);
+      kLoadedWaitMs);
 }
 
 // The panel a program that has read only this implant shows: a fresh application, the
@@ -142,8 +142,8 @@ class UnreadImplantSim : public QObject {
       QVERIFY(pick_rate(a, a.caption(Ctl::rate_bpm_button), 2));
       QCOMPARE(a.st().params_changed, 1);
       QVERIFY(a.toolbar(6));
-      QTRY_VERIFY_WITH_TIMEOUT(a.app().stats_window_open(), 5000);
-      QTRY_VERIFY_WITH_TIMEOUT(!a.st().command_running, 8000);
+      QTRY_VERIFY_WITH_TIMEOUT(a.app().stats_window_open(), kLoadedWaitMs);
+      QTRY_VERIFY_WITH_TIMEOUT(!a.st().command_running, kLoadedWaitMs);
       QPointer<QDialog> stats = a.app().stats_window();
       QVERIFY(a.menu(QStringLiteral("stDTTM")));
       QPointer<ClockWindow> clock = a.w().findChild<ClockWindow*>();
@@ -206,12 +206,12 @@ class UnreadImplantSim : public QObject {
           }
           break;
       }
-      QTRY_VERIFY_WITH_TIMEOUT(received_since(a.sim(), from, "02 ") > 0, 10000);
+      QTRY_VERIFY_WITH_TIMEOUT(received_since(a.sim(), from, "02 ") > 0, kLoadedWaitMs);
       QTRY_VERIFY_WITH_TIMEOUT(!a.st().command_running &&
                                    (failure != Failure::link_lost || (back && a.app().link().is_open())),
-                               20000);
-      QTest::qWait(100);  // the session's end runs on the next turn of the event loop
+                               kLoadedWaitMs);
       RunningSim& now = back ? *back : a.sim();
+      QVERIFY(a.settled(6, &now));  // the session's end runs on a later turn of the event loop
       if (failure == Failure::implant_off) QVERIFY(control(now, "implant on"));
       if (failure != Failure::link_lost) QVERIFY(control(now, "delay 6 0"));
 
@@ -232,8 +232,8 @@ class UnreadImplantSim : public QObject {
       const std::size_t mark = now.log_text().size();
       QVERIFY(!a.w().command_button(Ctl::program_button)->isEnabled());
       QTest::mouseClick(a.w().command_button(Ctl::program_button), Qt::LeftButton);
-      QVERIFY(control(now, "key program"));
-      QTest::qWait(300);
+      QVERIFY(a.settled(6, &now));
+      QVERIFY(a.key_handled("program", &now));
       QCOMPARE(received_since(now, mark, "04 "), 0);
       QCOMPARE(sim_image(now), image_before);
 

@@ -76,7 +76,7 @@ class UrgentFirst : public QObject {
       if (family == 5) t->option(ThrOption::PulseWidth)->click();
       t->push(ThrCtl::start_button)->click();
       t->push(ThrCtl::start_button)->click();
-      return QTest::qWaitFor([&] { return a.st().thr.running && !a.st().command_running; }, 5000) ||
+      return QTest::qWaitFor([&] { return a.st().thr.running && !a.st().command_running; }, kLoadedWaitMs) ||
              (why = "no test running", false);
     }
     if (state == u"Retry box") {
@@ -103,13 +103,13 @@ class UrgentFirst : public QObject {
       for (const auto& [name, bytes] : e2e::log_tree())
         if (name.endsWith(QStringLiteral("4660.iex"))) a_log = log_root() + name;
       a.open_command_log(a_log);
-      return QTest::qWaitFor([&] { return a.app().log_view().open && !a.st().command_running; }, 5000) ||
+      return QTest::qWaitFor([&] { return a.app().log_view().open && !a.st().command_running; }, kLoadedWaitMs) ||
              (why = "no view", false);
     }
     if (state == u"ECG recording") {
       e2e::accept_next_input_box();
       if (!a.toolbar(15)) return why = "no recording", false;
-      return QTest::qWaitFor([&] { return a.st().ecg_rec_on; }, 5000) || (why = "not recording", false);
+      return QTest::qWaitFor([&] { return a.st().ecg_rec_on; }, kLoadedWaitMs) || (why = "not recording", false);
     }
     return why = "unknown state", false;
   }
@@ -184,11 +184,11 @@ class UrgentFirst : public QObject {
                    return !entries_by_implant(kUrgentOk).empty() && !a.st().command_running &&
                           !a.app().message_box_window().visible();
                  },
-                 15000),
+                 kLoadedWaitMs),
              qPrintable(shown.texts.join(" | ") + " / " + e2e::changed_files({}, e2e::log_tree()).join(", ") +
                         " / " + QString::fromStdString(a.sim().log_text().substr(
                                     a.sim().log_text().size() > 3000 ? a.sim().log_text().size() - 3000 : 0))));
-    QTest::qWait(300);
+    QVERIFY(a.settled());  // a late frame or box would have come by now
     watch.stop();
     qApp->removeEventFilter(&shown);
     const QStringList boxes = shown.texts;

@@ -92,13 +92,14 @@ class UrgentOverBoxes : public QObject {
     QToolButton* urgent = toolbar_button(a.w(), 12);
     QToolButton* interrogate_tool = toolbar_button(a.w(), 2);
     QVERIFY(urgent && interrogate_tool);
-    QTRY_VERIFY_WITH_TIMEOUT(urgent->isEnabled() && !a.st().command_running, 5000);
+    QTRY_VERIFY_WITH_TIMEOUT(urgent->isEnabled() && !a.st().command_running, kLoadedWaitMs);
     // Such a click reaches a control while nothing blocks it: the rate's picker opens.
     click(a.w().panel()->button(Ctl::rate_bpm_button), QPoint(5, 5));
-    QTRY_VERIFY_WITH_TIMEOUT(!open_pickers().isEmpty(), 3000);
+    QTRY_VERIFY_WITH_TIMEOUT(!open_pickers().isEmpty(), kLoadedWaitMs);
     for (QWidget* top : QApplication::topLevelWidgets())
       if (top->isVisible() && top->inherits("pickers::PickerWindow")) top->close();
-    QTest::qWait(200);
+    QTRY_VERIFY_WITH_TIMEOUT(open_pickers().isEmpty(), kLoadedWaitMs);
+    QVERIFY(a.frames_taken());
     const QStringList enabled_before = enabled_states(a.w());
 
     // What opens the box (it returns once the box has gone), and what tells that it stands.
@@ -114,7 +115,7 @@ class UrgentOverBoxes : public QObject {
       ThresholdWindow* t = a.app().threshold_window();
       QVERIFY(t);
       t->push(ThrCtl::start_button)->click();
-      QTRY_VERIFY_WITH_TIMEOUT(a.st().thr.running && !a.st().command_running, 5000);
+      QTRY_VERIFY_WITH_TIMEOUT(a.st().thr.running && !a.st().command_running, kLoadedWaitMs);
       QVERIFY(e2e::fault_on_next_step(a.sim(), "drop-reply", true));
       QPointer<ThresholdWindow> tw = t;
       hold = [tw] {
@@ -129,7 +130,7 @@ class UrgentOverBoxes : public QObject {
       // Upper rate 120, then the basic rate 120: the rule's box.
       QVERIFY(e2e::choose_where(a, Ctl::upper_rate_button, pickers::PickerKind::Furd,
                                 [](const QString& c) { return e2e::leading_number(c) == u"120"; }));
-      QTRY_VERIFY_WITH_TIMEOUT(!shown.visible(), 3000);
+      QTRY_VERIFY_WITH_TIMEOUT(!shown.visible(), kLoadedWaitMs);
       hold = [&a] { e2e::pick_rate(a, QStringLiteral("120"), 0); };
       held = box_open;
     } else {
@@ -150,13 +151,14 @@ class UrgentOverBoxes : public QObject {
     std::size_t answers_before_urgent = 0;
     bool sheet_asked = false;
     QStringList pickers_at_clicks;
+    e2e::Settling settling(a);  // the clicks' effects, if they had any, have come
     // A row that never gets so far closes what it opened, so that the test ends and says where.
     QElapsedTimer since;
     since.start();
     QTimer watch;
     watch.setInterval(100);
     QObject::connect(&watch, &QTimer::timeout, [&] {
-      if (phase < 3 && since.elapsed() > 20000) {
+      if (phase < 3 && since.elapsed() > 2 * kLoadedWaitMs) {
         deaf += QStringLiteral("stuck in phase %1; ").arg(phase);
         phase = 3;
         shown.close_unanswered();
@@ -181,10 +183,12 @@ class UrgentOverBoxes : public QObject {
         frames_at_clicks = e2e::received(a.sim().log_text()).frames.size();
         pickers_at_clicks = open_pickers();
         e2e::click_other_controls(a.w());
+        settling.start();
         phase = 1;
         return;
       }
       if (phase == 1) {
+        if (!settling.done()) return;
         deaf += e2e::what_got_through(a.sim().log_text(), frames_at_clicks, blocker, pickers_at_clicks);
         frames_before_urgent = e2e::received(a.sim().log_text()).frames.size();
         answers_before_urgent = texts.answers.size();
@@ -203,11 +207,11 @@ class UrgentOverBoxes : public QObject {
     });
     watch.start();
     hold();
-    QVERIFY2(QTest::qWaitFor([&] { return phase == 3; }, 20000),
+    QVERIFY2(QTest::qWaitFor([&] { return phase == 3; }, 3 * kLoadedWaitMs),
              qPrintable(QStringLiteral("phase %1; boxes: %2").arg(phase).arg(texts.texts.join(" | "))));
-    QTRY_VERIFY_WITH_TIMEOUT(!a.app().report_window() || !a.app().report_window()->isVisible(), 5000);
-    QTRY_VERIFY_WITH_TIMEOUT(!a.st().command_running && !shown.visible(), 5000);
-    QTest::qWait(300);
+    QTRY_VERIFY_WITH_TIMEOUT(!a.app().report_window() || !a.app().report_window()->isVisible(), kLoadedWaitMs);
+    QTRY_VERIFY_WITH_TIMEOUT(!a.st().command_running && !shown.visible(), kLoadedWaitMs);
+    QVERIFY(a.settled());  // a late frame would be in the log by now
     watch.stop();
     qApp->removeEventFilter(&texts);
 
@@ -259,7 +263,7 @@ class UrgentOverBoxes : public QObject {
     watch.setInterval(100);
     QObject::connect(&watch, &QTimer::timeout, [&] {
       ReportWindow* r = a.app().report_window();
-      if (since.elapsed() > 20000) {
+      if (since.elapsed() > 2 * kLoadedWaitMs) {
         shown.close_unanswered();
         if (r) r->close();
         return;
@@ -280,7 +284,7 @@ class UrgentOverBoxes : public QObject {
     });
     watch.start();
     QVERIFY(a.toolbar(17));
-    QTRY_VERIFY_WITH_TIMEOUT(!a.st().command_running && !shown.visible(), 10000);
+    QTRY_VERIFY_WITH_TIMEOUT(phase == 2 && !a.st().command_running && !shown.visible(), 3 * kLoadedWaitMs);
     watch.stop();
     qApp->removeEventFilter(&texts);
 

@@ -98,7 +98,7 @@ class UrgentOverDialogs : public QObject {
     MessageBoxWindow& shown = a.app().message_box_window();
     QToolButton* urgent_button = e2e::toolbar_button(a.w(), 12);
     QVERIFY(urgent_button);
-    QTRY_VERIFY_WITH_TIMEOUT(urgent_button->isEnabled() && !a.st().command_running, 5000);
+    QTRY_VERIFY_WITH_TIMEOUT(urgent_button->isEnabled() && !a.st().command_running, kLoadedWaitMs);
     const QStringList enabled_before = e2e::enabled_states(a.w());
     const QStringList files_before = file_names();
     const bool in_report = kind == u"print dialog" || kind == u"save pdf";
@@ -109,10 +109,12 @@ class UrgentOverDialogs : public QObject {
     int phase = 0;
     bool stuck = false;
     bool report_command_asked = false;
+    bool box_before_urgent = false;  // a box stood before the urgent call was done
     QPointer<QDialog> dialog;
     std::size_t frames_at_open = 0;
     QStringList pickers_at_open;
     QString wrong;  // what went wrong on the way
+    e2e::Settling settling(a);  // the clicks' effects, if they had any, have come
     QElapsedTimer since;
     since.start();
     QTimer watch;
@@ -120,7 +122,7 @@ class UrgentOverDialogs : public QObject {
     QObject::connect(&watch, &QTimer::timeout, [&] {
       // A row that never gets so far closes, tick by tick, what it opened, so that the test
       // ends and says where.
-      if (phase < 3 && since.elapsed() > 20000) {
+      if (phase < 3 && since.elapsed() > 2 * kLoadedWaitMs) {
         wrong += QStringLiteral("stuck in phase %1; ").arg(phase);
         phase = 3;
         stuck = true;
@@ -156,10 +158,12 @@ class UrgentOverDialogs : public QObject {
           return;
         }
         e2e::click_other_controls(a.w());
+        settling.start();
         phase = 1;
         return;
       }
       if (phase == 1) {
+        if (!settling.done()) return;
         wrong += e2e::what_got_through(a.sim().log_text(), frames_at_open, dialog, pickers_at_open);
         // The dialog's own controls still work.
         QPushButton* cancel = dialog ? cancel_button(dialog) : nullptr;
@@ -173,12 +177,16 @@ class UrgentOverDialogs : public QObject {
         return;
       }
       if (phase == 2) {
-        if (!urgent && shown.visible()) {
-          // The program's own answer to the cancelled dialog, answered as the clinician would.
+        const bool urgent_done = !e2e::entries_by_implant(kUrgentOk).empty();
+        if (urgent && !urgent_done && shown.visible()) box_before_urgent = true;
+        // The program's own answer to the cancelled dialog, answered as the clinician would.
+        // With Urgent, the urgent call ends it as Cancel when it stands when the call comes;
+        // when the call came first (between the dialog's end and the box), the box follows it.
+        if (shown.visible() &&
+            (!urgent || (urgent_done && !a.st().command_running && !box_before_urgent))) {
           shown.current()->press_first();
           return;
         }
-        const bool urgent_done = !e2e::entries_by_implant(kUrgentOk).empty();
         if ((urgent && !urgent_done) || a.st().command_running || shown.visible() || dialog) return;
         phase = 3;
         // The report stays open over the urgent set: the clinician closes it.
@@ -193,11 +201,11 @@ class UrgentOverDialogs : public QObject {
       QVERIFY(a.menu(QStringLiteral("openlog")));
     else
       QVERIFY(a.toolbar(17));
-    QVERIFY2(QTest::qWaitFor([&] { return phase == 3; }, 25000),
+    QVERIFY2(QTest::qWaitFor([&] { return phase == 3; }, 3 * kLoadedWaitMs),
              qPrintable(QStringLiteral("phase %1; %2; boxes: %3").arg(phase).arg(wrong, texts.texts.join(" | "))));
-    QTRY_VERIFY_WITH_TIMEOUT(!a.app().report_window() || !a.app().report_window()->isVisible(), 5000);
-    QTRY_VERIFY_WITH_TIMEOUT(!a.st().command_running && !shown.visible() && !blocking::top(), 5000);
-    QTest::qWait(300);
+    QTRY_VERIFY_WITH_TIMEOUT(!a.app().report_window() || !a.app().report_window()->isVisible(), kLoadedWaitMs);
+    QTRY_VERIFY_WITH_TIMEOUT(!a.st().command_running && !shown.visible() && !blocking::top(), kLoadedWaitMs);
+    QVERIFY(a.settled());  // a late frame would be in the log by now
     watch.stop();
     qApp->removeEventFilter(&texts);
 

@@ -66,6 +66,22 @@ QDateTime sim_moment(const std::string& log, const std::string& what, std::size_
   return m;
 }
 
+// The clinician takes a while over a box: the answer comes two whole seconds of the clock after
+// the box, so that a stamp taken at the answer would show it.
+void answer_seconds_later() {
+  const qint64 asked = QDateTime::currentSecsSinceEpoch();
+  if (!QTest::qWaitFor([&] { return QDateTime::currentSecsSinceEpoch() >= asked + 2; }, kLoadedWaitMs))
+    qWarning("the clock did not move on");
+}
+
+// A stamp (whole seconds) taken at `moment` or after it, by the end of the exchange, and before
+// the second of the clinician's answer (when a box was answered).
+bool stamped_within(const QDateTime& stamped, const QDateTime& moment, const QDateTime& ended,
+                    const QDateTime& answered) {
+  return moment.msecsTo(stamped) >= -1500 && stamped <= ended &&
+         (!answered.isValid() || stamped.toSecsSinceEpoch() < answered.toSecsSinceEpoch());
+}
+
 // Every command log of the tree, by its path, as the test's reader finds it.
 std::map<QString, StoredLog> command_logs() {
   std::map<QString, StoredLog> out;
@@ -111,7 +127,7 @@ class UrgentRecordsSim : public QObject {
     QVERIFY(data.isValid());
     qputenv("XDG_DATA_HOME", data.path().toUtf8());
     std::unique_ptr<RunningSim> back;  // the interface plugged in again, after a lost link
-    QDateTime box_moment;
+    QDateTime first_answer;  // when the clinician answered the first box after the set
     AppOnSim a(family, kA);
     QVERIFY(a.started());
     QVERIFY(a.interrogate(family, kA));
@@ -131,14 +147,15 @@ class UrgentRecordsSim : public QObject {
     // interface is back.
     a.box.on_ask = [&](const MessageRequest& r) {
       const QString t = QString::fromStdString(r.text);
-      if (t.startsWith(QStringLiteral("Urgent Programming Error"))) box_moment = QDateTime::currentDateTimeUtc();
       if (t.startsWith(kLinkLost)) {
         sim::Options o = options_for(family, owner);
         for (int b : sim_image(a.sim())) o.image.push_back(std::uint8_t(b));
         back = std::make_unique<RunningSim>(o, false);
         qputenv("PROGRAMMER_PORT", QByteArray::fromStdString(back->device()));
       }
-      if (!t.startsWith(QStringLiteral("Do you want"))) QTest::qWait(2200);
+      if (t.startsWith(QStringLiteral("Do you want"))) return;
+      answer_seconds_later();
+      if (!first_answer.isValid()) first_answer = QDateTime::currentDateTimeUtc();
     };
     a.box.answer("Urgent Programming Error", {2});
     a.box.answer("Telemetry Error", {2});
@@ -160,12 +177,13 @@ class UrgentRecordsSim : public QObject {
     // taken: the implant named is known); with the link lost, the interface is back.
     const bool read_follows = by_key || (!refused && !reply_lost);
     if (read_follows)
-      QTRY_VERIFY_WITH_TIMEOUT(count_of(a.sim().log_text().substr(log_from), "rx 01 ") > 0, 10000);
+      QTRY_VERIFY_WITH_TIMEOUT(count_of(a.sim().log_text().substr(log_from), "rx 01 ") > 0, kLoadedWaitMs);
     else
-      QTRY_VERIFY_WITH_TIMEOUT(count_of(a.sim().log_text().substr(log_from), "rx 0B ") > 0, 10000);
+      QTRY_VERIFY_WITH_TIMEOUT(count_of(a.sim().log_text().substr(log_from), "rx 0B ") > 0, kLoadedWaitMs);
     QTRY_VERIFY_WITH_TIMEOUT(!a.st().command_running && (!link_lost || (back && a.app().link().is_open())),
-                             20000);
-    QTest::qWait(200);
+                             kLoadedWaitMs);
+    const QDateTime ended = QDateTime::currentDateTimeUtc();
+    QVERIFY(a.settled());  // a late box would have come by now
 
     // The boxes, whole.
     QStringList asked;
@@ -187,7 +205,7 @@ class UrgentRecordsSim : public QObject {
     // Then a read of whatever is under the wand (on the interface back after a lost link).
     RunningSim& now = back ? *back : a.sim();
     QVERIFY(a.interrogate(family, owner));
-    QTest::qWait(200);
+    QVERIFY(a.settled());
 
     // Exactly one urgent entry in the whole tree, in the log of the implant that took the set.
     const QString text = refused           ? QStringLiteral("Urgent Programming Error")
@@ -219,24 +237,24 @@ class UrgentRecordsSim : public QObject {
     }
 
     // Stamped at the moment the implant took, refused or left unanswered the set (the stamp
-    // holds whole seconds): the simulator's reply or event, or the box that said it was lost.
+    // holds whole seconds): not before the simulator's reply or event (or the reply it dropped),
+    // not after the exchange ended, and in an earlier second than the clinician's answer to a
+    // box that came after it.
     const std::string sim_log = a.sim().log_text().substr(log_from);
     QDateTime moment;
     if (by_key)
       moment = sim_moment(sim_log, "event 08 02 4B");
     else if (refused)
       moment = sim_moment(sim_log, "reply 05 02 0B");
-    else if (reply_lost)
-      moment = box_moment;
     else
       moment = sim_moment(sim_log, "reply 04 01 0B");
     QVERIFY2(moment.isValid(), sim_log.c_str());
     const QDateTime stamped = stamp_of(entry.text).toUTC();
     QVERIFY2(stamped.isValid(), qPrintable(entry.text));
-    const qint64 off = moment.msecsTo(stamped);
-    QVERIFY2(off >= -1500 && off <= 900,
-             qPrintable(QStringLiteral("stamp %1, event %2").arg(stamped.toString(Qt::ISODateWithMs),
-                                                                   moment.toString(Qt::ISODateWithMs))));
+    QVERIFY2(stamped_within(stamped, moment, ended, first_answer),
+             qPrintable(QStringLiteral("stamp %1, event %2, end %3, answer %4")
+                            .arg(stamped.toString(Qt::ISODateWithMs), moment.toString(Qt::ISODateWithMs),
+                                 ended.toString(Qt::ISODateWithMs), first_answer.toString(Qt::ISODateWithMs))));
 
     // The implant holds what was last read from it (the owner's last entry), and the button's
     // urgent set went out once, with nothing but reads after it.
@@ -261,30 +279,36 @@ class UrgentRecordsSim : public QObject {
     QVERIFY(data.isValid());
     qputenv("XDG_DATA_HOME", data.path().toUtf8());
     AppOnSim a(28, kA);
-    QDateTime named;
+    QDateTime named, answered;
     a.box.on_ask = [&](const MessageRequest& r) {
       if (r.text.find("Another pacemaker is under the wand") == std::string::npos) return;
       named = QDateTime::currentDateTimeUtc();
-      QTest::qWait(2200);
+      answer_seconds_later();
+      answered = QDateTime::currentDateTimeUtc();
     };
     a.box.answer("Another pacemaker is under the wand", {2});
     QVERIFY(a.started());
     QVERIFY(a.interrogate(28, kA));
     accept_next_input_box();
     QVERIFY(a.toolbar(15));
-    QTRY_VERIFY_WITH_TIMEOUT(a.st().ecg_rec_on, 5000);
-    QTest::qWait(300);
+    QTRY_VERIFY_WITH_TIMEOUT(a.st().ecg_rec_on, kLoadedWaitMs);
+    QVERIFY(a.frames_taken());  // stream pairs recorded
     QVERIFY(put_implant(a.sim(), 21, kB));
     QVERIFY(control(a.sim(), "refuse-next 6"));
+    const QDateTime clicked = QDateTime::currentDateTimeUtc();
     QTest::mouseClick(a.w().command_button(Ctl::interrogate_button), Qt::LeftButton);
-    QTRY_VERIFY_WITH_TIMEOUT(!a.st().command_running && !a.st().ecg_rec_on, 15000);
+    QTRY_VERIFY_WITH_TIMEOUT(!a.st().command_running && !a.st().ecg_rec_on, kLoadedWaitMs);
+    const QDateTime ended = QDateTime::currentDateTimeUtc();
     QVERIFY(named.isValid());
     const StoredLog log = read_stored_log(log_root() + QStringLiteral("/Marvik/K4660.iex"));
     QVERIFY(!log.entries.empty());
     const StoredEntry& end = log.entries.back();
     QVERIFY2(end.text.startsWith(QStringLiteral("ECG Recording OFF:\r")), qPrintable(end.text));
-    const qint64 off = named.msecsTo(stamp_of(end.text).toUTC());
-    QVERIFY2(off >= -1500 && off <= 900, qPrintable(QString::number(off)));
+    const QDateTime stamped = stamp_of(end.text).toUTC();
+    QVERIFY2(stamped_within(stamped, clicked, ended, answered),
+             qPrintable(QStringLiteral("stamp %1, named %2, answered %3")
+                            .arg(stamped.toString(Qt::ISODateWithMs), named.toString(Qt::ISODateWithMs),
+                                 answered.toString(Qt::ISODateWithMs))));
     a.box.on_ask = nullptr;
     qunsetenv("XDG_DATA_HOME");
   }

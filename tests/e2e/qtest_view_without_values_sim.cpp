@@ -109,8 +109,8 @@ class ViewWithoutValuesSim : public QObject {
     QVERIFY(!model_in_hand.trimmed().isEmpty());
 
     a.open_command_log(path);
-    QTRY_VERIFY_WITH_TIMEOUT(a.app().log_view().open, 5000);
-    QTRY_COMPARE_WITH_TIMEOUT(label_text(a, Ctl::serial_label).trimmed(), serial_shown, 5000);
+    QTRY_VERIFY_WITH_TIMEOUT(a.app().log_view().open, kLoadedWaitMs);
+    QTRY_COMPARE_WITH_TIMEOUT(label_text(a, Ctl::serial_label).trimmed(), serial_shown, kLoadedWaitMs);
     QCOMPARE(label_text(a, Ctl::battery_label).trimmed(), battery);
     // The information panel's text as the window sets it.
     const QString info = a.panel()[Ctl::implant_info_label].caption;
@@ -154,15 +154,15 @@ class ViewWithoutValuesSim : public QObject {
     a.w().showNormal();
     a.w().resize(window);
     a.open_command_log(path);
-    QTRY_VERIFY_WITH_TIMEOUT(a.app().log_view().open, 5000);
+    QTRY_VERIFY_WITH_TIMEOUT(a.app().log_view().open, kLoadedWaitMs);
 
     QTest::mouseClick(a.w().command_button(Ctl::cancel_button), Qt::LeftButton);
     QVERIFY(!a.app().log_view().open);
     QTableView* grid = a.w().log_grid();
-    QTRY_COMPARE_WITH_TIMEOUT(grid->model()->rowCount(), 31, 5000);
+    QTRY_COMPARE_WITH_TIMEOUT(grid->model()->rowCount(), 31, kLoadedWaitMs);
     const int last = grid->model()->rowCount() - 1;
     QVERIFY(grid->model()->index(last, 0).data().toString().startsWith(QStringLiteral("Interrogation OK")));
-    QTRY_COMPARE_WITH_TIMEOUT(grid->currentIndex().row(), last, 5000);
+    QTRY_COMPARE_WITH_TIMEOUT(grid->currentIndex().row(), last, kLoadedWaitMs);
     QVERIFY(grid->model()->index(last, 0).data(Qt::FontRole).value<QFont>().bold());
     QVERIFY(!grid->model()->index(0, 0).data(Qt::FontRole).value<QFont>().bold());
     QVERIFY(grid->viewport()->rect().intersects(grid->visualRect(grid->model()->index(last, 0))));

@@ -72,7 +72,7 @@ class WalkthroughSim : public QObject {
     a.menu(QStringLiteral("pinfo"));
     ReportWindow* report = a.app().report_window();
     QVERIFY(report);
-    QTRY_VERIFY_WITH_TIMEOUT(report->isVisible(), 3000);
+    QTRY_VERIFY_WITH_TIMEOUT(report->isVisible(), kLoadedWaitMs);
     QVERIFY2(top_left_on_screen(report), "report window opened from the menu");
     QVERIFY(toolbar_on_screen(report));
 
@@ -139,7 +139,7 @@ class WalkthroughSim : public QObject {
     watch.start();
     const auto some_beats = [&] {
       const int from = beats;
-      return QTest::qWaitFor([&] { return beats >= from + 3; }, 20000);
+      return QTest::qWaitFor([&] { return beats >= from + 3; }, kLoadedWaitMs);
     };
 
     QVERIFY(some_beats());
@@ -148,7 +148,7 @@ class WalkthroughSim : public QObject {
     for (int i = 0; i < 3; ++i) {
       // The interrogation pauses the marker stream and switches it on again.
       QVERIFY(a.interrogate(28, 4660));
-      QTRY_VERIFY_WITH_TIMEOUT(a.st().marker_on, 5000);
+      QTRY_VERIFY_WITH_TIMEOUT(a.st().marker_on, kLoadedWaitMs);
       QVERIFY(some_beats());
     }
     QVERIFY(a.marker(false));
@@ -219,12 +219,12 @@ class WalkthroughSim : public QObject {
       });
       release.start();
       QTest::mousePress(gain, Qt::LeftButton, {}, at);
-      QTRY_VERIFY2_WITH_TIMEOUT(released, trace, 5000);
-      QTRY_VERIFY_WITH_TIMEOUT(!a.st().command_running, 5000);
+      QTRY_VERIFY2_WITH_TIMEOUT(released, trace, kLoadedWaitMs);
+      QTRY_VERIFY_WITH_TIMEOUT(!a.st().command_running, kLoadedWaitMs);
       release.stop();
       // Time for a slider that went on by itself to step again: three beats of the stream.
       const int from = beats;
-      QVERIFY(QTest::qWaitFor([&] { return beats >= from + 3; }, 20000));
+      QVERIFY(QTest::qWaitFor([&] { return beats >= from + 3; }, kLoadedWaitMs));
       QVERIFY2(count_of(a.sim().log_text(), c.request) == before + 1, trace);
       QVERIFY2(a.st().gain_slider_pos == c.gain, trace);
       QVERIFY2(gain->value() == c.gain, trace);
@@ -250,7 +250,7 @@ class WalkthroughSim : public QObject {
     QVERIFY(t);
     t->push(ThrCtl::start_button)->click();
     t->push(ThrCtl::end_button)->click();
-    QTRY_VERIFY_WITH_TIMEOUT(!a.app().threshold_window() && !a.st().command_running, 10000);
+    QTRY_VERIFY_WITH_TIMEOUT(!a.app().threshold_window() && !a.st().command_running, kLoadedWaitMs);
     const QString a_panel = a.panel()[Ctl::implant_info_label].caption;
     QVERIFY2(a_panel.contains(QStringLiteral("* Pacing Threshold  V- ")), qPrintable(a_panel));
     QVERIFY(!a.st().thr_amp_v_text.isEmpty());
@@ -258,7 +258,7 @@ class WalkthroughSim : public QObject {
     // B's log viewed: the view shows B's summary, nothing of A's test; A stays in hand with its
     // own.
     a.open_command_log(b_log);
-    QTRY_VERIFY_WITH_TIMEOUT(a.app().log_view().open, 10000);
+    QTRY_VERIFY_WITH_TIMEOUT(a.app().log_view().open, kLoadedWaitMs);
     QCOMPARE(a.app().log_view().serial, 2222);
     QCOMPARE(a.panel()[Ctl::implant_info_label].caption, b_panel);
     QCOMPARE(a.st().serial_no, 4321);
@@ -269,7 +269,7 @@ class WalkthroughSim : public QObject {
     QVERIFY(!a.st().thr_amp_v_text.isEmpty());
     QVERIFY(put_implant(a.sim(), 2, 2222));
     QVERIFY(a.interrogate(2, 2222));
-    QTRY_VERIFY_WITH_TIMEOUT(!a.st().command_running, 5000);
+    QTRY_VERIFY_WITH_TIMEOUT(!a.st().command_running, kLoadedWaitMs);
     QVERIFY2(!a.panel()[Ctl::implant_info_label].caption.contains(QStringLiteral(" V- ")),
              qPrintable(a.panel()[Ctl::implant_info_label].caption));
     QVERIFY2(a.st().thr_amp_v_text.isEmpty(), qPrintable(a.st().thr_amp_v_text));
@@ -283,13 +283,13 @@ class WalkthroughSim : public QObject {
     QVERIFY(a.started_and_interrogated(12));
     QVERIFY(control(a.sim(), "impedance 100 150 76"));
     a.toolbar(7);  // Impedance
-    QTRY_VERIFY_WITH_TIMEOUT(a.asked("mpedance") == 1 && !a.st().command_running, 10000);
+    QTRY_VERIFY_WITH_TIMEOUT(a.asked("mpedance") == 1 && !a.st().command_running, kLoadedWaitMs);
     a.toolbar(9);  // Threshold
     ThresholdWindow* t = a.app().threshold_window();
     QVERIFY(t);
     t->push(ThrCtl::start_button)->click();
     t->push(ThrCtl::end_button)->click();
-    QTRY_VERIFY_WITH_TIMEOUT(!a.app().threshold_window() && !a.st().command_running, 10000);
+    QTRY_VERIFY_WITH_TIMEOUT(!a.app().threshold_window() && !a.st().command_running, kLoadedWaitMs);
 
     // What A's report shows in its lead boxes: the measurement and the test.
     a.app().open_report();
@@ -299,7 +299,7 @@ class WalkthroughSim : public QObject {
     QVERIFY2(!report->text_of(QStringLiteral("rv_stimulation_threshold")).trimmed().isEmpty(), "A's threshold");
     report->close();
     QTRY_VERIFY_WITH_TIMEOUT(!a.app().report_window() || !a.app().report_window()->isVisible(),
-                             5000);
+                             kLoadedWaitMs);
 
     const auto nothing_of_a = [&](const char* path) {
       a.app().open_report();
@@ -312,21 +312,21 @@ class WalkthroughSim : public QObject {
                                      r->text_of(QString::fromLatin1(box)))));
       r->close();
       QTRY_VERIFY_WITH_TIMEOUT(!a.app().report_window() || !a.app().report_window()->isVisible(),
-                               5000);
+                               kLoadedWaitMs);
     };
     // Implant B interrogated.
     QVERIFY(put_implant(a.sim(), 24, 2424));
     QVERIFY(a.interrogate(24, 2424));
-    QTRY_VERIFY_WITH_TIMEOUT(!a.st().command_running, 5000);
+    QTRY_VERIFY_WITH_TIMEOUT(!a.st().command_running, kLoadedWaitMs);
     nothing_of_a("implant B interrogated");
 
     // Back to A, then a family from the Models menu: no implant is in hand.
     QVERIFY(put_implant(a.sim(), 12, 4321));
     QVERIFY(a.interrogate(12, 4321));
-    QTRY_VERIFY_WITH_TIMEOUT(!a.st().command_running, 5000);
+    QTRY_VERIFY_WITH_TIMEOUT(!a.st().command_running, kLoadedWaitMs);
     QVERIFY(!a.st().thr_amp_v_text.isEmpty());
     a.models_menu(13);  // family 27
-    QTRY_VERIFY_WITH_TIMEOUT(a.st().serial_no == 65535 && !a.st().command_running, 5000);
+    QTRY_VERIFY_WITH_TIMEOUT(a.st().serial_no == 65535 && !a.st().command_running, kLoadedWaitMs);
     nothing_of_a("Models menu");
   }
 };

@@ -24,14 +24,14 @@ bool pick(AppOnSim& a, Ctl opener, const QString& caption) {
               if (top->isVisible() && top->inherits("pickers::PickerWindow")) picker = top;
             return picker != nullptr;
           },
-          3000))
+          kLoadedWaitMs))
     return false;
   QStringList all;
   for (FlatButton* b : picker->findChildren<FlatButton*>()) {
     all << b->caption();
     if (b->isVisible() && b->caption().trimmed() == caption) {
       QTest::mouseClick(b, Qt::LeftButton, {}, QPoint(4, 4));
-      return QTest::qWaitFor([&] { return !picker->isVisible(); }, 3000);
+      return QTest::qWaitFor([&] { return !picker->isVisible(); }, kLoadedWaitMs);
     }
   }
   qWarning("no %s in the picker: %s", qPrintable(caption), qPrintable(all.join(u'|')));
@@ -112,8 +112,8 @@ class WandKeyBoxes : public QObject {
           return seen && !shown.visible() && !a.st().command_running &&
                  count_of(sim.log_text(), "rx 01 ") > interrogations;
         },
-        20000));
-    QVERIFY(QTest::qWaitFor([&] { return !a.st().command_running; }, 10000));
+        kLoadedWaitMs));
+    QVERIFY(QTest::qWaitFor([&] { return !a.st().command_running; }, kLoadedWaitMs));
     keys.stop();
 
     // Sent once, never again; the implant read after.
@@ -182,11 +182,11 @@ class WandKeyBoxes : public QObject {
     boxes.start();
     QVERIFY(pick(a, Ctl::upper_rate_button, QStringLiteral("120")));
     QVERIFY(pick(a, Ctl::rate_bpm_button, QStringLiteral("120")) || closed);
-    QVERIFY(QTest::qWaitFor([&] { return closed && !shown.visible() && !a.st().command_running; }, 10000));
+    QVERIFY(QTest::qWaitFor([&] { return closed && !shown.visible() && !a.st().command_running; }, kLoadedWaitMs));
     if (closer == u"key interrogate")
       QVERIFY(QTest::qWaitFor(
-          [&] { return count_of(sim.log_text(), "rx 01 ") > interrogations && !a.st().command_running; }, 10000));
-    QTest::qWait(300);  // a key's program request would be on the wire by now
+          [&] { return count_of(sim.log_text(), "rx 01 ") > interrogations && !a.st().command_running; }, kLoadedWaitMs));
+    QVERIFY(a.settled());  // a key's program request would be on the wire by now
 
     QCOMPARE(count_of(sim.log_text(), "rx 04 "), programs);
     QCOMPARE(sim_image(sim), before);
@@ -202,17 +202,17 @@ class WandKeyBoxes : public QObject {
     QVERIFY(!a.w().command_button(Ctl::program_button)->isEnabled());
     QVERIFY(!a.w().action(QStringLiteral("tbprog"))->isEnabled());
     // Neither the key again nor Program's own handler sends the refused set.
-    QVERIFY(control(sim, "key program"));
+    QVERIFY(a.key_handled("program"));
     a.w().handlers().program();
-    QTest::qWait(300);
+    QVERIFY(a.settled());
     QCOMPARE(count_of(sim.log_text(), "rx 04 "), programs);
 
     // The set changed so that it passes: Program sends it.
     QVERIFY(pick(a, Ctl::rate_bpm_button, QStringLiteral("100")));
     boxes.stop();
-    QTRY_VERIFY_WITH_TIMEOUT(a.w().command_button(Ctl::program_button)->isEnabled(), 3000);
+    QTRY_VERIFY_WITH_TIMEOUT(a.w().command_button(Ctl::program_button)->isEnabled(), kLoadedWaitMs);
     a.program();
-    QTRY_VERIFY_WITH_TIMEOUT(count_of(sim.log_text(), "rx 04 ") == programs + 1 && !a.st().command_running, 8000);
+    QTRY_VERIFY_WITH_TIMEOUT(count_of(sim.log_text(), "rx 04 ") == programs + 1 && !a.st().command_running, kLoadedWaitMs);
     QVERIFY(sim_image(sim) != before);
     QCOMPARE(a.st().params_changed, 0);
   }

@@ -156,10 +156,10 @@ class WandKeysInTests : public QObject {
         reads ? QStringList{kPacingEnd, kInterrogationOk} : QStringList{kPacingEnd};
     if (reads) {
       // The window closes and the implant is read after the end went out.
-      QTRY_VERIFY_WITH_TIMEOUT(window.isNull(), 5000);
+      QTRY_VERIFY_WITH_TIMEOUT(window.isNull(), kLoadedWaitMs);
       QTRY_VERIFY_WITH_TIMEOUT(
-          e2e::entry_texts_of_serial(serial).size() >= entries_before.size() + 3, 10000);
-      QTRY_VERIFY_WITH_TIMEOUT(!a.st().command_running, 5000);
+          e2e::entry_texts_of_serial(serial).size() >= entries_before.size() + 3, kLoadedWaitMs);
+      QTRY_VERIFY_WITH_TIMEOUT(!a.st().command_running, kLoadedWaitMs);
       const std::size_t end_at = received_at(a.sim(), given_at, end_frame);
       const std::size_t read_at = received_at(a.sim(), given_at, "01 ");
       QVERIFY(end_at != std::string::npos);
@@ -207,14 +207,14 @@ class WandKeysInTests : public QObject {
     auto on_test_values = [&] {
       return e2e::in_threshold_test(a.sim()) || e2e::sim_image(a.sim()) != programmed;
     };
-    QTRY_VERIFY_WITH_TIMEOUT(on_test_values() && !a.st().command_running, 5000);
+    QTRY_VERIFY_WITH_TIMEOUT(on_test_values() && !a.st().command_running, kLoadedWaitMs);
     const QStringList entries_before = e2e::entry_texts_of_serial(serial);
     const std::size_t given_at = a.sim().log_text().size();
 
     QVERIFY(run.give());
     const QString key = run.command == Command::KeyProgram ? "Program" : "Interrogate";
     const std::string notice = ("the wand's " + key + " key is not taken").toStdString();
-    QTRY_VERIFY_WITH_TIMEOUT(run.settled(notice.c_str()), 5000);
+    QTRY_VERIFY_WITH_TIMEOUT(run.settled(notice.c_str()), kLoadedWaitMs);
     QVERIFY(!a.st().command_running);
     // Nothing was sent: the test still runs, on the implant in hand, in its window.
     const std::string since = a.sim().log_text().substr(given_at);
@@ -229,7 +229,7 @@ class WandKeysInTests : public QObject {
 
     // End gives the implant its programmed values back.
     t->push(ThrCtl::end_button)->click();
-    QTRY_VERIFY_WITH_TIMEOUT(!a.app().threshold_window() && !a.st().command_running, 5000);
+    QTRY_VERIFY_WITH_TIMEOUT(!a.app().threshold_window() && !a.st().command_running, kLoadedWaitMs);
     QVERIFY(!e2e::in_threshold_test(a.sim()));
     QCOMPARE(e2e::sim_image(a.sim()), programmed);
   }

@@ -2,6 +2,7 @@
 // The statistics windows of the whole application on the simulated interface: the implant read
 // as a clinic starts, and its statistics window opened from the toolbar.
 
+#include "../wait_bound.h"
 #include "app_on_sim.h"
 
 namespace e2e {
@@ -17,7 +18,7 @@ inline bool interrogated(AppOnSim& a, int family) {
 template <class W>
 W* open_statistics(AppOnSim& a) {
   if (!a.toolbar(6)) return nullptr;
-  if (!QTest::qWaitFor([&] { return a.app().stats_window_open(); }, 5000)) return nullptr;
+  if (!QTest::qWaitFor([&] { return a.app().stats_window_open(); }, kLoadedWaitMs)) return nullptr;
   auto* w = qobject_cast<W*>(a.app().stats_window());
   if (w && !QTest::qWaitForWindowExposed(w)) return nullptr;
   return w;

@@ -17,6 +17,7 @@
 #include <string>
 #include <vector>
 
+#include "app_on_sim.h"
 #include "command_log_entries.h"
 #include "command_log_file.h"
 #include "link/ui/message_box_window.h"
@@ -74,7 +75,8 @@ inline void click_other_controls(MainWindow& w) {
 }
 
 // The frames the simulator received, in order, as byte lists (its "rx" log lines); a control
-// line is kept as an empty frame with its text in `controls`.
+// line is kept as an empty frame with its text in `controls`, but for the lines that only mark a
+// point in the log (kMarkLine).
 struct Received {
   std::vector<std::vector<int>> frames;
   std::vector<std::string> controls;
@@ -87,6 +89,7 @@ inline Received received(const std::string& log) {
     const std::size_t rx = line.find("rx ");
     const std::size_t control = line.find("control: ");
     if (control != std::string::npos) {
+      if (line.compare(control + 9, std::string::npos, kMarkLine) == 0) continue;
       out.frames.emplace_back();
       out.controls.push_back(line.substr(control + 9));
       continue;

@@ -2,6 +2,7 @@
 // implant's events and decode into event codes; after switch-off the idle frame comes back.
 #include <QTest>
 
+#include "../wait_bound.h"
 #include "../link/recording_effects.h"
 #include "../sim/sim_fixture.h"
 #include "common/message_box.h"
@@ -70,7 +71,7 @@ class MarkerEndToEnd : public QObject {
     QVERIFY(link.open(QString::fromStdString(sim.device())));
     link.set_receive_threshold(46);
 
-    QTRY_VERIFY_WITH_TIMEOUT(sink.markers.size() >= 2, 3000);
+    QTRY_VERIFY_WITH_TIMEOUT(sink.markers.size() >= 2, kLoadedWaitMs);
     QCOMPARE(sink.markers.back().bytes, kIdleMarker);
 
     RecordingLog log;
@@ -106,7 +107,7 @@ class MarkerEndToEnd : public QObject {
           sink.packets.clear();
           return atrial && ventricular;
         }(),
-        4000);
+        kLoadedWaitMs);
     QVERIFY(st.ecg_rec_no >= 3);
     QCOMPARE(strip_fx.errors, 0);
     QVERIFY(sim.log_has("marker on"));
@@ -115,7 +116,7 @@ class MarkerEndToEnd : public QObject {
     QVERIFY(!st.marker_on);
     QCOMPARE(log.entries.back().text, std::string("Marker Off OK"));
     sink.markers.clear();
-    QTRY_VERIFY_WITH_TIMEOUT(sink.markers.size() >= 3, 3000);
+    QTRY_VERIFY_WITH_TIMEOUT(sink.markers.size() >= 3, kLoadedWaitMs);
     for (const Frame& m : sink.markers) QCOMPARE(m.bytes, kIdleMarker);
     set_message_box(nullptr);
   }

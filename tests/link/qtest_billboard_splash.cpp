@@ -7,6 +7,7 @@
 #include <QScreen>
 #include <QTest>
 
+#include "../wait_bound.h"
 #include "link/ui/billboard.h"
 #include "link/ui/splash_window.h"
 
@@ -70,7 +71,7 @@ class BillboardSplashTest : public QObject {
     bb.show_result(QStringLiteral("Interrogation OK"));
     QCOMPARE(bb.text(), QStringLiteral("Interrogation OK"));
     QVERIFY(bb.close_timer_active());
-    QTRY_VERIFY_WITH_TIMEOUT(!bb.isVisible(), 5000);
+    QTRY_VERIFY_WITH_TIMEOUT(!bb.isVisible(), kLoadedWaitMs);
     QCOMPARE(bb.text(), QString());
     QVERIFY(main.isVisible());
     QCOMPARE(exits, 0);
@@ -97,7 +98,7 @@ class BillboardSplashTest : public QObject {
         });
     bb.show_text(QStringLiteral("x"));
     bb.show_result(QStringLiteral("y"));
-    QTRY_COMPARE_WITH_TIMEOUT(exits, 1, 5000);
+    QTRY_COMPARE_WITH_TIMEOUT(exits, 1, kLoadedWaitMs);
     QVERIFY(!exit_pending);
     QVERIFY(billboard_gone_first);
     QVERIFY(!main.isVisible());
@@ -125,7 +126,7 @@ class BillboardSplashTest : public QObject {
     const QRect screen = QGuiApplication::primaryScreen()->geometry();
     QCOMPARE(splash.x(), screen.x() + (screen.width() - splash.width()) / 2);
     QVERIFY(splash.timer2_active());
-    QTRY_COMPARE_WITH_TIMEOUT(shown, 1, 5000);
+    QTRY_COMPARE_WITH_TIMEOUT(shown, 1, kLoadedWaitMs);
     QVERIFY(!splash.timer2_active());
     QVERIFY(splash.isVisible());
     splash.unload();

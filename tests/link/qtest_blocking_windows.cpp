@@ -12,6 +12,7 @@
 #include <QTest>
 #include <QTimer>
 
+#include "../wait_bound.h"
 #include "common/ui/blocking_windows.h"
 
 namespace {
@@ -254,7 +255,7 @@ class BlockingWindows : public QObject {
       field->setFocus();
       QTest::keyClicks(field, QStringLiteral("re"));
       QAbstractItemView* list = completer->popup();
-      const bool shown = QTest::qWaitFor([list] { return list->isVisible(); }, 2000);
+      const bool shown = QTest::qWaitFor([list] { return list->isVisible(); }, kLoadedWaitMs);
       // The keys go to the popup while it shows, which hands them to the field.
       QWidget* popup_window = list->window();
       QTest::keyClick(popup_window->windowHandle(), 'p');
@@ -262,7 +263,7 @@ class BlockingWindows : public QObject {
       QTest::keyClick(popup_window->windowHandle(), Qt::Key_Escape);
       field->setText(QStringLiteral("re"));
       completer->complete();
-      if (!QTest::qWaitFor([list] { return list->isVisible(); }, 2000)) picked = QStringLiteral("(no popup)");
+      if (!QTest::qWaitFor([list] { return list->isVisible(); }, kLoadedWaitMs)) picked = QStringLiteral("(no popup)");
       const QModelIndex first = list->model()->index(0, 0);
       const QRect at = list->visualRect(first);
       QWidget* vp = list->viewport();

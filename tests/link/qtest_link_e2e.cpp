@@ -2,6 +2,7 @@
 // receive event feeding the watchdog, the link-lost exit and the version query.
 #include <QTest>
 
+#include "../wait_bound.h"
 #include "../sim/sim_fixture.h"
 #include "common/message_box.h"
 #include "link/link_supervisor.h"
@@ -148,29 +149,20 @@ class LinkEndToEnd : public QObject {
     app.sup.on_first_search_timer();
     QVERIFY(app.st.link_seen);
     // The stream's receive events re-arm the watchdog at 4.5 s.
-    QTRY_VERIFY_WITH_TIMEOUT(app.stream.drawn >= 3, 3000);
+    QTRY_VERIFY_WITH_TIMEOUT(app.stream.drawn >= 3, kLoadedWaitMs);
     QCOMPARE(app.sup.watchdog().interval(), 4500);
     QVERIFY(app.sup.watchdog().isActive());
 
     sim.command("stream stop");
     QVERIFY(sim.log_has("control: stream stop"));
-    // Once the last pair is in, nothing re-arms the watchdog any more: it runs down.
-    int drawn = app.stream.drawn;
-    QTRY_VERIFY_WITH_TIMEOUT(
-        [&] {
-          QTest::qWait(300);
-          const bool quiet = app.stream.drawn == drawn;
-          drawn = app.stream.drawn;
-          return quiet;
-        }(),
-        3000);
-    QVERIFY(app.sup.watchdog().isActive());
-    QVERIFY(app.sup.watchdog().remainingTime() <= 4500 - 250);
+    // Once the last pair is in, nothing re-arms the watchdog any more: it runs down (a pair
+    // still coming in would set it back to 4.5 s each time).
+    QTRY_VERIFY_WITH_TIMEOUT(app.sup.watchdog().isActive() && app.sup.watchdog().remainingTime() <= 4500 - 250, kLoadedWaitMs);
     QVERIFY(app.box.asked.empty());
 
     app.box.answers = {2};
     app.sup.watchdog().setInterval(20);  // instead of waiting the rest of the 4.5 s
-    QTRY_COMPARE_WITH_TIMEOUT(app.box.asked.size(), std::size_t(1), 2000);
+    QTRY_COMPARE_WITH_TIMEOUT(app.box.asked.size(), std::size_t(1), kLoadedWaitMs);
     QCOMPARE(app.box.asked[0].text, std::string("Interface connection lost, please check connection"));
     QVERIFY(!app.link.is_open());
     QVERIFY(!app.sup.watchdog().isActive());
@@ -184,7 +176,7 @@ class LinkEndToEnd : public QObject {
     App app(sim);
     app.sup.on_first_search_timer();
     QVERIFY(app.st.link_seen);
-    QTRY_VERIFY_WITH_TIMEOUT(app.stream.drawn >= 1, 3000);
+    QTRY_VERIFY_WITH_TIMEOUT(app.stream.drawn >= 1, kLoadedWaitMs);
     app.st.model_code = 28;
     app.sup.on_interface_version_clicked();
     QVERIFY(sim.log_has("rx 0E 01 0B C7 55 : interface version"));
@@ -198,7 +190,7 @@ class LinkEndToEnd : public QObject {
     QCOMPARE(app.link.receive_threshold(), 46);
     // The stream goes on to the receive event afterwards.
     const int drawn = app.stream.drawn;
-    QTRY_VERIFY_WITH_TIMEOUT(app.stream.drawn > drawn, 3000);
+    QTRY_VERIFY_WITH_TIMEOUT(app.stream.drawn > drawn, kLoadedWaitMs);
   }
 
   void aDroppedVersionReplyKeepsTheLinkAndSaysSo() {
@@ -218,12 +210,21 @@ class LinkEndToEnd : public QObject {
     QVERIFY(app.link.is_open());
     QCOMPARE(app.link.receive_threshold(), 46);
     const int drawn = app.stream.drawn;
-    QTRY_VERIFY_WITH_TIMEOUT(app.stream.drawn > drawn, 3000);
+    QTRY_VERIFY_WITH_TIMEOUT(app.stream.drawn > drawn, kLoadedWaitMs);
 
     // With the stream stopped as well nothing answers: that is a lost link.
     sim.command("stream stop");
     sim.command("drop-reply");
-    QVERIFY(sim.log_has("control: stream stop"));
+    // The second drop-reply of the test, taken after the stream stop.
+    const auto drops = [&] {
+      const std::string log = sim.log_text();
+      int n = 0;
+      for (std::size_t at = log.find("control: drop-reply"); at != std::string::npos;
+           at = log.find("control: drop-reply", at + 1))
+        ++n;
+      return n;
+    };
+    QTRY_COMPARE_WITH_TIMEOUT(drops(), 2, kLoadedWaitMs);
     app.box.asked.clear();
     app.box.answers = {2};
     app.log.entries.clear();

@@ -2,6 +2,7 @@
 // link-trouble timer, and the commands that end in the link-lost exit.
 #include <QTest>
 
+#include "../wait_bound.h"
 #include "common/message_box.h"
 #include "fake_link_port.h"
 #include "link/link_supervisor.h"
@@ -57,7 +58,7 @@ class LinkSupervisorTest : public QObject {
   void firstSearchStartsTheWatchdogAtTenSeconds() {
     Rig r;
     r.sup.start_first_search();
-    QTRY_VERIFY_WITH_TIMEOUT(r.st.link_seen, 2000);
+    QTRY_VERIFY_WITH_TIMEOUT(r.st.link_seen, kLoadedWaitMs);
     QVERIFY(r.sup.watchdog().isActive());
     QCOMPARE(r.sup.watchdog().interval(), 10000);
     QCOMPARE(r.port.codes(), (std::vector<int>{6, 18, 21, 21}));
@@ -121,7 +122,7 @@ class LinkSupervisorTest : public QObject {
     r.sup.start_watchdog(4500);
     QCOMPARE(r.sup.watchdog().interval(), 4500);
     r.sup.watchdog().setInterval(20);  // rather than waiting the 4.5 s out
-    QTRY_COMPARE_WITH_TIMEOUT(r.box.asked.size(), std::size_t(1), 2000);
+    QTRY_COMPARE_WITH_TIMEOUT(r.box.asked.size(), std::size_t(1), kLoadedWaitMs);
     QVERIFY(!r.port.is_open());
     QVERIFY(!r.sup.watchdog().isActive());
   }
@@ -142,7 +143,7 @@ class LinkSupervisorTest : public QObject {
     r.fx.threshold_loaded = true;
     r.box.answers = {answer};
     r.sup.start_trouble_timer();
-    QTRY_COMPARE_WITH_TIMEOUT(r.box.asked.size(), std::size_t(1), 2000);
+    QTRY_COMPARE_WITH_TIMEOUT(r.box.asked.size(), std::size_t(1), kLoadedWaitMs);
 
     QCOMPARE(r.log.entries.size(), std::size_t(1));
     QCOMPARE(r.log.entries[0].plus, family == 28);

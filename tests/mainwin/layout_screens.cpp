@@ -13,6 +13,7 @@
 #include <QToolButton>
 #include <QTest>
 
+#include "../wait_bound.h"
 #include "../sim/sim_fixture.h"
 #include "app/wiring/programmer_app.h"
 #include "common/message_box.h"
@@ -68,13 +69,13 @@ class LayoutScreens : public QObject {
       };
       const int before = taken();
       sim_->command("swap " + std::to_string(family));
-      QVERIFY(QTest::qWaitFor([&] { return taken() > before; }, 10000));
+      QVERIFY(QTest::qWaitFor([&] { return taken() > before; }, kLoadedWaitMs));
     }
     w().command_button(Ctl::interrogate_button)->setEnabled(true);
     QTest::mouseClick(w().command_button(Ctl::interrogate_button), Qt::LeftButton);
-    QTRY_COMPARE_WITH_TIMEOUT(app_->state().model_code, family, 8000);
-    QTRY_VERIFY_WITH_TIMEOUT(app_->state().serial_no != 65535, 8000);
-    QTRY_VERIFY_WITH_TIMEOUT(w().isVisible(), 8000);
+    QTRY_COMPARE_WITH_TIMEOUT(app_->state().model_code, family, kLoadedWaitMs);
+    QTRY_VERIFY_WITH_TIMEOUT(app_->state().serial_no != 65535, kLoadedWaitMs);
+    QTRY_VERIFY_WITH_TIMEOUT(w().isVisible(), kLoadedWaitMs);
   }
 
   void click_box(Ctl c) {
@@ -92,8 +93,8 @@ class LayoutScreens : public QObject {
     app_ = std::make_unique<ProgrammerApp>([] { return std::vector<PortEntry>{}; });
     set_message_box(&box_);
     app_->start();
-    QTRY_VERIFY_WITH_TIMEOUT(app_->state().link_seen, 8000);
-    QTRY_VERIFY_WITH_TIMEOUT(!app_->splash()->isVisible(), 5000);
+    QTRY_VERIFY_WITH_TIMEOUT(app_->state().link_seen, kLoadedWaitMs);
+    QTRY_VERIFY_WITH_TIMEOUT(!app_->splash()->isVisible(), kLoadedWaitMs);
     qInfo() << "screen" << w().screen()->geometry() << w().screen()->availableGeometry() << w().geometry() << w().centralWidget()->geometry();
   }
 
@@ -112,8 +113,8 @@ class LayoutScreens : public QObject {
   // strip has on this screen.
   void heartRateOfTheDefaultRhythmShows() {
     const QLabel* rate = w().ecg_frames().heart_rate;
-    QTRY_VERIFY_WITH_TIMEOUT(!rate->text().isEmpty(), 10000);
-    QTRY_VERIFY_WITH_TIMEOUT(std::abs(rate->text().toInt() - 70) <= 1, 10000);
+    QTRY_VERIFY_WITH_TIMEOUT(!rate->text().isEmpty(), kLoadedWaitMs);
+    QTRY_VERIFY_WITH_TIMEOUT(std::abs(rate->text().toInt() - 70) <= 1, kLoadedWaitMs);
     const QRect in_window(rate->mapTo(w().centralWidget(), QPoint(0, 0)), rate->size());
     QVERIFY(w().centralWidget()->rect().contains(in_window));
   }
@@ -179,7 +180,7 @@ class LayoutScreens : public QObject {
       QVERIFY(w().panel()->widget(opener)->isVisible());
       QTest::mouseClick(w().panel()->button(opener), Qt::LeftButton, {}, QPoint(5, 5));
       QWidget* options = app_->pickers().options_window();
-      QTRY_VERIFY_WITH_TIMEOUT(options && options->isVisible(), 3000);
+      QTRY_VERIFY_WITH_TIMEOUT(options && options->isVisible(), kLoadedWaitMs);
       QVERIFY(w().view().panel[Ctl::mode_button].option_button);
       QVERIFY(!w().view().panel[opener].option_button);
       // Back on the main window: the picker goes, the dialog stays.

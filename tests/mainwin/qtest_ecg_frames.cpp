@@ -8,6 +8,7 @@
 #include <QSlider>
 #include <QTest>
 
+#include "../wait_bound.h"
 #include "common/message_box.h"
 #include "mainwin/flat_button.h"
 #include "mainwin/main_window.h"
@@ -21,7 +22,7 @@ class EcgFramesTest : public QObject {
   static void start(MainWindow& w) {
     w.load();
     w.showMaximized();
-    QTRY_VERIFY_WITH_TIMEOUT(w.state().activated_once, 2000);
+    QTRY_VERIFY_WITH_TIMEOUT(w.state().activated_once, kLoadedWaitMs);
   }
 
   static QRect expected(const MainWindow& w, Ctl c) {
@@ -73,7 +74,7 @@ class EcgFramesTest : public QObject {
     f.gain->setValue(2);
     f.gain->setValue(1);
     // The gain step runs once the slider's own event is over.
-    QTRY_COMPARE_WITH_TIMEOUT(gains, (QList<int>{2, 1}), 5000);
+    QTRY_COMPARE_WITH_TIMEOUT(gains, (QList<int>{2, 1}), kLoadedWaitMs);
     QVERIFY(levels.isEmpty());
 
     f.level->setValue(3);

@@ -7,6 +7,7 @@
 #include <QSignalSpy>
 #include <QTest>
 
+#include "../wait_bound.h"
 #include "common/message_box.h"
 #include "mainwin/flat_button.h"
 #include "mainwin/main_window.h"
@@ -47,7 +48,7 @@ class MainWindowTest : public QObject {
   static void start(MainWindow& w) {
     w.load();
     w.showMaximized();
-    QTRY_VERIFY_WITH_TIMEOUT(w.state().activated_once, 2000);
+    QTRY_VERIFY_WITH_TIMEOUT(w.state().activated_once, kLoadedWaitMs);
   }
 
  private slots:
@@ -83,7 +84,7 @@ class MainWindowTest : public QObject {
     QVERIFY(!w.command_button(Ctl::program_button)->isEnabled());
     QCOMPARE(w.command_button(Ctl::interrogate_button)->caption(), QStringLiteral("Interrogate"));
     // The start-up timer then takes Interrogate away until the interface is found.
-    QTRY_VERIFY_WITH_TIMEOUT(!w.command_button(Ctl::interrogate_button)->isEnabled(), 2000);
+    QTRY_VERIFY_WITH_TIMEOUT(!w.command_button(Ctl::interrogate_button)->isEnabled(), kLoadedWaitMs);
     QVERIFY(!w.action(CommandStates::toolbar(2))->isEnabled());
     QVERIFY(w.action(CommandStates::toolbar(10))->isEnabled());
   }

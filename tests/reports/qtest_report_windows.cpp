@@ -14,6 +14,7 @@
 #include <QToolBar>
 #include <QTest>
 
+#include "../wait_bound.h"
 #include "../common/type_text.h"
 #include <deque>
 #include <memory>
@@ -874,7 +875,7 @@ class ReportWindows : public QObject {
       auto* edit = w.findChild<QPlainTextEdit*>(name);
       QVERIFY(edit);
       edit->setFocus();
-      QVERIFY(QTest::qWaitFor([&] { return edit->hasFocus(); }, 2000));
+      QVERIFY(QTest::qWaitFor([&] { return edit->hasFocus(); }, kLoadedWaitMs));
       type_text(edit, "ab");
       QTest::keyClick(edit, Qt::Key_Tab);
       QVERIFY2(!edit->hasFocus(), name);

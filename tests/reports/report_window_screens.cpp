@@ -44,7 +44,8 @@ class ReportWindowScreens : public QObject {
   static void fits(QWidget& w, QSize design) {
     // With REPORT_SCREENS_PICTURES set, the screen as a person sees it is kept there.
     if (const QByteArray dir = qgetenv("REPORT_SCREENS_PICTURES"); !dir.isEmpty()) {
-      QTest::qWait(300);
+      QVERIFY(QTest::qWaitForWindowExposed(&w));
+      QCoreApplication::processEvents();  // painted
       w.screen()->grabWindow(0).save(QString::fromUtf8(dir) + "/" + w.objectName() + "_" +
                                      QString::number(w.screen()->size().width()) + ".png");
     }

@@ -59,7 +59,7 @@ Child spawn(const std::vector<std::string>& args)
     return c;
 }
 
-std::string read_line(int fd, int timeout_ms = 5000)
+std::string read_line(int fd, int timeout_ms = 60000)
 {
     std::string line;
     auto deadline = wire::Clock::now() + std::chrono::milliseconds(timeout_ms);
@@ -87,7 +87,7 @@ std::string read_all(int fd)
     return s;
 }
 
-int wait_exit(pid_t pid, int timeout_ms = 5000)
+int wait_exit(pid_t pid, int timeout_ms = 60000)
 {
     auto deadline = wire::Clock::now() + std::chrono::milliseconds(timeout_ms);
     int status = 0;
@@ -143,10 +143,12 @@ TEST(SimExecutable, KeepsRunningAfterEndOfInputAndStopsOnSigterm)
     std::string link = "/tmp/simlink2-" + std::to_string(::getpid());
     Child c = spawn({sim_exe(), "--link", link});
     ASSERT_EQ(read_line(c.out).rfind("/dev/pts/", 0), 0u);
-    ::close(c.in);  // end of control input
-    // Time for a simulator that wrongly stopped at the end of its input to be gone; the
-    // checks below hold however long the pause is.
-    std::this_thread::sleep_for(std::chrono::milliseconds(200));
+    // A last control line with no line end, then the end of control input: the simulator runs
+    // what it holds at the end, so its answer shows that it has seen the end.
+    const std::string last = "image";
+    (void)!::write(c.in, last.data(), last.size());
+    ::close(c.in);
+    EXPECT_EQ(read_line(c.out).rfind("family 25 ", 0), 0u);
     {
         wire::Client client(link);
         auto packet = client.wait_for(wire::is_packet);

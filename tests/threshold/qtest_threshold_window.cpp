@@ -169,7 +169,7 @@ class ThresholdWindowTest : public QObject {
     QVERIFY(second->isVisible());
     QCOMPARE(second->push(ThrCtl::start_button)->text(), QString("Start"));
     QVERIFY(second->flat(ThrCtl::amplitude_row)->isEnabled());  // a new window starts enabled
-    QTest::qWait(0);
+    QCoreApplication::processEvents();
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     second->close();
   }

@@ -5,6 +5,7 @@
 #include <QRadioButton>
 #include <QTest>
 
+#include "../wait_bound.h"
 #include "sim_tools_app.h"
 #include "tools/ui/temp_pacing_window.h"
 
@@ -49,9 +50,14 @@ class TempWindowEndToEnd : public QObject {
     auto* w = new TempPacingWindow(app.ctx);
     QTimer closer;
     closer.setInterval(50);
-    int polls = 0;
+    bool closed = false;
+    // Closed once the interface paces at the temporary rate.
     QObject::connect(&closer, &QTimer::timeout, [&] {
-      if (w->end_pacing_button->text() == "Cancel" && ++polls == 3) w->close();
+      if (closed || w->end_pacing_button->text() != "Cancel" ||
+          sim.log_text().find("temporary pacing on") == std::string::npos)
+        return;
+      closed = true;
+      w->close();
     });
     closer.start();
     w->start_pacing_button->click();
@@ -60,8 +66,9 @@ class TempWindowEndToEnd : public QObject {
     QVERIFY(sim.log_has("temporary pacing ended"));
     QVERIFY(w->isHidden());
     QVERIFY(!app.fx.toolbar_pressed(8));
+    QPointer<TempPacingWindow> gone = w;
     w->deleteLater();
-    QTest::qWait(10);
+    QTRY_VERIFY_WITH_TIMEOUT(!gone, kLoadedWaitMs);
   }
 
   // Closed just after Program, before the interface's first answer: the end goes out, and the

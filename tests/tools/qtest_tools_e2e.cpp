@@ -1,6 +1,7 @@
 // The implant tools against the simulated interface over its pseudo-terminal: impedance,
 // temporary pacing with its end, the implant clock and the patient record kept in the implant.
 #include <QTest>
+#include <QTimer>
 
 #include "sim_tools_app.h"
 #include "tools/impedance_command.h"
@@ -99,8 +100,20 @@ class ToolsEndToEnd : public QObject {
     tools::TempPacingView view;
     tools::TempPacing tp(app.st, app.link, app.fx, app.log, view);
     tp.load();
-    QTimer::singleShot(600, [&] { sim.command("temp-stop 36"); });
+    // The interface stops it once it paces at the temporary rate and the program has logged the
+    // start.
+    QTimer stopper;
+    stopper.setInterval(20);
+    QObject::connect(&stopper, &QTimer::timeout, [&] {
+      if (tp.end_pacing_caption != "Cancel" || app.log.entries.empty() ||
+          sim.log_text().find("temporary pacing on") == std::string::npos)
+        return;
+      stopper.stop();
+      sim.command("temp-stop 36");
+    });
+    stopper.start();
     tp.on_start_temp_pacing_clicked();
+    stopper.stop();
     QVERIFY(sim.log_has("control: temp-stop 36"));
     QCOMPARE(app.log.entries.size(), std::size_t(1));  // the ON entry; a normal stop logs nothing
     QCOMPARE(app.fx.billboard_text, QString("Temporary Programming End"));

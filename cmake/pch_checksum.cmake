@@ -1,6 +1,6 @@
 # Writes OUT: a checksum of the precompiled header's preprocessed text, without line markers, so
 # it names what the header holds and nothing of the folder it was built in.
-# cmake -DCXX=... -DFLAGS=<response file> -DHEADER=... -DOUT=... -P checksum.cmake
+# cmake -DCXX=... -DFLAGS=<response file> -DHEADER=... -DOUT=... -P pch_checksum.cmake
 execute_process(COMMAND ${CXX} -E -P @${FLAGS} ${HEADER}
                 OUTPUT_VARIABLE text RESULT_VARIABLE rc)
 if(NOT rc EQUAL 0)

@@ -1,0 +1,1 @@
+// Builds a precompiled header that the libraries of the program share.
