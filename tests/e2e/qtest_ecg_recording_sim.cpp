@@ -347,7 +347,7 @@ class EcgRecordingSim : public QObject {
           return count_of(sim.log_text(), kInterrogated) > reads && a.st().model_code == family &&
                  a.st().serial_no == serial && !a.st().command_running;
         },
-        10000);
+        kLoadedWaitMs);
     QVERIFY(read);
     QCOMPARE(a.st().ecg_rec_on, same);
     QCOMPARE(recording_button(a), same);

@@ -385,7 +385,7 @@ class EventsOverBoxes : public QObject {
           break;
       }
     });
-    QVERIFY2(QTest::qWaitFor([&] { return phase == 5; }, 60000),
+    QVERIFY2(QTest::qWaitFor([&] { return phase == 5; }, kLoadedWaitMs),
              qPrintable(QStringLiteral("phase %1.%2; %3").arg(phase).arg(step).arg(wrong)));
     watch.stop();
     strip_watch.stop();
@@ -444,7 +444,7 @@ class EventsOverBoxes : public QObject {
     ThresholdWindow* t = a.app().threshold_window();
     QVERIFY(t);
     t->push(ThrCtl::start_button)->click();
-    QTRY_VERIFY_WITH_TIMEOUT(a.st().thr.running && !a.st().command_running, 5000);
+    QTRY_VERIFY_WITH_TIMEOUT(a.st().thr.running && !a.st().command_running, kLoadedWaitMs);
     QVERIFY(e2e::put_implant(a.sim(), kFamily, kOtherSerial));
     const std::size_t frames_before = e2e::received(a.sim().log_text()).frames.size();
     MessageBoxWindow& shown = a.app().message_box_window();
@@ -468,7 +468,7 @@ class EventsOverBoxes : public QObject {
           return boxes.filter(QStringLiteral("Another pacemaker is under the wand")).size() == 1 &&
                  !a.st().command_running && !shown.visible();
         },
-        20000));
+        kLoadedWaitMs));
     answer.stop();
     const int at = int(boxes.indexOf(boxes.filter(QStringLiteral("Another pacemaker is under the wand")).first()));
     QCOMPARE(urgent_sent_when_shown.at(at), QStringLiteral("sent"));
@@ -501,7 +501,7 @@ class EventsOverBoxes : public QObject {
     a.box.answer("save parameters", {2});
     QVERIFY(a.started_and_interrogated(family));
     QVERIFY(a.toolbar(6));
-    QVERIFY(QTest::qWaitFor([&] { return a.app().stats_window_open(); }, 5000));
+    QVERIFY(QTest::qWaitFor([&] { return a.app().stats_window_open(); }, kLoadedWaitMs));
     QPointer<QDialog> w = a.app().stats_window();
     QVERIFY(w);
     const auto busy = [&] {
@@ -509,7 +509,7 @@ class EventsOverBoxes : public QObject {
       if (auto* older = qobject_cast<FstatWindow*>(w.data())) return older->busy();
       return false;
     };
-    QVERIFY(QTest::qWaitFor([&] { return w && !busy() && !a.st().command_running; }, 8000));
+    QVERIFY(QTest::qWaitFor([&] { return w && !busy() && !a.st().command_running; }, kLoadedWaitMs));
     QVERIFY(e2e::control(a.sim(), "delay 7 1500"));
     bool stood = false;
     bool asked = false;
@@ -533,13 +533,13 @@ class EventsOverBoxes : public QObject {
     });
     act.start();
     QVERIFY(QTest::qWaitFor([&] { return asked && !act.isActive() && w && !busy() && !a.st().command_running; },
-                            15000));
+                            kLoadedWaitMs));
     QVERIFY(stood);
     QVERIFY(w && w->isVisible());
     QVERIFY(e2e::control(a.sim(), "delay 7 0"));
     // Over, it closes as the clinician closes it.
     QTest::keyClick(w, Qt::Key_Escape);
-    QVERIFY(QTest::qWaitFor([&] { return w.isNull(); }, 5000));
+    QVERIFY(QTest::qWaitFor([&] { return w.isNull(); }, kLoadedWaitMs));
     QVERIFY(a.w().isVisible());
     qunsetenv("XDG_DATA_HOME");
   }
@@ -561,7 +561,7 @@ class EventsOverBoxes : public QObject {
     a.box.answer("save parameters", {2});
     QVERIFY(a.started_and_interrogated(kFamily));
     QWidget* b = a.w().command_button(program ? Ctl::program_button : Ctl::interrogate_button);
-    QVERIFY(QTest::qWaitFor([&] { return b->isEnabled() && !a.st().command_running; }, 5000));
+    QVERIFY(QTest::qWaitFor([&] { return b->isEnabled() && !a.st().command_running; }, kLoadedWaitMs));
     const std::string request = program ? "rx 04 " : "rx 01 ";
     const std::size_t mark = a.sim().log_text().size();
     const int entries_before = a.app().logs().list.rows();
@@ -574,7 +574,7 @@ class EventsOverBoxes : public QObject {
       QTest::mousePress(window, Qt::LeftButton, {}, at);
     });
     e2e::click(b);
-    QVERIFY(QTest::qWaitFor([&] { return !a.st().command_running; }, 10000));
+    QVERIFY(QTest::qWaitFor([&] { return !a.st().command_running; }, kLoadedWaitMs));
     QVERIFY(pressed_during);
     const int requests = e2e::count_of(a.sim().log_text().substr(mark), request);
     const int entries = a.app().logs().list.rows();
@@ -591,14 +591,14 @@ class EventsOverBoxes : public QObject {
           }
           return moved >= 8;
         },
-        10000));
+        kLoadedWaitMs));
     QCOMPARE(e2e::count_of(a.sim().log_text().substr(mark), request), requests);
     QCOMPARE(a.app().logs().list.rows(), entries);
     // A press once the command has ended is a command of its own.
     e2e::click(b);
     QVERIFY(QTest::qWaitFor(
         [&] { return e2e::count_of(a.sim().log_text().substr(mark), request) > requests && !a.st().command_running; },
-        10000));
+        kLoadedWaitMs));
     qunsetenv("XDG_DATA_HOME");
   }
 };

@@ -348,7 +348,7 @@ class FilingSim : public QObject {
       QVERIFY(a.toolbar(12));
       QTRY_VERIFY_WITH_TIMEOUT(count_of(a.sim().log_text().substr(from), "rx 0B 1E 10 ") == 1 &&
                                    !a.st().command_running,
-                               10000);
+                               kLoadedWaitMs);
       QCOMPARE(a.asked("did not take the request"), 0);
       QCOMPARE(count_of(a.sim().log_text().substr(from), "rx 0B "), 1);
       QVERIFY(!QFileInfo::exists(log_root() + kBLog + ".iex"));

@@ -129,7 +129,7 @@ bool choose_mode(AppOnSim& a, const char* mode) {
 
 void restore(AppOnSim& a) {
   a.w().showNormal();
-  QVERIFY(QTest::qWaitFor([&] { return !a.w().isMaximized(); }, 3000));
+  QVERIFY(QTest::qWaitFor([&] { return !a.w().isMaximized(); }, kLoadedWaitMs));
 }
 
 // The change, waited for until it has ended.
@@ -140,23 +140,23 @@ bool make_change(AppOnSim& a, const Row& row, Change c) {
       const int confirmations = count_of(a.sim().log_text(), "rx 09 ");
       a.box.answer("confirm pacemaker reset", {1});
       if (!a.menu(QStringLiteral("rst"))) return false;
-      return QTest::qWaitFor([&] { return count_of(a.sim().log_text(), "rx 09 ") > confirmations; }, 10000) &&
-             QTest::qWaitFor([&] { return !a.st().command_running; }, 10000);
+      return QTest::qWaitFor([&] { return count_of(a.sim().log_text(), "rx 09 ") > confirmations; }, kLoadedWaitMs) &&
+             QTest::qWaitFor([&] { return !a.st().command_running; }, kLoadedWaitMs);
     }
     case Change::read_by_button: return read_by(a, row.family, row.serial, false);
     case Change::read_by_key: return read_by(a, row.family, row.serial, true);
     case Change::urgent: {
       const int urgents = count_of(a.sim().log_text(), "rx 0B ");
       if (!a.toolbar(12)) return false;
-      return QTest::qWaitFor([&] { return count_of(a.sim().log_text(), "rx 0B ") > urgents; }, 10000) &&
-             QTest::qWaitFor([&] { return !a.st().command_running; }, 10000);
+      return QTest::qWaitFor([&] { return count_of(a.sim().log_text(), "rx 0B ") > urgents; }, kLoadedWaitMs) &&
+             QTest::qWaitFor([&] { return !a.st().command_running; }, kLoadedWaitMs);
     }
     case Change::cancel:
       // The mode chosen goes back to the implant's (a change the screen itself makes on a read
       // may stay pending).
       QTest::mouseClick(a.w().command_button(Ctl::cancel_button), Qt::LeftButton);
       return QTest::qWaitFor(
-          [&] { return a.caption(Ctl::mode_button).trimmed() == QLatin1String(row.mode.base); }, 3000);
+          [&] { return a.caption(Ctl::mode_button).trimmed() == QLatin1String(row.mode.base); }, kLoadedWaitMs);
   }
   return false;
 }
@@ -267,7 +267,7 @@ class OpenPickersFollowSim : public QObject {
     QVERIFY(t);
     t->option(ThrOption::PulseWidth)->click();
     t->push(ThrCtl::start_button)->click();
-    QVERIFY(QTest::qWaitFor([&] { return a.st().thr.running && !a.st().command_running; }, 8000));
+    QVERIFY(QTest::qWaitFor([&] { return a.st().thr.running && !a.st().command_running; }, kLoadedWaitMs));
     const ParamSet working = a.st().par;
     if (p->isVisible()) {
       QVERIFY(click_caption(a, kind, value));
@@ -275,9 +275,9 @@ class OpenPickersFollowSim : public QObject {
       QCOMPARE(a.st().params_changed, 0);
     }
     t->push(ThrCtl::start_button)->click();
-    QVERIFY(QTest::qWaitFor([&] { return !a.st().command_running; }, 8000));
+    QVERIFY(QTest::qWaitFor([&] { return !a.st().command_running; }, kLoadedWaitMs));
     t->push(ThrCtl::end_button)->click();
-    QVERIFY(QTest::qWaitFor([&] { return !a.app().threshold_window() && !a.st().command_running; }, 8000));
+    QVERIFY(QTest::qWaitFor([&] { return !a.app().threshold_window() && !a.st().command_running; }, kLoadedWaitMs));
     QVERIFY(!in_threshold_test(a.sim()));
     QCOMPARE(sim_image(a.sim()), before);
     QCOMPARE(a.st().params_changed, 0);

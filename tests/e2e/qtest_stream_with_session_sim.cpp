@@ -96,7 +96,7 @@ class StreamWithSessionSim : public QObject {
     QPointer<QDialog> stats;
     if (path == Path::stats_read) {
       QVERIFY(a.toolbar(6));
-      QTRY_VERIFY_WITH_TIMEOUT(a.app().stats_window_open() && !a.st().command_running, 8000);
+      QTRY_VERIFY_WITH_TIMEOUT(a.app().stats_window_open() && !a.st().command_running, kLoadedWaitMs);
       stats = a.app().stats_window();
     }
     if (running == Running::recording) {
@@ -106,7 +106,7 @@ class StreamWithSessionSim : public QObject {
     } else {
       QVERIFY(a.marker(true));
     }
-    QTRY_VERIFY_WITH_TIMEOUT(records_in(a_mex) >= 3, 8000);
+    QTRY_VERIFY_WITH_TIMEOUT(records_in(a_mex) >= 3, kLoadedWaitMs);
 
     QVERIFY(put_implant(a.sim(), kB, kBSerial));
     a.box.asked.clear();
@@ -128,13 +128,13 @@ class StreamWithSessionSim : public QObject {
         // Refusal, identification, the two handshake steps; the fifth reply is B's values.
         QVERIFY(control(a.sim(), "drop-reply-after 4"));
         QTest::mouseClick(a.w().command_button(Ctl::interrogate_button), Qt::LeftButton);
-        QTRY_VERIFY_WITH_TIMEOUT(a.asked("could not be read") == 1 && !a.st().command_running, 15000);
+        QTRY_VERIFY_WITH_TIMEOUT(a.asked("could not be read") == 1 && !a.st().command_running, kLoadedWaitMs);
         break;
     }
     const bool read = path != Path::failed_read_cancelled;
     if (read)
       QTRY_VERIFY_WITH_TIMEOUT(a.st().serial_no == kBSerial && a.st().model_code == kB && !a.st().command_running,
-                               15000);
+                               kLoadedWaitMs);
     const QStringList asked = box_texts(a);
     // The requests addressed to A that B refuses ask once whether to read it (Urgent too, on the
     // families whose urgent set is addressed); nothing else asks.
@@ -145,7 +145,7 @@ class StreamWithSessionSim : public QObject {
 
     // Nothing of A runs on: the recording has ended (its end in A's own log), and the stream is
     // on only for an implant a read confirmed.
-    QTRY_VERIFY_WITH_TIMEOUT(!a.st().ecg_rec_on, 5000);
+    QTRY_VERIFY_WITH_TIMEOUT(!a.st().ecg_rec_on, kLoadedWaitMs);
     QVERIFY(!a.w().view().cmds[CommandStates::toolbar(15)].pressed);
     if (running == Running::recording) {
       const QStringList logged = texts_of(a_base + QStringLiteral(".iex"));
@@ -163,7 +163,7 @@ class StreamWithSessionSim : public QObject {
     QVERIFY(a.marker(true));
     const QString b_mex = a.st().listed_log_path.chopped(4) + QStringLiteral(".mex");
     QVERIFY(b_mex != a_mex);
-    QTRY_VERIFY_WITH_TIMEOUT(records_in(b_mex) >= 3, 8000);
+    QTRY_VERIFY_WITH_TIMEOUT(records_in(b_mex) >= 3, kLoadedWaitMs);
     QCOMPARE(records_in(a_mex), a_records);
     QVERIFY(a.marker(false));
     QCOMPARE(a.asked("Interrogate?"), asked_now);

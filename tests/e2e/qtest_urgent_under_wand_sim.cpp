@@ -179,10 +179,10 @@ class UrgentUnderWand : public QObject {
     QTRY_VERIFY_WITH_TIMEOUT(a.sim().log_text().size() > log_from &&
                                  (click ? count_of(a.sim().log_text().substr(log_from), "rx 0B ") > 0
                                         : count_of(a.sim().log_text().substr(log_from), "rx 01 ") > 0),
-                             10000);
-    QTRY_VERIFY_WITH_TIMEOUT(!a.st().command_running && !a.st().urgent_waits, 15000);
-    if (link_lost) QTRY_VERIFY_WITH_TIMEOUT(a.asked(kLinkLost.toStdString()) == 1, 10000);
-    QTest::qWait(200);
+                             kLoadedWaitMs);
+    QTRY_VERIFY_WITH_TIMEOUT(!a.st().command_running && !a.st().urgent_waits, kLoadedWaitMs);
+    if (link_lost) QTRY_VERIFY_WITH_TIMEOUT(a.asked(kLinkLost.toStdString()) == 1, kLoadedWaitMs);
+    QVERIFY(a.settled());
 
     // The frames in order: the question which implant is under the wand, the set, then the read
     // (a set taken) and nothing else.
@@ -298,7 +298,7 @@ class UrgentUnderWand : public QObject {
     // Two steps: on 5 the second programs a lowered pulse width.
     for (int k = 0; k < 2; ++k) {
       t->push(ThrCtl::start_button)->click();
-      QVERIFY(QTest::qWaitFor([&] { return !a.st().command_running; }, 5000));
+      QVERIFY(QTest::qWaitFor([&] { return !a.st().command_running; }, kLoadedWaitMs));
     }
     QVERIFY(dual ? sim_image(a.sim()) != programmed : in_threshold_test(a.sim()));
     const std::size_t frames_from = received(a.sim().log_text()).frames.size();
@@ -316,7 +316,7 @@ class UrgentUnderWand : public QObject {
       }
       a.box.answer("Threshold Error", {2});
       t->push(ThrCtl::end_button)->click();
-      QVERIFY(QTest::qWaitFor([&] { return !a.app().threshold_window() && !a.st().command_running; }, 8000));
+      QVERIFY(QTest::qWaitFor([&] { return !a.app().threshold_window() && !a.st().command_running; }, kLoadedWaitMs));
       if (owed == "closed window") {
         QVERIFY(a.st().thr_end_outstanding);
         QVERIFY(owed_files().count(QStringLiteral("%1-%2.owe").arg(id_of(family)).arg(kA)) == 1);
@@ -326,9 +326,9 @@ class UrgentUnderWand : public QObject {
 
     if (then == "urgent") {
       if (!urgent_over_box) QVERIFY(a.toolbar(12));
-      QTRY_VERIFY_WITH_TIMEOUT(count_of(a.sim().log_text(), "rx 0B ") > 0, 10000);
-      QTRY_VERIFY_WITH_TIMEOUT(!a.st().command_running && !a.st().urgent_waits && !a.app().threshold_window(), 15000);
-      QTest::qWait(200);
+      QTRY_VERIFY_WITH_TIMEOUT(count_of(a.sim().log_text(), "rx 0B ") > 0, kLoadedWaitMs);
+      QTRY_VERIFY_WITH_TIMEOUT(!a.st().command_running && !a.st().urgent_waits && !a.app().threshold_window(), kLoadedWaitMs);
+      QVERIFY(a.settled());
       // The urgent set stands: no End restores the values before the test over it, no test runs
       // on, nothing is owed any more, now or after a read.
       const Received got = received(a.sim().log_text());
@@ -365,7 +365,7 @@ class UrgentUnderWand : public QObject {
       a.box.when_empty = 2;
       a.box.answer("Threshold Error", {2});
       a.w().close();
-      QTRY_VERIFY_WITH_TIMEOUT(!a.st().command_running && !a.app().threshold_window(), 8000);
+      QTRY_VERIFY_WITH_TIMEOUT(!a.st().command_running && !a.app().threshold_window(), kLoadedWaitMs);
       // An open window's End had its try in the first close, which went on; else the first close
       // stayed after its box and the second goes.
       if (a.w().isVisible()) {
@@ -373,7 +373,7 @@ class UrgentUnderWand : public QObject {
         QVERIFY(control(a.sim(), "refuse-next " + std::string(dual ? "4" : "6")));
         a.w().close();
       }
-      QTRY_VERIFY_WITH_TIMEOUT(!a.w().isVisible(), 8000);
+      QTRY_VERIFY_WITH_TIMEOUT(!a.w().isVisible(), kLoadedWaitMs);
       const QStringList boxes = asked_since(a, before_close);
       QVERIFY2(boxes.contains(owed_close), qPrintable(boxes.join(" | ")));
       QCOMPARE(int(owed_files().size()), 1);
@@ -406,7 +406,7 @@ class UrgentUnderWand : public QObject {
     ThresholdWindow* t2 = b.app().threshold_window();
     QVERIFY(t2);
     t2->push(ThrCtl::end_button)->click();
-    QVERIFY(QTest::qWaitFor([&] { return !b.app().threshold_window() && !b.st().command_running; }, 8000));
+    QVERIFY(QTest::qWaitFor([&] { return !b.app().threshold_window() && !b.st().command_running; }, kLoadedWaitMs));
     const QStringList sent = frames_since(received(b.sim().log_text()), frames_before_end);
     QVERIFY2(sent.contains(dual ? QStringLiteral("04 2B 27") : QStringLiteral("06 03 0D")), qPrintable(sent.join(" | ")));
     QVERIFY(!b.st().thr_end_outstanding);
@@ -441,7 +441,7 @@ class UrgentUnderWand : public QObject {
     ThresholdWindow* t = a.app().threshold_window();
     QVERIFY(t);
     t->push(ThrCtl::start_button)->click();
-    QVERIFY(QTest::qWaitFor([&] { return !a.st().command_running; }, 5000));
+    QVERIFY(QTest::qWaitFor([&] { return !a.st().command_running; }, kLoadedWaitMs));
     QVERIFY(in_threshold_test(a.sim()));
     const int steps = threshold_steps(a.sim());
     const std::size_t frames_from = received(a.sim().log_text()).frames.size();
@@ -456,8 +456,8 @@ class UrgentUnderWand : public QObject {
     a.box.answer("did not say which pacemaker", {2});
     QVERIFY(control(a.sim(), fault.toStdString()));
     t->push(end ? ThrCtl::end_button : ThrCtl::start_button)->click();
-    QVERIFY(QTest::qWaitFor([&] { return !a.st().command_running; }, 8000));
-    QTest::qWait(200);
+    QVERIFY(QTest::qWaitFor([&] { return !a.st().command_running; }, kLoadedWaitMs));
+    QVERIFY(a.settled());
     // Only the question went out.
     QCOMPARE(frames_since(received(a.sim().log_text()), frames_from), QStringList{"02 03 27"});
     QCOMPARE(asked_since(a, boxes_from), QStringList{box});
@@ -470,7 +470,7 @@ class UrgentUnderWand : public QObject {
     QVERIFY(t);
     a.box.when_empty = 1;
     t->push(ThrCtl::end_button)->click();
-    QVERIFY(QTest::qWaitFor([&] { return !a.app().threshold_window() && !a.st().command_running; }, 8000));
+    QVERIFY(QTest::qWaitFor([&] { return !a.app().threshold_window() && !a.st().command_running; }, kLoadedWaitMs));
     QVERIFY(!in_threshold_test(a.sim()));
     QVERIFY(!a.st().thr_end_outstanding);
     qunsetenv("XDG_DATA_HOME");

@@ -148,7 +148,7 @@ class BlockingWindows : public QObject {
       seen << QStringLiteral("box returned %1, window %2").arg(result).arg(window->objectName());
     };
     QTimer::singleShot(0, window, method);
-    QVERIFY(QTest::qWaitFor([&] { return alive.isNull(); }, 5000));
+    QVERIFY(QTest::qWaitFor([&] { return alive.isNull(); }, kLoadedWaitMs));
     QCOMPARE(seen, steps);
     QCOMPARE(blocking::loops_running(), 0);
   }
@@ -180,12 +180,12 @@ class BlockingWindows : public QObject {
     });
     blocking::run(outer, blocking::OnUrgent::cancels);
     QCOMPARE(ran, (QStringList{QStringLiteral("inner answered"), QStringLiteral("outer answered")}));
-    QVERIFY(QTest::qWaitFor([&] { return ran.size() == 4; }, 5000));
+    QVERIFY(QTest::qWaitFor([&] { return ran.size() == 4; }, kLoadedWaitMs));
     QCOMPARE(ran.mid(2), (QStringList{QStringLiteral("first, loops 0"), QStringLiteral("second, loops 0")}));
     bool now = false;
     blocking::defer(&main, [&] { now = true; });
     QVERIFY(!now);
-    QVERIFY(QTest::qWaitFor([&] { return now; }, 5000));
+    QVERIFY(QTest::qWaitFor([&] { return now; }, kLoadedWaitMs));
     QDialog report(&main);
     bool in_window = false;
     QTimer::singleShot(0, &report, [&] {
@@ -204,7 +204,7 @@ class BlockingWindows : public QObject {
     }
     bool after = false;
     blocking::defer(&main, [&] { after = true; });
-    QVERIFY(QTest::qWaitFor([&] { return after; }, 5000));
+    QVERIFY(QTest::qWaitFor([&] { return after; }, kLoadedWaitMs));
     QVERIFY(!dropped_ran);
   }
 

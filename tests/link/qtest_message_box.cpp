@@ -9,6 +9,7 @@
 #include <QTest>
 #include <functional>
 
+#include "../wait_bound.h"
 #include "link/ui/billboard.h"
 #include "link/ui/message_box_window.h"
 
@@ -309,7 +310,7 @@ class MessageBoxTest : public QObject {
       w.current()->press_first();
     });
     answer.start();
-    QVERIFY(QTest::qWaitFor([&] { return !shown.isEmpty() && !w.visible(); }, 5000));
+    QVERIFY(QTest::qWaitFor([&] { return !shown.isEmpty() && !w.visible(); }, kLoadedWaitMs));
     QCOMPARE(shown, QStringList{QStringLiteral("Another pacemaker is under the wand")});
   }
 };
