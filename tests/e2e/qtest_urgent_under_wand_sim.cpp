@@ -182,7 +182,8 @@ class UrgentUnderWand : public QObject {
                              kLoadedWaitMs);
     QTRY_VERIFY_WITH_TIMEOUT(!a.st().command_running && !a.st().urgent_waits, kLoadedWaitMs);
     if (link_lost) QTRY_VERIFY_WITH_TIMEOUT(a.asked(kLinkLost.toStdString()) == 1, kLoadedWaitMs);
-    QVERIFY(a.settled());
+    // With the link gone no stream comes in to count turns by.
+    QVERIFY(link_lost ? loop_turns() : a.settled());
 
     // The frames in order: the question which implant is under the wand, the set, then the read
     // (a set taken) and nothing else.
