@@ -43,6 +43,16 @@ bool shows_test_window(const QJsonObject& r) {
 
 int question_buttons(const QJsonValue& box) { return int(box["buttons"].toArray().size()); }
 
+bool has_button(const QJsonValue& box, const QString& text) {
+  for (const QJsonValue& t : box["buttons"].toArray())
+    if (t.toString().remove('&').compare(text, Qt::CaseInsensitive) == 0) return true;
+  return false;
+}
+
+bool is_yes_no(const QJsonValue& box) { return has_button(box, "Yes") || has_button(box, "No"); }
+
+bool is_retry_box(const QJsonValue& box) { return has_button(box, "Retry"); }
+
 // The windows of a report in the order the program's own list has them (boxes, pickers and the
 // rest, by the number each got when first seen).
 std::vector<QJsonObject> all_windows(const QJsonObject& r) {
@@ -298,9 +308,14 @@ void Session::check_boxes(const std::string& event, const QJsonObject& before, c
   // button.
   const bool answers = starts(event, "box ") || starts(event, "key ") || event == "close-top" ||
                        starts(event, "win ") || starts(event, "sim key ");
+  // An urgent call ends as Cancel the Retry box an exchange waits on: a Retry would send an older
+  // change after the urgent set. While a box is open a toolbar click reaches only Urgent.
+  const bool urgent = event == "urgent" || starts(event, "sim urgent-") || starts(event, "tool ");
   for (const QJsonValue& b : was) {
     if (question_buttons(b) < 2 || now.count(b["n"].toInt())) continue;
-    if (answers && b["n"].toInt() == answered) continue;
+    // A wand key never answers a Yes/No question: only the clinician's own answer does.
+    if (answers && b["n"].toInt() == answered && !(starts(event, "sim key ") && is_yes_no(b))) continue;
+    if (urgent && is_retry_box(b)) continue;
     out.push_back({4, QStringLiteral("the box \"%1\" closed without an answer (event %2)")
                           .arg(b["text"].toString().left(200), QString::fromStdString(event))});
   }
