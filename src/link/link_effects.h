@@ -2,6 +2,8 @@
 // What the interface search, the gain step, the watchdog and the trouble timer do to the
 // windows. The main window implements it; tests record the calls.
 
+#include <functional>
+
 #include <QString>
 
 // The windows the ECG gain step touches.
@@ -27,6 +29,11 @@ class LinkEffects : public GainEffects {
   // toolbar button (15) and menu entry (ecgrec) are enabled.
   virtual void enable_parameter_panel() = 0;
   virtual void enable_ecg_recording() = 0;
+
+  // Runs `task` now when no box or dialog loop runs, else from the event loop once the last has
+  // returned: a timer's session end never runs inside a box, where it could end the window or the
+  // question the box stands in.
+  virtual void when_no_box(std::function<void()> task) { task(); }
 
   // Link-lost exit, in its order.
   virtual void release_toolbar_buttons() = 0;          // buttons 3 to 15 unpressed

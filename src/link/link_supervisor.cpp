@@ -85,7 +85,11 @@ void LinkSupervisor::watchdog_fired() {
     return;
   }
   qCWarning(lcLink) << "watchdog: no stream from the interface";
-  link_lost_exit();
+  stop_watchdog();
+  // Past any open box; a stream that came back meanwhile armed the watchdog again.
+  fx_.when_no_box([this] {
+    if (!watchdog_timer_.isActive()) link_lost_exit();
+  });
 }
 
 void LinkSupervisor::link_lost_exit() {
@@ -143,6 +147,10 @@ void LinkSupervisor::log_recording_lost() {
 
 void LinkSupervisor::on_link_trouble_timer() {
   trouble_timer_.stop();
+  fx_.when_no_box([this] { link_trouble(); });
+}
+
+void LinkSupervisor::link_trouble() {
   fx_.release_threshold_button();
   write_log_entry(st_, log_, load_lang_string(st_, kTextCommunicationLost), 0, true,
                   st_.model_code);

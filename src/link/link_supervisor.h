@@ -47,6 +47,8 @@ class LinkSupervisor : public QObject {
   // The watchdog fired. An exchange waiting for its reply has the stream switched off and ends
   // by itself (re-arming the watchdog); the link-lost exit is not run from inside its wait.
   void watchdog_fired();
+  // Link trouble during a threshold test: the clinician takes the step again or ends the test.
+  void link_trouble();
   // An error entry: the marker channel's or the ECG recording ended with the link.
   void log_recording_lost();
 

@@ -55,7 +55,7 @@ enum class Kind {
   viewer_print,      // the recording viewer's print dialog
 };
 
-enum class Event { interrogate_key, program_key, urgent_result, urgent_click, urgent_double, escape, other_implant };
+enum class Event { interrogate_key, program_key, urgent_result, urgent_click, urgent_double, escape, other_implant, link_lost };
 
 bool is_question(Kind k) {
   return k == Kind::closing_question || k == Kind::replace_question || k == Kind::typed_question;
@@ -169,7 +169,7 @@ class EventsOverBoxes : public QObject {
         {Event::interrogate_key, "Interrogate key"}, {Event::program_key, "Program key"},
         {Event::urgent_result, "interface urgent"}, {Event::urgent_click, "Urgent click"},
         {Event::urgent_double, "Urgent double click"}, {Event::escape, "Escape"},
-        {Event::other_implant, "another implant read"},
+        {Event::other_implant, "another implant read"}, {Event::link_lost, "link lost"},
     };
     for (const auto& [kind, kname] : kinds)
       for (const auto& [event, ename] : events) QTest::addRow("%s, %s", kname, ename) << kind << event;
@@ -225,12 +225,17 @@ class EventsOverBoxes : public QObject {
     std::size_t frames_at_open = 0;
     int drawn_at = 0;
     int controls_before = 0;
+    int turns_since_lost = -1;  // the watch's ticks since the watchdog found the stream gone
     bool question_stood = false;
+    bool told_lost = false;
     QElapsedTimer since;
     since.start();
     QTimer watch;
     watch.setInterval(20);
     QObject::connect(&watch, &QTimer::timeout, [&] {
+      MessageBoxWindow& shown = a.app().message_box_window();
+      if (shown.visible() && shown.current()->text_label()->text().contains(u"Interface connection lost"))
+        told_lost = true;
       if (phase < 5 && since.elapsed() > 30000) {
         QWidget* top = blocking::top();
         wrong += QStringLiteral("stuck in phase %1.%2 (command running %3, on top %4, urgent at %5); ")
@@ -303,6 +308,9 @@ class EventsOverBoxes : public QObject {
             case Event::escape:
               if (opened) QTest::keyClick(opened, Qt::Key_Escape);
               break;
+            case Event::link_lost:
+              a.sim().command("vanish");
+              break;
           }
           drawn_at = drawn;
           return;
@@ -317,7 +325,16 @@ class EventsOverBoxes : public QObject {
           if (urgent && (e2e::last_urgent_at(e2e::received(log), frames_at_open) == 0 ||
                          a.st().command_running))
             return;
-          if (drawn < drawn_at + 4) return;
+          if (event == Event::link_lost) {
+            // No stream comes: the watchdog finds it gone, and a few turns of the loop follow.
+            if (turns_since_lost < 0 && !a.app().supervisor().watchdog().isActive()) turns_since_lost = 0;
+            if (turns_since_lost < 0 || ++turns_since_lost < 5) return;
+            // The session's end (recordings, the test window, the box that tells it) waits until
+            // the box or dialog is answered.
+            if (holds_commands(kind) && told_lost) wrong += "the link-lost exit ran inside the box; ";
+          } else if (drawn < drawn_at + 4) {
+            return;
+          }
           // Taken: what stands now.
           const bool open_now = opened && opened->isVisible();
           if (is_question(kind) && event != Event::escape) {
@@ -347,7 +364,7 @@ class EventsOverBoxes : public QObject {
             answer_top(a);
             return;
           }
-          if (drawn < drawn_at + 8) return;
+          if (event != Event::link_lost && drawn < drawn_at + 8) return;
           phase = 5;
           return;
         default:
@@ -426,6 +443,8 @@ class EventsOverBoxes : public QObject {
     QCOMPARE(a.st().serial_no,
              event == Event::other_implant && !is_question(kind) ? kOtherSerial : kSerial);
     if (is_question(kind) && event != Event::escape) QVERIFY(question_stood);
+    // A link that went is told, once what stood open has been answered.
+    QCOMPARE(told_lost, event == Event::link_lost);
     // The typed name, answered YES, is in the implant's record.
     if (kind == Kind::typed_question) QCOMPARE(e2e::stored_patient_name(record), kTyped);
     qunsetenv("XDG_DATA_HOME");

@@ -63,6 +63,13 @@ void WindowLinkEffects::enable_ecg_recording() {
   w_.refresh();
 }
 
+void WindowLinkEffects::when_no_box(std::function<void()> task) {
+  if (blocking::loops_running() == 0)
+    task();
+  else
+    blocking::defer(&w_, std::move(task));
+}
+
 void WindowLinkEffects::release_toolbar_buttons() {
   for (int i = 3; i <= 15; ++i) w_.view().cmds[CommandStates::toolbar(i)].pressed = false;
   w_.refresh();

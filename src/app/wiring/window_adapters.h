@@ -51,6 +51,7 @@ class WindowLinkEffects : public LinkEffects {
   void unload_splash() override;
   void enable_parameter_panel() override;
   void enable_ecg_recording() override;
+  void when_no_box(std::function<void()> task) override;
   void release_toolbar_buttons() override;
   bool threshold_window_loaded() const override { return threshold && threshold(); }
   void unload_threshold_window() override;
