@@ -5,6 +5,7 @@
 // every button in view.
 
 #include <QAction>
+#include <QGroupBox>
 #include <QLabel>
 #include <cstdlib>
 #include <QScreen>
@@ -244,6 +245,44 @@ class LayoutScreens : public QObject {
     for (Ctl t : offered) click_box(t);
     f.removeDuplicates();
     QVERIFY2(f.isEmpty(), qPrintable(f.join(u'\n')));
+  }
+
+  // No visible control of the panel lies over another, whichever frames hold them: a toggle
+  // frame's box over the polarity column hides its captions and takes its clicks. The fold-out
+  // groups, which lie over the frames they fold out onto by design, are left folded in.
+  void noControlOfThePanelCoversAnother_data() {
+    QTest::addColumn<int>("family");
+    for (const ModelFamily& f : model_families())
+      QTest::addRow("family %d", f.model_code) << f.model_code;
+  }
+  void noControlOfThePanelCoversAnother() {
+    QFETCH(int, family);
+    interrogate(family);
+    QWidget* panel = w().panel();
+    const QSet<QString> fold_outs = {QStringLiteral("rate_response_frame"), QStringLiteral("atrial_tachy_frame"),
+                                     QStringLiteral("night_rate_frame")};
+    for (const QString& f : fold_outs) {
+      QWidget* frame = panel->findChild<QWidget*>(f);
+      QVERIFY2(frame && !frame->isVisible(), qPrintable(f + QStringLiteral(" shown after a read")));
+    }
+    struct Shown {
+      QString name;
+      QRect rect;  // in the panel's coordinates
+    };
+    QList<Shown> controls;
+    for (QWidget* c : panel->findChildren<QWidget*>()) {
+      if (!c->isVisibleTo(panel) || qobject_cast<QGroupBox*>(c) || c->objectName().isEmpty()) continue;
+      // A control's own parts (a list's viewport) are the control.
+      if (c->parentWidget() && !qobject_cast<QGroupBox*>(c->parentWidget()) && c->parentWidget() != panel) continue;
+      controls << Shown{layout_check::name_of(c), QRect(c->mapTo(panel, QPoint(0, 0)), c->size())};
+    }
+    QStringList over;
+    for (int i = 0; i < controls.size(); ++i)
+      for (int j = i + 1; j < controls.size(); ++j)
+        if (controls[i].rect.intersects(controls[j].rect))
+          over << controls[i].name + QStringLiteral(" over ") + controls[j].name + u' ' +
+                      layout_check::rect_text(controls[i].rect) + u' ' + layout_check::rect_text(controls[j].rect);
+    QVERIFY2(over.isEmpty(), qPrintable(over.join(u'\n')));
   }
 
   // The anti-tachy group folds out beside the polarity column: on the plus families, whose
