@@ -713,7 +713,9 @@ void MainWindow::refresh() {
       view_.cmds[u"tbtemp"].enabled = true;
     }
   }
-  view_.panel[Ctl::cancel_button].enabled = !st_.implant_unconfirmed;
+  // A viewed log is closed with Cancel, as the view's boxes say, also while no implant is in hand.
+  const bool viewing = services_.view_shown && services_.view_shown();
+  view_.panel[Ctl::cancel_button].enabled = !st_.implant_unconfirmed || viewing;
   // No implant in hand since another was named and not read: the panel's values are only a
   // view, greyed with the notice over it, and only what needs no implant is offered.
   const bool no_implant = st_.in_hand_ended_by.has_value();

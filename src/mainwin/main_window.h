@@ -98,6 +98,8 @@ class MainWindow : public QMainWindow,
     std::function<void()> commands_shown;
     // The end of every display update: the open windows derived from the panel follow it.
     std::function<void()> set_up_open_windows;
+    // A viewed log is shown: Cancel closes it, whatever state the implant in hand is in.
+    std::function<bool()> view_shown;
   };
 
   explicit MainWindow(ProgramState& st, QWidget* parent = nullptr);

@@ -5,6 +5,7 @@
 // every button in view.
 
 #include <QAction>
+#include <QGroupBox>
 #include <QLabel>
 #include <cstdlib>
 #include <QScreen>
@@ -244,6 +245,92 @@ class LayoutScreens : public QObject {
     for (Ctl t : offered) click_box(t);
     f.removeDuplicates();
     QVERIFY2(f.isEmpty(), qPrintable(f.join(u'\n')));
+  }
+
+  // No visible control of the panel lies over another, whichever frames hold them: a box over
+  // the polarity column hides its captions and takes its clicks. Each mode the family screen
+  // knows is shown in turn (the anti-tachy toggle, for one, shows only in some), the fold-out
+  // groups folded in (they lie over the frames they fold out onto by design); the anti-tachy
+  // group shown leaves the polarity column clear. Cancel then gives the values read back.
+  QStringList controls_over_others(QWidget* panel) {
+    struct Shown {
+      QString name;
+      QRect rect;  // in the panel's coordinates
+    };
+    QList<Shown> controls;
+    for (QWidget* c : panel->findChildren<QWidget*>()) {
+      if (!c->isVisibleTo(panel) || qobject_cast<QGroupBox*>(c) || c->objectName().isEmpty()) continue;
+      // A control's own parts (a list's viewport) are the control.
+      if (c->parentWidget() != panel && !qobject_cast<QGroupBox*>(c->parentWidget())) continue;
+      controls << Shown{layout_check::name_of(c), QRect(c->mapTo(panel, QPoint(0, 0)), c->size())};
+    }
+    QStringList over;
+    for (int i = 0; i < controls.size(); ++i)
+      for (int j = i + 1; j < controls.size(); ++j)
+        if (controls[i].rect.intersects(controls[j].rect))
+          over << controls[i].name + QStringLiteral(" over ") + controls[j].name + u' ' +
+                      layout_check::rect_text(controls[i].rect) + u' ' + layout_check::rect_text(controls[j].rect);
+    return over;
+  }
+  // The controls of the polarity column a shown fold-out group lies over.
+  QStringList polarity_column_under(QWidget* panel, const char* fold_out) {
+    QStringList under;
+    QWidget* frame = panel->findChild<QWidget*>(QString::fromLatin1(fold_out));
+    QWidget* column = panel->findChild<QWidget*>(QStringLiteral("polarity_frame"));
+    if (!frame || !column || !frame->isVisibleTo(panel)) return under;
+    const QRect over(frame->mapTo(panel, QPoint(0, 0)), frame->size());
+    for (QWidget* c : column->findChildren<QWidget*>()) {
+      if (!c->isVisibleTo(panel) || c->parentWidget() != column) continue;
+      const QRect r(c->mapTo(panel, QPoint(0, 0)), c->size());
+      if (over.intersects(r))
+        under << QString::fromLatin1(fold_out) + QStringLiteral(" over ") + layout_check::name_of(c) + u' ' +
+                     layout_check::rect_text(over) + u' ' + layout_check::rect_text(r);
+    }
+    return under;
+  }
+  void noControlOfThePanelCoversAnother_data() {
+    QTest::addColumn<int>("family");
+    QTest::addColumn<bool>("has_modes");  // a family screen to show its modes
+    for (const ModelFamily& f : model_families())
+      QTest::addRow("family %d", f.model_code) << f.model_code << !f.screen.empty();
+  }
+  void noControlOfThePanelCoversAnother() {
+    QFETCH(int, family);
+    QFETCH(bool, has_modes);
+    interrogate(family);
+    QWidget* panel = w().panel();
+    for (const char* f : {"rate_response_frame", "atrial_tachy_frame", "night_rate_frame"}) {
+      QWidget* frame = panel->findChild<QWidget*>(QString::fromLatin1(f));
+      QVERIFY2(frame && !frame->isVisible(), f);
+    }
+    QStringList over = controls_over_others(panel);
+    if (!has_modes) {
+      QVERIFY2(over.isEmpty(), qPrintable(over.join(u'\n')));
+      return;
+    }
+    const int read_mode = app_->state().par.mode_idx;
+    const ParamSet par_at_read = app_->state().par;
+    for (int mode = 0; mode <= 25; ++mode) {
+      app_->state().par.mode_idx = mode;
+      w().update_screen();
+      for (const QString& line : controls_over_others(panel))
+        over << QStringLiteral("mode %1: ").arg(mode) + line;
+      // The anti-tachy group, where its Show box offers it, folds out clear of the polarity
+      // column (Auto Pol and the sensing polarity reach below the toggles).
+      auto* at_box = qobject_cast<QCheckBox*>(w().panel()->widget(Ctl::antitachy_show_box));
+      if (at_box && at_box->isVisible() && at_box->isEnabled() && !at_box->isChecked()) {
+        click_box(Ctl::antitachy_show_box);
+        for (const QString& line : polarity_column_under(panel, "atrial_tachy_frame"))
+          over << QStringLiteral("mode %1, anti-tachy shown: ").arg(mode) + line;
+        click_box(Ctl::antitachy_show_box);
+      }
+    }
+    app_->state().par.mode_idx = read_mode;
+    w().cancel(app_->state());
+    // The values as read again, for the rows after this one.
+    QCOMPARE(app_->state().par, par_at_read);
+    over.removeDuplicates();
+    QVERIFY2(over.isEmpty(), qPrintable(over.join(u'\n')));
   }
 
   // The anti-tachy group folds out beside the polarity column: on the plus families, whose

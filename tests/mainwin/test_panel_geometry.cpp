@@ -315,7 +315,10 @@ TEST_F(Placement, DetailFramesStackWithoutGaps) {
     m[C::rate_response_frame].visible = c.rr;
     m[C::atrial_tachy_frame].visible = c.at;
     m[C::night_rate_frame].visible = c.night;
-    m[C::lead_monitor_button].visible = false;  // a polarity column that ends above the toggles
+    // A polarity column with nothing shown beside the fold-outs (the stacking alone).
+    for (Ctl c : {C::atrial_polarity_button, C::ventricular_polarity_button, C::sensing_polarity_button,
+                  C::lead_monitor_button, C::auto_polarity_box})
+      m[c].visible = false;
     align_antitachy_and_night_frames(m);
     const std::string at = c.at_top, night = c.night_top;
     const double at_expect = at == "rr" ? m.bottom(C::rate_response_frame) : at == "toggle" ? m[C::antitachy_show_frame].top : -1;
@@ -324,6 +327,19 @@ TEST_F(Placement, DetailFramesStackWithoutGaps) {
                                                     : -1;
     EXPECT_DOUBLE_EQ(m[C::atrial_tachy_frame].top, at_expect) << c.rr << c.at << c.night;
     EXPECT_DOUBLE_EQ(m[C::night_rate_frame].top, night_expect) << c.rr << c.at << c.night;
+  }
+  // Families 12 and 24: no Lead Monitor button, but the sensing polarity and the Auto Pol box
+  // reach below the toggles: the anti-tachy frame folds out under the column all the same.
+  {
+    PanelModel m = pm;
+    m[C::polarity_frame].visible = m[C::auto_polarity_box].visible = true;
+    for (Ctl c : {C::atrial_polarity_button, C::ventricular_polarity_button, C::sensing_polarity_button, C::lead_monitor_button})
+      m[c].visible = false;
+    m[C::auto_polarity_box].top = (m[C::antitachy_show_frame].top - m[C::polarity_frame].top) * 15 + 30;
+    m[C::rate_response_frame].visible = false;
+    m[C::atrial_tachy_frame].visible = true;
+    align_antitachy_and_night_frames(m);
+    EXPECT_DOUBLE_EQ(m[C::atrial_tachy_frame].top, m.bottom(C::polarity_frame) + 5);
   }
   // The plus families' polarity column reaches below the toggles with its Lead Monitor button:
   // the anti-tachy frame folds out under the column, the night frame under it; below the

@@ -356,3 +356,88 @@ TEST_F(ScreenTest, SingleRrHysteresisHeldOffByAModeComesBackWithTheNext) {
 }
 
 }  // namespace
+
+// Rate Drop read on, then modes chosen one after another with no Program. A mode without Rate
+// Drop switches it off; the change stands (its twin still holds it on) until the clinician
+// ticks it again, also in a later mode that has it. Its name says which mode forbids it: the
+// mode in hand while that one has no Rate Drop, else the mode that switched it off ("was").
+// Oracle: the modes without Rate Drop and the mode names as the family screens' mode tables
+// give them, not the code's causes.
+TEST_F(ScreenTest, RateDropSwitchedOffByAModeIsNamedByThatMode) {
+  static const char* const kModeName[26] = {"VVI",  "VOO",  "VVT",  "OVO",  "AAI",  "AOO",  "AAT",
+                                            "OAO",  "DDD",  "VDD",  "DOO",  "DDI",  "ODO",  "DVI",
+                                            "DDDR", "VDDR", "DOOR", "DDIR", "DVIR", "VVIR", "VOOR",
+                                            "VVTR", "AAIR", "AOOR", "AATR", "OFF"};
+  // The modes that keep Rate Drop: VVI, AAI, DDD and VDD on the dual plus screens, VVI and AAI
+  // on the single ones. Every other mode switches it off.
+  auto keeps_rate_drop = [](int family, int mode) {
+    if (family == 28 || family == 21) return mode == 0 || mode == 4 || mode == 8 || mode == 9;
+    return mode == 0 || mode == 4;
+  };
+  struct Case {
+    int family;
+    std::vector<int> modes;  // the first is the mode read
+  };
+  const Case cases[] = {
+      {28, {8, 3, 8}},          {21, {8, 3, 8}},       {28, {8, 7, 8}},     {28, {8, 12, 8}},
+      {28, {8, 25, 8}},         {28, {9, 3, 9}},       {28, {8, 3, 0, 8}},  {28, {8, 14, 8}},
+      {21, {8, 10, 4, 9}},      {28, {8, 3, 11, 8}},   {19, {0, 3, 0}},     {19, {4, 7, 4}},
+      {16, {0, 1, 0}},          {19, {0, 19, 3, 0}},   {16, {4, 25, 0}},    {28, {0, 2, 0}},
+  };
+  for (const Case& c : cases) {
+    std::string path;
+    for (int m : c.modes) path += std::string(path.empty() ? "" : " -> ") + kModeName[m];
+    SCOPED_TRACE(std::to_string(c.family) + ": " + path);
+    ASSERT_TRUE(keeps_rate_drop(c.family, c.modes.front()));
+    st = ProgramState{};
+    pm = PanelModel{};
+    family(c.family);
+    st.par.mode_idx = c.modes.front();
+    st.par.rdrop_on = 1;
+    st.par.night_on = st.par.auto_day_on = 0;
+    st.par.biv_on = 0;
+    update();
+    save_para(st);  // as read from the implant
+    update();
+    ASSERT_EQ(st.par.rdrop_on, 1);
+    const char* forbidden_by = nullptr;  // the last mode chosen that had no Rate Drop
+    for (std::size_t i = 1; i < c.modes.size(); ++i) {
+      const int mode = c.modes[i];
+      SCOPED_TRACE(kModeName[mode]);
+      st.par.mode_idx = mode;
+      update();
+      if (!keeps_rate_drop(c.family, mode)) forbidden_by = kModeName[mode];
+      // The change list: Rate Drop differs from the implant's once a mode forbade it.
+      EXPECT_EQ(st.par.rdrop_on, forbidden_by ? 0 : 1);
+      EXPECT_EQ(st.pm.rdrop_on, 1);
+      EXPECT_EQ(pm[C::rate_drop_box].colour, forbidden_by ? PanelColour::Blue : PanelColour::Black);
+      if (forbidden_by) {
+        EXPECT_EQ(st.params_changed, 1);
+      }
+      std::vector<std::string> rate_drop;
+      for (const std::string& n : names(st))
+        if (n.rfind("Rate Drop", 0) == 0) rate_drop.push_back(n);
+      std::vector<std::string> want;
+      if (forbidden_by) {
+        const bool now = !keeps_rate_drop(c.family, mode);
+        want.push_back(std::string("Rate Drop off: ") + (now ? "not available in " : "was not available in ") +
+                       forbidden_by);
+      }
+      EXPECT_EQ(rate_drop, want);
+      // Every named change is one the change list holds: its value differs from the implant's.
+      const ParamSet twins = as_twins(st.par);
+      for (const ScreenChange& n : st.screen_changes) {
+        if (n.field) {
+          EXPECT_NE(twins.*(n.field), st.pm.*(n.field)) << n.text;
+        }
+      }
+    }
+    // Ticked again in a mode that has it: nothing of Rate Drop stands.
+    if (forbidden_by && keeps_rate_drop(c.family, c.modes.back())) {
+      st.par.rdrop_on = 1;
+      update();
+      EXPECT_EQ(pm[C::rate_drop_box].colour, PanelColour::Black);
+      for (const std::string& n : names(st)) EXPECT_NE(n.rfind("Rate Drop", 0), 0u) << n;
+    }
+  }
+}

@@ -473,6 +473,7 @@ void ProgrammerApp::wire_window() {
   // Never while a viewed log is shown: what Program sends is the implant in hand's, and the
   // screen shows another's.
   s.program_allowed = [this] { return !view_.open && program_allowed(st_); };
+  s.view_shown = [this] { return view_.open || view_before_.has_value(); };
   s.check_box_clicked = [this](Ctl box) {
     panel_->check_box(box, window_->view().panel[box].value);
     return true;
@@ -797,17 +798,6 @@ void ProgrammerApp::wire_handlers() {
       inner();
     };
   }
-  for (std::function<void()>* handler : {&h.program, &h.cancel}) {
-    if (!*handler) continue;
-    *handler = [this, inner = std::move(*handler)] {
-      if (view_.open || view_before_) {
-        leave_log_view();
-        return;
-      }
-      inner();
-    };
-  }
-
   // No implant in hand since another was named and not read: nothing acts on, reports or
   // prints the values shown, which are only a view, whatever way the command is asked.
   for (std::function<void()>* handler :
@@ -817,6 +807,18 @@ void ProgrammerApp::wire_handlers() {
     if (!*handler) continue;
     *handler = [this, inner = std::move(*handler)] {
       if (st_.in_hand_ended_by) return;
+      inner();
+    };
+  }
+  // Program and Cancel close a viewed log first and do nothing else, also while no implant is
+  // in hand (the view's boxes send the clinician to Cancel).
+  for (std::function<void()>* handler : {&h.program, &h.cancel}) {
+    if (!*handler) continue;
+    *handler = [this, inner = std::move(*handler)] {
+      if (view_.open || view_before_) {
+        leave_log_view();
+        return;
+      }
       inner();
     };
   }
@@ -1059,6 +1061,9 @@ void ProgrammerApp::end_implant_session(ReportCloseCause cause) {
     // read draws the panel afresh, the one before's too.
     st_.temp_end_outstanding = false;
     window_->view().panel_of = ImplantIdentity{-1, -1, -1};
+    // Its life estimate, impedances and thresholds are no implant's in hand either.
+    window_->reset_pacer_info();
+    window_->refresh();
   }
   close_implant_windows(cause);
   // The records of the implant in hand are its own files, also when its read wrote no entry.

@@ -143,13 +143,17 @@ void align_antitachy_and_night_frames(PanelModel& pm) {
   const bool at = pm[Ctl::atrial_tachy_frame].visible;
   const bool night = pm[Ctl::night_rate_frame].visible;
   if (at) pm[Ctl::atrial_tachy_frame].top = rr ? pm.bottom(Ctl::rate_response_frame) : pm[Ctl::antitachy_show_frame].top;
-  // Where the polarity column holds the Lead Monitor button (the plus families), the column
-  // reaches below the toggles: the anti-tachy frame folds out under it, not over its buttons.
+  // Where the polarity column reaches below the toggles (the sensing polarity, the Lead Monitor
+  // button, the Auto Pol box), the anti-tachy frame folds out under it, not over its controls.
   const PanelControl& pol = pm[Ctl::polarity_frame];
   PanelControl& tachy = pm[Ctl::atrial_tachy_frame];
-  const PanelControl& monitor = pm[Ctl::lead_monitor_button];
-  const double monitor_bottom = pol.top + (monitor.top + monitor.height) / kTwipsPerPixel;
-  if (at && !rr && pol.visible && monitor.visible && monitor_bottom > tachy.top &&
+  double column_bottom = 0;
+  for (Ctl c : {Ctl::atrial_polarity_button, Ctl::ventricular_polarity_button, Ctl::sensing_polarity_button,
+                Ctl::lead_monitor_button, Ctl::auto_polarity_box}) {
+    const PanelControl& b = pm[c];
+    if (b.visible) column_bottom = std::max(column_bottom, pol.top + (b.top + b.height) / kTwipsPerPixel);
+  }
+  if (at && !rr && pol.visible && column_bottom > tachy.top &&
       tachy.left < pol.left + pol.width && pol.left < tachy.left + tachy.width)
     tachy.top = std::max(tachy.top, pm.bottom(Ctl::polarity_frame) + 5);
   if (night) pm[Ctl::night_rate_frame].top = at ? pm.bottom(Ctl::atrial_tachy_frame) : pm[Ctl::night_show_frame].top;
