@@ -485,6 +485,78 @@ class UrgentUnderWand : public QObject {
     qunsetenv("XDG_DATA_HOME");
   }
 
+  // A data folder where what is owed cannot be kept: the first obligation that cannot be written
+  // (an urgent entry whose read failed) is told in a box, once, and stays owed in memory until a
+  // read files it; the next (an End refused) stays owed in memory and is not told again.
+  void whatCannotBeKeptOnDiskIsToldOnce_data() {
+    QTest::addColumn<QString>("blocked");
+    QTest::newRow("a file where the folder goes") << QStringLiteral("file");
+    QTest::newRow("a read-only data folder") << QStringLiteral("read-only");
+  }
+  void whatCannotBeKeptOnDiskIsToldOnce() {
+    QFETCH(QString, blocked);
+    QTemporaryDir data;
+    QVERIFY(data.isValid());
+    qputenv("XDG_DATA_HOME", data.path().toUtf8());
+    const QString folder = QStandardPaths::writableLocation(QStandardPaths::AppDataLocation);
+    const QString owed = folder + "/Owed";
+    QVERIFY(QDir().mkpath(folder + "/LogFiles"));
+    QString what;
+    if (blocked == "file") {
+      QFile f(owed);
+      QVERIFY(f.open(QIODevice::WriteOnly));
+      what = owed + ": the folder cannot be made";
+    } else {
+      QVERIFY(QDir().mkpath(owed));
+      QFile::setPermissions(owed, QFileDevice::ReadOwner | QFileDevice::ExeOwner);
+      QFile probe(owed + "/probe");
+      if (probe.open(QIODevice::WriteOnly)) {
+        probe.remove();
+        QFile::setPermissions(owed, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+        QSKIP("this user writes a read-only folder");
+      }
+      what = owed + "/unidentified.owe: Permission denied";
+    }
+    const QString told = QStringLiteral(
+                             "What is owed to a pacemaker (the end of a threshold test, an urgent programming "
+                             "entry) could not be kept on disk:\n%1\nIt is kept while the program runs; read the "
+                             "pacemaker again before the program is closed.")
+                             .arg(what);
+    AppOnSim a(28, kA);
+    QVERIFY(a.started());
+    QVERIFY(a.interrogate(28, kA));
+    a.box.answer("Telemetry Error", {2});
+    const std::size_t boxes_from = a.box.asked.size();
+    QVERIFY(control(a.sim(), "drop-reply"));
+    QVERIFY(control(a.sim(), "urgent-key"));
+    QTRY_VERIFY_WITH_TIMEOUT(a.asked("could not be kept on disk") == 1, kLoadedWaitMs);
+    QTRY_VERIFY_WITH_TIMEOUT(!a.st().command_running && !a.st().urgent_waits, kLoadedWaitMs);
+    QCOMPARE(asked_since(a, boxes_from), (QStringList{"Telemetry Error" + kWaits, told}));
+    QCOMPARE(int(a.st().owed_urgent_entries.size()), 1);
+    // The read that follows files it where it belongs.
+    QVERIFY(a.interrogate(28, kA));
+    QVERIFY(a.st().owed_urgent_entries.empty());
+    QCOMPARE(one_urgent_entry_for(QStringLiteral("28/%1").arg(kA)), QString());
+
+    // A threshold test's End refused: owed, not written, not told again.
+    QVERIFY(a.toolbar(9));
+    ThresholdWindow* t = a.app().threshold_window();
+    QVERIFY(t);
+    t->push(ThrCtl::start_button)->click();
+    QVERIFY(QTest::qWaitFor([&] { return !a.st().command_running; }, kLoadedWaitMs));
+    QVERIFY(control(a.sim(), "refuse-next 6"));
+    a.box.answer("Threshold Error", {2});
+    t->push(ThrCtl::end_button)->click();
+    QVERIFY(QTest::qWaitFor([&] { return !a.app().threshold_window() && !a.st().command_running; }, kLoadedWaitMs));
+    QVERIFY(a.settled());
+    QVERIFY(a.st().thr_end_outstanding);
+    QCOMPARE(int(a.st().thr_ends_owed.size()), 1);
+    QCOMPARE(a.asked("could not be kept on disk"), 1);
+    QVERIFY(QDir(owed).entryList(QDir::Files).isEmpty() || blocked == "file");
+    QFile::setPermissions(owed, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+    qunsetenv("XDG_DATA_HOME");
+  }
+
   // {the identification's reply lost, damaged} x {Next, End} on 12, 21, 25, 28: no step and no
   // end goes out to whichever implant is there; the box says so and offers Retry and Cancel.
   void anUnansweredIdentificationSendsNoStep_data() {
