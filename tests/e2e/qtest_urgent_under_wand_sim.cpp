@@ -422,7 +422,8 @@ class UrgentUnderWand : public QObject {
   void theInterfacesUrgentKeyEndsItsTest_data() {
     QTest::addColumn<int>("family");
     QTest::addColumn<bool>("window_open");
-    for (int family : {12, 21, 25, 28})
+    // 5: a family whose steps program the implant, for comparison: no interface test to end.
+    for (int family : {12, 21, 25, 28, 5})
       for (bool open : {true, false})
         QTest::addRow("%d, %s", family, open ? "open window" : "End owed from a closed window")
             << family << open;
@@ -433,26 +434,29 @@ class UrgentUnderWand : public QObject {
     QTemporaryDir data;
     QVERIFY(data.isValid());
     qputenv("XDG_DATA_HOME", data.path().toUtf8());
+    const bool dual = family == 5;
     const QString owed_read = QStringLiteral("was not ended");
     AppOnSim a(family, kA);
     QVERIFY(a.started());
     QVERIFY(a.interrogate(family, kA));
+    const std::vector<int> programmed = sim_image(a.sim());
     QVERIFY(a.toolbar(9));
     ThresholdWindow* t = a.app().threshold_window();
     QVERIFY(t);
+    if (dual) t->option(ThrOption::PulseWidth)->click();
     for (int k = 0; k < 2; ++k) {
       t->push(ThrCtl::start_button)->click();
       QVERIFY(QTest::qWaitFor([&] { return !a.st().command_running; }, kLoadedWaitMs));
     }
-    QVERIFY(in_threshold_test(a.sim()));
+    QVERIFY(dual ? sim_image(a.sim()) != programmed : in_threshold_test(a.sim()));
     if (!window_open) {
-      QVERIFY(control(a.sim(), "refuse-next 6"));
+      QVERIFY(control(a.sim(), dual ? "refuse-next 4" : "refuse-next 6"));
       a.box.answer("Threshold Error", {2});
       t->push(ThrCtl::end_button)->click();
       QVERIFY(QTest::qWaitFor([&] { return !a.app().threshold_window() && !a.st().command_running; }, kLoadedWaitMs));
       QVERIFY(a.st().thr_end_outstanding);
       QVERIFY(owed_files().count(QStringLiteral("%1-%2.owe").arg(id_of(family)).arg(kA)) == 1);
-      QVERIFY(in_threshold_test(a.sim()));
+      QVERIFY(dual || in_threshold_test(a.sim()));
     }
     const std::size_t frames_from = received(a.sim().log_text()).frames.size();
     const std::size_t boxes_from = a.box.asked.size();
@@ -468,7 +472,8 @@ class UrgentUnderWand : public QObject {
     const QStringList frames = frames_since(received(a.sim().log_text()), frames_from);
     QVERIFY2(!in_threshold_test(a.sim()), qPrintable(frames.join(" | ")));
     const int end_at = int(frames.indexOf(QStringLiteral("06 03 0D")));
-    QVERIFY2(end_at >= 0, qPrintable(frames.join(" | ")));
+    const int read_at = int(frames.indexOf(QRegularExpression("01 .*")));
+    QVERIFY2(dual ? end_at < 0 : end_at >= 0 && end_at < read_at, qPrintable(frames.join(" | ")));
     QVERIFY2(frames.filter(QRegularExpression("^(04|0B|1B)")).isEmpty(), qPrintable(frames.join(" | ")));
     QCOMPARE(sim_image(a.sim()), power_on_of(family, kA));
     // Nothing owed any more, in memory or on disk; one entry, under the implant that took the set.
