@@ -30,6 +30,25 @@ QStringList& known_files() {
   return names;
 }
 
+// The first failure of the write going on: the file and why.
+QString& last_failure() {
+  static QString what;
+  return what;
+}
+// Whether a failure has been told since the folder was last written whole.
+bool& failure_told() {
+  static bool told = false;
+  return told;
+}
+std::function<void(const QString&)>& failure_handler() {
+  static std::function<void(const QString&)> handler;
+  return handler;
+}
+void note_failure(const QString& path, const QString& why) {
+  qCWarning(lcFiles).noquote() << "cannot write" << path << ":" << why;
+  if (last_failure().isEmpty()) last_failure() = path + QStringLiteral(": ") + why;
+}
+
 class Writer {
  public:
   void u8(int v) { out_.append(char(v & 0xFF)); }
@@ -99,18 +118,18 @@ bool flag(Reader& r, bool& out) {
 bool write_file(const QString& path, const QByteArray& bytes) {
   QSaveFile f(path);
   if (!f.open(QIODevice::WriteOnly)) {
-    qCWarning(lcFiles).noquote() << "cannot write" << path << ":" << f.errorString();
+    note_failure(path, f.errorString());
     return false;
   }
   f.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner);
   const bool written = f.write(bytes) == bytes.size() && f.flush() && ::fsync(f.handle()) == 0;
   if (!written) {
-    qCWarning(lcFiles).noquote() << "cannot write" << path << ":" << f.errorString();
+    note_failure(path, f.errorString());
     f.cancelWriting();
     return false;
   }
   if (!f.commit()) {
-    qCWarning(lcFiles).noquote() << "cannot write" << path << ":" << f.errorString();
+    note_failure(path, f.errorString());
     return false;
   }
   return true;
@@ -118,12 +137,15 @@ bool write_file(const QString& path, const QByteArray& bytes) {
 
 bool make_folder(const QString& path) {
   if (!QDir().mkpath(path)) {
-    qCWarning(lcFiles).noquote() << "cannot make the folder" << path;
+    note_failure(path, QStringLiteral("the folder cannot be made"));
     return false;
   }
   QFile::setPermissions(path, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
   return true;
 }
+
+// Writes the files of what `st` owes into `folder` (made), removing the files owed no more.
+bool save_owed_files(const ProgramState& st, const QString& folder);
 
 }  // namespace
 
@@ -226,6 +248,7 @@ QString data_owed_folder() {
 void set_owed_folder(const QString& folder) {
   folder_path() = folder;
   known_files().clear();
+  failure_told() = false;
 }
 
 QString owed_folder() { return folder_path(); }
@@ -233,7 +256,35 @@ QString owed_folder() { return folder_path(); }
 bool save_owed(const ProgramState& st) {
   const QString folder = owed_folder();
   if (folder.isEmpty()) return true;
-  if (!make_folder(folder)) return false;
+  // Nothing owed and no folder: nothing to keep, nothing to make.
+  if (st.thr_ends_owed.empty() && st.owed_urgent_entries.empty() && !QFileInfo(folder).isDir())
+    return true;
+  last_failure().clear();
+  const bool ok = make_folder(folder) && save_owed_files(st, folder);
+  if (ok) {
+    failure_told() = false;
+  } else if (!failure_told() && failure_handler()) {
+    failure_told() = true;
+    failure_handler()(owed_write_failure_text(last_failure()));
+  }
+  return ok;
+}
+
+void set_owed_write_failure_handler(std::function<void(const QString&)> handler) {
+  failure_handler() = std::move(handler);
+  failure_told() = false;
+}
+
+QString owed_write_failure_text(const QString& what) {
+  return QStringLiteral("What is owed to a pacemaker (the end of a threshold test, an urgent "
+                        "programming entry) could not be kept on disk:\n%1\nIt is kept while the "
+                        "program runs; read the pacemaker again before the program is closed.")
+      .arg(what);
+}
+
+namespace {
+
+bool save_owed_files(const ProgramState& st, const QString& folder) {
   bool ok = true;
   QStringList kept;
   for (const OwedRecord& r : owed_records(st)) {
@@ -257,8 +308,8 @@ bool save_owed(const ProgramState& st) {
   for (const QString& name : known) {
     if (kept.contains(name)) continue;
     const QString path = folder + QLatin1Char('/') + name;
-    if (QFile::exists(path) && !QFile::remove(path)) {
-      qCWarning(lcFiles).noquote() << "cannot remove" << path;
+    if (QFile gone(path); gone.exists() && !gone.remove()) {
+      note_failure(path, gone.errorString());
       ok = false;
       continue;
     }
@@ -266,6 +317,8 @@ bool save_owed(const ProgramState& st) {
   }
   return ok;
 }
+
+}  // namespace
 
 QStringList load_owed(ProgramState& st) {
   QStringList unread;

@@ -9,6 +9,7 @@
 #include <QByteArray>
 #include <QString>
 #include <QStringList>
+#include <functional>
 #include <optional>
 #include <vector>
 
@@ -53,8 +54,15 @@ QString owed_folder();
 
 // Writes what `st` owes now: each implant's file that changed, and removes the file of an implant
 // that owes nothing any more. A file that cannot be written is told on standard error and
-// returns false; the state in memory stays.
+// returns false; the state in memory stays. The first failure after the folder was last written
+// whole also goes to the failure handler, once, with owed_write_failure_text.
 bool save_owed(const ProgramState& st);
+
+// Who tells the user that what is owed could not be kept on disk (a window shows it; called
+// from within the write, so it must not run a box's loop itself). None: standard error only.
+void set_owed_write_failure_handler(std::function<void(const QString&)> handler);
+// The text that tells it: `what` is the file (or folder) and the reason.
+QString owed_write_failure_text(const QString& what);
 
 // At start: what the folder's files say is owed, into st.thr_ends_owed and
 // st.owed_urgent_entries (what is already there stays). Returns the files that could not be read

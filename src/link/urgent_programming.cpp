@@ -12,6 +12,7 @@
 #include "models/identification.h"
 #include "models/nominal_sets.h"
 
+#include <algorithm>
 #include <optional>
 
 namespace {
@@ -276,6 +277,27 @@ Next attempt(CommandContext& c, const ModelState& before) {
 }
 
 }  // namespace
+
+CommandEnd end_interface_test_after_urgent_result(CommandContext& c) {
+  ProgramState& st = c.st;
+  const bool interface_test_owed =
+      std::any_of(st.thr_ends_owed.begin(), st.thr_ends_owed.end(), [](const OwedThresholdEnd& o) {
+        return !is_dual_family(identify_interrogated(o.model_id, o.serial_no).model_code);
+      });
+  if (!interface_test_owed) return CommandEnd::Done;
+  CommandGuard guard(st, "end of the interface's threshold test");
+  if (!guard.acquired()) return CommandEnd::Busy;
+  c.port.set_receive_threshold(0);
+  c.fx.stop_watchdog();
+  const WandAnswer answer = ask_under_wand(c);
+  if (answer.port_gone) {
+    c.fx.link_lost();
+    return CommandEnd::LinkLost;
+  }
+  end_interface_test(c, aim_at(st, answer.who));
+  restore_link(c);
+  return CommandEnd::Done;
+}
 
 CommandEnd on_urgent_program_clicked(CommandContext& c) {
   CommandGuard guard(c.st, "urgent programming");

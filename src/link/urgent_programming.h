@@ -9,3 +9,10 @@
 // answer and the user gives up, the working set, the twins and the parameter image are put back
 // as they were before the command, and the box said so.
 CommandEnd on_urgent_program_clicked(CommandContext& c);
+
+// Before the read that follows the interface's own urgent result. The interface has put its set
+// into the implant under the wand and goes on with a threshold test it runs: when the implant
+// under the wand (asked, with the short bound) owes the End of such a test, the interface's end
+// goes out now, as Urgent's own set ends it, and settles that End; nothing of the values before
+// the test is given back over the set. Sends nothing when no such End is owed.
+CommandEnd end_interface_test_after_urgent_result(CommandContext& c);

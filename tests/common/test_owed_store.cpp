@@ -248,3 +248,82 @@ TEST(OwedStore, TheCloseNamesEveryImplantOwed) {
                            "- 2 urgent programming entries of a pacemaker not yet identified: written by "
                            "the next read"));
 }
+
+// A folder that cannot be written is told to the user once, with the file and the reason, until
+// a write goes through again; what is owed stays in memory all along.
+struct UnwritableCase {
+  const char* name;
+  // Makes `owed` (the store's folder) unwritable; false when this machine writes it anyway.
+  bool (*block)(const QString& owed);
+  const char* named;  // what the text names (relative to the temporary folder)
+};
+
+class OwedStoreUnwritable : public ::testing::TestWithParam<UnwritableCase> {};
+
+TEST_P(OwedStoreUnwritable, IsToldOnceAndTheStateStays) {
+  const UnwritableCase& c = GetParam();
+  QTemporaryDir dir;
+  ASSERT_TRUE(dir.isValid());
+  const QString owed = dir.path() + QStringLiteral("/Owed");
+  if (!c.block(owed)) GTEST_SKIP() << "this user writes a read-only folder";
+  set_owed_folder(owed);
+  QStringList told;
+  set_owed_write_failure_handler([&told](const QString& t) { told << t; });
+  ProgramState st;
+  in_hand(st, 28, 4660);
+  owe_threshold_end(st, OwedThresholdEnd{28, 4660, 1, 2, 3, 4});
+  st.owed_urgent_entries.push_back(entry("Urgent Programming OK", false, 3, 1));
+  EXPECT_FALSE(save_owed(st));
+  ASSERT_EQ(told.size(), 1);
+  const QString what = dir.path() + QLatin1Char('/') + QString::fromUtf8(c.named);
+  EXPECT_TRUE(told[0].startsWith(QStringLiteral(
+      "What is owed to a pacemaker (the end of a threshold test, an urgent programming entry) "
+      "could not be kept on disk:\n") + what + QStringLiteral(": ")))
+      << told[0].toStdString();
+  EXPECT_TRUE(told[0].endsWith(QStringLiteral(
+      "\nIt is kept while the program runs; read the pacemaker again before the program is closed.")));
+  EXPECT_EQ(st.thr_ends_owed.size(), 1u);
+  EXPECT_EQ(st.owed_urgent_entries.size(), 1u);
+  EXPECT_TRUE(st.thr_end_outstanding);
+  // Told once: further writes that fail say nothing more.
+  in_hand(st, 12, 77);
+  owe_threshold_end(st, OwedThresholdEnd{});
+  EXPECT_FALSE(save_owed(st));
+  EXPECT_EQ(told.size(), 1);
+  EXPECT_EQ(st.thr_ends_owed.size(), 2u);
+  // Writable again: all of it goes to disk, and a later failure is told again.
+  set_owed_folder(dir.path() + QStringLiteral("/Elsewhere"));
+  EXPECT_TRUE(save_owed(st));
+  EXPECT_EQ(QDir(dir.path() + QStringLiteral("/Elsewhere")).entryList(QDir::Files).size(), 3);
+  set_owed_folder(owed);
+  EXPECT_FALSE(save_owed(st));
+  EXPECT_EQ(told.size(), 2);
+  set_owed_write_failure_handler({});
+  set_owed_folder(QString());
+  QFile::setPermissions(owed, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Folders, OwedStoreUnwritable,
+    ::testing::Values(
+        UnwritableCase{"FileWhereTheFolderGoes",
+                       [](const QString& owed) {
+                         QFile f(owed);
+                         return f.open(QIODevice::WriteOnly);
+                       },
+                       "Owed"},
+        UnwritableCase{"FolderWhereTheFileGoes",
+                       [](const QString& owed) { return QDir().mkpath(owed + QStringLiteral("/28-4660.owe")); },
+                       "Owed/28-4660.owe"},
+        UnwritableCase{"ReadOnlyFolder",
+                       [](const QString& owed) {
+                         if (!QDir().mkpath(owed)) return false;
+                         QFile::setPermissions(owed, QFileDevice::ReadOwner | QFileDevice::ExeOwner);
+                         // A user that writes it anyway (root) cannot have it fail.
+                         QFile probe(owed + QStringLiteral("/probe"));
+                         if (!probe.open(QIODevice::WriteOnly)) return true;
+                         probe.remove();
+                         return false;
+                       },
+                       "Owed/28-4660.owe"}),
+    [](const ::testing::TestParamInfo<UnwritableCase>& i) { return std::string(i.param.name); });

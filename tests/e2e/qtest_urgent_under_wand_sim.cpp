@@ -415,6 +415,153 @@ class UrgentUnderWand : public QObject {
     qunsetenv("XDG_DATA_HOME");
   }
 
+  // The interface's own urgent key while it runs a threshold test (the families whose test it
+  // steps), {from an open window, with the End owed from a closed one}: the interface puts its
+  // set in and reports, and does nothing to its test; the program ends the test after the result
+  // and settles the owed End without giving back anything over the urgent set.
+  void theInterfacesUrgentKeyEndsItsTest_data() {
+    QTest::addColumn<int>("family");
+    QTest::addColumn<bool>("window_open");
+    // 5: a family whose steps program the implant, for comparison: no interface test to end.
+    for (int family : {12, 21, 25, 28, 5})
+      for (bool open : {true, false})
+        QTest::addRow("%d, %s", family, open ? "open window" : "End owed from a closed window")
+            << family << open;
+  }
+  void theInterfacesUrgentKeyEndsItsTest() {
+    QFETCH(int, family);
+    QFETCH(bool, window_open);
+    QTemporaryDir data;
+    QVERIFY(data.isValid());
+    qputenv("XDG_DATA_HOME", data.path().toUtf8());
+    const bool dual = family == 5;
+    const QString owed_read = QStringLiteral("was not ended");
+    AppOnSim a(family, kA);
+    QVERIFY(a.started());
+    QVERIFY(a.interrogate(family, kA));
+    const std::vector<int> programmed = sim_image(a.sim());
+    QVERIFY(a.toolbar(9));
+    ThresholdWindow* t = a.app().threshold_window();
+    QVERIFY(t);
+    if (dual) t->option(ThrOption::PulseWidth)->click();
+    for (int k = 0; k < 2; ++k) {
+      t->push(ThrCtl::start_button)->click();
+      QVERIFY(QTest::qWaitFor([&] { return !a.st().command_running; }, kLoadedWaitMs));
+    }
+    QVERIFY(dual ? sim_image(a.sim()) != programmed : in_threshold_test(a.sim()));
+    if (!window_open) {
+      QVERIFY(control(a.sim(), dual ? "refuse-next 4" : "refuse-next 6"));
+      a.box.answer("Threshold Error", {2});
+      t->push(ThrCtl::end_button)->click();
+      QVERIFY(QTest::qWaitFor([&] { return !a.app().threshold_window() && !a.st().command_running; }, kLoadedWaitMs));
+      QVERIFY(a.st().thr_end_outstanding);
+      QVERIFY(owed_files().count(QStringLiteral("%1-%2.owe").arg(id_of(family)).arg(kA)) == 1);
+      QVERIFY(dual || in_threshold_test(a.sim()));
+    }
+    const std::size_t frames_from = received(a.sim().log_text()).frames.size();
+    const std::size_t boxes_from = a.box.asked.size();
+    const std::size_t log_from = a.sim().log_text().size();
+    QVERIFY(control(a.sim(), "urgent-key"));
+    QTRY_VERIFY_WITH_TIMEOUT(count_of(a.sim().log_text().substr(log_from), "rx 01 ") > 0, kLoadedWaitMs);
+    QTRY_VERIFY_WITH_TIMEOUT(!a.st().command_running && !a.st().urgent_waits && !a.app().threshold_window(),
+                             kLoadedWaitMs);
+    QVERIFY(a.settled());
+
+    // The interface's test is ended, by its end request before the read; no step, no set and no
+    // programming of the values before the test follows the interface's set.
+    const QStringList frames = frames_since(received(a.sim().log_text()), frames_from);
+    QVERIFY2(!in_threshold_test(a.sim()), qPrintable(frames.join(" | ")));
+    const int end_at = int(frames.indexOf(QStringLiteral("06 03 0D")));
+    const int read_at = int(frames.indexOf(QRegularExpression("01 .*")));
+    QVERIFY2(dual ? end_at < 0 : end_at >= 0 && end_at < read_at, qPrintable(frames.join(" | ")));
+    QVERIFY2(frames.filter(QRegularExpression("^(04|0B|1B)")).isEmpty(), qPrintable(frames.join(" | ")));
+    QCOMPARE(sim_image(a.sim()), power_on_of(family, kA));
+    // Nothing owed any more, in memory or on disk; one entry, under the implant that took the set.
+    QVERIFY(!a.st().thr_end_outstanding);
+    QVERIFY(a.st().thr_ends_owed.empty());
+    QVERIFY(owed_files().empty());
+    QCOMPARE(one_urgent_entry_for(QStringLiteral("%1/%2").arg(id_of(family)).arg(kA)), QString());
+    // No box asks for the values before the test, now or at the next read.
+    QVERIFY2(asked_since(a, boxes_from).filter(owed_read).isEmpty(), qPrintable(asked_since(a, boxes_from).join(" | ")));
+    const std::size_t boxes_before_read = a.box.asked.size();
+    QVERIFY(read_by(a, family, kA, false));
+    QVERIFY(asked_since(a, boxes_before_read).filter(owed_read).isEmpty());
+    QVERIFY(!in_threshold_test(a.sim()));
+    qunsetenv("XDG_DATA_HOME");
+  }
+
+  // A data folder where what is owed cannot be kept: the first obligation that cannot be written
+  // (an urgent entry whose read failed) is told in a box, once, and stays owed in memory until a
+  // read files it; the next (an End refused) stays owed in memory and is not told again.
+  void whatCannotBeKeptOnDiskIsToldOnce_data() {
+    QTest::addColumn<QString>("blocked");
+    QTest::newRow("a file where the folder goes") << QStringLiteral("file");
+    QTest::newRow("a read-only data folder") << QStringLiteral("read-only");
+  }
+  void whatCannotBeKeptOnDiskIsToldOnce() {
+    QFETCH(QString, blocked);
+    QTemporaryDir data;
+    QVERIFY(data.isValid());
+    qputenv("XDG_DATA_HOME", data.path().toUtf8());
+    const QString folder = QStandardPaths::writableLocation(QStandardPaths::AppDataLocation);
+    const QString owed = folder + "/Owed";
+    QVERIFY(QDir().mkpath(folder + "/LogFiles"));
+    QString what;
+    if (blocked == "file") {
+      QFile f(owed);
+      QVERIFY(f.open(QIODevice::WriteOnly));
+      what = owed + ": the folder cannot be made";
+    } else {
+      QVERIFY(QDir().mkpath(owed));
+      QFile::setPermissions(owed, QFileDevice::ReadOwner | QFileDevice::ExeOwner);
+      QFile probe(owed + "/probe");
+      if (probe.open(QIODevice::WriteOnly)) {
+        probe.remove();
+        QFile::setPermissions(owed, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+        QSKIP("this user writes a read-only folder");
+      }
+      what = owed + "/unidentified.owe: Permission denied";
+    }
+    const QString told = QStringLiteral(
+                             "What is owed to a pacemaker (the end of a threshold test, an urgent programming "
+                             "entry) could not be kept on disk:\n%1\nIt is kept while the program runs; read the "
+                             "pacemaker again before the program is closed.")
+                             .arg(what);
+    AppOnSim a(28, kA);
+    QVERIFY(a.started());
+    QVERIFY(a.interrogate(28, kA));
+    a.box.answer("Telemetry Error", {2});
+    const std::size_t boxes_from = a.box.asked.size();
+    QVERIFY(control(a.sim(), "drop-reply"));
+    QVERIFY(control(a.sim(), "urgent-key"));
+    QTRY_VERIFY_WITH_TIMEOUT(a.asked("could not be kept on disk") == 1, kLoadedWaitMs);
+    QTRY_VERIFY_WITH_TIMEOUT(!a.st().command_running && !a.st().urgent_waits, kLoadedWaitMs);
+    QCOMPARE(asked_since(a, boxes_from), (QStringList{"Telemetry Error" + kWaits, told}));
+    QCOMPARE(int(a.st().owed_urgent_entries.size()), 1);
+    // The read that follows files it where it belongs.
+    QVERIFY(a.interrogate(28, kA));
+    QVERIFY(a.st().owed_urgent_entries.empty());
+    QCOMPARE(one_urgent_entry_for(QStringLiteral("28/%1").arg(kA)), QString());
+
+    // A threshold test's End refused: owed, not written, not told again.
+    QVERIFY(a.toolbar(9));
+    ThresholdWindow* t = a.app().threshold_window();
+    QVERIFY(t);
+    t->push(ThrCtl::start_button)->click();
+    QVERIFY(QTest::qWaitFor([&] { return !a.st().command_running; }, kLoadedWaitMs));
+    QVERIFY(control(a.sim(), "refuse-next 6"));
+    a.box.answer("Threshold Error", {2});
+    t->push(ThrCtl::end_button)->click();
+    QVERIFY(QTest::qWaitFor([&] { return !a.app().threshold_window() && !a.st().command_running; }, kLoadedWaitMs));
+    QVERIFY(a.settled());
+    QVERIFY(a.st().thr_end_outstanding);
+    QCOMPARE(int(a.st().thr_ends_owed.size()), 1);
+    QCOMPARE(a.asked("could not be kept on disk"), 1);
+    QVERIFY(QDir(owed).entryList(QDir::Files).isEmpty() || blocked == "file");
+    QFile::setPermissions(owed, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+    qunsetenv("XDG_DATA_HOME");
+  }
+
   // {the identification's reply lost, damaged} x {Next, End} on 12, 21, 25, 28: no step and no
   // end goes out to whichever implant is there; the box says so and offers Retry and Cancel.
   void anUnansweredIdentificationSendsNoStep_data() {

@@ -210,6 +210,22 @@ ProgrammerApp::ProgrammerApp(PortLister lister, QString splash_picture) {
   // What implants were owed when the program last ended, closed or not, comes back with them.
   set_owed_folder(data_owed_folder());
   load_owed(st_);
+  // What cannot be kept there is told once, in a box of its own, when no exchange or box runs.
+  set_owed_write_failure_handler([this](const QString& text) {
+    constexpr int kLookAgainMs = 50;
+    auto* look = new QTimer(window_.get());
+    look->setInterval(kLookAgainMs);
+    QObject::connect(look, &QTimer::timeout, window_.get(), [this, look, text] {
+      if (st_.command_running || blocking::loops_running() > 0) return;
+      look->stop();
+      look->deleteLater();
+      MessageRequest box;
+      box.text = text.toStdString();
+      box.icon = "crit";
+      message_box().ask(box);
+    });
+    look->start();
+  });
 
   MainWindow* w = window_.get();
   splash_ = std::make_unique<SplashWindow>(
@@ -404,6 +420,7 @@ ProgrammerApp::ProgrammerApp(PortLister lister, QString splash_picture) {
 }
 
 ProgrammerApp::~ProgrammerApp() {
+  set_owed_write_failure_handler({});
   listen_for_exchange_end(st_, {});
   set_message_box(nullptr);
   pickers_->close_all();
@@ -827,6 +844,13 @@ void ProgrammerApp::wire_handlers() {
   UrgentDispatch::Hooks urgent;
   urgent.urgent = std::move(h.urgent);
   urgent.interrogate = [this] {
+    // The interface's own set leaves a threshold test it runs going: it is ended first.
+    try {
+      CommandContext c{st_, link_, *command_fx_, logs_->writer};
+      if (end_interface_test_after_urgent_result(c) == CommandEnd::LinkLost) return;
+    } catch (const std::exception& e) {
+      report_error(load_lang_string(st_, 202), QString::fromUtf8(e.what()), true);
+    }
     MainWindow::Handlers& handlers = window_->handlers();
     if (handlers.interrogate) handlers.interrogate();
     window_->refresh();
