@@ -95,6 +95,20 @@ const char* name_of(Outcome o) {
   return "";
 }
 
+// Opens the threshold window and takes two steps (on 5, of the pulse width: the second programs a
+// lowered one); nullptr when the window did not open or a step did not end.
+ThresholdWindow* two_test_steps(AppOnSim& a, bool dual) {
+  if (!a.toolbar(9)) return nullptr;
+  ThresholdWindow* t = a.app().threshold_window();
+  if (!t) return nullptr;
+  if (dual) t->option(ThrOption::PulseWidth)->click();
+  for (int k = 0; k < 2; ++k) {
+    t->push(ThrCtl::start_button)->click();
+    if (!QTest::qWaitFor([&] { return !a.st().command_running; }, kLoadedWaitMs)) return nullptr;
+  }
+  return t;
+}
+
 }  // namespace
 
 Q_DECLARE_METATYPE(Trigger)
@@ -292,15 +306,8 @@ class UrgentUnderWand : public QObject {
     const std::vector<int> programmed = sim_image(a.sim());
 
     // A step taken; the End refused (or kept open over its error box).
-    QVERIFY(a.toolbar(9));
-    ThresholdWindow* t = a.app().threshold_window();
+    ThresholdWindow* t = two_test_steps(a, dual);
     QVERIFY(t);
-    if (dual) t->option(ThrOption::PulseWidth)->click();
-    // Two steps: on 5 the second programs a lowered pulse width.
-    for (int k = 0; k < 2; ++k) {
-      t->push(ThrCtl::start_button)->click();
-      QVERIFY(QTest::qWaitFor([&] { return !a.st().command_running; }, kLoadedWaitMs));
-    }
     QVERIFY(dual ? sim_image(a.sim()) != programmed : in_threshold_test(a.sim()));
     const std::size_t frames_from = received(a.sim().log_text()).frames.size();
     const std::size_t boxes_from = a.box.asked.size();
@@ -440,14 +447,8 @@ class UrgentUnderWand : public QObject {
     QVERIFY(a.started());
     QVERIFY(a.interrogate(family, kA));
     const std::vector<int> programmed = sim_image(a.sim());
-    QVERIFY(a.toolbar(9));
-    ThresholdWindow* t = a.app().threshold_window();
+    ThresholdWindow* t = two_test_steps(a, dual);
     QVERIFY(t);
-    if (dual) t->option(ThrOption::PulseWidth)->click();
-    for (int k = 0; k < 2; ++k) {
-      t->push(ThrCtl::start_button)->click();
-      QVERIFY(QTest::qWaitFor([&] { return !a.st().command_running; }, kLoadedWaitMs));
-    }
     QVERIFY(dual ? sim_image(a.sim()) != programmed : in_threshold_test(a.sim()));
     if (!window_open) {
       QVERIFY(control(a.sim(), dual ? "refuse-next 4" : "refuse-next 6"));
