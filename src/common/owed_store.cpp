@@ -14,7 +14,9 @@
 namespace {
 
 constexpr char kMagic[] = "OWED";
-constexpr int kVersion = 1;
+// Version 2 added temporary pacing; files of version 1 are read as owing none.
+constexpr int kVersion = 2;
+constexpr int kVersionWithoutPacing = 1;
 const QString kExt = QStringLiteral(".owe");
 const QString kUnidentified = QStringLiteral("unidentified");
 
@@ -159,6 +161,7 @@ QByteArray encode_owed_record(const OwedRecord& r) {
   w.u8(r.end ? 1 : 0);
   const OwedThresholdEnd end = r.end.value_or(OwedThresholdEnd{});
   for (int v : {end.pw_a, end.sens_a, end.pw_v, end.sens_v}) w.u16(v & 0xFFFF);
+  w.u8(r.temp_pacing ? 1 : 0);
   w.u16(int(r.urgent.size()));
   for (const OwedUrgentEntry& e : r.urgent) {
     w.u8(e.is_err ? 1 : 0);
@@ -180,7 +183,8 @@ std::optional<OwedRecord> decode_owed_record(const QByteArray& bytes) {
   Reader r(bytes);
   QByteArray magic;
   int version = 0;
-  if (!r.bytes(4, magic) || magic != QByteArray(kMagic, 4) || !r.u8(version) || version != kVersion)
+  if (!r.bytes(4, magic) || magic != QByteArray(kMagic, 4) || !r.u8(version) ||
+      (version != kVersion && version != kVersionWithoutPacing))
     return std::nullopt;
   OwedRecord out;
   bool named = false, owes_end = false;
@@ -198,6 +202,9 @@ std::optional<OwedRecord> decode_owed_record(const QByteArray& bytes) {
     end.serial_no = serial;
     out.end = end;
   }
+  if (version >= 2 && !flag(r, out.temp_pacing)) return std::nullopt;
+  // Pacing runs on an implant, never on nobody.
+  if (out.temp_pacing && !named) return std::nullopt;
   int count = 0;
   if (!r.u16(count)) return std::nullopt;
   for (int k = 0; k < count; ++k) {
@@ -231,6 +238,11 @@ std::vector<OwedRecord> owed_records(const ProgramState& st) {
     r.implant = OwedImplant{o.model_id, o.serial_no};
     r.end = o;
   }
+  for (const OwedTempPacing& p : st.temp_pacing_owed) {
+    OwedRecord& r = by_implant[{p.model_id, p.serial_no}];
+    r.implant = OwedImplant{p.model_id, p.serial_no};
+    r.temp_pacing = true;
+  }
   std::vector<OwedRecord> out;
   for (auto& [key, r] : by_implant) out.push_back(std::move(r));
   if (!st.owed_urgent_entries.empty()) {
@@ -257,7 +269,8 @@ bool save_owed(const ProgramState& st) {
   const QString folder = owed_folder();
   if (folder.isEmpty()) return true;
   // Nothing owed and no folder: nothing to keep, nothing to make.
-  if (st.thr_ends_owed.empty() && st.owed_urgent_entries.empty() && !QFileInfo(folder).isDir())
+  if (st.thr_ends_owed.empty() && st.temp_pacing_owed.empty() && st.owed_urgent_entries.empty() &&
+      !QFileInfo(folder).isDir())
     return true;
   last_failure().clear();
   const bool ok = make_folder(folder) && save_owed_files(st, folder);
@@ -341,6 +354,11 @@ QStringList load_owed(ProgramState& st) {
       });
       if (!known) st.thr_ends_owed.push_back(*r->end);
     }
+    if (r->temp_pacing) {
+      const OwedTempPacing p{r->implant->model_id, r->implant->serial_no};
+      if (std::find(st.temp_pacing_owed.begin(), st.temp_pacing_owed.end(), p) == st.temp_pacing_owed.end())
+        st.temp_pacing_owed.push_back(p);
+    }
     for (OwedUrgentEntry& e : r->urgent) st.owed_urgent_entries.push_back(std::move(e));
   }
   return unread;
@@ -358,10 +376,13 @@ QString owed_at_close_text(const ProgramState& st) {
                    .arg(r.urgent.size() == 1 ? QStringLiteral("y") : QStringLiteral("ies"));
       continue;
     }
-    lines << QStringLiteral("- serial number %1 (identification byte %2): the end of its threshold "
-                            "test")
+    QStringList owed;
+    if (r.end) owed << QStringLiteral("the end of its threshold test");
+    if (r.temp_pacing) owed << QStringLiteral("the end of its temporary pacing, which may still run");
+    lines << QStringLiteral("- serial number %1 (identification byte %2): %3")
                  .arg(r.implant->serial_no)
-                 .arg(r.implant->model_id);
+                 .arg(r.implant->model_id)
+                 .arg(owed.join(QStringLiteral(" and ")));
   }
   return QStringLiteral("Still owed, kept until the pacemaker is read again:\n") +
          lines.join(QLatin1Char('\n'));

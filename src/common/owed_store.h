@@ -28,12 +28,15 @@ struct OwedRecord {
   // The End a threshold test owes it; model_id and serial_no are the implant's.
   std::optional<OwedThresholdEnd> end;
   std::vector<OwedUrgentEntry> urgent;
-  bool owes_nothing() const { return !end && urgent.empty(); }
+  // Temporary pacing started on it may still run.
+  bool temp_pacing = false;
+  bool owes_nothing() const { return !end && urgent.empty() && !temp_pacing; }
 };
 
-// The file format, field by field, little-endian: "OWED", version 1; whether an implant is named,
+// The file format, field by field, little-endian: "OWED", version 2; whether an implant is named,
 // its identification byte (1 byte) and serial number (2 bytes); whether an End is owed and its
-// four values (2 bytes each, signed); the number of urgent entries (2 bytes), each with its error
+// four values (2 bytes each, signed); whether temporary pacing may still run (1 byte; not in
+// version 1, whose files are still read); the number of urgent entries (2 bytes), each with its error
 // flag, plus-family kind, moment (8 bytes, ms since 1970 UTC, -1 none), the implant named when it
 // was sent (flag, identification byte, serial high, serial low) and its text (2-byte length, UTF-8).
 QByteArray encode_owed_record(const OwedRecord& r);
@@ -64,7 +67,7 @@ void set_owed_write_failure_handler(std::function<void(const QString&)> handler)
 // The text that tells it: `what` is the file (or folder) and the reason.
 QString owed_write_failure_text(const QString& what);
 
-// At start: what the folder's files say is owed, into st.thr_ends_owed and
+// At start: what the folder's files say is owed, into st.thr_ends_owed, st.temp_pacing_owed and
 // st.owed_urgent_entries (what is already there stays). Returns the files that could not be read
 // (left where they are, told on standard error).
 QStringList load_owed(ProgramState& st);

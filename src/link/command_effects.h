@@ -23,6 +23,9 @@ class CommandEffects : public OrderEffects {
   virtual bool temporary_button_pressed() const = 0; // toolbar button 8
   virtual void show_temp_pacing_window() = 0;        // tfrm, modeless
   virtual void unload_active_form() = 0;             // the window remembered in active_frm
+  // Temporary pacing the implant in hand may still run ends with its end exchange (as the
+  // pacing window's Cancel sends it), inside the command that asks for it.
+  virtual void end_owed_temp_pacing() {}
 
   // ---- main window ----
   virtual void update_screen() = 0;

@@ -5,6 +5,7 @@
 #include "common/diagnostics.h"
 #include "common/families.h"
 #include "common/message_box.h"
+#include "common/owed_temp_pacing.h"
 #include "common/owed_threshold_end.h"
 
 #include "link/entry_room.h"
@@ -164,6 +165,8 @@ Next interrogated(CommandContext& c, const RxFrame& f) {
   // An end a threshold test owes this implant comes back with it; one owed to another stays
   // with that one.
   const bool owes_end = take_up_owed_threshold_end(st);
+  // So does temporary pacing started on it and never ended.
+  const bool owes_pacing = take_up_owed_temp_pacing(st);
   // No battery reading of the implant before stands for this one: a family's display update
   // reads its own; the unknown model and an implant no family takes have none.
   st.batt_volts = 0;
@@ -206,6 +209,9 @@ Next interrogated(CommandContext& c, const RxFrame& f) {
   write_log_entry(c, msg, 1, false, st.model_code);
   // What was read may be a test value: the clinician learns that the test was not ended.
   if (owes_end) ask(owed_end_read_text(st.serial_no), "OK", "", "crit");
+  // Pacing may still run at the temporary rate: the clinician may end it from here.
+  if (owes_pacing && ask(owed_temp_pacing_read_text(st.serial_no), "Yes", "No", "crit") == 1)
+    c.fx.end_owed_temp_pacing();
   return Next::Success;
 }
 

@@ -5,6 +5,7 @@
 #include "common/families.h"
 #include "common/lang_strings.h"
 #include "common/numbers.h"
+#include "common/owed_temp_pacing.h"
 #include "link/command_cycle.h"
 #include "link/frames.h"
 #include "link/link_crc.h"
@@ -279,8 +280,8 @@ void TempPacing::on_start_temp_pacing_clicked() {
       fx_.link_lost();
       return;
     }
-    // From here the interface may pace until it is told to stop.
-    st_.temp_end_outstanding = true;
+    // From here the interface may pace until it is told to stop: owed to this implant, on disk.
+    owe_temp_pacing(st_);
     port_.clear_input();
 
     bool retry = false;
@@ -316,7 +317,7 @@ void TempPacing::on_start_temp_pacing_clicked() {
       }
       if (b == Batch::Stop) {
         // The interface has stopped pacing itself.
-        st_.temp_end_outstanding = false;
+        settle_temp_pacing(st_);
         st_.temp_reply_seen = false;
         tempprg_enabled = end_pacing_enabled = temprt_enabled = true;
         if (r1 == 79) {
@@ -419,7 +420,7 @@ void TempPacing::send_end() {
   }
   ended_ = true;
   if (accepted) {
-    st_.temp_end_outstanding = false;
+    settle_temp_pacing(st_);
   } else {
     end_pacing_caption = "Cancel";
     view_.refresh();
@@ -445,6 +446,12 @@ void TempPacing::unload() {
     send_end();
   fx_.but_stat(true, true);
   view_.close_rate_picker();
+}
+
+void TempPacing::end_owed() {
+  ReentryCount::Scope busy(reentry_);
+  if (running_ || !st_.temp_end_outstanding) return;
+  send_end();
 }
 
 QString temp_window_caption(const ProgramState& st) {

@@ -91,6 +91,9 @@ class TempPacing {
   void end_temp_prog();  // end_pacing_button.Click
   // tfrm.Unload: a running or starting pacing is ended first, with its end exchange.
   void unload();
+  // Pacing the implant in hand may still run (started before, its end never taken): the end
+  // exchange, as Cancel sends it. Nothing when none is owed or a start runs.
+  void end_owed();
 
   // From Program until the run has ended.
   bool running() const { return running_; }

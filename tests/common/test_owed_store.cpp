@@ -9,6 +9,7 @@
 #include <QTemporaryDir>
 
 #include "common/owed_store.h"
+#include "common/owed_temp_pacing.h"
 #include "common/owed_threshold_end.h"
 
 namespace {
@@ -35,6 +36,7 @@ void in_hand(ProgramState& st, int id, int serial) {
   st.model_id = id;
   st.serial_no = serial;
   take_up_owed_threshold_end(st);
+  take_up_owed_temp_pacing(st);
 }
 
 OwedUrgentEntry entry(const char* text, bool err, int kind, qint64 ms,
@@ -62,11 +64,13 @@ TEST(OwedStore, FileLayoutFieldByField) {
   OwedRecord r;
   r.implant = OwedImplant{28, 0x1234};
   r.end = OwedThresholdEnd{28, 0x1234, 3, -2, 0x0105, 7};
+  r.temp_pacing = true;
   r.urgent.push_back(entry("OK", false, 3, 0x0102030405060708LL, NamedImplant{6, 0xA0, 0x28}));
   const QByteArray expected = QByteArray("OWED", 4) +
-                              QByteArray::fromHex("01"          // version
+                              QByteArray::fromHex("02"          // version
                                                   "01" "1c" "3412"  // implant 28, serial 0x1234
                                                   "01" "0300" "feff" "0501" "0700"  // End
+                                                  "01"          // temporary pacing may run
                                                   "0100"        // one entry
                                                   "00" "03" "0807060504030201"  // taken, kind 3, moment
                                                   "01" "06" "a0" "28"  // named when sent
@@ -78,7 +82,71 @@ TEST(OwedStore, FileLayoutFieldByField) {
   nobody.urgent.push_back(entry("x", true, 0, -1));
   EXPECT_EQ(owed_file_name(nobody), QStringLiteral("unidentified.owe"));
   // No moment is -1.
-  EXPECT_EQ(encode_owed_record(nobody).mid(22, 8).toHex(), QByteArray("ffffffffffffffff"));
+  EXPECT_EQ(encode_owed_record(nobody).mid(23, 8).toHex(), QByteArray("ffffffffffffffff"));
+}
+
+// Files written before temporary pacing was kept (version 1: no pacing byte) are read as they
+// were written, owing no pacing; their bytes are typed here as that version wrote them.
+TEST(OwedStore, FilesOfTheVersionBeforeStillLoad) {
+  struct Case {
+    const char* name;
+    QByteArray bytes;
+    bool named;
+    bool end;
+    std::size_t urgent;
+  };
+  const Case cases[] = {
+      {"an End",
+       QByteArray("OWED", 4) + QByteArray::fromHex("01" "01" "1c" "3412" "01" "0300" "feff" "0501" "0700" "0000"),
+       true, true, 0},
+      {"an End and an entry",
+       QByteArray("OWED", 4) + QByteArray::fromHex("01" "01" "06" "0a00" "01" "0100" "0200" "0300" "0400" "0100"
+                                                   "00" "03" "0807060504030201" "01" "06" "00" "0a" "0200") +
+           QByteArray("OK"),
+       true, true, 1},
+      {"entries of nobody",
+       QByteArray("OWED", 4) + QByteArray::fromHex("01" "00" "00" "0000" "00" "0000" "0000" "0000" "0000" "0100"
+                                                   "01" "00" "ffffffffffffffff" "00" "00" "00" "00" "0100") +
+           QByteArray("x"),
+       false, false, 1},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const std::optional<OwedRecord> r = decode_owed_record(c.bytes);
+    ASSERT_TRUE(r.has_value());
+    EXPECT_EQ(r->implant.has_value(), c.named);
+    EXPECT_EQ(r->end.has_value(), c.end);
+    EXPECT_FALSE(r->temp_pacing);
+    EXPECT_EQ(r->urgent.size(), c.urgent);
+  }
+  // The first, field by field, and in a folder beside a file of today's format.
+  const std::optional<OwedRecord> first = decode_owed_record(cases[0].bytes);
+  ASSERT_TRUE(first && first->end);
+  EXPECT_EQ(first->implant, (OwedImplant{28, 0x1234}));
+  EXPECT_EQ(first->end->pw_a, 3);
+  EXPECT_EQ(first->end->sens_a, -2);
+  EXPECT_EQ(first->end->pw_v, 0x0105);
+  EXPECT_EQ(first->end->sens_v, 7);
+  Folder folder;
+  ASSERT_TRUE(QDir().mkpath(folder.path()));
+  folder.put(QStringLiteral("28-4660.owe"), cases[0].bytes);
+  OwedRecord today;
+  today.implant = OwedImplant{12, 77};
+  today.temp_pacing = true;
+  folder.put(QStringLiteral("12-77.owe"), encode_owed_record(today));
+  ProgramState st;
+  EXPECT_TRUE(load_owed(st).isEmpty());
+  ASSERT_EQ(st.thr_ends_owed.size(), 1u);
+  EXPECT_EQ(st.thr_ends_owed[0].model_id, 28);
+  EXPECT_EQ(st.thr_ends_owed[0].serial_no, 4660);
+  EXPECT_EQ(st.temp_pacing_owed, (std::vector<OwedTempPacing>{{12, 77}}));
+  // Rewritten in today's format once anything of it changes.
+  in_hand(st, 28, 4660);
+  owe_temp_pacing(st);
+  const std::optional<OwedRecord> rewritten = decode_owed_record(folder.bytes(QStringLiteral("28-4660.owe")));
+  ASSERT_TRUE(rewritten && rewritten->end);
+  EXPECT_TRUE(rewritten->temp_pacing);
+  EXPECT_EQ(folder.bytes(QStringLiteral("28-4660.owe")).at(4), char(2));
 }
 
 TEST(OwedStore, RecordsComeBackAsWritten) {
@@ -106,11 +174,25 @@ TEST(OwedStore, RecordsComeBackAsWritten) {
     r.end = OwedThresholdEnd{255, 65535, 0, 0, 0, 0};
     cases.push_back({"the largest identity", r});
   }
+  {
+    OwedRecord r;
+    r.implant = OwedImplant{12, 4660};
+    r.temp_pacing = true;
+    cases.push_back({"temporary pacing only", r});
+  }
+  {
+    OwedRecord r;
+    r.implant = OwedImplant{6, 9};
+    r.end = OwedThresholdEnd{6, 9, 1, 2, 3, 4};
+    r.temp_pacing = true;
+    cases.push_back({"an End and temporary pacing", r});
+  }
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     const std::optional<OwedRecord> back = decode_owed_record(encode_owed_record(c.r));
     ASSERT_TRUE(back.has_value());
     EXPECT_EQ(back->implant, c.r.implant);
+    EXPECT_EQ(back->temp_pacing, c.r.temp_pacing);
     ASSERT_EQ(back->end.has_value(), c.r.end.has_value());
     if (c.r.end) {
       EXPECT_EQ(back->end->model_id, c.r.end->model_id);
@@ -137,18 +219,34 @@ TEST(OwedStore, NoPartOfARecordIsTakenForOne) {
     const char* name;
     QByteArray bytes;
   };
-  QByteArray magic = whole, version = whole, flag = whole, end_of_nobody = whole;
+  QByteArray magic = whole, version = whole, older = whole, flag = whole, end_of_nobody = whole;
   magic[0] = 'X';
-  version[4] = 2;
+  version[4] = 3;
+  older[4] = 0;
   flag[5] = 2;
   end_of_nobody[5] = 0;  // an End owed to no implant
   OwedRecord empty;
   empty.implant = OwedImplant{21, 100};
+  // Pacing owed (byte 18) with a value that is no flag, and pacing owed to no implant.
+  OwedRecord pacing;
+  pacing.implant = OwedImplant{21, 100};
+  pacing.temp_pacing = true;
+  QByteArray pacing_flag = encode_owed_record(pacing), pacing_of_nobody = pacing_flag;
+  ASSERT_EQ(pacing_flag.at(18), char(1));
+  pacing_flag[18] = 2;
+  pacing_of_nobody[5] = 0;
+  // A file of version 1 with the pacing byte of version 2 in it is not whole.
+  QByteArray v1_with_pacing = encode_owed_record(pacing);
+  v1_with_pacing[4] = 1;
   const Bad bad[] = {{"a byte after it", whole + QByteArray(1, '\0')},
                      {"another format", magic},
-                     {"another version", version},
+                     {"a later version", version},
+                     {"version 0", older},
                      {"a flag neither 0 nor 1", flag},
                      {"an End owed to nobody", end_of_nobody},
+                     {"a pacing flag neither 0 nor 1", pacing_flag},
+                     {"pacing owed by nobody", pacing_of_nobody},
+                     {"version 1 with a pacing byte", v1_with_pacing},
                      {"nothing owed", encode_owed_record(empty)}};
   for (const Bad& b : bad) EXPECT_FALSE(decode_owed_record(b.bytes).has_value()) << b.name;
 }
@@ -191,6 +289,49 @@ TEST(OwedStore, WhatIsOwedIsOnDiskAtOnceAndComesBack) {
   later.owed_urgent_entries.clear();
   ASSERT_TRUE(save_owed(later));
   EXPECT_TRUE(folder.files().isEmpty());
+}
+
+// Temporary pacing is owed by the implant it started on, beside an End in the same file, and
+// each obligation settles on its own.
+TEST(OwedStore, TemporaryPacingIsOnDiskAtOnceAndSettlesOnItsOwn) {
+  Folder folder;
+  ASSERT_TRUE(folder.dir.isValid());
+  ProgramState st;
+  in_hand(st, 12, 4660);
+  owe_temp_pacing(st);
+  EXPECT_TRUE(st.temp_end_outstanding);
+  EXPECT_EQ(folder.files(), QStringList{QStringLiteral("12-4660.owe")});
+  owe_threshold_end(st, OwedThresholdEnd{0, 0, 1, 2, 3, 4});
+  // Another implant read: the first one's pacing stays its own.
+  in_hand(st, 21, 100);
+  EXPECT_FALSE(st.temp_end_outstanding);
+  EXPECT_FALSE(settle_temp_pacing_of(st, 21, 100));
+
+  ProgramState later;
+  set_owed_folder(folder.path());
+  EXPECT_TRUE(load_owed(later).isEmpty());
+  EXPECT_EQ(later.temp_pacing_owed, (std::vector<OwedTempPacing>{{12, 4660}}));
+  in_hand(later, 12, 4661);
+  EXPECT_FALSE(later.temp_end_outstanding);
+  in_hand(later, 12, 4660);
+  EXPECT_TRUE(later.temp_end_outstanding);
+  EXPECT_TRUE(later.thr_end_outstanding);
+  // Loading the same folder again adds nothing twice.
+  EXPECT_TRUE(load_owed(later).isEmpty());
+  EXPECT_EQ(later.temp_pacing_owed.size(), 1u);
+
+  // The End taken: the file keeps the pacing.
+  settle_threshold_end(later);
+  std::optional<OwedRecord> r = decode_owed_record(folder.bytes(QStringLiteral("12-4660.owe")));
+  ASSERT_TRUE(r.has_value());
+  EXPECT_FALSE(r->end.has_value());
+  EXPECT_TRUE(r->temp_pacing);
+  // The pacing's end taken: nothing is owed, the file goes.
+  settle_temp_pacing(later);
+  EXPECT_FALSE(later.temp_end_outstanding);
+  EXPECT_TRUE(later.temp_pacing_owed.empty());
+  EXPECT_TRUE(folder.files().isEmpty());
+  EXPECT_FALSE(settle_temp_pacing_of(later, 12, 4660));
 }
 
 TEST(OwedStore, AFileThatIsNotWholeStaysAndIsNamed) {
@@ -240,10 +381,17 @@ TEST(OwedStore, TheCloseNamesEveryImplantOwed) {
   owe_threshold_end(st, OwedThresholdEnd{});
   st.owed_urgent_entries.push_back(entry("Urgent Programming OK", false, 3, 1));
   st.owed_urgent_entries.push_back(entry("Urgent Programming Error", true, 0, 2));
+  in_hand(st, 6, 500);
+  owe_temp_pacing(st);
+  in_hand(st, 12, 77);
+  owe_temp_pacing(st);
   // The implant in hand (12/77) is named as every other one is.
   EXPECT_EQ(owed_at_close_text(st),
             QStringLiteral("Still owed, kept until the pacemaker is read again:\n"
-                           "- serial number 77 (identification byte 12): the end of its threshold test\n"
+                           "- serial number 500 (identification byte 6): the end of its temporary pacing, "
+                           "which may still run\n"
+                           "- serial number 77 (identification byte 12): the end of its threshold test and "
+                           "the end of its temporary pacing, which may still run\n"
                            "- serial number 4660 (identification byte 28): the end of its threshold test\n"
                            "- 2 urgent programming entries of a pacemaker not yet identified: written by "
                            "the next read"));

@@ -52,6 +52,7 @@
 #include "screens/group_toggles.h"
 #include "threshold/ui/show_thr_form.h"
 #include "common/owed_store.h"
+#include "common/owed_temp_pacing.h"
 #include "common/owed_threshold_end.h"
 #include "common/message_box.h"
 #include "threshold/threshold_run.h"
@@ -346,6 +347,7 @@ ProgrammerApp::ProgrammerApp(PortLister lister, QString splash_picture) {
       [this] { open_temp_pacing(); },
   };
   command_fx_ = std::make_unique<WindowCommandEffects>(*w, *billboard_, std::move(command_side));
+  command_fx_->end_temp_pacing = [this] { end_owed_temp_pacing(); };
   tool_fx_ = std::make_unique<WindowToolEffects>(
       *w, *billboard_,
       WindowToolEffects::App{
@@ -858,7 +860,10 @@ void ProgrammerApp::wire_handlers() {
   urgent.receive = [this](std::span<const std::uint8_t> frame) { receive_->on_receive(frame); };
   urgent.end_open_tests = [this] {
     if (ThresholdWindow* t = threshold_window()) t->run().end_for_urgent();
+    // Pacing ends through its open window; pacing owed with no window open, by the same end.
+    const bool window_open = temp_window_ != nullptr;
     close_temp_pacing();
+    if (!window_open) end_owed_temp_pacing();
   };
   urgent.box_open = [this] { return box_.visible() && !box_.about_closing(); };
   urgent.close_box = [this] { box_.close_unanswered(); };
@@ -1064,9 +1069,10 @@ void ProgrammerApp::end_owed_session() {
 void ProgrammerApp::end_implant_session(ReportCloseCause cause) {
   st_.session_end_owed = false;
   if (st_.session_implant) {
-    // Temporary pacing's end that the implant before still owes can no longer reach it. A
-    // threshold test's owed end stays with its own implant (taken up by the read).
-    st_.temp_end_outstanding = false;
+    // Temporary pacing the implant before may still run stays owed to it; the one in hand now
+    // owes its own, or none. A threshold test's owed end stays with its own implant too (taken
+    // up by the read).
+    take_up_owed_temp_pacing(st_);
     if (ecg_stream_) ecg_stream_->implant_changed();
     if (!has_implant_files(st_.model_code) || is_unknown_model(st_.model_code)) {
       // An implant no family takes, or the unknown model, whose read writes no entry: the list
@@ -1121,6 +1127,14 @@ void ProgrammerApp::open_temp_pacing() {
   };
   temp_window_->show();
   temp_window_->raise();
+  window_->refresh();
+}
+
+void ProgrammerApp::end_owed_temp_pacing() {
+  // The end the pacing window's Cancel sends, with no window: its billboard, entry and boxes.
+  tools::TempPacingView no_window;
+  tools::TempPacing pacing(st_, link_, *tool_fx_, logs_->writer, no_window);
+  pacing.end_owed();
   window_->refresh();
 }
 

@@ -127,6 +127,8 @@ class ProgrammerApp {
   void end_implant_session(ReportCloseCause cause);
   // The same for a session that ended inside an exchange, once no exchange runs.
   void end_owed_session();
+  // Ends temporary pacing the implant in hand may still run, with no window open.
+  void end_owed_temp_pacing();
   // The longevity window, when open, shows the implant in hand's estimate.
   void reload_longevity();
   // The log or recording viewed (open while the window shows it in place of the implant in hand).

@@ -221,6 +221,10 @@ class WindowCommandEffects : public CommandEffects {
     if (ThresholdWindow* t = threshold ? threshold() : nullptr) t->close();
   }
   std::function<ThresholdWindow*()> threshold;
+  std::function<void()> end_temp_pacing;
+  void end_owed_temp_pacing() override {
+    if (end_temp_pacing) end_temp_pacing();
+  }
   void unload_temp_pacing_window() override {
     if (link_.unload_temp_pacing) link_.unload_temp_pacing();
   }

@@ -1,0 +1,364 @@
+// Temporary pacing is owed to its implant on disk from the moment its start goes out: a program
+// killed outright (SIGKILL, no close, no handler runs) while the interface paces leaves the
+// implant's owed file, and a program started later on the same data folder reads the implant,
+// says that pacing may still run and ends it with the pacing window's end request. Ended in the
+// program's own run (by the window, by Urgent), nothing is left owed.
+//
+// The killed program is a child process of this test: this executable started with --child runs
+// the application against the simulated interface, reads the implant, starts pacing, says
+// "pacing" and waits (inside the pacing's keep-alive loop) to be killed.
+// Oracles: the simulator's pacing state and received frames, the Owed folder as the test lists it
+// and its file as the test reads it (its own reader of the layout), the whole box text.
+
+#include <QDir>
+#include <QFile>
+#include <QProcess>
+#include <QScopeGuard>
+#include <QSignalSpy>
+#include <QStandardPaths>
+#include <QTemporaryDir>
+#include <csignal>
+#include <cstring>
+#include <iostream>
+#include <string>
+
+#include "app_on_sim.h"
+#include "tools/ui/temp_pacing_window.h"
+#include "urgent_checks.h"
+
+using namespace e2e;
+
+namespace {
+
+constexpr int kSerial = 4660;
+
+QString owed_path() {
+  return QStandardPaths::writableLocation(QStandardPaths::AppDataLocation) + QStringLiteral("/Owed");
+}
+QStringList owed_files() { return QDir(owed_path()).entryList(QDir::Files); }
+
+// What the test reads of an owed file, byte by byte as the layout is written down: "OWED",
+// version 2, implant named (1), identification byte, serial (2 bytes), End flag and four 2-byte
+// values, pacing flag at byte 18, then the urgent entry count (2 bytes).
+struct OwedFile {
+  bool whole = false;
+  int id = -1, serial = -1;
+  bool end = false, pacing = false;
+};
+OwedFile read_owed(const QString& name) {
+  QFile f(owed_path() + QLatin1Char('/') + name);
+  OwedFile out;
+  if (!f.open(QIODevice::ReadOnly)) return out;
+  const QByteArray b = f.readAll();
+  const auto at = [&b](int i) { return int(static_cast<unsigned char>(b.at(i))); };
+  if (b.size() != 21 || !b.startsWith("OWED") || at(4) != 2 || at(5) != 1 || at(19) != 0 || at(20) != 0)
+    return out;
+  out.whole = true;
+  out.id = at(6);
+  out.serial = at(7) | (at(8) << 8);
+  out.end = at(9) == 1;
+  out.pacing = at(18) == 1;
+  return out;
+}
+
+// The identification byte the implant of `family` answers with (family 5's is 6).
+int id_of(int family) { return family == 5 ? 6 : family; }
+
+// The family's end request: [code][3][12][0][0], code 29 on the dual chamber families 5..8, 10.
+int end_code_of(int family) { return family >= 5 && family <= 10 && family != 9 ? 29 : 26; }
+
+// Whether the simulator received the end request after frame `from`.
+bool end_request_since(RunningSim& sim, std::size_t from, int family) {
+  const Received got = received(sim.log_text());
+  for (std::size_t i = from; i < got.frames.size(); ++i) {
+    const std::vector<int>& f = got.frames[i];
+    if (f.size() >= 5 && f[0] == end_code_of(family) && f[1] == 3 && f[2] == 12 && f[3] == 0 && f[4] == 0)
+      return true;
+  }
+  return false;
+}
+
+// Starts pacing in the open window; `during` runs once from inside the keep-alive loop when the
+// window shows pacing (Cancel offered) and the interface paces.
+void program(RunningSim& sim, TempPacingWindow* t, const std::function<void()>& during) {
+  QTimer poll;
+  poll.setInterval(20);
+  bool done = false;
+  QObject::connect(&poll, &QTimer::timeout, [&] {
+    if (done || t->end_pacing_button->text() != "Cancel" || !t->end_pacing_button->isEnabled()) return;
+    done = true;
+    poll.stop();
+    if (temp_pacing(sim)) during();
+  });
+  poll.start();
+  t->start_pacing_button->click();
+  poll.stop();
+}
+
+// The child: the application against the interface PROGRAMMER_PORT names. It reads the implant,
+// opens temporary pacing, presses Program and, once pacing is shown, says "pacing".
+int run_child(int argc, char** argv) {
+  QApplication app(argc, argv);
+  QApplication::setQuitOnLastWindowClosed(false);
+  if (argc < 4) return 2;
+  const int family = std::atoi(argv[2]);
+  const int serial = std::atoi(argv[3]);
+  const auto say = [](const std::string& s) { std::cout << s << std::endl; };
+  ProgrammerApp programmer([] { return std::vector<PortEntry>{}; });
+  AnsweringBox box;
+  box.answer("Interface not Found", {1});
+  set_message_box(&box);
+  MainWindow& w = programmer.window();
+  ProgramState& st = programmer.state();
+  programmer.start();
+  if (!QTest::qWaitFor([&] { return st.link_seen && w.command_button(Ctl::interrogate_button)->isEnabled(); },
+                       kLoadedWaitMs)) {
+    say("no link");
+    return 3;
+  }
+  QTest::mouseClick(w.command_button(Ctl::interrogate_button), Qt::LeftButton);
+  if (!QTest::qWaitFor([&] { return st.model_code == family && st.serial_no == serial && !st.command_running; },
+                       kLoadedWaitMs)) {
+    say("not read");
+    return 3;
+  }
+  if (!AppOnSim::trigger_when_enabled(w.action(CommandStates::toolbar(8))) || !programmer.temp_pacing_window()) {
+    say("no window");
+    return 3;
+  }
+  TempPacingWindow* t = programmer.temp_pacing_window();
+  QTimer poll;
+  poll.setInterval(20);
+  QObject::connect(&poll, &QTimer::timeout, [&] {
+    if (t->end_pacing_button->text() != "Cancel" || !t->end_pacing_button->isEnabled()) return;
+    poll.stop();
+    say("pacing");
+  });
+  poll.start();
+  // Returns only when pacing ends: killed in here.
+  t->start_pacing_button->click();
+  say("pacing ended");
+  return app.exec();
+}
+
+// The next line the child writes, within the loaded-machine bound; "" when none came.
+QString next_line(QProcess& p) {
+  QByteArray got;
+  const bool came = QTest::qWaitFor(
+      [&] {
+        if (p.canReadLine()) {
+          got = p.readLine().trimmed();
+          return true;
+        }
+        p.waitForReadyRead(50);
+        return p.state() == QProcess::NotRunning && !p.canReadLine();
+      },
+      kLoadedWaitMs);
+  return came ? QString::fromUtf8(got) : QString();
+}
+
+}  // namespace
+
+class OwedTempPacingTest : public QObject {
+  Q_OBJECT
+
+ private slots:
+  // A single chamber family (end code 26), a dual chamber one (end code 29), a plus family.
+  void pacingOutlivesAKill_data() {
+    QTest::addColumn<int>("family");
+    for (int family : {12, 7, 21}) QTest::addRow("%d", family) << family;
+  }
+  void pacingOutlivesAKill() {
+    QFETCH(int, family);
+    QTemporaryDir data;
+    QVERIFY(data.isValid());
+    qputenv("XDG_DATA_HOME", data.path().toUtf8());
+    const auto unset = qScopeGuard([] { qunsetenv("XDG_DATA_HOME"); });
+    RunningSim sim(options_for(family, kSerial), false);
+    QVERIFY(sim.opened());
+
+    QProcess child;
+    const auto end_child = qScopeGuard([&child] {
+      if (child.state() == QProcess::NotRunning) return;
+      child.kill();
+      child.waitForFinished(kLoadedWaitMs);
+    });
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert("PROGRAMMER_PORT", QString::fromStdString(sim.device()));
+    env.insert("XDG_DATA_HOME", data.path());
+    env.insert("QT_QPA_PLATFORM", "offscreen");
+    child.setProcessEnvironment(env);
+    child.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    child.start(QCoreApplication::applicationFilePath(),
+                {"--child", QString::number(family), QString::number(kSerial)});
+    QVERIFY(child.waitForStarted(kLoadedWaitMs));
+    QCOMPARE(next_line(child), QStringLiteral("pacing"));
+    QVERIFY(temp_pacing(sim));
+    const QString file = QStringLiteral("%1-%2.owe").arg(id_of(family)).arg(kSerial);
+    QCOMPARE(owed_files(), QStringList{file});
+
+    child.kill();
+    QVERIFY(child.waitForFinished(kLoadedWaitMs));
+    QCOMPARE(child.exitStatus(), QProcess::CrashExit);
+    // Nothing ended it: the interface paces on, and the file says so.
+    QVERIFY(temp_pacing(sim));
+    QCOMPARE(owed_files(), QStringList{file});
+    const OwedFile kept = read_owed(file);
+    QVERIFY(kept.whole);
+    QCOMPARE(kept.id, id_of(family));
+    QCOMPARE(kept.serial, kSerial);
+    QVERIFY(kept.pacing);
+    QVERIFY(!kept.end);
+
+    // A program started later on the same data folder reads the implant: the box, then the end.
+    AppOnSim b(sim);
+    QVERIFY(b.started());
+    const std::size_t boxes_before = b.box.asked.size();
+    b.box.answer("was not ended: it may still pace", {1});
+    const std::size_t frames_before = received(sim.log_text()).frames.size();
+    QVERIFY(b.interrogate(family, kSerial));
+    QVERIFY(b.settled());
+    QCOMPARE(box_texts(b).mid(int(boxes_before)),
+             QStringList{QStringLiteral("Temporary pacing of this pacemaker (serial number %1) was not ended: it "
+                                        "may still pace at the temporary rate. End temporary pacing now?")
+                             .arg(kSerial)});
+    QCOMPARE(b.box.asked.back().button1, std::string("Yes"));
+    QCOMPARE(b.box.asked.back().button2, std::string("No"));
+    QVERIFY(end_request_since(sim, frames_before, family));
+    QVERIFY(!temp_pacing(sim));
+    QVERIFY(!b.st().temp_end_outstanding);
+    QVERIFY(owed_files().isEmpty());
+  }
+
+  // "No" keeps it owed: the temporary pacing window offers its end (Cancel), and that end clears
+  // it; a program started afterwards asks nothing. The file is one a program before left, as the
+  // test writes it from the layout.
+  void noKeepsItOwedForTheWindow() {
+    QTemporaryDir data;
+    QVERIFY(data.isValid());
+    qputenv("XDG_DATA_HOME", data.path().toUtf8());
+    const auto unset = qScopeGuard([] { qunsetenv("XDG_DATA_HOME"); });
+    RunningSim sim(options_for(12, kSerial), false);
+    QVERIFY(sim.opened());
+    QVERIFY(QDir().mkpath(owed_path()));
+    {
+      QFile f(owed_path() + QStringLiteral("/12-4660.owe"));
+      QVERIFY(f.open(QIODevice::WriteOnly));
+      f.write(QByteArray("OWED", 4) +
+              QByteArray::fromHex("02" "01" "0c" "3412" "00" "0000" "0000" "0000" "0000" "01" "0000"));
+    }
+    {
+      AppOnSim b(sim);
+      QVERIFY(b.started());
+      b.box.answer("was not ended: it may still pace", {2});
+      const std::size_t frames_before = received(sim.log_text()).frames.size();
+      QVERIFY(b.interrogate(12, kSerial));
+      QVERIFY(b.settled());
+      QCOMPARE(b.asked("was not ended: it may still pace"), 1);
+      QVERIFY(!end_request_since(sim, frames_before, 12));
+      QVERIFY(b.st().temp_end_outstanding);
+      QCOMPARE(owed_files(), QStringList{QStringLiteral("12-4660.owe")});
+      QVERIFY(b.toolbar(8));
+      TempPacingWindow* t = b.app().temp_pacing_window();
+      QVERIFY(t);
+      QCOMPARE(t->end_pacing_button->text(), QString("Cancel"));
+      t->end_pacing_button->click();
+      QVERIFY(QTest::qWaitFor([&] { return !b.st().command_running; }, kLoadedWaitMs));
+      QVERIFY(b.settled());
+      QVERIFY(end_request_since(sim, frames_before, 12));
+      QVERIFY(!b.st().temp_end_outstanding);
+      QVERIFY(owed_files().isEmpty());
+    }
+    AppOnSim c(sim);
+    QVERIFY(c.started());
+    QVERIFY(c.interrogate(12, kSerial));
+    QCOMPARE(c.asked("may still pace"), 0);
+  }
+
+  // Its end refused in the window and again as the program closes: the close names the implant
+  // whose pacing may still run, and the file stays for the next read.
+  void theCloseNamesPacingStillOwed() {
+    QTemporaryDir data;
+    QVERIFY(data.isValid());
+    qputenv("XDG_DATA_HOME", data.path().toUtf8());
+    const auto unset = qScopeGuard([] { qunsetenv("XDG_DATA_HOME"); });
+    AppOnSim a(12, kSerial);
+    a.box.answer("save parameters", {2});
+    a.box.answer("Temporary programming Error", {2});
+    QVERIFY(a.started());
+    QVERIFY(a.interrogate(12, kSerial));
+    QVERIFY(a.toolbar(8));
+    TempPacingWindow* t = a.app().temp_pacing_window();
+    QVERIFY(t);
+    program(a.sim(), t, [&] {
+      QVERIFY(control(a.sim(), "refuse-next 26"));
+      t->end_pacing_button->click();
+    });
+    QVERIFY(QTest::qWaitFor([&] { return !a.st().command_running; }, kLoadedWaitMs));
+    QVERIFY(temp_pacing(a.sim()));
+    QCOMPARE(t->end_pacing_button->text(), QString("Cancel"));
+    QVERIFY(control(a.sim(), "refuse-next 26"));
+    QSignalSpy closed(&a.w(), &MainWindow::closed);
+    const std::size_t boxes_before = a.box.asked.size();
+    a.w().close();
+    QVERIFY(QTest::qWaitFor([&] { return closed.count() == 1; }, kLoadedWaitMs));
+    QVERIFY(temp_pacing(a.sim()));
+    const QStringList told = box_texts(a).mid(int(boxes_before));
+    QVERIFY(!told.isEmpty());
+    QCOMPARE(told.back(), QStringLiteral("Still owed, kept until the pacemaker is read again:\n"
+                                         "- serial number 4660 (identification byte 12): the end of its "
+                                         "temporary pacing, which may still run"));
+    QCOMPARE(owed_files(), QStringList{QStringLiteral("12-4660.owe")});
+    QVERIFY(read_owed(QStringLiteral("12-4660.owe")).pacing);
+  }
+
+  // Ended within the program's own run: owed on disk while it paces, nothing owed after.
+  void endedInTheRunLeavesNothingOwed_data() {
+    QTest::addColumn<int>("family");
+    QTest::addColumn<bool>("by_urgent");
+    for (int family : {12, 7})
+      for (bool urgent : {false, true})
+        QTest::addRow("%d by %s", family, urgent ? "Urgent" : "the window") << family << urgent;
+  }
+  void endedInTheRunLeavesNothingOwed() {
+    QFETCH(int, family);
+    QFETCH(bool, by_urgent);
+    QTemporaryDir data;
+    QVERIFY(data.isValid());
+    qputenv("XDG_DATA_HOME", data.path().toUtf8());
+    const auto unset = qScopeGuard([] { qunsetenv("XDG_DATA_HOME"); });
+    AppOnSim a(family, kSerial);
+    a.box.answer("save parameters", {2});
+    QVERIFY(a.started());
+    QVERIFY(a.interrogate(family, kSerial));
+    QVERIFY(a.toolbar(8));
+    TempPacingWindow* t = a.app().temp_pacing_window();
+    QVERIFY(t);
+    QStringList while_pacing;
+    const std::size_t frames_before = received(a.sim().log_text()).frames.size();
+    program(a.sim(), t, [&] {
+      while_pacing = owed_files();
+      if (by_urgent)
+        a.w().action(CommandStates::toolbar(12))->trigger();
+      else
+        t->end_pacing_button->click();
+    });
+    const QString file = QStringLiteral("%1-%2.owe").arg(id_of(family)).arg(kSerial);
+    QCOMPARE(while_pacing, QStringList{file});
+    QVERIFY(QTest::qWaitFor([&] { return !a.st().command_running && !a.st().urgent_waits; }, kLoadedWaitMs));
+    QVERIFY(a.settled());
+    QVERIFY(end_request_since(a.sim(), frames_before, family));
+    QVERIFY(!temp_pacing(a.sim()));
+    QVERIFY(!a.st().temp_end_outstanding);
+    QVERIFY(owed_files().isEmpty());
+  }
+};
+
+int main(int argc, char** argv) {
+  if (argc > 1 && std::strcmp(argv[1], "--child") == 0) return run_child(argc, argv);
+  QApplication app(argc, argv);
+  OwedTempPacingTest test;
+  return QTest::qExec(&test, argc, argv);
+}
+
+#include "qtest_owed_temp_pacing_sim.moc"
