@@ -230,10 +230,16 @@ class OwedTempPacingTest : public QObject {
     QVERIFY(owed_files().isEmpty());
   }
 
-  // "No" keeps it owed: the temporary pacing window offers its end (Cancel), and that end clears
-  // it; a program started afterwards asks nothing. The file is one a program before left, as the
-  // test writes it from the layout.
-  void noKeepsItOwedForTheWindow() {
+  // "No" keeps it owed: the temporary pacing window offers its end (Cancel), and Urgent sends that
+  // end before its set; either clears it, and a program started afterwards asks nothing. The file
+  // is one a program before left, as the test writes it from the layout.
+  void noKeepsItOwedUntilAnEnd_data() {
+    QTest::addColumn<bool>("by_urgent");
+    QTest::newRow("the window's Cancel") << false;
+    QTest::newRow("Urgent") << true;
+  }
+  void noKeepsItOwedUntilAnEnd() {
+    QFETCH(bool, by_urgent);
     QTemporaryDir data;
     QVERIFY(data.isValid());
     qputenv("XDG_DATA_HOME", data.path().toUtf8());
@@ -258,14 +264,31 @@ class OwedTempPacingTest : public QObject {
       QVERIFY(!end_request_since(sim, frames_before, 12));
       QVERIFY(b.st().temp_end_outstanding);
       QCOMPARE(owed_files(), QStringList{QStringLiteral("12-4660.owe")});
-      QVERIFY(b.toolbar(8));
-      TempPacingWindow* t = b.app().temp_pacing_window();
-      QVERIFY(t);
-      QCOMPARE(t->end_pacing_button->text(), QString("Cancel"));
-      t->end_pacing_button->click();
-      QVERIFY(QTest::qWaitFor([&] { return !b.st().command_running; }, kLoadedWaitMs));
+      const std::size_t frames_read = received(sim.log_text()).frames.size();
+      if (by_urgent) {
+        QVERIFY(b.toolbar(12));
+        QVERIFY(QTest::qWaitFor([&] { return !b.st().command_running && !b.st().urgent_waits; }, kLoadedWaitMs));
+      } else {
+        QVERIFY(b.toolbar(8));
+        TempPacingWindow* t = b.app().temp_pacing_window();
+        QVERIFY(t);
+        QCOMPARE(t->end_pacing_button->text(), QString("Cancel"));
+        t->end_pacing_button->click();
+        QVERIFY(QTest::qWaitFor([&] { return !b.st().command_running; }, kLoadedWaitMs));
+      }
       QVERIFY(b.settled());
-      QVERIFY(end_request_since(sim, frames_before, 12));
+      // The end request, and with Urgent before its set (request 11).
+      const Received got = received(sim.log_text());
+      std::size_t end_at = 0, urgent_at = 0;
+      for (std::size_t i = frames_read; i < got.frames.size(); ++i) {
+        const std::vector<int>& f = got.frames[i];
+        if (!end_at && f.size() >= 3 && f[0] == 26 && f[1] == 3 && f[2] == 12) end_at = i + 1;
+        if (!urgent_at && !f.empty() && f[0] == 11) urgent_at = i + 1;
+      }
+      QVERIFY(end_at > 0);
+      if (by_urgent) {
+        QVERIFY(urgent_at > end_at);
+      }
       QVERIFY(!b.st().temp_end_outstanding);
       QVERIFY(owed_files().isEmpty());
     }
