@@ -32,6 +32,9 @@ bool sanitizer_report(const QByteArray& err, QString& line) {
 QString title(const QJsonObject& r) { return r["title"].toString(); }
 bool says_unconfirmed(const QJsonObject& r) { return title(r).contains("values not confirmed"); }
 bool says_test_owed(const QJsonObject& r) { return title(r).contains("not ended"); }
+// "  *" after the caption: working values differ from the implant's, shown or not (a button the
+// rule check paints red over an edit no longer shows its blue).
+bool says_edits_waiting(const QJsonObject& r) { return title(r).contains("  *"); }
 
 // A window of the program that runs a test on the implant (its class name).
 bool shows_test_window(const QJsonObject& r) {
@@ -224,7 +227,8 @@ void Session::check_alive(std::vector<Break>& out) {
 void Session::check_panel(const QJsonObject& before, const QJsonObject& after, bool programmed,
                           std::vector<Break>& out) {
   if (!after["boxes"].toArray().isEmpty() || after["view"].toBool() || !after["link"].toBool() ||
-      after["busy"].toBool() || says_unconfirmed(after) || says_test_owed(after) || shows_test_window(after))
+      after["busy"].toBool() || says_unconfirmed(after) || says_test_owed(after) || says_edits_waiting(after) ||
+      shows_test_window(after))
     return;
   const int serial = after["serial"].toInt();
   if (after["model_code"].toInt() == 0 || serial == 65535) return;
