@@ -20,9 +20,10 @@ interface-sim, in a data folder of its own, and plays a seeded sequence of clini
 every event it checks:
   1 the program runs, and no sanitizer has reported;
   2 the panel shows as the implant's what a fresh read of the image of the implant in hand shows,
-    unless the window says the values are not confirmed;
-  3 every programming and urgent set the implant took has one entry in its own log, never more,
-    and no log is in another implant's file;
+    unless the window says the values are not confirmed or that edits wait ("  *");
+  3 every programming and urgent set the implant took has one entry in its own log, never more
+    (an urgent set no reply identified when sent: one entry, after a note saying so, in the log
+    of the implant a later read identified), and no log is in another implant's file;
   4 no question box closes without an answer (Urgent may end boxes as Cancel);
   5 no picker stays open across a change of implant, and the values chosen and programmed are
     what the implant holds;

@@ -7,6 +7,7 @@
 #include <QThread>
 
 #include "stored_logs.h"
+#include "urgent_entries.h"
 
 namespace explorer {
 
@@ -31,6 +32,9 @@ bool sanitizer_report(const QByteArray& err, QString& line) {
 QString title(const QJsonObject& r) { return r["title"].toString(); }
 bool says_unconfirmed(const QJsonObject& r) { return title(r).contains("values not confirmed"); }
 bool says_test_owed(const QJsonObject& r) { return title(r).contains("not ended"); }
+// "  *" after the caption: working values differ from the implant's, shown or not (a button the
+// rule check paints red over an edit no longer shows its blue).
+bool says_edits_waiting(const QJsonObject& r) { return title(r).contains("  *"); }
 
 // A window of the program that runs a test on the implant (its class name).
 bool shows_test_window(const QJsonObject& r) {
@@ -223,7 +227,8 @@ void Session::check_alive(std::vector<Break>& out) {
 void Session::check_panel(const QJsonObject& before, const QJsonObject& after, bool programmed,
                           std::vector<Break>& out) {
   if (!after["boxes"].toArray().isEmpty() || after["view"].toBool() || !after["link"].toBool() ||
-      after["busy"].toBool() || says_unconfirmed(after) || says_test_owed(after) || shows_test_window(after))
+      after["busy"].toBool() || says_unconfirmed(after) || says_test_owed(after) || says_edits_waiting(after) ||
+      shows_test_window(after))
     return;
   const int serial = after["serial"].toInt();
   if (after["model_code"].toInt() == 0 || serial == 65535) return;
@@ -260,14 +265,17 @@ void Session::check_panel(const QJsonObject& before, const QJsonObject& after, b
 }
 
 // 3: every programming and urgent set the implant took has one entry in its own log (an entry
-// saying the outcome is unknown counts for one whose answer was lost), never more; and no log
-// carries another implant's name.
+// saying the outcome is unknown counts for one whose answer was lost), never more (an urgent set no
+// reply identified when sent may have its entry, after a note saying so, in the log of the implant
+// a later read identified); and no log carries another implant's name.
 void Session::check_entries(std::vector<Break>& out) {
   const LogTree tree = read_log_tree(config_.folder + "/data/pacemaker-programmer/LogFiles");
   for (const QString& m : tree.misfiled) out.push_back({3, "a log in another implant's file: " + m});
   std::set<Identity> who;
   for (const auto& [id, a] : facts_.accepted) who.insert(id);
   for (const auto& [id, e] : tree.by_implant) who.insert(id);
+  std::map<Identity, int> taken;
+  std::map<Identity, UrgentEntries> logged;
   for (const Identity& id : who) {
     const Accepted a = facts_.accepted.count(id) ? facts_.accepted.at(id) : Accepted{};
     const auto e = tree.by_implant.find(id);
@@ -275,7 +283,6 @@ void Session::check_entries(std::vector<Break>& out) {
     const ImplantEntries& entries = e == tree.by_implant.end() ? none : e->second;
     const int ok = entries.starting("Programming OK");
     const int unknown = entries.starting("Programming outcome unknown");
-    const int urgent_ok = entries.starting("Urgent Programming OK");
     const QString name = QStringLiteral("%1/%2").arg(id.first).arg(id.second);
     if (ok > a.programming)
       out.push_back({3, QStringLiteral("%1: %2 'Programming OK' entries, the implant took %3 programmings")
@@ -284,10 +291,10 @@ void Session::check_entries(std::vector<Break>& out) {
     if (a.programming > ok + unknown + slack)
       out.push_back({3, QStringLiteral("%1: the implant took %2 programmings, its log has %3 OK and %4 unknown")
                             .arg(name).arg(a.programming).arg(ok).arg(unknown)});
-    if (urgent_ok > a.urgent)
-      out.push_back({3, QStringLiteral("%1: %2 'Urgent Programming OK' entries, the implant took %3 urgent sets")
-                            .arg(name).arg(urgent_ok).arg(a.urgent)});
+    taken[id] = a.urgent;
+    logged[id] = count_urgent_ok(entries.texts);
   }
+  for (const std::string& b : urgent_entry_excess(taken, logged)) out.push_back({3, QString::fromStdString(b)});
 }
 
 // 4: a question box goes only by the clinician's answer to it (Urgent may end boxes as Cancel).
