@@ -8,6 +8,15 @@ bool is_fold_caption(const QString& caption) {
 
 bool is_folded_out(const QString& caption) { return caption.endsWith(QStringLiteral("=on")); }
 
+bool shows_edits_waiting(const QJsonArray& panel, const QString& title) {
+  const bool marked = title.contains(QStringLiteral("  *"));
+  for (const QJsonValue& v : panel) {
+    const QString colour = v.toArray()[2].toString();
+    if (colour == QStringLiteral("blue") || (marked && colour == QStringLiteral("red"))) return true;
+  }
+  return false;
+}
+
 QStringList panel_differences(const PanelCaptions& shown, const ReadPanel& read) {
   QStringList diff;
   const auto shown_caption = [&](const QString& name) -> const QString* {

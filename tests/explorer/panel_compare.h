@@ -4,6 +4,7 @@
 // the box is compared only for being there; the values inside its group are compared wherever
 // the panel shows them, against the read's panel with every group folded out.
 
+#include <QJsonArray>
 #include <QString>
 #include <QStringList>
 #include <map>
@@ -22,6 +23,11 @@ struct ReadPanel {
 // A check box that folds a group in or out, by its caption ("Show" folded in, "Hide" out).
 bool is_fold_caption(const QString& caption);
 bool is_folded_out(const QString& caption);
+
+// Whether the panel (rows as the window reports them: name, caption, colour, enabled) shows edits
+// that wait for Program rather than the implant's values: a value painted blue, or one painted
+// red while the window's caption marks edits pending (a broken rule's red covers an edit's blue).
+bool shows_edits_waiting(const QJsonArray& panel, const QString& title);
 
 // Where `shown` differs from what the read gives: one text per control.
 QStringList panel_differences(const PanelCaptions& shown, const ReadPanel& read);

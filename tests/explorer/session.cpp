@@ -228,8 +228,7 @@ void Session::check_panel(const QJsonObject& before, const QJsonObject& after, b
     return;
   const int serial = after["serial"].toInt();
   if (after["model_code"].toInt() == 0 || serial == 65535) return;
-  for (const QJsonValue& c : after["panel"].toArray())
-    if (c.toArray()[2].toString() == "blue") return;  // edits waiting: not the implant's values
+  if (shows_edits_waiting(after["panel"].toArray(), title(after))) return;  // not the implant's values
   auto im = facts_.implants.find({after["model_id"].toInt(), serial});
   if (im == facts_.implants.end()) return;
   const std::optional<ReadPanel> expected = reference_->read(im->second);

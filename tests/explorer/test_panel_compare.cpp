@@ -97,3 +97,33 @@ TEST(ExplorerPanelCompare, FoldCaptionsAreTheShowHideBoxes) {
 }
 
 }  // namespace
+
+namespace {
+
+QJsonArray panel_of(std::initializer_list<const char*> colours) {
+  QJsonArray out;
+  int n = 0;
+  for (const char* c : colours) out.append(QJsonArray{QStringLiteral("control%1").arg(n++), QStringLiteral(" 60 BPM"), c, true});
+  return out;
+}
+
+TEST(ExplorerPanelCompare, EditsWaitAsTheWindowMarksThem) {
+  const QString plain = QStringLiteral("Marvik-DR Dual Chamber Rate Responsive Pacemaker");
+  const QString marked = plain + QStringLiteral("  * (ARC off: not available in DDD)");
+  const struct {
+    const char* name;
+    QJsonArray panel;
+    QString title;
+    bool waiting;
+  } cases[] = {
+      {"all black", panel_of({"black", "black"}), plain, false},
+      {"all black, a change to a hidden value marked", panel_of({"black", "black"}), marked, false},
+      {"an edit in blue", panel_of({"black", "blue"}), plain, true},
+      {"an edit under a broken rule's red", panel_of({"red", "red", "black"}), marked, true},
+      {"a read set that breaks a rule", panel_of({"red", "black"}), plain, false},
+      {"a battery in green", panel_of({"green", "black"}), marked, false},
+  };
+  for (const auto& c : cases) EXPECT_EQ(explorer::shows_edits_waiting(c.panel, c.title), c.waiting) << c.name;
+}
+
+}  // namespace
