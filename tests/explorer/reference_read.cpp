@@ -35,12 +35,57 @@ bool ReferenceRead::ready() {
   return app_->start(bin_ + "/clinic-explorer", env, folder_ + "/program.err", r, why);
 }
 
-std::optional<PanelCaptions> ReferenceRead::read(const SimImplant& implant) {
+namespace {
+
+// The index a "panel N" event gives the control `name`: the panel's controls that take a click,
+// in the order the report lists them; -1 when it is not there to click.
+int click_index(const QJsonObject& report, const QString& name) {
+  int n = 0;
+  for (const QJsonValue& v : report["panel"].toArray()) {
+    const QJsonArray c = v.toArray();
+    if (!c[3].toBool()) continue;
+    if (c[0].toString() == name) return n;
+    ++n;
+  }
+  return -1;
+}
+
+bool idle_without_box(const QJsonObject& r) { return r["idle"].toBool() && r["boxes"].toArray().isEmpty(); }
+
+}  // namespace
+
+bool ReferenceRead::click_box(const QString& name, QJsonObject& report) {
+  const int at = click_index(report, name);
+  QString why;
+  return at >= 0 && app_->event(QStringLiteral("panel %1").arg(at), report, why) && idle_without_box(report);
+}
+
+std::optional<ReadPanel> ReferenceRead::unfold(QJsonObject r) {
+  ReadPanel out;
+  for (const auto& [name, caption] : panel_captions(r))
+    if (is_fold_caption(caption)) out.fold_boxes.insert(name);
+  for (const QString& box : out.fold_boxes)
+    if (!is_folded_out(panel_captions(r)[box]) && (!click_box(box, r) || !is_folded_out(panel_captions(r)[box])))
+      return std::nullopt;
+  out.unfolded = panel_captions(r);
+  // What each box folds: the controls that go when it alone folds its group in.
+  for (const QString& box : out.fold_boxes) {
+    if (!click_box(box, r)) return std::nullopt;
+    const PanelCaptions folded = panel_captions(r);
+    if (is_folded_out(folded.count(box) ? folded.at(box) : QString())) return std::nullopt;
+    for (const auto& [name, caption] : out.unfolded)
+      if (!folded.count(name)) out.folded_by[name] = box;
+    if (!click_box(box, r) || panel_captions(r) != out.unfolded) return std::nullopt;
+  }
+  return out;
+}
+
+std::optional<ReadPanel> ReferenceRead::read(const SimImplant& implant) {
   const std::string key = std::to_string(implant.family) + " " + std::to_string(implant.model_id) + " " +
                           std::to_string(implant.serial) + " " + implant.image;
   if (auto it = cache_.find(key); it != cache_.end()) return it->second;
   if (!ready()) return std::nullopt;
-  std::optional<PanelCaptions> out;
+  std::optional<ReadPanel> out;
   // Hex bytes without blanks for the control line.
   std::string packed;
   for (char c : implant.image)
@@ -52,7 +97,7 @@ std::optional<PanelCaptions> ReferenceRead::read(const SimImplant& implant) {
     const bool clean = r["idle"].toBool() && r["boxes"].toArray().isEmpty() &&
                        r["serial"].toInt() == implant.serial && r["model_id"].toInt() == implant.model_id &&
                        !r["title"].toString().contains("not confirmed");
-    if (clean) out = panel_captions(r);
+    if (clean) out = unfold(r);
     // Whatever a box asked, it is answered before the next read.
     for (int i = 0; i < 4 && !r["boxes"].toArray().isEmpty(); ++i)
       if (!app_->event("key escape", r, why)) break;

@@ -1,8 +1,8 @@
 #pragma once
 // What a fresh program shows for an implant: a second simulator and a second program, each
 // implant read by Interrogate into a program that holds nothing of the run under exploration.
-// The panel of such a read is the oracle of what the panel shows as the implant's. Reads are
-// kept by implant and image, so each is made once.
+// The panel of such a read, every Show/Hide group folded out, is the oracle of what the panel
+// shows as the implant's. Reads are kept by implant and image, so each is made once.
 
 #include <QJsonObject>
 #include <QString>
@@ -11,12 +11,11 @@
 #include <optional>
 
 #include "app_process.h"
+#include "panel_compare.h"
 #include "sim_facts.h"
 #include "sim_process.h"
 
 namespace explorer {
-
-using PanelCaptions = std::map<QString, QString>;  // control name: caption (check boxes: text=on/off)
 
 PanelCaptions panel_captions(const QJsonObject& report);
 
@@ -24,15 +23,19 @@ class ReferenceRead {
  public:
   ReferenceRead(QString bin, QString folder) : bin_(std::move(bin)), folder_(std::move(folder)) {}
   // The panel a fresh read of `implant` shows; nullopt when no clean read was had (a box, a
-  // failed read): the check it serves is skipped.
-  std::optional<PanelCaptions> read(const SimImplant& implant);
+  // failed read, a group that would not fold): the check it serves is skipped.
+  std::optional<ReadPanel> read(const SimImplant& implant);
 
  private:
   bool ready();
+  // Folds every Show/Hide group of the panel out, learning which controls each one folds.
+  std::optional<ReadPanel> unfold(QJsonObject report);
+  // Clicks the panel's box `name`; false unless the program stayed idle without a box.
+  bool click_box(const QString& name, QJsonObject& report);
   QString bin_, folder_;
   std::unique_ptr<SimProcess> sim_;
   std::unique_ptr<AppProcess> app_;
-  std::map<std::string, std::optional<PanelCaptions>> cache_;
+  std::map<std::string, std::optional<ReadPanel>> cache_;
   int starts_ = 0;
 };
 

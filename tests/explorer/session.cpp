@@ -221,9 +221,10 @@ void Session::check_alive(std::vector<Break>& out) {
   if (sanitizer_report(err, line)) out.push_back({1, "sanitizer: " + line});
 }
 
-// 2: what the panel shows as the implant's is what a fresh read of that implant's image shows,
-// unless the window says the values are not confirmed (or shows something else than the implant
-// in hand: a log view, a test on test values, edits waiting).
+// 2: what the panel shows as the implant's is what a fresh read of that implant's image shows
+// (its groups folded out: which way a Show/Hide box stands is the clinician's view), unless the
+// window says the values are not confirmed (or shows something else than the implant in hand: a
+// log view, a test on test values, edits waiting).
 void Session::check_panel(const QJsonObject& before, const QJsonObject& after, bool programmed,
                           std::vector<Break>& out) {
   if (!after["boxes"].toArray().isEmpty() || after["view"].toBool() || !after["link"].toBool() ||
@@ -232,21 +233,12 @@ void Session::check_panel(const QJsonObject& before, const QJsonObject& after, b
     return;
   const int serial = after["serial"].toInt();
   if (after["model_code"].toInt() == 0 || serial == 65535) return;
-  for (const QJsonValue& c : after["panel"].toArray())
-    if (c.toArray()[2].toString() == "blue") return;  // edits waiting: not the implant's values
+  if (shows_edits_waiting(after["panel"].toArray(), title(after))) return;  // not the implant's values
   auto im = facts_.implants.find({after["model_id"].toInt(), serial});
   if (im == facts_.implants.end()) return;
-  const std::optional<PanelCaptions> expected = reference_->read(im->second);
+  const std::optional<ReadPanel> expected = reference_->read(im->second);
   if (!expected) return;
-  const PanelCaptions shown = panel_captions(after);
-  QStringList diff;
-  for (const auto& [name, caption] : *expected) {
-    auto s = shown.find(name);
-    const QString got = s == shown.end() ? QStringLiteral("(not shown)") : s->second;
-    if (got != caption) diff << QStringLiteral("%1 '%2' where a read shows '%3'").arg(name, got, caption);
-  }
-  for (const auto& [name, caption] : shown)
-    if (!expected->count(name)) diff << QStringLiteral("%1 '%2' shown, not by a read").arg(name, caption);
+  const QStringList diff = panel_differences(panel_captions(after), *expected);
   if (!diff.isEmpty())
     out.push_back({2, QStringLiteral("panel of %1/%2 differs from its image: ").arg(after["model_id"].toInt()).arg(serial) +
                           diff.mid(0, 6).join("; ")});
@@ -255,9 +247,9 @@ void Session::check_panel(const QJsonObject& before, const QJsonObject& after, b
     QStringList lost;
     for (const QJsonValue& c : before["panel"].toArray()) {
       const QJsonArray a = c.toArray();
-      if (a[2].toString() != "blue") continue;
-      auto e = expected->find(a[0].toString());
-      if (e != expected->end() && e->second != a[1].toString())
+      if (a[2].toString() != "blue" || expected->fold_boxes.count(a[0].toString())) continue;
+      auto e = expected->unfolded.find(a[0].toString());
+      if (e != expected->unfolded.end() && e->second != a[1].toString())
         lost << QStringLiteral("%1 chose '%2', the implant holds '%3'").arg(a[0].toString(), a[1].toString(), e->second);
     }
     if (!lost.isEmpty()) out.push_back({5, "after Program: " + lost.mid(0, 6).join("; ")});

@@ -1,0 +1,35 @@
+#pragma once
+// The panel a read shows, and how the panel under exploration is held to it. A Show/Hide box
+// folds a group in or out: which way it stands is the clinician's view, not the implant's, so
+// the box is compared only for being there; the values inside its group are compared wherever
+// the panel shows them, against the read's panel with every group folded out.
+
+#include <QJsonArray>
+#include <QString>
+#include <QStringList>
+#include <map>
+#include <set>
+
+namespace explorer {
+
+using PanelCaptions = std::map<QString, QString>;  // control name: caption (check boxes: text=on/off)
+
+struct ReadPanel {
+  PanelCaptions unfolded;                // every Show/Hide group of the read folded out
+  std::set<QString> fold_boxes;          // the Show/Hide boxes the read's panel has
+  std::map<QString, QString> folded_by;  // a control inside a group: the box that folds it
+};
+
+// A check box that folds a group in or out, by its caption ("Show" folded in, "Hide" out).
+bool is_fold_caption(const QString& caption);
+bool is_folded_out(const QString& caption);
+
+// Whether the panel (rows as the window reports them: name, caption, colour, enabled) shows edits
+// that wait for Program rather than the implant's values: a value painted blue, or one painted
+// red while the window's caption marks edits pending (a broken rule's red covers an edit's blue).
+bool shows_edits_waiting(const QJsonArray& panel, const QString& title);
+
+// Where `shown` differs from what the read gives: one text per control.
+QStringList panel_differences(const PanelCaptions& shown, const ReadPanel& read);
+
+}  // namespace explorer
