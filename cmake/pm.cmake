@@ -110,20 +110,35 @@ function(pm_library name)
 endfunction()
 
 # pm_test_target(EXE gtest|qtest): the settings every test program shares (tests/pch).
-# GoogleTest programs need no moc; QtTest programs include their own .moc, so the moc
-# collection file is empty and skips the precompiled header.
+# GoogleTest programs need no moc. A QtTest program's classes are in its own source, which
+# includes its .moc: that one file is made by moc directly, without the automatic moc's scan and
+# its collection file, which cost a compile of its own for every program.
 function(pm_test_target exe kind)
+  set_target_properties(${exe} PROPERTIES AUTOMOC OFF)
+  if(kind STREQUAL "qtest")
+    get_target_property(sources ${exe} SOURCES)
+    set(mocdir ${CMAKE_CURRENT_BINARY_DIR}/${exe}_moc)
+    file(MAKE_DIRECTORY ${mocdir})
+    foreach(src ${sources})
+      get_filename_component(path ${src} ABSOLUTE)
+      file(STRINGS ${path} classes REGEX "Q_OBJECT")
+      if(classes)
+        get_filename_component(base ${src} NAME_WE)
+        add_custom_command(OUTPUT ${mocdir}/${base}.moc
+          COMMAND ${PROJECT_BINARY_DIR}/pm_moc -I${PROJECT_SOURCE_DIR}/src
+                  -I${CMAKE_CURRENT_SOURCE_DIR} -o ${mocdir}/${base}.moc ${path}
+          DEPENDS ${path} ${PROJECT_BINARY_DIR}/pm_moc VERBATIM)
+        set_source_files_properties(${mocdir}/${base}.moc PROPERTIES HEADER_FILE_ONLY ON)
+        target_sources(${exe} PRIVATE ${mocdir}/${base}.moc)
+      endif()
+    endforeach()
+    target_include_directories(${exe} PRIVATE ${mocdir})
+  endif()
   target_link_libraries(${exe} PRIVATE pm_test_base)
   # Each test starts its program anew, several hundred times a run: a program at a fixed address
   # has no relocations of its own for the loader to apply at every start (a sixth of a sanitized
   # start). The product's programs stay position-independent.
   target_link_options(${exe} PRIVATE -no-pie)
-  if(kind STREQUAL "gtest")
-    set_target_properties(${exe} PROPERTIES AUTOMOC OFF)
-  else()
-    set_source_files_properties(${CMAKE_CURRENT_BINARY_DIR}/${exe}_autogen/mocs_compilation.cpp
-                                PROPERTIES SKIP_PRECOMPILE_HEADERS ON)
-  endif()
   if(PM_PCH)
     target_precompile_headers(${exe} REUSE_FROM pm_${kind}_pch)
     add_dependencies(${exe} pm_${kind}_pch_checksum)
@@ -206,6 +221,9 @@ function(pm_qtests)
       foreach(k RANGE ${last})
         add_test(NAME ${exe}_${k}
                  COMMAND ${PROJECT_SOURCE_DIR}/tests/qtest_shard.sh $<TARGET_FILE:${exe}> ${k} ${shards})
+        # Named by its place among the program's shards, so a run can choose some of each table
+        # (scripts/sanitize.sh).
+        set_tests_properties(${exe}_${k} PROPERTIES LABELS "qt;shard-${k}-of-${shards}")
         list(APPEND names ${exe}_${k})
       endforeach()
     else()
@@ -215,7 +233,10 @@ function(pm_qtests)
     # QtTest ends a test function after 5 minutes of its own; a long table under the sanitizers
     # on a loaded machine takes longer. ctest's own time-out (scripts/test.sh, sanitize.sh) is
     # the bound.
-    set_tests_properties(${names} PROPERTIES LABELS "qt"
+    if(shards EQUAL 1)
+      set_tests_properties(${names} PROPERTIES LABELS "qt")
+    endif()
+    set_tests_properties(${names} PROPERTIES
                          ENVIRONMENT "QT_QPA_PLATFORM=offscreen;QTEST_FUNCTION_TIMEOUT=3600000;${A_ENV}")
   endforeach()
 endfunction()

@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
-# Builds everything with AddressSanitizer and UndefinedBehaviorSanitizer and runs every test
-# under them, leak detection on: logic, window and end-to-end tests alike. The simulator those
-# start (in-process, or the interface-sim executable of the same build) is sanitized too.
+# Builds everything with AddressSanitizer and UndefinedBehaviorSanitizer and runs the tests under
+# them, leak detection on: logic, window and end-to-end tests alike (of each long end-to-end table
+# one shard, see below). The simulator those start (in-process, or the interface-sim executable of
+# the same build) is sanitized too.
 # The product's code is instrumented (see CMakeLists.txt); the tests' own code compiles as in the
 # plain build, so after test.sh the compiler cache holds it and only the product is compiled again.
 set -euo pipefail
@@ -36,8 +37,26 @@ seed_test_times "$root/tests/test_times_sanitized.txt"
 export ASAN_OPTIONS=detect_leaks=1:abort_on_error=1:check_initialization_order=1:strict_init_order=1
 export LSAN_OPTIONS=suppressions=$root/scripts/lsan.supp:print_suppressions=0
 export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
+# Every unit, window and explorer test and every unsharded end-to-end program runs; of each
+# sharded end-to-end table one shard, the (c mod N)-th of its N where c counts the commits, so
+# that the commits in turn take every row through the sanitizers while one run stays within what
+# CI can spend (a whole sanitized run costs four times the plain one). PM_SANITIZE_SHARDS=all runs
+# every shard.
+skip=()
+if [[ ${PM_SANITIZE_SHARDS:-} != all ]]; then
+  c=$(git -C "$root" rev-list --count HEAD 2>/dev/null || echo 0)
+  while read -r label; do
+    [[ $label =~ ^shard-([0-9]+)-of-([0-9]+)$ ]] || continue
+    ((BASH_REMATCH[1] == c % BASH_REMATCH[2])) || skip+=("$label")
+  done < <(ctest --print-labels | sed 's/^ *//')
+fi
+filter=()
+if ((${#skip[@]} > 0)); then
+  filter=(-LE "^($(IFS='|'; echo "${skip[*]}"))\$")
+  echo "sanitize.sh: of each sharded end-to-end table, shard $c mod N (PM_SANITIZE_SHARDS=all runs all)"
+fi
 rc=0
-ctest --output-on-failure -j "$jobs" --timeout 900 || rc=$?
+ctest --output-on-failure -j "$jobs" --timeout 900 "${filter[@]}" || rc=$?
 ((rc != 0)) || exit 0
 # LeakSanitizer's own tracer can crash while it stops the threads at exit ("LeakSanitizer has
 # encountered a fatal error"): that says nothing of the program, so such tests run once more.
