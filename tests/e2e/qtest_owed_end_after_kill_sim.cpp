@@ -22,6 +22,7 @@
 #include <thread>
 
 #include "app_on_sim.h"
+#include "child_program.h"
 #include "common/families.h"
 #include "threshold/ui/threshold_window.h"
 #include "urgent_checks.h"
@@ -96,22 +97,6 @@ int run_child(int argc, char** argv) {
   return app.exec();
 }
 
-// The next line the child writes, within the loaded-machine bound; "" when none came.
-QString next_line(QProcess& p) {
-  QByteArray got;
-  const bool came = QTest::qWaitFor(
-      [&] {
-        if (p.canReadLine()) {
-          got = p.readLine().trimmed();
-          return true;
-        }
-        p.waitForReadyRead(50);
-        return p.state() == QProcess::NotRunning && !p.canReadLine();
-      },
-      kLoadedWaitMs);
-  return came ? QString::fromUtf8(got) : QString();
-}
-
 }  // namespace
 
 class OwedEndAfterKill : public QObject {
@@ -141,15 +126,7 @@ class OwedEndAfterKill : public QObject {
       child.kill();
       child.waitForFinished(kLoadedWaitMs);
     });
-    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    env.insert("PROGRAMMER_PORT", QString::fromStdString(sim.device()));
-    env.insert("XDG_DATA_HOME", data.path());
-    env.insert("QT_QPA_PLATFORM", "offscreen");
-    child.setProcessEnvironment(env);
-    child.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-    child.start(QCoreApplication::applicationFilePath(),
-                {"--child", QString::number(family), QString::number(kSerial)});
-    QVERIFY(child.waitForStarted(kLoadedWaitMs));
+    QVERIFY(start_child_program(child, sim.device(), data.path(), family, kSerial));
     QCOMPARE(next_line(child), QStringLiteral("stepped"));
     QVERIFY(dual ? sim_image(sim) != programmed : in_threshold_test(sim));
 
