@@ -14,6 +14,12 @@ export CCACHE_BASEDIR=$root CCACHE_NOHASHDIR=true CCACHE_MAXSIZE=${CCACHE_MAXSIZ
 # before rather than hashed again: a hit then costs a twentieth of what it did, a miss a tenth less.
 export CCACHE_SLOPPINESS=pch_defines,time_macros,include_file_mtime,include_file_ctime,file_stat_matches
 export CCACHE_PCH_EXTERNAL_CHECKSUM=true CCACHE_DEPEND=true
+# clang compiles this code in less than half the time GCC takes (the test programs in a third),
+# and the fuzz build needs it anyway (scripts/deps.sh installs it). CC and CXX choose another
+# compiler; a build folder keeps the compiler it was first configured with.
+if [[ -z ${CXX:-} ]] && command -v clang++ >/dev/null; then
+  export CC=clang CXX=clang++
+fi
 launcher=()
 command -v ccache >/dev/null && launcher=(-DCMAKE_CXX_COMPILER_LAUNCHER=ccache)
 cmake -S "$root" -B "$dir" -G Ninja -DCMAKE_BUILD_TYPE="${PM_BUILD_TYPE:-RelWithDebInfo}" "${launcher[@]}" "$@" >/dev/null

@@ -5,7 +5,6 @@
 #include <poll.h>
 #include <pty.h>
 #include <termios.h>
-#include <tuple>
 #include <unistd.h>
 
 #include "link/serial_link.h"
@@ -78,7 +77,6 @@ struct Receiver {
         [this](std::span<const std::uint8_t> b) { handed.emplace_back(b.begin(), b.end()); });
     opened = link.open(peer.path());
   }
-  std::tuple<PtyPeer&, SerialLink&, std::vector<Bytes>&> parts() { return {peer, link, handed}; }
 };
 
 class SerialLinkTest : public QObject {
@@ -126,7 +124,9 @@ class SerialLinkTest : public QObject {
   void theThresholdHandsOverEveryWaitingByte() {
     Receiver r;
     QVERIFY(r.opened);
-    auto [peer, link, handed] = r.parts();
+    PtyPeer& peer = r.peer;
+    SerialLink& link = r.link;
+    std::vector<Bytes>& handed = r.handed;
     link.set_receive_threshold(46);
     peer.send(filled(30));
     QVERIFY(!link.wait_until([&] { return !handed.empty(); }, 100));
@@ -141,7 +141,9 @@ class SerialLinkTest : public QObject {
   void aWholeFrameBelowTheThresholdIsHandedOverAtOnce() {
     Receiver r;
     QVERIFY(r.opened);
-    auto [peer, link, handed] = r.parts();
+    PtyPeer& peer = r.peer;
+    SerialLink& link = r.link;
+    std::vector<Bytes>& handed = r.handed;
     link.set_receive_threshold(46);
     // The wand's program key, 6 bytes: not held back until 46 bytes have come.
     const Bytes key = {0x08, 0x01, 0x0C, 0x80, 0x97, 0xFF};
@@ -158,7 +160,9 @@ class SerialLinkTest : public QObject {
   void bytesThatWaitedAreHandedOverOnceTheEventIsBackOn() {
     Receiver r;
     QVERIFY(r.opened);
-    auto [peer, link, handed] = r.parts();
+    PtyPeer& peer = r.peer;
+    SerialLink& link = r.link;
+    std::vector<Bytes>& handed = r.handed;
     peer.send(filled(46));
     QVERIFY(link.wait_until([&] { return link.input_count() >= 46; }, 2000));
     link.set_receive_threshold(46);
