@@ -178,6 +178,11 @@ void MainWindow::run(const std::function<void()>& handler) {
   refresh();
 }
 
+void MainWindow::run_urgent() {
+  if (handlers_.urgent) handlers_.urgent();
+  refresh();
+}
+
 // ---------------------------------------------------------------------------------------------
 // Building the window
 
@@ -219,7 +224,7 @@ void MainWindow::build_menus() {
       } else if (name == u"tbprog") {
         run(h.program);
       } else if (name == u"ugp") {
-        run(h.urgent);
+        run_urgent();
       } else if (name == u"tbimpd") {
         run(h.impedance);
       } else if (name == u"tbmark") {
@@ -812,7 +817,7 @@ void MainWindow::toolbar_clicked(int index) {
       chk_model_menu();
       break;
     case 12:
-      run(h.urgent);
+      run_urgent();
       break;
     case 14:
       run(h.life);

@@ -238,6 +238,9 @@ class MainWindow : public QMainWindow,
   // Runs a command's handler. One press, one command: a press that arrives while the same
   // handler still runs (its exchange waits, or its first box is open) is dropped.
   void run(const std::function<void()>& handler);
+  // Urgent's handler sorts its own presses (a press while its call waits on its own box asks for
+  // the set again): every press reaches it.
+  void run_urgent();
   void status_bar_clicked();
   // as_legend and ecgExt: the settings frame hides until the next layout pass.
   void hide_ecg_settings();

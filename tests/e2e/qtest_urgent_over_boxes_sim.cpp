@@ -1,11 +1,11 @@
 // The toolbar's Urgent, clicked with the mouse on its real button while a box or window of the
 // program blocks the rest of it (a command's Retry box, the threshold test's error box, the
-// impedance result, a rule's box, the patient report opened from the toolbar, the follow-up sheet
-// over it), through the real program against the simulated interface. Every other control of
-// the main window stays deaf while the box is open; the urgent click goes through: the box goes
-// as Cancel takes it, the urgent set stands in the implant with nothing sent after it but the
-// read, exactly one urgent entry is filed, and every control of the main window is enabled as it
-// was before the box once it has gone.
+// impedance result, a rule's box, the urgent call's own Retry box, the patient report opened from
+// the toolbar, the follow-up sheet over it), through the real program against the simulated
+// interface. Every other control of the main window stays deaf while the box is open; the urgent
+// click goes through: the box goes as Cancel takes it, the urgent set stands in the implant with
+// nothing sent after it but the read, exactly one urgent entry is filed, and every control of the
+// main window is enabled as it was before the box once it has gone.
 
 #include <QElapsedTimer>
 #include <QPointer>
@@ -73,6 +73,10 @@ class UrgentOverBoxes : public QObject {
         << QStringList{QStringLiteral("AImpedance << 250 ohms\nVImpedance is 762 ohms ")};
     QTest::newRow("rule box") << 12 << "rule"
                               << QStringList{QStringLiteral("\nBasic Rate should be less than Upper rate")};
+    // The urgent call's own box: a second press asks for the set again.
+    QTest::newRow("urgent programming's own Retry box")
+        << 28 << "urgent retry"
+        << QStringList{QStringLiteral("Urgent Programming Error\nNo whole answer came back")};
     QTest::newRow("report window") << 28 << "report" << QStringList{};
     QTest::newRow("follow-up sheet over the report") << 28 << "sheet" << QStringList{};
   }
@@ -121,6 +125,11 @@ class UrgentOverBoxes : public QObject {
       hold = [tw] {
         if (tw) tw->push(ThrCtl::start_button)->click();
       };
+      held = box_open;
+    } else if (open == u"urgent retry") {
+      // The identification's reply whole, the urgent set's damaged.
+      QVERIFY(e2e::control(a.sim(), "bad-crc-after 1"));
+      hold = [urgent] { click(urgent); };
       held = box_open;
     } else if (open == u"impedance") {
       QVERIFY(e2e::control(a.sim(), "impedance 100 150 76"));

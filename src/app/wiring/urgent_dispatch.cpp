@@ -16,8 +16,17 @@ UrgentDispatch::UrgentDispatch(CommandState& st, Hooks hooks) : st_(st), hooks_(
 }
 
 void UrgentDispatch::urgent_asked() {
-  if (clicked_running_ ||
-      std::any_of(owed_.begin(), owed_.end(), [](const Owed& o) { return o.clicked; })) {
+  const bool clicked_owed =
+      std::any_of(owed_.begin(), owed_.end(), [](const Owed& o) { return o.clicked; });
+  // The urgent call asked before waits on a box of its own (its Retry after no whole answer or a
+  // refusal, its read's): the set may not stand, and this press asks for one again. The box goes
+  // as its Cancel takes it and a new call follows, aimed afresh at the implant under the wand.
+  // A press while the call is still on its way (a double click's second) is dropped, and so is
+  // one over a question, which stays for the clinician's own answer.
+  const bool asks_again = clicked_running_ && !clicked_owed && hooks_.box_open && hooks_.box_open() &&
+                          hooks_.box_on_top && hooks_.box_on_top() != box_at_start_ &&
+                          !(hooks_.question_on_top && hooks_.question_on_top());
+  if ((clicked_running_ || clicked_owed) && !asks_again) {
     qCInfo(lcCommands) << "urgent press dropped: the urgent call asked before has not ended";
     return;
   }
@@ -92,6 +101,7 @@ void UrgentDispatch::look() {
     // The urgent call's own boxes are the clinician's to answer.
     st_.urgent_waits = false;
     clicked_running_ = owed.clicked;
+    box_at_start_ = hooks_.box_on_top ? hooks_.box_on_top() : nullptr;
     owed.task();
     clicked_running_ = false;
     if (hooks_.show_held_notices) hooks_.show_held_notices();

@@ -37,6 +37,9 @@ class UrgentDispatch : public QObject {
     // box an exchange that holds the gate waits on.
     std::function<bool()> box_open;
     std::function<void()> close_box;
+    // The box on screen (none: nullptr), and whether it is a question.
+    std::function<const void*()> box_on_top;
+    std::function<bool()> question_on_top;
     // Whether the blocking window on top is one the clinician's Urgent ends as Cancel (a box, a
     // file, print or text dialog; not the report the clinician works in), and that end.
     std::function<bool()> top_ends_for_urgent;
@@ -49,7 +52,8 @@ class UrgentDispatch : public QObject {
   UrgentDispatch(CommandState& st, Hooks hooks);
 
   // The toolbar's Urgent. One press, one urgent set: a press while the clinician's urgent call
-  // is owed or runs (the second click of a double click) is dropped.
+  // is owed or on its way (the second click of a double click) is dropped; a press while it waits
+  // on one of its own boxes ends that box as Cancel and owes a new one.
   void urgent_asked();
   // The receive event met the interface's urgent result: the read after it.
   void result_came();
@@ -73,4 +77,6 @@ class UrgentDispatch : public QObject {
   QTimer look_;
   bool running_ = false;
   bool clicked_running_ = false;
+  // The box on screen when the clinician's urgent call began (one it stacks above).
+  const void* box_at_start_ = nullptr;
 };
