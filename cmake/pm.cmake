@@ -43,7 +43,7 @@ endfunction()
 
 # pm_pch_checksum(TARGET HEADER): the compiler writes a different precompiled header at every
 # build, so the compiler cache, which hashes it, would never reuse an object compiled with it.
-# With CCACHE_PCH_EXTERNAL_CHECKSUM (scripts/build.sh) it reads a checksum beside the header
+# With CCACHE_PCH_EXTSUM (scripts/build.sh) it reads a checksum beside the header
 # instead: one of the header's preprocessed text, which changes exactly when what the header holds
 # changes. TARGET_checksum makes it; whoever uses the header waits for it.
 function(pm_pch_checksum target header)

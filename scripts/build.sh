@@ -13,7 +13,7 @@ export CCACHE_BASEDIR=$root CCACHE_NOHASHDIR=true CCACHE_MAXSIZE=${CCACHE_MAXSIZ
 # headers keys the result), and a header whose size and time are those recorded is taken as read
 # before rather than hashed again: a hit then costs a twentieth of what it did, a miss a tenth less.
 export CCACHE_SLOPPINESS=pch_defines,time_macros,include_file_mtime,include_file_ctime,file_stat_matches
-export CCACHE_PCH_EXTERNAL_CHECKSUM=true CCACHE_DEPEND=true
+export CCACHE_PCH_EXTSUM=true CCACHE_DEPEND=true
 # clang compiles this code in less than half the time GCC takes (the test programs in a third),
 # and the fuzz build needs it anyway (scripts/deps.sh installs it). CC and CXX choose another
 # compiler; a build folder keeps the compiler it was first configured with.
