@@ -76,7 +76,8 @@ class UrgentOverBoxes : public QObject {
     // The urgent call's own box: a second press asks for the set again.
     QTest::newRow("urgent programming's own Retry box")
         << 28 << "urgent retry"
-        << QStringList{QStringLiteral("Urgent Programming Error\nNo whole answer came back")};
+        << QStringList{QStringLiteral("Urgent Programming Error\nNo whole answer came back: the pacemaker may "
+                                      "hold the urgent programming values.\nInterrogate to read what it holds.")};
     QTest::newRow("report window") << 28 << "report" << QStringList{};
     QTest::newRow("follow-up sheet over the report") << 28 << "sheet" << QStringList{};
   }
