@@ -60,6 +60,7 @@ QString end_implant_before(CommandContext& c, const InHand& before) {
                                   << st.model_id << "serial number" << st.serial_no;
   // Who it is, for an entry of what it does before it is read.
   st.unread_implant_named = named;
+  ++st.namings_of_unread;
   // The values the panel goes on showing, greyed, are the ones of the implant before.
   st.model_id = before.model_id;
   st.model_id_var = before.model_id_var;

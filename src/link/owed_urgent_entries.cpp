@@ -11,10 +11,12 @@
 
 namespace {
 
-// The implant an entry goes to when the interface named one under the wand that was not read.
+// The implant an entry goes to when the interface named one under the wand that was not read:
+// only a naming after the event the entry records says who was under the wand then. One from
+// before says nothing of it: the wand may have moved in between with no exchange to tell.
 std::optional<NamedImplant> unread_owner(const ProgramState& st, const OwedUrgentEntry& e) {
-  if (!st.other_implant_unread) return std::nullopt;
-  return st.unread_implant_named ? st.unread_implant_named : e.named_when_sent;
+  if (!st.other_implant_unread || st.namings_of_unread <= e.namings_before) return std::nullopt;
+  return st.unread_implant_named;
 }
 
 // The implant may hold the urgent set the entry records: taken, or its answer lost.
@@ -27,7 +29,7 @@ bool set_may_be_in(const OwedUrgentEntry& e) {
 void owe_urgent_entry(ProgramState& st, const QString& text, bool is_err, int plus_kind,
                       const QDateTime& at) {
   qCInfo(lcCommands).noquote() << "entry" << text << "waits for a read that identifies the pacemaker";
-  st.owed_urgent_entries.push_back({text, is_err, plus_kind, at, st.unread_implant_named});
+  st.owed_urgent_entries.push_back({text, is_err, plus_kind, at, st.unread_implant_named, st.namings_of_unread});
   // On disk at once: a close or a crash before the read does not lose it.
   save_owed(st);
 }
@@ -63,12 +65,17 @@ QString file_owed_urgent_entries(ProgramState& st, CommandLog& log, int identifi
     return {};
   }
   QString told;
+  bool noted = false;
   for (const OwedUrgentEntry& e : owed) {
     const std::optional<NamedImplant> who = unread_owner(st, e);
     if (!who) {
       st.owed_urgent_entries.push_back(e);
       continue;
     }
+    // As under an implant a read identified: the naming came after the set, and the wand may
+    // have moved in between, so the log says that this naming filed it.
+    if (!noted) store_urgent_for_named(st, log, *who, unidentified_urgent_note(), false, 0, e.at);
+    noted = true;
     const QString where = store_urgent_for_named(st, log, *who, e.text, e.is_err, e.plus_kind, e.at);
     if (!where.isEmpty()) told = e.text + where;
   }

@@ -19,9 +19,9 @@ void owe_urgent_entry(ProgramState& st, const QString& text, bool is_err, int pl
 
 // Files the owed entries as a read that has just ended found things; `identified_before` is
 // st.replies_identified when that read began. Its reply identified an implant: into that
-// implant's log. It named one under the wand that could not be read: into that implant's own
-// log (the latest naming, or the one named when the set went out). Nobody identified: they stay
-// owed. Returns what the billboard tells when they went into an unread implant's log (the entry
+// implant's log. The interface named one under the wand that could not be read, after the
+// event an entry records: into that implant's own log. Nobody identified or named since: they
+// stay owed. Returns what the billboard tells when they went into an unread implant's log (the entry
 // and where it went), "" otherwise.
 QString file_owed_urgent_entries(ProgramState& st, CommandLog& log, int identified_before);
 

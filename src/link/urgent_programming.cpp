@@ -104,12 +104,11 @@ void urgent_set_replaces_test(ProgramState& st, const Aim& aim) {
   if (aim.in_hand) st.thr_left_unconfirmed = false;
 }
 
-// The entry of what the set did, under the implant the identification named, now; under the
-// implant the interface named and nobody read for an unaddressed set (log_for_unread); otherwise
-// owed to the read that says who it was. Returns the sentence that tells the user where it went
-// when that is not the implant in hand's log ("" otherwise).
-QString record(CommandContext& c, const Aim& aim, bool to_unread, const QString& msg, bool is_err,
-               int plus_kind) {
+// The entry of what the set did, under the implant the identification named, now; otherwise owed
+// to the read that says who it was (an implant named before this set and not read may no longer
+// be under the wand). Returns the sentence that tells the user where it went when that is not the
+// implant in hand's log ("" otherwise).
+QString record(CommandContext& c, const Aim& aim, const QString& msg, bool is_err, int plus_kind) {
   ProgramState& st = c.st;
   if (aim.who) {
     st.log_msg = msg;
@@ -128,33 +127,29 @@ QString record(CommandContext& c, const Aim& aim, bool to_unread, const QString&
     st.param_buf = in_hand_image;
     return filed && !aim.in_hand ? stored_for_named_text(*aim.who) : QString();
   }
-  if (to_unread) {
-    if (!st.unread_implant_named) return {};
-    return store_urgent_for_named(st, c.log, *st.unread_implant_named, msg, is_err, plus_kind);
-  }
   owe_urgent_entry(st, msg, is_err, plus_kind);
   return {};
 }
 
 // A refusal: the implant is unchanged. Logged; Retry sends again.
-Next urgent_error(CommandContext& c, const Aim& aim, bool to_unread) {
+Next urgent_error(CommandContext& c, const Aim& aim) {
   QString t = text(c, 202);
-  t += record(c, aim, to_unread, t, true, 0);
+  t += record(c, aim, t, true, 0);
   release_port(c);
   return ask_retry_change(t) == 1 ? Next::Retry : Next::GaveUp;
 }
 
 // The implant may hold the urgent set: its error entry (see record). Returns the sentence that
 // says where it went when that is not the log of the implant in hand.
-QString note_unknown(CommandContext& c, const Aim& aim, bool to_unread) {
+QString note_unknown(CommandContext& c, const Aim& aim) {
   c.st.implant_unconfirmed = true;
   urgent_set_replaces_test(c.st, aim);
-  return record(c, aim, to_unread, unknown_outcome_entry(urgent_command_name()), true, 0);
+  return record(c, aim, unknown_outcome_entry(urgent_command_name()), true, 0);
 }
 
 // The request went out and no whole, positive reply came back while the interface streams.
-Next outcome_unknown(CommandContext& c, const Aim& aim, bool to_unread) {
-  const QString told = note_unknown(c, aim, to_unread);
+Next outcome_unknown(CommandContext& c, const Aim& aim) {
+  const QString told = note_unknown(c, aim);
   release_port(c);
   return ask_retry_change(unknown_outcome_text(text(c, 202), MayHaveHappened::UrgentValues) +
                           told) == 1
@@ -212,15 +207,14 @@ Next attempt(CommandContext& c, const ModelState& before) {
     }
   }
   complete_request_frame(st);  // at most L 45
-  // Nobody named: an unaddressed set goes to whatever implant is under the wand; when that is
-  // one the interface named before and nobody read, what it does is that implant's.
-  const bool to_unread = !aim.who && n == 0 && st.other_implant_unread;
-  const auto unknown = [&] { return outcome_unknown(c, aim, to_unread); };
+  // Nobody named: an unaddressed set goes to whatever implant is under the wand, and what it does
+  // is owed to the read that names it.
+  const auto unknown = [&] { return outcome_unknown(c, aim); };
   if (!send_request(c)) return Next::LinkLost;
 
   if (wait_for_reply(c, {kReqUrgent}, kReplyWaitMs) == WaitOutcome::Nothing) {
     if (!c.port.is_open() || !interface_heard(c.port)) {
-      note_unknown(c, aim, to_unread);  // owed when nobody was named: it waits for a read
+      note_unknown(c, aim);  // owed when nobody was named: it waits for a read
       return Next::LinkLost;
     }
     return unknown();
@@ -248,7 +242,7 @@ Next attempt(CommandContext& c, const ModelState& before) {
         Aim filed = aim;
         filed.in_hand = filed.in_hand || read_it;
         st.log_msg_time = taken;
-        if (const QString told = record(c, filed, false, text(c, 159), false, 3); !told.isEmpty()) {
+        if (const QString told = record(c, filed, text(c, 159), false, 3); !told.isEmpty()) {
           fx.show_billboard(text(c, 159) + told);
           fx.start_billboard_close_timer();
         }
@@ -266,11 +260,11 @@ Next attempt(CommandContext& c, const ModelState& before) {
         release_port(c);
         static_cast<ModelState&>(st) = before;
         fx.update_screen();
-        if (ask(not_the_implant_shown_text(st), "Yes", "Cancel") != 1) return Next::GaveUp;
+        if (ask(not_the_implant_shown_text(st), "Yes", "No") != 1) return Next::GaveUp;
         const CommandEnd nested = run_interrogation(c);
         return nested == CommandEnd::LinkLost ? Next::LinkLostDone : Next::Interrogated;
       }
-      return urgent_error(c, aim, to_unread);
+      return urgent_error(c, aim);
     }
   }
   return unknown();

@@ -344,8 +344,10 @@ class ImplantChangeSim : public QObject {
     QTest::addRow("family 25 refuses it (mouse)")
         << false << 25 << q4661 << "refused" << QStringList{error} << error + stored;
     // The interface's own urgent key: its result event.
+    // Named by the read after the result, not by anything that went with the set: the log says so.
     QTest::addRow("family 25 takes the interface's urgent set, not read after (mouse)")
-        << false << 25 << q4661 << "interface key" << QStringList{ok} << QString();
+        << false << 25 << q4661 << "interface key"
+        << QStringList{QStringLiteral("Urgent set not identified when sent"), ok} << QString();
     QTest::addRow("family 21 gives no answer (wand key)")
         << true << 21 << w4661 << "no answer"
         << QStringList{QStringLiteral("Urgent Programming outcome unknown")}

@@ -43,7 +43,8 @@ struct FilingCase {
   const char* name;
   // The read that ends: the implant its reply identified (none: it failed).
   std::optional<ImplantIdentity> identified;
-  // Another implant under the wand not read, named now (or not), or when the sets went out.
+  // Another implant under the wand not read, named when the sets went out, and at the read's end
+  // (by this read's own naming, or still the one before it).
   bool other_unread = false;
   std::optional<NamedImplant> named_now;
   std::optional<NamedImplant> named_when_sent;
@@ -52,6 +53,8 @@ struct FilingCase {
   std::size_t still_owed = 0;
   // Nobody named under the wand would take them: a box of a failed read says they wait.
   bool waits = false;
+  // The read named named_now itself (else it named nobody, and named_now is the naming before).
+  bool named_by_read = true;
 };
 
 class Filing : public testing::TestWithParam<FilingCase> {};
@@ -69,6 +72,7 @@ TEST_P(Filing, TheReadThatIdentifiesAnImplantFilesEachEntryAtItsTime) {
   st.answered_implant = ImplantIdentity{28, 28, 4660};  // the implant read before
   st.other_implant_unread = c.other_unread;
   st.unread_implant_named = c.named_now;
+  if (c.named_now && c.named_by_read) ++st.namings_of_unread;
   if (c.identified) {
     st.answered_implant = c.identified;
     ++st.replies_identified;
@@ -110,19 +114,21 @@ INSTANTIATE_TEST_SUITE_P(
         // The implant read before is still answered_implant, but this read confirmed nobody.
         FilingCase{"read_failed", std::nullopt, false, {}, {}, {}, "", 2, true},
         FilingCase{"read_named_another_not_read", std::nullopt, true, kNamedB, {},
-                   {"named 25 4661 Urgent Programming Error kind 0 error",
+                   {"named 25 4661 Urgent set not identified when sent kind 0",
+                    "named 25 4661 Urgent Programming Error kind 0 error",
                     "named 25 4661 Urgent Programming OK kind 3"},
                    std::string("Urgent Programming OK") + kStoredB, 0, false},
-        // The latest naming holds; without one, the implant named when the set went out.
+        // A naming after the sets holds; one from before them says nothing of who took them (the
+        // wand may have moved with no exchange to tell): they wait for a read that names or
+        // identifies the implant under the wand.
         FilingCase{"named_when_sent_and_now", std::nullopt, true, kNamedB, kNamedC,
-                   {"named 25 4661 Urgent Programming Error kind 0 error",
+                   {"named 25 4661 Urgent set not identified when sent kind 0",
+                    "named 25 4661 Urgent Programming Error kind 0 error",
                     "named 25 4661 Urgent Programming OK kind 3"},
                    std::string("Urgent Programming OK") + kStoredB, 0, false},
-        FilingCase{"named_when_sent_only", std::nullopt, true, {}, kNamedC,
-                   {"named 13 4662 Urgent Programming Error kind 0 error",
-                    "named 13 4662 Urgent Programming OK kind 3"},
-                   "Urgent Programming OK\nThe entry was stored for the pacemaker with serial number 4662.",
-                   0, false},
+        FilingCase{"named_when_sent_only", std::nullopt, true, {}, kNamedC, {}, "", 2, true},
+        FilingCase{"named_before_the_sets_only", std::nullopt, true, kNamedC, kNamedC, {}, "", 2, true,
+                   false},
         FilingCase{"another_never_named", std::nullopt, true, {}, {}, {}, "", 2, true}),
     [](const auto& info) { return std::string(info.param.name); });
 

@@ -297,7 +297,7 @@ struct UrgentCase {
   std::uint8_t result;
   Calls expected;
   // Another implant under the wand, not read; named by the interface (identification byte 25,
-  // serial 4661) or not.
+  // serial 4661) in the read the result starts, or not.
   bool other_unread = false;
   bool named = false;
   // The interrogation the result starts identified the implant by its reply; when it does not,
@@ -311,9 +311,14 @@ struct UrgentCase {
 struct ReadingEffects : RecordingEffects, CommandLog {
   ProgramState* st = nullptr;
   std::optional<ImplantIdentity> reads;
+  std::optional<NamedImplant> names;  // the implant the read names and cannot read
   void run_interrogate() override {
     RecordingEffects::run_interrogate();
     const int before = st->replies_identified;
+    if (names) {
+      st->unread_implant_named = names;
+      ++st->namings_of_unread;
+    }
     if (reads) {
       st->answered_implant = reads;
       ++st->replies_identified;
@@ -350,10 +355,12 @@ TEST_P(UrgentResult, TheImplantIsInterrogatedThenTheResultIsFiled) {
   ProgramState st;
   st.model_code = c.model_code;
   st.other_implant_unread = c.other_unread;
-  if (c.named) st.unread_implant_named = NamedImplant{25, 18, 53};
+  // Named before the result: that naming says nothing of who took the set.
+  if (c.other_unread) st.unread_implant_named = NamedImplant{21, 18, 60};
   if (!c.other_unread) st.answered_implant = ImplantIdentity{c.model_code, c.model_code, 4660};
   ReadingEffects fx;
   fx.st = &st;
+  if (c.named) fx.names = NamedImplant{25, 18, 53};
   if (c.read && !c.other_unread) fx.reads = ImplantIdentity{c.model_code, c.model_code, 4661};
   fx.interrogate_on = false;  // runs whatever the button state
   ReceiveEvent rx(st, fx);
@@ -382,14 +389,18 @@ INSTANTIATE_TEST_SUITE_P(
         UrgentCase{"ok_none_identified", 25, 16, {"interrogate"}, false, false, false},
         // The set went to the implant under the wand: its entry, never the implant in hand's.
         UrgentCase{"ok_other_implant_named", 28, 16,
-                   {"interrogate", "store_for_named 25 4661 Urgent Programming OK kind 3",
+                   {"interrogate", "store_for_named 25 4661 Urgent set not identified when sent kind 0",
+                    "store_for_named 25 4661 Urgent Programming OK kind 3",
                     "billboard Urgent Programming OK\nThe entry was stored for the pacemaker with serial number 4661."},
                    true, true},
         UrgentCase{"error_other_implant_named", 5, 3,
-                   {"interrogate", "store_for_named 25 4661 Urgent Programming Error kind 3 error",
+                   {"interrogate", "store_for_named 25 4661 Urgent set not identified when sent kind 0",
+                    "store_for_named 25 4661 Urgent Programming Error kind 3 error",
                     "billboard Urgent Programming Error\nThe entry was stored for the pacemaker with serial number 4661."},
                    true, true},
-        UrgentCase{"ok_other_implant_never_named", 28, 16, {"interrogate"}, true, false}),
+        // Another implant named before the result only, none by the read after it: the wand may
+        // have moved in between, so the entry waits for a read that names who is under it.
+        UrgentCase{"ok_other_implant_named_before_only", 28, 16, {"interrogate"}, true, false}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(ReceiveEventTest, MarkerOffByTheInterfaceIsLoggedAndShown) {

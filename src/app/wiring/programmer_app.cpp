@@ -529,7 +529,13 @@ void ProgrammerApp::wire_window() {
   };
   s.patient_name = [this] { return read_patient_name(st_, logs_->file); };
   // Open pickers follow every update, whatever change it ends.
-  s.set_up_open_windows = [this] { pickers_->refresh_open(); };
+  // A read that has put another implant in hand owes the end of the session before: the pickers
+  // open were the implant before's and go at once (the session's other windows go once the
+  // exchange has ended), not refreshed to the new implant's lists under the box of that read.
+  s.set_up_open_windows = [this] {
+    if (st_.session_end_owed) pickers_->close_all();
+    else pickers_->refresh_open();
+  };
   s.list_command_log = [this] { list_implant_log(); };
   s.load_offline_log = [this] {
     forget_listed_log(st_, logs_->list);
@@ -868,7 +874,6 @@ void ProgrammerApp::wire_handlers() {
   urgent.box_open = [this] { return box_.visible() && !box_.about_closing(); };
   urgent.close_box = [this] { box_.close_unanswered(); };
   urgent.box_on_top = [this]() -> const void* { return box_.visible() ? box_.current() : nullptr; };
-  urgent.question_on_top = [this] { return box_.question_open(); };
   urgent.top_ends_for_urgent = [] { return blocking::urgent_cancels_top(); };
   urgent.end_top = [] { blocking::cancel_top_for_urgent(); };
   urgent.hold_notices = [this](bool on) { box_.hold_notices(on); };

@@ -18,14 +18,13 @@ UrgentDispatch::UrgentDispatch(CommandState& st, Hooks hooks) : st_(st), hooks_(
 void UrgentDispatch::urgent_asked() {
   const bool clicked_owed =
       std::any_of(owed_.begin(), owed_.end(), [](const Owed& o) { return o.clicked; });
-  // The urgent call asked before waits on a box of its own (its Retry after no whole answer or a
-  // refusal, its read's): the set may not stand, and this press asks for one again. The box goes
-  // as its Cancel takes it and a new call follows, aimed afresh at the implant under the wand.
-  // A press while the call is still on its way (a double click's second) is dropped, and so is
-  // one over a question, which stays for the clinician's own answer.
+  // The urgent call asked before waits on a box it opened (its Retry after no whole answer or a
+  // refusal, its question whether to read the implant, its read's): the set may not stand, and
+  // this press asks for one again. The box goes as its Cancel takes it and a new call follows,
+  // aimed afresh at the implant under the wand. A press while the call is still on its way (a
+  // double click's second), or with only a box it stacked above on screen, is dropped.
   const bool asks_again = clicked_running_ && !clicked_owed && hooks_.box_open && hooks_.box_open() &&
-                          hooks_.box_on_top && hooks_.box_on_top() != box_at_start_ &&
-                          !(hooks_.question_on_top && hooks_.question_on_top());
+                          hooks_.box_on_top && hooks_.box_on_top() != box_at_start_;
   if ((clicked_running_ || clicked_owed) && !asks_again) {
     qCInfo(lcCommands) << "urgent press dropped: the urgent call asked before has not ended";
     return;

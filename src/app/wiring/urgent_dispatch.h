@@ -37,9 +37,8 @@ class UrgentDispatch : public QObject {
     // box an exchange that holds the gate waits on.
     std::function<bool()> box_open;
     std::function<void()> close_box;
-    // The box on screen (none: nullptr), and whether it is a question.
+    // The box on screen (none: nullptr).
     std::function<const void*()> box_on_top;
-    std::function<bool()> question_on_top;
     // Whether the blocking window on top is one the clinician's Urgent ends as Cancel (a box, a
     // file, print or text dialog; not the report the clinician works in), and that end.
     std::function<bool()> top_ends_for_urgent;

@@ -34,6 +34,10 @@ struct OwedUrgentEntry {
   QDateTime at;       // when the implant took, refused or left unanswered the set
   // The implant the interface had named under the wand, not read, when the set went out.
   std::optional<NamedImplant> named_when_sent;
+  // CommandState::namings_of_unread when the entry was owed: only a naming after it says who is
+  // under the wand now (the wand may have moved since the one before). Not kept on disk: after a
+  // restart any naming is a later one.
+  int namings_before = 0;
 };
 
 struct CommandState {
@@ -62,6 +66,9 @@ struct CommandState {
   // when an interrogation reads an implant or names one no family takes, and when the link is
   // lost.
   std::optional<NamedImplant> unread_implant_named;
+  // How many times, this run, the interface has named an implant under the wand that could not
+  // be read.
+  int namings_of_unread = 0;
   // The implant the last read's own reply identified (its identification byte and serial number,
   // and the family they give): every command-log entry and recording is filed under it, never
   // under what the window shows. None until a read names an implant, and none again once an

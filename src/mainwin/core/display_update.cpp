@@ -195,6 +195,9 @@ void start_panel_of(const ProgramState& st, MainView& view, const TextLookup& te
 
 void update_screen(ProgramState& st, MainView& view, DisplayServices& svc, const TextLookup& text) {
   PanelModel& pm = view.panel;
+  // Another implant in hand: the open windows that follow the panel were the one before's, and go
+  // before this update can stop at a box of its own.
+  if (st.session_end_owed) svc.set_up_open_windows();
   start_panel_of(st, view, text);
   // 1, 2: placement and serial label.
   place_panel_controls(pm, view.lay, view.screen);
