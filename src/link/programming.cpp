@@ -80,6 +80,9 @@ Next attempt(CommandContext& c) {
     st.refused_set = set_in_hand(st);  // withheld until the clinician changes the set
     return local_error(c, issues_text(coded, st.model_code));
   }
+  // What goes out is the set as encoded now; a choice made while it is on the wire stays
+  // pending, for the next Program.
+  const SentSet sent = SentSet::of(st);
   if (coded.show_activity) fx.show_activity_entry();
   if (!build_programming(st) || !complete_request_frame(st)) return local_error(c, "");
   // The log names the mode only when the image that goes out sets it.
@@ -100,7 +103,7 @@ Next attempt(CommandContext& c) {
       // The acceptance is the echo alone; anything else is no whole reply.
       if (f.length != kAcceptLength) return outcome_unknown(c);
       st.implant_unconfirmed = false;  // the implant holds the whole set just sent
-      save_para(st);
+      save_sent_para(st, sent);
       fx.update_screen();
       fx.show_billboard(text(c, 161));
       QString msg = text(c, 161);

@@ -31,6 +31,7 @@
 #include "link/unknown_outcome.h"
 #include "mainwin/core/screen_geometry.h"
 #include "mainwin/core/twips.h"
+#include "mainwin/click_run.h"
 #include "mainwin/flat_button.h"
 #include "mainwin/lock_key_state.h"
 #include "mainwin/panel_colours.h"
@@ -466,10 +467,12 @@ void MainWindow::build_central() {
     b->setObjectName(PanelModel::key(buttons[i]));
     command_buttons_[i] = b;
     const Ctl c = buttons[i];
-    connect(b, &FlatButton::mouseDown, this, [this, i](Qt::MouseButton, Qt::KeyboardModifiers, double, double) {
+    auto* clicks = new ClickRun(b);
+    connect(b, &FlatButton::mouseDown, this, [this, i, clicks](Qt::MouseButton, Qt::KeyboardModifiers, double, double) {
       // Cancel only puts back the edits: it exchanges nothing and is taken at any time.
       pressed_while_busy_[std::size_t(i)] =
-          exchanges_with_implant(i) && (!running_handlers_.empty() || st_.command_running);
+          exchanges_with_implant(i) &&
+          (!running_handlers_.empty() || st_.command_running || clicks->last_press_continued());
     });
     connect(b, &FlatButton::clicked, this, [this, c, i] {
       // One press, one command.

@@ -1,5 +1,6 @@
 #include "app/wiring/window_adapters.h"
 
+#include "common/diagnostics.h"
 #include "common/lang_strings.h"
 #include "common/ui/blocking_windows.h"
 #include "common/message_box.h"
@@ -161,12 +162,24 @@ void WindowReceiveEffects::run_interrogate_after_command() {
 void WindowReceiveEffects::run_program_after_command() {
   if (program_owed_) return;
   program_owed_ = true;
-  after_command([this] {
+  after_command([this, pressed_over = ImplantInHand::of(w_.state())] {
     program_owed_ = false;
     if (w_.state().command_running) return;
-    if (program_enabled() && w_.handlers().program) w_.handlers().program();
+    if (program_enabled() && program_key_stands(pressed_over) && w_.handlers().program)
+      w_.handlers().program();
     w_.refresh();
   });
+}
+
+bool WindowReceiveEffects::program_key_stands(const ImplantInHand& pressed_over) const {
+  // Urgent comes first, and a set it replaced is never sent afterwards: the key was pressed over
+  // values that are no longer the ones shown. The clinician presses Program again for what is
+  // shown now.
+  const ProgramState& st = w_.state();
+  if (!st.urgent_waits && pressed_over.still_in(st)) return true;
+  qCInfo(lcCommands) << "wand's Program key dropped: an urgent call came after it, or the values it "
+                        "was pressed over were replaced";
+  return false;
 }
 
 void WindowReceiveEffects::key_notice(const QString& text) {
@@ -205,8 +218,8 @@ void WindowReceiveEffects::end_temp_pacing_and_interrogate() {
 bool WindowReceiveEffects::program_enabled() const { return w_.view().panel[Ctl::program_button].enabled; }
 
 void WindowReceiveEffects::run_program() {
-  blocking::defer(&w_, [this] {
-    if (w_.handlers().program) w_.handlers().program();
+  blocking::defer(&w_, [this, pressed_over = ImplantInHand::of(w_.state())] {
+    if (program_key_stands(pressed_over) && w_.handlers().program) w_.handlers().program();
     w_.refresh();
   });
 }

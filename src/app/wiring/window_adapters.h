@@ -14,6 +14,7 @@
 #include "link/ui/splash_window.h"
 #include "logs/command_log_writer.h"
 #include "mainwin/main_window.h"
+#include "pickers/implant_in_hand.h"
 #include "screens/screen_host.h"
 #include "threshold/ui/threshold_window.h"
 
@@ -145,6 +146,10 @@ class WindowReceiveEffects : public ReceiveEffects {
   void program_key_during_pacing() override;
   bool program_enabled() const override;
   void run_program() override;
+  // Whether a wand's Program key held back (under a box or dialog, or until a command ended)
+  // still stands when its turn comes: no urgent call is owed and the implant in hand and its
+  // values are those it was pressed over.
+  bool program_key_stands(const ImplantInHand& pressed_over) const;
   void marker_stopped_by_interface() override;
   void show_billboard_result(const QString& text) override { bb_.show_result(text); }
   void show_log_entry(const QString& log_msg, int log_rec_type, bool is_err_entry) override;
