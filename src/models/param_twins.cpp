@@ -15,6 +15,7 @@ void twins_from(ModelState& st, const ParamSet& par, int rate_hyst_on) {
   st.pm.arc_on = twin_of_flag(par.arc_on);
   st.pm.mri_on = twin_of_flag(par.mri_on);
   st.pm_rate_hyst_on = rate_hyst_on;
+  ++st.values_replaced;
 }
 
 }  // namespace
@@ -43,6 +44,7 @@ void restore_from_twins(ModelState& st) {
   st.par.dyn_avi_on = st.pm.dyn_avi_on == 1 ? -1 : 0;
   st.par.arc_on = st.pm.arc_on == 1 ? -1 : 0;
   st.par.mri_on = st.pm.mri_on != 0 ? -1 : 0;
+  ++st.values_replaced;
   // Where it is the implant's hysteresis switch, it goes back with the rest; elsewhere the
   // screens set it from the mode.
   if (is_single_rr_family(st.model_code)) st.rate_hyst_on = st.pm_rate_hyst_on;
@@ -55,6 +57,7 @@ void restore_from_twins(ModelState& st) {
 void start_read_clean(ModelState& st) {
   st.par = ParamSet{};
   st.pm = ParamSet{};
+  ++st.values_replaced;
   st.rate_hyst_on = 0;
   st.av_hyst_on = 0;
   st.pm_rate_hyst_on = 0;

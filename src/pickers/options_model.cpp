@@ -53,7 +53,7 @@ const OptionsView& OptionsModel::open() {
 
 OptionsModel::Follow OptionsModel::follow() {
   if (!(ImplantIdentity{st_.model_code, st_.model_id, st_.serial_no} == opened_for_)) return Follow::gone;
-  if (derived_from_.still_in(st_)) return Follow::same;
+  if (derived_at_ == st_.values_replaced && derived_from_.still_in(st_)) return Follow::same;
   held_chk1_ = -1;
   held_chk2_ = -1;
   read_flags();
@@ -75,6 +75,7 @@ void OptionsModel::read_flags() {
   const int c = st_.model_code;
   view_ = OptionsView{};
   derived_from_ = ImplantInHand::of(st_);
+  derived_at_ = st_.values_replaced;
   if (st_.sel_options != 1) {
     view_.title = host_.text(81);
     view_.chk1_caption = host_.text(82);

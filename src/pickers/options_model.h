@@ -37,8 +37,9 @@ class OptionsModel {
 
   // The display update: the dialog shows the state now, as every open window does. Gone: it was
   // opened for another implant than the one in hand, and closes. Changed: the values it was set
-  // up from have changed (a read, an urgent set, a reset, Program), so it is set up again from
-  // the values now and ticks never confirmed with OK go. Same: the ticks being made stay.
+  // up from have changed or were replaced (a read, also of the same values, an urgent set, a
+  // reset, Program, Cancel), so it is set up again from the values now and ticks never confirmed
+  // with OK go. Same: the ticks being made stay.
   enum class Follow { same, changed, gone };
   Follow follow();
 
@@ -56,6 +57,7 @@ class OptionsModel {
   // The implant it was opened for, and the state its view was last set up from.
   ImplantIdentity opened_for_;
   ImplantInHand derived_from_;
+  int derived_at_ = 0;  // ModelState::values_replaced then
   // The ticks of an OK whose box was closed without its OK (-1: none).
   int held_chk1_ = -1;
   int held_chk2_ = -1;

@@ -310,6 +310,42 @@ class ReportClosing : public QObject {
     QCOMPARE(asked, expected);
   }
 
+  // A report saved is the report of the implant it was saved for: after another implant is read
+  // (by the button or the wand's key) the close asks about the new one's parameters, the whole
+  // question; the same implant read again is still the one whose report was saved.
+  void aSavedReportIsThatImplantsOwn_data() {
+    QTest::addColumn<int>("family");
+    QTest::addColumn<int>("serial");
+    QTest::addColumn<bool>("by_key");
+    QTest::addColumn<bool>("asked");
+    QTest::newRow("another implant, Interrogate") << 16 << 4660 << false << true;
+    QTest::newRow("another implant, the wand's key") << 16 << 4660 << true << true;
+    QTest::newRow("another serial number, Interrogate") << 28 << 4661 << false << true;
+    QTest::newRow("the same implant again") << 28 << 4660 << false << false;
+  }
+  void aSavedReportIsThatImplantsOwn() {
+    QFETCH(int, family);
+    QFETCH(int, serial);
+    QFETCH(bool, by_key);
+    QFETCH(bool, asked);
+    e2e::AppOnSim s(28, 4660);
+    QVERIFY(s.started_and_interrogated(28));
+    s.box.answer("save parameters", {2});
+    QPointer<ReportWindow> r = report_with_name(s);
+    QVERIFY(r);
+    QVERIFY(r->on_save_record_clicked());
+    r->close();
+    QTRY_VERIFY_WITH_TIMEOUT(!report_open(s), kLoadedWaitMs);
+    if (family != 28 || serial != 4660) QVERIFY(e2e::put_implant(s.sim(), family, serial));
+    QVERIFY(e2e::read_by(s, family, serial, by_key));
+    s.box.asked.clear();
+    s.w().close();
+    QTRY_VERIFY_WITH_TIMEOUT(!s.w().isVisible(), kLoadedWaitMs);
+    QStringList questions;
+    for (const MessageRequest& q : s.box.asked) questions << QString::fromStdString(q.text);
+    QCOMPARE(questions, asked ? QStringList{QStringLiteral("Do you want to save parameters ?")} : QStringList{});
+  }
+
   // The follow-up sheet open over the report, contact data typed in it (and a name in the
   // report), when the wand's key reads another implant: one question names what was typed; YES
   // files it with the implant it was typed for and counts no visit (no sheet was made); NO and
