@@ -85,6 +85,20 @@ FlatButton* flat_button(QWidget* w, const QString& caption) {
   return nullptr;
 }
 
+// The statistics window (of type W) open: its Read asked once; true once the read has ended and
+// `shown` says the window shows it.
+template <class W, class Shown>
+bool read_shown(AppOnSim& a, QPointer<QWidget>& opened, Shown shown) {
+  auto* w = qobject_cast<W*>(a.app().stats_window());
+  if (!w || !w->isVisible()) return false;
+  if (!opened) {
+    opened = w;
+    QTimer::singleShot(0, w, [w] { w->read(); });
+    return false;
+  }
+  return !w->busy() && !a.st().command_running && shown(w);
+}
+
 // Steps run one after another from a timer's ticks, each until it says it is done; a step never
 // waits inside a tick (what it starts runs from the event loop).
 class Steps {
@@ -218,6 +232,9 @@ class UrgentOverPrintDialogs : public QObject {
     const bool urgent = event != Event::interrogate_key;
     // The urgent call ends the chooser and the print dialog: nothing is printed then.
     const bool printed = asks == Asks::overwrite_question || !urgent;
+    // The wand's key starts no command under a question: only the clinician answers it.
+    const bool read_after = event == Event::interface_urgent_other_implant ||
+                            (event == Event::interrogate_key && asks == Asks::file_chooser);
 
     QPointer<QWidget> opened;
     std::size_t log_at_open = 0;
@@ -243,26 +260,12 @@ class UrgentOverPrintDialogs : public QObject {
     });
     steps.add("a read shown", [&] {
       switch (window) {
-        case Window::older_stats: {
-          auto* w = qobject_cast<FstatWindow*>(a.app().stats_window());
-          if (!w || !w->isVisible()) return false;
-          if (!opened) {
-            opened = w;
-            QTimer::singleShot(0, w, [w] { w->read(); });
-            return false;
-          }
-          return !w->busy() && !a.st().command_running && w->model().holds_read(w->model().shown_row());
-        }
-        case Window::plus_stats: {
-          auto* w = qobject_cast<FstatNWindow*>(a.app().stats_window());
-          if (!w || !w->isVisible()) return false;
-          if (!opened) {
-            opened = w;
-            QTimer::singleShot(0, w, [w] { w->read(); });
-            return false;
-          }
-          return !w->busy() && !a.st().command_running && w->model().holds_read(0);
-        }
+        case Window::older_stats:
+          return read_shown<FstatWindow>(a, opened, [](FstatWindow* w) {
+            return w->model().holds_read(w->model().shown_row());
+          });
+        case Window::plus_stats:
+          return read_shown<FstatNWindow>(a, opened, [](FstatNWindow* w) { return w->model().holds_read(0); });
         case Window::report:
           opened = a.app().report_window();
           return opened && opened->isVisible();
@@ -282,8 +285,7 @@ class UrgentOverPrintDialogs : public QObject {
             wrong += "no Print; ";
             return true;
           }
-          // Print acts on the mouse going down.
-          QTimer::singleShot(0, print, [print] { QTest::mousePress(print, Qt::LeftButton, {}, QPoint(5, 5)); });
+          click_later(print);
           break;
         }
         case Window::report:
@@ -361,7 +363,7 @@ class UrgentOverPrintDialogs : public QObject {
         if (auto* name = c->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"))) name->setText(fresh);
         c->selectFile(fresh);
         QTimer::singleShot(0, c, [c = QPointer<QFileDialog>(c)] {
-          if (c) c->accept();
+          if (c) static_cast<QDialog*>(c.data())->accept();
         });
         return false;
       }
@@ -383,8 +385,7 @@ class UrgentOverPrintDialogs : public QObject {
       }
       if (print_dialog() || chooser() || a.st().command_running) return false;
       // The read the event asked for has come after the dialogs.
-      if (event != Event::urgent_click &&
-          frames_with_code(split_at_mark(a.sim().log_text(), log_at_open).second, 0x01) == 0)
+      if (read_after && frames_with_code(split_at_mark(a.sim().log_text(), log_at_open).second, 0x01) == 0)
         return false;
       if (event == Event::interface_urgent_other_implant && a.st().serial_no != kOtherSerial) return false;
       return true;
@@ -401,20 +402,20 @@ class UrgentOverPrintDialogs : public QObject {
     QCOMPARE(mark.hidden, 1);
     // Exactly one urgent set for the urgent rows; none for the key.
     QCOMPARE(urgent_sets(e2e::received(log.substr(log_at_open))), urgent ? 1 : 0);
-    // Nothing read while the dialogs stood: no interrogation and no statistics read went out
-    // before the print dialog hid; for the key and the interface's urgent key, no frame at all.
-    QCOMPARE(frames_with_code(inside, 0x01), 0);
+    // Nothing read while the dialogs stood: no statistics read went out before the print dialog
+    // hid; for the key and the interface's urgent key, no frame at all.
     QCOMPARE(frames_with_code(inside, 0x07), 0);
     if (event == Event::urgent_click) {
-      // The clinician's urgent call stacks above the question; the chooser and the print dialog
-      // it ends first.
+      // The clinician's urgent call (its own frames) stacks above the question; the chooser and
+      // the print dialog it ends first.
       const e2e::Received& with_urgent = asks == Asks::overwrite_question ? inside : after;
       QCOMPARE(frames_with_code(with_urgent, 0x0B), 1);
+      if (asks == Asks::file_chooser) QCOMPARE(frames_with_code(inside, 0x01), 0);
     } else {
       for (std::size_t i = frames_at_event; i < inside.frames.size(); ++i)
         QVERIFY2(inside.frames[i].empty(), "a frame went out while the dialog stood");
-      // The read followed once they had returned.
-      QVERIFY(frames_with_code(after, 0x01) >= 1);
+      // The read followed once they had returned; none for a key under a question.
+      QCOMPARE(frames_with_code(after, 0x01) >= 1, read_after);
     }
     // The question stood for the clinician's answer, and got it.
     if (asks == Asks::overwrite_question) {
