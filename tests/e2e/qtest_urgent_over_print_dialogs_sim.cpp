@@ -390,8 +390,27 @@ class UrgentOverPrintDialogs : public QObject {
       if (event == Event::interface_urgent_other_implant && a.st().serial_no != kOtherSerial) return false;
       return true;
     });
-    const bool done = steps.run(3 * kLoadedWaitMs);
-    QVERIFY2(done, qPrintable(QStringLiteral("stuck at %1; %2; boxes: %3").arg(steps.where(), wrong, texts.texts.join(" | "))));
+    // The report runs a loop of its own, under which the steps run: it is closed as the
+    // clinician would close it, so that the test goes on.
+    steps.add("the report closed", [&] {
+      ReportWindow* r = a.app().report_window();
+      if (!r || !r->isVisible()) return true;
+      if (boxes.visible()) {
+        boxes.current()->press_first();
+        return false;
+      }
+      if (a.st().command_running || blocking::top() != r) return false;
+      QTimer::singleShot(0, r, [r = QPointer<ReportWindow>(r)] {
+        if (r) r->close_by_program(ReportCloseCause::other_implant);
+      });
+      return false;
+    });
+    const bool done = steps.run(kLoadedWaitMs);
+    QWidget* top = blocking::top();
+    QVERIFY2(done, qPrintable(QStringLiteral("stuck at %1 (on top: %2, running: %3); %4; boxes: %5")
+                                  .arg(steps.where(), top ? QString::fromLatin1(top->metaObject()->className()) : QStringLiteral("nothing"))
+                                  .arg(a.st().command_running)
+                                  .arg(wrong, texts.texts.join(" | "))));
     QVERIFY(a.settled());
     qApp->removeEventFilter(&texts);
     qApp->removeEventFilter(&mark);
