@@ -54,6 +54,10 @@ class FstatNWindow : public QDialog {
 
   ProgramState& st_;
   StatsHost& host_;
+  // The implant the window was opened for, as the main window named it then: the page names it,
+  // whatever the main window shows when Print is pressed.
+  const QString serial_text_;
+  const QString main_caption_;
   PlusStatsModel model_;
   QTabWidget* tabs_ = nullptr;
   QTableWidget* grids_[9] = {};

@@ -47,7 +47,12 @@ QLabel* make_label(QWidget* parent, const QString& text, int left, int top, int 
 }  // namespace
 
 FstatWindow::FstatWindow(ProgramState& st, StatsHost& host, QWidget* parent)
-    : QDialog(parent), st_(st), host_(host), model_(st.model_code) {
+    : QDialog(parent),
+      st_(st),
+      host_(host),
+      serial_text_(host.serial_label()),
+      main_caption_(host.main_caption()),
+      model_(st.model_code) {
   setWindowFlags(Qt::Tool | Qt::WindowTitleHint | Qt::WindowCloseButtonHint);
   setFixedSize(px(10740), px(7245));
   QPalette pal = palette();
@@ -262,7 +267,7 @@ void FstatWindow::show_row(int row, bool clicked) {
 }
 
 bool FstatWindow::print_to(QPrinter& printer) {
-  const auto doc = model_.printout(st_, host_.serial_label(), host_.main_caption(),
+  const auto doc = model_.printout(st_, serial_text_, main_caption_,
                                    QDateTime::currentDateTime());
   if (!doc) return false;
   return print_page(printer, *doc);
@@ -272,7 +277,7 @@ void FstatWindow::print() {
   if (busy_ || !implant_commands_offered(st_)) return;
   // No pacemaker identified, or no read shown (none read or replayed yet, or an empty row):
   // nothing to print, so no printer to choose; the box says why.
-  if (const QString why = nothing_to_print(host_.serial_label(), model_.holds_read(model_.shown_row())); !why.isEmpty()) {
+  if (const QString why = nothing_to_print(serial_text_, model_.holds_read(model_.shown_row())); !why.isEmpty()) {
     MessageRequest box;
     box.text = why.toStdString();
     message_box().ask(box);

@@ -56,6 +56,10 @@ class FstatWindow : public QDialog {
 
   ProgramState& st_;
   StatsHost& host_;
+  // The implant the window was opened for, as the main window named it then: the page names it,
+  // whatever the main window shows when Print is pressed.
+  const QString serial_text_;
+  const QString main_caption_;
   OlderStatsModel model_;
   QTabWidget* tabs_ = nullptr;
   QTableWidget* grid_ = nullptr;
