@@ -4,6 +4,7 @@
 // afterwards. Through the real program against the simulated interface.
 
 #include <QDir>
+#include <QPointer>
 #include <QPushButton>
 #include <QRadioButton>
 
@@ -130,6 +131,53 @@ class ThresholdHeldValues : public QObject {
     t->push(ThrCtl::end_button)->click();
     QVERIFY(QTest::qWaitFor([&] { return !a.app().threshold_window() && !a.st().command_running; }, kLoadedWaitMs));
     QVERIFY(!e2e::in_threshold_test(a.sim()));
+  }
+
+  // The report opened in the middle of a test (after Start and a Next) does not call the values
+  // it shows the pacemaker's: the pacemaker runs on the test's step, and the page says so. Once
+  // End has given the implant back its values, the page says nothing of a test.
+  void theReportOpenedDuringATestSaysThePacemakerHoldsTheTestsValues_data() {
+    QTest::addColumn<int>("family");
+    QTest::newRow("interface steps the test") << 25;
+    QTest::newRow("steps programmed") << 5;
+  }
+  void theReportOpenedDuringATestSaysThePacemakerHoldsTheTestsValues() {
+    QFETCH(int, family);
+    e2e::AppOnSim a(family, 3400);
+    a.box.answer("save parameters", {2});
+    QVERIFY(a.started_and_interrogated(family));
+    QVERIFY(a.toolbar(9));
+    ThresholdWindow* t = a.app().threshold_window();
+    QVERIFY(t);
+    t->option(ThrOption::PulseWidth)->click();
+    t->push(ThrCtl::start_button)->click();
+    t->push(ThrCtl::start_button)->click();
+    const bool programs = family == 5;
+    const auto test_runs = [&] {
+      return programs ? e2e::sim_says(a.sim(), "programmed-test").rfind("programmed-test running", 0) == 0
+                      : e2e::in_threshold_test(a.sim());
+    };
+    QVERIFY(test_runs());
+    QVERIFY(a.menu(QStringLiteral("pinfo")));
+    QPointer<ReportWindow> report = a.app().report_window();
+    QVERIFY(report);
+    QCOMPARE(report->text_of("implant_values_notice"),
+             QStringLiteral("THRESHOLD TEST NOT ENDED: the pacemaker holds the test's values; shown are "
+                            "those programmed before the test"));
+    report->close();
+    QTRY_VERIFY_WITH_TIMEOUT(!report, kLoadedWaitMs);
+    t = a.app().threshold_window();
+    QVERIFY(t);
+    t->push(ThrCtl::end_button)->click();
+    QVERIFY(QTest::qWaitFor([&] { return !a.app().threshold_window() && !a.st().command_running; }, kLoadedWaitMs));
+    if (!programs) QVERIFY(!test_runs());
+    QVERIFY(!a.st().thr_end_outstanding);
+    QVERIFY(a.menu(QStringLiteral("pinfo")));
+    report = a.app().report_window();
+    QVERIFY(report);
+    QVERIFY2(!report->text_of("implant_values_notice").contains(QStringLiteral("THRESHOLD")),
+             qPrintable(report->text_of("implant_values_notice")));
+    report->close();
   }
 
   // Each row: the test run once with nothing pending (the reference), then again with a rate
