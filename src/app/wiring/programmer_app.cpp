@@ -1211,6 +1211,7 @@ ReportContext ProgrammerApp::report_context() {
   c.show_billboard = [this](const QString& text) { billboard_->show_text(text); };
   c.unload_billboard = [this] { billboard_->unload(); };
   c.toolbar_bottom = [this] { return toolbar_bottom(); };
+  c.typed_kept = &typed_kept_;
   return c;
 }
 

@@ -197,6 +197,8 @@ class ProgrammerApp {
   QString life_before_test_;
   std::unique_ptr<WindowStatsHost> stats_host_;
   StatsWindowOpener stats_opener_;
+  // Patient data of reports closed with their question unanswered, by record file.
+  std::map<QString, PatientRecord> typed_kept_;
   QPointer<TempPacingWindow> temp_window_;
   QPointer<LongevityWindow> longevity_;
   QPointer<ClockWindow> clock_window_;
