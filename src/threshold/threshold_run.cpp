@@ -488,11 +488,14 @@ ThresholdRun::Exchange ThresholdRun::await_step_reply(std::uint8_t code) {
       write_log_entry(c_, text(kTxtStepOk), 8, false, st_.model_code);
       fx_.but_stat(false, false);
     }
+    const bool began = !st_.thr.running;
     st_.thr.running = true;
     owe_threshold_end(st_, start_);
     outcome_noted_ = false;
     not_ended_noted_ = false;
     if (st_.thr.auto_on) automatic_outcome_owed_ = true;
+    // From here the test holds the panel: a picker left open shows it, as every held control.
+    if (began) fx_.update_screen();
     return Exchange::Accepted;
   }
   return Exchange::NoDecision;

@@ -180,6 +180,53 @@ class ThresholdHeldValues : public QObject {
     report->close();
   }
 
+  // A picker of the main window left open when the test starts: from the first accepted step the
+  // test holds it, so every value button is disabled (drawn so) and a click chooses nothing; once
+  // End has given the implant back its values the picker offers them again.
+  void aPickerLeftOpenIsHeldByTheTest_data() {
+    QTest::addColumn<int>("family");
+    QTest::newRow("interface steps the test") << 25;
+    QTest::newRow("steps programmed") << 5;
+  }
+  void aPickerLeftOpenIsHeldByTheTest() {
+    QFETCH(int, family);
+    e2e::AppOnSim a(family, 3400);
+    a.box.answer("save parameters", {2});
+    QVERIFY(a.started_and_interrogated(family));
+    pickers::PickerWindow* p = e2e::open_picker(a, Ctl::rate_bpm_button, pickers::PickerKind::Frtms);
+    QVERIFY(p);
+    const auto shown = [&] {
+      QList<FlatButton*> out;
+      for (FlatButton* b : p->findChildren<FlatButton*>())
+        if (b->isVisible() && !b->caption().trimmed().isEmpty()) out << b;
+      return out;
+    };
+    const auto enabled = [&] {
+      int n = 0;
+      for (FlatButton* b : shown()) n += b->isEnabled();
+      return n;
+    };
+    QVERIFY(enabled() > 1);
+    QVERIFY(a.toolbar(9));
+    ThresholdWindow* t = a.app().threshold_window();
+    QVERIFY(t);
+    t->option(ThrOption::PulseWidth)->click();
+    t->push(ThrCtl::start_button)->click();
+    QTRY_VERIFY_WITH_TIMEOUT(a.st().thr.running && !a.st().command_running, kLoadedWaitMs);
+    QVERIFY(p->isVisible());
+    QCOMPARE(enabled(), 0);
+    const QString rate = a.caption(Ctl::rate_bpm_button);
+    FlatButton* other = nullptr;
+    for (FlatButton* b : shown())
+      if (!b->isSelected()) other = b;
+    QVERIFY(other);
+    QTest::mouseClick(other, Qt::LeftButton, {}, QPoint(4, 4));
+    QCOMPARE(a.caption(Ctl::rate_bpm_button), rate);
+    t->push(ThrCtl::end_button)->click();
+    QVERIFY(QTest::qWaitFor([&] { return !a.app().threshold_window() && !a.st().command_running; }, kLoadedWaitMs));
+    if (p->isVisible()) QTRY_VERIFY_WITH_TIMEOUT(enabled() > 1, kLoadedWaitMs);
+  }
+
   // Each row: the test run once with nothing pending (the reference), then again with a rate
   // picked in the main window and not programmed, ended by Next then End, or by an End the
   // interface refuses and Cancel (then End from a new window).
