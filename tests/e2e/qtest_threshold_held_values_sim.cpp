@@ -51,6 +51,13 @@ class ThresholdHeldValues : public QObject {
   Q_OBJECT
   e2e::DocumentBench bench_;
 
+  // A family whose test the interface steps, and one whose steps are programmed.
+  static void both_ways_of_stepping() {
+    QTest::addColumn<int>("family");
+    QTest::newRow("interface steps the test") << 25;
+    QTest::newRow("steps programmed") << 5;
+  }
+
  private slots:
   void init() { e2e::fresh_log_tree(); }
 
@@ -136,11 +143,7 @@ class ThresholdHeldValues : public QObject {
   // The report opened in the middle of a test (after Start and a Next) does not call the values
   // it shows the pacemaker's: the pacemaker runs on the test's step, and the page says so. Once
   // End has given the implant back its values, the page says nothing of a test.
-  void theReportOpenedDuringATestSaysThePacemakerHoldsTheTestsValues_data() {
-    QTest::addColumn<int>("family");
-    QTest::newRow("interface steps the test") << 25;
-    QTest::newRow("steps programmed") << 5;
-  }
+  void theReportOpenedDuringATestSaysThePacemakerHoldsTheTestsValues_data() { both_ways_of_stepping(); }
   void theReportOpenedDuringATestSaysThePacemakerHoldsTheTestsValues() {
     QFETCH(int, family);
     e2e::AppOnSim a(family, 3400);
@@ -183,11 +186,7 @@ class ThresholdHeldValues : public QObject {
   // A picker of the main window left open when the test starts: from the first accepted step the
   // test holds it, so every value button is disabled (drawn so) and a click chooses nothing; once
   // End has given the implant back its values the picker offers them again.
-  void aPickerLeftOpenIsHeldByTheTest_data() {
-    QTest::addColumn<int>("family");
-    QTest::newRow("interface steps the test") << 25;
-    QTest::newRow("steps programmed") << 5;
-  }
+  void aPickerLeftOpenIsHeldByTheTest_data() { both_ways_of_stepping(); }
   void aPickerLeftOpenIsHeldByTheTest() {
     QFETCH(int, family);
     e2e::AppOnSim a(family, 3400);

@@ -267,25 +267,20 @@ class MessageBoxTest : public QObject {
   void wandKeysLeaveAYesNoQuestion() {
     MessageBoxWindow w;
     bool question = false;
-    QCOMPARE(ask_and(w, request("Save it to the record?", "YES", "NO", "excl"),
-                     [&](MessageBoxDialog& box) {
-                       question = w.question_open();
-                       w.press_first_button();
-                       QVERIFY(box.isVisible());
-                       QTest::mouseClick(box.second_button(), Qt::LeftButton);
-                     }),
-             2);
-    QVERIFY(question);
     // OK/Cancel is a choice too (keep the file, save under another name): the clinician's own.
-    QCOMPARE(ask_and(w, request("x.jpg already exists and is kept.", "OK", "Cancel", "excl"),
-                     [&](MessageBoxDialog& box) {
-                       question = w.question_open();
-                       w.press_first_button();
-                       QVERIFY(box.isVisible());
-                       QTest::mouseClick(box.second_button(), Qt::LeftButton);
-                     }),
-             2);
-    QVERIFY(question);
+    for (const MessageRequest& choice : {request("Save it to the record?", "YES", "NO", "excl"),
+                                         request("x.jpg already exists and is kept.", "OK", "Cancel", "excl")}) {
+      question = false;
+      QCOMPARE(ask_and(w, choice,
+                       [&](MessageBoxDialog& box) {
+                         question = w.question_open();
+                         w.press_first_button();
+                         QVERIFY(box.isVisible());
+                         QTest::mouseClick(box.second_button(), Qt::LeftButton);
+                       }),
+               2);
+      QVERIFY2(question, choice.text.c_str());
+    }
     QCOMPARE(ask_and(w, request("Retry?", "Retry", "Cancel", "excl"),
                      [&](MessageBoxDialog&) {
                        question = w.question_open();
