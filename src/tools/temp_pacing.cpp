@@ -153,8 +153,8 @@ QString temp_pacing_kept_text(bool refused) {
   if (refused)
     return QStringLiteral(
         "Temporary pacing could not be ended: the end was refused, and the implant may still pace "
-        "at the temporary rate. Put the wand over the pacemaker and press Cancel in the temporary "
-        "pacing window to send the end again.");
+        "at the temporary rate. Put the wand over the pacemaker, open Temporary pacing and press "
+        "Cancel to send the end again.");
   return QStringLiteral(
       "Temporary pacing could not be ended: the implant may still pace at the temporary rate. "
       "When the interface answers again, open Temporary pacing and press Cancel.");
