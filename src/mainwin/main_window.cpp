@@ -17,6 +17,7 @@
 #include <QMenu>
 #include <QMenuBar>
 #include <QScreen>
+#include <QScrollArea>
 #include <QSlider>
 #include <QStatusBar>
 #include <QTableWidget>
@@ -360,8 +361,15 @@ void MainWindow::build_status_bar() {
 }
 
 void MainWindow::build_central() {
-  central_ = new QWidget(this);
-  setCentralWidget(central_);
+  // The controls keep the places the maximised window gives them; a smaller window scrolls to
+  // them, so the command buttons and the log list stay reachable.
+  auto* scroll = new QScrollArea(this);
+  scroll->setObjectName(QStringLiteral("central_scroll"));
+  scroll->setFrameShape(QFrame::NoFrame);
+  scroll->setWidgetResizable(true);
+  central_ = new QWidget;
+  scroll->setWidget(central_);
+  setCentralWidget(scroll);
   panel_ = new ParamPanel(view_.panel, central_);
   panel_->setObjectName(QStringLiteral("parameter_panel"));
   connect(panel_, &ParamPanel::hint, this, [this](const QString& text) {
@@ -550,6 +558,9 @@ void MainWindow::place_widgets() {
   const int y = qRound(twips_to_px(info.top));
   pacer_info_->setGeometry(x, y, std::max(0, pacer_frame_->width() - x - 2),
                            std::max(0, pacer_frame_->height() - y - 2));
+  // Below this size the window scrolls rather than cutting controls off.
+  const QRect used = central_->childrenRect();
+  central_->setMinimumSize(used.right() + 1, used.bottom() + 1);
 }
 
 // ---------------------------------------------------------------------------------------------

@@ -55,7 +55,13 @@ QString ended_for_urgent_text() {
   return QStringLiteral("Threshold Test ended: Urgent Programming replaces the test values");
 }
 
-QString test_values_kept_text() {
+QString test_values_kept_text(bool refused) {
+  // A refusal is an answer: the interface is there, and the end can be sent again at once.
+  if (refused)
+    return QStringLiteral(
+        "The threshold test could not be ended: the end was refused, and the implant may still "
+        "hold test values. Put the wand over the pacemaker, open the threshold test and press "
+        "End to restore the programmed values.");
   return QStringLiteral(
       "The threshold test could not be ended: the implant may still hold test values. When the "
       "interface answers again, open the threshold test and press End to restore the "
@@ -482,11 +488,14 @@ ThresholdRun::Exchange ThresholdRun::await_step_reply(std::uint8_t code) {
       write_log_entry(c_, text(kTxtStepOk), 8, false, st_.model_code);
       fx_.but_stat(false, false);
     }
+    const bool began = !st_.thr.running;
     st_.thr.running = true;
     owe_threshold_end(st_, start_);
     outcome_noted_ = false;
     not_ended_noted_ = false;
     if (st_.thr.auto_on) automatic_outcome_owed_ = true;
+    // From here the test holds the panel: a picker left open shows it, as every held control.
+    if (began) fx_.update_screen();
     return Exchange::Accepted;
   }
   return Exchange::NoDecision;
@@ -733,7 +742,7 @@ void ThresholdRun::leave_test() {
 
 void ThresholdRun::warn_test_values_kept() {
   if (at_close_) return;
-  ask(test_values_kept_text(), "OK", "", "crit");
+  ask(test_values_kept_text(end_refused_), "OK", "", "crit");
 }
 
 void ThresholdRun::note_automatic_outcome() {
@@ -775,6 +784,7 @@ void ThresholdRun::finish_test() {
   }
   const bool dual = thr_group(st_.model_code) == ThrGroup::Dual;
   EndResult r = EndResult::Retry;
+  end_refused_ = false;
   while (r == EndResult::Retry) {
     fx_.show_billboard(text(kTxtInProgress));
     w_[ThrCtl::start_button].caption = text(kTxtStart);
@@ -869,6 +879,7 @@ ThresholdRun::EndResult ThresholdRun::end_exchange() {
       // No implant is reached: told as a refused end.
       release_port(c_);
       if (!last_try_ && ask_retry_change(text(kTxtError), "crit") == 1) return EndResult::Retry;
+      end_refused_ = true;
       if (!dual) return EndResult::GaveUp;
       if (!at_close_) ask(text(kTxtInitialValuesError), "OK", "", "crit");
       return EndResult::RefusedTold;
@@ -924,6 +935,7 @@ ThresholdRun::EndResult ThresholdRun::end_exchange() {
       release_port(c_);
       if (!last_try_ && ask_retry_change(text(kTxtError), "crit") == 1)
         return EndResult::Retry;
+      end_refused_ = true;
       if (!dual) return EndResult::GaveUp;
       // The implant refused its initial values: it still runs on the test's.
       if (!at_close_) ask(text(kTxtInitialValuesError), "OK", "", "crit");

@@ -181,6 +181,7 @@ class ThresholdRun {
   // Another implant was found under the wand during this test: before the end goes out, the
   // implant under the wand is asked for (the interface's own end is not addressed).
   bool another_seen_ = false;
+  bool end_refused_ = false;  // the last end the run tried was refused, not left unanswered
   bool at_close_ = false;  // end_at_close: the close tells the outcome, not this run
   std::optional<std::pair<int, int>> met_at_close_;
   bool automatic_outcome_owed_ = false;   // an automatic step was accepted; its ending is not logged yet
@@ -227,8 +228,9 @@ class ThresholdRun {
 QString ended_for_urgent_entry();
 QString ended_for_urgent_text();
 
-// What the user is told when the end of a test did not reach the implant.
-QString test_values_kept_text();
+// What the user is told when the end of a test did not reach the implant (`refused`: the
+// interface answered with a refusal).
+QString test_values_kept_text(bool refused = false);
 
 // The identification before a step (`for_end` false) or the end got no whole answer: nothing was
 // sent.

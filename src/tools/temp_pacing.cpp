@@ -148,7 +148,13 @@ QString temp_rate_not_offered_text() {
       "Choose the rate again.");
 }
 
-QString temp_pacing_kept_text() {
+QString temp_pacing_kept_text(bool refused) {
+  // A refusal is an answer: the interface is there, and the end can be sent again at once.
+  if (refused)
+    return QStringLiteral(
+        "Temporary pacing could not be ended: the end was refused, and the implant may still pace "
+        "at the temporary rate. Put the wand over the pacemaker, open Temporary pacing and press "
+        "Cancel to send the end again.");
   return QStringLiteral(
       "Temporary pacing could not be ended: the implant may still pace at the temporary rate. "
       "When the interface answers again, open Temporary pacing and press Cancel.");
@@ -426,7 +432,7 @@ void TempPacing::send_end() {
     view_.refresh();
     // A refusal leaves the implant pacing; without a whole answer nobody knows.
     if (!refused) note_unknown_outcome(st_, log_, kPacingName);
-    ask(temp_pacing_kept_text(), "OK", "", "crit");
+    ask(temp_pacing_kept_text(refused), "OK", "", "crit");
     if (!port_.is_open() && !st_.is_closing) {
       fx_.link_lost();
       return;

@@ -7,6 +7,7 @@
 #include <QTest>
 #include <algorithm>
 #include <initializer_list>
+#include <optional>
 #include <sstream>
 
 #include "../wait_bound.h"
@@ -300,6 +301,35 @@ std::vector<Cleared> cleared_by_mode(int family, int mode, const std::vector<int
   return cleared;
 }
 
+// What the mode itself decides of a feature flag, from the families' screen rules and not from
+// what the window names: cleared (false) or kept as the implant holds it (true); nullopt where
+// other settings decide too (or, as the night-rate and feature switches, a mode only hides them and
+// they go back as read). Anti-tachy therapy (element 26 bit 6 on 12, 24, 28 and 21) runs only in
+// DDD, VDD, DDDR and VDDR; on 28 and 21 the ventricular automatic measurement (element 36 bit 7)
+// goes off in every mode without ventricular pacing and sensing both, and the atrial one (36 bit 2)
+// in every mode without atrial pacing and sensing both; families 2, 3 and 4 have no automatic
+// measurement or rate drop (element 19 bits 7 and 0); family 9 measures automatically only up to
+// 4.5 V.
+struct ModeRule {
+  int element, mask;
+};
+std::optional<bool> mode_keeps(int family, int mode, const char* tag, const ModeRule& bit) {
+  const bool anti_tachy_family = family == 12 || family == 24 || family == 28 || family == 21;
+  if (anti_tachy_family && bit.element == 26 && bit.mask == 0x40 && !tag) return among(mode, {8, 9, 14, 15});
+  const bool plus_dual = family == 28 || family == 21;
+  if (plus_dual && !tag && bit.element == 36 && bit.mask == 0x80 &&
+      among(mode, {1, 3, 4, 5, 6, 7, 10, 12, 16, 20, 22, 23, 24, 25}))
+    return false;
+  if (plus_dual && !tag && bit.element == 36 && bit.mask == 0x04 &&
+      among(mode, {0, 1, 2, 3, 5, 7, 9, 10, 12, 13, 15, 16, 18, 19, 20, 21, 23, 25}))
+    return false;
+  if ((family == 2 || family == 3 || family == 4) && bit.element == 19 && (bit.mask == 0x80 || bit.mask == 0x01))
+    return false;
+  if (family == 9 && tag && std::string(tag) == "family 9 at 5.0 V" && bit.element == 19 && bit.mask == 0x80)
+    return false;
+  return std::nullopt;
+}
+
 // The shown parameter buttons and boxes painted red, by name.
 QStringList red_controls(MainWindow& w) {
   QStringList red;
@@ -518,6 +548,15 @@ class ReadBackSim : public QObject {
         QVERIFY2(w.command_button(Ctl::program_button)->isEnabled(), which);
         QVERIFY2(program(r), which);
         const std::vector<int> held = sim_image(r.sim);
+        // The flags the mode decides alone, against the rules themselves: whatever the window
+        // named, the implant holds them exactly when the mode keeps them.
+        if (flags)
+          for (const Bit& b : sweep.flags)
+            if (const auto keeps = mode_keeps(family, m.mode, sweep.tag, {b.element, b.mask}))
+              QVERIFY2((held[std::size_t(b.element - 19)] & b.mask) == (*keeps ? (b.value & b.mask) : 0),
+                       (which + " " + b.name + (*keeps ? " kept" : " cleared") + " by the mode; named: " +
+                        title.toUtf8())
+                           .constData());
         for (int e = 0; e < f->param_bytes; ++e)
           QVERIFY2(held[std::size_t(e)] == expected[std::size_t(e)],
                    (which + " element " + QByteArray::number(19 + e) + ": " + QByteArray::number(held[std::size_t(e)]) +

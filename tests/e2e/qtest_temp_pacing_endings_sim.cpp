@@ -136,6 +136,11 @@ class TempPacingEndings : public QObject {
       t->end_pacing_button->click();
     });
     QVERIFY(a.asked(kKept) > 0);
+    // A refusal is an answer: the box says so, and does not wait for the interface to answer.
+    QCOMPARE(e2e::box_texts(a).filter(QString::fromStdString(kKept)).last(),
+             QStringLiteral("Temporary pacing could not be ended: the end was refused, and the implant "
+                            "may still pace at the temporary rate. Put the wand over the pacemaker, open "
+                            "Temporary pacing and press Cancel to send the end again."));
     QVERIFY(e2e::temp_pacing(a.sim()));
     QCOMPARE(t->end_pacing_button->text(), QString("Cancel"));
     t->close();  // closing sends the end again, and it gets through

@@ -525,13 +525,13 @@ class StatsWindows : public QObject {
   void openerShowsOneWindowOfTheFamilysKind() {
     StatsWindowOpener opener;
     st.model_code = 21;
-    QDialog* first = opener.show(st, *host, nullptr);
+    QDialog* first = opener.show(st, *host, nullptr, true, {});
     QVERIFY(qobject_cast<FstatNWindow*>(first));
-    QCOMPARE(opener.show(st, *host, nullptr), first);
+    QCOMPARE(opener.show(st, *host, nullptr, true, {}), first);
     first->close();
     QTRY_VERIFY(opener.open_window() == nullptr);
     st.model_code = 25;
-    QDialog* older = opener.show(st, *host, nullptr);
+    QDialog* older = opener.show(st, *host, nullptr, true, {});
     QVERIFY(qobject_cast<FstatWindow*>(older));
     older->close();
   }

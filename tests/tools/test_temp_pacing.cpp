@@ -253,8 +253,10 @@ TEST_F(Temp, TheMessageNamingCancelComesWithCancelShown) {
     watching.answers = {2};  // no Retry
     t.on_start_temp_pacing_clicked();
     ASSERT_FALSE(watching.asked.empty());
-    const auto kept = std::find_if(watching.asked.begin(), watching.asked.end(), [](const MessageRequest& r) {
-      return QString::fromStdString(r.text) == temp_pacing_kept_text();
+    // A refusal is told as one; an end whose port has gone, as one that got no answer.
+    const QString told = temp_pacing_kept_text(!port_gone);
+    const auto kept = std::find_if(watching.asked.begin(), watching.asked.end(), [&](const MessageRequest& r) {
+      return QString::fromStdString(r.text) == told;
     });
     ASSERT_NE(kept, watching.asked.end());
     EXPECT_EQ(watching.shown_when_asked[std::size_t(kept - watching.asked.begin())], "Cancel");

@@ -327,7 +327,7 @@ ProgrammerApp::ProgrammerApp(PortLister lister, QString splash_picture) {
   log_hooks_->show = [this] { show_log_view(); };
   rule_sink_ = std::make_unique<WindowRuleSink>(*w);
   list_hooks_ = std::make_unique<AppListHooks>(
-      *w, [this] { stats_opener_.show(st_, *stats_host_, window_.get()); });
+      *w, [this] { show_statistics(); });
   list_hooks_->close_viewer = [this] {
     if (viewer_) viewer_->close();
   };
@@ -604,7 +604,8 @@ void ProgrammerApp::wire_window() {
   s.report_holds_typed_data = [this] { return report_ && report_->holds_unsaved_typed_data(); };
   // Every open window that talks to the implant offers what the main window offers.
   s.commands_shown = [this] {
-    stats_opener_.show_offered_commands(window_->view().cmds[CommandStates::toolbar(6)].enabled);
+    stats_opener_.show_offered_commands(window_->view().cmds[CommandStates::toolbar(6)].enabled,
+                                        implant_held_by());
     if (temp_window_) temp_window_->show_offered_commands();
     if (clock_window_) clock_window_->show_offered_commands();
     if (implant_data_) implant_data_->show_offered_commands();
@@ -781,7 +782,7 @@ void ProgrammerApp::wire_handlers() {
   };
   h.impedance = [this] { tools::on_impedance_clicked(st_, link_, *tool_fx_, logs_->writer); };
   h.temporary = [this] { open_temp_pacing(); };
-  h.statistics = [this] { stats_opener_.show(st_, *stats_host_, window_.get()); };
+  h.statistics = [this] { show_statistics(); };
   h.life = [this] {
     if (longevity_) longevity_->close();
     longevity_ = new LongevityWindow(st_, *longevity_host_, window_.get());
@@ -1117,6 +1118,17 @@ void ProgrammerApp::toggle_marker() {
     supervisor_->link_lost_exit();
 }
 
+void ProgrammerApp::show_statistics() {
+  stats_opener_.show(st_, *stats_host_, window_.get(),
+                     window_->view().cmds[CommandStates::toolbar(6)].enabled, implant_held_by());
+}
+
+QString ProgrammerApp::implant_held_by() const {
+  if (temp_window_ && temp_window_->model().running()) return QStringLiteral("temporary pacing runs");
+  if (threshold_window()) return QStringLiteral("the threshold test is open");
+  return {};
+}
+
 void ProgrammerApp::open_temp_pacing() {
   close_temp_pacing();
   const int c = st_.model_code;
@@ -1201,6 +1213,7 @@ ReportContext ProgrammerApp::report_context() {
   c.show_billboard = [this](const QString& text) { billboard_->show_text(text); };
   c.unload_billboard = [this] { billboard_->unload(); };
   c.toolbar_bottom = [this] { return toolbar_bottom(); };
+  c.typed_kept = &typed_kept_;
   return c;
 }
 

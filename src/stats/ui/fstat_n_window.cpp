@@ -237,8 +237,9 @@ void FstatNWindow::set_busy(bool on) {
   show_offered_commands();
 }
 
-void FstatNWindow::show_offered_commands(bool main_offers) {
+void FstatNWindow::show_offered_commands(bool main_offers, const QString& held_by) {
   main_offers_ = main_offers;
+  held_by_ = held_by;
   show_offered_commands();
 }
 
@@ -250,7 +251,7 @@ void FstatNWindow::show_offered_commands() {
     if (!main_offers_) b->setEnabled(false);
   // The impedance graph is drawn from the grid's reads: it has nothing to read itself.
   if (tabs_->currentIndex() == 5) read_->setEnabled(false);
-  setWindowTitle(load_lang_string(st_, 106) + (offered ? QString() : unconfirmed_caption_mark()));
+  setWindowTitle(stats_window_title(st_, offered, main_offers_, held_by_));
 }
 
 void FstatNWindow::read() {

@@ -207,8 +207,9 @@ void FstatWindow::set_busy(bool on) {
   show_offered_commands();
 }
 
-void FstatWindow::show_offered_commands(bool main_offers) {
+void FstatWindow::show_offered_commands(bool main_offers, const QString& held_by) {
   main_offers_ = main_offers;
+  held_by_ = held_by;
   show_offered_commands();
 }
 
@@ -219,7 +220,7 @@ void FstatWindow::show_offered_commands() {
   for (FlatButton* b : {buttons_[0], buttons_[1]})
     if (!main_offers_) b->setEnabled(false);
   grid_->setEnabled(!busy_);
-  setWindowTitle(load_lang_string(st_, 106) + (offered ? QString() : unconfirmed_caption_mark()));
+  setWindowTitle(stats_window_title(st_, offered, main_offers_, held_by_));
 }
 
 void FstatWindow::read() {

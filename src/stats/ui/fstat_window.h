@@ -38,7 +38,9 @@ class FstatWindow : public QDialog {
   // confirmed, none of Read, Reset and Print; while the main window offers no implant command
   // (an exchange holds the interface, temporary pacing runs), neither Read nor Reset.
   void show_offered_commands();
-  void show_offered_commands(bool main_offers);
+  // `held_by`: what holds the implant while the main window offers no implant command (said in
+  // the title).
+  void show_offered_commands(bool main_offers, const QString& held_by = {});
 
  protected:
   void closeEvent(QCloseEvent* event) override;
@@ -71,4 +73,5 @@ class FstatWindow : public QDialog {
   bool may_close() const;
   bool busy_ = false;
   bool main_offers_ = true;
+  QString held_by_;
 };
