@@ -174,7 +174,8 @@ bool build_for_named(ProgramState& st, const Aim& aim) {
                           std::span<const int>(own.param_buf).subspan(19, std::size_t(n)));
 }
 
-Next attempt(CommandContext& c, const ModelState& before) {
+// `set_sent`: the urgent request went out whole in this attempt.
+Next attempt(CommandContext& c, const ModelState& before, bool& set_sent) {
   ProgramState& st = c.st;
   CommandEffects& fx = c.fx;
   c.port.set_receive_threshold(0);
@@ -211,6 +212,7 @@ Next attempt(CommandContext& c, const ModelState& before) {
   // is owed to the read that names it.
   const auto unknown = [&] { return outcome_unknown(c, aim); };
   if (!send_request(c)) return Next::LinkLost;
+  set_sent = true;
 
   if (wait_for_reply(c, {kReqUrgent}, kReplyWaitMs) == WaitOutcome::Nothing) {
     if (!c.port.is_open() || !interface_heard(c.port)) {
@@ -272,6 +274,17 @@ Next attempt(CommandContext& c, const ModelState& before) {
 
 }  // namespace
 
+QString urgent_not_made_text(bool set_sent) {
+  if (set_sent)
+    return QStringLiteral(
+        "Urgent Programming was sent, but the connection to the interface was lost before its "
+        "answer: the pacemaker may not hold the urgent programming values. Connect the interface "
+        "and press Urgent again.");
+  return QStringLiteral(
+      "Urgent Programming was not sent: the connection to the interface was lost. Connect the "
+      "interface and press Urgent again.");
+}
+
 CommandEnd end_interface_test_after_urgent_result(CommandContext& c) {
   ProgramState& st = c.st;
   const bool interface_test_owed =
@@ -305,7 +318,22 @@ CommandEnd on_urgent_program_clicked(CommandContext& c) {
   const ModelState before = st;
   const std::size_t owed_before = st.owed_urgent_entries.size();
   Next next = Next::Retry;
-  while (next == Next::Retry) next = attempt(c, before);
+  for (;;) {
+    bool set_sent = false;
+    while (next == Next::Retry) next = attempt(c, before, set_sent);
+    if (next != Next::LinkLost) break;
+    // A press that met a lost link is on the wire or told as not made: once the link-lost exit's
+    // Retry has found the interface again it goes out again, aimed afresh at the implant under
+    // the wand. A second press meanwhile owes a call of its own, which follows this one.
+    if (st.implant_unconfirmed) fx.update_screen();
+    fx.link_lost();
+    if (st.urgent_waits) return CommandEnd::LinkLost;
+    if (!c.port.is_open()) {
+      ask(urgent_not_made_text(set_sent), "OK", "", "crit");
+      return CommandEnd::LinkLost;
+    }
+    next = Next::Retry;
+  }
   if (st.owed_urgent_entries.size() > owed_before &&
       (next == Next::GaveUp || next == Next::Unanswered)) {
     // A set refused or left unanswered by an implant nobody identified: the read files the
@@ -317,12 +345,8 @@ CommandEnd on_urgent_program_clicked(CommandContext& c) {
   }
   // Without a whole reply the urgent set the implant may hold is what the window shows, marked
   // as not confirmed.
-  if (next == Next::Unanswered || (next == Next::LinkLost && st.implant_unconfirmed))
-    fx.update_screen();
-  if (next == Next::LinkLost || next == Next::LinkLostDone) {
-    if (next == Next::LinkLost) fx.link_lost();
-    return CommandEnd::LinkLost;
-  }
+  if (next == Next::Unanswered) fx.update_screen();
+  if (next == Next::LinkLostDone) return CommandEnd::LinkLost;
   if (next == Next::GaveUp || next == Next::LocalError) {
     // The implant did not take the urgent set: the values on screen stay the implant's.
     static_cast<ModelState&>(st) = before;

@@ -197,4 +197,26 @@ inline QString urgent_set_stands(const Received& got, std::size_t urgent_at,
   return urgent_set_differs(image, got.frames[urgent_at], power_on);
 }
 
+// The power-on image (elements 19 on) of a family, as a simulated implant of it holds it new:
+// the safe set an urgent programming gives it.
+inline std::vector<int> power_on_of(int family, int serial) {
+  static std::map<int, std::vector<int>> seen;
+  if (auto it = seen.find(family); it != seen.end()) return it->second;
+  RunningSim fresh(options_for(family, serial), false);
+  return seen[family] = sim_image(fresh);
+}
+
+// The frames received since `from`, in order, with their first bytes only (as many as `n`).
+inline QStringList frames_since(const Received& got, std::size_t from, std::size_t n = 3) {
+  QStringList out;
+  for (std::size_t i = from; i < got.frames.size(); ++i) {
+    if (got.frames[i].empty()) continue;  // a control line
+    QStringList b;
+    for (std::size_t k = 0; k < n && k < got.frames[i].size(); ++k)
+      b << QStringLiteral("%1").arg(got.frames[i][k], 2, 16, QLatin1Char('0')).toUpper();
+    out << b.join(' ');
+  }
+  return out;
+}
+
 }  // namespace e2e
