@@ -7,7 +7,9 @@
 #include "link/interrogation.h"
 #include "link/link_crc.h"
 #include "link/link_timeouts.h"
+#include "link/owed_pacing_end.h"
 #include "link/owed_urgent_entries.h"
+#include "link/under_wand.h"
 #include "link/unknown_outcome.h"
 #include "models/identification.h"
 #include "models/nominal_sets.h"
@@ -20,7 +22,6 @@ namespace {
 constexpr int kLastReplyPosition = 97;
 
 constexpr int kAcceptLength = 1;  // the acceptance carries the echo only
-constexpr int kIdentifyReplyLength = 4;  // echo, identification byte, serial high and low
 
 // LinkLostDone: a nested interrogation has already run the link-lost exit.
 // Unanswered: ended by the user after a request without a whole, positive reply; the implant
@@ -38,36 +39,12 @@ struct Aim {
   ImplantIdentity identity() const { return {family, who->model_id, who->serial_no()}; }
 };
 
-// The identification exchange: which implant is under the wand. Nothing, when no whole answer
-// came within the short bound (a refusal, a damaged or a missing reply).
-struct WandAnswer {
-  std::optional<NamedImplant> who;
-  bool port_gone = false;
-};
-WandAnswer ask_under_wand(CommandContext& c) {
-  WandAnswer a;
-  if (!send_fixed(c, kIdentifyFrame)) {
-    a.port_gone = true;
-    return a;
-  }
-  if (wait_for_reply(c, {kReqIdentify}, kUrgentIdentifyWaitMs) == WaitOutcome::Nothing) {
-    a.port_gone = !c.port.is_open();
-    return a;
-  }
-  const ReadOutcome r = read_reply(c, false, kLastReplyPosition);
-  const RxFrame* named = r.crc_ok ? find_frame(r, kStatusAccepted, kReqIdentify) : nullptr;
-  if (named && named->length == kIdentifyReplyLength)
-    a.who = NamedImplant{named->data(0), named->data(1), named->data(2)};
-  return a;
-}
-
 Aim aim_at(const ProgramState& st, const std::optional<NamedImplant>& who) {
   Aim aim;
   aim.who = who;
   if (!who) return aim;
   aim.family = identify_interrogated(who->model_id, who->serial_no()).model_code;
-  aim.in_hand = !st.no_implant() && !st.other_implant_unread && !st.in_hand_ended_by &&
-                who->model_id == st.model_id && who->serial_no() == st.serial_no;
+  aim.in_hand = is_in_hand(st, *who);
   return aim;
 }
 
@@ -191,6 +168,13 @@ Next attempt(CommandContext& c, const ModelState& before, bool& set_sent) {
   }
   const Aim aim = aim_at(st, answer.who);
   end_interface_test(c, aim);
+  // Temporary pacing the implant under the wand may still run (started before a crash, say) ends
+  // before the set goes out under it. The implant in hand's has had its end, with its own boxes,
+  // before this call.
+  if (aim.who && !aim.in_hand && end_pacing_owed_by(c, *aim.who, false) == PacingEnd::PortGone) {
+    static_cast<ModelState&>(st) = before;
+    return Next::LinkLost;
+  }
 
   // A retry starts again from the set in force before the command.
   static_cast<ModelState&>(st) = before;
