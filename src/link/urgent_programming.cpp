@@ -225,14 +225,23 @@ Next attempt(CommandContext& c, const ModelState& before, bool& set_sent) {
         const bool read_it = st.replies_identified != identified_before && st.answered_implant &&
                              st.answered_implant->model_id == aim.who->model_id &&
                              st.answered_implant->serial_no == aim.who->serial_no();
-        Aim filed = aim;
-        filed.in_hand = filed.in_hand || read_it;
-        st.log_msg_time = taken;
-        if (const QString told = record(c, filed, text(c, 159), false, 3); !told.isEmpty()) {
-          fx.show_billboard(text(c, 159) + told);
-          fx.start_billboard_close_timer();
+        if (!read_it && st.replies_identified != identified_before && st.answered_implant) {
+          // The wand moved between the question and the set: the read names another implant,
+          // which may be the one that took it. Its entry goes there as that of a set no reply
+          // identified, never plain under the implant named before; the box names both.
+          owe_urgent_entry(st, text(c, 159), false, 3, taken);
+          file_owed_urgent_entries(st, c.log, identified_before);
+          ask(urgent_wand_moved_text(aim.who->serial_no(), st.answered_implant->serial_no), "OK", "", "crit");
+        } else {
+          Aim filed = aim;
+          filed.in_hand = filed.in_hand || read_it;
+          st.log_msg_time = taken;
+          if (const QString told = record(c, filed, text(c, 159), false, 3); !told.isEmpty()) {
+            fx.show_billboard(text(c, 159) + told);
+            fx.start_billboard_close_timer();
+          }
+          st.log_msg_time = QDateTime();
         }
-        st.log_msg_time = QDateTime();
       }
       if (nested == CommandEnd::LinkLost) return Next::LinkLostDone;
       if (st.owed_urgent_entries.empty() && !st.other_implant_unread) {
@@ -257,6 +266,16 @@ Next attempt(CommandContext& c, const ModelState& before, bool& set_sent) {
 }
 
 }  // namespace
+
+QString urgent_wand_moved_text(int named, int read) {
+  return QStringLiteral(
+             "The pacemaker under the wand changed while the urgent set went out: serial number %1 "
+             "was named just before the set, and the read after it found serial number %2. The "
+             "urgent programming entry was stored for serial number %2. Put the wand over serial "
+             "number %1 and read it to see what it holds.")
+      .arg(named)
+      .arg(read);
+}
 
 QString urgent_not_made_text(bool set_sent) {
   if (set_sent)

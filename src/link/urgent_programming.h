@@ -22,3 +22,7 @@ QString urgent_not_made_text(bool set_sent);
 // goes out now, as Urgent's own set ends it, and settles that End; nothing of the values before
 // the test is given back over the set. Sends nothing when no such End is owed.
 CommandEnd end_interface_test_after_urgent_result(CommandContext& c);
+
+// The read after an accepted urgent set found another implant (serial number `read`) than the one
+// named just before the set (`named`).
+QString urgent_wand_moved_text(int named, int read);

@@ -12,6 +12,7 @@
 #include <QTest>
 #include <QToolBar>
 #include <QToolButton>
+#include <functional>
 #include <map>
 #include <sstream>
 #include <string>
@@ -105,17 +106,21 @@ inline Received received(const std::string& log) {
   return out;
 }
 
-// Every command-log entry of the log tree whose text is `text`, by the implant its file's header
+// Every command-log entry of the log tree whose text `matches`, by the implant its file's header
 // names ("id/serial").
-inline std::map<QString, int> entries_by_implant(const QString& text) {
+inline std::map<QString, int> entries_by_implant_where(const std::function<bool(const QString&)>& matches) {
   std::map<QString, int> out;
   for (const auto& [name, bytes] : log_tree()) {
     if (!name.endsWith(QStringLiteral(".iex"))) continue;
     const StoredLog log = read_stored_log(log_root() + name);
     for (const QString& t : read_command_log(log_root() + name, log.entry_len).texts)
-      if (t == text) ++out[QString::number(log.id_byte) + "/" + QString::number(log.serial)];
+      if (matches(t)) ++out[QString::number(log.id_byte) + "/" + QString::number(log.serial)];
   }
   return out;
+}
+// Those whose text is `text`.
+inline std::map<QString, int> entries_by_implant(const QString& text) {
+  return entries_by_implant_where([&text](const QString& t) { return t == text; });
 }
 
 // What got through to the main window while `blocker` stood, since the simulator had received
