@@ -329,9 +329,10 @@ CommandEnd on_urgent_program_clicked(CommandContext& c) {
     // Retry has found the interface again it goes out again, aimed afresh at the implant under
     // the wand. A second press meanwhile owes a call of its own, which follows this one.
     if (st.implant_unconfirmed) fx.update_screen();
+    const int found_before = st.interface_found;
     fx.link_lost();
     if (st.urgent_waits) return CommandEnd::LinkLost;
-    if (!c.port.is_open()) {
+    if (st.interface_found == found_before || !c.port.is_open()) {
       ask(urgent_not_made_text(set_sent), "OK", "", "crit");
       return CommandEnd::LinkLost;
     }
