@@ -147,6 +147,9 @@ Control commands on standard input, one a line:
   swap FAMILY [SERIAL|- [HEX]]  put another implant under the wand
   swap-kept FAMILY SERIAL    put back the implant of this family and serial as it left the wand
                              (what was programmed into it kept); a new one when none left it
+  swap-after CODE FAMILY SERIAL  after the implant has acted on the next request CODE (its reply
+                             is still that implant's), the wand moves: the implant of this family
+                             and serial goes under it, as swap-kept puts it there
   image                      print the implant: family, model_id, serial, image
   threshold                  print the threshold test: running or idle, steps, last register and value
   programmed-test            print the test of a family that steps it by programming (5..8, 10): the

@@ -59,3 +59,9 @@ bool take_up_owed_threshold_end(ProgramState& st) {
   st.thr_left_unconfirmed = owed;
   return owed;
 }
+
+void owe_threshold_end_to(ProgramState& st, const OwedThresholdEnd& o) {
+  if (owes_threshold_end(st, o.model_id, o.serial_no)) return;
+  st.thr_ends_owed.push_back(o);
+  save_owed(st);
+}

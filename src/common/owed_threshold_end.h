@@ -23,3 +23,6 @@ bool owes_threshold_end(const ProgramState& st, int model_id, int serial_no);
 // A reply has named the implant in hand: its own owed end, or none, is what the threshold test
 // and the main window act on from here. Returns true when it owes one.
 bool take_up_owed_threshold_end(ProgramState& st);
+
+// Another implant than the one in hand (`o` names it) took a step of the test: it owes an end too.
+void owe_threshold_end_to(ProgramState& st, const OwedThresholdEnd& o);

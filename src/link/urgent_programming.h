@@ -8,7 +8,13 @@
 // on_urgent_program_clicked. Refused (Busy) while another command runs. When the implant refuses or does not
 // answer and the user gives up, the working set, the twins and the parameter image are put back
 // as they were before the command, and the box said so.
+// A press that meets a lost link goes out again once the link-lost exit's Retry has found the
+// interface; otherwise the user is told that it was not made (urgent_not_made_text).
 CommandEnd on_urgent_program_clicked(CommandContext& c);
+
+// The box of an urgent press the link-lost exit left without the interface: not sent, or
+// (`set_sent`) sent with no answer before the link went.
+QString urgent_not_made_text(bool set_sent);
 
 // Before the read that follows the interface's own urgent result. The interface has put its set
 // into the implant under the wand and goes on with a threshold test it runs: when the implant
@@ -16,3 +22,7 @@ CommandEnd on_urgent_program_clicked(CommandContext& c);
 // goes out now, as Urgent's own set ends it, and settles that End; nothing of the values before
 // the test is given back over the set. Sends nothing when no such End is owed.
 CommandEnd end_interface_test_after_urgent_result(CommandContext& c);
+
+// The read after an accepted urgent set found another implant (serial number `read`) than the one
+// named just before the set (`named`).
+QString urgent_wand_moved_text(int named, int read);

@@ -29,6 +29,7 @@
 #include "common/families.h"
 #include "common/lang_strings.h"
 #include "common/message_box.h"
+#include "common/owed_temp_pacing.h"
 #include "link/unknown_outcome.h"
 #include "mainwin/core/screen_geometry.h"
 #include "mainwin/core/twips.h"
@@ -745,6 +746,10 @@ void MainWindow::refresh() {
     title += unconfirmed_caption_mark();
   else if (st_.thr_end_outstanding && !st_.thr_test_open)
     title += owed_end_caption_mark();
+  // Pacing that may run on is said until an end is taken, whichever implant it was started on;
+  // not while the pacing window runs it.
+  if (!st_.temp_pacing_owed.empty() && !view_.cmds[CommandStates::toolbar(8)].pressed)
+    title += owed_pacing_caption_mark();
   setWindowTitle(title);
   panel_->setEnabled(view_.panel[Ctl::parameter_panel].enabled && !no_implant);
   unread_notice_->setText(unread_implant_notice(st_));

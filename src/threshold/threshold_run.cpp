@@ -15,6 +15,7 @@
 #include "logs/threshold_entries.h"
 #include "models/codecs.h"
 #include "models/field_labels.h"
+#include "models/identification.h"
 #include "models/param_twins.h"
 #include "pickers/value_lists.h"
 #include "threshold/step_frame.h"
@@ -93,6 +94,18 @@ QString step_refused_by_another_text(int id_byte, int serial, int serial_in_hand
              "serial number %2). The threshold test of the pacemaker in hand (serial number %3) "
              "was not ended on it, which may still hold test values: put the wand back over it "
              "and press End.")
+      .arg(id_byte)
+      .arg(serial)
+      .arg(serial_in_hand);
+}
+
+QString step_taken_by_another_text(int id_byte, int serial, int serial_in_hand) {
+  return QStringLiteral(
+             "The step was taken by another pacemaker under the wand (identification byte %1, "
+             "serial number %2): the wand moved after the question which pacemaker is there. That "
+             "pacemaker may now run at the test value: read it and end its threshold test. The "
+             "threshold test of the pacemaker in hand (serial number %3) was not ended on it, "
+             "which may still hold test values: put the wand back over it and press End.")
       .arg(id_byte)
       .arg(serial)
       .arg(serial_in_hand);
@@ -475,6 +488,14 @@ ThresholdRun::Exchange ThresholdRun::await_step_reply(std::uint8_t code) {
           prefix += QStringLiteral("Pace(Amplitude) ");
           break;
       }
+      // A follow-up step names no implant: whichever was under the wand took it, and the wand may
+      // have moved since the question before it. Asked again before anything is logged.
+      if (st_.thr.running) {
+        port_.set_receive_threshold(0);
+        const UnderWand after = ask_under_wand();
+        release_port(c_);
+        if (after.is == UnderWand::Is::Other) return step_taken_by_another(after.other, prefix + text(kTxtStepOk));
+      }
       fx_.show_billboard(text(kTxtStepOk));
       fx_.but_stat(false, false);
       fx_.start_billboard_close_timer();
@@ -634,6 +655,33 @@ ThresholdRun::Exchange ThresholdRun::another_implant_there(const OtherImplant& o
   // set them: Program would send its values to the implant under the wand.
   ask(step_refused_by_another_text(other.id_byte, other.serial, st_.serial_no, test_values),
       "OK", "", "crit");
+  return Exchange::Refused;
+}
+
+ThresholdRun::Exchange ThresholdRun::step_taken_by_another(const OtherImplant& other,
+                                                          const QString& entry) {
+  // The implant that took the step gets its entry (with none of the implant in hand's values)
+  // and owes the End; nothing of it goes into the log of the implant in hand.
+  const ImplantIdentity who{identify_interrogated(other.id_byte, other.serial).model_code,
+                            other.id_byte, other.serial};
+  const auto in_hand_image = st_.param_buf;
+  std::fill(st_.param_buf.begin() + 19, st_.param_buf.end(), 0);
+  st_.log_msg = entry;
+  st_.is_err_entry = false;
+  st_.log_rec_type = 8;
+  st_.log_rec_type_n = 8;
+  log_.file_for(st_, who, is_plus_family(who.model_code));
+  st_.param_buf = in_hand_image;
+  OwedThresholdEnd owed = start_;
+  owed.model_id = other.id_byte;
+  owed.serial_no = other.serial;
+  owe_threshold_end_to(st_, owed);
+  // For the implant in hand the step went elsewhere: as a step another implant refused.
+  release_port(c_);
+  for (ThrCtl b : {ThrCtl::start_button, ThrCtl::end_button, ThrCtl::automatic_box}) w_[b].enabled = true;
+  note_not_ended();
+  st_.thr_left_unconfirmed = true;
+  ask(step_taken_by_another_text(other.id_byte, other.serial, st_.serial_no), "OK", "", "crit");
   return Exchange::Refused;
 }
 

@@ -126,6 +126,10 @@ class ThresholdRun {
   // ended on it (its own log says so), and the main window's commands stay as during the test.
   // NoDecision when the implant in hand is there (or none says).
   Exchange refused_by_another_implant();
+  // A follow-up step accepted while the interface names another implant under the wand than the
+  // one asked before it: that implant took it. Its entry and its End are its own; the implant in
+  // hand is told as after a refusal, with a box that names the other one.
+  Exchange step_taken_by_another(const OtherImplant& other, const QString& entry);
   // Another implant is under the wand (asked before a step, or after a refusal): told, as above.
   Exchange another_implant_there(const OtherImplant& other);
   // The first log entry since the last accepted step that says that the test was not ended.
@@ -241,6 +245,10 @@ QString under_wand_unknown_text(bool for_end);
 // was (or may have been) taken, so it may still hold test values.
 QString step_refused_by_another_text(int id_byte, int serial, int serial_in_hand,
                                     bool test_values = true);
+
+// A step taken by another implant (its identification byte and serial number) that the wand moved
+// to after the question before the step; the test of the implant in hand (`serial_in_hand`).
+QString step_taken_by_another_text(int id_byte, int serial, int serial_in_hand);
 
 // The end of the test of the implant in hand (`serial_in_hand`) not sent or refused because
 // another implant (its identification byte and serial number) is under the wand.

@@ -27,6 +27,7 @@
 #include "link/reset_activity.h"
 #include "common/ui/blocking_windows.h"
 #include "common/ui/fit_screen.h"
+#include "link/owed_pacing_end.h"
 #include "link/urgent_first.h"
 #include "link/urgent_programming.h"
 #include "logs/command_log_format.h"
@@ -615,8 +616,15 @@ void ProgrammerApp::wire_window() {
     // Refused while one of the test's exchanges runs; the close then waits for it.
     // An open window's end has had its own try (and its own boxes): not a second one here.
     const bool window_ended = threshold_window() != nullptr;
+    const bool pacing_window = temp_window_ != nullptr;
     if (ThresholdWindow* t = threshold_window()) t->close();
     if (temp_window_) temp_window_->close();
+    // Pacing that may still run with no window to end it (its end refused, No to the question
+    // at the read, a crash before): ended here; not taken, the close's list names it.
+    if (!pacing_window && !st_.command_running) {
+      CommandContext c{st_, link_, *command_fx_, logs_->writer};
+      end_owed_pacing_under_wand(c);
+    }
     return window_ended || end_owed_threshold_at_close();
   };
   s.unload_windows = [this] {
