@@ -100,21 +100,27 @@ void dual_chamber_rr_rules(RuleReport& report) {
   const ParamSet& p = st.par;
 
   Values v;
-  v.basic = Reading::real(30 + 2 * p.rate_idx);
+  const PanelModel& panel = report.panel();
+  auto shown = [&panel](Ctl c, double value, long long base, long long step) {
+    return shown_reading(panel, c, value, base, step);
+  };
+  v.basic = shown(C::rate_bpm_button, p.rate_idx, 30, 2);
   v.p_basic = period(v.basic);
-  v.ur = Reading::whole(80 + 2LL * p.urate_idx);
+  v.ur = shown(C::upper_rate_button, p.urate_idx, 80, 2);
   v.p_ur = period(v.ur);
-  v.tur = Reading::whole(80 + 2LL * p.rr_urate_idx);
+  v.tur = shown(C::sensor_rate_button, p.rr_urate_idx, 80, 2);
   v.p_tur = period(v.tur);
-  v.avd = Reading::whole(20 + 15LL * p.pavi_idx);
-  v.savd = Reading::whole(20 + 15LL * p.savi_idx);
-  v.a_ref = Reading::whole(200 + 25LL * p.refr_a_idx);
-  v.v_ref = Reading::whole(200 + 25LL * p.refr_v_idx);
-  v.pvarp = Reading::whole(200 + 25LL * p.pvarp_idx);
-  v.av_hyst = Reading::whole(10LL * p.av_hyst_idx);
-  v.rate_hyst = Reading::whole(4LL * p.hyst_idx);
-  v.at_rate = Reading::whole(80 + 2LL * p.at_rate_idx);
-  v.blanking = picker_tag(pickers::List::Fbl_sbl, st.model_code, p.blank_idx);
+  v.avd = shown(C::paced_av_delay_button, p.pavi_idx, 20, 15);
+  v.savd = shown(C::sensed_av_delay_button, p.savi_idx, 20, 15);
+  v.a_ref = shown(C::refractory_button, p.refr_a_idx, 200, 25);
+  v.v_ref = shown(C::ventricular_refractory_button, p.refr_v_idx, 200, 25);
+  v.pvarp = shown(C::pvarp_button, p.pvarp_idx, 200, 25);
+  // The hysteresis button shows the AV or the rate hysteresis, whichever the group works as.
+  v.av_hyst = st.av_hyst_on == -1 ? shown(C::hysteresis_button, p.av_hyst_idx, 0, 10)
+                                  : held_reading(p.av_hyst_idx, 0, 10);
+  v.rate_hyst = shown(C::hysteresis_button, p.hyst_idx, 0, 4);
+  v.at_rate = shown(C::at_rate_button, p.at_rate_idx, 80, 2);
+  v.blanking = shown_reading(panel, C::blanking_button, picker_tag(pickers::List::Fbl_sbl, st.model_code, p.blank_idx));
   v.arc = p.arc_on == -1;
   v.rate_hyst_on = st.rate_hyst_on == -1;
   v.at_on = p.at_on != 0;
