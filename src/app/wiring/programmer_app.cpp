@@ -721,7 +721,12 @@ void ProgrammerApp::wire_handlers() {
   h.open_patient_info = [this] {
     DialogFileChooser chooser(window_.get());
     DesktopDocumentOpener opener;
-    opn_click(chooser, opener);
+    if (const QString failed = opn_click(chooser, opener); !failed.isEmpty()) {
+      MessageRequest box;
+      box.text = failed.toStdString();
+      box.icon = "excl";
+      message_box().ask(box);
+    }
   };
   // A log picked in a dialog is viewed: the implant in hand stays what it is. Not while a command
   // exchanges with the implant in hand, nor while a threshold test or an ECG recording runs on
