@@ -3,14 +3,13 @@
 // picker's Tag.
 
 #include "rules/rule_sets.h"
+#include "rules/rr_timing.h"
 #include "rules/rule_table.h"
 
 namespace rules {
 namespace {
 
-struct Values {
-  Reading basic, p_basic, ur, p_ur, tur, p_tur;
-  Reading avd, savd, a_ref, v_ref, pvarp, av_hyst, rate_hyst, at_rate, blanking;
+struct Values : RrTiming {
   bool arc = false, rate_hyst_on = false, at_on = false;
 };
 
@@ -100,27 +99,7 @@ void dual_chamber_rr_rules(RuleReport& report) {
   const ParamSet& p = st.par;
 
   Values v;
-  const PanelModel& panel = report.panel();
-  auto shown = [&panel](Ctl c, double value, long long base, long long step) {
-    return shown_reading(panel, c, value, base, step);
-  };
-  v.basic = shown(C::rate_bpm_button, p.rate_idx, 30, 2);
-  v.p_basic = period(v.basic);
-  v.ur = shown(C::upper_rate_button, p.urate_idx, 80, 2);
-  v.p_ur = period(v.ur);
-  v.tur = shown(C::sensor_rate_button, p.rr_urate_idx, 80, 2);
-  v.p_tur = period(v.tur);
-  v.avd = shown(C::paced_av_delay_button, p.pavi_idx, 20, 15);
-  v.savd = shown(C::sensed_av_delay_button, p.savi_idx, 20, 15);
-  v.a_ref = shown(C::refractory_button, p.refr_a_idx, 200, 25);
-  v.v_ref = shown(C::ventricular_refractory_button, p.refr_v_idx, 200, 25);
-  v.pvarp = shown(C::pvarp_button, p.pvarp_idx, 200, 25);
-  // The hysteresis button shows the AV or the rate hysteresis, whichever the group works as.
-  v.av_hyst = st.av_hyst_on == -1 ? shown(C::hysteresis_button, p.av_hyst_idx, 0, 10)
-                                  : held_reading(p.av_hyst_idx, 0, 10);
-  v.rate_hyst = shown(C::hysteresis_button, p.hyst_idx, 0, 4);
-  v.at_rate = shown(C::at_rate_button, p.at_rate_idx, 80, 2);
-  v.blanking = shown_reading(panel, C::blanking_button, picker_tag(pickers::List::Fbl_sbl, st.model_code, p.blank_idx));
+  static_cast<RrTiming&>(v) = rr_timing(st, report.panel());
   v.arc = p.arc_on == -1;
   v.rate_hyst_on = st.rate_hyst_on == -1;
   v.at_on = p.at_on != 0;

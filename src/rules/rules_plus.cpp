@@ -3,14 +3,15 @@
 // is part of both AV delays of the timing rules, and their lines say so.
 
 #include "rules/rule_sets.h"
+#include "rules/rr_timing.h"
 #include "rules/rule_table.h"
 
 namespace rules {
 namespace {
 
-struct Values {
-  Reading basic, p_basic, ur, p_ur, tur, p_tur;
-  Reading avd, savd, avd0, a_ref, v_ref, pvarp, av_hyst, rate_hyst, at_rate, night, blanking;
+// avd and savd hold the VV delay while biventricular pacing is on; avd0 is the AV delay alone.
+struct Values : RrTiming {
+  Reading avd0, night;
   // Indexes and hours as the working set holds them.
   Reading rate, night_hour, day_hour;
   Reading rd_lower, rd_upper, rd_rate, rd_det1, rd_det2;
@@ -152,25 +153,11 @@ void plus_rules(RuleReport& report) {
   // The VV delay shows on the dynamic AV delay button while Bivent is on.
   v.alv_delay = v.biv ? shown(C::dynamic_av_delay_button, p.alv_delay_idx) : held_reading(p.alv_delay_idx);
   const Reading vv = v.biv ? shown(C::dynamic_av_delay_button, p.alv_delay_idx, 0, 10) : Reading::whole(0);
-  v.basic = shown(C::rate_bpm_button, p.rate_idx, 30, 2);
-  v.p_basic = period(v.basic);
-  v.ur = shown(C::upper_rate_button, p.urate_idx, 80, 2);
-  v.p_ur = period(v.ur);
-  v.tur = shown(C::sensor_rate_button, p.rr_urate_idx, 80, 2);
-  v.p_tur = period(v.tur);
-  v.avd0 = shown(C::paced_av_delay_button, p.pavi_idx, 20, 15);
+  static_cast<RrTiming&>(v) = rr_timing(st, panel);
+  v.avd0 = v.avd;
   v.avd = v.avd0 + vv;
-  v.savd = shown(C::sensed_av_delay_button, p.savi_idx, 20, 15) + vv;
-  v.a_ref = shown(C::refractory_button, p.refr_a_idx, 200, 25);
-  v.v_ref = shown(C::ventricular_refractory_button, p.refr_v_idx, 200, 25);
-  v.pvarp = shown(C::pvarp_button, p.pvarp_idx, 200, 25);
-  // The hysteresis button shows the AV or the rate hysteresis, whichever the group works as.
-  v.av_hyst = st.av_hyst_on == -1 ? shown(C::hysteresis_button, p.av_hyst_idx, 0, 10)
-                                  : held_reading(p.av_hyst_idx, 0, 10);
-  v.rate_hyst = shown(C::hysteresis_button, p.hyst_idx, 0, 4);
-  v.at_rate = shown(C::at_rate_button, p.at_rate_idx, 80, 2);
+  v.savd = v.savd + vv;
   v.night = shown(C::night_rate_button, p.night_rate_idx, 30, 2);
-  v.blanking = shown_reading(panel, C::blanking_button, picker_tag(pickers::List::Fbl_sbl, st.model_code, p.blank_idx));
   v.rate = shown(C::rate_bpm_button, p.rate_idx);
   v.night_hour = shown(C::night_hour_button, p.night_hour);
   v.day_hour = shown(C::day_hour_button, p.day_hour);

@@ -48,7 +48,7 @@ class HysteresisSearchSim : public QObject {
     QFETCH(int, family);
     QFETCH(bool, rate_search);
     QFETCH(int, clicks);
-    const int serial = 840;
+    const int serial = 840 + family;  // 16 and 19 may share a folder: one log each
     AppOnSim a(family, serial);
     a.box.answer("save parameters", {2});
     QVERIFY(a.started());

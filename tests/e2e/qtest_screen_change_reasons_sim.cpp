@@ -40,19 +40,6 @@ struct Sequence {
   std::vector<Bits> programmed;  // the read image with these bits is what Program leaves
 };
 
-bool pick_mode(AppOnSim& a, const QString& mode) {
-  return choose_where(a, Ctl::mode_button, pickers::PickerKind::fmd,
-                      [&](const QString& c) { return c.trimmed() == mode; }) &&
-         QTest::qWaitFor([&] { return a.caption(Ctl::mode_button).trimmed() == mode; }, kLoadedWaitMs);
-}
-
-// The note between "  * (" and ")" of the title; "" when there is none.
-QString title_note(AppOnSim& a) {
-  const QString t = a.w().windowTitle();
-  const int at = t.indexOf(QStringLiteral("  * ("));
-  return at < 0 ? QString() : t.mid(at + 5, t.lastIndexOf(u')') - at - 5);
-}
-
 std::vector<int> with_bits(std::vector<int> image, const std::vector<Bits>& bits) {
   for (const Bits& b : bits) {
     int& e = image[std::size_t(b.element - 19)];
@@ -129,7 +116,7 @@ class ScreenChangeReasonsSim : public QObject {
   }
   void namedByAReasonThatHolds() {
     QFETCH(Sequence, seq);
-    const int serial = 830;
+    const int serial = 830 + seq.family;  // families sharing a folder: one log each
     AppOnSim a(seq.family, serial);
     a.box.answer("save parameters", {2});
     a.box.answer("Basic Rate should be less than Lower limit of rate drop", {1});

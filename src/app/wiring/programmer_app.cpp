@@ -749,9 +749,8 @@ void ProgrammerApp::wire_handlers() {
     list_taken_ = true;
     leave_log_view();
   };
-  // The open dialog, then the loader with the file chosen: at once, or, when something was asked
-  // for while the dialog was open (a wand key's command, which acts on the implant in hand),
-  // after it (chosen_file.h).
+  // The open dialog, then the loader with the file chosen: at once, or, when a wand key's command
+  // came while the dialog was open (it acts on the implant in hand), after it (chosen_file.h).
   auto loads_chosen_log = [this, log_opening_allowed, after_log_load](std::function<void(FileChooser&)> load) {
     return [this, log_opening_allowed, after_log_load, load] {
       if (!log_opening_allowed()) return;
@@ -768,7 +767,7 @@ void ProgrammerApp::wire_handlers() {
         load(chosen);
         after_log_load();
       };
-      if (blocking::deferred_waiting())
+      if (receive_fx_->key_command_owed())
         blocking::defer(window_.get(), open);
       else
         open();

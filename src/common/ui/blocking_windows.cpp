@@ -307,12 +307,6 @@ void defer(QObject* context, std::function<void()> task) {
   block.post_flush();
 }
 
-bool deferred_waiting() {
-  const InputBlock& block = input_block();
-  return std::any_of(block.deferred.begin(), block.deferred.end(),
-                     [](const Deferred& d) { return !d.context.isNull(); });
-}
-
 void when_free(QWidget* window, std::function<void()> task) {
   if (window) input_block().run_when_free(window, std::move(task));
 }

@@ -43,8 +43,6 @@ bool loop_runs_in(const QWidget* window);
 // they were deferred; each runs only after the one before has returned. Dropped when `context`
 // is destroyed first.
 void defer(QObject* context, std::function<void()> task);
-// Whether deferred tasks wait to run.
-bool deferred_waiting();
 
 // Runs `task` (a close of `window`, or what ends it) now when no box loop runs in `window`,
 // else from the event loop once the last of them has returned: the question or dialog the window
