@@ -568,10 +568,10 @@ class ReadBackSim : public QObject {
   }
 
   // A dual-chamber implant whose paced AV delay nibble is 0 (no entry): the delay, and the rate
-  // read through it, show "---" and nothing is pending. The timing rules cannot be checked with
-  // them: Program waits, and the rule message says why. Once the clinician has chosen both,
-  // Program sends them.
-  void unreadValuesInTimingRulesWaitForAChoice() {
+  // read through it, show "---" and nothing is pending. No timing rule judges them: the one box
+  // is the list of unread fields, nothing is red, and Program sends the implant's own bits back.
+  // Once the clinician has chosen both, Program sends them.
+  void unreadValuesInTimingRulesAreNotJudged() {
     Running r(5);
     r.sim.command("element 19 5");  // paced AV index + 1 = 0, sensed AV index 5
     QVERIFY(r.sim.log_has("control: element 19 5", kLoadedWaitMs));
@@ -581,23 +581,22 @@ class ReadBackSim : public QObject {
     r.box.answers = {1, 1, 1, 1};
     QTest::mouseClick(w.command_button(Ctl::interrogate_button), Qt::LeftButton);
     QTRY_COMPARE_WITH_TIMEOUT(r.app->state().serial_no, sim::find_family(5)->default_serial, kLoadedWaitMs);
-    QTRY_VERIFY_WITH_TIMEOUT(r.box.asked.size() >= 2, kLoadedWaitMs);
-    // The rule check's box comes with the display update, the list of unread fields over the
-    // values then shown.
-    QCOMPARE(r.box.asked[1].text, std::string("Not readable: Paced AV Delay, Rate.\nShown as ---, kept as read and "
+    QTRY_VERIFY_WITH_TIMEOUT(!r.box.asked.empty(), kLoadedWaitMs);
+    QTRY_VERIFY_WITH_TIMEOUT(w.command_button(Ctl::program_button)->isEnabled(), kLoadedWaitMs);
+    QCOMPARE(r.box.asked.size(), std::size_t{1});
+    QCOMPARE(r.box.asked[0].text, std::string("Not readable: Paced AV Delay, Rate.\nShown as ---, kept as read and "
                                               "programmed back unchanged until a new value is chosen."));
-    QCOMPARE(r.box.asked[1].icon, std::string("excl"));
-    QVERIFY(QString::fromStdString(r.box.asked[0].text)
-                .endsWith(QStringLiteral("\rValues shown as --- were not read from the pacemaker: the rules "
-                                         "that use them cannot be checked until a value is chosen.")));
+    QCOMPARE(r.box.asked[0].icon, std::string("excl"));
     QCOMPARE(w.view().panel[Ctl::paced_av_delay_button].caption, QStringLiteral("---"));
     QCOMPARE(w.view().panel[Ctl::rate_bpm_button].caption, QStringLiteral("---"));
+    QVERIFY2(red_controls(w).isEmpty(), red_controls(w).join(u' ').toUtf8().constData());
     QCOMPARE(r.app->state().params_changed, 0);
+    QVERIFY(program(r));
+    QCOMPARE(sim_image(r.sim), read);
 
-    // The clinician picks a paced AV delay of 141 ms (index 5): the rate is still not read, so
-    // the rules still cannot be checked and Program waits.
+    // The clinician picks a paced AV delay of 141 ms (index 5): the rate is still not read; the
+    // rules that use it are not judged, the others pass.
     r.box.asked.clear();
-    r.box.answers = {1, 1, 1, 1};
     QTest::mouseClick(w.panel()->button(Ctl::paced_av_delay_button), Qt::LeftButton, {}, QPoint(5, 5));
     pickers::PickerWindow* av = r.app->pickers().window(pickers::PickerKind::av_delay_picker);
     QVERIFY(av);
@@ -605,12 +604,11 @@ class ReadBackSim : public QObject {
     QTest::mouseClick(av->button(5), Qt::LeftButton);
     QCOMPARE(r.app->state().par.pavi_idx, 5);
     QCOMPARE(w.view().panel[Ctl::paced_av_delay_button].caption, QStringLiteral("141 ms"));
-    QCOMPARE(w.view().panel[Ctl::paced_av_delay_button].colour, PanelColour::Red);  // in rules not yet checkable
+    QCOMPARE(w.view().panel[Ctl::paced_av_delay_button].colour, PanelColour::Blue);
     QCOMPARE(w.view().panel[Ctl::rate_bpm_button].caption, QStringLiteral("---"));
-    QVERIFY(!w.command_button(Ctl::program_button)->isEnabled());
-    QVERIFY(!r.box.asked.empty());
-    QVERIFY(QString::fromStdString(r.box.asked.back().text).contains(QStringLiteral("were not read")));
-    // Then a rate of 60 bpm (index 15): every rule can be checked, and passes.
+    QVERIFY(w.command_button(Ctl::program_button)->isEnabled());
+    QVERIFY(r.box.asked.empty());
+    // Then a rate of 60 bpm (index 15): every rule is judged, and passes.
     QTest::mouseClick(w.panel()->button(Ctl::rate_bpm_button), Qt::LeftButton, {}, QPoint(5, 5));
     pickers::PickerWindow* rate = r.app->pickers().window(pickers::PickerKind::Frtms);
     QVERIFY(rate);
@@ -619,6 +617,7 @@ class ReadBackSim : public QObject {
     QCOMPARE(r.app->state().par.rate_idx, 15.0);
     QCOMPARE(r.app->state().params_changed, 1);
     QTRY_VERIFY_WITH_TIMEOUT(w.command_button(Ctl::program_button)->isEnabled(), kLoadedWaitMs);
+    QVERIFY(r.box.asked.empty());
     QVERIFY(program(r));
     const std::vector<int> held = sim_image(r.sim);
     QCOMPARE(held[0], 16 * 6 + 5);   // paced index 5 + 1, sensed 5

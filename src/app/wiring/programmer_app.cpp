@@ -8,6 +8,7 @@
 #include <QToolBar>
 #include <QTimer>
 
+#include "app/wiring/chosen_file.h"
 #include "app/wiring/ecg_adapters.h"
 #include "app/wiring/implant_panel.h"
 #include "app/wiring/tool_adapters.h"
@@ -729,32 +730,60 @@ void ProgrammerApp::wire_handlers() {
   h.open_patient_info = [this] {
     DialogFileChooser chooser(window_.get());
     DesktopDocumentOpener opener;
-    opn_click(chooser, opener);
+    if (const QString failed = opn_click(chooser, opener); !failed.isEmpty()) {
+      MessageRequest box;
+      box.text = failed.toStdString();
+      box.icon = "excl";
+      message_box().ask(box);
+    }
   };
   // A log picked in a dialog is viewed: the implant in hand stays what it is. Not while a command
   // exchanges with the implant in hand, nor while a threshold test or an ECG recording runs on
   // it: leaving its screen would end the test without a word, or cut the recording short where
   // the clinician did not put its end; the clinician ends it first. A load that opened no view
   // gives the implant in hand's list back.
-  auto loads_log = [this](std::function<void()> load) {
-    return [this, load] {
-      if (st_.command_running) return;
-      if (const QString busy = log_opening_refused(); !busy.isEmpty()) {
-        MessageRequest box;
-        box.text = busy.toStdString();
-        message_box().ask(box);
+  auto log_opening_allowed = [this] {
+    if (st_.command_running) return false;
+    if (const QString busy = log_opening_refused(); !busy.isEmpty()) {
+      MessageRequest box;
+      box.text = busy.toStdString();
+      message_box().ask(box);
+      return false;
+    }
+    return true;
+  };
+  auto after_log_load = [this] {
+    if (view_.open) return;
+    // The loader may have emptied the list for a log it could not show.
+    list_taken_ = true;
+    leave_log_view();
+  };
+  // The open dialog, then the loader with the file chosen: at once, or, when a wand key's command
+  // came while the dialog was open (it acts on the implant in hand), after it (chosen_file.h).
+  auto loads_chosen_log = [this, log_opening_allowed, after_log_load](std::function<void(FileChooser&)> load) {
+    return [this, log_opening_allowed, after_log_load, load] {
+      if (!log_opening_allowed()) return;
+      DialogFileChooser dialog(window_.get());
+      ChoiceOnly choice(dialog);
+      load(choice);
+      if (choice.picked.isEmpty()) {
+        after_log_load();
         return;
       }
-      load();
-      if (view_.open) return;
-      // The loader may have emptied the list for a log it could not show.
-      list_taken_ = true;
-      leave_log_view();
+      auto open = [log_opening_allowed, after_log_load, load, path = choice.picked] {
+        if (!log_opening_allowed()) return;
+        ChosenFile chosen(path);
+        load(chosen);
+        after_log_load();
+      };
+      if (receive_fx_->key_command_owed())
+        blocking::defer(window_.get(), open);
+      else
+        open();
     };
   };
   auto opens_recording = [this](bool threshold_log) {
-    return [this, threshold_log] {
-      DialogFileChooser chooser(window_.get());
+    return [this, threshold_log](FileChooser& chooser) {
       EcgViewer* viewer = open_recording_viewer(st_, chooser, *logs_, view_, *log_hooks_,
                                                 threshold_log, viewer_, window_.get());
       if (!viewer || !view_.open) return;
@@ -765,8 +794,8 @@ void ProgrammerApp::wire_handlers() {
                        });
     };
   };
-  h.open_threshold_log = loads_log(opens_recording(true));
-  h.open_ecg_log = loads_log(opens_recording(false));
+  h.open_threshold_log = loads_chosen_log(opens_recording(true));
+  h.open_ecg_log = loads_chosen_log(opens_recording(false));
   h.marker = [this] { toggle_marker(); };
   h.patient_info = [this] { open_report(); };
   h.threshold = [this] {
@@ -814,8 +843,7 @@ void ProgrammerApp::wire_handlers() {
     implant_data_->show();
   };
   h.ecg_record = [this] { ecgrec_click(st_, logs_->writer, *marker_fx_, *ecg_files_); };
-  h.open_command_log = loads_log([this] {
-    DialogFileChooser chooser(window_.get());
+  h.open_command_log = loads_chosen_log([this](FileChooser& chooser) {
     openlog_click(st_, chooser, logs_->file, logs_->list, view_, *log_hooks_);
   });
 

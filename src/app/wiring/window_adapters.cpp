@@ -119,10 +119,18 @@ bool WindowReceiveEffects::interrogate_enabled() const {
 // A wand key's command runs from the event loop once the receive event is over and no box or
 // dialog loop runs: inside the receive event no further receive event could run, and inside a
 // box's loop the read could end the window or the question the box stands in.
-void WindowReceiveEffects::run_interrogate() {
-  blocking::defer(&w_, [this] {
-    if (w_.handlers().interrogate) w_.handlers().interrogate();
+void WindowReceiveEffects::defer_key_command(std::function<void()> command) {
+  ++key_commands_owed_;
+  blocking::defer(&w_, [this, command] {
+    --key_commands_owed_;
+    command();
     w_.refresh();
+  });
+}
+
+void WindowReceiveEffects::run_interrogate() {
+  defer_key_command([this] {
+    if (w_.handlers().interrogate) w_.handlers().interrogate();
   });
 }
 
@@ -218,9 +226,8 @@ void WindowReceiveEffects::end_temp_pacing_and_interrogate() {
 bool WindowReceiveEffects::program_enabled() const { return w_.view().panel[Ctl::program_button].enabled; }
 
 void WindowReceiveEffects::run_program() {
-  blocking::defer(&w_, [this, pressed_over = ImplantInHand::of(w_.state())] {
+  defer_key_command([this, pressed_over = ImplantInHand::of(w_.state())] {
     if (program_key_stands(pressed_over) && w_.handlers().program) w_.handlers().program();
-    w_.refresh();
   });
 }
 

@@ -155,6 +155,8 @@ class WindowReceiveEffects : public ReceiveEffects {
   void show_log_entry(const QString& log_msg, int log_rec_type, bool is_err_entry) override;
   void show_plus_log_entry(const QString& log_msg, int log_rec_type_n, bool is_err_entry) override;
   void report_error(const QString& what) override;
+  // A wand key's Interrogate or Program waits to run (a box or dialog was open when it came).
+  bool key_command_owed() const { return key_commands_owed_ > 0; }
 
  private:
   MainWindow& w_;
@@ -166,6 +168,9 @@ class WindowReceiveEffects : public ReceiveEffects {
   // A wand key's interrogation waits for the command whose box it closed.
   bool interrogation_owed_ = false;
   bool program_owed_ = false;
+  int key_commands_owed_ = 0;
+  // Defers a wand key's command, counted while it waits.
+  void defer_key_command(std::function<void()> command);
   // Runs `task` once the command that holds the exchange has ended and no box loop runs.
   void after_command(std::function<void()> task);
   // The box that says a wand key was not taken during a threshold test is open or due.
