@@ -437,6 +437,9 @@ void Simulator::on_frame(const FrameReader::Result& r)
     }
     InterfaceModel::Outcome o = model_.handle(r.frame);
     log("rx " + hex(r.raw) + " : " + o.note);
+    // What was armed on this request happens now: after the implant acted, before the reply.
+    if (auto line = hooks_.take(r.frame.code))
+        control(*line);
     if (vanish_code_ == r.frame.code) {
         // The interface is unplugged right after the implant has acted on the request.
         vanish_code_ = -1;
@@ -646,6 +649,10 @@ bool Simulator::control(const std::string& line)
             if (ok)
                 put_under_wand(std::move(im));
         }
+    } else if (c == "when" && n >= 3 && number(w[1], 0, 255, v) && w[2] != "when") {
+        hooks_.arm(static_cast<std::uint8_t>(v), line.substr(line.find(w[2], line.find(w[1]) + w[1].size())));
+    } else if (c == "when-clear" && n == 1) {
+        hooks_.clear();
     } else if (c == "reappear" && n == 1) {
         std::string error;
         ok = reappear(error);

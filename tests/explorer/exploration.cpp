@@ -126,9 +126,11 @@ Outcome explore(const Options& o, std::uint64_t seed, int events, const std::set
       out.broke = true;
       out.at = std::size_t(i);
       out.breaks = b;
+      out.coverage = session.coverage().lines();
       return out;
     }
   }
+  out.coverage = session.coverage().lines();
   return out;
 }
 

@@ -26,6 +26,7 @@ struct Outcome {
   std::size_t at = 0;  // the event after which it broke
   std::vector<Break> breaks;
   QString infra;  // the run could not be made (not a break)
+  QString coverage;  // what the run reached, one kind a line
 };
 
 struct Options {

@@ -146,6 +146,7 @@ int main(int argc, char** argv) {
       std::fprintf(stderr, "clinic-explorer: the run could not start: %s\n", qPrintable(r.infra));
       return 2;
     }
+    std::printf("reached in seed %llu:\n%s\n", (unsigned long long)seed, qPrintable(r.coverage));
     if (!r.broke) {
       std::printf("seed %llu: %d events, every invariant held\n", (unsigned long long)seed, events);
     } else {
