@@ -163,15 +163,15 @@ std::string EventSource::in_window(const Scene& scene, const std::string& cls, c
 std::string EventSource::directed(const std::string& family, const Scene& scene) {
   std::string e;
   if (family == "tests") {
-    e = in_window(scene, "ThresholdWindow", {"Start", "Next", "Next", "End"});
-    if (e.empty()) e = scene.read ? "bar 9" : "cmd 0";
+    e = in_window(scene, "ThresholdWindow", {"Start", "Start", "Start", "Next", "Next", "Next", "End"});
+    if (e.empty()) e = scene.read && scene.bar.count(9) ? "bar 9" : "cmd 0";
   } else if (family == "pacing") {
     e = in_window(scene, "TempPacingWindow", {"Program", "End", "End Pacing"});
-    if (e.empty()) e = scene.read ? "bar 8" : "cmd 0";
+    if (e.empty()) e = scene.read && scene.bar.count(8) ? "bar 8" : "cmd 0";
   } else if (family == "stats") {
     e = in_window(scene, "FstatWindow", {"Print", "Read", "Reset", "Print"});
     if (e.empty()) e = in_window(scene, "FstatNWindow", {"Print", "Read", "Reset", "Print"});
-    if (e.empty()) e = scene.read ? "bar 6" : "cmd 0";
+    if (e.empty()) e = scene.read && scene.bar.count(6) ? "bar 6" : "cmd 0";
   } else if (family == "docs") {
     static const char* texts[] = {"Dr Lenz", "check again in 6 months", "42", "lead revised"};
     for (const char* cls : {"ReportWindow", "FollowupWindow"})

@@ -28,7 +28,8 @@ struct Scene {
   int windows = 0;
   // Every open window, box and picker in the order "win N" counts them.
   std::vector<SceneWindow> open;
-  bool read = false;  // an implant is in hand
+  bool read = false;  // an implant read by this start of the program is in hand
+  std::set<int> bar;  // the toolbar's buttons that take a click, by place
   bool device = true;
   bool wand_on = true;
   bool implant_on = true;

@@ -95,7 +95,8 @@ void Session::refresh_image() {
 Scene Session::scene() const {
   Scene s;
   s.boxes = int(report_["boxes"].toArray().size());
-  s.read = report_["model_code"].toInt() != 0;
+  s.read = read_now_.count({report_["model_id"].toInt(), report_["serial"].toInt()}) > 0;
+  for (const QJsonValue& b : report_["bar"].toArray()) s.bar.insert(b.toInt());
   for (const QJsonObject& w : all_windows(report_)) {
     SceneWindow o;
     o.cls = w["class"].toString().toStdString();

@@ -42,6 +42,7 @@ TEST(ExplorerEvents, EveryLineIsOneTheRunPerforms) {
   open.device = false;
   open.wand_on = false;
   open.read = true;
+  open.bar = {3, 6, 8, 9};
   open.open = {{"MessageBoxDialog", {"Yes", "No"}}, {"ThresholdWindow", {"Start", "End", "0.4"}},
                {"FstatWindow", {"Read", "Print"}}, {"QPrintDialog", {"Print", "Cancel"}},
                {"ReportWindow", {"Save", "Print"}}, {"TempPacingWindow", {"Program", "End"}}};

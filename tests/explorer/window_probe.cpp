@@ -133,6 +133,11 @@ QJsonObject probe_window(ProgrammerApp& app) {
   r["top"] = top ? QString::fromLatin1(top->metaObject()->className()) : QString();
   if (QAction* urgent = app.window().action(CommandStates::toolbar(12)))
     r["urgent_enabled"] = urgent->isEnabled();
+  // The toolbar's buttons that take a click now, by place.
+  QJsonArray bar;
+  for (int i = 1; i <= 20; ++i)
+    if (QAction* a = app.window().action(CommandStates::toolbar(i)); a && a->isEnabled() && a->isVisible()) bar.append(i);
+  r["bar"] = bar;
   return r;
 }
 
