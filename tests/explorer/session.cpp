@@ -313,8 +313,9 @@ void Session::check_entries(std::vector<Break>& out) {
     logged[id] = count_urgent_ok(entries.texts);
   }
   for (const std::string& b : urgent_entry_excess(taken, logged)) out.push_back({3, QString::fromStdString(b)});
-  // Too few: entries may still wait on disk for a read to say whose they are.
-  if (owed_files().empty())
+  // Too few: entries may still wait on disk for a read to say whose they are, or for the answer
+  // to a box (a Retry) or the link.
+  if (owed_files().empty() && report_["boxes"].toArray().isEmpty() && report_["link"].toBool())
     for (const std::string& b : urgent_entry_shortfall(taken, logged, urgent_slack_)) out.push_back({3, QString::fromStdString(b)});
   check_test_entries(tree, out);
 }

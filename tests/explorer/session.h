@@ -121,6 +121,8 @@ class Session {
   std::size_t urgent_waiting_link_ = 0;
   // The implant the last addressed urgent set went to, until a read in hand ({0, 0}: none).
   Identity last_urgent_to_{0, 0};
+  // What the open test last sent (a step or its End): a Retry of its box sends it again.
+  Writer last_test_action_ = Writer::step;
   int panel_checks_ = 0;
 };
 

@@ -83,7 +83,7 @@ bool Session::perform_while_down(const std::string& line, QJsonObject& after, QS
   app_->kill();
   facts_.take(sim_.log());
   const std::map<Identity, Accepted> was = facts_.accepted;
-  sim_line(line);
+  sim_line(starts(line, "sim ") ? line.substr(4) : line);
   facts_.take(sim_.log());
   // What an implant took with no program running has no entry to find.
   for (const auto& [id, a] : facts_.accepted) {
@@ -122,8 +122,10 @@ Writer Session::writer_of(const Moment& m, const QJsonObject& before) const {
   const QJsonArray boxes = before["boxes"].toArray();
   const bool answers = starts(m.event, "box ") || starts(m.event, "key ") || starts(m.event, "win ") ||
                        m.event == "close-top";
-  if (!boxes.isEmpty() && answers && boxes.last()["text"].toString().contains("test", Qt::CaseInsensitive))
-    return Writer::end;
+  // A box about the test: its Retry sends again what the test last sent; any other answer ends it.
+  const QString box = boxes.isEmpty() ? QString() : boxes.last()["text"].toString();
+  if (answers && (box.contains("test", Qt::CaseInsensitive) || box.contains("Threshold")))
+    return test_open && did.contains("'Retry'") ? last_test_action_ : Writer::end;
   if (did.contains("main window closed")) return Writer::end;
   if (test_open) {
     if (did.contains("'End'") || did.contains("'Cancel'") || did.contains("closed ThresholdWindow") ||
@@ -137,6 +139,7 @@ Writer Session::writer_of(const Moment& m, const QJsonObject& before) const {
 
 void Session::account(const Moment& m, const QJsonObject& before, const QJsonObject& after, std::vector<Break>& out) {
   const Writer by = writer_of(m, before);
+  if (!window_of(before, "ThresholdWindow").isEmpty() && (by == Writer::step || by == Writer::end)) last_test_action_ = by;
   const bool wand_stayed = facts_.wand_changes == m.wand_changes_before;
   const Identity wand{m.wand_before.model_id, m.wand_before.serial};
   const Identity in_hand{after["model_id"].toInt(), after["serial"].toInt()};

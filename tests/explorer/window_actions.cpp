@@ -284,6 +284,13 @@ QString perform(ProgrammerApp& app, const QString& event, const QString& scratch
     QWidget* x = c[pick(n, int(c.size()))];
     return click(x, qobject_cast<FlatButton*>(x) ? QPoint(5, 5) : QPoint());
   }
+  if (what == "ctl") {
+    // A panel control by its name, as "panel N" reaches it.
+    ParamPanel* p = main.panel();
+    QWidget* x = p ? p->findChild<QWidget*>(w.value(1)) : nullptr;
+    if (!x || !x->isVisible() || !x->isEnabled()) return "no panel control " + w.value(1);
+    return click(x, qobject_cast<FlatButton*>(x) ? QPoint(5, 5) : QPoint());
+  }
   if (what == "win") {
     const QList<QWidget*> o = open_windows(app);
     if (o.isEmpty()) return QStringLiteral("no other window");
