@@ -178,8 +178,8 @@ std::string EventSource::directed(const std::string& family, const Scene& scene)
       for (const SceneWindow& w : scene.open)
         if (e.empty() && w.cls == cls && below(5) < 2)
           e = "type " + w.cls + " " + std::to_string(below(1000)) + " " + texts[below(4)];
-    if (e.empty()) e = in_window(scene, "FollowupWindow", {"Save", "Print"});
-    if (e.empty()) e = in_window(scene, "ReportWindow", {"Save", "Print", "Follow-up Sheet"});
+    if (e.empty()) e = in_window(scene, "FollowupWindow", {"Save As PDF", "Save", "Print"});
+    if (e.empty()) e = in_window(scene, "ReportWindow", {"Save As PDF", "Save As JPG", "Print", "Follow-Up"});
     if (e.empty()) e = in_window(scene, "EcgViewer", {"Print"});
     if (e.empty()) {
       static const char* opens[] = {"bar 17", "bar 18", "bar 15", "act Open Command Log", "act Open ECG Log",

@@ -77,8 +77,12 @@ Outcome play(const Options& o, const Sequence& s, const QString& name) {
                     .arg(b["n"].toInt())
                     .arg(b["buttons"].toVariant().toStringList().join("|"), b["text"].toString().replace('\n', ' ').left(120));
       for (const char* k : {"windows", "pickers"})
-        for (const QJsonValue& w : r[k].toArray()) open << w["class"].toString() + " " + w["title"].toString();
-      say("    title: " + r["title"].toString() + (r["idle"].toBool() ? "" : " (not idle)") +
+        for (const QJsonValue& w : r[k].toArray())
+          open << w["class"].toString() + " " + w["title"].toString() + " [" +
+                      w["buttons"].toVariant().toStringList().join('|').replace('\n', ' ').left(160) + "]";
+      QStringList bar;
+      for (const QJsonValue& b : r["bar"].toArray()) bar << QString::number(b.toInt());
+      say("    title: " + r["title"].toString() + (r["idle"].toBool() ? "" : " (not idle)") + " [toolbar " + bar.join(' ') + "]" +
           (open.isEmpty() ? QString() : "\n    " + open.join("\n    ")));
     }
     if (!b.empty()) {

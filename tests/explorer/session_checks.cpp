@@ -93,7 +93,10 @@ void Session::check_program_press(const Moment& m, const QJsonObject& before, co
   const int sent = requests_since(m, 4);
   if (clicks > 1 && sent > 1)
     out.push_back({10, QStringLiteral("%1 quick clicks on Program sent %2 programmings").arg(clicks).arg(sent)});
-  if (clicks == 1 && sent == 0 && says_edits_waiting(before) && before["top"].toString() == "MainWindow" &&
+  // Program offered: its toolbar button takes a click (no model chosen by hand, no implant unread).
+  bool offered = false;
+  for (const QJsonValue& b : before["bar"].toArray()) offered = offered || b.toInt() == 3;
+  if (clicks == 1 && sent == 0 && offered && says_edits_waiting(before) && before["top"].toString() == "MainWindow" &&
       before["boxes"].toArray().isEmpty() && before["link"].toBool() && after["idle"].toBool() &&
       after["boxes"].toArray().isEmpty() && !after["busy"].toBool() && facts_.device && facts_.wand_on &&
       facts_.implant_on && streaming_)

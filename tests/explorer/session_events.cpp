@@ -174,7 +174,8 @@ void Session::account(const Moment& m, const QJsonObject& before, const QJsonObj
   // What the run reached.
   for (const char* c : {"Interrogate", "Program", "Threshold", "Temporary", "Statistics", "Patient Info",
                         "Record ECG", "Urgent", "Marker", "Impedance", "Life Calculation", "Log Browser"})
-    if (m.did.contains(QStringLiteral("QToolButton  '%1").arg(c)) || m.did.contains(QStringLiteral("menu '%1").arg(c)))
+    if (m.did.contains(QStringLiteral("QToolButton  '%1").arg(c)) || m.did.contains(QStringLiteral("menu '%1").arg(c)) ||
+        m.did.contains(QStringLiteral("toolbar overflow '%1").arg(c)))
       coverage_.add(QStringLiteral("command %1").arg(c));
   if (m.did.contains("interrogate_button")) coverage_.add("command Interrogate");
   if (m.did.contains("program_button")) coverage_.add("command Program");

@@ -199,8 +199,14 @@ QString perform(ProgrammerApp& app, const QString& event, const QString& scratch
     QToolBar* bar = toolbar_of(main);
     QAction* a = main.action(CommandStates::toolbar(int(n)));
     QWidget* b = bar && a ? bar->widgetForAction(a) : nullptr;
-    if (!b || !b->isVisible() || !a->isEnabled()) return QStringLiteral("toolbar button %1 not there").arg(n);
-    return click(b, {}, click_count(m));
+    if (!a || !a->isEnabled() || !a->isVisible()) return QStringLiteral("toolbar button %1 not there").arg(n);
+    if (b && b->isVisible()) return click(b, {}, click_count(m));
+    // Past the toolbar's width: reached through its overflow menu, as a click on the entry.
+    if (main_blocked()) return QStringLiteral("toolbar overflow out of reach: a window blocks the main one");
+    const QString did = "toolbar overflow '" + a->text() + "'";
+    if (g_about) g_about(did);
+    a->trigger();
+    return did;
   }
   if (what == "act") {
     // A menu entry by its caption, as the mouse reaches it.
