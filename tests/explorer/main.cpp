@@ -77,6 +77,7 @@ Options:
   --shrink-seconds S    time given to shrinking (default 900; 0: no shrinking)
   --leave-out LIST      generated events starting with one of these (comma-separated, e.g.
                         "sim link-trouble") are drawn again: a known fault left out
+  --shrink-replays      a replayed sequence that breaks is shrunk too (to --out, or FILE.short)
   --keep                keep the work folder
   --verbose             every event and what it did, on standard error
 )";
@@ -97,6 +98,7 @@ int main(int argc, char** argv) {
   int shrink_seconds = 900;
   bool keep = false;
   bool seeded = false;
+  bool shrink_replays = false;
   QString out;
   QStringList replays;
   std::set<std::string> families;
@@ -138,6 +140,8 @@ int main(int argc, char** argv) {
     } else if (a == "--leave-out") {
       o.leave_out = v.split(',', Qt::SkipEmptyParts);
       ++i;
+    } else if (a == "--shrink-replays") {
+      shrink_replays = true;
     } else if (a == "--keep") {
       keep = true;
     } else if (a == "--verbose") {
@@ -175,6 +179,16 @@ int main(int argc, char** argv) {
     std::printf("%s: %s\n", qPrintable(file), r.broke ? "BROKEN" : "held");
     tell(r);
     if (r.broke) rc = 1;
+    if (r.broke && shrink_replays) {
+      // A sequence written by hand or kept whole, made as short as it still breaks.
+      s.events.resize(r.at + 1);
+      const explorer::Sequence best = explorer::shrink(o, s, r.breaks.front(), shrink_seconds);
+      const QString to = out.isEmpty() ? file + ".short" : out;
+      explorer::write_sequence(to, best, QStringLiteral("%1, shrunk; invariant %2: %3")
+                                             .arg(QFileInfo(file).fileName()).arg(r.breaks.front().invariant)
+                                             .arg(r.breaks.front().what));
+      std::printf("shrunk to %zu events: %s\n", best.events.size(), qPrintable(to));
+    }
   }
   if (seeded) {
     explorer::Sequence played;
