@@ -212,13 +212,17 @@ std::string EventSource::inside(const Scene& scene) {
   const std::string code = std::to_string(codes[below(9)]);
   static const int serials[] = {4660, 100, 9020};
   const std::vector<int>& fam = implant_families();
-  const std::string swap = "swap-kept " + std::to_string(below(2) ? scene.family : fam[std::size_t(below(int(fam.size())))]) +
-                           " " + std::to_string(serials[below(3)]);
+  // Another implant of the same family, of any family, or of any family with the serial of the one
+  // under the wand (a family sharing its identification byte takes what is addressed to it).
+  const int other_family = fam[std::size_t(below(int(fam.size())))];
+  const std::string swap = below(3) == 0 ? "swap-kept " + std::to_string(other_family) + " " + std::to_string(scene.serial)
+                                         : "swap-kept " + std::to_string(below(2) ? scene.family : other_family) + " " +
+                                               std::to_string(serials[below(3)]);
   static const char* lines[] = {"drop-reply", "urgent-key", "key program", "key interrogate", "vanish"};
   if (below(2)) return "sim when " + code + " " + (below(2) ? swap : std::string(lines[below(5)]));
   static const char* firsts[] = {"cmd 1", "cmd 0", "bar 3", "urgent", "push ThresholdWindow Start",
-                                 "push ThresholdWindow Next", "push ThresholdWindow End", "bar 6",
-                                 "sim key program", "sim key interrogate"};
+                                 "push ThresholdWindow Next", "push ThresholdWindow End", "push FstatNWindow Read",
+                                 "push FstatWindow Read", "sim key program", "sim key interrogate"};
   std::string second;
   switch (below(8)) {
     case 0: second = "urgent"; break;
@@ -232,7 +236,7 @@ std::string EventSource::inside(const Scene& scene) {
       second = scene.open.empty() ? "sim key program"
                                   : "win " + std::to_string(below(int(scene.open.size()))) + " " + std::to_string(below(1000));
   }
-  return "during " + code + " " + firsts[below(10)] + " | " + second;
+  return "during " + code + " " + firsts[below(11)] + " | " + second;
 }
 
 }  // namespace explorer

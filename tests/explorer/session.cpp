@@ -407,8 +407,20 @@ void Session::check_urgent(const QJsonObject& before, std::size_t log_mark, std:
   // Bound: generous for a loaded machine under the sanitizers; a set that goes ends the wait.
   while (t.elapsed() < 30000) {
     const std::string& log = sim_.log();
-    if (log.find("rx 0B ", log_mark) != std::string::npos) return;
-    QThread::msleep(20);
+    const std::size_t set = log.find("rx 0B ", log_mark);
+    if (set == std::string::npos) {
+      QThread::msleep(20);
+      continue;
+    }
+    // Never held behind a read of several pages: the read ends between two pages (the page on
+    // the wire at the click, and one asked for as the click came, may still go).
+    int pages = 0;
+    for (std::size_t at = log.find(" rx 07 ", log_mark); at < set; at = log.find(" rx 07 ", at + 1)) ++pages;
+    if (pages > 2)
+      out.push_back({7, QStringLiteral("Urgent was clicked during a read of several pages, and %1 pages were asked "
+                                       "for before the urgent set")
+                            .arg(pages)});
+    return;
   }
   out.push_back({7, "Urgent was clicked and no urgent set reached the interface in 30 s (program: " +
                         before["title"].toString() + ")"});
