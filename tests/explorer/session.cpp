@@ -378,7 +378,7 @@ void Session::check_tests(const QJsonObject& after, std::vector<Break>& out) {
   }
   if (starts(sim_.ask("temp"), "temp-pacing on")) {
     const Identity paced{facts_.under_wand.model_id, facts_.under_wand.serial};
-    bool shown = title(after).contains("pac", Qt::CaseInsensitive);
+    bool shown = title(after).contains("pacing", Qt::CaseInsensitive);
     for (const QJsonValue& w : after["windows"].toArray()) shown = shown || w["class"].toString().contains("TempPacing");
     if (paced == in_hand ? !shown : !owes(paced))
       out.push_back({6, name(paced) + " is on temporary pacing, and " +
