@@ -315,8 +315,11 @@ void Session::check_entries(std::vector<Break>& out) {
   for (const std::string& b : urgent_entry_excess(taken, logged)) out.push_back({3, QString::fromStdString(b)});
   // Too few: entries may still wait on disk for a read to say whose they are, or for the answer
   // to a box (a Retry) or the link.
-  if (owed_files().empty() && report_["boxes"].toArray().isEmpty() && report_["link"].toBool())
-    for (const std::string& b : urgent_entry_shortfall(taken, logged, urgent_slack_)) out.push_back({3, QString::fromStdString(b)});
+  if (owed_files().empty() && report_["boxes"].toArray().isEmpty() && report_["link"].toBool()) {
+    std::map<Identity, int> slack = urgent_slack_;
+    for (const auto& [id, a] : facts_.accepted) slack[id] += a.unheard_urgent;
+    for (const std::string& b : urgent_entry_shortfall(taken, logged, slack)) out.push_back({3, QString::fromStdString(b)});
+  }
   check_test_entries(tree, out);
 }
 

@@ -86,6 +86,7 @@ void SimFacts::line(const std::string& l) {
       t.find("data bytes more") != std::string::npos || t.find(" split after ") != std::string::npos ||
       t.find("after noise") != std::string::npos)
     ++faults_fired;
+  if (t.rfind("event 08 02 4B", 0) == 0 && t.find("not sent") != std::string::npos) ++accepted[who].unheard_urgent;
   if (t == "device closed: the interface is gone") device = false;
   if (t == "control: wand off") wand_on = false;
   if (t == "control: wand on") wand_on = true;

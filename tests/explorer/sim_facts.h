@@ -16,6 +16,7 @@ struct Accepted {
   int steps = 0;
   int resets = 0;      // a reset confirmed: the power-on set
   int addressed_urgent = 0;  // urgent sets addressed to it by an identification
+  int unheard_urgent = 0;    // the interface's urgent key whose result no program could hear
   int interrogations = 0;
 };
 
