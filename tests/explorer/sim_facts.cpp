@@ -1,5 +1,6 @@
 #include "sim_facts.h"
 
+#include <cctype>
 #include <sstream>
 
 namespace explorer {
@@ -54,7 +55,8 @@ void SimFacts::line(const std::string& l) {
   if (t.rfind("rx ", 0) == 0) {
     const std::size_t c = t.find(" : ");
     const std::string note = c == std::string::npos ? std::string() : t.substr(c + 3);
-    if (t.size() > 5) ++requests[std::stoi(t.substr(3, 2), nullptr, 16)];
+    if (t.size() > 5 && std::isxdigit(static_cast<unsigned char>(t[3])) && std::isxdigit(static_cast<unsigned char>(t[4])))
+      ++requests[std::stoi(t.substr(3, 2), nullptr, 16)];
     if (note.rfind("threshold test started", 0) == 0) {
       interface_test_of = who;
       interface_test_running = true;
