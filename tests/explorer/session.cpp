@@ -177,6 +177,9 @@ void Session::sim_line(const std::string& line) {
 
 bool Session::perform(const std::string& event, QJsonObject& after, QString& why) {
   if (starts(event, "sim ")) {
+    // The interface's urgent key while the program holds no link: its result may reach no one.
+    if (event == "sim urgent-key" && !report_["link"].toBool())
+      urgent_slack_[{facts_.under_wand.model_id, facts_.under_wand.serial}] += 1;
     sim_line(event.substr(4));
     return app_->event("look", after, why);
   }
