@@ -38,18 +38,27 @@ std::string ImplantLedger::programmed(const Identity& who, const std::vector<std
       was = by;
     }
   }
+  // A step keeps the image from before the test: the implant holds test values until it holds
+  // that image again (an End sent in the same press as the last step, at the test's limit).
+  if (by == Writer::step && !tested_.count(who)) before_test_[who] = before;
   programmed_unseen(who, by);
+  if (by == Writer::step && before_test_.count(who) && before_test_.at(who) == after) tested_.erase(who);
   return taken_back;
 }
 
 void ImplantLedger::programmed_unseen(const Identity& who, Writer by) {
-  if (by == Writer::step) tested_.insert(who);
-  else tested_.erase(who);
+  if (by == Writer::step) {
+    tested_.insert(who);
+  } else {
+    tested_.erase(who);
+    before_test_.erase(who);
+  }
 }
 
 void ImplantLedger::power_on_set(const Identity& who, std::size_t bytes) {
   bits_[who].assign(8 * bytes, Writer::clinician);
   tested_.erase(who);
+  before_test_.erase(who);
 }
 
 }  // namespace explorer

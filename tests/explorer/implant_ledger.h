@@ -42,6 +42,7 @@ class ImplantLedger {
  private:
   std::map<Identity, std::vector<Writer>> bits_;
   std::set<Identity> tested_;
+  std::map<Identity, std::vector<std::uint8_t>> before_test_;  // the image before the first step
 };
 
 }  // namespace explorer

@@ -27,6 +27,10 @@ TEST(ExplorerImplantLedger, AnEndGivesBackOnlyWhatTheTestChanged) {
   const LedgerCase cases[] = {
       {"a step, then its End", {{Writer::step, {0x65, 0x51}}, {Writer::end, {0x65, 0x55}}}, false, false},
       {"a step stays owed", {{Writer::step, {0x65, 0x51}}}, false, true},
+      // At the test's limit the End goes out in the same press as the last step.
+      {"the last step and its End in one press", {{Writer::step, {0x65, 0x51}}, {Writer::step, {0x65, 0x55}}}, false,
+       false},
+      {"a step and its End, the image unchanged", {{Writer::step, {0x65, 0x55}}}, false, false},
       {"the clinician programmed before the test",
        {{Writer::clinician, {0x65, 0x33}}, {Writer::step, {0x65, 0x31}}, {Writer::end, {0x65, 0x33}}}, false, false},
       {"the clinician programmed the tested channel since",
