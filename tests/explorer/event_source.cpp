@@ -134,9 +134,10 @@ std::string EventSource::of_family(const std::string& family, const Scene& scene
   }
   if (family == "clicks") {
     const std::string times = below(2) ? " 3" : " 2";
-    switch (below(4)) {
+    switch (below(5)) {
       case 0: case 1: return "cmd 1" + times;
       case 2: return "bar 3" + times;
+      case 3: return "bar 12" + times;
       default: return "cmd 0" + times;
     }
   }

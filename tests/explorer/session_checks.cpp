@@ -86,10 +86,15 @@ void Session::check_prints(const Moment& m, const QJsonObject& before, std::vect
 // one programming; and a press with edits waiting ends in a programming, a refusal or a box.
 void Session::check_program_press(const Moment& m, const QJsonObject& before, const QJsonObject& after,
                                   std::vector<Break>& out) {
+  const int clicks = m.did.contains(" 3 times") ? 3 : m.did.contains(" 2 times") ? 2 : 1;
+  // Quick clicks on Urgent while its call is on its way: one urgent call, one set (a box its
+  // call opened may ask for another).
+  const int urgent_sets = requests_since(m, 11);
+  if (m.did.contains("QToolButton  'Urgent'") && clicks > 1 && urgent_sets > 1 && after["boxes"].toArray().isEmpty())
+    out.push_back({10, QStringLiteral("%1 quick clicks on Urgent sent %2 urgent sets").arg(clicks).arg(urgent_sets)});
   const bool press = m.did.contains("program_button") || m.did.contains("QToolButton  'Program'") ||
                      m.did.contains("menu 'Program'");
   if (!press || starts(m.event, "during ")) return;
-  const int clicks = m.did.contains(" 3 times") ? 3 : m.did.contains(" 2 times") ? 2 : 1;
   const int sent = requests_since(m, 4);
   if (clicks > 1 && sent > 1)
     out.push_back({10, QStringLiteral("%1 quick clicks on Program sent %2 programmings").arg(clicks).arg(sent)});
