@@ -40,8 +40,9 @@ every event it checks:
   8 a value the clinician programmed (an urgent set too) stays until the clinician programs
     another: no End takes it back;
   9 a page printed or a document saved names the implant its window was opened for;
- 10 one press, one command: quick clicks on Program while it is on the wire send one programming;
-    a press with edits waiting ends in a programming, a refusal or a box;
+ 10 one press, one command: quick clicks on Program (on Urgent) while its command is on the wire
+    send one programming (one urgent set); a press with edits waiting ends in a programming, a
+    refusal or a box;
  11 the program closes without its question only when nothing is unsaved (every implant read since
     it started has its report saved, no edit waits);
  12 every open dialog follows the implant in hand: OK on an options dialog left as it opened makes

@@ -82,8 +82,9 @@ void Session::check_prints(const Moment& m, const QJsonObject& before, std::vect
   }
 }
 
-// 10: one press, one command: quick clicks on Program while its programming is on the wire send
-// one programming; and a press with edits waiting ends in a programming, a refusal or a box.
+// 10: one press, one command: quick clicks on Program or Urgent while its command is on the wire
+// send one programming or urgent set; and a Program press with edits waiting ends in a
+// programming, a refusal or a box.
 void Session::check_program_press(const Moment& m, const QJsonObject& before, const QJsonObject& after,
                                   std::vector<Break>& out) {
   const int clicks = m.did.contains(" 3 times") ? 3 : m.did.contains(" 2 times") ? 2 : 1;
