@@ -7,6 +7,7 @@
 #include <QRegularExpression>
 #include <QTextStream>
 #include <algorithm>
+#include <set>
 #include <cstdio>
 
 namespace explorer {
@@ -107,6 +108,7 @@ Outcome explore(const Options& o, std::uint64_t seed, int events, const std::set
   EventSource source(seed, families);
   QElapsedTimer t;
   t.start();
+  std::set<QString> told;
   for (int i = 0; i < events; ++i) {
     std::string e = source.next(session.scene());
     for (int k = 0; k < 100 && std::any_of(o.leave_out.begin(), o.leave_out.end(), [&](const QString& p) {
@@ -127,9 +129,18 @@ Outcome explore(const Options& o, std::uint64_t seed, int events, const std::set
     if (!b.empty()) {
       for (const Break& x : b)
         say(QStringLiteral("seed %1 broke invariant %2 after event %3: %4").arg(seed).arg(x.invariant).arg(i + 1).arg(x.what));
+      if (o.keep_going && out.broke) {
+        // A break that stays (a log short of an entry) is told once.
+        for (const Break& x : b)
+          if (told.insert(signature(x)).second)
+            out.later << QStringLiteral("after event %1: invariant %2: %3").arg(i + 1).arg(x.invariant).arg(x.what);
+        continue;
+      }
+      for (const Break& x : b) told.insert(signature(x));
       out.broke = true;
       out.at = std::size_t(i);
       out.breaks = b;
+      if (o.keep_going) continue;
       out.coverage = session.coverage().lines();
       return out;
     }

@@ -79,6 +79,8 @@ Options:
   --leave-out LIST      generated events starting with one of these (comma-separated, e.g.
                         "sim link-trouble") are drawn again: a known fault left out
   --shrink-replays      a replayed sequence that breaks is shrunk too (to --out, or FILE.short)
+  --keep-going          a seeded run goes on past a break to its last event (the first break is
+                        told and shrunk, the later ones listed)
   --keep                keep the work folder
   --verbose             every event and what it did, on standard error
 )";
@@ -143,6 +145,8 @@ int main(int argc, char** argv) {
       ++i;
     } else if (a == "--shrink-replays") {
       shrink_replays = true;
+    } else if (a == "--keep-going") {
+      o.keep_going = true;
     } else if (a == "--keep") {
       keep = true;
     } else if (a == "--verbose") {
@@ -204,6 +208,7 @@ int main(int argc, char** argv) {
     } else {
       std::printf("seed %llu: ", (unsigned long long)seed);
       tell(r);
+      for (const QString& l : r.later) std::printf("  later, %s\n", qPrintable(l));
       played.events.resize(r.at + 1);
       explorer::Sequence best = played;
       if (shrink_seconds > 0) best = explorer::shrink(o, played, r.breaks.front(), shrink_seconds);

@@ -59,8 +59,15 @@ bool Session::perform_during(const std::string& event, QJsonObject& after, QStri
   wait_for_request();
   if (starts(second, "sim ")) {
     sim_line(second.substr(4));
-    if (!app_->next_report(after, why)) return false;
-    after["did"] = after["did"].toString() + " / " + QString::fromStdString(second);
+    QJsonObject first_report;
+    if (!app_->next_report(first_report, why)) return false;
+    // What the simulator's line brought (a key, an event) is taken before the checks.
+    if (first_report["exited"].toBool()) {
+      after = first_report;
+      return true;
+    }
+    if (!app_->event("look", after, why)) return false;
+    after["did"] = first_report["did"].toString() + " / " + QString::fromStdString(second);
     return true;
   }
   QJsonObject first_report;
