@@ -316,9 +316,12 @@ void Session::check_entries(std::vector<Break>& out) {
     logged[id] = count_urgent_ok(entries.texts);
   }
   for (const std::string& b : urgent_entry_excess(taken, logged)) out.push_back({3, QString::fromStdString(b)});
-  // Too few: entries may still wait on disk for a read to say whose they are, or for the answer
-  // to a box (a Retry) or the link.
-  if (owed_files().empty() && report_["boxes"].toArray().isEmpty() && report_["link"].toBool()) {
+  // Too few: entries may still wait on disk for a read to say whose they are, for the answer to a
+  // box (a Retry), for the link, or for the command still running (the read after an urgent set).
+  bool commands_offered = false;  // Interrogate takes a click: no command holds the program
+  for (const QJsonValue& b : report_["bar"].toArray()) commands_offered = commands_offered || b.toInt() == 2;
+  if (owed_files().empty() && report_["boxes"].toArray().isEmpty() && report_["link"].toBool() &&
+      !report_["busy"].toBool() && commands_offered) {
     std::map<Identity, int> slack = urgent_slack_;
     for (const auto& [id, a] : facts_.accepted) slack[id] += a.unheard_urgent;
     for (const std::string& b : urgent_entry_shortfall(taken, logged, slack)) out.push_back({3, QString::fromStdString(b)});
