@@ -122,8 +122,11 @@ bool Simulator::reappear(std::string& error)
 void Simulator::put_under_wand(Implant implant)
 {
     const Implant& was = model_.implant();
-    if (was.family)
+    if (was.family) {
+        // As it leaves the wand: what it took up to this moment is in the log.
+        log("left " + describe_implant());
         shelf_[{was.family->code, was.serial}] = was;
+    }
     model_.swap_implant(std::move(implant));
 }
 

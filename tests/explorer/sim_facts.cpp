@@ -45,6 +45,11 @@ void SimFacts::line(const std::string& l) {
   // "HH:MM:SS.mmm " then the text.
   const std::string t = l.size() > 13 ? l.substr(13) : l;
   SimImplant im;
+  // An implant that leaves the wand, as it leaves it.
+  if (t.rfind("left ", 0) == 0 && parse_implant(t, im)) {
+    implants[{im.model_id, im.serial}] = im;
+    return;
+  }
   if ((t.rfind("device ", 0) == 0 || t.rfind("now ", 0) == 0) && parse_implant(t, im)) {
     set_image(im);
     ++wand_changes;

@@ -92,6 +92,7 @@ TEST(ExplorerSimFacts, WhatTheInterfaceDidIsCounted) {
   f.take(std::string(kStart) +
          "08:00:01.000 rx 1B 05 : threshold test started with 25 bytes\n"
          "08:00:02.000 control: swap-kept 12 100\n"
+         "08:00:02.000 left family 28 model_id 28 serial 4660 image 01 03\n"
          "08:00:02.000 now family 12 model_id 12 serial 100 image 05\n"
          "08:00:03.000 rx 06 03 : threshold test ended\n"
          "08:00:04.000 control: urgent-key\n"
@@ -107,6 +108,8 @@ TEST(ExplorerSimFacts, WhatTheInterfaceDidIsCounted) {
   EXPECT_EQ(f.requests[0x1B], 1);
   EXPECT_EQ(f.requests[7], 1);
   EXPECT_EQ(f.wand_changes, 2);
+  EXPECT_EQ(f.implants.at(explorer::Identity(28, 4660)).image, "01 03") << "as it left the wand";
+  EXPECT_EQ(f.under_wand.serial, 100);
 }
 
 }  // namespace
