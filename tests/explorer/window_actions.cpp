@@ -97,7 +97,15 @@ QString print_onto_existing_file(QPrintDialog* p, long long m, const QString& sc
     name->setText(path);
   for (QWidget* c : clickables(p)) {
     const QString t = plain_caption(caption_of(c));
-    if (t == "Print" || t == "OK") return click(c) + " onto " + path;
+    if (t != "Print" && t != "OK") continue;
+    // Told with the file before the click: the toolkit's question may hold the click's return.
+    const auto about = g_about;
+    g_about = [about, path](const QString& did) {
+      if (about) about(did + " onto " + path);
+    };
+    const QString did = click(c) + " onto " + path;
+    g_about = about;
+    return did;
   }
   p->accept();
   return "print dialog accepted onto " + path;
