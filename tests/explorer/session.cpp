@@ -349,7 +349,7 @@ void Session::check_boxes(const std::string& event, const QJsonObject& before, c
                        starts(event, "win ") || starts(event, "sim key ");
   // An urgent call ends as Cancel the Retry box an exchange waits on: a Retry would send an older
   // change after the urgent set. While a box is open a toolbar click reaches only Urgent.
-  const bool urgent = event == "urgent" || starts(event, "sim urgent-") || starts(event, "tool ");
+  const bool urgent = event == "urgent" || starts(event, "sim urgent-") || starts(event, "tool ") || starts(event, "bar ");
   for (const QJsonValue& b : was) {
     if (question_buttons(b) < 2 || now.count(b["n"].toInt())) continue;
     // A wand key never answers a Yes/No question: only the clinician's own answer does.
