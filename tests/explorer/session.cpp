@@ -208,8 +208,11 @@ std::vector<Break> Session::check(const Moment& m, const QJsonObject& before, co
   }
   const Identity in_hand{after["model_id"].toInt(), after["serial"].toInt()};
   // Only the clinician's own programming sends what was chosen; a test's step or End sends its own.
+  // A read in the same event (an event inside another's command) gives the working set anew: what
+  // was chosen before it is not what went out.
   const bool programmed = facts_.accepted[in_hand].programming > before_accepted.programming &&
-                          writer_of(m, before) == Writer::clinician;
+                          writer_of(m, before) == Writer::clinician &&
+                          facts_.accepted[in_hand].interrogations == before_accepted.interrogations;
   if (after["idle"].toBool()) {
     check_panel(before, after, programmed, out);
     check_entries(out);
