@@ -203,6 +203,8 @@ int main(int argc, char** argv) {
       return 2;
     }
     std::printf("reached in seed %llu:\n%s\n", (unsigned long long)seed, qPrintable(r.coverage));
+    // Out before shrinking starts: a run ended from outside while it shrinks still says it.
+    std::fflush(stdout);
     if (!r.broke) {
       std::printf("seed %llu: %d events, every invariant held\n", (unsigned long long)seed, events);
     } else {
