@@ -179,6 +179,12 @@ Control commands on standard input, one a line:
   clock S MI H D MO Y        the implant's calendar clock (plus families) that a clock read
                              answers: second, minute, hour, day, month, year, each 0..255
   temp-stop R                the interface stops temporary pacing with reason R (36 = normal end)
+  when CODE LINE             LINE (any control line above) runs once, right after the interface
+                             has acted on the next request CODE and before its reply goes out:
+                             e.g. "when 2 swap-kept 7 100" moves the wand between an identification
+                             and the request after it, "when 4 drop-reply" loses that reply; lines
+                             armed on one code run one per request, in order
+  when-clear                 nothing armed any more
   help                       list these commands
   quit                       end the simulator
 Events are sent right after the next stream pair (at once while the stream is stopped).

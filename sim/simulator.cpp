@@ -143,8 +143,11 @@ bool Simulator::bring_kept(int family, int serial)
 void Simulator::put_under_wand(Implant implant)
 {
     const Implant& was = model_.implant();
-    if (was.family)
+    if (was.family) {
+        // As it leaves the wand: what it took up to this moment is in the log.
+        log("left " + describe_implant());
         shelf_[{was.family->code, was.serial}] = was;
+    }
     model_.swap_implant(std::move(implant));
 }
 
@@ -458,6 +461,9 @@ void Simulator::on_frame(const FrameReader::Result& r)
     }
     InterfaceModel::Outcome o = model_.handle(r.frame);
     log("rx " + hex(r.raw) + " : " + o.note);
+    // What was armed on this request happens now: after the implant acted, before the reply.
+    if (auto line = hooks_.take(r.frame.code))
+        control(*line);
     if (vanish_code_ == r.frame.code) {
         // The interface is unplugged right after the implant has acted on the request.
         vanish_code_ = -1;
@@ -671,6 +677,10 @@ bool Simulator::control(const std::string& line)
         } else if (!error.empty()) {
             log("swap refused: " + error);
         }
+    } else if (c == "when" && n >= 3 && number(w[1], 0, 255, v) && w[2] != "when") {
+        hooks_.arm(static_cast<std::uint8_t>(v), line.substr(line.find(w[2], line.find(w[1]) + w[1].size())));
+    } else if (c == "when-clear" && n == 1) {
+        hooks_.clear();
     } else if (c == "reappear" && n == 1) {
         std::string error;
         ok = reappear(error);

@@ -5,6 +5,7 @@
 #include "sim/heart.h"
 #include "sim/interface_model.h"
 #include "sim/options.h"
+#include "sim/request_hooks.h"
 
 #include <atomic>
 #include <chrono>
@@ -123,6 +124,8 @@ private:
     // The implants that have left the wand, as they left it, by family code and serial number:
     // "swap-kept" brings one back with what was programmed into it.
     std::map<std::pair<int, int>, Implant> shelf_;
+    // Control lines armed on a request code ("when").
+    RequestHooks hooks_;
 };
 
 }  // namespace sim

@@ -79,6 +79,7 @@ TEST(SimShelf, ASwapKeptNamesTheImplantInTheLog)
     s.command("swap-kept 28 4660");
     EXPECT_TRUE(s.log_has("control: swap-kept 28 4660\n", 10000));
     EXPECT_TRUE(s.log_has("now family 28 model_id ", 10000));
+    EXPECT_TRUE(s.log_has("left family 25 model_id 25 serial ", 10000)) << "the implant that left, as it left";
     s.command("id-byte 40");
     EXPECT_TRUE(s.log_has("now family 28 model_id 40 serial 4660", 10000));
     s.command("swap-kept 10 1234");  // 1234 does not identify family 10: refused, implant kept
