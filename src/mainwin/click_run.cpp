@@ -37,3 +37,12 @@ bool ClickRun::eventFilter(QObject*, QEvent* event) {
   }
   return false;
 }
+
+OnePress::OnePress(QObject* button, std::function<bool()> busy) : ClickRun(button), busy_(std::move(busy)) {}
+
+bool OnePress::eventFilter(QObject* watched, QEvent* event) {
+  ClickRun::eventFilter(watched, event);
+  if (event->type() == QEvent::MouseButtonPress || event->type() == QEvent::MouseButtonDblClick)
+    dropped_ = (busy_ && busy_()) || last_press_continued();
+  return false;
+}
