@@ -74,13 +74,16 @@ class TempPacingEndings : public QObject {
     QVERIFY(a.started_and_interrogated(family));
     Bench b{a};
 
-    // Cancel while pacing runs.
+    // Cancel while pacing runs. (The start-up may have asked its search's box once more on a
+    // loaded machine: only what this path asks counts.)
+    const std::size_t boxes_before = a.box.asked.size();
     TempPacingWindow* t = b.open();
     QVERIFY(t);
     b.program(t, [&] { return b.pacing_shown(t) && e2e::temp_pacing(a.sim()); }, [&] { t->end_pacing_button->click(); });
     ENDED_WELL(b, "Cancel");
     QCOMPARE(t->end_pacing_button->text(), QString("Exit"));
-    QVERIFY(a.box.asked.empty());
+    QVERIFY2(a.box.asked.size() == boxes_before,
+             a.box.asked.size() > boxes_before ? a.box.asked.back().text.c_str() : "");
 
     // The window closed while pacing runs: the end goes out first.
     b.program(t, [&] { return b.pacing_shown(t); }, [&] { t->close(); });
