@@ -85,6 +85,14 @@ class TempPacingEndings : public QObject {
     QVERIFY2(a.box.asked.size() == boxes_before,
              a.box.asked.size() > boxes_before ? a.box.asked.back().text.c_str() : "");
 
+    // The end's reply late, behind several stream pairs but within the wait: taken, no box.
+    const std::string end_code = family == 7 ? "29" : "26";
+    QVERIFY(e2e::control(a.sim(), "delay " + end_code + " 800"));
+    b.program(t, [&] { return b.pacing_shown(t); }, [&] { t->end_pacing_button->click(); });
+    QVERIFY(e2e::control(a.sim(), "delay " + end_code + " 0"));
+    ENDED_WELL(b, "end answered late");
+    QCOMPARE(a.box.asked.size(), boxes_before);
+
     // The window closed while pacing runs: the end goes out first.
     b.program(t, [&] { return b.pacing_shown(t); }, [&] { t->close(); });
     ENDED_WELL(b, "window closed while pacing");
@@ -122,7 +130,6 @@ class TempPacingEndings : public QObject {
 
     // The end refused, Retry.
     a.box.answer(kError, {1});
-    const std::string end_code = family == 7 ? "29" : "26";
     b.program(t, [&] { return b.pacing_shown(t); }, [&] {
       // Taken by the simulator before the end goes out.
       QVERIFY(e2e::control(a.sim(), "refuse-next " + end_code));
