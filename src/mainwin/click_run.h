@@ -46,4 +46,5 @@ class OnePress : public ClickRun {
  private:
   std::function<bool()> busy_;
   bool dropped_ = false;
+  unsigned presses_ = 0;
 };

@@ -332,9 +332,12 @@ OnePress* MainWindow::toolbar_press(int index, QWidget* button) {
     case 15:  // ECG Recording
       // A window or a recording of its own, which waits on no exchange to open: only the clicks
       // of one double or triple click are one press.
+    case 12:  // Urgent
+      // Urgent sorts the presses that come while its call is owed or on its way (one of them may
+      // ask for the set again); a double click's next click after a quick call is no press.
       return new OnePress(button, nullptr);
     default:
-      // Urgent sorts its own presses; the others open a menu or a window and start nothing.
+      // The others open a menu or a window and start nothing.
       return nullptr;
   }
 }
