@@ -10,6 +10,7 @@
 #include "link/owed_urgent_entries.h"
 #include "link/unknown_outcome.h"
 #include "models/identification.h"
+#include "models/implant_session.h"
 #include "models/nominal_sets.h"
 
 #include <algorithm>
@@ -71,21 +72,15 @@ Aim aim_at(const ProgramState& st, const std::optional<NamedImplant>& who) {
   return aim;
 }
 
-// The implant whose test obligations the set settles: the one named, else the one in hand.
-std::pair<int, int> settled_implant(const ProgramState& st, const Aim& aim) {
-  if (aim.who) return {aim.who->model_id, aim.who->serial_no()};
-  return {st.model_id, st.serial_no};
-}
-
 // An implant on a threshold test the interface runs (every family but 5..8 and 10, whose test is
-// programmed): the interface's own end goes out before the urgent set, so no test runs on over
-// it. Not taken, the End stays owed: it gives nothing back over the urgent set on these families.
+// programmed), named under the wand: the interface's own end goes out before the urgent set, so no
+// test runs on over it. Not taken, the End stays owed: it gives nothing back over the urgent set on
+// these families. Nobody named, nothing says whose test it would end: it does not go out.
 void end_interface_test(CommandContext& c, const Aim& aim) {
   ProgramState& st = c.st;
-  const auto [id, serial] = settled_implant(st, aim);
-  if (!owes_threshold_end(st, id, serial)) return;
-  const int family = aim.who ? aim.family : st.model_code;
-  if (is_dual_family(family)) return;
+  if (!aim.who) return;
+  const int id = aim.who->model_id, serial = aim.who->serial_no();
+  if (!owes_threshold_end(st, id, serial) || is_dual_family(aim.family)) return;
   if (!send_fixed(c, kInterfaceTestEndFrame)) return;
   if (wait_for_reply(c, {kReqInterfaceControl}, kUrgentIdentifyWaitMs) == WaitOutcome::Nothing)
     return;
@@ -96,12 +91,26 @@ void end_interface_test(CommandContext& c, const Aim& aim) {
   }
 }
 
-// The set may be in the implant now (taken, or its answer lost): a threshold test's End owed to
-// it would give back the values before the test over it, so it is owed no more.
-void urgent_set_replaces_test(ProgramState& st, const Aim& aim) {
-  if (!aim.who) return;  // settled by the read that says who took it
-  settle_threshold_end_of(st, aim.who->model_id, aim.who->serial_no());
+// The implant the identification named has taken the set: on 5..8 and 10 the End a threshold
+// test owes it would give back the values before the test over it, so it is owed no more. Only a
+// set that implant is known to have taken settles it; nobody named, a read of what it holds does.
+// True when an End was settled.
+bool urgent_set_replaces_test(ProgramState& st, const Aim& aim) {
+  if (!aim.who || !is_dual_family(aim.family) ||
+      !settle_threshold_end_of(st, aim.who->model_id, aim.who->serial_no()))
+    return false;
   if (aim.in_hand) st.thr_left_unconfirmed = false;
+  return true;
+}
+
+// The identification has named another implant than the one whose values the panel shows: that
+// one is out of hand from here, as after a read that named another and failed.
+void named_another(CommandContext& c, const Aim& aim) {
+  ProgramState& st = c.st;
+  if (!aim.who || aim.in_hand || st.no_implant()) return;
+  if (aim.who->model_id == st.model_id && aim.who->serial_no() == st.serial_no) return;
+  implant_named_not_read(st, *aim.who);
+  c.fx.update_screen();
 }
 
 // The entry of what the set did, under the implant the identification named, now; otherwise owed
@@ -143,7 +152,6 @@ Next urgent_error(CommandContext& c, const Aim& aim) {
 // says where it went when that is not the log of the implant in hand.
 QString note_unknown(CommandContext& c, const Aim& aim) {
   c.st.implant_unconfirmed = true;
-  urgent_set_replaces_test(c.st, aim);
   return record(c, aim, unknown_outcome_entry(urgent_command_name()), true, 0);
 }
 
@@ -189,6 +197,7 @@ Next attempt(CommandContext& c, const ModelState& before) {
     return Next::LinkLost;  // nothing went out that could change an implant
   }
   const Aim aim = aim_at(st, answer.who);
+  named_another(c, aim);
   end_interface_test(c, aim);
 
   // A retry starts again from the set in force before the command.
@@ -227,7 +236,7 @@ Next attempt(CommandContext& c, const ModelState& before) {
       // Taken now: the entry, stamped now, goes under the implant named once the read below has
       // read it (with what it holds), or as the set it took when that read names nobody else;
       // nobody named, it is owed to the read below (or, when that fails, a later one).
-      urgent_set_replaces_test(st, aim);
+      const bool test_replaced = urgent_set_replaces_test(st, aim);
       const QDateTime taken = QDateTime::currentDateTime();
       if (!aim.who) owe_urgent_entry(st, text(c, 159), false, 3, taken);
       fx.show_billboard(text(c, 159));
@@ -241,6 +250,8 @@ Next attempt(CommandContext& c, const ModelState& before) {
                              st.answered_implant->serial_no == aim.who->serial_no();
         Aim filed = aim;
         filed.in_hand = filed.in_hand || read_it;
+        st.log_msg_time = taken;
+        if (test_replaced) record(c, filed, ended_for_urgent_entry(), false, 0);
         st.log_msg_time = taken;
         if (const QString told = record(c, filed, text(c, 159), false, 3); !told.isEmpty()) {
           fx.show_billboard(text(c, 159) + told);
@@ -272,6 +283,16 @@ Next attempt(CommandContext& c, const ModelState& before) {
 
 }  // namespace
 
+QString urgent_left_test_text(int serial, bool programmed_test) {
+  return QStringLiteral(
+             "The threshold test of the pacemaker with serial number %1 was not ended: %2, and it "
+             "may still run at its test value. Put the wand over it and read it, then open the "
+             "threshold test and press End.")
+      .arg(serial)
+      .arg(programmed_test ? QStringLiteral("nothing shows that the urgent set reached it")
+                           : QStringLiteral("the end of its test did not reach it"));
+}
+
 CommandEnd end_interface_test_after_urgent_result(CommandContext& c) {
   ProgramState& st = c.st;
   const bool interface_test_owed =
@@ -298,6 +319,10 @@ CommandEnd on_urgent_program_clicked(CommandContext& c) {
   if (!guard.acquired()) return CommandEnd::Busy;
   ProgramState& st = c.st;
   CommandEffects& fx = c.fx;
+  // The implant in hand, when it owes a threshold test's End: told below when nothing settled it.
+  const bool in_hand = !st.no_implant() && !st.in_hand_ended_by && !st.other_implant_unread;
+  const int owed_id = st.model_id, owed_serial = st.serial_no, owed_family = st.model_code;
+  const bool end_owed = in_hand && owes_threshold_end(st, owed_id, owed_serial);
   fx.but_stat(false, false);
   fx.unload_threshold_window();
   stop_marker_stream(c);  // stays off afterwards
@@ -329,6 +354,8 @@ CommandEnd on_urgent_program_clicked(CommandContext& c) {
     fx.update_screen();
   }
   if (next == Next::LocalError) ask(text(c, 202), "OK", "");
+  if (end_owed && owes_threshold_end(st, owed_id, owed_serial))
+    ask(urgent_left_test_text(owed_serial, is_dual_family(owed_family)), "OK", "", "crit");
   // After a nested interrogation its own ending has set the commands. Without a whole reply the
   // urgent set stays in force on screen, not confirmed: only Interrogate and Urgent are offered.
   if (next == Next::Unanswered)

@@ -8,7 +8,12 @@
 // on_urgent_program_clicked. Refused (Busy) while another command runs. When the implant refuses or does not
 // answer and the user gives up, the working set, the twins and the parameter image are put back
 // as they were before the command, and the box said so.
+// The implant in hand owed a threshold test's End and the urgent call settled nothing of it (the
+// set went elsewhere, was refused, or its answer was lost; on the families whose test the
+// interface runs, the interface's end was not taken), the box tells it once the call has ended:
+// urgent_left_test_text with its serial number.
 CommandEnd on_urgent_program_clicked(CommandContext& c);
+QString urgent_left_test_text(int serial, bool programmed_test);
 
 // Before the read that follows the interface's own urgent result. The interface has put its set
 // into the implant under the wand and goes on with a threshold test it runs: when the implant
