@@ -23,6 +23,7 @@
 
 #include "app_on_sim.h"
 #include "child_program.h"
+#include "owed_texts.h"
 #include "common/families.h"
 #include "threshold/ui/threshold_window.h"
 #include "urgent_checks.h"
@@ -150,13 +151,11 @@ class OwedEndAfterKill : public QObject {
     const std::size_t boxes_before = b.box.asked.size();
     b.box.answer("was not ended", {1});
     QVERIFY(b.interrogate(family, kSerial));
-    QCOMPARE(box_texts(b).mid(int(boxes_before)),
-             QStringList{QStringLiteral(
-                             "The threshold test of this pacemaker (serial number %1) was not ended: it may "
-                             "still run at its test value, and the values read may show it. Open the "
-                             "threshold test and press End to give it back the values it held before the "
-                             "test.")
-                             .arg(kSerial)});
+    // On 5 it names the value still on test as the panel shows it now, and as it shows it once the
+    // End has given it back (below).
+    const QStringList read_box = box_texts(b).mid(int(boxes_before));
+    const QString pw_on_test = b.caption(Ctl::ventricular_pulse_width_button);
+    if (!dual) QCOMPARE(read_box, QStringList{owed_end_read_box(kSerial)});
     QVERIFY(b.st().thr_end_outstanding);
     QCOMPARE(sim_image(sim), killed_at);
     const std::size_t frames_before_end = received(sim.log_text()).frames.size();
@@ -174,10 +173,14 @@ class OwedEndAfterKill : public QObject {
         end_sent = true;
     }
     QVERIFY(end_sent);
-    if (dual)
+    if (dual) {
       QCOMPARE(sim_image(sim), programmed);
-    else
+      QCOMPARE(read_box, QStringList{owed_end_read_box(
+                             kSerial, {value_on_test(QStringLiteral("V Pulse Width"), pw_on_test,
+                                                     b.caption(Ctl::ventricular_pulse_width_button))})});
+    } else {
       QVERIFY(!in_threshold_test(sim));
+    }
     QVERIFY(!b.st().thr_end_outstanding);
     QVERIFY(owed_files().isEmpty());
     qunsetenv("XDG_DATA_HOME");

@@ -32,6 +32,9 @@ using e2e::received;
 
 const QString kUrgentOk = QStringLiteral("Urgent Programming OK");
 const QString kTestEnded = QStringLiteral("Threshold Test replaced by Urgent");
+// On 5..8 and 10 the interface's own key names no implant: the read after it, finding no test
+// value, settles the End.
+const QString kTestValuesGone = QStringLiteral("Threshold Test values no longer held");
 
 }  // namespace
 
@@ -220,7 +223,9 @@ class UrgentFirst : public QObject {
     if (state == u"threshold test") {
       QVERIFY(!e2e::in_threshold_test(a.sim()));
       QVERIFY(!a.app().threshold_window());
-      QCOMPARE(entries_by_implant(kTestEnded)[under], 1);
+      const bool read_settles = key && family == 5;
+      QCOMPARE(entries_by_implant(kTestEnded)[under], read_settles ? 0 : 1);
+      QCOMPARE(entries_by_implant(kTestValuesGone)[under], read_settles ? 1 : 0);
     }
     // No box stood in the urgent call's way; a Retry box of the older command went as Cancel.
     for (const QString& b : boxes) QVERIFY2(!b.startsWith(QStringLiteral("Urgent")), qPrintable(b));
