@@ -146,3 +146,5 @@ bool settle_by_values_held(ProgramState& st, int family, const ParamSet& holds,
 QString test_values_gone_entry() { return QStringLiteral("Threshold Test values no longer held"); }
 
 QString ended_for_urgent_entry() { return QStringLiteral("Threshold Test replaced by Urgent"); }
+
+QString ended_before_urgent_entry() { return QStringLiteral("Threshold Test ended for Urgent"); }

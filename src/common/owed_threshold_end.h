@@ -58,7 +58,9 @@ std::vector<ValueOnTest> values_on_test(const OwedThresholdEnd& o, const ParamSe
 bool settle_by_values_held(ProgramState& st, int family, const ParamSet& holds,
                            const ParamSet* twins_before = nullptr);
 
-// The log entry when values held settled an end, and the one when an urgent set the implant took
-// replaced its test (each fits beside the entry's date and time).
+// The log entries (each fits beside the entry's date and time): values held settled an end; an
+// urgent set the implant took replaced its test (5..8, 10); the interface's test was ended before
+// an urgent set (whatever became of the set).
 QString test_values_gone_entry();
 QString ended_for_urgent_entry();
+QString ended_before_urgent_entry();

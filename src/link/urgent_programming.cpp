@@ -72,25 +72,6 @@ Aim aim_at(const ProgramState& st, const std::optional<NamedImplant>& who) {
   return aim;
 }
 
-// An implant on a threshold test the interface runs (every family but 5..8 and 10, whose test is
-// programmed), named under the wand: the interface's own end goes out before the urgent set, so no
-// test runs on over it. Not taken, the End stays owed: it gives nothing back over the urgent set on
-// these families. Nobody named, nothing says whose test it would end: it does not go out.
-void end_interface_test(CommandContext& c, const Aim& aim) {
-  ProgramState& st = c.st;
-  if (!aim.who) return;
-  const int id = aim.who->model_id, serial = aim.who->serial_no();
-  if (!owes_threshold_end(st, id, serial) || is_dual_family(aim.family)) return;
-  if (!send_fixed(c, kInterfaceTestEndFrame)) return;
-  if (wait_for_reply(c, {kReqInterfaceControl}, kUrgentIdentifyWaitMs) == WaitOutcome::Nothing)
-    return;
-  const ReadOutcome r = read_reply(c, false, kLastReplyPosition);
-  if (r.crc_ok && find_frame(r, kStatusAccepted, kReqInterfaceControl)) {
-    qCInfo(lcCommands) << "the interface's threshold test ended before the urgent set";
-    settle_threshold_end_of(st, id, serial);
-  }
-}
-
 // The implant the identification named has taken the set: on 5..8 and 10 the End a threshold
 // test owes it would give back the values before the test over it, so it is owed no more. Only a
 // set that implant is known to have taken settles it; nobody named, a read of what it holds does.
@@ -138,6 +119,27 @@ QString record(CommandContext& c, const Aim& aim, const QString& msg, bool is_er
   }
   owe_urgent_entry(st, msg, is_err, plus_kind);
   return {};
+}
+
+// An implant on a threshold test the interface runs (every family but 5..8 and 10, whose test is
+// programmed), named under the wand: the interface's own end goes out before the urgent set, so no
+// test runs on over it. Not taken, the End stays owed: it gives nothing back over the urgent set on
+// these families. Nobody named, nothing says whose test it would end: it does not go out.
+void end_interface_test(CommandContext& c, const Aim& aim) {
+  ProgramState& st = c.st;
+  if (!aim.who) return;
+  const int id = aim.who->model_id, serial = aim.who->serial_no();
+  if (!owes_threshold_end(st, id, serial) || is_dual_family(aim.family)) return;
+  if (!send_fixed(c, kInterfaceTestEndFrame)) return;
+  if (wait_for_reply(c, {kReqInterfaceControl}, kUrgentIdentifyWaitMs) == WaitOutcome::Nothing)
+    return;
+  const ReadOutcome r = read_reply(c, false, kLastReplyPosition);
+  if (r.crc_ok && find_frame(r, kStatusAccepted, kReqInterfaceControl)) {
+    qCInfo(lcCommands) << "the interface's threshold test ended before the urgent set";
+    settle_threshold_end_of(st, id, serial);
+    if (aim.in_hand) st.thr_left_unconfirmed = false;
+    record(c, aim, ended_before_urgent_entry(), false, 0);
+  }
 }
 
 // A refusal: the implant is unchanged. Logged; Retry sends again.

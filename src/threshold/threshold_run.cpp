@@ -700,7 +700,7 @@ void ThresholdRun::end_for_urgent() {
     for_urgent_ = true;
     on_end_test_clicked();
     if (!owed || owes_threshold_end(st_, st_.model_id, st_.serial_no)) return;
-    write_log_entry(c_, ended_for_urgent_entry(), 0, false, st_.model_code);
+    write_log_entry(c_, ended_before_urgent_entry(), 0, false, st_.model_code);
     fx_.show_billboard(ended_for_urgent_text());
     fx_.start_billboard_close_timer();
     return;

@@ -556,9 +556,14 @@ TEST_F(Urgent, OnlyWhatItsImplantTookSettlesAnEnd) {
     EXPECT_EQ(!texts.empty() && QString::fromStdString(texts.back()) ==
                                     urgent_left_test_text(in_hand_serial, is_dual_family(st.model_code)),
               told);
-    // The entry that the urgent set replaced the test, only where it did on 5..8 and 10.
-    int replaced = 0;
-    for (const RecordedEntry& e : log.entries) replaced += e.text == "Threshold Test replaced by Urgent";
+    // The entry that the urgent set replaced the test, only where it did on 5..8 and 10; that the
+    // interface's test was ended before it, where its end was taken.
+    int replaced = 0, ended = 0;
+    for (const RecordedEntry& e : log.entries) {
+      replaced += e.text == "Threshold Test replaced by Urgent";
+      ended += e.text == "Threshold Test ended for Urgent";
+    }
     EXPECT_EQ(replaced, c.settled && !c.interface_end ? 1 : 0);
+    EXPECT_EQ(ended, c.settled && c.interface_end ? 1 : 0);
   }
 }
