@@ -43,14 +43,8 @@ const std::vector<int> kIdentify = {0x02, 0x03, 0x27, 0x02, 0x03};
 // The identification byte of a family (5 and 10 share 6).
 int id_of(int family) { return family == 10 ? 6 : family == 5 ? 6 : family == 6 ? 26 : family; }
 
-// The power-on image (elements 19 on) of a family, as a simulated implant of it holds it new:
-// the safe set an urgent programming gives it.
-std::vector<int> power_on_of(int family, int serial) {
-  static std::map<int, std::vector<int>> seen;
-  if (auto it = seen.find(family); it != seen.end()) return it->second;
-  RunningSim fresh(options_for(family, serial), false);
-  return seen[family] = sim_image(fresh);
-}
+// The power-on image of a family: the safe set an urgent programming gives it.
+std::vector<int> power_on_of(int family, int) { return power_on_of_family(family); }
 
 // The frames received since `from`, in order, with their first bytes only (as many as `n`).
 QStringList frames_since(const Received& got, std::size_t from, std::size_t n = 3) {

@@ -188,6 +188,15 @@ inline QString urgent_set_differs(const std::vector<int>& image, const std::vect
   return image == power_on ? QString() : QStringLiteral("not the power-on set");
 }
 
+// The power-on image (elements 19 on) of a family, as a simulated implant of it holds it new: the
+// safe set an unaddressed urgent programming or the interface's own key gives it.
+inline std::vector<int> power_on_of_family(int family) {
+  static std::map<int, std::vector<int>> seen;
+  if (auto it = seen.find(family); it != seen.end()) return it->second;
+  RunningSim fresh(options_for(family), false);
+  return seen[family] = sim_image(fresh);
+}
+
 // Where the urgent set sent as frame `urgent_at` does not stand alone: no urgent request went out
 // (0), a set was received after it, or the implant's image does not hold it. Empty: it stands.
 inline QString urgent_set_stands(const Received& got, std::size_t urgent_at,
