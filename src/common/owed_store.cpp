@@ -98,22 +98,14 @@ class Reader {
     return true;
   }
   bool i32(int& v) {
-    quint32 u = 0;
-    for (int k = 0; k < 4; ++k) {
-      int b = 0;
-      if (!u8(b)) return false;
-      u |= quint32(b) << (8 * k);
-    }
-    v = qint32(u);
+    quint64 u = 0;
+    if (!little_endian(4, u)) return false;
+    v = qint32(quint32(u));
     return true;
   }
   bool i64(qint64& v) {
     quint64 u = 0;
-    for (int k = 0; k < 8; ++k) {
-      int b = 0;
-      if (!u8(b)) return false;
-      u |= quint64(b) << (8 * k);
-    }
+    if (!little_endian(8, u)) return false;
     v = qint64(u);
     return true;
   }
@@ -126,6 +118,15 @@ class Reader {
   bool at_end() const { return at_ == in_.size(); }
 
  private:
+  bool little_endian(int n, quint64& u) {
+    u = 0;
+    for (int k = 0; k < n; ++k) {
+      int b = 0;
+      if (!u8(b)) return false;
+      u |= quint64(b) << (8 * k);
+    }
+    return true;
+  }
   const QByteArray& in_;
   qsizetype at_ = 0;
 };

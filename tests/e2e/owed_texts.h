@@ -8,6 +8,11 @@
 
 namespace e2e {
 
+// What the main window's title adds while the implant in hand owes an End, and while its values
+// are not confirmed.
+inline const QString kEndOwedMark = QStringLiteral(" - threshold test not ended, press End");
+inline const QString kNotConfirmedMark = QStringLiteral(" - values not confirmed, Interrogate");
+
 // The read's box: on the families whose test the interface runs (`on_test` empty), that the test
 // was not ended; on 5..8 and 10, each value still on a test value, as
 // "<name> <value now> (before the test: <value before>)".

@@ -109,8 +109,6 @@ const Family& table_row(int family) {
 
 bool programs(int family) { return family == 5 || family == 10; }
 
-const QString kEndOwedMark = QStringLiteral(" - threshold test not ended, press End");
-const QString kNotConfirmedMark = QStringLiteral(" - values not confirmed, Interrogate");
 const QString kRead = QStringLiteral("Interrogation OK");
 const QString kUrgentOk = QStringLiteral("Urgent Programming OK");
 const QString kUrgentError = QStringLiteral("Urgent Programming Error");
