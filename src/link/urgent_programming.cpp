@@ -285,6 +285,21 @@ Next attempt(CommandContext& c, const ModelState& before) {
 
 }  // namespace
 
+UrgentLeftTest::UrgentLeftTest(const ProgramState& st)
+    : id_(st.model_id), serial_(st.serial_no), family_(st.model_code), identified_(st.replies_identified) {
+  const bool in_hand = !st.no_implant() && !st.in_hand_ended_by && !st.other_implant_unread;
+  owed_ = in_hand && owes_threshold_end(st, id_, serial_);
+}
+
+void UrgentLeftTest::tell_if_still_owed(const ProgramState& st) const {
+  if (!owed_ || !owes_threshold_end(st, id_, serial_)) return;
+  // A read of that implant since has asked for its End in its own box.
+  const bool read_told = st.replies_identified != identified_ && st.answered_implant &&
+                         st.answered_implant->model_id == id_ && st.answered_implant->serial_no == serial_;
+  if (read_told) return;
+  ask(urgent_left_test_text(serial_, is_dual_family(family_)), "OK", "", "crit");
+}
+
 QString urgent_left_test_text(int serial, bool programmed_test) {
   return QStringLiteral(
              "The threshold test of the pacemaker with serial number %1 was not ended: %2, and it "
@@ -322,9 +337,7 @@ CommandEnd on_urgent_program_clicked(CommandContext& c) {
   ProgramState& st = c.st;
   CommandEffects& fx = c.fx;
   // The implant in hand, when it owes a threshold test's End: told below when nothing settled it.
-  const bool in_hand = !st.no_implant() && !st.in_hand_ended_by && !st.other_implant_unread;
-  const int owed_id = st.model_id, owed_serial = st.serial_no, owed_family = st.model_code;
-  const bool end_owed = in_hand && owes_threshold_end(st, owed_id, owed_serial);
+  const UrgentLeftTest left_test(st);
   fx.but_stat(false, false);
   fx.unload_threshold_window();
   stop_marker_stream(c);  // stays off afterwards
@@ -356,8 +369,7 @@ CommandEnd on_urgent_program_clicked(CommandContext& c) {
     fx.update_screen();
   }
   if (next == Next::LocalError) ask(text(c, 202), "OK", "");
-  if (end_owed && owes_threshold_end(st, owed_id, owed_serial))
-    ask(urgent_left_test_text(owed_serial, is_dual_family(owed_family)), "OK", "", "crit");
+  left_test.tell_if_still_owed(st);
   // After a nested interrogation its own ending has set the commands. Without a whole reply the
   // urgent set stays in force on screen, not confirmed: only Interrogate and Urgent are offered.
   if (next == Next::Unanswered)

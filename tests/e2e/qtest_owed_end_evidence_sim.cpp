@@ -206,8 +206,10 @@ struct Expected {
     if (since == Since::UrgentRefused) out << kUrgentError;
     if (since == Since::UrgentReplyLost) out << kUnknownBox;
     if (since == Since::KeyUnidentifiedReadFails) out << kWandBox;
-    // The urgent call that settled nothing of the End of the implant in hand says so.
-    if (urgent() && !settled_since()) out << urgent_left_test_box(a_serial, programs);
+    // The urgent call (or the read after the interface's own set) that settled nothing of the End
+    // of the implant in hand says so.
+    if ((urgent() || since == Since::KeyUnidentifiedReadFails) && !settled_since())
+      out << urgent_left_test_box(a_serial, programs);
     return out;
   }
   // The entries of the tested implant's log that what came since adds.
