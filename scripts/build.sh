@@ -5,8 +5,9 @@ set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 dir=${PM_BUILD_DIR:-$root/build}
 # The compiler cache hashes paths below the checkout relative to it, and not the build folder, so a
-# fresh clone in another folder reuses the objects of any earlier build of the same sources with
-# the same compiler and flags. Its size holds the plain, sanitizer and fuzz builds together.
+# fresh clone in another folder reuses the objects of an earlier build of the same sources with
+# the same compiler and flags, when both used the same cache folder (CCACHE_DIR). Its size holds
+# the plain, sanitizer and fuzz builds together.
 # The test programs' precompiled headers are known to it by checksum (see tests/pch).
 export CCACHE_BASEDIR=$root CCACHE_NOHASHDIR=true CCACHE_MAXSIZE=${CCACHE_MAXSIZE:-12G}
 # A miss compiles without running the preprocessor first (depend mode: the compiler's own list of

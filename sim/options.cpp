@@ -149,6 +149,9 @@ Control commands on standard input, one a line:
   swap FAMILY [SERIAL|- [HEX]]  put another implant under the wand
   swap-kept FAMILY SERIAL    put back the implant of this family and serial as it left the wand
                              (what was programmed into it kept); a new one when none left it
+  swap-after CODE FAMILY SERIAL  after the implant has acted on the next request CODE (its reply
+                             is still that implant's), the wand moves: the implant of this family
+                             and serial goes under it, as swap-kept puts it there
   image                      print the implant: family, model_id, serial, image
   threshold                  print the threshold test: running or idle, steps, last register and value
   programmed-test            print the test of a family that steps it by programming (5..8, 10): the
@@ -178,6 +181,12 @@ Control commands on standard input, one a line:
   clock S MI H D MO Y        the implant's calendar clock (plus families) that a clock read
                              answers: second, minute, hour, day, month, year, each 0..255
   temp-stop R                the interface stops temporary pacing with reason R (36 = normal end)
+  when CODE LINE             LINE (any control line above) runs once, right after the interface
+                             has acted on the next request CODE and before its reply goes out:
+                             e.g. "when 2 swap-kept 7 100" moves the wand between an identification
+                             and the request after it, "when 4 drop-reply" loses that reply; lines
+                             armed on one code run one per request, in order
+  when-clear                 nothing armed any more
   help                       list these commands
   quit                       end the simulator
 Events are sent right after the next stream pair (at once while the stream is stopped).

@@ -119,11 +119,35 @@ bool Simulator::reappear(std::string& error)
     return true;
 }
 
+bool Simulator::bring_kept(int family, int serial)
+{
+    const Implant& now = model_.implant();
+    if (now.family && now.family->code == family && now.serial == serial)
+        return true;  // the implant asked for is the one under the wand: it stays as it is
+    auto kept = shelf_.find({family, serial});
+    Implant im;
+    if (kept != shelf_.end()) {
+        im = kept->second;
+        shelf_.erase(kept);
+    } else {
+        std::string error;
+        if (!make_implant(family, serial, {}, im, error)) {
+            log("swap refused: " + error);
+            return false;
+        }
+    }
+    put_under_wand(std::move(im));
+    return true;
+}
+
 void Simulator::put_under_wand(Implant implant)
 {
     const Implant& was = model_.implant();
-    if (was.family)
+    if (was.family) {
+        // As it leaves the wand: what it took up to this moment is in the log.
+        log("left " + describe_implant());
         shelf_[{was.family->code, was.serial}] = was;
+    }
     model_.swap_implant(std::move(implant));
 }
 
@@ -437,11 +461,21 @@ void Simulator::on_frame(const FrameReader::Result& r)
     }
     InterfaceModel::Outcome o = model_.handle(r.frame);
     log("rx " + hex(r.raw) + " : " + o.note);
+    // What was armed on this request happens now: after the implant acted, before the reply.
+    if (auto line = hooks_.take(r.frame.code))
+        control(*line);
     if (vanish_code_ == r.frame.code) {
         // The interface is unplugged right after the implant has acted on the request.
         vanish_code_ = -1;
         vanish();
         return;
+    }
+    if (swap_after_code_ == r.frame.code) {
+        // The wand moves right after the implant has acted on the request: its reply is the one
+        // of the implant before.
+        swap_after_code_ = -1;
+        if (bring_kept(swap_after_implant_.first, swap_after_implant_.second))
+            log("swapped after request " + std::to_string(r.frame.code) + ": now " + describe_implant());
     }
     if (!o.reply)
         return;
@@ -637,24 +671,25 @@ bool Simulator::control(const std::string& line)
         // The implant of this family and serial as it last left the wand; a new one when none did.
         int family = 0;
         int serial = 0;
-        ok = number(w[1], 0, 255, family) && number(w[2], 0, 65534, serial);
-        const Implant& now = model_.implant();
-        if (ok && now.family && now.family->code == family && now.serial == serial) {
-            // The implant asked for is the one under the wand: it stays as it is.
-        } else if (ok) {
-            auto kept = shelf_.find({family, serial});
-            std::string error;
-            Implant im;
-            if (kept != shelf_.end()) {
-                im = kept->second;
-                shelf_.erase(kept);
-            } else if (!make_implant(family, serial, {}, im, error)) {
-                ok = false;
-                log("swap refused: " + error);
-            }
-            if (ok)
-                put_under_wand(std::move(im));
+        ok = number(w[1], 0, 255, family) && number(w[2], 0, 65534, serial) && bring_kept(family, serial);
+    } else if (c == "swap-after" && n == 4 && number(w[1], 0, 255, v)) {
+        // Checked now, made when the request comes: a line that cannot be made is refused here.
+        int family = 0;
+        int serial = 0;
+        Implant probe;
+        std::string error;
+        ok = number(w[2], 0, 255, family) && number(w[3], 0, 65534, serial) &&
+             make_implant(family, serial, {}, probe, error);
+        if (ok) {
+            swap_after_code_ = v;
+            swap_after_implant_ = {family, serial};
+        } else if (!error.empty()) {
+            log("swap refused: " + error);
         }
+    } else if (c == "when" && n >= 3 && number(w[1], 0, 255, v) && w[2] != "when") {
+        hooks_.arm(static_cast<std::uint8_t>(v), line.substr(line.find(w[2], line.find(w[1]) + w[1].size())));
+    } else if (c == "when-clear" && n == 1) {
+        hooks_.clear();
     } else if (c == "reappear" && n == 1) {
         std::string error;
         ok = reappear(error);

@@ -5,6 +5,7 @@
 #include "sim/heart.h"
 #include "sim/interface_model.h"
 #include "sim/options.h"
+#include "sim/request_hooks.h"
 
 #include <atomic>
 #include <chrono>
@@ -70,6 +71,10 @@ private:
     bool open_device(std::string& error);
     // Puts another implant under the wand; the one there goes to the shelf, as it is.
     void put_under_wand(Implant implant);
+    // The implant of this family and serial as it last left the wand (a new one when none did)
+    // goes under it; the one there stays when it is that implant. False (logged) when no such
+    // implant can be made.
+    bool bring_kept(int family, int serial);
 
     Options options_;
     int log_fd_;
@@ -102,6 +107,10 @@ private:
     int short_next_ = 0;
     int long_next_ = 0;
     int vanish_code_ = -1;  // request code after which the device closes
+    // "swap-after": the request code after which the implant of this family and serial goes
+    // under the wand (as "swap-kept"), as a wand moved between a reply and the next request.
+    int swap_after_code_ = -1;
+    std::pair<int, int> swap_after_implant_;
     int split_next_ms_ = -1;
     Bytes noise_next_;
     int stat_frame_next_ = 0;  // 1..3: that frame of the next multi-frame reply
@@ -116,6 +125,8 @@ private:
     // The implants that have left the wand, as they left it, by family code and serial number:
     // "swap-kept" brings one back with what was programmed into it.
     std::map<std::pair<int, int>, Implant> shelf_;
+    // Control lines armed on a request code ("when").
+    RequestHooks hooks_;
 };
 
 }  // namespace sim

@@ -50,3 +50,8 @@ QString owed_temp_pacing_read_text(int serial) {
              "pace at the temporary rate. End temporary pacing now?")
       .arg(serial);
 }
+
+QString owed_pacing_caption_mark() {
+  return QStringLiteral(
+      " - temporary pacing not ended: the interface may still pace at the temporary rate");
+}

@@ -20,3 +20,6 @@ bool take_up_owed_temp_pacing(ProgramState& st);
 
 // The box when an implant that may still pace (serial number `serial`) is read; Yes ends it.
 QString owed_temp_pacing_read_text(int serial);
+
+// What the main window adds to its caption while any implant may still pace at the temporary rate.
+QString owed_pacing_caption_mark();

@@ -148,3 +148,12 @@ QString test_values_gone_entry() { return QStringLiteral("Threshold Test values 
 QString ended_for_urgent_entry() { return QStringLiteral("Threshold Test replaced by Urgent"); }
 
 QString ended_before_urgent_entry() { return QStringLiteral("Threshold Test ended for Urgent"); }
+
+void owe_threshold_end_to(ProgramState& st, const OwedThresholdEnd& o, const ParamSet* sent) {
+  if (owes_threshold_end(st, o.model_id, o.serial_no)) return;
+  OwedThresholdEnd owed = o;
+  for (ThresholdChannel c : kThresholdChannels)
+    if (sent && channel_value(*sent, c) != before_of(owed, c)) left_of(owed, c).add(channel_value(*sent, c));
+  st.thr_ends_owed.push_back(owed);
+  save_owed(st);
+}

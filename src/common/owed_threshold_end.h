@@ -64,3 +64,7 @@ bool settle_by_values_held(ProgramState& st, int family, const ParamSet& holds,
 QString test_values_gone_entry();
 QString ended_for_urgent_entry();
 QString ended_before_urgent_entry();
+
+// Another implant than the one in hand (`o` names it) took a step of the test: it owes an end too.
+// `sent` (5..8 and 10): the values the step sent, which it may hold now.
+void owe_threshold_end_to(ProgramState& st, const OwedThresholdEnd& o, const ParamSet* sent = nullptr);

@@ -47,6 +47,7 @@ bool InterfaceSearch::search_interface() {
     fx_.show_billboard(load_lang_string(st_, kTextOrderInProgress));
     if (attempt()) {
       fx_.unload_billboard();
+      ++st_.interface_found;
       return true;
     }
     failure_path();

@@ -81,6 +81,9 @@ Next attempt(CommandContext& c) {
     st.refused_set = set_in_hand(st);  // withheld until the clinician changes the set
     return local_error(c, issues_text(coded, st.model_code));
   }
+  // What goes out is the set as encoded now; a choice made while it is on the wire stays
+  // pending, for the next Program.
+  const SentSet sent = SentSet::of(st);
   if (coded.show_activity) fx.show_activity_entry();
   if (!build_programming(st) || !complete_request_frame(st)) return local_error(c, "");
   // The log names the mode only when the image that goes out sets it.
@@ -103,8 +106,8 @@ Next attempt(CommandContext& c) {
       st.implant_unconfirmed = false;  // the implant holds the whole set just sent
       // The implant addressed took it: a value it overwrote (the clinician's choice, or any value
       // that is not a test's) is owed nothing of a threshold test's End any more.
-      const bool test_values_gone = settle_by_values_held(st, st.model_code, st.par, &st.pm);
-      save_para(st);
+      const bool test_values_gone = settle_by_values_held(st, st.model_code, sent.par, &st.pm);
+      save_sent_para(st, sent);
       fx.update_screen();
       fx.show_billboard(text(c, 161));
       QString msg = text(c, 161);

@@ -7,7 +7,9 @@
 #include "link/interrogation.h"
 #include "link/link_crc.h"
 #include "link/link_timeouts.h"
+#include "link/owed_pacing_end.h"
 #include "link/owed_urgent_entries.h"
+#include "link/under_wand.h"
 #include "link/unknown_outcome.h"
 #include "models/identification.h"
 #include "models/implant_session.h"
@@ -21,7 +23,6 @@ namespace {
 constexpr int kLastReplyPosition = 97;
 
 constexpr int kAcceptLength = 1;  // the acceptance carries the echo only
-constexpr int kIdentifyReplyLength = 4;  // echo, identification byte, serial high and low
 
 // LinkLostDone: a nested interrogation has already run the link-lost exit.
 // Unanswered: ended by the user after a request without a whole, positive reply; the implant
@@ -39,49 +40,29 @@ struct Aim {
   ImplantIdentity identity() const { return {family, who->model_id, who->serial_no()}; }
 };
 
-// The identification exchange: which implant is under the wand. Nothing, when no whole answer
-// came within the short bound (a refusal, a damaged or a missing reply).
-struct WandAnswer {
-  std::optional<NamedImplant> who;
-  bool port_gone = false;
-};
-WandAnswer ask_under_wand(CommandContext& c) {
-  WandAnswer a;
-  if (!send_fixed(c, kIdentifyFrame)) {
-    a.port_gone = true;
-    return a;
-  }
-  if (wait_for_reply(c, {kReqIdentify}, kUrgentIdentifyWaitMs) == WaitOutcome::Nothing) {
-    a.port_gone = !c.port.is_open();
-    return a;
-  }
-  const ReadOutcome r = read_reply(c, false, kLastReplyPosition);
-  const RxFrame* named = r.crc_ok ? find_frame(r, kStatusAccepted, kReqIdentify) : nullptr;
-  if (named && named->length == kIdentifyReplyLength)
-    a.who = NamedImplant{named->data(0), named->data(1), named->data(2)};
-  return a;
-}
-
 Aim aim_at(const ProgramState& st, const std::optional<NamedImplant>& who) {
   Aim aim;
   aim.who = who;
   if (!who) return aim;
   aim.family = identify_interrogated(who->model_id, who->serial_no()).model_code;
-  aim.in_hand = !st.no_implant() && !st.other_implant_unread && !st.in_hand_ended_by &&
-                who->model_id == st.model_id && who->serial_no() == st.serial_no;
+  aim.in_hand = is_in_hand(st, *who);
   return aim;
 }
 
 // The implant the identification named has taken the set: on 5..8 and 10 the End a threshold
 // test owes it would give back the values before the test over it, so it is owed no more. Only a
 // set that implant is known to have taken settles it; nobody named, a read of what it holds does.
-// True when an End was settled.
-bool urgent_set_replaces_test(ProgramState& st, const Aim& aim) {
-  if (!aim.who || !is_dual_family(aim.family) ||
-      !settle_threshold_end_of(st, aim.who->model_id, aim.who->serial_no()))
-    return false;
+// Returns the End it settled, if any.
+std::optional<OwedThresholdEnd> urgent_set_replaces_test(ProgramState& st, const Aim& aim) {
+  if (!aim.who || !is_dual_family(aim.family)) return std::nullopt;
+  const auto at = std::find_if(st.thr_ends_owed.begin(), st.thr_ends_owed.end(), [&](const OwedThresholdEnd& o) {
+    return o.model_id == aim.who->model_id && o.serial_no == aim.who->serial_no();
+  });
+  if (at == st.thr_ends_owed.end()) return std::nullopt;
+  const OwedThresholdEnd settled = *at;
+  settle_threshold_end_of(st, settled.model_id, settled.serial_no);
   if (aim.in_hand) st.thr_left_unconfirmed = false;
-  return true;
+  return settled;
 }
 
 // The identification has named another implant than the one whose values the panel shows: that
@@ -184,7 +165,8 @@ bool build_for_named(ProgramState& st, const Aim& aim) {
                           std::span<const int>(own.param_buf).subspan(19, std::size_t(n)));
 }
 
-Next attempt(CommandContext& c, const ModelState& before) {
+// `set_sent`: the urgent request went out whole in this attempt.
+Next attempt(CommandContext& c, const ModelState& before, bool& set_sent) {
   ProgramState& st = c.st;
   CommandEffects& fx = c.fx;
   c.port.set_receive_threshold(0);
@@ -201,6 +183,13 @@ Next attempt(CommandContext& c, const ModelState& before) {
   const Aim aim = aim_at(st, answer.who);
   named_another(c, aim);
   end_interface_test(c, aim);
+  // Temporary pacing the implant under the wand may still run (started before a crash, say) ends
+  // before the set goes out under it. The implant in hand's has had its end, with its own boxes,
+  // before this call.
+  if (aim.who && !aim.in_hand && end_pacing_owed_by(c, *aim.who, false) == PacingEnd::PortGone) {
+    static_cast<ModelState&>(st) = before;
+    return Next::LinkLost;
+  }
 
   // A retry starts again from the set in force before the command.
   static_cast<ModelState&>(st) = before;
@@ -222,6 +211,7 @@ Next attempt(CommandContext& c, const ModelState& before) {
   // is owed to the read that names it.
   const auto unknown = [&] { return outcome_unknown(c, aim); };
   if (!send_request(c)) return Next::LinkLost;
+  set_sent = true;
 
   if (wait_for_reply(c, {kReqUrgent}, kReplyWaitMs) == WaitOutcome::Nothing) {
     if (!c.port.is_open() || !interface_heard(c.port)) {
@@ -238,7 +228,7 @@ Next attempt(CommandContext& c, const ModelState& before) {
       // Taken now: the entry, stamped now, goes under the implant named once the read below has
       // read it (with what it holds), or as the set it took when that read names nobody else;
       // nobody named, it is owed to the read below (or, when that fails, a later one).
-      const bool test_replaced = urgent_set_replaces_test(st, aim);
+      const std::optional<OwedThresholdEnd> owed_before = urgent_set_replaces_test(st, aim);
       const QDateTime taken = QDateTime::currentDateTime();
       if (!aim.who) owe_urgent_entry(st, text(c, 159), false, 3, taken);
       fx.show_billboard(text(c, 159));
@@ -250,16 +240,28 @@ Next attempt(CommandContext& c, const ModelState& before) {
         const bool read_it = st.replies_identified != identified_before && st.answered_implant &&
                              st.answered_implant->model_id == aim.who->model_id &&
                              st.answered_implant->serial_no == aim.who->serial_no();
-        Aim filed = aim;
-        filed.in_hand = filed.in_hand || read_it;
-        st.log_msg_time = taken;
-        if (test_replaced) record(c, filed, ended_for_urgent_entry(), false, 0);
-        st.log_msg_time = taken;
-        if (const QString told = record(c, filed, text(c, 159), false, 3); !told.isEmpty()) {
-          fx.show_billboard(text(c, 159) + told);
-          fx.start_billboard_close_timer();
+        const bool moved = !read_it && st.replies_identified != identified_before && st.answered_implant;
+        if (moved) {
+          // The wand moved between the question and the set: the read names another implant,
+          // which may be the one that took it. Its entry goes there as that of a set no reply
+          // identified, never plain under the implant named before; the box names both. Nothing
+          // shows that the one named took it: the End its test owes stays owed.
+          if (owed_before) owe_threshold_end_to(st, *owed_before);
+          owe_urgent_entry(st, text(c, 159), false, 3, taken);
+          file_owed_urgent_entries(st, c.log, identified_before);
+          ask(urgent_wand_moved_text(aim.who->serial_no(), st.answered_implant->serial_no), "OK", "", "crit");
+        } else {
+          Aim filed = aim;
+          filed.in_hand = filed.in_hand || read_it;
+          st.log_msg_time = taken;
+          if (owed_before) record(c, filed, ended_for_urgent_entry(), false, 0);
+          st.log_msg_time = taken;
+          if (const QString told = record(c, filed, text(c, 159), false, 3); !told.isEmpty()) {
+            fx.show_billboard(text(c, 159) + told);
+            fx.start_billboard_close_timer();
+          }
+          st.log_msg_time = QDateTime();
         }
-        st.log_msg_time = QDateTime();
       }
       if (nested == CommandEnd::LinkLost) return Next::LinkLostDone;
       if (st.owed_urgent_entries.empty() && !st.other_implant_unread) {
@@ -310,6 +312,27 @@ QString urgent_left_test_text(int serial, bool programmed_test) {
                            : QStringLiteral("the end of its test did not reach it"));
 }
 
+QString urgent_wand_moved_text(int named, int read) {
+  return QStringLiteral(
+             "The pacemaker under the wand changed while the urgent set went out: serial number %1 "
+             "was named just before the set, and the read after it found serial number %2. The "
+             "urgent programming entry was stored for serial number %2. Put the wand over serial "
+             "number %1 and read it to see what it holds.")
+      .arg(named)
+      .arg(read);
+}
+
+QString urgent_not_made_text(bool set_sent) {
+  if (set_sent)
+    return QStringLiteral(
+        "Urgent Programming was sent, but the connection to the interface was lost before its "
+        "answer: the pacemaker may not hold the urgent programming values. Connect the interface "
+        "and press Urgent again.");
+  return QStringLiteral(
+      "Urgent Programming was not sent: the connection to the interface was lost. Connect the "
+      "interface and press Urgent again.");
+}
+
 CommandEnd end_interface_test_after_urgent_result(CommandContext& c) {
   ProgramState& st = c.st;
   const bool interface_test_owed =
@@ -345,7 +368,23 @@ CommandEnd on_urgent_program_clicked(CommandContext& c) {
   const ModelState before = st;
   const std::size_t owed_before = st.owed_urgent_entries.size();
   Next next = Next::Retry;
-  while (next == Next::Retry) next = attempt(c, before);
+  for (;;) {
+    bool set_sent = false;
+    while (next == Next::Retry) next = attempt(c, before, set_sent);
+    if (next != Next::LinkLost) break;
+    // A press that met a lost link is on the wire or told as not made: once the link-lost exit's
+    // Retry has found the interface again it goes out again, aimed afresh at the implant under
+    // the wand. A second press meanwhile owes a call of its own, which follows this one.
+    if (st.implant_unconfirmed) fx.update_screen();
+    const int found_before = st.interface_found;
+    fx.link_lost();
+    if (st.urgent_waits) return CommandEnd::LinkLost;
+    if (st.interface_found == found_before || !c.port.is_open()) {
+      ask(urgent_not_made_text(set_sent), "OK", "", "crit");
+      return CommandEnd::LinkLost;
+    }
+    next = Next::Retry;
+  }
   if (st.owed_urgent_entries.size() > owed_before &&
       (next == Next::GaveUp || next == Next::Unanswered)) {
     // A set refused or left unanswered by an implant nobody identified: the read files the
@@ -357,12 +396,8 @@ CommandEnd on_urgent_program_clicked(CommandContext& c) {
   }
   // Without a whole reply the urgent set the implant may hold is what the window shows, marked
   // as not confirmed.
-  if (next == Next::Unanswered || (next == Next::LinkLost && st.implant_unconfirmed))
-    fx.update_screen();
-  if (next == Next::LinkLost || next == Next::LinkLostDone) {
-    if (next == Next::LinkLost) fx.link_lost();
-    return CommandEnd::LinkLost;
-  }
+  if (next == Next::Unanswered) fx.update_screen();
+  if (next == Next::LinkLostDone) return CommandEnd::LinkLost;
   if (next == Next::GaveUp || next == Next::LocalError) {
     // The implant did not take the urgent set: the values on screen stay the implant's.
     static_cast<ModelState&>(st) = before;

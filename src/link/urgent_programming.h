@@ -12,6 +12,8 @@
 // (the set went elsewhere, was refused, or its answer was lost; on the families whose test the
 // interface runs, the interface's end was not taken), a box tells it once the call has ended
 // (UrgentLeftTest).
+// A press that meets a lost link goes out again once the link-lost exit's Retry has found the
+// interface; otherwise the user is told that it was not made (urgent_not_made_text).
 CommandEnd on_urgent_program_clicked(CommandContext& c);
 
 // The implant in hand as an urgent set goes out (Urgent, or the read after the interface's own
@@ -30,9 +32,17 @@ class UrgentLeftTest {
 };
 QString urgent_left_test_text(int serial, bool programmed_test);
 
+// The box of an urgent press the link-lost exit left without the interface: not sent, or
+// (`set_sent`) sent with no answer before the link went.
+QString urgent_not_made_text(bool set_sent);
+
 // Before the read that follows the interface's own urgent result. The interface has put its set
 // into the implant under the wand and goes on with a threshold test it runs: when the implant
 // under the wand (asked, with the short bound) owes the End of such a test, the interface's end
 // goes out now, as Urgent's own set ends it, and settles that End; nothing of the values before
 // the test is given back over the set. Sends nothing when no such End is owed.
 CommandEnd end_interface_test_after_urgent_result(CommandContext& c);
+
+// The read after an accepted urgent set found another implant (serial number `read`) than the one
+// named just before the set (`named`).
+QString urgent_wand_moved_text(int named, int read);

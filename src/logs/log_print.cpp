@@ -50,9 +50,14 @@ QStringList report_files_to_open(const QString& chosen) {
   return files;
 }
 
-void opn_click(FileChooser& chooser, DocumentOpener& opener) {
+QString opn_click(FileChooser& chooser, DocumentOpener& opener) {
   const QString chosen = chooser.open_file(
       {QStringLiteral("Open Pacemaker Log File"), log_root(),
        QStringLiteral("PDF Files(*.PDF)|*.PDF|JPEG Files(*.Jpg)|*.jpg"), QString()});
-  for (const QString& f : report_files_to_open(chosen)) opener.open(f);
+  for (const QString& f : report_files_to_open(chosen))
+    if (!opener.open(f))
+      return QStringLiteral("The report %1 could not be opened: no program that shows this kind of file "
+                            "was found on this computer.")
+          .arg(f);
+  return {};
 }

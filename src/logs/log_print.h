@@ -28,13 +28,15 @@ bool prtlog_click(LinePrinter& printer, const QString& model, const QString& ser
 class DocumentOpener {
  public:
   virtual ~DocumentOpener() = default;
-  // Opens the file with the viewer the desktop has for it; its result is not looked at.
-  virtual void open(const QString& path) = 0;
+  // Opens the file with the viewer the desktop has for it; false when no program took it.
+  virtual bool open(const QString& path) = 0;
 };
 
 // The files Opn.Click hands to the viewer for a chosen name that contains ".jpg" or ".pdf" (any
 // case): the file once, even when its name holds both ("x.jpg.pdf"); none for a name with neither.
 QStringList report_files_to_open(const QString& chosen);
 
-// Opn.Click: the open dialog for a stored report, then the viewer.
-void opn_click(FileChooser& chooser, DocumentOpener& opener);
+// Opn.Click: the open dialog for a stored report, then the viewer. Returns the text that tells
+// the clinician a chosen report no program could open (empty when it opened, or nothing was
+// chosen): a report that silently fails to show would leave them waiting for it.
+QString opn_click(FileChooser& chooser, DocumentOpener& opener);

@@ -7,6 +7,7 @@
 #include <algorithm>
 
 #include "mainwin/flat_button.h"
+#include "mainwin/track_step_slider.h"
 
 namespace {
 
@@ -16,9 +17,9 @@ QRect rect_of(const PanelModel& pm, Ctl c) {
                qRound(p.height));
 }
 
-// The sliders report a position only when it is set (released, key, click on the groove).
+// The sliders report a position only when it is set (released, key, click on the track).
 QSlider* slider(QWidget* parent, const char* name, int lowest, int highest) {
-  auto* s = new QSlider(Qt::Horizontal, parent);
+  auto* s = new TrackStepSlider(parent);
   s->setObjectName(QString::fromLatin1(name));
   s->setRange(lowest, highest);
   s->setSingleStep(1);

@@ -17,6 +17,7 @@
 #include <QMenu>
 #include <QMenuBar>
 #include <QScreen>
+#include <QScrollArea>
 #include <QSlider>
 #include <QStatusBar>
 #include <QTableWidget>
@@ -28,9 +29,11 @@
 #include "common/families.h"
 #include "common/lang_strings.h"
 #include "common/message_box.h"
+#include "common/owed_temp_pacing.h"
 #include "link/unknown_outcome.h"
 #include "mainwin/core/screen_geometry.h"
 #include "mainwin/core/twips.h"
+#include "mainwin/click_run.h"
 #include "mainwin/flat_button.h"
 #include "mainwin/lock_key_state.h"
 #include "mainwin/panel_colours.h"
@@ -359,8 +362,15 @@ void MainWindow::build_status_bar() {
 }
 
 void MainWindow::build_central() {
-  central_ = new QWidget(this);
-  setCentralWidget(central_);
+  // The controls keep the places the maximised window gives them; a smaller window scrolls to
+  // them, so the command buttons and the log list stay reachable.
+  auto* scroll = new QScrollArea(this);
+  scroll->setObjectName(QStringLiteral("central_scroll"));
+  scroll->setFrameShape(QFrame::NoFrame);
+  scroll->setWidgetResizable(true);
+  central_ = new QWidget;
+  scroll->setWidget(central_);
+  setCentralWidget(scroll);
   panel_ = new ParamPanel(view_.panel, central_);
   panel_->setObjectName(QStringLiteral("parameter_panel"));
   connect(panel_, &ParamPanel::hint, this, [this](const QString& text) {
@@ -466,10 +476,12 @@ void MainWindow::build_central() {
     b->setObjectName(PanelModel::key(buttons[i]));
     command_buttons_[i] = b;
     const Ctl c = buttons[i];
-    connect(b, &FlatButton::mouseDown, this, [this, i](Qt::MouseButton, Qt::KeyboardModifiers, double, double) {
+    auto* clicks = new ClickRun(b);
+    connect(b, &FlatButton::mouseDown, this, [this, i, clicks](Qt::MouseButton, Qt::KeyboardModifiers, double, double) {
       // Cancel only puts back the edits: it exchanges nothing and is taken at any time.
       pressed_while_busy_[std::size_t(i)] =
-          exchanges_with_implant(i) && (!running_handlers_.empty() || st_.command_running);
+          exchanges_with_implant(i) &&
+          (!running_handlers_.empty() || st_.command_running || clicks->last_press_continued());
     });
     connect(b, &FlatButton::clicked, this, [this, c, i] {
       // One press, one command.
@@ -547,6 +559,9 @@ void MainWindow::place_widgets() {
   const int y = qRound(twips_to_px(info.top));
   pacer_info_->setGeometry(x, y, std::max(0, pacer_frame_->width() - x - 2),
                            std::max(0, pacer_frame_->height() - y - 2));
+  // Below this size the window scrolls rather than cutting controls off.
+  const QRect used = central_->childrenRect();
+  central_->setMinimumSize(used.right() + 1, used.bottom() + 1);
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -731,6 +746,10 @@ void MainWindow::refresh() {
     title += unconfirmed_caption_mark();
   else if (st_.thr_end_outstanding && !st_.thr_test_open)
     title += owed_end_caption_mark();
+  // Pacing that may run on is said until an end is taken, whichever implant it was started on;
+  // not while the pacing window runs it.
+  if (!st_.temp_pacing_owed.empty() && !view_.cmds[CommandStates::toolbar(8)].pressed)
+    title += owed_pacing_caption_mark();
   setWindowTitle(title);
   panel_->setEnabled(view_.panel[Ctl::parameter_panel].enabled && !no_implant);
   unread_notice_->setText(unread_implant_notice(st_));

@@ -263,8 +263,8 @@ class MainWindow : public QMainWindow,
   // Over the parameter panel while no implant is in hand after another was named and not read.
   QLabel* unread_notice_ = nullptr;
   std::array<FlatButton*, 3> command_buttons_{};
-  // A command button pressed while a command ran: its release starts nothing (the press of a
-  // double or triple click that came while the first click's command was on its way).
+  // A command button pressed while a command ran, or as the next click of a double or triple
+  // click: its release starts nothing. One press, one command, however fast that command was.
   std::array<bool, 3> pressed_while_busy_{};
   std::unique_ptr<EcgFrames> ecg_;
   FlatButton* size_button_ = nullptr;  // ecg_size_button

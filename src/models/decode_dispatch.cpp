@@ -44,7 +44,10 @@ DecodeOutcome decode_params(ProgramState& st, ImageSource source, UnreadNotice n
   const ModelFamily* family = find_family(st.model_code);
   const DecodeFn decoder = family ? family->decoder : nullptr;
   // Also a decoder ended by a fault has replaced some values.
-  if (decoder) st.params_reloaded = true;
+  if (decoder) {
+    st.params_reloaded = true;
+    ++st.values_replaced;
+  }
   // The "MRI Safe" mode is what this image says: the decoders of the implants that have it read
   // it, every other image leaves it off (never the flag of an implant read before).
   if (decoder) st.par.mri_on = 0;

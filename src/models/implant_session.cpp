@@ -22,6 +22,8 @@ void end_session_data(ProgramState& st) {
   st.log_base_path.clear();
   st.log_path.clear();
   st.log_name.clear();
+  // A report saved was that implant's: the next one's values are asked about at the close.
+  st.is_report_saved = false;
   ++st.implant_session;
   st.session_end_owed = true;
 }

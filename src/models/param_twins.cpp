@@ -7,20 +7,36 @@ namespace {
 // The three flags whose twins hold 1/0 for the working -1/0.
 int twin_of_flag(int flag) { return flag == -1 ? 1 : 0; }
 
+// ParamSet lists the values in the copy order; a whole copy keeps it, then the three flags are
+// turned into their 1/0 twins.
+void twins_from(ModelState& st, const ParamSet& par, int rate_hyst_on) {
+  st.pm = par;
+  st.pm.dyn_avi_on = twin_of_flag(par.dyn_avi_on);
+  st.pm.arc_on = twin_of_flag(par.arc_on);
+  st.pm.mri_on = twin_of_flag(par.mri_on);
+  st.pm_rate_hyst_on = rate_hyst_on;
+  ++st.values_replaced;
+}
+
 }  // namespace
 
 void save_para(ModelState& st) {
-  // ParamSet lists the values in the copy order; a whole copy keeps it, then the three flags
-  // are turned into their 1/0 twins.
-  st.pm = st.par;
-  st.pm.dyn_avi_on = twin_of_flag(st.par.dyn_avi_on);
-  st.pm.arc_on = twin_of_flag(st.par.arc_on);
-  st.pm.mri_on = twin_of_flag(st.par.mri_on);
-  st.pm_rate_hyst_on = st.rate_hyst_on;
+  twins_from(st, st.par, st.rate_hyst_on);
   st.hyst_held_by_mode.reset();
   st.arc_held_by_mode.reset();
   st.params_reloaded = true;
   st.screen_changes.clear();  // nothing is pending any more
+}
+
+void save_sent_para(ModelState& st, const SentSet& sent) {
+  if (st.par == sent.par && st.rate_hyst_on == sent.rate_hyst_on) {
+    save_para(st);
+    return;
+  }
+  // What the clinician chose meanwhile, and what a mode chosen meanwhile holds back or changed on
+  // the screen, stay as they are: the display update marks them against the new twins.
+  twins_from(st, sent.par, sent.rate_hyst_on);
+  st.params_reloaded = true;
 }
 
 void restore_from_twins(ModelState& st) {
@@ -28,6 +44,7 @@ void restore_from_twins(ModelState& st) {
   st.par.dyn_avi_on = st.pm.dyn_avi_on == 1 ? -1 : 0;
   st.par.arc_on = st.pm.arc_on == 1 ? -1 : 0;
   st.par.mri_on = st.pm.mri_on != 0 ? -1 : 0;
+  ++st.values_replaced;
   // Where it is the implant's hysteresis switch, it goes back with the rest; elsewhere the
   // screens set it from the mode.
   if (is_single_rr_family(st.model_code)) st.rate_hyst_on = st.pm_rate_hyst_on;
@@ -40,6 +57,7 @@ void restore_from_twins(ModelState& st) {
 void start_read_clean(ModelState& st) {
   st.par = ParamSet{};
   st.pm = ParamSet{};
+  ++st.values_replaced;
   st.rate_hyst_on = 0;
   st.av_hyst_on = 0;
   st.pm_rate_hyst_on = 0;

@@ -9,6 +9,17 @@
 // Both copies mark the working set as reloaded (params_reloaded).
 void save_para(ModelState& st);
 
+// What a programming sent: the working values and the hysteresis switch as they were encoded.
+struct SentSet {
+  ParamSet par;
+  int rate_hyst_on = 0;
+  static SentSet of(const ModelState& st) { return {st.par, st.rate_hyst_on}; }
+};
+
+// The implant took `sent`: it becomes the twins, as save_para would make them of it. A working
+// value chosen while the set was on the wire is no part of it and stays pending.
+void save_sent_para(ModelState& st, const SentSet& sent);
+
 // Cancel's copy: every working value from its twin; the 1/0 twins of dyn_avi_on and arc_on
 // give -1 for 1 and 0 otherwise, the twin of mri_on gives -1 for any non-zero value. On the
 // single-chamber rate-responsive families rate_hyst_on comes back from pm_rate_hyst_on.

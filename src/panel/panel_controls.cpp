@@ -5,6 +5,7 @@
 #include "common/families.h"
 #include "common/message_box.h"
 #include "common/in_list.h"
+#include "common/state/hysteresis_search.h"
 #include "panel/opener_request.h"
 
 namespace panel {
@@ -396,14 +397,7 @@ void PanelControls::check_box(Ctl box, int value) {
       }
       break;
     case Ctl::arc_box: w.arc_on = value == 1 ? -1 : 0; break;
-    case Ctl::hysteresis_search_box:
-      w.hyst_search_on = 0;
-      w.av_hyst_search_on = 0;
-      if (value != 0) {
-        if (st_.rate_hyst_on == -1) w.hyst_search_on = value;
-        else if (st_.av_hyst_on == -1) w.av_hyst_search_on = value;
-      }
-      break;
+    case Ctl::hysteresis_search_box: set_hysteresis_search(w, st_.rate_hyst_on, st_.av_hyst_on, value); break;
     case Ctl::antitachy_show_box: show_hide(box, Ctl::atrial_tachy_frame, value); return;
     case Ctl::night_show_box: show_hide(box, Ctl::night_rate_frame, value); return;
     case Ctl::rate_response_show_box: show_hide(box, Ctl::rate_response_frame, value); return;

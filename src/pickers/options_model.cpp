@@ -47,7 +47,17 @@ void clamp(int& idx, const Bounds& b) {
 const OptionsView& OptionsModel::open() {
   held_chk1_ = -1;
   held_chk2_ = -1;
+  opened_for_ = {st_.model_code, st_.model_id, st_.serial_no};
   return activate();
+}
+
+OptionsModel::Follow OptionsModel::follow() {
+  if (!(ImplantIdentity{st_.model_code, st_.model_id, st_.serial_no} == opened_for_)) return Follow::gone;
+  if (derived_at_ == st_.values_replaced && derived_from_.still_in(st_)) return Follow::same;
+  held_chk1_ = -1;
+  held_chk2_ = -1;
+  read_flags();
+  return Follow::changed;
 }
 
 const OptionsView& OptionsModel::activate() {
@@ -64,6 +74,8 @@ void OptionsModel::read_flags() {
   const ParamSet& w = st_.par;
   const int c = st_.model_code;
   view_ = OptionsView{};
+  derived_from_ = ImplantInHand::of(st_);
+  derived_at_ = st_.values_replaced;
   if (st_.sel_options != 1) {
     view_.title = host_.text(81);
     view_.chk1_caption = host_.text(82);

@@ -6,6 +6,7 @@
 #include <string>
 
 #include "common/program_state.h"
+#include "pickers/implant_in_hand.h"
 #include "pickers/picker_model.h"
 
 namespace pickers {
@@ -34,6 +35,14 @@ class OptionsModel {
   const OptionsView& activate();
   const OptionsView& view() const { return view_; }
 
+  // The display update: the dialog shows the state now, as every open window does. Gone: it was
+  // opened for another implant than the one in hand, and closes. Changed: the values it was set
+  // up from have changed or were replaced (a read, also of the same values, an urgent set, a
+  // reset, Program, Cancel), so it is set up again from the values now and ticks never confirmed
+  // with OK go. Same: the ticks being made stay.
+  enum class Follow { same, changed, gone };
+  Follow follow();
+
   // OK with the boxes as the user left them (a hidden box counts as unticked); stores,
   // warns, repaints, and returns true: the dialog then closes. When the warning box is closed
   // without its OK (Escape, the close button) nothing is stored and it returns false.
@@ -45,6 +54,10 @@ class OptionsModel {
   ProgramState& st_;
   PickerHost& host_;
   OptionsView view_;
+  // The implant it was opened for, and the state its view was last set up from.
+  ImplantIdentity opened_for_;
+  ImplantInHand derived_from_;
+  int derived_at_ = 0;  // ModelState::values_replaced then
   // The ticks of an OK whose box was closed without its OK (-1: none).
   int held_chk1_ = -1;
   int held_chk2_ = -1;

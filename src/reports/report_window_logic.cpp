@@ -20,9 +20,14 @@ QString life_from_pacer_info(const QString& full_caption) {
 }
 
 QString implant_values_notice(bool unconfirmed, bool edits_pending,
-                              const QStringList& screen_changes) {
+                              const QStringList& screen_changes, bool test_values) {
   if (unconfirmed)
     return QStringLiteral("NOT CONFIRMED: values as last read; the pacemaker may hold others");
+  // A test step is not a programmed value: the page shows the values the test's End restores.
+  if (test_values)
+    return QStringLiteral(
+        "THRESHOLD TEST NOT ENDED: the pacemaker holds the test's values; shown are those "
+        "programmed before the test");
   if (edits_pending)
     return QStringLiteral("Edits not yet programmed are not shown: values the pacemaker holds");
   // The screen's own changes are not the clinician's: named by what they are.

@@ -24,15 +24,15 @@ struct OutputPair {
 // Atrial or single channel, ventricular, left ventricular.
 constexpr std::array<OutputPair, 3> kPairs{{{Ctl::amplitude_button, Ctl::pulse_width_button}, {Ctl::ventricular_amplitude_button, Ctl::ventricular_pulse_width_button}, {Ctl::lv_amplitude_button, Ctl::lv_pulse_width_button}}};
 
-// The number in the first three characters of the trimmed caption.
+// The number in the first three characters of the trimmed caption; not read where it is "---".
 Reading output_reading(const PanelModel& panel, Ctl c) {
-  return leading_number(panel[c].caption.trimmed(), 3);
+  return caption_reading(panel[c].caption.trimmed(), 3);
 }
 
 // No number in the caption: 0 where it means no output (the amplitude "OFF", an empty caption:
 // a value the family does not hold, such as the LV amplitude of family 6, or a control the family
-// does not show). On a shown control any other text ("---") is a reading the check cannot vouch
-// for, and the pair counts as broken.
+// does not show). On a shown control any other text is a reading the check cannot vouch for, and
+// the pair counts as broken. A value shown as "---" is not judged: the pair passes.
 bool reads_as_zero(const PanelModel& panel, Ctl c) {
   return panel[c].caption.trimmed().isEmpty() || !shown(panel, c);
 }
@@ -42,6 +42,7 @@ bool pair_breaks(const PanelModel& panel, const OutputPair& p) {
   if (panel[p.amp].caption.trimmed().left(3) == u"OFF") return false;
   Reading a = output_reading(panel, p.amp);
   Reading w = output_reading(panel, p.pw);
+  if (a.unread || w.unread) return false;
   if (!a.ok) {
     if (!reads_as_zero(panel, p.amp)) return true;
     a = Reading::whole(0);
@@ -68,7 +69,6 @@ void amplitude_energy_rule(RuleReport& report) {
   for (std::size_t i = 0; i < kPairs.size(); ++i) {
     if (!breaks[i]) continue;
     report.paint({kPairs[i].amp, kPairs[i].pw});
-    report.met_unread({kPairs[i].amp, kPairs[i].pw});
   }
 }
 

@@ -9,12 +9,13 @@ Reading Reading::real(double x) {
   return {true, std::llround(x * kScale)};
 }
 
-Reading operator+(Reading a, Reading b) { return {a.ok && b.ok, a.v + b.v}; }
-Reading operator-(Reading a, Reading b) { return {a.ok && b.ok, a.v - b.v}; }
+Reading operator+(Reading a, Reading b) { return {a.ok && b.ok, a.v + b.v, a.unread || b.unread}; }
+Reading operator-(Reading a, Reading b) { return {a.ok && b.ok, a.v - b.v, a.unread || b.unread}; }
 
 namespace {
 template <class Cmp>
 Verdict compare(Reading a, Reading b, Cmp cmp) {
+  if (a.unread || b.unread) return Verdict::Unread;
   if (!a.ok || !b.ok) return Verdict::NoValue;
   return cmp(a.v, b.v) ? Verdict::Broken : Verdict::Pass;
 }
@@ -58,7 +59,25 @@ Reading leading_number(const QString& text, int n) {
 
 Reading text_number(const QString& text) { return leading_number(text, static_cast<int>(text.size())); }
 
+Reading caption_reading(const QString& caption, int n) {
+  return caption.trimmed() == u"---" ? Reading::not_read() : leading_number(caption, n);
+}
+
+Reading held_reading(double value, long long base, long long step) {
+  if (is_unread(value)) return Reading::not_read();
+  return Reading::real(static_cast<double>(base) + static_cast<double>(step) * value);
+}
+
+Reading shown_reading(const PanelModel& panel, Ctl shown_on, Reading r) {
+  return panel[shown_on].caption.trimmed() == u"---" ? Reading::not_read() : r;
+}
+
+Reading shown_reading(const PanelModel& panel, Ctl shown_on, double value, long long base, long long step) {
+  return shown_reading(panel, shown_on, held_reading(value, base, step));
+}
+
 Reading period(Reading rate_bpm) {
+  if (rate_bpm.unread) return Reading::not_read();
   if (!rate_bpm.ok || rate_bpm.v <= 0) return Reading::none();
   // 60000 / (v / kScale), cut to its whole part.
   return Reading::whole(60000LL * kScale / rate_bpm.v);
@@ -78,11 +97,13 @@ QString qstr(std::string_view s) { return QString::fromUtf8(s.data(), static_cas
 }  // namespace
 
 Reading picker_tag(pickers::List list, int model_code, double idx) {
+  if (is_unread(idx)) return Reading::not_read();
   const auto t = pickers::tag_text(list, model_code, idx);
   return t ? text_number(qstr(*t)) : Reading::none();
 }
 
 Reading picker_tooltip(pickers::List list, int model_code, double idx, int n) {
+  if (is_unread(idx)) return Reading::not_read();
   const auto t = pickers::tooltip_text(list, model_code, idx);
   return t ? leading_number(qstr(*t), n) : Reading::none();
 }

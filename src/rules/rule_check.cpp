@@ -25,9 +25,6 @@ namespace {
 RuleCheckResult end_decision(const ProgramState& st, bool threshold_running, RuleReport& report) {
   RuleCheckResult r;
   r.rule_msgs = report.rule_msgs;
-  if (report.unread_terms)
-    r.rule_msgs += "\rValues shown as --- were not read from the pacemaker: the rules that use them "
-                   "cannot be checked until a value is chosen.";
   if (!r.rule_msgs.empty()) {
     MessageRequest box;
     box.text = r.rule_msgs;

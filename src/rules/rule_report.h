@@ -40,14 +40,6 @@ class RuleReport {
 
   std::string text(const Piece& p) const;
 
-  // A broken rule met a value shown as "---" (read from the implant but not understood): the
-  // report then says so once, at its end.
-  void met_unread(const std::vector<Ctl>& cs) {
-    for (Ctl c : cs)
-      if (panel_[c].caption == u"---") unread_terms = true;
-  }
-  bool unread_terms = false;
-
   const ProgramState& state() const { return st_; }
   PanelModel& panel() { return panel_; }
 

@@ -59,8 +59,8 @@ void run_rows(const std::vector<RuleRow<Values>>& rows, const Values& v, const R
     if (!row.modes.has(ctx.mode)) continue;
     if (row.gate && !row.gate(v)) continue;
     const Verdict verdict = row.test(v);
-    if (verdict == Verdict::Pass) continue;  // Broken, or a term without a value
-    if (verdict == Verdict::NoValue) report.met_unread(row.paint);
+    // Broken, or a term without a value, is reported; one shown as "---" is not judged.
+    if (verdict == Verdict::Pass || verdict == Verdict::Unread) continue;
     const bool second = ctx.av_hyst && !row.hyst_text.empty();
     std::vector<Piece> pieces = second ? row.hyst_text : row.text;
     const bool vvd = ctx.biv && row.vvd != Vvd::None;

@@ -15,7 +15,7 @@ struct Values {
   Reading p_ur;
   Reading a_ref, v_ref, pvarp, avd, savd, alv, blanking;
   Reading p_dyn1, p_dyn2;
-  Reading pavi, savi, dyn_avi1, dyn_avi2;  // indexes; no value when read but not understood
+  Reading pavi, savi, dyn_avi1, dyn_avi2;  // indexes; not read when read but not understood
   Verdict hyst_fits = Verdict::Pass;       // the hysteresis count fits its four bits
   bool dyn_on = false, dyn_off = false;
   bool biv = false;         // bivent_button shows "ON"
@@ -94,7 +94,7 @@ void dual_chamber_rules(RuleReport& report) {
   const ProgramState& st = report.state();
   const ParamSet& p = st.par;
   const PanelModel& panel = report.panel();
-  auto cap = [&](Ctl c, int n) { return leading_number(panel[c].caption, n); };
+  auto cap = [&](Ctl c, int n) { return caption_reading(panel[c].caption, n); };
 
   Values v;
   v.basic_rate = picker_tag(pickers::List::Frtms_spms, st.model_code, p.rate_idx);
@@ -108,8 +108,8 @@ void dual_chamber_rules(RuleReport& report) {
   v.savd = cap(C::sensed_av_delay_button, 4);
   v.alv = cap(C::a_lv_delay_button, 4);
   v.blanking = cap(C::blanking_button, 4);
-  v.p_dyn1 = is_unread(p.dyn_rate1) ? Reading::none() : dyn_period(p.dyn_rate1);
-  v.p_dyn2 = is_unread(p.dyn_rate2) ? Reading::none() : dyn_period(p.dyn_rate2);
+  v.p_dyn1 = is_unread(p.dyn_rate1) ? Reading::not_read() : dyn_period(p.dyn_rate1);
+  v.p_dyn2 = is_unread(p.dyn_rate2) ? Reading::not_read() : dyn_period(p.dyn_rate2);
   v.pavi = index_reading(p.pavi_idx);
   v.savi = index_reading(p.savi_idx);
   v.dyn_avi1 = index_reading(p.dyn_avi1_idx);
@@ -119,6 +119,8 @@ void dual_chamber_rules(RuleReport& report) {
     const auto T = pickers::tooltip_value(pickers::List::Frtms_spms, st.model_code, p.rate_idx);
     if (P && *P == 0)
       v.hyst_fits = Verdict::Pass;
+    else if (is_unread(p.rate_idx))
+      v.hyst_fits = Verdict::Unread;
     else if (!P || !T)
       v.hyst_fits = Verdict::NoValue;
     else

@@ -3,14 +3,13 @@
 // picker's Tag.
 
 #include "rules/rule_sets.h"
+#include "rules/rr_timing.h"
 #include "rules/rule_table.h"
 
 namespace rules {
 namespace {
 
-struct Values {
-  Reading basic, p_basic, ur, p_ur, tur, p_tur;
-  Reading avd, savd, a_ref, v_ref, pvarp, av_hyst, rate_hyst, at_rate, blanking;
+struct Values : RrTiming {
   bool arc = false, rate_hyst_on = false, at_on = false;
 };
 
@@ -100,21 +99,7 @@ void dual_chamber_rr_rules(RuleReport& report) {
   const ParamSet& p = st.par;
 
   Values v;
-  v.basic = Reading::real(30 + 2 * p.rate_idx);
-  v.p_basic = period(v.basic);
-  v.ur = Reading::whole(80 + 2LL * p.urate_idx);
-  v.p_ur = period(v.ur);
-  v.tur = Reading::whole(80 + 2LL * p.rr_urate_idx);
-  v.p_tur = period(v.tur);
-  v.avd = Reading::whole(20 + 15LL * p.pavi_idx);
-  v.savd = Reading::whole(20 + 15LL * p.savi_idx);
-  v.a_ref = Reading::whole(200 + 25LL * p.refr_a_idx);
-  v.v_ref = Reading::whole(200 + 25LL * p.refr_v_idx);
-  v.pvarp = Reading::whole(200 + 25LL * p.pvarp_idx);
-  v.av_hyst = Reading::whole(10LL * p.av_hyst_idx);
-  v.rate_hyst = Reading::whole(4LL * p.hyst_idx);
-  v.at_rate = Reading::whole(80 + 2LL * p.at_rate_idx);
-  v.blanking = picker_tag(pickers::List::Fbl_sbl, st.model_code, p.blank_idx);
+  static_cast<RrTiming&>(v) = rr_timing(st, report.panel());
   v.arc = p.arc_on == -1;
   v.rate_hyst_on = st.rate_hyst_on == -1;
   v.at_on = p.at_on != 0;

@@ -3,18 +3,19 @@
 // is part of both AV delays of the timing rules, and their lines say so.
 
 #include "rules/rule_sets.h"
+#include "rules/rr_timing.h"
 #include "rules/rule_table.h"
 
 namespace rules {
 namespace {
 
-struct Values {
-  Reading basic, p_basic, ur, p_ur, tur, p_tur;
-  Reading avd, savd, avd0, a_ref, v_ref, pvarp, av_hyst, rate_hyst, at_rate, night, blanking;
-  double rate = 0;  // rate_idx
-  int night_hour = 0, day_hour = 0;
-  int rd_lower = 0, rd_upper = 0, rd_rate = 0, rd_det1 = 0, rd_det2 = 0;
-  int blank_idx = 0, alv_delay = 0;
+// avd and savd hold the VV delay while biventricular pacing is on; avd0 is the AV delay alone.
+struct Values : RrTiming {
+  Reading avd0, night;
+  // Indexes and hours as the working set holds them.
+  Reading rate, night_hour, day_hour;
+  Reading rd_lower, rd_upper, rd_rate, rd_det1, rd_det2;
+  Reading blank_idx, alv_delay;
   bool arc = false, rate_hyst_on = false, at_on = false, night_on = false, rate_drop = false;
   bool am_a = false, am_v = false, biv = false;
 };
@@ -113,25 +114,25 @@ const std::vector<Row>& table() {
       // 37..39: night rate
       {ModeSet::every(), night, [](const Values& v) { return lt(v.basic, v.night + 2); },
        {str(266)}, {}, {C::rate_bpm_button, C::rate_ms_button, C::night_rate_button}},
-      {ModeSet::every(), night, [](const Values& v) { return test(v.night_hour <= v.day_hour); },
+      {ModeSet::every(), night, [](const Values& v) { return le(v.night_hour, v.day_hour); },
        {str(267)}, {}, {C::night_hour_button, C::day_hour_button, C::night_minute_button, C::day_minute_button}},
       {ModeSet::every(), night_and_hyst, [](const Values& v) { return lt(v.night - v.rate_hyst, 30); },
        {str(268)}, {}, {C::night_rate_button, C::hysteresis_button}},
       // 40..43: rate drop (indexes)
-      {ModeSet::every(), rate_drop, [](const Values& v) { return test(v.rate >= v.rd_lower); },
+      {ModeSet::every(), rate_drop, [](const Values& v) { return ge(v.rate, v.rd_lower); },
        {str(262)}, {}, {C::rate_bpm_button, C::rate_ms_button, C::rate_drop_lower_button}},
-      {ModeSet::every(), rate_drop, [](const Values& v) { return test(v.rd_upper <= v.rd_lower); },
+      {ModeSet::every(), rate_drop, [](const Values& v) { return le(v.rd_upper, v.rd_lower); },
        {str(263)}, {}, {C::rate_drop_upper_button, C::rate_drop_lower_button}},
-      {ModeSet::every(), rate_drop, [](const Values& v) { return test(v.rd_upper >= v.rd_rate + 25); },
+      {ModeSet::every(), rate_drop, [](const Values& v) { return ge(v.rd_upper, v.rd_rate + 25); },
        {str(264)}, {}, {C::rate_drop_rate_button, C::rate_drop_upper_button}},
-      {ModeSet::every(), rate_drop, [](const Values& v) { return test(v.rd_det1 <= v.rd_det2); },
+      {ModeSet::every(), rate_drop, [](const Values& v) { return le(v.rd_det1, v.rd_det2); },
        {str(265)}, {}, {C::rate_drop_detection1_button, C::rate_drop_detection2_button}},
       // 44..46: automatic measurement
-      {ModeSet::every(), am_a, [](const Values& v) { return test(v.blank_idx < 3); },
+      {ModeSet::every(), am_a, [](const Values& v) { return lt(v.blank_idx, 3); },
        {str(269)}, {}, {C::auto_measure_button, C::blanking_button}},
       {ModeSet::every(), am_a, [](const Values& v) { return lt(v.avd0, 140); },
        {str(270)}, {}, {C::auto_measure_button, C::paced_av_delay_button}},
-      {ModeSet::every(), am_v_biv, [](const Values& v) { return test(v.alv_delay > 1); },
+      {ModeSet::every(), am_v_biv, [](const Values& v) { return gt(v.alv_delay, 1); },
        {lit("If V AM is ON then VV delay should be < 20ms ")}, {}, {C::auto_measure_button, C::dynamic_av_delay_button}},
   };
   return rows;
@@ -146,34 +147,26 @@ void plus_rules(RuleReport& report) {
 
   Values v;
   v.biv = p.biv_on == -1;
-  const Reading vv = Reading::whole(v.biv ? 10LL * p.alv_delay_idx : 0);
-  v.basic = Reading::real(30 + 2 * p.rate_idx);
-  v.p_basic = period(v.basic);
-  v.ur = Reading::whole(80 + 2LL * p.urate_idx);
-  v.p_ur = period(v.ur);
-  v.tur = Reading::whole(80 + 2LL * p.rr_urate_idx);
-  v.p_tur = period(v.tur);
-  v.avd0 = Reading::whole(20 + 15LL * p.pavi_idx);
+  auto shown = [&panel](Ctl c, double value, long long base = 0, long long step = 1) {
+    return shown_reading(panel, c, value, base, step);
+  };
+  // The VV delay shows on the dynamic AV delay button while Bivent is on.
+  v.alv_delay = v.biv ? shown(C::dynamic_av_delay_button, p.alv_delay_idx) : held_reading(p.alv_delay_idx);
+  const Reading vv = v.biv ? shown(C::dynamic_av_delay_button, p.alv_delay_idx, 0, 10) : Reading::whole(0);
+  static_cast<RrTiming&>(v) = rr_timing(st, panel);
+  v.avd0 = v.avd;
   v.avd = v.avd0 + vv;
-  v.savd = Reading::whole(20 + 15LL * p.savi_idx) + vv;
-  v.a_ref = Reading::whole(200 + 25LL * p.refr_a_idx);
-  v.v_ref = Reading::whole(200 + 25LL * p.refr_v_idx);
-  v.pvarp = Reading::whole(200 + 25LL * p.pvarp_idx);
-  v.av_hyst = Reading::whole(10LL * p.av_hyst_idx);
-  v.rate_hyst = Reading::whole(4LL * p.hyst_idx);
-  v.at_rate = Reading::whole(80 + 2LL * p.at_rate_idx);
-  v.night = Reading::whole(30 + 2LL * p.night_rate_idx);
-  v.blanking = picker_tag(pickers::List::Fbl_sbl, st.model_code, p.blank_idx);
-  v.rate = p.rate_idx;
-  v.night_hour = p.night_hour;
-  v.day_hour = p.day_hour;
-  v.rd_lower = p.rdrop_lower_idx;
-  v.rd_upper = p.rdrop_upper_idx;
-  v.rd_rate = p.rdrop_rate_idx;
-  v.rd_det1 = p.rdrop_det1_idx;
-  v.rd_det2 = p.rdrop_det2_idx;
-  v.blank_idx = p.blank_idx;
-  v.alv_delay = p.alv_delay_idx;
+  v.savd = v.savd + vv;
+  v.night = shown(C::night_rate_button, p.night_rate_idx, 30, 2);
+  v.rate = shown(C::rate_bpm_button, p.rate_idx);
+  v.night_hour = shown(C::night_hour_button, p.night_hour);
+  v.day_hour = shown(C::day_hour_button, p.day_hour);
+  v.rd_lower = shown(C::rate_drop_lower_button, p.rdrop_lower_idx);
+  v.rd_upper = shown(C::rate_drop_upper_button, p.rdrop_upper_idx);
+  v.rd_rate = shown(C::rate_drop_rate_button, p.rdrop_rate_idx);
+  v.rd_det1 = shown(C::rate_drop_detection1_button, p.rdrop_det1_idx);
+  v.rd_det2 = shown(C::rate_drop_detection2_button, p.rdrop_det2_idx);
+  v.blank_idx = shown(C::blanking_button, p.blank_idx);
   v.arc = p.arc_on == -1;
   v.rate_hyst_on = st.rate_hyst_on == -1;
   v.at_on = p.at_on != 0;

@@ -11,7 +11,7 @@ namespace {
 
 struct Values {
   Reading ref, ur, p_ur, basic, p_basic, basic_interval, hyst_interval;
-  // rate_idx (may hold a half step) and the rate-drop indexes; no value when not understood.
+  // rate_idx (may hold a half step) and the rate-drop indexes; not read when not understood.
   Reading rate, rd_lower, rd_upper, rd_rate, rd_det1, rd_det2;
   bool triggered = false;    // "AAT" or "VVT"
   bool four_modes = false;   // "AAT", "AAI", "VVT" or "VVI"
@@ -55,13 +55,13 @@ void single_chamber_rules(RuleReport& report) {
   const PanelModel& panel = report.panel();
 
   Values v;
-  v.ref = leading_number(panel[C::refractory_button].caption, 4);
-  v.ur = leading_number(panel[C::upper_rate_button].caption, 4);
+  v.ref = caption_reading(panel[C::refractory_button].caption, 4);
+  v.ur = caption_reading(panel[C::upper_rate_button].caption, 4);
   v.p_ur = period(v.ur);
   v.basic = picker_tag(pickers::List::Frt_sp, st.model_code, p.rate_idx);
   v.p_basic = period(v.basic);
   v.basic_interval = picker_tooltip(pickers::List::Frt_sp, st.model_code, p.rate_idx, 4);
-  v.hyst_interval = leading_number(panel[C::hysteresis_interval_button].caption, 4);
+  v.hyst_interval = caption_reading(panel[C::hysteresis_interval_button].caption, 4);
   v.rate = index_reading(p.rate_idx);
   v.rd_lower = index_reading(p.rdrop_lower_idx);
   v.rd_upper = index_reading(p.rdrop_upper_idx);

@@ -48,14 +48,17 @@ void single_chamber_rr_rules(RuleReport& report) {
   const ParamSet& p = st.par;
 
   Values v;
-  v.basic = Reading::real(32 + 2 * p.rate_idx);
+  auto shown = [&report](Ctl c, double value, long long base, long long step) {
+    return shown_reading(report.panel(), c, value, base, step);
+  };
+  v.basic = shown(C::rate_bpm_button, p.rate_idx, 32, 2);
   v.p_basic = period(v.basic);
-  v.ur = Reading::whole(32 + 2LL * p.urate_idx);
+  v.ur = shown(C::upper_rate_button, p.urate_idx, 32, 2);
   v.p_ur = period(v.ur);
-  v.tur = Reading::whole(32 + 2LL * p.rr_urate_idx);
+  v.tur = shown(C::sensor_rate_button, p.rr_urate_idx, 32, 2);
   v.p_tur = period(v.tur);
-  v.ref = Reading::whole(200 + 15LL * p.refr_a_idx);
-  v.rate_hyst = Reading::whole(2LL * p.hyst_idx);
+  v.ref = shown(C::refractory_button, p.refr_a_idx, 200, 15);
+  v.rate_hyst = shown(C::hysteresis_button, p.hyst_idx, 0, 2);
   v.rate_hyst_on = st.rate_hyst_on == -1;
   v.arc_on = p.arc_on == -1;
   v.arc_off = p.arc_on == 0;

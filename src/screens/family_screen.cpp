@@ -4,6 +4,7 @@
 
 #include "common/families.h"
 #include "common/message_box.h"
+#include "common/state/hysteresis_search.h"
 #include "models/model_family.h"
 #include "models/param_twins.h"
 #include "screens/screen_changes.h"
@@ -89,11 +90,7 @@ class TrialHost : public ScreenHost, public MessageBoxService {
         p.biv_on = v == 1 ? -1 : 0;
         if (v == 0) p.lv_only_on = p.lv_first_on = 0;
         break;
-      case Ctl::hysteresis_search_box:
-        p.hyst_search_on = p.av_hyst_search_on = 0;
-        if (v != 0 && st_.rate_hyst_on == -1) p.hyst_search_on = v;
-        else if (v != 0 && st_.av_hyst_on == -1) p.av_hyst_search_on = v;
-        break;
+      case Ctl::hysteresis_search_box: set_hysteresis_search(p, st_.rate_hyst_on, st_.av_hyst_on, v); break;
       default: break;
     }
   }
@@ -105,8 +102,6 @@ class TrialHost : public ScreenHost, public MessageBoxService {
   MessageBoxService* boxes_before_;
 };
 
-// What the screen makes of the noted values started from the implant's: the values it sets
-// again are still forced by what is in hand now.
 // What the screen makes of `trial`'s values, over copies; `mode` the mode caption it wrote.
 ParamSet screen_run_over(ProgramState& trial, PanelModel trial_pm, const ScreenHost& host, QString* mode = nullptr) {
   tick_feature_boxes(trial, trial_pm);
@@ -116,25 +111,30 @@ ParamSet screen_run_over(ProgramState& trial, PanelModel trial_pm, const ScreenH
   return trial.par;
 }
 
-ParamSet screen_again_from_implant(const ProgramState& st, const PanelModel& pm, const ScreenHost& host) {
-  ProgramState trial = st;
-  trial.par = screens::with_noted_at_implant(st);
-  return screen_run_over(trial, pm, host);
+// What the screen makes of the working set with one noted value started from the implant's: a
+// value it sets again is still forced by what is in hand now.
+screens::WithImplantValue screen_with_implant_value(const ProgramState& st, const PanelModel& pm,
+                                                    const ScreenHost& host) {
+  return [&st, &pm, &host](int ParamSet::*field) {
+    ProgramState trial = st;
+    trial.par = screens::with_one_at_implant(st, field);
+    screen_run_over(trial, pm, host);
+    return trial;
+  };
 }
 
 // What the screen would have switched of the implant's own values stays as read. Its box stays
 // as the screen left it, greyed or out of sight: ticked again, the next screen run would untick
 // it and take that for a click.
-void keep_implant_values(ProgramState& st, const PanelModel& pm, const ScreenHost& host, const ParamSet& before,
-                         const QString& mode) {
+void keep_implant_values(ProgramState& st, const PanelModel& pm, const ScreenHost& host, const screens::KeptRun& run) {
   // Most updates switch none of them: no second screen run then.
-  if (!screens::switched_a_kept_value(st.par, before)) return;
+  if (!screens::switched_a_kept_value(st.par, run.before, run.notes_before)) return;
   ProgramState as_read = st;
   restore_from_twins(as_read);
   const ParamSet held = as_read.par;
   QString read_mode;
   screen_run_over(as_read, pm, host, &read_mode);
-  screens::keep_as_read(st, before, mode, held, as_read, read_mode);
+  screens::keep_as_read(st, run, held, as_read, read_mode, screen_with_implant_value(st, pm, host));
 }
 
 }  // namespace
@@ -145,9 +145,11 @@ bool run_family_screen(ProgramState& st, PanelModel& pm, ScreenHost& host) {
     st.params_reloaded = false;
   }
   const ParamSet before = st.par;
+  // As this run finds them: a box the screen writes runs a nested update that may drop one.
+  const std::vector<ScreenChange> notes_before = st.screen_changes;
   if (!family_screen(st, pm, host)) return false;
   const QString mode = pm[Ctl::mode_button].caption.trimmed();
-  keep_implant_values(st, pm, host, before, mode);
+  keep_implant_values(st, pm, host, {before, mode, notes_before});
   screens::Screen s{st, pm, host};
   screens::unread_captions(s);
   // What the screen switched itself (ARC in a mode without it, Rate Drop beside Bivent, ...)
@@ -156,6 +158,6 @@ bool run_family_screen(ProgramState& st, PanelModel& pm, ScreenHost& host) {
   screens::note_screen_changes(st, before, mode);
   // A note says why its change stands now: the mode or feature that forced it may be gone.
   if (!st.screen_changes.empty())
-    screens::rename_screen_changes(st, screen_again_from_implant(st, pm, host), mode);
+    screens::rename_screen_changes(st, screen_with_implant_value(st, pm, host), mode);
   return true;
 }

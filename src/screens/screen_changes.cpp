@@ -1,6 +1,7 @@
 #include "screens/screen_changes.h"
 
 #include <algorithm>
+#include <functional>
 #include <iterator>
 
 #include "common/families.h"
@@ -76,7 +77,9 @@ const Cause kCauses[] = {
     {&ParamSet::arc_on, arc_off_for_sensor_rate, "not available below a sensor rate of 120"},
     {&ParamSet::rdrop_on, [](const ProgramState& s, const QString&) { return s.par.biv_on == -1; },
      "not available with Bivent"},
-    {&ParamSet::rdrop_on, [](const ProgramState& s, const QString&) { return s.par.night_on == 1; },
+    // Only where the family has a night rate: family 16 keeps the bit as read, and it stops nothing.
+    {&ParamSet::rdrop_on,
+     [](const ProgramState& s, const QString&) { return has_night_group(s.model_code) && s.par.night_on == 1; },
      "not available with Night Rate"},
     {&ParamSet::biv_on, [](const ProgramState& s, const QString&) { return !is_crt_family(s.model_code); },
      "not available on this model"},
@@ -178,11 +181,14 @@ void note_screen_changes(ProgramState& st, const ParamSet& before, const QString
   if (!notes.empty()) st.params_changed = 1;
 }
 
-void rename_screen_changes(ProgramState& st, const ParamSet& again, const QString& mode) {
+void rename_screen_changes(ProgramState& st, const WithImplantValue& again, const QString& mode) {
   for (ScreenChange& c : st.screen_changes) {
     if (c.field == nullptr) continue;  // named when made, by the mode that holds it
-    if (again.*(c.field) == c.value) {
-      c.text = note_text(c.field, c.value, why(st, c.field, mode), st.model_code);
+    // Only this value back at the implant's: what else the screens changed (Night Rate that
+    // stopped Rate Drop, and went off since) is judged as it stands now, not as it was read.
+    const ProgramState tried = again(c.field);
+    if (tried.par.*(c.field) == c.value) {
+      c.text = note_text(c.field, c.value, why(tried, c.field, mode), st.model_code);
       continue;
     }
     // The cause it was set for is what follows the label's ": ".
@@ -208,23 +214,34 @@ int implant_value(const ProgramState& st, F field) {
 constexpr F kKeptAsRead[] = {&ParamSet::night_on, &ParamSet::auto_day_on, &ParamSet::vsp_on,   &ParamSet::af_on,
                              &ParamSet::ncap_on,  &ParamSet::pvc_on,      &ParamSet::ldmon_only_on};
 
+bool noted(const std::vector<ScreenChange>& notes, F field) {
+  return std::any_of(notes.begin(), notes.end(), [field](const ScreenChange& c) { return c.field == field; });
+}
+
 }  // namespace
 
-bool switched_a_kept_value(const ParamSet& now, const ParamSet& before) {
+bool switched_a_kept_value(const ParamSet& now, const ParamSet& before, const std::vector<ScreenChange>& notes) {
   for (const F f : kKeptAsRead)
-    if (now.*f != before.*f) return true;
+    if (now.*f != before.*f || noted(notes, f)) return true;
   return false;
 }
 
-void keep_as_read(ProgramState& st, const ParamSet& before, const QString& mode, const ParamSet& held,
-                  const ProgramState& from_implant, const QString& read_mode) {
+void keep_as_read(ProgramState& st, const KeptRun& run, const ParamSet& held, const ProgramState& from_implant,
+                  const QString& read_mode, const WithImplantValue& with_implant_value) {
+  const ParamSet& before = run.before;
+  const QString& mode = run.mode;
   // The implant's values as the screen leaves them, with what is kept as read so far put back:
   // a switch that depends on another (Auto Day on Night Rate) is judged beside the other as
   // kept, as it is in the working set.
   ProgramState implant_kept = from_implant;
   for (const F f : kKeptAsRead) {
-    // Chosen by the clinician, or left alone by the screen: nothing to put back.
-    if (before.*f != held.*f || st.par.*f == before.*f) continue;
+    // Chosen by the clinician, or left alone by the screen: nothing to put back. A value an
+    // earlier screen run switched (named, not chosen) counts as the implant's: a mode that only
+    // hides it gives it back as read, rather than holding it off again for another reason.
+    const bool named = noted(run.notes_before, f);
+    const int was = named ? held.*f : before.*f;
+    const int after = named ? with_implant_value(f).par.*f : st.par.*f;
+    if (was != held.*f || after == was) continue;
     // Changed because of what the clinician chose (the implant's values leave it alone, or
     // forbid it for another reason than the values now do): a change, named as such. A value
     // that no mode of the two uses stays as read.
@@ -240,6 +257,12 @@ ParamSet with_noted_at_implant(const ProgramState& st) {
   ParamSet p = st.par;
   for (const ScreenChange& c : st.screen_changes)
     if (c.field != nullptr) p.*(c.field) = implant_value(st, c.field);
+  return p;
+}
+
+ParamSet with_one_at_implant(const ProgramState& st, int ParamSet::*field) {
+  ParamSet p = st.par;
+  p.*field = implant_value(st, field);
   return p;
 }
 

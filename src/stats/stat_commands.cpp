@@ -194,6 +194,15 @@ StatResult read_plus_statistics(CommandContext& c, int tab) {
   StatCounts_N staged = st;
   const int session = st.implant_session;
   for (int page : tr.pages) {
+    // Urgent comes first: a read of several pages ends between two of them, as a read cut short
+    // ends (no entry, the statistics as they were), and the urgent set goes out.
+    if (st.urgent_waits) {
+      st.stat_entry_data.fill(0);
+      c.fx.start_billboard_close_timer();
+      release_port(c);
+      end_tab_read(c);
+      return StatResult::NotDone;
+    }
     const StatResult r = read_stat_page(c, page);
     if (r == StatResult::LinkLost) {
       st.stat_entry_data.fill(0);

@@ -15,6 +15,7 @@
 #include "logs/threshold_entries.h"
 #include "models/codecs.h"
 #include "models/field_labels.h"
+#include "models/identification.h"
 #include "models/param_twins.h"
 #include "pickers/value_lists.h"
 #include "threshold/step_frame.h"
@@ -54,7 +55,13 @@ QString ended_for_urgent_text() {
   return QStringLiteral("Threshold Test ended: Urgent Programming replaces the test values");
 }
 
-QString test_values_kept_text() {
+QString test_values_kept_text(bool refused) {
+  // A refusal is an answer: the interface is there, and the end can be sent again at once.
+  if (refused)
+    return QStringLiteral(
+        "The threshold test could not be ended: the end was refused, and the implant may still "
+        "hold test values. Put the wand over the pacemaker, open the threshold test and press "
+        "End to restore the programmed values.");
   return QStringLiteral(
       "The threshold test could not be ended: the implant may still hold test values. When the "
       "interface answers again, open the threshold test and press End to restore the "
@@ -86,6 +93,18 @@ QString step_refused_by_another_text(int id_byte, int serial, int serial_in_hand
              "serial number %2). The threshold test of the pacemaker in hand (serial number %3) "
              "was not ended on it, which may still hold test values: put the wand back over it "
              "and press End.")
+      .arg(id_byte)
+      .arg(serial)
+      .arg(serial_in_hand);
+}
+
+QString step_taken_by_another_text(int id_byte, int serial, int serial_in_hand) {
+  return QStringLiteral(
+             "The step was taken by another pacemaker under the wand (identification byte %1, "
+             "serial number %2): the wand moved after the question which pacemaker is there. That "
+             "pacemaker may now run at the test value: read it and end its threshold test. The "
+             "threshold test of the pacemaker in hand (serial number %3) was not ended on it, "
+             "which may still hold test values: put the wand back over it and press End.")
       .arg(id_byte)
       .arg(serial)
       .arg(serial_in_hand);
@@ -465,6 +484,14 @@ ThresholdRun::Exchange ThresholdRun::await_step_reply(std::uint8_t code) {
           prefix += QStringLiteral("Pace(Amplitude) ");
           break;
       }
+      // A follow-up step names no implant: whichever was under the wand took it, and the wand may
+      // have moved since the question before it. Asked again before anything is logged.
+      if (st_.thr.running) {
+        port_.set_receive_threshold(0);
+        const UnderWand after = ask_under_wand();
+        release_port(c_);
+        if (after.is == UnderWand::Is::Other) return step_taken_by_another(after.other, prefix + text(kTxtStepOk));
+      }
       fx_.show_billboard(text(kTxtStepOk));
       fx_.but_stat(false, false);
       fx_.start_billboard_close_timer();
@@ -478,11 +505,14 @@ ThresholdRun::Exchange ThresholdRun::await_step_reply(std::uint8_t code) {
       write_log_entry(c_, text(kTxtStepOk), 8, false, st_.model_code);
       fx_.but_stat(false, false);
     }
+    const bool began = !st_.thr.running;
     st_.thr.running = true;
     owe_step();
     outcome_noted_ = false;
     not_ended_noted_ = false;
     if (st_.thr.auto_on) automatic_outcome_owed_ = true;
+    // From here the test holds the panel: a picker left open shows it, as every held control.
+    if (began) fx_.update_screen();
     return Exchange::Accepted;
   }
   return Exchange::NoDecision;
@@ -630,6 +660,34 @@ ThresholdRun::Exchange ThresholdRun::another_implant_there(const OtherImplant& o
   return Exchange::Refused;
 }
 
+ThresholdRun::Exchange ThresholdRun::step_taken_by_another(const OtherImplant& other,
+                                                          const QString& entry) {
+  // The implant that took the step gets its entry (with none of the implant in hand's values)
+  // and owes the End; nothing of it goes into the log of the implant in hand.
+  const ImplantIdentity who{identify_interrogated(other.id_byte, other.serial).model_code,
+                            other.id_byte, other.serial};
+  const auto in_hand_image = st_.param_buf;
+  std::fill(st_.param_buf.begin() + 19, st_.param_buf.end(), 0);
+  st_.log_msg = entry;
+  st_.is_err_entry = false;
+  st_.log_rec_type = 8;
+  st_.log_rec_type_n = 8;
+  log_.file_for(st_, who, is_plus_family(who.model_code));
+  st_.param_buf = in_hand_image;
+  OwedThresholdEnd owed = start_;
+  owed.model_id = other.id_byte;
+  owed.serial_no = other.serial;
+  const bool programs = thr_group(st_.model_code) == ThrGroup::Dual;
+  owe_threshold_end_to(st_, owed, programs ? &step_sent_ : nullptr);
+  // For the implant in hand the step went elsewhere: as a step another implant refused.
+  release_port(c_);
+  for (ThrCtl b : {ThrCtl::start_button, ThrCtl::end_button, ThrCtl::automatic_box}) w_[b].enabled = true;
+  note_not_ended();
+  st_.thr_left_unconfirmed = true;
+  ask(step_taken_by_another_text(other.id_byte, other.serial, st_.serial_no), "OK", "", "crit");
+  return Exchange::Refused;
+}
+
 void ThresholdRun::finish_step() {
   w_[ThrCtl::end_button].enabled = true;
   w_[ThrCtl::start_button].enabled = !st_.thr.auto_on;
@@ -736,7 +794,7 @@ void ThresholdRun::leave_test() {
 
 void ThresholdRun::warn_test_values_kept() {
   if (at_close_) return;
-  ask(test_values_kept_text(), "OK", "", "crit");
+  ask(test_values_kept_text(end_refused_), "OK", "", "crit");
 }
 
 void ThresholdRun::note_automatic_outcome() {
@@ -778,6 +836,7 @@ void ThresholdRun::finish_test() {
   }
   const bool dual = thr_group(st_.model_code) == ThrGroup::Dual;
   EndResult r = EndResult::Retry;
+  end_refused_ = false;
   while (r == EndResult::Retry) {
     fx_.show_billboard(text(kTxtInProgress));
     w_[ThrCtl::start_button].caption = text(kTxtStart);
@@ -873,6 +932,7 @@ ThresholdRun::EndResult ThresholdRun::end_exchange() {
       // No implant is reached: told as a refused end.
       release_port(c_);
       if (!last_try_ && ask_retry_change(text(kTxtError), "crit") == 1) return EndResult::Retry;
+      end_refused_ = true;
       if (!dual) return EndResult::GaveUp;
       if (!at_close_) ask(text(kTxtInitialValuesError), "OK", "", "crit");
       return EndResult::RefusedTold;
@@ -928,6 +988,7 @@ ThresholdRun::EndResult ThresholdRun::end_exchange() {
       release_port(c_);
       if (!last_try_ && ask_retry_change(text(kTxtError), "crit") == 1)
         return EndResult::Retry;
+      end_refused_ = true;
       if (!dual) return EndResult::GaveUp;
       // The implant refused its initial values: it still runs on the test's.
       if (!at_close_) ask(text(kTxtInitialValuesError), "OK", "", "crit");

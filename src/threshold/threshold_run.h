@@ -128,6 +128,10 @@ class ThresholdRun {
   // ended on it (its own log says so), and the main window's commands stay as during the test.
   // NoDecision when the implant in hand is there (or none says).
   Exchange refused_by_another_implant();
+  // A follow-up step accepted while the interface names another implant under the wand than the
+  // one asked before it: that implant took it. Its entry and its End are its own; the implant in
+  // hand is told as after a refusal, with a box that names the other one.
+  Exchange step_taken_by_another(const OtherImplant& other, const QString& entry);
   // Another implant is under the wand (asked before a step, or after a refusal): told, as above.
   Exchange another_implant_there(const OtherImplant& other);
   // The first log entry since the last accepted step that says that the test was not ended.
@@ -185,6 +189,7 @@ class ThresholdRun {
   // Another implant was found under the wand during this test: before the end goes out, the
   // implant under the wand is asked for (the interface's own end is not addressed).
   bool another_seen_ = false;
+  bool end_refused_ = false;  // the last end the run tried was refused, not left unanswered
   bool at_close_ = false;  // end_at_close: the close tells the outcome, not this run
   // end_for_urgent: another implant met under the wand leaves nothing in the log in hand.
   bool for_urgent_ = false;
@@ -233,8 +238,9 @@ class ThresholdRun {
 // The billboard of a test ended for an urgent programming (its log entry: ended_for_urgent_entry).
 QString ended_for_urgent_text();
 
-// What the user is told when the end of a test did not reach the implant.
-QString test_values_kept_text();
+// What the user is told when the end of a test did not reach the implant (`refused`: the
+// interface answered with a refusal).
+QString test_values_kept_text(bool refused = false);
 
 // The identification before a step (`for_end` false) or the end got no whole answer: nothing was
 // sent.
@@ -245,6 +251,10 @@ QString under_wand_unknown_text(bool for_end);
 // was (or may have been) taken, so it may still hold test values.
 QString step_refused_by_another_text(int id_byte, int serial, int serial_in_hand,
                                     bool test_values = true);
+
+// A step taken by another implant (its identification byte and serial number) that the wand moved
+// to after the question before the step; the test of the implant in hand (`serial_in_hand`).
+QString step_taken_by_another_text(int id_byte, int serial, int serial_in_hand);
 
 // The end of the test of the implant in hand (`serial_in_hand`) not sent or refused because
 // another implant (its identification byte and serial number) is under the wand.

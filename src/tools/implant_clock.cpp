@@ -48,9 +48,12 @@ QString blank_num(int n) { return " " + QString::number(n); }
 
 constexpr std::uint8_t kRefusedByAnother = 79;  // 'O': the implant under the wand is not the one addressed
 
-// A read or set refused by another pacemaker than the one addressed: the implant in hand's log
-// says it was not interrogated, and the box offers to read the one under the wand.
+// A read or set refused by another pacemaker than the one addressed: the box offers to read the
+// one under the wand.
 ClockOutcome refused_by_another(ProgramState& st, PortIo& port, ToolEffects& fx, CommandLog& log) {
+  // The refusal confirms no implant: the one shown may not be under the wand, so neither this
+  // entry nor any after it is filed under it until a read names who is there.
+  st.answered_implant.reset();
   write_log_entry(st, log, load_lang_string(st, kTextNotInterrogated), 0, true, st.model_code);
   port.clear_input();
   port.set_receive_threshold(kReceiveThreshold);

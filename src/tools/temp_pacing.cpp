@@ -148,7 +148,13 @@ QString temp_rate_not_offered_text() {
       "Choose the rate again.");
 }
 
-QString temp_pacing_kept_text() {
+QString temp_pacing_kept_text(bool refused) {
+  // A refusal is an answer: the interface is there, and the end can be sent again at once.
+  if (refused)
+    return QStringLiteral(
+        "Temporary pacing could not be ended: the end was refused, and the implant may still pace "
+        "at the temporary rate. Put the wand over the pacemaker, open Temporary pacing and press "
+        "Cancel to send the end again.");
   return QStringLiteral(
       "Temporary pacing could not be ended: the implant may still pace at the temporary rate. "
       "When the interface answers again, open Temporary pacing and press Cancel.");
@@ -282,7 +288,8 @@ void TempPacing::on_start_temp_pacing_clicked() {
     }
     // From here the interface may pace until it is told to stop: owed to this implant, on disk.
     owe_temp_pacing(st_);
-    port_.clear_input();
+    // The input was cleared before the request went out: what has come since may be its reply
+    // already (a refusal among it), so nothing is dropped here.
 
     bool retry = false;
     for (;;) {
@@ -398,7 +405,7 @@ void TempPacing::send_end() {
       if (!st_.is_closing) fx_.link_lost();
       return;
     }
-    port_.clear_input();
+    // Not cleared again: a loaded machine may be held up here until after the reply has come.
     wait_for_reply(port_, {req[0]}, kReplyWaitMs, {kStatusAccepted, kStatusRefused});
     refused = false;
     for (const Frame& f : parse_frames(port_.read_all()).frames) {
@@ -426,7 +433,7 @@ void TempPacing::send_end() {
     view_.refresh();
     // A refusal leaves the implant pacing; without a whole answer nobody knows.
     if (!refused) note_unknown_outcome(st_, log_, kPacingName);
-    ask(temp_pacing_kept_text(), "OK", "", "crit");
+    ask(temp_pacing_kept_text(refused), "OK", "", "crit");
     if (!port_.is_open() && !st_.is_closing) {
       fx_.link_lost();
       return;

@@ -126,8 +126,9 @@ class TempPacing {
   std::vector<std::uint8_t> key_carry_;
 };
 
-// What the user is told when the end of temporary pacing did not reach the implant.
-QString temp_pacing_kept_text();
+// What the user is told when the end of temporary pacing did not reach the implant (`refused`:
+// the interface answered with a refusal).
+QString temp_pacing_kept_text(bool refused = false);
 // What the user is told when the wand's program key comes while temporary pacing runs.
 QString temp_pacing_program_key_text();
 // What the user is told when the rate shown is not this implant's to send.

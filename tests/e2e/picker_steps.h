@@ -68,6 +68,21 @@ inline bool choose_where(AppOnSim& a, Ctl button, pickers::PickerKind kind,
   return false;
 }
 
+// The mode picker's button that reads `mode`, clicked; true once the mode button shows it.
+inline bool pick_mode(AppOnSim& a, const QString& mode) {
+  return choose_where(a, Ctl::mode_button, pickers::PickerKind::fmd,
+                      [&](const QString& c) { return c.trimmed() == mode; }) &&
+         QTest::qWaitFor([&] { return a.caption(Ctl::mode_button).trimmed() == mode; }, kLoadedWaitMs);
+}
+
+// The note of the window title, between its pending mark's "  * (" and the last ")"; "" when
+// there is none.
+inline QString title_note(AppOnSim& a) {
+  const QString t = a.w().windowTitle();
+  const int at = t.indexOf(QStringLiteral("  * ("));
+  return at < 0 ? QString() : t.mid(at + 5, t.lastIndexOf(u')') - at - 5);
+}
+
 // How a question box is closed.
 enum class Close { ok, escape, close_box };
 

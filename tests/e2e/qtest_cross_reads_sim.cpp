@@ -242,8 +242,10 @@ class CrossReadsSim : public QObject {
     for (const char* t : {"Pace/Sens Counts", "Rate Histogram", "Impedance Values", "Others"})
       QVERIFY2(reached.contains(t), qPrintable(reached.join(", ")));
 
-    // Read on every tab reached by the keys: no two-chamber page is asked for.
-    const int av_requests = count_of(a.sim().log_text(), "rx 20 ");
+    // Read on every tab reached by the keys: the implant is asked for pages, none of them a
+    // two-chamber one (the AV sequence counts 205, the AT episodes 206 to 211, the AF episodes
+    // 212 to 215), as the simulator logged what it was asked.
+    const std::size_t from = a.sim().log_text().size();
     QTest::mouseClick(bar, Qt::LeftButton, {}, bar->tabRect(0).center());
     for (int k = 0; k < 9; ++k) {
       QTest::mouseClick(w->read_button(), Qt::LeftButton);
@@ -253,7 +255,11 @@ class CrossReadsSim : public QObject {
       bar->setFocus();
       QTest::keyClick(bar, Qt::Key_Right);
     }
-    Q_UNUSED(av_requests);
+    const std::string asked = a.sim().log_text().substr(from);
+    QVERIFY2(count_of(asked, "statistics page ") > 0, asked.c_str());
+    for (int page : {205, 206, 207, 208, 211, 212, 213, 214, 215})
+      QVERIFY2(count_of(asked, "statistics page " + std::to_string(page)) == 0,
+               qPrintable(QStringLiteral("page %1 asked for: %2").arg(page).arg(QString::fromStdString(asked))));
   }
 
   // A read in which the screen changes something itself (ARC on in a mode without it): the life

@@ -57,6 +57,15 @@ enum class Kind {
 
 enum class Event { interrogate_key, program_key, urgent_result, urgent_click, urgent_double, escape, other_implant, link_lost };
 
+// The implant read, then the button of Program or Interrogate once it takes a press; nullptr
+// when it does not.
+QWidget* read_and_ready(AppOnSim& a, bool program) {
+  a.box.answer("save parameters", {2});
+  if (!a.started_and_interrogated(kFamily)) return nullptr;
+  QWidget* b = a.w().command_button(program ? Ctl::program_button : Ctl::interrogate_button);
+  return QTest::qWaitFor([&] { return b->isEnabled() && !a.st().command_running; }, kLoadedWaitMs) ? b : nullptr;
+}
+
 bool is_question(Kind k) {
   return k == Kind::closing_question || k == Kind::replace_question || k == Kind::typed_question;
 }
@@ -567,6 +576,52 @@ class EventsOverBoxes : public QObject {
     QTest::keyClick(w, Qt::Key_Escape);
     QVERIFY(QTest::qWaitFor([&] { return w.isNull(); }, kLoadedWaitMs));
     QVERIFY(a.w().isVisible());
+    qunsetenv("XDG_DATA_HOME");
+  }
+
+  // A quick double or triple click on Interrogate or Program whose first click's command is
+  // over before the next click comes (its replies are quick): the clicks of one double or triple
+  // click are one press. One request in the simulator's log, one entry in the implant's command
+  // log as this test's own reader reads it.
+  void aDoubleOrTripleClickIsOnePress_data() {
+    QTest::addColumn<bool>("program");
+    QTest::addColumn<int>("clicks");
+    for (bool program : {true, false})
+      for (int clicks : {2, 3})
+        QTest::addRow("%s, %d clicks", program ? "Program" : "Interrogate", clicks) << program << clicks;
+  }
+  void aDoubleOrTripleClickIsOnePress() {
+    QFETCH(bool, program);
+    QFETCH(int, clicks);
+    QTemporaryDir data;
+    QVERIFY(data.isValid());
+    qputenv("XDG_DATA_HOME", data.path().toUtf8());
+    AppOnSim a(kFamily, kSerial);
+    QWidget* b = read_and_ready(a, program);
+    QVERIFY(b);
+    const QString log = log_root() + QStringLiteral("/Marvik/K4660.iex");
+    const std::size_t entries = e2e::read_stored_log(log).entries.size();
+    QVERIFY(entries > 0);
+    const std::string request = program ? "rx 04 " : "rx 01 ";
+    const std::size_t mark = a.sim().log_text().size();
+    QWindow* window = b->window()->windowHandle();
+    const QPoint at = b->mapTo(b->window(), b->rect().center());
+    for (int k = 0; k < clicks; ++k) {
+      // The window system delivers each click whole; the first one's command runs within it.
+      QTest::mousePress(window, Qt::LeftButton, {}, at);
+      QTest::mouseRelease(window, Qt::LeftButton, {}, at);
+      QVERIFY(QTest::qWaitFor([&] { return !a.st().command_running; }, kLoadedWaitMs));
+      if (k == 0) QCOMPARE(e2e::count_of(a.sim().log_text().substr(mark), request), 1);
+      // The next click 80 ms after this one's release (QTest's clock put the double-click
+      // interval after it).
+      QTest::lastMouseTimestamp -= QTest::mouseDoubleClickInterval - 80;
+    }
+    QTest::lastMouseTimestamp += QTest::mouseDoubleClickInterval;
+    QVERIFY(a.settled());
+    QCOMPARE(e2e::count_of(a.sim().log_text().substr(mark), request), 1);
+    const e2e::StoredLog after = e2e::read_stored_log(log);
+    QCOMPARE(after.entries.size(), entries + 1);
+    if (program) QCOMPARE(after.entries.back().text.section(QLatin1Char(':'), 0, 0), QStringLiteral("Programming OK"));
     qunsetenv("XDG_DATA_HOME");
   }
 

@@ -9,6 +9,7 @@
 #include <QDirIterator>
 #include <QInputDialog>
 #include <QPointer>
+#include <QPushButton>
 #include <QTemporaryDir>
 #include <map>
 #include <memory>
@@ -18,6 +19,7 @@
 #include "command_log_entries.h"
 #include "command_log_file.h"
 #include "logs/log_paths.h"
+#include "tools/ui/clock_window.h"
 #include "tools/ui/longevity_window.h"
 
 using namespace e2e;
@@ -313,8 +315,57 @@ class FilingSim : public QObject {
                              kLoadedWaitMs);
     QVERIFY(a.toolbar(14));
     QTRY_VERIFY_WITH_TIMEOUT((life = a.w().findChild<LongevityWindow*>()) && life->isVisible(), kLoadedWaitMs);
-    QCOMPARE(life->remaining->text(), QStringLiteral("--"));
-    QCOMPARE(life->battery_caption_label->text(), QStringLiteral("---"));
+    // Nor a life of a full battery: the values are blanks, as the information panel's "---" says,
+    // whatever share of paced beats is chosen.
+    for (int share : {0, 5}) {
+      if (share > 0) {
+        life->battery_list->setCurrentIndex(share);
+        emit life->battery_list->activated(share);
+      }
+      QCOMPARE(life->estimated->text(), QStringLiteral("--"));
+      QCOMPARE(life->remaining->text(), QStringLiteral("--"));
+      QCOMPARE(life->battery_caption_label->text(), QStringLiteral("---"));
+    }
+    if (state == u"Unknown Model")
+      QVERIFY2(a.panel()[Ctl::implant_info_label].caption.contains(QStringLiteral("Life (Approx) --- yrs")),
+               qPrintable(a.panel()[Ctl::implant_info_label].caption));
+  }
+
+  // The implant clock read or set for A, refused by B under the wand as not the one addressed:
+  // the refusal names no implant, so its entry goes into no log (A's log stays byte for byte as
+  // it was, B has none), and the box offers to read the one under the wand.
+  void aClockRefusedByAnotherImplantGoesIntoNoLog_data() {
+    QTest::addColumn<QString>("button");
+    QTest::newRow("read") << "read";
+    QTest::newRow("set") << "set";
+  }
+  void aClockRefusedByAnotherImplantGoesIntoNoLog() {
+    QFETCH(QString, button);
+    QTemporaryDir data;
+    QVERIFY(data.isValid());
+    qputenv("XDG_DATA_HOME", data.path().toUtf8());
+    AppOnSim a(28, kA);
+    a.box.answer("Interrogate?", {2});
+    QVERIFY(a.started());
+    QVERIFY(a.interrogate(28, kA));
+    QVERIFY(a.menu(QStringLiteral("stDTTM")));
+    QPointer<ClockWindow> clock = a.w().findChild<ClockWindow*>();
+    QVERIFY(clock && clock->isVisible());
+    QVERIFY(put_implant(a.sim(), 21, kB));
+    const std::map<QString, QByteArray> before = e2e::log_tree();
+    const std::size_t from = a.sim().log_text().size();
+    QPushButton* b = button == u"read" ? clock->read_clock_button : clock->set_clock_button;
+    QVERIFY(b->isEnabled());
+    QTest::mouseClick(b, Qt::LeftButton);
+    QTRY_VERIFY_WITH_TIMEOUT(a.asked("Interrogate?") == 1 && !a.st().command_running, kLoadedWaitMs);
+    QCOMPARE(count_of(a.sim().log_text().substr(from), button == u"read" ? "rx 62 " : "rx 61 "), 1);
+    QCOMPARE(QString::fromStdString(a.box.asked.back().text),
+             QStringLiteral("The pacemaker under the wand did not take the request for the one "
+                            "shown (serial number K 4660): it may be another pacemaker.\nPacemaker "
+                            "is not Interrogated, Interrogate?"));
+    QCOMPARE(e2e::changed_files(before, e2e::log_tree()), QStringList{});
+    QVERIFY(!QFileInfo::exists(log_root() + kBLog + ".iex"));
+    qunsetenv("XDG_DATA_HOME");
   }
 
   // A request addressed to the implant in hand, refused by the implant under the wand as not the

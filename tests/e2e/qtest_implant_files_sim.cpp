@@ -449,6 +449,34 @@ class ImplantFilesSim : public QObject {
     pick_in_next_file_dialog(saved);
     QVERIFY(a.toolbar(18));
     QCOMPARE(viewer.opened, (QStringList{saved, saved}));
+    QVERIFY(a.box.asked.empty());
+  }
+
+  // Open Patient Info on a report no program on the computer can show (no viewer for the file:
+  // the offscreen platform opens no document): the clinician is told so in a box, from the menu
+  // and from the toolbar button; a dialog closed without a file says nothing.
+  void aReportNoProgramCanShowIsToldInABox() {
+    fresh_log_tree();
+    AppOnSim a(2, 4100);
+    QVERIFY(a.started());
+    const QString saved = bench_.out.filePath(QStringLiteral("unseen.pdf"));
+    QFile file(saved);
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    file.write("%PDF-1.4\n");
+    file.close();
+    const QString told = QStringLiteral("The report ") + saved +
+                         QStringLiteral(" could not be opened: no program that shows this kind of file was found "
+                                        "on this computer.");
+    pick_in_next_file_dialog(saved);
+    QVERIFY(a.menu(QStringLiteral("Opn")));
+    QCOMPARE(box_texts(a), QStringList{told});
+    pick_in_next_file_dialog(saved);
+    QVERIFY(a.toolbar(18));
+    QCOMPARE(box_texts(a), (QStringList{told, told}));
+    answer_next_dialog<QFileDialog>([](QFileDialog* d) { static_cast<QDialog*>(d)->reject(); });
+    QVERIFY(a.toolbar(18));
+    QVERIFY(loop_turns());
+    QCOMPARE(box_texts(a), (QStringList{told, told}));
   }
 };
 

@@ -381,7 +381,8 @@ class ImplantSessionSim : public QObject {
   }
 
   // The clock window's Read and Set, another pacemaker under the wand: each refusal is said the
-  // same way and filed in A's log as the test's own reader finds it; Yes reads the pacemaker
+  // same way; it confirms no pacemaker, so its entry is filed in no log (neither A's nor that of
+  // the pacemaker read after it, as the test's own reader finds them); Yes reads the pacemaker
   // under the wand, and A's clock window closes once the clock's exchange has ended.
   void theClockRefusedByAnotherPacemakerSaysSoAndReadsIt_data() {
     QTest::addColumn<bool>("read");
@@ -416,8 +417,12 @@ class ImplantSessionSim : public QObject {
     const StoredLog log = read_stored_log(a_log);
     QVERIFY(log.exists);
     QCOMPARE(log.serial, 4660);
-    QCOMPARE(log.texts().filter(QStringLiteral("Pacemaker is not Interrogated")).size(), 1);
+    QCOMPARE(log.texts().filter(QStringLiteral("Pacemaker is not Interrogated")).size(), 0);
     QCOMPARE(log.texts().filter(QStringLiteral("Date & Time")).size(), 0);
+    const StoredLog read_after = read_stored_log(a.st().listed_log_path);
+    QVERIFY(read_after.exists);
+    QCOMPARE(read_after.serial, 4661);
+    QCOMPARE(read_after.texts().filter(QStringLiteral("Pacemaker is not Interrogated")).size(), 0);
     QTRY_VERIFY_WITH_TIMEOUT(!window_open(clock), kLoadedWaitMs);
   }
 

@@ -8,7 +8,10 @@
 #include <QSignalSpy>
 #include <QTest>
 
+#include <QScrollArea>
+
 #include "../wait_bound.h"
+#include "app_on_sim.h"
 #include "../sim/sim_fixture.h"
 #include "app/wiring/programmer_app.h"
 #include "common/message_box.h"
@@ -280,6 +283,52 @@ class MainWindowSim : public QObject {
     }
     set_message_box(nullptr);
     qunsetenv("PROGRAMMER_PORT");
+  }
+
+  // The window restored to a size smaller than the screen (900 x 700, or smaller still): the
+  // controls keep their places and the window scrolls to them, so Interrogate, Program and
+  // Cancel can each be brought inside the window and clicked there.
+  void theCommandButtonsAreReachableInASmallWindow_data() {
+    QTest::addColumn<QSize>("size");
+    QTest::newRow("900 x 700") << QSize(900, 700);
+    QTest::newRow("640 x 480") << QSize(640, 480);
+  }
+  void theCommandButtonsAreReachableInASmallWindow() {
+    QFETCH(QSize, size);
+    e2e::AppOnSim a(25, 3400);
+    a.box.answer("save parameters", {2});
+    QVERIFY(a.started_and_interrogated(25));
+    MainWindow& w = a.w();
+    w.showNormal();
+    w.resize(size);
+    QTRY_COMPARE_WITH_TIMEOUT(w.size(), size, kLoadedWaitMs);
+    QVERIFY(e2e::loop_turns());
+    QWidget* area = w.centralWidget();
+    const auto bring_into_view = [](QWidget* b) {
+      for (QWidget* up = b->parentWidget(); up; up = up->parentWidget())
+        if (auto* scroll = qobject_cast<QScrollArea*>(up)) scroll->ensureWidgetVisible(b);
+    };
+    for (Ctl c : {Ctl::interrogate_button, Ctl::program_button, Ctl::cancel_button}) {
+      FlatButton* b = w.command_button(c);
+      bring_into_view(b);
+      const QRect in_area(b->mapTo(area, QPoint(0, 0)), b->size());
+      QVERIFY2(area->rect().contains(in_area),
+               qPrintable(QStringLiteral("%1 at %2,%3 %4x%5, the window's area %6x%7")
+                              .arg(b->caption())
+                              .arg(in_area.x())
+                              .arg(in_area.y())
+                              .arg(in_area.width())
+                              .arg(in_area.height())
+                              .arg(area->width())
+                              .arg(area->height())));
+    }
+    // Brought into view, Interrogate reads the implant.
+    FlatButton* interrogate = w.command_button(Ctl::interrogate_button);
+    bring_into_view(interrogate);
+    const int reads = e2e::count_of(a.sim().log_text(), "rx 01 ");
+    QTest::mouseClick(interrogate, Qt::LeftButton);
+    QTRY_VERIFY_WITH_TIMEOUT(e2e::count_of(a.sim().log_text(), "rx 01 ") > reads && !a.st().command_running,
+                             kLoadedWaitMs);
   }
 };
 

@@ -478,7 +478,7 @@ class OwedEndEvidence : public QObject {
         QCOMPARE(a.st().serial_no, b_implant.serial);
         const Received got = received(sim.log_text());
         QCOMPARE(urgent_set_stands(got, last_urgent_at(got, frames_from), sim_image(sim),
-                                   power_on_of_family(b_implant.family)),
+                                   power_on_of(b_implant.family, b_implant.serial)),
                  QString());
         QVERIFY(sim_image(sim) != b_before);
         QCOMPARE(entry_texts_of_serial(b_implant.serial), QStringList({kRead, kUrgentOk}));
@@ -588,7 +588,7 @@ class OwedEndEvidence : public QObject {
     // The set went to the implant named, and stands.
     const Received got = received(a.sim().log_text());
     QCOMPARE(urgent_set_stands(got, last_urgent_at(got, frames_from), sim_image(a.sim()),
-                               power_on_of_family(b_implant.family)),
+                               power_on_of(b_implant.family, b_implant.serial)),
              QString());
     QCOMPARE(boxes_since(a, from), QStringList{QStringLiteral("Telemetry Error")});
     // The implant before is out of hand: the notice names the one under the wand.

@@ -53,6 +53,55 @@ bool end_request_since(RunningSim& sim, std::size_t from, int family) {
   return false;
 }
 
+// The family's end request, at frame index `from` or after: its index, or -1.
+int end_request_at(const Received& got, std::size_t from, int family) {
+  for (std::size_t i = from; i < got.frames.size(); ++i) {
+    const std::vector<int>& f = got.frames[i];
+    if (f.size() >= 5 && f[0] == end_code_of(family) && f[1] == 3 && f[2] == 12 && f[3] == 0 && f[4] == 0)
+      return int(i);
+  }
+  return -1;
+}
+
+// The first frame at `from` or after that starts with `code`: its index, or -1.
+int first_frame_at(const Received& got, std::size_t from, int code) {
+  for (std::size_t i = from; i < got.frames.size(); ++i)
+    if (!got.frames[i].empty() && got.frames[i][0] == code) return int(i);
+  return -1;
+}
+
+// The main window's whole title before any read, after a read of `family`, and what it adds while
+// the interface may still pace.
+const QString kTitleUnread = QStringLiteral("Qorvane-R Single Chamber Rate Responsive Pacemaker");
+QString title_of(int family) {
+  switch (family) {
+    case 7: return QStringLiteral("Marvik N561+ Dual Chamber Pacemaker");
+    // Its power-on set reads with ARC in a mode that does not take it: the screen notes it.
+    case 12: return QStringLiteral("Marvik-DR Dual Chamber Rate Responsive Pacemaker  * (ARC off: not available in DDD)");
+    case 28: return QStringLiteral("Marvik-DR+ Dual Chamber Rate Responsive Pacemaker");
+  }
+  return {};
+}
+const QString kMayPace =
+    QStringLiteral(" - temporary pacing not ended: the interface may still pace at the temporary rate");
+const QString kPacingQuestion = QStringLiteral(
+    "Temporary pacing of this pacemaker (serial number %1) was not ended: it may still pace at the "
+    "temporary rate. End temporary pacing now?");
+
+// A program of its own (the child) reads the implant, starts pacing and is killed outright
+// while the interface paces. Empty when it went so, else what went otherwise.
+QString paced_and_killed(RunningSim& sim, const QString& data, int family) {
+  QProcess child;
+  if (!start_child_program(child, sim.device(), data, family, kSerial)) return "the child did not start";
+  const QString said = next_line(child);
+  child.kill();
+  child.waitForFinished(kLoadedWaitMs);
+  if (said != QStringLiteral("pacing")) return "the child said " + said;
+  if (child.exitStatus() != QProcess::CrashExit) return "the child was not killed";
+  if (!temp_pacing(sim)) return "the interface does not pace";
+  return {};
+}
+
 // Starts pacing in the open window; `during` runs once from inside the keep-alive loop when the
 // window shows pacing (Cancel offered) and the interface paces.
 void program(RunningSim& sim, TempPacingWindow* t, const std::function<void()>& during) {
@@ -180,6 +229,118 @@ class OwedTempPacingTest : public QObject {
     QVERIFY(!temp_pacing(sim));
     QVERIFY(!b.st().temp_end_outstanding);
     QVERIFY(owed_files().isEmpty());
+  }
+
+  // Pacing left running by a killed program, then in a program started afterwards: Urgent before
+  // any read (the end goes out before the set; refused, the set still goes and the read asks),
+  // the read's question answered No then a close, a close before any read (the end goes out;
+  // refused, the close says so). Oracles: the frames in order, the interface's pacing, the
+  // implant's image, the whole title and box texts, the logs and the Owed folder.
+  void pacingLeftByAKill_data() {
+    QTest::addColumn<int>("family");
+    QTest::addColumn<QString>("then");
+    for (int family : {12, 7, 28})
+      for (const char* then : {"urgent", "urgent, end refused", "read, No, close", "close", "close, end refused"})
+        QTest::addRow("%d, %s", family, then) << family << QString(then);
+  }
+  void pacingLeftByAKill() {
+    QFETCH(int, family);
+    QFETCH(QString, then);
+    QTemporaryDir data;
+    QVERIFY(data.isValid());
+    qputenv("XDG_DATA_HOME", data.path().toUtf8());
+    const auto unset = qScopeGuard([] { qunsetenv("XDG_DATA_HOME"); });
+    RunningSim sim(options_for(family, kSerial), false);
+    QVERIFY(sim.opened());
+    const QString killed = paced_and_killed(sim, data.path(), family);
+    QVERIFY2(killed.isEmpty(), qPrintable(killed));
+    const QString file = QStringLiteral("%1-%2.owe").arg(id_of(family)).arg(kSerial);
+    const std::vector<int> power_on = power_on_of(family, kSerial);
+    const QString implant = QStringLiteral("%1/%2").arg(id_of(family)).arg(kSerial);
+
+    // What the billboard showed while each box was asked (it outlives the program's close).
+    QStringList billboard_at_boxes;
+    AppOnSim b(sim);
+    b.box.answer("save parameters", {2});
+    b.box.answer("was not ended: it may still pace", {2});
+    QVERIFY(b.started());
+    // Nothing read yet, and the interface may pace: the title says so.
+    QCOMPARE(b.w().windowTitle(), kTitleUnread + kMayPace);
+    const bool refused = then.endsWith(QStringLiteral("end refused"));
+    if (refused) QVERIFY(control(sim, "refuse-next " + std::to_string(end_code_of(family))));
+    const std::size_t boxes_from = b.box.asked.size();
+    b.box.on_ask = [&](const MessageRequest&) {
+      billboard_at_boxes << (b.app().billboard().isVisible() ? b.app().billboard().text() : QString());
+    };
+    std::size_t frames_from = received(sim.log_text()).frames.size();
+
+    if (then.startsWith(QStringLiteral("urgent"))) {
+      QVERIFY(b.toolbar(12));
+      QVERIFY(QTest::qWaitFor([&] { return !b.st().command_running && !b.st().urgent_waits && b.st().serial_no == kSerial; },
+                              kLoadedWaitMs));
+      QVERIFY(b.settled());
+      const Received got = received(sim.log_text());
+      const int asked_at = first_frame_at(got, frames_from, 0x02);
+      const int end_at = end_request_at(got, frames_from, family);
+      const int set_at = first_frame_at(got, frames_from, 0x0B);
+      // Asked which implant is under the wand, its pacing ended, then the set.
+      QVERIFY2(asked_at >= 0 && end_at > asked_at && set_at > end_at,
+               qPrintable(QStringLiteral("identification %1, end %2, set %3").arg(asked_at).arg(end_at).arg(set_at)));
+      QCOMPARE(sim_image(sim), power_on);
+      QCOMPARE(temp_pacing(sim), refused);
+      QCOMPARE(entries_by_implant(QStringLiteral("Urgent Programming OK")), (std::map<QString, int>{{implant, 1}}));
+      if (refused) {
+        // The read after the set asks; No keeps the pacing owed, and the title says so.
+        QCOMPARE(box_texts(b).mid(int(boxes_from)), QStringList{kPacingQuestion.arg(kSerial)});
+        QCOMPARE(b.w().windowTitle(), title_of(family) + kMayPace);
+        QCOMPARE(owed_files(), QStringList{file});
+        QVERIFY(entries_by_implant(QStringLiteral("Temporary Programming End")).empty());
+      } else {
+        QCOMPARE(box_texts(b).mid(int(boxes_from)), QStringList{});
+        QCOMPARE(b.w().windowTitle(), title_of(family));
+        QVERIFY(owed_files().isEmpty());
+        QCOMPARE(entries_by_implant(QStringLiteral("Temporary Programming End")), (std::map<QString, int>{{implant, 1}}));
+      }
+      // The urgent call's result is never on the billboard while a box of its own waits.
+      QVERIFY2(!billboard_at_boxes.contains(QStringLiteral("Urgent Programming OK")), qPrintable(billboard_at_boxes.join(" | ")));
+      return;
+    }
+
+    if (then.startsWith(QStringLiteral("read"))) {
+      QVERIFY(b.interrogate(family, kSerial));
+      QVERIFY(b.settled());
+      QCOMPARE(box_texts(b).mid(int(boxes_from)), QStringList{kPacingQuestion.arg(kSerial)});
+      QCOMPARE(end_request_at(received(sim.log_text()), frames_from, family), -1);
+      QVERIFY(temp_pacing(sim));
+      QCOMPARE(b.w().windowTitle(), title_of(family) + kMayPace);
+      frames_from = received(sim.log_text()).frames.size();
+    }
+    // The close: the end goes out first, to the implant the interface names under the wand.
+    const std::size_t close_boxes_from = b.box.asked.size();
+    QSignalSpy closed(&b.w(), &MainWindow::closed);
+    b.w().close();
+    QVERIFY(QTest::qWaitFor([&] { return closed.count() == 1; }, kLoadedWaitMs));
+    QVERIFY(sim_caught_up(sim));
+    const Received got = received(sim.log_text());
+    const int asked_at = first_frame_at(got, frames_from, 0x02);
+    const int end_at = end_request_at(got, frames_from, family);
+    QVERIFY2(asked_at >= 0 && end_at > asked_at,
+             qPrintable(QStringLiteral("identification %1, end %2").arg(asked_at).arg(end_at)));
+    QCOMPARE(temp_pacing(sim), refused);
+    const QStringList told = box_texts(b).mid(int(close_boxes_from));
+    if (refused) {
+      QCOMPARE(told.value(told.size() - 1),
+               QStringLiteral("Still owed, kept on disk until settled:\n"
+                              "- serial number %1 (identification byte %2): the end of its "
+                              "temporary pacing, which may still run, settled when it takes its end")
+                   .arg(kSerial)
+                   .arg(id_of(family)));
+      QCOMPARE(owed_files(), QStringList{file});
+    } else {
+      QVERIFY2(told.filter(QStringLiteral("temporary pacing")).isEmpty(), qPrintable(told.join(" | ")));
+      QVERIFY(owed_files().isEmpty());
+      QCOMPARE(entries_by_implant(QStringLiteral("Temporary Programming End")), (std::map<QString, int>{{implant, 1}}));
+    }
   }
 
   // "No" keeps it owed: the temporary pacing window offers its end (Cancel), and Urgent sends that

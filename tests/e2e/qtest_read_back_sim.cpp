@@ -7,6 +7,7 @@
 #include <QTest>
 #include <algorithm>
 #include <initializer_list>
+#include <optional>
 #include <sstream>
 
 #include "../wait_bound.h"
@@ -300,6 +301,35 @@ std::vector<Cleared> cleared_by_mode(int family, int mode, const std::vector<int
   return cleared;
 }
 
+// What the mode itself decides of a feature flag, from the families' screen rules and not from
+// what the window names: cleared (false) or kept as the implant holds it (true); nullopt where
+// other settings decide too (or, as the night-rate and feature switches, a mode only hides them and
+// they go back as read). Anti-tachy therapy (element 26 bit 6 on 12, 24, 28 and 21) runs only in
+// DDD, VDD, DDDR and VDDR; on 28 and 21 the ventricular automatic measurement (element 36 bit 7)
+// goes off in every mode without ventricular pacing and sensing both, and the atrial one (36 bit 2)
+// in every mode without atrial pacing and sensing both; families 2, 3 and 4 have no automatic
+// measurement or rate drop (element 19 bits 7 and 0); family 9 measures automatically only up to
+// 4.5 V.
+struct ModeRule {
+  int element, mask;
+};
+std::optional<bool> mode_keeps(int family, int mode, const char* tag, const ModeRule& bit) {
+  const bool anti_tachy_family = family == 12 || family == 24 || family == 28 || family == 21;
+  if (anti_tachy_family && bit.element == 26 && bit.mask == 0x40 && !tag) return among(mode, {8, 9, 14, 15});
+  const bool plus_dual = family == 28 || family == 21;
+  if (plus_dual && !tag && bit.element == 36 && bit.mask == 0x80 &&
+      among(mode, {1, 3, 4, 5, 6, 7, 10, 12, 16, 20, 22, 23, 24, 25}))
+    return false;
+  if (plus_dual && !tag && bit.element == 36 && bit.mask == 0x04 &&
+      among(mode, {0, 1, 2, 3, 5, 7, 9, 10, 12, 13, 15, 16, 18, 19, 20, 21, 23, 25}))
+    return false;
+  if ((family == 2 || family == 3 || family == 4) && bit.element == 19 && (bit.mask == 0x80 || bit.mask == 0x01))
+    return false;
+  if (family == 9 && tag && std::string(tag) == "family 9 at 5.0 V" && bit.element == 19 && bit.mask == 0x80)
+    return false;
+  return std::nullopt;
+}
+
 // The shown parameter buttons and boxes painted red, by name.
 QStringList red_controls(MainWindow& w) {
   QStringList red;
@@ -518,6 +548,15 @@ class ReadBackSim : public QObject {
         QVERIFY2(w.command_button(Ctl::program_button)->isEnabled(), which);
         QVERIFY2(program(r), which);
         const std::vector<int> held = sim_image(r.sim);
+        // The flags the mode decides alone, against the rules themselves: whatever the window
+        // named, the implant holds them exactly when the mode keeps them.
+        if (flags)
+          for (const Bit& b : sweep.flags)
+            if (const auto keeps = mode_keeps(family, m.mode, sweep.tag, {b.element, b.mask}))
+              QVERIFY2((held[std::size_t(b.element - 19)] & b.mask) == (*keeps ? (b.value & b.mask) : 0),
+                       (which + " " + b.name + (*keeps ? " kept" : " cleared") + " by the mode; named: " +
+                        title.toUtf8())
+                           .constData());
         for (int e = 0; e < f->param_bytes; ++e)
           QVERIFY2(held[std::size_t(e)] == expected[std::size_t(e)],
                    (which + " element " + QByteArray::number(19 + e) + ": " + QByteArray::number(held[std::size_t(e)]) +
@@ -529,10 +568,10 @@ class ReadBackSim : public QObject {
   }
 
   // A dual-chamber implant whose paced AV delay nibble is 0 (no entry): the delay, and the rate
-  // read through it, show "---" and nothing is pending. The timing rules cannot be checked with
-  // them: Program waits, and the rule message says why. Once the clinician has chosen both,
-  // Program sends them.
-  void unreadValuesInTimingRulesWaitForAChoice() {
+  // read through it, show "---" and nothing is pending. No timing rule judges them: the one box
+  // is the list of unread fields, nothing is red, and Program sends the implant's own bits back.
+  // Once the clinician has chosen both, Program sends them.
+  void unreadValuesInTimingRulesAreNotJudged() {
     Running r(5);
     r.sim.command("element 19 5");  // paced AV index + 1 = 0, sensed AV index 5
     QVERIFY(r.sim.log_has("control: element 19 5", kLoadedWaitMs));
@@ -542,23 +581,22 @@ class ReadBackSim : public QObject {
     r.box.answers = {1, 1, 1, 1};
     QTest::mouseClick(w.command_button(Ctl::interrogate_button), Qt::LeftButton);
     QTRY_COMPARE_WITH_TIMEOUT(r.app->state().serial_no, sim::find_family(5)->default_serial, kLoadedWaitMs);
-    QTRY_VERIFY_WITH_TIMEOUT(r.box.asked.size() >= 2, kLoadedWaitMs);
-    // The rule check's box comes with the display update, the list of unread fields over the
-    // values then shown.
-    QCOMPARE(r.box.asked[1].text, std::string("Not readable: Paced AV Delay, Rate.\nShown as ---, kept as read and "
+    QTRY_VERIFY_WITH_TIMEOUT(!r.box.asked.empty(), kLoadedWaitMs);
+    QTRY_VERIFY_WITH_TIMEOUT(w.command_button(Ctl::program_button)->isEnabled(), kLoadedWaitMs);
+    QCOMPARE(r.box.asked.size(), std::size_t{1});
+    QCOMPARE(r.box.asked[0].text, std::string("Not readable: Paced AV Delay, Rate.\nShown as ---, kept as read and "
                                               "programmed back unchanged until a new value is chosen."));
-    QCOMPARE(r.box.asked[1].icon, std::string("excl"));
-    QVERIFY(QString::fromStdString(r.box.asked[0].text)
-                .endsWith(QStringLiteral("\rValues shown as --- were not read from the pacemaker: the rules "
-                                         "that use them cannot be checked until a value is chosen.")));
+    QCOMPARE(r.box.asked[0].icon, std::string("excl"));
     QCOMPARE(w.view().panel[Ctl::paced_av_delay_button].caption, QStringLiteral("---"));
     QCOMPARE(w.view().panel[Ctl::rate_bpm_button].caption, QStringLiteral("---"));
+    QVERIFY2(red_controls(w).isEmpty(), red_controls(w).join(u' ').toUtf8().constData());
     QCOMPARE(r.app->state().params_changed, 0);
+    QVERIFY(program(r));
+    QCOMPARE(sim_image(r.sim), read);
 
-    // The clinician picks a paced AV delay of 141 ms (index 5): the rate is still not read, so
-    // the rules still cannot be checked and Program waits.
+    // The clinician picks a paced AV delay of 141 ms (index 5): the rate is still not read; the
+    // rules that use it are not judged, the others pass.
     r.box.asked.clear();
-    r.box.answers = {1, 1, 1, 1};
     QTest::mouseClick(w.panel()->button(Ctl::paced_av_delay_button), Qt::LeftButton, {}, QPoint(5, 5));
     pickers::PickerWindow* av = r.app->pickers().window(pickers::PickerKind::av_delay_picker);
     QVERIFY(av);
@@ -566,12 +604,11 @@ class ReadBackSim : public QObject {
     QTest::mouseClick(av->button(5), Qt::LeftButton);
     QCOMPARE(r.app->state().par.pavi_idx, 5);
     QCOMPARE(w.view().panel[Ctl::paced_av_delay_button].caption, QStringLiteral("141 ms"));
-    QCOMPARE(w.view().panel[Ctl::paced_av_delay_button].colour, PanelColour::Red);  // in rules not yet checkable
+    QCOMPARE(w.view().panel[Ctl::paced_av_delay_button].colour, PanelColour::Blue);
     QCOMPARE(w.view().panel[Ctl::rate_bpm_button].caption, QStringLiteral("---"));
-    QVERIFY(!w.command_button(Ctl::program_button)->isEnabled());
-    QVERIFY(!r.box.asked.empty());
-    QVERIFY(QString::fromStdString(r.box.asked.back().text).contains(QStringLiteral("were not read")));
-    // Then a rate of 60 bpm (index 15): every rule can be checked, and passes.
+    QVERIFY(w.command_button(Ctl::program_button)->isEnabled());
+    QVERIFY(r.box.asked.empty());
+    // Then a rate of 60 bpm (index 15): every rule is judged, and passes.
     QTest::mouseClick(w.panel()->button(Ctl::rate_bpm_button), Qt::LeftButton, {}, QPoint(5, 5));
     pickers::PickerWindow* rate = r.app->pickers().window(pickers::PickerKind::Frtms);
     QVERIFY(rate);
@@ -580,6 +617,7 @@ class ReadBackSim : public QObject {
     QCOMPARE(r.app->state().par.rate_idx, 15.0);
     QCOMPARE(r.app->state().params_changed, 1);
     QTRY_VERIFY_WITH_TIMEOUT(w.command_button(Ctl::program_button)->isEnabled(), kLoadedWaitMs);
+    QVERIFY(r.box.asked.empty());
     QVERIFY(program(r));
     const std::vector<int> held = sim_image(r.sim);
     QCOMPARE(held[0], 16 * 6 + 5);   // paced index 5 + 1, sensed 5

@@ -65,7 +65,8 @@ class ReportClosing : public QObject {
   // The program closes the open report with a name typed and not saved: the clinician is asked
   // once, saying why; YES files the name in the record of the implant it was typed for, NO and
   // Escape file nothing; the implant taken next never gets it. Only the exit can be held back:
-  // Escape there keeps the program and the report as they were.
+  // Escape there keeps the program and the report as they were; elsewhere Escape keeps the name
+  // for the report of the implant it was typed for.
   void programClosesTheReport_data() {
     QTest::addColumn<Path>("path");
     QTest::addColumn<int>("answer");  // 1 YES, 2 NO, 0 Escape
@@ -145,6 +146,12 @@ class ReportClosing : public QObject {
     if (path == Path::log_opened) {
       QCOMPARE(record_of(s.st(), ".imd"), record);
       QVERIFY(s.app().log_view().open);
+      if (answer == 0) {
+        // The view closed, the implant the name was typed for is in hand again.
+        QTest::mouseClick(s.w().command_button(Ctl::cancel_button), Qt::LeftButton);
+        QTRY_VERIFY_WITH_TIMEOUT(!s.app().log_view().open && !s.st().command_running, kLoadedWaitMs);
+        typed_back(s, record);
+      }
       return;
     }
     // The implant in hand now: its record holds nothing typed for the one before, and its
@@ -152,6 +159,33 @@ class ReportClosing : public QObject {
     const QString now = record_of(s.st(), ".imd");
     QVERIFY(now != record);
     QVERIFY(e2e::stored_patient_name(now) != kTyped);
+    s.app().open_report();
+    QVERIFY(report_open(s));
+    QCOMPARE(s.app().report_window()->text_of("patient_name_line"), QString());
+    s.app().report_window()->close();
+    if (answer == 0) {
+      // The implant the name was typed for, read again.
+      QVERIFY(e2e::put_implant(s.sim(), 28, 4660));
+      QVERIFY(s.interrogate(28, 4660));
+      typed_back(s, record);
+    }
+  }
+
+  // Escape to the question of a report the program closed: what was typed is neither filed nor
+  // lost, as Escape to the report's own closing question keeps it. The report of the implant it
+  // was typed for shows it again, still not saved: its close asks again.
+  static void typed_back(e2e::AppOnSim& s, const QString& record) {
+    s.app().open_report();
+    QVERIFY(report_open(s));
+    ReportWindow* r = s.app().report_window();
+    QCOMPARE(r->text_of("patient_name_line"), kTyped);
+    QCOMPARE(e2e::stored_patient_name(record), QStringLiteral("<no record>"));
+    s.box.answer(kUnsaved, {2});
+    const int asked = s.asked(kUnsaved);
+    r->close();
+    QCOMPARE(s.asked(kUnsaved), asked + 1);
+    QTRY_VERIFY_WITH_TIMEOUT(!report_open(s), kLoadedWaitMs);
+    // Answered NO: nothing is kept for a later report.
     s.app().open_report();
     QVERIFY(report_open(s));
     QCOMPARE(s.app().report_window()->text_of("patient_name_line"), QString());
@@ -308,6 +342,42 @@ class ReportClosing : public QObject {
     QStringList asked;
     for (const MessageRequest& q : s.box.asked) asked << QString::fromStdString(q.text);
     QCOMPARE(asked, expected);
+  }
+
+  // A report saved is the report of the implant it was saved for: after another implant is read
+  // (by the button or the wand's key) the close asks about the new one's parameters, the whole
+  // question; the same implant read again is still the one whose report was saved.
+  void aSavedReportIsThatImplantsOwn_data() {
+    QTest::addColumn<int>("family");
+    QTest::addColumn<int>("serial");
+    QTest::addColumn<bool>("by_key");
+    QTest::addColumn<bool>("asked");
+    QTest::newRow("another implant, Interrogate") << 16 << 4660 << false << true;
+    QTest::newRow("another implant, the wand's key") << 16 << 4660 << true << true;
+    QTest::newRow("another serial number, Interrogate") << 28 << 4661 << false << true;
+    QTest::newRow("the same implant again") << 28 << 4660 << false << false;
+  }
+  void aSavedReportIsThatImplantsOwn() {
+    QFETCH(int, family);
+    QFETCH(int, serial);
+    QFETCH(bool, by_key);
+    QFETCH(bool, asked);
+    e2e::AppOnSim s(28, 4660);
+    QVERIFY(s.started_and_interrogated(28));
+    s.box.answer("save parameters", {2});
+    QPointer<ReportWindow> r = report_with_name(s);
+    QVERIFY(r);
+    QVERIFY(r->on_save_record_clicked());
+    r->close();
+    QTRY_VERIFY_WITH_TIMEOUT(!report_open(s), kLoadedWaitMs);
+    if (family != 28 || serial != 4660) QVERIFY(e2e::put_implant(s.sim(), family, serial));
+    QVERIFY(e2e::read_by(s, family, serial, by_key));
+    s.box.asked.clear();
+    s.w().close();
+    QTRY_VERIFY_WITH_TIMEOUT(!s.w().isVisible(), kLoadedWaitMs);
+    QStringList questions;
+    for (const MessageRequest& q : s.box.asked) questions << QString::fromStdString(q.text);
+    QCOMPARE(questions, asked ? QStringList{QStringLiteral("Do you want to save parameters ?")} : QStringList{});
   }
 
   // The follow-up sheet open over the report, contact data typed in it (and a name in the

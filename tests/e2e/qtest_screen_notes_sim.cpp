@@ -16,19 +16,6 @@ const QColor kRed(255, 0, 0);
 
 QLabel* label(AppOnSim& a, Ctl c) { return qobject_cast<QLabel*>(a.w().panel()->widget(c)); }
 
-// The mode picker's button that reads `mode`, clicked.
-bool pick_mode(AppOnSim& a, const QString& mode) {
-  return choose_where(a, Ctl::mode_button, pickers::PickerKind::fmd,
-                      [&](const QString& c) { return c.trimmed() == mode; }) &&
-         QTest::qWaitFor([&] { return a.caption(Ctl::mode_button).trimmed() == mode; }, kLoadedWaitMs);
-}
-
-QString title_note(AppOnSim& a) {
-  const QString t = a.w().windowTitle();
-  const int at = t.indexOf(QStringLiteral("  * ("));
-  return at < 0 ? QString() : t.mid(at + 5, t.indexOf(u')', at) - at - 5);
-}
-
 }  // namespace
 
 class ScreenNotesSim : public QObject {

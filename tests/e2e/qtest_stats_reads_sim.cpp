@@ -7,7 +7,9 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QLabel>
+#include <QPointer>
 #include <QPrinter>
+#include <QTimer>
 #include <QProcess>
 #include <QPushButton>
 #include <QRegularExpression>
@@ -610,6 +612,78 @@ class StatsReads : public QObject {
     const bool still_open = test_window == "temporary pacing" ? a.app().temp_pacing_window() != nullptr
                                                               : a.app().threshold_window() != nullptr;
     if (still_open) QVERIFY(start && start->isEnabled());
+  }
+
+  // The statistics window opened from a statistics row of the log list while temporary pacing
+  // runs: the pacing holds the implant, so Read and Reset are not offered and the title says why;
+  // a click sends nothing and asks nothing. Once pacing has ended, the window offers them again.
+  void aWindowOpenedFromALogRowDuringPacingOffersNoImplantCommand_data() {
+    QTest::addColumn<int>("family");
+    QTest::newRow("plus family") << 28;
+    QTest::newRow("older family") << 25;
+  }
+  void aWindowOpenedFromALogRowDuringPacingOffersNoImplantCommand() {
+    QFETCH(int, family);
+    AppOnSim a(family, -1);
+    QVERIFY(interrogated(a, family));
+    QPointer<QDialog> stats = open_statistics<QDialog>(a);
+    QVERIFY(stats);
+    QList<FlatButton*> buttons = stats->findChildren<FlatButton*>();
+    QCOMPARE(buttons.size(), 4);  // Read, Reset, Exit, Print
+    QCOMPARE(buttons.at(0)->caption(), QStringLiteral("Read"));
+    QTest::mouseClick(buttons.at(0), Qt::LeftButton);
+    QTRY_VERIFY_WITH_TIMEOUT(!a.st().command_running && a.app().logs().list.all_rows().join('|').contains(
+                                                            QStringLiteral("Statistics Read OK")),
+                             kLoadedWaitMs);
+    QTest::mouseClick(buttons.at(2), Qt::LeftButton);  // Exit
+    QTRY_VERIFY_WITH_TIMEOUT(!stats, kLoadedWaitMs);
+    const QStringList rows = a.app().logs().list.all_rows();
+    const int row = int(rows.indexOf(QRegularExpression(QStringLiteral(".*Statistics Read OK.*"))));
+    QVERIFY2(row >= 0, qPrintable(rows.join(" | ")));
+
+    QVERIFY(a.toolbar(8));
+    QPointer<TempPacingWindow> t = a.app().temp_pacing_window();
+    QVERIFY(t);
+    const std::size_t asked = a.box.asked.size();
+    std::size_t from = 0;
+    QString title_while_pacing;
+    bool offered_while_pacing = true, checked = false;
+    QTimer poll;
+    poll.setInterval(20);
+    QObject::connect(&poll, &QTimer::timeout, [&] {
+      if (checked || !t || t->end_pacing_button->text() != "Cancel" || !t->end_pacing_button->isEnabled() ||
+          !e2e::temp_pacing(a.sim()))
+        return;
+      checked = true;
+      e2e::double_click_row(a, row);
+      QTRY_VERIFY_WITH_TIMEOUT(a.app().stats_window_open(), kLoadedWaitMs);
+      stats = a.app().stats_window();
+      buttons = stats->findChildren<FlatButton*>();
+      title_while_pacing = stats->windowTitle();
+      offered_while_pacing = buttons.at(0)->isEnabled() || buttons.at(1)->isEnabled();
+      from = a.sim().log_text().size();
+      QTest::mouseClick(buttons.at(0), Qt::LeftButton);
+      QTest::mouseClick(buttons.at(1), Qt::LeftButton);
+      QVERIFY(e2e::sim_caught_up(a.sim()));
+      t->end_pacing_button->click();
+    });
+    poll.start();
+    t->start_pacing_button->click();
+    poll.stop();
+    QVERIFY(checked);
+    QTRY_VERIFY_WITH_TIMEOUT(!a.st().command_running && !e2e::temp_pacing(a.sim()), kLoadedWaitMs);
+    QCOMPARE(title_while_pacing, QStringLiteral("Statistics - Read and Reset wait: temporary pacing runs"));
+    QVERIFY(!offered_while_pacing);
+    const std::string sent = a.sim().log_text().substr(from);
+    QCOMPARE(e2e::count_of(sent, "rx 07 ") + e2e::count_of(sent, "rx 08 "), 0);
+    QStringList boxes;
+    for (std::size_t i = asked; i < a.box.asked.size(); ++i) boxes << QString::fromStdString(a.box.asked[i].text);
+    QVERIFY2(boxes.isEmpty(), qPrintable(boxes.join(" | ")));
+
+    // Pacing over: the window offers the implant commands again, and its title says nothing more.
+    QVERIFY(stats);
+    QTRY_VERIFY_WITH_TIMEOUT(buttons.at(0)->isEnabled() && buttons.at(1)->isEnabled(), kLoadedWaitMs);
+    QCOMPARE(stats->windowTitle(), QStringLiteral("Statistics"));
   }
 };
 

@@ -288,6 +288,12 @@ class ThresholdEndings : public QObject {
     a.box.answer(kError, {2});
     Bench::end(t);
     QCOMPARE(a.asked(told), 1);
+    // A refusal is an answer: the box says so, and does not wait for the interface to answer.
+    if (!dual)
+      QCOMPARE(e2e::box_texts(a).filter(QString::fromStdString(told)).last(),
+               QStringLiteral("The threshold test could not be ended: the end was refused, and the "
+                              "implant may still hold test values. Put the wand over the pacemaker, "
+                              "open the threshold test and press End to restore the programmed values."));
     QVERIFY(b.on_test_values());
     QVERIFY(a.st().thr_end_outstanding);
     t = b.open();

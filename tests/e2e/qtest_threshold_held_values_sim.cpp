@@ -4,6 +4,7 @@
 // afterwards. Through the real program against the simulated interface.
 
 #include <QDir>
+#include <QPointer>
 #include <QPushButton>
 #include <QRadioButton>
 
@@ -49,6 +50,13 @@ struct Seen {
 class ThresholdHeldValues : public QObject {
   Q_OBJECT
   e2e::DocumentBench bench_;
+
+  // A family whose test the interface steps, and one whose steps are programmed.
+  static void both_ways_of_stepping() {
+    QTest::addColumn<int>("family");
+    QTest::newRow("interface steps the test") << 25;
+    QTest::newRow("steps programmed") << 5;
+  }
 
  private slots:
   void init() { e2e::fresh_log_tree(); }
@@ -130,6 +138,92 @@ class ThresholdHeldValues : public QObject {
     t->push(ThrCtl::end_button)->click();
     QVERIFY(QTest::qWaitFor([&] { return !a.app().threshold_window() && !a.st().command_running; }, kLoadedWaitMs));
     QVERIFY(!e2e::in_threshold_test(a.sim()));
+  }
+
+  // The report opened in the middle of a test (after Start and a Next) does not call the values
+  // it shows the pacemaker's: the pacemaker runs on the test's step, and the page says so. Once
+  // End has given the implant back its values, the page says nothing of a test.
+  void theReportOpenedDuringATestSaysThePacemakerHoldsTheTestsValues_data() { both_ways_of_stepping(); }
+  void theReportOpenedDuringATestSaysThePacemakerHoldsTheTestsValues() {
+    QFETCH(int, family);
+    e2e::AppOnSim a(family, 3400);
+    a.box.answer("save parameters", {2});
+    QVERIFY(a.started_and_interrogated(family));
+    QVERIFY(a.toolbar(9));
+    ThresholdWindow* t = a.app().threshold_window();
+    QVERIFY(t);
+    t->option(ThrOption::PulseWidth)->click();
+    t->push(ThrCtl::start_button)->click();
+    t->push(ThrCtl::start_button)->click();
+    const bool programs = family == 5;
+    const auto test_runs = [&] {
+      return programs ? e2e::sim_says(a.sim(), "programmed-test").rfind("programmed-test running", 0) == 0
+                      : e2e::in_threshold_test(a.sim());
+    };
+    QVERIFY(test_runs());
+    QVERIFY(a.menu(QStringLiteral("pinfo")));
+    QPointer<ReportWindow> report = a.app().report_window();
+    QVERIFY(report);
+    QCOMPARE(report->text_of("implant_values_notice"),
+             QStringLiteral("THRESHOLD TEST NOT ENDED: the pacemaker holds the test's values; shown are "
+                            "those programmed before the test"));
+    report->close();
+    QTRY_VERIFY_WITH_TIMEOUT(!report, kLoadedWaitMs);
+    t = a.app().threshold_window();
+    QVERIFY(t);
+    t->push(ThrCtl::end_button)->click();
+    QVERIFY(QTest::qWaitFor([&] { return !a.app().threshold_window() && !a.st().command_running; }, kLoadedWaitMs));
+    if (!programs) QVERIFY(!test_runs());
+    QVERIFY(!a.st().thr_end_outstanding);
+    QVERIFY(a.menu(QStringLiteral("pinfo")));
+    report = a.app().report_window();
+    QVERIFY(report);
+    QVERIFY2(!report->text_of("implant_values_notice").contains(QStringLiteral("THRESHOLD")),
+             qPrintable(report->text_of("implant_values_notice")));
+    report->close();
+  }
+
+  // A picker of the main window left open when the test starts: from the first accepted step the
+  // test holds it, so every value button is disabled (drawn so) and a click chooses nothing; once
+  // End has given the implant back its values the picker offers them again.
+  void aPickerLeftOpenIsHeldByTheTest_data() { both_ways_of_stepping(); }
+  void aPickerLeftOpenIsHeldByTheTest() {
+    QFETCH(int, family);
+    e2e::AppOnSim a(family, 3400);
+    a.box.answer("save parameters", {2});
+    QVERIFY(a.started_and_interrogated(family));
+    pickers::PickerWindow* p = e2e::open_picker(a, Ctl::rate_bpm_button, pickers::PickerKind::Frtms);
+    QVERIFY(p);
+    const auto shown = [&] {
+      QList<FlatButton*> out;
+      for (FlatButton* b : p->findChildren<FlatButton*>())
+        if (b->isVisible() && !b->caption().trimmed().isEmpty()) out << b;
+      return out;
+    };
+    const auto enabled = [&] {
+      int n = 0;
+      for (FlatButton* b : shown()) n += b->isEnabled();
+      return n;
+    };
+    QVERIFY(enabled() > 1);
+    QVERIFY(a.toolbar(9));
+    ThresholdWindow* t = a.app().threshold_window();
+    QVERIFY(t);
+    t->option(ThrOption::PulseWidth)->click();
+    t->push(ThrCtl::start_button)->click();
+    QTRY_VERIFY_WITH_TIMEOUT(a.st().thr.running && !a.st().command_running, kLoadedWaitMs);
+    QVERIFY(p->isVisible());
+    QCOMPARE(enabled(), 0);
+    const QString rate = a.caption(Ctl::rate_bpm_button);
+    FlatButton* other = nullptr;
+    for (FlatButton* b : shown())
+      if (!b->isSelected()) other = b;
+    QVERIFY(other);
+    QTest::mouseClick(other, Qt::LeftButton, {}, QPoint(4, 4));
+    QCOMPARE(a.caption(Ctl::rate_bpm_button), rate);
+    t->push(ThrCtl::end_button)->click();
+    QVERIFY(QTest::qWaitFor([&] { return !a.app().threshold_window() && !a.st().command_running; }, kLoadedWaitMs));
+    if (p->isVisible()) QTRY_VERIFY_WITH_TIMEOUT(enabled() > 1, kLoadedWaitMs);
   }
 
   // Each row: the test run once with nothing pending (the reference), then again with a rate

@@ -277,6 +277,35 @@ class UnreadImplantSim : public QObject {
     const QStringList want = fresh_panel(family, serial, new_image);
     QVERIFY2(new_read == want, qPrintable(differences(want, new_read)));
   }
+
+  // The program closed after a read that named another implant and could not read it: the
+  // question whether to save the parameters answered YES cannot open a report of values that are
+  // no pacemaker's in hand, so a box says why, and the program goes on with nothing sent.
+  void savingParametersAfterAnUnreadImplantSaysWhyItCannot() {
+    AppOnSim a(kOldFamily, kOldSerial);
+    a.box.answer("could not be read", {2});  // Cancel
+    a.box.answer("save parameters", {1});   // YES
+    QVERIFY(a.started_and_interrogated(kOldFamily));
+    QVERIFY(pick_rate(a, a.caption(Ctl::rate_bpm_button), 2));  // an edit pending
+    QVERIFY(put_implant(a.sim(), 21, 100));
+    QVERIFY(control(a.sim(), "drop-reply-after 4"));
+    QTest::mouseClick(a.w().command_button(Ctl::interrogate_button), Qt::LeftButton);
+    QTRY_VERIFY_WITH_TIMEOUT(a.st().in_hand_ended_by.has_value() && !a.st().command_running, kLoadedWaitMs);
+    a.box.asked.clear();
+    const std::size_t from = a.sim().log_text().size();
+    a.w().close();
+    QVERIFY(e2e::loop_turns());
+    QCOMPARE(box_texts(a),
+             (QStringList{QStringLiteral("Do you want to save parameters ?"),
+                          QStringLiteral("Another pacemaker is under the wand (identification byte 21, "
+                                         "serial number 100) and it could not be read: the values shown "
+                                         "are not its values.\nNothing can be saved: interrogate the "
+                                         "pacemaker under the wand first, then save its report.")}));
+    QVERIFY(a.w().isVisible());
+    QVERIFY(!a.app().report_window());
+    QVERIFY(sim_caught_up(a.sim()));
+    QCOMPARE(received_since(a.sim(), from, ""), 0);
+  }
 };
 
 QTEST_MAIN(UnreadImplantSim)

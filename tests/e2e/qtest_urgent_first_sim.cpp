@@ -237,7 +237,10 @@ class UrgentFirst : public QObject {
     if (state == u"Retry box")
       QCOMPARE(boxes, QStringList{QStringLiteral("Programming Error")});
     else if (fault == u"end refused")
-      QCOMPARE(boxes, QStringList{tools::temp_pacing_kept_text()});
+      QCOMPARE(boxes, QStringList{QStringLiteral(
+                          "Temporary pacing could not be ended: the end was refused, and the implant may "
+                          "still pace at the temporary rate. Put the wand over the pacemaker, open "
+                          "Temporary pacing and press Cancel to send the end again.")});
     else
       QCOMPARE(boxes, QStringList{});
     qunsetenv("XDG_DATA_HOME");

@@ -43,22 +43,6 @@ const std::vector<int> kIdentify = {0x02, 0x03, 0x27, 0x02, 0x03};
 // The identification byte of a family (5 and 10 share 6).
 int id_of(int family) { return family == 10 ? 6 : family == 5 ? 6 : family == 6 ? 26 : family; }
 
-// The power-on image of a family: the safe set an urgent programming gives it.
-std::vector<int> power_on_of(int family, int) { return power_on_of_family(family); }
-
-// The frames received since `from`, in order, with their first bytes only (as many as `n`).
-QStringList frames_since(const Received& got, std::size_t from, std::size_t n = 3) {
-  QStringList out;
-  for (std::size_t i = from; i < got.frames.size(); ++i) {
-    if (got.frames[i].empty()) continue;  // a control line
-    QStringList b;
-    for (std::size_t k = 0; k < n && k < got.frames[i].size(); ++k)
-      b << QStringLiteral("%1").arg(got.frames[i][k], 2, 16, QLatin1Char('0')).toUpper();
-    out << b.join(' ');
-  }
-  return out;
-}
-
 QStringList asked_since(const AppOnSim& a, std::size_t from) {
   QStringList out;
   for (std::size_t i = from; i < a.box.asked.size(); ++i) out << QString::fromStdString(a.box.asked[i].text);
@@ -229,7 +213,15 @@ class UrgentUnderWand : public QObject {
       case Outcome::AcceptedRead: break;
       case Outcome::ReadFails: meant << "Telemetry Error" + waits; break;
       case Outcome::Refused: if (click) meant << kUrgentError + elsewhere; break;
-      case Outcome::LinkLost: meant << kLinkLost + waits; break;
+      case Outcome::LinkLost:
+        meant << kLinkLost + waits;
+        // The clicked set went out and its answer was lost with the link: Cancel tells so.
+        if (click)
+          meant << QStringLiteral(
+              "Urgent Programming was sent, but the connection to the interface was lost before its "
+              "answer: the pacemaker may not hold the urgent programming values. Connect the "
+              "interface and press Urgent again.");
+        break;
       // Nobody named: the entry waits for the read after the box, which gets no answer either.
       case Outcome::NothingAnswers: meant << kUnknownBox << "Telemetry Error" + kWaits; break;
     }

@@ -3,6 +3,7 @@
 // change of implant must be the patient's, not left over from before.
 
 #include <QGuiApplication>
+#include <QLabel>
 #include <QScreen>
 #include <QSlider>
 #include <QStyle>
@@ -19,6 +20,20 @@
 using namespace e2e;
 
 namespace {
+
+// Where the style draws a part of the slider (its track, its handle) now.
+QRect slider_part(QSlider* slider, QStyle::SubControl part) {
+  QStyleOptionSlider opt;
+  opt.initFrom(slider);
+  opt.orientation = slider->orientation();
+  opt.minimum = slider->minimum();
+  opt.maximum = slider->maximum();
+  opt.sliderPosition = slider->sliderPosition();
+  opt.sliderValue = slider->value();
+  opt.tickPosition = slider->tickPosition();
+  opt.subControls = QStyle::SC_All;
+  return slider->style()->subControlRect(QStyle::CC_Slider, &opt, part, slider);
+}
 
 QRect screen_room(const QWidget* w) {
   const QScreen* s = w->screen() ? w->screen() : QGuiApplication::primaryScreen();
@@ -194,17 +209,7 @@ class WalkthroughSim : public QObject {
     for (const auto& c : clicks) {
       const QByteArray trace = QByteArray(c.request) + " to " + QByteArray::number(c.gain);
       const int before = count_of(a.sim().log_text(), c.request);
-      QStyleOptionSlider opt;
-      opt.initFrom(gain);
-      opt.orientation = gain->orientation();
-      opt.minimum = gain->minimum();
-      opt.maximum = gain->maximum();
-      opt.sliderPosition = gain->sliderPosition();
-      opt.sliderValue = gain->value();
-      opt.tickPosition = gain->tickPosition();
-      opt.subControls = QStyle::SC_All;
-      const QRect groove =
-          gain->style()->subControlRect(QStyle::CC_Slider, &opt, QStyle::SC_SliderGroove, gain);
+      const QRect groove = slider_part(gain, QStyle::SC_SliderGroove);
       const QPoint at(c.x_from_right > 0 ? groove.right() - c.x_from_right
                                          : groove.left() - c.x_from_right,
                       groove.center().y());
@@ -230,6 +235,54 @@ class WalkthroughSim : public QObject {
       QVERIFY2(gain->value() == c.gain, trace);
     }
   }
+  // A click anywhere on the gain slider's track beside the handle is one step towards the click,
+  // through the gain request of its direction, also just beside the handle where the click lies
+  // nearer the handle's own position than the next one. Oracle: the request frames the
+  // simulator received (gain up 14 02 2C F1, gain down 15 02 2C F2) and the gain it reports.
+  void aClickOnTheGainSliderTrackStepsTowardsIt() {
+    AppOnSim a(25, 1234);
+    QVERIFY(a.started());
+    auto* gain = a.w().findChild<QSlider*>(QStringLiteral("ecgGain"));
+    QVERIFY(gain);
+    auto* shown = a.w().findChild<QLabel*>(QStringLiteral("Lgnval"));
+    QVERIFY(shown);
+    QCOMPARE(gain->value(), 0);
+    enum Spot { beside_right, beside_left, far_right, far_left, below_right };
+    const struct {
+      Spot spot;
+      const char* request;  // the frame's first bytes, or nullptr: none goes out
+      int gain;
+    } clicks[] = {{beside_right, "14 02 2C F1", 1}, {beside_right, "14 02 2C F1", 2}, {beside_right, nullptr, 2},
+                  {beside_left, "15 02 2C F2", 1},  {far_left, "15 02 2C F2", 0},    {far_left, nullptr, 0},
+                  {far_right, "14 02 2C F1", 1},    {below_right, "14 02 2C F1", 2}};
+    for (const auto& c : clicks) {
+      const QByteArray trace = QByteArray::number(int(c.spot)) + " to " + QByteArray::number(c.gain);
+      const QRect groove = slider_part(gain, QStyle::SC_SliderGroove);
+      const QRect handle = slider_part(gain, QStyle::SC_SliderHandle);
+      QPoint at(0, groove.center().y());
+      switch (c.spot) {
+        case beside_right: at.setX(handle.right() + 3); break;
+        case beside_left: at.setX(handle.left() - 3); break;
+        case far_right: at.setX(groove.right() - 1); break;
+        case far_left: at.setX(groove.left() + 1); break;
+        case below_right:  // on the tick marks under the track
+          at = QPoint(handle.right() + 3, gain->height() - 2);
+          break;
+      }
+      const std::size_t mark = a.sim().log_text().size();
+      QTest::mouseClick(gain, Qt::LeftButton, {}, at);
+      QVERIFY2(a.settled(), trace);
+      QTRY_VERIFY_WITH_TIMEOUT(!a.st().command_running, kLoadedWaitMs);
+      QVERIFY2(received_since(a.sim(), mark, "14 02 2C F1") + received_since(a.sim(), mark, "15 02 2C F2") ==
+                   (c.request ? 1 : 0),
+               trace);
+      if (c.request) QVERIFY2(received_since(a.sim(), mark, c.request) == 1, trace);
+      QVERIFY2(gain->value() == c.gain, trace);
+      QVERIFY2(a.st().gain_slider_pos == c.gain, trace);
+      QVERIFY2(shown->text() == QString::number(c.gain), trace);
+    }
+  }
+
   // Implant A's threshold test, then implant B: interrogated, or its log opened from the Log
   // Browser. The information panel sums up B's own log, as it did while B was first in hand, and
   // the threshold texts the report prints hold nothing of A.

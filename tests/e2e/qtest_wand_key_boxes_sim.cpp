@@ -6,8 +6,15 @@
 
 #include <QTest>
 
+#include <QDir>
+#include <QFileInfo>
+#include <QPointer>
+#include <QTemporaryDir>
+
 #include "app_on_sim.h"
 #include "command_log_file.h"
+#include "scripted_save_dialog.h"
+#include "reports/ui/report_window.h"
 #include "link/ui/message_box_window.h"
 
 using namespace e2e;
@@ -130,6 +137,51 @@ class WandKeyBoxes : public QObject {
     QVERIFY(!a.st().implant_unconfirmed);
     QVERIFY(!a.w().windowTitle().contains(QStringLiteral("values not confirmed")));
     QVERIFY(a.w().command_button(Ctl::program_button)->isEnabled());
+  }
+
+  // The report's picture saved to a name that exists: the box says the file is kept and names
+  // the new one (OK/Cancel). Neither wand key answers it: it stays until the clinician's Cancel,
+  // and nothing is saved.
+  void theWandKeysLeaveTheKeptPictureQuestion() {
+    QTemporaryDir out;
+    QVERIFY(out.isValid());
+    ScriptedSaveDialog dialog;
+    set_report_save_dialog(&dialog);
+    AppOnSim a(28, 4660, true);
+    QVERIFY(a.started());
+    QVERIFY(a.interrogate(28, 4660));
+    QVERIFY(a.menu(QStringLiteral("pinfo")));
+    QPointer<ReportWindow> r = a.app().report_window();
+    QVERIFY(r);
+    const QString jpg = out.path() + QStringLiteral("/kept.jpg");
+    dialog.answers = {jpg};
+    QVERIFY(r->on_save_jpeg_clicked());
+    QVERIFY(QFileInfo::exists(jpg));
+    const QStringList saved = QDir(out.path()).entryList(QDir::Files);
+
+    MessageBoxWindow& shown = a.app().message_box_window();
+    const QString question = QStringLiteral("kept.jpg already exists and is kept.");
+    bool asked = false, stood = false;
+    QTimer keys;
+    keys.setInterval(20);
+    QObject::connect(&keys, &QTimer::timeout, [&] {
+      if (asked || !shown.visible() || !shown.current()->text_label()->text().startsWith(question)) return;
+      asked = true;
+      MessageBoxDialog* box = shown.current();
+      QVERIFY(a.key_handled("interrogate") && a.key_handled("program"));
+      stood = shown.visible() && shown.current() == box;
+      if (stood) QTest::mouseClick(box->second_button(), Qt::LeftButton);  // Cancel
+    });
+    keys.start();
+    dialog.answers = {jpg};
+    QVERIFY(!r->on_save_jpeg_clicked());
+    keys.stop();
+    QVERIFY(asked);
+    QVERIFY(stood);
+    QCOMPARE(QDir(out.path()).entryList(QDir::Files), saved);
+    QVERIFY(QTest::qWaitFor([&] { return !a.st().command_running; }, kLoadedWaitMs));
+    if (r) r->close();
+    set_report_save_dialog(nullptr);
   }
 
   // A rule box up (basic rate 120 with upper rate 120 on family 12), closed by the wand's program

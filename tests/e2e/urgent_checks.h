@@ -12,6 +12,7 @@
 #include <QTest>
 #include <QToolBar>
 #include <QToolButton>
+#include <functional>
 #include <map>
 #include <sstream>
 #include <string>
@@ -105,17 +106,21 @@ inline Received received(const std::string& log) {
   return out;
 }
 
-// Every command-log entry of the log tree whose text is `text`, by the implant its file's header
+// Every command-log entry of the log tree whose text `matches`, by the implant its file's header
 // names ("id/serial").
-inline std::map<QString, int> entries_by_implant(const QString& text) {
+inline std::map<QString, int> entries_by_implant_where(const std::function<bool(const QString&)>& matches) {
   std::map<QString, int> out;
   for (const auto& [name, bytes] : log_tree()) {
     if (!name.endsWith(QStringLiteral(".iex"))) continue;
     const StoredLog log = read_stored_log(log_root() + name);
     for (const QString& t : read_command_log(log_root() + name, log.entry_len).texts)
-      if (t == text) ++out[QString::number(log.id_byte) + "/" + QString::number(log.serial)];
+      if (matches(t)) ++out[QString::number(log.id_byte) + "/" + QString::number(log.serial)];
   }
   return out;
+}
+// Those whose text is `text`.
+inline std::map<QString, int> entries_by_implant(const QString& text) {
+  return entries_by_implant_where([&text](const QString& t) { return t == text; });
 }
 
 // What got through to the main window while `blocker` stood, since the simulator had received
@@ -188,15 +193,6 @@ inline QString urgent_set_differs(const std::vector<int>& image, const std::vect
   return image == power_on ? QString() : QStringLiteral("not the power-on set");
 }
 
-// The power-on image (elements 19 on) of a family, as a simulated implant of it holds it new: the
-// safe set an unaddressed urgent programming or the interface's own key gives it.
-inline std::vector<int> power_on_of_family(int family) {
-  static std::map<int, std::vector<int>> seen;
-  if (auto it = seen.find(family); it != seen.end()) return it->second;
-  RunningSim fresh(options_for(family), false);
-  return seen[family] = sim_image(fresh);
-}
-
 // Where the urgent set sent as frame `urgent_at` does not stand alone: no urgent request went out
 // (0), a set was received after it, or the implant's image does not hold it. Empty: it stands.
 inline QString urgent_set_stands(const Received& got, std::size_t urgent_at,
@@ -204,6 +200,28 @@ inline QString urgent_set_stands(const Received& got, std::size_t urgent_at,
   if (urgent_at == 0 || urgent_at >= got.frames.size()) return QStringLiteral("no urgent request went out");
   if (const QString after = set_after(got, urgent_at); !after.isEmpty()) return after;
   return urgent_set_differs(image, got.frames[urgent_at], power_on);
+}
+
+// The power-on image (elements 19 on) of a family, as a simulated implant of it holds it new:
+// the safe set an urgent programming gives it.
+inline std::vector<int> power_on_of(int family, int serial) {
+  static std::map<int, std::vector<int>> seen;
+  if (auto it = seen.find(family); it != seen.end()) return it->second;
+  RunningSim fresh(options_for(family, serial), false);
+  return seen[family] = sim_image(fresh);
+}
+
+// The frames received since `from`, in order, with their first bytes only (as many as `n`).
+inline QStringList frames_since(const Received& got, std::size_t from, std::size_t n = 3) {
+  QStringList out;
+  for (std::size_t i = from; i < got.frames.size(); ++i) {
+    if (got.frames[i].empty()) continue;  // a control line
+    QStringList b;
+    for (std::size_t k = 0; k < n && k < got.frames[i].size(); ++k)
+      b << QStringLiteral("%1").arg(got.frames[i][k], 2, 16, QLatin1Char('0')).toUpper();
+    out << b.join(' ');
+  }
+  return out;
 }
 
 }  // namespace e2e

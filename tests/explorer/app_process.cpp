@@ -50,13 +50,17 @@ bool AppProcess::next_report(QJsonObject& report, QString& why) {
   return false;
 }
 
+bool AppProcess::send(const QString& line) {
+  if (proc_.state() != QProcess::Running) return false;
+  proc_.write((line + "\n").toUtf8());
+  return proc_.waitForBytesWritten(kReportMs);
+}
+
 bool AppProcess::event(const QString& line, QJsonObject& report, QString& why) {
-  if (proc_.state() != QProcess::Running) {
+  if (!send(line)) {
     why = QStringLiteral("the program is not running");
     return false;
   }
-  proc_.write((line + "\n").toUtf8());
-  proc_.waitForBytesWritten(kReportMs);
   return next_report(report, why);
 }
 

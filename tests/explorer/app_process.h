@@ -18,6 +18,10 @@ class AppProcess {
              QJsonObject& report, QString& why);
   // One event; false when no report came (`why`: the process ended, or it did not answer).
   bool event(const QString& line, QJsonObject& report, QString& why);
+  // An event sent without waiting for its report (one inside the command of the one before).
+  bool send(const QString& line);
+  // The next report the program sends.
+  bool next_report(QJsonObject& report, QString& why);
   // SIGKILL, as a process killed from outside.
   void kill();
   bool running() const { return proc_.state() != QProcess::NotRunning; }
@@ -26,7 +30,6 @@ class AppProcess {
   QString stderr_path() const { return stderr_path_; }
 
  private:
-  bool next_report(QJsonObject& report, QString& why);
   QProcess proc_;
   QString stderr_path_;
   QByteArray buffer_;

@@ -1,9 +1,12 @@
 #include "event_source.h"
 
+#include <algorithm>
+
 namespace explorer {
 
 const std::vector<std::string>& event_families() {
-  static const std::vector<std::string> f{"ui", "pickers", "boxes", "wand", "urgent", "faults", "implants", "life"};
+  static const std::vector<std::string> f{"ui",    "pickers", "boxes", "wand",   "urgent", "faults", "implants", "life",
+                                          "tests", "pacing",  "stats", "docs",   "inside", "down",   "clicks"};
   return f;
 }
 
@@ -17,20 +20,33 @@ EventSource::EventSource(std::uint64_t seed, std::set<std::string> families) : r
     if (families.empty() || families.count(f)) families_.push_back(f);
 }
 
+namespace {
+
+bool is_toolkit_dialog(const std::string& cls) {
+  return cls == "QPrintDialog" || cls == "QMessageBox" || cls == "QFileDialog";
+}
+
+}  // namespace
+
 std::string EventSource::next(const Scene& scene) {
+  const auto has = [this](const char* family) {
+    return std::find(families_.begin(), families_.end(), family) != families_.end();
+  };
   // What is open draws the hand to it: a box is answered more often than not.
-  if (scene.boxes > 0 && families_.size() > 1 && below(3) < 2) {
-    for (const std::string& f : families_)
-      if (f == "boxes") return of_family(f, scene);
-  }
+  if (scene.boxes > 0 && families_.size() > 1 && below(3) < 2 && has("boxes")) return of_family("boxes", scene);
+  // The toolkit's own dialogs (a print dialog, its question, a file chooser) likewise.
+  if (std::any_of(scene.open.begin(), scene.open.end(), [](const SceneWindow& w) { return is_toolkit_dialog(w.cls); }) &&
+      (has("stats") || has("docs")) && below(2) == 0)
+    return answer_toolkit(scene);
   if (scene.pickers > 0 && below(2) == 0) {
     for (const std::string& f : families_)
       if (f == "pickers") return of_family(f, scene);
   }
   // Weights: the window's own controls most, the program's life least.
   static const std::vector<std::pair<std::string, int>> weight{
-      {"ui", 30}, {"pickers", 20}, {"boxes", 12}, {"wand", 8}, {"urgent", 5},
-      {"faults", 12}, {"implants", 6}, {"life", 3}};
+      {"ui", 30},    {"pickers", 20}, {"boxes", 12}, {"wand", 8},  {"urgent", 5},  {"faults", 12}, {"implants", 6},
+      {"life", 3},   {"tests", 14},   {"pacing", 5}, {"stats", 6}, {"docs", 6},    {"inside", 8},  {"down", 2},
+      {"clicks", 3}};
   int total = 0;
   for (const auto& [f, w] : weight)
     for (const std::string& g : families_) total += f == g ? w : 0;
@@ -108,7 +124,120 @@ std::string EventSource::of_family(const std::string& family, const Scene& scene
     }
   }
   if (family == "life") return below(2) ? "close-main" : "kill";
+  if (family == "down") {
+    static const int serials[] = {4660, 100, 9020};
+    switch (below(4)) {
+      case 0: case 1: return "down sim urgent-key";
+      case 2: return "down sim swap-kept " + std::to_string(scene.family) + " " + std::to_string(serials[below(3)]);
+      default: return "down sim key interrogate";
+    }
+  }
+  if (family == "clicks") {
+    const std::string times = below(2) ? " 3" : " 2";
+    switch (below(5)) {
+      case 0: case 1: return "cmd 1" + times;
+      case 2: return "bar 3" + times;
+      case 3: return "bar 12" + times;
+      default: return "cmd 0" + times;
+    }
+  }
+  if (family == "inside") return inside(scene);
+  return directed(family, scene);
+}
+
+std::string EventSource::in_window(const Scene& scene, const std::string& cls, const std::vector<std::string>& favoured) {
+  for (const SceneWindow& w : scene.open) {
+    if (w.cls != cls || w.buttons.empty()) continue;
+    const int r = below(20);
+    if (r < 14) {
+      std::vector<std::string> there;
+      for (const std::string& f : favoured)
+        if (std::find(w.buttons.begin(), w.buttons.end(), f) != w.buttons.end()) there.push_back(f);
+      if (!there.empty()) return "push " + cls + " " + there[std::size_t(below(int(there.size())))];
+    }
+    if (r < 17) return "push " + cls + " " + w.buttons[std::size_t(below(int(w.buttons.size())))];
+    return "shut " + cls;
+  }
+  return {};
+}
+
+std::string EventSource::directed(const std::string& family, const Scene& scene) {
+  std::string e;
+  if (family == "tests") {
+    e = in_window(scene, "ThresholdWindow", {"Start", "Start", "Start", "Next", "Next", "Next", "End"});
+    if (e.empty()) e = scene.read && scene.bar.count(9) ? "bar 9" : "cmd 0";
+  } else if (family == "pacing") {
+    e = in_window(scene, "TempPacingWindow", {"Program", "End", "End Pacing"});
+    if (e.empty()) e = scene.read && scene.bar.count(8) ? "bar 8" : "cmd 0";
+  } else if (family == "stats") {
+    e = in_window(scene, "FstatWindow", {"Print", "Read", "Reset", "Print"});
+    if (e.empty()) e = in_window(scene, "FstatNWindow", {"Print", "Read", "Reset", "Print"});
+    if (e.empty()) e = scene.read && scene.bar.count(6) ? "bar 6" : "cmd 0";
+  } else if (family == "docs") {
+    static const char* texts[] = {"Dr Lenz", "check again in 6 months", "42", "lead revised"};
+    for (const char* cls : {"ReportWindow", "FollowupWindow"})
+      for (const SceneWindow& w : scene.open)
+        if (e.empty() && w.cls == cls && below(5) < 2)
+          e = "type " + w.cls + " " + std::to_string(below(1000)) + " " + texts[below(4)];
+    if (e.empty()) e = in_window(scene, "FollowupWindow", {"Save As PDF", "Save", "Print"});
+    if (e.empty()) e = in_window(scene, "ReportWindow", {"Save As PDF", "Save As JPG", "Print", "Follow-Up"});
+    if (e.empty()) e = in_window(scene, "EcgViewer", {"Print"});
+    if (e.empty()) {
+      static const char* opens[] = {"bar 17", "bar 18", "bar 15", "act Open Command Log", "act Open ECG Log",
+                                    "act Open Threshold Log", "bar 20"};
+      e = opens[below(7)];
+    }
+  }
+  return e.empty() ? "look" : e;
+}
+
+// The toolkit's dialog on top: the print dialog mostly accepted onto a file that exists, the
+// file chooser given a real file, a question answered; and now and then Urgent over them.
+std::string EventSource::answer_toolkit(const Scene& scene) {
+  for (std::size_t i = scene.open.size(); i-- > 0;) {
+    const std::string& cls = scene.open[i].cls;
+    if (!is_toolkit_dialog(cls)) continue;
+    if (below(4) == 0) return "urgent";
+    const std::string at = "win " + std::to_string(i) + " ";
+    if (cls == "QPrintDialog") return at + std::to_string(below(4) ? 1 + 3 * below(2) : 3 * below(3) + 2 * below(2));
+    if (cls == "QFileDialog") return at + std::to_string(below(4) ? 2 : below(2));
+    return at + std::to_string(below(1000));
+  }
   return "look";
+}
+
+// A moment inside a command: a simulator line armed on a request code, or an event of the
+// window once the simulator has received that request.
+std::string EventSource::inside(const Scene& scene) {
+  static const int codes[] = {2, 2, 4, 4, 1, 27, 11, 7, 25};
+  const std::string code = std::to_string(codes[below(9)]);
+  static const int serials[] = {4660, 100, 9020};
+  const std::vector<int>& fam = implant_families();
+  // Another implant of the same family, of any family, or of any family with the serial of the one
+  // under the wand (a family sharing its identification byte takes what is addressed to it).
+  const int other_family = fam[std::size_t(below(int(fam.size())))];
+  const std::string swap = below(3) == 0 ? "swap-kept " + std::to_string(other_family) + " " + std::to_string(scene.serial)
+                                         : "swap-kept " + std::to_string(below(2) ? scene.family : other_family) + " " +
+                                               std::to_string(serials[below(3)]);
+  static const char* lines[] = {"drop-reply", "urgent-key", "key program", "key interrogate", "vanish"};
+  if (below(2)) return "sim when " + code + " " + (below(2) ? swap : std::string(lines[below(5)]));
+  static const char* firsts[] = {"cmd 1", "cmd 0", "bar 3", "urgent", "push ThresholdWindow Start",
+                                 "push ThresholdWindow Next", "push ThresholdWindow End", "push FstatNWindow Read",
+                                 "push FstatWindow Read", "sim key program", "sim key interrogate"};
+  std::string second;
+  switch (below(8)) {
+    case 0: second = "urgent"; break;
+    case 1: second = "panel " + std::to_string(below(1000)); break;
+    case 2: second = "sim urgent-key"; break;
+    case 3: second = "sim " + swap; break;
+    case 4: second = "cmd 1"; break;
+    case 5: second = "key escape"; break;
+    default:
+      // A choice in what is open: a picker's value, the options dialog.
+      second = scene.open.empty() ? "sim key program"
+                                  : "win " + std::to_string(below(int(scene.open.size()))) + " " + std::to_string(below(1000));
+  }
+  return "during " + code + " " + firsts[below(11)] + " | " + second;
 }
 
 }  // namespace explorer

@@ -15,11 +15,21 @@ namespace explorer {
 // Every family of events, by name.
 const std::vector<std::string>& event_families();
 
+// An open window as the generator sees it: its class and its buttons' captions.
+struct SceneWindow {
+  std::string cls;
+  std::vector<std::string> buttons;
+};
+
 // What the generator leans on: what the window showed after the last event.
 struct Scene {
   int boxes = 0;
   int pickers = 0;
   int windows = 0;
+  // Every open window, box and picker in the order "win N" counts them.
+  std::vector<SceneWindow> open;
+  bool read = false;  // an implant read by this start of the program is in hand
+  std::set<int> bar;  // the toolbar's buttons that take a click, by place
   bool device = true;
   bool wand_on = true;
   bool implant_on = true;
@@ -35,6 +45,11 @@ class EventSource {
 
  private:
   std::string of_family(const std::string& family, const Scene& scene);
+  // The directed families: a threshold test, temporary pacing, the statistics, the documents.
+  std::string in_window(const Scene& scene, const std::string& cls, const std::vector<std::string>& favoured);
+  std::string directed(const std::string& family, const Scene& scene);
+  std::string inside(const Scene& scene);
+  std::string answer_toolkit(const Scene& scene);
   int below(int n) { return std::uniform_int_distribution<int>(0, n - 1)(rng_); }
   std::mt19937_64 rng_;
   std::vector<std::string> families_;

@@ -7,6 +7,7 @@
 #include <QRegularExpression>
 #include <QTextStream>
 #include <algorithm>
+#include <set>
 #include <cstdio>
 
 namespace explorer {
@@ -77,8 +78,12 @@ Outcome play(const Options& o, const Sequence& s, const QString& name) {
                     .arg(b["n"].toInt())
                     .arg(b["buttons"].toVariant().toStringList().join("|"), b["text"].toString().replace('\n', ' ').left(120));
       for (const char* k : {"windows", "pickers"})
-        for (const QJsonValue& w : r[k].toArray()) open << w["class"].toString() + " " + w["title"].toString();
-      say("    title: " + r["title"].toString() + (r["idle"].toBool() ? "" : " (not idle)") +
+        for (const QJsonValue& w : r[k].toArray())
+          open << w["class"].toString() + " " + w["title"].toString() + " [" +
+                      w["buttons"].toVariant().toStringList().join('|').replace('\n', ' ').left(160) + "]";
+      QStringList bar;
+      for (const QJsonValue& b : r["bar"].toArray()) bar << QString::number(b.toInt());
+      say("    title: " + r["title"].toString() + (r["idle"].toBool() ? "" : " (not idle)") + " [toolbar " + bar.join(' ') + "]" +
           (open.isEmpty() ? QString() : "\n    " + open.join("\n    ")));
     }
     if (!b.empty()) {
@@ -103,6 +108,7 @@ Outcome explore(const Options& o, std::uint64_t seed, int events, const std::set
   EventSource source(seed, families);
   QElapsedTimer t;
   t.start();
+  std::set<QString> told;
   for (int i = 0; i < events; ++i) {
     std::string e = source.next(session.scene());
     for (int k = 0; k < 100 && std::any_of(o.leave_out.begin(), o.leave_out.end(), [&](const QString& p) {
@@ -123,12 +129,23 @@ Outcome explore(const Options& o, std::uint64_t seed, int events, const std::set
     if (!b.empty()) {
       for (const Break& x : b)
         say(QStringLiteral("seed %1 broke invariant %2 after event %3: %4").arg(seed).arg(x.invariant).arg(i + 1).arg(x.what));
+      if (o.keep_going && out.broke) {
+        // A break that stays (a log short of an entry) is told once.
+        for (const Break& x : b)
+          if (told.insert(signature(x)).second)
+            out.later << QStringLiteral("after event %1: invariant %2: %3").arg(i + 1).arg(x.invariant).arg(x.what);
+        continue;
+      }
+      for (const Break& x : b) told.insert(signature(x));
       out.broke = true;
       out.at = std::size_t(i);
       out.breaks = b;
+      if (o.keep_going) continue;
+      out.coverage = session.coverage().lines();
       return out;
     }
   }
+  out.coverage = session.coverage().lines();
   return out;
 }
 

@@ -26,6 +26,8 @@ struct Outcome {
   std::size_t at = 0;  // the event after which it broke
   std::vector<Break> breaks;
   QString infra;  // the run could not be made (not a break)
+  QString coverage;  // what the run reached, one kind a line
+  QStringList later;  // with keep_going: the breaks after the first, by event
 };
 
 struct Options {
@@ -34,6 +36,9 @@ struct Options {
   // Generated events that start with one of these are drawn again (a fault already found and
   // not yet mended, left out so that a run reaches further).
   QStringList leave_out;
+  // A break does not end a generated run: it goes on to its last event (what it reached is
+  // counted whole), and the first break is the one told and shrunk.
+  bool keep_going = false;
 };
 
 // Plays `s` from a fresh data folder and simulator; stops at the first break.

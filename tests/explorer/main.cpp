@@ -20,19 +20,57 @@ interface-sim, in a data folder of its own, and plays a seeded sequence of clini
 every event it checks:
   1 the program runs, and no sanitizer has reported;
   2 the panel shows as the implant's what a fresh read of the image of the implant in hand shows,
-    unless the window says the values are not confirmed or that edits wait ("  *");
-  3 every programming and urgent set the implant took has one entry in its own log, never more
-    (an urgent set no reply identified when sent: one entry, after a note saying so, in the log
-    of the implant a later read identified), and no log is in another implant's file;
-  4 no question box closes without an answer (Urgent may end boxes as Cancel);
+    unless the window says the values are not confirmed or that edits wait ("  *"), and never
+    the values of an implant in hand after the last urgent set went to another (the run says so,
+    loudly, when its reference program cannot start; it counts the panels it checked);
+  3 every programming, urgent set and test step an implant took has one entry in its own log,
+    never more and (once no box or link waits) never fewer; an urgent set no reply identified when
+    sent: one entry, after a note saying so, in the log of the implant a later read identified;
+    no log says a test was replaced by an urgent set its implant never took; no log is in another
+    implant's file;
+  4 no question box closes without an answer (Urgent may end a Retry box as Cancel), Urgent's own
+    click included;
   5 no picker stays open across a change of implant, and the values chosen and programmed are
     what the implant holds;
-  6 no implant in hand runs a test or temporary pacing without the program saying so;
-  7 a click on Urgent puts an urgent set on the wire within a bound.
+  6 every implant the simulator holds that is on a threshold test's values (a step, no End since),
+    under the interface's running test or on temporary pacing is owed an end the program shows now
+    (the implant in hand) or keeps in its data folder for after a restart;
+  7 a click on Urgent puts an urgent set on the wire within a bound, whatever the program does;
+    one that met a lost link is on the wire once Retry has found the interface;
+  8 a value the clinician programmed (an urgent set too) stays until the clinician programs
+    another: no End takes it back;
+  9 a page printed or a document saved names the implant its window was opened for;
+ 10 one press, one command: quick clicks on Program (on Urgent) while its command is on the wire
+    send one programming (one urgent set); a press with edits waiting ends in a programming, a
+    refusal or a box;
+ 11 the program closes without its question only when nothing is unsaved (every implant read since
+    it started has its report saved, no edit waits);
+ 12 every open dialog follows the implant in hand: OK on an options dialog left as it opened makes
+    nothing pending.
 On a break it prints the seed and the events shrunk to a short sequence that still breaks it,
-writes that sequence where --out says (a file --replay plays) and exits 1.
+writes that sequence where --out says (a file --replay plays) and exits 1. A seeded run ends with
+what it reached, counted (commands, test steps and Ends, pacing, prints, obligations, ...).
 
 Families (--families a,b,...; all by default): ui pickers boxes wand urgent faults implants life
+  tests (a threshold test by name: Start, Next, End, its window closed), pacing (temporary
+  pacing), stats (the statistics read, reset, printed), docs (the report and sheet typed into,
+  saved and printed; logs and recordings opened), inside (a simulator line armed on a request
+  code, or a click or key once the simulator has received it), down (an interface event while the
+  program is down), clicks (double and triple clicks)
+
+Event lines beyond the window's own (tool N, cmd N, panel N, win N M, box N, key escape|enter):
+  bar N [C]             the toolbar's button N (1..20), clicked C times (2, 3: quick clicks)
+  act CAPTION           the menu entry with this caption
+  push CLASS CAPTION    the button with this caption in the open window of this class (* any)
+  shut CLASS            the open window of this class closed by its title bar
+  type CLASS N TEXT     TEXT typed into the N-th field of the open window of this class
+  ctl NAME              the panel's control of this name
+  sim LINE              a line to interface-sim (see its --help; "when CODE LINE" arms one)
+  down LINE             the program killed, LINE to interface-sim, the program started again
+  during CODE A | B     A, then B as soon as interface-sim has received a request CODE
+A print dialog is answered by "win" as Cancel, onto a PDF file that exists (the toolkit may ask
+about overwriting it) or by its file chooser; a file dialog as Cancel, with a scratch name or with
+a real log or recording of the run's data folder.
 
 Options:
   --work DIR            where the runs' folders go (default: a new folder in the temporary folder)
@@ -40,6 +78,9 @@ Options:
   --shrink-seconds S    time given to shrinking (default 900; 0: no shrinking)
   --leave-out LIST      generated events starting with one of these (comma-separated, e.g.
                         "sim link-trouble") are drawn again: a known fault left out
+  --shrink-replays      a replayed sequence that breaks is shrunk too (to --out, or FILE.short)
+  --keep-going          a seeded run goes on past a break to its last event (the first break is
+                        told and shrunk, the later ones listed)
   --keep                keep the work folder
   --verbose             every event and what it did, on standard error
 )";
@@ -60,6 +101,7 @@ int main(int argc, char** argv) {
   int shrink_seconds = 900;
   bool keep = false;
   bool seeded = false;
+  bool shrink_replays = false;
   QString out;
   QStringList replays;
   std::set<std::string> families;
@@ -101,6 +143,10 @@ int main(int argc, char** argv) {
     } else if (a == "--leave-out") {
       o.leave_out = v.split(',', Qt::SkipEmptyParts);
       ++i;
+    } else if (a == "--shrink-replays") {
+      shrink_replays = true;
+    } else if (a == "--keep-going") {
+      o.keep_going = true;
     } else if (a == "--keep") {
       keep = true;
     } else if (a == "--verbose") {
@@ -138,6 +184,16 @@ int main(int argc, char** argv) {
     std::printf("%s: %s\n", qPrintable(file), r.broke ? "BROKEN" : "held");
     tell(r);
     if (r.broke) rc = 1;
+    if (r.broke && shrink_replays) {
+      // A sequence written by hand or kept whole, made as short as it still breaks.
+      s.events.resize(r.at + 1);
+      const explorer::Sequence best = explorer::shrink(o, s, r.breaks.front(), shrink_seconds);
+      const QString to = out.isEmpty() ? file + ".short" : out;
+      explorer::write_sequence(to, best, QStringLiteral("%1, shrunk; invariant %2: %3")
+                                             .arg(QFileInfo(file).fileName()).arg(r.breaks.front().invariant)
+                                             .arg(r.breaks.front().what));
+      std::printf("shrunk to %zu events: %s\n", best.events.size(), qPrintable(to));
+    }
   }
   if (seeded) {
     explorer::Sequence played;
@@ -146,11 +202,15 @@ int main(int argc, char** argv) {
       std::fprintf(stderr, "clinic-explorer: the run could not start: %s\n", qPrintable(r.infra));
       return 2;
     }
+    std::printf("reached in seed %llu:\n%s\n", (unsigned long long)seed, qPrintable(r.coverage));
+    // Out before shrinking starts: a run ended from outside while it shrinks still says it.
+    std::fflush(stdout);
     if (!r.broke) {
       std::printf("seed %llu: %d events, every invariant held\n", (unsigned long long)seed, events);
     } else {
       std::printf("seed %llu: ", (unsigned long long)seed);
       tell(r);
+      for (const QString& l : r.later) std::printf("  later, %s\n", qPrintable(l));
       played.events.resize(r.at + 1);
       explorer::Sequence best = played;
       if (shrink_seconds > 0) best = explorer::shrink(o, played, r.breaks.front(), shrink_seconds);

@@ -16,7 +16,9 @@ PanelCaptions panel_captions(const QJsonObject& report) {
 
 bool ReferenceRead::ready() {
   if (sim_ && sim_->running() && app_ && app_->running()) return true;
-  if (++starts_ > 5) return false;  // a reference that keeps failing serves no check
+  if (starts_ > kStarts) return false;
+  // A reference that keeps failing serves no check: the session says so.
+  if (++starts_ > kStarts) return false;
   app_.reset();
   sim_.reset();
   QDir().mkpath(folder_ + "/data");

@@ -25,6 +25,9 @@ class ReferenceRead {
   // The panel a fresh read of `implant` shows; nullopt when no clean read was had (a box, a
   // failed read, a group that would not fold): the check it serves is skipped.
   std::optional<ReadPanel> read(const SimImplant& implant);
+  // 0 while the reference can still start; once it could not, 1 the first time asked, then more.
+  int gave_up() { return starts_ > kStarts ? ++told_ : 0; }
+  static constexpr int kStarts = 5;
 
  private:
   bool ready();
@@ -37,6 +40,7 @@ class ReferenceRead {
   std::unique_ptr<AppProcess> app_;
   std::map<std::string, std::optional<ReadPanel>> cache_;
   int starts_ = 0;
+  int told_ = 0;
 };
 
 }  // namespace explorer

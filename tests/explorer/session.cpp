@@ -1,19 +1,19 @@
 #include "session.h"
 
+#include <QDateTime>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QJsonArray>
 #include <QThread>
 
+#include "report_reading.h"
 #include "stored_logs.h"
 #include "urgent_entries.h"
 
 namespace explorer {
 
 namespace {
-
-bool starts(const std::string& s, const char* p) { return s.rfind(p, 0) == 0; }
 
 // What a sanitizer writes when it finds a fault.
 bool sanitizer_report(const QByteArray& err, QString& line) {
@@ -29,33 +29,9 @@ bool sanitizer_report(const QByteArray& err, QString& line) {
   return false;
 }
 
-QString title(const QJsonObject& r) { return r["title"].toString(); }
-bool says_unconfirmed(const QJsonObject& r) { return title(r).contains("values not confirmed"); }
-bool says_test_owed(const QJsonObject& r) { return title(r).contains("not ended"); }
-// "  *" after the caption: working values differ from the implant's, shown or not (a button the
-// rule check paints red over an edit no longer shows its blue).
-bool says_edits_waiting(const QJsonObject& r) { return title(r).contains("  *"); }
-
-// A window of the program that runs a test on the implant (its class name).
-bool shows_test_window(const QJsonObject& r) {
-  for (const QJsonValue& w : r["windows"].toArray()) {
-    const QString c = w["class"].toString();
-    if (c.contains("Threshold") || c.contains("TempPacing")) return true;
-  }
-  return false;
-}
-
 int question_buttons(const QJsonValue& box) { return int(box["buttons"].toArray().size()); }
 
-bool has_button(const QJsonValue& box, const QString& text) {
-  for (const QJsonValue& t : box["buttons"].toArray())
-    if (t.toString().remove('&').compare(text, Qt::CaseInsensitive) == 0) return true;
-  return false;
-}
-
 bool is_yes_no(const QJsonValue& box) { return has_button(box, "Yes") || has_button(box, "No"); }
-
-bool is_retry_box(const QJsonValue& box) { return has_button(box, "Retry"); }
 
 // The windows of a report in the order the program's own list has them (boxes, pickers and the
 // rest, by the number each got when first seen).
@@ -102,6 +78,8 @@ bool Session::open(QString& why) {
 }
 
 bool Session::start_program(QJsonObject& report, QString& why) {
+  read_now_.clear();
+  saved_for_.clear();
   app_ = std::make_unique<AppProcess>();
   ++programs_;
   program_ended_ = false;
@@ -117,6 +95,14 @@ void Session::refresh_image() {
 Scene Session::scene() const {
   Scene s;
   s.boxes = int(report_["boxes"].toArray().size());
+  s.read = read_now_.count({report_["model_id"].toInt(), report_["serial"].toInt()}) > 0;
+  for (const QJsonValue& b : report_["bar"].toArray()) s.bar.insert(b.toInt());
+  for (const QJsonObject& w : all_windows(report_)) {
+    SceneWindow o;
+    o.cls = w["class"].toString().toStdString();
+    for (const QJsonValue& b : w["buttons"].toArray()) o.buttons.push_back(b.toString().remove('&').simplified().toStdString());
+    s.open.push_back(o);
+  }
   s.pickers = int(report_["pickers"].toArray().size());
   s.windows = int(report_["windows"].toArray().size());
   s.device = facts_.device;
@@ -131,14 +117,19 @@ Scene Session::scene() const {
 std::vector<Break> Session::step(const std::string& event) {
   std::vector<Break> out;
   const QJsonObject before = report_;
-  const std::size_t log_mark = sim_.log().size();
-  const Identity in_hand{before["model_id"].toInt(), before["serial"].toInt()};
   // What every implant had taken before this event (the log is read up to now first).
   facts_.take(sim_.log());
-  const std::map<Identity, Accepted> accepted_before = facts_.accepted;
+  Moment m;
+  m.event = event;
+  m.started_ms = QDateTime::currentMSecsSinceEpoch();
+  m.log_mark = sim_.log().size();
+  m.wand_before = facts_.under_wand;
+  m.wand_changes_before = facts_.wand_changes;
+  m.accepted_before = facts_.accepted;
+  m.requests_before = facts_.requests;
+  m.owed_before = owed_files();
   QString why;
   QJsonObject after;
-  bool reported = true;
 
   if (program_ended_ || !app_ || !app_->running()) {
     if (!start_program(report_, why)) {
@@ -146,24 +137,7 @@ std::vector<Break> Session::step(const std::string& event) {
       return out;
     }
   }
-  if (starts(event, "sim ")) {
-    const std::string line = event.substr(4);
-    sim_.control(line);
-    if (starts(line, "stream ")) streaming_ = line == "stream start";
-    if (starts(line, "delay ")) {
-      const int code = std::stoi(line.substr(6));
-      if (line.substr(line.rfind(' ') + 1) == "0") delayed_codes_.erase(code);
-      else delayed_codes_.insert(code);
-    }
-    reported = app_->event("look", after, why);
-  } else if (event == "kill") {
-    // Whatever programming was in flight may have been taken without its entry.
-    slack_[in_hand] += 1;
-    app_->kill();
-    reported = start_program(after, why);
-  } else {
-    reported = app_->event(QString::fromStdString(event), after, why);
-  }
+  const bool reported = perform(event, after, why);
   recent_.push_back(event);
   if (recent_.size() > 6) recent_.erase(recent_.begin());
 
@@ -181,24 +155,64 @@ std::vector<Break> Session::step(const std::string& event) {
   facts_.take(sim_.log());
   refresh_image();
   report_ = after;
+  m.did = after["did"].toString();
+  account(m, before, after, out);
   const Identity now_in_hand{after["model_id"].toInt(), after["serial"].toInt()};
-  const auto was = accepted_before.find(now_in_hand);
-  const Accepted before_accepted = was == accepted_before.end() ? Accepted{} : was->second;
-  std::vector<Break> found = check(event, before, after, before_accepted, log_mark);
+  const auto was = m.accepted_before.find(now_in_hand);
+  const Accepted before_accepted = was == m.accepted_before.end() ? Accepted{} : was->second;
+  std::vector<Break> found = check(m, before, after, before_accepted);
   out.insert(out.end(), found.begin(), found.end());
   return out;
 }
 
-std::vector<Break> Session::check(const std::string& event, const QJsonObject& before, const QJsonObject& after,
-                                  const Accepted& before_accepted, std::size_t log_mark) {
+void Session::sim_line(const std::string& line) {
+  sim_.control(line);
+  if (starts(line, "stream ")) streaming_ = line == "stream start";
+  if (starts(line, "delay ")) {
+    const int code = std::stoi(line.substr(6));
+    if (line.substr(line.rfind(' ') + 1) == "0") delayed_codes_.erase(code);
+    else delayed_codes_.insert(code);
+  }
+}
+
+bool Session::perform(const std::string& event, QJsonObject& after, QString& why) {
+  if (starts(event, "sim ")) {
+    // The interface's urgent key while the program holds no link: its result may reach no one.
+    if (event == "sim urgent-key" && !report_["link"].toBool())
+      urgent_slack_[{facts_.under_wand.model_id, facts_.under_wand.serial}] += 1;
+    sim_line(event.substr(4));
+    return app_->event("look", after, why);
+  }
+  if (event == "kill") {
+    // Whatever programming or urgent set was in flight may have been taken without its entry.
+    const Identity in_hand{report_["model_id"].toInt(), report_["serial"].toInt()};
+    slack_[in_hand] += 1;
+    urgent_slack_[{facts_.under_wand.model_id, facts_.under_wand.serial}] += 1;
+    app_->kill();
+    return start_program(after, why);
+  }
+  if (starts(event, "down ")) return perform_while_down(event.substr(5), after, why);
+  if (starts(event, "during ")) return perform_during(event, after, why);
+  return app_->event(QString::fromStdString(event), after, why);
+}
+
+std::vector<Break> Session::check(const Moment& m, const QJsonObject& before, const QJsonObject& after,
+                                  const Accepted& before_accepted) {
   std::vector<Break> out;
+  const std::string& event = m.event;
   check_alive(out);
   if (after["exited"].toBool()) {
     check_entries(out);
+    check_closing(m, before, after, out);
     return out;
   }
   const Identity in_hand{after["model_id"].toInt(), after["serial"].toInt()};
-  const bool programmed = facts_.accepted[in_hand].programming > before_accepted.programming;
+  // Only the clinician's own programming sends what was chosen; a test's step or End sends its own.
+  // A read in the same event (an event inside another's command) gives the working set anew: what
+  // was chosen before it is not what went out.
+  const bool programmed = facts_.accepted[in_hand].programming > before_accepted.programming &&
+                          writer_of(m, before) == Writer::clinician &&
+                          facts_.accepted[in_hand].interrogations == before_accepted.interrogations;
   if (after["idle"].toBool()) {
     check_panel(before, after, programmed, out);
     check_entries(out);
@@ -207,8 +221,12 @@ std::vector<Break> Session::check(const std::string& event, const QJsonObject& b
   }
   // A toolbar click that reached Urgent is Urgent.
   const bool urgent = event == "urgent" || after["did"].toString().contains("QToolButton  'Urgent'");
-  if (event != "kill" && !urgent) check_boxes(event, before, after, out);
-  if (urgent) check_urgent(before, log_mark, out);
+  if (event != "kill" && !starts(event, "down ") && !starts(event, "during ")) check_boxes(event, before, after, out);
+  if (urgent) check_urgent(before, m.log_mark, out);
+  check_urgent_after_link(m, before, after, out);
+  check_prints(m, before, out);
+  check_program_press(m, before, after, out);
+  check_options_ok(m, before, after, out);
   return out;
 }
 
@@ -236,8 +254,18 @@ void Session::check_panel(const QJsonObject& before, const QJsonObject& after, b
   if (shows_edits_waiting(after["panel"].toArray(), title(after))) return;  // not the implant's values
   auto im = facts_.implants.find({after["model_id"].toInt(), serial});
   if (im == facts_.implants.end()) return;
+  // Once an urgent set went to another implant, the one in hand is out of hand until it is read.
+  const Identity in_hand{after["model_id"].toInt(), serial};
+  if (last_urgent_to_ != Identity{0, 0} && last_urgent_to_ != in_hand)
+    out.push_back({2, QStringLiteral("the last urgent set went to %1/%2, and the panel shows the values of %3/%4 as "
+                                     "confirmed")
+                          .arg(last_urgent_to_.first).arg(last_urgent_to_.second).arg(in_hand.first).arg(in_hand.second)});
   const std::optional<ReadPanel> expected = reference_->read(im->second);
+  // Said once, loudly: a run whose reference cannot start checks nothing of the panel.
+  if (reference_->gave_up() == 1)
+    out.push_back({2, "the reference program could not be started five times: the panel is not checked"});
   if (!expected) return;
+  coverage_.add("panel checks");
   const QStringList diff = panel_differences(panel_captions(after), *expected);
   if (!diff.isEmpty())
     out.push_back({2, QStringLiteral("panel of %1/%2 differs from its image: ").arg(after["model_id"].toInt()).arg(serial) +
@@ -276,17 +304,32 @@ void Session::check_entries(std::vector<Break>& out) {
     const int ok = entries.starting("Programming OK");
     const int unknown = entries.starting("Programming outcome unknown");
     const QString name = QStringLiteral("%1/%2").arg(id.first).arg(id.second);
-    if (ok > a.programming)
+    // A test's steps and its End are programmings on the families that step by programming;
+    // they are logged as the test's.
+    const auto count = [](const std::map<Identity, int>& m, const Identity& i) { return m.count(i) ? m.at(i) : 0; };
+    const int programming = a.programming - count(step_programmings_, id) - count(end_programmings_, id);
+    if (ok > programming)
       out.push_back({3, QStringLiteral("%1: %2 'Programming OK' entries, the implant took %3 programmings")
-                            .arg(name).arg(ok).arg(a.programming)});
-    const int slack = slack_.count(id) ? slack_.at(id) : 0;
-    if (a.programming > ok + unknown + slack)
+                            .arg(name).arg(ok).arg(programming)});
+    const int slack = count(slack_, id);
+    if (programming > ok + unknown + slack)
       out.push_back({3, QStringLiteral("%1: the implant took %2 programmings, its log has %3 OK and %4 unknown")
-                            .arg(name).arg(a.programming).arg(ok).arg(unknown)});
+                            .arg(name).arg(programming).arg(ok).arg(unknown)});
     taken[id] = a.urgent;
     logged[id] = count_urgent_ok(entries.texts);
   }
   for (const std::string& b : urgent_entry_excess(taken, logged)) out.push_back({3, QString::fromStdString(b)});
+  // Too few: entries may still wait on disk for a read to say whose they are, for the answer to a
+  // box (a Retry), for the link, or for the command still running (the read after an urgent set).
+  bool commands_offered = false;  // Interrogate takes a click: no command holds the program
+  for (const QJsonValue& b : report_["bar"].toArray()) commands_offered = commands_offered || b.toInt() == 2;
+  if (owed_files().empty() && report_["boxes"].toArray().isEmpty() && report_["link"].toBool() &&
+      !report_["busy"].toBool() && commands_offered) {
+    std::map<Identity, int> slack = urgent_slack_;
+    for (const auto& [id, a] : facts_.accepted) slack[id] += a.unheard_urgent;
+    for (const std::string& b : urgent_entry_shortfall(taken, logged, slack)) out.push_back({3, QString::fromStdString(b)});
+  }
+  check_test_entries(tree, out);
 }
 
 // 4: a question box goes only by the clinician's answer to it (Urgent may end boxes as Cancel).
@@ -309,7 +352,7 @@ void Session::check_boxes(const std::string& event, const QJsonObject& before, c
                        starts(event, "win ") || starts(event, "sim key ");
   // An urgent call ends as Cancel the Retry box an exchange waits on: a Retry would send an older
   // change after the urgent set. While a box is open a toolbar click reaches only Urgent.
-  const bool urgent = event == "urgent" || starts(event, "sim urgent-") || starts(event, "tool ");
+  const bool urgent = event == "urgent" || starts(event, "sim urgent-") || starts(event, "tool ") || starts(event, "bar ");
   for (const QJsonValue& b : was) {
     if (question_buttons(b) < 2 || now.count(b["n"].toInt())) continue;
     // A wand key never answers a Yes/No question: only the clinician's own answer does.
@@ -329,18 +372,31 @@ void Session::check_pickers(const QJsonObject& after, std::vector<Break>& out) {
                             .arg(p["name"].toString(), p["opened_for"].toString(), in_hand)});
 }
 
-// 6: an implant in a running test or on temporary pacing is one the program says is so.
+// 6: an implant on test values (a step it took, no End since) or under a running test or
+// temporary pacing is owed an end the program shows: now, when it is the implant in hand, or
+// after a restart, by what the data folder keeps for it.
 void Session::check_tests(const QJsonObject& after, std::vector<Break>& out) {
-  if (!after["boxes"].toArray().isEmpty() || shows_test_window(after) || says_test_owed(after)) return;
-  if (facts_.under_wand.model_id != after["model_id"].toInt() || facts_.under_wand.serial != after["serial"].toInt())
-    return;
-  const std::string threshold = sim_.ask("threshold");
-  const std::string temp = sim_.ask("temp");
-  if (starts(threshold, "threshold running"))
-    out.push_back({6, "the implant in hand is in a running threshold test, and the program shows none: " +
-                          QString::fromStdString(threshold)});
-  if (starts(temp, "temp-pacing on"))
-    out.push_back({6, "the implant in hand is on temporary pacing, and the program shows none"});
+  if (!after["boxes"].toArray().isEmpty()) return;
+  const Identity in_hand{after["model_id"].toInt(), after["serial"].toInt()};
+  const bool test_shown = shows_test_window(after) || says_test_owed(after);
+  const auto name = [](const Identity& i) { return QStringLiteral("%1/%2").arg(i.first).arg(i.second); };
+  std::set<Identity> tested = ledger_.tested();
+  if (starts(sim_.ask("threshold"), "threshold running") && facts_.interface_test_running)
+    tested.insert(facts_.interface_test_of);
+  for (const Identity& id : tested) {
+    if ((id == in_hand && test_shown) || owes(id)) continue;
+    out.push_back({6, name(id) + " holds a threshold test's values with no End, and the program shows none and keeps "
+                                 "nothing owed for it"});
+  }
+  if (starts(sim_.ask("temp"), "temp-pacing on")) {
+    const Identity paced{facts_.under_wand.model_id, facts_.under_wand.serial};
+    bool shown = title(after).contains("pacing", Qt::CaseInsensitive);
+    for (const QJsonValue& w : after["windows"].toArray()) shown = shown || w["class"].toString().contains("TempPacing");
+    if (paced == in_hand ? !shown : !owes(paced))
+      out.push_back({6, name(paced) + " is on temporary pacing, and " +
+                            (paced == in_hand ? QStringLiteral("the program, with it in hand, shows none")
+                                              : QStringLiteral("the program keeps nothing owed for it"))});
+  }
 }
 
 bool Session::urgent_may_be_held(const QJsonObject& before) const {
@@ -363,8 +419,20 @@ void Session::check_urgent(const QJsonObject& before, std::size_t log_mark, std:
   // Bound: generous for a loaded machine under the sanitizers; a set that goes ends the wait.
   while (t.elapsed() < 30000) {
     const std::string& log = sim_.log();
-    if (log.find("rx 0B ", log_mark) != std::string::npos) return;
-    QThread::msleep(20);
+    const std::size_t set = log.find("rx 0B ", log_mark);
+    if (set == std::string::npos) {
+      QThread::msleep(20);
+      continue;
+    }
+    // Never held behind a read of several pages: the read ends between two pages (the page on
+    // the wire at the click, and one asked for as the click came, may still go).
+    int pages = 0;
+    for (std::size_t at = log.find(" rx 07 ", log_mark); at < set; at = log.find(" rx 07 ", at + 1)) ++pages;
+    if (pages > 2)
+      out.push_back({7, QStringLiteral("Urgent was clicked during a read of several pages, and %1 pages were asked "
+                                       "for before the urgent set")
+                            .arg(pages)});
+    return;
   }
   out.push_back({7, "Urgent was clicked and no urgent set reached the interface in 30 s (program: " +
                         before["title"].toString() + ")"});

@@ -1,5 +1,6 @@
 #include "sim_facts.h"
 
+#include <cctype>
 #include <sstream>
 
 namespace explorer {
@@ -44,8 +45,14 @@ void SimFacts::line(const std::string& l) {
   // "HH:MM:SS.mmm " then the text.
   const std::string t = l.size() > 13 ? l.substr(13) : l;
   SimImplant im;
+  // An implant that leaves the wand, as it leaves it.
+  if (t.rfind("left ", 0) == 0 && parse_implant(t, im)) {
+    implants[{im.model_id, im.serial}] = im;
+    return;
+  }
   if ((t.rfind("device ", 0) == 0 || t.rfind("now ", 0) == 0) && parse_implant(t, im)) {
     set_image(im);
+    ++wand_changes;
     if (t.rfind("device ", 0) == 0) device = true;
     return;
   }
@@ -53,9 +60,27 @@ void SimFacts::line(const std::string& l) {
   if (t.rfind("rx ", 0) == 0) {
     const std::size_t c = t.find(" : ");
     const std::string note = c == std::string::npos ? std::string() : t.substr(c + 3);
+    if (t.size() > 5 && std::isxdigit(static_cast<unsigned char>(t[3])) && std::isxdigit(static_cast<unsigned char>(t[4])))
+      ++requests[std::stoi(t.substr(3, 2), nullptr, 16)];
+    if (note.rfind("threshold test started", 0) == 0) {
+      interface_test_of = who;
+      interface_test_running = true;
+    }
+    if (note == "threshold test ended") {
+      interface_test_running = false;
+      ++tests_ended;
+    }
+    if (note.rfind("temporary pacing on", 0) == 0) ++pacing_started;
+    if (note == "temporary pacing ended") ++pacing_ended;
+    if (note.rfind("statistics page", 0) == 0 || note.rfind("statistics read", 0) == 0) ++stats_read;
+    if (note == "statistics counters cleared") ++stats_reset;
+    if (note == "reset confirmed: power-on set") ++accepted[who].resets;
+    if (note == "interrogation") ++accepted[who].interrogations;
     if (note.rfind("programming: ", 0) == 0) ++accepted[who].programming;
-    else if (note.rfind("urgent programming: ", 0) == 0 || note.rfind("urgent programming (unaddressed)", 0) == 0)
+    else if (note.rfind("urgent programming: ", 0) == 0 || note.rfind("urgent programming (unaddressed)", 0) == 0) {
       ++accepted[who].urgent;
+      accepted[who].addressed_urgent += note.rfind("urgent programming: ", 0) == 0;
+    }
     else if (note.rfind("threshold step ", 0) == 0 && note.find("register") != std::string::npos)
       ++accepted[who].steps;
     else if (note.rfind("threshold test started", 0) == 0)
@@ -68,6 +93,7 @@ void SimFacts::line(const std::string& l) {
       t.find("data bytes more") != std::string::npos || t.find(" split after ") != std::string::npos ||
       t.find("after noise") != std::string::npos)
     ++faults_fired;
+  if (t.rfind("event 08 02 4B", 0) == 0 && t.find("not sent") != std::string::npos) ++accepted[who].unheard_urgent;
   if (t == "device closed: the interface is gone") device = false;
   if (t == "control: wand off") wand_on = false;
   if (t == "control: wand on") wand_on = true;

@@ -14,6 +14,10 @@ struct Accepted {
   int programming = 0;
   int urgent = 0;
   int steps = 0;
+  int resets = 0;      // a reset confirmed: the power-on set
+  int addressed_urgent = 0;  // urgent sets addressed to it by an identification
+  int unheard_urgent = 0;    // the interface's urgent key whose result no program could hear
+  int interrogations = 0;
 };
 
 struct SimImplant {
@@ -37,6 +41,15 @@ class SimFacts {
   bool implant_on = true;
   // Faults that may keep a request off the wire or its answer from the program.
   int faults_fired = 0;
+  // Times another implant came under the wand (or the same one anew).
+  int wand_changes = 0;
+  // The implant that took the first step of the interface's threshold test now running.
+  Identity interface_test_of{0, 0};
+  bool interface_test_running = false;
+  // What the interface did, counted: tests ended, temporary pacing started and ended, statistics
+  // read and reset, and every request received by its code.
+  int tests_ended = 0, pacing_started = 0, pacing_ended = 0, stats_read = 0, stats_reset = 0;
+  std::map<int, int> requests;
 
  private:
   void line(const std::string& l);

@@ -19,11 +19,16 @@ std::vector<std::string> draw(std::uint64_t seed, std::set<std::string> families
 }
 
 // Every line a run may hold, as the driver and the session read them.
-const std::regex kKnownLine(
-    "^(look|urgent|kill|close-top|close-main|key (escape|enter)|(tool|menu|cmd|panel|box) \\d+|win \\d+ \\d+|"
+const std::string kSimLine =
     "sim (key (interrogate|program)|urgent-key|drop-reply|bad-crc|short-reply 2|vanish|reappear|"
     "vanish-after \\d+|delay \\d+ \\d+|refuse-next \\d+|wand (on|off)|implant (on|off)|stream (start|stop)|"
-    "link-trouble|marker-off-event|swap-kept \\d+ \\d+|id-byte \\d+))$");
+    "link-trouble|marker-off-event|swap-kept \\d+ \\d+|id-byte \\d+|when \\d+ (swap-kept \\d+ \\d+|drop-reply|"
+    "urgent-key|key (program|interrogate)|vanish))";
+const std::string kWindowLine =
+    "look|urgent|kill|close-top|close-main|key (escape|enter)|(tool|menu|cmd|panel|box) \\d+|win \\d+ \\d+|"
+    "(cmd|bar|tool) \\d+ [23]|bar \\d+|act [A-Za-z ]+|push [A-Za-z:]+ .+|shut [A-Za-z:]+|type [A-Za-z]+ \\d+ .+";
+const std::regex kKnownLine("^(" + kWindowLine + "|" + kSimLine + "|down " + kSimLine + "|during \\d+ (" + kWindowLine +
+                            "|" + kSimLine + ") \\| (" + kWindowLine + "|" + kSimLine + "))$");
 
 TEST(ExplorerEvents, ASeedGivesOneSequence) {
   EXPECT_EQ(draw(7, {}, 500), draw(7, {}, 500));
@@ -36,6 +41,11 @@ TEST(ExplorerEvents, EveryLineIsOneTheRunPerforms) {
   open.pickers = 1;
   open.device = false;
   open.wand_on = false;
+  open.read = true;
+  open.bar = {3, 6, 8, 9};
+  open.open = {{"MessageBoxDialog", {"Yes", "No"}}, {"ThresholdWindow", {"Start", "End", "0.4"}},
+               {"FstatWindow", {"Read", "Print"}}, {"QPrintDialog", {"Print", "Cancel"}},
+               {"ReportWindow", {"Save", "Print"}}, {"TempPacingWindow", {"Program", "End"}}};
   for (const Scene& scene : {Scene{}, open})
     for (const std::string& e : draw(3, {}, 3000, scene)) EXPECT_TRUE(std::regex_match(e, kKnownLine)) << e;
 }

@@ -87,4 +87,29 @@ TEST(ExplorerSimFacts, TheImplantLineIsReadAsPrinted) {
   EXPECT_FALSE(SimFacts::parse_implant("threshold idle steps 0", im));
 }
 
+TEST(ExplorerSimFacts, WhatTheInterfaceDidIsCounted) {
+  SimFacts f;
+  f.take(std::string(kStart) +
+         "08:00:01.000 rx 1B 05 : threshold test started with 25 bytes\n"
+         "08:00:02.000 control: swap-kept 12 100\n"
+         "08:00:02.000 left family 28 model_id 28 serial 4660 image 01 03\n"
+         "08:00:02.000 now family 12 model_id 12 serial 100 image 05\n"
+         "08:00:03.000 rx 06 03 : threshold test ended\n"
+         "08:00:04.000 control: urgent-key\n"
+         "08:00:04.000 event 08 02 4B 10 not sent: no client has the device open\n"
+         "08:00:05.000 rx 07 0D : statistics page 2\n"
+         "08:00:06.000 rx  : a frame too short\n");
+  EXPECT_EQ(f.interface_test_of, explorer::Identity(28, 4660)) << "the test is the implant's that took its first step";
+  EXPECT_FALSE(f.interface_test_running);
+  EXPECT_EQ(f.tests_ended, 1);
+  EXPECT_EQ(f.accepted[explorer::Identity(12, 100)].urgent, 1);
+  EXPECT_EQ(f.accepted[explorer::Identity(12, 100)].unheard_urgent, 1) << "no program heard its result";
+  EXPECT_EQ(f.stats_read, 1);
+  EXPECT_EQ(f.requests[0x1B], 1);
+  EXPECT_EQ(f.requests[7], 1);
+  EXPECT_EQ(f.wand_changes, 2);
+  EXPECT_EQ(f.implants.at(explorer::Identity(28, 4660)).image, "01 03") << "as it left the wand";
+  EXPECT_EQ(f.under_wand.serial, 100);
+}
+
 }  // namespace

@@ -72,4 +72,32 @@ TEST(ExplorerUrgentEntries, EverySetHasAtMostOneEntry) {
     EXPECT_EQ(explorer::urgent_entry_excess(e.taken, e.logged), e.breaks) << e.name;
 }
 
+struct ShortfallCase {
+  const char* name;
+  std::map<Identity, int> taken;
+  std::map<Identity, UrgentEntries> logged;
+  std::map<Identity, int> slack;
+  std::vector<std::string> breaks;
+};
+
+TEST(ExplorerUrgentEntries, EverySetTakenHasItsEntry) {
+  const Identity a{21, 100}, b{7, 100};
+  const ShortfallCase cases[] = {
+      {"one each", {{a, 2}, {b, 1}}, {{a, {2, 0, 0}}, {b, {1, 0, 0}}}, {}, {}},
+      {"an error entry counts as its entry", {{a, 2}}, {{a, {1, 0, 1}}}, {}, {}},
+      {"a set taken while the program was down", {{a, 2}}, {{a, {1, 0, 0}}}, {{a, 1}}, {}},
+      {"filed under another implant after the note", {{a, 1}, {b, 1}}, {{a, {1, 1, 0}}}, {}, {}},
+      {"a set with no entry anywhere", {{a, 2}}, {{a, {1, 0, 0}}}, {},
+       {"21/100: took 2 urgent sets, 1 of them have no entry (and 0 entries of unidentified sets stand "
+        "for all the implants)"}},
+      {"more missing than the unidentified entries", {{a, 2}, {b, 2}}, {{a, {1, 1, 0}}, {b, {1, 0, 0}}}, {},
+       {"7/100: took 2 urgent sets, 1 of them have no entry (and 1 entries of unidentified sets stand "
+        "for all the implants)",
+        "21/100: took 2 urgent sets, 1 of them have no entry (and 1 entries of unidentified sets stand "
+        "for all the implants)"}},
+  };
+  for (const ShortfallCase& c : cases)
+    EXPECT_EQ(explorer::urgent_entry_shortfall(c.taken, c.logged, c.slack), c.breaks) << c.name;
+}
+
 }  // namespace

@@ -26,6 +26,7 @@ UrgentEntries count_urgent_ok(const QStringList& texts) {
       continue;
     }
     if (!t.startsWith(kUrgent)) after_note = false;
+    if (t.startsWith(kUrgent) && t != kUrgentOk) ++n.other;
     if (t != kUrgentOk) continue;
     ++(after_note ? n.unidentified : n.own);
   }
@@ -55,6 +56,31 @@ std::vector<std::string> urgent_entry_excess(const std::map<Identity, int>& take
     out.push_back(std::to_string(unidentified) +
                   " 'Urgent Programming OK' entries of sets not identified when sent, only " +
                   std::to_string(without_entry) + " urgent sets taken have no entry of their own");
+  return out;
+}
+
+std::vector<std::string> urgent_entry_shortfall(const std::map<Identity, int>& taken,
+                                                const std::map<Identity, UrgentEntries>& logged,
+                                                const std::map<Identity, int>& slack) {
+  std::vector<std::string> out;
+  int missing = 0, unidentified = 0;
+  std::map<Identity, int> short_of;
+  for (const auto& [id, e] : logged) unidentified += e.unidentified;
+  for (const auto& [id, sets] : taken) {
+    const auto l = logged.find(id);
+    const UrgentEntries e = l == logged.end() ? UrgentEntries{} : l->second;
+    const auto k = slack.find(id);
+    const int lacking = sets - e.own - e.other - (k == slack.end() ? 0 : k->second);
+    if (lacking > 0) {
+      short_of[id] = lacking;
+      missing += lacking;
+    }
+  }
+  if (missing <= unidentified) return out;
+  for (const auto& [id, n] : short_of)
+    out.push_back(name(id) + ": took " + std::to_string(taken.at(id)) + " urgent sets, " + std::to_string(n) +
+                  " of them have no entry (and " + std::to_string(unidentified) +
+                  " entries of unidentified sets stand for all the implants)");
   return out;
 }
 

@@ -18,6 +18,7 @@ namespace explorer {
 struct UrgentEntries {
   int own = 0;           // "Urgent Programming OK" entries filed as their implant's own
   int unidentified = 0;  // those in the run of urgent entries right after the note
+  int other = 0;         // urgent entries that are not OK (an error, an outcome unknown)
 };
 
 // The "Urgent Programming OK" entries of one implant's entry texts (stamps cut off), in order.
@@ -28,5 +29,12 @@ UrgentEntries count_urgent_ok(const QStringList& texts);
 // `taken`: urgent sets by implant, as the simulator saw them.
 std::vector<std::string> urgent_entry_excess(const std::map<Identity, int>& taken,
                                              const std::map<Identity, UrgentEntries>& logged);
+
+// What breaks "every urgent set the implant took has its entry": an implant's sets beyond its own
+// entries (of any outcome) and its `slack` (sets taken while the program could not write, e.g.
+// down), when the entries of unidentified sets cannot account for them all.
+std::vector<std::string> urgent_entry_shortfall(const std::map<Identity, int>& taken,
+                                                const std::map<Identity, UrgentEntries>& logged,
+                                                const std::map<Identity, int>& slack);
 
 }  // namespace explorer

@@ -3,13 +3,20 @@
 #include <QAbstractButton>
 #include <QApplication>
 #include <QCheckBox>
+#include <QDirIterator>
+#include <QFile>
 #include <QFileDialog>
 #include <QInputDialog>
 #include <QLineEdit>
 #include <QMenu>
 #include <QMenuBar>
+#include <QPlainTextEdit>
+#include <QPointer>
 #include <QPrintDialog>
+#include <QStandardPaths>
 #include <QTest>
+#include <QTextEdit>
+#include <QTimer>
 #include <QToolBar>
 #include <QToolButton>
 
@@ -28,19 +35,80 @@ std::function<void(const QString&)> g_about;
 
 int pick(long long n, int count) { return count > 0 ? int(((n % count) + count) % count) : -1; }
 
-// A mouse click as the window system delivers it: to the control's window, at its place.
-QString click(QWidget* w, QPoint at = {}) {
+QString caption_of(QWidget* w) {
+  if (auto* b = qobject_cast<QAbstractButton*>(w)) return b->text();
+  if (auto* f = qobject_cast<FlatButton*>(w)) return f->caption();
+  return QString();
+}
+
+// A caption as a sequence line names it: no accelerator mark, blanks and line breaks as one blank.
+QString plain_caption(QString t) { return t.remove('&').simplified(); }
+
+// A mouse click as the window system delivers it: to the control's window, at its place. More
+// than one: the others follow 60 ms apart, as a quick double or triple click, whatever the first
+// one started (they arrive while its command waits on the wire).
+QString click(QWidget* w, QPoint at = {}, int count = 1) {
   QWidget* top = w->window();
   if (!top->windowHandle()) return QStringLiteral("no window");
   if (at.isNull()) at = w->rect().center();
   const QString what = QString::fromLatin1(w->metaObject()->className()) + " " + w->objectName();
-  QString caption;
-  if (auto* b = qobject_cast<QAbstractButton*>(w)) caption = b->text();
-  if (auto* f = qobject_cast<FlatButton*>(w)) caption = f->caption();
-  const QString did = "clicked " + what + " '" + caption + "'";
+  QString did = "clicked " + what + " '" + caption_of(w) + "'";
+  if (count > 1) did += QStringLiteral(" %1 times").arg(count);
   if (g_about) g_about(did);
-  QTest::mouseClick(top->windowHandle(), Qt::LeftButton, {}, w->mapTo(top, at));
+  const QPoint where = w->mapTo(top, at);
+  for (int k = 1; k < count; ++k)
+    QTimer::singleShot(60 * k, [window = QPointer<QWindow>(top->windowHandle()), where] {
+      if (window) QTest::mouseClick(window, Qt::LeftButton, {}, where);
+    });
+  QTest::mouseClick(top->windowHandle(), Qt::LeftButton, {}, where);
   return did;
+}
+
+int click_count(long long m) { return m >= 2 && m <= 3 ? int(m) : 1; }
+
+// The first file under the program's data folder whose name fits one of the dialog's patterns
+// ("Logs (*.iex *.ecg)"): a real log or recording of this run.
+QString existing_file_for(QFileDialog* f) {
+  QStringList patterns;
+  for (const QString& filter : f->nameFilters()) {
+    const qsizetype open = filter.indexOf('('), close = filter.lastIndexOf(')');
+    const QString inside = open >= 0 && close > open ? filter.mid(open + 1, close - open - 1) : filter;
+    for (const QString& p : inside.split(' ', Qt::SkipEmptyParts))
+      if (p != "*" && p != "*.*") patterns << p;
+  }
+  if (patterns.isEmpty()) return QString();
+  for (const QString& root : {f->directory().absolutePath(),
+                              QStandardPaths::writableLocation(QStandardPaths::AppDataLocation)}) {
+    QDirIterator it(root, patterns, QDir::Files, QDirIterator::Subdirectories);
+    if (it.hasNext()) return it.next();
+  }
+  return QString();
+}
+
+// The print dialog onto a PDF file that exists (the toolkit may ask whether to overwrite it),
+// by a real click on its own button.
+QString print_onto_existing_file(QPrintDialog* p, long long m, const QString& scratch) {
+  const QString path = scratch + QStringLiteral("/printed%1.pdf").arg(m % 2);
+  if (!QFile::exists(path)) {
+    QFile made(path);
+    if (made.open(QIODevice::WriteOnly)) made.write("%PDF-1.4\n");
+  }
+  if (auto* name = p->findChild<QLineEdit*>(QStringLiteral("filename")); name && name->isVisible())
+    name->setText(path);
+  for (QWidget* c : clickables(p)) {
+    const QString t = plain_caption(caption_of(c));
+    if (t != "Print" && t != "OK") continue;
+    // Told with the file before the click: the toolkit's question may hold the click's return.
+    const auto about = g_about;
+    g_about = [about, path](const QString& did) {
+      if (about) about(did + " onto " + path);
+    };
+    const QString did = click(c) + " onto " + path;
+    g_about = about;
+    return did;
+  }
+  p->accept();
+  return "print dialog accepted onto " + path;
 }
 
 QToolBar* toolbar_of(MainWindow& w) {
@@ -84,17 +152,25 @@ QString answer_dialog(QWidget* w, long long m, const QString& scratch) {
     return text;
   }
   if (auto* f = qobject_cast<QFileDialog*>(w)) {
-    if (m % 2 == 0) {
+    if (m % 3 == 0) {
       f->reject();
       return QStringLiteral("file dialog cancelled");
     }
-    const QString path = scratch + QStringLiteral("/pick%1").arg(m % 3);
+    QString path = scratch + QStringLiteral("/pick%1").arg(m % 2);
+    if (m % 3 == 2) {
+      const QString real = existing_file_for(f);
+      if (!real.isEmpty()) path = real;
+    }
     f->selectFile(path);
     if (auto* name = f->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"))) name->setText(path);
     static_cast<QDialog*>(f)->accept();
     return "file dialog given " + path;
   }
   if (auto* p = qobject_cast<QPrintDialog*>(w)) {
+    if (m % 3 == 1) return print_onto_existing_file(p, m, scratch);
+    if (m % 3 == 2)
+      if (auto* chooser = p->findChild<QWidget*>(QStringLiteral("fileBrowser")); chooser && chooser->isVisible())
+        return click(chooser);
     p->reject();
     return QStringLiteral("print dialog cancelled");
   }
@@ -124,7 +200,71 @@ QString perform(ProgrammerApp& app, const QString& event, const QString& scratch
   if (QWidget* popup = QApplication::activePopupWidget(); popup && what != "win" && what != "key") popup->close();
   if (what == "tool") {
     const QList<QWidget*> b = toolbar_buttons(main);
-    return b.isEmpty() ? QStringLiteral("no toolbar button") : click(b[pick(n, int(b.size()))]);
+    return b.isEmpty() ? QStringLiteral("no toolbar button") : click(b[pick(n, int(b.size()))], {}, click_count(m));
+  }
+  if (what == "bar") {
+    // A toolbar button by its place (1..20), clicked once, twice or three times.
+    QToolBar* bar = toolbar_of(main);
+    QAction* a = main.action(CommandStates::toolbar(int(n)));
+    QWidget* b = bar && a ? bar->widgetForAction(a) : nullptr;
+    if (!a || !a->isEnabled() || !a->isVisible()) return QStringLiteral("toolbar button %1 not there").arg(n);
+    if (b && b->isVisible()) return click(b, {}, click_count(m));
+    // Past the toolbar's width: reached through its overflow menu, as a click on the entry.
+    if (main_blocked()) return QStringLiteral("toolbar overflow out of reach: a window blocks the main one");
+    const QString did = "toolbar overflow '" + a->text() + "'";
+    if (g_about) g_about(did);
+    a->trigger();
+    return did;
+  }
+  if (what == "act") {
+    // A menu entry by its caption, as the mouse reaches it.
+    if (main_blocked()) return QStringLiteral("menu out of reach: a window blocks the main one");
+    const QString wanted = plain_caption(event.section(' ', 1));
+    QList<QAction*> a;
+    for (QAction* top : main.menuBar()->actions())
+      if (top->menu() && top->isVisible() && top->isEnabled()) menu_actions(top->menu(), a);
+    for (QAction* x : a)
+      if (plain_caption(x->text()) == wanted) {
+        x->trigger();
+        return "menu '" + x->text() + "'";
+      }
+    return "no menu entry " + wanted;
+  }
+  if (what == "push") {
+    // A button by its caption in an open window of this class ("*": any), the top one first.
+    const QString cls = w.value(1);
+    const QString wanted = plain_caption(event.section(' ', 2));
+    const QList<QWidget*> o = open_windows(app);
+    for (qsizetype i = o.size() - 1; i >= 0; --i) {
+      if (cls != "*" && QString::fromLatin1(o[i]->metaObject()->className()) != cls) continue;
+      for (QWidget* c : clickables(o[i]))
+        if (plain_caption(caption_of(c)) == wanted) return click(c);
+    }
+    return "no button " + wanted + " in " + cls;
+  }
+  if (what == "type") {
+    // Text typed key by key into an editable field (the n-th) of the top window of this class.
+    const QString cls = w.value(1);
+    const QString text = event.section(' ', 3);
+    const QList<QWidget*> o = open_windows(app);
+    for (qsizetype i = o.size() - 1; i >= 0; --i) {
+      if (cls != "*" && QString::fromLatin1(o[i]->metaObject()->className()) != cls) continue;
+      QList<QWidget*> fields;
+      for (QWidget* c : o[i]->findChildren<QWidget*>())
+        if (c->window() == o[i] && c->isVisible() && c->isEnabled() &&
+            ((qobject_cast<QLineEdit*>(c) && !qobject_cast<QLineEdit*>(c)->isReadOnly()) ||
+             (qobject_cast<QTextEdit*>(c) && !qobject_cast<QTextEdit*>(c)->isReadOnly()) ||
+             (qobject_cast<QPlainTextEdit*>(c) && !qobject_cast<QPlainTextEdit*>(c)->isReadOnly())))
+          fields << c;
+      if (fields.isEmpty()) continue;
+      QWidget* field = fields[pick(w.value(2).toLongLong(), int(fields.size()))];
+      const QString did = QStringLiteral("typed '%1' into %2 %3").arg(text, QString::fromLatin1(field->metaObject()->className()), field->objectName());
+      if (g_about) g_about(did);
+      field->setFocus(Qt::MouseFocusReason);
+      QTest::keyClicks(field, text);
+      return did;
+    }
+    return "no field to type into in " + cls;
   }
   if (what == "urgent") {
     QToolBar* bar = toolbar_of(main);
@@ -145,7 +285,7 @@ QString perform(ProgrammerApp& app, const QString& event, const QString& scratch
   if (what == "cmd" || what == "interrogate") {
     const Ctl buttons[] = {Ctl::interrogate_button, Ctl::program_button, Ctl::cancel_button};
     FlatButton* b = main.command_button(buttons[what == "cmd" ? pick(n, 3) : 0]);
-    return b && b->isVisible() ? click(b, QPoint(5, 5)) : QStringLiteral("command button hidden");
+    return b && b->isVisible() ? click(b, QPoint(5, 5), click_count(m)) : QStringLiteral("command button hidden");
   }
   if (what == "panel") {
     QList<QWidget*> c;
@@ -156,6 +296,13 @@ QString perform(ProgrammerApp& app, const QString& event, const QString& scratch
           c << x;
     if (c.isEmpty()) return QStringLiteral("no panel control");
     QWidget* x = c[pick(n, int(c.size()))];
+    return click(x, qobject_cast<FlatButton*>(x) ? QPoint(5, 5) : QPoint());
+  }
+  if (what == "ctl") {
+    // A panel control by its name, as "panel N" reaches it.
+    ParamPanel* p = main.panel();
+    QWidget* x = p ? p->findChild<QWidget*>(w.value(1)) : nullptr;
+    if (!x || !x->isVisible() || !x->isEnabled()) return "no panel control " + w.value(1);
     return click(x, qobject_cast<FlatButton*>(x) ? QPoint(5, 5) : QPoint());
   }
   if (what == "win") {
@@ -192,6 +339,18 @@ QString perform(ProgrammerApp& app, const QString& event, const QString& scratch
     if (g_about) g_about(name);
     top->close();
     return name;
+  }
+  if (what == "shut") {
+    // The window of this class closed as the window manager closes it (its title bar's X).
+    const QList<QWidget*> o = open_windows(app);
+    for (qsizetype i = o.size() - 1; i >= 0; --i)
+      if (QString::fromLatin1(o[i]->metaObject()->className()) == w.value(1)) {
+        const QString name = "closed " + w.value(1);
+        if (g_about) g_about(name);
+        o[i]->close();
+        return name;
+      }
+    return "no window " + w.value(1);
   }
   if (what == "close-main") {
     if (main_blocked()) return QStringLiteral("close out of reach: a window blocks the main one");

@@ -13,6 +13,7 @@
 #include "link/ui/message_box_window.h"
 #include "mainwin/flat_button.h"
 #include "mainwin/param_panel.h"
+#include "pickers/ui/options_window.h"
 #include "pickers/ui/picker_window.h"
 #include "window_order.h"
 
@@ -59,6 +60,13 @@ QJsonArray button_texts(QWidget* w) {
   return out;
 }
 
+// The check boxes of a window, ticked or not, in the order they were made ("1" ticked).
+QString ticks(QWidget* w) {
+  QString out;
+  for (QCheckBox* c : w->findChildren<QCheckBox*>()) out += c->isChecked() ? '1' : '0';
+  return out;
+}
+
 }  // namespace
 
 int window_number(QObject* w) {
@@ -83,9 +91,9 @@ QJsonObject probe_window(ProgrammerApp& app) {
   r["panel"] = panel_controls(app);
 
   QJsonArray boxes, windows, pickers;
-  // A picker shown again is opened anew: whose panel it was opened over is taken again then.
+  // A window shown again is opened anew: whose panel it was opened over is taken again then.
   for (QWidget* w : QApplication::topLevelWidgets())
-    if (qobject_cast<pickers::PickerWindow*>(w) && !w->isVisible()) w->setProperty("explorer_opened_for", QVariant());
+    if (!w->isVisible()) w->setProperty("explorer_opened_for", QVariant());
   for (QWidget* w : open_windows(app)) {
     QJsonObject o;
     o["n"] = window_number(w);
@@ -105,6 +113,16 @@ QJsonObject probe_window(ProgrammerApp& app) {
       pickers.append(o);
     } else {
       o["buttons"] = button_texts(w);
+      // Whose panel the window was opened over, and (the options dialog) its ticks now and then.
+      if (!w->property("explorer_opened_for").isValid()) {
+        w->setProperty("explorer_opened_for", QStringLiteral("%1/%2").arg(st.model_id).arg(st.serial_no));
+        w->setProperty("explorer_ticks_at_open", ticks(w));
+      }
+      o["opened_for"] = w->property("explorer_opened_for").toString();
+      if (qobject_cast<pickers::OptionsWindow*>(w)) {
+        o["ticks"] = ticks(w);
+        o["ticks_at_open"] = w->property("explorer_ticks_at_open").toString();
+      }
       windows.append(o);
     }
   }
@@ -115,6 +133,11 @@ QJsonObject probe_window(ProgrammerApp& app) {
   r["top"] = top ? QString::fromLatin1(top->metaObject()->className()) : QString();
   if (QAction* urgent = app.window().action(CommandStates::toolbar(12)))
     r["urgent_enabled"] = urgent->isEnabled();
+  // The toolbar's buttons that take a click now, by place.
+  QJsonArray bar;
+  for (int i = 1; i <= 20; ++i)
+    if (QAction* a = app.window().action(CommandStates::toolbar(i)); a && a->isEnabled() && a->isVisible()) bar.append(i);
+  r["bar"] = bar;
   return r;
 }
 

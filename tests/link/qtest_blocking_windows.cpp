@@ -4,9 +4,11 @@
 // given as the window system delivers them, to the window at the control's place.
 
 #include <QAbstractItemView>
+#include <QApplication>
 #include <QCompleter>
 #include <QDialog>
 #include <QLineEdit>
+#include <QMessageBox>
 #include <QPointer>
 #include <QPushButton>
 #include <QTest>
@@ -275,6 +277,51 @@ class BlockingWindows : public QObject {
     QCOMPARE(blocking::run(box, blocking::OnUrgent::cancels), int(QDialog::Accepted));
     QCOMPARE(typed, QStringLiteral("rep"));
     QCOMPARE(picked, QStringLiteral("report.pdf"));
+  }
+
+  // A box the toolkit runs modal by itself from inside one of ours (a print dialog's warning or
+  // question) is enrolled as it shows: not modal, on top, counted among the box loops, the
+  // control let through still clicked, and the urgent call ends a notice as Cancel but never a
+  // question. {a notice, a Yes/No question}.
+  void aToolkitBoxInsideOursIsEnrolled_data() {
+    QTest::addColumn<bool>("question");
+    QTest::newRow("notice") << false;
+    QTest::newRow("question") << true;
+  }
+  void aToolkitBoxInsideOursIsEnrolled() {
+    QFETCH(bool, question);
+    QWidget main;
+    main.resize(300, 200);
+    Counted urgent(&main, "Urgent");
+    main.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&main));
+    blocking::let_through(urgent.button);
+    QDialog ours(&main);
+    QStringList seen;
+    int answer = -1;
+    QTimer::singleShot(0, &ours, [&] {
+      QMessageBox box(QMessageBox::Warning, QStringLiteral("Print"), QStringLiteral("asks"),
+                      question ? QMessageBox::Yes | QMessageBox::No : QMessageBox::Ok, &ours);
+      QTimer::singleShot(50, &main, [&] {
+        seen << QStringLiteral("modal %1, on top %2, loops %3")
+                    .arg(QApplication::activeModalWidget() != nullptr)
+                    .arg(blocking::top() == &box)
+                    .arg(blocking::loops_running());
+        click(urgent.button);
+        seen << QStringLiteral("urgent clicked %1, ended %2").arg(urgent.clicks).arg(blocking::cancel_top_for_urgent());
+        QTimer::singleShot(0, &main, [&] {
+          if (box.isVisible()) box.button(QMessageBox::Yes)->click();
+        });
+      });
+      answer = box.exec();
+      ours.accept();
+    });
+    blocking::run(ours, blocking::OnUrgent::cancels);
+    QCOMPARE(seen, (QStringList{QStringLiteral("modal 0, on top 1, loops 2"),
+                                QStringLiteral("urgent clicked 1, ended %1").arg(!question)}));
+    QCOMPARE(answer, question ? int(QMessageBox::Yes) : int(QDialog::Rejected));
+    QVERIFY(!blocking::top());
+    QCOMPARE(blocking::loops_running(), 0);
   }
 };
 

@@ -262,19 +262,25 @@ class MessageBoxTest : public QObject {
     QVERIFY(!w.visible());
   }
 
-  // A YES/NO question is the clinician's to answer: neither wand key answers or closes it.
+  // A YES/NO or OK/Cancel question is the clinician's to answer: neither wand key answers or
+  // closes it; a failure's Retry is the key's.
   void wandKeysLeaveAYesNoQuestion() {
     MessageBoxWindow w;
     bool question = false;
-    QCOMPARE(ask_and(w, request("Save it to the record?", "YES", "NO", "excl"),
-                     [&](MessageBoxDialog& box) {
-                       question = w.question_open();
-                       w.press_first_button();
-                       QVERIFY(box.isVisible());
-                       QTest::mouseClick(box.second_button(), Qt::LeftButton);
-                     }),
-             2);
-    QVERIFY(question);
+    // OK/Cancel is a choice too (keep the file, save under another name): the clinician's own.
+    for (const MessageRequest& choice : {request("Save it to the record?", "YES", "NO", "excl"),
+                                         request("x.jpg already exists and is kept.", "OK", "Cancel", "excl")}) {
+      question = false;
+      QCOMPARE(ask_and(w, choice,
+                       [&](MessageBoxDialog& box) {
+                         question = w.question_open();
+                         w.press_first_button();
+                         QVERIFY(box.isVisible());
+                         QTest::mouseClick(box.second_button(), Qt::LeftButton);
+                       }),
+               2);
+      QVERIFY2(question, choice.text.c_str());
+    }
     QCOMPARE(ask_and(w, request("Retry?", "Retry", "Cancel", "excl"),
                      [&](MessageBoxDialog&) {
                        question = w.question_open();

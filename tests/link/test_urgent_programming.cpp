@@ -172,9 +172,13 @@ TEST_F(Urgent, RefusalPutsThePreviousSetBackAnUnknownOutcomeKeepsTheUrgentSet) {
        CommandEnd::Failed, false},
       {"bad crc", damaged(accepted()), {unknown_box, read_failed},
        {"Urgent Programming outcome unknown"}, CommandEnd::Failed, true},
-      // A port that stays silent is a lost link, after the request went out.
-      {"no reply", Bytes{}, {}, {"Urgent Programming outcome unknown"}, CommandEnd::LinkLost,
-       true},
+      // A port that stays silent is a lost link, after the request went out; no search finds
+      // the interface again, and the user is told.
+      {"no reply", Bytes{},
+       {"Urgent Programming was sent, but the connection to the interface was lost before its "
+        "answer: the pacemaker may not hold the urgent programming values. Connect the interface "
+        "and press Urgent again."},
+       {"Urgent Programming outcome unknown"}, CommandEnd::LinkLost, true},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -226,6 +230,27 @@ TEST_F(Urgent, RefusalPutsThePreviousSetBackAnUnknownOutcomeKeepsTheUrgentSet) {
       EXPECT_EQ(fx.calls.back(), "watchdog 10000");
     }
   }
+}
+
+// The set's answer lost with the link, and the link-lost exit's Retry found the interface again:
+// the press goes out again, the implant under the wand asked for afresh, with no box; without a
+// search that found it the user is told (the "no reply" case above).
+TEST_F(Urgent, APressWhoseLinkIsFoundAgainGoesOutAgain) {
+  implant(20);  // family 24
+  under_wand = NamedImplant{st.model_id, st.sn_hi, st.sn_lo};
+  const auto img = nominal_image(24);
+  Bytes image(img.begin(), img.end());
+  image.resize(16, 0x80);
+  port.replies = {Bytes{}, accepted(), interrogated(24, image)};
+  fx.on_link_lost = [this] { ++st.interface_found; };
+
+  EXPECT_EQ(on_urgent_program_clicked(ctx), CommandEnd::Done);
+  EXPECT_EQ(fx.link_lost_count, 1);
+  EXPECT_EQ(identifications, 2);
+  std::vector<int> codes;
+  for (const Bytes& w : port.writes) codes.push_back(w[0]);
+  EXPECT_EQ(codes, (std::vector<int>{kReqUrgent, kReqUrgent, kReqInterrogate}));
+  EXPECT_TRUE(box.texts().empty());
 }
 
 // The addressed set (family 12) refused, or its answer lost: the read after the box names the

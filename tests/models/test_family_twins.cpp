@@ -105,4 +105,55 @@ TEST(Cancel, DropsEveryEdit) {
   EXPECT_EQ(st.par.mri_on, 0);
 }
 
+// Program's acceptance makes the set that went out the implant's, not the working set as it
+// stands at the reply: a choice made while the set was on the wire stays pending.
+struct SentCase {
+  const char* name;
+  void (*meanwhile)(ModelState&);  // what changed between the send and the reply
+  bool nothing_pending;
+};
+
+class SaveSentPara : public ::testing::TestWithParam<SentCase> {};
+
+TEST_P(SaveSentPara, TheTwinsAreWhatWentOut) {
+  ModelState st;
+  st.model_code = 25;
+  st.par.rate_idx = 10;
+  st.par.am_v_on = 0;
+  st.par.arc_on = -1;
+  st.rate_hyst_on = -1;
+  st.screen_changes.push_back({&ParamSet::arc_on, -1, "ARC"});
+  st.hyst_held_by_mode = HeldHysteresis{-1, 0};
+  const SentSet sent = SentSet::of(st);
+  const ParamSet sent_par = st.par;
+  GetParam().meanwhile(st);
+  const ParamSet working = st.par;
+  const int working_hyst = st.rate_hyst_on;
+  save_sent_para(st, sent);
+
+  EXPECT_EQ(st.pm.rate_idx, sent_par.rate_idx);
+  EXPECT_EQ(st.pm.am_v_on, sent_par.am_v_on);
+  EXPECT_EQ(st.pm.arc_on, 1);  // a 1/0 twin, as save_para stores it
+  EXPECT_EQ(st.pm_rate_hyst_on, -1);
+  EXPECT_TRUE(st.par == working);  // the working set is never touched
+  EXPECT_EQ(st.rate_hyst_on, working_hyst);
+  EXPECT_TRUE(st.params_reloaded);
+  // Nothing pending: as save_para; otherwise what the screen changed or holds back stays.
+  EXPECT_EQ(st.screen_changes.empty(), GetParam().nothing_pending);
+  EXPECT_EQ(!st.hyst_held_by_mode, GetParam().nothing_pending);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Meanwhile, SaveSentPara,
+    ::testing::Values(SentCase{"nothing", [](ModelState&) {}, true},
+                      SentCase{"rate chosen", [](ModelState& s) { s.par.rate_idx = 3; }, false},
+                      SentCase{"AM ticked", [](ModelState& s) { s.par.am_v_on = 1; }, false},
+                      SentCase{"hysteresis switched", [](ModelState& s) { s.rate_hyst_on = 0; }, false}),
+    [](const ::testing::TestParamInfo<SentCase>& i) {
+      std::string n = i.param.name;
+      for (char& ch : n)
+        if (ch == ' ') ch = '_';
+      return n;
+    });
+
 }  // namespace

@@ -26,20 +26,23 @@ void work_on(ProgramState& st) {
   st.log_base_path = QStringLiteral("/logs/M/K512");
   st.log_path = st.log_base_path + QStringLiteral(".iex");
   st.log_name = QStringLiteral("K512");
+  st.is_report_saved = true;
 }
 
 bool kept(const ProgramState& st) {
   return st.cnt_sens_120_140 == 777 && st.other_cnts[2] == 777 && st.stat_entry_data[5] == 7 &&
          st.rec_cnt[7] == QStringLiteral("777") && st.imp_v_txt == QStringLiteral(" 600") &&
          st.thr_amp_v_text == QStringLiteral("1.2 v") &&
-         st.log_base_path == QStringLiteral("/logs/M/K512") && st.log_name == QStringLiteral("K512");
+         st.log_base_path == QStringLiteral("/logs/M/K512") && st.log_name == QStringLiteral("K512") &&
+         st.is_report_saved;
 }
 
 bool ended(const ProgramState& st) {
   return st.cnt_sens_120_140 == 0 && st.other_cnts == OtherCounts{} &&
          st.stat_entry_data[5] == 0 && st.rec_cnt[7].isEmpty() && st.imp_a_txt.isEmpty() &&
          st.imp_v_txt.isEmpty() && st.imp_lv_txt.isEmpty() && st.thr_amp_v_text.isEmpty() &&
-         st.log_base_path.isEmpty() && st.log_path.isEmpty() && st.log_name.isEmpty();
+         st.log_base_path.isEmpty() && st.log_path.isEmpty() && st.log_name.isEmpty() &&
+         !st.is_report_saved;
 }
 
 }  // namespace

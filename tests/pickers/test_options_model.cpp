@@ -213,3 +213,37 @@ TEST_F(OptionsTest, ComingBackShowsTheWorkingValuesAgain) {
   EXPECT_EQ(back.chk2, 0);
   EXPECT_EQ(back.am_text, "");  // the amplitudes as they are now
 }
+
+// The display update while the dialog is open: it follows what it was set up from. Nothing
+// replaced keeps the ticks being made; values changed or replaced (also by the same values read
+// again) set it up anew from the values now; another implant in hand closes it.
+struct FollowCase {
+  const char* name;
+  void (*meanwhile)(ProgramState&);
+  OptionsModel::Follow follows;
+};
+
+class OptionsFollow : public ::testing::TestWithParam<FollowCase> {};
+
+TEST_P(OptionsFollow, TheDialogFollowsTheValues) {
+  ProgramState st;
+  Host host{st};
+  OptionsModel dlg{st, host};
+  st.model_code = 28;
+  st.serial_no = 4660;
+  st.sel_options = 0;
+  dlg.open();
+  GetParam().meanwhile(st);
+  EXPECT_EQ(dlg.follow(), GetParam().follows);
+  EXPECT_EQ(dlg.view().chk2, GetParam().follows == OptionsModel::Follow::changed ? st.par.autopol_on : 0);
+}
+
+using F = OptionsModel::Follow;
+INSTANTIATE_TEST_SUITE_P(
+    Meanwhile, OptionsFollow,
+    ::testing::Values(FollowCase{"nothing", [](ProgramState&) {}, F::same},
+                      FollowCase{"a_value_changed", [](ProgramState& s) { s.par.autopol_on = 1; }, F::changed},
+                      FollowCase{"the_same_values_read_again", [](ProgramState& s) { ++s.values_replaced; }, F::changed},
+                      FollowCase{"the_implants_values_changed", [](ProgramState& s) { s.pm.rate_idx = 9; }, F::changed},
+                      FollowCase{"another_implant", [](ProgramState& s) { s.serial_no = 4661; }, F::gone}),
+    [](const ::testing::TestParamInfo<FollowCase>& i) { return std::string(i.param.name); });

@@ -97,14 +97,19 @@ TEST_F(FrameTest, UnreadableOutputCaptionOnAShownButtonIsReportedHiddenOrEmptyOn
   cap(Ctl::lv_pulse_width_button, "1.5 ms");
   EXPECT_EQ(check().rule_msgs, "");
   EXPECT_TRUE(red().empty());
-  // "---" on a shown control is a value not read: it cannot be vouched for.
+  // "---" on a shown control is a value the implant holds and the program could not read (sent
+  // back as read): its pair is not judged, while the other pairs still are.
   cap(Ctl::lv_amplitude_button, "---");
-  EXPECT_EQ(check().rule_msgs.rfind(kEnergy + "\rValues shown as --- were not read", 0), 0u);
-  EXPECT_EQ(red(), (Reds{Ctl::lv_amplitude_button, Ctl::lv_pulse_width_button}));
+  EXPECT_EQ(check().rule_msgs, "");
+  EXPECT_TRUE(red().empty());
   cap(Ctl::lv_amplitude_button, "  ");
   cap(Ctl::lv_pulse_width_button, "---");
-  EXPECT_EQ(check().rule_msgs.rfind(kEnergy + "\rValues shown as --- were not read", 0), 0u);
-  EXPECT_EQ(red(), (Reds{Ctl::lv_amplitude_button, Ctl::lv_pulse_width_button}));
+  EXPECT_EQ(check().rule_msgs, "");
+  EXPECT_TRUE(red().empty());
+  cap(Ctl::ventricular_amplitude_button, "7.5 V");
+  cap(Ctl::ventricular_pulse_width_button, "1.5 ms");
+  EXPECT_EQ(check().rule_msgs, kEnergy);
+  EXPECT_EQ(red(), (Reds{Ctl::ventricular_amplitude_button, Ctl::ventricular_pulse_width_button}));
 }
 
 TEST_F(FrameTest, ReportOfRuleLinesOnlyBeginsWithACarriageReturn) {

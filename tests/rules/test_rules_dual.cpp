@@ -57,9 +57,6 @@ const std::string k234 = "Basic rate should be less than first dynamic rate";
 const std::string k235 = "Second dynamic rate should be greater than first dynamic rate";
 const std::string k236 = "Second dynamic rate should be less than upper rate";
 const std::string kHyst = "Hysteresis too long for this rate: the pacemaker holds 234 ms at most";
-const std::string kUnread =
-    "Values shown as --- were not read from the pacemaker: the rules that use them cannot be checked until a "
-    "value is chosen.";
 
 void dyn_on(DualRules& t, int pavi, int savi, int d1, int d2) {
   t.st.par.dyn_avi_on = -1;
@@ -173,14 +170,17 @@ INSTANTIATE_TEST_SUITE_P(
              {kHyst}, {C::hysteresis_button, C::hysteresis_interval_button, C::rate_bpm_button, C::rate_ms_button}},
         Case{"HysteresisNotSentInDdd", 8, [](D& t) { t.st.par.hyst_idx = 4; t.st.par.rate_idx = 5; }, {}, {}},
         Case{"NoHysteresisFitsAnyRate", 4, [](D& t) { t.st.par.hyst_idx = 0; t.st.par.rate_idx = 0; }, {}, {}},
-        // A value read but not understood is no number: the rows that use it cannot be vouched
-        // for, and the report says why at its end.
+        // A value read but not understood shows "---" and goes back as read: no row that uses it
+        // judges it (the AV delay rows would break with it at 0), while the others still do.
         Case{"UnreadPacedAvDelay", 8,
              [](D& t) {
                t.st.par.pavi_idx = unread_value(0);
                t.cap(C::paced_av_delay_button, "---");
+               t.cap(C::pvarp_button, "900 ms");
+               t.cap(C::ventricular_refractory_button, "854 ms");
+               t.cap(C::upper_rate_button, "60 BPM");
              },
-             {k223, k225, k227, kUnread}, {C::rate_ms_button, C::rate_bpm_button, C::paced_av_delay_button, C::pvarp_button, C::ventricular_refractory_button, C::blanking_button}}),
+             {k218}, {C::rate_ms_button, C::rate_bpm_button, C::upper_rate_button}}),
     [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace

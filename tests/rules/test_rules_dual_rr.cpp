@@ -133,6 +133,43 @@ INSTANTIATE_TEST_SUITE_P(
         Case{"AtTherapyOff", 8, [](P& p, S&) { p.at_on = 0; p.rate_idx = 30; p.at_rate_idx = 0; }, {}, {}}),
     [](const auto& info) { return std::string(info.param.name); });
 
+// A code the family's list has no entry for: the panel shows "---" and Program sends the code
+// back. No rule judges it: each row would break with the code taken as an index (rate code 63 is
+// "156 bpm", above the upper rate), and breaks with the same index as a value the panel shows.
+TEST_F(DualRrRules, AValueShownAsDashesIsJudgedByNoRule) {
+  struct Row {
+    const char* name;
+    int mode;
+    void (*set)(ParamSet&);
+    Ctl shown_on;
+    Lines judged;  // the lines with the value taken as it stands
+  };
+  const Row rows[] = {
+      {"rate in DDD", 8, [](ParamSet& p) { p.rate_idx = 63; }, C::rate_bpm_button,
+       {k218, k240, k242}},
+      {"upper rate in DDD", 8, [](ParamSet& p) { p.urate_idx = -10; }, C::upper_rate_button, {k218}},
+      {"paced AV delay in DDDR", 14, [](ParamSet& p) { p.pavi_idx = 31; p.refr_v_idx = 0; }, C::paced_av_delay_button,
+       {k237, "AV Hyst+AVD+VRP should be at least 5ms less than period of Target Upper Rate"}},
+      {"PVARP in DDD", 8, [](ParamSet& p) { p.pvarp_idx = 40; }, C::pvarp_button, {k240, kSavdPvarp}},
+  };
+  for (int family : {12, 24})
+    for (const Row& row : rows) {
+      SCOPED_TRACE(std::to_string(family) + " " + row.name);
+      st = ProgramState{};
+      st.model_code = family;
+      dual_rr_base_set();
+      st.par.mode_idx = row.mode;
+      row.set(st.par);
+      cap(row.shown_on, "150");
+      EXPECT_EQ(lines(), row.judged);
+      cap(row.shown_on, "---");
+      EXPECT_EQ(check().rule_msgs, "");
+      EXPECT_TRUE(red().empty());
+      EXPECT_TRUE(box.asked.empty());
+      cap(row.shown_on, "");
+    }
+}
+
 TEST_F(DualRrRules, Family24SharesTheRuleSet) {
   st.model_code = 24;
   st.par.mode_idx = 10;

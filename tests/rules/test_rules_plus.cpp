@@ -168,6 +168,21 @@ INSTANTIATE_TEST_SUITE_P(
         Case{"SavdHystBiv", 9, [](T&, P& p) { savd_set(p); p.av_hyst_idx = 1; biv(p, 1); },
              {"SAVD+VVD+" + k251, "SAVD+AV Hyst+VVD+" + kPvarpUr},
              {C::upper_rate_button, C::paced_av_delay_button, C::sensed_av_delay_button, C::ventricular_refractory_button, C::pvarp_button, C::hysteresis_button, C::dynamic_av_delay_button}},
+        // A value shown as "---" (a code its list has no entry for, sent back as read) is judged
+        // by no rule; the same sets with the values shown break the rows named above.
+        Case{"RateDropAllFourShownAsDashes", 25,
+             [](T& t, P& p) {
+               p.rdrop_on = 1; p.rate_idx = 20; p.rdrop_upper_idx = 20; p.rdrop_rate_idx = -5; p.rdrop_det1_idx = 2;
+               for (Ctl c : {C::rate_drop_lower_button, C::rate_drop_detection2_button, C::rate_drop_rate_button}) t.cap(c, "---");
+             },
+             {}, {}},
+        Case{"NightEqualsBasicShownAsDashes", 0,
+             [](T& t, P& p) { t.panel[C::night_box].value = 1; p.night_rate_idx = 15; t.cap(C::night_rate_button, "---"); }, {}, {}},
+        Case{"DddBlankingShownAsDashes", 8, [](T& t, P& p) { p.blank_idx = 3; p.pavi_idx = 4; t.cap(C::blanking_button, "---"); }, {}, {}},
+        Case{"VrefAtUpperPeriodShownAsDashes", 2,
+             [](T& t, P& p) { p.rate_idx = 0; p.urate_idx = 0; p.refr_v_idx = 22; t.cap(C::upper_rate_button, "---"); }, {}, {}},
+        Case{"SavdVrefShownAsDashes", 9, [](T& t, P& p) { savd_set(p); t.cap(C::ventricular_refractory_button, "---"); },
+             {"SAVD+" + kPvarpUr}, {C::upper_rate_button, C::paced_av_delay_button, C::sensed_av_delay_button, C::pvarp_button}},
         // Modes without a mode row.
         Case{"OdoNoModeRow", 12, [](T&, P& p) { p.rate_idx = 80; p.urate_idx = 0; p.pavi_idx = 22; }, {}, {}}),
     [](const auto& info) { return std::string(info.param.name); });

@@ -86,6 +86,36 @@ INSTANTIATE_TEST_SUITE_P(
              {k230}, {C::sensor_rate_button, C::refractory_button}}),
     [](const auto& info) { return std::string(info.param.name); });
 
+// A value shown as "---" (a code its list has no entry for, sent back as read) is judged by no
+// rule; shown as a number, the same set breaks the rows named.
+TEST_F(SingleRrRules, AValueShownAsDashesIsJudgedByNoRule) {
+  struct Row {
+    const char* name;
+    int mode;
+    void (*set)(ParamSet&);
+    Ctl shown_on;
+    Lines judged;
+  };
+  const Row rows[] = {
+      {"upper rate in AAT", 6, [](ParamSet& p) { p.urate_idx = 14; }, C::upper_rate_button, {k218}},
+      {"rate in VVTR", 21, [](ParamSet& p) { p.rate_idx = 44; p.urate_idx = 44; p.rr_urate_idx = 44; p.refr_a_idx = 20; },
+       C::rate_bpm_button, {k220, k218, k219, k229, k230}},
+      {"refractory in AAIR", 22, [](ParamSet& p) { p.rr_urate_idx = 44; p.refr_a_idx = 20; p.rate_idx = 4; },
+       C::refractory_button, {k230}},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.name);
+    SetUp();
+    st.par.mode_idx = row.mode;
+    row.set(st.par);
+    EXPECT_EQ(lines(), row.judged);
+    cap(row.shown_on, "---");
+    const Lines left = row.shown_on == C::rate_bpm_button ? Lines{k229, k230} : Lines{};
+    EXPECT_EQ(lines(), left);
+    cap(row.shown_on, "");
+  }
+}
+
 TEST_F(SingleRrRules, EveryFamilyOfTheGroup) {
   st.par.mode_idx = 6;
   st.par.urate_idx = 14;

@@ -96,6 +96,12 @@ const Sequence kSequences[] = {
      {{"DDD", [](ParamSet& p) { p.mode_idx = 8; }, {"Hysteresis off: not available in DDD"}},
       {"VVI again", [](ParamSet& p) { p.mode_idx = 0; }, {"Hysteresis off: was not available in DDD"}},
       {"DDI", [](ParamSet& p) { p.mode_idx = 11; }, {"Hysteresis off: not available in DDI"}}}},
+    // Family 16 has no night rate: a night bit read stays as read and stops nothing; the mode is
+    // why Rate Drop goes off.
+    {16,
+     [](ParamSet& p) { p.mode_idx = 0; p.rdrop_on = 1; p.night_on = 1; p.biv_on = 0; },
+     {{"OVO", [](ParamSet& p) { p.mode_idx = 3; }, {"Rate Drop off: not available in OVO"}},
+      {"VVI again", [](ParamSet& p) { p.mode_idx = 0; }, {"Rate Drop off: was not available in OVO"}}}},
     // Rate Drop on, then Night Rate ticked and unticked.
     {28,
      [](ParamSet& p) { p.mode_idx = 8; p.rdrop_on = 1; p.night_on = 0; p.biv_on = 0; },

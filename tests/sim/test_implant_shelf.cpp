@@ -79,10 +79,41 @@ TEST(SimShelf, ASwapKeptNamesTheImplantInTheLog)
     s.command("swap-kept 28 4660");
     EXPECT_TRUE(s.log_has("control: swap-kept 28 4660\n", 10000));
     EXPECT_TRUE(s.log_has("now family 28 model_id ", 10000));
+    EXPECT_TRUE(s.log_has("left family 25 model_id 25 serial ", 10000)) << "the implant that left, as it left";
     s.command("id-byte 40");
     EXPECT_TRUE(s.log_has("now family 28 model_id 40 serial 4660", 10000));
     s.command("swap-kept 10 1234");  // 1234 does not identify family 10: refused, implant kept
     EXPECT_TRUE(s.log_has("swap-kept 10 1234 : not understood", 10000));
+    EXPECT_EQ(implant_line(s).rfind("family 28 ", 0), 0u);
+}
+
+// The wand moves right after a given request: the reply to it still names the implant before,
+// the next request meets the one moved in; a request of another code moves nothing.
+TEST(SimShelf, ASwapAfterARequestComesBetweenItsReplyAndTheNext)
+{
+    RunningSim s(options_for(25));
+    ASSERT_TRUE(s.opened()) << s.error();
+    s.command("swap-after 2 28 4660");
+    ASSERT_TRUE(s.log_has("control: swap-after 2 28 4660\n", 10000));
+    const auto named = [&] {
+        s.client->clear();
+        s.client->send(wire::request(2, {39, 2, 3}));
+        return s.client->wait_for(wire::is_reply, 10000);
+    };
+    s.client->clear();
+    s.client->send(wire::request(14, {11}));  // the version query: not the code asked for
+    ASSERT_TRUE(s.client->wait_for(wire::is_reply, 10000));
+    EXPECT_EQ(implant_line(s).rfind("family 25 ", 0), 0u);
+    const auto first = named();
+    ASSERT_TRUE(first);
+    EXPECT_EQ(first->data, (std::vector<std::uint8_t>{2, 25, 1234 >> 8, 1234 & 0xFF}));
+    EXPECT_TRUE(s.log_has("swapped after request 2: now family 28 model_id 28 serial 4660", 10000));
+    const auto second = named();
+    ASSERT_TRUE(second);
+    EXPECT_EQ(second->data, (std::vector<std::uint8_t>{2, 28, 4660 >> 8, 4660 & 0xFF}));
+    s.command("swap-after 2 10 1234");  // 1234 does not identify family 10: refused, nothing armed
+    EXPECT_TRUE(s.log_has("swap-after 2 10 1234 : not understood", 10000));
+    ASSERT_TRUE(named());
     EXPECT_EQ(implant_line(s).rfind("family 28 ", 0), 0u);
 }
 

@@ -152,11 +152,23 @@ class StatsWindows : public QObject {
     QVERIFY(text.contains("AF Count"));
     QVERIFY(text.contains("4660"));
 
+    // The page names the implant the window was opened for, whatever the main window shows by
+    // the time Print is pressed.
+    host->serial_text = "2400";
+    QPrinter later;
+    to_pdf(later, dir.filePath("later.pdf"));
+    QVERIFY(w.print_to(later));
+    const QString later_text = pdf_text(dir.filePath("later.pdf"));
+    QVERIFY2(later_text.contains("4660") && !later_text.contains("2400"), qPrintable(later_text));
+
+    // A window opened with no pacemaker identified prints nothing.
     host->serial_text = "......";
+    FstatWindow unnamed(st, *host);
     QPrinter none;
     to_pdf(none, dir.filePath("none.pdf"));
-    QVERIFY(!w.print_to(none));
+    QVERIFY(!unnamed.print_to(none));
     QVERIFY(!QFile::exists(dir.filePath("none.pdf")));
+    host->serial_text = "4660";
 
     st.listed_serial = 1;
     w.close();
@@ -513,13 +525,13 @@ class StatsWindows : public QObject {
   void openerShowsOneWindowOfTheFamilysKind() {
     StatsWindowOpener opener;
     st.model_code = 21;
-    QDialog* first = opener.show(st, *host, nullptr);
+    QDialog* first = opener.show(st, *host, nullptr, true, {});
     QVERIFY(qobject_cast<FstatNWindow*>(first));
-    QCOMPARE(opener.show(st, *host, nullptr), first);
+    QCOMPARE(opener.show(st, *host, nullptr, true, {}), first);
     first->close();
     QTRY_VERIFY(opener.open_window() == nullptr);
     st.model_code = 25;
-    QDialog* older = opener.show(st, *host, nullptr);
+    QDialog* older = opener.show(st, *host, nullptr, true, {});
     QVERIFY(qobject_cast<FstatWindow*>(older));
     older->close();
   }

@@ -53,7 +53,7 @@ class ToolWindows : public QObject {
  private slots:
   void longevityShowsTheEstimateAndRecomputes() {
     ProgramState st;
-    st.model_code = 1;
+    st.model_code = 2;  // a single-chamber family of the first battery row
     Host host;
     LongevityWindow w(st, host);
     QCOMPARE(w.estimated->text(), QString("9 Yrs 5 Mon"));
@@ -68,6 +68,21 @@ class ToolWindows : public QObject {
     w.Flongamp->click();
     QCOMPARE(st.life_recalc, -1);
     QCOMPARE(host.opened.back(), LongevityHost::Param::Amp);
+  }
+
+  // The Unknown Model's values are blanks: no estimate, at load or at a new share of paced beats.
+  void longevityGivesNoEstimateForTheUnknownModel() {
+    ProgramState st;
+    st.model_code = 1;
+    Host host;
+    LongevityWindow w(st, host);
+    for (const char* share : {"100%", "0%"}) {
+      w.battery_list->setCurrentText(share);
+      w.on_estimate_clicked();
+      QCOMPARE(w.estimated->text(), QString("--"));
+      QCOMPARE(w.remaining->text(), QString("--"));
+      QCOMPARE(w.battery_caption_label->text(), QString("---"));
+    }
   }
 
   void longevityLayoutByFamilyAndMode() {

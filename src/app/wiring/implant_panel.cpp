@@ -217,5 +217,6 @@ bool clinician_edits_pending(const ProgramState& st) {
 QString implant_values_notice_of(const ProgramState& st) {
   QStringList made;
   for (const ScreenChange& c : st.screen_changes) made << QString::fromStdString(c.text);
-  return implant_values_notice(st.implant_unconfirmed, clinician_edits_pending(st), made);
+  return implant_values_notice(st.implant_unconfirmed, clinician_edits_pending(st), made,
+                               st.thr.running || st.thr_end_outstanding);
 }

@@ -8,6 +8,7 @@
 #include <QToolBar>
 #include <QTimer>
 
+#include "app/wiring/chosen_file.h"
 #include "app/wiring/ecg_adapters.h"
 #include "app/wiring/implant_panel.h"
 #include "app/wiring/tool_adapters.h"
@@ -27,6 +28,7 @@
 #include "link/reset_activity.h"
 #include "common/ui/blocking_windows.h"
 #include "common/ui/fit_screen.h"
+#include "link/owed_pacing_end.h"
 #include "link/urgent_first.h"
 #include "link/urgent_programming.h"
 #include "logs/command_log_format.h"
@@ -327,7 +329,7 @@ ProgrammerApp::ProgrammerApp(PortLister lister, QString splash_picture) {
   log_hooks_->show = [this] { show_log_view(); };
   rule_sink_ = std::make_unique<WindowRuleSink>(*w);
   list_hooks_ = std::make_unique<AppListHooks>(
-      *w, [this] { stats_opener_.show(st_, *stats_host_, window_.get()); });
+      *w, [this] { show_statistics(); });
   list_hooks_->close_viewer = [this] {
     if (viewer_) viewer_->close();
   };
@@ -604,7 +606,8 @@ void ProgrammerApp::wire_window() {
   s.report_holds_typed_data = [this] { return report_ && report_->holds_unsaved_typed_data(); };
   // Every open window that talks to the implant offers what the main window offers.
   s.commands_shown = [this] {
-    stats_opener_.show_offered_commands(window_->view().cmds[CommandStates::toolbar(6)].enabled);
+    stats_opener_.show_offered_commands(window_->view().cmds[CommandStates::toolbar(6)].enabled,
+                                        implant_held_by());
     if (temp_window_) temp_window_->show_offered_commands();
     if (clock_window_) clock_window_->show_offered_commands();
     if (implant_data_) implant_data_->show_offered_commands();
@@ -614,8 +617,15 @@ void ProgrammerApp::wire_window() {
     // Refused while one of the test's exchanges runs; the close then waits for it.
     // An open window's end has had its own try (and its own boxes): not a second one here.
     const bool window_ended = threshold_window() != nullptr;
+    const bool pacing_window = temp_window_ != nullptr;
     if (ThresholdWindow* t = threshold_window()) t->close();
     if (temp_window_) temp_window_->close();
+    // Pacing that may still run with no window to end it (its end refused, No to the question
+    // at the read, a crash before): ended here; not taken, the close's list names it.
+    if (!pacing_window && !st_.command_running) {
+      CommandContext c{st_, link_, *command_fx_, logs_->writer};
+      end_owed_pacing_under_wand(c);
+    }
     return window_ended || end_owed_threshold_at_close();
   };
   s.unload_windows = [this] {
@@ -720,32 +730,60 @@ void ProgrammerApp::wire_handlers() {
   h.open_patient_info = [this] {
     DialogFileChooser chooser(window_.get());
     DesktopDocumentOpener opener;
-    opn_click(chooser, opener);
+    if (const QString failed = opn_click(chooser, opener); !failed.isEmpty()) {
+      MessageRequest box;
+      box.text = failed.toStdString();
+      box.icon = "excl";
+      message_box().ask(box);
+    }
   };
   // A log picked in a dialog is viewed: the implant in hand stays what it is. Not while a command
   // exchanges with the implant in hand, nor while a threshold test or an ECG recording runs on
   // it: leaving its screen would end the test without a word, or cut the recording short where
   // the clinician did not put its end; the clinician ends it first. A load that opened no view
   // gives the implant in hand's list back.
-  auto loads_log = [this](std::function<void()> load) {
-    return [this, load] {
-      if (st_.command_running) return;
-      if (const QString busy = log_opening_refused(); !busy.isEmpty()) {
-        MessageRequest box;
-        box.text = busy.toStdString();
-        message_box().ask(box);
+  auto log_opening_allowed = [this] {
+    if (st_.command_running) return false;
+    if (const QString busy = log_opening_refused(); !busy.isEmpty()) {
+      MessageRequest box;
+      box.text = busy.toStdString();
+      message_box().ask(box);
+      return false;
+    }
+    return true;
+  };
+  auto after_log_load = [this] {
+    if (view_.open) return;
+    // The loader may have emptied the list for a log it could not show.
+    list_taken_ = true;
+    leave_log_view();
+  };
+  // The open dialog, then the loader with the file chosen: at once, or, when a wand key's command
+  // came while the dialog was open (it acts on the implant in hand), after it (chosen_file.h).
+  auto loads_chosen_log = [this, log_opening_allowed, after_log_load](std::function<void(FileChooser&)> load) {
+    return [this, log_opening_allowed, after_log_load, load] {
+      if (!log_opening_allowed()) return;
+      DialogFileChooser dialog(window_.get());
+      ChoiceOnly choice(dialog);
+      load(choice);
+      if (choice.picked.isEmpty()) {
+        after_log_load();
         return;
       }
-      load();
-      if (view_.open) return;
-      // The loader may have emptied the list for a log it could not show.
-      list_taken_ = true;
-      leave_log_view();
+      auto open = [log_opening_allowed, after_log_load, load, path = choice.picked] {
+        if (!log_opening_allowed()) return;
+        ChosenFile chosen(path);
+        load(chosen);
+        after_log_load();
+      };
+      if (receive_fx_->key_command_owed())
+        blocking::defer(window_.get(), open);
+      else
+        open();
     };
   };
   auto opens_recording = [this](bool threshold_log) {
-    return [this, threshold_log] {
-      DialogFileChooser chooser(window_.get());
+    return [this, threshold_log](FileChooser& chooser) {
       EcgViewer* viewer = open_recording_viewer(st_, chooser, *logs_, view_, *log_hooks_,
                                                 threshold_log, viewer_, window_.get());
       if (!viewer || !view_.open) return;
@@ -756,8 +794,8 @@ void ProgrammerApp::wire_handlers() {
                        });
     };
   };
-  h.open_threshold_log = loads_log(opens_recording(true));
-  h.open_ecg_log = loads_log(opens_recording(false));
+  h.open_threshold_log = loads_chosen_log(opens_recording(true));
+  h.open_ecg_log = loads_chosen_log(opens_recording(false));
   h.marker = [this] { toggle_marker(); };
   h.patient_info = [this] { open_report(); };
   h.threshold = [this] {
@@ -781,7 +819,7 @@ void ProgrammerApp::wire_handlers() {
   };
   h.impedance = [this] { tools::on_impedance_clicked(st_, link_, *tool_fx_, logs_->writer); };
   h.temporary = [this] { open_temp_pacing(); };
-  h.statistics = [this] { stats_opener_.show(st_, *stats_host_, window_.get()); };
+  h.statistics = [this] { show_statistics(); };
   h.life = [this] {
     if (longevity_) longevity_->close();
     longevity_ = new LongevityWindow(st_, *longevity_host_, window_.get());
@@ -805,8 +843,7 @@ void ProgrammerApp::wire_handlers() {
     implant_data_->show();
   };
   h.ecg_record = [this] { ecgrec_click(st_, logs_->writer, *marker_fx_, *ecg_files_); };
-  h.open_command_log = loads_log([this] {
-    DialogFileChooser chooser(window_.get());
+  h.open_command_log = loads_chosen_log([this](FileChooser& chooser) {
     openlog_click(st_, chooser, logs_->file, logs_->list, view_, *log_hooks_);
   });
 
@@ -878,6 +915,8 @@ void ProgrammerApp::wire_handlers() {
   urgent.box_open = [this] { return box_.visible() && !box_.about_closing(); };
   urgent.close_box = [this] { box_.close_unanswered(); };
   urgent.box_on_top = [this]() -> const void* { return box_.visible() ? box_.current() : nullptr; };
+  urgent.question_open = [this] { return box_.question_open(); };
+  urgent.box_loops_running = [] { return blocking::loops_running() > 0; };
   urgent.top_ends_for_urgent = [] { return blocking::urgent_cancels_top(); };
   urgent.end_top = [] { blocking::cancel_top_for_urgent(); };
   urgent.hold_notices = [this](bool on) { box_.hold_notices(on); };
@@ -1119,6 +1158,17 @@ void ProgrammerApp::toggle_marker() {
     supervisor_->link_lost_exit();
 }
 
+void ProgrammerApp::show_statistics() {
+  stats_opener_.show(st_, *stats_host_, window_.get(),
+                     window_->view().cmds[CommandStates::toolbar(6)].enabled, implant_held_by());
+}
+
+QString ProgrammerApp::implant_held_by() const {
+  if (temp_window_ && temp_window_->model().running()) return QStringLiteral("temporary pacing runs");
+  if (threshold_window()) return QStringLiteral("the threshold test is open");
+  return {};
+}
+
 void ProgrammerApp::open_temp_pacing() {
   close_temp_pacing();
   const int c = st_.model_code;
@@ -1203,6 +1253,7 @@ ReportContext ProgrammerApp::report_context() {
   c.show_billboard = [this](const QString& text) { billboard_->show_text(text); };
   c.unload_billboard = [this] { billboard_->unload(); };
   c.toolbar_bottom = [this] { return toolbar_bottom(); };
+  c.typed_kept = &typed_kept_;
   return c;
 }
 

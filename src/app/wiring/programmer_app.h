@@ -109,6 +109,12 @@ class ProgrammerApp {
     return thr_window_ && thr_window_->loaded() ? thr_window_.data() : nullptr;
   }
   QDialog* stats_window() const { return stats_opener_.open_window(); }
+  // The statistics window of the implant in hand, from the toolbar or a log row: it offers
+  // Read and Reset as the main window offers its statistics command.
+  void show_statistics();
+  // What holds the implant in hand while the main window offers no command on it (a test that
+  // runs); empty for anything else.
+  QString implant_held_by() const;
   bool stats_window_open() const {
     return stats_opener_.open_window() && stats_opener_.open_window()->isVisible();
   }
@@ -191,6 +197,8 @@ class ProgrammerApp {
   QString life_before_test_;
   std::unique_ptr<WindowStatsHost> stats_host_;
   StatsWindowOpener stats_opener_;
+  // Patient data of reports closed with their question unanswered, by record file.
+  std::map<QString, PatientRecord> typed_kept_;
   QPointer<TempPacingWindow> temp_window_;
   QPointer<LongevityWindow> longevity_;
   QPointer<ClockWindow> clock_window_;

@@ -67,10 +67,15 @@ void UrgentDispatch::look() {
     return;
   }
   if (look_.interval() != kLookAgainMs) look_.start(kLookAgainMs);
+  const bool clicked_owed =
+      std::any_of(owed_.begin(), owed_.end(), [](const Owed& o) { return o.clicked; });
   if (st_.command_running) {
     // The holder waits on a box: it goes as Cancel takes it (a Retry would send an older change
-    // after the urgent set).
-    if (st_.urgent_waits && hooks_.box_open && hooks_.box_open() && hooks_.close_box)
+    // after the urgent set). The interface has put its set in already: a question the holder asks
+    // (whether to read the implant) stays for the clinician's answer, and the read follows it.
+    const bool question = hooks_.question_open && hooks_.question_open();
+    if (st_.urgent_waits && hooks_.box_open && hooks_.box_open() && hooks_.close_box &&
+        (clicked_owed || !question))
       hooks_.close_box();
     return;
   }
@@ -84,10 +89,16 @@ void UrgentDispatch::look() {
     if (hooks_.end_top) hooks_.end_top();
     return;
   }
+  // The read after the interface's own set is a read like any other: it never runs inside a
+  // box's or dialog's loop (a question still open, a dialog the toolkit runs), and waits until
+  // they have returned. The clinician's Urgent stacks above them.
+  const bool boxes = hooks_.box_loops_running && hooks_.box_loops_running();
+  if (boxes && !clicked_owed) return;
   running_ = true;
   look_.stop();
-  while (!owed_.empty() && !st_.command_running) {
-    const auto next = owed_.begin();
+  // While boxes stand, only the clinician's own calls run.
+  const auto runs_now = [boxes](const Owed& o) { return !boxes || o.clicked; };
+  while (std::any_of(owed_.begin(), owed_.end(), runs_now) && !st_.command_running) {
     // Still owed while the tests end: their Retry boxes are answered as Cancel, and their
     // notices wait until the urgent set has gone out.
     st_.urgent_waits = true;
@@ -95,6 +106,8 @@ void UrgentDispatch::look() {
     if (hooks_.end_open_tests) hooks_.end_open_tests();
     if (hooks_.hold_notices) hooks_.hold_notices(false);
     if (st_.command_running) break;
+    const auto next = std::find_if(owed_.begin(), owed_.end(), runs_now);
+    if (next == owed_.end()) break;
     Owed owed = std::move(*next);
     owed_.erase(next);
     // The urgent call's own boxes are the clinician's to answer.

@@ -10,7 +10,8 @@
 // the way that leaves the urgent set in force (the threshold test without its restore, temporary
 // pacing with its end). Neither runs inside the loop of a box it may end: the urgent call stacks
 // only above a question (which stays open for the clinician's own answer) and a window the
-// clinician works in.
+// clinician works in; the read after the interface's own set waits until no box or dialog loop
+// runs, and never takes a question away.
 
 #include <QObject>
 #include <QTimer>
@@ -37,6 +38,10 @@ class UrgentDispatch : public QObject {
     // box an exchange that holds the gate waits on.
     std::function<bool()> box_open;
     std::function<void()> close_box;
+    // The box on screen is a question the clinician answers himself.
+    std::function<bool()> question_open;
+    // Whether a box's or dialog's loop runs now.
+    std::function<bool()> box_loops_running;
     // The box on screen (none: nullptr).
     std::function<const void*()> box_on_top;
     // Whether the blocking window on top is one the clinician's Urgent ends as Cancel (a box, a

@@ -1,7 +1,7 @@
 #include "app/wiring/window_adapters.h"
 
 #include "app/wiring/implant_panel.h"
-
+#include "common/diagnostics.h"
 #include "common/lang_strings.h"
 #include "common/ui/blocking_windows.h"
 #include "common/message_box.h"
@@ -120,10 +120,18 @@ bool WindowReceiveEffects::interrogate_enabled() const {
 // A wand key's command runs from the event loop once the receive event is over and no box or
 // dialog loop runs: inside the receive event no further receive event could run, and inside a
 // box's loop the read could end the window or the question the box stands in.
-void WindowReceiveEffects::run_interrogate() {
-  blocking::defer(&w_, [this] {
-    if (w_.handlers().interrogate) w_.handlers().interrogate();
+void WindowReceiveEffects::defer_key_command(std::function<void()> command) {
+  ++key_commands_owed_;
+  blocking::defer(&w_, [this, command] {
+    --key_commands_owed_;
+    command();
     w_.refresh();
+  });
+}
+
+void WindowReceiveEffects::run_interrogate() {
+  defer_key_command([this] {
+    if (w_.handlers().interrogate) w_.handlers().interrogate();
   });
 }
 
@@ -163,12 +171,24 @@ void WindowReceiveEffects::run_interrogate_after_command() {
 void WindowReceiveEffects::run_program_after_command() {
   if (program_owed_) return;
   program_owed_ = true;
-  after_command([this] {
+  after_command([this, pressed_over = ImplantInHand::of(w_.state())] {
     program_owed_ = false;
     if (w_.state().command_running) return;
-    if (program_enabled() && w_.handlers().program) w_.handlers().program();
+    if (program_enabled() && program_key_stands(pressed_over) && w_.handlers().program)
+      w_.handlers().program();
     w_.refresh();
   });
+}
+
+bool WindowReceiveEffects::program_key_stands(const ImplantInHand& pressed_over) const {
+  // Urgent comes first, and a set it replaced is never sent afterwards: the key was pressed over
+  // values that are no longer the ones shown. The clinician presses Program again for what is
+  // shown now.
+  const ProgramState& st = w_.state();
+  if (!st.urgent_waits && pressed_over.still_in(st)) return true;
+  qCInfo(lcCommands) << "wand's Program key dropped: an urgent call came after it, or the values it "
+                        "was pressed over were replaced";
+  return false;
 }
 
 void WindowReceiveEffects::key_notice(const QString& text) {
@@ -207,9 +227,8 @@ void WindowReceiveEffects::end_temp_pacing_and_interrogate() {
 bool WindowReceiveEffects::program_enabled() const { return w_.view().panel[Ctl::program_button].enabled; }
 
 void WindowReceiveEffects::run_program() {
-  blocking::defer(&w_, [this] {
-    if (w_.handlers().program) w_.handlers().program();
-    w_.refresh();
+  defer_key_command([this, pressed_over = ImplantInHand::of(w_.state())] {
+    if (program_key_stands(pressed_over) && w_.handlers().program) w_.handlers().program();
   });
 }
 

@@ -14,6 +14,7 @@
 #include "link/ui/splash_window.h"
 #include "logs/command_log_writer.h"
 #include "mainwin/main_window.h"
+#include "pickers/implant_in_hand.h"
 #include "screens/screen_host.h"
 #include "threshold/ui/threshold_window.h"
 
@@ -145,11 +146,17 @@ class WindowReceiveEffects : public ReceiveEffects {
   void program_key_during_pacing() override;
   bool program_enabled() const override;
   void run_program() override;
+  // Whether a wand's Program key held back (under a box or dialog, or until a command ended)
+  // still stands when its turn comes: no urgent call is owed and the implant in hand and its
+  // values are those it was pressed over.
+  bool program_key_stands(const ImplantInHand& pressed_over) const;
   void marker_stopped_by_interface() override;
   void show_billboard_result(const QString& text) override { bb_.show_result(text); }
   void show_log_entry(const QString& log_msg, int log_rec_type, bool is_err_entry) override;
   void show_plus_log_entry(const QString& log_msg, int log_rec_type_n, bool is_err_entry) override;
   void report_error(const QString& what) override;
+  // A wand key's Interrogate or Program waits to run (a box or dialog was open when it came).
+  bool key_command_owed() const { return key_commands_owed_ > 0; }
 
  private:
   MainWindow& w_;
@@ -161,6 +168,9 @@ class WindowReceiveEffects : public ReceiveEffects {
   // A wand key's interrogation waits for the command whose box it closed.
   bool interrogation_owed_ = false;
   bool program_owed_ = false;
+  int key_commands_owed_ = 0;
+  // Defers a wand key's command, counted while it waits.
+  void defer_key_command(std::function<void()> command);
   // Runs `task` once the command that holds the exchange has ended and no box loop runs.
   void after_command(std::function<void()> task);
   // The box that says a wand key was not taken during a threshold test is open or due.

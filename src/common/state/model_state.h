@@ -77,6 +77,10 @@ struct ModelState : CodecState {
   // either way): the next family screen ticks the feature boxes from the new values before it
   // reads any box, so no box keeps the state another implant or family left in it.
   bool params_reloaded = false;
+  // Counts those replacements (params_reloaded only says whether one came since the last family
+  // screen): a window set up from the values knows whether they were replaced since, also by
+  // the same values read again.
+  int values_replaced = 0;
   // The changes the family screens made themselves, in the order made; they end when the value
   // is programmed, cancelled, chosen otherwise or no longer differs from the implant's.
   std::vector<ScreenChange> screen_changes;

@@ -6,6 +6,9 @@
 struct PortState {
   // The interface's serial port (a port name or device path); empty while no port is open.
   QString com_port;
+  // How many searches have found the interface: a command that met a lost link learns whether
+  // the link-lost exit's Retry brought it back.
+  int interface_found = 0;
 
   // The gain the interface reported in its last gain reply (0 at start), as the gain label shows.
   int ecg_gain = 0;

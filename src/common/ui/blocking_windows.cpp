@@ -4,6 +4,7 @@
 #include <QDialog>
 #include <QEvent>
 #include <QEventLoop>
+#include <QMessageBox>
 #include <QPointer>
 #include <QShortcut>
 #include <QTimer>
@@ -189,7 +190,54 @@ class InputBlock : public QObject {
     });
   }
 
+  // A dialog the toolkit runs modal by itself, opened from a dialog of ours (the print dialog's
+  // page properties, a warning of the print or file dialog): the toolkit's modality would block
+  // the toolbar's Urgent, and its loop would run what arrives meanwhile. Shown as ours instead:
+  // modeless, blocking the rest by hand, on the stack and counted among the box loops until it
+  // hides. A question it asks (two buttons or more) stays for the clinician's answer; any other
+  // goes as its Cancel takes it.
+  void enrol_toolkit_dialog(QWidget* w) {
+    auto* d = qobject_cast<QDialog*>(w);
+    if (!d || !d->isWindow() || !d->testAttribute(Qt::WA_ShowModal)) return;
+    std::erase_if(enrolled, [](const QPointer<QDialog>& p) { return p.isNull(); });
+    const bool ours = std::any_of(looping.begin(), looping.end(),
+                                  [d](const Looping& l) { return l.dialog.data() == d; });
+    const bool inside_ours = std::any_of(looping.begin(), looping.end(), [d](const Looping& l) {
+      return l.dialog && l.dialog.data() != d && belongs_to(d, l.dialog.data());
+    });
+    if (ours || !inside_ours) return;
+    // Before the window is shown: it appears modeless.
+    d->setAttribute(Qt::WA_ShowModal, false);
+    d->setWindowModality(Qt::NonModal);
+    const auto* box = qobject_cast<QMessageBox*>(d);
+    const bool asks = box && box->buttons().size() > 1;
+    stack.push_back(Blocker{QPointer<QDialog>(d), asks ? blocking::OnUrgent::question
+                                                       : blocking::OnUrgent::cancels});
+    looping.push_back({QPointer<QDialog>(d), true});
+    enrolled.emplace_back(d);
+  }
+
+  // An enrolled dialog has hidden: its loop ends with it.
+  void toolkit_dialog_hidden(QObject* o) {
+    const auto it = std::find_if(enrolled.begin(), enrolled.end(),
+                                 [o](const QPointer<QDialog>& d) { return d.data() == o; });
+    if (it == enrolled.end()) return;
+    enrolled.erase(it);
+    std::erase_if(stack, [o](const Blocker& b) { return b.window.isNull() || b.window.data() == o; });
+    std::erase_if(looping, [o](const Looping& l) { return l.dialog.data() == o; });
+    loop_returned();
+  }
+  std::vector<QPointer<QDialog>> enrolled;
+
   bool eventFilter(QObject* o, QEvent* e) override {
+    if (e->type() == QEvent::Show && o->isWidgetType()) {
+      enrol_toolkit_dialog(static_cast<QWidget*>(o));
+      return false;
+    }
+    if (e->type() == QEvent::Hide && !enrolled.empty()) {
+      toolkit_dialog_hidden(o);
+      return false;
+    }
     if (e->type() == QEvent::DeferredDelete) {
       // A window is not destroyed while a loop runs in it: the loop's dialog (and the code that
       // runs it, on the stack) would go with it.

@@ -6,7 +6,9 @@
 // below the one on top (mouse, keys, wheel, shortcuts, a close from the window manager) is
 // dropped, as the modality dropped it. Nothing is disabled, so nothing has to be restored: the
 // windows below keep the enabled states their own code gives them. Nested windows count: only
-// the one opened last takes input, and the one below it again once it closes.
+// the one opened last takes input, and the one below it again once it closes. A dialog the
+// toolkit itself runs modal from inside one of these (a print dialog's page properties, a
+// warning) is enrolled as it shows: modeless, on top, and counted as a box loop until it hides.
 
 #include <functional>
 

@@ -26,8 +26,11 @@ QLabel* make_icon(QWidget* parent, QStyle::StandardPixmap which) {
 
 // A box of a question the clinician answers himself: the urgent call stacks above it and never
 // takes it away. Retry boxes and notices go as Cancel takes them.
+// Only a failure's Retry/Cancel is the wand keys' to answer; every other choice of two buttons
+// (YES/NO, OK/Cancel) is the clinician's own.
 bool asks_a_question(const MessageRequest& r) {
-  return r.about_closing || r.confirms_change || (!r.button2.empty() && r.button2 != "Cancel");
+  return r.about_closing || r.confirms_change ||
+         (!r.button2.empty() && !(r.button1 == "Retry" && r.button2 == "Cancel"));
 }
 
 }  // namespace

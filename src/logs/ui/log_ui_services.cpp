@@ -36,6 +36,6 @@ bool PrinterLinePrinter::print_lines(const QStringList& lines) {
   return ended;
 }
 
-void DesktopDocumentOpener::open(const QString& path) {
-  QDesktopServices::openUrl(QUrl::fromLocalFile(path));
+bool DesktopDocumentOpener::open(const QString& path) {
+  return QDesktopServices::openUrl(QUrl::fromLocalFile(path));
 }

@@ -33,5 +33,5 @@ class PrinterLinePrinter : public LinePrinter {
 
 class DesktopDocumentOpener : public DocumentOpener {
  public:
-  void open(const QString& path) override;
+  bool open(const QString& path) override;
 };

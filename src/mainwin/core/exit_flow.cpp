@@ -6,6 +6,7 @@
 #include "common/owed_store.h"
 #include "link/exchange_gate.h"
 #include "link/link_crc.h"
+#include "models/implant_session.h"
 
 namespace {
 
@@ -80,6 +81,17 @@ CloseOutcome close_main_window(ProgramState& st, CommandStates& cs, ExitEffects&
     if (answer == 1) {
       // The report opens and the program goes on: nothing of it is closing.
       st.is_closing = false;
+      if (st.in_hand_ended_by) {
+        // The values shown are no pacemaker's in hand: no report takes them. Said, not ignored.
+        MessageRequest told;
+        told.text = (unread_implant_notice(st) +
+                     QStringLiteral("\nNothing can be saved: interrogate the pacemaker under the "
+                                    "wand first, then save its report."))
+                        .toStdString();
+        told.icon = "excl";
+        message_box().ask(told);
+        return CloseOutcome::Cancelled;
+      }
       fx.open_report();
       return CloseOutcome::Cancelled;
     }

@@ -66,6 +66,13 @@ void PickerWindows::refresh_open() {
     if (m->is_open()) w->render();
     else w->hide();
   }
+  if (options_window_ && options_window_->isVisible()) {
+    switch (options_model_.follow()) {
+      case OptionsModel::Follow::gone: options_window_->hide(); break;
+      case OptionsModel::Follow::changed: options_window_->render(); break;
+      case OptionsModel::Follow::same: break;
+    }
+  }
 }
 
 void PickerWindows::close_all() {

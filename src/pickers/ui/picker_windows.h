@@ -39,6 +39,7 @@ class PickerWindows {
   // Every open picker set up again from the panel and the values now (its list, marks and title
   // follow whatever changed them); it stays where it is. One whose list no longer applies, whose
   // opener is hidden or off, or opened for another implant than the one in hand, closes instead.
+  // The options dialog follows the values it shows the same way.
   void refresh_open();
 
  private:

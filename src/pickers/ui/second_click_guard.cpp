@@ -4,13 +4,9 @@
 #include <QMouseEvent>
 #include <QStyleHints>
 
-namespace pickers {
+#include "mainwin/click_run.h"
 
-bool second_of_double_click(quint64 released_at, QPointF first_at, quint64 timestamp, QPointF at,
-                            int interval_ms, int distance_px) {
-  if (timestamp < released_at || timestamp - released_at > quint64(interval_ms)) return false;
-  return (at - first_at).manhattanLength() <= distance_px;
-}
+namespace pickers {
 
 void SecondClickGuard::arm(quint64 timestamp, QPointF at) {
   released_at_ = timestamp;

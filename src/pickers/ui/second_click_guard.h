@@ -28,9 +28,4 @@ class SecondClickGuard : public QObject {
   QPointF at_;
 };
 
-// Whether a press at `timestamp`, `at` is the second click of a double click whose first ended
-// at `released_at`, `first_at`: within the double-click interval and near the same point.
-bool second_of_double_click(quint64 released_at, QPointF first_at, quint64 timestamp, QPointF at,
-                            int interval_ms, int distance_px);
-
 }  // namespace pickers

@@ -372,6 +372,7 @@ void ReportWindow::load() {
   if (ctx_.close_recording_viewer) ctx_.close_recording_viewer();
   show_patient_info();
   stored_ = typed_record();
+  take_back_kept_typed_data();
   fill_values(true);
 }
 
@@ -482,6 +483,25 @@ void ReportWindow::show_patient_info() {
   }
 }
 
+QString ReportWindow::record_key() const {
+  return default_report_file_name(implant_.model_code, implant_.serial_no, QStringLiteral(".imd"),
+                                  implant_.is_log_chosen ? QString() : implant_.log_base_path);
+}
+
+void ReportWindow::take_back_kept_typed_data() {
+  if (!ctx_.typed_kept || no_implant_in_hand(implant_)) return;
+  const auto kept = ctx_.typed_kept->find(record_key());
+  if (kept == ctx_.typed_kept->end()) return;
+  // Typed again over what the record holds: still not saved, and asked about at the next close.
+  for (int f = 0; f < PatientRecord::FieldCount; ++f) {
+    const QString name = QString::fromLatin1(kRecordBoxes[f]);
+    const QString& text = kept->second.text[std::size_t(f)];
+    if (lines_.count(name)) lines_[name]->setText(text);
+    else blocks_[name]->setPlainText(from_crlf(text));
+  }
+  ctx_.typed_kept->erase(kept);
+}
+
 QString ReportWindow::text_of(const QString& name) const {
   if (const auto it = lines_.find(name); it != lines_.end()) return it->second->text();
   if (const auto it = blocks_.find(name); it != blocks_.end())
@@ -565,6 +585,9 @@ bool ReportWindow::offer_typed_data(ReportCloseCause cause, bool may_stay) {
   q.title = "Patient Information";
   const int answer = message_box().ask(q);
   if (answer == 0 && may_stay) return false;
+  // Not answered where the window cannot stay (another implant read, another family, a log
+  // opened): the typed patient data is neither written nor lost, as when the window stays.
+  if (answer == 0 && patient && ctx_.typed_kept) (*ctx_.typed_kept)[record_key()] = typed_record();
   if (answer == 1) {
     bool saved = true;
     if (patient) saved = save_record(true) && saved;

@@ -50,6 +50,10 @@ struct ReportContext {
   // The global y of the main window's toolbar's bottom: the report and the sheet opened over it
   // stay below it, so that its Urgent can be clicked while they are open. Empty: no such line.
   std::function<int()> toolbar_bottom;
+  // Patient data typed in a report the program closed while its question about it went
+  // unanswered (Escape), by the implant's record file: kept, never written unasked, and typed
+  // in again when that implant's report opens. Owned by the application; none: not kept.
+  std::map<QString, PatientRecord>* typed_kept = nullptr;
 };
 
 class ReportWindow : public QDialog {
@@ -132,6 +136,9 @@ class ReportWindow : public QDialog {
   bool save_record_with_document();
   PatientRecord typed_record() const;
   void show_patient_info();
+  // The implant's record file: the key of its typed data kept aside.
+  QString record_key() const;
+  void take_back_kept_typed_data();
   void LoadFileName(const QString& ending);
   void apply_preview();
   void write_back_leads(const LeadBoxes& leads);

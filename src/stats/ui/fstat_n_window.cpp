@@ -44,7 +44,12 @@ bool is_chart_tab(int t) { return t == 1 || t == 3 || t == 5; }
 }  // namespace
 
 FstatNWindow::FstatNWindow(ProgramState& st, StatsHost& host, QWidget* parent)
-    : QDialog(parent), st_(st), host_(host), model_(st.model_code) {
+    : QDialog(parent),
+      st_(st),
+      host_(host),
+      serial_text_(host.serial_label()),
+      main_caption_(host.main_caption()),
+      model_(st.model_code) {
   setWindowFlags(Qt::Dialog | Qt::WindowTitleHint | Qt::WindowCloseButtonHint);
   setFixedSize(px(9855), px(7275));
   setWindowTitle(load_lang_string(st, 106));
@@ -232,8 +237,9 @@ void FstatNWindow::set_busy(bool on) {
   show_offered_commands();
 }
 
-void FstatNWindow::show_offered_commands(bool main_offers) {
+void FstatNWindow::show_offered_commands(bool main_offers, const QString& held_by) {
   main_offers_ = main_offers;
+  held_by_ = held_by;
   show_offered_commands();
 }
 
@@ -245,7 +251,7 @@ void FstatNWindow::show_offered_commands() {
     if (!main_offers_) b->setEnabled(false);
   // The impedance graph is drawn from the grid's reads: it has nothing to read itself.
   if (tabs_->currentIndex() == 5) read_->setEnabled(false);
-  setWindowTitle(load_lang_string(st_, 106) + (offered ? QString() : unconfirmed_caption_mark()));
+  setWindowTitle(stats_window_title(st_, offered, main_offers_, held_by_));
 }
 
 void FstatNWindow::read() {
@@ -286,8 +292,8 @@ void FstatNWindow::reset() {
 bool FstatNWindow::print_to(QPrinter& printer) {
   const int tab = tabs_->currentIndex();
   if (!model_.tab_visible(tab)) return false;
-  const auto doc = model_.printout(st_, tab, kTabCaptions[tab], host_.serial_label(),
-                                   host_.main_caption(), QDateTime::currentDateTime());
+  const auto doc = model_.printout(st_, tab, kTabCaptions[tab], serial_text_,
+                                   main_caption_, QDateTime::currentDateTime());
   if (!doc) return false;
   return print_page(printer, *doc, is_chart_tab(tab) ? charts_[tab] : nullptr);
 }
@@ -296,7 +302,7 @@ void FstatNWindow::print() {
   if (busy_ || !implant_commands_offered(st_)) return;
   // No pacemaker identified, or no read shown (none read or replayed yet, or an empty row):
   // nothing to print, so no printer to choose; the box says why.
-  if (const QString why = nothing_to_print(host_.serial_label(), model_.holds_read(tabs_->currentIndex())); !why.isEmpty()) {
+  if (const QString why = nothing_to_print(serial_text_, model_.holds_read(tabs_->currentIndex())); !why.isEmpty()) {
     MessageRequest box;
     box.text = why.toStdString();
     message_box().ask(box);

@@ -33,7 +33,9 @@ class FstatNWindow : public QDialog {
   // confirmed, none of Read, Reset and Print; while the main window offers no implant command
   // (an exchange holds the interface, temporary pacing runs), neither Read nor Reset.
   void show_offered_commands();
-  void show_offered_commands(bool main_offers);
+  // `held_by`: what holds the implant while the main window offers no implant command (said in
+  // the title).
+  void show_offered_commands(bool main_offers, const QString& held_by = {});
 
  protected:
   void showEvent(QShowEvent* event) override;
@@ -54,6 +56,10 @@ class FstatNWindow : public QDialog {
 
   ProgramState& st_;
   StatsHost& host_;
+  // The implant the window was opened for, as the main window named it then: the page names it,
+  // whatever the main window shows when Print is pressed.
+  const QString serial_text_;
+  const QString main_caption_;
   PlusStatsModel model_;
   QTabWidget* tabs_ = nullptr;
   QTableWidget* grids_[9] = {};
@@ -63,5 +69,6 @@ class FstatNWindow : public QDialog {
   bool may_close() const;
   bool busy_ = false;
   bool main_offers_ = true;
+  QString held_by_;
   int busy_tab_ = 0;
 };

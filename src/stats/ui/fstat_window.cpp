@@ -47,7 +47,12 @@ QLabel* make_label(QWidget* parent, const QString& text, int left, int top, int 
 }  // namespace
 
 FstatWindow::FstatWindow(ProgramState& st, StatsHost& host, QWidget* parent)
-    : QDialog(parent), st_(st), host_(host), model_(st.model_code) {
+    : QDialog(parent),
+      st_(st),
+      host_(host),
+      serial_text_(host.serial_label()),
+      main_caption_(host.main_caption()),
+      model_(st.model_code) {
   setWindowFlags(Qt::Tool | Qt::WindowTitleHint | Qt::WindowCloseButtonHint);
   setFixedSize(px(10740), px(7245));
   QPalette pal = palette();
@@ -202,8 +207,9 @@ void FstatWindow::set_busy(bool on) {
   show_offered_commands();
 }
 
-void FstatWindow::show_offered_commands(bool main_offers) {
+void FstatWindow::show_offered_commands(bool main_offers, const QString& held_by) {
   main_offers_ = main_offers;
+  held_by_ = held_by;
   show_offered_commands();
 }
 
@@ -214,7 +220,7 @@ void FstatWindow::show_offered_commands() {
   for (FlatButton* b : {buttons_[0], buttons_[1]})
     if (!main_offers_) b->setEnabled(false);
   grid_->setEnabled(!busy_);
-  setWindowTitle(load_lang_string(st_, 106) + (offered ? QString() : unconfirmed_caption_mark()));
+  setWindowTitle(stats_window_title(st_, offered, main_offers_, held_by_));
 }
 
 void FstatWindow::read() {
@@ -262,7 +268,7 @@ void FstatWindow::show_row(int row, bool clicked) {
 }
 
 bool FstatWindow::print_to(QPrinter& printer) {
-  const auto doc = model_.printout(st_, host_.serial_label(), host_.main_caption(),
+  const auto doc = model_.printout(st_, serial_text_, main_caption_,
                                    QDateTime::currentDateTime());
   if (!doc) return false;
   return print_page(printer, *doc);
@@ -272,7 +278,7 @@ void FstatWindow::print() {
   if (busy_ || !implant_commands_offered(st_)) return;
   // No pacemaker identified, or no read shown (none read or replayed yet, or an empty row):
   // nothing to print, so no printer to choose; the box says why.
-  if (const QString why = nothing_to_print(host_.serial_label(), model_.holds_read(model_.shown_row())); !why.isEmpty()) {
+  if (const QString why = nothing_to_print(serial_text_, model_.holds_read(model_.shown_row())); !why.isEmpty()) {
     MessageRequest box;
     box.text = why.toStdString();
     message_box().ask(box);

@@ -38,7 +38,9 @@ class FstatWindow : public QDialog {
   // confirmed, none of Read, Reset and Print; while the main window offers no implant command
   // (an exchange holds the interface, temporary pacing runs), neither Read nor Reset.
   void show_offered_commands();
-  void show_offered_commands(bool main_offers);
+  // `held_by`: what holds the implant while the main window offers no implant command (said in
+  // the title).
+  void show_offered_commands(bool main_offers, const QString& held_by = {});
 
  protected:
   void closeEvent(QCloseEvent* event) override;
@@ -56,6 +58,10 @@ class FstatWindow : public QDialog {
 
   ProgramState& st_;
   StatsHost& host_;
+  // The implant the window was opened for, as the main window named it then: the page names it,
+  // whatever the main window shows when Print is pressed.
+  const QString serial_text_;
+  const QString main_caption_;
   OlderStatsModel model_;
   QTabWidget* tabs_ = nullptr;
   QTableWidget* grid_ = nullptr;
@@ -67,4 +73,5 @@ class FstatWindow : public QDialog {
   bool may_close() const;
   bool busy_ = false;
   bool main_offers_ = true;
+  QString held_by_;
 };

@@ -10,9 +10,11 @@
 #include <map>
 #include <set>
 
+#include "common/lang_strings.h"
 #include "common/message_box.h"
 #include "common/program_state.h"
 #include "common/ui/print_target.h"
+#include "link/unknown_outcome.h"
 #include "mainwin/core/twips.h"
 #include "stats/stats_host.h"
 
@@ -43,6 +45,13 @@ void show_replay_error(const QString& error) {
   box.title = "Statistics Error!!";
   box.icon = "";
   message_box().ask(box);
+}
+
+QString stats_window_title(ProgramState& st, bool offered, bool main_offers, const QString& held_by) {
+  QString title = load_lang_string(st, 106);
+  if (!offered) return title + unconfirmed_caption_mark();
+  if (!main_offers && !held_by.isEmpty()) title += QStringLiteral(" - Read and Reset wait: ") + held_by;
+  return title;
 }
 
 void release_stats_button(ProgramState& st, StatsHost& host) {

@@ -61,5 +61,10 @@ void print_with_dialog(QWidget* parent, const std::function<bool(QPrinter&)>& pr
 // The box shown when the implant's command log cannot be replayed.
 void show_replay_error(const QString& error);
 
+// A statistics window's title: "Statistics", then why it offers no command on the implant: the
+// values are not confirmed, or (`held_by`, while the main window offers no implant command
+// either) what holds the implant now.
+QString stats_window_title(ProgramState& st, bool offered, bool main_offers, const QString& held_by);
+
 // A statistics window closing: the Statistics button is set back and shown released.
 void release_stats_button(ProgramState& st, StatsHost& host);

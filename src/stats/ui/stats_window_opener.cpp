@@ -5,7 +5,8 @@
 #include "stats/ui/fstat_n_window.h"
 #include "stats/ui/fstat_window.h"
 
-QDialog* StatsWindowOpener::show(ProgramState& st, StatsHost& host, QWidget* owner) {
+QDialog* StatsWindowOpener::show(ProgramState& st, StatsHost& host, QWidget* owner,
+                                 bool main_offers, const QString& held_by) {
   QDialog* w = nullptr;
   if (is_plus_family(st.model_code)) {
     if (!plus_) plus_ = new FstatNWindow(st, host, owner);
@@ -14,6 +15,7 @@ QDialog* StatsWindowOpener::show(ProgramState& st, StatsHost& host, QWidget* own
     if (!older_) older_ = new FstatWindow(st, host, owner);
     w = older_;
   }
+  show_offered_commands(main_offers, held_by);
   w->setAttribute(Qt::WA_DeleteOnClose);
   w->setModal(false);
   w->show();
@@ -27,7 +29,7 @@ QDialog* StatsWindowOpener::open_window() const {
   return older_;
 }
 
-void StatsWindowOpener::show_offered_commands(bool main_offers) {
-  if (plus_) plus_->show_offered_commands(main_offers);
-  if (older_) older_->show_offered_commands(main_offers);
+void StatsWindowOpener::show_offered_commands(bool main_offers, const QString& held_by) {
+  if (plus_) plus_->show_offered_commands(main_offers, held_by);
+  if (older_) older_->show_offered_commands(main_offers, held_by);
 }

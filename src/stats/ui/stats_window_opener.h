@@ -15,11 +15,14 @@ class FstatNWindow;
 
 class StatsWindowOpener {
  public:
-  QDialog* show(ProgramState& st, StatsHost& host, QWidget* owner);
+  // The window offers Read and Reset as the main window offers its statistics command
+  // (`main_offers`), whichever way it was opened (the toolbar, a log row during a test);
+  // `held_by` says what holds the implant while it does not.
+  QDialog* show(ProgramState& st, StatsHost& host, QWidget* owner, bool main_offers,
+                const QString& held_by);
   QDialog* open_window() const;
-  // The open window's buttons follow the commands the main window offers (`main_offers`: its
-  // statistics command is offered).
-  void show_offered_commands(bool main_offers);
+  // The open window's buttons follow the commands the main window offers.
+  void show_offered_commands(bool main_offers, const QString& held_by);
 
  private:
   QPointer<FstatWindow> older_;

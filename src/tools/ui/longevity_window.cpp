@@ -6,6 +6,7 @@
 #include <QLabel>
 #include <QPushButton>
 
+#include "common/families.h"
 #include "common/lang_strings.h"
 #include "tools/longevity.h"
 #include "tools/ui/place_over_owner.h"
@@ -126,8 +127,25 @@ void LongevityWindow::set_battery_capacity(int idx) {
   on_estimate_clicked();
 }
 
+bool LongevityWindow::estimates() const {
+  // No family has no battery; the unknown model's values are blanks, as the information
+  // panel's life line says.
+  return tools::battery_index(st_.model_code) >= 0 && !is_unknown_model(st_.model_code);
+}
+
+void LongevityWindow::show_no_estimate() {
+  // No figure, and none of the implant before, whatever share of paced beats is chosen.
+  estimated->setText(QStringLiteral("--"));
+  remaining->setText(QStringLiteral("--"));
+  battery_caption_label->setText(QStringLiteral("---"));
+}
+
 void LongevityWindow::on_estimate_clicked() {
   update_longevity_params();
+  if (!estimates()) {
+    show_no_estimate();
+    return;
+  }
   LongevityHost::LifeTexts shown;
   shown.rate = Flongrate->text();
   shown.pw = Flongpw->text(), shown.amp = Flongamp->text();
@@ -151,15 +169,10 @@ void LongevityWindow::load_estimate() {
   lpw->setVisible(true), lamp->setVisible(true);
   mode_caption_label->setText(host_.mode_caption());
   update_longevity_params();
-  const int idx = tools::battery_index(st_.model_code);
-  if (idx >= 0) {
-    set_battery_capacity(idx);
-  } else {
-    // No family, no battery and no reading: no figure, and none of the implant before.
-    estimated->setText(QStringLiteral("--"));
-    remaining->setText(QStringLiteral("--"));
-    battery_caption_label->setText(QStringLiteral("---"));
-  }
+  if (estimates())
+    set_battery_capacity(tools::battery_index(st_.model_code));
+  else
+    show_no_estimate();
   const auto layout = tools::longevity_layout(st_.model_code, host_.mode_caption(),
                                               host_.biv_caption(), host_.biv_ticked());
   if (layout.dual) {

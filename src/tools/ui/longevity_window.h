@@ -58,6 +58,8 @@ class LongevityWindow : public QDialog {
 
  private:
   void param_click(LongevityHost::Param p, bool refresh);
+  bool estimates() const;  // the implant in hand has values and a battery to estimate from
+  void show_no_estimate();
   ProgramState& st_;
   LongevityHost& host_;
 };

@@ -1,0 +1,18 @@
+#pragma once
+// Temporary pacing an implant may still run (common/owed_temp_pacing.h) is ended before an urgent
+// set goes to that implant, and as the program closes: the end request of its family, once the
+// interface has named it under the wand, whether or not it is the implant in hand (after a restart
+// nothing is). It is settled only when the interface takes that end.
+
+#include "link/command_cycle.h"
+
+enum class PacingEnd { NotOwed, Ended, NotTaken, PortGone };
+
+// `who`, just named under the wand, may still pace: its end goes out now. `in_hand`: it is the
+// implant in hand. No box: a refused or unanswered end stays owed.
+PacingEnd end_pacing_owed_by(CommandContext& c, const NamedImplant& who, bool in_hand);
+
+// As the program closes: when any implant may still pace, the interface is asked which implant is
+// under the wand and that implant's pacing is ended. Takes the gate; NotOwed when nothing is owed,
+// the port is closed or another exchange holds the gate.
+PacingEnd end_owed_pacing_under_wand(CommandContext& c);

@@ -1,0 +1,33 @@
+#include "link/under_wand.h"
+
+#include "link/implant_requests.h"
+#include "link/link_timeouts.h"
+
+namespace {
+
+constexpr int kLastWandReplyPosition = 97;
+constexpr int kWandReplyLength = 4;  // echo, identification byte, serial high and low
+
+}  // namespace
+
+WandAnswer ask_under_wand(CommandContext& c) {
+  WandAnswer a;
+  if (!send_fixed(c, kIdentifyFrame)) {
+    a.port_gone = true;
+    return a;
+  }
+  if (wait_for_reply(c, {kReqIdentify}, kUrgentIdentifyWaitMs) == WaitOutcome::Nothing) {
+    a.port_gone = !c.port.is_open();
+    return a;
+  }
+  const ReadOutcome r = read_reply(c, false, kLastWandReplyPosition);
+  const RxFrame* named = r.crc_ok ? find_frame(r, kStatusAccepted, kReqIdentify) : nullptr;
+  if (named && named->length == kWandReplyLength)
+    a.who = NamedImplant{named->data(0), named->data(1), named->data(2)};
+  return a;
+}
+
+bool is_in_hand(const ProgramState& st, const NamedImplant& who) {
+  return !st.no_implant() && !st.other_implant_unread && !st.in_hand_ended_by &&
+         who.model_id == st.model_id && who.serial_no() == st.serial_no;
+}

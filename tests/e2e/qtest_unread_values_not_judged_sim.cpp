@@ -1,0 +1,73 @@
+// An implant whose rate code the program cannot read: the panel shows "---" and no rule judges
+// it, so the one box after the read is the list of values not read, and Program sends the
+// implant's own code back. Oracles: the texts of the boxes asked, in order, the panel's red
+// controls, and the simulator's image of the implant after Program.
+
+#include "app_on_sim.h"
+#include "picker_steps.h"
+
+using namespace e2e;
+
+namespace {
+
+struct Unread {
+  int family;
+  std::vector<Bits> implant;  // the bits that make the image's rate code one no list entry names
+  int rate_element, rate_mask;
+};
+
+QStringList red_controls(AppOnSim& a) {
+  QStringList red;
+  for (FlatButton* b : a.w().panel()->findChildren<FlatButton*>())
+    if (b->isVisibleTo(a.w().panel()) && b->foreColour() == PanelColour::Red) red << b->objectName();
+  return red;
+}
+
+}  // namespace
+
+Q_DECLARE_METATYPE(Unread)
+
+class UnreadValuesNotJudgedSim : public QObject {
+  Q_OBJECT
+
+ private:
+  DataFolder data_;
+
+ private slots:
+  void initTestCase() { QVERIFY(data_.valid()); }
+
+  void anUnreadRateIsJudgedByNoRule_data() {
+    QTest::addColumn<Unread>("c");
+    // 12 and 24: element 28 bits 5..0 the rate index (63 is no entry; taken as an index it would
+    // be 156 bpm, above the upper rate); element 26 bit 7 ARC, off so that DDD switches nothing.
+    QTest::newRow("12, DDD") << Unread{12, {{19, 0x03, 0x7C}, {26, 0x7F, 0}, {28, 0xC0, 63}}, 28, 0x3F};
+    QTest::newRow("24, DDD") << Unread{24, {{19, 0x03, 0x7C}, {26, 0x7F, 0}, {28, 0xC0, 63}}, 28, 0x3F};
+    // The plus families: element 28 bits 6..0.
+    QTest::newRow("28, DDD") << Unread{28, {{19, 0x03, 124}, {28, 0x80, 127}}, 28, 0x7F};
+  }
+  void anUnreadRateIsJudgedByNoRule() {
+    QFETCH(Unread, c);
+    const int serial = 850 + c.family;  // 12 and 24 share a folder: one log each
+    AppOnSim a(c.family, serial);
+    a.box.answer("save parameters", {2});
+    QVERIFY(a.started());
+    QVERIFY(put_implant(a.sim(), c.family, serial, c.implant));
+    const std::vector<int> read = sim_image(a.sim());
+    QVERIFY(a.interrogate(c.family, serial));
+    QTRY_VERIFY_WITH_TIMEOUT(a.w().command_button(Ctl::program_button)->isEnabled(), kLoadedWaitMs);
+    QVERIFY(loop_turns());
+    QCOMPARE(box_texts(a), QStringList{QStringLiteral("Not readable: Rate.\nShown as ---, kept as read and programmed "
+                                                      "back unchanged until a new value is chosen.")});
+    QCOMPARE(a.caption(Ctl::rate_bpm_button), QStringLiteral("---"));
+    QCOMPARE(red_controls(a), QStringList{});
+    QCOMPARE(a.st().params_changed, 0);
+    QVERIFY(program(a));
+    const std::vector<int> held = sim_image(a.sim());
+    QCOMPARE(element(held, c.rate_element) & c.rate_mask, element(read, c.rate_element) & c.rate_mask);
+    QCOMPARE(held, read);
+    QCOMPARE(box_texts(a).size(), 1);
+  }
+};
+
+QTEST_MAIN(UnreadValuesNotJudgedSim)
+#include "qtest_unread_values_not_judged_sim.moc"

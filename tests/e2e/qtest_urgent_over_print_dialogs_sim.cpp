@@ -1,0 +1,524 @@
+// What the print dialog opens, over the real program against the simulated interface: the
+// question about the file it is to print to that already exists, and its "..." file chooser. The
+// toolbar's Urgent clicked, the interface's urgent key with another implant under the wand, or
+// the wand's Interrogate key arrives while it stands. The urgent call ends the chooser and the
+// print dialog as Cancel and stacks above the question; no read runs inside them; the page
+// printed names the implant its window was opened for. And a statistics read of several pages
+// with slow replies ends between two pages for Urgent.
+// Oracles: the simulator's received frames in their order (with a mark sent as the print dialog
+// hides), the whole texts of the program's boxes, the printed file as pdftotext and pdfinfo read
+// it.
+
+#include <QDialogButtonBox>
+#include <QElapsedTimer>
+#include <QFileDialog>
+#include <QLineEdit>
+#include <QPointer>
+#include <QPrintDialog>
+#include <QProcess>
+#include <QPushButton>
+#include <QTabWidget>
+#include <QTemporaryDir>
+#include <QToolBar>
+#include <QToolButton>
+
+#include "app_on_sim.h"
+#include "ecg/ecg_records.h"
+#include "ecg/record_file.h"
+#include "ecg/ui/ecg_viewer.h"
+#include "reports/ui/report_window.h"
+#include "stats/ui/fstat_n_window.h"
+#include "stats/ui/fstat_window.h"
+#include "urgent_checks.h"
+
+namespace {
+
+using e2e::AppOnSim;
+
+constexpr int kSerial = 1234;
+constexpr int kOtherSerial = 2400;
+// Sent to the simulator as the print dialog hides: frames logged before it went out before.
+const std::string kHiddenMark = "delay 254 0";
+
+enum class Window { older_stats, plus_stats, report, viewer };
+enum class Asks { overwrite_question, file_chooser };
+enum class Event { urgent_click, interface_urgent_other_implant, interrogate_key };
+
+int family_of(Window w) { return w == Window::older_stats ? 24 : 28; }
+
+QString pdf_tool(const QString& tool, const QString& path) {
+  QProcess p;
+  p.start(tool, tool == u"pdftotext" ? QStringList{QStringLiteral("-layout"), path, QStringLiteral("-")}
+                                      : QStringList{path});
+  p.waitForFinished(10000);
+  return QString::fromUtf8(p.readAllStandardOutput());
+}
+
+// The print dialog on top, nullptr when none is.
+QPrintDialog* print_dialog() {
+  auto* d = qobject_cast<QPrintDialog*>(blocking::top());
+  return d && d->isVisible() ? d : nullptr;
+}
+QFileDialog* chooser() {
+  auto* d = qobject_cast<QFileDialog*>(blocking::top());
+  return d && d->isVisible() ? d : nullptr;
+}
+
+// A click posted to the event loop: what it opens runs its loop outside the test's tick.
+void click_later(QWidget* w) {
+  if (w) QTimer::singleShot(0, w, [w = QPointer<QWidget>(w)] {
+      if (w) e2e::click(w);
+    });
+}
+
+QWidget* report_command(ReportWindow* r, const QString& text) {
+  auto* bar = r->findChild<QToolBar*>(QStringLiteral("print_toolbar"));
+  if (!bar) return nullptr;
+  for (QAction* a : bar->actions())
+    if (a->text() == text) return bar->widgetForAction(a);
+  return nullptr;
+}
+
+FlatButton* flat_button(QWidget* w, const QString& caption) {
+  for (FlatButton* b : w->findChildren<FlatButton*>())
+    if (b->caption() == caption) return b;
+  return nullptr;
+}
+
+// The statistics window (of type W) open: its Read asked once; true once the read has ended and
+// `shown` says the window shows it.
+template <class W, class Shown>
+bool read_shown(AppOnSim& a, QPointer<QWidget>& opened, Shown shown) {
+  auto* w = qobject_cast<W*>(a.app().stats_window());
+  if (!w || !w->isVisible()) return false;
+  if (!opened) {
+    opened = w;
+    QTimer::singleShot(0, w, [w] { w->read(); });
+    return false;
+  }
+  return !w->busy() && !a.st().command_running && shown(w);
+}
+
+// Steps run one after another from a timer's ticks, each until it says it is done; a step never
+// waits inside a tick (what it starts runs from the event loop).
+class Steps {
+ public:
+  void add(const QString& name, std::function<bool()> step) { steps_.push_back({name, std::move(step)}); }
+  bool run(int bound_ms) {
+    QTimer tick;
+    tick.setInterval(20);
+    QObject::connect(&tick, &QTimer::timeout, [this] {
+      if (in_tick_ || at_ >= steps_.size()) return;
+      in_tick_ = true;
+      if (steps_[at_].second()) ++at_;
+      in_tick_ = false;
+    });
+    tick.start();
+    return QTest::qWaitFor([this] { return at_ >= steps_.size(); }, bound_ms);
+  }
+  QString where() const { return at_ < steps_.size() ? steps_[at_].first : QStringLiteral("done"); }
+
+ private:
+  std::vector<std::pair<QString, std::function<bool()>>> steps_;
+  std::size_t at_ = 0;
+  bool in_tick_ = false;
+};
+
+// Sends the mark as the print dialog hides.
+class HideMark : public QObject {
+ public:
+  explicit HideMark(RunningSim& sim) : sim_(sim) {}
+  bool eventFilter(QObject* o, QEvent* e) override {
+    if (e->type() == QEvent::Hide && qobject_cast<QPrintDialog*>(o)) {
+      sim_.command(kHiddenMark);
+      ++hidden;
+    }
+    return false;
+  }
+  int hidden = 0;
+
+ private:
+  RunningSim& sim_;
+};
+
+// The frames received from `from` up to the mark's line (the whole log when it never came),
+// and those after it.
+std::pair<e2e::Received, e2e::Received> split_at_mark(const std::string& log, std::size_t from) {
+  const std::string tail = log.substr(std::min(from, log.size()));
+  const std::size_t mark = tail.find("control: " + kHiddenMark);
+  if (mark == std::string::npos) return {e2e::received(tail), {}};
+  return {e2e::received(tail.substr(0, mark)), e2e::received(tail.substr(mark))};
+}
+
+int frames_with_code(const e2e::Received& got, int code) {
+  int n = 0;
+  for (const std::vector<int>& f : got.frames) n += !f.empty() && f[0] == code;
+  return n;
+}
+
+int urgent_sets(const e2e::Received& got) {
+  int n = 0;
+  for (std::size_t i = 0; i < got.frames.size(); ++i)
+    n += (!got.frames[i].empty() && got.frames[i][0] == 0x0B) || got.controls[i] == "urgent-key";
+  return n;
+}
+
+}  // namespace
+
+Q_DECLARE_METATYPE(Window)
+Q_DECLARE_METATYPE(Asks)
+Q_DECLARE_METATYPE(Event)
+
+class UrgentOverPrintDialogs : public QObject {
+  Q_OBJECT
+
+ private slots:
+  void whatThePrintDialogOpensFollowsTheRule_data() {
+    QTest::addColumn<Window>("window");
+    QTest::addColumn<Asks>("asks");
+    QTest::addColumn<Event>("event");
+    const std::pair<Window, const char*> windows[] = {{Window::older_stats, "older statistics"},
+                                                      {Window::plus_stats, "plus statistics"},
+                                                      {Window::report, "report"},
+                                                      {Window::viewer, "recording viewer"}};
+    const std::pair<Asks, const char*> asks[] = {{Asks::overwrite_question, "overwrite question"},
+                                                 {Asks::file_chooser, "file chooser"}};
+    const std::pair<Event, const char*> events[] = {
+        {Event::urgent_click, "Urgent click"},
+        {Event::interface_urgent_other_implant, "interface urgent, another implant"},
+        {Event::interrogate_key, "Interrogate key"}};
+    for (const auto& [w, wn] : windows)
+      for (const auto& [k, kn] : asks)
+        for (const auto& [e, en] : events) QTest::addRow("%s, %s, %s", wn, kn, en) << w << k << e;
+  }
+
+  void whatThePrintDialogOpensFollowsTheRule() {
+    QFETCH(Window, window);
+    QFETCH(Asks, asks);
+    QFETCH(Event, event);
+    QTemporaryDir data;
+    QVERIFY(data.isValid());
+    qputenv("XDG_DATA_HOME", data.path().toUtf8());
+    const int family = family_of(window);
+    AppOnSim a(family, kSerial, /*real_boxes=*/true);
+    QVERIFY(a.started_and_interrogated(family));
+    QToolButton* urgent_button = e2e::toolbar_button(a.w(), 12);
+    QVERIFY(urgent_button);
+    MessageBoxWindow& boxes = a.app().message_box_window();
+    // The file the question is about, and the one the chooser picks.
+    const QString existing = data.path() + "/kept.pdf";
+    const QByteArray kept("kept, not a page");
+    {
+      QFile f(existing);
+      QVERIFY(f.open(QIODevice::WriteOnly));
+      f.write(kept);
+    }
+    const QString fresh = data.path() + "/picked.pdf";
+    const QString target = asks == Asks::overwrite_question ? existing : fresh;
+    const QString question = existing + " already exists.\nDo you want to overwrite it?";
+    if (window == Window::viewer) {
+      const QString mex = a.st().listed_log_path.chopped(4) + ".mex";
+      for (int r = 1; r <= 40; ++r) {
+        MarkerLogRecord rec;
+        for (int i = 0; i < 33; ++i) rec.samples[std::size_t(i)] = std::uint8_t(128 + (i * 3 + r) % 50);
+        QVERIFY(record_file::write_record(mex, r, kMarkerRecordLen, rec.bytes()));
+      }
+      e2e::pick_in_next_file_dialog(mex);
+    }
+    HideMark mark(a.sim());
+    qApp->installEventFilter(&mark);
+    e2e::BoxTexts texts;
+    qApp->installEventFilter(&texts);
+    const bool urgent = event != Event::interrogate_key;
+    // The urgent call ends the chooser and the print dialog: nothing is printed then.
+    const bool printed = asks == Asks::overwrite_question || !urgent;
+    // The wand's key starts no command under a question: only the clinician answers it.
+    const bool read_after = event == Event::interface_urgent_other_implant ||
+                            (event == Event::interrogate_key && asks == Asks::file_chooser);
+
+    QPointer<QWidget> opened;
+    std::size_t log_at_open = 0;
+    std::size_t frames_at_event = 0;
+    QString wrong;
+    bool question_stood = false;
+    e2e::Settling settling(a);
+    Steps steps;
+    steps.add("window opened", [&] {
+      switch (window) {
+        case Window::older_stats:
+        case Window::plus_stats:
+          if (!a.toolbar(6)) wrong += "no Statistics; ";
+          break;
+        case Window::report:
+          QTimer::singleShot(0, &a.w(), [&a] { a.toolbar(17); });
+          break;
+        case Window::viewer:
+          QTimer::singleShot(0, &a.w(), [&a] { a.menu(QStringLiteral("eclog")); });
+          break;
+      }
+      return true;
+    });
+    steps.add("a read shown", [&] {
+      switch (window) {
+        case Window::older_stats:
+          return read_shown<FstatWindow>(a, opened, [](FstatWindow* w) {
+            return w->model().holds_read(w->model().shown_row());
+          });
+        case Window::plus_stats:
+          return read_shown<FstatNWindow>(a, opened, [](FstatNWindow* w) { return w->model().holds_read(0); });
+        case Window::report:
+          opened = a.app().report_window();
+          return opened && opened->isVisible();
+        case Window::viewer:
+          opened = a.w().findChild<EcgViewer*>();
+          return opened && opened->isVisible();
+      }
+      return false;
+    });
+    steps.add("Print pressed", [&] {
+      log_at_open = a.sim().log_text().size();
+      switch (window) {
+        case Window::older_stats:
+        case Window::plus_stats: {
+          FlatButton* print = flat_button(opened, QStringLiteral("Print"));
+          if (!print) {
+            wrong += "no Print; ";
+            return true;
+          }
+          click_later(print);
+          break;
+        }
+        case Window::report:
+          click_later(report_command(static_cast<ReportWindow*>(opened.data()), QStringLiteral("Print")));
+          break;
+        case Window::viewer:
+          e2e::accept_next_input_box();
+          QTimer::singleShot(0, opened, [v = static_cast<EcgViewer*>(opened.data())] { v->print_clicked(); });
+          break;
+      }
+      return true;
+    });
+    steps.add("the print dialog asks", [&] {
+      QPrintDialog* d = print_dialog();
+      if (!d) return false;
+      if (asks == Asks::file_chooser) {
+        click_later(d->findChild<QToolButton*>(QStringLiteral("fileBrowser")));
+        return true;
+      }
+      auto* name = d->findChild<QLineEdit*>(QStringLiteral("filename"));
+      auto* buttons = d->findChild<QDialogButtonBox*>(QString(), Qt::FindDirectChildrenOnly);
+      if (!name || !buttons) {
+        wrong += "the print dialog has no file name or buttons; ";
+        return true;
+      }
+      name->setText(existing);
+      click_later(buttons->button(QDialogButtonBox::Ok));
+      return true;
+    });
+    steps.add("the event while it stands", [&] {
+      const bool standing = asks == Asks::file_chooser
+                                ? chooser() != nullptr
+                                : boxes.visible() && boxes.current()->text_label()->text() == question;
+      if (!standing) return false;
+      frames_at_event = e2e::received(a.sim().log_text().substr(log_at_open)).frames.size();
+      switch (event) {
+        case Event::urgent_click:
+          e2e::click(urgent_button);
+          break;
+        case Event::interface_urgent_other_implant:
+          a.sim().command("swap " + std::to_string(family) + " " + std::to_string(kOtherSerial));
+          a.sim().command("urgent-key");
+          break;
+        case Event::interrogate_key:
+          a.sim().command("key interrogate");
+          break;
+      }
+      settling.start();
+      return true;
+    });
+    steps.add("taken", [&] {
+      if (!settling.done()) return false;
+      if (urgent && (e2e::last_urgent_at(e2e::received(a.sim().log_text().substr(log_at_open)), 0) == 0 ||
+                     a.st().command_running))
+        return false;
+      if (asks == Asks::overwrite_question) {
+        // A question: no urgent call and no wand key takes it away.
+        question_stood = boxes.visible() && boxes.current()->text_label()->text() == question;
+      } else if (urgent && (chooser() || print_dialog())) {
+        return false;  // ended as Cancel, one at a time
+      }
+      return true;
+    });
+    steps.add("answered", [&] {
+      // A box the urgent call showed above the question is answered first.
+      if (boxes.visible() && boxes.current()->text_label()->text() != question) {
+        boxes.current()->press_first();
+        return false;
+      }
+      if (asks == Asks::overwrite_question) {
+        if (boxes.visible()) boxes.current()->press_first();  // Yes
+        return true;
+      }
+      if (QFileDialog* c = chooser()) {
+        if (auto* name = c->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"))) name->setText(fresh);
+        c->selectFile(fresh);
+        QTimer::singleShot(0, c, [c = QPointer<QFileDialog>(c)] {
+          if (c) static_cast<QDialog*>(c.data())->accept();
+        });
+        return false;
+      }
+      if (QPrintDialog* d = print_dialog()) {
+        if (d->findChild<QLineEdit*>(QStringLiteral("filename"))->text() != fresh) {
+          wrong += "the chooser's file is not the print dialog's; ";
+          d->reject();
+          return true;
+        }
+        click_later(d->findChild<QDialogButtonBox*>(QString(), Qt::FindDirectChildrenOnly)->button(QDialogButtonBox::Ok));
+      }
+      return true;
+    });
+    steps.add("settled", [&] {
+      if (boxes.visible()) {
+        // What is left is a notice ("Printing was cancelled."), answered.
+        boxes.current()->press_first();
+        return false;
+      }
+      if (print_dialog() || chooser() || a.st().command_running) return false;
+      // The read the event asked for has come after the dialogs.
+      if (read_after && frames_with_code(split_at_mark(a.sim().log_text(), log_at_open).second, 0x01) == 0)
+        return false;
+      if (event == Event::interface_urgent_other_implant && a.st().serial_no != kOtherSerial) return false;
+      return true;
+    });
+    // The report runs a loop of its own, under which the steps run: it is closed as the
+    // clinician would close it, so that the test goes on.
+    steps.add("the report closed", [&] {
+      ReportWindow* r = a.app().report_window();
+      if (!r || !r->isVisible()) return true;
+      if (boxes.visible()) {
+        boxes.current()->press_first();
+        return false;
+      }
+      if (a.st().command_running || blocking::top() != r) return false;
+      QTimer::singleShot(0, r, [r = QPointer<ReportWindow>(r)] {
+        if (r) r->close_by_program(ReportCloseCause::other_implant);
+      });
+      return false;
+    });
+    const bool done = steps.run(kLoadedWaitMs);
+    QWidget* top = blocking::top();
+    QVERIFY2(done, qPrintable(QStringLiteral("stuck at %1 (on top: %2, running: %3); %4; boxes: %5")
+                                  .arg(steps.where(), top ? QString::fromLatin1(top->metaObject()->className()) : QStringLiteral("nothing"))
+                                  .arg(a.st().command_running)
+                                  .arg(wrong, texts.texts.join(" | "))));
+    QVERIFY(a.settled());
+    qApp->removeEventFilter(&texts);
+    qApp->removeEventFilter(&mark);
+    QVERIFY2(wrong.isEmpty(), qPrintable(wrong));
+
+    const std::string log = a.sim().log_text();
+    const auto [inside, after] = split_at_mark(log, log_at_open);
+    QCOMPARE(mark.hidden, 1);
+    // Exactly one urgent set for the urgent rows; none for the key.
+    QCOMPARE(urgent_sets(e2e::received(log.substr(log_at_open))), urgent ? 1 : 0);
+    // Nothing read while the dialogs stood: no statistics read went out before the print dialog
+    // hid; for the key and the interface's urgent key, no frame at all.
+    QCOMPARE(frames_with_code(inside, 0x07), 0);
+    if (event == Event::urgent_click) {
+      // The clinician's urgent call (its own frames) stacks above the question; the chooser and
+      // the print dialog it ends first.
+      const e2e::Received& with_urgent = asks == Asks::overwrite_question ? inside : after;
+      QCOMPARE(frames_with_code(with_urgent, 0x0B), 1);
+      if (asks == Asks::file_chooser) QCOMPARE(frames_with_code(inside, 0x01), 0);
+    } else {
+      for (std::size_t i = frames_at_event; i < inside.frames.size(); ++i)
+        QVERIFY2(inside.frames[i].empty(), "a frame went out while the dialog stood");
+      // The read followed once they had returned; none for a key under a question.
+      QCOMPARE(frames_with_code(after, 0x01) >= 1, read_after);
+    }
+    // The question stood for the clinician's answer, and got it.
+    if (asks == Asks::overwrite_question) {
+      QVERIFY(question_stood);
+      QCOMPARE(texts.texts.count(question), 1);
+    } else {
+      QVERIFY(!texts.texts.contains(question));
+    }
+    // The page: printed to the file the clinician chose, naming the implant the window was
+    // opened for; or nothing printed at all.
+    if (printed) {
+      QVERIFY(QFile::exists(target));
+      QVERIFY(e2e::file_bytes(target) != kept);
+      const QString info = pdf_tool(QStringLiteral("pdfinfo"), target);
+      QVERIFY2(info.contains(QStringLiteral("Pages:")), qPrintable(info));
+      if (window != Window::report) {
+        // The report prints its picture; the others print text.
+        const QString page = pdf_tool(QStringLiteral("pdftotext"), target);
+        QVERIFY2(page.contains(QString::number(kSerial)) && !page.contains(QString::number(kOtherSerial)),
+                 qPrintable(page));
+      }
+    } else {
+      QCOMPARE(e2e::file_bytes(existing), kept);
+      QVERIFY(!QFile::exists(fresh));
+    }
+    QCOMPARE(a.st().serial_no, event == Event::interface_urgent_other_implant ? kOtherSerial : kSerial);
+    qunsetenv("XDG_DATA_HOME");
+  }
+
+  // A plus family's AT episodes, four pages read one by one with slow replies: the toolbar's
+  // Urgent clicked while the first page's reply is awaited goes out after at most one more page,
+  // not after all of them, and the read writes no entry.
+  void urgentEndsAReadOfSeveralPagesBetweenTwoPages() {
+    QTemporaryDir data;
+    QVERIFY(data.isValid());
+    qputenv("XDG_DATA_HOME", data.path().toUtf8());
+    AppOnSim a(28, kSerial, /*real_boxes=*/true);
+    QVERIFY(a.started_and_interrogated(28));
+    QToolButton* urgent_button = e2e::toolbar_button(a.w(), 12);
+    QVERIFY(urgent_button);
+    QVERIFY(a.toolbar(6));
+    QVERIFY(QTest::qWaitFor([&] { return a.app().stats_window_open(); }, kLoadedWaitMs));
+    auto* w = qobject_cast<FstatNWindow*>(a.app().stats_window());
+    QVERIFY(w);
+    w->tabs()->setCurrentIndex(6);
+    QVERIFY(e2e::control(a.sim(), "delay 7 1200"));
+    const std::size_t log_at_read = a.sim().log_text().size();
+    const auto page_requests = [&] {
+      return frames_with_code(e2e::received(a.sim().log_text().substr(log_at_read)), 0x07);
+    };
+    std::size_t frames_at_click = 0;
+    Steps steps;
+    steps.add("read", [&] {
+      QTimer::singleShot(0, w, [w] { w->read(); });
+      return true;
+    });
+    steps.add("urgent while the first page is awaited", [&] {
+      if (page_requests() < 1) return false;
+      frames_at_click = e2e::received(a.sim().log_text().substr(log_at_read)).frames.size();
+      e2e::click(urgent_button);
+      return true;
+    });
+    steps.add("urgent sent", [&] {
+      if (MessageBoxWindow& b = a.app().message_box_window(); b.visible()) b.current()->press_first();
+      return e2e::last_urgent_at(e2e::received(a.sim().log_text().substr(log_at_read)), 0) > 0 &&
+             !a.st().command_running && !w->busy();
+    });
+    QVERIFY2(steps.run(kLoadedWaitMs), qPrintable(steps.where()));
+    QVERIFY(a.settled());
+    const e2e::Received got = e2e::received(a.sim().log_text().substr(log_at_read));
+    const std::size_t urgent_at = e2e::last_urgent_at(got, 0);
+    int pages_after_click = 0;
+    for (std::size_t i = frames_at_click; i < urgent_at; ++i)
+      pages_after_click += !got.frames[i].empty() && got.frames[i][0] == 0x07;
+    QVERIFY2(pages_after_click <= 1, qPrintable(QStringLiteral("%1 pages after the click").arg(pages_after_click)));
+    // And none after the urgent set: the read has ended.
+    int pages_after_urgent = 0;
+    for (std::size_t i = urgent_at; i < got.frames.size(); ++i)
+      pages_after_urgent += !got.frames[i].empty() && got.frames[i][0] == 0x07;
+    QCOMPARE(pages_after_urgent, 0);
+    QVERIFY(e2e::entries_by_implant(QStringLiteral("Statistics Read OK")).empty());
+    qunsetenv("XDG_DATA_HOME");
+  }
+};
+
+QTEST_MAIN(UrgentOverPrintDialogs)
+#include "qtest_urgent_over_print_dialogs_sim.moc"

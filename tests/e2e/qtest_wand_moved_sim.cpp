@@ -1,0 +1,175 @@
+// The wand moves after the interface has named the implant under it and before a threshold step
+// or an urgent set goes out (the simulator puts another implant under the wand right after it
+// acted on a given request), through the real main window against the simulated interface. The
+// implant that took the step or the set gets its entry (and a step's End owed); nothing of it is
+// logged for the implant named before, and a box names the other one. On the families whose
+// steps program the implant (5..8, 10) the step is addressed to the implant in hand: another one
+// refuses it.
+// Oracles: the simulator's image of each implant and the frames it received, each command log by
+// the test's own reader, the Owed folder as the test lists it, and the whole text of every box.
+
+#include <QDir>
+#include <QRegularExpression>
+#include <QScopeGuard>
+#include <QStandardPaths>
+#include <QTemporaryDir>
+
+#include "app_on_sim.h"
+#include "threshold/ui/threshold_window.h"
+#include "urgent_checks.h"
+
+using namespace e2e;
+
+namespace {
+
+constexpr int kA = 4660;
+constexpr int kB = 4661;
+
+int id_of(int family) { return family == 5 || family == 10 ? 6 : family; }
+QString implant(int family, int serial) { return QStringLiteral("%1/%2").arg(id_of(family)).arg(serial); }
+
+QStringList owed_files() {
+  return QDir(QStandardPaths::writableLocation(QStandardPaths::AppDataLocation) + QStringLiteral("/Owed"))
+      .entryList(QDir::Files);
+}
+
+// The step entries ("... Threshold  OK") by implant.
+std::map<QString, int> step_entries() {
+  return entries_by_implant_where([](const QString& t) { return t.endsWith(QStringLiteral("Threshold  OK")); });
+}
+
+// The image of the implant `family`, `serial`, brought under the wand as it is, then the implant
+// that was there put back.
+std::vector<int> image_of(RunningSim& sim, int family, int serial, int back_family, int back_serial) {
+  if (!control(sim, "swap-kept " + std::to_string(family) + " " + std::to_string(serial))) return {};
+  const std::vector<int> image = sim_image(sim);
+  control(sim, "swap-kept " + std::to_string(back_family) + " " + std::to_string(back_serial));
+  return image;
+}
+
+}  // namespace
+
+class WandMoved : public QObject {
+  Q_OBJECT
+
+ private slots:
+  // The set goes to whichever implant of the family is under the wand: the read after it names B.
+  void anUrgentSetAfterTheWandMoved_data() {
+    QTest::addColumn<int>("family");
+    for (int family : {5, 12, 28}) QTest::addRow("%d", family) << family;
+  }
+  void anUrgentSetAfterTheWandMoved() {
+    QFETCH(int, family);
+    QTemporaryDir data;
+    QVERIFY(data.isValid());
+    qputenv("XDG_DATA_HOME", data.path().toUtf8());
+    const auto unset = qScopeGuard([] { qunsetenv("XDG_DATA_HOME"); });
+    AppOnSim a(family, kA);
+    RunningSim& sim = a.sim();
+    // B holds a value of its own, not its safe set, and waits beside the wand.
+    QVERIFY(control(sim, "swap-kept " + std::to_string(family) + " " + std::to_string(kB)));
+    QVERIFY(control(sim, "element 21 " + std::to_string(element(sim_image(sim), 21) ^ 1)));
+    const std::vector<int> b_before = sim_image(sim);
+    QVERIFY(control(sim, "swap-kept " + std::to_string(family) + " " + std::to_string(kA)));
+    QVERIFY(a.started());
+    QVERIFY(a.interrogate(family, kA));
+    const std::vector<int> a_before = sim_image(sim);
+
+    // The wand moves right after the interface named A.
+    QVERIFY(control(sim, "swap-after 2 " + std::to_string(family) + " " + std::to_string(kB)));
+    const std::size_t frames_from = received(sim.log_text()).frames.size();
+    const std::size_t boxes_from = a.box.asked.size();
+    QVERIFY(a.toolbar(12));
+    QVERIFY(QTest::qWaitFor([&] { return !a.st().command_running && !a.st().urgent_waits && a.st().serial_no == kB; },
+                            kLoadedWaitMs));
+    QVERIFY(a.settled());
+
+    QCOMPARE(box_texts(a).mid(int(boxes_from)),
+             QStringList{QStringLiteral(
+                             "The pacemaker under the wand changed while the urgent set went out: serial "
+                             "number %1 was named just before the set, and the read after it found serial "
+                             "number %2. The urgent programming entry was stored for serial number %2. Put "
+                             "the wand over serial number %1 and read it to see what it holds.")
+                             .arg(kA)
+                             .arg(kB)});
+    const QStringList frames =
+        frames_since(received(sim.log_text()), frames_from, 1).filter(QRegularExpression("^(01|02|0B)$"));
+    QCOMPARE(frames.mid(0, 3), (QStringList{"02", "0B", "01"}));
+    QCOMPARE(int(frames.filter(QStringLiteral("0B")).size()), 1);
+    // B took the set; A holds what it held.
+    const std::vector<int> b_after = sim_image(sim);
+    QVERIFY(b_after != b_before);
+    QCOMPARE(b_after, power_on_of(family, kA));
+    QCOMPARE(image_of(sim, family, kA, family, kB), a_before);
+    // The entries: under B, after the note that no reply named it when it went out; none for A.
+    QCOMPARE(entries_by_implant(QStringLiteral("Urgent Programming OK")),
+             (std::map<QString, int>{{implant(family, kB), 1}}));
+    QCOMPARE(entries_by_implant(QStringLiteral("Urgent set not identified when sent")),
+             (std::map<QString, int>{{implant(family, kB), 1}}));
+  }
+
+  // {12, 28: the interface steps the test, its follow-up names no implant; 5: the step programs
+  // the implant, addressed to it}: the wand moves after the first step's exchange with A.
+  void aStepAfterTheWandMoved_data() {
+    QTest::addColumn<int>("family");
+    for (int family : {5, 12, 28}) QTest::addRow("%d", family) << family;
+  }
+  void aStepAfterTheWandMoved() {
+    QFETCH(int, family);
+    QTemporaryDir data;
+    QVERIFY(data.isValid());
+    qputenv("XDG_DATA_HOME", data.path().toUtf8());
+    const auto unset = qScopeGuard([] { qunsetenv("XDG_DATA_HOME"); });
+    const bool programmed = family == 5;
+    AppOnSim a(family, kA);
+    RunningSim& sim = a.sim();
+    a.box.answer("save parameters", {2});
+    QVERIFY(a.started());
+    QVERIFY(a.interrogate(family, kA));
+    QVERIFY(a.toolbar(9));
+    ThresholdWindow* t = a.app().threshold_window();
+    QVERIFY(t);
+    if (programmed) t->option(ThrOption::PulseWidth)->click();
+    t->push(ThrCtl::start_button)->click();
+    QVERIFY(QTest::qWaitFor([&] { return !a.st().command_running; }, kLoadedWaitMs));
+    QCOMPARE(step_entries(), (std::map<QString, int>{{implant(family, kA), 1}}));
+    const std::vector<int> b_fresh = power_on_of(family, kA);
+
+    // The next step: on 12 and 28 the wand moves right after the interface named A before it; on
+    // 5 nothing is asked before a programmed step, and the wand has moved since the first.
+    QVERIFY(control(sim, (programmed ? "swap-kept " : "swap-after 2 ") + std::to_string(family) + " " +
+                             std::to_string(kB)));
+    const std::size_t boxes_from = a.box.asked.size();
+    t->push(ThrCtl::start_button)->click();
+    QVERIFY(QTest::qWaitFor([&] { return !a.st().command_running; }, kLoadedWaitMs));
+    QVERIFY(a.settled());
+
+    const QString box =
+        programmed
+            ? QStringLiteral("The step was refused by another pacemaker under the wand (identification byte %1, "
+                             "serial number %2). The threshold test of the pacemaker in hand (serial number %3) "
+                             "was not ended on it, which may still hold test values: put the wand back over it "
+                             "and press End.")
+            : QStringLiteral("The step was taken by another pacemaker under the wand (identification byte %1, "
+                             "serial number %2): the wand moved after the question which pacemaker is there. "
+                             "That pacemaker may now run at the test value: read it and end its threshold test. "
+                             "The threshold test of the pacemaker in hand (serial number %3) was not ended on "
+                             "it, which may still hold test values: put the wand back over it and press End.");
+    QCOMPARE(box_texts(a).mid(int(boxes_from)), QStringList{box.arg(id_of(family)).arg(kB).arg(kA)});
+    // Nothing of the second step in A's log but that its test was not ended; on 12 and 28 B has
+    // the step's entry and owes the End, on 5 B refused it and holds what it held.
+    std::map<QString, int> steps{{implant(family, kA), 1}};
+    if (!programmed) steps[implant(family, kB)] = 1;
+    QCOMPARE(step_entries(), steps);
+    QCOMPARE(entries_by_implant(QStringLiteral("Threshold Test not ended")),
+             (std::map<QString, int>{{implant(family, kA), 1}}));
+    QStringList owed{QStringLiteral("%1-%2.owe").arg(id_of(family)).arg(kA)};
+    if (!programmed) owed << QStringLiteral("%1-%2.owe").arg(id_of(family)).arg(kB);
+    QCOMPARE(owed_files(), owed);
+    if (programmed) QCOMPARE(sim_image(sim), b_fresh);
+    else QVERIFY(in_threshold_test(sim));
+  }
+};
+
+QTEST_MAIN(WandMoved)
+#include "qtest_wand_moved_sim.moc"

@@ -1,0 +1,50 @@
+#pragma once
+// What the checks read off a window report (the JSON a child's report line carries): the title's
+// marks, the windows open by class, the boxes and their buttons.
+
+#include <QJsonArray>
+#include <QJsonObject>
+#include <string>
+
+namespace explorer {
+
+inline bool starts(const std::string& s, const char* p) { return s.rfind(p, 0) == 0; }
+
+inline QString title(const QJsonObject& r) { return r["title"].toString(); }
+inline bool says_unconfirmed(const QJsonObject& r) { return title(r).contains("values not confirmed"); }
+inline bool says_test_owed(const QJsonObject& r) { return title(r).contains("not ended"); }
+// "  *" after the caption: working values differ from the implant's, shown or not (a button the
+// rule check paints red over an edit no longer shows its blue).
+inline bool says_edits_waiting(const QJsonObject& r) { return title(r).contains("  *"); }
+
+// The open window of this class (not a box or a picker); empty when none is.
+inline QJsonObject window_of(const QJsonObject& r, const QString& cls) {
+  for (const QJsonValue& w : r["windows"].toArray())
+    if (w["class"].toString() == cls) return w.toObject();
+  return {};
+}
+
+// A window of the program that runs a test on the implant (its class name).
+inline bool shows_test_window(const QJsonObject& r) {
+  for (const QJsonValue& w : r["windows"].toArray()) {
+    const QString c = w["class"].toString();
+    if (c.contains("Threshold") || c.contains("TempPacing")) return true;
+  }
+  return false;
+}
+
+inline bool has_button(const QJsonValue& box, const QString& text) {
+  for (const QJsonValue& t : box["buttons"].toArray())
+    if (t.toString().remove('&').compare(text, Qt::CaseInsensitive) == 0) return true;
+  return false;
+}
+
+inline bool is_retry_box(const QJsonValue& box) { return has_button(box, "Retry"); }
+
+inline bool has_retry_box(const QJsonObject& r) {
+  for (const QJsonValue& b : r["boxes"].toArray())
+    if (is_retry_box(b)) return true;
+  return false;
+}
+
+}  // namespace explorer

@@ -1,0 +1,168 @@
+// The checks of what a command ends in: the test's entries under the implant that took each
+// step, a printed page's implant, one press one command, the closing question, the options
+// dialog's OK, an urgent press that met a lost link.
+#include <QDirIterator>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QFileInfo>
+#include <QJsonArray>
+#include <QProcess>
+#include <QRegularExpression>
+#include <QThread>
+
+#include "report_reading.h"
+#include "session.h"
+
+namespace explorer {
+
+namespace {
+
+QString name_of(const Identity& i) { return QStringLiteral("%1/%2").arg(i.first).arg(i.second); }
+
+// The text of a PDF as pdftotext gives it; empty when it cannot be read.
+QString pdf_text(const QString& path) {
+  QProcess p;
+  p.start(QStringLiteral("pdftotext"), {QStringLiteral("-layout"), path, QStringLiteral("-")});
+  if (!p.waitForFinished(30000)) {
+    p.kill();
+    p.waitForFinished();
+    return QString();
+  }
+  return QString::fromUtf8(p.readAllStandardOutput());
+}
+
+}  // namespace
+
+// 3: every test step an implant took has its entry in that implant's log and no other's, and
+// no log says a test was replaced by an urgent set its implant never took.
+void Session::check_test_entries(const LogTree& tree, std::vector<Break>& out) {
+  const auto count = [](const std::map<Identity, int>& m, const Identity& i) { return m.count(i) ? m.at(i) : 0; };
+  for (const auto& [id, entries] : tree.by_implant) {
+    const Accepted a = facts_.accepted.count(id) ? facts_.accepted.at(id) : Accepted{};
+    int steps_logged = 0, replaced = 0;
+    for (const QString& t : entries.texts) {
+      steps_logged += t.simplified() == "Threshold OK";
+      replaced += t == "Threshold Test replaced by Urgent";
+    }
+    const int steps = a.steps + count(step_programmings_, id) + count(slack_, id);
+    if (steps_logged > steps)
+      out.push_back({3, QStringLiteral("%1: %2 'Threshold OK' entries, the implant took %3 test steps")
+                            .arg(name_of(id)).arg(steps_logged).arg(steps)});
+    const int sets = a.urgent + count(urgent_slack_, id);
+    if (replaced > sets)
+      out.push_back({3, QStringLiteral("%1: %2 entries say an urgent set replaced the test, the implant took %3 urgent sets")
+                            .arg(name_of(id)).arg(replaced).arg(sets)});
+  }
+}
+
+// 9: a page printed or a document saved names the implant its window was opened for, never
+// another (its serial number as the page labels it).
+void Session::check_prints(const Moment& m, const QJsonObject& before, std::vector<Break>& out) {
+  std::set<QString> opened_for;
+  for (const QJsonValue& w : before["windows"].toArray())
+    if (!w["opened_for"].toString().isEmpty()) opened_for.insert(w["opened_for"].toString());
+  QDirIterator it(config_.folder + "/home", QDir::Files, QDirIterator::Subdirectories);
+  static const QRegularExpression serial(QStringLiteral("Serial[ A-Za-z.]{0,6}:?\\s*(\\d+)"));
+  while (it.hasNext()) {
+    const QString path = it.next();
+    const QFileInfo f(path);
+    if (f.lastModified().toMSecsSinceEpoch() < m.started_ms - 1000 || f.size() < 200) continue;
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly) || file.read(5) != "%PDF-") continue;
+    coverage_.add("pages printed");
+    if (opened_for.size() != 1) continue;
+    const QString wanted = opened_for.begin()->section('/', 1);
+    const QString text = pdf_text(path);
+    for (auto match = serial.globalMatch(text); match.hasNext();) {
+      const QString named = match.next().captured(1);
+      if (named != wanted)
+        out.push_back({9, QStringLiteral("%1 names serial %2; its window was opened for %3")
+                              .arg(f.fileName(), named, *opened_for.begin())});
+    }
+  }
+}
+
+// 10: one press, one command: quick clicks on Program or Urgent while its command is on the wire
+// send one programming or urgent set; and a Program press with edits waiting ends in a
+// programming, a refusal or a box.
+void Session::check_program_press(const Moment& m, const QJsonObject& before, const QJsonObject& after,
+                                  std::vector<Break>& out) {
+  const int clicks = m.did.contains(" 3 times") ? 3 : m.did.contains(" 2 times") ? 2 : 1;
+  // Quick clicks on Urgent while its call is on its way: one urgent call, one set (a box its
+  // call opened may ask for another).
+  const int urgent_sets = requests_since(m, 11);
+  if (m.did.contains("QToolButton  'Urgent'") && clicks > 1 && urgent_sets > 1 && after["boxes"].toArray().isEmpty())
+    out.push_back({10, QStringLiteral("%1 quick clicks on Urgent sent %2 urgent sets").arg(clicks).arg(urgent_sets)});
+  const bool press = m.did.contains("program_button") || m.did.contains("QToolButton  'Program'") ||
+                     m.did.contains("menu 'Program'");
+  if (!press || starts(m.event, "during ")) return;
+  const int sent = requests_since(m, 4);
+  if (clicks > 1 && sent > 1)
+    out.push_back({10, QStringLiteral("%1 quick clicks on Program sent %2 programmings").arg(clicks).arg(sent)});
+  // Program offered: its toolbar button takes a click (no model chosen by hand, no implant unread).
+  bool offered = false;
+  for (const QJsonValue& b : before["bar"].toArray()) offered = offered || b.toInt() == 3;
+  if (clicks == 1 && sent == 0 && offered && says_edits_waiting(before) && before["top"].toString() == "MainWindow" &&
+      before["boxes"].toArray().isEmpty() && before["link"].toBool() && after["idle"].toBool() &&
+      after["boxes"].toArray().isEmpty() && !after["busy"].toBool() && facts_.device && facts_.wand_on &&
+      facts_.implant_on && streaming_)
+    out.push_back({10, "Program was pressed with edits waiting: no programming went out and no box says why"});
+}
+
+// 11: the program closes at once only when the session holds nothing unsaved: every implant
+// read in hand since it started has its report saved, and no edit waits.
+void Session::check_closing(const Moment& m, const QJsonObject& before, const QJsonObject& after,
+                            std::vector<Break>& out) {
+  if (m.event != "close-main" || !after["exited"].toBool()) return;
+  QStringList unsaved;
+  for (const Identity& id : read_now_)
+    if (!saved_for_.count(id)) unsaved << name_of(id);
+  if (says_edits_waiting(before)) unsaved << QStringLiteral("edits waiting");
+  if (!unsaved.isEmpty())
+    out.push_back({11, "the program closed without asking, though the session holds what was never saved: " +
+                           unsaved.join(", ")});
+}
+
+// 12: OK on an options dialog whose ticks the clinician left as they were when it opened makes
+// nothing pending: its ticks follow the implant in hand.
+void Session::check_options_ok(const Moment& m, const QJsonObject& before, const QJsonObject& after,
+                               std::vector<Break>& out) {
+  const QJsonObject o = window_of(before, "pickers::OptionsWindow");
+  if (o.isEmpty() || !window_of(after, "pickers::OptionsWindow").isEmpty() || !m.did.contains("'OK'")) return;
+  if (o["ticks"].toString() != o["ticks_at_open"].toString() || says_edits_waiting(before)) return;
+  if (says_edits_waiting(after))
+    out.push_back({12, "OK on the options dialog, its ticks untouched since it opened, made edits pending (ticks " +
+                           o["ticks"].toString() + ")"});
+}
+
+// 7: an urgent press that met a lost link is on the wire once Retry has found the interface.
+void Session::check_urgent_after_link(const Moment& m, const QJsonObject& before, const QJsonObject& after,
+                                      std::vector<Break>& out) {
+  const std::string& log = sim_.log();
+  const bool urgent = m.event == "urgent" || m.did.contains("QToolButton  'Urgent'");
+  if (urgent && has_retry_box(after) && log.find(" rx 0B ", m.log_mark) == std::string::npos && !urgent_waiting_link_)
+    urgent_waiting_link_ = m.log_mark + 1;
+  if (!urgent_waiting_link_) return;
+  if (log.find(" rx 0B ", urgent_waiting_link_ - 1) != std::string::npos) {
+    urgent_waiting_link_ = 0;
+    return;
+  }
+  // Answered otherwise (Cancel): what it then says is not read here.
+  if (has_retry_box(before) && !has_retry_box(after) && !m.did.contains("'Retry'")) {
+    urgent_waiting_link_ = 0;
+    return;
+  }
+  if (!m.did.contains("'Retry'") || has_retry_box(after) || !after["link"].toBool() || !after["idle"].toBool() ||
+      !after["boxes"].toArray().isEmpty())
+    return;
+  QElapsedTimer t;
+  t.start();
+  while (t.elapsed() < 5000 && sim_.log().find(" rx 0B ", urgent_waiting_link_ - 1) == std::string::npos)
+    QThread::msleep(20);
+  if (sim_.log().find(" rx 0B ", urgent_waiting_link_ - 1) == std::string::npos)
+    out.push_back({7, "Urgent met a lost link; Retry found the interface again, and no urgent set went out (title: " +
+                          title(after) + ")"});
+  urgent_waiting_link_ = 0;
+}
+
+}  // namespace explorer

@@ -1,0 +1,209 @@
+// The events that are more than one line to the program (one inside the command of another, an
+// interface event while the program is down), and the bookkeeping after every event: what each
+// implant took, as a step, an End or the clinician's own, and what the run reached.
+#include <QDir>
+#include <QElapsedTimer>
+#include <QJsonArray>
+#include <QThread>
+
+#include "report_reading.h"
+#include "session.h"
+
+namespace explorer {
+
+namespace {
+
+// The request code as the simulator's log shows a received frame: " rx 0B ".
+std::string rx_mark(int code) {
+  char b[16];
+  std::snprintf(b, sizeof b, " rx %02X ", code & 0xFF);
+  return b;
+}
+
+// How long a command may take to send the request an event inside it waits for.
+constexpr int kRequestBoundMs = 15000;
+
+}  // namespace
+
+// "during CODE FIRST | SECOND": FIRST goes to the program; once the simulator has received a
+// request CODE (or the bound passed), SECOND follows at once, with no wait for the program to be
+// idle: a click, a key or a simulator line inside the command FIRST started.
+bool Session::perform_during(const std::string& event, QJsonObject& after, QString& why) {
+  const std::string rest = event.substr(7);
+  const std::size_t space = rest.find(' ');
+  const int code = std::atoi(rest.substr(0, space).c_str());
+  const std::string both = space == std::string::npos ? std::string() : rest.substr(space + 1);
+  const std::size_t bar = both.find(" | ");
+  const std::string first = both.substr(0, bar);
+  const std::string second = bar == std::string::npos ? std::string("look") : both.substr(bar + 3);
+  const std::size_t mark = sim_.log().size();
+  const auto wait_for_request = [&] {
+    QElapsedTimer t;
+    t.start();
+    while (t.elapsed() < kRequestBoundMs && sim_.log().find(rx_mark(code), mark) == std::string::npos)
+      QThread::msleep(2);
+  };
+  coverage_.add("event inside a command");
+  if (starts(first, "sim ")) {
+    // The simulator's line first (a wand key), then the other inside what it started.
+    sim_line(first.substr(4));
+    wait_for_request();
+    if (!starts(second, "sim ")) return app_->event(QString::fromStdString(second), after, why);
+    sim_line(second.substr(4));
+    return app_->event("look", after, why);
+  }
+  if (!app_->send(QString::fromStdString(first))) {
+    why = QStringLiteral("the program is not running");
+    return false;
+  }
+  wait_for_request();
+  if (starts(second, "sim ")) {
+    sim_line(second.substr(4));
+    QJsonObject first_report;
+    if (!app_->next_report(first_report, why)) return false;
+    // What the simulator's line brought (a key, an event) is taken before the checks.
+    if (first_report["exited"].toBool()) {
+      after = first_report;
+      return true;
+    }
+    if (!app_->event("look", after, why)) return false;
+    after["did"] = first_report["did"].toString() + " / " + QString::fromStdString(second);
+    return true;
+  }
+  QJsonObject first_report;
+  const bool sent = app_->send(QString::fromStdString(second));
+  if (!app_->next_report(first_report, why)) return false;
+  if (!sent || first_report["exited"].toBool()) {
+    after = first_report;
+    return true;
+  }
+  if (!app_->next_report(after, why)) return false;
+  after["did"] = first_report["did"].toString() + " / " + after["did"].toString();
+  return true;
+}
+
+// "down LINE": the program is killed, the simulator takes LINE (the interface's urgent key,
+// another implant), and the program starts again.
+bool Session::perform_while_down(const std::string& line, QJsonObject& after, QString& why) {
+  const Identity in_hand{report_["model_id"].toInt(), report_["serial"].toInt()};
+  slack_[in_hand] += 1;
+  app_->kill();
+  facts_.take(sim_.log());
+  const std::map<Identity, Accepted> was = facts_.accepted;
+  sim_line(starts(line, "sim ") ? line.substr(4) : line);
+  facts_.take(sim_.log());
+  // What an implant took with no program running has no entry to find.
+  for (const auto& [id, a] : facts_.accepted) {
+    const Accepted b = was.count(id) ? was.at(id) : Accepted{};
+    urgent_slack_[id] += a.urgent - b.urgent;
+    slack_[id] += a.programming - b.programming;
+  }
+  coverage_.add("interface event while the program was down");
+  return start_program(after, why);
+}
+
+QString Session::owed_folder() const { return config_.folder + "/data/pacemaker-programmer/Owed"; }
+
+std::set<QString> Session::owed_files() const {
+  std::set<QString> out;
+  for (const QString& f : QDir(owed_folder()).entryList({QStringLiteral("*.owe")}, QDir::Files)) out.insert(f);
+  return out;
+}
+
+bool Session::owes(const Identity& id) const {
+  return QFile::exists(owed_folder() + QStringLiteral("/%1-%2.owe").arg(id.first).arg(id.second));
+}
+
+int Session::requests_since(const Moment& m, int code) const {
+  const auto now = facts_.requests.find(code);
+  const auto was = m.requests_before.find(code);
+  return (now == facts_.requests.end() ? 0 : now->second) - (was == m.requests_before.end() ? 0 : was->second);
+}
+
+// What a programming in this event was: a step of the test open (Start, Next, or an automatic
+// step while its window stays), its End (End, Cancel or a close of its window, a box about the
+// test answered, the program closed), or the clinician's own.
+Writer Session::writer_of(const Moment& m, const QJsonObject& before) const {
+  const QString& did = m.did;
+  const bool test_open = !window_of(before, "ThresholdWindow").isEmpty();
+  const QJsonArray boxes = before["boxes"].toArray();
+  const bool answers = starts(m.event, "box ") || starts(m.event, "key ") || starts(m.event, "win ") ||
+                       m.event == "close-top";
+  // A box about the test: its Retry sends again what the test last sent; any other answer ends it.
+  const QString box = boxes.isEmpty() ? QString() : boxes.last()["text"].toString();
+  if (answers && (box.contains("test", Qt::CaseInsensitive) || box.contains("Threshold")))
+    return test_open && did.contains("'Retry'") ? last_test_action_ : Writer::end;
+  if (did.contains("main window closed")) return Writer::end;
+  if (test_open) {
+    if (did.contains("'End'") || did.contains("'Cancel'") || did.contains("closed ThresholdWindow") ||
+        did.contains("escape to ThresholdWindow"))
+      return Writer::end;
+    if (!did.contains("program_button") && !did.contains("'Program'") && m.event != "sim key program")
+      return Writer::step;
+  }
+  return Writer::clinician;
+}
+
+void Session::account(const Moment& m, const QJsonObject& before, const QJsonObject& after, std::vector<Break>& out) {
+  const Writer by = writer_of(m, before);
+  if (!window_of(before, "ThresholdWindow").isEmpty() && (by == Writer::step || by == Writer::end)) last_test_action_ = by;
+  const bool wand_stayed = facts_.wand_changes == m.wand_changes_before;
+  const Identity wand{m.wand_before.model_id, m.wand_before.serial};
+  const Identity in_hand{after["model_id"].toInt(), after["serial"].toInt()};
+  for (const auto& [id, a] : facts_.accepted) {
+    const Accepted was = m.accepted_before.count(id) ? m.accepted_before.at(id) : Accepted{};
+    const int programmings = a.programming - was.programming;
+    if (programmings > 0) {
+      if (by == Writer::step) step_programmings_[id] += programmings;
+      if (by == Writer::end) end_programmings_[id] += programmings;
+      if (wand_stayed && id == wand && !m.wand_before.image.empty()) {
+        const std::string taken_back =
+            ledger_.programmed(id, image_bytes(m.wand_before.image), image_bytes(facts_.under_wand.image), by);
+        if (!taken_back.empty()) out.push_back({8, QString::fromStdString(taken_back)});
+      } else {
+        ledger_.programmed_unseen(id, by);
+      }
+    }
+    if (a.urgent > was.urgent || a.resets > was.resets)
+      ledger_.power_on_set(id, image_bytes(facts_.implants[id].image).size());
+    if (a.addressed_urgent > was.addressed_urgent) last_urgent_to_ = id;
+    if (a.interrogations > was.interrogations && id == in_hand) {
+      read_now_.insert(id);
+      last_urgent_to_ = {0, 0};
+    }
+    coverage_.add("threshold steps taken", a.steps - was.steps + (by == Writer::step ? programmings : 0));
+    coverage_.add("threshold Ends taken", by == Writer::end ? programmings : 0);
+  }
+  // A report saved: the session of the implant in hand holds nothing unsaved any more.
+  const bool report_open = !window_of(before, "ReportWindow").isEmpty() || !window_of(before, "FollowupWindow").isEmpty();
+  if (report_open && (m.did.contains("Save") || m.did.contains("file dialog given"))) saved_for_.insert(in_hand);
+
+  // What the run reached.
+  for (const char* c : {"Interrogate", "Program", "Threshold", "Temporary", "Statistics", "Patient Info",
+                        "Record ECG", "Urgent", "Marker", "Impedance", "Life Calculation", "Log Browser"})
+    if (m.did.contains(QStringLiteral("QToolButton  '%1").arg(c)) || m.did.contains(QStringLiteral("menu '%1").arg(c)) ||
+        m.did.contains(QStringLiteral("toolbar overflow '%1").arg(c)))
+      coverage_.add(QStringLiteral("command %1").arg(c));
+  if (m.did.contains("interrogate_button")) coverage_.add("command Interrogate");
+  if (m.did.contains("program_button")) coverage_.add("command Program");
+  if (m.did.contains(" times")) coverage_.add("multiple clicks");
+  if (starts(m.event, "type ") && m.did.contains("typed")) coverage_.add("text typed");
+  if (m.did.contains("print dialog") || m.did.contains(" onto ")) coverage_.add("print dialog onto a file that exists", m.did.contains(" onto "));
+  if (m.did.contains("file dialog given /") && !m.did.contains("/home/pick")) coverage_.add("real log or recording opened");
+  const std::set<QString> owed = owed_files();
+  for (const QString& f : owed) coverage_.add("obligations made", !m.owed_before.count(f));
+  for (const QString& f : m.owed_before) coverage_.add("obligations settled", !owed.count(f));
+  (void)before;
+}
+
+Coverage Session::coverage() const {
+  Coverage c = coverage_;
+  c.add("threshold Ends taken", facts_.tests_ended);
+  c.add("temporary pacing started", facts_.pacing_started);
+  c.add("temporary pacing ended", facts_.pacing_ended);
+  c.add("statistics read", facts_.stats_read);
+  c.add("statistics reset", facts_.stats_reset);
+  return c;
+}
+
+}  // namespace explorer

@@ -1,0 +1,67 @@
+// Who last set each bit of an implant's image: an End may give back only what the test changed,
+// never a value the clinician programmed since; an implant holds test values from a step until an
+// End, a programming or an urgent set.
+#include <gtest/gtest.h>
+
+#include "implant_ledger.h"
+
+namespace {
+
+using explorer::Identity;
+using explorer::ImplantLedger;
+using explorer::Writer;
+
+struct Write {
+  Writer by;  // Writer::none: an urgent set (the power-on values)
+  std::vector<std::uint8_t> image;
+};
+
+struct LedgerCase {
+  const char* name;
+  std::vector<Write> writes;  // from the image {0x65, 0x55} on
+  bool breaks;                // the last write takes back a value the clinician programmed
+  bool tested;                // the implant holds test values after them
+};
+
+TEST(ExplorerImplantLedger, AnEndGivesBackOnlyWhatTheTestChanged) {
+  const LedgerCase cases[] = {
+      {"a step, then its End", {{Writer::step, {0x65, 0x51}}, {Writer::end, {0x65, 0x55}}}, false, false},
+      {"a step stays owed", {{Writer::step, {0x65, 0x51}}}, false, true},
+      // At the test's limit the End goes out in the same press as the last step.
+      {"the last step and its End in one press", {{Writer::step, {0x65, 0x51}}, {Writer::step, {0x65, 0x55}}}, false,
+       false},
+      {"a step and its End, the image unchanged", {{Writer::step, {0x65, 0x55}}}, false, false},
+      {"the clinician programmed before the test",
+       {{Writer::clinician, {0x65, 0x33}}, {Writer::step, {0x65, 0x31}}, {Writer::end, {0x65, 0x33}}}, false, false},
+      {"the clinician programmed the tested channel since",
+       {{Writer::step, {0x65, 0x51}}, {Writer::clinician, {0x65, 0x5F}}, {Writer::end, {0x65, 0x55}}}, true, false},
+      {"an urgent set since, the End gives the old values back",
+       {{Writer::clinician, {0x65, 0x31}}, {Writer::step, {0x65, 0x30}}, {Writer::none, {0x65, 0x55}},
+        {Writer::end, {0x65, 0x31}}}, true, false},
+      {"another bit of the same byte programmed since, the End keeps it",
+       {{Writer::step, {0x65, 0x51}}, {Writer::clinician, {0x65, 0xD1}}, {Writer::end, {0x65, 0xD5}}}, false, false},
+      {"the clinician's programming ends what is owed",
+       {{Writer::step, {0x65, 0x51}}, {Writer::clinician, {0x66, 0x51}}}, false, false},
+      {"an urgent set ends what is owed", {{Writer::step, {0x65, 0x51}}, {Writer::none, {0x65, 0x55}}}, false, false},
+  };
+  const Identity id{7, 1234};
+  for (const LedgerCase& c : cases) {
+    ImplantLedger ledger;
+    std::vector<std::uint8_t> image{0x65, 0x55};
+    std::string last;
+    for (const Write& w : c.writes) {
+      if (w.by == Writer::none) ledger.power_on_set(id, w.image.size());
+      else last = ledger.programmed(id, image, w.image, w.by);
+      image = w.image;
+    }
+    EXPECT_EQ(!last.empty(), c.breaks) << c.name << ": " << last;
+    EXPECT_EQ(ledger.tested().count(id) == 1, c.tested) << c.name;
+  }
+}
+
+TEST(ExplorerImplantLedger, AnImageAsTheSimulatorPrintsIt) {
+  EXPECT_EQ(explorer::image_bytes("65 55 49 33 F6"), (std::vector<std::uint8_t>{0x65, 0x55, 0x49, 0x33, 0xF6}));
+  EXPECT_TRUE(explorer::image_bytes("").empty());
+}
+
+}  // namespace
