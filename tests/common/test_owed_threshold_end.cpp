@@ -179,4 +179,24 @@ TEST(OwedEnds, AValueSettledIsNotGivenBackLater) {
   EXPECT_EQ(owed_threshold_end(st)->sens_v, 4);
 }
 
+// Another implant took a step: it owes the End with the values the step sent, which a read of it
+// then shows as still on test; one already owed keeps what it has.
+TEST(OwedEnds, AnotherImplantThatTookAStepOwesWhatItWasSent) {
+  ProgramState st;
+  read(st, {6, 4660});
+  const OwedThresholdEnd began{6, 4661, 8, 3, 6, 4};
+  const ParamSet step = sent(began, 6);
+  owe_threshold_end_to(st, began, &step);
+  EXPECT_FALSE(st.thr_end_outstanding);  // the implant in hand owes nothing
+  read(st, {6, 4661});
+  ASSERT_NE(owed_threshold_end(st), nullptr);
+  const std::vector<ValueOnTest> left = values_on_test(*owed_threshold_end(st), step);
+  ASSERT_EQ(left.size(), 1u);
+  EXPECT_EQ(left[0].channel, ThresholdChannel::PulseWidthA);
+  EXPECT_EQ(left[0].before, 8);
+  EXPECT_EQ(left[0].now, 6);
+  owe_threshold_end_to(st, OwedThresholdEnd{6, 4661, 2, 2, 2, 2}, &step);
+  EXPECT_EQ(owed_threshold_end(st)->pw_a, 8);
+}
+
 }  // namespace
