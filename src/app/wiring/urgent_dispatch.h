@@ -69,6 +69,8 @@ class UrgentDispatch : public QObject {
   // `clicked`: the clinician's Urgent, which no box stands in front of, whoever asked it.
   void owe(std::function<void()> task, bool clicked = false);
   void look();
+  // Runs the owed calls one after another (with `boxes`, only the clinician's own).
+  void run_owed(bool boxes);
 
   struct Owed {
     std::function<void()> task;
