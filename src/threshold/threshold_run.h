@@ -9,6 +9,7 @@
 
 #include "common/reentry.h"
 #include "link/command_cycle.h"
+#include "threshold/edits_during_test.h"
 #include "threshold/threshold_host.h"
 #include "threshold/threshold_window_model.h"
 
@@ -158,11 +159,13 @@ class ThresholdRun {
   void restore_saved_values();
   // The clinician's edits kept aside when the test began, back over the working set.
   void restore_pending_edits();
-  // The working set as the test (and its window) last left it, noted after each handler.
-  void test_wrote();
+  // What a handler of the test has written so far is the test's own.
+  void test_wrote() { during_.test_wrote_so_far(st_); }
+  // Each handler of the test writes its own values inside a Writes: what changed the values the
+  // test sets between two of them was the clinician (EditsDuringTest).
   struct Writes {
-    explicit Writes(ThresholdRun& r) : r_(r) {}
-    ~Writes() { r_.test_wrote(); }
+    explicit Writes(ThresholdRun& r) : r_(r) { r_.during_.before_test_writes(r_.st_); }
+    ~Writes() { r_.during_.test_wrote(r_.st_); }
     Writes(const Writes&) = delete;
     Writes& operator=(const Writes&) = delete;
     ThresholdRun& r_;
@@ -210,16 +213,16 @@ class ThresholdRun {
     }
   };
   // The clinician's edits pending when the test began, kept aside while the test runs on the
-  // implant's values; the working set as the test last left it (`left`); and the implant
-  // (twins, family, serial) the edits were made over.
+  // implant's values, and the implant (twins, family, serial) the edits were made over.
   struct PendingEdits {
     WorkingEdits edits;
-    ParamSet left;
     ParamSet twins;
     int model_code = 0;
     int serial_no = 0;
   };
   std::optional<PendingEdits> pending_edits_;
+  // The clinician's choices while the window is open: they come back after the end too.
+  EditsDuringTest during_;
   // The value the running step lowers (none on a first step), and the implant's value of it.
   int* lowered_ = nullptr;
   int last_accepted_ = 0;
