@@ -2,7 +2,7 @@
 // Bounds of the waits of the link and the commands, in one place. The interface streams a pair
 // about every 100 ms, so each bound is many stream periods long.
 
-inline constexpr int kFirstStreamWaitMs = 300;   // stream seen after the port opens
+inline constexpr int kFirstStreamWaitMs = 1000;  // stream seen after the port opens
 inline constexpr int kHandshakeWaitMs = 2000;    // each step of the interface handshake
 inline constexpr int kReplyWaitMs = 2000;        // most implant and interface commands
 inline constexpr int kInterrogationWaitMs = 5000;

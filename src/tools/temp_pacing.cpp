@@ -288,7 +288,8 @@ void TempPacing::on_start_temp_pacing_clicked() {
     }
     // From here the interface may pace until it is told to stop: owed to this implant, on disk.
     owe_temp_pacing(st_);
-    port_.clear_input();
+    // The input was cleared before the request went out: what has come since may be its reply
+    // already (a refusal among it), so nothing is dropped here.
 
     bool retry = false;
     for (;;) {
@@ -404,7 +405,7 @@ void TempPacing::send_end() {
       if (!st_.is_closing) fx_.link_lost();
       return;
     }
-    port_.clear_input();
+    // Not cleared again: a loaded machine may be held up here until after the reply has come.
     wait_for_reply(port_, {req[0]}, kReplyWaitMs, {kStatusAccepted, kStatusRefused});
     refused = false;
     for (const Frame& f : parse_frames(port_.read_all()).frames) {

@@ -74,13 +74,24 @@ class TempPacingEndings : public QObject {
     QVERIFY(a.started_and_interrogated(family));
     Bench b{a};
 
-    // Cancel while pacing runs.
+    // Cancel while pacing runs. (The start-up may have asked its search's box once more on a
+    // loaded machine: only what this path asks counts.)
+    const std::size_t boxes_before = a.box.asked.size();
     TempPacingWindow* t = b.open();
     QVERIFY(t);
     b.program(t, [&] { return b.pacing_shown(t) && e2e::temp_pacing(a.sim()); }, [&] { t->end_pacing_button->click(); });
     ENDED_WELL(b, "Cancel");
     QCOMPARE(t->end_pacing_button->text(), QString("Exit"));
-    QVERIFY(a.box.asked.empty());
+    QVERIFY2(a.box.asked.size() == boxes_before,
+             a.box.asked.size() > boxes_before ? a.box.asked.back().text.c_str() : "");
+
+    // The end's reply late, behind several stream pairs but within the wait: taken, no box.
+    const std::string end_code = family == 7 ? "29" : "26";
+    QVERIFY(e2e::control(a.sim(), "delay " + end_code + " 800"));
+    b.program(t, [&] { return b.pacing_shown(t); }, [&] { t->end_pacing_button->click(); });
+    QVERIFY(e2e::control(a.sim(), "delay " + end_code + " 0"));
+    ENDED_WELL(b, "end answered late");
+    QCOMPARE(a.box.asked.size(), boxes_before);
 
     // The window closed while pacing runs: the end goes out first.
     b.program(t, [&] { return b.pacing_shown(t); }, [&] { t->close(); });
@@ -119,7 +130,6 @@ class TempPacingEndings : public QObject {
 
     // The end refused, Retry.
     a.box.answer(kError, {1});
-    const std::string end_code = family == 7 ? "29" : "26";
     b.program(t, [&] { return b.pacing_shown(t); }, [&] {
       // Taken by the simulator before the end goes out.
       QVERIFY(e2e::control(a.sim(), "refuse-next " + end_code));

@@ -32,7 +32,8 @@ inline Bytes operator+(Bytes a, const Bytes& b) {
 }
 
 // Each written frame takes the front answer scripted for its code; the answer's bytes arrive
-// behind a stream pair at the next wait. Waits never sleep.
+// behind a stream pair at the next wait, or at once with `answers_at_once` (an interface quicker
+// than the program's next step, as on a loaded machine). Waits never sleep.
 class Port : public PortIo {
  public:
   std::map<std::uint8_t, std::deque<Bytes>> answers;
@@ -42,6 +43,7 @@ class Port : public PortIo {
   int threshold = 46;
   int waits = 0;
   bool fail_writes = false;  // the port has gone: writes fail, nothing is open
+  bool answers_at_once = false;
 
   bool is_open() const override { return !fail_writes; }
   bool write(std::span<const std::uint8_t> bytes) override {
@@ -49,7 +51,8 @@ class Port : public PortIo {
     written.emplace_back(bytes.begin(), bytes.end());
     auto it = answers.find(bytes[0]);
     if (bytes.size() > 1 && it != answers.end() && !it->second.empty()) {
-      pending_ = pending_ + it->second.front();
+      Bytes& to = answers_at_once ? input_ : pending_;
+      to = to + it->second.front();
       it->second.pop_front();
     }
     return true;

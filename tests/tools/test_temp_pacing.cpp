@@ -405,3 +405,66 @@ TEST(TempRates, TheListOpensBesideTheClick) {
     EXPECT_DOUBLE_EQ(at.top, c.top);
   }
 }
+
+// An interface that answers before the program has taken its next step (a loaded machine holds
+// the program up between the send and the wait): every answer counts as it does when it comes
+// later, and no box says an exchange failed that did not.
+TEST_F(Temp, AnswersThatCameAtOnceAreTaken) {
+  struct Case {
+    const char* name;
+    Bytes start_answer;
+    bool cancel;  // Cancel pressed while pacing runs
+    Bytes end_answer;
+    std::vector<std::string> boxes;  // a part of each box's text, in turn
+    std::vector<std::uint8_t> codes_written;
+    std::vector<std::string> entries;
+    bool end_owed;
+  };
+  const std::string on = "Temporary Programming ON(150 BPM)", error = "Temporary programming Error";
+  const std::vector<Case> cases = {
+      {"the end accepted", kPacing, true, fake::wire(4, {29}), {}, {25, 255, 29},
+       {on, "Temporary Programming End"}, false},
+      {"the end refused", kPacing, true, fake::wire(5, {29, 1}),
+       {"Temporary programming Error", "may still pace"}, {25, 255, 29}, {on, error}, true},
+      {"the start stopped: not the implant shown", fake::wire(5, {25, 79}), false, {},
+       {"Interrogate?"}, {25}, {}, false},
+      {"the start stopped with an error", fake::wire(5, {25, 0, 1}), false, {},
+       {"Temporary programming Error"}, {25}, {error}, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    ScriptedMessageBox boxes;
+    boxes.when_empty = 2;  // No, Cancel
+    set_message_box(&boxes);
+    ProgramState fresh = st;
+    fresh.model_code = 7;
+    fake::Port p;
+    p.answers_at_once = true;
+    fake::Effects e;
+    fake::Log l;
+    View v;
+    TempPacing t{fresh, p, e, l, v};
+    t.load();
+    p.answers[25] = {c.start_answer};
+    if (!c.end_answer.empty()) p.answers[29] = {c.end_answer};
+    int batches = 0;
+    p.during_wait = [&] {
+      if (++batches < 3) p.arrive(kPacing);
+      if (batches == 3 && c.cancel && t.end_pacing_caption == "Cancel") t.end_temp_prog();
+    };
+    t.on_start_temp_pacing_clicked();
+
+    EXPECT_EQ(boxes.asked.size(), c.boxes.size());
+    for (std::size_t i = 0; i < std::min(c.boxes.size(), boxes.asked.size()); ++i)
+      EXPECT_NE(boxes.asked[i].text.find(c.boxes[i]), std::string::npos) << boxes.asked[i].text;
+    std::vector<std::uint8_t> codes;
+    for (const Bytes& w : p.written) codes.push_back(w.at(0));
+    EXPECT_EQ(codes, c.codes_written);
+    std::vector<std::string> texts;
+    for (const fake::Entry& en : l.entries) texts.push_back(en.text.toStdString());
+    EXPECT_EQ(texts, c.entries);
+    EXPECT_EQ(fresh.temp_end_outstanding, c.end_owed);
+    EXPECT_FALSE(t.running());
+  }
+  set_message_box(&box);
+}
