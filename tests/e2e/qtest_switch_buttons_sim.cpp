@@ -29,6 +29,8 @@ constexpr int kDelays = 19, kSteps = 20, kPolarities = 24, kRate = 25, kUpper = 
 const QList<int> kDynamicOn{kDelays, 0, 16 * 6 + 5, kSteps, 0, 4 + 16 * 3};
 // Off: every step the paced delay's.
 const QList<int> kDynamicOff{kDelays, 0, 16 * 6 + 5, kSteps, 0, 17 * 5};
+// The mode VDD (element 24 bits 5..0, code 33).
+const QList<int> kInVdd{kPolarities, 0xC0, 33};
 
 // Puts {element, keep, set} triples into the implant under the wand.
 bool put_all(AppOnSim& a, const QList<int>& bits) {
@@ -73,7 +75,7 @@ QString ink(AppOnSim& a, Ctl c) {
 }
 bool pending_marked(AppOnSim& a) { return a.w().windowTitle().endsWith(QStringLiteral("  *")); }
 
-enum class Expect { bits, dynamic_off, refused };
+enum class Expect { bits, dynamic_off, refused, refused_in_vdd };
 
 // A serial the family's implants carry (family 10's lie between 41000 and 42000).
 int serial_of(int family, int n) { return family == 10 ? 41600 + n : 5200 + n; }
@@ -108,7 +110,13 @@ class SwitchButtonsSim : public QObject {
     for (const int family : {5, 6, 7, 8, 10}) {
       QList<Row> rows;
       if (family != 6) {
-        rows << Row{"dynamic AV delay to ON, steps equal", kDynamicOff, Ctl::dynamic_av_delay_button, Expect::refused}
+        // Family 10 reads in VDD, the others in DDD; VDD put into them as well.
+        rows << Row{"dynamic AV delay to ON, steps equal", kDynamicOff, Ctl::dynamic_av_delay_button,
+                    family == 10 ? Expect::refused_in_vdd : Expect::refused};
+        if (family != 10)
+          rows << Row{"dynamic AV delay to ON in VDD, steps equal", both(kDynamicOff, kInVdd),
+                      Ctl::dynamic_av_delay_button, Expect::refused_in_vdd};
+        rows
              << Row{"dynamic AV delay to OFF", kDynamicOn, Ctl::dynamic_av_delay_button, Expect::dynamic_off}
              << Row{"sensing polarity to set", both(kDynamicOff, clear25), Ctl::sensing_polarity_button, Expect::bits,
                     kRate, 0x80, 0x80}
@@ -162,11 +170,18 @@ class SwitchButtonsSim : public QObject {
 
     const std::size_t mark = a.sim().log_text().size();
     const std::size_t asked = a.box.asked.size();
-    if (Expect(expect) == Expect::refused) {
+    if (Expect(expect) == Expect::refused || Expect(expect) == Expect::refused_in_vdd) {
       a.program();
       QVERIFY(QTest::qWaitFor([&] { return !a.st().command_running && a.box.asked.size() > asked; }, kLoadedWaitMs));
+      // In VDD the first step is the delay in use; in the other modes the paced one is.
+      const bool vdd = Expect(expect) == Expect::refused_in_vdd;
+      if (vdd)
+        QCOMPARE(a.caption(Ctl::mode_button).trimmed(), QStringLiteral("VDD"));
+      else
+        QVERIFY(a.caption(Ctl::mode_button).trimmed() != QStringLiteral("VDD"));
       QCOMPARE(box_texts(a).mid(qsizetype(asked)),
-               QStringList{"Programming Error: Dynamic AVI: ON needs AV delay steps that differ from one another"});
+               QStringList{vdd ? "Programming Error: Dynamic AVI: ON needs sensed AV delay steps that differ from one another"
+                               : "Programming Error: Dynamic AVI: ON needs a sensed AV delay step other than the paced AV delay"});
       QVERIFY(a.settled());
       QCOMPARE(received_since(a.sim(), mark, "04 "), 0);
       QCOMPARE(image_differs(held, sim_image(a.sim())), QString());
