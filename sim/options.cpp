@@ -123,6 +123,7 @@ Control commands on standard input, one a line:
   urgent-key                 the interface's urgent key: the power-on set goes into the implant,
                              then the result event 08 02 4B 10 (with the wand or the implant off:
                              nothing changes, and the result is 08 02 4B 00, a failure)
+  urgent-key lift            the same, then the wand is lifted (as wand off)
   marker-off-event           the interface switched the marker stream off
   link-trouble               the link-trouble event
   stream stop | stream start stop or restart the ECG and marker stream
@@ -131,6 +132,7 @@ Control commands on standard input, one a line:
   bad-crc                    the next reply goes out with a wrong CRC
   drop-reply                 the next reply is not sent
   drop-reply-after N         N more replies go out, the one after them is not sent
+  drop-reply-to CODE         the next reply to a request with this code is not sent
   bad-crc-after N            N more replies go out whole, the one after them with a wrong CRC
   short-reply N              the next reply carries N data bytes fewer (its CRC fits)
   long-reply N               the next reply carries N data bytes more (its CRC fits)

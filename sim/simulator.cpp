@@ -492,6 +492,10 @@ void Simulator::on_frame(const FrameReader::Result& r)
     } else if (drop_after_ > 0) {
         --drop_after_;
     }
+    if (drop_code_ == r.frame.code) {
+        drop_code_ = -1;
+        drop_next_ = true;
+    }
     if (drop_next_) {
         drop_next_ = false;
         log("reply " + hex(encode_frame(o.reply->code, o.reply->data)) + " dropped on request");
@@ -570,16 +574,19 @@ bool Simulator::control(const std::string& line)
         send_event({12});
     } else if (c == "urgent-result" && n == 2 && number(w[1], 0, 255, v)) {
         send_event({75, static_cast<std::uint8_t>(v)});
-    } else if (c == "urgent-key" && n == 1) {
+    } else if (c == "urgent-key" && (n == 1 || (n == 2 && w[1] == "lift"))) {
         // The interface's own urgent key: it puts the power-on set into the implant under the
         // wand, then reports the result; with no implant to reach (the wand off, none there) it
-        // reports a failure and nothing changes.
+        // reports a failure and nothing changes. "lift": the wand is lifted right after the set
+        // went in (as wand off), before anything can ask which implant took it.
         if (model_.wand_on() && model_.implant_present()) {
             model_.implant().power_on_reset();
             send_event({75, 16});
         } else {
             send_event({75, 0});
         }
+        if (n == 2)
+            model_.set_wand_on(false);
     } else if (c == "marker-off-event" && n == 1) {
         model_.set_marker_on(false);
         send_event({40, 17});
@@ -636,6 +643,8 @@ bool Simulator::control(const std::string& line)
             delay_ms_[static_cast<std::uint8_t>(v)] = ms;
     } else if (c == "drop-reply-after" && n == 2 && number(w[1], 0, 255, v)) {
         drop_after_ = v;
+    } else if (c == "drop-reply-to" && n == 2 && number(w[1], 0, 255, v)) {
+        drop_code_ = v;
     } else if (c == "bad-crc-after" && n == 2 && number(w[1], 0, 255, v)) {
         bad_crc_after_ = v;
     } else if (c == "stat-frame" && n == 3 && number(w[1], 1, 3, v) && (w[2] == "damage" || w[2] == "drop")) {

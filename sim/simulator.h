@@ -101,6 +101,7 @@ private:
     bool bad_crc_next_ = false;
     bool drop_next_ = false;
     int drop_after_ = -1;      // replies still sent before one is dropped (-1: none armed)
+    int drop_code_ = -1;       // the next reply to a request of this code is dropped (-1: none)
     int bad_crc_after_ = -1;   // replies still sent whole before one is spoiled (-1: none armed)
     // Faults of the next reply (see the control commands).
     int short_next_ = 0;

@@ -6,17 +6,24 @@
 #include <QSaveFile>
 #include <QStandardPaths>
 #include <algorithm>
+#include <cstdint>
 #include <map>
 #include <unistd.h>
 
 #include "common/diagnostics.h"
+#include "common/families.h"
 
 namespace {
 
 constexpr char kMagic[] = "OWED";
-// Version 2 added temporary pacing; files of version 1 are read as owing none.
-constexpr int kVersion = 2;
+// Version 2 added temporary pacing; files of version 1 are read as owing none. Version 3 keeps
+// the values before the test whole (4 bytes) and adds what the test may have left in each; an End
+// of an older file gives back every value that differs from the one before the test.
+constexpr int kVersion = 3;
+constexpr int kVersionWithPacing = 2;
 constexpr int kVersionWithoutPacing = 1;
+// What an older file's End may have left: anything but the value before the test.
+constexpr ThresholdTestValues kAnyTestValue{INT32_MIN, INT32_MAX};
 const QString kExt = QStringLiteral(".owe");
 const QString kUnidentified = QStringLiteral("unidentified");
 
@@ -58,6 +65,9 @@ class Writer {
     u8(v);
     u8(v >> 8);
   }
+  void i32(int v) {
+    for (int k = 0; k < 4; ++k) u8(int((quint32(v) >> (8 * k)) & 0xFF));
+  }
   void i64(qint64 v) {
     for (int k = 0; k < 8; ++k) u8(int((quint64(v) >> (8 * k)) & 0xFF));
   }
@@ -87,13 +97,15 @@ class Reader {
     if (v >= 0x8000) v -= 0x10000;
     return true;
   }
+  bool i32(int& v) {
+    quint64 u = 0;
+    if (!little_endian(4, u)) return false;
+    v = qint32(quint32(u));
+    return true;
+  }
   bool i64(qint64& v) {
     quint64 u = 0;
-    for (int k = 0; k < 8; ++k) {
-      int b = 0;
-      if (!u8(b)) return false;
-      u |= quint64(b) << (8 * k);
-    }
+    if (!little_endian(8, u)) return false;
     v = qint64(u);
     return true;
   }
@@ -106,6 +118,15 @@ class Reader {
   bool at_end() const { return at_ == in_.size(); }
 
  private:
+  bool little_endian(int n, quint64& u) {
+    u = 0;
+    for (int k = 0; k < n; ++k) {
+      int b = 0;
+      if (!u8(b)) return false;
+      u |= quint64(b) << (8 * k);
+    }
+    return true;
+  }
   const QByteArray& in_;
   qsizetype at_ = 0;
 };
@@ -160,7 +181,11 @@ QByteArray encode_owed_record(const OwedRecord& r) {
   w.u16(r.implant ? r.implant->serial_no : 0);
   w.u8(r.end ? 1 : 0);
   const OwedThresholdEnd end = r.end.value_or(OwedThresholdEnd{});
-  for (int v : {end.pw_a, end.sens_a, end.pw_v, end.sens_v}) w.u16(v & 0xFFFF);
+  for (int v : {end.pw_a, end.sens_a, end.pw_v, end.sens_v}) w.i32(v);
+  for (const ThresholdTestValues& left : end.left) {
+    w.i32(left.low);
+    w.i32(left.high);
+  }
   w.u8(r.temp_pacing ? 1 : 0);
   w.u16(int(r.urgent.size()));
   for (const OwedUrgentEntry& e : r.urgent) {
@@ -184,7 +209,7 @@ std::optional<OwedRecord> decode_owed_record(const QByteArray& bytes) {
   QByteArray magic;
   int version = 0;
   if (!r.bytes(4, magic) || magic != QByteArray(kMagic, 4) || !r.u8(version) ||
-      (version != kVersion && version != kVersionWithoutPacing))
+      version < kVersionWithoutPacing || version > kVersion)
     return std::nullopt;
   OwedRecord out;
   bool named = false, owes_end = false;
@@ -192,9 +217,17 @@ std::optional<OwedRecord> decode_owed_record(const QByteArray& bytes) {
   if (!flag(r, named) || !r.u8(id) || !r.u16(serial)) return std::nullopt;
   if (named) out.implant = OwedImplant{id, serial};
   OwedThresholdEnd end;
-  if (!flag(r, owes_end) || !r.s16(end.pw_a) || !r.s16(end.sens_a) || !r.s16(end.pw_v) ||
-      !r.s16(end.sens_v))
-    return std::nullopt;
+  if (!flag(r, owes_end)) return std::nullopt;
+  if (version >= kVersion) {
+    for (int* v : {&end.pw_a, &end.sens_a, &end.pw_v, &end.sens_v})
+      if (!r.i32(*v)) return std::nullopt;
+    for (ThresholdTestValues& left : end.left)
+      if (!r.i32(left.low) || !r.i32(left.high)) return std::nullopt;
+  } else {
+    for (int* v : {&end.pw_a, &end.sens_a, &end.pw_v, &end.sens_v})
+      if (!r.s16(*v)) return std::nullopt;
+    end.left.fill(kAnyTestValue);
+  }
   // An End is owed to an implant, never to nobody.
   if (owes_end && !named) return std::nullopt;
   if (owes_end) {
@@ -202,7 +235,7 @@ std::optional<OwedRecord> decode_owed_record(const QByteArray& bytes) {
     end.serial_no = serial;
     out.end = end;
   }
-  if (version >= 2 && !flag(r, out.temp_pacing)) return std::nullopt;
+  if (version >= kVersionWithPacing && !flag(r, out.temp_pacing)) return std::nullopt;
   // Pacing runs on an implant, never on nobody.
   if (out.temp_pacing && !named) return std::nullopt;
   int count = 0;
@@ -371,19 +404,26 @@ QString owed_at_close_text(const ProgramState& st) {
   for (const OwedRecord& r : records) {
     if (!r.implant) {
       lines << QStringLiteral("- %1 urgent programming entr%2 of a pacemaker not yet identified: "
-                              "written by the next read")
+                              "written by the next read that identifies it")
                    .arg(r.urgent.size())
                    .arg(r.urgent.size() == 1 ? QStringLiteral("y") : QStringLiteral("ies"));
       continue;
     }
     QStringList owed;
-    if (r.end) owed << QStringLiteral("the end of its threshold test");
-    if (r.temp_pacing) owed << QStringLiteral("the end of its temporary pacing, which may still run");
+    // Only a test whose steps program the implant ends with values a read or a programming can
+    // show gone; the interface's own test ends with its end alone.
+    if (r.end)
+      owed << (is_dual_family(family_of_id(r.implant->model_id, r.implant->serial_no))
+                   ? QStringLiteral("the end of its threshold test, settled when it takes its End "
+                                    "or a read or programming of it finds no test value")
+                   : QStringLiteral("the end of its threshold test, settled when it takes its End"));
+    if (r.temp_pacing)
+      owed << QStringLiteral("the end of its temporary pacing, which may still run, settled when "
+                             "it takes its end");
     lines << QStringLiteral("- serial number %1 (identification byte %2): %3")
                  .arg(r.implant->serial_no)
                  .arg(r.implant->model_id)
-                 .arg(owed.join(QStringLiteral(" and ")));
+                 .arg(owed.join(QStringLiteral("; and ")));
   }
-  return QStringLiteral("Still owed, kept until the pacemaker is read again:\n") +
-         lines.join(QLatin1Char('\n'));
+  return QStringLiteral("Still owed, kept on disk until settled:\n") + lines.join(QLatin1Char('\n'));
 }

@@ -33,12 +33,16 @@ struct OwedRecord {
   bool owes_nothing() const { return !end && urgent.empty() && !temp_pacing; }
 };
 
-// The file format, field by field, little-endian: "OWED", version 2; whether an implant is named,
-// its identification byte (1 byte) and serial number (2 bytes); whether an End is owed and its
-// four values (2 bytes each, signed); whether temporary pacing may still run (1 byte; not in
-// version 1, whose files are still read); the number of urgent entries (2 bytes), each with its error
-// flag, plus-family kind, moment (8 bytes, ms since 1970 UTC, -1 none), the implant named when it
-// was sent (flag, identification byte, serial high, serial low) and its text (2-byte length, UTF-8).
+// The file format, field by field, little-endian: "OWED", version 3; whether an implant is named,
+// its identification byte (1 byte) and serial number (2 bytes); whether an End is owed, its four
+// values before the test (4 bytes each, signed) and, for each of them, the lowest and highest value
+// the test may have left in it (4 bytes each, signed; none when the lowest is above the highest);
+// whether temporary pacing may still run (1 byte); the number of urgent entries (2 bytes), each
+// with its error flag, plus-family kind, moment (8 bytes, ms since 1970 UTC, -1 none), the implant
+// named when it was sent (flag, identification byte, serial high, serial low) and its text (2-byte
+// length, UTF-8). Files of versions 1 and 2 are still read: their End keeps each value before the
+// test in 2 bytes and says nothing of what the test left (any other value may be a test value);
+// version 1 has no pacing byte.
 QByteArray encode_owed_record(const OwedRecord& r);
 // The record of a file's bytes; none when they are not a whole record of this format.
 std::optional<OwedRecord> decode_owed_record(const QByteArray& bytes);

@@ -4,6 +4,7 @@
 
 #include <QString>
 
+#include "common/owed_threshold_end.h"
 #include "link/order_effects.h"
 
 // The command buttons whose highlight a command moves to itself.
@@ -50,4 +51,10 @@ class CommandEffects : public OrderEffects {
   virtual void start_recovery_timer(int interval_ms) = 0;
   // The interrogation that armed it has ended: the timer belongs to no later exchange.
   virtual void stop_recovery_timer() = 0;
+  // The text the panel shows for `value` of a value a threshold test lowers ("0.488 ms"); the
+  // index itself where no panel draws it.
+  virtual QString threshold_value_caption(ThresholdChannel channel, int value) {
+    Q_UNUSED(channel);
+    return QString::number(value);
+  }
 };

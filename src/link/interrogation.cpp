@@ -13,6 +13,7 @@
 #include "link/interrogation_entry.h"
 #include "link/link_crc.h"
 #include "link/link_timeouts.h"
+#include "link/owed_end_read.h"
 #include "link/owed_urgent_entries.h"
 #include "link/programming.h"
 #include "link/unknown_outcome.h"
@@ -58,19 +59,13 @@ QString end_implant_before(CommandContext& c, const InHand& before) {
   const NamedImplant named{st.model_id, st.sn_hi, st.sn_lo};
   qCWarning(lcCommands).noquote() << "interrogation of another pacemaker failed: identification byte"
                                   << st.model_id << "serial number" << st.serial_no;
-  // Who it is, for an entry of what it does before it is read.
-  st.unread_implant_named = named;
-  ++st.namings_of_unread;
   // The values the panel goes on showing, greyed, are the ones of the implant before.
   st.model_id = before.model_id;
   st.model_id_var = before.model_id_var;
   st.sn_hi = before.sn_hi;
   st.sn_lo = before.sn_lo;
   st.serial_no = before.serial_no;
-  st.other_implant_unread = true;
-  // Nothing confirms that the implant before is under the wand: no entry is filed under it.
-  st.answered_implant.reset();
-  end_implant_in_hand_unread(st, named);
+  implant_named_not_read(st, named);
   return QStringLiteral("\n") + unread_implant_notice(st);
 }
 
@@ -161,11 +156,9 @@ Next interrogated(CommandContext& c, const RxFrame& f) {
   st.answered_implant = implant_identity(st);
   confirm_implant_in_hand(st);
   ++st.replies_identified;
-  // An urgent set that waits for this read may be in this implant: no End is given over it.
-  urgent_settles_owed_end(st);
   // An end a threshold test owes this implant comes back with it; one owed to another stays
   // with that one.
-  const bool owes_end = take_up_owed_threshold_end(st);
+  bool owes_end = take_up_owed_threshold_end(st);
   // So does temporary pacing started on it and never ended.
   const bool owes_pacing = take_up_owed_temp_pacing(st);
   // No battery reading of the implant before stands for this one: a family's display update
@@ -195,6 +188,11 @@ Next interrogated(CommandContext& c, const RxFrame& f) {
   start_read_clean(st);
   const DecodeOutcome decoded = decode_params(st, ImageSource::implant, UnreadNotice::caller_asks);
   save_para(st);
+  // What it holds settles its End value by value: one that holds no test value any more (a set
+  // it took since, the interface's own urgent set) is given nothing back. Nothing is taken on
+  // trust from a set no reply named.
+  const bool test_values_gone = owes_end && settle_by_values_held(st, st.model_code, st.pm);
+  owes_end = owes_end && !test_values_gone;
   // What is shown is what was just read.
   st.implant_unconfirmed = false;
   c.fx.update_screen();
@@ -208,8 +206,10 @@ Next interrogated(CommandContext& c, const RxFrame& f) {
   // the rule check has just held back.
   c.fx.chk_model_menu();
   write_log_entry(c, msg, 1, false, st.model_code);
-  // What was read may be a test value: the clinician learns that the test was not ended.
-  if (owes_end) ask(owed_end_read_text(st.serial_no), "OK", "", "crit");
+  if (test_values_gone) write_log_entry(c, test_values_gone_entry(), 0, false, st.model_code);
+  // What was read may be a test value: the clinician learns that the test was not ended, and
+  // which values are still the test's.
+  if (owes_end) ask(owed_end_read_text(st.serial_no, values_on_test_texts(c)), "OK", "", "crit");
   // Pacing may still run at the temporary rate: the clinician may end it from here.
   if (owes_pacing && ask(owed_temp_pacing_read_text(st.serial_no), "Yes", "No", "crit") == 1)
     c.fx.end_owed_temp_pacing();

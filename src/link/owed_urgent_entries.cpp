@@ -5,7 +5,6 @@
 #include "common/diagnostics.h"
 #include "common/families.h"
 #include "common/owed_store.h"
-#include "common/owed_threshold_end.h"
 #include "link/command_cycle.h"
 #include "link/unknown_outcome.h"
 
@@ -17,11 +16,6 @@ namespace {
 std::optional<NamedImplant> unread_owner(const ProgramState& st, const OwedUrgentEntry& e) {
   if (!st.other_implant_unread || st.namings_of_unread <= e.namings_before) return std::nullopt;
   return st.unread_implant_named;
-}
-
-// The implant may hold the urgent set the entry records: taken, or its answer lost.
-bool set_may_be_in(const OwedUrgentEntry& e) {
-  return !e.is_err || e.text == unknown_outcome_entry(urgent_command_name());
 }
 
 }  // namespace
@@ -37,12 +31,6 @@ void owe_urgent_entry(ProgramState& st, const QString& text, bool is_err, int pl
 QString urgent_command_name() { return QStringLiteral("Urgent Programming"); }
 
 QString unidentified_urgent_note() { return QStringLiteral("Urgent set not identified when sent"); }
-
-void urgent_settles_owed_end(ProgramState& st) {
-  if (st.other_implant_unread) return;
-  if (std::any_of(st.owed_urgent_entries.begin(), st.owed_urgent_entries.end(), set_may_be_in))
-    settle_threshold_end_of(st, st.model_id, st.serial_no);
-}
 
 QString file_owed_urgent_entries(ProgramState& st, CommandLog& log, int identified_before) {
   if (st.owed_urgent_entries.empty()) return {};

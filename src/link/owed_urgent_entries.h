@@ -38,11 +38,6 @@ QString urgent_command_name();
 // the set went out.
 QString unidentified_urgent_note();
 
-// A read has just named the implant in hand: an urgent set that waits for this read to say whose
-// it is may be in it, and it replaced whatever test values the implant held. The End a threshold
-// test owed it is settled, never given over the urgent set.
-void urgent_settles_owed_end(ProgramState& st);
-
 // Whether an owed entry waits for a read that identifies an implant, no implant named under the
 // wand being there to take it: the box of a failed read or of a lost link then adds
 // urgent_entries_wait_text().

@@ -2,6 +2,7 @@
 
 #include "common/families.h"
 #include "common/diagnostics.h"
+#include "common/owed_threshold_end.h"
 
 #include "link/implant_requests.h"
 #include "link/interrogation.h"
@@ -103,12 +104,16 @@ Next attempt(CommandContext& c) {
       // The acceptance is the echo alone; anything else is no whole reply.
       if (f.length != kAcceptLength) return outcome_unknown(c);
       st.implant_unconfirmed = false;  // the implant holds the whole set just sent
+      // The implant addressed took it: a value it overwrote (the clinician's choice, or any value
+      // that is not a test's) is owed nothing of a threshold test's End any more.
+      const bool test_values_gone = settle_by_values_held(st, st.model_code, sent.par, &st.pm);
       save_sent_para(st, sent);
       fx.update_screen();
       fx.show_billboard(text(c, 161));
       QString msg = text(c, 161);
       if (mri_sent) msg += QStringLiteral("(MRI Safe)");
       write_log_entry(c, msg, 2, false, st.model_code);
+      if (test_values_gone) write_log_entry(c, test_values_gone_entry(), 0, false, st.model_code);
       if (fx.temporary_button_pressed()) fx.show_temp_pacing_window();
       return Next::Accepted;
     }

@@ -50,11 +50,3 @@ QString unconfirmed_caption_mark() {
 QString owed_end_caption_mark() {
   return QStringLiteral(" - threshold test not ended, press End");
 }
-
-QString owed_end_read_text(int serial) {
-  return QStringLiteral(
-             "The threshold test of this pacemaker (serial number %1) was not ended: it may still "
-             "run at its test value, and the values read may show it. Open the threshold test "
-             "and press End to give it back the values it held before the test.")
-      .arg(serial);
-}

@@ -43,6 +43,3 @@ QString unconfirmed_caption_mark();
 // What the main window adds to its caption while the implant in hand owes a threshold test's end
 // and no threshold window is open.
 QString owed_end_caption_mark();
-
-// The box when an implant that owes a threshold test's end (serial number `serial`) is read.
-QString owed_end_read_text(int serial);

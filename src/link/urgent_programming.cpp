@@ -12,6 +12,7 @@
 #include "link/under_wand.h"
 #include "link/unknown_outcome.h"
 #include "models/identification.h"
+#include "models/implant_session.h"
 #include "models/nominal_sets.h"
 
 #include <algorithm>
@@ -48,37 +49,30 @@ Aim aim_at(const ProgramState& st, const std::optional<NamedImplant>& who) {
   return aim;
 }
 
-// The implant whose test obligations the set settles: the one named, else the one in hand.
-std::pair<int, int> settled_implant(const ProgramState& st, const Aim& aim) {
-  if (aim.who) return {aim.who->model_id, aim.who->serial_no()};
-  return {st.model_id, st.serial_no};
-}
-
-// An implant on a threshold test the interface runs (every family but 5..8 and 10, whose test is
-// programmed): the interface's own end goes out before the urgent set, so no test runs on over
-// it. Not taken, the End stays owed: it gives nothing back over the urgent set on these families.
-void end_interface_test(CommandContext& c, const Aim& aim) {
-  ProgramState& st = c.st;
-  const auto [id, serial] = settled_implant(st, aim);
-  if (!owes_threshold_end(st, id, serial)) return;
-  const int family = aim.who ? aim.family : st.model_code;
-  if (is_dual_family(family)) return;
-  if (!send_fixed(c, kInterfaceTestEndFrame)) return;
-  if (wait_for_reply(c, {kReqInterfaceControl}, kUrgentIdentifyWaitMs) == WaitOutcome::Nothing)
-    return;
-  const ReadOutcome r = read_reply(c, false, kLastReplyPosition);
-  if (r.crc_ok && find_frame(r, kStatusAccepted, kReqInterfaceControl)) {
-    qCInfo(lcCommands) << "the interface's threshold test ended before the urgent set";
-    settle_threshold_end_of(st, id, serial);
-  }
-}
-
-// The set may be in the implant now (taken, or its answer lost): a threshold test's End owed to
-// it would give back the values before the test over it, so it is owed no more.
-void urgent_set_replaces_test(ProgramState& st, const Aim& aim) {
-  if (!aim.who) return;  // settled by the read that says who took it
-  settle_threshold_end_of(st, aim.who->model_id, aim.who->serial_no());
+// The implant the identification named has taken the set: on 5..8 and 10 the End a threshold
+// test owes it would give back the values before the test over it, so it is owed no more. Only a
+// set that implant is known to have taken settles it; nobody named, a read of what it holds does.
+// Returns the End it settled, if any.
+std::optional<OwedThresholdEnd> urgent_set_replaces_test(ProgramState& st, const Aim& aim) {
+  if (!aim.who || !is_dual_family(aim.family)) return std::nullopt;
+  const auto at = std::find_if(st.thr_ends_owed.begin(), st.thr_ends_owed.end(), [&](const OwedThresholdEnd& o) {
+    return o.model_id == aim.who->model_id && o.serial_no == aim.who->serial_no();
+  });
+  if (at == st.thr_ends_owed.end()) return std::nullopt;
+  const OwedThresholdEnd settled = *at;
+  settle_threshold_end_of(st, settled.model_id, settled.serial_no);
   if (aim.in_hand) st.thr_left_unconfirmed = false;
+  return settled;
+}
+
+// The identification has named another implant than the one whose values the panel shows: that
+// one is out of hand from here, as after a read that named another and failed.
+void named_another(CommandContext& c, const Aim& aim) {
+  ProgramState& st = c.st;
+  if (!aim.who || aim.in_hand || st.no_implant()) return;
+  if (aim.who->model_id == st.model_id && aim.who->serial_no() == st.serial_no) return;
+  implant_named_not_read(st, *aim.who);
+  c.fx.update_screen();
 }
 
 // The entry of what the set did, under the implant the identification named, now; otherwise owed
@@ -108,6 +102,27 @@ QString record(CommandContext& c, const Aim& aim, const QString& msg, bool is_er
   return {};
 }
 
+// An implant on a threshold test the interface runs (every family but 5..8 and 10, whose test is
+// programmed), named under the wand: the interface's own end goes out before the urgent set, so no
+// test runs on over it. Not taken, the End stays owed: it gives nothing back over the urgent set on
+// these families. Nobody named, nothing says whose test it would end: it does not go out.
+void end_interface_test(CommandContext& c, const Aim& aim) {
+  ProgramState& st = c.st;
+  if (!aim.who) return;
+  const int id = aim.who->model_id, serial = aim.who->serial_no();
+  if (!owes_threshold_end(st, id, serial) || is_dual_family(aim.family)) return;
+  if (!send_fixed(c, kInterfaceTestEndFrame)) return;
+  if (wait_for_reply(c, {kReqInterfaceControl}, kUrgentIdentifyWaitMs) == WaitOutcome::Nothing)
+    return;
+  const ReadOutcome r = read_reply(c, false, kLastReplyPosition);
+  if (r.crc_ok && find_frame(r, kStatusAccepted, kReqInterfaceControl)) {
+    qCInfo(lcCommands) << "the interface's threshold test ended before the urgent set";
+    settle_threshold_end_of(st, id, serial);
+    if (aim.in_hand) st.thr_left_unconfirmed = false;
+    record(c, aim, ended_before_urgent_entry(), false, 0);
+  }
+}
+
 // A refusal: the implant is unchanged. Logged; Retry sends again.
 Next urgent_error(CommandContext& c, const Aim& aim) {
   QString t = text(c, 202);
@@ -120,7 +135,6 @@ Next urgent_error(CommandContext& c, const Aim& aim) {
 // says where it went when that is not the log of the implant in hand.
 QString note_unknown(CommandContext& c, const Aim& aim) {
   c.st.implant_unconfirmed = true;
-  urgent_set_replaces_test(c.st, aim);
   return record(c, aim, unknown_outcome_entry(urgent_command_name()), true, 0);
 }
 
@@ -167,6 +181,7 @@ Next attempt(CommandContext& c, const ModelState& before, bool& set_sent) {
     return Next::LinkLost;  // nothing went out that could change an implant
   }
   const Aim aim = aim_at(st, answer.who);
+  named_another(c, aim);
   end_interface_test(c, aim);
   // Temporary pacing the implant under the wand may still run (started before a crash, say) ends
   // before the set goes out under it. The implant in hand's has had its end, with its own boxes,
@@ -213,7 +228,7 @@ Next attempt(CommandContext& c, const ModelState& before, bool& set_sent) {
       // Taken now: the entry, stamped now, goes under the implant named once the read below has
       // read it (with what it holds), or as the set it took when that read names nobody else;
       // nobody named, it is owed to the read below (or, when that fails, a later one).
-      urgent_set_replaces_test(st, aim);
+      const std::optional<OwedThresholdEnd> owed_before = urgent_set_replaces_test(st, aim);
       const QDateTime taken = QDateTime::currentDateTime();
       if (!aim.who) owe_urgent_entry(st, text(c, 159), false, 3, taken);
       fx.show_billboard(text(c, 159));
@@ -225,16 +240,21 @@ Next attempt(CommandContext& c, const ModelState& before, bool& set_sent) {
         const bool read_it = st.replies_identified != identified_before && st.answered_implant &&
                              st.answered_implant->model_id == aim.who->model_id &&
                              st.answered_implant->serial_no == aim.who->serial_no();
-        if (!read_it && st.replies_identified != identified_before && st.answered_implant) {
+        const bool moved = !read_it && st.replies_identified != identified_before && st.answered_implant;
+        if (moved) {
           // The wand moved between the question and the set: the read names another implant,
           // which may be the one that took it. Its entry goes there as that of a set no reply
-          // identified, never plain under the implant named before; the box names both.
+          // identified, never plain under the implant named before; the box names both. Nothing
+          // shows that the one named took it: the End its test owes stays owed.
+          if (owed_before) owe_threshold_end_to(st, *owed_before);
           owe_urgent_entry(st, text(c, 159), false, 3, taken);
           file_owed_urgent_entries(st, c.log, identified_before);
           ask(urgent_wand_moved_text(aim.who->serial_no(), st.answered_implant->serial_no), "OK", "", "crit");
         } else {
           Aim filed = aim;
           filed.in_hand = filed.in_hand || read_it;
+          st.log_msg_time = taken;
+          if (owed_before) record(c, filed, ended_for_urgent_entry(), false, 0);
           st.log_msg_time = taken;
           if (const QString told = record(c, filed, text(c, 159), false, 3); !told.isEmpty()) {
             fx.show_billboard(text(c, 159) + told);
@@ -266,6 +286,31 @@ Next attempt(CommandContext& c, const ModelState& before, bool& set_sent) {
 }
 
 }  // namespace
+
+UrgentLeftTest::UrgentLeftTest(const ProgramState& st)
+    : id_(st.model_id), serial_(st.serial_no), family_(st.model_code), identified_(st.replies_identified) {
+  const bool in_hand = !st.no_implant() && !st.in_hand_ended_by && !st.other_implant_unread;
+  owed_ = in_hand && owes_threshold_end(st, id_, serial_);
+}
+
+void UrgentLeftTest::tell_if_still_owed(const ProgramState& st) const {
+  if (!owed_ || !owes_threshold_end(st, id_, serial_)) return;
+  // A read of that implant since has asked for its End in its own box.
+  const bool read_told = st.replies_identified != identified_ && st.answered_implant &&
+                         st.answered_implant->model_id == id_ && st.answered_implant->serial_no == serial_;
+  if (read_told) return;
+  ask(urgent_left_test_text(serial_, is_dual_family(family_)), "OK", "", "crit");
+}
+
+QString urgent_left_test_text(int serial, bool programmed_test) {
+  return QStringLiteral(
+             "The threshold test of the pacemaker with serial number %1 was not ended: %2, and it "
+             "may still run at its test value. Put the wand over it and read it, then open the "
+             "threshold test and press End.")
+      .arg(serial)
+      .arg(programmed_test ? QStringLiteral("nothing shows that the urgent set reached it")
+                           : QStringLiteral("the end of its test did not reach it"));
+}
 
 QString urgent_wand_moved_text(int named, int read) {
   return QStringLiteral(
@@ -314,6 +359,8 @@ CommandEnd on_urgent_program_clicked(CommandContext& c) {
   if (!guard.acquired()) return CommandEnd::Busy;
   ProgramState& st = c.st;
   CommandEffects& fx = c.fx;
+  // The implant in hand, when it owes a threshold test's End: told below when nothing settled it.
+  const UrgentLeftTest left_test(st);
   fx.but_stat(false, false);
   fx.unload_threshold_window();
   stop_marker_stream(c);  // stays off afterwards
@@ -357,6 +404,7 @@ CommandEnd on_urgent_program_clicked(CommandContext& c) {
     fx.update_screen();
   }
   if (next == Next::LocalError) ask(text(c, 202), "OK", "");
+  left_test.tell_if_still_owed(st);
   // After a nested interrogation its own ending has set the commands. Without a whole reply the
   // urgent set stays in force on screen, not confirmed: only Interrogate and Urgent are offered.
   if (next == Next::Unanswered)

@@ -8,9 +8,29 @@
 // on_urgent_program_clicked. Refused (Busy) while another command runs. When the implant refuses or does not
 // answer and the user gives up, the working set, the twins and the parameter image are put back
 // as they were before the command, and the box said so.
+// When the implant in hand owed a threshold test's End and the urgent call settled nothing of it
+// (the set went elsewhere, was refused, or its answer was lost; on the families whose test the
+// interface runs, the interface's end was not taken), a box tells it once the call has ended
+// (UrgentLeftTest).
 // A press that meets a lost link goes out again once the link-lost exit's Retry has found the
 // interface; otherwise the user is told that it was not made (urgent_not_made_text).
 CommandEnd on_urgent_program_clicked(CommandContext& c);
+
+// The implant in hand as an urgent set goes out (Urgent, or the read after the interface's own
+// set), when it owes a threshold test's End. Once that has ended, tell_if_still_owed() says in a
+// box (urgent_left_test_text) that its test was not ended if the End is still owed, unless a read
+// of that implant has just said so itself.
+class UrgentLeftTest {
+ public:
+  explicit UrgentLeftTest(const ProgramState& st);
+  void tell_if_still_owed(const ProgramState& st) const;
+
+ private:
+  bool owed_ = false;
+  int id_ = 0, serial_ = 0, family_ = 0;
+  int identified_ = 0;  // st.replies_identified as the set went out
+};
+QString urgent_left_test_text(int serial, bool programmed_test);
 
 // The box of an urgent press the link-lost exit left without the interface: not sent, or
 // (`set_sent`) sent with no answer before the link went.

@@ -58,6 +58,15 @@ void end_implant_in_hand_unread(ProgramState& st, const NamedImplant& named) {
   st.implant_unconfirmed = true;
 }
 
+void implant_named_not_read(ProgramState& st, const NamedImplant& named) {
+  st.unread_implant_named = named;
+  ++st.namings_of_unread;
+  st.other_implant_unread = true;
+  // Nothing confirms that the implant before is under the wand: no entry is filed under it.
+  st.answered_implant.reset();
+  end_implant_in_hand_unread(st, named);
+}
+
 QString unread_implant_notice(const ProgramState& st) {
   if (!st.in_hand_ended_by) return {};
   return QStringLiteral(

@@ -27,5 +27,10 @@ void leave_implant_in_hand(ProgramState& st);
 // what the panel shows of the one before is a view (st.in_hand_ended_by).
 void end_implant_in_hand_unread(ProgramState& st, const NamedImplant& named);
 
+// The interface has named `named` under the wand, another implant than the one whose values the
+// panel shows, and nothing has read it yet: who it is is kept for an entry of what it does before
+// it is read, and the implant before is out of hand (end_implant_in_hand_unread).
+void implant_named_not_read(ProgramState& st, const NamedImplant& named);
+
 // The panel's notice while no implant is in hand after such a naming; empty otherwise.
 QString unread_implant_notice(const ProgramState& st);

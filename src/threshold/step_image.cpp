@@ -45,7 +45,8 @@ bool copy_shown_value(ParamSet& into, const ParamSet& from, std::string_view sou
   return false;
 }
 
-CodecResult encode_step_image(ProgramState& st, const ThresholdWindowModel& w, StepSet set) {
+CodecResult encode_step_image(ProgramState& st, const ThresholdWindowModel& w, StepSet set,
+                              ParamSet* encoded) {
   const ParamSet working = st.par;
   // Which field the test lowers depends on the test mode, a working value.
   const Field lowered = lowered_field(st, w.selected_option(), w.chamber);
@@ -60,6 +61,7 @@ CodecResult encode_step_image(ProgramState& st, const ThresholdWindowModel& w, S
     if (lowered) step.*lowered = working.*lowered;
   }
   const CodecResult r = is_plus_family(st.model_code) ? encode_plus_params(st) : encode_params(st);
+  if (encoded) *encoded = st.par;
   st.par = working;
   return r;
 }

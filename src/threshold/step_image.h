@@ -19,5 +19,6 @@ enum class StepSet {
 };
 
 // Encodes the step's set into param_buf (encode_params, or encode_plus_params on the plus families); the
-// working set is left as it was.
-CodecResult encode_step_image(ProgramState& st, const ThresholdWindowModel& w, StepSet set);
+// working set is left as it was. `encoded`, when given, receives the set encoded.
+CodecResult encode_step_image(ProgramState& st, const ThresholdWindowModel& w, StepSet set,
+                              ParamSet* encoded = nullptr);

@@ -36,15 +36,14 @@ const QString kTestName = QStringLiteral("Threshold Test");
 // The entry in the log of the implant whose test another implant under the wand interrupted.
 const QString kNotEndedEntry = QStringLiteral("Threshold Test not ended");
 
-bool encode(ProgramState& st, const ThresholdWindowModel& w, StepSet set, std::string& what) {
-  const CodecResult r = encode_step_image(st, w, set);
+bool encode(ProgramState& st, const ThresholdWindowModel& w, StepSet set, std::string& what,
+            ParamSet* encoded = nullptr) {
+  const CodecResult r = encode_step_image(st, w, set, encoded);
   if (!r.ok()) what = issues_text(r, st.model_code);
   return r.ok();
 }
 
 }  // namespace
-
-QString ended_for_urgent_entry() { return QStringLiteral("Threshold Test replaced by Urgent"); }
 
 QString ended_for_urgent_text() {
   return QStringLiteral("Threshold Test ended: Urgent Programming replaces the test values");
@@ -167,13 +166,10 @@ void ThresholdRun::load() {
     fx_.update_screen();
   }
   during_.begin(st_);
-  // What the end gives back: the implant's values as this test begins, or, when an earlier test
-  // left it on test values (which a read since may show as its own), as that test began.
-  if (const OwedThresholdEnd* owed = owed_threshold_end(st_))
-    start_ = *owed;
-  else
-    start_ = OwedThresholdEnd{st_.model_id, st_.serial_no, st_.pm.pw_a_idx, st_.pm.sens_a_idx,
-                              st_.pm.pw_v_idx, st_.pm.sens_v_idx};
+  // The implant's values as this test begins. A value an earlier test left on a test value (which
+  // a read since may show as its own) keeps, in the End owed, the value before that test.
+  start_ = OwedThresholdEnd{st_.model_id, st_.serial_no, st_.pm.pw_a_idx, st_.pm.sens_a_idx,
+                            st_.pm.pw_v_idx, st_.pm.sens_v_idx};
   const Writes writes(*this);
   host_.start_threshold_recording();
   w_.chamber_items.clear();
@@ -359,7 +355,7 @@ StepEnd ThresholdRun::step() {
       }
       std::string what;
       StepFrameResult built;
-      if (encode(st_, w_, StepSet::Test, what)) {
+      if (encode(st_, w_, StepSet::Test, what, &step_sent_)) {
         built = crcheck(st_, w_.selected_option(), w_.chamber);
         what = built.error;
       }
@@ -423,7 +419,7 @@ ThresholdRun::Exchange ThresholdRun::await_step_reply(std::uint8_t code) {
   if (!answered && !port_.is_open()) {
     // The interface went away with the step: it may have taken it, so the end is owed and the
     // values are unknown; the link-lost exit says the rest, with no Retry that cannot work.
-    owe_threshold_end(st_, start_);
+    owe_step();
     outcome_noted_ = true;
     note_unknown_outcome(st_, log_, unknown_step_name());
     st_.thr_left_unconfirmed = true;
@@ -499,7 +495,7 @@ ThresholdRun::Exchange ThresholdRun::await_step_reply(std::uint8_t code) {
     }
     const bool began = !st_.thr.running;
     st_.thr.running = true;
-    owe_threshold_end(st_, start_);
+    owe_step();
     outcome_noted_ = false;
     not_ended_noted_ = false;
     if (st_.thr.auto_on) automatic_outcome_owed_ = true;
@@ -526,6 +522,12 @@ QString ThresholdRun::plus_chamber_letter() const {
   }
 }
 
+void ThresholdRun::owe_step() {
+  // A step of 5..8 and 10 programs the implant: the values it sent may be what it holds now.
+  const bool programs = thr_group(st_.model_code) == ThrGroup::Dual;
+  owe_threshold_end(st_, start_, programs ? &step_sent_ : nullptr);
+}
+
 QString ThresholdRun::unknown_step_name() const {
   if (is_dual_rr_family(st_.model_code))
     return (w_.chamber == 0 ? QStringLiteral("A ") : QStringLiteral("V ")) + kTestName;
@@ -543,7 +545,7 @@ void ThresholdRun::show_lowered(int value) {
 ThresholdRun::Exchange ThresholdRun::step_error(bool damaged) {
   // A damaged or missing reply says nothing of what the interface did with the step: it may
   // have started the test (or, on 5..8 and 10, programmed the step), so the end is owed.
-  if (damaged) owe_threshold_end(st_, start_);
+  if (damaged) owe_step();
   fx_.but_stat(true, true);
   host_.enable_main_window();
   release_port(c_);
@@ -663,7 +665,8 @@ ThresholdRun::Exchange ThresholdRun::step_taken_by_another(const OtherImplant& o
   OwedThresholdEnd owed = start_;
   owed.model_id = other.id_byte;
   owed.serial_no = other.serial;
-  owe_threshold_end_to(st_, owed);
+  const bool programs = thr_group(st_.model_code) == ThrGroup::Dual;
+  owe_threshold_end_to(st_, owed, programs ? &step_sent_ : nullptr);
   // For the implant in hand the step went elsewhere: as a step another implant refused.
   release_port(c_);
   for (ThrCtl b : {ThrCtl::start_button, ThrCtl::end_button, ThrCtl::automatic_box}) w_[b].enabled = true;
@@ -733,18 +736,25 @@ void ThresholdRun::unload() {
 void ThresholdRun::end_for_urgent() {
   if (!st_.thr_test_open) return;
   const bool dual = thr_group(st_.model_code) == ThrGroup::Dual;
-  if (!dual || (!st_.thr.running && !st_.thr_end_outstanding)) {
+  const bool owed = st_.thr.running || st_.thr_end_outstanding;
+  if (!dual || !owed) {
     // The interface's own end (or no end at all) takes nothing of the implant's values: the test
-    // ends as End ends it, before the urgent set goes out.
+    // ends as End ends it, before the urgent set goes out. One try, the implant under the wand
+    // asked for first, no Retry and no box of its own: the urgent call says what became of it,
+    // and another implant under the wand leaves nothing in the log of the implant in hand.
+    end_at_close();
+    for_urgent_ = true;
     on_end_test_clicked();
-    write_log_entry(c_, ended_for_urgent_entry(), 0, false, st_.model_code);
+    if (!owed || owes_threshold_end(st_, st_.model_id, st_.serial_no)) return;
+    write_log_entry(c_, ended_before_urgent_entry(), 0, false, st_.model_code);
     fx_.show_billboard(ended_for_urgent_text());
     fx_.start_billboard_close_timer();
     return;
   }
   // The end of 5..8 and 10 programs the values from before the test: sent now it would undo the
-  // urgent set that is about to go out (or that the interface has already put in). The urgent
-  // set and the read after it replace the test's values; no end stays owed.
+  // urgent set that is about to go out (or that the interface has already put in). The window
+  // closes without it; the End stays owed until the implant is known to have taken the urgent
+  // set (the urgent call settles it then) or a read of it finds no test value.
   st_.thr_test_open = false;
   ended_ = true;
   ReentryCount::Scope busy(reentry_);
@@ -753,15 +763,9 @@ void ThresholdRun::end_for_urgent() {
   st_.thr.auto_on = false;
   st_.thr.running = false;
   note_automatic_outcome();
-  // Nor is one owed later: an end given then would restore the values before the test over
-  // the urgent set.
-  settle_threshold_end(st_);
-  st_.thr_left_unconfirmed = false;
   // The working set leaves the test's values; the urgent programming sets what follows.
   restore_saved_values();
   pending_edits_.reset();
-  write_log_entry(c_, ended_for_urgent_entry(), 0, false, st_.model_code);
-  fx_.show_billboard(ended_for_urgent_text());
   leave_test();
   host_.close_window();
 }
@@ -850,8 +854,9 @@ void ThresholdRun::finish_test() {
     st_.thr_left_unconfirmed = false;
   } else if (r == EndResult::RefusedTold || r == EndResult::GaveUp || r == EndResult::OtherImplant) {
     // The end did not reach the implant: it may hold the test's values. Named as unknown on the
-    // screen and in the log; the end stays owed and offered.
-    end_unreachable();
+    // screen and in the log; the end stays owed and offered. Met under the wand by the urgent
+    // call's end, another implant is the urgent call's to tell.
+    if (r != EndResult::OtherImplant || !for_urgent_) end_unreachable();
   } else if (r == EndResult::NotSent) {
     // Nothing went out: the implant holds the test's values. The log says the test was not
     // ended; the end stays owed and offered.
@@ -929,13 +934,13 @@ ThresholdRun::EndResult ThresholdRun::end_exchange() {
     restore_saved_values();
     // The implant's programmed values, whatever the working set holds besides.
     std::string what;
-    // The values the test lowers go back as the implant held them when the test began, not as
-    // a read since the test may have found them (a test value).
+    // A value the test may have left on a test value goes back as the implant held it before the
+    // test, not as a read since may have found it; one that holds no test value (never lowered,
+    // or programmed since) stays what the implant holds.
     const ParamSet twins = st_.pm;
-    st_.pm.pw_a_idx = start_.pw_a;
-    st_.pm.sens_a_idx = start_.sens_a;
-    st_.pm.pw_v_idx = start_.pw_v;
-    st_.pm.sens_v_idx = start_.sens_v;
+    if (const OwedThresholdEnd* owed = owed_threshold_end(st_))
+      for (ThresholdChannel ch : kThresholdChannels)
+        if (owed->left[std::size_t(ch)].any()) channel_value(st_.pm, ch) = value_before(*owed, ch);
     const bool built = encode(st_, w_, StepSet::Programmed, what) &&
                        crcheck(st_, w_.selected_option(), w_.chamber).ok;
     st_.pm = twins;
@@ -1005,7 +1010,7 @@ ThresholdRun::EndResult ThresholdRun::end_exchange() {
 
 ThresholdRun::EndResult ThresholdRun::end_meets_another(const OtherImplant& other) {
   release_port(c_);
-  note_not_ended();
+  if (!for_urgent_) note_not_ended();
   if (at_close_) {
     met_at_close_ = std::make_pair(other.id_byte, other.serial);
     return EndResult::OtherImplant;

@@ -89,8 +89,10 @@ class ThresholdRun {
 
   // An urgent programming is about to go out (or the interface has put its urgent set in): the
   // test ends without giving the implant its values from before the test, which would go out
-  // over the urgent set. Logged, and the billboard says that the urgent set replaces the test.
-  // Runs while no exchange holds the gate.
+  // over the urgent set. On the families whose test the interface runs its end goes out first,
+  // once, to the implant in hand under the wand; taken, it is logged and the billboard says that
+  // the urgent set replaces the test. On 5..8 and 10 the End stays owed until the urgent call
+  // knows its set reached the implant. Runs while no exchange holds the gate.
   void end_for_urgent();
 
  private:
@@ -135,6 +137,8 @@ class ThresholdRun {
   Exchange another_implant_there(const OtherImplant& other);
   // The first log entry since the last accepted step that says that the test was not ended.
   void note_not_ended();
+  // The step just sent (or tried) may be in the implant: it owes an End.
+  void owe_step();
   // The entry's name for a step whose outcome is unknown (the chamber's letter on 5..8, 10).
   QString unknown_step_name() const;
   void finish_step();
@@ -190,6 +194,8 @@ class ThresholdRun {
   bool another_seen_ = false;
   bool end_refused_ = false;  // the last end the run tried was refused, not left unanswered
   bool at_close_ = false;  // end_at_close: the close tells the outcome, not this run
+  // end_for_urgent: another implant met under the wand leaves nothing in the log in hand.
+  bool for_urgent_ = false;
   std::optional<std::pair<int, int>> met_at_close_;
   bool automatic_outcome_owed_ = false;   // an automatic step was accepted; its ending is not logged yet
   // The working set and the switches and screen changes that go with it.
@@ -226,13 +232,13 @@ class ThresholdRun {
   // The value the running step lowers (none on a first step), and the implant's value of it.
   int* lowered_ = nullptr;
   int last_accepted_ = 0;
-  // The implant's values the end gives back (on 5..8 and 10, the values a step lowers).
+  // The implant's values as the test began (on 5..8 and 10, the values a step lowers).
   OwedThresholdEnd start_;
+  // The set the last step encoded (what the implant holds if it took it).
+  ParamSet step_sent_;
 };
 
-// The log entry (it fits beside the entry's date and time) and the billboard of a test ended for
-// an urgent programming.
-QString ended_for_urgent_entry();
+// The billboard of a test ended for an urgent programming (its log entry: ended_for_urgent_entry).
 QString ended_for_urgent_text();
 
 // What the user is told when the end of a test did not reach the implant (`refused`: the

@@ -7,6 +7,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QTemporaryDir>
+#include <cstdint>
 
 #include "common/owed_store.h"
 #include "common/owed_temp_pacing.h"
@@ -62,14 +63,19 @@ bool same(const OwedUrgentEntry& a, const OwedUrgentEntry& b) {
 // The layout, byte by byte, as the test writes it from the format's description.
 TEST(OwedStore, FileLayoutFieldByField) {
   OwedRecord r;
-  r.implant = OwedImplant{28, 0x1234};
-  r.end = OwedThresholdEnd{28, 0x1234, 3, -2, 0x0105, 7};
+  r.implant = OwedImplant{6, 0x1234};
+  r.end = OwedThresholdEnd{6, 0x1234, 3, -2, 0x0105, kUnreadBase - 7};
+  r.end->left[2] = ThresholdTestValues{1, 4};  // the ventricular pulse width, from 1 to 4
   r.temp_pacing = true;
   r.urgent.push_back(entry("OK", false, 3, 0x0102030405060708LL, NamedImplant{6, 0xA0, 0x28}));
   const QByteArray expected = QByteArray("OWED", 4) +
-                              QByteArray::fromHex("02"          // version
-                                                  "01" "1c" "3412"  // implant 28, serial 0x1234
-                                                  "01" "0300" "feff" "0501" "0700"  // End
+                              QByteArray::fromHex("03"          // version
+                                                  "01" "06" "3412"  // implant 6, serial 0x1234
+                                                  "01"          // an End, its values before the test:
+                                                  "03000000" "feffffff" "05010000" "b9bdf0ff"
+                                                  // what the test may have left in each (low, high)
+                                                  "01000000" "00000000" "01000000" "00000000"
+                                                  "01000000" "04000000" "01000000" "00000000"
                                                   "01"          // temporary pacing may run
                                                   "0100"        // one entry
                                                   "00" "03" "0807060504030201"  // taken, kind 3, moment
@@ -77,38 +83,49 @@ TEST(OwedStore, FileLayoutFieldByField) {
                                                   "0200") +
                               QByteArray("OK");
   EXPECT_EQ(encode_owed_record(r).toHex(), expected.toHex());
-  EXPECT_EQ(owed_file_name(r), QStringLiteral("28-4660.owe"));
+  EXPECT_EQ(owed_file_name(r), QStringLiteral("6-4660.owe"));
   OwedRecord nobody;
   nobody.urgent.push_back(entry("x", true, 0, -1));
   EXPECT_EQ(owed_file_name(nobody), QStringLiteral("unidentified.owe"));
   // No moment is -1.
-  EXPECT_EQ(encode_owed_record(nobody).mid(23, 8).toHex(), QByteArray("ffffffffffffffff"));
+  EXPECT_EQ(encode_owed_record(nobody).mid(63, 8).toHex(), QByteArray("ffffffffffffffff"));
 }
 
-// Files written before temporary pacing was kept (version 1: no pacing byte) are read as they
-// were written, owing no pacing; their bytes are typed here as that version wrote them.
-TEST(OwedStore, FilesOfTheVersionBeforeStillLoad) {
+// Files written before temporary pacing was kept (version 1: no pacing byte) and before the End
+// kept what the test left (version 2) are read as they were written; their bytes are typed here as
+// those versions wrote them. Their End says nothing of what the test left: every value other than
+// the one before the test may be a test value, and is offered back.
+TEST(OwedStore, FilesOfTheVersionsBeforeStillLoad) {
   struct Case {
     const char* name;
     QByteArray bytes;
     bool named;
     bool end;
+    bool pacing;
     std::size_t urgent;
   };
   const Case cases[] = {
-      {"an End",
+      {"version 1, an End",
        QByteArray("OWED", 4) + QByteArray::fromHex("01" "01" "1c" "3412" "01" "0300" "feff" "0501" "0700" "0000"),
-       true, true, 0},
-      {"an End and an entry",
+       true, true, false, 0},
+      {"version 1, an End and an entry",
        QByteArray("OWED", 4) + QByteArray::fromHex("01" "01" "06" "0a00" "01" "0100" "0200" "0300" "0400" "0100"
                                                    "00" "03" "0807060504030201" "01" "06" "00" "0a" "0200") +
            QByteArray("OK"),
-       true, true, 1},
-      {"entries of nobody",
+       true, true, false, 1},
+      {"version 1, entries of nobody",
        QByteArray("OWED", 4) + QByteArray::fromHex("01" "00" "00" "0000" "00" "0000" "0000" "0000" "0000" "0100"
                                                    "01" "00" "ffffffffffffffff" "00" "00" "00" "00" "0100") +
            QByteArray("x"),
-       false, false, 1},
+       false, false, false, 1},
+      {"version 2, an End, pacing and an entry",
+       QByteArray("OWED", 4) + QByteArray::fromHex("02" "01" "1c" "3412" "01" "0300" "feff" "0501" "0700" "01"
+                                                   "0100" "00" "03" "0807060504030201" "01" "06" "a0" "28" "0200") +
+           QByteArray("OK"),
+       true, true, true, 1},
+      {"version 2, pacing only",
+       QByteArray("OWED", 4) + QByteArray::fromHex("02" "01" "0c" "4d00" "00" "0000" "0000" "0000" "0000" "01" "0000"),
+       true, false, true, 0},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -116,8 +133,17 @@ TEST(OwedStore, FilesOfTheVersionBeforeStillLoad) {
     ASSERT_TRUE(r.has_value());
     EXPECT_EQ(r->implant.has_value(), c.named);
     EXPECT_EQ(r->end.has_value(), c.end);
-    EXPECT_FALSE(r->temp_pacing);
+    EXPECT_EQ(r->temp_pacing, c.pacing);
     EXPECT_EQ(r->urgent.size(), c.urgent);
+    if (!r->end) continue;
+    // Every value but the one before the test may hold a test value.
+    ParamSet as_before, all_other;
+    for (ThresholdChannel ch : kThresholdChannels) {
+      channel_value(as_before, ch) = value_before(*r->end, ch);
+      channel_value(all_other, ch) = value_before(*r->end, ch) + 1;
+    }
+    EXPECT_TRUE(values_on_test(*r->end, as_before).empty());
+    EXPECT_EQ(values_on_test(*r->end, all_other).size(), 4u);
   }
   // The first, field by field, and in a folder beside a file of today's format.
   const std::optional<OwedRecord> first = decode_owed_record(cases[0].bytes);
@@ -146,7 +172,7 @@ TEST(OwedStore, FilesOfTheVersionBeforeStillLoad) {
   const std::optional<OwedRecord> rewritten = decode_owed_record(folder.bytes(QStringLiteral("28-4660.owe")));
   ASSERT_TRUE(rewritten && rewritten->end);
   EXPECT_TRUE(rewritten->temp_pacing);
-  EXPECT_EQ(folder.bytes(QStringLiteral("28-4660.owe")).at(4), char(2));
+  EXPECT_EQ(folder.bytes(QStringLiteral("28-4660.owe")).at(4), char(3));
 }
 
 TEST(OwedStore, RecordsComeBackAsWritten) {
@@ -187,6 +213,16 @@ TEST(OwedStore, RecordsComeBackAsWritten) {
     r.temp_pacing = true;
     cases.push_back({"an End and temporary pacing", r});
   }
+  {
+    // What the test left, and a value before it that no list names (kept whole, not cut to
+    // 2 bytes).
+    OwedRecord r;
+    r.implant = OwedImplant{6, 41500};
+    r.end = OwedThresholdEnd{6, 41500, 7, kUnreadBase - 12, 9, 3};
+    r.end->left = {ThresholdTestValues{2, 6}, ThresholdTestValues{}, ThresholdTestValues{-3, -3},
+                   ThresholdTestValues{INT32_MIN, INT32_MAX}};
+    cases.push_back({"the values a test left", r});
+  }
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     const std::optional<OwedRecord> back = decode_owed_record(encode_owed_record(c.r));
@@ -201,6 +237,7 @@ TEST(OwedStore, RecordsComeBackAsWritten) {
       EXPECT_EQ(back->end->sens_a, c.r.end->sens_a);
       EXPECT_EQ(back->end->pw_v, c.r.end->pw_v);
       EXPECT_EQ(back->end->sens_v, c.r.end->sens_v);
+      EXPECT_EQ(back->end->left, c.r.end->left);
     }
     ASSERT_EQ(back->urgent.size(), c.r.urgent.size());
     for (std::size_t k = 0; k < c.r.urgent.size(); ++k) EXPECT_TRUE(same(back->urgent[k], c.r.urgent[k])) << k;
@@ -221,23 +258,29 @@ TEST(OwedStore, NoPartOfARecordIsTakenForOne) {
   };
   QByteArray magic = whole, version = whole, older = whole, flag = whole, end_of_nobody = whole;
   magic[0] = 'X';
-  version[4] = 3;
+  version[4] = 4;
   older[4] = 0;
   flag[5] = 2;
   end_of_nobody[5] = 0;  // an End owed to no implant
   OwedRecord empty;
   empty.implant = OwedImplant{21, 100};
-  // Pacing owed (byte 18) with a value that is no flag, and pacing owed to no implant.
+  // Pacing owed (byte 58) with a value that is no flag, and pacing owed to no implant.
   OwedRecord pacing;
   pacing.implant = OwedImplant{21, 100};
   pacing.temp_pacing = true;
   QByteArray pacing_flag = encode_owed_record(pacing), pacing_of_nobody = pacing_flag;
-  ASSERT_EQ(pacing_flag.at(18), char(1));
-  pacing_flag[18] = 2;
+  ASSERT_EQ(pacing_flag.at(58), char(1));
+  pacing_flag[58] = 2;
   pacing_of_nobody[5] = 0;
-  // A file of version 1 with the pacing byte of version 2 in it is not whole.
-  QByteArray v1_with_pacing = encode_owed_record(pacing);
+  // A file of version 1 with the pacing byte of version 2 in it is not whole, nor one of version 2
+  // with the longer End of version 3.
+  const QByteArray v2_pacing =
+      QByteArray("OWED", 4) + QByteArray::fromHex("02" "01" "15" "6400" "00" "0000" "0000" "0000" "0000" "01" "0000");
+  ASSERT_TRUE(decode_owed_record(v2_pacing).has_value());
+  QByteArray v1_with_pacing = v2_pacing;
   v1_with_pacing[4] = 1;
+  QByteArray v2_with_v3_end = encode_owed_record(pacing);
+  v2_with_v3_end[4] = 2;
   const Bad bad[] = {{"a byte after it", whole + QByteArray(1, '\0')},
                      {"another format", magic},
                      {"a later version", version},
@@ -247,6 +290,7 @@ TEST(OwedStore, NoPartOfARecordIsTakenForOne) {
                      {"a pacing flag neither 0 nor 1", pacing_flag},
                      {"pacing owed by nobody", pacing_of_nobody},
                      {"version 1 with a pacing byte", v1_with_pacing},
+                     {"version 2 with the End of version 3", v2_with_v3_end},
                      {"nothing owed", encode_owed_record(empty)}};
   for (const Bad& b : bad) EXPECT_FALSE(decode_owed_record(b.bytes).has_value()) << b.name;
 }
@@ -377,6 +421,9 @@ TEST(OwedStore, TheCloseNamesEveryImplantOwed) {
   EXPECT_EQ(owed_at_close_text(st), QString());
   in_hand(st, 28, 4660);
   owe_threshold_end(st, OwedThresholdEnd{});
+  // A family whose steps program the implant (10): a read or programming may settle its End too.
+  in_hand(st, 6, 41500);
+  owe_threshold_end(st, OwedThresholdEnd{});
   in_hand(st, 12, 77);
   owe_threshold_end(st, OwedThresholdEnd{});
   st.owed_urgent_entries.push_back(entry("Urgent Programming OK", false, 3, 1));
@@ -385,16 +432,20 @@ TEST(OwedStore, TheCloseNamesEveryImplantOwed) {
   owe_temp_pacing(st);
   in_hand(st, 12, 77);
   owe_temp_pacing(st);
-  // The implant in hand (12/77) is named as every other one is.
+  // The implant in hand (12/77) is named as every other one is; each line says what settles it.
   EXPECT_EQ(owed_at_close_text(st),
-            QStringLiteral("Still owed, kept until the pacemaker is read again:\n"
+            QStringLiteral("Still owed, kept on disk until settled:\n"
                            "- serial number 500 (identification byte 6): the end of its temporary pacing, "
-                           "which may still run\n"
-                           "- serial number 77 (identification byte 12): the end of its threshold test and "
-                           "the end of its temporary pacing, which may still run\n"
-                           "- serial number 4660 (identification byte 28): the end of its threshold test\n"
+                           "which may still run, settled when it takes its end\n"
+                           "- serial number 41500 (identification byte 6): the end of its threshold test, "
+                           "settled when it takes its End or a read or programming of it finds no test value\n"
+                           "- serial number 77 (identification byte 12): the end of its threshold test, "
+                           "settled when it takes its End; and the end of its temporary pacing, which may "
+                           "still run, settled when it takes its end\n"
+                           "- serial number 4660 (identification byte 28): the end of its threshold test, "
+                           "settled when it takes its End\n"
                            "- 2 urgent programming entries of a pacemaker not yet identified: written by "
-                           "the next read"));
+                           "the next read that identifies it"));
 }
 
 // A folder that cannot be written is told to the user once, with the file and the reason, until

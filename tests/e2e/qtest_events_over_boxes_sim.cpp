@@ -460,8 +460,8 @@ class EventsOverBoxes : public QObject {
   }
 
   // A threshold test runs and another implant of the family is under the wand: the first click
-  // on Urgent sends the urgent set at once; the box that tells the test's end was not taken on
-  // the other implant comes after it, never before.
+  // on Urgent sends the urgent set at once; the box that tells that the test of the implant in
+  // hand was not ended (its end was not taken on the other implant) comes after it, never before.
   void urgentDuringATestOverAnotherImplantGoesOutBeforeItsBox() {
     QTemporaryDir data;
     QVERIFY(data.isValid());
@@ -488,17 +488,24 @@ class EventsOverBoxes : public QObject {
       shown.current()->press_first();
     });
     answer.start();
+    const QString not_ended = QStringLiteral("was not ended");
     QToolButton* urgent_button = e2e::toolbar_button(a.w(), 12);
     QVERIFY(urgent_button);
     e2e::click(urgent_button);
     QVERIFY(QTest::qWaitFor(
         [&] {
-          return boxes.filter(QStringLiteral("Another pacemaker is under the wand")).size() == 1 &&
+          return boxes.filter(not_ended).size() == 1 &&
                  !a.st().command_running && !shown.visible();
         },
         kLoadedWaitMs));
     answer.stop();
-    const int at = int(boxes.indexOf(boxes.filter(QStringLiteral("Another pacemaker is under the wand")).first()));
+    QCOMPARE(boxes.filter(not_ended),
+             QStringList{QStringLiteral("The threshold test of the pacemaker with serial number %1 was not "
+                                        "ended: the end of its test did not reach it, and it may still run "
+                                        "at its test value. Put the wand over it and read it, then open the "
+                                        "threshold test and press End.")
+                             .arg(kSerial)});
+    const int at = int(boxes.indexOf(boxes.filter(not_ended).first()));
     QCOMPARE(urgent_sent_when_shown.at(at), QStringLiteral("sent"));
     int urgent_sets = 0;
     const e2e::Received got = e2e::received(a.sim().log_text());

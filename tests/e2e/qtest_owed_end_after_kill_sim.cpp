@@ -23,6 +23,8 @@
 
 #include "app_on_sim.h"
 #include "child_program.h"
+#include "owed_end_child.h"
+#include "owed_texts.h"
 #include "common/families.h"
 #include "threshold/ui/threshold_window.h"
 #include "urgent_checks.h"
@@ -37,64 +39,6 @@ int id_of(int family) { return family == 5 ? 6 : family; }
 
 QStringList owed_files() {
   return QDir(QStandardPaths::writableLocation(QStandardPaths::AppDataLocation) + "/Owed").entryList(QDir::Files);
-}
-
-// The child: the application against the interface PROGRAMMER_PORT names, in this process. It
-// reads the implant, opens the threshold test and takes two steps, says "stepped"; on the line
-// "end" from its standard input it presses End, cancels the error box of a refused End, says
-// "owed" with whether the End is owed, and waits to be killed.
-int run_child(int argc, char** argv) {
-  QApplication app(argc, argv);
-  QApplication::setQuitOnLastWindowClosed(false);
-  if (argc < 4) return 2;
-  const int family = std::atoi(argv[2]);
-  const int serial = std::atoi(argv[3]);
-  std::atomic<int> lines{0};
-  std::thread reader([&lines] {
-    std::string line;
-    while (std::getline(std::cin, line))
-      if (line == "end") ++lines;
-  });
-  reader.detach();
-  const auto say = [](const std::string& s) { std::cout << s << std::endl; };
-  const auto fail = [&say](const std::string& why) {
-    say(why);
-    return 3;
-  };
-
-  ProgrammerApp programmer([] { return std::vector<PortEntry>{}; });
-  // The boxes are answered as a clinician would here: a search is tried again, a refused End
-  // is given up (Cancel).
-  AnsweringBox box;
-  box.answer("Interface not Found", {1});
-  box.answer("Threshold Error", {2});
-  set_message_box(&box);
-  MainWindow& w = programmer.window();
-  ProgramState& st = programmer.state();
-  programmer.start();
-  if (!QTest::qWaitFor([&] { return st.link_seen && w.command_button(Ctl::interrogate_button)->isEnabled(); },
-                       kLoadedWaitMs))
-    return fail("no link");
-  QTest::mouseClick(w.command_button(Ctl::interrogate_button), Qt::LeftButton);
-  if (!QTest::qWaitFor([&] { return st.model_code == family && st.serial_no == serial && !st.command_running; },
-                       kLoadedWaitMs))
-    return fail("not read");
-  if (!AppOnSim::trigger_when_enabled(w.action(CommandStates::toolbar(9)))) return fail("no test");
-  ThresholdWindow* t = programmer.threshold_window();
-  if (!t) return fail("no test window");
-  if (is_dual_family(family)) t->option(ThrOption::PulseWidth)->click();
-  for (int k = 0; k < 2; ++k) {
-    t->push(ThrCtl::start_button)->click();
-    if (!QTest::qWaitFor([&] { return !st.command_running; }, kLoadedWaitMs)) return fail("step hangs");
-  }
-  say("stepped");
-  if (!QTest::qWaitFor([&] { return lines > 0; }, kLoadedWaitMs)) return fail("no end line");
-  t->push(ThrCtl::end_button)->click();
-  if (!QTest::qWaitFor([&] { return !programmer.threshold_window() && !st.command_running; }, kLoadedWaitMs))
-    return fail("end hangs");
-  say(st.thr_end_outstanding ? "owed 1" : "owed 0");
-  // Killed from here on; never closed.
-  return app.exec();
 }
 
 }  // namespace
@@ -150,13 +94,11 @@ class OwedEndAfterKill : public QObject {
     const std::size_t boxes_before = b.box.asked.size();
     b.box.answer("was not ended", {1});
     QVERIFY(b.interrogate(family, kSerial));
-    QCOMPARE(box_texts(b).mid(int(boxes_before)),
-             QStringList{QStringLiteral(
-                             "The threshold test of this pacemaker (serial number %1) was not ended: it may "
-                             "still run at its test value, and the values read may show it. Open the "
-                             "threshold test and press End to give it back the values it held before the "
-                             "test.")
-                             .arg(kSerial)});
+    // On 5 it names the value still on test as the panel shows it now, and as it shows it once the
+    // End has given it back (below).
+    const QStringList read_box = box_texts(b).mid(int(boxes_before));
+    const QString pw_on_test = b.caption(Ctl::ventricular_pulse_width_button);
+    if (!dual) QCOMPARE(read_box, QStringList{owed_end_read_box(kSerial)});
     QVERIFY(b.st().thr_end_outstanding);
     QCOMPARE(sim_image(sim), killed_at);
     const std::size_t frames_before_end = received(sim.log_text()).frames.size();
@@ -174,10 +116,14 @@ class OwedEndAfterKill : public QObject {
         end_sent = true;
     }
     QVERIFY(end_sent);
-    if (dual)
+    if (dual) {
       QCOMPARE(sim_image(sim), programmed);
-    else
+      QCOMPARE(read_box, QStringList{owed_end_read_box(
+                             kSerial, {value_on_test(QStringLiteral("V Pulse Width"), pw_on_test,
+                                                     b.caption(Ctl::ventricular_pulse_width_button))})});
+    } else {
       QVERIFY(!in_threshold_test(sim));
+    }
     QVERIFY(!b.st().thr_end_outstanding);
     QVERIFY(owed_files().isEmpty());
     qunsetenv("XDG_DATA_HOME");
@@ -185,7 +131,7 @@ class OwedEndAfterKill : public QObject {
 };
 
 int main(int argc, char** argv) {
-  if (argc > 1 && std::strcmp(argv[1], "--child") == 0) return run_child(argc, argv);
+  if (argc > 1 && std::strcmp(argv[1], "--child") == 0) return run_owed_end_child(argc, argv);
   QApplication app(argc, argv);
   OwedEndAfterKill test;
   return QTest::qExec(&test, argc, argv);

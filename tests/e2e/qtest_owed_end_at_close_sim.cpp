@@ -193,10 +193,13 @@ class OwedEndAtClose : public QObject {
     QStringList second;
     // The second close tries the end again: with another implant under the wand it stays owed.
     if (c == AtClose::AnotherImplant)
-      second << QStringLiteral("Still owed, kept until the pacemaker is read again:\n- serial number %1 "
-                               "(identification byte %2): the end of its threshold test")
+      second << QStringLiteral("Still owed, kept on disk until settled:\n- serial number %1 "
+                               "(identification byte %2): the end of its threshold test, settled when "
+                               "it takes its End%3")
                     .arg(serial_a)
-                    .arg(id_a);
+                    .arg(id_a)
+                    .arg(dual ? QStringLiteral(" or a read or programming of it finds no test value")
+                              : QString());
     QCOMPARE(boxes_since(a, boxes_after), second);
     QTRY_COMPARE_WITH_TIMEOUT(e2e::received_since(a.sim(), mark, kClosing), 1, kLoadedWaitMs);
     if (c == AtClose::AnotherImplant) {

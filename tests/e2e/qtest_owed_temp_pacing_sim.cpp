@@ -24,6 +24,7 @@
 
 #include "app_on_sim.h"
 #include "child_program.h"
+#include "owed_files.h"
 #include "tools/ui/temp_pacing_window.h"
 #include "urgent_checks.h"
 
@@ -33,34 +34,7 @@ namespace {
 
 constexpr int kSerial = 4660;
 
-QString owed_path() {
-  return QStandardPaths::writableLocation(QStandardPaths::AppDataLocation) + QStringLiteral("/Owed");
-}
-QStringList owed_files() { return QDir(owed_path()).entryList(QDir::Files); }
-
-// What the test reads of an owed file, byte by byte as the layout is written down: "OWED",
-// version 2, implant named (1), identification byte, serial (2 bytes), End flag and four 2-byte
-// values, pacing flag at byte 18, then the urgent entry count (2 bytes).
-struct OwedFile {
-  bool whole = false;
-  int id = -1, serial = -1;
-  bool end = false, pacing = false;
-};
-OwedFile read_owed(const QString& name) {
-  QFile f(owed_path() + QLatin1Char('/') + name);
-  OwedFile out;
-  if (!f.open(QIODevice::ReadOnly)) return out;
-  const QByteArray b = f.readAll();
-  const auto at = [&b](int i) { return int(static_cast<unsigned char>(b.at(i))); };
-  if (b.size() != 21 || !b.startsWith("OWED") || at(4) != 2 || at(5) != 1 || at(19) != 0 || at(20) != 0)
-    return out;
-  out.whole = true;
-  out.id = at(6);
-  out.serial = at(7) | (at(8) << 8);
-  out.end = at(9) == 1;
-  out.pacing = at(18) == 1;
-  return out;
-}
+QStringList owed_files() { return QDir(owed_folder_path()).entryList(QDir::Files); }
 
 // The identification byte the implant of `family` answers with (family 5's is 6).
 int id_of(int family) { return family == 5 ? 6 : family; }
@@ -235,6 +209,7 @@ class OwedTempPacingTest : public QObject {
     QCOMPARE(kept.serial, kSerial);
     QVERIFY(kept.pacing);
     QVERIFY(!kept.end);
+    QVERIFY(kept.urgent.isEmpty());
 
     // A program started later on the same data folder reads the implant: the box, then the end.
     AppOnSim b(sim);
@@ -355,9 +330,9 @@ class OwedTempPacingTest : public QObject {
     const QStringList told = box_texts(b).mid(int(close_boxes_from));
     if (refused) {
       QCOMPARE(told.value(told.size() - 1),
-               QStringLiteral("Still owed, kept until the pacemaker is read again:\n"
+               QStringLiteral("Still owed, kept on disk until settled:\n"
                               "- serial number %1 (identification byte %2): the end of its "
-                              "temporary pacing, which may still run")
+                              "temporary pacing, which may still run, settled when it takes its end")
                    .arg(kSerial)
                    .arg(id_of(family)));
       QCOMPARE(owed_files(), QStringList{file});
@@ -384,9 +359,9 @@ class OwedTempPacingTest : public QObject {
     const auto unset = qScopeGuard([] { qunsetenv("XDG_DATA_HOME"); });
     RunningSim sim(options_for(12, kSerial), false);
     QVERIFY(sim.opened());
-    QVERIFY(QDir().mkpath(owed_path()));
+    QVERIFY(QDir().mkpath(owed_folder_path()));
     {
-      QFile f(owed_path() + QStringLiteral("/12-4660.owe"));
+      QFile f(owed_folder_path() + QStringLiteral("/12-4660.owe"));
       QVERIFY(f.open(QIODevice::WriteOnly));
       f.write(QByteArray("OWED", 4) +
               QByteArray::fromHex("02" "01" "0c" "3412" "00" "0000" "0000" "0000" "0000" "01" "0000"));
@@ -466,9 +441,10 @@ class OwedTempPacingTest : public QObject {
     QVERIFY(temp_pacing(a.sim()));
     const QStringList told = box_texts(a).mid(int(boxes_before));
     QVERIFY(!told.isEmpty());
-    QCOMPARE(told.back(), QStringLiteral("Still owed, kept until the pacemaker is read again:\n"
+    QCOMPARE(told.back(), QStringLiteral("Still owed, kept on disk until settled:\n"
                                          "- serial number 4660 (identification byte 12): the end of its "
-                                         "temporary pacing, which may still run"));
+                                         "temporary pacing, which may still run, settled when it takes "
+                                         "its end"));
     QCOMPARE(owed_files(), QStringList{QStringLiteral("12-4660.owe")});
     QVERIFY(read_owed(QStringLiteral("12-4660.owe")).pacing);
   }

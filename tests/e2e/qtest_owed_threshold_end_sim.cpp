@@ -9,6 +9,7 @@
 
 #include "app_on_sim.h"
 #include "command_log_file.h"
+#include "owed_texts.h"
 #include "threshold/ui/threshold_window.h"
 
 namespace {
@@ -29,14 +30,6 @@ bool put_back(RunningSim& sim, int family, int serial, const std::vector<int>& i
   for (int b : image) hex += QStringLiteral("%1").arg(b, 2, 16, QLatin1Char('0')).toStdString();
   return e2e::control(sim, "swap " + std::to_string(family) + " " + std::to_string(serial) + " " + hex) &&
          e2e::sim_image(sim) == image;
-}
-
-QString owed_read_text(int serial) {
-  return QStringLiteral(
-             "The threshold test of this pacemaker (serial number %1) was not ended: it may still "
-             "run at its test value, and the values read may show it. Open the threshold test and "
-             "press End to give it back the values it held before the test.")
-      .arg(serial);
 }
 
 struct Bench {
@@ -107,6 +100,7 @@ class OwedEnds : public QObject {
     const std::vector<int> programmed = e2e::sim_image(a.sim());
     const QStringList log_before = e2e::entry_texts_of_serial(serial_a);
     const QString caption_read = a.w().windowTitle();
+    const QString pw_read = a.caption(Ctl::ventricular_pulse_width_button);
 
     ThresholdWindow* t = bench.open();
     QVERIFY(t);
@@ -151,10 +145,16 @@ class OwedEnds : public QObject {
       QVERIFY2(!a.w().windowTitle().contains(kEndOwed), qPrintable(a.w().windowTitle()));
     }
 
-    // A read again: what it owes is said, in a box and in the title, and End is offered.
+    // A read again: what it owes is said, in a box and in the title, and End is offered. On 5 the
+    // box names the value still on test, as the panel shows it now and showed it before the test.
     QVERIFY(a.interrogate(family, serial_a));
     a_reads << kRead;
-    QCOMPARE(e2e::box_texts(a), QStringList({owed_read_text(serial_a)}));
+    const QString owed_read_text =
+        bench.dual ? e2e::owed_end_read_box(serial_a, {e2e::value_on_test(QStringLiteral("V Pulse Width"),
+                                                                          a.caption(Ctl::ventricular_pulse_width_button),
+                                                                          pw_read)})
+                   : e2e::owed_end_read_box(serial_a);
+    QCOMPARE(e2e::box_texts(a), QStringList({owed_read_text}));
     QCOMPARE(a.w().windowTitle(), caption_read + kEndOwed);
     QVERIFY(a.w().action(CommandStates::toolbar(9))->isEnabled());
     QCOMPARE(e2e::entry_texts_of_serial(serial_a).mid(log_before.size()), steps + QStringList({kUnknown}) + a_reads);
@@ -170,7 +170,7 @@ class OwedEnds : public QObject {
     QCOMPARE(e2e::sim_image(a.sim()), programmed);
     QVERIFY(!e2e::in_threshold_test(a.sim()));
     QCOMPARE(a.w().windowTitle(), caption_read);
-    QCOMPARE(e2e::box_texts(a), QStringList({owed_read_text(serial_a)}));
+    QCOMPARE(e2e::box_texts(a), QStringList({owed_read_text}));
     QStringList ended = {kEndOk};
     if (bench.dual) ended << kRead;
     QCOMPARE(e2e::entry_texts_of_serial(serial_a).mid(log_before.size()), steps + QStringList({kUnknown}) + a_reads + ended);

@@ -31,7 +31,12 @@ using e2e::Received;
 using e2e::received;
 
 const QString kUrgentOk = QStringLiteral("Urgent Programming OK");
-const QString kTestEnded = QStringLiteral("Threshold Test replaced by Urgent");
+// On 5..8 and 10 an urgent set the implant took replaces the test values; the interface's own key
+// names no implant: the read after it, finding no test value, settles the End. Where the interface
+// runs the test, its end goes out before the urgent set.
+const QString kTestReplaced = QStringLiteral("Threshold Test replaced by Urgent");
+const QString kTestValuesGone = QStringLiteral("Threshold Test values no longer held");
+const QString kTestEnded = QStringLiteral("Threshold Test ended for Urgent");
 
 }  // namespace
 
@@ -220,7 +225,10 @@ class UrgentFirst : public QObject {
     if (state == u"threshold test") {
       QVERIFY(!e2e::in_threshold_test(a.sim()));
       QVERIFY(!a.app().threshold_window());
-      QCOMPARE(entries_by_implant(kTestEnded)[under], 1);
+      const bool read_settles = key && family == 5, replaced = !key && family == 5;
+      QCOMPARE(entries_by_implant(kTestReplaced)[under], replaced ? 1 : 0);
+      QCOMPARE(entries_by_implant(kTestValuesGone)[under], read_settles ? 1 : 0);
+      QCOMPARE(entries_by_implant(kTestEnded)[under], family == 5 ? 0 : 1);
     }
     // No box stood in the urgent call's way; a Retry box of the older command went as Cancel.
     for (const QString& b : boxes) QVERIFY2(!b.startsWith(QStringLiteral("Urgent")), qPrintable(b));

@@ -20,6 +20,7 @@
 #include <memory>
 
 #include "app_on_sim.h"
+#include "owed_texts.h"
 #include "threshold/ui/threshold_window.h"
 #include "urgent_checks.h"
 
@@ -274,22 +275,19 @@ class UrgentUnderWand : public QObject {
     QVERIFY(data.isValid());
     qputenv("XDG_DATA_HOME", data.path().toUtf8());
     const bool dual = family == 5;
-    const QString owed_read = QStringLiteral(
-        "The threshold test of this pacemaker (serial number %1) was not ended: it may still run at "
-        "its test value, and the values read may show it. Open the threshold test and press End to "
-        "give it back the values it held before the test.")
-                                  .arg(kA);
     const QString owed_close =
-        QStringLiteral("Still owed, kept until the pacemaker is read again:\n- serial number %1 "
-                       "(identification byte %2): the end of its threshold test")
+        QStringLiteral("Still owed, kept on disk until settled:\n- serial number %1 (identification "
+                       "byte %2): the end of its threshold test, settled when it takes its End%3")
             .arg(kA)
-            .arg(id_of(family));
+            .arg(id_of(family))
+            .arg(dual ? QStringLiteral(" or a read or programming of it finds no test value") : QString());
     QTemporaryDir crash_copy;
     auto app = std::make_unique<AppOnSim>(family, kA);
     AppOnSim& a = *app;
     QVERIFY(a.started());
     QVERIFY(a.interrogate(family, kA));
     const std::vector<int> programmed = sim_image(a.sim());
+    const QString pw_read = a.caption(Ctl::ventricular_pulse_width_button);
 
     // A step taken; the End refused (or kept open over its error box).
     ThresholdWindow* t = two_test_steps(a, dual);
@@ -335,7 +333,7 @@ class UrgentUnderWand : public QObject {
       QVERIFY(owed_files().empty());
       const std::size_t boxes_before_read = a.box.asked.size();
       QVERIFY(read_by(a, family, kA, false));
-      QVERIFY(!asked_since(a, boxes_before_read).contains(owed_read));
+      QVERIFY(asked_since(a, boxes_before_read).filter(QStringLiteral("was not ended")).isEmpty());
       QVERIFY(!a.w().windowTitle().contains(QStringLiteral("End")));
       qunsetenv("XDG_DATA_HOME");
       return;
@@ -376,6 +374,8 @@ class UrgentUnderWand : public QObject {
       qunsetenv("XDG_DATA_HOME");
       return;
     }
+    // The implant as the program left it: on 5 still on its test value.
+    const std::vector<int> left_on_test = sim_image(a.sim());
     app.reset();
     if (then == "crash") {
       // The folder as the crash left it, under the data folder of the program started next.
@@ -389,9 +389,18 @@ class UrgentUnderWand : public QObject {
     // title mark, and the End that gives the values back.
     AppOnSim b(family, kA);
     QVERIFY(b.started());
+    std::string hex;
+    for (int v : left_on_test) hex += QStringLiteral("%1").arg(v, 2, 16, QLatin1Char('0')).toStdString();
+    QVERIFY(control(b.sim(), "swap " + std::to_string(family) + " " + std::to_string(kA) + " " + hex));
+    QCOMPARE(sim_image(b.sim()), left_on_test);
     const std::size_t boxes_before = b.box.asked.size();
     b.box.answer("was not ended", {1});
     QVERIFY(b.interrogate(family, kA));
+    // On 5 the box names the value still on test, as the panel shows it now and before the test.
+    const QString owed_read =
+        dual ? owed_end_read_box(kA, {value_on_test(QStringLiteral("V Pulse Width"),
+                                                    b.caption(Ctl::ventricular_pulse_width_button), pw_read)})
+             : owed_end_read_box(kA);
     QCOMPARE(asked_since(b, boxes_before), QStringList{owed_read});
     QVERIFY(b.st().thr_end_outstanding);
     QVERIFY(b.w().windowTitle() != QString());

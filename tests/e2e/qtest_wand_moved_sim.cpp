@@ -15,6 +15,8 @@
 #include <QTemporaryDir>
 
 #include "app_on_sim.h"
+#include "owed_files.h"
+#include "owed_texts.h"
 #include "threshold/ui/threshold_window.h"
 #include "urgent_checks.h"
 
@@ -106,6 +108,81 @@ class WandMoved : public QObject {
              (std::map<QString, int>{{implant(family, kB), 1}}));
     QCOMPARE(entries_by_implant(QStringLiteral("Urgent set not identified when sent")),
              (std::map<QString, int>{{implant(family, kB), 1}}));
+  }
+
+  // On the families whose steps program the implant, A owes its test's End (a step taken, the
+  // window open) when Urgent names it and the wand moves before the set: nothing shows that A took
+  // the set, so its End stays owed (and the box says so), and nobody's log says the test was
+  // replaced.
+  void anUrgentSetAfterTheWandMovedLeavesTheEndOwed_data() {
+    QTest::addColumn<int>("family");
+    QTest::addColumn<int>("a_serial");
+    QTest::addColumn<int>("b_serial");
+    // 5 and 10 share the identification byte; 10 by its serial numbers.
+    QTest::addRow("5") << 5 << kA << kB;
+    QTest::addRow("10") << 10 << 41500 << 41501;
+  }
+  void anUrgentSetAfterTheWandMovedLeavesTheEndOwed() {
+    QFETCH(int, family);
+    QFETCH(int, a_serial);
+    QFETCH(int, b_serial);
+    QTemporaryDir data;
+    QVERIFY(data.isValid());
+    qputenv("XDG_DATA_HOME", data.path().toUtf8());
+    const auto unset = qScopeGuard([] { qunsetenv("XDG_DATA_HOME"); });
+    AppOnSim a(family, a_serial);
+    RunningSim& sim = a.sim();
+    // A's ventricular pulse width two steps above its lowest (element 22's low nibble): the test's
+    // second step lowers it by one.
+    const std::vector<int> power_on = sim_image(sim);
+    QVERIFY((element(power_on, 22) & 0x0F) >= 2);
+    QVERIFY(control(sim, "element 22 " + std::to_string(element(power_on, 22) - 2)));
+    QVERIFY(a.started());
+    QVERIFY(a.interrogate(family, a_serial));
+    const std::vector<int> a_before = sim_image(sim);
+    QVERIFY(a.toolbar(9));
+    ThresholdWindow* t = a.app().threshold_window();
+    QVERIFY(t);
+    QVERIFY(t->option(ThrOption::PulseWidth)->isChecked());
+    for (int k = 0; k < 2; ++k) {
+      t->push(ThrCtl::start_button)->click();
+      QVERIFY(QTest::qWaitFor([&] { return !a.st().command_running; }, kLoadedWaitMs));
+    }
+    const std::vector<int> a_on_test = sim_image(sim);
+    QVERIFY(a_on_test != a_before);
+    const QString a_file = QStringLiteral("%1-%2.owe").arg(id_of(family)).arg(a_serial);
+    QCOMPARE(owed_files(), QStringList{a_file});
+    const OwedFile owed_before_urgent = read_owed(a_file);
+    QVERIFY(owed_before_urgent.whole && owed_before_urgent.end && owed_before_urgent.values_owed() == 1);
+
+    QVERIFY(control(sim, "swap-after 2 " + std::to_string(family) + " " + std::to_string(b_serial)));
+    const std::size_t boxes_from = a.box.asked.size();
+    QVERIFY(a.toolbar(12));
+    QVERIFY(QTest::qWaitFor([&] { return !a.st().command_running && !a.st().urgent_waits && a.st().serial_no == b_serial; },
+                            kLoadedWaitMs));
+    QVERIFY(a.settled());
+    QVERIFY(!a.app().threshold_window());
+
+    QCOMPARE(box_texts(a).mid(int(boxes_from)),
+             (QStringList{QStringLiteral(
+                              "The pacemaker under the wand changed while the urgent set went out: serial "
+                              "number %1 was named just before the set, and the read after it found serial "
+                              "number %2. The urgent programming entry was stored for serial number %2. Put "
+                              "the wand over serial number %1 and read it to see what it holds.")
+                              .arg(a_serial)
+                              .arg(b_serial),
+                          urgent_left_test_box(a_serial, true)}));
+    // B took the set; A still holds its test value and owes the End, as recorded before.
+    QCOMPARE(sim_image(sim), power_on_of(family, b_serial));
+    QCOMPARE(image_of(sim, family, a_serial, family, b_serial), a_on_test);
+    QCOMPARE(owed_files(), QStringList{a_file});
+    const OwedFile owed_after = read_owed(a_file);
+    QVERIFY(owed_after.whole && owed_after.end);
+    QVERIFY(owed_after.before == owed_before_urgent.before && owed_after.low == owed_before_urgent.low &&
+            owed_after.high == owed_before_urgent.high);
+    QCOMPARE(entries_by_implant(QStringLiteral("Threshold Test replaced by Urgent")), (std::map<QString, int>{}));
+    QCOMPARE(entries_by_implant(QStringLiteral("Urgent Programming OK")),
+             (std::map<QString, int>{{implant(family, b_serial), 1}}));
   }
 
   // {12, 28: the interface steps the test, its follow-up names no implant; 5: the step programs

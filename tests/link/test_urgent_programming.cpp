@@ -1,4 +1,5 @@
 #include "command_fixture.h"
+#include "common/families.h"
 #include "common/owed_threshold_end.h"
 #include "link/frames.h"
 #include "link/implant_requests.h"
@@ -511,25 +512,35 @@ TEST_F(Urgent, WhatTheNamedImplantDidIsFiledUnderItAtOnce) {
   }
 }
 
-// An End a threshold test owes the implant the set goes to: on 5..8 and 10 the urgent set settles
-// it (the End would give back the values before the test over it); on the families whose test the
-// interface runs, the interface's end goes out first. A refused set settles nothing.
-TEST_F(Urgent, TheSetSettlesTheTestObligationsOfItsImplant) {
+// An End a threshold test owes is settled only by what its own implant is known to have taken: on
+// 5..8 and 10 an urgent set the identification named it for and it accepted (the End would give
+// back the values before the test over it); on the families whose test the interface runs, the
+// interface's end, sent before the set only to an implant named under the wand. A set refused,
+// of unknown outcome, sent to another implant or to nobody named settles nothing, and the box
+// says that the implant in hand's test was not ended.
+TEST_F(Urgent, OnlyWhatItsImplantTookSettlesAnEnd) {
+  enum class Owes { InHand, UnderWandOnly };
   struct Case {
     const char* name;
-    int menu;  // the implant in hand, which owes the End
-    bool other_owes;  // another implant (under the wand) owes it instead
+    int menu;    // the implant in hand
+    Owes owes;   // which implant owes the End
+    bool other_under_wand;  // another implant of the family is under the wand
+    bool named;  // the identification is answered
     Bytes answer;
     bool interface_end;  // the interface's end precedes the set
     bool settled;
   };
   const Case cases[] = {
-      {"5, taken", 4, false, accepted(), false, true},
-      {"5, answer lost", 4, false, damaged(accepted()), false, true},
-      {"5, refused", 4, false, refused(3), false, false},
-      {"12, taken", 10, false, accepted(), true, true},
-      {"28, refused", 14, false, refused(3), true, true},
-      {"28 in hand, another 28 under the wand owes it", 14, true, accepted(), true, true},
+      {"5, taken", 4, Owes::InHand, false, true, accepted(), false, true},
+      {"5, answer lost", 4, Owes::InHand, false, true, damaged(accepted()), false, false},
+      {"5, refused", 4, Owes::InHand, false, true, refused(3), false, false},
+      {"5, taken, nobody named", 4, Owes::InHand, false, false, accepted(), false, false},
+      {"5, another 5 under the wand took it", 4, Owes::InHand, true, true, accepted(), false, false},
+      {"12, taken", 10, Owes::InHand, false, true, accepted(), true, true},
+      {"28, refused", 14, Owes::InHand, false, true, refused(3), true, true},
+      {"28, nobody named", 14, Owes::InHand, false, false, accepted(), false, false},
+      {"28, another 28 under the wand", 14, Owes::InHand, true, true, accepted(), false, false},
+      {"28 in hand, another 28 under the wand owes it", 14, Owes::UnderWandOnly, true, true, accepted(), true, true},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -537,21 +548,23 @@ TEST_F(Urgent, TheSetSettlesTheTestObligationsOfItsImplant) {
     st = fresh;
     implant(c.menu);
     st.answered_implant = ImplantIdentity{st.model_code, st.model_id, st.serial_no};
-    const NamedImplant wand{st.model_id, c.other_owes ? 0x55 : 0x12, c.other_owes ? 0x55 : 0x34};
+    const int in_hand_serial = st.serial_no;
+    const NamedImplant wand{st.model_id, c.other_under_wand ? 0x55 : 0x12, c.other_under_wand ? 0x55 : 0x34};
+    const int owner = c.owes == Owes::InHand ? in_hand_serial : wand.serial_no();
     {
-      // The End is owed to the implant under the wand.
-      const int serial = st.serial_no;
-      st.serial_no = wand.serial_no();
+      st.serial_no = owner;
       owe_threshold_end(st, OwedThresholdEnd{});
-      st.serial_no = serial;
+      st.serial_no = in_hand_serial;
       take_up_owed_threshold_end(st);
     }
-    under_wand = wand;
+    under_wand = c.named ? std::optional<NamedImplant>(wand) : std::nullopt;
     reset_port();
     port.replies.clear();
     if (c.interface_end) port.replies.push_back(reply(kStatusAccepted, {kReqInterfaceControl}));
     port.replies.push_back(c.answer);
-    box.answers = {2, 2};
+    box.answers = {2, 2, 2};
+    box.asked.clear();
+    log.entries.clear();
     fx = RecordingEffects();
     on_urgent_program_clicked(ctx);
     ASSERT_GE(port.writes.size(), c.interface_end ? 2u : 1u);
@@ -561,6 +574,21 @@ TEST_F(Urgent, TheSetSettlesTheTestObligationsOfItsImplant) {
     } else {
       EXPECT_EQ(request_of(port.writes[0]).first, kReqUrgent);
     }
-    EXPECT_EQ(owes_threshold_end(st, wand.model_id, wand.serial_no()), !c.settled);
+    EXPECT_EQ(owes_threshold_end(st, wand.model_id, owner), !c.settled);
+    // The implant in hand's End not settled: the last box says so, with its serial number.
+    const bool told = c.owes == Owes::InHand && !c.settled;
+    const std::vector<std::string> texts = box.texts();
+    EXPECT_EQ(!texts.empty() && QString::fromStdString(texts.back()) ==
+                                    urgent_left_test_text(in_hand_serial, is_dual_family(st.model_code)),
+              told);
+    // The entry that the urgent set replaced the test, only where it did on 5..8 and 10; that the
+    // interface's test was ended before it, where its end was taken.
+    int replaced = 0, ended = 0;
+    for (const RecordedEntry& e : log.entries) {
+      replaced += e.text == "Threshold Test replaced by Urgent";
+      ended += e.text == "Threshold Test ended for Urgent";
+    }
+    EXPECT_EQ(replaced, c.settled && !c.interface_end ? 1 : 0);
+    EXPECT_EQ(ended, c.settled && c.interface_end ? 1 : 0);
   }
 }

@@ -224,4 +224,16 @@ TEST(SimReplyFaults, NoReplyBeforeTheRequestHasCrossedTheWire)
     EXPECT_GE(r->at - sent, wire_time);
 }
 
+// "drop-reply-to CODE": only the next reply to that request code is dropped; others go out.
+TEST(SimReplyFaults, TheReplyToOneCodeIsDropped)
+{
+    RunningSim s(options_for(5, 4660));
+    ASSERT_TRUE(s.opened()) << s.error();
+    s.command("drop-reply-to 14");
+    ASSERT_TRUE(s.log_has("control: drop-reply-to 14", 10000));
+    EXPECT_TRUE(s.ask(2, {39, 2, 3})) << "another code is answered";
+    EXPECT_FALSE(s.ask(14, {11}, 400)) << "the reply to 14 is dropped";
+    EXPECT_TRUE(s.ask(14, {11})) << "only that one";
+}
+
 }  // namespace

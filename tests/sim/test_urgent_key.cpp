@@ -50,4 +50,31 @@ TEST(SimUrgentKey, ResultAndImageFollowWhatTheWandReaches)
     }
 }
 
+// "urgent-key lift": the set goes in and the result says so, then the wand is off: the question
+// which implant is under the wand is refused (telemetry failure, 100) until it is on again.
+TEST(SimUrgentKey, LiftedAfterTheKeyTheWandReachesNothing)
+{
+    RunningSim s(options_for(5, 4660));
+    ASSERT_TRUE(s.opened()) << s.error();
+    const std::string power_on = printed_image(s);
+    s.command("element 22 0x37");
+    ASSERT_TRUE(s.log_has("control: element 22 0x37", 10000));
+    ASSERT_NE(printed_image(s), power_on);
+    s.client->clear();
+    s.command("urgent-key lift");
+    auto ev = s.client->wait_for(wire::is_event);
+    ASSERT_TRUE(ev);
+    EXPECT_EQ(wire::to_hex(ev->data), wire::to_hex(wire::Bytes{75, 16}));
+    EXPECT_EQ(printed_image(s), power_on);
+    auto r = s.ask(2, {39, 2, 3});
+    ASSERT_TRUE(r);
+    EXPECT_EQ(r->code, 5);
+    EXPECT_EQ(wire::to_hex(r->data), wire::to_hex(wire::Bytes{2, 100}));
+    s.command("wand on");
+    ASSERT_TRUE(s.log_has("control: wand on", 10000));
+    r = s.ask(2, {39, 2, 3});
+    ASSERT_TRUE(r);
+    EXPECT_EQ(r->code, 4);
+}
+
 }  // namespace

@@ -889,6 +889,8 @@ void ProgrammerApp::wire_handlers() {
   UrgentDispatch::Hooks urgent;
   urgent.urgent = std::move(h.urgent);
   urgent.interrogate = [this] {
+    // The implant in hand owes a test's End: the read says whether the interface's set settled it.
+    const UrgentLeftTest left_test(st_);
     // The interface's own set leaves a threshold test it runs going: it is ended first.
     try {
       CommandContext c{st_, link_, *command_fx_, logs_->writer};
@@ -899,6 +901,8 @@ void ProgrammerApp::wire_handlers() {
     MainWindow::Handlers& handlers = window_->handlers();
     if (handlers.interrogate) handlers.interrogate();
     window_->refresh();
+    if (!link_.is_open()) return;
+    left_test.tell_if_still_owed(st_);
   };
   urgent.receive = [this](std::span<const std::uint8_t> frame) { receive_->on_receive(frame); };
   urgent.end_open_tests = [this] {

@@ -1,5 +1,6 @@
 #include "app/wiring/window_adapters.h"
 
+#include "app/wiring/implant_panel.h"
 #include "common/diagnostics.h"
 #include "common/lang_strings.h"
 #include "common/ui/blocking_windows.h"
@@ -331,6 +332,18 @@ void WindowCommandEffects::show_unknown_model() {
 void WindowCommandEffects::show_wuno_label() {
   w_.view().panel[Ctl::model_label].caption = QStringLiteral("Wuno");
   w_.refresh();
+}
+
+QString WindowCommandEffects::threshold_value_caption(ThresholdChannel channel, int value) {
+  // The family screen's own caption of the value, drawn over a copy: the implant in hand's
+  // values with this one value put in.
+  ProgramState copy = w_.state();
+  channel_value(copy.pm, channel) = value;
+  const Ctl button = channel == ThresholdChannel::PulseWidthA    ? Ctl::pulse_width_button
+                     : channel == ThresholdChannel::SensitivityA ? Ctl::sensitivity_button
+                     : channel == ThresholdChannel::PulseWidthV  ? Ctl::ventricular_pulse_width_button
+                                                                 : Ctl::ventricular_sensitivity_button;
+  return implant_panel(copy, w_.view()).panel[button].caption.trimmed();
 }
 
 void WindowCommandEffects::maximise_main_window() {

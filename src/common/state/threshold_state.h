@@ -2,18 +2,43 @@
 // State of the threshold window that other windows read; the test's running state, step text and
 // automatic stepping live with the strip (EcgState::thr), which reads them on every packet.
 
+#include <array>
 #include <vector>
 
+// The values a threshold test of 5..8 and 10 may have left in one of the values it lowers: every
+// value from `low` to `high` (a step's value, taken or of unknown outcome); none when low > high.
+struct ThresholdTestValues {
+  int low = 1;
+  int high = 0;
+  bool any() const { return low <= high; }
+  // Whether `v` is one of them, `before` (the value before the test) never.
+  bool has(int v, int before) const { return any() && v != before && low <= v && v <= high; }
+  void add(int v) {
+    if (!any()) {
+      low = high = v;
+      return;
+    }
+    if (v < low) low = v;
+    if (v > high) high = v;
+  }
+  bool operator==(const ThresholdTestValues&) const = default;
+};
+
 // An end that a threshold test still owes an implant, kept with that implant (its
-// identification byte and serial number) until an end it takes: on 5..8 and 10 the end programs
-// back the values the test lowers as the implant held them when the test began.
+// identification byte and serial number) until evidence settles it: the end it takes, or, on 5..8
+// and 10, what it is known to hold (a read of it, a set it took) with no test value left in it.
+// There the end programs back, in each value the test lowers that still holds a test value, the
+// value the implant held before the test.
 struct OwedThresholdEnd {
   int model_id = 0;
   int serial_no = 0;
+  // Before the test.
   int pw_a = 0;
   int sens_a = 0;
   int pw_v = 0;
   int sens_v = 0;
+  // What the test may have left in each, in the order above.
+  std::array<ThresholdTestValues, 4> left{};
 };
 
 struct ThresholdState {

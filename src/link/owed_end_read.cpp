@@ -1,0 +1,46 @@
+#include "link/owed_end_read.h"
+
+#include "common/families.h"
+#include "common/owed_threshold_end.h"
+
+namespace {
+
+// The panel's name of a value: its chamber and the label of its row.
+QString name_of(CommandContext& c, ThresholdChannel ch) {
+  const bool atrial = ch == ThresholdChannel::PulseWidthA || ch == ThresholdChannel::SensitivityA;
+  const bool width = ch == ThresholdChannel::PulseWidthA || ch == ThresholdChannel::PulseWidthV;
+  constexpr int kPulseWidth = 7, kSensitivity = 8;
+  return (atrial ? QStringLiteral("A ") : QStringLiteral("V ")) + text(c, width ? kPulseWidth : kSensitivity);
+}
+
+}  // namespace
+
+QStringList values_on_test_texts(CommandContext& c) {
+  QStringList out;
+  const OwedThresholdEnd* owed = owed_threshold_end(c.st);
+  if (!owed || !is_dual_family(c.st.model_code)) return out;
+  for (const ValueOnTest& v : values_on_test(*owed, c.st.pm))
+    out << QStringLiteral("%1 %2 (before the test: %3)")
+               .arg(name_of(c, v.channel), c.fx.threshold_value_caption(v.channel, v.now),
+                    c.fx.threshold_value_caption(v.channel, v.before));
+  return out;
+}
+
+QString owed_end_read_text(int serial, const QStringList& on_test) {
+  const QString head =
+      QStringLiteral("The threshold test of this pacemaker (serial number %1) was not ended").arg(serial);
+  if (on_test.isEmpty())
+    return head + QStringLiteral(
+                      ": it may still run at its test value, and the values read may show it. Open "
+                      "the threshold test and press End to give it back the values it held before "
+                      "the test.");
+  const bool one = on_test.size() == 1;
+  return head +
+         (one ? QStringLiteral(": one of its values is still a test value:\n- ")
+              : QStringLiteral(": %1 of its values are still test values:\n- ").arg(on_test.size())) +
+         on_test.join(QStringLiteral("\n- ")) +
+         (one ? QStringLiteral("\nOpen the threshold test and press End to give back the value it "
+                               "held before the test.")
+              : QStringLiteral("\nOpen the threshold test and press End to give back the values "
+                               "they held before the test."));
+}
