@@ -163,13 +163,11 @@ class ThresholdRun {
   void restore_saved_values();
   // The clinician's edits kept aside when the test began, back over the working set.
   void restore_pending_edits();
-  // What a handler of the test has written so far is the test's own.
-  void test_wrote() { during_.test_wrote_so_far(st_); }
-  // Each handler of the test writes its own values inside a Writes: what changed the values the
-  // test sets between two of them was the clinician (EditsDuringTest).
+  // The working set as the test (and its window) last left it, noted after each handler.
+  void test_wrote() { during_.test_wrote(st_); }
   struct Writes {
-    explicit Writes(ThresholdRun& r) : r_(r) { r_.during_.before_test_writes(r_.st_); }
-    ~Writes() { r_.during_.test_wrote(r_.st_); }
+    explicit Writes(ThresholdRun& r) : r_(r) {}
+    ~Writes() { r_.test_wrote(); }
     Writes(const Writes&) = delete;
     Writes& operator=(const Writes&) = delete;
     ThresholdRun& r_;

@@ -1,5 +1,5 @@
-// The clinician's choices made while a threshold window is open are told apart from the values
-// the test sets itself, and come back after its end over the implant's values.
+// The clinician's edits made on the main window while a threshold window is open come back after
+// its end over the implant's values; the test's own values and those its row shows go with it.
 
 #include <gtest/gtest.h>
 
@@ -8,78 +8,80 @@
 
 namespace {
 
-// The test began over `st`; `choose` is the clinician's change while the window is open, `test`
-// the test's own writes (inside its handler); the end then puts the implant's values back
-// (`began`) and the choices over them.
+// A change while the window is open, and whether the end gives it back.
 struct Case {
   const char* name;
-  void (*choose)(ParamSet&);
-  void (*test)(ParamSet&);
-  void (*want)(ParamSet&);  // the end's result, from the set as the test began
+  void (*change)(ParamSet&);
+  bool comes_back;
 };
 
 const Case kCases[] = {
-    {"a polarity chosen comes back", [](ParamSet& p) { p.pol_a = 1; }, [](ParamSet&) {},
-     [](ParamSet& p) { p.pol_a = 1; }},
-    {"a value the test sets, chosen by the clinician, comes back", [](ParamSet& p) { p.sens_a_idx = 2; },
-     [](ParamSet&) {}, [](ParamSet& p) { p.sens_a_idx = 2; }},
-    {"the test's own step does not come back", [](ParamSet&) {}, [](ParamSet& p) { p.amp_a_idx = 3; },
-     [](ParamSet&) {}},
-    {"the test writing over a choice makes it the test's", [](ParamSet& p) { p.pw_a_idx = 4; },
-     [](ParamSet& p) { p.pw_a_idx = 6; }, [](ParamSet&) {}},
-    {"a choice and a test step on other values", [](ParamSet& p) { p.pol_v = 1; },
-     [](ParamSet& p) { p.mode_idx = 2; }, [](ParamSet& p) { p.pol_v = 1; }},
+    {"atrial polarity", [](ParamSet& p) { p.pol_a = 1; }, true},
+    {"dynamic AV delay", [](ParamSet& p) { p.dyn_avi_on = -1; }, true},
+    {"PVARP", [](ParamSet& p) { p.pvarp_idx = 3; }, true},
+    {"a sensitivity, which the test sets", [](ParamSet& p) { p.sens_a_idx = 2; }, false},
+    {"an amplitude, which the test lowers", [](ParamSet& p) { p.amp_a_idx = 3; }, false},
+    {"the mode, which the test sets", [](ParamSet& p) { p.mode_idx = 2; }, false},
+    {"the rate, in the test's row", [](ParamSet& p) { p.rate_idx = 20; }, false},
+    {"the upper rate, in the test's row", [](ParamSet& p) { p.urate_idx = 30; }, false},
+    {"the paced AV delay, in the test's row", [](ParamSet& p) { p.pavi_idx = 4; }, false},
 };
 
-TEST(EditsDuringTest, ChoicesComeBackAfterTheEndTestValuesDoNot) {
+TEST(EditsDuringTest, TheClinicianEditsComeBackTheTestValuesGo) {
   for (const Case& c : kCases) {
     ProgramState st;
     st.model_code = 7;
     st.par.mode_idx = 8;
-    st.par.sens_a_idx = 5;
-    st.par.pw_a_idx = 1;
+    st.par.rate_idx = 15;
     const ParamSet began = st.par;
     EditsDuringTest d;
     d.begin(st);
-    c.choose(st.par);
-    d.before_test_writes(st);
-    c.test(st.par);
+    c.change(st.par);
+    const ParamSet changed = st.par;
     d.test_wrote(st);
     d.ending(st);
     st.par = began;  // the end gives the implant's values back
     d.put_back(st);
-    ParamSet want = began;
-    c.want(want);
-    EXPECT_EQ(st.par.pol_a, want.pol_a) << c.name;
-    EXPECT_EQ(st.par.pol_v, want.pol_v) << c.name;
-    EXPECT_EQ(st.par.sens_a_idx, want.sens_a_idx) << c.name;
-    EXPECT_EQ(st.par.pw_a_idx, want.pw_a_idx) << c.name;
-    EXPECT_EQ(st.par.amp_a_idx, want.amp_a_idx) << c.name;
-    EXPECT_EQ(st.par.mode_idx, want.mode_idx) << c.name;
+    EXPECT_EQ(st.par, c.comes_back ? changed : began) << c.name;
   }
 }
 
-// The main window's Cancel drops the choices: the end gives back the implant's values alone,
-// and the values the test set stay meanwhile.
-TEST(EditsDuringTest, CancelDropsTheChoices) {
+// A value a family screen changed itself is not given back: the screens work it out again.
+TEST(EditsDuringTest, AScreenChangeIsNotGivenBack) {
   ProgramState st;
   st.model_code = 7;
   const ParamSet began = st.par;
   EditsDuringTest d;
   d.begin(st);
-  d.before_test_writes(st);
-  st.par.amp_a_idx = 3;  // the test's step
-  d.test_wrote(st);
-  st.par.sens_a_idx = 2;  // the clinician's
-  st.par = began;         // Cancel: the twins back
-  d.cancelled(st);
-  EXPECT_EQ(st.par.amp_a_idx, 3);
-  EXPECT_EQ(st.par.sens_a_idx, began.sens_a_idx);
+  st.par.pvarp_idx = 3;
+  st.par.pol_a = 1;
+  st.screen_changes.push_back({&ParamSet::pvarp_idx, 3, "PVARP"});
   d.ending(st);
   st.par = began;
   d.put_back(st);
-  EXPECT_EQ(st.par.sens_a_idx, began.sens_a_idx);
-  EXPECT_EQ(st.par.amp_a_idx, began.amp_a_idx);
+  EXPECT_EQ(st.par.pvarp_idx, began.pvarp_idx);
+  EXPECT_EQ(st.par.pol_a, 1);
+}
+
+// The main window's Cancel drops the edits: the end gives back the implant's values alone, and
+// the values the test set stay meanwhile.
+TEST(EditsDuringTest, CancelDropsTheEdits) {
+  ProgramState st;
+  st.model_code = 7;
+  const ParamSet began = st.par;
+  EditsDuringTest d;
+  d.begin(st);
+  st.par.amp_a_idx = 3;  // the test's step
+  d.test_wrote(st);
+  st.par.pol_a = 1;  // the clinician's
+  st.par = began;    // Cancel: the twins back
+  d.cancelled(st);
+  EXPECT_EQ(st.par.amp_a_idx, 3);
+  EXPECT_EQ(st.par.pol_a, began.pol_a);
+  d.ending(st);
+  st.par = began;
+  d.put_back(st);
+  EXPECT_EQ(st.par, began);
 }
 
 }  // namespace

@@ -719,11 +719,11 @@ TEST_F(ThresholdTest, ARefusedEndGivenUpOnTheDualChamberGroupShowsText207) {
 }
 
 // The clinician's edits pending when the test began come back over the working set when it
-// ends, and so does a value the clinician changed while the test runs (never lost, never shown
-// as the implant's); the main window's Cancel during the test drops both, and an edit after it
-// comes back. The values the test set itself
-// (its mode, the lowered value) go, also when the end does not reach the implant, whose values
-// are then named as unknown.
+// ends; a value the test's row shows (the rate) changed while the test runs is a test value and
+// goes with the test, and the main window's Cancel during the test drops the kept edits. An edit
+// of a value the test neither sets nor shows, made while it runs, comes back. The values the test
+// set itself (its mode, the lowered value) go, also when the end does not reach the implant, whose
+// values are then named as unknown.
 TEST_F(ThresholdTest, TheEndLeavesTheClinicianEditsAsTheyNowAre) {
   struct Case {
     int family;
@@ -762,7 +762,6 @@ TEST_F(ThresholdTest, TheEndLeavesTheClinicianEditsAsTheyNowAre) {
     r.update_test_rows();
     ParamSet expected = as_read.par;
     expected.refr_a_idx = as_read.par.refr_a_idx == 0 ? 1 : 0;
-    expected.rate_idx = as_read.par.rate_idx + 1;
     if (c.cancel) {
       // The main window's Cancel: the working set is the implant's; the test's own values stay
       // while it runs. Then another edit.
