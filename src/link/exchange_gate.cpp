@@ -56,6 +56,21 @@ ExchangeWait::~ExchangeWait() {
   if (st_ && st_->exchange_waits > 0) --st_->exchange_waits;
 }
 
+GateLentToUrgent::GateLentToUrgent(CommandState& st)
+    : st_(st), running_(st.command_running), waits_(st.exchange_waits), level_(st.holder_loop_level) {
+  ++st_.holder_below;
+  st_.command_running = false;
+  st_.exchange_waits = 0;
+  qCInfo(lcCommands) << "the gate is lent to the urgent call above the holder's question";
+}
+
+GateLentToUrgent::~GateLentToUrgent() {
+  st_.command_running = running_;
+  st_.exchange_waits = waits_;
+  st_.holder_loop_level = level_;
+  --st_.holder_below;
+}
+
 void listen_for_exchange_end(const CommandState& st, std::function<void()> listener) {
   EndListener& l = end_listener();
   l.st = listener ? &st : nullptr;

@@ -50,6 +50,24 @@ class ExchangeWait {
   CommandState* st_;
 };
 
+// The holder waits on a question only the clinician answers (no request of its own is out): the
+// clinician's Urgent runs above it with the gate lent to it, and the holder takes the gate back,
+// as it was, once the urgent call has ended; its own code then goes on from the question's answer.
+// While lent, CommandState::holder_below tells that a holder's code is still on the stack.
+class GateLentToUrgent {
+ public:
+  explicit GateLentToUrgent(CommandState& st);
+  ~GateLentToUrgent();
+  GateLentToUrgent(const GateLentToUrgent&) = delete;
+  GateLentToUrgent& operator=(const GateLentToUrgent&) = delete;
+
+ private:
+  CommandState& st_;
+  bool running_;
+  int waits_;
+  int level_;
+};
+
 // True while an exchange holds the gate and waits (what a timer or window event sees).
 inline bool exchange_waiting(const CommandState& st) {
   return st.command_running && st.exchange_waits > 0;

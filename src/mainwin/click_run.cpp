@@ -3,6 +3,7 @@
 #include <QGuiApplication>
 #include <QMouseEvent>
 #include <QStyleHints>
+#include <QTimer>
 
 bool second_of_double_click(quint64 released_at, QPointF first_at, quint64 timestamp, QPointF at,
                             int interval_ms, int distance_px) {
@@ -35,5 +36,22 @@ bool ClickRun::eventFilter(QObject*, QEvent* event) {
     }
     default: break;
   }
+  return false;
+}
+
+OnePress::OnePress(QObject* button, std::function<bool()> busy) : ClickRun(button), busy_(std::move(busy)) {}
+
+bool OnePress::eventFilter(QObject* watched, QEvent* event) {
+  ClickRun::eventFilter(watched, event);
+  if (event->type() == QEvent::MouseButtonPress || event->type() == QEvent::MouseButtonDblClick) {
+    dropped_ = (busy_ && busy_()) || last_press_continued();
+    ++presses_;
+  }
+  // The button's click comes within its release: a press released off the button leaves no mark
+  // on a later click by key or by the program, unless another press has come meanwhile.
+  if (event->type() == QEvent::MouseButtonRelease)
+    QTimer::singleShot(0, this, [this, at = presses_] {
+      if (presses_ == at) dropped_ = false;
+    });
   return false;
 }

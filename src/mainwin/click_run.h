@@ -5,7 +5,9 @@
 
 #include <QObject>
 #include <QPointF>
+#include <functional>
 #include <optional>
+#include <utility>
 
 // Whether a press at `timestamp`, `at` is the next click of a double click whose click before
 // ended at `released_at`, `first_at`: within the double-click interval and near the same point.
@@ -26,4 +28,23 @@ class ClickRun : public QObject {
   std::optional<quint64> released_at_;
   QPointF released_where_;
   bool continued_ = false;
+};
+
+// One press, one command, on a button that starts one: a press that continues a run of clicks,
+// or that comes while `busy` says a command runs (its own first click's, or another's), starts
+// nothing, also when it is released after that command has ended.
+class OnePress : public ClickRun {
+ public:
+  OnePress(QObject* button, std::function<bool()> busy);
+  // Whether the click ending now starts the button's command; asked once, by the click. A click
+  // with no mouse press before it (a key, the program's own trigger) starts it.
+  bool take() { return !std::exchange(dropped_, false); }
+
+ protected:
+  bool eventFilter(QObject* watched, QEvent* event) override;
+
+ private:
+  std::function<bool()> busy_;
+  bool dropped_ = false;
+  unsigned presses_ = 0;
 };

@@ -181,6 +181,10 @@ void MainWindow::run(const std::function<void()>& handler) {
   refresh();
 }
 
+OnePress* MainWindow::one_press(QObject* button) {
+  return new OnePress(button, [this] { return !running_handlers_.empty() || st_.command_running; });
+}
+
 void MainWindow::run_urgent() {
   if (handlers_.urgent) handlers_.urgent();
   refresh();
@@ -296,13 +300,45 @@ void MainWindow::build_toolbar() {
     // Buttons that stay down while their stream, recording or window runs.
     if (b.index == 5 || (b.index >= 6 && b.index <= 9) || b.index == 15) a->setCheckable(true);
     const int index = b.index;
-    connect(a, &QAction::triggered, this, [this, index] { toolbar_clicked(index); });
+    OnePress* press = toolbar_press(index, tb1_->widgetForAction(a));
+    connect(a, &QAction::triggered, this, [this, index, press] {
+      if (press && !press->take()) {
+        refresh();  // a button that stays down shows its command's state again
+        return;
+      }
+      toolbar_clicked(index);
+    });
     // The hint in status panel 1 follows the pointer over buttons 1 to 14.
     connect(a, &QAction::hovered, this, [this, index, a] {
       if (index > 14) return;
       view_.status[0] = a->toolTip();
       status_[0]->setText(view_.status[0]);
     });
+  }
+}
+
+OnePress* MainWindow::toolbar_press(int index, QWidget* button) {
+  if (!button) return nullptr;
+  switch (index) {
+    case 2:   // Interrogate
+    case 3:   // Program
+    case 5:   // Marker
+    case 7:   // Impedance
+      // An exchange with the implant, as the panel's Interrogate and Program.
+      return one_press(button);
+    case 6:   // Statistics
+    case 8:   // Temporary
+    case 9:   // Threshold
+    case 15:  // ECG Recording
+      // A window or a recording of its own, which waits on no exchange to open: only the clicks
+      // of one double or triple click are one press.
+    case 12:  // Urgent
+      // Urgent sorts the presses that come while its call is owed or on its way (one of them may
+      // ask for the set again); a double click's next click after a quick call is no press.
+      return new OnePress(button, nullptr);
+    default:
+      // The others open a menu or a window and start nothing.
+      return nullptr;
   }
 }
 
@@ -476,16 +512,10 @@ void MainWindow::build_central() {
     b->setObjectName(PanelModel::key(buttons[i]));
     command_buttons_[i] = b;
     const Ctl c = buttons[i];
-    auto* clicks = new ClickRun(b);
-    connect(b, &FlatButton::mouseDown, this, [this, i, clicks](Qt::MouseButton, Qt::KeyboardModifiers, double, double) {
-      // Cancel only puts back the edits: it exchanges nothing and is taken at any time.
-      pressed_while_busy_[std::size_t(i)] =
-          exchanges_with_implant(i) &&
-          (!running_handlers_.empty() || st_.command_running || clicks->last_press_continued());
-    });
-    connect(b, &FlatButton::clicked, this, [this, c, i] {
-      // One press, one command.
-      if (std::exchange(pressed_while_busy_[std::size_t(i)], false)) return;
+    // Cancel only puts back the edits: it exchanges nothing and is taken at any time.
+    OnePress* press = exchanges_with_implant(i) ? one_press(b) : nullptr;
+    connect(b, &FlatButton::clicked, this, [this, c, press] {
+      if (press && !press->take()) return;
       if (c == Ctl::interrogate_button) {
         run(handlers_.interrogate);
       } else if (c == Ctl::program_button) {

@@ -24,6 +24,7 @@
 #include "models/model_select.h"
 
 class FlatButton;
+class OnePress;
 class ParamPanel;
 class QAction;
 class QLabel;
@@ -241,6 +242,11 @@ class MainWindow : public QMainWindow,
   // Urgent's handler sorts its own presses (a press while its call waits on its own box asks for
   // the set again): every press reaches it.
   void run_urgent();
+  // One press, one command on `button`: a press while a command runs, or as the next click of a
+  // double or triple click, starts nothing, however fast the first click's command was.
+  OnePress* one_press(QObject* button);
+  // The same rule on the toolbar's buttons that start a command (nullptr: none for this one).
+  OnePress* toolbar_press(int index, QWidget* button);
   void status_bar_clicked();
   // as_legend and ecgExt: the settings frame hides until the next layout pass.
   void hide_ecg_settings();
@@ -263,9 +269,6 @@ class MainWindow : public QMainWindow,
   // Over the parameter panel while no implant is in hand after another was named and not read.
   QLabel* unread_notice_ = nullptr;
   std::array<FlatButton*, 3> command_buttons_{};
-  // A command button pressed while a command ran, or as the next click of a double or triple
-  // click: its release starts nothing. One press, one command, however fast that command was.
-  std::array<bool, 3> pressed_while_busy_{};
   std::unique_ptr<EcgFrames> ecg_;
   FlatButton* size_button_ = nullptr;  // ecg_size_button
   std::array<QLabel*, 6> status_{};

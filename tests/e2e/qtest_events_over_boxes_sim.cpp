@@ -579,30 +579,35 @@ class EventsOverBoxes : public QObject {
     qunsetenv("XDG_DATA_HOME");
   }
 
-  // A quick double or triple click on Interrogate or Program whose first click's command is
+  // A quick double or triple click on a button that starts a command (the panel's Interrogate
+  // and Program, the toolbar's Interrogate, Program and Urgent) whose first click's command is
   // over before the next click comes (its replies are quick): the clicks of one double or triple
   // click are one press. One request in the simulator's log, one entry in the implant's command
   // log as this test's own reader reads it.
   void aDoubleOrTripleClickIsOnePress_data() {
-    QTest::addColumn<bool>("program");
+    QTest::addColumn<QString>("button");
     QTest::addColumn<int>("clicks");
-    for (bool program : {true, false})
-      for (int clicks : {2, 3})
-        QTest::addRow("%s, %d clicks", program ? "Program" : "Interrogate", clicks) << program << clicks;
+    for (const char* button : {"panel Program", "panel Interrogate", "toolbar Program", "toolbar Interrogate",
+                               "toolbar Urgent"})
+      for (int clicks : {2, 3}) QTest::addRow("%s, %d clicks", button, clicks) << QString::fromLatin1(button) << clicks;
   }
   void aDoubleOrTripleClickIsOnePress() {
-    QFETCH(bool, program);
+    QFETCH(QString, button);
     QFETCH(int, clicks);
+    const bool program = button.endsWith(u"Program");
+    const bool urgent = button.endsWith(u"Urgent");
     QTemporaryDir data;
     QVERIFY(data.isValid());
     qputenv("XDG_DATA_HOME", data.path().toUtf8());
     AppOnSim a(kFamily, kSerial);
     QWidget* b = read_and_ready(a, program);
     QVERIFY(b);
+    if (button.startsWith(u"toolbar")) b = e2e::toolbar_button(a.w(), urgent ? 12 : program ? 3 : 2);
+    QVERIFY(b && b->isEnabled());
     const QString log = log_root() + QStringLiteral("/Marvik/K4660.iex");
-    const std::size_t entries = e2e::read_stored_log(log).entries.size();
-    QVERIFY(entries > 0);
-    const std::string request = program ? "rx 04 " : "rx 01 ";
+    const std::vector<e2e::StoredEntry> before = e2e::read_stored_log(log).entries;
+    QVERIFY(!before.empty());
+    const std::string request = urgent ? "rx 0B " : program ? "rx 04 " : "rx 01 ";
     const std::size_t mark = a.sim().log_text().size();
     QWindow* window = b->window()->windowHandle();
     const QPoint at = b->mapTo(b->window(), b->rect().center());
@@ -610,7 +615,9 @@ class EventsOverBoxes : public QObject {
       // The window system delivers each click whole; the first one's command runs within it.
       QTest::mousePress(window, Qt::LeftButton, {}, at);
       QTest::mouseRelease(window, Qt::LeftButton, {}, at);
-      QVERIFY(QTest::qWaitFor([&] { return !a.st().command_running; }, kLoadedWaitMs));
+      QVERIFY(QTest::qWaitFor(
+          [&] { return e2e::count_of(a.sim().log_text().substr(mark), request) > 0 && !a.st().command_running; },
+          kLoadedWaitMs));
       if (k == 0) QCOMPARE(e2e::count_of(a.sim().log_text().substr(mark), request), 1);
       // The next click 80 ms after this one's release (QTest's clock put the double-click
       // interval after it).
@@ -619,9 +626,17 @@ class EventsOverBoxes : public QObject {
     QTest::lastMouseTimestamp += QTest::mouseDoubleClickInterval;
     QVERIFY(a.settled());
     QCOMPARE(e2e::count_of(a.sim().log_text().substr(mark), request), 1);
-    const e2e::StoredLog after = e2e::read_stored_log(log);
-    QCOMPARE(after.entries.size(), entries + 1);
-    if (program) QCOMPARE(after.entries.back().text.section(QLatin1Char(':'), 0, 0), QStringLiteral("Programming OK"));
+    const std::vector<e2e::StoredEntry> after = e2e::read_stored_log(log).entries;
+    const auto starting = [](const std::vector<e2e::StoredEntry>& entries, std::size_t from, const QString& text) {
+      return std::count_if(entries.begin() + std::ptrdiff_t(from), entries.end(),
+                           [&](const e2e::StoredEntry& e) { return e.text.startsWith(text); });
+    };
+    if (urgent) {
+      QCOMPARE(starting(after, before.size(), QStringLiteral("Urgent Programming OK")), 1);
+    } else {
+      QCOMPARE(after.size(), before.size() + 1);
+      if (program) QCOMPARE(after.back().text.section(QLatin1Char(':'), 0, 0), QStringLiteral("Programming OK"));
+    }
     qunsetenv("XDG_DATA_HOME");
   }
 
@@ -680,6 +695,83 @@ class EventsOverBoxes : public QObject {
     QVERIFY(QTest::qWaitFor(
         [&] { return e2e::count_of(a.sim().log_text().substr(mark), request) > requests && !a.st().command_running; },
         kLoadedWaitMs));
+    qunsetenv("XDG_DATA_HOME");
+  }
+
+  // The wand's Interrogate key pressed under the recording's name dialog is held until the
+  // dialog has gone; an urgent call that comes meanwhile (the toolbar's Urgent, the interface's
+  // urgent key) ends the dialog as Cancel and goes first: the urgent set before any read request
+  // in the simulator's frame log. The held key is dropped then: the urgent call reads the
+  // implant itself, once.
+  void aHeldInterrogateKeyNeverGoesBeforeUrgent_data() {
+    QTest::addColumn<bool>("clicked");
+    QTest::newRow("Urgent click") << true;
+    QTest::newRow("interface urgent key") << false;
+  }
+  void aHeldInterrogateKeyNeverGoesBeforeUrgent() {
+    QFETCH(bool, clicked);
+    QTemporaryDir data;
+    QVERIFY(data.isValid());
+    qputenv("XDG_DATA_HOME", data.path().toUtf8());
+    AppOnSim a(kFamily, kSerial, /*real_boxes=*/true);
+    QVERIFY(a.started_and_interrogated(kFamily));
+    // Driven from a timer's ticks: the dialog's loop runs under the test until Urgent ends it.
+    int phase = 0;  // 0 opening; 1 the key sent; 2 held, Urgent sent; 3 stuck
+    bool held = false;
+    std::size_t mark = 0, frames_at = 0;
+    int moved = 0, x = 0;
+    QElapsedTimer since;
+    since.start();
+    QTimer watch;
+    watch.setInterval(20);
+    QObject::connect(&watch, &QTimer::timeout, [&] {
+      // Stuck (the dialog never opened, or stayed): answered, so that the test ends and fails.
+      if (phase < 3 && since.elapsed() > kLoadedWaitMs / 2 && answer_top(a)) phase = 3;
+      if (phase == 0 && kind_open(Kind::text_box, a)) {
+        mark = a.sim().log_text().size();
+        frames_at = e2e::received(a.sim().log_text()).frames.size();
+        x = a.app().strip().cursor_x();
+        a.sim().command("key interrogate");
+        phase = 1;
+      } else if (phase == 1) {
+        // Held: the stream has gone on for a while past the key, and nothing was read.
+        if (a.app().strip().cursor_x() != x) {
+          x = a.app().strip().cursor_x();
+          ++moved;
+        }
+        if (moved < 6 || e2e::count_of(a.sim().log_text().substr(mark), "control: ") == 0) return;
+        held = kind_open(Kind::text_box, a) && e2e::count_of(a.sim().log_text().substr(mark), "rx 01 ") == 0;
+        phase = 2;
+        if (clicked)
+          e2e::click(e2e::toolbar_button(a.w(), 12));
+        else
+          a.sim().command("urgent-key");
+      }
+    });
+    watch.start();
+    QTimer::singleShot(0, &a.w(), [&] { a.toolbar(15); });
+    QVERIFY(QTest::qWaitFor(
+        [&] {
+          return phase == 3 || (phase == 2 && e2e::last_urgent_at(e2e::received(a.sim().log_text()), frames_at) > 0 &&
+                 e2e::count_of(a.sim().log_text().substr(mark), "rx 01 ") > 0 && !a.st().command_running &&
+                 !blocking::top() && !a.app().message_box_window().visible());
+        },
+        kLoadedWaitMs));
+    watch.stop();
+    QVERIFY(held);
+    QCOMPARE(phase, 2);
+    QVERIFY(a.settled());
+    const e2e::Received got = e2e::received(a.sim().log_text());
+    std::size_t first_urgent = 0, first_read = 0;
+    for (std::size_t i = got.frames.size(); i-- > frames_at;) {
+      const std::vector<int>& f = got.frames[i];
+      if ((!f.empty() && f[0] == 0x0B) || got.controls[i] == "urgent-key") first_urgent = i;
+      if (!f.empty() && f[0] == 0x01) first_read = i;
+    }
+    QVERIFY(first_urgent > 0);
+    QVERIFY2(first_urgent < first_read, "a read went out before the urgent set");
+    QCOMPARE(e2e::count_of(a.sim().log_text().substr(mark), "rx 01 "), 1);
+    QVERIFY(a.w().isVisible());
     qunsetenv("XDG_DATA_HOME");
   }
 };

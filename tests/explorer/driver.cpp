@@ -84,8 +84,10 @@ class IdleReporter : public QObject {
     if (ready_ && !ready_()) return false;
     const CommandState& st = app_.state();
     if (!exchange_waiting(st)) return true;
-    // An exchange that waits on a box or a blocking window waits for the clinician.
-    return blocking::top() || QApplication::activeModalWidget();
+    // An exchange that waits on a box or a dialog waits for the clinician. A window the
+    // clinician works in (the report, the sheet) open over the main window does not: the
+    // exchange under it (an urgent call above the report) still waits for its reply.
+    return blocking::loops_running() > 0 || QApplication::activeModalWidget();
   }
   void look() {
     if (!quiet()) {

@@ -44,9 +44,25 @@ QString caption_of(QWidget* w) {
 // A caption as a sequence line names it: no accelerator mark, blanks and line breaks as one blank.
 QString plain_caption(QString t) { return t.remove('&').simplified(); }
 
+// A click as the window system hands it over: press and release stamped with the time it was
+// made (ms).
+void click_at(QWindow* to, QPoint where, ulong timestamp) {
+  const QPointer<QWindow> window(to);
+  const QPointF global = window->mapToGlobal(QPointF(where));
+  qt_handleMouseEvent(window, where, global, Qt::LeftButton, Qt::LeftButton, QEvent::MouseButtonPress, {},
+                      int(timestamp));
+  // The press may have ended the window (a box it answered).
+  if (window)
+    qt_handleMouseEvent(window, where, global, Qt::NoButton, Qt::LeftButton, QEvent::MouseButtonRelease, {},
+                        int(timestamp));
+}
+
 // A mouse click as the window system delivers it: to the control's window, at its place. More
 // than one: the others follow 60 ms apart, as a quick double or triple click, whatever the first
-// one started (they arrive while its command waits on the wire).
+// one started (they arrive while its command waits on the wire). Each click is stamped with the
+// time it was made: QTest's clock moves on only once a click's release has returned, so a click
+// made while the one before still runs (its command waits in a box) would look like the next
+// click of a double click, and QTest's own quick clicks never do.
 QString click(QWidget* w, QPoint at = {}, int count = 1) {
   QWidget* top = w->window();
   if (!top->windowHandle()) return QStringLiteral("no window");
@@ -56,11 +72,16 @@ QString click(QWidget* w, QPoint at = {}, int count = 1) {
   if (count > 1) did += QStringLiteral(" %1 times").arg(count);
   if (g_about) g_about(did);
   const QPoint where = w->mapTo(top, at);
+  constexpr int kApartMs = 60;
+  // A press of its own: more than the double-click interval after any click before.
+  const ulong first = ulong(QTest::lastMouseTimestamp += QTest::mouseDoubleClickInterval + 1);
+  // QTest's clicks after these are no part of this run of clicks.
+  QTest::lastMouseTimestamp += kApartMs * (count - 1) + QTest::mouseDoubleClickInterval + 1;
   for (int k = 1; k < count; ++k)
-    QTimer::singleShot(60 * k, [window = QPointer<QWindow>(top->windowHandle()), where] {
-      if (window) QTest::mouseClick(window, Qt::LeftButton, {}, where);
+    QTimer::singleShot(kApartMs * k, [window = QPointer<QWindow>(top->windowHandle()), where, k, first] {
+      if (window) click_at(window, where, first + ulong(kApartMs * k));
     });
-  QTest::mouseClick(top->windowHandle(), Qt::LeftButton, {}, where);
+  click_at(top->windowHandle(), where, first);
   return did;
 }
 

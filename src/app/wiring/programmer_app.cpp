@@ -1112,7 +1112,8 @@ void ProgrammerApp::close_implant_windows(ReportCloseCause cause) {
 }
 
 void ProgrammerApp::end_owed_session() {
-  if (!st_.session_end_owed || st_.command_running) return;
+  // Also while a holder waits under an urgent call lent the gate: it ends once the holder has.
+  if (!st_.session_end_owed || st_.command_running || st_.holder_below > 0) return;
   end_implant_session(ReportCloseCause::other_implant);
 }
 

@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "common/diagnostics.h"
+#include "link/exchange_gate.h"
 
 namespace {
 // How often an owed urgent call looks whether the gate has freed.
@@ -71,9 +72,16 @@ void UrgentDispatch::look() {
       std::any_of(owed_.begin(), owed_.end(), [](const Owed& o) { return o.clicked; });
   if (st_.command_running) {
     // The holder waits on a box: it goes as Cancel takes it (a Retry would send an older change
-    // after the urgent set). The interface has put its set in already: a question the holder asks
-    // (whether to read the implant) stays for the clinician's answer, and the read follows it.
+    // after the urgent set). A question the holder asks (whether to read the implant) stays for
+    // the clinician's answer: the interface has put its set in already, and its read follows the
+    // answer; the clinician's Urgent runs above the question now, with the gate lent to it, and
+    // the question's answer then acts on the state as the urgent call left it.
     const bool question = hooks_.question_open && hooks_.question_open();
+    if (question && clicked_owed && !running_) {
+      const GateLentToUrgent lent(st_);
+      run_owed(true);
+      return;
+    }
     if (st_.urgent_waits && hooks_.box_open && hooks_.box_open() && hooks_.close_box &&
         (clicked_owed || !question))
       hooks_.close_box();
@@ -94,6 +102,10 @@ void UrgentDispatch::look() {
   // they have returned. The clinician's Urgent stacks above them.
   const bool boxes = hooks_.box_loops_running && hooks_.box_loops_running();
   if (boxes && !clicked_owed) return;
+  run_owed(boxes);
+}
+
+void UrgentDispatch::run_owed(bool boxes) {
   running_ = true;
   look_.stop();
   // While boxes stand, only the clinician's own calls run.
@@ -112,6 +124,7 @@ void UrgentDispatch::look() {
     owed_.erase(next);
     // The urgent call's own boxes are the clinician's to answer.
     st_.urgent_waits = false;
+    ++st_.urgent_calls;
     clicked_running_ = owed.clicked;
     box_at_start_ = hooks_.box_on_top ? hooks_.box_on_top() : nullptr;
     owed.task();

@@ -9,9 +9,10 @@
 // or text dialog), each as its Cancel takes it. Before each, what is open on the implant ends in
 // the way that leaves the urgent set in force (the threshold test without its restore, temporary
 // pacing with its end). Neither runs inside the loop of a box it may end: the urgent call stacks
-// only above a question (which stays open for the clinician's own answer) and a window the
-// clinician works in; the read after the interface's own set waits until no box or dialog loop
-// runs, and never takes a question away.
+// only above a question (which stays open for the clinician's own answer; when an exchange waits
+// on it, the gate is lent to the urgent call, link/exchange_gate.h) and a window the clinician
+// works in; the read after the interface's own set waits until no box or dialog loop runs, and
+// never takes a question away.
 
 #include <QObject>
 #include <QTimer>
@@ -69,6 +70,8 @@ class UrgentDispatch : public QObject {
   // `clicked`: the clinician's Urgent, which no box stands in front of, whoever asked it.
   void owe(std::function<void()> task, bool clicked = false);
   void look();
+  // Runs the owed calls one after another (with `boxes`, only the clinician's own).
+  void run_owed(bool boxes);
 
   struct Owed {
     std::function<void()> task;

@@ -131,16 +131,27 @@ void WindowReceiveEffects::defer_key_command(std::function<void()> command) {
 
 void WindowReceiveEffects::run_interrogate() {
   defer_key_command([this] {
-    if (w_.handlers().interrogate) w_.handlers().interrogate();
+    if (interrogate_key_stands() && w_.handlers().interrogate) w_.handlers().interrogate();
   });
+}
+
+bool WindowReceiveEffects::interrogate_key_stands() const {
+  // Urgent comes first: a key held under a box or dialog never goes before an urgent call that
+  // waits. The urgent call reads the implant itself, or the clinician presses the key again.
+  if (!w_.state().urgent_waits) return true;
+  qCInfo(lcCommands) << "wand's Interrogate key dropped: an urgent call waits";
+  return false;
 }
 
 void WindowReceiveEffects::run_urgent_read() {
   // The interface's urgent result: never dropped, whatever holds the gate now.
-  if (link_.urgent_result)
+  if (link_.urgent_result) {
     link_.urgent_result();
-  else
-    run_interrogate();
+    return;
+  }
+  defer_key_command([this] {
+    if (w_.handlers().interrogate) w_.handlers().interrogate();
+  });
 }
 
 void WindowReceiveEffects::after_command(std::function<void()> task) {
@@ -163,7 +174,8 @@ void WindowReceiveEffects::run_interrogate_after_command() {
   after_command([this] {
     interrogation_owed_ = false;
     if (w_.state().command_running) return;
-    if (interrogate_enabled() && w_.handlers().interrogate) w_.handlers().interrogate();
+    if (interrogate_enabled() && interrogate_key_stands() && w_.handlers().interrogate)
+      w_.handlers().interrogate();
     w_.refresh();
   });
 }

@@ -150,6 +150,9 @@ class WindowReceiveEffects : public ReceiveEffects {
   // still stands when its turn comes: no urgent call is owed and the implant in hand and its
   // values are those it was pressed over.
   bool program_key_stands(const ImplantInHand& pressed_over) const;
+  // Whether a wand's Interrogate key held back still stands when its turn comes: no urgent call
+  // is owed.
+  bool interrogate_key_stands() const;
   void marker_stopped_by_interface() override;
   void show_billboard_result(const QString& text) override { bb_.show_result(text); }
   void show_log_entry(const QString& log_msg, int log_rec_type, bool is_err_entry) override;

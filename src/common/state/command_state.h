@@ -53,6 +53,13 @@ struct CommandState {
   // The event-loop nesting level at which the holder took the gate: a guard asked for from a
   // deeper loop comes from an event, not from the holder's own code.
   int holder_loop_level = 0;
+  // How many holders wait on a question under an urgent call the gate is lent to
+  // (link/exchange_gate.h): their code is still on the stack, so nothing may end what they stand
+  // in (the implant session's windows) until they have ended.
+  int holder_below = 0;
+  // Urgent calls begun this run: code that asked the clinician something sees whether an urgent
+  // set went out meanwhile.
+  int urgent_calls = 0;
   // An exchange that may have changed the implant ended without a whole, positive reply: the
   // values on screen are not confirmed as the implant's. Only Interrogate and Urgent are offered
   // until an interrogation reads the implant again.

@@ -15,6 +15,10 @@ std::vector<std::uint8_t> control_frame(std::uint8_t code) {
   return build_frame(code, data);
 }
 
+bool urgent_came_during_close(const ProgramState& st, int urgent_calls_before) {
+  return st.urgent_calls != urgent_calls_before || st.urgent_waits || st.command_running;
+}
+
 }  // namespace
 
 std::vector<std::uint8_t> temp_pacing_end_frame(int model_code) {
@@ -36,6 +40,7 @@ CloseOutcome close_main_window(ProgramState& st, CommandStates& cs, ExitEffects&
     return CloseOutcome::Postponed;
   }
   st.is_closing = true;
+  const int urgent_calls_before = st.urgent_calls;
 
   if (fx.marker_running()) {
     st.exit_pending = true;
@@ -95,9 +100,9 @@ CloseOutcome close_main_window(ProgramState& st, CommandStates& cs, ExitEffects&
       fx.open_report();
       return CloseOutcome::Cancelled;
     }
-    if (answer != 2) {
+    if (answer != 2 || urgent_came_during_close(st, urgent_calls_before)) {
       // Closed without an answer (its close button, Escape): only the clinician's NO ends the
-      // program, so it goes on as it was.
+      // program, so it goes on as it was; so does a NO given under an urgent call (below).
       st.is_closing = false;
       return CloseOutcome::Cancelled;
     }
@@ -116,6 +121,14 @@ CloseOutcome close_main_window(ProgramState& st, CommandStates& cs, ExitEffects&
     told.button1 = "OK";
     told.icon = "info";
     message_box().ask(told);
+  }
+
+  // Urgent comes first: one asked while the close's questions stood has gone out above them (or
+  // is still owed). The program does not close on answers given before its outcome was seen: it
+  // goes on showing what the urgent call left, and the clinician closes again.
+  if (urgent_came_during_close(st, urgent_calls_before)) {
+    st.is_closing = false;
+    return CloseOutcome::Cancelled;
   }
 
   st.tx_str = closing_frame();
