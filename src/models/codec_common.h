@@ -89,6 +89,8 @@ class Encoding {
     if (!ok) result.issues.push_back({field, v});
     return ok;
   }
+  // Records `field` as a value the image cannot carry as it stands, `why` in the panel's words.
+  void refuse(const char* field, int v, const char* why) { result.issues.push_back({field, v, why}); }
   void set(int e, int v) { img[static_cast<std::size_t>(e)] = v & 0xFF; }
   int get(int e) const { return img[static_cast<std::size_t>(e)]; }
   bool failed() const { return !result.issues.empty(); }

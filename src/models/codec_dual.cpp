@@ -229,13 +229,33 @@ void encode_av_delays(Encoding& e) {
   const bool d1 = step("dyn_avi1_idx", p.dyn_avi1_idx);
   const bool d2 = step("dyn_avi2_idx", p.dyn_avi2_idx);
   const bool differs = p.savi_idx != p.pavi_idx || p.dyn_avi1_idx != p.pavi_idx || p.dyn_avi2_idx != p.pavi_idx;
-  if (!sv || !d1 || !d2 || !differs) return;
   // The mode button's caption, read from the mode list: in VDD (no atrial pacing) the sensed
   // delay is the one in use.
-  if (!rp && !is_unread(p.savi_idx) && pickers::mode_name(p.mode_idx) == std::optional<std::string_view>("VDD")) {
+  const bool vdd = !rp && !is_unread(p.savi_idx) && pickers::mode_name(p.mode_idx) == std::optional<std::string_view>("VDD");
+  // The image has no switch of its own: a read finds dynamic AV delay on where a step differs from
+  // the paced delay. In VDD the paced delay becomes the first step, so steps all equal to it go out
+  // as off; elsewhere steps all equal to the paced delay do. Switched on by the clinician, the
+  // panel would show on what the implant does not hold: refused, the switch stays pending.
+  const bool steps_equal = p.dyn_avi1_idx == p.savi_idx && p.dyn_avi2_idx == p.savi_idx;
+  // Held on and its steps made equal since: off, as the next reading finds it (below for VDD).
+  if (!rp && p.dyn_avi_on == -1 && !is_dual_crt_family(e.st.model_code) && sv && d1 && d2 &&
+      (vdd ? steps_equal : !differs)) {
+    if (e.st.pm.dyn_avi_on != 1) {
+      e.refuse("dyn_avi_on", p.dyn_avi_on,
+               vdd ? "ON needs sensed AV delay steps that differ from one another"
+                   : "ON needs a sensed AV delay step other than the paced AV delay");
+      return;
+    }
+    if (!vdd) {
+      p.dyn_avi_on = 0;
+      if (!is_unread(p.urate_idx)) p.dyn_rate1 = p.dyn_rate2 = following_rate(p.urate_idx);
+    }
+  }
+  if (!sv || !d1 || !d2 || !differs) return;
+  if (vdd) {
     e.set(19, 16 * (p.savi_idx + 1) + p.savi_idx);
     p.pavi_idx = p.savi_idx;
-    if (p.dyn_avi1_idx == p.savi_idx && p.dyn_avi2_idx == p.savi_idx) {
+    if (steps_equal) {
       // Every step is now the paced delay: dynamic AV delay is off, as the next reading finds it,
       // and the rates follow the upper rate at once rather than at the next programming.
       p.dyn_avi_on = 0;

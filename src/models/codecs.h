@@ -11,14 +11,19 @@
 // And 255).
 
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "common/program_state.h"
 
 // One field that could not be decoded or encoded.
 struct CodecIssue {
+  CodecIssue(std::string f, int v, std::string w = {}) : field(std::move(f)), value(v), why(std::move(w)) {}
   std::string field;  // working value name ("pw_a_idx") or image field
   int value = 0;      // the code received, or the index that lies outside its list
+  // Why the image cannot carry a value that is in its list (it cannot with the others chosen);
+  // empty for a value outside its list.
+  std::string why;
 };
 
 struct CodecResult {

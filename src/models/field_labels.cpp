@@ -111,12 +111,17 @@ std::vector<std::string> unread_labels(const CodecResult& result, int model_code
 
 std::string issues_text(const CodecResult& result, int model_code) {
   std::vector<std::string> labels;
+  std::vector<std::string> reasons;  // values in their lists the image cannot carry with the rest
   for (const CodecIssue& i : result.issues) {
     std::string l = field_label(i.field, model_code);
-    if (std::find(labels.begin(), labels.end(), l) == labels.end()) labels.push_back(std::move(l));
+    std::vector<std::string>& to = i.why.empty() ? labels : reasons;
+    if (!i.why.empty()) l += ": " + i.why;
+    if (std::find(to.begin(), to.end(), l) == to.end()) to.push_back(std::move(l));
   }
-  if (labels.empty()) return {};
   std::string s;
   for (const std::string& l : labels) s += (s.empty() ? "" : ", ") + l;
-  return s + (labels.size() == 1 ? ": not a value this pacemaker takes" : ": not values this pacemaker takes");
+  if (!labels.empty())
+    s += labels.size() == 1 ? ": not a value this pacemaker takes" : ": not values this pacemaker takes";
+  for (const std::string& r : reasons) s += (s.empty() ? "" : "; ") + r;
+  return s;
 }

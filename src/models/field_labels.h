@@ -15,6 +15,7 @@ std::string field_label(std::string_view field, int model_code);
 std::vector<std::string> unread_labels(const CodecResult& result, int model_code);
 
 // What a box says of an image that could not be made: the fields by their panel names, each
-// once, never an internal name or an index ("PVARP: not a value this pacemaker takes"); empty
-// for a result without issues. CodecResult::describe() keeps the internal names for the logs.
+// once, never an internal name or an index ("PVARP: not a value this pacemaker takes"; a value
+// the image cannot carry with the rest says why: "Dynamic AVI: ON needs ..."); empty for a result
+// without issues. CodecResult::describe() keeps the internal names for the logs.
 std::string issues_text(const CodecResult& result, int model_code);

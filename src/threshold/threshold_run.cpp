@@ -36,12 +36,6 @@ const QString kTestName = QStringLiteral("Threshold Test");
 // The entry in the log of the implant whose test another implant under the wand interrupted.
 const QString kNotEndedEntry = QStringLiteral("Threshold Test not ended");
 
-// The working values a threshold test sets itself.
-constexpr int ParamSet::*kTestFields[] = {
-    &ParamSet::mode_idx,  &ParamSet::lv_only_on, &ParamSet::amp_a_idx,  &ParamSet::amp_v_idx,
-    &ParamSet::amp_lv_idx, &ParamSet::pw_a_idx,  &ParamSet::pw_v_idx,   &ParamSet::pw_lv_idx,
-    &ParamSet::sens_a_idx, &ParamSet::sens_v_idx};
-
 bool encode(ProgramState& st, const ThresholdWindowModel& w, StepSet set, std::string& what,
             ParamSet* encoded = nullptr) {
   const CodecResult r = encode_step_image(st, w, set, encoded);
@@ -165,12 +159,13 @@ void ThresholdRun::load() {
   // The clinician's edits not yet programmed are kept aside: the test starts from what the implant
   // holds, so the row shows the programmed values and no step carries a value the implant never
   // held. The end gives these edits back, still pending.
-  pending_edits_ = PendingEdits{WorkingEdits::of(st_), st_.par, st_.pm, st_.model_code, st_.serial_no};
+  pending_edits_ = PendingEdits{WorkingEdits::of(st_), st_.pm, st_.model_code, st_.serial_no};
   if (st_.params_changed == 1 || !st_.screen_changes.empty()) {
     restore_from_twins(st_);
     fx_.set_mri_menu_checked(st_.par.mri_on == -1);
     fx_.update_screen();
   }
+  during_.begin(st_);
   // The implant's values as this test begins. A value an earlier test left on a test value (which
   // a read since may show as its own) keeps, in the End owed, the value before that test.
   start_ = OwedThresholdEnd{st_.model_id, st_.serial_no, st_.pm.pw_a_idx, st_.pm.sens_a_idx,
@@ -254,19 +249,12 @@ void ThresholdRun::disable_buttons() {
     w_[c].enabled = false;
 }
 
-void ThresholdRun::test_wrote() {
-  if (pending_edits_) pending_edits_->left = st_.par;
-}
-
 void ThresholdRun::edits_cancelled() {
   if (!pending_edits_) return;
-  PendingEdits& e = *pending_edits_;
-  // The Cancel drops the clinician's kept edits: the end gives back the implant's values.
-  e.edits = WorkingEdits::of(st_);
-  // A value the test set (its mode, a lowered value, the starting sensitivity) stays: the
-  // Cancel drops edits, not the test's step.
-  for (auto f : kTestFields) st_.par.*f = e.left.*f;
-  e.left = st_.par;
+  // The Cancel drops the clinician's kept edits and those made since: the end gives back the
+  // implant's values. The values the test set stay.
+  pending_edits_->edits = WorkingEdits::of(st_);
+  during_.cancelled(st_);
 }
 
 // ---------------------------------------------------------------- a step
@@ -822,6 +810,7 @@ void ThresholdRun::end_unreachable() {
 }
 
 void ThresholdRun::finish_test() {
+  during_.ending(st_);
   st_.thr_grid_refresh = 0;
   st_.thr.auto_on = false;
   note_automatic_outcome();
@@ -897,6 +886,8 @@ void ThresholdRun::restore_pending_edits() {
   // another one) has its own working set.
   if (st_.model_code == kept.model_code && st_.serial_no == kept.serial_no && st_.pm == kept.twins) {
     kept.edits.put_into(st_);
+    // And what the clinician chose while the window was open: an edit, not a test value.
+    during_.put_back(st_);
     st_.params_reloaded = true;
     fx_.set_mri_menu_checked(st_.par.mri_on == -1);
   }

@@ -9,6 +9,7 @@
 
 #include "common/reentry.h"
 #include "link/command_cycle.h"
+#include "threshold/edits_during_test.h"
 #include "threshold/threshold_host.h"
 #include "threshold/threshold_window_model.h"
 
@@ -163,7 +164,7 @@ class ThresholdRun {
   // The clinician's edits kept aside when the test began, back over the working set.
   void restore_pending_edits();
   // The working set as the test (and its window) last left it, noted after each handler.
-  void test_wrote();
+  void test_wrote() { during_.test_wrote(st_); }
   struct Writes {
     explicit Writes(ThresholdRun& r) : r_(r) {}
     ~Writes() { r_.test_wrote(); }
@@ -216,16 +217,16 @@ class ThresholdRun {
     }
   };
   // The clinician's edits pending when the test began, kept aside while the test runs on the
-  // implant's values; the working set as the test last left it (`left`); and the implant
-  // (twins, family, serial) the edits were made over.
+  // implant's values, and the implant (twins, family, serial) the edits were made over.
   struct PendingEdits {
     WorkingEdits edits;
-    ParamSet left;
     ParamSet twins;
     int model_code = 0;
     int serial_no = 0;
   };
   std::optional<PendingEdits> pending_edits_;
+  // The clinician's choices while the window is open: they come back after the end too.
+  EditsDuringTest during_;
   // The value the running step lowers (none on a first step), and the implant's value of it.
   int* lowered_ = nullptr;
   int last_accepted_ = 0;

@@ -291,6 +291,53 @@ TEST_F(Codec, DynamicAvDelayInVddTakesTheSensedDelay) {
   EXPECT_EQ(st.param_buf[20], 4 + 16 * 5);
 }
 
+// The image has no dynamic AV delay switch: ON goes out only as steps a read finds on. Switched
+// on over an implant that holds it off, steps that would read off are refused with the reason;
+// held on with its steps made equal since, it goes out off and the working set says so.
+TEST_F(Codec, DynamicAvDelayOnOnlyAsStepsAReadFindsOn) {
+  struct Case {
+    int mode, pavi, savi, d1, d2, twin;
+    bool ok;
+    int on_after;
+    const char* why;
+  };
+  const Case cases[] = {
+      {8, 5, 5, 5, 5, 0, false, -1, "ON needs a sensed AV delay step other than the paced AV delay"},
+      {9, 7, 5, 5, 5, 0, false, -1, "ON needs sensed AV delay steps that differ from one another"},
+      {8, 7, 5, 5, 5, 0, true, -1, ""},  // the first step differs from the paced delay: on
+      {9, 5, 5, 4, 4, 0, true, -1, ""},
+      {8, 5, 5, 5, 5, 1, true, 0, ""},
+      {9, 7, 5, 5, 5, 1, true, 0, ""},
+  };
+  for (const Case& c : cases) {
+    for (const int family : {5, 7, 8, 10}) {
+      decoded(family);
+      st.pm.dyn_avi_on = c.twin;
+      st.par.dyn_avi_on = -1;
+      st.par.mode_idx = c.mode;
+      st.par.pavi_idx = c.pavi;
+      st.par.savi_idx = c.savi;
+      st.par.dyn_avi1_idx = c.d1;
+      st.par.dyn_avi2_idx = c.d2;
+      const CodecResult r = encode_params(st);
+      SCOPED_TRACE(std::to_string(family) + " mode " + std::to_string(c.mode) + " twin " + std::to_string(c.twin));
+      ASSERT_EQ(r.ok(), c.ok);
+      if (!c.ok) {
+        ASSERT_EQ(r.issues.size(), 1u);
+        EXPECT_EQ(r.issues[0].field, "dyn_avi_on");
+        EXPECT_EQ(r.issues[0].why, c.why);
+        continue;
+      }
+      EXPECT_EQ(st.par.dyn_avi_on, c.on_after);
+      // What the image says of it, as the decoder's rule reads it: a step other than the paced delay.
+      const int e19 = st.param_buf[19], e20 = st.param_buf[20];
+      const int paced = (e19 >> 4) - 1;
+      const bool on = (e19 & 15) != paced || (e20 & 15) != paced || (e20 >> 4) != paced;
+      EXPECT_EQ(on, c.on_after == -1);
+    }
+  }
+}
+
 TEST_F(Codec, DualChamberRateAndHysteresisExamples) {
   decoded(5);
   st.par.mode_idx = 0;

@@ -4,6 +4,7 @@
 #include <functional>
 #include <string>
 
+#include "common/families.h"
 #include "pickers/picker_lists.h"
 #include "test_codec_support.h"
 
@@ -157,10 +158,22 @@ TEST_P(OfferedValues, EveryOfferedButtonReachesTheImplant) {
       }
     }
   }
-  // Offers the image cannot carry are refused, never sent altered. One is known: family 10's
+  // Offers the image cannot carry are refused, never sent altered. Two are known: family 10's
   // atrial pulse-width picker shows the twenty design values while its nibble holds twelve
-  // (15 - index).
+  // (15 - index); and a dynamic AV step at the paced delay, the other two there as well, with the
+  // dynamic AV delay switched on: the image would read off.
   std::vector<std::string> expected;
+  for (const Source& s : sources()) {
+    const bool step = s.member == &ParamSet::savi_idx || s.member == &ParamSet::dyn_avi1_idx ||
+                      s.member == &ParamSet::dyn_avi2_idx;
+    const ParamSet& b = base.par;
+    if (!step || !s.applies(mc) || is_dual_crt_family(mc) || b.savi_idx != b.pavi_idx ||
+        b.dyn_avi1_idx != b.pavi_idx || b.dyn_avi2_idx != b.pavi_idx || base.pm.dyn_avi_on == 1)
+      continue;
+    for (const auto& o : s.offers(mc).offers)
+      if (o.enabled && o.stored == b.pavi_idx)
+        expected.push_back(std::string(s.what) + " \"" + o.caption + "\" (" + std::to_string(o.stored) + ")");
+  }
   if (mc == 10)
     for (const auto& o : pickers::pw_offers(10, 0).offers)
       if (o.stored > 11)

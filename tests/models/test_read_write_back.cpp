@@ -8,6 +8,7 @@
 #include <map>
 #include <string>
 
+#include "models/param_twins.h"
 #include "test_codec_support.h"
 
 namespace {
@@ -106,6 +107,7 @@ TEST_P(ReadWriteBack, EveryCodeOfEveryRequestByteGoesBackAsRead) {
       st.param_buf[static_cast<std::size_t>(element)] = value;
       std::vector<int> read(st.param_buf.begin() + 19, st.param_buf.begin() + 19 + n);
       decode(st);
+      save_para(st);  // as a read leaves it: the implant's twins are what was read
       screen_battery(st);
       const CodecResult enc = encode(st);
       ASSERT_TRUE(enc.ok()) << "family " << mc << " element " << element << " = " << value << ": "

@@ -98,6 +98,12 @@ TEST(FieldLabels, IssuesTextNamesWhatThePanelShows) {
        "A Refractory, PVARP: not values this pacemaker takes"},
       {{{"biv_on", 3}, {"rdrop_on", 2}}, 21, "Bivent, Rate Drop: not values this pacemaker takes"},
       {{}, 5, ""},
+      // A value in its list the image cannot carry with the rest says why, after the others.
+      {{{"dyn_avi_on", -1, "ON needs a sensed AV delay step other than the paced AV delay"}}, 7,
+       "Dynamic AVI: ON needs a sensed AV delay step other than the paced AV delay"},
+      {{{"dyn_avi_on", -1, "ON needs a sensed AV delay step other than the paced AV delay"}, {"pvarp_idx", -3}}, 5,
+       "PVARP: not a value this pacemaker takes; Dynamic AVI: ON needs a sensed AV delay step other than the paced "
+       "AV delay"},
   };
   for (const Case& c : cases) {
     CodecResult r;

@@ -719,10 +719,11 @@ TEST_F(ThresholdTest, ARefusedEndGivenUpOnTheDualChamberGroupShowsText207) {
 }
 
 // The clinician's edits pending when the test began come back over the working set when it
-// ends; a value changed while the test runs is a test value and goes with the test, and the
-// main window's Cancel during the test drops the kept edits. The values the test set itself
-// (its mode, the lowered value) go, also when the end does not reach the implant, whose values
-// are then named as unknown.
+// ends; a value the test's row shows (the rate) changed while the test runs is a test value and
+// goes with the test, and the main window's Cancel during the test drops the kept edits. An edit
+// of a value the test neither sets nor shows, made while it runs, comes back. The values the test
+// set itself (its mode, the lowered value) go, also when the end does not reach the implant, whose
+// values are then named as unknown.
 TEST_F(ThresholdTest, TheEndLeavesTheClinicianEditsAsTheyNowAre) {
   struct Case {
     int family;
@@ -773,6 +774,7 @@ TEST_F(ThresholdTest, TheEndLeavesTheClinicianEditsAsTheyNowAre) {
       }
       st.par.hyst_idx = as_read.par.hyst_idx == 0 ? 1 : 0;
       expected = as_read.par;
+      expected.hyst_idx = st.par.hyst_idx;
     }
     // The end: accepted on 12; refused on 5 and given up.
     port.replies = {dual ? refused(4) : accepted(6)};

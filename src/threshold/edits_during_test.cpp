@@ -1,0 +1,75 @@
+#include "threshold/edits_during_test.h"
+
+#include <algorithm>
+#include <iterator>
+#include <type_traits>
+
+#include "common/families.h"
+#include "common/state/param_fields.h"
+
+namespace {
+
+// The working values a threshold test sets itself.
+constexpr int ParamSet::*kTestFields[] = {
+    &ParamSet::mode_idx,   &ParamSet::lv_only_on, &ParamSet::amp_a_idx, &ParamSet::amp_v_idx,
+    &ParamSet::amp_lv_idx, &ParamSet::pw_a_idx,   &ParamSet::pw_v_idx,  &ParamSet::pw_lv_idx,
+    &ParamSet::sens_a_idx, &ParamSet::sens_v_idx};
+
+// The values the test's row shows and lets the clinician set for the test (the rate, the one
+// double, apart).
+constexpr int ParamSet::*kRowFields[] = {&ParamSet::urate_idx, &ParamSet::pavi_idx, &ParamSet::savi_idx};
+
+template <class M>
+bool goes_with_the_test(M member) {
+  if constexpr (std::is_same_v<M, int ParamSet::*>)
+    return std::find(std::begin(kTestFields), std::end(kTestFields), member) != std::end(kTestFields) ||
+           std::find(std::begin(kRowFields), std::end(kRowFields), member) != std::end(kRowFields);
+  else
+    return member == &ParamSet::rate_idx;
+}
+
+}  // namespace
+
+void EditsDuringTest::begin(const ProgramState& st) {
+  began_ = left_ = st.par;
+  began_rate_hyst_on_ = st.rate_hyst_on;
+  ended_set_ = false;
+  screen_changed_.clear();
+}
+
+void EditsDuringTest::cancelled(ProgramState& st) {
+  // A value the test set (its mode, a lowered value, the starting sensitivity) stays: the Cancel
+  // drops edits, not the test's step.
+  for (auto f : kTestFields) st.par.*f = left_.*f;
+  began_ = left_ = st.par;
+  began_rate_hyst_on_ = st.rate_hyst_on;
+}
+
+void EditsDuringTest::ending(const ProgramState& st) {
+  ended_ = st.par;
+  ended_rate_hyst_on_ = st.rate_hyst_on;
+  ended_set_ = true;
+  screen_changed_.clear();
+  screen_changed_hysteresis_ = false;
+  for (const ScreenChange& c : st.screen_changes) {
+    if (c.field)
+      screen_changed_.push_back(c.field);
+    else
+      screen_changed_hysteresis_ = true;
+  }
+}
+
+void EditsDuringTest::put_back(ProgramState& st) const {
+  if (!ended_set_) return;
+  for_each_param_field([&](auto member) {
+    if (goes_with_the_test(member)) return;
+    // A value a family screen changed itself is the screens' to work out again.
+    if constexpr (std::is_same_v<decltype(member), int ParamSet::*>)
+      if (std::find(screen_changed_.begin(), screen_changed_.end(), member) != screen_changed_.end()) return;
+    if (ended_.*member != began_.*member) st.par.*member = ended_.*member;
+  });
+  // Where it is the implant's own hysteresis switch, an edit of it is the clinician's too.
+  if (is_single_rr_family(st.model_code) && !screen_changed_hysteresis_ &&
+      ended_rate_hyst_on_ != began_rate_hyst_on_)
+    st.rate_hyst_on = ended_rate_hyst_on_;
+}

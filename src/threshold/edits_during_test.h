@@ -1,0 +1,36 @@
+#pragma once
+// The clinician's own edits made on the main window while a threshold window is open. The end of
+// a test gives the implant's values back; an edit of a value the test neither sets (its mode, the
+// chamber's LV-only flag, amplitudes, pulse widths, sensitivities) nor shows in its row (rate,
+// upper rate, AV delays) is not the test's, and comes back after it, still pending, as the edits
+// made before it do. The test's values and the row's choices go with the test.
+
+#include <vector>
+
+#include "common/program_state.h"
+
+class EditsDuringTest {
+ public:
+  // The test begins over `st`: the implant's values, the edits made before set aside.
+  void begin(const ProgramState& st);
+  // The working set as the test (and its window) last left it, noted after each handler.
+  void test_wrote(const ProgramState& st) { left_ = st.par; }
+  // The main window's Cancel has put the working set back to the implant's values: the edits are
+  // gone; the values the test set come back into `st`.
+  void cancelled(ProgramState& st);
+  // The end begins: what the working set holds of the clinician's edits now.
+  void ending(const ProgramState& st);
+  // After the end gave the implant's values (and the edits from before) back: the edits made
+  // during the test go back over `st`.
+  void put_back(ProgramState& st) const;
+
+ private:
+  ParamSet began_;  // the working set as the test began (or as a Cancel left it)
+  ParamSet left_;   // as the test last left it
+  ParamSet ended_;  // as the clinician left it when the end began
+  int began_rate_hyst_on_ = 0;
+  int ended_rate_hyst_on_ = 0;
+  std::vector<int ParamSet::*> screen_changed_;  // values the screens had changed at the end
+  bool screen_changed_hysteresis_ = false;       // and the hysteresis switch
+  bool ended_set_ = false;
+};
