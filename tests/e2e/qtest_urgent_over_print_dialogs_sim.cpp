@@ -241,6 +241,7 @@ class UrgentOverPrintDialogs : public QObject {
     std::size_t frames_at_event = 0;
     QString wrong;
     bool question_stood = false;
+    QPointer<QFileDialog> accepted_chooser;
     e2e::Settling settling(a);
     Steps steps;
     steps.add("window opened", [&] {
@@ -360,6 +361,7 @@ class UrgentOverPrintDialogs : public QObject {
         return true;
       }
       if (QFileDialog* c = chooser()) {
+        accepted_chooser = c;
         if (auto* name = c->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"))) name->setText(fresh);
         c->selectFile(fresh);
         QTimer::singleShot(0, c, [c = QPointer<QFileDialog>(c)] {
@@ -367,6 +369,9 @@ class UrgentOverPrintDialogs : public QObject {
         });
         return false;
       }
+      // Hidden, the chooser no longer blocks, but its loop may not have returned yet: the print
+      // dialog takes the name once the chooser is gone.
+      if (accepted_chooser) return false;
       if (QPrintDialog* d = print_dialog()) {
         if (d->findChild<QLineEdit*>(QStringLiteral("filename"))->text() != fresh) {
           wrong += "the chooser's file is not the print dialog's; ";
