@@ -58,16 +58,20 @@ fi
 rc=0
 ctest --output-on-failure -j "$jobs" --timeout 900 "${filter[@]}" || rc=$?
 ((rc != 0)) || exit 0
-# LeakSanitizer's own tracer can crash while it stops the threads at exit ("LeakSanitizer has
-# encountered a fatal error"): that says nothing of the program, so such tests run once more.
+# Run once more, and then stand or fall as they are, only those tests whose every failure says
+# nothing of the program:
+# - LeakSanitizer's own tracer crashed while it stopped the threads at exit ("LeakSanitizer has
+#   encountered a fatal error");
+# - a leak report whose allocation stacks hold no frame with a source location of ours, the test
+#   having passed and no other sanitizer error: Qt's raster engine paints large areas on threads
+#   of a pool of its own, and a pool thread that ends as the process exits has left its thread
+#   data to the leak check (152 bytes, allocated inside QtCore). A leak of ours shows our frame,
+#   or comes back in the second run.
 # Any other failure stands as it is.
 failed=$(sed 's/^[0-9]*://' Testing/Temporary/LastTestsFailed.log 2>/dev/null || true)
 [[ -n $failed ]] || exit "$rc"
 for t in $failed; do
-  awk -v t="$t" '$0 == "Testing: " t || $0 ~ ("/[0-9]+ Testing: " t "$") { f = 1 }
-                 f && /LeakSanitizer has encountered a fatal error/ { found = 1 }
-                 f && index($0, "\"" t "\" end time") == 1 { f = 0 }
-                 END { exit !found }' Testing/Temporary/LastTest.log || exit "$rc"
+  "$root/scripts/failure_outside_program.awk" -v t="$t" Testing/Temporary/LastTest.log || exit "$rc"
 done
-echo "sanitize.sh: LeakSanitizer's tracer failed in: $failed; running them once more"
+echo "sanitize.sh: failures that say nothing of the program in: $failed; running them once more"
 ctest --output-on-failure --rerun-failed --timeout 900
