@@ -345,7 +345,12 @@ ProgrammerApp::ProgrammerApp(PortLister lister, QString splash_picture) {
       [this] { supervisor_->link_lost_exit(); },
       [this](const QString& text) { logs_->list.add_row(text); },
       [this] { toggle_marker(); },
-      [this] { close_temp_pacing(); },
+      [this] {
+        // A read closes the pacing window, but not from above a question the window's own run
+        // asks (an urgent call runs there, the gate lent to it): it stays under its question.
+        if (st_.holder_below > 0 && temp_window_ && temp_window_->model().running()) return;
+        close_temp_pacing();
+      },
       [this] { open_temp_pacing(); },
   };
   command_fx_ = std::make_unique<WindowCommandEffects>(*w, *billboard_, std::move(command_side));
@@ -907,6 +912,13 @@ void ProgrammerApp::wire_handlers() {
   urgent.receive = [this](std::span<const std::uint8_t> frame) { receive_->on_receive(frame); };
   urgent.end_open_tests = [this] {
     if (ThresholdWindow* t = threshold_window()) t->run().end_for_urgent();
+    // The pacing window's run waits on a question of its own below this call (the interface had
+    // stopped pacing before it asked): the window stays under its question for the answer, and
+    // only pacing still owed is ended, as with no window.
+    if (temp_window_ && temp_window_->model().running()) {
+      end_owed_temp_pacing();
+      return;
+    }
     // Pacing ends through its open window; pacing owed with no window open, by the same end.
     const bool window_open = temp_window_ != nullptr;
     close_temp_pacing();
