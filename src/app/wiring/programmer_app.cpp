@@ -915,7 +915,7 @@ void ProgrammerApp::wire_handlers() {
     // The pacing window's run waits on a question of its own below this call (the interface had
     // stopped pacing before it asked): the window stays under its question for the answer, and
     // only pacing still owed is ended, as with no window.
-    if (temp_window_ && temp_window_->model().running()) {
+    if (st_.holder_below > 0 && temp_window_ && temp_window_->model().running()) {
       end_owed_temp_pacing();
       return;
     }
