@@ -45,9 +45,10 @@ void say(const QJsonObject& o) {
 }
 
 // Waits, on the event loop, until the program is idle, then reports. Idle: no exchange waits
-// for a reply (one waiting on a box waits for the clinician), and two more stream pairs have
-// arrived since, so what the interface sent meanwhile (a key, an event) has been taken. Where
-// nothing streams (the stream stopped, the port closed) it is quiet for 0.8 s.
+// for a reply (one waiting on a box waits for the clinician), no urgent call is owed with nothing
+// to hold it back, and two more stream pairs have arrived since, so what the interface sent
+// meanwhile (a key, an event) has been taken. Where nothing streams (the stream stopped, the port
+// closed) it is quiet for 0.8 s.
 class IdleReporter : public QObject {
  public:
   IdleReporter(ProgrammerApp& app, int bound_ms) : app_(app), bound_ms_(bound_ms) {
@@ -67,6 +68,7 @@ class IdleReporter : public QObject {
     ready_ = std::move(ready);
     started_.start();
     quiet_.invalidate();
+    stalled_ = false;
     timer_.start();
   }
   bool running() const { return timer_.isActive(); }
@@ -80,14 +82,32 @@ class IdleReporter : public QObject {
   QString done_;
 
  private:
+  static bool box_or_dialog_open() {
+    return blocking::loops_running() > 0 || QApplication::activeModalWidget();
+  }
   bool quiet() {
     if (ready_ && !ready_()) return false;
     const CommandState& st = app_.state();
+    if (urgent_call_due(st)) return false;
     if (!exchange_waiting(st)) return true;
     // An exchange that waits on a box or a dialog waits for the clinician. A window the
     // clinician works in (the report, the sheet) open over the main window does not: the
     // exchange under it (an urgent call above the report) still waits for its reply.
-    return blocking::loops_running() > 0 || QApplication::activeModalWidget();
+    return box_or_dialog_open();
+  }
+  // The interface's urgent result taken (or the clinician's Urgent asked) with the gate free and
+  // no box or dialog to wait for: the urgent call starts on one of the next turns of the event
+  // loop, and what the window shows now is about to be replaced by its read. The frames that
+  // carried the result may already count for idle, so a report now would show the values from
+  // before the urgent set beside an image that holds it. A call that does not start within the
+  // bound is reported as it stands, so that a call never made is still seen.
+  bool urgent_call_due(const CommandState& st) {
+    if (!st.urgent_waits || st.command_running || box_or_dialog_open()) {
+      urgent_due_.invalidate();
+      return false;
+    }
+    if (!urgent_due_.isValid()) urgent_due_.start();
+    return urgent_due_.elapsed() < kUrgentStartMs;
   }
   void look() {
     if (!quiet()) {
@@ -96,17 +116,32 @@ class IdleReporter : public QObject {
       if (!quiet_.isValid()) {
         quiet_.start();
         frames_at_quiet_ = frames_;
+        stall_once();
       }
       if (frames_ >= frames_at_quiet_ + 4 || quiet_.elapsed() >= 800) return finish(true);
     }
     if (started_.elapsed() > bound_ms_) finish(false);
   }
+  // With EXPLORER_STALL_ONCE_QUIET_MS set, the event loop stalls that long the first time the
+  // program looks quiet after an interface line ("look"), as a loaded machine stalls it: the
+  // frames the interface sent meanwhile are then taken together, and this look falls due with
+  // them.
+  void stall_once() {
+    static const int stall_ms = qEnvironmentVariableIntValue("EXPLORER_STALL_ONCE_QUIET_MS");
+    if (stall_ms <= 0 || stalled_ || !done_.startsWith(QLatin1String("look"))) return;
+    stalled_ = true;
+    ::usleep(useconds_t(stall_ms) * 1000);
+  }
   ProgrammerApp& app_;
   int bound_ms_;
+  bool stalled_ = false;
   QTimer timer_;
   QElapsedTimer started_;
   std::function<bool()> ready_;
   QElapsedTimer quiet_;
+  // Since when an urgent call is owed with nothing to hold it back (invalid: none is).
+  QElapsedTimer urgent_due_;
+  static constexpr qint64 kUrgentStartMs = 5000;
   std::uint64_t frames_ = 0;
   std::uint64_t frames_at_quiet_ = 0;
   bool escaped_ = false;
