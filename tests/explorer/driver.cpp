@@ -88,26 +88,26 @@ class IdleReporter : public QObject {
   bool quiet() {
     if (ready_ && !ready_()) return false;
     const CommandState& st = app_.state();
-    if (urgent_call_due(st)) return false;
+    if (call_due(st)) return false;
     if (!exchange_waiting(st)) return true;
     // An exchange that waits on a box or a dialog waits for the clinician. A window the
     // clinician works in (the report, the sheet) open over the main window does not: the
     // exchange under it (an urgent call above the report) still waits for its reply.
     return box_or_dialog_open();
   }
-  // The interface's urgent result taken (or the clinician's Urgent asked) with the gate free and
-  // no box or dialog to wait for: the urgent call starts on one of the next turns of the event
-  // loop, and what the window shows now is about to be replaced by its read. The frames that
-  // carried the result may already count for idle, so a report now would show the values from
-  // before the urgent set beside an image that holds it. A call that does not start within the
-  // bound is reported as it stands, so that a call never made is still seen.
-  bool urgent_call_due(const CommandState& st) {
-    if (!st.urgent_waits || st.command_running || box_or_dialog_open()) {
-      urgent_due_.invalidate();
+  // The interface's urgent result taken (or the clinician's Urgent asked), or a wand key's
+  // command, with the gate free and no box or dialog to wait for: the call starts on one of the
+  // next turns of the event loop, and what the window shows now is about to be replaced by its
+  // read. The frames that carried the event may already count for idle, so a report now would
+  // show the values from before the call beside an image that holds what it did. A call that does
+  // not start within the bound is reported as it stands, so that a call never made is still seen.
+  bool call_due(const CommandState& st) {
+    if (!(st.urgent_waits || app_.wand_key_command_waits()) || st.command_running || box_or_dialog_open()) {
+      call_due_since_.invalidate();
       return false;
     }
-    if (!urgent_due_.isValid()) urgent_due_.start();
-    return urgent_due_.elapsed() < kUrgentStartMs;
+    if (!call_due_since_.isValid()) call_due_since_.start();
+    return call_due_since_.elapsed() < kCallStartMs;
   }
   void look() {
     if (!quiet()) {
@@ -140,8 +140,8 @@ class IdleReporter : public QObject {
   std::function<bool()> ready_;
   QElapsedTimer quiet_;
   // Since when an urgent call is owed with nothing to hold it back (invalid: none is).
-  QElapsedTimer urgent_due_;
-  static constexpr qint64 kUrgentStartMs = 5000;
+  QElapsedTimer call_due_since_;
+  static constexpr qint64 kCallStartMs = 5000;
   std::uint64_t frames_ = 0;
   std::uint64_t frames_at_quiet_ = 0;
   bool escaped_ = false;

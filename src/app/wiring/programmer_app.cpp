@@ -1212,6 +1212,8 @@ void ProgrammerApp::end_owed_temp_pacing() {
   window_->refresh();
 }
 
+bool ProgrammerApp::wand_key_command_waits() const { return receive_fx_ && receive_fx_->key_command_waits(); }
+
 void ProgrammerApp::close_temp_pacing() {
   if (temp_window_) temp_window_->close();
 }

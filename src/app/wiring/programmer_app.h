@@ -115,6 +115,8 @@ class ProgrammerApp {
   // What holds the implant in hand while the main window offers no command on it (a test that
   // runs); empty for anything else.
   QString implant_held_by() const;
+  // A wand key's Interrogate or Program is taken and waits to run from the event loop.
+  bool wand_key_command_waits() const;
   bool stats_window_open() const {
     return stats_opener_.open_window() && stats_opener_.open_window()->isVisible();
   }

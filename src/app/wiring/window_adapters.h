@@ -160,6 +160,8 @@ class WindowReceiveEffects : public ReceiveEffects {
   void report_error(const QString& what) override;
   // A wand key's Interrogate or Program waits to run (a box or dialog was open when it came).
   bool key_command_owed() const { return key_commands_owed_ > 0; }
+  // Besides, one waits for the command whose box it closed to end.
+  bool key_command_waits() const { return key_command_owed() || interrogation_owed_ || program_owed_; }
 
  private:
   MainWindow& w_;
