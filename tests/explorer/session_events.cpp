@@ -179,10 +179,12 @@ void Session::account(const Moment& m, const QJsonObject& before, const QJsonObj
   if (report_open && (m.did.contains("Save") || m.did.contains("file dialog given"))) saved_for_.insert(in_hand);
 
   // What the run reached.
+  // A caption broken over two lines ("Record\nECG") is named as one.
+  const QString did = QString(m.did).replace('\n', ' ');
   for (const char* c : {"Interrogate", "Program", "Threshold", "Temporary", "Statistics", "Patient Info",
                         "Record ECG", "Urgent", "Marker", "Impedance", "Life Calculation", "Log Browser"})
-    if (m.did.contains(QStringLiteral("QToolButton  '%1").arg(c)) || m.did.contains(QStringLiteral("menu '%1").arg(c)) ||
-        m.did.contains(QStringLiteral("toolbar overflow '%1").arg(c)))
+    if (did.contains(QStringLiteral("QToolButton  '%1").arg(c)) || did.contains(QStringLiteral("menu '%1").arg(c)) ||
+        did.contains(QStringLiteral("toolbar overflow '%1").arg(c)))
       coverage_.add(QStringLiteral("command %1").arg(c));
   if (m.did.contains("interrogate_button")) coverage_.add("command Interrogate");
   if (m.did.contains("program_button")) coverage_.add("command Program");
