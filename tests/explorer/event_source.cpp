@@ -17,7 +17,8 @@ const std::vector<int>& implant_families() {
   return f;
 }
 
-EventSource::EventSource(std::uint64_t seed, std::set<std::string> families) : rng_(seed) {
+EventSource::EventSource(std::uint64_t seed, std::set<std::string> families)
+    : rng_(seed), episode_rng_(seed ^ 0x9e3779b97f4a7c15ULL) {
   for (const std::string& f : event_families())
     if (families.empty() || families.count(f)) families_.push_back(f);
 }
@@ -152,7 +153,7 @@ std::string EventSource::of_family(const std::string& family, const Scene& scene
     }
   }
   if (family == "inside") return inside(scene);
-  if (below(5) == 0) return start_episode(family, scene);
+  if (std::uniform_int_distribution<int>(0, 4)(episode_rng_) == 0) return start_episode(family, scene);
   return directed(family, scene);
 }
 
@@ -160,8 +161,8 @@ std::string EventSource::start_episode(const std::string& family, const Scene& s
   Episode::Kind k = Episode::Kind::threshold;
   if (family == "pacing") k = Episode::Kind::pacing;
   if (family == "stats") k = Episode::Kind::statistics;
-  if (family == "docs") k = below(2) ? Episode::Kind::report : Episode::Kind::log;
-  episode_ = std::make_unique<Episode>(k, rng_);
+  if (family == "docs") k = episode_rng_() % 2 ? Episode::Kind::report : Episode::Kind::log;
+  episode_ = std::make_unique<Episode>(k, episode_rng_);
   std::string e = episode_->next(scene);
   if (e.empty()) episode_.reset();
   return e.empty() ? "look" : e;

@@ -62,6 +62,8 @@ class EventSource {
   std::string start_episode(const std::string& family, const Scene& scene);
   int below(int n) { return std::uniform_int_distribution<int>(0, n - 1)(rng_); }
   std::mt19937_64 rng_;
+  // The episodes draw from a generator of their own: between them a seed's events stay as they were.
+  std::mt19937_64 episode_rng_;
   std::vector<std::string> families_;
   std::unique_ptr<Episode> episode_;  // the task under way, if any
 };
