@@ -56,7 +56,9 @@ Families (--families a,b,...; all by default): ui pickers boxes wand urgent faul
   pacing), stats (the statistics read, reset, printed), docs (the report and sheet typed into,
   saved and printed; logs and recordings opened), inside (a simulator line armed on a request
   code, or a click or key once the simulator has received it), down (an interface event while the
-  program is down), clicks (double and triple clicks)
+  program is down), clicks (double and triple clicks). Now and then tests, pacing, stats and docs
+  play a whole task instead of one event: the implant read, then every step of the task, with
+  nothing else drawn in between.
 
 Event lines beyond the window's own (tool N, cmd N, panel N, win N M, box N, key escape|enter):
   bar N [C]             the toolbar's button N (1..20), clicked C times (2, 3: quick clicks)
