@@ -204,6 +204,16 @@ std::string Episode::pacing(const Scene& scene) {
   return "look";
 }
 
+std::string Episode::through_dialog(const Scene& scene, const std::string& cls) {
+  const int ask = toolkit_at(scene, "QMessageBox");
+  if (ask >= 0) return "win " + std::to_string(ask) + " " + std::to_string(below(1000));
+  const int at = toolkit_at(scene, cls);
+  if (at < 0) return {};
+  // A print onto a PDF file that exists (either of the two the driver keeps); a file dialog given
+  // a name in the scratch folder.
+  return "win " + std::to_string(at) + " " + std::to_string(cls == "QPrintDialog" ? 1 + 3 * below(2) : 1);
+}
+
 std::string Episode::statistics(const Scene& scene) {
   const std::vector<std::string> cls{"FstatWindow", "FstatNWindow"};
   const SceneWindow* w = window_of(scene, cls);
@@ -213,15 +223,10 @@ std::string Episode::statistics(const Scene& scene) {
       if (!w) break;
       ++stage_;
       return "push " + w->cls + " Print";
-    case 3: {
-      // The print dialog onto a file that exists; the toolkit's question about it answered.
-      const int print = toolkit_at(scene, "QPrintDialog");
-      const int ask = toolkit_at(scene, "QMessageBox");
-      if (ask >= 0) return "win " + std::to_string(ask) + " " + std::to_string(below(1000));
-      if (print >= 0) return "win " + std::to_string(print) + " " + std::to_string(1 + 3 * below(2));
+    case 3:
+      if (std::string e = through_dialog(scene, "QPrintDialog"); !e.empty()) return e;
       ++stage_;
       [[fallthrough]];
-    }
     case 4:
       if (!w) break;
       ++stage_;
@@ -254,27 +259,19 @@ std::string Episode::report(const Scene& scene) {
       if (has(*w, "Save As PDF")) return "push " + w->cls + " Save As PDF";
       if (has(*w, "Save")) return "push " + w->cls + " Save";
       [[fallthrough]];
-    case 3: {
-      const int file = toolkit_at(scene, "QFileDialog");
-      const int ask = toolkit_at(scene, "QMessageBox");
-      if (ask >= 0) return "win " + std::to_string(ask) + " " + std::to_string(below(1000));
-      if (file >= 0) return "win " + std::to_string(file) + " 1";
+    case 3:
+      if (std::string e = through_dialog(scene, "QFileDialog"); !e.empty()) return e;
       stage_ = 4;
       [[fallthrough]];
-    }
     case 4:
       if (!w) break;
       ++stage_;
       if (has(*w, "Print")) return "push " + w->cls + " Print";
       [[fallthrough]];
-    case 5: {
-      const int print = toolkit_at(scene, "QPrintDialog");
-      const int ask = toolkit_at(scene, "QMessageBox");
-      if (ask >= 0) return "win " + std::to_string(ask) + " " + std::to_string(below(1000));
-      if (print >= 0) return "win " + std::to_string(print) + " " + std::to_string(1 + 3 * below(2));
+    case 5:
+      if (std::string e = through_dialog(scene, "QPrintDialog"); !e.empty()) return e;
       stage_ = 6;
       [[fallthrough]];
-    }
     case 6:
       ++stage_;
       if (w) return "shut " + w->cls;

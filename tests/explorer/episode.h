@@ -37,6 +37,9 @@ class Episode {
   std::string push_or_open(const Scene& scene, const std::vector<std::string>& classes, const std::string& caption,
                            const std::string& open);
   bool expects_dialog() const;
+  // The toolkit's dialog of class `cls` answered onto a file (its question about a file that
+  // exists first); empty when neither is open.
+  std::string through_dialog(const Scene& scene, const std::string& cls);
   // The toolbar button (by place) that opens the task's window.
   int offered_by() const;
   int below(int n) { return std::uniform_int_distribution<int>(0, n - 1)(rng_); }
