@@ -213,6 +213,10 @@ int main(int argc, char** argv) {
       std::printf("seed %llu: ", (unsigned long long)seed);
       tell(r);
       for (const QString& l : r.later) std::printf("  later, %s\n", qPrintable(l));
+      // Gone on past the break: every event played, so that a later break can be cut out of it.
+      if (!r.later.isEmpty())
+        explorer::write_sequence((out.isEmpty() ? o.work + QStringLiteral("/seed-%1.events").arg(seed) : out) + ".all",
+                                 played, QStringLiteral("seed %1: every event played (breaks after the first too)").arg(seed));
       played.events.resize(r.at + 1);
       explorer::Sequence best = played;
       if (shrink_seconds > 0) best = explorer::shrink(o, played, r.breaks.front(), shrink_seconds);
