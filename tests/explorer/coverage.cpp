@@ -15,7 +15,7 @@ const std::map<QString, QString>& Coverage::expected() {
       {"temporary pacing started", "pacing"}, {"temporary pacing ended", "pacing"},
       {"statistics read", "stats"},          {"statistics reset", "stats"},
       {"pages printed", "stats"},            {"print dialog onto a file that exists", "stats"},
-      {"text typed", "docs"},                {"real log or recording opened", "docs"},
+      {"text typed", "docs"},                {"documents saved", "docs"},                {"real log or recording opened", "docs"},
       {"multiple clicks", "ui"},             {"interface event while the program was down", "life"},
       {"event inside a command", "inside"},  {"obligations made", "tests"},
       {"obligations settled", "tests"},

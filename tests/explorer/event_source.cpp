@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include "episode.h"
+
 namespace explorer {
 
 const std::vector<std::string>& event_families() {
@@ -15,10 +17,13 @@ const std::vector<int>& implant_families() {
   return f;
 }
 
-EventSource::EventSource(std::uint64_t seed, std::set<std::string> families) : rng_(seed) {
+EventSource::EventSource(std::uint64_t seed, std::set<std::string> families)
+    : rng_(seed), episode_rng_(seed ^ 0x9e3779b97f4a7c15ULL) {
   for (const std::string& f : event_families())
     if (families.empty() || families.count(f)) families_.push_back(f);
 }
+
+EventSource::~EventSource() = default;
 
 namespace {
 
@@ -29,6 +34,12 @@ bool is_toolkit_dialog(const std::string& cls) {
 }  // namespace
 
 std::string EventSource::next(const Scene& scene) {
+  // A task under way goes on to its end, nothing else drawn in between.
+  if (episode_) {
+    std::string e = episode_->next(scene);
+    if (!e.empty()) return e;
+    episode_.reset();
+  }
   const auto has = [this](const char* family) {
     return std::find(families_.begin(), families_.end(), family) != families_.end();
   };
@@ -142,7 +153,19 @@ std::string EventSource::of_family(const std::string& family, const Scene& scene
     }
   }
   if (family == "inside") return inside(scene);
+  if (std::uniform_int_distribution<int>(0, 4)(episode_rng_) == 0) return start_episode(family, scene);
   return directed(family, scene);
+}
+
+std::string EventSource::start_episode(const std::string& family, const Scene& scene) {
+  Episode::Kind k = Episode::Kind::threshold;
+  if (family == "pacing") k = Episode::Kind::pacing;
+  if (family == "stats") k = Episode::Kind::statistics;
+  if (family == "docs") k = episode_rng_() % 2 ? Episode::Kind::report : Episode::Kind::log;
+  episode_ = std::make_unique<Episode>(k, episode_rng_);
+  std::string e = episode_->next(scene);
+  if (e.empty()) episode_.reset();
+  return e.empty() ? "look" : e;
 }
 
 std::string EventSource::in_window(const Scene& scene, const std::string& cls, const std::vector<std::string>& favoured) {
@@ -183,9 +206,9 @@ std::string EventSource::directed(const std::string& family, const Scene& scene)
     if (e.empty()) e = in_window(scene, "ReportWindow", {"Save As PDF", "Save As JPG", "Print", "Follow-Up"});
     if (e.empty()) e = in_window(scene, "EcgViewer", {"Print"});
     if (e.empty()) {
-      static const char* opens[] = {"bar 17", "bar 18", "bar 15", "act Open Command Log", "act Open ECG Log",
-                                    "act Open Threshold Log", "bar 20"};
-      e = opens[below(7)];
+      // The logs open from the log browser's menu (its entries are in no menu of the bar).
+      static const char* opens[] = {"bar 17", "bar 18", "bar 15", "bar 20", "bar 20"};
+      e = opens[below(5)];
     }
   }
   return e.empty() ? "look" : e;

@@ -5,6 +5,7 @@
 // generator, family by family.
 
 #include <cstdint>
+#include <memory>
 #include <random>
 #include <set>
 #include <string>
@@ -36,11 +37,18 @@ struct Scene {
   bool streaming = true;
   int family = 28;  // of the implant under the wand
   int serial = 4660;
+  bool in_hand_under_wand = true;  // the implant in hand is the one under the wand
+  std::set<int> delayed;  // request codes the simulator answers late
 };
+
+class Episode;
 
 class EventSource {
  public:
   EventSource(std::uint64_t seed, std::set<std::string> families);
+  ~EventSource();
+  EventSource(const EventSource&) = delete;
+  EventSource& operator=(const EventSource&) = delete;
   std::string next(const Scene& scene);
 
  private:
@@ -50,9 +58,14 @@ class EventSource {
   std::string directed(const std::string& family, const Scene& scene);
   std::string inside(const Scene& scene);
   std::string answer_toolkit(const Scene& scene);
+  // Now and then a directed family plays a whole task (an episode) instead of one event.
+  std::string start_episode(const std::string& family, const Scene& scene);
   int below(int n) { return std::uniform_int_distribution<int>(0, n - 1)(rng_); }
   std::mt19937_64 rng_;
+  // The episodes draw from a generator of their own: between them a seed's events stay as they were.
+  std::mt19937_64 episode_rng_;
   std::vector<std::string> families_;
+  std::unique_ptr<Episode> episode_;  // the task under way, if any
 };
 
 // The implant families the simulator holds (a swap draws from them).

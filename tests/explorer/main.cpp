@@ -56,7 +56,9 @@ Families (--families a,b,...; all by default): ui pickers boxes wand urgent faul
   pacing), stats (the statistics read, reset, printed), docs (the report and sheet typed into,
   saved and printed; logs and recordings opened), inside (a simulator line armed on a request
   code, or a click or key once the simulator has received it), down (an interface event while the
-  program is down), clicks (double and triple clicks)
+  program is down), clicks (double and triple clicks). Now and then tests, pacing, stats and docs
+  play a whole task instead of one event: the implant read, then every step of the task, with
+  nothing else drawn in between.
 
 Event lines beyond the window's own (tool N, cmd N, panel N, win N M, box N, key escape|enter):
   bar N [C]             the toolbar's button N (1..20), clicked C times (2, 3: quick clicks)
@@ -211,6 +213,10 @@ int main(int argc, char** argv) {
       std::printf("seed %llu: ", (unsigned long long)seed);
       tell(r);
       for (const QString& l : r.later) std::printf("  later, %s\n", qPrintable(l));
+      // Gone on past the break: every event played, so that a later break can be cut out of it.
+      if (!r.later.isEmpty())
+        explorer::write_sequence((out.isEmpty() ? o.work + QStringLiteral("/seed-%1.events").arg(seed) : out) + ".all",
+                                 played, QStringLiteral("seed %1: every event played (breaks after the first too)").arg(seed));
       played.events.resize(r.at + 1);
       explorer::Sequence best = played;
       if (shrink_seconds > 0) best = explorer::shrink(o, played, r.breaks.front(), shrink_seconds);

@@ -111,6 +111,9 @@ Scene Session::scene() const {
   s.streaming = streaming_;
   s.family = facts_.under_wand.family;
   s.serial = facts_.under_wand.serial;
+  s.in_hand_under_wand = report_["model_id"].toInt() == facts_.under_wand.model_id &&
+                         report_["serial"].toInt() == facts_.under_wand.serial;
+  s.delayed = delayed_codes_;
   return s;
 }
 

@@ -69,6 +69,7 @@ class Session {
   // coverage); the breaks it finds (a value the clinician programmed taken back).
   void account(const Moment& m, const QJsonObject& before, const QJsonObject& after, std::vector<Break>& out);
   Writer writer_of(const Moment& m, const QJsonObject& before) const;
+  static bool program_press(const Moment& m);
   QString owed_folder() const;
   std::set<QString> owed_files() const;
   bool owes(const Identity& id) const;
@@ -123,6 +124,8 @@ class Session {
   Identity last_urgent_to_{0, 0};
   // What the open test last sent (a step or its End): a Retry of its box sends it again.
   Writer last_test_action_ = Writer::step;
+  // Who sent the last programming request (a Retry of its box sends it again).
+  Writer last_sender_ = Writer::clinician;
   int panel_checks_ = 0;
 };
 

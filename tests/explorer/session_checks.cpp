@@ -68,8 +68,13 @@ void Session::check_prints(const Moment& m, const QJsonObject& before, std::vect
     const QFileInfo f(path);
     if (f.lastModified().toMSecsSinceEpoch() < m.started_ms - 1000 || f.size() < 200) continue;
     QFile file(path);
-    if (!file.open(QIODevice::ReadOnly) || file.read(5) != "%PDF-") continue;
-    coverage_.add("pages printed");
+    if (!file.open(QIODevice::ReadOnly)) continue;
+    const QByteArray head = file.read(5);
+    // What the print dialog wrote goes to the "printed" files; the rest was saved by a window.
+    const bool printed = f.fileName().startsWith("printed");
+    if (!printed && head.startsWith("\xFF\xD8\xFF")) coverage_.add("documents saved");
+    if (head != "%PDF-") continue;
+    coverage_.add(printed ? "pages printed" : "documents saved");
     if (opened_for.size() != 1) continue;
     const QString wanted = opened_for.begin()->section('/', 1);
     const QString text = pdf_text(path);

@@ -133,20 +133,35 @@ Writer Session::writer_of(const Moment& m, const QJsonObject& before) const {
   const QString box = boxes.isEmpty() ? QString() : boxes.last()["text"].toString();
   if (answers && (box.contains("test", Qt::CaseInsensitive) || box.contains("Threshold")))
     return test_open && did.contains("'Retry'") ? last_test_action_ : Writer::end;
+  // Retry on another box (a programming's) sends again what went out last.
+  if (answers && !box.isEmpty() && did.contains("'Retry'")) return last_sender_;
   if (did.contains("main window closed")) return Writer::end;
-  if (test_open) {
+  // A Program press (the window's, the toolbar's, the wand's key, in an event inside another's
+  // command too) sends the clinician's values, whatever else the event did.
+  if (test_open && !program_press(m)) {
     if (did.contains("'End'") || did.contains("'Cancel'") || did.contains("closed ThresholdWindow") ||
         did.contains("escape to ThresholdWindow"))
       return Writer::end;
-    if (!did.contains("program_button") && !did.contains("'Program'") && m.event != "sim key program")
-      return Writer::step;
+    return Writer::step;
   }
   return Writer::clinician;
 }
 
+bool Session::program_press(const Moment& m) {
+  return m.did.contains("program_button") || m.did.contains("'Program'") ||
+         m.event.find("key program") != std::string::npos;
+}
+
 void Session::account(const Moment& m, const QJsonObject& before, const QJsonObject& after, std::vector<Break>& out) {
   const Writer by = writer_of(m, before);
-  if (!window_of(before, "ThresholdWindow").isEmpty() && (by == Writer::step || by == Writer::end)) last_test_action_ = by;
+  const bool test_open = !window_of(before, "ThresholdWindow").isEmpty();
+  if (test_open && (by == Writer::step || by == Writer::end)) last_test_action_ = by;
+  if (requests_since(m, 4) > 0) last_sender_ = by;
+  // A test's step or End and a Program press in one event (one inside the other's command): each
+  // programming may be either's, and is logged as either's.
+  const QString& d = m.did;
+  const bool both = test_open && program_press(m) && starts(m.event, "during ") &&
+                    (d.contains("'End'") || d.contains("'Cancel'") || d.contains("'Start'") || d.contains("'Next'"));
   const bool wand_stayed = facts_.wand_changes == m.wand_changes_before;
   const Identity wand{m.wand_before.model_id, m.wand_before.serial};
   const Identity in_hand{after["model_id"].toInt(), after["serial"].toInt()};
@@ -154,6 +169,7 @@ void Session::account(const Moment& m, const QJsonObject& before, const QJsonObj
     const Accepted was = m.accepted_before.count(id) ? m.accepted_before.at(id) : Accepted{};
     const int programmings = a.programming - was.programming;
     if (programmings > 0) {
+      if (both) slack_[id] += programmings;
       if (by == Writer::step) step_programmings_[id] += programmings;
       if (by == Writer::end) end_programmings_[id] += programmings;
       if (wand_stayed && id == wand && !m.wand_before.image.empty()) {
@@ -179,10 +195,12 @@ void Session::account(const Moment& m, const QJsonObject& before, const QJsonObj
   if (report_open && (m.did.contains("Save") || m.did.contains("file dialog given"))) saved_for_.insert(in_hand);
 
   // What the run reached.
+  // A caption broken over two lines ("Record\nECG") is named as one.
+  const QString did = QString(m.did).replace('\n', ' ');
   for (const char* c : {"Interrogate", "Program", "Threshold", "Temporary", "Statistics", "Patient Info",
                         "Record ECG", "Urgent", "Marker", "Impedance", "Life Calculation", "Log Browser"})
-    if (m.did.contains(QStringLiteral("QToolButton  '%1").arg(c)) || m.did.contains(QStringLiteral("menu '%1").arg(c)) ||
-        m.did.contains(QStringLiteral("toolbar overflow '%1").arg(c)))
+    if (did.contains(QStringLiteral("QToolButton  '%1").arg(c)) || did.contains(QStringLiteral("menu '%1").arg(c)) ||
+        did.contains(QStringLiteral("toolbar overflow '%1").arg(c)))
       coverage_.add(QStringLiteral("command %1").arg(c));
   if (m.did.contains("interrogate_button")) coverage_.add("command Interrogate");
   if (m.did.contains("program_button")) coverage_.add("command Program");
