@@ -347,9 +347,8 @@ ProgrammerApp::ProgrammerApp(PortLister lister, QString splash_picture) {
       [this] { toggle_marker(); },
       [this] {
         // A read closes the pacing window, but not from above a question the window's own run
-        // asks (an urgent call runs there, the gate lent to it): it stays under its question.
-        if (st_.holder_below > 0 && temp_window_ && temp_window_->model().running()) return;
-        close_temp_pacing();
+        // asks: it stays under its question.
+        if (!urgent_above_pacing_question()) close_temp_pacing();
       },
       [this] { open_temp_pacing(); },
   };
@@ -915,7 +914,7 @@ void ProgrammerApp::wire_handlers() {
     // The pacing window's run waits on a question of its own below this call (the interface had
     // stopped pacing before it asked): the window stays under its question for the answer, and
     // only pacing still owed is ended, as with no window.
-    if (st_.holder_below > 0 && temp_window_ && temp_window_->model().running()) {
+    if (urgent_above_pacing_question()) {
       end_owed_temp_pacing();
       return;
     }
@@ -1210,6 +1209,11 @@ void ProgrammerApp::end_owed_temp_pacing() {
   tools::TempPacing pacing(st_, link_, *tool_fx_, logs_->writer, no_window);
   pacing.end_owed();
   window_->refresh();
+}
+
+bool ProgrammerApp::urgent_above_pacing_question() const {
+  // The pacing run is on the stack below with the gate lent: it waits on a question of its own.
+  return st_.holder_below > 0 && temp_window_ && temp_window_->model().running();
 }
 
 bool ProgrammerApp::wand_key_command_waits() const { return receive_fx_ && receive_fx_->key_command_waits(); }

@@ -147,6 +147,8 @@ class ProgrammerApp {
   void leave_log_view();
 
  private:
+  // An urgent call runs above a question the temporary pacing window's run asks.
+  bool urgent_above_pacing_question() const;
   void wire_window();
   void wire_handlers();
   // The main window's toolbar, and the global y of its bottom edge.
