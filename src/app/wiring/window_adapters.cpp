@@ -130,16 +130,18 @@ void WindowReceiveEffects::defer_key_command(std::function<void()> command) {
 }
 
 void WindowReceiveEffects::run_interrogate() {
-  defer_key_command([this] {
-    if (interrogate_key_stands() && w_.handlers().interrogate) w_.handlers().interrogate();
+  defer_key_command([this, urgent_calls = w_.state().urgent_calls] {
+    if (interrogate_key_stands(urgent_calls) && w_.handlers().interrogate) w_.handlers().interrogate();
   });
 }
 
-bool WindowReceiveEffects::interrogate_key_stands() const {
+bool WindowReceiveEffects::interrogate_key_stands(int urgent_calls_at_press) const {
   // Urgent comes first: a key held under a box or dialog never goes before an urgent call that
-  // waits. The urgent call reads the implant itself, or the clinician presses the key again.
-  if (!w_.state().urgent_waits) return true;
-  qCInfo(lcCommands) << "wand's Interrogate key dropped: an urgent call waits";
+  // waits, nor after one that started since the press. The urgent call reads the implant itself,
+  // or the clinician presses the key again.
+  const ProgramState& st = w_.state();
+  if (!st.urgent_waits && st.urgent_calls == urgent_calls_at_press) return true;
+  qCInfo(lcCommands) << "wand's Interrogate key dropped: an urgent call came after it";
   return false;
 }
 
@@ -171,10 +173,10 @@ void WindowReceiveEffects::after_command(std::function<void()> task) {
 void WindowReceiveEffects::run_interrogate_after_command() {
   if (interrogation_owed_) return;
   interrogation_owed_ = true;
-  after_command([this] {
+  after_command([this, urgent_calls = w_.state().urgent_calls] {
     interrogation_owed_ = false;
     if (w_.state().command_running) return;
-    if (interrogate_enabled() && interrogate_key_stands() && w_.handlers().interrogate)
+    if (interrogate_enabled() && interrogate_key_stands(urgent_calls) && w_.handlers().interrogate)
       w_.handlers().interrogate();
     w_.refresh();
   });
@@ -183,21 +185,22 @@ void WindowReceiveEffects::run_interrogate_after_command() {
 void WindowReceiveEffects::run_program_after_command() {
   if (program_owed_) return;
   program_owed_ = true;
-  after_command([this, pressed_over = ImplantInHand::of(w_.state())] {
+  after_command([this, pressed_over = ImplantInHand::of(w_.state()), urgent_calls = w_.state().urgent_calls] {
     program_owed_ = false;
     if (w_.state().command_running) return;
-    if (program_enabled() && program_key_stands(pressed_over) && w_.handlers().program)
+    if (program_enabled() && program_key_stands(pressed_over, urgent_calls) && w_.handlers().program)
       w_.handlers().program();
     w_.refresh();
   });
 }
 
-bool WindowReceiveEffects::program_key_stands(const ImplantInHand& pressed_over) const {
+bool WindowReceiveEffects::program_key_stands(const ImplantInHand& pressed_over,
+                                             int urgent_calls_at_press) const {
   // Urgent comes first, and a set it replaced is never sent afterwards: the key was pressed over
   // values that are no longer the ones shown. The clinician presses Program again for what is
   // shown now.
   const ProgramState& st = w_.state();
-  if (!st.urgent_waits && pressed_over.still_in(st)) return true;
+  if (!st.urgent_waits && st.urgent_calls == urgent_calls_at_press && pressed_over.still_in(st)) return true;
   qCInfo(lcCommands) << "wand's Program key dropped: an urgent call came after it, or the values it "
                         "was pressed over were replaced";
   return false;
@@ -239,8 +242,8 @@ void WindowReceiveEffects::end_temp_pacing_and_interrogate() {
 bool WindowReceiveEffects::program_enabled() const { return w_.view().panel[Ctl::program_button].enabled; }
 
 void WindowReceiveEffects::run_program() {
-  defer_key_command([this, pressed_over = ImplantInHand::of(w_.state())] {
-    if (program_key_stands(pressed_over) && w_.handlers().program) w_.handlers().program();
+  defer_key_command([this, pressed_over = ImplantInHand::of(w_.state()), urgent_calls = w_.state().urgent_calls] {
+    if (program_key_stands(pressed_over, urgent_calls) && w_.handlers().program) w_.handlers().program();
   });
 }
 

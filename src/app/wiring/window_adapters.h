@@ -147,12 +147,12 @@ class WindowReceiveEffects : public ReceiveEffects {
   bool program_enabled() const override;
   void run_program() override;
   // Whether a wand's Program key held back (under a box or dialog, or until a command ended)
-  // still stands when its turn comes: no urgent call is owed and the implant in hand and its
-  // values are those it was pressed over.
-  bool program_key_stands(const ImplantInHand& pressed_over) const;
+  // still stands when its turn comes: no urgent call is owed or has started since the press, and
+  // the implant in hand and its values are those it was pressed over.
+  bool program_key_stands(const ImplantInHand& pressed_over, int urgent_calls_at_press) const;
   // Whether a wand's Interrogate key held back still stands when its turn comes: no urgent call
-  // is owed.
-  bool interrogate_key_stands() const;
+  // is owed or has started since the press.
+  bool interrogate_key_stands(int urgent_calls_at_press) const;
   void marker_stopped_by_interface() override;
   void show_billboard_result(const QString& text) override { bb_.show_result(text); }
   void show_log_entry(const QString& log_msg, int log_rec_type, bool is_err_entry) override;
