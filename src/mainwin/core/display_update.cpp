@@ -231,8 +231,9 @@ void update_screen(ProgramState& st, MainView& view, DisplayServices& svc, const
     blank_para(pm);
     set_battery_caption(st, pm, QStringLiteral("......"));
     // A log that names no family was reported as a file problem by the log loader; the box is
-    // for an implant under the wand.
-    if (!st.is_log_chosen) say(text(178));
+    // for an implant under the wand, the one just read: once another has been named, this one is
+    // out of hand and the box would only stand in the way (of an urgent set above all).
+    if (!st.is_log_chosen && !st.in_hand_ended_by) say(text(178));
   } else if (!known) {
     hide_at_and_night(st, pm);
     set_battery_caption(st, pm, QStringLiteral("--"));
@@ -242,7 +243,7 @@ void update_screen(ProgramState& st, MainView& view, DisplayServices& svc, const
     view.cmds[u"rst"].visible = true;
     st.param_buf[30] = 128;
     blank_para(pm);
-    if (!st.is_log_chosen) say(QStringLiteral("Unknown Model"));
+    if (!st.is_log_chosen && !st.in_hand_ended_by) say(QStringLiteral("Unknown Model"));
   } else if (screen_runs) {
     svc.run_family_screen(family->screen);
     // What the screen changed itself is pending now, not from the next update on: its controls
