@@ -97,6 +97,10 @@ class TempPacing {
 
   // From Program until the run has ended.
   bool running() const { return running_; }
+  // The interface paces and said so; the run waits only for the clinician's Cancel (or Urgent).
+  bool pacing_until_cancel() const {
+    return running_ && !ended_ && !end_requested_ && end_pacing_enabled && end_pacing_caption == "Cancel";
+  }
   // One of this model's handlers is on the stack: the window must stay until it returns.
   bool busy() const { return reentry_.busy(); }
   // Runs `action` once no handler of this model is on the stack (at once when none is).

@@ -93,7 +93,14 @@ class IdleReporter : public QObject {
     // An exchange that waits on a box or a dialog waits for the clinician. A window the
     // clinician works in (the report, the sheet) open over the main window does not: the
     // exchange under it (an urgent call above the report) still waits for its reply.
-    return box_or_dialog_open();
+    return box_or_dialog_open() || pacing_until_cancel(st);
+  }
+  // Temporary pacing the interface has taken holds the gate until the clinician ends it: no
+  // reply is awaited meanwhile (unless an urgent call or a wand key's command is owed, which
+  // ends it).
+  bool pacing_until_cancel(const CommandState& st) const {
+    const TempPacingWindow* t = app_.temp_pacing_window();
+    return t && t->model().pacing_until_cancel() && !st.urgent_waits && !app_.wand_key_command_waits();
   }
   // The interface's urgent result taken (or the clinician's Urgent asked), or a wand key's
   // command, with the gate free and no box or dialog to wait for: the call starts on one of the

@@ -24,6 +24,7 @@ class TempPacingWindow : public QDialog, private tools::TempPacingView {
   ~TempPacingWindow() override;
 
   tools::TempPacing& model() { return model_; }
+  const tools::TempPacing& model() const { return model_; }
 
   FlatButton* temp_rate_button = nullptr;
   QPushButton* start_pacing_button = nullptr;
