@@ -49,10 +49,16 @@ Episode::Episode(Kind kind, std::mt19937_64& rng) : kind_(kind), rng_(rng) {
   nexts_ = 1 + below(4);
   cancel_ = below(4) == 0;
   reset_ = below(3) == 0;
+  disturbed_ = below(5) == 0;
 }
 
 std::string Episode::next(const Scene& scene) {
   if (done_ || budget_-- <= 0) return {};
+  if (crashed_) {
+    // Urgent at once after the restart, before anything is read or answered.
+    done_ = true;
+    return "urgent";
+  }
   std::string e = clear_the_way(scene);
   if (e.empty()) e = task(scene);
   return e;
@@ -169,6 +175,16 @@ std::string Episode::threshold(const Scene& scene) {
     case 2:
       if (!w) break;
       if (nexts_ > 0 && has(*w, "Next")) {
+        if (disturbed_ && !wand_moved_) {
+          // The wand slips to another implant of the family between the step's identification
+          // and the step itself.
+          wand_moved_ = true;
+          std::vector<int> others;
+          for (int serial : {4660, 100, 9020})
+            if (serial != scene.serial) others.push_back(serial);
+          return "sim when 2 swap-kept " + std::to_string(scene.family) + " " +
+                 std::to_string(others[std::size_t(below(int(others.size())))]);
+        }
         --nexts_;
         return "push ThresholdWindow Next";
       }
@@ -191,6 +207,11 @@ std::string Episode::pacing(const Scene& scene) {
     case 2:
       // Ended by the window's other button (its caption says what it does now).
       if (!w) break;
+      if (disturbed_ && has(*w, "Cancel")) {
+        // The program dies while the interface paces; Urgent follows its restart.
+        crashed_ = true;
+        return "kill";
+      }
       ++stage_;
       for (const char* c : {"End Pacing", "End", "Cancel", "Exit"})
         if (has(*w, c)) return "push TempPacingWindow " + std::string(c);

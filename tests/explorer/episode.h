@@ -51,6 +51,10 @@ class Episode {
   int nexts_ = 0;       // threshold: Next presses still to come
   bool cancel_ = false;  // threshold: ended by Cancel rather than End
   bool reset_ = false;   // statistics: reset after the print
+  // threshold: the wand moved inside a step; pacing: the program killed while pacing, Urgent next
+  bool disturbed_ = false;
+  bool wand_moved_ = false;
+  bool crashed_ = false;
   bool read_asked_ = false;
   int opens_ = 0;        // how often the task's window was asked for
   int swaps_ = 0;        // other implants taken for one the program does not know

@@ -126,6 +126,9 @@ TEST(ExplorerEpisodes, EachTaskIsPlayedWholeAndEnds) {
       EXPECT_LT(got.size(), 30u) << c.name;
       // The report opens by its toolbar button or its menu entry; a print onto a file, as 1 or 4.
       std::vector<std::string> wanted = c.steps;
+      // Pacing now and then ends with the program killed while pacing, and Urgent.
+      if (c.kind == Episode::Kind::pacing && std::find(got.begin(), got.end(), "kill") != got.end())
+        wanted = {"cmd 0", "bar 8", "push TempPacingWindow Program", "kill", "urgent"};
       for (std::string& w : wanted)
         if (w == "win 1 1" && c.kind != Episode::Kind::report &&
             std::find(got.begin(), got.end(), "win 1 4") != got.end())
@@ -135,6 +138,37 @@ TEST(ExplorerEpisodes, EachTaskIsPlayedWholeAndEnds) {
       if (c.kind == Episode::Kind::threshold || c.kind == Episode::Kind::statistics)
         EXPECT_TRUE(world.scene.open.empty()) << c.name;
     }
+}
+
+TEST(ExplorerEpisodes, NowAndThenTheWandMovesInsideAStepOrTheProgramDiesWhilePacing) {
+  int moved = 0, crashed = 0;
+  for (std::uint64_t seed = 1; seed <= 60; ++seed) {
+    World world;
+    world.scene.read = false;
+    world.scene.family = 7;
+    world.scene.serial = 100;
+    const std::vector<std::string> test = play(Episode::Kind::threshold, world, seed);
+    const auto arm = std::find_if(test.begin(), test.end(), [](const std::string& e) { return e.rfind("sim when", 0) == 0; });
+    if (arm != test.end()) {
+      ++moved;
+      // Armed on the identification, for another implant of the family, just before a step.
+      EXPECT_TRUE(*arm == "sim when 2 swap-kept 7 4660" || *arm == "sim when 2 swap-kept 7 9020") << *arm;
+      ASSERT_NE(arm + 1, test.end());
+      EXPECT_EQ(*(arm + 1), "push ThresholdWindow Next");
+    }
+    World paced;
+    paced.scene.read = false;
+    const std::vector<std::string> pacing = play(Episode::Kind::pacing, paced, seed);
+    const auto kill = std::find(pacing.begin(), pacing.end(), "kill");
+    if (kill != pacing.end()) {
+      ++crashed;
+      // Killed while pacing, and Urgent as the first thing after the restart, nothing answered before it.
+      EXPECT_TRUE(in_order(pacing, {"push TempPacingWindow Program", "kill"})) << testing::PrintToString(pacing);
+      EXPECT_EQ(std::vector<std::string>(kill, pacing.end()), (std::vector<std::string>{"kill", "urgent"}));
+    }
+  }
+  EXPECT_GT(moved, 3);
+  EXPECT_GT(crashed, 3);
 }
 
 TEST(ExplorerEpisodes, WhatStandsInTheWayIsClearedFirst) {
