@@ -385,12 +385,13 @@ void Simulator::flush_output(Clock::time_point now)
 void Simulator::send_event(const Bytes& data)
 {
     Bytes frame = encode_frame(8, data);
+    // Code and length, then the data: the same form whether the event went out or not.
+    const std::string what = "event " + hex(Bytes{8, static_cast<std::uint8_t>(data.size())}) + " " + hex(data);
     if (!client_) {
-        log("event 08 " + hex(data) + " not sent: no client has the device open");
+        log(what + " not sent: no client has the device open");
         return;
     }
-    log("event " + hex(Bytes{8, static_cast<std::uint8_t>(data.size())}) + " " + hex(data) +
-        (streaming_ ? " (after the next stream pair)" : ""));
+    log(what + (streaming_ ? " (after the next stream pair)" : ""));
     if (streaming_)
         pending_events_.insert(pending_events_.end(), frame.begin(), frame.end());
     else

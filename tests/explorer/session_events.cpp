@@ -92,10 +92,10 @@ bool Session::perform_while_down(const std::string& line, QJsonObject& after, QS
   const std::map<Identity, Accepted> was = facts_.accepted;
   sim_line(starts(line, "sim ") ? line.substr(4) : line);
   facts_.take(sim_.log());
-  // What an implant took with no program running has no entry to find.
+  // What an implant took with no program running has no entry to find (an urgent set by the
+  // interface's own key is counted where the simulator says its result reached no program).
   for (const auto& [id, a] : facts_.accepted) {
     const Accepted b = was.count(id) ? was.at(id) : Accepted{};
-    urgent_slack_[id] += a.urgent - b.urgent;
     slack_[id] += a.programming - b.programming;
   }
   coverage_.add("interface event while the program was down");
