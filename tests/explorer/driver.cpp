@@ -90,6 +90,9 @@ class IdleReporter : public QObject {
     const CommandState& st = app_.state();
     if (call_due(st)) return false;
     if (!exchange_waiting(st)) return true;
+    // An urgent call runs above a holder's question, the gate lent to it: the question (one box
+    // per holder below) is not what the call waits on; a box of the call's own above it is.
+    if (st.holder_below > 0) return blocking::loops_running() > st.holder_below;
     // An exchange that waits on a box or a dialog waits for the clinician. A window the
     // clinician works in (the report, the sheet) open over the main window does not: the
     // exchange under it (an urgent call above the report) still waits for its reply.
