@@ -23,8 +23,11 @@ constexpr int kTextProgram = 102, kTextTemporary = 107, kTextEnd = 147, kTextOn 
 constexpr int kTextModeRefused = 175, kTextError = 208;
 constexpr int kEndPauseMs = 500;
 
-// A whole, CRC-valid block that echoes the start request, whatever its status.
-bool has_start_block(const std::vector<std::uint8_t>& bytes) {
+// A whole, CRC-valid block that echoes the start request, whatever its status, in the tail kept
+// from the last read and what has come since.
+bool has_start_block(const std::vector<std::uint8_t>& kept, const std::vector<std::uint8_t>& input) {
+  std::vector<std::uint8_t> bytes = kept;
+  bytes.insert(bytes.end(), input.begin(), input.end());
   for (const Frame& f : parse_frames(bytes).frames)
     if (f.crc_ok && !f.data.empty() && f.data[0] == kStartCode &&
         (f.code == 3 || f.code == 4 || f.code == 5))
@@ -203,30 +206,37 @@ void TempPacing::rate_picked() {
   view_.refresh();
 }
 
-TempPacing::Batch TempPacing::scan_batch(const std::vector<std::uint8_t>& batch,
-                                         std::uint8_t& reason1, std::uint8_t& reason2) {
-  // Only whole, CRC-valid blocks that echo the start request count.
-  for (const Frame& f : parse_frames(batch).frames) {
+std::vector<Frame> TempPacing::take_frames(const std::vector<std::uint8_t>& batch) {
+  carry_.insert(carry_.end(), batch.begin(), batch.end());
+  FrameSplit split = parse_frames(carry_);
+  carry_.erase(carry_.begin(), carry_.begin() + std::ptrdiff_t(split.consumed));
+  if (carry_.size() > kLongestFrameCarry) carry_.clear();
+  return std::move(split.frames);
+}
+
+TempPacing::Batch TempPacing::scan_batch(const std::vector<Frame>& frames, std::uint8_t& reason1,
+                                         std::uint8_t& reason2) {
+  // Only whole, CRC-valid blocks that echo the start request count. The interface reports
+  // pacing with every stream pair: a stop read behind the reports of the pairs before it is the
+  // news, and ends the run.
+  Batch found = Batch::None;
+  for (const Frame& f : frames) {
     if (!f.crc_ok || f.data.empty() || f.data[0] != kStartCode) continue;
     if (f.code == 5) {
       reason1 = f.data.size() > 1 ? f.data[1] : 0;
       reason2 = f.data.size() > 2 ? f.data[2] : 0;
       return Batch::Stop;
     }
-    if (f.code == 3) return Batch::Pacing;
+    if (f.code == 3) found = Batch::Pacing;
   }
-  return Batch::None;
+  return found;
 }
 
-void TempPacing::pass_wand_keys(const std::vector<std::uint8_t>& batch) {
-  key_carry_.insert(key_carry_.end(), batch.begin(), batch.end());
-  const FrameSplit split = parse_frames(key_carry_);
-  for (const Frame& f : split.frames) {
+void TempPacing::pass_wand_keys(const std::vector<Frame>& frames) {
+  for (const Frame& f : frames) {
     const LinkEvent e = f.crc_ok ? classify_event(f) : LinkEvent::None;
     if (e == LinkEvent::InterrogateKey || e == LinkEvent::ProgramKey) fx_.wand_key_read(f);
   }
-  key_carry_.erase(key_carry_.begin(), key_carry_.begin() + std::ptrdiff_t(split.consumed));
-  if (key_carry_.size() > kLongestFrameCarry) key_carry_.clear();
 }
 
 void TempPacing::end_run() {
@@ -253,8 +263,8 @@ void TempPacing::on_start_temp_pacing_clicked() {
   on_entry_ = false;
   ended_ = false;
   end_requested_ = false;
-  key_carry_.clear();
   for (;;) {
+    carry_.clear();  // nothing read before this start belongs to its run
     fx_.stop_watchdog();
     port_.set_receive_threshold(0);
     // Only a rate of this family's list, with this family's code for it, reaches the implant.
@@ -295,8 +305,7 @@ void TempPacing::on_start_temp_pacing_clicked() {
     for (;;) {
       port_.wait_until(
           [&] {
-            return ended_ || end_requested_ || st_.urgent_waits ||
-                   has_start_block(port_.peek_input());
+            return ended_ || end_requested_ || st_.urgent_waits || has_start_block(carry_, port_.peek_input());
           },
           kReplyWaitMs);
       // Urgent comes first: pacing ends as the clinician's Cancel ends it (its end logged), then
@@ -304,9 +313,9 @@ void TempPacing::on_start_temp_pacing_clicked() {
       if (st_.urgent_waits) end_requested_ = true;
       if (ended_ || end_requested_) break;  // Cancel or the window closed while this wait ran
       std::uint8_t r1 = 0, r2 = 0;
-      const std::vector<std::uint8_t> batch = port_.read_all();
-      pass_wand_keys(batch);
-      const Batch b = scan_batch(batch, r1, r2);
+      const std::vector<Frame> frames = take_frames(port_.read_all());
+      pass_wand_keys(frames);
+      const Batch b = scan_batch(frames, r1, r2);
       if (b == Batch::Pacing) {
         st_.temp_reply_seen = true;
         if (!on_entry_) {

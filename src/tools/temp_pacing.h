@@ -108,11 +108,12 @@ class TempPacing {
 
  private:
   enum class Batch { Pacing, Stop, None };
-  Batch scan_batch(const std::vector<std::uint8_t>& batch, std::uint8_t& reason1,
-                   std::uint8_t& reason2);
-  // Hands the wand keys among the batches read to the receive event's handling; a frame cut at
-  // the end of one batch is completed by the next.
-  void pass_wand_keys(const std::vector<std::uint8_t>& batch);
+  // The whole frames of what was read, after the tail kept from the read before; a frame cut at
+  // the end of this read is kept for the next.
+  std::vector<Frame> take_frames(const std::vector<std::uint8_t>& batch);
+  Batch scan_batch(const std::vector<Frame>& frames, std::uint8_t& reason1, std::uint8_t& reason2);
+  // Hands the wand keys among the frames read to the receive event's handling.
+  void pass_wand_keys(const std::vector<Frame>& frames);
   void end_run();   // step 11
   void send_end();  // the end exchange, retried while the user asks for it
 
@@ -127,7 +128,7 @@ class TempPacing {
   bool ended_ = false;  // the end exchange ran while the keep-alive loop waited
   bool end_requested_ = false;  // Cancel or the window's close came while the start waited
   ReentryCount reentry_;
-  std::vector<std::uint8_t> key_carry_;
+  std::vector<std::uint8_t> carry_;  // a frame still arriving at the end of the last read
 };
 
 // What the user is told when the end of temporary pacing did not reach the implant (`refused`:

@@ -190,7 +190,14 @@ std::string EventSource::directed(const std::string& family, const Scene& scene)
     e = in_window(scene, "ThresholdWindow", {"Start", "Start", "Start", "Next", "Next", "Next", "End"});
     if (e.empty()) e = scene.read && scene.bar.count(9) ? "bar 9" : "cmd 0";
   } else if (family == "pacing") {
-    e = in_window(scene, "TempPacingWindow", {"Program", "End", "End Pacing"});
+    // Now and then the interface stops pacing itself: a normal end, an error, another implant.
+    for (const SceneWindow& w : scene.open)
+      if (e.empty() && w.cls == "TempPacingWindow" &&
+          std::find(w.buttons.begin(), w.buttons.end(), "Cancel") != w.buttons.end() && below(4) == 0) {
+        static const int reasons[] = {36, 7, 79};
+        e = "sim temp-stop " + std::to_string(reasons[below(3)]);
+      }
+    if (e.empty()) e = in_window(scene, "TempPacingWindow", {"Program", "End", "End Pacing"});
     if (e.empty()) e = scene.read && scene.bar.count(8) ? "bar 8" : "cmd 0";
   } else if (family == "stats") {
     e = in_window(scene, "FstatWindow", {"Print", "Read", "Reset", "Print"});

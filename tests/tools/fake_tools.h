@@ -72,7 +72,8 @@ class Port : public PortIo {
     for (int t = 0; t < timeout_ms; t += 100) {
       if (done()) return true;
       if (++waits > 10000) throw std::runtime_error("runaway wait");
-      input_ = input_ + stream_pair() + pending_;
+      input_ = input_ + finishing_ + stream_pair() + pending_;
+      finishing_.clear();
       pending_.clear();
       if (during_wait) during_wait();
     }
@@ -80,10 +81,13 @@ class Port : public PortIo {
   }
   // Bytes that arrive at the next wait step.
   void arrive(const Bytes& b) { pending_ = pending_ + b; }
+  // The rest of a frame cut at the end of the last read: it arrives first at the next wait step.
+  void arrive_finishing(const Bytes& b) { finishing_ = finishing_ + b; }
 
  private:
   Bytes input_;
   Bytes pending_;
+  Bytes finishing_;
 };
 
 class Effects : public ToolEffects {

@@ -150,8 +150,7 @@ TEST_F(Temp, PacingLastsWhileBatchesHoldPacingBlocksAndLogsOnce) {
   port.answers[26] = {fake::wire(4, {26})};
   int batches = 0;
   port.during_wait = [&] {
-    if (++batches < 4)
-      port.arrive(fake::operator+(kPacing, fake::wire(5, {25, 0, 36})));  // pacing first wins
+    if (++batches < 4) port.arrive(fake::operator+(kPacing, kPacing));  // a report with every stream pair
   };
   tp.on_start_temp_pacing_clicked();
   // The batches stop holding pacing blocks without a stop from the interface: whether it still
@@ -172,6 +171,55 @@ TEST_F(Temp, PacingLastsWhileBatchesHoldPacingBlocksAndLogsOnce) {
   EXPECT_FALSE(fx.toolbar_pressed(8));
   EXPECT_EQ(port.threshold, 46);
   EXPECT_FALSE(fx.marker);
+}
+
+// The interface reports pacing with every stream pair; read late, its stop comes in one read
+// behind the reports of the pairs before it, or cut across two reads. The stop is what counts:
+// told as the interface's, and no end of the program's own goes out over it.
+TEST_F(Temp, AStopReadBehindPacingReportsOrCutAcrossReadsEndsTheRun) {
+  struct Case {
+    const char* name;
+    Bytes stop;
+    bool cut;    // the stop's frame split over two reads
+    bool error;  // a stop for an error (a normal end otherwise)
+  };
+  const Case cases[] = {
+      {"error stop behind reports", fake::wire(5, {25, 0, 7}), false, true},
+      {"normal end behind reports", fake::wire(5, {25, 0, 36}), false, false},
+      {"error stop cut across reads", fake::wire(5, {25, 0, 7}), true, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    port.written.clear();
+    log.entries.clear();
+    box.asked.clear();
+    box.answers = {2};  // no Retry
+    tp.load();
+    port.answers[25] = {kPacing};
+    int waits = 0;
+    port.during_wait = [&] {
+      ++waits;
+      if (waits == 1) {
+        const std::size_t half = c.cut ? c.stop.size() / 2 : c.stop.size();
+        port.arrive(fake::operator+(fake::operator+(kPacing, kPacing), Bytes(c.stop.begin(), c.stop.begin() + long(half))));
+      } else if (waits == 2 && c.cut) {
+        port.arrive_finishing(Bytes(c.stop.begin() + long(c.stop.size() / 2), c.stop.end()));
+      }
+    };
+    tp.on_start_temp_pacing_clicked();
+    ASSERT_EQ(port.written.size(), 1u) << "only the start went out: the interface ended pacing itself";
+    EXPECT_FALSE(st.temp_end_outstanding);
+    if (c.error) {
+      ASSERT_EQ(box.asked.size(), 1u);
+      EXPECT_EQ(box.asked[0].text, "Temporary programming Error");
+      ASSERT_FALSE(log.entries.empty());
+      EXPECT_TRUE(log.entries.back().error);
+    } else {
+      EXPECT_TRUE(box.asked.empty());
+      EXPECT_EQ(fx.billboard_text, "Temporary Programming End");
+    }
+    port.during_wait = nullptr;
+  }
 }
 
 TEST_F(Temp, AStopWithReasonEndsWithoutEntryOrOffersRetry) {
