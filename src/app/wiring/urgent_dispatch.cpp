@@ -83,8 +83,15 @@ void UrgentDispatch::look() {
       return;
     }
     if (st_.urgent_waits && hooks_.box_open && hooks_.box_open() && hooks_.close_box &&
-        (clicked_owed || !question))
+        (clicked_owed || !question)) {
       hooks_.close_box();
+      return;
+    }
+    // A dialog opened above the holder's wait (a recording's name asked while pacing runs) holds
+    // that wait from returning: it goes as its Cancel takes it, so the holder can end.
+    if (st_.urgent_waits && !(hooks_.box_open && hooks_.box_open()) && hooks_.top_ends_for_urgent &&
+        hooks_.top_ends_for_urgent() && hooks_.end_top)
+      hooks_.end_top();
     return;
   }
   if (running_) return;  // an urgent call runs: the next follows it
