@@ -147,7 +147,16 @@ void LinkSupervisor::log_recording_lost() {
 
 void LinkSupervisor::on_link_trouble_timer() {
   trouble_timer_.stop();
-  fx_.when_no_box([this] { link_trouble(); });
+  fx_.when_no_box([this] {
+    // Never inside an exchange's wait: the box would hold that exchange (an urgent call above
+    // all) until it was answered. Told once the exchange has ended.
+    if (st_.command_running) {
+      constexpr int kLookAgainMs = 50;
+      trouble_timer_.start(kLookAgainMs);
+      return;
+    }
+    link_trouble();
+  });
 }
 
 void LinkSupervisor::link_trouble() {

@@ -164,6 +164,25 @@ class LinkSupervisorTest : public QObject {
     QVERIFY(r.st.tx_str.empty());
   }
 
+  // The trouble's box never opens inside an exchange's wait (an urgent call's above all, which
+  // it would hold until answered): it is told once the exchange has ended.
+  void linkTroubleWaitsForTheExchangeThatHoldsTheGate() {
+    Rig r;
+    r.st.model_code = 25;
+    r.box.answers = {2};
+    r.st.command_running = true;
+    r.st.exchange_waits = 1;
+    r.sup.start_trouble_timer();
+    QTest::qWait(400);
+    QCOMPARE(r.box.asked.size(), std::size_t(0));
+    QVERIFY(r.log.entries.empty());
+    r.st.command_running = false;
+    r.st.exchange_waits = 0;
+    QTRY_COMPARE_WITH_TIMEOUT(r.box.asked.size(), std::size_t(1), kLoadedWaitMs);
+    QCOMPARE(r.box.asked[0].text, std::string("Communication Lost"));
+    QCOMPARE(r.log.entries.size(), std::size_t(1));
+  }
+
   void commandsThatCannotReachTheInterfaceEndInTheLinkLostExit() {
     {
       Rig r;  // port closed
