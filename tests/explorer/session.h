@@ -126,6 +126,9 @@ class Session {
   Writer last_test_action_ = Writer::step;
   // Who sent the last programming request (a Retry of its box sends it again).
   Writer last_sender_ = Writer::clinician;
+  // The wand's Program key held (under a dialog, say): the event that lets it go sends the
+  // clinician's values, whatever else it closes.
+  bool program_key_held_ = false;
   int panel_checks_ = 0;
 };
 

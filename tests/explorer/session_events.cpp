@@ -138,7 +138,7 @@ Writer Session::writer_of(const Moment& m, const QJsonObject& before) const {
   if (did.contains("main window closed")) return Writer::end;
   // A Program press (the window's, the toolbar's, the wand's key, in an event inside another's
   // command too) sends the clinician's values, whatever else the event did.
-  if (test_open && !program_press(m)) {
+  if (test_open && !program_press(m) && !program_key_held_) {
     if (did.contains("'End'") || did.contains("'Cancel'") || did.contains("closed ThresholdWindow") ||
         did.contains("escape to ThresholdWindow"))
       return Writer::end;
@@ -211,6 +211,8 @@ void Session::account(const Moment& m, const QJsonObject& before, const QJsonObj
   const std::set<QString> owed = owed_files();
   for (const QString& f : owed) coverage_.add("obligations made", !m.owed_before.count(f));
   for (const QString& f : m.owed_before) coverage_.add("obligations settled", !owed.count(f));
+  if (m.event.find("key program") != std::string::npos) program_key_held_ = after["key_waits"].toBool();
+  else if (!after["key_waits"].toBool()) program_key_held_ = false;
   (void)before;
 }
 

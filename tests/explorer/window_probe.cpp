@@ -88,6 +88,8 @@ QJsonObject probe_window(ProgrammerApp& app) {
   r["serial"] = st.serial_no;
   r["view"] = app.log_view().open;
   r["busy"] = st.command_running;
+  // A wand key's Interrogate or Program held under a box or dialog, or until a command ends.
+  r["key_waits"] = app.wand_key_command_waits();
   r["panel"] = panel_controls(app);
 
   QJsonArray boxes, windows, pickers;
