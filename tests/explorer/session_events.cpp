@@ -1,6 +1,8 @@
 // The events that are more than one line to the program (one inside the command of another, an
 // interface event while the program is down), and the bookkeeping after every event: what each
 // implant took, as a step, an End or the clinician's own, and what the run reached.
+#include <algorithm>
+
 #include <QDir>
 #include <QElapsedTimer>
 #include <QJsonArray>
@@ -92,10 +94,11 @@ bool Session::perform_while_down(const std::string& line, QJsonObject& after, QS
   const std::map<Identity, Accepted> was = facts_.accepted;
   sim_line(starts(line, "sim ") ? line.substr(4) : line);
   facts_.take(sim_.log());
-  // What an implant took with no program running has no entry to find (an urgent set by the
-  // interface's own key is counted where the simulator says its result reached no program).
+  // What an implant took with no program running has no entry to find. An urgent set whose
+  // result the simulator logged as heard by no program is counted there already.
   for (const auto& [id, a] : facts_.accepted) {
     const Accepted b = was.count(id) ? was.at(id) : Accepted{};
+    urgent_slack_[id] += std::max(0, (a.urgent - b.urgent) - (a.unheard_urgent - b.unheard_urgent));
     slack_[id] += a.programming - b.programming;
   }
   coverage_.add("interface event while the program was down");
