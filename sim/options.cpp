@@ -162,6 +162,8 @@ Control commands on standard input, one a line:
   threshold-paced-ms MS      families told paced from sensed by the interval (1..11, 12, 24): a test's
                              paced beats come MS ms apart, its sensed ones at the heart's rate (0: heart's)
   temp                       print temporary pacing: on or off, last rate code
+  statistics                 print the implant's serial and the sum of its statistics counters
+                             (0 once a statistics reset has cleared them)
   stat-counter NAME V        set a statistics counter to any value its field holds (32 bits;
                              paced up to 5 x 4294967295): paced, noise, noise-pacing, extra-systoles,
                              sensed-lt80, sensed-80, sensed-100, sensed-120, sensed-gt140,

@@ -710,6 +710,9 @@ bool Simulator::control(const std::string& line)
     } else if (c == "programmed-test" && n == 1) {
         const int steps = model_.programmed_test_steps();
         say(std::string("programmed-test ") + (steps > 0 ? "running" : "idle") + " steps " + std::to_string(steps));
+    } else if (c == "statistics" && n == 1) {
+        say("statistics serial " + std::to_string(model_.implant().serial) + " counters " +
+            std::to_string(model_.implant().statistics.counter_sum()));
     } else if (c == "stat-counter" && n == 3) {
         ok = set_stat_counter(model_.implant().statistics, w[1], w[2]);
     } else if (c == "threshold-sensed-from" && n == 2 && number(w[1], 0, 255, v)) {

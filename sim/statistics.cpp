@@ -84,6 +84,18 @@ void Statistics::clear_counters()
     trend = trend_kept;
 }
 
+std::uint64_t Statistics::counter_sum() const
+{
+    std::uint64_t sum = paced + noise + noise_pacing + extra_systoles + v_paced + v_sensed + a_paced +
+                        a_sensed + at_count + af_count + pvc;
+    for (auto v : paced_parts) sum += v;
+    for (auto v : sensed_bins) sum += v;
+    for (const auto* bins : {&ap_bins, &as_bins, &vp_bins, &vs_bins})
+        for (auto v : *bins) sum += v;
+    for (auto v : av) sum += v;
+    return sum;
+}
+
 Bytes long_counter_block(const Statistics& s)
 {
     Bytes b;

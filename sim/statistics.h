@@ -39,6 +39,9 @@ struct Statistics {
     static Statistics sample();
     // Every counter back to 0; the impedance trend is a measurement history and stays.
     void clear_counters();
+    // The sum of every counter (0 once they are cleared), the episodes' dates and the impedance
+    // trend left out.
+    std::uint64_t counter_sum() const;
 };
 
 // Counter block of the older families: 52 bytes (long), 36 bytes (short), least significant

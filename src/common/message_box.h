@@ -3,6 +3,7 @@
 // so commands and writers run headless and tests script the answers.
 
 #include <deque>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -22,6 +23,12 @@ struct MessageRequest {
   bool retry_changes_implant = false;
   // The question asks about closing the program: neither wand key answers it or closes it.
   bool about_closing = false;
+  // Enter presses the second button: the first one destroys something (a file written over).
+  bool enter_answers_second = false;
+  // The question belongs to what this tells is still there (the implant it was asked for still
+  // in hand): once it no longer holds, the window's box ends as a box closed without an answer
+  // (0). Empty: the question stands until it is answered.
+  std::function<bool()> stands = {};
 };
 
 class MessageBoxService {

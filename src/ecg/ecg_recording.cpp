@@ -163,7 +163,7 @@ void end_recording_of_other_implant(ProgramState& st, CommandLog& log, EcgRecord
   stop_recording(st, log, fx, files);
 }
 
-void end_recording_at_close(ProgramState& st, CommandLog& log, EcgRecordingEffects& fx,
-                            EcgFiles& files) {
+void end_running_recording(ProgramState& st, CommandLog& log, EcgRecordingEffects& fx,
+                           EcgFiles& files) {
   if (st.ecg_rec_on) stop_recording(st, log, fx, files);
 }

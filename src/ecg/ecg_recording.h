@@ -27,6 +27,8 @@ void ecgrec_click(ProgramState& st, CommandLog& log, EcgRecordingEffects& fx, Ec
 void end_recording_of_other_implant(ProgramState& st, CommandLog& log, EcgRecordingEffects& fx,
                                     EcgFiles& files);
 
-// The program closes: a running ECG recording stops and logs its end in its own log.
-void end_recording_at_close(ProgramState& st, CommandLog& log, EcgRecordingEffects& fx,
-                            EcgFiles& files);
+// The program closes, or the implant under the wand refused a request as another implant's (the
+// patient streamed may no longer be the recording's): a running ECG recording stops and logs its
+// end in its own log.
+void end_running_recording(ProgramState& st, CommandLog& log, EcgRecordingEffects& fx,
+                           EcgFiles& files);

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "link/bound_question.h"
 #include "link/implant_requests.h"
 #include "link/interrogation.h"
 #include "link/link_crc.h"
@@ -73,14 +74,26 @@ Next reset_exchange(CommandContext& c) {
       // Refused by another implant than the one addressed: nothing confirms who is under the
       // wand, so neither this refusal nor anything after it is filed under the implant in hand
       // until a read names it.
-      if (f.data(0) == kRefusedNotIdentified) st.answered_implant.reset();
+      if (f.data(0) == kRefusedNotIdentified) {
+        st.answered_implant.reset();
+        c.fx.under_wand_refused_as_other();
+      }
       return reset_error(c, true);
     }
     if (f.status == kStatusAccepted && f.echo == kReqReset) {
       release_port(c);
-      if (confirm_change(text(c, 152), "Ok", "Cancel") != 1) return Next::Failed;
-      c.port.set_receive_threshold(0);
+      // The confirmation is built and addressed before it is asked for: Ok sends it to the
+      // implant it was asked for, whatever was read above the question meanwhile.
       build_reset_confirmation(st);
+      const auto confirmation = st.tx_buf;
+      MessageRequest q;
+      q.text = text(c, 152).toStdString();
+      q.button1 = "Ok";
+      q.button2 = "Cancel";
+      q.confirms_change = true;
+      if (ask_for_implant_in_hand(st, q, kResetName) != BoundAnswer::first) return Next::Failed;
+      c.port.set_receive_threshold(0);
+      st.tx_buf = confirmation;
       return Next::Confirm;
     }
     if (f.status == kStatusAccepted && f.echo == kReqResetConfirm) {

@@ -5,6 +5,7 @@
 #include "common/message_box.h"
 #include "link/extract_data.h"
 #include "link/frames.h"
+#include "link/bound_question.h"
 #include "link/command_cycle.h"
 #include "link/interrogation.h"
 #include "link/link_crc.h"
@@ -47,7 +48,9 @@ bool exchange(CommandContext& c, std::uint8_t code, int frames, bool last_index,
   return true;
 }
 
+// The implant under the wand refused the request as another implant's.
 void ask_interrogation(CommandContext& c) {
+  c.fx.under_wand_refused_as_other();
   if (ask(not_the_implant_shown_text(c.st), "Yes", "No") == 1) run_interrogation(c);
 }
 
@@ -245,13 +248,17 @@ StatResult reset_statistics(CommandContext& c) {
   ProgramState& st = c.st;
   stop_marker_stream(c);
   c.fx.stop_watchdog();
+  // The reset is built and addressed before it is asked for: Yes sends it to the implant it was
+  // asked for, whatever was read above the question meanwhile, and another implant refuses it.
+  build_reset_request(st);
+  const auto request = st.tx_buf;
   MessageRequest confirm;
   confirm.text = (text(c, kTextConfirmReset) + "!!").toStdString();
   confirm.button1 = "Yes";
   confirm.button2 = "NO";
   confirm.icon = "crit";
   confirm.confirms_change = true;  // it erases the implant's counters
-  if (message_box().ask(confirm) != 1) return StatResult::NotDone;
+  if (ask_for_implant_in_hand(st, confirm, kResetName) != BoundAnswer::first) return StatResult::NotDone;
 
   StatResult result = StatResult::NotDone;
   // Whether the values were confirmed before this reset: only a doubt this reset raised itself
@@ -262,7 +269,7 @@ StatResult reset_statistics(CommandContext& c) {
     c.fx.stop_watchdog();
     c.port.set_receive_threshold(0);
     c.fx.show_billboard(text(c, kTextOrderInProgress));
-    build_reset_request(st);
+    st.tx_buf = request;
     bool crc_ok = false;
     if (!exchange(c, kStatResetCode, 1, false, crc_ok)) return lost(c);
     if (!c.port.is_open()) {

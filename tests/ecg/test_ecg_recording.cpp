@@ -185,7 +185,7 @@ TEST_F(Rec, ARecordingLogsItsEndInItsOwnLog) {
     EXPECT_TRUE(st.ecg_rec_on);  // still the implant read
     st.answered_implant = c.read_after;
     if (c.closing)
-      end_recording_at_close(st, log, fx, files);
+      end_running_recording(st, log, fx, files);
     else
       end_recording_of_other_implant(st, log, fx, files);
     EXPECT_FALSE(st.ecg_rec_on);

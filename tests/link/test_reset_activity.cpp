@@ -90,6 +90,49 @@ TEST_F(ResetActivity, RetryAfterARefusedConfirmationSendsANewReset) {
   EXPECT_EQ(port.writes[2], port.writes[0]);
 }
 
+// Ok sends the confirmation built for the implant the question was asked for, whatever the
+// address bytes hold once it is answered; once another implant is in hand nothing is sent, and a
+// box names the implant it was asked for.
+TEST_F(ResetActivity, TheConfirmationGoesToTheImplantItWasAskedForOrNowhere) {
+  struct Case {
+    const char* name;
+    bool other_in_hand;
+  };
+  for (const Case& c : {Case{"the address bytes rewritten above the question", false},
+                        Case{"another implant in hand", true}}) {
+    SCOPED_TRACE(c.name);
+    implant(11);
+    port.writes.clear();
+    box.asked.clear();
+    log.entries.clear();
+    port.replies = {answer(kStatusAccepted, kReqReset), answer(kStatusAccepted, kReqResetConfirm)};
+    box.answers = {1, 1, 2};  // Ok; the box after it; Cancel the interrogation's no-reply box
+    box.during = [this, &c] {
+      if (box.asked.size() != 1) return;
+      st.sn_hi = 0x09;
+      st.sn_lo = 0x60;
+      if (c.other_in_hand) ++st.implant_session;
+    };
+    on_reset_activity_clicked(ctx);
+    box.during = nullptr;
+    ASSERT_GE(box.asked.size(), 1u);
+    EXPECT_EQ(box.asked[0].text, "Press OK to confirm pacemaker reset");
+    if (c.other_in_hand) {
+      EXPECT_EQ(port.writes.size(), 1u);
+      ASSERT_EQ(box.asked.size(), 2u);
+      const QString told = QString::fromStdString(box.asked[1].text);
+      EXPECT_TRUE(told.startsWith("Pacemaker Reset not sent: it was asked for the pacemaker with serial number "));
+      EXPECT_TRUE(told.contains(" 500, and that pacemaker is no longer the one in hand.")) << told.toStdString();
+      EXPECT_TRUE(log.entries.empty());
+    } else {
+      ASSERT_GE(port.writes.size(), 2u);
+      const Bytes& conf = port.writes[1];
+      EXPECT_EQ(conf[0], kReqResetConfirm);
+      EXPECT_EQ(Bytes(conf.begin() + 7, conf.begin() + 10), (Bytes{25, 0x01, 0xF4}));
+    }
+  }
+}
+
 TEST_F(ResetActivity, ResetForAFamilyWithoutTheRequestSendsNothing) {
   implant(20);  // family 24
   EXPECT_EQ(on_reset_activity_clicked(ctx), CommandEnd::NotAllowed);

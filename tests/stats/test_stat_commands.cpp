@@ -233,6 +233,63 @@ TEST_F(StatCommands, ResetAsksFirstAndRetriesWithoutAskingAgain) {
   EXPECT_TRUE(fx.called("watchdog 10000"));
 }
 
+// Yes sends the reset built for the implant the question was asked for, whatever the address
+// bytes hold once it is answered; once another implant is in hand nothing is sent, and a box
+// names the implant it was asked for.
+TEST_F(StatCommands, TheResetGoesToTheImplantItWasAskedForOrNowhere) {
+  struct Case {
+    const char* name;
+    bool other_in_hand;
+  };
+  // Rewrites the address while the confirmation stands, then answers Yes (and OK after).
+  class Above : public MessageBoxService {
+   public:
+    Above(ProgramState& st, bool other) : st_(st), other_(other) {}
+    int ask(const MessageRequest& r) override {
+      asked.push_back(r);
+      if (asked.size() == 1) {
+        st_.sn_hi = 0x09;
+        st_.sn_lo = 0x60;
+        if (other_) ++st_.implant_session;
+      }
+      return 1;
+    }
+    std::vector<MessageRequest> asked;
+
+   private:
+    ProgramState& st_;
+    bool other_;
+  };
+  for (const Case& k : {Case{"the address bytes rewritten above the question", false},
+                        Case{"another implant in hand", true}}) {
+    SCOPED_TRACE(k.name);
+    st.model_code = 9;
+    st.sn_hi = 0x12;
+    st.sn_lo = 0x34;
+    port.written.clear();
+    log.entries.clear();
+    Above above(st, k.other_in_hand);
+    set_message_box(&above);
+    port.answers[8] = {fake::wire(4, {8})};
+    EXPECT_EQ(reset_statistics(c), k.other_in_hand ? StatResult::NotDone : StatResult::Done);
+    set_message_box(&box);
+    ASSERT_GE(above.asked.size(), 1u);
+    EXPECT_EQ(above.asked[0].text, "Please confirm to reset internal counters!!");
+    if (k.other_in_hand) {
+      EXPECT_TRUE(port.written.empty());
+      ASSERT_EQ(above.asked.size(), 2u);
+      const QString told = QString::fromStdString(above.asked[1].text);
+      EXPECT_TRUE(told.startsWith("Statistics Reset not sent: it was asked for the pacemaker with serial number "));
+      EXPECT_TRUE(told.contains(" 4660, and that pacemaker is no longer the one in hand.")) << told.toStdString();
+      EXPECT_TRUE(log.entries.empty());
+    } else {
+      ASSERT_EQ(port.written.size(), 1u);
+      EXPECT_EQ(port.written[0],
+                fake::wire(8, {39, 3, 3, 5, 3, 0x1C, 0x12, 0x34, 1, 1, 1, 244, 85, 7, 0, 10}));
+    }
+  }
+}
+
 TEST_F(StatCommands, RepliesWithoutTheCountersAreNoRead) {
   // An accepted reply of the wrong layout: the old counters are not logged again as a read.
   st.model_code = 6;

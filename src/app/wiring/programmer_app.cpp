@@ -354,6 +354,9 @@ ProgrammerApp::ProgrammerApp(PortLister lister, QString splash_picture) {
   };
   command_fx_ = std::make_unique<WindowCommandEffects>(*w, *billboard_, std::move(command_side));
   command_fx_->end_temp_pacing = [this] { end_owed_temp_pacing(); };
+  // A refusal as another implant's: the recording of the implant in hand ends before the other
+  // patient's stream goes into it.
+  command_fx_->end_recording = [this] { end_running_recording(st_, logs_->writer, *marker_fx_, *ecg_files_); };
   tool_fx_ = std::make_unique<WindowToolEffects>(
       *w, *billboard_,
       WindowToolEffects::App{
@@ -365,6 +368,7 @@ ProgrammerApp::ProgrammerApp(PortLister lister, QString splash_picture) {
           [this] { close_temp_pacing(); },
           [this](const Frame& key) { receive_->wand_key_read(key); },
       });
+  tool_fx_->end_recording = command_fx_->end_recording;
   longevity_host_ = std::make_unique<WindowLongevityHost>(
       *w, *screen_host_, [this](Ctl button) { panel_->click(button); });
   log_fx_->longevity = [this](ProgramState& st) {
@@ -541,6 +545,8 @@ void ProgrammerApp::wire_window() {
   s.set_up_open_windows = [this] {
     if (st_.session_end_owed) pickers_->close_all();
     else pickers_->refresh_open();
+    // A question asked for the implant before (a reset's confirmation) ends with its session.
+    box_.end_questions_no_longer_standing();
   };
   s.list_command_log = [this] { list_implant_log(); };
   s.load_offline_log = [this] {
@@ -643,7 +649,7 @@ void ProgrammerApp::wire_window() {
   QObject::connect(&w, &MainWindow::closed, &w, [this] {
     supervisor_->stop_watchdog();
     // The program closes: a running ECG recording logs its end in its own log.
-    end_recording_at_close(st_, logs_->writer, *marker_fx_, *ecg_files_);
+    end_running_recording(st_, logs_->writer, *marker_fx_, *ecg_files_);
   });
 }
 

@@ -45,6 +45,7 @@ MessageBoxDialog::MessageBoxDialog(const MessageRequest& request, QWidget* owner
   // Urgent still takes a click while the box is open.
 
   confirms_change_ = request.confirms_change && !request.button2.empty();
+  second_default_ = (request.confirms_change || request.enter_answers_second) && !request.button2.empty();
   retry_changes_implant_ = request.retry_changes_implant;
   about_closing_ = request.about_closing;
   question_ = asks_a_question(request);
@@ -52,9 +53,9 @@ MessageBoxDialog::MessageBoxDialog(const MessageRequest& request, QWidget* owner
   cretry_->setObjectName(QStringLiteral("Cretry"));
   ccncl_ = new QPushButton(this);
   ccncl_->setObjectName(QStringLiteral("Ccncl"));
-  // Enter answers with the default button: on a box that confirms a change of the implant it is
-  // the one that changes nothing.
-  QPushButton* const safe = confirms_change_ ? ccncl_ : cretry_;
+  // Enter answers with the default button: on a box that confirms a change of the implant, or
+  // whose first button destroys something, it is the one that changes nothing.
+  QPushButton* const safe = second_default_ ? ccncl_ : cretry_;
   for (QPushButton* b : {cretry_, ccncl_}) {
     b->setAutoDefault(b == safe);
     b->setDefault(b == safe);
@@ -160,11 +161,11 @@ void MessageBoxDialog::press_second() {
 
 void MessageBoxDialog::showEvent(QShowEvent* e) {
   QDialog::showEvent(e);
-  (confirms_change_ ? ccncl_ : cretry_)->setFocus();
+  (second_default_ ? ccncl_ : cretry_)->setFocus();
 }
 
 bool MessageBoxDialog::event(QEvent* e) {
-  if (e->type() == QEvent::WindowActivate) (confirms_change_ ? ccncl_ : cretry_)->setFocus();
+  if (e->type() == QEvent::WindowActivate) (second_default_ ? ccncl_ : cretry_)->setFocus();
   return QDialog::event(e);
 }
 
@@ -209,9 +210,11 @@ int MessageBoxWindow::ask(const MessageRequest& request) {
 
   if (before_show_) before_show_();
   current_ = &box;
+  if (request.stands) bound_.push_back({&box, request.stands});
   // The toolbar's Urgent takes it away unanswered, as Cancel; never a question.
   blocking::run(box, asks_a_question(request) ? blocking::OnUrgent::question : blocking::OnUrgent::cancels);
   if (current_ == &box) current_ = below && below->isVisible() ? below : nullptr;
+  std::erase_if(bound_, [&box](const Bound& b) { return b.box.isNull() || b.box == &box; });
   const int answer = box.answer();
 
   if (owner_) owner_->setEnabled(true);
@@ -242,4 +245,11 @@ bool MessageBoxWindow::retry_changes_implant() const {
 
 void MessageBoxWindow::close_unanswered() {
   if (visible() && !current_->about_closing()) current_->reject();
+}
+
+void MessageBoxWindow::end_questions_no_longer_standing() {
+  // Copied first: a box ended here leaves the list as its loop returns.
+  const std::vector<Bound> open = bound_;
+  for (const Bound& b : open)
+    if (b.box && b.box->isVisible() && !b.stands()) b.box->reject();
 }

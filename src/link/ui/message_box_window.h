@@ -65,6 +65,7 @@ class MessageBoxDialog : public QDialog {
   QLabel* label1_;
   int answer_ = 0;
   bool confirms_change_ = false;
+  bool second_default_ = false;
   bool retry_changes_implant_ = false;
   bool about_closing_ = false;
   bool question_ = false;
@@ -104,6 +105,10 @@ class MessageBoxWindow : public MessageBoxService {
   void show_held_notices();
   // The box on screen, if any (tests look at its layout).
   MessageBoxDialog* current() const { return current_; }
+  // Every open question whose `stands` no longer holds (the implant it was asked for is no
+  // longer in hand) ends as a box closed without an answer, wherever it stands in the stack. Its
+  // asker learns so when its loop returns.
+  void end_questions_no_longer_standing();
 
  private:
   QWidget* owner_;
@@ -114,4 +119,9 @@ class MessageBoxWindow : public MessageBoxService {
   QPointer<MessageBoxDialog> current_;
   bool notices_held_ = false;
   std::vector<MessageRequest> held_;
+  struct Bound {
+    QPointer<MessageBoxDialog> box;
+    std::function<bool()> stands;
+  };
+  std::vector<Bound> bound_;  // the open questions that stand only while their `stands` holds
 };
