@@ -19,15 +19,28 @@ QString life_from_pacer_info(const QString& full_caption) {
   return caption.mid(s - 1, n);
 }
 
+QString on_test_caption(const QString& now) { return now.trimmed() + QStringLiteral(" test"); }
+
+QString value_on_test_text(const QString& name, const QString& now, const QString& before) {
+  return QStringLiteral("%1 %2 (before the test: %3)").arg(name, on_test_caption(now), before.trimmed());
+}
+
 QString implant_values_notice(bool unconfirmed, bool edits_pending,
-                              const QStringList& screen_changes, bool test_values) {
+                              const QStringList& screen_changes, bool test_values,
+                              const QStringList& on_test) {
   if (unconfirmed)
     return QStringLiteral("NOT CONFIRMED: values as last read; the pacemaker may hold others");
-  // A test step is not a programmed value: the page shows the values the test's End restores.
+  // A test step is no programmed value: each value the implant holds on test is printed as the
+  // test's, named beside the value it held before; where the test's values are not known (the
+  // interface runs the test) the page says only what holds.
+  if (test_values && !on_test.isEmpty())
+    return QStringLiteral("THRESHOLD TEST NOT ENDED: the pacemaker holds test values until the "
+                          "test's End: ") +
+           on_test.join(QStringLiteral("; "));
   if (test_values)
     return QStringLiteral(
-        "THRESHOLD TEST NOT ENDED: the pacemaker holds the test's values; shown are those "
-        "programmed before the test");
+        "THRESHOLD TEST NOT ENDED: the pacemaker may run at the test's values until the test's "
+        "End; shown are the values last read or programmed");
   if (edits_pending)
     return QStringLiteral("Edits not yet programmed are not shown: values the pacemaker holds");
   // The screen's own changes are not the clinician's: named by what they are.

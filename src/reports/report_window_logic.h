@@ -19,12 +19,19 @@ QString life_from_pacer_info(const QString& caption);
 // What the report and the follow-up sheet say on the page about the programmed values they
 // show, which are always the ones the implant was last read or programmed with: nothing while
 // those are confirmed and no edit waits; that the implant may hold others after an exchange
-// whose outcome is unknown; that a threshold test not ended (`test_values`) has the implant on
-// the test's values, not the ones shown; that edits not yet programmed are left out; with no
-// edit of the clinician's, the changes the family screen made itself (`screen_changes`, as the
-// main window names them) are named as such.
+// whose outcome is unknown; that a threshold test is not ended (`test_values`): the values the
+// implant holds on test (`on_test`, each as value_on_test_text names it, printed in their cells
+// as on_test_caption marks them), or, where none is known, that the implant may run at the test's
+// values; that edits not yet programmed are left out; with no edit of the clinician's, the
+// changes the family screen made itself (`screen_changes`, as the main window names them) are
+// named as such.
 QString implant_values_notice(bool unconfirmed, bool edits_pending,
-                              const QStringList& screen_changes = {}, bool test_values = false);
+                              const QStringList& screen_changes = {}, bool test_values = false,
+                              const QStringList& on_test = {});
+// A value the implant holds on test, in its cell: "0.488 ms test".
+QString on_test_caption(const QString& now);
+// A value on test as the notice names it: "V Pulse Width 0.488 ms test (before the test: 0.610 ms)".
+QString value_on_test_text(const QString& name, const QString& now, const QString& before);
 
 // With no pacemaker read (the Models menu's choice) the report shows a model's nominal values,
 // for planning: its heading, grid heading and notice say so, and no serial number is shown.

@@ -149,6 +149,7 @@ class ThresholdHeldValues : public QObject {
     e2e::AppOnSim a(family, 3400);
     a.box.answer("save parameters", {2});
     QVERIFY(a.started_and_interrogated(family));
+    const QString pw_before = a.caption(Ctl::ventricular_pulse_width_button).trimmed();
     QVERIFY(a.toolbar(9));
     ThresholdWindow* t = a.app().threshold_window();
     QVERIFY(t);
@@ -164,9 +165,17 @@ class ThresholdHeldValues : public QObject {
     QVERIFY(a.menu(QStringLiteral("pinfo")));
     QPointer<ReportWindow> report = a.app().report_window();
     QVERIFY(report);
+    // On 5 the step is the implant's ventricular pulse width (the low nibble of element 22, 15
+    // minus the index of 0.122 ms steps), printed as the test's beside the value before; where the
+    // interface runs the test no value of the implant is on test.
+    const QString pw_now =
+        QString::number((16 - (e2e::element(e2e::sim_image(a.sim()), 22) & 0x0F)) * 0.122, 'f', 3) + " ms";
     QCOMPARE(report->text_of("implant_values_notice"),
-             QStringLiteral("THRESHOLD TEST NOT ENDED: the pacemaker holds the test's values; shown are "
-                            "those programmed before the test"));
+             programs ? QStringLiteral("THRESHOLD TEST NOT ENDED: the pacemaker holds test values until the "
+                                       "test's End: V Pulse Width %1 test (before the test: %2)")
+                            .arg(pw_now, pw_before)
+                      : QStringLiteral("THRESHOLD TEST NOT ENDED: the pacemaker may run at the test's values "
+                                       "until the test's End; shown are the values last read or programmed"));
     report->close();
     QTRY_VERIFY_WITH_TIMEOUT(!report, kLoadedWaitMs);
     t = a.app().threshold_window();

@@ -160,7 +160,7 @@ inline PdfLayout pdf_layout(const QString& path) {
     while (it.hasNext()) {
       const auto m = it.next();
       QString t = m.captured(5);
-      t.replace("&amp;", "&").replace("&lt;", "<").replace("&gt;", ">").replace("&quot;", "\"");
+      t.replace("&lt;", "<").replace("&gt;", ">").replace("&quot;", "\"").replace("&apos;", "'").replace("&amp;", "&");
       l.words.push_back(PdfWord{page, m.captured(1).toDouble(), m.captured(2).toDouble(),
                                 m.captured(3).toDouble(), m.captured(4).toDouble(), t});
     }

@@ -214,9 +214,61 @@ bool clinician_edits_pending(const ProgramState& st) {
   return as_twins(screens::with_noted_at_implant(st)) != st.pm;
 }
 
-QString implant_values_notice_of(const ProgramState& st) {
+Ctl threshold_channel_button(ThresholdChannel channel) {
+  switch (channel) {
+    case ThresholdChannel::PulseWidthA: return Ctl::pulse_width_button;
+    case ThresholdChannel::SensitivityA: return Ctl::sensitivity_button;
+    case ThresholdChannel::PulseWidthV: return Ctl::ventricular_pulse_width_button;
+    case ThresholdChannel::SensitivityV: break;
+  }
+  return Ctl::ventricular_sensitivity_button;
+}
+
+QString held_value_caption(const ProgramState& st, const MainView& view, ThresholdChannel channel,
+                           int value) {
+  // The family screen's own caption of the value, drawn over a copy: the implant in hand's
+  // values with this one value put in.
+  ProgramState copy = st;
+  channel_value(copy.pm, channel) = value;
+  return implant_panel(copy, view).panel[threshold_channel_button(channel)].caption.trimmed();
+}
+
+namespace {
+
+// The panel's name of a value a test lowers: its chamber and the label of its row.
+QString channel_name(const ProgramState& st, ThresholdChannel ch) {
+  const bool atrial = ch == ThresholdChannel::PulseWidthA || ch == ThresholdChannel::SensitivityA;
+  const bool width = ch == ThresholdChannel::PulseWidthA || ch == ThresholdChannel::PulseWidthV;
+  constexpr int kPulseWidth = 7, kSensitivity = 8;
+  return (atrial ? QStringLiteral("A ") : QStringLiteral("V ")) +
+         load_lang_string(st, width ? kPulseWidth : kSensitivity);
+}
+
+}  // namespace
+
+std::vector<DocumentValueOnTest> document_values_on_test(const ProgramState& st, const MainView& view) {
+  std::vector<DocumentValueOnTest> out;
+  const OwedThresholdEnd* owed = owed_threshold_end(st);
+  if (!owed || !is_dual_family(st.model_code) || st.implant_unconfirmed) return out;
+  // What the implant holds: its values as read or programmed; while the test's window is open,
+  // the values its last accepted step left, which the working set shows.
+  ParamSet holds = st.pm;
+  if (st.thr_test_open)
+    for (ThresholdChannel ch : kThresholdChannels) channel_value(holds, ch) = channel_value(st.par, ch);
+  ProgramState now = st;
+  now.pm = holds;
+  for (const ValueOnTest& v : values_on_test(*owed, holds))
+    out.push_back({threshold_channel_button(v.channel), channel_name(st, v.channel),
+                   held_value_caption(now, view, v.channel, v.now),
+                   held_value_caption(now, view, v.channel, v.before)});
+  return out;
+}
+
+QString implant_values_notice_of(const ProgramState& st, const std::vector<DocumentValueOnTest>& on_test) {
   QStringList made;
   for (const ScreenChange& c : st.screen_changes) made << QString::fromStdString(c.text);
+  QStringList named;
+  for (const DocumentValueOnTest& v : on_test) named << value_on_test_text(v.name, v.now, v.before);
   return implant_values_notice(st.implant_unconfirmed, clinician_edits_pending(st), made,
-                               st.thr.running || st.thr_end_outstanding);
+                               st.thr.running || st.thr_end_outstanding, named);
 }

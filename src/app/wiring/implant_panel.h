@@ -5,6 +5,9 @@
 
 #include <QString>
 
+#include <vector>
+
+#include "common/owed_threshold_end.h"
 #include "common/program_state.h"
 #include "mainwin/core/display_update.h"
 
@@ -31,5 +34,21 @@ RenderedView render_values(const ProgramState& st, const MainView& view);
 // screen's own changes do not count).
 bool clinician_edits_pending(const ProgramState& st);
 
-// What the documents say about the values they print: why the main window may show others.
-QString implant_values_notice_of(const ProgramState& st);
+// The main window's button of a value a threshold test of 5..8 and 10 lowers.
+Ctl threshold_channel_button(ThresholdChannel channel);
+// The panel's caption of `value` of that value, the implant in hand's other values as held.
+QString held_value_caption(const ProgramState& st, const MainView& view, ThresholdChannel channel,
+                           int value);
+
+// A value the implant in hand holds on test while its threshold test's End is owed (its window
+// open after a step, or read back since): its button, its name, and its captions now and before.
+struct DocumentValueOnTest {
+  Ctl button;
+  QString name, now, before;
+};
+std::vector<DocumentValueOnTest> document_values_on_test(const ProgramState& st, const MainView& view);
+
+// What the documents say about the values they print: why the main window may show others; the
+// values on test named.
+QString implant_values_notice_of(const ProgramState& st,
+                                 const std::vector<DocumentValueOnTest>& on_test = {});

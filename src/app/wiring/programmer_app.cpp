@@ -1234,6 +1234,9 @@ ReportContext ProgrammerApp::report_context() {
   const bool family = find_family(st_.model_code) != nullptr;
   auto held = std::make_shared<ImplantPanel>(
       family ? implant_panel(st_, window_->view()) : ImplantPanel{window_->view().panel, {}});
+  // A value the implant holds on test is printed as the test's, never as programmed.
+  const std::vector<DocumentValueOnTest> on_test = document_values_on_test(st_, window_->view());
+  for (const DocumentValueOnTest& v : on_test) held->panel[v.button].caption = on_test_caption(v.now);
   const PanelModel& pm = held->panel;
   ReportContext c;
   c.st = &st_;
@@ -1245,7 +1248,7 @@ ReportContext ProgrammerApp::report_context() {
     const auto ctl = PanelModel::find(key);
     return ctl ? held->panel[*ctl].value : 0;
   };
-  c.notice = implant_values_notice_of(st_);
+  c.notice = implant_values_notice_of(st_, on_test);
   c.main.model = report_model_name(st_.model_code, pm[Ctl::model_label].caption);
   c.main.serial_text = pm[Ctl::serial_label].caption;
   c.main.battery_text = pm[Ctl::battery_label].caption;

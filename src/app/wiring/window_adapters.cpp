@@ -350,15 +350,7 @@ void WindowCommandEffects::show_wuno_label() {
 }
 
 QString WindowCommandEffects::threshold_value_caption(ThresholdChannel channel, int value) {
-  // The family screen's own caption of the value, drawn over a copy: the implant in hand's
-  // values with this one value put in.
-  ProgramState copy = w_.state();
-  channel_value(copy.pm, channel) = value;
-  const Ctl button = channel == ThresholdChannel::PulseWidthA    ? Ctl::pulse_width_button
-                     : channel == ThresholdChannel::SensitivityA ? Ctl::sensitivity_button
-                     : channel == ThresholdChannel::PulseWidthV  ? Ctl::ventricular_pulse_width_button
-                                                                 : Ctl::ventricular_sensitivity_button;
-  return implant_panel(copy, w_.view()).panel[button].caption.trimmed();
+  return held_value_caption(w_.state(), w_.view(), channel, value);
 }
 
 void WindowCommandEffects::maximise_main_window() {
