@@ -991,6 +991,10 @@ bool MainWindow::close_report() {
   return !services_.close_report || services_.close_report();
 }
 
+bool MainWindow::offer_kept_typed_data() {
+  return !services_.offer_kept_typed_data || services_.offer_kept_typed_data();
+}
+
 bool MainWindow::report_holds_typed_data() const {
   return services_.report_holds_typed_data && services_.report_holds_typed_data();
 }

@@ -66,6 +66,7 @@ class MainWindow : public QMainWindow,
     std::function<void()> unload_windows;
     std::function<bool()> close_report;  // empty: no report to close
     std::function<bool()> report_holds_typed_data;  // empty: none does
+    std::function<bool()> offer_kept_typed_data;  // empty: nothing is kept
     // Ends a running threshold test and temporary pacing through their windows (closing them),
     // and tries an end the implant in hand still owes; false: not taken, the program stays open.
     std::function<bool()> end_running_tests;
@@ -202,6 +203,7 @@ class MainWindow : public QMainWindow,
   void unload_all() override;
   bool close_report() override;
   bool report_holds_typed_data() const override;
+  bool offer_kept_typed_data() override;
   bool end_running_tests() override;
   // ModelSelectHooks
   void stop_marker_stream() override;

@@ -75,11 +75,16 @@ FollowupRecord load_followup_record(ProgramState& st, ImplantFile& file, bool* h
 
 bool save_followup_record(ProgramState& st, ImplantFile& file, const FollowupRecord& texts,
                           QString* error, bool count_visit, const std::array<bool, 5>* changed) {
+  return save_followup_record_at(implant_record_path(st, file, kFollowupExt, true), texts, error,
+                                 count_visit, changed);
+}
+
+bool save_followup_record_at(const QString& path, const FollowupRecord& texts, QString* error,
+                             bool count_visit, const std::array<bool, 5>* changed) {
   auto fail = [&](const QString& why) {
     if (error) *error = why;
     return false;
   };
-  const QString path = implant_record_path(st, file, kFollowupExt, true);
   if (path.isEmpty()) return fail(QStringLiteral("No implant file is named yet"));
   if (QFileInfo(path).exists() && !QFileInfo(path).isFile())
     return fail(file_access::failure(path, QStringLiteral("is not a regular file")));

@@ -163,7 +163,9 @@ class MainWindowTest : public QObject {
       w.services().close_port = [&] { port_closed = true; };
       start(w);
       st.link_seen = seen;
+      // A report saved for the values the implant holds.
       st.is_report_saved = true;
+      st.report_saved_twins = st.pm;
       QSignalSpy closed(&w, &MainWindow::closed);
       QVERIFY(w.close());
       QCOMPARE(closed.count(), 1);

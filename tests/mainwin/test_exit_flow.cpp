@@ -152,6 +152,34 @@ TEST_F(Exit, OnlyNoToTheSaveQuestionEndsTheProgram) {
   }
 }
 
+// A saved report counts only while the implant holds the values it documents: once a set the
+// implant took (an urgent set read back) replaced them, or they are no longer confirmed, the close
+// asks the save question again.
+TEST_F(Exit, ASavedReportCountsOnlyForTheValuesItDocuments) {
+  struct Case {
+    const char* name;
+    bool values_replaced, unconfirmed, asked;
+  };
+  const Case cases[] = {{"values as saved", false, false, false},
+                        {"values replaced since", true, false, true},
+                        {"values not confirmed since", false, true, true}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    ProgramState s;
+    s.link_seen = true;
+    s.pm.rate_idx = 15;
+    s.is_report_saved = true;
+    s.report_saved_twins = s.pm;
+    if (c.values_replaced) s.pm.rate_idx = 20;
+    s.implant_unconfirmed = c.unconfirmed;
+    FakeExit fresh;
+    box.asked.clear();
+    box.answers = {2};
+    EXPECT_EQ(close_main_window(s, cs, fresh), CloseOutcome::Close);
+    EXPECT_EQ(box.asked.size(), c.asked ? 1u : 0u);
+  }
+}
+
 // An open report with typed data not yet saved asks about that data as it closes: the save
 // question is not asked before it about the same data, whatever the report and edits are.
 TEST_F(Exit, TypedDataInTheOpenReportIsAskedAboutOnce) {

@@ -136,6 +136,9 @@ const char* end_name(CommandEnd e) {
 }  // namespace
 
 std::optional<QString> read_patient_name(ProgramState& st, ImplantFile& file) {
+  // Another implant is under the wand and was not read: the implant before is out of hand, and
+  // its patient is not the one there.
+  if (st.in_hand_ended_by) return std::nullopt;
   if (!file.open_log_file(st, kPatientDataExt, kPatientRecordLen, st.is_log_chosen,
                           FileUse::read))
     return std::nullopt;
@@ -614,6 +617,7 @@ void ProgrammerApp::wire_window() {
     return !report_ || report_->close_by_program(ReportCloseCause::program_exit, true);
   };
   s.report_holds_typed_data = [this] { return report_ && report_->holds_unsaved_typed_data(); };
+  s.offer_kept_typed_data = [this] { return offer_kept_typed_data_at_close(typed_kept_); };
   // Every open window that talks to the implant offers what the main window offers.
   s.commands_shown = [this] {
     stats_opener_.show_offered_commands(window_->view().cmds[CommandStates::toolbar(6)].enabled,

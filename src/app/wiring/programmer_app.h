@@ -202,7 +202,7 @@ class ProgrammerApp {
   std::unique_ptr<WindowStatsHost> stats_host_;
   StatsWindowOpener stats_opener_;
   // Patient data of reports closed with their question unanswered, by record file.
-  std::map<QString, PatientRecord> typed_kept_;
+  KeptTypedDataMap typed_kept_;
   QPointer<TempPacingWindow> temp_window_;
   QPointer<LongevityWindow> longevity_;
   QPointer<ClockWindow> clock_window_;
@@ -229,5 +229,6 @@ class ProgrammerApp {
 };
 
 // read_patient_name: the patient's name from record 1 of the implant's patient-data file; nullopt when
-// the file holds no record (or cannot be opened).
+// the file holds no record (or cannot be opened), and while another implant named under the wand
+// is unread (no implant is in hand).
 std::optional<QString> read_patient_name(ProgramState& st, ImplantFile& file);

@@ -44,6 +44,8 @@ QString save_file_name(QWidget* parent, const QString& caption, const QString& p
     q.button2 = "NO";
     q.icon = "excl";
     q.title = dialog.windowTitle().toStdString();
+    // Enter replaces nothing, as with the toolkit's own question.
+    q.enter_answers_second = true;
     if (message_box().ask(q) == 1) return picked;
     // Not replaced: the dialog comes back for another name, as the toolkit's question did.
   }

@@ -14,7 +14,8 @@
 
 namespace {
 
-// A box of the print dialog, with its title.
+// A box of the print dialog, with its title. Its question writes over a file: Enter answers No,
+// as with the toolkit's own question.
 int tell(QPrintDialog& dialog, const QString& text, bool yes_no) {
   MessageRequest r;
   r.text = text.toStdString();
@@ -23,6 +24,7 @@ int tell(QPrintDialog& dialog, const QString& text, bool yes_no) {
   if (yes_no) {
     r.button1 = "Yes";
     r.button2 = "No";
+    r.enter_answers_second = true;
   }
   return message_box().ask(r);
 }

@@ -15,6 +15,13 @@ std::vector<std::uint8_t> control_frame(std::uint8_t code) {
   return build_frame(code, data);
 }
 
+// A saved report documents the values the implant held when it was saved: once an urgent set (or
+// any change the implant took) replaced them, or they are no longer known, it documents them no
+// more.
+bool saved_report_holds(const ProgramState& st) {
+  return st.is_report_saved && !st.implant_unconfirmed && st.pm == st.report_saved_twins;
+}
+
 bool urgent_came_during_close(const ProgramState& st, int urgent_calls_before) {
   return st.urgent_calls != urgent_calls_before || st.urgent_waits || st.command_running;
 }
@@ -75,7 +82,7 @@ CloseOutcome close_main_window(ProgramState& st, CommandStates& cs, ExitEffects&
   }
 
   // An open report with typed data asks about it as it closes (close_report): one question.
-  if ((!st.is_report_saved || st.params_changed == 1) && !fx.report_holds_typed_data()) {
+  if ((!saved_report_holds(st) || st.params_changed == 1) && !fx.report_holds_typed_data()) {
     MessageRequest q;
     q.text = (load_lang_string(st, 187) + QStringLiteral(" ?")).toStdString();
     q.button1 = "YES";
@@ -107,7 +114,7 @@ CloseOutcome close_main_window(ProgramState& st, CommandStates& cs, ExitEffects&
       return CloseOutcome::Cancelled;
     }
   }
-  if (!fx.close_report()) {
+  if (!fx.close_report() || !fx.offer_kept_typed_data()) {
     // The program goes on: nothing of it is closing.
     st.is_closing = false;
     return CloseOutcome::Cancelled;

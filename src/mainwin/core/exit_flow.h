@@ -32,6 +32,10 @@ class ExitEffects {
   // Whether an open report holds typed data not yet saved: closing it asks about that data, and
   // the save question is not asked before it as well.
   virtual bool report_holds_typed_data() const { return false; }
+  // Typed data kept for an implant's records since its report closed unanswered is asked about,
+  // each with its implant named; false when the program is to stay open (a question closed
+  // without an answer, a save that failed).
+  virtual bool offer_kept_typed_data() { return true; }
   // A running threshold test or temporary pacing ends through its own window, with its end
   // exchange, while the port is still open; so does an end the implant in hand still owes.
   // False when that owed end was not taken and the program stays open (the user was told).

@@ -269,6 +269,7 @@ void FollowupWindow::load_followup() {
     boxes_[QStringLiteral("cell_phone_box")]->setText(blank_controls(f.cell_phone));
   }
   stored_ = typed_contacts();
+  take_back_kept_contacts();
   QLabel* title = labels_[QStringLiteral("followup_title_label")];
   title->setText(followup_title(title->text(), f.followup_count));
   if (!no_patient_data_)
@@ -351,6 +352,40 @@ FollowupRecord FollowupWindow::typed_contacts() const {
   texts.home_phone = text_of(QStringLiteral("home_phone_box"));
   texts.cell_phone = text_of(QStringLiteral("cell_phone_box"));
   return texts;
+}
+
+void FollowupWindow::keep_contacts(KeptTypedData& kept) const {
+  const FollowupRecord now = typed_contacts();
+  for (std::size_t i = 0; i < kContactFields.size(); ++i)
+    kept.contacts_changed[i] = (now.*kContactFields[i]).trimmed() != (stored_.*kContactFields[i]).trimmed();
+  kept.contacts = now;
+  kept.contacts_path = implant_record_path(st_, file_, kFollowupExt, true);
+}
+
+void FollowupWindow::take_back_kept_contacts() {
+  KeptTypedDataMap* all = report_.context().typed_kept;
+  if (!all || no_implant_in_hand(st_)) return;
+  const auto kept = all->find(report_.record_key());
+  if (kept == all->end() || !kept->second.contacts) return;
+  // Typed again over what the record holds: still not saved, and asked about at the next close.
+  const FollowupRecord& c = *kept->second.contacts;
+  const std::array<bool, 5>& changed = kept->second.contacts_changed;
+  const std::pair<const char*, const QString*> boxes[] = {{"patient_id_box", &c.patient_id},
+                                                          {nullptr, &c.birth_date},
+                                                          {"cell_phone_box", &c.cell_phone},
+                                                          {"home_phone_box", &c.home_phone},
+                                                          {"email_box", &c.email}};
+  for (std::size_t i = 0; i < kContactFields.size(); ++i) {
+    if (!changed[i]) continue;
+    if (boxes[i].first) {
+      boxes_[QString::fromLatin1(boxes[i].first)]->setText(*boxes[i].second);
+    } else {
+      birth_date_ = *boxes[i].second;
+      if (!birth_date_.isEmpty()) labels_[QStringLiteral("birth_date_value")]->setText(birth_date_);
+    }
+  }
+  kept->second.contacts.reset();
+  if (!kept->second.patient) all->erase(kept);
 }
 
 bool FollowupWindow::contacts_unsaved() const {

@@ -10,6 +10,7 @@
 #include "logs/implant_file.h"
 #include "reports/followup_pdf.h"
 #include "reports/followup_record.h"
+#include "reports/kept_typed_data.h"
 #include "reports/report_params.h"
 #include "reports/report_pdf_old.h"
 
@@ -48,6 +49,9 @@ class FollowupWindow : public QDialog {
   void show_implant_values();
   // Closed with its report, which asked about the typed data already.
   void close_without_asking();
+  // The contact boxes typed over what the record holds, kept for the implant (its report's
+  // question went unanswered where the sheet cannot stay open).
+  void keep_contacts(KeptTypedData& kept) const;
   // Sizes the sheet again for `room` (global pixels, a part of the screen).
   void fit_in(const QRect& room);
 
@@ -69,6 +73,8 @@ class FollowupWindow : public QDialog {
 
   void limit_boxes();
   FollowupRecord typed_contacts() const;
+  // Contacts kept for this implant since its sheet last closed unanswered: typed in again.
+  void take_back_kept_contacts();
   bool write_contacts(bool count_visit);
   // Whether the sheet carries anything of this visit (patient data, implant values, typed
   // contacts, adjustments or comments).

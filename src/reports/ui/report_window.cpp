@@ -23,6 +23,7 @@
 #include "common/ui/blocking_windows.h"
 #include "common/ui/keep_on_screen.h"
 #include "common/ui/text_limit.h"
+#include "logs/log_paths.h"
 #include "models/param_twins.h"
 #include "reports/report_file_names.h"
 #include "reports/report_pdf_new.h"
@@ -491,15 +492,28 @@ QString ReportWindow::record_key() const {
 void ReportWindow::take_back_kept_typed_data() {
   if (!ctx_.typed_kept || no_implant_in_hand(implant_)) return;
   const auto kept = ctx_.typed_kept->find(record_key());
-  if (kept == ctx_.typed_kept->end()) return;
+  if (kept == ctx_.typed_kept->end() || !kept->second.patient) return;
   // Typed again over what the record holds: still not saved, and asked about at the next close.
   for (int f = 0; f < PatientRecord::FieldCount; ++f) {
     const QString name = QString::fromLatin1(kRecordBoxes[f]);
-    const QString& text = kept->second.text[std::size_t(f)];
+    const QString& text = kept->second.patient->text[std::size_t(f)];
     if (lines_.count(name)) lines_[name]->setText(text);
     else blocks_[name]->setPlainText(from_crlf(text));
   }
-  ctx_.typed_kept->erase(kept);
+  kept->second.patient.reset();
+  // The sheet's contacts stay kept until the sheet opens again.
+  if (!kept->second.contacts) ctx_.typed_kept->erase(kept);
+}
+
+void ReportWindow::keep_typed_data(bool patient, FollowupWindow* sheet) {
+  if (!ctx_.typed_kept || (!patient && !sheet)) return;
+  KeptTypedData& k = (*ctx_.typed_kept)[record_key()];
+  k.implant = implant_name();
+  if (patient) {
+    k.patient = typed_record();
+    k.patient_path = implant_record_path(implant_, file_, kPatientDataExt, implant_.is_log_chosen);
+  }
+  if (sheet) sheet->keep_contacts(k);
 }
 
 QString ReportWindow::text_of(const QString& name) const {
@@ -551,8 +565,12 @@ void tell(const QString& text) {
 }  // namespace
 
 void ReportWindow::mark_report_saved() {
-  // Another implant in hand has a report of its own to save.
-  if (is_report_of(*ctx_.st)) ctx_.st->is_report_saved = true;
+  // Another implant in hand has a report of its own to save. The save documents the values the
+  // implant holds now, and counts as saved only while it holds them.
+  if (is_report_of(*ctx_.st)) {
+    ctx_.st->is_report_saved = true;
+    ctx_.st->report_saved_twins = ctx_.st->pm;
+  }
   implant_.is_report_saved = true;
 }
 
@@ -586,8 +604,8 @@ bool ReportWindow::offer_typed_data(ReportCloseCause cause, bool may_stay) {
   const int answer = message_box().ask(q);
   if (answer == 0 && may_stay) return false;
   // Not answered where the window cannot stay (another implant read, another family, a log
-  // opened): the typed patient data is neither written nor lost, as when the window stays.
-  if (answer == 0 && patient && ctx_.typed_kept) (*ctx_.typed_kept)[record_key()] = typed_record();
+  // opened): the typed data is neither written nor lost, as when the window stays.
+  if (answer == 0) keep_typed_data(patient, contacts ? sheet : nullptr);
   if (answer == 1) {
     bool saved = true;
     if (patient) saved = save_record(true) && saved;

@@ -12,6 +12,7 @@
 
 #include "common/program_state.h"
 #include "logs/implant_file.h"
+#include "reports/kept_typed_data.h"
 #include "reports/report_inputs.h"
 #include "reports/report_params.h"
 #include "reports/report_pdf_old.h"
@@ -50,10 +51,11 @@ struct ReportContext {
   // The global y of the main window's toolbar's bottom: the report and the sheet opened over it
   // stay below it, so that its Urgent can be clicked while they are open. Empty: no such line.
   std::function<int()> toolbar_bottom;
-  // Patient data typed in a report the program closed while its question about it went
-  // unanswered (Escape), by the implant's record file: kept, never written unasked, and typed
-  // in again when that implant's report opens. Owned by the application; none: not kept.
-  std::map<QString, PatientRecord>* typed_kept = nullptr;
+  // Patient data typed in a report, and contact data typed in its follow-up sheet, that the
+  // program closed while the question about them went unanswered (Escape), by the implant's
+  // record file: kept, never written unasked, typed in again when that implant's report or sheet
+  // opens, and asked about at the program's close. Owned by the application; none: not kept.
+  KeptTypedDataMap* typed_kept = nullptr;
 };
 
 class ReportWindow : public QDialog {
@@ -113,6 +115,8 @@ class ReportWindow : public QDialog {
   bool holds_unsaved_typed_data() const;
   // The implant as the main window named it when the report opened ("Marvik-DR #70").
   QString implant_name() const;
+  // The implant's record file: the key of its typed data kept aside.
+  QString record_key() const;
 
  public slots:
   void reject() override;
@@ -136,9 +140,10 @@ class ReportWindow : public QDialog {
   bool save_record_with_document();
   PatientRecord typed_record() const;
   void show_patient_info();
-  // The implant's record file: the key of its typed data kept aside.
-  QString record_key() const;
   void take_back_kept_typed_data();
+  // The question about typed data went unanswered where the window cannot stay: what was typed
+  // (the patient boxes, the sheet's contacts) is kept for the implant.
+  void keep_typed_data(bool patient, FollowupWindow* sheet);
   void LoadFileName(const QString& ending);
   void apply_preview();
   void write_back_leads(const LeadBoxes& leads);
