@@ -1,6 +1,7 @@
 // The program's message box: layout of one and two buttons, the answers, the wand's keys.
 
 #include <QLabel>
+#include <QPointer>
 #include <QPushButton>
 #include <QTimer>
 #include <QGuiApplication>
@@ -260,6 +261,48 @@ class MessageBoxTest : public QObject {
     QVERIFY(below_on_screen_again);
     QCOMPARE(outer, answer);
     QVERIFY(!w.visible());
+  }
+
+  // A question asked for what may go (the implant it was asked for) ends, wherever it stands in
+  // the stack, as a box closed without an answer once that no longer holds; a box above it stays
+  // for its own answer, and a question that still holds stays.
+  void aQuestionEndsOnceWhatItWasAskedForHasGone() {
+    MessageBoxWindow w;
+    bool holds = true;
+    MessageRequest bound = request("Please confirm to reset internal counters!!", "Yes", "NO", "crit");
+    bound.stands = [&holds] { return holds; };
+    bool kept_while_holding = false, lower_went = false, upper_stayed = false;
+    const int answer = ask_and(w, bound, [&](MessageBoxDialog& lower) {
+      QPointer<MessageBoxDialog> below = &lower;
+      w.end_questions_no_longer_standing();
+      kept_while_holding = below && below->isVisible();
+      // A box above it (an urgent call's), during which the implant leaves.
+      QCOMPARE(ask_and(w, request("Urgent Programming", "OK", "", "info"),
+                       [&](MessageBoxDialog& upper) {
+                         holds = false;
+                         w.end_questions_no_longer_standing();
+                         lower_went = !below || !below->isVisible();
+                         upper_stayed = upper.isVisible();
+                         QTest::mouseClick(upper.first_button(), Qt::LeftButton);
+                       }),
+               1);
+    });
+    QVERIFY(kept_while_holding);
+    QVERIFY(lower_went);
+    QVERIFY(upper_stayed);
+    QCOMPARE(answer, 0);
+    QVERIFY(!w.visible());
+  }
+
+  // Enter answers with the second button where the first destroys something, and on a question
+  // that confirms a change of the implant; with the first elsewhere.
+  void enterAnswersTheSecondWhereTheFirstDestroys() {
+    MessageBoxWindow w;
+    for (const auto& [second, answer] : {std::pair{false, 1}, {true, 2}}) {
+      MessageRequest q = request("x.pdf already exists.\nDo you want to overwrite it?", "Yes", "No", "excl");
+      q.enter_answers_second = second;
+      QCOMPARE(ask_and(w, q, [](MessageBoxDialog& box) { QTest::keyClick(&box, Qt::Key_Return); }), answer);
+    }
   }
 
   // A YES/NO or OK/Cancel question is the clinician's to answer: neither wand key answers or
