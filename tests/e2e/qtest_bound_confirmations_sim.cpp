@@ -9,7 +9,6 @@
 // implant it was asked for. Oracles: the simulator's log of who took which request, its counters
 // and image of each implant, the command logs by the test's own reader, the boxes' whole texts.
 
-#include <QElapsedTimer>
 #include <QPointer>
 #include <QPushButton>
 #include <QTemporaryDir>
@@ -144,16 +143,7 @@ class BoundConfirmations : public QObject {
     // 0: waiting for the question; 1: urgent asked; 2: the question answered or ended; 3: gave up.
     int phase = 0;
     QPointer<MessageBoxDialog> question_box;
-    QElapsedTimer since;
-    since.start();
-    QTimer watch;
-    watch.setInterval(50);
-    QObject::connect(&watch, &QTimer::timeout, [&] {
-      if (phase < 2 && since.elapsed() > 3 * kLoadedWaitMs) {
-        phase = 3;
-        shown.close_unanswered();
-        return;
-      }
+    e2e::BoxWatch watch(shown, phase, 2, [&] {
       if (phase == 0) {
         if (!shown.visible() || shown.current()->text_label()->text() != question) return;
         question_box = shown.current();
@@ -193,7 +183,6 @@ class BoundConfirmations : public QObject {
         });
       }
     });
-    watch.start();
     if (statistics) click(reset);
     else QVERIFY(a.menu(QStringLiteral("rst")));
     const auto over = [&] {

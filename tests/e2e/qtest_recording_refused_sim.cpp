@@ -9,7 +9,6 @@
 #include <QDialog>
 #include <QDir>
 #include <QDirIterator>
-#include <QElapsedTimer>
 #include <QPointer>
 #include <QPushButton>
 #include <QTemporaryDir>
@@ -118,16 +117,7 @@ class RecordingRefused : public QObject {
     int phase = 0;
     std::size_t mark = 0;
     QStringList when_asked, while_standing;
-    QElapsedTimer since;
-    since.start();
-    QTimer watch;
-    watch.setInterval(50);
-    QObject::connect(&watch, &QTimer::timeout, [&] {
-      if (phase < 2 && since.elapsed() > 3 * kLoadedWaitMs) {
-        phase = 3;
-        shown.close_unanswered();
-        return;
-      }
+    e2e::BoxWatch watch(shown, phase, 2, [&] {
       const bool asked = shown.visible() && shown.current()->text_label()->text().startsWith(question.left(40));
       if (phase == 0 && asked) {
         when_asked = recordings();
@@ -145,7 +135,6 @@ class RecordingRefused : public QObject {
         });
       }
     });
-    watch.start();
     if (refused == Refused::program) {
       a.program();
     } else if (refused == Refused::statistics_read) {

@@ -14,6 +14,7 @@
 #include "common/ui/blocking_windows.h"
 #include "logs/implant_file.h"
 #include "record_readers.h"
+#include "report_on_sim.h"
 #include "reports/ui/followup_window.h"
 #include "reports/ui/report_window.h"
 
@@ -24,14 +25,9 @@ constexpr const char* kUnsaved = "not been saved";
 
 enum class Path { other_implant, models_menu, log_opened, program_exit };
 
-QString record_of(ProgramState st, const char* ext) {
-  ImplantFile names;
-  return names.name_file(st, ext, st.is_log_chosen);
-}
-
-bool report_open(e2e::AppOnSim& s) {
-  return s.app().report_window() && s.app().report_window()->isVisible();
-}
+using e2e::record_of;
+using e2e::report_command;
+using e2e::report_open;
 
 // The report of the implant in hand opened from the Patient Info menu, a name typed in it.
 ReportWindow* report_with_name(e2e::AppOnSim& s) {
@@ -39,12 +35,6 @@ ReportWindow* report_with_name(e2e::AppOnSim& s) {
   ReportWindow* r = s.app().report_window();
   if (r) r->findChild<QLineEdit*>("patient_name_line")->setText(kTyped);
   return r;
-}
-
-QAction* report_command(ReportWindow* r, const QString& text) {
-  for (QAction* a : r->findChild<QToolBar*>("print_toolbar")->actions())
-    if (a->text() == text) return a;
-  return nullptr;
 }
 
 }  // namespace
@@ -291,7 +281,7 @@ class ReportClosing : public QObject {
         QPointer<FollowupWindow> f = qobject_cast<FollowupWindow*>(blocking::top());
         QVERIFY(f);
         if (typed != u"none") {
-          f->findChild<QLineEdit*>("patient_id_box")->setText(QStringLiteral("ID-77"));
+          f->findChild<QLineEdit*>("patient_id_box")->setText(e2e::kTypedPatientId);
           if (typed == u"saved") QVERIFY(f->save_contacts_only());
         }
         s.box.asked.clear();
@@ -310,7 +300,7 @@ class ReportClosing : public QObject {
       QVERIFY(ran);
       QVERIFY(r && r->isVisible());  // the sheet closes alone
       const auto stored = e2e::stored_contacts(contacts);
-      QCOMPARE(stored && stored->patient_id == u"ID-77", typed == u"saved" || (unsaved && answer == 1));
+      QCOMPARE(stored && stored->patient_id == e2e::kTypedPatientId, typed == u"saved" || (unsaved && answer == 1));
       if (stored) QCOMPARE(stored->saves, 0);
       r->close_by_program(ReportCloseCause::other_implant);
     } else if (way == u"program exit") {
@@ -413,8 +403,8 @@ class ReportClosing : public QObject {
       // The sheet is deleted with the report when another implant is read.
       QPointer<FollowupWindow> sheet = qobject_cast<FollowupWindow*>(blocking::top());
       QVERIFY(sheet);
-      sheet->findChild<QLineEdit*>("patient_id_box")->setText(QStringLiteral("ID-77"));
-      sheet->findChild<QLineEdit*>("cell_phone_box")->setText(QStringLiteral("0170 555"));
+      sheet->findChild<QLineEdit*>("patient_id_box")->setText(e2e::kTypedPatientId);
+      sheet->findChild<QLineEdit*>("cell_phone_box")->setText(e2e::kTypedCellPhone);
       QVERIFY(e2e::put_implant(s.sim(), 16, 4660));
       QVERIFY(e2e::control(s.sim(), "key interrogate"));
       QTRY_VERIFY_WITH_TIMEOUT(s.st().model_code == 16 && !s.st().command_running, kLoadedWaitMs);
@@ -427,15 +417,8 @@ class ReportClosing : public QObject {
     QCOMPARE(s.asked(kUnsaved), 1);
     QVERIFY2(QString::fromStdString(s.box.asked.back().text).contains(said),
              s.box.asked.back().text.c_str());
-    const auto stored = e2e::stored_contacts(contacts);
-    if (answer == 1) {
-      QVERIFY(stored);
-      QCOMPARE(stored->patient_id, QStringLiteral("ID-77"));
-      QCOMPARE(stored->cell_phone, QStringLiteral("0170 555"));
-      QCOMPARE(stored->saves, 0);
-    } else {
-      QVERIFY(!stored || stored->patient_id.isEmpty());
-    }
+    const QString filed = e2e::typed_contacts_filed(contacts, answer == 1);
+    QVERIFY2(filed.isEmpty(), qPrintable(filed));
     QCOMPARE(e2e::stored_patient_name(record),
              name_too && answer == 1 ? kTyped : QStringLiteral("<no record>"));
     // Nothing of it reaches the implant now in hand.

@@ -20,6 +20,7 @@
 #include "document_bench.h"
 #include "logs/implant_file.h"
 #include "record_readers.h"
+#include "report_on_sim.h"
 #include "reports/patient_record.h"
 #include "reports/ui/followup_window.h"
 #include "reports/ui/report_window.h"
@@ -34,20 +35,9 @@ constexpr const char* kUnsaved = "not been saved";
 enum class Typed { name, contacts, both };
 enum class Urgent { toolbar, tools_menu, interface_key };
 
-QString record_of(ProgramState st, const char* ext) {
-  ImplantFile names;
-  return names.name_file(st, ext, st.is_log_chosen);
-}
-
-bool report_open(e2e::AppOnSim& s) {
-  return s.app().report_window() && s.app().report_window()->isVisible();
-}
-
-QAction* report_command(ReportWindow* r, const QString& text) {
-  for (QAction* a : r->findChild<QToolBar*>("print_toolbar")->actions())
-    if (a->text() == text) return a;
-  return nullptr;
-}
+using e2e::record_of;
+using e2e::report_command;
+using e2e::report_open;
 
 }  // namespace
 
@@ -102,8 +92,8 @@ class TypedKeptAtClose : public QObject {
       QTimer::singleShot(0, r, [&] {
         QPointer<FollowupWindow> f = qobject_cast<FollowupWindow*>(blocking::top());
         QVERIFY(f);
-        f->findChild<QLineEdit*>("patient_id_box")->setText(QStringLiteral("ID-77"));
-        f->findChild<QLineEdit*>("cell_phone_box")->setText(QStringLiteral("0170 555"));
+        f->findChild<QLineEdit*>("patient_id_box")->setText(e2e::kTypedPatientId);
+        f->findChild<QLineEdit*>("cell_phone_box")->setText(e2e::kTypedCellPhone);
         read_other();
         QTRY_VERIFY_WITH_TIMEOUT(!f || !f->isVisible(), kLoadedWaitMs);
       });
@@ -144,15 +134,8 @@ class TypedKeptAtClose : public QObject {
 
     // Filed in the records of the implant it was typed for on YES only, and no visit counted.
     QCOMPARE(e2e::stored_patient_name(record), answer == 1 && name ? kTyped : QStringLiteral("<no record>"));
-    const auto stored = e2e::stored_contacts(contacts);
-    if (answer == 1 && sheet) {
-      QVERIFY(stored);
-      QCOMPARE(stored->patient_id, QStringLiteral("ID-77"));
-      QCOMPARE(stored->cell_phone, QStringLiteral("0170 555"));
-      QCOMPARE(stored->saves, 0);
-    } else {
-      QVERIFY(!stored || stored->patient_id.isEmpty());
-    }
+    const QString filed = e2e::typed_contacts_filed(contacts, answer == 1 && sheet);
+    QVERIFY2(filed.isEmpty(), qPrintable(filed));
   }
 
   // Contacts typed in the sheet and kept after Escape come back when the sheet of that implant
@@ -168,7 +151,7 @@ class TypedKeptAtClose : public QObject {
     QTimer::singleShot(0, r, [&] {
       QPointer<FollowupWindow> f = qobject_cast<FollowupWindow*>(blocking::top());
       QVERIFY(f);
-      f->findChild<QLineEdit*>("cell_phone_box")->setText(QStringLiteral("0170 555"));
+      f->findChild<QLineEdit*>("cell_phone_box")->setText(e2e::kTypedCellPhone);
       QVERIFY(e2e::put_implant(s.sim(), 16, 4660));
       QVERIFY(e2e::control(s.sim(), "key interrogate"));
       QTRY_VERIFY_WITH_TIMEOUT(s.st().model_code == 16 && !s.st().command_running, kLoadedWaitMs);
@@ -192,7 +175,7 @@ class TypedKeptAtClose : public QObject {
       f->close_without_asking();
     });
     report_command(r, QStringLiteral("Follow-Up"))->trigger();
-    QCOMPARE(shown, QStringLiteral("0170 555"));
+    QCOMPARE(shown, e2e::kTypedCellPhone);
     QVERIFY(unsaved);
     s.box.answer(kUnsaved, {2});
     r->close();

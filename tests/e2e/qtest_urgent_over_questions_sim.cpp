@@ -103,16 +103,7 @@ class UrgentOverQuestions : public QObject {
     std::size_t frames_before_urgent = 0;
     QPointer<MessageBoxDialog> asked;
     QString after_urgent;  // what the question was once the urgent call had filed its entry
-    QElapsedTimer since;
-    since.start();
-    QTimer watch;
-    watch.setInterval(50);
-    QObject::connect(&watch, &QTimer::timeout, [&] {
-      if (phase < 2 && since.elapsed() > 3 * kLoadedWaitMs) {
-        phase = 3;
-        shown.close_unanswered();
-        return;
-      }
+    e2e::BoxWatch watch(shown, phase, 2, [&] {
       if (phase == 0 && shown.visible() && shown.current()->text_label()->text() == question) {
         asked = shown.current();
         frames_before_urgent = e2e::received(a.sim().log_text()).frames.size();
@@ -137,7 +128,6 @@ class UrgentOverQuestions : public QObject {
         });
       }
     });
-    watch.start();
     const std::size_t start_frames = e2e::received(a.sim().log_text()).frames.size();
     if (asker == u"program") {
       a.program();

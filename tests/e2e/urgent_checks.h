@@ -5,12 +5,14 @@
 // every message box the window showed.
 
 #include <QApplication>
+#include <QElapsedTimer>
 #include <QEvent>
 #include <QLabel>
 #include <QObject>
 #include <QStringList>
 #include <QTest>
 #include <QToolBar>
+#include <QTimer>
 #include <QToolButton>
 #include <functional>
 #include <map>
@@ -158,6 +160,32 @@ class BoxTexts : public QObject {
     }
     return false;
   }
+};
+
+// A test driven from a timer's ticks while the program's boxes stand (a test never waits inside a
+// tick): every 50 ms `tick` runs while `phase` is below `answered`; once three loaded-machine
+// bounds have passed before that, the box on top is closed unanswered and `phase` is set to
+// `answered + 1` (gave up), so that the test ends and says where it stood.
+class BoxWatch {
+ public:
+  BoxWatch(MessageBoxWindow& boxes, int& phase, int answered, std::function<void()> tick) {
+    since_.start();
+    timer_.setInterval(50);
+    QObject::connect(&timer_, &QTimer::timeout, [this, &boxes, &phase, answered, tick = std::move(tick)] {
+      if (phase < answered && since_.elapsed() > 3 * kLoadedWaitMs) {
+        phase = answered + 1;
+        boxes.close_unanswered();
+        return;
+      }
+      tick();
+    });
+    timer_.start();
+  }
+  void stop() { timer_.stop(); }
+
+ private:
+  QElapsedTimer since_;
+  QTimer timer_;
 };
 
 // The index of the last urgent request (code 0B) or interface urgent key at or after `from`, 0
