@@ -28,7 +28,8 @@ every event it checks:
     sent: one entry, after a note saying so, in the log of the implant a later read identified;
     no log says a test was replaced by an urgent set its implant never took; no log is in another
     implant's file;
-  4 no question box closes without an answer (Urgent may end a Retry box as Cancel), Urgent's own
+  4 no question box closes without an answer (Urgent may end a Retry box as Cancel, and a press
+    on Urgent the question its own urgent call asked, to ask for the call again), Urgent's own
     click included;
   5 no picker stays open across a change of implant, and the values chosen and programmed are
     what the implant holds;
