@@ -71,9 +71,10 @@ Event lines beyond the window's own (tool N, cmd N, panel N, win N M, box N, key
   sim LINE              a line to interface-sim (see its --help; "when CODE LINE" arms one)
   down LINE             the program killed, LINE to interface-sim, the program started again
   during CODE A | B     A, then B as soon as interface-sim has received a request CODE
-A print dialog is answered by "win" as Cancel, onto a PDF file that exists (the toolkit may ask
-about overwriting it) or by its file chooser; a file dialog as Cancel, with a scratch name or with
-a real log or recording of the run's data folder.
+Events reach only what a person can: "win" and "shut" aimed at a window below a box or dialog
+do nothing. A print dialog is answered by "win" as Cancel, onto a PDF file that exists (the
+toolkit may ask about overwriting it) or by its file chooser; a file dialog as Cancel, with a
+scratch name or with a real log or recording of the run's data folder.
 
 Options:
   --work DIR            where the runs' folders go (default: a new folder in the temporary folder)
