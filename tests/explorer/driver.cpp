@@ -4,6 +4,7 @@
 #include <QElapsedTimer>
 #include <QJsonDocument>
 #include <QSocketNotifier>
+#include <QThread>
 #include <QTimer>
 #include <cstdio>
 #include <exception>
@@ -34,6 +35,20 @@ class DrivenApplication : public QApplication {
     } catch (const std::exception& e) {
       if (on_error) on_error(QString::fromUtf8(e.what()));
     }
+    return false;
+  }
+};
+
+// The property that tells at which event-loop level a window was last shown.
+constexpr const char* kShownAtLevel = "explorer_shown_at_level";
+
+// Notes on every window as it shows the loop level of the code that showed it: a box an exchange
+// opened shows at the level where the exchange took the gate, or deeper.
+class ShownAtLevel : public QObject {
+ public:
+  bool eventFilter(QObject* o, QEvent* e) override {
+    if (e->type() == QEvent::Show && o->isWidgetType() && static_cast<QWidget*>(o)->isWindow())
+      o->setProperty(kShownAtLevel, QThread::currentThread()->loopLevel());
     return false;
   }
 };
@@ -96,7 +111,19 @@ class IdleReporter : public QObject {
     // An exchange that waits on a box or a dialog waits for the clinician. A window the
     // clinician works in (the report, the sheet) open over the main window does not: the
     // exchange under it (an urgent call above the report) still waits for its reply.
-    return box_or_dialog_open() || pacing_until_cancel(st);
+    return waits_on_window_on_top(st) || pacing_until_cancel(st);
+  }
+  // The box or dialog on top was opened inside the exchange that holds the gate (at the loop
+  // level where it took the gate, or deeper): the exchange waits on it. One opened before the
+  // exchange began (a question no exchange asks, such as the close's "Do you want to save
+  // parameters ?" or the print dialog's about an existing file, which an urgent call stacks
+  // above) is not what the exchange waits on: it still waits for its reply.
+  static bool waits_on_window_on_top(const CommandState& st) {
+    if (!box_or_dialog_open()) return false;
+    QWidget* top = blocking::top();
+    if (!top) top = QApplication::activeModalWidget();
+    const QVariant level = top ? top->property(kShownAtLevel) : QVariant();
+    return !level.isValid() || level.toInt() >= st.holder_loop_level;
   }
   // Temporary pacing the interface has taken holds the gate until the clinician ends it: no
   // reply is awaited meanwhile (unless an urgent call or a wand key's command is owed, which
@@ -181,6 +208,8 @@ int run_driver(int argc, char** argv) {
     QCoreApplication::quit();
   });
   IdleReporter reporter(programmer, bound_ms);
+  ShownAtLevel shown_at_level;
+  qapp.installEventFilter(&shown_at_level);
 
   // Events one line at a time; each is performed from the event loop running when it comes, so
   // an answer to a box reaches the box whose loop is waiting for it.

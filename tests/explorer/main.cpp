@@ -28,7 +28,8 @@ every event it checks:
     sent: one entry, after a note saying so, in the log of the implant a later read identified;
     no log says a test was replaced by an urgent set its implant never took; no log is in another
     implant's file;
-  4 no question box closes without an answer (Urgent may end a Retry box as Cancel), Urgent's own
+  4 no question box closes without an answer (Urgent may end a Retry box as Cancel, and a press
+    on Urgent the question its own urgent call asked, to ask for the call again), Urgent's own
     click included;
   5 no picker stays open across a change of implant, and the values chosen and programmed are
     what the implant holds;
@@ -70,9 +71,10 @@ Event lines beyond the window's own (tool N, cmd N, panel N, win N M, box N, key
   sim LINE              a line to interface-sim (see its --help; "when CODE LINE" arms one)
   down LINE             the program killed, LINE to interface-sim, the program started again
   during CODE A | B     A, then B as soon as interface-sim has received a request CODE
-A print dialog is answered by "win" as Cancel, onto a PDF file that exists (the toolkit may ask
-about overwriting it) or by its file chooser; a file dialog as Cancel, with a scratch name or with
-a real log or recording of the run's data folder.
+Events reach only what a person can: "win" and "shut" aimed at a window below a box or dialog
+do nothing. A print dialog is answered by "win" as Cancel, onto a PDF file that exists (the
+toolkit may ask about overwriting it) or by its file chooser; a file dialog as Cancel, with a
+scratch name or with a real log or recording of the run's data folder.
 
 Options:
   --work DIR            where the runs' folders go (default: a new folder in the temporary folder)

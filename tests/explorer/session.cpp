@@ -204,7 +204,9 @@ std::vector<Break> Session::check(const Moment& m, const QJsonObject& before, co
   std::vector<Break> out;
   const std::string& event = m.event;
   check_alive(out);
+  const BoxesAround around = boxes_around(m, before, after);
   if (after["exited"].toBool()) {
+    urgent_boxes_.take(around);
     check_entries(out);
     check_closing(m, before, after, out);
     return out;
@@ -224,7 +226,9 @@ std::vector<Break> Session::check(const Moment& m, const QJsonObject& before, co
   }
   // A toolbar click that reached Urgent is Urgent.
   const bool urgent = event == "urgent" || after["did"].toString().contains("QToolButton  'Urgent'");
-  if (event != "kill" && !starts(event, "down ") && !starts(event, "during ")) check_boxes(event, before, after, out);
+  if (event != "kill" && !starts(event, "down ") && !starts(event, "during "))
+    check_boxes(event, before, after, around, out);
+  urgent_boxes_.take(around);
   if (urgent) check_urgent(before, m.log_mark, out);
   check_urgent_after_link(m, before, after, out);
   check_prints(m, before, out);
@@ -335,9 +339,26 @@ void Session::check_entries(std::vector<Break>& out) {
   check_test_entries(tree, out);
 }
 
-// 4: a question box goes only by the clinician's answer to it (Urgent may end boxes as Cancel).
+// What the event showed of the boxes, for what the clinician's urgent call opened.
+BoxesAround Session::boxes_around(const Moment& m, const QJsonObject& before, const QJsonObject& after) {
+  BoxesAround a;
+  for (const QJsonValue& b : before["boxes"].toArray()) a.before.push_back(b["n"].toInt());
+  for (const QJsonValue& b : after["boxes"].toArray()) a.after.push_back(b["n"].toInt());
+  // The toolbar's Urgent (the menu's, the toolbar's overflow), in an event inside a command too.
+  a.urgent_press = m.event == "urgent" || m.did.contains("QToolButton  'Urgent'") ||
+                   m.did.contains("menu 'Urgent") || m.did.contains("toolbar overflow 'Urgent");
+  if (a.urgent_press) urgent_press_mark_ = m.log_mark;
+  a.set_since_press = sim_.log().find(" rx 0B ", urgent_press_mark_) != std::string::npos;
+  a.command_runs = after["busy"].toBool();
+  a.restarted = m.event == "kill" || starts(m.event, "down ") || after["exited"].toBool() || before["exited"].toBool();
+  return a;
+}
+
+// 4: a question box goes only by the clinician's answer to it. Urgent may end a Retry box as
+// Cancel, and a press on Urgent while the clinician's urgent call waits on a question of its own
+// ends that question and asks for the call again.
 void Session::check_boxes(const std::string& event, const QJsonObject& before, const QJsonObject& after,
-                          std::vector<Break>& out) {
+                          const BoxesAround& around, std::vector<Break>& out) {
   if (after["exited"].toBool()) return;
   std::set<int> now;
   for (const QJsonValue& b : after["boxes"].toArray()) now.insert(b["n"].toInt());
@@ -350,9 +371,9 @@ void Session::check_boxes(const std::string& event, const QJsonObject& before, c
     answered = w.empty() ? -1 : w[std::size_t(n % (long long)w.size())]["n"].toInt();
   }
   // The wand's keys answer the box on top too: Program closes it, Interrogate presses its first
-  // button.
+  // button. The title bar's close of the box on top is the clinician's answer, as Escape is.
   const bool answers = starts(event, "box ") || starts(event, "key ") || event == "close-top" ||
-                       starts(event, "win ") || starts(event, "sim key ");
+                       event == "shut MessageBoxDialog" || starts(event, "win ") || starts(event, "sim key ");
   // An urgent call ends as Cancel the Retry box an exchange waits on: a Retry would send an older
   // change after the urgent set. While a box is open a toolbar click reaches only Urgent.
   const bool urgent = event == "urgent" || starts(event, "sim urgent-") || starts(event, "tool ") || starts(event, "bar ");
@@ -361,6 +382,7 @@ void Session::check_boxes(const std::string& event, const QJsonObject& before, c
     // A wand key never answers a Yes/No question: only the clinician's own answer does.
     if (answers && b["n"].toInt() == answered && !(starts(event, "sim key ") && is_yes_no(b))) continue;
     if (urgent && is_retry_box(b)) continue;
+    if (urgent_boxes_.ended_by_press(b["n"].toInt(), around)) continue;
     out.push_back({4, QStringLiteral("the box \"%1\" closed without an answer (event %2)")
                           .arg(b["text"].toString().left(200), QString::fromStdString(event))});
   }

@@ -19,6 +19,7 @@
 #include "sim_facts.h"
 #include "sim_process.h"
 #include "stored_logs.h"
+#include "urgent_call_boxes.h"
 
 namespace explorer {
 
@@ -91,8 +92,9 @@ class Session {
   void check_panel(const QJsonObject& before, const QJsonObject& after, bool programmed, std::vector<Break>& out);
   void check_entries(std::vector<Break>& out);
   void check_test_entries(const LogTree& tree, std::vector<Break>& out);
+  BoxesAround boxes_around(const Moment& m, const QJsonObject& before, const QJsonObject& after);
   void check_boxes(const std::string& event, const QJsonObject& before, const QJsonObject& after,
-                   std::vector<Break>& out);
+                   const BoxesAround& around, std::vector<Break>& out);
   void check_pickers(const QJsonObject& after, std::vector<Break>& out);
   void check_tests(const QJsonObject& after, std::vector<Break>& out);
   void check_urgent(const QJsonObject& before, std::size_t log_mark, std::vector<Break>& out);
@@ -130,6 +132,9 @@ class Session {
   // clinician's values, whatever else it closes.
   bool program_key_held_ = false;
   int panel_checks_ = 0;
+  // The boxes the clinician's own urgent call opened, and the log's length at the last press.
+  UrgentCallBoxes urgent_boxes_;
+  std::size_t urgent_press_mark_ = 0;
 };
 
 }  // namespace explorer

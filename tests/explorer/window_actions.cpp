@@ -329,7 +329,13 @@ QString perform(ProgrammerApp& app, const QString& event, const QString& scratch
   if (what == "win") {
     const QList<QWidget*> o = open_windows(app);
     if (o.isEmpty()) return QStringLiteral("no other window");
-    return answer_dialog(o[pick(n, int(o.size()))], m, scratch);
+    // A window below a box or dialog takes nothing: only the one on top is answered, as a
+    // person can.
+    QWidget* chosen = o[pick(n, int(o.size()))];
+    if (!within_reach(app, chosen))
+      return "out of reach: " + QString::fromLatin1(top_window(app)->metaObject()->className()) + " stands above " +
+             QString::fromLatin1(chosen->metaObject()->className());
+    return answer_dialog(chosen, m, scratch);
   }
   if (what == "box") {
     MessageBoxDialog* box = nullptr;
@@ -366,6 +372,8 @@ QString perform(ProgrammerApp& app, const QString& event, const QString& scratch
     const QList<QWidget*> o = open_windows(app);
     for (qsizetype i = o.size() - 1; i >= 0; --i)
       if (QString::fromLatin1(o[i]->metaObject()->className()) == w.value(1)) {
+        // The window manager's close of a window below the one on top reaches nothing.
+        if (!within_reach(app, o[i])) return "out of reach: a window stands above " + w.value(1);
         const QString name = "closed " + w.value(1);
         if (g_about) g_about(name);
         o[i]->close();

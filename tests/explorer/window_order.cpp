@@ -34,6 +34,14 @@ QWidget* top_window(ProgrammerApp& app) {
   return &app.window();
 }
 
+bool within_reach(ProgrammerApp& app, const QWidget* w) {
+  const QWidget* top = top_window(app);
+  if (top == &app.window()) return true;
+  for (const QWidget* p = w; p; p = p->parentWidget())
+    if (p == top) return true;
+  return false;
+}
+
 QList<QWidget*> clickables(QWidget* w) {
   QList<QWidget*> out;
   if (!w) return out;

@@ -1,0 +1,93 @@
+// The explorer's hand reaches only what a person's can: while a box stands over a dialog (the
+// print dialog's question about the file that exists), the dialog below takes no answer and no
+// close of the window manager; the box on top does, and then the dialog.
+#include <QFile>
+#include <QPrintDialog>
+#include <QPrinter>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QTimer>
+
+#include "app/wiring/programmer_app.h"
+#include "common/ui/print_target.h"
+#include "link/ui/message_box_window.h"
+#include "window_actions.h"
+#include "window_order.h"
+
+namespace {
+
+QPrintDialog* print_dialog() {
+  for (QWidget* w : QApplication::topLevelWidgets())
+    if (auto* p = qobject_cast<QPrintDialog*>(w); p && p->isVisible()) return p;
+  return nullptr;
+}
+
+MessageBoxDialog* box_on_screen() {
+  for (QWidget* w : QApplication::topLevelWidgets())
+    if (auto* b = qobject_cast<MessageBoxDialog*>(w); b && b->isVisible()) return b;
+  return nullptr;
+}
+
+}  // namespace
+
+class WindowReach : public QObject {
+  Q_OBJECT
+
+ private slots:
+  void initTestCase() {
+    QVERIFY(data_.isValid());
+    qputenv("XDG_DATA_HOME", data_.path().toUtf8());
+  }
+
+  // Each event aimed at the print dialog while its question stands: nothing is done to it.
+  void theDialogUnderItsQuestionTakesNothing_data() {
+    QTest::addColumn<QString>("event");
+    QTest::newRow("win: cancel") << QStringLiteral("win 0 3");
+    QTest::newRow("win: print onto a file") << QStringLiteral("win 0 1");
+    QTest::newRow("win: its file chooser") << QStringLiteral("win 0 2");
+    QTest::newRow("shut") << QStringLiteral("shut QPrintDialog");
+  }
+  void theDialogUnderItsQuestionTakesNothing() {
+    QFETCH(QString, event);
+    QTemporaryDir scratch;
+    QVERIFY(scratch.isValid());
+    ProgrammerApp app([] { return std::vector<PortEntry>{}; });
+    app.window().show();
+    QPrinter printer;
+    QString below, on_top, question;
+    bool dialog_stayed = false, question_stayed = false;
+    QTimer::singleShot(0, &app.window(), [&] {
+      // Inside the question's loop, once it shows.
+      QTimer::singleShot(0, &app.window(), [&] {
+        if (!QTest::qWaitFor([] { return box_on_screen() != nullptr; }, 10000)) return;
+        question = box_on_screen()->text_label()->text();
+        below = explorer::perform(app, event, scratch.path(), {});
+        dialog_stayed = print_dialog() != nullptr;
+        question_stayed = box_on_screen() != nullptr;
+        // The clinician's No: the dialog is offered again.
+        explorer::perform(app, QStringLiteral("box 1"), scratch.path(), {});
+      });
+      // Print onto a file that exists: the question asks whether to overwrite it.
+      explorer::perform(app, QStringLiteral("win 0 1"), scratch.path(), {});
+      if (print_dialog()) on_top = explorer::perform(app, QStringLiteral("win 0 3"), scratch.path(), {});
+    });
+    const bool printed = choose_printer(printer, &app.window());
+    QVERIFY2(question.contains(QStringLiteral("already exists")), qPrintable(question));
+    QVERIFY2(below.startsWith(QStringLiteral("out of reach")), qPrintable(below));
+    QVERIFY(dialog_stayed);
+    QVERIFY(question_stayed);
+    // Once the question is answered the dialog is on top again, and its Cancel is taken.
+    QCOMPARE(on_top, QStringLiteral("print dialog cancelled"));
+    QVERIFY(!printed);
+    // The file that existed was not printed over.
+    QFile kept(scratch.path() + QStringLiteral("/printed1.pdf"));
+    QVERIFY(kept.open(QIODevice::ReadOnly));
+    QCOMPARE(kept.readAll(), QByteArray("%PDF-1.4\n"));
+  }
+
+ private:
+  QTemporaryDir data_;
+};
+
+QTEST_MAIN(WindowReach)
+#include "qtest_window_reach.moc"
