@@ -88,6 +88,18 @@ Next attempt(CommandContext& c) {
   if (!build_programming(st) || !complete_request_frame(st)) return local_error(c, "");
   // The log names the mode only when the image that goes out sets it.
   const bool mri_sent = image_carries_mri(st);
+  // From here until this attempt ends, a Cancel is noted against the set on the wire.
+  struct OnWire {
+    ProgramState& st;
+    explicit OnWire(ProgramState& s) : st(s) {
+      st.program_on_wire = true;
+      st.cancelled_on_wire.reset();
+    }
+    ~OnWire() {
+      st.program_on_wire = false;
+      st.cancelled_on_wire.reset();
+    }
+  } on_wire(st);
   if (!send_request(c)) return Next::LinkLost;
 
   // No answer: while the interface still streams, the link is there and the implant may or may
@@ -194,6 +206,8 @@ CommandEnd on_program_clicked(CommandContext& c) {
 void on_cancel_clicked(CommandContext& c) {
   c.fx.clear_button_states(CommandButton::Cancel);
   restore_from_twins(c.st);
+  // Program's set on the wire: what this puts back becomes the set sent once the implant takes it.
+  if (c.st.program_on_wire) c.st.cancelled_on_wire = CancelledOnWire{c.st.par, c.st.rate_hyst_on};
   c.fx.set_mri_menu_checked(c.st.par.mri_on == -1);
   c.fx.update_screen();
   c.fx.unload_active_form();

@@ -235,6 +235,89 @@ class ChoicesOnTheWire : public QObject {
     QVERIFY(program(a));
     QCOMPARE(sim_image(a.sim()), now);
   }
+
+  // The ventricular sensitivity edited, then Program (toolbar or the wand's key), its reply a
+  // second late; while it is on the wire the panel's Cancel, and in one row a rate chosen in the
+  // open rate picker after it. The implant takes the set sent: the panel shows it as the
+  // implant's (black) and offers nothing of the values before as a change to send; only the
+  // rate chosen after the Cancel is pending, and the next Program sends it alone.
+  void cancelOnTheWireLeavesTheSetSent_data() {
+    QTest::addColumn<bool>("choice_after");
+    QTest::addColumn<bool>("by_key");
+    for (bool choice : {false, true})
+      for (bool by_key : {false, true})
+        QTest::addRow("%s, %s", choice ? "then a rate" : "Cancel alone",
+                      by_key ? "the wand's Program key" : "the toolbar's Program")
+            << choice << by_key;
+  }
+  void cancelOnTheWireLeavesTheSetSent() {
+    QFETCH(bool, choice_after);
+    QFETCH(bool, by_key);
+    AppOnSim a(kFamily, kSerial);
+    a.box.answer("save parameters", {2});
+    QVERIFY(a.started_and_interrogated(kFamily));
+    QVERIFY(restored(a));
+    const QString sens_read = a.caption(Ctl::ventricular_sensitivity_button).trimmed();
+    QVERIFY(choose_where(a, Ctl::ventricular_sensitivity_button, PickerKind::Fsn,
+                         [&](const QString& c) { return leading_number(c) != leading_number(sens_read); }));
+    const QString sens_sent = a.caption(Ctl::ventricular_sensitivity_button).trimmed();
+    QVERIFY(sens_sent != sens_read);
+    const QString rate_read = a.caption(Ctl::rate_bpm_button).trimmed();
+    pickers::PickerWindow* rates = choice_after ? open_picker(a, Ctl::rate_bpm_button, PickerKind::Frt) : nullptr;
+    QVERIFY(rates || !choice_after);
+    const std::vector<int> read = sim_image(a.sim());
+    QVERIFY(!read.empty());
+
+    QVERIFY(control(a.sim(), "delay 4 1000"));
+    const std::size_t mark = a.sim().log_text().size();
+    QString chosen;
+    bool cancelled = false;
+    QTimer act;
+    act.setInterval(10);
+    connect(&act, &QTimer::timeout, [&] {
+      if (!a.st().command_running || received_since(a.sim(), mark, "04 ") == 0) return;
+      act.stop();
+      // To the button itself: the restored window may have scrolled it out of its view.
+      QTest::mouseClick(a.w().command_button(Ctl::cancel_button), Qt::LeftButton);
+      cancelled = a.st().command_running && a.st().par.sens_v_idx == a.st().pm.sens_v_idx;
+      if (rates) {
+        FlatButton* b = next_value(rates);
+        if (!b) return;
+        chosen = b->caption().trimmed();
+        click(b);
+      }
+    });
+    act.start();
+    if (by_key)
+      QVERIFY(control(a.sim(), "key program"));
+    else
+      click(toolbar_button(a.w(), 3));
+    QVERIFY(QTest::qWaitFor([&] { return !act.isActive() && !a.st().command_running; }, kLoadedWaitMs));
+    QVERIFY2(cancelled, "Cancel was not taken while Program waited for its reply");
+    QVERIFY(control(a.sim(), "delay 4 0"));
+
+    const std::vector<int> sent = sim_image(a.sim());
+    QCOMPARE(differing(read, sent), QList<int>{kSensitivities});
+    QCOMPARE(shown(a, Ctl::ventricular_sensitivity_button), sens_sent + QStringLiteral(" black"));
+    if (rates) {
+      QVERIFY(!chosen.isEmpty() && leading_number(chosen) != leading_number(rate_read));
+      QCOMPARE(leading_number(a.caption(Ctl::rate_bpm_button)), leading_number(chosen));
+      QVERIFY2(shown(a, Ctl::rate_bpm_button).endsWith(QStringLiteral(" blue")), qPrintable(shown(a, Ctl::rate_bpm_button)));
+      QVERIFY2(pending_marked(a), qPrintable(a.w().windowTitle()));
+      QCOMPARE(a.st().params_changed, 1);
+    } else {
+      QCOMPARE(shown(a, Ctl::rate_bpm_button), rate_read + QStringLiteral(" black"));
+      QVERIFY2(!pending_marked(a), qPrintable(a.w().windowTitle()));
+      QCOMPARE(a.st().params_changed, 0);
+    }
+
+    // The next Program sends the rate chosen after the Cancel, or the implant's set back as it is.
+    QVERIFY(program(a));
+    const std::vector<int> again = sim_image(a.sim());
+    QCOMPARE(differing(sent, again), rates ? QList<int>{kRate} : QList<int>{});
+    QCOMPARE(shown(a, Ctl::ventricular_sensitivity_button), sens_sent + QStringLiteral(" black"));
+    QVERIFY2(!pending_marked(a), qPrintable(a.w().windowTitle()));
+  }
 };
 
 QTEST_MAIN(ChoicesOnTheWire)
