@@ -146,6 +146,21 @@ Next attempt(CommandContext& c) {
   return outcome_unknown(c);
 }
 
+// A pending choice that a rule pairs with a value shown as "---" could not be checked: the
+// clinician is told which, before anything is sent, and decides. An answer given after the values
+// or the implant changed under the question (an urgent call above it) sends nothing.
+bool unchecked_choices_accepted(CommandContext& c) {
+  ProgramState& st = c.st;
+  if (st.rules_unchecked.empty()) return true;
+  QString body = QStringLiteral("Not checked against a value that could not be read (shown as ---):");
+  for (const std::string& line : st.rules_unchecked) body += QStringLiteral("\n") + QString::fromStdString(line);
+  body += QStringLiteral("\nProgram anyway?");
+  const ParamSet par = st.par, pm = st.pm;
+  const int model_code = st.model_code, serial = st.serial_no;
+  const int answer = ask(body, "Yes", "No");
+  return answer == 1 && st.par == par && st.pm == pm && st.model_code == model_code && st.serial_no == serial;
+}
+
 }  // namespace
 
 bool program_allowed(const ProgramState& st) {
@@ -172,6 +187,10 @@ CommandEnd on_program_clicked(CommandContext& c) {
   if (!program_allowed(st)) {
     fx.but_stat(true, true);
     fx.update_screen();
+    return CommandEnd::NotAllowed;
+  }
+  if (!unchecked_choices_accepted(c)) {
+    fx.but_stat(true, true);
     return CommandEnd::NotAllowed;
   }
 

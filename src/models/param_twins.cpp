@@ -75,6 +75,7 @@ void start_read_clean(ModelState& st) {
   st.screen_changes.clear();
   st.refused_set.reset();
   st.rules_refuse = false;
+  st.rules_unchecked.clear();
   st.params_changed = 0;
   st.params_reloaded = true;
 }

@@ -571,6 +571,7 @@ void ProgrammerApp::wire_window() {
     // the set shown now; this verdict is of a set no longer there.
     if (rule_checks_ != this_check) return;
     st_.rules_refuse = !r.rule_msgs.empty();
+    st_.rules_unchecked = r.unchecked;
     rules::apply_command_states(r.states, *rule_sink_);
   };
   s.family_screen = [this](std::string_view) {

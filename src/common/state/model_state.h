@@ -77,6 +77,9 @@ struct ModelState : CodecState {
   // The last rule check found a broken rule, or its box is still up: nothing is programmed until
   // a check passes, whatever closes the box.
   bool rules_refuse = false;
+  // The pending choices the last rule check could not check against a value shown as "---" (a
+  // rule pairs them with it): Program names them and asks before it sends.
+  std::vector<std::string> rules_unchecked;
   // Program is withheld while the working set is the one the encoder refused.
   std::optional<RefusedSet> refused_set;
   // Program's set is on the wire (from its sending to the end of that attempt), and what a
