@@ -1,5 +1,5 @@
-// The threshold window open, no step taken: a value the test's row also shows (a pulse width)
-// chosen on the main window, then Program by the panel's button, the toolbar's or the wand's key.
+// The threshold window open, no step taken: a value the test sets or lowers (a pulse width, a
+// sensitivity, an amplitude) or its row shows (an AV delay, the upper rate) chosen on the main window, then Program by the panel's button, the toolbar's or the wand's key.
 // Nothing of the test has reached the implant, so what the panel shows pending is what Program
 // sends: the implant then holds the value chosen, the panel shows it black with nothing pending,
 // and a read after shows the same; never "Programming OK" over a value the implant does not hold.
@@ -23,9 +23,13 @@ namespace {
 enum class By { panel, toolbar, wand_key };
 
 struct Case {
+  const char* name;
   int family;
-  Ctl button;       // the pulse width chosen
-  double chosen;    // its caption's number
+  Ctl button;           // the value chosen
+  PickerKind kind;      // its picker
+  double chosen;        // its caption's number; 0: the first the picker offers above the one held, -1: other than it
+  int elements;         // the image elements it changes
+  QList<By> by;
 };
 
 // The number a caption begins with (".07 ms" is 0.07).
@@ -64,14 +68,26 @@ class ProgramWithTestWindowOpenSim : public QObject {
     QTest::addColumn<By>("by");
     // 28: the ventricular pulse width 0.07 ms (the implant's power-on set holds 0.4 ms); 7: the
     // ventricular pulse width 0.1 ms; 12: the atrial one 0.07 ms (ARC off, element 26 bit 7, so
-    // that DDD switches nothing itself).
-    const Case cases[] = {{28, Ctl::ventricular_pulse_width_button, 0.07},
-                          {7, Ctl::ventricular_pulse_width_button, 0.1},
-                          {12, Ctl::pulse_width_button, 0.07}};
+    // that DDD switches nothing itself); 6: the paced AV delay 78 ms (the power-on set holds
+    // 141 ms; the rate's interval count, which leaves the AV delay out, changes with it), the
+    // upper rate (the dynamic AV delay's two rates, off, follow it), the ventricular sensitivity
+    // and amplitude.
+    const QList<By> all{By::panel, By::toolbar, By::wand_key};
+    const Case cases[] = {
+        {"V pulse width", 28, Ctl::ventricular_pulse_width_button, PickerKind::Fp, 0.07, 1, all},
+        {"V pulse width", 7, Ctl::ventricular_pulse_width_button, PickerKind::Fp, 0.1, 1, all},
+        {"A pulse width", 12, Ctl::pulse_width_button, PickerKind::Fp, 0.07, 1, all},
+        {"paced AV delay", 6, Ctl::paced_av_delay_button, PickerKind::av_delay_picker, 78, 2, {By::panel, By::wand_key}},
+        {"upper rate", 6, Ctl::upper_rate_button, PickerKind::Furd, 0, 3, {By::panel}},
+        {"V sensitivity", 6, Ctl::ventricular_sensitivity_button, PickerKind::Fsn, 0, 1, {By::wand_key}},
+        {"V amplitude", 6, Ctl::ventricular_amplitude_button, PickerKind::Fam, -1, 1, {By::toolbar}},
+    };
+    const auto by_name = [](By by) {
+      return by == By::panel ? "the panel's Program" : by == By::toolbar ? "the toolbar's Program" : "the wand's Program key";
+    };
     for (const Case& c : cases)
-      for (const auto& [by, name] : {std::pair{By::panel, "the panel's Program"}, {By::toolbar, "the toolbar's Program"},
-                                     {By::wand_key, "the wand's Program key"}})
-        QTest::addRow("%d, %s", c.family, name) << c << by;
+      for (By by : c.by)
+        QTest::addRow("%d, %s, %s", c.family, c.name, by_name(by)) << c << by;
   }
   void theValueShownPendingIsSent() {
     QFETCH(Case, c);
@@ -87,12 +103,16 @@ class ProgramWithTestWindowOpenSim : public QObject {
     const std::vector<int> read = sim_image(a.sim());
     const QString held = a.caption(c.button).trimmed();
     QVERIFY(number_in(held) != c.chosen);
+    const auto wanted = [&](const QString& t) {
+      if (c.chosen > 0) return number_in(t) == c.chosen;
+      return !t.trimmed().isEmpty() && (c.chosen < 0 ? number_in(t) != number_in(held) : number_in(t) > number_in(held));
+    };
 
     QVERIFY(a.toolbar(9));
     QVERIFY(QTest::qWaitFor([&] { return a.app().threshold_window() != nullptr; }, kLoadedWaitMs));
     QVERIFY(QTest::qWaitFor([&] { return !a.st().command_running; }, kLoadedWaitMs));
-    QVERIFY(choose_where(a, c.button, PickerKind::Fp, [&](const QString& t) { return number_in(t) == c.chosen; }));
-    QTRY_COMPARE_WITH_TIMEOUT(number_in(a.caption(c.button)), c.chosen, kLoadedWaitMs);
+    QVERIFY(choose_where(a, c.button, c.kind, wanted));
+    QTRY_VERIFY_WITH_TIMEOUT(wanted(a.caption(c.button)), kLoadedWaitMs);
     const QString chosen = a.caption(c.button).trimmed();
     QCOMPARE(shown(a, c.button), chosen + " blue");
     QVERIFY(pending_marked(a));
@@ -111,8 +131,11 @@ class ProgramWithTestWindowOpenSim : public QObject {
     QVERIFY(QTest::qWaitFor([&] { return !a.app().threshold_window(); }, kLoadedWaitMs));
     QVERIFY(a.settled());
     const std::vector<int> now = sim_image(a.sim());
-    // The pulse width alone went in.
-    QCOMPARE(differing(read, now).size(), 1);
+    // The value chosen alone went in.
+    const QList<int> changed = differing(read, now);
+    QString seen;
+    for (int e : changed) seen += QStringLiteral(" %1: %2 -> %3").arg(e).arg(read[e - 19]).arg(now[e - 19]);
+    QVERIFY2(changed.size() == c.elements, qPrintable(seen));
     QCOMPARE(shown(a, c.button), chosen + " black");
     QVERIFY2(!pending_marked(a), qPrintable(a.w().windowTitle()));
     QVERIFY(read_by(a, c.family, serial, false));
