@@ -101,6 +101,7 @@ enum class Standing {
   choice_box,        // a choice's box, no exchange
   rule_box_other,    // an edit a rule refuses, another implant of the family under the wand
   rule_box_family,   // the same, an implant of another family under the wand
+  rule_box_shut,     // the same, its box closed by its title bar (another family under the wand)
   test_not_ended,    // the interface's own urgent key set another implant during a threshold test
 };
 const char* wire_name(Wire w) { return w == Wire::program ? "Program" : w == Wire::read ? "a read" : "Urgent"; }
@@ -277,11 +278,14 @@ class BoxesWaitForTheWireSim : public QObject {
     QTest::newRow("a choice's box") << Standing::choice_box;
     QTest::newRow("a rule's report, another implant of the family") << Standing::rule_box_other;
     QTest::newRow("a rule's report, another family") << Standing::rule_box_family;
+    QTest::newRow("a rule's report closed by its title bar, another family") << Standing::rule_box_shut;
     QTest::newRow("the first implant's test not ended") << Standing::test_not_ended;
   }
   void urgentPassesTheBoxes() {
     QFETCH(Standing, standing);
-    const int family = standing == Standing::choice_box || standing == Standing::test_not_ended ? 28 : 12;
+    const int family = standing == Standing::choice_box || standing == Standing::test_not_ended ? 28
+                       : standing == Standing::rule_box_shut                                     ? 21
+                                                                                                 : 12;
     // A serial of its own per row: 12 and 24 share a log folder.
     const int serial = 4800 + 10 * int(standing);
     const std::vector<Choice> all = choices();
@@ -323,6 +327,29 @@ class BoxesWaitForTheWireSim : public QObject {
         boxes.answering = false;
         QVERIFY(standing == Standing::rule_box_family ? put_implant(a.sim(), 24, serial + 1)
                                                         : put_implant(a.sim(), 12, serial + 1));
+        break;
+      }
+      case Standing::rule_box_shut: {
+        // The atrial refractory period at 425 ms, beyond the PVARP the implant holds: the rule's
+        // report, closed by its title bar; the edit stays pending.
+        boxes.answering = false;
+        // The box's own loop runs the closing.
+        QTimer shut;
+        shut.setInterval(10);
+        connect(&shut, &QTimer::timeout, [&] {
+          MessageBoxDialog* box = a.app().message_box_window().current();
+          if (box && box->isVisible()) box->close();
+        });
+        shut.start();
+        QVERIFY(choose_where(a, Ctl::refractory_button, PickerKind::Frf,
+                             [](const QString& t) { return leading_number(t) == QStringLiteral("425"); }));
+        QTRY_COMPARE_WITH_TIMEOUT(boxes.texts.size(), 1, kLoadedWaitMs);
+        QVERIFY2(boxes.texts[0].contains(QStringLiteral("A Ref can't be greater than PVARP")), qPrintable(boxes.texts[0]));
+        QTRY_VERIFY_WITH_TIMEOUT(!a.app().message_box_window().visible(), kLoadedWaitMs);
+        shut.stop();
+        QVERIFY(a.w().windowTitle().contains(QStringLiteral("  *")));
+        boxes.texts.clear();
+        QVERIFY(put_implant(a.sim(), 28, serial + 1));
         break;
       }
       case Standing::test_not_ended: {
