@@ -27,14 +27,6 @@ constexpr int kSerial = 4660;
 // "Monitor Only", bit 7 ventricular and bit 2 atrial automatic measurement.
 constexpr int kAmplitudeV = 22, kSensitivities = 27, kRate = 28, kPolarity = 33, kFeatures = 36;
 
-// The elements at which two images differ.
-QList<int> differing(const std::vector<int>& a, const std::vector<int>& b) {
-  QList<int> out;
-  for (std::size_t i = 0; i < std::max(a.size(), b.size()); ++i)
-    if (i >= a.size() || i >= b.size() || a[i] != b[i]) out << int(19 + i);
-  return out;
-}
-
 // The value after the working one in an open picker: shown, enabled, not red.
 FlatButton* next_value(pickers::PickerWindow* w) {
   bool after_working = false;
@@ -68,6 +60,41 @@ bool pending_marked(AppOnSim& a) { return a.w().windowTitle().endsWith(QStringLi
 bool restored(AppOnSim& a) {
   a.w().showNormal();
   return QTest::qWaitFor([&] { return !a.w().isMaximized(); }, kLoadedWaitMs);
+}
+
+// The family read, the window restored (so that a picker or dialog stays open beside it), and the
+// ventricular sensitivity changed: what it read and what it now shows.
+bool sensitivity_changed(AppOnSim& a, QString& read, QString& chosen) {
+  a.box.answer("save parameters", {2});
+  if (!a.started_and_interrogated(kFamily) || !restored(a)) return false;
+  read = a.caption(Ctl::ventricular_sensitivity_button).trimmed();
+  if (!choose_where(a, Ctl::ventricular_sensitivity_button, PickerKind::Fsn,
+                    [&](const QString& c) { return leading_number(c) != leading_number(read); }))
+    return false;
+  chosen = a.caption(Ctl::ventricular_sensitivity_button).trimmed();
+  return chosen != read;
+}
+
+// Program by the toolbar or the wand's key, its reply a second late; `on_the_wire` runs once the
+// request has reached the interface, while Program waits for its reply. True once Program ended.
+bool program_slowly(AppOnSim& a, bool by_key, const std::function<void()>& on_the_wire) {
+  if (!control(a.sim(), "delay 4 1000")) return false;
+  const std::size_t mark = a.sim().log_text().size();
+  QTimer act;
+  act.setInterval(10);
+  QObject::connect(&act, &QTimer::timeout, [&] {
+    if (!a.st().command_running || received_since(a.sim(), mark, "04 ") == 0) return;
+    act.stop();
+    on_the_wire();
+  });
+  act.start();
+  if (by_key) {
+    if (!control(a.sim(), "key program")) return false;
+  } else {
+    click(toolbar_button(a.w(), 3));
+  }
+  return QTest::qWaitFor([&] { return !act.isActive() && !a.st().command_running; }, kLoadedWaitMs) &&
+         control(a.sim(), "delay 4 0");
 }
 
 enum class Change { read_by_key, urgent_key, reset };
@@ -123,14 +150,8 @@ class ChoicesOnTheWire : public QObject {
     QFETCH(bool, picker);
     QFETCH(bool, by_key);
     AppOnSim a(kFamily, kSerial);
-    a.box.answer("save parameters", {2});
-    QVERIFY(a.started_and_interrogated(kFamily));
-    QVERIFY(restored(a));
-    const QString sens_read = a.caption(Ctl::ventricular_sensitivity_button).trimmed();
-    QVERIFY(choose_where(a, Ctl::ventricular_sensitivity_button, PickerKind::Fsn,
-                         [&](const QString& c) { return leading_number(c) != leading_number(sens_read); }));
-    const QString sens_sent = a.caption(Ctl::ventricular_sensitivity_button).trimmed();
-    QVERIFY(sens_sent != sens_read);
+    QString sens_read, sens_sent;
+    QVERIFY(sensitivity_changed(a, sens_read, sens_sent));
     const QString rate_read = a.caption(Ctl::rate_bpm_button).trimmed();
 
     pickers::PickerWindow* rates = picker ? open_picker(a, Ctl::rate_bpm_button, PickerKind::Frt) : nullptr;
@@ -141,15 +162,9 @@ class ChoicesOnTheWire : public QObject {
     QVERIFY(!read.empty());
     QCOMPARE(element(read, kFeatures) & 0x40, 0);
 
-    QVERIFY(control(a.sim(), "delay 4 1000"));
-    const std::size_t mark = a.sim().log_text().size();
     QString chosen;
     bool made = false;
-    QTimer act;
-    act.setInterval(10);
-    connect(&act, &QTimer::timeout, [&] {
-      if (!a.st().command_running || received_since(a.sim(), mark, "04 ") == 0) return;
-      act.stop();
+    QVERIFY(program_slowly(a, by_key, [&] {
       if (rates) {
         FlatButton* b = next_value(rates);
         if (!b) return;
@@ -160,15 +175,8 @@ class ChoicesOnTheWire : public QObject {
         click(options->ok_button());
       }
       made = a.st().command_running;
-    });
-    act.start();
-    if (by_key)
-      QVERIFY(control(a.sim(), "key program"));
-    else
-      click(toolbar_button(a.w(), 3));
-    QVERIFY(QTest::qWaitFor([&] { return !act.isActive() && !a.st().command_running; }, kLoadedWaitMs));
+    }));
     QVERIFY2(made, "the choice was not made while Program waited for its reply");
-    QVERIFY(control(a.sim(), "delay 4 0"));
 
     const std::vector<int> sent = sim_image(a.sim());
     QCOMPARE(differing(read, sent), QList<int>{kSensitivities});
@@ -254,29 +262,17 @@ class ChoicesOnTheWire : public QObject {
     QFETCH(bool, choice_after);
     QFETCH(bool, by_key);
     AppOnSim a(kFamily, kSerial);
-    a.box.answer("save parameters", {2});
-    QVERIFY(a.started_and_interrogated(kFamily));
-    QVERIFY(restored(a));
-    const QString sens_read = a.caption(Ctl::ventricular_sensitivity_button).trimmed();
-    QVERIFY(choose_where(a, Ctl::ventricular_sensitivity_button, PickerKind::Fsn,
-                         [&](const QString& c) { return leading_number(c) != leading_number(sens_read); }));
-    const QString sens_sent = a.caption(Ctl::ventricular_sensitivity_button).trimmed();
-    QVERIFY(sens_sent != sens_read);
+    QString sens_read, sens_sent;
+    QVERIFY(sensitivity_changed(a, sens_read, sens_sent));
     const QString rate_read = a.caption(Ctl::rate_bpm_button).trimmed();
     pickers::PickerWindow* rates = choice_after ? open_picker(a, Ctl::rate_bpm_button, PickerKind::Frt) : nullptr;
     QVERIFY(rates || !choice_after);
     const std::vector<int> read = sim_image(a.sim());
     QVERIFY(!read.empty());
 
-    QVERIFY(control(a.sim(), "delay 4 1000"));
-    const std::size_t mark = a.sim().log_text().size();
     QString chosen;
     bool cancelled = false;
-    QTimer act;
-    act.setInterval(10);
-    connect(&act, &QTimer::timeout, [&] {
-      if (!a.st().command_running || received_since(a.sim(), mark, "04 ") == 0) return;
-      act.stop();
+    QVERIFY(program_slowly(a, by_key, [&] {
       // To the button itself: the restored window may have scrolled it out of its view.
       QTest::mouseClick(a.w().command_button(Ctl::cancel_button), Qt::LeftButton);
       cancelled = a.st().command_running && a.st().par.sens_v_idx == a.st().pm.sens_v_idx;
@@ -286,15 +282,8 @@ class ChoicesOnTheWire : public QObject {
         chosen = b->caption().trimmed();
         click(b);
       }
-    });
-    act.start();
-    if (by_key)
-      QVERIFY(control(a.sim(), "key program"));
-    else
-      click(toolbar_button(a.w(), 3));
-    QVERIFY(QTest::qWaitFor([&] { return !act.isActive() && !a.st().command_running; }, kLoadedWaitMs));
+    }));
     QVERIFY2(cancelled, "Cancel was not taken while Program waited for its reply");
-    QVERIFY(control(a.sim(), "delay 4 0"));
 
     const std::vector<int> sent = sim_image(a.sim());
     QCOMPARE(differing(read, sent), QList<int>{kSensitivities});

@@ -51,17 +51,6 @@ struct Case {
 // A serial of its own per family (families sharing a log folder would share the file).
 int serial_of(int family, int n) { return family == 10 ? 41700 + n : 5300 + 10 * family + n; }
 
-void set_element(std::vector<int>& image, int e, int v) { image[std::size_t(e - 19)] = v & 0xFF; }
-
-QString image_differs(const std::vector<int>& want, const std::vector<int>& now) {
-  if (want.size() != now.size() || want.empty()) return QStringLiteral("image sizes differ");
-  QStringList d;
-  for (int k = 19; k < 19 + int(want.size()); ++k)
-    if (element(now, k) != element(want, k))
-      d << QStringLiteral("element %1 is %2, wanted %3").arg(k).arg(element(now, k)).arg(element(want, k));
-  return d.join(u'\n');
-}
-
 QString ink(AppOnSim& a, Ctl c) {
   const PanelColour k = a.w().panel()->button(c)->foreColour();
   return k == PanelColour::Black ? QStringLiteral("black") : k == PanelColour::Blue ? QStringLiteral("blue") : QStringLiteral("other");

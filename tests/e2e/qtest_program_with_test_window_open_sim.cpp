@@ -37,14 +37,6 @@ double number_in(const QString& caption) {
   return QRegularExpression(QStringLiteral("\\d*\\.?\\d+")).match(caption).captured().toDouble();
 }
 
-// The elements at which two images differ.
-QList<int> differing(const std::vector<int>& a, const std::vector<int>& b) {
-  QList<int> out;
-  for (std::size_t i = 0; i < std::max(a.size(), b.size()); ++i)
-    if (i >= a.size() || i >= b.size() || a[i] != b[i]) out << int(19 + i);
-  return out;
-}
-
 QString shown(AppOnSim& a, Ctl c) {
   const PanelColour k = a.panel()[c].colour;
   return a.caption(c).trimmed() + (k == PanelColour::Black ? " black" : k == PanelColour::Blue ? " blue" : " other");

@@ -23,6 +23,15 @@ QStringList red_controls(AppOnSim& a) {
   return red;
 }
 
+// The program started, the implant put under the wand and read: `read` its image as it was.
+bool read_unread(AppOnSim& a, const Unread& c, int serial, std::vector<int>& read) {
+  if (!a.started() || !put_implant(a.sim(), c.family, serial, c.implant)) return false;
+  read = sim_image(a.sim());
+  return a.interrogate(c.family, serial) &&
+         QTest::qWaitFor([&] { return a.w().command_button(Ctl::program_button)->isEnabled(); }, kLoadedWaitMs) &&
+         loop_turns();
+}
+
 }  // namespace
 
 Q_DECLARE_METATYPE(Unread)
@@ -50,12 +59,8 @@ class UnreadValuesNotJudgedSim : public QObject {
     const int serial = 850 + c.family;  // 12 and 24 share a folder: one log each
     AppOnSim a(c.family, serial);
     a.box.answer("save parameters", {2});
-    QVERIFY(a.started());
-    QVERIFY(put_implant(a.sim(), c.family, serial, c.implant));
-    const std::vector<int> read = sim_image(a.sim());
-    QVERIFY(a.interrogate(c.family, serial));
-    QTRY_VERIFY_WITH_TIMEOUT(a.w().command_button(Ctl::program_button)->isEnabled(), kLoadedWaitMs);
-    QVERIFY(loop_turns());
+    std::vector<int> read;
+    QVERIFY(read_unread(a, c, serial, read));
     QCOMPARE(box_texts(a), QStringList{QStringLiteral("Not readable: Rate.\nShown as ---, kept as read and programmed "
                                                       "back unchanged until a new value is chosen.")});
     QCOMPARE(a.caption(Ctl::rate_bpm_button), QStringLiteral("---"));
@@ -89,12 +94,8 @@ class UnreadValuesNotJudgedSim : public QObject {
     AppOnSim a(c.family, serial);
     a.box.answer("save parameters", {2});
     a.box.answer("Not checked", {go_on ? 1 : 2});
-    QVERIFY(a.started());
-    QVERIFY(put_implant(a.sim(), c.family, serial, c.implant));
-    const std::vector<int> read = sim_image(a.sim());
-    QVERIFY(a.interrogate(c.family, serial));
-    QTRY_VERIFY_WITH_TIMEOUT(a.w().command_button(Ctl::program_button)->isEnabled(), kLoadedWaitMs);
-    QVERIFY(loop_turns());
+    std::vector<int> read;
+    QVERIFY(read_unread(a, c, serial, read));
     QCOMPARE(a.caption(Ctl::rate_bpm_button), QStringLiteral("---"));
     const qsizetype after_read = a.box.asked.size();
 
