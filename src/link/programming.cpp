@@ -88,6 +88,18 @@ Next attempt(CommandContext& c) {
   if (!build_programming(st) || !complete_request_frame(st)) return local_error(c, "");
   // The log names the mode only when the image that goes out sets it.
   const bool mri_sent = image_carries_mri(st);
+  // From here until this attempt ends, a Cancel is noted against the set on the wire.
+  struct OnWire {
+    ProgramState& st;
+    explicit OnWire(ProgramState& s) : st(s) {
+      st.program_on_wire = true;
+      st.cancelled_on_wire.reset();
+    }
+    ~OnWire() {
+      st.program_on_wire = false;
+      st.cancelled_on_wire.reset();
+    }
+  } on_wire(st);
   if (!send_request(c)) return Next::LinkLost;
 
   // No answer: while the interface still streams, the link is there and the implant may or may
@@ -135,6 +147,21 @@ Next attempt(CommandContext& c) {
   return outcome_unknown(c);
 }
 
+// A pending choice that a rule pairs with a value shown as "---" could not be checked: the
+// clinician is told which, before anything is sent, and decides. An answer given after the values
+// or the implant changed under the question (an urgent call above it) sends nothing.
+bool unchecked_choices_accepted(CommandContext& c) {
+  ProgramState& st = c.st;
+  if (st.rules_unchecked.empty()) return true;
+  QString body = QStringLiteral("Not checked against a value that could not be read (shown as ---):");
+  for (const std::string& line : st.rules_unchecked) body += QStringLiteral("\n") + QString::fromStdString(line);
+  body += QStringLiteral("\nProgram anyway?");
+  const ParamSet par = st.par, pm = st.pm;
+  const int model_code = st.model_code, serial = st.serial_no;
+  const int answer = ask(body, "Yes", "No");
+  return answer == 1 && st.par == par && st.pm == pm && st.model_code == model_code && st.serial_no == serial;
+}
+
 }  // namespace
 
 bool program_allowed(const ProgramState& st) {
@@ -161,6 +188,10 @@ CommandEnd on_program_clicked(CommandContext& c) {
   if (!program_allowed(st)) {
     fx.but_stat(true, true);
     fx.update_screen();
+    return CommandEnd::NotAllowed;
+  }
+  if (!unchecked_choices_accepted(c)) {
+    fx.but_stat(true, true);
     return CommandEnd::NotAllowed;
   }
 
@@ -195,6 +226,8 @@ CommandEnd on_program_clicked(CommandContext& c) {
 void on_cancel_clicked(CommandContext& c) {
   c.fx.clear_button_states(CommandButton::Cancel);
   restore_from_twins(c.st);
+  // Program's set on the wire: what this puts back becomes the set sent once the implant takes it.
+  if (c.st.program_on_wire) c.st.cancelled_on_wire = CancelledOnWire{c.st.par, c.st.rate_hyst_on};
   c.fx.set_mri_menu_checked(c.st.par.mri_on == -1);
   c.fx.update_screen();
   c.fx.unload_active_form();

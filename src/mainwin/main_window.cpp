@@ -1,5 +1,7 @@
 #include "mainwin/main_window.h"
 
+#include "common/box_origin.h"
+
 #include "link/unknown_outcome.h"
 
 #include <algorithm>
@@ -424,7 +426,7 @@ void MainWindow::build_central() {
     // Switches and the options dialog's openers leave the highlight where it is.
     if (!services_.keeps_highlight || !services_.keeps_highlight(c))
       chk_active_ctrl(reg, active_, ctrl_id(c));
-    if (services_.panel_clicked) services_.panel_clicked(c);
+    panel_choice(c);
     refresh();
   });
   connect(panel_, &ParamPanel::mouseDown, this,
@@ -432,11 +434,7 @@ void MainWindow::build_central() {
             if (services_.panel_mouse_down) services_.panel_mouse_down(c, x, y);
           });
   // A check box switches its flag and leaves the mark on the parameter button last used.
-  connect(panel_, &ParamPanel::checkClicked, this, [this](Ctl c, int value) {
-    view_.panel[c].value = value;
-    if (services_.check_box_clicked) services_.check_box_clicked(c);
-    refresh();
-  });
+  connect(panel_, &ParamPanel::checkClicked, this, [this](Ctl c, int value) { check_box_choice(c, value); });
   // The serial label flashes red when clicked.
   if (QWidget* serial_text = panel_->widget(Ctl::serial_label)) {
     serial_text->installEventFilter(this);
@@ -676,6 +674,26 @@ void MainWindow::showEvent(QShowEvent* e) {
 
 void MainWindow::update_screen() {
   ::update_screen(st_, view_, *this, text());
+  refresh();
+}
+
+// A box a choice asks while an exchange waits is put off, and the choice made again once the
+// exchange has ended (common/box_origin.h).
+void MainWindow::panel_choice(Ctl c) {
+  const box_origin::Choice choice([w = QPointer<MainWindow>(this), c] {
+    if (!w) return;
+    w->panel_choice(c);
+    w->refresh();
+  });
+  if (services_.panel_clicked) services_.panel_clicked(c);
+}
+
+void MainWindow::check_box_choice(Ctl c, int value) {
+  const box_origin::Choice choice([w = QPointer<MainWindow>(this), c, value] {
+    if (w) w->check_box_choice(c, value);
+  });
+  view_.panel[c].value = value;
+  if (services_.check_box_clicked) services_.check_box_clicked(c);
   refresh();
 }
 

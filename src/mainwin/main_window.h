@@ -229,6 +229,9 @@ class MainWindow : public QMainWindow,
 
  private:
   TextLookup text() const;
+  // A click on a parameter button or a check box of the panel: the clinician's choice.
+  void panel_choice(Ctl c);
+  void check_box_choice(Ctl c, int value);
   void build_menus();
   void build_toolbar();
   void fit_toolbar(int width);

@@ -237,7 +237,8 @@ void encode_av_delays(Encoding& e) {
   // as off; elsewhere steps all equal to the paced delay do. Switched on by the clinician, the
   // panel would show on what the implant does not hold: refused, the switch stays pending.
   const bool steps_equal = p.dyn_avi1_idx == p.savi_idx && p.dyn_avi2_idx == p.savi_idx;
-  // Held on and its steps made equal since: off, as the next reading finds it (below for VDD).
+  // Held on and its steps made equal since: off, as the next reading finds it, in every mode (in
+  // VDD also where the steps already equal the paced delay, so that no step below moves it).
   if (!rp && p.dyn_avi_on == -1 && !is_dual_crt_family(e.st.model_code) && sv && d1 && d2 &&
       (vdd ? steps_equal : !differs)) {
     if (e.st.pm.dyn_avi_on != 1) {
@@ -246,10 +247,8 @@ void encode_av_delays(Encoding& e) {
                    : "ON needs a sensed AV delay step other than the paced AV delay");
       return;
     }
-    if (!vdd) {
-      p.dyn_avi_on = 0;
-      if (!is_unread(p.urate_idx)) p.dyn_rate1 = p.dyn_rate2 = following_rate(p.urate_idx);
-    }
+    p.dyn_avi_on = 0;
+    if (!is_unread(p.urate_idx)) p.dyn_rate1 = p.dyn_rate2 = following_rate(p.urate_idx);
   }
   if (!sv || !d1 || !d2 || !differs) return;
   if (vdd) {

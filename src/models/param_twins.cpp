@@ -1,6 +1,9 @@
 #include "models/param_twins.h"
 
+#include <utility>
+
 #include "common/families.h"
+#include "common/state/param_fields.h"
 
 namespace {
 
@@ -29,6 +32,12 @@ void save_para(ModelState& st) {
 }
 
 void save_sent_para(ModelState& st, const SentSet& sent) {
+  if (const std::optional<CancelledOnWire> cancelled = std::exchange(st.cancelled_on_wire, std::nullopt)) {
+    for_each_param_field([&](auto member) {
+      if (st.par.*member == cancelled->par.*member) st.par.*member = sent.par.*member;
+    });
+    if (st.rate_hyst_on == cancelled->rate_hyst_on) st.rate_hyst_on = sent.rate_hyst_on;
+  }
   if (st.par == sent.par && st.rate_hyst_on == sent.rate_hyst_on) {
     save_para(st);
     return;
@@ -66,6 +75,7 @@ void start_read_clean(ModelState& st) {
   st.screen_changes.clear();
   st.refused_set.reset();
   st.rules_refuse = false;
+  st.rules_unchecked.clear();
   st.params_changed = 0;
   st.params_reloaded = true;
 }

@@ -17,7 +17,9 @@ struct SentSet {
 };
 
 // The implant took `sent`: it becomes the twins, as save_para would make them of it. A working
-// value chosen while the set was on the wire is no part of it and stays pending.
+// value chosen while the set was on the wire is no part of it and stays pending. A Cancel while
+// it was on the wire dropped the edits: a value still as the Cancel put it back is the implant's
+// now, the value sent; one chosen after the Cancel stays pending.
 void save_sent_para(ModelState& st, const SentSet& sent);
 
 // Cancel's copy: every working value from its twin; the 1/0 twins of dyn_avi_on and arc_on

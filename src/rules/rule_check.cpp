@@ -25,6 +25,7 @@ namespace {
 RuleCheckResult end_decision(const ProgramState& st, bool threshold_running, RuleReport& report) {
   RuleCheckResult r;
   r.rule_msgs = report.rule_msgs;
+  r.unchecked = report.unchecked;
   if (!r.rule_msgs.empty()) {
     MessageRequest box;
     box.text = r.rule_msgs;

@@ -9,6 +9,7 @@
 // returned command states with but_stat (or passes its own CommandStateSink).
 
 #include <string>
+#include <vector>
 
 #include "common/program_state.h"
 #include "mainwin/core/panel_model.h"
@@ -24,6 +25,8 @@ enum class CommandStates {
 
 struct RuleCheckResult {
   std::string rule_msgs;  // the report: empty when no rule is broken; lines start with '\r'
+  // The pending choices a rule could not check against a value shown as "---" (RuleReport).
+  std::vector<std::string> unchecked;
   CommandStates states = CommandStates::PanelAndInterrogate;
 };
 

@@ -24,7 +24,8 @@ inline Piece vvd_here() { return {0, nullptr, true}; }
 
 class RuleReport {
  public:
-  RuleReport(const ProgramState& st, PanelModel& panel) : st_(st), panel_(panel) {}
+  // Takes the panel as the change marking left it: its blue controls are the pending edits.
+  RuleReport(const ProgramState& st, PanelModel& panel);
 
   // Appends a carriage return and the pieces; a vvd piece writes "VVD+" only when `biv`.
   void line(const std::vector<Piece>& pieces, bool biv = false);
@@ -40,14 +41,22 @@ class RuleReport {
 
   std::string text(const Piece& p) const;
 
+  // A rule that met a value shown as "---" among `controls` (its controls): where a pending edit
+  // is among them, that choice went unchecked, and is named with the unread value it pairs with.
+  void not_judged(const std::vector<Ctl>& controls);
+
   const ProgramState& state() const { return st_; }
   PanelModel& panel() { return panel_; }
 
   std::string rule_msgs;
+  // The choices no rule could check against a value shown as "---", one line each ("Upper Rate
+  // (against Rate)"), each once, in the order of the rules.
+  std::vector<std::string> unchecked;
 
  private:
   const ProgramState& st_;
   PanelModel& panel_;
+  std::vector<Ctl> pending_;  // blue when the check began
 };
 
 }  // namespace rules

@@ -59,7 +59,9 @@ void run_rows(const std::vector<RuleRow<Values>>& rows, const Values& v, const R
     if (!row.modes.has(ctx.mode)) continue;
     if (row.gate && !row.gate(v)) continue;
     const Verdict verdict = row.test(v);
-    // Broken, or a term without a value, is reported; one shown as "---" is not judged.
+    // Broken, or a term without a value, is reported; one shown as "---" is not judged: a choice
+    // it pairs with goes unchecked, and Program says so.
+    if (verdict == Verdict::Unread) report.not_judged(row.paint);
     if (verdict == Verdict::Pass || verdict == Verdict::Unread) continue;
     const bool second = ctx.av_hyst && !row.hyst_text.empty();
     std::vector<Piece> pieces = second ? row.hyst_text : row.text;

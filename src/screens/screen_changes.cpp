@@ -97,7 +97,16 @@ const Cause kCauses[] = {
      "not available without Night Rate"},
     {&ParamSet::vsp_on, [](const ProgramState& s, const QString&) { return s.par.vsp_on == 1 && s.par.am_a_on == 1; },
      "needed with A Auto Measure"},
-    {&ParamSet::pavi_idx, [](const ProgramState&, const QString&) { return true; },
+    // In VDD the paced delay is the first sensing one, and a read finds the dynamic AV delay on
+    // only where a step differs from it.
+    {&ParamSet::dyn_avi_on,
+     [](const ProgramState& s, const QString& mode) {
+       return mode == u"VDD" && is_dual_family(s.model_code) && s.par.dyn_avi1_idx == s.par.savi_idx &&
+              s.par.dyn_avi2_idx == s.par.savi_idx;
+     },
+     "in VDD it needs sensing AV delays that differ"},
+    {&ParamSet::pavi_idx,
+     [](const ProgramState& s, const QString& mode) { return mode == u"VDD" && s.par.pavi_idx == s.par.savi_idx; },
      "taken from the first sensing AV delay in VDD"},
     {&ParamSet::pol_a, [](const ProgramState&, const QString&) { return true; },
      "set with the V polarity on this model"},
@@ -189,6 +198,13 @@ void rename_screen_changes(ProgramState& st, const WithImplantValue& again, cons
     const ProgramState tried = again(c.field);
     if (tried.par.*(c.field) == c.value) {
       c.text = note_text(c.field, c.value, why(tried, c.field, mode), st.model_code);
+      continue;
+    }
+    // Changed together with another value (the paced delay that followed the first sensing one
+    // in VDD, and the dynamic AV delay that went off with it): a cause that holds as the values
+    // stand now still names it.
+    if (const Cause* now = cause_of(st, c.field, mode)) {
+      c.text = note_text(c.field, c.value, QString::fromLatin1(now->why), st.model_code);
       continue;
     }
     // The cause it was set for is what follows the label's ": ".

@@ -75,6 +75,9 @@ void mode_step(Screen& s) {
   auto& p = s.st.par;
   const int mode = p.mode_idx;
   if (mode < 0 || mode > 11) return;
+  // First, so that the sensed AV delay of VDD is shown in the update that switches the dynamic
+  // AV delay off for it: the delay the implant will use is on screen at once.
+  follow_first_sensed_delay(p);
   const char* row = kRows[mode];
   for (std::size_t col = 0; col < kColumns.size(); ++col) {
     const char r = row[col];
@@ -98,7 +101,6 @@ void mode_step(Screen& s) {
   } else if (mode == 10 || (mode == 11 && p.dyn_avi_on == -1)) {
     p.dyn_avi_on = 0;
   }
-  follow_first_sensed_delay(p);
 }
 
 // In VDD with dynamic AV delay the paced delay is the first sensing one: Program sends it so

@@ -35,6 +35,21 @@ void EditsDuringTest::begin(const ProgramState& st) {
   began_rate_hyst_on_ = st.rate_hyst_on;
   ended_set_ = false;
   screen_changed_.clear();
+  picked_on_main_.clear();
+  rate_picked_on_main_.reset();
+}
+
+void EditsDuringTest::picked(const ProgramState& st, bool in_row) {
+  for_each_param_field([&](auto member) {
+    if (!goes_with_the_test(member) || st.par.*member == left_.*member) return;
+    if constexpr (std::is_same_v<decltype(member), int ParamSet::*>) {
+      std::erase_if(picked_on_main_, [member](const auto& p) { return p.first == member; });
+      if (!in_row) picked_on_main_.emplace_back(member, st.par.*member);
+    } else {
+      rate_picked_on_main_.reset();
+      if (!in_row) rate_picked_on_main_ = st.par.*member;
+    }
+  });
 }
 
 void EditsDuringTest::cancelled(ProgramState& st) {
@@ -43,6 +58,8 @@ void EditsDuringTest::cancelled(ProgramState& st) {
   for (auto f : kTestFields) st.par.*f = left_.*f;
   began_ = left_ = st.par;
   began_rate_hyst_on_ = st.rate_hyst_on;
+  picked_on_main_.clear();
+  rate_picked_on_main_.reset();
 }
 
 void EditsDuringTest::ending(const ProgramState& st) {
@@ -59,10 +76,18 @@ void EditsDuringTest::ending(const ProgramState& st) {
   }
 }
 
-void EditsDuringTest::put_back(ProgramState& st) const {
+void EditsDuringTest::put_back(ProgramState& st, bool step_went_out) const {
   if (!ended_set_) return;
+  // Picked on the main window, and still as picked when the end began.
+  const auto picked_on_main = [this](auto member) {
+    if constexpr (std::is_same_v<decltype(member), int ParamSet::*>)
+      return std::find(picked_on_main_.begin(), picked_on_main_.end(), std::pair{member, ended_.*member}) !=
+             picked_on_main_.end();
+    else
+      return rate_picked_on_main_ == ended_.*member;
+  };
   for_each_param_field([&](auto member) {
-    if (goes_with_the_test(member)) return;
+    if (goes_with_the_test(member) && (step_went_out || !picked_on_main(member))) return;
     // A value a family screen changed itself is the screens' to work out again.
     if constexpr (std::is_same_v<decltype(member), int ParamSet::*>)
       if (std::find(screen_changed_.begin(), screen_changed_.end(), member) != screen_changed_.end()) return;

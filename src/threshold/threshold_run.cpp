@@ -216,6 +216,8 @@ void ThresholdRun::Form_update() {
 }
 
 void ThresholdRun::update_test_rows(bool screen_current) {
+  // After a value was picked: in a picker the row opened, or on the main window.
+  if (screen_current) during_.picked(st_, st_.thr_grid_refresh == -1);
   const Writes writes(*this);
   ::update_test_rows(st_, fx_, host_, w_, screen_current);
 }
@@ -326,6 +328,7 @@ StepEnd ThresholdRun::step() {
         // No implant is reached: the step would be refused as well, and is told as such.
         ex = step_error(false);
       } else {
+        step_went_out_ = true;
         if (!send_fixed(c_, kThrNextRequest)) break;
         ex = await_step_reply(kReqInterfaceControl);
       }
@@ -370,6 +373,7 @@ StepEnd ThresholdRun::step() {
       step_text_from_caption(st_, host_, w_);
       const std::uint8_t code = st_.tx_buf[0];
       port_.set_receive_threshold(0);
+      step_went_out_ = true;
       if (!send_request(c_)) {
         ex = Exchange::LinkLost;
         break;
@@ -887,7 +891,7 @@ void ThresholdRun::restore_pending_edits() {
   if (st_.model_code == kept.model_code && st_.serial_no == kept.serial_no && st_.pm == kept.twins) {
     kept.edits.put_into(st_);
     // And what the clinician chose while the window was open: an edit, not a test value.
-    during_.put_back(st_);
+    during_.put_back(st_, step_went_out_);
     st_.params_reloaded = true;
     fx_.set_mri_menu_checked(st_.par.mri_on == -1);
   }

@@ -234,6 +234,9 @@ class ThresholdRun {
   OwedThresholdEnd start_;
   // The set the last step encoded (what the implant holds if it took it).
   ParamSet step_sent_;
+  // A step's request has gone out in this window: until then nothing of the test has reached the
+  // implant, and what the clinician chose on the main window meanwhile is all an edit.
+  bool step_went_out_ = false;
 };
 
 // The billboard of a test ended for an urgent programming (its log entry: ended_for_urgent_entry).

@@ -89,6 +89,26 @@ inline int element(const std::vector<int>& image, int e) {
   return i < image.size() ? image[i] : -1;
 }
 
+// The elements at which two images differ.
+inline QList<int> differing(const std::vector<int>& a, const std::vector<int>& b) {
+  QList<int> out;
+  for (std::size_t i = 0; i < std::max(a.size(), b.size()); ++i)
+    if (i >= a.size() || i >= b.size() || a[i] != b[i]) out << int(19 + i);
+  return out;
+}
+
+inline void set_element(std::vector<int>& image, int e, int v) { image[std::size_t(e - 19)] = v & 0xFF; }
+
+// Where `now` differs from `want`, element by element; empty when they agree.
+inline QString image_differs(const std::vector<int>& want, const std::vector<int>& now) {
+  if (want.size() != now.size() || want.empty()) return QStringLiteral("image sizes differ");
+  QStringList d;
+  for (int k = 19; k < 19 + int(want.size()); ++k)
+    if (element(now, k) != element(want, k))
+      d << QStringLiteral("element %1 is %2, wanted %3").arg(k).arg(element(now, k)).arg(element(want, k));
+  return d.join(u'\n');
+}
+
 // Puts the implant `family`, `serial` under the wand with image element e := (value And keep)
 // Or set, for each {e, keep, set}.
 struct Bits {

@@ -27,14 +27,6 @@ constexpr int kSerial = 4660;
 // "Monitor Only", bit 7 ventricular and bit 2 atrial automatic measurement.
 constexpr int kAmplitudeV = 22, kSensitivities = 27, kRate = 28, kPolarity = 33, kFeatures = 36;
 
-// The elements at which two images differ.
-QList<int> differing(const std::vector<int>& a, const std::vector<int>& b) {
-  QList<int> out;
-  for (std::size_t i = 0; i < std::max(a.size(), b.size()); ++i)
-    if (i >= a.size() || i >= b.size() || a[i] != b[i]) out << int(19 + i);
-  return out;
-}
-
 // The value after the working one in an open picker: shown, enabled, not red.
 FlatButton* next_value(pickers::PickerWindow* w) {
   bool after_working = false;
@@ -68,6 +60,41 @@ bool pending_marked(AppOnSim& a) { return a.w().windowTitle().endsWith(QStringLi
 bool restored(AppOnSim& a) {
   a.w().showNormal();
   return QTest::qWaitFor([&] { return !a.w().isMaximized(); }, kLoadedWaitMs);
+}
+
+// The family read, the window restored (so that a picker or dialog stays open beside it), and the
+// ventricular sensitivity changed: what it read and what it now shows.
+bool sensitivity_changed(AppOnSim& a, QString& read, QString& chosen) {
+  a.box.answer("save parameters", {2});
+  if (!a.started_and_interrogated(kFamily) || !restored(a)) return false;
+  read = a.caption(Ctl::ventricular_sensitivity_button).trimmed();
+  if (!choose_where(a, Ctl::ventricular_sensitivity_button, PickerKind::Fsn,
+                    [&](const QString& c) { return leading_number(c) != leading_number(read); }))
+    return false;
+  chosen = a.caption(Ctl::ventricular_sensitivity_button).trimmed();
+  return chosen != read;
+}
+
+// Program by the toolbar or the wand's key, its reply a second late; `on_the_wire` runs once the
+// request has reached the interface, while Program waits for its reply. True once Program ended.
+bool program_slowly(AppOnSim& a, bool by_key, const std::function<void()>& on_the_wire) {
+  if (!control(a.sim(), "delay 4 1000")) return false;
+  const std::size_t mark = a.sim().log_text().size();
+  QTimer act;
+  act.setInterval(10);
+  QObject::connect(&act, &QTimer::timeout, [&] {
+    if (!a.st().command_running || received_since(a.sim(), mark, "04 ") == 0) return;
+    act.stop();
+    on_the_wire();
+  });
+  act.start();
+  if (by_key) {
+    if (!control(a.sim(), "key program")) return false;
+  } else {
+    click(toolbar_button(a.w(), 3));
+  }
+  return QTest::qWaitFor([&] { return !act.isActive() && !a.st().command_running; }, kLoadedWaitMs) &&
+         control(a.sim(), "delay 4 0");
 }
 
 enum class Change { read_by_key, urgent_key, reset };
@@ -123,14 +150,8 @@ class ChoicesOnTheWire : public QObject {
     QFETCH(bool, picker);
     QFETCH(bool, by_key);
     AppOnSim a(kFamily, kSerial);
-    a.box.answer("save parameters", {2});
-    QVERIFY(a.started_and_interrogated(kFamily));
-    QVERIFY(restored(a));
-    const QString sens_read = a.caption(Ctl::ventricular_sensitivity_button).trimmed();
-    QVERIFY(choose_where(a, Ctl::ventricular_sensitivity_button, PickerKind::Fsn,
-                         [&](const QString& c) { return leading_number(c) != leading_number(sens_read); }));
-    const QString sens_sent = a.caption(Ctl::ventricular_sensitivity_button).trimmed();
-    QVERIFY(sens_sent != sens_read);
+    QString sens_read, sens_sent;
+    QVERIFY(sensitivity_changed(a, sens_read, sens_sent));
     const QString rate_read = a.caption(Ctl::rate_bpm_button).trimmed();
 
     pickers::PickerWindow* rates = picker ? open_picker(a, Ctl::rate_bpm_button, PickerKind::Frt) : nullptr;
@@ -141,15 +162,9 @@ class ChoicesOnTheWire : public QObject {
     QVERIFY(!read.empty());
     QCOMPARE(element(read, kFeatures) & 0x40, 0);
 
-    QVERIFY(control(a.sim(), "delay 4 1000"));
-    const std::size_t mark = a.sim().log_text().size();
     QString chosen;
     bool made = false;
-    QTimer act;
-    act.setInterval(10);
-    connect(&act, &QTimer::timeout, [&] {
-      if (!a.st().command_running || received_since(a.sim(), mark, "04 ") == 0) return;
-      act.stop();
+    QVERIFY(program_slowly(a, by_key, [&] {
       if (rates) {
         FlatButton* b = next_value(rates);
         if (!b) return;
@@ -160,15 +175,8 @@ class ChoicesOnTheWire : public QObject {
         click(options->ok_button());
       }
       made = a.st().command_running;
-    });
-    act.start();
-    if (by_key)
-      QVERIFY(control(a.sim(), "key program"));
-    else
-      click(toolbar_button(a.w(), 3));
-    QVERIFY(QTest::qWaitFor([&] { return !act.isActive() && !a.st().command_running; }, kLoadedWaitMs));
+    }));
     QVERIFY2(made, "the choice was not made while Program waited for its reply");
-    QVERIFY(control(a.sim(), "delay 4 0"));
 
     const std::vector<int> sent = sim_image(a.sim());
     QCOMPARE(differing(read, sent), QList<int>{kSensitivities});
@@ -234,6 +242,70 @@ class ChoicesOnTheWire : public QObject {
     QVERIFY2(!pending_marked(a), qPrintable(a.w().windowTitle()));
     QVERIFY(program(a));
     QCOMPARE(sim_image(a.sim()), now);
+  }
+
+  // The ventricular sensitivity edited, then Program (toolbar or the wand's key), its reply a
+  // second late; while it is on the wire the panel's Cancel, and in one row a rate chosen in the
+  // open rate picker after it. The implant takes the set sent: the panel shows it as the
+  // implant's (black) and offers nothing of the values before as a change to send; only the
+  // rate chosen after the Cancel is pending, and the next Program sends it alone.
+  void cancelOnTheWireLeavesTheSetSent_data() {
+    QTest::addColumn<bool>("choice_after");
+    QTest::addColumn<bool>("by_key");
+    for (bool choice : {false, true})
+      for (bool by_key : {false, true})
+        QTest::addRow("%s, %s", choice ? "then a rate" : "Cancel alone",
+                      by_key ? "the wand's Program key" : "the toolbar's Program")
+            << choice << by_key;
+  }
+  void cancelOnTheWireLeavesTheSetSent() {
+    QFETCH(bool, choice_after);
+    QFETCH(bool, by_key);
+    AppOnSim a(kFamily, kSerial);
+    QString sens_read, sens_sent;
+    QVERIFY(sensitivity_changed(a, sens_read, sens_sent));
+    const QString rate_read = a.caption(Ctl::rate_bpm_button).trimmed();
+    pickers::PickerWindow* rates = choice_after ? open_picker(a, Ctl::rate_bpm_button, PickerKind::Frt) : nullptr;
+    QVERIFY(rates || !choice_after);
+    const std::vector<int> read = sim_image(a.sim());
+    QVERIFY(!read.empty());
+
+    QString chosen;
+    bool cancelled = false;
+    QVERIFY(program_slowly(a, by_key, [&] {
+      // To the button itself: the restored window may have scrolled it out of its view.
+      QTest::mouseClick(a.w().command_button(Ctl::cancel_button), Qt::LeftButton);
+      cancelled = a.st().command_running && a.st().par.sens_v_idx == a.st().pm.sens_v_idx;
+      if (rates) {
+        FlatButton* b = next_value(rates);
+        if (!b) return;
+        chosen = b->caption().trimmed();
+        click(b);
+      }
+    }));
+    QVERIFY2(cancelled, "Cancel was not taken while Program waited for its reply");
+
+    const std::vector<int> sent = sim_image(a.sim());
+    QCOMPARE(differing(read, sent), QList<int>{kSensitivities});
+    QCOMPARE(shown(a, Ctl::ventricular_sensitivity_button), sens_sent + QStringLiteral(" black"));
+    if (rates) {
+      QVERIFY(!chosen.isEmpty() && leading_number(chosen) != leading_number(rate_read));
+      QCOMPARE(leading_number(a.caption(Ctl::rate_bpm_button)), leading_number(chosen));
+      QVERIFY2(shown(a, Ctl::rate_bpm_button).endsWith(QStringLiteral(" blue")), qPrintable(shown(a, Ctl::rate_bpm_button)));
+      QVERIFY2(pending_marked(a), qPrintable(a.w().windowTitle()));
+      QCOMPARE(a.st().params_changed, 1);
+    } else {
+      QCOMPARE(shown(a, Ctl::rate_bpm_button), rate_read + QStringLiteral(" black"));
+      QVERIFY2(!pending_marked(a), qPrintable(a.w().windowTitle()));
+      QCOMPARE(a.st().params_changed, 0);
+    }
+
+    // The next Program sends the rate chosen after the Cancel, or the implant's set back as it is.
+    QVERIFY(program(a));
+    const std::vector<int> again = sim_image(a.sim());
+    QCOMPARE(differing(sent, again), rates ? QList<int>{kRate} : QList<int>{});
+    QCOMPARE(shown(a, Ctl::ventricular_sensitivity_button), sens_sent + QStringLiteral(" black"));
+    QVERIFY2(!pending_marked(a), qPrintable(a.w().windowTitle()));
   }
 };
 

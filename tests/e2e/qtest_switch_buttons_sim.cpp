@@ -39,18 +39,6 @@ bool put_all(AppOnSim& a, const QList<int>& bits) {
   return true;
 }
 
-// Where `now` differs from `want`, element by element; empty when they agree.
-QString image_differs(const std::vector<int>& want, const std::vector<int>& now) {
-  if (want.size() != now.size() || want.empty()) return QStringLiteral("image sizes differ");
-  QStringList d;
-  for (int k = 19; k < 19 + int(want.size()); ++k)
-    if (element(now, k) != element(want, k))
-      d << QStringLiteral("element %1 is %2, wanted %3").arg(k).arg(element(now, k)).arg(element(want, k));
-  return d.join(u'\n');
-}
-
-void set_element(std::vector<int>& image, int e, int v) { image[std::size_t(e - 19)] = v & 0xFF; }
-
 // The image a programming gives: `held` with `e` masked to `value`.
 std::vector<int> with_bits(std::vector<int> held, int e, int mask, int value) {
   set_element(held, e, (element(held, e) & ~mask) | value);

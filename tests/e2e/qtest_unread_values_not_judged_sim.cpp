@@ -23,6 +23,15 @@ QStringList red_controls(AppOnSim& a) {
   return red;
 }
 
+// The program started, the implant put under the wand and read: `read` its image as it was.
+bool read_unread(AppOnSim& a, const Unread& c, int serial, std::vector<int>& read) {
+  if (!a.started() || !put_implant(a.sim(), c.family, serial, c.implant)) return false;
+  read = sim_image(a.sim());
+  return a.interrogate(c.family, serial) &&
+         QTest::qWaitFor([&] { return a.w().command_button(Ctl::program_button)->isEnabled(); }, kLoadedWaitMs) &&
+         loop_turns();
+}
+
 }  // namespace
 
 Q_DECLARE_METATYPE(Unread)
@@ -50,12 +59,8 @@ class UnreadValuesNotJudgedSim : public QObject {
     const int serial = 850 + c.family;  // 12 and 24 share a folder: one log each
     AppOnSim a(c.family, serial);
     a.box.answer("save parameters", {2});
-    QVERIFY(a.started());
-    QVERIFY(put_implant(a.sim(), c.family, serial, c.implant));
-    const std::vector<int> read = sim_image(a.sim());
-    QVERIFY(a.interrogate(c.family, serial));
-    QTRY_VERIFY_WITH_TIMEOUT(a.w().command_button(Ctl::program_button)->isEnabled(), kLoadedWaitMs);
-    QVERIFY(loop_turns());
+    std::vector<int> read;
+    QVERIFY(read_unread(a, c, serial, read));
     QCOMPARE(box_texts(a), QStringList{QStringLiteral("Not readable: Rate.\nShown as ---, kept as read and programmed "
                                                       "back unchanged until a new value is chosen.")});
     QCOMPARE(a.caption(Ctl::rate_bpm_button), QStringLiteral("---"));
@@ -66,6 +71,63 @@ class UnreadValuesNotJudgedSim : public QObject {
     QCOMPARE(element(held, c.rate_element) & c.rate_mask, element(read, c.rate_element) & c.rate_mask);
     QCOMPARE(held, read);
     QCOMPARE(box_texts(a).size(), 1);
+  }
+
+  // A new upper rate chosen beside the rate shown as "---": the rule that pairs them cannot
+  // judge it (the other rules judge it as ever). Program names the choice that went unchecked
+  // and asks, before anything is sent: Yes sends it (the rate's own code back as read), No sends
+  // nothing and the choice stays pending.
+  void aChoicePairedWithAnUnreadValueIsAskedAboutAtProgram_data() {
+    QTest::addColumn<Unread>("c");
+    QTest::addColumn<bool>("go_on");
+    const Unread cases[] = {{12, {{19, 0x03, 0x7C}, {26, 0x7F, 0}, {28, 0xC0, 63}}, 28, 0x3F},
+                            {24, {{19, 0x03, 0x7C}, {26, 0x7F, 0}, {28, 0xC0, 63}}, 28, 0x3F},
+                            {28, {{19, 0x03, 124}, {28, 0x80, 127}}, 28, 0x7F}};
+    for (const Unread& c : cases)
+      for (bool go_on : {true, false})
+        QTest::addRow("%d, %s", c.family, go_on ? "Yes" : "No") << c << go_on;
+  }
+  void aChoicePairedWithAnUnreadValueIsAskedAboutAtProgram() {
+    QFETCH(Unread, c);
+    QFETCH(bool, go_on);
+    const int serial = 870 + c.family + (go_on ? 0 : 1);
+    AppOnSim a(c.family, serial);
+    a.box.answer("save parameters", {2});
+    a.box.answer("Not checked", {go_on ? 1 : 2});
+    std::vector<int> read;
+    QVERIFY(read_unread(a, c, serial, read));
+    QCOMPARE(a.caption(Ctl::rate_bpm_button), QStringLiteral("---"));
+    const qsizetype after_read = a.box.asked.size();
+
+    const QString upper = leading_number(a.caption(Ctl::upper_rate_button));
+    QVERIFY(choose_where(a, Ctl::upper_rate_button, pickers::PickerKind::Furd,
+                         [&](const QString& t) { return !leading_number(t).isEmpty() && leading_number(t) != upper; }));
+    QTRY_VERIFY_WITH_TIMEOUT(leading_number(a.caption(Ctl::upper_rate_button)) != upper, kLoadedWaitMs);
+    QCOMPARE(a.panel()[Ctl::upper_rate_button].colour, PanelColour::Blue);
+    QCOMPARE(red_controls(a), QStringList{});
+    QCOMPARE(a.st().params_changed, 1);
+
+    const std::size_t mark = a.sim().log_text().size();
+    a.program();
+    QVERIFY(QTest::qWaitFor([&] { return a.box.asked.size() > std::size_t(after_read) && !a.st().command_running; },
+                            kLoadedWaitMs));
+    QVERIFY(a.settled());
+    QCOMPARE(box_texts(a).mid(after_read),
+             QStringList{QStringLiteral("Not checked against a value that could not be read (shown as ---):\n"
+                                        "Upper Rate (against Rate)\nProgram anyway?")});
+    const std::vector<int> now = sim_image(a.sim());
+    QCOMPARE(element(now, c.rate_element) & c.rate_mask, element(read, c.rate_element) & c.rate_mask);
+    if (go_on) {
+      QCOMPARE(received_since(a.sim(), mark, "04 "), 1);
+      QVERIFY(now != read);
+      QCOMPARE(a.st().params_changed, 0);
+      QCOMPARE(a.panel()[Ctl::upper_rate_button].colour, PanelColour::Black);
+    } else {
+      QCOMPARE(received_since(a.sim(), mark, "04 "), 0);
+      QCOMPARE(now, read);
+      QCOMPARE(a.st().params_changed, 1);
+      QCOMPARE(a.panel()[Ctl::upper_rate_button].colour, PanelColour::Blue);
+    }
   }
 };
 

@@ -308,6 +308,8 @@ TEST_F(Codec, DynamicAvDelayOnOnlyAsStepsAReadFindsOn) {
       {9, 5, 5, 4, 4, 0, true, -1, ""},
       {8, 5, 5, 5, 5, 1, true, 0, ""},
       {9, 7, 5, 5, 5, 1, true, 0, ""},
+      // VDD with the paced delay already the first step (it follows it on the screen).
+      {9, 5, 5, 5, 5, 1, true, 0, ""},
   };
   for (const Case& c : cases) {
     for (const int family : {5, 7, 8, 10}) {

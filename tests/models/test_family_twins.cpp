@@ -156,4 +156,30 @@ INSTANTIATE_TEST_SUITE_P(
       return n;
     });
 
+// Cancel while the set was on the wire put the implant's values of before back: once the
+// implant has taken the set, those values are the set sent (nothing old is offered as a change);
+// a value chosen after the Cancel stays pending.
+TEST(SaveSentPara, ACancelOnTheWireLeavesTheSetSent) {
+  for (const bool chosen_after : {false, true}) {
+    ModelState st;
+    st.model_code = 28;
+    st.par.sens_v_idx = 2;
+    st.par.rate_idx = 10;
+    save_para(st);
+    st.par.sens_v_idx = 5;  // the edit sent
+    const SentSet sent = SentSet::of(st);
+    st.program_on_wire = true;
+    restore_from_twins(st);  // the Cancel
+    st.cancelled_on_wire = CancelledOnWire{st.par, st.rate_hyst_on};
+    if (chosen_after) st.par.rate_idx = 12;
+    save_sent_para(st, sent);
+    SCOPED_TRACE(chosen_after ? "a rate chosen after the Cancel" : "Cancel alone");
+    EXPECT_EQ(st.pm.sens_v_idx, 5);
+    EXPECT_EQ(st.par.sens_v_idx, 5);
+    EXPECT_EQ(st.par.rate_idx, chosen_after ? 12 : 10);
+    EXPECT_EQ(st.pm.rate_idx, 10);
+    EXPECT_FALSE(st.cancelled_on_wire.has_value());
+  }
+}
+
 }  // namespace

@@ -170,6 +170,36 @@ TEST_F(DualRrRules, AValueShownAsDashesIsJudgedByNoRule) {
     }
 }
 
+// A pending choice that a rule pairs with a value shown as "---" goes unchecked and is named
+// (for Program to ask about); a choice no such rule pairs with, or no choice at all, is not.
+TEST_F(DualRrRules, AChoicePairedWithDashesIsNamedUnchecked) {
+  struct Row {
+    const char* name;
+    std::vector<Ctl> pending;
+    Lines unchecked;
+  };
+  const Row rows[] = {
+      {"nothing pending", {}, {}},
+      {"the upper rate", {C::upper_rate_button}, {"Upper Rate (against Rate)"}},
+      {"the upper rate and the PVARP", {C::upper_rate_button, C::pvarp_button},
+       {"Upper Rate (against Rate)", "PVARP (against Rate)"}},
+      {"the A refractory period alone", {C::refractory_button}, {}},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.name);
+    st.par.mode_idx = 8;
+    st.par.rate_idx = 63;
+    cap(C::rate_bpm_button, "---");
+    cap(C::rate_ms_button, "---");
+    for (Ctl c : PanelModel::all()) panel[c].colour = PanelColour::Black;
+    for (Ctl c : row.pending) panel[c].colour = PanelColour::Blue;  // as the change marking paints
+    box.asked.clear();
+    const rules::RuleCheckResult r = rules::check_rules(st, panel, false);
+    EXPECT_EQ(r.rule_msgs, "");
+    EXPECT_EQ(r.unchecked, row.unchecked);
+  }
+}
+
 TEST_F(DualRrRules, Family24SharesTheRuleSet) {
   st.model_code = 24;
   st.par.mode_idx = 10;

@@ -12,7 +12,9 @@
 #include "app/wiring/ecg_adapters.h"
 #include "app/wiring/implant_panel.h"
 #include "app/wiring/tool_adapters.h"
+#include "app/wiring/waiting_boxes.h"
 #include "app/wiring/window_adapters.h"
+#include "common/box_origin.h"
 #include "common/diagnostics.h"
 #include "common/families.h"
 #include "common/lang_strings.h"
@@ -104,11 +106,22 @@ bool bring_to_front(QWidget* window) {
 
 // A message box is a nested event loop: while an exchange asks it, the exchange waits. Once
 // answered, the box hands the focus back to the main window, which is told so.
+// A box asked from an event inside an exchange's wait never opens there (its loop would hold the
+// wait, and the reply, until answered): a choice's box is put off with its choice, a display
+// update's report is held; so is a display update's report while an urgent call runs, which no
+// box may hold (common/box_origin.h, waiting_boxes.h).
 class GatedMessageBox : public MessageBoxService {
  public:
-  GatedMessageBox(MessageBoxService& box, CommandState& gate, MainWindow& w)
-      : box_(box), gate_(gate), w_(w) {}
+  GatedMessageBox(MessageBoxService& box, CommandState& gate, MainWindow& w, WaitingBoxes& waiting,
+                  std::function<bool()> urgent_running, std::function<bool()> checking_rules)
+      : box_(box),
+        gate_(gate),
+        w_(w),
+        waiting_(waiting),
+        urgent_running_(std::move(urgent_running)),
+        checking_rules_(std::move(checking_rules)) {}
   int ask(const MessageRequest& request) override {
+    if (puts_off(request)) return 0;  // as a box closed unanswered
     const ExchangeWait waiting(&gate_);
     const int answer = box_.ask(request);
     w_.box_answered();
@@ -116,9 +129,26 @@ class GatedMessageBox : public MessageBoxService {
   }
 
  private:
+  bool puts_off(const MessageRequest& r) {
+    const bool in_wait = exchange_waiting(gate_);
+    const bool report = r.button2.empty() && !r.about_closing;
+    if (box_origin::in_display_update() && report && (in_wait || urgent_running_())) {
+      waiting_.hold(r, checking_rules_());
+      return true;
+    }
+    if (!in_wait || !box_origin::in_choice()) return false;
+    // The choice goes as a box closed without its OK takes it, whole, and is made again later;
+    // a second box of the same choice goes with it.
+    if (auto again = box_origin::put_off_choice()) waiting_.put_off(std::move(again));
+    return true;
+  }
+
   MessageBoxService& box_;
   CommandState& gate_;
   MainWindow& w_;
+  WaitingBoxes& waiting_;
+  std::function<bool()> urgent_running_;
+  std::function<bool()> checking_rules_;
 };
 
 const char* end_name(CommandEnd e) {
@@ -210,7 +240,19 @@ ProgrammerApp::ProgrammerApp(PortLister lister, QString splash_picture) {
     // While a box is open the receive event runs, so the wand's keys can answer it.
     if (link_.is_open()) link_.set_receive_threshold(kReceiveThreshold);
   });
-  gated_box_ = std::make_unique<GatedMessageBox>(box_, st_, *window_);
+  waiting_boxes_ = std::make_unique<WaitingBoxes>(WaitingBoxes::Now{
+      [this] {
+        return !st_.command_running && !st_.urgent_waits && !(urgent_ && urgent_->call_running()) &&
+               blocking::loops_running() == 0;
+      },
+      [this] { return st_.implant_session; },
+      [this] { return st_.urgent_calls; },
+      [this] { return urgent_ && urgent_->call_running(); },
+      [this] { return rule_checks_; },
+  });
+  gated_box_ = std::make_unique<GatedMessageBox>(
+      box_, st_, *window_, *waiting_boxes_, [this] { return urgent_ && urgent_->call_running(); },
+      [this] { return checking_rules_; });
   set_message_box(gated_box_.get());
   link_.set_gate(&st_);
   // What implants were owed when the program last ended, closed or not, comes back with them.
@@ -516,13 +558,12 @@ void ProgrammerApp::wire_window() {
     panel_->mouse_down(button, x, y);
     if (button == Ctl::blanking_button) panel_->blanking_press(x, y);
   };
-  s.rule_check = [this, checks = std::make_shared<int>(0),
-                  reports_up = std::make_shared<QStringList>()] {
+  s.rule_check = [this, reports_up = std::make_shared<QStringList>()] {
     // Program stays off for anything but an identified implant (program_allowed in refresh),
     // and from the start of the check until it passes: a wand key that closes its box programs
     // nothing. While the implant is in a threshold test, a set without a broken rule leaves the
     // commands as the test set them: Cancel or a picker choice must not offer Program then.
-    const int this_check = ++*checks;
+    const int this_check = ++rule_checks_;
     // A rule box still up speaks of a set no longer shown (a read replaced it while the box
     // stood open): it goes as its OK takes it, and this check speaks of the set shown now.
     if (MessageBoxDialog* up = box_.current();
@@ -530,11 +571,14 @@ void ProgrammerApp::wire_window() {
       box_.press_first_button();
     st_.rules_refuse = true;
     RuleReportNoted noted(*reports_up);
+    checking_rules_ = true;
     const rules::RuleCheckResult r = rules::check_rules(st_, window_->view().panel, st_.thr.running);
+    checking_rules_ = false;
     // A display update while the box was up (the interrogate key read the implant) has checked
     // the set shown now; this verdict is of a set no longer there.
-    if (*checks != this_check) return;
+    if (rule_checks_ != this_check) return;
     st_.rules_refuse = !r.rule_msgs.empty();
+    st_.rules_unchecked = r.unchecked;
     rules::apply_command_states(r.states, *rule_sink_);
   };
   s.family_screen = [this](std::string_view) {

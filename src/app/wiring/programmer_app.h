@@ -51,6 +51,7 @@ class WindowLongevityHost;
 class WindowStatsHost;
 class WindowThresholdHost;
 class WindowPickerHost;
+class WaitingBoxes;
 namespace panel {
 class PanelControls;
 class PanelPickerRules;
@@ -167,8 +168,13 @@ class ProgrammerApp {
   std::unique_ptr<MainWindow> window_;
   Billboard* billboard_ = nullptr;  // owned by the main window
   MessageBoxWindow box_;
+  // Boxes put off or held until the exchange or urgent call has ended (waiting_boxes.h).
+  std::unique_ptr<WaitingBoxes> waiting_boxes_;
   // The window's box, each one marked as a wait of the exchange that asks it.
   std::unique_ptr<MessageBoxService> gated_box_;
+  // The rule checks made so far, and whether one runs now (its report is the box it asks).
+  int rule_checks_ = 0;
+  bool checking_rules_ = false;
   std::unique_ptr<SplashWindow> splash_;
   std::unique_ptr<WindowLogEffects> log_fx_;
   std::unique_ptr<ImplantLogs> logs_;

@@ -94,7 +94,15 @@ void UrgentDispatch::look() {
       hooks_.end_top();
     return;
   }
-  if (running_) return;  // an urgent call runs: the next follows it
+  if (running_) {
+    // An urgent call runs: the next follows it. When the read after the interface's own set
+    // waits on a box the clinician's Urgent ends (the test of the implant before not ended), that
+    // box goes as its Cancel takes it, so that the clinician's call is not held by it.
+    if (clicked_owed && !clicked_running_ && hooks_.top_ends_for_urgent && hooks_.top_ends_for_urgent() &&
+        hooks_.end_top)
+      hooks_.end_top();
+    return;
+  }
   // A box that no exchange waits on (a rule's, a tool's result) or a dialog (a file name, a
   // printer, a serial number) goes as its Cancel takes it, one at a time from the top; the
   // urgent call (the clinician's, or the read after the interface's own) runs once the code that

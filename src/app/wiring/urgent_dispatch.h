@@ -65,6 +65,8 @@ class UrgentDispatch : public QObject {
   // Bytes a command took off the port itself: an urgent result among them is the receive
   // event's once the gate is free.
   void bytes_taken(std::span<const std::uint8_t> bytes);
+  // An urgent call (the clinician's, or the read after the interface's own set) runs now.
+  bool call_running() const { return running_; }
 
  private:
   // `clicked`: the clinician's Urgent, which no box stands in front of, whoever asked it.

@@ -25,6 +25,13 @@ struct HeldHysteresis {
   int hyst_search_on = 0;
 };
 
+// What the panel's Cancel left while Program's set was on the wire: the working values it put
+// back (the implant's as they were) and the hysteresis switch.
+struct CancelledOnWire {
+  ParamSet par;
+  int rate_hyst_on = 0;
+};
+
 // A working set the encoder could not make an image of, and whose implant it was for.
 struct RefusedSet {
   int model_code = 0;
@@ -70,8 +77,16 @@ struct ModelState : CodecState {
   // The last rule check found a broken rule, or its box is still up: nothing is programmed until
   // a check passes, whatever closes the box.
   bool rules_refuse = false;
+  // The pending choices the last rule check could not check against a value shown as "---" (a
+  // rule pairs them with it): Program names them and asks before it sends.
+  std::vector<std::string> rules_unchecked;
   // Program is withheld while the working set is the one the encoder refused.
   std::optional<RefusedSet> refused_set;
+  // Program's set is on the wire (from its sending to the end of that attempt), and what a
+  // Cancel meanwhile put back: once the implant has taken the set, the values the Cancel put
+  // back are the set sent (models/param_twins.h).
+  bool program_on_wire = false;
+  std::optional<CancelledOnWire> cancelled_on_wire;
   int params_changed = 0;
   // The working set was replaced from outside the panel (decoded, a nominal set, the twins copied
   // either way): the next family screen ticks the feature boxes from the new values before it

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <initializer_list>
 
+#include "common/box_origin.h"
 #include "common/families.h"
 #include "common/message_box.h"
 #include "mainwin/core/change_marking.h"
@@ -194,6 +195,8 @@ void start_panel_of(const ProgramState& st, MainView& view, const TextLookup& te
 }
 
 void update_screen(ProgramState& st, MainView& view, DisplayServices& svc, const TextLookup& text) {
+  // Its boxes report what it shows (common/box_origin.h).
+  const box_origin::DisplayUpdate reporting;
   PanelModel& pm = view.panel;
   // Another implant in hand: the open windows that follow the panel were the one before's, and go
   // before this update can stop at a box of its own.

@@ -2,7 +2,9 @@
 
 #include <QEvent>
 #include <QGroupBox>
+#include <QPointer>
 
+#include "common/box_origin.h"
 #include "mainwin/core/twips.h"
 
 namespace pickers {
@@ -35,18 +37,25 @@ OptionsWindow::OptionsWindow(OptionsModel& model, QWidget* owner)
   label_->hide();
   setFixedSize(px(3540), px(2475));
 
-  connect(ok_, &QPushButton::clicked, this, [this] {
-    if (model_.ok(chk1_->isChecked() ? 1 : 0, chk2_->isChecked() ? 1 : 0)) {
-      hide();
-      return;
-    }
-    // The box closed without its OK undoes the choice: nothing stored, the dialog stays in
-    // front with the ticks its OK was given, to be confirmed again.
-    render();
-    raise();
-    activateWindow();
-  });
+  connect(ok_, &QPushButton::clicked, this, [this] { confirm(chk1_->isChecked() ? 1 : 0, chk2_->isChecked() ? 1 : 0); });
   connect(cancel_, &QPushButton::clicked, this, &QWidget::hide);
+}
+
+void OptionsWindow::confirm(int chk1, int chk2) {
+  // A box this OK asks while an exchange waits is put off, and the OK is given again with the
+  // same ticks once the exchange has ended (common/box_origin.h).
+  const box_origin::Choice choice([open = QPointer<OptionsWindow>(this), chk1, chk2] {
+    if (open && open->isVisible()) open->confirm(chk1, chk2);
+  });
+  if (model_.ok(chk1, chk2)) {
+    hide();
+    return;
+  }
+  // The box closed without its OK undoes the choice: nothing stored, the dialog stays in
+  // front with the ticks its OK was given, to be confirmed again.
+  render();
+  raise();
+  activateWindow();
 }
 
 void OptionsWindow::render() {

@@ -30,6 +30,9 @@ class OptionsWindow : public QWidget {
   bool event(QEvent* e) override;
 
  private:
+  // OK with these ticks: stored and hidden, or (a box closed without its OK) left to confirm again.
+  void confirm(int chk1, int chk2);
+
   OptionsModel& model_;
   QCheckBox* chk1_;
   QCheckBox* chk2_;

@@ -4,9 +4,11 @@
 #include <QEvent>
 #include <QGuiApplication>
 #include <QMouseEvent>
+#include <QPointer>
 #include <QScreen>
 #include <algorithm>
 
+#include "common/box_origin.h"
 #include "mainwin/core/twips.h"
 #include "mainwin/panel_colours.h"
 
@@ -168,7 +170,15 @@ void PickerWindow::paint_lv_boxes() {
 void PickerWindow::on_click(int i) {
   if (in_choice_ || !model_.is_open()) return;
   in_choice_ = true;
-  const bool stored = model_.choose(i);
+  bool stored = false;
+  {
+    // A box the choice asks while an exchange waits is put off, and the value chosen again once
+    // the exchange has ended (common/box_origin.h).
+    const box_origin::Choice choice([open = QPointer<PickerWindow>(this), i] {
+      if (open && open->isVisible()) open->on_click(i);
+    });
+    stored = model_.choose(i);
+  }
   in_choice_ = false;
   if (!stored) {
     // Nothing chosen (a box closed without its OK, or answered after the implant's values were

@@ -1,0 +1,140 @@
+// The threshold window open, no step taken: a value the test sets or lowers (a pulse width, a
+// sensitivity, an amplitude) or its row shows (an AV delay, the upper rate) chosen on the main window, then Program by the panel's button, the toolbar's or the wand's key.
+// Nothing of the test has reached the implant, so what the panel shows pending is what Program
+// sends: the implant then holds the value chosen, the panel shows it black with nothing pending,
+// and a read after shows the same; never "Programming OK" over a value the implant does not hold.
+// Oracles: the simulator's image (only the field chosen changed, and to the code the picker's
+// caption names), the real window's captions, colours and title, a fresh read.
+
+#include <QRegularExpression>
+#include <QTest>
+
+#include "app_on_sim.h"
+#include "picker_steps.h"
+#include "pickers/ui/picker_windows.h"
+#include "threshold/ui/threshold_window.h"
+#include "urgent_checks.h"
+
+using namespace e2e;
+using pickers::PickerKind;
+
+namespace {
+
+enum class By { panel, toolbar, wand_key };
+
+struct Case {
+  const char* name;
+  int family;
+  Ctl button;           // the value chosen
+  PickerKind kind;      // its picker
+  double chosen;        // its caption's number; 0: the first the picker offers above the one held, -1: other than it
+  int elements;         // the image elements it changes
+  QList<By> by;
+};
+
+// The number a caption begins with (".07 ms" is 0.07).
+double number_in(const QString& caption) {
+  return QRegularExpression(QStringLiteral("\\d*\\.?\\d+")).match(caption).captured().toDouble();
+}
+
+QString shown(AppOnSim& a, Ctl c) {
+  const PanelColour k = a.panel()[c].colour;
+  return a.caption(c).trimmed() + (k == PanelColour::Black ? " black" : k == PanelColour::Blue ? " blue" : " other");
+}
+bool pending_marked(AppOnSim& a) { return a.w().windowTitle().contains(QStringLiteral("  *")); }
+
+}  // namespace
+
+Q_DECLARE_METATYPE(By)
+Q_DECLARE_METATYPE(Case)
+
+class ProgramWithTestWindowOpenSim : public QObject {
+  Q_OBJECT
+  DataFolder data_;
+
+ private slots:
+  void initTestCase() { QVERIFY(data_.valid()); }
+
+  void theValueShownPendingIsSent_data() {
+    QTest::addColumn<Case>("c");
+    QTest::addColumn<By>("by");
+    // 28: the ventricular pulse width 0.07 ms (the implant's power-on set holds 0.4 ms); 7: the
+    // ventricular pulse width 0.1 ms; 12: the atrial one 0.07 ms (ARC off, element 26 bit 7, so
+    // that DDD switches nothing itself); 6: the paced AV delay 78 ms (the power-on set holds
+    // 141 ms; the rate's interval count, which leaves the AV delay out, changes with it), the
+    // upper rate (the dynamic AV delay's two rates, off, follow it), the ventricular sensitivity
+    // and amplitude.
+    const QList<By> all{By::panel, By::toolbar, By::wand_key};
+    const Case cases[] = {
+        {"V pulse width", 28, Ctl::ventricular_pulse_width_button, PickerKind::Fp, 0.07, 1, all},
+        {"V pulse width", 7, Ctl::ventricular_pulse_width_button, PickerKind::Fp, 0.1, 1, all},
+        {"A pulse width", 12, Ctl::pulse_width_button, PickerKind::Fp, 0.07, 1, all},
+        {"paced AV delay", 6, Ctl::paced_av_delay_button, PickerKind::av_delay_picker, 78, 2, {By::panel, By::wand_key}},
+        {"upper rate", 6, Ctl::upper_rate_button, PickerKind::Furd, 0, 3, {By::panel}},
+        {"V sensitivity", 6, Ctl::ventricular_sensitivity_button, PickerKind::Fsn, 0, 1, {By::wand_key}},
+        {"V amplitude", 6, Ctl::ventricular_amplitude_button, PickerKind::Fam, -1, 1, {By::toolbar}},
+    };
+    const auto by_name = [](By by) {
+      return by == By::panel ? "the panel's Program" : by == By::toolbar ? "the toolbar's Program" : "the wand's Program key";
+    };
+    for (const Case& c : cases)
+      for (By by : c.by)
+        QTest::addRow("%d, %s, %s", c.family, c.name, by_name(by)) << c << by;
+  }
+  void theValueShownPendingIsSent() {
+    QFETCH(Case, c);
+    QFETCH(By, by);
+    const int serial = 4660 + c.family;
+    AppOnSim a(c.family, serial);
+    a.box.answer("save parameters", {2});
+    QVERIFY(a.started());
+    if (c.family == 12) QVERIFY(put_implant(a.sim(), c.family, serial, {{26, 0x7F, 0}}));
+    QVERIFY(a.interrogate(c.family, serial));
+    QTRY_VERIFY_WITH_TIMEOUT(a.w().command_button(Ctl::program_button)->isEnabled(), kLoadedWaitMs);
+    QVERIFY(!pending_marked(a));
+    const std::vector<int> read = sim_image(a.sim());
+    const QString held = a.caption(c.button).trimmed();
+    QVERIFY(number_in(held) != c.chosen);
+    const auto wanted = [&](const QString& t) {
+      if (c.chosen > 0) return number_in(t) == c.chosen;
+      return !t.trimmed().isEmpty() && (c.chosen < 0 ? number_in(t) != number_in(held) : number_in(t) > number_in(held));
+    };
+
+    QVERIFY(a.toolbar(9));
+    QVERIFY(QTest::qWaitFor([&] { return a.app().threshold_window() != nullptr; }, kLoadedWaitMs));
+    QVERIFY(QTest::qWaitFor([&] { return !a.st().command_running; }, kLoadedWaitMs));
+    QVERIFY(choose_where(a, c.button, c.kind, wanted));
+    QTRY_VERIFY_WITH_TIMEOUT(wanted(a.caption(c.button)), kLoadedWaitMs);
+    const QString chosen = a.caption(c.button).trimmed();
+    QCOMPARE(shown(a, c.button), chosen + " blue");
+    QVERIFY(pending_marked(a));
+
+    const std::size_t mark = a.sim().log_text().size();
+    switch (by) {
+      case By::panel:
+        QVERIFY(QTest::qWaitFor([&] { return a.w().command_button(Ctl::program_button)->isEnabled(); }, kLoadedWaitMs));
+        QTest::mouseClick(a.w().command_button(Ctl::program_button), Qt::LeftButton);
+        break;
+      case By::toolbar: QVERIFY(a.toolbar(3)); break;
+      case By::wand_key: QVERIFY(a.key_handled("program")); break;
+    }
+    QVERIFY(QTest::qWaitFor([&] { return received_since(a.sim(), mark, "04 ") == 1 && !a.st().command_running; },
+                            kLoadedWaitMs));
+    QVERIFY(QTest::qWaitFor([&] { return !a.app().threshold_window(); }, kLoadedWaitMs));
+    QVERIFY(a.settled());
+    const std::vector<int> now = sim_image(a.sim());
+    // The value chosen alone went in.
+    const QList<int> changed = differing(read, now);
+    QString seen;
+    for (int e : changed) seen += QStringLiteral(" %1: %2 -> %3").arg(e).arg(read[e - 19]).arg(now[e - 19]);
+    QVERIFY2(changed.size() == c.elements, qPrintable(seen));
+    QCOMPARE(shown(a, c.button), chosen + " black");
+    QVERIFY2(!pending_marked(a), qPrintable(a.w().windowTitle()));
+    QVERIFY(read_by(a, c.family, serial, false));
+    QCOMPARE(shown(a, c.button), chosen + " black");
+    QCOMPARE(sim_image(a.sim()), now);
+  }
+};
+
+QTEST_MAIN(ProgramWithTestWindowOpenSim)
+#include "qtest_program_with_test_window_open_sim.moc"
