@@ -106,6 +106,10 @@ Outcome explore(const Options& o, std::uint64_t seed, int events, const std::set
   Session session(config_for(o, played, QStringLiteral("seed-%1").arg(seed)));
   if (!session.open(out.infra)) return out;
   EventSource source(seed, families);
+  // Every event as it is played, so that a long run can be looked into while it goes on.
+  QFile log(o.work + QStringLiteral("/seed-%1.played").arg(seed));
+  if (log.open(QIODevice::WriteOnly | QIODevice::Truncate | QIODevice::Text))
+    log.write(QStringLiteral("start %1 %2\n").arg(played.family).arg(played.serial).toUtf8());
   QElapsedTimer t;
   t.start();
   std::set<QString> told;
@@ -117,6 +121,12 @@ Outcome explore(const Options& o, std::uint64_t seed, int events, const std::set
          ++k)
       e = source.next(session.scene());
     played.events.push_back(e);
+    if (log.isOpen()) {
+      log.write(QByteArray::fromStdString(e) + '\n');
+      log.flush();
+    }
+    if (!source.chain_started().empty())
+      session.count(QStringLiteral("chain: %1").arg(QString::fromStdString(source.chain_started())));
     std::vector<Break> b = session.step(e);
     if (o.verbose)
       say(QStringLiteral("%1 [%4 ms%5] %2 -> %3")
