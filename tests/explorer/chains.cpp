@@ -21,7 +21,22 @@ struct Draw {
   std::string clinician_urgent() { return pick({"urgent", "act Urgent Programming"}); }
   std::string step_code() const { return dual ? "4" : "27"; }
   std::string end_code() const { return dual ? "4" : "6"; }
+  // Now and then (always with `must`) another implant of a family whose threshold test steps by
+  // programming (5..8, 10) first, unless one is under the wand: what it needs is theirs.
+  std::vector<std::string> to_dual(bool must = false) {
+    if (dual || (!must && below(2))) return {};
+    f = pick({"5", "6", "7", "8", "10"});
+    family = std::stoi(f);
+    s = other_serial;
+    dual = true;
+    return {"sim swap-kept " + f + " " + s};
+  }
 };
+
+std::vector<std::string> operator+(std::vector<std::string> a, const std::vector<std::string>& b) {
+  a.insert(a.end(), b.begin(), b.end());
+  return a;
+}
 
 using Steps = std::vector<std::string>;
 
@@ -66,7 +81,7 @@ const std::vector<ChainKind>& kinds() {
        {"tests", "inside"},
        [](Draw& d) -> Steps {
          const std::string which = d.pick({"Start", "Next"});
-         Steps s{"!cmd 0", "bar 9"};
+         Steps s = d.to_dual() + Steps{"!cmd 0", "bar 9"};
          if (which == "Next") s.push_back("?push ThresholdWindow Start");
          s.push_back("during " + d.step_code() + " push ThresholdWindow " + which + d.pick({" | kill held", " | kill"}));
          s.insert(s.end(), {"!cmd 0", "!look", "!bar 9", "?push ThresholdWindow End", "!shut ThresholdWindow"});
@@ -76,7 +91,8 @@ const std::vector<ChainKind>& kinds() {
       {"a test's row value, its End refused or never sent",
        {"tests"},
        [](Draw& d) -> Steps {
-         Steps s{"!cmd 0", "bar 9", "@row", "win @pk " + d.n(1000), "?push ThresholdWindow Start"};
+         Steps s = d.to_dual() + Steps{"!cmd 0", "bar 9", "@row", "win @pk " + d.n(1000), "?push ThresholdWindow Start",
+                                       "?push ThresholdWindow Next"};
          switch (d.below(4)) {
            case 0: s.insert(s.end(), {"sim refuse-next " + d.end_code(), "?push ThresholdWindow End"}); break;
            case 1: s.push_back("kill"); break;
@@ -90,7 +106,11 @@ const std::vector<ChainKind>& kinds() {
       {"an End owed in an old record",
        {"tests", "down", "life"},
        [](Draw& d) -> Steps {
-         return {"!cmd 0",
+         // A value programmed before the test that the emergency set does not hold.
+         return d.to_dual(true) + Steps{"!cmd 0",
+                 d.pick({"ctl pulse_width_button", "ctl ventricular_pulse_width_button", "ctl sensitivity_button"}),
+                 "win @pk " + d.n(1000),
+                 "!cmd 1",
                  "bar 9",
                  "?push ThresholdWindow Start",
                  "?push ThresholdWindow Next",
@@ -129,7 +149,7 @@ const std::vector<ChainKind>& kinds() {
       {"documents while an End is owed",
        {"docs", "tests"},
        [](Draw& d) -> Steps {
-         Steps s{"!cmd 0", "bar 9", "?push ThresholdWindow Start", "?push ThresholdWindow Next"};
+         Steps s = d.to_dual() + Steps{"!cmd 0", "bar 9", "?push ThresholdWindow Start", "?push ThresholdWindow Next"};
          switch (d.below(3)) {
            case 0: s.insert(s.end(), {"sim refuse-next " + d.end_code(), "?push ThresholdWindow End"}); break;
            case 1: s.push_back("kill"); break;
@@ -149,8 +169,13 @@ const std::vector<ChainKind>& kinds() {
            s.push_back("sim swap-kept " + d.pick({"5", "7", "8", "10"}) + " " + d.other_serial);
          s.push_back("sim bits 24 63 " + d.pick({"33", "33", "48"}));
          if (d.below(2)) s.push_back("sim bits 20 255 " + d.n(256));
-         s.insert(s.end(), {"!cmd 0", "ctl dynamic_av_delay_button", "@yes", d.pick({"cmd 1", "bar 3"}), "!look",
-                            "!cmd 0"});
+         s.push_back("!cmd 0");
+         // The switch, or the steps made equal (or not) while it is on.
+         if (d.below(2)) s.insert(s.end(), {"ctl dynamic_av_delay_button", "@yes"});
+         else
+           s.insert(s.end(), {"ctl dynamic_av_delay(1)", "win @pk " + d.n(1000), "ctl dynamic_av_delay(2)",
+                              "win @pk " + d.n(1000)});
+         s.insert(s.end(), {d.pick({"cmd 1", "bar 3"}), "!look", "!cmd 0"});
          return s;
        }},
       // A choice that raises a box while Program, a read or Urgent is on the wire.
@@ -226,8 +251,12 @@ const std::vector<ChainKind>& kinds() {
       {"typed data, Escape, the close",
        {"docs", "life"},
        [](Draw& d) -> Steps {
-         return {"!cmd 0", "bar 17", "type ReportWindow " + d.n(1000) + " Dr Lenz", "key escape",
-                 "type FollowupWindow " + d.n(1000) + " 42", "close-main"};
+         // The report left by Escape on its question, or on the question of another implant read.
+         Steps s{"!cmd 0", "bar 17", "type ReportWindow " + d.n(1000) + " Dr Lenz"};
+         if (d.below(2)) s.insert(s.end(), {"sim swap-kept " + d.f + " " + d.other_serial, "sim key interrogate"});
+         else s.push_back("key escape");
+         s.insert(s.end(), {"key escape", "close-main", d.pick({"@no", "@yes"})});
+         return s;
        }},
       // The report saved, an urgent set replaces the values, the program closed.
       {"the report saved, then urgent, then the close",

@@ -116,6 +116,8 @@ Options:
   --shrink-seconds S    time given to shrinking (default 900; 0: no shrinking)
   --leave-out LIST      generated events starting with one of these (comma-separated, e.g.
                         "sim link-trouble") are drawn again: a known fault left out
+  --pass-over LIST      breaks of these invariants (comma-separated numbers) are not told and stop
+                        nothing: a fault found and not yet mended, passed over to reach another
   --shrink-replays      a replayed sequence that breaks is shrunk too (to --out, or FILE.short)
   --keep-going          a seeded run goes on past a break to its last event (the first break is
                         told and shrunk, the later ones listed)
@@ -180,6 +182,9 @@ int main(int argc, char** argv) {
       ++i;
     } else if (a == "--leave-out") {
       o.leave_out = v.split(',', Qt::SkipEmptyParts);
+      ++i;
+    } else if (a == "--pass-over") {
+      for (const QString& n : v.split(',', Qt::SkipEmptyParts)) o.passed_over.insert(n.toInt());
       ++i;
     } else if (a == "--shrink-replays") {
       shrink_replays = true;

@@ -127,6 +127,7 @@ std::vector<Break> Session::step(const std::string& event) {
   // What every implant had taken before this event (the log is read up to now first).
   facts_.take(sim_.log());
   event_start_line_ = facts_.lines + 1;
+  event_starts_.push_back(event_start_line_);
   idle_before_ = report_["idle"].toBool();
   Moment m;
   m.event = event;
@@ -367,7 +368,7 @@ void Session::check_entries(std::vector<Break>& out) {
   }
   // An entry stands for another implant's set only on evidence: the read right after that set
   // named its implant, or the clinician said Yes to a box naming it.
-  Allowance allowed = facts_.read_right_after_others_sets();
+  Allowance allowed = facts_.read_right_after_others_sets(event_starts_);
   for (const Identity& id : who)
     if (const auto y = urgent_yes_by_serial_.find(id.second); y != urgent_yes_by_serial_.end()) allowed[id] += y->second;
   for (const std::string& b : urgent_entry_excess(taken, logged, allowed)) out.push_back({3, QString::fromStdString(b)});

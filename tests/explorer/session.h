@@ -148,6 +148,7 @@ class Session {
   std::map<Identity, int> saved_for_;
   // Where the simulator's log stood when this event began, and whether the last report was idle.
   std::size_t event_start_line_ = 0;
+  std::vector<std::size_t> event_starts_;  // every event's first line, in order
   bool idle_before_ = true;
   // A confirmation question standing (its box number) and the implant in hand when it came; the
   // implant of the last one answered, until the change it confirmed is taken.

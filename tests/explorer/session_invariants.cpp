@@ -100,7 +100,9 @@ void Session::check_typed_data(const Moment& m, const QJsonObject& before, const
   if (starts(m.event, "type ") && m.did.contains("typed")) {
     const QString cls = QString::fromStdString(m.event).section(' ', 1, 1);
     const QString whose = window_of(before, cls)["opened_for"].toString();
-    if (!whose.isEmpty()) typed_unsaved_[identity_of(whose)] += 1;
+    const Identity id = identity_of(whose);
+    // Typed with no implant in hand (none read, or one with no serial number): no implant to name.
+    if (!whose.isEmpty() && id.second != 0 && id.second != 65535) typed_unsaved_[id] += 1;
   }
   // Saved with its report or sheet.
   for (const char* cls : {"ReportWindow", "FollowupWindow"}) {
@@ -215,20 +217,18 @@ void Session::check_reply_not_lost(const Moment& m, const QJsonObject& before, c
   for (const QJsonValue& b : after["boxes"].toArray()) said = said || (says_link_lost(b) && !was.count(b["n"].toInt()));
   const bool closed = before["link"].toBool() && !after["link"].toBool();
   if (!said && !closed) return;
-  if (!facts_.device || !streaming_) return;
-  // Nothing else in this event may have cut the interface off.
+  if (!facts_.device || !streaming_ || facts_.received.empty()) return;
+  // The last request the program sent (in this event or before, its box still standing): its
+  // reply went out whole and in time, and nothing since cut the interface off.
+  const SimRequest& last = facts_.received.back();
+  if (!last.replied || !last.whole || !last.out || last.late) return;
   const std::string& log = sim_.log();
   for (const char* cut : {"control: stream stop", "control: hold", "control: link-trouble", "control: vanish",
                           "device closed", "control: reappear"})
-    if (log.find(cut, m.log_mark) != std::string::npos) return;
-  int requests = 0;
-  for (const SimRequest& r : facts_.received) {
-    if (r.line < m.first_line) continue;
-    ++requests;
-    if (!r.replied || !r.whole || !r.out || r.late) return;
-  }
-  if (requests == 0) return;
-  out.push_back({19, QStringLiteral("every reply of this event went out whole and in time, yet the program %1")
+    if (log.find(cut, last.at) != std::string::npos) return;
+  out.push_back({19, QStringLiteral("the reply to the last request (code %1) went out whole and in time, yet the "
+                                    "program %2")
+                         .arg(last.code)
                          .arg(said ? "says \"Interface connection lost\"" : "closed the port")});
 }
 

@@ -38,6 +38,7 @@ void SimFacts::take(const std::string& log) {
     const std::size_t nl = log.find('\n', read_);
     if (nl == std::string::npos) break;
     ++lines;
+    line_at_ = read_;
     line(log.substr(read_, nl - read_));
     read_ = nl + 1;
   }
@@ -51,12 +52,15 @@ bool SimFacts::known(std::size_t out_line, std::size_t event_start, bool idle_be
                      [&](const SimRequest& r) { return r.line > out_line && r.line <= kill_line; });
 }
 
-std::map<Identity, int> SimFacts::read_right_after_others_sets() const {
+std::map<Identity, int> SimFacts::read_right_after_others_sets(const std::vector<std::size_t>& event_starts) const {
   std::map<Identity, int> out;
   const auto read_after = [&](std::size_t line, const Identity& taker) {
     const auto next = std::find_if(received.begin(), received.end(), [&](const SimRequest& r) { return r.line > line; });
-    if (next != received.end() && next->note == "interrogation" && next->whole && next->out && next->who != taker)
-      ++out[next->who];
+    if (next == received.end() || next->note != "interrogation" || !next->whole || !next->out || next->who == taker)
+      return;
+    const auto event = std::upper_bound(event_starts.begin(), event_starts.end(), line);
+    if (event != event_starts.end() && *event <= next->line) return;
+    ++out[next->who];
   };
   for (const SimRequest& r : received)
     if (r.urgent()) read_after(r.line, r.who);
@@ -107,7 +111,7 @@ void SimFacts::line(const std::string& l) {
     if (t.size() > 5 && std::isxdigit(static_cast<unsigned char>(t[3])) && std::isxdigit(static_cast<unsigned char>(t[4]))) {
       const int code = std::stoi(t.substr(3, 2), nullptr, 16);
       ++requests[code];
-      received.push_back({code, who, note, lines});
+      received.push_back({code, who, note, lines, line_at_});
     }
     if (note.rfind("threshold test started", 0) == 0) {
       interface_test_of = who;
@@ -163,14 +167,12 @@ void SimFacts::line(const std::string& l) {
       t.find("after noise") != std::string::npos)
     ++faults_fired;
   if (t.rfind("event 08 02 4B", 0) == 0 && t.find("not sent") != std::string::npos) ++accepted[who].unheard_urgent;
-  // The result of a set the interface made, in the order they were made.
-  if (t.rfind("event 08 02 4B 10", 0) == 0)
-    for (SimUrgentEvent& e : urgent_events)
-      if (e.line == 0) {
-        e.line = lines;
-        e.sent = t.find("not sent") == std::string::npos;
-        break;
-      }
+  // The result of a set the interface made: the simulator logs it before the control line that
+  // made it.
+  if (t.rfind("event 08 02 4B 10", 0) == 0) {
+    urgent_event_line_ = lines;
+    urgent_event_sent_ = t.find("not sent") == std::string::npos;
+  }
   if (t == "device closed: the interface is gone") device = false;
   if (t == "control: wand off") wand_on = false;
   if (t == "control: wand on") wand_on = true;
@@ -180,7 +182,8 @@ void SimFacts::line(const std::string& l) {
   // it says it made.
   if ((t.rfind("control: urgent-key", 0) == 0 && wand_on && implant_on) || t == "control: urgent-result 16") {
     ++accepted[who].urgent;
-    urgent_events.push_back({who, 0, false});
+    urgent_events.push_back({who, urgent_event_line_, urgent_event_sent_});
+    urgent_event_line_ = 0;
   }
   if (t == "control: urgent-key lift") wand_on = false;
 }

@@ -27,6 +27,7 @@ struct SimRequest {
   Identity who{0, 0};     // the implant under the wand when it came
   std::string note;       // what the interface did with it
   std::size_t line = 0;   // its line in the log (counted from 1)
+  std::size_t at = 0;     // where that line begins in the log
   bool replied = false;   // a reply was made (whole or not)
   bool whole = true;      // ... and went out unspoiled, in full
   bool dropped = false;   // ... or was not sent
@@ -103,16 +104,21 @@ class SimFacts {
     kill_from_event_ = urgent_events.size();
   }
   // For every implant, the urgent sets other implants took (the program's or the interface's)
-  // whose very next request was a whole read of this one: the program's evidence of whose set it
-  // was, wrong only where the wand moved in between.
-  std::map<Identity, int> read_right_after_others_sets() const;
+  // whose very next request was a whole read of this one, in the same clinic event (the lines
+  // where events began: `event_starts`, in order): the program's evidence of whose set it was,
+  // nothing between, wrong only where the wand moved unseen. A read in a later event came after
+  // a box or another command: no evidence.
+  std::map<Identity, int> read_right_after_others_sets(const std::vector<std::size_t>& event_starts) const;
 
  private:
   void line(const std::string& l);
   bool known(std::size_t out_line, std::size_t event_start, bool idle_before, std::size_t kill_line) const;
   std::size_t read_ = 0;
+  std::size_t line_at_ = 0;  // where the line being read begins
   std::size_t kill_from_ = 0;        // requests before this index were counted at a kill
   std::size_t kill_from_event_ = 0;  // and urgent events
+  std::size_t urgent_event_line_ = 0;  // the result event just logged, before its control line
+  bool urgent_event_sent_ = false;
 };
 
 }  // namespace explorer

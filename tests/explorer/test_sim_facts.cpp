@@ -168,10 +168,10 @@ TEST(ExplorerSimFacts, AKillForgivesOnlyWhatTheProgramCouldNotHaveKnown) {
                                    "08:00:04.000 rx 1B 05 : threshold test started with 25 bytes\n",
        true, 2, 0, 1, 1},
       {"the interface's key, the read after it asked for",
-       "08:00:01.000 control: urgent-key\n08:00:01.000 event 08 02 4B 10 (after the next stream pair)\n" + read, true, 2,
+       "08:00:01.000 event 08 02 4B 10 (after the next stream pair)\n08:00:01.000 control: urgent-key\n" + read, true, 2,
        0, 0, 0},
       {"the interface's key, heard by no one yet",
-       "08:00:01.000 control: urgent-key\n08:00:01.000 event 08 02 4B 10 (after the next stream pair)\n", true, 2, 1, 0,
+       "08:00:01.000 event 08 02 4B 10 (after the next stream pair)\n08:00:01.000 control: urgent-key\n", true, 2, 1, 0,
        0},
   };
   const explorer::Identity id{28, 4660};
@@ -212,8 +212,10 @@ TEST(ExplorerSimFacts, TheReadRightAfterAnUrgentSetIsEvidence) {
          "08:00:06.000 rx 01 27 : interrogation\n"
          "08:00:06.000 reply 04 02 01 AA BB FF\n"
          "08:00:06.050 reply to request 01 on the wire\n");
-  const std::map<explorer::Identity, int> evidence = f.read_right_after_others_sets();
-  EXPECT_EQ(evidence, (std::map<explorer::Identity, int>{{{12, 100}, 1}}));
+  // Each line its own event but the first set's: its read came in the same event.
+  EXPECT_EQ(f.read_right_after_others_sets({1, 2}), (std::map<explorer::Identity, int>{{{12, 100}, 1}}));
+  // The read in the event after the set's (a box answered between): no evidence.
+  EXPECT_TRUE(f.read_right_after_others_sets({1, 2, 7}).empty());
 }
 
 }  // namespace
