@@ -132,8 +132,9 @@ const std::vector<ChainKind>& kinds() {
       {"a set taken, its read lost",
        {"urgent", "faults"},
        [](Draw& d) -> Steps {
-         return {"!cmd 0", "panel " + d.n(1000), "sim drop-reply-to 1",
-                 d.pick({"urgent", "act Urgent Programming", "sim urgent-key", "act Reset"}), "@yes", "!look",
+         // A value programmed first, so that the set changes what the implant holds.
+         return {"!cmd 0", "panel " + d.n(1000), "win @pk " + d.n(1000), "!cmd 1", "sim drop-reply-to 1",
+                 d.pick({"urgent", "act Urgent Programming", "sim urgent-key", "act Reset"}), "@yes", "@no", "look",
                  d.pick({"cmd 2", "look", "key escape"})};
        }},
       // A confirmation asked for one implant, another under the wand and Urgent, then Yes.
@@ -168,13 +169,20 @@ const std::vector<ChainKind>& kinds() {
          if (d.family != 5 && d.family != 7 && d.family != 8 && d.family != 10)
            s.push_back("sim swap-kept " + d.pick({"5", "7", "8", "10"}) + " " + d.other_serial);
          s.push_back("sim bits 24 63 " + d.pick({"33", "33", "48"}));
-         if (d.below(2)) s.push_back("sim bits 20 255 " + d.n(256));
+         // Dynamic AV delay on as the image holds it: sensed steps that differ.
+         if (d.below(4)) s.push_back("sim bits 20 255 " + d.pick({"52", "67", "35"}) );
+         else s.push_back("sim bits 20 255 " + d.n(256));
          s.push_back("!cmd 0");
          // The switch, or the steps made equal (or not) while it is on.
-         if (d.below(2)) s.insert(s.end(), {"ctl dynamic_av_delay_button", "@yes"});
-         else
-           s.insert(s.end(), {"ctl dynamic_av_delay(1)", "win @pk " + d.n(1000), "ctl dynamic_av_delay(2)",
-                              "win @pk " + d.n(1000)});
+         if (d.below(2)) {
+           s.insert(s.end(), {"ctl dynamic_av_delay_button", "@yes"});
+         } else {
+           // The three sensed steps made equal (a state the image cannot hold with the switch on),
+           // or each its own.
+           const std::string same = d.n(15);
+           for (const char* step : {"ctl dynamic_av_delay(0)", "ctl dynamic_av_delay(1)", "ctl dynamic_av_delay(2)"})
+             s.insert(s.end(), {step, "win @pk " + (d.below(4) ? same : d.n(15))});
+         }
          s.insert(s.end(), {d.pick({"cmd 1", "bar 3"}), "!look", "!cmd 0"});
          return s;
        }},
