@@ -34,46 +34,6 @@ const std::vector<std::set<QString>> kDual{
     {QStringLiteral("dynamic_rate1_button"), QStringLiteral("dynamic_rate2_button")},
     {QStringLiteral("dynamic_rate2_button"), QStringLiteral("upper_rate_button")},
 };
-const std::vector<std::set<QString>> kDualRate{
-    {QStringLiteral("hysteresis_button"), QStringLiteral("paced_av_delay_button"), QStringLiteral("pvarp_button"),
-     QStringLiteral("sensed_av_delay_button"), QStringLiteral("sensor_rate_button")},
-    {QStringLiteral("hysteresis_button"), QStringLiteral("paced_av_delay_button"),
-     QStringLiteral("sensed_av_delay_button"), QStringLiteral("sensor_rate_button"),
-     QStringLiteral("ventricular_refractory_button")},
-    {QStringLiteral("arc_box"), QStringLiteral("hysteresis_button"), QStringLiteral("paced_av_delay_button"),
-     QStringLiteral("sensed_av_delay_button"), QStringLiteral("sensor_rate_button")},
-    {QStringLiteral("hysteresis_button"), QStringLiteral("rate_bpm_button"), QStringLiteral("rate_ms_button")},
-    {QStringLiteral("rate_bpm_button"), QStringLiteral("rate_ms_button"), QStringLiteral("refractory_button")},
-    {QStringLiteral("rate_bpm_button"), QStringLiteral("rate_ms_button"),
-     QStringLiteral("ventricular_refractory_button")},
-    {QStringLiteral("rate_bpm_button"), QStringLiteral("rate_ms_button"), QStringLiteral("upper_rate_button")},
-    {QStringLiteral("rate_bpm_button"), QStringLiteral("rate_ms_button"), QStringLiteral("sensor_rate_button")},
-    {QStringLiteral("paced_av_delay_button"), QStringLiteral("pvarp_button"), QStringLiteral("rate_bpm_button"),
-     QStringLiteral("rate_ms_button")},
-    {QStringLiteral("pvarp_button"), QStringLiteral("refractory_button")},
-    {QStringLiteral("paced_av_delay_button"), QStringLiteral("rate_bpm_button"), QStringLiteral("rate_ms_button"),
-     QStringLiteral("ventricular_refractory_button")},
-    {QStringLiteral("blanking_button"), QStringLiteral("paced_av_delay_button")},
-    {QStringLiteral("pvarp_button"), QStringLiteral("rate_bpm_button"), QStringLiteral("rate_ms_button")},
-    {QStringLiteral("rate_bpm_button"), QStringLiteral("rate_ms_button"), QStringLiteral("sensed_av_delay_button"),
-     QStringLiteral("ventricular_refractory_button")},
-    {QStringLiteral("paced_av_delay_button"), QStringLiteral("rate_bpm_button"), QStringLiteral("rate_ms_button")},
-    {QStringLiteral("paced_av_delay_button"), QStringLiteral("sensor_rate_button")},
-    {QStringLiteral("refractory_button"), QStringLiteral("upper_rate_button")},
-    {QStringLiteral("upper_rate_button"), QStringLiteral("ventricular_refractory_button")},
-    {QStringLiteral("refractory_button"), QStringLiteral("sensed_av_delay_button"),
-     QStringLiteral("upper_rate_button")},
-    {QStringLiteral("paced_av_delay_button"), QStringLiteral("pvarp_button"), QStringLiteral("sensed_av_delay_button"),
-     QStringLiteral("upper_rate_button")},
-    {QStringLiteral("paced_av_delay_button"), QStringLiteral("sensed_av_delay_button"),
-     QStringLiteral("upper_rate_button"), QStringLiteral("ventricular_refractory_button")},
-    {QStringLiteral("sensor_rate_button"), QStringLiteral("ventricular_refractory_button")},
-    {QStringLiteral("refractory_button"), QStringLiteral("sensor_rate_button")},
-    {QStringLiteral("pvarp_button"), QStringLiteral("sensor_rate_button")},
-    {QStringLiteral("at_rate_button"), QStringLiteral("rate_bpm_button"), QStringLiteral("rate_ms_button")},
-    {QStringLiteral("at_rate_button"), QStringLiteral("upper_rate_button")},
-    {QStringLiteral("at_rate_button"), QStringLiteral("sensor_rate_button")},
-};
 const std::vector<std::set<QString>> kSingleRate{
     {QStringLiteral("hysteresis_button"), QStringLiteral("rate_bpm_button"), QStringLiteral("rate_ms_button")},
     {QStringLiteral("rate_bpm_button"), QStringLiteral("rate_ms_button"), QStringLiteral("refractory_button")},
@@ -92,7 +52,8 @@ const std::vector<std::set<QString>> kSingle{
     {QStringLiteral("rate_drop_rate_button"), QStringLiteral("rate_drop_upper_button")},
     {QStringLiteral("rate_drop_detection1_button"), QStringLiteral("rate_drop_detection2_button")},
 };
-const std::vector<std::set<QString>> kPlus{
+// The rules the dual-chamber rate-responsive and the plus families share.
+const std::vector<std::set<QString>> kRateResponsiveDual{
     {QStringLiteral("hysteresis_button"), QStringLiteral("paced_av_delay_button"), QStringLiteral("pvarp_button"),
      QStringLiteral("sensed_av_delay_button"), QStringLiteral("sensor_rate_button")},
     {QStringLiteral("hysteresis_button"), QStringLiteral("paced_av_delay_button"),
@@ -119,18 +80,26 @@ const std::vector<std::set<QString>> kPlus{
     {QStringLiteral("paced_av_delay_button"), QStringLiteral("sensor_rate_button")},
     {QStringLiteral("refractory_button"), QStringLiteral("upper_rate_button")},
     {QStringLiteral("upper_rate_button"), QStringLiteral("ventricular_refractory_button")},
-    {QStringLiteral("paced_av_delay_button"), QStringLiteral("refractory_button"),
-     QStringLiteral("sensed_av_delay_button"), QStringLiteral("upper_rate_button")},
-    {QStringLiteral("paced_av_delay_button"), QStringLiteral("sensed_av_delay_button"),
-     QStringLiteral("upper_rate_button"), QStringLiteral("ventricular_refractory_button")},
     {QStringLiteral("paced_av_delay_button"), QStringLiteral("pvarp_button"), QStringLiteral("sensed_av_delay_button"),
      QStringLiteral("upper_rate_button")},
+    {QStringLiteral("paced_av_delay_button"), QStringLiteral("sensed_av_delay_button"),
+     QStringLiteral("upper_rate_button"), QStringLiteral("ventricular_refractory_button")},
     {QStringLiteral("sensor_rate_button"), QStringLiteral("ventricular_refractory_button")},
     {QStringLiteral("refractory_button"), QStringLiteral("sensor_rate_button")},
     {QStringLiteral("pvarp_button"), QStringLiteral("sensor_rate_button")},
     {QStringLiteral("at_rate_button"), QStringLiteral("rate_bpm_button"), QStringLiteral("rate_ms_button")},
     {QStringLiteral("at_rate_button"), QStringLiteral("upper_rate_button")},
     {QStringLiteral("at_rate_button"), QStringLiteral("sensor_rate_button")},
+};
+// The dual-chamber rate-responsive families' own.
+const std::vector<std::set<QString>> kDualRateOnly{
+    {QStringLiteral("refractory_button"), QStringLiteral("sensed_av_delay_button"),
+     QStringLiteral("upper_rate_button")},
+};
+// The plus families' own (rate drop, night rate, automatic measurement).
+const std::vector<std::set<QString>> kPlusOnly{
+    {QStringLiteral("paced_av_delay_button"), QStringLiteral("refractory_button"),
+     QStringLiteral("sensed_av_delay_button"), QStringLiteral("upper_rate_button")},
     {QStringLiteral("night_rate_button"), QStringLiteral("rate_bpm_button"), QStringLiteral("rate_ms_button")},
     {QStringLiteral("day_hour_button"), QStringLiteral("day_minute_button"), QStringLiteral("night_hour_button"),
      QStringLiteral("night_minute_button")},
@@ -143,6 +112,15 @@ const std::vector<std::set<QString>> kPlus{
     {QStringLiteral("auto_measure_button"), QStringLiteral("paced_av_delay_button")},
     {QStringLiteral("auto_measure_button"), QStringLiteral("dynamic_av_delay_button")},
 };
+
+std::vector<std::set<QString>> joined(const std::vector<std::set<QString>>& a,
+                                      const std::vector<std::set<QString>>& b) {
+  std::vector<std::set<QString>> out = a;
+  out.insert(out.end(), b.begin(), b.end());
+  return out;
+}
+const std::vector<std::set<QString>> kDualRate = joined(kRateResponsiveDual, kDualRateOnly);
+const std::vector<std::set<QString>> kPlus = joined(kRateResponsiveDual, kPlusOnly);
 
 }  // namespace
 

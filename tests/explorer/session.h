@@ -22,6 +22,9 @@
 
 namespace explorer {
 
+// The text of a PDF as pdftotext gives it; empty when it cannot be read.
+QString pdf_text(const QString& path);
+
 struct Break {
   int invariant = 0;  // 1..21 as the tool's help lists them
   QString what;

@@ -19,6 +19,8 @@ namespace {
 
 QString name_of(const Identity& i) { return QStringLiteral("%1/%2").arg(i.first).arg(i.second); }
 
+}  // namespace
+
 // The text of a PDF as pdftotext gives it; empty when it cannot be read.
 QString pdf_text(const QString& path) {
   QProcess p;
@@ -30,8 +32,6 @@ QString pdf_text(const QString& path) {
   }
   return QString::fromUtf8(p.readAllStandardOutput());
 }
-
-}  // namespace
 
 // 3: every test step an implant took has its entry in that implant's log and no other's, and
 // no log says a test was replaced by an urgent set its implant never took.

@@ -6,7 +6,6 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QJsonArray>
-#include <QProcess>
 #include <cmath>
 
 #include "document_values.h"
@@ -16,17 +15,6 @@
 namespace explorer {
 
 namespace {
-
-QString text_of_pdf(const QString& path) {
-  QProcess p;
-  p.start(QStringLiteral("pdftotext"), {QStringLiteral("-layout"), path, QStringLiteral("-")});
-  if (!p.waitForFinished(30000)) {
-    p.kill();
-    p.waitForFinished();
-    return QString();
-  }
-  return QString::fromUtf8(p.readAllStandardOutput());
-}
 
 std::string hex_of(const std::vector<std::uint8_t>& image) {
   std::string out;
@@ -59,7 +47,7 @@ void Session::check_documents(const Moment& m, const QJsonObject& before, std::v
     const QString path = it.next();
     const QFileInfo f(path);
     if (f.lastModified().toMSecsSinceEpoch() < m.started_ms - 1000 || f.size() < 200) continue;
-    const QString text = text_of_pdf(path);
+    const QString text = pdf_text(path);
     const std::vector<DocumentRow> rows = document_rows(text);
     if (rows.empty()) continue;  // a picture of the page
     // It says the values may be others: nothing to hold them to.

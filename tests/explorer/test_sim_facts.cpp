@@ -112,16 +112,19 @@ TEST(ExplorerSimFacts, WhatTheInterfaceDidIsCounted) {
   EXPECT_EQ(f.under_wand.serial, 100);
 }
 
+// An urgent set 28/4660 took, the wand moved to 12/100 before its reply went out, and a read.
+const std::string kSetThenAnotherUnderTheWand =
+    "08:00:01.000 rx 0B 1E 10 : urgent programming (unaddressed): power-on set\n"
+    "08:00:01.000 control: swap-kept 12 100\n"
+    "08:00:01.000 now family 12 model_id 12 serial 100 image 05\n"
+    "08:00:01.000 reply 04 01 0B AA BB FF\n"
+    "08:00:01.050 reply to request 0B on the wire\n"
+    "08:00:02.000 rx 01 27 : interrogation\n";
+
 // A reply paired with its request, whole or not, and the line that says it went out.
 TEST(ExplorerSimFacts, EveryRequestKeepsWhatBecameOfItsReply) {
   SimFacts f;
-  f.take(std::string(kStart) +
-         "08:00:01.000 rx 0B 1E 10 : urgent programming (unaddressed): power-on set\n"
-         "08:00:01.000 control: swap-kept 12 100\n"
-         "08:00:01.000 now family 12 model_id 12 serial 100 image 05\n"
-         "08:00:01.000 reply 04 01 0B AA BB FF\n"
-         "08:00:01.050 reply to request 0B on the wire\n"
-         "08:00:02.000 rx 01 27 : interrogation\n"
+  f.take(std::string(kStart) + kSetThenAnotherUnderTheWand +
          "08:00:02.000 reply 04 02 01 AA BB FF (CRC spoiled on request)\n"
          "08:00:02.050 reply to request 01 on the wire\n"
          "08:00:03.000 rx 04 1E 27 : programming: 16 bytes stored\n"
@@ -192,13 +195,7 @@ TEST(ExplorerSimFacts, AKillForgivesOnlyWhatTheProgramCouldNotHaveKnown) {
 // log may hold that set.
 TEST(ExplorerSimFacts, TheReadRightAfterAnUrgentSetIsEvidence) {
   SimFacts f;
-  f.take(std::string(kStart) +
-         "08:00:01.000 rx 0B 1E 10 : urgent programming (unaddressed): power-on set\n"
-         "08:00:01.000 control: swap-kept 12 100\n"
-         "08:00:01.000 now family 12 model_id 12 serial 100 image 05\n"
-         "08:00:01.000 reply 04 01 0B AA BB FF\n"
-         "08:00:01.050 reply to request 0B on the wire\n"
-         "08:00:02.000 rx 01 27 : interrogation\n"
+  f.take(std::string(kStart) + kSetThenAnotherUnderTheWand +
          "08:00:02.000 reply 04 02 01 AA BB FF\n"
          "08:00:02.050 reply to request 01 on the wire\n"
          // A set whose read was lost: the next read is no evidence.
