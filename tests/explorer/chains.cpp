@@ -261,9 +261,9 @@ const std::vector<ChainKind>& kinds() {
        [](Draw& d) -> Steps {
          // The report left by Escape on its question, or on the question of another implant read.
          Steps s{"!cmd 0", "bar 17", "type ReportWindow " + d.n(1000) + " Dr Lenz"};
-         if (d.below(2)) s.insert(s.end(), {"sim swap-kept " + d.f + " " + d.other_serial, "sim key interrogate"});
+         if (d.below(4)) s.insert(s.end(), {"sim swap-kept " + d.f + " " + d.other_serial, "sim key interrogate"});
          else s.push_back("key escape");
-         s.insert(s.end(), {"key escape", "close-main", d.pick({"@no", "@yes"})});
+         s.insert(s.end(), {"key escape", "close-main", d.pick({"@no", "@no", "@no", "@yes"})});
          return s;
        }},
       // The report saved, an urgent set replaces the values, the program closed.
