@@ -259,8 +259,9 @@ const std::vector<ChainKind>& kinds() {
       {"typed data, Escape, the close",
        {"docs", "life"},
        [](Draw& d) -> Steps {
-         // The report left by Escape on its question, or on the question of another implant read.
-         Steps s{"!cmd 0", "bar 17", "type ReportWindow " + d.n(1000) + " Dr Lenz"};
+         // The boxes of the read answered first, so that the report opens; the report left by Escape
+         // on its question, or on the question of another implant read.
+         Steps s{"!cmd 0", "!bar 17", "type ReportWindow " + d.n(1000) + " Dr Lenz"};
          if (d.below(4)) s.insert(s.end(), {"sim swap-kept " + d.f + " " + d.other_serial, "sim key interrogate"});
          else s.push_back("key escape");
          s.insert(s.end(), {"key escape", "close-main", d.pick({"@no", "@no", "@no", "@yes"})});
@@ -270,7 +271,7 @@ const std::vector<ChainKind>& kinds() {
       {"the report saved, then urgent, then the close",
        {"docs", "urgent"},
        [](Draw& d) -> Steps {
-         return {"!cmd 0", "bar 17", "push ReportWindow Save As PDF", "@file", "!shut ReportWindow", d.urgent(),
+         return {"!cmd 0", "!bar 17", "push ReportWindow Save As PDF", "@file", "!shut ReportWindow", d.urgent(),
                  "!look", "close-main"};
        }},
   };

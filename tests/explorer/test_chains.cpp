@@ -66,4 +66,28 @@ TEST(ExplorerChains, LinesChosenFromWhatIsOpen) {
   FAIL() << "no seed drew the reset chain";
 }
 
+// A box the read raised (a test not ended, an unknown model) stands before the report is opened:
+// the chains that need the report answer it first, or the report never opens and the chain is
+// spent on lines with nothing to act on.
+TEST(ExplorerChains, TheReportChainsClearTheReadsBoxBeforeOpeningTheReport) {
+  for (const char* wanted : {"typed data, Escape, the close", "the report saved, then urgent, then the close"}) {
+    bool drawn = false;
+    for (std::uint64_t seed = 0; seed < 400 && !drawn; ++seed) {
+      std::mt19937_64 r(seed);
+      Scene s;
+      Chain c(r, "docs", s);
+      if (c.name() != wanted) continue;
+      drawn = true;
+      Scene box = s;
+      box.boxes = 1;
+      box.open = {SceneWindow{"MessageBoxDialog", {"OK"}}};
+      // Its read first, with nothing in the way; then the box the read raised.
+      EXPECT_EQ(c.next(s), "cmd 0") << wanted;
+      EXPECT_EQ(c.next(box), "box 0") << wanted;
+      EXPECT_EQ(c.next(s), "bar 17") << wanted;
+    }
+    EXPECT_TRUE(drawn) << "no seed drew " << wanted;
+  }
+}
+
 }  // namespace
