@@ -144,6 +144,8 @@ Control commands on standard input, one a line:
                              as an interface plugged back in
   noise HEX                  these bytes go out just before the next reply
   delay CODE MS              replies to request CODE go out MS ms later (0: no delay)
+  delay-next CODE MS         only the next reply to a request CODE goes out MS ms later (1..10000):
+                             the implant has acted on it meanwhile
   stat-frame K damage|drop   the next multi-frame reply's frame K (1..3): CRC spoiled, or left out
   id-byte V                  the implant identifies itself with V (0: its family's byte)
   swap FAMILY [SERIAL|- [HEX]]  put another implant under the wand
@@ -171,6 +173,8 @@ Control commands on standard input, one a line:
                              ap-K, as-K, vp-K, vs-K (rate bin K 0..4), av-K (0..3), pvc
   refuse-next CODE [R]       the next request with this code is refused with reason R (default 100)
   element E V                set image element E (19..43) to V, e.g. a battery or status byte
+  bits E MASK V              set the bits MASK of image element E (19..43) to those of V, the others
+                             kept: e.g. "bits 24 63 33" the mode VDD of families 5..8 and 10
   hold MS                    the simulator itself is held up MS ms (1..2000), as on a busy host;
                              the stream keeps the interface's own timing: the pairs due meanwhile
                              come after it, each over one period
@@ -192,7 +196,9 @@ Control commands on standard input, one a line:
   help                       list these commands
   quit                       end the simulator
 Events are sent right after the next stream pair (at once while the stream is stopped).
-A reply goes out no earlier than its request has taken on the wire at 19200 baud.
+A reply goes out no earlier than its request has taken on the wire at 19200 baud. The log
+has "reply HEX" when a reply is made (with its faults) and "reply to request CC on the wire"
+once it has gone out whole to the client.
 )";
 }
 

@@ -516,18 +516,24 @@ void Simulator::on_frame(const FrameReader::Result& r)
         due += milliseconds(delay->second);
         faults += " delayed " + std::to_string(delay->second) + " ms";
     }
+    if (auto once = delay_next_ms_.find(r.frame.code); once != delay_next_ms_.end()) {
+        due += milliseconds(once->second);
+        faults += " delayed " + std::to_string(once->second) + " ms, once";
+        delay_next_ms_.erase(once);
+    }
     if (split_next_ms_ >= 0) {
         const std::size_t half = wire.size() / 2;
         log("reply " + hex(wire) + faults + " split after " + std::to_string(half) + " bytes, " +
             std::to_string(split_next_ms_) + " ms apart");
         replies_.push_back({due, Bytes(wire.begin(), wire.begin() + static_cast<std::ptrdiff_t>(half)), true});
         replies_.push_back({due + milliseconds(split_next_ms_),
-                            Bytes(wire.begin() + static_cast<std::ptrdiff_t>(half), wire.end())});
+                            Bytes(wire.begin() + static_cast<std::ptrdiff_t>(half), wire.end()), false,
+                            r.frame.code});
         split_next_ms_ = -1;
         return;
     }
     log("reply " + hex(wire) + faults);
-    replies_.push_back({due, std::move(wire)});
+    replies_.push_back({due, std::move(wire), false, r.frame.code});
 }
 
 void Simulator::read_control(int fd, bool& open)
@@ -642,6 +648,11 @@ bool Simulator::control(const std::string& line)
             delay_ms_.erase(static_cast<std::uint8_t>(v));
         else if (ok)
             delay_ms_[static_cast<std::uint8_t>(v)] = ms;
+    } else if (c == "delay-next" && n == 3 && number(w[1], 0, 255, v)) {
+        int ms = 0;
+        ok = number(w[2], 1, 10000, ms);
+        if (ok)
+            delay_next_ms_[static_cast<std::uint8_t>(v)] = ms;
     } else if (c == "drop-reply-after" && n == 2 && number(w[1], 0, 255, v)) {
         drop_after_ = v;
     } else if (c == "drop-reply-to" && n == 2 && number(w[1], 0, 255, v)) {
@@ -701,6 +712,13 @@ bool Simulator::control(const std::string& line)
         ok = number(w[2], 0, 255, value);
         if (ok)
             model_.implant().image[static_cast<std::size_t>(v - kImageFirstElement)] = static_cast<std::uint8_t>(value);
+    } else if (c == "bits" && n == 4 && number(w[1], kImageFirstElement, kImageFirstElement + kImageBytes - 1, v)) {
+        int mask = 0, value = 0;
+        ok = number(w[2], 0, 255, mask) && number(w[3], 0, 255, value);
+        if (ok) {
+            std::uint8_t& e = model_.implant().image[static_cast<std::size_t>(v - kImageFirstElement)];
+            e = static_cast<std::uint8_t>((e & ~mask) | (value & mask));
+        }
     } else if (c == "image" && n == 1) {
         say(describe_implant());
     } else if (c == "threshold" && n == 1) {
@@ -803,6 +821,7 @@ void Simulator::run(int control_fd)
             while (!replies_.empty() && replies_.front().due <= now) {
                 Bytes out = std::move(replies_.front().bytes);
                 const bool alone = replies_.front().alone;
+                const int answers = replies_.front().code;
                 // The rest of a split reply: nothing goes out between its parts.
                 const bool rest_of_reply = mid_reply_;
                 replies_.pop_front();
@@ -817,6 +836,9 @@ void Simulator::run(int control_fd)
                     next_pair_ = now + milliseconds(options_.period_ms);
                 }
                 queue_output(out);
+                // Written out whole now: a client that reads from here on has the whole reply.
+                if (answers >= 0)
+                    log("reply to request " + hex(Bytes{static_cast<std::uint8_t>(answers)}) + " on the wire");
             }
             if (streaming_ && now >= next_pair_ && !mid_reply_)
                 queue_due_pairs(now);

@@ -47,6 +47,7 @@ private:
         Clock::time_point due;
         Bytes bytes;
         bool alone = false;  // the first part of a split reply: no stream pair after it
+        int code = -1;       // the request it answers, on its last part (-1: not the last)
     };
 
     double stream_ms(Clock::time_point t) const;
@@ -116,6 +117,7 @@ private:
     int stat_frame_next_ = 0;  // 1..3: that frame of the next multi-frame reply
     bool stat_frame_drop_ = false;
     std::map<std::uint8_t, int> delay_ms_;  // per request code
+    std::map<std::uint8_t, int> delay_next_ms_;  // the next reply to a request code only
     // The first part of a split reply is out: nothing else goes out before its second part.
     bool mid_reply_ = false;
     // When the last byte received so far has arrived on a 19200-baud line.

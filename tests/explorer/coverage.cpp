@@ -18,7 +18,9 @@ const std::map<QString, QString>& Coverage::expected() {
       {"text typed", "docs"},                {"documents saved", "docs"},                {"real log or recording opened", "docs"},
       {"multiple clicks", "ui"},             {"interface event while the program was down", "life"},
       {"event inside a command", "inside"},  {"obligations made", "tests"},
-      {"obligations settled", "tests"},
+      {"obligations settled", "tests"},      {"documents checked against the implant", "docs"},
+      {"confirmations answered", "stats"},   {"kill inside a command", "inside"},
+      {"images set", "image"},               {"old-layout starts", "down"},
   };
   return e;
 }

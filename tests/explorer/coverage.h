@@ -1,8 +1,10 @@
 #pragma once
 // What a run reached, counted by what it is: commands started from the toolbar and the menus,
 // threshold steps and Ends the implants took, temporary pacing started and ended, pages printed
-// and documents saved, obligations written to the data folder and settled. Printed at the end
-// of a run, so that a run that never reached a part says so.
+// and documents saved (and checked against the implant), obligations written to the data folder
+// and settled, confirmations answered, kills inside a command, images set, starts on an earlier
+// build's records, panel checks made and skipped (by why), chains played. Printed at the end of a
+// run, so that a run that never reached a part says so.
 
 #include <QString>
 #include <map>

@@ -2,13 +2,15 @@
 
 #include <algorithm>
 
+#include "chains.h"
 #include "episode.h"
 
 namespace explorer {
 
 const std::vector<std::string>& event_families() {
-  static const std::vector<std::string> f{"ui",    "pickers", "boxes", "wand",   "urgent", "faults", "implants", "life",
-                                          "tests", "pacing",  "stats", "docs",   "inside", "down",   "clicks"};
+  static const std::vector<std::string> f{"ui",     "pickers", "boxes", "wand",   "urgent", "faults",
+                                          "implants", "life",  "tests", "pacing", "stats",  "docs",
+                                          "inside", "down",    "clicks", "image"};
   return f;
 }
 
@@ -34,6 +36,20 @@ bool is_toolkit_dialog(const std::string& cls) {
 }  // namespace
 
 std::string EventSource::next(const Scene& scene) {
+  chain_started_.clear();
+  in_chain_ = true;
+  // A chain under way goes on to its end, nothing else drawn in between.
+  if (chain_) {
+    std::string e = chain_->next(scene);
+    if (!e.empty()) return e;
+    chain_.reset();
+  }
+  std::string e = draw(scene);
+  in_chain_ = !chain_started_.empty();
+  return e;
+}
+
+std::string EventSource::draw(const Scene& scene) {
   // A task under way goes on to its end, nothing else drawn in between.
   if (episode_) {
     std::string e = episode_->next(scene);
@@ -57,7 +73,7 @@ std::string EventSource::next(const Scene& scene) {
   static const std::vector<std::pair<std::string, int>> weight{
       {"ui", 30},    {"pickers", 20}, {"boxes", 12}, {"wand", 8},  {"urgent", 5},  {"faults", 12}, {"implants", 6},
       {"life", 3},   {"tests", 14},   {"pacing", 5}, {"stats", 6}, {"docs", 6},    {"inside", 8},  {"down", 2},
-      {"clicks", 3}};
+      {"clicks", 3}, {"image", 3}};
   int total = 0;
   for (const auto& [f, w] : weight)
     for (const std::string& g : families_) total += f == g ? w : 0;
@@ -73,6 +89,19 @@ std::string EventSource::next(const Scene& scene) {
 
 std::string EventSource::of_family(const std::string& family, const Scene& scene) {
   const auto n = [this] { return std::to_string(below(1000)); };
+  // Now and then a chain around a found fault, homed in this family (drawn from the episodes'
+  // generator: the seed's other events stay as they were). A box is answered, not chained.
+  if (family != "boxes" && std::uniform_int_distribution<int>(0, 15)(episode_rng_) == 0) {
+    auto chain = std::make_unique<Chain>(episode_rng_, family, scene);
+    if (!chain->empty()) {
+      std::string e = chain->next(scene);
+      if (!e.empty()) {
+        chain_started_ = chain->name();
+        chain_ = std::move(chain);
+        return e;
+      }
+    }
+  }
   if (family == "ui") {
     switch (below(8)) {
       case 0: case 1: return "tool " + n();
@@ -134,15 +163,21 @@ std::string EventSource::of_family(const std::string& family, const Scene& scene
       default: return "sim swap-kept " + std::to_string(scene.family) + " " + std::to_string(scene.serial);
     }
   }
-  if (family == "life") return below(2) ? "close-main" : "kill";
+  if (family == "life") {
+    // Now and then the program starts on a data folder an earlier build wrote.
+    if (below(6) == 0) return "restart-old " + std::to_string(1 + below(2));
+    return below(2) ? "close-main" : "kill";
+  }
   if (family == "down") {
     static const int serials[] = {4660, 100, 9020};
-    switch (below(4)) {
+    switch (below(5)) {
       case 0: case 1: return "down sim urgent-key";
       case 2: return "down sim swap-kept " + std::to_string(scene.family) + " " + std::to_string(serials[below(3)]);
+      case 3: return "restart-old " + std::to_string(1 + below(2));
       default: return "down sim key interrogate";
     }
   }
+  if (family == "image") return image_event(scene);
   if (family == "clicks") {
     const std::string times = below(2) ? " 3" : " 2";
     switch (below(5)) {
@@ -221,6 +256,32 @@ std::string EventSource::directed(const std::string& family, const Scene& scene)
   return e.empty() ? "look" : e;
 }
 
+// An image element of the implant under the wand set as no programming of this program set it:
+// on the dual-chamber families a mode (VDD, DDD, a code no mode has), AV delay steps off the paced
+// delay, a switch bit, an upper or dynamic rate code no list holds; on any family a byte or a bit
+// of its parameter image.
+std::string EventSource::image_event(const Scene& scene) {
+  const auto n = [this](int k) { return std::to_string(below(k)); };
+  const bool dual = scene.family >= 5 && scene.family <= 10 && scene.family != 9;
+  if (dual && below(3)) {
+    switch (below(8)) {
+      case 0: return "sim bits 24 63 33";
+      case 1: return "sim bits 24 63 48";
+      case 2: return "sim bits 24 63 " + std::to_string(std::vector<int>{1, 50, 63, 12}[std::size_t(below(4))]);
+      case 3: return "sim bits 20 255 " + n(256);    // the dynamic steps
+      case 4: return "sim bits 19 15 " + n(16);      // the first sensed step beside the paced delay
+      case 5: return "sim bits " + std::string(below(2) ? "24 " : "25 ") + std::to_string(128 >> below(2)) + " " + n(256);
+      case 6: return "sim bits 26 63 " + n(25);      // an upper rate code below the list's
+      default: return "sim bits " + std::to_string(27 + below(2)) + " 63 " + n(64);
+    }
+  }
+  // Elements 19..30 hold every family's parameters (some more).
+  const int element = 19 + below(12);
+  if (below(2)) return "sim element " + std::to_string(element) + " " + n(256);
+  const int bit = 1 << below(8);
+  return "sim bits " + std::to_string(element) + " " + std::to_string(bit) + " " + std::to_string(below(2) ? bit : 0);
+}
+
 // The toolkit's dialog on top: the print dialog mostly accepted onto a file that exists, the
 // file chooser given a real file, a question answered; and now and then Urgent over them.
 std::string EventSource::answer_toolkit(const Scene& scene) {
@@ -254,6 +315,9 @@ std::string EventSource::inside(const Scene& scene) {
   static const char* firsts[] = {"cmd 1", "cmd 0", "bar 3", "urgent", "push ThresholdWindow Start",
                                  "push ThresholdWindow Next", "push ThresholdWindow End", "push FstatNWindow Read",
                                  "push FstatWindow Read", "sim key program", "sim key interrogate"};
+  // The program killed inside the command: as its request arrives (the implant has acted on it),
+  // its reply now and then held back until after the kill.
+  if (below(5) == 0) return "during " + code + " " + firsts[below(11)] + (below(2) ? " | kill" : " | kill held");
   std::string second;
   switch (below(8)) {
     case 0: second = "urgent"; break;

@@ -42,6 +42,7 @@ struct Scene {
 };
 
 class Episode;
+class Chain;
 
 class EventSource {
  public:
@@ -50,13 +51,19 @@ class EventSource {
   EventSource(const EventSource&) = delete;
   EventSource& operator=(const EventSource&) = delete;
   std::string next(const Scene& scene);
+  // The chain the last next() started (its name), empty when it started none.
+  const std::string& chain_started() const { return chain_started_; }
+  // Whether the last event came from a chain (which may hold events of other families).
+  bool in_chain() const { return in_chain_; }
 
  private:
+  std::string draw(const Scene& scene);
   std::string of_family(const std::string& family, const Scene& scene);
   // The directed families: a threshold test, temporary pacing, the statistics, the documents.
   std::string in_window(const Scene& scene, const std::string& cls, const std::vector<std::string>& favoured);
   std::string directed(const std::string& family, const Scene& scene);
   std::string inside(const Scene& scene);
+  std::string image_event(const Scene& scene);
   std::string answer_toolkit(const Scene& scene);
   // Now and then a directed family plays a whole task (an episode) instead of one event.
   std::string start_episode(const std::string& family, const Scene& scene);
@@ -66,6 +73,9 @@ class EventSource {
   std::mt19937_64 episode_rng_;
   std::vector<std::string> families_;
   std::unique_ptr<Episode> episode_;  // the task under way, if any
+  std::unique_ptr<Chain> chain_;      // the chain of events under way, if any
+  std::string chain_started_;
+  bool in_chain_ = false;
 };
 
 // The implant families the simulator holds (a swap draws from them).

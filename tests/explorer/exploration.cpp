@@ -50,6 +50,12 @@ void say(const QString& text) {
   std::fflush(stderr);
 }
 
+std::vector<Break> not_passed_over(const Options& o, std::vector<Break> b) {
+  b.erase(std::remove_if(b.begin(), b.end(), [&](const Break& x) { return o.passed_over.count(x.invariant) > 0; }),
+          b.end());
+  return b;
+}
+
 SessionConfig config_for(const Options& o, const Sequence& s, const QString& name) {
   SessionConfig c;
   c.bin = o.bin;
@@ -67,7 +73,7 @@ Outcome play(const Options& o, const Sequence& s, const QString& name) {
   Session session(config_for(o, s, name));
   if (!session.open(out.infra)) return out;
   for (std::size_t i = 0; i < s.events.size(); ++i) {
-    std::vector<Break> b = session.step(s.events[i]);
+    std::vector<Break> b = not_passed_over(o, session.step(s.events[i]));
     if (o.verbose) {
       const QJsonObject& r = session.last_report();
       say(QStringLiteral("%1 %2 -> %3").arg(i + 1).arg(QString::fromStdString(s.events[i]), r["did"].toString()));
@@ -106,6 +112,10 @@ Outcome explore(const Options& o, std::uint64_t seed, int events, const std::set
   Session session(config_for(o, played, QStringLiteral("seed-%1").arg(seed)));
   if (!session.open(out.infra)) return out;
   EventSource source(seed, families);
+  // Every event as it is played, so that a long run can be looked into while it goes on.
+  QFile log(o.work + QStringLiteral("/seed-%1.played").arg(seed));
+  if (log.open(QIODevice::WriteOnly | QIODevice::Truncate | QIODevice::Text))
+    log.write(QStringLiteral("start %1 %2\n").arg(played.family).arg(played.serial).toUtf8());
   QElapsedTimer t;
   t.start();
   std::set<QString> told;
@@ -117,7 +127,13 @@ Outcome explore(const Options& o, std::uint64_t seed, int events, const std::set
          ++k)
       e = source.next(session.scene());
     played.events.push_back(e);
-    std::vector<Break> b = session.step(e);
+    if (log.isOpen()) {
+      log.write(QByteArray::fromStdString(e) + '\n');
+      log.flush();
+    }
+    if (!source.chain_started().empty())
+      session.count(QStringLiteral("chain: %1").arg(QString::fromStdString(source.chain_started())));
+    std::vector<Break> b = not_passed_over(o, session.step(e));
     if (o.verbose)
       say(QStringLiteral("%1 [%4 ms%5] %2 -> %3")
               .arg(i + 1)

@@ -39,6 +39,9 @@ struct Options {
   // A break does not end a generated run: it goes on to its last event (what it reached is
   // counted whole), and the first break is the one told and shrunk.
   bool keep_going = false;
+  // Breaks of these invariants are not told and stop nothing: a fault already found and not yet
+  // mended, so that a run or a replay reaches another.
+  std::set<int> passed_over;
 };
 
 // Plays `s` from a fresh data folder and simulator; stops at the first break.

@@ -1,6 +1,8 @@
 #include "implant_ledger.h"
 
+#include <algorithm>
 #include <sstream>
+
 
 namespace explorer {
 
@@ -18,11 +20,41 @@ std::string name(const Identity& id) { return std::to_string(id.first) + "/" + s
 
 }  // namespace
 
+std::string ImplantLedger::left_on_test(const Identity& who, const std::vector<std::uint8_t>& image) const {
+  const auto w = bits_.find(who);
+  const auto was = before_test_.find(who);
+  if (w == bits_.end() || was == before_test_.end()) return {};
+  const std::size_t n = std::min({image.size(), was->second.size(), w->second.size() / 8});
+  const auto since = set_since_test_.find(who);
+  for (std::size_t i = 0; i < n; ++i) {
+    if (since != set_since_test_.end() && i < since->second.size() && since->second[i]) continue;
+    int mask = 0;
+    for (int bit = 0; bit < 8; ++bit)
+      if (w->second[8 * i + std::size_t(bit)] == Writer::step && ((image[i] ^ was->second[i]) & (1 << bit))) mask |= 1 << bit;
+    if (mask)
+      return name(who) + ": element " + std::to_string(19 + i) + " holds " + std::to_string(image[i]) +
+             ", before the test " + std::to_string(was->second[i]) + " (bits " + std::to_string(mask) +
+             " a test step set, no one since)";
+  }
+  return {};
+}
+
 std::string ImplantLedger::programmed(const Identity& who, const std::vector<std::uint8_t>& before,
                                       const std::vector<std::uint8_t>& after, Writer by) {
   std::vector<Writer>& w = bits_[who];
   const std::size_t n = std::min(before.size(), after.size());
   if (w.size() < 8 * n) w.resize(8 * n, Writer::none);
+  // A test begins where nothing of an earlier one is held any more: the image before it is kept.
+  if (by == Writer::step && (!before_test_.count(who) || left_on_test(who, before).empty())) {
+    before_test_[who] = before;
+    set_since_test_[who].assign(n, false);
+  }
+  if (by != Writer::step && before_test_.count(who)) {
+    std::vector<bool>& since = set_since_test_[who];
+    if (since.size() < n) since.resize(n, false);
+    for (std::size_t i = 0; i < n; ++i)
+      if (before[i] != after[i] && by == Writer::clinician) since[i] = true;
+  }
   std::string taken_back;
   for (std::size_t i = 0; i < n; ++i) {
     const std::uint8_t changed = before[i] ^ after[i];
@@ -38,27 +70,24 @@ std::string ImplantLedger::programmed(const Identity& who, const std::vector<std
       was = by;
     }
   }
-  // A step keeps the image from before the test: the implant holds test values until it holds
-  // that image again (an End sent in the same press as the last step, at the test's limit).
-  if (by == Writer::step && !tested_.count(who)) before_test_[who] = before;
-  programmed_unseen(who, by);
+  // The implant holds test values until it holds the image from before the test again (an End
+  // sent in the same press as the last step, at the test's limit).
+  // An image set by no programming (Writer::none) changes the bits, not what is owed.
+  if (by != Writer::none) programmed_unseen(who, by);
   if (by == Writer::step && before_test_.count(who) && before_test_.at(who) == after) tested_.erase(who);
   return taken_back;
 }
 
 void ImplantLedger::programmed_unseen(const Identity& who, Writer by) {
-  if (by == Writer::step) {
-    tested_.insert(who);
-  } else {
-    tested_.erase(who);
-    before_test_.erase(who);
-  }
+  if (by == Writer::step) tested_.insert(who);
+  else tested_.erase(who);
 }
 
 void ImplantLedger::power_on_set(const Identity& who, std::size_t bytes) {
   bits_[who].assign(8 * bytes, Writer::clinician);
   tested_.erase(who);
   before_test_.erase(who);
+  set_since_test_.erase(who);
 }
 
 }  // namespace explorer

@@ -7,6 +7,7 @@
 
 #include <cstdint>
 #include <map>
+#include <optional>
 #include <set>
 #include <string>
 #include <vector>
@@ -28,8 +29,9 @@ std::vector<std::uint8_t> image_bytes(const std::string& hex);
 
 class ImplantLedger {
  public:
-  // `who` took a programming that turned `before` into `after`. Returns what breaks (empty:
-  // nothing): an End or a step that changed a bit the clinician programmed since the test began.
+  // `who` took a programming that turned `before` into `after` (Writer::none: its image was set
+  // by no programming). Returns what breaks (empty: nothing): an End or a step that changed a bit
+  // the clinician programmed since the test began.
   std::string programmed(const Identity& who, const std::vector<std::uint8_t>& before,
                          const std::vector<std::uint8_t>& after, Writer by);
   // `who` took a programming whose image change is not known (the wand moved meanwhile).
@@ -38,11 +40,26 @@ class ImplantLedger {
   void power_on_set(const Identity& who, std::size_t bytes);
   // The implants holding values a step left, with no End or other programming since.
   const std::set<Identity>& tested() const { return tested_; }
+  // What `who`, holding `image`, still holds of a test: every bit a step set last (in a byte no
+  // other programming has changed since the test began) that differs from the image before the
+  // test; empty when none. After an End, or once the program has settled the End owed to it,
+  // nothing of a test may be left.
+  std::string left_on_test(const Identity& who, const std::vector<std::uint8_t>& image) const;
+  // The image before the test whose values `who`, holding `image`, still holds; none when it
+  // holds none.
+  std::optional<std::vector<std::uint8_t>> before_test(const Identity& who, const std::vector<std::uint8_t>& image) const {
+    if (left_on_test(who, image).empty()) return std::nullopt;
+    return before_test_.at(who);
+  }
 
  private:
   std::map<Identity, std::vector<Writer>> bits_;
   std::set<Identity> tested_;
-  std::map<Identity, std::vector<std::uint8_t>> before_test_;  // the image before the first step
+  // The image before the first step of the test whose values may still be held.
+  std::map<Identity, std::vector<std::uint8_t>> before_test_;
+  // The bytes a programming other than the test's changed since it began: a value is a field,
+  // a few bits of a byte; a field the clinician set is the clinician's, whatever bit a step set.
+  std::map<Identity, std::vector<bool>> set_since_test_;
 };
 
 }  // namespace explorer

@@ -20,19 +20,24 @@ interface-sim, in a data folder of its own, and plays a seeded sequence of clini
 every event it checks:
   1 the program runs, and no sanitizer has reported;
   2 the panel shows as the implant's what a fresh read of the image of the implant in hand shows,
-    unless the window says the values are not confirmed or that edits wait ("  *"), and never
-    the values of an implant in hand after the last urgent set went to another (the run says so,
-    loudly, when its reference program cannot start; it counts the panels it checked);
+    unless the window says the values are not confirmed; with edits waiting ("  *"), the values
+    it shows black (not pending); never the values of an implant in hand after the last urgent
+    set went to another (the run says so, loudly, when its reference program cannot start; it
+    counts the panels it checked and those it skipped, by why);
   3 every programming, urgent set and test step an implant took has one entry in its own log,
-    never more and (once no box or link waits) never fewer; an urgent set no reply identified when
-    sent: one entry, after a note saying so, in the log of the implant a later read identified;
-    no log says a test was replaced by an urgent set its implant never took; no log is in another
-    implant's file;
+    never more and (once no box or link waits) never fewer, or is owed on disk as unconfirmed;
+    an urgent set is filed in an implant's log only when that implant took it, or on evidence:
+    the read right after it (nothing between) named the implant, or the clinician said Yes to a
+    box naming it; never by a guess (the implant named before it, the next one read); no slack
+    for a set the program saw accepted (a kill forgives only what it could not have known: a
+    reply not yet out, or out with no later request of the program); no log says a test was
+    replaced by an urgent set its implant never took; no log is in another implant's file;
   4 no question box closes without an answer (Urgent may end a Retry box as Cancel, and a press
     on Urgent the question its own urgent call asked, to ask for the call again), Urgent's own
     click included;
   5 no picker stays open across a change of implant, and the values chosen and programmed are
-    what the implant holds;
+    what the implant holds; Cancel pressed while Program is on the wire leaves no value offered
+    as a change once the implant has taken the set;
   6 every implant the simulator holds that is on a threshold test's values (a step, no End since),
     under the interface's running test or on temporary pacing is owed an end the program shows now
     (the implant in hand) or keeps in its data folder for after a restart;
@@ -45,9 +50,29 @@ every event it checks:
     send one programming (one urgent set); a press with edits waiting ends in a programming, a
     refusal or a box;
  11 the program closes without its question only when nothing is unsaved (every implant read since
-    it started has its report saved, no edit waits);
+    it started has its report saved, with the values it holds: a report saved before an urgent
+    set or a reset changed them does not count; no edit waits);
  12 every open dialog follows the implant in hand: OK on an options dialog left as it opened makes
-    nothing pending.
+    nothing pending;
+ 13 after an End (or a read that settles the End owed), the implant holds its image from before
+    the test, except the fields programmed since: nothing a step set is left;
+ 14 a confirmed change that is not a programming (the statistics reset, the pacemaker reset) is
+    taken only by the implant in hand when its question was asked;
+ 15 a saved document (the report, the follow-up sheet, read by pdftotext) shows the values the
+    implant holds (read fresh from its image), a value on a test's step named as the test's and
+    never shown as programmed;
+ 16 typed patient data is never dropped at the close without a question naming its implant;
+ 17 once the implant under the wand has refused a request as another's, no recording file grows
+    unless a question names its implant (until an implant is read again);
+ 18 an urgent set (the program's, or the interface's that the program heard) leaves no temporary
+    pacing and no threshold test of the interface running unless the clinician started it again:
+    the program sends its end;
+ 19 a reply the interface sent whole and in time is never taken for a lost link ("Interface
+    connection lost", the port closed);
+ 20 after a set the implant in hand took (urgent, the interface's key, a reset) whose read failed,
+    the panel shows nothing black and enabled, as the implant's, that the implant does not hold;
+ 21 a value shown "---" that a rule pairs with a new value: Program says which choices went
+    unchecked before it sends (no programming at the press itself).
 On a break it prints the seed and the events shrunk to a short sequence that still breaks it,
 writes that sequence where --out says (a file --replay plays) and exits 1. A seeded run ends with
 what it reached, counted (commands, test steps and Ends, pacing, prints, obligations, ...).
@@ -56,10 +81,15 @@ Families (--families a,b,...; all by default): ui pickers boxes wand urgent faul
   tests (a threshold test by name: Start, Next, End, its window closed), pacing (temporary
   pacing), stats (the statistics read, reset, printed), docs (the report and sheet typed into,
   saved and printed; logs and recordings opened), inside (a simulator line armed on a request
-  code, or a click or key once the simulator has received it), down (an interface event while the
-  program is down), clicks (double and triple clicks). Now and then tests, pacing, stats and docs
-  play a whole task instead of one event: the implant read, then every step of the task, with
-  nothing else drawn in between.
+  code, or a click, a key or a kill once the simulator has received it), down (an interface event
+  while the program is down, a start on records an earlier build wrote), clicks (double and
+  triple clicks), image (an image element of the implant under the wand set as no programming
+  set it: a mode, AV delay steps, a switch bit, a code no list holds). Now and then tests,
+  pacing, stats and docs play a whole task instead of one event: the implant read, then every
+  step of the task, with nothing else drawn in between; and now and then a family plays a chain
+  of events one step away from a fault found before (a wand move and a lost read around one
+  urgent set, the other urgent path, a kill inside a command, a box while a command is on the
+  wire, Cancel during Program, a reset confirmed after another implant came, ...).
 
 Event lines beyond the window's own (tool N, cmd N, panel N, win N M, box N, key escape|enter):
   bar N [C]             the toolbar's button N (1..20), clicked C times (2, 3: quick clicks)
@@ -70,18 +100,26 @@ Event lines beyond the window's own (tool N, cmd N, panel N, win N M, box N, key
   ctl NAME              the panel's control of this name
   sim LINE              a line to interface-sim (see its --help; "when CODE LINE" arms one)
   down LINE             the program killed, LINE to interface-sim, the program started again
-  during CODE A | B     A, then B as soon as interface-sim has received a request CODE
+  during CODE A | B     A, then B as soon as interface-sim has received a request CODE (the
+                        implant has acted on it); B "kill": the program killed then and started
+                        again, "kill held": the same with that request's reply held back until
+                        after the kill
+  restart-old V         the program killed, the records of its Owed folder rewritten in the
+                        layout version V (1, 2) an earlier build wrote, the program started again
 Events reach only what a person can: "win" and "shut" aimed at a window below a box or dialog
 do nothing. A print dialog is answered by "win" as Cancel, onto a PDF file that exists (the
 toolkit may ask about overwriting it) or by its file chooser; a file dialog as Cancel, with a
 scratch name or with a real log or recording of the run's data folder.
 
 Options:
-  --work DIR            where the runs' folders go (default: a new folder in the temporary folder)
+  --work DIR            where the runs' folders go (default: a new folder in the temporary folder);
+                        a seeded run writes each event as it plays it to DIR/seed-N.played
   --out FILE            the replay file of a break (default: DIR/seed-N.events)
   --shrink-seconds S    time given to shrinking (default 900; 0: no shrinking)
   --leave-out LIST      generated events starting with one of these (comma-separated, e.g.
                         "sim link-trouble") are drawn again: a known fault left out
+  --pass-over LIST      breaks of these invariants (comma-separated numbers) are not told and stop
+                        nothing: a fault found and not yet mended, passed over to reach another
   --shrink-replays      a replayed sequence that breaks is shrunk too (to --out, or FILE.short)
   --keep-going          a seeded run goes on past a break to its last event (the first break is
                         told and shrunk, the later ones listed)
@@ -146,6 +184,9 @@ int main(int argc, char** argv) {
       ++i;
     } else if (a == "--leave-out") {
       o.leave_out = v.split(',', Qt::SkipEmptyParts);
+      ++i;
+    } else if (a == "--pass-over") {
+      for (const QString& n : v.split(',', Qt::SkipEmptyParts)) o.passed_over.insert(n.toInt());
       ++i;
     } else if (a == "--shrink-replays") {
       shrink_replays = true;

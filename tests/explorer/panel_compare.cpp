@@ -44,4 +44,22 @@ QStringList panel_differences(const PanelCaptions& shown, const ReadPanel& read)
   return diff;
 }
 
+QStringList black_differences(const QJsonArray& panel, const ReadPanel& read) {
+  // Captions worked out from other values (the hysteresis as an interval of the rate, the PVARP
+  // from the atrial refractory period): they follow a pending edit of those without being one.
+  static const std::set<QString> derived{QStringLiteral("hysteresis_interval_button"), QStringLiteral("pvarp_button")};
+  QStringList diff;
+  for (const QJsonValue& v : panel) {
+    const QJsonArray c = v.toArray();
+    const QString name = c[0].toString();
+    if (c[2].toString() != QStringLiteral("black") || !c[3].toBool() || read.fold_boxes.count(name) ||
+        derived.count(name))
+      continue;
+    const auto r = read.unfolded.find(name);
+    if (r != read.unfolded.end() && r->second != c[1].toString())
+      diff << QStringLiteral("%1 '%2' (black) where a read shows '%3'").arg(name, c[1].toString(), r->second);
+  }
+  return diff;
+}
+
 }  // namespace explorer

@@ -32,4 +32,10 @@ bool shows_edits_waiting(const QJsonArray& panel, const QString& title);
 // Where `shown` differs from what the read gives: one text per control.
 QStringList panel_differences(const PanelCaptions& shown, const ReadPanel& read);
 
+// With edits waiting: where a control the panel shows black (as the implant's, not pending) and
+// enabled differs from what the read gives; controls the read does not show, the Show/Hide
+// boxes (a pending mode shows other controls) and captions worked out from other values are not
+// compared.
+QStringList black_differences(const QJsonArray& panel, const ReadPanel& read);
+
 }  // namespace explorer

@@ -80,6 +80,10 @@ bool Session::open(QString& why) {
 bool Session::start_program(QJsonObject& report, QString& why) {
   read_now_.clear();
   saved_for_.clear();
+  // What the program held in memory went with it.
+  typed_unsaved_.clear();
+  confirmation_for_.clear();
+  confirmed_for_ = {0, 0};
   app_ = std::make_unique<AppProcess>();
   ++programs_;
   program_ended_ = false;
@@ -122,8 +126,13 @@ std::vector<Break> Session::step(const std::string& event) {
   const QJsonObject before = report_;
   // What every implant had taken before this event (the log is read up to now first).
   facts_.take(sim_.log());
+  event_start_line_ = facts_.lines + 1;
+  event_starts_.push_back(event_start_line_);
+  idle_before_ = report_["idle"].toBool();
   Moment m;
   m.event = event;
+  m.first_line = event_start_line_;
+  m.end_owed_before = ends_owed();
   m.started_ms = QDateTime::currentMSecsSinceEpoch();
   m.log_mark = sim_.log().size();
   m.wand_before = facts_.under_wand;
@@ -184,16 +193,24 @@ bool Session::perform(const std::string& event, QJsonObject& after, QString& why
     if (event == "sim urgent-key" && !report_["link"].toBool())
       urgent_slack_[{facts_.under_wand.model_id, facts_.under_wand.serial}] += 1;
     sim_line(event.substr(4));
+    if (starts(event, "sim element ") || starts(event, "sim bits ")) {
+      // An image no programming of the program set: as an implant of any image, unknown to it
+      // until it reads it.
+      facts_.take(sim_.log());
+      const Identity id{facts_.under_wand.model_id, facts_.under_wand.serial};
+      changed_outside_[id] = facts_.lines;
+      const std::vector<std::uint8_t> was = image_bytes(facts_.under_wand.image);
+      refresh_image();
+      ledger_.programmed(id, was, image_bytes(facts_.under_wand.image), Writer::none);
+      coverage_.add("images set");
+    }
     return app_->event("look", after, why);
   }
   if (event == "kill") {
-    // Whatever programming or urgent set was in flight may have been taken without its entry.
-    const Identity in_hand{report_["model_id"].toInt(), report_["serial"].toInt()};
-    slack_[in_hand] += 1;
-    urgent_slack_[{facts_.under_wand.model_id, facts_.under_wand.serial}] += 1;
-    app_->kill();
+    kill_program();
     return start_program(after, why);
   }
+  if (starts(event, "restart-old ")) return perform_old_layout_start(std::atoi(event.substr(12).c_str()), after, why);
   if (starts(event, "down ")) return perform_while_down(event.substr(5), after, why);
   if (starts(event, "during ")) return perform_during(event, after, why);
   return app_->event(QString::fromStdString(event), after, why);
@@ -205,10 +222,13 @@ std::vector<Break> Session::check(const Moment& m, const QJsonObject& before, co
   const std::string& event = m.event;
   check_alive(out);
   const BoxesAround around = boxes_around(m, before, after);
+  note_urgent_yes(m, before, after);
   if (after["exited"].toBool()) {
     urgent_boxes_.take(around);
     check_entries(out);
     check_closing(m, before, after, out);
+    check_typed_data(m, before, after, out);
+    check_confirmations(m, before, after, out);
     return out;
   }
   const Identity in_hand{after["model_id"].toInt(), after["serial"].toInt()};
@@ -226,7 +246,8 @@ std::vector<Break> Session::check(const Moment& m, const QJsonObject& before, co
   }
   // A toolbar click that reached Urgent is Urgent.
   const bool urgent = event == "urgent" || after["did"].toString().contains("QToolButton  'Urgent'");
-  if (event != "kill" && !starts(event, "down ") && !starts(event, "during "))
+  // A restart ends the boxes with the program.
+  if (event != "kill" && !starts(event, "down ") && !starts(event, "during ") && !starts(event, "restart-old "))
     check_boxes(event, before, after, around, out);
   urgent_boxes_.take(around);
   if (urgent) check_urgent(before, m.log_mark, out);
@@ -234,6 +255,16 @@ std::vector<Break> Session::check(const Moment& m, const QJsonObject& before, co
   check_prints(m, before, out);
   check_program_press(m, before, after, out);
   check_options_ok(m, before, after, out);
+  check_left_on_test(m, out);
+  check_confirmations(m, before, after, out);
+  check_documents(m, before, out);
+  check_typed_data(m, before, after, out);
+  check_recordings(m, after, out);
+  check_urgent_ends_tests(m, after, out);
+  check_reply_not_lost(m, before, after, out);
+  check_values_after_set(after, out);
+  check_unread_paired(m, before, out);
+  check_cancel_during_program(m, before, after, out);
   return out;
 }
 
@@ -249,16 +280,20 @@ void Session::check_alive(std::vector<Break>& out) {
 // 2: what the panel shows as the implant's is what a fresh read of that implant's image shows
 // (its groups folded out: which way a Show/Hide box stands is the clinician's view), unless the
 // window says the values are not confirmed (or shows something else than the implant in hand: a
-// log view, a test on test values, edits waiting).
+// log view, a test on test values); with edits waiting, what it shows black (not pending). What
+// is skipped is counted.
 void Session::check_panel(const QJsonObject& before, const QJsonObject& after, bool programmed,
                           std::vector<Break>& out) {
-  if (!after["boxes"].toArray().isEmpty() || after["view"].toBool() || !after["link"].toBool() ||
-      after["busy"].toBool() || says_unconfirmed(after) || says_test_owed(after) || says_edits_waiting(after) ||
-      shows_test_window(after))
-    return;
+  const auto skipped = [&](const char* why) { coverage_.add(QStringLiteral("panel checks skipped (%1)").arg(why)); };
+  if (!after["boxes"].toArray().isEmpty()) return;
+  if (after["view"].toBool() || !after["link"].toBool() || after["busy"].toBool()) return skipped("no implant's panel");
+  if (says_unconfirmed(after)) return skipped("values not confirmed");
+  if (says_test_owed(after) || shows_test_window(after)) return skipped("a test's values");
   const int serial = after["serial"].toInt();
   if (after["model_code"].toInt() == 0 || serial == 65535) return;
-  if (shows_edits_waiting(after["panel"].toArray(), title(after))) return;  // not the implant's values
+  if (!known_to_program({after["model_id"].toInt(), serial})) return skipped("image set since the last read");
+  // With edits waiting only what is shown black (not pending) is the implant's.
+  const bool pending = says_edits_waiting(after) || shows_edits_waiting(after["panel"].toArray(), title(after));
   auto im = facts_.implants.find({after["model_id"].toInt(), serial});
   if (im == facts_.implants.end()) return;
   // Once an urgent set went to another implant, the one in hand is out of hand until it is read.
@@ -271,7 +306,16 @@ void Session::check_panel(const QJsonObject& before, const QJsonObject& after, b
   // Said once, loudly: a run whose reference cannot start checks nothing of the panel.
   if (reference_->gave_up() == 1)
     out.push_back({2, "the reference program could not be started five times: the panel is not checked"});
-  if (!expected) return;
+  if (!expected) return skipped("no reference read");
+  if (pending) {
+    coverage_.add("panel checks of the values not pending");
+    const QStringList diff = black_differences(after["panel"].toArray(), *expected);
+    if (!diff.isEmpty())
+      out.push_back({2, QStringLiteral("panel of %1/%2, edits waiting, shows as the implant's what its image does "
+                                       "not hold: ").arg(after["model_id"].toInt()).arg(serial) +
+                            diff.mid(0, 6).join("; ")});
+    return;
+  }
   coverage_.add("panel checks");
   const QStringList diff = panel_differences(panel_captions(after), *expected);
   if (!diff.isEmpty())
@@ -325,16 +369,21 @@ void Session::check_entries(std::vector<Break>& out) {
     taken[id] = a.urgent;
     logged[id] = count_urgent_ok(entries.texts);
   }
-  for (const std::string& b : urgent_entry_excess(taken, logged)) out.push_back({3, QString::fromStdString(b)});
-  // Too few: entries may still wait on disk for a read to say whose they are, for the answer to a
-  // box (a Retry), for the link, or for the command still running (the read after an urgent set).
+  // An entry stands for another implant's set only on evidence: the read right after that set
+  // named its implant, or the clinician said Yes to a box naming it.
+  Allowance allowed = facts_.read_right_after_others_sets(event_starts_);
+  for (const Identity& id : who)
+    if (const auto y = urgent_yes_by_serial_.find(id.second); y != urgent_yes_by_serial_.end()) allowed[id] += y->second;
+  for (const std::string& b : urgent_entry_excess(taken, logged, allowed)) out.push_back({3, QString::fromStdString(b)});
+  // Too few: entries may still wait on disk as unconfirmed (counted), for the answer to a box (a
+  // Retry), for the link, or for the command still running (the read after an urgent set).
   bool commands_offered = false;  // Interrogate takes a click: no command holds the program
   for (const QJsonValue& b : report_["bar"].toArray()) commands_offered = commands_offered || b.toInt() == 2;
-  if (owed_files().empty() && report_["boxes"].toArray().isEmpty() && report_["link"].toBool() &&
-      !report_["busy"].toBool() && commands_offered) {
+  if (report_["boxes"].toArray().isEmpty() && report_["link"].toBool() && !report_["busy"].toBool() && commands_offered) {
     std::map<Identity, int> slack = urgent_slack_;
     for (const auto& [id, a] : facts_.accepted) slack[id] += a.unheard_urgent;
-    for (const std::string& b : urgent_entry_shortfall(taken, logged, slack)) out.push_back({3, QString::fromStdString(b)});
+    for (const std::string& b : urgent_entry_shortfall(taken, logged, slack, allowed, owed_urgent_entries()))
+      out.push_back({3, QString::fromStdString(b)});
   }
   check_test_entries(tree, out);
 }
@@ -368,7 +417,9 @@ void Session::check_boxes(const std::string& event, const QJsonObject& before, c
   if (starts(event, "win ")) {
     const std::vector<QJsonObject> w = all_windows(before);
     const long long n = std::stoll(event.substr(4));
-    answered = w.empty() ? -1 : w[std::size_t(n % (long long)w.size())]["n"].toInt();
+    // As the window counts it: modulo what is open, a negative number from the top.
+    const long long c = (long long)w.size();
+    answered = w.empty() ? -1 : w[std::size_t(((n % c) + c) % c)]["n"].toInt();
   }
   // The wand's keys answer the box on top too: Program closes it, Interrogate presses its first
   // button. The title bar's close of the box on top is the clinician's answer, as Escape is.

@@ -23,8 +23,11 @@
 
 namespace explorer {
 
+// The text of a PDF as pdftotext gives it; empty when it cannot be read.
+QString pdf_text(const QString& path);
+
 struct Break {
-  int invariant = 0;  // 1..12 as the tool's help lists them
+  int invariant = 0;  // 1..21 as the tool's help lists them
   QString what;
 };
 
@@ -48,6 +51,7 @@ class Session {
   const QJsonObject& last_report() const { return report_; }
   // What the run reached so far.
   Coverage coverage() const;
+  void count(const QString& what) { coverage_.add(what); }
 
  private:
   // What the event did beyond the window's report, for the checks after it.
@@ -61,11 +65,17 @@ class Session {
     std::map<Identity, Accepted> accepted_before;
     std::map<int, int> requests_before;
     std::set<QString> owed_before;
+    std::set<Identity> end_owed_before;  // implants whose Owed file held an End
+    std::size_t first_line = 0;          // the simulator log's first line of this event
   };
   bool perform(const std::string& event, QJsonObject& after, QString& why);
   void sim_line(const std::string& line);
   bool perform_during(const std::string& event, QJsonObject& after, QString& why);
   bool perform_while_down(const std::string& line, QJsonObject& after, QString& why);
+  // "restart-old V": the program killed, its Owed files rewritten in layout V, started again.
+  bool perform_old_layout_start(int version, QJsonObject& after, QString& why);
+  // Kills the program; what it could not have known of becomes the checks' slack.
+  void kill_program();
   // The bookkeeping of what the implants took in this event (the ledger, steps and Ends, the
   // coverage); the breaks it finds (a value the clinician programmed taken back).
   void account(const Moment& m, const QJsonObject& before, const QJsonObject& after, std::vector<Break>& out);
@@ -99,6 +109,25 @@ class Session {
   void check_tests(const QJsonObject& after, std::vector<Break>& out);
   void check_urgent(const QJsonObject& before, std::size_t log_mark, std::vector<Break>& out);
   bool urgent_may_be_held(const QJsonObject& before) const;
+  // The new invariants (13 on), session_invariants.cpp.
+  void check_left_on_test(const Moment& m, std::vector<Break>& out);
+  void check_confirmations(const Moment& m, const QJsonObject& before, const QJsonObject& after,
+                           std::vector<Break>& out);
+  void check_documents(const Moment& m, const QJsonObject& before, std::vector<Break>& out);
+  void check_typed_data(const Moment& m, const QJsonObject& before, const QJsonObject& after,
+                        std::vector<Break>& out);
+  void check_recordings(const Moment& m, const QJsonObject& after, std::vector<Break>& out);
+  void check_urgent_ends_tests(const Moment& m, const QJsonObject& after, std::vector<Break>& out);
+  void check_reply_not_lost(const Moment& m, const QJsonObject& before, const QJsonObject& after,
+                            std::vector<Break>& out);
+  void check_values_after_set(const QJsonObject& after, std::vector<Break>& out);
+  void check_unread_paired(const Moment& m, const QJsonObject& before, std::vector<Break>& out);
+  void check_cancel_during_program(const Moment& m, const QJsonObject& before, const QJsonObject& after,
+                                   std::vector<Break>& out);
+  void note_urgent_yes(const Moment& m, const QJsonObject& before, const QJsonObject& after);
+  std::set<Identity> ends_owed() const;
+  int owed_urgent_entries() const;
+  std::map<QString, qint64> recording_sizes() const;
 
   SessionConfig config_;
   SimProcess sim_;
@@ -118,8 +147,34 @@ class Session {
   // Programmings an implant took as a test's steps or End (logged as the test's, not as
   // "Programming OK"); urgent sets taken while the program was down (no entry can be written).
   std::map<Identity, int> step_programmings_, end_programmings_, urgent_slack_;
-  // Implants read in hand by this start of the program, and those whose report was saved since.
-  std::set<Identity> read_now_, saved_for_;
+  // Implants read in hand by this start of the program, and those whose report was saved since
+  // (with the urgent sets and resets the implant had taken then: one since makes it unsaved).
+  std::set<Identity> read_now_;
+  std::map<Identity, int> saved_for_;
+  // Where the simulator's log stood when this event began, and whether the last report was idle.
+  std::size_t event_start_line_ = 0;
+  std::vector<std::size_t> event_starts_;  // every event's first line, in order
+  bool idle_before_ = true;
+  // A confirmation question standing (its box number) and the implant in hand when it came; the
+  // implant of the last one answered, until the change it confirmed is taken.
+  std::map<int, Identity> confirmation_for_;
+  Identity confirmed_for_{0, 0};
+  // The clinician's Yes to a box about an urgent set naming a serial number.
+  std::map<int, int> urgent_yes_by_serial_;
+  // Typed patient data not saved, by the implant its window was opened for.
+  std::map<Identity, int> typed_unsaved_;
+  // After a request the implant under the wand refused as another implant's: the sizes of the
+  // recording files then (none while no such refusal stands).
+  std::map<QString, qint64> recording_sizes_at_refusal_;
+  bool watching_recordings_ = false;
+  // Implants whose image an event set as no programming did, by the log line: until a read of
+  // them comes back whole, the program cannot know their values.
+  std::map<Identity, std::size_t> changed_outside_;
+  bool known_to_program(const Identity& id) const;
+  // The boxes seen since the last close of the main window was asked for.
+  QStringList boxes_since_close_;
+  // The implants an End programming reached in this event.
+  std::set<Identity> ended_now_;
   // An urgent press that met a lost link: the log's length at the press (0: none waits).
   std::size_t urgent_waiting_link_ = 0;
   // The implant the last addressed urgent set went to, until a read in hand ({0, 0}: none).
@@ -135,6 +190,8 @@ class Session {
   // The boxes the clinician's own urgent call opened, and the log's length at the last press.
   UrgentCallBoxes urgent_boxes_;
   std::size_t urgent_press_mark_ = 0;
+  // "during CODE A | B": whether the simulator received the request CODE before B.
+  bool during_request_came_ = false;
 };
 
 }  // namespace explorer

@@ -19,6 +19,8 @@ namespace {
 
 QString name_of(const Identity& i) { return QStringLiteral("%1/%2").arg(i.first).arg(i.second); }
 
+}  // namespace
+
 // The text of a PDF as pdftotext gives it; empty when it cannot be read.
 QString pdf_text(const QString& path) {
   QProcess p;
@@ -30,8 +32,6 @@ QString pdf_text(const QString& path) {
   }
   return QString::fromUtf8(p.readAllStandardOutput());
 }
-
-}  // namespace
 
 // 3: every test step an implant took has its entry in that implant's log and no other's, and
 // no log says a test was replaced by an urgent set its implant never took.
@@ -115,13 +115,19 @@ void Session::check_program_press(const Moment& m, const QJsonObject& before, co
 }
 
 // 11: the program closes at once only when the session holds nothing unsaved: every implant
-// read in hand since it started has its report saved, and no edit waits.
+// read in hand since it started has its report saved with the values it holds (not before an
+// urgent set or a reset changed them), and no edit waits.
 void Session::check_closing(const Moment& m, const QJsonObject& before, const QJsonObject& after,
                             std::vector<Break>& out) {
   if (m.event != "close-main" || !after["exited"].toBool()) return;
   QStringList unsaved;
-  for (const Identity& id : read_now_)
-    if (!saved_for_.count(id)) unsaved << name_of(id);
+  for (const Identity& id : read_now_) {
+    const auto saved = saved_for_.find(id);
+    const Accepted a = facts_.accepted.count(id) ? facts_.accepted.at(id) : Accepted{};
+    if (saved == saved_for_.end()) unsaved << name_of(id);
+    else if (saved->second < a.urgent + a.resets)
+      unsaved << name_of(id) + QStringLiteral(" (its report saved before an urgent set or reset changed its values)");
+  }
   if (says_edits_waiting(before)) unsaved << QStringLiteral("edits waiting");
   if (!unsaved.isEmpty())
     out.push_back({11, "the program closed without asking, though the session holds what was never saved: " +

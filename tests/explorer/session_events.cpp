@@ -8,6 +8,7 @@
 #include <QJsonArray>
 #include <QThread>
 
+#include "owed_files.h"
 #include "report_reading.h"
 #include "session.h"
 
@@ -46,10 +47,27 @@ bool Session::perform_during(const std::string& event, QJsonObject& after, QStri
       QThread::msleep(2);
   };
   coverage_.add("event inside a command");
+  const bool kill = second == "kill" || second == "kill held";
+  // Held: the implant acts on the request at once, its reply stays out until after the kill.
+  if (second == "kill held") sim_line("delay-next " + std::to_string(code) + " 4000");
+  during_request_came_ = false;
+  const auto killed_inside = [&] {
+    during_request_came_ = sim_.log().find(rx_mark(code), mark) != std::string::npos;
+    coverage_.add("kill inside a command", during_request_came_);
+    kill_program();
+    if (!start_program(after, why)) return false;
+    // What the press was, as its report would have told it (a test's button by its caption).
+    QString pressed = QString::fromStdString(first);
+    if (starts(first, "push "))
+      pressed = "clicked " + pressed.section(' ', 1, 1) + " '" + pressed.section(' ', 2) + "'";
+    after["did"] = pressed + " (killed inside it), then " + after["did"].toString();
+    return true;
+  };
   if (starts(first, "sim ")) {
     // The simulator's line first (a wand key), then the other inside what it started.
     sim_line(first.substr(4));
     wait_for_request();
+    if (kill) return killed_inside();
     if (!starts(second, "sim ")) return app_->event(QString::fromStdString(second), after, why);
     sim_line(second.substr(4));
     return app_->event("look", after, why);
@@ -59,6 +77,8 @@ bool Session::perform_during(const std::string& event, QJsonObject& after, QStri
     return false;
   }
   wait_for_request();
+  during_request_came_ = sim_.log().find(rx_mark(code), mark) != std::string::npos;
+  if (kill) return killed_inside();
   if (starts(second, "sim ")) {
     sim_line(second.substr(4));
     QJsonObject first_report;
@@ -86,11 +106,31 @@ bool Session::perform_during(const std::string& event, QJsonObject& after, QStri
 
 // "down LINE": the program is killed, the simulator takes LINE (the interface's urgent key,
 // another implant), and the program starts again.
-bool Session::perform_while_down(const std::string& line, QJsonObject& after, QString& why) {
-  const Identity in_hand{report_["model_id"].toInt(), report_["serial"].toInt()};
-  slack_[in_hand] += 1;
+void Session::kill_program() {
+  facts_.take(sim_.log());
+  const std::size_t at = facts_.lines;
   app_->kill();
   facts_.take(sim_.log());
+  // Slack only for what the program could not have known: a set whose accepted reply reached
+  // it must be on disk, in its implant's log or owed.
+  const UnknownToProgram u = facts_.unknown_at_kill(event_start_line_, idle_before_, at);
+  for (const auto& [id, n] : u.programming) slack_[id] += n;
+  for (const auto& [id, n] : u.steps) slack_[id] += n;
+  for (const auto& [id, n] : u.urgent) urgent_slack_[id] += n;
+}
+
+bool Session::perform_old_layout_start(int version, QJsonObject& after, QString& why) {
+  kill_program();
+  const QStringList rewritten = rewrite_owed_folder(owed_folder(), version);
+  coverage_.add("old-layout starts");
+  coverage_.add("old-layout records", int(rewritten.size()));
+  if (!start_program(after, why)) return false;
+  after["did"] = QStringLiteral("started on %1 record(s) of layout %2").arg(rewritten.size()).arg(version);
+  return true;
+}
+
+bool Session::perform_while_down(const std::string& line, QJsonObject& after, QString& why) {
+  kill_program();
   const std::map<Identity, Accepted> was = facts_.accepted;
   sim_line(starts(line, "sim ") ? line.substr(4) : line);
   facts_.take(sim_.log());
@@ -101,6 +141,7 @@ bool Session::perform_while_down(const std::string& line, QJsonObject& after, QS
     urgent_slack_[id] += std::max(0, (a.urgent - b.urgent) - (a.unheard_urgent - b.unheard_urgent));
     slack_[id] += a.programming - b.programming;
   }
+  facts_.counted_to_here();
   coverage_.add("interface event while the program was down");
   return start_program(after, why);
 }
@@ -111,6 +152,27 @@ std::set<QString> Session::owed_files() const {
   std::set<QString> out;
   for (const QString& f : QDir(owed_folder()).entryList({QStringLiteral("*.owe")}, QDir::Files)) out.insert(f);
   return out;
+}
+
+std::set<Identity> Session::ends_owed() const {
+  std::set<Identity> out;
+  for (const auto& [name, f] : read_owed_folder(owed_folder()))
+    if (f.end) out.insert(f.implant);
+  return out;
+}
+
+int Session::owed_urgent_entries() const {
+  int n = 0;
+  for (const auto& [name, f] : read_owed_folder(owed_folder())) n += int(f.urgent.size());
+  return n;
+}
+
+bool Session::known_to_program(const Identity& id) const {
+  const auto changed = changed_outside_.find(id);
+  if (changed == changed_outside_.end()) return true;
+  return std::any_of(facts_.received.begin(), facts_.received.end(), [&](const SimRequest& r) {
+    return r.line > changed->second && r.who == id && r.note == "interrogation" && r.whole && r.out;
+  });
 }
 
 bool Session::owes(const Identity& id) const {
@@ -151,8 +213,13 @@ Writer Session::writer_of(const Moment& m, const QJsonObject& before) const {
 }
 
 bool Session::program_press(const Moment& m) {
-  return m.did.contains("program_button") || m.did.contains("'Program'") ||
-         m.event.find("key program") != std::string::npos;
+  if (m.did.contains("program_button") || m.did.contains("'Program'") ||
+      m.event.find("key program") != std::string::npos)
+    return true;
+  // A press the program was killed inside: its report never came, the event says what it was.
+  if (!starts(m.event, "during ") || m.event.find("| kill") == std::string::npos) return false;
+  const std::string first = m.event.substr(m.event.find(' ', 7) + 1, m.event.find(" | ") - m.event.find(' ', 7) - 1);
+  return first == "cmd 1" || first == "bar 3" || first == "act Program";
 }
 
 void Session::account(const Moment& m, const QJsonObject& before, const QJsonObject& after, std::vector<Break>& out) {
@@ -168,17 +235,25 @@ void Session::account(const Moment& m, const QJsonObject& before, const QJsonObj
   const bool wand_stayed = facts_.wand_changes == m.wand_changes_before;
   const Identity wand{m.wand_before.model_id, m.wand_before.serial};
   const Identity in_hand{after["model_id"].toInt(), after["serial"].toInt()};
+  ended_now_.clear();
   for (const auto& [id, a] : facts_.accepted) {
     const Accepted was = m.accepted_before.count(id) ? m.accepted_before.at(id) : Accepted{};
     const int programmings = a.programming - was.programming;
     if (programmings > 0) {
       if (both) slack_[id] += programmings;
       if (by == Writer::step) step_programmings_[id] += programmings;
-      if (by == Writer::end) end_programmings_[id] += programmings;
+      if (by == Writer::end) {
+        end_programmings_[id] += programmings;
+        ended_now_.insert(id);
+      }
       if (wand_stayed && id == wand && !m.wand_before.image.empty()) {
-        const std::string taken_back =
-            ledger_.programmed(id, image_bytes(m.wand_before.image), image_bytes(facts_.under_wand.image), by);
+        const std::vector<std::uint8_t> image = image_bytes(facts_.under_wand.image);
+        const std::string taken_back = ledger_.programmed(id, image_bytes(m.wand_before.image), image, by);
         if (!taken_back.empty()) out.push_back({8, QString::fromStdString(taken_back)});
+        // 13: an End gives back everything a step set that no one has set since.
+        if (by == Writer::end && !both)
+          if (const std::string left = ledger_.left_on_test(id, image); !left.empty())
+            out.push_back({13, "after the End, " + QString::fromStdString(left)});
       } else {
         ledger_.programmed_unseen(id, by);
       }
@@ -195,7 +270,11 @@ void Session::account(const Moment& m, const QJsonObject& before, const QJsonObj
   }
   // A report saved: the session of the implant in hand holds nothing unsaved any more.
   const bool report_open = !window_of(before, "ReportWindow").isEmpty() || !window_of(before, "FollowupWindow").isEmpty();
-  if (report_open && (m.did.contains("Save") || m.did.contains("file dialog given"))) saved_for_.insert(in_hand);
+  // Saved with the values the implant holds now: an urgent set or a reset since makes it unsaved.
+  if (report_open && (m.did.contains("Save") || m.did.contains("file dialog given"))) {
+    const Accepted& a = facts_.accepted[in_hand];
+    saved_for_[in_hand] = a.urgent + a.resets;
+  }
 
   // What the run reached.
   // A caption broken over two lines ("Record\nECG") is named as one.

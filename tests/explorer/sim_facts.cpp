@@ -1,5 +1,6 @@
 #include "sim_facts.h"
 
+#include <algorithm>
 #include <cctype>
 #include <sstream>
 
@@ -36,9 +37,56 @@ void SimFacts::take(const std::string& log) {
   while (read_ < log.size()) {
     const std::size_t nl = log.find('\n', read_);
     if (nl == std::string::npos) break;
+    ++lines;
+    line_at_ = read_;
     line(log.substr(read_, nl - read_));
     read_ = nl + 1;
   }
+}
+
+bool SimFacts::known(std::size_t out_line, std::size_t event_start, bool idle_before, std::size_t kill_line) const {
+  if (out_line == 0 || out_line > kill_line) return false;
+  if (out_line < event_start && idle_before) return true;
+  // The program asked for something after it: it had read what came before.
+  return std::any_of(received.begin(), received.end(),
+                     [&](const SimRequest& r) { return r.line > out_line && r.line <= kill_line; });
+}
+
+std::map<Identity, int> SimFacts::read_right_after_others_sets(const std::vector<std::size_t>& event_starts) const {
+  std::map<Identity, int> out;
+  const auto read_after = [&](std::size_t line, const Identity& taker) {
+    const auto next = std::find_if(received.begin(), received.end(), [&](const SimRequest& r) { return r.line > line; });
+    if (next == received.end() || next->note != "interrogation" || !next->whole || !next->out || next->who == taker)
+      return;
+    const auto event = std::upper_bound(event_starts.begin(), event_starts.end(), line);
+    if (event != event_starts.end() && *event <= next->line) return;
+    ++out[next->who];
+  };
+  for (const SimRequest& r : received)
+    if (r.urgent()) read_after(r.line, r.who);
+  for (const SimUrgentEvent& e : urgent_events)
+    if (e.line > 0 && e.sent) read_after(e.line, e.who);
+  return out;
+}
+
+UnknownToProgram SimFacts::unknown_at_kill(std::size_t event_start, bool idle_before, std::size_t kill_line) {
+  UnknownToProgram u;
+  for (std::size_t i = kill_from_; i < received.size(); ++i) {
+    const SimRequest& r = received[i];
+    if (!r.programming() && !r.urgent() && !r.step()) continue;
+    if (r.out && r.whole && known(r.out_line, event_start, idle_before, kill_line)) continue;
+    if (r.programming()) ++u.programming[r.who];
+    if (r.urgent()) ++u.urgent[r.who];
+    if (r.step()) ++u.steps[r.who];
+  }
+  for (std::size_t i = kill_from_event_; i < urgent_events.size(); ++i) {
+    const SimUrgentEvent& e = urgent_events[i];
+    // One no program could hear is counted where the log says so (unheard_urgent).
+    if (e.line == 0 || (e.sent && !known(e.line, event_start, idle_before, kill_line))) ++u.urgent[e.who];
+  }
+  kill_from_ = received.size();
+  kill_from_event_ = urgent_events.size();
+  return u;
 }
 
 void SimFacts::line(const std::string& l) {
@@ -60,8 +108,11 @@ void SimFacts::line(const std::string& l) {
   if (t.rfind("rx ", 0) == 0) {
     const std::size_t c = t.find(" : ");
     const std::string note = c == std::string::npos ? std::string() : t.substr(c + 3);
-    if (t.size() > 5 && std::isxdigit(static_cast<unsigned char>(t[3])) && std::isxdigit(static_cast<unsigned char>(t[4])))
-      ++requests[std::stoi(t.substr(3, 2), nullptr, 16)];
+    if (t.size() > 5 && std::isxdigit(static_cast<unsigned char>(t[3])) && std::isxdigit(static_cast<unsigned char>(t[4]))) {
+      const int code = std::stoi(t.substr(3, 2), nullptr, 16);
+      ++requests[code];
+      received.push_back({code, who, note, lines, line_at_});
+    }
     if (note.rfind("threshold test started", 0) == 0) {
       interface_test_of = who;
       interface_test_running = true;
@@ -88,12 +139,40 @@ void SimFacts::line(const std::string& l) {
     else if (note == "refused on request") ++faults_fired;
     return;
   }
+  // A reply made: it answers the last request still without one (control lines may come between).
+  if (t.rfind("reply ", 0) == 0 && t.rfind("reply to request ", 0) != 0) {
+    if (!received.empty() && !received.back().replied) {
+      SimRequest& r = received.back();
+      r.replied = true;
+      r.dropped = t.find("dropped on request") != std::string::npos;
+      r.late = t.find(" delayed ") != std::string::npos;
+      r.whole = !r.dropped && t.find("spoiled") == std::string::npos && t.find("data bytes") == std::string::npos &&
+                t.find("left out") == std::string::npos;
+    }
+  }
+  // A reply gone out whole: the oldest of that request's replies still to go.
+  if (t.rfind("reply to request ", 0) == 0 && t.size() >= 19) {
+    const int code = std::stoi(t.substr(17, 2), nullptr, 16);
+    for (SimRequest& r : received)
+      if (r.code == code && r.replied && !r.dropped && !r.out) {
+        r.out = true;
+        r.out_line = lines;
+        break;
+      }
+    return;
+  }
   if (t.find("dropped on request") != std::string::npos || t.find("spoiled") != std::string::npos ||
       t.find(" delayed ") != std::string::npos || t.find("data bytes fewer") != std::string::npos ||
       t.find("data bytes more") != std::string::npos || t.find(" split after ") != std::string::npos ||
       t.find("after noise") != std::string::npos)
     ++faults_fired;
   if (t.rfind("event 08 02 4B", 0) == 0 && t.find("not sent") != std::string::npos) ++accepted[who].unheard_urgent;
+  // The result of a set the interface made: the simulator logs it before the control line that
+  // made it.
+  if (t.rfind("event 08 02 4B 10", 0) == 0) {
+    urgent_event_line_ = lines;
+    urgent_event_sent_ = t.find("not sent") == std::string::npos;
+  }
   if (t == "device closed: the interface is gone") device = false;
   if (t == "control: wand off") wand_on = false;
   if (t == "control: wand on") wand_on = true;
@@ -101,8 +180,12 @@ void SimFacts::line(const std::string& l) {
   if (t == "control: implant on") implant_on = true;
   // The interface's own urgent key (when it reaches an implant), or its report of an urgent set
   // it says it made.
-  if ((t == "control: urgent-key" && wand_on && implant_on) || t == "control: urgent-result 16")
+  if ((t.rfind("control: urgent-key", 0) == 0 && wand_on && implant_on) || t == "control: urgent-result 16") {
     ++accepted[who].urgent;
+    urgent_events.push_back({who, urgent_event_line_, urgent_event_sent_});
+    urgent_event_line_ = 0;
+  }
+  if (t == "control: urgent-key lift") wand_on = false;
 }
 
 }  // namespace explorer

@@ -5,6 +5,7 @@
 
 #include <map>
 #include <string>
+#include <vector>
 
 #include "stored_logs.h"
 
@@ -18,6 +19,42 @@ struct Accepted {
   int addressed_urgent = 0;  // urgent sets addressed to it by an identification
   int unheard_urgent = 0;    // the interface's urgent key whose result no program could hear
   int interrogations = 0;
+};
+
+// A request the interface received, in order, with what became of its reply.
+struct SimRequest {
+  int code = 0;
+  Identity who{0, 0};     // the implant under the wand when it came
+  std::string note;       // what the interface did with it
+  std::size_t line = 0;   // its line in the log (counted from 1)
+  std::size_t at = 0;     // where that line begins in the log
+  bool replied = false;   // a reply was made (whole or not)
+  bool whole = true;      // ... and went out unspoiled, in full
+  bool dropped = false;   // ... or was not sent
+  bool late = false;      // ... held back on request
+  bool out = false;       // the reply has gone out to the client
+  std::size_t out_line = 0;
+  // What the request changed in the implant, if it was taken.
+  bool programming() const { return note.rfind("programming: ", 0) == 0; }
+  bool urgent() const { return note.rfind("urgent programming: ", 0) == 0 || note.rfind("urgent programming (unaddressed)", 0) == 0; }
+  bool step() const {
+    return (note.rfind("threshold step ", 0) == 0 && note.find("register") != std::string::npos) ||
+           note.rfind("threshold test started", 0) == 0;
+  }
+  bool refused_as_another() const { return note.find("addressed to another implant") != std::string::npos; }
+};
+
+// The interface's own urgent set (its key, or the result it reports), and the event that tells it.
+struct SimUrgentEvent {
+  Identity who{0, 0};
+  std::size_t line = 0;  // of the event line (0: none yet)
+  bool sent = false;     // a client had the device open
+};
+
+// What a program killed at some moment could not have known of: the changes the implants had
+// acted on whose reply (or event) had not reached it, by implant.
+struct UnknownToProgram {
+  std::map<Identity, int> programming, urgent, steps;
 };
 
 struct SimImplant {
@@ -50,10 +87,38 @@ class SimFacts {
   // read and reset, and every request received by its code.
   int tests_ended = 0, pacing_started = 0, pacing_ended = 0, stats_read = 0, stats_reset = 0;
   std::map<int, int> requests;
+  // Every request received and every urgent set the interface made itself, in order.
+  std::vector<SimRequest> received;
+  std::vector<SimUrgentEvent> urgent_events;
+  // Lines read so far (the next line's number is lines + 1).
+  std::size_t lines = 0;
+
+  // What a program killed once the log had `kill_line` lines could not have known of, among what
+  // came since the last call: a change acted on whose reply never went out whole before the kill,
+  // or went out with no later request of the program to show it was read, unless it went out
+  // before line `event_start` while the program was reported idle (`idle_before`).
+  UnknownToProgram unknown_at_kill(std::size_t event_start, bool idle_before, std::size_t kill_line);
+  // What came so far is counted otherwise (while the program was down): no later kill counts it.
+  void counted_to_here() {
+    kill_from_ = received.size();
+    kill_from_event_ = urgent_events.size();
+  }
+  // For every implant, the urgent sets other implants took (the program's or the interface's)
+  // whose very next request was a whole read of this one, in the same clinic event (the lines
+  // where events began: `event_starts`, in order): the program's evidence of whose set it was,
+  // nothing between, wrong only where the wand moved unseen. A read in a later event came after
+  // a box or another command: no evidence.
+  std::map<Identity, int> read_right_after_others_sets(const std::vector<std::size_t>& event_starts) const;
 
  private:
   void line(const std::string& l);
+  bool known(std::size_t out_line, std::size_t event_start, bool idle_before, std::size_t kill_line) const;
   std::size_t read_ = 0;
+  std::size_t line_at_ = 0;  // where the line being read begins
+  std::size_t kill_from_ = 0;        // requests before this index were counted at a kill
+  std::size_t kill_from_event_ = 0;  // and urgent events
+  std::size_t urgent_event_line_ = 0;  // the result event just logged, before its control line
+  bool urgent_event_sent_ = false;
 };
 
 }  // namespace explorer

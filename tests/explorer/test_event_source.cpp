@@ -22,13 +22,15 @@ std::vector<std::string> draw(std::uint64_t seed, std::set<std::string> families
 const std::string kSimLine =
     "sim (key (interrogate|program)|urgent-key|drop-reply|bad-crc|short-reply 2|vanish|reappear|"
     "vanish-after \\d+|delay \\d+ \\d+|refuse-next \\d+|wand (on|off)|implant (on|off)|stream (start|stop)|"
-    "link-trouble|marker-off-event|swap-kept \\d+ \\d+|id-byte \\d+|when \\d+ (swap-kept \\d+ \\d+|drop-reply|"
+    "link-trouble|marker-off-event|swap-kept \\d+ \\d+|id-byte \\d+|drop-reply-to \\d+|element \\d+ \\d+|"
+    "bits \\d+ \\d+ \\d+|temp-stop \\d+|when \\d+ (swap-kept \\d+ \\d+|drop-reply|bad-crc|"
     "urgent-key|key (program|interrogate)|vanish))";
 const std::string kWindowLine =
     "look|urgent|kill|close-top|close-main|key (escape|enter)|(tool|menu|cmd|panel|box) \\d+|win \\d+ \\d+|"
-    "(cmd|bar|tool) \\d+ [23]|bar \\d+|act [A-Za-z ]+|push [A-Za-z:]+ .+|shut [A-Za-z:]+|type [A-Za-z]+ \\d+ .+";
+    "(cmd|bar|tool) \\d+ [23]|bar \\d+|act [A-Za-z ]+|push [A-Za-z:]+ .+|shut [A-Za-z:]+|type [A-Za-z]+ \\d+ .+|"
+    "ctl [a-z_]+(\\(\\d\\))?|restart-old [12]";
 const std::regex kKnownLine("^(" + kWindowLine + "|" + kSimLine + "|down " + kSimLine + "|during \\d+ (" + kWindowLine +
-                            "|" + kSimLine + ") \\| (" + kWindowLine + "|" + kSimLine + "))$");
+                            "|" + kSimLine + ") \\| (" + kWindowLine + "|" + kSimLine + "|kill|kill held))$");
 
 TEST(ExplorerEvents, ASeedGivesOneSequence) {
   EXPECT_EQ(draw(7, {}, 500), draw(7, {}, 500));
@@ -59,7 +61,7 @@ TEST(ExplorerEvents, AFamilyAloneGivesOnlyItsEvents) {
   const FamilyCase cases[] = {
       {"wand", "^sim (key (interrogate|program)|urgent-key)$"},
       {"urgent", "^urgent$"},
-      {"life", "^(close-main|kill)$"},
+      {"life", "^(close-main|kill|restart-old [12])$"},
       {"implants", "^sim (swap-kept \\d+ \\d+|id-byte \\d+)$"},
       {"boxes", "^(key (escape|enter)|close-top|box \\d+)$"},
       {"pickers", "^(panel \\d+|win \\d+ \\d+)$"},
@@ -67,12 +69,16 @@ TEST(ExplorerEvents, AFamilyAloneGivesOnlyItsEvents) {
   };
   for (const FamilyCase& c : cases) {
     const std::regex only(c.every_line);
-    int n = 0;
-    for (const std::string& e : draw(11, {c.family}, 300)) {
+    EventSource source(11, {c.family});
+    int own = 0;
+    for (int i = 0; i < 300; ++i) {
+      const std::string e = source.next(Scene{});
+      // A chain homed in the family may hold events of others (a read first, a wand moved).
+      if (source.in_chain()) continue;
       EXPECT_TRUE(std::regex_match(e, only)) << c.family << ": " << e;
-      ++n;
+      ++own;
     }
-    EXPECT_EQ(n, 300) << c.family;
+    EXPECT_GT(own, 100) << c.family;
   }
 }
 

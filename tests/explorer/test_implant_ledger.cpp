@@ -59,6 +59,45 @@ TEST(ExplorerImplantLedger, AnEndGivesBackOnlyWhatTheTestChanged) {
   }
 }
 
+struct LeftCase {
+  const char* name;
+  std::vector<Write> writes;  // from the image {0x65, 0x55} on
+  const char* left;           // what the implant still holds of the test ("": nothing)
+};
+
+// After an End, nothing a step set may be left where no one has set it since: the test's rate
+// beside its pulse width too.
+TEST(ExplorerImplantLedger, AfterAnEndNothingOfTheTestIsLeft) {
+  const LeftCase cases[] = {
+      {"a step, then its End", {{Writer::step, {0x60, 0x51}}, {Writer::end, {0x65, 0x55}}}, ""},
+      {"the End gives back the pulse width, not the rate",
+       {{Writer::step, {0x60, 0x51}}, {Writer::end, {0x60, 0x55}}},
+       "7/1234: element 19 holds 96, before the test 101 (bits 5 a test step set, no one since)"},
+      {"the rate programmed since", {{Writer::step, {0x60, 0x51}}, {Writer::clinician, {0x61, 0x51}},
+                                     {Writer::end, {0x61, 0x55}}}, ""},
+      {"a step set back by a later step", {{Writer::step, {0x60, 0x51}}, {Writer::step, {0x65, 0x53}},
+                                           {Writer::end, {0x65, 0x55}}}, ""},
+      {"an urgent set since", {{Writer::step, {0x60, 0x51}}, {Writer::none, {0x10, 0x20}}}, ""},
+      {"a second test after a whole End",
+       {{Writer::step, {0x60, 0x51}}, {Writer::end, {0x65, 0x55}}, {Writer::clinician, {0x66, 0x55}},
+        {Writer::step, {0x66, 0x54}}, {Writer::end, {0x66, 0x55}}}, ""},
+      {"a second test, its End gives back the first's image",
+       {{Writer::step, {0x60, 0x51}}, {Writer::end, {0x65, 0x55}}, {Writer::clinician, {0x66, 0x55}},
+        {Writer::step, {0x66, 0x54}}, {Writer::end, {0x65, 0x55}}}, ""},
+  };
+  const Identity id{7, 1234};
+  for (const LeftCase& c : cases) {
+    ImplantLedger ledger;
+    std::vector<std::uint8_t> image{0x65, 0x55};
+    for (const Write& w : c.writes) {
+      if (w.by == Writer::none) ledger.power_on_set(id, w.image.size());
+      else ledger.programmed(id, image, w.image, w.by);
+      image = w.image;
+    }
+    EXPECT_EQ(ledger.left_on_test(id, image), c.left) << c.name;
+  }
+}
+
 TEST(ExplorerImplantLedger, AnImageAsTheSimulatorPrintsIt) {
   EXPECT_EQ(explorer::image_bytes("65 55 49 33 F6"), (std::vector<std::uint8_t>{0x65, 0x55, 0x49, 0x33, 0xF6}));
   EXPECT_TRUE(explorer::image_bytes("").empty());

@@ -126,4 +126,31 @@ TEST(ExplorerPanelCompare, EditsWaitAsTheWindowMarksThem) {
   for (const auto& c : cases) EXPECT_EQ(explorer::shows_edits_waiting(c.panel, c.title), c.waiting) << c.name;
 }
 
+struct BlackCase {
+  const char* name;
+  QJsonArray panel;  // name, caption, colour, enabled
+  QStringList diff;
+};
+
+// With edits waiting only what is shown black and enabled is the implant's; a caption worked out
+// from a pending value is not compared.
+TEST(ExplorerPanelCompare, WithEditsWaitingTheBlackValuesAreTheImplants) {
+  ReadPanel r = therapy_off_read();
+  r.unfolded["hysteresis_interval_button"] = " 86 ms";
+  const BlackCase cases[] = {
+      {"the rate pending", {QJsonArray{"mode_button", "DDD", "black", true}, QJsonArray{"rate_button", " 70 BPM", "blue", true}},
+       {}},
+      {"a value black that the implant does not hold",
+       {QJsonArray{"mode_button", "VDD", "black", true}, QJsonArray{"rate_button", " 70 BPM", "blue", true}},
+       {"mode_button 'VDD' (black) where a read shows 'DDD'"}},
+      {"greyed, not shown as held", {QJsonArray{"mode_button", "VDD", "black", false}}, {}},
+      {"a Show/Hide box the other way", {QJsonArray{"antitachy_show_box", "Show=off", "black", true}}, {}},
+      {"a control the read does not show", {QJsonArray{"lv_amplitude_button", "5 V", "black", true}}, {}},
+      {"the hysteresis interval follows the pending rate",
+       {QJsonArray{"rate_button", " 70 BPM", "blue", true}, QJsonArray{"hysteresis_interval_button", " 53 ms", "black", true}},
+       {}},
+  };
+  for (const BlackCase& c : cases) EXPECT_EQ(explorer::black_differences(c.panel, r), c.diff) << c.name;
+}
+
 }  // namespace

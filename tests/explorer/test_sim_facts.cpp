@@ -112,4 +112,107 @@ TEST(ExplorerSimFacts, WhatTheInterfaceDidIsCounted) {
   EXPECT_EQ(f.under_wand.serial, 100);
 }
 
+// An urgent set 28/4660 took, the wand moved to 12/100 before its reply went out, and a read.
+const std::string kSetThenAnotherUnderTheWand =
+    "08:00:01.000 rx 0B 1E 10 : urgent programming (unaddressed): power-on set\n"
+    "08:00:01.000 control: swap-kept 12 100\n"
+    "08:00:01.000 now family 12 model_id 12 serial 100 image 05\n"
+    "08:00:01.000 reply 04 01 0B AA BB FF\n"
+    "08:00:01.050 reply to request 0B on the wire\n"
+    "08:00:02.000 rx 01 27 : interrogation\n";
+
+// A reply paired with its request, whole or not, and the line that says it went out.
+TEST(ExplorerSimFacts, EveryRequestKeepsWhatBecameOfItsReply) {
+  SimFacts f;
+  f.take(std::string(kStart) + kSetThenAnotherUnderTheWand +
+         "08:00:02.000 reply 04 02 01 AA BB FF (CRC spoiled on request)\n"
+         "08:00:02.050 reply to request 01 on the wire\n"
+         "08:00:03.000 rx 04 1E 27 : programming: 16 bytes stored\n"
+         "08:00:03.000 reply 04 01 04 AA BB FF dropped on request\n"
+         "08:00:04.000 rx 1B 05 : threshold test started with 25 bytes\n"
+         "08:00:04.000 reply 04 01 1B AA BB FF delayed 4000 ms, once\n");
+  ASSERT_EQ(f.received.size(), 4u);
+  EXPECT_EQ(f.received[0].who, explorer::Identity(28, 4660)) << "the implant that took it";
+  EXPECT_TRUE(f.received[0].urgent());
+  EXPECT_TRUE(f.received[0].out && f.received[0].whole);
+  EXPECT_FALSE(f.received[1].whole);
+  EXPECT_TRUE(f.received[1].out);
+  EXPECT_TRUE(f.received[2].dropped);
+  EXPECT_FALSE(f.received[2].out);
+  EXPECT_TRUE(f.received[3].late);
+  EXPECT_FALSE(f.received[3].out);
+}
+
+struct KillCase {
+  const char* name;
+  std::string log;      // after the start line
+  bool idle_before;     // the report before the event was idle
+  std::size_t event_start;  // the event's first line (the start line is line 1)
+  int urgent, programming, steps;  // of 28/4660 the program could not have known of
+};
+
+// A kill forgives only what the program could not have known: a change whose reply had not gone
+// out whole, or had gone out with no later request of the program to show it was read.
+TEST(ExplorerSimFacts, AKillForgivesOnlyWhatTheProgramCouldNotHaveKnown) {
+  const std::string set = "08:00:01.000 rx 0B 1E 10 : urgent programming (unaddressed): power-on set\n";
+  const std::string made = "08:00:01.000 reply 04 01 0B AA BB FF\n";
+  const std::string out = "08:00:01.050 reply to request 0B on the wire\n";
+  const std::string read = "08:00:02.000 rx 01 27 : interrogation\n";
+  const KillCase cases[] = {
+      {"the set's reply not yet out", set + made, true, 2, 1, 0, 0},
+      {"its reply held back", set + "08:00:01.000 reply 04 01 0B AA BB FF delayed 4000 ms, once\n", true, 2, 1, 0, 0},
+      {"out, and the read after it asked for", set + made + out + read, true, 2, 0, 0, 0},
+      {"out, nothing asked since, in this event", set + made + out, true, 2, 1, 0, 0},
+      {"out before this event, the program idle", set + made + out, true, 5, 0, 0, 0},
+      {"out before this event, the program busy", set + made + out, false, 5, 1, 0, 0},
+      {"its reply spoiled", set + "08:00:01.000 reply 04 01 0B AA BB FF (CRC spoiled on request)\n" + out + read, true,
+       2, 1, 0, 0},
+      {"a programming and a step", "08:00:03.000 rx 04 1E 27 : programming: 25 bytes stored\n"
+                                   "08:00:04.000 rx 1B 05 : threshold test started with 25 bytes\n",
+       true, 2, 0, 1, 1},
+      {"the interface's key, the read after it asked for",
+       "08:00:01.000 event 08 02 4B 10 (after the next stream pair)\n08:00:01.000 control: urgent-key\n" + read, true, 2,
+       0, 0, 0},
+      {"the interface's key, heard by no one yet",
+       "08:00:01.000 event 08 02 4B 10 (after the next stream pair)\n08:00:01.000 control: urgent-key\n", true, 2, 1, 0,
+       0},
+  };
+  const explorer::Identity id{28, 4660};
+  for (const KillCase& c : cases) {
+    SimFacts f;
+    f.take(kStart + c.log);
+    const explorer::UnknownToProgram u = f.unknown_at_kill(c.event_start, c.idle_before, f.lines);
+    const auto of = [&](const std::map<explorer::Identity, int>& m) { return m.count(id) ? m.at(id) : 0; };
+    EXPECT_EQ(of(u.urgent), c.urgent) << c.name;
+    EXPECT_EQ(of(u.programming), c.programming) << c.name;
+    EXPECT_EQ(of(u.steps), c.steps) << c.name;
+    // Counted once: a second kill forgives nothing of it again.
+    EXPECT_TRUE(f.unknown_at_kill(c.event_start, c.idle_before, f.lines).urgent.empty()) << c.name;
+  }
+}
+
+// The read right after another implant's urgent set (nothing between) names the implant whose
+// log may hold that set.
+TEST(ExplorerSimFacts, TheReadRightAfterAnUrgentSetIsEvidence) {
+  SimFacts f;
+  f.take(std::string(kStart) + kSetThenAnotherUnderTheWand +
+         "08:00:02.000 reply 04 02 01 AA BB FF\n"
+         "08:00:02.050 reply to request 01 on the wire\n"
+         // A set whose read was lost: the next read is no evidence.
+         "08:00:03.000 rx 0B 1E 10 : urgent programming (unaddressed): power-on set\n"
+         "08:00:03.000 reply 04 01 0B AA BB FF\n"
+         "08:00:03.050 reply to request 0B on the wire\n"
+         "08:00:04.000 rx 01 27 : interrogation\n"
+         "08:00:04.000 reply 04 02 01 AA BB FF dropped on request\n"
+         "08:00:05.000 control: swap-kept 28 4660\n"
+         "08:00:05.000 now family 28 model_id 28 serial 4660 image 01\n"
+         "08:00:06.000 rx 01 27 : interrogation\n"
+         "08:00:06.000 reply 04 02 01 AA BB FF\n"
+         "08:00:06.050 reply to request 01 on the wire\n");
+  // Each line its own event but the first set's: its read came in the same event.
+  EXPECT_EQ(f.read_right_after_others_sets({1, 2}), (std::map<explorer::Identity, int>{{{12, 100}, 1}}));
+  // The read in the event after the set's (a box answered between): no evidence.
+  EXPECT_TRUE(f.read_right_after_others_sets({1, 2, 7}).empty());
+}
+
 }  // namespace

@@ -1,6 +1,7 @@
-// Urgent programming entries against the urgent sets the simulator counted: an implant's own
-// entries by its own sets, entries filed after the note of an unidentified set by the sets that
-// have no entry of their own, whoever took them.
+// Urgent programming entries against the urgent sets the simulator counted: an entry in an
+// implant's log stands for a set that implant took, or for another's set only on evidence (the
+// read right after it named this implant, or the clinician's Yes to a box naming it); a set with no
+// entry of its own is owed on disk or told by another log on that evidence.
 #include <gtest/gtest.h>
 
 #include "urgent_entries.h"
@@ -19,24 +20,26 @@ const QString kRead = QStringLiteral("Interrogation OK");
 struct CountCase {
   const char* name;
   QStringList texts;
-  int own, unidentified;
+  int own, unidentified, other;
 };
 
 TEST(ExplorerUrgentEntries, EntriesAfterTheNoteAreTheUnidentifiedSets) {
   const CountCase cases[] = {
-      {"none", {kRead, QStringLiteral("Programming OK")}, 0, 0},
-      {"own only", {kOk, kRead, kOk, kError}, 2, 0},
+      {"none", {kRead, QStringLiteral("Programming OK")}, 0, 0, 0},
+      {"own only", {kOk, kRead, kOk, kError}, 2, 0, 1},
       // As the read files them: its own entry, the note, what waited (the seed-413 log).
-      {"a read filed three", {kOk, kOk, kOk, kRead, kNote, kOk, kError, kOk}, 3, 2},
-      {"the run ends at another entry", {kRead, kNote, kUnknown, kOk, kRead, kOk}, 1, 1},
-      {"two filings", {kNote, kOk, QStringLiteral("Programming OK"), kOk, kNote, kError, kOk}, 1, 2},
-      {"a note with nothing OK after it", {kNote, kError, kRead, kOk}, 1, 0},
-      {"an entry that only starts like the note", {kNote + QStringLiteral(" again"), kOk}, 1, 0},
+      {"a read filed three", {kOk, kOk, kOk, kRead, kNote, kOk, kError, kOk}, 3, 2, 1},
+      // An outcome unknown after the note claims the set as much as an OK does.
+      {"the run ends at another entry", {kRead, kNote, kUnknown, kOk, kRead, kOk}, 1, 2, 0},
+      {"two filings", {kNote, kOk, QStringLiteral("Programming OK"), kOk, kNote, kError, kOk}, 1, 2, 1},
+      {"a note with nothing OK after it", {kNote, kError, kRead, kOk}, 1, 0, 1},
+      {"an entry that only starts like the note", {kNote + QStringLiteral(" again"), kOk}, 1, 0, 0},
   };
   for (const CountCase& c : cases) {
     const UrgentEntries n = explorer::count_urgent_ok(c.texts);
     EXPECT_EQ(n.own, c.own) << c.name;
     EXPECT_EQ(n.unidentified, c.unidentified) << c.name;
+    EXPECT_EQ(n.other, c.other) << c.name;
   }
 }
 
@@ -44,32 +47,36 @@ struct ExcessCase {
   const char* name;
   std::map<Identity, int> taken;
   std::map<Identity, UrgentEntries> logged;
+  explorer::Allowance allowed;
   std::vector<std::string> breaks;
 };
 
-TEST(ExplorerUrgentEntries, EverySetHasAtMostOneEntry) {
+TEST(ExplorerUrgentEntries, AnEntryStandsForASetItsImplantTookOrOneOnEvidence) {
   const Identity a{21, 100}, b{7, 100}, c{25, 1234};
   const ExcessCase cases[] = {
-      {"one each", {{a, 2}, {b, 1}}, {{a, {2, 0}}, {b, {1, 0}}}, {}},
-      {"an entry lost is not this check's", {{a, 2}}, {{a, {1, 0}}}, {}},
-      {"an own entry too many", {{a, 1}}, {{a, {2, 0}}},
+      {"one each", {{a, 2}, {b, 1}}, {{a, {2, 0}}, {b, {1, 0}}}, {}, {}},
+      {"an entry lost is not this check's", {{a, 2}}, {{a, {1, 0}}}, {}, {}},
+      {"an own entry too many", {{a, 1}}, {{a, {2, 0}}}, {},
        {"21/100: 2 'Urgent Programming OK' entries, the implant took 1 urgent sets"}},
-      {"an entry under an implant that took nothing", {}, {{c, {1, 0}}},
+      {"an entry under an implant that took nothing", {}, {{c, {1, 0}}}, {},
        {"25/1234: 1 'Urgent Programming OK' entries, the implant took 0 urgent sets"}},
-      // Seed 413: 7/100 took a set no reply identified; a read of 21/100 filed it after the note.
-      {"the wand moved before the read", {{a, 4}, {b, 3}}, {{a, {3, 2}}, {b, {2, 0}}}, {}},
-      {"filed under the implant that took it", {{a, 2}}, {{a, {1, 1}}}, {}},
-      {"one unidentified set filed twice", {{a, 1}, {b, 1}}, {{a, {1, 1}}, {b, {0, 1}}},
-       {"2 'Urgent Programming OK' entries of sets not identified when sent, only 1 urgent sets taken "
-        "have no entry of their own"}},
-      {"an unidentified entry with no set behind it", {{a, 1}}, {{a, {1, 1}}},
-       {"1 'Urgent Programming OK' entries of sets not identified when sent, only 0 urgent sets taken "
-        "have no entry of their own"}},
-      {"an own entry too many is not made up by another's free set", {{a, 1}, {b, 1}}, {{a, {2, 0}}},
+      {"filed under the implant that took it", {{a, 2}}, {{a, {1, 1}}}, {}, {}},
+      // 7/100 took a set; the read right after it named 21/100 (the wand moved in between).
+      {"another's set, the read right after named this one", {{a, 3}, {b, 1}}, {{a, {3, 1}}}, {{a, 1}}, {}},
+      // Seed 413: the read after 7/100's set got no answer; the wand moved and the next read of
+      // 21/100 filed it there: a guess.
+      {"another's set filed by the next read", {{a, 4}, {b, 3}}, {{a, {3, 2}}, {b, {2, 0}}}, {},
+       {"21/100: 5 urgent entries (2 filed after the note of a set not identified when sent), the implant took "
+        "4 urgent sets and no read right after another's set named it: filed by a guess"}},
+      {"the clinician's Yes to a box naming it", {{b, 1}}, {{a, {0, 1}}}, {{a, 1}}, {}},
+      {"one unidentified set filed twice", {{a, 1}, {b, 1}}, {{a, {1, 1}}, {b, {0, 1}}}, {},
+       {"21/100: 2 urgent entries (1 filed after the note of a set not identified when sent), the implant took "
+        "1 urgent sets and no read right after another's set named it: filed by a guess"}},
+      {"an own entry too many is not made up by another's free set", {{a, 1}, {b, 1}}, {{a, {2, 0}}}, {},
        {"21/100: 2 'Urgent Programming OK' entries, the implant took 1 urgent sets"}},
   };
   for (const ExcessCase& e : cases)
-    EXPECT_EQ(explorer::urgent_entry_excess(e.taken, e.logged), e.breaks) << e.name;
+    EXPECT_EQ(explorer::urgent_entry_excess(e.taken, e.logged, e.allowed), e.breaks) << e.name;
 }
 
 struct ShortfallCase {
@@ -77,27 +84,33 @@ struct ShortfallCase {
   std::map<Identity, int> taken;
   std::map<Identity, UrgentEntries> logged;
   std::map<Identity, int> slack;
+  explorer::Allowance allowed;
+  int owed;
   std::vector<std::string> breaks;
 };
 
 TEST(ExplorerUrgentEntries, EverySetTakenHasItsEntry) {
   const Identity a{21, 100}, b{7, 100};
   const ShortfallCase cases[] = {
-      {"one each", {{a, 2}, {b, 1}}, {{a, {2, 0, 0}}, {b, {1, 0, 0}}}, {}, {}},
-      {"an error entry counts as its entry", {{a, 2}}, {{a, {1, 0, 1}}}, {}, {}},
-      {"a set taken while the program was down", {{a, 2}}, {{a, {1, 0, 0}}}, {{a, 1}}, {}},
-      {"filed under another implant after the note", {{a, 1}, {b, 1}}, {{a, {1, 1, 0}}}, {}, {}},
-      {"a set with no entry anywhere", {{a, 2}}, {{a, {1, 0, 0}}}, {},
-       {"21/100: took 2 urgent sets, 1 of them have no entry (and 0 entries of unidentified sets stand "
-        "for all the implants)"}},
-      {"more missing than the unidentified entries", {{a, 2}, {b, 2}}, {{a, {1, 1, 0}}, {b, {1, 0, 0}}}, {},
-       {"7/100: took 2 urgent sets, 1 of them have no entry (and 1 entries of unidentified sets stand "
-        "for all the implants)",
-        "21/100: took 2 urgent sets, 1 of them have no entry (and 1 entries of unidentified sets stand "
-        "for all the implants)"}},
+      {"one each", {{a, 2}, {b, 1}}, {{a, {2, 0, 0}}, {b, {1, 0, 0}}}, {}, {}, 0, {}},
+      {"an error entry counts as its entry", {{a, 2}}, {{a, {1, 0, 1}}}, {}, {}, 0, {}},
+      {"a set taken while the program could not know", {{a, 2}}, {{a, {1, 0, 0}}}, {{a, 1}}, {}, 0, {}},
+      {"owed on disk as unconfirmed", {{a, 1}, {b, 1}}, {{a, {1, 0, 0}}}, {}, {}, 1, {}},
+      {"in another's log on evidence", {{a, 1}, {b, 1}}, {{a, {1, 1, 0}}}, {}, {{a, 1}}, 0, {}},
+      {"in another's log by a guess", {{a, 1}, {b, 1}}, {{a, {1, 1, 0}}}, {}, {}, 0,
+       {"7/100: took 1 urgent sets, 1 of them have no entry (0 entries owed on disk, 0 in another implant's log on "
+        "evidence, stand for all the implants)"}},
+      {"a set with no entry anywhere", {{a, 2}}, {{a, {1, 0, 0}}}, {}, {}, 0,
+       {"21/100: took 2 urgent sets, 1 of them have no entry (0 entries owed on disk, 0 in another implant's log on "
+        "evidence, stand for all the implants)"}},
+      {"more missing than is owed", {{a, 2}, {b, 2}}, {{a, {1, 0, 0}}, {b, {1, 0, 0}}}, {}, {}, 1,
+       {"7/100: took 2 urgent sets, 1 of them have no entry (1 entries owed on disk, 0 in another implant's log on "
+        "evidence, stand for all the implants)",
+        "21/100: took 2 urgent sets, 1 of them have no entry (1 entries owed on disk, 0 in another implant's log on "
+        "evidence, stand for all the implants)"}},
   };
   for (const ShortfallCase& c : cases)
-    EXPECT_EQ(explorer::urgent_entry_shortfall(c.taken, c.logged, c.slack), c.breaks) << c.name;
+    EXPECT_EQ(explorer::urgent_entry_shortfall(c.taken, c.logged, c.slack, c.allowed, c.owed), c.breaks) << c.name;
 }
 
 }  // namespace

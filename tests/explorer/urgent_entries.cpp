@@ -1,5 +1,6 @@
 #include "urgent_entries.h"
 
+#include <algorithm>
 #include <set>
 
 namespace explorer {
@@ -9,16 +10,21 @@ namespace {
 const QString kNote = QStringLiteral("Urgent set not identified when sent");
 const QString kUrgent = QStringLiteral("Urgent Programming");
 const QString kUrgentOk = QStringLiteral("Urgent Programming OK");
+const QString kUrgentUnknown = QStringLiteral("Urgent Programming outcome unknown");
 
 std::string name(const Identity& id) { return std::to_string(id.first) + "/" + std::to_string(id.second); }
+
+int of(const std::map<Identity, int>& m, const Identity& id) {
+  const auto it = m.find(id);
+  return it == m.end() ? 0 : it->second;
+}
 
 }  // namespace
 
 UrgentEntries count_urgent_ok(const QStringList& texts) {
   UrgentEntries n;
   // The read that files them writes the note, then every entry that waited for it, one after
-  // another; an entry of the implant's own written straight after them may be taken for one of
-  // them, which only ever lets more through, never breaks on a sound log.
+  // another.
   bool after_note = false;
   for (const QString& t : texts) {
     if (t == kNote) {
@@ -26,61 +32,62 @@ UrgentEntries count_urgent_ok(const QStringList& texts) {
       continue;
     }
     if (!t.startsWith(kUrgent)) after_note = false;
+    if (after_note && (t == kUrgentOk || t.startsWith(kUrgentUnknown))) {
+      ++n.unidentified;
+      continue;
+    }
     if (t.startsWith(kUrgent) && t != kUrgentOk) ++n.other;
-    if (t != kUrgentOk) continue;
-    ++(after_note ? n.unidentified : n.own);
+    if (t == kUrgentOk) ++n.own;
   }
   return n;
 }
 
 std::vector<std::string> urgent_entry_excess(const std::map<Identity, int>& taken,
-                                             const std::map<Identity, UrgentEntries>& logged) {
+                                             const std::map<Identity, UrgentEntries>& logged,
+                                             const Allowance& allowed) {
   std::vector<std::string> out;
-  std::set<Identity> who;
-  for (const auto& [id, n] : taken) who.insert(id);
-  for (const auto& [id, e] : logged) who.insert(id);
-  int without_entry = 0;  // sets no entry of their own implant accounts for
-  int unidentified = 0;
-  for (const Identity& id : who) {
-    const auto t = taken.find(id);
-    const int sets = t == taken.end() ? 0 : t->second;
-    const auto l = logged.find(id);
-    const UrgentEntries e = l == logged.end() ? UrgentEntries{} : l->second;
-    if (e.own > sets)
+  for (const auto& [id, e] : logged) {
+    const int sets = of(taken, id);
+    const int may = sets + of(allowed, id);
+    if (e.own + e.unidentified <= may) continue;
+    if (e.unidentified == 0)
       out.push_back(name(id) + ": " + std::to_string(e.own) + " 'Urgent Programming OK' entries, the implant took " +
                     std::to_string(sets) + " urgent sets");
-    without_entry += std::max(0, sets - e.own);
-    unidentified += e.unidentified;
+    else
+      out.push_back(name(id) + ": " + std::to_string(e.own + e.unidentified) +
+                    " urgent entries (" + std::to_string(e.unidentified) +
+                    " filed after the note of a set not identified when sent), the implant took " +
+                    std::to_string(sets) + " urgent sets and no read right after another's set named it: "
+                    "filed by a guess");
   }
-  if (unidentified > without_entry)
-    out.push_back(std::to_string(unidentified) +
-                  " 'Urgent Programming OK' entries of sets not identified when sent, only " +
-                  std::to_string(without_entry) + " urgent sets taken have no entry of their own");
   return out;
 }
 
 std::vector<std::string> urgent_entry_shortfall(const std::map<Identity, int>& taken,
                                                 const std::map<Identity, UrgentEntries>& logged,
-                                                const std::map<Identity, int>& slack) {
+                                                const std::map<Identity, int>& slack, const Allowance& allowed,
+                                                int owed) {
   std::vector<std::string> out;
-  int missing = 0, unidentified = 0;
+  int missing = 0, elsewhere = 0;
   std::map<Identity, int> short_of;
-  for (const auto& [id, e] : logged) unidentified += e.unidentified;
+  for (const auto& [id, e] : logged) {
+    const int surplus = e.own + e.unidentified + e.other - of(taken, id);
+    elsewhere += std::clamp(surplus, 0, of(allowed, id));
+  }
   for (const auto& [id, sets] : taken) {
     const auto l = logged.find(id);
     const UrgentEntries e = l == logged.end() ? UrgentEntries{} : l->second;
-    const auto k = slack.find(id);
-    const int lacking = sets - e.own - e.other - (k == slack.end() ? 0 : k->second);
+    const int lacking = sets - e.own - e.unidentified - e.other - of(slack, id);
     if (lacking > 0) {
       short_of[id] = lacking;
       missing += lacking;
     }
   }
-  if (missing <= unidentified) return out;
+  if (missing <= owed + elsewhere) return out;
   for (const auto& [id, n] : short_of)
     out.push_back(name(id) + ": took " + std::to_string(taken.at(id)) + " urgent sets, " + std::to_string(n) +
-                  " of them have no entry (and " + std::to_string(unidentified) +
-                  " entries of unidentified sets stand for all the implants)");
+                  " of them have no entry (" + std::to_string(owed) + " entries owed on disk, " +
+                  std::to_string(elsewhere) + " in another implant's log on evidence, stand for all the implants)");
   return out;
 }
 

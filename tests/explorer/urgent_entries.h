@@ -1,10 +1,11 @@
 #pragma once
 // The urgent programming entries of the data folder's logs against the urgent sets the simulator
-// saw each implant take. An entry of a set that no reply identified when it went out is filed,
-// after the note "Urgent set not identified when sent", under the implant a later read
-// identifies; the wand may have moved in between, so such an entry can stand for a set another
-// implant took. Those entries are matched against the sets of any implant that no entry of its
-// own accounts for; every other entry against its own implant's sets.
+// saw each implant take. An entry in an implant's log says that implant took (or may have taken)
+// the set: it stands only for a set that implant took, or for one another implant took when the
+// read that followed the set with nothing between (the program's evidence) identified this one,
+// or when the clinician said Yes to a box naming it. Never for a guess: the implant named before
+// the set, or the next one read. A set whose taker no read confirmed stays owed on disk as
+// unconfirmed until then.
 
 #include <QStringList>
 #include <map>
@@ -17,24 +18,30 @@ namespace explorer {
 
 struct UrgentEntries {
   int own = 0;           // "Urgent Programming OK" entries filed as their implant's own
-  int unidentified = 0;  // those in the run of urgent entries right after the note
+  int unidentified = 0;  // OK or outcome-unknown entries in the run right after the note
   int other = 0;         // urgent entries that are not OK (an error, an outcome unknown)
 };
 
-// The "Urgent Programming OK" entries of one implant's entry texts (stamps cut off), in order.
+// The urgent entries of one implant's entry texts (stamps cut off), in order.
 UrgentEntries count_urgent_ok(const QStringList& texts);
 
-// What breaks "one urgent set, at most one entry": an implant's own entries beyond the sets it
-// took, and entries of unidentified sets beyond the sets that have no entry of their own.
-// `taken`: urgent sets by implant, as the simulator saw them.
-std::vector<std::string> urgent_entry_excess(const std::map<Identity, int>& taken,
-                                             const std::map<Identity, UrgentEntries>& logged);
+// What an implant's log may claim beyond the sets it took itself: sets another implant took
+// whose read right after identified this one, and the clinician's Yes to a box naming it.
+using Allowance = std::map<Identity, int>;
 
-// What breaks "every urgent set the implant took has its entry": an implant's sets beyond its own
-// entries (of any outcome) and its `slack` (sets taken while the program could not write, e.g.
-// down), when the entries of unidentified sets cannot account for them all.
+// What breaks "an entry stands for a set its implant took": an implant's OK entries, and the
+// entries filed after the note, beyond the sets it took and its allowance.
+std::vector<std::string> urgent_entry_excess(const std::map<Identity, int>& taken,
+                                             const std::map<Identity, UrgentEntries>& logged,
+                                             const Allowance& allowed);
+
+// What breaks "every urgent set the implant took has its entry": an implant's sets beyond the
+// entries of its own log (of any outcome) and its `slack` (sets taken while the program could not
+// have known), when neither the entries owed on disk (`owed`) nor the entries another implant's
+// log holds on evidence (its surplus within its allowance) account for them all.
 std::vector<std::string> urgent_entry_shortfall(const std::map<Identity, int>& taken,
                                                 const std::map<Identity, UrgentEntries>& logged,
-                                                const std::map<Identity, int>& slack);
+                                                const std::map<Identity, int>& slack, const Allowance& allowed,
+                                                int owed);
 
 }  // namespace explorer

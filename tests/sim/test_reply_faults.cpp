@@ -142,6 +142,45 @@ TEST(SimReplyFaults, ADelayHoldsBackTheRepliesOfOneRequestCodeOnly)
     EXPECT_TRUE(s.ask(14, {11}));
 }
 
+// "delay-next": only the next reply of that code waits; the implant has acted on the request
+// at once; the log says when each reply has gone out whole.
+TEST(SimReplyFaults, ADelayOfTheNextReplyHoldsBackThatReplyOnly)
+{
+    RunningSim s(options_for(25, 1234));
+    ASSERT_TRUE(s.opened()) << s.error();
+    s.command("delay-next 1 600");
+    ASSERT_TRUE(s.log_has("control: delay-next 1 600"));
+    auto sent = wire::Clock::now();
+    s.client->clear();
+    s.client->send(wire::request(1, kInterrogate25));
+    ASSERT_TRUE(s.log_has("rx 01"));
+    EXPECT_TRUE(s.log_has("delayed 600 ms, once"));
+    EXPECT_EQ(s.log_text().find("reply to request 01 on the wire"), std::string::npos) << "not out yet";
+    auto r = s.client->wait_for(wire::is_reply, 3000);
+    ASSERT_TRUE(r);
+    EXPECT_GE(r->at - sent, Ms(600));
+    EXPECT_TRUE(s.log_has("reply to request 01 on the wire"));
+    sent = wire::Clock::now();
+    r = s.ask(1, kInterrogate25, 3000);
+    ASSERT_TRUE(r);
+    EXPECT_LT(r->at - sent, Ms(500)) << "the next reply goes out as usual";
+}
+
+// "bits E MASK V": only the bits of the mask change.
+TEST(SimReplyFaults, BitsOfAnImageElementAreSetAndTheOthersKept)
+{
+    RunningSim s(options_for(7, 1234));
+    ASSERT_TRUE(s.opened()) << s.error();
+    s.command("element 24 200");
+    s.command("bits 24 63 33");
+    s.command("image");
+    const std::string line = s.printed_line();
+    // Elements 19..: 65 55 49 33 F6, then element 24: 0xC8 with its low six bits 33 = 0xE1.
+    EXPECT_NE(line.find("image 65 55 49 33 F6 E1 "), std::string::npos) << line;
+    s.command("bits 44 1 1");
+    EXPECT_TRUE(s.log_has("control: bits 44 1 1 : not understood"));
+}
+
 struct StatFrameCase {
     const char* name;
     const char* control;

@@ -1,0 +1,409 @@
+#include "chains.h"
+
+#include <algorithm>
+#include <functional>
+
+namespace explorer {
+
+namespace {
+
+// What a chain is drawn for: the implant under the wand and the random choices of its lines.
+struct Draw {
+  std::function<int(int)> below;
+  int family = 28, serial = 4660;
+  std::string f, s, other_serial, other_family;
+  bool dual = false;     // a dual-chamber family of the programmed threshold test (5..8, 10)
+  bool addressed = false;
+  std::string pick(std::vector<std::string> v) { return v[std::size_t(below(int(v.size())))]; }
+  std::string n(int k) { return std::to_string(below(k)); }
+  // The toolbar's Urgent, the Tools menu's, the interface's own key.
+  std::string urgent() { return pick({"urgent", "urgent", "act Urgent Programming", "sim urgent-key"}); }
+  std::string clinician_urgent() { return pick({"urgent", "act Urgent Programming"}); }
+  std::string step_code() const { return dual ? "4" : "27"; }
+  std::string end_code() const { return dual ? "4" : "6"; }
+  // Now and then (always with `must`) another implant of a family whose threshold test steps by
+  // programming (5..8, 10) first, unless one is under the wand: what it needs is theirs.
+  std::vector<std::string> to_dual(bool must = false) {
+    if (dual || (!must && below(2))) return {};
+    f = pick({"5", "6", "7", "8", "10"});
+    family = std::stoi(f);
+    s = other_serial;
+    dual = true;
+    return {"sim swap-kept " + f + " " + s};
+  }
+};
+
+std::vector<std::string> operator+(std::vector<std::string> a, const std::vector<std::string>& b) {
+  a.insert(a.end(), b.begin(), b.end());
+  return a;
+}
+
+using Steps = std::vector<std::string>;
+
+struct ChainKind {
+  const char* name;
+  std::vector<std::string> families;
+  std::function<Steps(Draw&)> steps;
+};
+
+const std::vector<ChainKind>& kinds() {
+  static const std::vector<ChainKind> k{
+      // An urgent set and its read around a move of the wand: the read after it lost.
+      {"urgent, the wand moved, its read lost",
+       {"urgent", "wand", "implants"},
+       [](Draw& d) -> Steps {
+         if (d.below(2))
+           return {"!cmd 0", "sim when 2 swap-kept " + d.f + " " + d.other_serial, "sim drop-reply-to 1",
+                   d.clinician_urgent(), "!look", "!cmd 0"};
+         return {"!cmd 0", "sim swap-kept " + d.f + " " + d.other_serial, "sim drop-reply-to 1", "sim urgent-key",
+                 "!look", "sim swap-kept " + d.f + " " + d.s, "!cmd 0"};
+       }},
+      // The identification lost, the set's answer spoiled, the wand moved, Urgent again.
+      {"urgent unidentified, its answer spoiled, the wand moved",
+       {"urgent", "faults"},
+       [](Draw& d) -> Steps {
+         return {"!cmd 0", "sim drop-reply-to 2", "sim when 11 bad-crc", d.clinician_urgent(), "!look",
+                 "sim swap-kept " + d.pick({d.f, d.other_family}) + " " + d.other_serial, d.urgent(), "!look",
+                 "!cmd 0"};
+       }},
+      // The program killed inside the urgent call: its set, its read.
+      {"killed inside the urgent call",
+       {"urgent", "life", "inside"},
+       [](Draw& d) -> Steps {
+         const std::string inside = d.pick({"during 1 " + d.clinician_urgent() + " | kill",
+                                            "during 1 " + d.clinician_urgent() + " | kill held",
+                                            "during 11 " + d.clinician_urgent() + " | kill held",
+                                            "during 1 sim urgent-key | kill"});
+         return {"!cmd 0", inside, "!look", "!cmd 0"};
+       }},
+      // The program killed inside a test step, the implant having taken it.
+      {"killed inside a threshold step",
+       {"tests", "inside"},
+       [](Draw& d) -> Steps {
+         const std::string which = d.pick({"Start", "Next"});
+         Steps s = d.to_dual() + Steps{"!cmd 0", "bar 9"};
+         if (which == "Next") s.push_back("?push ThresholdWindow Start");
+         s.push_back("during " + d.step_code() + " push ThresholdWindow " + which + d.pick({" | kill held", " | kill"}));
+         s.insert(s.end(), {"!cmd 0", "!look", "!bar 9", "?push ThresholdWindow End", "!shut ThresholdWindow"});
+         return s;
+       }},
+      // A row value changed for the test, then the End refused, a kill or a close; read and End.
+      {"a test's row value, its End refused or never sent",
+       {"tests"},
+       [](Draw& d) -> Steps {
+         Steps s = d.to_dual() + Steps{"!cmd 0", "bar 9", "@row", "win @pk " + d.n(1000), "?push ThresholdWindow Start",
+                                       "?push ThresholdWindow Next"};
+         switch (d.below(4)) {
+           case 0: s.insert(s.end(), {"sim refuse-next " + d.end_code(), "?push ThresholdWindow End"}); break;
+           case 1: s.push_back("kill"); break;
+           case 2: s.push_back("shut ThresholdWindow"); break;
+           default: s.push_back("close-main"); break;
+         }
+         s.insert(s.end(), {"!look", "!cmd 0", "!bar 9", "?push ThresholdWindow End", "!shut ThresholdWindow"});
+         return s;
+       }},
+      // An End owed in a record an earlier build wrote; an urgent set; the End given after a read.
+      {"an End owed in an old record",
+       {"tests", "down", "life"},
+       [](Draw& d) -> Steps {
+         // A value programmed before the test that the emergency set does not hold.
+         return d.to_dual(true) + Steps{"!cmd 0",
+                 d.pick({"ctl pulse_width_button", "ctl ventricular_pulse_width_button", "ctl sensitivity_button"}),
+                 "win @pk " + d.n(1000),
+                 "!cmd 1",
+                 "bar 9",
+                 "?push ThresholdWindow Start",
+                 "?push ThresholdWindow Next",
+                 "restart-old " + std::to_string(1 + d.below(2)),
+                 d.pick({"down sim urgent-key", "sim urgent-key", "urgent"}),
+                 "!look",
+                 "!cmd 0",
+                 "!bar 9",
+                 "?push ThresholdWindow End",
+                 "!shut ThresholdWindow"};
+       }},
+      // Killed while pacing; an urgent set after the restart.
+      {"killed while pacing, then urgent",
+       {"pacing", "life"},
+       [](Draw& d) -> Steps {
+         return {"!cmd 0", "bar 8", "?push TempPacingWindow Program", "kill", d.urgent(), "!look", "!cmd 0"};
+       }},
+      // A set the implant took whose read fails.
+      {"a set taken, its read lost",
+       {"urgent", "faults"},
+       [](Draw& d) -> Steps {
+         // A value programmed first, so that the set changes what the implant holds.
+         return {"!cmd 0", "panel " + d.n(1000), "win @pk " + d.n(1000), "!cmd 1", "sim drop-reply-to 1",
+                 d.pick({"urgent", "act Urgent Programming", "sim urgent-key", "act Reset"}), "@yes", "@no", "look",
+                 d.pick({"cmd 2", "look", "key escape"})};
+       }},
+      // A confirmation asked for one implant, another under the wand and Urgent, then Yes.
+      {"a reset confirmed after another implant came",
+       {"stats", "urgent"},
+       [](Draw& d) -> Steps {
+         const std::string swap = "sim swap-kept " + d.pick({d.f, d.other_family}) + " " + d.other_serial;
+         if (d.below(2))
+           return {"!cmd 0", "bar 6", "@stats Read", "@stats Reset", swap, d.urgent(), "@yes", "!look"};
+         return {"!cmd 0", "act Reset", swap, d.urgent(), "@yes", "!look"};
+       }},
+      // An End owed after a read: the report and the sheet saved.
+      {"documents while an End is owed",
+       {"docs", "tests"},
+       [](Draw& d) -> Steps {
+         Steps s = d.to_dual() + Steps{"!cmd 0", "bar 9", "?push ThresholdWindow Start", "?push ThresholdWindow Next"};
+         switch (d.below(3)) {
+           case 0: s.insert(s.end(), {"sim refuse-next " + d.end_code(), "?push ThresholdWindow End"}); break;
+           case 1: s.push_back("kill"); break;
+           default: s.push_back("shut ThresholdWindow"); break;
+         }
+         s.insert(s.end(), {"!look", "!cmd 0", "!shut ThresholdWindow", "bar 17", "?push ReportWindow Save As PDF",
+                            "@file", "?push ReportWindow Follow-Up", "?push FollowupWindow Save As PDF", "@file",
+                            "!shut FollowupWindow", "!shut ReportWindow"});
+         return s;
+       }},
+      // Dynamic AV delay switched in VDD (or steps set off the paced delay), Program, a read.
+      {"dynamic AV delay in VDD",
+       {"image", "pickers"},
+       [](Draw& d) -> Steps {
+         Steps s;
+         if (d.family != 5 && d.family != 7 && d.family != 8 && d.family != 10)
+           s.push_back("sim swap-kept " + d.pick({"5", "7", "8", "10"}) + " " + d.other_serial);
+         s.push_back("sim bits 24 63 " + d.pick({"33", "33", "48"}));
+         // Dynamic AV delay on as the image holds it: sensed steps that differ.
+         if (d.below(4)) s.push_back("sim bits 20 255 " + d.pick({"52", "67", "35"}) );
+         else s.push_back("sim bits 20 255 " + d.n(256));
+         s.push_back("!cmd 0");
+         // The switch, or the steps made equal (or not) while it is on.
+         if (d.below(2)) {
+           s.insert(s.end(), {"ctl dynamic_av_delay_button", "@yes"});
+         } else {
+           // The three sensed steps made equal (a state the image cannot hold with the switch on),
+           // or each its own.
+           const std::string same = d.n(15);
+           for (const char* step : {"ctl dynamic_av_delay(0)", "ctl dynamic_av_delay(1)", "ctl dynamic_av_delay(2)"})
+             s.insert(s.end(), {step, "win @pk " + (d.below(4) ? same : d.n(15))});
+         }
+         s.insert(s.end(), {d.pick({"cmd 1", "bar 3"}), "!look", "!cmd 0"});
+         return s;
+       }},
+      // A choice that raises a box while Program, a read or Urgent is on the wire.
+      {"a choice while a command is on the wire",
+       {"inside", "pickers"},
+       [](Draw& d) -> Steps {
+         const std::string on_wire =
+             d.pick({"during 4 cmd 1 | ", "during 4 bar 3 | ", "during 1 cmd 0 | ", "during 11 urgent | "});
+         return {"!cmd 0", "panel " + d.n(1000), "win @pk " + d.n(1000), "panel " + d.n(1000),
+                 on_wire + "win @pk " + d.n(1000), "!look"};
+       }},
+      // An edit a rule refuses, another implant under the wand, Urgent.
+      {"a refused edit, another implant, urgent",
+       {"urgent", "boxes"},
+       [](Draw& d) -> Steps {
+         return {"!cmd 0",
+                 "panel " + d.n(1000),
+                 "win @pk " + d.n(1000),
+                 "panel " + d.n(1000),
+                 "win @pk " + d.n(1000),
+                 "sim swap-kept " + d.pick({d.other_family, d.f}) + " " + d.pick({d.s, d.other_serial}),
+                 d.clinician_urgent(),
+                 "!look"};
+       }},
+      // The interface's key during a test with another implant under the wand, then Urgent.
+      {"the interface's key during a test, then urgent",
+       {"tests", "wand"},
+       [](Draw& d) -> Steps {
+         return {"!cmd 0", "bar 9", "?push ThresholdWindow Start", "sim swap-kept " + d.f + " " + d.other_serial,
+                 "sim urgent-key", d.clinician_urgent(), "!look"};
+       }},
+      // Cancel while Program is on the wire.
+      {"Cancel during Program",
+       {"inside", "pickers"},
+       [](Draw& d) -> Steps {
+         return {"!cmd 0", "panel " + d.n(1000), "win @pk " + d.n(1000), "during 4 cmd 1 | cmd 2", "!look"};
+       }},
+      // The threshold window open, an edit on the main window, the wand's Program key.
+      {"the test window open, an edit, the wand's Program",
+       {"tests", "wand"},
+       [](Draw& d) -> Steps {
+         return {"!cmd 0", "bar 9", "panel " + d.n(1000), "win @pk " + d.n(1000),
+                 d.pick({"sim key program", "cmd 1"}), "!look", "!shut ThresholdWindow"};
+       }},
+      // A value no list holds (shown "---"), a paired value chosen, Program.
+      {"an unread value and a choice a rule pairs with it",
+       {"image", "pickers"},
+       [](Draw& d) -> Steps {
+         Steps s;
+         if (d.dual) s.push_back("sim bits " + d.pick({"26 63 " + d.n(25), "21 15 15", "19 240 240"}));
+         else s.push_back("sim element " + std::to_string(19 + d.below(12)) + " " + d.n(256));
+         s.insert(s.end(), {"!cmd 0", "panel " + d.n(1000), "win @pk " + d.n(1000), d.pick({"cmd 1", "bar 3"}),
+                            "!look"});
+         return s;
+       }},
+      // A recording running, another implant refuses a request as another's.
+      {"a recording while another implant refuses",
+       {"docs", "wand"},
+       [](Draw& d) -> Steps {
+         return {"!cmd 0",
+                 "bar 15",
+                 "@input",
+                 "sim swap-kept " + d.f + " " + d.other_serial,
+                 d.pick({"cmd 1", "act Implant Data", "bar 6"}),
+                 "@stats Read",
+                 "look",
+                 "look",
+                 "@no",
+                 "look",
+                 "look"};
+       }},
+      // Patient data typed, the report closed by Escape, the program closed.
+      {"typed data, Escape, the close",
+       {"docs", "life"},
+       [](Draw& d) -> Steps {
+         // The boxes of the read answered first, so that the report opens; the report left by Escape
+         // on its question, or on the question of another implant read.
+         Steps s{"!cmd 0", "!bar 17", "type ReportWindow " + d.n(1000) + " Dr Lenz"};
+         if (d.below(4)) s.insert(s.end(), {"sim swap-kept " + d.f + " " + d.other_serial, "sim key interrogate"});
+         else s.push_back("key escape");
+         s.insert(s.end(), {"key escape", "close-main", d.pick({"@no", "@no", "@no", "@yes"})});
+         return s;
+       }},
+      // The report saved, an urgent set replaces the values, the program closed.
+      {"the report saved, then urgent, then the close",
+       {"docs", "urgent"},
+       [](Draw& d) -> Steps {
+         return {"!cmd 0", "!bar 17", "push ReportWindow Save As PDF", "@file", "!shut ReportWindow", d.urgent(),
+                 "!look", "close-main"};
+       }},
+  };
+  return k;
+}
+
+bool has(const SceneWindow& w, const std::string& caption) {
+  return std::find(w.buttons.begin(), w.buttons.end(), caption) != w.buttons.end();
+}
+
+// The place of the top window of a class (by its name's end), -1: none.
+int place_of(const Scene& s, const std::string& cls) {
+  for (std::size_t i = s.open.size(); i-- > 0;) {
+    const std::string& c = s.open[i].cls;
+    if (c.size() >= cls.size() && c.compare(c.size() - cls.size(), cls.size(), cls) == 0) return int(i);
+  }
+  return -1;
+}
+
+}  // namespace
+
+std::vector<std::pair<std::string, std::vector<std::string>>> Chain::catalogue() {
+  std::vector<std::pair<std::string, std::vector<std::string>>> out;
+  for (const ChainKind& k : kinds()) out.emplace_back(k.name, k.families);
+  return out;
+}
+
+Chain::Chain(std::mt19937_64& rng, const std::string& family, const Scene& scene) : rng_(rng) {
+  std::vector<const ChainKind*> homed;
+  for (const ChainKind& k : kinds())
+    if (std::find(k.families.begin(), k.families.end(), family) != k.families.end()) homed.push_back(&k);
+  if (homed.empty()) return;
+  const ChainKind& k = *homed[std::size_t(below(int(homed.size())))];
+  Draw d;
+  d.below = [this](int n) { return below(n); };
+  d.family = scene.family;
+  d.serial = scene.serial;
+  d.f = std::to_string(scene.family);
+  d.s = std::to_string(scene.serial);
+  std::vector<int> others;
+  for (int serial : {4660, 100, 9020})
+    if (serial != scene.serial) others.push_back(serial);
+  d.other_serial = std::to_string(others[std::size_t(below(int(others.size())))]);
+  std::vector<int> families;
+  for (int f : implant_families())
+    if (f != scene.family && f != 1) families.push_back(f);
+  d.other_family = std::to_string(families[std::size_t(below(int(families.size())))]);
+  d.dual = scene.family >= 5 && scene.family <= 10 && scene.family != 9;
+  name_ = k.name;
+  steps_ = k.steps(d);
+}
+
+std::string Chain::resolve(const std::string& line, const Scene& scene) {
+  const auto top_box = [&]() -> const SceneWindow* {
+    for (std::size_t i = scene.open.size(); i-- > 0;)
+      if (scene.open[i].cls == "MessageBoxDialog") return &scene.open[i];
+    return nullptr;
+  };
+  const auto answer = [&](const std::vector<std::string>& order) -> std::string {
+    const SceneWindow* b = top_box();
+    if (!b) return {};
+    for (const std::string& c : order) {
+      const auto at = std::find(b->buttons.begin(), b->buttons.end(), c);
+      if (at != b->buttons.end()) return "box " + std::to_string(at - b->buttons.begin());
+    }
+    return {};
+  };
+  if (line == "@yes") return answer({"Yes", "OK", "Ok"});
+  if (line == "@no") return answer({"No", "Cancel"});
+  if (line == "@file" || line == "@input") {
+    const int at = place_of(scene, line == "@file" ? "QFileDialog" : "QInputDialog");
+    return at < 0 ? std::string() : "win " + std::to_string(at) + " 1";
+  }
+  if (line.rfind("@stats ", 0) == 0) {
+    const std::string caption = line.substr(7);
+    for (const SceneWindow& w : scene.open)
+      if ((w.cls == "FstatWindow" || w.cls == "FstatNWindow") && has(w, caption)) return "push " + w.cls + " " + caption;
+    return {};
+  }
+  if (line == "@row") {
+    static const std::vector<std::string> not_rows{"Start", "Next", "End", "Cancel", "Exit", "Pulse Width",
+                                                   "Sensitivity", "Amplitude", ""};
+    for (const SceneWindow& w : scene.open) {
+      if (w.cls != "ThresholdWindow") continue;
+      std::vector<std::string> rows;
+      for (const std::string& b : w.buttons)
+        if (std::find(not_rows.begin(), not_rows.end(), b) == not_rows.end()) rows.push_back(b);
+      if (!rows.empty()) return "push ThresholdWindow " + rows[std::size_t(below(int(rows.size())))];
+    }
+    return {};
+  }
+  if (line.rfind("?push ", 0) == 0) {
+    const std::string rest = line.substr(6);
+    const std::string cls = rest.substr(0, rest.find(' '));
+    const std::string caption = rest.substr(rest.find(' ') + 1);
+    for (const SceneWindow& w : scene.open)
+      if (w.cls == cls && has(w, caption)) return line.substr(1);
+    return {};
+  }
+  if (const std::size_t at = line.find("@pk"); at != std::string::npos) {
+    const int picker = place_of(scene, "PickerWindow");
+    if (picker < 0) return {};
+    return line.substr(0, at) + std::to_string(picker) + line.substr(at + 3);
+  }
+  return line;
+}
+
+std::string Chain::next(const Scene& scene) {
+  while (at_ < steps_.size() && budget_-- > 0) {
+    std::string line = steps_[at_];
+    if (line[0] == '!') {
+      // Boxes in the way answered first (a few at most), as a clinician clears them.
+      if (scene.boxes > 0 && clears_ < 3) {
+        ++clears_;
+        for (std::size_t i = scene.open.size(); i-- > 0;) {
+          const SceneWindow& w = scene.open[i];
+          if (w.cls != "MessageBoxDialog") continue;
+          for (const char* c : {"OK", "Ok", "Yes", "Retry", "Continue", "Cancel", "No"}) {
+            const auto b = std::find(w.buttons.begin(), w.buttons.end(), c);
+            if (b != w.buttons.end()) return "box " + std::to_string(b - w.buttons.begin());
+          }
+          return "key escape";
+        }
+      }
+      line = line.substr(1);
+    }
+    clears_ = 0;
+    ++at_;
+    const std::string e = resolve(line, scene);
+    if (!e.empty()) return e;
+  }
+  return {};
+}
+
+}  // namespace explorer

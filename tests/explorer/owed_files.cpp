@@ -1,0 +1,143 @@
+#include "owed_files.h"
+
+#include <QDir>
+#include <QFile>
+
+namespace explorer {
+
+namespace {
+
+class In {
+ public:
+  explicit In(QByteArray b) : b_(std::move(b)) {}
+  bool le(int n, quint64& v) {
+    if (b_.size() - at_ < n) return false;
+    v = 0;
+    for (int k = 0; k < n; ++k) v |= quint64(std::uint8_t(b_[at_ + k])) << (8 * k);
+    at_ += n;
+    return true;
+  }
+  bool u8(int& v) {
+    quint64 u = 0;
+    if (!le(1, u)) return false;
+    v = int(u);
+    return true;
+  }
+  bool flag(bool& f) {
+    int v = 0;
+    if (!u8(v) || v > 1) return false;
+    f = v == 1;
+    return true;
+  }
+  bool s(int bytes, int& v) {
+    quint64 u = 0;
+    if (!le(bytes, u)) return false;
+    v = bytes == 2 ? int(qint16(quint16(u))) : int(qint32(quint32(u)));
+    return true;
+  }
+  bool text(int n, QString& t) {
+    if (b_.size() - at_ < n) return false;
+    t = QString::fromUtf8(b_.mid(at_, n));
+    at_ += n;
+    return true;
+  }
+  bool done() const { return at_ == b_.size(); }
+
+ private:
+  const QByteArray b_;
+  qsizetype at_ = 0;
+};
+
+void put(QByteArray& out, quint64 v, int n) {
+  for (int k = 0; k < n; ++k) out.append(char((v >> (8 * k)) & 0xFF));
+}
+
+}  // namespace
+
+std::optional<OwedFile> read_owed(const QByteArray& bytes) {
+  if (!bytes.startsWith("OWED")) return std::nullopt;
+  In in(bytes.mid(4));
+  OwedFile f;
+  int id = 0, serial = 0;
+  quint64 serial_le = 0;
+  if (!in.u8(f.version) || f.version < 1 || f.version > 3 || !in.flag(f.named) || !in.u8(id) || !in.le(2, serial_le) ||
+      !in.flag(f.end))
+    return std::nullopt;
+  serial = int(serial_le);
+  f.implant = {id, serial};
+  const int width = f.version >= 3 ? 4 : 2;
+  for (int& v : f.before)
+    if (!in.s(width, v)) return std::nullopt;
+  if (f.version >= 3)
+    for (auto& [low, high] : f.left)
+      if (!in.s(4, low) || !in.s(4, high)) return std::nullopt;
+  if (f.version >= 2 && !in.flag(f.pacing)) return std::nullopt;
+  quint64 count = 0;
+  if (!in.le(2, count)) return std::nullopt;
+  for (quint64 k = 0; k < count; ++k) {
+    OwedUrgent u;
+    quint64 at = 0, length = 0;
+    if (!in.flag(u.error) || !in.u8(u.kind) || !in.le(8, at) || !in.flag(u.named) || !in.u8(u.named_id) ||
+        !in.u8(u.named_hi) || !in.u8(u.named_lo) || !in.le(2, length) || !in.text(int(length), u.text))
+      return std::nullopt;
+    u.at = qint64(at);
+    f.urgent.push_back(u);
+  }
+  if (!in.done()) return std::nullopt;
+  return f;
+}
+
+QByteArray write_owed(const OwedFile& f) {
+  QByteArray out("OWED");
+  put(out, quint64(f.version), 1);
+  put(out, f.named ? 1 : 0, 1);
+  put(out, quint64(f.implant.first), 1);
+  put(out, quint64(f.implant.second), 2);
+  put(out, f.end ? 1 : 0, 1);
+  const int width = f.version >= 3 ? 4 : 2;
+  for (int v : f.before) put(out, quint64(qint64(v)), width);
+  if (f.version >= 3)
+    for (const auto& [low, high] : f.left) {
+      put(out, quint64(qint64(low)), 4);
+      put(out, quint64(qint64(high)), 4);
+    }
+  if (f.version >= 2) put(out, f.pacing ? 1 : 0, 1);
+  put(out, quint64(f.urgent.size()), 2);
+  for (const OwedUrgent& u : f.urgent) {
+    put(out, u.error ? 1 : 0, 1);
+    put(out, quint64(u.kind), 1);
+    put(out, quint64(u.at), 8);
+    put(out, u.named ? 1 : 0, 1);
+    put(out, quint64(u.named_id), 1);
+    put(out, quint64(u.named_hi), 1);
+    put(out, quint64(u.named_lo), 1);
+    const QByteArray text = u.text.toUtf8();
+    put(out, quint64(text.size()), 2);
+    out += text;
+  }
+  return out;
+}
+
+std::vector<std::pair<QString, OwedFile>> read_owed_folder(const QString& folder) {
+  std::vector<std::pair<QString, OwedFile>> out;
+  for (const QString& name : QDir(folder).entryList({QStringLiteral("*.owe")}, QDir::Files, QDir::Name)) {
+    QFile f(folder + "/" + name);
+    if (!f.open(QIODevice::ReadOnly)) continue;
+    if (std::optional<OwedFile> r = read_owed(f.readAll())) out.emplace_back(name, *r);
+  }
+  return out;
+}
+
+QStringList rewrite_owed_folder(const QString& folder, int version) {
+  QStringList done;
+  for (auto [name, record] : read_owed_folder(folder)) {
+    // An earlier build kept no pacing: a record that owes pacing was written by this one.
+    if (version < 2 && record.pacing) continue;
+    record.version = version;
+    QFile f(folder + "/" + name);
+    if (f.open(QIODevice::WriteOnly | QIODevice::Truncate) && f.write(write_owed(record)) >= 0) done << name;
+  }
+  return done;
+}
+
+}  // namespace explorer

@@ -1,0 +1,57 @@
+#pragma once
+// The program's Owed folder read and written by the explorer's own code, from the layout the
+// program documents for it: "OWED", a version byte (1, 2 or 3), whether an implant is named, its
+// identification byte and serial number (2 bytes), whether an End is owed, the four values before
+// the test (version 3: 4 bytes each, signed, then for each a lowest and highest value the test may
+// have left, 4 bytes each; versions 1 and 2: 2 bytes each, signed, nothing of what the test
+// left), whether temporary pacing may still run (versions 2 and 3), then the urgent entries (a
+// 2-byte count; each: error flag, kind, moment (8 bytes), named flag, identification byte, serial
+// high and low, a 2-byte length and the text). Little-endian throughout.
+//
+// The reader lets the checks see what a program keeps owed; the writer makes a data folder as an
+// earlier build of the program left it (versions 1 and 2), for a start on it.
+
+#include <QByteArray>
+#include <QString>
+#include <QStringList>
+#include <array>
+#include <optional>
+#include <vector>
+
+#include "stored_logs.h"
+
+namespace explorer {
+
+struct OwedUrgent {
+  bool error = false;
+  int kind = 0;
+  qint64 at = -1;
+  bool named = false;
+  int named_id = 0, named_hi = 0, named_lo = 0;
+  QString text;
+};
+
+struct OwedFile {
+  int version = 3;
+  bool named = false;
+  Identity implant{0, 0};
+  bool end = false;
+  std::array<int, 4> before{};  // A pulse width, A sensitivity, V pulse width, V sensitivity
+  // Version 3: what the test may have left in each (none when low > high).
+  std::array<std::pair<int, int>, 4> left{{{1, 0}, {1, 0}, {1, 0}, {1, 0}}};
+  bool pacing = false;
+  std::vector<OwedUrgent> urgent;
+};
+
+// A file's bytes as a record; none when they are not one whole record of a known version.
+std::optional<OwedFile> read_owed(const QByteArray& bytes);
+// The bytes of `f` in the layout of `f.version` (1, 2 or 3); version 1 drops the pacing byte,
+// versions 1 and 2 what the test left.
+QByteArray write_owed(const OwedFile& f);
+
+// Every record of the folder's "*.owe" files, by file name; unreadable files are left out.
+std::vector<std::pair<QString, OwedFile>> read_owed_folder(const QString& folder);
+// Rewrites every readable file of the folder in layout `version`; the names of those rewritten.
+QStringList rewrite_owed_folder(const QString& folder, int version);
+
+}  // namespace explorer

@@ -1,0 +1,168 @@
+#include "rule_pairs.h"
+
+namespace explorer {
+
+namespace {
+
+// By rule set, each rule as the panel controls it paints (named as the panel names them, an
+// element of a control array with its index).
+const std::vector<std::set<QString>> kDual{
+    {QStringLiteral("paced_av_delay_button"), QStringLiteral("rate_bpm_button"), QStringLiteral("rate_ms_button")},
+    {QStringLiteral("rate_bpm_button"), QStringLiteral("rate_ms_button"), QStringLiteral("upper_rate_button")},
+    {QStringLiteral("paced_av_delay_button"), QStringLiteral("refractory_button"),
+     QStringLiteral("sensed_av_delay_button"), QStringLiteral("upper_rate_button"),
+     QStringLiteral("upper_rate_mode_button")},
+    {QStringLiteral("pvarp_button"), QStringLiteral("refractory_button")},
+    {QStringLiteral("pvarp_button"), QStringLiteral("rate_bpm_button"), QStringLiteral("rate_ms_button"),
+     QStringLiteral("sensed_av_delay_button")},
+    {QStringLiteral("paced_av_delay_button"), QStringLiteral("pvarp_button"), QStringLiteral("rate_bpm_button"),
+     QStringLiteral("rate_ms_button")},
+    {QStringLiteral("a_lv_delay_button"), QStringLiteral("pvarp_button"), QStringLiteral("rate_bpm_button"),
+     QStringLiteral("rate_ms_button")},
+    {QStringLiteral("paced_av_delay_button"), QStringLiteral("rate_bpm_button"), QStringLiteral("rate_ms_button"),
+     QStringLiteral("ventricular_refractory_button")},
+    {QStringLiteral("a_lv_delay_button"), QStringLiteral("rate_bpm_button"), QStringLiteral("rate_ms_button"),
+     QStringLiteral("ventricular_refractory_button")},
+    {QStringLiteral("blanking_button"), QStringLiteral("paced_av_delay_button")},
+    {QStringLiteral("a_lv_delay_button"), QStringLiteral("blanking_button")},
+    {QStringLiteral("upper_rate_button"), QStringLiteral("ventricular_refractory_button")},
+    {QStringLiteral("refractory_button"), QStringLiteral("upper_rate_button")},
+    {QStringLiteral("dynamic_av_delay(0)"), QStringLiteral("paced_av_delay_button")},
+    {QStringLiteral("dynamic_av_delay(0)"), QStringLiteral("dynamic_av_delay(1)")},
+    {QStringLiteral("dynamic_av_delay(1)"), QStringLiteral("dynamic_av_delay(2)")},
+    {QStringLiteral("dynamic_rate1_button"), QStringLiteral("rate_bpm_button"), QStringLiteral("rate_ms_button")},
+    {QStringLiteral("dynamic_rate1_button"), QStringLiteral("dynamic_rate2_button")},
+    {QStringLiteral("dynamic_rate2_button"), QStringLiteral("upper_rate_button")},
+};
+const std::vector<std::set<QString>> kSingleRate{
+    {QStringLiteral("hysteresis_button"), QStringLiteral("rate_bpm_button"), QStringLiteral("rate_ms_button")},
+    {QStringLiteral("rate_bpm_button"), QStringLiteral("rate_ms_button"), QStringLiteral("refractory_button")},
+    {QStringLiteral("rate_bpm_button"), QStringLiteral("rate_ms_button"), QStringLiteral("upper_rate_button")},
+    {QStringLiteral("rate_bpm_button"), QStringLiteral("rate_ms_button"), QStringLiteral("sensor_rate_button")},
+    {QStringLiteral("refractory_button"), QStringLiteral("upper_rate_button")},
+    {QStringLiteral("refractory_button"), QStringLiteral("sensor_rate_button")},
+};
+const std::vector<std::set<QString>> kSingle{
+    {QStringLiteral("refractory_button"), QStringLiteral("upper_rate_button")},
+    {QStringLiteral("rate_bpm_button"), QStringLiteral("rate_ms_button"), QStringLiteral("upper_rate_button")},
+    {QStringLiteral("hysteresis_button"), QStringLiteral("rate_bpm_button"), QStringLiteral("rate_ms_button")},
+    {QStringLiteral("rate_bpm_button"), QStringLiteral("rate_ms_button"), QStringLiteral("refractory_button")},
+    {QStringLiteral("rate_bpm_button"), QStringLiteral("rate_drop_lower_button"), QStringLiteral("rate_ms_button")},
+    {QStringLiteral("rate_drop_lower_button"), QStringLiteral("rate_drop_upper_button")},
+    {QStringLiteral("rate_drop_rate_button"), QStringLiteral("rate_drop_upper_button")},
+    {QStringLiteral("rate_drop_detection1_button"), QStringLiteral("rate_drop_detection2_button")},
+};
+// The rules the dual-chamber rate-responsive and the plus families share.
+const std::vector<std::set<QString>> kRateResponsiveDual{
+    {QStringLiteral("hysteresis_button"), QStringLiteral("paced_av_delay_button"), QStringLiteral("pvarp_button"),
+     QStringLiteral("sensed_av_delay_button"), QStringLiteral("sensor_rate_button")},
+    {QStringLiteral("hysteresis_button"), QStringLiteral("paced_av_delay_button"),
+     QStringLiteral("sensed_av_delay_button"), QStringLiteral("sensor_rate_button"),
+     QStringLiteral("ventricular_refractory_button")},
+    {QStringLiteral("arc_box"), QStringLiteral("hysteresis_button"), QStringLiteral("paced_av_delay_button"),
+     QStringLiteral("sensed_av_delay_button"), QStringLiteral("sensor_rate_button")},
+    {QStringLiteral("hysteresis_button"), QStringLiteral("rate_bpm_button"), QStringLiteral("rate_ms_button")},
+    {QStringLiteral("rate_bpm_button"), QStringLiteral("rate_ms_button"), QStringLiteral("refractory_button")},
+    {QStringLiteral("rate_bpm_button"), QStringLiteral("rate_ms_button"),
+     QStringLiteral("ventricular_refractory_button")},
+    {QStringLiteral("rate_bpm_button"), QStringLiteral("rate_ms_button"), QStringLiteral("upper_rate_button")},
+    {QStringLiteral("rate_bpm_button"), QStringLiteral("rate_ms_button"), QStringLiteral("sensor_rate_button")},
+    {QStringLiteral("paced_av_delay_button"), QStringLiteral("pvarp_button"), QStringLiteral("rate_bpm_button"),
+     QStringLiteral("rate_ms_button")},
+    {QStringLiteral("pvarp_button"), QStringLiteral("refractory_button")},
+    {QStringLiteral("paced_av_delay_button"), QStringLiteral("rate_bpm_button"), QStringLiteral("rate_ms_button"),
+     QStringLiteral("ventricular_refractory_button")},
+    {QStringLiteral("blanking_button"), QStringLiteral("paced_av_delay_button")},
+    {QStringLiteral("pvarp_button"), QStringLiteral("rate_bpm_button"), QStringLiteral("rate_ms_button")},
+    {QStringLiteral("rate_bpm_button"), QStringLiteral("rate_ms_button"), QStringLiteral("sensed_av_delay_button"),
+     QStringLiteral("ventricular_refractory_button")},
+    {QStringLiteral("paced_av_delay_button"), QStringLiteral("rate_bpm_button"), QStringLiteral("rate_ms_button")},
+    {QStringLiteral("paced_av_delay_button"), QStringLiteral("sensor_rate_button")},
+    {QStringLiteral("refractory_button"), QStringLiteral("upper_rate_button")},
+    {QStringLiteral("upper_rate_button"), QStringLiteral("ventricular_refractory_button")},
+    {QStringLiteral("paced_av_delay_button"), QStringLiteral("pvarp_button"), QStringLiteral("sensed_av_delay_button"),
+     QStringLiteral("upper_rate_button")},
+    {QStringLiteral("paced_av_delay_button"), QStringLiteral("sensed_av_delay_button"),
+     QStringLiteral("upper_rate_button"), QStringLiteral("ventricular_refractory_button")},
+    {QStringLiteral("sensor_rate_button"), QStringLiteral("ventricular_refractory_button")},
+    {QStringLiteral("refractory_button"), QStringLiteral("sensor_rate_button")},
+    {QStringLiteral("pvarp_button"), QStringLiteral("sensor_rate_button")},
+    {QStringLiteral("at_rate_button"), QStringLiteral("rate_bpm_button"), QStringLiteral("rate_ms_button")},
+    {QStringLiteral("at_rate_button"), QStringLiteral("upper_rate_button")},
+    {QStringLiteral("at_rate_button"), QStringLiteral("sensor_rate_button")},
+};
+// The dual-chamber rate-responsive families' own.
+const std::vector<std::set<QString>> kDualRateOnly{
+    {QStringLiteral("refractory_button"), QStringLiteral("sensed_av_delay_button"),
+     QStringLiteral("upper_rate_button")},
+};
+// The plus families' own (rate drop, night rate, automatic measurement).
+const std::vector<std::set<QString>> kPlusOnly{
+    {QStringLiteral("paced_av_delay_button"), QStringLiteral("refractory_button"),
+     QStringLiteral("sensed_av_delay_button"), QStringLiteral("upper_rate_button")},
+    {QStringLiteral("night_rate_button"), QStringLiteral("rate_bpm_button"), QStringLiteral("rate_ms_button")},
+    {QStringLiteral("day_hour_button"), QStringLiteral("day_minute_button"), QStringLiteral("night_hour_button"),
+     QStringLiteral("night_minute_button")},
+    {QStringLiteral("hysteresis_button"), QStringLiteral("night_rate_button")},
+    {QStringLiteral("rate_bpm_button"), QStringLiteral("rate_drop_lower_button"), QStringLiteral("rate_ms_button")},
+    {QStringLiteral("rate_drop_lower_button"), QStringLiteral("rate_drop_upper_button")},
+    {QStringLiteral("rate_drop_rate_button"), QStringLiteral("rate_drop_upper_button")},
+    {QStringLiteral("rate_drop_detection1_button"), QStringLiteral("rate_drop_detection2_button")},
+    {QStringLiteral("auto_measure_button"), QStringLiteral("blanking_button")},
+    {QStringLiteral("auto_measure_button"), QStringLiteral("paced_av_delay_button")},
+    {QStringLiteral("auto_measure_button"), QStringLiteral("dynamic_av_delay_button")},
+};
+
+std::vector<std::set<QString>> joined(const std::vector<std::set<QString>>& a,
+                                      const std::vector<std::set<QString>>& b) {
+  std::vector<std::set<QString>> out = a;
+  out.insert(out.end(), b.begin(), b.end());
+  return out;
+}
+const std::vector<std::set<QString>> kDualRate = joined(kRateResponsiveDual, kDualRateOnly);
+const std::vector<std::set<QString>> kPlus = joined(kRateResponsiveDual, kPlusOnly);
+
+}  // namespace
+
+const std::vector<std::set<QString>>& rules_of_family(int family) {
+  static const std::vector<std::set<QString>> none;
+  switch (family) {
+    case 5:
+    case 6:
+    case 7:
+    case 8:
+    case 10:
+      return kDual;
+    case 12:
+    case 24:
+      return kDualRate;
+    case 13:
+    case 25:
+    case 27:
+    case 29:
+    case 30:
+      return kSingleRate;
+    case 1:
+    case 2:
+    case 3:
+    case 4:
+    case 9:
+    case 11:
+      return kSingle;
+    case 16:
+    case 19:
+    case 21:
+    case 28:
+      return kPlus;
+    default:
+      return none;
+  }
+}
+
+bool paired_by_a_rule(int family, const QString& a, const QString& b) {
+  for (const std::set<QString>& r : rules_of_family(family))
+    if (a != b && r.count(a) && r.count(b)) return true;
+  return false;
+}
+
+}  // namespace explorer

@@ -1,0 +1,18 @@
+#pragma once
+// Which panel controls a consistency rule judges together, by family: a rule that cannot judge
+// a value shown "---" cannot judge the value paired with it either. From the rule tables (the
+// buttons each rule paints red), one set of control names a rule.
+
+#include <QString>
+#include <set>
+#include <vector>
+
+namespace explorer {
+
+// The rules of the family's rule set, each as the panel controls it judges.
+const std::vector<std::set<QString>>& rules_of_family(int family);
+
+// Whether a rule of the family judges `a` and `b` together.
+bool paired_by_a_rule(int family, const QString& a, const QString& b);
+
+}  // namespace explorer

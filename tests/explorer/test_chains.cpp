@@ -1,0 +1,93 @@
+// The chains around found faults: every family that homes one draws one, each plays to its end
+// as event lines the explorer performs, and the lines chosen from what is open pick it.
+#include <gtest/gtest.h>
+
+#include <set>
+
+#include "chains.h"
+
+namespace {
+
+using explorer::Chain;
+using explorer::Scene;
+using explorer::SceneWindow;
+
+bool performable(const std::string& e) {
+  for (const char* p : {"cmd ", "bar ", "urgent", "act ", "sim ", "during ", "kill", "close-main", "look", "panel ",
+                        "win ", "box ", "key ", "push ", "shut ", "type ", "ctl ", "restart-old ", "down "})
+    if (e.rfind(p, 0) == 0) return true;
+  return false;
+}
+
+TEST(ExplorerChains, EveryChainPlaysToItsEndAsEventLines) {
+  std::set<std::string> families;
+  for (const auto& [name, homes] : Chain::catalogue()) families.insert(homes.begin(), homes.end());
+  std::set<std::string> played;
+  for (std::uint64_t seed = 0; seed < 40; ++seed)
+    for (const std::string& f : families) {
+      std::mt19937_64 rng(seed);
+      Scene s;
+      s.family = seed % 2 ? 7 : 28;
+      s.serial = 4660;
+      Chain c(rng, f, s);
+      ASSERT_FALSE(c.empty()) << f;
+      played.insert(c.name());
+      int n = 0;
+      for (std::string e = c.next(s); !e.empty(); e = c.next(s), ++n) {
+        EXPECT_TRUE(performable(e)) << c.name() << ": " << e;
+        ASSERT_LT(n, 40) << c.name();
+      }
+      EXPECT_GT(n, 1) << c.name();
+    }
+  EXPECT_EQ(played.size(), Chain::catalogue().size()) << "every chain is drawn by some family";
+}
+
+TEST(ExplorerChains, LinesChosenFromWhatIsOpen) {
+  std::mt19937_64 rng(3);
+  Scene s;
+  s.family = 7;
+  // Find the chain that asks for a reset and Urgent, then Yes.
+  for (std::uint64_t seed = 0; seed < 200; ++seed) {
+    std::mt19937_64 r(seed);
+    Chain c(r, "stats", s);
+    if (c.name() != "a reset confirmed after another implant came") continue;
+    std::vector<std::string> lines;
+    Scene open = s;
+    open.boxes = 1;
+    open.open = {SceneWindow{"FstatNWindow", {"Print", "Read", "Reset", "Close"}},
+                 SceneWindow{"MessageBoxDialog", {"Yes", "No"}}};
+    for (std::string e = c.next(open); !e.empty(); e = c.next(open)) lines.push_back(e);
+    // The box standing is answered first where the line asks for a clear way ("!cmd 0"), and
+    // "@yes" answers the question with its Yes.
+    EXPECT_EQ(lines.front(), "box 0");
+    EXPECT_NE(std::find(lines.begin(), lines.end(), "box 0"), lines.end());
+    return;
+  }
+  FAIL() << "no seed drew the reset chain";
+}
+
+// A box the read raised (a test not ended, an unknown model) stands before the report is opened:
+// the chains that need the report answer it first, or the report never opens and the chain is
+// spent on lines with nothing to act on.
+TEST(ExplorerChains, TheReportChainsClearTheReadsBoxBeforeOpeningTheReport) {
+  for (const char* wanted : {"typed data, Escape, the close", "the report saved, then urgent, then the close"}) {
+    bool drawn = false;
+    for (std::uint64_t seed = 0; seed < 400 && !drawn; ++seed) {
+      std::mt19937_64 r(seed);
+      Scene s;
+      Chain c(r, "docs", s);
+      if (c.name() != wanted) continue;
+      drawn = true;
+      Scene box = s;
+      box.boxes = 1;
+      box.open = {SceneWindow{"MessageBoxDialog", {"OK"}}};
+      // Its read first, with nothing in the way; then the box the read raised.
+      EXPECT_EQ(c.next(s), "cmd 0") << wanted;
+      EXPECT_EQ(c.next(box), "box 0") << wanted;
+      EXPECT_EQ(c.next(s), "bar 17") << wanted;
+    }
+    EXPECT_TRUE(drawn) << "no seed drew " << wanted;
+  }
+}
+
+}  // namespace

@@ -1,0 +1,70 @@
+// A document's implant values as pdftotext lays them out, row by row, in the report's two layouts
+// and the follow-up sheet (lines as the program's documents print them).
+#include <gtest/gtest.h>
+
+#include "document_values.h"
+
+namespace {
+
+using explorer::DocumentRow;
+
+struct RowsCase {
+  const char* name;
+  const char* text;
+  // label: values joined by "|", in the order read
+  std::vector<std::pair<QString, QString>> rows;
+};
+
+TEST(ExplorerDocumentValues, EveryLayoutIsReadRowByRow) {
+  const RowsCase cases[] = {
+      {"the report, two chambers",
+       "          Rate:                       60 BPM                              Mode:                          DDD\n"
+       "           ---                 RA                 RV                     PVARP:                         258 ms\n"
+       "      Amplitude:              5.0 V              5.0 V                 Hysteresis:\n"
+       "     Pulse Width:            0.4 ms             0.4 ms                 Upper Rate:                      119 BPM\n"
+       "      Sensitivity:           1.0 mV             1.8 mV                  Pace AVI:                       141 ms\n"
+       "      Refractory:            258 ms             336 ms                UR Behavior:                      Wenkebk\n",
+       {{"Rate", "60 BPM"}, {"PVARP", "258 ms"}, {"Amplitude", "5.0 V|5.0 V"}, {"Pulse Width", "0.4 ms|0.4 ms"},
+        {"Upper Rate", "119 BPM"}, {"Sensitivity", "1.0 mV|1.8 mV"}, {"Pace AVI", "141 ms"},
+        {"Refractory", "258 ms|336 ms"}}},
+      {"the report, one chamber",
+       "      Amplitude:                      5.0 V                      Hysteresis:                         OFF\n"
+       "     Pulse Width:                    0.5 ms                      Upper Rate:                         -----\n"
+       "      Sensitivity:                   .8 mV\n",
+       {{"Amplitude", "5.0 V"}, {"Pulse Width", "0.5 ms"}, {"Sensitivity", ".8 mV"}}},
+      {"the report of the newer families, beside the patient's data",
+       "   DX  --   City/Country   A Amplitude        5V                  5V                 Blanking        68ms\n"
+       "   --                      A Pulse Width      0.4 ms              0.4 ms             UR Behavior     Wenckebach\n"
+       "   Age 42                  A Refractory       250 ms              325 ms             Upper Rate      120 BPM\n",
+       {{"Amplitude", "5 V|5 V"}, {"Blanking", "68 ms"}, {"Pulse Width", "0.4 ms|0.4 ms"},
+        {"Refractory", "250 ms|325 ms"}, {"Upper Rate", "120 BPM"}}},
+      {"the follow-up sheet",
+       "         Voltage:                  5.0 V.             5.0 V.                        .\n"
+       "        Sensitity:                1.0 mV.            1.8 mV.                        .\n"
+       "      AV / PV Delay :             141 ms.            131 ms.                        .\n"
+       "      AV / PV Delay :              -----.              -----.                     .\n",
+       {{"Voltage", "5.0 V|5.0 V"}, {"Sensitity", "1.0 mV|1.8 mV"}, {"AV / PV Delay", "141 ms|131 ms"}}},
+  };
+  for (const RowsCase& c : cases) {
+    std::vector<std::pair<QString, QString>> got;
+    for (const DocumentRow& r : explorer::document_rows(QString::fromUtf8(c.text)))
+      got.emplace_back(r.label, r.values.join('|'));
+    EXPECT_EQ(got, c.rows) << c.name;
+  }
+}
+
+TEST(ExplorerDocumentValues, ARowStandsForItsChambersControls) {
+  DocumentRow two{"Pulse Width", {"0.4 ms", "0.4 ms"}, {}};
+  EXPECT_EQ(explorer::controls_of(two), (QStringList{"pulse_width_button", "ventricular_pulse_width_button"}));
+  DocumentRow one{"Pulse Width", {"0.5 ms"}, {}};
+  EXPECT_EQ(explorer::controls_of(one), QStringList{"pulse_width_button"});
+  DocumentRow delays{"AV / PV Delay", {"141 ms", "131 ms"}, {}};
+  EXPECT_EQ(explorer::controls_of(delays), (QStringList{"paced_av_delay_button", "sensed_av_delay_button"}));
+  DocumentRow three{"Rate", {"60 BPM", "70 BPM"}, {}};
+  EXPECT_TRUE(explorer::controls_of(three).isEmpty());
+  EXPECT_EQ(explorer::leading_number(QStringLiteral(" .8 mV")), 0.8);
+  EXPECT_EQ(explorer::leading_number(QStringLiteral(" 60 BPM")), 60.0);
+  EXPECT_FALSE(explorer::leading_number(QStringLiteral("---")));
+}
+
+}  // namespace

@@ -1,0 +1,31 @@
+// Which panel controls a rule of the family's rule set judges together.
+#include <gtest/gtest.h>
+
+#include "rule_pairs.h"
+
+namespace {
+
+struct PairCase {
+  int family;
+  const char* a;
+  const char* b;
+  bool paired;
+};
+
+TEST(ExplorerRulePairs, ARuleJudgesItsControlsTogether) {
+  const PairCase cases[] = {
+      {7, "rate_bpm_button", "upper_rate_button", true},         // basic rate below upper rate
+      {7, "dynamic_av_delay(0)", "paced_av_delay_button", true},  // the AV delays' order
+      {7, "sensor_rate_button", "rate_bpm_button", false},        // no rate response on 7
+      {28, "sensor_rate_button", "refractory_button", true},
+      {25, "sensor_rate_button", "rate_ms_button", true},
+      {2, "upper_rate_button", "refractory_button", true},
+      {2, "pvarp_button", "rate_bpm_button", false},
+      {12, "rate_bpm_button", "rate_bpm_button", false},  // a control is not its own pair
+      {99, "rate_bpm_button", "upper_rate_button", false},
+  };
+  for (const PairCase& c : cases)
+    EXPECT_EQ(explorer::paired_by_a_rule(c.family, c.a, c.b), c.paired) << c.family << " " << c.a << " " << c.b;
+}
+
+}  // namespace
