@@ -28,7 +28,9 @@
 #include "link/reset_activity.h"
 #include "common/ui/blocking_windows.h"
 #include "common/ui/fit_screen.h"
+#include "link/owed_end_read.h"
 #include "link/owed_pacing_end.h"
+#include "link/owed_urgent_entries.h"
 #include "link/urgent_first.h"
 #include "link/urgent_programming.h"
 #include "logs/command_log_format.h"
@@ -213,22 +215,14 @@ ProgrammerApp::ProgrammerApp(PortLister lister, QString splash_picture) {
   // What implants were owed when the program last ended, closed or not, comes back with them.
   set_owed_folder(data_owed_folder());
   load_owed(st_);
-  // What cannot be kept there is told once, in a box of its own, when no exchange or box runs.
-  set_owed_write_failure_handler([this](const QString& text) {
-    constexpr int kLookAgainMs = 50;
-    auto* look = new QTimer(window_.get());
-    look->setInterval(kLookAgainMs);
-    QObject::connect(look, &QTimer::timeout, window_.get(), [this, look, text] {
-      if (st_.command_running || blocking::loops_running() > 0) return;
-      look->stop();
-      look->deleteLater();
-      MessageRequest box;
-      box.text = text.toStdString();
-      box.icon = "crit";
-      message_box().ask(box);
-    });
-    look->start();
-  });
+  note_urgent_sets(st_);
+  // A set an implant may hold whose taker no read confirmed (the program ended before the read
+  // after it): told once, in a box of its own; the title says it while it stays owed.
+  if (unconfirmed_sets_owed(st_))
+    tell_when_idle([this] { return unconfirmed_sets_owed(st_) ? unconfirmed_sets_at_start_text(st_) : QString(); },
+                   true);
+  // What cannot be kept there is told once, in a box of its own.
+  set_owed_write_failure_handler([this](const QString& text) { tell_when_idle([text] { return text; }, false); });
 
   MainWindow* w = window_.get();
   splash_ = std::make_unique<SplashWindow>(
@@ -647,6 +641,25 @@ void ProgrammerApp::wire_window() {
   });
 }
 
+void ProgrammerApp::tell_when_idle(std::function<QString()> text, bool once_shown) {
+  constexpr int kLookAgainMs = 50;
+  auto* look = new QTimer(window_.get());
+  look->setInterval(kLookAgainMs);
+  QObject::connect(look, &QTimer::timeout, window_.get(), [this, look, once_shown, text = std::move(text)] {
+    if (once_shown && (!window_->isVisible() || (splash_ && splash_->isVisible()))) return;
+    if (st_.command_running || blocking::loops_running() > 0) return;
+    look->stop();
+    look->deleteLater();
+    const QString said = text();
+    if (said.isEmpty()) return;
+    MessageRequest box;
+    box.text = said.toStdString();
+    box.icon = "crit";
+    message_box().ask(box);
+  });
+  look->start();
+}
+
 bool ProgrammerApp::end_owed_threshold_at_close() {
   // Only the end the implant in hand (as last read) owes, and only while nothing else runs and
   // the interface can be reached.
@@ -895,9 +908,16 @@ void ProgrammerApp::wire_handlers() {
   urgent.interrogate = [this] {
     // The implant in hand owes a test's End: the read says whether the interface's set settled it.
     const UrgentLeftTest left_test(st_);
-    // The interface's own set leaves a threshold test it runs going: it is ended first.
+    // The interface's own set leaves a threshold test it runs going, and temporary pacing an
+    // implant may still run (started before a crash) goes on over it: both are ended first, on
+    // the implant the interface names under the wand, before the read.
     try {
       CommandContext c{st_, link_, *command_fx_, logs_->writer};
+      if (end_owed_pacing_under_wand(c) == PacingEnd::PortGone) {
+        supervisor_->link_lost_exit();
+        return;
+      }
+      window_->refresh();
       if (end_interface_test_after_urgent_result(c) == CommandEnd::LinkLost) return;
     } catch (const std::exception& e) {
       report_error(load_lang_string(st_, 202), QString::fromUtf8(e.what()), true);

@@ -5,6 +5,7 @@
 #include "common/lang_strings.h"
 #include "common/ui/blocking_windows.h"
 #include "common/message_box.h"
+#include "common/owed_fields.h"
 #include "logs/log_view.h"
 #include "mainwin/core/panel_captions.h"
 #include "mainwin/core/screen_geometry.h"
@@ -349,16 +350,33 @@ void WindowCommandEffects::show_wuno_label() {
   w_.refresh();
 }
 
-QString WindowCommandEffects::threshold_value_caption(ThresholdChannel channel, int value) {
-  // The family screen's own caption of the value, drawn over a copy: the implant in hand's
-  // values with this one value put in.
-  ProgramState copy = w_.state();
-  channel_value(copy.pm, channel) = value;
-  const Ctl button = channel == ThresholdChannel::PulseWidthA    ? Ctl::pulse_width_button
-                     : channel == ThresholdChannel::SensitivityA ? Ctl::sensitivity_button
-                     : channel == ThresholdChannel::PulseWidthV  ? Ctl::ventricular_pulse_width_button
-                                                                 : Ctl::ventricular_sensitivity_button;
-  return implant_panel(copy, w_.view()).panel[button].caption.trimmed();
+QString WindowCommandEffects::field_value_caption(int field, double value) {
+  // The buttons that show the values a threshold test sets (its row and the values it lowers).
+  static const std::pair<std::string_view, Ctl> kButtons[] = {
+      {"mode_idx", Ctl::mode_button},
+      {"rate_idx", Ctl::rate_bpm_button},
+      {"amp_a_idx", Ctl::amplitude_button},
+      {"amp_v_idx", Ctl::ventricular_amplitude_button},
+      {"amp_lv_idx", Ctl::lv_amplitude_button},
+      {"pw_a_idx", Ctl::pulse_width_button},
+      {"pw_v_idx", Ctl::ventricular_pulse_width_button},
+      {"pw_lv_idx", Ctl::lv_pulse_width_button},
+      {"sens_a_idx", Ctl::sensitivity_button},
+      {"sens_v_idx", Ctl::ventricular_sensitivity_button},
+      {"pavi_idx", Ctl::paced_av_delay_button},
+      {"savi_idx", Ctl::sensed_av_delay_button},
+      {"urate_idx", Ctl::upper_rate_button},
+  };
+  const std::string_view name = param_field_name(field);
+  for (const auto& [shown, button] : kButtons) {
+    if (shown != name) continue;
+    // The family screen's own caption of the value, drawn over a copy: the implant in hand's
+    // values with this one value put in.
+    ProgramState copy = w_.state();
+    set_param_field(copy.pm, field, value);
+    return implant_panel(copy, w_.view()).panel[button].caption.trimmed();
+  }
+  return QString::number(value);
 }
 
 void WindowCommandEffects::maximise_main_window() {
