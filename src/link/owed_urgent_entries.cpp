@@ -71,40 +71,46 @@ QString moment(const QDateTime& at) {
 
 }  // namespace
 
-int owe_urgent_entry(ProgramState& st, const QString& text, bool is_err, int plus_kind,
-                     const QDateTime& at) {
-  qCInfo(lcCommands).noquote() << "entry" << text << "waits for a read that identifies the pacemaker";
+namespace {
+
+// Owes `e` (its id given here), on disk at once: a close or a crash before the read does not lose
+// it.
+int owe(ProgramState& st, OwedUrgentEntry e) {
+  e.namings_before = st.namings_of_unread;
+  e.id = next_id();
+  st.owed_urgent_entries.push_back(e);
+  save_owed(st);
+  return e.id;
+}
+
+OwedUrgentEntry entry_of(const QString& text, bool is_err, int plus_kind, const QDateTime& at) {
   OwedUrgentEntry e;
   e.text = text;
   e.is_err = is_err;
   e.plus_kind = plus_kind;
   e.at = at;
+  return e;
+}
+
+}  // namespace
+
+int owe_urgent_entry(ProgramState& st, const QString& text, bool is_err, int plus_kind,
+                     const QDateTime& at) {
+  qCInfo(lcCommands).noquote() << "entry" << text << "waits for a read that identifies the pacemaker";
+  OwedUrgentEntry e = entry_of(text, is_err, plus_kind, at);
   e.named_when_sent = st.unread_implant_named;
-  e.namings_before = st.namings_of_unread;
-  e.id = next_id();
-  st.owed_urgent_entries.push_back(e);
-  // On disk at once: a close or a crash before the read does not lose it.
-  save_owed(st);
-  return e.id;
+  return owe(st, e);
 }
 
 int owe_unconfirmed_set(ProgramState& st, const QString& text, bool is_err, int plus_kind,
                         const std::optional<NamedImplant>& named, bool next_read_files,
                         const QDateTime& at) {
   qCInfo(lcCommands).noquote() << "set" << text << "owed until evidence names the pacemaker that took it";
-  OwedUrgentEntry e;
-  e.text = text;
-  e.is_err = is_err;
-  e.plus_kind = plus_kind;
-  e.at = at;
+  OwedUrgentEntry e = entry_of(text, is_err, plus_kind, at);
   e.named_when_sent = named;
-  e.namings_before = st.namings_of_unread;
   e.unconfirmed_set = true;
   e.next_read_files = next_read_files;
-  e.id = next_id();
-  st.owed_urgent_entries.push_back(e);
-  save_owed(st);
-  return e.id;
+  return owe(st, e);
 }
 
 OwedUrgentEntry* owed_urgent_entry(ProgramState& st, int id) {

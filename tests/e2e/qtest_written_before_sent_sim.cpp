@@ -35,6 +35,7 @@
 #include "child_program.h"
 #include "command_log_file.h"
 #include "common/families.h"
+#include "owed_end_child.h"
 #include "owed_files.h"
 #include "owed_texts.h"
 #include "picker_steps.h"
@@ -49,6 +50,7 @@ namespace {
 enum class Case {
   KillInStep,
   KillInUrgentRead,
+  KillInUrgentReadUnconfirmed,
   KillInPacingStart,
   WandMovedBeforeUrgent,
   WandMovedBeforeStep,
@@ -63,6 +65,8 @@ const char* name_of(Case c) {
   switch (c) {
     case Case::KillInStep: return "killed inside a step";
     case Case::KillInUrgentRead: return "killed inside the read after Urgent";
+    case Case::KillInUrgentReadUnconfirmed:
+      return "killed inside the read after Urgent, the question after the set lost";
     case Case::KillInPacingStart: return "killed inside the pacing start, then the urgent key";
     case Case::WandMovedBeforeUrgent: return "the wand moved before the urgent set, the read after lost";
     case Case::WandMovedBeforeStep: return "the wand moved before a step, the question after lost";
@@ -239,14 +243,7 @@ int run_child(int argc, char** argv) {
   set_message_box(&box);
   MainWindow& w = programmer.window();
   ProgramState& st = programmer.state();
-  programmer.start();
-  if (!QTest::qWaitFor([&] { return st.link_seen && w.command_button(Ctl::interrogate_button)->isEnabled(); },
-                       kLoadedWaitMs))
-    return fail("no link");
-  QTest::mouseClick(w.command_button(Ctl::interrogate_button), Qt::LeftButton);
-  if (!QTest::qWaitFor([&] { return st.model_code == family && st.serial_no == serial && !st.command_running; },
-                       kLoadedWaitMs))
-    return fail("not read");
+  if (const std::string why = child_started_and_read(programmer, family, serial); !why.empty()) return fail(why);
   ThresholdWindow* t = nullptr;
   TempPacingWindow* pacing = nullptr;
   if (scenario == "step" || scenario == "row") {
@@ -309,7 +306,8 @@ class WrittenBeforeSent : public QObject {
   void aDeathLeavesARecordAndAnEndGivesEverythingBack_data() {
     QTest::addColumn<int>("family");
     QTest::addColumn<Case>("what");
-    const Case all[] = {Case::KillInStep,     Case::KillInUrgentRead, Case::KillInPacingStart,
+    const Case all[] = {Case::KillInStep,     Case::KillInUrgentRead, Case::KillInUrgentReadUnconfirmed,
+                        Case::KillInPacingStart,
                         Case::WandMovedBeforeUrgent, Case::WandMovedBeforeStep, Case::RowEndRefused,
                         Case::RowKilled,      Case::RowClosed,        Case::OldLayout1,
                         Case::OldLayout2};
@@ -363,6 +361,19 @@ class WrittenBeforeSent : public QObject {
     // The child, readied for `scenario`.
     const auto child_ready = [&](const char* scenario) {
       return start_child(child, sim, data.path(), scenario, a_implant) && next_line(child) == QStringLiteral("ready");
+    };
+    // The child's Urgent goes out, the implant takes the set, and the child is killed once the
+    // read after it is on its way (its reply held back).
+    const auto killed_inside_the_read_after_urgent = [&] {
+      if (!control(sim, "delay 1 10000")) return false;
+      const std::size_t log_from = sim.log_text().size();
+      child.write("go\n");
+      const bool killed = kill_when([&] {
+        const std::string since = sim.log_text().substr(log_from);
+        const std::size_t set = since.find("rx 0B ");
+        return set != std::string::npos && since.find("rx 01 ", set) != std::string::npos;
+      });
+      return control(sim, "delay 1 0") && killed;
     };
     std::unique_ptr<AppOnSim> app;
     const auto start_app = [&] {
@@ -433,15 +444,7 @@ class WrittenBeforeSent : public QObject {
         // The set is taken and the read after it is on its way when the program dies: the entry is
         // in the implant's log already, stamped when it took the set.
         QVERIFY(child_ready("urgent"));
-        QVERIFY(control(sim, "delay 1 10000"));
-        const std::size_t log_from = sim.log_text().size();
-        child.write("go\n");
-        QVERIFY(kill_when([&] {
-          const std::string since = sim.log_text().substr(log_from);
-          const std::size_t set = since.find("rx 0B ");
-          return set != std::string::npos && since.find("rx 01 ", set) != std::string::npos;
-        }));
-        QVERIFY(control(sim, "delay 1 0"));
+        QVERIFY(killed_inside_the_read_after_urgent());
         QCOMPARE(sim_image(sim), power_on);
         SAME_TEXTS(entry_texts_of_serial(a_implant.serial), QStringList({kRead, kUrgentOk}));
         QCOMPARE(owed_names(), QStringList{});
@@ -453,6 +456,44 @@ class WrittenBeforeSent : public QObject {
         QCOMPARE(a.w().windowTitle(), base);
         SAME_TEXTS(entry_texts_of_serial(a_implant.serial), QStringList({kRead, kUrgentOk, kRead}));
         QCOMPARE(sim_image(sim), power_on);
+        break;
+      }
+
+      case Case::KillInUrgentReadUnconfirmed: {
+        // The set is taken, the question after it gets no answer, and the read after it is on its
+        // way when the program dies: nothing confirmed which implant took the set. It is on disk
+        // as such; the program started next tells it (a box, the title) and asks at the read of an
+        // implant whether that one took it.
+        QVERIFY(child_ready("urgent"));
+        QVERIFY(control(sim, "when 11 drop-reply-to 2"));
+        QVERIFY(killed_inside_the_read_after_urgent());
+        QCOMPARE(sim_image(sim), power_on);
+        SAME_TEXTS(entry_texts_of_serial(a_implant.serial), QStringList{kRead});
+        QCOMPARE(owed_names(), QStringList{QStringLiteral("unidentified.owe")});
+        const OwedFile u = read_owed(QStringLiteral("unidentified.owe"));
+        QVERIFY(u.whole);
+        QCOMPARE(u.urgent, QStringList{kUrgentOk});
+        QCOMPARE(u.urgent_what, std::vector<int>{1});
+        QCOMPARE(u.urgent_named, std::vector<int>{a_implant.serial});
+        const QString line = owed_line(kUrgentOk, u.urgent_at[0], a_implant.serial);
+        app = std::make_unique<AppOnSim>(sim);
+        AppOnSim& a = *app;
+        QVERIFY(a.started());
+        QTRY_VERIFY_WITH_TIMEOUT(a.asked("When the program last ended") > 0, kLoadedWaitMs);
+        SAME_TEXTS(boxes_since(a, 0),
+                   QStringList{QStringLiteral("When the program last ended, a pacemaker under the wand may have "
+                                              "taken what was sent, and no read confirmed which pacemaker took "
+                                              "it:\n%1\nRead the pacemaker that took it: the program then asks "
+                                              "whether it was that pacemaker.")
+                                   .arg(line)});
+        QVERIFY(a.w().windowTitle().endsWith(kUnconfirmedMark));
+        a.box.answer("No read has confirmed", {1});
+        const std::size_t from = a.box.asked.size();
+        QVERIFY(a.interrogate(family, a_implant.serial));
+        SAME_TEXTS(boxes_since(a, from), QStringList{question_box({line}, a_implant.serial)});
+        QCOMPARE(a.w().windowTitle(), base);
+        SAME_TEXTS(entry_texts_of_serial(a_implant.serial), QStringList({kRead, kRead, kClinicianNote, kUrgentOk}));
+        QCOMPARE(owed_names(), QStringList{});
         break;
       }
 

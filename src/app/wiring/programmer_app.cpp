@@ -914,7 +914,7 @@ void ProgrammerApp::wire_handlers() {
     try {
       CommandContext c{st_, link_, *command_fx_, logs_->writer};
       if (end_owed_pacing_under_wand(c) == PacingEnd::PortGone) {
-        supervisor_->link_lost_exit();
+        c.fx.link_lost();
         return;
       }
       window_->refresh();
