@@ -280,6 +280,7 @@ StepEnd ThresholdRun::on_start_step_clicked() {
 }
 
 StepEnd ThresholdRun::step() {
+  before_step_.reset();
   // A set that breaks a rule is never sent, whatever asks for the step (Start, an automatic step,
   // a retry): its box has been shown, and the step waits until the set passes.
   if (st_.rules_refuse) return StepEnd::Refused;
@@ -522,6 +523,7 @@ ThresholdRun::Exchange ThresholdRun::await_step_reply(std::uint8_t code) {
     const bool began = !st_.thr.running;
     st_.thr.running = true;
     owe_step();
+    before_step_.reset();  // taken: nothing to put back
     outcome_noted_ = false;
     not_ended_noted_ = false;
     if (st_.thr.auto_on) automatic_outcome_owed_ = true;
