@@ -632,3 +632,21 @@ INSTANTIATE_TEST_SUITE_P(
                        },
                        "Owed/28-4660.owe"}),
     [](const ::testing::TestParamInfo<UnwritableCase>& i) { return std::string(i.param.name); });
+
+// A program started later is something between a set and any read: the set comes back owed as
+// not confirmed, and no read of the new program files it by itself.
+TEST(OwedStore, ASetTheNextReadWouldHaveFiledComesBackUnconfirmed) {
+  Folder folder;
+  ASSERT_TRUE(folder.dir.isValid());
+  ProgramState st;
+  st.owed_urgent_entries.push_back(entry("Urgent Programming OK", false, 3, 99, NamedImplant{28, 18, 52}));
+  st.owed_urgent_entries.back().unconfirmed_set = true;
+  st.owed_urgent_entries.back().next_read_files = true;
+  ASSERT_TRUE(save_owed(st));
+  ProgramState later;
+  set_owed_folder(folder.path());
+  EXPECT_TRUE(load_owed(later).isEmpty());
+  ASSERT_EQ(later.owed_urgent_entries.size(), 1u);
+  EXPECT_TRUE(same(later.owed_urgent_entries[0], st.owed_urgent_entries[0]));
+  EXPECT_FALSE(later.owed_urgent_entries[0].next_read_files);
+}

@@ -259,3 +259,49 @@ TEST(UnconfirmedSets, TheQuestionNamesEachSetAndTheImplantRead) {
                            "Did this pacemaker (serial number 4661) take it? Yes stores it in this "
                            "pacemaker's log; No keeps it owed until the pacemaker that took it is read."));
 }
+
+// Owed together: a refusal, a set from an earlier call (no read followed it with nothing between),
+// and the set this read follows. The read files the refusal and its own set; the earlier set only
+// the clinician's Yes files, and the box names only that one.
+TEST(UnconfirmedSets, TheReadFilesOnlyTheSetItFollows) {
+  const QDateTime earlier(QDate(2026, 3, 4), QTime(9, 0, 5));
+  ProgramState st;
+  st.answered_implant = ImplantIdentity{28, 28, 4660};
+  owe_unconfirmed_set(st, QStringLiteral("Urgent Programming outcome unknown"), true, 0, kNamedC, false, earlier);
+  owe_urgent_entry(st, QStringLiteral("Urgent Programming Error"), true, 0, kRefused);
+  owe_unconfirmed_set(st, QStringLiteral("Urgent Programming OK"), false, 3, kNamedB, true, kTaken);
+  const int before = st.replies_identified;
+  st.answered_implant = ImplantIdentity{28, 28, 4661};
+  ++st.replies_identified;
+  LinesLog log;
+  file_owed_urgent_entries(st, log, before);
+  // The refusal went out with nobody named: the note says so, stamped as the first entry.
+  EXPECT_EQ(log.lines, (std::vector<std::string>{"plus Urgent set not identified when sent kind 0",
+                                                 "plus Urgent Programming Error kind 0 error",
+                                                 "plus Urgent Programming OK kind 3"}));
+  EXPECT_EQ(log.times, (std::vector<QDateTime>{kRefused, kRefused, kTaken}));
+  ASSERT_EQ(st.owed_urgent_entries.size(), 1u);
+  EXPECT_EQ(st.owed_urgent_entries[0].at, earlier);
+
+  QueueBox box;
+  set_message_box(&box);
+  box.answers = {1};
+  FakePort port;
+  RecordingEffects fx;
+  RecordingLog recorded;
+  CommandContext ctx{st, port, fx, recorded};
+  ask_about_unconfirmed_sets(ctx, before);
+  set_message_box(nullptr);
+  ASSERT_EQ(box.asked.size(), 1u);
+  EXPECT_EQ(box.asked[0].text,
+            "No read has confirmed which pacemaker took what was sent here:\n"
+            "- Urgent Programming outcome unknown, 04/03/2026 09:00:05, sent while serial number 4662 "
+            "was named under the wand\n"
+            "Did this pacemaker (serial number 4661) take it? Yes stores it in this pacemaker's log; No "
+            "keeps it owed until the pacemaker that took it is read.");
+  std::vector<std::string> answered;
+  for (const RecordedEntry& e : recorded.entries) answered.push_back(e.text);
+  EXPECT_EQ(answered, (std::vector<std::string>{"Taker confirmed by the clinician",
+                                                "Urgent Programming outcome unknown"}));
+  EXPECT_TRUE(st.owed_urgent_entries.empty());
+}
