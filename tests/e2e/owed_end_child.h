@@ -12,6 +12,7 @@
 #include <thread>
 
 #include "app_on_sim.h"
+#include "child_program.h"
 #include "common/families.h"
 #include "threshold/ui/threshold_window.h"
 
@@ -45,12 +46,7 @@ inline int run_owed_end_child(int argc, char** argv) {
   const int family = std::atoi(argv[2]);
   const int serial = std::atoi(argv[3]);
   std::atomic<int> lines{0};
-  std::thread reader([&lines] {
-    std::string line;
-    while (std::getline(std::cin, line))
-      if (line == "end") ++lines;
-  });
-  reader.detach();
+  count_lines_from_stdin("end", lines);
   const auto say = [](const std::string& s) { std::cout << s << std::endl; };
   const auto fail = [&say](const std::string& why) {
     say(why);

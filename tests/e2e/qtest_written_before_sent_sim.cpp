@@ -226,12 +226,7 @@ int run_child(int argc, char** argv) {
   const int family = std::atoi(argv[3]);
   const int serial = std::atoi(argv[4]);
   std::atomic<int> gos{0};
-  std::thread reader([&gos] {
-    std::string line;
-    while (std::getline(std::cin, line))
-      if (line == "go") ++gos;
-  });
-  reader.detach();
+  count_lines_from_stdin("go", gos);
   const auto say = [](const std::string& s) { std::cout << s << std::endl; };
   const auto fail = [&say](const std::string& why) {
     say(why);
@@ -282,18 +277,6 @@ int run_child(int argc, char** argv) {
   return app.exec();
 }
 
-// Starts the child for SCENARIO on the simulator's DEVICE with DATA as its data folder.
-bool start_child(QProcess& child, RunningSim& sim, const QString& data, const char* scenario, const Implant& i) {
-  QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-  env.insert("PROGRAMMER_PORT", QString::fromStdString(sim.device()));
-  env.insert("XDG_DATA_HOME", data);
-  env.insert("QT_QPA_PLATFORM", "offscreen");
-  child.setProcessEnvironment(env);
-  child.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-  child.start(QCoreApplication::applicationFilePath(),
-              {"--child", QString::fromLatin1(scenario), QString::number(i.family), QString::number(i.serial)});
-  return child.waitForStarted(kLoadedWaitMs);
-}
 
 }  // namespace
 
@@ -360,7 +343,7 @@ class WrittenBeforeSent : public QObject {
     };
     // The child, readied for `scenario`.
     const auto child_ready = [&](const char* scenario) {
-      return start_child(child, sim, data.path(), scenario, a_implant) && next_line(child) == QStringLiteral("ready");
+      return start_child_program(child, sim.device(), data.path(), a_implant.family, a_implant.serial, {QString::fromLatin1(scenario)}) && next_line(child) == QStringLiteral("ready");
     };
     // The child's Urgent goes out, the implant takes the set, and the child is killed once the
     // read after it is on its way (its reply held back).
