@@ -343,7 +343,9 @@ class WrittenBeforeSent : public QObject {
     };
     // The child, readied for `scenario`.
     const auto child_ready = [&](const char* scenario) {
-      return start_child_program(child, sim.device(), data.path(), a_implant.family, a_implant.serial, {QString::fromLatin1(scenario)}) && next_line(child) == QStringLiteral("ready");
+      return start_child_program(child, sim.device(), data.path(), a_implant.family, a_implant.serial,
+                                 {QString::fromLatin1(scenario)}) &&
+             next_line(child) == QStringLiteral("ready");
     };
     // The child's Urgent goes out, the implant takes the set, and the child is killed once the
     // read after it is on its way (its reply held back).
@@ -357,6 +359,10 @@ class WrittenBeforeSent : public QObject {
         return set != std::string::npos && since.find("rx 01 ", set) != std::string::npos;
       });
       return control(sim, "delay 1 0") && killed;
+    };
+    // The threshold test window of the implant in hand, opened from the toolbar.
+    const auto open_test = [](AppOnSim& a) -> ThresholdWindow* {
+      return a.toolbar(9) ? a.app().threshold_window() : nullptr;
     };
     std::unique_ptr<AppOnSim> app;
     const auto start_app = [&] {
@@ -407,8 +413,7 @@ class WrittenBeforeSent : public QObject {
                                                                      pw_caption(pw_field(programmed)))})
                                   : owed_end_read_box(a_implant.serial)});
         QCOMPARE(a.w().windowTitle(), base + kEndOwedMark);
-        QVERIFY(a.toolbar(9));
-        ThresholdWindow* t = a.app().threshold_window();
+        ThresholdWindow* t = open_test(a);
         QVERIFY(t);
         from = a.box.asked.size();
         t->push(ThrCtl::end_button)->click();
@@ -530,8 +535,7 @@ class WrittenBeforeSent : public QObject {
         // End.
         std::vector<int> a_holds = programmed;
         if (dual) {
-          QVERIFY(a.toolbar(9));
-          ThresholdWindow* t = a.app().threshold_window();
+          ThresholdWindow* t = open_test(a);
           QVERIFY(t);
           for (int k = 0; k < 2; ++k) {
             t->push(ThrCtl::start_button)->click();
@@ -605,8 +609,7 @@ class WrittenBeforeSent : public QObject {
         QVERIFY(start_app());
         AppOnSim& a = *app;
         QVERIFY(a.interrogate(family, a_implant.serial));
-        QVERIFY(a.toolbar(9));
-        ThresholdWindow* t = a.app().threshold_window();
+        ThresholdWindow* t = open_test(a);
         QVERIFY(t);
         t->option(ThrOption::PulseWidth)->click();
         t->push(ThrCtl::start_button)->click();
@@ -681,8 +684,7 @@ class WrittenBeforeSent : public QObject {
           QVERIFY(start_app());
           AppOnSim& a = *app;
           QVERIFY(a.interrogate(family, a_implant.serial));
-          QVERIFY(a.toolbar(9));
-          ThresholdWindow* t = a.app().threshold_window();
+          ThresholdWindow* t = open_test(a);
           QVERIFY(t);
           t->option(ThrOption::PulseWidth)->click();
           QVERIFY(set_row_for_the_test(a.app(), t, family));
@@ -744,8 +746,7 @@ class WrittenBeforeSent : public QObject {
         QCOMPARE(a.w().windowTitle(), base + kEndOwedMark);
         QCOMPARE(sim_image(sim), on_test);
         // End gives back every value the test changed: the image from before the test.
-        QVERIFY(a.toolbar(9));
-        ThresholdWindow* t = a.app().threshold_window();
+        ThresholdWindow* t = open_test(a);
         QVERIFY(t);
         from = a.box.asked.size();
         const QStringList log_before_end = entry_texts_of_serial(a_implant.serial);
@@ -797,8 +798,7 @@ class WrittenBeforeSent : public QObject {
         SAME_TEXTS(entry_texts_of_serial(a_implant.serial),
                    dual ? QStringList({kRead, kRead, kValuesGone}) : QStringList({kRead, kRead}));
         QCOMPARE(owed_names(), dual ? QStringList{} : QStringList{a_file});
-        QVERIFY(a.toolbar(9));
-        ThresholdWindow* t = a.app().threshold_window();
+        ThresholdWindow* t = open_test(a);
         QVERIFY(t);
         const std::size_t frames_from = frames_now(sim);
         from = a.box.asked.size();
