@@ -7,23 +7,36 @@
 #include <QStandardPaths>
 #include <algorithm>
 #include <cstdint>
+#include <cstring>
 #include <map>
 #include <unistd.h>
 
 #include "common/diagnostics.h"
 #include "common/families.h"
+#include "common/owed_fields.h"
 
 namespace {
 
 constexpr char kMagic[] = "OWED";
-// Version 2 added temporary pacing; files of version 1 are read as owing none. Version 3 keeps
-// the values before the test whole (4 bytes) and adds what the test may have left in each; an End
-// of an older file gives back every value that differs from the one before the test.
-constexpr int kVersion = 3;
+// Version 2 added temporary pacing; files of version 1 are read as owing none. Version 3 kept the
+// four values a test of 5..8 and 10 lowers whole (4 bytes) with what the test may have left in
+// each. Version 4 keeps the implant's whole set before the test and, per value, what the test may
+// have left in it, and whether an urgent entry is a set no reply confirmed the taker of.
+constexpr int kVersion = 4;
+constexpr int kVersionWithLeftValues = 3;
 constexpr int kVersionWithPacing = 2;
 constexpr int kVersionWithoutPacing = 1;
-// What an older file's End may have left: anything but the value before the test.
-constexpr ThresholdTestValues kAnyTestValue{INT32_MIN, INT32_MAX};
+// The four values the records before version 4 kept, in their order, with the side of the value
+// before the test a test value lies on where nothing else is known: a test lowers the pulse width
+// and makes the sensing less sensitive (a higher setting).
+struct OldChannel {
+  const char* field;
+  int side;
+};
+constexpr OldChannel kOldChannels[] = {{"pw_a_idx", -1}, {"sens_a_idx", 1}, {"pw_v_idx", -1}, {"sens_v_idx", 1}};
+// A range of version 3 this wide (a record of version 1 or 2 written again) knew nothing of what
+// the test left.
+constexpr qint64 kWidestKnownRange = 64;
 const QString kExt = QStringLiteral(".owe");
 const QString kUnidentified = QStringLiteral("unidentified");
 
@@ -71,6 +84,12 @@ class Writer {
   void i64(qint64 v) {
     for (int k = 0; k < 8; ++k) u8(int((quint64(v) >> (8 * k)) & 0xFF));
   }
+  void f64(double v) {
+    quint64 bits = 0;
+    static_assert(sizeof bits == sizeof v);
+    std::memcpy(&bits, &v, sizeof v);
+    i64(qint64(bits));
+  }
   void bytes(const QByteArray& b) { out_.append(b); }
   QByteArray take() { return std::move(out_); }
 
@@ -107,6 +126,12 @@ class Reader {
     quint64 u = 0;
     if (!little_endian(8, u)) return false;
     v = qint64(u);
+    return true;
+  }
+  bool f64(double& v) {
+    quint64 u = 0;
+    if (!little_endian(8, u)) return false;
+    std::memcpy(&v, &u, sizeof v);
     return true;
   }
   bool bytes(qsizetype n, QByteArray& out) {
@@ -180,16 +205,21 @@ QByteArray encode_owed_record(const OwedRecord& r) {
   w.u8(r.implant ? r.implant->model_id : 0);
   w.u16(r.implant ? r.implant->serial_no : 0);
   w.u8(r.end ? 1 : 0);
-  const OwedThresholdEnd end = r.end.value_or(OwedThresholdEnd{});
-  for (int v : {end.pw_a, end.sens_a, end.pw_v, end.sens_v}) w.i32(v);
-  for (const ThresholdTestValues& left : end.left) {
-    w.i32(left.low);
-    w.i32(left.high);
+  if (r.end) {
+    w.u8(kParamFieldCount);
+    for (int f = 0; f < kParamFieldCount; ++f) {
+      const ThresholdTestValues& left = r.end->left[std::size_t(f)];
+      w.f64(param_field(r.end->before, f));
+      w.u8(left.side < 0 ? 0xFF : left.side > 0 ? 1 : 0);
+      w.u8(int(left.values.size()));
+      for (double v : left.values) w.f64(v);
+    }
   }
   w.u8(r.temp_pacing ? 1 : 0);
   w.u16(int(r.urgent.size()));
   for (const OwedUrgentEntry& e : r.urgent) {
     w.u8(e.is_err ? 1 : 0);
+    w.u8((e.unconfirmed_set ? 1 : 0) | (e.threshold_step ? 2 : 0));
     w.u8(e.plus_kind);
     w.i64(e.at.isValid() ? e.at.toMSecsSinceEpoch() : -1);
     w.u8(e.named_when_sent ? 1 : 0);
@@ -203,6 +233,58 @@ QByteArray encode_owed_record(const OwedRecord& r) {
   }
   return w.take();
 }
+
+namespace {
+
+// The End of version 4: per value, the value before the test, the side byte and the values left.
+bool read_end(Reader& r, OwedThresholdEnd& end) {
+  int count = 0;
+  if (!r.u8(count) || count != kParamFieldCount) return false;
+  for (int f = 0; f < kParamFieldCount; ++f) {
+    ThresholdTestValues& left = end.left[std::size_t(f)];
+    double before = 0;
+    int side = 0, n = 0;
+    if (!r.f64(before) || !r.u8(side) || !r.u8(n)) return false;
+    if (side != 0 && side != 1 && side != 0xFF) return false;
+    set_param_field(end.before, f, before);
+    left.side = side == 0xFF ? -1 : side;
+    for (int k = 0; k < n; ++k) {
+      double v = 0;
+      if (!r.f64(v)) return false;
+      left.add(v);
+    }
+  }
+  return true;
+}
+
+// The End of versions 1 to 3: the four values before the test (2 bytes each before version 3), and
+// from version 3 the range of what the test may have left in each.
+bool read_old_end(Reader& r, int version, OwedThresholdEnd& end) {
+  int before[4] = {};
+  for (int& v : before)
+    if (version >= kVersionWithLeftValues ? !r.i32(v) : !r.s16(v)) return false;
+  for (std::size_t k = 0; k < 4; ++k) {
+    const int f = param_field_index(kOldChannels[k].field);
+    set_param_field(end.before, f, before[k]);
+    ThresholdTestValues& left = end.left[std::size_t(f)];
+    if (version < kVersionWithLeftValues) {
+      left.side = kOldChannels[k].side;
+      continue;
+    }
+    int low = 0, high = 0;
+    if (!r.i32(low) || !r.i32(high)) return false;
+    if (low > high) continue;
+    if (qint64(high) - qint64(low) > kWidestKnownRange) {
+      left.side = kOldChannels[k].side;
+      continue;
+    }
+    for (int v = low; v <= high; ++v)
+      if (v != before[k]) left.add(v);
+  }
+  return true;
+}
+
+}  // namespace
 
 std::optional<OwedRecord> decode_owed_record(const QByteArray& bytes) {
   Reader r(bytes);
@@ -218,16 +300,9 @@ std::optional<OwedRecord> decode_owed_record(const QByteArray& bytes) {
   if (named) out.implant = OwedImplant{id, serial};
   OwedThresholdEnd end;
   if (!flag(r, owes_end)) return std::nullopt;
-  if (version >= kVersion) {
-    for (int* v : {&end.pw_a, &end.sens_a, &end.pw_v, &end.sens_v})
-      if (!r.i32(*v)) return std::nullopt;
-    for (ThresholdTestValues& left : end.left)
-      if (!r.i32(left.low) || !r.i32(left.high)) return std::nullopt;
-  } else {
-    for (int* v : {&end.pw_a, &end.sens_a, &end.pw_v, &end.sens_v})
-      if (!r.s16(*v)) return std::nullopt;
-    end.left.fill(kAnyTestValue);
-  }
+  // Before version 4 the End's values were there whether one was owed or not.
+  if (version < kVersion ? !read_old_end(r, version, end) : owes_end && !read_end(r, end))
+    return std::nullopt;
   // An End is owed to an implant, never to nobody.
   if (owes_end && !named) return std::nullopt;
   if (owes_end) {
@@ -243,12 +318,15 @@ std::optional<OwedRecord> decode_owed_record(const QByteArray& bytes) {
   for (int k = 0; k < count; ++k) {
     OwedUrgentEntry e;
     bool has_named = false;
-    int kind = 0, n_id = 0, hi = 0, lo = 0, length = 0;
+    int kind = 0, n_id = 0, hi = 0, lo = 0, length = 0, what = 0;
     qint64 at = 0;
     QByteArray text;
-    if (!flag(r, e.is_err) || !r.u8(kind) || !r.i64(at) || !flag(r, has_named) || !r.u8(n_id) ||
-        !r.u8(hi) || !r.u8(lo) || !r.u16(length) || !r.bytes(length, text))
+    if (!flag(r, e.is_err) || (version >= kVersion && (!r.u8(what) || what > 3)) || !r.u8(kind) ||
+        !r.i64(at) || !flag(r, has_named) || !r.u8(n_id) || !r.u8(hi) || !r.u8(lo) ||
+        !r.u16(length) || !r.bytes(length, text))
       return std::nullopt;
+    e.unconfirmed_set = (what & 1) != 0;
+    e.threshold_step = (what & 2) != 0;
     e.plus_kind = kind;
     if (at != -1) e.at = QDateTime::fromMSecsSinceEpoch(at);
     if (has_named) e.named_when_sent = NamedImplant{n_id, hi, lo};
@@ -403,10 +481,21 @@ QString owed_at_close_text(const ProgramState& st) {
   QStringList lines;
   for (const OwedRecord& r : records) {
     if (!r.implant) {
-      lines << QStringLiteral("- %1 urgent programming entr%2 of a pacemaker not yet identified: "
-                              "written by the next read that identifies it")
-                   .arg(r.urgent.size())
-                   .arg(r.urgent.size() == 1 ? QStringLiteral("y") : QStringLiteral("ies"));
+      const auto sets = std::count_if(r.urgent.begin(), r.urgent.end(),
+                                      [](const OwedUrgentEntry& e) { return e.unconfirmed_set; });
+      const auto others = qsizetype(r.urgent.size()) - sets;
+      if (sets > 0)
+        lines << QStringLiteral("- %1 set%2 that a pacemaker under the wand may hold, no read having "
+                                "confirmed which one: filed when a read confirms the pacemaker that "
+                                "took %3")
+                     .arg(sets)
+                     .arg(sets == 1 ? QString() : QStringLiteral("s"))
+                     .arg(sets == 1 ? QStringLiteral("it") : QStringLiteral("them"));
+      if (others > 0)
+        lines << QStringLiteral("- %1 urgent programming entr%2 of a pacemaker not yet identified: "
+                                "written by the next read that identifies it")
+                     .arg(others)
+                     .arg(others == 1 ? QStringLiteral("y") : QStringLiteral("ies"));
       continue;
     }
     QStringList owed;
@@ -426,4 +515,13 @@ QString owed_at_close_text(const ProgramState& st) {
                  .arg(owed.join(QStringLiteral("; and ")));
   }
   return QStringLiteral("Still owed, kept on disk until settled:\n") + lines.join(QLatin1Char('\n'));
+}
+
+bool unconfirmed_sets_owed(const ProgramState& st) {
+  return std::any_of(st.owed_urgent_entries.begin(), st.owed_urgent_entries.end(),
+                     [](const OwedUrgentEntry& e) { return e.unconfirmed_set; });
+}
+
+QString unconfirmed_set_caption_mark() {
+  return QStringLiteral(" - a set sent is not confirmed as any pacemaker's, read the pacemaker that took it");
 }

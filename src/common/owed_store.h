@@ -33,16 +33,25 @@ struct OwedRecord {
   bool owes_nothing() const { return !end && urgent.empty() && !temp_pacing; }
 };
 
-// The file format, field by field, little-endian: "OWED", version 3; whether an implant is named,
-// its identification byte (1 byte) and serial number (2 bytes); whether an End is owed, its four
-// values before the test (4 bytes each, signed) and, for each of them, the lowest and highest value
-// the test may have left in it (4 bytes each, signed; none when the lowest is above the highest);
-// whether temporary pacing may still run (1 byte); the number of urgent entries (2 bytes), each
-// with its error flag, plus-family kind, moment (8 bytes, ms since 1970 UTC, -1 none), the implant
-// named when it was sent (flag, identification byte, serial high, serial low) and its text (2-byte
-// length, UTF-8). Files of versions 1 and 2 are still read: their End keeps each value before the
-// test in 2 bytes and says nothing of what the test left (any other value may be a test value);
-// version 1 has no pacing byte.
+// The file format, field by field, little-endian: "OWED", version 4; whether an implant is named,
+// its identification byte (1 byte) and serial number (2 bytes); whether an End is owed (1 byte),
+// and when one is: the number of values of the set (1 byte, 71), then for each value in
+// for_each_param_field's order its value before the test (8 bytes, an IEEE double), the side of it
+// any value may be a test value on (1 byte: 0 none, 1 above, 255 below; kept from a record of a
+// layout before this one) and the values the test may have left in it (a 1-byte count, then 8
+// bytes each); whether temporary pacing may still run (1 byte); the number of urgent entries
+// (2 bytes), each with its error flag, what it is (1 byte: 1 a set no reply confirmed the taker
+// of, 2 also a threshold step's), plus-family kind, moment (8 bytes, ms since 1970 UTC, -1 none),
+// the implant named when it was sent (flag, identification byte, serial high, serial low) and its
+// text (2-byte length, UTF-8).
+// Files of the versions before are still read. Version 3: the End (its bytes there whether owed or
+// not) keeps only the four values a test of 5..8 and 10 lowers (pulse width and sensitivity, atrial
+// then ventricular: A pulse width, A sensitivity, V pulse width, V sensitivity), each before the
+// test (4 bytes, signed), then for each the lowest and highest value the test may have left
+// (4 bytes each; none when the lowest is above the highest); an entry has no byte of what it is.
+// Versions 1 and 2 keep the four values before the test in 2 bytes each and nothing of what the
+// test left: a value on the test's side of the one before (a shorter pulse width, a less
+// sensitive setting) may be a test value. Version 1 has no pacing byte.
 QByteArray encode_owed_record(const OwedRecord& r);
 // The record of a file's bytes; none when they are not a whole record of this format.
 std::optional<OwedRecord> decode_owed_record(const QByteArray& bytes);
@@ -79,3 +88,9 @@ QStringList load_owed(ProgramState& st);
 // What the close tells when anything is owed: every implant owed something, by serial number and
 // identification byte, and what it is owed; "" when nothing is.
 QString owed_at_close_text(const ProgramState& st);
+
+// Whether a set some implant may hold is owed with no read having confirmed which implant took it
+// (OwedUrgentEntry::unconfirmed_set).
+bool unconfirmed_sets_owed(const ProgramState& st);
+// What the main window adds to its caption while one is.
+QString unconfirmed_set_caption_mark();

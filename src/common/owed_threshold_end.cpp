@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "common/families.h"
+#include "common/owed_fields.h"
 #include "common/owed_store.h"
 
 namespace {
@@ -13,68 +14,75 @@ auto find_owed(std::vector<OwedThresholdEnd>& owed, int model_id, int serial_no)
   });
 }
 
-int& before_of(OwedThresholdEnd& o, ThresholdChannel c) {
-  switch (c) {
-    case ThresholdChannel::PulseWidthA: return o.pw_a;
-    case ThresholdChannel::SensitivityA: return o.sens_a;
-    case ThresholdChannel::PulseWidthV: return o.pw_v;
-    case ThresholdChannel::SensitivityV: break;
-  }
-  return o.sens_v;
+// Whether value `field` of `o` holds a test value at `now`. A record that kept nothing of what
+// its test left never takes a value of its family's urgent set for one.
+bool on_test(const OwedThresholdEnd& o, int field, double now) {
+  const ThresholdTestValues& left = o.left[std::size_t(field)];
+  if (!left.has(now, param_field(o.before, field))) return false;
+  const bool guessed = left.side != 0 && !std::binary_search(left.values.begin(), left.values.end(), now);
+  return !(guessed && o.urgent_set && param_field(*o.urgent_set, field) == now);
 }
 
-ThresholdTestValues& left_of(OwedThresholdEnd& o, ThresholdChannel c) {
-  return o.left[static_cast<std::size_t>(c)];
-}
-const ThresholdTestValues& left_of(const OwedThresholdEnd& o, ThresholdChannel c) {
-  return o.left[static_cast<std::size_t>(c)];
+// Adds the values in which `sent` differs from the values before the test.
+void add_sent(OwedThresholdEnd& o, const ParamSet& sent) {
+  for (int f = 0; f < kParamFieldCount; ++f) {
+    const double v = param_field(sent, f);
+    if (v != param_field(o.before, f)) o.left[std::size_t(f)].add(v);
+  }
 }
 
 }  // namespace
 
-int& channel_value(ParamSet& p, ThresholdChannel c) {
-  switch (c) {
-    case ThresholdChannel::PulseWidthA: return p.pw_a_idx;
-    case ThresholdChannel::SensitivityA: return p.sens_a_idx;
-    case ThresholdChannel::PulseWidthV: return p.pw_v_idx;
-    case ThresholdChannel::SensitivityV: break;
-  }
-  return p.sens_v_idx;
-}
-
-int channel_value(const ParamSet& p, ThresholdChannel c) {
-  return channel_value(const_cast<ParamSet&>(p), c);
-}
-
-int value_before(const OwedThresholdEnd& o, ThresholdChannel c) {
-  return before_of(const_cast<OwedThresholdEnd&>(o), c);
-}
+std::string_view ValueOnTest::name() const { return param_field_name(field); }
 
 const OwedThresholdEnd* owed_threshold_end(const ProgramState& st) {
+  return owed_threshold_end_of(st, st.model_id, st.serial_no);
+}
+
+const OwedThresholdEnd* owed_threshold_end_of(const ProgramState& st, int model_id, int serial_no) {
   for (const OwedThresholdEnd& o : st.thr_ends_owed)
-    if (o.model_id == st.model_id && o.serial_no == st.serial_no) return &o;
+    if (o.model_id == model_id && o.serial_no == serial_no) return &o;
   return nullptr;
 }
 
-void owe_threshold_end(ProgramState& st, const OwedThresholdEnd& start, const ParamSet* sent) {
+void owe_threshold_end(ProgramState& st, const ParamSet& before, const ParamSet* sent) {
   st.thr_end_outstanding = true;
   auto at = find_owed(st.thr_ends_owed, st.model_id, st.serial_no);
   if (at == st.thr_ends_owed.end()) {
-    OwedThresholdEnd o = start;
+    OwedThresholdEnd o;
     o.model_id = st.model_id;
     o.serial_no = st.serial_no;
-    o.left = {};
+    o.before = before;
     st.thr_ends_owed.push_back(o);
     at = st.thr_ends_owed.end() - 1;
   }
   OwedThresholdEnd& o = *at;
-  for (ThresholdChannel c : kThresholdChannels) {
-    ThresholdTestValues& left = left_of(o, c);
-    // A value no earlier test left on a test value goes back to what it held as this test began.
-    if (!left.any()) before_of(o, c) = value_before(start, c);
-    if (sent && channel_value(*sent, c) != before_of(o, c)) left.add(channel_value(*sent, c));
-  }
+  // A value no earlier test left on a test value goes back to what it held as this test began.
+  for (int f = 0; f < kParamFieldCount; ++f)
+    if (!o.left[std::size_t(f)].any()) set_param_field(o.before, f, param_field(before, f));
+  if (sent) add_sent(o, *sent);
   // On disk at once: a close or a crash before the End does not lose it.
+  save_owed(st);
+}
+
+OwedEndBeforeStep owed_end_before_step(const ProgramState& st) {
+  OwedEndBeforeStep was;
+  if (const OwedThresholdEnd* o = owed_threshold_end(st)) was.owed = *o;
+  was.outstanding = st.thr_end_outstanding;
+  return was;
+}
+
+void put_back_owed_end(ProgramState& st, const OwedEndBeforeStep& was) {
+  const auto at = find_owed(st.thr_ends_owed, st.model_id, st.serial_no);
+  if (was.owed) {
+    if (at == st.thr_ends_owed.end())
+      st.thr_ends_owed.push_back(*was.owed);
+    else
+      *at = *was.owed;
+  } else if (at != st.thr_ends_owed.end()) {
+    st.thr_ends_owed.erase(at);
+  }
+  st.thr_end_outstanding = was.outstanding;
   save_owed(st);
 }
 
@@ -93,9 +101,7 @@ bool settle_threshold_end_of(ProgramState& st, int model_id, int serial_no) {
 }
 
 bool owes_threshold_end(const ProgramState& st, int model_id, int serial_no) {
-  return std::any_of(st.thr_ends_owed.begin(), st.thr_ends_owed.end(), [&](const OwedThresholdEnd& o) {
-    return o.model_id == model_id && o.serial_no == serial_no;
-  });
+  return owed_threshold_end_of(st, model_id, serial_no) != nullptr;
 }
 
 bool take_up_owed_threshold_end(ProgramState& st) {
@@ -109,10 +115,16 @@ bool take_up_owed_threshold_end(ProgramState& st) {
 
 std::vector<ValueOnTest> values_on_test(const OwedThresholdEnd& o, const ParamSet& holds) {
   std::vector<ValueOnTest> out;
-  for (ThresholdChannel c : kThresholdChannels) {
-    const int now = channel_value(holds, c), before = value_before(o, c);
-    if (left_of(o, c).has(now, before)) out.push_back({c, before, now});
+  for (int f = 0; f < kParamFieldCount; ++f) {
+    const double now = param_field(holds, f);
+    if (on_test(o, f, now)) out.push_back({f, param_field(o.before, f), now});
   }
+  return out;
+}
+
+ParamSet end_values(const OwedThresholdEnd& o, const ParamSet& holds) {
+  ParamSet out = holds;
+  for (const ValueOnTest& v : values_on_test(o, holds)) set_param_field(out, v.field, v.before);
   return out;
 }
 
@@ -123,17 +135,18 @@ bool settle_by_values_held(ProgramState& st, int family, const ParamSet& holds,
   const auto at = find_owed(st.thr_ends_owed, st.model_id, st.serial_no);
   if (at == st.thr_ends_owed.end()) return false;
   OwedThresholdEnd& o = *at;
-  bool on_test = false;
-  for (ThresholdChannel c : kThresholdChannels) {
-    ThresholdTestValues& left = left_of(o, c);
-    const int now = channel_value(holds, c);
-    const bool chosen = twins_before && now != channel_value(*twins_before, c);
-    if (chosen || !left.has(now, before_of(o, c)))
+  bool still = false;
+  for (int f = 0; f < kParamFieldCount; ++f) {
+    ThresholdTestValues& left = o.left[std::size_t(f)];
+    if (!left.any()) continue;
+    const double now = param_field(holds, f);
+    const bool chosen = twins_before && now != param_field(*twins_before, f);
+    if (chosen || !on_test(o, f, now))
       left = {};
     else
-      on_test = true;
+      still = true;
   }
-  if (on_test) {
+  if (still) {
     save_owed(st);
     return false;
   }
@@ -143,17 +156,38 @@ bool settle_by_values_held(ProgramState& st, int family, const ParamSet& holds,
   return true;
 }
 
+bool kept_without_test_values(const OwedThresholdEnd& o) {
+  return std::any_of(o.left.begin(), o.left.end(), [](const ThresholdTestValues& v) { return v.side != 0; });
+}
+
 QString test_values_gone_entry() { return QStringLiteral("Threshold Test values no longer held"); }
 
 QString ended_for_urgent_entry() { return QStringLiteral("Threshold Test replaced by Urgent"); }
 
 QString ended_before_urgent_entry() { return QStringLiteral("Threshold Test ended for Urgent"); }
 
-void owe_threshold_end_to(ProgramState& st, const OwedThresholdEnd& o, const ParamSet* sent) {
-  if (owes_threshold_end(st, o.model_id, o.serial_no)) return;
-  OwedThresholdEnd owed = o;
-  for (ThresholdChannel c : kThresholdChannels)
-    if (sent && channel_value(*sent, c) != before_of(owed, c)) left_of(owed, c).add(channel_value(*sent, c));
-  st.thr_ends_owed.push_back(owed);
+QString end_refused_entry() { return QStringLiteral("Threshold End refused"); }
+
+QString end_not_sent_entry() { return QStringLiteral("Threshold End not sent"); }
+
+void owe_threshold_end_to(ProgramState& st, int model_id, int serial_no, const ParamSet& before,
+                          const ParamSet* sent) {
+  auto at = find_owed(st.thr_ends_owed, model_id, serial_no);
+  if (at == st.thr_ends_owed.end()) {
+    OwedThresholdEnd o;
+    o.model_id = model_id;
+    o.serial_no = serial_no;
+    o.before = before;
+    st.thr_ends_owed.push_back(o);
+    at = st.thr_ends_owed.end() - 1;
+  }
+  if (sent) add_sent(*at, *sent);
+  save_owed(st);
+}
+
+void owe_threshold_end_again(ProgramState& st, const OwedThresholdEnd& o) {
+  const auto at = find_owed(st.thr_ends_owed, o.model_id, o.serial_no);
+  if (at != st.thr_ends_owed.end()) return;
+  st.thr_ends_owed.push_back(o);
   save_owed(st);
 }

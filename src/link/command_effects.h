@@ -51,10 +51,11 @@ class CommandEffects : public OrderEffects {
   virtual void start_recovery_timer(int interval_ms) = 0;
   // The interrogation that armed it has ended: the timer belongs to no later exchange.
   virtual void stop_recovery_timer() = 0;
-  // The text the panel shows for `value` of a value a threshold test lowers ("0.488 ms"); the
-  // index itself where no panel draws it.
-  virtual QString threshold_value_caption(ThresholdChannel channel, int value) {
-    Q_UNUSED(channel);
+  // The text the panel shows for `value` of value `field` of the implant's set (its number in
+  // for_each_param_field's order: "0.488 ms" for a pulse width); the number itself where no panel
+  // button draws it.
+  virtual QString field_value_caption(int field, double value) {
+    Q_UNUSED(field);
     return QString::number(value);
   }
 };

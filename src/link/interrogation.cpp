@@ -90,7 +90,7 @@ Next fail_attempt(CommandContext& c, const InHand& before, int text_no) {
     c.fx.update_screen();
   }
   // An urgent set's entry that this read was to file: the clinician learns it is not lost.
-  if (urgent_entries_wait(c.st)) t += urgent_entries_wait_text();
+  if (urgent_entries_wait(c.st)) t += urgent_entries_wait_text(c.st);
   if (ask(t, "Retry", "Cancel") == 1) return Next::Retry;
   c.fx.but_stat(false, true);
   return Next::End;
@@ -364,6 +364,8 @@ CommandEnd run_interrogation(CommandContext& c) {
   // is (after its own entry); with nobody identified they wait for the next read.
   if (const QString told = file_owed_urgent_entries(st, c.log, identified_before); !told.isEmpty())
     fx.show_billboard(told);
+  // A set no read confirmed the taker of: the clinician is asked whether this implant took it.
+  if (!failed) ask_about_unconfirmed_sets(c, identified_before);
   finish(c);
   return failed ? CommandEnd::Failed : CommandEnd::Done;
 }

@@ -109,7 +109,7 @@ void LinkSupervisor::link_lost_exit() {
   fx_.stream_ended();
   MessageRequest box = retry_cancel(st_, kTextConnectionLost, "excl");
   // An urgent set's entry still waits for its read: the clinician learns it is not lost.
-  if (urgent_entries_wait(st_)) box.text += urgent_entries_wait_text().toStdString();
+  if (urgent_entries_wait(st_)) box.text += urgent_entries_wait_text(st_).toStdString();
   if (message_box().ask(box) == 1) {
     // A search that succeeds leaves the watchdog to the first receive event.
     search_interface();

@@ -2,18 +2,16 @@
 
 #include "common/families.h"
 #include "common/owed_threshold_end.h"
+#include "models/field_labels.h"
+#include "models/decode_dispatch.h"
+#include "models/nominal_sets.h"
+#include "models/param_twins.h"
 
-namespace {
+#include <memory>
 
-// The panel's name of a value: its chamber and the label of its row.
-QString name_of(CommandContext& c, ThresholdChannel ch) {
-  const bool atrial = ch == ThresholdChannel::PulseWidthA || ch == ThresholdChannel::SensitivityA;
-  const bool width = ch == ThresholdChannel::PulseWidthA || ch == ThresholdChannel::PulseWidthV;
-  constexpr int kPulseWidth = 7, kSensitivity = 8;
-  return (atrial ? QStringLiteral("A ") : QStringLiteral("V ")) + text(c, width ? kPulseWidth : kSensitivity);
+QString value_on_test_name(const ValueOnTest& v, int model_code) {
+  return QString::fromStdString(field_label(v.name(), model_code));
 }
-
-}  // namespace
 
 QStringList values_on_test_texts(CommandContext& c) {
   QStringList out;
@@ -21,9 +19,24 @@ QStringList values_on_test_texts(CommandContext& c) {
   if (!owed || !is_dual_family(c.st.model_code)) return out;
   for (const ValueOnTest& v : values_on_test(*owed, c.st.pm))
     out << QStringLiteral("%1 %2 (before the test: %3)")
-               .arg(name_of(c, v.channel), c.fx.threshold_value_caption(v.channel, v.now),
-                    c.fx.threshold_value_caption(v.channel, v.before));
+               .arg(value_on_test_name(v, c.st.model_code), c.fx.field_value_caption(v.field, v.now),
+                    c.fx.field_value_caption(v.field, v.before));
   return out;
+}
+
+void note_urgent_sets(ProgramState& st) {
+  for (OwedThresholdEnd& o : st.thr_ends_owed) {
+    if (o.urgent_set || !kept_without_test_values(o)) continue;
+    // What an implant of the family holds after an urgent set: its stored safe bytes, as a read
+    // of them decodes them.
+    auto own = std::make_unique<ProgramState>();
+    const int family = family_of_id(o.model_id, o.serial_no);
+    if (!apply_family_nominal(*own, family)) continue;
+    own->model_code = family;
+    if (!decode_params(*own, ImageSource::log, UnreadNotice::caller_asks).decoded) continue;
+    save_para(*own);
+    o.urgent_set = own->pm;
+  }
 }
 
 QString owed_end_read_text(int serial, const QStringList& on_test) {

@@ -6,12 +6,20 @@
 #include <QString>
 #include <QStringList>
 
+#include "common/owed_threshold_end.h"
 #include "link/command_cycle.h"
+
+// The panel's name of a value still on a test value ("V Pulse Width", "Rate") on the family.
+QString value_on_test_name(const ValueOnTest& v, int model_code);
 
 // The values of the End the implant in hand owes that hold a test value in its twins, each as
 // "<name> <value now> (before the test: <value before>)"; none on the families whose test the
 // interface runs.
 QStringList values_on_test_texts(CommandContext& c);
+
+// The Ends of records of a layout that kept nothing of what their test left learn their family's
+// urgent set, whose values they never take for test values (loaded at start).
+void note_urgent_sets(ProgramState& st);
 
 // The box when an implant that owes a threshold test's end (serial number `serial`) is read;
 // `on_test` as values_on_test_texts gives them.

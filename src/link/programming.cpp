@@ -118,7 +118,7 @@ Next attempt(CommandContext& c) {
       st.implant_unconfirmed = false;  // the implant holds the whole set just sent
       // The implant addressed took it: a value it overwrote (the clinician's choice, or any value
       // that is not a test's) is owed nothing of a threshold test's End any more.
-      const bool test_values_gone = settle_by_values_held(st, st.model_code, sent.par, &st.pm);
+      const bool test_values_gone = settle_by_values_held(st, st.model_code, twins_of(sent.par), &st.pm);
       save_sent_para(st, sent);
       fx.update_screen();
       fx.show_billboard(text(c, 161));

@@ -120,8 +120,17 @@ void ReceiveEvent::handle_event(LinkEvent event, const Frame& f) {
     case LinkEvent::UrgentResult: {
       const bool ok = f.data[1] == kUrgentSucceeded;
       // Who took the set is known once a read identifies the implant under the wand: the entry,
-      // stamped now, waits for that read (the one it starts, or a later one when that fails).
-      owe_urgent_entry(st_, load_lang_string(st_, ok ? kTextUrgentOk : kTextUrgentError), !ok, 3);
+      // stamped now, waits for the read it starts, which follows it with nothing between. When
+      // that read names nobody the set stays owed as not confirmed; a failure (no set taken) waits
+      // for the next read that identifies an implant.
+      if (ok) {
+        owe_unconfirmed_set(st_, load_lang_string(st_, kTextUrgentOk), false, 3, std::nullopt, true);
+        // The implant in hand may be the one that took it: nothing from before is shown as its
+        // values until the read has read them.
+        if (!st_.no_implant()) st_.implant_unconfirmed = true;
+      } else {
+        owe_urgent_entry(st_, load_lang_string(st_, kTextUrgentError), true, 3);
+      }
       // The read goes first of all: it waits for whatever holds the gate, never dropped.
       fx_.run_urgent_read();
       break;

@@ -103,6 +103,9 @@ Next reset_exchange(CommandContext& c) {
       c.fx.show_billboard(t);
       c.fx.start_billboard_close_timer();
       write_log_entry(c, t, 0, false, st.model_code);
+      // The implant has reset: nothing from before is shown as its values until the read below
+      // has read them.
+      st.implant_unconfirmed = true;
       wait_billboard_closed(c);
       return run_interrogation(c) == CommandEnd::LinkLost ? Next::LinkLostDone : Next::Done;
     }

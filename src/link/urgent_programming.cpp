@@ -123,24 +123,30 @@ void end_interface_test(CommandContext& c, const Aim& aim) {
   }
 }
 
-// A refusal: the implant is unchanged. Logged; Retry sends again.
-Next urgent_error(CommandContext& c, const Aim& aim) {
+// A refusal: the implant is unchanged (the set written before it went out is dropped). Logged;
+// Retry sends again.
+Next urgent_error(CommandContext& c, const Aim& aim, int intent) {
+  take_owed_urgent_entry(c.st, intent);
   QString t = text(c, 202);
   t += record(c, aim, t, true, 0);
   release_port(c);
   return ask_retry_change(t) == 1 ? Next::Retry : Next::GaveUp;
 }
 
-// The implant may hold the urgent set: its error entry (see record). Returns the sentence that
-// says where it went when that is not the log of the implant in hand.
-QString note_unknown(CommandContext& c, const Aim& aim) {
+// The implant may hold the urgent set: its error entry, under the implant named before it; with
+// nobody named, the set written before it went out stays owed as one no reply confirmed the taker
+// of (`intent`). Returns the sentence that says where it went when that is not the log of the
+// implant in hand.
+QString note_unknown(CommandContext& c, const Aim& aim, int intent) {
   c.st.implant_unconfirmed = true;
+  if (!aim.who) return {};
+  take_owed_urgent_entry(c.st, intent);
   return record(c, aim, unknown_outcome_entry(urgent_command_name()), true, 0);
 }
 
 // The request went out and no whole, positive reply came back while the interface streams.
-Next outcome_unknown(CommandContext& c, const Aim& aim) {
-  const QString told = note_unknown(c, aim);
+Next outcome_unknown(CommandContext& c, const Aim& aim, int intent) {
+  const QString told = note_unknown(c, aim, intent);
   release_port(c);
   return ask_retry_change(unknown_outcome_text(text(c, 202), MayHaveHappened::UrgentValues) +
                           told) == 1
@@ -163,6 +169,87 @@ bool build_for_named(ProgramState& st, const Aim& aim) {
   if (!apply_family_nominal(own, aim.family)) return false;
   return build_urgent_set(st, aim.who->model_id,
                           std::span<const int>(own.param_buf).subspan(19, std::size_t(n)));
+}
+
+// The entry of a set the implant `taker` took (the wand over it before the set and after it, or
+// moved to it by the time of the question after the set), under it, stamped `taken_at`: its End
+// is replaced by the set. `moved`: another implant was named before the set.
+void file_taken(CommandContext& c, const Aim& taker, const QDateTime& taken_at, bool moved) {
+  ProgramState& st = c.st;
+  const std::optional<OwedThresholdEnd> replaced = urgent_set_replaces_test(st, taker);
+  st.log_msg_time = taken_at;
+  if (moved) record(c, taker, unidentified_urgent_note(), false, 0);
+  st.log_msg_time = taken_at;
+  if (replaced) record(c, taker, ended_for_urgent_entry(), false, 0);
+  st.log_msg_time = taken_at;
+  if (const QString told = record(c, taker, text(c, 159), false, 3); !told.isEmpty()) {
+    c.fx.show_billboard(text(c, 159) + told);
+    c.fx.start_billboard_close_timer();
+  }
+  st.log_msg_time = QDateTime();
+}
+
+// The implant under the wand took the set (`intent`, owed since before it went out). Aimed at an
+// implant the identification named, the interface is asked again at once which implant is under
+// the wand: named again (or another one by then), that implant took it, and its entry is filed now,
+// before the read that follows, so that nothing is lost whatever becomes of the read. Otherwise
+// (nobody named, no whole answer) the read that follows with nothing between files it; when that
+// read names nobody it stays owed as not confirmed, and the window shows nothing of what the
+// implant held before as its values.
+Next taken(CommandContext& c, const Aim& aim, int intent) {
+  ProgramState& st = c.st;
+  CommandEffects& fx = c.fx;
+  const QDateTime at = QDateTime::currentDateTime();
+  if (OwedUrgentEntry* e = owed_urgent_entry(st, intent)) {
+    e->text = text(c, 159);
+    e->is_err = false;
+    e->plus_kind = 3;
+    e->at = at;
+    keep_owed_urgent_entries(st);
+  }
+  // The implant in hand may hold the set: nothing from before it is shown as its values until
+  // the read below has read them.
+  st.implant_unconfirmed = true;
+  fx.show_billboard(text(c, 159));
+  fx.start_billboard_close_timer();
+  std::optional<NamedImplant> filed_for;
+  if (aim.who) {
+    const WandAnswer after = ask_under_wand(c);
+    if (after.port_gone) {
+      fx.link_lost();
+      return Next::LinkLostDone;
+    }
+    if (after.who) {
+      take_owed_urgent_entry(st, intent);
+      filed_for = after.who;
+      const bool moved = !(*after.who == *aim.who);
+      file_taken(c, moved ? aim_at(st, after.who) : aim, at, moved);
+    }
+  }
+  if (OwedUrgentEntry* e = owed_urgent_entry(st, intent)) e->next_read_files = true;
+  wait_billboard_closed(c);
+  const int identified_before = st.replies_identified;
+  const CommandEnd nested = run_interrogation(c);
+  // The wand moved between the question before the set and the set: the implant named after it
+  // (or the read after it) took it, which the box names; the End the one named before owes stays
+  // owed.
+  const NamedImplant* taker = filed_for ? &*filed_for : nullptr;
+  NamedImplant read_taker;
+  const bool read_filed = !filed_for && !owed_urgent_entry(st, intent) && st.answered_implant &&
+                          st.replies_identified != identified_before;
+  if (read_filed) {
+    read_taker = NamedImplant{st.answered_implant->model_id, st.answered_implant->serial_no / 256,
+                              st.answered_implant->serial_no % 256};
+    taker = &read_taker;
+  }
+  if (aim.who && taker && !(*taker == *aim.who))
+    ask(urgent_wand_moved_text(aim.who->serial_no(), taker->serial_no()), "OK", "", "crit");
+  if (nested == CommandEnd::LinkLost) return Next::LinkLostDone;
+  if (st.owed_urgent_entries.empty() && !st.other_implant_unread) {
+    fx.show_billboard(text(c, 159));
+    fx.start_billboard_close_timer();
+  }
+  return Next::Accepted;
 }
 
 // `set_sent`: the urgent request went out whole in this attempt.
@@ -207,15 +294,20 @@ Next attempt(CommandContext& c, const ModelState& before, bool& set_sent) {
     }
   }
   complete_request_frame(st);  // at most L 45
-  // Nobody named: an unaddressed set goes to whatever implant is under the wand, and what it does
-  // is owed to the read that names it.
-  const auto unknown = [&] { return outcome_unknown(c, aim); };
-  if (!send_request(c)) return Next::LinkLost;
+  // Written before sent: from here whichever implant is under the wand may hold the set. Owed on
+  // disk as a set no reply has confirmed the taker of, until its reply and what follows say more.
+  const int intent = owe_unconfirmed_set(st, unknown_outcome_entry(urgent_command_name()), true, 0,
+                                         aim.who, false);
+  const auto unknown = [&] { return outcome_unknown(c, aim, intent); };
+  if (!send_request(c)) {
+    take_owed_urgent_entry(st, intent);  // nothing went out
+    return Next::LinkLost;
+  }
   set_sent = true;
 
   if (wait_for_reply(c, {kReqUrgent}, kReplyWaitMs) == WaitOutcome::Nothing) {
     if (!c.port.is_open() || !interface_heard(c.port)) {
-      note_unknown(c, aim);  // owed when nobody was named: it waits for a read
+      note_unknown(c, aim, intent);  // with nobody named it stays owed
       return Next::LinkLost;
     }
     return unknown();
@@ -225,53 +317,11 @@ Next attempt(CommandContext& c, const ModelState& before, bool& set_sent) {
   for (const RxFrame& f : r.frames) {
     if (f.status == kStatusAccepted && f.echo == kReqUrgent) {
       if (f.length != kAcceptLength) return unknown();
-      // Taken now: the entry, stamped now, goes under the implant named once the read below has
-      // read it (with what it holds), or as the set it took when that read names nobody else;
-      // nobody named, it is owed to the read below (or, when that fails, a later one).
-      const std::optional<OwedThresholdEnd> owed_before = urgent_set_replaces_test(st, aim);
-      const QDateTime taken = QDateTime::currentDateTime();
-      if (!aim.who) owe_urgent_entry(st, text(c, 159), false, 3, taken);
-      fx.show_billboard(text(c, 159));
-      fx.start_billboard_close_timer();
-      wait_billboard_closed(c);
-      const int identified_before = st.replies_identified;
-      const CommandEnd nested = run_interrogation(c);
-      if (aim.who) {
-        const bool read_it = st.replies_identified != identified_before && st.answered_implant &&
-                             st.answered_implant->model_id == aim.who->model_id &&
-                             st.answered_implant->serial_no == aim.who->serial_no();
-        const bool moved = !read_it && st.replies_identified != identified_before && st.answered_implant;
-        if (moved) {
-          // The wand moved between the question and the set: the read names another implant,
-          // which may be the one that took it. Its entry goes there as that of a set no reply
-          // identified, never plain under the implant named before; the box names both. Nothing
-          // shows that the one named took it: the End its test owes stays owed.
-          if (owed_before) owe_threshold_end_to(st, *owed_before);
-          owe_urgent_entry(st, text(c, 159), false, 3, taken);
-          file_owed_urgent_entries(st, c.log, identified_before);
-          ask(urgent_wand_moved_text(aim.who->serial_no(), st.answered_implant->serial_no), "OK", "", "crit");
-        } else {
-          Aim filed = aim;
-          filed.in_hand = filed.in_hand || read_it;
-          st.log_msg_time = taken;
-          if (owed_before) record(c, filed, ended_for_urgent_entry(), false, 0);
-          st.log_msg_time = taken;
-          if (const QString told = record(c, filed, text(c, 159), false, 3); !told.isEmpty()) {
-            fx.show_billboard(text(c, 159) + told);
-            fx.start_billboard_close_timer();
-          }
-          st.log_msg_time = QDateTime();
-        }
-      }
-      if (nested == CommandEnd::LinkLost) return Next::LinkLostDone;
-      if (st.owed_urgent_entries.empty() && !st.other_implant_unread) {
-        fx.show_billboard(text(c, 159));
-        fx.start_billboard_close_timer();
-      }
-      return Next::Accepted;
+      return taken(c, aim, intent);
     }
     if (f.status == kStatusRefused && f.echo == kReqUrgent) {
       if (f.data(0) == kRefusedNotIdentified && !aim.who) {
+        take_owed_urgent_entry(st, intent);
         release_port(c);
         static_cast<ModelState&>(st) = before;
         fx.update_screen();
@@ -279,7 +329,7 @@ Next attempt(CommandContext& c, const ModelState& before, bool& set_sent) {
         const CommandEnd nested = run_interrogation(c);
         return nested == CommandEnd::LinkLost ? Next::LinkLostDone : Next::Interrogated;
       }
-      return urgent_error(c, aim);
+      return urgent_error(c, aim, intent);
     }
   }
   return unknown();

@@ -31,6 +31,7 @@
 #include "common/families.h"
 #include "common/lang_strings.h"
 #include "common/message_box.h"
+#include "common/owed_store.h"
 #include "common/owed_temp_pacing.h"
 #include "link/unknown_outcome.h"
 #include "mainwin/core/screen_geometry.h"
@@ -798,6 +799,8 @@ void MainWindow::refresh() {
   // not while the pacing window runs it.
   if (!st_.temp_pacing_owed.empty() && !view_.cmds[CommandStates::toolbar(8)].pressed)
     title += owed_pacing_caption_mark();
+  // A set an implant may hold whose taker no read confirmed is said until evidence files it.
+  if (unconfirmed_sets_owed(st_)) title += unconfirmed_set_caption_mark();
   setWindowTitle(title);
   panel_->setEnabled(view_.panel[Ctl::parameter_panel].enabled && !no_implant);
   unread_notice_->setText(unread_implant_notice(st_));

@@ -13,15 +13,20 @@ int twin_of_flag(int flag) { return flag == -1 ? 1 : 0; }
 // ParamSet lists the values in the copy order; a whole copy keeps it, then the three flags are
 // turned into their 1/0 twins.
 void twins_from(ModelState& st, const ParamSet& par, int rate_hyst_on) {
-  st.pm = par;
-  st.pm.dyn_avi_on = twin_of_flag(par.dyn_avi_on);
-  st.pm.arc_on = twin_of_flag(par.arc_on);
-  st.pm.mri_on = twin_of_flag(par.mri_on);
+  st.pm = twins_of(par);
   st.pm_rate_hyst_on = rate_hyst_on;
   ++st.values_replaced;
 }
 
 }  // namespace
+
+ParamSet twins_of(const ParamSet& par) {
+  ParamSet pm = par;
+  pm.dyn_avi_on = twin_of_flag(par.dyn_avi_on);
+  pm.arc_on = twin_of_flag(par.arc_on);
+  pm.mri_on = twin_of_flag(par.mri_on);
+  return pm;
+}
 
 void save_para(ModelState& st) {
   twins_from(st, st.par, st.rate_hyst_on);

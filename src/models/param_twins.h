@@ -4,6 +4,9 @@
 
 #include "common/state/model_state.h"
 
+// The twins a set of working values gives (the three flags as 1/0).
+ParamSet twins_of(const ParamSet& par);
+
 // Copies the 71 working values into their twins, in the fixed order, and rate_hyst_on into
 // pm_rate_hyst_on; params_changed untouched.
 // Both copies mark the working set as reloaded (params_reloaded).

@@ -17,6 +17,7 @@
 #include "models/field_labels.h"
 #include "models/identification.h"
 #include "models/param_twins.h"
+#include "link/owed_urgent_entries.h"
 #include "pickers/value_lists.h"
 #include "threshold/step_frame.h"
 #include "threshold/step_image.h"
@@ -89,6 +90,15 @@ QString step_refused_by_another_text(int id_byte, int serial, int serial_in_hand
              "and press End.")
       .arg(id_byte)
       .arg(serial)
+      .arg(serial_in_hand);
+}
+
+QString step_taker_unknown_text(int serial_in_hand) {
+  return QStringLiteral(
+             "The step was taken, but the interface did not say which pacemaker was under the wand "
+             "after it: the wand may have moved. Its entry is kept as not confirmed until a read of "
+             "the pacemaker that took it. The threshold test of the pacemaker in hand (serial "
+             "number %1) may still hold test values: put the wand back over it and press End.")
       .arg(serial_in_hand);
 }
 
@@ -168,8 +178,7 @@ void ThresholdRun::load() {
   during_.begin(st_);
   // The implant's values as this test begins. A value an earlier test left on a test value (which
   // a read since may show as its own) keeps, in the End owed, the value before that test.
-  start_ = OwedThresholdEnd{st_.model_id, st_.serial_no, st_.pm.pw_a_idx, st_.pm.sens_a_idx,
-                            st_.pm.pw_v_idx, st_.pm.sens_v_idx};
+  start_ = st_.pm;
   const Writes writes(*this);
   host_.start_threshold_recording();
   w_.chamber_items.clear();
@@ -273,6 +282,7 @@ StepEnd ThresholdRun::on_start_step_clicked() {
 }
 
 StepEnd ThresholdRun::step() {
+  before_step_.reset();
   // A set that breaks a rule is never sent, whatever asks for the step (Start, an automatic step,
   // a retry): its box has been shown, and the step waits until the set passes.
   if (st_.rules_refuse) return StepEnd::Refused;
@@ -374,6 +384,10 @@ StepEnd ThresholdRun::step() {
       const std::uint8_t code = st_.tx_buf[0];
       port_.set_receive_threshold(0);
       step_went_out_ = true;
+      // Written before sent: from here the implant may hold the step's values, and owes the End
+      // with them, until a refusal says it did not take them.
+      before_step_ = owed_end_before_step(st_);
+      owe_step();
       if (!send_request(c_)) {
         ex = Exchange::LinkLost;
         break;
@@ -434,6 +448,11 @@ ThresholdRun::Exchange ThresholdRun::await_step_reply(std::uint8_t code) {
 
   for (const RxFrame& f : r.frames) {
     if (f.echo != code) continue;  // only the reply to this request counts
+    // Refused: the step left nothing in the implant; what it owed before the step stands.
+    if (f.status == kStatusRefused && before_step_) {
+      put_back_owed_end(st_, *before_step_);
+      before_step_.reset();
+    }
     if (f.status == kStatusRefused && f.data(0) == kRefusedNotIdentified) {
       // Addressed to the implant in hand and refused as unknown: perhaps another implant is
       // under the wand now (the programmed steps of 5..8 and 10 are addressed, and so is every
@@ -478,16 +497,24 @@ ThresholdRun::Exchange ThresholdRun::await_step_reply(std::uint8_t code) {
       }
       // A follow-up step names no implant: whichever was under the wand took it, and the wand may
       // have moved since the question before it. Asked again before anything is logged.
+      bool taker_unknown = false;
       if (st_.thr.running) {
         port_.set_receive_threshold(0);
         const UnderWand after = ask_under_wand();
         release_port(c_);
         if (after.is == UnderWand::Is::Other) return step_taken_by_another(after.other, prefix + text(kTxtStepOk));
+        // No whole answer: the wand may have moved to another implant since the question before
+        // the step. Its entry goes under no implant by a guess: it stays owed until evidence
+        // names the one that took it.
+        taker_unknown = after.is != UnderWand::Is::InHand;
       }
       fx_.show_billboard(text(kTxtStepOk));
       fx_.but_stat(false, false);
       fx_.start_billboard_close_timer();
-      write_log_entry(c_, prefix + text(kTxtStepOk), 8, false, st_.model_code);
+      if (taker_unknown)
+        step_taker_unknown(prefix + text(kTxtStepOk));
+      else
+        write_log_entry(c_, prefix + text(kTxtStepOk), 8, false, st_.model_code);
     } else {
       w_[ThrCtl::end_button].enabled = true;
       w_[ThrCtl::start_button].enabled = !st_.thr.auto_on;
@@ -500,6 +527,7 @@ ThresholdRun::Exchange ThresholdRun::await_step_reply(std::uint8_t code) {
     const bool began = !st_.thr.running;
     st_.thr.running = true;
     owe_step();
+    before_step_.reset();  // taken: nothing to put back
     outcome_noted_ = false;
     not_ended_noted_ = false;
     if (st_.thr.auto_on) automatic_outcome_owed_ = true;
@@ -529,7 +557,19 @@ QString ThresholdRun::plus_chamber_letter() const {
 void ThresholdRun::owe_step() {
   // A step of 5..8 and 10 programs the implant: the values it sent may be what it holds now.
   const bool programs = thr_group(st_.model_code) == ThrGroup::Dual;
-  owe_threshold_end(st_, start_, programs ? &step_sent_ : nullptr);
+  const ParamSet sent = twins_of(step_sent_);
+  owe_threshold_end(st_, start_, programs ? &sent : nullptr);
+}
+
+void ThresholdRun::step_taker_unknown(const QString& entry) {
+  const NamedImplant in_hand{st_.model_id, st_.serial_no / 256, st_.serial_no % 256};
+  const int id = owe_unconfirmed_set(st_, entry, false, 8, in_hand, false);
+  if (OwedUrgentEntry* e = owed_urgent_entry(st_, id)) {
+    e->threshold_step = true;
+    keep_owed_urgent_entries(st_);
+  }
+  st_.thr_left_unconfirmed = true;
+  ask(step_taker_unknown_text(st_.serial_no), "OK", "", "crit");
 }
 
 QString ThresholdRun::unknown_step_name() const {
@@ -666,11 +706,14 @@ ThresholdRun::Exchange ThresholdRun::step_taken_by_another(const OtherImplant& o
   st_.log_rec_type_n = 8;
   log_.file_for(st_, who, is_plus_family(who.model_code));
   st_.param_buf = in_hand_image;
-  OwedThresholdEnd owed = start_;
-  owed.model_id = other.id_byte;
-  owed.serial_no = other.serial;
   const bool programs = thr_group(st_.model_code) == ThrGroup::Dual;
-  owe_threshold_end_to(st_, owed, programs ? &step_sent_ : nullptr);
+  const ParamSet sent = twins_of(step_sent_);
+  owe_threshold_end_to(st_, other.id_byte, other.serial, start_, programs ? &sent : nullptr);
+  // The implant in hand did not take it.
+  if (before_step_) {
+    put_back_owed_end(st_, *before_step_);
+    before_step_.reset();
+  }
   // For the implant in hand the step went elsewhere: as a step another implant refused.
   release_port(c_);
   for (ThrCtl b : {ThrCtl::start_button, ThrCtl::end_button, ThrCtl::automatic_box}) w_[b].enabled = true;
@@ -808,9 +851,15 @@ void ThresholdRun::note_unknown() {
 }
 
 void ThresholdRun::end_unreachable() {
-  // The end cannot reach the interface: the implant stays on the test's values as far as anyone
-  // knows, as after a lost reply (unless that was said already).
-  if (!outcome_noted_) note_unknown();
+  // The end did not reach the implant (refused, or never sent): it stays on the test's values,
+  // which the screen does not show as its own; the log says the end was not taken (unless a lost
+  // reply said more already).
+  if (outcome_noted_) return;
+  outcome_noted_ = true;
+  st_.implant_unconfirmed = true;
+  st_.thr_left_unconfirmed = true;
+  write_log_entry(c_, end_refused_ && end_went_out_ ? end_refused_entry() : end_not_sent_entry(), 0, true,
+                  st_.model_code);
 }
 
 void ThresholdRun::finish_test() {
@@ -831,6 +880,7 @@ void ThresholdRun::finish_test() {
   EndResult r = EndResult::Retry;
   end_refused_ = false;
   while (r == EndResult::Retry) {
+    end_went_out_ = false;
     fx_.show_billboard(text(kTxtInProgress));
     w_[ThrCtl::start_button].caption = text(kTxtStart);
     host_.enable_main_window();
@@ -856,11 +906,17 @@ void ThresholdRun::finish_test() {
     // unknown is known again.
     if (st_.thr_left_unconfirmed) st_.implant_unconfirmed = false;
     st_.thr_left_unconfirmed = false;
-  } else if (r == EndResult::RefusedTold || r == EndResult::GaveUp || r == EndResult::OtherImplant) {
-    // The end did not reach the implant: it may hold the test's values. Named as unknown on the
-    // screen and in the log; the end stays owed and offered. Met under the wand by the urgent
-    // call's end, another implant is the urgent call's to tell.
-    if (r != EndResult::OtherImplant || !for_urgent_) end_unreachable();
+  } else if (r == EndResult::RefusedTold || r == EndResult::GaveUp) {
+    // The end did not reach the implant: it holds the test's values (or, after a lost reply, may).
+    // Named on the screen and in the log; the end stays owed and offered.
+    end_unreachable();
+  } else if (r == EndResult::OtherImplant) {
+    // Not sent: another implant was under the wand. The log of the implant in hand says its test
+    // was not ended; met by the urgent call's end, another implant is the urgent call's to tell.
+    if (!for_urgent_) {
+      st_.implant_unconfirmed = true;
+      st_.thr_left_unconfirmed = true;
+    }
   } else if (r == EndResult::NotSent) {
     // Nothing went out: the implant holds the test's values. The log says the test was not
     // ended; the end stays owed and offered.
@@ -942,9 +998,7 @@ ThresholdRun::EndResult ThresholdRun::end_exchange() {
     // test, not as a read since may have found it; one that holds no test value (never lowered,
     // or programmed since) stays what the implant holds.
     const ParamSet twins = st_.pm;
-    if (const OwedThresholdEnd* owed = owed_threshold_end(st_))
-      for (ThresholdChannel ch : kThresholdChannels)
-        if (owed->left[std::size_t(ch)].any()) channel_value(st_.pm, ch) = value_before(*owed, ch);
+    if (const OwedThresholdEnd* owed = owed_threshold_end(st_)) st_.pm = end_values(*owed, st_.pm);
     const bool built = encode(st_, w_, StepSet::Programmed, what) &&
                        crcheck(st_, w_.selected_option(), w_.chamber).ok;
     st_.pm = twins;
@@ -964,6 +1018,7 @@ ThresholdRun::EndResult ThresholdRun::end_exchange() {
       return EndResult::LinkLost;
     }
   }
+  end_went_out_ = true;
   const bool answered = wait_for_reply(c_, {code}, kReplyWaitMs) == WaitOutcome::Reply;
   const ReadOutcome r = read_reply(c_, false, kLastReplyPosition);
   if (!answered && !port_.is_open()) {

@@ -12,6 +12,7 @@
 #include "threshold/edits_during_test.h"
 #include "threshold/threshold_host.h"
 #include "threshold/threshold_window_model.h"
+#include "common/owed_threshold_end.h"
 
 // How a step ended (for callers and tests).
 enum class StepEnd {
@@ -137,8 +138,11 @@ class ThresholdRun {
   Exchange another_implant_there(const OtherImplant& other);
   // The first log entry since the last accepted step that says that the test was not ended.
   void note_not_ended();
-  // The step just sent (or tried) may be in the implant: it owes an End.
+  // The step about to go out (or sent) may be in the implant: it owes an End.
   void owe_step();
+  // A follow-up step was taken and no whole answer says which implant is under the wand after it:
+  // its entry stays owed until evidence names the implant that took it; the user is told.
+  void step_taker_unknown(const QString& entry);
   // The entry's name for a step whose outcome is unknown (the chamber's letter on 5..8, 10).
   QString unknown_step_name() const;
   void finish_step();
@@ -191,6 +195,7 @@ class ThresholdRun {
   // implant under the wand is asked for (the interface's own end is not addressed).
   bool another_seen_ = false;
   bool end_refused_ = false;  // the last end the run tried was refused, not left unanswered
+  bool end_went_out_ = false;  // the last end the run tried was sent (else it never went out)
   bool at_close_ = false;  // end_at_close: the close tells the outcome, not this run
   // end_for_urgent: another implant met under the wand leaves nothing in the log in hand.
   bool for_urgent_ = false;
@@ -230,8 +235,10 @@ class ThresholdRun {
   // The value the running step lowers (none on a first step), and the implant's value of it.
   int* lowered_ = nullptr;
   int last_accepted_ = 0;
-  // The implant's values as the test began (on 5..8 and 10, the values a step lowers).
-  OwedThresholdEnd start_;
+  // The implant's whole set (its twins) as the test began.
+  ParamSet start_;
+  // What the implant in hand owed before the step on its way, put back when it is refused.
+  std::optional<OwedEndBeforeStep> before_step_;
   // The set the last step encoded (what the implant holds if it took it).
   ParamSet step_sent_;
   // A step's request has gone out in this window: until then nothing of the test has reached the
@@ -259,6 +266,10 @@ QString step_refused_by_another_text(int id_byte, int serial, int serial_in_hand
 // A step taken by another implant (its identification byte and serial number) that the wand moved
 // to after the question before the step; the test of the implant in hand (`serial_in_hand`).
 QString step_taken_by_another_text(int id_byte, int serial, int serial_in_hand);
+
+// A follow-up step taken when no whole answer said which implant is under the wand after it; the
+// test of the implant in hand (`serial_in_hand`).
+QString step_taker_unknown_text(int serial_in_hand);
 
 // The end of the test of the implant in hand (`serial_in_hand`) not sent or refused because
 // another implant (its identification byte and serial number) is under the wand.

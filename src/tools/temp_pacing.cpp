@@ -291,13 +291,19 @@ void TempPacing::on_start_temp_pacing_clicked() {
     std::copy(req.begin(), req.end(), st_.tx_buf.begin());
     fx_.show_billboard(load_lang_string(st_, kTextOn));
     fx_.start_billboard_close_timer();
-    if (!complete_request_frame(st_) || !send_request(st_, port_)) {
+    if (!complete_request_frame(st_)) {
       running_ = false;
       fx_.link_lost();
       return;
     }
-    // From here the interface may pace until it is told to stop: owed to this implant, on disk.
+    // Written before sent: from here the interface may pace until it is told to stop, owed to this
+    // implant, on disk.
     owe_temp_pacing(st_);
+    if (!send_request(st_, port_)) {
+      running_ = false;
+      fx_.link_lost();
+      return;
+    }
     // The input was cleared before the request went out: what has come since may be its reply
     // already (a refusal among it), so nothing is dropped here.
 

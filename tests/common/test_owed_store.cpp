@@ -8,7 +8,9 @@
 #include <QFileInfo>
 #include <QTemporaryDir>
 #include <cstdint>
+#include <cstring>
 
+#include "common/owed_fields.h"
 #include "common/owed_store.h"
 #include "common/owed_temp_pacing.h"
 #include "common/owed_threshold_end.h"
@@ -55,7 +57,40 @@ bool same(const OwedUrgentEntry& a, const OwedUrgentEntry& b) {
   return a.text == b.text && a.is_err == b.is_err && a.plus_kind == b.plus_kind &&
          a.at.isValid() == b.at.isValid() &&
          (!a.at.isValid() || a.at.toMSecsSinceEpoch() == b.at.toMSecsSinceEpoch()) &&
-         a.named_when_sent == b.named_when_sent;
+         a.named_when_sent == b.named_when_sent && a.unconfirmed_set == b.unconfirmed_set &&
+         a.threshold_step == b.threshold_step;
+}
+
+// A set with the four values a test of 5..8 and 10 lowers.
+ParamSet set_of(int pw_a, int sens_a, int pw_v, int sens_v) {
+  ParamSet p;
+  p.pw_a_idx = pw_a;
+  p.sens_a_idx = sens_a;
+  p.pw_v_idx = pw_v;
+  p.sens_v_idx = sens_v;
+  return p;
+}
+
+// The End owed to `id`, `serial` with those values before the test.
+OwedThresholdEnd end_of(int id, int serial, int pw_a, int sens_a, int pw_v, int sens_v) {
+  OwedThresholdEnd o;
+  o.model_id = id;
+  o.serial_no = serial;
+  o.before = set_of(pw_a, sens_a, pw_v, sens_v);
+  return o;
+}
+
+ThresholdTestValues& left_of(OwedThresholdEnd& o, const char* field) {
+  return o.left[std::size_t(param_field_index(field))];
+}
+
+// The bytes of a double as the format keeps it (8 bytes, little-endian).
+QByteArray f64(double v) {
+  quint64 bits = 0;
+  std::memcpy(&bits, &v, sizeof v);
+  QByteArray b;
+  for (int k = 0; k < 8; ++k) b.append(char((bits >> (8 * k)) & 0xFF));
+  return b;
 }
 
 }  // namespace
@@ -64,37 +99,64 @@ bool same(const OwedUrgentEntry& a, const OwedUrgentEntry& b) {
 TEST(OwedStore, FileLayoutFieldByField) {
   OwedRecord r;
   r.implant = OwedImplant{6, 0x1234};
-  r.end = OwedThresholdEnd{6, 0x1234, 3, -2, 0x0105, kUnreadBase - 7};
-  r.end->left[2] = ThresholdTestValues{1, 4};  // the ventricular pulse width, from 1 to 4
+  r.end = end_of(6, 0x1234, 3, -2, 0x0105, kUnreadBase - 7);
+  r.end->before.rate_idx = 12.5;
+  left_of(*r.end, "pw_v_idx").add(4);  // the ventricular pulse width: 1 and 4 left
+  left_of(*r.end, "pw_v_idx").add(1);
+  left_of(*r.end, "sens_a_idx").side = -1;
+  left_of(*r.end, "sens_v_idx").side = 1;
   r.temp_pacing = true;
   r.urgent.push_back(entry("OK", false, 3, 0x0102030405060708LL, NamedImplant{6, 0xA0, 0x28}));
-  const QByteArray expected = QByteArray("OWED", 4) +
-                              QByteArray::fromHex("03"          // version
-                                                  "01" "06" "3412"  // implant 6, serial 0x1234
-                                                  "01"          // an End, its values before the test:
-                                                  "03000000" "feffffff" "05010000" "b9bdf0ff"
-                                                  // what the test may have left in each (low, high)
-                                                  "01000000" "00000000" "01000000" "00000000"
-                                                  "01000000" "04000000" "01000000" "00000000"
-                                                  "01"          // temporary pacing may run
-                                                  "0100"        // one entry
-                                                  "00" "03" "0807060504030201"  // taken, kind 3, moment
-                                                  "01" "06" "a0" "28"  // named when sent
-                                                  "0200") +
-                              QByteArray("OK");
+  r.urgent.back().unconfirmed_set = true;
+  r.urgent.back().threshold_step = true;
+  QByteArray expected = QByteArray("OWED", 4) + QByteArray::fromHex("04"            // version
+                                                                   "01" "06" "3412"  // implant 6, serial 0x1234
+                                                                   "01"              // an End
+                                                                   "47");            // 71 values
+  // Each value in the set's order: before (a double), the side byte, the count of values left.
+  for (int f = 0; f < kParamFieldCount; ++f) {
+    const std::string_view name = param_field_name(f);
+    double before = 0;
+    QByteArray rest = QByteArray::fromHex("0000");
+    if (name == "rate_idx") before = 12.5;
+    if (name == "pw_a_idx") before = 3;
+    if (name == "sens_a_idx") {
+      before = -2;
+      rest = QByteArray::fromHex("ff00");
+    }
+    if (name == "pw_v_idx") {
+      before = 0x0105;
+      rest = QByteArray::fromHex("0002") + f64(1) + f64(4);
+    }
+    if (name == "sens_v_idx") {
+      before = kUnreadBase - 7;
+      rest = QByteArray::fromHex("0100");
+    }
+    expected += f64(before) + rest;
+  }
+  expected += QByteArray::fromHex("01"                  // temporary pacing may run
+                                  "0100"                // one entry
+                                  "00" "03" "03"        // taken, a set not confirmed of a step, kind 3
+                                  "0807060504030201"    // moment
+                                  "01" "06" "a0" "28"   // named when sent
+                                  "0200") +
+              QByteArray("OK");
   EXPECT_EQ(encode_owed_record(r).toHex(), expected.toHex());
   EXPECT_EQ(owed_file_name(r), QStringLiteral("6-4660.owe"));
   OwedRecord nobody;
   nobody.urgent.push_back(entry("x", true, 0, -1));
   EXPECT_EQ(owed_file_name(nobody), QStringLiteral("unidentified.owe"));
-  // No moment is -1.
-  EXPECT_EQ(encode_owed_record(nobody).mid(63, 8).toHex(), QByteArray("ffffffffffffffff"));
+  // No End: nothing of one; no moment is -1.
+  // version, no implant (3 bytes of it), no End, no pacing, one entry: an error, no set, kind 0
+  EXPECT_EQ(encode_owed_record(nobody).mid(4, 12).toHex(), QByteArray("040000000000000100010000"));
+  EXPECT_EQ(encode_owed_record(nobody).mid(16, 8).toHex(), QByteArray("ffffffffffffffff"));
 }
 
-// Files written before temporary pacing was kept (version 1: no pacing byte) and before the End
-// kept what the test left (version 2) are read as they were written; their bytes are typed here as
-// those versions wrote them. Their End says nothing of what the test left: every value other than
-// the one before the test may be a test value, and is offered back.
+// Files written before temporary pacing was kept (version 1: no pacing byte), before the End
+// kept what the test left (version 2) and before it kept the whole set (version 3) are read as
+// they were written; their bytes are typed here as those versions wrote them. Versions 1 and 2 say
+// nothing of what the test left: only a value on the test's side of the one before (a shorter
+// pulse width, a less sensitive setting) may be a test value.
 TEST(OwedStore, FilesOfTheVersionsBeforeStillLoad) {
   struct Case {
     const char* name;
@@ -103,29 +165,30 @@ TEST(OwedStore, FilesOfTheVersionsBeforeStillLoad) {
     bool end;
     bool pacing;
     std::size_t urgent;
+    bool guessed;  // the End knows nothing of what the test left
   };
   const Case cases[] = {
       {"version 1, an End",
        QByteArray("OWED", 4) + QByteArray::fromHex("01" "01" "1c" "3412" "01" "0300" "feff" "0501" "0700" "0000"),
-       true, true, false, 0},
+       true, true, false, 0, true},
       {"version 1, an End and an entry",
        QByteArray("OWED", 4) + QByteArray::fromHex("01" "01" "06" "0a00" "01" "0100" "0200" "0300" "0400" "0100"
                                                    "00" "03" "0807060504030201" "01" "06" "00" "0a" "0200") +
            QByteArray("OK"),
-       true, true, false, 1},
+       true, true, false, 1, true},
       {"version 1, entries of nobody",
        QByteArray("OWED", 4) + QByteArray::fromHex("01" "00" "00" "0000" "00" "0000" "0000" "0000" "0000" "0100"
                                                    "01" "00" "ffffffffffffffff" "00" "00" "00" "00" "0100") +
            QByteArray("x"),
-       false, false, false, 1},
+       false, false, false, 1, false},
       {"version 2, an End, pacing and an entry",
        QByteArray("OWED", 4) + QByteArray::fromHex("02" "01" "1c" "3412" "01" "0300" "feff" "0501" "0700" "01"
                                                    "0100" "00" "03" "0807060504030201" "01" "06" "a0" "28" "0200") +
            QByteArray("OK"),
-       true, true, true, 1},
+       true, true, true, 1, true},
       {"version 2, pacing only",
        QByteArray("OWED", 4) + QByteArray::fromHex("02" "01" "0c" "4d00" "00" "0000" "0000" "0000" "0000" "01" "0000"),
-       true, false, true, 0},
+       true, false, true, 0, false},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -135,30 +198,29 @@ TEST(OwedStore, FilesOfTheVersionsBeforeStillLoad) {
     EXPECT_EQ(r->end.has_value(), c.end);
     EXPECT_EQ(r->temp_pacing, c.pacing);
     EXPECT_EQ(r->urgent.size(), c.urgent);
+    for (const OwedUrgentEntry& e : r->urgent) EXPECT_FALSE(e.unconfirmed_set);
     if (!r->end) continue;
-    // Every value but the one before the test may hold a test value.
-    ParamSet as_before, all_other;
-    for (ThresholdChannel ch : kThresholdChannels) {
-      channel_value(as_before, ch) = value_before(*r->end, ch);
-      channel_value(all_other, ch) = value_before(*r->end, ch) + 1;
-    }
-    EXPECT_TRUE(values_on_test(*r->end, as_before).empty());
-    EXPECT_EQ(values_on_test(*r->end, all_other).size(), 4u);
+    EXPECT_EQ(kept_without_test_values(*r->end), c.guessed);
+    const ParamSet& b = r->end->before;
+    // The test's side: shorter pulse widths, higher (less sensitive) settings; the other side and
+    // the values before are no test values.
+    EXPECT_TRUE(values_on_test(*r->end, b).empty());
+    EXPECT_EQ(values_on_test(*r->end, set_of(b.pw_a_idx - 1, b.sens_a_idx + 1, b.pw_v_idx - 1, b.sens_v_idx + 1)).size(), 4u);
+    EXPECT_TRUE(values_on_test(*r->end, set_of(b.pw_a_idx + 1, b.sens_a_idx - 1, b.pw_v_idx + 1, b.sens_v_idx - 1)).empty());
   }
   // The first, field by field, and in a folder beside a file of today's format.
   const std::optional<OwedRecord> first = decode_owed_record(cases[0].bytes);
   ASSERT_TRUE(first && first->end);
   EXPECT_EQ(first->implant, (OwedImplant{28, 0x1234}));
-  EXPECT_EQ(first->end->pw_a, 3);
-  EXPECT_EQ(first->end->sens_a, -2);
-  EXPECT_EQ(first->end->pw_v, 0x0105);
-  EXPECT_EQ(first->end->sens_v, 7);
+  EXPECT_EQ(first->end->before.pw_a_idx, 3);
+  EXPECT_EQ(first->end->before.sens_a_idx, -2);
+  EXPECT_EQ(first->end->before.pw_v_idx, 0x0105);
+  EXPECT_EQ(first->end->before.sens_v_idx, 7);
   Folder folder;
   ASSERT_TRUE(QDir().mkpath(folder.path()));
   folder.put(QStringLiteral("28-4660.owe"), cases[0].bytes);
   OwedRecord today;
-  today.implant = OwedImplant{12, 77};
-  today.temp_pacing = true;
+  today.implant = OwedImplant{12, 77};  today.temp_pacing = true;
   folder.put(QStringLiteral("12-77.owe"), encode_owed_record(today));
   ProgramState st;
   EXPECT_TRUE(load_owed(st).isEmpty());
@@ -172,7 +234,32 @@ TEST(OwedStore, FilesOfTheVersionsBeforeStillLoad) {
   const std::optional<OwedRecord> rewritten = decode_owed_record(folder.bytes(QStringLiteral("28-4660.owe")));
   ASSERT_TRUE(rewritten && rewritten->end);
   EXPECT_TRUE(rewritten->temp_pacing);
-  EXPECT_EQ(folder.bytes(QStringLiteral("28-4660.owe")).at(4), char(3));
+  EXPECT_EQ(folder.bytes(QStringLiteral("28-4660.owe")).at(4), char(4));
+  // Written again, it still knows nothing of what the test left.
+  EXPECT_TRUE(kept_without_test_values(*rewritten->end));
+}
+
+// Version 3 kept the four values with the range of what the test left in each: read as those
+// values; a range as wide as any value (a record of version 1 or 2 written again) as the test's
+// side alone.
+TEST(OwedStore, Version3KeepsItsRanges) {
+  const QByteArray v3 = QByteArray("OWED", 4) +
+                        QByteArray::fromHex("03" "01" "06" "3412" "01"
+                                            "08000000" "03000000" "06000000" "04000000"  // before
+                                            "02000000" "05000000"   // A pulse width: 2 to 5
+                                            "01000000" "00000000"   // A sensitivity: none
+                                            "00000080" "ffffff7f"   // V pulse width: any
+                                            "07000000" "07000000"   // V sensitivity: 7
+                                            "00" "0000");
+  const std::optional<OwedRecord> r = decode_owed_record(v3);
+  ASSERT_TRUE(r && r->end);
+  OwedThresholdEnd o = *r->end;
+  EXPECT_EQ(o.before.pw_a_idx, 8);
+  EXPECT_EQ(o.before.sens_v_idx, 4);
+  EXPECT_EQ(left_of(o, "pw_a_idx").values, (std::vector<double>{2, 3, 4, 5}));
+  EXPECT_FALSE(left_of(o, "sens_a_idx").any());
+  EXPECT_EQ(left_of(o, "pw_v_idx").side, -1);
+  EXPECT_EQ(left_of(o, "sens_v_idx").values, std::vector<double>{7});
 }
 
 TEST(OwedStore, RecordsComeBackAsWritten) {
@@ -184,7 +271,7 @@ TEST(OwedStore, RecordsComeBackAsWritten) {
   {
     OwedRecord r;
     r.implant = OwedImplant{6, 41234};
-    r.end = OwedThresholdEnd{6, 41234, 5, 2, 4, 9};
+    r.end = end_of(6, 41234, 5, 2, 4, 9);
     cases.push_back({"an End only", r});
   }
   {
@@ -192,12 +279,17 @@ TEST(OwedStore, RecordsComeBackAsWritten) {
     r.urgent.push_back(entry("Urgent Programming OK", false, 3, 1700000000123LL));
     r.urgent.push_back(entry("Urgent Programming outcome unknown", true, 0, -1, NamedImplant{12, 0, 255}));
     r.urgent.push_back(entry("Zürich \xE2\x80\x93 test", true, 0, 5));
+    r.urgent.push_back(entry("Urgent Programming OK", false, 3, 7, NamedImplant{6, 18, 52}));
+    r.urgent.back().unconfirmed_set = true;
+    r.urgent.push_back(entry("Pace(PW) Threshold  OK", false, 8, 8, NamedImplant{28, 18, 52}));
+    r.urgent.back().unconfirmed_set = true;
+    r.urgent.back().threshold_step = true;
     cases.push_back({"entries of nobody identified", r});
   }
   {
     OwedRecord r;
     r.implant = OwedImplant{255, 65535};
-    r.end = OwedThresholdEnd{255, 65535, 0, 0, 0, 0};
+    r.end = end_of(255, 65535, 0, 0, 0, 0);
     cases.push_back({"the largest identity", r});
   }
   {
@@ -209,7 +301,7 @@ TEST(OwedStore, RecordsComeBackAsWritten) {
   {
     OwedRecord r;
     r.implant = OwedImplant{6, 9};
-    r.end = OwedThresholdEnd{6, 9, 1, 2, 3, 4};
+    r.end = end_of(6, 9, 1, 2, 3, 4);
     r.temp_pacing = true;
     cases.push_back({"an End and temporary pacing", r});
   }
@@ -218,9 +310,14 @@ TEST(OwedStore, RecordsComeBackAsWritten) {
     // 2 bytes).
     OwedRecord r;
     r.implant = OwedImplant{6, 41500};
-    r.end = OwedThresholdEnd{6, 41500, 7, kUnreadBase - 12, 9, 3};
-    r.end->left = {ThresholdTestValues{2, 6}, ThresholdTestValues{}, ThresholdTestValues{-3, -3},
-                   ThresholdTestValues{INT32_MIN, INT32_MAX}};
+    r.end = end_of(6, 41500, 7, kUnreadBase - 12, 9, 3);
+    for (double v : {2.0, 6.0, 4.0}) left_of(*r.end, "pw_a_idx").add(v);
+    left_of(*r.end, "pw_v_idx").add(-3);
+    left_of(*r.end, "sens_v_idx").side = -1;
+    left_of(*r.end, "rate_idx").add(3.5);  // a row's value: the rate set for the test
+    left_of(*r.end, "amp_v_idx").add(11);
+    r.end->before.rate_idx = 12.5;
+    r.end->before.mode_idx = 8;
     cases.push_back({"the values a test left", r});
   }
   for (const Case& c : cases) {
@@ -233,10 +330,7 @@ TEST(OwedStore, RecordsComeBackAsWritten) {
     if (c.r.end) {
       EXPECT_EQ(back->end->model_id, c.r.end->model_id);
       EXPECT_EQ(back->end->serial_no, c.r.end->serial_no);
-      EXPECT_EQ(back->end->pw_a, c.r.end->pw_a);
-      EXPECT_EQ(back->end->sens_a, c.r.end->sens_a);
-      EXPECT_EQ(back->end->pw_v, c.r.end->pw_v);
-      EXPECT_EQ(back->end->sens_v, c.r.end->sens_v);
+      EXPECT_EQ(back->end->before, c.r.end->before);
       EXPECT_EQ(back->end->left, c.r.end->left);
     }
     ASSERT_EQ(back->urgent.size(), c.r.urgent.size());
@@ -247,7 +341,8 @@ TEST(OwedStore, RecordsComeBackAsWritten) {
 TEST(OwedStore, NoPartOfARecordIsTakenForOne) {
   OwedRecord r;
   r.implant = OwedImplant{21, 100};
-  r.end = OwedThresholdEnd{21, 100, 1, 2, 3, 4};
+  r.end = end_of(21, 100, 1, 2, 3, 4);
+  left_of(*r.end, "pw_v_idx").add(2);
   r.urgent.push_back(entry("Urgent Programming OK", false, 3, 10));
   const QByteArray whole = encode_owed_record(r);
   for (qsizetype n = 0; n < whole.size(); ++n)
@@ -256,31 +351,35 @@ TEST(OwedStore, NoPartOfARecordIsTakenForOne) {
     const char* name;
     QByteArray bytes;
   };
-  QByteArray magic = whole, version = whole, older = whole, flag = whole, end_of_nobody = whole;
+  QByteArray magic = whole, version = whole, older = whole, flag = whole, end_of_nobody = whole,
+             count = whole, side = whole, what = whole;
   magic[0] = 'X';
-  version[4] = 4;
+  version[4] = 5;
+  count[10] = 70;  // not the 71 values of the set
+  side[10 + 1 + 8] = 2;  // the first value's side byte: neither none, above nor below
+  what[whole.size() - 21 - 2 - 4 - 8 - 1 - 1] = 4;  // an entry that is neither set nor step
   older[4] = 0;
   flag[5] = 2;
   end_of_nobody[5] = 0;  // an End owed to no implant
   OwedRecord empty;
   empty.implant = OwedImplant{21, 100};
-  // Pacing owed (byte 58) with a value that is no flag, and pacing owed to no implant.
+  // Pacing owed (byte 10) with a value that is no flag, and pacing owed to no implant.
   OwedRecord pacing;
   pacing.implant = OwedImplant{21, 100};
   pacing.temp_pacing = true;
   QByteArray pacing_flag = encode_owed_record(pacing), pacing_of_nobody = pacing_flag;
-  ASSERT_EQ(pacing_flag.at(58), char(1));
-  pacing_flag[58] = 2;
+  ASSERT_EQ(pacing_flag.at(10), char(1));
+  pacing_flag[10] = 2;
   pacing_of_nobody[5] = 0;
   // A file of version 1 with the pacing byte of version 2 in it is not whole, nor one of version 2
-  // with the longer End of version 3.
+  // without the End's values its version always kept.
   const QByteArray v2_pacing =
       QByteArray("OWED", 4) + QByteArray::fromHex("02" "01" "15" "6400" "00" "0000" "0000" "0000" "0000" "01" "0000");
   ASSERT_TRUE(decode_owed_record(v2_pacing).has_value());
   QByteArray v1_with_pacing = v2_pacing;
   v1_with_pacing[4] = 1;
-  QByteArray v2_with_v3_end = encode_owed_record(pacing);
-  v2_with_v3_end[4] = 2;
+  QByteArray v2_without_end = encode_owed_record(pacing);
+  v2_without_end[4] = 2;
   const Bad bad[] = {{"a byte after it", whole + QByteArray(1, '\0')},
                      {"another format", magic},
                      {"a later version", version},
@@ -290,7 +389,10 @@ TEST(OwedStore, NoPartOfARecordIsTakenForOne) {
                      {"a pacing flag neither 0 nor 1", pacing_flag},
                      {"pacing owed by nobody", pacing_of_nobody},
                      {"version 1 with a pacing byte", v1_with_pacing},
-                     {"version 2 with the End of version 3", v2_with_v3_end},
+                     {"version 2 without the End's values", v2_without_end},
+                     {"70 values", count},
+                     {"a side byte of 2", side},
+                     {"an entry of what 4", what},
                      {"nothing owed", encode_owed_record(empty)}};
   for (const Bad& b : bad) EXPECT_FALSE(decode_owed_record(b.bytes).has_value()) << b.name;
 }
@@ -301,10 +403,10 @@ TEST(OwedStore, WhatIsOwedIsOnDiskAtOnceAndComesBack) {
   ASSERT_TRUE(folder.dir.isValid());
   ProgramState st;
   in_hand(st, 28, 4660);
-  owe_threshold_end(st, OwedThresholdEnd{0, 0, 4, 5, 6, 7});
+  owe_threshold_end(st, set_of(4, 5, 6, 7));
   EXPECT_EQ(folder.files(), QStringList{QStringLiteral("28-4660.owe")});
   in_hand(st, 6, 41001);
-  owe_threshold_end(st, OwedThresholdEnd{0, 0, 1, 2, 3, 4});
+  owe_threshold_end(st, set_of(1, 2, 3, 4));
   st.owed_urgent_entries.push_back(entry("Urgent Programming OK", false, 3, 99));
   ASSERT_TRUE(save_owed(st));
   EXPECT_EQ(folder.files(), (QStringList{QStringLiteral("28-4660.owe"), QStringLiteral("6-41001.owe"),
@@ -320,8 +422,8 @@ TEST(OwedStore, WhatIsOwedIsOnDiskAtOnceAndComesBack) {
   EXPECT_FALSE(later.thr_end_outstanding);
   in_hand(later, 28, 4660);
   ASSERT_NE(owed_threshold_end(later), nullptr);
-  EXPECT_EQ(owed_threshold_end(later)->pw_a, 4);
-  EXPECT_EQ(owed_threshold_end(later)->sens_v, 7);
+  EXPECT_EQ(owed_threshold_end(later)->before.pw_a_idx, 4);
+  EXPECT_EQ(owed_threshold_end(later)->before.sens_v_idx, 7);
   ASSERT_EQ(later.owed_urgent_entries.size(), 1u);
   EXPECT_EQ(later.owed_urgent_entries[0].text, QStringLiteral("Urgent Programming OK"));
 
@@ -345,7 +447,7 @@ TEST(OwedStore, TemporaryPacingIsOnDiskAtOnceAndSettlesOnItsOwn) {
   owe_temp_pacing(st);
   EXPECT_TRUE(st.temp_end_outstanding);
   EXPECT_EQ(folder.files(), QStringList{QStringLiteral("12-4660.owe")});
-  owe_threshold_end(st, OwedThresholdEnd{0, 0, 1, 2, 3, 4});
+  owe_threshold_end(st, set_of(1, 2, 3, 4));
   // Another implant read: the first one's pacing stays its own.
   in_hand(st, 21, 100);
   EXPECT_FALSE(st.temp_end_outstanding);
@@ -383,7 +485,7 @@ TEST(OwedStore, AFileThatIsNotWholeStaysAndIsNamed) {
   ASSERT_TRUE(QDir().mkpath(folder.path()));
   OwedRecord r;
   r.implant = OwedImplant{12, 7};
-  r.end = OwedThresholdEnd{12, 7, 1, 1, 1, 1};
+  r.end = end_of(12, 7, 1, 1, 1, 1);
   const QByteArray whole = encode_owed_record(r);
   folder.put(QStringLiteral("12-7.owe"), whole.left(whole.size() - 1));
   // A whole record under another implant's name is not that implant's.
@@ -409,7 +511,7 @@ TEST(OwedStore, AFolderThatCannotBeWrittenIsReported) {
   set_owed_folder(blocked);
   ProgramState st;
   in_hand(st, 28, 1);
-  owe_threshold_end(st, OwedThresholdEnd{});
+  owe_threshold_end(st, ParamSet{});
   EXPECT_FALSE(save_owed(st));
   // The state in memory stays.
   EXPECT_EQ(st.thr_ends_owed.size(), 1u);
@@ -420,14 +522,16 @@ TEST(OwedStore, TheCloseNamesEveryImplantOwed) {
   ProgramState st;
   EXPECT_EQ(owed_at_close_text(st), QString());
   in_hand(st, 28, 4660);
-  owe_threshold_end(st, OwedThresholdEnd{});
+  owe_threshold_end(st, ParamSet{});
   // A family whose steps program the implant (10): a read or programming may settle its End too.
   in_hand(st, 6, 41500);
-  owe_threshold_end(st, OwedThresholdEnd{});
+  owe_threshold_end(st, ParamSet{});
   in_hand(st, 12, 77);
-  owe_threshold_end(st, OwedThresholdEnd{});
+  owe_threshold_end(st, ParamSet{});
   st.owed_urgent_entries.push_back(entry("Urgent Programming OK", false, 3, 1));
   st.owed_urgent_entries.push_back(entry("Urgent Programming Error", true, 0, 2));
+  st.owed_urgent_entries.push_back(entry("Urgent Programming OK", false, 3, 3, NamedImplant{6, 0, 9}));
+  st.owed_urgent_entries.back().unconfirmed_set = true;
   in_hand(st, 6, 500);
   owe_temp_pacing(st);
   in_hand(st, 12, 77);
@@ -444,6 +548,8 @@ TEST(OwedStore, TheCloseNamesEveryImplantOwed) {
                            "still run, settled when it takes its end\n"
                            "- serial number 4660 (identification byte 28): the end of its threshold test, "
                            "settled when it takes its End\n"
+                           "- 1 set that a pacemaker under the wand may hold, no read having confirmed "
+                           "which one: filed when a read confirms the pacemaker that took it\n"
                            "- 2 urgent programming entries of a pacemaker not yet identified: written by "
                            "the next read that identifies it"));
 }
@@ -470,7 +576,7 @@ TEST_P(OwedStoreUnwritable, IsToldOnceAndTheStateStays) {
   set_owed_write_failure_handler([&told](const QString& t) { told << t; });
   ProgramState st;
   in_hand(st, 28, 4660);
-  owe_threshold_end(st, OwedThresholdEnd{28, 4660, 1, 2, 3, 4});
+  owe_threshold_end(st, set_of(1, 2, 3, 4));
   st.owed_urgent_entries.push_back(entry("Urgent Programming OK", false, 3, 1));
   EXPECT_FALSE(save_owed(st));
   ASSERT_EQ(told.size(), 1);
@@ -486,7 +592,7 @@ TEST_P(OwedStoreUnwritable, IsToldOnceAndTheStateStays) {
   EXPECT_TRUE(st.thr_end_outstanding);
   // Told once: further writes that fail say nothing more.
   in_hand(st, 12, 77);
-  owe_threshold_end(st, OwedThresholdEnd{});
+  owe_threshold_end(st, ParamSet{});
   EXPECT_FALSE(save_owed(st));
   EXPECT_EQ(told.size(), 1);
   EXPECT_EQ(st.thr_ends_owed.size(), 2u);
@@ -526,3 +632,21 @@ INSTANTIATE_TEST_SUITE_P(
                        },
                        "Owed/28-4660.owe"}),
     [](const ::testing::TestParamInfo<UnwritableCase>& i) { return std::string(i.param.name); });
+
+// A program started later is something between a set and any read: the set comes back owed as
+// not confirmed, and no read of the new program files it by itself.
+TEST(OwedStore, ASetTheNextReadWouldHaveFiledComesBackUnconfirmed) {
+  Folder folder;
+  ASSERT_TRUE(folder.dir.isValid());
+  ProgramState st;
+  st.owed_urgent_entries.push_back(entry("Urgent Programming OK", false, 3, 99, NamedImplant{28, 18, 52}));
+  st.owed_urgent_entries.back().unconfirmed_set = true;
+  st.owed_urgent_entries.back().next_read_files = true;
+  ASSERT_TRUE(save_owed(st));
+  ProgramState later;
+  set_owed_folder(folder.path());
+  EXPECT_TRUE(load_owed(later).isEmpty());
+  ASSERT_EQ(later.owed_urgent_entries.size(), 1u);
+  EXPECT_TRUE(same(later.owed_urgent_entries[0], st.owed_urgent_entries[0]));
+  EXPECT_FALSE(later.owed_urgent_entries[0].next_read_files);
+}

@@ -12,10 +12,28 @@
 #include <thread>
 
 #include "app_on_sim.h"
+#include "child_program.h"
 #include "common/families.h"
 #include "threshold/ui/threshold_window.h"
 
 namespace e2e {
+
+// In a child: the application started against the interface PROGRAMMER_PORT names and the implant
+// `family`, `serial` read with the Interrogate button, as a clinician does it; "" when so, else
+// what went otherwise.
+inline std::string child_started_and_read(ProgrammerApp& programmer, int family, int serial) {
+  MainWindow& w = programmer.window();
+  ProgramState& st = programmer.state();
+  programmer.start();
+  if (!QTest::qWaitFor([&] { return st.link_seen && w.command_button(Ctl::interrogate_button)->isEnabled(); },
+                       kLoadedWaitMs))
+    return "no link";
+  QTest::mouseClick(w.command_button(Ctl::interrogate_button), Qt::LeftButton);
+  if (!QTest::qWaitFor([&] { return st.model_code == family && st.serial_no == serial && !st.command_running; },
+                       kLoadedWaitMs))
+    return "not read";
+  return {};
+}
 
 // The child: the application against the interface PROGRAMMER_PORT names, in this process. It
 // reads the implant, opens the threshold test and takes two steps, says "stepped"; on the line
@@ -28,12 +46,7 @@ inline int run_owed_end_child(int argc, char** argv) {
   const int family = std::atoi(argv[2]);
   const int serial = std::atoi(argv[3]);
   std::atomic<int> lines{0};
-  std::thread reader([&lines] {
-    std::string line;
-    while (std::getline(std::cin, line))
-      if (line == "end") ++lines;
-  });
-  reader.detach();
+  count_lines_from_stdin("end", lines);
   const auto say = [](const std::string& s) { std::cout << s << std::endl; };
   const auto fail = [&say](const std::string& why) {
     say(why);
@@ -49,14 +62,7 @@ inline int run_owed_end_child(int argc, char** argv) {
   set_message_box(&box);
   MainWindow& w = programmer.window();
   ProgramState& st = programmer.state();
-  programmer.start();
-  if (!QTest::qWaitFor([&] { return st.link_seen && w.command_button(Ctl::interrogate_button)->isEnabled(); },
-                       kLoadedWaitMs))
-    return fail("no link");
-  QTest::mouseClick(w.command_button(Ctl::interrogate_button), Qt::LeftButton);
-  if (!QTest::qWaitFor([&] { return st.model_code == family && st.serial_no == serial && !st.command_running; },
-                       kLoadedWaitMs))
-    return fail("not read");
+  if (const std::string why = child_started_and_read(programmer, family, serial); !why.empty()) return fail(why);
   if (!AppOnSim::trigger_when_enabled(w.action(CommandStates::toolbar(9)))) return fail("no test");
   ThresholdWindow* t = programmer.threshold_window();
   if (!t) return fail("no test window");

@@ -1,34 +1,50 @@
 #pragma once
 // The tests' own reader of the Owed folder of the data folder, written from the file format as it
-// is written down (not from the program's reader): "OWED", version 3, implant named (1 byte),
-// identification byte, serial (2 bytes, little-endian), End flag, the four values before the test
-// (4 bytes each, signed), the lowest and highest value the test may have left in each (4 bytes
-// each, signed), pacing flag, the number of urgent entries (2 bytes), each entry: error flag,
-// kind, moment (8 bytes), named flag, identification byte, serial high and low, text length
-// (2 bytes) and its UTF-8 text.
+// is written down (not from the program's reader): "OWED", version 4, implant named (1 byte),
+// identification byte, serial (2 bytes, little-endian), End flag; with an End, the count of the
+// set's values (1 byte, 71) and for each value its value before the test (an 8-byte IEEE double),
+// a side byte (0 none, 1 above, 255 below) and the values the test may have left (a 1-byte count,
+// then 8 bytes each); pacing flag, the number of urgent entries (2 bytes), each entry: error flag,
+// what it is (1 a set no read confirmed the taker of, 2 also a threshold step's), kind, moment
+// (8 bytes), named flag, identification byte, serial high and low, text length (2 bytes) and its
+// UTF-8 text. And the tests' own writer of the records of versions 1 and 2.
 
+#include <QDateTime>
 #include <QDir>
 #include <QFile>
 #include <QStandardPaths>
 #include <QString>
 #include <QStringList>
 #include <array>
+#include <cstring>
 #include <map>
+#include <vector>
 
 namespace e2e {
+
+// The values of the set as the format numbers them (the first eight; the rest follow them).
+enum OwedValue { kOwedMode = 0, kOwedRate = 1, kOwedAmpA = 2, kOwedAmpV = 3, kOwedPwA = 4, kOwedPwV = 5,
+                 kOwedSensA = 6, kOwedSensV = 7 };
+inline constexpr int kOwedValues = 71;
 
 struct OwedFile {
   bool whole = false;
   int id = -1, serial = -1;
   bool end = false, pacing = false;
-  // Per value the test lowers (A pulse width, A sensitivity, V pulse width, V sensitivity).
-  std::array<int, 4> before{}, low{}, high{};
-  QStringList urgent;  // the texts of the urgent entries
-  // The values that may still hold a test value (lowest not above highest).
-  int values_owed() const {
-    int n = 0;
-    for (std::size_t k = 0; k < 4; ++k) n += low[k] <= high[k];
-    return n;
+  // Per value of the set: before the test, the side byte, the values the test may have left.
+  std::array<double, kOwedValues> before{};
+  std::array<int, kOwedValues> side{};
+  std::array<std::vector<double>, kOwedValues> left{};
+  QStringList urgent;            // the texts of the urgent entries
+  std::vector<int> urgent_what;  // what each is (1: a set no read confirmed the taker of)
+  std::vector<qint64> urgent_at;  // the moment of each, ms since 1970
+  std::vector<int> urgent_named;  // the serial named when each went out, -1 none
+  // The values that may still hold a test value.
+  std::vector<int> values_owed() const {
+    std::vector<int> out;
+    for (int k = 0; k < kOwedValues; ++k)
+      if (side[std::size_t(k)] != 0 || !left[std::size_t(k)].empty()) out.push_back(k);
+    return out;
   }
 };
 
@@ -48,28 +64,46 @@ inline OwedFile read_owed_bytes(const QByteArray& b) {
     return int(static_cast<unsigned char>(b.at(at++)));
   };
   const auto u16 = [&] { return u8() | (u8() << 8); };
-  const auto s32 = [&] {
-    quint32 v = 0;
-    for (int k = 0; k < 4; ++k) v |= quint32(u8()) << (8 * k);
-    return qint32(v);
+  const auto u64 = [&] {
+    quint64 v = 0;
+    for (int k = 0; k < 8; ++k) v |= quint64(u8()) << (8 * k);
+    return v;
+  };
+  const auto f64 = [&] {
+    const quint64 bits = u64();
+    double v = 0;
+    std::memcpy(&v, &bits, sizeof v);
+    return v;
   };
   if (!b.startsWith("OWED")) return out;
   at = 4;
-  if (u8() != 3) return out;
+  if (u8() != 4) return out;
   const bool named = u8() == 1;
   out.id = u8();
   out.serial = u16();
   if (!named) out.id = out.serial = -1;
   out.end = u8() == 1;
-  for (int& v : out.before) v = s32();
-  for (std::size_t k = 0; k < 4; ++k) {
-    out.low[k] = s32();
-    out.high[k] = s32();
+  if (out.end) {
+    if (u8() != kOwedValues) return out;
+    for (int k = 0; k < kOwedValues; ++k) {
+      out.before[std::size_t(k)] = f64();
+      const int side = u8();
+      out.side[std::size_t(k)] = side == 255 ? -1 : side;
+      const int n = u8();
+      for (int i = 0; i < n && ok; ++i) out.left[std::size_t(k)].push_back(f64());
+    }
   }
   out.pacing = u8() == 1;
   const int entries = u16();
   for (int e = 0; e < entries && ok; ++e) {
-    at += 1 + 1 + 8 + 4;
+    at += 1;  // error flag
+    out.urgent_what.push_back(u8());
+    at += 1;  // kind
+    out.urgent_at.push_back(qint64(u64()));
+    const bool has_named = u8() == 1;
+    at += 1;  // identification byte
+    const int hi = u8(), lo = u8();
+    out.urgent_named.push_back(has_named ? 256 * hi + lo : -1);
     const int length = u16();
     if (at + length > b.size()) return out;
     out.urgent << QString::fromUtf8(b.mid(at, length));
@@ -89,6 +123,35 @@ inline std::map<QString, OwedFile> owed_folder() {
   std::map<QString, OwedFile> out;
   for (const QString& name : QDir(owed_folder_path()).entryList(QDir::Files)) out[name] = read_owed(name);
   return out;
+}
+
+// A record of version 1 (no pacing byte) or 2, as those versions wrote it: "OWED", the version,
+// the implant (named, identification byte, serial), the End flag and the four values before the
+// test (A pulse width, A sensitivity, V pulse width, V sensitivity; 2 bytes each, signed), the
+// pacing byte (version 2), and no urgent entry.
+inline QByteArray old_owed_record(int version, int id, int serial, std::array<int, 4> before) {
+  QByteArray b("OWED", 4);
+  const auto u8 = [&](int v) { b.append(char(v & 0xFF)); };
+  const auto u16 = [&](int v) {
+    u8(v);
+    u8(v >> 8);
+  };
+  u8(version);
+  u8(1);
+  u8(id);
+  u16(serial);
+  u8(1);
+  for (int v : before) u16(v);
+  if (version >= 2) u8(0);
+  u16(0);
+  return b;
+}
+
+// Writes `bytes` as the file `name` of the Owed folder (made when missing).
+inline bool put_owed_file(const QString& name, const QByteArray& bytes) {
+  if (!QDir().mkpath(owed_folder_path())) return false;
+  QFile f(owed_folder_path() + QLatin1Char('/') + name);
+  return f.open(QIODevice::WriteOnly) && f.write(bytes) == bytes.size();
 }
 
 }  // namespace e2e

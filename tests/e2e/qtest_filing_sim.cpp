@@ -171,18 +171,24 @@ class FilingSim : public QObject {
         QCOMPARE(log.id_byte, 21);
         QCOMPARE(log.serial, kB);
         QCOMPARE(log.stray, 0);
-        // The button's entry goes under B (the question before the set named it) after the read;
-        // the interface's own result waits for the read too, after a note that nothing named B.
-        QStringList meant{"Interrogation OK"};
+        // The button's entry goes under B at once (the questions before and after the set named
+        // it), before the read; the interface's own result waits for the read, after a note that
+        // nothing named B.
+        QStringList meant;
         if (action == u"urgent button") meant << "Urgent Programming OK";
+        meant << "Interrogation OK";
         if (action == u"urgent event") meant << "Urgent set not identified when sent" << "Urgent Programming OK";
         QCOMPARE(read_command_log(b, 189).texts, meant);
+        // Each entry written after the read carries B's image as read; the button's, filed before
+        // any read of B, carries none (nothing of the implant in hand goes with it).
         const std::vector<int> image = sim_image(a.sim());
         for (const StoredEntry& e : log.entries) {
+          const bool before_read = action == u"urgent button" && e.text.startsWith(QStringLiteral("Urgent"));
           for (std::size_t i = 0; i < image.size(); ++i)
-            QVERIFY2(e.data[i] == image[i], qPrintable(e.text + " byte " + QString::number(i)));
+            QVERIFY2(e.data[i] == (before_read ? 0 : image[i]), qPrintable(e.text + " byte " + QString::number(i)));
         }
-        if (action.startsWith(u"urgent")) QCOMPARE(log.entries.back().kind, 3);
+        if (action == u"urgent event") QCOMPARE(log.entries.back().kind, 3);
+        if (action == u"urgent button") QCOMPARE(log.entries.front().kind, 3);
         expect_changed << kBLog + ".iex";
       }
     }
@@ -436,9 +442,12 @@ class FilingSim : public QObject {
   // An unaddressed urgent set, by the Urgent button or the interface's own urgent key, after
   // implant A was read (family 13 or 19, serial 1234), with A still under the wand or another
   // implant B (family 25, serial 5555) put there unnoticed; the answer lost, or the set refused
-  // (the key's result an error). Nothing in the urgent exchange names an implant: its entry goes
-  // under the implant the read after it identifies, and with no reply identifying one (the key's
-  // read lost) it waits, in no log yet. A's log is unchanged byte for byte when B was there.
+  // (the key's result an error). Nothing in the urgent exchange names an implant: a refusal goes
+  // under the implant the read after it identifies, and so does the interface's set, which that
+  // read follows with nothing between; the button's set whose answer was lost (a box stood
+  // between it and the read) goes there on the clinician's Yes to the question that names that
+  // implant. With no reply identifying one (the key's read lost) it waits, in no log yet. A's log
+  // is unchanged byte for byte when B was there.
   void anUrgentNoReplyConfirmedGoesUnderTheImplantReadAfter_data() {
     QTest::addColumn<int>("family");   // A's
     QTest::addColumn<bool>("swapped");  // B under the wand
@@ -462,6 +471,7 @@ class FilingSim : public QObject {
     qputenv("XDG_DATA_HOME", data.path().toUtf8());
     AppOnSim a(family, 1234);
     a.box.answer("Error", {2});  // Urgent Programming Error, Telemetry Error: Cancel
+    a.box.answer("No read has confirmed", {1});
     QVERIFY(a.started());
     QVERIFY(a.interrogate(family, 1234));
     const std::map<QString, QByteArray> before = e2e::log_tree();
@@ -493,19 +503,35 @@ class FilingSim : public QObject {
     QString entry;
     if (by_key) {
       // With the read lost the entry waits for a later read, and the read's box says so.
-      QCOMPARE(asked, read_lost ? QStringList{"Telemetry Error\nThe urgent programming entry is "
-                                              "written once a read identifies the pacemaker."}
+      QCOMPARE(asked, read_lost ? QStringList{"Telemetry Error\nNo read has confirmed which pacemaker took "
+                                              "the set sent under the wand: it is kept as not confirmed, "
+                                              "and stored once a read of the pacemaker that took it is "
+                                              "confirmed."}
                                 : QStringList{});
       entry = refused ? "Urgent Programming Error" : "Urgent Programming OK";
     } else if (refused) {
       QCOMPARE(asked, QStringList{"Urgent Programming Error"});
       entry = "Urgent Programming Error";
     } else {
-      QCOMPARE(asked, QStringList{"Urgent Programming Error\nNo whole answer came back: the "
-                                  "pacemaker may hold the urgent programming values.\n"
-                                  "Interrogate to read what it holds."});
+      QCOMPARE(asked.size(), 2);
+      QCOMPARE(asked[0], QStringLiteral("Urgent Programming Error\nNo whole answer came back: the "
+                                        "pacemaker may hold the urgent programming values.\n"
+                                        "Interrogate to read what it holds."));
+      // The question names the set (when it went out, nobody named) and the implant read.
+      QVERIFY2(asked[1].startsWith(QStringLiteral("No read has confirmed which pacemaker took what was sent "
+                                                  "here:\n- Urgent Programming outcome unknown, ")),
+               qPrintable(asked[1]));
+      QVERIFY2(asked[1].endsWith(QStringLiteral(", sent with no pacemaker named under the wand\nDid this "
+                                                "pacemaker (serial number %1) take it? Yes stores it in this "
+                                                "pacemaker's log; No keeps it owed until the pacemaker that "
+                                                "took it is read.")
+                                     .arg(b_serial)),
+               qPrintable(asked[1]));
       entry = "Urgent Programming outcome unknown";
     }
+    // How the read came to file it: the read that follows the set, or the clinician's Yes.
+    const QString note = !by_key && !refused ? QStringLiteral("Taker confirmed by the clinician")
+                                             : QStringLiteral("Urgent set not identified when sent");
 
     // Each implant's log as the test's own reader finds it.
     const std::map<QString, QByteArray> after = e2e::log_tree();
@@ -521,11 +547,11 @@ class FilingSim : public QObject {
       QCOMPARE(log.serial, b_serial);
       QCOMPARE(log.stray, 0);
       QCOMPARE(read_command_log(b, log.entry_len).texts,
-               (QStringList{"Interrogation OK", "Urgent set not identified when sent", entry}));
+               (QStringList{"Interrogation OK", note, entry}));
     } else {
       QCOMPARE(e2e::changed_files(before, after), QStringList{a_name});
       QCOMPARE(gained(log_root() + a_name, before.at(a_name)),
-               (QStringList{"Interrogation OK", "Urgent set not identified when sent", entry}));
+               (QStringList{"Interrogation OK", note, entry}));
     }
     // The implant read last is the one under the wand, with the simulator's image of it.
     if (!read_lost) {

@@ -212,10 +212,12 @@ class OfflineModelSim : public QObject {
       QVERIFY(a.toolbar(12));
       QTRY_VERIFY_WITH_TIMEOUT(
           a.st().model_code == family && a.st().serial_no == serial && !a.st().command_running, kLoadedWaitMs);
-      // Urgent asks which implant is under the wand and sends it its own set: taken by A and B.
+      // Urgent asks which implant is under the wand and sends it its own set: taken by A and B,
+      // named before and after it, its entry filed at once, before the read after it.
       const bool taken = true;
-      QStringList meant{"Interrogation OK"};
+      QStringList meant;
       if (taken) meant << "Urgent Programming OK";
+      meant << "Interrogation OK";
       const QString log = to_b ? kBLog : kALog;
       const int len = to_b ? 189 : 149;
       QCOMPARE(gained(log_root() + log + ".iex",
@@ -231,10 +233,14 @@ class OfflineModelSim : public QObject {
       QCOMPARE(stored.serial, serial);
       const std::vector<int> image = sim_image(a.sim());
       QVERIFY(stored.entries.size() >= std::size_t(meant.size()));
-      for (std::size_t k = stored.entries.size() - std::size_t(meant.size()); k < stored.entries.size(); ++k)
+      // The read's entry carries the image as read; the urgent entry, filed before any read of the
+      // implant that took the set (none is in hand), carries none.
+      for (std::size_t k = stored.entries.size() - std::size_t(meant.size()); k < stored.entries.size(); ++k) {
+        const bool before_read = next.startsWith(u"urgent") && stored.entries[k].text.startsWith(QStringLiteral("Urgent"));
         for (std::size_t i = 0; i < std::min(image.size(), stored.entries[k].data.size()); ++i)
-          QVERIFY2(stored.entries[k].data[i] == image[i],
+          QVERIFY2(stored.entries[k].data[i] == (before_read ? 0 : image[i]),
                    qPrintable(stored.entries[k].text + " byte " + QString::number(i)));
+      }
       expect_changed << log + ".iex";
     } else {
       const bool b = next == u"interrogate B";

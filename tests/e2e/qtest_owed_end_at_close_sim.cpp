@@ -17,6 +17,8 @@ using e2e::AppOnSim;
 
 const std::string kError = "Threshold Error";
 const QString kUnknown = QStringLiteral("Threshold Test outcome unknown");
+// A refused End is known not taken: logged as such, not as an unknown outcome.
+const QString kEndRefused = QStringLiteral("Threshold End refused");
 const QString kNotEnded = QStringLiteral("Threshold Test not ended");
 const QString kEndOk = QStringLiteral("Threshold End OK");
 const std::string kIdentify = "02 03 27";
@@ -119,7 +121,7 @@ class OwedEndAtClose : public QObject {
     t->push(ThrCtl::end_button)->click();
     QVERIFY(QTest::qWaitFor([&] { return !a.app().threshold_window() && !a.st().command_running; }, kLoadedWaitMs));
     QVERIFY(test_runs(a.sim(), dual));
-    QStringList log_a = {step_entry, kUnknown};
+    QStringList log_a = {step_entry, kEndRefused};
     QCOMPARE(e2e::entry_texts_of_serial(serial_a).mid(log_before.size()), log_a);
 
     std::vector<int> b_image;
@@ -178,8 +180,9 @@ class OwedEndAtClose : public QObject {
                        .arg(id_byte)
                        .arg(serial_b)
                        .arg(QStringLiteral("%1")))}));
-      // As the window's End logs it when another implant is under the wand.
-      log_a << kNotEnded << kUnknown;
+      // As the window's End logs it when another implant is under the wand: not sent, so not
+      // ended, and nothing of an unknown outcome.
+      log_a << kNotEnded;
       QCOMPARE(e2e::entry_texts_of_serial(serial_b), QStringList());
     }
     QCOMPARE(e2e::entry_texts_of_serial(serial_a).mid(log_before.size()), log_a);
@@ -209,7 +212,7 @@ class OwedEndAtClose : public QObject {
       QCOMPARE(e2e::entry_texts_of_serial(serial_b), QStringList());
       // The second try met B again, and A's log says so once more.
       QCOMPARE(e2e::received_since(a.sim(), mark, kIdentify), 1);
-      log_a << kNotEnded << kUnknown;
+      log_a << kNotEnded;
     } else {
       // Under the wand again, the end is taken at the second close.
       QCOMPARE(e2e::received_since(a.sim(), mark, end_frame), 1);

@@ -17,6 +17,7 @@
 // reader, the whole texts of the boxes and of the title, and each implant's command log by the
 // test's own reader.
 
+#include <QDateTime>
 #include <QLabel>
 #include <QProcess>
 #include <QScopeGuard>
@@ -117,13 +118,25 @@ const QString kUnknownBox = QStringLiteral(
     "Urgent Programming Error\nNo whole answer came back: the pacemaker may hold the urgent "
     "programming values.\nInterrogate to read what it holds.");
 const QString kWandBox = QStringLiteral(
-    "Please Reposition Wand\nThe urgent programming entry is written once a read identifies the "
-    "pacemaker.");
+    "Please Reposition Wand\nNo read has confirmed which pacemaker took the set sent under the wand: "
+    "it is kept as not confirmed, and stored once a read of the pacemaker that took it is confirmed.");
+// What the title adds while such a set is owed.
+const QString kUnconfirmedSetMark =
+    QStringLiteral(" - a set sent is not confirmed as any pacemaker's, read the pacemaker that took it");
+// The question of a read while it is owed (the interface's key names no implant before its set).
+QString taker_question(qint64 at, int serial) {
+  return QStringLiteral("No read has confirmed which pacemaker took what was sent here:\n- Urgent Programming "
+                        "OK, %1, sent with no pacemaker named under the wand\nDid this pacemaker (serial "
+                        "number %2) take it? Yes stores it in this pacemaker's log; No keeps it owed until "
+                        "the pacemaker that took it is read.")
+      .arg(QDateTime::fromMSecsSinceEpoch(at).toString(QStringLiteral("dd/MM/yyyy HH:mm:ss")))
+      .arg(serial);
+}
 const QString kReplaced = QStringLiteral("Threshold Test replaced by Urgent");
 const QString kEndedForUrgent = QStringLiteral("Threshold Test ended for Urgent");
 const QString kValuesGone = QStringLiteral("Threshold Test values no longer held");
 const QString kEndOk = QStringLiteral("Threshold End OK");
-const QString kTestUnknown = QStringLiteral("Threshold Test outcome unknown");
+const QString kEndNotSent = QStringLiteral("Threshold End not sent");
 
 // The image with the low nibble of element 22 (the ventricular pulse width field of 5 and 10)
 // set to `field`.
@@ -218,15 +231,16 @@ struct Expected {
     if (!programs && settled_since()) out << kEndedForUrgent;
     switch (since) {
       case Since::UrgentAccepted:
-        out << kRead;
+        // Filed at once, before the read after it.
         if (programs) out << kReplaced;
-        out << kUrgentOk;
+        out << kUrgentOk << kRead;
         break;
       case Since::UrgentRefused: out << kUrgentError; break;
       case Since::UrgentReplyLost: out << kUrgentUnknown; break;
       case Since::KeyUnidentifiedReadFails:
-        // The open window's End of the interface's test finds no implant under the wand.
-        if (!programs && owed == Owed::OpenWindow) out << kTestUnknown;
+        // The open window's End of the interface's test finds no implant under the wand: it does
+        // not go out.
+        if (!programs && owed == Owed::OpenWindow) out << kEndNotSent;
         break;
       case Since::ProgrammedTestedValue:
         out << QStringLiteral("Programming OK");
@@ -240,8 +254,9 @@ struct Expected {
   QStringList a_read_entries() const {
     QStringList out = {kRead};
     if (read_settles()) out << kValuesGone;
-    if (since == Since::KeyUnidentifiedReadFails)
-      out << QStringLiteral("Urgent set not identified when sent") << kUrgentOk;
+    // No read confirmed which implant took the interface's set: it goes under this one on the
+    // clinician's Yes.
+    if (since == Since::KeyUnidentifiedReadFails) out << QStringLiteral("Taker confirmed by the clinician") << kUrgentOk;
     return out;
   }
   // The title after what came since (with the tested implant in hand).
@@ -251,8 +266,9 @@ struct Expected {
       case Since::UrgentAccepted: return {};
       case Since::UrgentReplyLost: return kNotConfirmedMark;
       case Since::KeyUnidentifiedReadFails:
-        if (!programs && owed == Owed::OpenWindow) return kNotConfirmedMark;
-        [[fallthrough]];
+        // The implant in hand may hold the interface's set: nothing shown is confirmed, and the set
+        // is owed until evidence names its taker.
+        return kNotConfirmedMark + kUnconfirmedSetMark;
       default:
         if (unconfirmed_before) return kNotConfirmedMark;
         return settled_since() ? QString() : kEndOwedMark;
@@ -387,9 +403,9 @@ class OwedEndEvidence : public QObject {
     // The record of the End, by the test's own reader.
     const auto end_record_is_whole = [&](const OwedFile& r) {
       if (!r.whole || r.id != a_implant.id || r.serial != a_implant.serial || !r.end) return false;
-      if (!x.programs) return r.values_owed() == 0;
-      return r.values_owed() == 1 && r.before[2] == index_before && r.low[2] == index_on_test &&
-             r.high[2] == index_on_test;
+      if (!x.programs) return r.values_owed().empty();
+      return r.values_owed() == std::vector<int>{kOwedPwV} && r.before[kOwedPwV] == index_before &&
+             r.left[kOwedPwV] == std::vector<double>{double(index_on_test)} && r.side[kOwedPwV] == 0;
     };
     {
       const std::map<QString, OwedFile> folder = owed_folder();
@@ -423,6 +439,7 @@ class OwedEndEvidence : public QObject {
 
     // ---- what came since
     const QStringList a_log = entry_texts_of_serial(a_implant.serial);
+    qint64 set_taken_at = 0;
     const Implant& b_implant = since == Since::UrgentOtherSharingTheByte ? f.other : f.same;
     std::vector<int> b_before;
     if (x.another()) {
@@ -481,7 +498,7 @@ class OwedEndEvidence : public QObject {
                                    power_on_of(b_implant.family, b_implant.serial)),
                  QString());
         QVERIFY(sim_image(sim) != b_before);
-        QCOMPARE(entry_texts_of_serial(b_implant.serial), QStringList({kRead, kUrgentOk}));
+        QCOMPARE(entry_texts_of_serial(b_implant.serial), QStringList({kUrgentOk, kRead}));
         QVERIFY(control(sim, "swap-kept " + std::to_string(family) + " " + std::to_string(a_implant.serial)));
       } else {
         QCOMPARE(a.w().windowTitle(), base + x.title_mark());
@@ -503,7 +520,12 @@ class OwedEndEvidence : public QObject {
       if (!x.settled_since()) QVERIFY(end_record_is_whole(folder.at(owed_file)));
       const bool entry_waits = since == Since::KeyUnidentifiedReadFails;
       QCOMPARE(folder.count(QStringLiteral("unidentified.owe")), std::size_t(entry_waits ? 1 : 0));
-      if (entry_waits) QCOMPARE(folder.at(QStringLiteral("unidentified.owe")).urgent, QStringList{kUrgentOk});
+      if (entry_waits) {
+        const OwedFile u = folder.at(QStringLiteral("unidentified.owe"));
+        QCOMPARE(u.urgent, QStringList{kUrgentOk});
+        QCOMPARE(u.urgent_what, std::vector<int>{1});
+        set_taken_at = u.urgent_at[0];
+      }
       QCOMPARE(entry_texts_of_serial(a_implant.serial).mid(a_log.size()), x.a_entries());
       if (entry_waits) QVERIFY(control(sim, "wand on"));
     }
@@ -512,8 +534,12 @@ class OwedEndEvidence : public QObject {
     const std::vector<int> before_read = sim_image(sim);
     const QStringList a_log_read = entry_texts_of_serial(a_implant.serial);
     std::size_t from = a.box.asked.size();
+    a.box.answer("No read has confirmed", {1});
     QVERIFY(a.interrogate(family, a_implant.serial));
-    QCOMPARE(boxes_since(a, from), x.owed_after_read() ? QStringList{read_box} : QStringList{});
+    QStringList read_boxes;
+    if (x.owed_after_read()) read_boxes << read_box;
+    if (since == Since::KeyUnidentifiedReadFails) read_boxes << taker_question(set_taken_at, a_implant.serial);
+    QCOMPARE(boxes_since(a, from), read_boxes);
     QCOMPARE(a.w().windowTitle(), base + (x.owed_after_read() ? kEndOwedMark : QString()));
     QCOMPARE(entry_texts_of_serial(a_implant.serial).mid(a_log_read.size()), x.a_read_entries());
     {

@@ -19,7 +19,8 @@ using e2e::AppOnSim;
 const std::string kError = "Threshold Error";
 const QString kNotConfirmed = QStringLiteral(" - values not confirmed, Interrogate");
 const QString kEndOwed = QStringLiteral(" - threshold test not ended, press End");
-const QString kUnknown = QStringLiteral("Threshold Test outcome unknown");
+// A refused End is known not taken: logged as such, not as an unknown outcome.
+const QString kEndRefused = QStringLiteral("Threshold End refused");
 const QString kNotEnded = QStringLiteral("Threshold Test not ended");
 const QString kEndOk = QStringLiteral("Threshold End OK");
 const QString kRead = QStringLiteral("Interrogation OK");
@@ -115,7 +116,7 @@ class OwedEnds : public QObject {
     QVERIFY2(a.w().windowTitle().endsWith(kNotConfirmed), qPrintable(a.w().windowTitle()));
     QVERIFY(bench.dual ? e2e::sim_image(a.sim()) == on_test : e2e::in_threshold_test(a.sim()));
     const QStringList steps = {bench.step_entry(), bench.step_entry()};
-    QCOMPARE(e2e::entry_texts_of_serial(serial_a).mid(log_before.size()), steps + QStringList({kUnknown}));
+    QCOMPARE(e2e::entry_texts_of_serial(serial_a).mid(log_before.size()), steps + QStringList({kEndRefused}));
     a.box.asked.clear();
 
     QStringList a_reads;
@@ -157,7 +158,7 @@ class OwedEnds : public QObject {
     QCOMPARE(e2e::box_texts(a), QStringList({owed_read_text}));
     QCOMPARE(a.w().windowTitle(), caption_read + kEndOwed);
     QVERIFY(a.w().action(CommandStates::toolbar(9))->isEnabled());
-    QCOMPARE(e2e::entry_texts_of_serial(serial_a).mid(log_before.size()), steps + QStringList({kUnknown}) + a_reads);
+    QCOMPARE(e2e::entry_texts_of_serial(serial_a).mid(log_before.size()), steps + QStringList({kEndRefused}) + a_reads);
 
     // End from a new window: A back on its start values, never the test value read back.
     t = bench.open();
@@ -173,7 +174,7 @@ class OwedEnds : public QObject {
     QCOMPARE(e2e::box_texts(a), QStringList({owed_read_text}));
     QStringList ended = {kEndOk};
     if (bench.dual) ended << kRead;
-    QCOMPARE(e2e::entry_texts_of_serial(serial_a).mid(log_before.size()), steps + QStringList({kUnknown}) + a_reads + ended);
+    QCOMPARE(e2e::entry_texts_of_serial(serial_a).mid(log_before.size()), steps + QStringList({kEndRefused}) + a_reads + ended);
     if (b == Between::AnotherImplant) QCOMPARE(e2e::entry_texts_of_serial(serial_b), QStringList({kRead}));
 
     // Nothing is owed any more: read again, nothing is said.
@@ -247,7 +248,8 @@ class OwedEnds : public QObject {
                                           .arg(serial_b)
                                           .arg(serial_a)}));
       QVERIFY2(a.w().windowTitle().endsWith(kNotConfirmed), qPrintable(a.w().windowTitle()));
-      a_log << kNotEnded << kUnknown;
+      // Not sent: the log says the test was not ended, nothing of an unknown outcome.
+      a_log << kNotEnded;
     }
     // Nothing of A's test went to B: no next request, step or end.
     for (const std::string& code : {std::string("06 03 0C"), std::string("1B"), std::string("06 03 0D")})

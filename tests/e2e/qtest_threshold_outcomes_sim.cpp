@@ -32,6 +32,8 @@ constexpr int kSerialA = 4660, kSerialB = 4661;
 const std::string kError = "Threshold Error";
 const QString kNotConfirmed = QStringLiteral("values not confirmed");
 const QString kUnknown = QStringLiteral("Threshold Test outcome unknown");
+// A refused End is known not taken: logged as such, not as an unknown outcome.
+const QString kEndRefused = QStringLiteral("Threshold End refused");
 const QString kNotEnded = QStringLiteral("Threshold Test not ended");
 const QString kEndOk = QStringLiteral("Threshold End OK");
 
@@ -245,7 +247,7 @@ class ThresholdOutcomes : public QObject {
         if (refused && r.dual)
           QCOMPARE(a.asked("Initial values Programming Error, Please check parameters"), 1);
         QCOMPARE(added(e2e::entry_texts_of_serial(kSerialA), log_before),
-                 QStringList({r.step_entry(), r.step_entry(), kUnknown}));
+                 QStringList({r.step_entry(), r.step_entry(), refused ? kEndRefused : kUnknown}));
         // End again, from a new window, once the interface answers: the implant is back.
         t = r.open();
         QVERIFY(t);
@@ -254,7 +256,8 @@ class ThresholdOutcomes : public QObject {
         Row::end(t);
         r.check_programmed("End again");
         QCOMPARE(added(e2e::entry_texts_of_serial(kSerialA), log_before),
-                 QStringList({r.step_entry(), r.step_entry(), kUnknown}) + r.end_entries(true));
+                 QStringList({r.step_entry(), r.step_entry(), refused ? kEndRefused : kUnknown}) +
+                     r.end_entries(true));
         break;
       }
       case Ending::CancelThenEnd: {
@@ -588,12 +591,12 @@ class ThresholdOutcomes : public QObject {
           told << step_told;
         }
         const std::size_t mark = a.sim().log_text().size();
-        end_refused(told, steps + QStringList({kNotEnded, kUnknown}));
+        end_refused(told, steps + QStringList({kNotEnded}));
         if (QTest::currentTestFailed()) return;
         if (!dual) QCOMPARE(e2e::received_since(a.sim(), mark, "06 03 0D"), 0);
         QCOMPARE(a.asked(kError), 0);
         QCOMPARE(a.asked("Initial values Programming Error"), 0);
-        back_and_end(steps + QStringList({kNotEnded, kUnknown}));
+        back_and_end(steps + QStringList({kNotEnded}));
         break;
       }
       case Moved::ProgramButton:
@@ -626,7 +629,7 @@ class ThresholdOutcomes : public QObject {
         const std::size_t mark = a.sim().log_text().size();
         // Interrogate is not offered while the test runs: its End first.
         QVERIFY(!a.w().command_button(Ctl::interrogate_button)->isEnabled());
-        end_refused({step_told}, steps + QStringList({kNotEnded, kUnknown}));
+        end_refused({step_told}, steps + QStringList({kNotEnded}));
         if (QTest::currentTestFailed()) return;
         QVERIFY(a.interrogate(family_b, serial_b));
         // Nothing of A's test went to B: no step, end or programming since B refused the step,
@@ -635,8 +638,8 @@ class ThresholdOutcomes : public QObject {
         QCOMPARE(e2e::sim_image(a.sim()), b_image);
         QVERIFY(!e2e::in_threshold_test(a.sim()) || !dual);
         QCOMPARE(e2e::entry_texts_of_serial(serial_b), QStringList({QStringLiteral("Interrogation OK")}));
-        // A's log: its test not ended, its outcome unknown.
-        QCOMPARE(added(e2e::entry_texts_of_serial(serial_a), log_before), steps + QStringList({kNotEnded, kUnknown}));
+        // A's log: its test not ended (its end not sent: nothing of an unknown outcome).
+        QCOMPARE(added(e2e::entry_texts_of_serial(serial_a), log_before), steps + QStringList({kNotEnded}));
         QVERIFY(!a.w().windowTitle().contains(kNotConfirmed));
         QVERIFY(!a.st().thr_end_outstanding);
         QCOMPARE(e2e::box_texts(a), QStringList({step_told, end_told}));

@@ -433,8 +433,9 @@ class ThresholdRecordsSim : public QObject {
   }
 
   // The interface gone while the implant is in its test: besides the boxes, the log's last entry
-  // says the outcome is unknown and the title says the values are not confirmed.
-  void theInterfaceGoneDuringATestIsAnUnknownOutcome() {
+  // says the end was not sent (the implant is known to keep the test) and the title says the
+  // values are not confirmed.
+  void theInterfaceGoneDuringATestLeavesTheEndNotSent() {
     AppOnSim a(25, 1234);
     a.box.answer("save parameters", {2});
     // Cancel: no search for an interface that has gone.
@@ -452,7 +453,7 @@ class ThresholdRecordsSim : public QObject {
     QCOMPARE(a.asked("The threshold test could not be ended"), 1);
     const std::vector<IexEntry> entries = log_entries(a.sim(), false);
     QVERIFY(!entries.empty());
-    QCOMPARE(entries.back().text, QStringLiteral("Threshold Test outcome unknown"));
+    QCOMPARE(entries.back().text, QStringLiteral("Threshold End not sent"));
     QCOMPARE(entries.back().kind, 0);
     QVERIFY(a.st().implant_unconfirmed);
     QVERIFY2(a.w().windowTitle().contains("values not confirmed"), qPrintable(a.w().windowTitle()));

@@ -101,12 +101,13 @@ class UrgentLinkLost : public QObject {
     QCOMPARE(box_texts(a).mid(int(boxes_from)), meant);
 
     // The frames to the implant: the question, then the set where it went out; after Retry
-    // (and the search) the question asked again, the set and the read.
+    // (and the search) the question asked again, the set, the question after it (which names the
+    // implant that took it) and the read.
     const QStringList frames =
         frames_since(received(sim.log_text()), frames_from, 1).filter(QRegularExpression("^(01|02|0B)$"));
     QStringList sent{QStringLiteral("02")};
     if (lost_on == LostOn::Set) sent << QStringLiteral("0B");
-    if (retry) sent << "02" << "0B" << "01";
+    if (retry) sent << "02" << "0B" << "02" << "01";
     QCOMPARE(frames.mid(0, sent.size()), sent);
     QCOMPARE(int(frames.filter(QStringLiteral("0B")).size()), int(sent.filter(QStringLiteral("0B")).size()));
 

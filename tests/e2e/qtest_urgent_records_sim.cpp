@@ -21,8 +21,10 @@ namespace {
 
 constexpr int kA = 4660, kB = 4661;
 
-const QString kWaits =
-    QStringLiteral("\nThe urgent programming entry is written once a read identifies the pacemaker.");
+// The interface's own set: no read confirmed which implant took it.
+const QString kWaits = QStringLiteral(
+    "\nNo read has confirmed which pacemaker took the set sent under the wand: it is kept as not "
+    "confirmed, and stored once a read of the pacemaker that took it is confirmed.");
 const QString kLinkLost = QStringLiteral("Interface connection lost, please check connection");
 const QString kUnknownBox = QStringLiteral(
     "Urgent Programming Error\nNo whole answer came back: the pacemaker may hold the urgent "
@@ -162,9 +164,9 @@ class UrgentRecordsSim : public QObject {
     a.box.answer(kLinkLost.toStdString(), {1});
 
     const std::size_t log_from = a.sim().log_text().size();
-    // The button's urgent first asks which implant is under the wand: a fault meant for the set
-    // or the read after it falls on a later reply.
-    if (read_fails) QVERIFY(control(a.sim(), by_key ? "drop-reply" : "drop-reply-after 2"));
+    // The button's urgent asks which implant is under the wand before the set and after it: the
+    // read's own reply is lost.
+    if (read_fails) QVERIFY(control(a.sim(), by_key ? "drop-reply" : "drop-reply-to 1"));
     if (link_lost) QVERIFY(control(a.sim(), "vanish-after 1"));
     if (by_key) {
       a.sim().command(refused ? "urgent-result 0" : "urgent-result 16");
@@ -188,9 +190,10 @@ class UrgentRecordsSim : public QObject {
     // The boxes, whole.
     QStringList asked;
     for (const MessageRequest& r : a.box.asked) asked << QString::fromStdString(r.text);
-    // The button's entry went under the implant the identification named, at once: nothing waits
-    // for a read, and another implant than the one in hand is named where it went. The interface's
-    // own result waits for the read after it.
+    // The button's entry went under the implant the identifications before and after the set
+    // named, at once: nothing waits for a read, and another implant than the one in hand is named
+    // where it went. The interface's own result waits for the read after it; when that read names
+    // nobody, no read has confirmed its taker.
     const QString waits = by_key ? kWaits : QString();
     const QString elsewhere =
         swapped ? QStringLiteral("\nThe entry was stored for the pacemaker with serial number %1.").arg(kB)
@@ -202,7 +205,9 @@ class UrgentRecordsSim : public QObject {
     if (link_lost) meant << kLinkLost + waits;
     QCOMPARE(asked, meant);
 
-    // Then a read of whatever is under the wand (on the interface back after a lost link).
+    // Then a read of whatever is under the wand (on the interface back after a lost link): a set no
+    // read confirmed the taker of is asked about, and the clinician says this implant took it.
+    a.box.answer("No read has confirmed", {1});
     RunningSim& now = back ? *back : a.sim();
     QVERIFY(a.interrogate(family, owner));
     QVERIFY(a.settled());

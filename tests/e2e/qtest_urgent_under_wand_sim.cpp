@@ -32,8 +32,10 @@ constexpr int kA = 4660;
 
 const QString kUrgentOk = QStringLiteral("Urgent Programming OK");
 const QString kUrgentError = QStringLiteral("Urgent Programming Error");
-const QString kWaits =
-    QStringLiteral("\nThe urgent programming entry is written once a read identifies the pacemaker.");
+// A set the implant under the wand may hold whose taker no read confirmed: owed as not confirmed.
+const QString kWaits = QStringLiteral(
+    "\nNo read has confirmed which pacemaker took the set sent under the wand: it is kept as not "
+    "confirmed, and stored once a read of the pacemaker that took it is confirmed.");
 const QString kLinkLost = QStringLiteral("Interface connection lost, please check connection");
 const QString kUnknownBox = QStringLiteral(
     "Urgent Programming Error\nNo whole answer came back: the pacemaker may hold the urgent "
@@ -157,7 +159,9 @@ class UrgentUnderWand : public QObject {
     const std::size_t boxes_from = a.box.asked.size();
     const std::size_t log_from = a.sim().log_text().size();
     switch (outcome) {
-      case Outcome::ReadFails: QVERIFY(control(a.sim(), click ? "drop-reply-after 2" : "drop-reply")); break;
+      // The click asks which implant is there before its set and after it: the read's own reply is
+      // lost.
+      case Outcome::ReadFails: QVERIFY(control(a.sim(), click ? "drop-reply-to 1" : "drop-reply")); break;
       case Outcome::Refused: if (click) QVERIFY(control(a.sim(), "refuse-next 11 1")); break;
       case Outcome::LinkLost: QVERIFY(control(a.sim(), click ? "vanish-after 11" : "vanish-after 1")); break;
       default: break;

@@ -96,7 +96,9 @@ class WandMoved : public QObject {
                              .arg(kB)});
     const QStringList frames =
         frames_since(received(sim.log_text()), frames_from, 1).filter(QRegularExpression("^(01|02|0B)$"));
-    QCOMPARE(frames.mid(0, 3), (QStringList{"02", "0B", "01"}));
+    // The question which implant is there before the set and after it (B then: the set is B's
+    // at once), then the read.
+    QCOMPARE(frames.mid(0, 4), (QStringList{"02", "0B", "02", "01"}));
     QCOMPARE(int(frames.filter(QStringLiteral("0B")).size()), 1);
     // B took the set; A holds what it held.
     const std::vector<int> b_after = sim_image(sim);
@@ -153,7 +155,7 @@ class WandMoved : public QObject {
     const QString a_file = QStringLiteral("%1-%2.owe").arg(id_of(family)).arg(a_serial);
     QCOMPARE(owed_files(), QStringList{a_file});
     const OwedFile owed_before_urgent = read_owed(a_file);
-    QVERIFY(owed_before_urgent.whole && owed_before_urgent.end && owed_before_urgent.values_owed() == 1);
+    QVERIFY(owed_before_urgent.whole && owed_before_urgent.end && owed_before_urgent.values_owed() == std::vector<int>{kOwedPwV});
 
     QVERIFY(control(sim, "swap-after 2 " + std::to_string(family) + " " + std::to_string(b_serial)));
     const std::size_t boxes_from = a.box.asked.size();
@@ -178,8 +180,8 @@ class WandMoved : public QObject {
     QCOMPARE(owed_files(), QStringList{a_file});
     const OwedFile owed_after = read_owed(a_file);
     QVERIFY(owed_after.whole && owed_after.end);
-    QVERIFY(owed_after.before == owed_before_urgent.before && owed_after.low == owed_before_urgent.low &&
-            owed_after.high == owed_before_urgent.high);
+    QVERIFY(owed_after.before == owed_before_urgent.before && owed_after.left == owed_before_urgent.left &&
+            owed_after.side == owed_before_urgent.side);
     QCOMPARE(entries_by_implant(QStringLiteral("Threshold Test replaced by Urgent")), (std::map<QString, int>{}));
     QCOMPARE(entries_by_implant(QStringLiteral("Urgent Programming OK")),
              (std::map<QString, int>{{implant(family, b_serial), 1}}));

@@ -168,11 +168,11 @@ class CommandsAgainstSimulator : public QObject {
     QCOMPARE(int(on_interrogate_clicked(*b.ctx)), int(CommandEnd::Done));
 
     QCOMPARE(int(on_urgent_program_clicked(*b.ctx)), int(CommandEnd::Done));
-    // The identification before the set named the implant: its entry goes under it after the
-    // read that shows what it holds.
-    QCOMPARE(b.log.entries[1].text, std::string("Interrogation OK"));
-    QCOMPARE(b.log.entries[2].text, std::string("Urgent Programming OK"));
-    QCOMPARE(b.log.entries[2].kind, 3);
+    // The identifications before and after the set named the implant: its entry goes under it
+    // at once, before the read that shows what it holds.
+    QCOMPARE(b.log.entries[1].text, std::string("Urgent Programming OK"));
+    QCOMPARE(b.log.entries[1].kind, 3);
+    QCOMPARE(b.log.entries[2].text, std::string("Interrogation OK"));
 
     b.box.answers = {1};  // Ok to the reset confirmation
     QCOMPARE(int(on_reset_activity_clicked(*b.ctx)), int(CommandEnd::Done));

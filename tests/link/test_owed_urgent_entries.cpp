@@ -7,7 +7,11 @@
 #include <string>
 #include <vector>
 
+#include "command_log_recorder.h"
+#include "command_recorders.h"
+#include "fake_port.h"
 #include "link/owed_urgent_entries.h"
+#include "recording_effects.h"
 
 namespace {
 
@@ -149,3 +153,155 @@ TEST(OwedUrgentEntries, AnEntryIsOwedWithTheImplantNamedWhenTheSetWentOut) {
 }
 
 }  // namespace
+
+// A set some implant may hold whose taker no reply confirmed: only the read that follows it with
+// nothing between files it (under the implant that read identifies, or the one it names and cannot
+// read); a later read never does by itself, and asks the clinician instead (Yes files it, No keeps
+// it owed). The note says how it was filed: none when the implant named before it is the one that
+// took it.
+struct SetCase {
+  const char* name;
+  bool next_read_files;
+  std::optional<NamedImplant> named_when_sent;
+  // The read: identifies an implant (serial 4661), names one it cannot read, or fails.
+  enum class Read { Identifies, NamesUnread, Fails } read;
+  std::vector<std::string> lines;  // filed by the read
+  int answer;                      // to the question a read that identified asks (0: none asked)
+  std::vector<std::string> answered_lines;
+  std::size_t still_owed;
+};
+
+class UnconfirmedSets : public testing::TestWithParam<SetCase> {};
+
+TEST_P(UnconfirmedSets, AreFiledOnlyOnEvidence) {
+  const SetCase& c = GetParam();
+  ProgramState st;
+  st.answered_implant = ImplantIdentity{28, 28, 4660};  // read before the set
+  st.namings_of_unread = 3;
+  owe_unconfirmed_set(st, QStringLiteral("Urgent Programming OK"), false, 3, c.named_when_sent, c.next_read_files,
+                      kTaken);
+  ASSERT_EQ(st.owed_urgent_entries.size(), 1u);
+  EXPECT_TRUE(urgent_entries_wait(st));
+  const int before = st.replies_identified;
+  switch (c.read) {
+    case SetCase::Read::Identifies:
+      st.answered_implant = ImplantIdentity{28, 28, 4661};
+      ++st.replies_identified;
+      break;
+    case SetCase::Read::NamesUnread:
+      st.other_implant_unread = true;
+      st.unread_implant_named = kNamedB;
+      ++st.namings_of_unread;
+      break;
+    case SetCase::Read::Fails: break;
+  }
+  LinesLog log;
+  file_owed_urgent_entries(st, log, before);
+  EXPECT_EQ(log.lines, c.lines);
+  for (const OwedUrgentEntry& e : st.owed_urgent_entries) EXPECT_FALSE(e.next_read_files);
+
+  // The question of the read that identified an implant, when the set is still owed.
+  QueueBox box;
+  set_message_box(&box);
+  if (c.answer) box.answers = {c.answer};
+  FakePort port;
+  RecordingEffects fx;
+  RecordingLog recorded;
+  CommandContext ctx{st, port, fx, recorded};
+  ask_about_unconfirmed_sets(ctx, before);
+  set_message_box(nullptr);
+  ASSERT_EQ(box.asked.size(), c.answer ? 1u : 0u);
+  // Its whole text: TheQuestionNamesEachSetAndTheImplantRead.
+  if (c.answer) EXPECT_EQ(box.asked[0].text.rfind("No read has confirmed which pacemaker took", 0), 0u);
+  std::vector<std::string> answered;
+  for (const RecordedEntry& e : recorded.entries) answered.push_back(e.text + (e.plus ? " plus" : ""));
+  EXPECT_EQ(answered, c.answered_lines);
+  EXPECT_EQ(st.owed_urgent_entries.size(), c.still_owed);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, UnconfirmedSets,
+    testing::Values(
+        SetCase{"the_read_that_follows_identifies_the_one_named", true, NamedImplant{28, 18, 53},
+                SetCase::Read::Identifies, {"plus Urgent Programming OK kind 3"}, 0, {}, 0},
+        // 18/53 is serial 4661: named before, read after. Another one named before gets the note.
+        SetCase{"the_read_that_follows_identifies_another", true, kNamedC, SetCase::Read::Identifies,
+                {"plus Urgent set not identified when sent kind 0", "plus Urgent Programming OK kind 3"}, 0, {}, 0},
+        SetCase{"nobody_named_before", true, std::nullopt, SetCase::Read::Identifies,
+                {"plus Urgent set not identified when sent kind 0", "plus Urgent Programming OK kind 3"}, 0, {}, 0},
+        SetCase{"the_read_that_follows_names_one_it_cannot_read", true, std::nullopt, SetCase::Read::NamesUnread,
+                {"named 25 4661 Urgent set not identified when sent kind 0",
+                 "named 25 4661 Urgent Programming OK kind 3"},
+                0, {}, 0},
+        SetCase{"the_read_that_follows_fails", true, kNamedC, SetCase::Read::Fails, {}, 0, {}, 1},
+        // A later read: no evidence by itself. Yes files it with the note that the clinician said
+        // so; No keeps it.
+        SetCase{"a_later_read_Yes", false, kNamedC, SetCase::Read::Identifies, {}, 1,
+                {"Taker confirmed by the clinician plus", "Urgent Programming OK plus"}, 0},
+        SetCase{"a_later_read_No", false, kNamedC, SetCase::Read::Identifies, {}, 2, {}, 1},
+        SetCase{"a_later_read_names_one_it_cannot_read", false, kNamedC, SetCase::Read::NamesUnread, {}, 0, {}, 1},
+        SetCase{"a_later_read_fails", false, kNamedC, SetCase::Read::Fails, {}, 0, {}, 1}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+// The box that asks names each set, when it went out and which implant was named then, and the
+// implant read.
+TEST(UnconfirmedSets, TheQuestionNamesEachSetAndTheImplantRead) {
+  ProgramState st;
+  owe_unconfirmed_set(st, QStringLiteral("Urgent Programming OK"), false, 3, kNamedC, false, kTaken);
+  owe_unconfirmed_set(st, QStringLiteral("Urgent Programming outcome unknown"), true, 0, std::nullopt, false, kRefused);
+  owe_urgent_entry(st, QStringLiteral("Urgent Programming Error"), true, 0, kRefused);  // a refusal: no set
+  EXPECT_EQ(unconfirmed_sets_question(st, 4661),
+            QStringLiteral("No read has confirmed which pacemaker took what was sent here:\n"
+                           "- Urgent Programming OK, 04/03/2026 10:11:12, sent while serial number 4662 "
+                           "was named under the wand\n"
+                           "- Urgent Programming outcome unknown, 04/03/2026 10:11:40, sent with no "
+                           "pacemaker named under the wand\n"
+                           "Did this pacemaker (serial number 4661) take it? Yes stores it in this "
+                           "pacemaker's log; No keeps it owed until the pacemaker that took it is read."));
+}
+
+// Owed together: a refusal, a set from an earlier call (no read followed it with nothing between),
+// and the set this read follows. The read files the refusal and its own set; the earlier set only
+// the clinician's Yes files, and the box names only that one.
+TEST(UnconfirmedSets, TheReadFilesOnlyTheSetItFollows) {
+  const QDateTime earlier(QDate(2026, 3, 4), QTime(9, 0, 5));
+  ProgramState st;
+  st.answered_implant = ImplantIdentity{28, 28, 4660};
+  owe_unconfirmed_set(st, QStringLiteral("Urgent Programming outcome unknown"), true, 0, kNamedC, false, earlier);
+  owe_urgent_entry(st, QStringLiteral("Urgent Programming Error"), true, 0, kRefused);
+  owe_unconfirmed_set(st, QStringLiteral("Urgent Programming OK"), false, 3, kNamedB, true, kTaken);
+  const int before = st.replies_identified;
+  st.answered_implant = ImplantIdentity{28, 28, 4661};
+  ++st.replies_identified;
+  LinesLog log;
+  file_owed_urgent_entries(st, log, before);
+  // The refusal went out with nobody named: the note says so, stamped as the first entry.
+  EXPECT_EQ(log.lines, (std::vector<std::string>{"plus Urgent set not identified when sent kind 0",
+                                                 "plus Urgent Programming Error kind 0 error",
+                                                 "plus Urgent Programming OK kind 3"}));
+  EXPECT_EQ(log.times, (std::vector<QDateTime>{kRefused, kRefused, kTaken}));
+  ASSERT_EQ(st.owed_urgent_entries.size(), 1u);
+  EXPECT_EQ(st.owed_urgent_entries[0].at, earlier);
+
+  QueueBox box;
+  set_message_box(&box);
+  box.answers = {1};
+  FakePort port;
+  RecordingEffects fx;
+  RecordingLog recorded;
+  CommandContext ctx{st, port, fx, recorded};
+  ask_about_unconfirmed_sets(ctx, before);
+  set_message_box(nullptr);
+  ASSERT_EQ(box.asked.size(), 1u);
+  EXPECT_EQ(box.asked[0].text,
+            "No read has confirmed which pacemaker took what was sent here:\n"
+            "- Urgent Programming outcome unknown, 04/03/2026 09:00:05, sent while serial number 4662 "
+            "was named under the wand\n"
+            "Did this pacemaker (serial number 4661) take it? Yes stores it in this pacemaker's log; No "
+            "keeps it owed until the pacemaker that took it is read.");
+  std::vector<std::string> answered;
+  for (const RecordedEntry& e : recorded.entries) answered.push_back(e.text);
+  EXPECT_EQ(answered, (std::vector<std::string>{"Taker confirmed by the clinician",
+                                                "Urgent Programming outcome unknown"}));
+  EXPECT_TRUE(st.owed_urgent_entries.empty());
+}

@@ -111,7 +111,8 @@ TEST_F(Urgent, Family28SendsTheFixedRequestAndKeepsTheWorkingSet) {
 }
 
 // Taken, and the read after it names no implant (no answer): nothing confirms who took the set,
-// so the entry blames none, whatever the window shows.
+// so the entry blames none, whatever the window shows: it stays owed as a set no read confirmed
+// the taker of, and the failed read's box says so.
 TEST_F(Urgent, AnAcceptanceNoReadConfirmsIsFiledUnderNone) {
   implant(14);
   st.answered_implant = ImplantIdentity{28, st.model_id, 0x1234};  // read before, not confirmed now
@@ -125,10 +126,15 @@ TEST_F(Urgent, AnAcceptanceNoReadConfirmsIsFiledUnderNone) {
   // says so.
   ASSERT_EQ(st.owed_urgent_entries.size(), 1u);
   EXPECT_EQ(st.owed_urgent_entries[0].text, QStringLiteral("Urgent Programming OK"));
+  EXPECT_TRUE(st.owed_urgent_entries[0].unconfirmed_set);
+  EXPECT_FALSE(st.owed_urgent_entries[0].next_read_files);
   EXPECT_LE(sent, st.owed_urgent_entries[0].at);
   EXPECT_EQ(box.texts(), (std::vector<std::string>{
-                             "Telemetry Error\nThe urgent programming entry is written once a read "
-                             "identifies the pacemaker."}));
+                             "Telemetry Error\nNo read has confirmed which pacemaker took the set "
+                             "sent under the wand: it is kept as not confirmed, and stored once a read "
+                             "of the pacemaker that took it is confirmed."}));
+  // Nothing from before the set is shown as the implant's values.
+  EXPECT_TRUE(st.implant_unconfirmed);
 }
 
 TEST_F(Urgent, MarkerStreamStaysOff) {
@@ -154,6 +160,10 @@ TEST_F(Urgent, RefusalPutsThePreviousSetBackAnUnknownOutcomeKeepsTheUrgentSet) {
   const std::string read_failed =
       "Telemetry Error\nThe urgent programming entry is written once a read identifies the "
       "pacemaker.";
+  // A set the implant may hold (its answer damaged): kept as not confirmed.
+  const std::string read_failed_set =
+      "Telemetry Error\nNo read has confirmed which pacemaker took the set sent under the wand: it "
+      "is kept as not confirmed, and stored once a read of the pacemaker that took it is confirmed.";
   struct Case {
     const char* name;
     Bytes answer;
@@ -170,7 +180,7 @@ TEST_F(Urgent, RefusalPutsThePreviousSetBackAnUnknownOutcomeKeepsTheUrgentSet) {
         "4660): it may be another pacemaker.\nPacemaker is not Interrogated, Interrogate?"},
        {},
        CommandEnd::Failed, false},
-      {"bad crc", damaged(accepted()), {unknown_box, read_failed},
+      {"bad crc", damaged(accepted()), {unknown_box, read_failed_set},
        {"Urgent Programming outcome unknown"}, CommandEnd::Failed, true},
       // A port that stays silent is a lost link, after the request went out; no search finds
       // the interface again, and the user is told.
@@ -246,7 +256,8 @@ TEST_F(Urgent, APressWhoseLinkIsFoundAgainGoesOutAgain) {
 
   EXPECT_EQ(on_urgent_program_clicked(ctx), CommandEnd::Done);
   EXPECT_EQ(fx.link_lost_count, 1);
-  EXPECT_EQ(identifications, 2);
+  // Before each press, and once after the set was taken.
+  EXPECT_EQ(identifications, 3);
   std::vector<int> codes;
   for (const Bytes& w : port.writes) codes.push_back(w[0]);
   EXPECT_EQ(codes, (std::vector<int>{kReqUrgent, kReqUrgent, kReqInterrogate}));
@@ -254,22 +265,26 @@ TEST_F(Urgent, APressWhoseLinkIsFoundAgainGoesOutAgain) {
 }
 
 // The addressed set (family 12) refused, or its answer lost: the read after the box names the
-// implant under the wand, another one of the family (serial 0x4321) or the one in hand, and the
-// entry goes under it, after its read, with the moment of the refusal or of the lost answer.
+// implant under the wand, another one of the family (serial 0x4321) or the one in hand. A refusal
+// goes under it, after its read, with the moment of the refusal. A set it may hold (the answer
+// lost) goes under it only when the clinician says Yes to the question that names it (the wand may
+// have moved while the box stood); No keeps it owed.
 TEST_F(Urgent, AnAddressedSetNotTakenIsFiledUnderTheImplantTheReadAfterIdentifies) {
   struct Case {
     const char* name;
     Bytes answer;
     int serial_read;
     std::string entry;
+    int answer_to_question;  // 0: no question
   };
   const Case cases[] = {
-      {"refused, another implant", refused(3), 0x4321, "Urgent Programming Error"},
-      {"refused, the implant in hand", refused(3), 0x1234, "Urgent Programming Error"},
-      {"answer damaged, another implant", damaged(accepted()), 0x4321,
-       "Urgent Programming outcome unknown"},
-      {"answer damaged, the implant in hand", damaged(accepted()), 0x1234,
-       "Urgent Programming outcome unknown"},
+      {"refused, another implant", refused(3), 0x4321, "Urgent Programming Error", 0},
+      {"refused, the implant in hand", refused(3), 0x1234, "Urgent Programming Error", 0},
+      {"answer damaged, another implant, Yes", damaged(accepted()), 0x4321,
+       "Urgent Programming outcome unknown", 1},
+      {"answer damaged, the implant in hand, Yes", damaged(accepted()), 0x1234,
+       "Urgent Programming outcome unknown", 1},
+      {"answer damaged, another implant, No", damaged(accepted()), 0x4321, "", 2},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -288,14 +303,33 @@ TEST_F(Urgent, AnAddressedSetNotTakenIsFiledUnderTheImplantTheReadAfterIdentifie
     port.replies = {c.answer, reply(kStatusAccepted, read)};
     box.asked.clear();
     box.answers = {2};
+    if (c.answer_to_question) box.answers.push_back(c.answer_to_question);
     log.entries.clear();
     fx = RecordingEffects();
 
     const QDateTime sent = QDateTime::currentDateTime();
     on_urgent_program_clicked(ctx);
+    if (c.answer_to_question) {
+      ASSERT_EQ(box.texts().size(), 2u);
+      const std::string question = box.texts()[1];
+      EXPECT_EQ(question.rfind("No read has confirmed which pacemaker took what was sent here:\n- "
+                               "Urgent Programming outcome unknown, ", 0), 0u) << question;
+      EXPECT_NE(question.find(", sent with no pacemaker named under the wand\nDid this pacemaker (serial "
+                              "number " + std::to_string(c.serial_read) + ") take it? Yes stores it in "
+                              "this pacemaker's log; No keeps it owed until the pacemaker that took it "
+                              "is read."), std::string::npos) << question;
+    }
+    if (c.answer_to_question == 2) {
+      ASSERT_EQ(log.entries.size(), 1u);
+      EXPECT_EQ(log.entries[0].text, "Interrogation OK");
+      ASSERT_EQ(st.owed_urgent_entries.size(), 1u);
+      EXPECT_TRUE(st.owed_urgent_entries[0].unconfirmed_set);
+      continue;
+    }
     ASSERT_EQ(log.entries.size(), 3u);
     EXPECT_EQ(log.entries[0].text, "Interrogation OK");
-    EXPECT_EQ(log.entries[1].text, "Urgent set not identified when sent");
+    EXPECT_EQ(log.entries[1].text, c.answer_to_question ? "Taker confirmed by the clinician"
+                                                        : "Urgent set not identified when sent");
     EXPECT_EQ(log.entries[2].text, c.entry);
     EXPECT_TRUE(log.entries[2].error);
     const ImplantIdentity who{12, st.model_id, c.serial_read};
@@ -319,9 +353,10 @@ TEST_F(Urgent, RetryAppliesTheNominalSetAgain) {
 }
 
 // An unaddressed set refused or left unanswered: nothing in the exchange says which implant was
-// under the wand, so after the box its entry waits for a read, and goes under the implant that
-// read's own reply identifies; when the read fails, under none, not even the implant read before:
-// it waits for a later read.
+// under the wand, so after the box its entry waits for a read. A refusal goes under the implant
+// that read's own reply identifies; a set the implant may hold, only on the clinician's Yes to
+// the question that names it (here No: it stays owed); when the read fails, under none, not even
+// the implant read before: it waits for a later read.
 TEST_F(Urgent, AnUnaddressedSetNotTakenIsFiledUnderTheImplantTheReadAfterIdentifies) {
   const auto img = nominal_image(28);
   Bytes image(img.begin(), img.end());
@@ -335,8 +370,7 @@ TEST_F(Urgent, AnUnaddressedSetNotTakenIsFiledUnderTheImplantTheReadAfterIdentif
   const Case cases[] = {
       {"refused, read", refused(1), true,
        {"Interrogation OK", "Urgent set not identified when sent", "Urgent Programming Error"}},
-      {"damaged, read", damaged(accepted()), true,
-       {"Interrogation OK", "Urgent set not identified when sent", "Urgent Programming outcome unknown"}},
+      {"damaged, read", damaged(accepted()), true, {"Interrogation OK"}},
       {"refused, read fails", refused(1), false, {}},
       {"damaged, read fails", damaged(accepted()), false, {}},
   };
@@ -362,7 +396,8 @@ TEST_F(Urgent, AnUnaddressedSetNotTakenIsFiledUnderTheImplantTheReadAfterIdentif
     if (c.read) {
       EXPECT_FALSE(st.implant_unconfirmed);
     }
-    EXPECT_EQ(st.owed_urgent_entries.size(), c.read ? 0u : 1u);
+    const bool a_refusal = c.answer == refused(1);
+    EXPECT_EQ(st.owed_urgent_entries.size(), c.read && a_refusal ? 0u : 1u);
   }
 }
 
@@ -431,7 +466,8 @@ TEST_F(Urgent, TheImplantUnderTheWandGetsItsOwnSet) {
 
     on_urgent_program_clicked(ctx);
     EXPECT_EQ(box.texts(), std::vector<std::string>{"Telemetry Error"});
-    EXPECT_EQ(identifications, 1);
+    // Before the set, and after it: named again, the implant took it.
+    EXPECT_EQ(identifications, 2);
     ASSERT_GE(port.writes.size(), 1u);
     const auto [code, data] = request_of(port.writes[0]);
     EXPECT_EQ(code, kReqUrgent);
@@ -553,7 +589,7 @@ TEST_F(Urgent, OnlyWhatItsImplantTookSettlesAnEnd) {
     const int owner = c.owes == Owes::InHand ? in_hand_serial : wand.serial_no();
     {
       st.serial_no = owner;
-      owe_threshold_end(st, OwedThresholdEnd{});
+      owe_threshold_end(st, ParamSet{});
       st.serial_no = in_hand_serial;
       take_up_owed_threshold_end(st);
     }

@@ -75,9 +75,9 @@ TEST_F(ThresholdTest, EachEndingLeavesTheEntryThatSaysWhetherAThresholdWasFound)
 }
 
 // The interface gone while the implant is still in its test: the end cannot be sent. The log
-// says the outcome is unknown (once, also where the step's own lost reply said it already), the
-// values are marked as not confirmed, and the user is told the implant may keep test values.
-TEST_F(ThresholdTest, TheInterfaceGoneDuringATestLeavesTheOutcomeUnknown) {
+// says the end was not sent (once: the implant was not given it, which is known), the values are
+// marked as not confirmed, and the user is told the implant may keep test values.
+TEST_F(ThresholdTest, TheInterfaceGoneDuringATestLeavesTheEndNotSent) {
   struct Case {
     const char* name;
     bool during_a_step;  // the port closed with the second step's request, before its answer
@@ -113,8 +113,8 @@ TEST_F(ThresholdTest, TheInterfaceGoneDuringATestLeavesTheOutcomeUnknown) {
     const std::vector<std::string> t = texts(log);
     ASSERT_FALSE(t.empty());
     EXPECT_EQ(t.front(), "Pace(Amplitude) Threshold  OK");
-    EXPECT_EQ(t.back(), "Threshold Test outcome unknown");
-    EXPECT_EQ(std::count(t.begin(), t.end(), std::string("Threshold Test outcome unknown")), 1);
+    EXPECT_EQ(t.back(), "Threshold End not sent");
+    EXPECT_EQ(std::count(t.begin(), t.end(), std::string("Threshold End not sent")), 1);
     EXPECT_TRUE(log.entries.back().error);
     EXPECT_TRUE(st.implant_unconfirmed);
     EXPECT_TRUE(st.thr_end_outstanding);

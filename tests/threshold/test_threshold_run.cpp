@@ -303,7 +303,8 @@ TEST_F(ThresholdTest, AnAddressedStepRefusedByAnotherImplantNamesIt) {
 // the implant in hand, are refused by it and the interface names it; on the other families, once
 // another implant was met during the test, the end (which names no implant) is not sent while it
 // is there. Either way the user is told once, with no error box, the implant in hand's log says
-// that its test was not ended and that its outcome is unknown, and its end stays owed.
+// that its test was not ended (once: nothing went out to it), its values are not confirmed, and
+// its end stays owed.
 TEST_F(ThresholdTest, AnEndThatMeetsAnotherImplantStaysOwed) {
   for (int family : {5, 28}) {
     SCOPED_TRACE(family);
@@ -338,7 +339,7 @@ TEST_F(ThresholdTest, AnEndThatMeetsAnotherImplantStaysOwed) {
               "values: put the wand back over it, open the threshold test and press End.");
     std::vector<std::string> added;
     for (std::size_t i = logged; i < log.entries.size(); ++i) added.push_back(log.entries[i].text);
-    EXPECT_EQ(added, std::vector<std::string>({"Threshold Test not ended", "Threshold Test outcome unknown"}));
+    EXPECT_EQ(added, std::vector<std::string>({"Threshold Test not ended"}));
     EXPECT_TRUE(st.thr_end_outstanding);
     EXPECT_TRUE(st.implant_unconfirmed);
     EXPECT_EQ(port.receive_threshold(), 46);
@@ -710,8 +711,10 @@ TEST_F(ThresholdTest, ARefusedEndGivenUpOnTheDualChamberGroupShowsText207) {
     EXPECT_EQ(box.asked[1].icon, "crit");
     EXPECT_EQ(box.asked[1].button2, "");
     EXPECT_TRUE(st.thr_end_outstanding);  // a later End still owes the implant its values
-    // The implant may be on the test's values: named as unknown, in the log and on the screen.
-    EXPECT_EQ(log.entries.back().text, "Threshold Test outcome unknown");
+    // The implant is on the test's values: the log says the end was refused (not taken), and the
+    // screen shows nothing from before the test as its values.
+    EXPECT_EQ(log.entries.back().text, "Threshold End refused");
+    EXPECT_TRUE(log.entries.back().error);
     EXPECT_TRUE(st.implant_unconfirmed);
     st.thr_end_outstanding = false;
     st.implant_unconfirmed = false;
@@ -783,7 +786,7 @@ TEST_F(ThresholdTest, TheEndLeavesTheClinicianEditsAsTheyNowAre) {
     EXPECT_EQ(st.par, expected);
     EXPECT_EQ(st.implant_unconfirmed, dual);
     if (dual) {
-      EXPECT_EQ(log.entries.back().text, "Threshold Test outcome unknown");
+      EXPECT_EQ(log.entries.back().text, "Threshold End refused");
       EXPECT_TRUE(st.thr_end_outstanding);
     }
   }

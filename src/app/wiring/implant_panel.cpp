@@ -3,9 +3,11 @@
 #include <array>
 
 #include "common/families.h"
+#include "common/owed_fields.h"
 #include "common/lang_strings.h"
 #include "common/message_box.h"
 #include "mainwin/core/change_marking.h"
+#include "link/owed_end_read.h"
 #include "models/param_twins.h"
 #include "panel/panel_actions.h"
 #include "panel/panel_controls.h"
@@ -214,53 +216,57 @@ bool clinician_edits_pending(const ProgramState& st) {
   return as_twins(screens::with_noted_at_implant(st)) != st.pm;
 }
 
-Ctl threshold_channel_button(ThresholdChannel channel) {
-  switch (channel) {
-    case ThresholdChannel::PulseWidthA: return Ctl::pulse_width_button;
-    case ThresholdChannel::SensitivityA: return Ctl::sensitivity_button;
-    case ThresholdChannel::PulseWidthV: return Ctl::ventricular_pulse_width_button;
-    case ThresholdChannel::SensitivityV: break;
-  }
-  return Ctl::ventricular_sensitivity_button;
+std::optional<Ctl> field_button(int field) {
+  // The buttons that show the values a threshold test sets (its row and the values it lowers).
+  static const std::pair<std::string_view, Ctl> kButtons[] = {
+      {"mode_idx", Ctl::mode_button},
+      {"rate_idx", Ctl::rate_bpm_button},
+      {"amp_a_idx", Ctl::amplitude_button},
+      {"amp_v_idx", Ctl::ventricular_amplitude_button},
+      {"amp_lv_idx", Ctl::lv_amplitude_button},
+      {"pw_a_idx", Ctl::pulse_width_button},
+      {"pw_v_idx", Ctl::ventricular_pulse_width_button},
+      {"pw_lv_idx", Ctl::lv_pulse_width_button},
+      {"sens_a_idx", Ctl::sensitivity_button},
+      {"sens_v_idx", Ctl::ventricular_sensitivity_button},
+      {"pavi_idx", Ctl::paced_av_delay_button},
+      {"savi_idx", Ctl::sensed_av_delay_button},
+      {"urate_idx", Ctl::upper_rate_button},
+  };
+  const std::string_view name = param_field_name(field);
+  for (const auto& [shown, button] : kButtons)
+    if (shown == name) return button;
+  return std::nullopt;
 }
 
-QString held_value_caption(const ProgramState& st, const MainView& view, ThresholdChannel channel,
-                           int value) {
+QString held_value_caption(const ProgramState& st, const MainView& view, int field, double value) {
+  const std::optional<Ctl> button = field_button(field);
+  if (!button) return QString::number(value);
   // The family screen's own caption of the value, drawn over a copy: the implant in hand's
   // values with this one value put in.
   ProgramState copy = st;
-  channel_value(copy.pm, channel) = value;
-  return implant_panel(copy, view).panel[threshold_channel_button(channel)].caption.trimmed();
+  set_param_field(copy.pm, field, value);
+  return implant_panel(copy, view).panel[*button].caption.trimmed();
 }
-
-namespace {
-
-// The panel's name of a value a test lowers: its chamber and the label of its row.
-QString channel_name(const ProgramState& st, ThresholdChannel ch) {
-  const bool atrial = ch == ThresholdChannel::PulseWidthA || ch == ThresholdChannel::SensitivityA;
-  const bool width = ch == ThresholdChannel::PulseWidthA || ch == ThresholdChannel::PulseWidthV;
-  constexpr int kPulseWidth = 7, kSensitivity = 8;
-  return (atrial ? QStringLiteral("A ") : QStringLiteral("V ")) +
-         load_lang_string(st, width ? kPulseWidth : kSensitivity);
-}
-
-}  // namespace
 
 std::vector<DocumentValueOnTest> document_values_on_test(const ProgramState& st, const MainView& view) {
   std::vector<DocumentValueOnTest> out;
   const OwedThresholdEnd* owed = owed_threshold_end(st);
   if (!owed || !is_dual_family(st.model_code) || st.implant_unconfirmed) return out;
   // What the implant holds: its values as read or programmed; while the test's window is open,
-  // the values its last accepted step left, which the working set shows.
+  // the values its last accepted step left in what the test sets, which the working set shows.
   ParamSet holds = st.pm;
-  if (st.thr_test_open)
-    for (ThresholdChannel ch : kThresholdChannels) channel_value(holds, ch) = channel_value(st.par, ch);
+  if (st.thr_test_open) {
+    const ParamSet working = as_twins(st.par);
+    for (int f = 0; f < kParamFieldCount; ++f)
+      if (owed->left[std::size_t(f)].any()) set_param_field(holds, f, param_field(working, f));
+  }
   ProgramState now = st;
   now.pm = holds;
   for (const ValueOnTest& v : values_on_test(*owed, holds))
-    out.push_back({threshold_channel_button(v.channel), channel_name(st, v.channel),
-                   held_value_caption(now, view, v.channel, v.now),
-                   held_value_caption(now, view, v.channel, v.before)});
+    out.push_back({field_button(v.field), value_on_test_name(v, st.model_code),
+                   held_value_caption(now, view, v.field, v.now),
+                   held_value_caption(now, view, v.field, v.before)});
   return out;
 }
 

@@ -5,6 +5,7 @@
 
 #include <QString>
 
+#include <optional>
 #include <vector>
 
 #include "common/owed_threshold_end.h"
@@ -34,16 +35,16 @@ RenderedView render_values(const ProgramState& st, const MainView& view);
 // screen's own changes do not count).
 bool clinician_edits_pending(const ProgramState& st);
 
-// The main window's button of a value a threshold test of 5..8 and 10 lowers.
-Ctl threshold_channel_button(ThresholdChannel channel);
+// The main window's button of a value of the set (for_each_param_field's number) a threshold
+// test of 5..8 and 10 sets; none for a value no button of the test shows.
+std::optional<Ctl> field_button(int field);
 // The panel's caption of `value` of that value, the implant in hand's other values as held.
-QString held_value_caption(const ProgramState& st, const MainView& view, ThresholdChannel channel,
-                           int value);
+QString held_value_caption(const ProgramState& st, const MainView& view, int field, double value);
 
 // A value the implant in hand holds on test while its threshold test's End is owed (its window
 // open after a step, or read back since): its button, its name, and its captions now and before.
 struct DocumentValueOnTest {
-  Ctl button;
+  std::optional<Ctl> button;
   QString name, now, before;
 };
 std::vector<DocumentValueOnTest> document_values_on_test(const ProgramState& st, const MainView& view);

@@ -30,7 +30,9 @@
 #include "link/reset_activity.h"
 #include "common/ui/blocking_windows.h"
 #include "common/ui/fit_screen.h"
+#include "link/owed_end_read.h"
 #include "link/owed_pacing_end.h"
+#include "link/owed_urgent_entries.h"
 #include "link/urgent_first.h"
 #include "link/urgent_programming.h"
 #include "logs/command_log_format.h"
@@ -258,22 +260,14 @@ ProgrammerApp::ProgrammerApp(PortLister lister, QString splash_picture) {
   // What implants were owed when the program last ended, closed or not, comes back with them.
   set_owed_folder(data_owed_folder());
   load_owed(st_);
-  // What cannot be kept there is told once, in a box of its own, when no exchange or box runs.
-  set_owed_write_failure_handler([this](const QString& text) {
-    constexpr int kLookAgainMs = 50;
-    auto* look = new QTimer(window_.get());
-    look->setInterval(kLookAgainMs);
-    QObject::connect(look, &QTimer::timeout, window_.get(), [this, look, text] {
-      if (st_.command_running || blocking::loops_running() > 0) return;
-      look->stop();
-      look->deleteLater();
-      MessageRequest box;
-      box.text = text.toStdString();
-      box.icon = "crit";
-      message_box().ask(box);
-    });
-    look->start();
-  });
+  note_urgent_sets(st_);
+  // A set an implant may hold whose taker no read confirmed (the program ended before the read
+  // after it): told once, in a box of its own; the title says it while it stays owed.
+  if (unconfirmed_sets_owed(st_))
+    tell_when_idle([this] { return unconfirmed_sets_owed(st_) ? unconfirmed_sets_at_start_text(st_) : QString(); },
+                   true);
+  // What cannot be kept there is told once, in a box of its own.
+  set_owed_write_failure_handler([this](const QString& text) { tell_when_idle([text] { return text; }, false); });
 
   MainWindow* w = window_.get();
   splash_ = std::make_unique<SplashWindow>(
@@ -701,6 +695,25 @@ void ProgrammerApp::wire_window() {
   });
 }
 
+void ProgrammerApp::tell_when_idle(std::function<QString()> text, bool once_shown) {
+  constexpr int kLookAgainMs = 50;
+  auto* look = new QTimer(window_.get());
+  look->setInterval(kLookAgainMs);
+  QObject::connect(look, &QTimer::timeout, window_.get(), [this, look, once_shown, text = std::move(text)] {
+    if (once_shown && (!window_->isVisible() || (splash_ && splash_->isVisible()))) return;
+    if (st_.command_running || blocking::loops_running() > 0) return;
+    look->stop();
+    look->deleteLater();
+    const QString said = text();
+    if (said.isEmpty()) return;
+    MessageRequest box;
+    box.text = said.toStdString();
+    box.icon = "crit";
+    message_box().ask(box);
+  });
+  look->start();
+}
+
 bool ProgrammerApp::end_owed_threshold_at_close() {
   // Only the end the implant in hand (as last read) owes, and only while nothing else runs and
   // the interface can be reached.
@@ -949,9 +962,16 @@ void ProgrammerApp::wire_handlers() {
   urgent.interrogate = [this] {
     // The implant in hand owes a test's End: the read says whether the interface's set settled it.
     const UrgentLeftTest left_test(st_);
-    // The interface's own set leaves a threshold test it runs going: it is ended first.
+    // The interface's own set leaves a threshold test it runs going, and temporary pacing an
+    // implant may still run (started before a crash) goes on over it: both are ended first, on
+    // the implant the interface names under the wand, before the read.
     try {
       CommandContext c{st_, link_, *command_fx_, logs_->writer};
+      if (end_owed_pacing_under_wand(c) == PacingEnd::PortGone) {
+        c.fx.link_lost();
+        return;
+      }
+      window_->refresh();
       if (end_interface_test_after_urgent_result(c) == CommandEnd::LinkLost) return;
     } catch (const std::exception& e) {
       report_error(load_lang_string(st_, 202), QString::fromUtf8(e.what()), true);
@@ -1284,7 +1304,8 @@ ReportContext ProgrammerApp::report_context() {
       family ? implant_panel(st_, window_->view()) : ImplantPanel{window_->view().panel, {}});
   // A value the implant holds on test is printed as the test's, never as programmed.
   const std::vector<DocumentValueOnTest> on_test = document_values_on_test(st_, window_->view());
-  for (const DocumentValueOnTest& v : on_test) held->panel[v.button].caption = on_test_caption(v.now);
+  for (const DocumentValueOnTest& v : on_test)
+    if (v.button) held->panel[*v.button].caption = on_test_caption(v.now);
   const PanelModel& pm = held->panel;
   ReportContext c;
   c.st = &st_;

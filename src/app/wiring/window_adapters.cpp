@@ -5,6 +5,7 @@
 #include "common/lang_strings.h"
 #include "common/ui/blocking_windows.h"
 #include "common/message_box.h"
+#include "common/owed_fields.h"
 #include "logs/log_view.h"
 #include "mainwin/core/panel_captions.h"
 #include "mainwin/core/screen_geometry.h"
@@ -349,8 +350,8 @@ void WindowCommandEffects::show_wuno_label() {
   w_.refresh();
 }
 
-QString WindowCommandEffects::threshold_value_caption(ThresholdChannel channel, int value) {
-  return held_value_caption(w_.state(), w_.view(), channel, value);
+QString WindowCommandEffects::field_value_caption(int field, double value) {
+  return held_value_caption(w_.state(), w_.view(), field, value);
 }
 
 void WindowCommandEffects::maximise_main_window() {

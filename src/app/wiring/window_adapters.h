@@ -269,7 +269,7 @@ class WindowCommandEffects : public CommandEffects {
   QString serial_label() const override { return w_.view().panel[Ctl::serial_label].caption; }
   void start_recovery_timer(int interval_ms) override;
   void stop_recovery_timer() override { timer2_.stop(); }
-  QString threshold_value_caption(ThresholdChannel channel, int value) override;
+  QString field_value_caption(int field, double value) override;
   void stop_watchdog() override { link_.stop_watchdog(); }
   void start_watchdog(int interval_ms) override { link_.start_watchdog(interval_ms); }
   void link_lost() override { link_.link_lost(); }

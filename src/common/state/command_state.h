@@ -32,8 +32,20 @@ struct OwedUrgentEntry {
   bool is_err = false;
   int plus_kind = 0;  // the kind on the plus families; the older families' is 0
   QDateTime at;       // when the implant took, refused or left unanswered the set
-  // The implant the interface had named under the wand, not read, when the set went out.
+  // The implant the interface had named under the wand when the set went out (for a set
+  // unaddressed or aimed, the one asked for just before it).
   std::optional<NamedImplant> named_when_sent;
+  // A set some implant may hold (taken, or on its way, or of unknown outcome) and no reply has
+  // confirmed which: filed only on evidence (the read that follows it with nothing between, or the
+  // clinician's Yes to a box naming the implant read), never by a guess. A refusal is not one.
+  bool unconfirmed_set = false;
+  // A step of a threshold test rather than an urgent set (its entry goes without the urgent note).
+  bool threshold_step = false;
+  // The read that follows with nothing between has not yet run: it files the entry under the
+  // implant it identifies. Not kept on disk: after a restart no read follows it.
+  bool next_read_files = false;
+  // Tells this entry apart while it is owed (not kept on disk).
+  int id = 0;
   // CommandState::namings_of_unread when the entry was owed: only a naming after it says who is
   // under the wand now (the wand may have moved since the one before). Not kept on disk: after a
   // restart any naming is a later one.

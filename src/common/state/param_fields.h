@@ -4,6 +4,9 @@
 
 #include "common/state/param_set.h"
 
+// How many values ParamSet holds.
+inline constexpr int kParamFieldCount = 71;
+
 // Calls f(&ParamSet::member) for each of the 71 values (rate_idx is the one double).
 template <class F>
 constexpr void for_each_param_field(F&& f) {

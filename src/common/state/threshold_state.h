@@ -2,24 +2,31 @@
 // State of the threshold window that other windows read; the test's running state, step text and
 // automatic stepping live with the strip (EcgState::thr), which reads them on every packet.
 
+#include <algorithm>
 #include <array>
+#include <optional>
 #include <vector>
 
-// The values a threshold test of 5..8 and 10 may have left in one of the values it lowers: every
-// value from `low` to `high` (a step's value, taken or of unknown outcome); none when low > high.
+#include "common/state/param_fields.h"
+
+// The values a threshold test of 5..8 and 10 may have left in one value of the implant's set:
+// each value a step sent there (taken, or of unknown outcome).
 struct ThresholdTestValues {
-  int low = 1;
-  int high = 0;
-  bool any() const { return low <= high; }
-  // Whether `v` is one of them, `before` (the value before the test) never.
-  bool has(int v, int before) const { return any() && v != before && low <= v && v <= high; }
-  void add(int v) {
-    if (!any()) {
-      low = high = v;
-      return;
-    }
-    if (v < low) low = v;
-    if (v > high) high = v;
+  std::vector<double> values;  // in order, each once
+  // What a record of a layout that kept no such values knows: any value on this side of the value
+  // before the test (-1 below it, 1 above it) may be one; 0 none.
+  int side = 0;
+  bool any() const { return !values.empty() || side != 0; }
+  // Whether `v` is one of them; `before` (the value before the test) never, nor a value the
+  // implant could not read.
+  bool has(double v, double before) const {
+    if (v == before || is_unread(v)) return false;
+    if ((side < 0 && v < before) || (side > 0 && v > before)) return true;
+    return std::binary_search(values.begin(), values.end(), v);
+  }
+  void add(double v) {
+    const auto at = std::lower_bound(values.begin(), values.end(), v);
+    if (at == values.end() || *at != v) values.insert(at, v);
   }
   bool operator==(const ThresholdTestValues&) const = default;
 };
@@ -27,18 +34,19 @@ struct ThresholdTestValues {
 // An end that a threshold test still owes an implant, kept with that implant (its
 // identification byte and serial number) until evidence settles it: the end it takes, or, on 5..8
 // and 10, what it is known to hold (a read of it, a set it took) with no test value left in it.
-// There the end programs back, in each value the test lowers that still holds a test value, the
+// There the end programs back, in each value a step changed that still holds a test value, the
 // value the implant held before the test.
 struct OwedThresholdEnd {
   int model_id = 0;
   int serial_no = 0;
-  // Before the test.
-  int pw_a = 0;
-  int sens_a = 0;
-  int pw_v = 0;
-  int sens_v = 0;
-  // What the test may have left in each, in the order above.
-  std::array<ThresholdTestValues, 4> left{};
+  // The implant's whole set as the test began (its twins).
+  ParamSet before{};
+  // What the test may have left in each value, in for_each_param_field's order.
+  std::array<ThresholdTestValues, kParamFieldCount> left{};
+  // A record of a layout that kept nothing of what the test left counts no value of its family's
+  // urgent set as a test value (an emergency set's outputs are not given back): that set, filled
+  // in where the families are known; not kept on disk.
+  std::optional<ParamSet> urgent_set;
 };
 
 struct ThresholdState {

@@ -1,5 +1,6 @@
 #include "mainwin/core/change_marking.h"
 #include "common/families.h"
+#include "models/param_twins.h"
 
 #include <QStringList>
 #include <array>
@@ -125,13 +126,7 @@ const MarkRow kRows[] = {
 
 }  // namespace
 
-ParamSet as_twins(const ParamSet& working) {
-  ParamSet t = working;
-  t.dyn_avi_on = flag_as_twin(working.dyn_avi_on);
-  t.arc_on = flag_as_twin(working.arc_on);
-  t.mri_on = flag_as_twin(working.mri_on);
-  return t;
-}
+ParamSet as_twins(const ParamSet& working) { return twins_of(working); }
 
 void mark_changed_params(ModelState& st, PanelModel& pm) {
   std::array<bool, kCtlCount> blue{};
