@@ -428,8 +428,14 @@ void Session::check_boxes(const std::string& event, const QJsonObject& before, c
   // An urgent call ends as Cancel the Retry box an exchange waits on: a Retry would send an older
   // change after the urgent set. While a box is open a toolbar click reaches only Urgent.
   const bool urgent = event == "urgent" || starts(event, "sim urgent-") || starts(event, "tool ") || starts(event, "bar ");
+  // A confirmation belongs to the implant it was asked for: once another is in hand it ends as No,
+  // and a box that stays says so, naming the implant.
+  bool ended_for_another = false;
+  for (const QJsonValue& b : after["boxes"].toArray())
+    ended_for_another = ended_for_another || b["text"].toString().contains(QStringLiteral("is no longer the one in hand"));
   for (const QJsonValue& b : was) {
     if (question_buttons(b) < 2 || now.count(b["n"].toInt())) continue;
+    if (ended_for_another && is_yes_no(b)) continue;
     // A wand key never answers a Yes/No question: only the clinician's own answer does.
     if (answers && b["n"].toInt() == answered && !(starts(event, "sim key ") && is_yes_no(b))) continue;
     if (urgent && is_retry_box(b)) continue;

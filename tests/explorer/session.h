@@ -148,9 +148,14 @@ class Session {
   // "Programming OK"); urgent sets taken while the program was down (no entry can be written).
   std::map<Identity, int> step_programmings_, end_programmings_, urgent_slack_;
   // Implants read in hand by this start of the program, and those whose report was saved since
-  // (with the urgent sets and resets the implant had taken then: one since makes it unsaved).
+  // (with the urgent sets and resets the implant had taken then, and its image: one since that
+  // changed the image makes it unsaved).
   std::set<Identity> read_now_;
-  std::map<Identity, int> saved_for_;
+  struct SavedReport {
+    int changes = 0;
+    std::string image;
+  };
+  std::map<Identity, SavedReport> saved_for_;
   // Where the simulator's log stood when this event began, and whether the last report was idle.
   std::size_t event_start_line_ = 0;
   std::vector<std::size_t> event_starts_;  // every event's first line, in order

@@ -116,7 +116,8 @@ void Session::check_program_press(const Moment& m, const QJsonObject& before, co
 
 // 11: the program closes at once only when the session holds nothing unsaved: every implant
 // read in hand since it started has its report saved with the values it holds (not before an
-// urgent set or a reset changed them), and no edit waits.
+// urgent set or a reset changed them: one that left its image as it was changes nothing), and no
+// edit waits.
 void Session::check_closing(const Moment& m, const QJsonObject& before, const QJsonObject& after,
                             std::vector<Break>& out) {
   if (m.event != "close-main" || !after["exited"].toBool()) return;
@@ -125,7 +126,8 @@ void Session::check_closing(const Moment& m, const QJsonObject& before, const QJ
     const auto saved = saved_for_.find(id);
     const Accepted a = facts_.accepted.count(id) ? facts_.accepted.at(id) : Accepted{};
     if (saved == saved_for_.end()) unsaved << name_of(id);
-    else if (saved->second < a.urgent + a.resets)
+    else if (saved->second.changes < a.urgent + a.resets &&
+             (!facts_.implants.count(id) || facts_.implants.at(id).image != saved->second.image))
       unsaved << name_of(id) + QStringLiteral(" (its report saved before an urgent set or reset changed its values)");
   }
   if (says_edits_waiting(before)) unsaved << QStringLiteral("edits waiting");

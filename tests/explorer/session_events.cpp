@@ -273,7 +273,8 @@ void Session::account(const Moment& m, const QJsonObject& before, const QJsonObj
   // Saved with the values the implant holds now: an urgent set or a reset since makes it unsaved.
   if (report_open && (m.did.contains("Save") || m.did.contains("file dialog given"))) {
     const Accepted& a = facts_.accepted[in_hand];
-    saved_for_[in_hand] = a.urgent + a.resets;
+    const auto im = facts_.implants.find(in_hand);
+    saved_for_[in_hand] = {a.urgent + a.resets, im == facts_.implants.end() ? std::string() : im->second.image};
   }
 
   // What the run reached.
