@@ -6,6 +6,7 @@
 #include <initializer_list>
 #include <vector>
 
+#include "common/state/param_set.h"
 #include "rules/reading.h"
 #include "rules/rule_report.h"
 
@@ -24,6 +25,7 @@ class ModeSet {
     return s;
   }
   bool has(int mode) const { return every_ || (bits_ & bit(mode)) != 0; }
+  bool any_mode() const { return every_; }
 
  private:
   static std::uint32_t bit(int m) { return m >= 0 && m < 32 ? (1u << m) : 0u; }
@@ -56,6 +58,14 @@ template <class Values>
 void run_rows(const std::vector<RuleRow<Values>>& rows, const Values& v, const RowContext& ctx,
               RuleReport& report) {
   for (const auto& row : rows) {
+    if (is_unread(ctx.mode) && !row.modes.any_mode() && !(row.gate && !row.gate(v))) {
+      // The mode could not be read: whether the row holds in it is not known, so a choice it
+      // pairs goes unchecked, as against the mode.
+      std::vector<Ctl> controls = row.paint;
+      controls.push_back(Ctl::mode_button);
+      report.not_judged(controls);
+      continue;
+    }
     if (!row.modes.has(ctx.mode)) continue;
     if (row.gate && !row.gate(v)) continue;
     const Verdict verdict = row.test(v);

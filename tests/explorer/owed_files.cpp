@@ -3,6 +3,8 @@
 #include <QDir>
 #include <QFile>
 
+#include <cstring>
+
 namespace explorer {
 
 namespace {
@@ -48,6 +50,10 @@ class In {
   qsizetype at_ = 0;
 };
 
+// The four values versions 1 to 3 keep, by their number in the whole set of version 4: A pulse
+// width, A sensitivity, V pulse width, V sensitivity.
+constexpr int kFourValues[4] = {4, 6, 5, 7};
+
 void put(QByteArray& out, quint64 v, int n) {
   for (int k = 0; k < n; ++k) out.append(char((v >> (8 * k)) & 0xFF));
 }
@@ -60,15 +66,35 @@ std::optional<OwedFile> read_owed(const QByteArray& bytes) {
   OwedFile f;
   int id = 0, serial = 0;
   quint64 serial_le = 0;
-  if (!in.u8(f.version) || f.version < 1 || f.version > 3 || !in.flag(f.named) || !in.u8(id) || !in.le(2, serial_le) ||
+  if (!in.u8(f.version) || f.version < 1 || f.version > 4 || !in.flag(f.named) || !in.u8(id) || !in.le(2, serial_le) ||
       !in.flag(f.end))
     return std::nullopt;
   serial = int(serial_le);
   f.implant = {id, serial};
+  if (f.version >= 4 && f.end) {
+    int count = 0;
+    if (!in.u8(count) || count <= kFourValues[3]) return std::nullopt;
+    for (int k = 0; k < count; ++k) {
+      OwedFile::Value v;
+      quint64 bits = 0;
+      int left = 0;
+      if (!in.le(8, bits) || !in.u8(v.side) || !in.u8(left)) return std::nullopt;
+      std::memcpy(&v.before, &bits, sizeof bits);
+      for (int j = 0; j < left; ++j) {
+        double d = 0;
+        if (!in.le(8, bits)) return std::nullopt;
+        std::memcpy(&d, &bits, sizeof bits);
+        v.left.push_back(d);
+      }
+      f.values.push_back(v);
+    }
+    for (int k = 0; k < 4; ++k) f.before[std::size_t(k)] = int(f.values[std::size_t(kFourValues[k])].before);
+  }
   const int width = f.version >= 3 ? 4 : 2;
-  for (int& v : f.before)
-    if (!in.s(width, v)) return std::nullopt;
-  if (f.version >= 3)
+  if (f.version <= 3)
+    for (int& v : f.before)
+      if (!in.s(width, v)) return std::nullopt;
+  if (f.version == 3)
     for (auto& [low, high] : f.left)
       if (!in.s(4, low) || !in.s(4, high)) return std::nullopt;
   if (f.version >= 2 && !in.flag(f.pacing)) return std::nullopt;
@@ -77,7 +103,7 @@ std::optional<OwedFile> read_owed(const QByteArray& bytes) {
   for (quint64 k = 0; k < count; ++k) {
     OwedUrgent u;
     quint64 at = 0, length = 0;
-    if (!in.flag(u.error) || !in.u8(u.kind) || !in.le(8, at) || !in.flag(u.named) || !in.u8(u.named_id) ||
+    if (!in.flag(u.error) || (f.version >= 4 && !in.u8(u.what)) || !in.u8(u.kind) || !in.le(8, at) || !in.flag(u.named) || !in.u8(u.named_id) ||
         !in.u8(u.named_hi) || !in.u8(u.named_lo) || !in.le(2, length) || !in.text(int(length), u.text))
       return std::nullopt;
     u.at = qint64(at);
@@ -94,9 +120,24 @@ QByteArray write_owed(const OwedFile& f) {
   put(out, quint64(f.implant.first), 1);
   put(out, quint64(f.implant.second), 2);
   put(out, f.end ? 1 : 0, 1);
+  if (f.version >= 4 && f.end) {
+    put(out, quint64(f.values.size()), 1);
+    for (const OwedFile::Value& v : f.values) {
+      quint64 bits = 0;
+      std::memcpy(&bits, &v.before, sizeof bits);
+      put(out, bits, 8);
+      put(out, quint64(v.side & 0xFF), 1);
+      put(out, quint64(v.left.size()), 1);
+      for (double d : v.left) {
+        std::memcpy(&bits, &d, sizeof bits);
+        put(out, bits, 8);
+      }
+    }
+  }
   const int width = f.version >= 3 ? 4 : 2;
-  for (int v : f.before) put(out, quint64(qint64(v)), width);
-  if (f.version >= 3)
+  if (f.version <= 3)
+    for (int v : f.before) put(out, quint64(qint64(v)), width);
+  if (f.version == 3)
     for (const auto& [low, high] : f.left) {
       put(out, quint64(qint64(low)), 4);
       put(out, quint64(qint64(high)), 4);
@@ -105,6 +146,7 @@ QByteArray write_owed(const OwedFile& f) {
   put(out, quint64(f.urgent.size()), 2);
   for (const OwedUrgent& u : f.urgent) {
     put(out, u.error ? 1 : 0, 1);
+    if (f.version >= 4) put(out, quint64(u.what), 1);
     put(out, quint64(u.kind), 1);
     put(out, quint64(u.at), 8);
     put(out, u.named ? 1 : 0, 1);

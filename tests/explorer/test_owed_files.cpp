@@ -1,5 +1,5 @@
 // The Owed folder's records by the explorer's own reader and writer, byte by byte as the layout
-// comment of the program describes them: version 3 read whole, versions 1 and 2 written as an
+// comment of the program describes them: versions 3 and 4 read whole, versions 1 and 2 written as an
 // earlier build of the program wrote them.
 #include <gtest/gtest.h>
 
@@ -49,6 +49,42 @@ TEST(ExplorerOwedFiles, AVersion3RecordIsReadWhole) {
   EXPECT_EQ(explorer::write_owed(*f), kVersion3) << "written back as read";
   EXPECT_FALSE(explorer::read_owed(kVersion3 + "x")) << "a byte too many";
   EXPECT_FALSE(explorer::read_owed(kVersion3.left(kVersion3.size() - 1))) << "a byte short";
+}
+
+// Version 4: the urgent entry of a set no reply confirmed the taker of, owed by no implant (its
+// byte of what it is after the error flag), and an End kept value by value over the whole set.
+TEST(ExplorerOwedFiles, AVersion4RecordIsReadWhole) {
+  const QByteArray unidentified =
+      "OWED" + bytes({4, 0, 0, 0, 0, 0, 0, 1, 0, 0, 1, 3, 0x04, 0x30, 0x01, 0x80, 0xA2, 0x01, 0, 0, 0, 0, 0, 0, 21, 0}) +
+      "Urgent Programming OK";
+  const std::optional<OwedFile> u = explorer::read_owed(unidentified);
+  ASSERT_TRUE(u);
+  EXPECT_FALSE(u->named);
+  EXPECT_FALSE(u->end);
+  ASSERT_EQ(u->urgent.size(), 1u);
+  EXPECT_EQ(u->urgent[0].what, 1);
+  EXPECT_EQ(u->urgent[0].kind, 3);
+  EXPECT_EQ(u->urgent[0].at, 0x01A280013004LL);
+  EXPECT_EQ(u->urgent[0].text, QStringLiteral("Urgent Programming OK"));
+  EXPECT_EQ(explorer::write_owed(*u), unidentified);
+
+  OwedFile f;
+  f.version = 4;
+  f.named = true;
+  f.implant = {5, 1234};
+  f.end = true;
+  f.values.resize(71);
+  for (int k = 0; k < 71; ++k) f.values[std::size_t(k)].before = k;
+  f.values[5].left = {2, 3};
+  f.values[1].before = 7.5;
+  const QByteArray written = explorer::write_owed(f);
+  EXPECT_EQ(written.size(), 4 + 6 + 1 + 71 * 10 + 2 * 8 + 1 + 2);
+  const std::optional<OwedFile> back = explorer::read_owed(written);
+  ASSERT_TRUE(back);
+  EXPECT_EQ(back->before, (std::array<int, 4>{4, 6, 5, 7})) << "the four values of the older layouts";
+  EXPECT_EQ(back->values[5].left, (std::vector<double>{2, 3}));
+  EXPECT_EQ(back->values[1].before, 7.5);
+  EXPECT_FALSE(explorer::read_owed(written.left(written.size() - 1)));
 }
 
 struct OldCase {

@@ -218,6 +218,35 @@ TEST_F(DualRules, ModesWithoutRulesReportNothing) {
   EXPECT_GT(lines().size(), 5u);
 }
 
+// A mode that could not be read leaves undecided every rule that holds in some modes only: a choice
+// such a rule pairs goes unchecked, as against the mode; one no rule pairs, or whose rule is off by
+// its own switch, does not.
+TEST_F(DualRules, AChoiceUnderAnUnreadModeIsNamedUnchecked) {
+  struct Row {
+    const char* name;
+    int dyn_avi_on;
+    std::vector<Ctl> pending;
+    Lines unchecked;
+  };
+  const Row rows[] = {
+      {"nothing pending", -1, {}, {}},
+      {"a dynamic rate", -1, {Ctl::dynamic_rate1_button}, {"Dynamic AV Rate 1 (against Mode)"}},
+      {"a dynamic rate, dynamic AV delay off", 0, {Ctl::dynamic_rate1_button}, {}},
+      {"the upper rate", 0, {Ctl::upper_rate_button}, {"Upper Rate (against Mode)"}},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.name);
+    st.par.mode_idx = unread_value(50);
+    st.par.dyn_avi_on = row.dyn_avi_on;
+    cap(Ctl::mode_button, "---");
+    for (Ctl c : PanelModel::all()) panel[c].colour = PanelColour::Black;
+    for (Ctl c : row.pending) panel[c].colour = PanelColour::Blue;  // as the change marking paints
+    const rules::RuleCheckResult r = rules::check_rules(st, panel, false);
+    EXPECT_EQ(r.rule_msgs, "");
+    EXPECT_EQ(r.unchecked, row.unchecked);
+  }
+}
+
 TEST_F(DualRules, EveryFamilyOfTheGroupSharesTheTable) {
   break_everything(*this);
   st.par.mode_idx = 8;
