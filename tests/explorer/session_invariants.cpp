@@ -7,6 +7,8 @@
 #include <QJsonArray>
 #include <QRegularExpression>
 
+#include <map>
+
 #include "owed_files.h"
 #include "report_reading.h"
 #include "rule_pairs.h"
@@ -267,15 +269,26 @@ void Session::check_unread_paired(const Moment& m, const QJsonObject& before, st
   if (!program_press(m) || starts(m.event, "during ") || !before["boxes"].toArray().isEmpty()) return;
   const int family = before["model_code"].toInt();
   QStringList unread, edited;
+  std::map<QString, QString> shows;
   for (const QJsonValue& v : before["panel"].toArray()) {
     const QJsonArray c = v.toArray();
+    shows[c[0].toString()] = c[1].toString().trimmed();
     if (c[1].toString().trimmed() == QStringLiteral("---")) unread << c[0].toString();
     if (c[2].toString() == QStringLiteral("blue")) edited << c[0].toString();
   }
+  // The dynamic AV delay's rules (its delays and rates) are in force only with it on, the rates'
+  // only with an upper rate response: a rule switched off judges nothing.
+  const auto off = [&](const char* control) { return shows[QString::fromLatin1(control)] == QStringLiteral("OFF"); };
+  const auto in_force = [&](const QString& control) {
+    if (control.startsWith(QStringLiteral("dynamic_rate")))
+      return !off("dynamic_av_delay_button") && !off("upper_rate_mode_button");
+    if (control.startsWith(QStringLiteral("dynamic_av_delay("))) return !off("dynamic_av_delay_button");
+    return true;
+  };
   QStringList pairs;
   for (const QString& u : unread)
     for (const QString& e : edited)
-      if (paired_by_a_rule(family, u, e)) pairs << u + " with " + e;
+      if (paired_by_a_rule(family, u, e) && in_force(u) && in_force(e)) pairs << u + " with " + e;
   if (pairs.isEmpty()) return;
   const Identity id = in_hand_of(before);
   const auto now = facts_.accepted.find(id);
