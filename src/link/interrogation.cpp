@@ -89,6 +89,11 @@ Next fail_attempt(CommandContext& c, const InHand& before, int text_no) {
     t += end_implant_before(c, before);
     c.fx.update_screen();
   }
+  // While the box stands the wand may move: what this read has named since an urgent set files it
+  // now, and the read a Retry starts no longer follows the set with nothing between, so only the
+  // clinician's answer to a box naming the implant files what is left.
+  if (const QString told = file_owed_urgent_entries(c.st, c.log, c.st.replies_identified); !told.isEmpty())
+    t += QStringLiteral("\n") + told;
   // An urgent set's entry that this read was to file: the clinician learns it is not lost.
   if (urgent_entries_wait(c.st)) t += urgent_entries_wait_text(c.st);
   if (ask(t, "Retry", "Cancel") == 1) return Next::Retry;
