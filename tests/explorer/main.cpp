@@ -70,7 +70,8 @@ every event it checks:
  19 a reply the interface sent whole and in time is never taken for a lost link ("Interface
     connection lost", the port closed);
  20 after a set the implant in hand took (urgent, the interface's key, a reset) whose read failed,
-    the panel shows nothing black and enabled, as the implant's, that the implant does not hold;
+    the panel shows nothing black and enabled, as the implant's, that the implant does not hold,
+    unless the window says the values are not confirmed;
  21 a value shown "---" that a rule pairs with a new value: Program says which choices went
     unchecked before it sends (no programming at the press itself).
 On a break it prints the seed and the events shrunk to a short sequence that still breaks it,

@@ -236,10 +236,11 @@ void Session::check_reply_not_lost(const Moment& m, const QJsonObject& before, c
 
 // 20: after a set the implant in hand took (urgent, the interface's key, a reset) whose read
 // failed, the panel shows nothing black and enabled, as the implant's, that the implant does not
-// hold.
+// hold, unless the window says its values are not confirmed (as after any failed read).
 void Session::check_values_after_set(const QJsonObject& after, std::vector<Break>& out) {
   if (!after["idle"].toBool() || !after["boxes"].toArray().isEmpty() || after["view"].toBool() ||
-      !after["link"].toBool() || after["model_code"].toInt() == 0 || after["exited"].toBool())
+      !after["link"].toBool() || after["model_code"].toInt() == 0 || after["exited"].toBool() ||
+      says_unconfirmed(after))
     return;
   const Identity id = in_hand_of(after);
   std::size_t set = 0, read = 0;
