@@ -105,18 +105,25 @@ QString record(CommandContext& c, const Aim& aim, const QString& msg, bool is_er
 // An implant on a threshold test the interface runs (every family but 5..8 and 10, whose test is
 // programmed), named under the wand: the interface's own end goes out before the urgent set, so no
 // test runs on over it. Not taken, the End stays owed: it gives nothing back over the urgent set on
-// these families. Nobody named, nothing says whose test it would end: it does not go out.
+// these families. A test the implant in hand owes an End of may run in the interface whichever
+// implant is under the wand now: it ends too, and the End that implant owes stays owed
+// (nothing says what it holds). Otherwise, nobody named, nothing says whose test it would end: it
+// does not go out.
 void end_interface_test(CommandContext& c, const Aim& aim) {
   ProgramState& st = c.st;
-  if (!aim.who) return;
-  const int id = aim.who->model_id, serial = aim.who->serial_no();
-  if (!owes_threshold_end(st, id, serial) || is_dual_family(aim.family)) return;
+  const bool owed_under_wand = aim.who && !is_dual_family(aim.family) &&
+                               owes_threshold_end(st, aim.who->model_id, aim.who->serial_no());
+  const bool started_here = !st.no_implant() && !is_dual_family(st.model_code) &&
+                            owes_threshold_end(st, st.model_id, st.serial_no);
+  if (!owed_under_wand && !started_here) return;
   if (!send_fixed(c, kInterfaceTestEndFrame)) return;
   if (wait_for_reply(c, {kReqInterfaceControl}, kUrgentIdentifyWaitMs) == WaitOutcome::Nothing)
     return;
   const ReadOutcome r = read_reply(c, false, kLastReplyPosition);
   if (r.crc_ok && find_frame(r, kStatusAccepted, kReqInterfaceControl)) {
     qCInfo(lcCommands) << "the interface's threshold test ended before the urgent set";
+    if (!owed_under_wand) return;
+    const int id = aim.who->model_id, serial = aim.who->serial_no();
     settle_threshold_end_of(st, id, serial);
     if (aim.in_hand) st.thr_left_unconfirmed = false;
     record(c, aim, ended_before_urgent_entry(), false, 0);
