@@ -513,8 +513,11 @@ class OwedEndEvidence : public QObject {
       }
       QCOMPARE(sim_image(sim), holds);
       QCOMPARE(frames_since(sim, frames_from, {0x04}), since == Since::ProgrammedTestedValue ? 1 : 0);
-      // The interface's test ended only by its own end, before an urgent set it was named for.
-      QCOMPARE(in_threshold_test(sim), !x.programs && !x.settled_since());
+      // The interface's test ended only by its own end, sent before an urgent set or after the
+      // interface's own: one it was named for, or one to another implant or to none named (then
+      // the End stays owed); not while the program was closed.
+      const bool ended_by_urgent = x.another() || since == Since::KeyUnidentifiedReadFails;
+      QCOMPARE(in_threshold_test(sim), !x.programs && !x.settled_since() && !ended_by_urgent);
       const std::map<QString, OwedFile> folder = owed_folder();
       QCOMPARE(folder.count(owed_file), std::size_t(x.settled_since() ? 0 : 1));
       if (!x.settled_since()) QVERIFY(end_record_is_whole(folder.at(owed_file)));

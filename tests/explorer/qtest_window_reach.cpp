@@ -56,10 +56,17 @@ class WindowReach : public QObject {
     QPrinter printer;
     QString below, on_top, question;
     bool dialog_stayed = false, question_stayed = false;
+    // Whatever goes wrong below, the dialog's loop ends: a failure, never a hang.
+    const auto give_up = [] {
+      if (QPrintDialog* d = print_dialog()) d->reject();
+    };
     QTimer::singleShot(0, &app.window(), [&] {
+      // The dialog's loop may run its timers before the dialog shows, on a loaded machine.
+      if (!QTest::qWaitFor([] { return print_dialog() != nullptr && print_dialog()->isVisible(); }, 60000))
+        return give_up();
       // Inside the question's loop, once it shows.
       QTimer::singleShot(0, &app.window(), [&] {
-        if (!QTest::qWaitFor([] { return box_on_screen() != nullptr; }, 10000)) return;
+        if (!QTest::qWaitFor([] { return box_on_screen() != nullptr; }, 60000)) return give_up();
         question = box_on_screen()->text_label()->text();
         below = explorer::perform(app, event, scratch.path(), {});
         dialog_stayed = print_dialog() != nullptr;

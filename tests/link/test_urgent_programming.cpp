@@ -574,8 +574,10 @@ TEST_F(Urgent, OnlyWhatItsImplantTookSettlesAnEnd) {
       {"5, another 5 under the wand took it", 4, Owes::InHand, true, true, accepted(), false, false},
       {"12, taken", 10, Owes::InHand, false, true, accepted(), true, true},
       {"28, refused", 14, Owes::InHand, false, true, refused(3), true, true},
-      {"28, nobody named", 14, Owes::InHand, false, false, accepted(), false, false},
-      {"28, another 28 under the wand", 14, Owes::InHand, true, true, accepted(), false, false},
+      // The interface's test the implant in hand owes an End of ends before the set whoever is
+      // under the wand; its End stays owed.
+      {"28, nobody named", 14, Owes::InHand, false, false, accepted(), true, false},
+      {"28, another 28 under the wand", 14, Owes::InHand, true, true, accepted(), true, false},
       {"28 in hand, another 28 under the wand owes it", 14, Owes::UnderWandOnly, true, true, accepted(), true, true},
   };
   for (const Case& c : cases) {
