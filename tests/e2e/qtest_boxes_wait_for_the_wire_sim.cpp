@@ -3,7 +3,8 @@
 // reply a second late), on the real main window with its own message boxes against the simulated
 // interface. The box never opens inside the exchange's wait: the exchange ends on the reply that
 // came (the link kept, the implant holding the set, no box of a lost link), the box comes after
-// it, its OK makes the choice pending, and the wand's keys still work.
+// it (the options dialog behind it showing the ticks its OK was given), its OK makes the choice
+// pending (shown blue), and the wand's keys still work.
 // Oracles: the simulator's log of what it received and its image of the implant, the whole text
 // of every box the window showed and whether it stood inside the exchange's wait, the real
 // window's title.
@@ -129,11 +130,15 @@ class Boxes : public QObject {
       texts << d->text_label()->text();
       // The box's own loop counts as one wait of the exchange; one more is the wait it stands in.
       if (a_.st().command_running && a_.st().exchange_waits > 1) inside_wait << d->text_label()->text();
+      // What the options dialog behind it shows ticked, as the clinician reads the box.
+      if (pickers::OptionsWindow* o = a_.app().pickers().options_window(); o && o->isVisible())
+        dialog_ticks << QStringLiteral("%1%2").arg(int(o->chk1()->isChecked())).arg(int(o->chk2()->isChecked()));
     }
     return false;
   }
   QStringList texts;
   QStringList inside_wait;
+  QStringList dialog_ticks;
   bool answering = true;  // every box gets its OK as it shows
 
  private:
@@ -200,6 +205,7 @@ class BoxesWaitForTheWireSim : public QObject {
     }
     QVERIFY(leading_number(a.caption(c.shows)) != shown && a.caption(c.shows).trimmed() != shown);
     boxes.texts.clear();
+    boxes.dialog_ticks.clear();
 
     QVERIFY(control(a.sim(), std::string("delay ") + request_code(wire) + " 1000"));
     const std::size_t mark = a.sim().log_text().size();
@@ -259,6 +265,14 @@ class BoxesWaitForTheWireSim : public QObject {
                                kLoadedWaitMs);
       QCOMPARE(a.panel()[c.shows].colour, PanelColour::Blue);
       QVERIFY(a.w().windowTitle().contains(QStringLiteral("  *")));
+      if (options) {
+        // The box asked for the ticks the dialog showed; the atrial AM they chose is pending: the
+        // implant still holds it off, and the panel shows it blue.
+        QCOMPARE(boxes.dialog_ticks, QStringList{QStringLiteral("10")});
+        QCOMPARE(sim_image(a.sim())[36 - 19] & 0x04, 0);
+        QCOMPARE(a.caption(Ctl::auto_measure_button).trimmed(), QStringLiteral("ON"));
+        QCOMPARE(a.panel()[Ctl::auto_measure_button].colour, PanelColour::Blue);
+      }
     }
     QCOMPARE(received_since(a.sim(), mark, rx_of(wire)), 1);
 

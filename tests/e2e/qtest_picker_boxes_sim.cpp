@@ -437,7 +437,8 @@ class PickerBoxesSim : public QObject {
   // Cancel. Space ticks a box and presses a button (Enter and Escape are no keys of this tool
   // window); Escape stores nothing, and Cancel, reached by Tab, closes it unchanged: opened again
   // it shows the stored flags. Ticked again and confirmed by Space on OK, the flags are stored
-  // and come back ticked at the next opening; a panel check box ticked and cleared by Space
+  // and come back ticked at the next opening (Auto Measure's button showing them blue, pending,
+  // until Program); a panel check box ticked and cleared by Space
   // leaves the mark where it was; Program, by its button or the wand's key, puts in the implant
   // the bits the ticks mean, the rest of its image as read.
   void optionsDialogByTheKeyboard_data() {
@@ -543,6 +544,13 @@ class PickerBoxesSim : public QObject {
     const std::pair<int, int> meant{!auto_measure || two ? 1 : 0, 1};
     QCOMPARE(flags(), meant);
     QCOMPARE(hand.texts, QStringList{});  // nothing to warn of
+    if (auto_measure) {
+      // Pending, not the implant's: the panel shows the choice blue while the implant holds AM off.
+      QCOMPARE(sim_image(a.sim()), read);
+      QCOMPARE(a.caption(Ctl::auto_measure_button).trimmed(), QStringLiteral("ON"));
+      QCOMPARE(a.panel()[Ctl::auto_measure_button].colour, PanelColour::Blue);
+      QVERIFY(a.w().windowTitle().contains(QStringLiteral("  *")));
+    }
     o = open();
     QVERIFY(o);
     QCOMPARE(ticks(), std::vector<bool>(boxes.size(), true));
@@ -583,6 +591,8 @@ class PickerBoxesSim : public QObject {
       a.program();
     QTRY_VERIFY_WITH_TIMEOUT(count_of(a.sim().log_text(), "rx 04") > before_program && !a.st().command_running, kLoadedWaitMs);
     QCOMPARE(sim_image(a.sim()), expected);
+    // Now the implant's: black.
+    if (auto_measure) QTRY_COMPARE_WITH_TIMEOUT(a.panel()[Ctl::auto_measure_button].colour, PanelColour::Black, kLoadedWaitMs);
   }
 };
 

@@ -304,3 +304,32 @@ TEST(PendingMark, MarksProgramAndCaptionWhileChangesArePending) {
 }
 
 }  // namespace
+
+// The plus families' Auto Measure button shows the two channels' flags: an edit of either is
+// pending and blue there; elsewhere no control shows them.
+TEST(ChangeMarking, AutoMeasureFlagsMarkThePlusFamiliesButton) {
+  struct Case {
+    int model_code;
+    void (*edit)(ParamSet&);
+    PanelColour auto_measure_button;
+  };
+  const Case cases[] = {
+      {28, [](ParamSet& p) { p.am_a_on = 1; }, PanelColour::Blue},
+      {21, [](ParamSet& p) { p.am_v_on = 1; }, PanelColour::Blue},
+      {16, [](ParamSet& p) { p.am_v_on = 1; }, PanelColour::Blue},
+      {19, [](ParamSet& p) { p.am_v_on = 1; }, PanelColour::Blue},
+      {24, [](ParamSet& p) { p.am_v_on = 1; }, PanelColour::Black},
+      {12, [](ParamSet& p) { p.am_a_on = 1; }, PanelColour::Black},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.model_code);
+    ModelState st;
+    st.model_code = c.model_code;
+    st.pm = as_twins(st.par);
+    c.edit(st.par);
+    PanelModel pm = red_panel();
+    mark_changed_params(st, pm);
+    EXPECT_EQ(st.params_changed, 1);
+    EXPECT_EQ(pm[C::auto_measure_button].colour, c.auto_measure_button);
+  }
+}

@@ -29,6 +29,12 @@ struct MarkRow {
 #define ONE(c) {C::c, C::c}, 1
 #define TWO(a, b) {C::a, C::b}, 2
 
+// The plus families' Auto Measure button shows ON while either channel's flag is on.
+constexpr auto plus_am = [](const ModelState& s) { return is_plus_family(s.model_code); };
+bool plus_am_differs(const ModelState& s) {
+  return s.par.am_a_on != s.pm.am_a_on || s.par.am_v_on != s.pm.am_v_on;
+}
+
 constexpr auto fam78 = [](const ModelState& s) { return has_35v_output(s.model_code); };
 constexpr auto av_hyst = [](const ModelState& s) {
   return is_dual_rr_or_plus_family(s.model_code) && s.av_hyst_on != 0;
@@ -80,6 +86,7 @@ const MarkRow kRows[] = {
     {PAIR(lv_first_on), ONE(lv_first_box)},
     {PAIR(lv_only_on), ONE(lv_only_box)},
     {PAIR(am_on), ONE(auto_measure_button)},
+    {plus_am_differs, ONE(auto_measure_button), plus_am, true},
     {PAIR(rdrop_on), ONE(rate_drop_button)},
     {PAIR(rdrop_det1_idx), ONE(rate_drop_detection1_button)},
     {PAIR(rdrop_det2_idx), ONE(rate_drop_detection2_button)},

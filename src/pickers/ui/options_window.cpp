@@ -47,6 +47,10 @@ void OptionsWindow::confirm(int chk1, int chk2) {
   const box_origin::Choice choice([open = QPointer<OptionsWindow>(this), chk1, chk2] {
     if (open && open->isVisible()) open->confirm(chk1, chk2);
   });
+  // Its box asks about these ticks, so they are what the dialog shows: given again, they come
+  // after the exchange's end set the dialog up again from the values then.
+  chk1_->setChecked(chk1 == 1);
+  chk2_->setChecked(chk2 == 1);
   if (model_.ok(chk1, chk2)) {
     hide();
     return;
