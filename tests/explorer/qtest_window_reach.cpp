@@ -9,6 +9,7 @@
 #include <QTimer>
 
 #include "app/wiring/programmer_app.h"
+#include "common/message_box.h"
 #include "common/ui/print_target.h"
 #include "link/ui/message_box_window.h"
 #include "window_actions.h"
@@ -52,7 +53,17 @@ class WindowReach : public QObject {
     QTemporaryDir scratch;
     QVERIFY(scratch.isValid());
     ProgrammerApp app([] { return std::vector<PortEntry>{}; });
+    // The first search for the interface, shortly after the window shows, finds none here: its box
+    // is answered Cancel by a scripted service, never left standing over the dialogs below on a
+    // slow (instrumented) run.
+    MessageBoxService* window_boxes = &message_box();
+    ScriptedMessageBox search_box;
+    search_box.when_empty = 2;
+    set_message_box(&search_box);
     app.window().show();
+    if (!QTest::qWaitFor([&] { return !search_box.asked.empty(); }, 10000))
+      qInfo() << "no search for the interface ran";
+    set_message_box(window_boxes);
     QPrinter printer;
     QString below, on_top, question;
     bool dialog_stayed = false, question_stayed = false;
