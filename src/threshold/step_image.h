@@ -9,9 +9,15 @@
 #include "models/codecs.h"
 #include "threshold/threshold_window_model.h"
 
-// The working field behind a main-window button that the row shows ("rate_bpm_button", "pulse_width_button", "ventricular_pulse_width_button",
-// "lv_pulse_width_button", "amplitude_button", "ventricular_amplitude_button", "lv_amplitude_button", "sensitivity_button", "ventricular_sensitivity_button", "paced_av_delay_button", "sensed_av_delay_button", "upper_rate_button"); false for another name.
-bool copy_shown_value(ParamSet& into, const ParamSet& from, std::string_view source);
+// The value a main-window button that the row shows stands for ("rate_bpm_button", "pulse_width_button",
+// "ventricular_pulse_width_button", "lv_pulse_width_button", "amplitude_button", "ventricular_amplitude_button",
+// "lv_amplitude_button", "sensitivity_button", "ventricular_sensitivity_button", "paced_av_delay_button",
+// "sensed_av_delay_button", "upper_rate_button") on family `model_code`, copied from `from` into
+// `into` (the implant's set) whole: with the switch that is part of what the button shows (the
+// 3.5 V output of 7 and 8), and, where the value itself differs from `into`'s, what a choice of it
+// sets beside it (Auto Measure switched off by an amplitude outside its range, the paired AV
+// delay, family 4's atrial refractory that follows the rate). False for another name.
+bool copy_shown_value(ParamSet& into, const ParamSet& from, std::string_view source, int model_code);
 
 enum class StepSet {
   Test,        // a step: the programmed values with the test's own values
