@@ -41,6 +41,25 @@ int following_rate(int urate_code) { return std::min(urate_code + 1, 63); }
 // The nibble a field holds in the image: its index, or the code it was read with.
 int nib(double v) { return is_unread(v) ? unread_code(v) : static_cast<int>(v); }
 
+// With dynamic AV delay off the dynamic rates follow a readable upper rate. A dynamic rate that
+// was not read stays as read: nothing chose it.
+void follow_upper_rate(ParamSet& p) {
+  if (is_unread(p.urate_idx)) return;
+  if (!is_unread(p.dyn_rate1)) p.dyn_rate1 = following_rate(p.urate_idx);
+  if (!is_unread(p.dyn_rate2)) p.dyn_rate2 = following_rate(p.urate_idx);
+}
+
+// The AV delay in ms the interval count leaves out in `mode` with paced AV index `pavi` (0 in the
+// modes that keep it in); nothing when the mode or the index was not read.
+std::optional<double> av_left_out(int mc, double mode, double pavi) {
+  if (is_unread(mode)) return std::nullopt;
+  const int m = static_cast<int>(mode);
+  if (m != 9 && !av_in_interval(m)) return 0.0;
+  if (is_unread(pavi)) return std::nullopt;
+  const int i = static_cast<int>(pavi);
+  return m == 9 ? pickers::tag_value(List::Fav_sav, mc, i) : pickers::tooltip_value(List::Fav_sav, mc, i);
+}
+
 }  // namespace
 
 namespace codec {
@@ -220,7 +239,7 @@ void encode_av_delays(Encoding& e) {
   if (!e.check_flag("dyn_avi_on", p.dyn_avi_on, true)) return;
   if (p.dyn_avi_on == 0 && !rp) {
     p.savi_idx = p.dyn_avi1_idx = p.dyn_avi2_idx = p.pavi_idx;
-    if (!is_unread(p.urate_idx)) p.dyn_rate1 = p.dyn_rate2 = following_rate(p.urate_idx);
+    follow_upper_rate(p);
   }
   e.set(19, rp ? 16 * *rp : 16 * (p.pavi_idx + 1) + p.pavi_idx);
   e.set(20, rp ? 0 : 17 * p.pavi_idx);
@@ -248,7 +267,7 @@ void encode_av_delays(Encoding& e) {
       return;
     }
     p.dyn_avi_on = 0;
-    if (!is_unread(p.urate_idx)) p.dyn_rate1 = p.dyn_rate2 = following_rate(p.urate_idx);
+    follow_upper_rate(p);
   }
   if (!sv || !d1 || !d2 || !differs) return;
   if (vdd) {
@@ -258,7 +277,7 @@ void encode_av_delays(Encoding& e) {
       // Every step is now the paced delay: dynamic AV delay is off, as the next reading finds it,
       // and the rates follow the upper rate at once rather than at the next programming.
       p.dyn_avi_on = 0;
-      if (!is_unread(p.urate_idx)) p.dyn_rate1 = p.dyn_rate2 = following_rate(p.urate_idx);
+      follow_upper_rate(p);
     }
   } else {
     e.set(19, (e.get(19) & 240) + nib(p.savi_idx));
@@ -314,9 +333,26 @@ void encode_dual(Encoding& e) {
   // Rate as an interval count, the AV delay taken off in OVO and the dual modes.
   const bool ps = is_dual_crt_family(mc) || e.check("pol_sens", p.pol_sens, 0, 1);
   std::optional<int> k = Encoding::raw(p.rate_idx);
-  if (!k && !rm && !is_unread(p.pavi_idx)) k = dual_interval_count(mc, p.mode_idx, p.rate_idx, p.pavi_idx);
-  if (e.require(k.has_value(), "rate_idx", static_cast<int>(p.rate_idx)))
-    e.set(25, *k + (is_dual_crt_family(mc) || !ps ? 0 : 128 * p.pol_sens));
+  if (k) {
+    // A rate not read goes back as its interval count, which the implant lengthens by the AV
+    // delay in OVO and the dual modes: kept only while that delay stays what the implant holds,
+    // else the count would mean another rate.
+    const ParamSet& held = st.pm;
+    const bool as_held = p.mode_idx == held.mode_idx && p.pavi_idx == held.pavi_idx;
+    const auto now = av_left_out(mc, p.mode_idx, p.pavi_idx);
+    const auto before = av_left_out(mc, held.mode_idx, held.pavi_idx);
+    if (!as_held && !(now && before && *now == *before)) {
+      e.refuse("rate_idx", *k,
+               "not readable, and it holds only with the mode and AV delay it was read with: choose a rate first");
+      k.reset();
+    }
+  } else if (!rm && !is_unread(p.pavi_idx)) {
+    k = dual_interval_count(mc, p.mode_idx, p.rate_idx, p.pavi_idx);
+    e.require(k.has_value(), "rate_idx", static_cast<int>(p.rate_idx));
+  } else {
+    e.require(false, "rate_idx", static_cast<int>(p.rate_idx));
+  }
+  if (k) e.set(25, *k + (is_dual_crt_family(mc) || !ps ? 0 : 128 * p.pol_sens));
 
   const bool aa = e.check("amp_a_idx", p.amp_a_idx, 0, 1);
   const bool av = e.check("amp_v_idx", p.amp_v_idx, 0, 1);

@@ -1,6 +1,7 @@
 // Edge cases of the decoders and encoders, group by group, and the refusals: a received code
 // outside its list is reported, a working value outside its list is never sent.
 
+#include "models/param_twins.h"
 #include "test_codec_support.h"
 
 namespace {
@@ -420,6 +421,9 @@ TEST_F(Codec, DualChamberUnknownAvDelayIsReportedNotRead) {
   EXPECT_EQ(st.par.pavi_idx, unread_value(0));
   // DDD takes the paced delay off the interval count: without it the rate is not read either.
   EXPECT_TRUE(is_unread(st.par.rate_idx));
+  // As a read leaves it: the twins are what was read (the rate's count goes back only with the
+  // AV delay it was read with).
+  save_para(st);
   screen_battery(st);
   ASSERT_TRUE(encode_params(st).ok());
   for (int e = 19; e <= 30; ++e) EXPECT_EQ(st.param_buf[e], image[e]) << e;

@@ -57,15 +57,18 @@ std::vector<int> expected_back(int mc, std::vector<int> b, int element, int valu
     // Family 8 sends its ventricular polarity in bit 7 as well.
     if (mc == 8) at(24) = (at(24) & 127) | ((at(24) & 64) << 1);
     // With dynamic AV delay off (all steps equal the paced delay) the dynamic rates follow the
-    // upper rate; with it on in VDD the sensed delay is the paced one.
+    // upper rate, those read as rates of the list (codes 25..63); one not read goes back as it
+    // came. Family 6 reads them only where they follow already. With dynamic AV delay on in VDD
+    // the sensed delay is the paced one.
     const int pavi = (at(19) >> 4) - 1, savi = at(19) & 15, d1 = at(20) & 15, d2 = at(20) >> 4;
     const bool dyn_on = savi != pavi || d1 != pavi || d2 != pavi;
     const int urate = at(26) & 63;
     const bool urate_code = urate >= 25;
-    if ((mc == 6 || !dyn_on) && urate_code) {
-      at(27) = (at(27) & 192) + std::min(urate + 1, 63);
-      at(28) = (at(28) & 192) + std::min(urate + 1, 63);
-    }
+    const auto follow = [&] {
+      for (int e : {27, 28})
+        if ((at(e) & 63) >= 25) at(e) = (at(e) & 192) + std::min(urate + 1, 63);
+    };
+    if (mc != 6 && !dyn_on && urate_code) follow();
     // Family 6 has no dynamic AV delay: its sensed index follows the paced one.
     if (mc == 6 && pavi >= 0) at(19) = 16 * (pavi + 1) + pavi;
     // In VDD with dynamic AV delay on the paced delay becomes the sensed one, and the interval
@@ -75,10 +78,7 @@ std::vector<int> expected_back(int mc, std::vector<int> b, int element, int valu
       at(19) = 16 * (savi + 1) + savi;
       at(25) = -1;
       // Steps all equal to it: dynamic AV delay off, the rates follow the upper rate.
-      if (d1 == savi && d2 == savi && urate_code) {
-        at(27) = (at(27) & 192) + std::min(urate + 1, 63);
-        at(28) = (at(28) & 192) + std::min(urate + 1, 63);
-      }
+      if (d1 == savi && d2 == savi && urate_code) follow();
     }
   }
   // The plus families run the anti-tachy therapy only in DDD, VDD, DDDR and VDDR.
@@ -94,13 +94,23 @@ std::vector<int> expected_back(int mc, std::vector<int> b, int element, int valu
   return b;
 }
 
+// Families 5..8, 10: the rate was not read, the image is VDD with a sensed delay other than the
+// paced one (the paced delay becomes the sensed), and the encoding's only issue is the rate's.
+bool moves_unread_rate(const ProgramState& st, const std::vector<int>& read, const CodecResult& enc) {
+  const int mc = st.model_code;
+  if (!((mc >= 5 && mc <= 8) || mc == 10) || !is_unread(st.pm.rate_idx)) return false;
+  const int pavi = (read[0] >> 4) - 1, savi = read[0] & 15;
+  if ((read[5] & 63) != 33 || pavi == savi) return false;
+  return enc.issues.size() == 1 && enc.issues[0].field == "rate_idx" && !enc.issues[0].why.empty();
+}
+
 class ReadWriteBack : public CodecTest, public ::testing::WithParamInterface<StoredImage> {};
 
 TEST_P(ReadWriteBack, EveryCodeOfEveryRequestByteGoesBackAsRead) {
   const StoredImage& img = GetParam();
   const int mc = img.model_code;
   const int n = request_bytes(mc);
-  int checked = 0;
+  int checked = 0, refused = 0;
   for (int element = 19; element < 19 + n; ++element) {
     for (int value = 0; value <= 255; ++value) {
       load_image(st, img);
@@ -110,6 +120,13 @@ TEST_P(ReadWriteBack, EveryCodeOfEveryRequestByteGoesBackAsRead) {
       save_para(st);  // as a read leaves it: the implant's twins are what was read
       screen_battery(st);
       const CodecResult enc = encode(st);
+      // A basic rate not read goes back as its interval count, which means another rate once the
+      // AV delay taken off it moves (VDD with dynamic AV delay on makes the sensed delay the paced
+      // one): refused, naming the rate, rather than sent.
+      if (!enc.ok() && moves_unread_rate(st, read, enc)) {
+        ++refused;
+        continue;
+      }
       ASSERT_TRUE(enc.ok()) << "family " << mc << " element " << element << " = " << value << ": "
                             << enc.describe();
       const std::vector<int> sent(st.param_buf.begin() + 19, st.param_buf.begin() + 19 + n);
@@ -122,7 +139,7 @@ TEST_P(ReadWriteBack, EveryCodeOfEveryRequestByteGoesBackAsRead) {
       ++checked;
     }
   }
-  EXPECT_EQ(checked, 256 * n);
+  EXPECT_EQ(checked + refused, 256 * n);
 }
 
 // The bits no setting of the family owns, all set at once in the power-on image: they go back set,
