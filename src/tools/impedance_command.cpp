@@ -41,7 +41,8 @@ bool plus_result(ProgramState& st, int i, ImpTexts& t) {
   const auto& b = st.rx_buf;
   const int len = b[i + 1];
   if (len < 2 || len > 4 || i + len + 1 >= int(b.size())) return false;
-  const bool biv = st.par.biv_on == -1;
+  // The implant's own set: a switch chosen and not yet programmed changes no lead.
+  const bool biv = st.pm.biv_on == -1;
   // Only the channels received are converted; the others keep their last ohms.
   if (len == 2) {
     st.imp_v_val = lead_imp_ohms(b[i + 3]);
@@ -57,7 +58,7 @@ bool plus_result(ProgramState& st, int i, ImpTexts& t) {
     st.imp_lv_val = lead_imp_ohms(b[i + 5]);
   }
   st.imp_a_txt = st.imp_v_txt = st.imp_lv_txt = "NA";
-  const int m = st.par.mode_idx;
+  const int m = st.pm.mode_idx;
   const int c = st.model_code;
   auto show = [&](int value, const char* letter) {
     QString channel = letter;
@@ -66,16 +67,26 @@ bool plus_result(ProgramState& st, int i, ImpTexts& t) {
   if (is_atrial_mode(m)) {
     show(st.imp_v_val, is_plus_single_family(c) ? "V" : "A");
   } else if (m == 9 || m == 15) {
-    if (st.par.lv_only_on == 0) show(st.imp_v_val, "V");
+    if (st.pm.lv_only_on == 0) show(st.imp_v_val, "V");
     if (biv) show(st.imp_lv_val, "LV");
   } else if (is_ventricular_mode(m)) {
     show(st.imp_v_val, "V");
   } else {
     show(st.imp_a_val, "A");
-    if (st.par.lv_only_on == 0) show(st.imp_v_val, "V");
+    if (st.pm.lv_only_on == 0) show(st.imp_v_val, "V");
     if (biv) show(st.imp_lv_val, "LV");
   }
   return true;
+}
+
+// The implant paces in its own mode: while another is chosen and not yet programmed, the caption
+// names the chosen one, and the implant's mode decides (OVO, OAO, ODO and OFF of the mode list,
+// shown as ODO and OOO on some families).
+bool no_output_mode(const ProgramState& st, const QString& caption) {
+  static const QStringList kNoOutput = {"OOO", "OFF", "ODO", "OAO", "OVO"};
+  if (st.par.mode_idx == st.pm.mode_idx) return kNoOutput.contains(caption);
+  const int m = st.pm.mode_idx;
+  return m == 3 || m == 7 || m == 12 || m == 25;
 }
 
 }  // namespace
@@ -100,6 +111,8 @@ bool impedance_result(ProgramState& st, int i, ImpTexts& t, QString& own_box) {
     case ImpGroup::TableDual: {
       const bool table = g == ImpGroup::TableDual;
       const int c = st.model_code;
+      // The 3.5 V correction of the output the implant holds, not of one chosen and not sent.
+      const int a35 = st.pm.amp35_a_on, v35 = st.pm.amp35_v_on;
       if (dual_atrial_left_out(st)) {
         t.box.clear();
         t.log.clear();
@@ -107,14 +120,14 @@ bool impedance_result(ProgramState& st, int i, ImpTexts& t, QString& own_box) {
         table_dual_atrial_texts(st, t, table_dual_ohms(x));
       } else {
         formula_dual_atrial_texts(
-            st, t, formula_dual_ohms(x, c, true, st.par.amp35_a_on, st.par.amp35_v_on));
+            st, t, formula_dual_ohms(x, c, true, a35, v35));
       }
       if (!dual_ventricular_left_out(st)) {
         if (table)
           table_dual_ventricular_texts(st, t, table_dual_ohms(x2));
         else
           formula_dual_ventricular_texts(
-              st, t, formula_dual_ohms(x2, c, false, st.par.amp35_a_on, st.par.amp35_v_on));
+              st, t, formula_dual_ohms(x2, c, false, a35, v35));
       }
       return true;
     }
@@ -143,8 +156,7 @@ ImpedanceOutcome on_impedance_clicked(ProgramState& st, PortIo& port, ToolEffect
     begin_order(st, port, fx, load_lang_string(st, kTextReading));
     port.clear_input();
 
-    static const QStringList kNoOutput = {"OOO", "OFF", "ODO", "OAO", "OVO"};
-    if (kNoOutput.contains(fx.mode_caption())) {
+    if (no_output_mode(st, fx.mode_caption())) {
       ask(load_lang_string(st, kTextCannotMeasure), "OK");
       end_sequence(st, port, fx);
       return ImpedanceOutcome::ModeRefused;

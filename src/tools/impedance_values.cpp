@@ -47,8 +47,9 @@ std::vector<std::uint8_t> impedance_request(const ModelState& st) {
   const int c = st.model_code;
   switch (impedance_group(c)) {
     case ImpGroup::Plus: {
-      const int m = st.par.mode_idx;
-      const bool biv = st.par.biv_on == -1;
+      // The leads of the mode the implant paces in, whatever is chosen and not yet programmed.
+      const int m = st.pm.mode_idx;
+      const bool biv = st.pm.biv_on == -1;
       auto channel = [&](std::uint8_t ch) { b.insert(b.end(), {ch, 13, 16, ch, 13, 16}); };
       int n = 0;
       if (is_atrial_mode(m)) {

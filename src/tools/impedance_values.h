@@ -13,7 +13,7 @@ enum class ImpGroup { Plus, RateSingle, FormulaDual, TableDual, Single };
 
 ImpGroup impedance_group(int model_code);
 
-// Request code 100: code, L and the data (no CRC), by impedance group and working mode.
+// Request code 100: code, L and the data (no CRC), by impedance group and the implant's held mode.
 std::vector<std::uint8_t> impedance_request(const ModelState& st);
 
 // Mode classes of the plus group by mode index.

@@ -20,7 +20,8 @@ class ToolsEndToEnd : public QObject {
     QVERIFY2(sim.opened(), sim.error().c_str());
     App app(sim, 28);
     QVERIFY(app.opened);
-    app.st.par.mode_idx = 8;  // DDD
+    // The implant in DDD as read (the measurement asks for the leads of the mode it holds).
+    app.st.par.mode_idx = app.st.pm.mode_idx = 8;
     app.fx.mode = "DDD";
     sim.command("impedance 100 150 76");
     QVERIFY(sim.log_has("control: impedance"));

@@ -1,6 +1,9 @@
 // Lead impedance: requests by group, conversions, result texts and the command's paths.
 #include <gtest/gtest.h>
 
+#include <functional>
+#include <optional>
+
 #include "common/message_box.h"
 #include "fake_tools.h"
 #include "models/codec_fixed_tables.h"
@@ -14,6 +17,7 @@ namespace {
 
 const QString CR = QString(QChar(13));
 
+// An implant as read: the working set and the implant's own set agree.
 ProgramState plus_state(int code, int mode, int biv = 0) {
   ProgramState st;
   st.model_code = code;
@@ -22,6 +26,7 @@ ProgramState plus_state(int code, int mode, int biv = 0) {
   st.sn_lo = 2;
   st.par.mode_idx = mode;
   st.par.biv_on = biv;
+  st.pm = st.par;
   return st;
 }
 
@@ -319,6 +324,74 @@ TEST_F(Boxes, DualChamberLeadsLeftOutByTheModeByte) {
   on_impedance_clicked(st, port, fx, log);
   ASSERT_EQ(box.asked.size(), 1u);
   EXPECT_EQ(QString::fromStdString(box.asked[0].text), CR + " V Impedance is 516 ohms");
+}
+
+// A measurement is the implant's, with the set it holds: an amplitude, a mode or a switch chosen
+// and not yet programmed changes neither the leads asked for nor the ohms. Family 7 and 8's
+// 3.5 V output takes 125 ohms off the atrial and 150 off the ventricular lead: raw byte 128 is
+// 481 ohms atrial, 516 ventricular (raised), with the 3.5 V output held 356 and 366.
+TEST_F(Boxes, TheMeasurementIsOfTheSetTheImplantHolds) {
+  struct Case {
+    const char* name;
+    int family;
+    int mode;                          // held; the caption shows the chosen one
+    std::function<void(ParamSet&)> held;
+    std::function<void(ParamSet&)> chosen;
+    QString caption;                   // the mode button
+    Bytes reply;
+    std::optional<Bytes> asked;        // request bytes from 14 on
+    QString box;                       // none: nothing measured, the mode box
+  };
+  const Bytes two = fake::wire(4, {100, 128, 128});
+  const Case cases[] = {
+      {"7, 3.5 V held, 5.0 V chosen", 7, 8, [](ParamSet& p) { p.amp35_a_on = p.amp35_v_on = 1; },
+       [](ParamSet& p) { p.amp35_a_on = p.amp35_v_on = 0; }, "DDD", two, std::nullopt,
+       "AImpedance is 356 ohms\"" + CR + " V Impedance is 366 ohms"},
+      {"7, 5.0 V held, 3.5 V chosen", 7, 8, [](ParamSet&) {},
+       [](ParamSet& p) { p.amp35_a_on = p.amp35_v_on = 1; }, "DDD", two, std::nullopt,
+       "AImpedance is 481 ohms\"" + CR + " V Impedance is 516 ohms"},
+      {"8, 3.5 V held, 2.5 V chosen", 8, 8, [](ParamSet& p) { p.amp35_v_on = 1; },
+       [](ParamSet& p) { p.amp35_v_on = 0; p.amp_v_idx = 1; }, "DDD", two, std::nullopt,
+       CR + " V Impedance is 366 ohms"},
+      {"21 in DDD, VVI chosen", 21, 8, [](ParamSet&) {}, [](ParamSet& p) { p.mode_idx = 0; }, "VVI",
+       fake::wire(4, {100, 110, 110}), Bytes{138, 13, 16, 138, 13, 16, 137, 13, 16, 137, 13, 16, 83, 2, 2},
+       "AImpedance << 250 ohms" + CR + "VImpedance << 250 ohms"},
+      {"28 biventricular in VDD, off chosen", 28, 9, [](ParamSet& p) { p.biv_on = -1; },
+       [](ParamSet& p) { p.biv_on = 0; }, "VDD", fake::wire(4, {100, 110, 110}),
+       Bytes{137, 13, 16, 137, 13, 16, 136, 13, 16, 136, 13, 16, 83, 2, 2},
+       "VImpedance << 250 ohms" + CR + "LVImpedance << 250 ohms"},
+      {"21 in OFF, DDD chosen", 21, 25, [](ParamSet&) {}, [](ParamSet& p) { p.mode_idx = 8; }, "DDD", two,
+       std::nullopt, ""},
+      {"21 in DDD, OFF chosen", 21, 8, [](ParamSet&) {}, [](ParamSet& p) { p.mode_idx = 25; }, "OFF",
+       fake::wire(4, {100, 110, 110}), std::nullopt, "AImpedance << 250 ohms" + CR + "VImpedance << 250 ohms"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    ProgramState st = plus_state(c.family, c.mode);
+    st.param_buf[24] = 48;  // 5..8, 10: DDD in the image
+    c.held(st.par);
+    st.pm = st.par;
+    c.chosen(st.par);
+    fake::Port port;
+    fake::Effects fx;
+    fake::Log log;
+    fx.mode = c.caption;
+    port.answers[100] = {c.reply};
+    box.asked.clear();
+    box.answers = {2};
+    const ImpedanceOutcome out = on_impedance_clicked(st, port, fx, log);
+    ASSERT_EQ(box.asked.size(), 1u);
+    if (c.box.isEmpty()) {
+      EXPECT_EQ(out, ImpedanceOutcome::ModeRefused);
+      EXPECT_TRUE(port.written.empty());
+      EXPECT_EQ(box.asked[0].text, "Can not measure impedance in this mode");
+      continue;
+    }
+    EXPECT_EQ(out, ImpedanceOutcome::Shown);
+    ASSERT_EQ(port.written.size(), 1u);
+    if (c.asked) EXPECT_EQ(tail_from(impedance_request(st), 14), *c.asked);
+    EXPECT_EQ(box.asked[0].text, c.box.toStdString());
+  }
 }
 
 TEST_F(Boxes, RecoveryTimerReportsAHangingMeasurementAndShowsTheMainWindow) {
