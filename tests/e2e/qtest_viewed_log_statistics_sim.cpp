@@ -147,11 +147,14 @@ class ViewedLogStatistics : public QObject {
       w->close();
       return;
     }
-    QTRY_VERIFY_WITH_TIMEOUT(a.app().view_stats_window() && a.app().view_stats_window()->isVisible(),
+    // The window, or a box in its place.
+    QTRY_VERIFY_WITH_TIMEOUT((a.app().view_stats_window() && a.app().view_stats_window()->isVisible()) ||
+                                 !a.box.asked.empty(),
                              kLoadedWaitMs);
+    QVERIFY2(a.box.asked.empty(), a.box.asked.empty() ? "" : a.box.asked[0].text.c_str());
     QDialog* w = a.app().view_stats_window();
+    QVERIFY(w);
     QVERIFY(!a.app().stats_window_open());
-    QVERIFY(a.box.asked.empty());
     // The log's counts and serial number, nothing of B's.
     const QStringList shown = cells(w);
     QVERIFY2(shown.contains(kCountOfA), qPrintable(shown.join(u'|')));
