@@ -15,6 +15,14 @@ constexpr int kHeaderLen = 3;
 // Files of their own beside the usual path, tried in turn.
 constexpr int kOwnPathTries = 9;
 
+// Anything at `path` that a reader would take: a file that is not empty, or a link or a folder in
+// the way.
+bool holds_anything(const QString& path) {
+  struct stat sb {};
+  if (::lstat(QFile::encodeName(path).constData(), &sb) != 0) return false;
+  return !S_ISREG(sb.st_mode) || sb.st_size > 0;
+}
+
 }  // namespace
 
 bool header_names_implant(int header_byte, int header_serial, const ImplantIdentity& who) {
@@ -45,6 +53,10 @@ bool read_header_at(const QString& path, int* header_byte, int* header_serial, b
 
 QString ImplantFile::own_base_path(const ImplantIdentity& st, const QString& usual) {
   QString base = usual;
+  // An implant whose read writes no entry: its files are named by serial number alone, and only
+  // its command log's header says whose they are.
+  const bool by_serial_alone = files_named_by_serial_alone(st.model_code);
+  bool usual_names_nobody = false;
   for (int i = 0; i <= kOwnPathTries; ++i) {
     if (i == 1) base = usual + QLatin1Char('-') + QString::number(st.model_code);
     if (i > 1) base = usual + QLatin1Char('-') + QString::number(st.model_code) +
@@ -59,16 +71,30 @@ QString ImplantFile::own_base_path(const ImplantIdentity& st, const QString& usu
       mine = !read_header_at(log, &byte, &serial, nullptr) ? sb.st_size < kHeaderLen
                                                           : header_names_implant(byte, serial, st);
     }
+    // Records with no command log beside them to name their implant (kept by serial number alone)
+    // name nobody: never taken for this one's, never written over.
+    if (!there && by_serial_alone && (holds_anything(base + QStringLiteral(".imd")) ||
+                                      holds_anything(base + QStringLiteral(".flp")))) {
+      mine = false;
+      if (i == 0) usual_names_nobody = true;
+    }
     if (!mine) continue;
     if (i > 0 && !told_.contains(base)) {
       told_.insert(base);
       const QString text =
-          QStringLiteral("The command log %1 belongs to another pacemaker (or cannot be used). "
-                         "The files of this pacemaker (serial number %2) are kept beside it, "
-                         "in %3.*")
-              .arg(usual + QStringLiteral(".iex"))
-              .arg(st.serial_no)
-              .arg(base);
+          usual_names_nobody
+              ? QStringLiteral("The records %1.* name no pacemaker: they were kept under the serial "
+                               "number alone. The files of this pacemaker (serial number %2) are "
+                               "kept beside them, in %3.*")
+                    .arg(usual)
+                    .arg(st.serial_no)
+                    .arg(base)
+              : QStringLiteral("The command log %1 belongs to another pacemaker (or cannot be used). "
+                               "The files of this pacemaker (serial number %2) are kept beside it, "
+                               "in %3.*")
+                    .arg(usual + QStringLiteral(".iex"))
+                    .arg(st.serial_no)
+                    .arg(base);
       qCInfo(lcFiles).noquote() << text;
       if (notice) notice(text);
     }

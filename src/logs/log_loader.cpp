@@ -311,10 +311,9 @@ ViewRowOpen open_view_row(const ProgramState& in_hand, LogView& view, ImplantFil
     return ViewRowOpen::snapshot;
   }
   if (entry && is_stat_kind(entry->kind, view.plus)) {
-    // The statistics windows read and reset the implant in hand: a viewed log's counts are not
-    // shown as its.
-    tell(QStringLiteral("This statistics entry is of the viewed log; the statistics window shows "
-                        "the pacemaker in hand only."));
+    // The log's own statistics, replayed as a view of the log: nothing of them is the implant
+    // in hand's, and nothing is asked of any implant.
+    hooks.show_statistics(view);
     return ViewRowOpen::statistics;
   }
   tell(load_lang_string(in_hand, kTextNoData));

@@ -24,6 +24,9 @@ class LogLoaderHooks {
   // The view is complete: the window shows it. Boxes a family screen asks while it is drawn
   // come through the message box service.
   virtual void show_view(LogView& /*view*/) {}
+  // A statistics entry of the viewed log was opened: the window shows that log's statistics, as
+  // a view of the log (every command on the implant off); the implant in hand is not touched.
+  virtual void show_statistics(const LogView& /*view*/) {}
   // A log that cannot be read or is damaged; the default shows it in the message box.
   virtual void report(const QString& text);
 };
@@ -62,8 +65,9 @@ LogLoad view_own_log_entry(ProgramState& st, const QString& log_file, qint64 rec
                            ImplantFile& file, LogListModel& list, LogView& view,
                            LogLoaderHooks& hooks);
 
-// A double-click on a row of a viewed log: a parameter snapshot becomes the entry the view shows
-// (the implant in hand is not touched); a statistics entry or any other is told in a box.
+// A double-click on a row of a viewed log: a parameter snapshot becomes the entry the view shows,
+// a statistics entry shows the viewed log's statistics (hooks.show_statistics); the implant in
+// hand is not touched. Any other entry has no data to show, told in a box.
 enum class ViewRowOpen { snapshot, statistics, no_data, unreadable, no_row };
 ViewRowOpen open_view_row(const ProgramState& in_hand, LogView& view, ImplantFile& file,
                           LogListModel& list, LogLoaderHooks& hooks);

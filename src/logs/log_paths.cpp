@@ -10,6 +10,7 @@
 #include "common/diagnostics.h"
 #include "common/message_box.h"
 #include "common/numbers.h"
+#include "common/families.h"
 #include "models/model_family.h"
 
 namespace {
@@ -135,6 +136,10 @@ std::optional<ImplantLogName> implant_log_name(int model_code, int serial_no) {
   const QString folder = QString::fromLatin1(family->log_folder.data(),
                                              qsizetype(family->log_folder.size()));
   return ImplantLogName{log_root() + QLatin1Char('/') + folder + QLatin1Char('/') + name, name};
+}
+
+bool files_named_by_serial_alone(int model_code) {
+  return is_unknown_model(model_code) || !has_implant_files(model_code);
 }
 
 ImplantLogName no_family_log_name(int serial_no) {

@@ -41,6 +41,11 @@ std::optional<ImplantLogName> implant_log_name(int model_code, int serial_no);
 // are never those of the implant read before.
 ImplantLogName no_family_log_name(int serial_no);
 
+// An implant whose read writes no command-log entry (one no family takes, whose files lie in the
+// log root, or the Unknown Model, whose files share its folder with other families'): its files
+// are named by serial number alone, and only a header written for it says whose they are.
+bool files_named_by_serial_alone(int model_code);
+
 // Extensions of the per-implant files.
 inline const QString kCommandLogExt = QStringLiteral(".iex");
 inline const QString kMarkerLogExt = QStringLiteral(".mex");

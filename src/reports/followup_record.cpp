@@ -7,6 +7,7 @@
 
 #include "logs/implant_file.h"
 #include "logs/log_paths.h"
+#include "models/identification.h"
 #include "reports/patient_record.h"
 #include "reports/record_fields.h"
 
@@ -75,17 +76,21 @@ FollowupRecord load_followup_record(ProgramState& st, ImplantFile& file, bool* h
 
 bool save_followup_record(ProgramState& st, ImplantFile& file, const FollowupRecord& texts,
                           QString* error, bool count_visit, const std::array<bool, 5>* changed) {
-  return save_followup_record_at(implant_record_path(st, file, kFollowupExt, true), texts, error,
-                                 count_visit, changed);
+  return save_followup_record_at(implant_identity(st), implant_record_path(st, file, kFollowupExt, true),
+                                 texts, error, count_visit, changed);
 }
 
-bool save_followup_record_at(const QString& path, const FollowupRecord& texts, QString* error,
-                             bool count_visit, const std::array<bool, 5>* changed) {
+bool save_followup_record_at(const ImplantIdentity& who, const QString& record_path,
+                             const FollowupRecord& texts, QString* error, bool count_visit,
+                             const std::array<bool, 5>* changed) {
   auto fail = [&](const QString& why) {
     if (error) *error = why;
     return false;
   };
-  if (path.isEmpty()) return fail(QStringLiteral("No implant file is named yet"));
+  if (record_path.isEmpty()) return fail(QStringLiteral("No implant file is named yet"));
+  // Bound to its implant: an implant of no known family names its files in their command log.
+  const QString path = claimed_record_path(who, record_path, kFollowupExt, error);
+  if (path.isEmpty()) return false;
   if (QFileInfo(path).exists() && !QFileInfo(path).isFile())
     return fail(file_access::failure(path, QStringLiteral("is not a regular file")));
   // The count and the spare field go on from what is stored, a damaged record's included.

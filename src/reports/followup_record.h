@@ -50,6 +50,7 @@ inline constexpr std::array<QString FollowupRecord::*, 5> kContactFields = {
 bool save_followup_record(ProgramState& st, ImplantFile& file, const FollowupRecord& texts,
                           QString* error = nullptr, bool count_visit = true,
                           const std::array<bool, 5>* changed = nullptr);
-// The same save into the follow-up record at `path`.
-bool save_followup_record_at(const QString& path, const FollowupRecord& texts, QString* error = nullptr,
+// The same save of `who`'s record into the follow-up record at `path` (claimed_record_path).
+bool save_followup_record_at(const ImplantIdentity& who, const QString& path,
+                             const FollowupRecord& texts, QString* error = nullptr,
                              bool count_visit = true, const std::array<bool, 5>* changed = nullptr);

@@ -1,6 +1,7 @@
 #include "reports/kept_typed_data.h"
 
 #include "common/message_box.h"
+#include "logs/log_paths.h"
 #include "reports/report_window_logic.h"
 
 namespace {
@@ -8,10 +9,14 @@ namespace {
 bool write_kept(const KeptTypedData& k) {
   QString error;
   bool written = true;
-  if (k.patient)
-    written = write_record_file(k.patient_path, k.patient->to_bytes(), PatientRecord::kLength, &error);
+  if (k.patient) {
+    const QString path = claimed_record_path(k.who, k.patient_path, kPatientDataExt, &error);
+    written = !path.isEmpty() &&
+              write_record_file(path, k.patient->to_bytes(), PatientRecord::kLength, &error);
+  }
   if (written && k.contacts)
-    written = save_followup_record_at(k.contacts_path, *k.contacts, &error, false, &k.contacts_changed);
+    written = save_followup_record_at(k.who, k.contacts_path, *k.contacts, &error, false,
+                                      &k.contacts_changed);
   if (!written) {
     MessageRequest told;
     told.text = (QStringLiteral("The typed data of %1 could not be saved.\r\n").arg(k.implant) + error).toStdString();
@@ -23,6 +28,10 @@ bool write_kept(const KeptTypedData& k) {
 }
 
 }  // namespace
+
+QString kept_typed_data_key(const ImplantIdentity& who, const QString& record) {
+  return QStringLiteral("%1/%2/%3 ").arg(who.model_id).arg(who.serial_no).arg(who.model_code) + record;
+}
 
 bool offer_kept_typed_data_at_close(KeptTypedDataMap& kept) {
   while (!kept.empty()) {

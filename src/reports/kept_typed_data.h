@@ -15,6 +15,7 @@
 
 struct KeptTypedData {
   QString implant;  // as the main window named it when its report opened ("Marvik-DR+ #K 4660")
+  ImplantIdentity who;  // the implant itself: its records are written for it alone
   std::optional<PatientRecord> patient;  // the report's patient boxes
   QString patient_path;                   // the implant's patient data record
   std::optional<FollowupRecord> contacts;  // the follow-up sheet's contact boxes
@@ -22,8 +23,13 @@ struct KeptTypedData {
   QString contacts_path;                   // the implant's follow-up record
 };
 
-// By the implant's patient data record.
+// By the implant (kept_typed_data_key): its identity and its patient data record.
 using KeptTypedDataMap = std::map<QString, KeptTypedData>;
+
+// The key of an implant's kept data: its identification byte, serial number and family, and its
+// patient data record. Implants of no known family share a folder and may share a serial number:
+// the identification keeps each one's data its own.
+QString kept_typed_data_key(const ImplantIdentity& who, const QString& record);
 
 // The program closes: each implant's kept data is asked about in turn
 // (unsaved_typed_data_question with ReportCloseCause::program_exit): YES writes it to that

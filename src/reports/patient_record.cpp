@@ -8,6 +8,7 @@
 
 #include "logs/implant_file.h"
 #include "logs/log_paths.h"
+#include "logs/record_files.h"
 #include "models/identification.h"
 #include "reports/aside_file.h"
 #include "reports/record_fields.h"
@@ -88,11 +89,28 @@ bool write_record_file(const QString& path, const QByteArray& bytes, int length,
   return write_whole_file(path, bytes, error);
 }
 
+QString claimed_record_path(const ImplantIdentity& who, const QString& path, const QString& ext,
+                            QString* error) {
+  if (path.isEmpty()) {
+    if (error) *error = QStringLiteral("No implant file is named yet");
+    return {};
+  }
+  if (claim_record_files(who, path, error)) return path;
+  ImplantFile names;
+  const QString own = names.own_files_of(who);
+  if (own.isEmpty() || own + ext == path || !claim_record_files(who, own + ext, error)) return {};
+  return own + ext;
+}
+
 QString implant_record_path(ProgramState& st, ImplantFile& file, const QString& ext,
                             bool keep_path) {
   // No implant in hand (start-up, a family chosen from the Models menu): 65535 is no serial
   // number, and no patient is kept under it.
   if (no_implant_in_hand(st)) return {};
+  // Only a log picked in the Log Browser is kept: the implant's own files are named again from
+  // the implant itself, since another implant of its serial number may have named its files
+  // since the path was last built (files named by serial number alone, logs/record_files.h).
+  keep_path = keep_path && st.is_log_chosen;
   if (keep_path && !st.log_base_path.isEmpty() &&
       !file_access::inside_log_tree(st.log_base_path + ext)) {
     const QString own = file.own_files_of(implant_identity(st));
@@ -112,7 +130,10 @@ bool save_patient_record(ProgramState& st, ImplantFile& file, const PatientRecor
                    : QStringLiteral("No implant file is named yet");
     return false;
   }
-  return write_record_file(path, rec.to_bytes(), PatientRecord::kLength, error);
+  // Bound to its implant: an implant of no known family names its files in their command log.
+  const QString claimed = claimed_record_path(implant_identity(st), path, kPatientDataExt, error);
+  if (claimed.isEmpty()) return false;
+  return write_record_file(claimed, rec.to_bytes(), PatientRecord::kLength, error);
 }
 
 std::optional<PatientRecord> read_patient_record_file(const QString& path, QString* damage) {

@@ -94,3 +94,10 @@ QString damaged_record_path(const QString& path);
 // Writes `bytes` as the whole record file at path: aside, flushed, renamed. A file there of
 // another length than `length` is first kept aside. Only in the log tree.
 bool write_record_file(const QString& path, const QByteArray& bytes, int length, QString* error);
+
+// Where a record of `who` meant for `path` is written: `path` when its files are `who`'s (an
+// implant of no known family has its command log begun there with its header first,
+// logs/record_files.h), else `who`'s own files (another implant's header came there since).
+// Empty, with the reason in error, when neither can take it.
+QString claimed_record_path(const ImplantIdentity& who, const QString& path, const QString& ext,
+                            QString* error);

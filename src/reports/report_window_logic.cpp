@@ -73,8 +73,7 @@ QString followup_title(const QString& design_title, qint16 followup_count) {
   return design_title + QStringLiteral("- ") + QString::number(int(followup_count) + 1);
 }
 
-QString unsaved_typed_data_question(ReportCloseCause cause, const QString& implant,
-                                    bool patient_data, bool contact_data) {
+QString close_cause_text(ReportCloseCause cause) {
   static const struct {
     ReportCloseCause cause;
     const char* text;
@@ -86,9 +85,14 @@ QString unsaved_typed_data_question(ReportCloseCause cause, const QString& impla
       {ReportCloseCause::report_closed, "The report is closing."},
       {ReportCloseCause::sheet_closed, "The follow-up sheet is closing."},
   };
-  QString what;
   for (const auto& w : kWhat)
-    if (w.cause == cause) what = QString::fromLatin1(w.text);
+    if (w.cause == cause) return QString::fromLatin1(w.text);
+  return {};
+}
+
+QString unsaved_typed_data_question(ReportCloseCause cause, const QString& implant,
+                                    bool patient_data, bool contact_data) {
+  const QString what = close_cause_text(cause);
   QString typed;
   if (patient_data && contact_data)
     typed = QStringLiteral(" The patient data typed in the report of %1 and the contact data of "

@@ -71,6 +71,9 @@ QString followup_title(const QString& design_title, qint16 followup_count);
 enum class ReportCloseCause { other_implant, other_family, log_opened, program_exit, report_closed,
                               sheet_closed };
 
+// What made the program close a window ("Another pacemaker has been read.").
+QString close_cause_text(ReportCloseCause cause);
+
 // The question asked when a report (and its follow-up sheet) that holds typed data its
 // implant's records do not is closed, by the program or by the clinician: what happened, what was typed for which implant (named as
 // the main window named it), and whether to save it to that implant's records. Saving the

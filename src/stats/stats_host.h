@@ -27,4 +27,10 @@ class StatsHost {
   virtual QString serial_label() const = 0;  // serial_label as the main window shows it
   virtual QString main_caption() const = 0;  // the main window's title
   virtual QSize main_window_size() const = 0;
+
+  // Non-empty while the window shows a viewed log rather than the implant in hand: what the title
+  // says of it (whose log). Such a window replays that log and asks nothing of any implant (no
+  // Read, no Reset); its printout names the log's implant; closing it changes nothing of the
+  // implant in hand.
+  virtual QString viewed_log() const { return {}; }
 };

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "common/lang_strings.h"
+#include "common/message_box.h"
 #include "common/numbers.h"
 #include "common/win1252.h"
 #include "link/command_cycle.h"
@@ -303,8 +304,8 @@ bool write_record_block(ProgramState& st, PortIo& port, ToolEffects& fx, Command
     }
     if (refused->data(0) == 79) {
       fx.under_wand_refused_as_other();
-      if (ask(not_the_implant_shown_text(st) + ":", "Yes", "No") == 1)
-        fx.interrogate();
+      // The same question as a refused read: the text as the table has it, nothing after it.
+      if (ask(not_the_implant_shown_text(st), "Yes", "No") == 1) fx.interrogate();
       break;
     }
     write_log_entry(st, log, load_lang_string(st, kTextWriteError), 0, true, st.model_code);
@@ -351,6 +352,38 @@ bool write_implant_record(ProgramState& st, PortIo& port, ToolEffects& fx, Comma
     if (!write_record_block(st, port, fx, log, kWriteOp1 + block, data)) return false;
   }
   write_log_entry(st, log, load_lang_string(st, kTextWritingOk), 0, false, st.model_code);
+  return true;
+}
+
+QString kept_record_key(const ImplantIdentity& who) {
+  return QStringLiteral("%1/%2/%3").arg(who.model_id).arg(who.serial_no).arg(who.model_code);
+}
+
+QString unwritten_record_question(const QString& what_happened, const QString& implant) {
+  return what_happened +
+         QStringLiteral(" The record typed in the Implant Data window of %1 has not been written "
+                        "into that pacemaker.\r\nKeep it for %1? It is typed in again when the "
+                        "Implant Data window opens while %1 is in hand; No lets it go.")
+             .arg(implant);
+}
+
+bool offer_kept_records_at_close(KeptImplantRecords& kept) {
+  while (!kept.empty()) {
+    const auto at = kept.begin();
+    MessageRequest q;
+    q.text = QStringLiteral("The program is closing. The record typed in the Implant Data window "
+                            "of %1 has not been written into that pacemaker, and it is lost when "
+                            "the program closes.\r\nClose the program all the same?")
+                 .arg(at->second.implant)
+                 .toStdString();
+    q.button1 = "YES";
+    q.button2 = "NO";
+    q.icon = "excl";
+    q.title = "Implant Data";
+    q.about_closing = true;
+    if (message_box().ask(q) != 1) return false;
+    kept.erase(at);
+  }
   return true;
 }
 

@@ -6,6 +6,7 @@
 #include <QString>
 #include <array>
 #include <cstdint>
+#include <map>
 #include <vector>
 
 #include "common/program_state.h"
@@ -30,7 +31,30 @@ struct PatientRecordFields {
   QString a_thr, v_thr, lv_thr;
   QString a_serial, v_serial, lv_serial;
   QString a_imp, v_imp, lv_imp;
+  bool operator==(const PatientRecordFields&) const = default;
 };
+
+// A record typed in the implant data window and never written into its implant, kept after the
+// window closed because another implant came into hand (or a log was opened): it is typed in
+// again when the window opens while that implant is in hand, and asked about at the program's
+// close. Never written unasked, never dropped without a word.
+struct KeptImplantRecord {
+  QString implant;  // as the main window named it when the window opened ("Marvik-DR #K 4660")
+  ImplantIdentity who;
+  PatientRecordFields fields;
+};
+// By the implant (kept_record_key).
+using KeptImplantRecords = std::map<QString, KeptImplantRecord>;
+QString kept_record_key(const ImplantIdentity& who);
+
+// The question when the program closes the window over a record typed and not written:
+// `what_happened` ("Another pacemaker has been read."), then what was typed for which implant.
+// YES keeps it for that implant, NO lets it go.
+QString unwritten_record_question(const QString& what_happened, const QString& implant);
+// The program closes: each kept record is asked about in turn (YES: close all the same, the
+// record is let go). False, the program staying open with the records not yet let go, when a
+// question was answered NO or closed without an answer.
+bool offer_kept_records_at_close(KeptImplantRecords& kept);
 
 // Packs block 1, 2 or 3; false with `error` set when a value does not fit its bytes.
 bool pack_block(const PatientRecordFields& f, int block, RecordBlock& out, QString& error);

@@ -24,8 +24,13 @@ class RecordingHooks : public LogLoaderHooks {
     order << "report";
   }
   void leave_implant() override { order << "leave"; }
+  void show_statistics(const LogView& v) override {
+    statistics_of << v.log_file;
+    order << "statistics";
+  }
 
   int updates = 0;
+  QStringList statistics_of;  // the viewed logs whose statistics were shown
   QStringList reports;
   QStringList order;
 };
@@ -818,7 +823,7 @@ namespace {
 
 // A double-click on a row of a viewed log shows that entry in the view: a snapshot becomes the
 // entry the view shows (its number and text in the caption), never the implant in hand's values;
-// a statistics entry is told as the viewed log's; any other has no data to show.
+// a statistics entry shows the viewed log's own statistics; any other has no data to show.
 TEST_F(LogLoading, ARowOfAViewedLogIsShownInTheView) {
   implant(12, 12, 4321);
   POR_MarvikDR(st);
@@ -848,13 +853,13 @@ TEST_F(LogLoading, ARowOfAViewedLogIsShownInTheView) {
 
   loaded_list.set_current_row(2);
   EXPECT_EQ(open_view_row(in_hand, view, file, loaded_list, hooks), ViewRowOpen::statistics);
+  // The viewed log's statistics, shown as the log's, with no box about the implant in hand.
+  EXPECT_EQ(hooks.statistics_of, QStringList{view.log_file});
+  EXPECT_TRUE(box.asked.empty());
   loaded_list.set_current_row(3);
   EXPECT_EQ(open_view_row(in_hand, view, file, loaded_list, hooks), ViewRowOpen::no_data);
-  ASSERT_EQ(box.asked.size(), 2u);
-  EXPECT_EQ(box.asked[0].text,
-            "This statistics entry is of the viewed log; the statistics window shows the "
-            "pacemaker in hand only.");
-  EXPECT_EQ(box.asked[1].text, "No data to show");
+  ASSERT_EQ(box.asked.size(), 1u);
+  EXPECT_EQ(box.asked[0].text, "No data to show");
   EXPECT_EQ(view.record, 3);  // still the entry shown
   EXPECT_EQ(hooks.updates, 1);
 

@@ -181,6 +181,8 @@ class ReportWindows : public QObject {
   }
 
   void saveAsPdfWritesReportAndRecord() {
+    // No record yet: the one the tests before left would fill the lead boxes.
+    QFile::remove(log_root() + "/Qorvane/70.imd");
     ReportWindow w(context());
     w.findChild<QLineEdit*>("patient_name_line")->setText("Saved Name");
     const QString path = tmp.path() + "/report.pdf";

@@ -144,11 +144,89 @@ TEST_F(PatientRecordFile, AMissingOrEmptyFileHoldsNoRecordAndNothingIsMade) {
   EXPECT_TRUE(damage.isEmpty());
 }
 
+// Implants whose read writes no command-log entry have files named by serial number alone (in
+// the log root when no family takes them; the Unknown Model in a folder it shares): a record saved
+// for one is never another's. The first save begins the command log with the implant's header
+// (read here as bytes); a second implant of that serial number finds no record of its own, and
+// saves its own beside, the first's untouched.
+TEST_F(PatientRecordFile, ARecordNamedBySerialAloneIsItsImplantsOnly) {
+  struct Implant {
+    int model_code, model_id;
+  };
+  struct Case {
+    const char* name;
+    Implant first, second;
+    const char* folder;  // of the first's files, below the log root
+  };
+  const Case cases[] = {
+      {"two implants no family takes", {0, 99}, {0, 98}, ""},
+      {"the Unknown Model, then family 9 in its folder", {1, 14}, {9, 46}, "Qorvane/"},
+  };
+  int serial = 60000;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    ++serial;
+    auto state = [&](const Implant& i) {
+      ProgramState st;
+      st.model_code = i.model_code;
+      st.model_id = i.model_id;
+      st.serial_no = serial;
+      st.sn_hi = serial / 256;
+      st.sn_lo = serial % 256;
+      return st;
+    };
+    ProgramState first = state(c.first), second = state(c.second);
+    ImplantFile file;
+    PatientRecord r = sample_patient();
+    QString err;
+    ASSERT_TRUE(save_patient_record(first, file, r, false, &err)) << err.toStdString();
+    const QString base = log_root() + "/" + c.folder + QString::number(serial);
+    EXPECT_EQ(file_bytes(base + ".imd"), r.to_bytes());
+    const QByteArray header = file_bytes(base + ".iex");
+    ASSERT_EQ(header.size(), 3);
+    EXPECT_EQ(quint8(header[0]), c.first.model_id);
+    EXPECT_EQ(256 * quint8(header[1]) + quint8(header[2]), serial);
+
+    EXPECT_FALSE(load_patient_record(second, file, false));
+    EXPECT_EQ(patient_name(second, file, false), QString());
+    PatientRecord other;
+    other[PatientRecord::PatientName] = "Other Patient";
+    ASSERT_TRUE(save_patient_record(second, file, other, false, &err)) << err.toStdString();
+    EXPECT_EQ(file_bytes(base + ".imd"), r.to_bytes());
+    EXPECT_EQ(patient_name(first, file, false), "Anna Berg");
+    EXPECT_EQ(patient_name(second, file, false), "Other Patient");
+  }
+}
+
+// A record of such an implant with no command log beside it (kept by serial number alone) names
+// nobody: no implant of that serial number takes it, and it is never written over.
+TEST_F(PatientRecordFile, ARecordByASerialAloneIsTakenByNoImplant) {
+  const QString orphan = log_root() + "/61000.imd";
+  PatientRecord r = sample_patient();
+  put_bytes(orphan, r.to_bytes());
+  ProgramState st;
+  st.model_code = 0;
+  st.model_id = 99;
+  st.serial_no = 61000;
+  st.sn_hi = 61000 / 256;
+  st.sn_lo = 61000 % 256;
+  ImplantFile file;
+  EXPECT_FALSE(load_patient_record(st, file, false));
+  PatientRecord own;
+  own[PatientRecord::PatientName] = "Own Patient";
+  QString err;
+  ASSERT_TRUE(save_patient_record(st, file, own, false, &err)) << err.toStdString();
+  EXPECT_EQ(file_bytes(orphan), r.to_bytes());
+  EXPECT_EQ(patient_name(st, file, false), "Own Patient");
+}
+
 // A record short or long by any amount is damaged, never absent: what it holds is read, the
 // user is told, and only a save replaces it, keeping the damaged file aside byte for byte.
 TEST_F(PatientRecordFile, ADamagedRecordIsShownToldAndKeptAsideWhenSaved) {
   ProgramState st;
-  st.model_code = 1;
+  // A family whose read names its files (the Unknown Model's records are its only once its
+  // command log names it).
+  st.model_code = 2;
   st.serial_no = 70;
   ImplantFile file;
   const QString path = log_root() + "/Qorvane/70.imd";

@@ -1,6 +1,8 @@
 // The implant's patient record: field packing, reading back, block requests and the commands.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include "tool_test_fixture.h"
 #include "tools/implant_record.h"
 
@@ -209,4 +211,39 @@ TEST_F(Record, ReadRetriesARefusedBlockAndADamagedReplyEndsOnCancel) {
   EXPECT_EQ(box.asked.back().text, "Reading Info Error");
   EXPECT_EQ(f.patient_name, "kept");
   EXPECT_NE(std::find(fx.calls.begin(), fx.calls.end(), "but_stat 01"), fx.calls.end());
+}
+
+// A block refused as another implant's ("O"), read or written: one question, "Interrogate?" as
+// the string table words it and nothing after it; Yes interrogates, No does not.
+TEST_F(Record, ARefusalAsAnotherImplantAsksTheTablesQuestion) {
+  struct Case {
+    const char* name;
+    bool write;
+    int answer;
+  };
+  for (const Case c : {Case{"read, Yes", false, 1}, Case{"read, No", false, 2},
+                       Case{"write, Yes", true, 1}, Case{"write, No", true, 2}}) {
+    SCOPED_TRACE(c.name);
+    ProgramState st = implant();
+    st.serial_no = 1234;
+    fake::Port p;
+    fake::Effects e;
+    fake::Log l;
+    const int code = c.write ? 4 : 1;
+    p.answers[code] = {fake::wire(5, {std::uint8_t(code), 79})};
+    box.asked.clear();
+    box.answers = {c.answer};
+    ImplantPatientRecord rec{};
+    PatientRecordFields f;
+    f.patient_name = "Ann";
+    EXPECT_FALSE(c.write ? write_implant_record(st, p, e, l, f)
+                         : read_implant_record(st, p, e, l, rec, f));
+    ASSERT_EQ(box.asked.size(), 1u);
+    const std::string& text = box.asked[0].text;
+    EXPECT_EQ(text.substr(text.size() - std::string("Interrogate?").size()), "Interrogate?")
+        << text;
+    EXPECT_NE(text.find("(serial number W 1234)"), std::string::npos) << text;
+    EXPECT_EQ(std::count(e.calls.begin(), e.calls.end(), "interrogate"), c.answer == 1 ? 1 : 0);
+    EXPECT_EQ(p.written.size(), 1u);  // one request, no retry
+  }
 }

@@ -223,8 +223,12 @@ class AppLogHooks : public LogLoaderHooks {
   void show_view(LogView&) override {
     if (show) show();
   }
+  void show_statistics(const LogView& view) override {
+    if (statistics) statistics(view);
+  }
   std::function<void()> leave;
   std::function<void()> show;
+  std::function<void(const LogView&)> statistics;
 };
 
 ProgrammerApp::ProgrammerApp(PortLister lister, QString splash_picture) {
@@ -366,6 +370,7 @@ ProgrammerApp::ProgrammerApp(PortLister lister, QString splash_picture) {
     close_implant_windows(ReportCloseCause::log_opened);
   };
   log_hooks_->show = [this] { show_log_view(); };
+  log_hooks_->statistics = [this](const LogView& view) { show_view_statistics(view); };
   rule_sink_ = std::make_unique<WindowRuleSink>(*w);
   list_hooks_ = std::make_unique<AppListHooks>(
       *w, [this] { show_statistics(); });
@@ -655,7 +660,9 @@ void ProgrammerApp::wire_window() {
     return !report_ || report_->close_by_program(ReportCloseCause::program_exit, true);
   };
   s.report_holds_typed_data = [this] { return report_ && report_->holds_unsaved_typed_data(); };
-  s.offer_kept_typed_data = [this] { return offer_kept_typed_data_at_close(typed_kept_); };
+  s.offer_kept_typed_data = [this] {
+    return offer_kept_typed_data_at_close(typed_kept_) && tools::offer_kept_records_at_close(kept_records_);
+  };
   // Every open window that talks to the implant offers what the main window offers.
   s.commands_shown = [this] {
     stats_opener_.show_offered_commands(window_->view().cmds[CommandStates::toolbar(6)].enabled,
@@ -908,9 +915,17 @@ void ProgrammerApp::wire_handlers() {
   };
   h.implant_data = [this] {
     if (bring_to_front(implant_data_)) return;
-    implant_data_ = new ImplantDataWindow(ToolContext{st_, link_, *tool_fx_, logs_->writer},
-                                          window_->view().panel[Ctl::serial_label].caption, window_.get());
+    const PanelModel& pm = window_->view().panel;
+    implant_data_ = new ImplantDataWindow(
+        ToolContext{st_, link_, *tool_fx_, logs_->writer}, pm[Ctl::serial_label].caption, window_.get(),
+        pm[Ctl::model_label].caption.trimmed() + QStringLiteral(" #") + pm[Ctl::serial_label].caption.trimmed());
     implant_data_->setAttribute(Qt::WA_DeleteOnClose);
+    // A record typed for this implant and kept when its window closed comes back, still unwritten.
+    if (const auto kept = kept_records_.find(tools::kept_record_key(implant_data_->implant()));
+        kept != kept_records_.end()) {
+      implant_data_->take_back(kept->second.fields);
+      kept_records_.erase(kept);
+    }
     implant_data_->show();
   };
   h.ecg_record = [this] { ecgrec_click(st_, logs_->writer, *marker_fx_, *ecg_files_); };
@@ -1137,6 +1152,8 @@ void ProgrammerApp::leave_log_view() {
   const bool was_open = view_.open || view_before_.has_value();
   view_.open = false;
   ++view_generation_;
+  // The viewed log's statistics are the view's: they go with it.
+  stats_opener_.close_view();
   if (view_before_) {
     MainView back = std::move(*view_before_);
     view_before_.reset();
@@ -1184,9 +1201,13 @@ void ProgrammerApp::close_implant_windows(ReportCloseCause cause) {
       if (win) win->close();
     });
   };
-  for (QWidget* win : std::initializer_list<QWidget*>{thr_window_, clock_window_, implant_data_,
-                                                      viewer_})
+  for (QWidget* win : std::initializer_list<QWidget*>{thr_window_, clock_window_, viewer_})
     close_when_free(win);
+  // A record typed in the implant data window and not written is asked about, naming its implant.
+  if (implant_data_)
+    blocking::when_free(implant_data_, [this, w = implant_data_, cause] {
+      if (w) w->close_by_program(close_cause_text(cause), kept_records_);
+    });
   close_when_free(stats_opener_.open_window());
   // The report and its follow-up sheet are the previous implant's.
   if (report_)
@@ -1247,6 +1268,37 @@ void ProgrammerApp::toggle_marker() {
 void ProgrammerApp::show_statistics() {
   stats_opener_.show(st_, *stats_host_, window_.get(),
                      window_->view().cmds[CommandStates::toolbar(6)].enabled, implant_held_by());
+}
+
+void ProgrammerApp::show_view_statistics(const LogView& view) {
+  const QString serial_text =
+      serial_letter(view.header_byte) + QString::fromStdString(num::str(view.serial));
+  const auto titles = family_titles(view.family, view.serial,
+                                    [this](int n) { return load_lang_string(st_, n); });
+  if (view.family == 0 || !titles) {
+    MessageRequest box;
+    box.text = QStringLiteral("The command log %1 names no pacemaker family this program knows: "
+                              "its statistics cannot be shown.")
+                   .arg(view.log_file)
+                   .toStdString();
+    message_box().ask(box);
+    return;
+  }
+  // The log's implant, as the view names it: its family lays the window out, and its base path
+  // is the viewed log's, read and never written.
+  ProgramState log = view.values;
+  log.model_code = view.family;
+  log.is_log_chosen = true;
+  log.log_base_path = base_path_of(view.log_file);
+  log.log_name = log_name_of(log.log_base_path);
+  const QString whose =
+      QStringLiteral("viewed log of %1 (%2)")
+          .arg(serial_text.trimmed(), view.of_implant_in_hand ? QStringLiteral("the pacemaker in hand")
+                                                              : QStringLiteral("not the pacemaker in hand"));
+  const QString caption = view.wuno ? QStringLiteral("Wuno") : titles->caption;
+  stats_opener_.show_view(
+      log, std::make_unique<ViewedLogStatsHost>(*stats_host_, log, serial_text, caption, whose),
+      window_.get());
 }
 
 QString ProgrammerApp::implant_held_by() const {

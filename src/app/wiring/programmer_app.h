@@ -113,6 +113,10 @@ class ProgrammerApp {
   // The statistics window of the implant in hand, from the toolbar or a log row: it offers
   // Read and Reset as the main window offers its statistics command.
   void show_statistics();
+  // A statistics row of the viewed log: that log's statistics in a window of their own, a view
+  // of the log (its serial in the title, no command on any implant). It closes with the view.
+  void show_view_statistics(const LogView& view);
+  QDialog* view_stats_window() const { return stats_opener_.view_window(); }
   // What holds the implant in hand while the main window offers no command on it (a test that
   // runs); empty for anything else.
   QString implant_held_by() const;
@@ -209,6 +213,8 @@ class ProgrammerApp {
   StatsWindowOpener stats_opener_;
   // Patient data of reports closed with their question unanswered, by record file.
   KeptTypedDataMap typed_kept_;
+  // Records typed in the implant data window and kept, unwritten, for their implants.
+  tools::KeptImplantRecords kept_records_;
   QPointer<TempPacingWindow> temp_window_;
   QPointer<LongevityWindow> longevity_;
   QPointer<ClockWindow> clock_window_;

@@ -63,6 +63,11 @@ std::optional<QByteArray> WindowStatsHost::read_command_log(int record_length, Q
   return read_statistics_log(w_.state(), file_, record_length, error);
 }
 
+std::optional<QByteArray> ViewedLogStatsHost::read_command_log(int record_length, QString& error) {
+  // The viewed log's own file, its header checked against the log's implant.
+  return read_statistics_log(log_, file_, record_length, true, error);
+}
+
 #include "threshold/ui/show_thr_form.h"
 
 QString WindowThresholdHost::main_caption(std::string_view button) const {

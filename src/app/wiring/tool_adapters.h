@@ -105,6 +105,36 @@ class WindowStatsHost : public StatsHost {
   ImplantFile& file_;
 };
 
+// A viewed log's statistics: the log's own file, read-only, for the log's implant (`log`, its
+// base path kept); the log's serial and family caption on the page. It is never asked to send:
+// the window offers no command for a viewed log (the link and log are the application's only so
+// that the interface is whole).
+class ViewedLogStatsHost : public StatsHost {
+ public:
+  ViewedLogStatsHost(StatsHost& app, ProgramState log, QString serial_text, QString caption,
+                     QString viewed_log)
+      : app_(app),
+        log_(std::move(log)),
+        serial_text_(std::move(serial_text)),
+        caption_(std::move(caption)),
+        viewed_log_(std::move(viewed_log)) {}
+  PortIo& port() override { return app_.port(); }
+  CommandLog& command_log() override { return app_.command_log(); }
+  CommandEffects& effects() override { return app_.effects(); }
+  void release_stat_button() override {}
+  std::optional<QByteArray> read_command_log(int record_length, QString& error) override;
+  QString serial_label() const override { return serial_text_; }
+  QString main_caption() const override { return caption_; }
+  QSize main_window_size() const override { return app_.main_window_size(); }
+  QString viewed_log() const override { return viewed_log_; }
+
+ private:
+  StatsHost& app_;
+  ProgramState log_;
+  ImplantFile file_;
+  QString serial_text_, caption_, viewed_log_;
+};
+
 #include "threshold/row_buttons.h"
 #include "threshold/threshold_host.h"
 

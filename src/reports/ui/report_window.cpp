@@ -24,6 +24,7 @@
 #include "common/ui/keep_on_screen.h"
 #include "common/ui/text_limit.h"
 #include "logs/log_paths.h"
+#include "models/identification.h"
 #include "models/param_twins.h"
 #include "reports/report_file_names.h"
 #include "reports/report_pdf_new.h"
@@ -485,8 +486,13 @@ void ReportWindow::show_patient_info() {
 }
 
 QString ReportWindow::record_key() const {
-  return default_report_file_name(implant_.model_code, implant_.serial_no, QStringLiteral(".imd"),
-                                  implant_.is_log_chosen ? QString() : implant_.log_base_path);
+  // The implant itself, not its serial number alone: implants of no known family share the log
+  // root and may share a serial number.
+  return kept_typed_data_key(implant_identity(implant_),
+                             default_report_file_name(implant_.model_code, implant_.serial_no,
+                                                      QStringLiteral(".imd"),
+                                                      implant_.is_log_chosen ? QString()
+                                                                             : implant_.log_base_path));
 }
 
 void ReportWindow::take_back_kept_typed_data() {
@@ -509,6 +515,7 @@ void ReportWindow::keep_typed_data(bool patient, FollowupWindow* sheet) {
   if (!ctx_.typed_kept || (!patient && !sheet)) return;
   KeptTypedData& k = (*ctx_.typed_kept)[record_key()];
   k.implant = implant_name();
+  k.who = implant_identity(implant_);
   if (patient) {
     k.patient = typed_record();
     k.patient_path = implant_record_path(implant_, file_, kPatientDataExt, implant_.is_log_chosen);

@@ -244,6 +244,12 @@ void FstatNWindow::show_offered_commands(bool main_offers, const QString& held_b
 }
 
 void FstatNWindow::show_offered_commands() {
+  // A viewed log's statistics: only looked at. Exit and Print (the log's page) stay.
+  if (viewed()) {
+    for (FlatButton* b : buttons_) b->setEnabled(!busy_ && b != buttons_[0] && b != buttons_[1]);
+    setWindowTitle(viewed_stats_window_title(st_, host_.viewed_log()));
+    return;
+  }
   const bool offered = implant_commands_offered(st_);
   for (FlatButton* b : buttons_) b->setEnabled(!busy_ && (offered || b == buttons_[2]));
   // Read and Reset are implant commands: not offered while the main window offers none.
@@ -255,7 +261,7 @@ void FstatNWindow::show_offered_commands() {
 }
 
 void FstatNWindow::read() {
-  if (busy_ || !main_offers_ || !implant_commands_offered(st_)) return;
+  if (viewed() || busy_ || !main_offers_ || !implant_commands_offered(st_)) return;
   const int tab = tabs_->currentIndex();
   // Nothing is read for a page the family does not have.
   if (tab == 5 || !model_.tab_visible(tab)) return;
@@ -282,7 +288,7 @@ void FstatNWindow::read() {
 }
 
 void FstatNWindow::reset() {
-  if (busy_ || !main_offers_ || !implant_commands_offered(st_)) return;
+  if (viewed() || busy_ || !main_offers_ || !implant_commands_offered(st_)) return;
   set_busy(true);
   CommandContext c{st_, host_.port(), host_.effects(), host_.command_log()};
   reset_statistics(c);
@@ -317,7 +323,9 @@ void FstatNWindow::closeEvent(QCloseEvent* event) {
     event->ignore();
     return;
   }
-  release_stats_button(st_, host_);
+  // A viewed log's window was never the implant in hand's: its closing leaves the main window's
+  // commands and Statistics button as they are.
+  if (!viewed()) release_stats_button(st_, host_);
   event->accept();
 }
 

@@ -67,6 +67,8 @@ class FstatNWindow : public QDialog {
   FlatButton* read_ = nullptr;
   std::vector<FlatButton*> buttons_;
   bool may_close() const;
+  // The window shows a viewed log (StatsHost::viewed_log), not the implant in hand.
+  bool viewed() const { return !host_.viewed_log().isEmpty(); }
   bool busy_ = false;
   bool main_offers_ = true;
   QString held_by_;

@@ -214,6 +214,12 @@ void FstatWindow::show_offered_commands(bool main_offers, const QString& held_by
 }
 
 void FstatWindow::show_offered_commands() {
+  // A viewed log's statistics: only looked at. Exit and Print (the log's page) stay.
+  if (viewed()) {
+    for (FlatButton* b : buttons_) b->setEnabled(!busy_ && b != buttons_[0] && b != buttons_[1]);
+    setWindowTitle(viewed_stats_window_title(st_, host_.viewed_log()));
+    return;
+  }
   const bool offered = implant_commands_offered(st_);
   for (FlatButton* b : buttons_) b->setEnabled(!busy_ && (offered || b == buttons_[2]));
   // Read and Reset are implant commands: not offered while the main window offers none.
@@ -224,7 +230,7 @@ void FstatWindow::show_offered_commands() {
 }
 
 void FstatWindow::read() {
-  if (busy_ || !main_offers_ || !implant_commands_offered(st_)) return;
+  if (viewed() || busy_ || !main_offers_ || !implant_commands_offered(st_)) return;
   set_busy(true);
   CommandContext c{st_, host_.port(), host_.effects(), host_.command_log()};
   const int session = st_.implant_session;
@@ -249,7 +255,7 @@ void FstatWindow::read() {
 }
 
 void FstatWindow::reset() {
-  if (busy_ || !main_offers_ || !implant_commands_offered(st_)) return;
+  if (viewed() || busy_ || !main_offers_ || !implant_commands_offered(st_)) return;
   set_busy(true);
   CommandContext c{st_, host_.port(), host_.effects(), host_.command_log()};
   reset_statistics(c);
@@ -293,7 +299,9 @@ void FstatWindow::closeEvent(QCloseEvent* event) {
     event->ignore();
     return;
   }
-  release_stats_button(st_, host_);
+  // A viewed log's window was never the implant in hand's: its closing leaves the main window's
+  // commands and Statistics button as they are.
+  if (!viewed()) release_stats_button(st_, host_);
   event->accept();
 }
 

@@ -71,6 +71,8 @@ class FstatWindow : public QDialog {
   std::map<QString, QLabel*> labels_;
   std::vector<FlatButton*> buttons_;
   bool may_close() const;
+  // The window shows a viewed log (StatsHost::viewed_log), not the implant in hand.
+  bool viewed() const { return !host_.viewed_log().isEmpty(); }
   bool busy_ = false;
   bool main_offers_ = true;
   QString held_by_;

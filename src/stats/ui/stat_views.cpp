@@ -54,6 +54,11 @@ QString stats_window_title(ProgramState& st, bool offered, bool main_offers, con
   return title;
 }
 
+QString viewed_stats_window_title(ProgramState& st, const QString& viewed_log) {
+  return load_lang_string(st, 106) + QStringLiteral(" - ") + viewed_log +
+         QStringLiteral(": replayed from the log; Read and Reset are off");
+}
+
 void release_stats_button(ProgramState& st, StatsHost& host) {
   host.effects().but_stat(st.serial_no == st.listed_serial, true);
   host.release_stat_button();

@@ -65,6 +65,8 @@ void show_replay_error(const QString& error);
 // values are not confirmed, or (`held_by`, while the main window offers no implant command
 // either) what holds the implant now.
 QString stats_window_title(ProgramState& st, bool offered, bool main_offers, const QString& held_by);
+// The title of a window that shows a viewed log (`viewed_log`, StatsHost::viewed_log).
+QString viewed_stats_window_title(ProgramState& st, const QString& viewed_log);
 
 // A statistics window closing: the Statistics button is set back and shown released.
 void release_stats_button(ProgramState& st, StatsHost& host);

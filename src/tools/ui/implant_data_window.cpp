@@ -13,17 +13,23 @@
 #include <QRadioButton>
 
 #include "common/lang_strings.h"
+#include "common/message_box.h"
 #include "common/numbers.h"
 #include "common/ui/text_limit.h"
 #include "link/command_cycle.h"
 #include "link/unknown_outcome.h"
+#include "models/identification.h"
 
 namespace {
 QLineEdit* numeric(QWidget* parent) { return new QLineEdit(" ", parent); }
 }  // namespace
 
-ImplantDataWindow::ImplantDataWindow(ToolContext ctx, const QString& serial_label, QWidget* owner)
-    : QDialog(owner), ctx_(ctx) {
+ImplantDataWindow::ImplantDataWindow(ToolContext ctx, const QString& serial_label, QWidget* owner,
+                                     const QString& implant)
+    : QDialog(owner),
+      ctx_(ctx),
+      who_(implant_identity(ctx.st)),
+      implant_name_(implant.isEmpty() ? serial_label.trimmed() : implant) {
   setWindowTitle("Implant Data");
   setModal(false);
   auto T = [&](int n) { return load_lang_string(ctx_.st, n); };
@@ -109,6 +115,28 @@ ImplantDataWindow::ImplantDataWindow(ToolContext ctx, const QString& serial_labe
   for (QLineEdit* box :
        {age_box, atrial_lead_serial_box, ventricular_lead_serial_box, lv_lead_serial_box, atrial_impedance, ventricular_impedance, lv_impedance, atrial_threshold_box, ventricular_threshold_box, lv_threshold_box})
     box->installEventFilter(this);
+  held_ = fields();
+}
+
+bool ImplantDataWindow::typed_unwritten() const { return fields() != held_; }
+
+void ImplantDataWindow::take_back(const tools::PatientRecordFields& kept) { show_fields(kept); }
+
+void ImplantDataWindow::close_by_program(const QString& what_happened,
+                                         tools::KeptImplantRecords& kept) {
+  if (!isVisible()) return;
+  if (typed_unwritten()) {
+    MessageRequest q;
+    q.text = tools::unwritten_record_question(what_happened, implant_name_).toStdString();
+    q.button1 = "YES";
+    q.button2 = "NO";
+    q.icon = "excl";
+    q.title = "Implant Data";
+    // Not answered: kept, as on YES; never lost without a word.
+    if (message_box().ask(q) != 2)
+      kept[tools::kept_record_key(who_)] = tools::KeptImplantRecord{implant_name_, who_, fields()};
+  }
+  close();
 }
 
 void ImplantDataWindow::closeEvent(QCloseEvent* e) {
@@ -158,15 +186,18 @@ void ImplantDataWindow::on_read_record_clicked() {
   if (busy_ || !implant_commands_offered(ctx_.st)) return;
   busy_ = true;
   tools::PatientRecordFields f = fields();
-  if (tools::read_implant_record(ctx_.st, ctx_.port, ctx_.fx, ctx_.log, record_bytes, f))
+  if (tools::read_implant_record(ctx_.st, ctx_.port, ctx_.fx, ctx_.log, record_bytes, f)) {
     show_fields(f);
+    held_ = fields();
+  }
   busy_ = false;
 }
 
 void ImplantDataWindow::on_write_record_clicked() {
   if (busy_ || !implant_commands_offered(ctx_.st)) return;
   busy_ = true;
-  tools::write_implant_record(ctx_.st, ctx_.port, ctx_.fx, ctx_.log, fields());
+  const tools::PatientRecordFields written = fields();
+  if (tools::write_implant_record(ctx_.st, ctx_.port, ctx_.fx, ctx_.log, written)) held_ = written;
   busy_ = false;
   show_offered_commands();
 }
