@@ -144,14 +144,14 @@ bool opens_the_choice(Ctl c, std::string_view field, int family) {
   return c == C::dynamic_av_delay_button && is_plus_crt_family(family) && (field == "lv_first_on" || field == "lv_only_on");
 }
 
-// Values the panel shows twice, on two controls in sight: the rate in bpm and in ms, the
-// hysteresis and its interval, the paced AV delay with its sensed value (older two-chamber
-// families), the atrial refractory period in the PVARP counted from it (the same families).
+// Values the panel shows twice, on two controls in sight: the rate in bpm and in ms (and in the
+// hysteresis interval, a share of it), the hysteresis and its interval, the paced AV delay with
+// its sensed value (older two-chamber families).
 const std::set<std::pair<std::string, std::set<Ctl>>> kShownTwice = {
     {"rate_idx", {C::rate_bpm_button, C::rate_ms_button}},
+    {"rate_idx", {C::rate_bpm_button, C::rate_ms_button, C::hysteresis_interval_button}},
     {"hyst_idx", {C::hysteresis_button, C::hysteresis_interval_button}},
     {"pavi_idx", {C::paced_av_delay_button, C::sensed_av_delay_button}},
-    {"refr_a_idx", {C::refractory_button, C::pvarp_button}},
 };
 
 // What a control shows: its caption and its tick.

@@ -11,6 +11,11 @@ using C = Ctl;
 // Where a row holds: the families (and switches) whose screens show the value on the control.
 bool sv_old_single_or_dual(const ModelState& s) { return is_old_single_family(s.model_code) || is_dual_family(s.model_code); }
 bool sv_dual(const ModelState& s) { return is_dual_family(s.model_code); }
+bool sv_not_dual(const ModelState& s) { return !is_dual_family(s.model_code); }
+double sv_pvarp_from_refractory(const ParamSet& p) { return p.refr_a_idx + p.pvarp_idx; }
+// The hysteresis interval is a share of the basic interval: another rate shows another interval,
+// except at 0 %.
+bool sv_interval_of_rate(const ModelState& s) { return sv_old_single_or_dual(s) && s.par.hyst_idx != 0; }
 bool sv_rr_or_plus(const ModelState& s) { return is_dual_rr_or_plus_family(s.model_code); }
 bool sv_plus(const ModelState& s) { return is_plus_family(s.model_code); }
 bool sv_single_rr(const ModelState& s) { return is_single_rr_family(s.model_code); }
@@ -20,6 +25,7 @@ bool sv_not_plus_crt(const ModelState& s) { return !is_plus_crt_family(s.model_c
 // The button of the single-channel automatic measurement (9 and the rate-responsive single
 // chamber); 24 and the plus families show their channels' flags there.
 bool sv_am_switch(const ModelState& s) { return !is_dual_rr_or_plus_family(s.model_code); }
+bool sv_am_channels(const ModelState& s) { return is_dual_rr_am_family(s.model_code) || is_plus_family(s.model_code); }
 // 12, 24 and the plus families: the hysteresis group shows the rate or the AV hysteresis, as the
 // mode's switches say.
 bool sv_rate_hyst(const ModelState& s) { return is_dual_rr_or_plus_family(s.model_code) && s.rate_hyst_on == -1; }
@@ -48,12 +54,13 @@ constexpr ShownValue kShown[] = {
     {C::ventricular_sensitivity_button, "sens_v_idx"},
     {C::refractory_button, "refr_a_idx"},
     {C::ventricular_refractory_button, "refr_v_idx"},
-    {C::pvarp_button, "pvarp_idx"},
+    {C::pvarp_button, "pvarp_idx", sv_not_dual},
     // The older two-chamber families count the PVARP from the atrial refractory period: the
-    // PVARP shown is their sum.
-    {C::pvarp_button, "refr_a_idx", sv_dual},
+    // PVARP shown is their sum, which a new refractory period leaves as it was.
+    {C::pvarp_button, "pvarp_idx", sv_dual, sv_pvarp_from_refractory},
     {C::hysteresis_button, "hyst_idx", sv_old_single_or_dual},
     {C::hysteresis_interval_button, "hyst_idx", sv_old_single_or_dual},
+    {C::hysteresis_interval_button, "rate_idx", sv_interval_of_rate},
     {C::hysteresis_button, "hyst_idx", sv_rate_hyst},
     {C::hysteresis_button, "av_hyst_idx", sv_av_hyst},
     {C::hysteresis_button, "rate_hyst_on", sv_single_rr},
@@ -88,7 +95,7 @@ constexpr ShownValue kShown[] = {
     {C::bivent_box, "biv_on"},
     {C::auto_measure_button, "am_on", sv_am_switch},
     {C::auto_measure_button, "am_a_on", sv_plus},
-    {C::auto_measure_button, "am_v_on", sv_rr_or_plus},
+    {C::auto_measure_button, "am_v_on", sv_am_channels},
     // The Lead Monitor button opens the choice of the lead monitor, which no other control shows.
     {C::lead_monitor_button, "ldmon_only_on", sv_plus},
     {C::rate_drop_button, "rdrop_on"},
@@ -155,5 +162,7 @@ bool shown_value_differs(const ShownValue& row, const ModelState& st) {
   const int f = param_field_index(row.field);
   if (f < 0) return false;
   // The twins hold the three -1/0 flags as 1/0: the working side is mapped first.
-  return param_field(twins_of(st.par), f) != param_field(st.pm, f);
+  const ParamSet working = twins_of(st.par);
+  if (row.shown) return row.shown(working) != row.shown(st.pm);
+  return param_field(working, f) != param_field(st.pm, f);
 }

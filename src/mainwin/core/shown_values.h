@@ -19,6 +19,9 @@ struct ShownValue {
   std::string_view field;
   // Where the control shows the value: the family and its switches; nullptr for every family.
   bool (*applies)(const ModelState&) = nullptr;
+  // What the control shows of the set where it is more than the value itself (the PVARP counted
+  // from the refractory period); nullptr: the value.
+  double (*shown)(const ParamSet&) = nullptr;
 };
 
 // The whole table, in the panel's order.
