@@ -137,6 +137,10 @@ Keys keys_of(const ProgramState& st, PickerKind k, int sel) {
         if (st.av_hyst_on == -1) return {w.av_hyst_idx, t.av_hyst_idx};
         return {w.hyst_idx, t.hyst_idx};
       }
+      // The rate-responsive single chamber keeps its hysteresis while its switch is off: the list
+      // marks OFF (stored 0) then, as the panel shows it, for the working side and the implant's.
+      if (is_single_rr_family(c))
+        return {st.rate_hyst_on == -1 ? w.hyst_idx : 0, st.pm_rate_hyst_on == -1 ? t.hyst_idx : 0};
       return {w.hyst_idx, t.hyst_idx};
     case PickerKind::frdrt: return {w.rdrop_rate_idx, t.rdrop_rate_idx};
     case PickerKind::Frf:

@@ -37,12 +37,17 @@ bool reads_as_zero(const PanelModel& panel, Ctl c) {
   return panel[c].caption.trimmed().isEmpty() || !shown(panel, c);
 }
 
-// E = a x w x 10 >= 76, exactly.
-bool pair_breaks(const PanelModel& panel, const OutputPair& p) {
+// E = a x w x 10 >= 76, exactly. A pair one of whose values shows "---" is not judged: a choice of
+// the other goes unchecked, and Program names it.
+bool pair_breaks(RuleReport& report, const OutputPair& p) {
+  const PanelModel& panel = report.panel();
   if (panel[p.amp].caption.trimmed().left(3) == u"OFF") return false;
   Reading a = output_reading(panel, p.amp);
   Reading w = output_reading(panel, p.pw);
-  if (a.unread || w.unread) return false;
+  if (a.unread || w.unread) {
+    report.not_judged({p.amp, p.pw});
+    return false;
+  }
   if (!a.ok) {
     if (!reads_as_zero(panel, p.amp)) return true;
     a = Reading::whole(0);
@@ -61,7 +66,7 @@ void amplitude_energy_rule(RuleReport& report) {
   std::array<bool, 3> breaks{};
   bool any = false;
   for (std::size_t i = 0; i < kPairs.size(); ++i) {
-    breaks[i] = pair_breaks(report.panel(), kPairs[i]);
+    breaks[i] = pair_breaks(report, kPairs[i]);
     any = any || breaks[i];
   }
   if (!any) return;

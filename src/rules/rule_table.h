@@ -2,6 +2,7 @@
 // A family group's rule set as data: one row per rule, in the order of evaluation (which is the
 // order of the report's lines). Every row is tested on every check.
 
+#include <algorithm>
 #include <cstdint>
 #include <initializer_list>
 #include <vector>
@@ -45,7 +46,36 @@ struct RuleRow {
   std::vector<Piece> hyst_text;       // with AV hysteresis (empty: the row has one text)
   std::vector<Ctl> paint;
   Vvd vvd = Vvd::None;
+  // The controls whose values decide the row besides those it paints: a term it reads, or what
+  // puts it in force (a switch; the mode button where the mode decides by more than `modes`).
+  std::vector<Ctl> also = {};
 };
+
+// Every control whose value the row judges or that decides whether it holds: what it paints,
+// what it also reads, the mode where it holds in some modes only, the hysteresis button where
+// AV hysteresis enters its terms, and Bivent with the VV delay where biventricular pacing does.
+// A pending choice among them goes unchecked, and is named, where one of them shows "---".
+template <class Values>
+std::vector<Ctl> row_pairs(const RuleRow<Values>& row, bool biv) {
+  std::vector<Ctl> out = row.paint;
+  const auto add = [&out](Ctl c) {
+    if (std::find(out.begin(), out.end(), c) == out.end()) out.push_back(c);
+  };
+  for (Ctl c : row.also) add(c);
+  if (!row.modes.any_mode()) add(Ctl::mode_button);
+  if (!row.hyst_text.empty()) add(Ctl::hysteresis_button);
+  if (row.vvd != Vvd::None) {
+    add(Ctl::bivent_box);
+    if (biv) add(Ctl::dynamic_av_delay_button);
+  }
+  return out;
+}
+
+// The mode decides whether the row holds: by its mode set, or by a switch the mode sets.
+template <class Values>
+bool decided_by_mode(const RuleRow<Values>& row) {
+  return !row.modes.any_mode() || std::find(row.also.begin(), row.also.end(), Ctl::mode_button) != row.also.end();
+}
 
 // How the group's common switches stand for this check.
 struct RowContext {
@@ -58,12 +88,11 @@ template <class Values>
 void run_rows(const std::vector<RuleRow<Values>>& rows, const Values& v, const RowContext& ctx,
               RuleReport& report) {
   for (const auto& row : rows) {
-    if (is_unread(ctx.mode) && !row.modes.any_mode() && !(row.gate && !row.gate(v))) {
+    const bool mode_gate = std::find(row.also.begin(), row.also.end(), Ctl::mode_button) != row.also.end();
+    if (is_unread(ctx.mode) && decided_by_mode(row) && (mode_gate || !(row.gate && !row.gate(v)))) {
       // The mode could not be read: whether the row holds in it is not known, so a choice it
       // pairs goes unchecked, as against the mode.
-      std::vector<Ctl> controls = row.paint;
-      controls.push_back(Ctl::mode_button);
-      report.not_judged(controls);
+      report.not_judged(row_pairs(row, ctx.biv));
       continue;
     }
     if (!row.modes.has(ctx.mode)) continue;
@@ -71,7 +100,7 @@ void run_rows(const std::vector<RuleRow<Values>>& rows, const Values& v, const R
     const Verdict verdict = row.test(v);
     // Broken, or a term without a value, is reported; one shown as "---" is not judged: a choice
     // it pairs with goes unchecked, and Program says so.
-    if (verdict == Verdict::Unread) report.not_judged(row.paint);
+    if (verdict == Verdict::Unread) report.not_judged(row_pairs(row, ctx.biv));
     if (verdict == Verdict::Pass || verdict == Verdict::Unread) continue;
     const bool second = ctx.av_hyst && !row.hyst_text.empty();
     std::vector<Piece> pieces = second ? row.hyst_text : row.text;

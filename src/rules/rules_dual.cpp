@@ -30,6 +30,10 @@ bool dyn_on(const Values& v) { return v.dyn_on; }
 bool biv(const Values& v) { return v.biv; }
 bool dyn_on_ur(const Values& v) { return v.dyn_on && v.ur_not_off; }
 
+// The rows of the dynamic rates hold while dynamic AV delay is on and the upper-rate behaviour
+// is not OFF: both switches decide them.
+const std::vector<Ctl> kDynamicUr = {C::dynamic_av_delay_button, C::upper_rate_mode_button};
+
 const std::vector<Row>& table() {
   static const std::vector<Row> rows = {
       {{10}, nullptr, [](const Values& v) { return lt(v.basic_interval - v.avd, 250); },
@@ -37,7 +41,8 @@ const std::vector<Row>& table() {
       {{8, 9}, nullptr, [](const Values& v) { return ge(v.basic_rate, v.ur); },
        {str(218)}, {}, {C::rate_ms_button, C::rate_bpm_button, C::upper_rate_button}},
       {{8, 9}, dyn_off, [](const Values& v) { return gt(v.a_ref + v.savd, v.p_ur); },
-       {str(221)}, {}, {C::upper_rate_button, C::upper_rate_mode_button, C::sensed_av_delay_button, C::paced_av_delay_button, C::refractory_button}},
+       {str(221)}, {}, {C::upper_rate_button, C::upper_rate_mode_button, C::sensed_av_delay_button, C::paced_av_delay_button, C::refractory_button},
+       Vvd::None, {C::dynamic_av_delay_button}},
       // The implant counts the PVARP from the atrial refractory period in every mode whose
       // element carries it, those that hide both buttons too (VOO, OVO, AOO, DOO): a PVARP below
       // the refractory period cannot be sent in any of them.
@@ -48,31 +53,31 @@ const std::vector<Row>& table() {
       {{7, 8, 11}, nullptr, [](const Values& v) { return gt(v.pvarp + v.avd, v.basic_interval); },
        {str(223)}, {}, {C::rate_ms_button, C::rate_bpm_button, C::paced_av_delay_button, C::pvarp_button}},
       {{7, 8, 11}, biv, [](const Values& v) { return gt(v.pvarp + v.alv, v.basic_interval); },
-       {str(224)}, {}, {C::rate_ms_button, C::rate_bpm_button, C::a_lv_delay_button, C::pvarp_button}},
+       {str(224)}, {}, {C::rate_ms_button, C::rate_bpm_button, C::a_lv_delay_button, C::pvarp_button}, Vvd::None, {C::bivent_button}},
       {{7, 8, 9, 11}, nullptr, [](const Values& v) { return gt(v.v_ref + v.avd, v.basic_interval); },
        {str(225)}, {}, {C::rate_ms_button, C::rate_bpm_button, C::paced_av_delay_button, C::ventricular_refractory_button}},
       {{7, 8, 9, 11}, biv, [](const Values& v) { return gt(v.v_ref + v.alv, v.basic_interval); },
-       {str(226)}, {}, {C::rate_ms_button, C::rate_bpm_button, C::a_lv_delay_button, C::ventricular_refractory_button}},
+       {str(226)}, {}, {C::rate_ms_button, C::rate_bpm_button, C::a_lv_delay_button, C::ventricular_refractory_button}, Vvd::None, {C::bivent_button}},
       {{8, 11}, nullptr, [](const Values& v) { return gt(v.blanking, v.avd); },
        {str(227)}, {}, {C::blanking_button, C::paced_av_delay_button}},
       {{8, 11}, biv, [](const Values& v) { return gt(v.blanking, v.alv); },
-       {str(228)}, {}, {C::blanking_button, C::a_lv_delay_button}},
+       {str(228)}, {}, {C::blanking_button, C::a_lv_delay_button}, Vvd::None, {C::bivent_button}},
       {{8, 9}, nullptr, [](const Values& v) { return gt(v.v_ref, v.p_ur); },
        {lit("V "), str(229)}, {}, {C::upper_rate_button, C::ventricular_refractory_button}},
       {{8, 9}, nullptr, [](const Values& v) { return gt(v.a_ref, v.p_ur); },
        {lit("A "), str(229)}, {}, {C::upper_rate_button, C::refractory_button}},
       {{8, 9}, dyn_on, [](const Values& v) { return lt(v.pavi, v.savi); },
-       {str(231)}, {}, {C::dynamic_av_delay_0, C::paced_av_delay_button}},
+       {str(231)}, {}, {C::dynamic_av_delay_0, C::paced_av_delay_button}, Vvd::None, {C::dynamic_av_delay_button}},
       {{8, 9}, dyn_on, [](const Values& v) { return lt(v.savi, v.dyn_avi1); },
-       {str(232)}, {}, {C::dynamic_av_delay_0, C::dynamic_av_delay_1}},
+       {str(232)}, {}, {C::dynamic_av_delay_0, C::dynamic_av_delay_1}, Vvd::None, {C::dynamic_av_delay_button}},
       {{8, 9}, dyn_on, [](const Values& v) { return lt(v.dyn_avi1, v.dyn_avi2); },
-       {str(233)}, {}, {C::dynamic_av_delay_1, C::dynamic_av_delay_2}},
+       {str(233)}, {}, {C::dynamic_av_delay_1, C::dynamic_av_delay_2}, Vvd::None, {C::dynamic_av_delay_button}},
       {{8, 9}, dyn_on_ur, [](const Values& v) { return ge(v.p_dyn1, v.basic_interval); },
-       {str(234)}, {}, {C::dynamic_rate1_button, C::rate_ms_button, C::rate_bpm_button}},
+       {str(234)}, {}, {C::dynamic_rate1_button, C::rate_ms_button, C::rate_bpm_button}, Vvd::None, kDynamicUr},
       {{8, 9}, dyn_on_ur, [](const Values& v) { return lt(v.p_dyn1, v.p_dyn2); },
-       {str(235)}, {}, {C::dynamic_rate1_button, C::dynamic_rate2_button}},
+       {str(235)}, {}, {C::dynamic_rate1_button, C::dynamic_rate2_button}, Vvd::None, kDynamicUr},
       {{8, 9}, dyn_on_ur, [](const Values& v) { return lt(v.p_dyn2, v.p_ur); },
-       {str(236)}, {}, {C::dynamic_rate2_button, C::upper_rate_button}},
+       {str(236)}, {}, {C::dynamic_rate2_button, C::upper_rate_button}, Vvd::None, kDynamicUr},
       {{2, 6}, nullptr, [](const Values& v) { return ge(v.basic_rate, v.ur); },
        {str(218)}, {}, {C::rate_ms_button, C::rate_bpm_button, C::upper_rate_button}},
       {{2}, nullptr, [](const Values& v) { return gt(v.v_ref, v.p_ur); },

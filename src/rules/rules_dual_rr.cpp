@@ -38,7 +38,7 @@ const std::vector<Row>& table() {
       {{18}, nullptr, avd_vref_tur, {str(238)}, {}, {C::ventricular_refractory_button, C::hysteresis_button, C::sensor_rate_button, C::paced_av_delay_button, C::sensed_av_delay_button}},
       {{18}, arc, avd_arc_tur, {str(239)}, {}, {C::hysteresis_button, C::sensor_rate_button, C::paced_av_delay_button, C::sensed_av_delay_button, C::arc_box}},
       {ModeSet::every(), rate_hyst, [](const Values& v) { return lt(v.basic - v.rate_hyst, 30); },
-       {str(259)}, {}, {C::rate_bpm_button, C::rate_ms_button, C::hysteresis_button}},
+       {str(259)}, {}, {C::rate_bpm_button, C::rate_ms_button, C::hysteresis_button}, Vvd::None, {C::mode_button}},
       {{4, 6, 22, 24}, nullptr, [](const Values& v) { return ge(v.a_ref, v.p_basic); },
        {str(220)}, {}, {C::rate_bpm_button, C::rate_ms_button, C::refractory_button}},
       {{0, 2, 19, 21}, nullptr, [](const Values& v) { return ge(v.v_ref, v.p_basic); },
@@ -56,7 +56,7 @@ const std::vector<Row>& table() {
       {{8, 11, 13, 14, 17, 18}, nullptr, [](const Values& v) { return lt(v.avd, v.blanking + 20); },
        {str(245)}, {}, {C::paced_av_delay_button, C::blanking_button}},
       {{9, 15}, nullptr, [](const Values& v) { return gt(v.savd + v.av_hyst + v.pvarp, v.p_basic); },
-       {str(246)}, {str(247)}, {C::rate_bpm_button, C::rate_ms_button, C::pvarp_button}},
+       {str(246)}, {str(247)}, {C::rate_bpm_button, C::rate_ms_button, C::pvarp_button}, Vvd::None, {C::sensed_av_delay_button}},
       {{9, 15}, nullptr, [](const Values& v) { return gt(v.savd + v.av_hyst + v.v_ref, v.p_basic); },
        {str(248)}, {str(249)}, {C::rate_ms_button, C::rate_bpm_button, C::sensed_av_delay_button, C::ventricular_refractory_button}},
       {{9, 15}, nullptr, aref_gt_pvarp, {str(222)}, {}, {C::refractory_button, C::pvarp_button}},
@@ -83,11 +83,11 @@ const std::vector<Row>& table() {
       {{14, 15, 17}, nullptr, [](const Values& v) { return ge(v.pvarp, v.p_tur); },
        {str(254)}, {}, {C::sensor_rate_button, C::pvarp_button}},
       {{8, 9}, at, [](const Values& v) { return le(v.at_rate, v.basic + 4); },
-       {str(255)}, {}, {C::at_rate_button, C::rate_ms_button, C::rate_bpm_button}},
-      {{8, 9}, at, at_le_ur, {str(256)}, {}, {C::at_rate_button, C::upper_rate_button}},
+       {str(255)}, {}, {C::at_rate_button, C::rate_ms_button, C::rate_bpm_button}, Vvd::None, {C::antitachy_box}},
+      {{8, 9}, at, at_le_ur, {str(256)}, {}, {C::at_rate_button, C::upper_rate_button}, Vvd::None, {C::antitachy_box}},
       {{14, 15}, at, [](const Values& v) { return le(v.at_rate, v.tur + 4); },
-       {str(257)}, {}, {C::at_rate_button, C::sensor_rate_button}},
-      {{14, 15}, at, at_le_ur, {str(256)}, {}, {C::at_rate_button, C::upper_rate_button}},
+       {str(257)}, {}, {C::at_rate_button, C::sensor_rate_button}, Vvd::None, {C::antitachy_box}},
+      {{14, 15}, at, at_le_ur, {str(256)}, {}, {C::at_rate_button, C::upper_rate_button}, Vvd::None, {C::antitachy_box}},
   };
   return rows;
 }

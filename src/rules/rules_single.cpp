@@ -28,21 +28,22 @@ bool rate_drop(const Values& v) { return v.rate_drop; }
 const std::vector<Row>& table() {
   static const std::vector<Row> rows = {
       {ModeSet::every(), triggered, [](const Values& v) { return ge(v.ref, v.p_ur); },
-       {str(229)}, {}, {C::upper_rate_button, C::refractory_button}},
+       {str(229)}, {}, {C::upper_rate_button, C::refractory_button}, Vvd::None, {C::mode_button}},
       {ModeSet::every(), triggered, [](const Values& v) { return ge(v.basic, v.ur); },
-       {str(218)}, {}, {C::upper_rate_button, C::rate_bpm_button, C::rate_ms_button}},
+       {str(218)}, {}, {C::upper_rate_button, C::rate_bpm_button, C::rate_ms_button}, Vvd::None, {C::mode_button}},
       {ModeSet::every(), four_modes, [](const Values& v) { return gt(v.basic_interval + v.hyst_interval, 1992); },
-       {str(261)}, {}, {C::rate_bpm_button, C::rate_ms_button, C::hysteresis_button}},
+       {str(261)}, {}, {C::rate_bpm_button, C::rate_ms_button, C::hysteresis_button}, Vvd::None,
+       {C::mode_button, C::hysteresis_interval_button}},
       {ModeSet::every(), four_modes, [](const Values& v) { return ge(v.ref, v.p_basic); },
-       {str(271)}, {}, {C::rate_bpm_button, C::rate_ms_button, C::refractory_button}},
+       {str(271)}, {}, {C::rate_bpm_button, C::rate_ms_button, C::refractory_button}, Vvd::None, {C::mode_button}},
       {ModeSet::every(), rate_drop, [](const Values& v) { return ge(v.rate, v.rd_lower); },
-       {str(262)}, {}, {C::rate_bpm_button, C::rate_ms_button, C::rate_drop_lower_button}},
+       {str(262)}, {}, {C::rate_bpm_button, C::rate_ms_button, C::rate_drop_lower_button}, Vvd::None, {C::rate_drop_button}},
       {ModeSet::every(), rate_drop, [](const Values& v) { return le(v.rd_upper, v.rd_lower); },
-       {str(263)}, {}, {C::rate_drop_upper_button, C::rate_drop_lower_button}},
+       {str(263)}, {}, {C::rate_drop_upper_button, C::rate_drop_lower_button}, Vvd::None, {C::rate_drop_button}},
       {ModeSet::every(), rate_drop, [](const Values& v) { return le(v.rd_rate + 24, v.rd_upper); },
-       {str(264)}, {}, {C::rate_drop_rate_button, C::rate_drop_upper_button}},
+       {str(264)}, {}, {C::rate_drop_rate_button, C::rate_drop_upper_button}, Vvd::None, {C::rate_drop_button}},
       {ModeSet::every(), rate_drop, [](const Values& v) { return le(v.rd_det1, v.rd_det2); },
-       {str(265)}, {}, {C::rate_drop_detection1_button, C::rate_drop_detection2_button}},
+       {str(265)}, {}, {C::rate_drop_detection1_button, C::rate_drop_detection2_button}, Vvd::None, {C::rate_drop_button}},
   };
   return rows;
 }
@@ -74,7 +75,7 @@ void single_chamber_rules(RuleReport& report) {
   v.rate_drop = is_single_am_family(st.model_code) &&
                 !has_variant(st.model_code, st.serial_no, SerialVariant::AutoPolaritySeries) && p.rdrop_on == 1;
 
-  run_rows(table(), v, RowContext{0, false, false}, report);
+  run_rows(table(), v, RowContext{p.mode_idx, false, false}, report);
 }
 
 }  // namespace rules

@@ -24,7 +24,7 @@ Verdict basic_ge_tur(const Values& v) { return ge(v.basic, v.tur); }
 const std::vector<Row>& table() {
   static const std::vector<Row> rows = {
       {ModeSet::every(), rate_hyst, [](const Values& v) { return lt(v.basic - v.rate_hyst, 32); },
-       {str(258)}, {}, {C::rate_bpm_button, C::rate_ms_button, C::hysteresis_button}},
+       {str(258)}, {}, {C::rate_bpm_button, C::rate_ms_button, C::hysteresis_button}, Vvd::None, {C::mode_button}},
       {{0, 2, 19, 21, 4, 6, 22, 24}, nullptr, [](const Values& v) { return ge(v.ref, v.p_basic); },
        {str(220)}, {}, {C::rate_bpm_button, C::rate_ms_button, C::refractory_button}},
       {{2, 6}, nullptr, basic_ge_ur, {str(218)}, {}, {C::rate_bpm_button, C::rate_ms_button, C::upper_rate_button}},
@@ -34,9 +34,9 @@ const std::vector<Row>& table() {
       {{2, 21, 6, 24}, nullptr, [](const Values& v) { return ge(v.ref, v.p_ur); },
        {str(229)}, {}, {C::upper_rate_button, C::refractory_button}},
       {{19, 21, 22, 24}, arc_off, [](const Values& v) { return ge(v.ref, v.p_tur); },
-       {str(230)}, {}, {C::sensor_rate_button, C::refractory_button}},
+       {str(230)}, {}, {C::sensor_rate_button, C::refractory_button}, Vvd::None, {C::arc_box}},
       {{19, 21, 22, 24}, arc_on, [](const Values& v) { return lt(v.ref, 250); },
-       {str(260)}, {}, {C::sensor_rate_button, C::refractory_button}},
+       {str(260)}, {}, {C::sensor_rate_button, C::refractory_button}, Vvd::None, {C::arc_box}},
   };
   return rows;
 }

@@ -223,11 +223,10 @@ void delay_rate_step(Screen& s) {
     }
   }
   if (auto t = s.caption_of(List::Futr_Sutr, p.urate_mode_idx)) s.caption(C::upper_rate_mode_button, *t);
-  if (p.urate_mode_idx == 0) {
-    s.hide({C::upper_rate_button});
-  } else if (auto c = urate_caption(s, p.urate_idx)) {
-    s.caption(C::upper_rate_button, *c + QStringLiteral(" BPM"));
-  }
+  // Captioned also while the upper-rate behaviour is OFF and the button out of sight: the rules
+  // read the upper rate from it, and the implant holds one.
+  if (auto c = urate_caption(s, p.urate_idx)) s.caption(C::upper_rate_button, *c + QStringLiteral(" BPM"));
+  if (p.urate_mode_idx == 0) s.hide({C::upper_rate_button});
   if (auto t = s.caption_of(List::Fbl_sbl, p.blank_idx))
     s.caption(C::blanking_button, *t + QStringLiteral("ms"));
 

@@ -526,7 +526,10 @@ TEST_F(PickerModelTest, HysteresisByFamilyGroup) {
   EXPECT_EQ(st.rate_hyst_on, 0);
   EXPECT_EQ(st.par.hyst_idx, 6);
   EXPECT_EQ(st.sel_hyst, 0);
-  EXPECT_TRUE(open(PickerKind::fhy, 0, 25).buttons[6].selected);
+  // The hysteresis kept behind its switch is not the value chosen: the list marks OFF, as the
+  // panel shows it.
+  EXPECT_TRUE(open(PickerKind::fhy, 0, 25).buttons[0].selected);
+  EXPECT_FALSE(open(PickerKind::fhy, 0, 25).buttons[6].selected);
 
   st.av_hyst_on = -1;
   st.rate_hyst_on = 0;

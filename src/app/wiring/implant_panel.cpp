@@ -7,6 +7,7 @@
 #include "common/lang_strings.h"
 #include "common/message_box.h"
 #include "mainwin/core/change_marking.h"
+#include "mainwin/core/shown_values.h"
 #include "link/owed_end_read.h"
 #include "models/param_twins.h"
 #include "panel/panel_actions.h"
@@ -216,31 +217,12 @@ bool clinician_edits_pending(const ProgramState& st) {
   return as_twins(screens::with_noted_at_implant(st)) != st.pm;
 }
 
-std::optional<Ctl> field_button(int field) {
-  // The buttons that show the values a threshold test sets (its row and the values it lowers).
-  static const std::pair<std::string_view, Ctl> kButtons[] = {
-      {"mode_idx", Ctl::mode_button},
-      {"rate_idx", Ctl::rate_bpm_button},
-      {"amp_a_idx", Ctl::amplitude_button},
-      {"amp_v_idx", Ctl::ventricular_amplitude_button},
-      {"amp_lv_idx", Ctl::lv_amplitude_button},
-      {"pw_a_idx", Ctl::pulse_width_button},
-      {"pw_v_idx", Ctl::ventricular_pulse_width_button},
-      {"pw_lv_idx", Ctl::lv_pulse_width_button},
-      {"sens_a_idx", Ctl::sensitivity_button},
-      {"sens_v_idx", Ctl::ventricular_sensitivity_button},
-      {"pavi_idx", Ctl::paced_av_delay_button},
-      {"savi_idx", Ctl::sensed_av_delay_button},
-      {"urate_idx", Ctl::upper_rate_button},
-  };
-  const std::string_view name = param_field_name(field);
-  for (const auto& [shown, button] : kButtons)
-    if (shown == name) return button;
-  return std::nullopt;
+std::optional<Ctl> field_button(const ProgramState& st, int field) {
+  return control_showing(param_field_name(field), st);
 }
 
 QString held_value_caption(const ProgramState& st, const MainView& view, int field, double value) {
-  const std::optional<Ctl> button = field_button(field);
+  const std::optional<Ctl> button = field_button(st, field);
   if (!button) return QString::number(value);
   // The family screen's own caption of the value, drawn over a copy: the implant in hand's
   // values with this one value put in.
@@ -264,7 +246,7 @@ std::vector<DocumentValueOnTest> document_values_on_test(const ProgramState& st,
   ProgramState now = st;
   now.pm = holds;
   for (const ValueOnTest& v : values_on_test(*owed, holds))
-    out.push_back({field_button(v.field), value_on_test_name(v, st.model_code),
+    out.push_back({field_button(st, v.field), value_on_test_name(v, st.model_code),
                    held_value_caption(now, view, v.field, v.now),
                    held_value_caption(now, view, v.field, v.before)});
   return out;

@@ -35,9 +35,9 @@ RenderedView render_values(const ProgramState& st, const MainView& view);
 // screen's own changes do not count).
 bool clinician_edits_pending(const ProgramState& st);
 
-// The main window's button of a value of the set (for_each_param_field's number) a threshold
-// test of 5..8 and 10 sets; none for a value no button of the test shows.
-std::optional<Ctl> field_button(int field);
+// The main window's button of a value of the set (for_each_param_field's number) on the family
+// and switches of `st` (mainwin/core/shown_values.h); none for a value no button shows.
+std::optional<Ctl> field_button(const ProgramState& st, int field);
 // The panel's caption of `value` of that value, the implant in hand's other values as held.
 QString held_value_caption(const ProgramState& st, const MainView& view, int field, double value);
 
