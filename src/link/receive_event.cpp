@@ -44,6 +44,10 @@ LinkEvent classify_event(const Frame& f) {
   return LinkEvent::None;
 }
 
+bool urgent_result_taken(const Frame& f) {
+  return classify_event(f) == LinkEvent::UrgentResult && f.data[1] == kUrgentSucceeded;
+}
+
 void ReceiveEvent::clear() { carry_.clear(); }
 
 void ReceiveEvent::on_receive(std::span<const std::uint8_t> input) {
@@ -119,7 +123,7 @@ void ReceiveEvent::wand_key_read(const Frame& frame) {
 void ReceiveEvent::handle_event(LinkEvent event, const Frame& f) {
   switch (event) {
     case LinkEvent::UrgentResult: {
-      const bool ok = f.data[1] == kUrgentSucceeded;
+      const bool ok = urgent_result_taken(f);
       // Who took the set is known once a read identifies the implant under the wand: the entry,
       // stamped now, waits for the read it starts, which files it when it follows it with nothing
       // between (the urgent dispatch says whether it does). Otherwise, or when that read names

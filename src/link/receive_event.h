@@ -96,6 +96,8 @@ class ReceiveEffects {
 // Interface events (code 8 frames), by their data bytes.
 enum class LinkEvent { None, UrgentResult, InterrogateKey, ProgramKey, MarkerOff, LinkTrouble };
 LinkEvent classify_event(const Frame& frame);
+// Whether an urgent result frame reports the set taken by the implant.
+bool urgent_result_taken(const Frame& frame);
 
 inline constexpr int kReceiveThreshold = 46;
 inline constexpr int kStreamWatchdogMs = 4500;

@@ -5,8 +5,10 @@
 
 #include "common/diagnostics.h"
 #include "link/exchange_gate.h"
+#include "link/frames.h"
 #include "link/implant_history.h"
 #include "link/owed_urgent_entries.h"
+#include "link/receive_event.h"
 
 namespace {
 // How often an owed urgent call looks whether the gate has freed.
@@ -64,8 +66,10 @@ void UrgentDispatch::result_came(int entry) {
 void UrgentDispatch::bytes_taken(std::span<const std::uint8_t> bytes) {
   for (std::vector<std::uint8_t>& frame : watch_.feed(bytes)) {
     qCInfo(lcCommands) << "urgent result read with a command's reply: owed to the receive event";
-    // In an implant's history from now: a question standing, or a set planned, is judged again.
-    note_set(st_, urgent_command_name());
+    // A set taken is in an implant's history from now: a question standing, or a set planned, is
+    // judged again.
+    const FrameSplit split = parse_frames(frame);
+    if (!split.frames.empty() && urgent_result_taken(split.frames[0])) note_set(st_, urgent_command_name());
     Owed o;
     o.task = [this, frame = std::move(frame)] {
       if (hooks_.receive) hooks_.receive(frame);
