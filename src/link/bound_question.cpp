@@ -2,6 +2,7 @@
 
 #include "common/families.h"
 #include "common/numbers.h"
+#include "link/implant_history.h"
 
 AskedFor implant_asked_for(const ProgramState& st) {
   const QString serial = QString::fromLatin1(family_serial_letter(st.model_code)) +
@@ -21,14 +22,24 @@ QString question_ended_text(const QString& what, const QString& serial) {
 
 BoundAnswer ask_for_implant_in_hand(ProgramState& st, MessageRequest q, const QString& what) {
   const AskedFor asked = implant_asked_for(st);
-  q.stands = [&st, asked] { return still_in_hand(st, asked); };
+  const HistoryMark history = history_mark(st);
+  q.stands = [&st, asked, history] { return still_in_hand(st, asked) && !set_since(st, history); };
   const int answer = message_box().ask(q);
-  if (!still_in_hand(st, asked)) {
+  const auto tell = [](const QString& text) {
     MessageRequest told;
-    told.text = question_ended_text(what, asked.serial).toStdString();
+    told.text = text.toStdString();
     told.icon = "excl";
     message_box().ask(told);
+  };
+  if (!still_in_hand(st, asked)) {
+    tell(question_ended_text(what, asked.serial));
     return BoundAnswer::not_in_hand;
+  }
+  // A Yes that would act is void, and so is the question ended by the set: both are told. A No
+  // sends nothing anyway.
+  if (answer != 2 && set_since(st, history)) {
+    tell(set_came_between_text(st, what));
+    return BoundAnswer::set_came_between;
   }
   return answer == 1 ? BoundAnswer::first : BoundAnswer::other;
 }

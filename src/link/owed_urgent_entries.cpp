@@ -4,8 +4,10 @@
 
 #include "common/diagnostics.h"
 #include "common/families.h"
+#include "common/message_box.h"
 #include "common/owed_store.h"
 #include "link/command_cycle.h"
+#include "link/implant_history.h"
 #include "link/unknown_outcome.h"
 
 namespace {
@@ -14,7 +16,10 @@ namespace {
 // only a naming after the event the entry records says who was under the wand then. One from
 // before says nothing of it: the wand may have moved in between with no exchange to tell.
 std::optional<NamedImplant> unread_owner(const ProgramState& st, const OwedUrgentEntry& e) {
-  if (!st.other_implant_unread || st.namings_of_unread <= e.namings_before) return std::nullopt;
+  if (!st.other_implant_unread || st.namings_of_unread <= e.namings_before || !st.unread_implant_named)
+    return std::nullopt;
+  // A set, when the naming right before it was of another implant: nothing shows which took it.
+  if (e.unconfirmed_set) return taker_by_evidence(e.named_when_sent, *st.unread_implant_named);
   return st.unread_implant_named;
 }
 
@@ -29,6 +34,17 @@ int next_id() {
 
 bool identified_by_read(const ProgramState& st, int identified_before) {
   return !st.other_implant_unread && st.answered_implant && st.replies_identified != identified_before;
+}
+
+// Whether the read that has just ended (it identified an implant) is evidence of who took `e`: a
+// refusal, whoever it names; a set it follows with nothing between, when the implant named right
+// before the set (if any) is the one it names.
+bool read_files(const ProgramState& st, const OwedUrgentEntry& e) {
+  if (!read_may_file(e)) return false;
+  if (!e.unconfirmed_set) return true;
+  const ImplantIdentity& who = *st.answered_implant;
+  return taker_by_evidence(e.named_when_sent, NamedImplant{who.model_id, who.serial_no / 256, who.serial_no % 256})
+      .has_value();
 }
 
 // Whether `e` went out while `who` was named under the wand.
@@ -119,6 +135,14 @@ OwedUrgentEntry* owed_urgent_entry(ProgramState& st, int id) {
   return nullptr;
 }
 
+void read_not_right_after(CommandState& st, int id) {
+  for (OwedUrgentEntry& e : st.owed_urgent_entries)
+    if (id > 0 && e.id == id && e.next_read_files) {
+      qCInfo(lcCommands).noquote() << "set" << e.text << "is no longer the next read's to file: something came between";
+      e.next_read_files = false;
+    }
+}
+
 std::optional<OwedUrgentEntry> take_owed_urgent_entry(ProgramState& st, int id) {
   const auto at = std::find_if(st.owed_urgent_entries.begin(), st.owed_urgent_entries.end(),
                                [id](const OwedUrgentEntry& e) { return id > 0 && e.id == id; });
@@ -145,7 +169,7 @@ QString file_owed_urgent_entries(ProgramState& st, CommandLog& log, int identifi
   QString told;
   bool noted = false;
   for (OwedUrgentEntry& e : owed) {
-    if (read_may_file(e) && identified_by_read(st, identified_before)) {
+    if (identified_by_read(st, identified_before) && read_files(st, e)) {
       filed.push_back(e);
       continue;
     }
@@ -176,7 +200,14 @@ void ask_about_unconfirmed_sets(CommandContext& c, int identified_before) {
                                 [](const OwedUrgentEntry& e) { return e.unconfirmed_set; });
   if (!owed) return;
   const ImplantIdentity who = *st.answered_implant;
-  if (ask(unconfirmed_sets_question(st, who.serial_no), "Yes", "No", "crit") != 1) return;
+  // Filing it is the clinician's word, never a key's or Enter's: No is the default.
+  MessageRequest q;
+  q.text = unconfirmed_sets_question(st, who.serial_no).toStdString();
+  q.button1 = "Yes";
+  q.button2 = "No";
+  q.icon = "crit";
+  q.enter_answers_second = true;
+  if (message_box().ask(q) != 1) return;
   // The answer came from the clinician: the implant may have changed since the read only by
   // another read, which asks again.
   if (!st.answered_implant || !(*st.answered_implant == who)) return;

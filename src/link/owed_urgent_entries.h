@@ -6,10 +6,11 @@
 // moment, and kept across reads, a lost link, a close and a crash (on disk, common/owed_store.h).
 //
 // A set some implant may hold and no reply has confirmed the taker of (OwedUrgentEntry::
-// unconfirmed_set) is filed only on evidence: by the read that follows it with nothing between,
-// or by the clinician's Yes to a box that names the implant a later read identified. The implant
-// named before it, or read later, is no evidence: the wand can move at any time. A refusal (no
-// set taken) is filed by the next read that identifies an implant.
+// unconfirmed_set) is filed only on evidence (link/implant_history.h, taker_by_evidence): by the
+// read that follows it with nothing between, when the implant named right before it (if any) is
+// the one that read names, or by the clinician's Yes to a box that names the implant a later read
+// identified. The implant named before it alone, or read later, is no evidence: the wand can move
+// at any time. A refusal (no set taken) is filed by the next read that identifies an implant.
 
 #include <QDateTime>
 #include <QString>
@@ -33,6 +34,9 @@ int owe_unconfirmed_set(ProgramState& st, const QString& text, bool is_err, int 
                         const QDateTime& at = QDateTime::currentDateTime());
 // The owed entry `id`, none when it is no longer owed.
 OwedUrgentEntry* owed_urgent_entry(ProgramState& st, int id);
+// Something stood between the set `id` and the read that was to follow it (a box, a question,
+// another command or urgent call): that read no longer files it; only the clinician's answer does.
+void read_not_right_after(CommandState& st, int id);
 // Takes the owed entry `id` out of what is owed (filed or dropped by the caller); on disk at once.
 std::optional<OwedUrgentEntry> take_owed_urgent_entry(ProgramState& st, int id);
 // Saves what is owed after an entry changed.
@@ -48,7 +52,7 @@ QString file_owed_urgent_entries(ProgramState& st, CommandLog& log, int identifi
 
 // After a read that identified an implant (`identified_before` as above): the sets still owed
 // unconfirmed are named in a box that asks whether this implant took them. Yes files them in its
-// log; No keeps them owed.
+// log; No, the default and Enter's answer, keeps them owed, and so does the box closed otherwise.
 void ask_about_unconfirmed_sets(CommandContext& c, int identified_before);
 
 // An entry of what an urgent set did to an implant the interface named under the wand and nobody

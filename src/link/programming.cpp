@@ -4,6 +4,8 @@
 #include "common/diagnostics.h"
 #include "common/owed_threshold_end.h"
 
+#include "link/bound_question.h"
+#include "link/implant_history.h"
 #include "link/implant_requests.h"
 #include "link/interrogation.h"
 #include "link/link_crc.h"
@@ -100,6 +102,7 @@ Next attempt(CommandContext& c) {
       st.cancelled_on_wire.reset();
     }
   } on_wire(st);
+  note_set(st, kCommandName);
   if (!send_request(c)) return Next::LinkLost;
 
   // No answer: while the interface still streams, the link is there and the implant may or may
@@ -148,8 +151,10 @@ Next attempt(CommandContext& c) {
 }
 
 // A pending choice that a rule pairs with a value shown as "---" could not be checked: the
-// clinician is told which, before anything is sent, and decides. An answer given after the values
-// or the implant changed under the question (an urgent call above it) sends nothing.
+// clinician is told which, before anything is sent, and decides. The question is the implant in
+// hand's: an answer given after another implant came in hand, or after a set reached the implant
+// while it stood (Urgent above it, the interface's own urgent key), sends nothing and says why; so
+// does one given after the values shown changed under it.
 bool unchecked_choices_accepted(CommandContext& c) {
   ProgramState& st = c.st;
   if (st.rules_unchecked.empty()) return true;
@@ -157,9 +162,11 @@ bool unchecked_choices_accepted(CommandContext& c) {
   for (const std::string& line : st.rules_unchecked) body += QStringLiteral("\n") + QString::fromStdString(line);
   body += QStringLiteral("\nProgram anyway?");
   const ParamSet par = st.par, pm = st.pm;
-  const int model_code = st.model_code, serial = st.serial_no;
-  const int answer = ask(body, "Yes", "No");
-  return answer == 1 && st.par == par && st.pm == pm && st.model_code == model_code && st.serial_no == serial;
+  MessageRequest q;
+  q.text = body.toStdString();
+  q.button1 = "Yes";
+  q.button2 = "No";
+  return ask_for_implant_in_hand(st, q, kCommandName) == BoundAnswer::first && st.par == par && st.pm == pm;
 }
 
 }  // namespace

@@ -4,6 +4,7 @@
 
 #include "common/diagnostics.h"
 #include "common/families.h"
+#include "link/implant_history.h"
 #include "link/owed_urgent_entries.h"
 #include "common/lang_strings.h"
 #include "models/model_family.h"
@@ -41,6 +42,10 @@ LinkEvent classify_event(const Frame& f) {
     if (f.data[1] == kStatusLinkTrouble) return LinkEvent::LinkTrouble;
   }
   return LinkEvent::None;
+}
+
+bool urgent_result_taken(const Frame& f) {
+  return classify_event(f) == LinkEvent::UrgentResult && f.data[1] == kUrgentSucceeded;
 }
 
 void ReceiveEvent::clear() { carry_.clear(); }
@@ -118,13 +123,18 @@ void ReceiveEvent::wand_key_read(const Frame& frame) {
 void ReceiveEvent::handle_event(LinkEvent event, const Frame& f) {
   switch (event) {
     case LinkEvent::UrgentResult: {
-      const bool ok = f.data[1] == kUrgentSucceeded;
+      const bool ok = urgent_result_taken(f);
       // Who took the set is known once a read identifies the implant under the wand: the entry,
-      // stamped now, waits for the read it starts, which follows it with nothing between. When
-      // that read names nobody the set stays owed as not confirmed; a failure (no set taken) waits
-      // for the next read that identifies an implant.
+      // stamped now, waits for the read it starts, which files it when it follows it with nothing
+      // between (the urgent dispatch says whether it does). Otherwise, or when that read names
+      // nobody, the set stays owed as not confirmed; a failure (no set taken) waits for the next
+      // read that identifies an implant.
+      int entry = 0;
       if (ok) {
-        owe_unconfirmed_set(st_, load_lang_string(st_, kTextUrgentOk), false, 3, std::nullopt, true);
+        // In the history of whichever implant took it, from now: a question standing over it, or a
+        // set planned before it, is judged again.
+        note_set(st_, urgent_command_name());
+        entry = owe_unconfirmed_set(st_, load_lang_string(st_, kTextUrgentOk), false, 3, std::nullopt, true);
         // The implant in hand may be the one that took it: nothing from before is shown as its
         // values until the read has read them.
         if (!st_.no_implant()) st_.implant_unconfirmed = true;
@@ -132,7 +142,7 @@ void ReceiveEvent::handle_event(LinkEvent event, const Frame& f) {
         owe_urgent_entry(st_, load_lang_string(st_, kTextUrgentError), true, 3);
       }
       // The read goes first of all: it waits for whatever holds the gate, never dropped.
-      fx_.run_urgent_read();
+      fx_.run_urgent_read(entry);
       break;
     }
     case LinkEvent::InterrogateKey:

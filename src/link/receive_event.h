@@ -45,9 +45,13 @@ class ReceiveEffects {
 
   virtual bool interrogate_enabled() const = 0;
   virtual void run_interrogate() = 0;
-  // The read the interface's urgent result asks for: it files the urgent entry, and it waits for
-  // whatever holds the exchange rather than being dropped. By default as run_interrogate.
-  virtual void run_urgent_read() { run_interrogate(); }
+  // The read the interface's urgent result asks for: it files the urgent entry (`entry`, the set
+  // owed, 0 for none) when it follows the result with nothing between, and it waits for whatever
+  // holds the exchange rather than being dropped. By default as run_interrogate.
+  virtual void run_urgent_read(int entry) {
+    (void)entry;
+    run_interrogate();
+  }
   // Interrogate once the command that holds the exchange has ended (when Interrogate is offered
   // then).
   virtual void run_interrogate_after_command() { run_interrogate(); }
@@ -92,6 +96,8 @@ class ReceiveEffects {
 // Interface events (code 8 frames), by their data bytes.
 enum class LinkEvent { None, UrgentResult, InterrogateKey, ProgramKey, MarkerOff, LinkTrouble };
 LinkEvent classify_event(const Frame& frame);
+// Whether an urgent result frame reports the set taken by the implant.
+bool urgent_result_taken(const Frame& frame);
 
 inline constexpr int kReceiveThreshold = 46;
 inline constexpr int kStreamWatchdogMs = 4500;

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "link/bound_question.h"
+#include "link/implant_history.h"
 #include "link/implant_requests.h"
 #include "link/interrogation.h"
 #include "link/link_crc.h"
@@ -60,6 +61,7 @@ Next reset_exchange(CommandContext& c) {
   ProgramState& st = c.st;
   const bool confirming = st.tx_buf[0] == kReqResetConfirm;
   complete_request_frame(st);
+  if (confirming) note_set(st, kResetName);
   if (!send_request(c)) return Next::LinkLost;
   if (wait_for_reply(c, {kReqReset, kReqResetConfirm}, kReplyWaitMs) == WaitOutcome::Nothing) {
     if (!confirming) return c.port.is_open() ? reset_error(c, false) : Next::LinkLost;

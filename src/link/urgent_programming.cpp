@@ -3,6 +3,7 @@
 #include "common/diagnostics.h"
 #include "common/families.h"
 #include "common/owed_threshold_end.h"
+#include "link/implant_history.h"
 #include "link/implant_requests.h"
 #include "link/interrogation.h"
 #include "link/link_crc.h"
@@ -178,14 +179,11 @@ bool build_for_named(ProgramState& st, const Aim& aim) {
                           std::span<const int>(own.param_buf).subspan(19, std::size_t(n)));
 }
 
-// The entry of a set the implant `taker` took (the wand over it before the set and after it, or
-// moved to it by the time of the question after the set), under it, stamped `taken_at`: its End
-// is replaced by the set. `moved`: another implant was named before the set.
-void file_taken(CommandContext& c, const Aim& taker, const QDateTime& taken_at, bool moved) {
+// The entry of a set the implant `taker` took (named under the wand right before the set and right
+// after it), under it, stamped `taken_at`: its End is replaced by the set.
+void file_taken(CommandContext& c, const Aim& taker, const QDateTime& taken_at) {
   ProgramState& st = c.st;
   const std::optional<OwedThresholdEnd> replaced = urgent_set_replaces_test(st, taker);
-  st.log_msg_time = taken_at;
-  if (moved) record(c, taker, unidentified_urgent_note(), false, 0);
   st.log_msg_time = taken_at;
   if (replaced) record(c, taker, ended_for_urgent_entry(), false, 0);
   st.log_msg_time = taken_at;
@@ -198,11 +196,13 @@ void file_taken(CommandContext& c, const Aim& taker, const QDateTime& taken_at, 
 
 // The implant under the wand took the set (`intent`, owed since before it went out). Aimed at an
 // implant the identification named, the interface is asked again at once which implant is under
-// the wand: named again (or another one by then), that implant took it, and its entry is filed now,
-// before the read that follows, so that nothing is lost whatever becomes of the read. Otherwise
-// (nobody named, no whole answer) the read that follows with nothing between files it; when that
-// read names nobody it stays owed as not confirmed, and the window shows nothing of what the
-// implant held before as its values.
+// the wand: named again, that implant took it, and its entry is filed now, before the read that
+// follows, so that nothing is lost whatever becomes of the read. Another one named then says who
+// is under the wand now, not who took the set: it stays owed as not confirmed, nothing of it is
+// settled, and the read's box asks the clinician. Otherwise (nobody named after it) the read that
+// follows with nothing between files it, unless it names another implant than the one named
+// before; when that read names nobody it stays owed as not confirmed, and the window shows nothing
+// of what the implant held before as its values.
 Next taken(CommandContext& c, const Aim& aim, int intent) {
   ProgramState& st = c.st;
   CommandEffects& fx = c.fx;
@@ -219,38 +219,34 @@ Next taken(CommandContext& c, const Aim& aim, int intent) {
   st.implant_unconfirmed = true;
   fx.show_billboard(text(c, 159));
   fx.start_billboard_close_timer();
-  std::optional<NamedImplant> filed_for;
+  std::optional<NamedImplant> named_after;
   if (aim.who) {
     const WandAnswer after = ask_under_wand(c);
     if (after.port_gone) {
       fx.link_lost();
       return Next::LinkLostDone;
     }
-    if (after.who) {
+    named_after = after.who;
+    if (after.who && taker_by_evidence(aim.who, *after.who)) {
       take_owed_urgent_entry(st, intent);
-      filed_for = after.who;
-      const bool moved = !(*after.who == *aim.who);
-      file_taken(c, moved ? aim_at(st, after.who) : aim, at, moved);
+      file_taken(c, aim, at);
     }
   }
-  if (OwedUrgentEntry* e = owed_urgent_entry(st, intent)) e->next_read_files = true;
+  // With nobody named right after it, the read that follows files it.
+  if (OwedUrgentEntry* e = owed_urgent_entry(st, intent); e && !named_after) e->next_read_files = true;
   wait_billboard_closed(c);
   const int identified_before = st.replies_identified;
   const CommandEnd nested = run_interrogation(c);
-  // The wand moved between the question before the set and the set: the implant named after it
-  // (or the read after it) took it, which the box names; the End the one named before owes stays
-  // owed.
-  const NamedImplant* taker = filed_for ? &*filed_for : nullptr;
-  NamedImplant read_taker;
-  const bool read_filed = !filed_for && !owed_urgent_entry(st, intent) && st.answered_implant &&
-                          st.replies_identified != identified_before;
-  if (read_filed) {
-    read_taker = NamedImplant{st.answered_implant->model_id, st.answered_implant->serial_no / 256,
-                              st.answered_implant->serial_no % 256};
-    taker = &read_taker;
+  // Named before the set and another named or read after it, and the clinician has not said which
+  // took it: the box says that it stays owed, and where to look.
+  if (aim.who && owed_urgent_entry(st, intent)) {
+    std::optional<NamedImplant> other = named_after;
+    if (!other && st.answered_implant && st.replies_identified != identified_before)
+      other = NamedImplant{st.answered_implant->model_id, st.answered_implant->serial_no / 256,
+                           st.answered_implant->serial_no % 256};
+    if (other && !(*other == *aim.who))
+      ask(urgent_wand_moved_text(aim.who->serial_no(), other->serial_no()), "OK", "", "crit");
   }
-  if (aim.who && taker && !(*taker == *aim.who))
-    ask(urgent_wand_moved_text(aim.who->serial_no(), taker->serial_no()), "OK", "", "crit");
   if (nested == CommandEnd::LinkLost) return Next::LinkLostDone;
   if (st.owed_urgent_entries.empty() && !st.other_implant_unread) {
     fx.show_billboard(text(c, 159));
@@ -305,6 +301,7 @@ Next attempt(CommandContext& c, const ModelState& before, bool& set_sent) {
   // disk as a set no reply has confirmed the taker of, until its reply and what follows say more.
   const int intent = owe_unconfirmed_set(st, unknown_outcome_entry(urgent_command_name()), true, 0,
                                          aim.who, false);
+  note_set(st, urgent_command_name());
   const auto unknown = [&] { return outcome_unknown(c, aim, intent); };
   if (!send_request(c)) {
     take_owed_urgent_entry(st, intent);  // nothing went out
@@ -369,14 +366,14 @@ QString urgent_left_test_text(int serial, bool programmed_test) {
                            : QStringLiteral("the end of its test did not reach it"));
 }
 
-QString urgent_wand_moved_text(int named, int read) {
+QString urgent_wand_moved_text(int named, int after) {
   return QStringLiteral(
              "The pacemaker under the wand changed while the urgent set went out: serial number %1 "
-             "was named just before the set, and the read after it found serial number %2. The "
-             "urgent programming entry was stored for serial number %2. Put the wand over serial "
-             "number %1 and read it to see what it holds.")
+             "was named just before the set, and serial number %2 after it. Nothing shows which of "
+             "them took the urgent set: it is kept as not confirmed, in no pacemaker's log. Put the "
+             "wand over serial number %1 and read it to see what it holds.")
       .arg(named)
-      .arg(read);
+      .arg(after);
 }
 
 QString urgent_not_made_text(bool set_sent) {

@@ -43,6 +43,7 @@ QString urgent_not_made_text(bool set_sent);
 // the test is given back over the set. Sends nothing when no such End is owed.
 CommandEnd end_interface_test_after_urgent_result(CommandContext& c);
 
-// The read after an accepted urgent set found another implant (serial number `read`) than the one
-// named just before the set (`named`).
-QString urgent_wand_moved_text(int named, int read);
+// After an accepted urgent set another implant (serial number `after`) was named or read than the
+// one named just before the set (`named`), and the clinician has not said which took it: the set
+// stays owed as not confirmed.
+QString urgent_wand_moved_text(int named, int after);

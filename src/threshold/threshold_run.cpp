@@ -6,6 +6,7 @@
 #include "common/lang_strings.h"
 #include "common/owed_threshold_end.h"
 #include "ecg/ecg_stream.h"
+#include "link/implant_history.h"
 #include "link/implant_requests.h"
 #include "link/interrogation.h"
 #include "link/link_timeouts.h"
@@ -339,6 +340,7 @@ StepEnd ThresholdRun::step() {
         ex = step_error(false);
       } else {
         step_went_out_ = true;
+        note_set(st_, kTestName);
         if (!send_fixed(c_, kThrNextRequest)) break;
         ex = await_step_reply(kReqInterfaceControl);
       }
@@ -388,6 +390,7 @@ StepEnd ThresholdRun::step() {
       // with them, until a refusal says it did not take them.
       before_step_ = owed_end_before_step(st_);
       owe_step();
+      note_set(st_, kTestName);
       if (!send_request(c_)) {
         ex = Exchange::LinkLost;
         break;
@@ -1007,12 +1010,14 @@ ThresholdRun::EndResult ThresholdRun::end_exchange() {
       return EndResult::GaveUp;
     }
     code = kReqProgram;
+    note_set(st_, kTestName);
     if (!send_request(c_)) {
       end_unreachable();
       return EndResult::LinkLost;
     }
   } else {
     on_cancel_clicked(c_);
+    note_set(st_, kTestName);
     if (!send_fixed(c_, kThrEndRequest)) {
       end_unreachable();
       return EndResult::LinkLost;

@@ -3,10 +3,10 @@
 // older family's window and a plus family's) and Tools > Reset's "Press OK to confirm pacemaker
 // reset". While the question stands, an urgent call comes (the toolbar's Urgent, the Tools
 // menu's, or the interface's own urgent key) with the implant asked for under the wand, another
-// implant of its family, or one of another family. The request Yes sends is the one built for the
-// implant asked for: that implant takes it, another refuses it and a box says so; and once the
-// urgent call has read another implant, the question ends with nothing sent and a box naming the
-// implant it was asked for. Oracles: the simulator's log of who took which request, its counters
+// implant of its family, or one of another family. The question was asked over what the implant
+// held before the urgent set: once the set is sent or heard, Yes sends nothing and a box says
+// why, naming the implant it was asked for once the urgent call has read another implant, else
+// the set that came between. Oracles: the simulator's log of who took which request, its counters
 // and image of each implant, the command logs by the test's own reader, the boxes' whole texts.
 
 #include <QPointer>
@@ -110,8 +110,7 @@ class BoundConfirmations : public QObject {
 
     AppOnSim a(asked.family, asked.serial, /*real_boxes=*/true);
     QVERIFY(a.started_and_interrogated(asked.family));
-    // The implant asked for, as its command log's header and the main window name it.
-    const QString asked_log = QString::number(a.st().model_id) + "/" + QString::number(asked.serial);
+    // The implant asked for, as the main window names it.
     const QString asked_serial = a.panel()[Ctl::serial_label].caption.trimmed();
     const std::vector<int> image_before = e2e::sim_image(a.sim());
     QVERIFY(e2e::sim_number(a.sim(), "statistics", " counters ") > 0);
@@ -196,25 +195,13 @@ class BoundConfirmations : public QObject {
     QCOMPARE(phase, 2);
 
     // Who took which request: the simulator's note on each reset (or its confirmation) received
-    // since the question was asked for.
-    const QString took = statistics ? QStringLiteral("statistics counters cleared")
-                                    : QStringLiteral("reset confirmed: power-on set");
-    const QString refused = statistics ? QStringLiteral("statistics reset addressed to another implant")
-                                       : QStringLiteral("reset confirmation addressed to another implant");
-    QStringList notes_meant;
-    if (!moved && (statistics || by_key)) notes_meant << took;
-    // The urgent call's requests came between the reset request and its confirmation: the
-    // implant asked for takes no confirmation without a reset request just before it.
-    if (!moved && !statistics && !by_key)
-      notes_meant << QStringLiteral("reset confirmation without an accepted reset request");
-    if (moved && by_key) notes_meant << refused;
-    QCOMPARE(notes_on(a.sim().log_text(), mark, statistics ? "08" : "09"), notes_meant);
+    // since the question was asked for. None: an urgent set came between the question and its
+    // answer, whichever implant took it, so Yes sends nothing.
+    QCOMPARE(notes_on(a.sim().log_text(), mark, statistics ? "08" : "09"), QStringList{});
 
-    // The command logs: the reset's entry, in the log of the implant asked for, only when it took it.
+    // The command logs: no reset's entry in any log.
     const QString ok_entry = statistics ? QStringLiteral("Statistics Reset OK") : QStringLiteral("pacemaker reset OK");
-    std::map<QString, int> entries_meant;
-    if (notes_meant == QStringList{took}) entries_meant[asked_log] = 1;
-    QCOMPARE(e2e::entries_by_implant(ok_entry), entries_meant);
+    QCOMPARE(e2e::entries_by_implant(ok_entry), (std::map<QString, int>{}));
 
     // The boxes, whole.
     const QString what = statistics ? QStringLiteral("Statistics Reset") : QStringLiteral("Pacemaker Reset");
@@ -222,24 +209,31 @@ class BoundConfirmations : public QObject {
     if (moved && !by_key)
       boxes_meant << what + QStringLiteral(" not sent: it was asked for the pacemaker with serial number ") +
                          asked_serial + QStringLiteral(", and that pacemaker is no longer the one in hand.");
-    else if (moved && statistics)
-      boxes_meant << QStringLiteral("The pacemaker under the wand did not take the request for the one shown "
-                                    "(serial number %1): it may be another pacemaker.\nPacemaker is not "
-                                    "Interrogated, Interrogate?")
-                         .arg(asked_serial);
-    else if (!statistics && (moved || !by_key))
-      boxes_meant << QStringLiteral("Pacemaker Reset Error");
+    else
+      boxes_meant << what + QStringLiteral(
+                                " not sent: Urgent Programming reached the pacemaker under the wand after the "
+                                "question was asked, so the answer was given over values it may no longer hold. "
+                                "Read the pacemaker to see what it holds now, then choose again.");
+    // The interface's own set: its read waited behind the question, so it asks whether the implant
+    // it read took the set (answered No).
+    if (by_key) {
+      QCOMPARE(texts.texts.size(), boxes_meant.size() + 1);
+      const QString taker = texts.texts.takeLast();
+      QVERIFY2(taker.startsWith(QStringLiteral("No read has confirmed which pacemaker took what was sent here:")) &&
+                   taker.contains(QStringLiteral("Did this pacemaker (serial number %1) take it?").arg(there.serial)),
+               qPrintable(taker));
+    }
     QCOMPARE(texts.texts, boxes_meant);
 
-    // What each implant holds: the counters (or the image) of the implant asked for changed only
-    // by a reset it took; the other implant's are its own.
+    // What each implant holds: the counters (or the image) of the implant asked for as they were;
+    // the other implant's are its own.
     if (moved) {
       if (statistics) QVERIFY(e2e::sim_number(a.sim(), "statistics", " counters ") > 0);
       QVERIFY(e2e::control(a.sim(), "swap-kept " + std::to_string(asked.family) + " " + std::to_string(asked.serial)));
       QCOMPARE(e2e::sim_serial(a.sim()), asked.serial);
       QCOMPARE(e2e::sim_image(a.sim()), image_before);
     }
-    if (statistics) QCOMPARE(e2e::sim_number(a.sim(), "statistics", " counters ") == 0, !moved);
+    if (statistics) QVERIFY(e2e::sim_number(a.sim(), "statistics", " counters ") > 0);
     qunsetenv("XDG_DATA_HOME");
   }
 };

@@ -3,7 +3,8 @@
 // urgent result, the toolbar's Urgent clicked once or twice, Escape, another implant named by a
 // read. Nothing runs inside the box's loop: a question stays open until the test answers it, a
 // key's command waits until the clinician has answered (and a question is no key's to answer),
-// one Urgent press sends one urgent set, and the program lives on. Oracles: the simulator's
+// one Urgent press sends one urgent set, and the program lives on. The read after the interface's
+// own set that waited behind a box or dialog files nothing: the set stays owed. Oracles: the simulator's
 // received frames and its image, the command logs and the patient record as this test's own
 // readers read them, the window's own boxes as they stand.
 
@@ -20,6 +21,7 @@
 #include <QWindow>
 
 #include "app_on_sim.h"
+#include "owed_files.h"
 #include "ecg/ecg_records.h"
 #include "ecg/record_file.h"
 #include "ecg/ui/ecg_viewer.h"
@@ -440,8 +442,18 @@ class EventsOverBoxes : public QObject {
       const std::size_t at = e2e::last_urgent_at(got, frames_at_open);
       const QString stands = e2e::urgent_set_stands(got, at, e2e::sim_image(a.sim()), power_on);
       QVERIFY2(stands.isEmpty(), qPrintable(stands));
-      const QString filed = e2e::one_urgent_entry_for(under);
-      QVERIFY2(filed.isEmpty(), qPrintable(filed));
+      if (event == Event::urgent_result && holds_commands(kind)) {
+        // The interface's own set with a box or dialog standing: the read after it waited behind
+        // that, so it is no evidence of who took the set. It stays owed as not confirmed, and the
+        // read's question whether this implant took it was answered No.
+        QVERIFY(e2e::entries_by_implant(QStringLiteral("Urgent Programming OK")).empty());
+        QStringList owed;
+        for (const auto& [name, file] : e2e::owed_folder()) owed << file.urgent;
+        QCOMPARE(owed, QStringList{QStringLiteral("Urgent Programming OK")});
+      } else {
+        const QString filed = e2e::one_urgent_entry_for(under);
+        QVERIFY2(filed.isEmpty(), qPrintable(filed));
+      }
     } else {
       QVERIFY(e2e::entries_by_implant(QStringLiteral("Urgent Programming OK")).empty());
     }
@@ -727,6 +739,16 @@ class EventsOverBoxes : public QObject {
     QObject::connect(&watch, &QTimer::timeout, [&] {
       // Stuck (the dialog never opened, or stayed): answered, so that the test ends and fails.
       if (phase < 3 && since.elapsed() > kLoadedWaitMs / 2 && answer_top(a)) phase = 3;
+      // The interface's set came while the dialog stood: the read after it waited, so it asks
+      // whether the implant it read took the set. No.
+      MessageBoxWindow& box = a.app().message_box_window();
+      if (phase == 2 && box.visible() &&
+          box.current()->text_label()->text().startsWith(QStringLiteral("No read has confirmed"))) {
+        QPointer<MessageBoxDialog> q = box.current();
+        QTimer::singleShot(0, q, [q] {
+          if (q && q->isVisible()) q->press_second();
+        });
+      }
       if (phase == 0 && kind_open(Kind::text_box, a)) {
         mark = a.sim().log_text().size();
         frames_at = e2e::received(a.sim().log_text()).frames.size();

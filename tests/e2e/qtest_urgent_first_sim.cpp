@@ -2,17 +2,22 @@
 // the implant or the exchange (temporary pacing, a threshold test, a command waiting for its
 // reply, a command's Retry box, a viewed log, an ECG recording), Urgent by its button and the
 // interface's own urgent key both end with the urgent set in the implant, nothing sent after it
-// but the read, and exactly one urgent entry, in the log of the implant that took it.
+// but the read, and exactly one urgent entry, in the log of the implant that took it; but the
+// interface's set heard while a command held the exchange: the read after it waited for that
+// command, so it is no evidence of who took the set, which stays owed as not confirmed (the
+// read's question whether this implant took it answered No).
 
 #include <QInputDialog>
 #include <QLabel>
 #include <QPointer>
 #include <QPushButton>
+#include <QRegularExpression>
 #include <QTemporaryDir>
 #include <sstream>
 
 #include "app_on_sim.h"
 #include "log_tree.h"
+#include "owed_files.h"
 #include "urgent_checks.h"
 #include "link/ui/message_box_window.h"
 #include "threshold/ui/threshold_window.h"
@@ -37,6 +42,14 @@ const QString kUrgentOk = QStringLiteral("Urgent Programming OK");
 const QString kTestReplaced = QStringLiteral("Threshold Test replaced by Urgent");
 const QString kTestValuesGone = QStringLiteral("Threshold Test values no longer held");
 const QString kTestEnded = QStringLiteral("Threshold Test ended for Urgent");
+const QString kTakerAsked = QStringLiteral("No read has confirmed which pacemaker took what was sent here");
+
+// The urgent entries owed, by their texts.
+QStringList owed_urgent() {
+  QStringList out;
+  for (const auto& [name, file] : e2e::owed_folder()) out << file.urgent;
+  return out;
+}
 
 }  // namespace
 
@@ -172,9 +185,19 @@ class UrgentFirst : public QObject {
     qApp->installEventFilter(&shown);
     QTimer watch;
     watch.setInterval(5);
+    // The interface's set heard while the state held the exchange: the read after it waited.
+    const bool read_held = key && bool(hold);
     QObject::connect(&watch, &QTimer::timeout, [&] {
       // Urgent while the state holds the exchange (once).
       if (!asked && held && held()) urgent();
+      // Whether the implant read took a set no read confirmed: No.
+      MessageBoxWindow& box = a.app().message_box_window();
+      if (box.visible() && box.current()->text_label()->text().startsWith(kTakerAsked)) {
+        QPointer<MessageBoxDialog> q = box.current();
+        QTimer::singleShot(0, q, [q] {
+          if (q && q->isVisible()) q->press_second();
+        });
+      }
     });
     watch.start();
     if (hold)
@@ -186,8 +209,16 @@ class UrgentFirst : public QObject {
     // The urgent set and the read after it; then nothing runs.
     QVERIFY2(QTest::qWaitFor(
                  [&] {
-                   return !entries_by_implant(kUrgentOk).empty() && !a.st().command_running &&
-                          !a.app().message_box_window().visible();
+                   // Where the read waited: the set owed, and the read after it done.
+                   const auto read_after = [&] {
+                     const Received got = received(a.sim().log_text());
+                     for (std::size_t i = frames_before; i < got.frames.size(); ++i)
+                       if (!got.frames[i].empty() && got.frames[i][0] == 0x01) return true;
+                     return false;
+                   };
+                   const bool kept = read_held ? !owed_urgent().isEmpty() && !a.st().urgent_waits && read_after()
+                                               : !entries_by_implant(kUrgentOk).empty();
+                   return kept && !a.st().command_running && !a.app().message_box_window().visible();
                  },
                  kLoadedWaitMs),
              qPrintable(shown.texts.join(" | ") + " / " + e2e::changed_files({}, e2e::log_tree()).join(", ") +
@@ -196,7 +227,10 @@ class UrgentFirst : public QObject {
     QVERIFY(a.settled());  // a late frame or box would have come by now
     watch.stop();
     qApp->removeEventFilter(&shown);
-    const QStringList boxes = shown.texts;
+    QStringList boxes = shown.texts;
+    // The question whether the implant read took the set: asked once where the read waited.
+    QCOMPARE(int(boxes.filter(QRegularExpression("^" + kTakerAsked)).size()), read_held ? 1 : 0);
+    boxes.removeIf([](const QString& b) { return b.startsWith(kTakerAsked); });
 
     // What the interface took after the urgent call: the urgent set (or the key's result), then
     // no set of parameters (programming, urgent programming) and no threshold step, only reads
@@ -213,11 +247,16 @@ class UrgentFirst : public QObject {
         e2e::urgent_set_differs(e2e::sim_image(a.sim()), got.frames[urgent_at], power_on);
     QVERIFY2(differs.isEmpty(), qPrintable(differs));
 
-    // Exactly one urgent entry, in the log of the implant that took it.
+    // Exactly one urgent entry, in the log of the implant that took it; or none, the set owed.
     const std::map<QString, int> urgent_entries = entries_by_implant(kUrgentOk);
-    QCOMPARE(urgent_entries.size(), std::size_t(1));
-    QCOMPARE(urgent_entries.begin()->first, under);
-    QCOMPARE(urgent_entries.begin()->second, 1);
+    if (read_held) {
+      QCOMPARE(urgent_entries.size(), std::size_t(0));
+      QCOMPARE(owed_urgent(), QStringList{kUrgentOk});
+    } else {
+      QCOMPARE(urgent_entries.size(), std::size_t(1));
+      QCOMPARE(urgent_entries.begin()->first, under);
+      QCOMPARE(urgent_entries.begin()->second, 1);
+    }
     if (state == u"temporary pacing") {
       QVERIFY(!e2e::temp_pacing(a.sim()));
       QCOMPARE(entries_by_implant(QStringLiteral("Temporary Programming End")).count(under), std::size_t(1));

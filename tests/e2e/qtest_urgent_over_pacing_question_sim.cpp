@@ -6,7 +6,9 @@
 // (the interface stopped pacing with an error, the end of pacing refused, the impedance result)
 // goes as Cancel takes it. Either way nothing paces when the urgent set goes in (an end refused
 // is sent again first), exactly one urgent set goes out, nothing is sent after it but reads, and
-// its one entry is filed in the implant's log.
+// its one entry is filed in the implant's log; but the interface's own set, whose read waited
+// behind the box, stays owed as not confirmed (the read's question whether the implant took it
+// answered No).
 // Oracles: the simulator's received frames and its image and pacing state, the whole texts of the
 // boxes shown and how each went, the pacing window's own controls.
 
@@ -144,7 +146,18 @@ class UrgentOverPacingQuestion : public QObject {
           click(urgent);
       });
     };
+    // Whether the implant read took the interface's set: No.
+    bool taker_answered = false;
     QObject::connect(&watch, &QTimer::timeout, [&] {
+      if (shown.visible() && e2e::is_taker_question(shown.current()->text_label()->text())) {
+        QPointer<MessageBoxDialog> q = shown.current();
+        QTimer::singleShot(0, q, [q, &taker_answered] {
+          if (!q || !q->isVisible()) return;
+          taker_answered = true;
+          click(q->findChild<QPushButton*>(QStringLiteral("Ccncl")));
+        });
+        return;
+      }
       if (phase < 4 && since.elapsed() > 3 * kLoadedWaitMs) {
         phase = 5;
         if (shown.visible()) shown.close_unanswered();
@@ -186,9 +199,8 @@ class UrgentOverPacingQuestion : public QObject {
         });
         return;
       }
-      if (phase >= 2 && phase < 4 && !e2e::entries_by_implant(kUrgentOk).empty() && !a.st().command_running &&
-          !shown.visible())
-        phase = 4;
+      const bool urgent_over = key ? taker_answered : !e2e::entries_by_implant(kUrgentOk).empty();
+      if (phase >= 2 && phase < 4 && urgent_over && !a.st().command_running && !shown.visible()) phase = 4;
     });
     phase = 1;
     watch.start();
@@ -212,8 +224,14 @@ class UrgentOverPacingQuestion : public QObject {
     QVERIFY2(stands.isEmpty(), qPrintable(stands + " " + e2e::frames_since(got, frames_at_box).join(" | ")));
     QCOMPARE(frames_with_code(got, frames_at_box, 0x0B), key ? 0 : 1);
     QCOMPARE(frames_with_code(got, urgent_at + 1, 25), 0);  // no start of pacing again
-    const QString filed = e2e::one_urgent_entry_for(under);
-    QVERIFY2(filed.isEmpty(), qPrintable(filed));
+    if (key) {
+      // Its read waited behind the box: the set is owed, in no log.
+      QVERIFY(e2e::entries_by_implant(kUrgentOk).empty());
+      QCOMPARE(e2e::owed_urgent_texts(), QStringList{kUrgentOk});
+    } else {
+      const QString filed = e2e::one_urgent_entry_for(under);
+      QVERIFY2(filed.isEmpty(), qPrintable(filed));
+    }
 
     // Nothing paces once the urgent set is in; an end that was refused went again and was taken
     // before the urgent set (after the interface's own, before the read that follows it).
@@ -233,6 +251,13 @@ class UrgentOverPacingQuestion : public QObject {
     // takes it (never as Retry), and so did the notice that the end was refused.
     QVERIFY(!texts.texts.isEmpty());
     QCOMPARE(texts.texts.first(), expected);
+    // The question after the interface's set, answered No: the last box.
+    if (key) {
+      QVERIFY(e2e::is_taker_question(texts.texts.last()));
+      QCOMPARE(texts.answers.back(), 2);
+      texts.texts.removeLast();
+      texts.answers.pop_back();
+    }
     QCOMPARE(int(texts.answers.size()), int(texts.texts.size()));
     if (question) {
       QCOMPARE(texts.texts, QStringList{expected});

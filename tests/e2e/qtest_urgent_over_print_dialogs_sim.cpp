@@ -338,6 +338,12 @@ class UrgentOverPrintDialogs : public QObject {
       return true;
     });
     steps.add("taken", [&] {
+      // The interface's set came while the dialogs stood: the read after it waited, so it asks
+      // whether the implant it read took the set. No.
+      if (boxes.visible() && e2e::is_taker_question(boxes.current()->text_label()->text())) {
+        boxes.current()->press_second();
+        return false;
+      }
       if (!settling.done()) return false;
       if (urgent && (e2e::last_urgent_at(e2e::received(a.sim().log_text().substr(log_at_open)), 0) == 0 ||
                      a.st().command_running))

@@ -1,8 +1,10 @@
 // The wand moves after the interface has named the implant under it and before a threshold step
 // or an urgent set goes out (the simulator puts another implant under the wand right after it
 // acted on a given request), through the real main window against the simulated interface. The
-// implant that took the step or the set gets its entry (and a step's End owed); nothing of it is
-// logged for the implant named before, and a box names the other one. On the families whose
+// implant that took a step gets its entry (and its End owed); nothing of it is logged for the
+// implant named before, and a box names the other one. An urgent set named one implant before it
+// and another after it: nothing shows which took it (the wand may as well have moved right after
+// it), so it stays owed as not confirmed, in no log, and the read's box asks. On the families whose
 // steps program the implant (5..8, 10) the step is addressed to the implant in hand: another one
 // refuses it.
 // Oracles: the simulator's image of each implant and the frames it received, each command log by
@@ -28,6 +30,33 @@ constexpr int kA = 4660;
 constexpr int kB = 4661;
 
 int id_of(int family) { return family == 5 || family == 10 ? 6 : family; }
+
+// The box after an urgent set named `named` before it and `after` after it: it stays owed.
+QString wand_moved_box(int named, int after) {
+  return QStringLiteral(
+             "The pacemaker under the wand changed while the urgent set went out: serial number %1 was "
+             "named just before the set, and serial number %2 after it. Nothing shows which of them took "
+             "the urgent set: it is kept as not confirmed, in no pacemaker's log. Put the wand over serial "
+             "number %1 and read it to see what it holds.")
+      .arg(named)
+      .arg(after);
+}
+// The read's question whether the implant it read (`read`) took the set named `named` when sent.
+bool taker_question(const QString& box, int named, int read) {
+  return box.startsWith(QStringLiteral("No read has confirmed which pacemaker took what was sent here:\n- Urgent "
+                                       "Programming OK, ")) &&
+         box.contains(QStringLiteral("sent while serial number %1 was named under the wand\nDid this pacemaker "
+                                     "(serial number %2) take it?")
+                          .arg(named)
+                          .arg(read));
+}
+
+// The sets owed, by their texts, and the serial named when each went out.
+std::pair<QStringList, std::vector<int>> owed_sets() {
+  for (const auto& [name, file] : owed_folder())
+    if (!file.urgent.isEmpty()) return {file.urgent, file.urgent_named};
+  return {};
+}
 QString implant(int family, int serial) { return QStringLiteral("%1/%2").arg(id_of(family)).arg(serial); }
 
 QStringList owed_files() {
@@ -76,6 +105,8 @@ class WandMoved : public QObject {
     QVERIFY(a.started());
     QVERIFY(a.interrogate(family, kA));
     const std::vector<int> a_before = sim_image(sim);
+    // Whether B took it: No.
+    a.box.answer("No read has confirmed", {2});
 
     // The wand moves right after the interface named A.
     QVERIFY(control(sim, "swap-after 2 " + std::to_string(family) + " " + std::to_string(kB)));
@@ -86,18 +117,13 @@ class WandMoved : public QObject {
                             kLoadedWaitMs));
     QVERIFY(a.settled());
 
-    QCOMPARE(box_texts(a).mid(int(boxes_from)),
-             QStringList{QStringLiteral(
-                             "The pacemaker under the wand changed while the urgent set went out: serial "
-                             "number %1 was named just before the set, and the read after it found serial "
-                             "number %2. The urgent programming entry was stored for serial number %2. Put "
-                             "the wand over serial number %1 and read it to see what it holds.")
-                             .arg(kA)
-                             .arg(kB)});
+    const QStringList boxes = box_texts(a).mid(int(boxes_from));
+    QCOMPARE(boxes.size(), 2);
+    QVERIFY2(taker_question(boxes[0], kA, kB), qPrintable(boxes[0]));
+    QCOMPARE(boxes[1], wand_moved_box(kA, kB));
     const QStringList frames =
         frames_since(received(sim.log_text()), frames_from, 1).filter(QRegularExpression("^(01|02|0B)$"));
-    // The question which implant is there before the set and after it (B then: the set is B's
-    // at once), then the read.
+    // The question which implant is there before the set and after it (B then), then the read.
     QCOMPARE(frames.mid(0, 4), (QStringList{"02", "0B", "02", "01"}));
     QCOMPARE(int(frames.filter(QStringLiteral("0B")).size()), 1);
     // B took the set; A holds what it held.
@@ -105,11 +131,10 @@ class WandMoved : public QObject {
     QVERIFY(b_after != b_before);
     QCOMPARE(b_after, power_on_of(family, kA));
     QCOMPARE(image_of(sim, family, kA, family, kB), a_before);
-    // The entries: under B, after the note that no reply named it when it went out; none for A.
-    QCOMPARE(entries_by_implant(QStringLiteral("Urgent Programming OK")),
-             (std::map<QString, int>{{implant(family, kB), 1}}));
-    QCOMPARE(entries_by_implant(QStringLiteral("Urgent set not identified when sent")),
-             (std::map<QString, int>{{implant(family, kB), 1}}));
+    // No entry: the set is owed as not confirmed, with A named when it went out.
+    QCOMPARE(entries_by_implant(QStringLiteral("Urgent Programming OK")), (std::map<QString, int>{}));
+    QCOMPARE(entries_by_implant(QStringLiteral("Urgent set not identified when sent")), (std::map<QString, int>{}));
+    QCOMPARE(owed_sets(), std::make_pair(QStringList{QStringLiteral("Urgent Programming OK")}, std::vector<int>{kA}));
   }
 
   // On the families whose steps program the implant, A owes its test's End (a step taken, the
@@ -159,32 +184,29 @@ class WandMoved : public QObject {
 
     QVERIFY(control(sim, "swap-after 2 " + std::to_string(family) + " " + std::to_string(b_serial)));
     const std::size_t boxes_from = a.box.asked.size();
+    a.box.answer("No read has confirmed", {2});
     QVERIFY(a.toolbar(12));
     QVERIFY(QTest::qWaitFor([&] { return !a.st().command_running && !a.st().urgent_waits && a.st().serial_no == b_serial; },
                             kLoadedWaitMs));
     QVERIFY(a.settled());
     QVERIFY(!a.app().threshold_window());
 
-    QCOMPARE(box_texts(a).mid(int(boxes_from)),
-             (QStringList{QStringLiteral(
-                              "The pacemaker under the wand changed while the urgent set went out: serial "
-                              "number %1 was named just before the set, and the read after it found serial "
-                              "number %2. The urgent programming entry was stored for serial number %2. Put "
-                              "the wand over serial number %1 and read it to see what it holds.")
-                              .arg(a_serial)
-                              .arg(b_serial),
-                          urgent_left_test_box(a_serial, true)}));
+    const QStringList boxes = box_texts(a).mid(int(boxes_from));
+    QCOMPARE(boxes.size(), 3);
+    QVERIFY2(taker_question(boxes[0], a_serial, b_serial), qPrintable(boxes[0]));
+    QCOMPARE(boxes.mid(1), (QStringList{wand_moved_box(a_serial, b_serial), urgent_left_test_box(a_serial, true)}));
     // B took the set; A still holds its test value and owes the End, as recorded before.
     QCOMPARE(sim_image(sim), power_on_of(family, b_serial));
     QCOMPARE(image_of(sim, family, a_serial, family, b_serial), a_on_test);
-    QCOMPARE(owed_files(), QStringList{a_file});
+    QCOMPARE(owed_files(), (QStringList{a_file, QStringLiteral("unidentified.owe")}));
     const OwedFile owed_after = read_owed(a_file);
     QVERIFY(owed_after.whole && owed_after.end);
     QVERIFY(owed_after.before == owed_before_urgent.before && owed_after.left == owed_before_urgent.left &&
             owed_after.side == owed_before_urgent.side);
     QCOMPARE(entries_by_implant(QStringLiteral("Threshold Test replaced by Urgent")), (std::map<QString, int>{}));
-    QCOMPARE(entries_by_implant(QStringLiteral("Urgent Programming OK")),
-             (std::map<QString, int>{{implant(family, b_serial), 1}}));
+    // The set is owed as not confirmed, with A named when it went out; nobody's log has it.
+    QCOMPARE(entries_by_implant(QStringLiteral("Urgent Programming OK")), (std::map<QString, int>{}));
+    QCOMPARE(owed_sets(), std::make_pair(QStringList{QStringLiteral("Urgent Programming OK")}, std::vector<int>{a_serial}));
   }
 
   // {12, 28: the interface steps the test, its follow-up names no implant; 5: the step programs

@@ -25,6 +25,7 @@
 #include "command_log_file.h"
 #include "link/ui/message_box_window.h"
 #include "log_tree.h"
+#include "owed_files.h"
 #include "mainwin/main_window.h"
 #include "mainwin/param_panel.h"
 
@@ -187,6 +188,17 @@ class BoxWatch {
   QElapsedTimer since_;
   QTimer timer_;
 };
+
+// The read's question whether the implant it read took a set no read confirmed the taker of.
+inline bool is_taker_question(const QString& box_text) {
+  return box_text.startsWith(QStringLiteral("No read has confirmed which pacemaker took what was sent here:"));
+}
+// The urgent entries the Owed folder keeps, by their texts.
+inline QStringList owed_urgent_texts() {
+  QStringList out;
+  for (const auto& [name, file] : owed_folder()) out << file.urgent;
+  return out;
+}
 
 // The index of the last urgent request (code 0B) or interface urgent key at or after `from`, 0
 // when none; and whether any parameter set (04 or 0B) was received after it.

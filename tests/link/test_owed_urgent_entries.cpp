@@ -156,12 +156,15 @@ TEST(OwedUrgentEntries, AnEntryIsOwedWithTheImplantNamedWhenTheSetWentOut) {
 
 // A set some implant may hold whose taker no reply confirmed: only the read that follows it with
 // nothing between files it (under the implant that read identifies, or the one it names and cannot
-// read); a later read never does by itself, and asks the clinician instead (Yes files it, No keeps
-// it owed). The note says how it was filed: none when the implant named before it is the one that
-// took it.
+// read), and not when the implant named right before the set is another one (the wand moved: the
+// read says who is under it now, not who took the set); a later read never does by itself, nor the
+// read something came between (`held`), and the read asks the clinician instead (Yes files it, No
+// keeps it owed). The note says how it was filed: none when the implant named before it is the one
+// that took it.
 struct SetCase {
   const char* name;
   bool next_read_files;
+  bool held;
   std::optional<NamedImplant> named_when_sent;
   // The read: identifies an implant (serial 4661), names one it cannot read, or fails.
   enum class Read { Identifies, NamesUnread, Fails } read;
@@ -178,9 +181,10 @@ TEST_P(UnconfirmedSets, AreFiledOnlyOnEvidence) {
   ProgramState st;
   st.answered_implant = ImplantIdentity{28, 28, 4660};  // read before the set
   st.namings_of_unread = 3;
-  owe_unconfirmed_set(st, QStringLiteral("Urgent Programming OK"), false, 3, c.named_when_sent, c.next_read_files,
-                      kTaken);
+  const int id = owe_unconfirmed_set(st, QStringLiteral("Urgent Programming OK"), false, 3, c.named_when_sent,
+                                     c.next_read_files, kTaken);
   ASSERT_EQ(st.owed_urgent_entries.size(), 1u);
+  if (c.held) read_not_right_after(st, id);
   EXPECT_TRUE(urgent_entries_wait(st));
   const int before = st.replies_identified;
   switch (c.read) {
@@ -211,8 +215,12 @@ TEST_P(UnconfirmedSets, AreFiledOnlyOnEvidence) {
   ask_about_unconfirmed_sets(ctx, before);
   set_message_box(nullptr);
   ASSERT_EQ(box.asked.size(), c.answer ? 1u : 0u);
-  // Its whole text: TheQuestionNamesEachSetAndTheImplantRead.
-  if (c.answer) EXPECT_EQ(box.asked[0].text.rfind("No read has confirmed which pacemaker took", 0), 0u);
+  // Its whole text: TheQuestionNamesEachSetAndTheImplantRead. Filing is the clinician's word, never
+  // Enter's: No is the default.
+  if (c.answer) {
+    EXPECT_EQ(box.asked[0].text.rfind("No read has confirmed which pacemaker took", 0), 0u);
+    EXPECT_TRUE(box.asked[0].enter_answers_second);
+  }
   std::vector<std::string> answered;
   for (const RecordedEntry& e : recorded.entries) answered.push_back(e.text + (e.plus ? " plus" : ""));
   EXPECT_EQ(answered, c.answered_lines);
@@ -222,25 +230,36 @@ TEST_P(UnconfirmedSets, AreFiledOnlyOnEvidence) {
 INSTANTIATE_TEST_SUITE_P(
     Cases, UnconfirmedSets,
     testing::Values(
-        SetCase{"the_read_that_follows_identifies_the_one_named", true, NamedImplant{28, 18, 53},
+        SetCase{"the_read_that_follows_identifies_the_one_named", true, false, NamedImplant{28, 18, 53},
                 SetCase::Read::Identifies, {"plus Urgent Programming OK kind 3"}, 0, {}, 0},
-        // 18/53 is serial 4661: named before, read after. Another one named before gets the note.
-        SetCase{"the_read_that_follows_identifies_another", true, kNamedC, SetCase::Read::Identifies,
+        // 18/53 is serial 4661: named before, read after. Another one named right before the set:
+        // the wand moved, and nothing shows which of the two took it.
+        SetCase{"the_read_that_follows_identifies_another_No", true, false, kNamedC, SetCase::Read::Identifies,
+                {}, 2, {}, 1},
+        SetCase{"the_read_that_follows_identifies_another_Yes", true, false, kNamedC, SetCase::Read::Identifies,
+                {}, 1, {"Taker confirmed by the clinician plus", "Urgent Programming OK plus"}, 0},
+        SetCase{"nobody_named_before", true, false, std::nullopt, SetCase::Read::Identifies,
                 {"plus Urgent set not identified when sent kind 0", "plus Urgent Programming OK kind 3"}, 0, {}, 0},
-        SetCase{"nobody_named_before", true, std::nullopt, SetCase::Read::Identifies,
-                {"plus Urgent set not identified when sent kind 0", "plus Urgent Programming OK kind 3"}, 0, {}, 0},
-        SetCase{"the_read_that_follows_names_one_it_cannot_read", true, std::nullopt, SetCase::Read::NamesUnread,
+        SetCase{"the_read_that_follows_names_one_it_cannot_read", true, false, std::nullopt, SetCase::Read::NamesUnread,
                 {"named 25 4661 Urgent set not identified when sent kind 0",
                  "named 25 4661 Urgent Programming OK kind 3"},
                 0, {}, 0},
-        SetCase{"the_read_that_follows_fails", true, kNamedC, SetCase::Read::Fails, {}, 0, {}, 1},
+        SetCase{"the_read_that_follows_names_another_than_named_before", true, false, kNamedC,
+                SetCase::Read::NamesUnread, {}, 0, {}, 1},
+        SetCase{"the_read_that_follows_fails", true, false, kNamedC, SetCase::Read::Fails, {}, 0, {}, 1},
+        // Something came between the set and the read (a box, a question, another command): that
+        // read is a later read.
+        SetCase{"a_held_read", true, true, std::nullopt, SetCase::Read::Identifies, {}, 2, {}, 1},
+        SetCase{"a_held_read_names_one_it_cannot_read", true, true, std::nullopt, SetCase::Read::NamesUnread, {}, 0,
+                {}, 1},
         // A later read: no evidence by itself. Yes files it with the note that the clinician said
         // so; No keeps it.
-        SetCase{"a_later_read_Yes", false, kNamedC, SetCase::Read::Identifies, {}, 1,
+        SetCase{"a_later_read_Yes", false, false, kNamedC, SetCase::Read::Identifies, {}, 1,
                 {"Taker confirmed by the clinician plus", "Urgent Programming OK plus"}, 0},
-        SetCase{"a_later_read_No", false, kNamedC, SetCase::Read::Identifies, {}, 2, {}, 1},
-        SetCase{"a_later_read_names_one_it_cannot_read", false, kNamedC, SetCase::Read::NamesUnread, {}, 0, {}, 1},
-        SetCase{"a_later_read_fails", false, kNamedC, SetCase::Read::Fails, {}, 0, {}, 1}),
+        SetCase{"a_later_read_No", false, false, kNamedC, SetCase::Read::Identifies, {}, 2, {}, 1},
+        SetCase{"a_later_read_names_one_it_cannot_read", false, false, kNamedC, SetCase::Read::NamesUnread, {}, 0,
+                {}, 1},
+        SetCase{"a_later_read_fails", false, false, kNamedC, SetCase::Read::Fails, {}, 0, {}, 1}),
     [](const auto& info) { return std::string(info.param.name); });
 
 // The box that asks names each set, when it went out and which implant was named then, and the
@@ -269,7 +288,8 @@ TEST(UnconfirmedSets, TheReadFilesOnlyTheSetItFollows) {
   st.answered_implant = ImplantIdentity{28, 28, 4660};
   owe_unconfirmed_set(st, QStringLiteral("Urgent Programming outcome unknown"), true, 0, kNamedC, false, earlier);
   owe_urgent_entry(st, QStringLiteral("Urgent Programming Error"), true, 0, kRefused);
-  owe_unconfirmed_set(st, QStringLiteral("Urgent Programming OK"), false, 3, kNamedB, true, kTaken);
+  // Named right before it, the implant this read identifies.
+  owe_unconfirmed_set(st, QStringLiteral("Urgent Programming OK"), false, 3, NamedImplant{28, 18, 53}, true, kTaken);
   const int before = st.replies_identified;
   st.answered_implant = ImplantIdentity{28, 28, 4661};
   ++st.replies_identified;

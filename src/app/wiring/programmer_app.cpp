@@ -348,8 +348,11 @@ ProgrammerApp::ProgrammerApp(PortLister lister, QString splash_picture) {
       [this](const QString& what) { report_error(load_lang_string(st_, kTextError), what, false); },
       [this] { ecg_stream_->stream_gap(); },
       [this] { return view_.open; },
-      [this] {
-        if (urgent_) urgent_->result_came();
+      [this](int entry) {
+        if (urgent_) urgent_->result_came(entry);
+        // A question standing whose Yes would send was asked over what the implant held before
+        // the interface's set: it ends now, and says so.
+        box_.end_questions_no_longer_standing();
       },
       [this] { return temp_window_ && temp_window_->model().running(); },
       [this] { close_temp_pacing(); },

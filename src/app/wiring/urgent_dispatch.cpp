@@ -5,6 +5,10 @@
 
 #include "common/diagnostics.h"
 #include "link/exchange_gate.h"
+#include "link/frames.h"
+#include "link/implant_history.h"
+#include "link/owed_urgent_entries.h"
+#include "link/receive_event.h"
 
 namespace {
 // How often an owed urgent call looks whether the gate has freed.
@@ -19,43 +23,72 @@ UrgentDispatch::UrgentDispatch(CommandState& st, Hooks hooks) : st_(st), hooks_(
 void UrgentDispatch::urgent_asked() {
   const bool clicked_owed =
       std::any_of(owed_.begin(), owed_.end(), [](const Owed& o) { return o.clicked; });
-  // The urgent call asked before waits on a box it opened (its Retry after no whole answer or a
-  // refusal, its question whether to read the implant, its read's): the set may not stand, and
+  // The urgent call running (the clinician's, or the read after the interface's own set) waits
+  // on a box it opened (its Retry after no whole answer or a refusal, its question whether to read
+  // the implant, its read's question whether this implant took a set): the set may not stand, and
   // this press asks for one again. The box goes as its Cancel takes it and a new call follows,
-  // aimed afresh at the implant under the wand. A press while the call is still on its way (a
-  // double click's second), or with only a box it stacked above on screen, is dropped.
-  const bool asks_again = clicked_running_ && !clicked_owed && hooks_.box_open && hooks_.box_open() &&
+  // aimed afresh at the implant under the wand. A press while the clinician's call is still on its
+  // way (a double click's second), or with only a box it stacked above on screen, is dropped.
+  const bool asks_again = running_ && !clicked_owed && hooks_.box_open && hooks_.box_open() &&
                           hooks_.box_on_top && hooks_.box_on_top() != box_at_start_;
   if ((clicked_running_ || clicked_owed) && !asks_again) {
     qCInfo(lcCommands) << "urgent press dropped: the urgent call asked before has not ended";
     return;
   }
-  owe(
-      [this] {
-        if (hooks_.urgent) hooks_.urgent();
-      },
-      true);
+  Owed o;
+  o.task = [this] {
+    if (hooks_.urgent) hooks_.urgent();
+  };
+  o.clicked = true;
+  owe(std::move(o));
   // The clinician's click: with the gate free it runs now, as any command does.
   if (!st_.command_running) look();
 }
 
-void UrgentDispatch::result_came() {
-  owe([this] {
+void UrgentDispatch::result_came(int entry) {
+  Owed o;
+  o.task = [this] {
     if (hooks_.interrogate) hooks_.interrogate();
-  });
+  };
+  o.result_read = true;
+  // Right after the set only when nothing stands or runs before its read: no exchange (another
+  // command, an urgent call, a command whose reply carried the result), no box or dialog, no call
+  // owed ahead of it.
+  const bool at_once = !st_.command_running && !running_ && owed_.empty() &&
+                       !(hooks_.box_loops_running && hooks_.box_loops_running());
+  if (at_once)
+    o.entry = entry;
+  else if (entry)
+    read_not_right_after(st_, entry);
+  owe(std::move(o));
 }
 
 void UrgentDispatch::bytes_taken(std::span<const std::uint8_t> bytes) {
   for (std::vector<std::uint8_t>& frame : watch_.feed(bytes)) {
     qCInfo(lcCommands) << "urgent result read with a command's reply: owed to the receive event";
-    owe([this, frame = std::move(frame)] {
+    // A set taken is in an implant's history from now: a question standing, or a set planned, is
+    // judged again.
+    const FrameSplit split = parse_frames(frame);
+    if (!split.frames.empty() && urgent_result_taken(split.frames[0])) note_set(st_, urgent_command_name());
+    Owed o;
+    o.task = [this, frame = std::move(frame)] {
       if (hooks_.receive) hooks_.receive(frame);
-    });
+    };
+    owe(std::move(o));
   }
 }
 
-void UrgentDispatch::owe(std::function<void()> task, bool clicked) {
-  owed_.push_back(Owed{std::move(task), clicked});
+void UrgentDispatch::reads_held(const Owed* running) {
+  for (Owed& o : owed_) {
+    if (&o == running || !o.entry) continue;
+    read_not_right_after(st_, o.entry);
+    o.entry = 0;
+  }
+}
+
+void UrgentDispatch::owe(Owed owed) {
+  owed.number = ++owed_count_;
+  owed_.push_back(std::move(owed));
   st_.urgent_waits = true;
   if (st_.command_running) qCInfo(lcCommands) << "urgent call owed: the exchange that holds the gate ends first";
   // From the event loop: never inside the receive event or the caller's own handler.
@@ -70,6 +103,8 @@ void UrgentDispatch::look() {
   if (look_.interval() != kLookAgainMs) look_.start(kLookAgainMs);
   const bool clicked_owed =
       std::any_of(owed_.begin(), owed_.end(), [](const Owed& o) { return o.clicked; });
+  // Whatever holds the calls back now stands between an interface's set and its read.
+  if (st_.command_running || running_) reads_held(nullptr);
   if (st_.command_running) {
     // The holder waits on a box: it goes as Cancel takes it (a Retry would send an older change
     // after the urgent set). A question the holder asks (whether to read the implant) stays for
@@ -109,6 +144,7 @@ void UrgentDispatch::look() {
   // opened it has gone on, from the event loop. It stacks above a question and a window the
   // clinician works in, which stay for the clinician.
   if (hooks_.top_ends_for_urgent && hooks_.top_ends_for_urgent()) {
+    reads_held(nullptr);
     if (hooks_.end_top) hooks_.end_top();
     return;
   }
@@ -116,6 +152,7 @@ void UrgentDispatch::look() {
   // box's or dialog's loop (a question still open, a dialog the toolkit runs), and waits until
   // they have returned. The clinician's Urgent stacks above them.
   const bool boxes = hooks_.box_loops_running && hooks_.box_loops_running();
+  if (boxes) reads_held(nullptr);
   if (boxes && !clicked_owed) return;
   run_owed(boxes);
 }
@@ -125,7 +162,14 @@ void UrgentDispatch::run_owed(bool boxes) {
   look_.stop();
   // While boxes stand, only the clinician's own calls run.
   const auto runs_now = [boxes](const Owed& o) { return !boxes || o.clicked; };
+  // The clinician's Urgent first: the interface's sets are in already, and their reads follow.
+  const auto pick = [&]() {
+    const auto clicked = std::find_if(owed_.begin(), owed_.end(), [&](const Owed& o) { return runs_now(o) && o.clicked; });
+    return clicked != owed_.end() ? clicked : std::find_if(owed_.begin(), owed_.end(), runs_now);
+  };
   while (std::any_of(owed_.begin(), owed_.end(), runs_now) && !st_.command_running) {
+    // Only the call that runs next may still be right after a set of the interface's.
+    reads_held(&*pick());
     // Still owed while the tests end: their Retry boxes are answered as Cancel, and their
     // notices wait until the urgent set has gone out.
     st_.urgent_waits = true;
@@ -133,16 +177,29 @@ void UrgentDispatch::run_owed(bool boxes) {
     if (hooks_.end_open_tests) hooks_.end_open_tests();
     if (hooks_.hold_notices) hooks_.hold_notices(false);
     if (st_.command_running) break;
-    const auto next = std::find_if(owed_.begin(), owed_.end(), runs_now);
+    const auto next = pick();
     if (next == owed_.end()) break;
     Owed owed = std::move(*next);
     owed_.erase(next);
+    // A read after an interface's set that the clinician's urgent call, begun after the result
+    // came, has followed with a read of its own: that read has shown what the implant under the
+    // wand holds, and asked about the set.
+    if (owed.result_read && owed.read_since) {
+      qCInfo(lcCommands) << "read after the interface's urgent result dropped: an urgent call's read followed it";
+      continue;
+    }
     // The urgent call's own boxes are the clinician's to answer.
     st_.urgent_waits = false;
     ++st_.urgent_calls;
     clicked_running_ = owed.clicked;
     box_at_start_ = hooks_.box_on_top ? hooks_.box_on_top() : nullptr;
+    const int identified_before = st_.replies_identified;
+    const int owed_before = owed_count_;
     owed.task();
+    // The clinician's call read the implant after every result owed before it began.
+    if (owed.clicked && st_.replies_identified != identified_before)
+      for (Owed& o : owed_)
+        if (o.number <= owed_before) o.read_since = true;
     clicked_running_ = false;
     if (hooks_.show_held_notices) hooks_.show_held_notices();
   }

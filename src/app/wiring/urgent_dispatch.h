@@ -57,11 +57,16 @@ class UrgentDispatch : public QObject {
   UrgentDispatch(CommandState& st, Hooks hooks);
 
   // The toolbar's Urgent. One press, one urgent set: a press while the clinician's urgent call
-  // is owed or on its way (the second click of a double click) is dropped; a press while it waits
-  // on one of its own boxes ends that box as Cancel and owes a new one.
+  // is owed or on its way (the second click of a double click) is dropped; a press while an
+  // urgent call (the clinician's, or the read after the interface's own set) waits on one of its
+  // own boxes ends that box as Cancel and owes a new one. The clinician's calls go before the
+  // reads the interface's results owe: Urgent never waits on a question an urgent call raised.
   void urgent_asked();
-  // The receive event met the interface's urgent result: the read after it.
-  void result_came();
+  // The receive event met the interface's urgent result (`entry`: the set it owes, 0 none): the
+  // read after it. That read is right after the set only when it runs at once, nothing standing
+  // or running before it (a box, a question, a command, another urgent call); otherwise the set
+  // is no longer the next read's to file (read_not_right_after).
+  void result_came(int entry = 0);
   // Bytes a command took off the port itself: an urgent result among them is the receive
   // event's once the gate is free.
   void bytes_taken(std::span<const std::uint8_t> bytes);
@@ -69,19 +74,29 @@ class UrgentDispatch : public QObject {
   bool call_running() const { return running_; }
 
  private:
-  // `clicked`: the clinician's Urgent, which no box stands in front of, whoever asked it.
-  void owe(std::function<void()> task, bool clicked = false);
-  void look();
-  // Runs the owed calls one after another (with `boxes`, only the clinician's own).
-  void run_owed(bool boxes);
-
   struct Owed {
     std::function<void()> task;
     bool clicked = false;
+    // The read after the interface's own set, and the set it may file (0 none, or no longer
+    // right after it).
+    bool result_read = false;
+    int entry = 0;
+    // The clinician's urgent call, begun after this was owed, has read the implant since.
+    bool read_since = false;
+    int number = 0;  // in the order owed
   };
+  // `clicked`: the clinician's Urgent, which no box stands in front of, whoever asked it.
+  void owe(Owed owed);
+  void look();
+  // Runs the owed calls one after another (with `boxes`, only the clinician's own), the
+  // clinician's first.
+  void run_owed(bool boxes);
+  // The reads owed after the interface's sets, but `running`, are no longer right after them.
+  void reads_held(const Owed* running);
   CommandState& st_;
   Hooks hooks_;
   std::deque<Owed> owed_;
+  int owed_count_ = 0;
   UrgentResultWatch watch_;
   QTimer look_;
   bool running_ = false;

@@ -146,10 +146,10 @@ bool WindowReceiveEffects::interrogate_key_stands(int urgent_calls_at_press) con
   return false;
 }
 
-void WindowReceiveEffects::run_urgent_read() {
+void WindowReceiveEffects::run_urgent_read(int entry) {
   // The interface's urgent result: never dropped, whatever holds the gate now.
   if (link_.urgent_result) {
-    link_.urgent_result();
+    link_.urgent_result(entry);
     return;
   }
   defer_key_command([this] {

@@ -106,7 +106,7 @@ class WindowReceiveEffects : public ReceiveEffects {
     // The main window shows a viewed log.
     std::function<bool()> log_view_shown;
     // The read the interface's urgent result asks for, owed until the gate frees.
-    std::function<void()> urgent_result;
+    std::function<void(int)> urgent_result;
     // Temporary pacing runs; its window closed (which ends a running pacing first).
     std::function<bool()> temp_pacing_runs;
     std::function<void()> close_temp_pacing;
@@ -134,7 +134,7 @@ class WindowReceiveEffects : public ReceiveEffects {
   bool message_box_question() const override { return box_.question_open(); }
   bool interrogate_enabled() const override;
   void run_interrogate() override;
-  void run_urgent_read() override;
+  void run_urgent_read(int entry) override;
   void run_interrogate_after_command() override;
   void run_program_after_command() override;
   void interrogate_key_not_taken() override { key_not_taken(QStringLiteral("Interrogate")); }

@@ -72,6 +72,14 @@ struct CommandState {
   // Urgent calls begun this run: code that asked the clinician something sees whether an urgent
   // set went out meanwhile.
   int urgent_calls = 0;
+  // One history per implant: how many sets an implant took or may have taken this run (Program,
+  // Urgent by the toolbar or by the interface's own key, a reset, a threshold test's step or End),
+  // counted the moment each is sent or heard, whichever path it came by (link/implant_history.h).
+  // What was made before one (a question whose Yes sends) is judged again before it acts.
+  int sets_heard = 0;
+  // The command name of the latest of them ("Urgent Programming"), for the box that tells why an
+  // answer given over it sent nothing.
+  QString last_set_heard;
   // An exchange that may have changed the implant ended without a whole, positive reply: the
   // values on screen are not confirmed as the implant's. Only Interrogate and Urgent are offered
   // until an interrogation reads the implant again.

@@ -5,6 +5,7 @@
 #include "common/message_box.h"
 #include "common/owed_store.h"
 #include "link/exchange_gate.h"
+#include "link/implant_history.h"
 #include "link/link_crc.h"
 #include "models/implant_session.h"
 
@@ -22,8 +23,11 @@ bool saved_report_holds(const ProgramState& st) {
   return st.is_report_saved && !st.implant_unconfirmed && st.pm == st.report_saved_twins;
 }
 
-bool urgent_came_during_close(const ProgramState& st, int urgent_calls_before) {
-  return st.urgent_calls != urgent_calls_before || st.urgent_waits || st.command_running;
+// An urgent call, the interface's own urgent set or any other set an implant took since the close
+// began: the answers given before it are no answers for what the implant holds now.
+bool urgent_came_during_close(const ProgramState& st, int urgent_calls_before, const HistoryMark& history) {
+  return st.urgent_calls != urgent_calls_before || st.urgent_waits || st.command_running ||
+         set_since(st, history);
 }
 
 }  // namespace
@@ -48,6 +52,7 @@ CloseOutcome close_main_window(ProgramState& st, CommandStates& cs, ExitEffects&
   }
   st.is_closing = true;
   const int urgent_calls_before = st.urgent_calls;
+  const HistoryMark history = history_mark(st);
 
   if (fx.marker_running()) {
     st.exit_pending = true;
@@ -107,7 +112,7 @@ CloseOutcome close_main_window(ProgramState& st, CommandStates& cs, ExitEffects&
       fx.open_report();
       return CloseOutcome::Cancelled;
     }
-    if (answer != 2 || urgent_came_during_close(st, urgent_calls_before)) {
+    if (answer != 2 || urgent_came_during_close(st, urgent_calls_before, history)) {
       // Closed without an answer (its close button, Escape): only the clinician's NO ends the
       // program, so it goes on as it was; so does a NO given under an urgent call (below).
       st.is_closing = false;
@@ -133,7 +138,7 @@ CloseOutcome close_main_window(ProgramState& st, CommandStates& cs, ExitEffects&
   // Urgent comes first: one asked while the close's questions stood has gone out above them (or
   // is still owed). The program does not close on answers given before its outcome was seen: it
   // goes on showing what the urgent call left, and the clinician closes again.
-  if (urgent_came_during_close(st, urgent_calls_before)) {
+  if (urgent_came_during_close(st, urgent_calls_before, history)) {
     st.is_closing = false;
     return CloseOutcome::Cancelled;
   }
