@@ -16,6 +16,11 @@
 #include "ecg/stream_pair.h"
 
 // What one packet's events look like to the strip, taken from the decoder before drawing.
+// Whether the stream is decoded, drawn and recorded as the threshold test's: while a test runs on
+// the implant in hand, and not while the stream may be another patient's (a refusal as another
+// implant's, another one named under the wand), whose beats no step of this test made.
+inline bool stream_under_test(const ProgramState& st) { return st.thr.running && !st.stream_of_another; }
+
 struct StripEvents {
   int a_code = 0;  // 0 none, 1 AS, 3 AP, 6 both (other codes draw no tick)
   int v_code = 0;  // 0 none, 2 VS, 4 VP, 6 both; 132 LV paced in a threshold test

@@ -133,7 +133,6 @@ Next attempt(CommandContext& c) {
       st.marker_paused = false;  // the stream stays off after a refusal
       if (f.data(0) == kRefusedNotIdentified) {
         release_port(c);
-        fx.under_wand_refused_as_other();
         // Refused as addressed to another implant: the one under the wand is not the one shown.
         if (ask(not_the_implant_shown_text(st), "Yes", "No") != 1) return Next::End;
         const CommandEnd nested = run_interrogation(c);

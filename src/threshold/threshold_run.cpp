@@ -640,10 +640,13 @@ ThresholdRun::UnderWand ThresholdRun::ask_under_wand() {
   u.other = OtherImplant{named->data(0), 256 * named->data(1) + named->data(2)};
   if (u.other.id_byte == st_.model_id && u.other.serial == st_.serial_no) {
     u.is = UnderWand::Is::InHand;
+    implant_in_hand_named(st_);
     return u;
   }
   u.is = UnderWand::Is::Other;
   another_seen_ = true;
+  // The test's recording and labels are of the implant in hand: not of this one's stream.
+  refused_as_another_implant(st_);
   return u;
 }
 
