@@ -116,6 +116,7 @@ Next attempt(CommandContext& c) {
       // The acceptance is the echo alone; anything else is no whole reply.
       if (f.length != kAcceptLength) return outcome_unknown(c);
       st.implant_unconfirmed = false;  // the implant holds the whole set just sent
+      implant_in_hand_named(st);       // addressed to it, and taken: it is under the wand
       // The implant addressed took it: a value it overwrote (the clinician's choice, or any value
       // that is not a test's) is owed nothing of a threshold test's End any more.
       const bool test_values_gone = settle_by_values_held(st, st.model_code, twins_of(sent.par), &st.pm);

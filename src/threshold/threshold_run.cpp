@@ -507,6 +507,9 @@ ThresholdRun::Exchange ThresholdRun::await_step_reply(std::uint8_t code) {
         // the step. Its entry goes under no implant by a guess: it stays owed until evidence
         // names the one that took it.
         taker_unknown = after.is != UnderWand::Is::InHand;
+      } else {
+        // The first step is addressed to the implant in hand, and taken: it is under the wand.
+        implant_in_hand_named(st_);
       }
       fx_.show_billboard(text(kTxtStepOk));
       fx_.but_stat(false, false);
@@ -523,6 +526,8 @@ ThresholdRun::Exchange ThresholdRun::await_step_reply(std::uint8_t code) {
       fx_.start_billboard_close_timer();
       write_log_entry(c_, text(kTxtStepOk), 8, false, st_.model_code);
       fx_.but_stat(false, false);
+      // Addressed with the whole serial number and taken: the implant in hand is under the wand.
+      implant_in_hand_named(st_);
     }
     const bool began = !st_.thr.running;
     st_.thr.running = true;

@@ -4,10 +4,10 @@
 // addressed to it), or the interface naming another implant before an unaddressed step (the
 // threshold test's Next). The recordings: an ECG recording, the marker channel's recording, the
 // threshold test's recording. From the first box the refusal raises on, no recording file grows,
-// neither while the box stands nor after it is answered, and the strip labels no beat of the other
-// patient with the test's step. Through the real program and its boxes against the simulated
-// interface; the recording files are measured by the test itself, the strip's labels read from the
-// threshold log's records by the test's own reader.
+// neither while the box stands nor after it is answered, so no beat of the other patient is
+// recorded (nor labelled with the test's step); with the implant in hand under the wand again, a
+// step it takes starts the test's recording again. Through the real program and its boxes against
+// the simulated interface; the recording files are measured and read by the test itself.
 
 #include <QDialog>
 #include <QDir>
@@ -217,8 +217,18 @@ class RecordingsAfterRefusal : public QObject {
     QCOMPARE(while_standing, when_asked);
     QCOMPARE(after, when_asked);
     QVERIFY(!a.st().ecg_rec_on);
-    // The test of the implant in hand stays open: its End is owed to it.
-    if (recording == Recording::threshold) QVERIFY(a.app().threshold_window());
+    if (recording == Recording::threshold) {
+      // The test of the implant in hand stays open: its End is owed to it. Its implant under the
+      // wand again, the next step taken names it, and the test's recording goes on.
+      QVERIFY(a.app().threshold_window());
+      QVERIFY(e2e::put_implant(a.sim(), family, kSerial));
+      const QString thx = stem + ".thx";
+      const int held = records_held(thx, kThxRecordBytes);
+      t->push(ThrCtl::start_button)->click();
+      QTRY_VERIFY_WITH_TIMEOUT(!a.st().command_running && records_held(thx, kThxRecordBytes) >= held + 3,
+                               3 * kLoadedWaitMs);
+      QVERIFY(!shown.visible());
+    }
     if (window) window->close();
     qunsetenv("XDG_DATA_HOME");
   }
