@@ -247,7 +247,7 @@ void EcgStream::draw_ecg(const Frame& packet, const Frame& marker) {
   strip_.draw_packet(st_, pair.samples, ev, biv, st_.atrial_interval_text, st_.ventricular_interval_text);
 
   RecordingSink* thx = recording(files_.threshold_recording,
-                                  (testing || st_.thr_test_open) && !st_.stream_of_another, testing,
+                                  (testing || st_.thr_test_open) && stream_of_test_implant(st_), testing,
                                   ".thx", st_.thx_rec_no);
   RecordingSink* mex = recording(files_.marker_recording, marking, marking && !testing, ".mex",
                                  st_.ecg_rec_no);

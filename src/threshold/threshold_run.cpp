@@ -166,6 +166,7 @@ void ThresholdRun::load() {
   // The strip and the records name this test's steps only: nothing of an earlier test (or
   // implant) until the first step names its value.
   st_.thr.step_text.clear();
+  st_.thr.implant = st_.session_implant;
   // The clinician's edits not yet programmed are kept aside: the test starts from what the implant
   // holds, so the row shows the programmed values and no step carries a value the implant never
   // held. The end gives these edits back, still pending.

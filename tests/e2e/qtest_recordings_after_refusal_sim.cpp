@@ -1,8 +1,9 @@
 // Every recording of the implant in hand ends wherever the implant under the wand shows itself as
 // another one: a request addressed to the implant in hand refused as another implant's (Program,
 // the statistics Read, the Implant Data Read, Impedance, the clock's Read, a threshold step
-// addressed to it), or the interface naming another implant before an unaddressed step (the
-// threshold test's Next). The recordings: an ECG recording, the marker channel's recording, the
+// addressed to it, the Interrogate that then reads the other implant while the test's window is
+// still open), or the interface naming another implant before an unaddressed step (the threshold
+// test's Next). The recordings: an ECG recording, the marker channel's recording, the
 // threshold test's recording. From the first box the refusal raises on, no recording file grows,
 // neither while the box stands nor after it is answered, so no beat of the other patient is
 // recorded (nor labelled with the test's step); with the implant in hand under the wand again, a
@@ -32,7 +33,7 @@ namespace {
 
 using e2e::AppOnSim;
 
-enum class Refused { program, statistics_read, implant_data_read, impedance, clock_read, threshold_step };
+enum class Refused { program, statistics_read, implant_data_read, impedance, clock_read, threshold_step, interrogate };
 enum class Recording { ecg, marker, threshold };
 
 const char* name_of(Refused r) {
@@ -43,6 +44,7 @@ const char* name_of(Refused r) {
     case Refused::impedance: return "Impedance";
     case Refused::clock_read: return "clock Read";
     case Refused::threshold_step: return "threshold step";
+    case Refused::interrogate: return "Interrogate";
   }
   return "";
 }
@@ -117,6 +119,9 @@ class RecordingsAfterRefusal : public QObject {
     for (int family : {12, 5})
       QTest::addRow("threshold step %d, threshold recording", family)
           << Refused::threshold_step << Recording::threshold << family;
+    // The read the refusal leads to reads the other implant while the test's window is open: its
+    // files take nothing of the test.
+    QTest::addRow("Interrogate 12, threshold recording") << Refused::interrogate << Recording::threshold << 12;
   }
 
   void noRecordingTakesTheStreamOfAnotherImplant() {
@@ -148,6 +153,25 @@ class RecordingsAfterRefusal : public QObject {
       QTRY_VERIFY_WITH_TIMEOUT(a.st().thr.running && !a.st().command_running &&
                                    records_held(stem + ".thx", kThxRecordBytes) >= 3,
                                kLoadedWaitMs);
+      if (refused == Refused::interrogate) {
+        // A step whose answer is lost: the test stays open on the implant, and only Interrogate
+        // (and Urgent) is offered until a read.
+        QVERIFY(e2e::control(a.sim(), "drop-reply-after 1"));
+        // Its box (Retry or Cancel) answered Cancel once it stands; the click returns after it.
+        QTimer answering;
+        answering.setInterval(50);
+        QObject::connect(&answering, &QTimer::timeout, [&] {
+          if (!shown.visible() || !shown.current()) return;
+          answering.stop();
+          answer_without_interrogating(shown.current());
+        });
+        answering.start();
+        t->push(ThrCtl::start_button)->click();
+        QTRY_VERIFY_WITH_TIMEOUT(!shown.visible() && !a.st().command_running &&
+                                     a.w().command_button(Ctl::interrogate_button)->isEnabled(),
+                                 kLoadedWaitMs);
+        QVERIFY(a.st().thr.running && a.app().threshold_window());
+      }
     }
     QPointer<QWidget> window;
     if (refused == Refused::statistics_read) {
@@ -166,24 +190,27 @@ class RecordingsAfterRefusal : public QObject {
     // Another patient under the wand: only the refusal (or the naming) tells the program.
     QVERIFY(e2e::put_implant(a.sim(), family, kOtherSerial));
 
-    // 0: the first box to come; 1: it stands, frames counted; 2: answered; 3: gave up.
+    // 0: the first box to come (or, for Interrogate, the other implant read); 1: it stands,
+    // frames counted; 2: answered; 3: gave up.
     int phase = 0;
     std::size_t mark = 0;
     QStringList when_asked, while_standing;
     QString first_box;
     e2e::BoxWatch watch(shown, phase, 2, [&] {
       const bool up = shown.visible() && shown.current();
-      if (phase == 0 && up) {
+      const bool other_read = refused == Refused::interrogate && a.st().serial_no == kOtherSerial;
+      if (phase == 0 && (up || other_read)) {
         when_asked = recording_sizes();
-        first_box = shown.current()->text_label()->text();
+        first_box = up ? shown.current()->text_label()->text() : QStringLiteral("(read)");
         mark = a.taken_mark();
         phase = 1;
         return;
       }
       // Ten frames (five stream pairs) taken and handled while the box stands: then answered.
-      if (phase == 1 && up && a.frames_taken_since(mark) >= 10) {
+      if (phase == 1 && a.frames_taken_since(mark) >= 10) {
         while_standing = recording_sizes();
         phase = 2;
+        if (!up) return;
         QPointer<MessageBoxDialog> q = shown.current();
         QTimer::singleShot(0, q, [q] {
           if (q) answer_without_interrogating(q);
@@ -203,10 +230,23 @@ class RecordingsAfterRefusal : public QObject {
         e2e::click(qobject_cast<ClockWindow*>(window.data())->read_clock_button);
         break;
       case Refused::threshold_step: t->push(ThrCtl::start_button)->click(); break;
+      case Refused::interrogate: QTest::mouseClick(a.w().command_button(Ctl::interrogate_button), Qt::LeftButton); break;
     }
     QTRY_VERIFY_WITH_TIMEOUT(phase >= 2 && !a.st().command_running, 3 * kLoadedWaitMs);
     watch.stop();
     QCOMPARE(phase, 2);
+    // The read of the other implant closes the test's window: its End, refused by the other
+    // implant, is told.
+    if (refused == Refused::interrogate) {
+      QTimer answering;
+      answering.setInterval(200);
+      QObject::connect(&answering, &QTimer::timeout, [&] {
+        if (shown.visible() && shown.current()) answer_without_interrogating(shown.current());
+      });
+      answering.start();
+      QTRY_VERIFY_WITH_TIMEOUT(!a.app().threshold_window() && !shown.visible() && !a.st().command_running,
+                               3 * kLoadedWaitMs);
+    }
     QTRY_VERIFY_WITH_TIMEOUT(!shown.visible(), kLoadedWaitMs);
     // After the answer: more stream pairs taken and handled.
     QVERIFY(a.settled(10));
@@ -217,7 +257,7 @@ class RecordingsAfterRefusal : public QObject {
     QCOMPARE(while_standing, when_asked);
     QCOMPARE(after, when_asked);
     QVERIFY(!a.st().ecg_rec_on);
-    if (recording == Recording::threshold) {
+    if (refused == Refused::threshold_step) {
       // The test of the implant in hand stays open: its End is owed to it. Its implant under the
       // wand again, the next step taken names it, and the test's recording goes on.
       QVERIFY(a.app().threshold_window());
