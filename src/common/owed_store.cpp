@@ -23,6 +23,9 @@ constexpr char kMagic[] = "OWED";
 // each. Version 4 keeps the implant's whole set before the test and, per value, what the test may
 // have left in it, and whether an urgent entry is a set no reply confirmed the taker of.
 constexpr int kVersion = 4;
+// Version 5 adds the changes sent whose answer has not come back; written only by a record that
+// owes one.
+constexpr int kVersionWithChanges = 5;
 constexpr int kVersionWithLeftValues = 3;
 constexpr int kVersionWithPacing = 2;
 constexpr int kVersionWithoutPacing = 1;
@@ -200,7 +203,7 @@ bool save_owed_files(const ProgramState& st, const QString& folder);
 QByteArray encode_owed_record(const OwedRecord& r) {
   Writer w;
   w.bytes(QByteArray(kMagic, 4));
-  w.u8(kVersion);
+  w.u8(r.changes.empty() ? kVersion : kVersionWithChanges);
   w.u8(r.implant ? 1 : 0);
   w.u8(r.implant ? r.implant->model_id : 0);
   w.u16(r.implant ? r.implant->serial_no : 0);
@@ -230,6 +233,13 @@ QByteArray encode_owed_record(const OwedRecord& r) {
     const QByteArray text = e.text.toUtf8();
     w.u16(int(text.size()));
     w.bytes(text);
+  }
+  if (!r.changes.empty()) {
+    w.u16(int(r.changes.size()));
+    for (const OwedChange& c : r.changes) {
+      w.u8(int(c.kind));
+      w.i64(c.at.isValid() ? c.at.toMSecsSinceEpoch() : -1);
+    }
   }
   return w.take();
 }
@@ -291,7 +301,7 @@ std::optional<OwedRecord> decode_owed_record(const QByteArray& bytes) {
   QByteArray magic;
   int version = 0;
   if (!r.bytes(4, magic) || magic != QByteArray(kMagic, 4) || !r.u8(version) ||
-      version < kVersionWithoutPacing || version > kVersion)
+      version < kVersionWithoutPacing || version > kVersionWithChanges)
     return std::nullopt;
   OwedRecord out;
   bool named = false, owes_end = false;
@@ -333,6 +343,25 @@ std::optional<OwedRecord> decode_owed_record(const QByteArray& bytes) {
     e.text = QString::fromUtf8(text);
     out.urgent.push_back(std::move(e));
   }
+  if (version >= kVersionWithChanges) {
+    int changes = 0;
+    // A record of this version owes a change (else it is written in version 4), and a change is
+    // sent to an implant, never to nobody.
+    if (!r.u16(changes) || changes == 0 || !named) return std::nullopt;
+    for (int k = 0; k < changes; ++k) {
+      int kind = 0;
+      qint64 at = 0;
+      if (!r.u8(kind) || !r.i64(at)) return std::nullopt;
+      if (kind != int(OwedChange::Kind::statistics_reset) && kind != int(OwedChange::Kind::pacemaker_reset))
+        return std::nullopt;
+      OwedChange c;
+      c.model_id = id;
+      c.serial_no = serial;
+      c.kind = OwedChange::Kind(kind);
+      if (at != -1) c.at = QDateTime::fromMSecsSinceEpoch(at);
+      out.changes.push_back(c);
+    }
+  }
   if (!r.at_end() || out.owes_nothing()) return std::nullopt;
   return out;
 }
@@ -353,6 +382,11 @@ std::vector<OwedRecord> owed_records(const ProgramState& st) {
     OwedRecord& r = by_implant[{p.model_id, p.serial_no}];
     r.implant = OwedImplant{p.model_id, p.serial_no};
     r.temp_pacing = true;
+  }
+  for (const OwedChange& c : st.changes_owed) {
+    OwedRecord& r = by_implant[{c.model_id, c.serial_no}];
+    r.implant = OwedImplant{c.model_id, c.serial_no};
+    r.changes.push_back(c);
   }
   std::vector<OwedRecord> out;
   for (auto& [key, r] : by_implant) out.push_back(std::move(r));
@@ -381,7 +415,7 @@ bool save_owed(const ProgramState& st) {
   if (folder.isEmpty()) return true;
   // Nothing owed and no folder: nothing to keep, nothing to make.
   if (st.thr_ends_owed.empty() && st.temp_pacing_owed.empty() && st.owed_urgent_entries.empty() &&
-      !QFileInfo(folder).isDir())
+      st.changes_owed.empty() && !QFileInfo(folder).isDir())
     return true;
   last_failure().clear();
   const bool ok = make_folder(folder) && save_owed_files(st, folder);
@@ -471,6 +505,7 @@ QStringList load_owed(ProgramState& st) {
         st.temp_pacing_owed.push_back(p);
     }
     for (OwedUrgentEntry& e : r->urgent) st.owed_urgent_entries.push_back(std::move(e));
+    for (const OwedChange& c : r->changes) st.changes_owed.push_back(c);
   }
   return unread;
 }
@@ -509,6 +544,9 @@ QString owed_at_close_text(const ProgramState& st) {
     if (r.temp_pacing)
       owed << QStringLiteral("the end of its temporary pacing, which may still run, settled when "
                              "it takes its end");
+    if (!r.changes.empty())
+      owed << QStringLiteral("the answer to a reset sent to it, filed as of unknown outcome at the "
+                             "next start if it does not come");
     lines << QStringLiteral("- serial number %1 (identification byte %2): %3")
                  .arg(r.implant->serial_no)
                  .arg(r.implant->model_id)

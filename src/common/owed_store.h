@@ -30,7 +30,9 @@ struct OwedRecord {
   std::vector<OwedUrgentEntry> urgent;
   // Temporary pacing started on it may still run.
   bool temp_pacing = false;
-  bool owes_nothing() const { return !end && urgent.empty() && !temp_pacing; }
+  // Changes sent to it whose answer has not come back (a statistics reset, a pacemaker reset).
+  std::vector<OwedChange> changes;
+  bool owes_nothing() const { return !end && urgent.empty() && !temp_pacing && changes.empty(); }
 };
 
 // The file format, field by field, little-endian: "OWED", version 4; whether an implant is named,
@@ -44,6 +46,10 @@ struct OwedRecord {
 // of, 2 also a threshold step's), plus-family kind, moment (8 bytes, ms since 1970 UTC, -1 none),
 // the implant named when it was sent (flag, identification byte, serial high, serial low) and its
 // text (2-byte length, UTF-8).
+// Version 5 adds, after the urgent entries, the changes sent to the implant whose answer has not
+// come back: their number (2 bytes), each with what it is (1 byte: 1 a statistics reset, 2 a
+// pacemaker reset) and when it went out (8 bytes, ms since 1970 UTC, -1 none). A record that owes
+// no such change is written in version 4, as before, so that a reader of version 4 still reads it.
 // Files of the versions before are still read. Version 3: the End (its bytes there whether owed or
 // not) keeps only the four values a test of 5..8 and 10 lowers (pulse width and sensitivity, atrial
 // then ventricular: A pulse width, A sensitivity, V pulse width, V sensitivity), each before the

@@ -172,7 +172,7 @@ void EcgStream::draw_ecg(const Frame& packet, const Frame& marker) {
   // One decoder reads each pair: the test's while a test runs (its events are drawn and go to
   // the threshold log, which alone takes the samples then), else the marker decoder while the
   // marker channel or a recording is on. Each counts time only over the pairs it decodes.
-  const bool testing = st_.thr.running;
+  const bool testing = stream_under_test(st_);
   const bool marking = (st_.marker_on || st_.ecg_rec_on) && !testing;
   if (marking && !was_marking_) marker_stream_gap(st_.mk);
   if (testing && !was_testing_) {
@@ -246,8 +246,9 @@ void EcgStream::draw_ecg(const Frame& packet, const Frame& marker) {
   biv.alv_delay_idx = st_.par.alv_delay_idx;
   strip_.draw_packet(st_, pair.samples, ev, biv, st_.atrial_interval_text, st_.ventricular_interval_text);
 
-  RecordingSink* thx = recording(files_.threshold_recording, testing || st_.thr_test_open,
-                                  testing, ".thx", st_.thx_rec_no);
+  RecordingSink* thx = recording(files_.threshold_recording,
+                                  (testing || st_.thr_test_open) && stream_of_test_implant(st_), testing,
+                                  ".thx", st_.thx_rec_no);
   RecordingSink* mex = recording(files_.marker_recording, marking, marking && !testing, ".mex",
                                  st_.ecg_rec_no);
   if (testing) {

@@ -8,6 +8,12 @@ QString ImplantEcgFiles::path_for(const QString& ext) {
   // with none there is no path at all (never one relative to the working folder, never one of
   // the implant the window shows).
   std::optional<ImplantIdentity> who = st_.answered_implant;
+  // The implant under the wand refused a request as another implant's (or another one was named
+  // there): the stream may be another patient's, whom no file of the implant in hand takes.
+  if (st_.stream_of_another) {
+    if (st_.ecg_rec_on && !st_.ecg_rec_cut_at.isValid()) st_.ecg_rec_cut_at = QDateTime::currentDateTime();
+    return {};
+  }
   if (st_.ecg_rec_on && ext == QStringLiteral(".mex")) {
     // Another implant identified since the start, or none: no packet of its patient goes into
     // the recording's file.

@@ -162,7 +162,7 @@ void LiveStrip::draw_atrial(QPainter& p, ProgramState& st, StripEvents& ev,
   a_mark_x_ = base + ev.a_col;
   const int y = marker_line_y_;
   p.setPen(kMagenta);
-  const bool test = st.thr.running;
+  const bool test = stream_under_test(st);
   const QString step = st.thr.step_text;
   bool drawn = true;
   switch (ev.a_code) {
@@ -204,7 +204,7 @@ void LiveStrip::draw_ventricular(QPainter& p, ProgramState& st, StripEvents& ev,
   v_mark_x_ = base + ev.v_col;
   const int y = marker_line_y_;
   p.setPen(Qt::black);
-  const bool test = st.thr.running;
+  const bool test = stream_under_test(st);
   const QString step = st.thr.step_text;
   const int code = ev.v_code;
   if ((code & 4) == 4) {

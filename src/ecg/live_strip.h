@@ -15,6 +15,17 @@
 #include "common/program_state.h"
 #include "ecg/stream_pair.h"
 
+// Whether the stream is decoded, drawn and recorded as the threshold test's: while a test runs on
+// the implant in hand, and not while the stream may be another patient's (a refusal as another
+// implant's, another one named under the wand, another one read while the test's window is still
+// open), whose beats no step of this test made.
+inline bool stream_of_test_implant(const ProgramState& st) {
+  return !st.stream_of_another && (!st.thr.implant || st.thr.implant == st.session_implant);
+}
+inline bool stream_under_test(const ProgramState& st) {
+  return st.thr.running && stream_of_test_implant(st);
+}
+
 // What one packet's events look like to the strip, taken from the decoder before drawing.
 struct StripEvents {
   int a_code = 0;  // 0 none, 1 AS, 3 AP, 6 both (other codes draw no tick)

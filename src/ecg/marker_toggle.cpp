@@ -134,6 +134,7 @@ class Toggle {
         st_.marker_on = false;
         fx_.press_marker_button(false);
         if (reply->data.size() >= 2 && reply->data[1] == kRefusalNotIdentified) {
+          refused_as_another_implant(st_);
           port_.set_receive_threshold(kReceiveThreshold);
           // Refused as addressed to another implant: the one under the wand is not the one shown.
           if (ask(not_the_implant_shown_text(st_), "Yes", "No") == 1) {

@@ -6,6 +6,7 @@
 #include "common/numbers.h"
 #include "link/extract_data.h"
 #include "link/frames.h"
+#include "link/implant_requests.h"
 #include "link/link_crc.h"
 #include "link/link_timeouts.h"
 #include "link/receive_event.h"
@@ -137,6 +138,24 @@ const RxFrame* find_frame(const ReadOutcome& r, std::uint8_t status, std::uint8_
   return nullptr;
 }
 
+namespace {
+std::function<void()>& refusal_listener() {
+  static std::function<void()> listener;
+  return listener;
+}
+}  // namespace
+
+void refused_as_another_implant(LinkState& st) {
+  st.stream_of_another = true;
+  if (refusal_listener()) refusal_listener()();
+}
+
+void implant_in_hand_named(LinkState& st) { st.stream_of_another = false; }
+
+void listen_for_refusals_as_another(std::function<void()> listener) {
+  refusal_listener() = std::move(listener);
+}
+
 ReadOutcome read_reply(LinkState& st, PortIo& port, bool last_index, int last_position) {
   st.rx_raw = port.read_all();
   const int count = int(st.rx_raw.size());
@@ -162,6 +181,13 @@ ReadOutcome read_reply(LinkState& st, PortIo& port, bool last_index, int last_po
     pos += std::size_t(length) + 5;
     if (pos + 5 > st.rx_buf.size()) break;
   }
+  // A whole refusal as another implant's, whatever request it answers.
+  if (out.crc_ok)
+    for (const RxFrame& f : out.frames)
+      if (f.status == kStatusRefused && f.data(0) == kRefusedNotIdentified) {
+        refused_as_another_implant(st);
+        break;
+      }
   return out;
 }
 

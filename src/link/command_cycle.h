@@ -5,6 +5,7 @@
 
 #include <QString>
 #include <cstdint>
+#include <functional>
 #include <initializer_list>
 #include <span>
 #include <vector>
@@ -113,6 +114,18 @@ struct ReadOutcome {
 // `last_position` are left out of the scan.
 ReadOutcome read_reply(LinkState& st, PortIo& port, bool last_index, int last_position);
 ReadOutcome read_reply(CommandContext& c, bool last_index, int last_position);
+
+// Every refusal as another implant's ends here, whichever request it answered (the replies read
+// through read_reply are looked at there): the stream may carry another patient from now on, so
+// every recording of the implant in hand ends (st.stream_of_another, and the listener, which ends
+// an ECG recording with its entry) before a packet of that patient goes into it.
+void refused_as_another_implant(LinkState& st);
+// A reply has named the implant in hand under the wand (a read of it, the question which implant
+// is there): the stream is its patient's again.
+void implant_in_hand_named(LinkState& st);
+// The application's listener of refused_as_another_implant; an empty one removes it. It must not
+// throw, nor open a box.
+void listen_for_refusals_as_another(std::function<void()> listener);
 
 // The first reply frame with this status that echoes this request code; nullptr when none.
 const RxFrame* find_frame(const ReadOutcome& r, std::uint8_t status, std::uint8_t echo);

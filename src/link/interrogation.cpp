@@ -132,6 +132,7 @@ Next identified(CommandContext& c, const RxFrame& f) {
     // stays in hand.
     st.answered_implant = implant_identity(st);
     confirm_implant_in_hand(st);
+    implant_in_hand_named(st);
     ++st.replies_identified;
     take_up_owed_threshold_end(st);
     st.batt_volts = 0;  // nothing of it was read, its battery neither
@@ -160,6 +161,7 @@ Next interrogated(CommandContext& c, const RxFrame& f) {
   // reply naming another implant than the one in hand ends all of the one before.
   st.answered_implant = implant_identity(st);
   confirm_implant_in_hand(st);
+  implant_in_hand_named(st);
   ++st.replies_identified;
   // An end a threshold test owes this implant comes back with it; one owed to another stays
   // with that one.

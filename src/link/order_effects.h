@@ -31,9 +31,4 @@ class OrderEffects {
   virtual void start_watchdog(int interval_ms) = 0;
   // The link-lost exit link_lost_exit: the link is gone; the interface search starts again.
   virtual void link_lost() = 0;
-
-  // ---- recording ----
-  // The implant under the wand refused a request as another implant's: an ECG recording of the
-  // implant in hand ends here, before a packet of that other patient goes into its file.
-  virtual void under_wand_refused_as_other() {}
 };

@@ -119,6 +119,7 @@ Next attempt(CommandContext& c) {
       // The acceptance is the echo alone; anything else is no whole reply.
       if (f.length != kAcceptLength) return outcome_unknown(c);
       st.implant_unconfirmed = false;  // the implant holds the whole set just sent
+      implant_in_hand_named(st);       // addressed to it, and taken: it is under the wand
       // The implant addressed took it: a value it overwrote (the clinician's choice, or any value
       // that is not a test's) is owed nothing of a threshold test's End any more.
       const bool test_values_gone = settle_by_values_held(st, st.model_code, twins_of(sent.par), &st.pm);
@@ -136,7 +137,6 @@ Next attempt(CommandContext& c) {
       st.marker_paused = false;  // the stream stays off after a refusal
       if (f.data(0) == kRefusedNotIdentified) {
         release_port(c);
-        fx.under_wand_refused_as_other();
         // Refused as addressed to another implant: the one under the wand is not the one shown.
         if (ask(not_the_implant_shown_text(st), "Yes", "No") != 1) return Next::End;
         const CommandEnd nested = run_interrogation(c);

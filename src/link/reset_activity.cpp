@@ -1,6 +1,7 @@
 #include "link/reset_activity.h"
 
 #include <algorithm>
+#include <optional>
 
 #include "link/bound_question.h"
 #include "link/implant_history.h"
@@ -8,6 +9,7 @@
 #include "link/interrogation.h"
 #include "link/link_crc.h"
 #include "link/link_timeouts.h"
+#include "link/owed_changes.h"
 #include "link/unknown_outcome.h"
 
 namespace {
@@ -21,7 +23,7 @@ constexpr int kActivityReplyLength = 2;
 enum class Next { Retry, Done, Failed, Unanswered, LinkLost, LinkLostDone, Confirm };
 
 constexpr int kAcceptLength = 1;  // an acceptance carries the echo only
-const QString kResetName = QStringLiteral("Pacemaker Reset");
+const QString kResetName = owed_change_name(OwedChange::Kind::pacemaker_reset);
 
 // Last reply position of the scan: n_rx - 2, inside rx_buf.
 int last_position(const CommandContext& c) { return std::min(c.st.n_rx - 2, 100); }
@@ -45,8 +47,9 @@ Next reset_error(CommandContext& c, bool log_it) {
 
 // The confirmation went out and no whole, positive reply came back while the interface streams:
 // the implant may have been reset.
-Next reset_unknown(CommandContext& c) {
+Next reset_unknown(CommandContext& c, std::optional<ChangeOnWire>& on_wire) {
   note_unknown_outcome(c.st, c.log, kResetName);
+  if (on_wire) on_wire->settle();
   release_port(c);
   return ask_retry_change(unknown_outcome_text(text(c, 190), MayHaveHappened::ImplantReset)) == 1
              ? Next::Retry
@@ -61,24 +64,29 @@ Next reset_exchange(CommandContext& c) {
   ProgramState& st = c.st;
   const bool confirming = st.tx_buf[0] == kReqResetConfirm;
   complete_request_frame(st);
+  // Written before sent: from the confirmation on the implant may have reset, until its answer
+  // says what it did (or its outcome is filed as unknown).
+  std::optional<ChangeOnWire> on_wire;
+  if (confirming) on_wire.emplace(st, OwedChange::Kind::pacemaker_reset);
   if (confirming) note_set(st, kResetName);
   if (!send_request(c)) return Next::LinkLost;
   if (wait_for_reply(c, {kReqReset, kReqResetConfirm}, kReplyWaitMs) == WaitOutcome::Nothing) {
     if (!confirming) return c.port.is_open() ? reset_error(c, false) : Next::LinkLost;
-    if (c.port.is_open() && interface_heard(c.port)) return reset_unknown(c);
+    if (c.port.is_open() && interface_heard(c.port)) return reset_unknown(c, on_wire);
     note_unknown_outcome(st, c.log, kResetName);
     return Next::LinkLost;
   }
   const ReadOutcome r = read_command_reply(c);
-  if (!r.crc_ok) return confirming ? reset_unknown(c) : reset_error(c, true);
+  if (!r.crc_ok) return confirming ? reset_unknown(c, on_wire) : reset_error(c, true);
   for (const RxFrame& f : r.frames) {
     if (f.status == kStatusRefused && (f.echo == kReqReset || f.echo == kReqResetConfirm)) {
+      // Refused: the implant did not reset.
+      if (on_wire) on_wire->settle();
       // Refused by another implant than the one addressed: nothing confirms who is under the
       // wand, so neither this refusal nor anything after it is filed under the implant in hand
       // until a read names it.
       if (f.data(0) == kRefusedNotIdentified) {
         st.answered_implant.reset();
-        c.fx.under_wand_refused_as_other();
       }
       return reset_error(c, true);
     }
@@ -99,12 +107,13 @@ Next reset_exchange(CommandContext& c) {
       return Next::Confirm;
     }
     if (f.status == kStatusAccepted && f.echo == kReqResetConfirm) {
-      if (f.length != kAcceptLength) return reset_unknown(c);
+      if (f.length != kAcceptLength) return reset_unknown(c, on_wire);
       release_port(c);
       const QString t = text(c, 153);
       c.fx.show_billboard(t);
       c.fx.start_billboard_close_timer();
       write_log_entry(c, t, 0, false, st.model_code);
+      if (on_wire) on_wire->settle();
       // The implant has reset: nothing from before is shown as its values until the read below
       // has read them.
       st.implant_unconfirmed = true;
@@ -112,7 +121,7 @@ Next reset_exchange(CommandContext& c) {
       return run_interrogation(c) == CommandEnd::LinkLost ? Next::LinkLostDone : Next::Done;
     }
   }
-  if (confirming) return reset_unknown(c);
+  if (confirming) return reset_unknown(c, on_wire);
   c.port.set_receive_threshold(kReceiveThreshold);
   return Next::Failed;
 }

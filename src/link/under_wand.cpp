@@ -22,8 +22,14 @@ WandAnswer ask_under_wand(CommandContext& c) {
   }
   const ReadOutcome r = read_reply(c, false, kLastWandReplyPosition);
   const RxFrame* named = r.crc_ok ? find_frame(r, kStatusAccepted, kReqIdentify) : nullptr;
-  if (named && named->length == kWandReplyLength)
+  if (named && named->length == kWandReplyLength) {
     a.who = NamedImplant{named->data(0), named->data(1), named->data(2)};
+    // Another implant than the one in hand is there: the stream is its patient's.
+    if (is_in_hand(c.st, *a.who))
+      implant_in_hand_named(c.st);
+    else if (!c.st.no_implant())
+      refused_as_another_implant(c.st);
+  }
   return a;
 }
 

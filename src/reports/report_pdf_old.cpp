@@ -24,7 +24,8 @@ void statistics(ReportDoc& doc, int model_code, const ReportStats& s) {
   p.set_font(0, 10, 0);
   // Never read from this implant: no counts and no chart pass for a reading of zero.
   if (!s.counts_read) {
-    p.write_text(QStringLiteral("Statistics not read"), x + 5, y + 25);
+    // Or cleared by a reset since the latest read: said so, with no counts of before.
+    p.write_text(s.missing_text(0, QStringLiteral("Statistics not read")), x + 5, y + 25);
     return;
   }
   using R = ReportStats;

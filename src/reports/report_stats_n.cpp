@@ -56,8 +56,8 @@ int episode_count(const ReportStats::Episodes& e) {
 
 int full_year(int yy) { return yy < 30 ? 2000 + yy : 1900 + yy; }
 
-void episodes(PdfWriter& p, const char* title, double yE, bool read, ReportStats::Episodes& e,
-              double* y_after) {
+void episodes(PdfWriter& p, const char* title, double yE, bool read, const QString& missing,
+              ReportStats::Episodes& e, double* y_after) {
   heading(p, QString::fromLatin1(title), 15, yE);
   small(p);
   p.write_text(QStringLiteral("Date/Time"), 15, yE + 5);
@@ -65,8 +65,8 @@ void episodes(PdfWriter& p, const char* title, double yE, bool read, ReportStats
   p.write_text(QStringLiteral("Stop"), 75, yE + 5);
   p.write_text(QStringLiteral("Duration"), 105, yE + 5);
   if (!read) {
-    // A table the log holds no read of says so, as the other tables do.
-    p.write_text(kNotRead, 45, yE + 10);
+    // A table the log holds no read of (or none since a reset) says so, as the other tables do.
+    p.write_text(missing, 45, yE + 10);
     e = ReportStats::Episodes{};
     *y_after = yE + 15;
     return;
@@ -125,7 +125,7 @@ void counts_block_N(PdfWriter& p, double, double yS, int model_code, int mode_id
   for (int i = 0; i < 9; ++i) p.write_text(QString::fromLatin1(heads[i]), xs[i], yS + 10);
   p.write_text(s.rate_stat_time_text, 15, yS + 15);
   if (!s.read_page(61)) {
-    p.write_text(kNotRead, 45, yS + 15);
+    p.write_text(s.missing_text(61, kNotRead), 45, yS + 15);
     return;
   }
   if (is_plus_dual_family(model_code)) {
@@ -170,7 +170,7 @@ void statistics_page_N(PdfWriter& p, int model_code, int mode_idx, ReportStats& 
       for (int i = 0; i < 4; ++i) p.write_text(sn(double(s.av_cnts[std::size_t(i)])), xs[i + 1], 35);
       AV_Histogram_N(p, 115, 37, model_code, s);
     } else {
-      p.write_text(kNotRead, 45, 35);
+      p.write_text(s.missing_text(62, kNotRead), 45, 35);
     }
     y = 35;
   }
@@ -227,9 +227,9 @@ void statistics_page_N(PdfWriter& p, int model_code, int mode_idx, ReportStats& 
     double after = 0;
     const bool at_read = s.read_page(64), af_read = s.read_page(65);
     episodes(p, "AT Events", place(y, 10 + 5 * (at_read ? episode_count(s.at) : 1)),
-             at_read, s.at, &after);
+             at_read, s.missing_text(64, kNotRead), s.at, &after);
     episodes(p, "AF Events", place(after + 15, 10 + 5 * (af_read ? episode_count(s.af) : 1)),
-             af_read, s.af, &after);
+             af_read, s.missing_text(65, kNotRead), s.af, &after);
     y = after;
   }
   const double yO = place(y + 15, 12);
@@ -245,7 +245,7 @@ void statistics_page_N(PdfWriter& p, int model_code, int mode_idx, ReportStats& 
   }
   p.write_text(s.other_stat_time_text, 15, yO + 10);
   if (!s.read_page(66)) {
-    p.write_text(kNotRead, 45, yO + 10);
+    p.write_text(s.missing_text(66, kNotRead), 45, yO + 10);
     return;
   }
   for (int i = 0; i < 5; ++i)

@@ -1,6 +1,7 @@
 #include "reports/stored_stats.h"
 
 #include "common/families.h"
+#include "common/lang_strings.h"
 #include "reports/report_params.h"
 #include "stats/stat_log_entries.h"
 #include "stats/stat_protocol.h"
@@ -70,9 +71,17 @@ bool load_stored_stat_counts(ProgramState& st, ImplantFile& file, bool keep_path
   const std::optional<QByteArray> log = read_statistics_log(
       st, file, plus ? kPlusRecordLength : kOlderRecordLength, keep_path, error);
   if (!log) return false;
+  // A reset after a read: the implant has cleared (or may have cleared) what that read counted.
+  constexpr int kTextResetOk = 166;
+  const StoredStatReset reset = latest_stat_reset(*log, plus ? kPlusRecordLength : kOlderRecordLength,
+                                                  load_lang_string(st, kTextResetOk));
   if (!plus) {
     // The latest counter read.
     const std::vector<OlderStatEntry> entries = older_stat_entries(*log);
+    if (reset.record > 0 && (entries.empty() || entries.back().record < reset.record)) {
+      stats.reset_notice = stat_reset_notice(reset);
+      return true;
+    }
     if (entries.empty()) return true;
     // The report's counters are in the order the entry stores them.
     const OlderStatEntry& latest = entries.back();
@@ -86,11 +95,19 @@ bool load_stored_stat_counts(ProgramState& st, ImplantFile& file, bool keep_path
   // The latest entry of each kind.
   const std::vector<PlusStatEntry> entries = plus_stat_entries(*log);
   std::array<bool, 6> taken{};
+  constexpr int kImpedanceTrendKind = 63;
   for (auto e = entries.rbegin(); e != entries.rend(); ++e) {
     bool& done = taken[std::size_t(e->kind - 61)];
     if (done) continue;
     done = true;
+    // A counts page read before the reset counts nothing the implant holds now.
+    if (e->kind != kImpedanceTrendKind && e->record < reset.record) continue;
     load_plus(*e, stats);
+  }
+  if (reset.record > 0) {
+    stats.reset_notice = stat_reset_notice(reset);
+    for (int kind = 61; kind <= 66; ++kind)
+      if (kind != kImpedanceTrendKind && !stats.read_page(kind)) stats.page_reset[std::size_t(kind - 61)] = true;
   }
   return true;
 }

@@ -37,6 +37,21 @@ struct ReportStats {
   // no zeros as if counted.
   std::array<bool, 6> page_read{};
   bool read_page(int kind) const { return kind >= 61 && kind <= 66 && page_read[std::size_t(kind - 61)]; }
+
+  // A statistics reset (confirmed, or of unknown outcome) the log records after the latest read of
+  // the counts: those counts are no counts the implant holds now. What the document prints in
+  // their place; empty when no reset came after the read.
+  QString reset_notice;
+  // The plus families' pages whose counts such a reset cleared (the lead impedance trend is no
+  // counter: it stays).
+  std::array<bool, 6> page_reset{};
+  // What stands in place of the page `kind` (61..66) or, with 0, of the older families' counts:
+  // the reset notice where a reset cleared them, else `not_read`.
+  QString missing_text(int kind, const QString& not_read) const {
+    const bool reset = kind == 0 ? !reset_notice.isEmpty()
+                                 : kind >= 61 && kind <= 66 && page_reset[std::size_t(kind - 61)];
+    return reset ? reset_notice : not_read;
+  }
 };
 
 // Fills stats from the latest statistics entries of the implant's command log (path kept when

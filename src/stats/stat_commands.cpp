@@ -10,6 +10,7 @@
 #include "link/interrogation.h"
 #include "link/link_crc.h"
 #include "link/link_timeouts.h"
+#include "link/owed_changes.h"
 #include "link/unknown_outcome.h"
 #include "stats/stat_protocol.h"
 
@@ -23,7 +24,7 @@ constexpr int kTextConfirmReset = 176;
 constexpr int kTextReadError = 209;
 constexpr int kTextResetError = 210;
 
-const QString kResetName = QStringLiteral("Statistics Reset");
+const QString kResetName = owed_change_name(OwedChange::Kind::statistics_reset);
 
 // True once the input holds `frames` reply frames to `code` (whole or damaged), a refusal, or
 // the closing frame (status 4) after which no frame of the reply follows.
@@ -48,9 +49,9 @@ bool exchange(CommandContext& c, std::uint8_t code, int frames, bool last_index,
   return true;
 }
 
-// The implant under the wand refused the request as another implant's.
+// The implant under the wand refused the request as another implant's (what that ends, the reply's
+// read has ended).
 void ask_interrogation(CommandContext& c) {
-  c.fx.under_wand_refused_as_other();
   if (ask(not_the_implant_shown_text(c.st), "Yes", "No") == 1) run_interrogation(c);
 }
 
@@ -271,10 +272,14 @@ StatResult reset_statistics(CommandContext& c) {
     c.fx.show_billboard(text(c, kTextOrderInProgress));
     st.tx_buf = request;
     bool crc_ok = false;
+    // Written before sent: from here the implant may have cleared its counters, until the answer
+    // says what it did (or its outcome is filed as unknown).
+    ChangeOnWire on_wire(st, OwedChange::Kind::statistics_reset);
     if (!exchange(c, kStatResetCode, 1, false, crc_ok)) return lost(c);
     if (!c.port.is_open()) {
       // The request went out and the port went: the counters may be erased or not.
       note_unknown_outcome(st, c.log, kResetName);
+      on_wire.settle();
       return lost(c);
     }
 
@@ -283,6 +288,7 @@ StatResult reset_statistics(CommandContext& c) {
     const ResetReply block = crc_ok ? scan_reset_reply(st.rx_buf) : ResetReply::None;
     if (block == ResetReply::None) {
       note_unknown_outcome(st, c.log, kResetName);
+      on_wire.settle();
       left_unknown = true;
       release_port(c);
       if (ask_retry_change(
@@ -300,13 +306,16 @@ StatResult reset_statistics(CommandContext& c) {
       st.is_err_entry = false;
       st.rec_cnt = {};
       write_log_entry(c, text(c, kTextResetOk), 0, false, st.model_code);
+      on_wire.settle();
       result = StatResult::Done;
     } else if (block == ResetReply::NotInterrogated) {
+      on_wire.settle();
       release_port(c);
       ask_interrogation(c);
     } else if (block == ResetReply::Refused) {
       st.rec_cnt = {};
       write_log_entry(c, text(c, kTextResetError), 0, true, st.model_code);
+      on_wire.settle();
       release_port(c);
       MessageRequest box;
       box.text = text(c, kTextResetError).toStdString();

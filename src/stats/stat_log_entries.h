@@ -30,6 +30,7 @@ inline constexpr char kDamagedCountText[] = "damaged";
 // One kind-9 entry of an older family's log.
 struct OlderStatEntry {
   QString date_txt;
+  qsizetype record = 0;  // its record number in the log
   // A damaged counter field (one that holds no count) reads 0 here and is marked in `damaged`,
   // by its place in kStoredCounters: it is shown as damaged, never as a count.
   StatCounts counts;
@@ -51,7 +52,22 @@ std::vector<OlderStatEntry> older_stat_entries(const QByteArray& log_file);
 // One entry of kind 61..66 of a plus family's log.
 struct PlusStatEntry {
   QString date_txt;
+  qsizetype record = 0;  // its record number in the log
   int kind = 0;
   std::array<std::uint8_t, 128> data{};
 };
 std::vector<PlusStatEntry> plus_stat_entries(const QByteArray& log_file);
+
+// The latest statistics reset a log of `record_length`-byte entries records: the entry of a reset
+// the implant confirmed (`reset_ok_text`, "Statistics Reset OK"), or of one whose answer never
+// came ("Statistics Reset outcome unknown": it may have cleared the counters). The counts of the
+// entries before it are no counts the implant holds now. Record 0 when the log holds none.
+struct StoredStatReset {
+  qsizetype record = 0;
+  bool confirmed = false;  // the implant said it cleared its counters
+  QString date_txt;        // the entry's date and time, as entry_date_text gives it
+};
+StoredStatReset latest_stat_reset(const QByteArray& log_file, int record_length, const QString& reset_ok_text);
+// What a document prints in place of counts a reset cleared (or may have cleared) after the
+// latest read of them.
+QString stat_reset_notice(const StoredStatReset& reset);

@@ -167,6 +167,7 @@ void ThresholdRun::load() {
   // The strip and the records name this test's steps only: nothing of an earlier test (or
   // implant) until the first step names its value.
   st_.thr.step_text.clear();
+  st_.thr.implant = st_.session_implant;
   // The clinician's edits not yet programmed are kept aside: the test starts from what the implant
   // holds, so the row shows the programmed values and no step carries a value the implant never
   // held. The end gives these edits back, still pending.
@@ -510,6 +511,9 @@ ThresholdRun::Exchange ThresholdRun::await_step_reply(std::uint8_t code) {
         // the step. Its entry goes under no implant by a guess: it stays owed until evidence
         // names the one that took it.
         taker_unknown = after.is != UnderWand::Is::InHand;
+      } else {
+        // The first step is addressed to the implant in hand, and taken: it is under the wand.
+        implant_in_hand_named(st_);
       }
       fx_.show_billboard(text(kTxtStepOk));
       fx_.but_stat(false, false);
@@ -526,6 +530,8 @@ ThresholdRun::Exchange ThresholdRun::await_step_reply(std::uint8_t code) {
       fx_.start_billboard_close_timer();
       write_log_entry(c_, text(kTxtStepOk), 8, false, st_.model_code);
       fx_.but_stat(false, false);
+      // Addressed with the whole serial number and taken: the implant in hand is under the wand.
+      implant_in_hand_named(st_);
     }
     const bool began = !st_.thr.running;
     st_.thr.running = true;
@@ -643,10 +649,13 @@ ThresholdRun::UnderWand ThresholdRun::ask_under_wand() {
   u.other = OtherImplant{named->data(0), 256 * named->data(1) + named->data(2)};
   if (u.other.id_byte == st_.model_id && u.other.serial == st_.serial_no) {
     u.is = UnderWand::Is::InHand;
+    implant_in_hand_named(st_);
     return u;
   }
   u.is = UnderWand::Is::Other;
   another_seen_ = true;
+  // The test's recording and labels are of the implant in hand: not of this one's stream.
+  refused_as_another_implant(st_);
   return u;
 }
 

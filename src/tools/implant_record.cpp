@@ -219,7 +219,6 @@ bool read_record_block(ProgramState& st, PortIo& port, ToolEffects& fx, CommandL
         port.clear_input();
         port.set_receive_threshold(kReceiveThreshold);
         if (b[i + 3] == 79) {
-          fx.under_wand_refused_as_other();
           if (ask(not_the_implant_shown_text(st), "Yes", "No") == 1) fx.interrogate();
           end_exchange(port, fx);
           return false;
@@ -303,7 +302,6 @@ bool write_record_block(ProgramState& st, PortIo& port, ToolEffects& fx, Command
       break;
     }
     if (refused->data(0) == 79) {
-      fx.under_wand_refused_as_other();
       // The same question as a refused read: the text as the table has it, nothing after it.
       if (ask(not_the_implant_shown_text(st), "Yes", "No") == 1) fx.interrogate();
       break;

@@ -343,6 +343,7 @@ void TempPacing::on_start_temp_pacing_clicked() {
         st_.temp_reply_seen = false;
         tempprg_enabled = end_pacing_enabled = temprt_enabled = true;
         if (r1 == 79) {
+          refused_as_another_implant(st_);
           port_.clear_input();
           port_.set_receive_threshold(kReceiveThreshold);
           if (ask(not_the_implant_shown_text(st_), "Yes", "No", "crit") == 1)

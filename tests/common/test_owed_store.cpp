@@ -152,6 +152,73 @@ TEST(OwedStore, FileLayoutFieldByField) {
   EXPECT_EQ(encode_owed_record(nobody).mid(16, 8).toHex(), QByteArray("ffffffffffffffff"));
 }
 
+// A change sent whose answer has not come back (a statistics reset, a pacemaker reset) is kept in
+// version 5, after the urgent entries: their count (2 bytes), each with what it is and its moment;
+// a record that owes none is written in version 4 as before. Byte by byte as the test writes it.
+TEST(OwedStore, ChangesWithNoAnswerAreKeptInVersion5) {
+  OwedRecord r;
+  r.implant = OwedImplant{28, 0x1234};
+  OwedChange reset;
+  reset.model_id = 28;
+  reset.serial_no = 0x1234;
+  reset.kind = OwedChange::Kind::statistics_reset;
+  reset.at = QDateTime::fromMSecsSinceEpoch(0x0102030405060708LL);
+  r.changes.push_back(reset);
+  reset.kind = OwedChange::Kind::pacemaker_reset;
+  reset.at = QDateTime();
+  r.changes.push_back(reset);
+  const QByteArray expected = QByteArray("OWED", 4) + QByteArray::fromHex("05"              // version
+                                                                         "01" "1c" "3412"  // implant 28, serial 0x1234
+                                                                         "00"              // no End
+                                                                         "00"              // no pacing
+                                                                         "0000"            // no urgent entry
+                                                                         "0200"            // two changes
+                                                                         "01" "0807060504030201"  // statistics reset
+                                                                         "02" "ffffffffffffffff");  // pacemaker reset, no moment
+  EXPECT_EQ(encode_owed_record(r).toHex(), expected.toHex());
+  const std::optional<OwedRecord> back = decode_owed_record(expected);
+  ASSERT_TRUE(back.has_value());
+  ASSERT_EQ(back->changes.size(), 2u);
+  EXPECT_EQ(back->changes[0].kind, OwedChange::Kind::statistics_reset);
+  EXPECT_EQ(back->changes[0].model_id, 28);
+  EXPECT_EQ(back->changes[0].serial_no, 0x1234);
+  EXPECT_EQ(back->changes[0].at.toMSecsSinceEpoch(), 0x0102030405060708LL);
+  EXPECT_EQ(back->changes[1].kind, OwedChange::Kind::pacemaker_reset);
+  EXPECT_FALSE(back->changes[1].at.isValid());
+
+  // Owing nothing of the kind, a record stays in version 4: a reader of version 4 reads it.
+  OwedRecord pacing;
+  pacing.implant = OwedImplant{28, 0x1234};
+  pacing.temp_pacing = true;
+  EXPECT_EQ(encode_owed_record(pacing).at(4), char(4));
+
+  // Not whole: no change in a record of version 5, a change sent to nobody, one of no known kind.
+  QByteArray none = QByteArray("OWED", 4) + QByteArray::fromHex("05" "01" "1c" "3412" "00" "01" "0000" "0000");
+  QByteArray nobody = expected, unknown_kind = expected;
+  nobody[5] = 0;
+  unknown_kind[15] = 3;
+  for (const QByteArray& b : {none, nobody, unknown_kind, expected + QByteArray(1, '\0')})
+    EXPECT_FALSE(decode_owed_record(b).has_value()) << b.toHex().toStdString();
+
+  // On disk at once and back in a program started later; gone once settled.
+  Folder folder;
+  ASSERT_TRUE(folder.dir.isValid());
+  ProgramState st;
+  st.changes_owed = r.changes;
+  ASSERT_TRUE(save_owed(st));
+  EXPECT_EQ(folder.files(), QStringList{QStringLiteral("28-4660.owe")});
+  ProgramState later;
+  set_owed_folder(folder.path());
+  EXPECT_TRUE(load_owed(later).isEmpty());
+  ASSERT_EQ(later.changes_owed.size(), 2u);
+  EXPECT_EQ(later.changes_owed[0].kind, OwedChange::Kind::statistics_reset);
+  EXPECT_EQ(later.changes_owed[1].serial_no, 0x1234);
+  EXPECT_TRUE(owed_at_close_text(later).contains(QStringLiteral("the answer to a reset sent to it")));
+  later.changes_owed.clear();
+  ASSERT_TRUE(save_owed(later));
+  EXPECT_TRUE(folder.files().isEmpty());
+}
+
 // Files written before temporary pacing was kept (version 1: no pacing byte), before the End
 // kept what the test left (version 2) and before it kept the whole set (version 3) are read as
 // they were written; their bytes are typed here as those versions wrote them. Versions 1 and 2 say
@@ -354,7 +421,7 @@ TEST(OwedStore, NoPartOfARecordIsTakenForOne) {
   QByteArray magic = whole, version = whole, older = whole, flag = whole, end_of_nobody = whole,
              count = whole, side = whole, what = whole;
   magic[0] = 'X';
-  version[4] = 5;
+  version[4] = 6;
   count[10] = 70;  // not the 71 values of the set
   side[10 + 1 + 8] = 2;  // the first value's side byte: neither none, above nor below
   what[whole.size() - 21 - 2 - 4 - 8 - 1 - 1] = 4;  // an entry that is neither set nor step

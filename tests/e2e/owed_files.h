@@ -7,7 +7,10 @@
 // then 8 bytes each); pacing flag, the number of urgent entries (2 bytes), each entry: error flag,
 // what it is (1 a set no read confirmed the taker of, 2 also a threshold step's), kind, moment
 // (8 bytes), named flag, identification byte, serial high and low, text length (2 bytes) and its
-// UTF-8 text. And the tests' own writer of the records of versions 1 and 2.
+// UTF-8 text; version 5 (a record that owes a change sent whose answer had not come back) then the
+// number of such changes (2 bytes), each with what it is (1 byte: 1 a statistics reset, 2 a
+// pacemaker reset) and its moment (8 bytes). And the tests' own writer of the records of versions
+// 1 and 2.
 
 #include <QDateTime>
 #include <QDir>
@@ -39,6 +42,8 @@ struct OwedFile {
   std::vector<int> urgent_what;  // what each is (1: a set no read confirmed the taker of)
   std::vector<qint64> urgent_at;  // the moment of each, ms since 1970
   std::vector<int> urgent_named;  // the serial named when each went out, -1 none
+  std::vector<int> changes;       // version 5: what each change owed is (1, 2)
+  std::vector<qint64> changes_at;  // and when it went out, ms since 1970
   // The values that may still hold a test value.
   std::vector<int> values_owed() const {
     std::vector<int> out;
@@ -77,7 +82,8 @@ inline OwedFile read_owed_bytes(const QByteArray& b) {
   };
   if (!b.startsWith("OWED")) return out;
   at = 4;
-  if (u8() != 4) return out;
+  const int version = u8();
+  if (version != 4 && version != 5) return out;
   const bool named = u8() == 1;
   out.id = u8();
   out.serial = u16();
@@ -108,6 +114,14 @@ inline OwedFile read_owed_bytes(const QByteArray& b) {
     if (at + length > b.size()) return out;
     out.urgent << QString::fromUtf8(b.mid(at, length));
     at += length;
+  }
+  if (version == 5) {
+    const int changes = u16();
+    if (changes == 0) return out;
+    for (int c = 0; c < changes && ok; ++c) {
+      out.changes.push_back(u8());
+      out.changes_at.push_back(qint64(u64()));
+    }
   }
   out.whole = ok && at == b.size();
   return out;

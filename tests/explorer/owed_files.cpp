@@ -66,7 +66,7 @@ std::optional<OwedFile> read_owed(const QByteArray& bytes) {
   OwedFile f;
   int id = 0, serial = 0;
   quint64 serial_le = 0;
-  if (!in.u8(f.version) || f.version < 1 || f.version > 4 || !in.flag(f.named) || !in.u8(id) || !in.le(2, serial_le) ||
+  if (!in.u8(f.version) || f.version < 1 || f.version > 5 || !in.flag(f.named) || !in.u8(id) || !in.le(2, serial_le) ||
       !in.flag(f.end))
     return std::nullopt;
   serial = int(serial_le);
@@ -108,6 +108,16 @@ std::optional<OwedFile> read_owed(const QByteArray& bytes) {
       return std::nullopt;
     u.at = qint64(at);
     f.urgent.push_back(u);
+  }
+  if (f.version >= 5) {
+    quint64 changes = 0;
+    if (!in.le(2, changes) || changes == 0) return std::nullopt;
+    for (quint64 k = 0; k < changes; ++k) {
+      int kind = 0;
+      quint64 at = 0;
+      if (!in.u8(kind) || !in.le(8, at)) return std::nullopt;
+      f.changes.emplace_back(kind, qint64(at));
+    }
   }
   if (!in.done()) return std::nullopt;
   return f;
@@ -156,6 +166,13 @@ QByteArray write_owed(const OwedFile& f) {
     const QByteArray text = u.text.toUtf8();
     put(out, quint64(text.size()), 2);
     out += text;
+  }
+  if (f.version >= 5) {
+    put(out, quint64(f.changes.size()), 2);
+    for (const auto& [kind, at] : f.changes) {
+      put(out, quint64(kind), 1);
+      put(out, quint64(at), 8);
+    }
   }
   return out;
 }

@@ -10,7 +10,9 @@
 // left), whether temporary pacing may still run (versions 2 and 3), then the urgent entries (a
 // 2-byte count; each: error flag, kind, moment (8 bytes), named flag, identification byte, serial
 // high and low, a 2-byte length and the text; version 4 has a byte of what the entry is after the
-// error flag). Little-endian throughout.
+// error flag); version 5 (written only by a record that owes one) then the changes sent whose
+// answer had not come back (a 2-byte count; each: what it is, 1 byte, and its moment, 8 bytes).
+// Little-endian throughout.
 //
 // The reader lets the checks see what a program keeps owed; the writer makes a data folder as an
 // earlier build of the program left it (versions 1 and 2), for a start on it.
@@ -54,6 +56,9 @@ struct OwedFile {
     std::vector<double> left;
   };
   std::vector<Value> values;
+  // Version 5: the changes sent whose answer had not come back (1 a statistics reset, 2 a
+  // pacemaker reset), with their moments.
+  std::vector<std::pair<int, qint64>> changes;
 };
 
 // A file's bytes as a record; none when they are not one whole record of a known version.

@@ -165,3 +165,77 @@ TEST_F(StoredStats, DamagedCountFieldsAreMarkedNotCounted) {
   EXPECT_EQ(stats.cnt[ReportStats::R80_100], 0);
   EXPECT_EQ(stats.cnt[ReportStats::R100_120], 3521614606207.0);
 }
+
+// A statistics reset after the latest read clears (or, of unknown outcome, may have cleared) the
+// counts that read stored: the report prints none of them, and says why. A reset the implant
+// refused clears nothing; a read after the reset counts again. The lead impedance trend is no
+// counter: a reset leaves it.
+namespace {
+QByteArray old_text_entry(const QString& text) {
+  QByteArray r(149, '\0');
+  r.replace(0, 60, scrambled_field(text, 60));
+  return r;
+}
+}  // namespace
+
+TEST_F(StoredStats, CountsReadBeforeAResetAreNotPrinted) {
+  st.model_code = 1;
+  std::array<QString, 9> first, second;
+  first.fill(QStringLiteral("11"));
+  second.fill(QStringLiteral("3"));
+  const QString stamp = QStringLiteral(":\r14/5/24-10:21:7 AM");
+  struct Case {
+    const char* name;
+    QList<QByteArray> entries;
+    bool counts_read;
+    double pace;
+    QString notice;
+  };
+  const Case cases[] = {
+      {"read, then reset", {old_entry(9, first), old_text_entry("Statistics Reset OK" + stamp)}, false, 0,
+       QStringLiteral("Counters reset 14/5/24-10:21:7 AM: not read since")},
+      {"read, reset, read again",
+       {old_entry(9, first), old_text_entry("Statistics Reset OK" + stamp), old_entry(9, second)}, true, 3, {}},
+      {"read, then a reset of unknown outcome",
+       {old_entry(9, first), old_text_entry("Statistics Reset outcome unknown" + stamp)}, false, 0,
+       QStringLiteral("Counters may be reset 14/5/24-10:21:7 AM (reset outcome unknown): not read since")},
+      {"read, then a reset refused", {old_entry(9, first), old_text_entry("Statistics Reset Error" + stamp)}, true,
+       11, {}},
+      {"a reset, never read", {old_text_entry("Statistics Reset OK" + stamp)}, false, 0,
+       QStringLiteral("Counters reset 14/5/24-10:21:7 AM: not read since")},
+  };
+  int serial = 80;
+  for (const Case& c : cases) {
+    st.serial_no = ++serial;
+    write_log(QStringLiteral("/Qorvane/%1.iex").arg(serial), c.entries);
+    ASSERT_TRUE(load_stored_stat_counts(st, file, false, stats)) << c.name;
+    EXPECT_EQ(stats.counts_read, c.counts_read) << c.name;
+    EXPECT_EQ(stats.cnt[ReportStats::Pace], c.pace) << c.name;
+    EXPECT_EQ(stats.reset_notice, c.notice) << c.name;
+    EXPECT_EQ(stats.missing_text(0, QStringLiteral("Statistics not read")),
+              c.notice.isEmpty() ? QStringLiteral("Statistics not read") : c.notice)
+        << c.name;
+  }
+
+  // The plus families, page by page.
+  st.model_code = 28;
+  st.serial_no = 513;
+  QByteArray av(16, '\0');
+  av[3] = 9;
+  QByteArray imp(30, '\0');
+  imp[0] = 5;
+  imp[1] = 26;
+  write_log("/Marvik/K513.iex",
+            {plus_entry(62, "Statistics:\r01/02/26-9:8:7", av), plus_entry(63, "Imp:\r", imp),
+             plus_entry(0, "Statistics Reset OK:\r03/04/26-10:11:12", QByteArray(128, '\0'))});
+  ASSERT_TRUE(load_stored_stat_counts(st, file, false, stats));
+  EXPECT_FALSE(stats.read_page(62));
+  EXPECT_EQ(stats.av_cnts[0], 0);
+  EXPECT_TRUE(stats.read_page(63));
+  EXPECT_EQ(stats.imp_trend_month[0], 5);
+  EXPECT_EQ(stats.missing_text(62, QStringLiteral("Statistics not read")),
+            QStringLiteral("Counters reset 03/04/26-10:11:12: not read since"));
+  EXPECT_EQ(stats.missing_text(61, QStringLiteral("Statistics not read")),
+            QStringLiteral("Counters reset 03/04/26-10:11:12: not read since"));
+  EXPECT_EQ(stats.missing_text(63, QStringLiteral("Statistics not read")), QStringLiteral("Statistics not read"));
+}

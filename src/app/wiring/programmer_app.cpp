@@ -30,6 +30,7 @@
 #include "link/reset_activity.h"
 #include "common/ui/blocking_windows.h"
 #include "common/ui/fit_screen.h"
+#include "link/owed_changes.h"
 #include "link/owed_end_read.h"
 #include "link/owed_pacing_end.h"
 #include "link/owed_urgent_entries.h"
@@ -401,9 +402,11 @@ ProgrammerApp::ProgrammerApp(PortLister lister, QString splash_picture) {
   };
   command_fx_ = std::make_unique<WindowCommandEffects>(*w, *billboard_, std::move(command_side));
   command_fx_->end_temp_pacing = [this] { end_owed_temp_pacing(); };
-  // A refusal as another implant's: the recording of the implant in hand ends before the other
-  // patient's stream goes into it.
-  command_fx_->end_recording = [this] { end_running_recording(st_, logs_->writer, *marker_fx_, *ecg_files_); };
+  // A refusal as another implant's, by whichever request: an ECG recording of the implant in hand
+  // ends (with its entry in its own log) before the other patient's stream goes into it; the
+  // marker and threshold recordings take nothing while the stream may be another patient's.
+  listen_for_refusals_as_another(
+      [this] { end_running_recording(st_, logs_->writer, *marker_fx_, *ecg_files_); });
   tool_fx_ = std::make_unique<WindowToolEffects>(
       *w, *billboard_,
       WindowToolEffects::App{
@@ -415,7 +418,6 @@ ProgrammerApp::ProgrammerApp(PortLister lister, QString splash_picture) {
           [this] { close_temp_pacing(); },
           [this](const Frame& key) { receive_->wand_key_read(key); },
       });
-  tool_fx_->end_recording = command_fx_->end_recording;
   longevity_host_ = std::make_unique<WindowLongevityHost>(
       *w, *screen_host_, [this](Ctl button) { panel_->click(button); });
   log_fx_->longevity = [this](ProgramState& st) {
@@ -473,6 +475,9 @@ ProgrammerApp::ProgrammerApp(PortLister lister, QString splash_picture) {
   listen_for_exchange_end(st_, [this] {
     if (st_.session_end_owed)
       QTimer::singleShot(0, window_.get(), [this] { end_owed_session(); });
+    // What the exchange left in the implant (a step, an End, a set, a reset) is what an open
+    // document shows from now on; after the session's end above, which closes another implant's.
+    QTimer::singleShot(0, window_.get(), [this] { refresh_documents(); });
   });
   wire_window();
   wire_handlers();
@@ -481,6 +486,7 @@ ProgrammerApp::ProgrammerApp(PortLister lister, QString splash_picture) {
 ProgrammerApp::~ProgrammerApp() {
   set_owed_write_failure_handler({});
   listen_for_exchange_end(st_, {});
+  listen_for_refusals_as_another({});
   set_message_box(nullptr);
   pickers_->close_all();
   link_.set_receive_handler({});
@@ -594,6 +600,8 @@ void ProgrammerApp::wire_window() {
   s.set_up_open_windows = [this] {
     if (st_.session_end_owed) pickers_->close_all();
     else pickers_->refresh_open();
+    // An open document shows what the implant holds after whatever change this update ends.
+    if (!st_.session_end_owed) refresh_documents();
     // A question asked for the implant before (a reset's confirmation) ends with its session.
     box_.end_questions_no_longer_standing();
   };
@@ -764,9 +772,7 @@ void ProgrammerApp::wire_handlers() {
   // Each command runs in its own context over the link, the window and the command log; an
   // error inside it is reported, never lost.
   // An open report of the implant in hand shows what it holds after each command.
-  auto refresh_report = [this] {
-    if (report_ && report_->isVisible()) report_->refresh_values(report_context());
-  };
+  auto refresh_report = [this] { refresh_documents(); };
   auto command = [this, refresh_report](const char* name, int error_text,
                                         CommandEnd (*run)(CommandContext&)) {
     return [this, name, error_text, run, refresh_report] {
@@ -1425,6 +1431,10 @@ void ProgrammerApp::place_report(ReportWindow& report) {
                   [&report](const QRect& room) { report.fit_in(room); });
 }
 
+void ProgrammerApp::refresh_documents() {
+  if (report_ && report_->isVisible()) report_->refresh_values(report_context());
+}
+
 void ProgrammerApp::open_report() {
   // What was typed in the report open already stays in it.
   if (report_ && report_->isVisible() && report_->is_report_of(st_)) {
@@ -1442,6 +1452,10 @@ void ProgrammerApp::open_report() {
 
 void ProgrammerApp::start() {
   window_->load();
+  // A change sent before the program last ended whose answer never came (a reset): into its
+  // implant's log as of unknown outcome, and told in a box of its own once the window is up.
+  if (const QString told = file_changes_owed_at_start(st_, logs_->writer); !told.isEmpty())
+    tell_when_idle([told] { return told; }, true);
   // The detail frames of the optional groups start as their Show/Hide boxes say.
   PanelModel& pm = window_->view().panel;
   toggle_rate_response_frame(pm);

@@ -105,6 +105,11 @@ class ProgrammerApp {
   // open comes to the front as it is.
   void open_report();
   ReportWindow* report_window() const { return report_; }
+  // The open report of the implant in hand, and the follow-up sheet over it, show what the
+  // implant holds now, with the notices of now. Derived: the end of every display update and of
+  // every exchange (a threshold step or End, an urgent set by either path, a reset) calls it,
+  // whatever caused the change.
+  void refresh_documents();
   // The open threshold window; none once it has unloaded, also before it is deleted.
   ThresholdWindow* threshold_window() const {
     return thr_window_ && thr_window_->loaded() ? thr_window_.data() : nullptr;

@@ -46,10 +46,6 @@ class WindowToolEffects : public ToolEffects {
   void wand_key_read(const Frame& frame) override {
     if (app_.wand_key_read) app_.wand_key_read(frame);
   }
-  std::function<void()> end_recording;
-  void under_wand_refused_as_other() override {
-    if (end_recording) end_recording();
-  }
 
  private:
   MainWindow& w_;

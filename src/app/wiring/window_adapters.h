@@ -240,10 +240,6 @@ class WindowCommandEffects : public CommandEffects {
   void end_owed_temp_pacing() override {
     if (end_temp_pacing) end_temp_pacing();
   }
-  std::function<void()> end_recording;
-  void under_wand_refused_as_other() override {
-    if (end_recording) end_recording();
-  }
   void unload_temp_pacing_window() override {
     if (link_.unload_temp_pacing) link_.unload_temp_pacing();
   }

@@ -52,6 +52,20 @@ struct OwedUrgentEntry {
   int namings_before = 0;
 };
 
+// A change sent to an implant whose answer has not come back yet (a statistics reset, a
+// pacemaker reset): owed from before it goes out until its answer says what the implant did, on
+// disk (common/owed_store.h), so that a death before the answer leaves a record the next start
+// files as of unknown outcome.
+struct OwedChange {
+  enum class Kind { statistics_reset = 1, pacemaker_reset = 2 };
+  int model_id = 0;   // the implant the request was addressed to
+  int serial_no = 0;
+  Kind kind = Kind::statistics_reset;
+  QDateTime at;  // when it went out
+  // Tells this change apart while it is owed (not kept on disk).
+  int id = 0;
+};
+
 struct CommandState {
   // Set while the interrogation or programming has switched the marker stream off and will switch
   // it on again at its end; cleared there, and by a refusal (the stream then stays off).
@@ -124,6 +138,8 @@ struct CommandState {
   // first. Kept across failed reads and a lost link; filed by the read that identifies an
   // implant (link/owed_urgent_entries.h).
   std::vector<OwedUrgentEntry> owed_urgent_entries;
+  // Changes sent whose answer has not come back (link/owed_changes.h), oldest first.
+  std::vector<OwedChange> changes_owed;
   // Urgent comes first: an urgent programming (its button's, or the read the interface's urgent
   // result asks for) waits for the exchange that holds the gate. The holder ends in the way that
   // leaves the urgent set in force (temporary pacing ends, a box goes as Cancel takes it) and no

@@ -49,6 +49,10 @@ struct ThresholdStripState {
   bool auto_on = false;        // automatic stepping
   int auto_count = 0;          // events still to wait for
   QString found_txt;           // caption at which the sensing threshold was found
+  // The implant in hand when the test's window loaded: its test alone labels and records the
+  // stream, never the stream of an implant read after it (whose session the window has not yet
+  // ended). None: no implant was in hand to tell.
+  std::optional<ImplantIdentity> implant;
 };
 
 struct EcgState {

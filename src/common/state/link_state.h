@@ -23,4 +23,9 @@ struct LinkState {
   bool link_seen = false;             // the interface has been heard from since start
   bool link_trouble_pending = false;  // the receive event met the link-trouble event
   int marker_frame_len = 0;           // length byte of the marker frame after the packet in hand
+  // A request addressed to the implant in hand came back refused as another implant's, or the
+  // interface named another implant under the wand: the patient the stream carries may be
+  // another's. No recording takes the stream, and no threshold test labels it with its step,
+  // until a reply names the implant in hand under the wand again (link/command_cycle.h).
+  bool stream_of_another = false;
 };
