@@ -5,6 +5,7 @@
 #include "common/diagnostics.h"
 #include "common/families.h"
 #include "link/owed_urgent_entries.h"
+#include "link/urgent_reach.h"
 #include "common/lang_strings.h"
 #include "models/model_family.h"
 
@@ -125,6 +126,9 @@ void ReceiveEvent::handle_event(LinkEvent event, const Frame& f) {
       // for the next read that identifies an implant.
       if (ok) {
         owe_unconfirmed_set(st_, load_lang_string(st_, kTextUrgentOk), false, 3, std::nullopt, true);
+        // Whichever implant is under the wand may hold the interface's set now: no End gives back
+        // a value of it.
+        urgent_set_may_reach(st_, std::nullopt);
         // The implant in hand may be the one that took it: nothing from before is shown as its
         // values until the read has read them.
         if (!st_.no_implant()) st_.implant_unconfirmed = true;
