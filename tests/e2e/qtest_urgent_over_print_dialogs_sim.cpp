@@ -359,7 +359,10 @@ class UrgentOverPrintDialogs : public QObject {
           e2e::click(urgent_button);
           break;
         case Event::urgent_twice:
-          // Its box runs a loop: the click from the event loop, not inside this step.
+          // The identification before the set and the set's own reply lost: the call asks Retry,
+          // and once that box has gone it reads the implant to learn who took the set. Its box
+          // runs a loop: the click from the event loop, not inside this step.
+          a.sim().command("drop-reply-after 0");
           a.sim().command("drop-reply-to 11");
           click_later(urgent_button);
           break;
@@ -381,6 +384,12 @@ class UrgentOverPrintDialogs : public QObject {
       return true;
     });
     steps.add("taken", [&] {
+      // A box of the second call's read (the first set's taker asked about) is answered.
+      if (event == Event::urgent_twice && boxes.visible() && boxes.current()->text_label()->text() != question &&
+          boxes.current()->text_label()->text() != retry_box) {
+        boxes.current()->press_first();
+        return false;
+      }
       if (!settling.done()) return false;
       if (urgent && (urgent_sets(e2e::received(a.sim().log_text().substr(log_at_open))) < urgent_count ||
                      a.st().command_running))
@@ -587,7 +596,8 @@ class UrgentOverPrintDialogs : public QObject {
     steps.add("Urgent, its reply slow", [&] {
       a.sim().command("delay 11 1500");
       log_at_click = a.sim().log_text().size();
-      e2e::click(urgent_button);
+      // The call runs its wait from the event loop, not inside this step: the next step runs in it.
+      click_later(urgent_button);
       return true;
     });
     steps.add("Print while the reply is awaited", [&] {
@@ -603,6 +613,12 @@ class UrgentOverPrintDialogs : public QObject {
     steps.add("the print dialog, once the call has ended", [&] {
       QPrintDialog* d = print_dialog();
       if (!d) return false;
+      if (a.st().command_running) {
+        // Opened inside the call, which it holds: cancelled, so that the test ends.
+        wrong += "the print dialog opened inside the urgent call; ";
+        d->reject();
+        return true;
+      }
       if (urgent_over_it) {
         click_again_later(urgent_button);
         return true;
@@ -624,7 +640,7 @@ class UrgentOverPrintDialogs : public QObject {
       }
       if (print_dialog() || a.st().command_running || a.st().urgent_waits) return false;
       const int sets = frames_with_code(e2e::received(a.sim().log_text().substr(log_at_click)), 0x0B);
-      return sets == (urgent_over_it ? 2 : 1);
+      return !wrong.isEmpty() || sets == (urgent_over_it ? 2 : 1);
     });
     const bool done = steps.run(kLoadedWaitMs);
     qApp->removeEventFilter(&show_watch);
@@ -681,10 +697,15 @@ class UrgentOverPrintDialogs : public QObject {
       AppOnSim* app = nullptr;
       int shown = 0, shown_in_exchange = 0;
       bool eventFilter(QObject* o, QEvent* e) override {
+        auto* d = qobject_cast<QDialog*>(o);
         if (e->type() == QEvent::Show && (qobject_cast<QPrintDialog*>(o) || qobject_cast<QFileDialog*>(o) ||
                                           qobject_cast<QInputDialog*>(o))) {
           ++shown;
           shown_in_exchange += app->st().command_running;
+          // Cancelled at once, so that the step that asked it returns.
+          QTimer::singleShot(0, d, [d = QPointer<QDialog>(d)] {
+            if (d) d->reject();
+          });
         }
         return false;
       }
