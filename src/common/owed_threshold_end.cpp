@@ -156,6 +156,14 @@ void urgent_set_may_hold(OwedThresholdEnd& o, const ParamSet& held) {
   for (int f = 0; f < kParamFieldCount; ++f) o.left[std::size_t(f)].urgent = param_field(held, f);
 }
 
+void urgent_set_not_held(OwedThresholdEnd& o) {
+  for (ThresholdTestValues& left : o.left) left.urgent.reset();
+}
+
+bool urgent_set_may_be_held(const OwedThresholdEnd& o) {
+  return std::any_of(o.left.begin(), o.left.end(), [](const ThresholdTestValues& v) { return v.urgent.has_value(); });
+}
+
 bool kept_without_test_values(const OwedThresholdEnd& o) {
   return std::any_of(o.left.begin(), o.left.end(), [](const ThresholdTestValues& v) { return v.side != 0; });
 }

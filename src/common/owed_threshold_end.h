@@ -80,6 +80,12 @@ bool settle_by_values_held(ProgramState& st, int family, const ParamSet& holds,
 // later makes it a test value again.
 void urgent_set_may_hold(OwedThresholdEnd& o, const ParamSet& held);
 
+// A read found that the implant `o` is owed by does not hold its family's urgent set: whatever an
+// urgent set may have written is gone from it, and every value the test left is evidence again.
+void urgent_set_not_held(OwedThresholdEnd& o);
+// Whether an urgent set may have reached it since its test's steps (urgent_set_may_hold).
+bool urgent_set_may_be_held(const OwedThresholdEnd& o);
+
 // Whether `o` was kept by a layout that knew nothing of what its test left.
 bool kept_without_test_values(const OwedThresholdEnd& o);
 

@@ -34,6 +34,18 @@ UrgentReach urgent_set_may_reach(ProgramState& st, std::optional<int> address) {
   return reach;
 }
 
+void judge_urgent_set_by_read(ProgramState& st) {
+  for (OwedThresholdEnd& o : st.thr_ends_owed) {
+    if (o.model_id != st.model_id || o.serial_no != st.serial_no || !urgent_set_may_be_held(o)) continue;
+    const int family = family_of_id(o.model_id, o.serial_no);
+    const int n = programmed_byte_count(family);
+    ModelState own;
+    bool held = n > 0 && apply_family_nominal(own, family);
+    for (int k = 19; held && k < 19 + n; ++k) held = st.param_buf[std::size_t(k)] == own.param_buf[std::size_t(k)];
+    if (!held) urgent_set_not_held(o);
+  }
+}
+
 void put_back_urgent_reach(ProgramState& st, const UrgentReach& reach) {
   for (const UrgentReach::Was& was : reach.was)
     for (OwedThresholdEnd& o : st.thr_ends_owed)

@@ -31,3 +31,10 @@ struct UrgentReach {
 UrgentReach urgent_set_may_reach(ProgramState& st, std::optional<int> address);
 // The set was refused: no implant took it.
 void put_back_urgent_reach(ProgramState& st, const UrgentReach& reach);
+
+// A read of the implant in hand has just put its image into st.param_buf. Where it owes an End
+// that an urgent set may have reached, the read is the evidence: an urgent set writes the whole
+// set, so an implant holding its family's urgent set byte for byte may have taken it (its values
+// stay no evidence of the test), and one holding anything else does not hold it (every value the
+// test left is evidence again, whatever it equals).
+void judge_urgent_set_by_read(ProgramState& st);

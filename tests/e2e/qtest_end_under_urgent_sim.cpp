@@ -9,7 +9,8 @@
 // one step with the row's value, the urgent set comes, the implant is read and the clinician
 // presses End as a read that owes an End asks. The urgent set must stand: the implant holds its
 // power-on set at the end, no programming went out after it, the interface's own test has
-// ended, and nothing is owed.
+// ended, and nothing is owed. And the counter-case: a kill and a start with no urgent set
+// between, the test's value equal to the urgent set's: the End still gives it back.
 // And a program started again on records of an earlier layout (1, 2, 3) while the interface's own
 // test runs: the interface's urgent key, pressed while the read's box about the test stands, puts
 // its set in, and the program ends the interface's test as it does with a record of the current
@@ -39,7 +40,9 @@ using namespace e2e;
 
 namespace {
 
-enum class Path { toolbar, interface_key, key_while_down, toolbar_reply_lost };
+// nothing_while_down: the program killed and started again with no urgent set meanwhile: the
+// test's value equal to an urgent set's is the test's all the same, and End gives it back.
+enum class Path { toolbar, interface_key, key_while_down, toolbar_reply_lost, nothing_while_down };
 enum class Tested { amplitude_at_urgent, rate_at_urgent, rate_at_another };
 
 const char* name_of(Path p) {
@@ -48,6 +51,7 @@ const char* name_of(Path p) {
     case Path::interface_key: return "the interface's key";
     case Path::key_while_down: return "the key while down after a kill";
     case Path::toolbar_reply_lost: return "the toolbar's Urgent, its reply lost";
+    case Path::nothing_while_down: return "no urgent set, a kill";
   }
   return "";
 }
@@ -225,6 +229,11 @@ QStringList entries_expected(Path path, bool dual) {
       out << kUrgentUnknown << kRead;
       if (dual) out << kValuesGone;
       break;
+    case Path::nothing_while_down:
+      // The read says the test was not ended; End gives back what it left (and reads on 5..8, 10).
+      out << kRead << kEndOk;
+      if (dual) out << kRead;
+      break;
   }
   return out;
 }
@@ -271,8 +280,11 @@ class EndUnderUrgent : public QObject {
     QTest::addColumn<Path>("path");
     QTest::addColumn<Tested>("tested");
     for (int family : {5, 7, 8, 10, 12, 28})
-      for (Path path : {Path::toolbar, Path::interface_key, Path::key_while_down, Path::toolbar_reply_lost})
+      for (Path path : {Path::toolbar, Path::interface_key, Path::key_while_down, Path::toolbar_reply_lost,
+                        Path::nothing_while_down})
         for (Tested tested : {Tested::amplitude_at_urgent, Tested::rate_at_urgent, Tested::rate_at_another}) {
+          // The counter-case only where a test value equals the urgent set's.
+          if (path == Path::nothing_while_down && tested == Tested::rate_at_another) continue;
           // The interface's own test leaves nothing of the row in the implant: one row a path.
           if (!programs(family) && tested != Tested::amplitude_at_urgent) continue;
           QTest::addRow("%d, %s, %s", family, name_of(path), name_of(tested)) << family << path << tested;
@@ -325,7 +337,9 @@ class EndUnderUrgent : public QObject {
     std::size_t frames_from = 0;
     QStringList log_before;
     std::vector<int> on_test;
-    if (path == Path::key_while_down) {
+    const bool down = path == Path::key_while_down || path == Path::nothing_while_down;
+    const bool urgent = path != Path::nothing_while_down;
+    if (down) {
       app.reset();
       QVERIFY(client_left(sim, 1));
       QVERIFY(start_child_program(child, sim.device(), data.path(), family, serial,
@@ -339,8 +353,10 @@ class EndUnderUrgent : public QObject {
       log_before = entry_texts_of_serial(serial);
       frames_from = received(sim.log_text()).frames.size();
       // The interface's own key with no program to hear it.
-      QVERIFY(control(sim, "urgent-key"));
-      QVERIFY(sim.log_has("not sent: no client"));
+      if (urgent) {
+        QVERIFY(control(sim, "urgent-key"));
+        QVERIFY(sim.log_has("not sent: no client"));
+      }
       app = std::make_unique<AppOnSim>(sim);
       QVERIFY(app->started());
     } else {
@@ -381,17 +397,19 @@ class EndUnderUrgent : public QObject {
         QTRY_VERIFY_WITH_TIMEOUT(frames_since(sim, frames_from, 0x01) > 0, kLoadedWaitMs);
         QVERIFY(idle(a));
         break;
-      case Path::key_while_down: break;
+      case Path::key_while_down:
+      case Path::nothing_while_down: break;
     }
     QVERIFY(!a.app().threshold_window());
     QVERIFY(idle(a));
-    // The urgent set went in: the implant holds it.
-    QCOMPARE(sim_image(sim), power_on);
+    // The urgent set went in: the implant holds it (with none, still the test's value).
+    const std::vector<int> holds = urgent ? power_on : on_test;
+    QCOMPARE(sim_image(sim), holds);
     // The read the clinician asks for (after the key and the toolbar's set it has run already).
-    if (path == Path::key_while_down || path == Path::toolbar_reply_lost) QVERIFY(a.interrogate(family, serial));
+    if (down || path == Path::toolbar_reply_lost) QVERIFY(a.interrogate(family, serial));
     QVERIFY(idle(a));
     QVERIFY(a.settled());
-    QCOMPARE(sim_image(sim), power_on);
+    QCOMPARE(sim_image(sim), holds);
 
     // ---- End, as a read that owes one asks
     QVERIFY(a.toolbar(9));
@@ -401,15 +419,19 @@ class EndUnderUrgent : public QObject {
     QVERIFY(QTest::qWaitFor([&] { return !a.app().threshold_window() && idle(a); }, kLoadedWaitMs));
     QVERIFY(a.settled());
 
-    // The urgent set stands, nothing programmed over it, no test runs, nothing owed.
-    QCOMPARE(image_differs(power_on, sim_image(sim)), QString());
-    QCOMPARE(frames_since(sim, frames_from, 0x04), 0);
+    // The urgent set stands, nothing programmed over it, no test runs, nothing owed. With no
+    // urgent set, End gives back the values from before the test (on 5..8 and 10, programmed).
+    QCOMPARE(image_differs(urgent ? power_on : programmed, sim_image(sim)), QString());
+    QCOMPARE(frames_since(sim, frames_from, 0x04), urgent || !dual ? 0 : 1);
     QVERIFY(!in_threshold_test(sim));
     QVERIFY(owed_folder().empty());
-    // No box asked for an End of values the urgent set holds.
+    // No box asked for an End of values the urgent set holds; with none, the read named the
+    // value the test left.
+    bool value_named = false;
     for (const QString& box : boxes_since(a, boxes_from))
-      QVERIFY2(!box.contains(QStringLiteral("still a test value")) && !box.contains(QStringLiteral("still test values")),
-               qPrintable(box));
+      value_named = value_named || box.contains(QStringLiteral("still a test value")) ||
+                    box.contains(QStringLiteral("still test values"));
+    QCOMPARE(value_named, !urgent && dual);
     // The log of the implant: the urgent set and the reads, no End of the test over the set.
     QStringList expected = entries_expected(path, dual);
     QCOMPARE(entry_texts_of_serial(serial).mid(log_before.size()).join(QStringLiteral(" | ")),
