@@ -14,13 +14,9 @@ auto find_owed(std::vector<OwedThresholdEnd>& owed, int model_id, int serial_no)
   });
 }
 
-// Whether value `field` of `o` holds a test value at `now`. A record that kept nothing of what
-// its test left never takes a value of its family's urgent set for one.
+// Whether value `field` of `o` holds a test value at `now`.
 bool on_test(const OwedThresholdEnd& o, int field, double now) {
-  const ThresholdTestValues& left = o.left[std::size_t(field)];
-  if (!left.has(now, param_field(o.before, field))) return false;
-  const bool guessed = left.side != 0 && !std::binary_search(left.values.begin(), left.values.end(), now);
-  return !(guessed && o.urgent_set && param_field(*o.urgent_set, field) == now);
+  return o.left[std::size_t(field)].has(now, param_field(o.before, field));
 }
 
 // Adds the values in which `sent` differs from the values before the test.
@@ -154,6 +150,18 @@ bool settle_by_values_held(ProgramState& st, int family, const ParamSet& holds,
   // What the test left unknown is known now: the implant holds no test value.
   st.thr_left_unconfirmed = false;
   return true;
+}
+
+void urgent_set_may_hold(OwedThresholdEnd& o, const ParamSet& held) {
+  for (int f = 0; f < kParamFieldCount; ++f) o.left[std::size_t(f)].urgent = param_field(held, f);
+}
+
+void urgent_set_not_held(OwedThresholdEnd& o) {
+  for (ThresholdTestValues& left : o.left) left.urgent.reset();
+}
+
+bool urgent_set_may_be_held(const OwedThresholdEnd& o) {
+  return std::any_of(o.left.begin(), o.left.end(), [](const ThresholdTestValues& v) { return v.urgent.has_value(); });
 }
 
 bool kept_without_test_values(const OwedThresholdEnd& o) {

@@ -72,6 +72,20 @@ ParamSet end_values(const OwedThresholdEnd& o, const ParamSet& holds);
 bool settle_by_values_held(ProgramState& st, int family, const ParamSet& holds,
                            const ParamSet* twins_before = nullptr);
 
+// An urgent set may have reached the implant `o` is owed by since the test's steps, and no
+// evidence has named its taker (the interface's own key, a set whose answer was lost, a key
+// pressed while no program listened): `held` is what an implant of its family holds after it
+// (twins' form). A value equal to it is no evidence of the test from now on: the End never gives
+// it back, and a read that finds it finds no test value there. A step that sends the same value
+// later makes it a test value again.
+void urgent_set_may_hold(OwedThresholdEnd& o, const ParamSet& held);
+
+// A read found that the implant `o` is owed by does not hold its family's urgent set: whatever an
+// urgent set may have written is gone from it, and every value the test left is evidence again.
+void urgent_set_not_held(OwedThresholdEnd& o);
+// Whether an urgent set may have reached it since its test's steps (urgent_set_may_hold).
+bool urgent_set_may_be_held(const OwedThresholdEnd& o);
+
 // Whether `o` was kept by a layout that knew nothing of what its test left.
 bool kept_without_test_values(const OwedThresholdEnd& o);
 

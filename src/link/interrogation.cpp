@@ -14,6 +14,7 @@
 #include "link/link_crc.h"
 #include "link/link_timeouts.h"
 #include "link/owed_end_read.h"
+#include "link/urgent_reach.h"
 #include "link/owed_urgent_entries.h"
 #include "link/programming.h"
 #include "link/unknown_outcome.h"
@@ -197,7 +198,9 @@ Next interrogated(CommandContext& c, const RxFrame& f) {
   save_para(st);
   // What it holds settles its End value by value: one that holds no test value any more (a set
   // it took since, the interface's own urgent set) is given nothing back. Nothing is taken on
-  // trust from a set no reply named.
+  // trust from a set no reply named: whether it holds an urgent set that may have reached it is
+  // the read's to say.
+  judge_urgent_set_by_read(st);
   const bool test_values_gone = owes_end && settle_by_values_held(st, st.model_code, st.pm);
   owes_end = owes_end && !test_values_gone;
   // What is shown is what was just read.

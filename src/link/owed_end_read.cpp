@@ -2,12 +2,8 @@
 
 #include "common/families.h"
 #include "common/owed_threshold_end.h"
+#include "link/urgent_reach.h"
 #include "models/field_labels.h"
-#include "models/decode_dispatch.h"
-#include "models/nominal_sets.h"
-#include "models/param_twins.h"
-
-#include <memory>
 
 QString value_on_test_name(const ValueOnTest& v, int model_code) {
   return QString::fromStdString(field_label(v.name(), model_code));
@@ -24,20 +20,7 @@ QStringList values_on_test_texts(CommandContext& c) {
   return out;
 }
 
-void note_urgent_sets(ProgramState& st) {
-  for (OwedThresholdEnd& o : st.thr_ends_owed) {
-    if (o.urgent_set || !kept_without_test_values(o)) continue;
-    // What an implant of the family holds after an urgent set: its stored safe bytes, as a read
-    // of them decodes them.
-    auto own = std::make_unique<ProgramState>();
-    const int family = family_of_id(o.model_id, o.serial_no);
-    if (!apply_family_nominal(*own, family)) continue;
-    own->model_code = family;
-    if (!decode_params(*own, ImageSource::log, UnreadNotice::caller_asks).decoded) continue;
-    save_para(*own);
-    o.urgent_set = own->pm;
-  }
-}
+void note_urgent_sets(ProgramState& st) { urgent_set_may_reach(st, std::nullopt); }
 
 QString owed_end_read_text(int serial, const QStringList& on_test) {
   const QString head =

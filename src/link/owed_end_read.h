@@ -17,8 +17,9 @@ QString value_on_test_name(const ValueOnTest& v, int model_code);
 // interface runs.
 QStringList values_on_test_texts(CommandContext& c);
 
-// The Ends of records of a layout that kept nothing of what their test left learn their family's
-// urgent set, whose values they never take for test values (loaded at start).
+// The Ends read back at start: while no program listened, the interface's own key may have put
+// its urgent set into any implant, so none takes a value of its family's urgent set for a test
+// value (urgent_reach.h).
 void note_urgent_sets(ProgramState& st);
 
 // The box when an implant that owes a threshold test's end (serial number `serial`) is read;

@@ -6,6 +6,7 @@
 #include "common/families.h"
 #include "link/implant_history.h"
 #include "link/owed_urgent_entries.h"
+#include "link/urgent_reach.h"
 #include "common/lang_strings.h"
 #include "models/model_family.h"
 
@@ -135,6 +136,9 @@ void ReceiveEvent::handle_event(LinkEvent event, const Frame& f) {
         // set planned before it, is judged again.
         note_set(st_, urgent_command_name());
         entry = owe_unconfirmed_set(st_, load_lang_string(st_, kTextUrgentOk), false, 3, std::nullopt, true);
+        // Whichever implant is under the wand may hold the interface's set now: no End gives back
+        // a value of it.
+        urgent_set_may_reach(st_, std::nullopt);
         // The implant in hand may be the one that took it: nothing from before is shown as its
         // values until the read has read them.
         if (!st_.no_implant()) st_.implant_unconfirmed = true;

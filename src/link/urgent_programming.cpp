@@ -12,6 +12,7 @@
 #include "link/owed_urgent_entries.h"
 #include "link/under_wand.h"
 #include "link/unknown_outcome.h"
+#include "link/urgent_reach.h"
 #include "models/identification.h"
 #include "models/implant_session.h"
 #include "models/nominal_sets.h"
@@ -284,14 +285,17 @@ Next attempt(CommandContext& c, const ModelState& before, bool& set_sent) {
   // A retry starts again from the set in force before the command.
   static_cast<ModelState&>(st) = before;
   int n = 0;
+  std::optional<int> address;  // none: unaddressed, any implant under the wand takes it
   if (aim.who && !aim.in_hand) {
     n = urgent_byte_count(aim.family);
     if (!build_for_named(st, aim)) return Next::LocalError;
+    if (n > 0) address = aim.who->model_id;
   } else {
     n = urgent_byte_count(st.model_code);
     if (n > 0) {
       if (!apply_nominal_no_presets(st, st.model_code) || !build_urgent_addressed(st, n))
         return Next::LocalError;
+      address = st.model_id_var;
     } else {
       build_urgent_unaddressed(st);
     }
@@ -302,9 +306,12 @@ Next attempt(CommandContext& c, const ModelState& before, bool& set_sent) {
   const int intent = owe_unconfirmed_set(st, unknown_outcome_entry(urgent_command_name()), true, 0,
                                          aim.who, false);
   note_set(st, urgent_command_name());
+  // And no End of an implant it can reach gives back a value of it; a refusal puts that back.
+  const UrgentReach reach = urgent_set_may_reach(st, address);
   const auto unknown = [&] { return outcome_unknown(c, aim, intent); };
   if (!send_request(c)) {
     take_owed_urgent_entry(st, intent);  // nothing went out
+    put_back_urgent_reach(st, reach);
     return Next::LinkLost;
   }
   set_sent = true;
@@ -324,6 +331,7 @@ Next attempt(CommandContext& c, const ModelState& before, bool& set_sent) {
       return taken(c, aim, intent);
     }
     if (f.status == kStatusRefused && f.echo == kReqUrgent) {
+      put_back_urgent_reach(st, reach);
       if (f.data(0) == kRefusedNotIdentified && !aim.who) {
         take_owed_urgent_entry(st, intent);
         release_port(c);

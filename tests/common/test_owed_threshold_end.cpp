@@ -293,8 +293,61 @@ TEST(OwedEnds, ARecordThatKeptNoTestValuesGuessesOnlyTheTestsSide) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     OwedThresholdEnd r = o;
-    if (c.urgent_known) r.urgent_set = urgent;
+    if (c.urgent_known) urgent_set_may_hold(r, urgent);
     EXPECT_TRUE(kept_without_test_values(r));
     EXPECT_EQ(names_on_test(r, c.holds), c.on_test);
+  }
+}
+
+// An urgent set that may have reached the implant since the test's steps (its taker not known, or
+// no program listening): a value it holds is no test value, whatever the test left there, so the
+// End never gives it back and a read that finds it settles that value; a value of the test it
+// does not hold is still the test's. A step that sends the urgent set's value again makes it a
+// test value again.
+TEST(OwedEnds, AnUrgentSetsValuesAreNoTestValues) {
+  // Before the test: V pulse width 6, V sensitivity 4, rate 12, V amplitude 9. The test's steps
+  // left the pulse width at 5, then 4, the rate at 14 and the amplitude at 15 (the row's).
+  const ParamSet began = held_set(8, 3, 6, 4, 12, 9);
+  const ParamSet step1 = held_set(8, 3, 5, 4, 14, 15), step2 = held_set(8, 3, 4, 4, 14, 15);
+  // The urgent set: the amplitude and the rate as the test left them, the pulse width at 4 too.
+  const ParamSet urgent = held_set(8, 3, 4, 2, 14, 15);
+  struct Case {
+    const char* name;
+    bool urgent_may_hold;
+    bool step_after;  // a step after the urgent set sent the values of the second step again
+    ParamSet holds;
+    std::vector<std::string> on_test;
+    bool settled_by_read;
+  } cases[] = {
+      {"the urgent set held, none known", false, false, urgent, {"rate_idx", "amp_v_idx", "pw_v_idx"}, false},
+      {"the urgent set held", true, false, urgent, {}, true},
+      {"the test's values held, one of them not the urgent set's", true, false, held_set(8, 3, 5, 4, 14, 15),
+       {"pw_v_idx"}, false},
+      // The step sends the whole set: the row's rate and amplitude too.
+      {"a step after it sent the same values", true, true, urgent, {"rate_idx", "amp_v_idx", "pw_v_idx"}, false},
+      {"the values before held", true, false, began, {}, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    ProgramState st;
+    read(st, {6, 4660});
+    owe_threshold_end(st, began, &step1);
+    owe_threshold_end(st, began, &step2);
+    if (c.urgent_may_hold) {
+      OwedThresholdEnd& o = st.thr_ends_owed.front();
+      urgent_set_may_hold(o, urgent);
+    }
+    if (c.step_after) owe_threshold_end(st, began, &step2);
+    const OwedThresholdEnd owed = *owed_threshold_end(st);
+    EXPECT_EQ(names_on_test(owed, c.holds), c.on_test);
+    // The End gives back only what is still on test; the rest stays as the implant holds it.
+    ParamSet expected = c.holds;
+    for (const std::string& name : c.on_test) {
+      const int f = param_field_index(name);
+      set_param_field(expected, f, param_field(began, f));
+    }
+    EXPECT_TRUE(end_values(owed, c.holds) == expected);
+    EXPECT_EQ(settle_by_values_held(st, 6, c.holds), c.settled_by_read);
+    EXPECT_EQ(owed_threshold_end(st) == nullptr, c.settled_by_read);
   }
 }

@@ -3,8 +3,12 @@
 // toolbar's Urgent clicked, the interface's urgent key with another implant under the wand, or
 // the wand's Interrogate key arrives while it stands. The urgent call ends the chooser and the
 // print dialog as Cancel and stacks above the question; no read runs inside them; the page
-// printed names the implant its window was opened for. And a statistics read of several pages
-// with slow replies ends between two pages for Urgent.
+// printed names the implant its window was opened for; a second click on Urgent (over its own
+// call's Retry) ends only that box, and the question still stands for the clinician. Nothing
+// opens inside an urgent call: Print pressed while it waits for its reply opens its dialog once
+// the call has ended (where Urgent still ends it as Cancel), and a dialog asked from inside the
+// call does not open and is told. And a statistics read of several pages with slow replies ends
+// between two pages for Urgent.
 // Oracles: the simulator's received frames in their order (with a mark sent as the print dialog
 // hides), the whole texts of the program's boxes, the printed file as pdftotext and pdfinfo read
 // it.
@@ -17,12 +21,16 @@
 #include <QPrintDialog>
 #include <QProcess>
 #include <QPushButton>
+#include <QStyleHints>
 #include <QTabWidget>
 #include <QTemporaryDir>
 #include <QToolBar>
 #include <QToolButton>
 
 #include "app_on_sim.h"
+#include "common/ui/file_name_dialog.h"
+#include "common/ui/print_target.h"
+#include "common/ui/text_box.h"
 #include "ecg/ecg_records.h"
 #include "ecg/record_file.h"
 #include "ecg/ui/ecg_viewer.h"
@@ -42,7 +50,9 @@ const std::string kHiddenMark = "delay 254 0";
 
 enum class Window { older_stats, plus_stats, report, viewer };
 enum class Asks { overwrite_question, file_chooser };
-enum class Event { urgent_click, interface_urgent_other_implant, interrogate_key };
+// urgent_twice: the toolbar's Urgent with its reply lost, clicked again over the call's own box
+// (its Retry), which the second click ends as Cancel to send again.
+enum class Event { urgent_click, interface_urgent_other_implant, interrogate_key, urgent_twice };
 
 int family_of(Window w) { return w == Window::older_stats ? 24 : 28; }
 
@@ -69,6 +79,18 @@ void click_later(QWidget* w) {
   if (w) QTimer::singleShot(0, w, [w = QPointer<QWidget>(w)] {
       if (w) e2e::click(w);
     });
+}
+
+// A second click on `w`, posted to the event loop, as a person clicks again a while after the
+// first: the click's time says so (a click soon after another is the second of a double click,
+// no press of its own).
+void click_again_later(QWidget* w) {
+  QTimer::singleShot(0, w, [w = QPointer<QWidget>(w)] {
+    if (!w) return;
+    QWidget* top = w->window();
+    QTest::mouseClick(top->windowHandle(), Qt::LeftButton, {}, w->mapTo(top, w->rect().center()),
+                      QGuiApplication::styleHints()->mouseDoubleClickInterval() + 100);
+  });
 }
 
 QWidget* report_command(ReportWindow* r, const QString& text) {
@@ -190,6 +212,11 @@ class UrgentOverPrintDialogs : public QObject {
     for (const auto& [w, wn] : windows)
       for (const auto& [k, kn] : asks)
         for (const auto& [e, en] : events) QTest::addRow("%s, %s, %s", wn, kn, en) << w << k << e;
+    // A second click over the question: the question stays for the clinician's answer.
+    for (Window w : {Window::older_stats, Window::plus_stats})
+      QTest::addRow("%s, overwrite question, Urgent twice over its own Retry",
+                    w == Window::older_stats ? "older statistics" : "plus statistics")
+          << w << Asks::overwrite_question << Event::urgent_twice;
   }
 
   void whatThePrintDialogOpensFollowsTheRule() {
@@ -230,6 +257,11 @@ class UrgentOverPrintDialogs : public QObject {
     e2e::BoxTexts texts;
     qApp->installEventFilter(&texts);
     const bool urgent = event != Event::interrogate_key;
+    const int urgent_count = event == Event::urgent_twice ? 2 : urgent ? 1 : 0;
+    const bool clicked = event == Event::urgent_click || event == Event::urgent_twice;
+    const QString retry_box = QStringLiteral(
+        "Urgent Programming Error\nNo whole answer came back: the pacemaker may hold the urgent "
+        "programming values.\nInterrogate to read what it holds.");
     // The urgent call ends the chooser and the print dialog: nothing is printed then.
     const bool printed = asks == Asks::overwrite_question || !urgent;
     // The wand's key starts no command under a question: only the clinician answers it.
@@ -326,6 +358,14 @@ class UrgentOverPrintDialogs : public QObject {
         case Event::urgent_click:
           e2e::click(urgent_button);
           break;
+        case Event::urgent_twice:
+          // The identification before the set and the set's own reply lost: the call asks Retry,
+          // and once that box has gone it reads the implant to learn who took the set. Its box
+          // runs a loop: the click from the event loop, not inside this step.
+          a.sim().command("drop-reply-after 0");
+          a.sim().command("drop-reply-to 11");
+          click_later(urgent_button);
+          break;
         case Event::interface_urgent_other_implant:
           a.sim().command("swap " + std::to_string(family) + " " + std::to_string(kOtherSerial));
           a.sim().command("urgent-key");
@@ -337,6 +377,12 @@ class UrgentOverPrintDialogs : public QObject {
       settling.start();
       return true;
     });
+    steps.add("the second click over the call's own box", [&] {
+      if (event != Event::urgent_twice) return true;
+      if (!boxes.visible() || boxes.current()->text_label()->text() != retry_box) return false;
+      click_again_later(urgent_button);
+      return true;
+    });
     steps.add("taken", [&] {
       // The interface's set came while the dialogs stood: the read after it waited, so it asks
       // whether the implant it read took the set. No.
@@ -344,8 +390,14 @@ class UrgentOverPrintDialogs : public QObject {
         boxes.current()->press_second();
         return false;
       }
+      // Another box of the second call's read is answered.
+      if (event == Event::urgent_twice && boxes.visible() && boxes.current()->text_label()->text() != question &&
+          boxes.current()->text_label()->text() != retry_box) {
+        boxes.current()->press_first();
+        return false;
+      }
       if (!settling.done()) return false;
-      if (urgent && (e2e::last_urgent_at(e2e::received(a.sim().log_text().substr(log_at_open)), 0) == 0 ||
+      if (urgent && (urgent_sets(e2e::received(a.sim().log_text().substr(log_at_open))) < urgent_count ||
                      a.st().command_running))
         return false;
       if (asks == Asks::overwrite_question) {
@@ -431,15 +483,15 @@ class UrgentOverPrintDialogs : public QObject {
     const auto [inside, after] = split_at_mark(log, log_at_open);
     QCOMPARE(mark.hidden, 1);
     // Exactly one urgent set for the urgent rows; none for the key.
-    QCOMPARE(urgent_sets(e2e::received(log.substr(log_at_open))), urgent ? 1 : 0);
+    QCOMPARE(urgent_sets(e2e::received(log.substr(log_at_open))), urgent_count);
     // Nothing read while the dialogs stood: no statistics read went out before the print dialog
     // hid; for the key and the interface's urgent key, no frame at all.
     QCOMPARE(frames_with_code(inside, 0x07), 0);
-    if (event == Event::urgent_click) {
+    if (clicked) {
       // The clinician's urgent call (its own frames) stacks above the question; the chooser and
       // the print dialog it ends first.
       const e2e::Received& with_urgent = asks == Asks::overwrite_question ? inside : after;
-      QCOMPARE(frames_with_code(with_urgent, 0x0B), 1);
+      QCOMPARE(frames_with_code(with_urgent, 0x0B), urgent_count);
       if (asks == Asks::file_chooser) QCOMPARE(frames_with_code(inside, 0x01), 0);
     } else {
       for (std::size_t i = frames_at_event; i < inside.frames.size(); ++i)
@@ -447,7 +499,9 @@ class UrgentOverPrintDialogs : public QObject {
       // The read followed once they had returned; none for a key under a question.
       QCOMPARE(frames_with_code(after, 0x01) >= 1, read_after);
     }
-    // The question stood for the clinician's answer, and got it.
+    // The question stood for the clinician's answer, and got it: a second click on Urgent ended
+    // only its own call's box.
+    if (event == Event::urgent_twice) QCOMPARE(texts.texts.count(retry_box), 1);
     if (asks == Asks::overwrite_question) {
       QVERIFY(question_stood);
       QCOMPARE(texts.texts.count(question), 1);
@@ -472,6 +526,243 @@ class UrgentOverPrintDialogs : public QObject {
       QVERIFY(!QFile::exists(fresh));
     }
     QCOMPARE(a.st().serial_no, event == Event::interface_urgent_other_implant ? kOtherSerial : kSerial);
+    qunsetenv("XDG_DATA_HOME");
+  }
+
+  // Print on the statistics window pressed while the toolbar's Urgent waits for its reply: the
+  // print dialog does not open inside the urgent call (it would hold the call until closed); it
+  // opens once the call, its read included, has ended. Then it is printed from, or a click on
+  // Urgent ends it as Cancel and sends again: no click on Urgent is lost.
+  void printAskedDuringAnUrgentCallWaitsForItsEnd_data() {
+    QTest::addColumn<Window>("window");
+    QTest::addColumn<bool>("urgent_over_it");
+    for (Window w : {Window::older_stats, Window::plus_stats})
+      for (bool over : {false, true})
+        QTest::addRow("%s, %s", w == Window::older_stats ? "older statistics" : "plus statistics",
+                      over ? "then Urgent over the print dialog" : "then printed")
+            << w << over;
+  }
+  void printAskedDuringAnUrgentCallWaitsForItsEnd() {
+    QFETCH(Window, window);
+    QFETCH(bool, urgent_over_it);
+    QTemporaryDir data;
+    QVERIFY(data.isValid());
+    qputenv("XDG_DATA_HOME", data.path().toUtf8());
+    const int family = family_of(window);
+    AppOnSim a(family, kSerial, /*real_boxes=*/true);
+    QVERIFY(a.started_and_interrogated(family));
+    QToolButton* urgent_button = e2e::toolbar_button(a.w(), 12);
+    QVERIFY(urgent_button);
+    MessageBoxWindow& boxes = a.app().message_box_window();
+    e2e::BoxTexts texts;
+    qApp->installEventFilter(&texts);
+    const QString fresh = data.path() + "/printed.pdf";
+    // What stood when the print dialog showed: an exchange, and how many reads had followed the
+    // urgent set.
+    struct Shown {
+      int times = 0;
+      bool command_running = false;
+      int reads_after_set = 0;
+    } shown;
+    std::size_t log_at_click = 0;
+    const auto reads_after_set = [&] {
+      const e2e::Received got = e2e::received(a.sim().log_text().substr(log_at_click));
+      const std::size_t at = e2e::last_urgent_at(got, 0);
+      int n = 0;
+      for (std::size_t i = at; at > 0 && i < got.frames.size(); ++i) n += !got.frames[i].empty() && got.frames[i][0] == 0x01;
+      return n;
+    };
+    class ShowWatch : public QObject {
+     public:
+      std::function<void()> on_show;
+      bool eventFilter(QObject* o, QEvent* e) override {
+        if (e->type() == QEvent::Show && qobject_cast<QPrintDialog*>(o) && on_show) on_show();
+        return false;
+      }
+    } show_watch;
+    show_watch.on_show = [&] {
+      ++shown.times;
+      shown.command_running = a.st().command_running;
+      shown.reads_after_set = reads_after_set();
+    };
+    qApp->installEventFilter(&show_watch);
+
+    QPointer<QWidget> opened;
+    QString wrong;
+    Steps steps;
+    steps.add("window opened", [&] {
+      if (!a.toolbar(6)) wrong += "no Statistics; ";
+      return true;
+    });
+    steps.add("a read shown", [&] {
+      if (window == Window::older_stats)
+        return read_shown<FstatWindow>(a, opened, [](FstatWindow* w) { return w->model().holds_read(w->model().shown_row()); });
+      return read_shown<FstatNWindow>(a, opened, [](FstatNWindow* w) { return w->model().holds_read(0); });
+    });
+    steps.add("Urgent, its reply slow", [&] {
+      a.sim().command("delay 11 1500");
+      log_at_click = a.sim().log_text().size();
+      // The call runs its wait from the event loop, not inside this step: the next step runs in it.
+      click_later(urgent_button);
+      return true;
+    });
+    steps.add("Print while the reply is awaited", [&] {
+      if (e2e::count_of(a.sim().log_text().substr(log_at_click), "rx 0B ") == 0) return false;
+      FlatButton* print = flat_button(opened, QStringLiteral("Print"));
+      if (!print) {
+        wrong += "no Print; ";
+        return true;
+      }
+      click_later(print);
+      return true;
+    });
+    steps.add("the print dialog, once the call has ended", [&] {
+      QPrintDialog* d = print_dialog();
+      if (!d) return false;
+      if (a.st().command_running) {
+        // Opened inside the call, which it holds: cancelled, so that the test ends.
+        wrong += "the print dialog opened inside the urgent call; ";
+        d->reject();
+        return true;
+      }
+      if (urgent_over_it) {
+        click_again_later(urgent_button);
+        return true;
+      }
+      auto* name = d->findChild<QLineEdit*>(QStringLiteral("filename"));
+      auto* buttons = d->findChild<QDialogButtonBox*>(QString(), Qt::FindDirectChildrenOnly);
+      if (!name || !buttons) {
+        wrong += "the print dialog has no file name or buttons; ";
+        return true;
+      }
+      name->setText(fresh);
+      click_later(buttons->button(QDialogButtonBox::Ok));
+      return true;
+    });
+    steps.add("settled", [&] {
+      if (boxes.visible()) {
+        boxes.current()->press_first();
+        return false;
+      }
+      if (print_dialog() || a.st().command_running || a.st().urgent_waits) return false;
+      const int sets = frames_with_code(e2e::received(a.sim().log_text().substr(log_at_click)), 0x0B);
+      return !wrong.isEmpty() || sets == (urgent_over_it ? 2 : 1);
+    });
+    const bool done = steps.run(kLoadedWaitMs);
+    qApp->removeEventFilter(&show_watch);
+    qApp->removeEventFilter(&texts);
+    QVERIFY2(done, qPrintable(QStringLiteral("stuck at %1; %2; boxes: %3").arg(steps.where(), wrong, texts.texts.join(" | "))));
+    QVERIFY(a.settled());
+    QVERIFY2(wrong.isEmpty(), qPrintable(wrong));
+    // The print dialog opened once, after the urgent call and its read had ended.
+    QCOMPARE(shown.times, 1);
+    QVERIFY(!shown.command_running);
+    QVERIFY(shown.reads_after_set >= 1);
+    // Nothing was refused: the print waited.
+    for (const QString& t : texts.texts) QVERIFY2(!t.contains(QStringLiteral("did not open")), qPrintable(t));
+    const e2e::Received got = e2e::received(a.sim().log_text().substr(log_at_click));
+    QCOMPARE(frames_with_code(got, 0x0B), urgent_over_it ? 2 : 1);
+    if (urgent_over_it) {
+      // The click over the print dialog ended it as Cancel and sent again: nothing printed.
+      QVERIFY(!QFile::exists(fresh));
+    } else {
+      QVERIFY(QFile::exists(fresh));
+      const QString page = pdf_tool(QStringLiteral("pdftotext"), fresh);
+      QVERIFY2(page.contains(QString::number(kSerial)), qPrintable(page));
+    }
+    qunsetenv("XDG_DATA_HOME");
+  }
+
+  // Where nothing waits for the call to end (a dialog asked by code that runs inside it), the
+  // dialog does not open: it ends at once as its Cancel would, the urgent call goes on unheld, and
+  // once it has ended a notice says the dialog did not open.
+  void aDialogAskedInsideAnUrgentCallDoesNotOpen_data() {
+    QTest::addColumn<QString>("dialog");
+    QTest::addColumn<QString>("notice");
+    const QString tail = QStringLiteral(" did not open: Urgent Programming was under way. Ask for it again.");
+    QTest::addRow("print dialog") << QStringLiteral("print") << QStringLiteral("The print dialog") + tail;
+    QTest::addRow("file dialog") << QStringLiteral("file") << QStringLiteral("The file dialog") + tail;
+    QTest::addRow("text box") << QStringLiteral("text") << QStringLiteral("The box \"ECG Recording\"") + tail;
+  }
+  void aDialogAskedInsideAnUrgentCallDoesNotOpen() {
+    QFETCH(QString, dialog);
+    QFETCH(QString, notice);
+    QTemporaryDir data;
+    QVERIFY(data.isValid());
+    qputenv("XDG_DATA_HOME", data.path().toUtf8());
+    AppOnSim a(28, kSerial, /*real_boxes=*/true);
+    QVERIFY(a.started_and_interrogated(28));
+    QToolButton* urgent_button = e2e::toolbar_button(a.w(), 12);
+    QVERIFY(urgent_button);
+    MessageBoxWindow& boxes = a.app().message_box_window();
+    e2e::BoxTexts texts;
+    qApp->installEventFilter(&texts);
+    // Every dialog shown, and whether an exchange held the gate then.
+    class ShowWatch : public QObject {
+     public:
+      AppOnSim* app = nullptr;
+      int shown = 0, shown_in_exchange = 0;
+      bool eventFilter(QObject* o, QEvent* e) override {
+        auto* d = qobject_cast<QDialog*>(o);
+        if (e->type() == QEvent::Show && (qobject_cast<QPrintDialog*>(o) || qobject_cast<QFileDialog*>(o) ||
+                                          qobject_cast<QInputDialog*>(o))) {
+          ++shown;
+          shown_in_exchange += app->st().command_running;
+          // Cancelled at once, so that the step that asked it returns.
+          QTimer::singleShot(0, d, [d = QPointer<QDialog>(d)] {
+            if (d) d->reject();
+          });
+        }
+        return false;
+      }
+    } watch;
+    watch.app = &a;
+    qApp->installEventFilter(&watch);
+    std::optional<bool> cancelled;
+    std::size_t log_at_click = 0;
+    QString wrong_notice;
+    Steps steps;
+    steps.add("Urgent, its reply slow", [&] {
+      a.sim().command("delay 11 1500");
+      log_at_click = a.sim().log_text().size();
+      click_later(urgent_button);
+      return true;
+    });
+    steps.add("the dialog asked while the reply is awaited", [&] {
+      if (e2e::count_of(a.sim().log_text().substr(log_at_click), "rx 0B ") == 0 || !a.st().command_running) return false;
+      if (dialog == u"print") {
+        QPrinter printer;
+        cancelled = !choose_printer(printer, &a.w());
+      } else if (dialog == u"file") {
+        cancelled = save_file_name(&a.w(), QString(), data.path() + "/x.pdf", QString()).isEmpty();
+      } else {
+        cancelled = !ask_in_text_box(&a.w(), QStringLiteral("ECG Recording"), QStringLiteral("Serial"), QString()).has_value();
+      }
+      return true;
+    });
+    steps.add("the notice, once the call has ended", [&] {
+      if (!boxes.visible()) return false;
+      if (a.st().command_running) {
+        wrong_notice = QStringLiteral("a box inside the call: ") + boxes.current()->text_label()->text();
+        boxes.current()->press_first();
+        return true;
+      }
+      boxes.current()->press_first();
+      return true;
+    });
+    const bool done = steps.run(kLoadedWaitMs);
+    qApp->removeEventFilter(&watch);
+    qApp->removeEventFilter(&texts);
+    QVERIFY2(done, qPrintable(steps.where() + QStringLiteral("; boxes: ") + texts.texts.join(" | ")));
+    QVERIFY(a.settled());
+    QVERIFY2(wrong_notice.isEmpty(), qPrintable(wrong_notice));
+    QCOMPARE(cancelled, std::optional<bool>(true));
+    QCOMPARE(watch.shown, 0);
+    QCOMPARE(texts.texts, QStringList{notice});
+    // The urgent call went on: its set, and the read after it.
+    const e2e::Received got = e2e::received(a.sim().log_text().substr(log_at_click));
+    QCOMPARE(frames_with_code(got, 0x0B), 1);
+    QVERIFY(frames_with_code(got, 0x01) >= 1);
     qunsetenv("XDG_DATA_HOME");
   }
 

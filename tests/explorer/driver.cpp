@@ -105,6 +105,7 @@ class IdleReporter : public QObject {
     const CommandState& st = app_.state();
     if (call_due(st)) return false;
     if (!exchange_waiting(st)) return true;
+    if (box_ends_for_urgent(st)) return false;
     // An urgent call runs above a holder's question, the gate lent to it: the question (one box
     // per holder below) is not what the call waits on; a box of the call's own above it is.
     if (st.holder_below > 0) return blocking::loops_running() > st.holder_below;
@@ -112,6 +113,16 @@ class IdleReporter : public QObject {
     // clinician works in (the report, the sheet) open over the main window does not: the
     // exchange under it (an urgent call above the report) still waits for its reply.
     return waits_on_window_on_top(st) || pacing_until_cancel(st);
+  }
+  // An urgent call owed (the read after the interface's own set, say) while the holder waits on a
+  // box that asks nothing (a read's notice that the implant owes a threshold test's End): the
+  // urgent dispatch ends that box as its Cancel would on its next turn, and the call follows. The
+  // frames that carried the result may already count for idle, so a report now would come before
+  // the call that the result asks for.
+  bool box_ends_for_urgent(const CommandState& st) {
+    if (!st.urgent_waits) return false;
+    MessageBoxWindow& box = app_.message_box_window();
+    return box.visible() && !box.about_closing() && !box.question_open();
   }
   // The box or dialog on top was opened inside the exchange that holds the gate (at the loop
   // level where it took the gate, or deeper): the exchange waits on it. One opened before the

@@ -261,6 +261,19 @@ ProgrammerApp::ProgrammerApp(PortLister lister, QString splash_picture) {
       box_, st_, *window_, *waiting_boxes_, [this] { return urgent_ && urgent_->call_running(); },
       [this] { return checking_rules_; });
   set_message_box(gated_box_.get());
+  // Nothing opens inside an urgent call, owed or running: a dialog asked for meanwhile waits for
+  // its end (or, where nothing can wait, is told once it has ended).
+  blocking::set_dialog_hold(blocking::DialogHold{
+      [this] { return st_.urgent_waits || (urgent_ && urgent_->call_running()); },
+      [this](QObject* context, std::function<void()> again) {
+        waiting_boxes_->put_off_dialog(context, std::move(again));
+      },
+      [this](const QString& text) {
+        MessageRequest r;
+        r.text = text.toStdString();
+        r.icon = "info";
+        waiting_boxes_->hold(r, false);
+      }});
   link_.set_gate(&st_);
   // What implants were owed when the program last ended, closed or not, comes back with them.
   set_owed_folder(data_owed_folder());
@@ -485,6 +498,7 @@ ProgrammerApp::ProgrammerApp(PortLister lister, QString splash_picture) {
 
 ProgrammerApp::~ProgrammerApp() {
   set_owed_write_failure_handler({});
+  blocking::set_dialog_hold({});
   listen_for_exchange_end(st_, {});
   listen_for_refusals_as_another({});
   set_message_box(nullptr);

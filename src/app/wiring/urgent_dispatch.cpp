@@ -117,7 +117,10 @@ void UrgentDispatch::look() {
       run_owed(true);
       return;
     }
-    if (st_.urgent_waits && hooks_.box_open && hooks_.box_open() && hooks_.close_box &&
+    // Only a box the holder opened goes: the one a running urgent call stacked above (a
+    // question of a dialog, say) is not the holder's, and stays for the clinician's answer.
+    const bool holders_box = !(running_ && hooks_.box_on_top && hooks_.box_on_top() == box_at_start_);
+    if (st_.urgent_waits && hooks_.box_open && hooks_.box_open() && hooks_.close_box && holders_box &&
         (clicked_owed || !question)) {
       hooks_.close_box();
       return;

@@ -21,6 +21,15 @@ void WaitingBoxes::put_off(std::function<void()> again) {
   add(std::move(w));
 }
 
+void WaitingBoxes::put_off_dialog(QObject* context, std::function<void()> again) {
+  qCInfo(lcCommands) << "a dialog asked for while an urgent call runs: it opens once the call has ended";
+  Waiting w;
+  w.again = std::move(again);
+  w.context = context;
+  w.dialog = true;
+  add(std::move(w));
+}
+
 void WaitingBoxes::hold(const MessageRequest& request, bool rule_report) {
   qCInfo(lcCommands) << "a display update's box held until the exchange or urgent call has ended";
   Waiting w;
@@ -40,6 +49,7 @@ void WaitingBoxes::add(Waiting w) {
 
 bool WaitingBoxes::still_stands(const Waiting& w) const {
   if (now_.session() != w.session) return false;
+  if (w.dialog) return !w.context.isNull();
   if (w.again && (w.under_urgent || now_.urgent_calls() != w.urgent_calls)) return false;
   if (w.rule_report && now_.rule_checks() != w.rule_checks) return false;
   return true;

@@ -9,8 +9,13 @@
 // implant in hand), a choice an urgent call came over or that was made while one ran (Urgent
 // ends such a box as its Cancel does: the picker or dialog stays as the urgent call leaves it, to
 // choose again), and a rule's report that a later rule check has replaced.
+//
+// An action that asked for a dialog while an urgent call ran (Print) waits here too, and is taken
+// again once the call has ended: nothing it chose was over before the urgent set. It goes when its
+// window has gone, or with its implant session.
 
 #include <QObject>
+#include <QPointer>
 #include <QTimer>
 #include <deque>
 #include <functional>
@@ -31,6 +36,8 @@ class WaitingBoxes : public QObject {
 
   // A choice put off: `again` makes it once more.
   void put_off(std::function<void()> again);
+  // An action of `context` (a window) that asks in a dialog, put off while an urgent call runs.
+  void put_off_dialog(QObject* context, std::function<void()> again);
   // A display update's report held; `rule_report`: the report of the rule check that runs now.
   void hold(const MessageRequest& request, bool rule_report);
   bool empty() const { return waiting_.empty(); }
@@ -38,6 +45,8 @@ class WaitingBoxes : public QObject {
  private:
   struct Waiting {
     std::function<void()> again;
+    QPointer<QObject> context;  // of a dialog's action: it goes with its window
+    bool dialog = false;
     std::optional<MessageRequest> report;
     bool rule_report = false;
     int session = 0;

@@ -16,15 +16,20 @@ struct ThresholdTestValues {
   // What a record of a layout that kept no such values knows: any value on this side of the value
   // before the test (-1 below it, 1 above it) may be one; 0 none.
   int side = 0;
+  // The value an urgent set may have written here since the test's steps (its taker not known, or
+  // no program listening): held now, it is no evidence of the test. A step that sends it again
+  // makes it one. Not kept on disk: a record read back at start learns it again.
+  std::optional<double> urgent;
   bool any() const { return !values.empty() || side != 0; }
   // Whether `v` is one of them; `before` (the value before the test) never, nor a value the
-  // implant could not read.
+  // implant could not read, nor the one an urgent set may have written.
   bool has(double v, double before) const {
-    if (v == before || is_unread(v)) return false;
+    if (v == before || is_unread(v) || urgent == v) return false;
     if ((side < 0 && v < before) || (side > 0 && v > before)) return true;
     return std::binary_search(values.begin(), values.end(), v);
   }
   void add(double v) {
+    if (urgent == v) urgent.reset();
     const auto at = std::lower_bound(values.begin(), values.end(), v);
     if (at == values.end() || *at != v) values.insert(at, v);
   }
@@ -43,10 +48,6 @@ struct OwedThresholdEnd {
   ParamSet before{};
   // What the test may have left in each value, in for_each_param_field's order.
   std::array<ThresholdTestValues, kParamFieldCount> left{};
-  // A record of a layout that kept nothing of what the test left counts no value of its family's
-  // urgent set as a test value (an emergency set's outputs are not given back): that set, filled
-  // in where the families are known; not kept on disk.
-  std::optional<ParamSet> urgent_set;
 };
 
 struct ThresholdState {

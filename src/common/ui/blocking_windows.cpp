@@ -7,6 +7,7 @@
 #include <QMessageBox>
 #include <QPointer>
 #include <QShortcut>
+#include <QString>
 #include <QTimer>
 #include <QWidget>
 #include <algorithm>
@@ -282,6 +283,11 @@ class InputBlock : public QObject {
   }
 };
 
+blocking::DialogHold& dialog_hold() {
+  static blocking::DialogHold hold;
+  return hold;
+}
+
 InputBlock& input_block() {
   static InputBlock* block = [] {
     auto* b = new InputBlock;
@@ -375,5 +381,25 @@ bool cancel_top_for_urgent() {
 }
 
 bool blocked(const QWidget* widget) { return input_block().blocks(widget, true); }
+
+void set_dialog_hold(DialogHold hold) { dialog_hold() = std::move(hold); }
+
+bool put_off_for_urgent(QObject* context, std::function<void()> again) {
+  const DialogHold& hold = dialog_hold();
+  if (!hold.held || !hold.held() || !hold.put_off) return false;
+  hold.put_off(context, std::move(again));
+  return true;
+}
+
+bool dialog_held_for_urgent(const QString& what) {
+  const DialogHold& hold = dialog_hold();
+  if (!hold.held || !hold.held()) return false;
+  if (hold.tell) hold.tell(dialog_refused_text(what));
+  return true;
+}
+
+QString dialog_refused_text(const QString& what) {
+  return QStringLiteral("%1 did not open: Urgent Programming was under way. Ask for it again.").arg(what);
+}
 
 }  // namespace blocking

@@ -14,6 +14,7 @@
 
 class QDialog;
 class QObject;
+class QString;
 class QWidget;
 
 namespace blocking {
@@ -60,6 +61,29 @@ bool cancel_top_for_urgent();
 // The control (the main window's Urgent button) that still takes a click while a blocking
 // window is open; nullptr: none.
 void let_through(QWidget* control);
+
+// Nothing opens inside an urgent call (the clinician's, or the read after the interface's own
+// set): a dialog's loop there would hold the call until the dialog was closed. The application
+// says when such a call runs or is owed (`held`), where an action that asked for a dialog
+// meanwhile waits (`put_off`: it runs again from the top once the call has ended and nothing holds
+// it back; dropped when its context goes first), and how a dialog that did not open is told
+// (`tell`, with dialog_refused_text; shown once the call has ended). Unset: nothing is held.
+struct DialogHold {
+  std::function<bool()> held;
+  std::function<void(QObject* context, std::function<void()> again)> put_off;
+  std::function<void(const QString& text)> tell;
+};
+void set_dialog_hold(DialogHold hold);
+
+// A clinician's action that opens a dialog (Print): while an urgent call runs or is owed it waits
+// and is taken again from the top once the call has ended. True when it waits: the caller does
+// nothing more now.
+bool put_off_for_urgent(QObject* context, std::function<void()> again);
+
+// Whether a dialog (`what`: "The print dialog") may not open now, an urgent call running or owed;
+// when so it is told, and the dialog ends as its Cancel would end it.
+bool dialog_held_for_urgent(const QString& what);
+QString dialog_refused_text(const QString& what);
 
 // The blocking window on top (the one that takes input), nullptr when none is open.
 QWidget* top();

@@ -9,6 +9,8 @@
 namespace {
 
 QString run_file_dialog(QFileDialog& dialog) {
+  // Never inside an urgent call, which it would hold until it closed: as cancelled, and told.
+  if (blocking::dialog_held_for_urgent(QStringLiteral("The file dialog"))) return QString();
   dialog.setOption(QFileDialog::DontUseNativeDialog);
   // Files on this machine only, as the desktop's own dialog offered them.
   dialog.setSupportedSchemes({QStringLiteral("file")});

@@ -100,6 +100,8 @@ QString not_writable(const QString& file) {
 }  // namespace print_target_texts
 
 bool choose_printer(QPrinter& printer, QWidget* parent) {
+  // Never inside an urgent call, which it would hold until it closed: as cancelled, and told.
+  if (blocking::dialog_held_for_urgent(QStringLiteral("The print dialog"))) return false;
   // Without a printer the dialog still offers the PDF file; a printer object without a
   // printer name starts on it.
   if (printer.printerName().isEmpty() && printer.outputFileName().isEmpty())

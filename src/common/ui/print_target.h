@@ -9,7 +9,7 @@
 class QWidget;
 
 // Shows the print dialog for `printer`; false when it was cancelled (or ended by the toolbar's
-// Urgent, as Cancel ends it). Its file chooser and its question about an existing file are the
+// Urgent, as Cancel ends it, or not opened while an urgent call ran, which is told). Its file chooser and its question about an existing file are the
 // program's own: the urgent call ends the chooser as Cancel and stacks above the question.
 bool choose_printer(QPrinter& printer, QWidget* parent);
 

@@ -6,6 +6,8 @@
 
 std::optional<QString> ask_in_text_box(QWidget* parent, const QString& title, const QString& label,
                                        const QString& text, QPointer<QInputDialog>* open) {
+  // Never inside an urgent call, which it would hold until it closed: as cancelled, and told.
+  if (blocking::dialog_held_for_urgent(QStringLiteral("The box \"%1\"").arg(title))) return std::nullopt;
   QInputDialog box(parent);
   box.setWindowTitle(title);
   box.setLabelText(label);

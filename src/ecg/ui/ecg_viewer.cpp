@@ -186,6 +186,8 @@ void EcgViewer::reject() {
 }
 
 void EcgViewer::print_clicked() {
+  // Asked while an urgent call runs: its boxes open once the call has ended.
+  if (blocking::put_off_for_urgent(this, [this] { print_clicked(); })) return;
   const QString answer =
       ask_(print_prompt(win_.pages(), recording_seconds(win_.count)), "Marker-Ecg Print", "ALL");
   if (answer.isEmpty()) return;

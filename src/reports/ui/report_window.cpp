@@ -205,11 +205,18 @@ void ReportWindow::build() {
   print_toolbar = new QToolBar(this);
   print_toolbar->setObjectName(QStringLiteral("print_toolbar"));
   print_toolbar->setGeometry(0, 0, px(kClientWidth), px(1080));
-  print_toolbar->addAction(QStringLiteral("Save As PDF"), this, [this] { on_save_pdf_clicked(); });
+  // Each asks in a dialog: asked while an urgent call runs, it is taken once the call has ended.
+  print_toolbar->addAction(QStringLiteral("Save As PDF"), this, [this] {
+    if (!blocking::put_off_for_urgent(this, [this] { on_save_pdf_clicked(); })) on_save_pdf_clicked();
+  });
   print_toolbar->addSeparator();
-  print_toolbar->addAction(QStringLiteral("Save As JPG"), this, [this] { on_save_jpeg_clicked(); });
+  print_toolbar->addAction(QStringLiteral("Save As JPG"), this, [this] {
+    if (!blocking::put_off_for_urgent(this, [this] { on_save_jpeg_clicked(); })) on_save_jpeg_clicked();
+  });
   print_toolbar->addSeparator();
-  print_toolbar->addAction(QStringLiteral("Print"), this, [this] { on_print_clicked(); });
+  print_toolbar->addAction(QStringLiteral("Print"), this, [this] {
+    if (!blocking::put_off_for_urgent(this, [this] { on_print_clicked(); })) on_print_clicked();
+  });
   print_toolbar->addSeparator();
   print_toolbar->addAction(QStringLiteral("Close"), this, [this] { reject(); });
   print_toolbar->addSeparator();

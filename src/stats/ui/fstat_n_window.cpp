@@ -305,6 +305,9 @@ bool FstatNWindow::print_to(QPrinter& printer) {
 }
 
 void FstatNWindow::print() {
+  // Asked while an urgent call runs or is owed: taken once the call has ended (and the implant's
+  // values are confirmed again, as the check below asks).
+  if (blocking::put_off_for_urgent(this, [this] { print(); })) return;
   if (busy_ || !implant_commands_offered(st_)) return;
   // No pacemaker identified, or no read shown (none read or replayed yet, or an empty row):
   // nothing to print, so no printer to choose; the box says why.

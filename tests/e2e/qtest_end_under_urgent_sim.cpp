@@ -1,0 +1,524 @@
+// An End a threshold test owes from before an urgent set never gives back what the urgent set
+// wrote, through the real window against the simulated interface:
+//   {the toolbar's Urgent, the interface's own urgent key, that key while the program is down
+//    after a kill, the toolbar's Urgent with its reply lost}
+//   x {the amplitude tested at the urgent set's value, the rate tested at it, the rate tested at
+//      another value}
+//   x families {5, 7, 8, 10 (the steps program the implant); 12, 28 (the interface runs the test)}
+// The implant is first programmed away from its urgent set (amplitude and rate), the test takes
+// one step with the row's value, the urgent set comes, the implant is read and the clinician
+// presses End as a read that owes an End asks. The urgent set must stand: the implant holds its
+// power-on set at the end, no programming went out after it, the interface's own test has
+// ended, and nothing is owed. And the counter-case: a kill and a start with no urgent set
+// between, the test's value equal to the urgent set's: the End still gives it back.
+// And a program started again on records of an earlier layout (1, 2, 3) while the interface's own
+// test runs: the interface's urgent key, pressed while the read's box about the test stands, puts
+// its set in, and the program ends the interface's test as it does with a record of the current
+// layout.
+// Oracles: the simulator's image of the implant and its test state, the frames it received, the
+// Owed folder by the test's own reader, the implant's command log by the test's own reader and the
+// whole texts of the boxes.
+
+#include <QProcess>
+#include <QScopeGuard>
+#include <QTemporaryDir>
+#include <cstring>
+#include <memory>
+
+#include "app_on_sim.h"
+#include "child_program.h"
+#include "command_log_file.h"
+#include "common/families.h"
+#include "owed_end_child.h"
+#include "owed_files.h"
+#include "owed_texts.h"
+#include "picker_steps.h"
+#include "threshold/ui/threshold_window.h"
+#include "urgent_checks.h"
+
+using namespace e2e;
+
+namespace {
+
+// nothing_while_down: the program killed and started again with no urgent set meanwhile: the
+// test's value equal to an urgent set's is the test's all the same, and End gives it back.
+enum class Path { toolbar, interface_key, key_while_down, toolbar_reply_lost, nothing_while_down };
+enum class Tested { amplitude_at_urgent, rate_at_urgent, rate_at_another };
+
+const char* name_of(Path p) {
+  switch (p) {
+    case Path::toolbar: return "the toolbar's Urgent";
+    case Path::interface_key: return "the interface's key";
+    case Path::key_while_down: return "the key while down after a kill";
+    case Path::toolbar_reply_lost: return "the toolbar's Urgent, its reply lost";
+    case Path::nothing_while_down: return "no urgent set, a kill";
+  }
+  return "";
+}
+
+const char* name_of(Tested t) {
+  switch (t) {
+    case Tested::amplitude_at_urgent: return "amplitude tested at the urgent value";
+    case Tested::rate_at_urgent: return "rate tested at the urgent value";
+    case Tested::rate_at_another: return "rate tested at another value";
+  }
+  return "";
+}
+
+int serial_of(int family) { return family == 10 ? 41500 : 4660; }
+int id_of(int family) { return family == 5 || family == 10 ? 6 : family; }
+bool programs(int family) { return is_dual_family(family); }
+
+const QString kRead = QStringLiteral("Interrogation OK");
+const QString kUrgentOk = QStringLiteral("Urgent Programming OK");
+const QString kUrgentUnknown = QStringLiteral("Urgent Programming outcome unknown");
+const QString kNotIdentified = QStringLiteral("Urgent set not identified when sent");
+const QString kReplaced = QStringLiteral("Threshold Test replaced by Urgent");
+const QString kEndedForUrgent = QStringLiteral("Threshold Test ended for Urgent");
+const QString kValuesGone = QStringLiteral("Threshold Test values no longer held");
+const QString kEndOk = QStringLiteral("Threshold End OK");
+const QString kProgrammed = QStringLiteral("Programming OK");
+const QString kUnknownBox = QStringLiteral(
+    "Urgent Programming Error\nNo whole answer came back: the pacemaker may hold the urgent "
+    "programming values.\nInterrogate to read what it holds.");
+
+// The picker of one of the kinds that shows now, once one does.
+pickers::PickerWindow* shown_picker(pickers::PickerWindows& set, std::initializer_list<pickers::PickerKind> kinds) {
+  pickers::PickerWindow* shown = nullptr;
+  (void)QTest::qWaitFor(
+      [&] {
+        for (pickers::PickerKind k : kinds)
+          if (auto* w = set.window(k); w && w->isVisible()) shown = w;
+        return shown != nullptr;
+      },
+      kLoadedWaitMs);
+  return shown;
+}
+
+// In the picker shown, the first visible value whose leading number `reads` accepts, clicked;
+// that number, "" when none.
+QString click_value(pickers::PickerWindow* p, const std::function<bool(const QString&)>& reads) {
+  if (!p) return {};
+  for (int i = 0; i < p->button_count(); ++i) {
+    FlatButton* b = p->button(i);
+    const QString n = b ? leading_number(b->caption()) : QString();
+    if (b && b->isVisible() && !n.isEmpty() && reads(n)) {
+      QTest::mouseClick(b, Qt::LeftButton);
+      return n;
+    }
+  }
+  return {};
+}
+
+const auto kAmplitudePickers = {pickers::PickerKind::Fam};
+const auto kRatePickers = {pickers::PickerKind::Frt, pickers::PickerKind::Frtms};
+
+// The threshold row's value set as the row `tested` asks: the urgent set's amplitude or rate
+// (`urgent_amp`, `urgent_rate`), or a rate that is neither that nor `programmed_rate`. The number
+// chosen; "" when the row offered none.
+QString set_row(pickers::PickerWindows& set, ThresholdWindow* t, Tested tested, const QString& urgent_amp,
+                const QString& urgent_rate, const QString& programmed_rate) {
+  if (tested == Tested::amplitude_at_urgent) {
+    QTest::mouseClick(t->flat(ThrCtl::amplitude_row), Qt::LeftButton, {}, QPoint(5, 5));
+    return click_value(shown_picker(set, kAmplitudePickers), [&](const QString& n) { return n == urgent_amp; });
+  }
+  QTest::mouseClick(t->flat(ThrCtl::rate_row), Qt::LeftButton, {}, QPoint(5, 5));
+  return click_value(shown_picker(set, kRatePickers), [&](const QString& n) {
+    if (tested == Tested::rate_at_urgent) return n == urgent_rate;
+    return n != urgent_rate && n != programmed_rate;
+  });
+}
+
+Tested tested_of(const QString& s) {
+  if (s == QStringLiteral("amplitude")) return Tested::amplitude_at_urgent;
+  if (s == QStringLiteral("rate")) return Tested::rate_at_urgent;
+  return Tested::rate_at_another;
+}
+QString code_of(Tested t) {
+  switch (t) {
+    case Tested::amplitude_at_urgent: return QStringLiteral("amplitude");
+    case Tested::rate_at_urgent: return QStringLiteral("rate");
+    case Tested::rate_at_another: return QStringLiteral("another");
+  }
+  return {};
+}
+
+// The program a row kills: started with --child TESTED URGENT_AMP URGENT_RATE PROGRAMMED_RATE
+// FAMILY SERIAL, it reads the implant, opens the threshold test, sets the row as the parent's
+// row asks (TESTED "none": leaves it), takes one step, says "stepped" and waits to be killed.
+int run_stepping_child(int argc, char** argv) {
+  QApplication app(argc, argv);
+  QApplication::setQuitOnLastWindowClosed(false);
+  if (argc < 8) return 2;
+  const Tested tested = tested_of(QString::fromLatin1(argv[2]));
+  const QString urgent_amp = QString::fromLatin1(argv[3]), urgent_rate = QString::fromLatin1(argv[4]);
+  const QString programmed_rate = QString::fromLatin1(argv[5]);
+  const int family = std::atoi(argv[6]), serial = std::atoi(argv[7]);
+  const auto say = [](const std::string& s) { std::cout << s << std::endl; };
+  const auto fail = [&say](const std::string& why) {
+    say(why);
+    return 3;
+  };
+  ProgrammerApp programmer([] { return std::vector<PortEntry>{}; });
+  AnsweringBox box;
+  box.answer("Interface not Found", {1});
+  set_message_box(&box);
+  ProgramState& st = programmer.state();
+  if (const std::string why = child_started_and_read(programmer, family, serial); !why.empty()) return fail(why);
+  if (!AppOnSim::trigger_when_enabled(programmer.window().action(CommandStates::toolbar(9)))) return fail("no test");
+  ThresholdWindow* t = programmer.threshold_window();
+  if (!t) return fail("no test window");
+  if (argv[2] != std::string("none") &&
+      set_row(programmer.pickers(), t, tested, urgent_amp, urgent_rate, programmed_rate).isEmpty())
+    return fail("no row value");
+  t->push(ThrCtl::start_button)->click();
+  if (!QTest::qWaitFor([&] { return !st.command_running && st.thr_end_outstanding; }, kLoadedWaitMs))
+    return fail("no step");
+  say("stepped");
+  return app.exec();
+}
+
+QStringList boxes_since(const AppOnSim& a, std::size_t from) {
+  QStringList out;
+  for (std::size_t i = from; i < a.box.asked.size(); ++i)
+    if (!a.box.asked[i].about_closing) out << QString::fromStdString(a.box.asked[i].text);
+  return out;
+}
+
+bool idle(AppOnSim& a) {
+  return QTest::qWaitFor([&] { return !a.st().command_running && !a.st().urgent_waits; }, kLoadedWaitMs);
+}
+
+bool client_left(RunningSim& sim, int left) {
+  return QTest::qWaitFor([&] { return count_of(sim.log_text(), "the client closed the device") >= left; },
+                         kLoadedWaitMs);
+}
+
+int frames_since(RunningSim& sim, std::size_t from, int code) {
+  const Received got = received(sim.log_text());
+  int n = 0;
+  for (std::size_t i = from; i < got.frames.size(); ++i) n += !got.frames[i].empty() && got.frames[i][0] == code;
+  return n;
+}
+
+// What the implant's log gains from the urgent set on: the urgent set's entries, the read's, and
+// the End's where one was still owed.
+QStringList entries_expected(Path path, bool dual) {
+  QStringList out;
+  switch (path) {
+    case Path::toolbar:
+      // Named before and after the set: filed at once, its End replaced (5..8, 10) or the
+      // interface's test ended before it.
+      out << (dual ? kReplaced : kEndedForUrgent) << kUrgentOk << kRead;
+      break;
+    case Path::interface_key:
+      // The read that follows the interface's set with nothing between finds its values, and
+      // files it.
+      if (!dual) out << kEndedForUrgent;
+      out << kRead;
+      if (dual) out << kValuesGone;
+      out << kNotIdentified << kUrgentOk;
+      break;
+    case Path::key_while_down:
+      // No program heard it: the read after the start finds the urgent set's values. The
+      // interface's test is ended by its End, as the read asks.
+      out << kRead << (dual ? kValuesGone : kEndOk);
+      break;
+    case Path::toolbar_reply_lost:
+      if (!dual) out << kEndedForUrgent;
+      out << kUrgentUnknown << kRead;
+      if (dual) out << kValuesGone;
+      break;
+    case Path::nothing_while_down:
+      // The read says the test was not ended; End gives back what it left (and reads on 5..8, 10).
+      out << kRead << kEndOk;
+      if (dual) out << kRead;
+      break;
+  }
+  return out;
+}
+
+// The record of the End the interface's test owes `id`/`serial`, in the layout of version 3 as
+// that version wrote it: "OWED", 3, the implant (named, identification byte, serial), the End flag,
+// the four values before the test (A pulse width, A sensitivity, V pulse width, V sensitivity; 4
+// bytes each, signed) and for each the lowest and highest value the test may have left (4 bytes
+// each; none: the lowest above the highest), the pacing byte and no urgent entry.
+QByteArray version3_record(int id, int serial) {
+  QByteArray b("OWED", 4);
+  const auto u8 = [&](int v) { b.append(char(v & 0xFF)); };
+  const auto i32 = [&](int v) {
+    for (int k = 0; k < 4; ++k) u8(int((quint32(v) >> (8 * k)) & 0xFF));
+  };
+  u8(3);
+  u8(1);
+  u8(id);
+  u8(serial);
+  u8(serial >> 8);
+  u8(1);
+  for (int k = 0; k < 4; ++k) i32(3);
+  for (int k = 0; k < 4; ++k) {
+    i32(1);
+    i32(0);
+  }
+  u8(0);
+  u8(0);
+  u8(0);
+  return b;
+}
+
+}  // namespace
+
+Q_DECLARE_METATYPE(Path)
+Q_DECLARE_METATYPE(Tested)
+
+class EndUnderUrgent : public QObject {
+  Q_OBJECT
+
+ private slots:
+  void anEndNeverGivesBackWhatAnUrgentSetWrote_data() {
+    QTest::addColumn<int>("family");
+    QTest::addColumn<Path>("path");
+    QTest::addColumn<Tested>("tested");
+    for (int family : {5, 7, 8, 10, 12, 28})
+      for (Path path : {Path::toolbar, Path::interface_key, Path::key_while_down, Path::toolbar_reply_lost,
+                        Path::nothing_while_down})
+        for (Tested tested : {Tested::amplitude_at_urgent, Tested::rate_at_urgent, Tested::rate_at_another}) {
+          // The counter-case only where a test value equals the urgent set's.
+          if (path == Path::nothing_while_down && tested == Tested::rate_at_another) continue;
+          // The interface's own test leaves nothing of the row in the implant: one row a path.
+          if (!programs(family) && tested != Tested::amplitude_at_urgent) continue;
+          QTest::addRow("%d, %s, %s", family, name_of(path), name_of(tested)) << family << path << tested;
+        }
+  }
+
+  void anEndNeverGivesBackWhatAnUrgentSetWrote() {
+    QFETCH(int, family);
+    QFETCH(Path, path);
+    QFETCH(Tested, tested);
+    const int serial = serial_of(family);
+    const bool dual = programs(family);
+    QTemporaryDir data;
+    QVERIFY(data.isValid());
+    qputenv("XDG_DATA_HOME", data.path().toUtf8());
+    const auto unset = qScopeGuard([] { qunsetenv("XDG_DATA_HOME"); });
+    RunningSim sim(options_for(family, serial), false);
+    QVERIFY(sim.opened());
+    const std::vector<int> power_on = sim_image(sim);
+    QProcess child;
+    const auto end_child = qScopeGuard([&child] {
+      if (child.state() == QProcess::NotRunning) return;
+      child.kill();
+      child.waitForFinished(kLoadedWaitMs);
+    });
+
+    // The implant read on its power-on set, which is its urgent set too; then its amplitude and
+    // rate programmed away from it.
+    auto app = std::make_unique<AppOnSim>(sim);
+    QVERIFY(app->started());
+    QVERIFY(app->interrogate(family, serial));
+    const QString urgent_amp = leading_number(app->caption(Ctl::ventricular_amplitude_button));
+    const QString urgent_rate = leading_number(app->caption(Ctl::rate_bpm_button));
+    QVERIFY(!urgent_amp.isEmpty() && !urgent_rate.isEmpty());
+    QVERIFY(open_picker(*app, Ctl::ventricular_amplitude_button, pickers::PickerKind::Fam));
+    QVERIFY(!click_value(app->app().pickers().window(pickers::PickerKind::Fam),
+                         [&](const QString& n) { return n != urgent_amp; })
+                 .isEmpty());
+    QTest::mouseClick(app->w().panel()->button(Ctl::rate_bpm_button), Qt::LeftButton, {}, QPoint(5, 5));
+    const QString programmed_rate = click_value(shown_picker(app->app().pickers(), kRatePickers),
+                                                [&](const QString& n) { return n != urgent_rate; });
+    QVERIFY(!programmed_rate.isEmpty());
+    QVERIFY(program(*app));
+    QVERIFY(idle(*app));
+    const std::vector<int> programmed = sim_image(sim);
+    QVERIFY(programmed != power_on);
+
+    // ---- the test takes one step with the row's value
+    const QString owed_file = QStringLiteral("%1-%2.owe").arg(id_of(family)).arg(serial);
+    std::size_t frames_from = 0;
+    QStringList log_before;
+    std::vector<int> on_test;
+    const bool down = path == Path::key_while_down || path == Path::nothing_while_down;
+    const bool urgent = path != Path::nothing_while_down;
+    if (down) {
+      app.reset();
+      QVERIFY(client_left(sim, 1));
+      QVERIFY(start_child_program(child, sim.device(), data.path(), family, serial,
+                                  {code_of(tested), urgent_amp, urgent_rate, programmed_rate}));
+      QCOMPARE(next_line(child), QStringLiteral("stepped"));
+      on_test = sim_image(sim);
+      child.kill();
+      QVERIFY(child.waitForFinished(kLoadedWaitMs));
+      QVERIFY(client_left(sim, 2));
+      QVERIFY(owed_folder().count(owed_file) == 1);
+      log_before = entry_texts_of_serial(serial);
+      frames_from = received(sim.log_text()).frames.size();
+      // The interface's own key with no program to hear it.
+      if (urgent) {
+        QVERIFY(control(sim, "urgent-key"));
+        QVERIFY(sim.log_has("not sent: no client"));
+      }
+      app = std::make_unique<AppOnSim>(sim);
+      QVERIFY(app->started());
+    } else {
+      AppOnSim& a = *app;
+      QVERIFY(a.toolbar(9));
+      ThresholdWindow* t = a.app().threshold_window();
+      QVERIFY(t);
+      QVERIFY(!set_row(a.app().pickers(), t, tested, urgent_amp, urgent_rate, programmed_rate).isEmpty());
+      t->push(ThrCtl::start_button)->click();
+      QVERIFY(QTest::qWaitFor([&] { return !a.st().command_running && a.st().thr_end_outstanding; }, kLoadedWaitMs));
+      on_test = sim_image(sim);
+      QVERIFY(owed_folder().count(owed_file) == 1);
+      log_before = entry_texts_of_serial(serial);
+      frames_from = received(sim.log_text()).frames.size();
+    }
+    // On 5..8 and 10 the step programmed the row's value; the interface keeps its own test's.
+    if (dual)
+      QVERIFY(on_test != programmed);
+    else
+      QCOMPARE(on_test, programmed);
+    QVERIFY(dual || in_threshold_test(sim));
+    AppOnSim& a = *app;
+    a.box.answer(kUnknownBox.toStdString(), {2});
+    a.box.answer("was not ended", {1});
+
+    // ---- the urgent set
+    const std::size_t boxes_from = a.box.asked.size();
+    switch (path) {
+      case Path::toolbar:
+      case Path::toolbar_reply_lost:
+        if (path == Path::toolbar_reply_lost) QVERIFY(control(sim, "drop-reply-to 11"));
+        QVERIFY(a.toolbar(12));
+        QTRY_VERIFY_WITH_TIMEOUT(frames_since(sim, frames_from, 0x0B) == 1, kLoadedWaitMs);
+        QVERIFY(idle(a));
+        break;
+      case Path::interface_key:
+        QVERIFY(control(sim, "urgent-key"));
+        QTRY_VERIFY_WITH_TIMEOUT(frames_since(sim, frames_from, 0x01) > 0, kLoadedWaitMs);
+        QVERIFY(idle(a));
+        break;
+      case Path::key_while_down:
+      case Path::nothing_while_down: break;
+    }
+    QVERIFY(!a.app().threshold_window());
+    QVERIFY(idle(a));
+    // The urgent set went in: the implant holds it (with none, still the test's value).
+    const std::vector<int> holds = urgent ? power_on : on_test;
+    QCOMPARE(sim_image(sim), holds);
+    // The read the clinician asks for (after the key and the toolbar's set it has run already).
+    if (down || path == Path::toolbar_reply_lost) QVERIFY(a.interrogate(family, serial));
+    QVERIFY(idle(a));
+    QVERIFY(a.settled());
+    QCOMPARE(sim_image(sim), holds);
+
+    // ---- End, as a read that owes one asks
+    QVERIFY(a.toolbar(9));
+    ThresholdWindow* t = a.app().threshold_window();
+    QVERIFY(t);
+    t->push(ThrCtl::end_button)->click();
+    QVERIFY(QTest::qWaitFor([&] { return !a.app().threshold_window() && idle(a); }, kLoadedWaitMs));
+    QVERIFY(a.settled());
+
+    // The urgent set stands, nothing programmed over it, no test runs, nothing owed. With no
+    // urgent set, End gives back the values from before the test (on 5..8 and 10, programmed).
+    QCOMPARE(image_differs(urgent ? power_on : programmed, sim_image(sim)), QString());
+    QCOMPARE(frames_since(sim, frames_from, 0x04), urgent || !dual ? 0 : 1);
+    QVERIFY(!in_threshold_test(sim));
+    QVERIFY(owed_folder().empty());
+    // No box asked for an End of values the urgent set holds; with none, the read named the
+    // value the test left.
+    bool value_named = false;
+    for (const QString& box : boxes_since(a, boxes_from))
+      value_named = value_named || box.contains(QStringLiteral("still a test value")) ||
+                    box.contains(QStringLiteral("still test values"));
+    QCOMPARE(value_named, !urgent && dual);
+    // The log of the implant: the urgent set and the reads, no End of the test over the set.
+    QStringList expected = entries_expected(path, dual);
+    QCOMPARE(entry_texts_of_serial(serial).mid(log_before.size()).join(QStringLiteral(" | ")),
+             expected.join(QStringLiteral(" | ")));
+  }
+
+  // The interface's own threshold test runs; the program is killed during it and started again
+  // on the record of its End rewritten in the layout of an earlier version (or left in the
+  // current one). The implant is read, and while the read's box (the test was not ended) stands,
+  // the interface's urgent key puts its set in: the read the key asks for ends the box and the
+  // interface's test, whatever the layout, and nothing stays owed.
+  void theInterfacesTestEndsAfterItsKeyWhateverTheRecordsLayout_data() {
+    QTest::addColumn<int>("family");
+    QTest::addColumn<int>("layout");
+    for (int family : {12, 28})
+      for (int layout : {1, 2, 3, 4}) QTest::addRow("%d, layout %d", family, layout) << family << layout;
+  }
+  void theInterfacesTestEndsAfterItsKeyWhateverTheRecordsLayout() {
+    QFETCH(int, family);
+    QFETCH(int, layout);
+    const int serial = serial_of(family);
+    QTemporaryDir data;
+    QVERIFY(data.isValid());
+    qputenv("XDG_DATA_HOME", data.path().toUtf8());
+    const auto unset = qScopeGuard([] { qunsetenv("XDG_DATA_HOME"); });
+    RunningSim sim(options_for(family, serial), false);
+    QVERIFY(sim.opened());
+    const std::vector<int> power_on = sim_image(sim);
+    QProcess child;
+    const auto end_child = qScopeGuard([&child] {
+      if (child.state() == QProcess::NotRunning) return;
+      child.kill();
+      child.waitForFinished(kLoadedWaitMs);
+    });
+    QVERIFY(start_child_program(child, sim.device(), data.path(), family, serial,
+                                {QStringLiteral("none"), QString(), QString(), QString()}));
+    QCOMPARE(next_line(child), QStringLiteral("stepped"));
+    QVERIFY(in_threshold_test(sim));
+    child.kill();
+    QVERIFY(child.waitForFinished(kLoadedWaitMs));
+    QVERIFY(client_left(sim, 1));
+    const QString owed_file = QStringLiteral("%1-%2.owe").arg(id_of(family)).arg(serial);
+    QVERIFY(owed_folder().count(owed_file) == 1);
+    if (layout < 4)
+      QVERIFY(put_owed_file(owed_file, layout == 3 ? version3_record(id_of(family), serial)
+                                                   : old_owed_record(layout, id_of(family), serial, {3, 3, 3, 3})));
+
+    AppOnSim a(sim, /*real_boxes=*/true);
+    QVERIFY(a.started());
+    MessageBoxWindow& boxes = a.app().message_box_window();
+    const QString read_box = owed_end_read_box(serial);
+    const std::size_t frames_from = received(sim.log_text()).frames.size();
+    // The read's box runs its loop under the test's own wait: a timer answers from inside it. The
+    // key goes while the read's box stands; a box a later read asks is answered with its first
+    // button.
+    bool key_sent = false;
+    QTimer tick;
+    tick.setInterval(20);
+    QObject::connect(&tick, &QTimer::timeout, [&] {
+      if (!boxes.visible()) return;
+      if (boxes.current()->text_label()->text() != read_box) {
+        boxes.current()->press_first();
+      } else if (!key_sent) {
+        key_sent = true;
+        sim.command("urgent-key");
+      }
+    });
+    tick.start();
+    QTimer::singleShot(0, &a.w(), [&a] { QTest::mouseClick(a.w().command_button(Ctl::interrogate_button), Qt::LeftButton); });
+    QVERIFY(QTest::qWaitFor(
+        [&] { return key_sent && !boxes.visible() && !a.st().command_running && !a.st().urgent_waits && !in_threshold_test(sim); },
+        kLoadedWaitMs));
+    tick.stop();
+    QCOMPARE(a.st().serial_no, serial);
+    QVERIFY(a.settled());
+    QCOMPARE(frames_since(sim, frames_from, 0x06) >= 1, true);
+    QCOMPARE(image_differs(power_on, sim_image(sim)), QString());
+    QVERIFY(owed_folder().count(owed_file) == 0);
+    QCOMPARE(a.w().windowTitle().contains(kEndOwedMark), false);
+  }
+};
+
+int main(int argc, char** argv) {
+  if (argc > 1 && std::strcmp(argv[1], "--child") == 0) return run_stepping_child(argc, argv);
+  QApplication app(argc, argv);
+  EndUnderUrgent test;
+  return QTest::qExec(&test, argc, argv);
+}
+
+#include "qtest_end_under_urgent_sim.moc"
