@@ -13,7 +13,7 @@ using explorer::Scene;
 using explorer::SceneWindow;
 
 bool performable(const std::string& e) {
-  for (const char* p : {"cmd ", "bar ", "urgent", "act ", "sim ", "during ", "kill", "close-main", "look", "panel ",
+  for (const char* p : {"cmd ", "bar ", "urgent", "act ", "sim ", "during ", "kill", "close-main", "look", "panel ", "logrow ",
                         "win ", "box ", "key ", "push ", "shut ", "type ", "ctl ", "restart-old ", "down "})
     if (e.rfind(p, 0) == 0) return true;
   return false;
@@ -23,7 +23,7 @@ TEST(ExplorerChains, EveryChainPlaysToItsEndAsEventLines) {
   std::set<std::string> families;
   for (const auto& [name, homes] : Chain::catalogue()) families.insert(homes.begin(), homes.end());
   std::set<std::string> played;
-  for (std::uint64_t seed = 0; seed < 40; ++seed)
+  for (std::uint64_t seed = 0; seed < 200; ++seed)
     for (const std::string& f : families) {
       std::mt19937_64 rng(seed);
       Scene s;
@@ -88,6 +88,43 @@ TEST(ExplorerChains, TheReportChainsClearTheReadsBoxBeforeOpeningTheReport) {
     }
     EXPECT_TRUE(drawn) << "no seed drew " << wanted;
   }
+}
+
+// A line inside a command may answer the box standing: "during 8 @yes | kill held" kills the
+// program once the reset the Yes sent has reached the implant.
+TEST(ExplorerChains, ALineInsideACommandAnswersTheBoxStanding) {
+  for (std::uint64_t seed = 0; seed < 400; ++seed) {
+    std::mt19937_64 r(seed);
+    Scene s;
+    Chain c(r, "stats", s);
+    if (c.name() != "killed inside a reset") continue;
+    Scene asked = s;
+    asked.boxes = 1;
+    asked.open = {SceneWindow{"FstatNWindow", {"Print", "Read", "Reset", "Close"}},
+                  SceneWindow{"MessageBoxDialog", {"Yes", "NO"}}};
+    for (std::string e = c.next(s); !e.empty(); e = c.next(asked))
+      if (e.rfind("during ", 0) == 0) {
+        EXPECT_TRUE(e == "during 8 box 0 | kill held" || e == "during 8 box 0 | kill" ||
+                    e == "during 9 box 0 | kill held" || e == "during 9 box 0 | kill")
+            << e;
+        return;
+      }
+    FAIL() << "the chain drew no line inside a command";
+  }
+  FAIL() << "no seed drew the chain of a kill inside a reset";
+}
+
+// A rare race is weighted: the chain of the wand moved right after a set is drawn more often than
+// one of weight 1 homed in the same family.
+TEST(ExplorerChains, ARareRaceIsDrawnMoreOften) {
+  int moved = 0, lost = 0;
+  for (std::uint64_t seed = 0; seed < 2000; ++seed) {
+    std::mt19937_64 r(seed);
+    Chain c(r, "wand", Scene{});
+    moved += c.name() == "urgent, the wand moved right after its set";
+    lost += c.name() == "urgent, the wand moved, its read lost";
+  }
+  EXPECT_GT(moved, 2 * lost);
 }
 
 }  // namespace
