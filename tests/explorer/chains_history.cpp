@@ -80,7 +80,8 @@ const std::vector<ChainKind>& history_chain_kinds() {
          s.push_back(d.pick({"sim urgent-key", "sim urgent-key", "during 11 urgent | sim urgent-key"}));
          if (d.below(2)) s.push_back("sim swap-kept " + d.pick({d.f, d.other_family}) + " " + d.other_serial);
          s.push_back(d.pick({"@yes", "@yes", "@no", "key enter", "urgent", "urgent"}));
-         s.insert(s.end(), {"look", "@yes", "!look", "!cmd 0"});
+         // Urgent again while the key's read may still ask (three clicks went out as none).
+         s.insert(s.end(), {"look", d.pick({"urgent", "look"}), "@yes", "!look", "!cmd 0"});
          return s;
        },
        4},
@@ -115,9 +116,17 @@ const std::vector<ChainKind>& history_chain_kinds() {
        {"tests", "urgent"},
        [](Draw& d) -> Steps {
          Steps s = d.to_dual(true);
-         s.insert(s.end(), {"!cmd 0", d.pick({"ctl ventricular_amplitude_button", "ctl amplitude_button", "ctl rate_bpm_button"}),
-                            "win @pk " + d.n(1000), "!cmd 1", "bar 9", "@row", "win @pk " + d.n(1000),
-                            "?push ThresholdWindow Start"});
+         if (d.below(3)) {
+           // The amplitude programmed at the list's lower value (2.5 V), its row set to the upper
+           // (5.0 V, the emergency amplitude) for the test.
+           const std::string chamber = d.pick({"ventricular_amplitude_button", "amplitude_button"});
+           s.insert(s.end(), {"!cmd 0", "ctl " + chamber, "win @pk 0", "!cmd 1", "bar 9", "push ThresholdWindow 2.5 V",
+                              "win @pk 1", "?push ThresholdWindow Start"});
+         } else {
+           s.insert(s.end(), {"!cmd 0", d.pick({"ctl ventricular_amplitude_button", "ctl rate_bpm_button"}),
+                              "win @pk " + d.n(1000), "!cmd 1", "bar 9", "@row", "win @pk " + d.n(1000),
+                              "?push ThresholdWindow Start"});
+         }
          s.push_back(d.pick({"sim urgent-key", "down sim urgent-key", "urgent", "kill"}));
          s.insert(s.end(), {"!look", "!cmd 0", "!bar 9", "?push ThresholdWindow End", "!shut ThresholdWindow", "!cmd 0"});
          return s;
