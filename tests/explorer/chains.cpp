@@ -330,6 +330,11 @@ std::string Chain::resolve(const std::string& line, const Scene& scene) {
     const int at = place_of(scene, line == "@file" ? "QFileDialog" : "QInputDialog");
     return at < 0 ? std::string() : "win " + std::to_string(at) + " 1";
   }
+  // An entry of the toolbar button's menu open (the log browser's), by its place.
+  if (line.rfind("@menu ", 0) == 0) {
+    const int at = place_of(scene, "QMenu");
+    return at < 0 ? std::string() : "win " + std::to_string(at) + " " + line.substr(6);
+  }
   // The file dialog given a real log or recording of the run's data folder.
   if (line == "@open") {
     const int at = place_of(scene, "QFileDialog");

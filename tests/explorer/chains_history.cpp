@@ -184,14 +184,17 @@ const std::vector<ChainKind>& history_chain_kinds() {
                  "@no", "look", "look"};
        },
        2},
-      // The statistics read (an entry in the log), the log opened from the log browser as a
-      // viewed log, its rows opened.
+      // The statistics read (an entry in the log), now and then another implant read after it
+      // (the first one's log then another patient's), the log opened from the log browser's menu
+      // (toolbar button 20, its first entry) as a viewed log, its rows opened.
       {"a viewed log's rows opened",
        {"docs", "stats"},
        [](Draw& d) -> Steps {
-         return {"!cmd 0", "bar 6", "@stats Read", "!shut FstatWindow", "!shut FstatNWindow", "!act Open Command Log",
-                 "@open", "logrow " + d.n(1000) + " 2", "!look", "logrow " + d.n(1000) + " 2", "!look",
-                 "logrow -1 2", "!look", "logrow -2 2", "!look", "!cmd 0"};
+         Steps s{"!cmd 0", "bar 6", "@stats Read", "!shut FstatWindow", "!shut FstatNWindow"};
+         if (d.below(2)) s.insert(s.end(), {"sim swap-kept " + d.other_family + " " + d.other_serial, "!cmd 0"});
+         s.insert(s.end(), {"!bar 20", "@menu 0", "@open", "logrow " + d.n(1000) + " 2", "!look",
+                            "logrow " + d.n(1000) + " 2", "!look", "logrow -1 2", "!look", "logrow -2 2", "!look", "!cmd 0"});
+         return s;
        }},
       // Print on the statistics window while Urgent waits for its reply; Urgent again.
       {"print inside the urgent call",

@@ -66,6 +66,29 @@ TEST(ExplorerChains, LinesChosenFromWhatIsOpen) {
   FAIL() << "no seed drew the reset chain";
 }
 
+// The log browser is the menu of toolbar button 20, not of the menu bar: the viewed-log chain
+// opens it and takes its first entry by the menu's place (it asked the menu bar for "Open Command
+// Log" and never reached a viewed log).
+TEST(ExplorerChains, TheViewedLogChainOpensTheLogBrowsersMenu) {
+  for (std::uint64_t seed = 0; seed < 400; ++seed) {
+    std::mt19937_64 r(seed);
+    Scene s;
+    s.family = 24;
+    s.serial = 1234;
+    Chain c(r, "stats", s);
+    if (c.name() != "a viewed log's rows opened") continue;
+    Scene menu = s;
+    menu.open = {SceneWindow{"Billboard", {}}, SceneWindow{"QMenu", {}}};
+    std::vector<std::string> lines;
+    for (std::string e = c.next(menu); !e.empty(); e = c.next(menu)) lines.push_back(e);
+    EXPECT_NE(std::find(lines.begin(), lines.end(), "bar 20"), lines.end());
+    EXPECT_NE(std::find(lines.begin(), lines.end(), "win 1 0"), lines.end());
+    for (const std::string& e : lines) EXPECT_NE(e.rfind("act ", 0), 0u) << e;
+    return;
+  }
+  FAIL() << "no seed drew the viewed-log chain";
+}
+
 // A box the read raised (a test not ended, an unknown model) stands before the report is opened:
 // the chains that need the report answer it first, or the report never opens and the chain is
 // spent on lines with nothing to act on.
